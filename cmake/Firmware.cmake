@@ -1,0 +1,58 @@
+# Helpers shared by every subsystem folder.
+#
+#   fw_library(<name> [DEPS <libs>...] [SYSTEM <libs>...])
+#     Builds every .cpp below the calling folder into the static library
+#     fw_<name>. Headers are included from src/ ("kernel/Lock.h").
+#   fw_tests(<name> LIBS <libs>...)
+#     Builds every .cpp below the calling tests folder into test_<name>,
+#     and registers each test case with CTest as a process of its own.
+
+set(FW_COMMON_WARNINGS -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
+
+function(fw_apply_flags target)
+  target_compile_options(${target} PRIVATE ${FW_COMMON_WARNINGS})
+  if(FW_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+endfunction()
+
+if(FW_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+if(FW_TSAN)
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()
+
+function(fw_library name)
+  cmake_parse_arguments(FW "" "" "DEPS;SYSTEM" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  if(NOT sources)
+    set_property(GLOBAL APPEND PROPERTY FW_LIBRARIES fw_${name})
+    add_library(fw_${name} INTERFACE)
+    target_include_directories(fw_${name} INTERFACE ${CMAKE_SOURCE_DIR}/src)
+    target_link_libraries(fw_${name} INTERFACE ${FW_DEPS} ${FW_SYSTEM})
+    return()
+  endif()
+  set_property(GLOBAL APPEND PROPERTY FW_LIBRARIES fw_${name})
+  add_library(fw_${name} STATIC ${sources})
+  target_include_directories(fw_${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+  target_link_libraries(fw_${name} PUBLIC ${FW_DEPS} ${FW_SYSTEM} Threads::Threads)
+  fw_apply_flags(fw_${name})
+endfunction()
+
+function(fw_tests name)
+  cmake_parse_arguments(FW "" "" "LIBS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(test_${name} ${sources})
+  target_include_directories(test_${name} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
+  target_link_libraries(test_${name} PRIVATE ${FW_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
+  target_compile_definitions(test_${name} PRIVATE FW_SOURCE_DIR="${CMAKE_SOURCE_DIR}" FW_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  fw_apply_flags(test_${name})
+  gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                       PROPERTIES TIMEOUT 120)
+endfunction()
