@@ -5,7 +5,8 @@
 #     fw_<name>. Headers are included from src/ ("kernel/Lock.h").
 #   fw_tests(<name> LIBS <libs>...)
 #     Builds every .cpp below the calling tests folder into test_<name>,
-#     and registers each test case with CTest as a process of its own.
+#     links it with every firmware library, and registers each test case
+#     with CTest as a process of its own.
 
 set(FW_COMMON_WARNINGS -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
 
@@ -18,6 +19,10 @@ endfunction()
 
 if(FW_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+if(FW_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
 endif()
 if(FW_TSAN)
@@ -50,7 +55,10 @@ function(fw_tests name)
   endif()
   add_executable(test_${name} ${sources})
   target_include_directories(test_${name} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
-  target_link_libraries(test_${name} PRIVATE ${FW_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
+  # Every test program links the whole firmware, as the emulator does.
+  get_property(fw_libs GLOBAL PROPERTY FW_LIBRARIES)
+  target_link_libraries(test_${name} PRIVATE ${FW_LIBS} ${fw_libs}
+                        GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
   target_compile_definitions(test_${name} PRIVATE FW_SOURCE_DIR="${CMAKE_SOURCE_DIR}" FW_BINARY_DIR="${CMAKE_BINARY_DIR}")
   fw_apply_flags(test_${name})
   gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60

@@ -16,3 +16,5 @@ if ((${#missing[@]})); then
   "${sudo_cmd[@]}" apt-get update -qq
   DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
+# The font faces the firmware opens, linked from the Debian font packages.
+bash "$here/install-fonts.sh" || echo "ensure-deps: some font faces are missing; text falls back as far as it must" >&2

@@ -1,0 +1,111 @@
+// Costs of the kernel's hottest paths: the kernel lock, counted handles and
+// arena blocks (against the C library's malloc as the baseline).
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <random>
+#include <vector>
+
+#include "kernel/Arena.h"
+#include "kernel/KernelLock.h"
+#include "kernel/Ref.h"
+#include "kernel/StartupFlags.h"
+
+namespace {
+
+void ArmLocks() { ThreadsStarted = 1; }
+
+void BM_KernelLockEnterLeave(benchmark::State& state) {
+  ArmLocks();
+  for (auto _ : state) {
+    EnterKernelLock();
+    LeaveKernelLock();
+  }
+}
+BENCHMARK(BM_KernelLockEnterLeave);
+
+void BM_KernelLockNestedEnterLeave(benchmark::State& state) {
+  ArmLocks();
+  EnterKernelLock();
+  for (auto _ : state) {
+    EnterKernelLock();
+    LeaveKernelLock();
+  }
+  LeaveKernelLock();
+}
+BENCHMARK(BM_KernelLockNestedEnterLeave);
+
+struct tPayload {
+  int value = 0;
+};
+
+void BM_RefCopyRelease(benchmark::State& state) {
+  ArmLocks();
+  tRef<tPayload> held = tRef<tPayload>::New();
+  for (auto _ : state) {
+    tRef<tPayload> copy = held;
+    benchmark::DoNotOptimize(copy.Get());
+  }
+}
+BENCHMARK(BM_RefCopyRelease);
+
+// Allocate and free one block of the given size, again and again.
+void BM_ArenaBlock(benchmark::State& state) {
+  ArmLocks();
+  const size_t size = static_cast<size_t>(state.range(0));
+  for (auto _ : state) {
+    void* block = AllocateBlock(size);
+    benchmark::DoNotOptimize(block);
+    FreeBlock(block);
+  }
+}
+void BM_MallocBlock(benchmark::State& state) {
+  const size_t size = static_cast<size_t>(state.range(0));
+  for (auto _ : state) {
+    void* block = std::malloc(size);
+    benchmark::DoNotOptimize(block);
+    std::free(block);
+  }
+}
+BENCHMARK(BM_ArenaBlock)->RangeMultiplier(4)->Range(16, 4096);
+BENCHMARK(BM_MallocBlock)->RangeMultiplier(4)->Range(16, 4096);
+
+// A working set of 1000 blocks of mixed sizes 16..4096, replaced at random:
+// closer to the firmware's use than one block reused.
+template <bool kArena>
+void MixedWorkload(benchmark::State& state) {
+  ArmLocks();
+  std::mt19937 random(42);
+  std::uniform_int_distribution<size_t> sizes(16, 4096);
+  std::vector<void*> live(1000, nullptr);
+  std::vector<size_t> plan(4096);
+  for (auto& size : plan) size = sizes(random);
+  size_t step = 0;
+  for (auto _ : state) {
+    const size_t slot = (step * 7919) % live.size();
+    const size_t size = plan[step % plan.size()];
+    ++step;
+    if (kArena) {
+      if (live[slot]) FreeBlock(live[slot]);
+      live[slot] = AllocateBlock(size);
+    } else {
+      std::free(live[slot]);
+      live[slot] = std::malloc(size);
+    }
+    benchmark::DoNotOptimize(live[slot]);
+  }
+  for (void* block : live) {
+    if (kArena) {
+      if (block) FreeBlock(block);
+    } else {
+      std::free(block);
+    }
+  }
+}
+void BM_ArenaMixed(benchmark::State& state) { MixedWorkload<true>(state); }
+void BM_MallocMixed(benchmark::State& state) { MixedWorkload<false>(state); }
+BENCHMARK(BM_ArenaMixed);
+BENCHMARK(BM_MallocMixed);
+
+}  // namespace

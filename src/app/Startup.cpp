@@ -1,0 +1,128 @@
+#include "app/Startup.h"
+
+#include <cstring>
+
+#include "alarms/AlarmList.h"
+#include "app/TaskTable.h"
+#include "diagnostics/TestsData.h"
+#include "events/EventGenerator.h"
+#include "gps/GPSState.h"
+#include "groups/GroupManager.h"
+#include "kernel/CallbackPackage.h"
+#include "kernel/ComPort.h"
+#include "kernel/FileNames.h"
+#include "kernel/StartupFlags.h"
+#include "kernel/Task.h"
+#include "kernel/Trace.h"
+#include "platform/Clock.h"
+#include "platform/SerialPort.h"
+#include "shell/ModelTable.h"
+#include "sonar/Sonar.h"
+#include "storage/FlashTask.h"
+
+namespace {
+struct tTestKeyword {
+  const char* text;
+  int32_t mode;
+};
+constexpr tTestKeyword kTestKeywords[] = {{"TEST", 1}, {"LCDTEST", 2}, {"TUNINGTEST", 3}};
+
+// The tasks live until the process ends.
+tTask* InitializationTaskObject = nullptr;
+
+void TickPortWake() { Serial.Tick(); }
+void TickClockTick(uint32_t elapsedMs) { tGPSState::ClockTick(elapsedMs); }
+void TickAddSample() { tTestsData::AddSample(1170, 0); }
+}  // namespace
+
+std::vector<int32_t> TestModesIn(const char* commandLine) {
+  std::vector<int32_t> modes;
+  if (!commandLine) return modes;
+  for (const tTestKeyword& keyword : kTestKeywords)
+    if (std::strstr(commandLine, keyword.text)) modes.push_back(keyword.mode);
+  return modes;
+}
+
+void ApplyTestKeywords(const char* commandLine) {
+  for (int32_t mode : TestModesIn(commandLine)) {
+    tGroupManager::SetStartMode(mode);
+    tAlarmList::Enable(false);
+  }
+}
+
+const tTickCalls& PackageTickCalls() {
+  static const tTickCalls calls = [] {
+    tTickCalls c;
+    c.portWake = &TickPortWake;
+    c.clockTick = &TickClockTick;
+    c.every5Ms = &tEventGenerator::OnTimer;
+    c.every50Ms = &tSonar::SimulatorTick;
+    c.every1000Ms = &PollFlashDevices;  // card detection
+    c.eachPass = &TickAddSample;
+    return c;
+  }();
+  return calls;
+}
+
+void InitApplication() {
+  ThreadsStarted = 1;
+  // Which host device each COM port stands for, from the ".ini" beside the
+  // executable.
+  LoadSerialDevicePaths(IniFileName);
+  InitializationTaskObject = new tTask(kInitializationPriority, &InitializationTask, nullptr,
+                                       kInitializationStackSize, "Initialization");
+  if (!StartTickThread(PackageTickCalls())) DebugPrint("The tick thread could not be created");
+}
+
+void RunTaskTable(const tTaskRow* rows, int16_t count) {
+  for (int16_t i = 0; i < count; ++i) {
+    const tTaskRow& row = rows[i];
+    if (row.stackArea) {
+      new tTask(row.priority, row.entry, row.stackArea, row.stackSize, row.name);
+      continue;
+    }
+    if (!SharedMailbox) SharedMailbox = tMailboxRef::New();
+    tRegistrationRecord record;
+    record.sharedMailbox = SharedMailbox;
+    row.entry(&record);
+    if (record.slot >= 0 && record.slot < kMailboxSlotCount) CallbackTable[record.slot] = record.callback;
+  }
+}
+
+bool ServeOneCallbackMessage() {
+  if (!SharedMailbox) return false;
+  if (SharedMailbox->Wait() != 0) return false;
+  tMessageRef message;
+  if (SharedMailbox->Receive(&message) != 0 || !message) return false;
+  const int16_t slot = message->targetSlot;
+  if (slot >= 0 && slot < kMailboxSlotCount && CallbackTable[slot]) CallbackTable[slot](&message);
+  return true;
+}
+
+void ServeCallbackPackages() {
+  if (!SharedMailbox) return;
+  for (;;) {
+    // Once the unit shuts down every wait returns at once; the process ends
+    // soon, and until then this loop must not take a whole processor.
+    if (IsShuttingDown()) {
+      SleepMilliseconds(50);
+      continue;
+    }
+    ServeOneCallbackMessage();
+  }
+}
+
+void InitializationTask(void*) {
+  GetProductBrand();
+  RunTaskTable(TaskTable, kTaskTableRowCount);
+  AllTasksCreatedEvent.Set();
+  ServeCallbackPackages();
+}
+
+void IdleTask(void*) {
+  TaskStartedEvent.Set();
+  for (;;) {
+    if (IdleRequested.load(std::memory_order_relaxed) == 1) IdleEvent.Set();
+    SleepMilliseconds(50);
+  }
+}

@@ -1,0 +1,3 @@
+#include "database/RegionFlag.h"
+
+std::atomic<uint8_t> RegionFlag{0};

@@ -1,0 +1,33 @@
+#include "gps/PackageGPS.h"
+
+#include "kernel/CriticalSection.h"
+
+namespace {
+
+struct tGpsSource {
+  tCriticalSection Lock{8000, "ComponentServer"};
+  tDeviceIdent Source;
+};
+
+tGpsSource& Source() {
+  static tGpsSource* source = new tGpsSource;  // lives for the whole run
+  return *source;
+}
+
+}  // namespace
+
+tPackageGPS::tPackageGPS() : tPackage(8) {}
+
+void tPackageGPS::GetSourceSettings(tDeviceIdent& source) {
+  tGpsSource& s = Source();
+  s.Lock.Enter();
+  source = s.Source;
+  s.Lock.Leave();
+}
+
+void tPackageGPS::SetSourceSettings(const tDeviceIdent& source) {
+  tGpsSource& s = Source();
+  s.Lock.Enter();
+  s.Source = source;
+  s.Lock.Leave();
+}

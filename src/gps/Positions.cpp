@@ -1,0 +1,62 @@
+#include "gps/Positions.h"
+
+#include <cmath>
+
+#include "kernel/Maths.h"
+
+namespace {
+constexpr double kHalfPi = 1.5707963267948966;
+constexpr double kPi = 3.141592653589793;
+}  // namespace
+
+tMercatorPoint LatLonToMercator(const tLatLon& position) {
+  tMercatorPoint point;
+  // x is not wrapped: a longitude of exactly π gives 19970326.
+  point.x = RoundToInt(position.longitude * kMercatorRadius);
+  if (position.latitude >= kHalfPi) {
+    point.y = kMercatorPoleY;
+  } else if (position.latitude <= -kHalfPi) {
+    point.y = -kMercatorPoleY;
+  } else {
+    point.y = RoundToInt(kMercatorRadius * std::log(CachedTan((position.latitude + kHalfPi) * 0.5)));
+  }
+  return point;
+}
+
+tLatLon MercatorToLatLon(const tMercatorPoint& point) {
+  tLatLon position;
+  position.longitude = point.x / kMercatorRadius;
+  position.latitude = 2.0 * CachedAtan(std::exp(point.y / kMercatorRadius)) - kHalfPi;
+  return position;
+}
+
+int32_t WrapMercatorX(tMercatorPoint& point) {
+  if (point.x > kMercatorHalfCircumference) point.x -= kMercatorCircumference;
+  else if (point.x < -kMercatorHalfCircumference) point.x += kMercatorCircumference;
+  return point.x;
+}
+
+void WrapLongitude(tLatLon& position) {
+  if (position.longitude > kPi) position.longitude -= kTwoPi;
+  if (position.longitude < -kPi) position.longitude += kTwoPi;
+}
+
+void MovePosition(tLatLon& position, double distance, double bearing) {
+  if (bearing < 0.0) bearing += kTwoPi;
+  double delta = distance / kNauticalMilesPerRadian;
+  double sinLat1 = CachedSin(position.latitude);
+  double cosLat1 = CachedCos(position.latitude);
+  double lat2 = CachedAsin(sinLat1 * CachedCos(delta) + cosLat1 * CachedSin(delta) * CachedCos(bearing));
+  position.latitude = lat2;
+  double cosLat2 = CachedCos(lat2);
+  double deltaLon = 0.0;
+  if (cosLat1 != 0.0 && cosLat2 != 0.0) {
+    deltaLon = CachedAcos((CachedCos(delta) - CachedSin(lat2) * sinLat1) / (cosLat2 * cosLat1));
+  }
+  if (std::isnan(deltaLon) || deltaLon > kTwoPi || deltaLon < -kTwoPi) deltaLon = 0.0;
+  // The arc cosine takes the smaller way round; the side comes from the bearing.
+  if (bearing > kPi) position.longitude -= deltaLon;
+  else position.longitude += deltaLon;
+  if (position.longitude > kPi) position.longitude -= kTwoPi;
+  if (position.longitude < -kPi) position.longitude += kTwoPi;
+}

@@ -1,0 +1,348 @@
+// Box styles: the backgrounds, bevels, panels and title gradients of every
+// window and control. Every part is cut to the clip rectangle: focus frames
+// are drawn two pixels outside their control, which may sit at the canvas
+// edge.
+
+#include <algorithm>
+
+#include "graphics/Canvas.h"
+#include "graphics/GraphicsState.h"
+
+namespace {
+
+// Corner colour indices in the order of each corner's pixel list: top left,
+// top right, bottom left, bottom right.
+constexpr uint8_t kGradientCorners[4][4] = {{145, 146, 147, 148}, {149, 150, 152, 151}, {157, 158, 160, 159},
+                                            {153, 154, 156, 155}};
+constexpr uint8_t kTitleCorners[4][4] = {{177, 178, 180, 179}, {181, 182, 184, 183}, {189, 190, 192, 191},
+                                         {185, 186, 188, 187}};
+constexpr uint8_t kThemeFrameCorners[4][4] = {{161, 162, 164, 163}, {165, 166, 168, 167}, {173, 174, 176, 175},
+                                              {169, 170, 172, 171}};
+
+// {k1, k2, k3, k4, k5} of the gradient boxes.
+struct tGradient {
+  int32_t k1, k2, k3, k4, k5;
+};
+constexpr tGradient kFirstGradient = {128, 143, 139, 138, 127};
+constexpr tGradient kSecondGradient = {144, 159, 154, 111, 101};
+
+uint16_t Index(int32_t index) { return GraphicsState.ResolveColourIndex(index); }
+
+}  // namespace
+
+void tCanvas::BoxSpan(int32_t x1, int32_t y, int32_t x2, uint16_t colour) {
+  if (x2 < x1 || y < State.ClipY1 || y > State.ClipY2) return;
+  x1 = std::max<int32_t>(x1, State.ClipX1);
+  x2 = std::min<int32_t>(x2, State.ClipX2);
+  if (x1 <= x2) Span(x1, y, x2, colour);
+}
+
+void tCanvas::BoxColumn(int32_t x, int32_t y1, int32_t y2, uint16_t colour) {
+  if (y2 < y1 || x < State.ClipX1 || x > State.ClipX2) return;
+  ColumnSpan(x, std::max<int32_t>(y1, State.ClipY1), std::min<int32_t>(y2, State.ClipY2), colour);
+}
+
+void tCanvas::BoxPixel(int32_t x, int32_t y, uint16_t colour) {
+  if (x < State.ClipX1 || x > State.ClipX2 || y < State.ClipY1 || y > State.ClipY2) return;
+  Plot(x, y, colour);
+}
+
+void tCanvas::BoxFill(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint16_t colour) {
+  x1 = std::max<int32_t>(x1, State.ClipX1);
+  y1 = std::max<int32_t>(y1, State.ClipY1);
+  x2 = std::min<int32_t>(x2, State.ClipX2);
+  y2 = std::min<int32_t>(y2, State.ClipY2);
+  if (x1 <= x2 && y1 <= y2) FillRect(x1, y1, x2, y2, colour);
+}
+
+void tCanvas::BoxPattern(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  const tPixelBuffer& pattern = State.FillPattern;
+  const int32_t pw = pattern.GetWidth(), ph = pattern.GetHeight();
+  if (pw <= 0 || ph <= 0) return;
+  const int32_t top = std::max<int32_t>(y1, State.ClipY1), bottom = std::min<int32_t>(y2, State.ClipY2);
+  const int32_t left = std::max<int32_t>(x1, State.ClipX1), right = std::min<int32_t>(x2, State.ClipX2);
+  // Tiles start at (x1, y1); each pixel takes the pattern pixel of its
+  // place in its tile, opaque.
+  for (int32_t y = top; y <= bottom; ++y) {
+    const int32_t row = (y - y1) % ph;
+    for (int32_t x = left; x <= right; ++x) {
+      const int32_t index = pattern.IndexOf((x - x1) % pw, row);
+      Plot(x, y, pattern.IsEightBit() ? pattern.Pixels8()[index] : pattern.Pixels16()[index]);
+    }
+  }
+}
+
+void tCanvas::BoxCorners(int32_t x1, int32_t y1, int32_t x2, int32_t y2, const uint8_t (&indices)[4][4], bool left,
+                         bool right) {
+  const int32_t corners[4][4][2] = {
+      {{x1, y1}, {x1 + 1, y1}, {x1, y1 + 1}, {x1 + 1, y1 + 1}},
+      {{x2 - 1, y1}, {x2, y1}, {x2 - 1, y1 + 1}, {x2, y1 + 1}},
+      {{x1, y2 - 1}, {x1 + 1, y2 - 1}, {x1, y2}, {x1 + 1, y2}},
+      {{x2 - 1, y2 - 1}, {x2, y2 - 1}, {x2 - 1, y2}, {x2, y2}},
+  };
+  for (int32_t corner = 0; corner < 4; ++corner) {
+    const bool isLeft = corner == 0 || corner == 2;
+    if ((isLeft && !left) || (!isLeft && !right)) continue;
+    for (int32_t i = 0; i < 4; ++i) BoxPixel(corners[corner][i][0], corners[corner][i][1], Index(indices[corner][i]));
+  }
+}
+
+void tCanvas::BoxGradient(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t style) {
+  const bool second = style == 31 || style == 32;
+  const tGradient& k = second ? kSecondGradient : kFirstGradient;
+  const int32_t n = k.k2 - k.k1 + (second ? 1 : 0);
+  const int32_t d = y2 - y1 - (k.k2 - k.k1);
+  int32_t u = y2;
+  for (int32_t j = 0; j < n && j <= y2 - y1; ++j) {
+    const int32_t c = k.k5 + j;
+    if (k.k1 + j < k.k3) BoxSpan(x1, y1 + j, x2, Index(c));
+    if (k.k1 + j == k.k3) {
+      u = y1 + j;
+      const uint16_t middle = Index(k.k4);
+      for (int32_t row = u; row <= u + d; ++row) BoxSpan(x1, row, x2, middle);
+    } else if (second || c >= 139) {
+      BoxSpan(x1, y1 + d + j, x2, Index(c));
+    }
+  }
+  if (style == 31) return;
+  const bool leftSide = style != 30, rightSide = style != 29;
+  const uint16_t upper = Index(117), lower = Index(143);
+  BoxSpan(x1, y1, x2, upper);
+  if (leftSide) BoxColumn(x1, y1, u, upper);
+  if (rightSide) BoxColumn(x2, y1, u, upper);
+  BoxSpan(x1, y2, x2, Index(125));
+  if (leftSide) BoxColumn(x1, u, y2, lower);
+  if (rightSide) BoxColumn(x2, u, y2, lower);
+  BoxCorners(x1, y1, x2, y2, style == 32 ? kTitleCorners : kGradientCorners, leftSide, rightSide);
+}
+
+void tCanvas::DrawBox(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t style, int32_t spare) {
+  if (style == 13 && !State.FillPattern.HasPixels()) return;
+  if (!Pixels.HasPixels()) return;
+  const tDrawingState saved = State;
+  const uint16_t* slot = State.Colours;
+  const int32_t height = y2 - y1 + 1;
+
+  // The two-pixel bevel of styles 4..11: outer top-left, inner top-left,
+  // outer bottom-right and inner bottom-right colours.
+  auto bevel = [&](uint16_t outerLight, uint16_t innerLight, uint16_t outerDark, uint16_t innerDark) {
+    BoxSpan(x1, y1, x2, outerLight);
+    BoxColumn(x1, y1 + 1, y2 - 1, outerLight);
+    BoxSpan(x1 + 1, y1 + 1, x2 - 1, innerLight);
+    BoxColumn(x1 + 1, y1 + 2, y2 - 2, innerLight);
+    BoxColumn(x2, y1, y2, outerDark);
+    BoxSpan(x1, y2, x2, outerDark);
+    BoxColumn(x2 - 1, y1 + 1, y2 - 1, innerDark);
+    BoxSpan(x1 + 1, y2 - 1, x2 - 1, innerDark);
+  };
+  auto frame = [&](int32_t inset, uint16_t colour) {
+    const int32_t a = x1 + inset, b = y1 + inset, c = x2 - inset, e = y2 - inset;
+    BoxSpan(a, b, c, colour);
+    if (b + 1 < e) {
+      BoxColumn(a, b + 1, e - 1, colour);
+      BoxColumn(c, b + 1, e - 1, colour);
+    }
+    BoxSpan(a, e, c, colour);
+  };
+  static constexpr int32_t kFillSlots[3] = {5, 11, 13};
+
+  switch (style) {
+    case 1:
+    case 27:
+      break;
+    case 2:
+      BoxFill(x1, y1, x2, y2, slot[11]);
+      break;
+    case 3:
+      BoxFill(x1, y1, x2, y2, slot[13]);
+      break;
+    case 4: case 5: case 6: case 7:
+      if (height < 4) break;
+      bevel(slot[9], slot[7], slot[6], slot[8]);
+      if (style != 5) BoxFill(x1 + 2, y1 + 2, x2 - 2, y2 - 2, slot[style == 4 ? 5 : style == 6 ? 11 : 13]);
+      break;
+    case 8: case 9: case 10: case 11:
+      if (height < 4) break;
+      bevel(slot[8], slot[6], slot[9], slot[7]);
+      if (style != 11) BoxFill(x1 + 2, y1 + 2, x2 - 2, y2 - 2, slot[kFillSlots[style - 8]]);
+      break;
+    case 12:
+      if (height < 4) break;
+      BoxSpan(x1 + 1, y1 + 1, x2, slot[7]);
+      BoxSpan(x1 + 1, y2, x2, slot[7]);
+      BoxColumn(x1 + 1, y1 + 2, y2, slot[7]);
+      BoxColumn(x2, y1 + 2, y2, slot[7]);
+      BoxSpan(x1, y1, x2 - 1, slot[8]);
+      BoxSpan(x1, y2 - 1, x2 - 1, slot[8]);
+      BoxColumn(x1, y1 + 1, y2 - 2, slot[8]);
+      BoxColumn(x2 - 1, y1 + 1, y2 - 2, slot[8]);
+      break;
+    case 13:
+      BoxPattern(x1, y1, x2, y2);
+      break;
+    case 14:
+      frame(0, slot[0]);
+      break;
+    case 15:
+      frame(0, slot[0]);
+      BoxSpan(x1 + 1, y1 + 1, x2 - 1, slot[0]);
+      if (y1 + 2 < y2 - 1) {
+        BoxColumn(x1 + 1, y1 + 2, y2 - 2, slot[0]);
+        BoxColumn(x2 - 1, y1 + 2, y2 - 2, slot[0]);
+      }
+      BoxSpan(x1 + 1, y2 - 1, x2 - 1, slot[0]);
+      break;
+    case 16: case 17: case 18:
+      if (height < 2) break;
+      BoxSpan(x1, y1, x2, slot[7]);
+      BoxColumn(x1, y1 + 1, y2 - 1, slot[7]);
+      BoxColumn(x2, y1, y2, slot[6]);
+      BoxSpan(x1, y2, x2, slot[6]);
+      BoxFill(x1 + 1, y1 + 1, x2 - 1, y2 - 1, slot[kFillSlots[style - 16]]);
+      break;
+    case 19: case 20: case 21:
+      if (height < 2) break;
+      BoxSpan(x1, y1, x2 - 1, slot[8]);
+      BoxColumn(x1, y1, y2 - 1, slot[8]);
+      BoxColumn(x2, y1, y2, slot[7]);
+      BoxSpan(x1, y2, x2, slot[7]);
+      BoxFill(x1 + 1, y1 + 1, x2 - 1, y2 - 1, slot[kFillSlots[style - 19]]);
+      break;
+    case 22:
+      BoxFill(x1 + 1, y1 + 1, x2 - 1, y2 - 1, slot[5]);
+      frame(0, slot[0]);
+      break;
+    case 23: {
+      if (height < 4) break;
+      const int32_t h = y1 + ((y2 - y1 - 3) >> 1);
+      BoxSpan(x1 + 1, y1, x2 - 1, slot[8]);
+      BoxFill(x1, y1 + 1, x2, h, slot[8]);
+      BoxPixel(x1, h + 1, slot[8]);
+      BoxPixel(x2, h + 1, slot[8]);
+      BoxSpan(x1 + 1, h + 1, x2 - 1, slot[6]);
+      BoxSpan(x1 + 1, h + 2, x2 - 1, slot[9]);
+      BoxPixel(x1, h + 2, slot[7]);
+      BoxPixel(x2, h + 2, slot[7]);
+      BoxFill(x1, h + 3, x2, y2 - 1, slot[7]);
+      BoxSpan(x1 + 1, y2, x2 - 1, slot[7]);
+      break;
+    }
+    case 24: {
+      if (x2 - x1 + 1 < 4 || height < 2) break;
+      const int32_t v = x1 + ((x2 - x1 - 3) >> 1);
+      BoxColumn(x1, y1 + 1, y2 - 1, slot[8]);
+      BoxFill(x1 + 1, y1, v, y2, slot[8]);
+      BoxPixel(v + 1, y1, slot[8]);
+      BoxPixel(v + 1, y2, slot[8]);
+      BoxColumn(v + 1, y1 + 1, y2 - 1, slot[6]);
+      BoxColumn(v + 2, y1 + 1, y2 - 1, slot[9]);
+      BoxPixel(v + 2, y1, slot[7]);
+      BoxPixel(v + 2, y2, slot[7]);
+      BoxFill(v + 3, y1, x2 - 1, y2, slot[7]);
+      BoxColumn(x2, y1 + 1, y2 - 1, slot[7]);
+      break;
+    }
+    case 25: {
+      if (height < 10) break;
+      const uint16_t c9 = slot[9], c7 = slot[7], c8 = slot[8], c6 = slot[6];
+      BoxSpan(x1, y1, x2, c9);
+      BoxSpan(x1 + 2, y1 + 2, x2 - 2, c9);
+      BoxSpan(x1 + 2, y2 - 2, x2 - 3, c9);
+      BoxSpan(x1 + 4, y2 - 4, x2 - 5, c9);
+      BoxColumn(x1, y1 + 1, y2, c9);
+      BoxColumn(x1 + 2, y1 + 3, y2 - 2, c9);
+      BoxColumn(x2 - 2, y1 + 2, y2 - 2, c9);
+      BoxColumn(x2 - 4, y1 + 4, y2 - 4, c9);
+      BoxSpan(x1 + 1, y1 + 1, x2 - 1, c7);
+      BoxSpan(x1 + 3, y2 - 3, x2 - 4, c7);
+      BoxColumn(x1 + 1, y1 + 2, y2 - 1, c7);
+      BoxColumn(x2 - 3, y1 + 3, y2 - 3, c7);
+      BoxSpan(x1 + 3, y1 + 3, x2 - 3, c8);
+      BoxSpan(x1 + 2, y2 - 1, x2 - 2, c8);
+      BoxColumn(x1 + 3, y1 + 4, y2 - 3, c8);
+      BoxColumn(x2 - 1, y1 + 2, y2 - 1, c8);
+      BoxSpan(x1 + 4, y1 + 4, x2 - 4, c6);
+      BoxSpan(x1 + 1, y2, x2 - 1, c6);
+      BoxColumn(x1 + 4, y1 + 5, y2 - 4, c6);
+      BoxColumn(x2, y1 + 1, y2, c6);
+      BoxFill(x1 + 5, y1 + 5, x2 - 5, y2 - 5, slot[5]);
+      break;
+    }
+    case 26: {
+      if (height < 4) break;
+      const uint16_t outer = Index(228), inner = Index(229);
+      BoxSpan(x1, y1, x2, outer);
+      BoxColumn(x1, y1, y2, outer);
+      BoxColumn(x2, y1, y2, outer);
+      BoxSpan(x1, y2, x2, outer);
+      BoxSpan(x1 + 1, y1 + 1, x2 - 1, inner);
+      BoxColumn(x1 + 1, y1 + 1, y2 - 1, inner);
+      BoxColumn(x2 - 1, y1 + 1, y2 - 1, inner);
+      BoxSpan(x1 + 1, y2 - 1, x2 - 1, inner);
+      BoxFill(x1 + 2, y1 + 2, x2 - 2, y2 - 2, slot[5]);
+      break;
+    }
+    case 28: case 29: case 30: case 31: case 32:
+      BoxGradient(x1, y1, x2, y2, style);
+      break;
+    case 33:
+    case 34: {
+      const int32_t s = y1 + (style == 33 ? 139 - 128 : 154 - 144) + 2;
+      const uint16_t top = Index(217), bottom = Index(218);
+      BoxSpan(x1, y1, x2, top);
+      BoxColumn(x1, y1, s, top);
+      BoxColumn(x2, y1, s, top);
+      BoxSpan(x1, y2, x2, bottom);
+      BoxColumn(x1, s, y2, bottom);
+      BoxColumn(x2, s, y2, bottom);
+      BoxCorners(x1, y1, x2, y2, kGradientCorners, true, true);
+      break;
+    }
+    case 35:
+    case 36: {
+      const uint16_t outer = Index(123), inner = Index(144);
+      BoxSpan(x1, y1, x2, outer);
+      BoxColumn(x2, y1, y2, outer);
+      BoxSpan(x1, y2, x2, outer);
+      BoxColumn(x1, y1, y2, outer);
+      BoxSpan(x1, y1 + 1, x2, inner);
+      BoxColumn(x1 + 1, y1, y2, inner);
+      if (style == 36) {
+        BoxColumn(x2 - 1, y1, y2, inner);
+        BoxSpan(x1, y2 - 1, x2, inner);
+      }
+      BoxCorners(x1, y1, x2, y2, kThemeFrameCorners, true, true);
+      break;
+    }
+    case 37: {
+      const uint16_t colour = Index(219);
+      BoxSpan(x1 + 4, y1, x2 - 4, colour);
+      BoxSpan(x1 + 4, y2, x2 - 4, colour);
+      BoxColumn(x1, y1 + 4, y2 - 4, colour);
+      BoxColumn(x2, y1 + 4, y2 - 4, colour);
+      const int32_t corners[16][2] = {
+          {x1 + 2, y1 + 1}, {x1 + 3, y1 + 1}, {x1 + 1, y1 + 2}, {x1 + 1, y1 + 3}, {x2 - 3, y1 + 1}, {x2 - 2, y1 + 1},
+          {x2 - 1, y1 + 2}, {x2 - 1, y1 + 3}, {x1 + 2, y2 - 1}, {x1 + 3, y2 - 1}, {x1 + 1, y2 - 2}, {x1 + 1, y2 - 3},
+          {x2 - 3, y2 - 1}, {x2 - 2, y2 - 1}, {x2 - 1, y2 - 2}, {x2 - 1, y2 - 3}};
+      for (const auto& p : corners) BoxPixel(p[0], p[1], colour);
+      break;
+    }
+    case 38: {
+      // Rows and columns outside the clip rectangle are skipped by whole
+      // steps, so a far-reaching rectangle costs only what shows.
+      const int64_t firstRow = y1 >= State.ClipY1 ? 0 : (int64_t(State.ClipY1) - y1 + 1) / 2;
+      const int64_t lastY = std::min<int64_t>(y2 - 1, State.ClipY2);
+      for (int64_t k = firstRow, y = y1 + 2 * firstRow; y <= lastY; y += 2, ++k) {
+        const int64_t start = int64_t(x1) + (k & 1);
+        const int64_t skip = start >= State.ClipX1 ? 0 : (int64_t(State.ClipX1) - start + 1) / 2;
+        const int64_t lastX = std::min<int64_t>(x2 - 1, State.ClipX2);
+        for (int64_t x = start + 2 * skip; x <= lastX; x += 2) BoxPixel(int32_t(x), int32_t(y), slot[0]);
+      }
+      break;
+    }
+    default:
+      BoxFill(x1, y1, x2, y2, slot[5]);
+      break;
+  }
+  State = saved;
+}

@@ -1,0 +1,87 @@
+#include "graphics/GlyphCache.h"
+
+#include <new>
+
+#include "graphics/FontEngine.h"
+#include "graphics/FontEngineInternal.h"
+#include "graphics/GlyphImage.h"
+
+tGlyphCache& GlyphCache() {
+  static tGlyphCache cache;
+  return cache;
+}
+
+int32_t tGlyphCache::BlockCount() const {
+  FontEngineLock.Enter();
+  int32_t n = 0;
+  for (const tBlock* b = Head; b != nullptr; b = b->Next) ++n;
+  FontEngineLock.Leave();
+  return n;
+}
+
+const tGlyphEntry* tGlyphCache::Find(int32_t code, int32_t fontId) {
+  const int32_t bucket = Bucket(code, fontId);
+  FontEngineLock.Enter();
+  tBlock** link = &Head;
+  for (tBlock* b = Head; b != nullptr; b = b->Next) {
+    const tGlyphEntry& e = b->Entries[bucket];
+    if (e.Code == code && e.FontId == fontId) {
+      FontEngineLock.Leave();
+      return &e;
+    }
+    if (e.Code == 0) {
+      FontEngineLock.Leave();
+      return nullptr;
+    }
+    link = &b->Next;
+  }
+  // Every block holds another glyph here: make room for the caller's store.
+  *link = new (std::nothrow) tBlock();
+  FontEngineLock.Leave();
+  return nullptr;
+}
+
+const tGlyphEntry* tGlyphCache::Lookup(const tCanvas& canvas, int32_t code, int32_t fontId) {
+  FontEngineLock.Enter();
+  const tGlyphEntry* found = Find(code, fontId);
+  if (found != nullptr) {
+    FontEngineLock.Leave();
+    return found->Pixels != nullptr ? found : nullptr;
+  }
+  const int32_t bucket = Bucket(code, fontId);
+  tGlyphEntry* slot = nullptr;
+  for (tBlock* b = Head; b != nullptr && slot == nullptr; b = b->Next) {
+    tGlyphEntry& e = b->Entries[bucket];
+    if (e.Code == 0 || (e.Code == code && e.FontId == fontId)) slot = &e;
+  }
+  if (slot == nullptr) {  // no memory for a block
+    FontEngineLock.Leave();
+    return nullptr;
+  }
+  slot->Code = code;
+  slot->FontId = fontId;
+  const bool rendered = Render(*slot, code, fontId);
+  FontEngineLock.Leave();
+  return rendered ? slot : nullptr;
+}
+
+bool tGlyphCache::Render(tGlyphEntry& entry, int32_t code, int32_t fontId) {
+  tGlyphRaster glyph;
+  tCoverage bold;
+  if (!RasterizeGlyph(fontId, static_cast<uint16_t>(code), glyph, &bold)) return false;
+  if (glyph.Coverage.Bytes.empty() || bold.Bytes.empty()) return false;
+  const int32_t w = bold.Width, h = bold.Rows;
+  auto* pixels = new (std::nothrow) uint16_t[static_cast<size_t>(w) * h]();
+  if (pixels == nullptr) return false;
+  for (int32_t i = 0; i < w * h; ++i) pixels[i] = bold.Bytes[static_cast<size_t>(i)];
+  for (int32_t y = 0; y < glyph.Coverage.Rows && y + 1 < h; ++y)
+    for (int32_t x = 0; x < glyph.Coverage.Width && x + 1 < w; ++x)
+      pixels[(y + 1) * w + x + 1] |=
+          static_cast<uint16_t>(glyph.Coverage.Bytes[static_cast<size_t>(y) * glyph.Coverage.Width + x] << 8);
+  entry.Width = w;
+  entry.Rows = h;
+  entry.Pixels = pixels;
+  ++Glyphs;
+  Bytes += w * h * 2;
+  return true;
+}

@@ -1,0 +1,52 @@
+#pragma once
+// The cache of outlined glyphs: each glyph rendered once with both coverage
+// planes in one word a pixel (outline in the low byte, glyph in the high
+// byte, the glyph one pixel right and down inside the outline), so that
+// outlined text costs one pass per glyph.
+//
+// One cache for the process, shared by all canvases and tasks. Searches and
+// stores run under the font-engine lock; entries are never removed and their
+// pixels never change once stored, so they are read without the lock.
+
+#include <cstdint>
+
+class tCanvas;
+
+struct tGlyphEntry {
+  int32_t Code = 0;  // 0: free
+  int32_t FontId = 0;
+  int32_t Width = 0;
+  int32_t Rows = 0;
+  uint16_t* Pixels = nullptr;  // Width x Rows words; null when the glyph could not be rendered
+};
+
+class tGlyphCache {
+public:
+  static constexpr int32_t kBlockEntries = 1024;
+
+  static int32_t Bucket(int32_t code, int32_t fontId) { return (code ^ (code >> 10) ^ (fontId << 6)) & 0x3FF; }
+
+  // The entry holding (code, font id), or null. Appends a block when every
+  // block's entry at the bucket holds another glyph.
+  const tGlyphEntry* Find(int32_t code, int32_t fontId);
+  // The entry of the outlined glyph, rendered and stored on first use; null
+  // when the glyph cannot be rendered (it is then drawn without outline).
+  const tGlyphEntry* Lookup(const tCanvas& canvas, int32_t code, int32_t fontId);
+
+  int32_t GlyphCount() const { return Glyphs; }
+  int32_t ByteCount() const { return Bytes; }
+  int32_t BlockCount() const;
+
+private:
+  struct tBlock {
+    tGlyphEntry Entries[kBlockEntries];
+    tBlock* Next = nullptr;
+  };
+  bool Render(tGlyphEntry& entry, int32_t code, int32_t fontId);
+
+  tBlock* Head = nullptr;
+  int32_t Glyphs = 0;
+  int32_t Bytes = 0;
+};
+
+tGlyphCache& GlyphCache();

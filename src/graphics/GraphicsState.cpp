@@ -1,0 +1,338 @@
+#include "graphics/GraphicsState.h"
+
+#include <fcntl.h>
+
+#include <cmath>
+#include <cstdio>
+
+#include "graphics/Canvas.h"
+#include "graphics/ImageStore.h"
+#include "groups/GroupManager.h"
+#include "groups/ResourceID.h"
+#include "kernel/HostFile.h"
+#include "kernel/Serialize.h"
+#include "kernel/Trace.h"
+#include "shell/DisplayEmulation.h"
+#include "storage/DataStorage.h"
+
+tGraphicsState GraphicsState;
+
+namespace {
+
+constexpr int16_t kDisplaySettingsVersion = 5;
+
+// Entries 253..255 are never loaded: they keep their own numbers, which the
+// drawing routines read as markers (255 no colour, 254 transparent).
+void InitialBank(uint16_t* bank) {
+  for (int32_t e = 0; e < 256; ++e) bank[e] = 0;
+  bank[253] = 253;
+  bank[254] = 254;
+  bank[255] = 255;
+}
+
+class tGraphicsLockScope {
+public:
+  explicit tGraphicsLockScope(tCriticalSection& lock) : Lock(lock) { Lock.Enter(); }
+  ~tGraphicsLockScope() { Lock.Leave(); }
+
+private:
+  tCriticalSection& Lock;
+};
+
+}  // namespace
+
+tGraphicsState::tGraphicsState() {
+  for (auto& bank : Banks) InitialBank(bank);
+  for (int32_t theme = 0; theme < kThemeCount; ++theme)
+    for (int32_t i = 0; i < kColourIndexCount; ++i) ThemeMaps[theme][i] = InitialThemeMap(theme)[i];
+  BuildPalettes();
+}
+
+void tGraphicsState::ResetForTest() {
+  Lock.Enter();
+  for (auto& bank : Banks) InitialBank(bank);
+  for (int32_t theme = 0; theme < kThemeCount; ++theme)
+    for (int32_t i = 0; i < kColourIndexCount; ++i) ThemeMaps[theme][i] = InitialThemeMap(theme)[i];
+  LastBrightness = 0;
+  CurrentBank = Banks[0];
+  DisplayOn = 0;
+  ColourTheme = 0;
+  PaletteMode = 0;
+  StoredContrastLevel = -1;
+  StoredBrightness = -1;
+  Hooks = {};
+  BuildPalettes();
+  Lock.Leave();
+}
+
+void tGraphicsState::BuildPalettes() {
+  tGraphicsLockScope lock(Lock);
+  for (auto& bank : Banks)
+    for (int32_t e = 0; e < kBaseColourCount; ++e) {
+      uint32_t rgb = kBaseColours[e];
+      if (ColourTheme == kNightTheme)
+        for (const tNightOverride& night : kNightOverrides)
+          if (night.Entry == e) rgb = night.Rgb;
+      uint8_t red = uint8_t(rgb >> 16), green = uint8_t(rgb >> 8), blue = uint8_t(rgb);
+      AdjustRgbForDisplay(&red, &green, &blue);
+      bank[e] = static_cast<uint16_t>((red & 0xF8) << 7 | (green & 0xF8) << 2 | blue >> 3);
+    }
+}
+
+uint16_t tGraphicsState::ResolveColourIndex(int32_t index) {
+  tGraphicsLockScope lock(Lock);
+  const int32_t theme = ColourTheme >= 0 && ColourTheme < kThemeCount ? ColourTheme : 0;
+  const uint8_t entry = index >= 0 && index < kColourIndexCount ? ThemeMaps[theme][index] : 0;
+  return CurrentBank[entry];
+}
+
+int32_t tGraphicsState::SetColourIndexMap(int32_t index, uint8_t entry) {
+  tGraphicsLockScope lock(Lock);
+  // The map holds 234 indices: a larger one would write past it.
+  if (index < 0 || index >= kColourIndexCount) return 1;
+  ThemeMaps[ColourTheme & 3][index] = entry;
+  return 0;
+}
+
+int32_t tGraphicsState::GetColourIndex(int32_t index, uint8_t& entry) {
+  tGraphicsLockScope lock(Lock);
+  entry = index >= 0 && index < kColourIndexCount ? ThemeMaps[ColourTheme & 3][index] : 0;
+  return 0;
+}
+
+int32_t tGraphicsState::SetPaletteMode(int32_t mode) {
+  if (mode < 0 || mode > 3) return 1;
+  PaletteMode = mode;
+  CurrentBank = Banks[mode];
+  return 0;
+}
+
+int32_t tGraphicsState::GetPaletteMode(int32_t& mode) const {
+  mode = PaletteMode >= 0 && PaletteMode <= 3 ? PaletteMode : 5;
+  return 0;
+}
+
+uint16_t tGraphicsState::SetColourTableEntry(uint8_t entry, uint8_t red, uint8_t green, uint8_t blue) {
+  AdjustRgbForDisplay(&red, &green, &blue);
+  const uint16_t value = static_cast<uint16_t>((red & 0xF8) << 7 | (green & 0xF8) << 2 | blue >> 3);
+  Banks[PaletteMode & 3][entry] = value;
+  return value;
+}
+
+int32_t tGraphicsState::LoadCustomColourMap(tCustomColourMap& record) {
+  record.Count = 0;
+  record.Entries = nullptr;
+  tPackedOptions stream;
+  bool complete = false;
+  if (DataStorage.ReadObject(kCustomColourMapRecord, 0, stream) == 0) {
+    int16_t count = 0;
+    stream.ReadInt16(count);
+    if (!stream.ReadPastEnd) {
+      if (count <= 0) {
+        record.Count = count;
+        complete = true;
+      } else {
+        tRef<uint8_t> entries;
+        if (entries.Create(count) && stream.ReadBytes(entries.Get(), count) == count && !stream.ReadPastEnd) {
+          record.Count = count;
+          record.Entries = entries;
+          complete = true;
+        }
+      }
+    }
+  }
+  if (!complete) {
+    tPackedOptions out;
+    out.WriteInt16(record.Count);
+    if (record.Entries)
+      for (int32_t i = 0; i < record.Count; ++i) out.WriteUInt8(record.Entries[i]);
+    DataStorage.WriteObject(kCustomColourMapRecord, 0, out);
+  }
+  return 0;
+}
+
+int32_t tGraphicsState::SaveCustomColourMap(const tCustomColourMap& record) {
+  // A count larger than the array would read past it: only what is there
+  // is stored.
+  const int16_t count = record.Entries ? record.Count : int16_t(record.Count > 0 ? 0 : record.Count);
+  tPackedOptions out;
+  out.WriteInt16(count);
+  for (int32_t i = 0; i < count; ++i) out.WriteUInt8(record.Entries[i]);
+  const int32_t result = DataStorage.WriteObject(kCustomColourMapRecord, 0, out);
+  tGraphicsLockScope lock(Lock);
+  for (int32_t i = 0; i < count && i < kColourIndexCount; ++i) ThemeMaps[kCustomTheme][i] = record.Entries[i];
+  return result;
+}
+
+int32_t tGraphicsState::WritePaletteDump(char drive) {
+  char path[32];
+  std::snprintf(path, sizeof path, "%c:\\Palette.PspPalette", drive);
+  uint16_t bank[256];
+  {
+    tGraphicsLockScope lock(Lock);
+    for (int32_t e = 0; e < 256; ++e) bank[e] = CurrentBank[e];
+  }
+  const int32_t handle = PosixOpen(path, O_WRONLY | O_CREAT | O_TRUNC);
+  if (handle < 0) return 1;
+  bool ok = true;
+  char line[32];
+  const int32_t head = std::snprintf(line, sizeof line, "JASC-PAL\r\n0100\r\n256\r\n");
+  ok = PosixWrite(handle, line, head) == head;
+  for (int32_t e = 0; e < 256 && ok; ++e) {
+    uint8_t red, green, blue;
+    UnpackRGB555(bank[e], red, green, blue);
+    const int32_t n = std::snprintf(line, sizeof line, "%d %d %d\r\n", red, green, blue);
+    ok = PosixWrite(handle, line, n) == n;
+  }
+  PosixClose(handle);
+  return ok ? 0 : 1;
+}
+
+int32_t tGraphicsState::CreateCanvas(const tShortPair& size, uint8_t maskFlag, int32_t& mode, uint8_t eightBit,
+                                     tResourceID& id) {
+  tGraphicsLockScope lock(Lock);
+  id = tResourceID();
+  if (size.first <= 0 || size.second <= 0) return 1;
+  const uint32_t packed = PackSize(size.first, size.second);
+  const int64_t total = int64_t(tCanvas::AccountedSize(packed, maskFlag, mode, eightBit)) + CanvasTotal;
+  if (total > kCanvasMemoryLimit) {
+    DebugPrint("Heap Size too small: %i // %i ", int(total), int(kCanvasMemoryLimit));
+    return 1;
+  }
+  tRef<tCanvas> canvas = tRef<tCanvas>::New(packed, maskFlag, mode, eightBit);
+  if (!canvas || canvas->IsUnusable()) return 1;
+  Lock.Leave();
+  const int32_t attached = id.Attach(tRef<tResourceObject>(canvas));
+  Lock.Enter();
+  if (attached != 0) id = tResourceID();
+  return id.IsSet() ? 0 : 1;
+}
+
+namespace {
+tRef<tCanvas> CanvasOf(const tResourceID& id) {
+  const tRef<tResourceObject> object = id.GetObject();
+  return tRef<tCanvas>(dynamic_cast<tCanvas*>(object.Get()));
+}
+}  // namespace
+
+int32_t tGraphicsState::GetCanvasSize(const tResourceID& id, tShortPair& size) {
+  tGraphicsLockScope lock(Lock);
+  const tRef<tCanvas> canvas = CanvasOf(id);
+  if (!canvas) {
+    size = {-1, -1};
+    return 1;
+  }
+  size = {canvas->GetWidth(), canvas->GetHeight()};
+  return 0;
+}
+
+void tGraphicsState::PresentCanvas(const tResourceID& id) {
+  tGraphicsLockScope lock(Lock);
+  // The unit's screen-output flag is set at start and never cleared here,
+  // so every present goes out.
+  if (const tRef<tCanvas> canvas = CanvasOf(id)) canvas->Present();
+}
+
+int32_t tGraphicsState::SetDisplayEnabled(uint8_t on, uint8_t notify) {
+  tGraphicsLockScope lock(Lock);
+  DisplayOn = on;
+  SetDisplayMode(on);
+  if (notify == 1) DisplayHook(on);
+  return 0;
+}
+
+void tGraphicsState::ToggleDisplayEnabled() {
+  tGraphicsLockScope lock(Lock);
+  DisplayOn = DisplayOn ? 0 : 1;
+  SetDisplayMode(DisplayOn);
+  DisplayHook(DisplayOn);
+}
+
+void tGraphicsState::SyncDisplay() {
+  tGraphicsLockScope lock(Lock);
+  SyncDisplayHook();
+}
+
+int32_t tGraphicsState::GetScreenGeometry(tScreenGeometry& geometry) const {
+  geometry = tScreenGeometry();
+  return 0;
+}
+
+int32_t tGraphicsState::LoadDisplaySettings(tDisplaySettings& record) {
+  record = tDisplaySettings();
+  tPackedOptions stream;
+  bool complete = false;
+  if (DataStorage.ReadObject(kDisplaySettingsRecord, 0, stream) == 0) {
+    int16_t version = 0, brightness = 0, transparency = 0, scheme = 0, further = 0;
+    float level = 0;
+    stream.ReadInt16(version);
+    stream.ReadInt16(brightness);
+    if (!stream.ReadPastEnd) record.Brightness = brightness;
+    stream.ReadInt16(transparency);
+    if (!stream.ReadPastEnd) record.Transparency = uint16_t(transparency);
+    stream.ReadInt16(scheme);
+    if (!stream.ReadPastEnd) record.ColourScheme = scheme;
+    stream.ReadFloat(level);
+    if (!stream.ReadPastEnd) record.Level = int16_t(std::round(level * 10.0f + 10.0f));
+    stream.ReadInt16(further);
+    if (!stream.ReadPastEnd) {
+      record.Further = uint16_t(further);
+      complete = true;
+    }
+  }
+  if (!complete) {
+    tPackedOptions out;
+    out.WriteInt16(kDisplaySettingsVersion);
+    out.WriteInt16(record.Brightness);
+    out.WriteInt16(int16_t(record.Transparency));
+    out.WriteInt16(int16_t(record.ColourScheme));
+    out.WriteFloat((record.Level - 10) / 10.0f);
+    out.WriteInt16(int16_t(record.Further));
+    DataStorage.WriteObject(kDisplaySettingsRecord, 0, out);
+  }
+  return 0;
+}
+
+int32_t tGraphicsState::SaveDisplaySettings(const tDisplaySettings& record, uint8_t sendBacklight) {
+  tPackedOptions out;
+  out.WriteInt16(kDisplaySettingsVersion);
+  out.WriteInt16(record.Brightness);
+  out.WriteInt16(int16_t(record.Transparency));
+  out.WriteInt16(int16_t(record.ColourScheme));
+  out.WriteFloat((record.Level - 10) / 10.0f);
+  out.WriteInt16(int16_t(record.Further));
+  const int32_t result = DataStorage.WriteObject(kDisplaySettingsRecord, 0, out);
+  ApplyDisplaySettings(record, sendBacklight);
+  return result;
+}
+
+void tGraphicsState::ApplyDisplaySettings(const tDisplaySettings& record, uint8_t sendBacklight) {
+  if (sendBacklight && record.Brightness != LastBrightness && Hooks.SendBacklightLevel)
+    Hooks.SendBacklightLevel(uint8_t(int32_t((record.Brightness + 1) / 10.0 * 100.0)));
+  tGraphicsLockScope lock(Lock);
+  if (record.ColourScheme >= 0 && record.ColourScheme <= 3 && record.ColourScheme != ColourTheme) {
+    ColourTheme = record.ColourScheme;
+    BuildPalettes();
+    RebuildIndexedImages();
+  }
+  if (record.Level != StoredContrastLevel || tGroupManager::StartMode() == 1) {
+    StoredContrastLevel = record.Level;
+    SetLcdContrast(record.Level);
+    if (Hooks.PostRedrawEvent) Hooks.PostRedrawEvent(kDisplayChangedEvent);
+  }
+  SetLcdBrightness(record.Brightness);
+  LastBrightness = record.Brightness;
+  if (StoredBrightness != -1 && StoredBrightness != record.Brightness) SetDisplayEnabled(1, 1);
+  StoredBrightness = record.Brightness;
+}
+
+tSharedScreenBuffer& tGraphicsState::SharedScreen() {
+  tGraphicsLockScope lock(Lock);
+  if (!Shared.Made) {
+    Shared.Made = true;
+    Shared.Pixels.Allocate(tSharedScreenBuffer::kPixelWords);
+    Shared.Mask.Allocate(tSharedScreenBuffer::kMaskWords);
+    Shared.InUse = 0;
+  }
+  return Shared;
+}

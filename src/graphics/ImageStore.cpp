@@ -1,0 +1,215 @@
+#include "graphics/ImageStore.h"
+
+#include "graphics/GraphicsState.h"
+
+namespace {
+
+tImageSet ImageStore[kImageSetCount];
+
+class tStoreLock {
+public:
+  tStoreLock() { GraphicsState.Lock.Enter(); }
+  ~tStoreLock() { GraphicsState.Lock.Leave(); }
+};
+
+int16_t WidthOf(uint32_t packed) { return static_cast<int16_t>(packed & 0xFFFF); }
+int16_t HeightOf(uint32_t packed) { return static_cast<int16_t>(packed >> 16); }
+
+// Each colour index through the current theme, then the current bank.
+void ConvertIndexed(const tBitmap8& source, tPixelBuffer& pixels) {
+  const int32_t count = int32_t(source.GetWidth()) * source.GetHeight();
+  const uint8_t* in = source.GetPixels().Get();
+  uint16_t* out = pixels.Pixels16();
+  const uint8_t* map = GraphicsState.ThemeMaps[GraphicsState.ColourTheme & 3];
+  for (int32_t i = 0; i < count; ++i)
+    out[i] = GraphicsState.CurrentBank[in[i] < kColourIndexCount ? map[in[i]] : 0];
+}
+
+}  // namespace
+
+tBitmap8::tBitmap8(uint32_t packedSize, const uint8_t* pixels)
+    : Pixels(const_cast<uint8_t*>(pixels)), Width(WidthOf(packedSize)), Height(HeightOf(packedSize)) {}
+tBitmap8::tBitmap8(uint32_t packedSize, const tRef<uint8_t>& pixels)
+    : Pixels(pixels), Width(WidthOf(packedSize)), Height(HeightOf(packedSize)) {}
+
+void tBitmap8::SetSize(uint32_t packedSize) {
+  Width = WidthOf(packedSize);
+  Height = HeightOf(packedSize);
+  if (Width > 0 && Height > 0) {
+    if (!Pixels.Create(int32_t(Width) * Height)) Width = Height = 0;
+  } else {
+    Pixels = nullptr;
+  }
+}
+
+tBitmap16::tBitmap16(uint32_t packedSize, const uint16_t* pixels)
+    : Pixels(const_cast<uint16_t*>(pixels)), Width(WidthOf(packedSize)), Height(HeightOf(packedSize)) {}
+tBitmap16::tBitmap16(uint32_t packedSize, const tRef<uint16_t>& pixels)
+    : Pixels(pixels), Width(WidthOf(packedSize)), Height(HeightOf(packedSize)) {}
+
+void tBitmap16::SetSize(uint32_t packedSize) {
+  Width = WidthOf(packedSize);
+  Height = HeightOf(packedSize);
+  if (Width > 0 && Height > 0) {
+    if (!Pixels.Create(int32_t(Width) * Height)) Width = Height = 0;
+  } else {
+    Pixels = nullptr;
+  }
+}
+
+int32_t tImageSet::EntryCount() const {
+  tStoreLock lock;
+  return static_cast<int32_t>(Images.size());
+}
+
+int32_t tImageSet::AliasCount() const {
+  tStoreLock lock;
+  return static_cast<int32_t>(Aliases.size());
+}
+
+tImageEntry tImageSet::EntryAt(int32_t index) const {
+  tStoreLock lock;
+  tImageEntry copy;
+  if (index >= 0 && index < int32_t(Images.size())) copy = Images[size_t(index)];
+  return copy;
+}
+
+void tImageSet::Reserve(int32_t images, int32_t aliases) {
+  tStoreLock lock;
+  if (images > int32_t(Images.size())) Images.resize(size_t(images));
+  if (aliases > int32_t(Aliases.size())) Aliases.resize(size_t(aliases), kNoImageNumber);
+}
+
+bool tImageSet::SetEntry(int32_t index, const tImageEntry& entry) {
+  tStoreLock lock;
+  const bool inside = index >= 0 && index < int32_t(Images.size());
+  if (inside) Images[size_t(index)] = entry;
+  return inside;
+}
+
+void tImageSet::Clear() {
+  tStoreLock lock;
+  Images.clear();
+  Aliases.clear();
+}
+
+bool tImageSet::Resolve(int32_t number, tImageEntry& entry) const {
+  tStoreLock lock;
+  // An alias may name another alias; the chain is bounded so that a loop of
+  // aliases cannot hang the drawing task.
+  for (int32_t hops = 0; hops <= kAliasNumberCount; ++hops) {
+    if (number >= 0 && number < int32_t(Images.size())) {
+      if (!Images[size_t(number)].Pixels.HasPixels()) return false;
+      entry = Images[size_t(number)];
+      return true;
+    }
+    const int32_t alias = number - kFirstAliasNumber;
+    if (alias < 0 || alias >= int32_t(Aliases.size())) return false;
+    number = Aliases[size_t(alias)];
+    if (number == kNoImageNumber) return false;
+  }
+  return false;
+}
+
+tImageSet* GetImageSet(int32_t row) { return row >= 0 && row < kImageSetCount ? &ImageStore[row] : nullptr; }
+
+tImageSet& BuiltInImageSet() { return ImageStore[0]; }
+
+int32_t ReserveImageSet(int32_t set, int32_t images, int32_t aliases) {
+  tImageSet* target = GetImageSet(set);
+  if (!target) return 1;
+  target->Reserve(images, aliases);
+  return 0;
+}
+
+namespace {
+
+// Checks the set and the number and makes a fresh entry of the bitmap's
+// size; the caller fills its pixels.
+int32_t BeginImage(int32_t set, int32_t image, int16_t width, int16_t height, uint32_t hotSpot, tImageEntry& entry) {
+  tImageSet* target = GetImageSet(set);
+  if (!target) return 2;
+  if (image < 0 || image >= target->EntryCount()) return 1;
+  entry.Transparent = kImageTransparentValue;
+  if (width > 0 && height > 0) entry.Pixels.SetSize(PackSize(width, height), 1, 0);
+  entry.HotSpotX = static_cast<int16_t>(hotSpot & 0xFFFF);
+  entry.HotSpotY = static_cast<int16_t>(hotSpot >> 16);
+  return 0;
+}
+
+}  // namespace
+
+int32_t SetImage8(int32_t set, int32_t image, const tBitmap8& bitmap, uint32_t hotSpot) {
+  tStoreLock lock;
+  tImageEntry entry;
+  const int32_t result = BeginImage(set, image, bitmap.GetWidth(), bitmap.GetHeight(), hotSpot, entry);
+  if (result != 0 || bitmap.IsEmpty() || !entry.Pixels.HasPixels()) return result;
+  const int32_t count = int32_t(bitmap.GetWidth()) * bitmap.GetHeight();
+  const uint8_t* in = bitmap.GetPixels().Get();
+  uint16_t* out = entry.Pixels.Pixels16();
+  for (int32_t i = 0; i < count; ++i) out[i] = GraphicsState.CurrentBank[in[i]];
+  ImageStore[set].SetEntry(image, entry);
+  return 0;
+}
+
+int32_t SetImage16(int32_t set, int32_t image, const tBitmap16& bitmap, uint32_t hotSpot) {
+  tStoreLock lock;
+  tImageEntry entry;
+  const int32_t result = BeginImage(set, image, bitmap.GetWidth(), bitmap.GetHeight(), hotSpot, entry);
+  if (result != 0 || bitmap.IsEmpty() || !entry.Pixels.HasPixels()) return result;
+  const int32_t count = int32_t(bitmap.GetWidth()) * bitmap.GetHeight();
+  const uint16_t* in = bitmap.GetPixels().Get();
+  std::copy(in, in + count, entry.Pixels.Pixels16());
+  ImageStore[set].SetEntry(image, entry);
+  return 0;
+}
+
+int32_t SetImage8Indexed(int32_t set, int32_t image, const tBitmap8& bitmap, uint32_t hotSpot) {
+  tStoreLock lock;
+  tImageEntry entry;
+  const int32_t result = BeginImage(set, image, bitmap.GetWidth(), bitmap.GetHeight(), hotSpot, entry);
+  if (result != 0) return result;
+  entry.Source = bitmap;
+  if (!bitmap.IsEmpty() && entry.Pixels.HasPixels()) ConvertIndexed(bitmap, entry.Pixels);
+  ImageStore[set].SetEntry(image, entry);
+  return 0;
+}
+
+int32_t SetImageAlias(int32_t set, int32_t image, int32_t alias) {
+  tStoreLock lock;
+  tImageSet* target = GetImageSet(set);
+  if (!target) return 3;
+  const int32_t k = alias - kFirstAliasNumber;
+  if (k < 0 || k >= int32_t(target->Aliases.size())) return 1;
+  if (image < 0 || image >= int32_t(target->Images.size())) return 2;
+  target->Aliases[size_t(k)] = image;
+  return 0;
+}
+
+int32_t GetImageSize(int32_t set, int32_t image, int16_t& width, int16_t& height) {
+  tStoreLock lock;
+  width = height = 0;
+  tImageSet* target = GetImageSet(set);
+  if (!target) return 2;
+  for (int32_t hops = 0; hops <= kAliasNumberCount; ++hops) {
+    if (image >= 0 && image < int32_t(target->Images.size()) && target->Images[size_t(image)].Pixels.HasPixels()) {
+      target->Images[size_t(image)].Pixels.GetSize(width, height);
+      return 0;
+    }
+    const int32_t k = image - kFirstAliasNumber;
+    if (k < 0 || k >= kAliasNumberCount || k >= int32_t(target->Aliases.size())) return 1;
+    image = target->Aliases[size_t(k)];
+  }
+  return 1;
+}
+
+void ClearImageSet(int32_t set) {
+  if (tImageSet* target = GetImageSet(set)) target->Clear();
+}
+
+void RebuildIndexedImages() {
+  tStoreLock lock;
+  for (tImageSet& set : ImageStore)
+    for (tImageEntry& entry : set.Images)
+      if (!entry.Source.IsEmpty() && entry.Pixels.HasPixels()) ConvertIndexed(entry.Source, entry.Pixels);
+}

@@ -1,0 +1,282 @@
+#pragma once
+// The drawing interface: built on a drawing routine's stack, aimed at a
+// resource's canvas with SetTarget, configured and drawn through, then let
+// go. It owns one reference to the canvas and one client reference of the
+// target id, and is never shared between tasks. Every operation does
+// nothing (and returns 0 or the empty value) without a canvas; the
+// operations marked "enabled only" also do nothing while the canvas's
+// drawing-enabled flag is clear. The package services of tInterfaceGraphics
+// run on the caller's task under the graphics lock.
+
+#include <cstdint>
+
+#include "graphics/Canvas.h"
+#include "graphics/FontServices.h"
+#include "graphics/GraphicsState.h"
+#include "graphics/ImageStore.h"
+#include "groups/ResourceID.h"
+#include "kernel/Ref.h"
+
+class tCriticalSection;
+
+// The lock held by canvas-to-canvas copies (and the sonar's history drawing).
+tCriticalSection& CanvasCopyLock();
+
+// The package-wide services of the graphics state; no fields.
+class tInterfaceGraphics {
+public:
+  // Canvas store, present and display.
+  int32_t CreateCanvas(const tShortPair& size, uint8_t maskFlag, int32_t& mode, uint8_t eightBit, tResourceID& id);
+  int32_t GetCanvasSize(const tResourceID& id, tShortPair& size);
+  int32_t Present(const tResourceID& id);
+  int32_t SetDisplayEnabled(uint8_t on, uint8_t notify) { return GraphicsState.SetDisplayEnabled(on, notify); }
+  int32_t GetDisplayEnabled(uint8_t& on) {
+    on = GraphicsState.GetDisplayEnabled();
+    return 0;
+  }
+  int32_t ToggleDisplayEnabled() {
+    GraphicsState.ToggleDisplayEnabled();
+    return 0;
+  }
+  int32_t SyncDisplay() {
+    GraphicsState.SyncDisplay();
+    return 0;
+  }
+  int32_t GetScreenGeometry(tScreenGeometry& geometry) { return GraphicsState.GetScreenGeometry(geometry); }
+  int32_t LoadDisplaySettings(tDisplaySettings& record) { return GraphicsState.LoadDisplaySettings(record); }
+  int32_t SaveDisplaySettings(const tDisplaySettings& record, uint8_t flag) {
+    return GraphicsState.SaveDisplaySettings(record, flag);
+  }
+
+  // Colours.
+  int32_t SetColourIndexMap(int32_t index, uint8_t entry) { return GraphicsState.SetColourIndexMap(index, entry); }
+  int32_t GetColourIndex(int32_t index, uint8_t& entry) { return GraphicsState.GetColourIndex(index, entry); }
+  int32_t SetPaletteMode(int32_t mode) { return GraphicsState.SetPaletteMode(mode); }
+  int32_t GetPaletteMode(int32_t& mode) { return GraphicsState.GetPaletteMode(mode); }
+  uint16_t SetColourTableEntry(uint8_t entry, uint8_t red, uint8_t green, uint8_t blue) {
+    return GraphicsState.SetColourTableEntry(entry, red, green, blue);
+  }
+  int32_t GetPaletteColour(uint8_t value, uint8_t& red, uint8_t& green, uint8_t& blue) {
+    return ::GetPaletteColour(value, red, green, blue);
+  }
+  int32_t LoadCustomColourMap(tCustomColourMap& record) { return GraphicsState.LoadCustomColourMap(record); }
+  int32_t SaveCustomColourMap(const tCustomColourMap& record) { return GraphicsState.SaveCustomColourMap(record); }
+
+  // Fonts and text measuring.
+  int32_t GetFontMetrics(int32_t fontId, int16_t& lineHeight, int16_t& topOffset, int16_t& pixelSize,
+                         int16_t& outlineWidth) {
+    return ::GetFontMetrics(fontId, lineHeight, topOffset, pixelSize, outlineWidth);
+  }
+  int32_t GetTextWidth(int32_t fontId, const tString& text, bool outline, tShortPair& size) {
+    return ::GetTextWidth(fontId, text, outline, size);
+  }
+  int32_t GetTextWidthFixedDigits(int32_t fontId, const tString& text, bool outline, tShortPair& size) {
+    return ::GetTextWidthFixedDigits(fontId, text, outline, size);
+  }
+  int32_t GetTextRangeExtent(int32_t fontId, const tString& text, int32_t first, int32_t last, tShortPair& size,
+                             int16_t& startX, int16_t& rangeWidth) {
+    return ::GetTextRangeExtent(fontId, text, first, last, size, startX, rangeWidth);
+  }
+  int32_t WrapText(int32_t fontId, const tString& text, int16_t width, tString& outText, tShortPair& size) {
+    return ::WrapText(fontId, text, width, outText, size);
+  }
+  int32_t WrapTextLines(int32_t fontId, const tString& text, int16_t width, int32_t spare, int32_t& outFontId,
+                        tString& outText, tShortPair& size) {
+    return ::WrapTextLines(fontId, text, width, spare, outFontId, outText, size);
+  }
+  int32_t FitText(int32_t fontId, const tString& text, int16_t width, int16_t height, bool wrap, int32_t& outFontId,
+                  tString& outText, tShortPair& size) {
+    return ::FitText(fontId, text, width, height, wrap, outFontId, outText, size);
+  }
+  int32_t FitTitleFont(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e) { return ::FitTitleFont(a, b, c, d, e); }
+
+  // Image store.
+  int32_t ReserveImageSet(int32_t set, int32_t images, int32_t aliases) { return ::ReserveImageSet(set, images, aliases); }
+  int32_t SetImage8(int32_t set, int32_t image, const tBitmap8& bitmap, uint32_t hotSpot) {
+    return ::SetImage8(set, image, bitmap, hotSpot);
+  }
+  int32_t SetImage16(int32_t set, int32_t image, const tBitmap16& bitmap, uint32_t hotSpot) {
+    return ::SetImage16(set, image, bitmap, hotSpot);
+  }
+  int32_t SetImage8Indexed(int32_t set, int32_t image, const tBitmap8& bitmap, uint32_t hotSpot) {
+    return ::SetImage8Indexed(set, image, bitmap, hotSpot);
+  }
+  int32_t SetImageAlias(int32_t set, int32_t image, int32_t alias) { return ::SetImageAlias(set, image, alias); }
+  int32_t GetImageSize(int32_t set, int32_t image, tShortPair& size) {
+    return ::GetImageSize(set, image, size.first, size.second);
+  }
+  int32_t ClearImageSet(int32_t set) {
+    ::ClearImageSet(set);
+    return 0;
+  }
+};
+
+// The drawing interface's base: the target and its canvas.
+class tGraphicStream {
+public:
+  tGraphicStream() = default;
+  virtual ~tGraphicStream() = default;
+  tGraphicStream(const tGraphicStream&) = delete;
+  tGraphicStream& operator=(const tGraphicStream&) = delete;
+
+protected:
+  // Declared in this order so that the canvas reference goes before the
+  // target (whose last client may release the resource).
+  tResourceID Target;
+  tRef<tCanvas> Canvas;
+};
+
+class tPackageGraphics : public tGraphicStream, public tInterfaceGraphics {
+public:
+  tPackageGraphics() = default;
+  // Aimed straight at a canvas without a resource id (the screen).
+  explicit tPackageGraphics(const tRef<tCanvas>& canvas) { Canvas = canvas; }
+  ~tPackageGraphics() override = default;
+
+  // Target.
+  int32_t SetTarget(const tResourceID& id);
+  int32_t GetTarget(tResourceID& id) const {
+    id = Target;
+    return 0;
+  }
+  int32_t GetTargetSize(tShortPair& size);
+  void SetCanvasEnabled(uint8_t enabled) {
+    if (Canvas) Canvas->Enabled = enabled;
+  }
+  using tInterfaceGraphics::Present;
+  int32_t Present();
+  void SetCanvas(const tRef<tCanvas>& canvas) { Canvas = canvas; }
+  tCanvas* GetCanvas() const { return Canvas.Get(); }
+
+  // Canvas state.
+  void SetColour(int32_t slot, int32_t index) {
+    if (Canvas) Canvas->SetColourByIndex(slot, index);
+  }
+  void SetColourDirect(int32_t slot, int32_t entry) {
+    if (Canvas) Canvas->SetColourDirect(slot, entry & 0xFF);
+  }
+  void SelectFont(int32_t fontId) {
+    if (Canvas) Canvas->SelectFont(fontId);
+  }
+  int32_t GetFont() const { return Canvas ? Canvas->GetFontId() : 0; }
+  void SelectImageSet(int32_t set) {
+    if (Canvas && set >= 0) Canvas->SelectImageSet(uint32_t(set));
+  }
+  void SetFillPattern(int32_t image) {
+    if (Canvas) Canvas->SetFillPattern(image);
+  }
+  void SetLineStyle(uint32_t pattern, int32_t length) {
+    if (Canvas) Canvas->SetLineStyle(pattern, length);
+  }
+  void SetLineWidth(int32_t width) {
+    if (Canvas) Canvas->SetLineWidth(width);
+  }
+  void SetLineOffset(int32_t offset) {
+    if (Canvas) Canvas->SetLineOffset(offset);
+  }
+  void SetClipRect(const tRect& rect) {
+    if (Canvas) Canvas->SetClipRect(rect);
+  }
+  void SaveState() {
+    if (Canvas) Canvas->PushState();
+  }
+  void RestoreState() {
+    if (Canvas) Canvas->PopState();
+  }
+
+  // Lines, spans and shapes.
+  void PutPixel(int32_t x, int32_t y) {
+    if (Canvas) Canvas->PutPixel(x, y);
+  }
+  void DrawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t style, bool clip, int32_t weight = 0);
+  void DrawVerticalSpan(int32_t x, int32_t y1, int32_t y2) {
+    if (Canvas) Canvas->DrawVerticalSpan(x, y1, y2);
+  }
+  void DrawHorizontalSpan(int32_t x1, int32_t x2, int32_t y) {
+    if (Canvas) Canvas->DrawHorizontalSpan(x1, y, x2);
+  }
+  void DrawVerticalLineClipped(int32_t x, int32_t y1, int32_t y2) {
+    if (Canvas) Canvas->DrawVerticalSpanClipped(x, y1, y2);
+  }
+  void DrawHorizontalLineClipped(int32_t x1, int32_t x2, int32_t y) {
+    if (Canvas) Canvas->DrawHorizontalSpanClipped(x1, y, x2);
+  }
+  void FillRowCentred(int32_t x1, int32_t y, int32_t x2, int32_t x3) {
+    if (Canvas) Canvas->FillRowCentred(x1, y, x2, x3);
+  }
+  void DrawBox(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t style, int32_t spare = 0) {
+    if (Canvas) Canvas->DrawBox(x1, y1, x2, y2, style, spare);
+  }
+  void DrawCircle(int32_t cx, int32_t cy, int32_t radius, int32_t style) {
+    if (Canvas) Canvas->DrawCircle(cx, cy, radius, style);
+  }
+  void DrawEllipse(int32_t cx, int32_t cy, int32_t rx, int32_t ry, int32_t style);
+  void DrawArcSegment(int32_t cx, int32_t cy, int32_t r1, int32_t r2, int32_t angle1, int32_t angle2) {
+    if (Canvas) Canvas->DrawArcSegment(cx, cy, r1, r2, angle1, angle2);
+  }
+  // The points as packed pairs (x low, y high); the fourth and fifth
+  // arguments reach the canvas exchanged.
+  void DrawTriangle(uint32_t p0, uint32_t p1, uint32_t p2, int32_t style, int32_t scale, int32_t angle,
+                    uint32_t centre = 0, int32_t weight = 0);
+
+  // Polygons.
+  void BeginPolygon() {
+    if (Canvas) Canvas->BeginPolygon();
+  }
+  void SetFillMode(int32_t mode) {
+    if (Canvas) Canvas->SetFillMode(mode);
+  }
+  void PolygonLineTo(int32_t x, int32_t y) {
+    if (Canvas) Canvas->PolygonLineTo(x, y);
+  }
+  void ClosePolygon() {
+    if (Canvas) Canvas->ClosePolygon();
+  }
+  void FillPolygon() {
+    if (Canvas) Canvas->FillPolygon();
+  }
+
+  // Text (a non-zero monospace byte adds flag 0x8000).
+  int32_t DrawText(int32_t x, int32_t y, const tString& text, uint32_t flags, int32_t angle, uint8_t monospace = 0) {
+    return Canvas ? Canvas->DrawTextEx(x, y, flags, angle, text, monospace != 0) : 0;
+  }
+  int16_t DrawTextInRect(const tString& text, int32_t width, int32_t fontId) {
+    return Canvas ? Canvas->DrawTextInRect(text, width, fontId, false) : 0;
+  }
+  void DrawTextRange(const tShortPair& point, uint32_t flags, const tString& text, int32_t first, int32_t last,
+                     int32_t topExtension, int32_t bottomExtension, bool box) {
+    if (Canvas) Canvas->DrawTextRange(point.first, point.second, first, last, flags, text, topExtension, bottomExtension, false);
+  }
+  void DrawTextRangeCaret(const tShortPair& point, uint32_t flags, const tString& text, int32_t first, int32_t last,
+                          int32_t topExtension, int32_t bottomExtension, bool box) {
+    if (Canvas) Canvas->DrawTextRange(point.first, point.second, first, last, flags, text, topExtension, bottomExtension, true);
+  }
+
+  // Images and bitmaps.
+  tRect DrawImage(int32_t x, int32_t y, int32_t image, bool centre = false, bool halo = false) {
+    return Canvas ? Canvas->DrawImage(x, y, image, centre, halo) : tRect{};
+  }
+  void DrawImageWrapped(const tShortPair& point, int32_t image);
+  // Copies a 16-bit pixel buffer with its top-left corner at (x, y), cut to
+  // the clip rectangle; with the transparent flag 254 and 253 are skipped
+  // like 255.
+  void DrawBitmap(int32_t x, int32_t y, const tPixelBuffer& image, bool transparent, int32_t flags);
+  void DrawBitmapScaled(int32_t x1, int32_t y1, int32_t x2, int32_t y2, const tPixelBuffer& image);
+  void FillMirroredRing(int32_t cx, int32_t cy, const uint8_t* runs, int32_t width, int32_t rows,
+                        const uint8_t* colours, int32_t length) {
+    if (Canvas) Canvas->FillMirroredRing(cx, cy, runs, width, rows, colours, length);
+  }
+
+  // Copies between and within canvases.
+  void CopyFromCanvas(const tShortPair& destination, const tResourceID& source, const tShortPair& sourcePoint,
+                      const tShortPair& size, bool transparent);
+  void CopyFromCanvasTiled(const tShortPair& destination, const tShortPair& size, const tResourceID& source,
+                           const tShortPair& offset, int32_t rowShift);
+  void ZoomRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t e, int32_t f, int32_t g, int32_t h);
+
+private:
+  bool Drawable() const { return Canvas && Canvas->Enabled; }
+};
+
+// The drawing interface of the screen; null until the screen canvas exists.
+extern tPackageGraphics* ScreenGraphics;

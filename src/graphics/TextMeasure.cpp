@@ -1,0 +1,273 @@
+#include "graphics/TextMeasure.h"
+
+#include <algorithm>
+#include <limits>
+#include <vector>
+
+#include "graphics/Canvas.h"
+#include "graphics/FontEngine.h"
+#include "graphics/TextFlags.h"
+#include "kernel/String.h"
+
+namespace {
+
+constexpr uint16_t kLineFeed = 0x000A;
+constexpr int32_t kLowestFittingFont = 14;
+
+int16_t Saturate16(int32_t v) {
+  return static_cast<int16_t>(std::clamp<int32_t>(v, std::numeric_limits<int16_t>::min(),
+                                                  std::numeric_limits<int16_t>::max()));
+}
+
+int32_t Advance(int32_t fontId, uint16_t code, uint32_t flags) {
+  return GetGlyphMetrics(fontId, code, flags & (kGlyphFixedDigits | kGlyphCondensed)).Advance;
+}
+
+// The next lower font id in use, or -1 when none is left above the floor.
+// Fonts not in use have no metrics: a text would "fit" them and vanish.
+int32_t NextLowerFont(int32_t fontId) {
+  for (int32_t id = fontId - 1; id >= kLowestFittingFont; --id)
+    if (IsFontIdInUse(id)) return id;
+  return -1;
+}
+
+}  // namespace
+
+int32_t WrappedLineAdvance(int32_t fontId) {
+  const tFontMetricsRecord m = GetFontMetricsRecord(fontId);
+  return m.lineHeight + m.descent - m.topOffset;
+}
+
+void MeasureText(int32_t fontId, const tString& text, int32_t& width, int32_t& height, bool ink, bool monospace,
+                 bool outline) {
+  const tFontMetricsRecord m = GetFontMetricsRecord(fontId);
+  const tDigitMetrics digits = GetDigitMetrics(fontId);
+  const uint32_t flags = monospace ? kGlyphFixedDigits : 0;
+  int32_t e = monospace ? digits.LineHeight : ink ? 0 : m.lineHeight;
+  const int32_t d = outline ? 2 * m.outlineWidth : 0;
+  int32_t widest = 0, line = 0;
+  for (int32_t i = 0; i < text.Length(); ++i) {
+    const uint16_t c = text.CodeAt(i);
+    if (c == 0) continue;
+    if (c == kLineFeed) {
+      e += monospace ? digits.LineHeight + m.descent : m.lineHeight + m.descent - m.topOffset;
+      widest = std::max(widest, line);
+      line = 0;
+      continue;
+    }
+    const tGlyphMetrics g = GetGlyphMetrics(fontId, c, flags);
+    line += g.Advance + m.characterSpacing + d;
+    if (ink) e = std::max<int32_t>(e, g.Height + std::max(0, m.topOffset - g.Top));
+  }
+  widest = std::max(widest, line);
+  width = std::max(0, widest - m.characterSpacing);
+  height = e + d;
+}
+
+void MeasureTextWidth(int32_t fontId, const tString& text, tShortPair& size, bool monospace, bool outline) {
+  int32_t w = 0, h = 0;
+  MeasureText(fontId, text, w, h, false, monospace, outline);
+  size = {Saturate16(w), Saturate16(h)};
+}
+
+void MeasureTextInk(int32_t fontId, const tString& text, bool outline, tShortPair& size) {
+  int32_t w = 0, h = 0;
+  MeasureText(fontId, text, w, h, true, false, outline);
+  size = {Saturate16(w), Saturate16(h)};
+}
+
+void MeasureTextRange(int32_t fontId, int32_t first, int32_t last, const tString& text, tShortPair& size,
+                      int16_t& range, int16_t& start) {
+  const tFontMetricsRecord m = GetFontMetricsRecord(fontId);
+  int32_t widest = 0, line = 0, e = m.lineHeight;
+  int32_t startX = 0, endX = 0;
+  bool startSeen = false;
+  for (int32_t i = 0; i < text.Length(); ++i) {
+    const uint16_t c = text.CodeAt(i);
+    if (i == first) {
+      startX = line;
+      startSeen = true;
+    }
+    if (c == kLineFeed) {
+      e += m.lineHeight + m.descent - m.topOffset;
+      widest = std::max(widest, line);
+      line = 0;
+    } else if (c != 0) {
+      line += GetGlyphMetrics(fontId, c, 0).Advance + m.characterSpacing;
+    }
+    if (i == last) endX = line;
+  }
+  widest = std::max(widest, line);
+  if (!startSeen) startX = line;  // first at or past the end: the caret after the text
+  if (last < first || last >= text.Length()) endX = startX;
+  size = {Saturate16(std::max(0, widest - m.characterSpacing)), Saturate16(e)};
+  start = Saturate16(startX);
+  range = Saturate16(std::max(0, endX - startX));
+}
+
+void WrapTextToWidth(int32_t fontId, tString& text, int32_t width, tShortPair& size) {
+  const tFontMetricsRecord m = GetFontMetricsRecord(fontId);
+  std::vector<uint16_t> out;
+  std::vector<int32_t> advances;  // per unit of out, for re-measuring a carried word
+  out.reserve(static_cast<size_t>(text.Length()) + 16);
+  int32_t lineStart = 0;       // index in out of the current line's first unit
+  int32_t lineWidth = 0;
+  int32_t breakAt = -1;        // index in out of the last space or hyphen on this line
+  int32_t widest = 0, lines = 1;
+
+  auto endLineBefore = [&](int32_t index, bool dropUnitAtIndex) {
+    // A line break at index: the space there is dropped, else inserted.
+    int32_t w = 0;
+    for (int32_t i = lineStart; i < index; ++i) w += advances[static_cast<size_t>(i)];
+    widest = std::max(widest, w);
+    if (dropUnitAtIndex) {
+      out[static_cast<size_t>(index)] = kLineFeed;
+      advances[static_cast<size_t>(index)] = 0;
+    } else {
+      out.insert(out.begin() + index, kLineFeed);
+      advances.insert(advances.begin() + index, 0);
+    }
+    lineStart = index + 1;
+    lineWidth = 0;
+    for (size_t i = static_cast<size_t>(lineStart); i < out.size(); ++i) lineWidth += advances[i];
+    breakAt = -1;
+    ++lines;
+  };
+
+  for (int32_t i = 0; i < text.Length(); ++i) {
+    const uint16_t c = text.CodeAt(i);
+    if (c == kLineFeed) {
+      widest = std::max(widest, lineWidth);
+      out.push_back(c);
+      advances.push_back(0);
+      lineStart = static_cast<int32_t>(out.size());
+      lineWidth = 0;
+      breakAt = -1;
+      ++lines;
+      continue;
+    }
+    const int32_t adv = c == 0 ? 0 : GetGlyphMetrics(fontId, c, 0).Advance + m.characterSpacing;
+    while (lineWidth + adv > width && static_cast<int32_t>(out.size()) > lineStart) {
+      if (c == ' ') {
+        // The space that would pass the width becomes the break itself.
+        out.push_back(' ');
+        advances.push_back(0);
+        endLineBefore(static_cast<int32_t>(out.size()) - 1, true);
+        goto nextUnit;
+      }
+      if (breakAt >= lineStart) {
+        if (out[static_cast<size_t>(breakAt)] == ' ')
+          endLineBefore(breakAt, true);
+        else
+          endLineBefore(breakAt + 1, false);  // the hyphen stays at the end of its line
+        continue;
+      }
+      endLineBefore(static_cast<int32_t>(out.size()), false);  // a word wider than the width
+    }
+    out.push_back(c);
+    advances.push_back(adv);
+    lineWidth += adv;
+    if (c == ' ' || c == '-') breakAt = static_cast<int32_t>(out.size()) - 1;
+  nextUnit:;
+  }
+  widest = std::max(widest, lineWidth);
+
+  tString result;
+  result.Reserve(static_cast<int32_t>(out.size()));
+  for (uint16_t c : out) result.AppendUnit(MakeUnit(c));
+  result.SetShapedFlag(text.GetShapedFlag());
+  text = result;
+  size = {Saturate16(std::max(0, widest - m.characterSpacing)),
+          Saturate16(text.IsEmpty() ? 0 : lines * (m.lineHeight + m.descent - m.topOffset))};
+}
+
+int32_t FitTextToWidth(int32_t fontId, const tString& text, int32_t width, int32_t height, bool wrap,
+                       int32_t& outFontId, tString& outText, tShortPair& size) {
+  int32_t font = fontId;
+  MeasureTextWidth(font, text, size, false, false);
+  while (size.first > width) {
+    const int32_t lower = NextLowerFont(font);
+    if (lower < 0) break;
+    font = lower;
+    MeasureTextWidth(font, text, size, false, false);
+  }
+  if (size.first <= width || !wrap) {
+    outFontId = font;
+    outText = text;
+    return 0;
+  }
+  font = fontId;
+  tString wrapped(text);
+  WrapTextToWidth(font, wrapped, width, size);
+  while (size.first > width || size.second > height) {
+    const int32_t lower = NextLowerFont(font);
+    if (lower < 0) break;
+    font = lower;
+    wrapped = text;
+    WrapTextToWidth(font, wrapped, width, size);
+  }
+  outFontId = font;
+  outText = wrapped;
+  return 0;
+}
+
+int32_t tCanvas::MeasureTextInFont(const tString& text, int32_t spare, uint32_t flags) {
+  int32_t sum = 0;
+  for (int32_t i = 0; i < text.Length(); ++i) {
+    const uint16_t c = text.CodeAt(i);
+    if (c == 0 || c == kLineFeed || !FontHasGlyph(FontId, c)) continue;
+    sum += Advance(FontId, c, flags);
+  }
+  return sum;
+}
+
+int32_t tCanvas::WrapTextInCanvasFont(tString& text, int32_t width, uint32_t flags) {
+  const tFontMetricsRecord& m = State.FontMetrics;
+  const int32_t lineHeight = (flags & kTextMonospace) ? m.pixelSize : m.lineHeight;
+  const int32_t n = text.Length();
+  if (n == 0) return 0;
+  std::vector<uint16_t> out;
+  out.reserve(static_cast<size_t>(n) + 16);
+  int32_t height = lineHeight, line = 0;
+  auto unitWidth = [&](uint16_t c) { return Advance(FontId, c, flags) + m.characterSpacing; };
+  auto newLine = [&] {
+    out.push_back(kLineFeed);
+    height += lineHeight;
+    line = 0;
+  };
+
+  int32_t i = 0;
+  while (i < n) {
+    const uint16_t c = text.CodeAt(i);
+    if (c == kLineFeed) {
+      newLine();
+      ++i;
+      continue;
+    }
+    if (c == ' ') {
+      out.push_back(c);
+      line += unitWidth(c);
+      ++i;
+      continue;
+    }
+    // A word: up to the next space or line break.
+    int32_t end = i, wordWidth = 0;
+    while (end < n && text.CodeAt(end) != ' ' && text.CodeAt(end) != kLineFeed) wordWidth += unitWidth(text.CodeAt(end++));
+    if (line > 0 && line + wordWidth > width && wordWidth <= width) newLine();
+    for (int32_t j = i; j < end; ++j) {
+      const uint16_t u = text.CodeAt(j);
+      const int32_t w = unitWidth(u);
+      // A word wider than the width is split at the last unit that fits.
+      if (line > 0 && line + w > width && wordWidth > width) newLine();
+      out.push_back(u);
+      line += w;
+    }
+    i = end;
+  }
+  tString result;
+  result.Reserve(static_cast<int32_t>(out.size()));
+  for (uint16_t c : out) result.AppendUnit(MakeUnit(c));
+  result.SetShapedFlag(text.GetShapedFlag());
+  text = result;
+  return height;
+}

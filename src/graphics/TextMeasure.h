@@ -1,0 +1,36 @@
+#pragma once
+// Measuring, wrapping and fitting text by font id (no canvas needed). Any
+// task may call them; they read the font engine's metrics.
+
+#include <cstdint>
+
+#include "graphics/Rect.h"
+
+class tString;
+
+// Width of the widest line and the height of the text. Ink mode starts the
+// height at 0 and raises it to the glyphs' ink; monospace puts digits in the
+// font's cells; outline adds twice the outline width per glyph and once to
+// the height.
+void MeasureText(int32_t fontId, const tString& text, int32_t& width, int32_t& height, bool ink, bool monospace,
+                 bool outline);
+void MeasureTextWidth(int32_t fontId, const tString& text, tShortPair& size, bool monospace, bool outline);
+void MeasureTextInk(int32_t fontId, const tString& text, bool outline, tShortPair& size);
+// The whole size, the x where unit first begins (start) and the width from
+// there to the end of unit last (range).
+void MeasureTextRange(int32_t fontId, int32_t first, int32_t last, const tString& text, tShortPair& size,
+                      int16_t& range, int16_t& start);
+
+// Inserts line breaks so that no line passes the width (spaces and hyphens
+// are break opportunities; a word wider than the width is cut). size gets the
+// widest line and the block height.
+void WrapTextToWidth(int32_t fontId, tString& text, int32_t width, tShortPair& size);
+
+// Lowers the font id (to the next font in use, not below 14) until the text
+// fits the width; with the wrap flag wraps it and lowers the font until the
+// block fits width and height. Returns 0.
+int32_t FitTextToWidth(int32_t fontId, const tString& text, int32_t width, int32_t height, bool wrap,
+                       int32_t& outFontId, tString& outText, tShortPair& size);
+
+// Line advance of a block line in a font: line height + descent - top offset.
+int32_t WrappedLineAdvance(int32_t fontId);

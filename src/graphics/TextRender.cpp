@@ -1,0 +1,411 @@
+// The text renderer: effects, block layout and glyph compositing onto the
+// canvas. Glyphs are fetched under the font-engine lock and composited
+// outside it; a failing engine call ends the call (the fonts are then
+// unusable and later text takes the stroke font).
+
+#include <algorithm>
+#include <cmath>
+
+#include "graphics/Canvas.h"
+#include "graphics/FontEngine.h"
+#include "graphics/FontEngineInternal.h"
+#include "graphics/GlyphCache.h"
+#include "graphics/GlyphImage.h"
+#include "graphics/TextFlags.h"
+#include "graphics/TextMeasure.h"
+#include "kernel/Maths.h"
+#include "kernel/String.h"
+
+namespace {
+
+constexpr uint16_t kLineFeed = 0x000A;
+constexpr double kRadiansPerDegree = 3.14159265358979323846 / 180.0;
+
+// Coverage 0..255 as a weight 0..256, so that full coverage reaches the
+// colour exactly and none leaves the pixel as it was.
+inline int32_t Weight(int32_t v) { return v + (v >> 7); }
+
+// The three channels spread over 16-bit lanes of one 64-bit word, so that
+// old + (weight x (colour - old)) >> 8 runs on all of them at once; the
+// borrows between lanes cancel out, and the result equals the
+// channel-by-channel arithmetic exactly.
+inline uint64_t SpreadChannels(uint16_t p) {
+  return (p & 0x1Fu) | (uint64_t(p & 0x3E0u) << 11) | (uint64_t(p & 0x7C00u) << 22);
+}
+inline uint16_t GatherChannels(uint64_t x) {
+  return static_cast<uint16_t>((x & 0x1F) | ((x >> 11) & 0x3E0) | ((x >> 22) & 0x7C00));
+}
+inline uint16_t Blend(uint16_t old, uint64_t spreadColour, int32_t weight) {
+  const uint64_t x = SpreadChannels(old);
+  return GatherChannels(x + (((spreadColour - x) * uint64_t(weight)) >> 8));
+}
+
+// Outline first, then the glyph over it, per channel.
+inline int32_t OutlineChannel(int32_t old, int32_t outline, int32_t text, int32_t o, int32_t g) {
+  const int32_t u = old * 256 + o * (outline - old);
+  return (u + (text - (u >> 8)) * g) >> 8;
+}
+
+struct tClip {
+  int32_t X1, Y1, X2, Y2;
+};
+
+tClip ClipOf(const tCanvas& canvas) {
+  const tRect r = canvas.GetClipRect();
+  return {std::max<int32_t>(r.x1, 0), std::max<int32_t>(r.y1, 0), std::min<int32_t>(r.x2, canvas.GetWidth() - 1),
+          std::min<int32_t>(r.y2, canvas.GetHeight() - 1)};
+}
+
+void CompositeCoverage(tCanvas& canvas, int32_t x0, int32_t y0, const tCoverage& coverage, uint16_t colour) {
+  tPixelBuffer& pixels = canvas.GetPixels();
+  if (!pixels.HasPixels() || coverage.Bytes.empty()) return;
+  const tClip clip = ClipOf(canvas);
+  const int32_t xa = std::max(x0, clip.X1), xb = std::min(x0 + coverage.Width - 1, clip.X2);
+  const int32_t ya = std::max(y0, clip.Y1), yb = std::min(y0 + coverage.Rows - 1, clip.Y2);
+  if (xa > xb || ya > yb) return;
+  const int32_t pitch = pixels.GetPitch();
+  const uint8_t* const cover = coverage.Bytes.data();
+  if (pixels.IsEightBit()) {
+    uint8_t* const base = pixels.Pixels8();
+    for (int32_t y = ya; y <= yb; ++y) {
+      const uint8_t* src = cover + static_cast<size_t>(y - y0) * coverage.Width + (xa - x0);
+      uint8_t* dest = base + static_cast<ptrdiff_t>(y) * pitch + xa;
+      for (int32_t n = xb - xa + 1; n > 0; --n, ++src, ++dest)
+        if (*src >= 128) *dest = static_cast<uint8_t>(colour);
+    }
+    return;
+  }
+  uint16_t* const base = pixels.Pixels16();
+  const uint64_t spread = SpreadChannels(colour);
+  for (int32_t y = ya; y <= yb; ++y) {
+    const uint8_t* src = cover + static_cast<size_t>(y - y0) * coverage.Width + (xa - x0);
+    uint16_t* dest = base + static_cast<ptrdiff_t>(y) * pitch + xa;
+    // Branch-free: anti-aliased coverage defeats any prediction, and a
+    // weight of 0 leaves the pixel as it was anyway.
+    for (int32_t n = xb - xa + 1; n > 0; --n, ++src, ++dest) *dest = Blend(*dest, spread, Weight(*src));
+  }
+}
+
+void CompositeOutlined(tCanvas& canvas, int32_t x0, int32_t y0, const tGlyphEntry& entry, uint16_t outline,
+                       uint16_t text) {
+  tPixelBuffer& pixels = canvas.GetPixels();
+  if (!pixels.HasPixels() || entry.Pixels == nullptr) return;
+  const tClip clip = ClipOf(canvas);
+  const int32_t xa = std::max(x0, clip.X1), xb = std::min(x0 + entry.Width - 1, clip.X2);
+  const int32_t ya = std::max(y0, clip.Y1), yb = std::min(y0 + entry.Rows - 1, clip.Y2);
+  if (xa > xb || ya > yb) return;
+  const int32_t pitch = pixels.GetPitch();
+  const bool eightBit = pixels.IsEightBit();
+  const int32_t orr = (outline >> 10) & 31, og = (outline >> 5) & 31, ob = outline & 31;
+  const int32_t tr = (text >> 10) & 31, tg = (text >> 5) & 31, tb = text & 31;
+  for (int32_t y = ya; y <= yb; ++y) {
+    const uint16_t* src = entry.Pixels + static_cast<size_t>(y - y0) * entry.Width + (xa - x0);
+    if (eightBit) {
+      uint8_t* dest = pixels.Pixels8() + static_cast<ptrdiff_t>(y) * pitch + xa;
+      for (int32_t n = xb - xa + 1; n > 0; --n, ++src, ++dest) {
+        if ((*src >> 8) >= 128) *dest = static_cast<uint8_t>(text);
+        else if ((*src & 0xFF) >= 128) *dest = static_cast<uint8_t>(outline);
+      }
+      continue;
+    }
+    uint16_t* dest = pixels.Pixels16() + static_cast<ptrdiff_t>(y) * pitch + xa;
+    // Branch-free as the plain glyphs: zero weights leave the pixel alone.
+    for (int32_t n = xb - xa + 1; n > 0; --n, ++src, ++dest) {
+      const uint16_t word = *src;
+      const int32_t o = Weight(word & 0xFF), g = Weight(word >> 8);
+      const uint16_t p = *dest;
+      const int32_t r = (p >> 10) & 31, gr = (p >> 5) & 31, b = p & 31;
+      *dest = static_cast<uint16_t>(OutlineChannel(r, orr, tr, o, g) << 10 | OutlineChannel(gr, og, tg, o, g) << 5 |
+                                    OutlineChannel(b, ob, tb, o, g));
+    }
+  }
+}
+
+bool OnlyAdvances(uint16_t c) { return c <= 32 || c == 0x200B || c == 0x3000; }
+bool IsCellExempt(uint16_t c) { return c == ',' || c == '.' || c == ':'; }
+
+// Colour slot of the background-selection colours.
+int32_t SelectionSlot(uint32_t flags) {
+  const bool a = flags & kTextSelection10, b = flags & kTextShadow;
+  return a ? (b ? 15 : 12) : (b ? 14 : 10);
+}
+
+}  // namespace
+
+int32_t tCanvas::DrawTextEx(int32_t x, int32_t y, uint32_t flags, int32_t angle, const tString& text,
+                            bool monospace) {
+  if (monospace) flags |= kTextMonospace;
+  const uint16_t text1 = State.Colours[1], outline = State.Colours[2];
+  const uint16_t shadowText = State.Colours[3], shadow = State.Colours[4];
+  if (!(flags & kTextShadow) || (flags & kTextSelectionColour)) {
+    DrawTextBlock(x, y, flags, angle, text, text1);
+    // The outlined pass of a turned text drew emboldened glyphs in slot 2;
+    // the glyphs themselves go over them.
+    if ((flags & kTextOutline) && angle != 0) DrawTextBlock(x, y, flags & ~kTextOutline, angle, text, text1);
+    return 0;
+  }
+  if (angle != 0) {
+    DrawTextBlock(x + 1, y + 1, flags, angle, text, shadow);
+    DrawTextBlock(x, y, flags, angle, text, shadowText);
+    return 0;
+  }
+  if ((flags & kTextOutline) && outline != kNoColour) {
+    DrawTextBlock(x + 1, y + 1, flags, 0, text, text1);
+    DrawTextBlock(x, y, flags, 0, text, text1);
+  }
+  DrawTextBlock(x + 1, y + 1, flags & ~kTextOutline, 0, text, shadow);
+  DrawTextBlock(x, y, flags & ~kTextOutline, 0, text, shadowText);
+  return 0;
+}
+
+int32_t tCanvas::DrawTextBlock(int32_t x, int32_t y, uint32_t flags, int32_t angle, const tString& text,
+                               uint16_t colour) {
+  if (!FontsUsable()) {
+    DrawStrokeText(x, y, flags, text, colour, (flags & kTextMonospace) != 0);
+    return 0;
+  }
+  tString prepared = PrepareTextForDisplay(text, false);
+  if (flags & kTextWrap) WrapTextInCanvasFont(prepared, State.ClipX2 - State.ClipX1, flags);
+
+  const tFontMetricsRecord m = State.FontMetrics;
+  const tDigitMetrics digits = GetDigitMetrics(FontId);
+  const bool mono = flags & kTextMonospace;
+  int32_t widths[kMaxLineWidths] = {};
+  int32_t blockWidth = 0, blockHeight = 0;
+  if (flags != 0 && !prepared.IsEmpty()) {
+    const int32_t lineUnit = mono ? digits.LineHeight + m.descent : m.lineHeight;
+    const uint32_t glyphFlags = flags & (kGlyphFixedDigits | kGlyphCondensed);
+    int32_t line = 0, width = 0;
+    blockHeight = lineUnit;
+    for (int32_t i = 0; i < prepared.Length(); ++i) {
+      const uint16_t c = prepared.CodeAt(i);
+      if (c == kLineFeed) {
+        widths[std::min(line, kMaxLineWidths - 1)] = width;
+        blockWidth = std::max(blockWidth, width);
+        ++line;
+        width = 0;
+        blockHeight += lineUnit;
+      } else if (c != 0) {
+        width += GetGlyphMetrics(FontId, c, glyphFlags).Advance;
+      }
+    }
+    widths[std::min(line, kMaxLineWidths - 1)] = width;
+    blockWidth = std::max(blockWidth, width);
+  }
+
+  int32_t top = y;
+  if (flags & kTextCentreVertically) {
+    if (y - blockHeight / 2 >= 0) top = y - blockHeight / 2;
+  }
+  if (flags & kTextBottomAlign) top += 1 - blockHeight;
+  const int32_t ascent = m.pixelSize + m.topOffset;
+  if (flags & kTextBaselineBottom) top += (mono ? 1 : m.lineHeight - ascent + 1) - blockHeight;
+  if (flags & kTextBaselineMiddle) top -= (2 * m.topOffset + blockHeight + m.pixelSize - m.lineHeight) >> 1;
+  if (flags & kTextBaselineTop) top -= m.topOffset;
+  int32_t start = x;
+  if (flags & kTextRightAlign) start = x - widths[0] + 1;
+
+  if (flags & kTextSelectionColour) colour = State.Colours[SelectionSlot(flags)];
+  if ((flags & kTextOutline) && angle != 0) colour = State.Colours[2];
+
+  int32_t penX = start, penY = top;
+  if (angle != 0) {
+    const double a = angle * kRadiansPerDegree;
+    const double c = CachedCos(a), s = CachedSin(a);
+    penX = static_cast<int32_t>((start - x) * c + x + (top - y) * s);
+    penY = static_cast<int32_t>((top - y) * c + y - (start - x) * s);
+  }
+
+  if (angle == 0 && !(flags & kTextOutline) && (flags & (kTextBox | kTextBoxWithGap))) {
+    const int32_t r1 = std::max<int32_t>(top, State.ClipY1), r2 = std::min<int32_t>(top + blockHeight, State.ClipY2);
+    int32_t c1, c2;
+    if (flags & kTextCentre) {
+      c1 = start - blockWidth / 2 - 2;
+      c2 = start + blockWidth / 2 + 1;
+    } else {
+      c1 = start;
+      c2 = start + blockWidth;
+    }
+    c1 -= 1 - m.outlineWidth;
+    c1 = std::max<int32_t>(c1, State.ClipX1);
+    c2 = std::min<int32_t>(c2, State.ClipX2);
+    if (r1 > r2 || c1 > c2) return 0;
+    if (c2 - c1 + 1 > 2 && r2 - r1 + 1 > 2)
+      DrawBox(c1, r1, c2, r2, State.Colours[0] == kNoColour ? 0 : 22, (flags & kTextBoxWithGap) ? 50 : 0);
+  }
+
+  DrawText(prepared, penX, penY, penX, flags, angle, widths, colour, -1);
+  return 0;
+}
+
+void tCanvas::DrawText(const tString& text, int32_t& x, int32_t& y, int32_t anchorX, uint32_t flags,
+                       int32_t angle, const int32_t* lineWidths, uint16_t colour, int32_t highlight) {
+  if (!FontsUsable()) {
+    DrawStrokeText(x, y, flags, text, colour, (flags & kTextMonospace) != 0);
+    return;
+  }
+  const int32_t font = FontId;
+  if (!IsFontIdInUse(font) || text.IsEmpty()) return;
+
+  int32_t cs = 1024, sn = 0;
+  if (angle != 0) {
+    const double a = angle * kRadiansPerDegree;
+    cs = static_cast<int32_t>(CachedCos(a) * 1024);
+    sn = static_cast<int32_t>(CachedSin(a) * 1024);
+  }
+  FontEngineLock.Enter();
+  const FT_Size size = LookupFontSize(font, GetFontFaceIndex(font));
+  const int32_t ascender = size != nullptr ? static_cast<int32_t>(size->metrics.ascender >> 6) : 0;
+  const int32_t depth = size != nullptr ? -static_cast<int32_t>(size->metrics.descender >> 6) : 0;
+  FontEngineLock.Leave();
+  if (size == nullptr) return;
+
+  const tFontMetricsRecord m = State.FontMetrics;
+  const tDigitMetrics digits = GetDigitMetrics(font);
+  const bool mono = flags & kTextMonospace;
+  const bool condensed = flags & kTextCondensed;
+  const int32_t cell = condensed ? digits.CondensedCellWidth : digits.CellWidth;
+  const int32_t lineAdvance = mono ? digits.LineHeight + m.descent : ascender + depth;
+  const int32_t baseline = mono ? digits.Top : m.pixelSize + m.topOffset;
+  const int32_t w0 = lineWidths != nullptr ? lineWidths[0] : 0;
+  const bool outlined = angle == 0 && (flags & kTextOutline) && State.Colours[2] != kNoColour;
+  const bool emboldenTurned = angle != 0 && (flags & kTextOutline);
+  const int32_t cos16 = IntCos(angle), sin16 = IntSin(angle);
+
+  int64_t X = int64_t(x) * 64, Y = int64_t(y) * 64;
+  int64_t startX = anchorX, startY = y;
+  if (flags & kTextCentre) {
+    if (angle == 0) {
+      X = (int64_t(x) - w0 / 2) * 64;
+    } else {
+      X = (int64_t(x) - (w0 / 2) * cs / 1024) * 64;
+      Y = (int64_t(w0 / 2) * sn / 1024 + y) * 64;
+    }
+  }
+
+  int32_t line = 0;
+  tGlyphRaster glyph;
+  for (int32_t i = 0; i < text.Length(); ++i) {
+    const uint16_t c = text.CodeAt(i);
+    if (c == 0) continue;
+    if (c == kLineFeed) {
+      ++line;
+      startX += int64_t(lineAdvance) * sn / 1024;
+      startY += int64_t(lineAdvance) * cs / 1024;
+      X = startX * 64;
+      Y = startY * 64;
+      const int32_t wi = lineWidths != nullptr ? lineWidths[std::min(line, kMaxLineWidths - 1)] : 0;
+      if (flags & kTextCentre) {
+        X -= int64_t(cs) * (wi / 2) / 16;
+        Y += int64_t(wi / 2) * sn / 16;
+      } else if (flags & kTextRightAlign) {
+        X += int64_t(w0 - wi) * cs / 16;
+        Y -= int64_t(w0 - wi) * sn / 16;
+      }
+      continue;
+    }
+
+    FontEngineLock.Enter();
+    const bool ok = angle == 0 ? RasterizeGlyph(font, c, glyph, nullptr)
+                               : RasterizeRotatedGlyph(font, c, cos16, sin16, emboldenTurned, glyph);
+    FontEngineLock.Leave();
+    if (!ok) break;
+
+    if (i == highlight) {
+      if (angle == 0) {
+        X += 256;
+      } else {
+        X += int64_t(cs) * 4 / 16;
+        Y -= int64_t(sn) * 4 / 16;
+      }
+    }
+
+    int32_t l = glyph.Left;
+    if (condensed && glyph.BearingX26 > 127) l -= l >> 1;
+    const bool centred = mono && !IsCellExempt(c);
+    if (centred) l = (cell - glyph.Width) >> 1;
+    int32_t t = glyph.Top;
+    if (mono && glyph.Height - t > digits.LineHeight - digits.Top) t = glyph.Height + digits.Top - digits.LineHeight;
+    int64_t advance = glyph.AdvanceX;
+    if (centred)
+      advance = int64_t(cell) * 64;
+    else if (condensed)
+      advance = int64_t(GetGlyphMetrics(font, c, kGlyphCondensed).Advance) * 64;
+
+    const int32_t penX = static_cast<int32_t>(X >> 6), penY = static_cast<int32_t>(Y >> 6);
+    if (!OnlyAdvances(c)) {
+      if (outlined) {
+        const tGlyphEntry* entry = GlyphCache().Lookup(*this, c, font);
+        if (entry != nullptr)
+          CompositeOutlined(*this, penX + l - 1, penY + baseline - t - 1, *entry, State.Colours[2], colour);
+        else
+          CompositeCoverage(*this, penX + l, penY + baseline - t, glyph.Coverage, colour);
+      } else if (angle == 0) {
+        CompositeCoverage(*this, penX + l, penY + baseline - t, glyph.Coverage, colour);
+      } else {
+        const int32_t shift = emboldenTurned ? 1 : 0;
+        CompositeCoverage(*this, baseline * sn / 1024 + glyph.Left + penX - shift,
+                          baseline * cs / 1024 + penY - glyph.Top - shift, glyph.Coverage, colour);
+      }
+    }
+    if (angle == 0) {
+      X += advance;
+      Y -= glyph.AdvanceY;
+    } else {
+      X += (advance * cs + int64_t(sn) * glyph.AdvanceY) / 1024;
+      Y += (int64_t(cs) * glyph.AdvanceY - advance * sn) / 1024;
+    }
+  }
+  x = static_cast<int32_t>(X >> 6);
+  y = static_cast<int32_t>(Y >> 6);
+}
+
+void tCanvas::DrawTextRange(int32_t x, int32_t y, int32_t first, int32_t last, uint32_t flags, const tString& text,
+                            int32_t topExtension, int32_t bottomExtension, bool caret) {
+  const tString prepared = PrepareTextForDisplay(text, false);
+  tShortPair size;
+  int16_t start = 0, range = 0;
+  MeasureTextRange(FontId, first, last, prepared, size, range, start);
+  const int32_t w = size.first, h = size.second;
+  const tFontMetricsRecord m = State.FontMetrics;
+  const bool mono = flags & kTextMonospace;
+
+  if (flags & kTextCentreVertically) {
+    if (y - h / 2 >= 0) y -= h / 2;
+  }
+  if (flags & kTextBottomAlign) y += 1 - h;
+  if (flags & kTextBaselineBottom) y += (mono ? 1 : m.lineHeight - (m.pixelSize + m.topOffset) + 1) - h;
+  if (flags & kTextBaselineMiddle) y -= (2 * m.topOffset + h + m.pixelSize - m.lineHeight) >> 1;
+  if (flags & kTextBaselineTop) {
+    y -= m.topOffset;
+    topExtension = std::max(0, topExtension - m.topOffset);
+  }
+  if (flags & kTextCentre) x -= w / 2;
+  else if (flags & kTextRightAlign) x += 1 - w;
+
+  if (x > State.ClipX2 || x + w - 1 < State.ClipX1 || y > State.ClipY2 || y + h - 1 < State.ClipY1) return;
+
+  const int32_t r1 = std::max<int32_t>(y - topExtension, State.ClipY1);
+  const int32_t r2 = std::min<int32_t>(y + h - 1 + bottomExtension, State.ClipY2);
+  int32_t c1 = caret ? x + start : x + start + 4;
+  int32_t c2 = caret ? x + start + 3 : x + start + range + 3;
+  c1 = std::max<int32_t>(c1, State.ClipX1);
+  c2 = std::min<int32_t>(c2, State.ClipX2);
+  if (r1 <= r2 && c1 <= c2) FillRect(c1, r1, c2, r2, State.Colours[(flags & kTextSelection10) ? 13 : 11]);
+
+  int32_t penX = x, penY = y;
+  DrawText(prepared, penX, penY, x, flags & ~(kTextCentre | kTextRightAlign), 0, nullptr, State.Colours[1], first);
+}
+
+int16_t tCanvas::DrawTextInRect(const tString& text, int32_t width, int32_t fontId, bool monospace) {
+  // The state stack keeps the metrics but not the font id: put it back too.
+  const int32_t oldFont = FontId;
+  PushState();
+  SelectFont(fontId);
+  SetClipRect({0, 0, static_cast<int16_t>(std::clamp(width, 0, 32767)), 479});
+  tString copy(text);
+  const int32_t height = WrapTextInCanvasFont(copy, width, kTextWrap | (monospace ? kTextMonospace : 0));
+  PopState();
+  FontId = oldFont;
+  return static_cast<int16_t>(std::clamp(height, -32768, 32767));
+}

@@ -1,0 +1,164 @@
+#include "kernel/Arena.h"
+
+#include <cstring>
+#include <sys/mman.h>
+
+#include "kernel/ArenaHeap.h"
+#include "kernel/KernelLock.h"
+#include "kernel/Trace.h"
+
+namespace arena_detail {
+constinit std::atomic<uintptr_t> RegionStart{0};
+constinit std::atomic<uintptr_t> RegionEnd{0};
+}  // namespace arena_detail
+
+namespace {
+// Guarded by the kernel lock.
+constinit tArenaHeap Heap;
+constinit size_t Capacity = 0;
+constinit bool RegionFailed = false;
+constinit std::atomic<tFreeSomeMemoryHook> FreeSomeMemoryHook{nullptr};
+
+// Reserves the region at the first allocation. It is never unmapped: blocks
+// of static objects may still be released after every other block is gone,
+// and the allocator's state points into it.
+bool EnsureRegion() {
+  if (Heap.Initialised()) return true;
+  if (RegionFailed) return false;
+  void* region = mmap(nullptr, kArenaRegionSize, PROT_READ | PROT_WRITE,
+                      MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (region == MAP_FAILED) {
+    RegionFailed = true;
+    return false;
+  }
+  Heap.Init(region, kArenaRegionSize);
+  arena_detail::RegionStart.store(reinterpret_cast<uintptr_t>(region), std::memory_order_relaxed);
+  arena_detail::RegionEnd.store(reinterpret_cast<uintptr_t>(region) + kArenaRegionSize,
+                                std::memory_order_relaxed);
+  return true;
+}
+
+void* AllocCounted(size_t size) {
+  if (!EnsureRegion()) return nullptr;
+  void* chunk = Heap.Malloc(size);
+  if (!chunk) DebugPrint("Malloc failure...");
+  return chunk;
+}
+
+bool OwnsChunk(const void* chunk) { return chunk && Heap.Initialised() && Heap.Contains(chunk); }
+}  // namespace
+
+void* AllocateBlock(size_t size) {
+  EnterKernelLock();
+  if (Capacity == 0) Capacity = kArenaRegionSize;
+  // A size that cannot fit asks for more than the region can ever give, so
+  // it takes the ordinary out-of-memory path.
+  const size_t request = size > kArenaRegionSize ? kArenaRegionSize + sizeof(tBlockHeader)
+                                                 : size + sizeof(tBlockHeader);
+  for (;;) {
+    void* chunk = AllocCounted(request);
+    if (chunk) {
+      auto* header = static_cast<tBlockHeader*>(chunk);
+      header->count = -1;
+      header->reserved = 0;
+      header->elementCount = -1;
+      LeaveKernelLock();
+      return header + 1;
+    }
+    DebugPrint("malloc failure --> Flash.Cache.FreeSomeMemory()");
+    tFreeSomeMemoryHook hook = FreeSomeMemoryHook.load(std::memory_order_acquire);
+    if (!hook || !hook()) break;
+  }
+  DebugPrint("malloc failure --> returning 0!!");
+  LeaveKernelLock();
+  return nullptr;
+}
+
+void FreeBlock(void* block) {
+  if (!block) {
+    DebugPrint("Null pointer delete.");
+    return;
+  }
+  EnterKernelLock();
+  void* chunk = BlockHeaderOf(block);
+  if (OwnsChunk(chunk)) Heap.Free(chunk);
+  else DebugPrint("FreeBlock: pointer outside the arena ignored.");
+  LeaveKernelLock();
+}
+
+void* LockedMalloc(size_t size) {
+  EnterKernelLock();
+  void* chunk = AllocCounted(size);
+  LeaveKernelLock();
+  return chunk;
+}
+
+void LockedFree(void* chunk) {
+  if (!chunk) return;
+  EnterKernelLock();
+  if (OwnsChunk(chunk)) Heap.Free(chunk);
+  LeaveKernelLock();
+}
+
+void* LockedCalloc(size_t count, size_t size) {
+  EnterKernelLock();
+  void* chunk = EnsureRegion() ? Heap.Calloc(count, size) : nullptr;
+  if (!chunk) DebugPrint("Malloc failure...");
+  LeaveKernelLock();
+  return chunk;
+}
+
+void* LockedRealloc(void* chunk, size_t size) {
+  EnterKernelLock();
+  void* result = nullptr;
+  if (!chunk) result = AllocCounted(size);
+  else if (OwnsChunk(chunk)) result = Heap.Realloc(chunk, size);
+  LeaveKernelLock();
+  return result;
+}
+
+size_t LockedUsableSize(const void* chunk) {
+  EnterKernelLock();
+  size_t size = OwnsChunk(chunk) ? Heap.UsableSize(chunk) : 0;
+  LeaveKernelLock();
+  return size;
+}
+
+int64_t LockedCanAllocate(size_t size) {
+  EnterKernelLock();
+  int64_t excess = EnsureRegion() ? Heap.CanAllocate(size) : -1;
+  LeaveKernelLock();
+  return excess;
+}
+
+size_t GetArenaUsage() {
+  EnterKernelLock();
+  size_t usage = Heap.Usage();
+  LeaveKernelLock();
+  return usage;
+}
+
+size_t GetArenaPeak() {
+  EnterKernelLock();
+  size_t peak = Heap.Peak();
+  LeaveKernelLock();
+  return peak;
+}
+
+size_t GetArenaCapacity() {
+  EnterKernelLock();
+  size_t capacity = Capacity;
+  LeaveKernelLock();
+  return capacity;
+}
+
+size_t GetArenaBlockSize(const void* chunk) {
+  EnterKernelLock();
+  size_t size = OwnsChunk(chunk) ? Heap.ChunkSizeOf(chunk) : 0x400000;
+  LeaveKernelLock();
+  return size;
+}
+
+void SetArenaFreeSomeMemoryHook(tFreeSomeMemoryHook hook) {
+  FreeSomeMemoryHook.store(hook, std::memory_order_release);
+}

@@ -1,0 +1,4 @@
+#include "kernel/CallbackPackage.h"
+
+tMessageCallback CallbackTable[kMailboxSlotCount] = {};
+tMailboxRef SharedMailbox;

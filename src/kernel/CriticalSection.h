@@ -1,0 +1,65 @@
+#pragma once
+// The recursive lock that every package state object embeds.
+//
+// Any thread may enter; the holder may re-enter. Once ShuttingDown is set,
+// Enter and Leave return at once (a holder at that moment keeps the lock and
+// nobody blocks on it any more).
+
+#include <atomic>
+#include <cstdint>
+
+#include "platform/Thread.h"
+
+class tCriticalSection {
+public:
+  // The number and debug name identify the lock in the unit's sources; nothing
+  // reads them, so they are not kept.
+  constexpr explicit tCriticalSection(int32_t number = 0, const char* debugName = nullptr,
+                                      int32_t unused = 0) noexcept {}
+  ~tCriticalSection();
+  tCriticalSection(const tCriticalSection&) = delete;
+  tCriticalSection& operator=(const tCriticalSection&) = delete;
+
+  void Enter();
+  void Leave();
+
+  // The same without looking at ShuttingDown: for the kernel lock, whose own
+  // flag tests come first.
+  void Acquire() { AcquireAs(CurrentThreadId()); }
+  void Release() { ReleaseAs(CurrentThreadId()); }
+  // self is the calling thread's CurrentThreadId().
+  void AcquireAs(int32_t self) {
+    if (owner_.load(std::memory_order_relaxed) == self) {
+      ++nesting_;
+      return;
+    }
+    if (entries_.fetch_add(1, std::memory_order_acquire) != 0) WaitForHandOff();
+    owner_.store(self, std::memory_order_relaxed);
+    nesting_ = 1;
+  }
+  void ReleaseAs(int32_t self) {
+    if (owner_.load(std::memory_order_relaxed) != self) return;  // not ours
+    if (--nesting_ > 0) return;
+    owner_.store(0, std::memory_order_relaxed);
+    if (entries_.fetch_sub(1, std::memory_order_release) > 1) HandOff();
+  }
+
+  // Thread id of the holder, 0 when free, -1 after destruction.
+  int32_t Owner() const { return owner_.load(std::memory_order_relaxed); }
+  // Threads inside or waiting to enter.
+  int16_t EntryCount() const { return static_cast<int16_t>(entries_.load(std::memory_order_relaxed)); }
+  // How many times the holder has entered.
+  int16_t NestingCount() const { return static_cast<int16_t>(nesting_); }
+
+private:
+  void WaitForHandOff();
+  void HandOff();
+
+  // The count of threads inside or waiting is itself the lock word: the
+  // thread that raises it from 0 holds the lock, any other waits for a
+  // hand-off, so an uncontended enter and leave are one atomic step each.
+  std::atomic<int32_t> entries_{0};
+  std::atomic<int32_t> handoffs_{0};
+  std::atomic<int32_t> owner_{0};
+  int32_t nesting_ = 0;  // written by the holder only
+};

@@ -1,0 +1,36 @@
+#pragma once
+// An event for the start-up hand-shakes and for waits between tasks.
+//
+// Any thread may set or wait. Wait leaves the event signalled, so every later
+// Wait returns at once; WaitAndReset clears it when its last waiter leaves
+// (auto-reset for one waiter, a broadcast for several). After ShuttingDown
+// the own lock is skipped; a wait already blocked stays blocked until Set.
+
+#include <atomic>
+#include <cstdint>
+
+#include "kernel/CriticalSection.h"
+#include "platform/ManualResetEvent.h"
+
+class tEvent {
+public:
+  tEvent();
+  tEvent(const tEvent&) = delete;
+  tEvent& operator=(const tEvent&) = delete;
+
+  void Set();
+  void Signal() { Set(); }
+  void Wait();
+  void WaitAndReset();
+
+  bool IsSignalled() const { return signalled_.load(std::memory_order_acquire) != 0; }
+  int16_t WaiterCount() const { return waiters_.load(std::memory_order_relaxed); }
+
+private:
+  void WaitInternal(bool reset);
+
+  tCriticalSection lock_;
+  tManualResetEvent event_;
+  std::atomic<int16_t> waiters_{0};
+  std::atomic<uint8_t> signalled_{0};
+};

@@ -1,0 +1,3 @@
+#include "kernel/KernelLock.h"
+
+constinit tKernelLock KernelLock;

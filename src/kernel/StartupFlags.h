@@ -1,0 +1,24 @@
+#pragma once
+// The two process-wide flags that govern every lock of the kernel.
+//
+// Both are written once by the start-up and shutdown code and read by every
+// thread without a lock. ThreadsStarted: locks are inert until the start-up
+// sets it. ShuttingDown: one way; from then on no lock is taken or left any
+// more, so that no thread can block on a lock while the process ends.
+
+#include <atomic>
+#include <cstdint>
+
+extern std::atomic<uint8_t> ThreadsStarted;
+extern std::atomic<uint8_t> ShuttingDown;
+
+inline bool LocksAreActive() {
+  return ThreadsStarted.load(std::memory_order_relaxed) != 0 &&
+         ShuttingDown.load(std::memory_order_relaxed) == 0;
+}
+inline bool IsShuttingDown() { return ShuttingDown.load(std::memory_order_relaxed) != 0; }
+
+// Sets ShuttingDown: from now on every lock is a no-op and mailbox waits
+// return at once. Called by the tests package's shutdown step and by the
+// group manager when the unit powers down.
+void SetShuttingDown();

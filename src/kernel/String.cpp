@@ -1,0 +1,827 @@
+#include "kernel/String.h"
+
+#include <cstring>
+#include <utility>
+
+#include "kernel/Arena.h"
+#include "kernel/Checksum.h"
+#include "kernel/KernelLock.h"
+#include "kernel/Ref.h"
+#include "kernel/Serialize.h"
+#include "kernel/SerializeMemory.h"
+#include "kernel/StringNumbers.h"
+
+namespace {
+
+// The largest array an int16 length can describe.
+constexpr int32_t kMaxUnits = 32767;
+// Bytes of the stream form of a text.
+constexpr int32_t kMaxStreamBytes = 1024;
+constexpr tUnit kBlank = MakeUnit(0x20);
+
+inline bool IsBlankUnit(tUnit u) {
+  const uint16_t c = UnitCode(u);
+  return c == 0x09 || c == 0x0A || c == 0x0D || c == 0x20;
+}
+
+inline bool IsDigitCode(uint16_t c) { return c >= '0' && c <= '9'; }
+
+tRightToLeftTest gRightToLeftTest = nullptr;
+tRightToLeftLayout gRightToLeftLayout = nullptr;
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// tCharRef
+
+tCharRef::tCharRef(const char* text) : tCharRef(text, text != nullptr ? static_cast<int32_t>(std::strlen(text)) : 0) {}
+
+tCharRef::tCharRef(const char* text, int32_t length) {
+  if (text == nullptr || length < 0) return;
+  if (char* p = Allocate(length + 1)) std::memcpy(p, text, static_cast<size_t>(length));
+}
+
+tCharRef::tCharRef(const tCharRef& other) : Text(other.Text) {
+  if (Text != nullptr) {
+    EnterKernelLock();
+    AddReference(Text);
+    LeaveKernelLock();
+  }
+}
+
+tCharRef& tCharRef::operator=(const tCharRef& other) {
+  if (Text != other.Text) {
+    tCharRef copy(other);
+    *this = std::move(copy);
+  }
+  return *this;
+}
+
+tCharRef& tCharRef::operator=(tCharRef&& other) noexcept {
+  if (this != &other) {
+    Clear();
+    Text = std::exchange(other.Text, nullptr);
+  }
+  return *this;
+}
+
+char* tCharRef::Allocate(int32_t size) {
+  Clear();
+  if (size < 1) size = 1;
+  auto* block = static_cast<char*>(AllocateBlock(static_cast<size_t>(size)));
+  if (block == nullptr) return nullptr;
+  std::memset(block, 0, static_cast<size_t>(size));
+  EnterKernelLock();
+  AddReference(block);
+  LeaveKernelLock();
+  Text = block;
+  return Text;
+}
+
+void tCharRef::Clear() {
+  char* old = std::exchange(Text, nullptr);
+  if (old == nullptr) return;
+  EnterKernelLock();
+  ReleaseReference(old, &DeleteCounted<char>);  // leaves the kernel lock
+}
+
+int32_t tCharRef::Length() const { return Text != nullptr ? static_cast<int32_t>(std::strlen(Text)) : 0; }
+
+// ---------------------------------------------------------------------------
+// Array management
+
+bool tString::NewArray(int32_t n) {
+  if (n < 1) n = 1;
+  if (n > kMaxUnits) n = kMaxUnits;
+  auto* fresh = static_cast<tUnit*>(AllocateTextBlock(static_cast<size_t>(n) * sizeof(tUnit)));
+  if (fresh == nullptr) return false;
+  Release();
+  Units = fresh;
+  Room = static_cast<int16_t>(n);
+  return true;
+}
+
+bool tString::GrowTo(int32_t n) {
+  if (n <= Room && Units != nullptr) return true;
+  if (n > kMaxUnits) n = kMaxUnits;
+  auto* fresh = static_cast<tUnit*>(AllocateTextBlock(static_cast<size_t>(n) * sizeof(tUnit)));
+  if (fresh == nullptr) return false;
+  if (Size > 0) std::memcpy(fresh, Units, static_cast<size_t>(Size) * sizeof(tUnit));
+  Release();
+  Units = fresh;
+  Room = static_cast<int16_t>(n);
+  return true;
+}
+
+void tString::Release() {
+  if (Units != nullptr) FreeTextBlock(Units);
+  Units = nullptr;
+  Room = 0;
+}
+
+void tString::MergeFlags(int32_t other) {
+  if (Flags == other) return;
+  if (Flags == 2 || Flags == 3 || other == 2 || other == 3)
+    Flags = 3;
+  else if (Flags == 0)
+    Flags = other;
+}
+
+// ---------------------------------------------------------------------------
+// Construction
+
+tString::tString(char c) {
+  if (NewArray(1)) {
+    Units[0] = MakeUnit(static_cast<uint8_t>(c));
+    Size = 1;
+  }
+}
+
+tString::tString(const char* text, int32_t length) { AssignCString(text, length); }
+
+tString::tString(const tCharRef& text) { AssignCString(text.Get(), -1); }
+
+tString::tString(int16_t value, bool group) {
+  if (NewArray(7)) Size = static_cast<int16_t>(FormatInt16Units(Units, value, group));
+}
+
+tString::tString(uint16_t value, bool group) {
+  if (NewArray(14)) Size = static_cast<int16_t>(FormatUInt16Units(Units, value, group));
+}
+
+tString::tString(int32_t value, bool group) {
+  if (NewArray(14)) Size = static_cast<int16_t>(FormatInt32Units(Units, value, group));
+}
+
+tString::tString(uint32_t value, bool group) {
+  if (NewArray(14)) Size = static_cast<int16_t>(FormatUInt32Units(Units, value, group));
+}
+
+tString::tString(float value, int32_t decimals) {
+  const int32_t d = decimals < 0 ? 0 : (decimals > 9 ? 9 : decimals);
+  if (NewArray(d + 15)) Size = static_cast<int16_t>(FormatFloatUnits(Units, value, d));
+}
+
+tString::tString(double value, int32_t decimals) {
+  const int32_t d = decimals < 0 ? 0 : (decimals > 9 ? 9 : decimals);
+  if (NewArray(d + 15)) Size = static_cast<int16_t>(FormatDoubleUnits(Units, value, d));
+}
+
+tString::tString(int32_t value, int32_t width, tUnit fill) : tString(value, false) { SetWidth(width, fill); }
+
+tString::tString(uint32_t value, int32_t width, tUnit fill) : tString(value, false) { SetWidth(width, fill); }
+
+tString::tString(double value, int32_t decimals, int32_t width, tUnit fill) : tString(value, decimals) {
+  SetWidth(decimals > 0 ? width + 1 : width, fill);
+}
+
+tString::tString(const tString& other) : Flags(other.Flags) {
+  if (other.Size > 0 && NewArray(other.Size)) {
+    std::memcpy(Units, other.Units, static_cast<size_t>(other.Size) * sizeof(tUnit));
+    Size = other.Size;
+  }
+}
+
+tString::tString(tString&& other) noexcept
+    : Units(std::exchange(other.Units, nullptr)),
+      Size(std::exchange(other.Size, int16_t{0})),
+      Room(std::exchange(other.Room, int16_t{0})),
+      Flags(std::exchange(other.Flags, 0)) {}
+
+tString& tString::operator=(tString&& other) noexcept {
+  if (this != &other) {
+    Release();
+    Units = std::exchange(other.Units, nullptr);
+    Size = std::exchange(other.Size, int16_t{0});
+    Room = std::exchange(other.Room, int16_t{0});
+    Flags = std::exchange(other.Flags, 0);
+  }
+  return *this;
+}
+
+tString::~tString() { Release(); }
+
+tString tString::FromUnit(tUnit unit) {
+  tString s;
+  if (s.NewArray(1)) {
+    s.Units[0] = unit;
+    s.Size = 1;
+  }
+  return s;
+}
+
+tString tString::FromBytes(const uint8_t* bytes, int32_t count) {
+  tString s;
+  if (bytes == nullptr) return s;
+  for (int32_t i = 0; i < count && s.Size < kMaxUnits; ++i) s.AppendUnit(MakeUnit(bytes[i]));
+  return s;
+}
+
+// ---------------------------------------------------------------------------
+// Assignment and growth
+
+void tString::AssignCString(const char* text, int32_t length) {
+  Flags = 0;
+  const bool explicitLength = length >= 0;
+  if (text == nullptr) length = 0;
+  else if (!explicitLength) length = static_cast<int32_t>(std::strlen(text));
+  if (length > kMaxUnits) length = kMaxUnits;
+  if (length <= 0) {
+    Release();
+    Size = 0;
+    return;
+  }
+  auto* fresh = static_cast<tUnit*>(AllocateTextBlock(static_cast<size_t>(length) * sizeof(tUnit)));
+  if (fresh == nullptr) {
+    Release();
+    Size = 0;
+    return;
+  }
+  int32_t n = Utf8ToUnits(fresh, reinterpret_cast<const uint8_t*>(text), length);
+  if (explicitLength)
+    while (n > 0 && fresh[n - 1] == 0) --n;
+  Release();
+  Units = fresh;
+  Room = static_cast<int16_t>(length);
+  Size = static_cast<int16_t>(n);
+}
+
+void tString::Assign(const tString& other) {
+  if (this == &other) return;
+  if (other.Size == 0) {
+    Release();
+    Size = 0;
+    return;
+  }
+  if (Room < other.Size || Units == nullptr) {
+    if (!NewArray(other.Size)) {
+      Release();
+      Size = 0;
+      return;
+    }
+  }
+  std::memcpy(Units, other.Units, static_cast<size_t>(other.Size) * sizeof(tUnit));
+  Size = other.Size;
+  Flags = other.Flags;
+}
+
+tString tString::Concat(const tString& other) const {
+  tString result;
+  const int32_t total = Size + other.Size;
+  result.Flags = Flags;
+  result.MergeFlags(other.Flags);
+  if (total > kMaxUnits) {
+    // Too long for a string: as Append, the text stays as it was.
+    result = *this;
+    return result;
+  }
+  if (total == 0 || !result.NewArray(total)) return result;
+  if (Size > 0) std::memcpy(result.Units, Units, static_cast<size_t>(Size) * sizeof(tUnit));
+  if (other.Size > 0) std::memcpy(result.Units + Size, other.Units, static_cast<size_t>(other.Size) * sizeof(tUnit));
+  result.Size = static_cast<int16_t>(total);
+  return result;
+}
+
+void tString::Append(const tString& other) {
+  const int32_t total = Size + other.Size;
+  if (total > kMaxLength) return;
+  if (other.Size > 0) {
+    // other may be this string: take the units before the array can move.
+    tString copy;
+    const tString* source = &other;
+    if (&other == this) {
+      copy = other;
+      source = &copy;
+    }
+    if (Room < total && !GrowTo(total + 3 > kMaxUnits ? kMaxUnits : total + 3)) return;
+    std::memcpy(Units + Size, source->Units, static_cast<size_t>(source->Size) * sizeof(tUnit));
+    Size = static_cast<int16_t>(total);
+  }
+  MergeFlags(other.Flags);
+}
+
+void tString::AppendUnit(tUnit unit) {
+  if (Size >= kMaxUnits) return;
+  if (Size >= Room || Units == nullptr) {
+    int32_t grown = Size + Size / 2 + 1;
+    if (grown > kMaxUnits) grown = kMaxUnits;
+    if (!GrowTo(grown)) return;
+  }
+  Units[Size++] = unit;
+}
+
+void tString::AppendChar(char c) { AppendUnit(MakeUnit(static_cast<uint8_t>(c))); }
+
+void tString::Insert(int32_t position, const tString& other) {
+  if (other.Size == 0) return;
+  if (position < 0) position = 0;
+  if (position > Size) position = Size;
+  const int32_t total = Size + other.Size;
+  if (total > kMaxUnits) return;
+  tString copy(other);  // other may be this string
+  if (Room < total && !GrowTo(total)) return;
+  std::memmove(Units + position + copy.Size, Units + position, static_cast<size_t>(Size - position) * sizeof(tUnit));
+  std::memcpy(Units + position, copy.Units, static_cast<size_t>(copy.Size) * sizeof(tUnit));
+  Size = static_cast<int16_t>(total);
+}
+
+void tString::InsertUnit(int32_t index, tUnit unit) { InsertRepeated(1, unit, index); }
+
+void tString::InsertRepeated(int32_t count, tUnit unit, int32_t position) {
+  if (count <= 0) return;
+  if (position < 0) position = 0;
+  if (position > Size) position = Size;
+  const int32_t total = Size + count;
+  if (total > kMaxUnits) return;
+  if (Room < total && !GrowTo(total)) return;
+  std::memmove(Units + position + count, Units + position, static_cast<size_t>(Size - position) * sizeof(tUnit));
+  for (int32_t i = 0; i < count; ++i) Units[position + i] = unit;
+  Size = static_cast<int16_t>(total);
+}
+
+void tString::Reserve(int32_t n) {
+  if (n <= 0) {
+    Release();
+    Size = 0;
+    return;
+  }
+  if (n > kMaxUnits) n = kMaxUnits;
+  auto* fresh = static_cast<tUnit*>(AllocateTextBlock(static_cast<size_t>(n) * sizeof(tUnit)));
+  if (fresh == nullptr) return;
+  const int32_t keep = Size < n ? Size : n;
+  if (keep > 0) std::memcpy(fresh, Units, static_cast<size_t>(keep) * sizeof(tUnit));
+  Release();
+  Units = fresh;
+  Room = static_cast<int16_t>(n);
+  Size = static_cast<int16_t>(keep);
+}
+
+void tString::AllocateUnits(int32_t n) {
+  // The new array's contents are not the old text; the length is kept only
+  // as far as the new array reaches, so no unit past it is ever read.
+  if (!NewArray(n)) return;
+  std::memset(Units, 0, static_cast<size_t>(Room) * sizeof(tUnit));
+  if (Size > Room) Size = Room;
+}
+
+void tString::Delete(int32_t first, int32_t last) {
+  if (last < first || first < 0 || last >= Size) return;
+  const int32_t count = last - first + 1;
+  std::memmove(Units + first, Units + last + 1, static_cast<size_t>(Size - last - 1) * sizeof(tUnit));
+  Size = static_cast<int16_t>(Size - count);
+}
+
+tString tString::SubString(int32_t first, int32_t last) const {
+  tString result;
+  if (first < 0) first = 0;
+  if (last >= Size) last = Size - 1;
+  if (last < first) return result;
+  const int32_t n = last - first + 1;
+  if (result.NewArray(n)) {
+    std::memcpy(result.Units, Units + first, static_cast<size_t>(n) * sizeof(tUnit));
+    result.Size = static_cast<int16_t>(n);
+  }
+  return result;
+}
+
+void tString::SetWidth(int32_t n, tUnit fill) {
+  if (n < 0) n = 0;
+  if (Size < n)
+    InsertRepeated(n - Size, fill, 0);
+  else if (Size > n)
+    Size = static_cast<int16_t>(n);
+}
+
+void tString::PadToLength(int32_t n) {
+  while (Size < n && Size < kMaxUnits) AppendUnit(kBlank);
+}
+
+void tString::PadLeftWith(int32_t n, tUnit fill) {
+  if (Size < n) InsertRepeated(n - Size, fill, 0);
+}
+
+void tString::TrimLeft() {
+  int32_t i = 0;
+  while (i < Size && IsBlankUnit(Units[i])) ++i;
+  if (i > 0) Delete(0, i - 1);
+}
+
+void tString::TrimRight() {
+  while (Size > 0 && IsBlankUnit(Units[Size - 1])) --Size;
+}
+
+void tString::ReplaceUnit(tUnit oldUnit, tUnit newUnit) {
+  for (int32_t i = 0; i < Size; ++i)
+    if (Units[i] == oldUnit) Units[i] = newUnit;
+}
+
+bool tString::ReplaceFirst(const tString& find, const tString& replacement) {
+  const int32_t at = FindString(find, 0);
+  if (at < 0) return false;
+  tString rest = SubString(at + find.Size, Size - 1);
+  Size = static_cast<int16_t>(at);
+  Append(replacement);
+  Append(rest);
+  return true;
+}
+
+void tString::AppendNumber(int32_t value) {
+  tUnit digits[14];
+  const int32_t n = FormatInt32Units(digits, value, false);
+  if (Size + n > kMaxUnits) return;
+  if (Room < Size + 14 && !GrowTo(Size + 14 > kMaxUnits ? kMaxUnits : Size + 14)) return;
+  std::memcpy(Units + Size, digits, static_cast<size_t>(n) * sizeof(tUnit));
+  Size = static_cast<int16_t>(Size + n);
+}
+
+void tString::AppendIntegerPadded(int32_t value, int32_t width, tUnit fill) {
+  if (width <= 0) return;
+  tUnit digits[14];
+  int32_t n = FormatInt32Units(digits, value, false);
+  const bool negative = n > 0 && digits[0] == MakeUnit('-');
+  tString field;
+  if (n >= width) {
+    field = tString::FromUnit(digits[0]);
+    for (int32_t i = 1; i < width; ++i) field.AppendUnit(digits[i]);
+  } else {
+    if (negative) field.AppendUnit(digits[0]);
+    const int32_t start = negative ? 1 : 0;
+    for (int32_t i = 0; i < width - n; ++i) field.AppendUnit(fill);
+    for (int32_t i = start; i < n; ++i) field.AppendUnit(digits[i]);
+  }
+  Append(field);
+}
+
+void tString::BlankLeadingZeros() {
+  const tUnit zero = MakeUnit('0');
+  bool leading = false;
+  for (int32_t i = 0; i < Size && Units[i] == zero; ++i) {
+    Units[i] = kBlank;
+    leading = true;
+  }
+  const tUnit separator = MakeUnit(static_cast<uint8_t>(GetDecimalSeparator()));
+  if (Find(separator) >= 0 && Size > 1) {
+    bool trailing = false;
+    for (int32_t i = Size - 1; i >= 0 && Units[i] == zero; --i) {
+      Units[i] = kBlank;
+      trailing = true;
+    }
+    if (trailing) {
+      int32_t last = Size - 1;
+      while (last >= 0 && Units[last] == kBlank) --last;
+      if (last >= 0 && Units[last] == separator) Units[last] = kBlank;
+      TrimRight();
+    }
+  }
+  if (leading) TrimLeft();
+}
+
+// ---------------------------------------------------------------------------
+// Queries
+
+int32_t tString::Find(tUnit unit) const {
+  for (int32_t i = 0; i < Size; ++i)
+    if (Units[i] == unit) return i;
+  return -1;
+}
+
+int32_t tString::FindNth(tUnit unit, int32_t n) const {
+  for (int32_t i = 0; i < Size; ++i)
+    if (Units[i] == unit && --n <= 0) return i;
+  return -1;
+}
+
+int32_t tString::FindString(const tString& sub, int32_t start) const {
+  if (start < 0) start = 0;
+  if (sub.Size == 0) return start <= Size ? start : -1;
+  for (int32_t i = start; i + sub.Size <= Size; ++i)
+    if (std::memcmp(Units + i, sub.Units, static_cast<size_t>(sub.Size) * sizeof(tUnit)) == 0) return i;
+  return -1;
+}
+
+int32_t tString::FindLastChar(char c) const {
+  const auto wanted = static_cast<uint8_t>(c);
+  for (int32_t i = Size - 1; i >= 0; --i)
+    if ((UnitCode(Units[i]) & 0xFF) == wanted) return i;
+  return -1;
+}
+
+int32_t tString::CommonPrefixLength(const tString& other) const {
+  int32_t i = 0;
+  while (i < Size && i < other.Size && Units[i] == other.Units[i]) ++i;
+  return i;
+}
+
+bool tString::IsBlankAt(int32_t i) const { return i >= 0 && i < Size && IsBlankUnit(Units[i]); }
+
+tString tString::WordAt(int32_t n) const {
+  const tUnit stop = MakeUnit('.');
+  int32_t i = 0;
+  while (i < Size && IsBlankUnit(Units[i])) ++i;
+  for (int32_t word = 1; i < Size; ++word) {
+    const int32_t start = i;
+    while (i < Size && !IsBlankUnit(Units[i])) ++i;
+    if (word == n) return SubString(start, i - 1);
+    while (i < Size && (IsBlankUnit(Units[i]) || Units[i] == stop)) ++i;
+  }
+  return tString();
+}
+
+tString tString::GetFileName() const {
+  // Only true separators count (a unit whose low byte is '/' is not one).
+  int32_t cut = -1;
+  for (int32_t i = Size - 1; i >= 0 && cut < 0; --i) {
+    const uint16_t c = UnitCode(Units[i]);
+    if (c == '/' || c == '\\') cut = i;
+  }
+  if (cut < 0) return *this;
+  return SubString(cut + 1, Size - 1);
+}
+
+uint16_t tString::Checksum() const { return Crc16(Units, Size * 2); }
+
+uint32_t tString::ByteSum() const { return ByteSum16(Units, Size * 2); }
+
+// ---------------------------------------------------------------------------
+// UTF-8
+
+tCharRef tString::ToUtf8() const {
+  tCharRef out;
+  auto* p = reinterpret_cast<uint8_t*>(out.Allocate(4 * Size + 1));
+  if (p == nullptr) return out;
+  for (int32_t i = 0; i < Size; ++i) {
+    const uint16_t u = UnitCode(Units[i]);
+    if (u == 0) break;  // a zero byte ends the text
+    if (u < 0x80) {
+      *p++ = static_cast<uint8_t>(u);
+    } else if (u < 0x800) {
+      *p++ = static_cast<uint8_t>(0xC0 | (u >> 6));
+      *p++ = static_cast<uint8_t>(0x80 | (u & 0x3F));
+    } else if (u < 0xFFFF) {
+      *p++ = static_cast<uint8_t>(0xE0 | (u >> 12));
+      *p++ = static_cast<uint8_t>(0x80 | ((u >> 6) & 0x3F));
+      *p++ = static_cast<uint8_t>(0x80 | (u & 0x3F));
+    }
+  }
+  *p = 0;
+  return out;
+}
+
+int32_t tString::Utf8ToUnits(tUnit* destination, const uint8_t* bytes, int32_t count) {
+  constexpr uint16_t kBad = 0x001F;
+  int32_t n = 0;
+  int32_t i = 0;
+  while (i < count) {
+    const uint8_t b = bytes[i];
+    uint16_t unit;
+    int32_t need;
+    if (b < 0x80) {
+      unit = b;
+      need = 1;
+    } else if ((b & 0xC0) == 0x80 || (b & 0xF8) == 0xF8) {
+      unit = kBad;
+      need = 1;
+    } else if ((b & 0xE0) == 0xC0) {
+      need = 2;
+      unit = 0;
+    } else if ((b & 0xF0) == 0xE0) {
+      need = 3;
+      unit = 0;
+    } else {
+      need = 4;
+      unit = 0;
+    }
+    if (need > count - i) {
+      // A sequence cut short by the end of the bytes: one replacement unit
+      // for what is left, never a read past the end.
+      destination[n++] = MakeUnit(kBad);
+      break;
+    }
+    if (need == 2) {
+      unit = static_cast<uint16_t>(((b & 0x1F) << 6) | (bytes[i + 1] & 0x3F));
+    } else if (need == 3) {
+      unit = static_cast<uint16_t>(((b & 0x0F) << 12) | ((bytes[i + 1] & 0x3F) << 6) | (bytes[i + 2] & 0x3F));
+    } else if (need == 4) {
+      unit = static_cast<uint16_t>(((bytes[i + 1] & 0x3F) << 12) | ((bytes[i + 2] & 0x3F) << 6) |
+                                   (bytes[i + 3] & 0x3F));
+    }
+    destination[n++] = MakeUnit(unit);
+    i += need;
+  }
+  return n;
+}
+
+// ---------------------------------------------------------------------------
+// Parsing
+
+int32_t tString::ParseInteger() const {
+  const uint16_t thousands = static_cast<uint8_t>(GetThousandsSeparator());
+  int32_t scanned = 0;
+  bool digitSeen = false;
+  for (; scanned < Size && scanned < 14; ++scanned) {
+    const uint16_t c = UnitCode(Units[scanned]);
+    if (c > 0xFF) break;
+    if (IsDigitCode(c)) {
+      digitSeen = true;
+    } else if (c == thousands) {
+      // grouping is passed over
+    } else if (!digitSeen && (c == ' ' || c == '+' || c == '-')) {
+      // signs and blanks only before the first digit
+    } else {
+      break;
+    }
+  }
+  uint32_t value = 0;
+  uint32_t place = 1;
+  int32_t digits = 0;
+  for (int32_t i = scanned - 1; i >= 0; --i) {
+    const uint16_t c = UnitCode(Units[i]);
+    if (IsDigitCode(c)) {
+      ++digits;
+      const uint32_t d = c - '0';
+      if (digits < 10 || (digits == 10 && d <= 2)) value += d * place;
+      place *= 10;
+    } else if (c == '-') {
+      value = 0u - value;
+    }
+  }
+  return static_cast<int32_t>(value);
+}
+
+double tString::ToDouble() const {
+  int32_t scanned = 0;
+  int32_t point = -1;
+  bool digitSeen = false;
+  bool negative = false;
+  for (; scanned < Size && scanned < 25; ++scanned) {
+    const uint16_t c = UnitCode(Units[scanned]);
+    if (IsDigitCode(c)) {
+      digitSeen = true;
+    } else if (c == '.' || c == ',') {
+      if (point >= 0) break;
+      point = scanned;
+    } else if (!digitSeen && point < 0 && (c == ' ' || c == '+' || c == '-')) {
+      if (c == '-') negative = true;
+    } else {
+      break;
+    }
+  }
+  if (point < 0) point = scanned;
+  double value = 0.0;
+  double place = 1.0;
+  for (int32_t i = point - 1; i >= 0; --i) {
+    const uint16_t c = UnitCode(Units[i]);
+    if (IsDigitCode(c)) {
+      value += (c - '0') * place;
+      place *= 10.0;
+    }
+  }
+  place = 0.1;
+  for (int32_t i = point + 1; i < scanned; ++i) {
+    const uint16_t c = UnitCode(Units[i]);
+    if (IsDigitCode(c)) {
+      value += (c - '0') * place;
+      place /= 10.0;
+    }
+  }
+  return negative ? -value : value;
+}
+
+// ---------------------------------------------------------------------------
+// Comparison
+
+bool tString::Equals(const tString& other) const {
+  return Size == other.Size &&
+         (Size == 0 || std::memcmp(Units, other.Units, static_cast<size_t>(Size) * sizeof(tUnit)) == 0);
+}
+
+int32_t tString::CompareUnits(const tString& other) const {
+  const int32_t n = Size < other.Size ? Size : other.Size;
+  for (int32_t i = 0; i < n; ++i) {
+    const uint16_t a = UnitCode(Units[i]);
+    const uint16_t b = UnitCode(other.Units[i]);
+    if (a != b) return a < b ? -1 : 1;
+  }
+  return Size == other.Size ? 0 : (Size < other.Size ? -1 : 1);
+}
+
+// ---------------------------------------------------------------------------
+// Case
+
+void tString::ToUpper() {
+  for (int32_t i = 0; i < Size; ++i) Units[i] = ToUpperUnit(Units[i]);
+}
+
+void tString::ToLower() {
+  for (int32_t i = 0; i < Size; ++i) Units[i] = ToLowerUnit(Units[i]);
+}
+
+void tString::CapitalizeWords() {
+  const tUnit apostrophe = MakeUnit('\'');
+  bool startOfWord = true;
+  for (int32_t i = 0; i < Size; ++i) {
+    const tUnit u = Units[i];
+    const bool caseless = ToUpperUnit(u) == ToLowerUnit(u);
+    Units[i] = startOfWord ? ToUpperUnit(u) : ToLowerUnit(u);
+    startOfWord = caseless && u != apostrophe;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Chart texts
+
+namespace {
+
+const uint16_t* gChartAlphabets[10] = {};
+
+}  // namespace
+
+void SetChartTextAlphabet(int32_t selector, const uint16_t* table256) {
+  if (selector >= 0 && selector <= 9) gChartAlphabets[selector] = table256;
+}
+
+void tString::UnscrambleChartText() {
+  const tUnit bar = MakeUnit('|');
+  auto isSelector = [&](int32_t i) {
+    return i + 2 < Size && Units[i] == bar && Units[i + 2] == bar && IsDigitCode(UnitCode(Units[i + 1]));
+  };
+  bool any = false;
+  for (int32_t i = 0; i < Size && !any; ++i) any = isSelector(i);
+  if (!any) return;
+  const uint16_t* alphabet = gChartAlphabets[0];
+  int32_t out = 0;
+  for (int32_t i = 0; i < Size;) {
+    if (isSelector(i)) {
+      alphabet = gChartAlphabets[UnitCode(Units[i + 1]) - '0'];
+      i += 3;
+      continue;
+    }
+    const uint16_t code = UnitCode(Units[i++]);
+    // Units beyond the 8-bit form have no place in an alphabet; they stay.
+    uint16_t mapped = code;
+    if (code <= 0xFF && alphabet != nullptr) mapped = alphabet[code] != 0 ? alphabet[code] : 0x001F;
+    Units[out++] = MakeUnit(mapped);
+  }
+  Size = static_cast<int16_t>(out);
+}
+
+// ---------------------------------------------------------------------------
+// Display
+
+void SetRightToLeftLayout(tRightToLeftTest test, tRightToLeftLayout layout) {
+  gRightToLeftTest = test;
+  gRightToLeftLayout = layout;
+}
+
+tString PrepareTextForDisplay(const tString& text, bool flag) {
+  tString copy(text);
+  if (copy.GetShapedFlag() == 0 && gRightToLeftTest != nullptr && gRightToLeftLayout != nullptr) {
+    for (int32_t i = 0; i < copy.Length(); ++i) {
+      if (gRightToLeftTest(copy.UnitAt(i))) {
+        copy = gRightToLeftLayout(copy, flag);
+        break;
+      }
+    }
+  }
+  if (copy.GetShapedFlag() == 0) copy.SetShapedFlag(1);
+  return copy;
+}
+
+// ---------------------------------------------------------------------------
+// Stream form
+
+void WriteString(tSerialize& stream, const tString& text) {
+  const tCharRef utf8 = text.ToUtf8();
+  const char* bytes = utf8.Get();
+  int32_t count = utf8.Length();
+  if (count > kMaxStreamBytes) {
+    // Cut at a character boundary so the last character is not mangled.
+    count = kMaxStreamBytes;
+    while (count > 0 && (static_cast<uint8_t>(bytes[count]) & 0xC0) == 0x80) --count;
+  }
+  stream.WriteInt32(count);
+  for (int32_t i = 0; i < count; ++i) stream.WriteChar(bytes[i]);
+}
+
+void ReadString(tSerialize& stream, tString& text) {
+  int32_t count = 0;
+  stream.ReadInt32(count);
+  if (count <= 0 || count > kMaxStreamBytes) {
+    text.Reserve(0);
+    return;
+  }
+  char bytes[kMaxStreamBytes];
+  const int32_t got = stream.ReadBytes(bytes, count);
+  text.AssignCString(bytes, got);
+  if (text.IsEmpty()) text.Reserve(0);
+}
+
+tSerialize& tSerialize::ReadString(tString& text) {
+  ::ReadString(*this, text);
+  return *this;
+}
+
+tSerialize& tSerialize::WriteString(const tString& text) {
+  ::WriteString(*this, text);
+  return *this;
+}

@@ -1,0 +1,66 @@
+#pragma once
+// Firmware tasks on host threads, and the start-up events they meet on.
+//
+// A tTask is built by the "Initialization" task from a row of the task table
+// and never destroyed; its constructor returns only once the new thread runs,
+// so tasks start in table order.
+
+#include <atomic>
+#include <cstdint>
+
+#include "kernel/Event.h"
+#include "platform/ManualResetEvent.h"
+#include "platform/Thread.h"
+
+// A task's (or callback package's) entry. Threaded tasks get a null argument;
+// callback packages get the address of their registration record.
+using tTaskEntry = void (*)(void* argument);
+
+// Every threaded task sets it once it runs.
+extern tEvent TaskStartedEvent;
+// Set by the "Initialization" task when every row of the task table has been
+// started; threaded tasks wait for it before they register their package.
+extern tEvent AllTasksCreatedEvent;
+// Set by the "Idle" task on each of its turns while IdleRequested is 1.
+extern tEvent IdleEvent;
+extern std::atomic<uint8_t> IdleRequested;
+
+// Names the calling thread for debuggers and the host's tools.
+void SetThreadName(const char* name);
+
+class tTask {
+public:
+  // Firmware priority 0 gives an idle-priority thread, any other a normal
+  // one. The stack area and size of the unit are accepted; host threads get
+  // the host's default stack. When the host refuses the thread nothing waits
+  // and Started() answers false.
+  tTask(uint8_t priority, tTaskEntry entry, void* stackArea, int32_t stackSize, const char* name);
+  tTask(const tTask&) = delete;
+  tTask& operator=(const tTask&) = delete;
+
+  bool Started() const { return started_; }
+  const char* Name() const { return name_; }
+  uint8_t Priority() const { return priority_; }
+  int32_t StackReservation() const { return stackReservation_; }
+
+  // The thread's start parameter.
+  struct tStartRecord {
+    tTaskEntry entry;
+    void* argument;
+    tManualResetEvent startEvent;
+    const char* name;
+  };
+
+private:
+  int32_t stackReservation_;
+  tTaskEntry entry_;
+  const char* name_;
+  uint8_t priority_;
+  bool started_ = false;
+  tStartRecord record_;
+  tThread thread_;
+};
+
+// The start routine of every task thread: names the thread, signals the
+// creator and runs the entry.
+void TaskThreadStart(void* startRecord);

@@ -1,0 +1,45 @@
+#pragma once
+// The unit settings record (settings record 4): one selector per displayed
+// quantity, the magnetic variation and its source. Readings stay in their
+// internal units everywhere; these selectors only choose what the screen
+// shows. The record's load and save through data storage live with the
+// data-value layer (storage/Units.h), which is the one that reads it; those
+// of the date and daylight-saving records in storage/UnitRecords.h.
+
+#include <cstdint>
+
+class tSerialize;
+
+struct tUnitOptions {
+  // S0..S9: distance, short distance, speed, wind speed, temperature, second
+  // depth factor, depth, height, (unused here), heading reference.
+  int32_t S[10] = {};
+  float Variation = 0.0f;         // degrees, east positive; used when manual
+  bool VariationAutomatic = true;  // false: the manual variation above
+  // V0..V4: pressure, volume, angle unit, second pressure, preset kind.
+  int32_t V[5] = {};
+  bool SecondFlag = false;
+};
+
+// The stream form: S0..S4, S6, S5, S7..S9 as int16, the float, a byte, V0..V4
+// as int16, a byte (S6 is stored before S5 in both directions).
+void WriteUnitOptions(tSerialize& stream, const tUnitOptions& options);
+void ReadUnitOptions(tSerialize& stream, tUnitOptions& options);
+
+// The two built-in tables; the chart database's region flag picks the first.
+const tUnitOptions& GetDefaultUnitOptions(bool regionFlag);
+
+// Presets offered by the units page: kind 1, kind 2, anything else.
+void GetUnitOptionsPreset(tUnitOptions& destination, int32_t kind, tUnitOptions& work);
+
+// The stream form of the date and time selectors: two int16 values, read
+// back sign-extended (a value missing from the stream is left as it was).
+void WriteInt16Pair(tSerialize& stream, int32_t first, int32_t second);
+void ReadInt16Pair(tSerialize& stream, int32_t& first, int32_t& second);
+
+double CelsiusToFahrenheit(double x);
+double KelvinToFahrenheit(double x);
+double FahrenheitToCelsius(double x);
+double KelvinToCelsius(double x);
+double FahrenheitToKelvin(double x);
+double CelsiusToKelvin(double x);

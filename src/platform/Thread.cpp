@@ -1,0 +1,105 @@
+#include "platform/Thread.h"
+
+#include "platform/CrashSignals.h"
+
+#include <atomic>
+#include <cstring>
+#include <pthread.h>
+#include <sched.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+static_assert(sizeof(pthread_t) <= sizeof(unsigned long));
+
+namespace platform_detail {
+thread_local constinit int32_t ThreadIdCache = 0;
+
+int32_t FetchThreadId() {
+  ThreadIdCache = static_cast<int32_t>(syscall(SYS_gettid));
+  return ThreadIdCache;
+}
+}  // namespace platform_detail
+
+void SetCurrentThreadName(const char* name) {
+  char shortName[16];
+  std::strncpy(shortName, name ? name : "", sizeof(shortName) - 1);
+  shortName[sizeof(shortName) - 1] = '\0';
+  pthread_setname_np(pthread_self(), shortName);
+}
+
+void SetCurrentThreadPriority(tThreadPriority priority) {
+  if (priority == tThreadPriority::Idle) {
+    sched_param param{};
+    pthread_setschedparam(pthread_self(), SCHED_IDLE, &param);
+    return;
+  }
+  // Under SCHED_OTHER the nice value of the thread is its priority; raising
+  // it fails silently without CAP_SYS_NICE, which is the best effort we want.
+  int nice = 0;
+  switch (priority) {
+    case tThreadPriority::Lowest: nice = 10; break;
+    case tThreadPriority::BelowNormal: nice = 5; break;
+    case tThreadPriority::AboveNormal: nice = -5; break;
+    case tThreadPriority::Highest: nice = -10; break;
+    case tThreadPriority::TimeCritical: nice = -15; break;
+    default: nice = 0; break;
+  }
+  if (nice != 0) setpriority(PRIO_PROCESS, static_cast<id_t>(CurrentThreadId()), nice);
+}
+
+namespace {
+std::atomic<bool> FailThreadStarts{false};
+
+struct tStartRecord {
+  char name[64];
+  tThreadPriority priority;
+  tThread::tEntry entry;
+  void* argument;
+};
+
+void* ThreadMain(void* raw) {
+  tStartRecord record = *static_cast<tStartRecord*>(raw);
+  delete static_cast<tStartRecord*>(raw);
+  SetCurrentThreadName(record.name);
+  SetCurrentThreadPriority(record.priority);
+  PrepareThreadForFatalSignalReport();
+  record.entry(record.argument);
+  return nullptr;
+}
+}  // namespace
+
+tThread::~tThread() {
+  if (started_) Detach();
+}
+
+void FailThreadStartsForTest(bool fail) { FailThreadStarts.store(fail); }
+
+bool tThread::Start(const char* name, tThreadPriority priority, tEntry entry, void* argument) {
+  if (started_ || !entry || FailThreadStarts.load()) return false;
+  auto* record = new tStartRecord{};
+  std::strncpy(record->name, name ? name : "", sizeof(record->name) - 1);
+  record->priority = priority;
+  record->entry = entry;
+  record->argument = argument;
+  pthread_t handle{};
+  if (pthread_create(&handle, nullptr, ThreadMain, record) != 0) {
+    delete record;
+    return false;
+  }
+  handle_ = static_cast<unsigned long>(handle);
+  started_ = true;
+  return true;
+}
+
+void tThread::Join() {
+  if (!started_) return;
+  pthread_join(static_cast<pthread_t>(handle_), nullptr);
+  started_ = false;
+}
+
+void tThread::Detach() {
+  if (!started_) return;
+  pthread_detach(static_cast<pthread_t>(handle_));
+  started_ = false;
+}

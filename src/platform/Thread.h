@@ -1,0 +1,64 @@
+#pragma once
+// Named host threads with the unit's priority levels.
+//
+// A tThread is owned by the thread that started it; Join may be called once.
+
+#include <cstdint>
+
+enum class tThreadPriority : int8_t {
+  Idle,          // runs only when nothing else wants the processor (SCHED_IDLE)
+  Lowest,
+  BelowNormal,
+  Normal,
+  AboveNormal,
+  Highest,
+  TimeCritical,  // the tick thread; best effort without real-time rights
+};
+
+namespace platform_detail {
+// 0 until the thread first asks for its id.
+extern thread_local constinit int32_t ThreadIdCache;
+int32_t FetchThreadId();
+}  // namespace platform_detail
+
+// Small kernel thread id of the calling thread (never 0 or -1). Cheap: the
+// locks ask for it on every enter and leave.
+inline int32_t CurrentThreadId() {
+  const int32_t id = platform_detail::ThreadIdCache;
+  return id != 0 ? id : platform_detail::FetchThreadId();
+}
+
+// Names the calling thread (the host keeps the first 15 characters).
+void SetCurrentThreadName(const char* name);
+
+// Best effort: levels above Normal need rights a user process seldom has and
+// then stay at Normal.
+void SetCurrentThreadPriority(tThreadPriority priority);
+
+// Tests: makes every later tThread::Start fail as if the host had refused
+// the thread, until called with false.
+void FailThreadStartsForTest(bool fail);
+
+class tThread {
+public:
+  using tEntry = void (*)(void* argument);
+
+  tThread() = default;
+  ~tThread();  // detaches a thread that was never joined
+  tThread(const tThread&) = delete;
+  tThread& operator=(const tThread&) = delete;
+
+  // Starts entry(argument) on a new thread that names itself and takes the
+  // priority before entry runs. False when the host refuses the thread.
+  bool Start(const char* name, tThreadPriority priority, tEntry entry, void* argument);
+
+  bool Started() const { return started_; }
+  // Waits for the thread to end.
+  void Join();
+  // Lets the thread run on without anyone joining it.
+  void Detach();
+
+private:
+  unsigned long handle_ = 0;  // pthread_t
+  bool started_ = false;
+};

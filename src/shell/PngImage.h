@@ -1,0 +1,39 @@
+#pragma once
+// A decoded PNG picture for the slide viewer: RGB555 pixels (dimmed in the
+// night colour scheme) and an alpha map (255 = opaque), through libpng.
+// Palette pictures, low bit depths and tRNS chunks are expanded; 16-bit
+// samples are reduced to 8 bits.
+//
+// Thread ownership: Decode and Reset run under the object's own lock; the
+// hand-outs run under the kernel lock.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "kernel/CriticalSection.h"
+#include "kernel/Ref.h"
+
+class tPngImage {
+public:
+  tPngImage() = default;
+  tPngImage(const uint8_t* data, size_t length) { Decode(data, length); }
+  tPngImage(const tPngImage&) = delete;
+  tPngImage& operator=(const tPngImage&) = delete;
+
+  void Reset();
+  // False, with the object reset, for anything but a whole, valid PNG.
+  bool Decode(const uint8_t* data, size_t length);
+  void GetPixels(tRef<uint16_t>& pixels, int16_t& width, int16_t& height);
+  void GetAlpha(tRef<uint8_t>& alpha, int16_t& width, int16_t& height);
+  bool IsDecoded() const { return Decoded != 0; }
+
+private:
+  tCriticalSection Lock{30100, "ComponentServer"};
+  uint8_t Decoded = 0;
+  tRef<uint16_t> Pixels;
+  int16_t PixelsWidth = 0;
+  int16_t PixelsHeight = 0;
+  tRef<uint8_t> Alpha;
+  int16_t AlphaWidth = 0;
+  int16_t AlphaHeight = 0;
+};

@@ -1,0 +1,119 @@
+#pragma once
+// The skin window: the unit's face (a 1296 x 777 skin with the 800 x 480
+// screen at (131, 152)) in the program's one top-level window, with the
+// unit's keys on it. Skin mode cuts the window to the outline of the skin;
+// stretch mode is a framed, resizable window showing the whole skin scaled
+// with its aspect kept. A double click toggles the two.
+//
+// Thread ownership: the process's main thread creates the window, runs the
+// event loop and handles every event; firmware work done from here (keys,
+// redraw and shutdown requests) runs under the kernel lock.
+//
+// The window has no menu bar; PC shortcuts give its commands: Ctrl+C screen
+// copy, Ctrl+K key help, Ctrl+Q exit.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/HostWindow.h"
+#include "shell/KeyButtons.h"
+
+inline constexpr int kSkinWidth = 1296;
+inline constexpr int kSkinHeight = 777;
+inline constexpr int kScreenLeft = 131;
+inline constexpr int kScreenTop = 152;
+
+// The menu commands.
+inline constexpr int kCommandScreenCopy = 40007;
+inline constexpr int kCommandKeyHelp = 40009;
+inline constexpr int kCommandExit = 40011;
+
+inline constexpr const char* kPositionSection = "WINDOW POSITION";
+inline constexpr const char* kKeyHelpTitle = "Key Help";
+inline constexpr const char* kKeyHelpText =
+    "ENT\t\tEnter\nEXIT\t\tEsc\nPAGES\t\tF1\nMENU\t\tF2\nWPT\t\tF3\nZOUT\t\t- (Number pad minus)\n"
+    "ZIN\t\t+ (Number pad plus)\nPWR\t\tEnd\n\nThe arrow keys control the arrow rocker key.";
+
+struct tSkinWindowOptions {
+    std::string ProductName;    // empty: the model table's product name
+    std::string PositionFile;   // empty: the executable's name with ".ini"
+};
+
+// Starts in stretch mode for a "Stretch" product or a screen at most 800 wide.
+bool ChooseStretchMode(const std::string& productName, int desktopWidth);
+std::string WindowTitle(const std::string& productName, bool stretchMode);
+
+// Reads the position file's X and Y; a missing file or key, a value that is
+// not a number, or a skin area wholly outside the work area centres it.
+void ReadWindowPosition(const std::string& positionFile, const platform::tHostRect& workArea, int desktopWidth,
+                        int desktopHeight, int frameExtraX, int frameExtraY, int& x, int& y);
+bool WriteWindowPosition(const std::string& positionFile, int x, int y);
+
+// The size a stretch-mode resize to (cx, cy) is corrected to, the skin's
+// aspect kept against the current size; results truncate toward zero.
+void KeepStretchAspect(int& cx, int& cy, int currentWidth, int currentHeight, int titleBarHeight);
+
+// True for a skin pixel cut away in skin mode: outside the screen and
+// within tolerance above the colour key (both 0x00BBGGRR).
+bool IsSkinKeyPixel(int x, int y, uint8_t r, uint8_t g, uint8_t b, uint32_t key, uint32_t tolerance);
+// The window shape of the non-transparent skin pixels as row runs, offset by
+// the frame extras. Empty for an empty image.
+std::vector<platform::tHostRect> CreateRegionFromBitmap(const uint8_t* rgba, int width, int height, uint32_t key,
+                                                         uint32_t tolerance, int frameExtraX, int frameExtraY);
+
+// Asks the group manager to shut the unit down.
+void RequestShutdown();
+
+class tSkinWindow {
+public:
+    tSkinWindow();
+    ~tSkinWindow();
+
+    // Builds the window (steps up to showing it). False when no window could
+    // be made at all.
+    bool Create(const tSkinWindowOptions& options);
+    // One event, as the window procedure handles it.
+    void HandleEvent(const platform::tHostEvent& event);
+    // Runs until the firmware is shutting down.
+    void RunLoop();
+    // Ends the screen bitmap and writes the position (the exit steps).
+    void Finish();
+
+    void Command(int command);
+    void ToggleDisplayMode();
+    void Paint();
+
+    // Shell state.
+    uint8_t StretchMode = 0;
+    platform::tHostRect LcdRect{kScreenLeft, kScreenTop, 800, 480};
+    int FrameExtraX = 0;
+    int FrameExtraY = 0;
+    int WindowX = 0, WindowY = 0;
+    int WindowWidth = kSkinWidth, WindowHeight = kSkinHeight;
+    int DesktopWidth = 0, DesktopHeight = 0;
+    std::string Title;
+    std::string PositionFile;
+    bool Shaped = false;
+
+    tKeyButtons Buttons;
+    platform::tHostWindow Host;
+
+private:
+    bool LoadImages();
+    void DrawStatusLines(double scale, int originX, int originY);
+
+    std::vector<uint8_t> SkinRgba;
+    int SkinTexture = -1;
+    int StatusFontTexture = -1;
+    int UpTextures[kKeyButtonRowCount];
+    int DownTextures[kKeyButtonRowCount];
+    uint32_t LastDragClick = 0;
+    bool HasLastDragClick = false;
+};
+
+// Builds the window and runs its loop until the firmware has shut down,
+// writes the window position and ends the process.
+[[noreturn]] void RunEmulatorWindow();
+[[noreturn]] void RunEmulatorWindow(const tSkinWindowOptions& options);

@@ -1,0 +1,369 @@
+#include "storage/DataIdent.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "kernel/HostFile.h"
+#include "kernel/Serialize.h"
+#include "kernel/String.h"
+#include "kernel/XmlReader.h"
+#include "storage/DataCatalogue.h"
+
+tDeviceIdent::tDeviceIdent(int32_t deviceClass) : DeviceClass(deviceClass) {
+  switch (deviceClass) {
+    case 0:
+      DeviceType = 0;
+      Name = tDeviceName::Zero();
+      SourceAddress = 0;
+      break;
+    case 1:
+      DeviceType = 10;
+      Name = tDeviceName::Zero();
+      SourceAddress = 0;
+      break;
+    case 2:
+    case 3:
+    case 4:
+      DeviceType = 14;
+      Name = tDeviceName::Zero();
+      SourceAddress = 0;
+      break;
+    default:  // 5, 6 and anything else: no particular device
+      DeviceType = 14;
+      break;
+  }
+}
+
+tDeviceDataIdent::tDeviceDataIdent(int32_t dataType, uint8_t modifier, bool anySource) : Device(4) {
+  Data.DataType = dataType;
+  Data.Modifier = modifier;
+  Data.Instance = 0;
+  Data.Flags = anySource ? kDataAnySource : 0;
+}
+
+tDeviceDataIdent::tDeviceDataIdent(const tDataIdent& data) : Device(4), Data(data) {}
+
+// Packed forms ------------------------------------------------------------
+
+void WriteDataIdent(tSerialize& stream, const tDataIdent& ident) {
+  stream.WriteInt16(static_cast<int16_t>(ident.DataType))
+      .WriteUInt8(ident.Instance)
+      .WriteUInt8(ident.Modifier)
+      .WriteUInt8(ident.Flags);
+}
+
+void ReadDataIdent(tSerialize& stream, tDataIdent& ident) {
+  int16_t type = static_cast<int16_t>(ident.DataType);
+  stream.ReadInt16(type).ReadUInt8(ident.Instance).ReadUInt8(ident.Modifier).ReadUInt8(ident.Flags);
+  ident.DataType = type;
+  ident.Flags &= static_cast<uint8_t>(~kDataValid);
+}
+
+void WriteDeviceIdent(tSerialize& stream, const tDeviceIdent& ident) {
+  stream.WriteInt32(static_cast<int32_t>(ident.Name.Low))
+      .WriteInt32(static_cast<int32_t>(ident.Name.High))
+      .WriteUInt8(ident.SourceAddress)
+      .WriteInt16(static_cast<int16_t>(ident.DeviceClass))
+      .WriteUInt8(ident.DeviceFlags)
+      .WriteInt16(static_cast<int16_t>(ident.DeviceType));
+}
+
+void ReadDeviceIdent(tSerialize& stream, tDeviceIdent& ident) {
+  int32_t low = static_cast<int32_t>(ident.Name.Low);
+  int32_t high = static_cast<int32_t>(ident.Name.High);
+  int16_t deviceClass = static_cast<int16_t>(ident.DeviceClass);
+  int16_t deviceType = static_cast<int16_t>(ident.DeviceType);
+  stream.ReadInt32(low)
+      .ReadInt32(high)
+      .ReadUInt8(ident.SourceAddress)
+      .ReadInt16(deviceClass)
+      .ReadUInt8(ident.DeviceFlags)
+      .ReadInt16(deviceType);
+  ident.Name.Low = static_cast<uint32_t>(low);
+  ident.Name.High = static_cast<uint32_t>(high);
+  ident.DeviceClass = deviceClass;
+  ident.DeviceType = deviceType;
+}
+
+void WriteDeviceDataIdent(tSerialize& stream, const tDeviceDataIdent& ident) {
+  WriteDeviceIdent(stream, ident.Device);
+  WriteDataIdent(stream, ident.Data);
+}
+
+void ReadDeviceDataIdent(tSerialize& stream, tDeviceDataIdent& ident) {
+  ReadDeviceIdent(stream, ident.Device);
+  ReadDataIdent(stream, ident.Data);
+}
+
+void WriteInt32Pair(tSerialize& stream, const tInt32Pair& pair) { stream.WriteInt32(pair.First).WriteInt32(pair.Second); }
+void ReadInt32Pair(tSerialize& stream, tInt32Pair& pair) { stream.ReadInt32(pair.First).ReadInt32(pair.Second); }
+
+// XML form -------------------------------------------------------------------
+
+namespace {
+
+void WriteElement(tFileWriteBuffer& buffer, int32_t handle, const char* name, long value) {
+  char line[96];
+  const int n = std::snprintf(line, sizeof line, "<%s>%ld</%s>\n", name, value, name);
+  if (n > 0) buffer.Write(handle, line, n < static_cast<int>(sizeof line) ? n : static_cast<int>(sizeof line) - 1);
+}
+
+void OpenElement(tFileWriteBuffer& buffer, int32_t handle, const char* name, bool closing) {
+  char line[64];
+  const int n = std::snprintf(line, sizeof line, closing ? "</%s>\n" : "<%s>\n", name);
+  if (n > 0) buffer.Write(handle, line, n);
+}
+
+}  // namespace
+
+void tDeviceName::WriteXml(tFileWriteBuffer& buffer, int32_t handle) const {
+  OpenElement(buffer, handle, "devicename", false);
+  WriteElement(buffer, handle, "uniqueid", static_cast<long>(UniqueNumber()));
+  WriteElement(buffer, handle, "mancode", static_cast<long>(ManufacturerCode()));
+  WriteElement(buffer, handle, "instance", static_cast<long>(DeviceInstance()));
+  WriteElement(buffer, handle, "function", static_cast<long>(DeviceFunction()));
+  WriteElement(buffer, handle, "classcode", static_cast<long>(DeviceClassCode()));
+  WriteElement(buffer, handle, "systeminstance", static_cast<long>(SystemInstance()));
+  WriteElement(buffer, handle, "industrygroup", static_cast<long>(IndustryGroup()));
+  WriteElement(buffer, handle, "reserved", static_cast<long>(Reserved()));
+  OpenElement(buffer, handle, "devicename", true);
+}
+
+void tDeviceIdent::WriteXml(tFileWriteBuffer& buffer, int32_t handle) const {
+  OpenElement(buffer, handle, "deviceident", false);
+  Name.WriteXml(buffer, handle);
+  WriteElement(buffer, handle, "deviceclass", DeviceClass);
+  WriteElement(buffer, handle, "devicetype", DeviceType);
+  WriteElement(buffer, handle, "deviceflags", DeviceFlags);
+  OpenElement(buffer, handle, "deviceident", true);
+}
+
+void tDataIdent::WriteXml(tFileWriteBuffer& buffer, int32_t handle) const {
+  OpenElement(buffer, handle, "dataident", false);
+  WriteElement(buffer, handle, "datatype", DataType);
+  WriteElement(buffer, handle, "datainstance", Instance);
+  WriteElement(buffer, handle, "datamodifier", Modifier);
+  WriteElement(buffer, handle, "dataflags", Flags & ~kDataValid);
+  OpenElement(buffer, handle, "dataident", true);
+}
+
+void tDeviceDataIdent::WriteXml(tFileWriteBuffer& buffer, int32_t handle) const {
+  OpenElement(buffer, handle, "devicedataident", false);
+  Device.WriteXml(buffer, handle);
+  Data.WriteXml(buffer, handle);
+  OpenElement(buffer, handle, "devicedataident", true);
+}
+
+namespace {
+
+// A decimal integer at the start of text (after blanks, with a sign),
+// saturated far outside every accepted range; digits tells whether any
+// digit was read.
+int64_t ParseDecimal(const char* text, bool* digits = nullptr) {
+  if (digits) *digits = false;
+  if (text == nullptr) return 0;
+  while (*text == ' ' || *text == '\t') ++text;
+  bool negative = false;
+  if (*text == '-' || *text == '+') negative = *text++ == '-';
+  int64_t value = 0;
+  for (; *text >= '0' && *text <= '9'; ++text) {
+    if (digits) *digits = true;
+    if (value < (int64_t{1} << 40)) value = value * 10 + (*text - '0');
+  }
+  return negative ? -value : value;
+}
+
+// Stores the value when it lies in low..high; otherwise the field keeps its
+// previous value.
+template <class T>
+void SetInRange(T& field, const char* text, int64_t low, int64_t high) {
+  const int64_t value = ParseDecimal(text);
+  if (value >= low && value <= high) field = static_cast<T>(value);
+}
+
+void SetNameBits(uint32_t& word, const char* text, int64_t high, uint32_t mask, int32_t shift) {
+  const int64_t value = ParseDecimal(text);
+  if (value < 0 || value > high) return;
+  word = (word & ~(mask << shift)) | ((static_cast<uint32_t>(value) & mask) << shift);
+}
+
+// Context casts: each table's handlers are reached only with their own kind
+// of context, and a caller may pass none.
+tDeviceDataIdent* Top(void* context) { return static_cast<tDeviceDataIdent*>(context); }
+tDeviceIdent* Device(void* context) { return static_cast<tDeviceIdent*>(context); }
+tDeviceName* Name(void* context) { return static_cast<tDeviceName*>(context); }
+tDataIdent* Data(void* context) { return static_cast<tDataIdent*>(context); }
+
+void* EnterDevice(const char*, void* c) { return Top(c) ? &Top(c)->Device : nullptr; }
+void* EnterData(const char*, void* c) { return Top(c) ? &Top(c)->Data : nullptr; }
+void* EnterName(const char*, void* c) { return Device(c) ? &Device(c)->Name : nullptr; }
+
+void* OnDeviceClass(const char* t, void* c) {
+  if (Device(c)) SetInRange(Device(c)->DeviceClass, t, 0, 6);
+  return c;
+}
+void* OnDeviceType(const char* t, void* c) {
+  if (Device(c)) SetInRange(Device(c)->DeviceType, t, 0, 15);
+  return c;
+}
+void* OnSerialNumber(const char* t, void* c) {
+  if (Device(c)) Device(c)->Name.Low = static_cast<uint32_t>(ParseDecimal(t));
+  return c;
+}
+void* OnDeviceFlags(const char* t, void* c) {
+  if (Device(c)) SetInRange(Device(c)->DeviceFlags, t, 0, 15);
+  return c;
+}
+
+void* OnUniqueId(const char* t, void* c) {
+  if (Name(c)) {
+    const uint32_t value = static_cast<uint32_t>(ParseDecimal(t));
+    Name(c)->Low = (Name(c)->Low & ~0x1FFFFFu) | (value & 0x1FFFFFu);
+  }
+  return c;
+}
+void* OnManufacturer(const char* t, void* c) {
+  if (Name(c)) SetNameBits(Name(c)->Low, t, 2047, 0x7FFu, 21);
+  return c;
+}
+void* OnInstance(const char* t, void* c) {
+  if (Name(c)) SetNameBits(Name(c)->High, t, 255, 0xFFu, 0);
+  return c;
+}
+void* OnFunction(const char* t, void* c) {
+  if (Name(c)) SetNameBits(Name(c)->High, t, 255, 0xFFu, 8);
+  return c;
+}
+void* OnClassCode(const char* t, void* c) {
+  if (Name(c)) SetNameBits(Name(c)->High, t, 255, 0x7Fu, 17);
+  return c;
+}
+void* OnSystemInstance(const char* t, void* c) {
+  if (Name(c)) SetNameBits(Name(c)->High, t, 255, 0xFu, 24);
+  return c;
+}
+void* OnIndustryGroup(const char* t, void* c) {
+  if (Name(c)) SetNameBits(Name(c)->High, t, 255, 0x7u, 28);
+  return c;
+}
+void* OnReserved(const char* t, void* c) {
+  if (Name(c)) SetNameBits(Name(c)->High, t, 255, 0x1u, 16);
+  return c;
+}
+
+void* OnDataType(const char* t, void* c) {
+  if (Data(c)) ParseDataTypeText(t, *Data(c));
+  return c;
+}
+void* OnDataInstance(const char* t, void* c) {
+  if (Data(c)) SetInRange(Data(c)->Instance, t, 0, 255);
+  return c;
+}
+void* OnDataModifier(const char* t, void* c) {
+  if (Data(c)) SetInRange(Data(c)->Modifier, t, 0, 255);
+  return c;
+}
+void* OnDataFlags(const char* t, void* c) {
+  if (Data(c)) {
+    const int64_t value = ParseDecimal(t);
+    if (value >= 0 && value <= 255) Data(c)->Flags = static_cast<uint8_t>(value | kDataFromFile);
+  }
+  return c;
+}
+
+const tXmlElement kNameTable[] = {
+    {"uniqueid", nullptr, OnUniqueId, nullptr},
+    {"mancode", nullptr, OnManufacturer, nullptr},
+    {"instance", nullptr, OnInstance, nullptr},
+    {"function", nullptr, OnFunction, nullptr},
+    {"classcode", nullptr, OnClassCode, nullptr},
+    {"systeminstance", nullptr, OnSystemInstance, nullptr},
+    {"industrygroup", nullptr, OnIndustryGroup, nullptr},
+    {"reserved", nullptr, OnReserved, nullptr},
+    {nullptr, nullptr, nullptr, nullptr},
+};
+
+const tXmlElement kDeviceTable[] = {
+    {"deviceclass", nullptr, OnDeviceClass, nullptr},
+    {"devicetype", nullptr, OnDeviceType, nullptr},
+    {"serialnum", nullptr, OnSerialNumber, nullptr},
+    {"deviceflags", nullptr, OnDeviceFlags, nullptr},
+    {"devicename", kNameTable, EnterName, nullptr},
+    {nullptr, nullptr, nullptr, nullptr},
+};
+
+const tXmlElement kDataTable[] = {
+    {"datatype", nullptr, OnDataType, nullptr},
+    {"datainstance", nullptr, OnDataInstance, nullptr},
+    {"datamodifier", nullptr, OnDataModifier, nullptr},
+    {"dataflags", nullptr, OnDataFlags, nullptr},
+    {nullptr, nullptr, nullptr, nullptr},
+};
+
+}  // namespace
+
+const tXmlElement DeviceDataIdentXmlTable[] = {
+    {"deviceident", kDeviceTable, EnterDevice, nullptr},
+    {"dataident", kDataTable, EnterData, nullptr},
+    {nullptr, nullptr, nullptr, nullptr},
+};
+
+namespace {
+void* EnterTop(const char*, void* c) { return c; }
+const tXmlElement kDocumentTable[] = {
+    {"devicedataident", DeviceDataIdentXmlTable, EnterTop, nullptr},
+    {nullptr, nullptr, nullptr, nullptr},
+};
+}  // namespace
+
+bool ReadDeviceDataIdentXml(const void* data, int32_t size, tDeviceDataIdent& ident) {
+  tXmlReader reader;
+  const bool opened = size > 0 && reader.OpenBuffer(data, size);
+  if (opened) reader.Parse(kDocumentTable, &ident, nullptr, nullptr);
+  reader.Close();
+  return opened;
+}
+
+void ParseDataTypeText(const char* text, tDataIdent& ident) {
+  bool digits = false;
+  const int64_t number = ParseDecimal(text, &digits);
+  if (digits && number >= 0 && number < kDataTypeCount) {
+    ident.DataType = static_cast<int32_t>(number);
+    return;
+  }
+  // Not a type number: look the text up by the English long captions. A
+  // text without any digits has no number to fall back on and reads as 0.
+  const int32_t fallback = number < -2147483647 ? -2147483647 - 1 : number > 2147483647 ? 2147483647 : static_cast<int32_t>(number);
+  tString wanted(text != nullptr ? text : "");
+  wanted.ToUpper();
+  int32_t found = -1;
+  for (int32_t type = 0; type < kDataTypeCount && found < 0; ++type) {
+    tDataIdent probe;
+    probe.DataType = type;
+    tString caption = GetDataCaption(probe, tString(), 0, false, false);
+    if (caption.IsEmpty()) continue;  // an empty caption would match anything
+    caption.ToUpper();
+    if (wanted.FindString(caption, 0) >= 0) found = type;
+  }
+  if (found < 0) {
+    ident.DataType = fallback;
+    return;
+  }
+  ident.DataType = found;
+  tDataIdent probe;
+  probe.DataType = found;
+  int32_t best = -1;
+  int32_t bestLength = -1;
+  for (int32_t modifier = 0; modifier <= 255; ++modifier) {
+    probe.Modifier = static_cast<uint8_t>(modifier);
+    tString modifierText = probe.GetModifierText(0, false);
+    if (modifierText.IsEmpty()) break;
+    modifierText.ToUpper();
+    const int32_t shared = wanted.CommonPrefixLength(modifierText);
+    if (shared > bestLength) {
+      bestLength = shared;
+      best = modifier;
+    }
+  }
+  if (best >= 0) ident.Modifier = static_cast<uint8_t>(best);
+}

@@ -1,0 +1,64 @@
+#include "storage/SettingsIds.h"
+
+#include "kernel/Serialize.h"
+#include "storage/InterfaceDataStorage.h"
+
+namespace {
+constexpr int32_t kChartPageSettingsId = 29;
+constexpr int32_t kChartOptionsId = 32;
+}  // namespace
+
+const tSettingsId* FindSettingsId(int32_t id) {
+  for (const tSettingsId& row : SettingsIds)
+    if (row.Id == id) return &row;
+  return nullptr;
+}
+
+bool IsKeptAtFactoryReset(int32_t id) {
+  for (int16_t kept : FactoryResetKeptIds)
+    if (kept == id) return true;
+  return false;
+}
+
+void DeleteSettingsForFactoryReset(tInterfaceDataStorage& storage) {
+  for (int32_t id = kFactoryResetFirstId; id <= kFactoryResetLastId; ++id) {
+    if (IsKeptAtFactoryReset(id)) continue;
+    int32_t key = id;
+    storage.DeleteObject(key);
+  }
+}
+
+void DeleteSettingsLeavingDemoMode(tInterfaceDataStorage& storage) {
+  int32_t id = kChartPageSettingsId;
+  storage.DeleteObject(id);
+  id = kChartOptionsId;
+  storage.DeleteObject(id);
+}
+
+bool ReadSettingsWithDefaults(int32_t id, int32_t slot, tSettingsCodec& codec) {
+  tInterfaceDataStorage storage;
+  bool complete = false;
+  {
+    tPackedOptions stored;
+    if (storage.ReadObject(id, slot, stored) == 0) {
+      codec.Read(stored);
+      complete = stored.ReadPastEnd == 0;
+    }
+  }
+  if (complete) return false;
+  // Missing, or written by an older and shorter layout: store the whole
+  // structure, stored values where they were read and defaults for the rest.
+  tPackedOptions fresh;
+  codec.Write(fresh);
+  storage.WriteObject(id, slot, fresh);
+  return true;
+}
+
+int32_t SaveSettings(int32_t id, int32_t slot, const tSettingsCodec& codec, bool commit) {
+  tInterfaceDataStorage storage;
+  tPackedOptions options;
+  codec.Write(options);
+  const int32_t result = storage.WriteObject(id, slot, options);
+  if (result != 0 || !commit) return result;
+  return storage.CommitObject(id, slot);
+}

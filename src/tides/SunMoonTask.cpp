@@ -1,0 +1,5 @@
+#include "tides/SunMoonTask.h"
+
+#include "kernel/PackageStandIn.h"
+
+void SunMoonTask(void* record) { StartCallbackPackageStandIn(record, 19); }

@@ -1,0 +1,5 @@
+#include "windows/WindowCalculationTask.h"
+
+#include "kernel/PackageStandIn.h"
+
+void WindowCalculationTask(void*) { RunIdleTaskStandIn(); }

@@ -1,0 +1,5 @@
+#pragma once
+// Entry of the "WindowCalculation" task (no mailbox), until the window
+// framework builds it here.
+
+void WindowCalculationTask(void* argument);

@@ -1,0 +1,74 @@
+// Runs the built emulator as a person would and ends it with the signals a
+// terminal sends.
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/Clock.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Waits up to ms for the child; true with its status when it ended.
+bool WaitForExit(pid_t child, int* status, uint32_t ms) {
+  const uint32_t start = MonotonicMilliseconds();
+  while (MonotonicMilliseconds() - start < ms) {
+    if (waitpid(child, status, WNOHANG) == child) return true;
+    SleepMilliseconds(20);
+  }
+  return false;
+}
+
+class EmulatorProcess : public ::testing::TestWithParam<int> {
+protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/emulator-test.XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    root = pattern;
+    // A dot in a folder name must not cut the derived file names.
+    folder = root / "units.v2";
+    fs::create_directories(folder);
+    fs::create_symlink(FW_BINARY_DIR "/bin/emulator", folder / "Demo");
+  }
+  void TearDown() override { fs::remove_all(root); }
+
+  fs::path root;
+  fs::path folder;
+};
+
+TEST_P(EmulatorProcess, RunsAllTasksUntilTheSignalAndEndsCleanly) {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  const std::string program = (folder / "Demo").string();
+  char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+  pid_t child = 0;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, (root / "out.txt").c_str(), O_WRONLY | O_CREAT, 0644);
+  posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+  ASSERT_EQ(posix_spawn(&child, program.c_str(), &actions, nullptr, argv, environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+
+  int status = 0;
+  EXPECT_FALSE(WaitForExit(child, &status, 2000)) << "ended by itself";
+  ASSERT_EQ(kill(child, GetParam()), 0);
+  ASSERT_TRUE(WaitForExit(child, &status, 15000)) << "did not end after the signal";
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  // The shell wrote its window position under the derived name.
+  EXPECT_TRUE(fs::exists(folder / "Demo.ini"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, EmulatorProcess, ::testing::Values(SIGINT, SIGTERM));
+
+}  // namespace

@@ -1,0 +1,188 @@
+#include "app/Startup.h"
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <sched.h>
+#include <string>
+#include <vector>
+
+#include "alarms/AlarmList.h"
+#include "app/TaskTable.h"
+#include "groups/GroupManager.h"
+#include "kernel/CallbackPackage.h"
+#include "kernel/FileNames.h"
+#include "kernel/MailboxTable.h"
+#include "kernel/StartupFlags.h"
+#include "kernel/Task.h"
+#include "platform/Clock.h"
+
+TEST(TestKeywords, LaterMatchesOverrideEarlierOnes) {
+  struct tCase {
+    const char* commandLine;
+    std::vector<int32_t> modes;
+  };
+  const tCase cases[] = {
+      {"", {}},
+      {"demo test", {}},  // case-sensitive
+      {"TEST", {1}},
+      {"x LCDTEST y", {1, 2}},
+      {"TUNINGTEST", {1, 3}},
+      {"LCDTEST TUNINGTEST", {1, 2, 3}},
+  };
+  for (const tCase& c : cases) EXPECT_EQ(TestModesIn(c.commandLine), c.modes) << c.commandLine;
+}
+
+TEST(TestKeywords, EachMatchSetsTheStartModeAndSwitchesAlarmsOff) {
+  ApplyTestKeywords("normal start");
+  EXPECT_EQ(tGroupManager::StartMode(), 0);
+  EXPECT_TRUE(tAlarmList::Enabled());
+  ApplyTestKeywords("LCDTEST");
+  EXPECT_EQ(tGroupManager::StartMode(), 2);
+  EXPECT_FALSE(tAlarmList::Enabled());
+}
+
+TEST(FileNames, ExtensionOfTheFileNameOnlyIsReplaced) {
+  struct tCase {
+    const char* path;
+    const char* base;
+  };
+  const tCase cases[] = {
+      {"/opt/Units/Demo.exe", "/opt/Units/Demo"},
+      {"/opt/my.units/Demo", "/opt/my.units/Demo"},
+      {"/work/./build/bin/emulator", "/work/./build/bin/emulator"},
+      {"/opt/v1.2/Demo.x.exe", "/opt/v1.2/Demo.x"},
+      {"/opt/units/.hidden", "/opt/units/.hidden"},
+      {"Demo.exe", "Demo"},
+  };
+  for (const tCase& c : cases) EXPECT_EQ(BasePathWithoutExtension(c.path), c.base) << c.path;
+
+  ASSERT_TRUE(DeriveFileNames("/opt/my.units/Demo.exe"));
+  EXPECT_STREQ(DatFileName, "/opt/my.units/Demo.dat");
+  EXPECT_STREQ(IniFileName, "/opt/my.units/Demo.ini");
+  EXPECT_STREQ(Fl0FileName, "/opt/my.units/Demo.fl0");
+}
+
+TEST(FileNames, PathsLongerThanTheBuffersLeaveNamesEmpty) {
+  const std::string deep = "/" + std::string(300, 'a') + "/Demo";
+  ASSERT_TRUE(DeriveFileNames(deep));  // longer than the unit's 255 characters
+  EXPECT_EQ(std::string(DatFileName), deep + ".dat");
+  EXPECT_FALSE(DeriveFileNames("/" + std::string(kFileNameBufferSize, 'b')));
+  EXPECT_STREQ(IniFileName, "");
+  EXPECT_FALSE(DeriveFileNames(""));
+}
+
+TEST(TaskTable, HasTheUnitsRowsInOrder) {
+  const char* names[] = {"Idle", "ComponentServer", "Audio", "KeyServer", "Sonar", "SonarMaster", "SonarSPI",
+                         "Graphics", "DataStorage", "MenuServer", "ModeServer", "Flash", "EventGenerator",
+                         "Vekt2k", "Alarms", "Plotter", "GroupManager", "SerialServer", "GPS", "Navigation",
+                         "FlashProgrammer", "Tests", "WindowCalculation", "SunMoon", "Database", "Overlay Data",
+                         "OrvaneFileScan", "PlotterDrawing", "DatabaseDrawing", "DataSearch", "Compaction"};
+  const int callbacks[] = {3, 7, 9, 10, 14, 17, 18, 19, 21, 23};
+  ASSERT_EQ(kTaskTableRowCount, 31);
+  int callbackIndex = 0;
+  for (int i = 0; i < kTaskTableRowCount; ++i) {
+    EXPECT_STREQ(TaskTable[i].name, names[i]);
+    EXPECT_NE(TaskTable[i].entry, nullptr);
+    const bool callback = callbackIndex < 10 && callbacks[callbackIndex] == i;
+    if (callback) ++callbackIndex;
+    EXPECT_EQ(TaskTable[i].stackArea == nullptr, callback) << names[i];
+    EXPECT_EQ(TaskTable[i].stackSize == 0, callback) << names[i];
+  }
+  EXPECT_EQ(TaskTable[0].priority, 0);
+  EXPECT_EQ(TaskTable[1].priority, 255);
+  EXPECT_EQ(TaskTable[29].stackSize, 45000);
+}
+
+namespace {
+
+std::mutex EventsLock;
+std::vector<std::string> Events;
+std::vector<int> Policies;
+int MessagesSeen = 0;
+
+void Note(const std::string& text) {
+  std::lock_guard<std::mutex> guard(EventsLock);
+  Events.push_back(text);
+}
+
+template <int N>
+void ThreadedRow(void* argument) {
+  Note("thread " + std::to_string(N) + (argument ? " with argument" : ""));
+  {
+    std::lock_guard<std::mutex> guard(EventsLock);
+    Policies.push_back(sched_getscheduler(0));
+  }
+  TaskStartedEvent.Set();
+  AllTasksCreatedEvent.Wait();
+  Note("registered " + std::to_string(N));
+  for (;;) SleepMilliseconds(1000);
+}
+
+tMailboxRef CallbackMailbox;
+void CountMessage(tMessageRef* message) {
+  if (message && *message) ++MessagesSeen;
+}
+
+template <int N>
+void CallbackRow(void* argument) {
+  auto* record = static_cast<tRegistrationRecord*>(argument);
+  Note("callback " + std::to_string(N) + (record->sharedMailbox == SharedMailbox ? " shared" : ""));
+  if (N != 1) return;  // reached by direct calls only
+  CallbackMailbox = tMailboxRef::New();
+  CallbackMailbox->Redirect(record->sharedMailbox->Address());
+  record->slot = CallbackMailbox->Address().slot;
+  record->callback = &CountMessage;
+}
+
+}  // namespace
+
+TEST(InitializationTask, StartsRowsStrictlyInOrderAndServesCallbackPackages) {
+  ThreadsStarted = 1;
+  char stack[1];
+  const tTaskRow rows[] = {
+      {0, &ThreadedRow<0>, stack, 3000, "Row0"},   {20, &ThreadedRow<1>, stack, 800, "Row1"},
+      {46, &CallbackRow<1>, nullptr, 0, "Cb1"},    {24, &ThreadedRow<2>, stack, 4096, "Row2"},
+      {40, &CallbackRow<2>, nullptr, 0, "Cb2"},    {6, &ThreadedRow<3>, stack, 4096, "Row3"},
+  };
+  EXPECT_FALSE(SharedMailbox);
+  RunTaskTable(rows, 6);
+  {
+    std::lock_guard<std::mutex> guard(EventsLock);
+    EXPECT_EQ(Events, (std::vector<std::string>{"thread 0", "thread 1", "callback 1 shared", "thread 2",
+                                                 "callback 2 shared", "thread 3"}));
+    EXPECT_EQ(Policies, (std::vector<int>{SCHED_IDLE, SCHED_OTHER, SCHED_OTHER, SCHED_OTHER}));
+  }
+  ASSERT_TRUE(SharedMailbox);
+  const int16_t slot = CallbackMailbox->Address().slot;
+  EXPECT_EQ(CallbackTable[slot], &CountMessage);
+
+  AllTasksCreatedEvent.Set();
+  SleepMilliseconds(100);
+  {
+    std::lock_guard<std::mutex> guard(EventsLock);
+    EXPECT_EQ(Events.size(), 10u);
+  }
+
+  // A message to the package's own address reaches its callback through the
+  // shared mailbox.
+  EXPECT_EQ(MailboxTable.Send(CallbackMailbox->Address(), tMessageRef::New(2, 5)), 0);
+  EXPECT_TRUE(ServeOneCallbackMessage());
+  EXPECT_EQ(MessagesSeen, 1);
+
+  // After shutdown the loop no longer blocks and calls nothing.
+  MailboxTable.Send(CallbackMailbox->Address(), tMessageRef::New(2, 5));
+  SetShuttingDown();
+  EXPECT_FALSE(ServeOneCallbackMessage());
+  EXPECT_EQ(MessagesSeen, 1);
+}
+
+TEST(IdleTask, SetsTheIdleEventWhileRequested) {
+  ThreadsStarted = 1;
+  tTask idle(0, &IdleTask, &idle, 3000, "Idle");
+  ASSERT_TRUE(idle.Started());
+  IdleRequested = 1;
+  IdleEvent.WaitAndReset();
+  IdleRequested = 0;
+  EXPECT_FALSE(IdleEvent.IsSignalled());
+}

@@ -1,0 +1,67 @@
+#pragma once
+// Font folders for the font and text tests. Each test runs in a process of
+// its own, so the font engine starts afresh with whatever folder the test
+// names before its first text call.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "kernel/PathsConfig.h"
+
+namespace fonttest {
+
+// The demo font folder, filled by scripts/install-fonts.sh (test.sh runs it).
+inline std::string DemoFontFolder() { return std::string(FW_SOURCE_DIR) + "/data/demo/fonts/"; }
+
+inline void UseFontFolder(const std::string& folder) {
+  std::snprintf(GlobalPathsConfig.Slots[3], kPathsSlotSize, "%s", folder.c_str());
+}
+
+// Points the engine at the demo folder; fails the test when the Debian
+// faces are not linked there.
+inline void UseDemoFonts() {
+  const std::string folder = DemoFontFolder();
+  ASSERT_EQ(access((folder + "tahoma.ttf").c_str(), R_OK), 0)
+      << folder << "tahoma.ttf is missing: run scripts/install-fonts.sh";
+  UseFontFolder(folder);
+}
+
+// A fresh folder holding links to the named demo faces and, optionally,
+// files with the given contents.
+class tFontFolder {
+public:
+  explicit tFontFolder(const std::vector<std::string>& demoFaces) {
+    char pattern[] = "/tmp/fonttest-XXXXXX";
+    Path = mkdtemp(pattern) ? std::string(pattern) + "/" : std::string();
+    for (const std::string& face : demoFaces) {
+      const std::string target = DemoFontFolder() + face;
+      char resolved[4096] = {};
+      if (realpath(target.c_str(), resolved) != nullptr && symlink(resolved, (Path + face).c_str()) != 0)
+        ADD_FAILURE() << "cannot link " << face;
+      Files.push_back(face);
+    }
+  }
+  ~tFontFolder() {
+    for (const std::string& f : Files) unlink((Path + f).c_str());
+    rmdir(Path.c_str());
+  }
+  void WriteFile(const std::string& name, const std::string& bytes) {
+    if (FILE* f = std::fopen((Path + name).c_str(), "wb")) {
+      std::fwrite(bytes.data(), 1, bytes.size(), f);
+      std::fclose(f);
+      Files.push_back(name);
+    }
+  }
+  const std::string& Folder() const { return Path; }
+
+private:
+  std::string Path;
+  std::vector<std::string> Files;
+};
+
+}  // namespace fonttest

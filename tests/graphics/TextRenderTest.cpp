@@ -1,0 +1,298 @@
+// Drawing text into a canvas: compositing, effects, layout flags, the
+// outlined-glyph cache and the stroke-font fallback.
+
+#include <gtest/gtest.h>
+
+#include <climits>
+
+#include "CanvasFixture.h"
+#include "FontTestSupport.h"
+#include "graphics/FontEngine.h"
+#include "graphics/GlyphCache.h"
+#include "graphics/TextFlags.h"
+#include "kernel/String.h"
+
+namespace {
+
+constexpr uint16_t kWhite = 0x7FFF, kRed = 0x7C00, kGreen = 0x03E0, kBlue = 0x001F;
+
+struct tInk {
+  int32_t x1 = INT_MAX, y1 = INT_MAX, x2 = INT_MIN, y2 = INT_MIN;
+  int32_t Width() const { return x2 - x1 + 1; }
+  int32_t Height() const { return y2 - y1 + 1; }
+  bool Empty() const { return x1 > x2; }
+};
+
+// The box of pixels that differ from the background (or equal one colour).
+tInk InkOf(const tTestCanvas& c, uint16_t background = 0, int32_t onlyColour = -1) {
+  tInk ink;
+  for (int32_t y = 0; y < c.Height(); ++y)
+    for (int32_t x = 0; x < c.Width(); ++x) {
+      const uint16_t p = c.At(x, y);
+      if (onlyColour >= 0 ? p != onlyColour : p == background) continue;
+      ink.x1 = std::min(ink.x1, x), ink.y1 = std::min(ink.y1, y);
+      ink.x2 = std::max(ink.x2, x), ink.y2 = std::max(ink.y2, y);
+    }
+  return ink;
+}
+
+class TextRenderTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    fonttest::UseDemoFonts();
+    Canvas->SelectFont(7);
+    Canvas->SetColour(1, kWhite);
+  }
+  tTestCanvas Canvas{240, 80};
+};
+
+}  // namespace
+
+TEST_F(TextRenderTest, FullCoverageReachesTheTextColourAndEmptyTextDrawsNothing) {
+  Canvas->DrawTextEx(5, 5, 0, 0, tString(), false);
+  EXPECT_EQ(Canvas.Count(0), 240 * 80);
+  Canvas->DrawTextEx(5, 5, 0, 0, tString("Il| HEEL"), false);
+  EXPECT_GT(Canvas.Count(kWhite), 30);
+  // Partly covered pixels are greys between the background and the colour.
+  for (int32_t y = 0; y < 80; ++y)
+    for (int32_t x = 0; x < 240; ++x) {
+      const uint16_t p = Canvas.At(x, y);
+      ASSERT_TRUE((p >> 10) == ((p >> 5) & 31) && (p & 31) == (p >> 10)) << x << "," << y;
+    }
+  const tInk ink = InkOf(Canvas);
+  EXPECT_GE(ink.x1, 5);
+  EXPECT_GE(ink.y1, 5);
+  EXPECT_LE(ink.y2, 5 + GetFontMetricsRecord(7).lineHeight);
+}
+
+TEST_F(TextRenderTest, ShadowSitsOnePixelRightAndDown) {
+  Canvas->SetColour(3, kRed);
+  Canvas->SetColour(4, kBlue);
+  tTestCanvas plain(240, 80);
+  plain->SelectFont(7);
+  plain->SetColour(1, kWhite);
+  plain->DrawTextEx(10, 10, 0, 0, tString("HIT"), false);
+  const tInk text = InkOf(plain);
+  Canvas->DrawTextEx(10, 10, kTextShadow, 0, tString("HIT"), false);
+  const tInk all = InkOf(Canvas);
+  ASSERT_FALSE(text.Empty());
+  EXPECT_EQ(all.x1, text.x1);
+  EXPECT_EQ(all.y1, text.y1);
+  EXPECT_EQ(all.x2, text.x2 + 1);
+  EXPECT_EQ(all.y2, text.y2 + 1);
+  int32_t shadowBesideText = 0;
+  for (int32_t y = 1; y < 80; ++y)
+    for (int32_t x = 1; x < 240; ++x) shadowBesideText += Canvas.At(x, y) == kBlue && Canvas.At(x - 1, y - 1) == kRed;
+  EXPECT_GT(shadowBesideText, 10);
+}
+
+TEST_F(TextRenderTest, OutlineSurroundsTheGlyphAndIsRenderedOnce) {
+  tTestCanvas plain(240, 80);
+  plain->SelectFont(9);
+  plain->SetColour(1, kWhite);
+  plain->DrawTextEx(10, 10, 0, 0, tString("I"), false);
+  Canvas->SelectFont(9);
+  Canvas->SetColour(2, kRed);
+  Canvas->DrawTextEx(10, 10, kTextOutline, 0, tString("I"), false);
+  const tInk glyph = InkOf(plain), all = InkOf(Canvas);
+  ASSERT_FALSE(glyph.Empty());
+  int32_t reddish = 0;
+  for (int32_t y = 0; y < 80; ++y)
+    for (int32_t x = 0; x < 240; ++x) reddish += (Canvas.At(x, y) >> 10) > ((Canvas.At(x, y) >> 5) & 31);
+  EXPECT_GT(reddish, 20);
+  EXPECT_EQ(all.x1, glyph.x1 - 1);
+  EXPECT_EQ(all.x2, glyph.x2 + 1);
+  EXPECT_EQ(all.y1, glyph.y1 - 1);
+  EXPECT_EQ(all.y2, glyph.y2 + 1);
+  const int32_t glyphs = GlyphCache().GlyphCount();
+  EXPECT_EQ(glyphs, 1);
+  Canvas->DrawTextEx(60, 10, kTextOutline, 0, tString("II"), false);
+  EXPECT_EQ(GlyphCache().GlyphCount(), glyphs);
+  // Without an outline colour the glyphs are drawn plain.
+  Canvas.Clear();
+  Canvas->SetColour(2, kNoColour);
+  Canvas->DrawTextEx(10, 10, kTextOutline, 0, tString("I"), false);
+  EXPECT_EQ(Canvas.Count(kRed), 0);
+  EXPECT_GT(Canvas.Count(kWhite), 0);
+}
+
+TEST_F(TextRenderTest, SpaceInOutlinedTextOnlyAdvances) {
+  Canvas->SetColour(2, kRed);
+  int32_t x = 20, y = 10;
+  Canvas->DrawText(tString(" "), x, y, 20, kTextOutline, 0, nullptr, kWhite, -1);
+  EXPECT_EQ(Canvas.Count(0), 240 * 80);
+  EXPECT_EQ(x, 20 + GetGlyphMetrics(7, ' ', 0).Advance);
+  EXPECT_EQ(GlyphCache().GlyphCount(), 0);
+}
+
+TEST_F(TextRenderTest, MonospaceDigitsSitInEqualCells) {
+  const tDigitMetrics d = GetDigitMetrics(7);
+  int32_t x = 10, y = 10;
+  Canvas->DrawText(tString("12.5"), x, y, 10, kTextMonospace, 0, nullptr, kWhite, -1);
+  EXPECT_EQ(x, 10 + 3 * d.CellWidth + GetGlyphMetrics(7, '.', 0).Advance);
+  // A narrow '1' is centred in its cell.
+  Canvas.Clear();
+  x = 10;
+  Canvas->DrawText(tString("1"), x, y, 10, kTextMonospace, 0, nullptr, kWhite, -1);
+  const tInk one = InkOf(Canvas);
+  const int32_t left = one.x1 - 10, right = 10 + d.CellWidth - 1 - one.x2;
+  EXPECT_LE(std::abs(left - right), 2);
+}
+
+TEST_F(TextRenderTest, AlignmentFlagsPlaceTheBlock) {
+  const tString text("Route");
+  Canvas->DrawTextEx(200, 10, kTextRightAlign, 0, text, false);
+  EXPECT_LE(InkOf(Canvas).x2, 200);
+  EXPECT_GE(InkOf(Canvas).x2, 196);
+  Canvas.Clear();
+  Canvas->DrawTextEx(120, 40, kTextCentre | kTextCentreVertically, 0, text, false);
+  const tInk c = InkOf(Canvas);
+  EXPECT_LE(std::abs((c.x1 + c.x2) / 2 - 120), 2);
+  EXPECT_LT(c.y1, 40);
+  EXPECT_GT(c.y2, 40);
+  Canvas.Clear();
+  Canvas->DrawTextEx(10, 70, kTextBottomAlign, 0, text, false);
+  EXPECT_LE(InkOf(Canvas).y2, 70);
+}
+
+TEST_F(TextRenderTest, TurnedTextRunsUpwards) {
+  tTestCanvas tall(60, 200);
+  tall->SelectFont(7);
+  tall->SetColour(1, kWhite);
+  tall->DrawTextEx(20, 180, 0, 90, tString("WWWWW"), false);
+  const tInk ink = InkOf(tall);
+  ASSERT_FALSE(ink.Empty());
+  EXPECT_GT(ink.Height(), 3 * ink.Width());
+  EXPECT_LE(ink.y2, 182);
+}
+
+TEST_F(TextRenderTest, TextOffTheCanvasWritesNothingOutside) {
+  Canvas->SetColour(2, kRed);
+  Canvas->SetColour(3, kRed);
+  Canvas->SetColour(4, kBlue);
+  const int32_t points[][2] = {{-30, -10}, {230, 70}, {-1000000, 5}, {5, 1000000}, {120, -20}, {0, 79}};
+  for (uint32_t flags : {0u, kTextOutline, kTextShadow, kTextCentre | kTextBox, kTextRightAlign | kTextMonospace})
+    for (int32_t angle : {0, 45, 90, 200})
+      for (const auto& p : points) Canvas->DrawTextEx(p[0], p[1], flags, angle, tString("Wide text ggg"), false);
+  SUCCEED();  // the sanitizers watch the writes
+}
+
+TEST_F(TextRenderTest, BackgroundBoxIsPaintedBehindTheText) {
+  Canvas->SetColour(5, kGreen);
+  Canvas->SetColour(0, kWhite);
+  Canvas->DrawTextEx(20, 10, kTextBox, 0, tString("Hi"), false);
+  EXPECT_EQ(Canvas.At(20, 11), kGreen);
+  EXPECT_GT(Canvas.Count(kGreen), 100);
+  // A box that misses the clip rectangle: nothing at all, not even the text.
+  Canvas.Clear();
+  Canvas->SetClipRect({100, 0, 239, 79});
+  Canvas->DrawTextEx(20, 10, kTextBox, 0, tString("Hi"), false);
+  EXPECT_EQ(Canvas.Count(0), 240 * 80);
+}
+
+TEST_F(TextRenderTest, WrapFlagWrapsToTheClipWidth) {
+  Canvas->SetClipRect({0, 0, 60, 79});
+  Canvas->DrawTextEx(0, 0, kTextWrap, 0, tString("alpha beta gamma"), false);
+  const tInk ink = InkOf(Canvas);
+  EXPECT_LE(ink.x2, 60);
+  EXPECT_GT(ink.Height(), GetFontMetricsRecord(7).lineHeight);
+}
+
+TEST_F(TextRenderTest, RangeDrawsItsBoxOrCaretBehindTheText) {
+  Canvas->SetColour(11, kGreen);
+  const int32_t a = GetGlyphMetrics(7, 'a', 0).Advance;
+  const int32_t bc = GetGlyphMetrics(7, 'b', 0).Advance + GetGlyphMetrics(7, 'c', 0).Advance;
+  Canvas->DrawTextRange(10, 10, 1, 2, 0, tString("abcd"), 0, 0, false);
+  EXPECT_EQ(Canvas.At(10 + a + 4, 10), kGreen);
+  EXPECT_EQ(Canvas.At(10 + a + bc + 3, 10), kGreen);
+  EXPECT_EQ(Canvas.At(10 + a + 3, 10), 0);
+  EXPECT_EQ(Canvas.At(10 + a + bc + 4, 10), 0);
+  Canvas.Clear();
+  Canvas->DrawTextRange(10, 10, 1, 1, 0, tString("abcd"), 0, 0, true);
+  EXPECT_EQ(Canvas.At(10 + a, 10), kGreen);
+  EXPECT_EQ(Canvas.At(10 + a + 3, 10), kGreen);
+  EXPECT_EQ(Canvas.At(10 + a + 4, 10), 0);
+}
+
+TEST_F(TextRenderTest, TextInRectMeasuresTheWrappedHeightWithoutDrawing) {
+  const tRect clip = Canvas->GetClipRect();
+  const int32_t width = GetGlyphMetrics(5, 'a', 0).Advance * 6;
+  const int16_t height = Canvas->DrawTextInRect(tString("alpha beta gamma"), width, 5, false);
+  EXPECT_EQ(height, 3 * GetFontMetricsRecord(5).lineHeight);
+  EXPECT_EQ(Canvas.Count(0), 240 * 80);
+  EXPECT_EQ(Canvas->GetFontId(), 7);
+  EXPECT_EQ(Canvas->GetState().FontMetrics.pixelSize, 16);
+  EXPECT_EQ(Canvas->GetClipRect(), clip);
+}
+
+TEST_F(TextRenderTest, MeasureInCanvasFontSumsTheGlyphsItHas) {
+  const int32_t abc = GetGlyphMetrics(7, 'a', 0).Advance + GetGlyphMetrics(7, 'b', 0).Advance +
+                      GetGlyphMetrics(7, 'c', 0).Advance;
+  EXPECT_EQ(Canvas->MeasureTextInFont(tString("abc"), 0, 0), abc);
+  tString withPrivate("ab");
+  withPrivate.AppendUnit(MakeUnit(0xE000));
+  withPrivate.AppendChar('c');
+  EXPECT_EQ(Canvas->MeasureTextInFont(withPrivate, 0, 0), abc);
+}
+
+TEST(GlyphCacheTest, SameBucketGlyphsOfTwoFontsGetTwoBlocks) {
+  fonttest::UseDemoFonts();
+  tTestCanvas canvas(10, 10);
+  ASSERT_EQ(tGlyphCache::Bucket('A', 0), tGlyphCache::Bucket('A', 16));
+  ASSERT_EQ(tGlyphCache::Bucket('A', 4), tGlyphCache::Bucket('A', 20));
+  tGlyphCache& cache = GlyphCache();
+  EXPECT_EQ(cache.Find('A', 4), nullptr);  // the first search makes the first block
+  EXPECT_EQ(cache.BlockCount(), 1);
+  const tGlyphEntry* a4 = cache.Lookup(*canvas, 'A', 4);
+  const tGlyphEntry* a20 = cache.Lookup(*canvas, 'A', 20);
+  ASSERT_NE(a4, nullptr);
+  ASSERT_NE(a20, nullptr);
+  EXPECT_EQ(cache.BlockCount(), 2);
+  EXPECT_GT(a20->Width, a4->Width);
+  // Font 0 is no font: its entry is claimed but holds no glyph.
+  EXPECT_EQ(cache.Lookup(*canvas, 'A', 0), nullptr);
+  const tGlyphEntry* a16 = cache.Lookup(*canvas, 'A', 16);
+  ASSERT_NE(a16, nullptr);
+  EXPECT_EQ(cache.BlockCount(), 2);
+  EXPECT_EQ(cache.Find('A', 16), a16);
+  EXPECT_EQ(cache.Lookup(*canvas, 'A', 4), a4);
+  EXPECT_EQ(cache.GlyphCount(), 3);
+  EXPECT_EQ(cache.ByteCount(), 2 * (a4->Width * a4->Rows + a20->Width * a20->Rows + a16->Width * a16->Rows));
+  // The glyph plane sits one pixel right and down inside the outline plane.
+  int32_t glyphLeft = a16->Width, outlineLeft = a16->Width;
+  for (int32_t y = 0; y < a16->Rows; ++y)
+    for (int32_t x = 0; x < a16->Width; ++x) {
+      const uint16_t w = a16->Pixels[y * a16->Width + x];
+      if (w >> 8) glyphLeft = std::min(glyphLeft, x);
+      if (w & 0xFF) outlineLeft = std::min(outlineLeft, x);
+    }
+  EXPECT_EQ(glyphLeft, outlineLeft + 1);
+}
+
+TEST(StrokeFontTest, DrawsTextWhenNoFaceCanBeOpened) {
+  fonttest::tFontFolder empty({});
+  fonttest::UseFontFolder(empty.Folder());
+  tTestCanvas canvas(300, 60);
+  canvas->SelectFont(7);
+  canvas->SetColour(1, kWhite);
+  ASSERT_FALSE(FontsUsable());
+  canvas->DrawTextEx(5, 5, 0, 0, tString("AB 12"), false);
+  EXPECT_GT(canvas.Count(kWhite), 30);
+  const tInk ink = InkOf(canvas);
+  EXPECT_GE(ink.x1, 5);
+  EXPECT_GE(ink.y1, 5);
+  EXPECT_LE(ink.y2, 5 + 21);
+  // Every printable character has a shape.
+  for (char c = 33; c < 127; ++c) {
+    canvas.Clear();
+    canvas->DrawTextEx(5, 5, 0, 0, tString(c), false);
+    EXPECT_GT(canvas.Count(kWhite), 0) << c;
+  }
+  // Off the canvas and with every flag, nothing is written outside it.
+  for (int32_t x : {-500, 295, 100000})
+    canvas->DrawTextEx(x, 50, kTextCentre | kTextOutline | kTextBox, 0, tString("abc\ndef°"), true);
+  // An empty text draws nothing.
+  canvas.Clear();
+  canvas->DrawTextEx(5, 5, 0, 0, tString(), false);
+  EXPECT_EQ(canvas.Count(0), 300 * 60);
+}

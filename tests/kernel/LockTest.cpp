@@ -1,0 +1,175 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "kernel/CriticalSection.h"
+#include "kernel/Event.h"
+#include "kernel/KernelLock.h"
+#include "kernel/StartupFlags.h"
+#include "platform/Clock.h"
+
+namespace {
+
+// True when fn has not finished within ms milliseconds (it is then left
+// running on a detached thread, which the test process outlives).
+template <class Fn>
+bool Blocks(Fn fn, uint32_t ms = 100) {
+  auto done = std::make_shared<std::atomic<bool>>(false);
+  std::thread([fn, done] {
+    fn();
+    done->store(true);
+  }).detach();
+  SleepMilliseconds(ms);
+  return !done->load();
+}
+
+}  // namespace
+
+TEST(KernelLock, InertBeforeThreadsStarted) {
+  ASSERT_EQ(ThreadsStarted, 0);
+  EnterKernelLock();
+  EnterKernelLock();
+  EXPECT_EQ(KernelLock.Depth(), 0);
+  EXPECT_EQ(KernelLock.Section().Owner(), 0);
+  LeaveKernelLock();
+  LeaveKernelLock();
+  ThreadsStarted = 1;
+  LeaveKernelLock();  // an unmatched leave changes nothing
+  EXPECT_EQ(KernelLock.Depth(), 0);
+  EnterKernelLock();
+  EXPECT_EQ(KernelLock.Depth(), 1);
+  LeaveKernelLock();
+}
+
+TEST(KernelLock, NestedHolderHoldsTheSectionOnceAndOthersWait) {
+  ThreadsStarted = 1;
+  EnterKernelLock();
+  EnterKernelLock();
+  EnterKernelLock();
+  EXPECT_EQ(KernelLock.Depth(), 3);
+  EXPECT_EQ(KernelLock.Section().NestingCount(), 1);
+  EXPECT_TRUE(KernelLockHeldByMe());
+
+  std::atomic<bool> entered{false};
+  std::thread other([&] {
+    EnterKernelLock();
+    entered = true;
+    LeaveKernelLock();
+  });
+  LeaveKernelLock();
+  LeaveKernelLock();
+  SleepMilliseconds(50);
+  EXPECT_FALSE(entered);
+  LeaveKernelLock();
+  other.join();
+  EXPECT_TRUE(entered);
+  EXPECT_EQ(KernelLock.Depth(), 0);
+  EXPECT_EQ(KernelLock.Owner(), 0);
+  EXPECT_FALSE(KernelLockHeldByMe());
+}
+
+TEST(KernelLock, ContendedCountingLosesNothing) {
+  ThreadsStarted = 1;
+  int64_t counter = 0;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 6; ++t)
+    threads.emplace_back([&] {
+      for (int i = 0; i < 20000; ++i) {
+        EnterKernelLock();
+        EnterKernelLock();
+        ++counter;
+        LeaveKernelLock();
+        LeaveKernelLock();
+      }
+    });
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(counter, 6 * 20000);
+  EXPECT_EQ(KernelLock.Section().EntryCount(), 0);
+}
+
+TEST(CriticalSection, RecursiveForTheHolderExclusiveForOthers) {
+  ThreadsStarted = 1;
+  static tCriticalSection lock(6300, "ComponentServer");
+  lock.Enter();
+  lock.Enter();
+  EXPECT_EQ(lock.NestingCount(), 2);
+  EXPECT_NE(lock.Owner(), 0);
+  EXPECT_TRUE(Blocks([] {
+    lock.Enter();
+    lock.Leave();
+  }));
+  lock.Leave();
+  lock.Leave();
+  SleepMilliseconds(100);  // the waiter gets in and out
+  EXPECT_EQ(lock.Owner(), 0);
+  EXPECT_EQ(lock.EntryCount(), 0);
+}
+
+TEST(CriticalSection, NoLockBlocksOnceShuttingDown) {
+  ThreadsStarted = 1;
+  static tCriticalSection lock;
+  std::atomic<bool> held{false};
+  std::thread holder([&] {
+    lock.Enter();
+    EnterKernelLock();
+    held = true;
+    // Ends still holding both, as a thread caught by the shutdown does.
+  });
+  holder.join();
+  ASSERT_TRUE(held);
+  ShuttingDown = 1;
+  EXPECT_FALSE(Blocks([] {
+    lock.Enter();
+    lock.Leave();
+    EnterKernelLock();
+    LeaveKernelLock();
+  }));
+}
+
+TEST(Event, WaitAfterSetReturnsAtOnceEveryTime) {
+  ThreadsStarted = 1;
+  static tEvent event;
+  event.Set();
+  EXPECT_FALSE(Blocks([] {
+    event.Wait();
+    event.Wait();
+  }));
+  EXPECT_TRUE(event.IsSignalled());
+}
+
+TEST(Event, WaitAndResetReleasesOneWaiterAndClears) {
+  ThreadsStarted = 1;
+  static tEvent event;
+  static std::atomic<int> passed{0};
+  EXPECT_TRUE(Blocks([] {
+    event.WaitAndReset();
+    ++passed;
+  }, 50));
+  event.Signal();
+  SleepMilliseconds(100);
+  EXPECT_EQ(passed, 1);
+  EXPECT_FALSE(event.IsSignalled());
+  EXPECT_EQ(event.WaiterCount(), 0);
+  EXPECT_TRUE(Blocks([] { event.WaitAndReset(); }, 50));
+  event.Set();  // let the second waiter go
+}
+
+TEST(Event, SetReleasesEverySimultaneousWaiter) {
+  ThreadsStarted = 1;
+  static tEvent event;
+  std::atomic<int> passed{0};
+  std::vector<std::thread> waiters;
+  for (int i = 0; i < 4; ++i)
+    waiters.emplace_back([&] {
+      event.WaitAndReset();
+      ++passed;
+    });
+  SleepMilliseconds(50);
+  EXPECT_EQ(passed, 0);
+  event.Set();
+  for (auto& waiter : waiters) waiter.join();
+  EXPECT_EQ(passed, 4);
+}

@@ -1,0 +1,78 @@
+#pragma once
+// Shared helpers of the messaging tests: live locks, a test message class
+// that counts its destructions, and a watchdog so a lost reply fails the
+// test instead of hanging it.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+
+#include "kernel/Message.h"
+#include "kernel/StartupFlags.h"
+
+inline std::atomic<int> TestMessagesAlive{0};
+
+class tTestMessage : public tMessage {
+public:
+  tTestMessage(int32_t package = 77, int16_t number = 5, int32_t value = 0)
+      : tMessage(package, number), payload(value) {
+    ++TestMessagesAlive;
+  }
+  ~tTestMessage() override { --TestMessagesAlive; }
+  int32_t payload;
+};
+
+class tTestRequest : public tCertifiedMessage {
+public:
+  tTestRequest(int32_t package = 77, int16_t number = 10001, int32_t value = 0)
+      : tCertifiedMessage(package, number), payload(value) {
+    ++TestMessagesAlive;
+  }
+  ~tTestRequest() override { --TestMessagesAlive; }
+  int32_t payload;
+};
+
+inline tMessageRef MakeMessage(int32_t package = 77, int16_t number = 5, int32_t value = 0) {
+  return tMessageRef(tRef<tTestMessage>::New(package, number, value));
+}
+
+// Ends the process with a failure when the test is still running after
+// seconds; a blocked wait can then not hang the suite.
+class tWatchdog {
+public:
+  explicit tWatchdog(int seconds = 20) {
+    thread_ = std::thread([this, seconds] {
+      std::unique_lock<std::mutex> lock(mutex_);
+      if (!done_cv_.wait_for(lock, std::chrono::seconds(seconds), [this] { return done_; })) {
+        std::fprintf(stderr, "watchdog: test still blocked after %d s\n", seconds);
+        std::_Exit(3);
+      }
+    });
+  }
+  ~tWatchdog() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      done_ = true;
+    }
+    done_cv_.notify_all();
+    thread_.join();
+  }
+
+private:
+  std::mutex mutex_;
+  std::condition_variable done_cv_;
+  bool done_ = false;
+  std::thread thread_;
+};
+
+class MessagingTest : public ::testing::Test {
+protected:
+  void SetUp() override { ThreadsStarted = 1; }
+  tWatchdog watchdog_;
+};

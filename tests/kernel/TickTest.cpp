@@ -1,0 +1,119 @@
+#include "kernel/Tick.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "kernel/KernelLock.h"
+#include "kernel/StartupFlags.h"
+
+namespace {
+
+// A clock that only moves when the schedule sleeps or the test stalls it.
+class tFakeClock final : public tTickClock {
+public:
+  uint32_t Now() override { return now; }
+  void Sleep(uint32_t ms) override {
+    sleeps.push_back(ms);
+    now += ms;
+  }
+  uint32_t now = 0xFFFFF000u;  // close to the wrap of the 32-bit count
+  std::vector<uint32_t> sleeps;
+};
+
+struct tRecorder {
+  std::vector<uint32_t> clockSteps;
+  int portWakes = 0, fives = 0, fifties = 0, seconds = 0, passes = 0;
+  bool lockHeldEveryCall = true;
+};
+tRecorder* Record = nullptr;
+
+void Check() {
+  if (!KernelLockHeldByMe()) Record->lockHeldEveryCall = false;
+}
+
+tTickCalls RecordingCalls() {
+  tTickCalls calls;
+  calls.portWake = [] { Check(), ++Record->portWakes; };
+  calls.clockTick = [](uint32_t ms) { Check(), Record->clockSteps.push_back(ms); };
+  calls.every5Ms = [] { Check(), ++Record->fives; };
+  calls.every50Ms = [] { Check(), ++Record->fifties; };
+  calls.every1000Ms = [] { Check(), ++Record->seconds; };
+  calls.eachPass = [] { Check(), ++Record->passes; };
+  return calls;
+}
+
+class TickTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ThreadsStarted = 1;
+    Record = &record;
+    schedule.Begin();
+  }
+  void TearDown() override { Record = nullptr; }
+  tRecorder record;
+  tFakeClock clock;
+  tTickSchedule schedule{RecordingCalls(), clock};
+};
+
+}  // namespace
+
+TEST_F(TickTest, SteadyStateRunsEveryCallOnItsPeriod) {
+  for (int i = 0; i < 400; ++i) schedule.RunPass();  // 2 s across the wrap
+  EXPECT_EQ(record.passes, 400);
+  EXPECT_EQ(record.portWakes, 400);
+  EXPECT_EQ(record.fives, 400);
+  EXPECT_EQ(record.fifties, 40);
+  EXPECT_EQ(record.seconds, 2);
+  EXPECT_EQ(record.clockSteps, std::vector<uint32_t>(400, 5));
+  EXPECT_EQ(clock.sleeps, std::vector<uint32_t>(400, 5));
+  EXPECT_TRUE(record.lockHeldEveryCall);
+  EXPECT_EQ(KernelLock.Depth(), 0);
+}
+
+TEST_F(TickTest, StallOf400MsIsCaughtUpBackToBack) {
+  schedule.RunPass();
+  clock.now += 400;
+  clock.sleeps.clear();
+  record.clockSteps.clear();
+  int passesWithoutSleep = 0;
+  while (clock.sleeps.empty()) {
+    schedule.RunPass();
+    if (clock.sleeps.empty()) ++passesWithoutSleep;
+  }
+  EXPECT_GE(passesWithoutSleep, 79);
+  EXPECT_LE(passesWithoutSleep, 81);
+  for (uint32_t step : record.clockSteps) EXPECT_EQ(step, 5u);
+  // Afterwards the schedule is back on its original 5 ms grid.
+  EXPECT_EQ((schedule.Next() - 0xFFFFF000u) % 5, 0u);
+}
+
+TEST_F(TickTest, StallOf1500MsRestartsTheScheduleAndDropsMissedPasses) {
+  schedule.RunPass();
+  const int passesBefore = record.passes;
+  clock.now += 1500;
+  record.clockSteps.clear();
+  schedule.RunPass();  // finds itself far behind and starts again from now
+  ASSERT_EQ(record.clockSteps.size(), 1u);
+  EXPECT_GE(record.clockSteps[0], 1495u);
+  EXPECT_LE(record.clockSteps[0], 1505u);
+  EXPECT_EQ(record.seconds, 1);
+  clock.sleeps.clear();
+  schedule.RunPass();
+  EXPECT_EQ(clock.sleeps, std::vector<uint32_t>{5});  // no catch-up passes
+  EXPECT_EQ(record.passes, passesBefore + 2);
+}
+
+TEST(TickThread, RunsOnTheHostClockAndStops) {
+  ThreadsStarted = 1;
+  static std::atomic<int> passes{0};
+  tTickCalls calls;
+  calls.eachPass = [] { ++passes; };
+  ASSERT_TRUE(StartTickThread(calls));
+  EXPECT_FALSE(StartTickThread(calls));
+  while (passes < 20) std::this_thread::yield();
+  StopTickThread();
+  EXPECT_FALSE(TickThreadRunning());
+}

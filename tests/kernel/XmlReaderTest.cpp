@@ -1,0 +1,216 @@
+#include "kernel/XmlReader.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "kernel/HostFile.h"
+
+namespace {
+
+// What the handlers saw, in order.
+struct tLog {
+  std::vector<std::string> Lines;
+};
+
+void* Record(const char* prefix, const char* text, void* context) {
+  static_cast<tLog*>(context)->Lines.push_back(std::string(prefix) + text);
+  return context;
+}
+void* OnAngle(const char* text, void* context) { return Record("angle:", text, context); }
+void* OnName(const char* text, void* context) { return Record("name:", text, context); }
+void* OnLat(const char* text, void* context) { return Record("lat:", text, context); }
+void* OnLon(const char* text, void* context) { return Record("lon:", text, context); }
+void* OnWpt(const char* text, void* context) { return Record("wpt:", text, context); }
+void OnWptEnd(void* context) { static_cast<tLog*>(context)->Lines.push_back("end"); }
+
+const tXmlElement kWptChildren[] = {
+    {"lat", nullptr, OnLat, nullptr},
+    {"lon", nullptr, OnLon, nullptr},
+    {"name", nullptr, OnName, nullptr},
+    {nullptr, nullptr, nullptr, nullptr},
+};
+const tXmlElement kGpxChildren[] = {
+    {"wpt", kWptChildren, OnWpt, OnWptEnd},
+    {nullptr, nullptr, nullptr, nullptr},
+};
+const tXmlElement kRoot[] = {
+    {"anglerange", nullptr, OnAngle, nullptr},
+    {"gpx", kGpxChildren, nullptr, nullptr},
+    {nullptr, nullptr, nullptr, nullptr},
+};
+
+std::vector<std::string> Walk(const std::string& document) {
+  tLog log;
+  tXmlReader reader;
+  EXPECT_TRUE(reader.OpenBuffer(document.data(), static_cast<int32_t>(document.size())));
+  reader.Parse(kRoot, &log, nullptr, nullptr);
+  reader.Close();
+  return log.Lines;
+}
+
+class XmlFileTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/xmlXXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override { std::system(("rm -rf " + dir_).c_str()); }
+  int32_t OpenWith(const std::string& content) {
+    std::string path = dir_ + "/doc.xml";
+    std::ofstream(path, std::ios::binary) << content;
+    return PosixOpen(path.c_str(), O_RDONLY);
+  }
+  std::string dir_;
+};
+
+TEST_F(XmlFileTest, HeaderWithAndWithoutByteOrderMark) {
+  const std::string body = "<?xml version=\"1.0\"?>\n<anglerange>10,350</anglerange>\n";
+  struct Case {
+    std::string content;
+    bool opens;
+  };
+  const Case cases[] = {
+      {"\xEF\xBB\xBF" + body, true},
+      {body, true},
+      {"<html>\n", false},
+      {"\xEF\xBB", false},
+      {"", false},
+  };
+  for (const Case& c : cases) {
+    int32_t file = OpenWith(c.content);
+    ASSERT_GE(file, 0);
+    tXmlReader reader;
+    EXPECT_EQ(reader.Open(file), c.opens) << c.content;
+    if (c.opens) {
+      tLog log;
+      reader.Parse(kRoot, &log, nullptr, nullptr);
+      EXPECT_EQ(log.Lines, std::vector<std::string>{"angle:10,350"});
+    }
+    reader.Close();
+    PosixClose(file);
+  }
+}
+
+TEST(XmlReaderTest, LeafTextAndNumberPairs) {
+  EXPECT_EQ(Walk("<?xml version=\"1.0\"?>\n<anglerange>10,350</anglerange>\n"),
+            std::vector<std::string>{"angle:10,350"});
+  tLongPair pair = ParseLongPair("10,350");
+  EXPECT_EQ(pair.First, 10);
+  EXPECT_EQ(pair.Second, 350);
+  pair = ParseLongPair("7");
+  EXPECT_EQ(pair.First, 0);
+  EXPECT_EQ(pair.Second, 0);
+  tLongTriple triple = ParseLongTriple("-1,2,3");
+  EXPECT_EQ(triple.First + triple.Second + triple.Third, 4);
+  triple = ParseLongTriple("1,2");
+  EXPECT_EQ(triple.First, 0);
+}
+
+TEST(XmlReaderTest, AttributesChildrenAndEndFunction) {
+  const std::string document =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<gpx version=\"1.1\">\n"
+      "  <wpt lat=\"59.5\" lon=\"10.25\">\n"
+      "    <name>Harbour</name>\n"
+      "  </wpt>\n"
+      "  <wpt lat=\"1\" lon=\"2\"/>\n"
+      "  <wpt lat=\"3\" lon=\"4\"><name id=\"GC12\">Cache</name></wpt>\n"
+      "</gpx>\n";
+  // A leaf with attributes gives its text and ends only itself.
+  EXPECT_EQ(Walk(document), (std::vector<std::string>{"wpt:wpt", "lat:59.5", "lon:10.25",
+                                                     "name:Harbour", "end", "wpt:wpt", "lat:1",
+                                                     "lon:2", "end", "wpt:wpt", "lat:3", "lon:4",
+                                                     "name:Cache", "end"}));
+}
+
+TEST(XmlReaderTest, UnknownElementsAreSkipped) {
+  const std::string document =
+      "<?xml version=\"1.0\"?>\n"
+      "<!-- a comment -->\n"
+      "anglerange is only a word here\n"
+      "<unknown><anglerange>1,1</anglerange></unknown>\n"
+      "<other a=\"x\">\n"
+      "  <anglerange>2,2</anglerange>\n"
+      "</other>\n"
+      "<anglerange>3,3</anglerange>\n";
+  EXPECT_EQ(Walk(document), std::vector<std::string>{"angle:3,3"});
+}
+
+TEST(XmlReaderTest, LongLinesAreSplit) {
+  std::string document = "<?xml version=\"1.0\"?>\n<anglerange>" + std::string(5000, 'x') +
+                         "</anglerange>\n<anglerange>5,6</anglerange>\n";
+  std::vector<std::string> lines = Walk(document);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), "angle:5,6");
+  for (const std::string& line : lines) EXPECT_LE(line.size(), 4096u + 6u);
+}
+
+TEST_F(XmlFileTest, ProgressNeverDecreasesAndStaysInRange) {
+  std::string content = "<?xml version=\"1.0\"?>\n<gpx>\n";
+  for (int i = 0; i < 2000; ++i) content += "<wpt lat=\"1\" lon=\"2\"><name>P</name></wpt>\n";
+  content += "</gpx>\n";
+  int32_t file = OpenWith(content);
+  ASSERT_GE(file, 0);
+  tXmlReader reader;
+  ASSERT_TRUE(reader.Open(file));
+  std::vector<int32_t> values;
+  tLog log;
+  reader.Parse(
+      kRoot, &log,
+      [](int32_t percent, void* argument) { static_cast<std::vector<int32_t>*>(argument)->push_back(percent); },
+      &values);
+  reader.Close();
+  PosixClose(file);
+  ASSERT_FALSE(values.empty());
+  for (size_t i = 0; i < values.size(); ++i) {
+    EXPECT_GE(values[i], 0);
+    EXPECT_LE(values[i], 100);
+    if (i > 0) {
+      ASSERT_GE(values[i], values[i - 1]);
+    }
+  }
+  EXPECT_EQ(values.back(), 100);
+  EXPECT_EQ(std::count(log.Lines.begin(), log.Lines.end(), "end"), 2000);
+}
+
+TEST(XmlReaderTest, MalformedInputEndsTheWalk) {
+  const std::string cases[] = {
+      "<?xml?>\n<anglerange>1,2",
+      "<?xml?>\n<gpx><wpt lat=\"unterminated",
+      "<?xml?>\n</gpx></gpx><<<>>>\"\"==",
+      "<?xml?>\n" + std::string(10000, '<'),
+  };
+  for (const std::string& document : cases) {
+    tLog log;
+    tXmlReader reader;
+    ASSERT_TRUE(reader.OpenBuffer(document.data(), static_cast<int32_t>(document.size())));
+    reader.Parse(kRoot, &log, nullptr, nullptr);
+    reader.Parse(nullptr, &log, nullptr, nullptr);
+    reader.Close();
+  }
+  std::string deep = "<?xml?>\n";
+  for (int i = 0; i < 20000; ++i) deep += "<a>";
+  tXmlReader reader;
+  ASSERT_TRUE(reader.OpenBuffer(deep.data(), static_cast<int32_t>(deep.size())));
+  reader.Parse(nullptr, nullptr, nullptr, nullptr);
+  EXPECT_EQ(reader.Depth(), 0);
+}
+
+TEST(XmlReaderTest, FindElementName) {
+  int32_t index = -1;
+  EXPECT_TRUE(FindXmlElementName(kRoot, "gpx", &index));
+  EXPECT_EQ(index, 1);
+  EXPECT_FALSE(FindXmlElementName(kRoot, "", &index));
+  EXPECT_FALSE(FindXmlElementName(nullptr, "gpx", &index));
+  EXPECT_FALSE(FindXmlElementName(kRoot, "GPX", &index));
+}
+
+}  // namespace
