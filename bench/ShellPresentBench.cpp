@@ -52,15 +52,21 @@ void BM_PresentFrameCopy(benchmark::State& state)
 }
 BENCHMARK(BM_PresentFrameCopy);
 
-void BM_PresentAndPaintSkinMode(benchmark::State& state)
+// The copy and the paint of the whole skin window.
+void PresentAndPaint(benchmark::State& state, bool stretch)
 {
-    tSkinWindow* window = Window(false);
+    tSkinWindow* window = Window(stretch);
     std::vector<uint16_t> frame = TestFrame();
     const uint16_t* pixels = frame.data();
     for (auto _ : state) {
         PresentFrame(&pixels);
         window->Paint();
     }
+}
+
+void BM_PresentAndPaintSkinMode(benchmark::State& state)
+{
+    PresentAndPaint(state, false);
 }
 BENCHMARK(BM_PresentAndPaintSkinMode)->Unit(benchmark::kMillisecond);
 
@@ -91,13 +97,7 @@ BENCHMARK(BM_ScreenTextureUpload)->Unit(benchmark::kMicrosecond);
 
 void BM_PresentAndPaintStretchMode(benchmark::State& state)
 {
-    tSkinWindow* window = Window(true);
-    std::vector<uint16_t> frame = TestFrame();
-    const uint16_t* pixels = frame.data();
-    for (auto _ : state) {
-        PresentFrame(&pixels);
-        window->Paint();
-    }
+    PresentAndPaint(state, true);
 }
 BENCHMARK(BM_PresentAndPaintStretchMode)->Unit(benchmark::kMillisecond);
 

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "kernel/String.h"
 #include "storage/DataCatalogue.h"
 #include "storage/DataIdent.h"
 

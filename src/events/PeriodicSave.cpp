@@ -15,6 +15,8 @@ struct tPeriodicSaveState {
   std::atomic<uint32_t> Counter{0};
   std::atomic<void (*)()> StateWriter{nullptr};
   std::atomic<uint8_t> ThreadStarted{0};
+  std::atomic<uint8_t> Requested{0};
+  std::atomic<uint32_t> SavesRun{0};
   tManualResetEvent Due;
   tThread Saver;
 };
@@ -29,8 +31,12 @@ void SaverThread(void*) {
   for (;;) {
     state.Due.Wait();
     state.Due.Reset();
-    if (IsShuttingDown()) return;
-    if (tPeriodicSave::RunSave() != 0) DebugPrint("Periodic save: some data could not be written\n");
+    // A request made while a save runs is served by one more save.
+    while (state.Requested.exchange(0) != 0) {
+      if (IsShuttingDown()) return;
+      if (tPeriodicSave::RunSave() != 0) DebugPrint("Periodic save: some data could not be written\n");
+      state.SavesRun.fetch_add(1);
+    }
   }
 }
 
@@ -57,6 +63,7 @@ bool tPeriodicSave::Step() {
   const uint32_t previous = state.Counter.fetch_add(1, std::memory_order_relaxed);
   if (previous <= kSaveAfterSteps) return false;
   state.Counter.store(0, std::memory_order_relaxed);
+  state.Requested.store(1);
   state.Due.Set();
   return true;
 }
@@ -69,6 +76,8 @@ int32_t tPeriodicSave::RunSave() {
 void tPeriodicSave::SetStateWriter(void (*writer)()) { State().StateWriter = writer; }
 
 uint32_t tPeriodicSave::Counter() { return State().Counter.load(); }
+
+uint32_t tPeriodicSave::SavesRun() { return State().SavesRun.load(); }
 
 void tPeriodicSave::ResetForTest() {
   tPeriodicSaveState& state = State();

@@ -23,6 +23,8 @@ public:
   static int32_t RunSave();
   static void SetStateWriter(void (*writer)());
   static uint32_t Counter();
+  // Saves the thread has finished.
+  static uint32_t SavesRun();
 
   // Test hook: disabled, counter 0, no writer (the thread, once started,
   // stays).

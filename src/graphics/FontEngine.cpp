@@ -2,7 +2,9 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <map>
 #include <string>
 
@@ -74,9 +76,21 @@ FT_Error RequestFace(FTC_FaceID faceId, FT_Library library, FT_Pointer, FT_Face*
   return error;
 }
 
+// FreeType's memory, zero-filled: the cache manager of the FreeType we build
+// on (2.12) leaves its byte count uninitialised, and a garbage count makes it
+// flush every cached glyph on each store.
+void* ZeroedAlloc(FT_Memory, long size) { return std::calloc(1, static_cast<size_t>(size)); }
+void ZeroedFree(FT_Memory, void* block) { std::free(block); }
+void* ZeroedRealloc(FT_Memory, long, long newSize, void* block) {
+  return std::realloc(block, static_cast<size_t>(newSize));
+}
+FT_MemoryRec_ gZeroedMemory{nullptr, ZeroedAlloc, ZeroedFree, ZeroedRealloc};
+
 bool CreateEngineObjects(int32_t sizes) {
   tFontEngineObjects& e = gObjects;
-  if (FT_Init_FreeType(&e.Library) != 0) return false;
+  if (FT_New_Library(&gZeroedMemory, &e.Library) != 0) return false;
+  FT_Add_Default_Modules(e.Library);
+  FT_Set_Default_Properties(e.Library);
   if (FTC_Manager_New(e.Library, kCacheManagerFaces, static_cast<FT_UInt>(sizes), 0, RequestFace, nullptr,
                       &e.Manager) != 0)
     return false;

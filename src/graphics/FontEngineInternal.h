@@ -8,6 +8,7 @@
 #include FT_CACHE_H
 #include FT_GLYPH_H
 #include FT_BITMAP_H
+#include FT_MODULE_H
 
 #include <cstdint>
 

@@ -73,8 +73,8 @@ void tPackageGraphics::DrawEllipse(int32_t cx, int32_t cy, int32_t rx, int32_t r
     Canvas->DrawEllipse(cx, cy, rx, ry, style);
 }
 
-void tPackageGraphics::DrawTriangle(uint32_t p0, uint32_t p1, uint32_t p2, int32_t style, int32_t scale,
-                                    int32_t angle, uint32_t centre, int32_t weight) {
+void tPackageGraphics::DrawTriangle(uint32_t p0, uint32_t p1, uint32_t p2, int32_t angle, int32_t style,
+                                    int32_t scale, uint32_t centre, int32_t weight) {
   if (!Canvas) return;
   auto pair = [](uint32_t packed) { return tShortPair{int16_t(packed & 0xFFFF), int16_t(packed >> 16)}; };
   Canvas->DrawTriangle(pair(p0), pair(p1), pair(p2), style, angle, scale, pair(centre), weight);

@@ -215,8 +215,8 @@ public:
     if (Canvas) Canvas->DrawArcSegment(cx, cy, r1, r2, angle1, angle2);
   }
   // The points as packed pairs (x low, y high); the fourth and fifth
-  // arguments reach the canvas exchanged.
-  void DrawTriangle(uint32_t p0, uint32_t p1, uint32_t p2, int32_t style, int32_t scale, int32_t angle,
+  // arguments (angle, style) reach the canvas exchanged.
+  void DrawTriangle(uint32_t p0, uint32_t p1, uint32_t p2, int32_t angle, int32_t style, int32_t scale,
                     uint32_t centre = 0, int32_t weight = 0);
 
   // Polygons.

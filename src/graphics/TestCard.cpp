@@ -67,7 +67,7 @@ void DrawGraphicsTestCard(tPackageGraphics& g) {
   // The right panel: a triangle, a star polygon and built-in images.
   g.SetColourDirect(5, kYellow);
   g.SetColourDirect(7, kRed);
-  g.DrawTriangle(PackSize(580, 200), PackSize(760, 200), PackSize(670, 60), 4, 0, 0);
+  g.DrawTriangle(PackSize(580, 200), PackSize(760, 200), PackSize(670, 60), 0, 4, 0);
   g.SetColourDirect(5, kGreen);
   g.BeginPolygon();
   g.SetFillMode(0);

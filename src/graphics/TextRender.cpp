@@ -121,6 +121,11 @@ void CompositeOutlined(tCanvas& canvas, int32_t x0, int32_t y0, const tGlyphEntr
   }
 }
 
+// Coordinates this far off the canvas put every glyph of the longest text
+// outside it; limiting them keeps the layout arithmetic inside 32 bits.
+constexpr int32_t kFarOff = 1 << 25;
+int32_t Limit(int32_t v) { return std::clamp(v, -kFarOff, kFarOff); }
+
 bool OnlyAdvances(uint16_t c) { return c <= 32 || c == 0x200B || c == 0x3000; }
 bool IsCellExempt(uint16_t c) { return c == ',' || c == '.' || c == ':'; }
 
@@ -134,6 +139,8 @@ int32_t SelectionSlot(uint32_t flags) {
 
 int32_t tCanvas::DrawTextEx(int32_t x, int32_t y, uint32_t flags, int32_t angle, const tString& text,
                             bool monospace) {
+  x = Limit(x);  // the shadow passes add one
+  y = Limit(y);
   if (monospace) flags |= kTextMonospace;
   const uint16_t text1 = State.Colours[1], outline = State.Colours[2];
   const uint16_t shadowText = State.Colours[3], shadow = State.Colours[4];
@@ -160,6 +167,8 @@ int32_t tCanvas::DrawTextEx(int32_t x, int32_t y, uint32_t flags, int32_t angle,
 
 int32_t tCanvas::DrawTextBlock(int32_t x, int32_t y, uint32_t flags, int32_t angle, const tString& text,
                                uint16_t colour) {
+  x = Limit(x);
+  y = Limit(y);
   if (!FontsUsable()) {
     DrawStrokeText(x, y, flags, text, colour, (flags & kTextMonospace) != 0);
     return 0;
@@ -240,6 +249,9 @@ int32_t tCanvas::DrawTextBlock(int32_t x, int32_t y, uint32_t flags, int32_t ang
 
 void tCanvas::DrawText(const tString& text, int32_t& x, int32_t& y, int32_t anchorX, uint32_t flags,
                        int32_t angle, const int32_t* lineWidths, uint16_t colour, int32_t highlight) {
+  x = Limit(x);
+  y = Limit(y);
+  anchorX = Limit(anchorX);
   if (!FontsUsable()) {
     DrawStrokeText(x, y, flags, text, colour, (flags & kTextMonospace) != 0);
     return;
@@ -362,6 +374,10 @@ void tCanvas::DrawText(const tString& text, int32_t& x, int32_t& y, int32_t anch
 
 void tCanvas::DrawTextRange(int32_t x, int32_t y, int32_t first, int32_t last, uint32_t flags, const tString& text,
                             int32_t topExtension, int32_t bottomExtension, bool caret) {
+  x = Limit(x);
+  y = Limit(y);
+  topExtension = std::clamp(topExtension, 0, kFarOff);
+  bottomExtension = std::clamp(bottomExtension, 0, kFarOff);
   const tString prepared = PrepareTextForDisplay(text, false);
   tShortPair size;
   int16_t start = 0, range = 0;

@@ -222,11 +222,11 @@ struct tStrokePen {
         }
         case 10: {  // octant arc, drawn as its chord
           const int32_t radius = i + 1 < n ? b[i + 1] : 0;
-          const int32_t spec = s8(i + 2);
-          const int32_t magnitude = spec < 0 ? -spec : spec;  // the sign gives the turning sense
+          const int32_t octantCode = s8(i + 2);
+          const int32_t magnitude = octantCode < 0 ? -octantCode : octantCode;  // the sign gives the turning sense
           const int32_t startOctant = (magnitude >> 4) & 7;
           const int32_t octants = (magnitude & 7) == 0 ? 8 : magnitude & 7;
-          const int32_t endOctant = (startOctant + (spec < 0 ? -octants : octants) + 64) & 7;
+          const int32_t endOctant = (startOctant + (octantCode < 0 ? -octants : octants) + 64) & 7;
           const int64_t r = radius * Unit();
           const int64_t cx = X - r * kOctants[startOctant][0] / 1000, cy = Y - r * kOctants[startOctant][1] / 1000;
           MoveBy(cx + r * kOctants[endOctant][0] / 1000 - X, cy + r * kOctants[endOctant][1] / 1000 - Y);
@@ -253,6 +253,9 @@ struct tStrokePen {
 void tCanvas::DrawStrokeText(int32_t x, int32_t y, uint32_t flags, const tString& text, uint16_t colour,
                              bool monospace) {
   if (text.IsEmpty() || !Pixels.HasPixels()) return;
+  // Far off the canvas every character is outside it; stay inside 32 bits.
+  x = std::clamp(x, -(1 << 25), 1 << 25);
+  y = std::clamp(y, -(1 << 25), 1 << 25);
   // Without the font engine the metrics are zero: take the table's size and
   // derive the rest, so that the fallback still shows the text.
   tFontMetricsRecord m = State.FontMetrics;

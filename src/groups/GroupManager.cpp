@@ -2,8 +2,9 @@
 
 #include <atomic>
 
-#include "kernel/StartupFlags.h"
+#include "diagnostics/PackageTests.h"
 #include "kernel/Trace.h"
+#include "storage/FlashStore.h"
 #include "storage/InterfaceDataStorage.h"
 
 namespace {
@@ -17,6 +18,8 @@ int32_t tGroupManager::StartMode() { return StartModeValue; }
 
 void tGroupManager::RequestRedraw(int32_t level)
 {
+    // A new composition may show the card-access image again.
+    GetFlashStore().CardImageShown.store(0, std::memory_order_relaxed);
     if (tRedrawHook hook = RedrawHook.load())
         hook(level);
 }
@@ -28,5 +31,7 @@ void tGroupManager::ShutDown()
     DebugPrint("GroupManager: shutdown\n");
     // Nothing changed may be lost: the store gets every setting first.
     tInterfaceDataStorage().SaveAll();
-    SetShuttingDown();
+    // The tests package flushes every device and open file, then sets the
+    // shutting-down flag.
+    EnterShutdownMode(0);
 }

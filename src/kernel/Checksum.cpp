@@ -47,6 +47,20 @@ constexpr auto kCrc8Table = MakeCrc8Table();
 constexpr auto kCrc16Table = MakeCrc16Table();
 constexpr auto kCrc32Table = MakeCrc32Table();
 
+// Even and odd positions in two wrapping 16-bit accumulators, a final odd
+// element added unchanged: the low 16 bits are the plain sum mod 65536.
+template <typename tElement>
+uint32_t PairedSum16(const tElement* p, int32_t count) {
+  uint16_t even = 0, odd = 0;
+  int32_t i = 0;
+  for (; i + 1 < count; i += 2) {
+    even = static_cast<uint16_t>(even + p[i]);
+    odd = static_cast<uint16_t>(odd + p[i + 1]);
+  }
+  uint32_t last = i < count ? p[i] : 0;
+  return static_cast<uint32_t>(even) + odd + last;
+}
+
 }  // namespace
 
 uint8_t Crc8(const void* bytes, int32_t length) {
@@ -85,17 +99,7 @@ uint32_t ByteSum32(const void* bytes, int32_t length) {
 }
 
 uint32_t ByteSum16(const void* bytes, int32_t length) {
-  // Even and odd positions in two wrapping 16-bit accumulators, a final odd
-  // element added unchanged: the low 16 bits are the plain sum mod 65536.
-  const auto* p = static_cast<const uint8_t*>(bytes);
-  uint16_t even = 0, odd = 0;
-  int32_t i = 0;
-  for (; i + 1 < length; i += 2) {
-    even = static_cast<uint16_t>(even + p[i]);
-    odd = static_cast<uint16_t>(odd + p[i + 1]);
-  }
-  uint32_t last = i < length ? p[i] : 0;
-  return static_cast<uint32_t>(even) + odd + last;
+  return PairedSum16(static_cast<const uint8_t*>(bytes), length);
 }
 
 uint32_t WordSum32(const uint16_t* words, int32_t length) {
@@ -104,14 +108,4 @@ uint32_t WordSum32(const uint16_t* words, int32_t length) {
   return sum;
 }
 
-uint32_t WordSum16(const uint16_t* words, int32_t length) {
-  const int32_t count = length / 2;
-  uint16_t even = 0, odd = 0;
-  int32_t i = 0;
-  for (; i + 1 < count; i += 2) {
-    even = static_cast<uint16_t>(even + words[i]);
-    odd = static_cast<uint16_t>(odd + words[i + 1]);
-  }
-  uint32_t last = i < count ? words[i] : 0;
-  return static_cast<uint32_t>(even) + odd + last;
-}
+uint32_t WordSum16(const uint16_t* words, int32_t length) { return PairedSum16(words, length / 2); }

@@ -64,15 +64,12 @@ struct tTables {
               std::initializer_list<uint16_t> lowerForms) {
     Both(upper, weight);
     Both(lower, weight);
-    uint16_t rank = 1;
-    for (uint16_t c : upperForms) {
-      A[c] = weight;
-      B[c] = static_cast<uint16_t>(weight + rank++);
-    }
-    rank = 1;
-    for (uint16_t c : lowerForms) {
-      A[c] = weight;
-      B[c] = static_cast<uint16_t>(weight + rank++);
+    for (std::initializer_list<uint16_t> forms : {upperForms, lowerForms}) {
+      uint16_t rank = 1;
+      for (uint16_t c : forms) {
+        A[c] = weight;
+        B[c] = static_cast<uint16_t>(weight + rank++);
+      }
     }
   }
   void Variant(uint16_t upper, uint16_t lower, uint16_t base, uint16_t rank) {
@@ -198,38 +195,39 @@ uint16_t CollationWeightA(tUnit unit) { return Tables().A[UnitCode(unit)]; }
 
 uint16_t CollationWeightB(tUnit unit) { return Tables().B[UnitCode(unit)]; }
 
-tUnit NextCollationUnit(tUnit unit) {
+namespace {
+
+// The lowest code whose table A weight lies nearest beyond own in direction
+// (+1 above, -1 below); -1 when there is none.
+int32_t NearestWeightCode(int32_t own, int32_t direction) {
   const tTables& t = Tables();
-  int32_t own = t.A[UnitCode(unit)];
-  if (own > 32766) own = 1;
-  int32_t best = 0x7FFFFFFF;
+  int32_t bestDistance = 0x7FFFFFFF;
   int32_t bestCode = -1;
   for (int32_t c = 0; c < 65536; ++c) {
-    const int32_t w = t.A[c];
-    if (w > own && w < best) {
-      best = w;
+    const int32_t distance = (t.A[c] - own) * direction;
+    if (distance > 0 && distance < bestDistance) {
+      bestDistance = distance;
       bestCode = c;
-      if (w - own == 1) break;
+      if (distance == 1) break;
     }
   }
-  return bestCode < 0 ? unit : MakeUnit(static_cast<uint16_t>(bestCode));
+  return bestCode;
+}
+
+}  // namespace
+
+tUnit NextCollationUnit(tUnit unit) {
+  int32_t own = Tables().A[UnitCode(unit)];
+  if (own > 32766) own = 1;
+  const int32_t code = NearestWeightCode(own, 1);
+  return code < 0 ? unit : MakeUnit(static_cast<uint16_t>(code));
 }
 
 tUnit PrevCollationUnit(tUnit unit) {
-  const tTables& t = Tables();
-  int32_t own = t.A[UnitCode(unit)];
+  int32_t own = Tables().A[UnitCode(unit)];
   if (own == 0) own = 32766;
-  int32_t best = -1;
-  int32_t bestCode = -1;
-  for (int32_t c = 0; c < 65536; ++c) {
-    const int32_t w = t.A[c];
-    if (w < own && w > best) {
-      best = w;
-      bestCode = c;
-      if (own - w == 1) break;
-    }
-  }
-  return bestCode < 0 ? unit : MakeUnit(static_cast<uint16_t>(bestCode));
+  const int32_t code = NearestWeightCode(own, -1);
+  return code < 0 ? unit : MakeUnit(static_cast<uint16_t>(code));
 }
 
 int32_t tString::Compare(const tString& other, int32_t n, bool strict) const {
@@ -340,25 +338,21 @@ void FindInSortedList(const tString& key, int32_t count, bool wrap, void* contex
     if (after >= count) after = 0;
   }
 
+  // Fetches entry index into text; an entry equal to the key is reported in
+  // both outputs.
+  auto isKey = [&](int32_t index, tString& text) {
+    fetch(context, index, text);
+    if (text.Compare(key, 32767, strict) != 0) return false;
+    foundIndex = foundIndex2 = index;
+    textBefore = text;
+    textAfter = text;
+    return true;
+  };
   tString beforeText;
-  if (before >= 0) {
-    fetch(context, before, beforeText);
-    if (beforeText.Compare(key, 32767, strict) == 0) {
-      foundIndex = foundIndex2 = before;
-      textBefore = beforeText;
-      textAfter = beforeText;
-      return;
-    }
-  }
+  if (before >= 0 && isKey(before, beforeText)) return;
   tString afterText;
   if (after < count) {
-    fetch(context, after, afterText);
-    if (afterText.Compare(key, 32767, strict) == 0) {
-      foundIndex = foundIndex2 = after;
-      textBefore = afterText;
-      textAfter = afterText;
-      return;
-    }
+    if (isKey(after, afterText)) return;
   } else {
     after = -1;
   }

@@ -18,6 +18,12 @@ void SendNotification(int16_t number, int32_t type, tMailAddress to, tMailAddres
   }
 }
 
+void RemoveSubscriber(tCriticalSection& lock, tKeyedList& subscribers, int32_t type, tMailAddress subscriber) {
+  lock.Enter();
+  subscribers.Remove(type, subscriber);
+  lock.Leave();
+}
+
 }  // namespace
 
 void tComponentList::Insert(const tRef<tComponentEntry>& entry) {
@@ -160,21 +166,15 @@ void tComponentServer::Subscribe(int32_t type, tMailAddress subscriber) {
 }
 
 void tComponentServer::Unsubscribe(int32_t type, tMailAddress subscriber) {
-  lock_.Enter();
-  newSubscribers_.Remove(type, subscriber);
-  lock_.Leave();
+  RemoveSubscriber(lock_, newSubscribers_, type, subscriber);
 }
 
 void tComponentServer::Unsubscribe2(int32_t type, tMailAddress subscriber) {
-  lock_.Enter();
-  plainSubscribers_.Remove(type, subscriber);
-  lock_.Leave();
+  RemoveSubscriber(lock_, plainSubscribers_, type, subscriber);
 }
 
 void tComponentServer::Unsubscribe3(int32_t type, tMailAddress subscriber) {
-  lock_.Enter();
-  primarySubscribers_.Remove(type, subscriber);
-  lock_.Leave();
+  RemoveSubscriber(lock_, primarySubscribers_, type, subscriber);
 }
 
 int tComponentServer::GetPrimaryComponent(int32_t type, tMailAddress* address) {

@@ -1,6 +1,7 @@
 #include "kernel/FileNames.h"
 
 #include <cstring>
+#include <utility>
 
 char IniFileName[kFileNameBufferSize];
 char DatFileName[kFileNameBufferSize];

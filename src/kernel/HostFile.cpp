@@ -58,6 +58,16 @@ bool NextMatch(tFindRecord* record) {
   return false;
 }
 
+// The call's result, the call made again while a signal interrupts it.
+template <class tCall>
+auto RetryInterrupted(tCall call) {
+  decltype(call()) result;
+  do {
+    result = call();
+  } while (result < 0 && errno == EINTR);
+  return result;
+}
+
 void CloseSearch(int32_t slot) {
   ::closedir(Searches[slot].Dir);
   Searches[slot] = tSearch{};
@@ -70,11 +80,7 @@ int32_t PosixOpen(const char* path, int32_t flags, int32_t mode) {
   tKernelLockScope lock;
   std::string host = TranslateHostPath(path);
   if (host.empty()) return -1;
-  int fd;
-  do {
-    fd = ::open(host.c_str(), flags | O_CLOEXEC, static_cast<mode_t>(mode));
-  } while (fd < 0 && errno == EINTR);
-  return fd;
+  return RetryInterrupted([&] { return ::open(host.c_str(), flags | O_CLOEXEC, static_cast<mode_t>(mode)); });
 }
 
 int32_t PosixClose(int32_t handle) {
@@ -85,21 +91,13 @@ int32_t PosixClose(int32_t handle) {
 int32_t PosixRead(int32_t handle, void* buffer, int32_t count) {
   if (count < 0 || (buffer == nullptr && count > 0)) return -1;
   tKernelLockScope lock;
-  ssize_t done;
-  do {
-    done = ::read(handle, buffer, static_cast<size_t>(count));
-  } while (done < 0 && errno == EINTR);
-  return static_cast<int32_t>(done);
+  return static_cast<int32_t>(RetryInterrupted([&] { return ::read(handle, buffer, static_cast<size_t>(count)); }));
 }
 
 int32_t PosixWrite(int32_t handle, const void* data, int32_t count) {
   if (count < 0 || (data == nullptr && count > 0)) return -1;
   tKernelLockScope lock;
-  ssize_t done;
-  do {
-    done = ::write(handle, data, static_cast<size_t>(count));
-  } while (done < 0 && errno == EINTR);
-  return static_cast<int32_t>(done);
+  return static_cast<int32_t>(RetryInterrupted([&] { return ::write(handle, data, static_cast<size_t>(count)); }));
 }
 
 int32_t PosixCommit(int32_t handle) {

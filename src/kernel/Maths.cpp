@@ -244,92 +244,76 @@ float tMovingAverage::GetAverageFloat() const { return static_cast<float>(GetAve
 
 // ---------------------------------------------------------------------------
 
+namespace {
+
+// A line's coordinates named for an x-major line (|dx| >= |dy|): A along the
+// major axis, B across it; a y-major line exchanges the axes.
+struct tLineAxes {
+  tLineAxes(int32_t x0, int32_t y0, int32_t x1, int32_t y1)
+      : XMajor(std::abs(x1 - x0) >= std::abs(y1 - y0)),
+        A0(Major(x0, y0)),
+        B0(Minor(x0, y0)),
+        A1(Major(x1, y1)),
+        Da(std::abs(A1 - A0)),
+        Db(std::abs(Minor(x1, y1) - B0)),
+        Sa(A1 < A0 ? -1 : 1),
+        Sb(Minor(x1, y1) < B0 ? -1 : 1) {}
+  int32_t Major(int32_t x, int32_t y) const { return XMajor ? x : y; }
+  int32_t Minor(int32_t x, int32_t y) const { return XMajor ? y : x; }
+  // The starting error: the extra -1 for a negative minor step makes a line
+  // drawn from either end cover the same points.
+  int32_t StartError() const { return -Da - (Sb < 0 ? 1 : 0); }
+
+  bool XMajor;
+  int32_t A0, B0, A1, Da, Db, Sa, Sb;
+};
+
+}  // namespace
+
 int32_t BresenhamLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1, void* context, tLinePointCallback callback) {
-  const int32_t dx = std::abs(x1 - x0);
-  const int32_t dy = std::abs(y1 - y0);
-  const int32_t sx = x1 < x0 ? -1 : 1;
-  const int32_t sy = y1 < y0 ? -1 : 1;
-  int32_t x = x0, y = y0;
-  int32_t result = callback(context, x, y);
-  if (dx < dy) {
-    int32_t error = -dy - (sx < 0 ? 1 : 0);
-    while (y != y1) {
-      error += 2 * dx;
-      if (error >= 0) x += sx;
-      y += sy;
-      result = callback(context, x, y);
-      if (error >= 0) error -= 2 * dy;
-    }
-  } else {
-    int32_t error = -dx - (sy < 0 ? 1 : 0);
-    while (x != x1) {
-      x += sx;
-      error += 2 * dy;
-      if (error >= 0) y += sy;
-      result = callback(context, x, y);
-      if (error >= 0) error -= 2 * dx;
-    }
+  const tLineAxes l(x0, y0, x1, y1);
+  int32_t a = l.A0, b = l.B0;
+  auto report = [&] { return l.XMajor ? callback(context, a, b) : callback(context, b, a); };
+  int32_t result = report();
+  int32_t error = l.StartError();
+  while (a != l.A1) {
+    a += l.Sa;
+    error += 2 * l.Db;
+    if (error >= 0) b += l.Sb;
+    result = report();
+    if (error >= 0) error -= 2 * l.Da;
   }
   return result;
 }
 
 void BresenhamParallelLines(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t x2, int32_t y2, void* context,
                             tLineSpanCallback callback) {
-  const int32_t dx = std::abs(x1 - x0);
-  const int32_t dy = std::abs(y1 - y0);
-  const int32_t sx = x1 < x0 ? -1 : 1;
-  const int32_t sy = y1 < y0 ? -1 : 1;
-  int32_t x = x0, y = y0;
-  if (dx >= dy) {
-    const int32_t r = std::abs(x2 - x0) * 2 * dy;
-    int32_t t = -dx - (sy < 0 ? 1 : 0);
-    int32_t u = t - r;
-    int32_t w = y2;
-    const int32_t end = x2 + (x1 - x0);
-    // An end behind the start along the step would never be reached.
-    if ((end - x) * sx < 0) {
-      callback(context, x, y, w);
-      return;
+  const tLineAxes l(x0, y0, x1, y1);
+  const int32_t a2 = l.Major(x2, y2);
+  const int32_t r = std::abs(a2 - l.A0) * 2 * l.Db;
+  int32_t t = l.StartError();
+  int32_t u = t - r;
+  int32_t a = l.A0, b = l.B0, w = l.Minor(x2, y2);
+  const int32_t end = a2 + (l.A1 - l.A0);
+  auto report = [&] { l.XMajor ? callback(context, a, b, w) : callback(context, b, a, w); };
+  // An end behind the start along the step would never be reached.
+  if ((end - a) * l.Sa < 0) {
+    report();
+    return;
+  }
+  for (;;) {
+    report();
+    if (a == end) break;
+    t = 2 * l.Db + t - (a == l.A1 ? r : 0);
+    u += 2 * l.Db;
+    a += l.Sa;
+    if (t >= 0) {
+      b += l.Sb;
+      t -= 2 * l.Da;
     }
-    for (;;) {
-      callback(context, x, y, w);
-      if (x == end) break;
-      t = 2 * dy + t - (x == x1 ? r : 0);
-      u += 2 * dy;
-      x += sx;
-      if (t >= 0) {
-        y += sy;
-        t -= 2 * dx;
-      }
-      if (u >= 0) {
-        w += sy;
-        u -= 2 * dx;
-      }
-    }
-  } else {
-    const int32_t r = std::abs(y2 - y0) * 2 * dx;
-    int32_t t = -dy - (sx < 0 ? 1 : 0);
-    int32_t u = t - r;
-    int32_t w = x2;
-    const int32_t end = y2 + (y1 - y0);
-    if ((end - y) * sy < 0) {
-      callback(context, x, y, w);
-      return;
-    }
-    for (;;) {
-      callback(context, x, y, w);
-      if (y == end) break;
-      t = 2 * dx + t - (y == y1 ? r : 0);
-      u += 2 * dx;
-      y += sy;
-      if (t >= 0) {
-        x += sx;
-        t -= 2 * dy;
-      }
-      if (u >= 0) {
-        w += sx;
-        u -= 2 * dy;
-      }
+    if (u >= 0) {
+      w += l.Sb;
+      u -= 2 * l.Da;
     }
   }
 }

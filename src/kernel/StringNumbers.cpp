@@ -44,6 +44,14 @@ uint32_t Magnitude(int32_t value) {
   return value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
 }
 
+// A whole number: its digits (grouped as PutDigits), then the sign.
+int32_t FormatWhole(tUnit* destination, uint32_t magnitude, bool negative, bool group, int32_t maxGroups) {
+  tDigitBuilder b;
+  b.PutDigits(magnitude, group, maxGroups);
+  if (negative) b.Put('-');
+  return b.MoveTo(destination);
+}
+
 constexpr double kPowersOfTen[10] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
 
 int32_t FormatFixed(tUnit* destination, double value, int32_t decimals) {
@@ -86,29 +94,19 @@ char GetDecimalSeparator() {
 char GetThousandsSeparator() { return GetDecimalSeparator() == '.' ? ',' : '.'; }
 
 int32_t FormatInt16Units(tUnit* destination, int16_t value, bool group) {
-  tDigitBuilder b;
-  b.PutDigits(Magnitude(value), group, 1);
-  if (value < 0) b.Put('-');
-  return b.MoveTo(destination);
+  return FormatWhole(destination, Magnitude(value), value < 0, group, 1);
 }
 
 int32_t FormatUInt16Units(tUnit* destination, uint16_t value, bool group) {
-  tDigitBuilder b;
-  b.PutDigits(value, group, 1);
-  return b.MoveTo(destination);
+  return FormatWhole(destination, value, false, group, 1);
 }
 
 int32_t FormatInt32Units(tUnit* destination, int32_t value, bool group) {
-  tDigitBuilder b;
-  b.PutDigits(Magnitude(value), group, 3);
-  if (value < 0) b.Put('-');
-  return b.MoveTo(destination);
+  return FormatWhole(destination, Magnitude(value), value < 0, group, 3);
 }
 
 int32_t FormatUInt32Units(tUnit* destination, uint32_t value, bool group) {
-  tDigitBuilder b;
-  b.PutDigits(value, group, 3);
-  return b.MoveTo(destination);
+  return FormatWhole(destination, value, false, group, 3);
 }
 
 int32_t FormatFloatUnits(tUnit* destination, float value, int32_t decimals) {

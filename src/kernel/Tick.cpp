@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "kernel/KernelLock.h"
+#include "kernel/StartupFlags.h"
 #include "platform/Clock.h"
 #include "platform/Thread.h"
 
@@ -49,6 +50,12 @@ void tTickSchedule::RunPass() {
     next_ = clock_.Now();
   }
 
+  // Once the unit shuts down no lock protects the packages any more, so the
+  // tick keeps its schedule but calls nothing.
+  if (IsShuttingDown()) {
+    previous_ = next_;
+    return;
+  }
   EnterKernelLock();
   if (next_ != lastPortWake_) {
     lastPortWake_ = next_;

@@ -5,7 +5,8 @@
 //
 // The calls come from where the program is assembled (the kernel names no
 // package); each runs with the kernel lock held and must neither block nor
-// wait for a message.
+// wait for a message. Once ShuttingDown is set the schedule goes on without
+// any call, since no lock protects the packages any more.
 
 #include <cstdint>
 

@@ -6,13 +6,26 @@
 #include <X11/extensions/shape.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 
 namespace platform {
 namespace {
 
 std::atomic<uint32_t> WakeEventType{0};
 std::string VideoError;
+
+// Whether the video driver's event wait sleeps in the window system until an
+// event or a wake arrives (X11, Wayland). Under the others (dummy, offscreen)
+// SDL's wait looks at the queue every millisecond, so WaitEvent sleeps on its
+// own wake count instead: those drivers deliver no input of their own, and
+// every event they queue comes from a call on the window's thread.
+std::atomic<bool> DriverWaitBlocks{false};
+std::mutex WakeMutex;
+std::condition_variable WakeCondition;
+uint64_t WakeCount = 0;   // guarded by WakeMutex; counts Wake calls
 
 // Win32 virtual-key codes of the PC keys the firmware looks at.
 int VirtualKeyFor(SDL_Keycode key)
@@ -129,6 +142,8 @@ bool tHostWindow::StartVideo()
         VideoError = "no user event type left";
         return false;
     }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    DriverWaitBlocks = driver && (std::strcmp(driver, "x11") == 0 || std::strcmp(driver, "wayland") == 0);
     WakeEventType = type;
     return true;
 }
@@ -262,18 +277,18 @@ void tHostWindow::GetClientSize(int& width, int& height) const
         SDL_GetWindowSize(Window, &width, &height);
 }
 
-bool tHostWindow::WaitEvent(tHostEvent& event, int timeoutMs)
+namespace {
+
+// The host event for an SDL event; Kind stays None for events the window
+// does not use.
+void TranslateEvent(const SDL_Event& e, tHostEvent& event)
 {
-    SDL_Event e;
-    int got = timeoutMs < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, timeoutMs);
-    if (!got)
-        return false;
     event = tHostEvent{};
     event.Milliseconds = e.common.timestamp;
     if (WakeEventType != 0 && e.type == WakeEventType.load()) {
         event.Kind = eHostEvent::Wake;
         event.Code = uint32_t(e.user.code);
-        return true;
+        return;
     }
     switch (e.type) {
     case SDL_QUIT:
@@ -330,7 +345,43 @@ bool tHostWindow::WaitEvent(tHostEvent& event, int timeoutMs)
     default:
         break;
     }
-    return true;
+}
+
+} // namespace
+
+bool tHostWindow::WaitEvent(tHostEvent& event, int timeoutMs)
+{
+    SDL_Event e;
+    if (DriverWaitBlocks) {
+        if (!(timeoutMs < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, timeoutMs)))
+            return false;
+        TranslateEvent(e, event);
+        return true;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
+    for (;;) {
+        uint64_t seen;
+        {
+            std::lock_guard<std::mutex> lock(WakeMutex);
+            seen = WakeCount;
+        }
+        // Wake pushes its event before counting, so an event pushed after
+        // this poll found the queue empty also changes the count.
+        if (SDL_PollEvent(&e)) {
+            TranslateEvent(e, event);
+            return true;
+        }
+        std::unique_lock<std::mutex> lock(WakeMutex);
+        if (timeoutMs < 0)
+            WakeCondition.wait(lock, [&] { return WakeCount != seen; });
+        else if (!WakeCondition.wait_until(lock, deadline, [&] { return WakeCount != seen; })) {
+            lock.unlock();
+            if (!SDL_PollEvent(&e))
+                return false;
+            TranslateEvent(e, event);
+            return true;
+        }
+    }
 }
 
 void tHostWindow::Wake(uint32_t code)
@@ -343,6 +394,11 @@ void tHostWindow::Wake(uint32_t code)
     e.type = type;
     e.user.code = int32_t(code);
     SDL_PushEvent(&e);
+    {
+        std::lock_guard<std::mutex> lock(WakeMutex);
+        ++WakeCount;
+    }
+    WakeCondition.notify_all();
 }
 
 int tHostWindow::CreateTexture(const uint8_t* rgba, int width, int height, bool withAlpha)

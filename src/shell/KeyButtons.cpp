@@ -23,6 +23,18 @@ void PublishUp(int32_t keyCode, int32_t secondKeyCode, bool secondFromZero)
         GetKeyServer().PublishKeyUp(secondKeyCode);
 }
 
+// Calls action(index, row) for every row that answers to the PC key.
+template <class tAction>
+void ForEachRowOfKey(int virtualKey, tAction action)
+{
+    virtualKey &= 0xFF;
+    for (int i = 0; i < kKeyButtonRowCount; ++i) {
+        const tKeyButtonRow& row = KeyButtonRows[i];
+        if (row.Id != 0 && (row.VirtualKey1 == virtualKey || row.VirtualKey2 == virtualKey))
+            action(i, row);
+    }
+}
+
 } // namespace
 
 const tKeyButtonRow& tKeyButtons::Row(int index) const
@@ -122,26 +134,18 @@ void tKeyButtons::KeyDown(int virtualKey, bool repeat)
     // Holding a PC key presses the unit key once.
     if (repeat)
         return;
-    virtualKey &= 0xFF;
-    for (int i = 0; i < kKeyButtonRowCount; ++i) {
-        const tKeyButtonRow& row = KeyButtonRows[i];
-        if (row.Id == 0 || (row.VirtualKey1 != virtualKey && row.VirtualKey2 != virtualKey))
-            continue;
-        SetState(i, true);
+    ForEachRowOfKey(virtualKey, [this](int index, const tKeyButtonRow& row) {
+        SetState(index, true);
         PublishDown(row.KeyCode, row.SecondKeyCode);
-    }
+    });
 }
 
 void tKeyButtons::KeyUp(int virtualKey)
 {
-    virtualKey &= 0xFF;
-    for (int i = 0; i < kKeyButtonRowCount; ++i) {
-        const tKeyButtonRow& row = KeyButtonRows[i];
-        if (row.Id == 0 || (row.VirtualKey1 != virtualKey && row.VirtualKey2 != virtualKey))
-            continue;
-        SetState(i, false);
+    ForEachRowOfKey(virtualKey, [this](int index, const tKeyButtonRow& row) {
+        SetState(index, false);
         PublishUp(row.KeyCode, row.SecondKeyCode, false);
-    }
+    });
 }
 
 bool tKeyButtons::TakeRedrawNeeded()

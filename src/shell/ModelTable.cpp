@@ -92,6 +92,12 @@ std::atomic<int32_t> ProductRowIndex{-1};
 struct tCached {
   std::atomic<int32_t> Value;
   std::atomic<bool> Known{false};
+
+  // Stores the answer, then marks it known.
+  void Publish(int32_t value) {
+    Value.store(value, std::memory_order_relaxed);
+    Known.store(true, std::memory_order_release);
+  }
 };
 
 tCached Brand{0};
@@ -131,6 +137,12 @@ int32_t RowIndex() {
   index = FindModelRow(GetProductName());
   if (index >= 0) ProductRowIndex.store(index, std::memory_order_relaxed);
   return index;
+}
+
+// A flag of the model row, set together with the brand.
+uint8_t BrandFlag(const std::atomic<uint8_t>& flag) {
+  GetProductBrand();
+  return flag.load(std::memory_order_relaxed);
 }
 
 template <typename Column>
@@ -208,12 +220,10 @@ int32_t FindProductTemperatureInputs(int32_t defaultValue) {
   int32_t index = FindModelRow(GetProductName());
   if (index >= 0) {
     ProductRowIndex.store(index, std::memory_order_relaxed);
-    TemperatureInputs.Value.store(ModelTable[index].TemperatureInputs, std::memory_order_relaxed);
-    TemperatureInputs.Known.store(true, std::memory_order_release);
+    TemperatureInputs.Publish(ModelTable[index].TemperatureInputs);
     return 0;
   }
-  TemperatureInputs.Value.store(defaultValue, std::memory_order_relaxed);
-  TemperatureInputs.Known.store(true, std::memory_order_release);
+  TemperatureInputs.Publish(defaultValue);
   return defaultValue;
 }
 
@@ -234,8 +244,7 @@ int32_t GetProductFeatureMask() {
       if (bytes[3]) mask |= 1 << 3;
       if (bytes[4]) mask |= 1 << 4;
     }
-    FeatureMask.Value.store(mask, std::memory_order_relaxed);
-    FeatureMask.Known.store(true, std::memory_order_release);
+    FeatureMask.Publish(mask);
   }
   return FeatureMask.Value.load(std::memory_order_relaxed);
 }
@@ -249,8 +258,7 @@ int16_t GetProductMaxSonarRange() {
   if (!MaxSonarRange.Known.load(std::memory_order_acquire)) {
     int32_t index = RowIndex();
     int32_t range = (ProductHasSonar() != 0 && index >= 0) ? ModelTable[index].MaxSonarRange : 0;
-    MaxSonarRange.Value.store(range, std::memory_order_relaxed);
-    MaxSonarRange.Known.store(true, std::memory_order_release);
+    MaxSonarRange.Publish(range);
   }
   return static_cast<int16_t>(MaxSonarRange.Value.load(std::memory_order_relaxed));
 }
@@ -259,19 +267,7 @@ int32_t GetModelTableSize() { return kModelTableSize; }
 uint8_t GetProductTestFlag() { return ProductTestFlag.load(std::memory_order_relaxed); }
 void SetProductTestFlag(uint8_t flag) { ProductTestFlag.store(flag, std::memory_order_relaxed); }
 
-uint8_t ProductHasSonar() {
-  GetProductBrand();
-  return HasSonarFlag.load(std::memory_order_relaxed);
-}
-uint8_t ProductHasChart() {
-  GetProductBrand();
-  return HasChartFlag.load(std::memory_order_relaxed);
-}
-uint8_t ProductHasGps() {
-  GetProductBrand();
-  return HasGpsFlag.load(std::memory_order_relaxed);
-}
-uint8_t ProductHasImaging() {
-  GetProductBrand();
-  return HasImagingFlag.load(std::memory_order_relaxed);
-}
+uint8_t ProductHasSonar() { return BrandFlag(HasSonarFlag); }
+uint8_t ProductHasChart() { return BrandFlag(HasChartFlag); }
+uint8_t ProductHasGps() { return BrandFlag(HasGpsFlag); }
+uint8_t ProductHasImaging() { return BrandFlag(HasImagingFlag); }

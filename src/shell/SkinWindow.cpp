@@ -8,6 +8,7 @@
 #include <cstring>
 #include <unistd.h>
 
+#include "graphics/TestCard.h"
 #include "groups/GroupManager.h"
 #include "kernel/FileNames.h"
 #include "kernel/KernelLock.h"
@@ -24,6 +25,8 @@ namespace {
 constexpr uint32_t kSkinColourKey = 0xFF00FF;
 constexpr uint32_t kSkinKeyTolerance = 0x101010;
 constexpr uint32_t kWakePaint = 1;
+// Posted after a shutdown request so the loop sees ShuttingDown at once.
+constexpr uint32_t kWakeShutdown = 2;
 // Two presses on the skin this close together are a double click.
 constexpr uint32_t kDoubleClickMilliseconds = 500;
 // The class background of the window, seen around the skin in stretch mode.
@@ -179,8 +182,11 @@ void RequestShutdown()
 {
     // Until mailboxes carry tMsgGMShutDown, the group manager's handler is
     // called directly. A second request (close, then Exit) asks again.
-    tKernelLockScope lock;
-    tGroupManager::ShutDown();
+    {
+        tKernelLockScope lock;
+        tGroupManager::ShutDown();
+    }
+    platform::tHostWindow::Wake(kWakeShutdown);
 }
 
 tSkinWindow::tSkinWindow()
@@ -232,6 +238,9 @@ bool tSkinWindow::Create(const tSkinWindowOptions& options)
     SetScreenInvalidateHook(InvalidateScreenArea);
     tGroupManager::SetRedrawHook(PresentShownFrame);
     CreateScreenBuffer();
+    // Until the group manager composes the first page, the screen shows the
+    // graphics package's test card rather than a black frame.
+    PresentGraphicsTestCard();
     if (!StretchMode)
         Buttons.CreateKeyButtons();
     Host.SetDragAreas([this](int x, int y) { return Buttons.ButtonAt(x, y) < 0; });
@@ -462,8 +471,9 @@ void tSkinWindow::Paint()
 
 void tSkinWindow::RunLoop()
 {
-    // The loop ends with the first event after shutdown began; the time-out
-    // makes sure one comes even when nothing else happens.
+    // The loop sleeps until an event or a wake comes. It ends with the first
+    // one after shutdown began: a shutdown asked for through the shell wakes
+    // it; the time-out covers a shutdown begun elsewhere in the firmware.
     while (!IsShuttingDown()) {
         platform::tHostEvent event;
         if (Host.WaitEvent(event, 100))

@@ -20,7 +20,8 @@ bool tLogDataList::Poll(int32_t dataType) {
   const uint32_t now = GetMilliseconds();
   // Elapsed time taken modulo 2^32, so sampling carries on across the
   // clock's wrap.
-  if (now - lastSample_ + kEarlyMs <= static_cast<uint32_t>(interval_)) return true;
+  const uint64_t elapsed = static_cast<uint32_t>(now - lastSample_);
+  if (elapsed + kEarlyMs <= static_cast<uint64_t>(interval_ < 0 ? 0 : interval_)) return true;
   tDeviceDataIdent item;  // any source: class 6, type 14, no NAME
   item.Data.DataType = dataType;
   item.Data.Modifier = 0;

@@ -214,11 +214,30 @@ int32_t tDataStorage::GetStorageUse(float& use) {
 
 int32_t tDataStorage::SaveAll() {
   tDataStorageLock lock(*this);
+  // Every item is tried even after a failure; the answer says whether
+  // anything stayed unsaved.
+  int32_t result = 0;
+  auto note = [&result](int32_t r) {
+    if (r != 0) result = 2;
+  };
+  for (int32_t m = 0; m < ModeListCount; ++m) {
+    const int32_t mode = ModeList[m];
+    if (Modes[mode]->WritePending) note(WriteMode(mode));
+    for (int32_t e = 0; e < Modes[mode]->EntryCount; ++e) note(SaveModeEntry(mode, Modes[mode]->EntryOrder[e]));
+  }
   for (int32_t position = 0; position < SettingsObjectCount; ++position) {
     const int32_t id = SettingsIdList[position];
-    for (int32_t slot = 0; slot < SettingsObjects[id]->SlotCount; ++slot) CommitObject(id, slot);
+    for (int32_t slot = 0; slot < SettingsObjects[id]->SlotCount; ++slot) {
+      // Empty slots have nothing to write.
+      if (SettingsObjects[id]->Slots[slot].ByteCount > 0) note(CommitObject(id, slot));
+    }
   }
-  return 0;
+  note(SaveUnsavedWaypoints());
+  for (int32_t position = 0; position < RouteList.GetCount(); ++position) note(SaveRoute(RouteList[position]));
+  for (int32_t position = 0; position < TrailList.GetCount(); ++position) note(SaveTrail(TrailList[position]));
+  note(SaveLayerFlags());
+  note(SaveModeList());
+  return result;
 }
 
 void tDataStorage::Clear() {

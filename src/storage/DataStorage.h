@@ -24,6 +24,9 @@ constexpr int32_t kSettingsMemoryLimit = 0x120000;
 constexpr int32_t kUserDataMemoryLimit = 0x108000;
 constexpr int32_t kModeTreeMemoryLimit = 0x110000;
 constexpr int32_t kMemoryLowBytes = 0x100000;
+// What one trail segment of 200 points is charged against the user-data
+// budget.
+constexpr int32_t kTrailSegmentCharge = 1659;
 constexpr int32_t kEraseMaskId = 85;
 constexpr int32_t kKeptSettingsId = 86;
 
@@ -188,6 +191,9 @@ public:
   // Start-up and compaction (StoreLoader.cpp).
   void Start();
   void LoadRecord(int32_t offset, int32_t type);
+  // The same for a record already read and checked: record points at its
+  // marker byte.
+  void LoadRecord(int32_t offset, int32_t type, const uint8_t* record);
   bool IsRecordLive(int32_t newOffset, int32_t type, int32_t oldOffset);
   // A record that could not be placed again: its owner keeps its data in
   // memory, unsaved, so the next save writes it anew.
@@ -241,9 +247,21 @@ private:
   bool CreateModeEntry(int32_t mode, int32_t entry);
   int32_t WriteMode(int32_t mode);
   int32_t SaveUnsavedWaypoints();
-  void LoadUserRecord(int32_t offset, int32_t type, tSerialize& payload);
-  bool RelinkUserRecord(int32_t newOffset, int32_t type, int32_t oldOffset, tSerialize& payload);
-  void ForgetUserRecord(int32_t type, int32_t oldOffset, tSerialize& payload);
+  void LoadWaypointRecord(int32_t offset, tSerialize& payload);
+  void LoadRouteRecord(int32_t offset, tSerialize& payload);
+  void LoadTrailHeaderRecord(int32_t offset, tSerialize& payload);
+  void LoadTrailPointsRecord(int32_t offset, tSerialize& payload);
+  void LoadModeRecord(int32_t offset, tSerialize& payload);
+  void LoadModeEntryRecord(int32_t offset, tSerialize& payload);
+  // Where a record of the store belongs in memory: its owner's record
+  // offset, saved mark and kind of mark, or null for no owner.
+  struct tRecordOwner {
+    int32_t* Offset = nullptr;
+    bool* Saved = nullptr;
+    uint8_t* SavedByte = nullptr;
+    bool* Pending = nullptr;
+  };
+  tRecordOwner OwnerOfRecord(int32_t type, int32_t offset, const uint8_t* record);
 };
 
 extern tDataStorage DataStorage;

@@ -6,6 +6,7 @@
 #include "kernel/Task.h"
 #include "storage/DataStorage.h"
 #include "storage/DataStorageMessages.h"
+#include "userdata/WaypointDeletion.h"
 
 namespace {
 
@@ -23,10 +24,10 @@ void DeleteAllWaypointsExceptInRoute(const tMessageRef&) {
   tGrowArray<int16_t> slots;
   for (int32_t i = 0; i < count; ++i) slots.At(i) = DataStorage.WaypointList[i];
   if (slots.GetCount() < count) return;
-  // PENDING-H14: for (int32_t i = 0; i < count; ++i) DeleteWaypoint(slots[i], false);
+  for (int32_t i = 0; i < count; ++i) DeleteWaypoint(slots[i], false);
 }
 
-void SaveModeTree(const tMessageRef&) { /* PENDING-H14: DataStorage.SaveModeList(); */ }
+void SaveModeTree(const tMessageRef&) { DataStorage.SaveModeList(); }
 
 void ReceiveVoxaMessage(const tMessageRef& message) {
   const auto* voxa = MessageAs<tMsgDSReceiveVoxaMessage>(message);

@@ -227,4 +227,7 @@ public:
   tRef<tFileWrite> Destination;
   tRef<tFileRead> Source;
   tMailAddress ProgressAddress;
+  // The destination's file of the same name, which the copy replaces; its
+  // listing is retired once the copy is complete (-1: none).
+  int32_t ReplacedFileId = -1;
 };

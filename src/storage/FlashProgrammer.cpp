@@ -185,6 +185,10 @@ void CopyJob(tFlashStore& store, const tMessageRef& job) {
     done = done >= total ? total - 1 : done;
     if (done < 0) done = 0;
   }
+  // The file the copy replaced keeps its content when the copy failed;
+  // otherwise its listing (old size, same name) would stand beside the new
+  // one, and erasing it would delete the copy.
+  if (!failed && request->ReplacedFileId >= 0) store.ForgetFileRecord(request->ReplacedFileId);
   SendCopyUpdate(fileId, done, total, request->ProgressAddress);
   store.NotifyFilesChanged();
   request->Destination.Clear();
@@ -261,10 +265,16 @@ int32_t tFlashStore::CopyFile(int32_t sourceFileId, int32_t destinationDevice, t
 
   // The file list reports the source's whole path; the copy is made in the
   // destination's folder under the source's own name.
+  const tString name = PlainFileName(info.Name);
+  // A file of that name on the destination is replaced when the copy
+  // completes, unless it is being written or is the source itself.
+  int32_t replaced = -1;
+  if (!tFileRead::FindFileIdByName(destinationDevice, name, &replaced)) replaced = -1;
+  if (replaced >= 0 && (replaced == sourceFileId || IsFileBusy(replaced))) return 5;
   tRef<tFileWrite> destination;
   if (!AllocateFileWrite(destination, 1)) return 5;
-  if (destination->Open(destinationDevice, PlainFileName(info.Name), info.FileStamp, info.FileFlags, info.FileKind,
-                        info.Size, nullptr) != kDeviceDone)
+  if (destination->Open(destinationDevice, name, info.FileStamp, info.FileFlags, info.FileKind, info.Size,
+                        nullptr) != kDeviceDone)
     return 5;
   if (destinationFileId) *destinationFileId = destination->FileId;
 
@@ -276,6 +286,7 @@ int32_t tFlashStore::CopyFile(int32_t sourceFileId, int32_t destinationDevice, t
   job->Destination = destination;
   job->Source = source;
   job->ProgressAddress = progressAddress;
+  job->ReplacedFileId = replaced;
   QueueJob(job);
   return 0;
 }

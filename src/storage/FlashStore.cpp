@@ -243,6 +243,16 @@ int32_t tFlashStore::CreateFile(int32_t deviceIndex, const tString& name, int32_
   return result;
 }
 
+bool tFlashStore::ForgetFileRecord(int32_t fileId) {
+  tLockScope deviceLock(DeviceLock);
+  tLockScope storeLock(StoreLock);
+  const int32_t position = FindFileEntry(fileId, nullptr, nullptr);
+  if (position < 0) return false;
+  Files[static_cast<size_t>(position)] = Files.back();
+  Files.pop_back();
+  return true;
+}
+
 void tFlashStore::RegisterDeviceFiles(int32_t deviceIndex) {
   tLockScope deviceLock(DeviceLock);
   tLockScope storeLock(StoreLock);

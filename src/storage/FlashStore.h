@@ -89,6 +89,9 @@ public:
   // Creates the file on the device and gives it a new id, marked busy.
   int32_t CreateFile(int32_t deviceIndex, const tString& name, int32_t stamp, int32_t flags, int32_t kind,
                      int32_t size, int32_t* fileIndex);
+  // Drops the file's record from the list without touching its device (a
+  // file that another one replaced under its name); false when none.
+  bool ForgetFileRecord(int32_t fileId);
   void RegisterDeviceFiles(int32_t deviceIndex);
   void ForgetDeviceFiles(int32_t deviceIndex, bool notify);
 

@@ -31,9 +31,10 @@ void DrawSteerArrow(tPackageGraphics& graphics, int32_t angle, const tShortPair&
   graphics.SetColourDirect(5, 0);
   graphics.SetColourDirect(0, 0);
   graphics.SetColourDirect(7, 15);
+  constexpr int32_t kRotate = 1;  // unit scale: turn the points about the centre
   for (int32_t style : {5, 3}) {
-    graphics.DrawTriangle(Pack(0, tip), Pack(c, wing), Pack(0, notch), style, 1, angle, middle, 0);
-    graphics.DrawTriangle(Pack(0, notch), Pack(-c, wing), Pack(0, tip), style, 1, angle, middle, 0);
+    graphics.DrawTriangle(Pack(0, tip), Pack(c, wing), Pack(0, notch), angle, style, kRotate, middle, 0);
+    graphics.DrawTriangle(Pack(0, notch), Pack(-c, wing), Pack(0, tip), angle, style, kRotate, middle, 0);
   }
   graphics.SetColour(7, 1);
   graphics.SetColour(5, 6);

@@ -131,6 +131,63 @@ public:
   int32_t SaveTrail(int32_t slot);
   int32_t GetNextTrailName(int32_t& selector, tString& name);
 
+  // Mode list and modes (modes 0..14; current mode and entry 1000 = none).
+  int32_t GetCurrentMode(int32_t& mode);
+  int32_t SetCurrentMode(int32_t& mode);
+  int32_t GetModeListCount(int16_t& count);
+  int32_t GetModeListEntry(int32_t position, int32_t& mode);
+  int32_t GetModeListPosition(int32_t& mode, int16_t& position);
+  int32_t SetMode(int32_t& mode, const tString& name, int16_t value, uint8_t flagA, uint8_t flagB);
+  int32_t GetMode(int32_t& mode, tString& name, int16_t& value, uint8_t& flagA, uint8_t& flagB);
+  int32_t GetModeCurrentEntry(int32_t& mode, int32_t& entry);
+  int32_t SetModeCurrentEntry(int32_t& mode, int32_t& entry);
+  void DeleteMode(int32_t& mode);
+  void ClearModeTree();
+
+  // Mode entries (0..29 within a mode) and their windows (up to 30).
+  int32_t GetModeEntryCount(int32_t& mode, int16_t& count);
+  int32_t GetModeEntryId(int32_t& mode, int32_t position, int32_t& entry);
+  int32_t GetModeEntryPosition(int32_t& mode, int32_t& entry, int16_t& position);
+  int32_t SetModeEntry(int32_t& mode, int32_t& entry, const tString& name, int16_t value, uint8_t flag1,
+                       uint8_t flag2, uint8_t flag3);
+  int32_t GetModeEntry(int32_t& mode, int32_t& entry, tString& name, int16_t& value, uint8_t& flag1, uint8_t& flag2,
+                       uint8_t& flag3);
+  int32_t SetModeEntryFlag1(int32_t& mode, int32_t& entry, uint8_t flag);
+  int32_t SetModeEntryFlag2(int32_t& mode, int32_t& entry, uint8_t flag);
+  int32_t SetModeEntryFlag3(int32_t& mode, int32_t& entry, uint8_t flag);
+  int32_t GetModeEntryFlag1(int32_t& mode, int32_t& entry, uint8_t& flag);
+  int32_t GetModeEntryFlag2(int32_t& mode, int32_t& entry, uint8_t& flag);
+  int32_t GetModeEntryFlag3(int32_t& mode, int32_t& entry, uint8_t& flag);
+  int32_t GetModeEntryFocus(int32_t& mode, int32_t& entry, int16_t& window);
+  int32_t SetModeEntryFocus(int32_t& mode, int32_t& entry, int32_t window);
+  void DeleteModeEntry(int32_t& mode, int32_t& entry);
+  int32_t SaveModeEntry(int32_t& mode, int32_t& entry);
+  int32_t GetModeEntryWindowCount(int32_t& mode, int32_t& entry, int16_t& count);
+  int32_t GetModeEntryWindow(int32_t& mode, int32_t& entry, int32_t window, tInt32Pair& identifier,
+                             tShortPair& position, tShortPair& size, tDeviceDataIdent& source);
+  int32_t AddModeEntryWindow(int32_t& mode, int32_t& entry, const tInt32Pair& identifier, const tShortPair& position,
+                             const tShortPair& size, const tDeviceDataIdent& source, int16_t& window);
+  void DeleteModeEntryWindow(int32_t& mode, int32_t& entry, int32_t window);
+
+  // Layer flags, by layer and sublayer name.
+  int32_t GetLayerCount(int16_t& count);
+  int32_t GetLayerAt(int32_t position, tString& name, uint8_t& flag1, uint8_t& flag2, uint8_t& flag3);
+  int32_t GetLayerFlags(const tString& name, uint8_t& flag1, uint8_t& flag2, uint8_t& flag3, bool& notFound);
+  int32_t SetLayerFlag1(const tString& name, uint8_t value);
+  int32_t SetLayerMarks(const tString& name, bool mark2, bool mark3);
+  void DeleteLayer(const tString& name);
+  int32_t GetSublayerCount(const tString& layer, int16_t& count);
+  int32_t GetSublayerAt(const tString& layer, int32_t position, tString& name, uint8_t& flag1, uint8_t& flag2,
+                        uint8_t& flag3);
+  int32_t GetSublayerFlags(const tString& layer, const tString& sublayer, uint8_t& flag1, uint8_t& flag2,
+                           uint8_t& flag3, bool& notFound);
+  int32_t SetSublayerFlag1(const tString& layer, const tString& sublayer, uint8_t value);
+  int32_t SetSublayerMarks(const tString& layer, const tString& sublayer, uint8_t mark2, uint8_t mark3);
+  void DeleteSublayer(const tString& layer, const tString& sublayer);
+  void ClearLayerFlags();
+  void ClearLayerMarks();
+  int32_t SaveLayerFlags();
+
   // Posted to the "DataStorage" task; nothing comes back.
   void PostDeleteAllWaypointsExceptInRoute();
   void PostSaveModeTree();

@@ -35,6 +35,26 @@ void DeleteSettingsLeavingDemoMode(tInterfaceDataStorage& storage) {
   storage.DeleteObject(id);
 }
 
+void WritePackedOptions(tSerialize& stream, const tPackedOptions& options) {
+  stream.WriteInt16(static_cast<int16_t>(static_cast<uint16_t>(options.Size())));
+  for (int32_t i = 0; i < options.Size(); ++i) stream.WriteUInt8(options.Bytes()[i]);
+}
+
+void ReadPackedOptions(tSerialize& stream, tPackedOptions& options) {
+  int16_t length = 0;
+  stream.ReadInt16(length);
+  options.Empty();
+  if (length < 1) return;
+  uint8_t bytes[tPackedOptions::kMaxSize];
+  uint8_t end = 0;
+  if (length > tPackedOptions::kMaxSize) {
+    for (int32_t i = 0; i < length; ++i) stream.ReadBytes(bytes, 1, &end);
+    return;
+  }
+  stream.ReadBytes(bytes, length, &end);
+  options.SetContents(bytes, length);
+}
+
 bool ReadSettingsWithDefaults(int32_t id, int32_t slot, tSettingsCodec& codec) {
   tInterfaceDataStorage storage;
   bool complete = false;

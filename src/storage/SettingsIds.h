@@ -10,8 +10,9 @@
 
 #include <cstdint>
 
-class tSerialize;
 class tInterfaceDataStorage;
+class tPackedOptions;
+class tSerialize;
 
 // Owner subsystems of the id table.
 enum : int16_t {
@@ -182,6 +183,12 @@ bool IsKeptAtFactoryReset(int32_t id);
 void DeleteSettingsForFactoryReset(tInterfaceDataStorage& storage);
 // Leaving demo mode forgets the chart page and chart options.
 void DeleteSettingsLeavingDemoMode(tInterfaceDataStorage& storage);
+
+// A slot inside another stream: uint16 length, then the bytes. A length
+// below 1 reads as an empty slot (nothing can be read from it); one above
+// the 4096 bytes a slot can hold is skipped and also reads as empty.
+void WritePackedOptions(tSerialize& stream, const tPackedOptions& options);
+void ReadPackedOptions(tSerialize& stream, tPackedOptions& options);
 
 // One owner's settings structure in its fixed field order.
 class tSettingsCodec {

@@ -15,7 +15,6 @@
 namespace {
 
 constexpr int32_t kTrailCharge = 472;
-constexpr int32_t kSegmentCharge = 1659;
 constexpr int32_t kTrailNamePhrase = 1500;
 
 int32_t TotalPoints(const tTrail& trail) {
@@ -184,7 +183,7 @@ int32_t tDataStorage::GetTrailPoints(int32_t slot, int32_t first, int32_t n, tTr
   tDataStorageLock lock(*this);
   const tTrail* trail = TrailAt(slot);
   const int32_t total = trail ? TotalPoints(*trail) : 0;
-  if (!trail || first < 0 || n < 0 || trail->RemovedPoints + first + n > total) {
+  if (!trail || first < 0 || n < 0 || int64_t{trail->RemovedPoints} + first + n > total) {
     points.SetCount(0);
     return 2;
   }
@@ -193,6 +192,7 @@ int32_t tDataStorage::GetTrailPoints(int32_t slot, int32_t first, int32_t n, tTr
     points.SetCount(0);
     return 2;
   }
+  if (n == 0) return 0;
   int32_t q = trail->RemovedPoints + first;
   int32_t segment = 0;
   while (q >= trail->Segments[segment]->Points.GetCount()) q -= trail->Segments[segment++]->Points.GetCount();
@@ -217,7 +217,7 @@ void tDataStorage::TrimTrail(int32_t slot, int32_t adding) {
     DeleteStoredRecord(trail->Segments[0]->RecordOffset);
     for (int32_t i = 1; i < trail->SegmentCount; ++i) trail->Segments[i - 1] = std::move(trail->Segments[i]);
     trail->Segments[--trail->SegmentCount].Clear();
-    MemoryUsed -= kSegmentCharge;
+    MemoryUsed -= kTrailSegmentCharge;
   }
   trail->RemovedPoints = static_cast<int16_t>(trail->SegmentCount > 0 ? excess : 0);
 }
@@ -249,7 +249,7 @@ int32_t tDataStorage::AddTrailPoints(int32_t slot, const tTrailPoints& points) {
     if (last.Points.GetCount() == kMaxSegmentPoints && !last.Saved && !WriteSegment(slot, last)) return 2;
   }
   while (n > 0) {
-    if (MemoryUsed + kSegmentCharge > kUserDataMemoryLimit || trail->SegmentCount >= kMaxTrailSegments) return 2;
+    if (MemoryUsed + kTrailSegmentCharge > kUserDataMemoryLimit || trail->SegmentCount >= kMaxTrailSegments) return 2;
     tRef<tTrailSegment> made;
     if (!made.Create()) return 2;
     made->Points.Resize(kMaxSegmentPoints);
@@ -262,7 +262,7 @@ int32_t tDataStorage::AddTrailPoints(int32_t slot, const tTrailPoints& points) {
     n -= take;
     tTrailSegment& segment = *made;
     trail->Segments[trail->SegmentCount++] = std::move(made);
-    MemoryUsed += kSegmentCharge;
+    MemoryUsed += kTrailSegmentCharge;
     // A full segment that finds no room stays in memory, unsaved: the next
     // append or save writes it, and its points are not lost meanwhile.
     if (take == kMaxSegmentPoints && !WriteSegment(slot, segment)) return 2;
@@ -272,7 +272,7 @@ int32_t tDataStorage::AddTrailPoints(int32_t slot, const tTrailPoints& points) {
 
 void tDataStorage::RemoveTrail(int32_t slot) {
   tTrail* trail = Trails[slot].Get();
-  MemoryUsed -= kTrailCharge + trail->Name.Length() + kSegmentCharge * trail->SegmentCount;
+  MemoryUsed -= kTrailCharge + trail->Name.Length() + kTrailSegmentCharge * trail->SegmentCount;
   DeleteStoredRecord(trail->HeaderRecordOffset);
   for (int32_t i = 0; i < trail->SegmentCount; ++i) DeleteStoredRecord(trail->Segments[i]->RecordOffset);
   TrailList.RemoveOrdered(Trails[slot]->Number);
@@ -365,7 +365,7 @@ bool tDataStorage::ReloadTrail(int32_t slot) {
     }
     if (!loaded) {
       if (i == 0) trail->RemovedPoints = 0;
-      MemoryUsed -= kSegmentCharge;
+      MemoryUsed -= kTrailSegmentCharge;
       continue;
     }
     segment->Points.Resize(kMaxSegmentPoints);

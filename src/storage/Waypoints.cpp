@@ -65,12 +65,13 @@ int32_t tDataStorage::GetWaypoint(int32_t slot, tWaypointRecord& record) {
 // Writes the entry's record, collecting the store's garbage once when it has
 // no room. On success the previous record is deleted.
 int32_t tDataStorage::WriteWaypoint(int32_t slot, tWaypointEntry& entry) {
-  const int32_t previous = entry.RecordOffset;
-  int32_t offset = previous;
+  int32_t offset = -1;
   if (WriteStoredWaypoint(slot, entry.Record, offset) != 0) {
     CompactNow(false);
     if (WriteStoredWaypoint(slot, entry.Record, offset) != 0) return 2;
   }
+  // Taken after the collection, which may have moved the previous record.
+  const int32_t previous = entry.RecordOffset;
   entry.RecordOffset = offset;
   entry.Saved = true;
   DeleteStoredRecord(previous);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <mutex>
 #include <sched.h>
 #include <string>
@@ -98,8 +99,16 @@ namespace {
 
 std::mutex EventsLock;
 std::vector<std::string> Events;
-std::vector<int> Policies;
+int Policies[4] = {-1, -1, -1, -1};
 int MessagesSeen = 0;
+int BaseThreads = 0;
+int ThreadsAtCallback[3] = {0, 0, 0};
+
+int CountThreads() {
+  int count = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) ++count;
+  return count;
+}
 
 void Note(const std::string& text) {
   std::lock_guard<std::mutex> guard(EventsLock);
@@ -111,7 +120,7 @@ void ThreadedRow(void* argument) {
   Note("thread " + std::to_string(N) + (argument ? " with argument" : ""));
   {
     std::lock_guard<std::mutex> guard(EventsLock);
-    Policies.push_back(sched_getscheduler(0));
+    Policies[N] = sched_getscheduler(0);
   }
   TaskStartedEvent.Set();
   AllTasksCreatedEvent.Wait();
@@ -127,7 +136,11 @@ void CountMessage(tMessageRef* message) {
 template <int N>
 void CallbackRow(void* argument) {
   auto* record = static_cast<tRegistrationRecord*>(argument);
+  // Every threaded row before this one already runs: a row's thread is
+  // started before the next row is looked at.
   Note("callback " + std::to_string(N) + (record->sharedMailbox == SharedMailbox ? " shared" : ""));
+  std::lock_guard<std::mutex> guard(EventsLock);
+  ThreadsAtCallback[N] = CountThreads();
   if (N != 1) return;  // reached by direct calls only
   CallbackMailbox = tMailboxRef::New();
   CallbackMailbox->Redirect(record->sharedMailbox->Address());
@@ -146,22 +159,37 @@ TEST(InitializationTask, StartsRowsStrictlyInOrderAndServesCallbackPackages) {
       {40, &CallbackRow<2>, nullptr, 0, "Cb2"},    {6, &ThreadedRow<3>, stack, 4096, "Row3"},
   };
   EXPECT_FALSE(SharedMailbox);
+  BaseThreads = CountThreads();
   RunTaskTable(rows, 6);
+  const int threadsAfter = CountThreads();
   {
+    // Each row's thread exists before the next row is looked at (a
+    // sanitizer may add a helper thread of its own, hence the lower bound).
     std::lock_guard<std::mutex> guard(EventsLock);
-    EXPECT_EQ(Events, (std::vector<std::string>{"thread 0", "thread 1", "callback 1 shared", "thread 2",
-                                                 "callback 2 shared", "thread 3"}));
-    EXPECT_EQ(Policies, (std::vector<int>{SCHED_IDLE, SCHED_OTHER, SCHED_OTHER, SCHED_OTHER}));
+    EXPECT_GE(ThreadsAtCallback[1], BaseThreads + 2);
+    EXPECT_EQ(ThreadsAtCallback[2], ThreadsAtCallback[1] + 1);
+    EXPECT_EQ(threadsAfter, ThreadsAtCallback[2] + 1);
+    std::vector<std::string> callbacks;
+    for (const std::string& event : Events)
+      if (event.rfind("callback", 0) == 0) callbacks.push_back(event);
+    EXPECT_EQ(callbacks, (std::vector<std::string>{"callback 1 shared", "callback 2 shared"}));
   }
   ASSERT_TRUE(SharedMailbox);
   const int16_t slot = CallbackMailbox->Address().slot;
   EXPECT_EQ(CallbackTable[slot], &CountMessage);
 
   AllTasksCreatedEvent.Set();
-  SleepMilliseconds(100);
+  size_t noted = 0;
+  for (int i = 0; i < 500 && noted < 10; ++i) {
+    SleepMilliseconds(10);
+    std::lock_guard<std::mutex> guard(EventsLock);
+    noted = Events.size();
+  }
+  EXPECT_EQ(noted, 10u);  // every threaded row went on past AllTasksCreatedEvent
   {
     std::lock_guard<std::mutex> guard(EventsLock);
-    EXPECT_EQ(Events.size(), 10u);
+    EXPECT_EQ(Policies[0], SCHED_IDLE);  // firmware priority 0
+    for (int i = 1; i < 4; ++i) EXPECT_EQ(Policies[i], SCHED_OTHER);
   }
 
   // A message to the package's own address reaches its callback through the

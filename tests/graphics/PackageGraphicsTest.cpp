@@ -134,3 +134,14 @@ TEST(PackageGraphicsTest, ReleasingTheInterfaceReleasesTheCanvasThenTheTarget) {
   }
   EXPECT_EQ(GraphicsState.CanvasTotal, before);
 }
+
+TEST(PackageGraphicsTest, TriangleArgumentsReachTheCanvasInItsOrder) {
+  tRef<tCanvas> canvas = tRef<tCanvas>::New(PackSize(40, 40), 0, 0, 0);
+  canvas->FillRect(0, 0, 39, 39, 0);
+  tPackageGraphics graphics(canvas);
+  graphics.SetColourDirect(5, 12);
+  // Angle 90, style 2 (fill only), scale 1, about (20, 20): (10, 0) turns to (0, 10).
+  graphics.DrawTriangle(PackSize(0, 0), PackSize(10, 0), PackSize(0, 5), 90, 2, 1, PackSize(20, 20));
+  EXPECT_EQ(canvas->ReadPixel(19, 22), 0x7C00);
+  EXPECT_EQ(canvas->ReadPixel(22, 19), 0);
+}

@@ -3,13 +3,19 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <climits>
+#include <memory>
+#include <thread>
+#include <vector>
 
 #include "CanvasFixture.h"
 #include "FontTestSupport.h"
 #include "graphics/FontEngine.h"
 #include "graphics/GlyphCache.h"
 #include "graphics/TextFlags.h"
+#include "graphics/TextMeasure.h"
+#include "kernel/StartupFlags.h"
 #include "kernel/String.h"
 
 namespace {
@@ -170,7 +176,7 @@ TEST_F(TextRenderTest, TextOffTheCanvasWritesNothingOutside) {
   Canvas->SetColour(2, kRed);
   Canvas->SetColour(3, kRed);
   Canvas->SetColour(4, kBlue);
-  const int32_t points[][2] = {{-30, -10}, {230, 70}, {-1000000, 5}, {5, 1000000}, {120, -20}, {0, 79}};
+  const int32_t points[][2] = {{-30, -10}, {230, 70}, {-1000000, 5}, {5, 1000000}, {120, -20}, {0, 79}, {INT_MIN, INT_MAX}, {INT_MAX, INT_MIN}};
   for (uint32_t flags : {0u, kTextOutline, kTextShadow, kTextCentre | kTextBox, kTextRightAlign | kTextMonospace})
     for (int32_t angle : {0, 45, 90, 200})
       for (const auto& p : points) Canvas->DrawTextEx(p[0], p[1], flags, angle, tString("Wide text ggg"), false);
@@ -289,10 +295,45 @@ TEST(StrokeFontTest, DrawsTextWhenNoFaceCanBeOpened) {
     EXPECT_GT(canvas.Count(kWhite), 0) << c;
   }
   // Off the canvas and with every flag, nothing is written outside it.
-  for (int32_t x : {-500, 295, 100000})
+  for (int32_t x : {-500, 295, 100000, INT_MIN, INT_MAX})
     canvas->DrawTextEx(x, 50, kTextCentre | kTextOutline | kTextBox, 0, tString("abc\ndef°"), true);
   // An empty text draws nothing.
   canvas.Clear();
   canvas->DrawTextEx(5, 5, 0, 0, tString(), false);
   EXPECT_EQ(canvas.Count(0), 300 * 60);
+}
+
+TEST(TextConcurrencyTest, TasksStartTheEngineDrawAndMeasureAtOnce) {
+  fonttest::UseDemoFonts();
+  ThreadsStarted = 1;  // the locks work from here on
+  const tString text("Outlined 045\xC2\xB0 and shadowed");
+  auto draw = [&](tTestCanvas& canvas) {
+    canvas->SelectFont(16);
+    canvas->SetColour(1, kWhite);
+    canvas->SetColour(2, kRed);
+    canvas->SetColour(3, kGreen);
+    canvas->SetColour(4, kBlue);
+    canvas->DrawTextEx(4, 4, kTextOutline, 0, text, false);
+    canvas->DrawTextEx(4, 30, kTextShadow, 0, text, false);
+    canvas->DrawTextEx(4, 60, kTextMonospace, 0, tString("0123456789"), false);
+  };
+  std::vector<std::unique_ptr<tTestCanvas>> canvases;
+  std::vector<std::thread> threads;
+  for (int32_t t = 0; t < 4; ++t) canvases.push_back(std::make_unique<tTestCanvas>(300, 90));
+  std::atomic<int32_t> widths{0};
+  for (int32_t t = 0; t < 4; ++t)
+    threads.emplace_back([&, t] {
+      for (int32_t i = 0; i < 5; ++i) {
+        canvases[t]->Clear();
+        draw(*canvases[t]);
+        tShortPair size;
+        MeasureTextWidth(4 + t, text, size, false, false);
+        widths += size.first > 0 ? 1 : 0;
+      }
+    });
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(widths.load(), 20);
+  tTestCanvas reference(300, 90);
+  draw(reference);
+  for (const auto& canvas : canvases) EXPECT_TRUE(canvas->SameAs(reference));
 }

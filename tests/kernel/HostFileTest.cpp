@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/KernelTestSupport.h"
 #include "kernel/String.h"
 #include "platform/HostPath.h"
 
@@ -18,27 +19,22 @@ namespace {
 
 class HostFileTest : public ::testing::Test {
 protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/hostfileXXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { std::system(("rm -rf " + dir_).c_str()); }
+  void SetUp() override { ASSERT_FALSE(folder_.Path.empty()); }
 
   void MakeFile(const std::string& relative, const std::string& content) {
-    std::ofstream(dir_ + "/" + relative, std::ios::binary) << content;
+    std::ofstream(folder_.Path + "/" + relative, std::ios::binary) << content;
   }
   std::string ReadAll(const std::string& relative) {
-    std::ifstream in(dir_ + "/" + relative, std::ios::binary);
+    std::ifstream in(folder_.Path + "/" + relative, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
 
-  std::string dir_;
+  tTempFolder folder_{"hostfile"};
 };
 
 TEST_F(HostFileTest, SeekBeforeStartFailsWithError) {
   MakeFile("f.bin", "0123456789");
-  int32_t h = PosixOpen((dir_ + "/f.bin").c_str(), O_RDONLY);
+  int32_t h = PosixOpen((folder_.Path + "/f.bin").c_str(), O_RDONLY);
   ASSERT_GE(h, 0);
   int16_t error = 0;
   EXPECT_EQ(PosixSeek(h, -5, kSeekStart, &error), -1);
@@ -52,9 +48,9 @@ TEST_F(HostFileTest, SeekBeforeStartFailsWithError) {
 }
 
 TEST_F(HostFileTest, WindowsPathFindsExistingNameIgnoringCase) {
-  ASSERT_EQ(mkdir((dir_ + "/Fonts").c_str(), 0755), 0);
+  ASSERT_EQ(mkdir((folder_.Path + "/Fonts").c_str(), 0755), 0);
   MakeFile("Fonts/Sans.TTF", "glyphs");
-  ASSERT_TRUE(SetDriveFolder('x', dir_.c_str()));
+  ASSERT_TRUE(SetDriveFolder('x', folder_.Path.c_str()));
   int32_t h = PosixOpen("X:\\FONTS\\sans.ttf", O_RDONLY);
   ASSERT_GE(h, 0);
   char buffer[7] = {};
@@ -115,10 +111,10 @@ TEST_F(HostFileTest, FindListsMatchingEntriesWithAttributes) {
   MakeFile("one.DA5", "12345");
   MakeFile("two.da5", "");
   MakeFile("three.usr", "");
-  ASSERT_EQ(mkdir((dir_ + "/folder.da5").c_str(), 0755), 0);
+  ASSERT_EQ(mkdir((folder_.Path + "/folder.da5").c_str(), 0755), 0);
   tFindRecord record;
   std::set<std::string> names;
-  ASSERT_TRUE(PosixFindFirst(&record, (dir_ + "\\*.da5").c_str()));
+  ASSERT_TRUE(PosixFindFirst(&record, (folder_.Path + "\\*.da5").c_str()));
   do {
     names.insert(record.Name);
     if (std::strcmp(record.Name, "one.DA5") == 0) {
@@ -132,8 +128,8 @@ TEST_F(HostFileTest, FindListsMatchingEntriesWithAttributes) {
   PosixFindClose(&record);
   EXPECT_EQ(names, (std::set<std::string>{"one.DA5", "two.da5", "folder.da5"}));
 
-  EXPECT_FALSE(PosixFindFirst(&record, (dir_ + "/*.gpx").c_str()));
-  EXPECT_FALSE(PosixFindFirst(&record, (dir_ + "/nothere/*.*").c_str()));
+  EXPECT_FALSE(PosixFindFirst(&record, (folder_.Path + "/*.gpx").c_str()));
+  EXPECT_FALSE(PosixFindFirst(&record, (folder_.Path + "/nothere/*.*").c_str()));
   EXPECT_FALSE(PosixFindNext(&record));
 }
 
@@ -158,7 +154,7 @@ TEST(FindRecordTest, ExtensionAndBoundedAppend) {
 }
 
 TEST_F(HostFileTest, WriteBufferHandsTheHostWholeBuffers) {
-  int32_t h = PosixOpen((dir_ + "/out.bin").c_str(), O_WRONLY | O_CREAT | O_TRUNC);
+  int32_t h = PosixOpen((folder_.Path + "/out.bin").c_str(), O_WRONLY | O_CREAT | O_TRUNC);
   ASSERT_GE(h, 0);
   std::vector<uint8_t> data(2100);
   for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i * 7);

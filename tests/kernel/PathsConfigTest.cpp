@@ -8,22 +8,17 @@
 #include <fstream>
 #include <string>
 
-#include "kernel/Trace.h"
+#include "kernel/KernelTestSupport.h"
 
 namespace {
 
 class PathsConfigTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    char pattern[] = "/tmp/pathsXXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    ASSERT_EQ(chdir(dir_.c_str()), 0);
+    ASSERT_FALSE(folder_.Path.empty());
+    ASSERT_EQ(chdir(folder_.Path.c_str()), 0);
   }
-  void TearDown() override {
-    ASSERT_EQ(chdir("/"), 0);
-    std::system(("rm -rf " + dir_).c_str());
-  }
+  void TearDown() override { ASSERT_EQ(chdir("/"), 0); }
   void Write(const char* name, const std::string& content) {
     std::ofstream(name, std::ios::binary) << content;
   }
@@ -33,13 +28,7 @@ protected:
     ReadPathsIni(config);
     return config;
   }
-  static bool TraceHolds(const char* text) {
-    for (int32_t i = 0; i < kTraceLineCount; ++i) {
-      if (std::strstr(TraceRing.lines[i], text) != nullptr) return true;
-    }
-    return false;
-  }
-  std::string dir_;
+  tTempFolder folder_{"paths"};
 };
 
 TEST_F(PathsConfigTest, ValuesAreTakenAsTheyStand) {

@@ -11,17 +11,15 @@
 
 #include "kernel/PathsConfig.h"
 #include "kernel/StringNumbers.h"
-#include "kernel/Trace.h"
+#include "kernel/KernelTestSupport.h"
 
 namespace {
 
 class PhraseTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    char pattern[] = "/tmp/phrasesXXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    ASSERT_EQ(chdir(dir_.c_str()), 0);
+    ASSERT_FALSE(folder_.Path.empty());
+    ASSERT_EQ(chdir(folder_.Path.c_str()), 0);
     std::system("mkdir -p translations");
     std::strcpy(GlobalPathsConfig.Slots[7], "translations/");
     ResetPhrasesForTest();
@@ -29,7 +27,6 @@ protected:
   void TearDown() override {
     ResetPhrasesForTest();
     ASSERT_EQ(chdir("/"), 0);
-    std::system(("rm -rf " + dir_).c_str());
   }
   // A translation file with the given header and texts, lines ended by eol.
   void WriteLanguage(const std::string& name, int32_t count, int32_t language,
@@ -39,13 +36,7 @@ protected:
     out << "1" << eol << count << eol << language << eol;
     for (const std::string& text : texts) out << text << eol;
   }
-  static bool TraceHolds(const char* text) {
-    for (int32_t i = 0; i < kTraceLineCount; ++i) {
-      if (std::strstr(TraceRing.lines[i], text) != nullptr) return true;
-    }
-    return false;
-  }
-  std::string dir_;
+  tTempFolder folder_{"phrases"};
 };
 
 TEST_F(PhraseTest, EnglishFirstSharesOneTable) {

@@ -106,6 +106,15 @@ TEST_F(TickTest, StallOf1500MsRestartsTheScheduleAndDropsMissedPasses) {
   EXPECT_EQ(record.passes, passesBefore + 2);
 }
 
+TEST_F(TickTest, NoCallsOnceShuttingDown) {
+  schedule.RunPass();
+  ShuttingDown = 1;
+  for (int i = 0; i < 300; ++i) schedule.RunPass();
+  EXPECT_EQ(record.passes, 1);
+  EXPECT_EQ(record.seconds, 0);
+  EXPECT_EQ(clock.sleeps.size(), 301u);  // the schedule itself goes on
+}
+
 TEST(TickThread, RunsOnTheHostClockAndStops) {
   ThreadsStarted = 1;
   static std::atomic<int> passes{0};

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "kernel/HostFile.h"
+#include "kernel/KernelTestSupport.h"
 
 namespace {
 
@@ -57,18 +58,13 @@ std::vector<std::string> Walk(const std::string& document) {
 
 class XmlFileTest : public ::testing::Test {
 protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/xmlXXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { std::system(("rm -rf " + dir_).c_str()); }
+  void SetUp() override { ASSERT_FALSE(folder_.Path.empty()); }
   int32_t OpenWith(const std::string& content) {
-    std::string path = dir_ + "/doc.xml";
+    std::string path = folder_.Path + "/doc.xml";
     std::ofstream(path, std::ios::binary) << content;
     return PosixOpen(path.c_str(), O_RDONLY);
   }
-  std::string dir_;
+  tTempFolder folder_{"xml"};
 };
 
 TEST_F(XmlFileTest, HeaderWithAndWithoutByteOrderMark) {

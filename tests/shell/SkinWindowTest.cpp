@@ -222,9 +222,13 @@ TEST_F(HeadlessSkinWindowTest, SkinModeWindowPaintsTheScreenAndKeepsItsPosition)
     EXPECT_TRUE(Window.Buttons.Created());
     EXPECT_FALSE(Window.Shaped);   // the dummy display has no shapes
 
-    // Black before the first frame, the frame once presented.
+    // The graphics test card before the first page, the frame once presented.
     Window.Paint();
-    EXPECT_EQ(PixelAt(131, 152), 0x000000u);
+    bool cardShown = false;
+    for (int y = 152; y < 632 && !cardShown; y += 8)
+        for (int x = 131; x < 931 && !cardShown; x += 8)
+            cardShown = PixelAt(x, y) != 0x000000u;
+    EXPECT_TRUE(cardShown);
     std::vector<uint16_t> frame(kFramePixelCount, 0x7C00);
     const uint16_t* pixels = frame.data();
     EXPECT_NE(PresentFrame(&pixels), 0);

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "DataValueFixture.h"
+#include "database/RegionFlag.h"
 #include "gps/PackageGPS.h"
 #include "shell/ModelTable.h"
 
@@ -205,6 +206,42 @@ TEST_F(DataCatalogueTest, PickListRule) {
   EXPECT_EQ(IsDataTypeSelectable(Ident(23), dated), chart);
   EXPECT_EQ(IsDataTypeSelectable(Ident(33), plain), ProductHasSonar() != 0);
   EXPECT_EQ(IsDataTypeSelectable(Ident(31, 17), plain), GetProductTemperatureInputs() >= 3);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DataCatalogueTest, MissingUnitRecordGivesTheRegionDefaults) {
+  RegionFlag = 1;
+  tUnitOptions loaded;
+  LoadUnitOptions(loaded);
+  EXPECT_EQ(loaded.S[0], 2);
+  RegionFlag = 0;
+  RefreshUnitOptions();
+  EXPECT_EQ(GetUnitOptions().S[0], 0);
+  EXPECT_EQ(GetUnitOptions().S[9], 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DataCatalogueTest, MagneticHeadingsTakeTheVariationOfTheirSource) {
+  tUnitOptions units = GetDefaultUnitOptions(false);
+  units.S[9] = 1;
+  units.VariationAutomatic = true;
+  units.Variation = -20.0f;
+  SetUnitOptions(units);
+  WithNavigation([](tGPSKV& nav) { nav.AutomaticVariation.BaseAngle = 0.1; });
+  tDataValue heading = Value(54, 0.5);
+  ConvertToDisplayUnits(heading);
+  EXPECT_NEAR(heading.Value, 0.4 * 57.2957795131, 1e-9);  // the navigation state's variation
+
+  GetVekt2kHost().Start();  // with a network node, the node converts
+  heading = Value(54, 0.0);
+  ConvertToDisplayUnits(heading);
+  EXPECT_NEAR(heading.Value, 20.0, 1e-6);
 }
 
 }  // namespace

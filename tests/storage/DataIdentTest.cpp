@@ -10,6 +10,7 @@
 
 #include "DataValueFixture.h"
 #include "kernel/HostFile.h"
+#include "kernel/KernelTestSupport.h"
 #include "kernel/Serialize.h"
 #include "storage/DataCatalogue.h"
 
@@ -139,16 +140,10 @@ class DataIdentXmlTest : public DataIdentTest {
 protected:
   void SetUp() override {
     DataIdentTest::SetUp();
-    char pattern[] = "/tmp/identXXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override {
-    std::system(("rm -rf " + dir_).c_str());
-    DataIdentTest::TearDown();
+    ASSERT_FALSE(folder_.Path.empty());
   }
   std::string WriteXml(const tDeviceDataIdent& ident) {
-    const std::string path = dir_ + "/ident.xml";
+    const std::string path = folder_.Path + "/ident.xml";
     const int32_t handle = PosixOpen(path.c_str(), O_CREAT | O_RDWR | O_TRUNC);
     EXPECT_GE(handle, 0);
     tFileWriteBuffer buffer;
@@ -170,7 +165,7 @@ protected:
   static std::string Document(const std::string& body) {
     return "<?xml version=\"1.0\"?>\n<devicedataident>\n" + body + "</devicedataident>\n";
   }
-  std::string dir_;
+  tTempFolder folder_{"ident"};
 };
 
 TEST_F(DataIdentXmlTest, WrittenXmlReadsBackAsTheSameIdentity) {

@@ -8,20 +8,14 @@
 #include "kernel/HostFile.h"
 #include "kernel/String.h"
 #include "storage/FileRead.h"
+#include "storage/FileReadTestFixture.h"
 #include "storage/FlashStore.h"
 #include "storage/FlashTestFolder.h"
 
 namespace {
 
-class FileReadTest : public ::testing::Test {
+class FileReadTest : public tDeviceFoldersTest {
 protected:
-  void SetUp() override {
-    card = folder.Folder("card");
-    tFlashTestFolder::SetSlot(tFlashTestFolder::kCardSlot, card);
-    tFlashTestFolder::SetSlot(tFlashTestFolder::kSimulatorSlot, folder.Folder("demo"));
-    tFlashTestFolder::SetSlot(tFlashTestFolder::kTembraSlot, folder.Folder("maps"));
-    tFlashTestFolder::SetSlot(tFlashTestFolder::kOrvaneSlot, folder.Folder("orvane"));
-  }
   // Writes the file on the card and mounts the devices.
   int32_t Mount(const std::string& name, const std::string& bytes) {
     tFlashTestFolder::WriteFile(card + name, bytes);
@@ -30,8 +24,6 @@ protected:
     EXPECT_TRUE(tFileRead::FindFileIdByName(3, tString(name.c_str()), &id));
     return id;
   }
-  tFlashTestFolder folder;
-  std::string card;
 };
 
 TEST_F(FileReadTest, SequentialReadsRefillBlockByBlockThenZeros) {

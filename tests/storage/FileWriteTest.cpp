@@ -8,6 +8,7 @@
 
 #include "kernel/String.h"
 #include "storage/FileRead.h"
+#include "storage/FileReadTestFixture.h"
 #include "storage/FileWrite.h"
 #include "storage/FlashStore.h"
 #include "storage/FlashTestFolder.h"
@@ -137,22 +138,13 @@ TEST_F(FileWriteMemoryTest, AClosedStreamTakesWritesQuietly) {
   EXPECT_EQ(end, 1);
 }
 
-class FileWriteCardTest : public ::testing::Test {
+class FileWriteCardTest : public tDeviceFoldersTest {
 protected:
-  void SetUp() override {
-    card = folder.Folder("card");
-    tFlashTestFolder::SetSlot(tFlashTestFolder::kCardSlot, card);
-    tFlashTestFolder::SetSlot(tFlashTestFolder::kSimulatorSlot, folder.Folder("demo"));
-    tFlashTestFolder::SetSlot(tFlashTestFolder::kTembraSlot, folder.Folder("maps"));
-    tFlashTestFolder::SetSlot(tFlashTestFolder::kOrvaneSlot, folder.Folder("orvane"));
-  }
   int32_t CardRecords() {
     int32_t n = 0;
     for (const auto& record : GetFlashStore().Files) n += record.DeviceIndex == 3 ? 1 : 0;
     return n;
   }
-  tFlashTestFolder folder;
-  std::string card;
 };
 
 TEST_F(FileWriteCardTest, AFileOnTheCardHoldsExactlyTheBytesWritten) {

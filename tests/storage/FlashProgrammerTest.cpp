@@ -66,6 +66,31 @@ TEST_F(FlashProgrammerTest, ACopyLandsInTheCardFolderUnderItsOwnNameWithProgress
   EXPECT_EQ(info.DeviceIndex, 3);
 }
 
+TEST_F(FlashProgrammerTest, ACopyOverAFileOfTheSameNameLeavesOneListing) {
+  tFlashTestFolder::WriteFile(demo + "route.gpx", "new content");
+  tFlashTestFolder::WriteFile(card + "ROUTE.gpx", "old");
+  tFlashStore& store = GetFlashStore();
+  store.Start();
+  tInterfaceFlash flash;
+  const int32_t old = FileIdOf("ROUTE.gpx");
+  ASSERT_GE(old, 0);
+  int32_t copyId = -1;
+  ASSERT_EQ(flash.CopyFile(FileIdOf("route.gpx"), 3, progress.Address(), &copyId), 0);
+  tFlashFileInfo info;
+  EXPECT_EQ(flash.GetFileInfoById(old, info), 0) << "the old file stays listed until the copy is complete";
+  ASSERT_TRUE(store.RunNextJob());
+  EXPECT_NE(flash.GetFileInfoById(old, info), 0);
+  ASSERT_EQ(flash.GetFileInfoById(copyId, info), 0);
+  EXPECT_EQ(info.Size, 11);
+  int16_t count = 0;
+  flash.GetFileCount(&count);
+  EXPECT_EQ(count, 2);
+  EXPECT_EQ(tFlashTestFolder::Names(card).size(), 1u);
+
+  // A file is not copied onto itself.
+  EXPECT_EQ(flash.CopyFile(copyId, 3, progress.Address(), &copyId), 5);
+}
+
 TEST_F(FlashProgrammerTest, CopyRefusalsAnswerTheirCodes) {
   tFlashTestFolder::WriteFile(demo + "a.slg", std::string(5000, 'a'));
   tFlashStore& store = GetFlashStore();
@@ -124,13 +149,21 @@ TEST_F(FlashProgrammerTest, PullingTheCardDuringWritesEndsThemWithFailureAnswers
   RemoveCard();
   GetFlashStore().PollDevices();
   // The poll runs on the flash task; the card's files are gone once it has.
-  for (uint32_t start = MonotonicMilliseconds(); GetFlashStore().Devices[3]->IsReady();) {
+  auto cardReady = [&flash] {
+    uint8_t ready = 0;
+    flash.GetDeviceInfo(3, nullptr, &ready, nullptr, nullptr, nullptr, nullptr, nullptr);
+    return ready != 0;
+  };
+  for (uint32_t start = MonotonicMilliseconds(); cardReady();) {
     ASSERT_LT(MonotonicMilliseconds() - start, 20000u);
     SleepMilliseconds(1);
   }
   EXPECT_EQ(flash.WriteFileData(id, tByteBlock(chunk.data(), static_cast<int32_t>(chunk.size()))), 1);
   EXPECT_EQ(flash.CloseFile(id), 1);
-  EXPECT_TRUE(GetFlashStore().Devices[0]->IsReady());
+  uint8_t demoReady = 0;
+  flash.GetDeviceInfo(0, nullptr, &demoReady, nullptr, nullptr, nullptr, nullptr, nullptr);
+  EXPECT_EQ(demoReady, 1);
+  EXPECT_EQ(tFlashTestFolder::ReadFile(demo + "keep.slg"), "keep");
 }
 
 TEST_F(FlashProgrammerTest, TheShutdownFlushLeavesEveryWrittenFileComplete) {

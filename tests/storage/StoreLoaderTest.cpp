@@ -123,7 +123,7 @@ TEST_F(StoreLoaderTest, CollectionStartsAtAQuarterOfTheFileDeleted) {
   StoreImageBuilder image;
   image.PutSettings(0, 1, 0, {1});
   image.PutSettings(0x100, 2, 0, {2});
-  image.Put(0x200, StoreImageBuilder::Record(1, std::vector<uint8_t>(12, 4)));  // held by nobody yet
+  image.Put(0x200, StoreImageBuilder::Record(9, std::vector<uint8_t>(12, 4)));  // a kind nobody loads
   ASSERT_TRUE(image.WriteTo(Path));
   Restart();
   NuNumDeletedObjectsAreas = 0x180000 / 256 - 1;
@@ -139,8 +139,8 @@ TEST_F(StoreLoaderTest, CollectionStartsAtAQuarterOfTheFileDeleted) {
   // The write position lay in the reclaimed block, so it moved on to the next.
   EXPECT_EQ(DataStorage.SettingsObjects[1]->Slots[0].RecordOffset, 0x20000);
   EXPECT_EQ(DataStorage.SettingsObjects[2]->Slots[0].RecordOffset, 0x20100);
-  EXPECT_EQ(bytes[0x20200], 'Z');  // the icon record moved as it was
-  EXPECT_EQ(bytes[0x20201], 1);
+  EXPECT_EQ(bytes[0x20200], 'Z');  // the type-9 record moved as it was
+  EXPECT_EQ(bytes[0x20201], 9);
   ExpectEverySlotOwnsItsRecord();
   Restart();
   EXPECT_EQ(Read(1, 0), (std::vector<uint8_t>{1}));

@@ -1,0 +1,22 @@
+// Outside GIF files (skin and control images) through the decoder and the
+// frame composition.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "shell/GifImage.h"
+#include "shell/SkinImage.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  tSkinImage record;
+  int32_t requestedWidth, requestedHeight, width, height;
+  const bool ok = LoadGifFromMemory(record, data, size, requestedWidth, requestedHeight, width, height, 255);
+  if (ok != bool(record.Image)) __builtin_trap();
+  volatile uint16_t sum = 0;
+  for (const tSkinImage* frame = &record; ok && frame; frame = frame->NextFrame.Get()) {
+    if (!frame->Image || frame->Image->GetWidth() != width || frame->Image->GetHeight() != height) __builtin_trap();
+    const uint16_t* p = frame->Image->Pixels16();
+    for (int64_t i = 0; i < int64_t(width) * height; ++i) sum = uint16_t(sum + p[i]);
+  }
+  return 0;
+}

@@ -1,0 +1,23 @@
+// Outside PNG files (slide viewer) through the decoder, twice on one object
+// so a failure leaves it usable.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "shell/PngImage.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static tPngImage image;
+  const bool ok = image.Decode(data, size);
+  tRef<uint16_t> pixels;
+  tRef<uint8_t> alpha;
+  int16_t width, height, alphaWidth, alphaHeight;
+  image.GetPixels(pixels, width, height);
+  image.GetAlpha(alpha, alphaWidth, alphaHeight);
+  if (ok != bool(pixels) || ok != bool(alpha) || width != alphaWidth || height != alphaHeight) __builtin_trap();
+  if (ok) {
+    volatile uint32_t sum = 0;
+    for (int32_t i = 0; i < int32_t(width) * height; ++i) sum = sum + pixels[i] + alpha[i];
+  }
+  return 0;
+}
