@@ -54,6 +54,19 @@ tBenchCard& Card() {
   return card;
 }
 
+// The whole file as 32-bit reads through a tFileRead on the cache.
+uint32_t SumThroughStream(int32_t fileId) {
+  tFileRead stream;
+  stream.Open(fileId, true);
+  uint32_t sum = 0;
+  for (int32_t i = 0; i < kFileSize / 4; ++i) {
+    uint32_t value = 0;
+    stream.ReadUInt32(value);
+    sum += value;
+  }
+  return sum;
+}
+
 // Baseline: the same file read with plain read calls of 4 bytes' worth at a
 // time out of a 64 KB buffer, as a careful reader without the cache would.
 void BM_PlainReadSequential(benchmark::State& state) {
@@ -82,15 +95,7 @@ BENCHMARK(BM_PlainReadSequential)->Unit(benchmark::kMillisecond);
 void BM_FileReadSequential(benchmark::State& state) {
   tBenchCard& card = Card();
   for (auto _ : state) {
-    tFileRead stream;
-    stream.Open(card.FileId, true);
-    uint32_t sum = 0;
-    for (int32_t i = 0; i < kFileSize / 4; ++i) {
-      uint32_t value = 0;
-      stream.ReadUInt32(value);
-      sum += value;
-    }
-    benchmark::DoNotOptimize(sum);
+    benchmark::DoNotOptimize(SumThroughStream(card.FileId));
   }
   state.SetBytesProcessed(state.iterations() * kFileSize);
 }
@@ -105,15 +110,7 @@ void BM_FileReadSequentialCold(benchmark::State& state) {
     state.PauseTiming();
     FlashCache().DropAll();
     state.ResumeTiming();
-    tFileRead stream;
-    stream.Open(card.FileId, true);
-    uint32_t sum = 0;
-    for (int32_t i = 0; i < kFileSize / 4; ++i) {
-      uint32_t value = 0;
-      stream.ReadUInt32(value);
-      sum += value;
-    }
-    benchmark::DoNotOptimize(sum);
+    benchmark::DoNotOptimize(SumThroughStream(card.FileId));
   }
   state.SetBytesProcessed(state.iterations() * kFileSize);
 }

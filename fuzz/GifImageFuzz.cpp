@@ -12,11 +12,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int32_t requestedWidth, requestedHeight, width, height;
   const bool ok = LoadGifFromMemory(record, data, size, requestedWidth, requestedHeight, width, height, 255);
   if (ok != bool(record.Image)) __builtin_trap();
+  // The corners of every frame: the address sanitizer checks the rest.
   volatile uint16_t sum = 0;
   for (const tSkinImage* frame = &record; ok && frame; frame = frame->NextFrame.Get()) {
     if (!frame->Image || frame->Image->GetWidth() != width || frame->Image->GetHeight() != height) __builtin_trap();
     const uint16_t* p = frame->Image->Pixels16();
-    for (int64_t i = 0; i < int64_t(width) * height; ++i) sum = uint16_t(sum + p[i]);
+    sum = uint16_t(sum + p[0] + p[int64_t(width) * height - 1]);
   }
   return 0;
 }

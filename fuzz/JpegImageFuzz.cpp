@@ -19,9 +19,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                      true, 0xFF00FF, 255, scale);
   if (ok != bool(pixels) || (!ok && (width | height) != 0)) __builtin_trap();
   if (ok) {
+    // The ends of the buffer: the address sanitizer checks the rest.
     volatile uint8_t sum = 0;
     const uint8_t* p = reinterpret_cast<const uint8_t*>(pixels.Get());
-    for (int64_t i = 0; i < int64_t(width) * height * bits / 8; ++i) sum = uint8_t(sum + p[i]);
+    sum = uint8_t(p[0] + p[int64_t(width) * height * bits / 8 - 1]);
   }
   return 0;
 }

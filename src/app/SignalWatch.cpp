@@ -12,6 +12,7 @@
 namespace {
 sigset_t WatchedSignals;
 tThread WatchThread;
+tThread ShutdownThread;
 
 // A shutdown that has not set ShuttingDown by then is forced.
 constexpr uint32_t kShutdownGraceMs = 10000;
@@ -20,8 +21,13 @@ void WatchSignals(void*) {
   int signal = 0;
   if (sigwait(&WatchedSignals, &signal) != 0) return;
   DebugPrint("Signal %d: shutting down", signal);
-  RequestShutdown();
+  // The shutdown runs on a thread of its own, so that a save that hangs is
+  // still forced when the grace period ends.
   const uint32_t start = MonotonicMilliseconds();
+  if (ShutdownThread.Start("Shutdown", tThreadPriority::Normal, [](void*) { RequestShutdown(); }, nullptr))
+    ShutdownThread.Detach();
+  else
+    RequestShutdown();
   while (!IsShuttingDown()) {
     // A second signal, or a unit that does not power down, ends it at once.
     timespec wait{0, 100 * 1000 * 1000};

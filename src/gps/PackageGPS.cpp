@@ -5,7 +5,7 @@
 namespace {
 
 struct tGpsSource {
-  tCriticalSection Lock{8000, "ComponentServer"};
+  tCriticalSection Lock{8000, "GPS"};
   tDeviceIdent Source;
 };
 
@@ -29,5 +29,14 @@ void tPackageGPS::SetSourceSettings(const tDeviceIdent& source) {
   tGpsSource& s = Source();
   s.Lock.Enter();
   s.Source = source;
+  s.Lock.Leave();
+}
+
+void tPackageGPS::RefreshClock() {
+  // The GPS clock keeps no fields derived from the time-zone record yet, so
+  // there is nothing to recompute; the lock still orders the call after any
+  // clock update in progress.
+  tGpsSource& s = Source();
+  s.Lock.Enter();
   s.Lock.Leave();
 }

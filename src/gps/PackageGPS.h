@@ -1,7 +1,8 @@
 #pragma once
 // The least of the GPS package's proxy (package 8) that the data-value layer
-// uses, until the GPS package is built here: the identity of the GPS source
-// the package uses.
+// and data storage use, until the GPS package is built here: the identity of
+// the GPS source the package uses, and the clock refresh after a time-zone
+// change.
 
 #include "kernel/Package.h"
 #include "storage/DataIdent.h"
@@ -12,4 +13,6 @@ public:
   // Copied under the GPS lock; no device until a source is chosen.
   void GetSourceSettings(tDeviceIdent& source);
   void SetSourceSettings(const tDeviceIdent& source);
+  // Recomputes the clock fields after the time-zone record changed.
+  void RefreshClock();
 };

@@ -30,15 +30,6 @@ void InitialBank(uint16_t* bank) {
   bank[255] = 255;
 }
 
-class tGraphicsLockScope {
-public:
-  explicit tGraphicsLockScope(tCriticalSection& lock) : Lock(lock) { Lock.Enter(); }
-  ~tGraphicsLockScope() { Lock.Leave(); }
-
-private:
-  tCriticalSection& Lock;
-};
-
 }  // namespace
 
 tGraphicsState::tGraphicsState() {
@@ -66,7 +57,7 @@ void tGraphicsState::ResetForTest() {
 }
 
 void tGraphicsState::BuildPalettes() {
-  tGraphicsLockScope lock(Lock);
+  tLockScope lock(Lock);
   for (auto& bank : Banks)
     for (int32_t e = 0; e < kBaseColourCount; ++e) {
       uint32_t rgb = kBaseColours[e];
@@ -80,14 +71,14 @@ void tGraphicsState::BuildPalettes() {
 }
 
 uint16_t tGraphicsState::ResolveColourIndex(int32_t index) {
-  tGraphicsLockScope lock(Lock);
+  tLockScope lock(Lock);
   const int32_t theme = ColourTheme >= 0 && ColourTheme < kThemeCount ? ColourTheme : 0;
   const uint8_t entry = index >= 0 && index < kColourIndexCount ? ThemeMaps[theme][index] : 0;
   return CurrentBank[entry];
 }
 
 int32_t tGraphicsState::SetColourIndexMap(int32_t index, uint8_t entry) {
-  tGraphicsLockScope lock(Lock);
+  tLockScope lock(Lock);
   // The map holds 234 indices: a larger one would write past it.
   if (index < 0 || index >= kColourIndexCount) return 1;
   ThemeMaps[ColourTheme & 3][index] = entry;
@@ -95,7 +86,7 @@ int32_t tGraphicsState::SetColourIndexMap(int32_t index, uint8_t entry) {
 }
 
 int32_t tGraphicsState::GetColourIndex(int32_t index, uint8_t& entry) {
-  tGraphicsLockScope lock(Lock);
+  tLockScope lock(Lock);
   entry = index >= 0 && index < kColourIndexCount ? ThemeMaps[ColourTheme & 3][index] : 0;
   return 0;
 }
@@ -159,7 +150,7 @@ int32_t tGraphicsState::SaveCustomColourMap(const tCustomColourMap& record) {
   out.WriteInt16(count);
   for (int32_t i = 0; i < count; ++i) out.WriteUInt8(record.Entries[i]);
   const int32_t result = DataStorage.WriteObject(kCustomColourMapRecord, 0, out);
-  tGraphicsLockScope lock(Lock);
+  tLockScope lock(Lock);
   for (int32_t i = 0; i < count && i < kColourIndexCount; ++i) ThemeMaps[kCustomTheme][i] = record.Entries[i];
   return result;
 }
@@ -169,7 +160,7 @@ int32_t tGraphicsState::WritePaletteDump(char drive) {
   std::snprintf(path, sizeof path, "%c:\\Palette.PspPalette", drive);
   uint16_t bank[256];
   {
-    tGraphicsLockScope lock(Lock);
+    tLockScope lock(Lock);
     for (int32_t e = 0; e < 256; ++e) bank[e] = CurrentBank[e];
   }
   const int32_t handle = PosixOpen(path, O_WRONLY | O_CREAT | O_TRUNC);
@@ -190,7 +181,7 @@ int32_t tGraphicsState::WritePaletteDump(char drive) {
 
 int32_t tGraphicsState::CreateCanvas(const tShortPair& size, uint8_t maskFlag, int32_t& mode, uint8_t eightBit,
                                      tResourceID& id) {
-  tGraphicsLockScope lock(Lock);
+  tLockScope lock(Lock);
   id = tResourceID();
   if (size.first <= 0 || size.second <= 0) return 1;
   const uint32_t packed = PackSize(size.first, size.second);
@@ -216,7 +207,7 @@ tRef<tCanvas> CanvasOf(const tResourceID& id) {
 }  // namespace
 
 int32_t tGraphicsState::GetCanvasSize(const tResourceID& id, tShortPair& size) {
-  tGraphicsLockScope lock(Lock);
+  tLockScope lock(Lock);
   const tRef<tCanvas> canvas = CanvasOf(id);
   if (!canvas) {
     size = {-1, -1};
@@ -227,14 +218,14 @@ int32_t tGraphicsState::GetCanvasSize(const tResourceID& id, tShortPair& size) {
 }
 
 void tGraphicsState::PresentCanvas(const tResourceID& id) {
-  tGraphicsLockScope lock(Lock);
+  tLockScope lock(Lock);
   // The unit's screen-output flag is set at start and never cleared here,
   // so every present goes out.
   if (const tRef<tCanvas> canvas = CanvasOf(id)) canvas->Present();
 }
 
 int32_t tGraphicsState::SetDisplayEnabled(uint8_t on, uint8_t notify) {
-  tGraphicsLockScope lock(Lock);
+  tLockScope lock(Lock);
   DisplayOn = on;
   SetDisplayMode(on);
   if (notify == 1) DisplayHook(on);
@@ -242,14 +233,14 @@ int32_t tGraphicsState::SetDisplayEnabled(uint8_t on, uint8_t notify) {
 }
 
 void tGraphicsState::ToggleDisplayEnabled() {
-  tGraphicsLockScope lock(Lock);
+  tLockScope lock(Lock);
   DisplayOn = DisplayOn ? 0 : 1;
   SetDisplayMode(DisplayOn);
   DisplayHook(DisplayOn);
 }
 
 void tGraphicsState::SyncDisplay() {
-  tGraphicsLockScope lock(Lock);
+  tLockScope lock(Lock);
   SyncDisplayHook();
 }
 
@@ -309,7 +300,7 @@ int32_t tGraphicsState::SaveDisplaySettings(const tDisplaySettings& record, uint
 void tGraphicsState::ApplyDisplaySettings(const tDisplaySettings& record, uint8_t sendBacklight) {
   if (sendBacklight && record.Brightness != LastBrightness && Hooks.SendBacklightLevel)
     Hooks.SendBacklightLevel(uint8_t(int32_t((record.Brightness + 1) / 10.0 * 100.0)));
-  tGraphicsLockScope lock(Lock);
+  tLockScope lock(Lock);
   if (record.ColourScheme >= 0 && record.ColourScheme <= 3 && record.ColourScheme != ColourTheme) {
     ColourTheme = record.ColourScheme;
     BuildPalettes();
@@ -327,7 +318,7 @@ void tGraphicsState::ApplyDisplaySettings(const tDisplaySettings& record, uint8_
 }
 
 tSharedScreenBuffer& tGraphicsState::SharedScreen() {
-  tGraphicsLockScope lock(Lock);
+  tLockScope lock(Lock);
   if (!Shared.Made) {
     Shared.Made = true;
     Shared.Pixels.Allocate(tSharedScreenBuffer::kPixelWords);

@@ -1,16 +1,11 @@
 #include "graphics/ImageStore.h"
 
 #include "graphics/GraphicsState.h"
+#include "kernel/CriticalSection.h"
 
 namespace {
 
 tImageSet ImageStore[kImageSetCount];
-
-class tStoreLock {
-public:
-  tStoreLock() { GraphicsState.Lock.Enter(); }
-  ~tStoreLock() { GraphicsState.Lock.Leave(); }
-};
 
 int16_t WidthOf(uint32_t packed) { return static_cast<int16_t>(packed & 0xFFFF); }
 int16_t HeightOf(uint32_t packed) { return static_cast<int16_t>(packed >> 16); }
@@ -58,43 +53,43 @@ void tBitmap16::SetSize(uint32_t packedSize) {
 }
 
 int32_t tImageSet::EntryCount() const {
-  tStoreLock lock;
+  tLockScope lock(GraphicsState.Lock);
   return static_cast<int32_t>(Images.size());
 }
 
 int32_t tImageSet::AliasCount() const {
-  tStoreLock lock;
+  tLockScope lock(GraphicsState.Lock);
   return static_cast<int32_t>(Aliases.size());
 }
 
 tImageEntry tImageSet::EntryAt(int32_t index) const {
-  tStoreLock lock;
+  tLockScope lock(GraphicsState.Lock);
   tImageEntry copy;
   if (index >= 0 && index < int32_t(Images.size())) copy = Images[size_t(index)];
   return copy;
 }
 
 void tImageSet::Reserve(int32_t images, int32_t aliases) {
-  tStoreLock lock;
+  tLockScope lock(GraphicsState.Lock);
   if (images > int32_t(Images.size())) Images.resize(size_t(images));
   if (aliases > int32_t(Aliases.size())) Aliases.resize(size_t(aliases), kNoImageNumber);
 }
 
 bool tImageSet::SetEntry(int32_t index, const tImageEntry& entry) {
-  tStoreLock lock;
+  tLockScope lock(GraphicsState.Lock);
   const bool inside = index >= 0 && index < int32_t(Images.size());
   if (inside) Images[size_t(index)] = entry;
   return inside;
 }
 
 void tImageSet::Clear() {
-  tStoreLock lock;
+  tLockScope lock(GraphicsState.Lock);
   Images.clear();
   Aliases.clear();
 }
 
 bool tImageSet::Resolve(int32_t number, tImageEntry& entry) const {
-  tStoreLock lock;
+  tLockScope lock(GraphicsState.Lock);
   // An alias may name another alias; the chain is bounded so that a loop of
   // aliases cannot hang the drawing task.
   for (int32_t hops = 0; hops <= kAliasNumberCount; ++hops) {
@@ -140,7 +135,7 @@ int32_t BeginImage(int32_t set, int32_t image, int16_t width, int16_t height, ui
 }  // namespace
 
 int32_t SetImage8(int32_t set, int32_t image, const tBitmap8& bitmap, uint32_t hotSpot) {
-  tStoreLock lock;
+  tLockScope lock(GraphicsState.Lock);
   tImageEntry entry;
   const int32_t result = BeginImage(set, image, bitmap.GetWidth(), bitmap.GetHeight(), hotSpot, entry);
   if (result != 0 || bitmap.IsEmpty() || !entry.Pixels.HasPixels()) return result;
@@ -153,7 +148,7 @@ int32_t SetImage8(int32_t set, int32_t image, const tBitmap8& bitmap, uint32_t h
 }
 
 int32_t SetImage16(int32_t set, int32_t image, const tBitmap16& bitmap, uint32_t hotSpot) {
-  tStoreLock lock;
+  tLockScope lock(GraphicsState.Lock);
   tImageEntry entry;
   const int32_t result = BeginImage(set, image, bitmap.GetWidth(), bitmap.GetHeight(), hotSpot, entry);
   if (result != 0 || bitmap.IsEmpty() || !entry.Pixels.HasPixels()) return result;
@@ -165,7 +160,7 @@ int32_t SetImage16(int32_t set, int32_t image, const tBitmap16& bitmap, uint32_t
 }
 
 int32_t SetImage8Indexed(int32_t set, int32_t image, const tBitmap8& bitmap, uint32_t hotSpot) {
-  tStoreLock lock;
+  tLockScope lock(GraphicsState.Lock);
   tImageEntry entry;
   const int32_t result = BeginImage(set, image, bitmap.GetWidth(), bitmap.GetHeight(), hotSpot, entry);
   if (result != 0) return result;
@@ -176,7 +171,7 @@ int32_t SetImage8Indexed(int32_t set, int32_t image, const tBitmap8& bitmap, uin
 }
 
 int32_t SetImageAlias(int32_t set, int32_t image, int32_t alias) {
-  tStoreLock lock;
+  tLockScope lock(GraphicsState.Lock);
   tImageSet* target = GetImageSet(set);
   if (!target) return 3;
   const int32_t k = alias - kFirstAliasNumber;
@@ -187,7 +182,7 @@ int32_t SetImageAlias(int32_t set, int32_t image, int32_t alias) {
 }
 
 int32_t GetImageSize(int32_t set, int32_t image, int16_t& width, int16_t& height) {
-  tStoreLock lock;
+  tLockScope lock(GraphicsState.Lock);
   width = height = 0;
   tImageSet* target = GetImageSet(set);
   if (!target) return 2;
@@ -208,7 +203,7 @@ void ClearImageSet(int32_t set) {
 }
 
 void RebuildIndexedImages() {
-  tStoreLock lock;
+  tLockScope lock(GraphicsState.Lock);
   for (tImageSet& set : ImageStore)
     for (tImageEntry& entry : set.Images)
       if (!entry.Source.IsEmpty() && entry.Pixels.HasPixels()) ConvertIndexed(entry.Source, entry.Pixels);

@@ -11,12 +11,6 @@ tRef<tCanvas> CanvasBehind(const tResourceID& id) {
   return tRef<tCanvas>(dynamic_cast<tCanvas*>(object.Get()));
 }
 
-class tCopyLockScope {
-public:
-  tCopyLockScope() { CanvasCopyLock().Enter(); }
-  ~tCopyLockScope() { CanvasCopyLock().Leave(); }
-};
-
 }  // namespace
 
 tCriticalSection& CanvasCopyLock() {
@@ -99,7 +93,7 @@ void tPackageGraphics::CopyFromCanvas(const tShortPair& destination, const tReso
   if (!Canvas) return;
   const tRef<tCanvas> from = CanvasBehind(source);
   if (!from) return;
-  tCopyLockScope lock;
+  tLockScope lock(CanvasCopyLock());
   Canvas->CopyFromCanvas(size.first, size.second, *from, sourcePoint.first, sourcePoint.second, destination.first,
                          destination.second, transparent);
 }
@@ -109,7 +103,7 @@ void tPackageGraphics::CopyFromCanvasTiled(const tShortPair& destination, const 
   if (!Drawable()) return;
   const tRef<tCanvas> from = CanvasBehind(source);
   if (!from || !from->Enabled) return;
-  tCopyLockScope lock;
+  tLockScope lock(CanvasCopyLock());
   Canvas->CopyFromTiled(destination.first, destination.second, size.first, size.second, *from, offset.first,
                         offset.second, rowShift);
 }

@@ -4,7 +4,9 @@
 // full-redraw request and the shutdown request.
 //
 // Thread ownership: SetStartMode runs before any task exists; RequestRedraw
-// and ShutDown are called with the kernel lock held.
+// may be called from any task; ShutDown is called without the kernel lock,
+// since saving and flushing take the data-storage and device locks, which
+// come before the kernel lock.
 
 #include <cstdint>
 

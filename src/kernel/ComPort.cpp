@@ -109,21 +109,22 @@ void tComPort::ThreadEntry(void* argument) {
 }
 
 void tComPort::RunLoop() {
-  char path[256];
-  if (!GetSerialDevicePath(index_, path, sizeof path)) {
-    DebugPrint("COM%d: no device configured", index_ + 1);
+  // A port without a device stops at once; the opener's wait ends.
+  auto giveUp = [this] {
     EnterKernelLock();
     stopping_ = 1;
     LeaveKernelLock();
     opened_.Set();
+  };
+  char path[256];
+  if (!GetSerialDevicePath(index_, path, sizeof path)) {
+    DebugPrint("COM%d: no device configured", index_ + 1);
+    giveUp();
     return;
   }
   if (!device_.Open(path)) {
     DebugPrint("COM%d: cannot open %s: %s", index_ + 1, path, std::strerror(device_.LastError()));
-    EnterKernelLock();
-    stopping_ = 1;
-    LeaveKernelLock();
-    opened_.Set();
+    giveUp();
     return;
   }
   EnterKernelLock();

@@ -63,3 +63,15 @@ private:
   std::atomic<int32_t> owner_{0};
   int32_t nesting_ = 0;  // written by the holder only
 };
+
+// Holds a critical section for the life of a scope.
+class tLockScope {
+public:
+  explicit tLockScope(tCriticalSection& lock) : lock_(lock) { lock_.Enter(); }
+  ~tLockScope() { lock_.Leave(); }
+  tLockScope(const tLockScope&) = delete;
+  tLockScope& operator=(const tLockScope&) = delete;
+
+private:
+  tCriticalSection& lock_;
+};

@@ -31,12 +31,6 @@ tCharacterClasses& Classes() {
   return classes;
 }
 
-class tClassLockScope {
-public:
-  tClassLockScope() { ClassLock.Enter(); }
-  ~tClassLockScope() { ClassLock.Leave(); }
-};
-
 // The table exists before the program entry, as the masked edits expect.
 const bool ClassesBuilt = (Classes(), true);
 
@@ -56,20 +50,20 @@ const tNumericField GridFields[kGridFieldCount] = {
 
 tTextItem GetCharacterClass(int32_t index) {
   if (index < 0 || index >= kCharacterClassCount) return tTextItem{};
-  tClassLockScope lock;
+  tLockScope lock(ClassLock);
   return Classes().Items[index];
 }
 
 void RefreshCharacterClasses() {
   int32_t language = CurrentLanguageIndex();
-  tClassLockScope lock;
+  tLockScope lock(ClassLock);
   for (tTextItem& item : Classes().Items) {
     if (item.Number != kLiteralClass) item.Text = tString(GetPhrase(item.Number, language));
   }
 }
 
 void SetHemisphereCharacters(const tString& latitude, const tString& longitude) {
-  tClassLockScope lock;
+  tLockScope lock(ClassLock);
   Classes().Items[kLatitudeHemisphereClass].Text = latitude;
   Classes().Items[kLongitudeHemisphereClass].Text = longitude;
 }

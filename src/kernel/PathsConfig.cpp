@@ -41,16 +41,16 @@ void ReadPathsIni(PathsConfig& config) {
   }
   char line[kLineSize];
   int32_t lineNumber = 0;
-  bool continuing = false;  // the piece continues a line longer than the buffer
+  bool continuing = false;  // the next read continues a line longer than the buffer
   for (;;) {
     std::memset(line, 0, sizeof line);
     if (std::fgets(line, kLineSize, file) == nullptr) break;
-    bool piece = continuing;
-    if (!piece) ++lineNumber;
+    const bool continuation = continuing;
+    if (!continuation) ++lineNumber;
     char* end = std::strchr(line, '\n');
     continuing = end == nullptr && !std::feof(file);
-    if (continuing && !piece) {
-      DebugPrint("paths.ini line %d is longer than %d characters; read in pieces", lineNumber,
+    if (continuing && !continuation) {
+      DebugPrint("paths.ini line %d is longer than %d characters; read in chunks", lineNumber,
                  kLineSize - 1);
     }
     if (end != nullptr) {

@@ -39,12 +39,6 @@ tRef<tPhrase> CurrentTable;
 tRef<tPhrase> EnglishTable;
 int32_t CurrentLanguage = kNoLanguageChosen;
 
-class tPhraseLockScope {
-public:
-  tPhraseLockScope() { PhraseLock.Enter(); }
-  ~tPhraseLockScope() { PhraseLock.Leave(); }
-};
-
 const char* TargetName() {
   for (const tTranslationTarget& row : TranslationTargets) {
     if (row.ProductCode == kTranslationProductCode) return row.TargetName;
@@ -183,7 +177,7 @@ bool LanguageFileExists(int32_t language) {
 }
 
 void SetLanguage(int32_t language) {
-  tPhraseLockScope lock;
+  tLockScope lock(PhraseLock);
   if (CurrentTable.IsEmpty() || language != CurrentLanguage) {
     tRef<tPhrase> table = tRef<tPhrase>::New();
     if (LanguageFileExists(language)) {
@@ -208,19 +202,19 @@ void SetLanguage(int32_t language) {
 }
 
 int32_t CurrentLanguageIndex() {
-  tPhraseLockScope lock;
+  tLockScope lock(PhraseLock);
   return CurrentLanguage;
 }
 
 tCharRef GetPhrase(int32_t id, int32_t selector) {
-  tPhraseLockScope lock;
+  tLockScope lock(PhraseLock);
   const tRef<tPhrase>& table = selector != 0 ? CurrentTable : EnglishTable;
   if (table.IsEmpty()) return tCharRef();
   return table->Text(id);
 }
 
 void ResetPhrasesForTest() {
-  tPhraseLockScope lock;
+  tLockScope lock(PhraseLock);
   CurrentTable.Clear();
   EnglishTable.Clear();
   CurrentLanguage = kNoLanguageChosen;

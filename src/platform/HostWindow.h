@@ -83,7 +83,8 @@ public:
     void GetClientSize(int& width, int& height) const;
 
     // Waits up to timeoutMs for the next event (a negative time-out waits for
-    // ever); false when none came.
+    // ever); false when none came. The thread sleeps while it waits, under
+    // every video driver; Wake ends the wait.
     bool WaitEvent(tHostEvent& event, int timeoutMs);
     // Posts a Wake event with the code to the window's thread. Safe from any
     // thread once StartVideo succeeded.

@@ -31,6 +31,21 @@ constexpr tSpeed kSpeeds[] = {
     {576000, B576000}, {921600, B921600}, {1000000, B1000000},
 };
 
+// A read or write on the port, made again while a signal interrupts it: the
+// byte count, 0 when the port would block, -1 on an error (its errno kept in
+// lastError).
+template <class tCall>
+long TransferBytes(tCall call, int& lastError) {
+  for (;;) {
+    const ssize_t n = call();
+    if (n >= 0) return static_cast<long>(n);
+    if (errno == EINTR) continue;
+    if (errno == EAGAIN || errno == EWOULDBLOCK) return 0;
+    lastError = errno;
+    return -1;
+  }
+}
+
 bool FindSpeed(int32_t baud, speed_t& code) {
   for (const tSpeed& s : kSpeeds) {
     if (s.baud == baud) {
@@ -111,31 +126,14 @@ bool tSerialPort::SetBaudRate(int32_t baud) {
 long tSerialPort::Write(const void* data, size_t length) {
   if (fd_ < 0) return -1;
   if (length == 0) return 0;
-  for (;;) {
-    ssize_t n = ::write(fd_, data, length);
-    if (n >= 0) return static_cast<long>(n);
-    if (errno == EINTR) continue;
-    if (errno == EAGAIN || errno == EWOULDBLOCK) return 0;
-    lastError_ = errno;
-    return -1;
-  }
+  return TransferBytes([&] { return ::write(fd_, data, length); }, lastError_);
 }
 
 long tSerialPort::Read(void* data, size_t capacity) {
   if (fd_ < 0) return -1;
-  for (;;) {
-    ssize_t n = ::read(fd_, data, capacity);
-    if (n > 0) return static_cast<long>(n);
-    if (n == 0) {
-      // A terminal in raw mode with VMIN 0 reads 0 bytes both when nothing
-      // waits and after a hang-up; the caller tells them apart by poll().
-      return 0;
-    }
-    if (errno == EINTR) continue;
-    if (errno == EAGAIN || errno == EWOULDBLOCK) return 0;
-    lastError_ = errno;
-    return -1;
-  }
+  // A terminal in raw mode with VMIN 0 reads 0 bytes both when nothing waits
+  // and after a hang-up; the caller tells them apart by poll().
+  return TransferBytes([&] { return ::read(fd_, data, capacity); }, lastError_);
 }
 
 long tSerialPort::OutputQueued() const {

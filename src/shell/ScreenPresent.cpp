@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstring>
 #include <mutex>
+#include <vector>
 
 #include "kernel/CriticalSection.h"
 #include "shell/Clipboard.h"
@@ -62,14 +63,17 @@ int PresentFrame(const uint16_t* const* framePixels)
         return 0;
     }
     // The clipboard receives the frame shown when the request is served,
-    // before the new one replaces it.
-    if (ScreenCopyRequested.load()) {
-        CopyFrameToClipboard(screen);
-        ScreenCopyRequested = false;
-    }
+    // before the new one replaces it. It is encoded after the display lock is
+    // left: a failure is traced, and the trace takes the kernel lock, which a
+    // presenting task may hold while it waits for the display lock.
+    std::vector<uint16_t> shown;
+    if (ScreenCopyRequested.exchange(false))
+        shown.assign(screen, screen + size_t(FrameWidth) * FrameHeight);
     if (framePixels && *framePixels && *framePixels != screen)
         std::memcpy(screen, *framePixels, size_t(FrameWidth) * FrameHeight * 2);
     DisplayLock.Leave();
+    if (!shown.empty())
+        CopyFrameToClipboard(shown.data());
     return InvalidateScreen();
 }
 

@@ -57,7 +57,9 @@ int32_t FindImageFile(const char* name, const char* folder, char* path) {
   } else {
     std::string candidate = FindSkinDirectory();
     candidate += folder;
-    if (!EndsWithBackslash(candidate)) candidate += '\\';
+    // The current folder as skin folder: no separator, or the name would
+    // be looked up at the root.
+    if (!candidate.empty() && !EndsWithBackslash(candidate)) candidate += '\\';
     handle = TryPath(candidate + name, path);
   }
   if (handle >= 0) return handle;
@@ -70,7 +72,7 @@ int32_t FindImageFile(const char* name, const char* folder, char* path) {
     const std::string base = GetDefaultSkinFolder(i);
     if (folderGiven && !folderHasDrive) {
       std::string candidate = base + folder;
-      if (!EndsWithBackslash(candidate)) candidate += '\\';
+      if (!candidate.empty() && !EndsWithBackslash(candidate)) candidate += '\\';
       handle = TryPath(candidate + name, path);
       if (handle >= 0) return handle;
     }

@@ -181,11 +181,11 @@ std::vector<platform::tHostRect> CreateRegionFromBitmap(const uint8_t* rgba, int
 void RequestShutdown()
 {
     // Until mailboxes carry tMsgGMShutDown, the group manager's handler is
-    // called directly. A second request (close, then Exit) asks again.
-    {
-        tKernelLockScope lock;
-        tGroupManager::ShutDown();
-    }
+    // called directly. A second request (close, then Exit) asks again. It
+    // runs without the kernel lock, as the handler would on its own task:
+    // the save and the device flush take the data-storage and device locks,
+    // which come before the kernel lock.
+    tGroupManager::ShutDown();
     platform::tHostWindow::Wake(kWakeShutdown);
 }
 

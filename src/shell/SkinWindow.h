@@ -6,8 +6,9 @@
 // with its aspect kept. A double click toggles the two.
 //
 // Thread ownership: the process's main thread creates the window, runs the
-// event loop and handles every event; firmware work done from here (keys,
-// redraw and shutdown requests) runs under the kernel lock.
+// event loop and handles every event; firmware work done from here (keys and
+// redraw requests) runs under the kernel lock, the shutdown request without
+// it.
 //
 // The window has no menu bar; PC shortcuts give its commands: Ctrl+C screen
 // copy, Ctrl+K key help, Ctrl+Q exit.
@@ -63,7 +64,8 @@ bool IsSkinKeyPixel(int x, int y, uint8_t r, uint8_t g, uint8_t b, uint32_t key,
 std::vector<platform::tHostRect> CreateRegionFromBitmap(const uint8_t* rgba, int width, int height, uint32_t key,
                                                          uint32_t tolerance, int frameExtraX, int frameExtraY);
 
-// Asks the group manager to shut the unit down.
+// Asks the group manager to shut the unit down and wakes the window's loop.
+// Any thread; the caller must not hold the kernel lock.
 void RequestShutdown();
 
 class tSkinWindow {

@@ -28,17 +28,6 @@ tString UnitName(int32_t unitClass, const tFormatOptions& options) {
   return Phrase(GetUnitNamePhrase(unitClass, value, false), options.Selector);
 }
 
-class tLockScope {
-public:
-  explicit tLockScope(tCriticalSection& lock) : lock_(lock) { lock_.Enter(); }
-  ~tLockScope() { lock_.Leave(); }
-  tLockScope(const tLockScope&) = delete;
-  tLockScope& operator=(const tLockScope&) = delete;
-
-private:
-  tCriticalSection& lock_;
-};
-
 tDateTime CalendarTime(double seconds) {
   tDateTime time;
   const double clamped = std::isfinite(seconds) ? std::fmax(-2147483648.0, std::fmin(2147483647.0, seconds)) : 0.0;

@@ -198,20 +198,24 @@ void* EnterDevice(const char*, void* c) { return Top(c) ? &Top(c)->Device : null
 void* EnterData(const char*, void* c) { return Top(c) ? &Top(c)->Data : nullptr; }
 void* EnterName(const char*, void* c) { return Device(c) ? &Device(c)->Name : nullptr; }
 
-void* OnDeviceClass(const char* t, void* c) {
-  if (Device(c)) SetInRange(Device(c)->DeviceClass, t, 0, 6);
+// The element's value into field of the context (a tOwner, or none) when it
+// lies in low..high.
+template <class tOwner, auto Field, int64_t Low, int64_t High>
+void* OnFieldInRange(const char* t, void* c) {
+  if (c != nullptr) SetInRange(static_cast<tOwner*>(c)->*Field, t, Low, High);
   return c;
 }
-void* OnDeviceType(const char* t, void* c) {
-  if (Device(c)) SetInRange(Device(c)->DeviceType, t, 0, 15);
+
+// The element's value into the bits mask << shift of a word of the NAME when
+// it lies in 0..high.
+template <uint32_t tDeviceName::*Word, int64_t High, uint32_t Mask, int32_t Shift>
+void* OnNameBits(const char* t, void* c) {
+  if (Name(c)) SetNameBits(Name(c)->*Word, t, High, Mask, Shift);
   return c;
 }
+
 void* OnSerialNumber(const char* t, void* c) {
   if (Device(c)) Device(c)->Name.Low = static_cast<uint32_t>(ParseDecimal(t));
-  return c;
-}
-void* OnDeviceFlags(const char* t, void* c) {
-  if (Device(c)) SetInRange(Device(c)->DeviceFlags, t, 0, 15);
   return c;
 }
 
@@ -222,45 +226,9 @@ void* OnUniqueId(const char* t, void* c) {
   }
   return c;
 }
-void* OnManufacturer(const char* t, void* c) {
-  if (Name(c)) SetNameBits(Name(c)->Low, t, 2047, 0x7FFu, 21);
-  return c;
-}
-void* OnInstance(const char* t, void* c) {
-  if (Name(c)) SetNameBits(Name(c)->High, t, 255, 0xFFu, 0);
-  return c;
-}
-void* OnFunction(const char* t, void* c) {
-  if (Name(c)) SetNameBits(Name(c)->High, t, 255, 0xFFu, 8);
-  return c;
-}
-void* OnClassCode(const char* t, void* c) {
-  if (Name(c)) SetNameBits(Name(c)->High, t, 255, 0x7Fu, 17);
-  return c;
-}
-void* OnSystemInstance(const char* t, void* c) {
-  if (Name(c)) SetNameBits(Name(c)->High, t, 255, 0xFu, 24);
-  return c;
-}
-void* OnIndustryGroup(const char* t, void* c) {
-  if (Name(c)) SetNameBits(Name(c)->High, t, 255, 0x7u, 28);
-  return c;
-}
-void* OnReserved(const char* t, void* c) {
-  if (Name(c)) SetNameBits(Name(c)->High, t, 255, 0x1u, 16);
-  return c;
-}
 
 void* OnDataType(const char* t, void* c) {
   if (Data(c)) ParseDataTypeText(t, *Data(c));
-  return c;
-}
-void* OnDataInstance(const char* t, void* c) {
-  if (Data(c)) SetInRange(Data(c)->Instance, t, 0, 255);
-  return c;
-}
-void* OnDataModifier(const char* t, void* c) {
-  if (Data(c)) SetInRange(Data(c)->Modifier, t, 0, 255);
   return c;
 }
 void* OnDataFlags(const char* t, void* c) {
@@ -273,29 +241,29 @@ void* OnDataFlags(const char* t, void* c) {
 
 const tXmlElement kNameTable[] = {
     {"uniqueid", nullptr, OnUniqueId, nullptr},
-    {"mancode", nullptr, OnManufacturer, nullptr},
-    {"instance", nullptr, OnInstance, nullptr},
-    {"function", nullptr, OnFunction, nullptr},
-    {"classcode", nullptr, OnClassCode, nullptr},
-    {"systeminstance", nullptr, OnSystemInstance, nullptr},
-    {"industrygroup", nullptr, OnIndustryGroup, nullptr},
-    {"reserved", nullptr, OnReserved, nullptr},
+    {"mancode", nullptr, OnNameBits<&tDeviceName::Low, 2047, 0x7FFu, 21>, nullptr},
+    {"instance", nullptr, OnNameBits<&tDeviceName::High, 255, 0xFFu, 0>, nullptr},
+    {"function", nullptr, OnNameBits<&tDeviceName::High, 255, 0xFFu, 8>, nullptr},
+    {"classcode", nullptr, OnNameBits<&tDeviceName::High, 255, 0x7Fu, 17>, nullptr},
+    {"systeminstance", nullptr, OnNameBits<&tDeviceName::High, 255, 0xFu, 24>, nullptr},
+    {"industrygroup", nullptr, OnNameBits<&tDeviceName::High, 255, 0x7u, 28>, nullptr},
+    {"reserved", nullptr, OnNameBits<&tDeviceName::High, 255, 0x1u, 16>, nullptr},
     {nullptr, nullptr, nullptr, nullptr},
 };
 
 const tXmlElement kDeviceTable[] = {
-    {"deviceclass", nullptr, OnDeviceClass, nullptr},
-    {"devicetype", nullptr, OnDeviceType, nullptr},
+    {"deviceclass", nullptr, OnFieldInRange<tDeviceIdent, &tDeviceIdent::DeviceClass, 0, 6>, nullptr},
+    {"devicetype", nullptr, OnFieldInRange<tDeviceIdent, &tDeviceIdent::DeviceType, 0, 15>, nullptr},
     {"serialnum", nullptr, OnSerialNumber, nullptr},
-    {"deviceflags", nullptr, OnDeviceFlags, nullptr},
+    {"deviceflags", nullptr, OnFieldInRange<tDeviceIdent, &tDeviceIdent::DeviceFlags, 0, 15>, nullptr},
     {"devicename", kNameTable, EnterName, nullptr},
     {nullptr, nullptr, nullptr, nullptr},
 };
 
 const tXmlElement kDataTable[] = {
     {"datatype", nullptr, OnDataType, nullptr},
-    {"datainstance", nullptr, OnDataInstance, nullptr},
-    {"datamodifier", nullptr, OnDataModifier, nullptr},
+    {"datainstance", nullptr, OnFieldInRange<tDataIdent, &tDataIdent::Instance, 0, 255>, nullptr},
+    {"datamodifier", nullptr, OnFieldInRange<tDataIdent, &tDataIdent::Modifier, 0, 255>, nullptr},
     {"dataflags", nullptr, OnDataFlags, nullptr},
     {nullptr, nullptr, nullptr, nullptr},
 };

@@ -20,17 +20,6 @@ const tCalculatedItem CalculatedItems[kCalculatedItemCount] = {
 
 namespace {
 
-class tLockScope {
-public:
-  explicit tLockScope(tCriticalSection& lock) : lock_(lock) { lock_.Enter(); }
-  ~tLockScope() { lock_.Leave(); }
-  tLockScope(const tLockScope&) = delete;
-  tLockScope& operator=(const tLockScope&) = delete;
-
-private:
-  tCriticalSection& lock_;
-};
-
 bool IsEmptyReading(const tDataValue& value) {
   return value.Ident.DataType == kNoDataType && value.Ident.Modifier == 0 && value.Ident.Instance == 0;
 }
@@ -41,10 +30,25 @@ tDeviceIdent CalculatedSource() {
   return device;
 }
 
+// The calculated item names the data item (its flags aside).
+bool IsItem(const tCalculatedItem& item, const tDataIdent& ident) {
+  return item.DataType == ident.DataType && item.Modifier == ident.Modifier && item.Instance == ident.Instance;
+}
+
 bool IsCalculatedItem(const tDataIdent& ident) {
   for (const tCalculatedItem& item : CalculatedItems)
-    if (item.DataType == ident.DataType && item.Modifier == ident.Modifier && item.Instance == ident.Instance) return true;
+    if (IsItem(item, ident)) return true;
   return false;
+}
+
+// The data item of a calculated item, with the given flags.
+tDataIdent ItemIdent(const tCalculatedItem& item, uint8_t flags) {
+  tDataIdent data;
+  data.DataType = item.DataType;
+  data.Modifier = item.Modifier;
+  data.Instance = item.Instance;
+  data.Flags = flags;
+  return data;
 }
 
 }  // namespace
@@ -194,32 +198,28 @@ tDataValue FindDataValue(const tDeviceDataIdent& wanted) {
 
 bool CollectDataIdents(const tDataIdent& wanted, tDataRowArray& rows, bool onlyValid, bool firstOnly) {
   bool any = false;
+  // Adds the rows of one source (an entry or a table); true when the first
+  // row found was all that was wanted.
+  auto collectFrom = [&](const auto& source) {
+    any |= source.CollectIdents(wanted, rows, onlyValid, firstOnly);
+    return any && firstOnly;
+  };
   {
     tLockScope lock(GetEventGeneratorLock());
-    any = GetEventGeneratorSourceEntry(2)->CollectIdents(wanted, rows, onlyValid, firstOnly);
-    if (any && firstOnly) return true;
-    any |= GetEventGeneratorSourceEntry(1)->CollectIdents(wanted, rows, onlyValid, firstOnly);
-    if (any && firstOnly) return true;
+    if (collectFrom(*GetEventGeneratorSourceEntry(2)) || collectFrom(*GetEventGeneratorSourceEntry(1))) return true;
   }
   {
     tVekt2kHost& node = GetVekt2kHost();
     tLockScope lock(node.Lock);
-    if (node.IsRunning()) any |= node.GetDataSourceTable().CollectIdents(wanted, rows, onlyValid, firstOnly);
-    if (any && firstOnly) return true;
+    if (node.IsRunning() && collectFrom(node.GetDataSourceTable())) return true;
   }
   {
     tLockScope lock(GetEventGeneratorLock());
-    any |= GetEventGeneratorSourceEntry(3)->CollectIdents(wanted, rows, onlyValid, firstOnly);
-    if (any && firstOnly) return true;
+    if (collectFrom(*GetEventGeneratorSourceEntry(3))) return true;
   }
   for (const tCalculatedItem& item : CalculatedItems) {
-    if (item.DataType != wanted.DataType || item.Modifier != wanted.Modifier || item.Instance != wanted.Instance) continue;
-    tDataIdent data;
-    data.DataType = item.DataType;
-    data.Modifier = item.Modifier;
-    data.Instance = item.Instance;
-    data.Flags = wanted.Flags;
-    rows.Append(tDeviceDataIdent(CalculatedSource(), data));
+    if (!IsItem(item, wanted)) continue;
+    rows.Append(tDeviceDataIdent(CalculatedSource(), ItemIdent(item, wanted.Flags)));
     any = true;
     if (firstOnly) break;
   }
@@ -237,11 +237,5 @@ void BuildDataSourceList(tDataRowArray& rows) {
     GetEventGeneratorSourceEntry(3)->Readings.CollectSourceIdents(tDeviceIdent(3), rows);
   }
   const tDeviceIdent anySource(6);
-  for (const tCalculatedItem& item : CalculatedItems) {
-    tDataIdent data;
-    data.DataType = item.DataType;
-    data.Modifier = item.Modifier;
-    data.Instance = item.Instance;
-    rows.Append(tDeviceDataIdent(anySource, data));
-  }
+  for (const tCalculatedItem& item : CalculatedItems) rows.Append(tDeviceDataIdent(anySource, ItemIdent(item, 0)));
 }

@@ -1,7 +1,5 @@
 #include "storage/DataSourceTable.h"
 
-#include <utility>
-
 #include "kernel/Time.h"
 #include "n2k/DataRowArray.h"
 
@@ -100,14 +98,7 @@ void tDataSourceTable::RemoveAt(int32_t index) {
 }
 
 bool tDataSourceTable::UpdateEntry(const tDataSourceEntry& entry) {
-  if (count_ >= capacity_) {
-    const int32_t capacity = count_ + count_ / 2 + 1;
-    tRef<tDataSourceEntry> grown;
-    if (!grown.Create(capacity)) return false;
-    for (int32_t i = 0; i < count_; ++i) grown[i] = entries_[i];
-    entries_ = std::move(grown);
-    capacity_ = capacity;
-  }
+  if (!MakeRoomForOne(entries_, count_, capacity_)) return false;
   entries_[count_] = entry;
   entries_[count_].LastUpdate = GetMilliseconds();
   ++count_;

@@ -48,14 +48,7 @@ const tDataValue& tDataValueList::Find(const tDataIdent& wanted) {
 
 bool tDataValueList::Add(const tDataValue& value) {
   if (value.Ident.DataType == kNoDataType) return true;
-  if (count_ >= capacity_) {
-    const int32_t capacity = count_ + count_ / 2 + 1;
-    tRef<tDataValue> grown;
-    if (!grown.Create(capacity)) return false;
-    for (int32_t i = 0; i < count_; ++i) grown[i] = std::move(readings_[i]);
-    readings_ = std::move(grown);
-    capacity_ = capacity;
-  }
+  if (!MakeRoomForOne(readings_, count_, capacity_)) return false;
   readings_[count_] = value;
   readings_[count_].TimeStamp = GetMilliseconds();
   ++count_;

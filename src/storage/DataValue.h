@@ -8,6 +8,7 @@
 // under the kernel lock.
 
 #include <cstdint>
+#include <utility>
 
 #include "kernel/Ref.h"
 #include "kernel/String.h"
@@ -39,6 +40,21 @@ public:
 const tDataValue& EmptyDataValue();
 
 class tDataRowArray;
+
+// Makes room for one more element after the count held: a full array grows
+// to count + count / 2 + 1 elements, the held ones moved over. False, with
+// the array unchanged, when there is no memory.
+template <class T>
+bool MakeRoomForOne(tRef<T>& items, int32_t count, int32_t& capacity) {
+  if (count < capacity) return true;
+  const int32_t grownCapacity = count + count / 2 + 1;
+  tRef<T> grown;
+  if (!grown.Create(grownCapacity)) return false;
+  for (int32_t i = 0; i < count; ++i) grown[i] = std::move(items[i]);
+  items = std::move(grown);
+  capacity = grownCapacity;
+  return true;
+}
 
 class tDataValueList {
 public:

@@ -24,14 +24,6 @@ const uint8_t* ReadUnitOfDevice(int32_t fileIndex, int32_t offset, tDevice* devi
 }
 
 // Holds the flash device lock for a scope.
-class tDeviceLockScope {
-public:
-  tDeviceLockScope() { DeviceLock.Enter(); }
-  ~tDeviceLockScope() { DeviceLock.Leave(); }
-  tDeviceLockScope(const tDeviceLockScope&) = delete;
-  tDeviceLockScope& operator=(const tDeviceLockScope&) = delete;
-};
-
 }  // namespace
 
 tDevice::tDevice(int16_t instance, int16_t deviceNumber) : Instance(instance), DeviceNumber(deviceNumber) {}
@@ -45,7 +37,7 @@ tFlashDeviceInfo& tDevice::FillDeviceDetails(tFlashDeviceInfo& info) {
 
 bool tDevice::Read(int32_t fileIndex, int32_t offset, const uint8_t* prefix, int32_t prefixLength,
                    tRef<uint8_t>& outBuffer, int32_t& outLength, bool useCache, int32_t* offsetInBlock) {
-  tDeviceLockScope lock;
+  tLockScope lock(DeviceLock);
   const int32_t unit = useCache ? tCache::kBlockSize : UnitSize;
   if (offset < 0 || unit <= 0 || prefixLength < 0) return false;
   const int32_t aligned = offset / unit * unit;
@@ -90,7 +82,7 @@ bool tDevice::Read(int32_t fileIndex, int32_t offset, const uint8_t* prefix, int
 }
 
 void tDevice::Write(int32_t fileIndex, int32_t offset, const uint8_t* data, int32_t length) {
-  tDeviceLockScope lock;
+  tLockScope lock(DeviceLock);
   if (offset < 0 || length <= 0 || data == nullptr) return;
   for (int64_t d = offset; d < static_cast<int64_t>(offset) + length; d += tCache::kBlockSize) {
     FlashCache().EmptySlot(DeviceNumber, static_cast<int32_t>(d), fileIndex);
@@ -115,46 +107,46 @@ void tDevice::Write(int32_t fileIndex, int32_t offset, const uint8_t* data, int3
 }
 
 int32_t tDevice::LockedGetFileSize(int32_t fileIndex) {
-  tDeviceLockScope lock;
+  tLockScope lock(DeviceLock);
   return GetFileSize(fileIndex);
 }
 
 bool tDevice::LockedIsFileTagValid(int32_t fileIndex, int32_t tag) {
-  tDeviceLockScope lock;
+  tLockScope lock(DeviceLock);
   return IsFileTagValid(fileIndex, tag);
 }
 
 bool tDevice::LockedCanOpenForRead(int32_t fileIndex) {
-  tDeviceLockScope lock;
+  tLockScope lock(DeviceLock);
   return CanOpenForRead(fileIndex);
 }
 
 void tDevice::LockedEndRead(int32_t fileIndex) {
-  tDeviceLockScope lock;
+  tLockScope lock(DeviceLock);
   EndRead(fileIndex);
 }
 
 bool tDevice::LockedCanAppend(int32_t fileIndex) {
-  tDeviceLockScope lock;
+  tLockScope lock(DeviceLock);
   return CanAppend(fileIndex);
 }
 
 void tDevice::LockedCloseFile(int32_t fileIndex, int32_t finalSize) {
-  tDeviceLockScope lock;
+  tLockScope lock(DeviceLock);
   CloseFile(fileIndex, finalSize);
 }
 
 int32_t tDevice::LockedGetWriteBlockSize() {
-  tDeviceLockScope lock;
+  tLockScope lock(DeviceLock);
   return GetWriteBlockSize();
 }
 
 int32_t tDevice::LockedGetFileTag(int32_t fileIndex) {
-  tDeviceLockScope lock;
+  tLockScope lock(DeviceLock);
   return GetFileTag(fileIndex);
 }
 
 bool tDevice::LockedIsWriteAccepted(int32_t fileIndex) {
-  tDeviceLockScope lock;
+  tLockScope lock(DeviceLock);
   return IsWriteAccepted(fileIndex);
 }

@@ -14,17 +14,6 @@ tMsgFLInternalCopyFile::~tMsgFLInternalCopyFile() = default;
 
 namespace {
 
-class tLockScope {
-public:
-  explicit tLockScope(tCriticalSection& section) : section_(section) { section_.Enter(); }
-  ~tLockScope() { section_.Leave(); }
-  tLockScope(const tLockScope&) = delete;
-  tLockScope& operator=(const tLockScope&) = delete;
-
-private:
-  tCriticalSection& section_;
-};
-
 constexpr int32_t kCopyUpdateInterval = 32768;
 
 template <class tReply, class... tArgs>

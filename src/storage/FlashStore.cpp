@@ -13,17 +13,6 @@ constinit tCriticalSection DeviceLock{9500, "ComponentServer"};
 
 namespace {
 
-class tLockScope {
-public:
-  explicit tLockScope(tCriticalSection& section) : section_(section) { section_.Enter(); }
-  ~tLockScope() { section_.Leave(); }
-  tLockScope(const tLockScope&) = delete;
-  tLockScope& operator=(const tLockScope&) = delete;
-
-private:
-  tCriticalSection& section_;
-};
-
 // How long the shutdown flush lets the programmer finish its queue.
 constexpr uint32_t kShutdownDrainMs = 10000;
 

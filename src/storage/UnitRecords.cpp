@@ -1,5 +1,6 @@
 #include "storage/UnitRecords.h"
 
+#include "gps/PackageGPS.h"
 #include "kernel/Serialize.h"
 #include "kernel/UnitOptions.h"
 #include "storage/InterfaceDataStorage.h"
@@ -58,6 +59,5 @@ void SaveOptionRecord88(int32_t region, const tDstRule& rule) {
   WriteDstRule(record, rule);
   int32_t id = kDaylightSavingRecord;
   storage.WriteObject(id, 0, record);
-  // The GPS package recomputes its clock fields from the new rule once its
-  // proxy offers RefreshClock; until then the clock reads the record itself.
+  tPackageGPS().RefreshClock();
 }

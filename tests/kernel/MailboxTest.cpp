@@ -109,16 +109,9 @@ TEST_F(MailboxTest, BlockedWaitWakesOnSendFromAnotherThread) {
 
 TEST_F(MailboxTest, SweepExpiresATimedWait) {
   tMailbox box;
-  std::atomic<bool> done{false};
-  std::thread sweeper([&] {
-    while (!done) {
-      MailboxTable.SweepTimeouts();
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-  });
+  tTimeoutSweeper sweeper;
   EXPECT_EQ(box.Wait(5), kMailTimedOut);
-  done = true;
-  sweeper.join();
+  sweeper.Stop();
   EXPECT_EQ(box.Countdown(), -1);
   EXPECT_EQ(MailboxTable.WaitingCount(), 0);
 }

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <thread>
 
+#include "kernel/MailboxTable.h"
 #include "kernel/Message.h"
 #include "kernel/StartupFlags.h"
 
@@ -68,6 +69,28 @@ private:
   std::mutex mutex_;
   std::condition_variable done_cv_;
   bool done_ = false;
+  std::thread thread_;
+};
+
+// Sweeps the mailbox table's timeouts every millisecond until stopped (at the
+// latest when it goes).
+class tTimeoutSweeper {
+public:
+  tTimeoutSweeper()
+      : thread_([this] {
+          while (!done_) {
+            MailboxTable.SweepTimeouts();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          }
+        }) {}
+  ~tTimeoutSweeper() { Stop(); }
+  void Stop() {
+    done_ = true;
+    if (thread_.joinable()) thread_.join();
+  }
+
+private:
+  std::atomic<bool> done_{false};
   std::thread thread_;
 };
 

@@ -116,18 +116,11 @@ TEST_F(PackageTest, DeadPeerIsDetectedByGeneration) {
 TEST_F(PackageTest, SweptTimeoutEndsAnUnansweredRequest) {
   tMailbox silent;  // accepts requests, never answers
   ComponentServer.RegisterComponent(kPackage, kPackagePriority, silent.Address());
-  std::atomic<bool> done{false};
-  std::thread sweeper([&] {
-    while (!done) {
-      MailboxTable.SweepTimeouts();
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-  });
+  tTimeoutSweeper sweeper;
   tPackage proxy(kPackage);
   tMessageRef reply;
   EXPECT_EQ(proxy.SendAndWait(tRef<tCertifiedMessage>(tRef<tTestRequest>::New()), 20, &reply, 3), kMailTimedOut);
-  done = true;
-  sweeper.join();
+  sweeper.Stop();
 }
 
 TEST_F(PackageTest, EachLiveProxyHoldsOneSlot) {

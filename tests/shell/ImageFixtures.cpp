@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <stdexcept>
@@ -17,10 +18,20 @@ extern "C" {
 
 namespace fixtures {
 
+namespace {
+std::vector<std::string> MadeFolders;
+void RemoveMadeFolders() {
+  std::error_code ignored;
+  for (const std::string& folder : MadeFolders) std::filesystem::remove_all(folder, ignored);
+}
+}  // namespace
+
 std::string MakeTempFolder(bool enter) {
   char pattern[] = "/tmp/fw-images-XXXXXX";
   const char* folder = mkdtemp(pattern);
   if (!folder) throw std::runtime_error("mkdtemp");
+  if (MadeFolders.empty()) std::atexit(RemoveMadeFolders);
+  MadeFolders.push_back(folder);
   if (enter && chdir(folder) != 0) throw std::runtime_error("chdir");
   return folder;
 }

@@ -79,6 +79,15 @@ TEST(SkinImageTest, SearchFindsTheFileByPathFolderAndDefaults) {
   SetDriveFolder('C', "");
 }
 
+TEST(SkinImageTest, CurrentFolderServesWhenThereIsNoSkinFolder) {
+  fixtures::MakeTempFolder(true);
+  WriteBmp("here.bmp", 1, 1, 0x0055);
+  tSkinImage image;
+  image.Load("here.bmp");
+  EXPECT_STREQ(FindSkinDirectory(), "");
+  EXPECT_EQ(FirstPixel(image), 0x0055);
+}
+
 TEST(SkinImageTest, OtherExtensionIsTriedWhenTheFileIsMissing) {
   EnterSkinFolder();
   fixtures::WriteBytes("Skins/Default/photo.jpg",
