@@ -15,8 +15,8 @@
 
 namespace {
 
-using fixtures::tGifFrameSpec;
-using fixtures::tGifSpec;
+using fixtures::tGifFrameLayout;
+using fixtures::tGifLayout;
 using fixtures::tRgb;
 
 struct tComposed {
@@ -47,8 +47,8 @@ tComposed Compose(const fixtures::tBytes& bytes) {
 const std::vector<tRgb> kColours = {{0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
 constexpr uint16_t kRed = 0x7C00, kGreen = 0x03E0, kBlue = 0x001F;
 
-tGifFrameSpec Filled(int left, int top, int w, int h, uint8_t index) {
-  tGifFrameSpec f;
+tGifFrameLayout Filled(int left, int top, int w, int h, uint8_t index) {
+  tGifFrameLayout f;
   f.Left = left, f.Top = top, f.Width = w, f.Height = h;
   f.Indices.assign(size_t(w * h), index);
   return f;
@@ -60,14 +60,14 @@ uint32_t FakeClock() { return FakeNow; }
 }  // namespace
 
 TEST(GifImageTest, TwoFramesLoopThreeTimesThenStayOnTheLast) {
-  tGifSpec spec;
-  spec.ScreenWidth = 4, spec.ScreenHeight = 2;
-  spec.GlobalTable = kColours;
-  spec.LoopCount = 3;
-  spec.Frames = {Filled(0, 0, 4, 2, 1), Filled(0, 0, 4, 2, 2)};
-  spec.Frames[0].Delay = 10;
-  spec.Frames[1].Delay = 50;
-  const tComposed c = Compose(fixtures::MakeGif(spec));
+  tGifLayout layout;
+  layout.ScreenWidth = 4, layout.ScreenHeight = 2;
+  layout.GlobalTable = kColours;
+  layout.LoopCount = 3;
+  layout.Frames = {Filled(0, 0, 4, 2, 1), Filled(0, 0, 4, 2, 2)};
+  layout.Frames[0].Delay = 10;
+  layout.Frames[1].Delay = 50;
+  const tComposed c = Compose(fixtures::MakeGif(layout));
   ASSERT_TRUE(c.Ok);
   EXPECT_EQ(c.Frames(), 2);
   EXPECT_EQ(c.Record.LoopCount, 3);
@@ -113,24 +113,24 @@ TEST(GifImageTest, DisposalDecidesWhatTheNextFrameStartsFrom) {
       {5, {255, kBlue, 255, 255}},
   };
   for (const tCase& c : cases) {
-    tGifSpec spec;
-    spec.ScreenWidth = 4, spec.ScreenHeight = 1;
-    spec.GlobalTable = kColours;
-    spec.Frames = {Filled(0, 0, 4, 1, 1), Filled(1, 0, 2, 1, 3)};
-    spec.Frames[0].Disposal = c.Disposal;
-    spec.Frames[1].Indices[1] = 0;
-    spec.Frames[1].Transparent = 0;
-    const tComposed composed = Compose(fixtures::MakeGif(spec));
+    tGifLayout layout;
+    layout.ScreenWidth = 4, layout.ScreenHeight = 1;
+    layout.GlobalTable = kColours;
+    layout.Frames = {Filled(0, 0, 4, 1, 1), Filled(1, 0, 2, 1, 3)};
+    layout.Frames[0].Disposal = c.Disposal;
+    layout.Frames[1].Indices[1] = 0;
+    layout.Frames[1].Transparent = 0;
+    const tComposed composed = Compose(fixtures::MakeGif(layout));
     ASSERT_TRUE(composed.Ok);
     for (int x = 0; x < 4; ++x) EXPECT_EQ(composed.At(1, x, 0), c.Expected[x]) << c.Disposal << " x " << x;
   }
   // The first frame's transparent pixels are the marker; the canvas spans
   // every frame.
-  tGifSpec spec;
-  spec.GlobalTable = kColours;
-  spec.Frames = {Filled(0, 0, 2, 2, 0), Filled(3, 1, 1, 1, 2)};
-  spec.Frames[0].Transparent = 0;
-  const tComposed composed = Compose(fixtures::MakeGif(spec));
+  tGifLayout layout;
+  layout.GlobalTable = kColours;
+  layout.Frames = {Filled(0, 0, 2, 2, 0), Filled(3, 1, 1, 1, 2)};
+  layout.Frames[0].Transparent = 0;
+  const tComposed composed = Compose(fixtures::MakeGif(layout));
   ASSERT_TRUE(composed.Ok);
   EXPECT_EQ(composed.Width, 4);
   EXPECT_EQ(composed.Height, 2);
@@ -143,15 +143,15 @@ TEST(GifImageTest, InterlacedEqualsPlainAndLargePicturesDecodeExactly) {
   std::vector<tRgb> table;
   for (int i = 0; i < 256; ++i) table.push_back({uint8_t(i), uint8_t(255 - i), uint8_t(i * 7)});
   for (const auto& [w, h] : {std::pair{3, 1}, {5, 2}, {7, 5}, {9, 9}, {13, 17}, {257, 203}}) {
-    tGifSpec spec;
-    spec.GlobalTable = table;
-    tGifFrameSpec frame = Filled(0, 0, w, h, 0);
+    tGifLayout layout;
+    layout.GlobalTable = table;
+    tGifFrameLayout frame = Filled(0, 0, w, h, 0);
     // Noisy indices fill the code table to 4096 entries on the large picture.
     for (size_t i = 0; i < frame.Indices.size(); ++i) frame.Indices[i] = uint8_t((i * 2654435761u) >> 13);
-    spec.Frames = {frame};
-    const tComposed plain = Compose(fixtures::MakeGif(spec));
-    spec.Frames[0].Interlaced = true;
-    const tComposed interlaced = Compose(fixtures::MakeGif(spec));
+    layout.Frames = {frame};
+    const tComposed plain = Compose(fixtures::MakeGif(layout));
+    layout.Frames[0].Interlaced = true;
+    const tComposed interlaced = Compose(fixtures::MakeGif(layout));
     ASSERT_TRUE(plain.Ok && interlaced.Ok) << w;
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x) {
@@ -165,12 +165,12 @@ TEST(GifImageTest, InterlacedEqualsPlainAndLargePicturesDecodeExactly) {
 }
 
 TEST(GifImageTest, ColoursNeverBecomeTheTransparentMarker) {
-  tGifSpec spec;
-  spec.GlobalTable = {{0, 0, 255}, {0, 56, 248}, {0, 60, 255}, {8, 0, 0}};
-  tGifFrameSpec frame = Filled(0, 0, 4, 1, 0);
+  tGifLayout layout;
+  layout.GlobalTable = {{0, 0, 255}, {0, 56, 248}, {0, 60, 255}, {8, 0, 0}};
+  tGifFrameLayout frame = Filled(0, 0, 4, 1, 0);
   frame.Indices = {0, 1, 2, 3};
-  spec.Frames = {frame};
-  const tComposed c = Compose(fixtures::MakeGif(spec));
+  layout.Frames = {frame};
+  const tComposed c = Compose(fixtures::MakeGif(layout));
   ASSERT_TRUE(c.Ok);
   EXPECT_EQ(c.At(0, 0, 0), 31);
   EXPECT_EQ(c.At(0, 1, 0), 252);  // 0x00FF
@@ -179,17 +179,17 @@ TEST(GifImageTest, ColoursNeverBecomeTheTransparentMarker) {
 }
 
 TEST(GifImageTest, BadFilesGiveNoPictureTruncatedOnesKeepTheirFrames) {
-  tGifSpec spec;
-  spec.ScreenWidth = 8, spec.ScreenHeight = 8;
-  spec.GlobalTable = kColours;
-  spec.Frames = {Filled(0, 0, 8, 8, 1), Filled(0, 0, 8, 8, 2), Filled(0, 0, 8, 8, 3)};
-  const fixtures::tBytes good = fixtures::MakeGif(spec);
+  tGifLayout layout;
+  layout.ScreenWidth = 8, layout.ScreenHeight = 8;
+  layout.GlobalTable = kColours;
+  layout.Frames = {Filled(0, 0, 8, 8, 1), Filled(0, 0, 8, 8, 2), Filled(0, 0, 8, 8, 3)};
+  const fixtures::tBytes good = fixtures::MakeGif(layout);
   ASSERT_EQ(Compose(good).Frames(), 3);
 
-  spec.Version = "GIF88a";
+  layout.Version = "GIF88a";
   fixtures::tBytes shortTable = good;
   shortTable.resize(13 + 5);
-  for (const fixtures::tBytes& bytes : {fixtures::MakeGif(spec), shortTable, fixtures::tBytes(good.begin(), good.begin() + 5),
+  for (const fixtures::tBytes& bytes : {fixtures::MakeGif(layout), shortTable, fixtures::tBytes(good.begin(), good.begin() + 5),
                                         fixtures::tBytes{'G', 'I', 'F', '8', '9', 'a', 0, 0, 0, 0, 0, 0, 0, 0x3B}, fixtures::tBytes{}}) {
     const tComposed c = Compose(bytes);
     EXPECT_FALSE(c.Ok) << bytes.size();
@@ -213,12 +213,12 @@ TEST(GifImageTest, SeveralTasksDecodeAtOnce) {
   for (int i = 0; i < 256; ++i) table.push_back({uint8_t(i), uint8_t(i), uint8_t(255 - i)});
   std::vector<fixtures::tBytes> files;
   for (int t = 0; t < 4; ++t) {
-    tGifSpec spec;
-    spec.GlobalTable = table;
-    tGifFrameSpec frame = Filled(0, 0, 120, 90, 0);
+    tGifLayout layout;
+    layout.GlobalTable = table;
+    tGifFrameLayout frame = Filled(0, 0, 120, 90, 0);
     for (size_t i = 0; i < frame.Indices.size(); ++i) frame.Indices[i] = uint8_t(i * (t + 3) >> 2);
-    spec.Frames = {frame, frame};
-    files.push_back(fixtures::MakeGif(spec));
+    layout.Frames = {frame, frame};
+    files.push_back(fixtures::MakeGif(layout));
   }
   std::vector<tComposed> expected;
   for (const auto& f : files) expected.push_back(Compose(f));

@@ -202,24 +202,24 @@ void PutTable(tBytes& out, const std::vector<tRgb>& table) {
 }
 }  // namespace
 
-tBytes MakeGif(const tGifSpec& spec) {
-  tBytes out(spec.Version, spec.Version + 6);
-  Put16(out, spec.ScreenWidth);
-  Put16(out, spec.ScreenHeight);
-  const bool global = !spec.GlobalTable.empty();
-  out.push_back(uint8_t(global ? 0x80 | 0x70 | (TableBits(spec.GlobalTable.size()) - 1) : 0));
+tBytes MakeGif(const tGifLayout& layout) {
+  tBytes out(layout.Version, layout.Version + 6);
+  Put16(out, layout.ScreenWidth);
+  Put16(out, layout.ScreenHeight);
+  const bool global = !layout.GlobalTable.empty();
+  out.push_back(uint8_t(global ? 0x80 | 0x70 | (TableBits(layout.GlobalTable.size()) - 1) : 0));
   out.push_back(0);
   out.push_back(0);
-  if (global) PutTable(out, spec.GlobalTable);
-  if (spec.LoopCount >= 0) {
+  if (global) PutTable(out, layout.GlobalTable);
+  if (layout.LoopCount >= 0) {
     const char* name = "NETSCAPE2.0";
     out.push_back(0x21), out.push_back(0xFF), out.push_back(11);
     out.insert(out.end(), name, name + 11);
     out.push_back(3), out.push_back(1);
-    Put16(out, spec.LoopCount);
+    Put16(out, layout.LoopCount);
     out.push_back(0);
   }
-  for (const tGifFrameSpec& f : spec.Frames) {
+  for (const tGifFrameLayout& f : layout.Frames) {
     if (f.Control) {
       out.push_back(0x21), out.push_back(0xF9), out.push_back(4);
       out.push_back(uint8_t((f.Disposal & 7) << 2 | (f.Transparent >= 0 ? 1 : 0)));
@@ -240,7 +240,7 @@ tBytes MakeGif(const tGifSpec& spec) {
         for (int y = start[pass]; y < f.Height; y += step[pass])
           order.insert(order.end(), f.Indices.begin() + long(y) * f.Width, f.Indices.begin() + long(y + 1) * f.Width);
     }
-    const size_t entries = local ? f.LocalTable.size() : spec.GlobalTable.size();
+    const size_t entries = local ? f.LocalTable.size() : layout.GlobalTable.size();
     const tBytes lzw = GifLzw(order, std::max(2, TableBits(entries)));
     out.insert(out.end(), lzw.begin(), lzw.end());
   }

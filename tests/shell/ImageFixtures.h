@@ -40,7 +40,7 @@ struct tPngOptions {
 tBytes MakePng(int width, int height, const tPixelFunction& pixel, const tPngOptions& options,
                const std::function<uint8_t(int, int)>& alpha = {});
 
-struct tGifFrameSpec {
+struct tGifFrameLayout {
   int Left = 0, Top = 0, Width = 0, Height = 0;
   std::vector<uint8_t> Indices;  // Width x Height
   std::vector<tRgb> LocalTable;  // empty: the global table
@@ -50,14 +50,14 @@ struct tGifFrameSpec {
   bool Interlaced = false;
   bool Control = true;  // write a graphic control extension
 };
-struct tGifSpec {
+struct tGifLayout {
   int ScreenWidth = 0, ScreenHeight = 0;
   std::vector<tRgb> GlobalTable;  // power of two, 2..256 entries
   int LoopCount = -1;             // -1: no NETSCAPE2.0 extension
-  std::vector<tGifFrameSpec> Frames;
+  std::vector<tGifFrameLayout> Frames;
   const char* Version = "GIF89a";
 };
-tBytes MakeGif(const tGifSpec& spec);
+tBytes MakeGif(const tGifLayout& layout);
 // LZW data sub-blocks of the indices (minimum code size byte included).
 tBytes GifLzw(const std::vector<uint8_t>& indices, int minimumCodeSize);
 

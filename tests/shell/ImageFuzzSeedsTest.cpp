@@ -45,10 +45,10 @@ TEST(ImageFuzzSeeds, WriteSeeds) {
   fixtures::tPngOptions deep;
   deep.BitDepth = 16;
   put("PngImageFuzz", "rgb16", fixtures::MakePng(5, 5, Pattern, deep));
-  fixtures::tGifSpec gif;
+  fixtures::tGifLayout gif;
   gif.GlobalTable = {{0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
   gif.LoopCount = 2;
-  fixtures::tGifFrameSpec a, b;
+  fixtures::tGifFrameLayout a, b;
   a.Width = 6, a.Height = 5, b.Left = 2, b.Top = 1, b.Width = 3, b.Height = 3;
   for (int i = 0; i < 30; ++i) a.Indices.push_back(uint8_t(i % 4));
   b.Indices.assign(9, 2);

@@ -33,13 +33,13 @@ void WriteBmp(const std::string& path, int w, int h, uint16_t colour) {
 }
 
 fixtures::tBytes SolidGif(uint8_t red) {
-  fixtures::tGifSpec spec;
-  spec.GlobalTable = {{red, 0, 0}, {0, 0, 0}};
-  fixtures::tGifFrameSpec frame;
+  fixtures::tGifLayout layout;
+  layout.GlobalTable = {{red, 0, 0}, {0, 0, 0}};
+  fixtures::tGifFrameLayout frame;
   frame.Width = 3, frame.Height = 2;
   frame.Indices.assign(6, 0);
-  spec.Frames = {frame};
-  return fixtures::MakeGif(spec);
+  layout.Frames = {frame};
+  return fixtures::MakeGif(layout);
 }
 
 uint16_t FirstPixel(const tSkinImage& image) { return image.Image ? image.Image->Pixels16()[0] : 0xDEAD; }
