@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "kernel/Serialize.h"
+#include "StoreBenchSupport.h"
 #include "storage/DataStorage.h"
 #include "storage/Persistant.h"
 #include "storage/RecordPayloads.h"
@@ -17,23 +18,12 @@
 
 namespace {
 
-std::string StorePath() {
-  static std::string path;
-  if (path.empty()) {
-    char folder[] = "/tmp/storebenchXXXXXX";
-    if (!mkdtemp(folder)) abort();
-    path = std::string(folder) + "/bench.dat";
-  }
+const std::string& StorePath() {
+  static const std::string path = MakeBenchStorePath("/tmp/storebenchXXXXXX");
   return path;
 }
 
-void FreshStore() {
-  unlink(StorePath().c_str());
-  tPersistant::SetFileName(StorePath().c_str());
-  PersistantStore.ResetForTest();
-  DataStorage.ResetForTest();
-  DataStorage.Start();
-}
+void FreshStore() { FreshBenchStore(StorePath()); }
 
 void WriteSlot(int32_t id, int32_t slot, int32_t bytes, uint8_t value) {
   tPackedOptions options;

@@ -9,28 +9,18 @@
 #include <string>
 #include <unistd.h>
 
+#include "StoreBenchSupport.h"
 #include "storage/DataStorage.h"
 #include "storage/Persistant.h"
 
 namespace {
 
-std::string StorePath() {
-  static std::string path;
-  if (path.empty()) {
-    char folder[] = "/tmp/userdatabenchXXXXXX";
-    if (!mkdtemp(folder)) abort();
-    path = std::string(folder) + "/bench.dat";
-  }
+const std::string& StorePath() {
+  static const std::string path = MakeBenchStorePath("/tmp/userdatabenchXXXXXX");
   return path;
 }
 
-void FreshStore() {
-  unlink(StorePath().c_str());
-  tPersistant::SetFileName(StorePath().c_str());
-  PersistantStore.ResetForTest();
-  DataStorage.ResetForTest();
-  DataStorage.Start();
-}
+void FreshStore() { FreshBenchStore(StorePath()); }
 
 tWaypointRecord Waypoint(int32_t n) {
   tWaypointRecord record;

@@ -77,6 +77,26 @@ bool Finish(const FT_Bitmap& bitmap, tGlyphRaster& out, tCoverage* emboldened) {
   return true;
 }
 
+// The glyph loaded into its face's slot at the font's size; null, with the
+// fonts marked unusable, when it cannot be.
+FT_GlyphSlot LoadGlyphSlot(int32_t fontId, int32_t face, FT_UInt index, FT_Int32 flags) {
+  FT_Size size = LookupFontSize(fontId, face);
+  if (size == nullptr || FT_Load_Glyph(size->face, index, flags) != 0) {
+    MarkFontsUnusable();
+    return nullptr;
+  }
+  return size->face->glyph;
+}
+
+// The size, bearing and advance of a loaded glyph.
+void TakeSlotMetrics(const FT_GlyphSlot slot, tGlyphRaster& out) {
+  out.Width = static_cast<int32_t>(slot->metrics.width >> 6);
+  out.Height = static_cast<int32_t>(slot->metrics.height >> 6);
+  out.BearingX26 = static_cast<int32_t>(slot->metrics.horiBearingX);
+  out.AdvanceX = static_cast<int32_t>(slot->advance.x);
+  out.AdvanceY = static_cast<int32_t>(slot->advance.y);
+}
+
 }  // namespace
 
 bool RasterizeGlyph(int32_t fontId, uint16_t code, tGlyphRaster& out, tCoverage* emboldened) {
@@ -127,19 +147,11 @@ bool RasterizeGlyph(int32_t fontId, uint16_t code, tGlyphRaster& out, tCoverage*
     }
     if (copy != nullptr) FT_Done_Glyph(copy);
   }
-  FT_Size size = LookupFontSize(fontId, face);
-  if (size == nullptr || FT_Load_Glyph(size->face, index, FT_LOAD_RENDER) != 0) {
-    MarkFontsUnusable();
-    return false;
-  }
-  const FT_GlyphSlot slot = size->face->glyph;
+  const FT_GlyphSlot slot = LoadGlyphSlot(fontId, face, index, FT_LOAD_RENDER);
+  if (slot == nullptr) return false;
   out.Left = static_cast<int32_t>(slot->metrics.horiBearingX >> 6);
   out.Top = static_cast<int32_t>(slot->metrics.horiBearingY >> 6);
-  out.Width = static_cast<int32_t>(slot->metrics.width >> 6);
-  out.Height = static_cast<int32_t>(slot->metrics.height >> 6);
-  out.BearingX26 = static_cast<int32_t>(slot->metrics.horiBearingX);
-  out.AdvanceX = static_cast<int32_t>(slot->advance.x);
-  out.AdvanceY = static_cast<int32_t>(slot->advance.y);
+  TakeSlotMetrics(slot, out);
   return Finish(slot->bitmap, out, emboldened);
 }
 
@@ -149,17 +161,9 @@ bool RasterizeRotatedGlyph(int32_t fontId, uint16_t code, int32_t cos16, int32_t
   tFontEngineObjects& engine = FontEngine();
   FT_UInt index = 0;
   const int32_t face = FindFaceAndGlyph(fontId, code, index);
-  FT_Size size = LookupFontSize(fontId, face);
-  if (size == nullptr || FT_Load_Glyph(size->face, index, FT_LOAD_DEFAULT) != 0) {
-    MarkFontsUnusable();
-    return false;
-  }
-  const FT_GlyphSlot slot = size->face->glyph;
-  out.Width = static_cast<int32_t>(slot->metrics.width >> 6);
-  out.Height = static_cast<int32_t>(slot->metrics.height >> 6);
-  out.BearingX26 = static_cast<int32_t>(slot->metrics.horiBearingX);
-  out.AdvanceX = static_cast<int32_t>(slot->advance.x);
-  out.AdvanceY = static_cast<int32_t>(slot->advance.y);
+  const FT_GlyphSlot slot = LoadGlyphSlot(fontId, face, index, FT_LOAD_DEFAULT);
+  if (slot == nullptr) return false;
+  TakeSlotMetrics(slot, out);
   out.Coverage.Width = out.Coverage.Rows = 0;
   out.Coverage.Bytes.clear();
   if (code == 32) return true;

@@ -30,6 +30,18 @@ void InitialBank(uint16_t* bank) {
   bank[255] = 255;
 }
 
+// Writes the display settings record; returns the storage result.
+int32_t StoreDisplaySettings(const tDisplaySettings& record) {
+  tPackedOptions out;
+  out.WriteInt16(kDisplaySettingsVersion);
+  out.WriteInt16(record.Brightness);
+  out.WriteInt16(int16_t(record.Transparency));
+  out.WriteInt16(int16_t(record.ColourScheme));
+  out.WriteFloat((record.Level - 10) / 10.0f);
+  out.WriteInt16(int16_t(record.Further));
+  return DataStorage.WriteObject(kDisplaySettingsRecord, 0, out);
+}
+
 }  // namespace
 
 tGraphicsState::tGraphicsState() {
@@ -272,27 +284,13 @@ int32_t tGraphicsState::LoadDisplaySettings(tDisplaySettings& record) {
     }
   }
   if (!complete) {
-    tPackedOptions out;
-    out.WriteInt16(kDisplaySettingsVersion);
-    out.WriteInt16(record.Brightness);
-    out.WriteInt16(int16_t(record.Transparency));
-    out.WriteInt16(int16_t(record.ColourScheme));
-    out.WriteFloat((record.Level - 10) / 10.0f);
-    out.WriteInt16(int16_t(record.Further));
-    DataStorage.WriteObject(kDisplaySettingsRecord, 0, out);
+    StoreDisplaySettings(record);
   }
   return 0;
 }
 
 int32_t tGraphicsState::SaveDisplaySettings(const tDisplaySettings& record, uint8_t sendBacklight) {
-  tPackedOptions out;
-  out.WriteInt16(kDisplaySettingsVersion);
-  out.WriteInt16(record.Brightness);
-  out.WriteInt16(int16_t(record.Transparency));
-  out.WriteInt16(int16_t(record.ColourScheme));
-  out.WriteFloat((record.Level - 10) / 10.0f);
-  out.WriteInt16(int16_t(record.Further));
-  const int32_t result = DataStorage.WriteObject(kDisplaySettingsRecord, 0, out);
+  const int32_t result = StoreDisplaySettings(record);
   ApplyDisplaySettings(record, sendBacklight);
   return result;
 }

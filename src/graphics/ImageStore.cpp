@@ -10,6 +10,19 @@ tImageSet ImageStore[kImageSetCount];
 int16_t WidthOf(uint32_t packed) { return static_cast<int16_t>(packed & 0xFFFF); }
 int16_t HeightOf(uint32_t packed) { return static_cast<int16_t>(packed >> 16); }
 
+// SetSize of both bitmap kinds: a new array of width x height pixels when
+// both are non-zero (an empty size when it cannot be had), else none.
+template <typename T>
+void ResizeBitmap(uint32_t packedSize, tRef<T>& pixels, int16_t& width, int16_t& height) {
+  width = WidthOf(packedSize);
+  height = HeightOf(packedSize);
+  if (width > 0 && height > 0) {
+    if (!pixels.Create(int32_t(width) * height)) width = height = 0;
+  } else {
+    pixels = nullptr;
+  }
+}
+
 // Each colour index through the current theme, then the current bank.
 void ConvertIndexed(const tBitmap8& source, tPixelBuffer& pixels) {
   const int32_t count = int32_t(source.GetWidth()) * source.GetHeight();
@@ -27,30 +40,14 @@ tBitmap8::tBitmap8(uint32_t packedSize, const uint8_t* pixels)
 tBitmap8::tBitmap8(uint32_t packedSize, const tRef<uint8_t>& pixels)
     : Pixels(pixels), Width(WidthOf(packedSize)), Height(HeightOf(packedSize)) {}
 
-void tBitmap8::SetSize(uint32_t packedSize) {
-  Width = WidthOf(packedSize);
-  Height = HeightOf(packedSize);
-  if (Width > 0 && Height > 0) {
-    if (!Pixels.Create(int32_t(Width) * Height)) Width = Height = 0;
-  } else {
-    Pixels = nullptr;
-  }
-}
+void tBitmap8::SetSize(uint32_t packedSize) { ResizeBitmap(packedSize, Pixels, Width, Height); }
 
 tBitmap16::tBitmap16(uint32_t packedSize, const uint16_t* pixels)
     : Pixels(const_cast<uint16_t*>(pixels)), Width(WidthOf(packedSize)), Height(HeightOf(packedSize)) {}
 tBitmap16::tBitmap16(uint32_t packedSize, const tRef<uint16_t>& pixels)
     : Pixels(pixels), Width(WidthOf(packedSize)), Height(HeightOf(packedSize)) {}
 
-void tBitmap16::SetSize(uint32_t packedSize) {
-  Width = WidthOf(packedSize);
-  Height = HeightOf(packedSize);
-  if (Width > 0 && Height > 0) {
-    if (!Pixels.Create(int32_t(Width) * Height)) Width = Height = 0;
-  } else {
-    Pixels = nullptr;
-  }
-}
+void tBitmap16::SetSize(uint32_t packedSize) { ResizeBitmap(packedSize, Pixels, Width, Height); }
 
 int32_t tImageSet::EntryCount() const {
   tLockScope lock(GraphicsState.Lock);
@@ -132,42 +129,47 @@ int32_t BeginImage(int32_t set, int32_t image, int16_t width, int16_t height, ui
   return 0;
 }
 
+// Under the graphics lock, a fresh entry of the bitmap's size that fill(entry)
+// completes; the entry is stored when fill returns true.
+template <typename Bitmap, typename Fill>
+int32_t StoreImage(int32_t set, int32_t image, const Bitmap& bitmap, uint32_t hotSpot, Fill fill) {
+  tLockScope lock(GraphicsState.Lock);
+  tImageEntry entry;
+  const int32_t result = BeginImage(set, image, bitmap.GetWidth(), bitmap.GetHeight(), hotSpot, entry);
+  if (result != 0 || !fill(entry)) return result;
+  ImageStore[set].SetEntry(image, entry);
+  return 0;
+}
+
 }  // namespace
 
 int32_t SetImage8(int32_t set, int32_t image, const tBitmap8& bitmap, uint32_t hotSpot) {
-  tLockScope lock(GraphicsState.Lock);
-  tImageEntry entry;
-  const int32_t result = BeginImage(set, image, bitmap.GetWidth(), bitmap.GetHeight(), hotSpot, entry);
-  if (result != 0 || bitmap.IsEmpty() || !entry.Pixels.HasPixels()) return result;
-  const int32_t count = int32_t(bitmap.GetWidth()) * bitmap.GetHeight();
-  const uint8_t* in = bitmap.GetPixels().Get();
-  uint16_t* out = entry.Pixels.Pixels16();
-  for (int32_t i = 0; i < count; ++i) out[i] = GraphicsState.CurrentBank[in[i]];
-  ImageStore[set].SetEntry(image, entry);
-  return 0;
+  return StoreImage(set, image, bitmap, hotSpot, [&](tImageEntry& entry) {
+    if (bitmap.IsEmpty() || !entry.Pixels.HasPixels()) return false;
+    const int32_t count = int32_t(bitmap.GetWidth()) * bitmap.GetHeight();
+    const uint8_t* in = bitmap.GetPixels().Get();
+    uint16_t* out = entry.Pixels.Pixels16();
+    for (int32_t i = 0; i < count; ++i) out[i] = GraphicsState.CurrentBank[in[i]];
+    return true;
+  });
 }
 
 int32_t SetImage16(int32_t set, int32_t image, const tBitmap16& bitmap, uint32_t hotSpot) {
-  tLockScope lock(GraphicsState.Lock);
-  tImageEntry entry;
-  const int32_t result = BeginImage(set, image, bitmap.GetWidth(), bitmap.GetHeight(), hotSpot, entry);
-  if (result != 0 || bitmap.IsEmpty() || !entry.Pixels.HasPixels()) return result;
-  const int32_t count = int32_t(bitmap.GetWidth()) * bitmap.GetHeight();
-  const uint16_t* in = bitmap.GetPixels().Get();
-  std::copy(in, in + count, entry.Pixels.Pixels16());
-  ImageStore[set].SetEntry(image, entry);
-  return 0;
+  return StoreImage(set, image, bitmap, hotSpot, [&](tImageEntry& entry) {
+    if (bitmap.IsEmpty() || !entry.Pixels.HasPixels()) return false;
+    const int32_t count = int32_t(bitmap.GetWidth()) * bitmap.GetHeight();
+    const uint16_t* in = bitmap.GetPixels().Get();
+    std::copy(in, in + count, entry.Pixels.Pixels16());
+    return true;
+  });
 }
 
 int32_t SetImage8Indexed(int32_t set, int32_t image, const tBitmap8& bitmap, uint32_t hotSpot) {
-  tLockScope lock(GraphicsState.Lock);
-  tImageEntry entry;
-  const int32_t result = BeginImage(set, image, bitmap.GetWidth(), bitmap.GetHeight(), hotSpot, entry);
-  if (result != 0) return result;
-  entry.Source = bitmap;
-  if (!bitmap.IsEmpty() && entry.Pixels.HasPixels()) ConvertIndexed(bitmap, entry.Pixels);
-  ImageStore[set].SetEntry(image, entry);
-  return 0;
+  return StoreImage(set, image, bitmap, hotSpot, [&](tImageEntry& entry) {
+    entry.Source = bitmap;
+    if (!bitmap.IsEmpty() && entry.Pixels.HasPixels()) ConvertIndexed(bitmap, entry.Pixels);
+    return true;
+  });
 }
 
 int32_t SetImageAlias(int32_t set, int32_t image, int32_t alias) {

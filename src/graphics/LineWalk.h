@@ -95,4 +95,22 @@ inline bool WalkParallelLines(int32_t x0, int32_t y0, int32_t x1, int32_t y1, in
   return true;
 }
 
+// Calls step(i, j) for the points of one octant of a midpoint circle of
+// radius r, from (0, r) until i meets j; the caller mirrors them.
+template <class Step>
+inline void WalkCircleOctant(int32_t r, Step&& step) {
+  int32_t i = 0, j = r, d = 3 - 2 * r;
+  while (i < j) {
+    step(i, j);
+    if (d < 0) {
+      d += 4 * i + 6;
+    } else {
+      d += 4 * (i - j) + 10;
+      --j;
+    }
+    ++i;
+  }
+  if (i == j) step(i, j);
+}
+
 }  // namespace graphics_detail

@@ -14,6 +14,7 @@
 #include "graphics/LineWalk.h"
 #include "kernel/Maths.h"
 
+using graphics_detail::WalkCircleOctant;
 using graphics_detail::WalkLine;
 using graphics_detail::WalkParallelLines;
 
@@ -271,26 +272,12 @@ void tCanvas::DashSetBack() {
 
 void tCanvas::FillDisc(int32_t x, int32_t y, int32_t r) {
   const uint16_t colour = State.Colours[kSlotFill];
-  int32_t i = 0, j = r, d = 3 - 2 * r;
-  while (i < j) {
+  WalkCircleOctant(r, [&](int32_t i, int32_t j) {
     ClippedSpan(x - j, y + i, x + j, colour);
     ClippedSpan(x - j, y - i, x + j, colour);
     ClippedSpan(x - i, y + j, x + i, colour);
     ClippedSpan(x - i, y - j, x + i, colour);
-    if (d < 0) {
-      d += 4 * i + 6;
-    } else {
-      d += 4 * (i - j) + 10;
-      --j;
-    }
-    ++i;
-  }
-  if (i == j) {
-    ClippedSpan(x - j, y + i, x + j, colour);
-    ClippedSpan(x - j, y - i, x + j, colour);
-    ClippedSpan(x - i, y + j, x + i, colour);
-    ClippedSpan(x - i, y - j, x + i, colour);
-  }
+  });
 }
 
 void tCanvas::DrawThickLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t weight) {

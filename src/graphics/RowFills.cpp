@@ -4,6 +4,7 @@
 // window near the edge must not reach past the pixels).
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "graphics/Canvas.h"
@@ -88,32 +89,35 @@ void tCanvas::ZoomRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t e
     }
     return source;
   };
-  if (g != h) {
-    const std::vector<int32_t> source = mapLines(rowCount, g, h);
-    std::vector<uint16_t> line(static_cast<size_t>(columnCount));
-    // Shrinking reads rows at or below the one written, growing at or above:
-    // the walk order keeps every row read before it is overwritten.
-    auto copyRow = [&](int32_t k) {
+  // One pass of lines (rows, or columns) of length cells each; at(k, c) is
+  // cell c of line k. Shrinking reads lines at or below the one written,
+  // growing at or above: the walk order keeps every line read before it is
+  // overwritten.
+  auto zoomLines = [&](int32_t count, int32_t length, int32_t p, int32_t q, auto at) {
+    const std::vector<int32_t> source = mapLines(count, p, q);
+    std::vector<uint16_t> line(static_cast<size_t>(length));
+    auto copyLine = [&](int32_t k) {
       const int32_t from = source[size_t(k)];
-      for (int32_t c = 0; c < columnCount; ++c) line[size_t(c)] = from < 0 ? fill : read(x1 + c, y1 + from);
-      for (int32_t c = 0; c < columnCount; ++c) write(x1 + c, y1 + k, line[size_t(c)]);
+      for (int32_t c = 0; c < length; ++c) {
+        if (from < 0) {
+          line[size_t(c)] = fill;
+        } else {
+          const auto [x, y] = at(from, c);
+          line[size_t(c)] = read(x, y);
+        }
+      }
+      for (int32_t c = 0; c < length; ++c) {
+        const auto [x, y] = at(k, c);
+        write(x, y, line[size_t(c)]);
+      }
     };
-    if (g > h)
-      for (int32_t k = 0; k < rowCount; ++k) copyRow(k);
+    if (p > q)
+      for (int32_t k = 0; k < count; ++k) copyLine(k);
     else
-      for (int32_t k = rowCount - 1; k >= 0; --k) copyRow(k);
-  }
-  if (e != f) {
-    const std::vector<int32_t> source = mapLines(columnCount, e, f);
-    std::vector<uint16_t> line(static_cast<size_t>(rowCount));
-    auto copyColumn = [&](int32_t k) {
-      const int32_t from = source[size_t(k)];
-      for (int32_t r = 0; r < rowCount; ++r) line[size_t(r)] = from < 0 ? fill : read(x1 + from, y1 + r);
-      for (int32_t r = 0; r < rowCount; ++r) write(x1 + k, y1 + r, line[size_t(r)]);
-    };
-    if (e > f)
-      for (int32_t k = 0; k < columnCount; ++k) copyColumn(k);
-    else
-      for (int32_t k = columnCount - 1; k >= 0; --k) copyColumn(k);
-  }
+      for (int32_t k = count - 1; k >= 0; --k) copyLine(k);
+  };
+  if (g != h)
+    zoomLines(rowCount, columnCount, g, h, [&](int32_t k, int32_t c) { return std::pair{x1 + c, y1 + k}; });
+  if (e != f)
+    zoomLines(columnCount, rowCount, e, f, [&](int32_t k, int32_t r) { return std::pair{x1 + k, y1 + r}; });
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "graphics/Canvas.h"
+#include "graphics/LineWalk.h"
 #include "kernel/Maths.h"
 
 namespace {
@@ -191,18 +192,7 @@ void tCanvas::DrawCircle(int32_t cx, int32_t cy, int32_t r, int32_t style) {
     }
     style = outline;
   }
-  int32_t i = 0, j = r, d = 3 - 2 * r;
-  while (i < j) {
-    CirclePoints(cx, cy, i, j, style);
-    if (d < 0) {
-      d += 4 * i + 6;
-    } else {
-      d += 4 * (i - j) + 10;
-      --j;
-    }
-    ++i;
-  }
-  if (i == j) CirclePoints(cx, cy, i, j, style);
+  graphics_detail::WalkCircleOctant(r, [&](int32_t i, int32_t j) { CirclePoints(cx, cy, i, j, style); });
 }
 
 // ---- Ellipses -------------------------------------------------------------

@@ -313,32 +313,37 @@ void FreeGifFrames(GifFrame* first) {
   }
 }
 
-void RowToRgb555(uint16_t* target, int32_t targetWidth, int32_t row, const GifFrame& frame,
-                 int32_t transparentValue) {
+namespace {
+
+// One frame row into a target of the frame's position: transparent pixels
+// take transparentValue (or are left alone for -1), the others convert(index).
+template <typename T, typename Convert>
+void RowToTarget(T* target, int32_t targetWidth, int32_t row, const GifFrame& frame, int32_t transparentValue,
+                 Convert convert) {
   if (row < 0 || row >= frame.Height) return;
-  uint16_t* out = target + int64_t(frame.Top + row) * targetWidth + frame.Left;
+  T* out = target + int64_t(frame.Top + row) * targetWidth + frame.Left;
   const uint8_t* in = frame.Pixels + int64_t(row) * frame.Width;
   for (int32_t x = 0; x < frame.Width; ++x) {
     if (in[x] == frame.Transparent) {
-      if (transparentValue != -1) out[x] = uint16_t(transparentValue);
+      if (transparentValue != -1) out[x] = T(transparentValue);
     } else {
-      out[x] = Rgb555Of(frame, in[x]);
+      out[x] = convert(in[x]);
     }
   }
 }
 
+}  // namespace
+
+void RowToRgb555(uint16_t* target, int32_t targetWidth, int32_t row, const GifFrame& frame,
+                 int32_t transparentValue) {
+  RowToTarget(target, targetWidth, row, frame, transparentValue,
+              [&](uint8_t index) { return Rgb555Of(frame, index); });
+}
+
 void RowToPaletteIndices(uint8_t* target, int32_t targetWidth, int32_t row, const GifFrame& frame,
                          int32_t transparentValue, const uint8_t* indexMap) {
-  if (row < 0 || row >= frame.Height) return;
-  uint8_t* out = target + int64_t(frame.Top + row) * targetWidth + frame.Left;
-  const uint8_t* in = frame.Pixels + int64_t(row) * frame.Width;
-  for (int32_t x = 0; x < frame.Width; ++x) {
-    if (in[x] == frame.Transparent) {
-      if (transparentValue != -1) out[x] = uint8_t(transparentValue);
-    } else {
-      out[x] = indexMap[in[x]] > 252 ? 252 : indexMap[in[x]];
-    }
-  }
+  RowToTarget(target, targetWidth, row, frame, transparentValue,
+              [&](uint8_t index) { return indexMap[index] > 252 ? uint8_t(252) : indexMap[index]; });
 }
 
 namespace {

@@ -114,6 +114,11 @@ void LimitScans(j_common_ptr cinfo) {
   if (decompress->input_scan_number > kLargestScanCount) ERREXIT(cinfo, JERR_NOT_COMPILED);
 }
 
+// A file source's or destination's buffer, kept until the library object goes.
+JOCTET* FileBuffer(j_common_ptr cinfo) {
+  return static_cast<JOCTET*>((*cinfo->mem->alloc_small)(cinfo, JPOOL_PERMANENT, kFileBufferSize));
+}
+
 // ---- Decoding ---------------------------------------------------------
 
 struct tDecodeJob {
@@ -215,8 +220,7 @@ bool RunDecode(tDecodeJob& job) {
     source.Manager.term_source = NoSourceTerm;
     source.Manager.next_input_byte = nullptr;
     source.Manager.bytes_in_buffer = 0;
-    source.Buffer = static_cast<JOCTET*>(
-        (*cinfo->mem->alloc_small)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_PERMANENT, kFileBufferSize));
+    source.Buffer = FileBuffer(reinterpret_cast<j_common_ptr>(cinfo));
     source.AnyRead = false;
     source.PrematureEnd = false;
     cinfo->src = &source.Manager;
@@ -275,6 +279,17 @@ bool RunDecode(tDecodeJob& job) {
   jpeg_finish_decompress(cinfo);
   jpeg_destroy_decompress(cinfo);
   return !(job.Data == nullptr && job.FileSource.PrematureEnd);
+}
+
+// What a decode makes: the pixel depth, the array, the colour key and scaling.
+void SetDecodeOutput(tDecodeJob& job, int32_t bitsPerPixel, tRef<uint16_t>& pixels, bool colourKey, uint32_t keyColour,
+                     uint16_t replacement, bool scale) {
+  job.Bits = bitsPerPixel;
+  job.ColourKey = colourKey;
+  job.KeyColour = keyColour;
+  job.Replacement = replacement;
+  job.Scale = scale;
+  job.Pixels = &pixels;
 }
 
 bool Decode(tDecodeJob& job, int32_t& width, int32_t& height, int32_t& sourceWidth, int32_t& sourceHeight) {
@@ -359,6 +374,8 @@ void FinishBlock(j_compress_ptr cinfo) {
 }
 
 bool RunEncode(tEncodeJob& job) {
+  // Set up as RunDecode is; the setjmp stays here, as the frame the library
+  // jumps back to must still be live.
   j_compress_ptr cinfo = &job.Info;
   cinfo->err = &job.Error.Manager;
   InstallErrorHandler(job.Error);
@@ -376,8 +393,7 @@ bool RunEncode(tEncodeJob& job) {
     destination.next_output_byte = job.Block->Get();
     destination.free_in_buffer = size_t(job.BlockSize);
   } else {
-    job.Buffer = static_cast<JOCTET*>(
-        (*cinfo->mem->alloc_small)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_PERMANENT, kFileBufferSize));
+    job.Buffer = FileBuffer(reinterpret_cast<j_common_ptr>(cinfo));
     destination.empty_output_buffer = FlushToFile;
     destination.term_destination = FinishFile;
     destination.next_output_byte = job.Buffer;
@@ -427,12 +443,7 @@ bool DecodeJpegToPixels(const uint8_t* data, size_t length, int32_t bitsPerPixel
   tDecodeJob job;
   job.Data = data ? data : reinterpret_cast<const uint8_t*>("");
   job.Length = data ? length : 0;
-  job.Bits = bitsPerPixel;
-  job.ColourKey = colourKey;
-  job.KeyColour = keyColour;
-  job.Replacement = replacement;
-  job.Scale = scale;
-  job.Pixels = &pixels;
+  SetDecodeOutput(job, bitsPerPixel, pixels, colourKey, keyColour, replacement, scale);
   return Decode(job, width, height, sourceWidth, sourceHeight);
 }
 
@@ -453,12 +464,7 @@ bool LoadJpegFromFile(int32_t handle, int32_t bitsPerPixel, tRef<uint16_t>& pixe
   tDecodeJob job;
   job.Handle = handle;
   job.FileSource.Handle = handle;
-  job.Bits = bitsPerPixel;
-  job.ColourKey = colourKey;
-  job.KeyColour = keyColour;
-  job.Replacement = replacement;
-  job.Scale = scale;
-  job.Pixels = &pixels;
+  SetDecodeOutput(job, bitsPerPixel, pixels, colourKey, keyColour, replacement, scale);
   return Decode(job, width, height, sourceWidth, sourceHeight);
 }
 

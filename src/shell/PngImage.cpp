@@ -104,10 +104,7 @@ void tPngImage::Reset() {
 
 bool tPngImage::Decode(const uint8_t* data, size_t length) {
   Lock.Enter();
-  Decoded = 0;
-  Pixels.Clear();
-  Alpha.Clear();
-  PixelsWidth = PixelsHeight = AlphaWidth = AlphaHeight = 0;
+  Reset();  // the lock is recursive: Reset enters it again
   if (!data || length < 8 || png_sig_cmp(data, 0, 8) != 0) {
     Lock.Leave();
     return false;

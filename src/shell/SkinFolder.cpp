@@ -23,11 +23,6 @@ char SkinDirectory[kSkinDirectorySize] = "";
 uint8_t SkinDirectoryFound = 0;
 std::atomic<int32_t> SkinGeneration{0};
 
-struct tSkinLockScope {
-  tSkinLockScope() { SkinImageLock().Enter(); }
-  ~tSkinLockScope() { SkinImageLock().Leave(); }
-};
-
 // Entry 1 names the same folder as entry 0 once in use.
 const char* DefaultFolder(int32_t index) {
   DefaultSkinFolders[1][0] = 'A';
@@ -69,7 +64,7 @@ void ReadFirstUserSettings() {
 }  // namespace
 
 const char* FindSkinDirectory() {
-  tSkinLockScope lock;
+  tLockScope lock(SkinImageLock());
   if (SkinDirectoryFound) return SkinDirectory;
   const tCharRef stored = StoredSkinFolder();
   const char* found = nullptr;
@@ -88,7 +83,7 @@ const char* FindSkinDirectory() {
 int32_t SetSkinDirectory(const char* folder) {
   if (!folder) return 0;
   {
-    tSkinLockScope lock;
+    tLockScope lock(SkinImageLock());
     if (std::strcmp(folder, SkinDirectory) == 0) return 0;
     tInterfaceDataStorage storage;
     tPackedOptions options;
@@ -108,7 +103,7 @@ int32_t SetSkinDirectory(const char* folder) {
 void ResetSkinDirectory() { SetSkinDirectory(DefaultFolder(0)); }
 
 bool RefreshSkins() {
-  tSkinLockScope lock;
+  tLockScope lock(SkinImageLock());
   if (CachedImageCount() == 0) return false;
   ++SkinGeneration;
   ClearImageCache();
@@ -116,7 +111,7 @@ bool RefreshSkins() {
 }
 
 void ClearSkinImageCache() {
-  tSkinLockScope lock;
+  tLockScope lock(SkinImageLock());
   ++SkinGeneration;
   ClearImageCache();
 }
@@ -129,7 +124,7 @@ const char* GetDefaultSkinFolder(int32_t index) {
 int32_t GetSkinGeneration() { return SkinGeneration.load(std::memory_order_acquire); }
 
 void ResetSkinFolderForTest() {
-  tSkinLockScope lock;
+  tLockScope lock(SkinImageLock());
   SkinDirectory[0] = 0;
   SkinDirectoryFound = 0;
 }

@@ -26,11 +26,6 @@ constexpr uint16_t kTransparentValue = 255;
 tString LastMissingFolder;
 tString LastMissingName;
 
-struct tSkinLockScope {
-  tSkinLockScope() { SkinImageLock().Enter(); }
-  ~tSkinLockScope() { SkinImageLock().Leave(); }
-};
-
 bool HasColon(const char* text) { return std::strchr(text, ':') != nullptr; }
 bool EndsWithBackslash(const std::string& text) { return !text.empty() && text.back() == '\\'; }
 
@@ -133,7 +128,7 @@ int32_t TryImageExtensions(char* path, size_t pathSize) {
 void LoadSkinImage(tSkinImage& record, const tString& fileName, const tString& folder, int32_t alternative,
                    bool scale, int32_t requestedWidth, int32_t requestedHeight, int32_t& outWidth, int32_t& outHeight,
                    bool rememberMissing) {
-  tSkinLockScope lock;
+  tLockScope lock(SkinImageLock());
   tString name = fileName;
   if (alternative != 0) {
     if (fileName.Find(MakeUnit('.')) < 0) return;
@@ -190,7 +185,7 @@ void LoadSkinImage(tSkinImage& record, const tString& fileName, const tString& f
 }
 
 bool TakeMissingImage(tString& folder, tString& name) {
-  tSkinLockScope lock;
+  tLockScope lock(SkinImageLock());
   folder = LastMissingFolder;
   name = LastMissingName;
   const bool any = !LastMissingName.IsEmpty() || !LastMissingFolder.IsEmpty();

@@ -66,14 +66,9 @@ struct tTrailHeader {
   int32_t NextSerial = 0;
 };
 
-struct tTrail {
+// A trail in memory: its header fields and its segments.
+struct tTrail : tTrailHeader {
   int16_t Number = 0;
-  tString Name;
-  uint16_t StyleWord = 0xFFFF;
-  uint8_t StyleByte = 13;
-  int16_t PointLimit = 10000;
-  uint8_t Flag = 1;
-  int32_t NextSerial = 0;
   uint8_t Saved = 0;
   int16_t RemovedPoints = 0;
   int16_t SegmentCount = 0;
@@ -131,20 +126,20 @@ struct tModeTreeMode {
   bool WritePending = false;
 };
 
-struct tSublayerNode {
+// What a layer and a sublayer both hold: the name, its key, and the flags.
+struct tLayerFlagsNode {
   tString Name;
   bool Named = false;
   uint32_t Key = 0;
   uint8_t Flags[3] = {1, 1, 0};
+};
+
+struct tSublayerNode : tLayerFlagsNode {
   tRef<tSublayerNode> Next;
   tRef<tSublayerNode> Previous;
 };
 
-struct tLayerNode {
-  tString Name;
-  bool Named = false;
-  uint32_t Key = 0;
-  uint8_t Flags[3] = {1, 1, 0};
+struct tLayerNode : tLayerFlagsNode {
   tNodeList<tSublayerNode> Sublayers;
   tRef<tLayerNode> Next;
   tRef<tLayerNode> Previous;

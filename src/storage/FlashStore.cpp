@@ -335,22 +335,28 @@ void tFlashStore::NotifyFilesChanged() {
   }
 }
 
+namespace {
+
+// Sends the device notice to every subscriber of the list, with its key.
+template <typename Notice>
+void SendDeviceNotice(const tKeyedList& subscribers, int32_t deviceIndex) {
+  for (int32_t i = 0; i < subscribers.Count(); ++i) {
+    const tKeyedEntry* entry = subscribers.At(i);
+    MailboxTable.Send(entry->address,
+                      tRef<Notice>::New(static_cast<int16_t>(entry->key), static_cast<int16_t>(deviceIndex)));
+  }
+}
+
+}  // namespace
+
 void tFlashStore::NotifyNewDeviceReady(int32_t deviceIndex) {
   tLockScope lock(StoreLock);
-  for (int32_t i = 0; i < DeviceReadySubscribers.Count(); ++i) {
-    const tKeyedEntry* entry = DeviceReadySubscribers.At(i);
-    MailboxTable.Send(entry->address, tRef<tMsgFLNewDeviceReady>::New(static_cast<int16_t>(entry->key),
-                                                                       static_cast<int16_t>(deviceIndex)));
-  }
+  SendDeviceNotice<tMsgFLNewDeviceReady>(DeviceReadySubscribers, deviceIndex);
 }
 
 void tFlashStore::NotifyDeviceRemoved(int32_t deviceIndex) {
   tLockScope lock(StoreLock);
-  for (int32_t i = 0; i < DeviceRemovedSubscribers.Count(); ++i) {
-    const tKeyedEntry* entry = DeviceRemovedSubscribers.At(i);
-    MailboxTable.Send(entry->address, tRef<tMsgFLDeviceRemoved>::New(static_cast<int16_t>(entry->key),
-                                                                      static_cast<int16_t>(deviceIndex)));
-  }
+  SendDeviceNotice<tMsgFLDeviceRemoved>(DeviceRemovedSubscribers, deviceIndex);
 }
 
 bool tFlashStore::Subscribe(tSubscriberList list, int32_t key, tMailAddress address) {

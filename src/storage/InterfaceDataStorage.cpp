@@ -3,6 +3,7 @@
 #include "kernel/Serialize.h"
 #include "storage/DataStorage.h"
 #include "storage/DataStorageMessages.h"
+#include "storage/InterfaceDataStorageCalls.h"
 
 namespace {
 
@@ -16,11 +17,10 @@ constexpr int16_t kMaxSublayers = 0x7FFF;
 
 int32_t Capacity(int16_t& out, int16_t value) { return out = value; }
 
-// A 16-bit slot or index passed widened: a negative one must fail the
-// unsigned range tests of the object.
-int32_t AsSlot(int32_t value) { return static_cast<uint16_t>(value); }
-
 }  // namespace
+
+using datastorage_proxy::AsSlot;
+using datastorage_proxy::Failing;
 
 tInterfaceDataStorage::tInterfaceDataStorage() : tPackage(kDataStoragePackage) {}
 
@@ -58,15 +58,11 @@ void tInterfaceDataStorage::DeleteAllObjects() { DataStorage.DeleteAllObjects();
 int32_t tInterfaceDataStorage::GetObjectCount(int16_t& count) { return DataStorage.GetObjectCount(count); }
 
 int32_t tInterfaceDataStorage::GetObjectId(int32_t position, int32_t& id) {
-  const int32_t result = DataStorage.GetObjectId(position, id);
-  if (result != 0) id = 0;
-  return result;
+  return Failing<int32_t>(DataStorage.GetObjectId(position, id), id, 0);
 }
 
 int32_t tInterfaceDataStorage::GetObjectListPosition(int32_t& id, int16_t& position) {
-  const int32_t result = DataStorage.GetObjectListPosition(id, position);
-  if (result != 0) position = 0;
-  return result;
+  return Failing<int16_t>(DataStorage.GetObjectListPosition(id, position), position, 0);
 }
 
 int32_t tInterfaceDataStorage::GetObjectSlotCount(int32_t& id, int16_t& count) {

@@ -7,14 +7,12 @@
 #include "storage/DataIdent.h"
 #include "storage/DataStorage.h"
 #include "storage/InterfaceDataStorage.h"
+#include "storage/InterfaceDataStorageCalls.h"
+
+using datastorage_proxy::AsSlot;
+using datastorage_proxy::Failing;
 
 namespace {
-
-template <class T>
-int32_t Failing(int32_t result, T& out, T failure) {
-  if (result != 0) out = failure;
-  return result;
-}
 
 void ClearFlags(tString& name, uint8_t& flag1, uint8_t& flag2, uint8_t& flag3) {
   name.Clear();
@@ -42,7 +40,7 @@ int32_t tInterfaceDataStorage::SetCurrentMode(int32_t& mode) { return DataStorag
 int32_t tInterfaceDataStorage::GetModeListCount(int16_t& count) { return DataStorage.GetModeListCount(count); }
 
 int32_t tInterfaceDataStorage::GetModeListEntry(int32_t position, int32_t& mode) {
-  return Failing<int32_t>(DataStorage.GetModeListEntry(static_cast<uint16_t>(position), mode), mode, 0);
+  return Failing<int32_t>(DataStorage.GetModeListEntry(AsSlot(position), mode), mode, 0);
 }
 
 int32_t tInterfaceDataStorage::GetModeListPosition(int32_t& mode, int16_t& position) {
@@ -84,7 +82,7 @@ int32_t tInterfaceDataStorage::GetModeEntryCount(int32_t& mode, int16_t& count) 
 }
 
 int32_t tInterfaceDataStorage::GetModeEntryId(int32_t& mode, int32_t position, int32_t& entry) {
-  return Failing<int32_t>(DataStorage.GetModeEntryId(mode, static_cast<uint16_t>(position), entry), entry, 0);
+  return Failing<int32_t>(DataStorage.GetModeEntryId(mode, AsSlot(position), entry), entry, 0);
 }
 
 int32_t tInterfaceDataStorage::GetModeEntryPosition(int32_t& mode, int32_t& entry, int16_t& position) {
@@ -148,7 +146,7 @@ int32_t tInterfaceDataStorage::GetModeEntryWindow(int32_t& mode, int32_t& entry,
                                                   tInt32Pair& identifier, tShortPair& position, tShortPair& size,
                                                   tDeviceDataIdent& source) {
   const int32_t result =
-      DataStorage.GetModeEntryWindow(mode, entry, static_cast<uint16_t>(window), identifier, position, size, source);
+      DataStorage.GetModeEntryWindow(mode, entry, AsSlot(window), identifier, position, size, source);
   if (result != 0) {
     identifier = tInt32Pair();
     position = tShortPair();
@@ -166,7 +164,7 @@ int32_t tInterfaceDataStorage::AddModeEntryWindow(int32_t& mode, int32_t& entry,
 }
 
 void tInterfaceDataStorage::DeleteModeEntryWindow(int32_t& mode, int32_t& entry, int32_t window) {
-  DataStorage.DeleteModeEntryWindow(mode, entry, static_cast<uint16_t>(window));
+  DataStorage.DeleteModeEntryWindow(mode, entry, AsSlot(window));
 }
 
 // Layer flags.
@@ -175,7 +173,7 @@ int32_t tInterfaceDataStorage::GetLayerCount(int16_t& count) { return DataStorag
 
 int32_t tInterfaceDataStorage::GetLayerAt(int32_t position, tString& name, uint8_t& flag1, uint8_t& flag2,
                                           uint8_t& flag3) {
-  const int32_t result = DataStorage.GetLayerAt(static_cast<uint16_t>(position), name, flag1, flag2, flag3);
+  const int32_t result = DataStorage.GetLayerAt(AsSlot(position), name, flag1, flag2, flag3);
   if (result != 0) ClearFlags(name, flag1, flag2, flag3);
   return result;
 }
@@ -207,7 +205,7 @@ int32_t tInterfaceDataStorage::GetSublayerCount(const tString& layer, int16_t& c
 
 int32_t tInterfaceDataStorage::GetSublayerAt(const tString& layer, int32_t position, tString& name, uint8_t& flag1,
                                              uint8_t& flag2, uint8_t& flag3) {
-  const int32_t result = DataStorage.GetSublayerAt(layer, static_cast<uint16_t>(position), name, flag1, flag2, flag3);
+  const int32_t result = DataStorage.GetSublayerAt(layer, AsSlot(position), name, flag1, flag2, flag3);
   if (result != 0) ClearFlags(name, flag1, flag2, flag3);
   return result;
 }

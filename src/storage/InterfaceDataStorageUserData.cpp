@@ -5,22 +5,14 @@
 #include "kernel/String.h"
 #include "storage/DataStorage.h"
 #include "storage/InterfaceDataStorage.h"
+#include "storage/InterfaceDataStorageCalls.h"
 #include "storage/UserDataRecords.h"
 
+using datastorage_proxy::AsSlot;
+using datastorage_proxy::Failing;
+using datastorage_proxy::FailingText;
+
 namespace {
-
-int32_t AsSlot(int32_t value) { return static_cast<uint16_t>(value); }
-
-template <class T>
-int32_t Failing(int32_t result, T& out, T failure) {
-  if (result != 0) out = failure;
-  return result;
-}
-
-int32_t FailingText(int32_t result, tString& text) {
-  if (result != 0) text.Clear();
-  return result;
-}
 
 // What a failed waypoint read leaves in the caller's record.
 void MakeEmptyWaypoint(tWaypointRecord& record, int32_t kind) {

@@ -453,32 +453,34 @@ int32_t tDataStorage::GetModeEntryFlag3(int32_t mode, int32_t entry, uint8_t& fl
 
 // The three setters read the entry and write it back with one flag replaced;
 // a failed read answers its own result.
-int32_t tDataStorage::SetModeEntryFlag1(int32_t mode, int32_t entry, uint8_t flag) {
-  tDataStorageLock lock(*this);
+namespace {
+
+template <typename Replace>
+int32_t ReplaceModeEntryFlags(tDataStorage& storage, int32_t mode, int32_t entry, Replace replace) {
+  tDataStorageLock lock(storage);
   tString name;
   int16_t value = 0;
   uint8_t f[3] = {};
-  const int32_t result = GetModeEntry(mode, entry, name, value, f[0], f[1], f[2]);
+  const int32_t result = storage.GetModeEntry(mode, entry, name, value, f[0], f[1], f[2]);
   if (result != 0) return result;
-  return SetModeEntry(mode, entry, name, value, flag, f[1], f[2]);
+  replace(f);
+  return storage.SetModeEntry(mode, entry, name, value, f[0], f[1], f[2]);
+}
+
+}  // namespace
+
+int32_t tDataStorage::SetModeEntryFlag1(int32_t mode, int32_t entry, uint8_t flag) {
+  return ReplaceModeEntryFlags(*this, mode, entry, [flag](uint8_t* f) { f[0] = flag; });
 }
 
 int32_t tDataStorage::SetModeEntryFlag2(int32_t mode, int32_t entry, uint8_t flag) {
-  tDataStorageLock lock(*this);
-  tString name;
-  int16_t value = 0;
-  uint8_t f[3] = {};
-  const int32_t result = GetModeEntry(mode, entry, name, value, f[0], f[1], f[2]);
-  if (result != 0) return result;
-  return SetModeEntry(mode, entry, name, value, flag != f[1] ? flag : f[0], flag, f[2]);
+  return ReplaceModeEntryFlags(*this, mode, entry, [flag](uint8_t* f) {
+    if (flag == f[1]) return;
+    f[0] = flag;
+    f[1] = flag;
+  });
 }
 
 int32_t tDataStorage::SetModeEntryFlag3(int32_t mode, int32_t entry, uint8_t flag) {
-  tDataStorageLock lock(*this);
-  tString name;
-  int16_t value = 0;
-  uint8_t f[3] = {};
-  const int32_t result = GetModeEntry(mode, entry, name, value, f[0], f[1], f[2]);
-  if (result != 0) return result;
-  return SetModeEntry(mode, entry, name, value, f[0], f[1], flag);
+  return ReplaceModeEntryFlags(*this, mode, entry, [flag](uint8_t* f) { f[2] = flag; });
 }

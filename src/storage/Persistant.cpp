@@ -23,9 +23,12 @@ const uint8_t ZeroBlock[kRecordBufferSize] = {};
 
 int32_t RoundUpToUnit(int32_t value) { return (value + kStoreUnit - 1) & ~(kStoreUnit - 1); }
 
-bool WriteFully(int fd, const uint8_t* bytes, int32_t count, off_t offset) {
+// Moves count bytes at offset with transfer (a pread or pwrite), again and
+// again until all are done; false when one fails or moves nothing.
+template <typename Byte, typename Transfer>
+bool TransferFully(Byte* bytes, int32_t count, off_t offset, Transfer transfer) {
   while (count > 0) {
-    ssize_t done = pwrite(fd, bytes, static_cast<size_t>(count), offset);
+    ssize_t done = transfer(bytes, static_cast<size_t>(count), offset);
     if (done < 0 && errno == EINTR) continue;
     if (done <= 0) return false;
     bytes += done;
@@ -33,6 +36,11 @@ bool WriteFully(int fd, const uint8_t* bytes, int32_t count, off_t offset) {
     offset += done;
   }
   return true;
+}
+
+bool WriteFully(int fd, const uint8_t* bytes, int32_t count, off_t offset) {
+  return TransferFully(bytes, count, offset,
+                       [fd](const uint8_t* from, size_t n, off_t at) { return pwrite(fd, from, n, at); });
 }
 
 bool FillErased(int fd, off_t from, off_t to) {
@@ -312,17 +320,9 @@ bool tPersistant::WriteAt(int32_t offset, const void* bytes, int32_t count, bool
 bool tPersistant::ReadAt(int32_t offset, void* bytes, int32_t count) {
   if (FileHandle < 0 || offset < 0 || count < 0 || offset + count > DataStorageSize) return false;
   tKernelLockScope kernel;
-  uint8_t* to = static_cast<uint8_t*>(bytes);
-  off_t at = offset;
-  while (count > 0) {
-    ssize_t done = pread(FileHandle, to, static_cast<size_t>(count), at);
-    if (done < 0 && errno == EINTR) continue;
-    if (done <= 0) return false;
-    to += done;
-    count -= static_cast<int32_t>(done);
-    at += done;
-  }
-  return true;
+  const int fd = FileHandle;
+  return TransferFully(static_cast<uint8_t*>(bytes), count, offset,
+                       [fd](uint8_t* to, size_t n, off_t at) { return pread(fd, to, n, at); });
 }
 
 uint16_t tPersistant::Checksum(const void* bytes, int32_t count) {

@@ -12,10 +12,7 @@ class tDeviceFoldersTest : public ::testing::Test {
 protected:
   void SetUp() override {
     card = folder.Folder("card");
-    tFlashTestFolder::SetSlot(tFlashTestFolder::kCardSlot, card);
-    tFlashTestFolder::SetSlot(tFlashTestFolder::kSimulatorSlot, folder.Folder("demo"));
-    tFlashTestFolder::SetSlot(tFlashTestFolder::kTembraSlot, folder.Folder("maps"));
-    tFlashTestFolder::SetSlot(tFlashTestFolder::kOrvaneSlot, folder.Folder("orvane"));
+    tFlashTestFolder::SetDeviceSlots(folder.Folder("demo"), folder.Folder("maps"), folder.Folder("orvane"), card);
   }
   tFlashTestFolder folder;
   std::string card;

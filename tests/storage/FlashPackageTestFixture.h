@@ -6,17 +6,15 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "kernel/ComponentServer.h"
+#include "kernel/MessagingFixture.h"
 #include "kernel/Mailbox.h"
 #include "kernel/Message.h"
 #include "kernel/StartupFlags.h"
@@ -29,32 +27,11 @@
 #include "storage/Device.h"
 #include "storage/FlashTestFolder.h"
 
-// Ends the test process when a test outlives its time.
-class tTestWatchdog {
+// Ends the test process when a test outlives its time (the messaging tests'
+// watchdog, with a longer default).
+class tTestWatchdog : public tWatchdog {
 public:
-  explicit tTestWatchdog(int seconds = 60) {
-    thread_ = std::thread([this, seconds] {
-      std::unique_lock<std::mutex> lock(mutex_);
-      if (!done_.wait_for(lock, std::chrono::seconds(seconds), [this] { return finished_; })) {
-        std::fprintf(stderr, "watchdog: the test did not finish in %d s (a request left unanswered?)\n", seconds);
-        std::abort();
-      }
-    });
-  }
-  ~tTestWatchdog() {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      finished_ = true;
-    }
-    done_.notify_all();
-    thread_.join();
-  }
-
-private:
-  std::mutex mutex_;
-  std::condition_variable done_;
-  bool finished_ = false;
-  std::thread thread_;
+  explicit tTestWatchdog(int seconds = 60) : tWatchdog(seconds) {}
 };
 
 class FlashPackageFixture : public ::testing::Test {
@@ -64,10 +41,7 @@ protected:
     maps = folder.Folder("maps");
     orvane = folder.Folder("orvane");
     card = folder.Root + "/card/";
-    tFlashTestFolder::SetSlot(tFlashTestFolder::kSimulatorSlot, demo);
-    tFlashTestFolder::SetSlot(tFlashTestFolder::kTembraSlot, maps);
-    tFlashTestFolder::SetSlot(tFlashTestFolder::kOrvaneSlot, orvane);
-    tFlashTestFolder::SetSlot(tFlashTestFolder::kCardSlot, card);
+    tFlashTestFolder::SetDeviceSlots(demo, maps, orvane, card);
   }
 
   void InsertCard() { folder.Folder("card"); }

@@ -54,6 +54,14 @@ public:
     std::strncpy(GlobalPathsConfig.Slots[slot], value.c_str(), kPathsSlotSize - 1);
     GlobalPathsConfig.Slots[slot][kPathsSlotSize - 1] = 0;
   }
+  // Points the four device slots at their folders.
+  static void SetDeviceSlots(const std::string& demo, const std::string& maps, const std::string& orvane,
+                             const std::string& card) {
+    SetSlot(kSimulatorSlot, demo);
+    SetSlot(kTembraSlot, maps);
+    SetSlot(kOrvaneSlot, orvane);
+    SetSlot(kCardSlot, card);
+  }
 
   // Bytes 0, 1, 2 ... 255, 0, 1 ... so every offset is recognisable.
   static std::string Pattern(size_t n, int seed = 0) {

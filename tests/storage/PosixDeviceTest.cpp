@@ -310,11 +310,8 @@ TEST_F(PosixDeviceTest, CardReadsShowTheCardAccessImageOncePerComposition) {
 TEST_F(PosixDeviceTest, ThePathsFoldersMountAsDevicesAndTheCardComesAndGoes) {
   const std::string demo = folder.Folder("demo");
   tFlashTestFolder::WriteFile(demo + "demo.slg", "d");
-  tFlashTestFolder::SetSlot(tFlashTestFolder::kSimulatorSlot, demo);
-  tFlashTestFolder::SetSlot(tFlashTestFolder::kTembraSlot, folder.Folder("maps"));
-  tFlashTestFolder::SetSlot(tFlashTestFolder::kOrvaneSlot, folder.Folder("orvane"));
   const std::string card = folder.Root + "/card/";
-  tFlashTestFolder::SetSlot(tFlashTestFolder::kCardSlot, card);
+  tFlashTestFolder::SetDeviceSlots(demo, folder.Folder("maps"), folder.Folder("orvane"), card);
   tFlashStore& store = GetFlashStore();
   store.Start();
   const char* names[] = {"Demo file directory", "Tembra map directory", "Orvane map directory", "Card slot 0"};
