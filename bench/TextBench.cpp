@@ -132,10 +132,11 @@ void BM_ReadCompactInt32(benchmark::State& state) {
   const std::vector<uint8_t> data = CompactData(values);
   for (auto _ : state) {
     tReadStream stream(data.data(), static_cast<int32_t>(data.size()));
-    int32_t sum = 0, v = 0;
+    uint32_t sum = 0;  // wraps: it only keeps the reads alive
+    int32_t v = 0;
     for (size_t i = 0; i < values; ++i) {
       stream.ReadCompactInt32(v);
-      sum += v;
+      sum += static_cast<uint32_t>(v);
     }
     benchmark::DoNotOptimize(sum);
   }
