@@ -35,7 +35,8 @@ struct tBenchCard {
     std::string bytes(kFileSize, '\0');
     for (int32_t i = 0; i < kFileSize; ++i) bytes[i] = static_cast<char>(i * 31 + 7);
     std::ofstream(Path, std::ios::binary).write(bytes.data(), kFileSize);
-    for (int slot : {4, 5, 6}) std::snprintf(GlobalPathsConfig.Slots[slot], kPathsSlotSize, "%s/empty/", Root.c_str());
+    for (int slot : {4, 5, 6})
+      std::snprintf(GlobalPathsConfig.Slots[slot], kPathsSlotSize, "%s/empty/", Root.c_str());
     std::snprintf(GlobalPathsConfig.Slots[8], kPathsSlotSize, "%s", card.c_str());
     GetFlashStore().Start();
     tFileRead::FindFileIdByName(3, tString("chart.da5"), &FileId);

@@ -36,8 +36,9 @@ void UseDemoFonts() {
 }
 
 std::vector<tString> ScreenLines() {
-  const char* words[] = {"Depth", "12.5", "m", "Speed", "6.2", "kn", "Waypoint", "042", "Bearing", "273°",
-                         "Range", "1.85", "nm", "Water", "Temp", "18.4", "°C", "Route", "Harbour", "ETA"};
+  const char* words[] = {"Depth", "12.5",    "m",    "Speed", "6.2",     "kn", "Waypoint",
+                         "042",   "Bearing", "273°", "Range", "1.85",    "nm", "Water",
+                         "Temp",  "18.4",    "°C",   "Route", "Harbour", "ETA"};
   std::vector<tString> lines;
   int32_t w = 0;
   for (int32_t i = 0; i < kLines; ++i) {
@@ -50,7 +51,8 @@ std::vector<tString> ScreenLines() {
 
 void DrawScreen(tCanvas& canvas, const std::vector<tString>& lines, uint32_t flags) {
   // Two columns of 20 lines, 24 pixels apart, in the 12-point font.
-  for (int32_t i = 0; i < kLines; ++i) canvas.DrawTextEx(4 + (i / 20) * 400, (i % 20) * 24, flags, 0, lines[i], false);
+  for (int32_t i = 0; i < kLines; ++i)
+    canvas.DrawTextEx(4 + (i / 20) * 400, (i % 20) * 24, flags, 0, lines[i], false);
 }
 
 void TextScreen(benchmark::State& state, uint32_t flags, bool cold) {
@@ -72,8 +74,8 @@ void TextScreen(benchmark::State& state, uint32_t flags, bool cold) {
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(int64_t(state.iterations()) * kLines);  // strings
-  state.counters["us_per_string"] =
-      benchmark::Counter(double(kLines), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["us_per_string"] = benchmark::Counter(
+      double(kLines), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void BM_TextScreenWarm(benchmark::State& state) { TextScreen(state, 0, false); }
@@ -95,7 +97,8 @@ void BM_TextScreenTurned30Warm(benchmark::State& state) {
   canvas.SetColour(1, 0x7FFF);
   const std::vector<tString> lines = ScreenLines();
   for (auto _ : state) {
-    for (int32_t i = 0; i < kLines; ++i) canvas.DrawTextEx(40 + (i % 4) * 180, 120 + (i / 4) * 36, 0, 30, lines[i], false);
+    for (int32_t i = 0; i < kLines; ++i)
+      canvas.DrawTextEx(40 + (i % 4) * 180, 120 + (i / 4) * 36, 0, 30, lines[i], false);
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(int64_t(state.iterations()) * kLines);
@@ -130,7 +133,8 @@ BENCHMARK(BM_MeasureTextWidth40);
 
 void BM_ShapeRightToLeft40(benchmark::State& state) {
   tString text;
-  const uint16_t letters[] = {0x0633, 0x0644, 0x0627, 0x0645, ' ', 0x0628, 0x062D, 0x0631, ' ', 'N', '1', '2'};
+  const uint16_t letters[] = {0x0633, 0x0644, 0x0627, 0x0645, ' ', 0x0628,
+                              0x062D, 0x0631, ' ',    'N',    '1', '2'};
   for (int32_t i = 0; i < 40; ++i) text.AppendUnit(MakeUnit(letters[i % 12]));
   for (auto _ : state) benchmark::DoNotOptimize(ShapeRightToLeftText(text, false));
   state.SetItemsProcessed(int64_t(state.iterations()));

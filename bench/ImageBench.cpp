@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "platform/PngImage.h"
-#include "shell/JpegImage.h"
 #include "shell/Jpeg2000Tile.h"
+#include "shell/JpegImage.h"
 #include "shell/PngImage.h"
 
 namespace {
@@ -22,10 +22,14 @@ void SkinPixel(int x, int y, uint8_t& r, uint8_t& g, uint8_t& b) {
   const bool body = x > 40 && x < 1256 && y > 30 && y < 747;
   const bool screen = x >= 131 && x < 931 && y >= 152 && y < 632;
   const bool button = x > 1000 && x < 1200 && ((y / 60) % 2 == 0) && (x / 40) % 2 == 0;
-  if (!body) r = 255, g = 0, b = 255;
-  else if (screen) r = 10, g = 12, b = 16;
-  else if (button) r = uint8_t(150 + (y % 60)), g = 150, b = 160;
-  else r = uint8_t(60 + y / 8), g = uint8_t(62 + y / 8), b = uint8_t(70 + x / 20);
+  if (!body)
+    r = 255, g = 0, b = 255;
+  else if (screen)
+    r = 10, g = 12, b = 16;
+  else if (button)
+    r = uint8_t(150 + (y % 60)), g = 150, b = 160;
+  else
+    r = uint8_t(60 + y / 8), g = uint8_t(62 + y / 8), b = uint8_t(70 + x / 20);
 }
 
 std::vector<uint8_t> SkinRgb() {
@@ -43,7 +47,8 @@ std::vector<uint8_t> SkinJpeg() {
   tRef<uint16_t> pixels;
   pixels.Create(kSkinWidth * kSkinHeight);
   for (int i = 0; i < kSkinWidth * kSkinHeight; ++i)
-    pixels[i] = uint16_t((rgb[size_t(i) * 3] >> 3) << 10 | (rgb[size_t(i) * 3 + 1] >> 3) << 5 | rgb[size_t(i) * 3 + 2] >> 3);
+    pixels[i] = uint16_t((rgb[size_t(i) * 3] >> 3) << 10 | (rgb[size_t(i) * 3 + 1] >> 3) << 5 |
+                         rgb[size_t(i) * 3 + 2] >> 3);
   tRef<uint8_t> out;
   int32_t length = 0;
   EncodeJpegToMemory(pixels, kSkinWidth, kSkinHeight, 90, out, length);
@@ -117,8 +122,8 @@ void BM_DecodeSkinJpeg(benchmark::State& state) {
   for (auto _ : state) {
     tRef<uint16_t> pixels;
     int32_t width = 0, height = 0, sourceWidth = 0, sourceHeight = 0;
-    if (!DecodeJpegToPixels(jpeg.data(), jpeg.size(), 16, pixels, width, height, sourceWidth, sourceHeight, true,
-                            0xFF00FF, 255, false))
+    if (!DecodeJpegToPixels(jpeg.data(), jpeg.size(), 16, pixels, width, height, sourceWidth, sourceHeight,
+                            true, 0xFF00FF, 255, false))
       state.SkipWithError("decode failed");
   }
   state.counters["file_bytes"] = double(jpeg.size());
@@ -130,7 +135,8 @@ void BM_DecodeChartTileJpeg2000(benchmark::State& state) {
   const std::vector<uint8_t> tile = ChartTile();
   std::vector<uint16_t> out(kJp2TilePixels);
   for (auto _ : state) {
-    if (!Jp2DecodeTile(tile.data(), int32_t(tile.size()), 512, out.data())) state.SkipWithError("decode failed");
+    if (!Jp2DecodeTile(tile.data(), int32_t(tile.size()), 512, out.data()))
+      state.SkipWithError("decode failed");
   }
   state.counters["file_bytes"] = double(tile.size());
   state.SetItemsProcessed(state.iterations() * 512 * 512);

@@ -92,7 +92,8 @@ void BM_MessageRoundTrip(benchmark::State& state) {
     mine.Wait();
     tMessageRef back;
     mine.Receive(&back);
-    micros.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+    micros.push_back(
+        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
   }
   ReportLatencies(state, micros);
 }
@@ -112,7 +113,8 @@ void BM_CertifiedRoundTrip(benchmark::State& state) {
       state.SkipWithError("certified request failed");
       break;
     }
-    micros.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+    micros.push_back(
+        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
   }
   ReportLatencies(state, micros);
 }

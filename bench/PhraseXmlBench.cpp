@@ -35,8 +35,10 @@ void* Count(const char* text, void* context) {
 }
 
 void BM_XmlWalk(benchmark::State& state) {
-  static const tXmlElement kPoint[] = {{"lat", nullptr, Count, nullptr}, {"lon", nullptr, Count, nullptr},
-                                       {"name", nullptr, Count, nullptr}, {nullptr, nullptr, nullptr, nullptr}};
+  static const tXmlElement kPoint[] = {{"lat", nullptr, Count, nullptr},
+                                       {"lon", nullptr, Count, nullptr},
+                                       {"name", nullptr, Count, nullptr},
+                                       {nullptr, nullptr, nullptr, nullptr}};
   static const tXmlElement kGpx[] = {{"wpt", kPoint, nullptr, nullptr}, {nullptr, nullptr, nullptr, nullptr}};
   static const tXmlElement kRoot[] = {{"gpx", kGpx, nullptr, nullptr}, {nullptr, nullptr, nullptr, nullptr}};
   std::string document = "<?xml version=\"1.0\"?>\n<gpx>\n";

@@ -15,101 +15,85 @@
 
 namespace {
 
-std::vector<uint16_t> TestFrame()
-{
-    std::vector<uint16_t> frame(kFramePixelCount);
-    for (int32_t i = 0; i < kFramePixelCount; ++i)
-        frame[size_t(i)] = uint16_t((i * 7 + i / 800 * 13) & 0x7FFF);
-    return frame;
+std::vector<uint16_t> TestFrame() {
+  std::vector<uint16_t> frame(kFramePixelCount);
+  for (int32_t i = 0; i < kFramePixelCount; ++i) frame[size_t(i)] = uint16_t((i * 7 + i / 800 * 13) & 0x7FFF);
+  return frame;
 }
 
-tSkinWindow* Window(bool stretch)
-{
-    static tSkinWindow* window = [] {
-        setenv("SDL_VIDEODRIVER", std::getenv("SDL_VIDEODRIVER") ? std::getenv("SDL_VIDEODRIVER") : "dummy", 1);
-        auto* w = new tSkinWindow;
-        w->Create(tSkinWindowOptions{"Bench", "/tmp/shell-bench-position.ini"});
-        return w;
-    }();
-    if (bool(window->StretchMode) != stretch) {
-        window->ToggleDisplayMode();
-        if (stretch)
-            window->Host.Resize(1728, 1036);
-    }
-    return window;
+tSkinWindow* Window(bool stretch) {
+  static tSkinWindow* window = [] {
+    setenv("SDL_VIDEODRIVER", std::getenv("SDL_VIDEODRIVER") ? std::getenv("SDL_VIDEODRIVER") : "dummy", 1);
+    auto* w = new tSkinWindow;
+    w->Create(tSkinWindowOptions{"Bench", "/tmp/shell-bench-position.ini"});
+    return w;
+  }();
+  if (bool(window->StretchMode) != stretch) {
+    window->ToggleDisplayMode();
+    if (stretch) window->Host.Resize(1728, 1036);
+  }
+  return window;
 }
 
-void BM_PresentFrameCopy(benchmark::State& state)
-{
-    CreateScreenBuffer();
-    std::vector<uint16_t> frame = TestFrame();
-    const uint16_t* pixels = frame.data();
-    for (auto _ : state) {
-        PresentFrame(&pixels);
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * kFramePixelCount * 2);
+void BM_PresentFrameCopy(benchmark::State& state) {
+  CreateScreenBuffer();
+  std::vector<uint16_t> frame = TestFrame();
+  const uint16_t* pixels = frame.data();
+  for (auto _ : state) {
+    PresentFrame(&pixels);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * kFramePixelCount * 2);
 }
 BENCHMARK(BM_PresentFrameCopy);
 
 // The copy and the paint of the whole skin window.
-void PresentAndPaint(benchmark::State& state, bool stretch)
-{
-    tSkinWindow* window = Window(stretch);
-    std::vector<uint16_t> frame = TestFrame();
-    const uint16_t* pixels = frame.data();
-    for (auto _ : state) {
-        PresentFrame(&pixels);
-        window->Paint();
-    }
+void PresentAndPaint(benchmark::State& state, bool stretch) {
+  tSkinWindow* window = Window(stretch);
+  std::vector<uint16_t> frame = TestFrame();
+  const uint16_t* pixels = frame.data();
+  for (auto _ : state) {
+    PresentFrame(&pixels);
+    window->Paint();
+  }
 }
 
-void BM_PresentAndPaintSkinMode(benchmark::State& state)
-{
-    PresentAndPaint(state, false);
-}
+void BM_PresentAndPaintSkinMode(benchmark::State& state) { PresentAndPaint(state, false); }
 BENCHMARK(BM_PresentAndPaintSkinMode)->Unit(benchmark::kMillisecond);
 
 // The present path proper: copy, upload into the screen texture and the
 // conversion to the window's pixels as the screen is drawn.
-void BM_PresentUploadDrawScreen(benchmark::State& state)
-{
-    tSkinWindow* window = Window(false);
-    std::vector<uint16_t> frame = TestFrame();
-    const uint16_t* pixels = frame.data();
-    for (auto _ : state) {
-        PresentFrame(&pixels);
-        window->Host.UpdateScreenTexture(GetFrameBufferPixels(nullptr), FrameWidth * 2);
-        window->Host.DrawScreen({kScreenLeft, kScreenTop, FrameWidth, FrameHeight});
-    }
+void BM_PresentUploadDrawScreen(benchmark::State& state) {
+  tSkinWindow* window = Window(false);
+  std::vector<uint16_t> frame = TestFrame();
+  const uint16_t* pixels = frame.data();
+  for (auto _ : state) {
+    PresentFrame(&pixels);
+    window->Host.UpdateScreenTexture(GetFrameBufferPixels(nullptr), FrameWidth * 2);
+    window->Host.DrawScreen({kScreenLeft, kScreenTop, FrameWidth, FrameHeight});
+  }
 }
 BENCHMARK(BM_PresentUploadDrawScreen)->Unit(benchmark::kMicrosecond);
 
 // The conversion into the screen texture alone.
-void BM_ScreenTextureUpload(benchmark::State& state)
-{
-    tSkinWindow* window = Window(false);
-    std::vector<uint16_t> frame = TestFrame();
-    for (auto _ : state)
-        window->Host.UpdateScreenTexture(frame.data(), FrameWidth * 2);
+void BM_ScreenTextureUpload(benchmark::State& state) {
+  tSkinWindow* window = Window(false);
+  std::vector<uint16_t> frame = TestFrame();
+  for (auto _ : state) window->Host.UpdateScreenTexture(frame.data(), FrameWidth * 2);
 }
 BENCHMARK(BM_ScreenTextureUpload)->Unit(benchmark::kMicrosecond);
 
-void BM_PresentAndPaintStretchMode(benchmark::State& state)
-{
-    PresentAndPaint(state, true);
-}
+void BM_PresentAndPaintStretchMode(benchmark::State& state) { PresentAndPaint(state, true); }
 BENCHMARK(BM_PresentAndPaintStretchMode)->Unit(benchmark::kMillisecond);
 
-void BM_ScreenCopyPng(benchmark::State& state)
-{
-    std::vector<uint16_t> frame = TestFrame();
-    std::vector<uint8_t> png;
-    for (auto _ : state) {
-        EncodeFramePng(frame.data(), png);
-        benchmark::DoNotOptimize(png.data());
-    }
+void BM_ScreenCopyPng(benchmark::State& state) {
+  std::vector<uint16_t> frame = TestFrame();
+  std::vector<uint8_t> png;
+  for (auto _ : state) {
+    EncodeFramePng(frame.data(), png);
+    benchmark::DoNotOptimize(png.data());
+  }
 }
 BENCHMARK(BM_ScreenCopyPng)->Unit(benchmark::kMillisecond);
 
-} // namespace
+}  // namespace

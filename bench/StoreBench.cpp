@@ -4,13 +4,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
-#include "kernel/Serialize.h"
 #include "StoreBenchSupport.h"
+#include "kernel/Serialize.h"
 #include "storage/DataStorage.h"
 #include "storage/Persistant.h"
 #include "storage/RecordPayloads.h"

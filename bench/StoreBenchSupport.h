@@ -2,9 +2,9 @@
 // The store benchmarks' shared set-up: a store file in a temporary folder of
 // its own, and a fresh, started store on it.
 
+#include <unistd.h>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 
 #include "storage/DataStorage.h"
 #include "storage/Persistant.h"

@@ -4,10 +4,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 
 #include "StoreBenchSupport.h"
 #include "storage/DataStorage.h"
@@ -48,8 +48,8 @@ void BM_Add3000WaypointsAndSave(benchmark::State& state) {
     AddWaypoints();
     if (DataStorage.SaveAll() != 0) abort();
   }
-  state.counters["waypoints/s"] =
-      benchmark::Counter(static_cast<double>(state.iterations()) * kMaxWaypointSlots, benchmark::Counter::kIsRate);
+  state.counters["waypoints/s"] = benchmark::Counter(
+      static_cast<double>(state.iterations()) * kMaxWaypointSlots, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_Add3000WaypointsAndSave)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 

@@ -10,7 +10,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   tSkinImage record;
   int32_t requestedWidth, requestedHeight, width, height;
   const bool ok = LoadBmpFromMemory(record, data, size, requestedWidth, requestedHeight, width, height);
-  if (ok != bool(record.Image) || (!ok && (width | height | requestedWidth | requestedHeight) != 0)) __builtin_trap();
+  if (ok != bool(record.Image) || (!ok && (width | height | requestedWidth | requestedHeight) != 0))
+    __builtin_trap();
   if (ok) {
     volatile uint16_t sum = 0;
     const uint16_t* p = record.Image->Pixels16();

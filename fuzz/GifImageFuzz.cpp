@@ -15,7 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The corners of every frame: the address sanitizer checks the rest.
   volatile uint16_t sum = 0;
   for (const tSkinImage* frame = &record; ok && frame; frame = frame->NextFrame.Get()) {
-    if (!frame->Image || frame->Image->GetWidth() != width || frame->Image->GetHeight() != height) __builtin_trap();
+    if (!frame->Image || frame->Image->GetWidth() != width || frame->Image->GetHeight() != height)
+      __builtin_trap();
     const uint16_t* p = frame->Image->Pixels16();
     sum = uint16_t(sum + p[0] + p[int64_t(width) * height - 1]);
   }

@@ -15,8 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int32_t width = 1 + (options >> 2 & 7) * 37, height = 1 + (options >> 5) * 29;
   int32_t sourceWidth = 0, sourceHeight = 0;
   tRef<uint16_t> pixels;
-  const bool ok = DecodeJpegToPixels(data + 1, size - 1, bits, pixels, width, height, sourceWidth, sourceHeight,
-                                     true, 0xFF00FF, 255, scale);
+  const bool ok = DecodeJpegToPixels(data + 1, size - 1, bits, pixels, width, height, sourceWidth,
+                                     sourceHeight, true, 0xFF00FF, 255, scale);
   if (ok != bool(pixels) || (!ok && (width | height) != 0)) __builtin_trap();
   if (ok) {
     // The ends of the buffer: the address sanitizer checks the rest.

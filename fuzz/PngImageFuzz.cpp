@@ -14,7 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int16_t width, height, alphaWidth, alphaHeight;
   image.GetPixels(pixels, width, height);
   image.GetAlpha(alpha, alphaWidth, alphaHeight);
-  if (ok != bool(pixels) || ok != bool(alpha) || width != alphaWidth || height != alphaHeight) __builtin_trap();
+  if (ok != bool(pixels) || ok != bool(alpha) || width != alphaWidth || height != alphaHeight)
+    __builtin_trap();
   if (ok) {
     volatile uint32_t sum = 0;
     for (int32_t i = 0; i < int32_t(width) * height; ++i) sum = sum + pixels[i] + alpha[i];

@@ -1,13 +1,13 @@
 // The start-up loader on arbitrary store images (a store of eight blocks;
 // the input fills it from the start, the rest stays erased).
 
+#include <unistd.h>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "storage/DataStorage.h"

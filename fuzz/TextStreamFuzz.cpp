@@ -17,15 +17,51 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   tReadStream stream(data + steps, static_cast<int32_t>(size - steps));
   for (size_t i = 0; i < steps; ++i) {
     switch (script[i] % 12) {
-      case 0: { int16_t v = 0; stream.ReadInt16(v); break; }
-      case 1: { int32_t v = 0; stream.ReadInt32(v); break; }
-      case 2: { double v = 0; stream.ReadDouble(v); break; }
-      case 3: { int16_t v = 0; stream.ReadCompactInt16(v); break; }
-      case 4: { uint16_t v = 0; stream.ReadCompactUInt16(v); break; }
-      case 5: { int16_t a = 0, b = 0; stream.ReadCompactInt16Pair(a, b); break; }
-      case 6: { int32_t v = 0; stream.ReadCompactInt32(v); break; }
-      case 7: { int32_t v = 0; stream.ReadCompactSInt32(v); break; }
-      case 8: { tByteBlock b; stream.ReadByteBlock(b); break; }
+      case 0: {
+        int16_t v = 0;
+        stream.ReadInt16(v);
+        break;
+      }
+      case 1: {
+        int32_t v = 0;
+        stream.ReadInt32(v);
+        break;
+      }
+      case 2: {
+        double v = 0;
+        stream.ReadDouble(v);
+        break;
+      }
+      case 3: {
+        int16_t v = 0;
+        stream.ReadCompactInt16(v);
+        break;
+      }
+      case 4: {
+        uint16_t v = 0;
+        stream.ReadCompactUInt16(v);
+        break;
+      }
+      case 5: {
+        int16_t a = 0, b = 0;
+        stream.ReadCompactInt16Pair(a, b);
+        break;
+      }
+      case 6: {
+        int32_t v = 0;
+        stream.ReadCompactInt32(v);
+        break;
+      }
+      case 7: {
+        int32_t v = 0;
+        stream.ReadCompactSInt32(v);
+        break;
+      }
+      case 8: {
+        tByteBlock b;
+        stream.ReadByteBlock(b);
+        break;
+      }
       case 9: {
         tString s;
         stream.ReadString(s);
@@ -33,8 +69,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         out.WriteString(s);  // what was read can always be written back
         break;
       }
-      case 10: { tDstRule r{}; ReadDstRule(stream, r); tDateTime t; (void)t.GetDstOffset(r); break; }
-      default: { uint8_t buf[64]; stream.ReadBytes(buf, script[i] % 64); break; }
+      case 10: {
+        tDstRule r{};
+        ReadDstRule(stream, r);
+        tDateTime t;
+        (void)t.GetDstOffset(r);
+        break;
+      }
+      default: {
+        uint8_t buf[64];
+        stream.ReadBytes(buf, script[i] % 64);
+        break;
+      }
     }
   }
   return 0;

@@ -16,15 +16,20 @@ void* Take(const char* text, void* context) {
 void End(void*) {}
 
 const tXmlElement kLeaves[] = {
-    {"lat", nullptr, Take, nullptr}, {"lon", nullptr, Take, nullptr}, {"name", nullptr, Take, nullptr},
-    {"ele", nullptr, nullptr, nullptr}, {nullptr, nullptr, nullptr, nullptr},
+    {"lat", nullptr, Take, nullptr},      {"lon", nullptr, Take, nullptr},
+    {"name", nullptr, Take, nullptr},     {"ele", nullptr, nullptr, nullptr},
+    {nullptr, nullptr, nullptr, nullptr},
 };
 const tXmlElement kMiddle[] = {
-    {"wpt", kLeaves, Take, End}, {"rtept", kLeaves, nullptr, End}, {"anglerange", nullptr, Take, nullptr},
+    {"wpt", kLeaves, Take, End},
+    {"rtept", kLeaves, nullptr, End},
+    {"anglerange", nullptr, Take, nullptr},
     {nullptr, nullptr, nullptr, nullptr},
 };
 const tXmlElement kRoot[] = {
-    {"gpx", kMiddle, Take, End}, {"rte", kMiddle, Take, End}, {"anglerange", nullptr, Take, nullptr},
+    {"gpx", kMiddle, Take, End},
+    {"rte", kMiddle, Take, End},
+    {"anglerange", nullptr, Take, nullptr},
     {nullptr, nullptr, nullptr, nullptr},
 };
 

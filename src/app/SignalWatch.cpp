@@ -1,7 +1,7 @@
 #include "app/SignalWatch.h"
 
-#include <csignal>
 #include <pthread.h>
+#include <csignal>
 
 #include "kernel/StartupFlags.h"
 #include "kernel/Trace.h"
@@ -24,7 +24,8 @@ void WatchSignals(void*) {
   // The shutdown runs on a thread of its own, so that a save that hangs is
   // still forced when the grace period ends.
   const uint32_t start = MonotonicMilliseconds();
-  if (ShutdownThread.Start("Shutdown", tThreadPriority::Normal, [](void*) { RequestShutdown(); }, nullptr))
+  if (ShutdownThread.Start(
+          "Shutdown", tThreadPriority::Normal, [](void*) { RequestShutdown(); }, nullptr))
     ShutdownThread.Detach();
   else
     RequestShutdown();

@@ -19,8 +19,10 @@ void tTestsData::AddSample(int32_t value, int32_t kind) {
   if (kind < 0 || kind >= kKindCount) return;
   tKernelLockScope lock;
   tRing& ring = Rings[kind];
-  if (ring.count == kRingSize) ring.sum -= ring.samples[ring.next];
-  else ++ring.count;
+  if (ring.count == kRingSize)
+    ring.sum -= ring.samples[ring.next];
+  else
+    ++ring.count;
   ring.samples[ring.next] = value;
   ring.sum += value;
   ring.next = (ring.next + 1) % kRingSize;

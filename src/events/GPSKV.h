@@ -17,10 +17,10 @@ public:
   // event generator's lock.
   tString GetDestinationName() const { return Navigating ? DestinationName : tString(); }
 
-  bool Navigating = false;    // a destination is being navigated to
-  bool RouteData = false;     // the second navigation flag: leg data known
-  bool ClockKnown = false;    // the navigation times are known
-  bool TripValid = false;     // gates trip items (21, 22, 30/4, 30/5)
+  bool Navigating = false;  // a destination is being navigated to
+  bool RouteData = false;   // the second navigation flag: leg data known
+  bool ClockKnown = false;  // the navigation times are known
+  bool TripValid = false;   // gates trip items (21, 22, 30/4, 30/5)
 
   // The navigation doubles, one per calculated data type (11 also serves 12).
   double BearingToWaypoint = 0.0;   // 6, radians
@@ -38,14 +38,14 @@ public:
 
   // Date-time records of the calculated times (13 to 18), the current date
   // (24, 97 and the date fields) and a further date (25).
-  tDateTime WaypointEta;            // 13
-  tDateTime WaypointTimeToGo;       // 14
-  tDateTime WaypointEtaUtc;         // 15
-  tDateTime RouteEta;               // 16
-  tDateTime RouteTimeToGo;          // 17
-  tDateTime RouteEtaUtc;            // 18
-  tDateTime CurrentDate;            // 24, 97
-  tDateTime UtcDate;                // 25
+  tDateTime WaypointEta;       // 13
+  tDateTime WaypointTimeToGo;  // 14
+  tDateTime WaypointEtaUtc;    // 15
+  tDateTime RouteEta;          // 16
+  tDateTime RouteTimeToGo;     // 17
+  tDateTime RouteEtaUtc;       // 18
+  tDateTime CurrentDate;       // 24, 97
+  tDateTime UtcDate;           // 25
 
   tAngleOffset AutomaticVariation;  // magnetic variation of the position
   double SteerSide = 0.0;           // its sign picks "From" or "To" for the destination caption

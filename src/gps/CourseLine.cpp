@@ -32,8 +32,10 @@ double PlaneOrSphereDistance(double sinLatP, double cosLatP, double sinLatB, dou
     // Close by, the arc cosine has lost its precision: a plane is exact enough.
     double dLat = latP - latB;
     double dLon = lonP - lonB;
-    if (dLon > kPi) dLon -= kTwoPi;
-    else if (dLon < -kPi) dLon += kTwoPi;
+    if (dLon > kPi)
+      dLon -= kTwoPi;
+    else if (dLon < -kPi)
+      dLon += kTwoPi;
     double east = dLon * cosLatP;
     d = std::sqrt(east * east + dLat * dLat) * kNauticalMilesPerRadian;
   }
@@ -56,8 +58,8 @@ void tCourseLine::SetAndComputeBearing(double startLatitude, double startLongitu
   Set(latitude, longitude);
   double cosLatA = CachedCos(startLatitude);
   double dLon = startLongitude - longitude;
-  LegCourseFromDestination = Bearing(CachedSin(dLon) * cosLatA,
-                                     cosLatB_ * CachedSin(startLatitude) - CachedCos(dLon) * sinLatB_ * cosLatA);
+  LegCourseFromDestination = Bearing(
+      CachedSin(dLon) * cosLatA, cosLatB_ * CachedSin(startLatitude) - CachedCos(dLon) * sinLatB_ * cosLatA);
 }
 
 void tCourseLine::Prepare() {
@@ -70,12 +72,14 @@ void tCourseLine::Prepare() {
 }
 
 void tCourseLine::ComputeDistance() {
-  DistanceToGo = PlaneOrSphereDistance(sinLatP_, cosLatP_, sinLatB_, cosLatB_, cosDeltaLon_, Position.latitude,
-                                       Position.longitude, Destination.latitude, Destination.longitude);
+  DistanceToGo =
+      PlaneOrSphereDistance(sinLatP_, cosLatP_, sinLatB_, cosLatB_, cosDeltaLon_, Position.latitude,
+                            Position.longitude, Destination.latitude, Destination.longitude);
 }
 
 void tCourseLine::ComputeBearing() {
-  BearingToDestination = Bearing(cosLatB_ * sinDeltaLon_, cosLatP_ * sinLatB_ - sinLatP_ * cosLatB_ * cosDeltaLon_);
+  BearingToDestination =
+      Bearing(cosLatB_ * sinDeltaLon_, cosLatP_ * sinLatB_ - sinLatP_ * cosLatB_ * cosDeltaLon_);
 }
 
 void tCourseLine::ComputeBearing2() {
@@ -96,7 +100,8 @@ void tCourseLine::Update() {
   double sinLatQ = CachedSin(q.latitude);
   double cosLatQ = CachedCos(q.latitude);
   double dLon = Destination.longitude - q.longitude;
-  TrackAtAbeam = Bearing(cosLatB_ * CachedSin(dLon), cosLatQ * sinLatB_ - sinLatQ * cosLatB_ * CachedCos(dLon));
+  TrackAtAbeam =
+      Bearing(cosLatB_ * CachedSin(dLon), cosLatQ * sinLatB_ - sinLatQ * cosLatB_ * CachedCos(dLon));
 
   double angle = LegCourseFromDestination - BearingFromDestination;
   CrossTrack = CachedAsin(CachedSin(DistanceToGo / kNauticalMilesPerRadian) * CachedSin(angle)) *
@@ -112,8 +117,8 @@ void tCourseLine::Update() {
 
 double GreatCircleDistanceNm(double latitude1, double longitude1, double latitude2, double longitude2) {
   return PlaneOrSphereDistance(CachedSin(latitude1), CachedCos(latitude1), CachedSin(latitude2),
-                               CachedCos(latitude2), CachedCos(longitude2 - longitude1), latitude1, longitude1,
-                               latitude2, longitude2);
+                               CachedCos(latitude2), CachedCos(longitude2 - longitude1), latitude1,
+                               longitude1, latitude2, longitude2);
 }
 
 double MercatorDistanceNm(const tLatLon& a, const tLatLon& b) {
@@ -132,7 +137,8 @@ int32_t LongitudeMinutesToMercatorX(const tMercatorPoint& point, double minutes)
   return after.x - before.x;
 }
 
-tMercatorPoint PerpendicularFoot(const tMercatorPoint& p1, const tMercatorPoint& p2, const tMercatorPoint& q) {
+tMercatorPoint PerpendicularFoot(const tMercatorPoint& p1, const tMercatorPoint& p2,
+                                 const tMercatorPoint& q) {
   if (p1.x == p2.x) return {q.y, p2.x};
   double k = static_cast<double>(static_cast<int64_t>(p2.y) - p1.y) /
              static_cast<double>(WrapDx(static_cast<int64_t>(p2.x) - p1.x));
@@ -162,7 +168,8 @@ tMercatorPoint ClampToSegmentWrapped(const tMercatorPoint& p1, const tMercatorPo
   return toP2 < toP1 ? p2 : p1;
 }
 
-tMercatorPoint ClampToSegment(const tMercatorPoint& p1, const tMercatorPoint& p2, const tMercatorPoint& foot) {
+tMercatorPoint ClampToSegment(const tMercatorPoint& p1, const tMercatorPoint& p2,
+                              const tMercatorPoint& foot) {
   int64_t extentX = std::llabs(static_cast<int64_t>(p2.x) - p1.x);
   int64_t extentY = std::llabs(static_cast<int64_t>(p2.y) - p1.y);
   if (extentX < extentY && Between(foot.y, p1.y, p2.y)) return foot;

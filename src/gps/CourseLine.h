@@ -33,8 +33,7 @@ public:
 
   void Invalidate() { Valid = 0; }
   void Set(double latitude, double longitude);
-  void SetAndComputeBearing(double startLatitude, double startLongitude, double latitude,
-                            double longitude);
+  void SetAndComputeBearing(double startLatitude, double startLongitude, double latitude, double longitude);
   void Prepare();
   void ComputeDistance();
   void ComputeBearing();

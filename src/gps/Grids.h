@@ -11,7 +11,7 @@ struct tGridDefinition {
   int32_t NorthingMinimum;
   int32_t EastingMaximum;
   int32_t NorthingMaximum;
-  double OriginLatitude;   // radians
+  double OriginLatitude;    // radians
   double CentralLongitude;  // radians
   int32_t FalseEasting;
   int32_t FalseNorthing;

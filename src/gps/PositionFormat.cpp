@@ -41,7 +41,8 @@ namespace {
 
 // "N  12°34.567'" and the like: hemisphere letter, blank, degrees in
 // degreeWidth places, then the kind's fields.
-tString FormatAngle(double radians, int32_t kind, int32_t degreeWidth, int32_t positiveLetter, int32_t negativeLetter) {
+tString FormatAngle(double radians, int32_t kind, int32_t degreeWidth, int32_t positiveLetter,
+                    int32_t negativeLetter) {
   const double degrees = std::fabs(radians) * (180.0 / M_PI);
   tString text(GetPhrase(radians < 0.0 ? negativeLetter : positiveLetter, CurrentLanguageIndex()));
   if (text.IsEmpty()) text = tString(radians < 0.0 ? "S" : "N");
@@ -88,7 +89,8 @@ int32_t FormatPosition(tPositionFormat& context, const tLatLon& position, tStrin
   flag = 0;
   if (kind < 0 || kind > 17) return 1;
   const bool finite = std::isfinite(position.latitude) && std::isfinite(position.longitude);
-  if (kind <= 2 && finite && std::fabs(position.latitude) <= M_PI / 2 && std::fabs(position.longitude) <= M_PI) {
+  if (kind <= 2 && finite && std::fabs(position.latitude) <= M_PI / 2 &&
+      std::fabs(position.longitude) <= M_PI) {
     line1 = FormatAngle(position.latitude, kind, 3, 213, 214);
     line2 = FormatAngle(position.longitude, kind, 3, 215, 216);
     return 0;

@@ -31,8 +31,10 @@ tLatLon MercatorToLatLon(const tMercatorPoint& point) {
 }
 
 int32_t WrapMercatorX(tMercatorPoint& point) {
-  if (point.x > kMercatorHalfCircumference) point.x -= kMercatorCircumference;
-  else if (point.x < -kMercatorHalfCircumference) point.x += kMercatorCircumference;
+  if (point.x > kMercatorHalfCircumference)
+    point.x -= kMercatorCircumference;
+  else if (point.x < -kMercatorHalfCircumference)
+    point.x += kMercatorCircumference;
   return point.x;
 }
 
@@ -55,8 +57,10 @@ void MovePosition(tLatLon& position, double distance, double bearing) {
   }
   if (std::isnan(deltaLon) || deltaLon > kTwoPi || deltaLon < -kTwoPi) deltaLon = 0.0;
   // The arc cosine takes the smaller way round; the side comes from the bearing.
-  if (bearing > kPi) position.longitude -= deltaLon;
-  else position.longitude += deltaLon;
+  if (bearing > kPi)
+    position.longitude -= deltaLon;
+  else
+    position.longitude += deltaLon;
   if (position.longitude > kPi) position.longitude -= kTwoPi;
   if (position.longitude < -kPi) position.longitude += kTwoPi;
 }

@@ -36,12 +36,14 @@ int32_t SplitWrappedRect(int32_t x, int32_t y, int32_t w, int32_t h, int32_t are
   const int32_t ys[2] = {y, 0}, hs[2] = {y2 < y ? areaHeight - y : h, y2 + 1};
   const int32_t columns = x2 < x ? 2 : 1, rows = y2 < y ? 2 : 1;
   for (int32_t row = 0; row < rows; ++row)
-    for (int32_t column = 0; column < columns; ++column) pieces[n++] = {xs[column], ys[row], ws[column], hs[row]};
+    for (int32_t column = 0; column < columns; ++column)
+      pieces[n++] = {xs[column], ys[row], ws[column], hs[row]};
   return n;
 }
 
 void tCanvas::CopyBlock(int32_t destIndex, const void* source, int32_t sourceIndex, bool sourceEightBit,
-                        int32_t width, int32_t rows, int32_t destPitch, int32_t sourcePitch, int32_t c, int32_t d) {
+                        int32_t width, int32_t rows, int32_t destPitch, int32_t sourcePitch, int32_t c,
+                        int32_t d) {
   if (!Pixels.HasPixels() || !source || width <= 0 || rows <= 0) return;
   const bool stepped = c >= 1 && d >= 1 && c >= d;
   int32_t sum = 0;
@@ -74,9 +76,9 @@ void tCanvas::CopyBlock(int32_t destIndex, const void* source, int32_t sourceInd
   }
 }
 
-void tCanvas::CopyBlockSubstituting(int32_t destIndex, const uint16_t* source, int32_t sourceIndex, int32_t width,
-                                    int32_t rows, int32_t destPitch, int32_t sourcePitch, uint16_t for254,
-                                    uint16_t for253) {
+void tCanvas::CopyBlockSubstituting(int32_t destIndex, const uint16_t* source, int32_t sourceIndex,
+                                    int32_t width, int32_t rows, int32_t destPitch, int32_t sourcePitch,
+                                    uint16_t for254, uint16_t for253) {
   if (!Pixels.HasPixels() || !source || width <= 0 || rows <= 0) return;
   for (int32_t row = 0; row < rows; ++row, destIndex += destPitch, sourceIndex += sourcePitch) {
     const uint16_t* in = source + sourceIndex;
@@ -103,7 +105,8 @@ void tCanvas::CopyBlockSubstituting(int32_t destIndex, const uint16_t* source, i
   }
 }
 
-void tCanvas::DrawBitmap(int32_t x, int32_t y, const tPixelBuffer& bitmap, uint16_t substitution, bool transparent) {
+void tCanvas::DrawBitmap(int32_t x, int32_t y, const tPixelBuffer& bitmap, uint16_t substitution,
+                         bool transparent) {
   if (!Pixels.HasPixels() || !bitmap.HasPixels()) return;
   const int64_t left = std::max<int64_t>(x, State.ClipX1), top = std::max<int64_t>(y, State.ClipY1);
   const int64_t right = std::min<int64_t>(int64_t(x) + bitmap.GetWidth() - 1, State.ClipX2);
@@ -162,8 +165,8 @@ tRect tCanvas::DrawImage(int32_t x, int32_t y, int32_t image, bool centre, bool 
           const uint16_t value = pixels.Pixels16()[pixels.IndexOf(column, row)];
           shape.Pixels16()[shape.IndexOf(column, row)] = value >= 253 && value <= 255 ? 255 : colour;
         }
-      static constexpr int8_t kHalo[12][2] = {{0, 1},  {0, -1}, {0, -2},  {0, 2},   {1, 0},  {1, 1},
-                                              {1, -1}, {-1, 0}, {-1, 1},  {-1, -1}, {2, 0},  {-2, 0}};
+      static constexpr int8_t kHalo[12][2] = {{0, 1},  {0, -1}, {0, -2}, {0, 2},   {1, 0}, {1, 1},
+                                              {1, -1}, {-1, 0}, {-1, 1}, {-1, -1}, {2, 0}, {-2, 0}};
       for (const auto& offset : kHalo) DrawBitmap(x + offset[0], y + offset[1], shape, 255, true);
     }
   }
@@ -179,7 +182,8 @@ void tCanvas::DrawImageWrapped(int32_t x, int32_t y, int32_t image) {
   if (!State.ImageSet->Resolve(image, entry) || entry.Pixels.IsEightBit()) return;
   const tPixelBuffer& pixels = entry.Pixels;
   tWrapPiece pieces[4];
-  const int32_t count = SplitWrappedRect(x, y, pixels.GetWidth(), pixels.GetHeight(), GetWidth(), GetHeight(), pieces);
+  const int32_t count =
+      SplitWrappedRect(x, y, pixels.GetWidth(), pixels.GetHeight(), GetWidth(), GetHeight(), pieces);
   const int32_t left = WrapInto(x, std::max<int32_t>(GetWidth(), 1));
   const int32_t top = WrapInto(y, std::max<int32_t>(GetHeight(), 1));
   for (int32_t i = 0; i < count; ++i) {
@@ -188,9 +192,9 @@ void tCanvas::DrawImageWrapped(int32_t x, int32_t y, int32_t image) {
     // first piece ended.
     const int32_t ix = piece.x == left ? 0 : GetWidth() - left;
     const int32_t iy = piece.y == top ? 0 : GetHeight() - top;
-    CopyBlockSubstituting(Pixels.IndexOf(piece.x, piece.y), pixels.Pixels16(), pixels.IndexOf(ix, iy), piece.width,
-                          piece.height, Pixels.GetPitch(), pixels.GetPitch(), State.Colours[kSlotDraw],
-                          State.Colours[kSlotFill]);
+    CopyBlockSubstituting(Pixels.IndexOf(piece.x, piece.y), pixels.Pixels16(), pixels.IndexOf(ix, iy),
+                          piece.width, piece.height, Pixels.GetPitch(), pixels.GetPitch(),
+                          State.Colours[kSlotDraw], State.Colours[kSlotFill]);
   }
 }
 
@@ -233,8 +237,9 @@ void tCanvas::CopyFromCanvas(int32_t width, int32_t height, const tCanvas& sourc
     CopyBlockSubstituting(Pixels.IndexOf(left, top), in.Pixels16(), in.IndexOf(sx, sy), columns, rows,
                           Pixels.GetPitch(), in.GetPitch(), State.Colours[kSlotDraw], fill);
   else
-    CopyBlock(Pixels.IndexOf(left, top), source.EightBit ? static_cast<const void*>(in.Pixels8()) : in.Pixels16(),
-              in.IndexOf(sx, sy), source.EightBit, columns, rows, Pixels.GetPitch(), in.GetPitch());
+    CopyBlock(Pixels.IndexOf(left, top),
+              source.EightBit ? static_cast<const void*>(in.Pixels8()) : in.Pixels16(), in.IndexOf(sx, sy),
+              source.EightBit, columns, rows, Pixels.GetPitch(), in.GetPitch());
 }
 
 void tCanvas::CopyFromTiled(int32_t dx, int32_t dy, int32_t width, int32_t height, const tCanvas& source,
@@ -254,9 +259,10 @@ void tCanvas::CopyFromTiled(int32_t dx, int32_t dy, int32_t width, int32_t heigh
     const int32_t offsetY = piece.y == sy ? 0 : sourceHeight - sy;
     const int32_t rows = count > 1 && (piece.height >> shift) == 0 ? 1 : std::max(piece.height >> shift, 1);
     tWrapPiece targets[4];
-    const int32_t n =
-        SplitWrappedRect(dx + offsetX, dy + (offsetY >> shift), piece.width, rows, GetWidth(), GetHeight(), targets);
-    const int32_t targetX = WrapInto(dx + offsetX, GetWidth()), targetY = WrapInto(dy + (offsetY >> shift), GetHeight());
+    const int32_t n = SplitWrappedRect(dx + offsetX, dy + (offsetY >> shift), piece.width, rows, GetWidth(),
+                                       GetHeight(), targets);
+    const int32_t targetX = WrapInto(dx + offsetX, GetWidth()),
+                  targetY = WrapInto(dy + (offsetY >> shift), GetHeight());
     for (int32_t j = 0; j < n; ++j) {
       const tWrapPiece& target = targets[j];
       const int32_t inX = piece.x + (target.x == targetX ? 0 : GetWidth() - targetX);
@@ -268,8 +274,9 @@ void tCanvas::CopyFromTiled(int32_t dx, int32_t dy, int32_t width, int32_t heigh
       const int32_t copyRows = std::min(target.height, available);
       if (copyRows <= 0 || inX + target.width > sourceWidth) continue;
       CopyBlock(Pixels.IndexOf(target.x, target.y),
-                source.EightBit ? static_cast<const void*>(in.Pixels8()) : in.Pixels16(), in.IndexOf(inX, inY),
-                source.EightBit, target.width, copyRows, Pixels.GetPitch(), in.GetPitch() << shift);
+                source.EightBit ? static_cast<const void*>(in.Pixels8()) : in.Pixels16(),
+                in.IndexOf(inX, inY), source.EightBit, target.width, copyRows, Pixels.GetPitch(),
+                in.GetPitch() << shift);
     }
   }
 }

@@ -12,12 +12,12 @@ namespace {
 
 // Corner colour indices in the order of each corner's pixel list: top left,
 // top right, bottom left, bottom right.
-constexpr uint8_t kGradientCorners[4][4] = {{145, 146, 147, 148}, {149, 150, 152, 151}, {157, 158, 160, 159},
-                                            {153, 154, 156, 155}};
-constexpr uint8_t kTitleCorners[4][4] = {{177, 178, 180, 179}, {181, 182, 184, 183}, {189, 190, 192, 191},
-                                         {185, 186, 188, 187}};
-constexpr uint8_t kThemeFrameCorners[4][4] = {{161, 162, 164, 163}, {165, 166, 168, 167}, {173, 174, 176, 175},
-                                              {169, 170, 172, 171}};
+constexpr uint8_t kGradientCorners[4][4] = {
+    {145, 146, 147, 148}, {149, 150, 152, 151}, {157, 158, 160, 159}, {153, 154, 156, 155}};
+constexpr uint8_t kTitleCorners[4][4] = {
+    {177, 178, 180, 179}, {181, 182, 184, 183}, {189, 190, 192, 191}, {185, 186, 188, 187}};
+constexpr uint8_t kThemeFrameCorners[4][4] = {
+    {161, 162, 164, 163}, {165, 166, 168, 167}, {173, 174, 176, 175}, {169, 170, 172, 171}};
 
 // {k1, k2, k3, k4, k5} of the gradient boxes.
 struct tGradient {
@@ -72,8 +72,8 @@ void tCanvas::BoxPattern(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   }
 }
 
-void tCanvas::BoxCorners(int32_t x1, int32_t y1, int32_t x2, int32_t y2, const uint8_t (&indices)[4][4], bool left,
-                         bool right) {
+void tCanvas::BoxCorners(int32_t x1, int32_t y1, int32_t x2, int32_t y2, const uint8_t (&indices)[4][4],
+                         bool left, bool right) {
   const int32_t corners[4][4][2] = {
       {{x1, y1}, {x1 + 1, y1}, {x1, y1 + 1}, {x1 + 1, y1 + 1}},
       {{x2 - 1, y1}, {x2, y1}, {x2 - 1, y1 + 1}, {x2, y1 + 1}},
@@ -83,7 +83,8 @@ void tCanvas::BoxCorners(int32_t x1, int32_t y1, int32_t x2, int32_t y2, const u
   for (int32_t corner = 0; corner < 4; ++corner) {
     const bool isLeft = corner == 0 || corner == 2;
     if ((isLeft && !left) || (!isLeft && !right)) continue;
-    for (int32_t i = 0; i < 4; ++i) BoxPixel(corners[corner][i][0], corners[corner][i][1], Index(indices[corner][i]));
+    for (int32_t i = 0; i < 4; ++i)
+      BoxPixel(corners[corner][i][0], corners[corner][i][1], Index(indices[corner][i]));
   }
 }
 
@@ -148,20 +149,21 @@ void tCanvas::DrawBox(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t st
 
   switch (style) {
     case 1:
-    case 27:
-      break;
-    case 2:
-      BoxFill(x1, y1, x2, y2, slot[11]);
-      break;
-    case 3:
-      BoxFill(x1, y1, x2, y2, slot[13]);
-      break;
-    case 4: case 5: case 6: case 7:
+    case 27: break;
+    case 2: BoxFill(x1, y1, x2, y2, slot[11]); break;
+    case 3: BoxFill(x1, y1, x2, y2, slot[13]); break;
+    case 4:
+    case 5:
+    case 6:
+    case 7:
       if (height < 4) break;
       bevel(slot[9], slot[7], slot[6], slot[8]);
       if (style != 5) BoxFill(x1 + 2, y1 + 2, x2 - 2, y2 - 2, slot[style == 4 ? 5 : style == 6 ? 11 : 13]);
       break;
-    case 8: case 9: case 10: case 11:
+    case 8:
+    case 9:
+    case 10:
+    case 11:
       if (height < 4) break;
       bevel(slot[8], slot[6], slot[9], slot[7]);
       if (style != 11) BoxFill(x1 + 2, y1 + 2, x2 - 2, y2 - 2, slot[kFillSlots[style - 8]]);
@@ -177,12 +179,8 @@ void tCanvas::DrawBox(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t st
       BoxColumn(x1, y1 + 1, y2 - 2, slot[8]);
       BoxColumn(x2 - 1, y1 + 1, y2 - 2, slot[8]);
       break;
-    case 13:
-      BoxPattern(x1, y1, x2, y2);
-      break;
-    case 14:
-      frame(0, slot[0]);
-      break;
+    case 13: BoxPattern(x1, y1, x2, y2); break;
+    case 14: frame(0, slot[0]); break;
     case 15:
       frame(0, slot[0]);
       BoxSpan(x1 + 1, y1 + 1, x2 - 1, slot[0]);
@@ -192,7 +190,9 @@ void tCanvas::DrawBox(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t st
       }
       BoxSpan(x1 + 1, y2 - 1, x2 - 1, slot[0]);
       break;
-    case 16: case 17: case 18:
+    case 16:
+    case 17:
+    case 18:
       if (height < 2) break;
       BoxSpan(x1, y1, x2, slot[7]);
       BoxColumn(x1, y1 + 1, y2 - 1, slot[7]);
@@ -200,7 +200,9 @@ void tCanvas::DrawBox(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t st
       BoxSpan(x1, y2, x2, slot[6]);
       BoxFill(x1 + 1, y1 + 1, x2 - 1, y2 - 1, slot[kFillSlots[style - 16]]);
       break;
-    case 19: case 20: case 21:
+    case 19:
+    case 20:
+    case 21:
       if (height < 2) break;
       BoxSpan(x1, y1, x2 - 1, slot[8]);
       BoxColumn(x1, y1, y2 - 1, slot[8]);
@@ -282,9 +284,11 @@ void tCanvas::DrawBox(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t st
       BoxFill(x1 + 2, y1 + 2, x2 - 2, y2 - 2, slot[5]);
       break;
     }
-    case 28: case 29: case 30: case 31: case 32:
-      BoxGradient(x1, y1, x2, y2, style);
-      break;
+    case 28:
+    case 29:
+    case 30:
+    case 31:
+    case 32: BoxGradient(x1, y1, x2, y2, style); break;
     case 33:
     case 34: {
       const int32_t s = y1 + (style == 33 ? 139 - 128 : 154 - 144) + 2;
@@ -320,10 +324,10 @@ void tCanvas::DrawBox(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t st
       BoxSpan(x1 + 4, y2, x2 - 4, colour);
       BoxColumn(x1, y1 + 4, y2 - 4, colour);
       BoxColumn(x2, y1 + 4, y2 - 4, colour);
-      const int32_t corners[16][2] = {
-          {x1 + 2, y1 + 1}, {x1 + 3, y1 + 1}, {x1 + 1, y1 + 2}, {x1 + 1, y1 + 3}, {x2 - 3, y1 + 1}, {x2 - 2, y1 + 1},
-          {x2 - 1, y1 + 2}, {x2 - 1, y1 + 3}, {x1 + 2, y2 - 1}, {x1 + 3, y2 - 1}, {x1 + 1, y2 - 2}, {x1 + 1, y2 - 3},
-          {x2 - 3, y2 - 1}, {x2 - 2, y2 - 1}, {x2 - 1, y2 - 2}, {x2 - 1, y2 - 3}};
+      const int32_t corners[16][2] = {{x1 + 2, y1 + 1}, {x1 + 3, y1 + 1}, {x1 + 1, y1 + 2}, {x1 + 1, y1 + 3},
+                                      {x2 - 3, y1 + 1}, {x2 - 2, y1 + 1}, {x2 - 1, y1 + 2}, {x2 - 1, y1 + 3},
+                                      {x1 + 2, y2 - 1}, {x1 + 3, y2 - 1}, {x1 + 1, y2 - 2}, {x1 + 1, y2 - 3},
+                                      {x2 - 3, y2 - 1}, {x2 - 2, y2 - 1}, {x2 - 1, y2 - 2}, {x2 - 1, y2 - 3}};
       for (const auto& p : corners) BoxPixel(p[0], p[1], colour);
       break;
     }
@@ -340,9 +344,7 @@ void tCanvas::DrawBox(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t st
       }
       break;
     }
-    default:
-      BoxFill(x1, y1, x2, y2, slot[5]);
-      break;
+    default: BoxFill(x1, y1, x2, y2, slot[5]); break;
   }
   State = saved;
 }

@@ -42,8 +42,9 @@ tCanvas::tCanvas(uint32_t packedSize, uint8_t maskFlag, int32_t mode, uint8_t ei
       shared.InUse = 1;
       // A canvas larger than the shared array would draw past it: it gets no
       // pixels instead.
-      const bool fits = width > 0 && height > 0 &&
-                        int64_t(width) * height * (eightBit ? 1 : 2) <= int64_t(tSharedScreenBuffer::kPixelWords) * 2;
+      const bool fits =
+          width > 0 && height > 0 &&
+          int64_t(width) * height * (eightBit ? 1 : 2) <= int64_t(tSharedScreenBuffer::kPixelWords) * 2;
       if (shared.Pixels && fits) {
         SharedSize = Accounted;
         Pixels.Assign(packedSize, shared.Pixels, 1);
@@ -72,9 +73,7 @@ tCanvas::tCanvas(uint32_t packedSize, uint8_t maskFlag, int32_t mode, uint8_t ei
       SyncDisplayLock();
       Pixels.SetSize(packedSize, 1, eightBit);
       break;
-    default:
-      Pixels.SetSize(packedSize, 1, eightBit);
-      break;
+    default: Pixels.SetSize(packedSize, 1, eightBit); break;
   }
 
   EightBit = eightBit;

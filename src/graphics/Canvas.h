@@ -123,12 +123,14 @@ public:
   // Rows of width pixels from source to this canvas's pixels at destIndex;
   // with c >= d >= 1 the source advances c/d rows a destination row. The
   // caller keeps both blocks inside their arrays.
-  void CopyBlock(int32_t destIndex, const void* source, int32_t sourceIndex, bool sourceEightBit, int32_t width,
-                 int32_t rows, int32_t destPitch, int32_t sourcePitch, int32_t c = 1, int32_t d = 1);
+  void CopyBlock(int32_t destIndex, const void* source, int32_t sourceIndex, bool sourceEightBit,
+                 int32_t width, int32_t rows, int32_t destPitch, int32_t sourcePitch, int32_t c = 1,
+                 int32_t d = 1);
   // As CopyBlock for 16-bit pixels: 254 and 253 become the two colours, then
   // 255 is skipped.
   void CopyBlockSubstituting(int32_t destIndex, const uint16_t* source, int32_t sourceIndex, int32_t width,
-                             int32_t rows, int32_t destPitch, int32_t sourcePitch, uint16_t for254, uint16_t for253);
+                             int32_t rows, int32_t destPitch, int32_t sourcePitch, uint16_t for254,
+                             uint16_t for253);
   // Nearest-pixel scaling of the source rectangle of a bitmap into the
   // destination rectangle, 255 transparent; cut to the clip rectangle.
   void DrawBitmapScaled(const tRect& source, const tRect& destination, const tPixelBuffer& bitmap);
@@ -140,8 +142,8 @@ public:
   void DrawImageWrapped(int32_t x, int32_t y, int32_t image);
   // The rectangle (sx, sy, width, height) of another canvas to (dx, dy);
   // the parts beyond the source are filled with slot 5.
-  void CopyFromCanvas(int32_t width, int32_t height, const tCanvas& source, int32_t sx, int32_t sy, int32_t dx,
-                      int32_t dy, bool transparent);
+  void CopyFromCanvas(int32_t width, int32_t height, const tCanvas& source, int32_t sx, int32_t sy,
+                      int32_t dx, int32_t dy, bool transparent);
   // A copy from a wrapping source into this wrapping canvas; each source row
   // group of 2^shift rows gives one destination row.
   void CopyFromTiled(int32_t dx, int32_t dy, int32_t width, int32_t height, const tCanvas& source, int32_t sx,
@@ -159,8 +161,8 @@ public:
   void DrawEllipse(int32_t cx, int32_t cy, int32_t rx, int32_t ry, int32_t style);
   void DrawArc(int32_t cx, int32_t cy, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int64_t radiusSquared,
                int32_t style);
-  void DrawTriangle(const tShortPair& p0, const tShortPair& p1, const tShortPair& p2, int32_t style, int32_t angle,
-                    int32_t scale, const tShortPair& centre, int32_t weight);
+  void DrawTriangle(const tShortPair& p0, const tShortPair& p1, const tShortPair& p2, int32_t style,
+                    int32_t angle, int32_t scale, const tShortPair& centre, int32_t weight);
   // Row y from x1 to x3: a bar of x2 - x1 pixels in slot 0 centred between
   // margins in slot 5.
   void FillRowCentred(int32_t x1, int32_t y, int32_t x2, int32_t x3);
@@ -180,8 +182,10 @@ public:
   // Text in the selected font (TextRender.cpp, TextMeasure.cpp,
   // TextStrokeFont.cpp); flags are the text flags of graphics/TextFlags.h.
   // Colour slots: 1 text, 2 outline, 3 shadowed text, 4 shadow.
-  int32_t DrawTextEx(int32_t x, int32_t y, uint32_t flags, int32_t angle, const tString& text, bool monospace);
-  int32_t DrawTextBlock(int32_t x, int32_t y, uint32_t flags, int32_t angle, const tString& text, uint16_t colour);
+  int32_t DrawTextEx(int32_t x, int32_t y, uint32_t flags, int32_t angle, const tString& text,
+                     bool monospace);
+  int32_t DrawTextBlock(int32_t x, int32_t y, uint32_t flags, int32_t angle, const tString& text,
+                        uint16_t colour);
   // Draws the glyphs from the pen (x, y) on; the pen ends behind the last
   // glyph. Lines start at anchorX; lineWidths holds the widths of the first
   // 99 lines (null: no alignment of later lines). The unit at the highlight
@@ -193,7 +197,8 @@ public:
   int16_t DrawTextInRect(const tString& text, int32_t width, int32_t fontId, bool monospace);
   int32_t MeasureTextInFont(const tString& text, int32_t spare, uint32_t flags);
   int32_t WrapTextInCanvasFont(tString& text, int32_t width, uint32_t flags);
-  void DrawStrokeText(int32_t x, int32_t y, uint32_t flags, const tString& text, uint16_t colour, bool monospace);
+  void DrawStrokeText(int32_t x, int32_t y, uint32_t flags, const tString& text, uint16_t colour,
+                      bool monospace);
 
   // Reading back.
   int16_t GetWidth() const { return Pixels.GetWidth(); }
@@ -201,7 +206,9 @@ public:
   const tPixelBuffer& GetPixels() const { return Pixels; }
   tPixelBuffer& GetPixels() { return Pixels; }
   bool IsEightBit() const { return EightBit != 0; }
-  uint16_t GetColour(int32_t slot) const { return slot >= 0 && slot < kColourSlotCount ? State.Colours[slot] : 0; }
+  uint16_t GetColour(int32_t slot) const {
+    return slot >= 0 && slot < kColourSlotCount ? State.Colours[slot] : 0;
+  }
   tRect GetClipRect() const { return {State.ClipX1, State.ClipY1, State.ClipX2, State.ClipY2}; }
   const tDrawingState& GetState() const { return State; }
   int32_t GetFontId() const { return FontId; }

@@ -213,12 +213,14 @@ bool FontsUsable() {
 }
 
 void MarkFontsUnusable() {
-  if (gUsable.exchange(false)) DebugPrint("Fonts: a font engine call failed; text uses the stroke font from now on");
+  if (gUsable.exchange(false))
+    DebugPrint("Fonts: a font engine call failed; text uses the stroke font from now on");
 }
 
 tFontScaler GetScalerForFont(int32_t fontId) {
   if (fontId < 0 || fontId >= kFontIdCount) return {};
-  return {gFaceIndex[fontId], ScaleFontSize(kFontTable[fontId].Width), ScaleFontSize(kFontTable[fontId].Size)};
+  return {gFaceIndex[fontId], ScaleFontSize(kFontTable[fontId].Width),
+          ScaleFontSize(kFontTable[fontId].Size)};
 }
 
 FT_UInt LookupGlyphIndex(int32_t face, uint16_t code) {
@@ -234,7 +236,8 @@ FT_Size LookupFontSize(int32_t fontId, int32_t face) {
   rec.height = static_cast<FT_UInt>(scaler.Height);
   rec.pixel = 1;
   FT_Size size = nullptr;
-  if (gObjects.Manager == nullptr || FTC_Manager_LookupSize(gObjects.Manager, &rec, &size) != 0 || size == nullptr) {
+  if (gObjects.Manager == nullptr || FTC_Manager_LookupSize(gObjects.Manager, &rec, &size) != 0 ||
+      size == nullptr) {
     MarkFontsUnusable();
     return nullptr;
   }
@@ -348,7 +351,8 @@ tGlyphMetrics GetGlyphMetrics(int32_t fontId, uint16_t code, uint32_t flags) {
     FontEngineLock.Leave();
 
     gGlyphMetricsLock.Enter();
-    if (gGlyphMetricsCache.size() < static_cast<size_t>(kGlyphMetricsCacheLimit)) gGlyphMetricsCache.emplace(key, m);
+    if (gGlyphMetricsCache.size() < static_cast<size_t>(kGlyphMetricsCacheLimit))
+      gGlyphMetricsCache.emplace(key, m);
     gGlyphMetricsLock.Leave();
   }
   ApplyFlags(m, code, flags, fontId);

@@ -42,7 +42,7 @@ struct tDigitMetrics {
 // The size request of a font id handed to FreeType's cache, in pixels.
 struct tFontScaler {
   int32_t FaceId = 0;
-  int32_t Width = 0;   // 0: the same as the height
+  int32_t Width = 0;  // 0: the same as the height
   int32_t Height = 0;
 };
 

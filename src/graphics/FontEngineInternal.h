@@ -26,7 +26,9 @@ extern tCriticalSection FontEngineLock;
 tFontEngineObjects& FontEngine();
 
 // The cache's face id for a face record (never null: FreeType keys on it).
-inline FTC_FaceID FaceIdOf(int32_t face) { return reinterpret_cast<FTC_FaceID>(static_cast<uintptr_t>(face) + 1); }
+inline FTC_FaceID FaceIdOf(int32_t face) {
+  return reinterpret_cast<FTC_FaceID>(static_cast<uintptr_t>(face) + 1);
+}
 
 // The glyph index of the code in the face (0: none), through the character
 // map cache. Under the lock.

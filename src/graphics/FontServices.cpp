@@ -68,8 +68,8 @@ int32_t WrapTextLines(int32_t fontId, const tString& text, int16_t width, int32_
   return 0;
 }
 
-int32_t FitText(int32_t fontId, const tString& text, int16_t width, int16_t height, bool wrap, int32_t& outFontId,
-                tString& outText, tShortPair& size) {
+int32_t FitText(int32_t fontId, const tString& text, int16_t width, int16_t height, bool wrap,
+                int32_t& outFontId, tString& outText, tShortPair& size) {
   if (fontId < kFirstUnfittedFont)
     return FitTextToWidth(fontId, text, width, height, wrap, outFontId, outText, size);
   outFontId = fontId;

@@ -22,7 +22,7 @@ int32_t WrapTextLines(int32_t fontId, const tString& text, int16_t width, int32_
                       tString& outText, tShortPair& size);
 // Fonts below 22 are lowered (not below 14) until the text fits, wrapped
 // when allowed; fonts from 22 on keep the text and font as they are.
-int32_t FitText(int32_t fontId, const tString& text, int16_t width, int16_t height, bool wrap, int32_t& outFontId,
-                tString& outText, tShortPair& size);
+int32_t FitText(int32_t fontId, const tString& text, int16_t width, int16_t height, bool wrap,
+                int32_t& outFontId, tString& outText, tShortPair& size);
 // A window title keeps its font: does nothing.
 int32_t FitTitleFont(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e);

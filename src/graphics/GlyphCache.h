@@ -24,7 +24,9 @@ class tGlyphCache {
 public:
   static constexpr int32_t kBlockEntries = 1024;
 
-  static int32_t Bucket(int32_t code, int32_t fontId) { return (code ^ (code >> 10) ^ (fontId << 6)) & 0x3FF; }
+  static int32_t Bucket(int32_t code, int32_t fontId) {
+    return (code ^ (code >> 10) ^ (fontId << 6)) & 0x3FF;
+  }
 
   // The entry holding (code, font id), or null. Appends a block when every
   // block's entry at the bucket holds another glyph.

@@ -35,7 +35,8 @@ bool FromGrayOrMono(const FT_Bitmap& bitmap, tCoverage& out) {
     if (levels == 256) {
       std::memcpy(dest, row, static_cast<size_t>(w));
     } else {
-      for (int32_t x = 0; x < w; ++x) dest[x] = static_cast<uint8_t>(std::min(255, row[x] * 255 / (levels - 1)));
+      for (int32_t x = 0; x < w; ++x)
+        dest[x] = static_cast<uint8_t>(std::min(255, row[x] * 255 / (levels - 1)));
     }
   }
   return true;
@@ -49,8 +50,8 @@ bool CoverageFromBitmap(const FT_Bitmap& bitmap, tCoverage& out) {
     return FromGrayOrMono(bitmap, out);
   FT_Bitmap converted;
   FT_Bitmap_Init(&converted);
-  const bool ok = FT_Bitmap_Convert(FontEngine().Library, &bitmap, &converted, 1) == 0 &&
-                  FromGrayOrMono(converted, out);
+  const bool ok =
+      FT_Bitmap_Convert(FontEngine().Library, &bitmap, &converted, 1) == 0 && FromGrayOrMono(converted, out);
   FT_Bitmap_Done(FontEngine().Library, &converted);
   return ok;
 }
@@ -132,7 +133,8 @@ bool RasterizeGlyph(int32_t fontId, uint16_t code, tGlyphRaster& out, tCoverage*
   FT_Glyph glyph = nullptr;
   if (FTC_ImageCache_Lookup(engine.ImageCache, &type, index, &glyph, nullptr) == 0 && glyph != nullptr) {
     FT_Glyph copy = nullptr;
-    if (FT_Glyph_Copy(glyph, &copy) == 0 && FT_Glyph_To_Bitmap(&copy, FT_RENDER_MODE_NORMAL, nullptr, 1) == 0) {
+    if (FT_Glyph_Copy(glyph, &copy) == 0 &&
+        FT_Glyph_To_Bitmap(&copy, FT_RENDER_MODE_NORMAL, nullptr, 1) == 0) {
       const auto* bitmapGlyph = reinterpret_cast<const FT_BitmapGlyphRec*>(copy);
       out.Left = bitmapGlyph->left;
       out.Top = bitmapGlyph->top;

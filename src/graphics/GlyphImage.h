@@ -16,9 +16,9 @@ struct tCoverage {
 
 // One glyph of a font ready to composite: its metrics and its coverage.
 struct tGlyphRaster {
-  int32_t Left = 0;        // bitmap left edge from the pen, pixels
-  int32_t Top = 0;         // bitmap top edge above the baseline, pixels
-  int32_t Width = 0;       // glyph width and height, pixels
+  int32_t Left = 0;   // bitmap left edge from the pen, pixels
+  int32_t Top = 0;    // bitmap top edge above the baseline, pixels
+  int32_t Width = 0;  // glyph width and height, pixels
   int32_t Height = 0;
   int32_t BearingX26 = 0;  // left bearing, 26.6
   int32_t AdvanceX = 0;    // 26.6

@@ -191,8 +191,8 @@ int32_t tGraphicsState::WritePaletteDump(char drive) {
   return ok ? 0 : 1;
 }
 
-int32_t tGraphicsState::CreateCanvas(const tShortPair& size, uint8_t maskFlag, int32_t& mode, uint8_t eightBit,
-                                     tResourceID& id) {
+int32_t tGraphicsState::CreateCanvas(const tShortPair& size, uint8_t maskFlag, int32_t& mode,
+                                     uint8_t eightBit, tResourceID& id) {
   tLockScope lock(Lock);
   id = tResourceID();
   if (size.first <= 0 || size.second <= 0) return 1;

@@ -33,11 +33,11 @@ inline constexpr int32_t kCanvasMemoryLimit = 35314868;
 inline constexpr int32_t kDisplaySettingsRecord = 1;
 inline constexpr int32_t kCustomColourMapRecord = 2;
 struct tDisplaySettings {
-  int16_t Level = 10;        // contrast level
-  int16_t Brightness = 10;   // 0..10
-  int32_t Transparency = 10; // 0..128
-  int32_t ColourScheme = 0;  // colour theme 0..3
-  int32_t Further = 30;      // carried unchanged
+  int16_t Level = 10;         // contrast level
+  int16_t Brightness = 10;    // 0..10
+  int32_t Transparency = 10;  // 0..128
+  int32_t ColourScheme = 0;   // colour theme 0..3
+  int32_t Further = 30;       // carried unchanged
 };
 
 // Data-storage record 2: colour-table entries of the custom theme, one per
@@ -102,7 +102,8 @@ public:
 
   // Canvas store and present.
   // Result 1 (and an empty id) when nothing was created.
-  int32_t CreateCanvas(const tShortPair& size, uint8_t maskFlag, int32_t& mode, uint8_t eightBit, tResourceID& id);
+  int32_t CreateCanvas(const tShortPair& size, uint8_t maskFlag, int32_t& mode, uint8_t eightBit,
+                       tResourceID& id);
   int32_t GetCanvasSize(const tResourceID& id, tShortPair& size);
   void PresentCanvas(const tResourceID& id);
 

@@ -118,7 +118,8 @@ namespace {
 
 // Checks the set and the number and makes a fresh entry of the bitmap's
 // size; the caller fills its pixels.
-int32_t BeginImage(int32_t set, int32_t image, int16_t width, int16_t height, uint32_t hotSpot, tImageEntry& entry) {
+int32_t BeginImage(int32_t set, int32_t image, int16_t width, int16_t height, uint32_t hotSpot,
+                   tImageEntry& entry) {
   tImageSet* target = GetImageSet(set);
   if (!target) return 2;
   if (image < 0 || image >= target->EntryCount()) return 1;
@@ -189,7 +190,8 @@ int32_t GetImageSize(int32_t set, int32_t image, int16_t& width, int16_t& height
   tImageSet* target = GetImageSet(set);
   if (!target) return 2;
   for (int32_t hops = 0; hops <= kAliasNumberCount; ++hops) {
-    if (image >= 0 && image < int32_t(target->Images.size()) && target->Images[size_t(image)].Pixels.HasPixels()) {
+    if (image >= 0 && image < int32_t(target->Images.size()) &&
+        target->Images[size_t(image)].Pixels.HasPixels()) {
       target->Images[size_t(image)].Pixels.GetSize(width, height);
       return 0;
     }

@@ -84,8 +84,8 @@ int64_t ScaledLength(int64_t dx, int64_t dy) {
   return std::llround(std::sqrt(double(n))) * 1024;
 }
 
-constexpr int32_t kRopePhases[14][2] = {{3, 5},   {3, 5},   {2, 4},   {0, 4},   {-3, 3}, {-4, 0}, {-4, -2},
-                                        {-5, -3}, {-5, -3}, {-4, -2}, {-4, 0},  {-3, 3}, {0, 4},  {2, 4}};
+constexpr int32_t kRopePhases[14][2] = {{3, 5},   {3, 5},   {2, 4},   {0, 4},  {-3, 3}, {-4, 0}, {-4, -2},
+                                        {-5, -3}, {-5, -3}, {-4, -2}, {-4, 0}, {-3, 3}, {0, 4},  {2, 4}};
 
 // Lines wider than this draw as this: a disc of 16,000 pixels covers any
 // canvas, and the walks stay bounded.
@@ -285,8 +285,8 @@ void tCanvas::DrawThickLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int3
   const uint16_t savedFill = State.Colours[kSlotFill];
   State.Colours[kSlotFill] = State.Colours[kSlotDraw];
   const auto touchesClip = [&](int32_t x, int32_t y) {
-    return int64_t(x) + r >= State.ClipX1 && int64_t(x) - r <= State.ClipX2 && int64_t(y) + r >= State.ClipY1 &&
-           int64_t(y) - r <= State.ClipY2;
+    return int64_t(x) + r >= State.ClipX1 && int64_t(x) - r <= State.ClipX2 &&
+           int64_t(y) + r >= State.ClipY1 && int64_t(y) - r <= State.ClipY2;
   };
   if (!weight) {
     if (touchesClip(x1, y1)) FillDisc(x1, y1, r);
@@ -306,17 +306,25 @@ void tCanvas::DrawThickLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int3
   int32_t k;
   int64_t a, b;
   if (u <= 0 && v <= 0) {
-    if (v != u && v >= u) k = 0, a = -u, b = v;
-    else k = 1, a = -v, b = u;
+    if (v != u && v >= u)
+      k = 0, a = -u, b = v;
+    else
+      k = 1, a = -v, b = u;
   } else if (u <= 0) {
-    if (-v != u && v <= -u) k = 7, a = -u, b = -v;
-    else k = 6, a = -v, b = -u;
+    if (-v != u && v <= -u)
+      k = 7, a = -u, b = -v;
+    else
+      k = 6, a = -v, b = -u;
   } else if (v <= 0) {
-    if (-v < u) k = 3, a = u, b = v;
-    else k = 2, a = v, b = u;
+    if (-v < u)
+      k = 3, a = u, b = v;
+    else
+      k = 2, a = v, b = u;
   } else {
-    if (v < u) k = 4, a = u, b = -v;
-    else k = 5, a = v, b = -u;
+    if (v < u)
+      k = 4, a = u, b = -v;
+    else
+      k = 5, a = v, b = -u;
   }
   int64_t best = -1;
   int32_t bestX = 0, bestY = 0;
@@ -358,12 +366,13 @@ void tCanvas::DrawThickLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int3
   }
   const uint16_t colour = State.Colours[kSlotDraw];
   if (xMajor) {
-    WalkParallelLines(x1 + ox, y1 + oy, x2 + ox, y2 + oy, x1 - ox, y1 - oy, [&](int32_t x, int32_t y, int32_t y2b) {
-      if (weight)
-        BlendVerticalSpan(x, y, y2b, colour, weight);
-      else
-        ClippedVerticalSpan(x, y, y2b, colour);
-    });
+    WalkParallelLines(x1 + ox, y1 + oy, x2 + ox, y2 + oy, x1 - ox, y1 - oy,
+                      [&](int32_t x, int32_t y, int32_t y2b) {
+                        if (weight)
+                          BlendVerticalSpan(x, y, y2b, colour, weight);
+                        else
+                          ClippedVerticalSpan(x, y, y2b, colour);
+                      });
   } else {
     WalkParallelLines(x1 + ox, y1 + oy, x2 + ox, y2 + oy, x1 - ox, y1 - oy,
                       [&](int32_t x, int32_t y, int32_t x2b) { ClippedSpan(x, y, x2b, colour); });
@@ -394,9 +403,12 @@ void tCanvas::DrawStyledLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int
   if (y1 < y2) {
     if (style < 0 || style > 18) style = 0;
   } else {
-    if (style == 18) style = 17;
-    else if (style == 17) style = 18;
-    else if (style < 0 || style > 18) style = 0;
+    if (style == 18)
+      style = 17;
+    else if (style == 17)
+      style = 18;
+    else if (style < 0 || style > 18)
+      style = 0;
   }
   if (style >= 9 && style <= 11) DrawStyledLine(x1, y1, x2, y2, style == 9 ? 0 : style == 10 ? 1 : 8, clip);
 
@@ -421,9 +433,11 @@ void tCanvas::DrawStyledLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int
     const int32_t lowerX = firstUpper ? x2 : x1, lowerY = firstUpper ? y2 : y1;
     const uint16_t colour = State.Colours[kSlotDraw];
     for (int32_t y = State.ClipY1; y < upperY; ++y)
-      style == 18 ? ClippedSpan(State.ClipX1, y, upperX, colour) : ClippedSpan(upperX, y, State.ClipX2, colour);
+      style == 18 ? ClippedSpan(State.ClipX1, y, upperX, colour)
+                  : ClippedSpan(upperX, y, State.ClipX2, colour);
     for (int32_t y = lowerY; y <= State.ClipY2; ++y)
-      style == 18 ? ClippedSpan(State.ClipX1, y, lowerX, colour) : ClippedSpan(lowerX, y, State.ClipX2, colour);
+      style == 18 ? ClippedSpan(State.ClipX1, y, lowerX, colour)
+                  : ClippedSpan(lowerX, y, State.ClipX2, colour);
   }
 
   tLineWalk walk{this, style};
@@ -461,7 +475,8 @@ void tCanvas::DrawStyledLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int
     const bool steep = walk.Steep, dashed = style >= 4;
     const int32_t wide = dashed ? style - 3 : style + 1;  // pixels across: 1 to 4
     const int32_t low = steep ? std::max<int32_t>(State.ClipX1, 0) : std::max<int32_t>(State.ClipY1, 0);
-    const int32_t high = steep ? std::min<int32_t>(State.ClipX2, width - 1) : std::min<int32_t>(State.ClipY2, height - 1);
+    const int32_t high =
+        steep ? std::min<int32_t>(State.ClipX2, width - 1) : std::min<int32_t>(State.ClipY2, height - 1);
     const ptrdiff_t side = steep ? 1 : pitch;
     WalkLine(x1, y1, x2, y2, [&](int32_t x, int32_t y) {
       uint16_t colour = draw;

@@ -18,8 +18,8 @@ tCriticalSection& CanvasCopyLock() {
   return lock;
 }
 
-int32_t tInterfaceGraphics::CreateCanvas(const tShortPair& size, uint8_t maskFlag, int32_t& mode, uint8_t eightBit,
-                                         tResourceID& id) {
+int32_t tInterfaceGraphics::CreateCanvas(const tShortPair& size, uint8_t maskFlag, int32_t& mode,
+                                         uint8_t eightBit, tResourceID& id) {
   return GraphicsState.CreateCanvas(size, maskFlag, mode, eightBit, id);
 }
 
@@ -78,28 +78,32 @@ void tPackageGraphics::DrawImageWrapped(const tShortPair& point, int32_t image) 
   if (Drawable()) Canvas->DrawImageWrapped(point.first, point.second, image);
 }
 
-void tPackageGraphics::DrawBitmap(int32_t x, int32_t y, const tPixelBuffer& image, bool transparent, int32_t flags) {
+void tPackageGraphics::DrawBitmap(int32_t x, int32_t y, const tPixelBuffer& image, bool transparent,
+                                  int32_t flags) {
   if (Drawable()) Canvas->DrawBitmap(x, y, image, 255, transparent);
 }
 
-void tPackageGraphics::DrawBitmapScaled(int32_t x1, int32_t y1, int32_t x2, int32_t y2, const tPixelBuffer& image) {
+void tPackageGraphics::DrawBitmapScaled(int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+                                        const tPixelBuffer& image) {
   if (!Canvas) return;
   const tRect source{0, 0, int16_t(image.GetWidth() - 1), int16_t(image.GetHeight() - 1)};
   Canvas->DrawBitmapScaled(source, {int16_t(x1), int16_t(y1), int16_t(x2), int16_t(y2)}, image);
 }
 
 void tPackageGraphics::CopyFromCanvas(const tShortPair& destination, const tResourceID& source,
-                                      const tShortPair& sourcePoint, const tShortPair& size, bool transparent) {
+                                      const tShortPair& sourcePoint, const tShortPair& size,
+                                      bool transparent) {
   if (!Canvas) return;
   const tRef<tCanvas> from = CanvasBehind(source);
   if (!from) return;
   tLockScope lock(CanvasCopyLock());
-  Canvas->CopyFromCanvas(size.first, size.second, *from, sourcePoint.first, sourcePoint.second, destination.first,
-                         destination.second, transparent);
+  Canvas->CopyFromCanvas(size.first, size.second, *from, sourcePoint.first, sourcePoint.second,
+                         destination.first, destination.second, transparent);
 }
 
 void tPackageGraphics::CopyFromCanvasTiled(const tShortPair& destination, const tShortPair& size,
-                                           const tResourceID& source, const tShortPair& offset, int32_t rowShift) {
+                                           const tResourceID& source, const tShortPair& offset,
+                                           int32_t rowShift) {
   if (!Drawable()) return;
   const tRef<tCanvas> from = CanvasBehind(source);
   if (!from || !from->Enabled) return;
@@ -108,7 +112,7 @@ void tPackageGraphics::CopyFromCanvasTiled(const tShortPair& destination, const 
                         offset.second, rowShift);
 }
 
-void tPackageGraphics::ZoomRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t e, int32_t f, int32_t g,
-                                int32_t h) {
+void tPackageGraphics::ZoomRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t e, int32_t f,
+                                int32_t g, int32_t h) {
   if (Drawable()) Canvas->ZoomRect(x1, y1, x2, y2, e, f, g, h);
 }

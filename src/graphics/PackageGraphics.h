@@ -26,10 +26,13 @@ tCriticalSection& CanvasCopyLock();
 class tInterfaceGraphics {
 public:
   // Canvas store, present and display.
-  int32_t CreateCanvas(const tShortPair& size, uint8_t maskFlag, int32_t& mode, uint8_t eightBit, tResourceID& id);
+  int32_t CreateCanvas(const tShortPair& size, uint8_t maskFlag, int32_t& mode, uint8_t eightBit,
+                       tResourceID& id);
   int32_t GetCanvasSize(const tResourceID& id, tShortPair& size);
   int32_t Present(const tResourceID& id);
-  int32_t SetDisplayEnabled(uint8_t on, uint8_t notify) { return GraphicsState.SetDisplayEnabled(on, notify); }
+  int32_t SetDisplayEnabled(uint8_t on, uint8_t notify) {
+    return GraphicsState.SetDisplayEnabled(on, notify);
+  }
   int32_t GetDisplayEnabled(uint8_t& on) {
     on = GraphicsState.GetDisplayEnabled();
     return 0;
@@ -49,7 +52,9 @@ public:
   }
 
   // Colours.
-  int32_t SetColourIndexMap(int32_t index, uint8_t entry) { return GraphicsState.SetColourIndexMap(index, entry); }
+  int32_t SetColourIndexMap(int32_t index, uint8_t entry) {
+    return GraphicsState.SetColourIndexMap(index, entry);
+  }
   int32_t GetColourIndex(int32_t index, uint8_t& entry) { return GraphicsState.GetColourIndex(index, entry); }
   int32_t SetPaletteMode(int32_t mode) { return GraphicsState.SetPaletteMode(mode); }
   int32_t GetPaletteMode(int32_t& mode) { return GraphicsState.GetPaletteMode(mode); }
@@ -60,7 +65,9 @@ public:
     return ::GetPaletteColour(value, red, green, blue);
   }
   int32_t LoadCustomColourMap(tCustomColourMap& record) { return GraphicsState.LoadCustomColourMap(record); }
-  int32_t SaveCustomColourMap(const tCustomColourMap& record) { return GraphicsState.SaveCustomColourMap(record); }
+  int32_t SaveCustomColourMap(const tCustomColourMap& record) {
+    return GraphicsState.SaveCustomColourMap(record);
+  }
 
   // Fonts and text measuring.
   int32_t GetFontMetrics(int32_t fontId, int16_t& lineHeight, int16_t& topOffset, int16_t& pixelSize,
@@ -73,8 +80,8 @@ public:
   int32_t GetTextWidthFixedDigits(int32_t fontId, const tString& text, bool outline, tShortPair& size) {
     return ::GetTextWidthFixedDigits(fontId, text, outline, size);
   }
-  int32_t GetTextRangeExtent(int32_t fontId, const tString& text, int32_t first, int32_t last, tShortPair& size,
-                             int16_t& startX, int16_t& rangeWidth) {
+  int32_t GetTextRangeExtent(int32_t fontId, const tString& text, int32_t first, int32_t last,
+                             tShortPair& size, int16_t& startX, int16_t& rangeWidth) {
     return ::GetTextRangeExtent(fontId, text, first, last, size, startX, rangeWidth);
   }
   int32_t WrapText(int32_t fontId, const tString& text, int16_t width, tString& outText, tShortPair& size) {
@@ -84,14 +91,18 @@ public:
                         tString& outText, tShortPair& size) {
     return ::WrapTextLines(fontId, text, width, spare, outFontId, outText, size);
   }
-  int32_t FitText(int32_t fontId, const tString& text, int16_t width, int16_t height, bool wrap, int32_t& outFontId,
-                  tString& outText, tShortPair& size) {
+  int32_t FitText(int32_t fontId, const tString& text, int16_t width, int16_t height, bool wrap,
+                  int32_t& outFontId, tString& outText, tShortPair& size) {
     return ::FitText(fontId, text, width, height, wrap, outFontId, outText, size);
   }
-  int32_t FitTitleFont(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e) { return ::FitTitleFont(a, b, c, d, e); }
+  int32_t FitTitleFont(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e) {
+    return ::FitTitleFont(a, b, c, d, e);
+  }
 
   // Image store.
-  int32_t ReserveImageSet(int32_t set, int32_t images, int32_t aliases) { return ::ReserveImageSet(set, images, aliases); }
+  int32_t ReserveImageSet(int32_t set, int32_t images, int32_t aliases) {
+    return ::ReserveImageSet(set, images, aliases);
+  }
   int32_t SetImage8(int32_t set, int32_t image, const tBitmap8& bitmap, uint32_t hotSpot) {
     return ::SetImage8(set, image, bitmap, hotSpot);
   }
@@ -101,7 +112,9 @@ public:
   int32_t SetImage8Indexed(int32_t set, int32_t image, const tBitmap8& bitmap, uint32_t hotSpot) {
     return ::SetImage8Indexed(set, image, bitmap, hotSpot);
   }
-  int32_t SetImageAlias(int32_t set, int32_t image, int32_t alias) { return ::SetImageAlias(set, image, alias); }
+  int32_t SetImageAlias(int32_t set, int32_t image, int32_t alias) {
+    return ::SetImageAlias(set, image, alias);
+  }
   int32_t GetImageSize(int32_t set, int32_t image, tShortPair& size) {
     return ::GetImageSize(set, image, size.first, size.second);
   }
@@ -237,19 +250,24 @@ public:
   }
 
   // Text (a non-zero monospace byte adds flag 0x8000).
-  int32_t DrawText(int32_t x, int32_t y, const tString& text, uint32_t flags, int32_t angle, uint8_t monospace = 0) {
+  int32_t DrawText(int32_t x, int32_t y, const tString& text, uint32_t flags, int32_t angle,
+                   uint8_t monospace = 0) {
     return Canvas ? Canvas->DrawTextEx(x, y, flags, angle, text, monospace != 0) : 0;
   }
   int16_t DrawTextInRect(const tString& text, int32_t width, int32_t fontId) {
     return Canvas ? Canvas->DrawTextInRect(text, width, fontId, false) : 0;
   }
-  void DrawTextRange(const tShortPair& point, uint32_t flags, const tString& text, int32_t first, int32_t last,
-                     int32_t topExtension, int32_t bottomExtension, bool box) {
-    if (Canvas) Canvas->DrawTextRange(point.first, point.second, first, last, flags, text, topExtension, bottomExtension, false);
+  void DrawTextRange(const tShortPair& point, uint32_t flags, const tString& text, int32_t first,
+                     int32_t last, int32_t topExtension, int32_t bottomExtension, bool box) {
+    if (Canvas)
+      Canvas->DrawTextRange(point.first, point.second, first, last, flags, text, topExtension,
+                            bottomExtension, false);
   }
-  void DrawTextRangeCaret(const tShortPair& point, uint32_t flags, const tString& text, int32_t first, int32_t last,
-                          int32_t topExtension, int32_t bottomExtension, bool box) {
-    if (Canvas) Canvas->DrawTextRange(point.first, point.second, first, last, flags, text, topExtension, bottomExtension, true);
+  void DrawTextRangeCaret(const tShortPair& point, uint32_t flags, const tString& text, int32_t first,
+                          int32_t last, int32_t topExtension, int32_t bottomExtension, bool box) {
+    if (Canvas)
+      Canvas->DrawTextRange(point.first, point.second, first, last, flags, text, topExtension,
+                            bottomExtension, true);
   }
 
   // Images and bitmaps.

@@ -33,7 +33,8 @@ uint16_t AveragePattern(const tPixelBuffer& pattern) {
     }
   }
   red /= 4, green /= 4, blue /= 4;
-  if (GraphicsState.ColourTheme == kNightTheme && (red + green + blue) / 3 > 16) red >>= 1, green >>= 1, blue >>= 1;
+  if (GraphicsState.ColourTheme == kNightTheme && (red + green + blue) / 3 > 16)
+    red >>= 1, green >>= 1, blue >>= 1;
   return uint16_t(red << 10 | green << 5 | blue);
 }
 
@@ -65,7 +66,8 @@ void tCanvas::SetFillMode(int32_t mode) {
   } else if (mode != 1 && GraphicsState.ColourTheme == kNightTheme) {
     const uint16_t fill = State.Colours[kSlotFill];
     const int32_t red = fill >> 10 & 31, green = fill >> 5 & 31, blue = fill & 31;
-    if ((red + green + blue) / 3 > 16) State.Colours[kSlotFill] = uint16_t((red >> 1) << 10 | (green >> 1) << 5 | blue >> 1);
+    if ((red + green + blue) / 3 > 16)
+      State.Colours[kSlotFill] = uint16_t((red >> 1) << 10 | (green >> 1) << 5 | blue >> 1);
   }
   State.FillMode = chosen;
 }
@@ -148,7 +150,9 @@ void tCanvas::PolygonEdgeTo(int32_t x, int32_t y) {
     // The edge's x in this row, rounded to the nearest pixel.
     const __int128 numerator = 2 * (row - y0) * dx * (dy > 0 ? 1 : -1) + (dy > 0 ? dy : -dy);
     const __int128 rowX = x0 + FloorDivide(numerator, 2 * (dy > 0 ? dy : -dy));
-    const int32_t clamped = rowX < -1 ? -1 : rowX > int64_t(GetWidth()) + 32 ? GetWidth() + 32 : int32_t(rowX);
+    const int32_t clamped = rowX < -1                         ? -1
+                            : rowX > int64_t(GetWidth()) + 32 ? GetWidth() + 32
+                                                              : int32_t(rowX);
     MaskXorSpan(clamped, int32_t(row));
   }
   LastDirection = s;

@@ -7,7 +7,8 @@
 #include "graphics/Canvas.h"
 
 void tCanvas::Plot(int32_t x, int32_t y, uint16_t colour) {
-  if (uint32_t(x) >= uint32_t(GetWidth()) || uint32_t(y) >= uint32_t(GetHeight()) || !Pixels.HasPixels()) return;
+  if (uint32_t(x) >= uint32_t(GetWidth()) || uint32_t(y) >= uint32_t(GetHeight()) || !Pixels.HasPixels())
+    return;
   const int32_t index = Pixels.IndexOf(x, y);
   if (EightBit)
     Pixels.Pixels8()[index] = static_cast<uint8_t>(colour);
@@ -64,7 +65,9 @@ void tCanvas::PutPixel(int32_t x, int32_t y) {
 
 void tCanvas::PutPixelUnclipped(int32_t x, int32_t y) { Plot(x, y, State.Colours[kSlotDraw]); }
 
-void tCanvas::DrawHorizontalSpan(int32_t x1, int32_t y, int32_t x2) { Span(x1, y, x2, State.Colours[kSlotDraw]); }
+void tCanvas::DrawHorizontalSpan(int32_t x1, int32_t y, int32_t x2) {
+  Span(x1, y, x2, State.Colours[kSlotDraw]);
+}
 
 void tCanvas::DrawVerticalSpan(int32_t x, int32_t y1, int32_t y2) {
   ColumnSpan(x, y1, y2, State.Colours[kSlotDraw]);
@@ -95,7 +98,8 @@ void tCanvas::BlendVerticalSpan(int32_t x, int32_t y1, int32_t y2, uint16_t colo
     return;
   }
   const uint32_t c = colour;
-  const uint32_t red = (c & 0x7C00) * (128 - d), green = (c & 0x03E0) * (128 - d), blue = (c & 0x001F) * (128 - d);
+  const uint32_t red = (c & 0x7C00) * (128 - d), green = (c & 0x03E0) * (128 - d),
+                 blue = (c & 0x001F) * (128 - d);
   const int32_t pitch = Pixels.GetPitch();
   uint16_t* pixel = Pixels.Pixels16() + Pixels.IndexOf(x, y1);
   for (int32_t y = y1; y <= y2; ++y, pixel += pitch) {

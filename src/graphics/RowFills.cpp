@@ -48,7 +48,8 @@ void tCanvas::FillMirroredRing(int32_t cx, int32_t cy, const uint8_t* runs, int3
   }
 }
 
-void tCanvas::ZoomRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t e, int32_t f, int32_t g, int32_t h) {
+void tCanvas::ZoomRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t e, int32_t f, int32_t g,
+                       int32_t h) {
   if (!Pixels.HasPixels() || e <= 0 || f <= 0 || g <= 0 || h <= 0) return;
   x1 = std::max(x1, 0);
   y1 = std::max(y1, 0);

@@ -13,10 +13,12 @@ constexpr uint16_t kLineFeed = 0x000A;
 
 // Characters that take the direction of the text around them.
 constexpr uint16_t kNeutrals[] = {' ', ',', '.', ';', ':', '?', '\'', '\\', '/', '"', '!', '@',
-                                  '#', '$', '%', '^', '&', '*', '-', '=', '_', '+', '~', 0x00B0};
+                                  '#', '$', '%', '^', '&', '*', '-',  '=',  '_', '+', '~', 0x00B0};
 static_assert(sizeof(kNeutrals) / sizeof(kNeutrals[0]) == 24);
 
-bool IsNeutral(uint16_t c) { return std::find(std::begin(kNeutrals), std::end(kNeutrals), c) != std::end(kNeutrals); }
+bool IsNeutral(uint16_t c) {
+  return std::find(std::begin(kNeutrals), std::end(kNeutrals), c) != std::end(kNeutrals);
+}
 
 const tArabicForms* FormsOf(uint16_t letter) {
   const auto* end = std::end(kArabicForms);
@@ -44,10 +46,14 @@ uint16_t LamAlef(uint16_t lam, uint16_t alef) {
   if (lam != 0xFEDF && lam != 0xFEE0) return 0;
   const uint16_t finalForm = lam == 0xFEE0 ? 1 : 0;
   switch (alef) {
-    case 0xFE8D: case 0xFE8E: return 0xFEFB + finalForm;
-    case 0xFE87: case 0xFE88: return 0xFEF9 + finalForm;
-    case 0xFE83: case 0xFE84: return 0xFEF7 + finalForm;
-    case 0xFE81: case 0xFE82: return 0xFEF5 + finalForm;
+    case 0xFE8D:
+    case 0xFE8E: return 0xFEFB + finalForm;
+    case 0xFE87:
+    case 0xFE88: return 0xFEF9 + finalForm;
+    case 0xFE83:
+    case 0xFE84: return 0xFEF7 + finalForm;
+    case 0xFE81:
+    case 0xFE82: return 0xFEF5 + finalForm;
     default: return 0;
   }
 }
@@ -82,7 +88,9 @@ bool IsRightToLeftCode(uint16_t c) {
          (c >= 0xFB50 && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF);
 }
 
-bool IsRightToLeftCharacter(const tUnit* unit) { return unit != nullptr && IsRightToLeftCode(UnitCode(*unit)); }
+bool IsRightToLeftCharacter(const tUnit* unit) {
+  return unit != nullptr && IsRightToLeftCode(UnitCode(*unit));
+}
 
 tString ShapeRightToLeftText(const tString& text, bool keepLogicalOrder) {
   const int32_t n = text.Length();
@@ -127,8 +135,10 @@ tString ShapeRightToLeftText(const tString& text, bool keepLogicalOrder) {
     } else {
       joined = false;
       if (!k) {
-        if (IsOpening(c) && (!hasNext || nextRtl)) c = Mirrored(c);
-        else if (IsClosing(c) && (i == 0 || prevRtl)) c = Mirrored(c);
+        if (IsOpening(c) && (!hasNext || nextRtl))
+          c = Mirrored(c);
+        else if (IsClosing(c) && (i == 0 || prevRtl))
+          c = Mirrored(c);
       }
     }
 

@@ -97,11 +97,14 @@ void tCanvas::FillRows(int32_t cy, int64_t top, int64_t bottom, const int32_t* h
       if (inverse) Span(State.ClipX1, y, State.ClipX2, fill);
       continue;
     }
-    const int64_t left = int64_t(halfWidths[State.ClipY2 - State.ClipY1 + 1]) - half;  // centre x stored after rows
+    const int64_t left =
+        int64_t(halfWidths[State.ClipY2 - State.ClipY1 + 1]) - half;  // centre x stored after rows
     const int64_t right = int64_t(halfWidths[State.ClipY2 - State.ClipY1 + 1]) + half;
     if (inverse) {
-      if (left > State.ClipX1) Span(State.ClipX1, y, int32_t(std::min<int64_t>(left - 1, State.ClipX2)), fill);
-      if (right < State.ClipX2) Span(int32_t(std::max<int64_t>(right + 1, State.ClipX1)), y, State.ClipX2, fill);
+      if (left > State.ClipX1)
+        Span(State.ClipX1, y, int32_t(std::min<int64_t>(left - 1, State.ClipX2)), fill);
+      if (right < State.ClipX2)
+        Span(int32_t(std::max<int64_t>(right + 1, State.ClipX1)), y, State.ClipX2, fill);
     } else {
       const int64_t a = std::max<int64_t>(left, State.ClipX1), b = std::min<int64_t>(right, State.ClipX2);
       if (a <= b) Span(int32_t(a), y, int32_t(b), fill);
@@ -146,7 +149,8 @@ void tCanvas::DrawCircle(int32_t cx, int32_t cy, int32_t r, int32_t style) {
   const bool missed = int64_t(cx) + r < State.ClipX1 || int64_t(cx) - r > State.ClipX2 ||
                       int64_t(cy) + r < State.ClipY1 || int64_t(cy) - r > State.ClipY2;
   if (missed) {
-    if (style == 7 || style == 8) FillRect(State.ClipX1, State.ClipY1, State.ClipX2, State.ClipY2, State.Colours[kSlotFill]);
+    if (style == 7 || style == 8)
+      FillRect(State.ClipX1, State.ClipY1, State.ClipX2, State.ClipY2, State.Colours[kSlotFill]);
     return;
   }
   if (style == 1 && r <= kLargeRadius) {
@@ -166,20 +170,28 @@ void tCanvas::DrawCircle(int32_t cx, int32_t cy, int32_t r, int32_t style) {
         // The midpoint circle's own spans, so that the disc matches the
         // outline drawn over it.
         auto mark = [&](int64_t y, int32_t w) {
-          if (y >= State.ClipY1 && y <= State.ClipY2) half[size_t(y - State.ClipY1)] = std::max(half[size_t(y - State.ClipY1)], w);
+          if (y >= State.ClipY1 && y <= State.ClipY2)
+            half[size_t(y - State.ClipY1)] = std::max(half[size_t(y - State.ClipY1)], w);
         };
         int32_t i = 0, j = r, d = 3 - 2 * r;
         while (i < j) {
-          mark(int64_t(cy) + j, i), mark(int64_t(cy) - j, i), mark(int64_t(cy) + i, j), mark(int64_t(cy) - i, j);
-          if (d < 0) d += 4 * i + 6;
-          else d += 4 * (i - j) + 10, --j;
+          mark(int64_t(cy) + j, i), mark(int64_t(cy) - j, i), mark(int64_t(cy) + i, j),
+              mark(int64_t(cy) - i, j);
+          if (d < 0)
+            d += 4 * i + 6;
+          else
+            d += 4 * (i - j) + 10, --j;
           ++i;
         }
-        if (i == j) mark(int64_t(cy) + j, i), mark(int64_t(cy) - j, i), mark(int64_t(cy) + i, j), mark(int64_t(cy) - i, j);
+        if (i == j)
+          mark(int64_t(cy) + j, i), mark(int64_t(cy) - j, i), mark(int64_t(cy) + i, j),
+              mark(int64_t(cy) - i, j);
       } else {
         for (int32_t y = State.ClipY1; y <= State.ClipY2; ++y) {
           const int64_t dy = int64_t(y) - cy;
-          if (dy * dy <= Square(r)) half[size_t(y - State.ClipY1)] = int32_t(std::min<int64_t>(std::llround(std::sqrt(double(Square(r) - dy * dy))), INT32_MAX / 2));
+          if (dy * dy <= Square(r))
+            half[size_t(y - State.ClipY1)] = int32_t(
+                std::min<int64_t>(std::llround(std::sqrt(double(Square(r) - dy * dy))), INT32_MAX / 2));
         }
       }
       FillRows(cy, int64_t(cy) - r, int64_t(cy) + r, half.data(), style);
@@ -198,11 +210,13 @@ void tCanvas::DrawCircle(int32_t cx, int32_t cy, int32_t r, int32_t style) {
 // ---- Ellipses -------------------------------------------------------------
 
 void tCanvas::DrawEllipse(int32_t cx, int32_t cy, int32_t rx, int32_t ry, int32_t style) {
-  if (!Pixels.HasPixels() || rx < 0 || ry < 0 || State.ClipX1 > State.ClipX2 || State.ClipY1 > State.ClipY2) return;
+  if (!Pixels.HasPixels() || rx < 0 || ry < 0 || State.ClipX1 > State.ClipX2 || State.ClipY1 > State.ClipY2)
+    return;
   const bool missed = int64_t(cx) + rx < State.ClipX1 || int64_t(cx) - rx > State.ClipX2 ||
                       int64_t(cy) + ry < State.ClipY1 || int64_t(cy) - ry > State.ClipY2;
   if (missed) {
-    if (style == 7) FillRect(State.ClipX1, State.ClipY1, State.ClipX2, State.ClipY2, State.Colours[kSlotFill]);
+    if (style == 7)
+      FillRect(State.ClipX1, State.ClipY1, State.ClipX2, State.ClipY2, State.Colours[kSlotFill]);
     return;
   }
   // The integer walk's products stay inside 64 bits up to these radii.
@@ -289,7 +303,8 @@ void tCanvas::ArcPlot(int32_t x, int32_t y, int32_t style, int32_t stepX, int32_
       PlotClipped(x + (stepY != 0 ? 1 : 0), y + (stepY != 0 ? 0 : 1), colour);
       break;
     case 2:
-      for (int32_t n = -1; n <= 2; ++n) PlotClipped(x + (stepY != 0 ? n : 0), y + (stepY != 0 ? 0 : n), colour);
+      for (int32_t n = -1; n <= 2; ++n)
+        PlotClipped(x + (stepY != 0 ? n : 0), y + (stepY != 0 ? 0 : n), colour);
       break;
     case 4: {
       if (State.DashBits & 1) PlotClipped(x, y, colour);
@@ -298,14 +313,12 @@ void tCanvas::ArcPlot(int32_t x, int32_t y, int32_t style, int32_t stepX, int32_
       if (State.DashTopBit) State.DashBits &= (State.DashTopBit << 1) - 1;
       break;
     }
-    default:
-      PlotClipped(x, y, colour);
-      break;
+    default: PlotClipped(x, y, colour); break;
   }
 }
 
-void tCanvas::DrawArc(int32_t cx, int32_t cy, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int64_t radiusSquared,
-                      int32_t style) {
+void tCanvas::DrawArc(int32_t cx, int32_t cy, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+                      int64_t radiusSquared, int32_t style) {
   if (!Pixels.HasPixels() || radiusSquared < 0) return;
   const uint16_t colour = State.Colours[kSlotDraw];
   auto endBlock = [&](int32_t x, int32_t y) {
@@ -319,7 +332,8 @@ void tCanvas::DrawArc(int32_t cx, int32_t cy, int32_t x1, int32_t y1, int32_t x2
   const bool startNear = std::llabs(int64_t(x1) - cx) <= 1 && std::llabs(int64_t(y1) - cy) <= 1;
   const bool endNear = std::llabs(int64_t(x2) - cx) <= 1 && std::llabs(int64_t(y2) - cy) <= 1;
   if (startNear && endNear) {
-    static constexpr int8_t kRing[8][2] = {{0, -1}, {1, -1}, {1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}};
+    static constexpr int8_t kRing[8][2] = {{0, -1}, {1, -1}, {1, 0},  {1, 1},
+                                           {0, 1},  {-1, 1}, {-1, 0}, {-1, -1}};
     const bool onCentre = (x1 == cx && y1 == cy) || (x2 == cx && y2 == cy);
     if (onCentre) {
       ArcPlot(x1, y1, style, 0, 0);
@@ -350,13 +364,18 @@ void tCanvas::DrawArc(int32_t cx, int32_t cy, int32_t x1, int32_t y1, int32_t x2
     ArcPlot(int32_t(cx + u), int32_t(cy - v), style, su, sv);
     // Candidates: along the major axis of the tangent, or diagonally.
     int64_t au = u, av = v, bu = u + su, bv = v + sv;
-    if (std::llabs(tu) >= std::llabs(tv)) au = u + su;
-    else av = v + sv;
+    if (std::llabs(tu) >= std::llabs(tv))
+      au = u + su;
+    else
+      av = v + sv;
     const int64_t errorA = std::llabs(au * au + av * av - r2), errorB = std::llabs(bu * bu + bv * bv - r2);
-    if (errorB <= errorA) u = bu, v = bv;
-    else u = au, v = av;
+    if (errorB <= errorA)
+      u = bu, v = bv;
+    else
+      u = au, v = av;
     const __int128 cross = __int128(u) * ev - __int128(v) * eu;
-    if (cross < 0) negative = true;
+    if (cross < 0)
+      negative = true;
     else if (negative) {
       if (cross == 0) ArcPlot(int32_t(cx + u), int32_t(cy - v), style, su, sv);
       break;
@@ -398,7 +417,8 @@ void tCanvas::DrawTriangle(const tShortPair& p0, const tShortPair& p1, const tSh
       return px[a] * 256 + int64_t(__int128(px[b] - px[a]) * 256 * (y - py[a]) / (py[b] - py[a]));
     };
     auto round8 = [](int64_t v) { return v >= 0 ? (v + 128) >> 8 : (v + 127) >> 8; };
-    const int64_t first = std::max<int64_t>(top, State.ClipY1), last = std::min<int64_t>(bottom, State.ClipY2);
+    const int64_t first = std::max<int64_t>(top, State.ClipY1),
+                  last = std::min<int64_t>(bottom, State.ClipY2);
     const uint16_t fill = State.Colours[kSlotFill];
     for (int64_t y = first; y <= last; ++y) {
       const int64_t longX = edgeX(order[0], order[2], y);
@@ -409,7 +429,9 @@ void tCanvas::DrawTriangle(const tShortPair& p0, const tShortPair& p1, const tSh
       if (a <= b) Span(int32_t(a), int32_t(y), int32_t(b), fill);
     }
   }
-  auto clampCoordinate = [](int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN / 2, INT32_MAX / 2)); };
+  auto clampCoordinate = [](int64_t v) {
+    return int32_t(std::clamp<int64_t>(v, INT32_MIN / 2, INT32_MAX / 2));
+  };
   const int32_t x[3] = {clampCoordinate(px[0]), clampCoordinate(px[1]), clampCoordinate(px[2])};
   const int32_t y[3] = {clampCoordinate(py[0]), clampCoordinate(py[1]), clampCoordinate(py[2])};
   if (style != 2 && style != 5) {
@@ -428,8 +450,10 @@ void tCanvas::DrawTriangle(const tShortPair& p0, const tShortPair& p1, const tSh
       const int64_t dx = int64_t(x[j]) - x[i], dy = int64_t(y[j]) - y[i];
       int32_t ox = 0, oy = 0;
       const int64_t side = dx * (int64_t(y[k]) - y[i]) - dy * (int64_t(x[k]) - x[i]);
-      if (std::llabs(dx) >= std::llabs(dy)) oy = side > 0 ? -1 : 1;
-      else ox = side > 0 ? 1 : -1;
+      if (std::llabs(dx) >= std::llabs(dy))
+        oy = side > 0 ? -1 : 1;
+      else
+        ox = side > 0 ? 1 : -1;
       PlotClipped(x[i] + ox, y[i] + oy, State.Colours[kSlotDraw]);
       DrawStyledLine(x[i] + ox, y[i] + oy, x[j] + ox, y[j] + oy, 0, true);
     }

@@ -18,7 +18,8 @@ tPackageGraphics* MakeScreenGraphics() {
     tResourceID screen;
     int32_t mode = kCanvasOwnPixels;
     auto* graphics = new tPackageGraphics;  // lives as long as the screen
-    if (graphics->CreateCanvas({FrameWidth, FrameHeight}, 0, mode, 0, screen) == 0) graphics->SetTarget(screen);
+    if (graphics->CreateCanvas({FrameWidth, FrameHeight}, 0, mode, 0, screen) == 0)
+      graphics->SetTarget(screen);
     ScreenGraphics = graphics;
   });
   return ScreenGraphics;
@@ -33,7 +34,8 @@ void DrawGraphicsTestCard(tPackageGraphics& g) {
   g.SetColourDirect(5, kDarkBlue);
   g.DrawBox(0, 0, 799, 479, 0);
   g.DrawBox(0, 0, 799, 29, 32);
-  for (int32_t slot = 6; slot <= 9; ++slot) g.SetColourDirect(slot, slot == 6 ? kBlack : slot == 7 ? 7 : slot == 8 ? kGrey : kWhite);
+  for (int32_t slot = 6; slot <= 9; ++slot)
+    g.SetColourDirect(slot, slot == 6 ? kBlack : slot == 7 ? 7 : slot == 8 ? kGrey : kWhite);
   g.SetColourDirect(5, 0);
   g.DrawBox(10, 40, 249, 469, 4);
   g.DrawBox(260, 40, 539, 469, 25);

@@ -15,8 +15,8 @@ constexpr uint16_t kLineFeed = 0x000A;
 constexpr int32_t kLowestFittingFont = 14;
 
 int16_t Saturate16(int32_t v) {
-  return static_cast<int16_t>(std::clamp<int32_t>(v, std::numeric_limits<int16_t>::min(),
-                                                  std::numeric_limits<int16_t>::max()));
+  return static_cast<int16_t>(
+      std::clamp<int32_t>(v, std::numeric_limits<int16_t>::min(), std::numeric_limits<int16_t>::max()));
 }
 
 int32_t Advance(int32_t fontId, uint16_t code, uint32_t flags) {
@@ -38,8 +38,8 @@ int32_t WrappedLineAdvance(int32_t fontId) {
   return m.lineHeight + m.descent - m.topOffset;
 }
 
-void MeasureText(int32_t fontId, const tString& text, int32_t& width, int32_t& height, bool ink, bool monospace,
-                 bool outline) {
+void MeasureText(int32_t fontId, const tString& text, int32_t& width, int32_t& height, bool ink,
+                 bool monospace, bool outline) {
   const tFontMetricsRecord m = GetFontMetricsRecord(fontId);
   const tDigitMetrics digits = GetDigitMetrics(fontId);
   const uint32_t flags = monospace ? kGlyphFixedDigits : 0;
@@ -110,9 +110,9 @@ void WrapTextToWidth(int32_t fontId, tString& text, int32_t width, tShortPair& s
   std::vector<uint16_t> out;
   std::vector<int32_t> advances;  // per unit of out, for re-measuring a carried word
   out.reserve(static_cast<size_t>(text.Length()) + 16);
-  int32_t lineStart = 0;       // index in out of the current line's first unit
+  int32_t lineStart = 0;  // index in out of the current line's first unit
   int32_t lineWidth = 0;
-  int32_t breakAt = -1;        // index in out of the last space or hyphen on this line
+  int32_t breakAt = -1;  // index in out of the last space or hyphen on this line
   int32_t widest = 0, lines = 1;
 
   auto endLineBefore = [&](int32_t index, bool dropUnitAtIndex) {
@@ -252,7 +252,8 @@ int32_t tCanvas::WrapTextInCanvasFont(tString& text, int32_t width, uint32_t fla
     }
     // A word: up to the next space or line break.
     int32_t end = i, wordWidth = 0;
-    while (end < n && text.CodeAt(end) != ' ' && text.CodeAt(end) != kLineFeed) wordWidth += unitWidth(text.CodeAt(end++));
+    while (end < n && text.CodeAt(end) != ' ' && text.CodeAt(end) != kLineFeed)
+      wordWidth += unitWidth(text.CodeAt(end++));
     if (line > 0 && line + wordWidth > width && wordWidth <= width) newLine();
     for (int32_t j = i; j < end; ++j) {
       const uint16_t u = text.CodeAt(j);

@@ -12,8 +12,8 @@ class tString;
 // height at 0 and raises it to the glyphs' ink; monospace puts digits in the
 // font's cells; outline adds twice the outline width per glyph and once to
 // the height.
-void MeasureText(int32_t fontId, const tString& text, int32_t& width, int32_t& height, bool ink, bool monospace,
-                 bool outline);
+void MeasureText(int32_t fontId, const tString& text, int32_t& width, int32_t& height, bool ink,
+                 bool monospace, bool outline);
 void MeasureTextWidth(int32_t fontId, const tString& text, tShortPair& size, bool monospace, bool outline);
 void MeasureTextInk(int32_t fontId, const tString& text, bool outline, tShortPair& size);
 // The whole size, the x where unit first begins (start) and the width from

@@ -52,8 +52,8 @@ struct tClip {
 
 tClip ClipOf(const tCanvas& canvas) {
   const tRect r = canvas.GetClipRect();
-  return {std::max<int32_t>(r.x1, 0), std::max<int32_t>(r.y1, 0), std::min<int32_t>(r.x2, canvas.GetWidth() - 1),
-          std::min<int32_t>(r.y2, canvas.GetHeight() - 1)};
+  return {std::max<int32_t>(r.x1, 0), std::max<int32_t>(r.y1, 0),
+          std::min<int32_t>(r.x2, canvas.GetWidth() - 1), std::min<int32_t>(r.y2, canvas.GetHeight() - 1)};
 }
 
 void CompositeCoverage(tCanvas& canvas, int32_t x0, int32_t y0, const tCoverage& coverage, uint16_t colour) {
@@ -103,8 +103,10 @@ void CompositeOutlined(tCanvas& canvas, int32_t x0, int32_t y0, const tGlyphEntr
     if (eightBit) {
       uint8_t* dest = pixels.Pixels8() + static_cast<ptrdiff_t>(y) * pitch + xa;
       for (int32_t n = xb - xa + 1; n > 0; --n, ++src, ++dest) {
-        if ((*src >> 8) >= 128) *dest = static_cast<uint8_t>(text);
-        else if ((*src & 0xFF) >= 128) *dest = static_cast<uint8_t>(outline);
+        if ((*src >> 8) >= 128)
+          *dest = static_cast<uint8_t>(text);
+        else if ((*src & 0xFF) >= 128)
+          *dest = static_cast<uint8_t>(outline);
       }
       continue;
     }
@@ -115,8 +117,8 @@ void CompositeOutlined(tCanvas& canvas, int32_t x0, int32_t y0, const tGlyphEntr
       const int32_t o = Weight(word & 0xFF), g = Weight(word >> 8);
       const uint16_t p = *dest;
       const int32_t r = (p >> 10) & 31, gr = (p >> 5) & 31, b = p & 31;
-      *dest = static_cast<uint16_t>(OutlineChannel(r, orr, tr, o, g) << 10 | OutlineChannel(gr, og, tg, o, g) << 5 |
-                                    OutlineChannel(b, ob, tb, o, g));
+      *dest = static_cast<uint16_t>(OutlineChannel(r, orr, tr, o, g) << 10 |
+                                    OutlineChannel(gr, og, tg, o, g) << 5 | OutlineChannel(b, ob, tb, o, g));
     }
   }
 }
@@ -226,7 +228,8 @@ int32_t tCanvas::DrawTextBlock(int32_t x, int32_t y, uint32_t flags, int32_t ang
   }
 
   if (angle == 0 && !(flags & kTextOutline) && (flags & (kTextBox | kTextBoxWithGap))) {
-    const int32_t r1 = std::max<int32_t>(top, State.ClipY1), r2 = std::min<int32_t>(top + blockHeight, State.ClipY2);
+    const int32_t r1 = std::max<int32_t>(top, State.ClipY1),
+                  r2 = std::min<int32_t>(top + blockHeight, State.ClipY2);
     int32_t c1, c2;
     if (flags & kTextCentre) {
       c1 = start - blockWidth / 2 - 2;
@@ -337,7 +340,8 @@ void tCanvas::DrawText(const tString& text, int32_t& x, int32_t& y, int32_t anch
     const bool centred = mono && !IsCellExempt(c);
     if (centred) l = (cell - glyph.Width) >> 1;
     int32_t t = glyph.Top;
-    if (mono && glyph.Height - t > digits.LineHeight - digits.Top) t = glyph.Height + digits.Top - digits.LineHeight;
+    if (mono && glyph.Height - t > digits.LineHeight - digits.Top)
+      t = glyph.Height + digits.Top - digits.LineHeight;
     int64_t advance = glyph.AdvanceX;
     if (centred)
       advance = int64_t(cell) * 64;
@@ -372,8 +376,8 @@ void tCanvas::DrawText(const tString& text, int32_t& x, int32_t& y, int32_t anch
   y = static_cast<int32_t>(Y >> 6);
 }
 
-void tCanvas::DrawTextRange(int32_t x, int32_t y, int32_t first, int32_t last, uint32_t flags, const tString& text,
-                            int32_t topExtension, int32_t bottomExtension, bool caret) {
+void tCanvas::DrawTextRange(int32_t x, int32_t y, int32_t first, int32_t last, uint32_t flags,
+                            const tString& text, int32_t topExtension, int32_t bottomExtension, bool caret) {
   x = Limit(x);
   y = Limit(y);
   topExtension = std::clamp(topExtension, 0, kFarOff);
@@ -396,8 +400,10 @@ void tCanvas::DrawTextRange(int32_t x, int32_t y, int32_t first, int32_t last, u
     y -= m.topOffset;
     topExtension = std::max(0, topExtension - m.topOffset);
   }
-  if (flags & kTextCentre) x -= w / 2;
-  else if (flags & kTextRightAlign) x += 1 - w;
+  if (flags & kTextCentre)
+    x -= w / 2;
+  else if (flags & kTextRightAlign)
+    x += 1 - w;
 
   if (x > State.ClipX2 || x + w - 1 < State.ClipX1 || y > State.ClipY2 || y + h - 1 < State.ClipY1) return;
 
@@ -410,7 +416,8 @@ void tCanvas::DrawTextRange(int32_t x, int32_t y, int32_t first, int32_t last, u
   if (r1 <= r2 && c1 <= c2) FillRect(c1, r1, c2, r2, State.Colours[(flags & kTextSelection10) ? 13 : 11]);
 
   int32_t penX = x, penY = y;
-  DrawText(prepared, penX, penY, x, flags & ~(kTextCentre | kTextRightAlign), 0, nullptr, State.Colours[1], first);
+  DrawText(prepared, penX, penY, x, flags & ~(kTextCentre | kTextRightAlign), 0, nullptr, State.Colours[1],
+           first);
 }
 
 int16_t tCanvas::DrawTextInRect(const tString& text, int32_t width, int32_t fontId, bool monospace) {

@@ -12,18 +12,18 @@
 
 class tGroupManager {
 public:
-    // 0 normal, 1 "TEST", 2 "LCDTEST", 3 "TUNINGTEST".
-    static void SetStartMode(int32_t mode);
-    static int32_t StartMode();
+  // 0 normal, 1 "TEST", 2 "LCDTEST", 3 "TUNINGTEST".
+  static void SetStartMode(int32_t mode);
+  static int32_t StartMode();
 
-    // Level 2 asks for a full redraw, whose frame is presented to the shell.
-    // Until pages are composed here, the hook (the shell's present of the
-    // frame it shows) stands for that frame.
-    static void RequestRedraw(int32_t level);
-    using tRedrawHook = void (*)(int32_t level);
-    static void SetRedrawHook(tRedrawHook hook);
+  // Level 2 asks for a full redraw, whose frame is presented to the shell.
+  // Until pages are composed here, the hook (the shell's present of the
+  // frame it shows) stands for that frame.
+  static void RequestRedraw(int32_t level);
+  using tRedrawHook = void (*)(int32_t level);
+  static void SetRedrawHook(tRedrawHook hook);
 
-    // What the handler of tMsgGMShutDown does: save and enter shutdown mode,
-    // which sets ShuttingDown. The shell's close and Exit come here.
-    static void ShutDown();
+  // What the handler of tMsgGMShutDown does: save and enter shutdown mode,
+  // which sets ShuttingDown. The shell's close and Exit come here.
+  static void ShutDown();
 };

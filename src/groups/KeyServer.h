@@ -23,38 +23,38 @@ inline constexpr int32_t kMsgKYMouseStatus = 4;
 
 class tKeyServer {
 public:
-    static constexpr int kMaxSubscribers = 2;
+  static constexpr int kMaxSubscribers = 2;
 
-    struct tSubscriber {
-        int16_t Key;
-        tMailAddress Address;
-    };
+  struct tSubscriber {
+    int16_t Key;
+    tMailAddress Address;
+  };
 
-    // Stand-in for posting {subscriber key, key code} as message number to
-    // the address. Null drops the keys (no package listens yet).
-    using tDeliveryHook = void (*)(tMailAddress address, int32_t messageNumber, int16_t subscriberKey,
-                                   int32_t keyCode);
+  // Stand-in for posting {subscriber key, key code} as message number to
+  // the address. Null drops the keys (no package listens yet).
+  using tDeliveryHook = void (*)(tMailAddress address, int32_t messageNumber, int16_t subscriberKey,
+                                 int32_t keyCode);
 
-    // With kMaxSubscribers present the subscription is refused silently.
-    void Subscribe(int16_t subscriberKey, tMailAddress address);
-    void Unsubscribe(int16_t subscriberKey, tMailAddress address);
+  // With kMaxSubscribers present the subscription is refused silently.
+  void Subscribe(int16_t subscriberKey, tMailAddress address);
+  void Unsubscribe(int16_t subscriberKey, tMailAddress address);
 
-    void PublishKeyDown(int32_t keyCode);
-    void PublishKeyUp(int32_t keyCode);
+  void PublishKeyDown(int32_t keyCode);
+  void PublishKeyUp(int32_t keyCode);
 
-    int SubscriberCount() const { return Count; }
-    void SetDeliveryHook(tDeliveryHook hook) { Deliver = hook; }
-    // The event generator's "a key was pressed" mark, read and cleared by
-    // the demo tour.
-    bool TakeKeyPressed();
+  int SubscriberCount() const { return Count; }
+  void SetDeliveryHook(tDeliveryHook hook) { Deliver = hook; }
+  // The event generator's "a key was pressed" mark, read and cleared by
+  // the demo tour.
+  bool TakeKeyPressed();
 
 private:
-    void Publish(int32_t messageNumber, int32_t keyCode);
+  void Publish(int32_t messageNumber, int32_t keyCode);
 
-    tSubscriber Subscribers[kMaxSubscribers] = {};
-    int Count = 0;
-    tDeliveryHook Deliver = nullptr;
-    bool KeyPressed = false;
+  tSubscriber Subscribers[kMaxSubscribers] = {};
+  int Count = 0;
+  tDeliveryHook Deliver = nullptr;
+  bool KeyPressed = false;
 };
 
 // The key server's one state object.

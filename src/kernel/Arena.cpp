@@ -1,7 +1,7 @@
 #include "kernel/Arena.h"
 
-#include <cstring>
 #include <sys/mman.h>
+#include <cstring>
 
 #include "kernel/ArenaHeap.h"
 #include "kernel/KernelLock.h"
@@ -53,8 +53,8 @@ void* AllocateBlock(size_t size) {
   if (Capacity == 0) Capacity = kArenaRegionSize;
   // A size that cannot fit asks for more than the region can ever give, so
   // it takes the ordinary out-of-memory path.
-  const size_t request = size > kArenaRegionSize ? kArenaRegionSize + sizeof(tBlockHeader)
-                                                 : size + sizeof(tBlockHeader);
+  const size_t request =
+      size > kArenaRegionSize ? kArenaRegionSize + sizeof(tBlockHeader) : size + sizeof(tBlockHeader);
   for (;;) {
     void* chunk = AllocCounted(request);
     if (chunk) {
@@ -81,8 +81,10 @@ void FreeBlock(void* block) {
   }
   EnterKernelLock();
   void* chunk = BlockHeaderOf(block);
-  if (OwnsChunk(chunk)) Heap.Free(chunk);
-  else DebugPrint("FreeBlock: pointer outside the arena ignored.");
+  if (OwnsChunk(chunk))
+    Heap.Free(chunk);
+  else
+    DebugPrint("FreeBlock: pointer outside the arena ignored.");
   LeaveKernelLock();
 }
 
@@ -111,8 +113,10 @@ void* LockedCalloc(size_t count, size_t size) {
 void* LockedRealloc(void* chunk, size_t size) {
   EnterKernelLock();
   void* result = nullptr;
-  if (!chunk) result = AllocCounted(size);
-  else if (OwnsChunk(chunk)) result = Heap.Realloc(chunk, size);
+  if (!chunk)
+    result = AllocCounted(size);
+  else if (OwnsChunk(chunk))
+    result = Heap.Realloc(chunk, size);
   LeaveKernelLock();
   return result;
 }

@@ -18,11 +18,11 @@
 namespace {
 constexpr size_t kPrevInUse = 1;
 constexpr size_t kSizeMask = ~static_cast<size_t>(15);
-constexpr size_t kHeaderSize = 16;     // previous size and size words
-constexpr size_t kSizeWord = 8;        // the overhead of a chunk in use
+constexpr size_t kHeaderSize = 16;  // previous size and size words
+constexpr size_t kSizeWord = 8;     // the overhead of a chunk in use
 constexpr size_t kPage = 4096;
 constexpr size_t kTrimThreshold = 128 * 1024;
-constexpr size_t kSmallLimit = 1024;   // below: bins of one exact size
+constexpr size_t kSmallLimit = 1024;  // below: bins of one exact size
 }  // namespace
 
 struct tArenaHeap::tChunk {
@@ -83,7 +83,8 @@ void tArenaHeap::InsertFree(tChunk* chunk, size_t size) {
   chunk->head = size | kPrevInUse;  // a free chunk's neighbours are never free
   tChunk* next = NEXT_OF(chunk);
   ARENA_UNPOISON(next, kHeaderSize);
-  if (size > sizeof(tChunk)) ARENA_POISON(reinterpret_cast<char*>(chunk) + sizeof(tChunk), size - sizeof(tChunk));
+  if (size > sizeof(tChunk))
+    ARENA_POISON(reinterpret_cast<char*>(chunk) + sizeof(tChunk), size - sizeof(tChunk));
   next->previousSize = size;
   next->head &= ~kPrevInUse;
   int index = BinIndex(size);
@@ -99,8 +100,7 @@ void tArenaHeap::Unlink(tChunk* chunk, size_t size) {
   chunk->links.previous->next = chunk->links.next;
   chunk->links.next->previous = chunk->links.previous;
   int index = BinIndex(size);
-  if (bins_[index].next == &bins_[index])
-    binMap_[index >> 6] &= ~(static_cast<uint64_t>(1) << (index & 63));
+  if (bins_[index].next == &bins_[index]) binMap_[index >> 6] &= ~(static_cast<uint64_t>(1) << (index & 63));
 }
 
 // Gives the tail of an in-use chunk beyond keep bytes back as a free chunk.

@@ -220,7 +220,8 @@ void tComPort::ContinueWrite() {
 
 void tComPort::ApplyBaudRate(int32_t rate) {
   if (rate == deviceBaud_.load(std::memory_order_relaxed)) return;
-  if (!device_.SetBaudRate(rate)) DebugPrint("COM%d: cannot set %ld baud", index_ + 1, static_cast<long>(rate));
+  if (!device_.SetBaudRate(rate))
+    DebugPrint("COM%d: cannot set %ld baud", index_ + 1, static_cast<long>(rate));
   deviceBaud_.store(rate, std::memory_order_relaxed);
   // One zero byte at the new rate lets the far end's receiver settle.
   const uint8_t zero = 0;

@@ -59,8 +59,8 @@ protected:
 };
 
 struct tSendRequest {
-  int16_t delay = 0;      // ticks of 5 ms before the request may go out
-  int32_t baudRate = 0;   // the port's rate when the request was queued
+  int16_t delay = 0;     // ticks of 5 ms before the request may go out
+  int32_t baudRate = 0;  // the port's rate when the request was queued
   int32_t reserved = 0;
   int32_t length = 0;
   tRef<uint8_t> data;
@@ -109,7 +109,7 @@ private:
   int32_t baudRate_;
   uint8_t stopping_ = 1;
   tRefQueue<tSendRequest> queue_;
-  uint8_t writing_ = 0;      // a write is under way
+  uint8_t writing_ = 0;  // a write is under way
   uint8_t wakeFlag_ = 0;
   uint32_t busyUntil_ = 0;
   int32_t countdown_ = kNoCountdown;

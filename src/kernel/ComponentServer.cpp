@@ -18,7 +18,8 @@ void SendNotification(int16_t number, int32_t type, tMailAddress to, tMailAddres
   }
 }
 
-void RemoveSubscriber(tCriticalSection& lock, tKeyedList& subscribers, int32_t type, tMailAddress subscriber) {
+void RemoveSubscriber(tCriticalSection& lock, tKeyedList& subscribers, int32_t type,
+                      tMailAddress subscriber) {
   lock.Enter();
   subscribers.Remove(type, subscriber);
   lock.Leave();
@@ -43,8 +44,10 @@ void tComponentList::InsertBefore(tRef<tComponentEntry> position, tRef<tComponen
   }
   entry->next = position;
   entry->previous = position->previous;
-  if (position->previous) position->previous->next = entry;
-  else first = entry;
+  if (position->previous)
+    position->previous->next = entry;
+  else
+    first = entry;
   position->previous = entry;
   ++count;
 }
@@ -54,16 +57,20 @@ void tComponentList::LinkAfter(tRef<tComponentEntry> position, tRef<tComponentEn
     // In front of everything (an empty list, or no position given).
     entry->previous = nullptr;
     entry->next = first;
-    if (first) first->previous = entry;
-    else last = entry;
+    if (first)
+      first->previous = entry;
+    else
+      last = entry;
     first = entry;
     ++count;
     return;
   }
   entry->previous = position;
   entry->next = position->next;
-  if (position->next) position->next->previous = entry;
-  else last = entry;
+  if (position->next)
+    position->next->previous = entry;
+  else
+    last = entry;
   position->next = entry;
   ++count;
 }

@@ -18,7 +18,8 @@ void Dispatch(const tMessageRef& message) {
   if (message->packageId != kComponentServerPackageId) return;
   const int32_t number = message->number;
   tHandler handler = nullptr;
-  if (number >= 0 && number < 13) handler = kHandlers[number];
+  if (number >= 0 && number < 13)
+    handler = kHandlers[number];
   else if (number >= kFirstCertifiedNumber && number < kFirstCertifiedNumber + 4)
     handler = kCertifiedHandlers[number - kFirstCertifiedNumber];
   if (handler != nullptr) handler(message);
@@ -28,7 +29,8 @@ void Dispatch(const tMessageRef& message) {
 
 void ComponentServerTask(void*) {
   tMailbox mailbox;
-  std::printf("#####################     //assert(MailAddress == tMailAddress(COMPONENT_SERVER_MAILBOX_ID)); \n");
+  std::printf(
+      "#####################     //assert(MailAddress == tMailAddress(COMPONENT_SERVER_MAILBOX_ID)); \n");
   std::fflush(stdout);
   TaskStartedEvent.Set();
   AllTasksCreatedEvent.Wait();

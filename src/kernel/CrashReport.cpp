@@ -71,11 +71,10 @@ int WriteCrashReport(const char* file, long line, const char* expression, const 
   // A report that cannot be written is skipped; the trace line still goes out.
   if (FILE* out = std::fopen(tempPath, "w")) {
     if (text != nullptr) {
-      std::fprintf(out, "Assert failed\nFile %s, Line %li\nassert(%s)\n%s\n", fileText, line,
-                   expressionText, text);
+      std::fprintf(out, "Assert failed\nFile %s, Line %li\nassert(%s)\n%s\n", fileText, line, expressionText,
+                   text);
     } else {
-      std::fprintf(out, "Assert failed\nFile %s, Line %li\nassert(%s)\n", fileText, line,
-                   expressionText);
+      std::fprintf(out, "Assert failed\nFile %s, Line %li\nassert(%s)\n", fileText, line, expressionText);
     }
     static char stack[kCrashStackTextSize];
     EnterKernelLock();
@@ -93,8 +92,8 @@ int WriteCrashReport(const char* file, long line, const char* expression, const 
   }
 
   if (text != nullptr) {
-    return DebugPrint("Assert failed\nFile %s, Line %li\nassert(%s)\n%s", fileText, line,
-                      expressionText, text);
+    return DebugPrint("Assert failed\nFile %s, Line %li\nassert(%s)\n%s", fileText, line, expressionText,
+                      text);
   }
   return DebugPrint("Assert failed\nFile %s, Line %li\nassert(%s)", fileText, line, expressionText);
 }

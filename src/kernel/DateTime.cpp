@@ -49,13 +49,22 @@ const tDstRule* DstRuleForRegion(int32_t region, int32_t year, const tDstRule& o
 }
 
 void WriteDstRule(tSerialize& stream, const tDstRule& rule) {
-  stream.WriteInt32(rule.StartKind).WriteInt32(rule.StartWeekday).WriteInt16(rule.StartDay).WriteInt16(rule.StartMonth);
-  stream.WriteInt32(rule.EndKind).WriteInt32(rule.EndWeekday).WriteInt16(rule.EndDay).WriteInt16(rule.EndMonth);
+  stream.WriteInt32(rule.StartKind)
+      .WriteInt32(rule.StartWeekday)
+      .WriteInt16(rule.StartDay)
+      .WriteInt16(rule.StartMonth);
+  stream.WriteInt32(rule.EndKind)
+      .WriteInt32(rule.EndWeekday)
+      .WriteInt16(rule.EndDay)
+      .WriteInt16(rule.EndMonth);
   stream.WriteInt16(rule.Hour);
 }
 
 void ReadDstRule(tSerialize& stream, tDstRule& rule) {
-  stream.ReadInt32(rule.StartKind).ReadInt32(rule.StartWeekday).ReadInt16(rule.StartDay).ReadInt16(rule.StartMonth);
+  stream.ReadInt32(rule.StartKind)
+      .ReadInt32(rule.StartWeekday)
+      .ReadInt16(rule.StartDay)
+      .ReadInt16(rule.StartMonth);
   stream.ReadInt32(rule.EndKind).ReadInt32(rule.EndWeekday).ReadInt16(rule.EndDay).ReadInt16(rule.EndMonth);
   stream.ReadInt16(rule.Hour);
 }
@@ -67,7 +76,8 @@ int16_t DaysInMonth(int32_t month, int32_t year) {
   return static_cast<int16_t>(days);
 }
 
-int32_t NthWeekdayOfMonth(int32_t kind, int32_t weekday, int32_t month, int32_t year, int32_t hour, int32_t day) {
+int32_t NthWeekdayOfMonth(int32_t kind, int32_t weekday, int32_t month, int32_t year, int32_t hour,
+                          int32_t day) {
   const int32_t t = SecondsOf(year, month, day, hour, 0, 0);
   if (kind >= 0 && kind <= 3) {
     // The weekday recurs every 7 days: the first match, then whole weeks.
@@ -130,8 +140,10 @@ int32_t tDateTime::ToSeconds() const { return SecondsOf(Year, Month, Day, Hour, 
 
 int32_t tDateTime::GetDstOffset(const tDstRule& rule) const {
   const int32_t t = ToSeconds();
-  const int32_t start = NthWeekdayOfMonth(rule.StartKind, rule.StartWeekday, rule.StartMonth, Year, rule.Hour, rule.StartDay);
-  const int32_t end = NthWeekdayOfMonth(rule.EndKind, rule.EndWeekday, rule.EndMonth, Year, rule.Hour, rule.EndDay);
+  const int32_t start =
+      NthWeekdayOfMonth(rule.StartKind, rule.StartWeekday, rule.StartMonth, Year, rule.Hour, rule.StartDay);
+  const int32_t end =
+      NthWeekdayOfMonth(rule.EndKind, rule.EndWeekday, rule.EndMonth, Year, rule.Hour, rule.EndDay);
   if (start < end) return (start <= t && t < end) ? 3600 : 0;
   if (start > end) return (t >= start || t < end) ? 3600 : 0;
   return 0;

@@ -77,7 +77,8 @@ void ReadDstRule(tSerialize& stream, tDstRule& rule);
 
 int16_t DaysInMonth(int32_t month, int32_t year);
 // The calendar time of the chosen day of month in year at hour.
-int32_t NthWeekdayOfMonth(int32_t kind, int32_t weekday, int32_t month, int32_t year, int32_t hour, int32_t day);
+int32_t NthWeekdayOfMonth(int32_t kind, int32_t weekday, int32_t month, int32_t year, int32_t hour,
+                          int32_t day);
 
 class tDateTime {
 public:

@@ -41,7 +41,7 @@ struct tNumericField {
   int32_t DigitCount = 0;
   int32_t Minimum = 0;
   int32_t Maximum = 0;
-  int32_t ZeroUnit = 0x3000;   // the unit "0" in storage order
+  int32_t ZeroUnit = 0x3000;  // the unit "0" in storage order
   int32_t Reserved1 = 17;
   int32_t Reserved2 = 2;
   int32_t Reserved3 = 0;

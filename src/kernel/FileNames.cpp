@@ -19,7 +19,8 @@ bool DeriveFileNames(const std::string& executablePath) {
   IniFileName[0] = DatFileName[0] = Fl0FileName[0] = '\0';
   const std::string base = BasePathWithoutExtension(executablePath);
   if (base.empty() || base.size() + 5 > kFileNameBufferSize) return false;
-  for (auto [buffer, extension] : {std::pair{IniFileName, ".ini"}, {DatFileName, ".dat"}, {Fl0FileName, ".fl0"}}) {
+  for (auto [buffer, extension] :
+       {std::pair{IniFileName, ".ini"}, {DatFileName, ".dat"}, {Fl0FileName, ".fl0"}}) {
     std::memcpy(buffer, base.data(), base.size());
     std::memcpy(buffer + base.size(), extension, 5);
   }

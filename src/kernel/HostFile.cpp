@@ -37,8 +37,10 @@ void FillRecord(tFindRecord* record, const std::string& folder, const char* name
   std::strncpy(record->Name, name, sizeof(record->Name) - 1);
   struct stat st;
   if (::stat((folder + name).c_str(), &st) != 0) return;
-  if (S_ISDIR(st.st_mode)) record->Attributes |= kFindAttributeDirectory;
-  else record->Attributes |= kFindAttributeArchive;
+  if (S_ISDIR(st.st_mode))
+    record->Attributes |= kFindAttributeDirectory;
+  else
+    record->Attributes |= kFindAttributeArchive;
   if ((st.st_mode & S_IWUSR) == 0) record->Attributes |= kFindAttributeReadOnly;
   record->CreationTime = st.st_ctime;
   record->AccessTime = st.st_atime;
@@ -91,13 +93,15 @@ int32_t PosixClose(int32_t handle) {
 int32_t PosixRead(int32_t handle, void* buffer, int32_t count) {
   if (count < 0 || (buffer == nullptr && count > 0)) return -1;
   tKernelLockScope lock;
-  return static_cast<int32_t>(RetryInterrupted([&] { return ::read(handle, buffer, static_cast<size_t>(count)); }));
+  return static_cast<int32_t>(
+      RetryInterrupted([&] { return ::read(handle, buffer, static_cast<size_t>(count)); }));
 }
 
 int32_t PosixWrite(int32_t handle, const void* data, int32_t count) {
   if (count < 0 || (data == nullptr && count > 0)) return -1;
   tKernelLockScope lock;
-  return static_cast<int32_t>(RetryInterrupted([&] { return ::write(handle, data, static_cast<size_t>(count)); }));
+  return static_cast<int32_t>(
+      RetryInterrupted([&] { return ::write(handle, data, static_cast<size_t>(count)); }));
 }
 
 int32_t PosixCommit(int32_t handle) {

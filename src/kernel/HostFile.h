@@ -18,12 +18,12 @@ class tString;
 
 // One directory entry, as the find calls report it.
 struct tFindRecord {
-  uint32_t Attributes = 0;  // kFindAttribute* bits
+  uint32_t Attributes = 0;   // kFindAttribute* bits
   int64_t CreationTime = 0;  // seconds since 1970; the host keeps no creation
                              // time, so the status-change time stands in
   int64_t AccessTime = 0;
   int64_t WriteTime = 0;
-  uint32_t Size = 0;         // bytes, saturated at 0xFFFFFFFF
+  uint32_t Size = 0;  // bytes, saturated at 0xFFFFFFFF
   char Name[260] = {};
   int32_t SearchHandle = -1;  // a slot of the open-search table, never a pointer
 };

@@ -55,7 +55,7 @@ private:
   union {
     tCriticalSection section_;  // held at most once, however deep the holder nests
   };
-  int16_t depth_ = 0;           // written by the holder only
+  int16_t depth_ = 0;  // written by the holder only
   std::atomic<int32_t> owner_{0};
 };
 
@@ -65,9 +65,7 @@ inline void EnterKernelLock() { KernelLock.Enter(); }
 inline void LeaveKernelLock() { KernelLock.Leave(); }
 
 // True when the calling thread holds the kernel lock.
-inline bool KernelLockHeldByMe() {
-  return KernelLock.Owner() == CurrentThreadId() && KernelLock.Depth() > 0;
-}
+inline bool KernelLockHeldByMe() { return KernelLock.Owner() == CurrentThreadId() && KernelLock.Depth() > 0; }
 
 // Holds the kernel lock for a scope.
 class tKernelLockScope {

@@ -4,9 +4,7 @@
 #include "kernel/MailboxTable.h"
 #include "kernel/StartupFlags.h"
 
-tMailbox::tMailbox(tWindowHandle window) : window_(window) {
-  MailboxTable.Register(this);
-}
+tMailbox::tMailbox(tWindowHandle window) : window_(window) { MailboxTable.Register(this); }
 
 tMailbox::~tMailbox() {
   MailboxTable.Unregister(this);

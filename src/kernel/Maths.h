@@ -85,11 +85,12 @@ private:
 // both ends included; a line drawn from either end covers the same points.
 // Returns the last callback's result.
 using tLinePointCallback = int32_t (*)(void* context, int32_t x, int32_t y);
-int32_t BresenhamLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1, void* context, tLinePointCallback callback);
+int32_t BresenhamLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1, void* context,
+                      tLinePointCallback callback);
 
 // Steps a first edge from (x0, y0) towards (x1, y1) and a parallel second
 // edge from (x2, y2); callback(context, x, y, w) at each step, (x, y) on the
 // first edge, w the second edge's coordinate across the major axis.
 using tLineSpanCallback = void (*)(void* context, int32_t x, int32_t y, int32_t w);
-void BresenhamParallelLines(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t x2, int32_t y2, void* context,
-                            tLineSpanCallback callback);
+void BresenhamParallelLines(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+                            void* context, tLineSpanCallback callback);

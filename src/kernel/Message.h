@@ -15,12 +15,12 @@
 // Result codes of sending and receiving.
 enum : int {
   kMailOk = 0,
-  kMailNoDestination = 10000,   // the destination is not a live mailbox
-  kMailTimedOut = 10002,        // a time-out reply was taken from the queue
-  kMailNothingToReceive = 10100, // empty queue, or shutting down
-  kMailNoReplyAddress = 10201,  // a certified request without a live reply address
-  kMailWrongReply = 10300,      // a reply of another package or number
-  kMailShutDown = -1,           // a wait ended by shutdown
+  kMailNoDestination = 10000,     // the destination is not a live mailbox
+  kMailTimedOut = 10002,          // a time-out reply was taken from the queue
+  kMailNothingToReceive = 10100,  // empty queue, or shutting down
+  kMailNoReplyAddress = 10201,    // a certified request without a live reply address
+  kMailWrongReply = 10300,        // a reply of another package or number
+  kMailShutDown = -1,             // a wait ended by shutdown
 };
 
 inline constexpr int16_t kFirstCertifiedNumber = 10000;

@@ -5,8 +5,7 @@
 #include "kernel/ComponentServer.h"
 #include "kernel/MailboxTable.h"
 
-tPackage::tPackage(int32_t componentId)
-    : componentId_(componentId), replyAddress_(replyMailbox_.Address()) {
+tPackage::tPackage(int32_t componentId) : componentId_(componentId), replyAddress_(replyMailbox_.Address()) {
   targetAddress_ = ComponentServer.PeekPrimaryAddress(componentId);
   connected_ = targetAddress_ != kNoMailAddress;
 }

@@ -12,9 +12,15 @@ namespace {
 constexpr int32_t kLineSize = 255;
 
 const char* const kTraceFormats[kPathsSlotCount] = {
-    "WormFile: %s",           "ConfigFile: %s",         "SettingsFile: %s",
-    "FontDirectory: %s",      "TembraMapDirectory: %s", "OrvaneMapDirectory: %s",
-    "SimulatorFileDirectory: %s", "TranslationsDirectory: %s", "Card0Directory: %s",
+    "WormFile: %s",
+    "ConfigFile: %s",
+    "SettingsFile: %s",
+    "FontDirectory: %s",
+    "TembraMapDirectory: %s",
+    "OrvaneMapDirectory: %s",
+    "SimulatorFileDirectory: %s",
+    "TranslationsDirectory: %s",
+    "Card0Directory: %s",
     "VersionFile: %s",
 };
 
@@ -50,8 +56,7 @@ void ReadPathsIni(PathsConfig& config) {
     char* end = std::strchr(line, '\n');
     continuing = end == nullptr && !std::feof(file);
     if (continuing && !continuation) {
-      DebugPrint("paths.ini line %d is longer than %d characters; read in chunks", lineNumber,
-                 kLineSize - 1);
+      DebugPrint("paths.ini line %d is longer than %d characters; read in chunks", lineNumber, kLineSize - 1);
     }
     if (end != nullptr) {
       *end = '\0';

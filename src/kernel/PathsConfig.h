@@ -23,9 +23,9 @@ struct PathsConfig {
 
 // The key of each slot, in slot order.
 inline constexpr const char* kPathsKeys[kPathsSlotCount] = {
-    "WormFile",          "ConfigFile",         "SettingsFile",           "FontDirectory",
+    "WormFile",           "ConfigFile",         "SettingsFile",           "FontDirectory",
     "TembraMapDirectory", "OrvaneMapDirectory", "SimulatorFileDirectory", "TranslationsDirectory",
-    "Card0Directory",    "VersionFile",
+    "Card0Directory",     "VersionFile",
 };
 
 extern PathsConfig GlobalPathsConfig;

@@ -13,18 +13,18 @@
 #include "kernel/Trace.h"
 
 const tLanguageRow Languages[kLanguageCount] = {
-    {0, "English"},       {1, "UK_English"},    {2, "French"},      {3, "Spanish"},    {4, "German"},
-    {5, "Italian"},       {6, "Danish"},        {7, "Swedish"},     {8, "Dutch"},      {9, "Finnish"},
-    {10, "Polish"},       {11, "Norwegian"},    {12, "Portuguese"}, {13, "Czech"},     {14, "Slovakian"},
-    {15, "Croatian"},     {16, "Hungarian"},    {17, "Estonian"},   {18, "Russian"},   {19, "Ukrainian"},
-    {20, "Bulgarian"},    {21, "Greek"},        {22, "Chinese_Simp"}, {23, "Chinese_Trad"}, {24, "Japanese"},
-    {25, "Korean"},       {26, "Vietnamese"},   {27, "Thai"},       {28, "Turkish"},   {29, "Latvian"},
-    {30, "Lithuanian"},   {31, "Farsi"},        {32, "Arabic"},
+    {0, "English"},     {1, "UK_English"},  {2, "French"},        {3, "Spanish"},       {4, "German"},
+    {5, "Italian"},     {6, "Danish"},      {7, "Swedish"},       {8, "Dutch"},         {9, "Finnish"},
+    {10, "Polish"},     {11, "Norwegian"},  {12, "Portuguese"},   {13, "Czech"},        {14, "Slovakian"},
+    {15, "Croatian"},   {16, "Hungarian"},  {17, "Estonian"},     {18, "Russian"},      {19, "Ukrainian"},
+    {20, "Bulgarian"},  {21, "Greek"},      {22, "Chinese_Simp"}, {23, "Chinese_Trad"}, {24, "Japanese"},
+    {25, "Korean"},     {26, "Vietnamese"}, {27, "Thai"},         {28, "Turkish"},      {29, "Latvian"},
+    {30, "Lithuanian"}, {31, "Farsi"},      {32, "Arabic"},
 };
 
 const tTranslationTarget TranslationTargets[kTranslationTargetCount] = {
-    {114, "Dellum"}, {110, "Stavel"},  {106, "Tesh-4"},  {107, "Tesh-4"},
-    {108, "Tesh-4"}, {109, "Tesh-4"},  {99, "Tesh-5"},   {100, "Velto-5"},
+    {114, "Dellum"},  {110, "Stavel"},  {106, "Tesh-4"},     {107, "Tesh-4"},
+    {108, "Tesh-4"},  {109, "Tesh-4"},  {99, "Tesh-5"},      {100, "Velto-5"},
     {101, "Velto-5"}, {111, "Velto-4"}, {112, "Velto-5ZQM"}, {113, "Velto-7"},
 };
 
@@ -114,8 +114,10 @@ const char* tPhrase::ReadLine(int32_t file, int64_t& offset) {
       int32_t terminator = 1;
       if (chunk[i] == '\r') {
         char next = 0;
-        if (i + 1 < got) next = chunk[i + 1];
-        else if (PosixRead(file, &next, 1) != 1) next = 0;
+        if (i + 1 < got)
+          next = chunk[i + 1];
+        else if (PosixRead(file, &next, 1) != 1)
+          next = 0;
         if (next == '\n') terminator = 2;
       }
       offset = scan + i + terminator;
@@ -268,15 +270,24 @@ tCharRef PhraseOfChoice368(int32_t v) { return v >= 1 && v <= 8 ? Fetch(367 + v)
 
 tCharRef PhraseOfChoice303(int32_t kind) {
   int32_t id = 303;
-  if (kind == 0 || kind == 27 || kind == 28) id = 225;
-  else if (kind >= 1 && kind <= 6) id = 303 + kind;
-  else if (kind == 7 || kind == 8) id = 310;
-  else if (kind >= 9 && kind <= 14) id = 302 + kind;
-  else if (kind == 15 || kind == 47) id = 317;
-  else if (kind >= 16 && kind <= 26) id = 302 + kind;
-  else if (kind >= 29 && kind <= 46) id = 300 + kind;
-  else if (kind == 49) id = 347;
-  else if (kind == 50) id = 348;
+  if (kind == 0 || kind == 27 || kind == 28)
+    id = 225;
+  else if (kind >= 1 && kind <= 6)
+    id = 303 + kind;
+  else if (kind == 7 || kind == 8)
+    id = 310;
+  else if (kind >= 9 && kind <= 14)
+    id = 302 + kind;
+  else if (kind == 15 || kind == 47)
+    id = 317;
+  else if (kind >= 16 && kind <= 26)
+    id = 302 + kind;
+  else if (kind >= 29 && kind <= 46)
+    id = 300 + kind;
+  else if (kind == 49)
+    id = 347;
+  else if (kind == 50)
+    id = 348;
   return Fetch(id);
 }
 

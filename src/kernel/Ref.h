@@ -54,8 +54,10 @@ int32_t HandleCountOf(const void* block);
 // most derived object, else the object itself.
 template <class T>
 inline const void* CountedBlockOf(const T* object) {
-  if constexpr (std::is_polymorphic_v<T>) return dynamic_cast<const void*>(object);
-  else return object;
+  if constexpr (std::is_polymorphic_v<T>)
+    return dynamic_cast<const void*>(object);
+  else
+    return object;
 }
 
 // The deleter of a class: a single object is destroyed (through its virtual
@@ -100,13 +102,13 @@ public:
   // destroy through a virtual destructor. Arrays must stay in handles of
   // their own class.
   template <class U>
-    requires(std::is_convertible_v<U*, T*> && !std::is_same_v<U, T>)
-  tRef(const tRef<U>& other) : tRef(static_cast<T*>(other.Get())) {
+  requires(std::is_convertible_v<U*, T*> && !std::is_same_v<U, T>) tRef(const tRef<U>& other)
+      : tRef(static_cast<T*>(other.Get())) {
     static_assert(std::has_virtual_destructor_v<T>, "a base handle must destroy virtually");
   }
   template <class U>
-    requires(std::is_convertible_v<U*, T*> && !std::is_same_v<U, T>)
-  tRef(tRef<U>&& other) noexcept : object_(static_cast<T*>(other.Detach())) {
+  requires(std::is_convertible_v<U*, T*> && !std::is_same_v<U, T>) tRef(tRef<U>&& other)
+  noexcept : object_(static_cast<T*>(other.Detach())) {
     static_assert(std::has_virtual_destructor_v<T>, "a base handle must destroy virtually");
   }
 
@@ -257,7 +259,9 @@ public:
   void Clear();
   void* Get() const { return object_; }
   template <class T>
-  T* As() const { return static_cast<T*>(object_); }
+  T* As() const {
+    return static_cast<T*>(object_);
+  }
   bool IsEmpty() const { return object_ == nullptr; }
   explicit operator bool() const { return object_ != nullptr; }
 

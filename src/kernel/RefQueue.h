@@ -34,8 +34,10 @@ public:
     if (!node) return;
     Links::Previous(*node) = tail_;
     Links::Next(*node).Clear();
-    if (tail_) Links::Next(*tail_) = node;
-    else head_ = node;
+    if (tail_)
+      Links::Next(*tail_) = node;
+    else
+      head_ = node;
     tail_ = node;
     ++count_;
   }
@@ -47,8 +49,10 @@ public:
     if (!out) return;
     head_ = Links::Next(*out);
     Links::Next(*out).Clear();
-    if (head_) Links::Previous(*head_).Clear();
-    else tail_.Clear();
+    if (head_)
+      Links::Previous(*head_).Clear();
+    else
+      tail_.Clear();
     --count_;
   }
 

@@ -34,7 +34,8 @@ tRightToLeftLayout gRightToLeftLayout = nullptr;
 // ---------------------------------------------------------------------------
 // tCharRef
 
-tCharRef::tCharRef(const char* text) : tCharRef(text, text != nullptr ? static_cast<int32_t>(std::strlen(text)) : 0) {}
+tCharRef::tCharRef(const char* text)
+    : tCharRef(text, text != nullptr ? static_cast<int32_t>(std::strlen(text)) : 0) {}
 
 tCharRef::tCharRef(const char* text, int32_t length) {
   if (text == nullptr || length < 0) return;
@@ -223,8 +224,10 @@ tString tString::FromBytes(const uint8_t* bytes, int32_t count) {
 void tString::AssignCString(const char* text, int32_t length) {
   Flags = 0;
   const bool explicitLength = length >= 0;
-  if (text == nullptr) length = 0;
-  else if (!explicitLength) length = static_cast<int32_t>(std::strlen(text));
+  if (text == nullptr)
+    length = 0;
+  else if (!explicitLength)
+    length = static_cast<int32_t>(std::strlen(text));
   if (length > kMaxUnits) length = kMaxUnits;
   if (length <= 0) {
     Release();
@@ -277,7 +280,8 @@ tString tString::Concat(const tString& other) const {
   }
   if (total == 0 || !result.NewArray(total)) return result;
   if (Size > 0) std::memcpy(result.Units, Units, static_cast<size_t>(Size) * sizeof(tUnit));
-  if (other.Size > 0) std::memcpy(result.Units + Size, other.Units, static_cast<size_t>(other.Size) * sizeof(tUnit));
+  if (other.Size > 0)
+    std::memcpy(result.Units + Size, other.Units, static_cast<size_t>(other.Size) * sizeof(tUnit));
   result.Size = static_cast<int16_t>(total);
   return result;
 }
@@ -320,7 +324,8 @@ void tString::Insert(int32_t position, const tString& other) {
   if (total > kMaxUnits) return;
   tString copy(other);  // other may be this string
   if (Room < total && !GrowTo(total)) return;
-  std::memmove(Units + position + copy.Size, Units + position, static_cast<size_t>(Size - position) * sizeof(tUnit));
+  std::memmove(Units + position + copy.Size, Units + position,
+               static_cast<size_t>(Size - position) * sizeof(tUnit));
   std::memcpy(Units + position, copy.Units, static_cast<size_t>(copy.Size) * sizeof(tUnit));
   Size = static_cast<int16_t>(total);
 }
@@ -334,7 +339,8 @@ void tString::InsertRepeated(int32_t count, tUnit unit, int32_t position) {
   const int32_t total = Size + count;
   if (total > kMaxUnits) return;
   if (Room < total && !GrowTo(total)) return;
-  std::memmove(Units + position + count, Units + position, static_cast<size_t>(Size - position) * sizeof(tUnit));
+  std::memmove(Units + position + count, Units + position,
+               static_cast<size_t>(Size - position) * sizeof(tUnit));
   for (int32_t i = 0; i < count; ++i) Units[position + i] = unit;
   Size = static_cast<int16_t>(total);
 }

@@ -21,10 +21,12 @@ struct tCaseTables {
   // Runs where the upper form is at an even (or odd) code and the lower
   // form follows it.
   void Alternating(uint16_t first, uint16_t last) {
-    for (uint32_t c = first; c + 1 <= last; c += 2) Pair(static_cast<uint16_t>(c), static_cast<uint16_t>(c + 1));
+    for (uint32_t c = first; c + 1 <= last; c += 2)
+      Pair(static_cast<uint16_t>(c), static_cast<uint16_t>(c + 1));
   }
   void Offset(uint16_t firstUpper, uint16_t lastUpper, int32_t delta) {
-    for (uint32_t c = firstUpper; c <= lastUpper; ++c) Pair(static_cast<uint16_t>(c), static_cast<uint16_t>(c + delta));
+    for (uint32_t c = firstUpper; c <= lastUpper; ++c)
+      Pair(static_cast<uint16_t>(c), static_cast<uint16_t>(c + delta));
   }
 
   tCaseTables() {

@@ -87,7 +87,8 @@ int32_t GetNumberFormatLanguage() { return gNumberFormatLanguage.load(); }
 
 char GetDecimalSeparator() {
   const int32_t language = gNumberFormatLanguage.load();
-  if (language < 0 || language >= static_cast<int32_t>(sizeof DecimalSeparatorTable)) return DecimalSeparatorTable[0];
+  if (language < 0 || language >= static_cast<int32_t>(sizeof DecimalSeparatorTable))
+    return DecimalSeparatorTable[0];
   return DecimalSeparatorTable[language];
 }
 
@@ -165,7 +166,8 @@ tString FormatStorageSize(int64_t bytes, const tString& largeUnit, const tString
     if (n >= 1 && *text.UnitAt(n - 1) == zero) {
       text.Delete(n - 1, n - 1);
       n = text.Length();
-      if (n >= 2 && *text.UnitAt(n - 1) == zero && *text.UnitAt(n - 2) == separator) text.Delete(n - 2, n - 1);
+      if (n >= 2 && *text.UnitAt(n - 1) == zero && *text.UnitAt(n - 2) == separator)
+        text.Delete(n - 2, n - 1);
     }
   }
   text.Append(*unit);

@@ -9,9 +9,9 @@
 
 // Decimal separator by language number; the thousands separator is the other
 // character of the pair.
-inline constexpr char DecimalSeparatorTable[33] = {
-    '.', '.', ',', ',', ',', ',', ',', ',', ',', ',', ',', ',', ',', ',', ',', ',', ',',
-    ',', ',', ',', ',', ',', '.', '.', '.', '.', ',', '.', ',', ',', ',', '.', '.'};
+inline constexpr char DecimalSeparatorTable[33] = {'.', '.', ',', ',', ',', ',', ',', ',', ',', ',', ',',
+                                                   ',', ',', ',', ',', ',', ',', ',', ',', ',', ',', ',',
+                                                   '.', '.', '.', '.', ',', '.', ',', ',', ',', '.', '.'};
 
 // The language whose separators numbers use; the phrases set it whenever a
 // language is chosen. 34 (no language chosen yet) and anything outside the
@@ -22,10 +22,10 @@ char GetDecimalSeparator();
 char GetThousandsSeparator();
 
 // Each writes at the start of destination and returns the number of units.
-int32_t FormatInt16Units(tUnit* destination, int16_t value, bool group);     // at most 7
-int32_t FormatUInt16Units(tUnit* destination, uint16_t value, bool group);   // at most 6
-int32_t FormatInt32Units(tUnit* destination, int32_t value, bool group);     // at most 14
-int32_t FormatUInt32Units(tUnit* destination, uint32_t value, bool group);   // at most 13
+int32_t FormatInt16Units(tUnit* destination, int16_t value, bool group);    // at most 7
+int32_t FormatUInt16Units(tUnit* destination, uint16_t value, bool group);  // at most 6
+int32_t FormatInt32Units(tUnit* destination, int32_t value, bool group);    // at most 14
+int32_t FormatUInt32Units(tUnit* destination, uint32_t value, bool group);  // at most 13
 // Fixed point, rounded half away from zero; "-" also when the value rounds to
 // zero ("-0.00"). Decimals are limited to 0..9; when the scaled magnitude
 // passes 32 bits, decimals are dropped until it fits (and it saturates when

@@ -14,7 +14,7 @@
 class tTickClock {
 public:
   virtual ~tTickClock() = default;
-  virtual uint32_t Now() = 0;             // milliseconds, wrapping
+  virtual uint32_t Now() = 0;  // milliseconds, wrapping
   virtual void Sleep(uint32_t ms) = 0;
 };
 
@@ -22,12 +22,12 @@ public:
 tTickClock& HostTickClock();
 
 struct tTickCalls {
-  void (*portWake)() = nullptr;                  // every pass with a new schedule time
+  void (*portWake)() = nullptr;                     // every pass with a new schedule time
   void (*clockTick)(uint32_t elapsedMs) = nullptr;  // every pass: time since the previous pass
   void (*every5Ms)() = nullptr;
   void (*every50Ms)() = nullptr;
   void (*every1000Ms)() = nullptr;
-  void (*eachPass)() = nullptr;                  // after the others
+  void (*eachPass)() = nullptr;  // after the others
 };
 
 class tTickSchedule {

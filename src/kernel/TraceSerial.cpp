@@ -41,4 +41,3 @@ void SendTraceValue(const char* text, long value) {
   int length = wanted < kTraceLineSize ? wanted : kTraceLineSize - 1;
   Serial.Send(0, buffer, length);
 }
-

@@ -14,7 +14,7 @@ struct tUnitOptions {
   // S0..S9: distance, short distance, speed, wind speed, temperature, second
   // depth factor, depth, height, (unused here), heading reference.
   int32_t S[10] = {};
-  float Variation = 0.0f;         // degrees, east positive; used when manual
+  float Variation = 0.0f;          // degrees, east positive; used when manual
   bool VariationAutomatic = true;  // false: the manual variation above
   // V0..V4: pressure, volume, angle unit, second pressure, preset kind.
   int32_t V[5] = {};

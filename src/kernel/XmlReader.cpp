@@ -17,17 +17,15 @@ bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' ||
 
 }  // namespace
 
-tXmlReader::tXmlReader()
-{
-  AllocateBuffers();
-}
+tXmlReader::tXmlReader() { AllocateBuffers(); }
 
 tXmlReader::~tXmlReader() = default;
 
 void tXmlReader::AllocateBuffers() {
   // Zeroed by Create; a failed allocation leaves an empty handle that every
   // reading step checks.
-  if (!lineBuffer_.Create(kBufferSize) || !tokenBuffer_.Create(kBufferSize) || !nameBuffer_.Create(kBufferSize)) {
+  if (!lineBuffer_.Create(kBufferSize) || !tokenBuffer_.Create(kBufferSize) ||
+      !nameBuffer_.Create(kBufferSize)) {
     lineBuffer_.Clear();
     tokenBuffer_.Clear();
     nameBuffer_.Clear();

@@ -17,10 +17,10 @@
 #include "kernel/Ref.h"
 
 struct tXmlElement {
-  const char* Name;               // compared exactly; null ends a table
-  const tXmlElement* Children;    // null for a leaf
+  const char* Name;                                   // compared exactly; null ends a table
+  const tXmlElement* Children;                        // null for a leaf
   void* (*Handler)(const char* text, void* context);  // may be null
-  void (*End)(void* context);     // after the children; may be null
+  void (*End)(void* context);                         // after the children; may be null
 };
 
 using tXmlProgress = void (*)(int32_t percent, void* argument);
@@ -65,8 +65,8 @@ private:
   bool ReadLine();
   const char* NextToken(bool inTag = false);
   const char* ReadElementText(const char* name, bool tagOpen, bool declaration);
-  const char* ParseElements(const tXmlElement* table, void* context, bool tagOpen,
-                            tXmlProgress progress, void* argument);
+  const char* ParseElements(const tXmlElement* table, void* context, bool tagOpen, tXmlProgress progress,
+                            void* argument);
 
   char* cursor_ = nullptr;
   tRef<char> lineBuffer_;

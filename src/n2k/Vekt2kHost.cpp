@@ -7,8 +7,8 @@
 
 tVekt2kHost::tVekt2kHost() = default;
 
-const tDataSourceEntry& tVekt2kHost::FindSelectedSource(const tDeviceDataIdent& wanted, const tDataIdent& data,
-                                                        uint8_t& instance) {
+const tDataSourceEntry& tVekt2kHost::FindSelectedSource(const tDeviceDataIdent& wanted,
+                                                        const tDataIdent& data, uint8_t& instance) {
   if (!Running) return EmptyDataSourceEntry();
   // Until source selection exists the first source offering a valid reading
   // is the selected one.

@@ -1,8 +1,8 @@
 #include "platform/Clock.h"
 
+#include <sched.h>
 #include <cerrno>
 #include <ctime>
-#include <sched.h>
 
 uint32_t MonotonicMilliseconds() {
   timespec now{};

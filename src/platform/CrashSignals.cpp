@@ -33,11 +33,8 @@ struct tSignalName {
 };
 
 constexpr tSignalName kFatalSignals[] = {
-    {SIGSEGV, "Segmentation fault"},
-    {SIGBUS, "Bus error"},
-    {SIGILL, "Illegal instruction"},
-    {SIGFPE, "Arithmetic exception"},
-    {SIGABRT, "Aborted"},
+    {SIGSEGV, "Segmentation fault"},  {SIGBUS, "Bus error"}, {SIGILL, "Illegal instruction"},
+    {SIGFPE, "Arithmetic exception"}, {SIGABRT, "Aborted"},
 };
 
 // The handler may only use async-signal-safe calls: no stdio, no malloc.
@@ -56,7 +53,8 @@ void WriteNumber(int fd, long value) {
   char digits[24];
   int n = 0;
   bool negative = value < 0;
-  unsigned long magnitude = negative ? 0ul - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
+  unsigned long magnitude =
+      negative ? 0ul - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
   do {
     digits[n++] = static_cast<char>('0' + magnitude % 10);
     magnitude /= 10;
@@ -118,7 +116,8 @@ size_t CaptureStackText(char* out, size_t size) {
     }
     // Without a symbol the offset in the module still lets addr2line find
     // the source line.
-    const uintptr_t offset = reinterpret_cast<uintptr_t>(frames[i]) - reinterpret_cast<uintptr_t>(info.dli_fbase);
+    const uintptr_t offset =
+        reinterpret_cast<uintptr_t>(frames[i]) - reinterpret_cast<uintptr_t>(info.dli_fbase);
     int n = symbol != nullptr
                 ? std::snprintf(out + used, size - used, "%s!%s [%p]\n", module, symbol, frames[i])
                 : std::snprintf(out + used, size - used, "%s+0x%lx [%p]\n", module,
@@ -136,7 +135,8 @@ void PrepareThreadForFatalSignalReport() {
   // process here, so it is never given back.
   constexpr size_t kStackSize = 64 * 1024;
   stack_t current{};
-  if (sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE) == 0 && current.ss_sp != nullptr) {
+  if (sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE) == 0 &&
+      current.ss_sp != nullptr) {
     return;  // the thread has one already
   }
   const int slot = AltStacksUsed.fetch_add(1);

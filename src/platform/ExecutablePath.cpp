@@ -1,8 +1,8 @@
 #include "platform/ExecutablePath.h"
 
+#include <unistd.h>
 #include <cerrno>
 #include <cstring>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -11,7 +11,8 @@ std::string ReadLink(const char* link) {
   for (;;) {
     ssize_t length = readlink(link, buffer.data(), buffer.size());
     if (length < 0) return std::string();
-    if (static_cast<size_t>(length) < buffer.size()) return std::string(buffer.data(), static_cast<size_t>(length));
+    if (static_cast<size_t>(length) < buffer.size())
+      return std::string(buffer.data(), static_cast<size_t>(length));
     buffer.resize(buffer.size() * 2);
   }
 }

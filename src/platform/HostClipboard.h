@@ -19,4 +19,4 @@ bool OfferClipboardImage(std::vector<uint8_t> png, std::string* error = nullptr)
 // True while this process owns the selection.
 bool OwnsClipboard();
 
-} // namespace platform
+}  // namespace platform

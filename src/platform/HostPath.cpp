@@ -143,9 +143,8 @@ bool MatchFilePattern(const char* pattern, const char* name) {
     if (*p == '*') {
       star = p++;
       resume = n;
-    } else if (*p == '?' ||
-               (*p != '\0' && std::tolower(static_cast<unsigned char>(*p)) ==
-                                  std::tolower(static_cast<unsigned char>(*n)))) {
+    } else if (*p == '?' || (*p != '\0' && std::tolower(static_cast<unsigned char>(*p)) ==
+                                               std::tolower(static_cast<unsigned char>(*n)))) {
       ++p;
       ++n;
     } else if (star != nullptr) {

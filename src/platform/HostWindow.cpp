@@ -25,20 +25,15 @@ std::string VideoError;
 std::atomic<bool> DriverWaitBlocks{false};
 std::mutex WakeMutex;
 std::condition_variable WakeCondition;
-uint64_t WakeCount = 0;   // guarded by WakeMutex; counts Wake calls
+uint64_t WakeCount = 0;  // guarded by WakeMutex; counts Wake calls
 
 // Win32 virtual-key codes of the PC keys the firmware looks at.
-int VirtualKeyFor(SDL_Keycode key)
-{
-    if (key >= SDLK_a && key <= SDLK_z)
-        return 'A' + (key - SDLK_a);
-    if (key >= SDLK_0 && key <= SDLK_9)
-        return '0' + (key - SDLK_0);
-    if (key >= SDLK_F1 && key <= SDLK_F12)
-        return 112 + (key - SDLK_F1);
-    if (key >= SDLK_KP_1 && key <= SDLK_KP_9)
-        return 97 + (key - SDLK_KP_1);
-    switch (key) {
+int VirtualKeyFor(SDL_Keycode key) {
+  if (key >= SDLK_a && key <= SDLK_z) return 'A' + (key - SDLK_a);
+  if (key >= SDLK_0 && key <= SDLK_9) return '0' + (key - SDLK_0);
+  if (key >= SDLK_F1 && key <= SDLK_F12) return 112 + (key - SDLK_F1);
+  if (key >= SDLK_KP_1 && key <= SDLK_KP_9) return 97 + (key - SDLK_KP_1);
+  switch (key) {
     case SDLK_BACKSPACE: return 8;
     case SDLK_TAB: return 9;
     case SDLK_RETURN:
@@ -68,482 +63,408 @@ int VirtualKeyFor(SDL_Keycode key)
     case SDLK_PERIOD: return 190;
     case SDLK_SLASH: return 191;
     default: return 0;
-    }
+  }
 }
 
 // A 32-bit pixel format the window uses itself, or unknown.
-uint32_t NativeFormat(SDL_Window* window)
-{
-    uint32_t native = SDL_GetWindowPixelFormat(window);
-    if (native == SDL_PIXELFORMAT_UNKNOWN || SDL_ISPIXELFORMAT_FOURCC(native) || SDL_BYTESPERPIXEL(native) != 4)
-        return SDL_PIXELFORMAT_UNKNOWN;
-    return native;
+uint32_t NativeFormat(SDL_Window* window) {
+  uint32_t native = SDL_GetWindowPixelFormat(window);
+  if (native == SDL_PIXELFORMAT_UNKNOWN || SDL_ISPIXELFORMAT_FOURCC(native) || SDL_BYTESPERPIXEL(native) != 4)
+    return SDL_PIXELFORMAT_UNKNOWN;
+  return native;
 }
 
 // RGB555 to 0xFFRRGGBB, each 5-bit channel spread to 8 bits so that full
 // intensity stays 255; plain arithmetic the compiler turns into vector code.
-void ConvertRowToXrgb(const uint16_t* from, uint32_t* to, int count)
-{
-    for (int x = 0; x < count; ++x) {
-        uint32_t p = from[x];
-        uint32_t r = (p >> 10) & 31, g = (p >> 5) & 31, b = p & 31;
-        to[x] = 0xFF000000u | ((r << 19 | r << 14) & 0xFF0000u) | ((g << 11 | g << 6) & 0xFF00u) | (b << 3 | b >> 2);
-    }
+void ConvertRowToXrgb(const uint16_t* from, uint32_t* to, int count) {
+  for (int x = 0; x < count; ++x) {
+    uint32_t p = from[x];
+    uint32_t r = (p >> 10) & 31, g = (p >> 5) & 31, b = p & 31;
+    to[x] =
+        0xFF000000u | ((r << 19 | r << 14) & 0xFF0000u) | ((g << 11 | g << 6) & 0xFF00u) | (b << 3 | b >> 2);
+  }
 }
 
-} // namespace
+}  // namespace
 
 struct tHostWindow::tState {
-    SDL_Renderer* Renderer = nullptr;
-    std::vector<SDL_Texture*> Textures;
-    SDL_Texture* Screen = nullptr;
-    // RGB555 -> the screen texture's 32-bit pixels, when the texture is kept
-    // in the window's format (the renderer then copies without converting).
-    std::vector<uint32_t> ScreenLookup;
-    bool ScreenXrgb = false;   // the window is 0xAARRGGBB: spread the bits directly
-    int ScreenWidth = 0, ScreenHeight = 0;
-    std::function<bool(int, int)> DragAreas;
-    Display* XDisplay = nullptr;
-    ::Window XWindow = 0;
-    bool Shaped = false;
+  SDL_Renderer* Renderer = nullptr;
+  std::vector<SDL_Texture*> Textures;
+  SDL_Texture* Screen = nullptr;
+  // RGB555 -> the screen texture's 32-bit pixels, when the texture is kept
+  // in the window's format (the renderer then copies without converting).
+  std::vector<uint32_t> ScreenLookup;
+  bool ScreenXrgb = false;  // the window is 0xAARRGGBB: spread the bits directly
+  int ScreenWidth = 0, ScreenHeight = 0;
+  std::function<bool(int, int)> DragAreas;
+  Display* XDisplay = nullptr;
+  ::Window XWindow = 0;
+  bool Shaped = false;
 };
 
 tHostWindow::tHostWindow() : State(new tState) {}
 
-tHostWindow::~tHostWindow()
-{
-    for (SDL_Texture* t : State->Textures)
-        if (t)
-            SDL_DestroyTexture(t);
-    if (State->Screen)
-        SDL_DestroyTexture(State->Screen);
-    if (State->Renderer)
-        SDL_DestroyRenderer(State->Renderer);
-    if (Window)
-        SDL_DestroyWindow(Window);
-    delete State;
+tHostWindow::~tHostWindow() {
+  for (SDL_Texture* t : State->Textures)
+    if (t) SDL_DestroyTexture(t);
+  if (State->Screen) SDL_DestroyTexture(State->Screen);
+  if (State->Renderer) SDL_DestroyRenderer(State->Renderer);
+  if (Window) SDL_DestroyWindow(Window);
+  delete State;
 }
 
-bool tHostWindow::StartVideo()
-{
-    if (WakeEventType.load() != 0)
-        return true;
-    // Keep the desktop's screen saver alone, and let the first click on an
-    // unfocused skin press its key.
-    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        VideoError = SDL_GetError();
-        return false;
-    }
-    uint32_t type = SDL_RegisterEvents(1);
-    if (type == uint32_t(-1)) {
-        VideoError = "no user event type left";
-        return false;
-    }
-    const char* driver = SDL_GetCurrentVideoDriver();
-    DriverWaitBlocks = driver && (std::strcmp(driver, "x11") == 0 || std::strcmp(driver, "wayland") == 0);
-    WakeEventType = type;
-    return true;
+bool tHostWindow::StartVideo() {
+  if (WakeEventType.load() != 0) return true;
+  // Keep the desktop's screen saver alone, and let the first click on an
+  // unfocused skin press its key.
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    VideoError = SDL_GetError();
+    return false;
+  }
+  uint32_t type = SDL_RegisterEvents(1);
+  if (type == uint32_t(-1)) {
+    VideoError = "no user event type left";
+    return false;
+  }
+  const char* driver = SDL_GetCurrentVideoDriver();
+  DriverWaitBlocks = driver && (std::strcmp(driver, "x11") == 0 || std::strcmp(driver, "wayland") == 0);
+  WakeEventType = type;
+  return true;
 }
 
-void tHostWindow::StopVideo()
-{
-    if (WakeEventType.exchange(0) != 0)
-        SDL_Quit();
+void tHostWindow::StopVideo() {
+  if (WakeEventType.exchange(0) != 0) SDL_Quit();
 }
 
 std::string tHostWindow::LastError() { return VideoError; }
 
-tHostRect tHostWindow::DesktopBounds()
-{
-    SDL_Rect r{0, 0, 1920, 1080};
-    SDL_GetDisplayBounds(0, &r);
-    return {r.x, r.y, r.w, r.h};
+tHostRect tHostWindow::DesktopBounds() {
+  SDL_Rect r{0, 0, 1920, 1080};
+  SDL_GetDisplayBounds(0, &r);
+  return {r.x, r.y, r.w, r.h};
 }
 
-tHostRect tHostWindow::WorkArea()
-{
-    SDL_Rect r{0, 0, 0, 0};
-    if (SDL_GetDisplayUsableBounds(0, &r) != 0 || r.w <= 0 || r.h <= 0)
-        return DesktopBounds();
-    return {r.x, r.y, r.w, r.h};
+tHostRect tHostWindow::WorkArea() {
+  SDL_Rect r{0, 0, 0, 0};
+  if (SDL_GetDisplayUsableBounds(0, &r) != 0 || r.w <= 0 || r.h <= 0) return DesktopBounds();
+  return {r.x, r.y, r.w, r.h};
 }
 
-bool tHostWindow::Create(const std::string& title, int x, int y, int width, int height, bool framed)
-{
-    if (Window)
-        return true;
-    uint32_t flags = SDL_WINDOW_SHOWN | (framed ? SDL_WINDOW_RESIZABLE : SDL_WINDOW_BORDERLESS);
-    Window = SDL_CreateWindow(title.c_str(), x, y, width, height, flags);
-    if (!Window) {
-        VideoError = SDL_GetError();
-        return false;
-    }
-    State->Renderer = SDL_CreateRenderer(Window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (!State->Renderer)
-        State->Renderer = SDL_CreateRenderer(Window, -1, SDL_RENDERER_SOFTWARE);
-    if (!State->Renderer) {
-        VideoError = SDL_GetError();
-        SDL_DestroyWindow(Window);
-        Window = nullptr;
-        return false;
-    }
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (SDL_GetWindowWMInfo(Window, &info) && info.subsystem == SDL_SYSWM_X11) {
-        State->XDisplay = info.info.x11.display;
-        State->XWindow = info.info.x11.window;
-    }
-    return true;
+bool tHostWindow::Create(const std::string& title, int x, int y, int width, int height, bool framed) {
+  if (Window) return true;
+  uint32_t flags = SDL_WINDOW_SHOWN | (framed ? SDL_WINDOW_RESIZABLE : SDL_WINDOW_BORDERLESS);
+  Window = SDL_CreateWindow(title.c_str(), x, y, width, height, flags);
+  if (!Window) {
+    VideoError = SDL_GetError();
+    return false;
+  }
+  State->Renderer = SDL_CreateRenderer(Window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  if (!State->Renderer) State->Renderer = SDL_CreateRenderer(Window, -1, SDL_RENDERER_SOFTWARE);
+  if (!State->Renderer) {
+    VideoError = SDL_GetError();
+    SDL_DestroyWindow(Window);
+    Window = nullptr;
+    return false;
+  }
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(Window, &info) && info.subsystem == SDL_SYSWM_X11) {
+    State->XDisplay = info.info.x11.display;
+    State->XWindow = info.info.x11.window;
+  }
+  return true;
 }
 
-bool tHostWindow::SetShape(const std::vector<tHostRect>& rectangles)
-{
-    if (!State->XDisplay)
-        return false;
-    int eventBase = 0, errorBase = 0;
-    if (!XShapeQueryExtension(State->XDisplay, &eventBase, &errorBase))
-        return false;
-    std::vector<XRectangle> xr;
-    xr.reserve(rectangles.size());
-    for (const tHostRect& r : rectangles)
-        xr.push_back(XRectangle{short(r.X), short(r.Y), static_cast<unsigned short>(r.Width),
-                                static_cast<unsigned short>(r.Height)});
-    XShapeCombineRectangles(State->XDisplay, State->XWindow, ShapeBounding, 0, 0, xr.data(), int(xr.size()),
-                            ShapeSet, Unsorted);
-    XFlush(State->XDisplay);
-    State->Shaped = true;
-    return true;
+bool tHostWindow::SetShape(const std::vector<tHostRect>& rectangles) {
+  if (!State->XDisplay) return false;
+  int eventBase = 0, errorBase = 0;
+  if (!XShapeQueryExtension(State->XDisplay, &eventBase, &errorBase)) return false;
+  std::vector<XRectangle> xr;
+  xr.reserve(rectangles.size());
+  for (const tHostRect& r : rectangles)
+    xr.push_back(XRectangle{short(r.X), short(r.Y), static_cast<unsigned short>(r.Width),
+                            static_cast<unsigned short>(r.Height)});
+  XShapeCombineRectangles(State->XDisplay, State->XWindow, ShapeBounding, 0, 0, xr.data(), int(xr.size()),
+                          ShapeSet, Unsorted);
+  XFlush(State->XDisplay);
+  State->Shaped = true;
+  return true;
 }
 
-void tHostWindow::ClearShape()
-{
-    if (!State->XDisplay || !State->Shaped)
-        return;
-    XShapeCombineMask(State->XDisplay, State->XWindow, ShapeBounding, 0, 0, None, ShapeSet);
-    XFlush(State->XDisplay);
-    State->Shaped = false;
+void tHostWindow::ClearShape() {
+  if (!State->XDisplay || !State->Shaped) return;
+  XShapeCombineMask(State->XDisplay, State->XWindow, ShapeBounding, 0, 0, None, ShapeSet);
+  XFlush(State->XDisplay);
+  State->Shaped = false;
 }
 
-void tHostWindow::SetFramed(bool framed)
-{
-    if (!Window)
-        return;
-    SDL_SetWindowBordered(Window, framed ? SDL_TRUE : SDL_FALSE);
-    SDL_SetWindowResizable(Window, framed ? SDL_TRUE : SDL_FALSE);
+void tHostWindow::SetFramed(bool framed) {
+  if (!Window) return;
+  SDL_SetWindowBordered(Window, framed ? SDL_TRUE : SDL_FALSE);
+  SDL_SetWindowResizable(Window, framed ? SDL_TRUE : SDL_FALSE);
 }
 
-void tHostWindow::SetDragAreas(std::function<bool(int, int)> answer)
-{
-    State->DragAreas = std::move(answer);
-    if (!Window)
-        return;
-    SDL_SetWindowHitTest(
-        Window,
-        [](SDL_Window*, const SDL_Point* point, void* data) -> SDL_HitTestResult {
-            auto* state = static_cast<tState*>(data);
-            if (state->DragAreas && state->DragAreas(point->x, point->y))
-                return SDL_HITTEST_DRAGGABLE;
-            return SDL_HITTEST_NORMAL;
-        },
-        State);
+void tHostWindow::SetDragAreas(std::function<bool(int, int)> answer) {
+  State->DragAreas = std::move(answer);
+  if (!Window) return;
+  SDL_SetWindowHitTest(
+      Window,
+      [](SDL_Window*, const SDL_Point* point, void* data) -> SDL_HitTestResult {
+        auto* state = static_cast<tState*>(data);
+        if (state->DragAreas && state->DragAreas(point->x, point->y)) return SDL_HITTEST_DRAGGABLE;
+        return SDL_HITTEST_NORMAL;
+      },
+      State);
 }
 
-void tHostWindow::Move(int x, int y)
-{
-    if (Window)
-        SDL_SetWindowPosition(Window, x, y);
+void tHostWindow::Move(int x, int y) {
+  if (Window) SDL_SetWindowPosition(Window, x, y);
 }
 
-void tHostWindow::Resize(int width, int height)
-{
-    if (Window)
-        SDL_SetWindowSize(Window, width, height);
+void tHostWindow::Resize(int width, int height) {
+  if (Window) SDL_SetWindowSize(Window, width, height);
 }
 
-void tHostWindow::GetPosition(int& x, int& y) const
-{
-    x = y = 0;
-    if (Window)
-        SDL_GetWindowPosition(Window, &x, &y);
+void tHostWindow::GetPosition(int& x, int& y) const {
+  x = y = 0;
+  if (Window) SDL_GetWindowPosition(Window, &x, &y);
 }
 
-void tHostWindow::GetClientSize(int& width, int& height) const
-{
-    width = height = 0;
-    if (Window)
-        SDL_GetWindowSize(Window, &width, &height);
+void tHostWindow::GetClientSize(int& width, int& height) const {
+  width = height = 0;
+  if (Window) SDL_GetWindowSize(Window, &width, &height);
 }
 
 namespace {
 
 // The host event for an SDL event; Kind stays None for events the window
 // does not use.
-void TranslateEvent(const SDL_Event& e, tHostEvent& event)
-{
-    event = tHostEvent{};
-    event.Milliseconds = e.common.timestamp;
-    if (WakeEventType != 0 && e.type == WakeEventType.load()) {
-        event.Kind = eHostEvent::Wake;
-        event.Code = uint32_t(e.user.code);
-        return;
-    }
-    switch (e.type) {
-    case SDL_QUIT:
-        event.Kind = eHostEvent::Close;
-        break;
+void TranslateEvent(const SDL_Event& e, tHostEvent& event) {
+  event = tHostEvent{};
+  event.Milliseconds = e.common.timestamp;
+  if (WakeEventType != 0 && e.type == WakeEventType.load()) {
+    event.Kind = eHostEvent::Wake;
+    event.Code = uint32_t(e.user.code);
+    return;
+  }
+  switch (e.type) {
+    case SDL_QUIT: event.Kind = eHostEvent::Close; break;
     case SDL_KEYDOWN:
     case SDL_KEYUP:
-        event.Kind = e.type == SDL_KEYDOWN ? eHostEvent::KeyDown : eHostEvent::KeyUp;
-        event.VirtualKey = VirtualKeyFor(e.key.keysym.sym);
-        event.Repeat = e.key.repeat != 0;
-        event.Ctrl = (e.key.keysym.mod & KMOD_CTRL) != 0;
-        break;
+      event.Kind = e.type == SDL_KEYDOWN ? eHostEvent::KeyDown : eHostEvent::KeyUp;
+      event.VirtualKey = VirtualKeyFor(e.key.keysym.sym);
+      event.Repeat = e.key.repeat != 0;
+      event.Ctrl = (e.key.keysym.mod & KMOD_CTRL) != 0;
+      break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
-        if (e.button.button != SDL_BUTTON_LEFT)
-            break;
-        event.Kind = e.type == SDL_MOUSEBUTTONDOWN ? eHostEvent::MouseDown : eHostEvent::MouseUp;
-        event.X = e.button.x;
-        event.Y = e.button.y;
-        event.Clicks = e.button.clicks;
-        break;
+      if (e.button.button != SDL_BUTTON_LEFT) break;
+      event.Kind = e.type == SDL_MOUSEBUTTONDOWN ? eHostEvent::MouseDown : eHostEvent::MouseUp;
+      event.X = e.button.x;
+      event.Y = e.button.y;
+      event.Clicks = e.button.clicks;
+      break;
     case SDL_MOUSEMOTION:
-        event.Kind = eHostEvent::MouseMove;
-        event.X = e.motion.x;
-        event.Y = e.motion.y;
-        break;
+      event.Kind = eHostEvent::MouseMove;
+      event.X = e.motion.x;
+      event.Y = e.motion.y;
+      break;
     case SDL_WINDOWEVENT:
-        switch (e.window.event) {
-        case SDL_WINDOWEVENT_CLOSE:
-            event.Kind = eHostEvent::Close;
-            break;
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_CLOSE: event.Kind = eHostEvent::Close; break;
         case SDL_WINDOWEVENT_MOVED:
-            event.Kind = eHostEvent::Moved;
-            event.X = e.window.data1;
-            event.Y = e.window.data2;
-            break;
+          event.Kind = eHostEvent::Moved;
+          event.X = e.window.data1;
+          event.Y = e.window.data2;
+          break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
-            event.Kind = eHostEvent::Resized;
-            event.Width = e.window.data1;
-            event.Height = e.window.data2;
-            break;
+          event.Kind = eHostEvent::Resized;
+          event.Width = e.window.data1;
+          event.Height = e.window.data2;
+          break;
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SHOWN:
-        case SDL_WINDOWEVENT_RESTORED:
-            event.Kind = eHostEvent::Exposed;
-            break;
-        case SDL_WINDOWEVENT_HIT_TEST:
-            event.Kind = eHostEvent::DragAreaClick;
-            break;
-        default:
-            break;
-        }
-        break;
-    default:
-        break;
-    }
+        case SDL_WINDOWEVENT_RESTORED: event.Kind = eHostEvent::Exposed; break;
+        case SDL_WINDOWEVENT_HIT_TEST: event.Kind = eHostEvent::DragAreaClick; break;
+        default: break;
+      }
+      break;
+    default: break;
+  }
 }
 
-} // namespace
+}  // namespace
 
-bool tHostWindow::WaitEvent(tHostEvent& event, int timeoutMs)
-{
-    SDL_Event e;
-    if (DriverWaitBlocks) {
-        if (!(timeoutMs < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, timeoutMs)))
-            return false;
-        TranslateEvent(e, event);
-        return true;
-    }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
-    for (;;) {
-        uint64_t seen;
-        {
-            std::lock_guard<std::mutex> lock(WakeMutex);
-            seen = WakeCount;
-        }
-        // Wake pushes its event before counting, so an event pushed after
-        // this poll found the queue empty also changes the count.
-        if (SDL_PollEvent(&e)) {
-            TranslateEvent(e, event);
-            return true;
-        }
-        std::unique_lock<std::mutex> lock(WakeMutex);
-        if (timeoutMs < 0)
-            WakeCondition.wait(lock, [&] { return WakeCount != seen; });
-        else if (!WakeCondition.wait_until(lock, deadline, [&] { return WakeCount != seen; })) {
-            lock.unlock();
-            if (!SDL_PollEvent(&e))
-                return false;
-            TranslateEvent(e, event);
-            return true;
-        }
-    }
-}
-
-void tHostWindow::Wake(uint32_t code)
-{
-    uint32_t type = WakeEventType.load();
-    if (type == 0)
-        return;
-    SDL_Event e;
-    std::memset(&e, 0, sizeof e);
-    e.type = type;
-    e.user.code = int32_t(code);
-    SDL_PushEvent(&e);
-    {
-        std::lock_guard<std::mutex> lock(WakeMutex);
-        ++WakeCount;
-    }
-    WakeCondition.notify_all();
-}
-
-int tHostWindow::CreateTexture(const uint8_t* rgba, int width, int height, bool withAlpha)
-{
-    if (!State->Renderer || !rgba || width <= 0 || height <= 0)
-        return -1;
-    uint32_t format = SDL_PIXELFORMAT_ABGR8888;   // RGBA bytes in memory order
-    std::vector<uint8_t> converted;
-    const void* pixels = rgba;
-    uint32_t native = NativeFormat(Window);
-    if (!withAlpha && native != SDL_PIXELFORMAT_UNKNOWN) {
-        converted.resize(size_t(width) * height * 4);
-        if (SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_ABGR8888, rgba, width * 4, native, converted.data(),
-                              width * 4) == 0) {
-            format = native;
-            pixels = converted.data();
-        }
-    }
-    SDL_Texture* t = SDL_CreateTexture(State->Renderer, format, SDL_TEXTUREACCESS_STATIC, width, height);
-    if (!t)
-        return -1;
-    SDL_UpdateTexture(t, nullptr, pixels, width * 4);
-    SDL_SetTextureBlendMode(t, withAlpha ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
-    State->Textures.push_back(t);
-    return int(State->Textures.size() - 1);
-}
-
-bool tHostWindow::CreateScreenTexture(int width, int height)
-{
-    if (!State->Renderer || width <= 0 || height <= 0)
-        return false;
-    State->ScreenWidth = width;
-    State->ScreenHeight = height;
-    // Converting once per frame through a table is several times faster than
-    // the renderer's general RGB555 conversion at every draw.
-    uint32_t native = NativeFormat(Window);
-    if (native != SDL_PIXELFORMAT_UNKNOWN) {
-        State->Screen = SDL_CreateTexture(State->Renderer, native, SDL_TEXTUREACCESS_STREAMING, width, height);
-        SDL_PixelFormat* format = State->Screen ? SDL_AllocFormat(native) : nullptr;
-        if (format) {
-            State->ScreenLookup.resize(1 << 15);
-            for (uint32_t p = 0; p < (1u << 15); ++p) {
-                uint8_t r = uint8_t((p >> 10) & 31), g = uint8_t((p >> 5) & 31), b = uint8_t(p & 31);
-                State->ScreenLookup[p] = SDL_MapRGB(format, uint8_t(r << 3 | r >> 2), uint8_t(g << 3 | g >> 2),
-                                                    uint8_t(b << 3 | b >> 2));
-            }
-            SDL_FreeFormat(format);
-            State->ScreenXrgb = native == SDL_PIXELFORMAT_RGB888 || native == SDL_PIXELFORMAT_ARGB8888;
-            return true;
-        }
-        if (State->Screen)
-            SDL_DestroyTexture(State->Screen);
-        State->Screen = nullptr;
-    }
-    State->Screen =
-        SDL_CreateTexture(State->Renderer, SDL_PIXELFORMAT_RGB555, SDL_TEXTUREACCESS_STREAMING, width, height);
-    return State->Screen != nullptr;
-}
-
-bool tHostWindow::UpdateScreenTexture(const uint16_t* rgb555, int pitchBytes)
-{
-    if (!State->Screen || !rgb555)
-        return false;
-    if (State->ScreenLookup.empty())
-        return SDL_UpdateTexture(State->Screen, nullptr, rgb555, pitchBytes) == 0;
-    void* target = nullptr;
-    int targetPitch = 0;
-    if (SDL_LockTexture(State->Screen, nullptr, &target, &targetPitch) != 0)
-        return false;
-    const uint32_t* lookup = State->ScreenLookup.data();
-    for (int y = 0; y < State->ScreenHeight; ++y) {
-        const uint16_t* from = reinterpret_cast<const uint16_t*>(reinterpret_cast<const uint8_t*>(rgb555) +
-                                                                 size_t(y) * size_t(pitchBytes));
-        uint32_t* to = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target) + size_t(y) * size_t(targetPitch));
-        if (State->ScreenXrgb)
-            ConvertRowToXrgb(from, to, State->ScreenWidth);
-        else
-            for (int x = 0; x < State->ScreenWidth; ++x)
-                to[x] = lookup[from[x] & 0x7FFF];
-    }
-    SDL_UnlockTexture(State->Screen);
+bool tHostWindow::WaitEvent(tHostEvent& event, int timeoutMs) {
+  SDL_Event e;
+  if (DriverWaitBlocks) {
+    if (!(timeoutMs < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, timeoutMs))) return false;
+    TranslateEvent(e, event);
     return true;
+  }
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
+  for (;;) {
+    uint64_t seen;
+    {
+      std::lock_guard<std::mutex> lock(WakeMutex);
+      seen = WakeCount;
+    }
+    // Wake pushes its event before counting, so an event pushed after
+    // this poll found the queue empty also changes the count.
+    if (SDL_PollEvent(&e)) {
+      TranslateEvent(e, event);
+      return true;
+    }
+    std::unique_lock<std::mutex> lock(WakeMutex);
+    if (timeoutMs < 0)
+      WakeCondition.wait(lock, [&] { return WakeCount != seen; });
+    else if (!WakeCondition.wait_until(lock, deadline, [&] { return WakeCount != seen; })) {
+      lock.unlock();
+      if (!SDL_PollEvent(&e)) return false;
+      TranslateEvent(e, event);
+      return true;
+    }
+  }
 }
 
-void tHostWindow::Clear(uint8_t r, uint8_t g, uint8_t b)
-{
-    if (!State->Renderer)
-        return;
-    SDL_SetRenderDrawColor(State->Renderer, r, g, b, 255);
-    SDL_RenderClear(State->Renderer);
+void tHostWindow::Wake(uint32_t code) {
+  uint32_t type = WakeEventType.load();
+  if (type == 0) return;
+  SDL_Event e;
+  std::memset(&e, 0, sizeof e);
+  e.type = type;
+  e.user.code = int32_t(code);
+  SDL_PushEvent(&e);
+  {
+    std::lock_guard<std::mutex> lock(WakeMutex);
+    ++WakeCount;
+  }
+  WakeCondition.notify_all();
 }
 
-void tHostWindow::DrawTexture(int texture, const tHostRect& source, const tHostRect& target)
-{
-    DrawTextureTinted(texture, source, target, 255, 255, 255);
+int tHostWindow::CreateTexture(const uint8_t* rgba, int width, int height, bool withAlpha) {
+  if (!State->Renderer || !rgba || width <= 0 || height <= 0) return -1;
+  uint32_t format = SDL_PIXELFORMAT_ABGR8888;  // RGBA bytes in memory order
+  std::vector<uint8_t> converted;
+  const void* pixels = rgba;
+  uint32_t native = NativeFormat(Window);
+  if (!withAlpha && native != SDL_PIXELFORMAT_UNKNOWN) {
+    converted.resize(size_t(width) * height * 4);
+    if (SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_ABGR8888, rgba, width * 4, native, converted.data(),
+                          width * 4) == 0) {
+      format = native;
+      pixels = converted.data();
+    }
+  }
+  SDL_Texture* t = SDL_CreateTexture(State->Renderer, format, SDL_TEXTUREACCESS_STATIC, width, height);
+  if (!t) return -1;
+  SDL_UpdateTexture(t, nullptr, pixels, width * 4);
+  SDL_SetTextureBlendMode(t, withAlpha ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+  State->Textures.push_back(t);
+  return int(State->Textures.size() - 1);
+}
+
+bool tHostWindow::CreateScreenTexture(int width, int height) {
+  if (!State->Renderer || width <= 0 || height <= 0) return false;
+  State->ScreenWidth = width;
+  State->ScreenHeight = height;
+  // Converting once per frame through a table is several times faster than
+  // the renderer's general RGB555 conversion at every draw.
+  uint32_t native = NativeFormat(Window);
+  if (native != SDL_PIXELFORMAT_UNKNOWN) {
+    State->Screen = SDL_CreateTexture(State->Renderer, native, SDL_TEXTUREACCESS_STREAMING, width, height);
+    SDL_PixelFormat* format = State->Screen ? SDL_AllocFormat(native) : nullptr;
+    if (format) {
+      State->ScreenLookup.resize(1 << 15);
+      for (uint32_t p = 0; p < (1u << 15); ++p) {
+        uint8_t r = uint8_t((p >> 10) & 31), g = uint8_t((p >> 5) & 31), b = uint8_t(p & 31);
+        State->ScreenLookup[p] =
+            SDL_MapRGB(format, uint8_t(r << 3 | r >> 2), uint8_t(g << 3 | g >> 2), uint8_t(b << 3 | b >> 2));
+      }
+      SDL_FreeFormat(format);
+      State->ScreenXrgb = native == SDL_PIXELFORMAT_RGB888 || native == SDL_PIXELFORMAT_ARGB8888;
+      return true;
+    }
+    if (State->Screen) SDL_DestroyTexture(State->Screen);
+    State->Screen = nullptr;
+  }
+  State->Screen =
+      SDL_CreateTexture(State->Renderer, SDL_PIXELFORMAT_RGB555, SDL_TEXTUREACCESS_STREAMING, width, height);
+  return State->Screen != nullptr;
+}
+
+bool tHostWindow::UpdateScreenTexture(const uint16_t* rgb555, int pitchBytes) {
+  if (!State->Screen || !rgb555) return false;
+  if (State->ScreenLookup.empty()) return SDL_UpdateTexture(State->Screen, nullptr, rgb555, pitchBytes) == 0;
+  void* target = nullptr;
+  int targetPitch = 0;
+  if (SDL_LockTexture(State->Screen, nullptr, &target, &targetPitch) != 0) return false;
+  const uint32_t* lookup = State->ScreenLookup.data();
+  for (int y = 0; y < State->ScreenHeight; ++y) {
+    const uint16_t* from = reinterpret_cast<const uint16_t*>(reinterpret_cast<const uint8_t*>(rgb555) +
+                                                             size_t(y) * size_t(pitchBytes));
+    uint32_t* to =
+        reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target) + size_t(y) * size_t(targetPitch));
+    if (State->ScreenXrgb)
+      ConvertRowToXrgb(from, to, State->ScreenWidth);
+    else
+      for (int x = 0; x < State->ScreenWidth; ++x) to[x] = lookup[from[x] & 0x7FFF];
+  }
+  SDL_UnlockTexture(State->Screen);
+  return true;
+}
+
+void tHostWindow::Clear(uint8_t r, uint8_t g, uint8_t b) {
+  if (!State->Renderer) return;
+  SDL_SetRenderDrawColor(State->Renderer, r, g, b, 255);
+  SDL_RenderClear(State->Renderer);
+}
+
+void tHostWindow::DrawTexture(int texture, const tHostRect& source, const tHostRect& target) {
+  DrawTextureTinted(texture, source, target, 255, 255, 255);
 }
 
 void tHostWindow::DrawTextureTinted(int texture, const tHostRect& source, const tHostRect& target, uint8_t r,
-                                    uint8_t g, uint8_t b)
-{
-    if (!State->Renderer || texture < 0 || size_t(texture) >= State->Textures.size())
-        return;
-    SDL_Texture* t = State->Textures[size_t(texture)];
-    SDL_SetTextureColorMod(t, r, g, b);
-    SDL_Rect s{source.X, source.Y, source.Width, source.Height};
-    SDL_Rect d{target.X, target.Y, target.Width, target.Height};
-    SDL_RenderCopy(State->Renderer, t, &s, &d);
+                                    uint8_t g, uint8_t b) {
+  if (!State->Renderer || texture < 0 || size_t(texture) >= State->Textures.size()) return;
+  SDL_Texture* t = State->Textures[size_t(texture)];
+  SDL_SetTextureColorMod(t, r, g, b);
+  SDL_Rect s{source.X, source.Y, source.Width, source.Height};
+  SDL_Rect d{target.X, target.Y, target.Width, target.Height};
+  SDL_RenderCopy(State->Renderer, t, &s, &d);
 }
 
-void tHostWindow::DrawScreen(const tHostRect& target)
-{
-    if (!State->Renderer || !State->Screen)
-        return;
-    SDL_Rect d{target.X, target.Y, target.Width, target.Height};
-    SDL_RenderCopy(State->Renderer, State->Screen, nullptr, &d);
+void tHostWindow::DrawScreen(const tHostRect& target) {
+  if (!State->Renderer || !State->Screen) return;
+  SDL_Rect d{target.X, target.Y, target.Width, target.Height};
+  SDL_RenderCopy(State->Renderer, State->Screen, nullptr, &d);
 }
 
-void tHostWindow::FillRect(const tHostRect& target, uint8_t r, uint8_t g, uint8_t b)
-{
-    if (!State->Renderer)
-        return;
-    SDL_SetRenderDrawColor(State->Renderer, r, g, b, 255);
-    SDL_Rect d{target.X, target.Y, target.Width, target.Height};
-    SDL_RenderFillRect(State->Renderer, &d);
+void tHostWindow::FillRect(const tHostRect& target, uint8_t r, uint8_t g, uint8_t b) {
+  if (!State->Renderer) return;
+  SDL_SetRenderDrawColor(State->Renderer, r, g, b, 255);
+  SDL_Rect d{target.X, target.Y, target.Width, target.Height};
+  SDL_RenderFillRect(State->Renderer, &d);
 }
 
-void tHostWindow::Present()
-{
-    if (State->Renderer)
-        SDL_RenderPresent(State->Renderer);
+void tHostWindow::Present() {
+  if (State->Renderer) SDL_RenderPresent(State->Renderer);
 }
 
-bool tHostWindow::ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height)
-{
-    if (!State->Renderer)
-        return false;
-    if (SDL_GetRendererOutputSize(State->Renderer, &width, &height) != 0)
-        return false;
-    rgba.resize(size_t(width) * height * 4);
-    return SDL_RenderReadPixels(State->Renderer, nullptr, SDL_PIXELFORMAT_ABGR8888, rgba.data(), width * 4) == 0;
+bool tHostWindow::ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) {
+  if (!State->Renderer) return false;
+  if (SDL_GetRendererOutputSize(State->Renderer, &width, &height) != 0) return false;
+  rgba.resize(size_t(width) * height * 4);
+  return SDL_RenderReadPixels(State->Renderer, nullptr, SDL_PIXELFORMAT_ABGR8888, rgba.data(), width * 4) ==
+         0;
 }
 
-void tHostWindow::ShowMessage(const std::string& title, const std::string& text)
-{
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title.c_str(), text.c_str(), Window);
+void tHostWindow::ShowMessage(const std::string& title, const std::string& text) {
+  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title.c_str(), text.c_str(), Window);
 }
 
-} // namespace platform
+}  // namespace platform

@@ -17,102 +17,102 @@ struct SDL_Window;
 namespace platform {
 
 enum class eHostEvent {
-    None,
-    Close,          // the user asked the window to close
-    KeyDown,        // VirtualKey, Repeat, Ctrl
-    KeyUp,          // VirtualKey
-    MouseDown,      // X, Y, Clicks (left button, client coordinates)
-    MouseUp,        // X, Y
-    MouseMove,      // X, Y
-    DragAreaClick,  // a press on a drag area, taken by the window system
-    Moved,          // X, Y: the window's new position
-    Resized,        // Width, Height: the client area's new size
-    Exposed,        // the window must be painted again
-    Wake,           // Code: posted by Wake
+  None,
+  Close,          // the user asked the window to close
+  KeyDown,        // VirtualKey, Repeat, Ctrl
+  KeyUp,          // VirtualKey
+  MouseDown,      // X, Y, Clicks (left button, client coordinates)
+  MouseUp,        // X, Y
+  MouseMove,      // X, Y
+  DragAreaClick,  // a press on a drag area, taken by the window system
+  Moved,          // X, Y: the window's new position
+  Resized,        // Width, Height: the client area's new size
+  Exposed,        // the window must be painted again
+  Wake,           // Code: posted by Wake
 };
 
 struct tHostEvent {
-    eHostEvent Kind = eHostEvent::None;
-    int X = 0, Y = 0;
-    int Width = 0, Height = 0;
-    int VirtualKey = 0;
-    bool Repeat = false;
-    bool Ctrl = false;
-    int Clicks = 0;
-    uint32_t Code = 0;
-    uint32_t Milliseconds = 0;   // event time stamp
+  eHostEvent Kind = eHostEvent::None;
+  int X = 0, Y = 0;
+  int Width = 0, Height = 0;
+  int VirtualKey = 0;
+  bool Repeat = false;
+  bool Ctrl = false;
+  int Clicks = 0;
+  uint32_t Code = 0;
+  uint32_t Milliseconds = 0;  // event time stamp
 };
 
 struct tHostRect {
-    int X, Y, Width, Height;
+  int X, Y, Width, Height;
 };
 
 class tHostWindow {
 public:
-    tHostWindow();
-    ~tHostWindow();
-    tHostWindow(const tHostWindow&) = delete;
-    tHostWindow& operator=(const tHostWindow&) = delete;
+  tHostWindow();
+  ~tHostWindow();
+  tHostWindow(const tHostWindow&) = delete;
+  tHostWindow& operator=(const tHostWindow&) = delete;
 
-    // Starts the video layer (once per process). False with a message in
-    // LastError when no video driver works.
-    static bool StartVideo();
-    // Ends the video layer; every window must be gone first (tests).
-    static void StopVideo();
-    static std::string LastError();
-    // The primary display's size and the part of it not taken by panels.
-    static tHostRect DesktopBounds();
-    static tHostRect WorkArea();
+  // Starts the video layer (once per process). False with a message in
+  // LastError when no video driver works.
+  static bool StartVideo();
+  // Ends the video layer; every window must be gone first (tests).
+  static void StopVideo();
+  static std::string LastError();
+  // The primary display's size and the part of it not taken by panels.
+  static tHostRect DesktopBounds();
+  static tHostRect WorkArea();
 
-    // Borderless (skin mode) or framed and resizable (stretch mode).
-    bool Create(const std::string& title, int x, int y, int width, int height, bool framed);
-    bool IsOpen() const { return Window != nullptr; }
+  // Borderless (skin mode) or framed and resizable (stretch mode).
+  bool Create(const std::string& title, int x, int y, int width, int height, bool framed);
+  bool IsOpen() const { return Window != nullptr; }
 
-    // Cuts the window to the union of the rectangles (client coordinates);
-    // false when the window system offers no shapes. ClearShape removes it.
-    bool SetShape(const std::vector<tHostRect>& rectangles);
-    void ClearShape();
-    // Framed and resizable, or borderless and fixed.
-    void SetFramed(bool framed);
-    // Where answer(x, y) is true, a press drags the window.
-    void SetDragAreas(std::function<bool(int x, int y)> answer);
+  // Cuts the window to the union of the rectangles (client coordinates);
+  // false when the window system offers no shapes. ClearShape removes it.
+  bool SetShape(const std::vector<tHostRect>& rectangles);
+  void ClearShape();
+  // Framed and resizable, or borderless and fixed.
+  void SetFramed(bool framed);
+  // Where answer(x, y) is true, a press drags the window.
+  void SetDragAreas(std::function<bool(int x, int y)> answer);
 
-    void Move(int x, int y);
-    void Resize(int width, int height);
-    void GetPosition(int& x, int& y) const;
-    void GetClientSize(int& width, int& height) const;
+  void Move(int x, int y);
+  void Resize(int width, int height);
+  void GetPosition(int& x, int& y) const;
+  void GetClientSize(int& width, int& height) const;
 
-    // Waits up to timeoutMs for the next event (a negative time-out waits for
-    // ever); false when none came. The thread sleeps while it waits, under
-    // every video driver; Wake ends the wait.
-    bool WaitEvent(tHostEvent& event, int timeoutMs);
-    // Posts a Wake event with the code to the window's thread. Safe from any
-    // thread once StartVideo succeeded.
-    static void Wake(uint32_t code);
+  // Waits up to timeoutMs for the next event (a negative time-out waits for
+  // ever); false when none came. The thread sleeps while it waits, under
+  // every video driver; Wake ends the wait.
+  bool WaitEvent(tHostEvent& event, int timeoutMs);
+  // Posts a Wake event with the code to the window's thread. Safe from any
+  // thread once StartVideo succeeded.
+  static void Wake(uint32_t code);
 
-    // Painting. Textures are numbered from 0; -1 reports a failure.
-    // withAlpha: the image is blended by its alpha; else it is opaque and
-    // kept in the window's own pixel format, so drawing it is a plain copy.
-    int CreateTexture(const uint8_t* rgba, int width, int height, bool withAlpha);
-    bool CreateScreenTexture(int width, int height);
-    bool UpdateScreenTexture(const uint16_t* rgb555, int pitchBytes);
-    void Clear(uint8_t r, uint8_t g, uint8_t b);
-    void DrawTexture(int texture, const tHostRect& source, const tHostRect& target);
-    void DrawTextureTinted(int texture, const tHostRect& source, const tHostRect& target, uint8_t r, uint8_t g,
-                           uint8_t b);
-    void DrawScreen(const tHostRect& target);
-    void FillRect(const tHostRect& target, uint8_t r, uint8_t g, uint8_t b);
-    void Present();
-    // Reads back what the last paint drew (tests and diagnostics), RGBA.
-    bool ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height);
+  // Painting. Textures are numbered from 0; -1 reports a failure.
+  // withAlpha: the image is blended by its alpha; else it is opaque and
+  // kept in the window's own pixel format, so drawing it is a plain copy.
+  int CreateTexture(const uint8_t* rgba, int width, int height, bool withAlpha);
+  bool CreateScreenTexture(int width, int height);
+  bool UpdateScreenTexture(const uint16_t* rgb555, int pitchBytes);
+  void Clear(uint8_t r, uint8_t g, uint8_t b);
+  void DrawTexture(int texture, const tHostRect& source, const tHostRect& target);
+  void DrawTextureTinted(int texture, const tHostRect& source, const tHostRect& target, uint8_t r, uint8_t g,
+                         uint8_t b);
+  void DrawScreen(const tHostRect& target);
+  void FillRect(const tHostRect& target, uint8_t r, uint8_t g, uint8_t b);
+  void Present();
+  // Reads back what the last paint drew (tests and diagnostics), RGBA.
+  bool ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height);
 
-    // A modal information box owned by the window.
-    void ShowMessage(const std::string& title, const std::string& text);
+  // A modal information box owned by the window.
+  void ShowMessage(const std::string& title, const std::string& text);
 
 private:
-    struct tState;
-    ::SDL_Window* Window = nullptr;
-    tState* State;
+  struct tState;
+  ::SDL_Window* Window = nullptr;
+  tState* State;
 };
 
-} // namespace platform
+}  // namespace platform

@@ -36,8 +36,10 @@ int64_t ProbeLength(tJp2Decoder& decoder) {
   // Bytes [0, good) are known readable and offset bad - 1 is not.
   while (bad - good > 1) {
     const int64_t middle = good + (bad - good) / 2;
-    if (decoder.Read(&byte, middle - 1, 1, decoder.ReadContext) == 1) good = middle;
-    else bad = middle;
+    if (decoder.Read(&byte, middle - 1, 1, decoder.ReadContext) == 1)
+      good = middle;
+    else
+      bad = middle;
   }
   return good;
 }
@@ -48,8 +50,8 @@ OPJ_SIZE_T StreamRead(void* buffer, OPJ_SIZE_T count, void* user) {
   int64_t want = int64_t(count);
   if (want > decoder.Length - decoder.Position) want = decoder.Length - decoder.Position;
   if (want > INT32_MAX) want = INT32_MAX;
-  const int32_t got = decoder.Read(static_cast<uint8_t*>(buffer), decoder.Position, int32_t(want),
-                                   decoder.ReadContext);
+  const int32_t got =
+      decoder.Read(static_cast<uint8_t*>(buffer), decoder.Position, int32_t(want), decoder.ReadContext);
   if (got <= 0) return OPJ_SIZE_T(-1);
   decoder.Position += got;
   return OPJ_SIZE_T(got);
@@ -95,8 +97,10 @@ bool EmitSamples(tJp2Decoder& decoder, const opj_image_t& image) {
       for (int32_t x = 0; x < width; ++x) {
         const uint32_t sourceColumn = uint32_t(x) / component.dx;
         int64_t value = sourceColumn < component.w ? int64_t(in[sourceColumn]) + offset : 0;
-        if (precision > 8) value >>= precision - 8;
-        else if (precision < 8) value <<= 8 - precision;
+        if (precision > 8)
+          value >>= precision - 8;
+        else if (precision < 8)
+          value <<= 8 - precision;
         row[x] = uint8_t(value < 0 ? 0 : value > 255 ? 255 : value);
       }
       decoder.Output(row, int32_t(c), y, 0, width, decoder.OutputContext);
@@ -108,7 +112,8 @@ bool EmitSamples(tJp2Decoder& decoder, const opj_image_t& image) {
 }  // namespace
 
 int32_t Jp2CreateDecoder(tJp2Decoder** handle, tJp2AllocateFunction allocate, void* allocateContext,
-                         tJp2ReleaseFunction release, void* reserved, tJp2ReadFunction read, void* readContext) {
+                         tJp2ReleaseFunction release, void* reserved, tJp2ReadFunction read,
+                         void* readContext) {
   if (!handle || !allocate || !read) return kBadArgument;
   *handle = nullptr;
   void* block = allocate(sizeof(tJp2Decoder), allocateContext);
@@ -120,17 +125,10 @@ int32_t Jp2CreateDecoder(tJp2Decoder** handle, tJp2AllocateFunction allocate, vo
 int32_t Jp2SetDecoderParameter(tJp2Decoder* handle, int32_t number, uintptr_t value) {
   if (!handle) return kBadArgument;
   switch (number) {
-    case kJp2StrictParameter:
-      handle->Strict = value != 0;
-      return kDone;
-    case kJp2OutputParameter:
-      handle->Output = reinterpret_cast<tJp2OutputFunction>(value);
-      return kDone;
-    case kJp2OutputContextParameter:
-      handle->OutputContext = reinterpret_cast<void*>(value);
-      return kDone;
-    default:
-      return kBadArgument;
+    case kJp2StrictParameter: handle->Strict = value != 0; return kDone;
+    case kJp2OutputParameter: handle->Output = reinterpret_cast<tJp2OutputFunction>(value); return kDone;
+    case kJp2OutputContextParameter: handle->OutputContext = reinterpret_cast<void*>(value); return kDone;
+    default: return kBadArgument;
   }
 }
 
@@ -144,9 +142,12 @@ int32_t Jp2RunDecoder(tJp2Decoder* handle) {
   static const uint8_t kCodestream[4] = {0xFF, 0x4F, 0xFF, 0x51};
   static const uint8_t kBoxes[12] = {0, 0, 0, 12, 'j', 'P', ' ', ' ', 0x0D, 0x0A, 0x87, 0x0A};
   OPJ_CODEC_FORMAT format;
-  if (std::memcmp(magic, kCodestream, 4) == 0) format = OPJ_CODEC_J2K;
-  else if (std::memcmp(magic, kBoxes, 12) == 0) format = OPJ_CODEC_JP2;
-  else return kBadData;
+  if (std::memcmp(magic, kCodestream, 4) == 0)
+    format = OPJ_CODEC_J2K;
+  else if (std::memcmp(magic, kBoxes, 12) == 0)
+    format = OPJ_CODEC_JP2;
+  else
+    return kBadData;
 
   opj_stream_t* stream = opj_stream_create(OPJ_J2K_STREAM_CHUNK_SIZE, OPJ_TRUE);
   opj_codec_t* codec = opj_create_decompress(format);
@@ -167,7 +168,8 @@ int32_t Jp2RunDecoder(tJp2Decoder* handle) {
   opj_dparameters_t parameters;
   opj_set_default_decoder_parameters(&parameters);
   opj_image_t* image = nullptr;
-  bool ok = opj_setup_decoder(codec, &parameters) && opj_decoder_set_strict_mode(codec, decoder.Strict ? 1 : 0) &&
+  bool ok = opj_setup_decoder(codec, &parameters) &&
+            opj_decoder_set_strict_mode(codec, decoder.Strict ? 1 : 0) &&
             opj_read_header(stream, codec, &image) && image && ComponentsUsable(*image) &&
             opj_decode(codec, stream, image) && opj_end_decompress(codec, stream);
   if (ok) ok = EmitSamples(decoder, *image);

@@ -30,7 +30,8 @@ inline constexpr int64_t kJp2LargestArea = int64_t(2048) * 2048;
 
 // 0 and *handle set, or a non-zero failure.
 int32_t Jp2CreateDecoder(tJp2Decoder** handle, tJp2AllocateFunction allocate, void* allocateContext,
-                         tJp2ReleaseFunction release, void* reserved, tJp2ReadFunction read, void* readContext);
+                         tJp2ReleaseFunction release, void* reserved, tJp2ReadFunction read,
+                         void* readContext);
 int32_t Jp2SetDecoderParameter(tJp2Decoder* handle, int32_t number, uintptr_t value);
 // 0 when the whole picture was decoded and handed to the output callback.
 int32_t Jp2RunDecoder(tJp2Decoder* handle);

@@ -16,4 +16,4 @@ bool DecodePngRgba(const uint8_t* data, size_t size, std::vector<uint8_t>& rgba,
 // Encodes 8-bit RGB rows (3 bytes a pixel, rows top-down) as a PNG.
 bool EncodePngRgb(const uint8_t* rgb, int width, int height, std::vector<uint8_t>& png);
 
-} // namespace platform
+}  // namespace platform

@@ -23,11 +23,10 @@ struct tSpeed {
 };
 
 constexpr tSpeed kSpeeds[] = {
-    {50, B50},         {75, B75},         {110, B110},       {134, B134},
-    {150, B150},       {200, B200},       {300, B300},       {600, B600},
-    {1200, B1200},     {1800, B1800},     {2400, B2400},     {4800, B4800},
-    {9600, B9600},     {19200, B19200},   {38400, B38400},   {57600, B57600},
-    {115200, B115200}, {230400, B230400}, {460800, B460800}, {500000, B500000},
+    {50, B50},         {75, B75},         {110, B110},         {134, B134},       {150, B150},
+    {200, B200},       {300, B300},       {600, B600},         {1200, B1200},     {1800, B1800},
+    {2400, B2400},     {4800, B4800},     {9600, B9600},       {19200, B19200},   {38400, B38400},
+    {57600, B57600},   {115200, B115200}, {230400, B230400},   {460800, B460800}, {500000, B500000},
     {576000, B576000}, {921600, B921600}, {1000000, B1000000},
 };
 
@@ -115,8 +114,7 @@ bool tSerialPort::SetBaudRate(int32_t baud) {
     return false;
   }
   termios tio{};
-  if (tcgetattr(fd_, &tio) != 0 || cfsetspeed(&tio, code) != 0 ||
-      tcsetattr(fd_, TCSANOW, &tio) != 0) {
+  if (tcgetattr(fd_, &tio) != 0 || cfsetspeed(&tio, code) != 0 || tcsetattr(fd_, TCSANOW, &tio) != 0) {
     lastError_ = errno;
     return false;
   }
@@ -166,8 +164,8 @@ bool tWakeEvent::IsSet() const {
   return ::poll(&p, 1, 0) > 0 && (p.revents & POLLIN) != 0;
 }
 
-unsigned WaitSerialEvents(const tSerialPort& port, bool watchInput, bool watchOutput,
-                          const tWakeEvent& wake, int timeoutMs) {
+unsigned WaitSerialEvents(const tSerialPort& port, bool watchInput, bool watchOutput, const tWakeEvent& wake,
+                          int timeoutMs) {
   pollfd fds[2];
   nfds_t count = 0;
   fds[count++] = pollfd{wake.Handle(), POLLIN, 0};

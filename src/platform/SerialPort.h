@@ -67,8 +67,8 @@ enum : unsigned {
 // Blocks until the device or the wake event has something to report, or the
 // time-out (milliseconds, -1 for none) passes; answers the kSerial* bits seen.
 // A port that is not open, or whose input is ignored, is left out of the wait.
-unsigned WaitSerialEvents(const tSerialPort& port, bool watchInput, bool watchOutput,
-                          const tWakeEvent& wake, int timeoutMs);
+unsigned WaitSerialEvents(const tSerialPort& port, bool watchInput, bool watchOutput, const tWakeEvent& wake,
+                          int timeoutMs);
 
 // Which host device stands for COM1..COM4 (index 0..3). The paths come from
 // the keys COM1..COM4 of the section [SERIAL PORTS] of the program's ".ini"

@@ -2,13 +2,13 @@
 
 #include "platform/CrashSignals.h"
 
-#include <atomic>
-#include <cstring>
 #include <pthread.h>
 #include <sched.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+#include <atomic>
+#include <cstring>
 
 static_assert(sizeof(pthread_t) <= sizeof(unsigned long));
 

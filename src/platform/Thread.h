@@ -6,7 +6,7 @@
 #include <cstdint>
 
 enum class tThreadPriority : int8_t {
-  Idle,          // runs only when nothing else wants the processor (SCHED_IDLE)
+  Idle,  // runs only when nothing else wants the processor (SCHED_IDLE)
   Lowest,
   BelowNormal,
   Normal,

@@ -18,7 +18,9 @@ constexpr int32_t kFileHeaderSize = 14;
 constexpr int32_t kInfoHeaderSize = 40;
 constexpr int32_t kLargestSide = 32767;  // a pixel buffer keeps 16-bit sizes
 
-uint32_t Le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+uint32_t Le32(const uint8_t* p) {
+  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
 uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 void PutLe32(uint8_t* p, uint32_t v) {
   p[0] = uint8_t(v);
@@ -31,7 +33,9 @@ void PutLe16(uint8_t* p, uint16_t v) {
   p[1] = uint8_t(v >> 8);
 }
 
-uint16_t Pack555(uint8_t r, uint8_t g, uint8_t b) { return uint16_t((r >> 3) << 10 | (g >> 3) << 5 | b >> 3); }
+uint16_t Pack555(uint8_t r, uint8_t g, uint8_t b) {
+  return uint16_t((r >> 3) << 10 | (g >> 3) << 5 | b >> 3);
+}
 
 bool DecodeBmp(tSkinImage& record, tImageSource& source, int32_t& requestedWidth, int32_t& requestedHeight,
                int32_t& width, int32_t& height) {
@@ -67,7 +71,8 @@ bool DecodeBmp(tSkinImage& record, tImageSource& source, int32_t& requestedWidth
 
   tRef<uint16_t> pixels;
   if (!pixels.Create(pictureWidth * pictureHeight)) return false;
-  tRef<tPixelBuffer> image = tRef<tPixelBuffer>::New(PackSize(pictureWidth, pictureHeight), pixels, uint8_t(0));
+  tRef<tPixelBuffer> image =
+      tRef<tPixelBuffer>::New(PackSize(pictureWidth, pictureHeight), pixels, uint8_t(0));
   if (!image) return false;
 
   tRef<uint8_t> row;
@@ -112,7 +117,8 @@ bool LoadBmpFromMemory(tSkinImage& record, const uint8_t* data, size_t size, int
 
 bool WriteBmpFile(const char* path, const void* pixels, int32_t width, int32_t height, int32_t bitsPerPixel,
                   int32_t paletteSize, const uint32_t* palette) {
-  if (!path || !pixels || width < 1 || height < 1 || width > kLargestSide || height > kLargestSide) return false;
+  if (!path || !pixels || width < 1 || height < 1 || width > kLargestSide || height > kLargestSide)
+    return false;
   const bool trueColour = bitsPerPixel == 16;
   if (!trueColour && bitsPerPixel != 1 && bitsPerPixel != 4 && bitsPerPixel != 8) return false;
   if (!trueColour && (paletteSize < 0 || paletteSize > (1 << bitsPerPixel) || (paletteSize > 0 && !palette)))

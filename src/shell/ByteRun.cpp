@@ -73,7 +73,8 @@ int32_t ByteRunPack(tRef<uint8_t>& output, int32_t& outputLength, tRef<uint8_t>&
   return 0;
 }
 
-int32_t ByteRunUnpack(tRef<uint8_t>& input, int32_t inputLength, tRef<uint8_t>& output, int32_t& expectedLength) {
+int32_t ByteRunUnpack(tRef<uint8_t>& input, int32_t inputLength, tRef<uint8_t>& output,
+                      int32_t& expectedLength) {
   output.Clear();
   tRef<uint8_t> source = std::move(input);
   if (expectedLength < 0 || inputLength < 0 || (inputLength > 0 && source.IsEmpty())) return -1;

@@ -18,7 +18,8 @@ int32_t ByteRunPack(tRef<uint8_t>& output, int32_t& outputLength, tRef<uint8_t>&
 // bytes. 0 and the buffer when the code expands to exactly that length;
 // otherwise -1 and an empty buffer (a truncated or over-long code never
 // writes past the buffer). Releases input.
-int32_t ByteRunUnpack(tRef<uint8_t>& input, int32_t inputLength, tRef<uint8_t>& output, int32_t& expectedLength);
+int32_t ByteRunUnpack(tRef<uint8_t>& input, int32_t inputLength, tRef<uint8_t>& output,
+                      int32_t& expectedLength);
 
 // The same over plain memory, for callers and tests without handles:
 // answers the bytes written, or -1 when output (capacity bytes) is too small

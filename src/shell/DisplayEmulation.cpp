@@ -20,46 +20,39 @@ uint8_t Clamp(int32_t v) { return static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 25
 // Rounds half away from zero, as the firmware's float rounding does.
 int32_t RoundFloat(float v) { return static_cast<int32_t>(v < 0 ? v - 0.5f : v + 0.5f); }
 
-} // namespace
+}  // namespace
 
-void ApplyLcdContrast(uint8_t* component)
-{
-    int32_t v = *component;
-    if (v < 16 || v > 240)
-        return;
-    *component = Clamp((LcdContrast + 10) * (v - 128) / 20 + 128);
+void ApplyLcdContrast(uint8_t* component) {
+  int32_t v = *component;
+  if (v < 16 || v > 240) return;
+  *component = Clamp((LcdContrast + 10) * (v - 128) / 20 + 128);
 }
 
-void ApplyLcdBrightness(uint8_t* component)
-{
-    *component = Clamp(*component + (LcdBrightness * 128) / 10 - 128);
+void ApplyLcdBrightness(uint8_t* component) {
+  *component = Clamp(*component + (LcdBrightness * 128) / 10 - 128);
 }
 
-void AdjustRgbForDisplay(uint8_t* red, uint8_t* green, uint8_t* blue)
-{
-    ApplyLcdContrast(red);
-    ApplyLcdContrast(green);
-    ApplyLcdContrast(blue);
+void AdjustRgbForDisplay(uint8_t* red, uint8_t* green, uint8_t* blue) {
+  ApplyLcdContrast(red);
+  ApplyLcdContrast(green);
+  ApplyLcdContrast(blue);
 }
 
-void SetLcdContrast(int32_t contrast)
-{
-    LcdContrast = contrast;
-    // The graphics package passes every palette colour through
-    // AdjustRgbForDisplay, so the screen changes with the next redraw.
-    GraphicsState.BuildPalettes();
+void SetLcdContrast(int32_t contrast) {
+  LcdContrast = contrast;
+  // The graphics package passes every palette colour through
+  // AdjustRgbForDisplay, so the screen changes with the next redraw.
+  GraphicsState.BuildPalettes();
 }
 
-void SetLcdBrightness(int16_t brightness)
-{
-    LcdBrightness = brightness;
-    GraphicsState.BuildPalettes();
+void SetLcdBrightness(int16_t brightness) {
+  LcdBrightness = brightness;
+  GraphicsState.BuildPalettes();
 }
 
-void SetDisplayMode(uint8_t mode)
-{
-    LcdDisplayMode = mode;
-    RebuildLcdPalette();
+void SetDisplayMode(uint8_t mode) {
+  LcdDisplayMode = mode;
+  RebuildLcdPalette();
 }
 
 void DisplayHook(int32_t) {}
@@ -70,56 +63,52 @@ int16_t GetContrastPot() { return ContrastPot; }
 
 void SetContrastPot(int16_t value) { ContrastPot = value; }
 
-void RebuildLcdPalette()
-{
-    for (int i = 0; i < 256; ++i) {
-        uint8_t r = static_cast<uint8_t>(LcdSourcePalette[i] >> 16);
-        uint8_t g = static_cast<uint8_t>(LcdSourcePalette[i] >> 8);
-        uint8_t b = static_cast<uint8_t>(LcdSourcePalette[i]);
-        ApplyLcdContrast(&r);
-        ApplyLcdBrightness(&r);
-        ApplyLcdContrast(&g);
-        ApplyLcdBrightness(&g);
-        ApplyLcdContrast(&b);
-        ApplyLcdBrightness(&b);
-        LcdColours[i][0] = b;
-        LcdColours[i][1] = g;
-        LcdColours[i][2] = r;
-        LcdColours[i][3] = 0;
-    }
+void RebuildLcdPalette() {
+  for (int i = 0; i < 256; ++i) {
+    uint8_t r = static_cast<uint8_t>(LcdSourcePalette[i] >> 16);
+    uint8_t g = static_cast<uint8_t>(LcdSourcePalette[i] >> 8);
+    uint8_t b = static_cast<uint8_t>(LcdSourcePalette[i]);
+    ApplyLcdContrast(&r);
+    ApplyLcdBrightness(&r);
+    ApplyLcdContrast(&g);
+    ApplyLcdBrightness(&g);
+    ApplyLcdContrast(&b);
+    ApplyLcdBrightness(&b);
+    LcdColours[i][0] = b;
+    LcdColours[i][1] = g;
+    LcdColours[i][2] = r;
+    LcdColours[i][3] = 0;
+  }
 }
 
-void SetPaletteGradient(int16_t first, int16_t last, int32_t fromColour, int32_t toColour)
-{
-    // Indices come from the caller's tables; outside the table nothing is
-    // written rather than memory beside it.
-    if (first < 0 || last > 255 || first > last)
-        return;
-    float running[3], step[3] = {0, 0, 0};
+void SetPaletteGradient(int16_t first, int16_t last, int32_t fromColour, int32_t toColour) {
+  // Indices come from the caller's tables; outside the table nothing is
+  // written rather than memory beside it.
+  if (first < 0 || last > 255 || first > last) return;
+  float running[3], step[3] = {0, 0, 0};
+  for (int c = 0; c < 3; ++c) {
+    int shift = 16 - 8 * c;
+    running[c] = static_cast<float>((fromColour >> shift) & 0xFF);
+    if (last != first)
+      step[c] = static_cast<float>(((toColour >> shift) & 0xFF) - ((fromColour >> shift) & 0xFF)) /
+                static_cast<float>(last - first);
+  }
+  for (int i = first; i <= last; ++i) {
+    int32_t entry = 0;
     for (int c = 0; c < 3; ++c) {
-        int shift = 16 - 8 * c;
-        running[c] = static_cast<float>((fromColour >> shift) & 0xFF);
-        if (last != first)
-            step[c] = static_cast<float>(((toColour >> shift) & 0xFF) - ((fromColour >> shift) & 0xFF)) /
-                      static_cast<float>(last - first);
+      entry |= (RoundFloat(running[c]) & 0xFF) << (16 - 8 * c);
+      running[c] += step[c];
     }
-    for (int i = first; i <= last; ++i) {
-        int32_t entry = 0;
-        for (int c = 0; c < 3; ++c) {
-            entry |= (RoundFloat(running[c]) & 0xFF) << (16 - 8 * c);
-            running[c] += step[c];
-        }
-        LcdSourcePalette[i] = entry;
-    }
-    RebuildLcdPalette();
+    LcdSourcePalette[i] = entry;
+  }
+  RebuildLcdPalette();
 }
 
-void GetPaletteEntryRgb(int32_t index, uint8_t* red, uint8_t* green, uint8_t* blue)
-{
-    int32_t colour = (index >= 0 && index < 256) ? LcdSourcePalette[index] : 0;
-    *red = static_cast<uint8_t>(colour >> 16);
-    *green = static_cast<uint8_t>(colour >> 8);
-    *blue = static_cast<uint8_t>(colour);
+void GetPaletteEntryRgb(int32_t index, uint8_t* red, uint8_t* green, uint8_t* blue) {
+  int32_t colour = (index >= 0 && index < 256) ? LcdSourcePalette[index] : 0;
+  *red = static_cast<uint8_t>(colour >> 16);
+  *green = static_cast<uint8_t>(colour >> 8);
+  *blue = static_cast<uint8_t>(colour);
 }
 
 const uint8_t* LcdColourTable() { return &LcdColours[0][0]; }

@@ -356,7 +356,8 @@ bool ComposeFrames(tSkinImage& record, GifFrame* frames, int32_t& requestedWidth
     if (f->Left + f->Width > canvasWidth) canvasWidth = f->Left + f->Width;
     if (f->Top + f->Height > canvasHeight) canvasHeight = f->Top + f->Height;
   }
-  if (canvasWidth < 1 || canvasHeight < 1 || canvasWidth > kLargestSide || canvasHeight > kLargestSide) return false;
+  if (canvasWidth < 1 || canvasHeight < 1 || canvasWidth > kLargestSide || canvasHeight > kLargestSide)
+    return false;
   const int32_t w = int32_t(canvasWidth), h = int32_t(canvasHeight), area = w * h;
 
   tRef<uint16_t> previous, restore;
@@ -389,9 +390,7 @@ bool ComposeFrames(tSkinImage& record, GifFrame* frames, int32_t& requestedWidth
           std::memcpy(pixels, restore.Get(), size_t(area) * 2);
           underTransparent = transparentValue;
           break;
-        default:
-          FillPixels16(pixels, 255, area);
-          break;
+        default: FillPixels16(pixels, 255, area); break;
       }
     }
     for (int32_t row = 0; row < f->Height; ++row) RowToRgb555(pixels, w, row, *f, underTransparent);
@@ -415,7 +414,8 @@ bool ComposeFrames(tSkinImage& record, GifFrame* frames, int32_t& requestedWidth
 bool ComposeAndFree(tSkinImage& record, GifFrame* frames, int32_t& requestedWidth, int32_t& requestedHeight,
                     int32_t& width, int32_t& height, int32_t transparentValue) {
   if (!frames) return false;
-  const bool ok = ComposeFrames(record, frames, requestedWidth, requestedHeight, width, height, transparentValue);
+  const bool ok =
+      ComposeFrames(record, frames, requestedWidth, requestedHeight, width, height, transparentValue);
   FreeGifFrames(frames);
   if (!ok) {
     record.Image.Clear();
@@ -429,7 +429,8 @@ bool ComposeAndFree(tSkinImage& record, GifFrame* frames, int32_t& requestedWidt
 }  // namespace
 
 bool LoadGifImages(tSkinImage& record, int32_t handle, int32_t bitsPerPixel, int32_t& requestedWidth,
-                   int32_t& requestedHeight, int32_t& width, int32_t& height, bool scale, int32_t transparentValue) {
+                   int32_t& requestedHeight, int32_t& width, int32_t& height, bool scale,
+                   int32_t transparentValue) {
   ClearOutputs(requestedWidth, requestedHeight, width, height);
   record.LoopCount = 0;
   if (bitsPerPixel != 16) return false;

@@ -42,7 +42,8 @@ void FreeGifFrames(GifFrame* first);
 // through NextFrame). The four sizes receive the canvas size, 0 when there
 // is no picture. scale is ignored. True when a picture was made.
 bool LoadGifImages(tSkinImage& record, int32_t handle, int32_t bitsPerPixel, int32_t& requestedWidth,
-                   int32_t& requestedHeight, int32_t& width, int32_t& height, bool scale, int32_t transparentValue);
+                   int32_t& requestedHeight, int32_t& width, int32_t& height, bool scale,
+                   int32_t transparentValue);
 bool LoadGifFromMemory(tSkinImage& record, const uint8_t* data, size_t size, int32_t& requestedWidth,
                        int32_t& requestedHeight, int32_t& width, int32_t& height, int32_t transparentValue);
 

@@ -27,7 +27,8 @@ bool OnScreen(const tShortPair& topLeft, const tShortPair& bottomRight) {
 }
 
 // Frame and text in the help colours, then the colours the controls expect.
-void DrawFramedText(tPackageGraphics& graphics, const tRect& box, const tString& wrapped, int32_t fontForText) {
+void DrawFramedText(tPackageGraphics& graphics, const tRect& box, const tString& wrapped,
+                    int32_t fontForText) {
   graphics.SetClipRect(box);
   graphics.SetColour(0, 12);
   graphics.SetColour(5, 11);
@@ -67,7 +68,8 @@ bool DrawHelpLine(tPackageGraphics& graphics, const tString& text, const tShortP
 
 }  // namespace
 
-bool PlaceHelpTextBox(const tRect& around, const tShortPair& textSize, const tShortPair& canvasSize, tRect& box) {
+bool PlaceHelpTextBox(const tRect& around, const tShortPair& textSize, const tShortPair& canvasSize,
+                      tRect& box) {
   const int32_t w = textSize.first, h = textSize.second;
   int32_t left = around.x2 + 1;
   int32_t right = left + w + 5;
@@ -84,7 +86,8 @@ bool PlaceHelpTextBox(const tRect& around, const tShortPair& textSize, const tSh
   return true;
 }
 
-bool PlaceToolTipBox(int32_t x, int32_t y, const tShortPair& textSize, const tShortPair& canvasSize, tRect& box) {
+bool PlaceToolTipBox(int32_t x, int32_t y, const tShortPair& textSize, const tShortPair& canvasSize,
+                     tRect& box) {
   const int32_t w = textSize.first, h = textSize.second;
   int32_t left = x - (w + 6) / 2;
   int32_t right = x + w - (w + 6) / 2 + 5;

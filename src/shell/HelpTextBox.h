@@ -29,8 +29,10 @@ bool DrawToolTipBox(tPackageGraphics& graphics, const tString& text, int32_t x, 
 
 // Where the boxes go for a wrapped text of the given size on a canvas of the
 // given size; false when they do not fit.
-bool PlaceHelpTextBox(const tRect& around, const tShortPair& textSize, const tShortPair& canvasSize, tRect& box);
-bool PlaceToolTipBox(int32_t x, int32_t y, const tShortPair& textSize, const tShortPair& canvasSize, tRect& box);
+bool PlaceHelpTextBox(const tRect& around, const tShortPair& textSize, const tShortPair& canvasSize,
+                      tRect& box);
+bool PlaceToolTipBox(int32_t x, int32_t y, const tShortPair& textSize, const tShortPair& canvasSize,
+                     tRect& box);
 
 // Test hook: forgets the last help text.
 void ResetHelpTextStateForTest();

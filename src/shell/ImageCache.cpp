@@ -6,8 +6,8 @@ namespace {
 tSkinImageCache SkinImageCache;
 }  // namespace
 
-const tSkinImage* FindCachedImage(const tString& name, const tString& folder, uint8_t scale, int32_t requestedWidth,
-                                  int32_t requestedHeight) {
+const tSkinImage* FindCachedImage(const tString& name, const tString& folder, uint8_t scale,
+                                  int32_t requestedWidth, int32_t requestedHeight) {
   for (int32_t i = 0; i < SkinImageCache.Count; ++i) {
     const tSkinImage& entry = SkinImageCache.Entries[i];
     if (entry.ScaleToRequested != scale || !entry.Name.Equals(name) || !entry.Folder.Equals(folder)) continue;

@@ -21,8 +21,8 @@ struct tSkinImageCache {
 
 // The first cached copy for this name and folder with the same scale flag
 // and either the same requested size or a request of 0 x 0; null when none.
-const tSkinImage* FindCachedImage(const tString& name, const tString& folder, uint8_t scale, int32_t requestedWidth,
-                                  int32_t requestedHeight);
+const tSkinImage* FindCachedImage(const tString& name, const tString& folder, uint8_t scale,
+                                  int32_t requestedWidth, int32_t requestedHeight);
 // Appends a copy of record, growing the array to count + count / 2 + 1 when
 // full. False when memory ran out (the cache is then unchanged).
 bool AddCachedImage(const tSkinImage& record);

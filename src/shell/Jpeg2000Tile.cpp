@@ -79,7 +79,8 @@ int32_t Jp2Read(uint8_t* buffer, int64_t offset, int32_t count, void* context) {
 int32_t Jp2Output(const uint8_t* samples, int32_t component, int32_t row, int32_t column, int32_t count,
                   void* context) {
   const tJp2Output& output = *static_cast<const tJp2Output*>(context);
-  if (component < 0 || component > 2 || row < 0 || column < 0 || count <= 0 || column >= output.Stride) return 0;
+  if (component < 0 || component > 2 || row < 0 || column < 0 || count <= 0 || column >= output.Stride)
+    return 0;
   // A tile larger than the buffer is cut to it: never past its row, never
   // past its last pixel.
   if (count > output.Stride - column) count = output.Stride - column;
@@ -89,9 +90,12 @@ int32_t Jp2Output(const uint8_t* samples, int32_t component, int32_t row, int32_
   uint16_t* out = output.Pixels + first;
   for (int32_t i = 0; i < count; ++i) {
     const uint32_t sample = samples[i];
-    if (component == 0) out[i] |= uint16_t((sample & 0xF8) << 8);
-    else if (component == 1) out[i] |= uint16_t((sample >> 2) << 5);
-    else out[i] |= uint16_t(sample >> 3);
+    if (component == 0)
+      out[i] |= uint16_t((sample & 0xF8) << 8);
+    else if (component == 1)
+      out[i] |= uint16_t((sample >> 2) << 5);
+    else
+      out[i] |= uint16_t(sample >> 3);
   }
   return 0;
 }
@@ -108,9 +112,10 @@ bool Jp2DecodeTile(const uint8_t* data, int32_t length, int32_t stride, uint16_t
   bool ok = false;
   tJp2Input input{decoder->Input, decoder->InputSize};
   tJp2Output target{output, stride};
-  if (stride > 0 && Jp2CreateDecoder(&decoder->Decoder, Jp2Allocate, decoder, Jp2Release, nullptr, Jp2Read,
-                                     &input) == 0) {
-    Jp2SetDecoderParameter(decoder->Decoder, kJp2OutputContextParameter, reinterpret_cast<uintptr_t>(&target));
+  if (stride > 0 &&
+      Jp2CreateDecoder(&decoder->Decoder, Jp2Allocate, decoder, Jp2Release, nullptr, Jp2Read, &input) == 0) {
+    Jp2SetDecoderParameter(decoder->Decoder, kJp2OutputContextParameter,
+                           reinterpret_cast<uintptr_t>(&target));
     Jp2SetDecoderParameter(decoder->Decoder, kJp2OutputParameter, reinterpret_cast<uintptr_t>(&Jp2Output));
     Jp2SetDecoderParameter(decoder->Decoder, kJp2StrictParameter, 1);
     ok = Jp2RunDecoder(decoder->Decoder) == 0;

@@ -1,7 +1,7 @@
 #include "shell/JpegImage.h"
 
-#include <csetjmp>
 #include <cmath>
+#include <csetjmp>
 #include <cstdio>
 #include <cstring>
 
@@ -154,15 +154,16 @@ bool AllocateOutput(tDecodeJob& job, int64_t bytes) {
 bool WithinKey(int32_t component, int32_t key) { return component >= key - 18 && component <= key + 18; }
 
 // Writes source row `row` (already decoded into `samples`) into the output.
-void WriteRow(tDecodeJob& job, const JSAMPLE* samples, int32_t components, int32_t targetRow, int32_t targetColumn,
-              int32_t columns, int32_t sourceColumns) {
+void WriteRow(tDecodeJob& job, const JSAMPLE* samples, int32_t components, int32_t targetRow,
+              int32_t targetColumn, int32_t columns, int32_t sourceColumns) {
   uint8_t* base = reinterpret_cast<uint8_t*>(job.Pixels->Get());
   const int32_t bytesPerPixel = job.Bits / 8;
   uint8_t* out = base + (int64_t(targetRow) * job.Width + targetColumn) * bytesPerPixel;
   const int32_t keyRed = int32_t(job.KeyColour >> 16 & 0xFF), keyGreen = int32_t(job.KeyColour >> 8 & 0xFF),
                 keyBlue = int32_t(job.KeyColour & 0xFF);
   for (int32_t i = 0; i < columns; ++i) {
-    const int64_t source = (columns == 1 || sourceColumns == 1) ? 0 : int64_t(i) * (sourceColumns - 1) / (columns - 1);
+    const int64_t source =
+        (columns == 1 || sourceColumns == 1) ? 0 : int64_t(i) * (sourceColumns - 1) / (columns - 1);
     const JSAMPLE* in = samples + source * components;
     if (components == 3) {
       const uint8_t r = in[0], g = in[1], b = in[2];
@@ -269,8 +270,9 @@ bool RunDecode(tDecodeJob& job) {
       WriteRow(job, row[0], components, r, 0, outputWidth, outputWidth);
       continue;
     }
-    const int32_t target =
-        (sourceHeight == 1 || scaledHeight == 1) ? 0 : int32_t(int64_t(r) * (scaledHeight - 1) / (sourceHeight - 1));
+    const int32_t target = (sourceHeight == 1 || scaledHeight == 1)
+                               ? 0
+                               : int32_t(int64_t(r) * (scaledHeight - 1) / (sourceHeight - 1));
     // The first source row that reaches a target row wins.
     const uint8_t first = base[(int64_t(top + target) * job.Width + left) * bytesPerPixel];
     if (first != 0xFF) continue;
@@ -282,8 +284,8 @@ bool RunDecode(tDecodeJob& job) {
 }
 
 // What a decode makes: the pixel depth, the array, the colour key and scaling.
-void SetDecodeOutput(tDecodeJob& job, int32_t bitsPerPixel, tRef<uint16_t>& pixels, bool colourKey, uint32_t keyColour,
-                     uint16_t replacement, bool scale) {
+void SetDecodeOutput(tDecodeJob& job, int32_t bitsPerPixel, tRef<uint16_t>& pixels, bool colourKey,
+                     uint32_t keyColour, uint16_t replacement, bool scale) {
   job.Bits = bitsPerPixel;
   job.ColourKey = colourKey;
   job.KeyColour = keyColour;
@@ -334,7 +336,8 @@ void NoDestinationInit(j_compress_ptr) {}
 
 boolean FlushToFile(j_compress_ptr cinfo) {
   tEncodeJob* job = JobOf(cinfo);
-  if (PosixWrite(job->Handle, job->Buffer, kFileBufferSize) != kFileBufferSize) ERREXIT(cinfo, JERR_FILE_WRITE);
+  if (PosixWrite(job->Handle, job->Buffer, kFileBufferSize) != kFileBufferSize)
+    ERREXIT(cinfo, JERR_FILE_WRITE);
   cinfo->dest->next_output_byte = job->Buffer;
   cinfo->dest->free_in_buffer = kFileBufferSize;
   return TRUE;
@@ -438,8 +441,8 @@ int32_t JpegEncodeBufferSize = 0;
 }  // namespace
 
 bool DecodeJpegToPixels(const uint8_t* data, size_t length, int32_t bitsPerPixel, tRef<uint16_t>& pixels,
-                        int32_t& width, int32_t& height, int32_t& sourceWidth, int32_t& sourceHeight, bool colourKey,
-                        uint32_t keyColour, uint16_t replacement, bool scale) {
+                        int32_t& width, int32_t& height, int32_t& sourceWidth, int32_t& sourceHeight,
+                        bool colourKey, uint32_t keyColour, uint16_t replacement, bool scale) {
   tDecodeJob job;
   job.Data = data ? data : reinterpret_cast<const uint8_t*>("");
   job.Length = data ? length : 0;
@@ -447,9 +450,9 @@ bool DecodeJpegToPixels(const uint8_t* data, size_t length, int32_t bitsPerPixel
   return Decode(job, width, height, sourceWidth, sourceHeight);
 }
 
-bool LoadJpegFromFile(int32_t handle, int32_t bitsPerPixel, tRef<uint16_t>& pixels, int32_t& width, int32_t& height,
-                      int32_t& sourceWidth, int32_t& sourceHeight, bool colourKey, uint32_t keyColour,
-                      uint16_t replacement, bool scale) {
+bool LoadJpegFromFile(int32_t handle, int32_t bitsPerPixel, tRef<uint16_t>& pixels, int32_t& width,
+                      int32_t& height, int32_t& sourceWidth, int32_t& sourceHeight, bool colourKey,
+                      uint32_t keyColour, uint16_t replacement, bool scale) {
   int16_t error = 0;
   const int64_t size = PosixSeek(handle, 0, kSeekEnd, &error);
   PosixSeek(handle, 0, kSeekStart, &error);
@@ -479,13 +482,14 @@ bool WriteJpegFile(tRef<uint16_t> pixels, int32_t width, int32_t height, int32_t
   return RunEncode(job);
 }
 
-bool EncodeJpegToMemory(tRef<uint16_t> pixels, int32_t width, int32_t height, int32_t quality, tRef<uint8_t>& out,
-                        int32_t& length) {
+bool EncodeJpegToMemory(tRef<uint16_t> pixels, int32_t width, int32_t height, int32_t quality,
+                        tRef<uint8_t>& out, int32_t& length) {
   out.Clear();
   length = 0;
   if (!EncodeArgumentsValid(pixels, width, height)) return false;
   JpegEncodeLock().Enter();
-  if (!JpegEncodeBuffer && JpegEncodeBuffer.Create(kJpegEncodeBlockSize)) JpegEncodeBufferSize = kJpegEncodeBlockSize;
+  if (!JpegEncodeBuffer && JpegEncodeBuffer.Create(kJpegEncodeBlockSize))
+    JpegEncodeBufferSize = kJpegEncodeBlockSize;
   bool ok = bool(JpegEncodeBuffer);
   if (ok) {
     tEncodeJob job;

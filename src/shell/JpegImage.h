@@ -24,12 +24,12 @@ inline constexpr int32_t kJpegEncodeBlockSize = 200000;
 // become replacement. A scaled picture is centred in a buffer filled with
 // 0xFF bytes. False, with pixels empty and the four sizes 0, when the file is
 // not a complete JPEG picture.
-bool LoadJpegFromFile(int32_t handle, int32_t bitsPerPixel, tRef<uint16_t>& pixels, int32_t& width, int32_t& height,
-                      int32_t& sourceWidth, int32_t& sourceHeight, bool colourKey, uint32_t keyColour,
-                      uint16_t replacement, bool scale);
+bool LoadJpegFromFile(int32_t handle, int32_t bitsPerPixel, tRef<uint16_t>& pixels, int32_t& width,
+                      int32_t& height, int32_t& sourceWidth, int32_t& sourceHeight, bool colourKey,
+                      uint32_t keyColour, uint16_t replacement, bool scale);
 bool DecodeJpegToPixels(const uint8_t* data, size_t length, int32_t bitsPerPixel, tRef<uint16_t>& pixels,
-                        int32_t& width, int32_t& height, int32_t& sourceWidth, int32_t& sourceHeight, bool colourKey,
-                        uint32_t keyColour, uint16_t replacement, bool scale);
+                        int32_t& width, int32_t& height, int32_t& sourceWidth, int32_t& sourceHeight,
+                        bool colourKey, uint32_t keyColour, uint16_t replacement, bool scale);
 
 // Encodes width x height RGB555 pixels at quality 0..100 into the open file
 // and commits it. The pixels reference is released. True when every byte
@@ -38,5 +38,5 @@ bool WriteJpegFile(tRef<uint16_t> pixels, int32_t width, int32_t height, int32_t
 // The same into the shared encode block, which grows when a picture needs
 // more than it holds; out shares the block and length is the bytes used.
 // False, with out empty and length 0, when memory ran out.
-bool EncodeJpegToMemory(tRef<uint16_t> pixels, int32_t width, int32_t height, int32_t quality, tRef<uint8_t>& out,
-                        int32_t& length);
+bool EncodeJpegToMemory(tRef<uint16_t> pixels, int32_t width, int32_t height, int32_t quality,
+                        tRef<uint8_t>& out, int32_t& length);

@@ -11,22 +11,25 @@ namespace {
 
 // Builds a row from the columns of the model table; feature lists the mask
 // bits that the row's feature bytes set.
-constexpr ModelRow Row(const char* name, int32_t brand, int32_t channels, int16_t range,
-                       uint8_t testFlag, uint32_t feature, int32_t size, uint8_t sonar,
-                       uint8_t chart, int32_t temperatureInputs, uint8_t gps, uint8_t imaging) {
+constexpr ModelRow Row(const char* name, int32_t brand, int32_t channels, int16_t range, uint8_t testFlag,
+                       uint32_t feature, int32_t size, uint8_t sonar, uint8_t chart,
+                       int32_t temperatureInputs, uint8_t gps, uint8_t imaging) {
   auto bit = [feature](int n) -> uint8_t { return (feature >> n) & 1u; };
-  return ModelRow{name,  brand, channels, range, testFlag,
-                  {bit(1), bit(2), bit(0), bit(3), bit(4)},
-                  0,     size,  sonar,    chart, {0, 0},
-                  temperatureInputs,      1,     {0, 0, 0, 0, 0},
-                  gps,   imaging};
+  return ModelRow{name,     brand,
+                  channels, range,
+                  testFlag, {bit(1), bit(2), bit(0), bit(3), bit(4)},
+                  0,        size,
+                  sonar,    chart,
+                  {0, 0},   temperatureInputs,
+                  1,        {0, 0, 0, 0, 0},
+                  gps,      imaging};
 }
 
 constexpr uint32_t kNone = 0;
-constexpr uint32_t kAll = 0x1F;          // bits 0,1,2,3,4
-constexpr uint32_t kBits02 = 0x05;       // bits 0,2
-constexpr uint32_t kBits34 = 0x18;       // bits 3,4
-constexpr uint32_t kBits01 = 0x03;       // bits 0,1
+constexpr uint32_t kAll = 0x1F;     // bits 0,1,2,3,4
+constexpr uint32_t kBits02 = 0x05;  // bits 0,2
+constexpr uint32_t kBits34 = 0x18;  // bits 3,4
+constexpr uint32_t kBits01 = 0x03;  // bits 0,1
 constexpr uint32_t kBit0 = 0x01;
 
 }  // namespace
@@ -34,50 +37,50 @@ constexpr uint32_t kBit0 = 0x01;
 // Longer names stand before their own prefixes: the first match wins.
 const ModelRow ModelTable[kModelTableSize] = {
     //  name             brand ch  range test feature  size sonar chart temp gps imaging
-    Row("KappilORSKET",  6, 0, 0,    0, kNone,   1, 0, 0, 1, 0, 0),
-    Row("KappilVyd",     5, 0, 0,    0, kNone,   1, 0, 0, 1, 0, 0),
-    Row("Quillonex7",    0, 5, 3000, 1, kAll,    2, 1, 1, 1, 1, 1),
-    Row("Velto-7x-ZQM",  0, 5, 3000, 1, kAll,    2, 1, 0, 1, 0, 1),
-    Row("Velto-7m",      0, 5, 3000, 0, kNone,   2, 0, 1, 1, 1, 0),
-    Row("Velto-7-ZQM",   0, 5, 3000, 1, kAll,    2, 1, 1, 1, 1, 1),
-    Row("Quillonex5",    0, 5, 3000, 1, kAll,    0, 1, 1, 1, 1, 1),
-    Row("Velto-5x-ZQM",  0, 5, 3000, 1, kAll,    0, 1, 0, 1, 0, 1),
-    Row("Velto-5m-HD",   0, 5, 3000, 0, kNone,   0, 0, 1, 1, 1, 0),
-    Row("Velto-5-ZQM",   0, 5, 3000, 1, kAll,    0, 1, 1, 1, 1, 1),
-    Row("Quillonex4",    0, 5, 3000, 1, kAll,    0, 1, 1, 1, 1, 1),
-    Row("Velto-4x-ZQM",  0, 5, 3000, 1, kAll,    0, 1, 0, 1, 0, 1),
-    Row("Velto-4m-HD",   0, 5, 3000, 0, kNone,   0, 0, 1, 1, 1, 0),
-    Row("Velto-4-ZQM",   0, 5, 3000, 1, kAll,    0, 1, 1, 1, 1, 1),
+    Row("KappilORSKET", 6, 0, 0, 0, kNone, 1, 0, 0, 1, 0, 0),
+    Row("KappilVyd", 5, 0, 0, 0, kNone, 1, 0, 0, 1, 0, 0),
+    Row("Quillonex7", 0, 5, 3000, 1, kAll, 2, 1, 1, 1, 1, 1),
+    Row("Velto-7x-ZQM", 0, 5, 3000, 1, kAll, 2, 1, 0, 1, 0, 1),
+    Row("Velto-7m", 0, 5, 3000, 0, kNone, 2, 0, 1, 1, 1, 0),
+    Row("Velto-7-ZQM", 0, 5, 3000, 1, kAll, 2, 1, 1, 1, 1, 1),
+    Row("Quillonex5", 0, 5, 3000, 1, kAll, 0, 1, 1, 1, 1, 1),
+    Row("Velto-5x-ZQM", 0, 5, 3000, 1, kAll, 0, 1, 0, 1, 0, 1),
+    Row("Velto-5m-HD", 0, 5, 3000, 0, kNone, 0, 0, 1, 1, 1, 0),
+    Row("Velto-5-ZQM", 0, 5, 3000, 1, kAll, 0, 1, 1, 1, 1, 1),
+    Row("Quillonex4", 0, 5, 3000, 1, kAll, 0, 1, 1, 1, 1, 1),
+    Row("Velto-4x-ZQM", 0, 5, 3000, 1, kAll, 0, 1, 0, 1, 0, 1),
+    Row("Velto-4m-HD", 0, 5, 3000, 0, kNone, 0, 0, 1, 1, 1, 0),
+    Row("Velto-4-ZQM", 0, 5, 3000, 1, kAll, 0, 1, 1, 1, 1, 1),
     Row("FennikColorMS", 0, 2, 1000, 1, kBits02, 0, 1, 1, 2, 1, 0),
-    Row("FennikColorS",  0, 2, 1000, 1, kBits02, 0, 1, 0, 2, 0, 0),
-    Row("FennikMonoS",   0, 1, 1000, 0, kBit0,   0, 1, 0, 2, 0, 0),
-    Row("MorrowColorMS", 0, 2, 300,  1, kBits34, 0, 1, 1, 2, 1, 1),
-    Row("MorrowColorS",  0, 2, 300,  1, kBits34, 0, 1, 0, 2, 0, 1),
-    Row("MorrowMonoS",   0, 2, 300,  1, kBits34, 0, 1, 0, 2, 0, 1),
-    Row("Velto-5x-ZQD",  0, 2, 300,  1, kBits34, 0, 1, 0, 2, 0, 1),
-    Row("Velto-5x",      0, 2, 1000, 1, kBits02, 0, 1, 0, 2, 0, 0),
-    Row("Velto-5m",      0, 2, 1000, 0, kNone,   0, 0, 1, 2, 1, 0),
-    Row("Velto-5-ZQD",   0, 2, 300,  1, kBits34, 0, 1, 1, 2, 1, 1),
-    Row("Velto-5",       0, 2, 1000, 1, kBits02, 0, 1, 1, 2, 1, 0),
-    Row("Tesh-5x-ZQD",   0, 2, 300,  1, kBits34, 0, 1, 0, 2, 0, 1),
-    Row("Tesh-5x",       0, 1, 1000, 0, kBit0,   0, 1, 0, 2, 0, 0),
-    Row("Tesh-5-ZQD",    0, 2, 300,  1, kBits34, 0, 1, 1, 2, 1, 1),
-    Row("Tesh-5",        0, 2, 1000, 0, kBits02, 0, 1, 1, 2, 1, 0),
-    Row("BrenvoMS",      0, 2, 1000, 1, kBits01, 0, 1, 1, 1, 1, 0),
+    Row("FennikColorS", 0, 2, 1000, 1, kBits02, 0, 1, 0, 2, 0, 0),
+    Row("FennikMonoS", 0, 1, 1000, 0, kBit0, 0, 1, 0, 2, 0, 0),
+    Row("MorrowColorMS", 0, 2, 300, 1, kBits34, 0, 1, 1, 2, 1, 1),
+    Row("MorrowColorS", 0, 2, 300, 1, kBits34, 0, 1, 0, 2, 0, 1),
+    Row("MorrowMonoS", 0, 2, 300, 1, kBits34, 0, 1, 0, 2, 0, 1),
+    Row("Velto-5x-ZQD", 0, 2, 300, 1, kBits34, 0, 1, 0, 2, 0, 1),
+    Row("Velto-5x", 0, 2, 1000, 1, kBits02, 0, 1, 0, 2, 0, 0),
+    Row("Velto-5m", 0, 2, 1000, 0, kNone, 0, 0, 1, 2, 1, 0),
+    Row("Velto-5-ZQD", 0, 2, 300, 1, kBits34, 0, 1, 1, 2, 1, 1),
+    Row("Velto-5", 0, 2, 1000, 1, kBits02, 0, 1, 1, 2, 1, 0),
+    Row("Tesh-5x-ZQD", 0, 2, 300, 1, kBits34, 0, 1, 0, 2, 0, 1),
+    Row("Tesh-5x", 0, 1, 1000, 0, kBit0, 0, 1, 0, 2, 0, 0),
+    Row("Tesh-5-ZQD", 0, 2, 300, 1, kBits34, 0, 1, 1, 2, 1, 1),
+    Row("Tesh-5", 0, 2, 1000, 0, kBits02, 0, 1, 1, 2, 1, 0),
+    Row("BrenvoMS", 0, 2, 1000, 1, kBits01, 0, 1, 1, 1, 1, 0),
     Row("TadrelColorMS", 0, 2, 1000, 0, kBits02, 0, 1, 1, 2, 1, 0),
-    Row("TadrelColorS",  0, 2, 1000, 0, kBits02, 0, 1, 0, 2, 0, 0),
-    Row("TadrelMonoMS",  0, 2, 1000, 0, kBits02, 0, 1, 1, 2, 1, 0),
-    Row("TadrelMonoS",   0, 2, 1000, 0, kBits02, 0, 1, 0, 2, 0, 0),
-    Row("Velto-4x-ZQD",  0, 2, 300,  0, kBits34, 0, 1, 0, 2, 0, 1),
-    Row("Velto-4x",      0, 2, 1000, 0, kBits02, 0, 1, 0, 2, 0, 0),
-    Row("Velto-4m",      0, 2, 1000, 0, kNone,   0, 0, 1, 2, 1, 0),
-    Row("Velto-4-ZQD",   0, 2, 300,  0, kBits34, 0, 1, 1, 2, 1, 1),
-    Row("Velto-4",       0, 2, 1000, 0, kBits02, 0, 1, 1, 2, 1, 0),
-    Row("Tesh-4x-ZQD",   0, 2, 300,  0, kBits34, 0, 1, 0, 2, 0, 1),
-    Row("Tesh-4x",       0, 2, 1000, 0, kBit0,   0, 1, 0, 2, 0, 0),
-    Row("Tesh-4m",       0, 2, 1000, 0, kNone,   0, 0, 1, 2, 1, 0),
-    Row("Tesh-4-ZQD",    0, 2, 300,  0, kBits34, 0, 1, 1, 2, 1, 1),
-    Row("Tesh-4",        0, 2, 1000, 0, kBits02, 0, 1, 1, 2, 1, 0),
+    Row("TadrelColorS", 0, 2, 1000, 0, kBits02, 0, 1, 0, 2, 0, 0),
+    Row("TadrelMonoMS", 0, 2, 1000, 0, kBits02, 0, 1, 1, 2, 1, 0),
+    Row("TadrelMonoS", 0, 2, 1000, 0, kBits02, 0, 1, 0, 2, 0, 0),
+    Row("Velto-4x-ZQD", 0, 2, 300, 0, kBits34, 0, 1, 0, 2, 0, 1),
+    Row("Velto-4x", 0, 2, 1000, 0, kBits02, 0, 1, 0, 2, 0, 0),
+    Row("Velto-4m", 0, 2, 1000, 0, kNone, 0, 0, 1, 2, 1, 0),
+    Row("Velto-4-ZQD", 0, 2, 300, 0, kBits34, 0, 1, 1, 2, 1, 1),
+    Row("Velto-4", 0, 2, 1000, 0, kBits02, 0, 1, 1, 2, 1, 0),
+    Row("Tesh-4x-ZQD", 0, 2, 300, 0, kBits34, 0, 1, 0, 2, 0, 1),
+    Row("Tesh-4x", 0, 2, 1000, 0, kBit0, 0, 1, 0, 2, 0, 0),
+    Row("Tesh-4m", 0, 2, 1000, 0, kNone, 0, 0, 1, 2, 1, 0),
+    Row("Tesh-4-ZQD", 0, 2, 300, 0, kBits34, 0, 1, 1, 2, 1, 1),
+    Row("Tesh-4", 0, 2, 1000, 0, kBits02, 0, 1, 1, 2, 1, 0),
 };
 
 namespace {
@@ -170,17 +173,15 @@ int32_t FindModelRow(const char* name) {
 }
 
 void SetProductName(const char* executablePath) {
-  std::call_once(ProductNameOnce, [executablePath] {
-    StoreBaseName(executablePath != nullptr ? executablePath : "");
-  });
+  std::call_once(ProductNameOnce,
+                 [executablePath] { StoreBaseName(executablePath != nullptr ? executablePath : ""); });
 }
 
 const char* GetProductName() {
   // The file name the process was started as: a model-named link to the one
   // binary keeps its own name here, where /proc/self/exe would resolve it.
-  std::call_once(ProductNameOnce, [] {
-    StoreBaseName(program_invocation_name != nullptr ? program_invocation_name : "");
-  });
+  std::call_once(ProductNameOnce,
+                 [] { StoreBaseName(program_invocation_name != nullptr ? program_invocation_name : ""); });
   return ProductName;
 }
 

@@ -12,13 +12,13 @@
 
 struct ModelRow {
   const char* NamePrefix;
-  int32_t Brand;           // 0 the maker's main brand, 5 and 6 two sibling brands
-  int32_t SonarChannels;   // 0, 1, 2 or 5
-  int16_t MaxSonarRange;   // 300, 1000 or 3000; 0 without sonar
+  int32_t Brand;          // 0 the maker's main brand, 5 and 6 two sibling brands
+  int32_t SonarChannels;  // 0, 1, 2 or 5
+  int16_t MaxSonarRange;  // 300, 1000 or 3000; 0 without sonar
   uint8_t SonarTestFlag;
   uint8_t SonarFeatureBytes[5];  // mask bits 1, 2, 0, 3, 4 in that order
   int32_t SonarTestKind;
-  int32_t SizeClass;       // 1 instrument display, 2 seven-inch, 0 otherwise
+  int32_t SizeClass;  // 1 instrument display, 2 seven-inch, 0 otherwise
   uint8_t HasSonar;
   uint8_t HasChart;
   uint8_t Spare1[2];

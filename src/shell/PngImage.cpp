@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr uint32_t kLargestSide = 32767;         // sizes are kept in 16 bits
+constexpr uint32_t kLargestSide = 32767;              // sizes are kept in 16 bits
 constexpr uint64_t kLargestArea = uint64_t(1) << 24;  // what a picture may claim before we decode it
 
 struct tPngJob {
@@ -131,9 +131,7 @@ bool tPngImage::Decode(const uint8_t* data, size_t length) {
     for (uint32_t x = 0; x < job.Width; ++x) {
       uint8_t r = 0, g = 0, b = 0, a = 255;
       switch (job.ColourType) {
-        case PNG_COLOR_TYPE_GRAY:
-          r = g = b = *in++;
-          break;
+        case PNG_COLOR_TYPE_GRAY: r = g = b = *in++; break;
         case PNG_COLOR_TYPE_GRAY_ALPHA:
           r = g = b = *in++;
           a = *in++;
@@ -146,8 +144,7 @@ bool tPngImage::Decode(const uint8_t* data, size_t length) {
           r = in[0], g = in[1], b = in[2], a = in[3];
           in += 4;
           break;
-        default:
-          break;
+        default: break;
       }
       outPixels[x] = PackRGB555(r, g, b, true);
       outAlpha[x] = a;

@@ -68,7 +68,8 @@ const char* FindSkinDirectory() {
   if (SkinDirectoryFound) return SkinDirectory;
   const tCharRef stored = StoredSkinFolder();
   const char* found = nullptr;
-  if (!stored.IsEmpty() && stored.Length() < kSkinDirectorySize && FolderAnswers(stored.Get())) found = stored.Get();
+  if (!stored.IsEmpty() && stored.Length() < kSkinDirectorySize && FolderAnswers(stored.Get()))
+    found = stored.Get();
   for (int32_t i = 0; !found && i < 3; ++i)
     if (FolderAnswers(DefaultFolder(i))) found = DefaultFolder(i);
   if (!found) return SkinDirectory;

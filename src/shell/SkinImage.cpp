@@ -87,15 +87,17 @@ void DecodeFound(tSkinImage& record, int32_t handle, const char* path) {
   record.Image.Clear();
   record.Width = record.Height = 0;
   if (kind == "BMP") {
-    LoadBmpFile(record, handle, 16, record.RequestedWidth, record.RequestedHeight, record.Width, record.Height);
+    LoadBmpFile(record, handle, 16, record.RequestedWidth, record.RequestedHeight, record.Width,
+                record.Height);
   } else if (kind == "GIF") {
-    LoadGifImages(record, handle, 16, record.RequestedWidth, record.RequestedHeight, record.Width, record.Height,
-                  record.ScaleToRequested != 0, kTransparentValue);
+    LoadGifImages(record, handle, 16, record.RequestedWidth, record.RequestedHeight, record.Width,
+                  record.Height, record.ScaleToRequested != 0, kTransparentValue);
   } else {
     tRef<uint16_t> pixels;
     int32_t sourceWidth = 0, sourceHeight = 0;
     if (LoadJpegFromFile(handle, 16, pixels, requestedWidth, requestedHeight, sourceWidth, sourceHeight,
-                         record.ColourKey != 0, kKeyColour, kTransparentValue, record.ScaleToRequested != 0)) {
+                         record.ColourKey != 0, kKeyColour, kTransparentValue,
+                         record.ScaleToRequested != 0)) {
       record.Image = tRef<tPixelBuffer>::New(PackSize(requestedWidth, requestedHeight), pixels, uint8_t(0));
       if (record.Image) {
         record.RequestedWidth = requestedWidth;
@@ -126,8 +128,8 @@ int32_t TryImageExtensions(char* path, size_t pathSize) {
 }
 
 void LoadSkinImage(tSkinImage& record, const tString& fileName, const tString& folder, int32_t alternative,
-                   bool scale, int32_t requestedWidth, int32_t requestedHeight, int32_t& outWidth, int32_t& outHeight,
-                   bool rememberMissing) {
+                   bool scale, int32_t requestedWidth, int32_t requestedHeight, int32_t& outWidth,
+                   int32_t& outHeight, bool rememberMissing) {
   tLockScope lock(SkinImageLock());
   tString name = fileName;
   if (alternative != 0) {
@@ -194,7 +196,8 @@ bool TakeMissingImage(tString& folder, tString& name) {
   return any;
 }
 
-void tSkinImage::Load(const tString& fileName, const tString& folder, int32_t alternative, bool rememberMissing) {
+void tSkinImage::Load(const tString& fileName, const tString& folder, int32_t alternative,
+                      bool rememberMissing) {
   int32_t width = 0, height = 0;
   LoadSkinImage(*this, fileName, folder, alternative, false, 0, 0, width, height, rememberMissing);
 }
@@ -207,8 +210,8 @@ bool tSkinImage::EnsureLoaded() {
   const int32_t generation = GetSkinGeneration();
   if (Generation != generation && !Name.IsEmpty() && Name.Find(MakeUnit('.')) >= 0) {
     const tString name = Name, folder = Folder;
-    LoadSkinImage(*this, name, folder, 0, ScaleToRequested != 0, RequestedWidth, RequestedHeight, Width, Height,
-                  true);
+    LoadSkinImage(*this, name, folder, 0, ScaleToRequested != 0, RequestedWidth, RequestedHeight, Width,
+                  Height, true);
   }
   return Image && Image->HasPixels() && Generation == GetSkinGeneration();
 }

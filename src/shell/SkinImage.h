@@ -30,7 +30,8 @@ public:
 
   // Loads the file without scaling (LoadSkinImage with scratch sizes).
   void Load(const tString& fileName, const tString& folder, int32_t alternative, bool rememberMissing);
-  void Load(const char* fileName, const char* folder = "", int32_t alternative = 0, bool rememberMissing = false);
+  void Load(const char* fileName, const char* folder = "", int32_t alternative = 0,
+            bool rememberMissing = false);
   // Reloads when the skin generation changed; true when a current picture is
   // held.
   bool EnsureLoaded();
@@ -52,7 +53,7 @@ public:
   tRef<tSkinImage> NextFrame;  // next frame of an animation, empty for the last
   int32_t LoopCount = 0;       // plays of an animation, 0 = for ever
   int32_t LoopsDone = 0;
-  uint32_t LastFrameChange = 0;  // GetMilliseconds of the last frame change
+  uint32_t LastFrameChange = 0;   // GetMilliseconds of the last frame change
   tRef<tSkinImage> CurrentFrame;  // frame shown; empty = this record
   int32_t Generation = -1;        // SkinGeneration of the last load
 };
@@ -62,8 +63,8 @@ public:
 // TakeMissingImage). outWidth/outHeight receive the decoded size (0 on
 // failure).
 void LoadSkinImage(tSkinImage& record, const tString& fileName, const tString& folder, int32_t alternative,
-                   bool scale, int32_t requestedWidth, int32_t requestedHeight, int32_t& outWidth, int32_t& outHeight,
-                   bool rememberMissing);
+                   bool scale, int32_t requestedWidth, int32_t requestedHeight, int32_t& outWidth,
+                   int32_t& outHeight, bool rememberMissing);
 
 // Opens path read-only; when that fails and the path has an extension, tries
 // "gif" for "jpg" and "jpg" for anything else. path keeps the extension that

@@ -9,9 +9,9 @@
 namespace shell {
 
 struct tEmbeddedImage {
-    int Id;                       // resource number: 1124 skin, 1100.. key looks
-    const unsigned char* Png;
-    size_t Size;
+  int Id;  // resource number: 1124 skin, 1100.. key looks
+  const unsigned char* Png;
+  size_t Size;
 };
 
 constexpr int kSkinImageId = 1124;
@@ -24,4 +24,4 @@ constexpr int kStatusGlyphHeight = 16;
 // Null when the program was built without the image.
 const tEmbeddedImage* FindEmbeddedImage(int id);
 
-} // namespace shell
+}  // namespace shell

@@ -1,12 +1,12 @@
 #include "shell/SkinWindow.h"
 
+#include <unistd.h>
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <unistd.h>
 
 #include "graphics/TestCard.h"
 #include "groups/GroupManager.h"
@@ -34,475 +34,407 @@ constexpr uint8_t kBackgroundGrey = 64;
 
 std::atomic<bool> PaintPending{false};
 
-void InvalidateScreenArea()
-{
-    if (!PaintPending.exchange(true))
-        platform::tHostWindow::Wake(kWakePaint);
+void InvalidateScreenArea() {
+  if (!PaintPending.exchange(true)) platform::tHostWindow::Wake(kWakePaint);
 }
 
 // Until the group manager composes frames, a full redraw presents the frame
 // already shown, which is what serves a pending screen copy.
-void PresentShownFrame(int32_t level)
-{
-    uint16_t* shown = GetFrameBufferPixels(nullptr);
-    if (shown) {
-        const uint16_t* frame = shown;
-        PresentFrame(&frame);
-    }
+void PresentShownFrame(int32_t level) {
+  uint16_t* shown = GetFrameBufferPixels(nullptr);
+  if (shown) {
+    const uint16_t* frame = shown;
+    PresentFrame(&frame);
+  }
 }
 
 // The position file the entry derived; without one (a test, a tool), the
 // executable's name as it was started with ".ini".
-std::string DefaultPositionFile()
-{
-    if (IniFileName[0] != '\0')
-        return IniFileName;
-    return BasePathWithoutExtension(program_invocation_name ? program_invocation_name : "emulator") + ".ini";
+std::string DefaultPositionFile() {
+  if (IniFileName[0] != '\0') return IniFileName;
+  return BasePathWithoutExtension(program_invocation_name ? program_invocation_name : "emulator") + ".ini";
 }
 
 // A decimal int32 with optional sign and blanks around; anything else, or a
 // value outside int32, is no position.
-bool ParsePosition(const std::string& text, int& value)
-{
-    const char* begin = text.c_str();
-    while (*begin == ' ' || *begin == '\t')
-        ++begin;
-    if (*begin == '\0')
-        return false;
-    char* end = nullptr;
-    errno = 0;
-    long long v = std::strtoll(begin, &end, 10);
-    while (*end == ' ' || *end == '\t')
-        ++end;
-    if (errno != 0 || *end != '\0' || end == begin || v < INT32_MIN || v > INT32_MAX)
-        return false;
-    value = int(v);
-    return true;
+bool ParsePosition(const std::string& text, int& value) {
+  const char* begin = text.c_str();
+  while (*begin == ' ' || *begin == '\t') ++begin;
+  if (*begin == '\0') return false;
+  char* end = nullptr;
+  errno = 0;
+  long long v = std::strtoll(begin, &end, 10);
+  while (*end == ' ' || *end == '\t') ++end;
+  if (errno != 0 || *end != '\0' || end == begin || v < INT32_MIN || v > INT32_MAX) return false;
+  value = int(v);
+  return true;
 }
 
-void UploadScreen(const uint16_t* pixels, void* context)
-{
-    static_cast<platform::tHostWindow*>(context)->UpdateScreenTexture(pixels, FrameWidth * 2);
+void UploadScreen(const uint16_t* pixels, void* context) {
+  static_cast<platform::tHostWindow*>(context)->UpdateScreenTexture(pixels, FrameWidth * 2);
 }
 
-} // namespace
+}  // namespace
 
-bool ChooseStretchMode(const std::string& productName, int desktopWidth)
-{
-    return productName.find("Stretch") != std::string::npos || desktopWidth <= 800;
+bool ChooseStretchMode(const std::string& productName, int desktopWidth) {
+  return productName.find("Stretch") != std::string::npos || desktopWidth <= 800;
 }
 
-std::string WindowTitle(const std::string& productName, bool stretchMode)
-{
-    return productName + (stretchMode ? " Emulator" : " Emulator (Hold down power key to exit)");
+std::string WindowTitle(const std::string& productName, bool stretchMode) {
+  return productName + (stretchMode ? " Emulator" : " Emulator (Hold down power key to exit)");
 }
 
 void ReadWindowPosition(const std::string& positionFile, const platform::tHostRect& work, int desktopWidth,
-                        int desktopHeight, int frameExtraX, int frameExtraY, int& x, int& y)
-{
-    platform::tIniFile ini;
-    ini.Load(positionFile);
-    bool known = ParsePosition(ini.Get(kPositionSection, "X", "2147483648"), x) &&
-                 ParsePosition(ini.Get(kPositionSection, "Y", "2147483648"), y);
-    int64_t left = work.X, top = work.Y, right = int64_t(work.X) + work.Width,
-            bottom = int64_t(work.Y) + work.Height;
-    if (!known || int64_t(x) + kSkinWidth < left || x > right || int64_t(y) + kSkinHeight < top || y > bottom) {
-        x = (desktopWidth - frameExtraX - kSkinWidth) / 2;
-        y = (desktopHeight - frameExtraY - kSkinHeight) / 2;
+                        int desktopHeight, int frameExtraX, int frameExtraY, int& x, int& y) {
+  platform::tIniFile ini;
+  ini.Load(positionFile);
+  bool known = ParsePosition(ini.Get(kPositionSection, "X", "2147483648"), x) &&
+               ParsePosition(ini.Get(kPositionSection, "Y", "2147483648"), y);
+  int64_t left = work.X, top = work.Y, right = int64_t(work.X) + work.Width,
+          bottom = int64_t(work.Y) + work.Height;
+  if (!known || int64_t(x) + kSkinWidth < left || x > right || int64_t(y) + kSkinHeight < top || y > bottom) {
+    x = (desktopWidth - frameExtraX - kSkinWidth) / 2;
+    y = (desktopHeight - frameExtraY - kSkinHeight) / 2;
+  }
+}
+
+bool WriteWindowPosition(const std::string& positionFile, int x, int y) {
+  platform::tIniFile ini;
+  ini.Load(positionFile);
+  char text[24];
+  std::snprintf(text, sizeof text, "%li", long(x));
+  ini.Set(kPositionSection, "X", text);
+  std::snprintf(text, sizeof text, "%li", long(y));
+  ini.Set(kPositionSection, "Y", text);
+  return ini.Save(positionFile);
+}
+
+void KeepStretchAspect(int& cx, int& cy, int currentWidth, int currentHeight, int titleBarHeight) {
+  double ratio = double(kSkinWidth) / double(titleBarHeight + kSkinHeight);
+  if (ratio >= 1) {
+    if (cx != currentWidth)
+      cy = int(cx / ratio);
+    else if (cy != currentHeight)
+      cx = int(ratio * cy);
+  } else {
+    if (cy != currentHeight)
+      cx = int(ratio * cy);
+    else if (cx != currentWidth)
+      cy = int(cx / ratio);
+  }
+}
+
+bool IsSkinKeyPixel(int x, int y, uint8_t r, uint8_t g, uint8_t b, uint32_t key, uint32_t tolerance) {
+  if (x >= kScreenLeft && x <= 931 && y >= kScreenTop && y <= 632) return false;
+  auto within = [](uint8_t value, uint32_t keyByte, uint32_t toleranceByte) {
+    uint32_t high = std::min<uint32_t>(keyByte + toleranceByte, 255);
+    return value >= keyByte && value <= high;
+  };
+  // The key's low byte pairs with red (0x00BBGGRR).
+  return within(r, key & 0xFF, tolerance & 0xFF) && within(g, (key >> 8) & 0xFF, (tolerance >> 8) & 0xFF) &&
+         within(b, (key >> 16) & 0xFF, (tolerance >> 16) & 0xFF);
+}
+
+std::vector<platform::tHostRect> CreateRegionFromBitmap(const uint8_t* rgba, int width, int height,
+                                                        uint32_t key, uint32_t tolerance, int frameExtraX,
+                                                        int frameExtraY) {
+  std::vector<platform::tHostRect> runs;
+  if (!rgba || width <= 0 || height <= 0) return runs;
+  for (int y = 0; y < height; ++y) {
+    int x = 0;
+    while (x < width) {
+      auto opaque = [&](int px) {
+        const uint8_t* p = rgba + (size_t(y) * width + px) * 4;
+        return !IsSkinKeyPixel(px, y, p[0], p[1], p[2], key, tolerance);
+      };
+      while (x < width && !opaque(x)) ++x;
+      int start = x;
+      while (x < width && opaque(x)) ++x;
+      if (x > start) runs.push_back({start + frameExtraX, y + frameExtraY, x - start, 1});
     }
+  }
+  return runs;
 }
 
-bool WriteWindowPosition(const std::string& positionFile, int x, int y)
-{
-    platform::tIniFile ini;
-    ini.Load(positionFile);
-    char text[24];
-    std::snprintf(text, sizeof text, "%li", long(x));
-    ini.Set(kPositionSection, "X", text);
-    std::snprintf(text, sizeof text, "%li", long(y));
-    ini.Set(kPositionSection, "Y", text);
-    return ini.Save(positionFile);
+void RequestShutdown() {
+  // Until mailboxes carry tMsgGMShutDown, the group manager's handler is
+  // called directly. A second request (close, then Exit) asks again. It
+  // runs without the kernel lock, as the handler would on its own task:
+  // the save and the device flush take the data-storage and device locks,
+  // which come before the kernel lock.
+  tGroupManager::ShutDown();
+  platform::tHostWindow::Wake(kWakeShutdown);
 }
 
-void KeepStretchAspect(int& cx, int& cy, int currentWidth, int currentHeight, int titleBarHeight)
-{
-    double ratio = double(kSkinWidth) / double(titleBarHeight + kSkinHeight);
-    if (ratio >= 1) {
-        if (cx != currentWidth)
-            cy = int(cx / ratio);
-        else if (cy != currentHeight)
-            cx = int(ratio * cy);
-    } else {
-        if (cy != currentHeight)
-            cx = int(ratio * cy);
-        else if (cx != currentWidth)
-            cy = int(cx / ratio);
-    }
+tSkinWindow::tSkinWindow() {
+  std::fill(std::begin(UpTextures), std::end(UpTextures), -1);
+  std::fill(std::begin(DownTextures), std::end(DownTextures), -1);
 }
 
-bool IsSkinKeyPixel(int x, int y, uint8_t r, uint8_t g, uint8_t b, uint32_t key, uint32_t tolerance)
-{
-    if (x >= kScreenLeft && x <= 931 && y >= kScreenTop && y <= 632)
-        return false;
-    auto within = [](uint8_t value, uint32_t keyByte, uint32_t toleranceByte) {
-        uint32_t high = std::min<uint32_t>(keyByte + toleranceByte, 255);
-        return value >= keyByte && value <= high;
-    };
-    // The key's low byte pairs with red (0x00BBGGRR).
-    return within(r, key & 0xFF, tolerance & 0xFF) && within(g, (key >> 8) & 0xFF, (tolerance >> 8) & 0xFF) &&
-           within(b, (key >> 16) & 0xFF, (tolerance >> 16) & 0xFF);
+tSkinWindow::~tSkinWindow() { SetScreenInvalidateHook(nullptr); }
+
+bool tSkinWindow::Create(const tSkinWindowOptions& options) {
+  if (!platform::tHostWindow::StartVideo()) {
+    // Without any display the firmware still runs; the unit is then
+    // reached only through its ports.
+    DebugPrint("Shell: no display (%s); running without a window\n",
+               platform::tHostWindow::LastError().c_str());
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    if (!platform::tHostWindow::StartVideo()) return false;
+  }
+  platform::tHostRect desktop = platform::tHostWindow::DesktopBounds();
+  DesktopWidth = desktop.Width;
+  DesktopHeight = desktop.Height;
+  // Selecting the model first caches it for every later product query.
+  GetProductBrand();
+  std::string product = options.ProductName.empty() ? std::string(GetProductName()) : options.ProductName;
+  StretchMode = ChooseStretchMode(product, DesktopWidth) ? 1 : 0;
+  // The window system draws any frame outside the client area, so the
+  // skin starts at the client origin.
+  FrameExtraX = 0;
+  FrameExtraY = 0;
+  LcdRect = {kScreenLeft, kScreenTop, FrameWidth, FrameHeight};
+  PositionFile = options.PositionFile.empty() ? DefaultPositionFile() : options.PositionFile;
+  ReadWindowPosition(PositionFile, platform::tHostWindow::WorkArea(), DesktopWidth, DesktopHeight,
+                     FrameExtraX, FrameExtraY, WindowX, WindowY);
+  Title = WindowTitle(product, StretchMode != 0);
+  WindowWidth = kSkinWidth + FrameExtraX;
+  WindowHeight = kSkinHeight + FrameExtraY;
+  if (!Host.Create(Title, WindowX, WindowY, WindowWidth, WindowHeight, StretchMode != 0)) {
+    DebugPrint("Shell: the skin window could not be made: %s\n", platform::tHostWindow::LastError().c_str());
+    return false;
+  }
+  if (!LoadImages()) DebugPrint("Shell: the skin images are missing; the window shows the screen only\n");
+  // The window's creation: the screen bitmap and, in skin mode, the keys.
+  SetScreenInvalidateHook(InvalidateScreenArea);
+  tGroupManager::SetRedrawHook(PresentShownFrame);
+  CreateScreenBuffer();
+  // Until the group manager composes the first page, the screen shows the
+  // graphics package's test card rather than a black frame.
+  PresentGraphicsTestCard();
+  if (!StretchMode) Buttons.CreateKeyButtons();
+  Host.SetDragAreas([this](int x, int y) { return Buttons.ButtonAt(x, y) < 0; });
+  if (!StretchMode && !SkinRgba.empty())
+    Shaped = Host.SetShape(CreateRegionFromBitmap(SkinRgba.data(), kSkinWidth, kSkinHeight, kSkinColourKey,
+                                                  kSkinKeyTolerance, FrameExtraX, FrameExtraY));
+  Paint();
+  return true;
 }
 
-std::vector<platform::tHostRect> CreateRegionFromBitmap(const uint8_t* rgba, int width, int height, uint32_t key,
-                                                         uint32_t tolerance, int frameExtraX, int frameExtraY)
-{
-    std::vector<platform::tHostRect> runs;
-    if (!rgba || width <= 0 || height <= 0)
-        return runs;
-    for (int y = 0; y < height; ++y) {
-        int x = 0;
-        while (x < width) {
-            auto opaque = [&](int px) {
-                const uint8_t* p = rgba + (size_t(y) * width + px) * 4;
-                return !IsSkinKeyPixel(px, y, p[0], p[1], p[2], key, tolerance);
-            };
-            while (x < width && !opaque(x))
-                ++x;
-            int start = x;
-            while (x < width && opaque(x))
-                ++x;
-            if (x > start)
-                runs.push_back({start + frameExtraX, y + frameExtraY, x - start, 1});
-        }
-    }
-    return runs;
+bool tSkinWindow::LoadImages() {
+  auto load = [this](int id, std::vector<uint8_t>* keep) {
+    const shell::tEmbeddedImage* image = shell::FindEmbeddedImage(id);
+    if (!image) return -1;
+    std::vector<uint8_t> rgba;
+    int w = 0, h = 0;
+    if (!platform::DecodePngRgba(image->Png, image->Size, rgba, w, h)) return -1;
+    int texture = Host.CreateTexture(rgba.data(), w, h, id == shell::kStatusFontImageId);
+    if (keep && w == kSkinWidth && h == kSkinHeight) *keep = std::move(rgba);
+    return texture;
+  };
+  SkinTexture = load(shell::kSkinImageId, &SkinRgba);
+  StatusFontTexture = load(shell::kStatusFontImageId, nullptr);
+  for (int i = 0; i < kKeyButtonRowCount; ++i) {
+    if (KeyButtonRows[i].UpImage) UpTextures[i] = load(KeyButtonRows[i].UpImage, nullptr);
+    if (KeyButtonRows[i].DownImage) DownTextures[i] = load(KeyButtonRows[i].DownImage, nullptr);
+  }
+  Host.CreateScreenTexture(FrameWidth, FrameHeight);
+  return SkinTexture >= 0;
 }
 
-void RequestShutdown()
-{
-    // Until mailboxes carry tMsgGMShutDown, the group manager's handler is
-    // called directly. A second request (close, then Exit) asks again. It
-    // runs without the kernel lock, as the handler would on its own task:
-    // the save and the device flush take the data-storage and device locks,
-    // which come before the kernel lock.
-    tGroupManager::ShutDown();
-    platform::tHostWindow::Wake(kWakeShutdown);
-}
-
-tSkinWindow::tSkinWindow()
-{
-    std::fill(std::begin(UpTextures), std::end(UpTextures), -1);
-    std::fill(std::begin(DownTextures), std::end(DownTextures), -1);
-}
-
-tSkinWindow::~tSkinWindow()
-{
-    SetScreenInvalidateHook(nullptr);
-}
-
-bool tSkinWindow::Create(const tSkinWindowOptions& options)
-{
-    if (!platform::tHostWindow::StartVideo()) {
-        // Without any display the firmware still runs; the unit is then
-        // reached only through its ports.
-        DebugPrint("Shell: no display (%s); running without a window\n", platform::tHostWindow::LastError().c_str());
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        if (!platform::tHostWindow::StartVideo())
-            return false;
-    }
-    platform::tHostRect desktop = platform::tHostWindow::DesktopBounds();
-    DesktopWidth = desktop.Width;
-    DesktopHeight = desktop.Height;
-    // Selecting the model first caches it for every later product query.
-    GetProductBrand();
-    std::string product = options.ProductName.empty() ? std::string(GetProductName()) : options.ProductName;
-    StretchMode = ChooseStretchMode(product, DesktopWidth) ? 1 : 0;
-    // The window system draws any frame outside the client area, so the
-    // skin starts at the client origin.
-    FrameExtraX = 0;
-    FrameExtraY = 0;
-    LcdRect = {kScreenLeft, kScreenTop, FrameWidth, FrameHeight};
-    PositionFile = options.PositionFile.empty() ? DefaultPositionFile() : options.PositionFile;
-    ReadWindowPosition(PositionFile, platform::tHostWindow::WorkArea(), DesktopWidth, DesktopHeight, FrameExtraX,
-                       FrameExtraY, WindowX, WindowY);
-    Title = WindowTitle(product, StretchMode != 0);
-    WindowWidth = kSkinWidth + FrameExtraX;
-    WindowHeight = kSkinHeight + FrameExtraY;
-    if (!Host.Create(Title, WindowX, WindowY, WindowWidth, WindowHeight, StretchMode != 0)) {
-        DebugPrint("Shell: the skin window could not be made: %s\n", platform::tHostWindow::LastError().c_str());
-        return false;
-    }
-    if (!LoadImages())
-        DebugPrint("Shell: the skin images are missing; the window shows the screen only\n");
-    // The window's creation: the screen bitmap and, in skin mode, the keys.
-    SetScreenInvalidateHook(InvalidateScreenArea);
-    tGroupManager::SetRedrawHook(PresentShownFrame);
-    CreateScreenBuffer();
-    // Until the group manager composes the first page, the screen shows the
-    // graphics package's test card rather than a black frame.
-    PresentGraphicsTestCard();
-    if (!StretchMode)
-        Buttons.CreateKeyButtons();
-    Host.SetDragAreas([this](int x, int y) { return Buttons.ButtonAt(x, y) < 0; });
-    if (!StretchMode && !SkinRgba.empty())
-        Shaped = Host.SetShape(CreateRegionFromBitmap(SkinRgba.data(), kSkinWidth, kSkinHeight, kSkinColourKey,
-                                                      kSkinKeyTolerance, FrameExtraX, FrameExtraY));
-    Paint();
-    return true;
-}
-
-bool tSkinWindow::LoadImages()
-{
-    auto load = [this](int id, std::vector<uint8_t>* keep) {
-        const shell::tEmbeddedImage* image = shell::FindEmbeddedImage(id);
-        if (!image)
-            return -1;
-        std::vector<uint8_t> rgba;
-        int w = 0, h = 0;
-        if (!platform::DecodePngRgba(image->Png, image->Size, rgba, w, h))
-            return -1;
-        int texture = Host.CreateTexture(rgba.data(), w, h, id == shell::kStatusFontImageId);
-        if (keep && w == kSkinWidth && h == kSkinHeight)
-            *keep = std::move(rgba);
-        return texture;
-    };
-    SkinTexture = load(shell::kSkinImageId, &SkinRgba);
-    StatusFontTexture = load(shell::kStatusFontImageId, nullptr);
-    for (int i = 0; i < kKeyButtonRowCount; ++i) {
-        if (KeyButtonRows[i].UpImage)
-            UpTextures[i] = load(KeyButtonRows[i].UpImage, nullptr);
-        if (KeyButtonRows[i].DownImage)
-            DownTextures[i] = load(KeyButtonRows[i].DownImage, nullptr);
-    }
-    Host.CreateScreenTexture(FrameWidth, FrameHeight);
-    return SkinTexture >= 0;
-}
-
-void tSkinWindow::HandleEvent(const platform::tHostEvent& event)
-{
-    using platform::eHostEvent;
-    switch (event.Kind) {
-    case eHostEvent::Close:
-        RequestShutdown();
-        break;
+void tSkinWindow::HandleEvent(const platform::tHostEvent& event) {
+  using platform::eHostEvent;
+  switch (event.Kind) {
+    case eHostEvent::Close: RequestShutdown(); break;
     case eHostEvent::Moved:
-        WindowX = event.X;
-        WindowY = event.Y;
-        break;
+      WindowX = event.X;
+      WindowY = event.Y;
+      break;
     case eHostEvent::Resized:
-        if (StretchMode) {
-            int cx = event.Width, cy = event.Height;
-            KeepStretchAspect(cx, cy, LcdRect.Width, LcdRect.Height, 0);
-            // The correction comes after the window system resized, so our
-            // own resize comes back as an event: a pixel of rounding is
-            // accepted, else the two would chase each other.
-            if (std::abs(cx - event.Width) > 1 || std::abs(cy - event.Height) > 1)
-                Host.Resize(cx, cy);
-        }
-        Paint();
-        break;
-    case eHostEvent::Exposed:
-        Paint();
-        break;
+      if (StretchMode) {
+        int cx = event.Width, cy = event.Height;
+        KeepStretchAspect(cx, cy, LcdRect.Width, LcdRect.Height, 0);
+        // The correction comes after the window system resized, so our
+        // own resize comes back as an event: a pixel of rounding is
+        // accepted, else the two would chase each other.
+        if (std::abs(cx - event.Width) > 1 || std::abs(cy - event.Height) > 1) Host.Resize(cx, cy);
+      }
+      Paint();
+      break;
+    case eHostEvent::Exposed: Paint(); break;
     case eHostEvent::KeyDown:
-        if (event.Ctrl && event.VirtualKey == 'C')
-            Command(kCommandScreenCopy);
-        else if (event.Ctrl && event.VirtualKey == 'K') {
-            Command(kCommandKeyHelp);
-            break;
-        } else if (event.Ctrl && event.VirtualKey == 'Q') {
-            Command(kCommandExit);
-            break;
-        }
-        Buttons.KeyDown(event.VirtualKey, event.Repeat);
+      if (event.Ctrl && event.VirtualKey == 'C')
+        Command(kCommandScreenCopy);
+      else if (event.Ctrl && event.VirtualKey == 'K') {
+        Command(kCommandKeyHelp);
         break;
-    case eHostEvent::KeyUp:
-        Buttons.KeyUp(event.VirtualKey);
+      } else if (event.Ctrl && event.VirtualKey == 'Q') {
+        Command(kCommandExit);
         break;
+      }
+      Buttons.KeyDown(event.VirtualKey, event.Repeat);
+      break;
+    case eHostEvent::KeyUp: Buttons.KeyUp(event.VirtualKey); break;
     case eHostEvent::MouseDown: {
-        int button = Buttons.ButtonAt(event.X, event.Y);
-        if (button >= 0)
-            Buttons.MouseDown(button);
-        else if (event.Clicks >= 2)
-            ToggleDisplayMode();   // the window system left the drag to us
-        break;
+      int button = Buttons.ButtonAt(event.X, event.Y);
+      if (button >= 0)
+        Buttons.MouseDown(button);
+      else if (event.Clicks >= 2)
+        ToggleDisplayMode();  // the window system left the drag to us
+      break;
     }
-    case eHostEvent::MouseMove:
-        Buttons.MouseMove(event.X, event.Y);
-        break;
-    case eHostEvent::MouseUp:
-        Buttons.MouseUp(event.X, event.Y);
-        break;
+    case eHostEvent::MouseMove: Buttons.MouseMove(event.X, event.Y); break;
+    case eHostEvent::MouseUp: Buttons.MouseUp(event.X, event.Y); break;
     case eHostEvent::DragAreaClick:
-        if (HasLastDragClick && event.Milliseconds - LastDragClick <= kDoubleClickMilliseconds) {
-            HasLastDragClick = false;
-            ToggleDisplayMode();
-        } else {
-            HasLastDragClick = true;
-            LastDragClick = event.Milliseconds;
-        }
-        break;
+      if (HasLastDragClick && event.Milliseconds - LastDragClick <= kDoubleClickMilliseconds) {
+        HasLastDragClick = false;
+        ToggleDisplayMode();
+      } else {
+        HasLastDragClick = true;
+        LastDragClick = event.Milliseconds;
+      }
+      break;
     case eHostEvent::Wake:
-        if (event.Code == kWakePaint) {
-            PaintPending = false;
-            Paint();
-        }
-        break;
-    default:
-        break;
-    }
-    if (Buttons.TakeRedrawNeeded())
+      if (event.Code == kWakePaint) {
+        PaintPending = false;
         Paint();
+      }
+      break;
+    default: break;
+  }
+  if (Buttons.TakeRedrawNeeded()) Paint();
 }
 
-void tSkinWindow::Command(int command)
-{
-    switch (command) {
+void tSkinWindow::Command(int command) {
+  switch (command) {
     case kCommandScreenCopy: {
-        RequestScreenCopy();
-        tKernelLockScope lock;
-        tGroupManager::RequestRedraw(2);
-        break;
+      RequestScreenCopy();
+      tKernelLockScope lock;
+      tGroupManager::RequestRedraw(2);
+      break;
     }
-    case kCommandKeyHelp:
-        Host.ShowMessage(kKeyHelpTitle, kKeyHelpText);
-        break;
-    case kCommandExit:
-        RequestShutdown();
-        break;
-    default:
-        break;
-    }
+    case kCommandKeyHelp: Host.ShowMessage(kKeyHelpTitle, kKeyHelpText); break;
+    case kCommandExit: RequestShutdown(); break;
+    default: break;
+  }
 }
 
-void tSkinWindow::ToggleDisplayMode()
-{
-    StretchMode = StretchMode ? 0 : 1;
-    if (!StretchMode) {
-        LcdRect = {kScreenLeft, kScreenTop, FrameWidth, FrameHeight};
-        Host.SetFramed(false);
-        if (!SkinRgba.empty())
-            Shaped = Host.SetShape(CreateRegionFromBitmap(SkinRgba.data(), kSkinWidth, kSkinHeight,
-                                                          kSkinColourKey, kSkinKeyTolerance, FrameExtraX,
-                                                          FrameExtraY));
-        Host.Move(WindowX, WindowY);
-        Host.Resize(WindowWidth, WindowHeight);
-    } else {
-        Host.ClearShape();
-        Shaped = false;
-        Host.SetFramed(true);
-        int w = 0, h = 0;
-        Host.GetClientSize(w, h);
-        LcdRect = {0, 0, w, h};
+void tSkinWindow::ToggleDisplayMode() {
+  StretchMode = StretchMode ? 0 : 1;
+  if (!StretchMode) {
+    LcdRect = {kScreenLeft, kScreenTop, FrameWidth, FrameHeight};
+    Host.SetFramed(false);
+    if (!SkinRgba.empty())
+      Shaped = Host.SetShape(CreateRegionFromBitmap(SkinRgba.data(), kSkinWidth, kSkinHeight, kSkinColourKey,
+                                                    kSkinKeyTolerance, FrameExtraX, FrameExtraY));
+    Host.Move(WindowX, WindowY);
+    Host.Resize(WindowWidth, WindowHeight);
+  } else {
+    Host.ClearShape();
+    Shaped = false;
+    Host.SetFramed(true);
+    int w = 0, h = 0;
+    Host.GetClientSize(w, h);
+    LcdRect = {0, 0, w, h};
+  }
+  Paint();
+}
+
+void tSkinWindow::DrawStatusLines(double scale, int originX, int originY) {
+  char lines[kStatusLineCount][kStatusLineSize];
+  int count = GetStatusLines(lines);
+  if (count == 0 || StatusFontTexture < 0) return;
+  auto at = [&](int skinX, int skinY, int w, int h) {
+    int x0 = originX + int(skinX * scale), y0 = originY + int(skinY * scale);
+    int x1 = originX + int((skinX + w) * scale), y1 = originY + int((skinY + h) * scale);
+    return platform::tHostRect{x0, y0, std::max(1, x1 - x0), std::max(1, y1 - y0)};
+  };
+  for (int n = 0; n < count; ++n) {
+    int length = int(strnlen(lines[n], kStatusLineSize));
+    int y = kScreenTop + shell::kStatusGlyphHeight * n;
+    // Black text on white, as a device context draws by default.
+    Host.FillRect(at(kScreenLeft, y, length * shell::kStatusGlyphWidth, shell::kStatusGlyphHeight), 255, 255,
+                  255);
+    for (int i = 0; i < length; ++i) {
+      unsigned char ch = static_cast<unsigned char>(lines[n][i]);
+      if (ch < 32 || ch > 126) ch = '?';
+      platform::tHostRect glyph{(ch - 32) * shell::kStatusGlyphWidth, 0, shell::kStatusGlyphWidth,
+                                shell::kStatusGlyphHeight};
+      Host.DrawTextureTinted(StatusFontTexture, glyph,
+                             at(kScreenLeft + i * shell::kStatusGlyphWidth, y, shell::kStatusGlyphWidth,
+                                shell::kStatusGlyphHeight),
+                             0, 0, 0);
     }
-    Paint();
+  }
 }
 
-void tSkinWindow::DrawStatusLines(double scale, int originX, int originY)
-{
-    char lines[kStatusLineCount][kStatusLineSize];
-    int count = GetStatusLines(lines);
-    if (count == 0 || StatusFontTexture < 0)
-        return;
-    auto at = [&](int skinX, int skinY, int w, int h) {
-        int x0 = originX + int(skinX * scale), y0 = originY + int(skinY * scale);
-        int x1 = originX + int((skinX + w) * scale), y1 = originY + int((skinY + h) * scale);
-        return platform::tHostRect{x0, y0, std::max(1, x1 - x0), std::max(1, y1 - y0)};
-    };
-    for (int n = 0; n < count; ++n) {
-        int length = int(strnlen(lines[n], kStatusLineSize));
-        int y = kScreenTop + shell::kStatusGlyphHeight * n;
-        // Black text on white, as a device context draws by default.
-        Host.FillRect(at(kScreenLeft, y, length * shell::kStatusGlyphWidth, shell::kStatusGlyphHeight), 255, 255,
-                      255);
-        for (int i = 0; i < length; ++i) {
-            unsigned char ch = static_cast<unsigned char>(lines[n][i]);
-            if (ch < 32 || ch > 126)
-                ch = '?';
-            platform::tHostRect glyph{(ch - 32) * shell::kStatusGlyphWidth, 0, shell::kStatusGlyphWidth,
-                                      shell::kStatusGlyphHeight};
-            Host.DrawTextureTinted(StatusFontTexture, glyph,
-                                   at(kScreenLeft + i * shell::kStatusGlyphWidth, y, shell::kStatusGlyphWidth,
-                                      shell::kStatusGlyphHeight),
-                                   0, 0, 0);
-        }
-    }
-}
-
-void tSkinWindow::Paint()
-{
-    if (!Host.IsOpen())
-        return;
-    UseScreenPixels(UploadScreen, &Host);
-    if (StretchMode) {
-        int w = 0, h = 0;
-        Host.GetClientSize(w, h);
-        LcdRect = {0, 0, w, h};
-        // The whole skin scaled into the client area, its aspect kept.
-        double scale = std::min(double(w) / kSkinWidth, double(h) / kSkinHeight);
-        int dw = int(kSkinWidth * scale), dh = int(kSkinHeight * scale);
-        int ox = (w - dw) / 2, oy = (h - dh) / 2;
-        Host.Clear(kBackgroundGrey, kBackgroundGrey, kBackgroundGrey);
-        if (SkinTexture >= 0)
-            Host.DrawTexture(SkinTexture, {0, 0, kSkinWidth, kSkinHeight}, {ox, oy, dw, dh});
-        int sx0 = ox + int(kScreenLeft * scale), sy0 = oy + int(kScreenTop * scale);
-        int sx1 = ox + int((kScreenLeft + FrameWidth) * scale), sy1 = oy + int((kScreenTop + FrameHeight) * scale);
-        Host.DrawScreen({sx0, sy0, sx1 - sx0, sy1 - sy0});
-        DrawStatusLines(scale, ox, oy);
-    } else {
-        if (SkinTexture < 0)
-            Host.Clear(0, 0, 0);
-        else
-            Host.DrawTexture(SkinTexture, {0, 0, kSkinWidth, kSkinHeight},
-                             {FrameExtraX, FrameExtraY, kSkinWidth, kSkinHeight});
-        Host.DrawScreen({kScreenLeft + FrameExtraX, kScreenTop + FrameExtraY, FrameWidth, FrameHeight});
-        if (Buttons.Created())
-            for (int i = 0; i < kKeyButtonRowCount; ++i) {
-                const tKeyButtonRow& row = KeyButtonRows[i];
-                int texture = Buttons.Pressed(i) ? DownTextures[i] : UpTextures[i];
-                if (texture >= 0)
-                    Host.DrawTexture(texture, {0, 0, row.Width, row.Height},
-                                     {row.X + FrameExtraX, row.Y + FrameExtraY, row.Width, row.Height});
-            }
-        DrawStatusLines(1.0, FrameExtraX, FrameExtraY);
-    }
-    Host.Present();
-}
-
-void tSkinWindow::RunLoop()
-{
-    // The loop sleeps until an event or a wake comes. It ends with the first
-    // one after shutdown began: a shutdown asked for through the shell wakes
-    // it; the time-out covers a shutdown begun elsewhere in the firmware.
-    while (!IsShuttingDown()) {
-        platform::tHostEvent event;
-        if (Host.WaitEvent(event, 100))
-            HandleEvent(event);
-    }
-}
-
-void tSkinWindow::Finish()
-{
-    ReleaseScreenBuffer();
-    SetScreenInvalidateHook(nullptr);
-    if (!WriteWindowPosition(PositionFile, WindowX, WindowY))
-        DebugPrint("Shell: the window position could not be written to %s\n", PositionFile.c_str());
-}
-
-void RunEmulatorWindow(const tSkinWindowOptions& options)
-{
-    tSkinWindow* window = new tSkinWindow;   // lives until the process ends
-    if (window->Create(options))
-        window->RunLoop();
+void tSkinWindow::Paint() {
+  if (!Host.IsOpen()) return;
+  UseScreenPixels(UploadScreen, &Host);
+  if (StretchMode) {
+    int w = 0, h = 0;
+    Host.GetClientSize(w, h);
+    LcdRect = {0, 0, w, h};
+    // The whole skin scaled into the client area, its aspect kept.
+    double scale = std::min(double(w) / kSkinWidth, double(h) / kSkinHeight);
+    int dw = int(kSkinWidth * scale), dh = int(kSkinHeight * scale);
+    int ox = (w - dw) / 2, oy = (h - dh) / 2;
+    Host.Clear(kBackgroundGrey, kBackgroundGrey, kBackgroundGrey);
+    if (SkinTexture >= 0) Host.DrawTexture(SkinTexture, {0, 0, kSkinWidth, kSkinHeight}, {ox, oy, dw, dh});
+    int sx0 = ox + int(kScreenLeft * scale), sy0 = oy + int(kScreenTop * scale);
+    int sx1 = ox + int((kScreenLeft + FrameWidth) * scale),
+        sy1 = oy + int((kScreenTop + FrameHeight) * scale);
+    Host.DrawScreen({sx0, sy0, sx1 - sx0, sy1 - sy0});
+    DrawStatusLines(scale, ox, oy);
+  } else {
+    if (SkinTexture < 0)
+      Host.Clear(0, 0, 0);
     else
-        // Without a window, the firmware runs until something shuts it down.
-        while (!IsShuttingDown())
-            usleep(100 * 1000);
-    window->Finish();
-    std::fflush(nullptr);
-    // No static destructor runs: threads of the firmware may still use the
-    // objects they would destroy.
-    _exit(0);
+      Host.DrawTexture(SkinTexture, {0, 0, kSkinWidth, kSkinHeight},
+                       {FrameExtraX, FrameExtraY, kSkinWidth, kSkinHeight});
+    Host.DrawScreen({kScreenLeft + FrameExtraX, kScreenTop + FrameExtraY, FrameWidth, FrameHeight});
+    if (Buttons.Created())
+      for (int i = 0; i < kKeyButtonRowCount; ++i) {
+        const tKeyButtonRow& row = KeyButtonRows[i];
+        int texture = Buttons.Pressed(i) ? DownTextures[i] : UpTextures[i];
+        if (texture >= 0)
+          Host.DrawTexture(texture, {0, 0, row.Width, row.Height},
+                           {row.X + FrameExtraX, row.Y + FrameExtraY, row.Width, row.Height});
+      }
+    DrawStatusLines(1.0, FrameExtraX, FrameExtraY);
+  }
+  Host.Present();
+}
+
+void tSkinWindow::RunLoop() {
+  // The loop sleeps until an event or a wake comes. It ends with the first
+  // one after shutdown began: a shutdown asked for through the shell wakes
+  // it; the time-out covers a shutdown begun elsewhere in the firmware.
+  while (!IsShuttingDown()) {
+    platform::tHostEvent event;
+    if (Host.WaitEvent(event, 100)) HandleEvent(event);
+  }
+}
+
+void tSkinWindow::Finish() {
+  ReleaseScreenBuffer();
+  SetScreenInvalidateHook(nullptr);
+  if (!WriteWindowPosition(PositionFile, WindowX, WindowY))
+    DebugPrint("Shell: the window position could not be written to %s\n", PositionFile.c_str());
+}
+
+void RunEmulatorWindow(const tSkinWindowOptions& options) {
+  tSkinWindow* window = new tSkinWindow;  // lives until the process ends
+  if (window->Create(options))
+    window->RunLoop();
+  else
+    // Without a window, the firmware runs until something shuts it down.
+    while (!IsShuttingDown()) usleep(100 * 1000);
+  window->Finish();
+  std::fflush(nullptr);
+  // No static destructor runs: threads of the firmware may still use the
+  // objects they would destroy.
+  _exit(0);
 }
 
 void RunEmulatorWindow() { RunEmulatorWindow(tSkinWindowOptions{}); }

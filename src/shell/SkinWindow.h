@@ -38,8 +38,8 @@ inline constexpr const char* kKeyHelpText =
     "ZIN\t\t+ (Number pad plus)\nPWR\t\tEnd\n\nThe arrow keys control the arrow rocker key.";
 
 struct tSkinWindowOptions {
-    std::string ProductName;    // empty: the model table's product name
-    std::string PositionFile;   // empty: the executable's name with ".ini"
+  std::string ProductName;   // empty: the model table's product name
+  std::string PositionFile;  // empty: the executable's name with ".ini"
 };
 
 // Starts in stretch mode for a "Stretch" product or a screen at most 800 wide.
@@ -48,8 +48,9 @@ std::string WindowTitle(const std::string& productName, bool stretchMode);
 
 // Reads the position file's X and Y; a missing file or key, a value that is
 // not a number, or a skin area wholly outside the work area centres it.
-void ReadWindowPosition(const std::string& positionFile, const platform::tHostRect& workArea, int desktopWidth,
-                        int desktopHeight, int frameExtraX, int frameExtraY, int& x, int& y);
+void ReadWindowPosition(const std::string& positionFile, const platform::tHostRect& workArea,
+                        int desktopWidth, int desktopHeight, int frameExtraX, int frameExtraY, int& x,
+                        int& y);
 bool WriteWindowPosition(const std::string& positionFile, int x, int y);
 
 // The size a stretch-mode resize to (cx, cy) is corrected to, the skin's
@@ -61,8 +62,9 @@ void KeepStretchAspect(int& cx, int& cy, int currentWidth, int currentHeight, in
 bool IsSkinKeyPixel(int x, int y, uint8_t r, uint8_t g, uint8_t b, uint32_t key, uint32_t tolerance);
 // The window shape of the non-transparent skin pixels as row runs, offset by
 // the frame extras. Empty for an empty image.
-std::vector<platform::tHostRect> CreateRegionFromBitmap(const uint8_t* rgba, int width, int height, uint32_t key,
-                                                         uint32_t tolerance, int frameExtraX, int frameExtraY);
+std::vector<platform::tHostRect> CreateRegionFromBitmap(const uint8_t* rgba, int width, int height,
+                                                        uint32_t key, uint32_t tolerance, int frameExtraX,
+                                                        int frameExtraY);
 
 // Asks the group manager to shut the unit down and wakes the window's loop.
 // Any thread; the caller must not hold the kernel lock.
@@ -70,49 +72,49 @@ void RequestShutdown();
 
 class tSkinWindow {
 public:
-    tSkinWindow();
-    ~tSkinWindow();
+  tSkinWindow();
+  ~tSkinWindow();
 
-    // Builds the window (steps up to showing it). False when no window could
-    // be made at all.
-    bool Create(const tSkinWindowOptions& options);
-    // One event, as the window procedure handles it.
-    void HandleEvent(const platform::tHostEvent& event);
-    // Runs until the firmware is shutting down.
-    void RunLoop();
-    // Ends the screen bitmap and writes the position (the exit steps).
-    void Finish();
+  // Builds the window (steps up to showing it). False when no window could
+  // be made at all.
+  bool Create(const tSkinWindowOptions& options);
+  // One event, as the window procedure handles it.
+  void HandleEvent(const platform::tHostEvent& event);
+  // Runs until the firmware is shutting down.
+  void RunLoop();
+  // Ends the screen bitmap and writes the position (the exit steps).
+  void Finish();
 
-    void Command(int command);
-    void ToggleDisplayMode();
-    void Paint();
+  void Command(int command);
+  void ToggleDisplayMode();
+  void Paint();
 
-    // Shell state.
-    uint8_t StretchMode = 0;
-    platform::tHostRect LcdRect{kScreenLeft, kScreenTop, 800, 480};
-    int FrameExtraX = 0;
-    int FrameExtraY = 0;
-    int WindowX = 0, WindowY = 0;
-    int WindowWidth = kSkinWidth, WindowHeight = kSkinHeight;
-    int DesktopWidth = 0, DesktopHeight = 0;
-    std::string Title;
-    std::string PositionFile;
-    bool Shaped = false;
+  // Shell state.
+  uint8_t StretchMode = 0;
+  platform::tHostRect LcdRect{kScreenLeft, kScreenTop, 800, 480};
+  int FrameExtraX = 0;
+  int FrameExtraY = 0;
+  int WindowX = 0, WindowY = 0;
+  int WindowWidth = kSkinWidth, WindowHeight = kSkinHeight;
+  int DesktopWidth = 0, DesktopHeight = 0;
+  std::string Title;
+  std::string PositionFile;
+  bool Shaped = false;
 
-    tKeyButtons Buttons;
-    platform::tHostWindow Host;
+  tKeyButtons Buttons;
+  platform::tHostWindow Host;
 
 private:
-    bool LoadImages();
-    void DrawStatusLines(double scale, int originX, int originY);
+  bool LoadImages();
+  void DrawStatusLines(double scale, int originX, int originY);
 
-    std::vector<uint8_t> SkinRgba;
-    int SkinTexture = -1;
-    int StatusFontTexture = -1;
-    int UpTextures[kKeyButtonRowCount];
-    int DownTextures[kKeyButtonRowCount];
-    uint32_t LastDragClick = 0;
-    bool HasLastDragClick = false;
+  std::vector<uint8_t> SkinRgba;
+  int SkinTexture = -1;
+  int StatusFontTexture = -1;
+  int UpTextures[kKeyButtonRowCount];
+  int DownTextures[kKeyButtonRowCount];
+  uint32_t LastDragClick = 0;
+  bool HasLastDragClick = false;
 };
 
 // Builds the window and runs its loop until the firmware has shut down,

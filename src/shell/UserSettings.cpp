@@ -63,9 +63,12 @@ void ApplyUserSetting(const char* line) {
     tInterfaceGraphics graphics;
     tDisplaySettings settings;
     graphics.LoadDisplaySettings(settings);
-    if (key.Field == 0) settings.ColourScheme = int32_t(value);
-    else if (key.Field == 1) settings.Brightness = int16_t(value);
-    else settings.Transparency = int32_t((uint32_t(settings.Transparency) & 0xFFFF0000u) | uint32_t(value));
+    if (key.Field == 0)
+      settings.ColourScheme = int32_t(value);
+    else if (key.Field == 1)
+      settings.Brightness = int16_t(value);
+    else
+      settings.Transparency = int32_t((uint32_t(settings.Transparency) & 0xFFFF0000u) | uint32_t(value));
     graphics.SaveDisplaySettings(settings, 1);
     return;
   }

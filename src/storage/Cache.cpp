@@ -97,8 +97,8 @@ tRef<uint8_t> AllocateCacheBlock() {
   return block;
 }
 
-tRef<uint8_t> tCache::ReadBlock(int32_t deviceNumber, int32_t offset, int32_t readUnit, tReadUnitFunction read,
-                                int32_t fileIndex, tDevice* device, bool* ok) {
+tRef<uint8_t> tCache::ReadBlock(int32_t deviceNumber, int32_t offset, int32_t readUnit,
+                                tReadUnitFunction read, int32_t fileIndex, tDevice* device, bool* ok) {
   const int32_t blockNumber = offset / kBlockSize;
   const int32_t owner = OwnerOf(deviceNumber, fileIndex);
   bool good = true;
@@ -136,8 +136,10 @@ tRef<uint8_t> tCache::ReadBlock(int32_t deviceNumber, int32_t offset, int32_t re
       if (unit == nullptr) good = false;
       if (bytes == nullptr) continue;
       const int32_t n = readUnit < kBlockSize - filled ? readUnit : kBlockSize - filled;
-      if (unit != nullptr) std::memcpy(bytes + filled, unit, static_cast<size_t>(n));
-      else std::memset(bytes + filled, 0, static_cast<size_t>(n));
+      if (unit != nullptr)
+        std::memcpy(bytes + filled, unit, static_cast<size_t>(n));
+      else
+        std::memset(bytes + filled, 0, static_cast<size_t>(n));
     }
   } else if (readUnit > kBlockSize) {
     // One device unit holds several blocks: the requested one goes to the
@@ -146,8 +148,10 @@ tRef<uint8_t> tCache::ReadBlock(int32_t deviceNumber, int32_t offset, int32_t re
     const uint8_t* unit = read(fileIndex, unitStart, device);
     good = unit != nullptr;
     if (bytes != nullptr) {
-      if (good) std::memcpy(bytes, unit + (offset - unitStart), kBlockSize);
-      else std::memset(bytes, 0, kBlockSize);
+      if (good)
+        std::memcpy(bytes, unit + (offset - unitStart), kBlockSize);
+      else
+        std::memset(bytes, 0, kBlockSize);
     }
     if (good && slots != nullptr) {
       for (int32_t subBlock = 0; subBlock + kBlockSize <= readUnit; subBlock += kBlockSize) {

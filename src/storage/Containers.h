@@ -117,15 +117,19 @@ public:
   void InsertBefore(const tRef<Node>& node, const tRef<Node>& position) {
     if (!position) {
       node->Previous = LastNode;
-      if (LastNode) LastNode->Next = node;
-      else FirstNode = node;
+      if (LastNode)
+        LastNode->Next = node;
+      else
+        FirstNode = node;
       LastNode = node;
     } else {
       tRef<Node> before = position->Previous;
       node->Next = position;
       node->Previous = before;
-      if (before) before->Next = node;
-      else FirstNode = node;
+      if (before)
+        before->Next = node;
+      else
+        FirstNode = node;
       position->Previous = node;
     }
     ++Count;
@@ -135,10 +139,14 @@ public:
     tRef<Node> keep = node;  // the list's own handles may be the only ones
     tRef<Node> before = keep->Previous;
     tRef<Node> after = keep->Next;
-    if (before) before->Next = after;
-    else FirstNode = after;
-    if (after) after->Previous = before;
-    else LastNode = before;
+    if (before)
+      before->Next = after;
+    else
+      FirstNode = after;
+    if (after)
+      after->Previous = before;
+    else
+      LastNode = before;
     keep->Next.Clear();
     keep->Previous.Clear();
     --Count;

@@ -14,7 +14,7 @@ class tString;
 struct tDataTypeRow {
   int32_t UnitClass;
   int32_t Group;
-  int32_t LongName;     // phrase ids
+  int32_t LongName;  // phrase ids
   int32_t ShortName;
   int32_t Description;
 };

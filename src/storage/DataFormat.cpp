@@ -30,7 +30,8 @@ tString UnitName(int32_t unitClass, const tFormatOptions& options) {
 
 tDateTime CalendarTime(double seconds) {
   tDateTime time;
-  const double clamped = std::isfinite(seconds) ? std::fmax(-2147483648.0, std::fmin(2147483647.0, seconds)) : 0.0;
+  const double clamped =
+      std::isfinite(seconds) ? std::fmax(-2147483648.0, std::fmin(2147483647.0, seconds)) : 0.0;
   time.FromSeconds(static_cast<int32_t>(clamped));
   return time;
 }
@@ -76,7 +77,13 @@ void FormatDataValue(tFormattedValue& result, const tFormatOptions& options, uin
       result.LayoutKind = type == 12 ? 2 : 0;
       number();
       break;
-    case 1: case 2: case 6: case 9: case 11: case 12: case 18:
+    case 1:
+    case 2:
+    case 6:
+    case 9:
+    case 11:
+    case 12:
+    case 18:
       result.UnitText = UnitName(unitClass, options);
       number();
       break;
@@ -153,7 +160,8 @@ void FormatDataValue(tFormattedValue& result, const tFormatOptions& options, uin
     }
     case 21: {
       result.ValueText = CalendarTime(v).FormatTimeOfDay(tDateTime::kStyleDuration, 0, true);
-      if (result.ValueText.Length() > 2 && result.ValueText.CodeAt(0) == '0' && result.ValueText.CodeAt(1) == ':')
+      if (result.ValueText.Length() > 2 && result.ValueText.CodeAt(0) == '0' &&
+          result.ValueText.CodeAt(1) == ':')
         result.ValueText.Delete(0, 1);
       result.LayoutKind = 2;
       break;
@@ -223,11 +231,8 @@ void FormatDataValue(tFormattedValue& result, const tFormatOptions& options, uin
         result.Caption.Clear();
       }
       break;
-    case 30:
-      valid = false;
-      break;
-    default:
-      break;
+    case 30: valid = false; break;
+    default: break;
   }
 
   if (valid) return;

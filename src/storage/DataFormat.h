@@ -23,20 +23,21 @@ struct tFormattedValue {
 };
 
 struct tFormatOptions {
-  tUnitOptions Units;        // the unit selectors ...
-  int32_t TimeStyle = 0;     // ... and the two of settings record 18:
-  int32_t DateOrder = 0;     //     0 24-hour / 1 12-hour, date order
-  int32_t Selector = 0;      // language selector of GetPhrase
+  tUnitOptions Units;     // the unit selectors ...
+  int32_t TimeStyle = 0;  // ... and the two of settings record 18:
+  int32_t DateOrder = 0;  //     0 24-hour / 1 12-hour, date order
+  int32_t Selector = 0;   // language selector of GetPhrase
   tDeviceDataIdent Ident;
   bool ShortCaptions = false;
-  int32_t Mode = 0;          // the caller's mode; 1 and 3 are read
+  int32_t Mode = 0;  // the caller's mode; 1 and 3 are read
   bool ShowPlaceholders = false;
   bool UseNavigationDate = false;
 };
 
 // shortDistance (optional) is set to 1 when a distance was shown in the
 // short unit, else 0.
-void FormatDataValue(tFormattedValue& result, const tFormatOptions& options, uint8_t* shortDistance = nullptr);
+void FormatDataValue(tFormattedValue& result, const tFormatOptions& options,
+                     uint8_t* shortDistance = nullptr);
 void FormatPositionLines(const tDeviceDataIdent& ident, tFormattedValue& result, tPositionFormat& context,
                          tString& line1, tString& line2, bool force, int32_t formatKind);
 // Puts the context outside every valid position so the next use refills it;

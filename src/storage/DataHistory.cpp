@@ -72,8 +72,10 @@ void tLogDataList::Recompute() {
     if (unwrapped != nullptr) {
       if (havePrevious) {
         const float step = sample.Value - previous;
-        if (step < -kPi) turns += 1.0f;
-        else if (step > kPi) turns -= 1.0f;
+        if (step < -kPi)
+          turns += 1.0f;
+        else if (step > kPi)
+          turns -= 1.0f;
       }
       previous = sample.Value;
       havePrevious = true;

@@ -95,8 +95,12 @@ void ReadDeviceDataIdent(tSerialize& stream, tDeviceDataIdent& ident) {
   ReadDataIdent(stream, ident.Data);
 }
 
-void WriteInt32Pair(tSerialize& stream, const tInt32Pair& pair) { stream.WriteInt32(pair.First).WriteInt32(pair.Second); }
-void ReadInt32Pair(tSerialize& stream, tInt32Pair& pair) { stream.ReadInt32(pair.First).ReadInt32(pair.Second); }
+void WriteInt32Pair(tSerialize& stream, const tInt32Pair& pair) {
+  stream.WriteInt32(pair.First).WriteInt32(pair.Second);
+}
+void ReadInt32Pair(tSerialize& stream, tInt32Pair& pair) {
+  stream.ReadInt32(pair.First).ReadInt32(pair.Second);
+}
 
 // XML form -------------------------------------------------------------------
 
@@ -105,7 +109,8 @@ namespace {
 void WriteElement(tFileWriteBuffer& buffer, int32_t handle, const char* name, long value) {
   char line[96];
   const int n = std::snprintf(line, sizeof line, "<%s>%ld</%s>\n", name, value, name);
-  if (n > 0) buffer.Write(handle, line, n < static_cast<int>(sizeof line) ? n : static_cast<int>(sizeof line) - 1);
+  if (n > 0)
+    buffer.Write(handle, line, n < static_cast<int>(sizeof line) ? n : static_cast<int>(sizeof line) - 1);
 }
 
 void OpenElement(tFileWriteBuffer& buffer, int32_t handle, const char* name, bool closing) {
@@ -301,7 +306,9 @@ void ParseDataTypeText(const char* text, tDataIdent& ident) {
   }
   // Not a type number: look the text up by the English long captions. A
   // text without any digits has no number to fall back on and reads as 0.
-  const int32_t fallback = number < -2147483647 ? -2147483647 - 1 : number > 2147483647 ? 2147483647 : static_cast<int32_t>(number);
+  const int32_t fallback = number < -2147483647  ? -2147483647 - 1
+                           : number > 2147483647 ? 2147483647
+                                                 : static_cast<int32_t>(number);
   tString wanted(text != nullptr ? text : "");
   wanted.ToUpper();
   int32_t found = -1;

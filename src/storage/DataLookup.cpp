@@ -32,7 +32,8 @@ tDeviceIdent CalculatedSource() {
 
 // The calculated item names the data item (its flags aside).
 bool IsItem(const tCalculatedItem& item, const tDataIdent& ident) {
-  return item.DataType == ident.DataType && item.Modifier == ident.Modifier && item.Instance == ident.Instance;
+  return item.DataType == ident.DataType && item.Modifier == ident.Modifier &&
+         item.Instance == ident.Instance;
 }
 
 bool IsCalculatedItem(const tDataIdent& ident) {
@@ -62,8 +63,8 @@ tDataValue GetDataValue(const tDeviceDataIdent& wanted, bool convert) {
     tLockScope lock(node.Lock);
     const bool selected = request.Device.DeviceClass == 6 || (request.Data.Flags & kDataAnySource) != 0;
     uint8_t instance = request.Data.Instance;
-    const tDataSourceEntry& entry = selected ? node.FindSelectedSource(request, request.Data, instance)
-                                            : node.FindSource(request.Device);
+    const tDataSourceEntry& entry =
+        selected ? node.FindSelectedSource(request, request.Data, instance) : node.FindSource(request.Device);
     if (selected) request.Data.Instance = instance;
     if (!entry.Device.Name.IsNone()) {
       reading = entry.Readings.Get(request.Data);
@@ -137,7 +138,8 @@ bool FindDataSource(const tDataIdent& wanted, tDeviceDataIdent& out) {
       if (GetEventGeneratorSourceEntry(deviceClass)->FindValue(wanted, out)) return true;
     if (GetEventGeneratorSourceTable().FindValue(wanted, out)) return true;
   }
-  if (wanted.DataType != 33 && (wanted.Flags & (kDataAnySource | kDataFromFile)) != 0 && IsCalculatedItem(wanted)) {
+  if (wanted.DataType != 33 && (wanted.Flags & (kDataAnySource | kDataFromFile)) != 0 &&
+      IsCalculatedItem(wanted)) {
     out.Device = CalculatedSource();
     out.Data = wanted;
     out.Data.Flags &= static_cast<uint8_t>(~kDataFromFile);
@@ -163,8 +165,7 @@ tDataSourceEntry FindDataSourceEntry(const tDeviceIdent& device) {
       tLockScope lock(node.Lock);
       return node.FindSource(device);
     }
-    default:
-      return EmptyDataSourceEntry();
+    default: return EmptyDataSourceEntry();
   }
 }
 
@@ -191,8 +192,7 @@ tDataValue FindDataValue(const tDeviceDataIdent& wanted) {
       if (!node.IsRunning()) return EmptyDataValue();
       return findIn(node.GetDataSourceTable());
     }
-    default:
-      return EmptyDataValue();
+    default: return EmptyDataValue();
   }
 }
 
@@ -206,7 +206,8 @@ bool CollectDataIdents(const tDataIdent& wanted, tDataRowArray& rows, bool onlyV
   };
   {
     tLockScope lock(GetEventGeneratorLock());
-    if (collectFrom(*GetEventGeneratorSourceEntry(2)) || collectFrom(*GetEventGeneratorSourceEntry(1))) return true;
+    if (collectFrom(*GetEventGeneratorSourceEntry(2)) || collectFrom(*GetEventGeneratorSourceEntry(1)))
+      return true;
   }
   {
     tVekt2kHost& node = GetVekt2kHost();
@@ -237,5 +238,6 @@ void BuildDataSourceList(tDataRowArray& rows) {
     GetEventGeneratorSourceEntry(3)->Readings.CollectSourceIdents(tDeviceIdent(3), rows);
   }
   const tDeviceIdent anySource(6);
-  for (const tCalculatedItem& item : CalculatedItems) rows.Append(tDeviceDataIdent(anySource, ItemIdent(item, 0)));
+  for (const tCalculatedItem& item : CalculatedItems)
+    rows.Append(tDeviceDataIdent(anySource, ItemIdent(item, 0)));
 }

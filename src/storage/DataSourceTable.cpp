@@ -61,7 +61,8 @@ int32_t tDataSourceTable::FindIndex(const tDeviceIdent& device, int32_t& index) 
   }
   // The cache is trusted only while it still names that entry; the index
   // byte cannot hold places from 255 on, which are never cached.
-  if (device.Name == LastFound.Name && LastFoundIndex < count_ && entries_[LastFoundIndex].Device.Name == device.Name) {
+  if (device.Name == LastFound.Name && LastFoundIndex < count_ &&
+      entries_[LastFoundIndex].Device.Name == device.Name) {
     index = LastFoundIndex;
     return kFound;
   }

@@ -109,7 +109,8 @@ int32_t tDataStorage::CommitObject(int32_t id, int32_t slot) {
   tDataStorageLock lock(*this);
   tSettingsObject* object = static_cast<uint32_t>(id) <= 199 ? SettingsObjects[id].Get() : nullptr;
   if (!object) return 1;
-  if (static_cast<uint32_t>(slot) > 35 || slot >= object->SlotCount || object->Slots[slot].ByteCount == 0) return 2;
+  if (static_cast<uint32_t>(slot) > 35 || slot >= object->SlotCount || object->Slots[slot].ByteCount == 0)
+    return 2;
   tSettingsSlot& target = object->Slots[slot];
   if (target.Saved) return 0;
   const int32_t previous = target.RecordOffset;
@@ -223,7 +224,8 @@ int32_t tDataStorage::SaveAll() {
   for (int32_t m = 0; m < ModeListCount; ++m) {
     const int32_t mode = ModeList[m];
     if (Modes[mode]->WritePending) note(WriteMode(mode));
-    for (int32_t e = 0; e < Modes[mode]->EntryCount; ++e) note(SaveModeEntry(mode, Modes[mode]->EntryOrder[e]));
+    for (int32_t e = 0; e < Modes[mode]->EntryCount; ++e)
+      note(SaveModeEntry(mode, Modes[mode]->EntryOrder[e]));
   }
   for (int32_t position = 0; position < SettingsObjectCount; ++position) {
     const int32_t id = SettingsIdList[position];
@@ -233,8 +235,10 @@ int32_t tDataStorage::SaveAll() {
     }
   }
   note(SaveUnsavedWaypoints());
-  for (int32_t position = 0; position < RouteList.GetCount(); ++position) note(SaveRoute(RouteList[position]));
-  for (int32_t position = 0; position < TrailList.GetCount(); ++position) note(SaveTrail(TrailList[position]));
+  for (int32_t position = 0; position < RouteList.GetCount(); ++position)
+    note(SaveRoute(RouteList[position]));
+  for (int32_t position = 0; position < TrailList.GetCount(); ++position)
+    note(SaveTrail(TrailList[position]));
   note(SaveLayerFlags());
   note(SaveModeList());
   return result;

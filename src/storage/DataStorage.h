@@ -125,24 +125,26 @@ public:
   int32_t SetModeCurrentEntry(int32_t mode, int32_t entry);
   int32_t GetModeEntryCount(int32_t mode, int16_t& count);
   int32_t GetModeEntryId(int32_t mode, int32_t position, int32_t& entry);
-  int32_t SetMode(int32_t mode, const tString& name, int16_t value, uint8_t flagA, uint8_t flagB, bool write = true);
+  int32_t SetMode(int32_t mode, const tString& name, int16_t value, uint8_t flagA, uint8_t flagB,
+                  bool write = true);
   int32_t GetMode(int32_t mode, tString& name, int16_t& value, uint8_t& flagA, uint8_t& flagB);
   void DeleteMode(int32_t mode);
   // The current mode none, the stored mode list deleted, every mode deleted.
   void ClearModeTree();
-  int32_t SetModeEntry(int32_t mode, int32_t entry, const tString& name, int16_t value, uint8_t flag1, uint8_t flag2,
-                       uint8_t flag3);
-  int32_t GetModeEntry(int32_t mode, int32_t entry, tString& name, int16_t& value, uint8_t& flag1, uint8_t& flag2,
-                       uint8_t& flag3);
+  int32_t SetModeEntry(int32_t mode, int32_t entry, const tString& name, int16_t value, uint8_t flag1,
+                       uint8_t flag2, uint8_t flag3);
+  int32_t GetModeEntry(int32_t mode, int32_t entry, tString& name, int16_t& value, uint8_t& flag1,
+                       uint8_t& flag2, uint8_t& flag3);
   int32_t GetModeEntryPosition(int32_t mode, int32_t entry, int16_t& position);
   void DeleteModeEntry(int32_t mode, int32_t entry);
   int32_t GetModeEntryFocus(int32_t mode, int32_t entry, int16_t& window);
   int32_t SetModeEntryFocus(int32_t mode, int32_t entry, int32_t window);
   int32_t GetModeEntryWindowCount(int32_t mode, int32_t entry, int16_t& count);
-  int32_t GetModeEntryWindow(int32_t mode, int32_t entry, int32_t n, tInt32Pair& identifier, tShortPair& first,
-                             tShortPair& second, tDeviceDataIdent& data);
-  int32_t AddModeEntryWindow(int32_t mode, int32_t entry, const tInt32Pair& identifier, const tShortPair& first,
-                             const tShortPair& second, const tDeviceDataIdent& data, int16_t& index);
+  int32_t GetModeEntryWindow(int32_t mode, int32_t entry, int32_t n, tInt32Pair& identifier,
+                             tShortPair& first, tShortPair& second, tDeviceDataIdent& data);
+  int32_t AddModeEntryWindow(int32_t mode, int32_t entry, const tInt32Pair& identifier,
+                             const tShortPair& first, const tShortPair& second, const tDeviceDataIdent& data,
+                             int16_t& index);
   void DeleteModeEntryWindow(int32_t mode, int32_t entry, int32_t n);
   int32_t SaveModeEntry(int32_t mode, int32_t entry);
   int32_t SaveModeList();

@@ -3,11 +3,11 @@
 
 #include <cstring>
 
+#include "graphics/Rect.h"
 #include "kernel/Event.h"
 #include "kernel/Serialize.h"
 #include "kernel/StartupFlags.h"
 #include "kernel/Task.h"
-#include "graphics/Rect.h"
 #include "storage/DataIdent.h"
 #include "storage/DataStorage.h"
 #include "storage/Persistant.h"
@@ -55,9 +55,7 @@ void tDataStorage::LoadRecord(int32_t offset, int32_t type, const uint8_t* recor
   tDataStorageLock lock(*this);
   tReadStream payload(record + 4, RecordLength(record));
   switch (type) {
-    case kRecordWaypoint:
-      LoadWaypointRecord(offset, payload);
-      return;
+    case kRecordWaypoint: LoadWaypointRecord(offset, payload); return;
     case kRecordIcon: {
       // The icon list holds no icons in this unit, so AddIcon refuses and
       // the record is left to the compactor.
@@ -69,21 +67,11 @@ void tDataStorage::LoadRecord(int32_t offset, int32_t type, const uint8_t* recor
       if (AddIcon(icon, position, false) == 0) Icons[position].RecordOffset = offset;
       return;
     }
-    case kRecordRoute:
-      LoadRouteRecord(offset, payload);
-      return;
-    case kRecordTrailHeader:
-      LoadTrailHeaderRecord(offset, payload);
-      return;
-    case kRecordTrailPoints:
-      LoadTrailPointsRecord(offset, payload);
-      return;
-    case kRecordMode:
-      LoadModeRecord(offset, payload);
-      return;
-    case kRecordModeEntry:
-      LoadModeEntryRecord(offset, payload);
-      return;
+    case kRecordRoute: LoadRouteRecord(offset, payload); return;
+    case kRecordTrailHeader: LoadTrailHeaderRecord(offset, payload); return;
+    case kRecordTrailPoints: LoadTrailPointsRecord(offset, payload); return;
+    case kRecordMode: LoadModeRecord(offset, payload); return;
+    case kRecordModeEntry: LoadModeEntryRecord(offset, payload); return;
     case kRecordSettingsObject: {
       tStoredObject stored;
       if (!ReadStoredObject(payload, stored)) return;
@@ -108,8 +96,7 @@ void tDataStorage::LoadRecord(int32_t offset, int32_t type, const uint8_t* recor
       if (LayerFlagsRecordOffset != offset) DeleteStoredRecord(LayerFlagsRecordOffset);
       LayerFlagsRecordOffset = offset;
       return;
-    default:
-      return;
+    default: return;
   }
 }
 
@@ -216,7 +203,8 @@ void tDataStorage::LoadModeEntryRecord(int32_t offset, tSerialize& payload) {
   if (Modes[mode]) currentEntry = Modes[mode]->CurrentEntry;
   if (tModeTreeEntry* old = EntryAt(mode, entry)) focus = old->FocusedWindow;
   DeleteModeEntry(mode, entry);
-  if (SetModeEntry(mode, entry, stored.Name, stored.Value, stored.Flags[0], stored.Flags[1], stored.Flags[2]) != 0)
+  if (SetModeEntry(mode, entry, stored.Name, stored.Value, stored.Flags[0], stored.Flags[1],
+                   stored.Flags[2]) != 0)
     return;
   tModeTreeEntry& object = *Modes[mode]->Entries[entry];
   for (int32_t i = 0; i < stored.WindowCount; ++i) {
@@ -262,7 +250,8 @@ tDataStorage::tRecordOwner tDataStorage::OwnerOfRecord(int32_t type, int32_t off
       tStoredTrailHeader stored;
       if (!ReadStoredTrailHeader(payload, stored) || !Trails[stored.Slot]) break;
       tTrail& trail = *Trails[stored.Slot];
-      if (matches(trail.HeaderRecordOffset)) owner = {&trail.HeaderRecordOffset, nullptr, &trail.Saved, nullptr};
+      if (matches(trail.HeaderRecordOffset))
+        owner = {&trail.HeaderRecordOffset, nullptr, &trail.Saved, nullptr};
       break;
     }
     case kRecordTrailPoints: {
@@ -279,14 +268,16 @@ tDataStorage::tRecordOwner tDataStorage::OwnerOfRecord(int32_t type, int32_t off
       int16_t mode = -1;
       payload.ReadInt16(mode);
       tModeTreeMode* object = ModeAt(mode);
-      if (object && matches(object->RecordOffset)) owner = {&object->RecordOffset, nullptr, nullptr, &object->WritePending};
+      if (object && matches(object->RecordOffset))
+        owner = {&object->RecordOffset, nullptr, nullptr, &object->WritePending};
       break;
     }
     case kRecordModeEntry: {
       int16_t mode = -1, entry = -1;
       payload.ReadInt16(mode).ReadInt16(entry);
       tModeTreeEntry* object = EntryAt(mode, entry);
-      if (object && matches(object->RecordOffset)) owner = {&object->RecordOffset, &object->Saved, nullptr, nullptr};
+      if (object && matches(object->RecordOffset))
+        owner = {&object->RecordOffset, &object->Saved, nullptr, nullptr};
       break;
     }
     case kRecordSettingsObject: {
@@ -303,10 +294,10 @@ tDataStorage::tRecordOwner tDataStorage::OwnerOfRecord(int32_t type, int32_t off
       if (matches(ModeListRecordOffset)) owner.Offset = &ModeListRecordOffset;
       break;
     case kRecordLayerFlags:
-      if (matches(LayerFlagsRecordOffset)) owner = {&LayerFlagsRecordOffset, &LayerFlagsSaved, nullptr, nullptr};
+      if (matches(LayerFlagsRecordOffset))
+        owner = {&LayerFlagsRecordOffset, &LayerFlagsSaved, nullptr, nullptr};
       break;
-    default:
-      break;
+    default: break;
   }
   return owner;
 }

@@ -18,7 +18,8 @@ enum : int16_t {
 
 class tMsgDSDeleteAllWaypointsExceptInRoute : public tMessage {
 public:
-  tMsgDSDeleteAllWaypointsExceptInRoute() : tMessage(kDataStoragePackage, kMsgDSDeleteAllWaypointsExceptInRoute) {}
+  tMsgDSDeleteAllWaypointsExceptInRoute()
+      : tMessage(kDataStoragePackage, kMsgDSDeleteAllWaypointsExceptInRoute) {}
 };
 
 class tMsgDSSaveModeTree : public tMessage {

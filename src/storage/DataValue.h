@@ -21,7 +21,8 @@ public:
 
   bool IsValid() const { return (Ident.Flags & kDataValid) != 0; }
   void SetValid(bool valid) {
-    Ident.Flags = valid ? static_cast<uint8_t>(Ident.Flags | kDataValid) : static_cast<uint8_t>(Ident.Flags & ~kDataValid);
+    Ident.Flags = valid ? static_cast<uint8_t>(Ident.Flags | kDataValid)
+                        : static_cast<uint8_t>(Ident.Flags & ~kDataValid);
   }
   // Stores an own caption and marks the value as carrying it.
   void SetCaption(const tString& text);

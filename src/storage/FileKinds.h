@@ -20,14 +20,13 @@ struct tFileKindEntry {
 
 // In the order in which the extensions are tried; the first match wins.
 inline constexpr tFileKindEntry kFileKindTable[] = {
-    {"mp3", 24}, {"ogg", 22}, {"m3u", 31}, {"da5", 10}, {"lcm", 10}, {"jpg", 19}, {"jpe", 19},
-    {"gif", 20}, {"lrm", 14}, {"slg", 2},  {"sl2", 50}, {"mlb", 17}, {"mdr", 16}, {"usr", 3},
-    {"loc", 32}, {"gpx", 32}, {"txt", 4},  {"laf", 5},  {"bt1", 8},  {"bt2", 7},  {"ldr", 9},
-    {"lop", 11}, {"nav", 12}, {"nv2", 12}, {"nv3", 12}, {"dds", 42}, {"ap", 43},  {"ck", 44},
-    {"lcf", 13}, {"bt5", 1},  {"blg", 15}, {"dwn", 47}, {"ice", 38}, {"png", 18}, {"wav", 21},
-    {"wma", 23}, {"aac", 25}, {"luf", 26}, {"ri2", 27}, {"cuf", 28}, {"spx", 29}, {"ov2", 34},
-    {"odx", 35}, {"gdx", 36}, {"csv", 33}, {"rlg", 37}, {"brl", 39}, {"bdx", 40}, {"dt5", 41},
-    {"guf", 46}, {"ttf", 49},
+    {"mp3", 24}, {"ogg", 22}, {"m3u", 31}, {"da5", 10}, {"lcm", 10}, {"jpg", 19}, {"jpe", 19}, {"gif", 20},
+    {"lrm", 14}, {"slg", 2},  {"sl2", 50}, {"mlb", 17}, {"mdr", 16}, {"usr", 3},  {"loc", 32}, {"gpx", 32},
+    {"txt", 4},  {"laf", 5},  {"bt1", 8},  {"bt2", 7},  {"ldr", 9},  {"lop", 11}, {"nav", 12}, {"nv2", 12},
+    {"nv3", 12}, {"dds", 42}, {"ap", 43},  {"ck", 44},  {"lcf", 13}, {"bt5", 1},  {"blg", 15}, {"dwn", 47},
+    {"ice", 38}, {"png", 18}, {"wav", 21}, {"wma", 23}, {"aac", 25}, {"luf", 26}, {"ri2", 27}, {"cuf", 28},
+    {"spx", 29}, {"ov2", 34}, {"odx", 35}, {"gdx", 36}, {"csv", 33}, {"rlg", 37}, {"brl", 39}, {"bdx", 40},
+    {"dt5", 41}, {"guf", 46}, {"ttf", 49},
 };
 
 // The extension without its dot, compared as a whole text after folding to
@@ -47,4 +46,6 @@ inline int32_t GetFileKindOfEntry(const char* name) { return GetFileKindOfEntry(
 // The folder devices take the kind from the last three characters of a name,
 // dot or not (names of three characters or fewer give 0).
 int32_t GetFileKindOfLastThree(std::string_view name);
-inline int32_t GetFileKindOfLastThree(const char* name) { return GetFileKindOfLastThree(std::string_view(name)); }
+inline int32_t GetFileKindOfLastThree(const char* name) {
+  return GetFileKindOfLastThree(std::string_view(name));
+}

@@ -30,7 +30,9 @@ bool HasSeparator(const tString& text) {
   return false;
 }
 
-int32_t ClampSize(int64_t size) { return size < 0 ? 0 : (size > INT32_MAX ? INT32_MAX : static_cast<int32_t>(size)); }
+int32_t ClampSize(int64_t size) {
+  return size < 0 ? 0 : (size > INT32_MAX ? INT32_MAX : static_cast<int32_t>(size));
+}
 
 }  // namespace
 
@@ -64,8 +66,8 @@ bool tFileRead::Refill(uint8_t* endFlag) {
     int32_t length = 0;
     if (HostHandle < 0) {
       const uint8_t* prefix = Data != nullptr ? Data + readPos : nullptr;
-      if (!Device->Read(FileIndex, static_cast<int32_t>(bufferEnd), prefix, unread, buffer, length, UseCache != 0,
-                        nullptr)) {
+      if (!Device->Read(FileIndex, static_cast<int32_t>(bufferEnd), prefix, unread, buffer, length,
+                        UseCache != 0, nullptr)) {
         Close();
         BufferOffset = newOffset;
         SupplyZeros();
@@ -75,7 +77,8 @@ bool tFileRead::Refill(uint8_t* endFlag) {
       if (HostBuffer.IsEmpty() && !HostBuffer.Create(kHostBufferSize)) return false;
       buffer = HostBuffer;
       // The unread bytes lie in the host array itself or in a zero buffer.
-      if (unread > 0 && Data != nullptr) std::memmove(buffer.Get(), Data + readPos, static_cast<size_t>(unread));
+      if (unread > 0 && Data != nullptr)
+        std::memmove(buffer.Get(), Data + readPos, static_cast<size_t>(unread));
       const int32_t got = PosixRead(HostHandle, buffer.Get() + unread, kHostBufferSize - unread);
       length = unread + (got > 0 ? got : 0);
       if (length <= 0) {

@@ -129,7 +129,8 @@ bool tFileWrite::OpenForAppend(int32_t fileId) {
       for (int32_t done = 0; good && done < rest;) {
         tRef<uint8_t> block;
         int32_t length = 0;
-        if (!Device->Read(FileIndex, size - rest + done, nullptr, 0, block, length, true, nullptr) || length <= 0) {
+        if (!Device->Read(FileIndex, size - rest + done, nullptr, 0, block, length, true, nullptr) ||
+            length <= 0) {
           good = false;
           break;
         }
@@ -155,8 +156,8 @@ bool tFileWrite::OpenForAppend(int32_t fileId) {
   return false;
 }
 
-bool tFileWrite::OpenByName(int32_t deviceIndex, const tString& name, int32_t stamp, int32_t flags, int32_t kind,
-                            bool append) {
+bool tFileWrite::OpenByName(int32_t deviceIndex, const tString& name, int32_t stamp, int32_t flags,
+                            int32_t kind, bool append) {
   int32_t existing = -1;
   const bool found = tFileRead::FindFileIdByName(deviceIndex, name, &existing);
   if (found && append) return OpenForAppend(existing);

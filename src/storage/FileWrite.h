@@ -39,8 +39,8 @@ public:
   bool Flush() override;
 
   // Creates the file through the flash package; the device results (0 done).
-  int32_t Open(int32_t deviceIndex, const tString& name, int32_t stamp, int32_t flags, int32_t kind, int32_t size,
-               int32_t* fileIndex);
+  int32_t Open(int32_t deviceIndex, const tString& name, int32_t stamp, int32_t flags, int32_t kind,
+               int32_t size, int32_t* fileIndex);
   // Reopens an existing file and positions at its end.
   bool OpenForAppend(int32_t fileId);
   // An existing file of that name is replaced (or continued with append).

@@ -8,7 +8,9 @@
 namespace {
 
 // The 64-bit figures travel as the 8-byte pattern of the double writer.
-void WriteInt64Pattern(tSerialize& stream, int64_t value) { stream.WriteDouble(std::bit_cast<double>(value)); }
+void WriteInt64Pattern(tSerialize& stream, int64_t value) {
+  stream.WriteDouble(std::bit_cast<double>(value));
+}
 
 void ReadInt64Pattern(tSerialize& stream, int64_t& value) {
   double pattern = std::bit_cast<double>(value);

@@ -54,8 +54,8 @@ struct tFlashDeviceInfo {
 // code of this system fills or reads it beyond its defaults.
 struct tFlashMapFolders {
   static constexpr int kCount = 5;
-  tString Folders[kCount] = {tString("maps\\"), tString("maps\\basemaps\\"),
-                             tString("maps\\offroad_roads\\"), tString("maps\\topo\\"), tString()};
+  tString Folders[kCount] = {tString("maps\\"), tString("maps\\basemaps\\"), tString("maps\\offroad_roads\\"),
+                             tString("maps\\topo\\"), tString()};
 
   void Write(tSerialize& stream) const;
   void Read(tSerialize& stream);

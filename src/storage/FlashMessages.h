@@ -160,7 +160,8 @@ template <int16_t Number>
 class tFlashDeviceRequest : public tFlashRequest<Number> {
 public:
   tFlashDeviceRequest() = default;
-  tFlashDeviceRequest(int32_t deviceIndex, const tString& name) : DeviceIndex(deviceIndex), VolumeName(name) {}
+  tFlashDeviceRequest(int32_t deviceIndex, const tString& name)
+      : DeviceIndex(deviceIndex), VolumeName(name) {}
   int32_t DeviceIndex = 0;
   tString VolumeName;
 };

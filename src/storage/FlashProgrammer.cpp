@@ -188,7 +188,9 @@ void CopyJob(tFlashStore& store, const tMessageRef& job) {
 int32_t RunJob(tFlashStore& store, const tMessageRef& job) {
   switch (job->number) {
     case kMsgFLFlushFile: FlushJob(store, job); break;
-    case kMsgFLFormatDevice: FormatJob<tMsgFLFormatDevice, tMsgFLFormatDeviceReturn>(store, job, false); break;
+    case kMsgFLFormatDevice:
+      FormatJob<tMsgFLFormatDevice, tMsgFLFormatDeviceReturn>(store, job, false);
+      break;
     case kMsgFLFormatDeviceQuarvell:
       FormatJob<tMsgFLFormatDeviceQuarvell, tMsgFLFormatDeviceQuarvellReturn>(store, job, true);
       break;
@@ -216,8 +218,10 @@ tString PlainFileName(const tString& path) {
   return path.SubString(start, path.Length() - 1);
 }
 
-void SendCopyUpdate(int32_t destinationFileId, int32_t bytesDone, int32_t totalBytes, tMailAddress progressAddress) {
-  MailboxTable.Send(progressAddress, tRef<tMsgFLCopyFileUpdate>::New(destinationFileId, bytesDone, totalBytes));
+void SendCopyUpdate(int32_t destinationFileId, int32_t bytesDone, int32_t totalBytes,
+                    tMailAddress progressAddress) {
+  MailboxTable.Send(progressAddress,
+                    tRef<tMsgFLCopyFileUpdate>::New(destinationFileId, bytesDone, totalBytes));
 }
 
 void tFlashStore::QueueJob(const tMessageRef& request) {
@@ -311,8 +315,7 @@ void tFlashStore::RunJobs() {
   TaskStartedEvent.Set();
   for (;;) {
     ProgrammerWake.WaitAndReset();
-    while (RunNextJob()) {
-    }
+    while (RunNextJob()) {}
   }
 }
 

@@ -17,7 +17,8 @@
 void FlashProgrammerTaskEntry(void* argument);
 
 // Posts one tMsgFLCopyFileUpdate to the progress address.
-void SendCopyUpdate(int32_t destinationFileId, int32_t bytesDone, int32_t totalBytes, tMailAddress progressAddress);
+void SendCopyUpdate(int32_t destinationFileId, int32_t bytesDone, int32_t totalBytes,
+                    tMailAddress progressAddress);
 
 // The plain name of a listed file's path: its part after the last separator.
 class tString;

@@ -96,13 +96,16 @@ bool tFlashStore::GetDeviceInfo(int32_t deviceIndex, tFlashDeviceInfo& info) {
   info.Used = info.Capacity - device.FreeBytes;
   info.UnitSize = device.GetUnitSize();
   info.MaxFileCount = device.MaxFileCount;
-  if (device.IsReady()) device.FillDeviceDetails(info);
-  else info.DetailsPresent = 0;
+  if (device.IsReady())
+    device.FillDeviceDetails(info);
+  else
+    info.DetailsPresent = 0;
   return false;
 }
 
 bool tFlashStore::GetDeviceInfoFields(int32_t deviceIndex, int32_t* kind, uint8_t* ready, uint8_t* mounted,
-                                      int64_t* capacity, int64_t* used, int32_t* unitSize, int16_t* maxFileCount) {
+                                      int64_t* capacity, int64_t* used, int32_t* unitSize,
+                                      int16_t* maxFileCount) {
   tLockScope lock(DeviceLock);
   if (deviceIndex < 0 || deviceIndex >= DeviceCount) return true;
   tDevice& device = *Devices[deviceIndex];
@@ -218,7 +221,8 @@ int32_t tFlashStore::CreateFile(int32_t deviceIndex, const tString& name, int32_
   if (fileIndex) *fileIndex = -1;
   tLockScope deviceLock(DeviceLock);
   tLockScope storeLock(StoreLock);
-  if (deviceIndex < 0 || deviceIndex >= DeviceCount || !Devices[deviceIndex]->IsReady()) return kDeviceNotMounted;
+  if (deviceIndex < 0 || deviceIndex >= DeviceCount || !Devices[deviceIndex]->IsReady())
+    return kDeviceNotMounted;
   const int32_t position = ReserveRecord();
   const int32_t fileId = NextFileId++;
   int32_t index = -1;
@@ -366,13 +370,15 @@ bool tFlashStore::Subscribe(tSubscriberList list, int32_t key, tMailAddress addr
     if (!DeviceReadySubscribers.Add(key, address)) return false;
     for (int32_t i = 0; i < DeviceCount; ++i) {
       if (!Devices[i]->IsReady()) continue;
-      MailboxTable.Send(address, tRef<tMsgFLNewDeviceReady>::New(static_cast<int16_t>(key), static_cast<int16_t>(i)));
+      MailboxTable.Send(address,
+                        tRef<tMsgFLNewDeviceReady>::New(static_cast<int16_t>(key), static_cast<int16_t>(i)));
     }
     return true;
   }
   tLockScope lock(StoreLock);
   if (!ListOf(list).Add(key, address)) return false;
-  if (list == kFileSubscribers && FilesListed != 0) MailboxTable.Send(address, tRef<tMsgFLFlashFilesChanged>::New(key));
+  if (list == kFileSubscribers && FilesListed != 0)
+    MailboxTable.Send(address, tRef<tMsgFLFlashFilesChanged>::New(key));
   return true;
 }
 

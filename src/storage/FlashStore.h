@@ -55,7 +55,11 @@ public:
     tRef<tDeferredAck> previous;
   };
 
-  enum tSubscriberList : int32_t { kFileSubscribers = 0, kDeviceReadySubscribers = 1, kDeviceRemovedSubscribers = 2 };
+  enum tSubscriberList : int32_t {
+    kFileSubscribers = 0,
+    kDeviceReadySubscribers = 1,
+    kDeviceRemovedSubscribers = 2
+  };
 
   tFlashStore();
   ~tFlashStore();
@@ -73,8 +77,8 @@ public:
   bool GetDeviceInfo(int32_t deviceIndex, tFlashDeviceInfo& info);
   // As GetDeviceInfo, but used := capacity when the device is full; callers
   // take capacity - used as the free space.
-  bool GetDeviceInfoFields(int32_t deviceIndex, int32_t* kind, uint8_t* ready, uint8_t* mounted, int64_t* capacity,
-                           int64_t* used, int32_t* unitSize, int16_t* maxFileCount);
+  bool GetDeviceInfoFields(int32_t deviceIndex, int32_t* kind, uint8_t* ready, uint8_t* mounted,
+                           int64_t* capacity, int64_t* used, int32_t* unitSize, int16_t* maxFileCount);
   int32_t GetFileCount(int16_t* count);
   // The listed file at a position among the files present on a device.
   bool GetFileInfo(int32_t position, tFlashFileInfo& info);

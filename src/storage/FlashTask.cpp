@@ -94,7 +94,8 @@ void WriteDataRequest(const tMessageRef& message) {
   store.StoreLock.Leave();
   DeviceLock.Leave();
   if (!deferred)
-    MailboxTable.Send(replyAddress, tRef<tMsgFLFileDataWritten>::New(fileId, taken ? kDeviceDone : kDeviceBusy));
+    MailboxTable.Send(replyAddress,
+                      tRef<tMsgFLFileDataWritten>::New(fileId, taken ? kDeviceDone : kDeviceBusy));
 }
 
 constexpr int32_t kFirstTableSize = 38;
@@ -130,7 +131,8 @@ void DispatchFlashMessage(const tMessageRef& message) {
   if (!message || message->packageId != kFlashPackageId) return;
   const int32_t number = message->number;
   tHandler handler = nullptr;
-  if (number >= 0 && number < kFirstTableSize) handler = kFirstTable.entries[number];
+  if (number >= 0 && number < kFirstTableSize)
+    handler = kFirstTable.entries[number];
   else if (number >= kFirstCertifiedNumber && number - kFirstCertifiedNumber < kSecondTableSize)
     handler = kSecondTable.entries[number - kFirstCertifiedNumber];
   if (handler != nullptr) handler(message);

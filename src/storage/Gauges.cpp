@@ -7,7 +7,8 @@
 namespace {
 
 uint32_t Pack(int32_t x, int32_t y) {
-  return static_cast<uint32_t>(static_cast<uint16_t>(x)) | (static_cast<uint32_t>(static_cast<uint16_t>(y)) << 16);
+  return static_cast<uint32_t>(static_cast<uint16_t>(x)) |
+         (static_cast<uint32_t>(static_cast<uint16_t>(y)) << 16);
 }
 
 void Box(tPackageGraphics& graphics, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t style) {
@@ -42,7 +43,8 @@ void DrawSteerArrow(tPackageGraphics& graphics, int32_t angle, const tShortPair&
 
 int16_t LevelGaugePercent(int32_t value) { return static_cast<int16_t>((value - 760) * 100 / 500); }
 
-void DrawLevelGauge(tPackageGraphics& graphics, int32_t value, const tShortPair& topLeft, const tShortPair& bottomRight) {
+void DrawLevelGauge(tPackageGraphics& graphics, int32_t value, const tShortPair& topLeft,
+                    const tShortPair& bottomRight) {
   const int32_t x1 = topLeft.first, y1 = topLeft.second, x2 = bottomRight.first, y2 = bottomRight.second;
   const int32_t w = x2 - x1, h = y2 - y1;
   const int32_t level = LevelGaugePercent(value);

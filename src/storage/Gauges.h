@@ -13,7 +13,8 @@ struct tShortPair;
 // degrees; one turn either way is brought into 0..359).
 void DrawSteerArrow(tPackageGraphics& graphics, int32_t angle, const tShortPair& centre, int32_t size);
 // value 760 is empty, 1260 full; the "+" end carries the terminal nub.
-void DrawLevelGauge(tPackageGraphics& graphics, int32_t value, const tShortPair& topLeft, const tShortPair& bottomRight);
+void DrawLevelGauge(tPackageGraphics& graphics, int32_t value, const tShortPair& topLeft,
+                    const tShortPair& bottomRight);
 
 // The level in percent of a gauge value, kept to 16 bits like the value.
 int16_t LevelGaugePercent(int32_t value);

@@ -29,12 +29,18 @@ int32_t tInterfaceDataStorage::GetMaxIcons(int16_t& value) { return Capacity(val
 int32_t tInterfaceDataStorage::GetMaxRouteLegs(int16_t& value) { return Capacity(value, kMaxRouteLegs); }
 int32_t tInterfaceDataStorage::GetMaxRoutes(int16_t& value) { return Capacity(value, kMaxRouteSlots); }
 int32_t tInterfaceDataStorage::GetMaxTrails(int16_t& value) { return Capacity(value, kMaxTrailSlots); }
-int32_t tInterfaceDataStorage::GetMaxTrailPoints(int16_t& value) { return Capacity(value, kMaxTrailPointsValue); }
+int32_t tInterfaceDataStorage::GetMaxTrailPoints(int16_t& value) {
+  return Capacity(value, kMaxTrailPointsValue);
+}
 int32_t tInterfaceDataStorage::GetMaxModes(int16_t& value) { return Capacity(value, kMaxModes); }
 int32_t tInterfaceDataStorage::GetMaxModeEntries(int16_t& value) { return Capacity(value, kMaxModeEntries); }
-int32_t tInterfaceDataStorage::GetMaxEntryWindows(int16_t& value) { return Capacity(value, kMaxEntryWindows); }
+int32_t tInterfaceDataStorage::GetMaxEntryWindows(int16_t& value) {
+  return Capacity(value, kMaxEntryWindows);
+}
 int32_t tInterfaceDataStorage::GetMaxObjects(int16_t& value) { return Capacity(value, kMaxSettingsObjects); }
-int32_t tInterfaceDataStorage::GetMaxObjectSlots(int16_t& value) { return Capacity(value, kMaxSettingsSlots); }
+int32_t tInterfaceDataStorage::GetMaxObjectSlots(int16_t& value) {
+  return Capacity(value, kMaxSettingsSlots);
+}
 int32_t tInterfaceDataStorage::GetMaxLayers(int16_t& value) { return Capacity(value, kMaxLayers); }
 int32_t tInterfaceDataStorage::GetMaxSublayers(int16_t& value) { return Capacity(value, kMaxSublayers); }
 

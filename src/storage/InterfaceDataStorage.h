@@ -150,8 +150,8 @@ public:
   int32_t GetModeEntryPosition(int32_t& mode, int32_t& entry, int16_t& position);
   int32_t SetModeEntry(int32_t& mode, int32_t& entry, const tString& name, int16_t value, uint8_t flag1,
                        uint8_t flag2, uint8_t flag3);
-  int32_t GetModeEntry(int32_t& mode, int32_t& entry, tString& name, int16_t& value, uint8_t& flag1, uint8_t& flag2,
-                       uint8_t& flag3);
+  int32_t GetModeEntry(int32_t& mode, int32_t& entry, tString& name, int16_t& value, uint8_t& flag1,
+                       uint8_t& flag2, uint8_t& flag3);
   int32_t SetModeEntryFlag1(int32_t& mode, int32_t& entry, uint8_t flag);
   int32_t SetModeEntryFlag2(int32_t& mode, int32_t& entry, uint8_t flag);
   int32_t SetModeEntryFlag3(int32_t& mode, int32_t& entry, uint8_t flag);
@@ -165,8 +165,9 @@ public:
   int32_t GetModeEntryWindowCount(int32_t& mode, int32_t& entry, int16_t& count);
   int32_t GetModeEntryWindow(int32_t& mode, int32_t& entry, int32_t window, tInt32Pair& identifier,
                              tShortPair& position, tShortPair& size, tDeviceDataIdent& source);
-  int32_t AddModeEntryWindow(int32_t& mode, int32_t& entry, const tInt32Pair& identifier, const tShortPair& position,
-                             const tShortPair& size, const tDeviceDataIdent& source, int16_t& window);
+  int32_t AddModeEntryWindow(int32_t& mode, int32_t& entry, const tInt32Pair& identifier,
+                             const tShortPair& position, const tShortPair& size,
+                             const tDeviceDataIdent& source, int16_t& window);
   void DeleteModeEntryWindow(int32_t& mode, int32_t& entry, int32_t window);
 
   // Layer flags, by layer and sublayer name.

@@ -37,7 +37,9 @@ int32_t tInterfaceDataStorage::GetCurrentMode(int32_t& mode) {
 }
 
 int32_t tInterfaceDataStorage::SetCurrentMode(int32_t& mode) { return DataStorage.SetCurrentMode(mode); }
-int32_t tInterfaceDataStorage::GetModeListCount(int16_t& count) { return DataStorage.GetModeListCount(count); }
+int32_t tInterfaceDataStorage::GetModeListCount(int16_t& count) {
+  return DataStorage.GetModeListCount(count);
+}
 
 int32_t tInterfaceDataStorage::GetModeListEntry(int32_t position, int32_t& mode) {
   return Failing<int32_t>(DataStorage.GetModeListEntry(AsSlot(position), mode), mode, 0);
@@ -52,7 +54,8 @@ int32_t tInterfaceDataStorage::SetMode(int32_t& mode, const tString& name, int16
   return DataStorage.SetMode(mode, name, value, flagA, flagB);
 }
 
-int32_t tInterfaceDataStorage::GetMode(int32_t& mode, tString& name, int16_t& value, uint8_t& flagA, uint8_t& flagB) {
+int32_t tInterfaceDataStorage::GetMode(int32_t& mode, tString& name, int16_t& value, uint8_t& flagA,
+                                       uint8_t& flagB) {
   const int32_t result = DataStorage.GetMode(mode, name, value, flagA, flagB);
   if (result != 0) {
     name.Clear();
@@ -131,7 +134,9 @@ int32_t tInterfaceDataStorage::SetModeEntryFocus(int32_t& mode, int32_t& entry, 
   return DataStorage.SetModeEntryFocus(mode, entry, window);
 }
 
-void tInterfaceDataStorage::DeleteModeEntry(int32_t& mode, int32_t& entry) { DataStorage.DeleteModeEntry(mode, entry); }
+void tInterfaceDataStorage::DeleteModeEntry(int32_t& mode, int32_t& entry) {
+  DataStorage.DeleteModeEntry(mode, entry);
+}
 
 int32_t tInterfaceDataStorage::SaveModeEntry(int32_t& mode, int32_t& entry) {
   return DataStorage.SaveModeEntry(mode, entry);
@@ -143,8 +148,8 @@ int32_t tInterfaceDataStorage::GetModeEntryWindowCount(int32_t& mode, int32_t& e
 }
 
 int32_t tInterfaceDataStorage::GetModeEntryWindow(int32_t& mode, int32_t& entry, int32_t window,
-                                                  tInt32Pair& identifier, tShortPair& position, tShortPair& size,
-                                                  tDeviceDataIdent& source) {
+                                                  tInt32Pair& identifier, tShortPair& position,
+                                                  tShortPair& size, tDeviceDataIdent& source) {
   const int32_t result =
       DataStorage.GetModeEntryWindow(mode, entry, AsSlot(window), identifier, position, size, source);
   if (result != 0) {
@@ -159,8 +164,8 @@ int32_t tInterfaceDataStorage::GetModeEntryWindow(int32_t& mode, int32_t& entry,
 int32_t tInterfaceDataStorage::AddModeEntryWindow(int32_t& mode, int32_t& entry, const tInt32Pair& identifier,
                                                   const tShortPair& position, const tShortPair& size,
                                                   const tDeviceDataIdent& source, int16_t& window) {
-  return Failing<int16_t>(DataStorage.AddModeEntryWindow(mode, entry, identifier, position, size, source, window),
-                          window, 0);
+  return Failing<int16_t>(
+      DataStorage.AddModeEntryWindow(mode, entry, identifier, position, size, source, window), window, 0);
 }
 
 void tInterfaceDataStorage::DeleteModeEntryWindow(int32_t& mode, int32_t& entry, int32_t window) {
@@ -178,8 +183,8 @@ int32_t tInterfaceDataStorage::GetLayerAt(int32_t position, tString& name, uint8
   return result;
 }
 
-int32_t tInterfaceDataStorage::GetLayerFlags(const tString& name, uint8_t& flag1, uint8_t& flag2, uint8_t& flag3,
-                                             bool& notFound) {
+int32_t tInterfaceDataStorage::GetLayerFlags(const tString& name, uint8_t& flag1, uint8_t& flag2,
+                                             uint8_t& flag3, bool& notFound) {
   const int32_t result = DataStorage.GetLayerFlags(name, flag1, flag2, flag3, notFound);
   if (result != 0) {
     flag1 = flag2 = flag3 = 0;
@@ -203,8 +208,8 @@ int32_t tInterfaceDataStorage::GetSublayerCount(const tString& layer, int16_t& c
   return 0;
 }
 
-int32_t tInterfaceDataStorage::GetSublayerAt(const tString& layer, int32_t position, tString& name, uint8_t& flag1,
-                                             uint8_t& flag2, uint8_t& flag3) {
+int32_t tInterfaceDataStorage::GetSublayerAt(const tString& layer, int32_t position, tString& name,
+                                             uint8_t& flag1, uint8_t& flag2, uint8_t& flag3) {
   const int32_t result = DataStorage.GetSublayerAt(layer, AsSlot(position), name, flag1, flag2, flag3);
   if (result != 0) ClearFlags(name, flag1, flag2, flag3);
   return result;
@@ -220,7 +225,8 @@ int32_t tInterfaceDataStorage::GetSublayerFlags(const tString& layer, const tStr
   return result;
 }
 
-int32_t tInterfaceDataStorage::SetSublayerFlag1(const tString& layer, const tString& sublayer, uint8_t value) {
+int32_t tInterfaceDataStorage::SetSublayerFlag1(const tString& layer, const tString& sublayer,
+                                                uint8_t value) {
   return DataStorage.SetSublayerFlag1(layer, sublayer, value);
 }
 

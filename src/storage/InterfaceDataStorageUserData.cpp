@@ -28,7 +28,9 @@ constexpr uint8_t kNoTrailStyleByte = 13;
 
 // Waypoints.
 
-int32_t tInterfaceDataStorage::GetWaypointCount(int16_t& count) { return DataStorage.GetWaypointCount(count); }
+int32_t tInterfaceDataStorage::GetWaypointCount(int16_t& count) {
+  return DataStorage.GetWaypointCount(count);
+}
 
 int32_t tInterfaceDataStorage::GetWaypointSlot(int32_t position, int16_t& slot) {
   return Failing<int16_t>(DataStorage.GetWaypointSlot(AsSlot(position), slot), slot, 0);
@@ -181,7 +183,9 @@ int32_t tInterfaceDataStorage::GetTrailNumber(int32_t slot, int16_t& position) {
   return Failing<int16_t>(DataStorage.GetTrailNumber(AsSlot(slot), position), position, 0);
 }
 
-int32_t tInterfaceDataStorage::AddTrail(int16_t& slot) { return Failing<int16_t>(DataStorage.AddTrail(slot), slot, 0); }
+int32_t tInterfaceDataStorage::AddTrail(int16_t& slot) {
+  return Failing<int16_t>(DataStorage.AddTrail(slot), slot, 0);
+}
 
 int32_t tInterfaceDataStorage::SetTrailName(int32_t slot, const tString& name) {
   return DataStorage.SetTrailName(AsSlot(slot), name);
@@ -198,7 +202,8 @@ int32_t tInterfaceDataStorage::GetTrailPointCount(int32_t slot, int16_t& count) 
   return Failing<int16_t>(DataStorage.GetTrailPointCount(AsSlot(slot), count), count, 0);
 }
 
-int32_t tInterfaceDataStorage::GetTrailPoints(int32_t slot, int32_t first, int32_t count, tTrailPoints& points) {
+int32_t tInterfaceDataStorage::GetTrailPoints(int32_t slot, int32_t first, int32_t count,
+                                              tTrailPoints& points) {
   const int32_t result = DataStorage.GetTrailPoints(AsSlot(slot), first, count, points);
   if (result != 0) {
     points.SetCount(0);

@@ -115,7 +115,8 @@ int32_t tDataStorage::GetLayerCount(int16_t& count) {
   return 0;
 }
 
-int32_t tDataStorage::GetLayerAt(int32_t position, tString& name, uint8_t& flag1, uint8_t& flag2, uint8_t& flag3) {
+int32_t tDataStorage::GetLayerAt(int32_t position, tString& name, uint8_t& flag1, uint8_t& flag2,
+                                 uint8_t& flag3) {
   tDataStorageLock lock(*this);
   const tRef<tLayerNode> layer = NodeAt(Layers, position);
   if (!layer) {
@@ -254,7 +255,8 @@ int32_t tDataStorage::SetSublayerFlag1(const tString& layerName, const tString& 
   return 0;
 }
 
-int32_t tDataStorage::SetSublayerMarks(const tString& layerName, const tString& name, bool mark2, bool mark3) {
+int32_t tDataStorage::SetSublayerMarks(const tString& layerName, const tString& name, bool mark2,
+                                       bool mark3) {
   tDataStorageLock lock(*this);
   bool created = false;
   const tRef<tSublayerNode> sublayer = FindOrCreateSublayer(*this, layerName, name, created);

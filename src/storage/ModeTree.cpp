@@ -212,8 +212,8 @@ void tDataStorage::ClearModeTree() {
   while (ModeListCount > 0) DeleteMode(ModeList[ModeListCount - 1]);
 }
 
-int32_t tDataStorage::SetModeEntry(int32_t mode, int32_t entry, const tString& name, int16_t value, uint8_t flag1,
-                                   uint8_t flag2, uint8_t flag3) {
+int32_t tDataStorage::SetModeEntry(int32_t mode, int32_t entry, const tString& name, int16_t value,
+                                   uint8_t flag1, uint8_t flag2, uint8_t flag3) {
   if (BadMode(mode)) return 3;
   if (BadEntry(entry)) return 4;
   tDataStorageLock lock(*this);
@@ -338,8 +338,9 @@ int32_t tDataStorage::AddModeEntryWindow(int32_t mode, int32_t entry, const tInt
   // and the rest stays zero.
   tWriteStream packed;
   WriteDeviceDataIdent(packed, data);
-  memcpy(window->DataIdent, packed.Data,
-         static_cast<size_t>(packed.WritePos < kPackedDataIdentSize ? packed.WritePos : kPackedDataIdentSize));
+  memcpy(
+      window->DataIdent, packed.Data,
+      static_cast<size_t>(packed.WritePos < kPackedDataIdentSize ? packed.WritePos : kPackedDataIdentSize));
   index = object.WindowCount;
   object.Windows[object.WindowCount++] = std::move(window);
   MemoryUsed += kWindowCharge;

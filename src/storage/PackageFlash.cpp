@@ -28,10 +28,12 @@ void FailFileInfo(tFlashFileInfo& info) {
 // Sends a request built by the caller and answers the reply's result field,
 // or the send code.
 template <class tReply, class tRequest>
-int32_t Request(tPackage& proxy, tRef<tRequest> request, tRef<tReply>* replyOut = nullptr, int32_t timeout = -1) {
+int32_t Request(tPackage& proxy, tRef<tRequest> request, tRef<tReply>* replyOut = nullptr,
+                int32_t timeout = -1) {
   if (!request) return kMailNoDestination;
   tMessageRef reply;
-  const int code = proxy.SendAndWait(tRef<tCertifiedMessage>(std::move(request)), tReply::kNumber, &reply, timeout);
+  const int code =
+      proxy.SendAndWait(tRef<tCertifiedMessage>(std::move(request)), tReply::kNumber, &reply, timeout);
   if (code != kMailOk) return code;
   auto* typed = MessageAs<tReply>(reply);
   if (replyOut) *replyOut = tRef<tReply>(typed);
@@ -52,8 +54,10 @@ int32_t tInterfaceFlash::GetDeviceCount(int16_t* count) {
 }
 
 int32_t tInterfaceFlash::GetDeviceInfo(int32_t deviceIndex, int32_t* kind, uint8_t* ready, uint8_t* mounted,
-                                       int64_t* capacity, int64_t* used, int32_t* unitSize, int16_t* maxFileCount) {
-  if (!GetFlashStore().GetDeviceInfoFields(deviceIndex, kind, ready, mounted, capacity, used, unitSize, maxFileCount))
+                                       int64_t* capacity, int64_t* used, int32_t* unitSize,
+                                       int16_t* maxFileCount) {
+  if (!GetFlashStore().GetDeviceInfoFields(deviceIndex, kind, ready, mounted, capacity, used, unitSize,
+                                           maxFileCount))
     return 0;
   if (kind) *kind = -1;
   if (ready) *ready = 0;
@@ -117,8 +121,8 @@ int32_t tInterfaceFlash::ReadFileRange(int32_t fileId, int32_t offset, int32_t l
 
 void tInterfaceFlash::SetTestFlag(uint8_t flag) { GetFlashStore().SetTestFlag(flag); }
 
-int32_t tInterfaceFlash::CopyFile(int32_t sourceFileId, int32_t destinationDevice, tMailAddress progressAddress,
-                                  int32_t* newFileId) {
+int32_t tInterfaceFlash::CopyFile(int32_t sourceFileId, int32_t destinationDevice,
+                                  tMailAddress progressAddress, int32_t* newFileId) {
   int32_t id = -1;
   const int32_t result = GetFlashStore().CopyFile(sourceFileId, destinationDevice, progressAddress, &id);
   if (newFileId) *newFileId = id;
@@ -144,8 +148,8 @@ void tInterfaceFlash::UnsubscribeDeviceRemoved(int32_t key, tMailAddress address
   GetFlashStore().Unsubscribe(tFlashStore::kDeviceRemovedSubscribers, key, address);
 }
 
-int32_t tInterfaceFlash::OpenFileForWrite(int32_t deviceIndex, int32_t size, const tString& name, int32_t stamp,
-                                          int32_t flags, int32_t kind, int32_t* fileId) {
+int32_t tInterfaceFlash::OpenFileForWrite(int32_t deviceIndex, int32_t size, const tString& name,
+                                          int32_t stamp, int32_t flags, int32_t kind, int32_t* fileId) {
   if (fileId) *fileId = -1;
   tRef<tMsgFLOpenFileForWrite> request = tRef<tMsgFLOpenFileForWrite>::New();
   if (!request) return kMailNoDestination;
@@ -181,8 +185,8 @@ int32_t tPackageFlash::RenameDevice(int32_t deviceIndex, const tString& newName)
 }
 
 int32_t tPackageFlash::FormatDeviceQuarvell(int32_t deviceIndex, const tString& volumeName) {
-  return Request<tMsgFLFormatDeviceQuarvellReturn>(*this,
-                                                   tRef<tMsgFLFormatDeviceQuarvell>::New(deviceIndex, volumeName));
+  return Request<tMsgFLFormatDeviceQuarvellReturn>(
+      *this, tRef<tMsgFLFormatDeviceQuarvell>::New(deviceIndex, volumeName));
 }
 
 int32_t tPackageFlash::WriteFileData(int32_t fileId, const tByteBlock& data) {

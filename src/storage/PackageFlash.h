@@ -25,8 +25,8 @@ public:
   // Direct queries: 0 on success; on failure nonzero with the outputs set to
   // the failure values (-1 for kinds and ids, 0 or empty for the rest).
   int32_t GetDeviceCount(int16_t* count);
-  int32_t GetDeviceInfo(int32_t deviceIndex, int32_t* kind, uint8_t* ready, uint8_t* mounted, int64_t* capacity,
-                        int64_t* used, int32_t* unitSize, int16_t* maxFileCount);
+  int32_t GetDeviceInfo(int32_t deviceIndex, int32_t* kind, uint8_t* ready, uint8_t* mounted,
+                        int64_t* capacity, int64_t* used, int32_t* unitSize, int16_t* maxFileCount);
   int32_t GetDeviceKind(int32_t deviceIndex, int32_t* kind);
   int32_t GetDeviceName(int32_t deviceIndex, tString& name);
   int32_t GetFileCount(int16_t* count);
@@ -59,8 +59,8 @@ public:
 
   // Opens a file for writing by request; the new id in *fileId (-1 on
   // failure). The send code when the request could not be delivered.
-  int32_t OpenFileForWrite(int32_t deviceIndex, int32_t size, const tString& name, int32_t stamp, int32_t flags,
-                           int32_t kind, int32_t* fileId);
+  int32_t OpenFileForWrite(int32_t deviceIndex, int32_t size, const tString& name, int32_t stamp,
+                           int32_t flags, int32_t kind, int32_t* fileId);
   // Asks for the open file's partial block to be written out; no answer.
   void FlushFile(int32_t fileId);
 };

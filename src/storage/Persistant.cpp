@@ -1,10 +1,10 @@
 #include "storage/Persistant.h"
 
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstring>
 
 #include "kernel/FileNames.h"
 #include "kernel/KernelLock.h"
@@ -206,15 +206,13 @@ int32_t tPersistant::Append(int32_t size, int32_t reserve, bool isMove, int32_t&
   }
 }
 
-int32_t tPersistant::ReadRecord(int32_t offset, int32_t& type, int32_t& length,
-                                const uint8_t* recordInCopy) {
+int32_t tPersistant::ReadRecord(int32_t offset, int32_t& type, int32_t& length, const uint8_t* recordInCopy) {
   if (offset < 0 || offset >= DataStorageSize) return 1;
   for (int attempt = 0; attempt < 2; ++attempt) {
     SetBuffer(RecordBuffer, kRecordBufferSize);
     const bool inCopy = attempt == 0 && BlockCopyEnd && recordInCopy && recordInCopy + 4 <= BlockCopyEnd;
     bool valid = false;
-    if (inCopy)
-      memcpy(RecordBuffer, recordInCopy, 4);
+    if (inCopy) memcpy(RecordBuffer, recordInCopy, 4);
     valid = inCopy || ReadAt(offset, RecordBuffer, 4);
     uint8_t marker = 0, recordType = 0;
     uint16_t recordLength = 0;
@@ -230,8 +228,8 @@ int32_t tPersistant::ReadRecord(int32_t offset, int32_t& type, int32_t& length,
         valid = ReadAt(offset + 4, RecordBuffer + 4, recordLength + 2);
     }
     if (valid) {
-      const uint16_t stored = static_cast<uint16_t>(RecordBuffer[4 + recordLength] |
-                                                    RecordBuffer[5 + recordLength] << 8);
+      const uint16_t stored =
+          static_cast<uint16_t>(RecordBuffer[4 + recordLength] | RecordBuffer[5 + recordLength] << 8);
       valid = stored == Checksum(RecordBuffer, recordLength + 4);
     }
     if (valid) {

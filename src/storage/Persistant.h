@@ -53,10 +53,10 @@ struct tRecordReserve {
 };
 
 constexpr tRecordReserve RecordReserves[kRecordTypeCount] = {
-    {kRecordWaypoint, 0x200000},    {kRecordIcon, 0x20000},          {kRecordRoute, 0x80000},
-    {kRecordTrailHeader, 0x100000}, {kRecordTrailPoints, 0x100000},  {kRecordMode, 0x40000},
+    {kRecordWaypoint, 0x200000},    {kRecordIcon, 0x20000},           {kRecordRoute, 0x80000},
+    {kRecordTrailHeader, 0x100000}, {kRecordTrailPoints, 0x100000},   {kRecordMode, 0x40000},
     {kRecordModeEntry, 0x40000},    {kRecordSettingsObject, 0x40000}, {kRecordModeList, 0x40000},
-    {kRecordUnused9, 0x40000},      {kRecordLayerFlags, 0x40000},    {kRecordUnused11, 0x80000},
+    {kRecordUnused9, 0x40000},      {kRecordLayerFlags, 0x40000},     {kRecordUnused11, 0x80000},
 };
 
 class tPersistant : public tSerialize {
@@ -90,8 +90,7 @@ public:
 
   // The caller holds the store lock. recordInCopy, when given, is the
   // record's first byte inside the block copy a scan holds in memory.
-  int32_t ReadRecord(int32_t offset, int32_t& type, int32_t& length,
-                     const uint8_t* recordInCopy = nullptr);
+  int32_t ReadRecord(int32_t offset, int32_t& type, int32_t& length, const uint8_t* recordInCopy = nullptr);
   int32_t ReadRecordLocked(int32_t offset, int32_t& type, int32_t& length);
   void Lock() { StoreLock.Enter(); }
   void Unlock() { StoreLock.Leave(); }

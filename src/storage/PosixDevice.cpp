@@ -8,15 +8,15 @@
 #include <cstring>
 #include <string>
 
+#include "events/DemoMode.h"
+#include "graphics/Canvas.h"
+#include "graphics/ImageStore.h"
+#include "graphics/PackageGraphics.h"
 #include "kernel/HostFile.h"
 #include "kernel/KernelLock.h"
 #include "kernel/PathsConfig.h"
 #include "platform/HostPath.h"
 #include "platform/HostVolume.h"
-#include "events/DemoMode.h"
-#include "graphics/Canvas.h"
-#include "graphics/ImageStore.h"
-#include "graphics/PackageGraphics.h"
 #include "storage/FileKinds.h"
 #include "storage/FlashStore.h"
 
@@ -201,8 +201,10 @@ int32_t tPosixDevice::GetFileKind(int32_t fileIndex) {
 }
 
 tString& tPosixDevice::GetFileName(tString& out, int32_t fileIndex) {
-  if (IsValidFileIndex(fileIndex)) out = Files[fileIndex].Path;
-  else out.Clear();
+  if (IsValidFileIndex(fileIndex))
+    out = Files[fileIndex].Path;
+  else
+    out.Clear();
   return out;
 }
 
@@ -258,8 +260,8 @@ int32_t tPosixDevice::RenameFile(int32_t fileIndex, const tString& newName) {
   return kDeviceDone;
 }
 
-int32_t tPosixDevice::CreateFile(int32_t fileId, const tString& name, int32_t stamp, int32_t flags, int32_t kind,
-                                 int32_t size, int32_t* fileIndex) {
+int32_t tPosixDevice::CreateFile(int32_t fileId, const tString& name, int32_t stamp, int32_t flags,
+                                 int32_t kind, int32_t size, int32_t* fileIndex) {
   if (fileIndex != nullptr) *fileIndex = -1;
   if (MountedFlag == 0 || ReadOnly != 0) return kDeviceNotMounted;
   if (IsNameRejected(name) != 0) return kDeviceNameRejected;
@@ -435,8 +437,10 @@ void tPosixDevice::WriteUnit(int32_t fileIndex, int32_t offset, const uint8_t* d
     int32_t written = -1;
     if (PosixSeek(entry.HostHandle, offset, kSeekStart, nullptr) == offset)
       written = PosixWrite(entry.HostHandle, data, kUnitSize);
-    if (written != kUnitSize) entry.WriteFailed = 1;
-    else if (entry.Size < offset + kUnitSize) entry.Size = offset + kUnitSize;
+    if (written != kUnitSize)
+      entry.WriteFailed = 1;
+    else if (entry.Size < offset + kUnitSize)
+      entry.Size = offset + kUnitSize;
   }
   MeasureFreeBytes();
 }

@@ -27,13 +27,13 @@ public:
   static constexpr const char* kPartialPrefix = ".~partial";
 
   struct tFileEntry {
-    tString Path;          // the firmware path of the file (folder, separator, name)
-    int32_t Tag = -1;      // the flash package's file id of this file
-    int32_t Size = 0;      // bytes
-    int32_t Kind = 0;      // file kind code
-    int32_t OpenCount = 0; // writers holding the host handle
+    tString Path;           // the firmware path of the file (folder, separator, name)
+    int32_t Tag = -1;       // the flash package's file id of this file
+    int32_t Size = 0;       // bytes
+    int32_t Kind = 0;       // file kind code
+    int32_t OpenCount = 0;  // writers holding the host handle
     int32_t HostHandle = -1;
-    tString PartialPath;   // while written: the partial file the writes go to
+    tString PartialPath;  // while written: the partial file the writes go to
     uint8_t WriteFailed = 0;
   };
 
@@ -56,8 +56,8 @@ public:
   int32_t Rename(const tString& newName) override { return kDeviceFailed; }
   int32_t EraseFile(int32_t fileIndex) override;
   int32_t RenameFile(int32_t fileIndex, const tString& newName) override;
-  int32_t CreateFile(int32_t fileId, const tString& name, int32_t stamp, int32_t flags, int32_t kind, int32_t size,
-                     int32_t* fileIndex) override;
+  int32_t CreateFile(int32_t fileId, const tString& name, int32_t stamp, int32_t flags, int32_t kind,
+                     int32_t size, int32_t* fileIndex) override;
   bool IsWriteAccepted(int32_t fileIndex) override;
   int32_t GetWriteBlockSize() override { return kWriteBlockSize; }
   // Appending writes to a partial copy of the file, which replaces the file

@@ -44,7 +44,8 @@ void ReadShortName(tSerialize& stream, tString& name) {
   int32_t got = 0;
   if (count <= kMaxShortNameBytes) got = stream.ReadBytes(bytes, count);
   name = tString(bytes, got);
-  while (name.Length() > 0 && name.CodeAt(name.Length() - 1) == 0) name.Delete(name.Length() - 1, name.Length() - 1);
+  while (name.Length() > 0 && name.CodeAt(name.Length() - 1) == 0)
+    name.Delete(name.Length() - 1, name.Length() - 1);
 }
 
 // The comment follows the fixed fields: records that lack it (written before
@@ -197,13 +198,15 @@ int32_t WriteStoredMode(int32_t mode, const tModeTreeMode& object, int32_t& offs
 }
 
 bool ReadStoredMode(tSerialize& stream, tStoredMode& out) {
-  stream.ReadInt16(out.Mode).ReadString(out.Name).ReadInt16(out.Value).ReadBool(out.FlagA).ReadBool(out.FlagB);
+  stream.ReadInt16(out.Mode).ReadString(out.Name).ReadInt16(out.Value).ReadBool(out.FlagA).ReadBool(
+      out.FlagB);
   return out.Mode >= 0 && out.Mode < kMaxModes;
 }
 
 int32_t WriteStoredModeEntry(int32_t mode, int32_t entry, const tModeTreeEntry& object, int32_t& offset) {
-  int16_t windows = object.WindowCount < 0 ? 0 : object.WindowCount > kMaxEntryWindows ? kMaxEntryWindows
-                                                                                         : object.WindowCount;
+  int16_t windows = object.WindowCount < 0                  ? 0
+                    : object.WindowCount > kMaxEntryWindows ? kMaxEntryWindows
+                                                            : object.WindowCount;
   tSerialize& s = PersistantStore;
   PersistantStore.BeginRecord(kRecordModeEntry);
   s.WriteInt16(static_cast<int16_t>(mode)).WriteInt16(static_cast<int16_t>(entry)).WriteString(object.Name);
@@ -221,7 +224,8 @@ int32_t WriteStoredModeEntry(int32_t mode, int32_t entry, const tModeTreeEntry& 
 
 bool ReadStoredModeEntry(tSerialize& stream, tStoredModeEntry& out) {
   int16_t windows = 0;
-  stream.ReadInt16(out.Mode).ReadInt16(out.Entry).ReadString(out.Name).ReadInt16(out.Value).ReadInt16(windows);
+  stream.ReadInt16(out.Mode).ReadInt16(out.Entry).ReadString(out.Name).ReadInt16(out.Value).ReadInt16(
+      windows);
   for (bool& flag : out.Flags) stream.ReadBool(flag);
   if (windows < 0 || windows > kMaxEntryWindows) return false;
   out.WindowCount = windows;
@@ -263,10 +267,12 @@ int32_t WriteStoredModeList(const tStoredModeList& list, int32_t& offset) {
   s.WriteInt16(modes).WriteInt16(list.CurrentMode);
   for (int32_t m = 0; m < modes; ++m) {
     const tStoredModeListMode& mode = list.Modes[m];
-    const int16_t entries =
-        mode.EntryCount < 0 ? 0 : mode.EntryCount > kMaxModeEntries ? kMaxModeEntries : mode.EntryCount;
+    const int16_t entries = mode.EntryCount < 0                 ? 0
+                            : mode.EntryCount > kMaxModeEntries ? kMaxModeEntries
+                                                                : mode.EntryCount;
     s.WriteInt16(mode.Mode).WriteInt16(entries).WriteInt16(mode.CurrentEntry);
-    for (int32_t e = 0; e < entries; ++e) s.WriteInt16(mode.Entries[e].Entry).WriteInt16(mode.Entries[e].FocusedWindow);
+    for (int32_t e = 0; e < entries; ++e)
+      s.WriteInt16(mode.Entries[e].Entry).WriteInt16(mode.Entries[e].FocusedWindow);
   }
   return Commit(offset);
 }
@@ -285,7 +291,8 @@ bool ReadStoredModeList(tSerialize& stream, tStoredModeList& out) {
         Left(stream) < entries * 4)
       return false;
     mode.EntryCount = entries;
-    for (int32_t e = 0; e < entries; ++e) stream.ReadInt16(mode.Entries[e].Entry).ReadInt16(mode.Entries[e].FocusedWindow);
+    for (int32_t e = 0; e < entries; ++e)
+      stream.ReadInt16(mode.Entries[e].Entry).ReadInt16(mode.Entries[e].FocusedWindow);
     out.ModeCount = static_cast<int16_t>(m + 1);
   }
   return true;
@@ -296,7 +303,9 @@ int32_t WriteStoredLayerFlags(const tStoredLayerFlags& flags, int32_t& offset) {
   PersistantStore.BeginRecord(kRecordLayerFlags);
   s.WriteInt16(static_cast<int16_t>(flags.Layers.size()));
   for (const tStoredLayerFlag& layer : flags.Layers) {
-    s.WriteUInt32(layer.Key).WriteUInt8(layer.Flag ? 1 : 0).WriteInt16(static_cast<int16_t>(layer.Sublayers.size()));
+    s.WriteUInt32(layer.Key)
+        .WriteUInt8(layer.Flag ? 1 : 0)
+        .WriteInt16(static_cast<int16_t>(layer.Sublayers.size()));
     for (const tStoredSublayerFlag& sub : layer.Sublayers) s.WriteUInt32(sub.Key).WriteUInt8(sub.Flag);
   }
   return Commit(offset);

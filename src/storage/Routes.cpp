@@ -109,7 +109,8 @@ int32_t tDataStorage::SetRouteFlag(int32_t slot, uint8_t reversed) {
   if (route->Reversed == reversed) return 0;
   route->Reversed = reversed;
   route->Saved = false;
-  for (int32_t i = 0; i < route->LegCount - 1 - i; ++i) std::swap(route->Legs[i], route->Legs[route->LegCount - 1 - i]);
+  for (int32_t i = 0; i < route->LegCount - 1 - i; ++i)
+    std::swap(route->Legs[i], route->Legs[route->LegCount - 1 - i]);
   return 0;
 }
 
@@ -205,7 +206,8 @@ void tDataStorage::RemoveRoute(int32_t slot) {
   DeleteStoredRecord(route->RecordOffset);
   const int32_t position = route->ListPosition;
   RouteList.RemoveOrdered(position);
-  for (int32_t i = position; i < RouteList.GetCount(); ++i) Routes[RouteList[i]]->ListPosition = static_cast<int16_t>(i);
+  for (int32_t i = position; i < RouteList.GetCount(); ++i)
+    Routes[RouteList[i]]->ListPosition = static_cast<int16_t>(i);
   Routes[slot].Clear();
 }
 

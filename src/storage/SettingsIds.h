@@ -173,8 +173,8 @@ const tSettingsId* FindSettingsId(int32_t id);
 // trail, the demo-mode flag and event-generator state, the recent places and
 // a few more; every other id 1..169 is deleted and recreated with defaults
 // at its owner's next read.
-inline constexpr int16_t FactoryResetKeptIds[] = {25, 33, 34, 35, 36, 85, 86, 96, 102,
-                                                  112, 115, 124, 135, 136, 141, 142};
+inline constexpr int16_t FactoryResetKeptIds[] = {25,  33,  34,  35,  36,  85,  86,  96,
+                                                  102, 112, 115, 124, 135, 136, 141, 142};
 inline constexpr int16_t kFactoryResetFirstId = 1;
 inline constexpr int16_t kFactoryResetLastId = 169;
 

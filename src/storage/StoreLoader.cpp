@@ -333,7 +333,8 @@ bool CollectGarbage(tRelinkCallback relink) {
     NuNumDeletedObjectsAreas -= 512;
     if (NuNumDeletedObjectsAreas < 0) NuNumDeletedObjectsAreas = 0;
     store.StartDataAdd = blockEnd;
-    store.Remaining = store.StartDataAdd - store.NewDataAdd + (store.NewDataAdd > store.StartDataAdd ? size : 0);
+    store.Remaining =
+        store.StartDataAdd - store.NewDataAdd + (store.NewDataAdd > store.StartDataAdd ? size : 0);
     if (store.StartDataAdd >= size) store.StartDataAdd = 0;
   }
   store.Unlock();

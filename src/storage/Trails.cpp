@@ -27,7 +27,8 @@ int32_t TotalPoints(const tTrail& trail) {
 bool WriteSegment(int32_t slot, tTrailSegment& segment) {
   const int32_t previous = segment.RecordOffset;
   int32_t offset = previous;
-  if (WriteStoredTrailPoints(slot, segment.Points, static_cast<uint32_t>(segment.Serial), offset) != 0) return false;
+  if (WriteStoredTrailPoints(slot, segment.Points, static_cast<uint32_t>(segment.Serial), offset) != 0)
+    return false;
   segment.RecordOffset = offset;
   segment.Saved = 1;
   tDataStorage::DeleteStoredRecord(previous);
@@ -249,7 +250,8 @@ int32_t tDataStorage::AddTrailPoints(int32_t slot, const tTrailPoints& points) {
     if (last.Points.GetCount() == kMaxSegmentPoints && !last.Saved && !WriteSegment(slot, last)) return 2;
   }
   while (n > 0) {
-    if (MemoryUsed + kTrailSegmentCharge > kUserDataMemoryLimit || trail->SegmentCount >= kMaxTrailSegments) return 2;
+    if (MemoryUsed + kTrailSegmentCharge > kUserDataMemoryLimit || trail->SegmentCount >= kMaxTrailSegments)
+      return 2;
     tRef<tTrailSegment> made;
     if (!made.Create()) return 2;
     made->Points.Resize(kMaxSegmentPoints);
@@ -334,7 +336,8 @@ bool tDataStorage::ReloadTrail(int32_t slot) {
   bool read = false;
   PersistantStore.Lock();
   int32_t type = 0, length = 0;
-  if (PersistantStore.ReadRecord(trail->HeaderRecordOffset, type, length) == 0 && type == kRecordTrailHeader) {
+  if (PersistantStore.ReadRecord(trail->HeaderRecordOffset, type, length) == 0 &&
+      type == kRecordTrailHeader) {
     tReadStream payload(PersistantStore.RecordBuffer + 4, length);
     read = ReadStoredTrailHeader(payload, header);
   }
@@ -356,7 +359,8 @@ bool tDataStorage::ReloadTrail(int32_t slot) {
     bool loaded = false;
     if (segment->RecordOffset != -1) {
       PersistantStore.Lock();
-      if (PersistantStore.ReadRecord(segment->RecordOffset, type, length) == 0 && type == kRecordTrailPoints) {
+      if (PersistantStore.ReadRecord(segment->RecordOffset, type, length) == 0 &&
+          type == kRecordTrailPoints) {
         tReadStream payload(PersistantStore.RecordBuffer + 4, length);
         loaded = ReadStoredTrailPoints(payload, stored);
       }
@@ -389,7 +393,8 @@ void tDataStorage::RebuildTrails() {
     for (bool swapped = true; swapped;) {
       swapped = false;
       for (int32_t i = 0; i + 1 < trail.SegmentCount; ++i) {
-        if (static_cast<uint32_t>(trail.Segments[i]->Serial) > static_cast<uint32_t>(trail.Segments[i + 1]->Serial)) {
+        if (static_cast<uint32_t>(trail.Segments[i]->Serial) >
+            static_cast<uint32_t>(trail.Segments[i + 1]->Serial)) {
           std::swap(trail.Segments[i], trail.Segments[i + 1]);
           swapped = true;
         }
@@ -397,10 +402,12 @@ void tDataStorage::RebuildTrails() {
     }
     // A segment missing between two others breaks the line where it was.
     for (int32_t i = 0; i + 1 < trail.SegmentCount; ++i) {
-      if (static_cast<uint32_t>(trail.Segments[i + 1]->Serial) != static_cast<uint32_t>(trail.Segments[i]->Serial) + 1)
+      if (static_cast<uint32_t>(trail.Segments[i + 1]->Serial) !=
+          static_cast<uint32_t>(trail.Segments[i]->Serial) + 1)
         trail.Segments[i + 1]->Points.SetConnected(0, false);
     }
-    if (trail.HeaderRecordOffset == -1) trail.PointLimit = static_cast<int16_t>(kMaxSegmentPoints * trail.SegmentCount);
+    if (trail.HeaderRecordOffset == -1)
+      trail.PointLimit = static_cast<int16_t>(kMaxSegmentPoints * trail.SegmentCount);
     trail.NextSerial = trail.Segments[trail.SegmentCount - 1]->Serial + 1;
     TrimTrail(slot, 0);
   }

@@ -35,7 +35,8 @@ void LoadDateTimeOptions(int32_t& timeStyle, int32_t& dateOrder) {
 }
 
 void SaveDateTimeOptions(int32_t timeStyle, int32_t dateOrder) {
-  SaveSettings(kDateTimeOptionsRecord, 0, tDateTimeOptions{timeStyle, dateOrder}, &WriteDateTimeOptions, false);
+  SaveSettings(kDateTimeOptionsRecord, 0, tDateTimeOptions{timeStyle, dateOrder}, &WriteDateTimeOptions,
+               false);
 }
 
 tDstRule DefaultOwnDstRule() { return tDstRule{0, 0, 1, 4, 5, 0, 1, 10, 2}; }

@@ -24,13 +24,19 @@ constexpr double kInHg[6] = {1, 33.86398193, 0.03386398193, 0.4911540696, 33.863
 // decimals; by unit class.
 const tUnitClass UnitClasses[kUnitClassCount] = {
     /* 0 distance, nm */ {S(0), {1.150779448, 1, 1.852}, {146, 1323, 147}, {113, 114, 115}, 6, 2},
-    /* 1 short distance, nm */ {S(1), {6076.115486, 2025.371829, 1852}, {1324, 174, 148}, {1294, 112, 116}, 4, 1},
-    /* 2 height, ft */ {S(7), {1, 0.3048, 39.37007874, 100}, {1324, 148, 1294, 116}, {1294, 116, 149, 150}, 5, 0},
+    /* 1 short distance, nm */
+    {S(1), {6076.115486, 2025.371829, 1852}, {1324, 174, 148}, {1294, 112, 116}, 4, 1},
+    /* 2 height, ft */
+    {S(7), {1, 0.3048, 39.37007874, 100}, {1324, 148, 1294, 116}, {1294, 116, 149, 150}, 5, 0},
     /* 3 */ {kNoSelector, {}, {149, 150}, {117, 118}, 3, 1},
     /* 4 angle, rad */ {S(9), {}, {42, 41}, {43, 1292}, 3, 1},
     /* 5 pressure, inHg */
-    {V(0), {kInHg[0], kInHg[1], kInHg[2], kInHg[3], kInHg[4], kInHg[5]}, {1786, 1798, 1743, 1813, 1782, 1788},
-     {1786, 1798, 1743, 1813, 1782, 1788}, 5, 2},
+    {V(0),
+     {kInHg[0], kInHg[1], kInHg[2], kInHg[3], kInHg[4], kInHg[5]},
+     {1786, 1798, 1743, 1813, 1782, 1788},
+     {1786, 1798, 1743, 1813, 1782, 1788},
+     5,
+     2},
     /* 6 speed, kn */ {S(2), {1.150779448, 1, 1.852}, {151, 152, 1325}, {109, 1293, 110}, 4, 2},
     /* 7 temperature, °C */ {S(4), {}, {153, 154, 155}, {120, 121, 122}, 3, 1},
     /* 8 hundredths */ {kNoSelector, {}, {175}, {123}, 3, 1},
@@ -43,8 +49,12 @@ const tUnitClass UnitClasses[kUnitClassCount] = {
     /* 15 distance per volume */ {S(0), {}, {1797, 1799}, {1797, 1799}, 5, 2},
     /* 16 angle, rad */ {V(2), {1, 57.29577951}, {1750, 1814}, {1750, 1814}, 3, 1},
     /* 17 pressure, inHg */
-    {V(3), {kInHg[0], kInHg[1], kInHg[2], kInHg[3], kInHg[4], kInHg[5]}, {1786, 1798, 1743, 1813, 1782, 1788},
-     {1786, 1798, 1743, 1813, 1782, 1788}, 5, 2},
+    {V(3),
+     {kInHg[0], kInHg[1], kInHg[2], kInHg[3], kInHg[4], kInHg[5]},
+     {1786, 1798, 1743, 1813, 1782, 1788},
+     {1786, 1798, 1743, 1813, 1782, 1788},
+     5,
+     2},
     /* 18 wind speed, kn */
     {S(3), {1.150779448, 1, 1.852, 0.5144444444}, {151, 152, 1325, 1795}, {109, 1293, 110, 1795}, 4, 2},
     /* 19 */ {kNoSelector, {}, {}, {}, 3, 1},
@@ -171,21 +181,27 @@ void ConvertToDisplayUnits(tDataValue& value) {
       else
         v *= Factor(options, 0);
       break;
-    case 1: case 2: case 5: case 6: case 11: case 12: case 16: case 17: case 18:
-      v *= Factor(options, unitClass);
-      break;
+    case 1:
+    case 2:
+    case 5:
+    case 6:
+    case 11:
+    case 12:
+    case 16:
+    case 17:
+    case 18: v *= Factor(options, unitClass); break;
     case 4:
       if (options.S[9] == 1) v = MagneticOf(v, options);
       v *= 57.2957795131;
       if (v >= 360.0) v = 0.0;
       break;
     case 7:
-      if (options.S[4] == 0) v = CelsiusToFahrenheit(v);
-      else if (options.S[4] == 2) v = CelsiusToKelvin(v);
+      if (options.S[4] == 0)
+        v = CelsiusToFahrenheit(v);
+      else if (options.S[4] == 2)
+        v = CelsiusToKelvin(v);
       break;
-    case 8:
-      v /= 100.0;
-      break;
+    case 8: v /= 100.0; break;
     case 9:
       // The second depth factor (S5) is 1 for both of its values.
       v *= Factor(options, 9);
@@ -193,11 +209,8 @@ void ConvertToDisplayUnits(tDataValue& value) {
     case 13:
       if (value.Ident.DataType == 55) v *= 6.0;
       break;
-    case 15:
-      v *= Factor(options, 0) / GetUnitFactor(11, options.V[1]);
-      break;
-    default:
-      return;  // readings of the other classes keep their flags
+    case 15: v *= Factor(options, 0) / GetUnitFactor(11, options.V[1]); break;
+    default: return;  // readings of the other classes keep their flags
   }
   value.Ident.Flags |= kDataConverted;
 }
@@ -224,14 +237,9 @@ void FormatPrecision(const tDataValue& value, int32_t& digits, int32_t& decimals
       break;
     }
     case 1:
-    case 9:
-      decimals = magnitude < 100.0 ? 1 : 0;
-      break;
+    case 9: decimals = magnitude < 100.0 ? 1 : 0; break;
     case 6:
-    case 18:
-      decimals = magnitude < 10.0 ? 2 : magnitude < 100.0 ? 1 : 0;
-      break;
-    default:
-      break;
+    case 18: decimals = magnitude < 10.0 ? 2 : magnitude < 100.0 ? 1 : 0; break;
+    default: break;
   }
 }

@@ -15,14 +15,14 @@ inline constexpr int32_t kUnitClassCount = 31;
 // Which field of tUnitOptions chooses a class's display unit.
 enum eUnitSelector : int8_t {
   kNoSelector = -1,
-  kSelectS0 = 0,  // S0..S9 are 0..9
-  kSelectV0 = 10, // V0..V4 are 10..14
+  kSelectS0 = 0,   // S0..S9 are 0..9
+  kSelectV0 = 10,  // V0..V4 are 10..14
 };
 
 struct tUnitClass {
   int8_t Selector;
-  double Factors[6];        // by selector value; 0 ends the list
-  int16_t LongNames[6];     // phrase ids by selector value; 0 ends the list
+  double Factors[6];     // by selector value; 0 ends the list
+  int16_t LongNames[6];  // phrase ids by selector value; 0 ends the list
   int16_t ShortNames[6];
   int8_t Digits;
   int8_t Decimals;

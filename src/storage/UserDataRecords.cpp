@@ -110,7 +110,8 @@ void tTrailPoints::SetConnected(int32_t i, bool connected) {
   word = connected ? word | bit : word & ~bit;
 }
 
-void tTrailPoints::CopyPoints(int32_t destination, const tTrailPoints& source, int32_t sourceIndex, int32_t n) {
+void tTrailPoints::CopyPoints(int32_t destination, const tTrailPoints& source, int32_t sourceIndex,
+                              int32_t n) {
   for (int32_t i = 0; i < n; ++i) {
     Points[destination + i] = source.Points[sourceIndex + i];
     SetConnected(destination + i, source.IsConnected(sourceIndex + i));
@@ -203,7 +204,9 @@ tSerialize& WriteUInt16Field(tSerialize& stream, uint16_t value) { return stream
 tSerialize& ReadUInt16Field(tSerialize& stream, uint16_t& value) { return stream.ReadUInt16(value); }
 tSerialize& WriteInt32Field(tSerialize& stream, int32_t value) { return stream.WriteInt32(value); }
 tSerialize& ReadInt32Field(tSerialize& stream, int32_t& value) { return stream.ReadInt32(value); }
-tSerialize& WriteEnum16(tSerialize& stream, int32_t value) { return stream.WriteInt16(static_cast<int16_t>(value)); }
+tSerialize& WriteEnum16(tSerialize& stream, int32_t value) {
+  return stream.WriteInt16(static_cast<int16_t>(value));
+}
 
 tSerialize& ReadEnum16(tSerialize& stream, int32_t& value) {
   int16_t narrow = static_cast<int16_t>(value);

@@ -20,13 +20,13 @@ constexpr int32_t kMaxRouteLegs = 100;
 class tWaypointRecord {
 public:
   tMercatorPoint Position;
-  int32_t Elevation = 0;  // feet
-  float Depth = kNoDepth; // feet, 99999 = none
+  int32_t Elevation = 0;   // feet
+  float Depth = kNoDepth;  // feet, 99999 = none
   tString Name;
-  tString Comment;        // fields separated by '~'
+  tString Comment;           // fields separated by '~'
   int32_t CreationTime = 0;  // seconds since 2000-01-01 00:00
   int32_t Symbol = 0;
-  int32_t Kind = 0;          // 0 waypoint, 1 route point
+  int32_t Kind = 0;  // 0 waypoint, 1 route point
 
   bool Equals(const tWaypointRecord& other) const;
   int32_t GetTextNumber() const;
@@ -49,7 +49,9 @@ struct tIconRecord {
   int32_t y = 0;
   int32_t x = 0;
   int32_t Symbol = 0;
-  bool Equals(const tIconRecord& other) const { return y == other.y && x == other.x && Symbol == other.Symbol; }
+  bool Equals(const tIconRecord& other) const {
+    return y == other.y && x == other.x && Symbol == other.Symbol;
+  }
 };
 
 // A trail's points with one connected bit per point (a set bit joins the

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
 #include <filesystem>
 #include <mutex>
-#include <sched.h>
 #include <string>
 #include <vector>
 
@@ -24,12 +24,8 @@ TEST(TestKeywords, LaterMatchesOverrideEarlierOnes) {
     std::vector<int32_t> modes;
   };
   const tCase cases[] = {
-      {"", {}},
-      {"demo test", {}},  // case-sensitive
-      {"TEST", {1}},
-      {"x LCDTEST y", {1, 2}},
-      {"TUNINGTEST", {1, 3}},
-      {"LCDTEST TUNINGTEST", {1, 2, 3}},
+      {"", {}},      {"demo test", {}},  // case-sensitive
+      {"TEST", {1}}, {"x LCDTEST y", {1, 2}}, {"TUNINGTEST", {1, 3}}, {"LCDTEST TUNINGTEST", {1, 2, 3}},
   };
   for (const tCase& c : cases) EXPECT_EQ(TestModesIn(c.commandLine), c.modes) << c.commandLine;
 }
@@ -74,11 +70,37 @@ TEST(FileNames, PathsLongerThanTheBuffersLeaveNamesEmpty) {
 }
 
 TEST(TaskTable, HasTheUnitsRowsInOrder) {
-  const char* names[] = {"Idle", "ComponentServer", "Audio", "KeyServer", "Sonar", "SonarMaster", "SonarSPI",
-                         "Graphics", "DataStorage", "MenuServer", "ModeServer", "Flash", "EventGenerator",
-                         "Vekt2k", "Alarms", "Plotter", "GroupManager", "SerialServer", "GPS", "Navigation",
-                         "FlashProgrammer", "Tests", "WindowCalculation", "SunMoon", "Database", "Overlay Data",
-                         "OrvaneFileScan", "PlotterDrawing", "DatabaseDrawing", "DataSearch", "Compaction"};
+  const char* names[] = {"Idle",
+                         "ComponentServer",
+                         "Audio",
+                         "KeyServer",
+                         "Sonar",
+                         "SonarMaster",
+                         "SonarSPI",
+                         "Graphics",
+                         "DataStorage",
+                         "MenuServer",
+                         "ModeServer",
+                         "Flash",
+                         "EventGenerator",
+                         "Vekt2k",
+                         "Alarms",
+                         "Plotter",
+                         "GroupManager",
+                         "SerialServer",
+                         "GPS",
+                         "Navigation",
+                         "FlashProgrammer",
+                         "Tests",
+                         "WindowCalculation",
+                         "SunMoon",
+                         "Database",
+                         "Overlay Data",
+                         "OrvaneFileScan",
+                         "PlotterDrawing",
+                         "DatabaseDrawing",
+                         "DataSearch",
+                         "Compaction"};
   const int callbacks[] = {3, 7, 9, 10, 14, 17, 18, 19, 21, 23};
   ASSERT_EQ(kTaskTableRowCount, 31);
   int callbackIndex = 0;
@@ -154,9 +176,9 @@ TEST(InitializationTask, StartsRowsStrictlyInOrderAndServesCallbackPackages) {
   ThreadsStarted = 1;
   char stack[1];
   const tTaskRow rows[] = {
-      {0, &ThreadedRow<0>, stack, 3000, "Row0"},   {20, &ThreadedRow<1>, stack, 800, "Row1"},
-      {46, &CallbackRow<1>, nullptr, 0, "Cb1"},    {24, &ThreadedRow<2>, stack, 4096, "Row2"},
-      {40, &CallbackRow<2>, nullptr, 0, "Cb2"},    {6, &ThreadedRow<3>, stack, 4096, "Row3"},
+      {0, &ThreadedRow<0>, stack, 3000, "Row0"}, {20, &ThreadedRow<1>, stack, 800, "Row1"},
+      {46, &CallbackRow<1>, nullptr, 0, "Cb1"},  {24, &ThreadedRow<2>, stack, 4096, "Row2"},
+      {40, &CallbackRow<2>, nullptr, 0, "Cb2"},  {6, &ThreadedRow<3>, stack, 4096, "Row3"},
   };
   EXPECT_FALSE(SharedMailbox);
   BaseThreads = CountThreads();

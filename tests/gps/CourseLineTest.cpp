@@ -43,7 +43,7 @@ TEST(CourseLineTest, UpdateGivesCrossTrackAlongTrackAndTimeToGo) {
   tCourseLine line;
   line.SetAndComputeBearing(0.0, 0.0, 0.0, kDegree);  // a leg of 60 nm due east
   EXPECT_NEAR(line.LegCourseFromDestination, 3 * kPi / 2, 1e-12);
-  line.Position = {0.1 * kDegree, 0.5 * kDegree};    // 6 nm north of its middle
+  line.Position = {0.1 * kDegree, 0.5 * kDegree};  // 6 nm north of its middle
   line.Speed = 10.0;
   line.Course = kPi / 2;
   line.Update();

@@ -18,7 +18,8 @@ TEST(SegmentGeometryTest, ClampToSegment) {
   EXPECT_EQ(ClampToSegmentWrapped({0, 0}, {0, 100}, {0, 150}), (tMercatorPoint{0, 100}));
   EXPECT_EQ(ClampToSegmentWrapped({0, 0}, {10, 100}, {-1, -10}), (tMercatorPoint{0, 0}));
   EXPECT_EQ(ClampToSegmentWrapped({0, 0}, {10, 100}, {4, 40}), (tMercatorPoint{4, 40}));
-  EXPECT_EQ(ClampToSegmentWrapped({0, 19970000}, {0, -19970000}, {0, 19970300}), (tMercatorPoint{0, 19970300}));
+  EXPECT_EQ(ClampToSegmentWrapped({0, 19970000}, {0, -19970000}, {0, 19970300}),
+            (tMercatorPoint{0, 19970300}));
   EXPECT_EQ(ClampToSegment({0, 0}, {100, 10}, {150, 15}), (tMercatorPoint{100, 10}));
   EXPECT_EQ(ClampToSegment({0, 0}, {100, 10}, {50, 5}), (tMercatorPoint{50, 5}));
 }

@@ -17,7 +17,8 @@ tBitmap16 Numbered(int16_t width, int16_t height) {
 
 tPixelBuffer Buffer(const tBitmap16& bitmap) {
   tPixelBuffer buffer(bitmap.GetSize(), 0);
-  for (int32_t i = 0; i < bitmap.GetWidth() * bitmap.GetHeight(); ++i) buffer.Pixels16()[i] = bitmap.GetPixels()[i];
+  for (int32_t i = 0; i < bitmap.GetWidth() * bitmap.GetHeight(); ++i)
+    buffer.Pixels16()[i] = bitmap.GetPixels()[i];
   return buffer;
 }
 
@@ -101,7 +102,9 @@ TEST(BlitsTest, ImagesDrawByNumberWithHotSpotAndHalo) {
   int32_t minX = 99, maxX = -1, minY = 99, maxY = -1;
   for (int32_t y = 0; y < 20; ++y)
     for (int32_t x = 0; x < 20; ++x)
-      if (canvas.At(x, y) == 0x7C00) minX = std::min(minX, x), maxX = std::max(maxX, x), minY = std::min(minY, y), maxY = std::max(maxY, y);
+      if (canvas.At(x, y) == 0x7C00)
+        minX = std::min(minX, x), maxX = std::max(maxX, x), minY = std::min(minY, y),
+        maxY = std::max(maxY, y);
   EXPECT_EQ(maxX - minX + 1, 7);
   EXPECT_EQ(maxY - minY + 1, 7);
   EXPECT_EQ(canvas.At(7, 7), 0);
@@ -113,7 +116,8 @@ TEST(BlitsTest, CopyFromCanvasFillsWhatTheSourceLacks) {
     for (int32_t x = 0; x < 4; ++x) source->FillRect(x, y, x, y, uint16_t(100 + 10 * y + x));
   target->SetColour(5, 0x0F0F);
   target->CopyFromCanvas(6, 6, *source, -1, 1, 1, 1, false);
-  EXPECT_EQ(target.Row(1, 0, 7, 0x0F0F), ".#????#.");  // a filled column, source columns 0..3, a filled column
+  EXPECT_EQ(target.Row(1, 0, 7, 0x0F0F),
+            ".#????#.");  // a filled column, source columns 0..3, a filled column
   EXPECT_EQ(target.At(2, 1), 110);
   EXPECT_EQ(target.At(5, 3), 133);
   EXPECT_EQ(target.At(6, 1), 0x0F0F);

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "CanvasFixture.h"
 #include "graphics/GraphicsState.h"
 #include "graphics/ImageStore.h"
-#include "CanvasFixture.h"
 
 TEST(CanvasTest, AccountedSizes) {
   struct tCase {
@@ -15,10 +15,10 @@ TEST(CanvasTest, AccountedSizes) {
     int32_t size;
   };
   const tCase cases[] = {
-      {100, 50, 1, 0, 0, 10204},   // 100 x 50 x 2 + (131 x 50) / 32
-      {100, 50, 0, 0, 0, 10000},   {100, 50, 0, 0, 1, 5000},       {100, 50, 1, 0, 1, 5204},
-      {10, 10, 1, 3, 0, 1966084},  // the shared screen buffer, whatever the size
-      {0, 50, 0, 0, 0, 0},         {32767, 32767, 1, 0, 0, 2147483647},
+      {100, 50, 1, 0, 0, 10204},  // 100 x 50 x 2 + (131 x 50) / 32
+      {100, 50, 0, 0, 0, 10000}, {100, 50, 0, 0, 1, 5000},
+      {100, 50, 1, 0, 1, 5204},  {10, 10, 1, 3, 0, 1966084},  // the shared screen buffer, whatever the size
+      {0, 50, 0, 0, 0, 0},       {32767, 32767, 1, 0, 0, 2147483647},
   };
   for (const tCase& c : cases)
     EXPECT_EQ(tCanvas::AccountedSize(PackSize(c.width, c.height), c.mask, c.mode, c.eightBit), c.size)

@@ -21,7 +21,9 @@ TEST(ColoursTest, UnpackGivesTheTopBitsOfEachChannel) {
 }
 
 namespace {
-uint16_t Pack(uint32_t rgb) { return uint16_t((rgb >> 16 & 0xF8) << 7 | (rgb >> 8 & 0xF8) << 2 | (rgb & 0xFF) >> 3); }
+uint16_t Pack(uint32_t rgb) {
+  return uint16_t((rgb >> 16 & 0xF8) << 7 | (rgb >> 8 & 0xF8) << 2 | (rgb & 0xFF) >> 3);
+}
 uint8_t Entry(int32_t index) {
   uint8_t entry = 0xAA;
   EXPECT_EQ(GraphicsState.GetColourIndex(index, entry), 0);
@@ -35,8 +37,8 @@ TEST(ColoursTest, ThemeMapsResolveIndicesToEntries) {
     uint8_t Entry;
   };
   const tCase cases[] = {
-      {0, 0, 255},   {0, 2, 255},   {1, 1, 7},     {16, 1, 255},  {16, 3, 15},  {214, 2, 4},  {233, 2, 19},
-      {233, 0, 15},  {100, 3, 122}, {229, 1, 71},  {234, 0, 0},   {300, 2, 0},  {-1, 0, 0},
+      {0, 0, 255},  {0, 2, 255},   {1, 1, 7},    {16, 1, 255}, {16, 3, 15}, {214, 2, 4}, {233, 2, 19},
+      {233, 0, 15}, {100, 3, 122}, {229, 1, 71}, {234, 0, 0},  {300, 2, 0}, {-1, 0, 0},
   };
   for (const tCase& c : cases) {
     GraphicsState.ColourTheme = c.Theme;

@@ -155,7 +155,8 @@ TEST(FontEngineTest, CondensedAdvanceHalvesLargeBearings) {
   for (uint16_t c : {uint16_t('W'), uint16_t('i'), uint16_t('1'), uint16_t('o')}) {
     const tGlyphMetrics m = GetGlyphMetrics(21, c, 0);
     const int32_t right = m.Advance - m.Width - m.BearingX;
-    const int32_t expected = m.Advance - (m.BearingX >= 2 ? m.BearingX >> 1 : 0) - (right >= 2 ? right >> 1 : 0);
+    const int32_t expected =
+        m.Advance - (m.BearingX >= 2 ? m.BearingX >> 1 : 0) - (right >= 2 ? right >> 1 : 0);
     EXPECT_EQ(GetGlyphMetrics(21, c, kGlyphCondensed).Advance, expected) << c;
   }
 }

@@ -12,8 +12,8 @@ namespace {
 constexpr int32_t kCellWidth = 64, kCellHeight = 40, kColumns = 8, kRows = 5;
 
 void SetBevelColours(tCanvas& canvas) {
-  const uint16_t slots[18] = {0x7FFF, 0x0000, 0, 0, 0,      0x4210, 0x1084, 0x6318, 0x2108,
-                              0x7BDE, 0,      0x03E0, 0, 0x001F, 0, 0, 0x7C00, 0};
+  const uint16_t slots[18] = {0x7FFF, 0x0000, 0,      0, 0,      0x4210, 0x1084, 0x6318, 0x2108,
+                              0x7BDE, 0,      0x03E0, 0, 0x001F, 0,      0,      0x7C00, 0};
   for (int32_t slot = 0; slot < 18; ++slot) canvas.SetColour(slot, slots[slot]);
 }
 
@@ -82,5 +82,5 @@ TEST(GoldenBoxStylesTest, StyleDetails) {
   EXPECT_EQ(canvas.At(5, 28), GraphicsState.ResolveColourIndex(141));
   EXPECT_EQ(canvas.At(0, 10), GraphicsState.ResolveColourIndex(117));
   EXPECT_EQ(canvas.At(0, 11), GraphicsState.ResolveColourIndex(143));  // the lower side starts at row u
-  EXPECT_EQ(canvas.At(0, 0), GraphicsState.ResolveColourIndex(145));  // corner
+  EXPECT_EQ(canvas.At(0, 0), GraphicsState.ResolveColourIndex(145));   // corner
 }

@@ -29,7 +29,8 @@ inline std::vector<uint8_t> ToRgb(const tTestCanvas& canvas, int32_t width, int3
   return rgb;
 }
 
-inline bool WritePng(const std::string& path, const std::vector<uint8_t>& rgb, int32_t width, int32_t height) {
+inline bool WritePng(const std::string& path, const std::vector<uint8_t>& rgb, int32_t width,
+                     int32_t height) {
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   image.width = uint32_t(width);
@@ -72,7 +73,8 @@ inline void ExpectMatchesGolden(const tTestCanvas& canvas, const std::string& na
   if (differing) {
     const std::string actual = std::string(FW_BINARY_DIR) + "/" + name + ".actual.png";
     WritePng(actual, drawn, width, height);
-    ADD_FAILURE() << differing << " pixels differ, the first at (" << firstX << ", " << firstY << "); drawn: " << actual;
+    ADD_FAILURE() << differing << " pixels differ, the first at (" << firstX << ", " << firstY
+                  << "); drawn: " << actual;
   }
 }
 

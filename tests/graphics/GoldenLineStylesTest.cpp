@@ -22,7 +22,8 @@ void DrawScene(tCanvas& canvas) {
   tCanvas::RopePhase = 0;
   for (int32_t style = 0; style < kLineStyleCount + 3; ++style) {
     const int32_t x = (style % kColumns) * kCellWidth, y = (style / kColumns) * kCellHeight;
-    canvas.SetClipRect({int16_t(x + 1), int16_t(y + 1), int16_t(x + kCellWidth - 2), int16_t(y + kCellHeight - 2)});
+    canvas.SetClipRect(
+        {int16_t(x + 1), int16_t(y + 1), int16_t(x + kCellWidth - 2), int16_t(y + kCellHeight - 2)});
     canvas.FillRect(x + 1, y + 1, x + kCellWidth - 2, y + kCellHeight - 2, 0x0000);
     canvas.SetColour(0, 0x7FFF);
     canvas.SetColour(17, 0x6180);
@@ -30,7 +31,8 @@ void DrawScene(tCanvas& canvas) {
     canvas.SetLineWidth(7);
     canvas.SetLineOffset(1);
     int32_t drawStyle = style, weight = 0;
-    if (style == 19) drawStyle = 8, weight = 64, canvas.FillRect(x + 30, y + 1, x + 50, y + kCellHeight - 2, 0x03E0);
+    if (style == 19)
+      drawStyle = 8, weight = 64, canvas.FillRect(x + 30, y + 1, x + 50, y + kCellHeight - 2, 0x03E0);
     if (style == 20) drawStyle = 5, canvas.SetLineStyle(0b11111, 12 + 32);
     if (style == 21) {
       canvas.SetLineWidth(3);
@@ -41,7 +43,8 @@ void DrawScene(tCanvas& canvas) {
     }
     const int32_t px[4] = {x + 8, x + 36, x + 48, x + 72};
     const int32_t py[4] = {y + 10, y + 22, y + 54, y + 30};
-    for (int32_t i = 0; i < 3; ++i) canvas.DrawStyledLine(px[i], py[i], px[i + 1], py[i + 1], drawStyle, true, weight);
+    for (int32_t i = 0; i < 3; ++i)
+      canvas.DrawStyledLine(px[i], py[i], px[i + 1], py[i + 1], drawStyle, true, weight);
   }
 }
 

@@ -81,8 +81,9 @@ TEST(GraphicsStateTest, PresentHandsAScreenCanvasToTheShell) {
   canvas->FillRect(0, 0, 799, 479, 0x1234);
   GraphicsState.PresentCanvas(screen);
   uint16_t pixels[1] = {};
-  UseScreenPixels([](const uint16_t* frame, void* out) { static_cast<uint16_t*>(out)[0] = frame[799 + 479 * 800]; },
-                  pixels);
+  UseScreenPixels(
+      [](const uint16_t* frame, void* out) { static_cast<uint16_t*>(out)[0] = frame[799 + 479 * 800]; },
+      pixels);
   EXPECT_EQ(pixels[0], 0x1234);
   GraphicsState.PresentCanvas(tResourceID());  // no canvas: nothing
   ReleaseScreenBuffer();

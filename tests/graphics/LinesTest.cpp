@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <climits>
 #include <array>
+#include <climits>
 #include <random>
 #include <vector>
 
@@ -24,10 +24,10 @@ TEST(LinesTest, ClipSegmentTable) {
     int32_t ox1, oy1, ox2, oy2;
   };
   const tCase cases[] = {
-      {5, 0, 100, 0, false},                  // along the top edge
-      {0, 10, 0, 50, false},                  // along the left edge
-      {99, 10, 99, 50, false},                // along the right edge
-      {-10, -10, -1, 50, false},              // wholly left
+      {5, 0, 100, 0, false},                   // along the top edge
+      {0, 10, 0, 50, false},                   // along the left edge
+      {99, 10, 99, 50, false},                 // along the right edge
+      {-10, -10, -1, 50, false},               // wholly left
       {10, 10, 20, 30, true, 10, 10, 20, 30},  // inside
       {-50, 50, 150, 50, true, 0, 50, 99, 50},
       {50, -50, 50, 150, true, 50, 0, 50, 99},
@@ -37,7 +37,8 @@ TEST(LinesTest, ClipSegmentTable) {
   };
   for (const tCase& c : cases) {
     int32_t x1 = c.x1, y1 = c.y1, x2 = c.x2, y2 = c.y2;
-    ASSERT_EQ(canvas->ClipSegment(x1, y1, x2, y2), c.kept) << c.x1 << "," << c.y1 << " " << c.x2 << "," << c.y2;
+    ASSERT_EQ(canvas->ClipSegment(x1, y1, x2, y2), c.kept)
+        << c.x1 << "," << c.y1 << " " << c.x2 << "," << c.y2;
     if (!c.kept) continue;
     EXPECT_EQ(x1, c.ox1);
     EXPECT_EQ(y1, c.oy1);
@@ -100,7 +101,8 @@ TEST(LinesTest, DashPatterns) {
     canvas->SetLineStyle(c.pattern, c.length);
     canvas->DrawStyledLine(1, 1, 14, 1, 4, true);
     std::string row;
-    for (int32_t x = 1; x <= 14; ++x) row += canvas.At(x, 1) == kInk ? '#' : canvas.At(x, 1) == kGap ? 'g' : '.';
+    for (int32_t x = 1; x <= 14; ++x)
+      row += canvas.At(x, 1) == kInk ? '#' : canvas.At(x, 1) == kGap ? 'g' : '.';
     EXPECT_EQ(row, c.row) << "pattern " << c.pattern << " length " << c.length;
   }
 }
@@ -236,7 +238,9 @@ TEST(LinesTest, RibbonStylesReachTheLineWidthAcross) {
     std::string column;
     for (int32_t y = 12; y <= 28; ++y) column += canvas.At(30, y) == kInk ? '#' : '.';
     // A line running right has its tick vector pointing up.
-    const char* expected = style == 12 ? "..#############.." : style == 13 ? "..#######........" : "........#######..";
+    const char* expected = style == 12   ? "..#############.."
+                           : style == 13 ? "..#######........"
+                                         : "........#######..";
     EXPECT_EQ(column, expected) << "style " << style;
   }
 }
@@ -297,8 +301,8 @@ TEST(LinesTest, NoStyleWritesOutsideThePixelsWhateverTheCoordinates) {
   std::uniform_int_distribution<int32_t> coordinate(-200, 260), style(0, 18), width(0, 40);
   for (int32_t i = 0; i < 20000; ++i) {
     canvas->SetLineWidth(width(random));
-    canvas->SetClipRect({int16_t(coordinate(random)), int16_t(coordinate(random)), int16_t(coordinate(random)),
-                         int16_t(coordinate(random))});
+    canvas->SetClipRect({int16_t(coordinate(random)), int16_t(coordinate(random)),
+                         int16_t(coordinate(random)), int16_t(coordinate(random))});
     canvas->DrawStyledLine(coordinate(random), coordinate(random), coordinate(random), coordinate(random),
                            style(random), (i & 1) != 0, (i & 6) == 6 ? 50 : 0);
   }
@@ -312,7 +316,8 @@ TEST(LinesTest, InlinedSteppersVisitTheKernelSteppersPoints) {
   std::mt19937 random(3);
   std::uniform_int_distribution<int32_t> coordinate(-40, 40), offset(-6, 6);
   for (int32_t i = 0; i < 3000; ++i) {
-    const int32_t x0 = coordinate(random), y0 = coordinate(random), x1 = coordinate(random), y1 = coordinate(random);
+    const int32_t x0 = coordinate(random), y0 = coordinate(random), x1 = coordinate(random),
+                  y1 = coordinate(random);
     tPoints kernel, inlined;
     BresenhamLine(x0, y0, x1, y1, &kernel, [](void* context, int32_t x, int32_t y) {
       static_cast<tPoints*>(context)->push_back({x, y, 0});
@@ -325,13 +330,17 @@ TEST(LinesTest, InlinedSteppersVisitTheKernelSteppersPoints) {
     const bool xMajor = std::abs(x1 - x0) >= std::abs(y1 - y0);
     const int32_t ahead = std::abs(offset(random)), across = offset(random);
     const int32_t step = xMajor ? (x1 < x0 ? -1 : 1) : (y1 < y0 ? -1 : 1);
-    const int32_t x2 = xMajor ? x0 + ahead * step : x0 + across, y2 = xMajor ? y0 + across : y0 + ahead * step;
+    const int32_t x2 = xMajor ? x0 + ahead * step : x0 + across,
+                  y2 = xMajor ? y0 + across : y0 + ahead * step;
     tPoints kernelSpans, inlinedSpans;
-    BresenhamParallelLines(x0, y0, x1, y1, x2, y2, &kernelSpans, [](void* context, int32_t x, int32_t y, int32_t w) {
-      static_cast<tPoints*>(context)->push_back({x, y, w});
+    BresenhamParallelLines(x0, y0, x1, y1, x2, y2, &kernelSpans,
+                           [](void* context, int32_t x, int32_t y, int32_t w) {
+                             static_cast<tPoints*>(context)->push_back({x, y, w});
+                           });
+    graphics_detail::WalkParallelLines(x0, y0, x1, y1, x2, y2, [&](int32_t x, int32_t y, int32_t w) {
+      inlinedSpans.push_back({x, y, w});
     });
-    graphics_detail::WalkParallelLines(x0, y0, x1, y1, x2, y2,
-                                       [&](int32_t x, int32_t y, int32_t w) { inlinedSpans.push_back({x, y, w}); });
-    ASSERT_EQ(kernelSpans, inlinedSpans) << x0 << "," << y0 << " " << x1 << "," << y1 << " from " << x2 << "," << y2;
+    ASSERT_EQ(kernelSpans, inlinedSpans)
+        << x0 << "," << y0 << " " << x1 << "," << y1 << " from " << x2 << "," << y2;
   }
 }

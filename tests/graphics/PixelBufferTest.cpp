@@ -86,7 +86,8 @@ TEST(PixelBufferTest, FillPixels16WritesExactlyNPixelsAtAnyAlignment) {
       FillPixels16(row.data() + offset, 0x1234, n);
       for (int32_t i = 0; i < 64; ++i) {
         const bool inside = i >= offset && i < offset + n;
-        EXPECT_EQ(row[size_t(i)], inside ? 0x1234 : 0xAAAA) << "offset " << offset << " n " << n << " i " << i;
+        EXPECT_EQ(row[size_t(i)], inside ? 0x1234 : 0xAAAA)
+            << "offset " << offset << " n " << n << " i " << i;
       }
     }
   }

@@ -10,10 +10,12 @@ uint16_t ScreenPixel(int32_t x, int32_t y) {
     int32_t index;
     uint16_t* out;
   } read{x + y * FrameWidth, &value};
-  UseScreenPixels([](const uint16_t* pixels, void* context) {
-    auto* r = static_cast<tRead*>(context);
-    *r->out = pixels[r->index];
-  }, &read);
+  UseScreenPixels(
+      [](const uint16_t* pixels, void* context) {
+        auto* r = static_cast<tRead*>(context);
+        *r->out = pixels[r->index];
+      },
+      &read);
   return value;
 }
 }  // namespace

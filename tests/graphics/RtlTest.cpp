@@ -22,7 +22,8 @@ std::vector<uint16_t> CodesOf(const tString& s) {
   return out;
 }
 
-constexpr uint16_t kBeh = 0x0628, kDal = 0x062F, kLam = 0x0644, kAlef = 0x0627, kMeem = 0x0645, kSeen = 0x0633;
+constexpr uint16_t kBeh = 0x0628, kDal = 0x062F, kLam = 0x0644, kAlef = 0x0627, kMeem = 0x0645,
+                   kSeen = 0x0633;
 
 }  // namespace
 
@@ -80,7 +81,8 @@ TEST(RtlTest, MixedTextPutsTheArabicRunFirst) {
 }
 
 TEST(RtlTest, EveryLineIsReorderedOnItsOwn) {
-  const tString shaped = ShapeRightToLeftText(Codes({'x', ' ', kBeh, kDal, '\n', kDal, ' ', 'y', 'z'}), false);
+  const tString shaped =
+      ShapeRightToLeftText(Codes({'x', ' ', kBeh, kDal, '\n', kDal, ' ', 'y', 'z'}), false);
   EXPECT_EQ(CodesOf(shaped), std::vector<uint16_t>({0xFEAA, 0xFE91, ' ', 'x', '\n', 'y', 'z', ' ', 0xFEA9}));
 }
 

@@ -56,8 +56,11 @@ TEST(ShapesTest, PolygonsFarPastTheCanvasFillOnlyWhatShows) {
   canvas->SetClipRect({5, 5, 44, 34});
   canvas->BeginPolygon();
   canvas->SetFillMode(0);
-  const int32_t points[5][2] = {{-100000000, -100000000}, {100000000, -90000000}, {100000000, 100000000},
-                                {-100000000, 100000000}, {-100000000, -100000000}};
+  const int32_t points[5][2] = {{-100000000, -100000000},
+                                {100000000, -90000000},
+                                {100000000, 100000000},
+                                {-100000000, 100000000},
+                                {-100000000, -100000000}};
   for (const auto& p : points) canvas->PolygonLineTo(p[0], p[1]);
   canvas->ClosePolygon();
   canvas->FillPolygon();
@@ -76,7 +79,8 @@ TEST(ShapesTest, TwoByTwoPatternFillsWithItsAverage) {
   tBitmap16 pattern;
   pattern.SetSize(PackSize(2, 2));
   const uint16_t red = 0x7C00, blue = 0x001F;
-  pattern.GetPixels()[0] = red, pattern.GetPixels()[1] = blue, pattern.GetPixels()[2] = blue, pattern.GetPixels()[3] = red;
+  pattern.GetPixels()[0] = red, pattern.GetPixels()[1] = blue, pattern.GetPixels()[2] = blue,
+  pattern.GetPixels()[3] = red;
   SetImage16(40, 0, pattern, 0);
   canvas->SelectImageSet(40);
   canvas->SetFillPattern(0);
@@ -142,7 +146,8 @@ TEST(ShapesTest, CirclesOfEveryStyleStayClipped) {
   }
   // An empty clip rectangle (set wholly outside the canvas) draws nothing.
   canvas->SetClipRect({100, 100, 120, 120});
-  for (int32_t style = 0; style <= 8; ++style) canvas->DrawCircle(30, 30, 10, style), canvas->DrawEllipse(30, 30, 10, 5, style);
+  for (int32_t style = 0; style <= 8; ++style)
+    canvas->DrawCircle(30, 30, 10, style), canvas->DrawEllipse(30, 30, 10, 5, style);
   canvas->SetClipRect({0, 0, 59, 59});
   canvas.Clear();
   canvas->DrawCircle(30, 100030, 100000, 0);  // the top of a huge circle: its apex, then a flat row

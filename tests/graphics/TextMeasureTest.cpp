@@ -160,7 +160,8 @@ TEST_F(TextMeasureTest, ServicesCheckTheFontId) {
   EXPECT_EQ(WrapText(57, tString("a b"), 10, out, size), 1);
   EXPECT_TRUE(out.IsEmpty());
   int32_t outFont = -1;
-  EXPECT_EQ(WrapTextLines(7, tString("alpha beta"), int16_t(AdvanceOf(7, "alpha")), 0, outFont, out, size), 0);
+  EXPECT_EQ(WrapTextLines(7, tString("alpha beta"), int16_t(AdvanceOf(7, "alpha")), 0, outFont, out, size),
+            0);
   EXPECT_EQ(outFont, 7);
   EXPECT_EQ(Utf8(out), "alpha\nbeta");
   EXPECT_EQ(FitTitleFont(1, 2, 3, 4, 5), 0);

@@ -88,7 +88,8 @@ TEST_F(TextRenderTest, ShadowSitsOnePixelRightAndDown) {
   EXPECT_EQ(all.y2, text.y2 + 1);
   int32_t shadowBesideText = 0;
   for (int32_t y = 1; y < 80; ++y)
-    for (int32_t x = 1; x < 240; ++x) shadowBesideText += Canvas.At(x, y) == kBlue && Canvas.At(x - 1, y - 1) == kRed;
+    for (int32_t x = 1; x < 240; ++x)
+      shadowBesideText += Canvas.At(x, y) == kBlue && Canvas.At(x - 1, y - 1) == kRed;
   EXPECT_GT(shadowBesideText, 10);
 }
 
@@ -176,10 +177,13 @@ TEST_F(TextRenderTest, TextOffTheCanvasWritesNothingOutside) {
   Canvas->SetColour(2, kRed);
   Canvas->SetColour(3, kRed);
   Canvas->SetColour(4, kBlue);
-  const int32_t points[][2] = {{-30, -10}, {230, 70}, {-1000000, 5}, {5, 1000000}, {120, -20}, {0, 79}, {INT_MIN, INT_MAX}, {INT_MAX, INT_MIN}};
-  for (uint32_t flags : {0u, kTextOutline, kTextShadow, kTextCentre | kTextBox, kTextRightAlign | kTextMonospace})
+  const int32_t points[][2] = {{-30, -10}, {230, 70}, {-1000000, 5},      {5, 1000000},
+                               {120, -20}, {0, 79},   {INT_MIN, INT_MAX}, {INT_MAX, INT_MIN}};
+  for (uint32_t flags :
+       {0u, kTextOutline, kTextShadow, kTextCentre | kTextBox, kTextRightAlign | kTextMonospace})
     for (int32_t angle : {0, 45, 90, 200})
-      for (const auto& p : points) Canvas->DrawTextEx(p[0], p[1], flags, angle, tString("Wide text ggg"), false);
+      for (const auto& p : points)
+        Canvas->DrawTextEx(p[0], p[1], flags, angle, tString("Wide text ggg"), false);
   SUCCEED();  // the sanitizers watch the writes
 }
 

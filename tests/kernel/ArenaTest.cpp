@@ -182,6 +182,11 @@ TEST(ArenaHeap, RandomWorkloadKeepsBlocksIntactAndUsageExact) {
 TEST(ArenaDeathTest, UseAfterFreeIsCaughtByTheSanitizer) {
   auto* block = static_cast<char*>(AllocateBlock(200));
   FreeBlock(block);
-  EXPECT_DEATH({ volatile char c = block[40]; (void)c; }, "use-after-poison");
+  EXPECT_DEATH(
+      {
+        volatile char c = block[40];
+        (void)c;
+      },
+      "use-after-poison");
 }
 #endif

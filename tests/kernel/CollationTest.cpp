@@ -17,13 +17,15 @@ TEST(Collation, TableRows) {
   struct {
     uint16_t code, a, b;
   } rows[] = {
-      {' ', 10, 10},    {'\n', 10, 10},   {'!', 20, 20},      {'/', 160, 160},   {':', 170, 170},
-      {'@', 230, 230},  {'[', 240, 240},  {'`', 290, 290},    {'{', 300, 300},   {'~', 330, 330},
-      {'0', 370, 370},  {'9', 460, 460},  {'A', 470, 470},    {'a', 470, 470},   {'B', 490, 490},
-      {'C', 500, 500},  {'D', 510, 510},  {'E', 520, 520},    {'e', 520, 520},   {0xE9, 520, 521},
-      {0xE8, 520, 522}, {0xC9, 520, 521}, {'F', 540, 540},    {'Z', 820, 820},   {0x391, 2470, 2470},
-      {0x3B1, 2470, 2470}, {0x410, 3470, 3470}, {0x430, 3470, 3470}, {'\t', 32767, 32767},
-      {0xA0, 32767, 32767}, {0x7F, 32767, 32767}, {0x500, 0, 0},  {0x4E00, 0, 0},
+      {' ', 10, 10},        {'\n', 10, 10},       {'!', 20, 20},        {'/', 160, 160},
+      {':', 170, 170},      {'@', 230, 230},      {'[', 240, 240},      {'`', 290, 290},
+      {'{', 300, 300},      {'~', 330, 330},      {'0', 370, 370},      {'9', 460, 460},
+      {'A', 470, 470},      {'a', 470, 470},      {'B', 490, 490},      {'C', 500, 500},
+      {'D', 510, 510},      {'E', 520, 520},      {'e', 520, 520},      {0xE9, 520, 521},
+      {0xE8, 520, 522},     {0xC9, 520, 521},     {'F', 540, 540},      {'Z', 820, 820},
+      {0x391, 2470, 2470},  {0x3B1, 2470, 2470},  {0x410, 3470, 3470},  {0x430, 3470, 3470},
+      {'\t', 32767, 32767}, {0xA0, 32767, 32767}, {0x7F, 32767, 32767}, {0x500, 0, 0},
+      {0x4E00, 0, 0},
   };
   for (const auto& r : rows) {
     EXPECT_EQ(CollationWeightA(U(r.code)), r.a) << std::hex << r.code;
@@ -35,8 +37,14 @@ TEST(Collation, TableRows) {
 }
 
 TEST(Collation, Compare) {
-  EXPECT_EQ(Text("\xC3\xA9" "a").Compare(Text("eb"), 10, false), -1);
-  EXPECT_EQ(Text("\xC3\xA9" "a").Compare(Text("eb"), 10, true), 1);
+  EXPECT_EQ(Text("\xC3\xA9"
+                 "a")
+                .Compare(Text("eb"), 10, false),
+            -1);
+  EXPECT_EQ(Text("\xC3\xA9"
+                 "a")
+                .Compare(Text("eb"), 10, true),
+            1);
   EXPECT_EQ(Text("abc").Compare(Text("xyz"), 0, false), 0);
   EXPECT_EQ(Text("ABC").Compare(Text("abc"), 3, true), 0);
   EXPECT_EQ(Text("ab").Compare(Text("abc"), 10, false), -1);
@@ -51,9 +59,17 @@ TEST(Collation, NaturalOrder) {
     const char *a, *b;
     int32_t expected;
   } cases[] = {
-      {"file2", "file10", -1}, {"a10", "a9", 1}, {"x007", "x7", 0}, {"x", "x1", -1}, {"a", "1", -1},  // a letter against a digit: the empty run is the smaller
-     
-      {"WP 20 b", "wp 20 a", 1}, {"v1.10", "v1.9", 1}, {"000", "0", 0}, {"", "", 0}, {"abc", "ab", 1},
+      {"file2", "file10", -1},
+      {"a10", "a9", 1},
+      {"x007", "x7", 0},
+      {"x", "x1", -1},
+      {"a", "1", -1},  // a letter against a digit: the empty run is the smaller
+
+      {"WP 20 b", "wp 20 a", 1},
+      {"v1.10", "v1.9", 1},
+      {"000", "0", 0},
+      {"", "", 0},
+      {"abc", "ab", 1},
       {"12345678901234567890", "12345678901234567891", -1},
   };
   for (const auto& c : cases) {
@@ -127,12 +143,12 @@ TEST(Collation, StepAlphabeticSearchChar) {
     const char* text;
     int32_t cursor, direction, expected;
   } cases[] = {
-      {"A", 0, 1, 2},    // A -> B: Banana
-      {"C", 0, 1, 0},    // past the last letter wraps to the first entry
-      {"B", 0, -1, 0},   // B -> A: Apple
-      {"Ap", 1, 1, 0},   // nothing after "Ap..." but A-words: back to the first
-      {"Ba", 1, 1, 3},   // Ba -> Bb..: Blueberry
-      {"", 0, 1, 0},     // a fresh field starts at the first entry
+      {"A", 0, 1, 2},   // A -> B: Banana
+      {"C", 0, 1, 0},   // past the last letter wraps to the first entry
+      {"B", 0, -1, 0},  // B -> A: Apple
+      {"Ap", 1, 1, 0},  // nothing after "Ap..." but A-words: back to the first
+      {"Ba", 1, 1, 3},  // Ba -> Bb..: Blueberry
+      {"", 0, 1, 0},    // a fresh field starts at the first entry
   };
   for (const auto& c : cases) {
     tString text = Text(c.text);

@@ -186,13 +186,16 @@ TEST_F(ComponentServerTest, ServerTaskRegistersAfterAllTasksAndDrainsItsMailbox)
   tMailAddress address;
   EXPECT_EQ(ComponentServer.GetPrimaryComponent(kComponentServerPackageId, &address), 1);
   AllTasksCreatedEvent.Set();
-  for (int i = 0; i < 2000 && ComponentServer.GetPrimaryComponent(kComponentServerPackageId, &address) != 0; ++i) {
+  for (int i = 0; i < 2000 && ComponentServer.GetPrimaryComponent(kComponentServerPackageId, &address) != 0;
+       ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   ASSERT_NE(address, kNoMailAddress);
   // Its handler tables are empty: every message is released unread.
-  for (int16_t number : {0, 5, 12, 13, -1}) MailboxTable.Send(address, MakeMessage(kComponentServerPackageId, number));
-  for (int i = 0; i < 2000 && TestMessagesAlive != 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  for (int16_t number : {0, 5, 12, 13, -1})
+    MailboxTable.Send(address, MakeMessage(kComponentServerPackageId, number));
+  for (int i = 0; i < 2000 && TestMessagesAlive != 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   EXPECT_EQ(TestMessagesAlive, 0);
   EXPECT_EQ(MailboxTable.QueueLength(address), 0);
 }

@@ -54,7 +54,8 @@ TEST(DateTime, CalendarBoundaries) {
       {2068, 1, 19, 3, 14, 7, 2147483647},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(Make(c.year, c.month, c.day, c.hour, c.minute, c.second).ToSeconds(), c.seconds) << c.year << "-" << c.month << "-" << c.day;
+    EXPECT_EQ(Make(c.year, c.month, c.day, c.hour, c.minute, c.second).ToSeconds(), c.seconds)
+        << c.year << "-" << c.month << "-" << c.day;
     tDateTime back;
     EXPECT_EQ(back.SplitSeconds(c.seconds), c.month);
     ExpectDate(back, c.year, c.month, c.day, c.hour, c.minute, c.second);
@@ -75,7 +76,8 @@ TEST(DateTime, CalendarBoundaries) {
   EXPECT_EQ(DaysInMonth(2, 2004), 29);
   EXPECT_EQ(DaysInMonth(2, 2005), 28);
   EXPECT_EQ(DaysInMonth(12, 2005), 31);
-  EXPECT_EQ(Make(2005, 13, 40).ToSeconds(), Make(2005, 12, 40).ToSeconds());  // a bad month stays inside the tables
+  EXPECT_EQ(Make(2005, 13, 40).ToSeconds(),
+            Make(2005, 12, 40).ToSeconds());  // a bad month stays inside the tables
 }
 
 TEST(DateTime, NthWeekday) {
@@ -102,7 +104,7 @@ TEST(DateTime, DaylightSavingRegions) {
   EXPECT_EQ(Make(2008, 11, 2, 1, 59, 59).GetDstOffset(*us), 3600);
   EXPECT_EQ(Make(2008, 11, 2, 2, 0, 0).GetDstOffset(*us), 0);
   const tDstRule* us2006 = DstRuleForRegion(0, 2006, own);
-  EXPECT_EQ(Make(2006, 3, 20).GetDstOffset(*us2006), 0);   // before the first Sunday of April
+  EXPECT_EQ(Make(2006, 3, 20).GetDstOffset(*us2006), 0);  // before the first Sunday of April
   EXPECT_EQ(Make(2006, 4, 2, 2).GetDstOffset(*us2006), 3600);
   const tDstRule& australia = DstRegionTable[5].Rule;
   EXPECT_STREQ(DstRegionTable[5].Name, "Australia");

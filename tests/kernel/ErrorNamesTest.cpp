@@ -9,9 +9,12 @@ TEST(ErrorNames, KnownAndUnknownCodes) {
     int32_t code;
     const char* name;
   } const cases[] = {
-      {0, "No Error"},          {1, "Argument Out Of Range"},
-      {25, "MMC/SD Card ID Read Failure"}, {31, "Self Test Fail"},
-      {32, "Unknown Error"},    {-1, "Unknown Error"},
+      {0, "No Error"},
+      {1, "Argument Out Of Range"},
+      {25, "MMC/SD Card ID Read Failure"},
+      {31, "Self Test Fail"},
+      {32, "Unknown Error"},
+      {-1, "Unknown Error"},
       {INT32_MIN, "Unknown Error"},
   };
   for (const auto& c : cases) EXPECT_STREQ(GetCommonErrorName(c.code), c.name) << c.code;

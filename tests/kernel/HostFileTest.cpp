@@ -79,11 +79,21 @@ TEST(HostPathTest, OutsideNamesStayInTheirFolder) {
     bool contained;
   };
   const Case cases[] = {
-      {"Chart.da5", true},         {"sub\\Chart.da5", true},  {"a/b/c.usr", true},
-      {"..\\secret", false},       {"../secret", false},      {"a/../../b", false},
-      {"/etc/passwd", false},      {"\\etc\\passwd", false},  {"C:\\x", false},
-      {"c:x", false},              {"", false},               {"a/./b", false},
-      {"bad\nname", false},        {"..name", true},          {"name..", true},
+      {"Chart.da5", true},
+      {"sub\\Chart.da5", true},
+      {"a/b/c.usr", true},
+      {"..\\secret", false},
+      {"../secret", false},
+      {"a/../../b", false},
+      {"/etc/passwd", false},
+      {"\\etc\\passwd", false},
+      {"C:\\x", false},
+      {"c:x", false},
+      {"", false},
+      {"a/./b", false},
+      {"bad\nname", false},
+      {"..name", true},
+      {"name..", true},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(IsContainedName(c.name), c.contained) << c.name;

@@ -144,10 +144,12 @@ TEST(Event, WaitAndResetReleasesOneWaiterAndClears) {
   ThreadsStarted = 1;
   static tEvent event;
   static std::atomic<int> passed{0};
-  EXPECT_TRUE(Blocks([] {
-    event.WaitAndReset();
-    ++passed;
-  }, 50));
+  EXPECT_TRUE(Blocks(
+      [] {
+        event.WaitAndReset();
+        ++passed;
+      },
+      50));
   event.Signal();
   SleepMilliseconds(100);
   EXPECT_EQ(passed, 1);

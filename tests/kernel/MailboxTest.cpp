@@ -86,7 +86,8 @@ TEST_F(MailboxTest, WaitReturnsErrorRepliesAndLeavesMessages) {
   received = nullptr;
 
   // A time-out reply is taken out and its code returned.
-  ASSERT_EQ(MailboxTable.Send(box.Address(), tMessageRef(tMessageErrorRef::New(int16_t(0), kMailTimedOut))), kMailOk);
+  ASSERT_EQ(MailboxTable.Send(box.Address(), tMessageRef(tMessageErrorRef::New(int16_t(0), kMailTimedOut))),
+            kMailOk);
   EXPECT_EQ(box.Wait(), kMailTimedOut);
   EXPECT_EQ(box.QueueCount(), 0);
   EXPECT_EQ(box.Receive(&received), kMailNothingToReceive);

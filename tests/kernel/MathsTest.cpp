@@ -22,7 +22,8 @@ TEST(Maths, WrapAngleAndOffsets) {
 }
 
 TEST(Maths, Rounding) {
-  const std::pair<double, int32_t> cases[] = {{2.5, 3}, {-2.5, -3}, {-2.4, -2}, {0.49, 0}, {1e12, 2147483647}, {NAN, 0}};
+  const std::pair<double, int32_t> cases[] = {{2.5, 3},  {-2.5, -3},         {-2.4, -2},
+                                              {0.49, 0}, {1e12, 2147483647}, {NAN, 0}};
   for (const auto& [x, expected] : cases) EXPECT_EQ(RoundToInt(x), expected) << x;
   EXPECT_EQ(RoundFloatToInt(2.5f), 3);
   EXPECT_EQ(RoundFloatToInt(-0.5f), -1);
@@ -47,14 +48,16 @@ TEST(Maths, IntegerTrigonometry) {
 TEST(Maths, IntAtan2Quadrants) {
   struct {
     int32_t y, x, expected;
-  } cases[] = {{1, 1, 360}, {1, -1, 1080}, {-1, -1, -1080}, {-1, 1, -360}, {0, -5, 1440}, {0, 5, 0},
-               {7, 0, 720}, {-7, 0, -720}, {0, 0, 0}, {1000000000, 1000000000, 360}};
+  } cases[] = {{1, 1, 360}, {1, -1, 1080}, {-1, -1, -1080}, {-1, 1, -360}, {0, -5, 1440},
+               {0, 5, 0},   {7, 0, 720},   {-7, 0, -720},   {0, 0, 0},     {1000000000, 1000000000, 360}};
   for (const auto& c : cases) EXPECT_EQ(IntAtan2(c.y, c.x), c.expected) << c.y << "," << c.x;
   EXPECT_EQ(IntAtan2Coarse(1, 0), 90);
   EXPECT_EQ(IntAtan2Coarse(-1, -1), -135);
   for (int a = -179; a < 180; a += 3) {
     const double r = a * M_PI / 180.0;
-    EXPECT_NEAR(IntAtan2(static_cast<int32_t>(10000 * std::sin(r)), static_cast<int32_t>(10000 * std::cos(r))) / 8.0, a, 0.2);
+    EXPECT_NEAR(
+        IntAtan2(static_cast<int32_t>(10000 * std::sin(r)), static_cast<int32_t>(10000 * std::cos(r))) / 8.0,
+        a, 0.2);
   }
   // Extreme inputs stay defined.
   EXPECT_EQ(IntAtan2(INT32_MIN, 1), -720);
@@ -104,7 +107,7 @@ TEST(Maths, MovingAverage) {
   tMovingAverage copy = f;
   f.ResetAndAddFloat(0.0f);
   EXPECT_FLOAT_EQ(copy.GetAverageFloat(), 1.5f);  // copies share no slots
-  tMovingAverage one(0, 1.0f);  // count is at least 1
+  tMovingAverage one(0, 1.0f);                    // count is at least 1
   one.Add(3);
   one.Add(9);
   EXPECT_EQ(one.GetAverage(), 9);
@@ -131,13 +134,15 @@ TEST(Maths, BresenhamCoversTheSamePointsFromEitherEnd) {
   EXPECT_EQ(Line(0, 0, 3, 1), (tPoints{{0, 0}, {1, 0}, {2, 1}, {3, 1}}));
   EXPECT_EQ(Line(3, 1, 0, 0), (tPoints{{3, 1}, {2, 1}, {1, 0}, {0, 0}}));
   EXPECT_EQ(Line(5, 5, 5, 5), (tPoints{{5, 5}}));
-  const int32_t ends[][4] = {{0, 0, 7, 3}, {0, 0, -7, 3}, {0, 0, 3, -7}, {2, -4, -9, 6}, {0, 0, 5, 5}, {0, 0, -4, -4}};
+  const int32_t ends[][4] = {{0, 0, 7, 3},   {0, 0, -7, 3}, {0, 0, 3, -7},
+                             {2, -4, -9, 6}, {0, 0, 5, 5},  {0, 0, -4, -4}};
   for (const auto& e : ends) {
     tPoints forward = Line(e[0], e[1], e[2], e[3]);
     tPoints backward = Line(e[2], e[3], e[0], e[1]);
     std::reverse(backward.begin(), backward.end());
     EXPECT_EQ(forward, backward);
-    EXPECT_EQ(forward.size(), static_cast<size_t>(std::max(std::abs(e[2] - e[0]), std::abs(e[3] - e[1])) + 1));
+    EXPECT_EQ(forward.size(),
+              static_cast<size_t>(std::max(std::abs(e[2] - e[0]), std::abs(e[3] - e[1])) + 1));
   }
   tPoints unused;
   EXPECT_EQ(BresenhamLine(0, 0, 2, 0, &unused, Collect), 2);  // the last callback's result
@@ -150,7 +155,9 @@ struct tSpan {
   bool operator==(const tSpan&) const = default;
 };
 
-void CollectSpan(void* context, int32_t x, int32_t y, int32_t w) { static_cast<std::vector<tSpan>*>(context)->push_back({x, y, w}); }
+void CollectSpan(void* context, int32_t x, int32_t y, int32_t w) {
+  static_cast<std::vector<tSpan>*>(context)->push_back({x, y, w});
+}
 
 }  // namespace
 

@@ -10,10 +10,10 @@ using MessageTest = MessagingTest;
 }
 
 TEST_F(MessageTest, SendToDeadDestinationsFails) {
-  tMailbox live;      // slot 0, generation 0
-  tMailbox retired;   // slot 1
+  tMailbox live;     // slot 0, generation 0
+  tMailbox retired;  // slot 1
   const tMailAddress retiredAddress = retired.Address();
-  retired.Reset();    // slot 1 empty now
+  retired.Reset();  // slot 1 empty now
   struct {
     const char* what;
     tMailAddress to;

@@ -55,7 +55,8 @@ TEST_F(PackageTest, ProxyOfUnregisteredTypeIsNotConnected) {
   EXPECT_FALSE(proxy.IsConnected());
   EXPECT_EQ(proxy.GetAddress(), kNoMailAddress);
   tMessageRef reply;
-  EXPECT_EQ(proxy.SendAndWait(tRef<tCertifiedMessage>(tRef<tTestRequest>::New()), 20, &reply), kMailNoDestination);
+  EXPECT_EQ(proxy.SendAndWait(tRef<tCertifiedMessage>(tRef<tTestRequest>::New()), 20, &reply),
+            kMailNoDestination);
   EXPECT_TRUE(reply.IsEmpty());
 }
 
@@ -68,7 +69,8 @@ TEST_F(PackageTest, RoundTripThroughTheComponentServer) {
   const tMailAddress replyAddress = proxy.ReplyAddress();
   for (int i = 0; i < 3; ++i) {
     tMessageRef reply;
-    ASSERT_EQ(proxy.SendAndWait(tRef<tCertifiedMessage>(tRef<tTestRequest>::New()), 20, &reply, 1000), kMailOk);
+    ASSERT_EQ(proxy.SendAndWait(tRef<tCertifiedMessage>(tRef<tTestRequest>::New()), 20, &reply, 1000),
+              kMailOk);
     EXPECT_EQ(MessageAs<tTestMessage>(reply)->payload, 99);
   }
   EXPECT_EQ(proxy.ReplyAddress(), replyAddress);  // success keeps the address
@@ -85,7 +87,8 @@ TEST_F(PackageTest, WrongReplyMovesTheReplyMailbox) {
     tPackage proxy(kPackage);
     const tMailAddress before = proxy.ReplyAddress();
     tMessageRef reply;
-    EXPECT_EQ(proxy.SendAndWait(tRef<tCertifiedMessage>(tRef<tTestRequest>::New()), 20, &reply), kMailWrongReply);
+    EXPECT_EQ(proxy.SendAndWait(tRef<tCertifiedMessage>(tRef<tTestRequest>::New()), 20, &reply),
+              kMailWrongReply);
     EXPECT_TRUE(reply.IsEmpty());
     EXPECT_NE(proxy.ReplyAddress(), before);
     // A late reply to the old address is refused.
@@ -108,7 +111,8 @@ TEST_F(PackageTest, DeadPeerIsDetectedByGeneration) {
   EXPECT_TRUE(proxy.IsConnected());
   const tMailAddress before = proxy.ReplyAddress();
   tMessageRef reply;
-  EXPECT_EQ(proxy.SendAndWait(tRef<tCertifiedMessage>(tRef<tTestRequest>::New()), 20, &reply), kMailNoDestination);
+  EXPECT_EQ(proxy.SendAndWait(tRef<tCertifiedMessage>(tRef<tTestRequest>::New()), 20, &reply),
+            kMailNoDestination);
   EXPECT_NE(proxy.ReplyAddress(), before);
   EXPECT_EQ(newcomer.QueueCount(), 0);
 }
@@ -119,7 +123,8 @@ TEST_F(PackageTest, SweptTimeoutEndsAnUnansweredRequest) {
   tTimeoutSweeper sweeper;
   tPackage proxy(kPackage);
   tMessageRef reply;
-  EXPECT_EQ(proxy.SendAndWait(tRef<tCertifiedMessage>(tRef<tTestRequest>::New()), 20, &reply, 3), kMailTimedOut);
+  EXPECT_EQ(proxy.SendAndWait(tRef<tCertifiedMessage>(tRef<tTestRequest>::New()), 20, &reply, 3),
+            kMailTimedOut);
   sweeper.Stop();
 }
 
@@ -149,9 +154,11 @@ TEST_F(PackageTest, StaleReplyNeverAnswersTheNextRequest) {
   ComponentServer.RegisterComponent(kPackage, kPackagePriority, server.Address());
   tPackage proxy(kPackage);
   tMessageRef reply;
-  EXPECT_EQ(proxy.SendAndWait(tRef<tCertifiedMessage>(tRef<tTestRequest>::New(kPackage, int16_t(10001), 1)), 20, &reply),
+  EXPECT_EQ(proxy.SendAndWait(tRef<tCertifiedMessage>(tRef<tTestRequest>::New(kPackage, int16_t(10001), 1)),
+                              20, &reply),
             kMailWrongReply);
-  ASSERT_EQ(proxy.SendAndWait(tRef<tCertifiedMessage>(tRef<tTestRequest>::New(kPackage, int16_t(10001), 2)), 20, &reply),
+  ASSERT_EQ(proxy.SendAndWait(tRef<tCertifiedMessage>(tRef<tTestRequest>::New(kPackage, int16_t(10001), 2)),
+                              20, &reply),
             kMailOk);
   EXPECT_EQ(MessageAs<tTestMessage>(reply)->payload, 2);
 }

@@ -42,7 +42,7 @@ TEST_F(PathsConfigTest, ValuesAreTakenAsTheyStand) {
         "\n");
   PathsConfig config = Read();
   EXPECT_STREQ(config.Slots[8], "D:\\Card\\");  // CR LF reads as LF
-  EXPECT_STREQ(config.Slots[3], " C:\\Fonts");   // the key test ignores what stands before "="
+  EXPECT_STREQ(config.Slots[3], " C:\\Fonts");  // the key test ignores what stands before "="
   EXPECT_STREQ(config.Slots[7], "second/");     // a later line wins
   EXPECT_STREQ(config.Slots[0], "worm=1");      // a prefix test; the value runs past further "="
   for (int slot : {1, 2, 4, 5, 6, 9}) EXPECT_STREQ(config.Slots[slot], "") << slot;

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "kernel/KernelTestSupport.h"
 #include "kernel/PathsConfig.h"
 #include "kernel/StringNumbers.h"
-#include "kernel/KernelTestSupport.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 // A pseudo-terminal pair standing in for a serial cable: the code under test
 // opens the slave by its path, the test reads and writes the master.
 
-#include <pty.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <pty.h>
 #include <termios.h>
 #include <unistd.h>
 

@@ -32,7 +32,8 @@ TEST(Random, PointersWrapInsideTheRegister) {
   tRandomState s;
   RandomInit(s);
   // First step: word 4 += word 1, then front 5, rear 2.
-  const int32_t expected = static_cast<int32_t>(static_cast<uint32_t>(s.Words[4]) + static_cast<uint32_t>(s.Words[1])) >> 1;
+  const int32_t expected =
+      static_cast<int32_t>(static_cast<uint32_t>(s.Words[4]) + static_cast<uint32_t>(s.Words[1])) >> 1;
   EXPECT_EQ(Random(s), expected);
   EXPECT_EQ(s.Front, 5);
   EXPECT_EQ(s.Rear, 2);

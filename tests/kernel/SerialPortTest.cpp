@@ -108,8 +108,8 @@ TEST(SerialPort, DeviceMapFromTheIniFile) {
   EXPECT_STREQ(device, "/dev/ttyUSB0");
   EXPECT_FALSE(GetSerialDevicePath(1, device, sizeof device));
   ASSERT_TRUE(GetSerialDevicePath(2, device, sizeof device));
-  EXPECT_STREQ(device, "/dev/ttyACM1");  // the environment wins
+  EXPECT_STREQ(device, "/dev/ttyACM1");                         // the environment wins
   EXPECT_FALSE(GetSerialDevicePath(3, device, sizeof device));  // empty: unmapped
-  LoadSerialDevicePaths("/nonexistent/Unit.ini");  // no file: nothing changes
+  LoadSerialDevicePaths("/nonexistent/Unit.ini");               // no file: nothing changes
   EXPECT_TRUE(GetSerialDevicePath(0, device, sizeof device));
 }

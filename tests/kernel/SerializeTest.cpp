@@ -7,7 +7,9 @@
 
 namespace {
 
-std::vector<uint8_t> Written(const tSerialize& s) { return std::vector<uint8_t>(s.Data, s.Data + s.WritePos); }
+std::vector<uint8_t> Written(const tSerialize& s) {
+  return std::vector<uint8_t>(s.Data, s.Data + s.WritePos);
+}
 
 }  // namespace
 
@@ -29,7 +31,7 @@ TEST(ReadStream, ShortBufferLeavesTargetAndPosition) {
 
 TEST(ReadStream, LittleEndianPrimitives) {
   const uint8_t bytes[] = {0x34, 0x12, 0x78, 0x56, 0x34, 0x12, 0x00, 0x00, 0x80, 0x3F,
-                           0, 0, 0, 0, 0, 0, 0xF0, 0x3F, 0xFE, 0x02};
+                           0,    0,    0,    0,    0,    0,    0xF0, 0x3F, 0xFE, 0x02};
   tReadStream s(bytes, sizeof bytes);
   int16_t i16 = 0;
   int32_t i32 = 0;
@@ -82,12 +84,8 @@ TEST(Serialize, CompactInt32Forms) {
 
 TEST(Serialize, CompactSignedInt32Forms) {
   const tCompactCase cases[] = {
-      {{0xFF, 0, 0, 0}, -1, 1},
-      {{0xFE, 0xFF, 0, 0}, -1, 2},
-      {{0x7F, 0, 0, 0}, 63, 1},
-      {{0x81, 0, 0, 0}, -64, 1},
-      {{0xF8, 0xFF, 0xFF, 0xFF}, -1, 4},
-      {{0xF8, 0xFF, 0xFF, 0x7F}, 0x0FFFFFFF, 4},
+      {{0xFF, 0, 0, 0}, -1, 1},  {{0xFE, 0xFF, 0, 0}, -1, 2},       {{0x7F, 0, 0, 0}, 63, 1},
+      {{0x81, 0, 0, 0}, -64, 1}, {{0xF8, 0xFF, 0xFF, 0xFF}, -1, 4}, {{0xF8, 0xFF, 0xFF, 0x7F}, 0x0FFFFFFF, 4},
   };
   for (const auto& c : cases) {
     tReadStream s(c.bytes.data(), static_cast<int32_t>(c.bytes.size()));

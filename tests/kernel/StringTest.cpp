@@ -45,8 +45,12 @@ TEST(String, Utf8Encoding) {
     uint16_t code;
     std::vector<uint8_t> bytes;
   } cases[] = {
-      {0x007F, {0x7F}}, {0x0080, {0xC2, 0x80}}, {0x07FF, {0xDF, 0xBF}}, {0x20AC, {0xE2, 0x82, 0xAC}},
-      {0xFFFE, {0xEF, 0xBF, 0xBE}}, {0xFFFF, {}},
+      {0x007F, {0x7F}},
+      {0x0080, {0xC2, 0x80}},
+      {0x07FF, {0xDF, 0xBF}},
+      {0x20AC, {0xE2, 0x82, 0xAC}},
+      {0xFFFE, {0xEF, 0xBF, 0xBE}},
+      {0xFFFF, {}},
   };
   for (const auto& c : cases) {
     const std::string out = Utf8(tString::FromUnit(MakeUnit(c.code)));
@@ -59,13 +63,13 @@ TEST(String, Utf8DecodingEdgeBytes) {
     std::vector<uint8_t> bytes;
     std::vector<uint16_t> codes;
   } cases[] = {
-      {{0x80, 0x41}, {0x001F, 0x0041}},              // stray continuation byte
-      {{0xF0, 0x9F, 0x98, 0x80}, {0xF600}},           // low 16 bits of U+1F600
-      {{0xF8, 0x41}, {0x001F, 0x0041}},               // 11111xxx
+      {{0x80, 0x41}, {0x001F, 0x0041}},      // stray continuation byte
+      {{0xF0, 0x9F, 0x98, 0x80}, {0xF600}},  // low 16 bits of U+1F600
+      {{0xF8, 0x41}, {0x001F, 0x0041}},      // 11111xxx
       {{0xC3, 0xA9}, {0x00E9}},
-      {{0x41, 0xE2, 0x82}, {0x0041, 0x001F}},         // cut short at the end
+      {{0x41, 0xE2, 0x82}, {0x0041, 0x001F}},  // cut short at the end
       {{0xF0, 0x9F}, {0x001F}},
-      {{0x41, 0x00, 0x00}, {0x0041}},                 // trailing zero units removed
+      {{0x41, 0x00, 0x00}, {0x0041}},  // trailing zero units removed
   };
   for (const auto& c : cases) EXPECT_EQ(Codes(Decode(c.bytes)), c.codes);
 }
@@ -284,14 +288,13 @@ TEST(String, StorageSizeAndClampedNumbers) {
 TEST(String, PrepareTextForDisplayUsesTheInstalledLayout) {
   tString plain("abc");
   EXPECT_EQ(PrepareTextForDisplay(plain, false).GetShapedFlag(), 1);
-  SetRightToLeftLayout(
-      [](const tUnit* u) { return UnitCode(*u) >= 0x0600 && UnitCode(*u) <= 0x06FF; },
-      [](const tString& t, bool) {
-        tString r;
-        for (int32_t i = t.Length() - 1; i >= 0; --i) r.AppendUnit(*t.UnitAt(i));
-        r.SetShapedFlag(2);
-        return r;
-      });
+  SetRightToLeftLayout([](const tUnit* u) { return UnitCode(*u) >= 0x0600 && UnitCode(*u) <= 0x06FF; },
+                       [](const tString& t, bool) {
+                         tString r;
+                         for (int32_t i = t.Length() - 1; i >= 0; --i) r.AppendUnit(*t.UnitAt(i));
+                         r.SetShapedFlag(2);
+                         return r;
+                       });
   tString arabic;
   arabic.AppendUnit(MakeUnit(0x0627));
   arabic.AppendChar('1');

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstring>
 #include <pthread.h>
 #include <sched.h>
+#include <atomic>
+#include <cstring>
 
 #include "kernel/StartupFlags.h"
 #include "platform/Clock.h"

@@ -74,11 +74,7 @@ TEST_F(XmlFileTest, HeaderWithAndWithoutByteOrderMark) {
     bool opens;
   };
   const Case cases[] = {
-      {"\xEF\xBB\xBF" + body, true},
-      {body, true},
-      {"<html>\n", false},
-      {"\xEF\xBB", false},
-      {"", false},
+      {"\xEF\xBB\xBF" + body, true}, {body, true}, {"<html>\n", false}, {"\xEF\xBB", false}, {"", false},
   };
   for (const Case& c : cases) {
     int32_t file = OpenWith(c.content);
@@ -121,10 +117,9 @@ TEST(XmlReaderTest, AttributesChildrenAndEndFunction) {
       "  <wpt lat=\"3\" lon=\"4\"><name id=\"GC12\">Cache</name></wpt>\n"
       "</gpx>\n";
   // A leaf with attributes gives its text and ends only itself.
-  EXPECT_EQ(Walk(document), (std::vector<std::string>{"wpt:wpt", "lat:59.5", "lon:10.25",
-                                                     "name:Harbour", "end", "wpt:wpt", "lat:1",
-                                                     "lon:2", "end", "wpt:wpt", "lat:3", "lon:4",
-                                                     "name:Cache", "end"}));
+  EXPECT_EQ(Walk(document), (std::vector<std::string>{"wpt:wpt", "lat:59.5", "lon:10.25", "name:Harbour",
+                                                      "end", "wpt:wpt", "lat:1", "lon:2", "end", "wpt:wpt",
+                                                      "lat:3", "lon:4", "name:Cache", "end"}));
 }
 
 TEST(XmlReaderTest, UnknownElementsAreSkipped) {
@@ -161,7 +156,9 @@ TEST_F(XmlFileTest, ProgressNeverDecreasesAndStaysInRange) {
   tLog log;
   reader.Parse(
       kRoot, &log,
-      [](int32_t percent, void* argument) { static_cast<std::vector<int32_t>*>(argument)->push_back(percent); },
+      [](int32_t percent, void* argument) {
+        static_cast<std::vector<int32_t>*>(argument)->push_back(percent);
+      },
       &values);
   reader.Close();
   PosixClose(file);

@@ -106,10 +106,9 @@ TEST(GifImageTest, DisposalDecidesWhatTheNextFrameStartsFrom) {
     uint16_t Expected[4];
   };
   const tCase cases[] = {
-      {0, {kRed, kBlue, kRed, kRed}},  // no disposal given: treated as "leave"
-      {1, {kRed, kBlue, kRed, kRed}},
-      {2, {255, kBlue, 255, 255}},     // erased to transparent first
-      {3, {kRed, kBlue, 255, kRed}},   // restored to the first canvas, transparent pixels as the marker
+      {0, {kRed, kBlue, kRed, kRed}},                               // no disposal given: treated as "leave"
+      {1, {kRed, kBlue, kRed, kRed}}, {2, {255, kBlue, 255, 255}},  // erased to transparent first
+      {3, {kRed, kBlue, 255, kRed}},  // restored to the first canvas, transparent pixels as the marker
       {5, {255, kBlue, 255, 255}},
   };
   for (const tCase& c : cases) {
@@ -189,8 +188,9 @@ TEST(GifImageTest, BadFilesGiveNoPictureTruncatedOnesKeepTheirFrames) {
   layout.Version = "GIF88a";
   fixtures::tBytes shortTable = good;
   shortTable.resize(13 + 5);
-  for (const fixtures::tBytes& bytes : {fixtures::MakeGif(layout), shortTable, fixtures::tBytes(good.begin(), good.begin() + 5),
-                                        fixtures::tBytes{'G', 'I', 'F', '8', '9', 'a', 0, 0, 0, 0, 0, 0, 0, 0x3B}, fixtures::tBytes{}}) {
+  for (const fixtures::tBytes& bytes :
+       {fixtures::MakeGif(layout), shortTable, fixtures::tBytes(good.begin(), good.begin() + 5),
+        fixtures::tBytes{'G', 'I', 'F', '8', '9', 'a', 0, 0, 0, 0, 0, 0, 0, 0x3B}, fixtures::tBytes{}}) {
     const tComposed c = Compose(bytes);
     EXPECT_FALSE(c.Ok) << bytes.size();
     EXPECT_FALSE(c.Record.Image);
@@ -229,7 +229,8 @@ TEST(GifImageTest, SeveralTasksDecodeAtOnce) {
       for (int round = 0; round < 15; ++round) {
         const tComposed c = Compose(files[size_t(t)]);
         for (int i = 0; i < 120 * 90; ++i)
-          if (c.Frame(1).Image->Pixels16()[i] != expected[size_t(t)].Frame(1).Image->Pixels16()[i]) ++mismatches;
+          if (c.Frame(1).Image->Pixels16()[i] != expected[size_t(t)].Frame(1).Image->Pixels16()[i])
+            ++mismatches;
       }
     });
   for (auto& thread : threads) thread.join();

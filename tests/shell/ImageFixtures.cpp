@@ -46,7 +46,8 @@ tBytes ReadBytes(const std::string& path) {
   return tBytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-tBytes MakeJpeg(int width, int height, const tPixelFunction& pixel, int quality, bool grey, bool progressive) {
+tBytes MakeJpeg(int width, int height, const tPixelFunction& pixel, int quality, bool grey,
+                bool progressive) {
   jpeg_compress_struct info;
   jpeg_error_mgr error;
   info.err = jpeg_std_error(&error);
@@ -71,8 +72,10 @@ tBytes MakeJpeg(int width, int height, const tPixelFunction& pixel, int quality,
     const int y = int(info.next_scanline);
     for (int x = 0; x < width; ++x) {
       const tRgb c = pixel(x, y);
-      if (grey) row[size_t(x)] = c.R;
-      else row[size_t(x) * 3] = c.R, row[size_t(x) * 3 + 1] = c.G, row[size_t(x) * 3 + 2] = c.B;
+      if (grey)
+        row[size_t(x)] = c.R;
+      else
+        row[size_t(x) * 3] = c.R, row[size_t(x) * 3 + 1] = c.G, row[size_t(x) * 3 + 2] = c.B;
     }
     JSAMPROW rows[1] = {row.data()};
     jpeg_write_scanlines(&info, rows, 1);
@@ -98,7 +101,9 @@ tBytes MakePng(int width, int height, const tPixelFunction& pixel, const tPngOpt
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
   png_set_write_fn(png, &out, PngWrite, PngFlush);
-  const int type = options.Palette ? PNG_COLOR_TYPE_PALETTE : options.Alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB;
+  const int type = options.Palette ? PNG_COLOR_TYPE_PALETTE
+                   : options.Alpha ? PNG_COLOR_TYPE_RGB_ALPHA
+                                   : PNG_COLOR_TYPE_RGB;
   png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), options.BitDepth, type,
                options.Interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
@@ -112,13 +117,15 @@ tBytes MakePng(int width, int height, const tPixelFunction& pixel, const tPngOpt
   png_write_info(png, info);
   const int channels = options.Palette ? 1 : options.Alpha ? 4 : 3;
   const int sampleBytes = options.BitDepth == 16 ? 2 : 1;
-  std::vector<std::vector<uint8_t>> rows(size_t(height), std::vector<uint8_t>(size_t(width) * channels * sampleBytes));
+  std::vector<std::vector<uint8_t>> rows(size_t(height),
+                                         std::vector<uint8_t>(size_t(width) * channels * sampleBytes));
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
       const tRgb c = pixel(x, y);
       uint8_t values[4] = {c.R, c.G, c.B, uint8_t(options.Alpha && alpha ? alpha(x, y) : 255)};
       for (int k = 0; k < channels; ++k)
-        for (int s = 0; s < sampleBytes; ++s) rows[size_t(y)][(size_t(x) * channels + k) * sampleBytes + s] = values[k];
+        for (int s = 0; s < sampleBytes; ++s)
+          rows[size_t(y)][(size_t(x) * channels + k) * sampleBytes + s] = values[k];
     }
   }
   std::vector<png_bytep> pointers;
@@ -230,7 +237,8 @@ tBytes MakeGif(const tGifLayout& layout) {
     out.push_back(0x2C);
     Put16(out, f.Left), Put16(out, f.Top), Put16(out, f.Width), Put16(out, f.Height);
     const bool local = !f.LocalTable.empty();
-    out.push_back(uint8_t((local ? 0x80 | (TableBits(f.LocalTable.size()) - 1) : 0) | (f.Interlaced ? 0x40 : 0)));
+    out.push_back(
+        uint8_t((local ? 0x80 | (TableBits(f.LocalTable.size()) - 1) : 0) | (f.Interlaced ? 0x40 : 0)));
     if (local) PutTable(out, f.LocalTable);
     std::vector<uint8_t> order = f.Indices;
     if (f.Interlaced) {
@@ -238,7 +246,8 @@ tBytes MakeGif(const tGifLayout& layout) {
       const int start[4] = {0, 4, 2, 1}, step[4] = {8, 8, 4, 2};
       for (int pass = 0; pass < 4; ++pass)
         for (int y = start[pass]; y < f.Height; y += step[pass])
-          order.insert(order.end(), f.Indices.begin() + long(y) * f.Width, f.Indices.begin() + long(y + 1) * f.Width);
+          order.insert(order.end(), f.Indices.begin() + long(y) * f.Width,
+                       f.Indices.begin() + long(y + 1) * f.Width);
     }
     const size_t entries = local ? f.LocalTable.size() : layout.GlobalTable.size();
     const tBytes lzw = GifLzw(order, std::max(2, TableBits(entries)));
@@ -300,7 +309,8 @@ tBytes MakeJ2k(int width, int height, const tPixelFunction& pixel) {
   opj_stream_set_write_function(stream, J2kWrite);
   opj_stream_set_skip_function(stream, J2kSkip);
   opj_stream_set_seek_function(stream, J2kSeek);
-  const bool ok = opj_start_compress(codec, image, stream) && opj_encode(codec, stream) && opj_end_compress(codec, stream);
+  const bool ok = opj_start_compress(codec, image, stream) && opj_encode(codec, stream) &&
+                  opj_end_compress(codec, stream);
   opj_stream_destroy(stream);
   opj_destroy_codec(codec);
   opj_image_destroy(image);

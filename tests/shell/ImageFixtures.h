@@ -29,9 +29,9 @@ tBytes MakeJpeg(int width, int height, const tPixelFunction& pixel, int quality 
 
 struct tPngOptions {
   bool Palette = false;
-  std::vector<tRgb> Colours;           // palette entries
-  std::vector<uint8_t> PaletteAlpha;   // tRNS entries
-  bool Alpha = false;                  // RGBA
+  std::vector<tRgb> Colours;          // palette entries
+  std::vector<uint8_t> PaletteAlpha;  // tRNS entries
+  bool Alpha = false;                 // RGBA
   int BitDepth = 8;
   bool Interlaced = false;
 };

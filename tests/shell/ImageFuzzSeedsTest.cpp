@@ -27,9 +27,13 @@ TEST(ImageFuzzSeeds, WriteSeeds) {
     return bytes;
   };
   put("BmpImageFuzz", "24bit", fixtures::MakeBmp(5, 3, 24, {}, 0, {}, Pattern));
-  put("BmpImageFuzz", "8bit", fixtures::MakeBmp(7, 2, 8, {{1, 2, 3}, {200, 100, 50}}, 0, [](int x, int) { return x & 1; }, {}));
-  put("BmpImageFuzz", "4bit", fixtures::MakeBmp(9, 3, 4, {{1, 2, 3}, {4, 5, 6}}, 2, [](int x, int) { return x & 1; }, {}));
-  put("BmpImageFuzz", "1bit", fixtures::MakeBmp(13, 2, 1, {{0, 0, 0}, {255, 255, 255}}, 0, [](int x, int y) { return (x + y) & 1; }, {}));
+  put("BmpImageFuzz", "8bit",
+      fixtures::MakeBmp(7, 2, 8, {{1, 2, 3}, {200, 100, 50}}, 0, [](int x, int) { return x & 1; }, {}));
+  put("BmpImageFuzz", "4bit",
+      fixtures::MakeBmp(9, 3, 4, {{1, 2, 3}, {4, 5, 6}}, 2, [](int x, int) { return x & 1; }, {}));
+  put("BmpImageFuzz", "1bit",
+      fixtures::MakeBmp(13, 2, 1, {{0, 0, 0}, {255, 255, 255}}, 0, [](int x, int y) { return (x + y) & 1; },
+                        {}));
   put("JpegImageFuzz", "baseline", prefixed(0x25, fixtures::MakeJpeg(24, 16, Pattern, 80)));
   put("JpegImageFuzz", "progressive", prefixed(0x46, fixtures::MakeJpeg(17, 9, Pattern, 60, false, true)));
   put("JpegImageFuzz", "grey", prefixed(0x01, fixtures::MakeJpeg(8, 8, Pattern, 90, true)));
@@ -37,11 +41,18 @@ TEST(ImageFuzzSeeds, WriteSeeds) {
   palette.Palette = true;
   palette.Colours = {{1, 2, 3}, {200, 0, 9}, {0, 0, 255}};
   palette.PaletteAlpha = {0, 128};
-  put("PngImageFuzz", "palette", fixtures::MakePng(6, 4, [](int x, int) { return tRgb{uint8_t(x % 3), 0, 0}; }, palette));
+  put("PngImageFuzz", "palette",
+      fixtures::MakePng(
+          6, 4,
+          [](int x, int) {
+            return tRgb{uint8_t(x % 3), 0, 0};
+          },
+          palette));
   fixtures::tPngOptions rgba;
   rgba.Alpha = true;
   rgba.Interlaced = true;
-  put("PngImageFuzz", "rgba", fixtures::MakePng(9, 9, Pattern, rgba, [](int x, int) { return uint8_t(x * 20); }));
+  put("PngImageFuzz", "rgba",
+      fixtures::MakePng(9, 9, Pattern, rgba, [](int x, int) { return uint8_t(x * 20); }));
   fixtures::tPngOptions deep;
   deep.BitDepth = 16;
   put("PngImageFuzz", "rgb16", fixtures::MakePng(5, 5, Pattern, deep));
@@ -63,6 +74,7 @@ TEST(ImageFuzzSeeds, WriteSeeds) {
   put("GifImageFuzz", "still", fixtures::MakeGif(gif));
   put("Jpeg2000TileFuzz", "tile", prefixed(0, fixtures::MakeJ2k(32, 24, Pattern)));
   put("Jpeg2000TileFuzz", "tile-stride", prefixed(1, fixtures::MakeJ2k(8, 8, Pattern)));
-  const std::string settings = ";comment\r\nScreenOptions.Brightness 7\nScreenOptions.ColorScheme 2\n\nScreenOptions.Transparency 128";
+  const std::string settings =
+      ";comment\r\nScreenOptions.Brightness 7\nScreenOptions.ColorScheme 2\n\nScreenOptions.Transparency 128";
   put("UserSettingsFuzz", "settings", fixtures::tBytes(settings.begin(), settings.end()));
 }

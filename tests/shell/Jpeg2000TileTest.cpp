@@ -24,7 +24,8 @@ TEST(Jpeg2000TileTest, TileFillsItsRowsAndTheRestStaysBlack) {
   std::vector<uint16_t> out(kJp2TilePixels, 0xAAAA);
   ASSERT_TRUE(Jp2DecodeTile(tile.data(), int32_t(tile.size()), 256, out.data()));
   for (int y = 0; y < 256; y += 17)
-    for (int x = 0; x < 256; x += 13) ASSERT_EQ(out[size_t(y * 256 + x)], Rgb565(Pattern(x, y))) << x << "," << y;
+    for (int x = 0; x < 256; x += 13)
+      ASSERT_EQ(out[size_t(y * 256 + x)], Rgb565(Pattern(x, y))) << x << "," << y;
   for (size_t i = 65536; i < out.size(); ++i) ASSERT_EQ(out[i], 0) << i;
 
   // Stride 512: rows land 512 pixels apart.

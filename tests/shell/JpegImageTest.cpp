@@ -52,7 +52,7 @@ TEST(JpegImageTest, ScalingCentresThePictureBetweenFilledBands) {
   for (int y : {0, 239, 479}) {
     EXPECT_EQ(d.At(0, y), 0xFFFF);
     EXPECT_EQ(d.At(79, y), 0xFFFF);
-    EXPECT_EQ(d.At(80, y), 255);   // keyed magenta
+    EXPECT_EQ(d.At(80, y), 255);  // keyed magenta
     EXPECT_EQ(d.At(399, y), 255);
     EXPECT_NE(d.At(401, y), 255);  // green
     EXPECT_EQ(d.At(401, y) >> 10, 0);
@@ -123,8 +123,8 @@ TEST(JpegImageTest, FileReaderWholeAndStreamed) {
     bool Ok;
   };
   // 1600 x 1200 of noise is larger than the whole-file limit, so it streams.
-  for (const tCase c : {tCase{40, 30, false, true}, tCase{1600, 1200, false, true}, tCase{1600, 1200, true, false},
-                        tCase{40, 30, true, false}}) {
+  for (const tCase c : {tCase{40, 30, false, true}, tCase{1600, 1200, false, true},
+                        tCase{1600, 1200, true, false}, tCase{40, 30, true, false}}) {
     fixtures::tBytes bytes = fixtures::MakeJpeg(c.Width, c.Height, Noise, 100);
     if (c.Width == 1600) {
       ASSERT_GT(int64_t(bytes.size()), kJpegWholeFileLimit);
@@ -136,8 +136,9 @@ TEST(JpegImageTest, FileReaderWholeAndStreamed) {
     ASSERT_GE(handle, 0);
     tRef<uint16_t> pixels;
     int32_t width = 0, height = 0, sourceWidth = 0, sourceHeight = 0;
-    EXPECT_EQ(LoadJpegFromFile(handle, 16, pixels, width, height, sourceWidth, sourceHeight, false, 0, 255, false),
-              c.Ok);
+    EXPECT_EQ(
+        LoadJpegFromFile(handle, 16, pixels, width, height, sourceWidth, sourceHeight, false, 0, 255, false),
+        c.Ok);
     PosixClose(handle);
     EXPECT_EQ(bool(pixels), c.Ok);
     EXPECT_EQ(width, c.Ok ? c.Width : 0);

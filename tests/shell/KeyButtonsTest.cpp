@@ -10,136 +10,126 @@
 namespace {
 
 struct tDelivered {
-    int16_t Subscriber;
-    int32_t Number;
-    int32_t Code;
-    bool operator==(const tDelivered&) const = default;
+  int16_t Subscriber;
+  int32_t Number;
+  int32_t Code;
+  bool operator==(const tDelivered&) const = default;
 };
 std::vector<tDelivered> Delivered;
 
-void Record(tMailAddress, int32_t number, int16_t subscriberKey, int32_t code)
-{
-    Delivered.push_back({subscriberKey, number, code});
+void Record(tMailAddress, int32_t number, int16_t subscriberKey, int32_t code) {
+  Delivered.push_back({subscriberKey, number, code});
 }
 
 class KeyButtonsTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        Delivered.clear();
-        GetKeyServer().SetDeliveryHook(Record);
-        GetKeyServer().Subscribe(7, tMailAddress{3, 1});
-    }
-    static tDelivered Down(int32_t code) { return {7, kMsgKYKeyDown, code}; }
-    static tDelivered Up(int32_t code) { return {7, kMsgKYKeyUp, code}; }
-    int IndexOf(const std::string& name)
-    {
-        for (int i = 0; i < tKeyButtons::kButtonCount; ++i)
-            if (name == Buttons.Row(i).Name)
-                return i;
-        return -1;
-    }
-    tKeyButtons Buttons;
+  void SetUp() override {
+    Delivered.clear();
+    GetKeyServer().SetDeliveryHook(Record);
+    GetKeyServer().Subscribe(7, tMailAddress{3, 1});
+  }
+  static tDelivered Down(int32_t code) { return {7, kMsgKYKeyDown, code}; }
+  static tDelivered Up(int32_t code) { return {7, kMsgKYKeyUp, code}; }
+  int IndexOf(const std::string& name) {
+    for (int i = 0; i < tKeyButtons::kButtonCount; ++i)
+      if (name == Buttons.Row(i).Name) return i;
+    return -1;
+  }
+  tKeyButtons Buttons;
 };
 
-TEST_F(KeyButtonsTest, EveryPcKeyPressesItsUnitKeyOnce)
-{
-    struct tCase {
-        int VirtualKey;
-        int32_t Code;
-    };
-    const tCase cases[] = {
-        {13, 6},  {27, 5},  {112, 8}, {'P', 8},  {113, 4}, {'M', 4}, {114, 7}, {'X', 7},
-        {109, 9}, {'A', 9}, {107, 10}, {'Z', 10}, {35, 11}, {'Q', 11}, {38, 0}, {40, 1}, {37, 2}, {39, 3},
-    };
-    Buttons.CreateKeyButtons();
-    for (const tCase& c : cases) {
-        Delivered.clear();
-        Buttons.KeyDown(c.VirtualKey, false);
-        Buttons.KeyDown(c.VirtualKey, true);   // auto-repeat while held
-        Buttons.KeyDown(c.VirtualKey, true);
-        Buttons.KeyUp(c.VirtualKey);
-        EXPECT_EQ(Delivered, (std::vector<tDelivered>{Down(c.Code), Up(c.Code)})) << "virtual key " << c.VirtualKey;
-    }
-}
-
-TEST_F(KeyButtonsTest, KeysOutsideTheTableAndTheProductAreaPublishNothing)
-{
-    Buttons.CreateKeyButtons();
-    for (int vk : {189 /* main-keyboard minus */, 32, int('C'), 46, 116}) {
-        Buttons.KeyDown(vk, false);
-        Buttons.KeyUp(vk);
-    }
-    int product = Buttons.ButtonAt(800, 500);
-    ASSERT_EQ(product, IndexOf("PRODUCT"));
-    Buttons.MouseDown(product);
-    Buttons.MouseUp(800, 500);
-    EXPECT_TRUE(Delivered.empty());
-}
-
-TEST_F(KeyButtonsTest, PcKeyDrivesTheButtonLook)
-{
-    Buttons.CreateKeyButtons();
-    int menu = IndexOf("MENU");
-    Buttons.KeyDown('M', false);
-    EXPECT_TRUE(Buttons.Pressed(menu));
-    EXPECT_TRUE(Buttons.TakeRedrawNeeded());
-    Buttons.KeyUp(113);   // the other key of the same row releases it
-    EXPECT_FALSE(Buttons.Pressed(menu));
-}
-
-TEST_F(KeyButtonsTest, DraggingOffAPressedButtonReleasesIt)
-{
-    Buttons.CreateKeyButtons();
-    const tKeyButtonRow& enter = KeyButtonRows[IndexOf("ENTER")];
-    int index = Buttons.ButtonAt(enter.X + 10, enter.Y + 10);
-    ASSERT_EQ(index, IndexOf("ENTER"));
-    Buttons.MouseDown(index);
-    EXPECT_TRUE(Buttons.Pressed(index));
-    Buttons.MouseMove(enter.X + enter.Width, enter.Y + 5);   // the far edge still counts as inside
-    EXPECT_TRUE(Buttons.Pressed(index));
-    Buttons.MouseMove(enter.X + enter.Width + 40, enter.Y + 5);
-    EXPECT_FALSE(Buttons.Pressed(index));
-    Buttons.MouseUp(600, 700);   // released outside every button
-    EXPECT_EQ(Delivered, (std::vector<tDelivered>{Down(6), Up(6)}));
-    EXPECT_EQ(Buttons.Captured(), -1);
-}
-
-TEST_F(KeyButtonsTest, ReleaseOverAButtonNeverPressedStillPublishesKeyUp)
-{
-    Buttons.CreateKeyButtons();
-    const tKeyButtonRow& up = KeyButtonRows[IndexOf("UPARROW")];
-    Buttons.MouseUp(up.X + 3, up.Y + 3);
-    EXPECT_EQ(Delivered, (std::vector<tDelivered>{Up(0)}));
-}
-
-TEST_F(KeyButtonsTest, WithoutButtonsTheKeyboardStillWorks)
-{
-    // A window made in stretch mode has no buttons.
-    EXPECT_EQ(Buttons.ButtonAt(1140, 400), -1);
-    Buttons.KeyDown(27, false);
-    Buttons.KeyUp(27);
-    EXPECT_EQ(Delivered, (std::vector<tDelivered>{Down(5), Up(5)}));
-    EXPECT_FALSE(Buttons.TakeRedrawNeeded());
-}
-
-TEST(KeyServerTest, AThirdSubscriptionIsRefusedAndEachSubscriberGetsItsKey)
-{
+TEST_F(KeyButtonsTest, EveryPcKeyPressesItsUnitKeyOnce) {
+  struct tCase {
+    int VirtualKey;
+    int32_t Code;
+  };
+  const tCase cases[] = {
+      {13, 6},  {27, 5},   {112, 8},  {'P', 8}, {113, 4},  {'M', 4}, {114, 7}, {'X', 7}, {109, 9},
+      {'A', 9}, {107, 10}, {'Z', 10}, {35, 11}, {'Q', 11}, {38, 0},  {40, 1},  {37, 2},  {39, 3},
+  };
+  Buttons.CreateKeyButtons();
+  for (const tCase& c : cases) {
     Delivered.clear();
-    tKeyServer& server = GetKeyServer();
-    server.SetDeliveryHook(Record);
-    server.Subscribe(1, tMailAddress{5, 2});
-    server.Subscribe(2, tMailAddress{5, 2});   // the same address under a second key
-    server.Subscribe(3, tMailAddress{6, 1});
-    EXPECT_EQ(server.SubscriberCount(), 2);
-    server.PublishKeyDown(11);
-    EXPECT_EQ(Delivered, (std::vector<tDelivered>{{1, kMsgKYKeyDown, 11}, {2, kMsgKYKeyDown, 11}}));
-    EXPECT_TRUE(server.TakeKeyPressed());
-    EXPECT_FALSE(server.TakeKeyPressed());
-    server.Unsubscribe(1, tMailAddress{5, 2});
-    Delivered.clear();
-    server.PublishKeyUp(11);
-    EXPECT_EQ(Delivered, (std::vector<tDelivered>{{2, kMsgKYKeyUp, 11}}));
+    Buttons.KeyDown(c.VirtualKey, false);
+    Buttons.KeyDown(c.VirtualKey, true);  // auto-repeat while held
+    Buttons.KeyDown(c.VirtualKey, true);
+    Buttons.KeyUp(c.VirtualKey);
+    EXPECT_EQ(Delivered, (std::vector<tDelivered>{Down(c.Code), Up(c.Code)}))
+        << "virtual key " << c.VirtualKey;
+  }
 }
 
-} // namespace
+TEST_F(KeyButtonsTest, KeysOutsideTheTableAndTheProductAreaPublishNothing) {
+  Buttons.CreateKeyButtons();
+  for (int vk : {189 /* main-keyboard minus */, 32, int('C'), 46, 116}) {
+    Buttons.KeyDown(vk, false);
+    Buttons.KeyUp(vk);
+  }
+  int product = Buttons.ButtonAt(800, 500);
+  ASSERT_EQ(product, IndexOf("PRODUCT"));
+  Buttons.MouseDown(product);
+  Buttons.MouseUp(800, 500);
+  EXPECT_TRUE(Delivered.empty());
+}
+
+TEST_F(KeyButtonsTest, PcKeyDrivesTheButtonLook) {
+  Buttons.CreateKeyButtons();
+  int menu = IndexOf("MENU");
+  Buttons.KeyDown('M', false);
+  EXPECT_TRUE(Buttons.Pressed(menu));
+  EXPECT_TRUE(Buttons.TakeRedrawNeeded());
+  Buttons.KeyUp(113);  // the other key of the same row releases it
+  EXPECT_FALSE(Buttons.Pressed(menu));
+}
+
+TEST_F(KeyButtonsTest, DraggingOffAPressedButtonReleasesIt) {
+  Buttons.CreateKeyButtons();
+  const tKeyButtonRow& enter = KeyButtonRows[IndexOf("ENTER")];
+  int index = Buttons.ButtonAt(enter.X + 10, enter.Y + 10);
+  ASSERT_EQ(index, IndexOf("ENTER"));
+  Buttons.MouseDown(index);
+  EXPECT_TRUE(Buttons.Pressed(index));
+  Buttons.MouseMove(enter.X + enter.Width, enter.Y + 5);  // the far edge still counts as inside
+  EXPECT_TRUE(Buttons.Pressed(index));
+  Buttons.MouseMove(enter.X + enter.Width + 40, enter.Y + 5);
+  EXPECT_FALSE(Buttons.Pressed(index));
+  Buttons.MouseUp(600, 700);  // released outside every button
+  EXPECT_EQ(Delivered, (std::vector<tDelivered>{Down(6), Up(6)}));
+  EXPECT_EQ(Buttons.Captured(), -1);
+}
+
+TEST_F(KeyButtonsTest, ReleaseOverAButtonNeverPressedStillPublishesKeyUp) {
+  Buttons.CreateKeyButtons();
+  const tKeyButtonRow& up = KeyButtonRows[IndexOf("UPARROW")];
+  Buttons.MouseUp(up.X + 3, up.Y + 3);
+  EXPECT_EQ(Delivered, (std::vector<tDelivered>{Up(0)}));
+}
+
+TEST_F(KeyButtonsTest, WithoutButtonsTheKeyboardStillWorks) {
+  // A window made in stretch mode has no buttons.
+  EXPECT_EQ(Buttons.ButtonAt(1140, 400), -1);
+  Buttons.KeyDown(27, false);
+  Buttons.KeyUp(27);
+  EXPECT_EQ(Delivered, (std::vector<tDelivered>{Down(5), Up(5)}));
+  EXPECT_FALSE(Buttons.TakeRedrawNeeded());
+}
+
+TEST(KeyServerTest, AThirdSubscriptionIsRefusedAndEachSubscriberGetsItsKey) {
+  Delivered.clear();
+  tKeyServer& server = GetKeyServer();
+  server.SetDeliveryHook(Record);
+  server.Subscribe(1, tMailAddress{5, 2});
+  server.Subscribe(2, tMailAddress{5, 2});  // the same address under a second key
+  server.Subscribe(3, tMailAddress{6, 1});
+  EXPECT_EQ(server.SubscriberCount(), 2);
+  server.PublishKeyDown(11);
+  EXPECT_EQ(Delivered, (std::vector<tDelivered>{{1, kMsgKYKeyDown, 11}, {2, kMsgKYKeyDown, 11}}));
+  EXPECT_TRUE(server.TakeKeyPressed());
+  EXPECT_FALSE(server.TakeKeyPressed());
+  server.Unsubscribe(1, tMailAddress{5, 2});
+  Delivered.clear();
+  server.PublishKeyUp(11);
+  EXPECT_EQ(Delivered, (std::vector<tDelivered>{{2, kMsgKYKeyUp, 11}}));
+}
+
+}  // namespace

@@ -14,10 +14,17 @@ TEST(ModelTableTest, FirstCaseInsensitivePrefixWins) {
     int32_t row;
   };
   const Case cases[] = {
-      {"velto-5x-zqm", 7},        {"Velto-5x", 21},      {"Velto-5xx", 21},
-      {"Velto-5x-ZQD2", 20},      {"KappilORSKET Stretch", 0},
-      {"VELTO-7M", 4},            {"Tesh-4", 43},        {"Tesh-4x", 40},
-      {"Velto", -1},              {"Unknown", -1},       {"", -1},
+      {"velto-5x-zqm", 7},
+      {"Velto-5x", 21},
+      {"Velto-5xx", 21},
+      {"Velto-5x-ZQD2", 20},
+      {"KappilORSKET Stretch", 0},
+      {"VELTO-7M", 4},
+      {"Tesh-4", 43},
+      {"Tesh-4x", 40},
+      {"Velto", -1},
+      {"Unknown", -1},
+      {"", -1},
   };
   for (const Case& c : cases) EXPECT_EQ(FindModelRow(c.name), c.row) << c.name;
   EXPECT_EQ(GetModelTableSize(), 44);
@@ -48,7 +55,7 @@ TEST(ModelTableTest, FullFeaturedModel) {
   EXPECT_EQ(GetProductSizeClass(), 2);
   EXPECT_EQ(GetProductSonarTestFlag(), 1);
   EXPECT_TRUE(HasProductFeature(4));
-  EXPECT_TRUE(HasProductFeature(36));   // taken modulo 32
+  EXPECT_TRUE(HasProductFeature(36));  // taken modulo 32
   EXPECT_FALSE(HasProductFeature(-1));
   EXPECT_EQ(ProductHasSonar(), 1);
 }

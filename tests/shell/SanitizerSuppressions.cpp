@@ -1,6 +1,3 @@
 // The video library opens the session bus at start; the bus library keeps a
 // read buffer of its own to the end of the process, which is not ours to free.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libdbus-1.so\n";
-}
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }

@@ -5,14 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
 #include <vector>
 
 #include "groups/KeyServer.h"
@@ -21,130 +21,114 @@
 
 namespace {
 
-std::vector<std::pair<int32_t, int32_t>> Keys;   // {message number, key code}
+std::vector<std::pair<int32_t, int32_t>> Keys;  // {message number, key code}
 
 void RecordKey(tMailAddress, int32_t number, int16_t, int32_t code) { Keys.push_back({number, code}); }
 
-bool HaveTool(const char* tool)
-{
-    return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
+bool HaveTool(const char* tool) {
+  return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
 }
 
 class ScreenshotTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        if (!std::getenv("DISPLAY"))
-            GTEST_SKIP() << "no X display";
-        for (const char* tool : {"import", "xdotool"})
-            if (!HaveTool(tool))
-                GTEST_SKIP() << tool << " is not installed";
-        // Tests run side by side on one display: one window test at a time.
-        std::string lock = "/tmp/fw-shell-screenshot" + std::string(std::getenv("DISPLAY")) + ".lock";
-        LockFd = open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-        if (LockFd >= 0)
-            flock(LockFd, LOCK_EX);
-        // This test wants the real window system, not the dummy driver.
-        unsetenv("SDL_VIDEODRIVER");
-        // The GL drivers a hardware renderer loads keep memory past their
-        // unloading; the software renderer draws the same picture.
-        setenv("SDL_RENDER_DRIVER", "software", 1);
-        setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
-        ResetScreenPresentForTest();
-        Keys.clear();
-        GetKeyServer().SetDeliveryHook(RecordKey);
-        GetKeyServer().Subscribe(0, tMailAddress{1, 1});
-        Position = ::testing::TempDir() + "/screenshot-" + std::to_string(getpid()) + ".ini";
-        std::ofstream(Position) << "[WINDOW POSITION]\nX=" << kLeft << "\nY=" << kTop << "\n";
-        Window = std::make_unique<tSkinWindow>();
-        if (!Window->Create(tSkinWindowOptions{"Unit7", Position}) || Window->StretchMode)
-            GTEST_SKIP() << "no skin-mode window on this display";
+  void SetUp() override {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+    for (const char* tool : {"import", "xdotool"})
+      if (!HaveTool(tool)) GTEST_SKIP() << tool << " is not installed";
+    // Tests run side by side on one display: one window test at a time.
+    std::string lock = "/tmp/fw-shell-screenshot" + std::string(std::getenv("DISPLAY")) + ".lock";
+    LockFd = open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (LockFd >= 0) flock(LockFd, LOCK_EX);
+    // This test wants the real window system, not the dummy driver.
+    unsetenv("SDL_VIDEODRIVER");
+    // The GL drivers a hardware renderer loads keep memory past their
+    // unloading; the software renderer draws the same picture.
+    setenv("SDL_RENDER_DRIVER", "software", 1);
+    setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
+    ResetScreenPresentForTest();
+    Keys.clear();
+    GetKeyServer().SetDeliveryHook(RecordKey);
+    GetKeyServer().Subscribe(0, tMailAddress{1, 1});
+    Position = ::testing::TempDir() + "/screenshot-" + std::to_string(getpid()) + ".ini";
+    std::ofstream(Position) << "[WINDOW POSITION]\nX=" << kLeft << "\nY=" << kTop << "\n";
+    Window = std::make_unique<tSkinWindow>();
+    if (!Window->Create(tSkinWindowOptions{"Unit7", Position}) || Window->StretchMode)
+      GTEST_SKIP() << "no skin-mode window on this display";
+  }
+  void TearDown() override {
+    Window.reset();
+    platform::tHostWindow::StopVideo();
+    std::remove(Position.c_str());
+    if (LockFd >= 0) close(LockFd);
+  }
+  // Handles the window's events for a while, as the loop would.
+  void Pump(int milliseconds) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    while (std::chrono::steady_clock::now() < end) {
+      platform::tHostEvent event;
+      if (Window->Host.WaitEvent(event, 20)) Window->HandleEvent(event);
     }
-    void TearDown() override
-    {
-        Window.reset();
-        platform::tHostWindow::StopVideo();
-        std::remove(Position.c_str());
-        if (LockFd >= 0)
-            close(LockFd);
-    }
-    // Handles the window's events for a while, as the loop would.
-    void Pump(int milliseconds)
-    {
-        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-        while (std::chrono::steady_clock::now() < end) {
-            platform::tHostEvent event;
-            if (Window->Host.WaitEvent(event, 20))
-                Window->HandleEvent(event);
-        }
-    }
-    // The root window's pixel as 0xRRGGBB.
-    bool Capture()
-    {
-        FILE* pipe = popen("import -window root png:- 2>/dev/null", "r");
-        if (!pipe)
-            return false;
-        std::vector<uint8_t> png;
-        uint8_t buffer[65536];
-        size_t n;
-        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-            png.insert(png.end(), buffer, buffer + n);
-        pclose(pipe);
-        return platform::DecodePngRgba(png.data(), png.size(), Shot, ShotWidth, ShotHeight);
-    }
-    uint32_t At(int x, int y) const
-    {
-        const uint8_t* p = &Shot[(size_t(y) * ShotWidth + x) * 4];
-        return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
-    }
-    void Run(const std::string& command) { ASSERT_EQ(std::system(command.c_str()), 0) << command; }
+  }
+  // The root window's pixel as 0xRRGGBB.
+  bool Capture() {
+    FILE* pipe = popen("import -window root png:- 2>/dev/null", "r");
+    if (!pipe) return false;
+    std::vector<uint8_t> png;
+    uint8_t buffer[65536];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) png.insert(png.end(), buffer, buffer + n);
+    pclose(pipe);
+    return platform::DecodePngRgba(png.data(), png.size(), Shot, ShotWidth, ShotHeight);
+  }
+  uint32_t At(int x, int y) const {
+    const uint8_t* p = &Shot[(size_t(y) * ShotWidth + x) * 4];
+    return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+  }
+  void Run(const std::string& command) { ASSERT_EQ(std::system(command.c_str()), 0) << command; }
 
-    static constexpr int kLeft = 100, kTop = 100;
-    int LockFd = -1;
-    std::string Position;
-    std::unique_ptr<tSkinWindow> Window;
-    std::vector<uint8_t> Shot;
-    int ShotWidth = 0, ShotHeight = 0;
+  static constexpr int kLeft = 100, kTop = 100;
+  int LockFd = -1;
+  std::string Position;
+  std::unique_ptr<tSkinWindow> Window;
+  std::vector<uint8_t> Shot;
+  int ShotWidth = 0, ShotHeight = 0;
 };
 
-TEST_F(ScreenshotTest, PresentedFrameShowsInTheShapedSkin)
-{
-    std::vector<uint16_t> frame(kFramePixelCount, 0x7C00);   // red
-    frame[0] = 0x001F;                                       // a blue origin pixel
-    const uint16_t* pixels = frame.data();
-    ASSERT_NE(PresentFrame(&pixels), 0);
-    Pump(500);
-    ASSERT_TRUE(Capture());
-    ASSERT_GE(ShotWidth, kLeft + 1296);
-    EXPECT_EQ(At(kLeft + 131, kTop + 152), 0x0000FFu);
-    EXPECT_EQ(At(kLeft + 131 + 400, kTop + 152 + 240), 0xFF0000u);
-    EXPECT_EQ(At(kLeft + 930, kTop + 631), 0xFF0000u);
-    // The magenta corners are cut away: the root window shows through.
-    EXPECT_TRUE(Window->Shaped);
-    EXPECT_NE(At(kLeft + 1, kTop + 1), 0xFF00FFu);
-    EXPECT_NE(At(kLeft + 1294, kTop + 775), 0xFF00FFu);
-    for (int x = kLeft; x < kLeft + 1296; x += 7)
-        ASSERT_NE(At(x, kTop + 3), 0xFF00FFu) << x;
+TEST_F(ScreenshotTest, PresentedFrameShowsInTheShapedSkin) {
+  std::vector<uint16_t> frame(kFramePixelCount, 0x7C00);  // red
+  frame[0] = 0x001F;                                      // a blue origin pixel
+  const uint16_t* pixels = frame.data();
+  ASSERT_NE(PresentFrame(&pixels), 0);
+  Pump(500);
+  ASSERT_TRUE(Capture());
+  ASSERT_GE(ShotWidth, kLeft + 1296);
+  EXPECT_EQ(At(kLeft + 131, kTop + 152), 0x0000FFu);
+  EXPECT_EQ(At(kLeft + 131 + 400, kTop + 152 + 240), 0xFF0000u);
+  EXPECT_EQ(At(kLeft + 930, kTop + 631), 0xFF0000u);
+  // The magenta corners are cut away: the root window shows through.
+  EXPECT_TRUE(Window->Shaped);
+  EXPECT_NE(At(kLeft + 1, kTop + 1), 0xFF00FFu);
+  EXPECT_NE(At(kLeft + 1294, kTop + 775), 0xFF00FFu);
+  for (int x = kLeft; x < kLeft + 1296; x += 7) ASSERT_NE(At(x, kTop + 3), 0xFF00FFu) << x;
 }
 
-TEST_F(ScreenshotTest, HeldKeyAndClickReachTheKeyServerOnce)
-{
-    Pump(300);
-    // Keys go to the window under the pointer while no window manager runs.
-    Run("xdotool mousemove " + std::to_string(kLeft + 500) + " " + std::to_string(kTop + 400));
-    Pump(200);
-    Run("xdotool keydown F1");
-    Pump(1500);   // long enough for the X server's auto-repeat
-    Run("xdotool keyup F1");
-    Pump(300);
-    EXPECT_EQ(Keys, (std::vector<std::pair<int32_t, int32_t>>{{kMsgKYKeyDown, 8}, {kMsgKYKeyUp, 8}}));
+TEST_F(ScreenshotTest, HeldKeyAndClickReachTheKeyServerOnce) {
+  Pump(300);
+  // Keys go to the window under the pointer while no window manager runs.
+  Run("xdotool mousemove " + std::to_string(kLeft + 500) + " " + std::to_string(kTop + 400));
+  Pump(200);
+  Run("xdotool keydown F1");
+  Pump(1500);  // long enough for the X server's auto-repeat
+  Run("xdotool keyup F1");
+  Pump(300);
+  EXPECT_EQ(Keys, (std::vector<std::pair<int32_t, int32_t>>{{kMsgKYKeyDown, 8}, {kMsgKYKeyUp, 8}}));
 
-    Keys.clear();
-    const tKeyButtonRow& enter = KeyButtonRows[6];
-    Run("xdotool mousemove " + std::to_string(kLeft + enter.X + 30) + " " + std::to_string(kTop + enter.Y + 30) +
-        " click 1");
-    Pump(400);
-    EXPECT_EQ(Keys, (std::vector<std::pair<int32_t, int32_t>>{{kMsgKYKeyDown, 6}, {kMsgKYKeyUp, 6}}));
+  Keys.clear();
+  const tKeyButtonRow& enter = KeyButtonRows[6];
+  Run("xdotool mousemove " + std::to_string(kLeft + enter.X + 30) + " " +
+      std::to_string(kTop + enter.Y + 30) + " click 1");
+  Pump(400);
+  EXPECT_EQ(Keys, (std::vector<std::pair<int32_t, int32_t>>{{kMsgKYKeyDown, 6}, {kMsgKYKeyUp, 6}}));
 }
 
-} // namespace
+}  // namespace

@@ -61,12 +61,9 @@ TEST(SkinImageTest, SearchFindsTheFileByPathFolderAndDefaults) {
     uint16_t Pixel;  // 0xDEAD: not found
   };
   const tCase cases[] = {
-      {"pic.bmp", "", 0x1234},
-      {"sub.bmp", "icons", 0x0042},
-      {"sub.bmp", "icons\\", 0x0042},
-      {"pic.bmp", "icons", 0x1234},  // the folder is passed over
-      {"C:\\x\\drive.bmp", "", 0x0777},
-      {"drive.bmp", "C:\\x\\", 0x0777},
+      {"pic.bmp", "", 0x1234},          {"sub.bmp", "icons", 0x0042},
+      {"sub.bmp", "icons\\", 0x0042},   {"pic.bmp", "icons", 0x1234},  // the folder is passed over
+      {"C:\\x\\drive.bmp", "", 0x0777}, {"drive.bmp", "C:\\x\\", 0x0777},
       {"..\\pic.bmp", "icons", 0xDEAD},  // a relative name never leaves its folder
       {"nothere.bmp", "", 0xDEAD},
   };
@@ -90,14 +87,19 @@ TEST(SkinImageTest, CurrentFolderServesWhenThereIsNoSkinFolder) {
 
 TEST(SkinImageTest, OtherExtensionIsTriedWhenTheFileIsMissing) {
   EnterSkinFolder();
-  fixtures::WriteBytes("Skins/Default/photo.jpg",
-                       fixtures::MakeJpeg(6, 4, [](int, int) { return tRgb{0, 0, 255}; }, 100));
+  fixtures::WriteBytes("Skins/Default/photo.jpg", fixtures::MakeJpeg(
+                                                      6, 4,
+                                                      [](int, int) {
+                                                        return tRgb{0, 0, 255};
+                                                      },
+                                                      100));
   fixtures::WriteBytes("Skins/Default/anim.gif", SolidGif(255));
   struct tCase {
     const char* Asked;
     int Width;
   };
-  for (const tCase c : {tCase{"photo.bmp", 6}, tCase{"photo.gif", 6}, tCase{"anim.jpg", 3}, tCase{"anim.png", 0}}) {
+  for (const tCase c :
+       {tCase{"photo.bmp", 6}, tCase{"photo.gif", 6}, tCase{"anim.jpg", 3}, tCase{"anim.png", 0}}) {
     tSkinImage image;
     image.Load(c.Asked);
     EXPECT_EQ(image.Width, c.Width) << c.Asked;
@@ -161,7 +163,8 @@ TEST(SkinImageTest, MissingImagesAreRememberedAndAlternativesPrefixed) {
 TEST(SkinImageTest, SeveralTasksLoadAndDropAtOnce) {
   ThreadsStarted = 1;
   EnterSkinFolder();
-  for (int i = 0; i < 20; ++i) WriteBmp("Skins/Default/i" + std::to_string(i) + ".bmp", 5, 5, uint16_t(i + 1));
+  for (int i = 0; i < 20; ++i)
+    WriteBmp("Skins/Default/i" + std::to_string(i) + ".bmp", 5, 5, uint16_t(i + 1));
   std::atomic<int> wrong{0};
   std::vector<std::thread> threads;
   for (int t = 0; t < 4; ++t)

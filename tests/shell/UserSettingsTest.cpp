@@ -76,7 +76,8 @@ TEST(UserSettingsTest, KnownKeysInRangeChangeTheDisplaySettings) {
 TEST(UserSettingsTest, FileAppliesItsLinesAndSkipsComments) {
   const std::string folder = fixtures::MakeTempFolder(false);
   const std::string path = folder + "/UserSettings.txt";
-  WriteText(path, ";ScreenOptions.ColorScheme 3\r\n\r\nScreenOptions.Brightness 4\nScreenOptions.Transparency 9");
+  WriteText(path,
+            ";ScreenOptions.ColorScheme 3\r\n\r\nScreenOptions.Brightness 4\nScreenOptions.Transparency 9");
   const int32_t scheme = StoredDisplay().ColourScheme;
   EXPECT_TRUE(ReadUserSettings(path.c_str()));
   EXPECT_EQ(StoredDisplay().Brightness, 4);

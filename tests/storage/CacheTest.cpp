@@ -23,7 +23,8 @@ const uint8_t* FakeRead(int32_t fileIndex, int32_t offset, tDevice*) {
   ++Reads;
   if (offset == FailAt) return nullptr;
   std::memset(UnitBytes, (offset / 512 + 1) & 0xFF, sizeof UnitBytes);
-  for (int32_t i = 0; i < static_cast<int32_t>(sizeof UnitBytes); i += 512) UnitBytes[i] = static_cast<uint8_t>((offset + i) / 512 + 1);
+  for (int32_t i = 0; i < static_cast<int32_t>(sizeof UnitBytes); i += 512)
+    UnitBytes[i] = static_cast<uint8_t>((offset + i) / 512 + 1);
   return UnitBytes;
 }
 
@@ -77,9 +78,9 @@ TEST_F(CacheTest, FiveCollidingBlocksKeepTheFourMostRecent) {
 }
 
 TEST_F(CacheTest, AHitMovesToTheFront) {
-  Read(0);               // A
-  Read(kSlotSpan);       // B
-  Read(0);               // A again
+  Read(0);          // A
+  Read(kSlotSpan);  // B
+  Read(0);          // A again
   EXPECT_EQ(Slot(0).Entries[0].BlockNumber, 0);
   EXPECT_EQ(Slot(0).Entries[1].BlockNumber, 2048);
   // Owners keep devices and files apart in one slot.

@@ -76,7 +76,8 @@ TEST(ContainersTest, NodeListInsertUnlinkAndWalk) {
   tRef<tSublayerNode> three = make(3);
   list.InsertBefore(three, tRef<tSublayerNode>());
   std::string keys;
-  for (tRef<tSublayerNode> n = list.Next(tRef<tSublayerNode>()); n; n = list.Next(n)) keys += std::to_string(n->Key);
+  for (tRef<tSublayerNode> n = list.Next(tRef<tSublayerNode>()); n; n = list.Next(n))
+    keys += std::to_string(n->Key);
   EXPECT_EQ(keys, "123");
   list.Unlink(three);
   EXPECT_EQ(list.Last(), two);
@@ -102,11 +103,8 @@ TEST(UserDataRecordsTest, CommentFields) {
     const char* comment;
     const char* fields[4];
   } cases[] = {
-      {"~abc", {"", "", "", ""}},
-      {"abc", {"abc", "", "", ""}},
-      {"a~b", {"a", "", "", ""}},
-      {"a~b~c", {"a", "b", "c", ""}},
-      {"a~~c~d~e", {"a", "", "c", "d"}},
+      {"~abc", {"", "", "", ""}},     {"abc", {"abc", "", "", ""}},      {"a~b", {"a", "", "", ""}},
+      {"a~b~c", {"a", "b", "c", ""}}, {"a~~c~d~e", {"a", "", "c", "d"}},
   };
   for (const Case& c : cases) {
     tWaypointRecord record;
@@ -116,7 +114,8 @@ TEST(UserDataRecordsTest, CommentFields) {
     record.GetCommentField2(field[1]);
     record.GetCommentField3(field[2]);
     record.GetCommentField4(field[3]);
-    for (int k = 0; k < 4; ++k) EXPECT_TRUE(field[k].Equals(tString(c.fields[k]))) << c.comment << " field " << k + 1;
+    for (int k = 0; k < 4; ++k)
+      EXPECT_TRUE(field[k].Equals(tString(c.fields[k]))) << c.comment << " field " << k + 1;
   }
   tWaypointRecord record;
   record.Comment = tString("A~B~C~D");

@@ -71,7 +71,12 @@ TEST_F(DataCatalogueTest, ConversionsToDisplayUnits) {
       {"pressure in millibar", 32, 30.0, Millibar, 30.0 * 33.86398193, true},
       {"volume in litres", 44, 2.0, Litres, 2.0 * 3.785411784, true},
       {"economy in miles per gallon", 60, 1.0, Keep, 1.150779448, true},
-      {"economy in nm per litre", 60, 1.0, [](tUnitOptions& o) { o.S[0] = 1; o.V[1] = 0; }, 1.0 / 3.785411784, true},
+      {"economy in nm per litre", 60, 1.0,
+       [](tUnitOptions& o) {
+         o.S[0] = 1;
+         o.V[1] = 0;
+       },
+       1.0 / 3.785411784, true},
       {"count of type 55 times six", 55, 7.0, Keep, 42.0, true},
       {"other counts stay", 36, 7.0, Keep, 7.0, true},
       {"angle of 2 pi wraps to 0", 5, 2 * M_PI, Keep, 0.0, true},
@@ -109,9 +114,9 @@ TEST_F(DataCatalogueTest, PrecisionByClassAndMagnitude) {
     double value;
     int32_t digits, decimals;
   } cases[] = {
-      {11, 9.4, 6, 2}, {11, 9.6, 6, 1}, {11, 99.4, 6, 1}, {11, 150.0, 6, 0}, {9, 0.2, 3, 1},
-      {118, 500.0, 6, 2}, {125, 1.0, 6, 1}, {30, 9.99, 4, 2}, {30, 50.0, 4, 1}, {30, 150.0, 4, 0},
-      {33, 99.0, 4, 1}, {33, 120.0, 4, 0}, {31, 20.0, 3, 1}, {163, 1.0, 3, 1}, {26, 2.0, 6, 2},
+      {11, 9.4, 6, 2},    {11, 9.6, 6, 1},   {11, 99.4, 6, 1}, {11, 150.0, 6, 0}, {9, 0.2, 3, 1},
+      {118, 500.0, 6, 2}, {125, 1.0, 6, 1},  {30, 9.99, 4, 2}, {30, 50.0, 4, 1},  {30, 150.0, 4, 0},
+      {33, 99.0, 4, 1},   {33, 120.0, 4, 0}, {31, 20.0, 3, 1}, {163, 1.0, 3, 1},  {26, 2.0, 6, 2},
   };
   for (const auto& c : cases) {
     int32_t digits = 0, decimals = 0;

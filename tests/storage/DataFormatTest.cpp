@@ -30,7 +30,10 @@ protected:
 };
 
 TEST_F(DataFormatTest, ShortDistancesInTheShortUnit) {
-  Units([](tUnitOptions& u) { u.S[0] = 1; u.S[1] = 0; });
+  Units([](tUnitOptions& u) {
+    u.S[0] = 1;
+    u.S[1] = 0;
+  });
   WithNavigation([](tGPSKV& nav) {
     nav.Navigating = nav.RouteData = true;
     nav.DistanceToWaypoint = 0.05;
@@ -161,8 +164,8 @@ TEST_F(DataFormatTest, DestinationName) {
 
 TEST_F(DataFormatTest, NetworkReadingsByUnitClass) {
   const tDeviceIdent device = NetworkDevice(11);
-  AddNetworkSource(device, {Value(31, 20.0), Value(114, 1.0), Value(119, 0.0), Value(44, 10.0), Value(60, 2.0),
-                            Value(161, 45.0), Value(5, M_PI / 2), Value(59, M_PI)});
+  AddNetworkSource(device, {Value(31, 20.0), Value(114, 1.0), Value(119, 0.0), Value(44, 10.0),
+                            Value(60, 2.0), Value(161, 45.0), Value(5, M_PI / 2), Value(59, M_PI)});
   auto format = [&](int32_t type) { return Format(tDeviceDataIdent(device, Ident(type))); };
 
   tFormattedValue temperature = format(31);
@@ -188,7 +191,10 @@ TEST_F(DataFormatTest, NetworkReadingsByUnitClass) {
   EXPECT_EQ(Text(format(59).ValueText), "180");
   EXPECT_EQ(Text(format(59).UnitText), Phrase(1141));
 
-  Units([](tUnitOptions& u) { u.S[0] = 1; u.V[1] = 0; });
+  Units([](tUnitOptions& u) {
+    u.S[0] = 1;
+    u.V[1] = 0;
+  });
   EXPECT_EQ(Text(format(60).UnitText), Phrase(1323) + "/" + Phrase(1792));
 }
 

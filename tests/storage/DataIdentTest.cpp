@@ -101,7 +101,8 @@ TEST_F(DataIdentTest, MatchingHonoursTheWildcardOnlyWithItsFlag) {
       {Ident(31, 1, 255), Ident(31, 1, 255), true},
       {Ident(31, 2, 255, kDataWildcard), Ident(31, 1, 9), false},
   };
-  for (const tCase& c : cases) EXPECT_EQ(c.wanted.Matches(c.held), c.matches) << c.wanted.Modifier << "/" << int(c.wanted.Instance);
+  for (const tCase& c : cases)
+    EXPECT_EQ(c.wanted.Matches(c.held), c.matches) << c.wanted.Modifier << "/" << int(c.wanted.Instance);
 }
 
 TEST_F(DataIdentTest, ClassIdentitiesAndNameEquality) {
@@ -109,7 +110,7 @@ TEST_F(DataIdentTest, ClassIdentitiesAndNameEquality) {
     int32_t deviceClass, type;
     bool none;
     uint8_t address;
-  } rows[] = {{0, 0, false, 0}, {1, 10, false, 0}, {2, 14, false, 0}, {3, 14, false, 0},
+  } rows[] = {{0, 0, false, 0},  {1, 10, false, 0},  {2, 14, false, 0}, {3, 14, false, 0},
               {4, 14, false, 0}, {5, 14, true, 255}, {6, 14, true, 255}};
   for (const auto& row : rows) {
     const tDeviceIdent device(row.deviceClass);
@@ -171,12 +172,14 @@ protected:
 TEST_F(DataIdentXmlTest, WrittenXmlReadsBackAsTheSameIdentity) {
   const tDeviceDataIdent written = SampleIdent();
   const std::string xml = WriteXml(written);
-  EXPECT_NE(xml.find("<devicedataident>\n<deviceident>\n<devicename>\n<uniqueid>12345</uniqueid>\n<mancode>1857</mancode>\n"),
+  EXPECT_NE(xml.find("<devicedataident>\n<deviceident>\n<devicename>\n<uniqueid>12345</"
+                     "uniqueid>\n<mancode>1857</mancode>\n"),
             std::string::npos)
       << xml;
-  EXPECT_NE(xml.find("<datatype>31</datatype>\n<datainstance>2</datainstance>\n<datamodifier>5</datamodifier>\n"
-                     "<dataflags>33</dataflags>\n</dataident>\n</devicedataident>\n"),
-            std::string::npos)
+  EXPECT_NE(
+      xml.find("<datatype>31</datatype>\n<datainstance>2</datainstance>\n<datamodifier>5</datamodifier>\n"
+               "<dataflags>33</dataflags>\n</dataident>\n</devicedataident>\n"),
+      std::string::npos)
       << xml;
 
   bool opened = false;
@@ -193,21 +196,24 @@ TEST_F(DataIdentXmlTest, WrittenXmlReadsBackAsTheSameIdentity) {
 }
 
 TEST_F(DataIdentXmlTest, NameFieldsFillTheirBitsAndRangesAreKept) {
-  const tDeviceDataIdent read = Read(Document(
-      "<deviceident>\n<devicename>\n<uniqueid>4194303</uniqueid>\n<mancode>1857</mancode>\n"
-      "<classcode>200</classcode>\n<industrygroup>12</industrygroup>\n<instance>256</instance>\n</devicename>\n"
-      "<deviceclass>9</deviceclass>\n<devicetype>15</devicetype>\n<deviceflags>16</deviceflags>\n</deviceident>\n"
-      "<dataident>\n<datainstance>300</datainstance>\n<datamodifier>7</datamodifier>\n<dataflags>2</dataflags>\n"
-      "<colour>red</colour>\n</dataident>\n"));
+  const tDeviceDataIdent read =
+      Read(Document("<deviceident>\n<devicename>\n<uniqueid>4194303</uniqueid>\n<mancode>1857</mancode>\n"
+                    "<classcode>200</classcode>\n<industrygroup>12</industrygroup>\n<instance>256</"
+                    "instance>\n</devicename>\n"
+                    "<deviceclass>9</deviceclass>\n<devicetype>15</devicetype>\n<deviceflags>16</"
+                    "deviceflags>\n</deviceident>\n"
+                    "<dataident>\n<datainstance>300</datainstance>\n<datamodifier>7</"
+                    "datamodifier>\n<dataflags>2</dataflags>\n"
+                    "<colour>red</colour>\n</dataident>\n"));
   // The NAME starts all ones; each field replaces its own bits only.
   EXPECT_EQ(read.Device.Name.UniqueNumber(), 0x1FFFFFu);
   EXPECT_EQ(read.Device.Name.ManufacturerCode(), 1857u);
   EXPECT_EQ(read.Device.Name.DeviceClassCode(), 200u & 0x7Fu);
   EXPECT_EQ(read.Device.Name.IndustryGroup(), 12u & 0x7u);
   EXPECT_EQ(read.Device.Name.DeviceInstance(), 0xFFu);  // 256 is out of range
-  EXPECT_EQ(read.Device.DeviceClass, 6);                 // 9 is out of range
+  EXPECT_EQ(read.Device.DeviceClass, 6);                // 9 is out of range
   EXPECT_EQ(read.Device.DeviceType, 15);
-  EXPECT_EQ(read.Device.DeviceFlags, 0);                 // 16 is out of range
+  EXPECT_EQ(read.Device.DeviceFlags, 0);  // 16 is out of range
   EXPECT_EQ(read.Data.Instance, 0);
   EXPECT_EQ(read.Data.Modifier, 7);
   EXPECT_EQ(read.Data.Flags, 0x82);

@@ -77,7 +77,7 @@ TEST_F(DataLookupTest, FindDataSourceFallsBackOnCalculatedItems) {
   EXPECT_EQ(out.Data.Flags, kDataAnySource);
 
   tDeviceDataIdent none;
-  EXPECT_FALSE(FindDataSource(Ident(11), none));  // not asked for any source
+  EXPECT_FALSE(FindDataSource(Ident(11), none));                        // not asked for any source
   EXPECT_FALSE(FindDataSource(Ident(31, 0, 0, kDataAnySource), none));  // not calculated
 
   tDeviceDataIdent depth;
@@ -85,9 +85,7 @@ TEST_F(DataLookupTest, FindDataSourceFallsBackOnCalculatedItems) {
   EXPECT_EQ(depth.Device.DeviceClass, 1);
 
   // An internal source that offers the item comes first.
-  WithNavigation([](tGPSKV&) {
-    GetEventGeneratorSourceEntry(3)->Readings.Add(Value(11, 1.0));
-  });
+  WithNavigation([](tGPSKV&) { GetEventGeneratorSourceEntry(3)->Readings.Add(Value(11, 1.0)); });
   tDeviceDataIdent internal;
   EXPECT_TRUE(FindDataSource(Ident(11, 0, 0, kDataAnySource), internal));
   EXPECT_EQ(internal.Device.DeviceClass, 3);

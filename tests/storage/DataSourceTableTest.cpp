@@ -104,7 +104,7 @@ TEST_F(DataSourceTableTest, FindingAndCollectingSources) {
   entry.Readings.Add(Value(31, 22.0, true, 0, 2));
   entry.Readings.Add(Value(33, 5.0, true));
 
-  tDeviceDataIdent out;  // device type 14
+  tDeviceDataIdent out;                                                  // device type 14
   EXPECT_FALSE(entry.FindValue(Ident(31, 0, 255, kDataWildcard), out));  // neither any source nor type 0
   EXPECT_TRUE(entry.FindValue(Ident(31, 0, 255, kDataWildcard | kDataAnySource | kDataFromFile), out));
   EXPECT_EQ(out.Device.Name, NetworkDevice(5).Name);

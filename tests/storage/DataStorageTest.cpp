@@ -40,7 +40,7 @@ TEST_F(DataStorageTest, WriteObjectResultCodes) {
 TEST_F(DataStorageTest, NewObjectChargesAndCreatesSlots) {
   Restart();
   tPackedOptions options;
-    Put(options, {1, 2, 3});
+  Put(options, {1, 2, 3});
   ASSERT_EQ(DataStorage.WriteObject(20, 5, options), 0);
   EXPECT_EQ(DataStorage.MemoryUsed, 64 + 32 * 5 + 3);
   int16_t count = 0;
@@ -62,16 +62,16 @@ TEST_F(DataStorageTest, NewObjectChargesAndCreatesSlots) {
 TEST_F(DataStorageTest, ShorterWriteReplacesBytesAndBudgetHolds) {
   Restart();
   tPackedOptions longer;
-    Put(longer, {1, 2, 3, 4});
+  Put(longer, {1, 2, 3, 4});
   tPackedOptions shorter;
-    Put(shorter, {9});
+  Put(shorter, {9});
   DataStorage.WriteObject(3, 0, longer);
   DataStorage.WriteObject(3, 0, shorter);
   EXPECT_EQ(Read(3, 0), (std::vector<uint8_t>{9}));
   EXPECT_EQ(DataStorage.MemoryUsed, 64 + 1);
   DataStorage.MemoryUsed = kSettingsMemoryLimit - 64;
   tPackedOptions big;
-    Put(big, {1, 2});
+  Put(big, {1, 2});
   EXPECT_EQ(DataStorage.WriteObject(4, 0, big), 2);
   EXPECT_EQ(DataStorage.WriteObject(3, 0, big), 0);  // only one more byte
 }
@@ -80,7 +80,7 @@ TEST_F(DataStorageTest, CommitWritesOnceAndReplacesTheOldRecord) {
   Restart();
   EXPECT_EQ(DataStorage.CommitObject(5, 0), 1);
   tPackedOptions a;
-    Put(a, {1});
+  Put(a, {1});
   DataStorage.WriteObject(5, 1, a);
   EXPECT_EQ(DataStorage.CommitObject(5, 0), 2);  // empty slot
   EXPECT_EQ(DataStorage.CommitObject(5, 1), 0);
@@ -91,7 +91,7 @@ TEST_F(DataStorageTest, CommitWritesOnceAndReplacesTheOldRecord) {
   DataStorage.WriteObject(5, 1, a);  // same bytes: stays saved
   EXPECT_TRUE(DataStorage.SettingsObjects[5]->Slots[1].Saved);
   tPackedOptions b;
-    Put(b, {2});
+  Put(b, {2});
   DataStorage.WriteObject(5, 1, b);
   EXPECT_EQ(DataStorage.CommitObject(5, 1), 0);
   EXPECT_EQ(DataStorage.SettingsObjects[5]->Slots[1].RecordOffset, 256);
@@ -102,7 +102,7 @@ TEST_F(DataStorageTest, CommitWritesOnceAndReplacesTheOldRecord) {
 TEST_F(DataStorageTest, CommitWithoutRoomKeepsTheSlotUnsaved) {
   Restart();
   tPackedOptions a;
-    Put(a, {1});
+  Put(a, {1});
   DataStorage.WriteObject(5, 0, a);
   PersistantStore.Remaining = 0x40000;
   EXPECT_EQ(DataStorage.CommitObject(5, 0), 3);
@@ -141,11 +141,11 @@ TEST_F(DataStorageTest, IdListStaysOrderedAndDeleteAllKeeps85And86) {
 TEST_F(DataStorageTest, Object85SetsTheEraseMask) {
   Restart();
   tPackedOptions zero;
-    Put(zero, {0});
+  Put(zero, {0});
   DataStorage.WriteObject(85, 0, zero);
   EXPECT_EQ(DataStorage.StartupEraseMask, 0);
   tPackedOptions one;
-    Put(one, {1});
+  Put(one, {1});
   DataStorage.WriteObject(85, 0, one);
   EXPECT_EQ(DataStorage.StartupEraseMask, 0x7F);
 }
@@ -154,16 +154,17 @@ TEST_F(DataStorageTest, SettingsSurviveARestart) {
   Restart();
   for (int32_t id = 0; id < 200; id += 7) {
     for (int32_t slot = 0; slot < 36; slot += 11) {
-      std::vector<uint8_t> bytes(static_cast<size_t>(1 + (id * 3 + slot) % 300), static_cast<uint8_t>(id + slot));
+      std::vector<uint8_t> bytes(static_cast<size_t>(1 + (id * 3 + slot) % 300),
+                                 static_cast<uint8_t>(id + slot));
       tPackedOptions o;
-    Put(o, bytes);
+      Put(o, bytes);
       ASSERT_EQ(DataStorage.WriteObject(id, slot, o), 0);
     }
   }
   DataStorage.SaveAll();
   // A later change replaces the first copy.
   tPackedOptions changed;
-    Put(changed, {0xAB, 0xCD});
+  Put(changed, {0xAB, 0xCD});
   DataStorage.WriteObject(7, 11, changed);
   DataStorage.CommitObject(7, 11);
   const int32_t memory = DataStorage.MemoryUsed;
@@ -172,7 +173,8 @@ TEST_F(DataStorageTest, SettingsSurviveARestart) {
   EXPECT_EQ(DataStorage.MemoryUsed, memory);
   for (int32_t id = 0; id < 200; id += 7) {
     for (int32_t slot = 0; slot < 36; slot += 11) {
-      std::vector<uint8_t> bytes(static_cast<size_t>(1 + (id * 3 + slot) % 300), static_cast<uint8_t>(id + slot));
+      std::vector<uint8_t> bytes(static_cast<size_t>(1 + (id * 3 + slot) % 300),
+                                 static_cast<uint8_t>(id + slot));
       if (id == 7 && slot == 11) bytes = {0xAB, 0xCD};
       ASSERT_EQ(Read(id, slot), bytes) << id << "/" << slot;
       EXPECT_TRUE(DataStorage.SettingsObjects[id]->Slots[slot].Saved);

@@ -52,7 +52,8 @@ protected:
     ident.Flags = flags;
     return ident;
   }
-  static tDataValue Value(int32_t type, double value, bool valid = true, uint8_t modifier = 0, uint8_t instance = 0) {
+  static tDataValue Value(int32_t type, double value, bool valid = true, uint8_t modifier = 0,
+                          uint8_t instance = 0) {
     return tDataValue(Ident(type, modifier, instance), valid, value);
   }
   // A network device with a NAME of its own.

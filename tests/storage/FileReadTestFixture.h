@@ -12,7 +12,8 @@ class tDeviceFoldersTest : public ::testing::Test {
 protected:
   void SetUp() override {
     card = folder.Folder("card");
-    tFlashTestFolder::SetDeviceSlots(folder.Folder("demo"), folder.Folder("maps"), folder.Folder("orvane"), card);
+    tFlashTestFolder::SetDeviceSlots(folder.Folder("demo"), folder.Folder("maps"), folder.Folder("orvane"),
+                                     card);
   }
   tFlashTestFolder folder;
   std::string card;

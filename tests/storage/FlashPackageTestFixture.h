@@ -14,17 +14,17 @@
 #include <vector>
 
 #include "kernel/ComponentServer.h"
-#include "kernel/MessagingFixture.h"
 #include "kernel/Mailbox.h"
 #include "kernel/Message.h"
+#include "kernel/MessagingFixture.h"
 #include "kernel/StartupFlags.h"
 #include "kernel/Task.h"
 #include "platform/Clock.h"
+#include "storage/Device.h"
 #include "storage/FlashMessages.h"
 #include "storage/FlashProgrammer.h"
 #include "storage/FlashStore.h"
 #include "storage/FlashTask.h"
-#include "storage/Device.h"
 #include "storage/FlashTestFolder.h"
 
 // Ends the test process when a test outlives its time (the messaging tests'
@@ -111,7 +111,8 @@ protected:
       tFlashFileInfo info;
       if (store.GetFileInfo(i, info)) continue;
       const std::string name = info.Name.ToUtf8().Get();
-      if (name.size() >= nameEnd.size() && name.compare(name.size() - nameEnd.size(), nameEnd.size(), nameEnd) == 0)
+      if (name.size() >= nameEnd.size() &&
+          name.compare(name.size() - nameEnd.size(), nameEnd.size(), nameEnd) == 0)
         return static_cast<int32_t>(info.FileId);
     }
     return -1;

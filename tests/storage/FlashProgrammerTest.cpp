@@ -100,7 +100,8 @@ TEST_F(FlashProgrammerTest, CopyRefusalsAnswerTheirCodes) {
   int32_t id = 7;
   EXPECT_EQ(flash.CopyFile(999, 3, progress.Address(), &id), 3);
   EXPECT_EQ(id, -1);
-  EXPECT_EQ(flash.CopyFile(source, 0, progress.Address(), &id), 4) << "a folder device other than the card has no room";
+  EXPECT_EQ(flash.CopyFile(source, 0, progress.Address(), &id), 4)
+      << "a folder device other than the card has no room";
   EXPECT_EQ(flash.CopyFile(source, 8, progress.Address(), &id), 1);
   store.Devices[3]->FreeBytes = 100;
   EXPECT_EQ(flash.CopyFile(source, 3, progress.Address(), &id), 4);
@@ -133,7 +134,8 @@ TEST_F(FlashProgrammerTest, PullingTheCardDuringACopyEndsItWithAFailureNotice) {
   EXPECT_EQ(tFlashTestFolder::ReadFile(demo + "Track.slg"), bytes);
   tByteBlock data;
   ASSERT_EQ(flash.ReadFileRange(chartId, 0, 100, data), 0);
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(data.Bytes()), static_cast<size_t>(data.Length())), "chart");
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(data.Bytes()), static_cast<size_t>(data.Length())),
+            "chart");
   EXPECT_TRUE(store.Devices[0]->IsReady());
   EXPECT_TRUE(store.Devices[1]->IsReady());
 }
@@ -172,7 +174,8 @@ TEST_F(FlashProgrammerTest, TheShutdownFlushLeavesEveryWrittenFileComplete) {
   std::string expected[3];
   int32_t ids[3];
   for (int f = 0; f < 3; ++f) {
-    ASSERT_EQ(flash.OpenFileForWrite(3, 100, tString(("log" + std::to_string(f) + ".txt").c_str()), 0, 0, 4, &ids[f]),
+    ASSERT_EQ(flash.OpenFileForWrite(3, 100, tString(("log" + std::to_string(f) + ".txt").c_str()), 0, 0, 4,
+                                     &ids[f]),
               0);
   }
   // Writes faster than the programmer: several jobs are still queued when

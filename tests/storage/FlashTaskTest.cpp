@@ -102,8 +102,7 @@ TEST_F(FlashTaskTest, WriteAcknowledgementsAreHeldBackWhileTheQueueIsLong) {
   EXPECT_TRUE(Acks().empty()) << "six jobs still wait";
   ASSERT_TRUE(store.RunNextJob());
   EXPECT_EQ(Acks(), (std::vector<int32_t>{0, 0})) << "five wait: both held-back answers go out, oldest first";
-  while (store.RunNextJob()) {
-  }
+  while (store.RunNextJob()) {}
   EXPECT_TRUE(Acks().empty());
 
   tRef<tMsgFLCloseFile> close = tRef<tMsgFLCloseFile>::New(id);

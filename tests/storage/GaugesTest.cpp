@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "graphics/CanvasFixture.h"
 #include "graphics/PackageGraphics.h"
 #include "graphics/Rect.h"
-#include "graphics/CanvasFixture.h"
 
 namespace {
 
@@ -62,7 +62,7 @@ TEST_F(GaugesTest, ASquareGaugeLiesHorizontally) {
   // The nub sits at the left: x 10..15, y 22..48.
   EXPECT_EQ(canvas.At(12, 30), full);
   EXPECT_NE(canvas.At(12, 15), full);  // beside the nub, left of the body
-  Level(1265, {10, 10}, {40, 70});      // taller than wide: the nub is on top
+  Level(1265, {10, 10}, {40, 70});     // taller than wide: the nub is on top
   EXPECT_EQ(canvas.At(25, 12), full);
   EXPECT_NE(canvas.At(12, 12), full);
 }

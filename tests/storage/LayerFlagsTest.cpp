@@ -13,7 +13,8 @@ namespace {
 using LayerFlagsTest = StoreTest;
 
 uint32_t Initials(char a, char b, char c) {
-  return ((static_cast<uint32_t>(a - 'A') * 32 + static_cast<uint32_t>(b - 'A')) * 32 + static_cast<uint32_t>(c - 'A'));
+  return ((static_cast<uint32_t>(a - 'A') * 32 + static_cast<uint32_t>(b - 'A')) * 32 +
+          static_cast<uint32_t>(c - 'A'));
 }
 
 uint16_t UpperChecksum(const char* name) {

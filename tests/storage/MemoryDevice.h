@@ -35,7 +35,9 @@ public:
   void Scan() override {}
   bool SupportsCache() override { return true; }
   bool IsValidFileIndex(int32_t i) override { return i >= 0 && i < static_cast<int32_t>(Files.size()); }
-  int32_t GetFileSize(int32_t i) override { return IsValidFileIndex(i) ? static_cast<int32_t>(Files[i].Bytes.size()) : 0; }
+  int32_t GetFileSize(int32_t i) override {
+    return IsValidFileIndex(i) ? static_cast<int32_t>(Files[i].Bytes.size()) : 0;
+  }
   int16_t GetFileFlags(int32_t) override { return 0; }
   int32_t GetFileKind(int32_t) override { return 0; }
   tString& GetFileName(tString& out, int32_t i) override {
@@ -51,7 +53,8 @@ public:
   int32_t Rename(const tString&) override { return kDeviceFailed; }
   int32_t EraseFile(int32_t) override { return kDeviceDone; }
   int32_t RenameFile(int32_t, const tString&) override { return kDeviceFailed; }
-  int32_t CreateFile(int32_t fileId, const tString&, int32_t, int32_t, int32_t, int32_t, int32_t* index) override {
+  int32_t CreateFile(int32_t fileId, const tString&, int32_t, int32_t, int32_t, int32_t,
+                     int32_t* index) override {
     *index = AddFile("");
     Files[*index].Tag = fileId;
     return kDeviceDone;

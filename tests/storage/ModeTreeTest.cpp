@@ -98,8 +98,8 @@ TEST_F(ModeTreeTest, WindowsAppendUpToThirtyAndDeleteByMovingTheLast) {
   source.Device.Name = {0x12345678u, 0x9ABCDEF0u};
   source.Data.Instance = 2;
   int16_t index = -1;
-  ASSERT_EQ(DataStorage.AddModeEntryWindow(2, 0, tInt32Pair{9, 8}, tShortPair{10, 20}, tShortPair{30, 40}, source,
-                                           index),
+  ASSERT_EQ(DataStorage.AddModeEntryWindow(2, 0, tInt32Pair{9, 8}, tShortPair{10, 20}, tShortPair{30, 40},
+                                           source, index),
             0);
   ASSERT_EQ(DataStorage.GetModeEntryWindow(2, 0, 0, id, first, second, data), 0);
   EXPECT_EQ(id.First, 9);

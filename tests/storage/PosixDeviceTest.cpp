@@ -12,8 +12,8 @@
 #include "graphics/PackageGraphics.h"
 #include "kernel/String.h"
 #include "storage/FlashStore.h"
-#include "storage/PosixDevice.h"
 #include "storage/FlashTestFolder.h"
+#include "storage/PosixDevice.h"
 
 namespace {
 
@@ -85,7 +85,8 @@ TEST_F(PosixDeviceTest, AnOrvaneChartsFolderListsOnlyOrvaneCharts) {
   const std::string charts = folder.Folder("data/orvane/Charts");
   const std::string plain = folder.Folder("data/other");
   for (const std::string& dir : {charts, plain}) {
-    for (const char* name : {"a.nv2", "b.NV3", "c.nav", "d.da5", "e.txt"}) tFlashTestFolder::WriteFile(dir + name, "x");
+    for (const char* name : {"a.nv2", "b.NV3", "c.nav", "d.da5", "e.txt"})
+      tFlashTestFolder::WriteFile(dir + name, "x");
   }
   tFlashTestFolder::SetSlot(tFlashTestFolder::kOrvaneSlot, charts);
   tPosixDevice& device = Device(2);
@@ -154,9 +155,18 @@ TEST_F(PosixDeviceTest, NamesThatCouldLeaveTheCardFolderAreRejected) {
   withNul.AppendChar('b');
   tString withSurrogate("a");
   withSurrogate.AppendUnit(MakeUnit(0xD800));
-  const tString bad[] = {tString("../escape.usr"), tString("/tmp/abs.usr"), tString("sub/x.usr"), tString("sub\\x.usr"),
-                         tString("C:\\x.usr"),     tString(".."),           tString("."),         tString(""),
-                         tString("tab\there"),     withNul,                 withSurrogate,        tString(std::string(300, 'n').c_str()),
+  const tString bad[] = {tString("../escape.usr"),
+                         tString("/tmp/abs.usr"),
+                         tString("sub/x.usr"),
+                         tString("sub\\x.usr"),
+                         tString("C:\\x.usr"),
+                         tString(".."),
+                         tString("."),
+                         tString(""),
+                         tString("tab\there"),
+                         withNul,
+                         withSurrogate,
+                         tString(std::string(300, 'n').c_str()),
                          tString(".~partial1~x")};
   for (const tString& name : bad) {
     int32_t index = 5;
@@ -314,7 +324,8 @@ TEST_F(PosixDeviceTest, ThePathsFoldersMountAsDevicesAndTheCardComesAndGoes) {
   tFlashTestFolder::SetDeviceSlots(demo, folder.Folder("maps"), folder.Folder("orvane"), card);
   tFlashStore& store = GetFlashStore();
   store.Start();
-  const char* names[] = {"Demo file directory", "Tembra map directory", "Orvane map directory", "Card slot 0"};
+  const char* names[] = {"Demo file directory", "Tembra map directory", "Orvane map directory",
+                         "Card slot 0"};
   for (int32_t i = 0; i < 4; ++i) {
     tString name;
     EXPECT_STREQ(store.Devices[i]->GetName(name).ToUtf8().Get(), names[i]);

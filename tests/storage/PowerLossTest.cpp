@@ -4,12 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
 #include <csignal>
 #include <cstring>
 #include <map>
 #include <random>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 #include "StoreTestSupport.h"
@@ -27,7 +27,8 @@ constexpr uint32_t kCompactionStarts = 0xFFFFFFFFu;
 // Most commits rewrite one of a few hot keys; every twentieth rewrites one of
 // the cold keys, whose records stay long enough to be moved by compaction.
 int32_t KeyOf(uint32_t sequence) {
-  return sequence % 20 == 0 ? 100 + static_cast<int32_t>(sequence / 20 % kKeys) : static_cast<int32_t>(sequence % kKeys);
+  return sequence % 20 == 0 ? 100 + static_cast<int32_t>(sequence / 20 % kKeys)
+                            : static_cast<int32_t>(sequence % kKeys);
 }
 
 std::vector<uint8_t> Pattern(uint32_t sequence, int32_t key) {

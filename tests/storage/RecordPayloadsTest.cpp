@@ -228,18 +228,42 @@ TEST_F(RecordPayloadsTest, CountsBeyondTheLimitsAreRefused) {
     std::vector<uint8_t> bytes;
     bool (*read)(tSerialize&);
   } cases[] = {
-      {"route with 101 legs", {1, 0, 0, 0, 0, 0, 0, 101, 0, 1},
-       [](tSerialize& s) { tStoredRoute r; return ReadStoredRoute(s, r); }},
-      {"segment with 201 points", {1, 0, 0, 0, 0, 0, 201, 0},
-       [](tSerialize& s) { tStoredTrailPoints t; return ReadStoredTrailPoints(s, t); }},
-      {"entry with 31 windows", {1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 31, 0, 0, 0, 0},
-       [](tSerialize& s) { tStoredModeEntry e; return ReadStoredModeEntry(s, e); }},
-      {"mode list with 16 modes", {16, 0, 0, 0},
-       [](tSerialize& s) { tStoredModeList l; return ReadStoredModeList(s, l); }},
-      {"settings count past the payload", {1, 0, 0, 0, 100, 0, 1, 2},
-       [](tSerialize& s) { tStoredObject o; return ReadStoredObject(s, o); }},
-      {"settings id 200", {200, 0, 0, 0, 1, 0, 1},
-       [](tSerialize& s) { tStoredObject o; return ReadStoredObject(s, o); }},
+      {"route with 101 legs",
+       {1, 0, 0, 0, 0, 0, 0, 101, 0, 1},
+       [](tSerialize& s) {
+         tStoredRoute r;
+         return ReadStoredRoute(s, r);
+       }},
+      {"segment with 201 points",
+       {1, 0, 0, 0, 0, 0, 201, 0},
+       [](tSerialize& s) {
+         tStoredTrailPoints t;
+         return ReadStoredTrailPoints(s, t);
+       }},
+      {"entry with 31 windows",
+       {1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 31, 0, 0, 0, 0},
+       [](tSerialize& s) {
+         tStoredModeEntry e;
+         return ReadStoredModeEntry(s, e);
+       }},
+      {"mode list with 16 modes",
+       {16, 0, 0, 0},
+       [](tSerialize& s) {
+         tStoredModeList l;
+         return ReadStoredModeList(s, l);
+       }},
+      {"settings count past the payload",
+       {1, 0, 0, 0, 100, 0, 1, 2},
+       [](tSerialize& s) {
+         tStoredObject o;
+         return ReadStoredObject(s, o);
+       }},
+      {"settings id 200",
+       {200, 0, 0, 0, 1, 0, 1},
+       [](tSerialize& s) {
+         tStoredObject o;
+         return ReadStoredObject(s, o);
+       }},
   };
   for (Case& c : cases) {
     tReadStream stream(c.bytes.data(), static_cast<int32_t>(c.bytes.size()));

@@ -24,7 +24,8 @@ std::vector<int16_t> Legs(int32_t slot) {
 int16_t NewRoute(const std::vector<int16_t>& legs = {}) {
   int16_t slot = -1;
   EXPECT_EQ(DataStorage.AddRoute(0, slot), 0);
-  for (int16_t leg : legs) EXPECT_EQ(DataStorage.InsertRouteLeg(slot, static_cast<int32_t>(Legs(slot).size()), leg), 0);
+  for (int16_t leg : legs)
+    EXPECT_EQ(DataStorage.InsertRouteLeg(slot, static_cast<int32_t>(Legs(slot).size()), leg), 0);
   return slot;
 }
 
@@ -125,11 +126,8 @@ TEST_F(RouteStoreTest, NextNameCountsOnlyPhraseBlankNumber) {
     const char* expected;
   };
   const Case cases[] = {
-      {{"Route 1", "Route 3"}, "Route 2"},
-      {{"Route 7"}, "Route 1"},
-      {{"Route1"}, "Route 1"},
-      {{"Route 1", "Route 2"}, "Route 3"},
-      {{}, "Route 1"},
+      {{"Route 1", "Route 3"}, "Route 2"}, {{"Route 7"}, "Route 1"}, {{"Route1"}, "Route 1"},
+      {{"Route 1", "Route 2"}, "Route 3"}, {{}, "Route 1"},
   };
   for (const Case& c : cases) {
     DataStorage.ResetForTest();

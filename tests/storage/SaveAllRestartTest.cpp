@@ -4,17 +4,17 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <filesystem>
 
 #include "app/Startup.h"
+#include "groups/GroupManager.h"
 #include "kernel/ComponentServer.h"
 #include "kernel/FileNames.h"
 #include "kernel/Serialize.h"
 #include "kernel/String.h"
 #include "platform/Clock.h"
-#include "groups/GroupManager.h"
 #include "storage/DataStorageMessages.h"
 #include "storage/InterfaceDataStorage.h"
 #include "storage/UserDataRecords.h"

@@ -45,8 +45,9 @@ TEST(SettingsIdTable, IdsAreAscendingInRangeAndOwned) {
   struct tCase {
     int32_t Id;
     int16_t Owner;
-  } cases[] = {{4, kOwnerKernel}, {18, kOwnerKernel}, {88, kOwnerKernel}, {1, kOwnerGraphics},
-               {85, kOwnerEventGenerator}, {102, kOwnerDataSearch}, {122, kOwnerDiagnostics}};
+  } cases[] = {{4, kOwnerKernel},       {18, kOwnerKernel},         {88, kOwnerKernel},
+               {1, kOwnerGraphics},     {85, kOwnerEventGenerator}, {102, kOwnerDataSearch},
+               {122, kOwnerDiagnostics}};
   for (const tCase& c : cases) {
     const tSettingsId* row = FindSettingsId(c.Id);
     ASSERT_NE(row, nullptr) << c.Id;
@@ -144,8 +145,8 @@ TEST(PackedOptionsStreamTest, SlotsTravelWithTheirLengthAndShortOnesReadEmpty) {
   std::vector<uint8_t> bytes(written.Bytes(), written.Bytes() + written.Size());
   const std::vector<uint8_t> tail = {0, 0, 0x88, 0x13};  // an empty slot, then one of 5000 bytes
   bytes.insert(bytes.end(), tail.begin(), tail.end());
-  bytes.insert(bytes.end(), 5000, 1);                     // longer than a slot can be: skipped
-  bytes.push_back(0xFD);                                  // length -3
+  bytes.insert(bytes.end(), 5000, 1);  // longer than a slot can be: skipped
+  bytes.push_back(0xFD);               // length -3
   bytes.push_back(0xFF);
   tReadStream in(bytes.data(), static_cast<int32_t>(bytes.size()));
 

@@ -45,7 +45,8 @@ public:
   // Places a record at an offset (256-aligned by the caller); answers the
   // offset behind it, raised to the next 256.
   int32_t Put(int32_t offset, const std::vector<uint8_t>& record) {
-    for (size_t i = 0; i < record.size(); ++i) Image[(static_cast<size_t>(offset) + i) % Image.size()] = record[i];
+    for (size_t i = 0; i < record.size(); ++i)
+      Image[(static_cast<size_t>(offset) + i) % Image.size()] = record[i];
     return static_cast<int32_t>((offset + record.size() + 255) & ~size_t{255});
   }
   int32_t PutSettings(int32_t offset, int16_t id, int16_t slot, const std::vector<uint8_t>& bytes) {

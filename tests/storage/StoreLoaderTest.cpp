@@ -6,8 +6,8 @@
 #include "StoreImageBuilder.h"
 #include "StoreTestSupport.h"
 #include "kernel/Serialize.h"
-#include "storage/DataStorage.h"
 #include "platform/Thread.h"
+#include "storage/DataStorage.h"
 #include "storage/StoreLoader.h"
 
 namespace {
@@ -154,7 +154,8 @@ TEST_F(StoreLoaderTest, CollectionDropsCopiesNobodyHolds) {
   DataStorage.WriteObject(4, 0, options);
   DataStorage.CommitObject(4, 0);
   // A stale copy of the same slot that the loader never saw.
-  const std::vector<uint8_t> record = StoreImageBuilder::Record(7, StoreImageBuilder::SettingsPayload(4, 0, {6}));
+  const std::vector<uint8_t> record =
+      StoreImageBuilder::Record(7, StoreImageBuilder::SettingsPayload(4, 0, {6}));
   PersistantStore.WriteAt(0x100, record.data(), static_cast<int32_t>(record.size()));
   PersistantStore.NewDataAdd = 0x200;
   NuNumDeletedObjectsAreas = 0x180000 / 256;
@@ -214,7 +215,8 @@ TEST_F(StoreLoaderTest, CorruptFilesLoadAsFarAsTheyAreValid) {
     }
     image.PutSettings(0x10000, 12, 0, {4, 5, 6});
     // A torn record: its tail never reached the file.
-    std::vector<uint8_t> torn = StoreImageBuilder::Record(7, StoreImageBuilder::SettingsPayload(13, 0, {1, 2}));
+    std::vector<uint8_t> torn =
+        StoreImageBuilder::Record(7, StoreImageBuilder::SettingsPayload(13, 0, {1, 2}));
     torn.resize(torn.size() - 3);
     image.Put(0x20000, torn);
     if (round == 3) image.Image.resize(0x123457);

@@ -5,10 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <functional>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cstring>
+#include <functional>
 
 #include "StoreTestSupport.h"
 #include "kernel/PathsConfig.h"

@@ -9,9 +9,9 @@
 #include "StoreImageBuilder.h"
 #include "UserDataRestartSupport.h"
 #include "graphics/Rect.h"
+#include "kernel/Serialize.h"
 #include "storage/DataIdent.h"
 #include "storage/DataStorage.h"
-#include "kernel/Serialize.h"
 #include "storage/LayerFlags.h"
 
 namespace {

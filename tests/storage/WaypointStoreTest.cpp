@@ -71,7 +71,8 @@ TEST_F(WaypointStoreTest, BadSlotsAndAFullTable) {
   EXPECT_EQ(DataStorage.StoreWaypoint(-1, Waypoint("X")), 3);
   DataStorage.DeleteWaypoint(3000);  // nothing
 
-  for (int32_t slot = 0; slot < 3000; ++slot) ASSERT_EQ(DataStorage.StoreWaypoint(slot, Waypoint("W"), false), 0);
+  for (int32_t slot = 0; slot < 3000; ++slot)
+    ASSERT_EQ(DataStorage.StoreWaypoint(slot, Waypoint("W"), false), 0);
   int16_t slot = 77;
   EXPECT_EQ(DataStorage.AddWaypoint(Waypoint("X"), slot), 3);
   EXPECT_EQ(slot, 0);

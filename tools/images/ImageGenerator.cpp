@@ -23,11 +23,12 @@ struct tSize {
 // 8-bit sizes (width, height, count); the first 15 of the 31 x 31 images are
 // solid colour swatches.
 constexpr tSize kEightBit[] = {
-    {31, 31, 49}, {25, 25, 45}, {21, 21, 25}, {62, 62, 8}, {16, 16, 8}, {18, 27, 7}, {130, 130, 5}, {18, 18, 5},
-    {13, 19, 5},  {9, 5, 5},    {14, 14, 4},  {5, 9, 4},   {24, 32, 3}, {22, 22, 3}, {34, 35, 2},   {23, 23, 2},
-    {17, 20, 2},  {11, 19, 2},  {10, 17, 2},  {13, 13, 2}, {17, 9, 2},  {9, 17, 2},  {99, 99, 1},   {39, 39, 1},
-    {28, 28, 1},  {29, 16, 1},  {22, 19, 1},  {16, 26, 1}, {24, 13, 1}, {13, 24, 1}, {15, 15, 1},   {17, 10, 1},
-    {7, 8, 1},    {7, 7, 1},    {9, 3, 1},    {4, 4, 1},   {5, 3, 1},   {2, 2, 1},
+    {31, 31, 49}, {25, 25, 45}, {21, 21, 25}, {62, 62, 8}, {16, 16, 8}, {18, 27, 7}, {130, 130, 5},
+    {18, 18, 5},  {13, 19, 5},  {9, 5, 5},    {14, 14, 4}, {5, 9, 4},   {24, 32, 3}, {22, 22, 3},
+    {34, 35, 2},  {23, 23, 2},  {17, 20, 2},  {11, 19, 2}, {10, 17, 2}, {13, 13, 2}, {17, 9, 2},
+    {9, 17, 2},   {99, 99, 1},  {39, 39, 1},  {28, 28, 1}, {29, 16, 1}, {22, 19, 1}, {16, 26, 1},
+    {24, 13, 1},  {13, 24, 1},  {15, 15, 1},  {17, 10, 1}, {7, 8, 1},   {7, 7, 1},   {9, 3, 1},
+    {4, 4, 1},    {5, 3, 1},    {2, 2, 1},
 };
 constexpr tSize kSixteenBit[] = {
     {63, 48, 21}, {64, 48, 14}, {114, 114, 12}, {86, 86, 12},  {68, 68, 12},  {57, 57, 12},
@@ -67,10 +68,10 @@ tImage DrawSymbol(int width, int height, int serial, bool swatch) {
       const double u = (x - cx) / rx, v = (y - cy) / ry;
       double d = 0;
       switch (shape) {
-        case 0: d = std::sqrt(u * u + v * v); break;                      // disc
-        case 1: d = std::fabs(u) + std::fabs(v); break;                   // diamond
-        case 2: d = std::max(std::fabs(u), std::fabs(v)); break;          // square
-        default: d = std::min(std::fabs(u), std::fabs(v)) * 3.0; break;   // cross
+        case 0: d = std::sqrt(u * u + v * v); break;                     // disc
+        case 1: d = std::fabs(u) + std::fabs(v); break;                  // diamond
+        case 2: d = std::max(std::fabs(u), std::fabs(v)); break;         // square
+        default: d = std::min(std::fabs(u), std::fabs(v)) * 3.0; break;  // cross
       }
       if (d <= 1.0) image.At(x, y) = d > 1.0 - 2.0 / std::max(1.0, std::min(rx, ry) + 1) ? edge : body;
     }
@@ -82,7 +83,8 @@ tImage DrawFace(int width, int height, int serial) {
   tImage image{16, width, height, std::vector<uint16_t>(size_t(width) * height, 0)};
   const bool round = width == height && width >= 49;
   const int hue = serial % 6;
-  const int tint[6][3] = {{40, 90, 200}, {30, 150, 60}, {200, 60, 40}, {200, 160, 30}, {120, 60, 180}, {60, 140, 160}};
+  const int tint[6][3] = {{40, 90, 200},  {30, 150, 60},  {200, 60, 40},
+                          {200, 160, 30}, {120, 60, 180}, {60, 140, 160}};
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) {
       const double shade = 1.15 - 0.5 * y / std::max(1, height - 1);
@@ -125,7 +127,8 @@ tImage DrawFish(int width, int height) {
     for (int x = 0; x < width; ++x) {
       const double u = (x - cx) / rx, v = (y - cy) / ry, d = u * u + v * v;
       const int tailX = x - body;
-      const bool tail = tailX >= 0 && std::abs(y - cy) <= 1.0 + tailX * (height / 2.0) / std::max(1, width - body);
+      const bool tail =
+          tailX >= 0 && std::abs(y - cy) <= 1.0 + tailX * (height / 2.0) / std::max(1, width - body);
       if (d <= 1.0 || tail) image.At(x, y) = d > 0.7 && !tail ? 0 : kTransparent;
     }
   return image;
@@ -142,9 +145,11 @@ int main(int argc, char** argv) {
   int serial = 0;
   for (const tSize& size : kEightBit)
     for (int i = 0; i < size.Count; ++i, ++serial)
-      images.push_back(DrawSymbol(size.Width, size.Height, serial, size.Width == 31 && size.Height == 31 && i < 15));
+      images.push_back(
+          DrawSymbol(size.Width, size.Height, serial, size.Width == 31 && size.Height == 31 && i < 15));
   for (const tSize& size : kSixteenBit)
-    for (int i = 0; i < size.Count; ++i, ++serial) images.push_back(DrawFace(size.Width, size.Height, serial));
+    for (int i = 0; i < size.Count; ++i, ++serial)
+      images.push_back(DrawFace(size.Width, size.Height, serial));
   for (const tSize& size : kFish) images.push_back(DrawFish(size.Width, size.Height));
 
   const std::string folder = argv[1];
