@@ -13,11 +13,11 @@
 #include "kernel/PathsConfig.h"
 #include "kernel/Phrase.h"
 #include "n2k/Vekt2kHost.h"
-#include "storage/DataFormat.h"
-#include "storage/DataLookup.h"
-#include "storage/DataSourceTable.h"
-#include "storage/DataValue.h"
-#include "storage/Units.h"
+#include "storage/format/DataFormat.h"
+#include "storage/format/DataLookup.h"
+#include "storage/format/Units.h"
+#include "storage/values/DataSourceTable.h"
+#include "storage/values/DataValue.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 #include "kernel/PathsConfig.h"
 #include "kernel/StartupFlags.h"
 #include "kernel/String.h"
-#include "storage/FileRead.h"
-#include "storage/FlashStore.h"
+#include "storage/flash/FileRead.h"
+#include "storage/flash/FlashStore.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <random>
 #include <vector>
 
+#include "device/ScreenPresent.h"
 #include "graphics/Canvas.h"
-#include "shell/ScreenPresent.h"
 
 namespace {
 

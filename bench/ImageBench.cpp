@@ -7,10 +7,10 @@
 #include <cstring>
 #include <vector>
 
+#include "images/Jpeg2000Tile.h"
+#include "images/JpegImage.h"
+#include "images/PngImage.h"
 #include "platform/PngImage.h"
-#include "shell/Jpeg2000Tile.h"
-#include "shell/JpegImage.h"
-#include "shell/PngImage.h"
 
 namespace {
 

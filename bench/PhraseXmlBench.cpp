@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "kernel/ByteRun.h"
 #include "kernel/PathsConfig.h"
 #include "kernel/Phrase.h"
 #include "kernel/XmlReader.h"
-#include "shell/ByteRun.h"
 
 namespace {
 

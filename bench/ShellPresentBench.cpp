@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "shell/Clipboard.h"
-#include "shell/ScreenPresent.h"
+#include "device/Clipboard.h"
+#include "device/ScreenPresent.h"
 #include "shell/SkinWindow.h"
 
 namespace {

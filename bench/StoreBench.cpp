@@ -11,10 +11,10 @@
 
 #include "StoreBenchSupport.h"
 #include "kernel/Serialize.h"
-#include "storage/DataStorage.h"
-#include "storage/Persistant.h"
-#include "storage/RecordPayloads.h"
-#include "storage/StoreLoader.h"
+#include "storage/datastorage/DataStorage.h"
+#include "storage/datastorage/RecordPayloads.h"
+#include "storage/store/Persistant.h"
+#include "storage/store/StoreLoader.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "storage/DataStorage.h"
-#include "storage/Persistant.h"
+#include "storage/datastorage/DataStorage.h"
+#include "storage/store/Persistant.h"
 
 // A store file's path in a new folder made from the template (e.g.
 // "/tmp/storebenchXXXXXX").

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "StoreBenchSupport.h"
-#include "storage/DataStorage.h"
-#include "storage/Persistant.h"
+#include "storage/datastorage/DataStorage.h"
+#include "storage/store/Persistant.h"
 
 namespace {
 

@@ -1,8 +1,14 @@
 # Helpers shared by every subsystem folder.
 #
-#   fw_library(<name> [DEPS <libs>...] [SYSTEM <libs>...])
-#     Builds every .cpp below the calling folder into the static library
-#     fw_<name>. Headers are included from src/ ("kernel/Lock.h").
+#   fw_library([BELOW <folders>...] [UPWARD <headers>...] [SYSTEM <libs>...] [EXTRA <targets>...])
+#     Builds every .cpp below the calling folder (except inner folders that
+#     are libraries of their own) into a static library named after the
+#     folder: src/storage/format becomes fw_storage_format. BELOW names the
+#     folders under src/ that this one includes and links (the floors below
+#     it); UPWARD names the single headers of higher folders it calls
+#     through (proxies, messages, hooks), which it includes but never links:
+#     those calls resolve at the program's final link. scripts/check-layering.py
+#     keeps both lists true. Headers are included from src/ ("kernel/Lock.h").
 #   fw_tests(<name> LIBS <libs>...)
 #     Builds every .cpp below the calling tests folder into test_<name>,
 #     links it with every firmware library, and registers each test case
@@ -30,20 +36,32 @@ if(FW_TSAN)
   add_link_options(-fsanitize=thread)
 endif()
 
-function(fw_library name)
-  cmake_parse_arguments(FW "" "" "DEPS;SYSTEM" ${ARGN})
+function(fw_library)
+  cmake_parse_arguments(FW "" "" "BELOW;UPWARD;SYSTEM;EXTRA" ${ARGN})
+  file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR})
+  string(REPLACE "/" "_" name ${folder})
+  set(deps)
+  foreach(below ${FW_BELOW})
+    string(REPLACE "/" "_" below_name ${below})
+    list(APPEND deps fw_${below_name})
+  endforeach()
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  # Inner folders with a CMakeLists.txt of their own are other libraries.
+  file(GLOB_RECURSE inner_lists ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
+  foreach(list_file ${inner_lists})
+    get_filename_component(inner ${list_file} DIRECTORY)
+    list(FILTER sources EXCLUDE REGEX "^${inner}/")
+  endforeach()
+  set_property(GLOBAL APPEND PROPERTY FW_LIBRARIES fw_${name})
   if(NOT sources)
-    set_property(GLOBAL APPEND PROPERTY FW_LIBRARIES fw_${name})
     add_library(fw_${name} INTERFACE)
     target_include_directories(fw_${name} INTERFACE ${CMAKE_SOURCE_DIR}/src)
-    target_link_libraries(fw_${name} INTERFACE ${FW_DEPS} ${FW_SYSTEM})
+    target_link_libraries(fw_${name} INTERFACE ${deps} ${FW_EXTRA} ${FW_SYSTEM})
     return()
   endif()
-  set_property(GLOBAL APPEND PROPERTY FW_LIBRARIES fw_${name})
   add_library(fw_${name} STATIC ${sources})
   target_include_directories(fw_${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
-  target_link_libraries(fw_${name} PUBLIC ${FW_DEPS} ${FW_SYSTEM} Threads::Threads)
+  target_link_libraries(fw_${name} PUBLIC ${deps} ${FW_EXTRA} ${FW_SYSTEM} Threads::Threads)
   fw_apply_flags(fw_${name})
 endfunction()
 

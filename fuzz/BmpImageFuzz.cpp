@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "shell/BmpImage.h"
-#include "shell/SkinImage.h"
+#include "images/BmpImage.h"
+#include "images/SkinImage.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   tSkinImage record;

@@ -5,8 +5,9 @@
 #include <cstdint>
 
 #include "kernel/String.h"
-#include "storage/DataCatalogue.h"
-#include "storage/DataIdent.h"
+#include "storage/format/DataCatalogue.h"
+#include "storage/format/DataIdentXml.h"
+#include "storage/values/DataIdent.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int32_t length = size > 1 << 20 ? 1 << 20 : static_cast<int32_t>(size);

@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "shell/GifImage.h"
-#include "shell/SkinImage.h"
+#include "images/GifImage.h"
+#include "images/SkinImage.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   tSkinImage record;

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "shell/Jpeg2000Tile.h"
+#include "images/Jpeg2000Tile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1 || size > (1 << 20)) return 0;

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "storage/DataStorage.h"
-#include "storage/Persistant.h"
+#include "storage/datastorage/DataStorage.h"
+#include "storage/store/Persistant.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static std::string path;

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "shell/UserSettings.h"
+#include "images/UserSettings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > size_t(kUserSettingsMaxBytes)) return 0;

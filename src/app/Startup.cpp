@@ -4,9 +4,12 @@
 
 #include "alarms/AlarmList.h"
 #include "app/TaskTable.h"
+#include "device/ModelTable.h"
 #include "diagnostics/TestsData.h"
+#include "events/DemoMode.h"
 #include "events/EventGenerator.h"
 #include "gps/GPSState.h"
+#include "graphics/CardAccessImage.h"
 #include "groups/GroupManager.h"
 #include "kernel/CallbackPackage.h"
 #include "kernel/ComPort.h"
@@ -16,9 +19,9 @@
 #include "kernel/Trace.h"
 #include "platform/Clock.h"
 #include "platform/SerialPort.h"
-#include "shell/ModelTable.h"
 #include "sonar/Sonar.h"
-#include "storage/FlashTask.h"
+#include "storage/flash/FlashTask.h"
+#include "storage/flash/PosixDevice.h"
 
 namespace {
 struct tTestKeyword {
@@ -50,6 +53,10 @@ void ApplyTestKeywords(const char* commandLine) {
   }
 }
 
+void ShowCardAccessUnlessDemo() {
+  if (DemoModeFlag.load(std::memory_order_relaxed) == 0) ShowCardAccessImage();
+}
+
 const tTickCalls& PackageTickCalls() {
   static const tTickCalls calls = [] {
     tTickCalls c;
@@ -69,6 +76,7 @@ void InitApplication() {
   // Which host device each COM port stands for, from the ".ini" beside the
   // executable.
   LoadSerialDevicePaths(IniFileName);
+  SetCardAccessHook(&ShowCardAccessUnlessDemo);
   InitializationTaskObject = new tTask(kInitializationPriority, &InitializationTask, nullptr,
                                        kInitializationStackSize, "Initialization");
   if (!StartTickThread(PackageTickCalls())) DebugPrint("The tick thread could not be created");

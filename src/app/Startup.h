@@ -17,7 +17,11 @@ std::vector<int32_t> TestModesIn(const char* commandLine);
 // For each mode: the group manager's start mode, and alarms off.
 void ApplyTestKeywords(const char* commandLine);
 
-// Sets ThreadsStarted, creates the "Initialization" task (returning once it
+// The card device's notice hook: the card-access image on the screen,
+// never in demo mode.
+void ShowCardAccessUnlessDemo();
+
+// Sets ThreadsStarted, installs the card-access hook, creates the "Initialization" task (returning once it
 // runs) and starts the tick thread.
 void InitApplication();
 

@@ -1,12 +1,12 @@
 #include "diagnostics/PackageTests.h"
 
 #include "kernel/StartupFlags.h"
-#include "storage/FlashStore.h"
+#include "storage/flash/PackageFlash.h"
 
 void EnterShutdownMode(int32_t argument) {
   (void)argument;
   // The audio engine's lock is taken here too once the audio package
   // exists, so that no tone step is half done.
-  GetFlashStore().FlushDevices();
+  tInterfaceFlash().FlushDevices();
   SetShuttingDown();
 }

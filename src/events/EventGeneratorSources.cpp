@@ -2,7 +2,7 @@
 
 #include "events/GPSKV.h"
 #include "kernel/CriticalSection.h"
-#include "storage/DataSourceTable.h"
+#include "storage/values/DataSourceTable.h"
 
 namespace {
 

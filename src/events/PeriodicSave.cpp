@@ -6,7 +6,7 @@
 #include "kernel/Trace.h"
 #include "platform/ManualResetEvent.h"
 #include "platform/Thread.h"
-#include "storage/InterfaceDataStorage.h"
+#include "storage/datastorage/InterfaceDataStorage.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 // change.
 
 #include "kernel/Package.h"
-#include "storage/DataIdent.h"
+#include "storage/values/DataIdent.h"
 
 class tPackageGPS : public tPackage {
 public:

@@ -7,7 +7,7 @@
 #include "kernel/Serialize.h"
 #include "kernel/String.h"
 #include "kernel/StringNumbers.h"
-#include "storage/InterfaceDataStorage.h"
+#include "storage/datastorage/InterfaceDataStorage.h"
 
 void ReadPositionFormatSettings(tPositionFormatSettings& settings) {
   settings = tPositionFormatSettings();

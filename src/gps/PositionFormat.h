@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "gps/MercatorPoint.h"
+#include "kernel/MercatorPoint.h"
 
 class tString;
 struct tLatLon;

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "gps/MercatorPoint.h"
+#include "kernel/MercatorPoint.h"
 
 struct tLatLon {
   double latitude = 0.0;   // radians, north positive

@@ -7,7 +7,7 @@
 #include "graphics/GraphicsState.h"
 #include "graphics/ImageStore.h"
 
-#include "shell/ScreenPresent.h"
+#include "device/ScreenPresent.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 
 #include "graphics/FontTable.h"
 #include "graphics/PixelBuffer.h"
-#include "graphics/Rect.h"
-#include "groups/ResourceID.h"
+#include "kernel/Rect.h"
+#include "kernel/ResourceID.h"
 
 class tImageSet;
 class tString;

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "graphics/Rect.h"
+#include "kernel/Rect.h"
 
 class tString;
 

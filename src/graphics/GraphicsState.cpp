@@ -5,19 +5,27 @@
 #include <cmath>
 #include <cstdio>
 
+#include "device/DisplayEmulation.h"
 #include "graphics/Canvas.h"
 #include "graphics/ImageStore.h"
-#include "groups/GroupManager.h"
-#include "groups/ResourceID.h"
 #include "kernel/HostFile.h"
+#include "kernel/ResourceID.h"
 #include "kernel/Serialize.h"
+#include "kernel/StartupFlags.h"
 #include "kernel/Trace.h"
-#include "shell/DisplayEmulation.h"
-#include "storage/DataStorage.h"
+#include "storage/datastorage/InterfaceDataStorage.h"
 
 tGraphicsState GraphicsState;
 
 namespace {
+
+// The graphics package's records through the data-storage proxy.
+int32_t StoreRecordReadObject(int32_t id, int32_t slot, tPackedOptions& stream) {
+  return tInterfaceDataStorage().ReadObject(id, slot, stream);
+}
+int32_t StoreRecordWriteObject(int32_t id, int32_t slot, const tPackedOptions& stream) {
+  return tInterfaceDataStorage().WriteObject(id, slot, stream);
+}
 
 constexpr int16_t kDisplaySettingsVersion = 5;
 
@@ -39,7 +47,7 @@ int32_t StoreDisplaySettings(const tDisplaySettings& record) {
   out.WriteInt16(int16_t(record.ColourScheme));
   out.WriteFloat((record.Level - 10) / 10.0f);
   out.WriteInt16(int16_t(record.Further));
-  return DataStorage.WriteObject(kDisplaySettingsRecord, 0, out);
+  return StoreRecordWriteObject(kDisplaySettingsRecord, 0, out);
 }
 
 }  // namespace
@@ -49,6 +57,9 @@ tGraphicsState::tGraphicsState() {
   for (int32_t theme = 0; theme < kThemeCount; ++theme)
     for (int32_t i = 0; i < kColourIndexCount; ++i) ThemeMaps[theme][i] = InitialThemeMap(theme)[i];
   BuildPalettes();
+  // The display controller rebuilds the palettes when contrast or
+  // brightness change.
+  SetPaletteRebuildHook([] { GraphicsState.BuildPalettes(); });
 }
 
 void tGraphicsState::ResetForTest() {
@@ -127,7 +138,7 @@ int32_t tGraphicsState::LoadCustomColourMap(tCustomColourMap& record) {
   record.Entries = nullptr;
   tPackedOptions stream;
   bool complete = false;
-  if (DataStorage.ReadObject(kCustomColourMapRecord, 0, stream) == 0) {
+  if (StoreRecordReadObject(kCustomColourMapRecord, 0, stream) == 0) {
     int16_t count = 0;
     stream.ReadInt16(count);
     if (!stream.ReadPastEnd) {
@@ -149,7 +160,7 @@ int32_t tGraphicsState::LoadCustomColourMap(tCustomColourMap& record) {
     out.WriteInt16(record.Count);
     if (record.Entries)
       for (int32_t i = 0; i < record.Count; ++i) out.WriteUInt8(record.Entries[i]);
-    DataStorage.WriteObject(kCustomColourMapRecord, 0, out);
+    StoreRecordWriteObject(kCustomColourMapRecord, 0, out);
   }
   return 0;
 }
@@ -161,7 +172,7 @@ int32_t tGraphicsState::SaveCustomColourMap(const tCustomColourMap& record) {
   tPackedOptions out;
   out.WriteInt16(count);
   for (int32_t i = 0; i < count; ++i) out.WriteUInt8(record.Entries[i]);
-  const int32_t result = DataStorage.WriteObject(kCustomColourMapRecord, 0, out);
+  const int32_t result = StoreRecordWriteObject(kCustomColourMapRecord, 0, out);
   tLockScope lock(Lock);
   for (int32_t i = 0; i < count && i < kColourIndexCount; ++i) ThemeMaps[kCustomTheme][i] = record.Entries[i];
   return result;
@@ -265,7 +276,7 @@ int32_t tGraphicsState::LoadDisplaySettings(tDisplaySettings& record) {
   record = tDisplaySettings();
   tPackedOptions stream;
   bool complete = false;
-  if (DataStorage.ReadObject(kDisplaySettingsRecord, 0, stream) == 0) {
+  if (StoreRecordReadObject(kDisplaySettingsRecord, 0, stream) == 0) {
     int16_t version = 0, brightness = 0, transparency = 0, scheme = 0, further = 0;
     float level = 0;
     stream.ReadInt16(version);
@@ -304,7 +315,7 @@ void tGraphicsState::ApplyDisplaySettings(const tDisplaySettings& record, uint8_
     BuildPalettes();
     RebuildIndexedImages();
   }
-  if (record.Level != StoredContrastLevel || tGroupManager::StartMode() == 1) {
+  if (record.Level != StoredContrastLevel || GetStartMode() == 1) {
     StoredContrastLevel = record.Level;
     SetLcdContrast(record.Level);
     if (Hooks.PostRedrawEvent) Hooks.PostRedrawEvent(kDisplayChangedEvent);

@@ -9,8 +9,8 @@
 
 #include "graphics/Colours.h"
 #include "graphics/PixelBuffer.h"
-#include "graphics/Rect.h"
 #include "kernel/CriticalSection.h"
+#include "kernel/Rect.h"
 
 class tResourceID;
 

@@ -14,8 +14,8 @@
 #include "graphics/FontServices.h"
 #include "graphics/GraphicsState.h"
 #include "graphics/ImageStore.h"
-#include "groups/ResourceID.h"
 #include "kernel/Ref.h"
+#include "kernel/ResourceID.h"
 
 class tCriticalSection;
 

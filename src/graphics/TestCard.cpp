@@ -3,9 +3,9 @@
 #include <mutex>
 #include <tuple>
 
+#include "device/ScreenPresent.h"
 #include "graphics/BuiltInImages.h"
 #include "graphics/PackageGraphics.h"
-#include "shell/ScreenPresent.h"
 
 namespace {
 

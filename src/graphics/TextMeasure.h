@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "graphics/Rect.h"
+#include "kernel/Rect.h"
 
 class tString;
 

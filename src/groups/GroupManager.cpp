@@ -3,22 +3,22 @@
 #include <atomic>
 
 #include "diagnostics/PackageTests.h"
+#include "kernel/StartupFlags.h"
 #include "kernel/Trace.h"
-#include "storage/FlashStore.h"
-#include "storage/InterfaceDataStorage.h"
+#include "storage/datastorage/InterfaceDataStorage.h"
+#include "storage/flash/PackageFlash.h"
 
 namespace {
-std::atomic<int32_t> StartModeValue{0};
 std::atomic<tGroupManager::tRedrawHook> RedrawHook{nullptr};
 }  // namespace
 
-void tGroupManager::SetStartMode(int32_t mode) { StartModeValue = mode; }
+void tGroupManager::SetStartMode(int32_t mode) { ::SetStartMode(mode); }
 
-int32_t tGroupManager::StartMode() { return StartModeValue; }
+int32_t tGroupManager::StartMode() { return GetStartMode(); }
 
 void tGroupManager::RequestRedraw(int32_t level) {
   // A new composition may show the card-access image again.
-  GetFlashStore().CardImageShown.store(0, std::memory_order_relaxed);
+  tInterfaceFlash().ClearCardImageShown();
   if (tRedrawHook hook = RedrawHook.load()) hook(level);
 }
 
@@ -30,5 +30,5 @@ void tGroupManager::ShutDown() {
   tInterfaceDataStorage().SaveAll();
   // The tests package flushes every device and open file, then sets the
   // shutting-down flag.
-  EnterShutdownMode(0);
+  tPackageTests::PrepareShutdown();
 }

@@ -22,3 +22,9 @@ inline bool IsShuttingDown() { return ShuttingDown.load(std::memory_order_relaxe
 // return at once. Called by the tests package's shutdown step and by the
 // group manager when the unit powers down.
 void SetShuttingDown();
+
+// The test mode the command line chose ("TEST" 1, "LCDTEST" 2,
+// "TUNINGTEST" 3, else 0): written once before any task starts, read by
+// the group manager and the graphics package.
+void SetStartMode(int32_t mode);
+int32_t GetStartMode();

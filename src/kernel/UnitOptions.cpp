@@ -1,5 +1,7 @@
 #include "kernel/UnitOptions.h"
 
+#include "kernel/CriticalSection.h"
+
 #include "kernel/Serialize.h"
 
 namespace {
@@ -74,3 +76,32 @@ double FahrenheitToCelsius(double x) { return (x - 32.0) * 0.5555555555555556; }
 double KelvinToCelsius(double x) { return x - 273.15; }
 double FahrenheitToKelvin(double x) { return (x - 32.0) * 0.5555555555555556 + 273.15; }
 double CelsiusToKelvin(double x) { return x + 273.15; }
+
+namespace {
+
+struct tGlobalUnits {
+  tCriticalSection Lock{4000, "ComponentServer"};
+  tUnitOptions Options = GetDefaultUnitOptions(false);
+};
+
+tGlobalUnits& Global() {
+  static tGlobalUnits* global = new tGlobalUnits;  // lives for the whole run
+  return *global;
+}
+
+}  // namespace
+
+tUnitOptions GetUnitOptions() {
+  tGlobalUnits& g = Global();
+  g.Lock.Enter();
+  const tUnitOptions copy = g.Options;
+  g.Lock.Leave();
+  return copy;
+}
+
+void SetUnitOptions(const tUnitOptions& options) {
+  tGlobalUnits& g = Global();
+  g.Lock.Enter();
+  g.Options = options;
+  g.Lock.Leave();
+}

@@ -3,7 +3,7 @@
 // quantity, the magnetic variation and its source. Readings stay in their
 // internal units everywhere; these selectors only choose what the screen
 // shows. The record's load and save through data storage live with the
-// data-value layer (storage/Units.h), which is the one that reads it; those
+// data-value layer (storage/format/Units.h), which is the one that reads it; those
 // of the date and daylight-saving records in storage/UnitRecords.h.
 
 #include <cstdint>
@@ -25,6 +25,12 @@ struct tUnitOptions {
 // as int16, a byte (S6 is stored before S5 in both directions).
 void WriteUnitOptions(tSerialize& stream, const tUnitOptions& options);
 void ReadUnitOptions(tSerialize& stream, tUnitOptions& options);
+
+// The process-wide copy of record 4 that conversions read, guarded by a
+// lock of its own so that any task may convert; the data-value layer
+// refreshes it when the options change.
+tUnitOptions GetUnitOptions();
+void SetUnitOptions(const tUnitOptions& options);
 
 // The two built-in tables; the chart database's region flag picks the first.
 const tUnitOptions& GetDefaultUnitOptions(bool regionFlag);

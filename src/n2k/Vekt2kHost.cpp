@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "kernel/Maths.h"
-#include "storage/Units.h"
+#include "kernel/UnitOptions.h"
 
 tVekt2kHost::tVekt2kHost() = default;
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "kernel/CriticalSection.h"
-#include "storage/DataSourceTable.h"
+#include "storage/values/DataSourceTable.h"
 
 class tVekt2kHost {
 public:

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "device/ModelTable.h"
+#include "device/ScreenPresent.h"
 #include "graphics/TestCard.h"
 #include "groups/GroupManager.h"
 #include "kernel/FileNames.h"
@@ -16,8 +18,6 @@
 #include "kernel/Trace.h"
 #include "platform/IniFile.h"
 #include "platform/PngImage.h"
-#include "shell/ModelTable.h"
-#include "shell/ScreenPresent.h"
 #include "shell/SkinResources.h"
 
 namespace {

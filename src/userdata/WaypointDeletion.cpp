@@ -1,8 +1,8 @@
 #include "userdata/WaypointDeletion.h"
 
 #include "kernel/String.h"
-#include "storage/InterfaceDataStorage.h"
-#include "storage/UserDataRecords.h"
+#include "storage/datastorage/InterfaceDataStorage.h"
+#include "storage/datastorage/UserDataRecords.h"
 
 namespace {
 

@@ -7,16 +7,16 @@
 #include <sstream>
 #include <string>
 
+#include "device/DisplayEmulation.h"
+#include "device/ScreenPresent.h"
 #include "graphics/Canvas.h"
 #include "groups/GroupManager.h"
-#include "groups/ResourceID.h"
 #include "kernel/KernelLock.h"
+#include "kernel/ResourceID.h"
 #include "kernel/Serialize.h"
 #include "kernel/Trace.h"
 #include "platform/HostPath.h"
-#include "shell/DisplayEmulation.h"
-#include "shell/ScreenPresent.h"
-#include "storage/DataStorage.h"
+#include "storage/datastorage/DataStorage.h"
 
 namespace {
 

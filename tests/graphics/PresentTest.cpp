@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "device/ScreenPresent.h"
 #include "graphics/Canvas.h"
-#include "shell/ScreenPresent.h"
 
 namespace {
 uint16_t ScreenPixel(int32_t x, int32_t y) {

@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "device/ScreenPresent.h"
 #include "graphics/PackageGraphics.h"
 #include "graphics/TestCard.h"
 #include "platform/PngImage.h"
-#include "shell/ScreenPresent.h"
 #include "shell/SkinWindow.h"
 
 // The video library opens the session bus at start; the bus library keeps a

@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "device/ScreenPresent.h"
 #include "groups/KeyServer.h"
 #include "platform/PngImage.h"
-#include "shell/ScreenPresent.h"
 
 namespace {
 

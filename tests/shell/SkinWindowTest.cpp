@@ -12,10 +12,10 @@
 #include <string>
 #include <thread>
 
+#include "device/ScreenPresent.h"
 #include "kernel/StartupFlags.h"
 #include "platform/IniFile.h"
 #include "platform/PngImage.h"
-#include "shell/ScreenPresent.h"
 #include "shell/SkinResources.h"
 
 namespace {

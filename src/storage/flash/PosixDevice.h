@@ -1,0 +1,101 @@
+#pragma once
+// The folder-backed storage device: one of the PC folders named in
+// "paths.ini" (demo files, the two chart map folders, card slot 0).
+//
+// Only the card is writable. A file written through a write stream goes to
+// a hidden partial file beside its final name and replaces the final name
+// only when the stream closes (cut to its exact size, committed, renamed
+// over), so a crash leaves the old file or the new one, never a torn mix.
+//
+// Thread ownership: as tDevice (the flash device lock; host calls under the
+// kernel lock).
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "kernel/Ref.h"
+#include "kernel/String.h"
+#include "storage/flash/Device.h"
+
+class tPosixDevice : public tDevice {
+public:
+  static constexpr int32_t kMaxFiles = 1024;
+  static constexpr int32_t kUnitSize = 512;
+  static constexpr int32_t kWriteBlockSize = 8192;
+  // Names of partial files start with this; they are never listed.
+  static constexpr const char* kPartialPrefix = ".~partial";
+
+  struct tFileEntry {
+    tString Path;           // the firmware path of the file (folder, separator, name)
+    int32_t Tag = -1;       // the flash package's file id of this file
+    int32_t Size = 0;       // bytes
+    int32_t Kind = 0;       // file kind code
+    int32_t OpenCount = 0;  // writers holding the host handle
+    int32_t HostHandle = -1;
+    tString PartialPath;  // while written: the partial file the writes go to
+    uint8_t WriteFailed = 0;
+  };
+
+  tPosixDevice(int16_t instance, int16_t deviceNumber, int32_t kind);
+  ~tPosixDevice() override;
+
+  void Scan() override;
+  bool SupportsCache() override { return true; }
+  void Reset() override;
+  bool IsValidFileIndex(int32_t fileIndex) override;
+  int32_t IsNameRejected(const tString& name) override;
+  int32_t GetFileSize(int32_t fileIndex) override;
+  int16_t GetFileFlags(int32_t fileIndex) override { return 0; }
+  int32_t GetFileKind(int32_t fileIndex) override;
+  tString& GetFileName(tString& out, int32_t fileIndex) override;
+  int32_t GetFileStamp(int32_t fileIndex) override { return 0; }
+  tString& GetName(tString& out) override;
+  int32_t Format(const tString& volumeName) override { return kDeviceReadOnly; }
+  int32_t FormatQuarvell(const tString& volumeName) override { return kDeviceNotMounted; }
+  int32_t Rename(const tString& newName) override { return kDeviceFailed; }
+  int32_t EraseFile(int32_t fileIndex) override;
+  int32_t RenameFile(int32_t fileIndex, const tString& newName) override;
+  int32_t CreateFile(int32_t fileId, const tString& name, int32_t stamp, int32_t flags, int32_t kind,
+                     int32_t size, int32_t* fileIndex) override;
+  bool IsWriteAccepted(int32_t fileIndex) override;
+  int32_t GetWriteBlockSize() override { return kWriteBlockSize; }
+  // Appending writes to a partial copy of the file, which replaces the file
+  // when the writer closes, as a new file does.
+  bool CanAppend(int32_t fileIndex) override;
+  void CloseFile(int32_t fileIndex, int32_t finalSize) override;
+  bool IsFileTagValid(int32_t fileIndex, int32_t tag) override;
+  void SetFileTag(int32_t fileIndex, int32_t tag) override;
+  int32_t GetFileTag(int32_t fileIndex) override;
+  const uint8_t* ReadUnit(int32_t fileIndex, int32_t offset) override;
+  void WriteUnit(int32_t fileIndex, int32_t offset, const uint8_t* data) override;
+  bool IsPresent() override { return GetPresence() != -1; }
+  int32_t GetPresence() override;
+
+  int32_t GetKind() const { return Kind; }
+  int32_t GetFileCount() const { return FileCount; }
+
+  int32_t Kind = 0;
+  uint8_t ReadOnly = 1;
+  const char* Folder = nullptr;  // the paths.ini text of the folder (not owned)
+
+private:
+  void AddFile(const char* folder, const char* name);
+  void MeasureFreeBytes();
+  const char* FolderOfKind() const;
+  // A new partial file for the entry's name; the handle or -1.
+  int32_t OpenPartial(const std::string& plainName, char* partialPath, size_t size);
+
+  tFileEntry Files[kMaxFiles];
+  int32_t FileCount = 0;
+};
+
+// A new folder device for type index 0..3 (kinds 0..3) with the given device
+// number; empty for any other type index.
+tRef<tDevice> CreateDevice(int32_t typeIndex, int16_t deviceNumber);
+
+// A card unit was read: whoever composes the screen draws the card-access
+// image (once per composed screen). The device only tells; it draws nothing.
+using tCardAccessHook = void (*)();
+void SetCardAccessHook(tCardAccessHook hook);
+void NotifyCardAccess();

@@ -1,0 +1,243 @@
+#include "storage/format/DataLookup.h"
+
+#include "device/ModelTable.h"
+#include "events/EventGeneratorSources.h"
+#include "events/GPSKV.h"
+#include "kernel/CriticalSection.h"
+#include "n2k/Vekt2kHost.h"
+#include "storage/format/Units.h"
+#include "storage/values/DataRowArray.h"
+#include "storage/values/DataSourceTable.h"
+#include "storage/values/DataValue.h"
+
+// In list order.
+const tCalculatedItem CalculatedItems[kCalculatedItemCount] = {
+    {6, 0, 0},  {7, 0, 0},  {30, 3, 0}, {8, 0, 0},  {9, 0, 0},  {10, 0, 0}, {11, 0, 0},
+    {12, 0, 0}, {13, 0, 0}, {14, 0, 0}, {15, 0, 0}, {16, 0, 0}, {17, 0, 0}, {18, 0, 0},
+    {19, 0, 0}, {20, 0, 0}, {30, 4, 0}, {21, 0, 0}, {30, 5, 0}, {22, 0, 0}, {23, 0, 0},
+    {26, 0, 0}, {24, 0, 0}, {25, 0, 0}, {96, 0, 0}, {97, 0, 0},
+};
+
+namespace {
+
+bool IsEmptyReading(const tDataValue& value) {
+  return value.Ident.DataType == kNoDataType && value.Ident.Modifier == 0 && value.Ident.Instance == 0;
+}
+
+tDeviceIdent CalculatedSource() {
+  tDeviceIdent device(5);
+  device.DeviceFlags = 0;
+  return device;
+}
+
+// The calculated item names the data item (its flags aside).
+bool IsItem(const tCalculatedItem& item, const tDataIdent& ident) {
+  return item.DataType == ident.DataType && item.Modifier == ident.Modifier &&
+         item.Instance == ident.Instance;
+}
+
+bool IsCalculatedItem(const tDataIdent& ident) {
+  for (const tCalculatedItem& item : CalculatedItems)
+    if (IsItem(item, ident)) return true;
+  return false;
+}
+
+// The data item of a calculated item, with the given flags.
+tDataIdent ItemIdent(const tCalculatedItem& item, uint8_t flags) {
+  tDataIdent data;
+  data.DataType = item.DataType;
+  data.Modifier = item.Modifier;
+  data.Instance = item.Instance;
+  data.Flags = flags;
+  return data;
+}
+
+}  // namespace
+
+tDataValue GetDataValue(const tDeviceDataIdent& wanted, bool convert) {
+  tDeviceDataIdent request = wanted;
+  tDataValue reading;
+  bool fromNode = false;
+  {
+    tVekt2kHost& node = GetVekt2kHost();
+    tLockScope lock(node.Lock);
+    const bool selected = request.Device.DeviceClass == 6 || (request.Data.Flags & kDataAnySource) != 0;
+    uint8_t instance = request.Data.Instance;
+    const tDataSourceEntry& entry =
+        selected ? node.FindSelectedSource(request, request.Data, instance) : node.FindSource(request.Device);
+    if (selected) request.Data.Instance = instance;
+    if (!entry.Device.Name.IsNone()) {
+      reading = entry.Readings.Get(request.Data);
+      fromNode = true;
+    }
+  }
+  if (!fromNode) reading = MakeDataValue(request.Data);
+  if (IsEmptyReading(reading)) {
+    // Nothing answered: the wanted item, never valid.
+    reading = tDataValue(request.Data, false, 0.0);
+  }
+  if (convert) ConvertToDisplayUnits(reading);
+  return reading;
+}
+
+tDataValue MakeDataValue(const tDataIdent& wanted) {
+  tLockScope lock(GetEventGeneratorLock());
+  const tGPSKV& nav = GetNavigationState();
+  const bool navigating = nav.Navigating;
+  const bool route = nav.RouteData;
+  const bool clock = nav.ClockKnown;
+  const bool trip = nav.TripValid;
+  auto value = [&](double v, bool valid) { return tDataValue(wanted, valid, v); };
+  auto seconds = [&](const tDateTime& t, bool valid) { return tDataValue(wanted, valid, t.ToSeconds()); };
+  switch (wanted.DataType) {
+    case 6: return value(nav.BearingToWaypoint, navigating && route);
+    case 9: return value(nav.CrossTrackError, navigating && route);
+    case 11:
+    case 12: return value(nav.DistanceToWaypoint, navigating && route);
+    case 19: return value(nav.DistanceToRouteEnd, navigating && route);
+    case 8: return value(nav.CourseToSteer, navigating);
+    case 13: return seconds(nav.WaypointEta, clock && navigating && route);
+    case 15: return seconds(nav.WaypointEtaUtc, clock && navigating && route);
+    case 16: return seconds(nav.RouteEta, clock && navigating && route);
+    case 18: return seconds(nav.RouteEtaUtc, clock && navigating && route);
+    case 14: return seconds(nav.WaypointTimeToGo, navigating && route);
+    case 17: return seconds(nav.RouteTimeToGo, navigating && route);
+    case 20: return value(nav.Odometer, true);
+    case 21: return value(nav.TripDistance, trip);
+    case 22: return value(nav.TripTime, trip);
+    case 24:
+    case 97: return seconds(nav.CurrentDate, clock);
+    case 25: return seconds(nav.UtcDate, clock);
+    case 26: return value(nav.RunningSeconds / 3600.0, true);
+    case 30:
+      if (wanted.Modifier == 3) return value(nav.VelocityMadeGood, navigating && route);
+      if (wanted.Modifier == 4) return value(nav.TripAverageSpeed, trip);
+      if (wanted.Modifier == 5) return value(nav.TripMaximumSpeed, trip);
+      return tDataValue();
+    default:
+      // Not calculated here: the wanted item with nothing behind it.
+      return value(0.0, false);
+  }
+}
+
+void GetPositionValue(const tDeviceDataIdent& wanted, double& latitude, double& longitude, bool& valid) {
+  tDeviceDataIdent item = wanted;
+  item.Data.DataType = 2;
+  const tDataValue lat = GetDataValue(item, false);
+  item.Data.DataType = 3;
+  const tDataValue lon = GetDataValue(item, false);
+  latitude = lat.Value;
+  longitude = lon.Value;
+  valid = lat.IsValid();
+}
+
+bool FindDataSource(const tDataIdent& wanted, tDeviceDataIdent& out) {
+  {
+    tLockScope lock(GetEventGeneratorLock());
+    for (int32_t deviceClass = 1; deviceClass <= 3; ++deviceClass)
+      if (GetEventGeneratorSourceEntry(deviceClass)->FindValue(wanted, out)) return true;
+    if (GetEventGeneratorSourceTable().FindValue(wanted, out)) return true;
+  }
+  if (wanted.DataType != 33 && (wanted.Flags & (kDataAnySource | kDataFromFile)) != 0 &&
+      IsCalculatedItem(wanted)) {
+    out.Device = CalculatedSource();
+    out.Data = wanted;
+    out.Data.Flags &= static_cast<uint8_t>(~kDataFromFile);
+    return true;
+  }
+  return false;
+}
+
+tDataSourceEntry FindDataSourceEntry(const tDeviceIdent& device) {
+  switch (device.DeviceClass) {
+    case 0: {
+      tLockScope lock(GetEventGeneratorLock());
+      return GetEventGeneratorSourceTable().FindEntry(device);
+    }
+    case 1:
+    case 2:
+    case 3: {
+      tLockScope lock(GetEventGeneratorLock());
+      return *GetEventGeneratorSourceEntry(device.DeviceClass);
+    }
+    case 4: {
+      tVekt2kHost& node = GetVekt2kHost();
+      tLockScope lock(node.Lock);
+      return node.FindSource(device);
+    }
+    default: return EmptyDataSourceEntry();
+  }
+}
+
+tDataValue FindDataValue(const tDeviceDataIdent& wanted) {
+  auto findIn = [&](tDataSourceTable& table) -> tDataValue {
+    int32_t index = 0;
+    if (table.FindIndex(wanted.Device, index) != tDataSourceTable::kFound) return EmptyDataValue();
+    return table.At(index).Readings.Find(wanted.Data);
+  };
+  switch (wanted.Device.DeviceClass) {
+    case 0: {
+      tLockScope lock(GetEventGeneratorLock());
+      return findIn(GetEventGeneratorSourceTable());
+    }
+    case 1:
+    case 2:
+    case 3: {
+      tLockScope lock(GetEventGeneratorLock());
+      return GetEventGeneratorSourceEntry(wanted.Device.DeviceClass)->Readings.Find(wanted.Data);
+    }
+    case 4: {
+      tVekt2kHost& node = GetVekt2kHost();
+      tLockScope lock(node.Lock);
+      if (!node.IsRunning()) return EmptyDataValue();
+      return findIn(node.GetDataSourceTable());
+    }
+    default: return EmptyDataValue();
+  }
+}
+
+bool CollectDataIdents(const tDataIdent& wanted, tDataRowArray& rows, bool onlyValid, bool firstOnly) {
+  bool any = false;
+  // Adds the rows of one source (an entry or a table); true when the first
+  // row found was all that was wanted.
+  auto collectFrom = [&](const auto& source) {
+    any |= source.CollectIdents(wanted, rows, onlyValid, firstOnly);
+    return any && firstOnly;
+  };
+  {
+    tLockScope lock(GetEventGeneratorLock());
+    if (collectFrom(*GetEventGeneratorSourceEntry(2)) || collectFrom(*GetEventGeneratorSourceEntry(1)))
+      return true;
+  }
+  {
+    tVekt2kHost& node = GetVekt2kHost();
+    tLockScope lock(node.Lock);
+    if (node.IsRunning() && collectFrom(node.GetDataSourceTable())) return true;
+  }
+  {
+    tLockScope lock(GetEventGeneratorLock());
+    if (collectFrom(*GetEventGeneratorSourceEntry(3))) return true;
+  }
+  for (const tCalculatedItem& item : CalculatedItems) {
+    if (!IsItem(item, wanted)) continue;
+    rows.Append(tDeviceDataIdent(CalculatedSource(), ItemIdent(item, wanted.Flags)));
+    any = true;
+    if (firstOnly) break;
+  }
+  return any;
+}
+
+void BuildDataSourceList(tDataRowArray& rows) {
+  {
+    tLockScope lock(GetEventGeneratorLock());
+    GetEventGeneratorSourceTable().CollectAllIdents(rows);
+    if (ProductHasSonar() != 0) {
+      GetEventGeneratorSourceEntry(2)->Readings.CollectSourceIdents(tDeviceIdent(2), rows);
+      GetEventGeneratorSourceEntry(1)->Readings.CollectSourceIdents(tDeviceIdent(1), rows);
+    }
+    GetEventGeneratorSourceEntry(3)->Readings.CollectSourceIdents(tDeviceIdent(3), rows);
+  }
+  const tDeviceIdent anySource(6);
+  for (const tCalculatedItem& item : CalculatedItems)
+    rows.Append(tDeviceDataIdent(anySource, ItemIdent(item, 0)));
+}

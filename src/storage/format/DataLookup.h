@@ -1,0 +1,43 @@
+#pragma once
+// Answers a page's request for a data item: from the NMEA 2000 node's
+// data-value store for a named or the selected source, else from the items
+// the unit calculates from its navigation state. Also finds and lists the
+// sources of an item for the data pages' pick lists.
+//
+// Runs on the calling task; each lookup takes the lock of the table's owner
+// (the event generator's lock for device classes 0 to 3, the node's lock for
+// class 4) for the lookup only and answers copies.
+
+#include <cstdint>
+
+#include "storage/values/DataIdent.h"
+
+class tDataValue;
+class tDataSourceEntry;
+class tDataRowArray;
+
+struct tCalculatedItem {
+  int32_t DataType;
+  uint8_t Modifier;
+  uint8_t Instance;
+};
+inline constexpr int32_t kCalculatedItemCount = 26;
+extern const tCalculatedItem CalculatedItems[kCalculatedItemCount];
+
+// The current reading, optionally converted to display units. A request
+// that finds nothing answers the wanted identity, value 0, not valid.
+tDataValue GetDataValue(const tDeviceDataIdent& wanted, bool convert);
+// The reading of a calculated item from the navigation state.
+tDataValue MakeDataValue(const tDataIdent& wanted);
+// Latitude and longitude (types 2 and 3) of the named device, unconverted;
+// valid is the latitude's.
+void GetPositionValue(const tDeviceDataIdent& wanted, double& latitude, double& longitude, bool& valid);
+bool FindDataSource(const tDataIdent& wanted, tDeviceDataIdent& out);
+// A copy of the entry of a device by its class; the empty entry for classes
+// 5, 6 and any unknown one.
+tDataSourceEntry FindDataSourceEntry(const tDeviceIdent& device);
+// A copy of the stored reading, whose time stamp is refreshed; the shared
+// empty value's copy when there is none.
+tDataValue FindDataValue(const tDeviceDataIdent& wanted);
+bool CollectDataIdents(const tDataIdent& wanted, tDataRowArray& rows, bool onlyValid, bool firstOnly);
+void BuildDataSourceList(tDataRowArray& rows);

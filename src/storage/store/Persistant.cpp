@@ -1,0 +1,344 @@
+#include "storage/store/Persistant.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <cerrno>
+#include <cstring>
+
+#include "kernel/FileNames.h"
+#include "kernel/KernelLock.h"
+#include "storage/store/StoreTrace.h"
+
+tPersistant PersistantStore;
+int32_t NuNumDeletedObjectsAreas = 0;
+int32_t InvObjs = 0;
+
+namespace {
+
+char StoreFileName[4096] = "";
+
+// Zeros for the tail of the file at a wrap and for deleted records.
+const uint8_t ZeroBlock[kRecordBufferSize] = {};
+
+int32_t RoundUpToUnit(int32_t value) { return (value + kStoreUnit - 1) & ~(kStoreUnit - 1); }
+
+// Moves count bytes at offset with transfer (a pread or pwrite), again and
+// again until all are done; false when one fails or moves nothing.
+template <typename Byte, typename Transfer>
+bool TransferFully(Byte* bytes, int32_t count, off_t offset, Transfer transfer) {
+  while (count > 0) {
+    ssize_t done = transfer(bytes, static_cast<size_t>(count), offset);
+    if (done < 0 && errno == EINTR) continue;
+    if (done <= 0) return false;
+    bytes += done;
+    count -= static_cast<int32_t>(done);
+    offset += done;
+  }
+  return true;
+}
+
+bool WriteFully(int fd, const uint8_t* bytes, int32_t count, off_t offset) {
+  return TransferFully(bytes, count, offset,
+                       [fd](const uint8_t* from, size_t n, off_t at) { return pwrite(fd, from, n, at); });
+}
+
+bool FillErased(int fd, off_t from, off_t to) {
+  static uint8_t erased[kStoreBlockSize];
+  memset(erased, kErasedByte, sizeof erased);
+  while (from < to) {
+    const off_t chunk = to - from < kStoreBlockSize ? to - from : kStoreBlockSize;
+    if (!WriteFully(fd, erased, static_cast<int32_t>(chunk), from)) return false;
+    from += chunk;
+  }
+  return fdatasync(fd) == 0;
+}
+
+}  // namespace
+
+tPersistant::tPersistant() { memset(RecordBuffer, 0, sizeof RecordBuffer); }
+
+tPersistant::~tPersistant() { CloseFile(); }
+
+bool tPersistant::Refill(uint8_t* endFlag) {
+  if (endFlag) *endFlag = 0;
+  return false;
+}
+
+bool tPersistant::Flush() { return false; }
+
+void tPersistant::SetFileName(const char* path) {
+  if (!path || strlen(path) >= sizeof StoreFileName) {
+    StoreFileName[0] = 0;
+    return;
+  }
+  strcpy(StoreFileName, path);
+}
+
+// The name derived from the executable at start-up, unless one was set.
+const char* tPersistant::GetFileName() { return StoreFileName[0] ? StoreFileName : DatFileName; }
+
+bool tPersistant::CreateFile() {
+  if (FileHandle >= 0) return true;
+  const char* name = GetFileName();
+  if (!name[0]) {
+    StoreTrace("DS: No store file name");
+    return false;
+  }
+  tKernelLockScope kernel;
+  int fd = open(name, O_RDWR | O_CLOEXEC);
+  if (fd < 0 && errno == ENOENT) {
+    fd = open(name, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd >= 0 && !FillErased(fd, 0, DataStorageSize)) {
+      StoreTrace("DS: Cannot erase new store file %s: %s", name, strerror(errno));
+      close(fd);
+      unlink(name);
+      fd = -1;
+    }
+  } else if (fd >= 0) {
+    // A store cut short (a copy that broke off, a crash while it was first
+    // erased) keeps what it holds; the missing part becomes erased space.
+    struct stat info;
+    if (fstat(fd, &info) == 0 && info.st_size < DataStorageSize) {
+      StoreTrace("DS: Store file %s is %lld bytes, completing it", name,
+                 static_cast<long long>(info.st_size));
+      if (!FillErased(fd, info.st_size, DataStorageSize)) {
+        StoreTrace("DS: Cannot complete store file: %s", strerror(errno));
+        close(fd);
+        fd = -1;
+      }
+    }
+  }
+  if (fd < 0) {
+    StoreTrace("DS: Cannot open or create store file %s", name);
+    return false;
+  }
+  FileHandle = fd;
+  return true;
+}
+
+void tPersistant::CloseFile() {
+  if (FileHandle < 0) return;
+  tKernelLockScope kernel;
+  close(FileHandle);
+  FileHandle = -1;
+}
+
+void tPersistant::BeginRecord(int32_t type) {
+  StoreLock.Enter();
+  SetBuffer(RecordBuffer, kRecordBufferSize);
+  WriteUInt8(kRecordMarker);
+  WriteUInt8(static_cast<uint8_t>(type));
+  WriteUInt16(0);
+  RecordType = type;
+}
+
+int32_t tPersistant::CommitRecord(int32_t& offset) { return Commit(offset, false); }
+
+int32_t tPersistant::CommitMovedRecord(int32_t& offset) { return Commit(offset, true); }
+
+int32_t tPersistant::Commit(int32_t& offset, bool moved) {
+  const int32_t built = WritePos;
+  // A writer that ran past the buffer left the stream in its fallback block;
+  // such a record is incomplete and must never reach the file.
+  if (Data != RecordBuffer || built < 4 || built - 4 > kMaxRecordPayload) {
+    StoreTrace("DS: Record of type %i too long, not written", static_cast<int>(RecordType));
+    SetBuffer(RecordBuffer, kRecordBufferSize);
+    StoreLock.Leave();
+    return 1;
+  }
+  const int32_t length = built - 4;
+  RecordBuffer[2] = static_cast<uint8_t>(length);
+  RecordBuffer[3] = static_cast<uint8_t>(length >> 8);
+  const uint16_t check = Checksum(RecordBuffer, built);
+  RecordBuffer[built] = static_cast<uint8_t>(check);
+  RecordBuffer[built + 1] = static_cast<uint8_t>(check >> 8);
+  const int32_t result = Append(built + 2, moved ? 0 : ReserveOfType(RecordType), false, offset);
+  StoreLock.Leave();
+  return result;
+}
+
+int32_t tPersistant::Append(int32_t size, int32_t reserve, bool isMove, int32_t& offset) {
+  if (FileHandle < 0) return isMove ? 2 : 1;
+  uint8_t readBack[kRecordBufferSize];
+  for (;;) {
+    if (NewDataAdd & (kStoreUnit - 1)) NewDataAdd = RoundUpToUnit(NewDataAdd);
+    int32_t position = NewDataAdd;
+    int32_t end = position + size;
+    if (end >= DataStorageSize) {
+      // The tail is free space only while the oldest data lies before it.
+      if (StartDataAdd > position) return isMove ? 2 : 1;
+      const int32_t tail = DataStorageSize - position;
+      if (tail > 0) {
+        for (int32_t done = 0; done < tail;) {
+          const int32_t chunk = tail - done < kRecordBufferSize ? tail - done : kRecordBufferSize;
+          WriteAt(position + done, ZeroBlock, chunk, false);
+          done += chunk;
+        }
+        Remaining -= tail;
+        DeletedBytes += tail;
+      }
+      // The tail is zeroed and counted once: the write position moves to the
+      // start whether or not the record finds room there.
+      NewDataAdd = 0;
+      position = 0;
+      end = size;
+    }
+    const bool noRoom = isMove ? Remaining <= size : Remaining < size + reserve;
+    if (noRoom) return isMove ? 2 : 1;
+
+    bool match = WriteAt(position, RecordBuffer, size) && ReadAt(position, readBack, size);
+    if (match) match = memcmp(readBack, RecordBuffer, static_cast<size_t>(size)) == 0;
+    if (!match) {
+      StoreTrace("DS: Write failed - retrying %X", static_cast<unsigned>(position));
+      for (int32_t i = 0; i < size; ++i) {
+        if (readBack[i] != RecordBuffer[i]) {
+          StoreTrace("Buffer[%i]=%X, Readback=%X", static_cast<int>(i), RecordBuffer[i], readBack[i]);
+          break;
+        }
+      }
+      WriteAt(position, ZeroBlock, size);
+    }
+    Remaining -= RoundUpToUnit(size);
+    NewDataAdd = end;
+    offset = position;
+    if (match) return 0;
+  }
+}
+
+int32_t tPersistant::ReadRecord(int32_t offset, int32_t& type, int32_t& length, const uint8_t* recordInCopy) {
+  if (offset < 0 || offset >= DataStorageSize) return 1;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    SetBuffer(RecordBuffer, kRecordBufferSize);
+    const bool inCopy = attempt == 0 && BlockCopyEnd && recordInCopy && recordInCopy + 4 <= BlockCopyEnd;
+    bool valid = false;
+    if (inCopy) memcpy(RecordBuffer, recordInCopy, 4);
+    valid = inCopy || ReadAt(offset, RecordBuffer, 4);
+    uint8_t marker = 0, recordType = 0;
+    uint16_t recordLength = 0;
+    ReadUInt8(marker).ReadUInt8(recordType).ReadUInt16(recordLength);
+    valid = valid && marker == kRecordMarker && recordType < kRecordTypeCount &&
+            recordLength <= kMaxRecordPayload && offset + recordLength + 6 <= DataStorageSize;
+    if (valid) {
+      type = recordType;
+      length = recordLength;
+      if (inCopy && recordInCopy + recordLength + 6 <= BlockCopyEnd)
+        memcpy(RecordBuffer + 4, recordInCopy + 4, recordLength + 2u);
+      else
+        valid = ReadAt(offset + 4, RecordBuffer + 4, recordLength + 2);
+    }
+    if (valid) {
+      const uint16_t stored =
+          static_cast<uint16_t>(RecordBuffer[4 + recordLength] | RecordBuffer[5 + recordLength] << 8);
+      valid = stored == Checksum(RecordBuffer, recordLength + 4);
+    }
+    if (valid) {
+      if (attempt == 1) StoreTrace("Object Retry Passed: %X", static_cast<unsigned>(offset));
+      ReadPos = 4;
+      return 0;
+    }
+    if (attempt == 0) {
+      ++ObjFailures;
+      StoreTrace("Object Failed, retrying: %X", static_cast<unsigned>(offset));
+    }
+  }
+  type = 0;
+  length = 0;
+  ++InvObjs;
+  return 1;
+}
+
+int32_t tPersistant::ReadRecordLocked(int32_t offset, int32_t& type, int32_t& length) {
+  StoreLock.Enter();
+  return ReadRecord(offset, type, length);
+}
+
+void tPersistant::DeleteRecord(int32_t offset) {
+  if (offset == -1) return;
+  StoreLock.Enter();
+  int32_t type = 0, length = 0;
+  if (ReadRecord(offset, type, length) == 0) {
+    // Not synced: a deletion lost to a power cut leaves an older duplicate,
+    // which the loader resolves to the newest copy.
+    WriteAt(offset, ZeroBlock, length + 6, false);
+    DeletedBytes += length + 6;
+    NuNumDeletedObjectsAreas += (length + 6 + kStoreUnit - 1) / kStoreUnit;
+  }
+  StoreLock.Leave();
+}
+
+int32_t tPersistant::MoveRecord(int32_t oldOffset, int32_t& newOffset, int32_t& type, int32_t& length) {
+  StoreLock.Enter();
+  int32_t result = 1;
+  if (ReadRecord(oldOffset, type, length) == 0) result = Append(length + 6, 0, true, newOffset);
+  StoreLock.Leave();
+  return result;
+}
+
+void tPersistant::EraseBlock(int32_t blockOffset) {
+  static uint8_t erased[kStoreBlockSize];
+  static bool filled = false;
+  if (!filled) {
+    memset(erased, kErasedByte, sizeof erased);
+    filled = true;
+  }
+  WriteAt(blockOffset, erased, kStoreBlockSize);
+}
+
+void tPersistant::EraseAll() {
+  StoreLock.Enter();
+  for (int32_t block = 0; block < DataStorageSize; block += kStoreBlockSize) EraseBlock(block);
+  StoreLock.Leave();
+}
+
+bool tPersistant::IsSpaceLow() {
+  StoreLock.Enter();
+  const bool low = Remaining + DeletedBytes < kSpaceLowBytes;
+  StoreLock.Leave();
+  return low;
+}
+
+float tPersistant::GetUsage() {
+  StoreLock.Enter();
+  const int32_t budget = DataStorageSize - DataStorageSize * 25 / 100 - 0x100000;
+  float usage = static_cast<float>(DataStorageSize - Remaining) / static_cast<float>(budget);
+  StoreLock.Leave();
+  if (usage > 1.0f) usage = 1.0f;
+  if (usage < 0.0f) usage = 0.0f;
+  return usage;
+}
+
+bool tPersistant::WriteAt(int32_t offset, const void* bytes, int32_t count, bool sync) {
+  if (FileHandle < 0 || offset < 0 || count < 0 || offset + count > DataStorageSize) return false;
+  tKernelLockScope kernel;
+  if (!WriteFully(FileHandle, static_cast<const uint8_t*>(bytes), count, offset)) return false;
+  return !sync || fdatasync(FileHandle) == 0;
+}
+
+bool tPersistant::ReadAt(int32_t offset, void* bytes, int32_t count) {
+  if (FileHandle < 0 || offset < 0 || count < 0 || offset + count > DataStorageSize) return false;
+  tKernelLockScope kernel;
+  const int fd = FileHandle;
+  return TransferFully(static_cast<uint8_t*>(bytes), count, offset,
+                       [fd](uint8_t* to, size_t n, off_t at) { return pread(fd, to, n, at); });
+}
+
+uint16_t tPersistant::Checksum(const void* bytes, int32_t count) {
+  const uint8_t* p = static_cast<const uint8_t*>(bytes);
+  uint32_t sum = 0;
+  for (int32_t i = 0; i < count; ++i) sum += p[i];
+  return static_cast<uint16_t>(~sum);
+}
+
+void tPersistant::SetStoreSize(int32_t size) {
+  if (size >= 4 * kStoreBlockSize && size % kStoreBlockSize == 0) DataStorageSize = size;
+}
+
+void tPersistant::ResetForTest() {
+  CloseFile();
+  StartDataAdd = NewDataAdd = DeletedBytes = Remaining = ObjFailures = RecordType = 0;
+  DataStorageSize = kStoreFileSize;
+  BlockCopyEnd = nullptr;
+  NuNumDeletedObjectsAreas = 0;
+  InvObjs = 0;
+}

@@ -1,0 +1,342 @@
+#include "storage/store/StoreLoader.h"
+
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "kernel/Arena.h"
+#include "kernel/KernelLock.h"
+#include "kernel/Serialize.h"
+#include "storage/datastorage/DataStorage.h"
+#include "storage/store/Persistant.h"
+#include "storage/store/StoreTrace.h"
+
+namespace {
+
+void (*KeepAliveHook)() = nullptr;
+
+bool TypeSelected(int32_t mask, int32_t type, const uint8_t* record) {
+  for (const tEraseSelection& selection : EraseSelections) {
+    if (!(mask & selection.Bit)) continue;
+    for (int32_t selected : selection.Types) {
+      if (selected != type) continue;
+      if (type == kRecordSettingsObject) {
+        const int16_t id = static_cast<int16_t>(record[4] | record[5] << 8);
+        if (id == 85 || id == 86) return false;
+      }
+      return true;
+    }
+  }
+  return false;
+}
+
+// A copy of part of the file that a scan or a collection holds in memory.
+class tStoreCopy {
+public:
+  explicit tStoreCopy(int32_t size) {
+    tKernelLockScope kernel;
+    Bytes = static_cast<uint8_t*>(LockedMalloc(static_cast<size_t>(size)));
+  }
+  ~tStoreCopy() { reset(); }
+  tStoreCopy(const tStoreCopy&) = delete;
+  tStoreCopy& operator=(const tStoreCopy&) = delete;
+  uint8_t* get() const { return Bytes; }
+  uint8_t& operator[](size_t i) const { return Bytes[i]; }
+  explicit operator bool() const { return Bytes != nullptr; }
+  void reset() {
+    if (!Bytes) return;
+    tKernelLockScope kernel;
+    LockedFree(Bytes);
+    Bytes = nullptr;
+  }
+
+private:
+  uint8_t* Bytes = nullptr;
+};
+
+// The whole file in memory: a scan reads it once and then works on bytes.
+bool ReadImage(tPersistant& store, tStoreCopy& image) {
+  if (!image) return false;
+  if (store.ReadAt(0, image.get(), store.DataStorageSize)) return true;
+  image.reset();
+  return false;
+}
+
+}  // namespace
+
+void SetKeepAliveHook(void (*hook)()) { KeepAliveHook = hook; }
+
+void CallKeepAliveHook() {
+  if (KeepAliveHook) KeepAliveHook();
+}
+
+void EraseSelected(int32_t mask) {
+  tPersistant& store = PersistantStore;
+  store.Lock();
+  tStoreCopy image(store.DataStorageSize);
+  if (ReadImage(store, image)) {
+    const int32_t size = store.DataStorageSize;
+    store.BlockCopyEnd = image.get() + size;
+    for (int32_t at = 0; at < size;) {
+      int32_t type = 0, length = 0;
+      if (image[static_cast<size_t>(at)] == kRecordMarker &&
+          store.ReadRecord(at, type, length, image.get() + at) == 0) {
+        if (TypeSelected(mask, type, store.RecordBuffer)) store.DeleteRecord(at);
+        at += length + 6;
+      } else {
+        ++at;
+      }
+    }
+    store.BlockCopyEnd = nullptr;
+  }
+  store.Unlock();
+}
+
+tScanStatistics Scan(tRecordVisitor visitor) {
+  tPersistant& store = PersistantStore;
+  tScanStatistics statistics;
+  store.Lock();
+  const int32_t size = store.DataStorageSize;
+  store.ObjFailures = 0;
+  tStoreCopy image(size);
+  if (!ReadImage(store, image)) {
+    // Without a readable store nothing may be written: no room at all.
+    StoreTrace("DS: Store file cannot be read, nothing is loaded");
+    store.NewDataAdd = store.StartDataAdd = 0;
+    store.Remaining = 0;
+    store.Unlock();
+    return statistics;
+  }
+  store.BlockCopyEnd = image.get() + size;
+
+  std::vector<std::pair<int32_t, int32_t>> records;
+  int32_t firstData = 0, lastDataEnd = 0, gapLength = 0, gapStart = 0;
+  int32_t erasedRun = 0, garbageRun = 0, unitCounter = 0;
+  bool seenData = false, erasedAtEnd = false;
+  auto candidate = [&](int32_t start, int32_t length) {
+    if (length > gapLength) {
+      gapLength = length;
+      gapStart = start;
+    }
+  };
+
+  for (int32_t at = 0; at < size;) {
+    const uint8_t byte = image[static_cast<size_t>(at)];
+    if (byte == kRecordMarker) {
+      garbageRun = 0;
+      unitCounter = 0;
+      int32_t type = 0, length = 0;
+      if (store.ReadRecord(at, type, length, image.get() + at) == 0) {
+        records.emplace_back(at, type);
+        erasedAtEnd = false;
+        if (!seenData) {
+          firstData = at;
+          seenData = true;
+        }
+        if (erasedRun > kStoreUnit) candidate(lastDataEnd, at - lastDataEnd);
+        lastDataEnd = at + length + 6;
+        ++statistics.ValObjs;
+        erasedRun = 0;
+        at += length + 6;
+        continue;
+      }
+    }
+    if (byte == kErasedByte) {
+      if (garbageRun >= 1 && garbageRun <= 511) {
+        erasedRun += garbageRun;
+        garbageRun = 0;
+      }
+      if (++erasedRun >= kStoreUnit) erasedAtEnd = true;
+      if (unitCounter > 0 && ++unitCounter == kStoreUnit) {
+        ++NuNumDeletedObjectsAreas;
+        unitCounter = 0;
+      }
+    } else {
+      ++store.DeletedBytes;
+      if (++unitCounter == kStoreUnit) {
+        ++NuNumDeletedObjectsAreas;
+        unitCounter = 0;
+      }
+      if (++garbageRun >= 512) {
+        if (!seenData) {
+          firstData = at - garbageRun + 1;
+          seenData = true;
+        }
+        if (erasedRun > 0) candidate(lastDataEnd, at - lastDataEnd);
+        lastDataEnd = at + 1;
+        erasedRun = 0;
+      }
+    }
+    ++at;
+  }
+  if (seenData && firstData > 0) candidate(lastDataEnd, size - lastDataEnd + firstData);
+  if (erasedAtEnd) candidate(lastDataEnd, size - lastDataEnd);
+
+  // A file without any erased gap is full, not empty.
+  int32_t newData = gapStart;
+  int32_t startData = gapStart + gapLength;
+  if (startData >= size) startData -= size;
+  statistics.FreeLength = gapLength;
+  const int32_t logStart = gapLength > 0 ? startData : 0;
+
+  if (gapLength >= kEmergencyFreeBytes) {
+    startData &= ~(kStoreBlockSize - 1);
+    if (newData & (kStoreUnit - 1)) newData = (newData + kStoreUnit - 1) & ~(kStoreUnit - 1);
+    if (newData >= size) newData = 0;
+    store.NewDataAdd = newData;
+    store.StartDataAdd = startData;
+    store.Remaining = startData - newData + (newData >= startData ? size : 0);
+  } else {
+    store.NewDataAdd = newData;
+    store.StartDataAdd = startData;
+    store.Remaining = 0;
+  }
+
+  // Hand the records over oldest first: the data region starts behind the
+  // free gap and runs round the end of the file.
+  if (visitor) {
+    size_t first = 0;
+    while (first < records.size() && records[first].first < logStart) ++first;
+    for (size_t i = 0; i < records.size(); ++i) {
+      const auto& [offset, type] = records[(first + i) % records.size()];
+      visitor(offset, type, image.get() + offset);
+    }
+  }
+  store.BlockCopyEnd = nullptr;
+  image.reset();
+
+  if (gapLength < kEmergencyFreeBytes) {
+    statistics.RanFreeDataStorage = true;
+    FreeDataStorage();
+  }
+
+  StoreTrace("DS: NewDataAdd: %X", static_cast<unsigned>(store.NewDataAdd));
+  StoreTrace("DS: StartDataAdd: %X", static_cast<unsigned>(store.StartDataAdd));
+  StoreTrace("DataStorageSize = %i ", static_cast<int>(store.DataStorageSize));
+  StoreTrace("DS: Remaining: %i", static_cast<int>(store.Remaining));
+  StoreTrace("DS: Deleted Bytes: %i", static_cast<int>(store.DeletedBytes));
+  StoreTrace("DS: NuNumDeletedObjectsAreas: %i", static_cast<int>(NuNumDeletedObjectsAreas));
+  StoreTrace("DS: InvObjs = %i", static_cast<int>(InvObjs));
+  StoreTrace("DS: ValObjs = %i", static_cast<int>(statistics.ValObjs));
+  StoreTrace("DS: ObjFailures = %i", static_cast<int>(store.ObjFailures));
+  store.Unlock();
+  return statistics;
+}
+
+void FreeDataStorage() {
+  tPersistant& store = PersistantStore;
+  StoreTrace("**Not Enough DS: Entering FreeDataStorage()!");
+  store.Lock();
+  // Gathered whole records with their old offsets; the buffer grows with
+  // them, so a record that runs into the next block cannot overrun it.
+  std::vector<uint8_t> gathered;
+  std::vector<int32_t> oldOffsets;
+  tStoreCopy copy(kStoreBlockSize);
+  store.Remaining = 0;
+  int32_t at = 0;
+  for (int32_t block = 0; copy && block < 2 * kStoreBlockSize; block += kStoreBlockSize) {
+    if (!store.ReadAt(block, copy.get(), kStoreBlockSize)) memset(copy.get(), kErasedByte, kStoreBlockSize);
+    store.BlockCopyEnd = copy.get() + kStoreBlockSize;
+    while (at < block + kStoreBlockSize) {
+      int32_t type = 0, length = 0;
+      const uint8_t* inCopy = copy.get() + (at - block);
+      if (*inCopy == kRecordMarker && store.ReadRecord(at, type, length, inCopy) == 0) {
+        oldOffsets.push_back(at);
+        gathered.insert(gathered.end(), store.RecordBuffer, store.RecordBuffer + length + 6);
+        at += length + 6;
+      } else {
+        ++at;
+      }
+    }
+    store.BlockCopyEnd = nullptr;
+    store.EraseBlock(block);
+    store.Remaining += kStoreBlockSize;
+  }
+  copy.reset();
+  store.NewDataAdd = 0;
+  store.StartDataAdd = 2 * kStoreBlockSize;
+  store.Unlock();
+
+  CallKeepAliveHook();
+  DataStorage.CompactNow(true);
+  CallKeepAliveHook();
+
+  size_t position = 0;
+  for (int32_t oldOffset : oldOffsets) {
+    const uint8_t* record = gathered.data() + position;
+    const int32_t type = record[1];
+    const int32_t length = record[2] | record[3] << 8;
+    position += static_cast<size_t>(length) + 6;
+    store.BeginRecord(type);
+    memcpy(store.RecordBuffer, record, static_cast<size_t>(length) + 4);
+    store.WritePos = length + 4;
+    int32_t newOffset = -1;
+    // Every object keeps pointing at its own record: the copy's new place is
+    // handed to its owner, and a record without owner is not kept.
+    if (store.CommitMovedRecord(newOffset) == 0) {
+      store.Lock();
+      const bool live = DataStorage.IsRecordLive(newOffset, type, oldOffset);
+      store.Unlock();
+      if (!live) store.DeleteRecord(newOffset);
+    } else {
+      StoreTrace("DS: No room to place record %X again", static_cast<unsigned>(oldOffset));
+      store.Lock();
+      DataStorage.ForgetRecord(type, oldOffset);
+      store.Unlock();
+    }
+  }
+}
+
+bool CollectGarbage(tRelinkCallback relink) {
+  tPersistant& store = PersistantStore;
+  store.Lock();
+  const int32_t size = store.DataStorageSize;
+  const int64_t threshold = static_cast<int64_t>(size) * 25 / 100;
+  if (static_cast<int64_t>(NuNumDeletedObjectsAreas) * kStoreUnit < threshold) {
+    store.Unlock();
+    return true;
+  }
+  const int32_t block = store.StartDataAdd & ~(kStoreBlockSize - 1);
+  const int32_t blockEnd = block + kStoreBlockSize;
+  tStoreCopy copy(kStoreBlockSize);
+  if (!copy || !store.ReadAt(block, copy.get(), kStoreBlockSize)) {
+    store.Unlock();
+    return true;
+  }
+  if (store.NewDataAdd >= block && store.NewDataAdd < blockEnd) {
+    store.DeletedBytes += blockEnd - store.NewDataAdd;
+    store.NewDataAdd = blockEnd >= size ? 0 : blockEnd;
+  }
+  int32_t p = store.StartDataAdd - block;
+  while (p < kStoreBlockSize) {
+    if (copy[static_cast<size_t>(p)] != kRecordMarker) {
+      ++p;
+      continue;
+    }
+    int32_t newOffset = -1, type = 0, length = 0;
+    const int32_t result = store.MoveRecord(block + p, newOffset, type, length);
+    if (result == 2) {
+      store.Unlock();
+      return true;
+    }
+    if (result == 1) {
+      ++p;
+      continue;
+    }
+    const bool live = relink ? relink(newOffset, type, block + p) : true;
+    store.DeleteRecord(block + p);
+    if (!live) store.DeleteRecord(newOffset);
+    p += length + 6;
+  }
+  if (static_cast<int64_t>(NuNumDeletedObjectsAreas) * kStoreUnit >= threshold) {
+    store.EraseBlock(block);
+    NuNumDeletedObjectsAreas -= 512;
+    if (NuNumDeletedObjectsAreas < 0) NuNumDeletedObjectsAreas = 0;
+    store.StartDataAdd = blockEnd;
+    store.Remaining =
+        store.StartDataAdd - store.NewDataAdd + (store.NewDataAdd > store.StartDataAdd ? size : 0);
+    if (store.StartDataAdd >= size) store.StartDataAdd = 0;
+  }
+  store.Unlock();
+  return false;
+}

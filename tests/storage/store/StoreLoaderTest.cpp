@@ -1,0 +1,261 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "StoreImageBuilder.h"
+#include "StoreTestSupport.h"
+#include "kernel/Serialize.h"
+#include "platform/Thread.h"
+#include "storage/datastorage/DataStorage.h"
+#include "storage/store/StoreLoader.h"
+
+namespace {
+
+using StoreLoaderTest = StoreTest;
+
+std::vector<uint8_t> Read(int32_t id, int32_t slot) {
+  tPackedOptions options;
+  DataStorage.ReadObject(id, slot, options);
+  return std::vector<uint8_t>(options.Bytes(), options.Bytes() + options.Size());
+}
+
+// Every slot in memory points at a valid record in the store that names it
+// and holds its bytes.
+void ExpectEverySlotOwnsItsRecord() {
+  for (int32_t id = 0; id < 200; ++id) {
+    tSettingsObject* object = DataStorage.SettingsObjects[id].Get();
+    if (!object) continue;
+    for (int32_t slot = 0; slot < object->SlotCount; ++slot) {
+      const tSettingsSlot& s = object->Slots[slot];
+      if (s.ByteCount == 0 || !s.Saved) continue;
+      int32_t type = 0, length = 0;
+      ASSERT_EQ(PersistantStore.ReadRecordLocked(s.RecordOffset, type, length), 0) << id << "/" << slot;
+      const uint8_t* r = PersistantStore.RecordBuffer;
+      EXPECT_EQ(type, 7);
+      EXPECT_EQ(r[4] | r[5] << 8, id);
+      EXPECT_EQ(r[6] | r[7] << 8, slot);
+      EXPECT_EQ(r[8] | r[9] << 8, s.ByteCount);
+      EXPECT_EQ(memcmp(r + 10, s.Bytes.Bytes(), static_cast<size_t>(s.ByteCount)), 0);
+      PersistantStore.Unlock();
+    }
+  }
+}
+
+TEST_F(StoreLoaderTest, RecordsInOneStretchLeaveTheGapRoundTheEnd) {
+  StoreImageBuilder image;
+  int32_t at = 0x1000;
+  for (int16_t id = 0; at < 0x3000; ++id) at = image.PutSettings(at, id, 0, std::vector<uint8_t>(200, 1));
+  ASSERT_TRUE(image.WriteTo(Path));
+  Restart();
+  EXPECT_EQ(PersistantStore.NewDataAdd, 0x3000);
+  EXPECT_EQ(PersistantStore.StartDataAdd, 0);
+  EXPECT_EQ(PersistantStore.Remaining, 0x600000 - 0x3000);
+  EXPECT_TRUE(Traced("DS: ValObjs = 32"));
+  EXPECT_EQ(DataStorage.SettingsObjectCount, 32);
+}
+
+TEST_F(StoreLoaderTest, SmallDeletedRecordsCountAsFreeButDeleted) {
+  StoreImageBuilder image;
+  image.PutSettings(0, 1, 0, {1});
+  image.Fill(0x100, 300, 0);  // a deleted record of 300 bytes
+  image.PutSettings(0x400, 2, 0, {2});
+  ASSERT_TRUE(image.WriteTo(Path));
+  Restart();
+  EXPECT_EQ(PersistantStore.DeletedBytes, 300);
+  EXPECT_EQ(NuNumDeletedObjectsAreas, 2);
+  EXPECT_EQ(PersistantStore.NewDataAdd, 0x500);
+}
+
+TEST_F(StoreLoaderTest, GarbageMarkerTracesOneRetry) {
+  StoreImageBuilder image;
+  image.PutSettings(0, 1, 0, {1});
+  image.Fill(0x100, 1, 'Z');
+  ASSERT_TRUE(image.WriteTo(Path));
+  Restart();
+  EXPECT_EQ(CountTraced("Object Failed, retrying: 100"), 1);
+  EXPECT_EQ(PersistantStore.ObjFailures, 1);
+  EXPECT_EQ(InvObjs, 1);
+  EXPECT_TRUE(Traced("DS: ValObjs = 1"));
+}
+
+TEST_F(StoreLoaderTest, NewestDuplicateWinsAcrossTheWrap) {
+  StoreImageBuilder image;
+  // The data region runs from 0x500000 round the end to 0x2000: the copy at
+  // 0x1000 was written after the one at 0x500000.
+  image.PutSettings(0x500000, 9, 3, {0x01});
+  image.PutSettings(0x500100, 9, 4, {0x44});
+  image.Garbage(0x500200, 0x100000 - 0x200);
+  image.Garbage(0, 0x1000);
+  image.PutSettings(0x1000, 9, 3, {0x02});
+  image.PutSettings(0x1100, 9, 4, {0x55});
+  ASSERT_TRUE(image.WriteTo(Path));
+  Restart();
+  EXPECT_EQ(PersistantStore.NewDataAdd, 0x1200);
+  EXPECT_EQ(PersistantStore.StartDataAdd, 0x500000);
+  EXPECT_EQ(Read(9, 3), (std::vector<uint8_t>{0x02}));
+  EXPECT_EQ(Read(9, 4), (std::vector<uint8_t>{0x55}));
+  // The stale copies are gone from the file.
+  const std::vector<uint8_t> bytes = StoreImageBuilder::ReadFrom(Path);
+  EXPECT_EQ(bytes[0x500000], 0);
+  EXPECT_EQ(bytes[0x500100], 0);
+  Restart();
+  EXPECT_EQ(Read(9, 3), (std::vector<uint8_t>{0x02}));
+}
+
+TEST_F(StoreLoaderTest, StartupEraseKeepsObjects85And86) {
+  StoreImageBuilder image;
+  int32_t at = 0;
+  for (int16_t id : {84, 85, 86, 87}) at = image.PutSettings(at, id, 0, {1});
+  at = image.Put(at, StoreImageBuilder::Record(0, std::vector<uint8_t>(30, 3)));
+  ASSERT_TRUE(image.WriteTo(Path));
+  PersistantStore.ResetForTest();
+  DataStorage.ResetForTest();
+  DataStorage.StartupEraseMask = 0x01;
+  DataStorage.Start();
+  EXPECT_EQ(DataStorage.SettingsObjectCount, 2);
+  EXPECT_EQ(DataStorage.SettingsIdList[0], 85);
+  EXPECT_EQ(DataStorage.SettingsIdList[1], 86);
+  EXPECT_EQ(StoreImageBuilder::ReadFrom(Path)[0x400], 'Z');  // the waypoint stays
+}
+
+TEST_F(StoreLoaderTest, CollectionStartsAtAQuarterOfTheFileDeleted) {
+  StoreImageBuilder image;
+  image.PutSettings(0, 1, 0, {1});
+  image.PutSettings(0x100, 2, 0, {2});
+  image.Put(0x200, StoreImageBuilder::Record(9, std::vector<uint8_t>(12, 4)));  // a kind nobody loads
+  ASSERT_TRUE(image.WriteTo(Path));
+  Restart();
+  NuNumDeletedObjectsAreas = 0x180000 / 256 - 1;
+  DataStorage.CompactNow(false);
+  EXPECT_EQ(PersistantStore.StartDataAdd, 0);
+
+  NuNumDeletedObjectsAreas = 0x180000 / 256;
+  DataStorage.CompactNow(false);
+  EXPECT_EQ(PersistantStore.StartDataAdd, 0x20000);
+  EXPECT_EQ(NuNumDeletedObjectsAreas, 0x180000 / 256 + 3 - 512);
+  const std::vector<uint8_t> bytes = StoreImageBuilder::ReadFrom(Path);
+  for (int32_t i = 0; i < 0x20000; ++i) ASSERT_EQ(bytes[static_cast<size_t>(i)], 0xFF);
+  // The write position lay in the reclaimed block, so it moved on to the next.
+  EXPECT_EQ(DataStorage.SettingsObjects[1]->Slots[0].RecordOffset, 0x20000);
+  EXPECT_EQ(DataStorage.SettingsObjects[2]->Slots[0].RecordOffset, 0x20100);
+  EXPECT_EQ(bytes[0x20200], 'Z');  // the type-9 record moved as it was
+  EXPECT_EQ(bytes[0x20201], 9);
+  ExpectEverySlotOwnsItsRecord();
+  Restart();
+  EXPECT_EQ(Read(1, 0), (std::vector<uint8_t>{1}));
+  EXPECT_EQ(Read(2, 0), (std::vector<uint8_t>{2}));
+}
+
+TEST_F(StoreLoaderTest, CollectionDropsCopiesNobodyHolds) {
+  Restart();
+  tPackedOptions options;
+  options.WriteUInt8(5);
+  DataStorage.WriteObject(4, 0, options);
+  DataStorage.CommitObject(4, 0);
+  // A stale copy of the same slot that the loader never saw.
+  const std::vector<uint8_t> record =
+      StoreImageBuilder::Record(7, StoreImageBuilder::SettingsPayload(4, 0, {6}));
+  PersistantStore.WriteAt(0x100, record.data(), static_cast<int32_t>(record.size()));
+  PersistantStore.NewDataAdd = 0x200;
+  NuNumDeletedObjectsAreas = 0x180000 / 256;
+  DataStorage.CompactNow(false);
+  EXPECT_EQ(Read(4, 0), (std::vector<uint8_t>{5}));
+  EXPECT_EQ(DataStorage.SettingsObjects[4]->Slots[0].RecordOffset, 0x20000);
+  EXPECT_EQ(StoreImageBuilder::ReadFrom(Path)[0x20100], 0);  // the stale copy was not kept
+  Restart();
+  EXPECT_EQ(Read(4, 0), (std::vector<uint8_t>{5}));
+}
+
+TEST_F(StoreLoaderTest, FileWithoutGapIsFullAndCompactedWithEveryObjectRelinked) {
+  StoreImageBuilder image;
+  image.Fill(0, 0x600000, 0);  // all deleted: not one erased byte
+  std::vector<std::pair<int16_t, std::vector<uint8_t>>> live;
+  int16_t id = 0;
+  // Records in the two blocks that are gathered, one of them running into
+  // the third block, and records further on.
+  for (int32_t at : {0x0, 0x1000, 0x21000, 0x3F800, 0x100000, 0x300000, 0x5FF000}) {
+    std::vector<uint8_t> bytes(at == 0x3F800 ? 4000 : 500, static_cast<uint8_t>(0x30 + id));
+    image.PutSettings(at, id, 1, bytes);
+    live.emplace_back(id++, bytes);
+  }
+  ASSERT_TRUE(image.WriteTo(Path));
+  Restart();
+  EXPECT_TRUE(Traced("**Not Enough DS: Entering FreeDataStorage()!"));
+  for (const auto& [i, bytes] : live) EXPECT_EQ(Read(i, 1), bytes) << i;
+  ExpectEverySlotOwnsItsRecord();
+  EXPECT_GT(PersistantStore.Remaining, 0x100000);
+  // Later saves never delete another object's record.
+  for (const auto& [i, bytes] : live) {
+    tPackedOptions options;
+    options.WriteUInt8(static_cast<uint8_t>(i));
+    DataStorage.WriteObject(i, 2, options);
+    DataStorage.CommitObject(i, 2);
+  }
+  tPackedOptions again;
+  again.WriteUInt8(0x77);
+  DataStorage.WriteObject(3, 1, again);
+  ASSERT_EQ(DataStorage.CommitObject(3, 1), 0);
+  live[3].second = {0x77};
+  ExpectEverySlotOwnsItsRecord();
+  Restart();
+  for (const auto& [i, bytes] : live) {
+    EXPECT_EQ(Read(i, 1), bytes) << i;
+    EXPECT_EQ(Read(i, 2), (std::vector<uint8_t>{static_cast<uint8_t>(i)}));
+  }
+}
+
+TEST_F(StoreLoaderTest, CorruptFilesLoadAsFarAsTheyAreValid) {
+  std::mt19937 random(7);
+  for (int round = 0; round < 4; ++round) {
+    StoreImageBuilder image;
+    for (uint8_t& b : image.Image) {
+      const uint32_t r = random();
+      b = (r & 63) == 0 ? 'Z' : (r & 0x30) ? 0xFF : static_cast<uint8_t>(r >> 8);
+    }
+    image.PutSettings(0x10000, 12, 0, {4, 5, 6});
+    // A torn record: its tail never reached the file.
+    std::vector<uint8_t> torn =
+        StoreImageBuilder::Record(7, StoreImageBuilder::SettingsPayload(13, 0, {1, 2}));
+    torn.resize(torn.size() - 3);
+    image.Put(0x20000, torn);
+    if (round == 3) image.Image.resize(0x123457);
+    ASSERT_TRUE(image.WriteTo(Path));
+    Restart();
+    EXPECT_EQ(Read(12, 0), (std::vector<uint8_t>{4, 5, 6}));
+    EXPECT_TRUE(DataStorage.SettingsObjects[13].IsEmpty());
+    ExpectEverySlotOwnsItsRecord();
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(StoreLoaderTest, CompactionTaskWakesOnADeletion) {
+  StoreImageBuilder image;
+  image.PutSettings(0, 1, 0, {1});
+  image.PutSettings(0x100, 2, 0, {2});
+  ASSERT_TRUE(image.WriteTo(Path));
+  Restart();
+  tThread task;
+  ASSERT_TRUE(task.Start("Compaction", tThreadPriority::Normal, CompactionTaskEntry, nullptr));
+  {
+    tDataStorageLock lock(DataStorage);
+    NuNumDeletedObjectsAreas = 0x180000 / 256;
+  }
+  DataStorage.DeleteObject(2);  // deletes a record and sets the event
+  for (int i = 0; i < 2000; ++i) {
+    {
+      tDataStorageLock lock(DataStorage);
+      if (PersistantStore.StartDataAdd != 0) break;
+    }
+    usleep(5000);
+  }
+  tDataStorageLock lock(DataStorage);
+  EXPECT_EQ(PersistantStore.StartDataAdd, 0x20000);
+  EXPECT_EQ(DataStorage.SettingsObjects[1]->Slots[0].RecordOffset, 0x20000);
+  task.Detach();
+}
+
+}  // namespace

@@ -1,0 +1,54 @@
+#pragma once
+// A store file in a fresh temporary folder, and a fresh store and
+// data-storage object for each test (each test runs in its own process).
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+#include <cstdlib>
+#include <string>
+
+#include "storage/datastorage/DataStorage.h"
+#include "storage/store/Persistant.h"
+#include "storage/store/StoreTrace.h"
+
+class StoreTest : public ::testing::Test {
+public:
+  void SetUp() override {
+    char folder[] = "/tmp/storetestXXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    Folder = folder;
+    Path = Folder + "/unit.dat";
+    tPersistant::SetFileName(Path.c_str());
+    PersistantStore.ResetForTest();
+    DataStorage.ResetForTest();
+    StoreTraceListen(&Trace);
+  }
+  void TearDown() override {
+    StoreTraceListen(nullptr);
+    PersistantStore.ResetForTest();
+    unlink(Path.c_str());
+    rmdir(Folder.c_str());
+  }
+  // A new run of the program on the same file.
+  void Restart(int32_t size = 0) {
+    PersistantStore.ResetForTest();
+    if (size) PersistantStore.SetStoreSize(size);
+    DataStorage.ResetForTest();
+    DataStorage.Start();
+  }
+  bool Traced(const std::string& line) const {
+    for (const std::string& l : Trace)
+      if (l == line) return true;
+    return false;
+  }
+  int CountTraced(const std::string& line) const {
+    int n = 0;
+    for (const std::string& l : Trace) n += l == line;
+    return n;
+  }
+
+  std::string Folder;
+  std::string Path;
+  std::vector<std::string> Trace;
+};
