@@ -44,20 +44,20 @@ int32_t SplitWrappedRect(int32_t x, int32_t y, int32_t w, int32_t h, int32_t are
 void tCanvas::CopyBlock(int32_t destIndex, const void* source, int32_t sourceIndex, bool sourceEightBit,
                         int32_t width, int32_t rows, int32_t destPitch, int32_t sourcePitch, int32_t c,
                         int32_t d) {
-  if (!Pixels.HasPixels() || !source || width <= 0 || rows <= 0) return;
+  if (!pixels_.HasPixels() || !source || width <= 0 || rows <= 0) return;
   const bool stepped = c >= 1 && d >= 1 && c >= d;
   int32_t sum = 0;
   const uint8_t* source8 = static_cast<const uint8_t*>(source);
   const uint16_t* source16 = static_cast<const uint16_t*>(source);
   for (int32_t row = 0; row < rows; ++row) {
-    if (EightBit) {
-      uint8_t* out = Pixels.Pixels8() + destIndex;
+    if (eightBit_) {
+      uint8_t* out = pixels_.Pixels8() + destIndex;
       if (sourceEightBit)
         std::memcpy(out, source8 + sourceIndex, size_t(width));
       else
         for (int32_t i = 0; i < width; ++i) out[i] = uint8_t(source16[sourceIndex + i]);
     } else {
-      uint16_t* out = Pixels.Pixels16() + destIndex;
+      uint16_t* out = pixels_.Pixels16() + destIndex;
       if (sourceEightBit)
         for (int32_t i = 0; i < width; ++i) out[i] = source8[sourceIndex + i];
       else
@@ -79,11 +79,11 @@ void tCanvas::CopyBlock(int32_t destIndex, const void* source, int32_t sourceInd
 void tCanvas::CopyBlockSubstituting(int32_t destIndex, const uint16_t* source, int32_t sourceIndex,
                                     int32_t width, int32_t rows, int32_t destPitch, int32_t sourcePitch,
                                     uint16_t for254, uint16_t for253) {
-  if (!Pixels.HasPixels() || !source || width <= 0 || rows <= 0) return;
+  if (!pixels_.HasPixels() || !source || width <= 0 || rows <= 0) return;
   for (int32_t row = 0; row < rows; ++row, destIndex += destPitch, sourceIndex += sourcePitch) {
     const uint16_t* in = source + sourceIndex;
-    if (EightBit) {
-      uint8_t* out = Pixels.Pixels8() + destIndex;
+    if (eightBit_) {
+      uint8_t* out = pixels_.Pixels8() + destIndex;
       for (int32_t i = 0; i < width; ++i) {
         uint16_t value = in[i];
         if (value >= 253 && value <= 255) {
@@ -94,7 +94,7 @@ void tCanvas::CopyBlockSubstituting(int32_t destIndex, const uint16_t* source, i
       }
       continue;
     }
-    uint16_t* out = Pixels.Pixels16() + destIndex;
+    uint16_t* out = pixels_.Pixels16() + destIndex;
     // Branch-free, so that the compiler can blend whole vectors: a skipped
     // pixel is written back unchanged.
     for (int32_t i = 0; i < width; ++i) {
@@ -107,37 +107,37 @@ void tCanvas::CopyBlockSubstituting(int32_t destIndex, const uint16_t* source, i
 
 void tCanvas::DrawBitmap(int32_t x, int32_t y, const tPixelBuffer& bitmap, uint16_t substitution,
                          bool transparent) {
-  if (!Pixels.HasPixels() || !bitmap.HasPixels()) return;
-  const int64_t left = std::max<int64_t>(x, State.ClipX1), top = std::max<int64_t>(y, State.ClipY1);
-  const int64_t right = std::min<int64_t>(int64_t(x) + bitmap.GetWidth() - 1, State.ClipX2);
-  const int64_t bottom = std::min<int64_t>(int64_t(y) + bitmap.GetHeight() - 1, State.ClipY2);
+  if (!pixels_.HasPixels() || !bitmap.HasPixels()) return;
+  const int64_t left = std::max<int64_t>(x, state_.ClipX1), top = std::max<int64_t>(y, state_.ClipY1);
+  const int64_t right = std::min<int64_t>(int64_t(x) + bitmap.GetWidth() - 1, state_.ClipX2);
+  const int64_t bottom = std::min<int64_t>(int64_t(y) + bitmap.GetHeight() - 1, state_.ClipY2);
   if (left > right || top > bottom) return;
   const int32_t columns = int32_t(right - left + 1), rows = int32_t(bottom - top + 1);
   const int32_t sourceIndex = bitmap.IndexOf(int32_t(left - x), int32_t(top - y));
-  const int32_t destIndex = Pixels.IndexOf(int32_t(left), int32_t(top));
+  const int32_t destIndex = pixels_.IndexOf(int32_t(left), int32_t(top));
   if (transparent && !bitmap.IsEightBit())
-    CopyBlockSubstituting(destIndex, bitmap.Pixels16(), sourceIndex, columns, rows, Pixels.GetPitch(),
+    CopyBlockSubstituting(destIndex, bitmap.Pixels16(), sourceIndex, columns, rows, pixels_.GetPitch(),
                           bitmap.GetPitch(), substitution, substitution);
   else
     CopyBlock(destIndex, bitmap.IsEightBit() ? static_cast<const void*>(bitmap.Pixels8()) : bitmap.Pixels16(),
-              sourceIndex, bitmap.IsEightBit(), columns, rows, Pixels.GetPitch(), bitmap.GetPitch());
+              sourceIndex, bitmap.IsEightBit(), columns, rows, pixels_.GetPitch(), bitmap.GetPitch());
 }
 
 void tCanvas::DrawBitmapScaled(const tRect& source, const tRect& destination, const tPixelBuffer& bitmap) {
-  if (!Pixels.HasPixels() || !bitmap.HasPixels() || bitmap.IsEightBit()) return;
+  if (!pixels_.HasPixels() || !bitmap.HasPixels() || bitmap.IsEightBit()) return;
   if (source.IsEmpty() || destination.IsEmpty()) return;
   const double xRatio = double(source.x2 - source.x1 + 1) / (destination.x2 - destination.x1 + 1);
   const double yRatio = double(source.y2 - source.y1 + 1) / (destination.y2 - destination.y1 + 1);
   const int64_t xStep = std::llround(xRatio * 256.0), yStep = std::llround(yRatio * 256.0);
   const int32_t width = bitmap.GetWidth(), height = bitmap.GetHeight();
-  const int32_t top = std::max<int32_t>(destination.y1, State.ClipY1);
-  const int32_t bottom = std::min<int32_t>(destination.y2, State.ClipY2);
-  const int32_t left = std::max<int32_t>(destination.x1, State.ClipX1);
-  const int32_t right = std::min<int32_t>(destination.x2, State.ClipX2);
+  const int32_t top = std::max<int32_t>(destination.y1, state_.ClipY1);
+  const int32_t bottom = std::min<int32_t>(destination.y2, state_.ClipY2);
+  const int32_t left = std::max<int32_t>(destination.x1, state_.ClipX1);
+  const int32_t right = std::min<int32_t>(destination.x2, state_.ClipX2);
   for (int32_t y = top; y <= bottom; ++y) {
     const int64_t sy = (int64_t(source.y1) * 256 + (y - destination.y1) * yStep) >> 8;
     if (sy < 0 || sy >= height) continue;
-    uint16_t* out = Pixels.Pixels16() + Pixels.IndexOf(0, y);
+    uint16_t* out = pixels_.Pixels16() + pixels_.IndexOf(0, y);
     for (int32_t x = left; x <= right; ++x) {
       const int64_t sx = (int64_t(source.x1) * 256 + (x - destination.x1) * xStep) >> 8;
       if (sx < 0 || sx >= width) continue;
@@ -148,9 +148,9 @@ void tCanvas::DrawBitmapScaled(const tRect& source, const tRect& destination, co
 }
 
 tRect tCanvas::DrawImage(int32_t x, int32_t y, int32_t image, bool centre, bool halo) {
-  if (!State.ImageSet) return {};
+  if (!state_.ImageSet) return {};
   tImageEntry entry;
-  if (image == kNoImageNumber || !State.ImageSet->Resolve(image, entry)) return {};
+  if (image == kNoImageNumber || !state_.ImageSet->Resolve(image, entry)) return {};
   if (centre) {
     x -= entry.HotSpotX;
     y -= entry.HotSpotY;
@@ -159,7 +159,7 @@ tRect tCanvas::DrawImage(int32_t x, int32_t y, int32_t image, bool centre, bool 
   if (halo && !pixels.IsEightBit()) {
     tPixelBuffer shape(PackSize(pixels.GetWidth(), pixels.GetHeight()), 1);
     if (shape.HasPixels()) {
-      const uint16_t colour = State.Colours[16];
+      const uint16_t colour = state_.Colours[16];
       for (int32_t row = 0; row < pixels.GetHeight(); ++row)
         for (int32_t column = 0; column < pixels.GetWidth(); ++column) {
           const uint16_t value = pixels.Pixels16()[pixels.IndexOf(column, row)];
@@ -177,9 +177,9 @@ tRect tCanvas::DrawImage(int32_t x, int32_t y, int32_t image, bool centre, bool 
 }
 
 void tCanvas::DrawImageWrapped(int32_t x, int32_t y, int32_t image) {
-  if (!State.ImageSet || !Pixels.HasPixels()) return;
+  if (!state_.ImageSet || !pixels_.HasPixels()) return;
   tImageEntry entry;
-  if (!State.ImageSet->Resolve(image, entry) || entry.Pixels.IsEightBit()) return;
+  if (!state_.ImageSet->Resolve(image, entry) || entry.Pixels.IsEightBit()) return;
   const tPixelBuffer& pixels = entry.Pixels;
   tWrapPiece pieces[4];
   const int32_t count =
@@ -192,17 +192,17 @@ void tCanvas::DrawImageWrapped(int32_t x, int32_t y, int32_t image) {
     // first piece ended.
     const int32_t ix = piece.x == left ? 0 : GetWidth() - left;
     const int32_t iy = piece.y == top ? 0 : GetHeight() - top;
-    CopyBlockSubstituting(Pixels.IndexOf(piece.x, piece.y), pixels.Pixels16(), pixels.IndexOf(ix, iy),
-                          piece.width, piece.height, Pixels.GetPitch(), pixels.GetPitch(),
-                          State.Colours[kSlotDraw], State.Colours[kSlotFill]);
+    CopyBlockSubstituting(pixels_.IndexOf(piece.x, piece.y), pixels.Pixels16(), pixels.IndexOf(ix, iy),
+                          piece.width, piece.height, pixels_.GetPitch(), pixels.GetPitch(),
+                          state_.Colours[kSlotDraw], state_.Colours[kSlotFill]);
   }
 }
 
 void tCanvas::CopyFromCanvas(int32_t width, int32_t height, const tCanvas& source, int32_t sx, int32_t sy,
                              int32_t dx, int32_t dy, bool transparent) {
-  if (!Pixels.HasPixels() || !source.Pixels.HasPixels() || width <= 0 || height <= 0) return;
-  if (EightBit != source.EightBit && transparent) return;
-  const uint16_t fill = State.Colours[kSlotFill];
+  if (!pixels_.HasPixels() || !source.pixels_.HasPixels() || width <= 0 || height <= 0) return;
+  if (eightBit_ != source.eightBit_ && transparent) return;
+  const uint16_t fill = state_.Colours[kSlotFill];
   // Strips beyond the source are filled and the rectangle shrinks.
   if (sx < 0) {
     const int32_t n = std::min(-sx, width);
@@ -226,25 +226,25 @@ void tCanvas::CopyFromCanvas(int32_t width, int32_t height, const tCanvas& sourc
   }
   if (width <= 0 || height <= 0) return;
   // Cut to the clip rectangle.
-  const int32_t left = std::max<int32_t>(dx, State.ClipX1), top = std::max<int32_t>(dy, State.ClipY1);
-  const int32_t right = std::min<int32_t>(dx + width - 1, State.ClipX2);
-  const int32_t bottom = std::min<int32_t>(dy + height - 1, State.ClipY2);
+  const int32_t left = std::max<int32_t>(dx, state_.ClipX1), top = std::max<int32_t>(dy, state_.ClipY1);
+  const int32_t right = std::min<int32_t>(dx + width - 1, state_.ClipX2);
+  const int32_t bottom = std::min<int32_t>(dy + height - 1, state_.ClipY2);
   if (left > right || top > bottom) return;
   sx += left - dx, sy += top - dy;
   const int32_t columns = right - left + 1, rows = bottom - top + 1;
-  const tPixelBuffer& in = source.Pixels;
-  if (transparent && !EightBit)
-    CopyBlockSubstituting(Pixels.IndexOf(left, top), in.Pixels16(), in.IndexOf(sx, sy), columns, rows,
-                          Pixels.GetPitch(), in.GetPitch(), State.Colours[kSlotDraw], fill);
+  const tPixelBuffer& in = source.pixels_;
+  if (transparent && !eightBit_)
+    CopyBlockSubstituting(pixels_.IndexOf(left, top), in.Pixels16(), in.IndexOf(sx, sy), columns, rows,
+                          pixels_.GetPitch(), in.GetPitch(), state_.Colours[kSlotDraw], fill);
   else
-    CopyBlock(Pixels.IndexOf(left, top),
-              source.EightBit ? static_cast<const void*>(in.Pixels8()) : in.Pixels16(), in.IndexOf(sx, sy),
-              source.EightBit, columns, rows, Pixels.GetPitch(), in.GetPitch());
+    CopyBlock(pixels_.IndexOf(left, top),
+              source.eightBit_ ? static_cast<const void*>(in.Pixels8()) : in.Pixels16(), in.IndexOf(sx, sy),
+              source.eightBit_, columns, rows, pixels_.GetPitch(), in.GetPitch());
 }
 
 void tCanvas::CopyFromTiled(int32_t dx, int32_t dy, int32_t width, int32_t height, const tCanvas& source,
                             int32_t sx, int32_t sy, int32_t shift) {
-  if (!Pixels.HasPixels() || !source.Pixels.HasPixels() || width <= 0 || height <= 0) return;
+  if (!pixels_.HasPixels() || !source.pixels_.HasPixels() || width <= 0 || height <= 0) return;
   if (shift < 0 || shift > 15) return;
   const int32_t sourceWidth = source.GetWidth(), sourceHeight = source.GetHeight();
   sx = WrapInto(sx, sourceWidth);
@@ -252,7 +252,7 @@ void tCanvas::CopyFromTiled(int32_t dx, int32_t dy, int32_t width, int32_t heigh
   dx = WrapInto(dx, GetWidth());
   tWrapPiece pieces[4];
   const int32_t count = SplitWrappedRect(sx, sy, width, height << shift, sourceWidth, sourceHeight, pieces);
-  const tPixelBuffer& in = source.Pixels;
+  const tPixelBuffer& in = source.pixels_;
   for (int32_t i = 0; i < count; ++i) {
     const tWrapPiece& piece = pieces[i];
     const int32_t offsetX = piece.x == sx ? 0 : sourceWidth - sx;
@@ -273,9 +273,9 @@ void tCanvas::CopyFromTiled(int32_t dx, int32_t dy, int32_t width, int32_t heigh
       const int32_t available = (piece.y + piece.height - inY + (1 << shift) - 1) >> shift;
       const int32_t copyRows = std::min(target.height, available);
       if (copyRows <= 0 || inX + target.width > sourceWidth) continue;
-      CopyBlock(Pixels.IndexOf(target.x, target.y),
-                source.EightBit ? static_cast<const void*>(in.Pixels8()) : in.Pixels16(),
-                in.IndexOf(inX, inY), source.EightBit, target.width, copyRows, Pixels.GetPitch(),
+      CopyBlock(pixels_.IndexOf(target.x, target.y),
+                source.eightBit_ ? static_cast<const void*>(in.Pixels8()) : in.Pixels16(),
+                in.IndexOf(inX, inY), source.eightBit_, target.width, copyRows, pixels_.GetPitch(),
                 in.GetPitch() << shift);
     }
   }

@@ -31,36 +31,36 @@ uint16_t Index(int32_t index) { return GraphicsState.ResolveColourIndex(index); 
 }  // namespace
 
 void tCanvas::BoxSpan(int32_t x1, int32_t y, int32_t x2, uint16_t colour) {
-  if (x2 < x1 || y < State.ClipY1 || y > State.ClipY2) return;
-  x1 = std::max<int32_t>(x1, State.ClipX1);
-  x2 = std::min<int32_t>(x2, State.ClipX2);
+  if (x2 < x1 || y < state_.ClipY1 || y > state_.ClipY2) return;
+  x1 = std::max<int32_t>(x1, state_.ClipX1);
+  x2 = std::min<int32_t>(x2, state_.ClipX2);
   if (x1 <= x2) Span(x1, y, x2, colour);
 }
 
 void tCanvas::BoxColumn(int32_t x, int32_t y1, int32_t y2, uint16_t colour) {
-  if (y2 < y1 || x < State.ClipX1 || x > State.ClipX2) return;
-  ColumnSpan(x, std::max<int32_t>(y1, State.ClipY1), std::min<int32_t>(y2, State.ClipY2), colour);
+  if (y2 < y1 || x < state_.ClipX1 || x > state_.ClipX2) return;
+  ColumnSpan(x, std::max<int32_t>(y1, state_.ClipY1), std::min<int32_t>(y2, state_.ClipY2), colour);
 }
 
 void tCanvas::BoxPixel(int32_t x, int32_t y, uint16_t colour) {
-  if (x < State.ClipX1 || x > State.ClipX2 || y < State.ClipY1 || y > State.ClipY2) return;
+  if (x < state_.ClipX1 || x > state_.ClipX2 || y < state_.ClipY1 || y > state_.ClipY2) return;
   Plot(x, y, colour);
 }
 
 void tCanvas::BoxFill(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint16_t colour) {
-  x1 = std::max<int32_t>(x1, State.ClipX1);
-  y1 = std::max<int32_t>(y1, State.ClipY1);
-  x2 = std::min<int32_t>(x2, State.ClipX2);
-  y2 = std::min<int32_t>(y2, State.ClipY2);
+  x1 = std::max<int32_t>(x1, state_.ClipX1);
+  y1 = std::max<int32_t>(y1, state_.ClipY1);
+  x2 = std::min<int32_t>(x2, state_.ClipX2);
+  y2 = std::min<int32_t>(y2, state_.ClipY2);
   if (x1 <= x2 && y1 <= y2) FillRect(x1, y1, x2, y2, colour);
 }
 
 void tCanvas::BoxPattern(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-  const tPixelBuffer& pattern = State.FillPattern;
+  const tPixelBuffer& pattern = state_.FillPattern;
   const int32_t pw = pattern.GetWidth(), ph = pattern.GetHeight();
   if (pw <= 0 || ph <= 0) return;
-  const int32_t top = std::max<int32_t>(y1, State.ClipY1), bottom = std::min<int32_t>(y2, State.ClipY2);
-  const int32_t left = std::max<int32_t>(x1, State.ClipX1), right = std::min<int32_t>(x2, State.ClipX2);
+  const int32_t top = std::max<int32_t>(y1, state_.ClipY1), bottom = std::min<int32_t>(y2, state_.ClipY2);
+  const int32_t left = std::max<int32_t>(x1, state_.ClipX1), right = std::min<int32_t>(x2, state_.ClipX2);
   // Tiles start at (x1, y1); each pixel takes the pattern pixel of its
   // place in its tile, opaque.
   for (int32_t y = top; y <= bottom; ++y) {
@@ -118,10 +118,10 @@ void tCanvas::BoxGradient(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_
 }
 
 void tCanvas::DrawBox(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t style, int32_t spare) {
-  if (style == 13 && !State.FillPattern.HasPixels()) return;
-  if (!Pixels.HasPixels()) return;
-  const tDrawingState saved = State;
-  const uint16_t* slot = State.Colours;
+  if (style == 13 && !state_.FillPattern.HasPixels()) return;
+  if (!pixels_.HasPixels()) return;
+  const tDrawingState saved = state_;
+  const uint16_t* slot = state_.Colours;
   const int32_t height = y2 - y1 + 1;
 
   // The two-pixel bevel of styles 4..11: outer top-left, inner top-left,
@@ -334,17 +334,17 @@ void tCanvas::DrawBox(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t st
     case 38: {
       // Rows and columns outside the clip rectangle are skipped by whole
       // steps, so a far-reaching rectangle costs only what shows.
-      const int64_t firstRow = y1 >= State.ClipY1 ? 0 : (int64_t(State.ClipY1) - y1 + 1) / 2;
-      const int64_t lastY = std::min<int64_t>(y2 - 1, State.ClipY2);
+      const int64_t firstRow = y1 >= state_.ClipY1 ? 0 : (int64_t(state_.ClipY1) - y1 + 1) / 2;
+      const int64_t lastY = std::min<int64_t>(y2 - 1, state_.ClipY2);
       for (int64_t k = firstRow, y = y1 + 2 * firstRow; y <= lastY; y += 2, ++k) {
         const int64_t start = int64_t(x1) + (k & 1);
-        const int64_t skip = start >= State.ClipX1 ? 0 : (int64_t(State.ClipX1) - start + 1) / 2;
-        const int64_t lastX = std::min<int64_t>(x2 - 1, State.ClipX2);
+        const int64_t skip = start >= state_.ClipX1 ? 0 : (int64_t(state_.ClipX1) - start + 1) / 2;
+        const int64_t lastX = std::min<int64_t>(x2 - 1, state_.ClipX2);
         for (int64_t x = start + 2 * skip; x <= lastX; x += 2) BoxPixel(int32_t(x), int32_t(y), slot[0]);
       }
       break;
     }
     default: BoxFill(x1, y1, x2, y2, slot[5]); break;
   }
-  State = saved;
+  state_ = saved;
 }

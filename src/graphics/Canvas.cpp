@@ -33,7 +33,7 @@ tCanvas::tCanvas(uint32_t packedSize, uint8_t maskFlag, int32_t mode, uint8_t ei
   const int32_t width = WidthOf(packedSize);
   const int32_t height = HeightOf(packedSize);
   const int32_t maskWords = width > 0 ? (width + 31) / 32 : 0;
-  Accounted = AccountedSize(packedSize, maskFlag, mode, eightBit);
+  accounted_ = AccountedSize(packedSize, maskFlag, mode, eightBit);
 
   switch (mode) {
     case kCanvasSharedScreen: {
@@ -46,85 +46,85 @@ tCanvas::tCanvas(uint32_t packedSize, uint8_t maskFlag, int32_t mode, uint8_t ei
           width > 0 && height > 0 &&
           int64_t(width) * height * (eightBit ? 1 : 2) <= int64_t(tSharedScreenBuffer::kPixelWords) * 2;
       if (shared.Pixels && fits) {
-        SharedSize = Accounted;
-        Pixels.Assign(packedSize, shared.Pixels, 1);
+        sharedSize_ = accounted_;
+        pixels_.Assign(packedSize, shared.Pixels, 1);
         if (shared.Mask && int64_t(maskWords) * height <= tSharedScreenBuffer::kMaskWords) {
-          Mask = shared.Mask;
-          MaskWordsPerRow = maskWords;
-          MaskFlag = 1;
+          mask_ = shared.Mask;
+          maskWordsPerRow_ = maskWords;
+          maskFlag_ = 1;
         }
       } else {
-        Accounted = 0;
+        accounted_ = 0;
       }
       GraphicsState.Lock.Leave();
       break;
     }
     case kCanvasFrameBuffer: {
-      Accounted = 0;
+      accounted_ = 0;
       uint16_t* frame = nullptr;
       GetFrameBufferPixels(&frame);
       // The frame buffer holds exactly one screen; a larger canvas would
       // draw past it.
       if (frame && width <= FrameWidth && height <= FrameHeight && !eightBit)
-        Pixels.Assign(packedSize, tPixelArray(frame), 1);
+        pixels_.Assign(packedSize, tPixelArray(frame), 1);
       break;
     }
     case kCanvasWaitForDisplay:
       SyncDisplayLock();
-      Pixels.SetSize(packedSize, 1, eightBit);
+      pixels_.SetSize(packedSize, 1, eightBit);
       break;
-    default: Pixels.SetSize(packedSize, 1, eightBit); break;
+    default: pixels_.SetSize(packedSize, 1, eightBit); break;
   }
 
-  EightBit = eightBit;
-  Pixels.SetEightBit(eightBit);
+  eightBit_ = eightBit;
+  pixels_.SetEightBit(eightBit);
   RefreshPixelBase();
-  State.ClipX1 = 0;
-  State.ClipY1 = 0;
-  State.ClipX2 = static_cast<int16_t>(width - 1);
-  State.ClipY2 = static_cast<int16_t>(height - 1);
+  state_.ClipX1 = 0;
+  state_.ClipY1 = 0;
+  state_.ClipX2 = static_cast<int16_t>(width - 1);
+  state_.ClipY2 = static_cast<int16_t>(height - 1);
 
-  if (maskFlag && !Mask) {
-    MaskFlag = 1;
+  if (maskFlag && !mask_) {
+    maskFlag_ = 1;
     if (width > 0 && height > 0) {
-      MaskWordsPerRow = maskWords;
-      Mask.Allocate(maskWords * height);
+      maskWordsPerRow_ = maskWords;
+      mask_.Allocate(maskWords * height);
     }
   }
-  if (IsUnusable()) Accounted = 0;
+  if (IsUnusable()) accounted_ = 0;
 
   GraphicsState.Lock.Enter();
-  GraphicsState.CanvasTotal += Accounted;
+  GraphicsState.CanvasTotal += accounted_;
   GraphicsState.Lock.Leave();
 }
 
 tCanvas::~tCanvas() {
-  if (SharedSize) {
+  if (sharedSize_) {
     tSharedScreenBuffer& shared = GraphicsState.SharedScreen();
     GraphicsState.Lock.Enter();
-    if (Pixels.GetArray().Get() == shared.Pixels.Get()) shared.InUse = 0;
+    if (pixels_.GetArray().Get() == shared.Pixels.Get()) shared.InUse = 0;
     GraphicsState.Lock.Leave();
   }
-  if (Accounted) {
+  if (accounted_) {
     GraphicsState.Lock.Enter();
-    GraphicsState.CanvasTotal -= Accounted;
+    GraphicsState.CanvasTotal -= accounted_;
     GraphicsState.Lock.Leave();
   }
   // The members release the saved states, the pattern, the mask and the
   // pixels.
 }
 
-bool tCanvas::IsUnusable() const { return !Pixels.HasPixels() || (MaskFlag && !Mask); }
+bool tCanvas::IsUnusable() const { return !pixels_.HasPixels() || (maskFlag_ && !mask_); }
 
-void tCanvas::RefreshPixelBase() { PixelBase = Pixels.GetPixelBase(); }
+void tCanvas::RefreshPixelBase() { pixelBase_ = pixels_.GetPixelBase(); }
 
 void tCanvas::Present() {
   // The shell copies one whole screen from the array: only an array that
   // holds one may go.
   const bool holdsScreen =
-      SharedSize > 0 || (!EightBit && int32_t(GetWidth()) * GetHeight() >= FrameWidth * FrameHeight);
-  if (Pixels.HasPixels() && holdsScreen) {
-    const uint16_t* frame = Pixels.Pixels16();
+      sharedSize_ > 0 || (!eightBit_ && int32_t(GetWidth()) * GetHeight() >= FrameWidth * FrameHeight);
+  if (pixels_.HasPixels() && holdsScreen) {
+    const uint16_t* frame = pixels_.Pixels16();
     PresentFrame(&frame);
   }
   RefreshPixelBase();
@@ -132,93 +132,93 @@ void tCanvas::Present() {
 
 void tCanvas::SetColour(int32_t slot, uint16_t value) {
   if (slot < 0 || slot >= kColourSlotCount) return;
-  State.Colours[slot] = value;
+  state_.Colours[slot] = value;
 }
 
 void tCanvas::SetColourDirect(int32_t slot, int32_t entry) {
   if (slot < 0 || slot >= kColourSlotCount) return;
-  State.Colours[slot] = GraphicsState.ColourTableEntry(static_cast<uint8_t>(entry));
+  state_.Colours[slot] = GraphicsState.ColourTableEntry(static_cast<uint8_t>(entry));
 }
 
 void tCanvas::SetColourByIndex(int32_t slot, int32_t index) {
   if (slot < 0 || slot >= kColourSlotCount) return;
-  State.Colours[slot] = GraphicsState.ResolveColourIndex(index);
+  state_.Colours[slot] = GraphicsState.ResolveColourIndex(index);
 }
 
 void tCanvas::SetClipRect(const tRect& rect) {
   int32_t x1 = rect.x1, y1 = rect.y1, x2 = rect.x2, y2 = rect.y2;
   if (x2 < x1) std::swap(x1, x2);
   if (y2 < y1) std::swap(y1, y2);
-  State.ClipX1 = static_cast<int16_t>(std::max(x1, 0));
-  State.ClipX2 = static_cast<int16_t>(std::min(x2, GetWidth() - 1));
-  State.ClipY1 = static_cast<int16_t>(std::max(y1, 0));
-  State.ClipY2 = static_cast<int16_t>(std::min(y2, GetHeight() - 1));
+  state_.ClipX1 = static_cast<int16_t>(std::max(x1, 0));
+  state_.ClipX2 = static_cast<int16_t>(std::min(x2, GetWidth() - 1));
+  state_.ClipY1 = static_cast<int16_t>(std::max(y1, 0));
+  state_.ClipY2 = static_cast<int16_t>(std::min(y2, GetHeight() - 1));
 }
 
 void tCanvas::SelectFont(int32_t fontId) {
-  FontId = fontId;
+  fontId_ = fontId;
   if (fontId < 0 || fontId >= kFontIdCount) return;
-  State.FontMetrics = GetFontMetricsRecord(fontId);
-  State.Metrics = &State.FontMetrics;
+  state_.FontMetrics = GetFontMetricsRecord(fontId);
+  state_.Metrics = &state_.FontMetrics;
 }
 
 void tCanvas::SelectImageSet(uint32_t row) {
   if (row > 99) return;
-  State.ImageSet = GetImageSet(static_cast<int32_t>(row));
+  state_.ImageSet = GetImageSet(static_cast<int32_t>(row));
 }
 
 void tCanvas::SetFillPattern(int32_t image) {
-  if (!State.ImageSet) return;
-  const int32_t count = State.ImageSet->EntryCount();
+  if (!state_.ImageSet) return;
+  const int32_t count = state_.ImageSet->EntryCount();
   if (image < 0 || image == count) return;
   if (image > count) {
     // Numbers past the set fall back to its first image, when there is one.
     if (count == 0) return;
     image = 0;
   }
-  const tImageEntry entry = State.ImageSet->EntryAt(image);
+  const tImageEntry entry = state_.ImageSet->EntryAt(image);
   GraphicsState.Lock.Enter();
-  State.FillPattern = entry.Pixels;
+  state_.FillPattern = entry.Pixels;
   GraphicsState.Lock.Leave();
 }
 
 void tCanvas::SetLineStyle(uint32_t pattern, int32_t length) {
   if (length <= 32) {
-    State.DashBits = pattern;
+    state_.DashBits = pattern;
     // A length below 1 has no period: the bits run out once.
-    State.DashTopBit = length >= 1 ? 1u << (length - 1) : 0;
-    State.DashCountdown = 0;
+    state_.DashTopBit = length >= 1 ? 1u << (length - 1) : 0;
+    state_.DashCountdown = 0;
     return;
   }
   const int32_t run = std::bit_width(pattern);
-  State.DashLength = length;
-  State.DashRun = run;
-  State.DashCountdown = length - run;
-  State.DashTopBit = 0;
-  State.DashBits = run >= 32 ? 0xFFFFFFFFu : (1u << run) - 1;
+  state_.DashLength = length;
+  state_.DashRun = run;
+  state_.DashCountdown = length - run;
+  state_.DashTopBit = 0;
+  state_.DashBits = run >= 32 ? 0xFFFFFFFFu : (1u << run) - 1;
 }
 
 void tCanvas::PushState() {
-  if (StackDepth > kStateStackDepth - 1) return;
-  Stack[StackDepth] = State;
-  ++StackDepth;
+  if (stackDepth_ > kStateStackDepth - 1) return;
+  stack_[stackDepth_] = state_;
+  ++stackDepth_;
 }
 
 void tCanvas::PopState() {
-  if (StackDepth < 1) return;
-  --StackDepth;
-  State = Stack[StackDepth];
+  if (stackDepth_ < 1) return;
+  --stackDepth_;
+  state_ = stack_[stackDepth_];
   // The saved record goes: its pattern reference with it.
-  Stack[StackDepth] = tDrawingState();
+  stack_[stackDepth_] = tDrawingState();
 }
 
 uint32_t* tCanvas::MaskRow(int32_t y) const {
-  if (!Mask || y < 0 || y >= GetHeight()) return nullptr;
-  return Mask.Get() + int64_t(y) * MaskWordsPerRow;
+  if (!mask_ || y < 0 || y >= GetHeight()) return nullptr;
+  return mask_.Get() + int64_t(y) * maskWordsPerRow_;
 }
 
 uint16_t tCanvas::ReadPixel(int32_t x, int32_t y) const {
-  if (!Pixels.HasPixels() || x < 0 || y < 0 || x >= GetWidth() || y >= GetHeight()) return 0;
-  const int32_t index = Pixels.IndexOf(x, y);
-  return EightBit ? Pixels.Pixels8()[index] : Pixels.Pixels16()[index];
+  if (!pixels_.HasPixels() || x < 0 || y < 0 || x >= GetWidth() || y >= GetHeight()) return 0;
+  const int32_t index = pixels_.IndexOf(x, y);
+  return eightBit_ ? pixels_.Pixels8()[index] : pixels_.Pixels16()[index];
 }

@@ -94,8 +94,8 @@ public:
   // edge state; see Shapes.cpp for the averaged patterns and night dimming.
   void SetFillMode(int32_t mode);
   void SetLineStyle(uint32_t pattern, int32_t length);
-  void SetLineWidth(int32_t width) { State.LineWidth = width; }
-  void SetLineOffset(int32_t value) { State.LineOffset = value * 4; }
+  void SetLineWidth(int32_t width) { state_.LineWidth = width; }
+  void SetLineOffset(int32_t value) { state_.LineOffset = value * 4; }
   void PushState();
   void PopState();
 
@@ -201,22 +201,22 @@ public:
                       bool monospace);
 
   // Reading back.
-  int16_t GetWidth() const { return Pixels.GetWidth(); }
-  int16_t GetHeight() const { return Pixels.GetHeight(); }
-  const tPixelBuffer& GetPixels() const { return Pixels; }
-  tPixelBuffer& GetPixels() { return Pixels; }
-  bool IsEightBit() const { return EightBit != 0; }
+  int16_t GetWidth() const { return pixels_.GetWidth(); }
+  int16_t GetHeight() const { return pixels_.GetHeight(); }
+  const tPixelBuffer& GetPixels() const { return pixels_; }
+  tPixelBuffer& GetPixels() { return pixels_; }
+  bool IsEightBit() const { return eightBit_ != 0; }
   uint16_t GetColour(int32_t slot) const {
-    return slot >= 0 && slot < kColourSlotCount ? State.Colours[slot] : 0;
+    return slot >= 0 && slot < kColourSlotCount ? state_.Colours[slot] : 0;
   }
-  tRect GetClipRect() const { return {State.ClipX1, State.ClipY1, State.ClipX2, State.ClipY2}; }
-  const tDrawingState& GetState() const { return State; }
-  int32_t GetFontId() const { return FontId; }
-  int32_t GetStackDepth() const { return StackDepth; }
-  int32_t GetAccountedSize() const { return Accounted; }
-  bool HasMask() const { return MaskFlag != 0 && Mask.Get() != nullptr; }
+  tRect GetClipRect() const { return {state_.ClipX1, state_.ClipY1, state_.ClipX2, state_.ClipY2}; }
+  const tDrawingState& GetState() const { return state_; }
+  int32_t GetFontId() const { return fontId_; }
+  int32_t GetStackDepth() const { return stackDepth_; }
+  int32_t GetAccountedSize() const { return accounted_; }
+  bool HasMask() const { return maskFlag_ != 0 && mask_.Get() != nullptr; }
   uint32_t* MaskRow(int32_t y) const;
-  int32_t GetMaskWordsPerRow() const { return MaskWordsPerRow; }
+  int32_t GetMaskWordsPerRow() const { return maskWordsPerRow_; }
   // The pixel at (x, y), or 0 outside the canvas.
   uint16_t ReadPixel(int32_t x, int32_t y) const;
 
@@ -250,13 +250,13 @@ private:
   void BoxCorners(int32_t x1, int32_t y1, int32_t x2, int32_t y2, const uint8_t (&indices)[4][4], bool left,
                   bool right);
 
-  tPixelBuffer Pixels;
-  int32_t Accounted = 0;
-  int32_t SharedSize = 0;
-  uint8_t MaskFlag = 0;
-  uintptr_t PixelBase = 0;
-  tRef<uint32_t> Mask;
-  int32_t MaskWordsPerRow = 0;
+  tPixelBuffer pixels_;
+  int32_t accounted_ = 0;
+  int32_t sharedSize_ = 0;
+  uint8_t maskFlag_ = 0;
+  uintptr_t pixelBase_ = 0;
+  tRef<uint32_t> mask_;
+  int32_t maskWordsPerRow_ = 0;
 
 public:
   // Polygon building state.
@@ -271,14 +271,14 @@ private:
   void FillRows(int32_t cy, int64_t top, int64_t bottom, const int32_t* halfWidths, int32_t style);
   void DrawLargeCircle(int32_t cx, int32_t cy, int32_t r, int32_t style);
   void ArcPlot(int32_t x, int32_t y, int32_t style, int32_t stepX, int32_t stepY);
-  int32_t LastDirection = 0, FirstDirection = 0;
-  int32_t CurrentX = -1, CurrentY = -1, FirstEdgeX = -1, FirstEdgeY = -1;
-  bool HasCurrent = false;
+  int32_t lastDirection_ = 0, firstDirection_ = 0;
+  int32_t currentX_ = -1, currentY_ = -1, firstEdgeX_ = -1, firstEdgeY_ = -1;
+  bool hasCurrent_ = false;
 
 private:
-  tDrawingState State;
-  int32_t FontId = 0;
-  int32_t StackDepth = 0;
-  tDrawingState Stack[kStateStackDepth];
-  uint8_t EightBit = 0;
+  tDrawingState state_;
+  int32_t fontId_ = 0;
+  int32_t stackDepth_ = 0;
+  tDrawingState stack_[kStateStackDepth];
+  uint8_t eightBit_ = 0;
 };

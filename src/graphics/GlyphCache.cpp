@@ -14,7 +14,7 @@ tGlyphCache& GlyphCache() {
 int32_t tGlyphCache::BlockCount() const {
   FontEngineLock.Enter();
   int32_t n = 0;
-  for (const tBlock* b = Head; b != nullptr; b = b->Next) ++n;
+  for (const tBlock* b = head_; b != nullptr; b = b->Next) ++n;
   FontEngineLock.Leave();
   return n;
 }
@@ -22,8 +22,8 @@ int32_t tGlyphCache::BlockCount() const {
 const tGlyphEntry* tGlyphCache::Find(int32_t code, int32_t fontId) {
   const int32_t bucket = Bucket(code, fontId);
   FontEngineLock.Enter();
-  tBlock** link = &Head;
-  for (tBlock* b = Head; b != nullptr; b = b->Next) {
+  tBlock** link = &head_;
+  for (tBlock* b = head_; b != nullptr; b = b->Next) {
     const tGlyphEntry& e = b->Entries[bucket];
     if (e.Code == code && e.FontId == fontId) {
       FontEngineLock.Leave();
@@ -50,7 +50,7 @@ const tGlyphEntry* tGlyphCache::Lookup(const tCanvas& canvas, int32_t code, int3
   }
   const int32_t bucket = Bucket(code, fontId);
   tGlyphEntry* slot = nullptr;
-  for (tBlock* b = Head; b != nullptr && slot == nullptr; b = b->Next) {
+  for (tBlock* b = head_; b != nullptr && slot == nullptr; b = b->Next) {
     tGlyphEntry& e = b->Entries[bucket];
     if (e.Code == 0 || (e.Code == code && e.FontId == fontId)) slot = &e;
   }
@@ -81,7 +81,7 @@ bool tGlyphCache::Render(tGlyphEntry& entry, int32_t code, int32_t fontId) {
   entry.Width = w;
   entry.Rows = h;
   entry.Pixels = pixels;
-  ++Glyphs;
-  Bytes += w * h * 2;
+  ++glyphs_;
+  bytes_ += w * h * 2;
   return true;
 }

@@ -35,8 +35,8 @@ public:
   // when the glyph cannot be rendered (it is then drawn without outline).
   const tGlyphEntry* Lookup(const tCanvas& canvas, int32_t code, int32_t fontId);
 
-  int32_t GlyphCount() const { return Glyphs; }
-  int32_t ByteCount() const { return Bytes; }
+  int32_t GlyphCount() const { return glyphs_; }
+  int32_t ByteCount() const { return bytes_; }
   int32_t BlockCount() const;
 
 private:
@@ -46,9 +46,9 @@ private:
   };
   bool Render(tGlyphEntry& entry, int32_t code, int32_t fontId);
 
-  tBlock* Head = nullptr;
-  int32_t Glyphs = 0;
-  int32_t Bytes = 0;
+  tBlock* head_ = nullptr;
+  int32_t glyphs_ = 0;
+  int32_t bytes_ = 0;
 };
 
 tGlyphCache& GlyphCache();

@@ -328,11 +328,11 @@ void tGraphicsState::ApplyDisplaySettings(const tDisplaySettings& record, uint8_
 
 tSharedScreenBuffer& tGraphicsState::SharedScreen() {
   tLockScope lock(Lock);
-  if (!Shared.Made) {
-    Shared.Made = true;
-    Shared.Pixels.Allocate(tSharedScreenBuffer::kPixelWords);
-    Shared.Mask.Allocate(tSharedScreenBuffer::kMaskWords);
-    Shared.InUse = 0;
+  if (!shared_.Made) {
+    shared_.Made = true;
+    shared_.Pixels.Allocate(tSharedScreenBuffer::kPixelWords);
+    shared_.Mask.Allocate(tSharedScreenBuffer::kMaskWords);
+    shared_.InUse = 0;
   }
-  return Shared;
+  return shared_;
 }

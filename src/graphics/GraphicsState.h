@@ -126,7 +126,7 @@ public:
   void ResetForTest();
 
 private:
-  tSharedScreenBuffer Shared;
+  tSharedScreenBuffer shared_;
 };
 
 extern tGraphicsState GraphicsState;

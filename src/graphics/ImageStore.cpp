@@ -36,53 +36,53 @@ void ConvertIndexed(const tBitmap8& source, tPixelBuffer& pixels) {
 }  // namespace
 
 tBitmap8::tBitmap8(uint32_t packedSize, const uint8_t* pixels)
-    : Pixels(const_cast<uint8_t*>(pixels)), Width(WidthOf(packedSize)), Height(HeightOf(packedSize)) {}
+    : pixels_(const_cast<uint8_t*>(pixels)), width_(WidthOf(packedSize)), height_(HeightOf(packedSize)) {}
 tBitmap8::tBitmap8(uint32_t packedSize, const tRef<uint8_t>& pixels)
-    : Pixels(pixels), Width(WidthOf(packedSize)), Height(HeightOf(packedSize)) {}
+    : pixels_(pixels), width_(WidthOf(packedSize)), height_(HeightOf(packedSize)) {}
 
-void tBitmap8::SetSize(uint32_t packedSize) { ResizeBitmap(packedSize, Pixels, Width, Height); }
+void tBitmap8::SetSize(uint32_t packedSize) { ResizeBitmap(packedSize, pixels_, width_, height_); }
 
 tBitmap16::tBitmap16(uint32_t packedSize, const uint16_t* pixels)
-    : Pixels(const_cast<uint16_t*>(pixels)), Width(WidthOf(packedSize)), Height(HeightOf(packedSize)) {}
+    : pixels_(const_cast<uint16_t*>(pixels)), width_(WidthOf(packedSize)), height_(HeightOf(packedSize)) {}
 tBitmap16::tBitmap16(uint32_t packedSize, const tRef<uint16_t>& pixels)
-    : Pixels(pixels), Width(WidthOf(packedSize)), Height(HeightOf(packedSize)) {}
+    : pixels_(pixels), width_(WidthOf(packedSize)), height_(HeightOf(packedSize)) {}
 
-void tBitmap16::SetSize(uint32_t packedSize) { ResizeBitmap(packedSize, Pixels, Width, Height); }
+void tBitmap16::SetSize(uint32_t packedSize) { ResizeBitmap(packedSize, pixels_, width_, height_); }
 
 int32_t tImageSet::EntryCount() const {
   tLockScope lock(GraphicsState.Lock);
-  return static_cast<int32_t>(Images.size());
+  return static_cast<int32_t>(images_.size());
 }
 
 int32_t tImageSet::AliasCount() const {
   tLockScope lock(GraphicsState.Lock);
-  return static_cast<int32_t>(Aliases.size());
+  return static_cast<int32_t>(aliases_.size());
 }
 
 tImageEntry tImageSet::EntryAt(int32_t index) const {
   tLockScope lock(GraphicsState.Lock);
   tImageEntry copy;
-  if (index >= 0 && index < int32_t(Images.size())) copy = Images[size_t(index)];
+  if (index >= 0 && index < int32_t(images_.size())) copy = images_[size_t(index)];
   return copy;
 }
 
 void tImageSet::Reserve(int32_t images, int32_t aliases) {
   tLockScope lock(GraphicsState.Lock);
-  if (images > int32_t(Images.size())) Images.resize(size_t(images));
-  if (aliases > int32_t(Aliases.size())) Aliases.resize(size_t(aliases), kNoImageNumber);
+  if (images > int32_t(images_.size())) images_.resize(size_t(images));
+  if (aliases > int32_t(aliases_.size())) aliases_.resize(size_t(aliases), kNoImageNumber);
 }
 
 bool tImageSet::SetEntry(int32_t index, const tImageEntry& entry) {
   tLockScope lock(GraphicsState.Lock);
-  const bool inside = index >= 0 && index < int32_t(Images.size());
-  if (inside) Images[size_t(index)] = entry;
+  const bool inside = index >= 0 && index < int32_t(images_.size());
+  if (inside) images_[size_t(index)] = entry;
   return inside;
 }
 
 void tImageSet::Clear() {
   tLockScope lock(GraphicsState.Lock);
-  Images.clear();
-  Aliases.clear();
+  images_.clear();
+  aliases_.clear();
 }
 
 bool tImageSet::Resolve(int32_t number, tImageEntry& entry) const {
@@ -90,14 +90,14 @@ bool tImageSet::Resolve(int32_t number, tImageEntry& entry) const {
   // An alias may name another alias; the chain is bounded so that a loop of
   // aliases cannot hang the drawing task.
   for (int32_t hops = 0; hops <= kAliasNumberCount; ++hops) {
-    if (number >= 0 && number < int32_t(Images.size())) {
-      if (!Images[size_t(number)].Pixels.HasPixels()) return false;
-      entry = Images[size_t(number)];
+    if (number >= 0 && number < int32_t(images_.size())) {
+      if (!images_[size_t(number)].Pixels.HasPixels()) return false;
+      entry = images_[size_t(number)];
       return true;
     }
     const int32_t alias = number - kFirstAliasNumber;
-    if (alias < 0 || alias >= int32_t(Aliases.size())) return false;
-    number = Aliases[size_t(alias)];
+    if (alias < 0 || alias >= int32_t(aliases_.size())) return false;
+    number = aliases_[size_t(alias)];
     if (number == kNoImageNumber) return false;
   }
   return false;
@@ -178,9 +178,9 @@ int32_t SetImageAlias(int32_t set, int32_t image, int32_t alias) {
   tImageSet* target = GetImageSet(set);
   if (!target) return 3;
   const int32_t k = alias - kFirstAliasNumber;
-  if (k < 0 || k >= int32_t(target->Aliases.size())) return 1;
-  if (image < 0 || image >= int32_t(target->Images.size())) return 2;
-  target->Aliases[size_t(k)] = image;
+  if (k < 0 || k >= int32_t(target->aliases_.size())) return 1;
+  if (image < 0 || image >= int32_t(target->images_.size())) return 2;
+  target->aliases_[size_t(k)] = image;
   return 0;
 }
 
@@ -190,14 +190,14 @@ int32_t GetImageSize(int32_t set, int32_t image, int16_t& width, int16_t& height
   tImageSet* target = GetImageSet(set);
   if (!target) return 2;
   for (int32_t hops = 0; hops <= kAliasNumberCount; ++hops) {
-    if (image >= 0 && image < int32_t(target->Images.size()) &&
-        target->Images[size_t(image)].Pixels.HasPixels()) {
-      target->Images[size_t(image)].Pixels.GetSize(width, height);
+    if (image >= 0 && image < int32_t(target->images_.size()) &&
+        target->images_[size_t(image)].Pixels.HasPixels()) {
+      target->images_[size_t(image)].Pixels.GetSize(width, height);
       return 0;
     }
     const int32_t k = image - kFirstAliasNumber;
-    if (k < 0 || k >= kAliasNumberCount || k >= int32_t(target->Aliases.size())) return 1;
-    image = target->Aliases[size_t(k)];
+    if (k < 0 || k >= kAliasNumberCount || k >= int32_t(target->aliases_.size())) return 1;
+    image = target->aliases_[size_t(k)];
   }
   return 1;
 }
@@ -209,6 +209,6 @@ void ClearImageSet(int32_t set) {
 void RebuildIndexedImages() {
   tLockScope lock(GraphicsState.Lock);
   for (tImageSet& set : ImageStore)
-    for (tImageEntry& entry : set.Images)
+    for (tImageEntry& entry : set.images_)
       if (!entry.Source.IsEmpty() && entry.Pixels.HasPixels()) ConvertIndexed(entry.Source, entry.Pixels);
 }

@@ -26,16 +26,16 @@ public:
   tBitmap8(uint32_t packedSize, const tRef<uint8_t>& pixels);
   // A new array of width x height pixels when both are non-zero, else none.
   void SetSize(uint32_t packedSize);
-  uint32_t GetSize() const { return PackSize(Width, Height); }
-  int16_t GetWidth() const { return Width; }
-  int16_t GetHeight() const { return Height; }
-  const tRef<uint8_t>& GetPixels() const { return Pixels; }
-  bool IsEmpty() const { return !Pixels || Width <= 0 || Height <= 0; }
+  uint32_t GetSize() const { return PackSize(width_, height_); }
+  int16_t GetWidth() const { return width_; }
+  int16_t GetHeight() const { return height_; }
+  const tRef<uint8_t>& GetPixels() const { return pixels_; }
+  bool IsEmpty() const { return !pixels_ || width_ <= 0 || height_ <= 0; }
 
 private:
-  tRef<uint8_t> Pixels;
-  int16_t Width = 0;
-  int16_t Height = 0;
+  tRef<uint8_t> pixels_;
+  int16_t width_ = 0;
+  int16_t height_ = 0;
 };
 
 // RGB555 words, row by row from the top.
@@ -45,16 +45,16 @@ public:
   tBitmap16(uint32_t packedSize, const uint16_t* pixels);
   tBitmap16(uint32_t packedSize, const tRef<uint16_t>& pixels);
   void SetSize(uint32_t packedSize);
-  uint32_t GetSize() const { return PackSize(Width, Height); }
-  int16_t GetWidth() const { return Width; }
-  int16_t GetHeight() const { return Height; }
-  const tRef<uint16_t>& GetPixels() const { return Pixels; }
-  bool IsEmpty() const { return !Pixels || Width <= 0 || Height <= 0; }
+  uint32_t GetSize() const { return PackSize(width_, height_); }
+  int16_t GetWidth() const { return width_; }
+  int16_t GetHeight() const { return height_; }
+  const tRef<uint16_t>& GetPixels() const { return pixels_; }
+  bool IsEmpty() const { return !pixels_ || width_ <= 0 || height_ <= 0; }
 
 private:
-  tRef<uint16_t> Pixels;
-  int16_t Width = 0;
-  int16_t Height = 0;
+  tRef<uint16_t> pixels_;
+  int16_t width_ = 0;
+  int16_t height_ = 0;
 };
 
 struct tImageEntry {
@@ -85,8 +85,8 @@ private:
   friend void RebuildIndexedImages();
   friend int32_t SetImageAlias(int32_t set, int32_t image, int32_t alias);
   friend int32_t GetImageSize(int32_t set, int32_t image, int16_t& width, int16_t& height);
-  std::vector<tImageEntry> Images;
-  std::vector<int32_t> Aliases;
+  std::vector<tImageEntry> images_;
+  std::vector<int32_t> aliases_;
 };
 
 // Row n of the image store, or null above 99.

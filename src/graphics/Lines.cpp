@@ -105,7 +105,7 @@ struct tLineWalk {
   uint8_t SkipFirst = 0;
   int32_t TickDx = 0, TickDy = 0;
 
-  tDrawingState& S() const { return Canvas->State; }
+  tDrawingState& S() const { return Canvas->state_; }
 
   // The point and its sides across the line, each side only while it stays
   // inside the clip rectangle. Sides: +1, -1, +2, -2 in that pattern.
@@ -244,7 +244,7 @@ struct tLineWalk {
 
 bool tCanvas::ClipSegment(int32_t& x1, int32_t& y1, int32_t& x2, int32_t& y2) const {
   int64_t a = x1, b = y1, c = x2, d = y2;
-  if (!ClipToBox(a, b, c, d, {State.ClipX1, State.ClipY1, State.ClipX2, State.ClipY2})) return false;
+  if (!ClipToBox(a, b, c, d, {state_.ClipX1, state_.ClipY1, state_.ClipX2, state_.ClipY2})) return false;
   x1 = static_cast<int32_t>(a);
   y1 = static_cast<int32_t>(b);
   x2 = static_cast<int32_t>(c);
@@ -253,7 +253,7 @@ bool tCanvas::ClipSegment(int32_t& x1, int32_t& y1, int32_t& x2, int32_t& y2) co
 }
 
 bool tCanvas::DashStep() {
-  tDrawingState& s = State;
+  tDrawingState& s = state_;
   if (s.DashCountdown > 0 && --s.DashCountdown == 0) {
     s.DashBits = s.DashRun >= 32 ? 0xFFFFFFFFu : (1u << std::max(s.DashRun, 0)) - 1;
     s.DashCountdown = s.DashLength - s.DashRun;
@@ -266,12 +266,12 @@ bool tCanvas::DashStep() {
 void tCanvas::DashSetBack() {
   // Undoes the last step, so the next segment of a polyline repeats the
   // phase of the shared end point.
-  const bool topSet = State.DashBits & State.DashTopBit;
-  State.DashBits = State.DashBits * 2 + (topSet ? 1 : 0);
+  const bool topSet = state_.DashBits & state_.DashTopBit;
+  state_.DashBits = state_.DashBits * 2 + (topSet ? 1 : 0);
 }
 
 void tCanvas::FillDisc(int32_t x, int32_t y, int32_t r) {
-  const uint16_t colour = State.Colours[kSlotFill];
+  const uint16_t colour = state_.Colours[kSlotFill];
   WalkCircleOctant(r, [&](int32_t i, int32_t j) {
     ClippedSpan(x - j, y + i, x + j, colour);
     ClippedSpan(x - j, y - i, x + j, colour);
@@ -281,12 +281,12 @@ void tCanvas::FillDisc(int32_t x, int32_t y, int32_t r) {
 }
 
 void tCanvas::DrawThickLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t weight) {
-  const int32_t r = std::clamp(State.LineWidth, 0, kMaxLineWidth) >> 1;
-  const uint16_t savedFill = State.Colours[kSlotFill];
-  State.Colours[kSlotFill] = State.Colours[kSlotDraw];
+  const int32_t r = std::clamp(state_.LineWidth, 0, kMaxLineWidth) >> 1;
+  const uint16_t savedFill = state_.Colours[kSlotFill];
+  state_.Colours[kSlotFill] = state_.Colours[kSlotDraw];
   const auto touchesClip = [&](int32_t x, int32_t y) {
-    return int64_t(x) + r >= State.ClipX1 && int64_t(x) - r <= State.ClipX2 &&
-           int64_t(y) + r >= State.ClipY1 && int64_t(y) - r <= State.ClipY2;
+    return int64_t(x) + r >= state_.ClipX1 && int64_t(x) - r <= state_.ClipX2 &&
+           int64_t(y) + r >= state_.ClipY1 && int64_t(y) - r <= state_.ClipY2;
   };
   if (!weight) {
     if (touchesClip(x1, y1)) FillDisc(x1, y1, r);
@@ -295,7 +295,7 @@ void tCanvas::DrawThickLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int3
   const int64_t dx = int64_t(x2) - x1, dy = int64_t(y2) - y1;
   // A line of zero length has no direction to be thick across.
   if ((!weight && std::llabs(dx) < 2 && std::llabs(dy) < 2) || (dx == 0 && dy == 0)) {
-    State.Colours[kSlotFill] = savedFill;
+    state_.Colours[kSlotFill] = savedFill;
     return;
   }
 
@@ -364,7 +364,7 @@ void tCanvas::DrawThickLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int3
     ox = -ox;
     oy = -oy;
   }
-  const uint16_t colour = State.Colours[kSlotDraw];
+  const uint16_t colour = state_.Colours[kSlotDraw];
   if (xMajor) {
     WalkParallelLines(x1 + ox, y1 + oy, x2 + ox, y2 + oy, x1 - ox, y1 - oy,
                       [&](int32_t x, int32_t y, int32_t y2b) {
@@ -377,7 +377,7 @@ void tCanvas::DrawThickLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int3
     WalkParallelLines(x1 + ox, y1 + oy, x2 + ox, y2 + oy, x1 - ox, y1 - oy,
                       [&](int32_t x, int32_t y, int32_t x2b) { ClippedSpan(x, y, x2b, colour); });
   }
-  State.Colours[kSlotFill] = savedFill;
+  state_.Colours[kSlotFill] = savedFill;
 }
 
 void tCanvas::DrawTick(int32_t x, int32_t y, int32_t direction, int32_t length, int32_t style) {
@@ -399,7 +399,7 @@ void tCanvas::DrawTick(int32_t x, int32_t y, int32_t direction, int32_t length, 
 
 void tCanvas::DrawStyledLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t style, bool clip,
                              int32_t weight) {
-  if (!Pixels.HasPixels()) return;
+  if (!pixels_.HasPixels()) return;
   if (y1 < y2) {
     if (style < 0 || style > 18) style = 0;
   } else {
@@ -412,7 +412,7 @@ void tCanvas::DrawStyledLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int
   }
   if (style >= 9 && style <= 11) DrawStyledLine(x1, y1, x2, y2, style == 9 ? 0 : style == 10 ? 1 : 8, clip);
 
-  const tClipBox clipBox{State.ClipX1, State.ClipY1, State.ClipX2, State.ClipY2};
+  const tClipBox clipBox{state_.ClipX1, state_.ClipY1, state_.ClipX2, state_.ClipY2};
   const tClipBox canvasBox{0, 0, GetWidth() - 1, GetHeight() - 1};
   const auto inside = [&](int64_t x, int64_t y) {
     return x >= canvasBox.x1 && x <= canvasBox.x2 && y >= canvasBox.y1 && y <= canvasBox.y2;
@@ -431,20 +431,20 @@ void tCanvas::DrawStyledLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int
     const bool firstUpper = y1 <= y2;
     const int32_t upperX = firstUpper ? x1 : x2, upperY = firstUpper ? y1 : y2;
     const int32_t lowerX = firstUpper ? x2 : x1, lowerY = firstUpper ? y2 : y1;
-    const uint16_t colour = State.Colours[kSlotDraw];
-    for (int32_t y = State.ClipY1; y < upperY; ++y)
-      style == 18 ? ClippedSpan(State.ClipX1, y, upperX, colour)
-                  : ClippedSpan(upperX, y, State.ClipX2, colour);
-    for (int32_t y = lowerY; y <= State.ClipY2; ++y)
-      style == 18 ? ClippedSpan(State.ClipX1, y, lowerX, colour)
-                  : ClippedSpan(lowerX, y, State.ClipX2, colour);
+    const uint16_t colour = state_.Colours[kSlotDraw];
+    for (int32_t y = state_.ClipY1; y < upperY; ++y)
+      style == 18 ? ClippedSpan(state_.ClipX1, y, upperX, colour)
+                  : ClippedSpan(upperX, y, state_.ClipX2, colour);
+    for (int32_t y = lowerY; y <= state_.ClipY2; ++y)
+      style == 18 ? ClippedSpan(state_.ClipX1, y, lowerX, colour)
+                  : ClippedSpan(lowerX, y, state_.ClipX2, colour);
   }
 
   tLineWalk walk{this, style};
   const int32_t dx = x2 - x1, dy = y2 - y1;
   const int32_t adx = std::abs(dx), ady = std::abs(dy);
   walk.Steep = adx < ady;
-  walk.CapRadius = std::clamp(State.LineWidth, 0, kMaxLineWidth) >> 1;
+  walk.CapRadius = std::clamp(state_.LineWidth, 0, kMaxLineWidth) >> 1;
   if (style >= 9 && style <= 11) {
     walk.SkipFirst = 1;
     if (2 * ady < adx)
@@ -455,7 +455,7 @@ void tCanvas::DrawStyledLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int
       walk.TickDirection = (dx >= 0) == (dy >= 0) ? 1 : 3;
   }
   if (style >= 12 && style <= 16) {
-    const int64_t w = std::clamp(State.LineWidth, -kMaxLineWidth, kMaxLineWidth);
+    const int64_t w = std::clamp(state_.LineWidth, -kMaxLineWidth, kMaxLineWidth);
     const int32_t angle = IntAtan2Coarse(dx, dy) + (style == 16 ? 135 : 90);
     walk.TickDx = static_cast<int32_t>((IntSin(angle) * w + 0x8000) >> 16);
     walk.TickDy = static_cast<int32_t>((IntCos(angle) * w + 0x8000) >> 16);
@@ -465,18 +465,18 @@ void tCanvas::DrawStyledLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int
     DrawThickLine(x1, y1, x2, y2, weight);
     return;
   }
-  if (style <= 7 && !EightBit) {
+  if (style <= 7 && !eightBit_) {
     // The plain and dashed styles write straight into the rows: the sides
     // are kept to the clip rectangle within the canvas, the point to the
     // canvas.
-    const uint16_t draw = State.Colours[kSlotDraw], gap = State.Colours[kSlotDashGap];
-    uint16_t* const base = Pixels.Pixels16();
-    const int32_t pitch = Pixels.GetPitch(), width = GetWidth(), height = GetHeight();
+    const uint16_t draw = state_.Colours[kSlotDraw], gap = state_.Colours[kSlotDashGap];
+    uint16_t* const base = pixels_.Pixels16();
+    const int32_t pitch = pixels_.GetPitch(), width = GetWidth(), height = GetHeight();
     const bool steep = walk.Steep, dashed = style >= 4;
     const int32_t wide = dashed ? style - 3 : style + 1;  // pixels across: 1 to 4
-    const int32_t low = steep ? std::max<int32_t>(State.ClipX1, 0) : std::max<int32_t>(State.ClipY1, 0);
+    const int32_t low = steep ? std::max<int32_t>(state_.ClipX1, 0) : std::max<int32_t>(state_.ClipY1, 0);
     const int32_t high =
-        steep ? std::min<int32_t>(State.ClipX2, width - 1) : std::min<int32_t>(State.ClipY2, height - 1);
+        steep ? std::min<int32_t>(state_.ClipX2, width - 1) : std::min<int32_t>(state_.ClipY2, height - 1);
     const ptrdiff_t side = steep ? 1 : pitch;
     WalkLine(x1, y1, x2, y2, [&](int32_t x, int32_t y) {
       uint16_t colour = draw;
@@ -507,9 +507,9 @@ void tCanvas::DrawStyledLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int
     DashSetBack();
   } else if (style == 16) {
     // Back one step for each remaining bit, keeping the period alive.
-    while (State.DashCountdown > 1 && State.DashBits) {
-      State.DashBits >>= 1;
-      --State.DashCountdown;
+    while (state_.DashCountdown > 1 && state_.DashBits) {
+      state_.DashBits >>= 1;
+      --state_.DashCountdown;
     }
   }
 }

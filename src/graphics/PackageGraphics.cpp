@@ -35,70 +35,70 @@ int32_t tInterfaceGraphics::Present(const tResourceID& id) {
 }
 
 int32_t tPackageGraphics::SetTarget(const tResourceID& id) {
-  Target = id;
-  Canvas = CanvasBehind(id);
-  return Canvas ? 0 : 1;
+  target_ = id;
+  canvas_ = CanvasBehind(id);
+  return canvas_ ? 0 : 1;
 }
 
 int32_t tPackageGraphics::GetTargetSize(tShortPair& size) {
-  if (!Target.IsSet()) {
+  if (!target_.IsSet()) {
     size = {0, 0};
     return 2;
   }
-  return GetCanvasSize(Target, size);
+  return GetCanvasSize(target_, size);
 }
 
 int32_t tPackageGraphics::Present() {
-  if (!Target.IsSet()) return 0;
-  GraphicsState.PresentCanvas(Target);
+  if (!target_.IsSet()) return 0;
+  GraphicsState.PresentCanvas(target_);
   return 0;
 }
 
 void tPackageGraphics::DrawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t style, bool clip,
                                 int32_t weight) {
-  if (Drawable()) Canvas->DrawStyledLine(x1, y1, x2, y2, style, clip, weight);
+  if (Drawable()) canvas_->DrawStyledLine(x1, y1, x2, y2, style, clip, weight);
 }
 
 void tPackageGraphics::DrawEllipse(int32_t cx, int32_t cy, int32_t rx, int32_t ry, int32_t style) {
-  if (!Canvas) return;
+  if (!canvas_) return;
   if (rx == ry)
-    Canvas->DrawCircle(cx, cy, rx, style);
+    canvas_->DrawCircle(cx, cy, rx, style);
   else
-    Canvas->DrawEllipse(cx, cy, rx, ry, style);
+    canvas_->DrawEllipse(cx, cy, rx, ry, style);
 }
 
 void tPackageGraphics::DrawTriangle(uint32_t p0, uint32_t p1, uint32_t p2, int32_t angle, int32_t style,
                                     int32_t scale, uint32_t centre, int32_t weight) {
-  if (!Canvas) return;
+  if (!canvas_) return;
   auto pair = [](uint32_t packed) { return tShortPair{int16_t(packed & 0xFFFF), int16_t(packed >> 16)}; };
-  Canvas->DrawTriangle(pair(p0), pair(p1), pair(p2), style, angle, scale, pair(centre), weight);
+  canvas_->DrawTriangle(pair(p0), pair(p1), pair(p2), style, angle, scale, pair(centre), weight);
 }
 
 void tPackageGraphics::DrawImageWrapped(const tShortPair& point, int32_t image) {
-  if (Drawable()) Canvas->DrawImageWrapped(point.first, point.second, image);
+  if (Drawable()) canvas_->DrawImageWrapped(point.first, point.second, image);
 }
 
 void tPackageGraphics::DrawBitmap(int32_t x, int32_t y, const tPixelBuffer& image, bool transparent,
                                   int32_t flags) {
-  if (Drawable()) Canvas->DrawBitmap(x, y, image, 255, transparent);
+  if (Drawable()) canvas_->DrawBitmap(x, y, image, 255, transparent);
 }
 
 void tPackageGraphics::DrawBitmapScaled(int32_t x1, int32_t y1, int32_t x2, int32_t y2,
                                         const tPixelBuffer& image) {
-  if (!Canvas) return;
+  if (!canvas_) return;
   const tRect source{0, 0, int16_t(image.GetWidth() - 1), int16_t(image.GetHeight() - 1)};
-  Canvas->DrawBitmapScaled(source, {int16_t(x1), int16_t(y1), int16_t(x2), int16_t(y2)}, image);
+  canvas_->DrawBitmapScaled(source, {int16_t(x1), int16_t(y1), int16_t(x2), int16_t(y2)}, image);
 }
 
 void tPackageGraphics::CopyFromCanvas(const tShortPair& destination, const tResourceID& source,
                                       const tShortPair& sourcePoint, const tShortPair& size,
                                       bool transparent) {
-  if (!Canvas) return;
+  if (!canvas_) return;
   const tRef<tCanvas> from = CanvasBehind(source);
   if (!from) return;
   tLockScope lock(CanvasCopyLock());
-  Canvas->CopyFromCanvas(size.first, size.second, *from, sourcePoint.first, sourcePoint.second,
-                         destination.first, destination.second, transparent);
+  canvas_->CopyFromCanvas(size.first, size.second, *from, sourcePoint.first, sourcePoint.second,
+                          destination.first, destination.second, transparent);
 }
 
 void tPackageGraphics::CopyFromCanvasTiled(const tShortPair& destination, const tShortPair& size,
@@ -108,11 +108,11 @@ void tPackageGraphics::CopyFromCanvasTiled(const tShortPair& destination, const 
   const tRef<tCanvas> from = CanvasBehind(source);
   if (!from || !from->Enabled) return;
   tLockScope lock(CanvasCopyLock());
-  Canvas->CopyFromTiled(destination.first, destination.second, size.first, size.second, *from, offset.first,
-                        offset.second, rowShift);
+  canvas_->CopyFromTiled(destination.first, destination.second, size.first, size.second, *from, offset.first,
+                         offset.second, rowShift);
 }
 
 void tPackageGraphics::ZoomRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t e, int32_t f,
                                 int32_t g, int32_t h) {
-  if (Drawable()) Canvas->ZoomRect(x1, y1, x2, y2, e, f, g, h);
+  if (Drawable()) canvas_->ZoomRect(x1, y1, x2, y2, e, f, g, h);
 }

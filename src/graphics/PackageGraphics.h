@@ -135,97 +135,97 @@ public:
 protected:
   // Declared in this order so that the canvas reference goes before the
   // target (whose last client may release the resource).
-  tResourceID Target;
-  tRef<tCanvas> Canvas;
+  tResourceID target_;
+  tRef<tCanvas> canvas_;
 };
 
 class tPackageGraphics : public tGraphicStream, public tInterfaceGraphics {
 public:
   tPackageGraphics() = default;
   // Aimed straight at a canvas without a resource id (the screen).
-  explicit tPackageGraphics(const tRef<tCanvas>& canvas) { Canvas = canvas; }
+  explicit tPackageGraphics(const tRef<tCanvas>& canvas) { canvas_ = canvas; }
   ~tPackageGraphics() override = default;
 
   // Target.
   int32_t SetTarget(const tResourceID& id);
   int32_t GetTarget(tResourceID& id) const {
-    id = Target;
+    id = target_;
     return 0;
   }
   int32_t GetTargetSize(tShortPair& size);
   void SetCanvasEnabled(uint8_t enabled) {
-    if (Canvas) Canvas->Enabled = enabled;
+    if (canvas_) canvas_->Enabled = enabled;
   }
   using tInterfaceGraphics::Present;
   int32_t Present();
-  void SetCanvas(const tRef<tCanvas>& canvas) { Canvas = canvas; }
-  tCanvas* GetCanvas() const { return Canvas.Get(); }
+  void SetCanvas(const tRef<tCanvas>& canvas) { canvas_ = canvas; }
+  tCanvas* GetCanvas() const { return canvas_.Get(); }
 
   // Canvas state.
   void SetColour(int32_t slot, int32_t index) {
-    if (Canvas) Canvas->SetColourByIndex(slot, index);
+    if (canvas_) canvas_->SetColourByIndex(slot, index);
   }
   void SetColourDirect(int32_t slot, int32_t entry) {
-    if (Canvas) Canvas->SetColourDirect(slot, entry & 0xFF);
+    if (canvas_) canvas_->SetColourDirect(slot, entry & 0xFF);
   }
   void SelectFont(int32_t fontId) {
-    if (Canvas) Canvas->SelectFont(fontId);
+    if (canvas_) canvas_->SelectFont(fontId);
   }
-  int32_t GetFont() const { return Canvas ? Canvas->GetFontId() : 0; }
+  int32_t GetFont() const { return canvas_ ? canvas_->GetFontId() : 0; }
   void SelectImageSet(int32_t set) {
-    if (Canvas && set >= 0) Canvas->SelectImageSet(uint32_t(set));
+    if (canvas_ && set >= 0) canvas_->SelectImageSet(uint32_t(set));
   }
   void SetFillPattern(int32_t image) {
-    if (Canvas) Canvas->SetFillPattern(image);
+    if (canvas_) canvas_->SetFillPattern(image);
   }
   void SetLineStyle(uint32_t pattern, int32_t length) {
-    if (Canvas) Canvas->SetLineStyle(pattern, length);
+    if (canvas_) canvas_->SetLineStyle(pattern, length);
   }
   void SetLineWidth(int32_t width) {
-    if (Canvas) Canvas->SetLineWidth(width);
+    if (canvas_) canvas_->SetLineWidth(width);
   }
   void SetLineOffset(int32_t offset) {
-    if (Canvas) Canvas->SetLineOffset(offset);
+    if (canvas_) canvas_->SetLineOffset(offset);
   }
   void SetClipRect(const tRect& rect) {
-    if (Canvas) Canvas->SetClipRect(rect);
+    if (canvas_) canvas_->SetClipRect(rect);
   }
   void SaveState() {
-    if (Canvas) Canvas->PushState();
+    if (canvas_) canvas_->PushState();
   }
   void RestoreState() {
-    if (Canvas) Canvas->PopState();
+    if (canvas_) canvas_->PopState();
   }
 
   // Lines, spans and shapes.
   void PutPixel(int32_t x, int32_t y) {
-    if (Canvas) Canvas->PutPixel(x, y);
+    if (canvas_) canvas_->PutPixel(x, y);
   }
   void DrawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t style, bool clip, int32_t weight = 0);
   void DrawVerticalSpan(int32_t x, int32_t y1, int32_t y2) {
-    if (Canvas) Canvas->DrawVerticalSpan(x, y1, y2);
+    if (canvas_) canvas_->DrawVerticalSpan(x, y1, y2);
   }
   void DrawHorizontalSpan(int32_t x1, int32_t x2, int32_t y) {
-    if (Canvas) Canvas->DrawHorizontalSpan(x1, y, x2);
+    if (canvas_) canvas_->DrawHorizontalSpan(x1, y, x2);
   }
   void DrawVerticalLineClipped(int32_t x, int32_t y1, int32_t y2) {
-    if (Canvas) Canvas->DrawVerticalSpanClipped(x, y1, y2);
+    if (canvas_) canvas_->DrawVerticalSpanClipped(x, y1, y2);
   }
   void DrawHorizontalLineClipped(int32_t x1, int32_t x2, int32_t y) {
-    if (Canvas) Canvas->DrawHorizontalSpanClipped(x1, y, x2);
+    if (canvas_) canvas_->DrawHorizontalSpanClipped(x1, y, x2);
   }
   void FillRowCentred(int32_t x1, int32_t y, int32_t x2, int32_t x3) {
-    if (Canvas) Canvas->FillRowCentred(x1, y, x2, x3);
+    if (canvas_) canvas_->FillRowCentred(x1, y, x2, x3);
   }
   void DrawBox(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t style, int32_t spare = 0) {
-    if (Canvas) Canvas->DrawBox(x1, y1, x2, y2, style, spare);
+    if (canvas_) canvas_->DrawBox(x1, y1, x2, y2, style, spare);
   }
   void DrawCircle(int32_t cx, int32_t cy, int32_t radius, int32_t style) {
-    if (Canvas) Canvas->DrawCircle(cx, cy, radius, style);
+    if (canvas_) canvas_->DrawCircle(cx, cy, radius, style);
   }
   void DrawEllipse(int32_t cx, int32_t cy, int32_t rx, int32_t ry, int32_t style);
   void DrawArcSegment(int32_t cx, int32_t cy, int32_t r1, int32_t r2, int32_t angle1, int32_t angle2) {
-    if (Canvas) Canvas->DrawArcSegment(cx, cy, r1, r2, angle1, angle2);
+    if (canvas_) canvas_->DrawArcSegment(cx, cy, r1, r2, angle1, angle2);
   }
   // The points as packed pairs (x low, y high); the fourth and fifth
   // arguments (angle, style) reach the canvas exchanged.
@@ -234,45 +234,45 @@ public:
 
   // Polygons.
   void BeginPolygon() {
-    if (Canvas) Canvas->BeginPolygon();
+    if (canvas_) canvas_->BeginPolygon();
   }
   void SetFillMode(int32_t mode) {
-    if (Canvas) Canvas->SetFillMode(mode);
+    if (canvas_) canvas_->SetFillMode(mode);
   }
   void PolygonLineTo(int32_t x, int32_t y) {
-    if (Canvas) Canvas->PolygonLineTo(x, y);
+    if (canvas_) canvas_->PolygonLineTo(x, y);
   }
   void ClosePolygon() {
-    if (Canvas) Canvas->ClosePolygon();
+    if (canvas_) canvas_->ClosePolygon();
   }
   void FillPolygon() {
-    if (Canvas) Canvas->FillPolygon();
+    if (canvas_) canvas_->FillPolygon();
   }
 
   // Text (a non-zero monospace byte adds flag 0x8000).
   int32_t DrawText(int32_t x, int32_t y, const tString& text, uint32_t flags, int32_t angle,
                    uint8_t monospace = 0) {
-    return Canvas ? Canvas->DrawTextEx(x, y, flags, angle, text, monospace != 0) : 0;
+    return canvas_ ? canvas_->DrawTextEx(x, y, flags, angle, text, monospace != 0) : 0;
   }
   int16_t DrawTextInRect(const tString& text, int32_t width, int32_t fontId) {
-    return Canvas ? Canvas->DrawTextInRect(text, width, fontId, false) : 0;
+    return canvas_ ? canvas_->DrawTextInRect(text, width, fontId, false) : 0;
   }
   void DrawTextRange(const tShortPair& point, uint32_t flags, const tString& text, int32_t first,
                      int32_t last, int32_t topExtension, int32_t bottomExtension, bool box) {
-    if (Canvas)
-      Canvas->DrawTextRange(point.first, point.second, first, last, flags, text, topExtension,
-                            bottomExtension, false);
+    if (canvas_)
+      canvas_->DrawTextRange(point.first, point.second, first, last, flags, text, topExtension,
+                             bottomExtension, false);
   }
   void DrawTextRangeCaret(const tShortPair& point, uint32_t flags, const tString& text, int32_t first,
                           int32_t last, int32_t topExtension, int32_t bottomExtension, bool box) {
-    if (Canvas)
-      Canvas->DrawTextRange(point.first, point.second, first, last, flags, text, topExtension,
-                            bottomExtension, true);
+    if (canvas_)
+      canvas_->DrawTextRange(point.first, point.second, first, last, flags, text, topExtension,
+                             bottomExtension, true);
   }
 
   // Images and bitmaps.
   tRect DrawImage(int32_t x, int32_t y, int32_t image, bool centre = false, bool halo = false) {
-    return Canvas ? Canvas->DrawImage(x, y, image, centre, halo) : tRect{};
+    return canvas_ ? canvas_->DrawImage(x, y, image, centre, halo) : tRect{};
   }
   void DrawImageWrapped(const tShortPair& point, int32_t image);
   // Copies a 16-bit pixel buffer with its top-left corner at (x, y), cut to
@@ -282,7 +282,7 @@ public:
   void DrawBitmapScaled(int32_t x1, int32_t y1, int32_t x2, int32_t y2, const tPixelBuffer& image);
   void FillMirroredRing(int32_t cx, int32_t cy, const uint8_t* runs, int32_t width, int32_t rows,
                         const uint8_t* colours, int32_t length) {
-    if (Canvas) Canvas->FillMirroredRing(cx, cy, runs, width, rows, colours, length);
+    if (canvas_) canvas_->FillMirroredRing(cx, cy, runs, width, rows, colours, length);
   }
 
   // Copies between and within canvases.
@@ -293,7 +293,7 @@ public:
   void ZoomRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t e, int32_t f, int32_t g, int32_t h);
 
 private:
-  bool Drawable() const { return Canvas && Canvas->Enabled; }
+  bool Drawable() const { return canvas_ && canvas_->Enabled; }
 };
 
 // The drawing interface of the screen; null until the screen canvas exists.

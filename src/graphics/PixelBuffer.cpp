@@ -9,48 +9,48 @@ tPixelBuffer::tPixelBuffer(uint32_t packedSize, const tPixelArray& pixels, uint8
 tPixelBuffer::tPixelBuffer(uint32_t packedSize, uint8_t flag) { SetSize(packedSize, flag, 0); }
 
 void tPixelBuffer::TakeSize(uint32_t packedSize, uint8_t flag) {
-  Flag = flag;
-  Width = static_cast<int16_t>(packedSize & 0xFFFF);
-  Height = static_cast<int16_t>(packedSize >> 16);
-  RowPitch = Width;
-  CopyPitch = Width;
+  flag_ = flag;
+  width_ = static_cast<int16_t>(packedSize & 0xFFFF);
+  height_ = static_cast<int16_t>(packedSize >> 16);
+  rowPitch_ = width_;
+  copyPitch_ = width_;
 }
 
 void tPixelBuffer::Assign(uint32_t packedSize, const tPixelArray& pixels, uint8_t flag) {
   TakeSize(packedSize, flag);
-  Pixels = pixels;  // the same array changes no count
+  pixels_ = pixels;  // the same array changes no count
 }
 
 void tPixelBuffer::SetSize(uint32_t packedSize, uint8_t flag, uint8_t eightBit) {
-  EightBit = eightBit;
+  eightBit_ = eightBit;
   TakeSize(packedSize, flag);
   // A negative side (a packed value above 32767) is as unusable as a zero
   // one: allocating for it would give an array that matches no pitch.
-  if (Width > 0 && Height > 0)
+  if (width_ > 0 && height_ > 0)
     AllocatePixels(WordCount());
   else
-    Pixels.Clear();
+    pixels_.Clear();
 }
 
 void tPixelBuffer::AllocatePixels(int32_t words) {
   // A failed allocation leaves the buffer without an array; callers test for it.
-  Pixels.Allocate(words);
+  pixels_.Allocate(words);
 }
 
 int32_t tPixelBuffer::WordCount() const {
-  if (Width <= 0 || Height <= 0) return 0;
-  const int32_t pixels = int32_t(Width) * Height;
-  return EightBit ? (pixels + 1) / 2 : pixels;
+  if (width_ <= 0 || height_ <= 0) return 0;
+  const int32_t pixels = int32_t(width_) * height_;
+  return eightBit_ ? (pixels + 1) / 2 : pixels;
 }
 
 uintptr_t tPixelBuffer::GetPixelBase() const {
-  const auto address = reinterpret_cast<uintptr_t>(Pixels.Get());
-  return EightBit ? address : address / 2;
+  const auto address = reinterpret_cast<uintptr_t>(pixels_.Get());
+  return eightBit_ ? address : address / 2;
 }
 
 const void* tPixelBuffer::End() const {
-  if (!Pixels.Get()) return nullptr;
-  return Pixels.Get() + WordCount();
+  if (!pixels_.Get()) return nullptr;
+  return pixels_.Get() + WordCount();
 }
 
 void FillPixels16(uint16_t* dest, uint16_t colour, int32_t n) {

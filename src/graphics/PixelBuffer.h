@@ -38,16 +38,16 @@ public:
   void AllocatePixels(int32_t words);
 
   void GetSize(int16_t& width, int16_t& height) const {
-    width = Width;
-    height = Height;
+    width = width_;
+    height = height_;
   }
   void GetSize2(int16_t& width, int16_t& height) const { GetSize(width, height); }
-  int16_t GetWidth() const { return Width; }
-  int16_t GetHeight() const { return Height; }
-  int32_t IndexOf(int32_t x, int32_t y) const { return x + y * RowPitch; }
-  uint16_t* PixelAt(int32_t index) const { return Pixels.Get() + index; }
-  int32_t GetPitch() const { return RowPitch; }
-  int32_t GetRowPitch() const { return CopyPitch; }
+  int16_t GetWidth() const { return width_; }
+  int16_t GetHeight() const { return height_; }
+  int32_t IndexOf(int32_t x, int32_t y) const { return x + y * rowPitch_; }
+  uint16_t* PixelAt(int32_t index) const { return pixels_.Get() + index; }
+  int32_t GetPitch() const { return rowPitch_; }
+  int32_t GetRowPitch() const { return copyPitch_; }
   // The array's address in pixel units: the byte address halved for 16-bit
   // pixels, the byte address itself for 8-bit ones.
   uintptr_t GetPixelBase() const;
@@ -56,25 +56,25 @@ public:
   // Words in the array: width x height, or (width x height + 1) / 2 for 8-bit.
   int32_t WordCount() const;
 
-  bool IsEightBit() const { return EightBit != 0; }
-  void SetEightBit(uint8_t eightBit) { EightBit = eightBit; }
-  uint8_t GetFlag() const { return Flag; }
-  bool HasPixels() const { return Pixels.Get() != nullptr; }
-  const tPixelArray& GetArray() const { return Pixels; }
-  tPixelArray& GetArray() { return Pixels; }
-  uint16_t* Pixels16() const { return Pixels.Get(); }
-  uint8_t* Pixels8() const { return reinterpret_cast<uint8_t*>(Pixels.Get()); }
+  bool IsEightBit() const { return eightBit_ != 0; }
+  void SetEightBit(uint8_t eightBit) { eightBit_ = eightBit; }
+  uint8_t GetFlag() const { return flag_; }
+  bool HasPixels() const { return pixels_.Get() != nullptr; }
+  const tPixelArray& GetArray() const { return pixels_; }
+  tPixelArray& GetArray() { return pixels_; }
+  uint16_t* Pixels16() const { return pixels_.Get(); }
+  uint8_t* Pixels8() const { return reinterpret_cast<uint8_t*>(pixels_.Get()); }
 
 private:
   void TakeSize(uint32_t packedSize, uint8_t flag);
 
-  tPixelArray Pixels;
-  int16_t Width = 0;
-  int16_t Height = 0;
-  int32_t RowPitch = 0;
-  int32_t CopyPitch = 0;
-  uint8_t EightBit = 0;
-  uint8_t Flag = 0;
+  tPixelArray pixels_;
+  int16_t width_ = 0;
+  int16_t height_ = 0;
+  int32_t rowPitch_ = 0;
+  int32_t copyPitch_ = 0;
+  uint8_t eightBit_ = 0;
+  uint8_t flag_ = 0;
 };
 
 // Writes n copies of a 16-bit colour from dest on; n <= 0 writes nothing.

@@ -53,38 +53,38 @@ bool IsCheckerboard(const tPixelBuffer& pattern) {
 }  // namespace
 
 void tCanvas::SetFillMode(int32_t mode) {
-  LastDirection = FirstDirection = 0;
-  HasCurrent = false;
-  CurrentX = CurrentY = FirstEdgeX = FirstEdgeY = -1;
-  const tPixelBuffer& pattern = State.FillPattern;
+  lastDirection_ = firstDirection_ = 0;
+  hasCurrent_ = false;
+  currentX_ = currentY_ = firstEdgeX_ = firstEdgeY_ = -1;
+  const tPixelBuffer& pattern = state_.FillPattern;
   int32_t chosen = pattern.HasPixels() ? mode : 0;
   if (mode == 1 && pattern.HasPixels() &&
       ((pattern.GetWidth() == 2 && pattern.GetHeight() == 2) || IsCheckerboard(pattern))) {
     // A fine two-colour pattern is drawn as its average colour.
     chosen = 0;
-    State.Colours[kSlotFill] = AveragePattern(pattern);
+    state_.Colours[kSlotFill] = AveragePattern(pattern);
   } else if (mode != 1 && GraphicsState.ColourTheme == kNightTheme) {
-    const uint16_t fill = State.Colours[kSlotFill];
+    const uint16_t fill = state_.Colours[kSlotFill];
     const int32_t red = fill >> 10 & 31, green = fill >> 5 & 31, blue = fill & 31;
     if ((red + green + blue) / 3 > 16)
-      State.Colours[kSlotFill] = uint16_t((red >> 1) << 10 | (green >> 1) << 5 | blue >> 1);
+      state_.Colours[kSlotFill] = uint16_t((red >> 1) << 10 | (green >> 1) << 5 | blue >> 1);
   }
-  State.FillMode = chosen;
+  state_.FillMode = chosen;
 }
 
 void tCanvas::BeginPolygon() {
   const int32_t width = GetWidth(), height = GetHeight();
   if (width <= 0 || height <= 0) return;
-  if (!Mask) {
-    MaskWordsPerRow = (width + 31) / 32;
-    if (!Mask.Allocate(MaskWordsPerRow * height)) return;
+  if (!mask_) {
+    maskWordsPerRow_ = (width + 31) / 32;
+    if (!mask_.Allocate(maskWordsPerRow_ * height)) return;
   }
-  std::memset(Mask.Get(), 0, size_t(MaskWordsPerRow) * height * sizeof(uint32_t));
+  std::memset(mask_.Get(), 0, size_t(maskWordsPerRow_) * height * sizeof(uint32_t));
   PolygonTop = height + 1;
   PolygonBottom = -1;
-  State.FillMode = 2;
-  LastDirection = FirstDirection = 0;
-  HasCurrent = false;
+  state_.FillMode = 2;
+  lastDirection_ = firstDirection_ = 0;
+  hasCurrent_ = false;
 }
 
 void tCanvas::MaskXorSpan(int32_t x, int32_t y) {
@@ -93,21 +93,21 @@ void tCanvas::MaskXorSpan(int32_t x, int32_t y) {
   PolygonTop = std::min(PolygonTop, y);
   PolygonBottom = std::max(PolygonBottom, y);
   x = std::max(x, 0);
-  if (x >= MaskWordsPerRow * 32) return;
+  if (x >= maskWordsPerRow_ * 32) return;
   row[x >> 5] ^= ~0u << (x & 31);
-  for (int32_t word = (x >> 5) + 1; word < MaskWordsPerRow; ++word) row[word] = ~row[word];
+  for (int32_t word = (x >> 5) + 1; word < maskWordsPerRow_; ++word) row[word] = ~row[word];
 }
 
 void tCanvas::PaintPolygonRun(int32_t x1, int32_t x2, int32_t y, bool includeRight) {
-  if (y < State.ClipY1 || y > State.ClipY2) return;
+  if (y < state_.ClipY1 || y > state_.ClipY2) return;
   if (!includeRight) --x2;
-  const int32_t left = std::max<int32_t>(x1, State.ClipX1), right = std::min<int32_t>(x2, State.ClipX2);
+  const int32_t left = std::max<int32_t>(x1, state_.ClipX1), right = std::min<int32_t>(x2, state_.ClipX2);
   if (left > right) return;
-  if (State.FillMode == 0) {
-    Span(left, y, right, State.Colours[kSlotFill]);
+  if (state_.FillMode == 0) {
+    Span(left, y, right, state_.Colours[kSlotFill]);
     return;
   }
-  const tPixelBuffer& pattern = State.FillPattern;
+  const tPixelBuffer& pattern = state_.FillPattern;
   const int32_t pw = pattern.GetWidth(), ph = pattern.GetHeight();
   if (pw <= 0 || ph <= 0) return;
   for (int32_t x = left; x <= right; ++x) {
@@ -118,28 +118,28 @@ void tCanvas::PaintPolygonRun(int32_t x1, int32_t x2, int32_t y, bool includeRig
 }
 
 void tCanvas::PolygonLineTo(int32_t x, int32_t y) {
-  if (!HasCurrent) {
-    HasCurrent = true;
-    CurrentX = x;
-    CurrentY = y;
+  if (!hasCurrent_) {
+    hasCurrent_ = true;
+    currentX_ = x;
+    currentY_ = y;
     return;
   }
   PolygonEdgeTo(x, y);
-  CurrentX = x;
-  CurrentY = y;
+  currentX_ = x;
+  currentY_ = y;
 }
 
 void tCanvas::PolygonEdgeTo(int32_t x, int32_t y) {
-  const int32_t x0 = CurrentX, y0 = CurrentY;
+  const int32_t x0 = currentX_, y0 = currentY_;
   if (y == y0) {
     // Horizontal edges are painted at once; they never change the parity.
-    if (State.FillMode != 2) PaintPolygonRun(std::min(x0, x), std::max(x0, x), y0, State.FillMode == 0);
+    if (state_.FillMode != 2) PaintPolygonRun(std::min(x0, x), std::max(x0, x), y0, state_.FillMode == 0);
     return;
   }
   const int32_t s = y > y0 ? 1 : -1;
   // A vertex where the edges turn back vertically is crossed twice: its row
   // takes one toggle more so that both edges count.
-  if (LastDirection == -s) MaskXorSpan(x0, y0);
+  if (lastDirection_ == -s) MaskXorSpan(x0, y0);
   // The rows the edge enters: y0 + s .. y, cut to the canvas.
   const int64_t from = int64_t(y0) + s, to = y;
   int64_t first = std::min(from, to), last = std::max(from, to);
@@ -155,27 +155,27 @@ void tCanvas::PolygonEdgeTo(int32_t x, int32_t y) {
                                                               : int32_t(rowX);
     MaskXorSpan(clamped, int32_t(row));
   }
-  LastDirection = s;
-  if (FirstDirection == 0) {
-    FirstDirection = s;
-    FirstEdgeX = x0;
-    FirstEdgeY = y0;
+  lastDirection_ = s;
+  if (firstDirection_ == 0) {
+    firstDirection_ = s;
+    firstEdgeX_ = x0;
+    firstEdgeY_ = y0;
   }
 }
 
 void tCanvas::ClosePolygon() {
-  if (FirstDirection != 0 && FirstDirection != LastDirection) MaskXorSpan(FirstEdgeX, FirstEdgeY);
+  if (firstDirection_ != 0 && firstDirection_ != lastDirection_) MaskXorSpan(firstEdgeX_, firstEdgeY_);
 }
 
 void tCanvas::FillPolygon() {
-  if (!Mask || State.FillMode == 2 || !Pixels.HasPixels()) return;
-  const int32_t top = std::max<int32_t>(PolygonTop, State.ClipY1);
-  const int32_t bottom = std::min<int32_t>(PolygonBottom, State.ClipY2);
-  const int32_t clipLeft = State.ClipX1, clipRight = std::min<int32_t>(State.ClipX2, GetWidth() - 1);
+  if (!mask_ || state_.FillMode == 2 || !pixels_.HasPixels()) return;
+  const int32_t top = std::max<int32_t>(PolygonTop, state_.ClipY1);
+  const int32_t bottom = std::min<int32_t>(PolygonBottom, state_.ClipY2);
+  const int32_t clipLeft = state_.ClipX1, clipRight = std::min<int32_t>(state_.ClipX2, GetWidth() - 1);
   for (int32_t y = top; y <= bottom; ++y) {
     const uint32_t* row = MaskRow(y);
     if (!row) continue;
-    for (int32_t word = 0; word < MaskWordsPerRow; ++word) {
+    for (int32_t word = 0; word < maskWordsPerRow_; ++word) {
       uint32_t bits = row[word];
       while (bits) {
         const int32_t start = std::countr_zero(bits);

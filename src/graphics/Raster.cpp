@@ -7,78 +7,78 @@
 #include "graphics/Canvas.h"
 
 void tCanvas::Plot(int32_t x, int32_t y, uint16_t colour) {
-  if (uint32_t(x) >= uint32_t(GetWidth()) || uint32_t(y) >= uint32_t(GetHeight()) || !Pixels.HasPixels())
+  if (uint32_t(x) >= uint32_t(GetWidth()) || uint32_t(y) >= uint32_t(GetHeight()) || !pixels_.HasPixels())
     return;
-  const int32_t index = Pixels.IndexOf(x, y);
-  if (EightBit)
-    Pixels.Pixels8()[index] = static_cast<uint8_t>(colour);
+  const int32_t index = pixels_.IndexOf(x, y);
+  if (eightBit_)
+    pixels_.Pixels8()[index] = static_cast<uint8_t>(colour);
   else
-    Pixels.Pixels16()[index] = colour;
+    pixels_.Pixels16()[index] = colour;
 }
 
 void tCanvas::Span(int32_t x1, int32_t y, int32_t x2, uint16_t colour) {
-  if (uint32_t(y) >= uint32_t(GetHeight()) || !Pixels.HasPixels()) return;
+  if (uint32_t(y) >= uint32_t(GetHeight()) || !pixels_.HasPixels()) return;
   x1 = std::max(x1, 0);
   x2 = std::min(x2, GetWidth() - 1);
   if (x2 < x1) return;
-  const int32_t index = Pixels.IndexOf(x1, y);
-  if (EightBit)
-    std::memset(Pixels.Pixels8() + index, static_cast<uint8_t>(colour), size_t(x2 - x1 + 1));
+  const int32_t index = pixels_.IndexOf(x1, y);
+  if (eightBit_)
+    std::memset(pixels_.Pixels8() + index, static_cast<uint8_t>(colour), size_t(x2 - x1 + 1));
   else
-    FillPixels16(Pixels.Pixels16() + index, colour, x2 - x1 + 1);
+    FillPixels16(pixels_.Pixels16() + index, colour, x2 - x1 + 1);
 }
 
 void tCanvas::ClippedSpan(int32_t x1, int32_t y, int32_t x2, uint16_t colour) {
-  if (y < State.ClipY1 || y > State.ClipY2) return;
+  if (y < state_.ClipY1 || y > state_.ClipY2) return;
   if (x2 < x1) std::swap(x1, x2);
-  x1 = std::max<int32_t>(x1, State.ClipX1);
-  x2 = std::min<int32_t>(x2, State.ClipX2);
+  x1 = std::max<int32_t>(x1, state_.ClipX1);
+  x2 = std::min<int32_t>(x2, state_.ClipX2);
   if (x1 <= x2) Span(x1, y, x2, colour);
 }
 
 void tCanvas::ColumnSpan(int32_t x, int32_t y1, int32_t y2, uint16_t colour) {
-  if (uint32_t(x) >= uint32_t(GetWidth()) || !Pixels.HasPixels()) return;
+  if (uint32_t(x) >= uint32_t(GetWidth()) || !pixels_.HasPixels()) return;
   y1 = std::max(y1, 0);
   y2 = std::min(y2, GetHeight() - 1);
   if (y1 > y2) return;
-  const int32_t pitch = Pixels.GetPitch();
-  const int32_t index = Pixels.IndexOf(x, y1);
-  if (EightBit) {
-    uint8_t* pixel = Pixels.Pixels8() + index;
+  const int32_t pitch = pixels_.GetPitch();
+  const int32_t index = pixels_.IndexOf(x, y1);
+  if (eightBit_) {
+    uint8_t* pixel = pixels_.Pixels8() + index;
     for (int32_t y = y1; y <= y2; ++y, pixel += pitch) *pixel = static_cast<uint8_t>(colour);
   } else {
-    uint16_t* pixel = Pixels.Pixels16() + index;
+    uint16_t* pixel = pixels_.Pixels16() + index;
     for (int32_t y = y1; y <= y2; ++y, pixel += pitch) *pixel = colour;
   }
 }
 
 void tCanvas::ClippedVerticalSpan(int32_t x, int32_t y1, int32_t y2, uint16_t colour) {
-  if (x < State.ClipX1 || x > State.ClipX2) return;
+  if (x < state_.ClipX1 || x > state_.ClipX2) return;
   if (y2 < y1) std::swap(y1, y2);
-  ColumnSpan(x, std::max<int32_t>(y1, State.ClipY1), std::min<int32_t>(y2, State.ClipY2), colour);
+  ColumnSpan(x, std::max<int32_t>(y1, state_.ClipY1), std::min<int32_t>(y2, state_.ClipY2), colour);
 }
 
 void tCanvas::PutPixel(int32_t x, int32_t y) {
-  if (x < State.ClipX1 || x > State.ClipX2 || y < State.ClipY1 || y > State.ClipY2) return;
-  Plot(x, y, State.Colours[kSlotDraw]);
+  if (x < state_.ClipX1 || x > state_.ClipX2 || y < state_.ClipY1 || y > state_.ClipY2) return;
+  Plot(x, y, state_.Colours[kSlotDraw]);
 }
 
-void tCanvas::PutPixelUnclipped(int32_t x, int32_t y) { Plot(x, y, State.Colours[kSlotDraw]); }
+void tCanvas::PutPixelUnclipped(int32_t x, int32_t y) { Plot(x, y, state_.Colours[kSlotDraw]); }
 
 void tCanvas::DrawHorizontalSpan(int32_t x1, int32_t y, int32_t x2) {
-  Span(x1, y, x2, State.Colours[kSlotDraw]);
+  Span(x1, y, x2, state_.Colours[kSlotDraw]);
 }
 
 void tCanvas::DrawVerticalSpan(int32_t x, int32_t y1, int32_t y2) {
-  ColumnSpan(x, y1, y2, State.Colours[kSlotDraw]);
+  ColumnSpan(x, y1, y2, state_.Colours[kSlotDraw]);
 }
 
 void tCanvas::DrawHorizontalSpanClipped(int32_t x1, int32_t y, int32_t x2) {
-  ClippedSpan(x1, y, x2, State.Colours[kSlotDraw]);
+  ClippedSpan(x1, y, x2, state_.Colours[kSlotDraw]);
 }
 
 void tCanvas::DrawVerticalSpanClipped(int32_t x, int32_t y1, int32_t y2) {
-  ClippedVerticalSpan(x, y1, y2, State.Colours[kSlotDraw]);
+  ClippedVerticalSpan(x, y1, y2, state_.Colours[kSlotDraw]);
 }
 
 void tCanvas::DrawHorizontalSpanColour(int32_t x1, int32_t y, int32_t x2, uint16_t colour) {
@@ -86,13 +86,13 @@ void tCanvas::DrawHorizontalSpanColour(int32_t x1, int32_t y, int32_t x2, uint16
 }
 
 void tCanvas::BlendVerticalSpan(int32_t x, int32_t y1, int32_t y2, uint16_t colour, int32_t weight) {
-  if (x < State.ClipX1 || x > State.ClipX2 || !Pixels.HasPixels()) return;
+  if (x < state_.ClipX1 || x > state_.ClipX2 || !pixels_.HasPixels()) return;
   if (y2 < y1) std::swap(y1, y2);
-  y1 = std::max<int32_t>(y1, State.ClipY1);
-  y2 = std::min<int32_t>(y2, State.ClipY2);
+  y1 = std::max<int32_t>(y1, state_.ClipY1);
+  y2 = std::min<int32_t>(y2, state_.ClipY2);
   if (y1 > y2) return;
   const uint32_t d = uint32_t(std::clamp(weight, 0, 128));
-  if (EightBit) {
+  if (eightBit_) {
     // Colour-table indices do not mix: the nearer of the two wins.
     if (d <= 64) ClippedVerticalSpan(x, y1, y2, colour);
     return;
@@ -100,8 +100,8 @@ void tCanvas::BlendVerticalSpan(int32_t x, int32_t y1, int32_t y2, uint16_t colo
   const uint32_t c = colour;
   const uint32_t red = (c & 0x7C00) * (128 - d), green = (c & 0x03E0) * (128 - d),
                  blue = (c & 0x001F) * (128 - d);
-  const int32_t pitch = Pixels.GetPitch();
-  uint16_t* pixel = Pixels.Pixels16() + Pixels.IndexOf(x, y1);
+  const int32_t pitch = pixels_.GetPitch();
+  uint16_t* pixel = pixels_.Pixels16() + pixels_.IndexOf(x, y1);
   for (int32_t y = y1; y <= y2; ++y, pixel += pitch) {
     const uint32_t old = *pixel;
     *pixel = static_cast<uint16_t>((((red + (old & 0x7C00) * d) >> 7) & 0x7C00) |
@@ -111,7 +111,7 @@ void tCanvas::BlendVerticalSpan(int32_t x, int32_t y1, int32_t y2, uint16_t colo
 }
 
 void tCanvas::FillRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint16_t colour) {
-  if (!Pixels.HasPixels()) return;
+  if (!pixels_.HasPixels()) return;
   x1 = std::max(x1, 0);
   y1 = std::max(y1, 0);
   x2 = std::min(x2, GetWidth() - 1);
@@ -119,10 +119,10 @@ void tCanvas::FillRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint16_t 
   if (x2 < x1 || y2 < y1) return;
   const int32_t n = x2 - x1 + 1;
   for (int32_t y = y1; y <= y2; ++y) {
-    const int32_t index = Pixels.IndexOf(x1, y);
-    if (EightBit)
-      std::memset(Pixels.Pixels8() + index, static_cast<uint8_t>(colour), size_t(n));
+    const int32_t index = pixels_.IndexOf(x1, y);
+    if (eightBit_)
+      std::memset(pixels_.Pixels8() + index, static_cast<uint8_t>(colour), size_t(n));
     else
-      FillPixels16(Pixels.Pixels16() + index, colour, n);
+      FillPixels16(pixels_.Pixels16() + index, colour, n);
   }
 }

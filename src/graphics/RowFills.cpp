@@ -20,10 +20,10 @@ void tCanvas::FillRowCentred(int32_t x1, int32_t y, int32_t x2, int32_t x3) {
     if (a <= b) Span(int32_t(a), y, int32_t(b), colour);
   };
   if (x2 < x3) {
-    span(x1, barStart - 1, State.Colours[kSlotFill]);
-    span(barEnd + 1, x3, State.Colours[kSlotFill]);
+    span(x1, barStart - 1, state_.Colours[kSlotFill]);
+    span(barEnd + 1, x3, state_.Colours[kSlotFill]);
   }
-  span(barStart, barEnd, State.Colours[kSlotDraw]);
+  span(barStart, barEnd, state_.Colours[kSlotDraw]);
 }
 
 void tCanvas::FillMirroredRing(int32_t cx, int32_t cy, const uint8_t* runs, int32_t width, int32_t rows,
@@ -50,17 +50,17 @@ void tCanvas::FillMirroredRing(int32_t cx, int32_t cy, const uint8_t* runs, int3
 
 void tCanvas::ZoomRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t e, int32_t f, int32_t g,
                        int32_t h) {
-  if (!Pixels.HasPixels() || e <= 0 || f <= 0 || g <= 0 || h <= 0) return;
+  if (!pixels_.HasPixels() || e <= 0 || f <= 0 || g <= 0 || h <= 0) return;
   x1 = std::max(x1, 0);
   y1 = std::max(y1, 0);
   x2 = std::min<int32_t>(x2, GetWidth() - 1);
   y2 = std::min<int32_t>(y2, GetHeight() - 1);
   if (x1 > x2 || y1 > y2) return;
   const int32_t rowCount = y2 - y1 + 1, columnCount = x2 - x1 + 1;
-  const uint16_t fill = State.Colours[kSlotFill];
+  const uint16_t fill = state_.Colours[kSlotFill];
   auto read = [&](int32_t x, int32_t y) {
-    const int32_t i = Pixels.IndexOf(x, y);
-    return EightBit ? uint16_t(Pixels.Pixels8()[i]) : Pixels.Pixels16()[i];
+    const int32_t i = pixels_.IndexOf(x, y);
+    return eightBit_ ? uint16_t(pixels_.Pixels8()[i]) : pixels_.Pixels16()[i];
   };
   auto write = [&](int32_t x, int32_t y, uint16_t value) { Plot(x, y, value); };
   // Which old line each new line takes (-1: filled), by the accumulator

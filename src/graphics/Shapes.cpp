@@ -21,7 +21,7 @@ int64_t Square(int64_t v) { return v * v; }
 }  // namespace
 
 void tCanvas::PlotClipped(int32_t x, int32_t y, uint16_t colour) {
-  if (x < State.ClipX1 || x > State.ClipX2 || y < State.ClipY1 || y > State.ClipY2) return;
+  if (x < state_.ClipX1 || x > state_.ClipX2 || y < state_.ClipY1 || y > state_.ClipY2) return;
   Plot(x, y, colour);
 }
 
@@ -69,7 +69,7 @@ void tCanvas::DrawArcSegment(int32_t cx, int32_t cy, int32_t r1, int32_t r2, int
 // ---- Circles --------------------------------------------------------------
 
 void tCanvas::CirclePoints(int32_t cx, int32_t cy, int32_t i, int32_t j, int32_t style) {
-  const uint16_t colour = State.Colours[kSlotDraw];
+  const uint16_t colour = state_.Colours[kSlotDraw];
   const int32_t points[8][2] = {{cx + i, cy + j}, {cx - i, cy + j}, {cx + i, cy - j}, {cx - i, cy - j},
                                 {cx + j, cy + i}, {cx - j, cy + i}, {cx + j, cy - i}, {cx - j, cy - i}};
   const int32_t width = style == 2 ? 2 : style == 3 ? 3 : 1;
@@ -86,27 +86,27 @@ void tCanvas::CirclePoints(int32_t cx, int32_t cy, int32_t i, int32_t j, int32_t
 
 void tCanvas::FillRows(int32_t cy, int64_t top, int64_t bottom, const int32_t* halfWidths, int32_t style) {
   // halfWidths[y - ClipY1] is the shape's half width at row y (-1: none).
-  const uint16_t fill = State.Colours[kSlotFill];
+  const uint16_t fill = state_.Colours[kSlotFill];
   const bool inverse = style == 7 || style == 8;
   // A disc only needs its own rows; the inverse styles paint every clip row.
-  const int64_t first = inverse ? State.ClipY1 : std::max<int64_t>(top, State.ClipY1);
-  const int64_t last = inverse ? State.ClipY2 : std::min<int64_t>(bottom, State.ClipY2);
+  const int64_t first = inverse ? state_.ClipY1 : std::max<int64_t>(top, state_.ClipY1);
+  const int64_t last = inverse ? state_.ClipY2 : std::min<int64_t>(bottom, state_.ClipY2);
   for (int32_t y = int32_t(first); y <= last; ++y) {
-    const int32_t half = halfWidths[y - State.ClipY1];
+    const int32_t half = halfWidths[y - state_.ClipY1];
     if (half < 0) {
-      if (inverse) Span(State.ClipX1, y, State.ClipX2, fill);
+      if (inverse) Span(state_.ClipX1, y, state_.ClipX2, fill);
       continue;
     }
     const int64_t left =
-        int64_t(halfWidths[State.ClipY2 - State.ClipY1 + 1]) - half;  // centre x stored after rows
-    const int64_t right = int64_t(halfWidths[State.ClipY2 - State.ClipY1 + 1]) + half;
+        int64_t(halfWidths[state_.ClipY2 - state_.ClipY1 + 1]) - half;  // centre x stored after rows
+    const int64_t right = int64_t(halfWidths[state_.ClipY2 - state_.ClipY1 + 1]) + half;
     if (inverse) {
-      if (left > State.ClipX1)
-        Span(State.ClipX1, y, int32_t(std::min<int64_t>(left - 1, State.ClipX2)), fill);
-      if (right < State.ClipX2)
-        Span(int32_t(std::max<int64_t>(right + 1, State.ClipX1)), y, State.ClipX2, fill);
+      if (left > state_.ClipX1)
+        Span(state_.ClipX1, y, int32_t(std::min<int64_t>(left - 1, state_.ClipX2)), fill);
+      if (right < state_.ClipX2)
+        Span(int32_t(std::max<int64_t>(right + 1, state_.ClipX1)), y, state_.ClipX2, fill);
     } else {
-      const int64_t a = std::max<int64_t>(left, State.ClipX1), b = std::min<int64_t>(right, State.ClipX2);
+      const int64_t a = std::max<int64_t>(left, state_.ClipX1), b = std::min<int64_t>(right, state_.ClipX2);
       if (a <= b) Span(int32_t(a), y, int32_t(b), fill);
     }
   }
@@ -115,7 +115,7 @@ void tCanvas::FillRows(int32_t cy, int64_t top, int64_t bottom, const int32_t* h
 void tCanvas::DrawLargeCircle(int32_t cx, int32_t cy, int32_t r, int32_t style) {
   // A radius beyond the screen: the outline row by row over the clip rows,
   // each row joined to the next so that the outline stays unbroken.
-  const uint16_t colour = State.Colours[kSlotDraw];
+  const uint16_t colour = state_.Colours[kSlotDraw];
   const int64_t r2 = Square(r);
   auto halfAt = [&](int64_t y) -> int64_t {
     const int64_t dy = y - cy;
@@ -123,7 +123,7 @@ void tCanvas::DrawLargeCircle(int32_t cx, int32_t cy, int32_t r, int32_t style) 
     return int64_t(std::llround(std::sqrt(double(r2 - dy * dy))));
   };
   const int32_t width = style == 2 || style == 6 || style == 8 ? 2 : style == 3 ? 3 : 1;
-  for (int64_t y = State.ClipY1; y <= State.ClipY2; ++y) {
+  for (int64_t y = state_.ClipY1; y <= state_.ClipY2; ++y) {
     const int64_t half = halfAt(y);
     if (half < 0) continue;
     // The horizontal reach of the outline in this row: up to where the
@@ -136,21 +136,21 @@ void tCanvas::DrawLargeCircle(int32_t cx, int32_t cy, int32_t r, int32_t style) 
     inner = std::max<int64_t>(inner - (width - 1), 0);
     for (int32_t side : {-1, 1}) {
       const int64_t a = cx + side * inner, b = cx + side * half;
-      const int64_t lo = std::max<int64_t>(std::min(a, b), State.ClipX1);
-      const int64_t hi = std::min<int64_t>(std::max(a, b), State.ClipX2);
+      const int64_t lo = std::max<int64_t>(std::min(a, b), state_.ClipX1);
+      const int64_t hi = std::min<int64_t>(std::max(a, b), state_.ClipX2);
       if (lo <= hi) Span(int32_t(lo), int32_t(y), int32_t(hi), colour);
     }
   }
 }
 
 void tCanvas::DrawCircle(int32_t cx, int32_t cy, int32_t r, int32_t style) {
-  if (!Pixels.HasPixels() || r < 0 || State.ClipX1 > State.ClipX2 || State.ClipY1 > State.ClipY2) return;
+  if (!pixels_.HasPixels() || r < 0 || state_.ClipX1 > state_.ClipX2 || state_.ClipY1 > state_.ClipY2) return;
   const bool filled = style >= 4 && style <= 8;
-  const bool missed = int64_t(cx) + r < State.ClipX1 || int64_t(cx) - r > State.ClipX2 ||
-                      int64_t(cy) + r < State.ClipY1 || int64_t(cy) - r > State.ClipY2;
+  const bool missed = int64_t(cx) + r < state_.ClipX1 || int64_t(cx) - r > state_.ClipX2 ||
+                      int64_t(cy) + r < state_.ClipY1 || int64_t(cy) - r > state_.ClipY2;
   if (missed) {
     if (style == 7 || style == 8)
-      FillRect(State.ClipX1, State.ClipY1, State.ClipX2, State.ClipY2, State.Colours[kSlotFill]);
+      FillRect(state_.ClipX1, state_.ClipY1, state_.ClipX2, state_.ClipY2, state_.Colours[kSlotFill]);
     return;
   }
   if (style == 1 && r <= kLargeRadius) {
@@ -160,7 +160,7 @@ void tCanvas::DrawCircle(int32_t cx, int32_t cy, int32_t r, int32_t style) {
   }
   if (filled || r > kLargeRadius) {
     // Spans per clip row from the circle's half widths.
-    const int32_t rows = State.ClipY2 - State.ClipY1 + 1;
+    const int32_t rows = state_.ClipY2 - state_.ClipY1 + 1;
     // Half widths per clip row, kept per thread from call to call.
     thread_local std::vector<int32_t> half;
     half.assign(size_t(rows) + 1, -1);
@@ -170,8 +170,8 @@ void tCanvas::DrawCircle(int32_t cx, int32_t cy, int32_t r, int32_t style) {
         // The midpoint circle's own spans, so that the disc matches the
         // outline drawn over it.
         auto mark = [&](int64_t y, int32_t w) {
-          if (y >= State.ClipY1 && y <= State.ClipY2)
-            half[size_t(y - State.ClipY1)] = std::max(half[size_t(y - State.ClipY1)], w);
+          if (y >= state_.ClipY1 && y <= state_.ClipY2)
+            half[size_t(y - state_.ClipY1)] = std::max(half[size_t(y - state_.ClipY1)], w);
         };
         int32_t i = 0, j = r, d = 3 - 2 * r;
         while (i < j) {
@@ -187,10 +187,10 @@ void tCanvas::DrawCircle(int32_t cx, int32_t cy, int32_t r, int32_t style) {
           mark(int64_t(cy) + j, i), mark(int64_t(cy) - j, i), mark(int64_t(cy) + i, j),
               mark(int64_t(cy) - i, j);
       } else {
-        for (int32_t y = State.ClipY1; y <= State.ClipY2; ++y) {
+        for (int32_t y = state_.ClipY1; y <= state_.ClipY2; ++y) {
           const int64_t dy = int64_t(y) - cy;
           if (dy * dy <= Square(r))
-            half[size_t(y - State.ClipY1)] = int32_t(
+            half[size_t(y - state_.ClipY1)] = int32_t(
                 std::min<int64_t>(std::llround(std::sqrt(double(Square(r) - dy * dy))), INT32_MAX / 2));
         }
       }
@@ -210,25 +210,26 @@ void tCanvas::DrawCircle(int32_t cx, int32_t cy, int32_t r, int32_t style) {
 // ---- Ellipses -------------------------------------------------------------
 
 void tCanvas::DrawEllipse(int32_t cx, int32_t cy, int32_t rx, int32_t ry, int32_t style) {
-  if (!Pixels.HasPixels() || rx < 0 || ry < 0 || State.ClipX1 > State.ClipX2 || State.ClipY1 > State.ClipY2)
+  if (!pixels_.HasPixels() || rx < 0 || ry < 0 || state_.ClipX1 > state_.ClipX2 ||
+      state_.ClipY1 > state_.ClipY2)
     return;
-  const bool missed = int64_t(cx) + rx < State.ClipX1 || int64_t(cx) - rx > State.ClipX2 ||
-                      int64_t(cy) + ry < State.ClipY1 || int64_t(cy) - ry > State.ClipY2;
+  const bool missed = int64_t(cx) + rx < state_.ClipX1 || int64_t(cx) - rx > state_.ClipX2 ||
+                      int64_t(cy) + ry < state_.ClipY1 || int64_t(cy) - ry > state_.ClipY2;
   if (missed) {
     if (style == 7)
-      FillRect(State.ClipX1, State.ClipY1, State.ClipX2, State.ClipY2, State.Colours[kSlotFill]);
+      FillRect(state_.ClipX1, state_.ClipY1, state_.ClipX2, state_.ClipY2, state_.Colours[kSlotFill]);
     return;
   }
   // The integer walk's products stay inside 64 bits up to these radii.
   if (rx > 1000000 || ry > 1000000) return;
   const bool filled = style == 4 || style == 5 || style == 7;
-  const int32_t rows = State.ClipY2 - State.ClipY1 + 1;
+  const int32_t rows = state_.ClipY2 - state_.ClipY1 + 1;
   std::vector<int32_t> half;
   if (filled) {
     half.assign(size_t(rows) + 1, -1);
     half[size_t(rows)] = cx;
   }
-  const uint16_t colour = State.Colours[kSlotDraw];
+  const uint16_t colour = state_.Colours[kSlotDraw];
   const int32_t width = style == 2 ? 2 : style == 3 ? 3 : 1;
   auto plot4 = [&](int64_t x, int64_t y, int32_t plotStyle, bool xMinor) {
     // x, y are offsets from the centre.
@@ -236,13 +237,14 @@ void tCanvas::DrawEllipse(int32_t cx, int32_t cy, int32_t rx, int32_t ry, int32_
       for (int32_t sy : {-1, 1}) {
         const int64_t px = cx + sx * x, py = cy + sy * y;
         if (filled && plotStyle < 0) {
-          if (py >= State.ClipY1 && py <= State.ClipY2)
-            half[size_t(py - State.ClipY1)] = std::max<int32_t>(half[size_t(py - State.ClipY1)], int32_t(x));
+          if (py >= state_.ClipY1 && py <= state_.ClipY2)
+            half[size_t(py - state_.ClipY1)] =
+                std::max<int32_t>(half[size_t(py - state_.ClipY1)], int32_t(x));
           continue;
         }
         for (int32_t n = 0; n < width; ++n) {
           const int64_t qx = xMinor ? px - sx * n : px, qy = xMinor ? py : py - sy * n;
-          if (qx >= State.ClipX1 && qx <= State.ClipX2 && qy >= State.ClipY1 && qy <= State.ClipY2)
+          if (qx >= state_.ClipX1 && qx <= state_.ClipX2 && qy >= state_.ClipY1 && qy <= state_.ClipY2)
             Plot(int32_t(qx), int32_t(qy), colour);
         }
       }
@@ -296,7 +298,7 @@ void tCanvas::DrawEllipse(int32_t cx, int32_t cy, int32_t rx, int32_t ry, int32_
 // ---- Arcs -----------------------------------------------------------------
 
 void tCanvas::ArcPlot(int32_t x, int32_t y, int32_t style, int32_t stepX, int32_t stepY) {
-  const uint16_t colour = State.Colours[kSlotDraw];
+  const uint16_t colour = state_.Colours[kSlotDraw];
   switch (style) {
     case 1:  // the point and its neighbour across the walk
       PlotClipped(x, y, colour);
@@ -307,10 +309,10 @@ void tCanvas::ArcPlot(int32_t x, int32_t y, int32_t style, int32_t stepX, int32_
         PlotClipped(x + (stepY != 0 ? n : 0), y + (stepY != 0 ? 0 : n), colour);
       break;
     case 4: {
-      if (State.DashBits & 1) PlotClipped(x, y, colour);
-      const bool top = State.DashTopBit && (State.DashBits & State.DashTopBit);
-      State.DashBits = State.DashBits << 1 | (top ? 1u : 0u);
-      if (State.DashTopBit) State.DashBits &= (State.DashTopBit << 1) - 1;
+      if (state_.DashBits & 1) PlotClipped(x, y, colour);
+      const bool top = state_.DashTopBit && (state_.DashBits & state_.DashTopBit);
+      state_.DashBits = state_.DashBits << 1 | (top ? 1u : 0u);
+      if (state_.DashTopBit) state_.DashBits &= (state_.DashTopBit << 1) - 1;
       break;
     }
     default: PlotClipped(x, y, colour); break;
@@ -319,8 +321,8 @@ void tCanvas::ArcPlot(int32_t x, int32_t y, int32_t style, int32_t stepX, int32_
 
 void tCanvas::DrawArc(int32_t cx, int32_t cy, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
                       int64_t radiusSquared, int32_t style) {
-  if (!Pixels.HasPixels() || radiusSquared < 0) return;
-  const uint16_t colour = State.Colours[kSlotDraw];
+  if (!pixels_.HasPixels() || radiusSquared < 0) return;
+  const uint16_t colour = state_.Colours[kSlotDraw];
   auto endBlock = [&](int32_t x, int32_t y) {
     if (style == 1)
       for (int32_t dy = 0; dy <= 1; ++dy)
@@ -389,7 +391,7 @@ void tCanvas::DrawArc(int32_t cx, int32_t cy, int32_t x1, int32_t y1, int32_t x2
 
 void tCanvas::DrawTriangle(const tShortPair& p0, const tShortPair& p1, const tShortPair& p2, int32_t style,
                            int32_t angle, int32_t scale, const tShortPair& centre, int32_t weight) {
-  if (!Pixels.HasPixels()) return;
+  if (!pixels_.HasPixels()) return;
   int64_t px[3] = {p0.first, p1.first, p2.first}, py[3] = {p0.second, p1.second, p2.second};
   if (scale != 0) {
     const int64_t c = int64_t(scale) * IntCos(angle), s = int64_t(scale) * IntSin(angle);
@@ -417,15 +419,15 @@ void tCanvas::DrawTriangle(const tShortPair& p0, const tShortPair& p1, const tSh
       return px[a] * 256 + int64_t(__int128(px[b] - px[a]) * 256 * (y - py[a]) / (py[b] - py[a]));
     };
     auto round8 = [](int64_t v) { return v >= 0 ? (v + 128) >> 8 : (v + 127) >> 8; };
-    const int64_t first = std::max<int64_t>(top, State.ClipY1),
-                  last = std::min<int64_t>(bottom, State.ClipY2);
-    const uint16_t fill = State.Colours[kSlotFill];
+    const int64_t first = std::max<int64_t>(top, state_.ClipY1),
+                  last = std::min<int64_t>(bottom, state_.ClipY2);
+    const uint16_t fill = state_.Colours[kSlotFill];
     for (int64_t y = first; y <= last; ++y) {
       const int64_t longX = edgeX(order[0], order[2], y);
       const int64_t shortX = y < middle ? edgeX(order[0], order[1], y) : edgeX(order[1], order[2], y);
       int64_t a = round8(std::min(longX, shortX)), b = round8(std::max(longX, shortX));
-      a = std::max<int64_t>(a, State.ClipX1);
-      b = std::min<int64_t>(b, State.ClipX2);
+      a = std::max<int64_t>(a, state_.ClipX1);
+      b = std::min<int64_t>(b, state_.ClipX2);
       if (a <= b) Span(int32_t(a), int32_t(y), int32_t(b), fill);
     }
   }
@@ -443,8 +445,8 @@ void tCanvas::DrawTriangle(const tShortPair& p0, const tShortPair& p1, const tSh
   if (style == 4 || style == 5) {
     // The edge highlight: each edge moved one pixel outwards (across its
     // minor axis, away from the third vertex) in slot 7.
-    const tDrawingState saved = State;
-    State.Colours[kSlotDraw] = State.Colours[7];
+    const tDrawingState saved = state_;
+    state_.Colours[kSlotDraw] = state_.Colours[7];
     for (int32_t i = 0; i < 3; ++i) {
       const int32_t j = (i + 1) % 3, k = (i + 2) % 3;
       const int64_t dx = int64_t(x[j]) - x[i], dy = int64_t(y[j]) - y[i];
@@ -454,9 +456,9 @@ void tCanvas::DrawTriangle(const tShortPair& p0, const tShortPair& p1, const tSh
         oy = side > 0 ? -1 : 1;
       else
         ox = side > 0 ? 1 : -1;
-      PlotClipped(x[i] + ox, y[i] + oy, State.Colours[kSlotDraw]);
+      PlotClipped(x[i] + ox, y[i] + oy, state_.Colours[kSlotDraw]);
       DrawStyledLine(x[i] + ox, y[i] + oy, x[j] + ox, y[j] + oy, 0, true);
     }
-    State = saved;
+    state_ = saved;
   }
 }

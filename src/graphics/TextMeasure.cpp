@@ -215,21 +215,21 @@ int32_t tCanvas::MeasureTextInFont(const tString& text, int32_t spare, uint32_t 
   int32_t sum = 0;
   for (int32_t i = 0; i < text.Length(); ++i) {
     const uint16_t c = text.CodeAt(i);
-    if (c == 0 || c == kLineFeed || !FontHasGlyph(FontId, c)) continue;
-    sum += Advance(FontId, c, flags);
+    if (c == 0 || c == kLineFeed || !FontHasGlyph(fontId_, c)) continue;
+    sum += Advance(fontId_, c, flags);
   }
   return sum;
 }
 
 int32_t tCanvas::WrapTextInCanvasFont(tString& text, int32_t width, uint32_t flags) {
-  const tFontMetricsRecord& m = State.FontMetrics;
+  const tFontMetricsRecord& m = state_.FontMetrics;
   const int32_t lineHeight = (flags & kTextMonospace) ? m.pixelSize : m.lineHeight;
   const int32_t n = text.Length();
   if (n == 0) return 0;
   std::vector<uint16_t> out;
   out.reserve(static_cast<size_t>(n) + 16);
   int32_t height = lineHeight, line = 0;
-  auto unitWidth = [&](uint16_t c) { return Advance(FontId, c, flags) + m.characterSpacing; };
+  auto unitWidth = [&](uint16_t c) { return Advance(fontId_, c, flags) + m.characterSpacing; };
   auto newLine = [&] {
     out.push_back(kLineFeed);
     height += lineHeight;

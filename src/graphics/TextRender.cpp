@@ -144,8 +144,8 @@ int32_t tCanvas::DrawTextEx(int32_t x, int32_t y, uint32_t flags, int32_t angle,
   x = Limit(x);  // the shadow passes add one
   y = Limit(y);
   if (monospace) flags |= kTextMonospace;
-  const uint16_t text1 = State.Colours[1], outline = State.Colours[2];
-  const uint16_t shadowText = State.Colours[3], shadow = State.Colours[4];
+  const uint16_t text1 = state_.Colours[1], outline = state_.Colours[2];
+  const uint16_t shadowText = state_.Colours[3], shadow = state_.Colours[4];
   if (!(flags & kTextShadow) || (flags & kTextSelectionColour)) {
     DrawTextBlock(x, y, flags, angle, text, text1);
     // The outlined pass of a turned text drew emboldened glyphs in slot 2;
@@ -176,10 +176,10 @@ int32_t tCanvas::DrawTextBlock(int32_t x, int32_t y, uint32_t flags, int32_t ang
     return 0;
   }
   tString prepared = PrepareTextForDisplay(text, false);
-  if (flags & kTextWrap) WrapTextInCanvasFont(prepared, State.ClipX2 - State.ClipX1, flags);
+  if (flags & kTextWrap) WrapTextInCanvasFont(prepared, state_.ClipX2 - state_.ClipX1, flags);
 
-  const tFontMetricsRecord m = State.FontMetrics;
-  const tDigitMetrics digits = GetDigitMetrics(FontId);
+  const tFontMetricsRecord m = state_.FontMetrics;
+  const tDigitMetrics digits = GetDigitMetrics(fontId_);
   const bool mono = flags & kTextMonospace;
   int32_t widths[kMaxLineWidths] = {};
   int32_t blockWidth = 0, blockHeight = 0;
@@ -197,7 +197,7 @@ int32_t tCanvas::DrawTextBlock(int32_t x, int32_t y, uint32_t flags, int32_t ang
         width = 0;
         blockHeight += lineUnit;
       } else if (c != 0) {
-        width += GetGlyphMetrics(FontId, c, glyphFlags).Advance;
+        width += GetGlyphMetrics(fontId_, c, glyphFlags).Advance;
       }
     }
     widths[std::min(line, kMaxLineWidths - 1)] = width;
@@ -216,8 +216,8 @@ int32_t tCanvas::DrawTextBlock(int32_t x, int32_t y, uint32_t flags, int32_t ang
   int32_t start = x;
   if (flags & kTextRightAlign) start = x - widths[0] + 1;
 
-  if (flags & kTextSelectionColour) colour = State.Colours[SelectionSlot(flags)];
-  if ((flags & kTextOutline) && angle != 0) colour = State.Colours[2];
+  if (flags & kTextSelectionColour) colour = state_.Colours[SelectionSlot(flags)];
+  if ((flags & kTextOutline) && angle != 0) colour = state_.Colours[2];
 
   int32_t penX = start, penY = top;
   if (angle != 0) {
@@ -228,8 +228,8 @@ int32_t tCanvas::DrawTextBlock(int32_t x, int32_t y, uint32_t flags, int32_t ang
   }
 
   if (angle == 0 && !(flags & kTextOutline) && (flags & (kTextBox | kTextBoxWithGap))) {
-    const int32_t r1 = std::max<int32_t>(top, State.ClipY1),
-                  r2 = std::min<int32_t>(top + blockHeight, State.ClipY2);
+    const int32_t r1 = std::max<int32_t>(top, state_.ClipY1),
+                  r2 = std::min<int32_t>(top + blockHeight, state_.ClipY2);
     int32_t c1, c2;
     if (flags & kTextCentre) {
       c1 = start - blockWidth / 2 - 2;
@@ -239,11 +239,11 @@ int32_t tCanvas::DrawTextBlock(int32_t x, int32_t y, uint32_t flags, int32_t ang
       c2 = start + blockWidth;
     }
     c1 -= 1 - m.outlineWidth;
-    c1 = std::max<int32_t>(c1, State.ClipX1);
-    c2 = std::min<int32_t>(c2, State.ClipX2);
+    c1 = std::max<int32_t>(c1, state_.ClipX1);
+    c2 = std::min<int32_t>(c2, state_.ClipX2);
     if (r1 > r2 || c1 > c2) return 0;
     if (c2 - c1 + 1 > 2 && r2 - r1 + 1 > 2)
-      DrawBox(c1, r1, c2, r2, State.Colours[0] == kNoColour ? 0 : 22, (flags & kTextBoxWithGap) ? 50 : 0);
+      DrawBox(c1, r1, c2, r2, state_.Colours[0] == kNoColour ? 0 : 22, (flags & kTextBoxWithGap) ? 50 : 0);
   }
 
   DrawText(prepared, penX, penY, penX, flags, angle, widths, colour, -1);
@@ -259,7 +259,7 @@ void tCanvas::DrawText(const tString& text, int32_t& x, int32_t& y, int32_t anch
     DrawStrokeText(x, y, flags, text, colour, (flags & kTextMonospace) != 0);
     return;
   }
-  const int32_t font = FontId;
+  const int32_t font = fontId_;
   if (!IsFontIdInUse(font) || text.IsEmpty()) return;
 
   int32_t cs = 1024, sn = 0;
@@ -275,7 +275,7 @@ void tCanvas::DrawText(const tString& text, int32_t& x, int32_t& y, int32_t anch
   FontEngineLock.Leave();
   if (size == nullptr) return;
 
-  const tFontMetricsRecord m = State.FontMetrics;
+  const tFontMetricsRecord m = state_.FontMetrics;
   const tDigitMetrics digits = GetDigitMetrics(font);
   const bool mono = flags & kTextMonospace;
   const bool condensed = flags & kTextCondensed;
@@ -283,7 +283,7 @@ void tCanvas::DrawText(const tString& text, int32_t& x, int32_t& y, int32_t anch
   const int32_t lineAdvance = mono ? digits.LineHeight + m.descent : ascender + depth;
   const int32_t baseline = mono ? digits.Top : m.pixelSize + m.topOffset;
   const int32_t w0 = lineWidths != nullptr ? lineWidths[0] : 0;
-  const bool outlined = angle == 0 && (flags & kTextOutline) && State.Colours[2] != kNoColour;
+  const bool outlined = angle == 0 && (flags & kTextOutline) && state_.Colours[2] != kNoColour;
   const bool emboldenTurned = angle != 0 && (flags & kTextOutline);
   const int32_t cos16 = IntCos(angle), sin16 = IntSin(angle);
 
@@ -353,7 +353,7 @@ void tCanvas::DrawText(const tString& text, int32_t& x, int32_t& y, int32_t anch
       if (outlined) {
         const tGlyphEntry* entry = GlyphCache().Lookup(*this, c, font);
         if (entry != nullptr)
-          CompositeOutlined(*this, penX + l - 1, penY + baseline - t - 1, *entry, State.Colours[2], colour);
+          CompositeOutlined(*this, penX + l - 1, penY + baseline - t - 1, *entry, state_.Colours[2], colour);
         else
           CompositeCoverage(*this, penX + l, penY + baseline - t, glyph.Coverage, colour);
       } else if (angle == 0) {
@@ -385,9 +385,9 @@ void tCanvas::DrawTextRange(int32_t x, int32_t y, int32_t first, int32_t last, u
   const tString prepared = PrepareTextForDisplay(text, false);
   tShortPair size;
   int16_t start = 0, range = 0;
-  MeasureTextRange(FontId, first, last, prepared, size, range, start);
+  MeasureTextRange(fontId_, first, last, prepared, size, range, start);
   const int32_t w = size.first, h = size.second;
-  const tFontMetricsRecord m = State.FontMetrics;
+  const tFontMetricsRecord m = state_.FontMetrics;
   const bool mono = flags & kTextMonospace;
 
   if (flags & kTextCentreVertically) {
@@ -405,30 +405,31 @@ void tCanvas::DrawTextRange(int32_t x, int32_t y, int32_t first, int32_t last, u
   else if (flags & kTextRightAlign)
     x += 1 - w;
 
-  if (x > State.ClipX2 || x + w - 1 < State.ClipX1 || y > State.ClipY2 || y + h - 1 < State.ClipY1) return;
+  if (x > state_.ClipX2 || x + w - 1 < state_.ClipX1 || y > state_.ClipY2 || y + h - 1 < state_.ClipY1)
+    return;
 
-  const int32_t r1 = std::max<int32_t>(y - topExtension, State.ClipY1);
-  const int32_t r2 = std::min<int32_t>(y + h - 1 + bottomExtension, State.ClipY2);
+  const int32_t r1 = std::max<int32_t>(y - topExtension, state_.ClipY1);
+  const int32_t r2 = std::min<int32_t>(y + h - 1 + bottomExtension, state_.ClipY2);
   int32_t c1 = caret ? x + start : x + start + 4;
   int32_t c2 = caret ? x + start + 3 : x + start + range + 3;
-  c1 = std::max<int32_t>(c1, State.ClipX1);
-  c2 = std::min<int32_t>(c2, State.ClipX2);
-  if (r1 <= r2 && c1 <= c2) FillRect(c1, r1, c2, r2, State.Colours[(flags & kTextSelection10) ? 13 : 11]);
+  c1 = std::max<int32_t>(c1, state_.ClipX1);
+  c2 = std::min<int32_t>(c2, state_.ClipX2);
+  if (r1 <= r2 && c1 <= c2) FillRect(c1, r1, c2, r2, state_.Colours[(flags & kTextSelection10) ? 13 : 11]);
 
   int32_t penX = x, penY = y;
-  DrawText(prepared, penX, penY, x, flags & ~(kTextCentre | kTextRightAlign), 0, nullptr, State.Colours[1],
+  DrawText(prepared, penX, penY, x, flags & ~(kTextCentre | kTextRightAlign), 0, nullptr, state_.Colours[1],
            first);
 }
 
 int16_t tCanvas::DrawTextInRect(const tString& text, int32_t width, int32_t fontId, bool monospace) {
   // The state stack keeps the metrics but not the font id: put it back too.
-  const int32_t oldFont = FontId;
+  const int32_t oldFont = fontId_;
   PushState();
   SelectFont(fontId);
   SetClipRect({0, 0, static_cast<int16_t>(std::clamp(width, 0, 32767)), 479});
   tString copy(text);
   const int32_t height = WrapTextInCanvasFont(copy, width, kTextWrap | (monospace ? kTextMonospace : 0));
   PopState();
-  FontId = oldFont;
+  fontId_ = oldFont;
   return static_cast<int16_t>(std::clamp(height, -32768, 32767));
 }

@@ -292,16 +292,16 @@ struct tStrokePen {
 
 void tCanvas::DrawStrokeText(int32_t x, int32_t y, uint32_t flags, const tString& text, uint16_t colour,
                              bool monospace) {
-  if (text.IsEmpty() || !Pixels.HasPixels()) return;
+  if (text.IsEmpty() || !pixels_.HasPixels()) return;
   // Far off the canvas every character is outside it; stay inside 32 bits.
   x = std::clamp(x, -(1 << 25), 1 << 25);
   y = std::clamp(y, -(1 << 25), 1 << 25);
   // Without the font engine the metrics are zero: take the table's size and
   // derive the rest, so that the fallback still shows the text.
-  tFontMetricsRecord m = State.FontMetrics;
+  tFontMetricsRecord m = state_.FontMetrics;
   if (m.pixelSize == 0) {
-    if (FontId < 0 || FontId >= kFontIdCount || kFontTable[FontId].Size == 0) return;
-    const int32_t size = std::min(kFontTable[FontId].Size, 255);
+    if (fontId_ < 0 || fontId_ >= kFontIdCount || kFontTable[fontId_].Size == 0) return;
+    const int32_t size = std::min(kFontTable[fontId_].Size, 255);
     m = {};
     m.pixelSize = static_cast<uint8_t>(size);
     m.lineHeight = static_cast<int16_t>(ScaleFontSize(size));
@@ -343,10 +343,10 @@ void tCanvas::DrawStrokeText(int32_t x, int32_t y, uint32_t flags, const tString
 
   const int32_t stroke = 1 + ((flags & kTextOutline) ? 2 * m.outlineWidth : 0);
   const int32_t style = stroke <= 4 ? stroke - 1 : 8;
-  const uint16_t oldColour = State.Colours[kSlotDraw];
-  const int32_t oldWidth = State.LineWidth;
-  State.Colours[kSlotDraw] = colour;
-  if (stroke > 4) State.LineWidth = stroke;
+  const uint16_t oldColour = state_.Colours[kSlotDraw];
+  const int32_t oldWidth = state_.LineWidth;
+  state_.Colours[kSlotDraw] = colour;
+  if (stroke > 4) state_.LineWidth = stroke;
 
   int32_t line = 0;
   const auto lineStart = [&](int32_t index) {
@@ -358,7 +358,7 @@ void tCanvas::DrawStrokeText(int32_t x, int32_t y, uint32_t flags, const tString
   int32_t penX = lineStart(0);
   for (int32_t i = 0; i < prepared.Length(); ++i) {
     const int32_t lineTop = top + line * lineAdvance;
-    if (lineTop > State.ClipY2) break;
+    if (lineTop > state_.ClipY2) break;
     const uint16_t c = prepared.CodeAt(i);
     if (c == 0) continue;
     if (c == '\n') {
@@ -372,6 +372,6 @@ void tCanvas::DrawStrokeText(int32_t x, int32_t y, uint32_t flags, const tString
     }
     penX += charWidth(c);
   }
-  State.Colours[kSlotDraw] = oldColour;
-  State.LineWidth = oldWidth;
+  state_.Colours[kSlotDraw] = oldColour;
+  state_.LineWidth = oldWidth;
 }

@@ -6,16 +6,16 @@
 
 void tKeyServer::Subscribe(int16_t subscriberKey, tMailAddress address) {
   tKernelLockScope lock;
-  if (Count >= kMaxSubscribers) return;
-  Subscribers[Count++] = tSubscriber{subscriberKey, address};
+  if (count_ >= kMaxSubscribers) return;
+  subscribers_[count_++] = tSubscriber{subscriberKey, address};
 }
 
 void tKeyServer::Unsubscribe(int16_t subscriberKey, tMailAddress address) {
   tKernelLockScope lock;
-  for (int i = 0; i < Count; ++i)
-    if (Subscribers[i].Key == subscriberKey && Subscribers[i].Address == address) {
-      for (int j = i + 1; j < Count; ++j) Subscribers[j - 1] = Subscribers[j];
-      --Count;
+  for (int i = 0; i < count_; ++i)
+    if (subscribers_[i].Key == subscriberKey && subscribers_[i].Address == address) {
+      for (int j = i + 1; j < count_; ++j) subscribers_[j - 1] = subscribers_[j];
+      --count_;
       return;
     }
 }
@@ -26,21 +26,22 @@ void tKeyServer::PublishKeyUp(int32_t keyCode) { Publish(kMsgKYKeyUp, keyCode); 
 
 bool tKeyServer::TakeKeyPressed() {
   tKernelLockScope lock;
-  bool pressed = KeyPressed;
-  KeyPressed = false;
+  bool pressed = keyPressed_;
+  keyPressed_ = false;
   return pressed;
 }
 
 void tKeyServer::Publish(int32_t messageNumber, int32_t keyCode) {
   tKernelLockScope lock;
-  KeyPressed = true;
+  keyPressed_ = true;
   DebugPrint("KeyServer: key %s %i\n", messageNumber == kMsgKYKeyDown ? "down" : "up", keyCode);
   // Copy first: a delivery may change the list (a subscriber leaving).
   tSubscriber subscribers[kMaxSubscribers];
-  int count = Count;
-  for (int i = 0; i < count; ++i) subscribers[i] = Subscribers[i];
-  if (!Deliver) return;
-  for (int i = 0; i < count; ++i) Deliver(subscribers[i].Address, messageNumber, subscribers[i].Key, keyCode);
+  int count = count_;
+  for (int i = 0; i < count; ++i) subscribers[i] = subscribers_[i];
+  if (!deliver_) return;
+  for (int i = 0; i < count; ++i)
+    deliver_(subscribers[i].Address, messageNumber, subscribers[i].Key, keyCode);
 }
 
 tKeyServer& GetKeyServer() {

@@ -42,8 +42,8 @@ public:
   void PublishKeyDown(int32_t keyCode);
   void PublishKeyUp(int32_t keyCode);
 
-  int SubscriberCount() const { return Count; }
-  void SetDeliveryHook(tDeliveryHook hook) { Deliver = hook; }
+  int SubscriberCount() const { return count_; }
+  void SetDeliveryHook(tDeliveryHook hook) { deliver_ = hook; }
   // The event generator's "a key was pressed" mark, read and cleared by
   // the demo tour.
   bool TakeKeyPressed();
@@ -51,10 +51,10 @@ public:
 private:
   void Publish(int32_t messageNumber, int32_t keyCode);
 
-  tSubscriber Subscribers[kMaxSubscribers] = {};
-  int Count = 0;
-  tDeliveryHook Deliver = nullptr;
-  bool KeyPressed = false;
+  tSubscriber subscribers_[kMaxSubscribers] = {};
+  int count_ = 0;
+  tDeliveryHook deliver_ = nullptr;
+  bool keyPressed_ = false;
 };
 
 // The key server's one state object.

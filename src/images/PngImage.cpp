@@ -94,26 +94,26 @@ bool ReadRows(tPngJob& job) {
 }  // namespace
 
 void tPngImage::Reset() {
-  Lock.Enter();
-  Decoded = 0;
-  Pixels.Clear();
-  Alpha.Clear();
-  PixelsWidth = PixelsHeight = AlphaWidth = AlphaHeight = 0;
-  Lock.Leave();
+  lock_.Enter();
+  decoded_ = 0;
+  pixels_.Clear();
+  alpha_.Clear();
+  pixelsWidth_ = pixelsHeight_ = alphaWidth_ = alphaHeight_ = 0;
+  lock_.Leave();
 }
 
 bool tPngImage::Decode(const uint8_t* data, size_t length) {
-  Lock.Enter();
+  lock_.Enter();
   Reset();  // the lock is recursive: Reset enters it again
   if (!data || length < 8 || png_sig_cmp(data, 0, 8) != 0) {
-    Lock.Leave();
+    lock_.Leave();
     return false;
   }
   tPngJob job;
   job.Data = data;
   job.Length = length;
   if (!ReadRows(job)) {
-    Lock.Leave();
+    lock_.Leave();
     return false;
   }
   const int32_t area = int32_t(job.Width * job.Height);
@@ -121,7 +121,7 @@ bool tPngImage::Decode(const uint8_t* data, size_t length) {
   tRef<uint8_t> alpha;
   if (!pixels.Create(area) || !alpha.Create(area)) {
     FreeRows(job);
-    Lock.Leave();
+    lock_.Leave();
     return false;
   }
   for (uint32_t y = 0; y < job.Height; ++y) {
@@ -151,25 +151,25 @@ bool tPngImage::Decode(const uint8_t* data, size_t length) {
     }
   }
   FreeRows(job);
-  Pixels = pixels;
-  Alpha = alpha;
-  PixelsWidth = AlphaWidth = int16_t(job.Width);
-  PixelsHeight = AlphaHeight = int16_t(job.Height);
-  Decoded = 1;
-  Lock.Leave();
+  pixels_ = pixels;
+  alpha_ = alpha;
+  pixelsWidth_ = alphaWidth_ = int16_t(job.Width);
+  pixelsHeight_ = alphaHeight_ = int16_t(job.Height);
+  decoded_ = 1;
+  lock_.Leave();
   return true;
 }
 
 void tPngImage::GetPixels(tRef<uint16_t>& pixels, int16_t& width, int16_t& height) {
   tKernelLockScope lock;
-  pixels = Pixels;
-  width = PixelsWidth;
-  height = PixelsHeight;
+  pixels = pixels_;
+  width = pixelsWidth_;
+  height = pixelsHeight_;
 }
 
 void tPngImage::GetAlpha(tRef<uint8_t>& alpha, int16_t& width, int16_t& height) {
   tKernelLockScope lock;
-  alpha = Alpha;
-  width = AlphaWidth;
-  height = AlphaHeight;
+  alpha = alpha_;
+  width = alphaWidth_;
+  height = alphaHeight_;
 }

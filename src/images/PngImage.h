@@ -25,15 +25,15 @@ public:
   bool Decode(const uint8_t* data, size_t length);
   void GetPixels(tRef<uint16_t>& pixels, int16_t& width, int16_t& height);
   void GetAlpha(tRef<uint8_t>& alpha, int16_t& width, int16_t& height);
-  bool IsDecoded() const { return Decoded != 0; }
+  bool IsDecoded() const { return decoded_ != 0; }
 
 private:
-  tCriticalSection Lock{30100, "ComponentServer"};
-  uint8_t Decoded = 0;
-  tRef<uint16_t> Pixels;
-  int16_t PixelsWidth = 0;
-  int16_t PixelsHeight = 0;
-  tRef<uint8_t> Alpha;
-  int16_t AlphaWidth = 0;
-  int16_t AlphaHeight = 0;
+  tCriticalSection lock_{30100, "ComponentServer"};
+  uint8_t decoded_ = 0;
+  tRef<uint16_t> pixels_;
+  int16_t pixelsWidth_ = 0;
+  int16_t pixelsHeight_ = 0;
+  tRef<uint8_t> alpha_;
+  int16_t alphaWidth_ = 0;
+  int16_t alphaHeight_ = 0;
 };

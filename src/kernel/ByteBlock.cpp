@@ -5,39 +5,39 @@
 #include "kernel/SerializeMemory.h"
 
 tByteBlock::tByteBlock(const void* bytes, int32_t length) {
-  if (bytes != nullptr && Allocate(length)) std::memcpy(Array, bytes, static_cast<size_t>(length));
+  if (bytes != nullptr && Allocate(length)) std::memcpy(array_, bytes, static_cast<size_t>(length));
 }
 
-tByteBlock::tByteBlock(const tByteBlock& other) : tByteBlock(other.Array, other.Size) {}
+tByteBlock::tByteBlock(const tByteBlock& other) : tByteBlock(other.array_, other.size_) {}
 
 tByteBlock& tByteBlock::operator=(const tByteBlock& other) {
   if (this == &other) return *this;
   Clear();
-  if (other.Array != nullptr && Allocate(other.Size))
-    std::memcpy(Array, other.Array, static_cast<size_t>(other.Size));
+  if (other.array_ != nullptr && Allocate(other.size_))
+    std::memcpy(array_, other.array_, static_cast<size_t>(other.size_));
   return *this;
 }
 
 tByteBlock::~tByteBlock() { Clear(); }
 
 bool tByteBlock::operator==(const tByteBlock& other) const {
-  if (Size != other.Size) return false;
-  if (Size == 0) return true;
-  return std::memcmp(Array, other.Array, static_cast<size_t>(Size)) == 0;
+  if (size_ != other.size_) return false;
+  if (size_ == 0) return true;
+  return std::memcmp(array_, other.array_, static_cast<size_t>(size_)) == 0;
 }
 
 bool tByteBlock::Allocate(int32_t length) {
   Clear();
   if (length <= 0) return length == 0;
-  Array = static_cast<uint8_t*>(AllocateTextBlock(static_cast<size_t>(length)));
-  if (Array == nullptr) return false;
-  std::memset(Array, 0, static_cast<size_t>(length));
-  Size = length;
+  array_ = static_cast<uint8_t*>(AllocateTextBlock(static_cast<size_t>(length)));
+  if (array_ == nullptr) return false;
+  std::memset(array_, 0, static_cast<size_t>(length));
+  size_ = length;
   return true;
 }
 
 void tByteBlock::Clear() {
-  if (Array != nullptr) FreeTextBlock(Array);
-  Array = nullptr;
-  Size = 0;
+  if (array_ != nullptr) FreeTextBlock(array_);
+  array_ = nullptr;
+  size_ = 0;
 }

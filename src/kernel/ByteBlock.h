@@ -15,9 +15,9 @@ public:
   bool operator==(const tByteBlock& other) const;
   bool operator!=(const tByteBlock& other) const { return !(*this == other); }
 
-  int32_t Length() const { return Size; }
-  const uint8_t* Bytes() const { return Array; }
-  uint8_t* Bytes() { return Array; }
+  int32_t Length() const { return size_; }
+  const uint8_t* Bytes() const { return array_; }
+  uint8_t* Bytes() { return array_; }
 
   // Replaces the bytes by a zeroed array of length bytes; false (and the block
   // empty) when length is negative or memory ran out.
@@ -25,6 +25,6 @@ public:
   void Clear();
 
 private:
-  int32_t Size = 0;
-  uint8_t* Array = nullptr;
+  int32_t size_ = 0;
+  uint8_t* array_ = nullptr;
 };

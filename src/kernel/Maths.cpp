@@ -186,60 +186,60 @@ int32_t IntHypot(int32_t x, int32_t y) {
 
 // ---------------------------------------------------------------------------
 
-tMovingAverage::tMovingAverage(int32_t count, float scale) : Scale(scale), Count(count < 1 ? 1 : count) {
-  Slots = static_cast<int32_t*>(AllocateTextBlock(static_cast<size_t>(Count) * sizeof(int32_t)));
-  if (Slots != nullptr) std::memset(Slots, 0, static_cast<size_t>(Count) * sizeof(int32_t));
+tMovingAverage::tMovingAverage(int32_t count, float scale) : scale_(scale), count_(count < 1 ? 1 : count) {
+  slots_ = static_cast<int32_t*>(AllocateTextBlock(static_cast<size_t>(count_) * sizeof(int32_t)));
+  if (slots_ != nullptr) std::memset(slots_, 0, static_cast<size_t>(count_) * sizeof(int32_t));
 }
 
-tMovingAverage::tMovingAverage(const tMovingAverage& other) : tMovingAverage(other.Count, other.Scale) {
-  NextIndex = other.NextIndex;
-  Sum = other.Sum;
-  if (Slots != nullptr && other.Slots != nullptr)
-    std::memcpy(Slots, other.Slots, static_cast<size_t>(Count) * sizeof(int32_t));
+tMovingAverage::tMovingAverage(const tMovingAverage& other) : tMovingAverage(other.count_, other.scale_) {
+  nextIndex_ = other.nextIndex_;
+  sum_ = other.sum_;
+  if (slots_ != nullptr && other.slots_ != nullptr)
+    std::memcpy(slots_, other.slots_, static_cast<size_t>(count_) * sizeof(int32_t));
 }
 
 tMovingAverage& tMovingAverage::operator=(const tMovingAverage& other) {
   if (this != &other) {
     tMovingAverage copy(other);
-    std::swap(Scale, copy.Scale);
-    std::swap(NextIndex, copy.NextIndex);
-    std::swap(Count, copy.Count);
-    std::swap(Sum, copy.Sum);
-    std::swap(Slots, copy.Slots);
+    std::swap(scale_, copy.scale_);
+    std::swap(nextIndex_, copy.nextIndex_);
+    std::swap(count_, copy.count_);
+    std::swap(sum_, copy.sum_);
+    std::swap(slots_, copy.slots_);
   }
   return *this;
 }
 
-tMovingAverage::~tMovingAverage() { FreeTextBlock(Slots); }
+tMovingAverage::~tMovingAverage() { FreeTextBlock(slots_); }
 
 void tMovingAverage::Add(int32_t sample) {
-  if (Slots == nullptr) return;  // no memory for the slots
-  if (NextIndex < 0) {
-    for (int32_t i = 0; i < Count; ++i) Slots[i] = sample;
-    Sum = static_cast<int64_t>(sample) * Count;
-    NextIndex = 0;
+  if (slots_ == nullptr) return;  // no memory for the slots
+  if (nextIndex_ < 0) {
+    for (int32_t i = 0; i < count_; ++i) slots_[i] = sample;
+    sum_ = static_cast<int64_t>(sample) * count_;
+    nextIndex_ = 0;
     return;
   }
-  Sum += static_cast<int64_t>(sample) - Slots[NextIndex];
-  Slots[NextIndex] = sample;
-  if (++NextIndex >= Count) NextIndex = 0;
+  sum_ += static_cast<int64_t>(sample) - slots_[nextIndex_];
+  slots_[nextIndex_] = sample;
+  if (++nextIndex_ >= count_) nextIndex_ = 0;
 }
 
 void tMovingAverage::ResetAndAdd(int32_t sample) {
-  NextIndex = -1;
+  nextIndex_ = -1;
   Add(sample);
 }
 
-void tMovingAverage::AddFloat(float x) { Add(TruncateToInt(static_cast<double>(Scale) * x)); }
+void tMovingAverage::AddFloat(float x) { Add(TruncateToInt(static_cast<double>(scale_) * x)); }
 
 void tMovingAverage::ResetAndAddFloat(float x) {
-  NextIndex = -1;
+  nextIndex_ = -1;
   AddFloat(x);
 }
 
-int32_t tMovingAverage::GetAverage() const { return static_cast<int32_t>(Sum / Count); }
+int32_t tMovingAverage::GetAverage() const { return static_cast<int32_t>(sum_ / count_); }
 
-float tMovingAverage::GetAverageFloat() const { return static_cast<float>(GetAverage()) / Scale; }
+float tMovingAverage::GetAverageFloat() const { return static_cast<float>(GetAverage()) / scale_; }
 
 // ---------------------------------------------------------------------------
 

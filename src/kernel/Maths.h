@@ -74,11 +74,11 @@ public:
   float GetAverageFloat() const;
 
 private:
-  float Scale = 100.0f;
-  int32_t NextIndex = -1;  // -1: the next sample fills every slot
-  int32_t Count = 10;
-  int64_t Sum = 0;
-  int32_t* Slots = nullptr;  // Count slots, arena memory of its own
+  float scale_ = 100.0f;
+  int32_t nextIndex_ = -1;  // -1: the next sample fills every slot
+  int32_t count_ = 10;
+  int64_t sum_ = 0;
+  int32_t* slots_ = nullptr;  // Count slots, arena memory of its own
 };
 
 // Calls callback(context, x, y) for every point from (x0, y0) to (x1, y1),

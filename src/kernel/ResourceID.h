@@ -28,13 +28,13 @@ public:
 class tResourceID {
 public:
   tResourceID() = default;
-  tResourceID(const tResourceID& other) : Object(other.Object), Clients(other.Clients) { AddClient(); }
+  tResourceID(const tResourceID& other) : object_(other.object_), clients_(other.clients_) { AddClient(); }
   tResourceID& operator=(const tResourceID& other) {
     if (this == &other) return *this;
     tResourceID keep(other);
     ReleaseClient();
-    Object = keep.Object;
-    Clients = keep.Clients;
+    object_ = keep.object_;
+    clients_ = keep.clients_;
     AddClient();
     return *this;
   }
@@ -44,40 +44,42 @@ public:
   // non-zero when the counter cannot be made (the id is then empty).
   int32_t Attach(const tRef<tResourceObject>& object) {
     ReleaseClient();
-    Object = nullptr;
-    Clients = nullptr;
+    object_ = nullptr;
+    clients_ = nullptr;
     if (!object) return 1;
     tRef<int16_t> counter;
     if (!counter.Create(1)) return 1;
     *counter = 1;
-    Object = object;
-    Clients = counter;
+    object_ = object;
+    clients_ = counter;
     return 0;
   }
   // The object behind the id, or none.
-  tRef<tResourceObject> GetObject() const { return Object; }
+  tRef<tResourceObject> GetObject() const { return object_; }
   // True when the id is empty or names another object.
-  bool DiffersFrom(const tResourceID& other) const { return !Object || Object.Get() != other.Object.Get(); }
-  bool IsSet() const { return Object.Get() != nullptr; }
+  bool DiffersFrom(const tResourceID& other) const {
+    return !object_ || object_.Get() != other.object_.Get();
+  }
+  bool IsSet() const { return object_.Get() != nullptr; }
 
 private:
   void AddClient() {
-    if (!Clients) return;
+    if (!clients_) return;
     tKernelLockScope lock;
-    ++*Clients;
+    ++*clients_;
   }
   void ReleaseClient() {
-    if (!Clients) return;
+    if (!clients_) return;
     bool last = false;
     {
       tKernelLockScope lock;
-      last = --*Clients == 0;
+      last = --*clients_ == 0;
     }
-    if (last && Object) Object->OnLastClient();
-    Clients = nullptr;
-    Object = nullptr;
+    if (last && object_) object_->OnLastClient();
+    clients_ = nullptr;
+    object_ = nullptr;
   }
 
-  tRef<tResourceObject> Object;
-  tRef<int16_t> Clients;
+  tRef<tResourceObject> object_;
+  tRef<int16_t> clients_;
 };

@@ -4,25 +4,25 @@
 
 int32_t tSecondClock::GetSeconds() const {
   tKernelLockScope lock;
-  return Seconds;
+  return seconds_;
 }
 
 int32_t tSecondClock::GetMilliseconds() const {
   tKernelLockScope lock;
-  return Milliseconds;
+  return milliseconds_;
 }
 
 void tSecondClock::Set(int32_t seconds) {
   tKernelLockScope lock;
-  Seconds = seconds;
-  Milliseconds = 0;
+  seconds_ = seconds;
+  milliseconds_ = 0;
 }
 
 void tSecondClock::AddMilliseconds(int32_t n) {
   tKernelLockScope lock;
-  Milliseconds += n;
-  while (Milliseconds > 1000) {
-    Milliseconds -= 1000;
-    ++Seconds;
+  milliseconds_ += n;
+  while (milliseconds_ > 1000) {
+    milliseconds_ -= 1000;
+    ++seconds_;
   }
 }

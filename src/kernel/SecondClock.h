@@ -17,6 +17,6 @@ public:
   void AddMilliseconds(int32_t n);
 
 private:
-  int32_t Seconds = 0;
-  int32_t Milliseconds = 0;
+  int32_t seconds_ = 0;
+  int32_t milliseconds_ = 0;
 };

@@ -30,7 +30,7 @@ inline void Store32(uint8_t* p, uint32_t v) {
 }  // namespace
 
 tSerialize::~tSerialize() {
-  if (OwnBlock != nullptr) FreeTextBlock(OwnBlock);
+  if (ownBlock_ != nullptr) FreeTextBlock(ownBlock_);
 }
 
 void tSerialize::SetBuffer(void* data, int32_t capacity) {
@@ -65,8 +65,8 @@ const uint8_t* tSerialize::NeedBytesSlow(int32_t n) {
 
 bool tSerialize::StartOverInOwnBlock() {
   auto* block = static_cast<uint8_t*>(AllocateTextBlock(kFallbackSize));
-  if (OwnBlock != nullptr) FreeTextBlock(OwnBlock);
-  OwnBlock = block;
+  if (ownBlock_ != nullptr) FreeTextBlock(ownBlock_);
+  ownBlock_ = block;
   if (block == nullptr) {
     // Out of memory: nothing can be written; keep the stream inert.
     Data = nullptr;
@@ -337,7 +337,7 @@ bool tReadStream::Flush() { return false; }
 // ---------------------------------------------------------------------------
 
 tWriteStream::~tWriteStream() {
-  if (Buffer != nullptr) FreeTextBlock(Buffer);
+  if (buffer_ != nullptr) FreeTextBlock(buffer_);
 }
 
 bool tWriteStream::Refill(uint8_t* endFlag) {
@@ -349,17 +349,17 @@ bool tWriteStream::Flush() {
   auto* fresh = static_cast<uint8_t*>(AllocateTextBlock(kBufferSize));
   if (fresh == nullptr) return false;
   std::memset(fresh, 0, kBufferSize);
-  if (Buffer != nullptr) FreeTextBlock(Buffer);
-  Buffer = fresh;
-  SetBuffer(Buffer, kBufferSize);
+  if (buffer_ != nullptr) FreeTextBlock(buffer_);
+  buffer_ = fresh;
+  SetBuffer(buffer_, kBufferSize);
   return true;
 }
 
 // ---------------------------------------------------------------------------
 
 tPackedOptions::~tPackedOptions() {
-  if (Buffer != nullptr) FreeTextBlock(Buffer);
-  Buffer = nullptr;
+  if (buffer_ != nullptr) FreeTextBlock(buffer_);
+  buffer_ = nullptr;
 }
 
 bool tPackedOptions::Refill(uint8_t*) {
@@ -373,9 +373,9 @@ bool tPackedOptions::Grow(int32_t newSize) {
   if (fresh == nullptr) return false;
   std::memset(fresh, 0, static_cast<size_t>(newSize));
   if (Data != nullptr && Capacity > 0) std::memcpy(fresh, Data, static_cast<size_t>(Capacity));
-  if (Buffer != nullptr) FreeTextBlock(Buffer);
-  Buffer = fresh;
-  ResetBuffer(Buffer, newSize);
+  if (buffer_ != nullptr) FreeTextBlock(buffer_);
+  buffer_ = fresh;
+  ResetBuffer(buffer_, newSize);
   return true;
 }
 
@@ -391,16 +391,16 @@ bool tPackedOptions::SetContents(const void* bytes, int32_t count) {
   auto* fresh = static_cast<uint8_t*>(AllocateTextBlock(static_cast<size_t>(count)));
   if (fresh == nullptr) return false;
   if (count > 0) std::memcpy(fresh, bytes, static_cast<size_t>(count));
-  if (Buffer != nullptr) FreeTextBlock(Buffer);
-  Buffer = fresh;
-  SetBuffer(Buffer, count);
+  if (buffer_ != nullptr) FreeTextBlock(buffer_);
+  buffer_ = fresh;
+  SetBuffer(buffer_, count);
   WritePos = count;
   ReadPastEnd = 0;
   return true;
 }
 
 void tPackedOptions::Empty() {
-  if (Buffer != nullptr) FreeTextBlock(Buffer);
-  Buffer = nullptr;
+  if (buffer_ != nullptr) FreeTextBlock(buffer_);
+  buffer_ = nullptr;
   SetBuffer(nullptr, 0);
 }

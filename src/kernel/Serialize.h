@@ -128,7 +128,7 @@ private:
   const uint8_t* NeedBytesSlow(int32_t n);
   bool StartOverInOwnBlock();
 
-  uint8_t* OwnBlock = nullptr;  // the 256-byte fallback block, arena memory
+  uint8_t* ownBlock_ = nullptr;  // the 256-byte fallback block, arena memory
 };
 
 // A fixed memory block read in place; never owns the memory.
@@ -152,7 +152,7 @@ public:
   bool Flush() override;
 
 private:
-  uint8_t* Buffer = nullptr;
+  uint8_t* buffer_ = nullptr;
 };
 
 // The stream that carries one data-storage settings record: its own buffer
@@ -183,5 +183,5 @@ public:
 
 private:
   bool Grow(int32_t newSize);
-  uint8_t* Buffer = nullptr;
+  uint8_t* buffer_ = nullptr;
 };

@@ -42,16 +42,16 @@ tCharRef::tCharRef(const char* text, int32_t length) {
   if (char* p = Allocate(length + 1)) std::memcpy(p, text, static_cast<size_t>(length));
 }
 
-tCharRef::tCharRef(const tCharRef& other) : Text(other.Text) {
-  if (Text != nullptr) {
+tCharRef::tCharRef(const tCharRef& other) : text_(other.text_) {
+  if (text_ != nullptr) {
     EnterKernelLock();
-    AddReference(Text);
+    AddReference(text_);
     LeaveKernelLock();
   }
 }
 
 tCharRef& tCharRef::operator=(const tCharRef& other) {
-  if (Text != other.Text) {
+  if (text_ != other.text_) {
     tCharRef copy(other);
     *this = std::move(copy);
   }
@@ -61,7 +61,7 @@ tCharRef& tCharRef::operator=(const tCharRef& other) {
 tCharRef& tCharRef::operator=(tCharRef&& other) noexcept {
   if (this != &other) {
     Clear();
-    Text = std::exchange(other.Text, nullptr);
+    text_ = std::exchange(other.text_, nullptr);
   }
   return *this;
 }
@@ -75,18 +75,18 @@ char* tCharRef::Allocate(int32_t size) {
   EnterKernelLock();
   AddReference(block);
   LeaveKernelLock();
-  Text = block;
-  return Text;
+  text_ = block;
+  return text_;
 }
 
 void tCharRef::Clear() {
-  char* old = std::exchange(Text, nullptr);
+  char* old = std::exchange(text_, nullptr);
   if (old == nullptr) return;
   EnterKernelLock();
   ReleaseReference(old, &DeleteCounted<char>);  // leaves the kernel lock
 }
 
-int32_t tCharRef::Length() const { return Text != nullptr ? static_cast<int32_t>(std::strlen(Text)) : 0; }
+int32_t tCharRef::Length() const { return text_ != nullptr ? static_cast<int32_t>(std::strlen(text_)) : 0; }
 
 // ---------------------------------------------------------------------------
 // Array management
@@ -97,35 +97,35 @@ bool tString::NewArray(int32_t n) {
   auto* fresh = static_cast<tUnit*>(AllocateTextBlock(static_cast<size_t>(n) * sizeof(tUnit)));
   if (fresh == nullptr) return false;
   Release();
-  Units = fresh;
-  Room = static_cast<int16_t>(n);
+  units_ = fresh;
+  room_ = static_cast<int16_t>(n);
   return true;
 }
 
 bool tString::GrowTo(int32_t n) {
-  if (n <= Room && Units != nullptr) return true;
+  if (n <= room_ && units_ != nullptr) return true;
   if (n > kMaxUnits) n = kMaxUnits;
   auto* fresh = static_cast<tUnit*>(AllocateTextBlock(static_cast<size_t>(n) * sizeof(tUnit)));
   if (fresh == nullptr) return false;
-  if (Size > 0) std::memcpy(fresh, Units, static_cast<size_t>(Size) * sizeof(tUnit));
+  if (size_ > 0) std::memcpy(fresh, units_, static_cast<size_t>(size_) * sizeof(tUnit));
   Release();
-  Units = fresh;
-  Room = static_cast<int16_t>(n);
+  units_ = fresh;
+  room_ = static_cast<int16_t>(n);
   return true;
 }
 
 void tString::Release() {
-  if (Units != nullptr) FreeTextBlock(Units);
-  Units = nullptr;
-  Room = 0;
+  if (units_ != nullptr) FreeTextBlock(units_);
+  units_ = nullptr;
+  room_ = 0;
 }
 
 void tString::MergeFlags(int32_t other) {
-  if (Flags == other) return;
-  if (Flags == 2 || Flags == 3 || other == 2 || other == 3)
-    Flags = 3;
-  else if (Flags == 0)
-    Flags = other;
+  if (flags_ == other) return;
+  if (flags_ == 2 || flags_ == 3 || other == 2 || other == 3)
+    flags_ = 3;
+  else if (flags_ == 0)
+    flags_ = other;
 }
 
 // ---------------------------------------------------------------------------
@@ -133,8 +133,8 @@ void tString::MergeFlags(int32_t other) {
 
 tString::tString(char c) {
   if (NewArray(1)) {
-    Units[0] = MakeUnit(static_cast<uint8_t>(c));
-    Size = 1;
+    units_[0] = MakeUnit(static_cast<uint8_t>(c));
+    size_ = 1;
   }
 }
 
@@ -143,29 +143,29 @@ tString::tString(const char* text, int32_t length) { AssignCString(text, length)
 tString::tString(const tCharRef& text) { AssignCString(text.Get(), -1); }
 
 tString::tString(int16_t value, bool group) {
-  if (NewArray(7)) Size = static_cast<int16_t>(FormatInt16Units(Units, value, group));
+  if (NewArray(7)) size_ = static_cast<int16_t>(FormatInt16Units(units_, value, group));
 }
 
 tString::tString(uint16_t value, bool group) {
-  if (NewArray(14)) Size = static_cast<int16_t>(FormatUInt16Units(Units, value, group));
+  if (NewArray(14)) size_ = static_cast<int16_t>(FormatUInt16Units(units_, value, group));
 }
 
 tString::tString(int32_t value, bool group) {
-  if (NewArray(14)) Size = static_cast<int16_t>(FormatInt32Units(Units, value, group));
+  if (NewArray(14)) size_ = static_cast<int16_t>(FormatInt32Units(units_, value, group));
 }
 
 tString::tString(uint32_t value, bool group) {
-  if (NewArray(14)) Size = static_cast<int16_t>(FormatUInt32Units(Units, value, group));
+  if (NewArray(14)) size_ = static_cast<int16_t>(FormatUInt32Units(units_, value, group));
 }
 
 tString::tString(float value, int32_t decimals) {
   const int32_t d = decimals < 0 ? 0 : (decimals > 9 ? 9 : decimals);
-  if (NewArray(d + 15)) Size = static_cast<int16_t>(FormatFloatUnits(Units, value, d));
+  if (NewArray(d + 15)) size_ = static_cast<int16_t>(FormatFloatUnits(units_, value, d));
 }
 
 tString::tString(double value, int32_t decimals) {
   const int32_t d = decimals < 0 ? 0 : (decimals > 9 ? 9 : decimals);
-  if (NewArray(d + 15)) Size = static_cast<int16_t>(FormatDoubleUnits(Units, value, d));
+  if (NewArray(d + 15)) size_ = static_cast<int16_t>(FormatDoubleUnits(units_, value, d));
 }
 
 tString::tString(int32_t value, int32_t width, tUnit fill) : tString(value, false) { SetWidth(width, fill); }
@@ -176,26 +176,26 @@ tString::tString(double value, int32_t decimals, int32_t width, tUnit fill) : tS
   SetWidth(decimals > 0 ? width + 1 : width, fill);
 }
 
-tString::tString(const tString& other) : Flags(other.Flags) {
-  if (other.Size > 0 && NewArray(other.Size)) {
-    std::memcpy(Units, other.Units, static_cast<size_t>(other.Size) * sizeof(tUnit));
-    Size = other.Size;
+tString::tString(const tString& other) : flags_(other.flags_) {
+  if (other.size_ > 0 && NewArray(other.size_)) {
+    std::memcpy(units_, other.units_, static_cast<size_t>(other.size_) * sizeof(tUnit));
+    size_ = other.size_;
   }
 }
 
 tString::tString(tString&& other) noexcept
-    : Units(std::exchange(other.Units, nullptr)),
-      Size(std::exchange(other.Size, int16_t{0})),
-      Room(std::exchange(other.Room, int16_t{0})),
-      Flags(std::exchange(other.Flags, 0)) {}
+    : units_(std::exchange(other.units_, nullptr)),
+      size_(std::exchange(other.size_, int16_t{0})),
+      room_(std::exchange(other.room_, int16_t{0})),
+      flags_(std::exchange(other.flags_, 0)) {}
 
 tString& tString::operator=(tString&& other) noexcept {
   if (this != &other) {
     Release();
-    Units = std::exchange(other.Units, nullptr);
-    Size = std::exchange(other.Size, int16_t{0});
-    Room = std::exchange(other.Room, int16_t{0});
-    Flags = std::exchange(other.Flags, 0);
+    units_ = std::exchange(other.units_, nullptr);
+    size_ = std::exchange(other.size_, int16_t{0});
+    room_ = std::exchange(other.room_, int16_t{0});
+    flags_ = std::exchange(other.flags_, 0);
   }
   return *this;
 }
@@ -205,8 +205,8 @@ tString::~tString() { Release(); }
 tString tString::FromUnit(tUnit unit) {
   tString s;
   if (s.NewArray(1)) {
-    s.Units[0] = unit;
-    s.Size = 1;
+    s.units_[0] = unit;
+    s.size_ = 1;
   }
   return s;
 }
@@ -214,7 +214,7 @@ tString tString::FromUnit(tUnit unit) {
 tString tString::FromBytes(const uint8_t* bytes, int32_t count) {
   tString s;
   if (bytes == nullptr) return s;
-  for (int32_t i = 0; i < count && s.Size < kMaxUnits; ++i) s.AppendUnit(MakeUnit(bytes[i]));
+  for (int32_t i = 0; i < count && s.size_ < kMaxUnits; ++i) s.AppendUnit(MakeUnit(bytes[i]));
   return s;
 }
 
@@ -222,7 +222,7 @@ tString tString::FromBytes(const uint8_t* bytes, int32_t count) {
 // Assignment and growth
 
 void tString::AssignCString(const char* text, int32_t length) {
-  Flags = 0;
+  flags_ = 0;
   const bool explicitLength = length >= 0;
   if (text == nullptr)
     length = 0;
@@ -231,65 +231,65 @@ void tString::AssignCString(const char* text, int32_t length) {
   if (length > kMaxUnits) length = kMaxUnits;
   if (length <= 0) {
     Release();
-    Size = 0;
+    size_ = 0;
     return;
   }
   auto* fresh = static_cast<tUnit*>(AllocateTextBlock(static_cast<size_t>(length) * sizeof(tUnit)));
   if (fresh == nullptr) {
     Release();
-    Size = 0;
+    size_ = 0;
     return;
   }
   int32_t n = Utf8ToUnits(fresh, reinterpret_cast<const uint8_t*>(text), length);
   if (explicitLength)
     while (n > 0 && fresh[n - 1] == 0) --n;
   Release();
-  Units = fresh;
-  Room = static_cast<int16_t>(length);
-  Size = static_cast<int16_t>(n);
+  units_ = fresh;
+  room_ = static_cast<int16_t>(length);
+  size_ = static_cast<int16_t>(n);
 }
 
 void tString::Assign(const tString& other) {
   if (this == &other) return;
-  if (other.Size == 0) {
+  if (other.size_ == 0) {
     Release();
-    Size = 0;
+    size_ = 0;
     return;
   }
-  if (Room < other.Size || Units == nullptr) {
-    if (!NewArray(other.Size)) {
+  if (room_ < other.size_ || units_ == nullptr) {
+    if (!NewArray(other.size_)) {
       Release();
-      Size = 0;
+      size_ = 0;
       return;
     }
   }
-  std::memcpy(Units, other.Units, static_cast<size_t>(other.Size) * sizeof(tUnit));
-  Size = other.Size;
-  Flags = other.Flags;
+  std::memcpy(units_, other.units_, static_cast<size_t>(other.size_) * sizeof(tUnit));
+  size_ = other.size_;
+  flags_ = other.flags_;
 }
 
 tString tString::Concat(const tString& other) const {
   tString result;
-  const int32_t total = Size + other.Size;
-  result.Flags = Flags;
-  result.MergeFlags(other.Flags);
+  const int32_t total = size_ + other.size_;
+  result.flags_ = flags_;
+  result.MergeFlags(other.flags_);
   if (total > kMaxUnits) {
     // Too long for a string: as Append, the text stays as it was.
     result = *this;
     return result;
   }
   if (total == 0 || !result.NewArray(total)) return result;
-  if (Size > 0) std::memcpy(result.Units, Units, static_cast<size_t>(Size) * sizeof(tUnit));
-  if (other.Size > 0)
-    std::memcpy(result.Units + Size, other.Units, static_cast<size_t>(other.Size) * sizeof(tUnit));
-  result.Size = static_cast<int16_t>(total);
+  if (size_ > 0) std::memcpy(result.units_, units_, static_cast<size_t>(size_) * sizeof(tUnit));
+  if (other.size_ > 0)
+    std::memcpy(result.units_ + size_, other.units_, static_cast<size_t>(other.size_) * sizeof(tUnit));
+  result.size_ = static_cast<int16_t>(total);
   return result;
 }
 
 void tString::Append(const tString& other) {
-  const int32_t total = Size + other.Size;
+  const int32_t total = size_ + other.size_;
   if (total > kMaxLength) return;
-  if (other.Size > 0) {
+  if (other.size_ > 0) {
     // other may be this string: take the units before the array can move.
     tString copy;
     const tString* source = &other;
@@ -297,37 +297,37 @@ void tString::Append(const tString& other) {
       copy = other;
       source = &copy;
     }
-    if (Room < total && !GrowTo(total + 3 > kMaxUnits ? kMaxUnits : total + 3)) return;
-    std::memcpy(Units + Size, source->Units, static_cast<size_t>(source->Size) * sizeof(tUnit));
-    Size = static_cast<int16_t>(total);
+    if (room_ < total && !GrowTo(total + 3 > kMaxUnits ? kMaxUnits : total + 3)) return;
+    std::memcpy(units_ + size_, source->units_, static_cast<size_t>(source->size_) * sizeof(tUnit));
+    size_ = static_cast<int16_t>(total);
   }
-  MergeFlags(other.Flags);
+  MergeFlags(other.flags_);
 }
 
 void tString::AppendUnit(tUnit unit) {
-  if (Size >= kMaxUnits) return;
-  if (Size >= Room || Units == nullptr) {
-    int32_t grown = Size + Size / 2 + 1;
+  if (size_ >= kMaxUnits) return;
+  if (size_ >= room_ || units_ == nullptr) {
+    int32_t grown = size_ + size_ / 2 + 1;
     if (grown > kMaxUnits) grown = kMaxUnits;
     if (!GrowTo(grown)) return;
   }
-  Units[Size++] = unit;
+  units_[size_++] = unit;
 }
 
 void tString::AppendChar(char c) { AppendUnit(MakeUnit(static_cast<uint8_t>(c))); }
 
 void tString::Insert(int32_t position, const tString& other) {
-  if (other.Size == 0) return;
+  if (other.size_ == 0) return;
   if (position < 0) position = 0;
-  if (position > Size) position = Size;
-  const int32_t total = Size + other.Size;
+  if (position > size_) position = size_;
+  const int32_t total = size_ + other.size_;
   if (total > kMaxUnits) return;
   tString copy(other);  // other may be this string
-  if (Room < total && !GrowTo(total)) return;
-  std::memmove(Units + position + copy.Size, Units + position,
-               static_cast<size_t>(Size - position) * sizeof(tUnit));
-  std::memcpy(Units + position, copy.Units, static_cast<size_t>(copy.Size) * sizeof(tUnit));
-  Size = static_cast<int16_t>(total);
+  if (room_ < total && !GrowTo(total)) return;
+  std::memmove(units_ + position + copy.size_, units_ + position,
+               static_cast<size_t>(size_ - position) * sizeof(tUnit));
+  std::memcpy(units_ + position, copy.units_, static_cast<size_t>(copy.size_) * sizeof(tUnit));
+  size_ = static_cast<int16_t>(total);
 }
 
 void tString::InsertUnit(int32_t index, tUnit unit) { InsertRepeated(1, unit, index); }
@@ -335,97 +335,97 @@ void tString::InsertUnit(int32_t index, tUnit unit) { InsertRepeated(1, unit, in
 void tString::InsertRepeated(int32_t count, tUnit unit, int32_t position) {
   if (count <= 0) return;
   if (position < 0) position = 0;
-  if (position > Size) position = Size;
-  const int32_t total = Size + count;
+  if (position > size_) position = size_;
+  const int32_t total = size_ + count;
   if (total > kMaxUnits) return;
-  if (Room < total && !GrowTo(total)) return;
-  std::memmove(Units + position + count, Units + position,
-               static_cast<size_t>(Size - position) * sizeof(tUnit));
-  for (int32_t i = 0; i < count; ++i) Units[position + i] = unit;
-  Size = static_cast<int16_t>(total);
+  if (room_ < total && !GrowTo(total)) return;
+  std::memmove(units_ + position + count, units_ + position,
+               static_cast<size_t>(size_ - position) * sizeof(tUnit));
+  for (int32_t i = 0; i < count; ++i) units_[position + i] = unit;
+  size_ = static_cast<int16_t>(total);
 }
 
 void tString::Reserve(int32_t n) {
   if (n <= 0) {
     Release();
-    Size = 0;
+    size_ = 0;
     return;
   }
   if (n > kMaxUnits) n = kMaxUnits;
   auto* fresh = static_cast<tUnit*>(AllocateTextBlock(static_cast<size_t>(n) * sizeof(tUnit)));
   if (fresh == nullptr) return;
-  const int32_t keep = Size < n ? Size : n;
-  if (keep > 0) std::memcpy(fresh, Units, static_cast<size_t>(keep) * sizeof(tUnit));
+  const int32_t keep = size_ < n ? size_ : n;
+  if (keep > 0) std::memcpy(fresh, units_, static_cast<size_t>(keep) * sizeof(tUnit));
   Release();
-  Units = fresh;
-  Room = static_cast<int16_t>(n);
-  Size = static_cast<int16_t>(keep);
+  units_ = fresh;
+  room_ = static_cast<int16_t>(n);
+  size_ = static_cast<int16_t>(keep);
 }
 
 void tString::AllocateUnits(int32_t n) {
   // The new array's contents are not the old text; the length is kept only
   // as far as the new array reaches, so no unit past it is ever read.
   if (!NewArray(n)) return;
-  std::memset(Units, 0, static_cast<size_t>(Room) * sizeof(tUnit));
-  if (Size > Room) Size = Room;
+  std::memset(units_, 0, static_cast<size_t>(room_) * sizeof(tUnit));
+  if (size_ > room_) size_ = room_;
 }
 
 void tString::Delete(int32_t first, int32_t last) {
-  if (last < first || first < 0 || last >= Size) return;
+  if (last < first || first < 0 || last >= size_) return;
   const int32_t count = last - first + 1;
-  std::memmove(Units + first, Units + last + 1, static_cast<size_t>(Size - last - 1) * sizeof(tUnit));
-  Size = static_cast<int16_t>(Size - count);
+  std::memmove(units_ + first, units_ + last + 1, static_cast<size_t>(size_ - last - 1) * sizeof(tUnit));
+  size_ = static_cast<int16_t>(size_ - count);
 }
 
 tString tString::SubString(int32_t first, int32_t last) const {
   tString result;
   if (first < 0) first = 0;
-  if (last >= Size) last = Size - 1;
+  if (last >= size_) last = size_ - 1;
   if (last < first) return result;
   const int32_t n = last - first + 1;
   if (result.NewArray(n)) {
-    std::memcpy(result.Units, Units + first, static_cast<size_t>(n) * sizeof(tUnit));
-    result.Size = static_cast<int16_t>(n);
+    std::memcpy(result.units_, units_ + first, static_cast<size_t>(n) * sizeof(tUnit));
+    result.size_ = static_cast<int16_t>(n);
   }
   return result;
 }
 
 void tString::SetWidth(int32_t n, tUnit fill) {
   if (n < 0) n = 0;
-  if (Size < n)
-    InsertRepeated(n - Size, fill, 0);
-  else if (Size > n)
-    Size = static_cast<int16_t>(n);
+  if (size_ < n)
+    InsertRepeated(n - size_, fill, 0);
+  else if (size_ > n)
+    size_ = static_cast<int16_t>(n);
 }
 
 void tString::PadToLength(int32_t n) {
-  while (Size < n && Size < kMaxUnits) AppendUnit(kBlank);
+  while (size_ < n && size_ < kMaxUnits) AppendUnit(kBlank);
 }
 
 void tString::PadLeftWith(int32_t n, tUnit fill) {
-  if (Size < n) InsertRepeated(n - Size, fill, 0);
+  if (size_ < n) InsertRepeated(n - size_, fill, 0);
 }
 
 void tString::TrimLeft() {
   int32_t i = 0;
-  while (i < Size && IsBlankUnit(Units[i])) ++i;
+  while (i < size_ && IsBlankUnit(units_[i])) ++i;
   if (i > 0) Delete(0, i - 1);
 }
 
 void tString::TrimRight() {
-  while (Size > 0 && IsBlankUnit(Units[Size - 1])) --Size;
+  while (size_ > 0 && IsBlankUnit(units_[size_ - 1])) --size_;
 }
 
 void tString::ReplaceUnit(tUnit oldUnit, tUnit newUnit) {
-  for (int32_t i = 0; i < Size; ++i)
-    if (Units[i] == oldUnit) Units[i] = newUnit;
+  for (int32_t i = 0; i < size_; ++i)
+    if (units_[i] == oldUnit) units_[i] = newUnit;
 }
 
 bool tString::ReplaceFirst(const tString& find, const tString& replacement) {
   const int32_t at = FindString(find, 0);
   if (at < 0) return false;
-  tString rest = SubString(at + find.Size, Size - 1);
-  Size = static_cast<int16_t>(at);
+  tString rest = SubString(at + find.size_, size_ - 1);
+  size_ = static_cast<int16_t>(at);
   Append(replacement);
   Append(rest);
   return true;
@@ -434,10 +434,10 @@ bool tString::ReplaceFirst(const tString& find, const tString& replacement) {
 void tString::AppendNumber(int32_t value) {
   tUnit digits[14];
   const int32_t n = FormatInt32Units(digits, value, false);
-  if (Size + n > kMaxUnits) return;
-  if (Room < Size + 14 && !GrowTo(Size + 14 > kMaxUnits ? kMaxUnits : Size + 14)) return;
-  std::memcpy(Units + Size, digits, static_cast<size_t>(n) * sizeof(tUnit));
-  Size = static_cast<int16_t>(Size + n);
+  if (size_ + n > kMaxUnits) return;
+  if (room_ < size_ + 14 && !GrowTo(size_ + 14 > kMaxUnits ? kMaxUnits : size_ + 14)) return;
+  std::memcpy(units_ + size_, digits, static_cast<size_t>(n) * sizeof(tUnit));
+  size_ = static_cast<int16_t>(size_ + n);
 }
 
 void tString::AppendIntegerPadded(int32_t value, int32_t width, tUnit fill) {
@@ -461,21 +461,21 @@ void tString::AppendIntegerPadded(int32_t value, int32_t width, tUnit fill) {
 void tString::BlankLeadingZeros() {
   const tUnit zero = MakeUnit('0');
   bool leading = false;
-  for (int32_t i = 0; i < Size && Units[i] == zero; ++i) {
-    Units[i] = kBlank;
+  for (int32_t i = 0; i < size_ && units_[i] == zero; ++i) {
+    units_[i] = kBlank;
     leading = true;
   }
   const tUnit separator = MakeUnit(static_cast<uint8_t>(GetDecimalSeparator()));
-  if (Find(separator) >= 0 && Size > 1) {
+  if (Find(separator) >= 0 && size_ > 1) {
     bool trailing = false;
-    for (int32_t i = Size - 1; i >= 0 && Units[i] == zero; --i) {
-      Units[i] = kBlank;
+    for (int32_t i = size_ - 1; i >= 0 && units_[i] == zero; --i) {
+      units_[i] = kBlank;
       trailing = true;
     }
     if (trailing) {
-      int32_t last = Size - 1;
-      while (last >= 0 && Units[last] == kBlank) --last;
-      if (last >= 0 && Units[last] == separator) Units[last] = kBlank;
+      int32_t last = size_ - 1;
+      while (last >= 0 && units_[last] == kBlank) --last;
+      if (last >= 0 && units_[last] == separator) units_[last] = kBlank;
       TrimRight();
     }
   }
@@ -486,49 +486,49 @@ void tString::BlankLeadingZeros() {
 // Queries
 
 int32_t tString::Find(tUnit unit) const {
-  for (int32_t i = 0; i < Size; ++i)
-    if (Units[i] == unit) return i;
+  for (int32_t i = 0; i < size_; ++i)
+    if (units_[i] == unit) return i;
   return -1;
 }
 
 int32_t tString::FindNth(tUnit unit, int32_t n) const {
-  for (int32_t i = 0; i < Size; ++i)
-    if (Units[i] == unit && --n <= 0) return i;
+  for (int32_t i = 0; i < size_; ++i)
+    if (units_[i] == unit && --n <= 0) return i;
   return -1;
 }
 
 int32_t tString::FindString(const tString& sub, int32_t start) const {
   if (start < 0) start = 0;
-  if (sub.Size == 0) return start <= Size ? start : -1;
-  for (int32_t i = start; i + sub.Size <= Size; ++i)
-    if (std::memcmp(Units + i, sub.Units, static_cast<size_t>(sub.Size) * sizeof(tUnit)) == 0) return i;
+  if (sub.size_ == 0) return start <= size_ ? start : -1;
+  for (int32_t i = start; i + sub.size_ <= size_; ++i)
+    if (std::memcmp(units_ + i, sub.units_, static_cast<size_t>(sub.size_) * sizeof(tUnit)) == 0) return i;
   return -1;
 }
 
 int32_t tString::FindLastChar(char c) const {
   const auto wanted = static_cast<uint8_t>(c);
-  for (int32_t i = Size - 1; i >= 0; --i)
-    if ((UnitCode(Units[i]) & 0xFF) == wanted) return i;
+  for (int32_t i = size_ - 1; i >= 0; --i)
+    if ((UnitCode(units_[i]) & 0xFF) == wanted) return i;
   return -1;
 }
 
 int32_t tString::CommonPrefixLength(const tString& other) const {
   int32_t i = 0;
-  while (i < Size && i < other.Size && Units[i] == other.Units[i]) ++i;
+  while (i < size_ && i < other.size_ && units_[i] == other.units_[i]) ++i;
   return i;
 }
 
-bool tString::IsBlankAt(int32_t i) const { return i >= 0 && i < Size && IsBlankUnit(Units[i]); }
+bool tString::IsBlankAt(int32_t i) const { return i >= 0 && i < size_ && IsBlankUnit(units_[i]); }
 
 tString tString::WordAt(int32_t n) const {
   const tUnit stop = MakeUnit('.');
   int32_t i = 0;
-  while (i < Size && IsBlankUnit(Units[i])) ++i;
-  for (int32_t word = 1; i < Size; ++word) {
+  while (i < size_ && IsBlankUnit(units_[i])) ++i;
+  for (int32_t word = 1; i < size_; ++word) {
     const int32_t start = i;
-    while (i < Size && !IsBlankUnit(Units[i])) ++i;
+    while (i < size_ && !IsBlankUnit(units_[i])) ++i;
     if (word == n) return SubString(start, i - 1);
-    while (i < Size && (IsBlankUnit(Units[i]) || Units[i] == stop)) ++i;
+    while (i < size_ && (IsBlankUnit(units_[i]) || units_[i] == stop)) ++i;
   }
   return tString();
 }
@@ -536,27 +536,27 @@ tString tString::WordAt(int32_t n) const {
 tString tString::GetFileName() const {
   // Only true separators count (a unit whose low byte is '/' is not one).
   int32_t cut = -1;
-  for (int32_t i = Size - 1; i >= 0 && cut < 0; --i) {
-    const uint16_t c = UnitCode(Units[i]);
+  for (int32_t i = size_ - 1; i >= 0 && cut < 0; --i) {
+    const uint16_t c = UnitCode(units_[i]);
     if (c == '/' || c == '\\') cut = i;
   }
   if (cut < 0) return *this;
-  return SubString(cut + 1, Size - 1);
+  return SubString(cut + 1, size_ - 1);
 }
 
-uint16_t tString::Checksum() const { return Crc16(Units, Size * 2); }
+uint16_t tString::Checksum() const { return Crc16(units_, size_ * 2); }
 
-uint32_t tString::ByteSum() const { return ByteSum16(Units, Size * 2); }
+uint32_t tString::ByteSum() const { return ByteSum16(units_, size_ * 2); }
 
 // ---------------------------------------------------------------------------
 // UTF-8
 
 tCharRef tString::ToUtf8() const {
   tCharRef out;
-  auto* p = reinterpret_cast<uint8_t*>(out.Allocate(4 * Size + 1));
+  auto* p = reinterpret_cast<uint8_t*>(out.Allocate(4 * size_ + 1));
   if (p == nullptr) return out;
-  for (int32_t i = 0; i < Size; ++i) {
-    const uint16_t u = UnitCode(Units[i]);
+  for (int32_t i = 0; i < size_; ++i) {
+    const uint16_t u = UnitCode(units_[i]);
     if (u == 0) break;  // a zero byte ends the text
     if (u < 0x80) {
       *p++ = static_cast<uint8_t>(u);
@@ -624,8 +624,8 @@ int32_t tString::ParseInteger() const {
   const uint16_t thousands = static_cast<uint8_t>(GetThousandsSeparator());
   int32_t scanned = 0;
   bool digitSeen = false;
-  for (; scanned < Size && scanned < 14; ++scanned) {
-    const uint16_t c = UnitCode(Units[scanned]);
+  for (; scanned < size_ && scanned < 14; ++scanned) {
+    const uint16_t c = UnitCode(units_[scanned]);
     if (c > 0xFF) break;
     if (IsDigitCode(c)) {
       digitSeen = true;
@@ -641,7 +641,7 @@ int32_t tString::ParseInteger() const {
   uint32_t place = 1;
   int32_t digits = 0;
   for (int32_t i = scanned - 1; i >= 0; --i) {
-    const uint16_t c = UnitCode(Units[i]);
+    const uint16_t c = UnitCode(units_[i]);
     if (IsDigitCode(c)) {
       ++digits;
       const uint32_t d = c - '0';
@@ -659,8 +659,8 @@ double tString::ToDouble() const {
   int32_t point = -1;
   bool digitSeen = false;
   bool negative = false;
-  for (; scanned < Size && scanned < 25; ++scanned) {
-    const uint16_t c = UnitCode(Units[scanned]);
+  for (; scanned < size_ && scanned < 25; ++scanned) {
+    const uint16_t c = UnitCode(units_[scanned]);
     if (IsDigitCode(c)) {
       digitSeen = true;
     } else if (c == '.' || c == ',') {
@@ -676,7 +676,7 @@ double tString::ToDouble() const {
   double value = 0.0;
   double place = 1.0;
   for (int32_t i = point - 1; i >= 0; --i) {
-    const uint16_t c = UnitCode(Units[i]);
+    const uint16_t c = UnitCode(units_[i]);
     if (IsDigitCode(c)) {
       value += (c - '0') * place;
       place *= 10.0;
@@ -684,7 +684,7 @@ double tString::ToDouble() const {
   }
   place = 0.1;
   for (int32_t i = point + 1; i < scanned; ++i) {
-    const uint16_t c = UnitCode(Units[i]);
+    const uint16_t c = UnitCode(units_[i]);
     if (IsDigitCode(c)) {
       value += (c - '0') * place;
       place /= 10.0;
@@ -697,38 +697,38 @@ double tString::ToDouble() const {
 // Comparison
 
 bool tString::Equals(const tString& other) const {
-  return Size == other.Size &&
-         (Size == 0 || std::memcmp(Units, other.Units, static_cast<size_t>(Size) * sizeof(tUnit)) == 0);
+  return size_ == other.size_ &&
+         (size_ == 0 || std::memcmp(units_, other.units_, static_cast<size_t>(size_) * sizeof(tUnit)) == 0);
 }
 
 int32_t tString::CompareUnits(const tString& other) const {
-  const int32_t n = Size < other.Size ? Size : other.Size;
+  const int32_t n = size_ < other.size_ ? size_ : other.size_;
   for (int32_t i = 0; i < n; ++i) {
-    const uint16_t a = UnitCode(Units[i]);
-    const uint16_t b = UnitCode(other.Units[i]);
+    const uint16_t a = UnitCode(units_[i]);
+    const uint16_t b = UnitCode(other.units_[i]);
     if (a != b) return a < b ? -1 : 1;
   }
-  return Size == other.Size ? 0 : (Size < other.Size ? -1 : 1);
+  return size_ == other.size_ ? 0 : (size_ < other.size_ ? -1 : 1);
 }
 
 // ---------------------------------------------------------------------------
 // Case
 
 void tString::ToUpper() {
-  for (int32_t i = 0; i < Size; ++i) Units[i] = ToUpperUnit(Units[i]);
+  for (int32_t i = 0; i < size_; ++i) units_[i] = ToUpperUnit(units_[i]);
 }
 
 void tString::ToLower() {
-  for (int32_t i = 0; i < Size; ++i) Units[i] = ToLowerUnit(Units[i]);
+  for (int32_t i = 0; i < size_; ++i) units_[i] = ToLowerUnit(units_[i]);
 }
 
 void tString::CapitalizeWords() {
   const tUnit apostrophe = MakeUnit('\'');
   bool startOfWord = true;
-  for (int32_t i = 0; i < Size; ++i) {
-    const tUnit u = Units[i];
+  for (int32_t i = 0; i < size_; ++i) {
+    const tUnit u = units_[i];
     const bool caseless = ToUpperUnit(u) == ToLowerUnit(u);
-    Units[i] = startOfWord ? ToUpperUnit(u) : ToLowerUnit(u);
+    units_[i] = startOfWord ? ToUpperUnit(u) : ToLowerUnit(u);
     startOfWord = caseless && u != apostrophe;
   }
 }
@@ -749,26 +749,26 @@ void SetChartTextAlphabet(int32_t selector, const uint16_t* table256) {
 void tString::UnscrambleChartText() {
   const tUnit bar = MakeUnit('|');
   auto isSelector = [&](int32_t i) {
-    return i + 2 < Size && Units[i] == bar && Units[i + 2] == bar && IsDigitCode(UnitCode(Units[i + 1]));
+    return i + 2 < size_ && units_[i] == bar && units_[i + 2] == bar && IsDigitCode(UnitCode(units_[i + 1]));
   };
   bool any = false;
-  for (int32_t i = 0; i < Size && !any; ++i) any = isSelector(i);
+  for (int32_t i = 0; i < size_ && !any; ++i) any = isSelector(i);
   if (!any) return;
   const uint16_t* alphabet = gChartAlphabets[0];
   int32_t out = 0;
-  for (int32_t i = 0; i < Size;) {
+  for (int32_t i = 0; i < size_;) {
     if (isSelector(i)) {
-      alphabet = gChartAlphabets[UnitCode(Units[i + 1]) - '0'];
+      alphabet = gChartAlphabets[UnitCode(units_[i + 1]) - '0'];
       i += 3;
       continue;
     }
-    const uint16_t code = UnitCode(Units[i++]);
+    const uint16_t code = UnitCode(units_[i++]);
     // Units beyond the 8-bit form have no place in an alphabet; they stay.
     uint16_t mapped = code;
     if (code <= 0xFF && alphabet != nullptr) mapped = alphabet[code] != 0 ? alphabet[code] : 0x001F;
-    Units[out++] = MakeUnit(mapped);
+    units_[out++] = MakeUnit(mapped);
   }
-  Size = static_cast<int16_t>(out);
+  size_ = static_cast<int16_t>(out);
 }
 
 // ---------------------------------------------------------------------------

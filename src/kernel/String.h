@@ -34,7 +34,7 @@ public:
   tCharRef(const char* text, int32_t length);
   tCharRef(const tCharRef& other);
   tCharRef& operator=(const tCharRef& other);
-  tCharRef(tCharRef&& other) noexcept : Text(other.Text) { other.Text = nullptr; }
+  tCharRef(tCharRef&& other) noexcept : text_(other.text_) { other.text_ = nullptr; }
   tCharRef& operator=(tCharRef&& other) noexcept;
   ~tCharRef() { Clear(); }
 
@@ -43,13 +43,13 @@ public:
   char* Allocate(int32_t size);
   void Clear();
   // The text, "" when empty (never null).
-  const char* Get() const { return Text != nullptr ? Text : ""; }
-  char* Data() { return Text; }
-  bool IsEmpty() const { return Text == nullptr || Text[0] == 0; }
+  const char* Get() const { return text_ != nullptr ? text_ : ""; }
+  char* Data() { return text_; }
+  bool IsEmpty() const { return text_ == nullptr || text_[0] == 0; }
   int32_t Length() const;  // bytes before the terminator
 
 private:
-  char* Text = nullptr;
+  char* text_ = nullptr;
 };
 
 class tString {
@@ -101,7 +101,7 @@ public:
   void InsertRepeated(int32_t count, tUnit unit, int32_t position);
   void Reserve(int32_t n);
   void AllocateUnits(int32_t n);
-  void Clear() { Size = 0; }
+  void Clear() { size_ = 0; }
   void Delete(int32_t first, int32_t last);
   tString SubString(int32_t first, int32_t last) const;
   void SetWidth(int32_t n, tUnit fill);
@@ -116,13 +116,13 @@ public:
   void BlankLeadingZeros();
 
   // Queries.
-  int32_t Length() const { return Size; }
-  int32_t GetCapacity() const { return Room; }
-  bool IsEmpty() const { return Size == 0; }
-  const tUnit* UnitAt(int32_t i) const { return Units + i; }
-  tUnit* UnitAt(int32_t i) { return Units + i; }
+  int32_t Length() const { return size_; }
+  int32_t GetCapacity() const { return room_; }
+  bool IsEmpty() const { return size_ == 0; }
+  const tUnit* UnitAt(int32_t i) const { return units_ + i; }
+  tUnit* UnitAt(int32_t i) { return units_ + i; }
   // The unit's code point (high byte first read back).
-  uint16_t CodeAt(int32_t i) const { return UnitCode(Units[i]); }
+  uint16_t CodeAt(int32_t i) const { return UnitCode(units_[i]); }
   int32_t Find(tUnit unit) const;
   int32_t FindNth(tUnit unit, int32_t n) const;
   int32_t FindString(const tString& sub, int32_t start) const;
@@ -133,8 +133,8 @@ public:
   tString GetFileName() const;
   uint16_t Checksum() const;
   uint32_t ByteSum() const;
-  void SetShapedFlag(int32_t value) { Flags = value; }
-  int32_t GetShapedFlag() const { return Flags; }
+  void SetShapedFlag(int32_t value) { flags_ = value; }
+  int32_t GetShapedFlag() const { return flags_; }
 
   // Conversions.
   tCharRef ToUtf8() const;
@@ -179,7 +179,7 @@ public:
   void CapitalizeWords();
 
   // The string's own array for code that fills units directly.
-  const tUnit* Data() const { return Units; }
+  const tUnit* Data() const { return units_; }
 
 private:
   int32_t CompareUnits(const tString& other) const;
@@ -191,10 +191,10 @@ private:
   void Release();
   void MergeFlags(int32_t other);
 
-  tUnit* Units = nullptr;
-  int16_t Size = 0;
-  int16_t Room = 0;
-  int32_t Flags = 0;
+  tUnit* units_ = nullptr;
+  int16_t size_ = 0;
+  int16_t room_ = 0;
+  int32_t flags_ = 0;
 };
 
 // The display form of a text: right-to-left runs laid out by the graphics

@@ -11,10 +11,10 @@ std::atomic<int32_t> gNumberFormatLanguage{0};
 // Digits are built right to left in a scratch area and moved to the front.
 class tDigitBuilder {
 public:
-  void Put(char c) { Scratch[--Start] = MakeUnit(static_cast<uint8_t>(c)); }
+  void Put(char c) { scratch_[--start_] = MakeUnit(static_cast<uint8_t>(c)); }
   int32_t MoveTo(tUnit* destination) const {
-    const int32_t n = kSize - Start;
-    std::memcpy(destination, Scratch + Start, static_cast<size_t>(n) * sizeof(tUnit));
+    const int32_t n = kSize - start_;
+    std::memcpy(destination, scratch_ + start_, static_cast<size_t>(n) * sizeof(tUnit));
     return n;
   }
   // Digits of magnitude, at least one; with group a thousands separator
@@ -36,8 +36,8 @@ public:
 
 private:
   static constexpr int32_t kSize = 32;
-  tUnit Scratch[kSize];
-  int32_t Start = kSize;
+  tUnit scratch_[kSize];
+  int32_t start_ = kSize;
 };
 
 uint32_t Magnitude(int32_t value) {

@@ -9,33 +9,33 @@ tVekt2kHost::tVekt2kHost() = default;
 
 const tDataSourceEntry& tVekt2kHost::FindSelectedSource(const tDeviceDataIdent& wanted,
                                                         const tDataIdent& data, uint8_t& instance) {
-  if (!Running) return EmptyDataSourceEntry();
+  if (!running_) return EmptyDataSourceEntry();
   // Until source selection exists the first source offering a valid reading
   // is the selected one.
   tDataIdent any = data;
   any.Instance = 255;  // the selection names the instance
   any.Flags |= kDataAnySource | kDataWildcard;
   tDeviceDataIdent found = wanted;
-  if (!Sources.FindValue(any, found)) return EmptyDataSourceEntry();
+  if (!sources_.FindValue(any, found)) return EmptyDataSourceEntry();
   instance = found.Data.Instance;
-  return Sources.FindEntry(found.Device);
+  return sources_.FindEntry(found.Device);
 }
 
 const tDataSourceEntry& tVekt2kHost::FindSource(const tDeviceIdent& device) {
-  if (!Running) return EmptyDataSourceEntry();
-  return Sources.FindEntry(device);
+  if (!running_) return EmptyDataSourceEntry();
+  return sources_.FindEntry(device);
 }
 
 void tVekt2kHost::Start() {
   Lock.Enter();
-  Running = true;
-  Sources.Active = 1;
+  running_ = true;
+  sources_.Active = 1;
   Lock.Leave();
 }
 
 void tVekt2kHost::Stop() {
   Lock.Enter();
-  Running = false;
+  running_ = false;
   Lock.Leave();
 }
 

@@ -19,18 +19,18 @@ public:
   const tDataSourceEntry& FindSelectedSource(const tDeviceDataIdent& wanted, const tDataIdent& data,
                                              uint8_t& instance);
   const tDataSourceEntry& FindSource(const tDeviceIdent& device);
-  tDataSourceTable& GetDataSourceTable() { return Sources; }
+  tDataSourceTable& GetDataSourceTable() { return sources_; }
 
   // Marks the node as running and activates its table (the node's start).
   void Start();
   void Stop();
-  bool IsRunning() const { return Running; }
+  bool IsRunning() const { return running_; }
 
   tCriticalSection Lock{6100, "ComponentServer"};
 
 private:
-  tDataSourceTable Sources;
-  bool Running = false;
+  tDataSourceTable sources_;
+  bool running_ = false;
 };
 
 // The node object, whether running or not.

@@ -102,15 +102,15 @@ struct tHostWindow::tState {
   bool Shaped = false;
 };
 
-tHostWindow::tHostWindow() : State(new tState) {}
+tHostWindow::tHostWindow() : state_(new tState) {}
 
 tHostWindow::~tHostWindow() {
-  for (SDL_Texture* t : State->Textures)
+  for (SDL_Texture* t : state_->Textures)
     if (t) SDL_DestroyTexture(t);
-  if (State->Screen) SDL_DestroyTexture(State->Screen);
-  if (State->Renderer) SDL_DestroyRenderer(State->Renderer);
-  if (Window) SDL_DestroyWindow(Window);
-  delete State;
+  if (state_->Screen) SDL_DestroyTexture(state_->Screen);
+  if (state_->Renderer) SDL_DestroyRenderer(state_->Renderer);
+  if (window_) SDL_DestroyWindow(window_);
+  delete state_;
 }
 
 bool tHostWindow::StartVideo() {
@@ -154,88 +154,88 @@ tHostRect tHostWindow::WorkArea() {
 }
 
 bool tHostWindow::Create(const std::string& title, int x, int y, int width, int height, bool framed) {
-  if (Window) return true;
+  if (window_) return true;
   uint32_t flags = SDL_WINDOW_SHOWN | (framed ? SDL_WINDOW_RESIZABLE : SDL_WINDOW_BORDERLESS);
-  Window = SDL_CreateWindow(title.c_str(), x, y, width, height, flags);
-  if (!Window) {
+  window_ = SDL_CreateWindow(title.c_str(), x, y, width, height, flags);
+  if (!window_) {
     VideoError = SDL_GetError();
     return false;
   }
-  State->Renderer = SDL_CreateRenderer(Window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-  if (!State->Renderer) State->Renderer = SDL_CreateRenderer(Window, -1, SDL_RENDERER_SOFTWARE);
-  if (!State->Renderer) {
+  state_->Renderer = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  if (!state_->Renderer) state_->Renderer = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  if (!state_->Renderer) {
     VideoError = SDL_GetError();
-    SDL_DestroyWindow(Window);
-    Window = nullptr;
+    SDL_DestroyWindow(window_);
+    window_ = nullptr;
     return false;
   }
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
-  if (SDL_GetWindowWMInfo(Window, &info) && info.subsystem == SDL_SYSWM_X11) {
-    State->XDisplay = info.info.x11.display;
-    State->XWindow = info.info.x11.window;
+  if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11) {
+    state_->XDisplay = info.info.x11.display;
+    state_->XWindow = info.info.x11.window;
   }
   return true;
 }
 
 bool tHostWindow::SetShape(const std::vector<tHostRect>& rectangles) {
-  if (!State->XDisplay) return false;
+  if (!state_->XDisplay) return false;
   int eventBase = 0, errorBase = 0;
-  if (!XShapeQueryExtension(State->XDisplay, &eventBase, &errorBase)) return false;
+  if (!XShapeQueryExtension(state_->XDisplay, &eventBase, &errorBase)) return false;
   std::vector<XRectangle> xr;
   xr.reserve(rectangles.size());
   for (const tHostRect& r : rectangles)
     xr.push_back(XRectangle{short(r.X), short(r.Y), static_cast<unsigned short>(r.Width),
                             static_cast<unsigned short>(r.Height)});
-  XShapeCombineRectangles(State->XDisplay, State->XWindow, ShapeBounding, 0, 0, xr.data(), int(xr.size()),
+  XShapeCombineRectangles(state_->XDisplay, state_->XWindow, ShapeBounding, 0, 0, xr.data(), int(xr.size()),
                           ShapeSet, Unsorted);
-  XFlush(State->XDisplay);
-  State->Shaped = true;
+  XFlush(state_->XDisplay);
+  state_->Shaped = true;
   return true;
 }
 
 void tHostWindow::ClearShape() {
-  if (!State->XDisplay || !State->Shaped) return;
-  XShapeCombineMask(State->XDisplay, State->XWindow, ShapeBounding, 0, 0, None, ShapeSet);
-  XFlush(State->XDisplay);
-  State->Shaped = false;
+  if (!state_->XDisplay || !state_->Shaped) return;
+  XShapeCombineMask(state_->XDisplay, state_->XWindow, ShapeBounding, 0, 0, None, ShapeSet);
+  XFlush(state_->XDisplay);
+  state_->Shaped = false;
 }
 
 void tHostWindow::SetFramed(bool framed) {
-  if (!Window) return;
-  SDL_SetWindowBordered(Window, framed ? SDL_TRUE : SDL_FALSE);
-  SDL_SetWindowResizable(Window, framed ? SDL_TRUE : SDL_FALSE);
+  if (!window_) return;
+  SDL_SetWindowBordered(window_, framed ? SDL_TRUE : SDL_FALSE);
+  SDL_SetWindowResizable(window_, framed ? SDL_TRUE : SDL_FALSE);
 }
 
 void tHostWindow::SetDragAreas(std::function<bool(int, int)> answer) {
-  State->DragAreas = std::move(answer);
-  if (!Window) return;
+  state_->DragAreas = std::move(answer);
+  if (!window_) return;
   SDL_SetWindowHitTest(
-      Window,
+      window_,
       [](SDL_Window*, const SDL_Point* point, void* data) -> SDL_HitTestResult {
         auto* state = static_cast<tState*>(data);
         if (state->DragAreas && state->DragAreas(point->x, point->y)) return SDL_HITTEST_DRAGGABLE;
         return SDL_HITTEST_NORMAL;
       },
-      State);
+      state_);
 }
 
 void tHostWindow::Move(int x, int y) {
-  if (Window) SDL_SetWindowPosition(Window, x, y);
+  if (window_) SDL_SetWindowPosition(window_, x, y);
 }
 
 void tHostWindow::Resize(int width, int height) {
-  if (Window) SDL_SetWindowSize(Window, width, height);
+  if (window_) SDL_SetWindowSize(window_, width, height);
 }
 
 void tHostWindow::GetPosition(int& x, int& y) const {
   x = y = 0;
-  if (Window) SDL_GetWindowPosition(Window, &x, &y);
+  if (window_) SDL_GetWindowPosition(window_, &x, &y);
 }
 
 void tHostWindow::GetClientSize(int& width, int& height) const {
   width = height = 0;
-  if (Window) SDL_GetWindowSize(Window, &width, &height);
+  if (window_) SDL_GetWindowSize(window_, &width, &height);
 }
 
 namespace {
@@ -347,11 +347,11 @@ void tHostWindow::Wake(uint32_t code) {
 }
 
 int tHostWindow::CreateTexture(const uint8_t* rgba, int width, int height, bool withAlpha) {
-  if (!State->Renderer || !rgba || width <= 0 || height <= 0) return -1;
+  if (!state_->Renderer || !rgba || width <= 0 || height <= 0) return -1;
   uint32_t format = SDL_PIXELFORMAT_ABGR8888;  // RGBA bytes in memory order
   std::vector<uint8_t> converted;
   const void* pixels = rgba;
-  uint32_t native = NativeFormat(Window);
+  uint32_t native = NativeFormat(window_);
   if (!withAlpha && native != SDL_PIXELFORMAT_UNKNOWN) {
     converted.resize(size_t(width) * height * 4);
     if (SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_ABGR8888, rgba, width * 4, native, converted.data(),
@@ -360,68 +360,69 @@ int tHostWindow::CreateTexture(const uint8_t* rgba, int width, int height, bool 
       pixels = converted.data();
     }
   }
-  SDL_Texture* t = SDL_CreateTexture(State->Renderer, format, SDL_TEXTUREACCESS_STATIC, width, height);
+  SDL_Texture* t = SDL_CreateTexture(state_->Renderer, format, SDL_TEXTUREACCESS_STATIC, width, height);
   if (!t) return -1;
   SDL_UpdateTexture(t, nullptr, pixels, width * 4);
   SDL_SetTextureBlendMode(t, withAlpha ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
-  State->Textures.push_back(t);
-  return int(State->Textures.size() - 1);
+  state_->Textures.push_back(t);
+  return int(state_->Textures.size() - 1);
 }
 
 bool tHostWindow::CreateScreenTexture(int width, int height) {
-  if (!State->Renderer || width <= 0 || height <= 0) return false;
-  State->ScreenWidth = width;
-  State->ScreenHeight = height;
+  if (!state_->Renderer || width <= 0 || height <= 0) return false;
+  state_->ScreenWidth = width;
+  state_->ScreenHeight = height;
   // Converting once per frame through a table is several times faster than
   // the renderer's general RGB555 conversion at every draw.
-  uint32_t native = NativeFormat(Window);
+  uint32_t native = NativeFormat(window_);
   if (native != SDL_PIXELFORMAT_UNKNOWN) {
-    State->Screen = SDL_CreateTexture(State->Renderer, native, SDL_TEXTUREACCESS_STREAMING, width, height);
-    SDL_PixelFormat* format = State->Screen ? SDL_AllocFormat(native) : nullptr;
+    state_->Screen = SDL_CreateTexture(state_->Renderer, native, SDL_TEXTUREACCESS_STREAMING, width, height);
+    SDL_PixelFormat* format = state_->Screen ? SDL_AllocFormat(native) : nullptr;
     if (format) {
-      State->ScreenLookup.resize(1 << 15);
+      state_->ScreenLookup.resize(1 << 15);
       for (uint32_t p = 0; p < (1u << 15); ++p) {
         uint8_t r = uint8_t((p >> 10) & 31), g = uint8_t((p >> 5) & 31), b = uint8_t(p & 31);
-        State->ScreenLookup[p] =
+        state_->ScreenLookup[p] =
             SDL_MapRGB(format, uint8_t(r << 3 | r >> 2), uint8_t(g << 3 | g >> 2), uint8_t(b << 3 | b >> 2));
       }
       SDL_FreeFormat(format);
-      State->ScreenXrgb = native == SDL_PIXELFORMAT_RGB888 || native == SDL_PIXELFORMAT_ARGB8888;
+      state_->ScreenXrgb = native == SDL_PIXELFORMAT_RGB888 || native == SDL_PIXELFORMAT_ARGB8888;
       return true;
     }
-    if (State->Screen) SDL_DestroyTexture(State->Screen);
-    State->Screen = nullptr;
+    if (state_->Screen) SDL_DestroyTexture(state_->Screen);
+    state_->Screen = nullptr;
   }
-  State->Screen =
-      SDL_CreateTexture(State->Renderer, SDL_PIXELFORMAT_RGB555, SDL_TEXTUREACCESS_STREAMING, width, height);
-  return State->Screen != nullptr;
+  state_->Screen =
+      SDL_CreateTexture(state_->Renderer, SDL_PIXELFORMAT_RGB555, SDL_TEXTUREACCESS_STREAMING, width, height);
+  return state_->Screen != nullptr;
 }
 
 bool tHostWindow::UpdateScreenTexture(const uint16_t* rgb555, int pitchBytes) {
-  if (!State->Screen || !rgb555) return false;
-  if (State->ScreenLookup.empty()) return SDL_UpdateTexture(State->Screen, nullptr, rgb555, pitchBytes) == 0;
+  if (!state_->Screen || !rgb555) return false;
+  if (state_->ScreenLookup.empty())
+    return SDL_UpdateTexture(state_->Screen, nullptr, rgb555, pitchBytes) == 0;
   void* target = nullptr;
   int targetPitch = 0;
-  if (SDL_LockTexture(State->Screen, nullptr, &target, &targetPitch) != 0) return false;
-  const uint32_t* lookup = State->ScreenLookup.data();
-  for (int y = 0; y < State->ScreenHeight; ++y) {
+  if (SDL_LockTexture(state_->Screen, nullptr, &target, &targetPitch) != 0) return false;
+  const uint32_t* lookup = state_->ScreenLookup.data();
+  for (int y = 0; y < state_->ScreenHeight; ++y) {
     const uint16_t* from = reinterpret_cast<const uint16_t*>(reinterpret_cast<const uint8_t*>(rgb555) +
                                                              size_t(y) * size_t(pitchBytes));
     uint32_t* to =
         reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target) + size_t(y) * size_t(targetPitch));
-    if (State->ScreenXrgb)
-      ConvertRowToXrgb(from, to, State->ScreenWidth);
+    if (state_->ScreenXrgb)
+      ConvertRowToXrgb(from, to, state_->ScreenWidth);
     else
-      for (int x = 0; x < State->ScreenWidth; ++x) to[x] = lookup[from[x] & 0x7FFF];
+      for (int x = 0; x < state_->ScreenWidth; ++x) to[x] = lookup[from[x] & 0x7FFF];
   }
-  SDL_UnlockTexture(State->Screen);
+  SDL_UnlockTexture(state_->Screen);
   return true;
 }
 
 void tHostWindow::Clear(uint8_t r, uint8_t g, uint8_t b) {
-  if (!State->Renderer) return;
-  SDL_SetRenderDrawColor(State->Renderer, r, g, b, 255);
-  SDL_RenderClear(State->Renderer);
+  if (!state_->Renderer) return;
+  SDL_SetRenderDrawColor(state_->Renderer, r, g, b, 255);
+  SDL_RenderClear(state_->Renderer);
 }
 
 void tHostWindow::DrawTexture(int texture, const tHostRect& source, const tHostRect& target) {
@@ -430,41 +431,41 @@ void tHostWindow::DrawTexture(int texture, const tHostRect& source, const tHostR
 
 void tHostWindow::DrawTextureTinted(int texture, const tHostRect& source, const tHostRect& target, uint8_t r,
                                     uint8_t g, uint8_t b) {
-  if (!State->Renderer || texture < 0 || size_t(texture) >= State->Textures.size()) return;
-  SDL_Texture* t = State->Textures[size_t(texture)];
+  if (!state_->Renderer || texture < 0 || size_t(texture) >= state_->Textures.size()) return;
+  SDL_Texture* t = state_->Textures[size_t(texture)];
   SDL_SetTextureColorMod(t, r, g, b);
   SDL_Rect s{source.X, source.Y, source.Width, source.Height};
   SDL_Rect d{target.X, target.Y, target.Width, target.Height};
-  SDL_RenderCopy(State->Renderer, t, &s, &d);
+  SDL_RenderCopy(state_->Renderer, t, &s, &d);
 }
 
 void tHostWindow::DrawScreen(const tHostRect& target) {
-  if (!State->Renderer || !State->Screen) return;
+  if (!state_->Renderer || !state_->Screen) return;
   SDL_Rect d{target.X, target.Y, target.Width, target.Height};
-  SDL_RenderCopy(State->Renderer, State->Screen, nullptr, &d);
+  SDL_RenderCopy(state_->Renderer, state_->Screen, nullptr, &d);
 }
 
 void tHostWindow::FillRect(const tHostRect& target, uint8_t r, uint8_t g, uint8_t b) {
-  if (!State->Renderer) return;
-  SDL_SetRenderDrawColor(State->Renderer, r, g, b, 255);
+  if (!state_->Renderer) return;
+  SDL_SetRenderDrawColor(state_->Renderer, r, g, b, 255);
   SDL_Rect d{target.X, target.Y, target.Width, target.Height};
-  SDL_RenderFillRect(State->Renderer, &d);
+  SDL_RenderFillRect(state_->Renderer, &d);
 }
 
 void tHostWindow::Present() {
-  if (State->Renderer) SDL_RenderPresent(State->Renderer);
+  if (state_->Renderer) SDL_RenderPresent(state_->Renderer);
 }
 
 bool tHostWindow::ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) {
-  if (!State->Renderer) return false;
-  if (SDL_GetRendererOutputSize(State->Renderer, &width, &height) != 0) return false;
+  if (!state_->Renderer) return false;
+  if (SDL_GetRendererOutputSize(state_->Renderer, &width, &height) != 0) return false;
   rgba.resize(size_t(width) * height * 4);
-  return SDL_RenderReadPixels(State->Renderer, nullptr, SDL_PIXELFORMAT_ABGR8888, rgba.data(), width * 4) ==
+  return SDL_RenderReadPixels(state_->Renderer, nullptr, SDL_PIXELFORMAT_ABGR8888, rgba.data(), width * 4) ==
          0;
 }
 
 void tHostWindow::ShowMessage(const std::string& title, const std::string& text) {
-  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title.c_str(), text.c_str(), Window);
+  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title.c_str(), text.c_str(), window_);
 }
 
 }  // namespace platform

@@ -66,7 +66,7 @@ public:
 
   // Borderless (skin mode) or framed and resizable (stretch mode).
   bool Create(const std::string& title, int x, int y, int width, int height, bool framed);
-  bool IsOpen() const { return Window != nullptr; }
+  bool IsOpen() const { return window_ != nullptr; }
 
   // Cuts the window to the union of the rectangles (client coordinates);
   // false when the window system offers no shapes. ClearShape removes it.
@@ -111,8 +111,8 @@ public:
 
 private:
   struct tState;
-  ::SDL_Window* Window = nullptr;
-  tState* State;
+  ::SDL_Window* window_ = nullptr;
+  tState* state_;
 };
 
 }  // namespace platform

@@ -43,7 +43,7 @@ bool WriteAll(int fd, const char* data, size_t size) {
 }  // namespace
 
 bool tIniFile::Load(const std::string& path) {
-  Sections.clear();
+  sections_.clear();
   FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) return false;
   std::string text;
@@ -59,7 +59,7 @@ bool tIniFile::Load(const std::string& path) {
 }
 
 void tIniFile::Parse(std::string_view text) {
-  Sections.clear();
+  sections_.clear();
   tSection* current = nullptr;
   while (!text.empty()) {
     size_t end = text.find('\n');
@@ -71,11 +71,11 @@ void tIniFile::Parse(std::string_view text) {
       if (close == std::string_view::npos) continue;
       std::string_view name = Trim(line.substr(1, close - 1));
       current = nullptr;
-      for (tSection& s : Sections)
+      for (tSection& s : sections_)
         if (EqualNoCase(s.Name, name)) current = &s;
       if (!current) {
-        Sections.push_back(tSection{std::string(name), {}});
-        current = &Sections.back();
+        sections_.push_back(tSection{std::string(name), {}});
+        current = &sections_.back();
       }
       continue;
     }
@@ -95,7 +95,7 @@ void tIniFile::Parse(std::string_view text) {
 }
 
 const tIniFile::tSection* tIniFile::Find(std::string_view section) const {
-  for (const tSection& s : Sections)
+  for (const tSection& s : sections_)
     if (EqualNoCase(s.Name, section)) return &s;
   return nullptr;
 }
@@ -117,8 +117,8 @@ bool tIniFile::Has(std::string_view section, std::string_view key) const {
 void tIniFile::Set(std::string_view section, std::string_view key, std::string_view value) {
   tSection* target = const_cast<tSection*>(Find(section));
   if (!target) {
-    Sections.push_back(tSection{std::string(section), {}});
-    target = &Sections.back();
+    sections_.push_back(tSection{std::string(section), {}});
+    target = &sections_.back();
   }
   for (tEntry& e : target->Entries)
     if (EqualNoCase(e.Key, key)) {
@@ -130,12 +130,12 @@ void tIniFile::Set(std::string_view section, std::string_view key, std::string_v
 
 std::string tIniFile::Serialise() const {
   std::string out;
-  for (size_t i = 0; i < Sections.size(); ++i) {
+  for (size_t i = 0; i < sections_.size(); ++i) {
     if (i > 0) out += '\n';
     out += '[';
-    out += Sections[i].Name;
+    out += sections_[i].Name;
     out += "]\n";
-    for (const tEntry& e : Sections[i].Entries) {
+    for (const tEntry& e : sections_[i].Entries) {
       out += e.Key;
       out += '=';
       out += e.Value;

@@ -41,7 +41,7 @@ private:
     std::vector<tEntry> Entries;
   };
   const tSection* Find(std::string_view section) const;
-  std::vector<tSection> Sections;
+  std::vector<tSection> sections_;
 };
 
 // Profile-string calls in the shape the firmware uses them. The read copies at

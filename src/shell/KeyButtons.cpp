@@ -36,13 +36,13 @@ const tKeyButtonRow& tKeyButtons::Row(int index) const {
 }
 
 void tKeyButtons::CreateKeyButtons() {
-  ButtonsCreated = true;
-  for (bool& pressed : ButtonPressed) pressed = false;
-  CaptureIndex = -1;
+  buttonsCreated_ = true;
+  for (bool& pressed : buttonPressed_) pressed = false;
+  captureIndex_ = -1;
 }
 
 int tKeyButtons::ButtonAt(int x, int y) const {
-  if (!ButtonsCreated) return -1;
+  if (!buttonsCreated_) return -1;
   // Buttons made later lie above earlier ones.
   for (int i = kButtonCount - 1; i >= 0; --i) {
     const tKeyButtonRow& row = Row(i);
@@ -52,18 +52,18 @@ int tKeyButtons::ButtonAt(int x, int y) const {
 }
 
 bool tKeyButtons::Pressed(int index) const {
-  return index >= 0 && index < kButtonCount && ButtonPressed[index];
+  return index >= 0 && index < kButtonCount && buttonPressed_[index];
 }
 
 void tKeyButtons::SetState(int index, bool pressed) {
-  if (!ButtonsCreated || index < 0 || index >= kButtonCount) return;
-  if (ButtonPressed[index] != pressed) RedrawNeeded = true;
-  ButtonPressed[index] = pressed;
+  if (!buttonsCreated_ || index < 0 || index >= kButtonCount) return;
+  if (buttonPressed_[index] != pressed) redrawNeeded_ = true;
+  buttonPressed_[index] = pressed;
 }
 
 void tKeyButtons::MouseDown(int index) {
-  if (!ButtonsCreated || index < 0 || index >= kButtonCount) return;
-  CaptureIndex = index;
+  if (!buttonsCreated_ || index < 0 || index >= kButtonCount) return;
+  captureIndex_ = index;
   SetState(index, true);
   const tKeyButtonRow& row = Row(index);
   if (row.KeyCode >= 0) {
@@ -77,23 +77,23 @@ void tKeyButtons::MouseDown(int index) {
 }
 
 void tKeyButtons::MouseMove(int x, int y) {
-  if (CaptureIndex < 0) return;
-  const tKeyButtonRow& row = Row(CaptureIndex);
+  if (captureIndex_ < 0) return;
+  const tKeyButtonRow& row = Row(captureIndex_);
   int localX = x - row.X, localY = y - row.Y;
   // Leaving the captured button releases its key.
   if (localX >= 0 && localX <= row.Width && localY >= 0 && localY <= row.Height) return;
-  Release(CaptureIndex);
+  Release(captureIndex_);
 }
 
 void tKeyButtons::MouseUp(int x, int y) {
   // A release reaches the captured button, else the button under the
   // pointer, which publishes key-up even when it was never pressed.
-  int index = CaptureIndex >= 0 ? CaptureIndex : ButtonAt(x, y);
+  int index = captureIndex_ >= 0 ? captureIndex_ : ButtonAt(x, y);
   if (index >= 0) Release(index);
 }
 
 void tKeyButtons::Release(int index) {
-  CaptureIndex = -1;
+  captureIndex_ = -1;
   SetState(index, false);
   const tKeyButtonRow& row = Row(index);
   if (row.KeyCode >= 0 || row.SecondKeyCode >= 0) {
@@ -120,7 +120,7 @@ void tKeyButtons::KeyUp(int virtualKey) {
 }
 
 bool tKeyButtons::TakeRedrawNeeded() {
-  bool needed = RedrawNeeded;
-  RedrawNeeded = false;
+  bool needed = redrawNeeded_;
+  redrawNeeded_ = false;
   return needed;
 }

@@ -51,13 +51,13 @@ public:
 
   // Creates the button rectangles (skin mode only, at window creation).
   void CreateKeyButtons();
-  bool Created() const { return ButtonsCreated; }
+  bool Created() const { return buttonsCreated_; }
 
   // The topmost button whose rectangle holds the client point, or -1.
   int ButtonAt(int x, int y) const;
   const tKeyButtonRow& Row(int index) const;
   bool Pressed(int index) const;
-  int Captured() const { return CaptureIndex; }
+  int Captured() const { return captureIndex_; }
 
   // Mouse on the buttons, client coordinates.
   void MouseDown(int index);
@@ -75,8 +75,8 @@ private:
   void Release(int index);
   void SetState(int index, bool pressed);
 
-  bool ButtonsCreated = false;
-  bool ButtonPressed[kButtonCount] = {};
-  int CaptureIndex = -1;
-  bool RedrawNeeded = false;
+  bool buttonsCreated_ = false;
+  bool buttonPressed_[kButtonCount] = {};
+  int captureIndex_ = -1;
+  bool redrawNeeded_ = false;
 };

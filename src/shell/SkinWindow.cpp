@@ -167,8 +167,8 @@ void RequestShutdown() {
 }
 
 tSkinWindow::tSkinWindow() {
-  std::fill(std::begin(UpTextures), std::end(UpTextures), -1);
-  std::fill(std::begin(DownTextures), std::end(DownTextures), -1);
+  std::fill(std::begin(upTextures_), std::end(upTextures_), -1);
+  std::fill(std::begin(downTextures_), std::end(downTextures_), -1);
 }
 
 tSkinWindow::~tSkinWindow() { SetScreenInvalidateHook(nullptr); }
@@ -214,8 +214,8 @@ bool tSkinWindow::Create(const tSkinWindowOptions& options) {
   PresentGraphicsTestCard();
   if (!StretchMode) Buttons.CreateKeyButtons();
   Host.SetDragAreas([this](int x, int y) { return Buttons.ButtonAt(x, y) < 0; });
-  if (!StretchMode && !SkinRgba.empty())
-    Shaped = Host.SetShape(CreateRegionFromBitmap(SkinRgba.data(), kSkinWidth, kSkinHeight, kSkinColourKey,
+  if (!StretchMode && !skinRgba_.empty())
+    Shaped = Host.SetShape(CreateRegionFromBitmap(skinRgba_.data(), kSkinWidth, kSkinHeight, kSkinColourKey,
                                                   kSkinKeyTolerance, FrameExtraX, FrameExtraY));
   Paint();
   return true;
@@ -232,14 +232,14 @@ bool tSkinWindow::LoadImages() {
     if (keep && w == kSkinWidth && h == kSkinHeight) *keep = std::move(rgba);
     return texture;
   };
-  SkinTexture = load(shell::kSkinImageId, &SkinRgba);
-  StatusFontTexture = load(shell::kStatusFontImageId, nullptr);
+  skinTexture_ = load(shell::kSkinImageId, &skinRgba_);
+  statusFontTexture_ = load(shell::kStatusFontImageId, nullptr);
   for (int i = 0; i < kKeyButtonRowCount; ++i) {
-    if (KeyButtonRows[i].UpImage) UpTextures[i] = load(KeyButtonRows[i].UpImage, nullptr);
-    if (KeyButtonRows[i].DownImage) DownTextures[i] = load(KeyButtonRows[i].DownImage, nullptr);
+    if (KeyButtonRows[i].UpImage) upTextures_[i] = load(KeyButtonRows[i].UpImage, nullptr);
+    if (KeyButtonRows[i].DownImage) downTextures_[i] = load(KeyButtonRows[i].DownImage, nullptr);
   }
   Host.CreateScreenTexture(FrameWidth, FrameHeight);
-  return SkinTexture >= 0;
+  return skinTexture_ >= 0;
 }
 
 void tSkinWindow::HandleEvent(const platform::tHostEvent& event) {
@@ -286,12 +286,12 @@ void tSkinWindow::HandleEvent(const platform::tHostEvent& event) {
     case eHostEvent::MouseMove: Buttons.MouseMove(event.X, event.Y); break;
     case eHostEvent::MouseUp: Buttons.MouseUp(event.X, event.Y); break;
     case eHostEvent::DragAreaClick:
-      if (HasLastDragClick && event.Milliseconds - LastDragClick <= kDoubleClickMilliseconds) {
-        HasLastDragClick = false;
+      if (hasLastDragClick_ && event.Milliseconds - lastDragClick_ <= kDoubleClickMilliseconds) {
+        hasLastDragClick_ = false;
         ToggleDisplayMode();
       } else {
-        HasLastDragClick = true;
-        LastDragClick = event.Milliseconds;
+        hasLastDragClick_ = true;
+        lastDragClick_ = event.Milliseconds;
       }
       break;
     case eHostEvent::Wake:
@@ -324,8 +324,8 @@ void tSkinWindow::ToggleDisplayMode() {
   if (!StretchMode) {
     LcdRect = {kScreenLeft, kScreenTop, FrameWidth, FrameHeight};
     Host.SetFramed(false);
-    if (!SkinRgba.empty())
-      Shaped = Host.SetShape(CreateRegionFromBitmap(SkinRgba.data(), kSkinWidth, kSkinHeight, kSkinColourKey,
+    if (!skinRgba_.empty())
+      Shaped = Host.SetShape(CreateRegionFromBitmap(skinRgba_.data(), kSkinWidth, kSkinHeight, kSkinColourKey,
                                                     kSkinKeyTolerance, FrameExtraX, FrameExtraY));
     Host.Move(WindowX, WindowY);
     Host.Resize(WindowWidth, WindowHeight);
@@ -343,7 +343,7 @@ void tSkinWindow::ToggleDisplayMode() {
 void tSkinWindow::DrawStatusLines(double scale, int originX, int originY) {
   char lines[kStatusLineCount][kStatusLineSize];
   int count = GetStatusLines(lines);
-  if (count == 0 || StatusFontTexture < 0) return;
+  if (count == 0 || statusFontTexture_ < 0) return;
   auto at = [&](int skinX, int skinY, int w, int h) {
     int x0 = originX + int(skinX * scale), y0 = originY + int(skinY * scale);
     int x1 = originX + int((skinX + w) * scale), y1 = originY + int((skinY + h) * scale);
@@ -360,7 +360,7 @@ void tSkinWindow::DrawStatusLines(double scale, int originX, int originY) {
       if (ch < 32 || ch > 126) ch = '?';
       platform::tHostRect glyph{(ch - 32) * shell::kStatusGlyphWidth, 0, shell::kStatusGlyphWidth,
                                 shell::kStatusGlyphHeight};
-      Host.DrawTextureTinted(StatusFontTexture, glyph,
+      Host.DrawTextureTinted(statusFontTexture_, glyph,
                              at(kScreenLeft + i * shell::kStatusGlyphWidth, y, shell::kStatusGlyphWidth,
                                 shell::kStatusGlyphHeight),
                              0, 0, 0);
@@ -380,23 +380,23 @@ void tSkinWindow::Paint() {
     int dw = int(kSkinWidth * scale), dh = int(kSkinHeight * scale);
     int ox = (w - dw) / 2, oy = (h - dh) / 2;
     Host.Clear(kBackgroundGrey, kBackgroundGrey, kBackgroundGrey);
-    if (SkinTexture >= 0) Host.DrawTexture(SkinTexture, {0, 0, kSkinWidth, kSkinHeight}, {ox, oy, dw, dh});
+    if (skinTexture_ >= 0) Host.DrawTexture(skinTexture_, {0, 0, kSkinWidth, kSkinHeight}, {ox, oy, dw, dh});
     int sx0 = ox + int(kScreenLeft * scale), sy0 = oy + int(kScreenTop * scale);
     int sx1 = ox + int((kScreenLeft + FrameWidth) * scale),
         sy1 = oy + int((kScreenTop + FrameHeight) * scale);
     Host.DrawScreen({sx0, sy0, sx1 - sx0, sy1 - sy0});
     DrawStatusLines(scale, ox, oy);
   } else {
-    if (SkinTexture < 0)
+    if (skinTexture_ < 0)
       Host.Clear(0, 0, 0);
     else
-      Host.DrawTexture(SkinTexture, {0, 0, kSkinWidth, kSkinHeight},
+      Host.DrawTexture(skinTexture_, {0, 0, kSkinWidth, kSkinHeight},
                        {FrameExtraX, FrameExtraY, kSkinWidth, kSkinHeight});
     Host.DrawScreen({kScreenLeft + FrameExtraX, kScreenTop + FrameExtraY, FrameWidth, FrameHeight});
     if (Buttons.Created())
       for (int i = 0; i < kKeyButtonRowCount; ++i) {
         const tKeyButtonRow& row = KeyButtonRows[i];
-        int texture = Buttons.Pressed(i) ? DownTextures[i] : UpTextures[i];
+        int texture = Buttons.Pressed(i) ? downTextures_[i] : upTextures_[i];
         if (texture >= 0)
           Host.DrawTexture(texture, {0, 0, row.Width, row.Height},
                            {row.X + FrameExtraX, row.Y + FrameExtraY, row.Width, row.Height});

@@ -108,13 +108,13 @@ private:
   bool LoadImages();
   void DrawStatusLines(double scale, int originX, int originY);
 
-  std::vector<uint8_t> SkinRgba;
-  int SkinTexture = -1;
-  int StatusFontTexture = -1;
-  int UpTextures[kKeyButtonRowCount];
-  int DownTextures[kKeyButtonRowCount];
-  uint32_t LastDragClick = 0;
-  bool HasLastDragClick = false;
+  std::vector<uint8_t> skinRgba_;
+  int skinTexture_ = -1;
+  int statusFontTexture_ = -1;
+  int upTextures_[kKeyButtonRowCount];
+  int downTextures_[kKeyButtonRowCount];
+  uint32_t lastDragClick_ = 0;
+  bool hasLastDragClick_ = false;
 };
 
 // Builds the window and runs its loop until the firmware has shut down,

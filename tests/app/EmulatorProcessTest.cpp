@@ -34,27 +34,27 @@ protected:
   void SetUp() override {
     char pattern[] = "/tmp/emulator-test.XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
-    root = pattern;
+    root_ = pattern;
     // A dot in a folder name must not cut the derived file names.
-    folder = root / "units.v2";
-    fs::create_directories(folder);
-    fs::create_symlink(FW_BINARY_DIR "/bin/emulator", folder / "Demo");
+    folder_ = root_ / "units.v2";
+    fs::create_directories(folder_);
+    fs::create_symlink(FW_BINARY_DIR "/bin/emulator", folder_ / "Demo");
   }
-  void TearDown() override { fs::remove_all(root); }
+  void TearDown() override { fs::remove_all(root_); }
 
-  fs::path root;
-  fs::path folder;
+  fs::path root_;
+  fs::path folder_;
 };
 
 TEST_P(EmulatorProcess, RunsAllTasksUntilTheSignalAndEndsCleanly) {
   setenv("SDL_VIDEODRIVER", "dummy", 1);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
-  const std::string program = (folder / "Demo").string();
+  const std::string program = (folder_ / "Demo").string();
   char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
   pid_t child = 0;
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, (root / "out.txt").c_str(), O_WRONLY | O_CREAT,
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, (root_ / "out.txt").c_str(), O_WRONLY | O_CREAT,
                                    0644);
   posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
   ASSERT_EQ(posix_spawn(&child, program.c_str(), &actions, nullptr, argv, environ), 0);
@@ -67,7 +67,7 @@ TEST_P(EmulatorProcess, RunsAllTasksUntilTheSignalAndEndsCleanly) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
   // The shell wrote its window position under the derived name.
-  EXPECT_TRUE(fs::exists(folder / "Demo.ini"));
+  EXPECT_TRUE(fs::exists(folder_ / "Demo.ini"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, EmulatorProcess, ::testing::Values(SIGINT, SIGTERM));

@@ -37,31 +37,31 @@ class tFontFolder {
 public:
   explicit tFontFolder(const std::vector<std::string>& demoFaces) {
     char pattern[] = "/tmp/fonttest-XXXXXX";
-    Path = mkdtemp(pattern) ? std::string(pattern) + "/" : std::string();
+    path_ = mkdtemp(pattern) ? std::string(pattern) + "/" : std::string();
     for (const std::string& face : demoFaces) {
       const std::string target = DemoFontFolder() + face;
       char resolved[4096] = {};
-      if (realpath(target.c_str(), resolved) != nullptr && symlink(resolved, (Path + face).c_str()) != 0)
+      if (realpath(target.c_str(), resolved) != nullptr && symlink(resolved, (path_ + face).c_str()) != 0)
         ADD_FAILURE() << "cannot link " << face;
-      Files.push_back(face);
+      files_.push_back(face);
     }
   }
   ~tFontFolder() {
-    for (const std::string& f : Files) unlink((Path + f).c_str());
-    rmdir(Path.c_str());
+    for (const std::string& f : files_) unlink((path_ + f).c_str());
+    rmdir(path_.c_str());
   }
   void WriteFile(const std::string& name, const std::string& bytes) {
-    if (FILE* f = std::fopen((Path + name).c_str(), "wb")) {
+    if (FILE* f = std::fopen((path_ + name).c_str(), "wb")) {
       std::fwrite(bytes.data(), 1, bytes.size(), f);
       std::fclose(f);
-      Files.push_back(name);
+      files_.push_back(name);
     }
   }
-  const std::string& Folder() const { return Path; }
+  const std::string& Folder() const { return path_; }
 
 private:
-  std::string Path;
-  std::vector<std::string> Files;
+  std::string path_;
+  std::vector<std::string> files_;
 };
 
 }  // namespace fonttest

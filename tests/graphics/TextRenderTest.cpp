@@ -46,41 +46,41 @@ class TextRenderTest : public ::testing::Test {
 protected:
   void SetUp() override {
     fonttest::UseDemoFonts();
-    Canvas->SelectFont(7);
-    Canvas->SetColour(1, kWhite);
+    canvas_->SelectFont(7);
+    canvas_->SetColour(1, kWhite);
   }
-  tTestCanvas Canvas{240, 80};
+  tTestCanvas canvas_{240, 80};
 };
 
 }  // namespace
 
 TEST_F(TextRenderTest, FullCoverageReachesTheTextColourAndEmptyTextDrawsNothing) {
-  Canvas->DrawTextEx(5, 5, 0, 0, tString(), false);
-  EXPECT_EQ(Canvas.Count(0), 240 * 80);
-  Canvas->DrawTextEx(5, 5, 0, 0, tString("Il| HEEL"), false);
-  EXPECT_GT(Canvas.Count(kWhite), 30);
+  canvas_->DrawTextEx(5, 5, 0, 0, tString(), false);
+  EXPECT_EQ(canvas_.Count(0), 240 * 80);
+  canvas_->DrawTextEx(5, 5, 0, 0, tString("Il| HEEL"), false);
+  EXPECT_GT(canvas_.Count(kWhite), 30);
   // Partly covered pixels are greys between the background and the colour.
   for (int32_t y = 0; y < 80; ++y)
     for (int32_t x = 0; x < 240; ++x) {
-      const uint16_t p = Canvas.At(x, y);
+      const uint16_t p = canvas_.At(x, y);
       ASSERT_TRUE((p >> 10) == ((p >> 5) & 31) && (p & 31) == (p >> 10)) << x << "," << y;
     }
-  const tInk ink = InkOf(Canvas);
+  const tInk ink = InkOf(canvas_);
   EXPECT_GE(ink.x1, 5);
   EXPECT_GE(ink.y1, 5);
   EXPECT_LE(ink.y2, 5 + GetFontMetricsRecord(7).lineHeight);
 }
 
 TEST_F(TextRenderTest, ShadowSitsOnePixelRightAndDown) {
-  Canvas->SetColour(3, kRed);
-  Canvas->SetColour(4, kBlue);
+  canvas_->SetColour(3, kRed);
+  canvas_->SetColour(4, kBlue);
   tTestCanvas plain(240, 80);
   plain->SelectFont(7);
   plain->SetColour(1, kWhite);
   plain->DrawTextEx(10, 10, 0, 0, tString("HIT"), false);
   const tInk text = InkOf(plain);
-  Canvas->DrawTextEx(10, 10, kTextShadow, 0, tString("HIT"), false);
-  const tInk all = InkOf(Canvas);
+  canvas_->DrawTextEx(10, 10, kTextShadow, 0, tString("HIT"), false);
+  const tInk all = InkOf(canvas_);
   ASSERT_FALSE(text.Empty());
   EXPECT_EQ(all.x1, text.x1);
   EXPECT_EQ(all.y1, text.y1);
@@ -89,7 +89,7 @@ TEST_F(TextRenderTest, ShadowSitsOnePixelRightAndDown) {
   int32_t shadowBesideText = 0;
   for (int32_t y = 1; y < 80; ++y)
     for (int32_t x = 1; x < 240; ++x)
-      shadowBesideText += Canvas.At(x, y) == kBlue && Canvas.At(x - 1, y - 1) == kRed;
+      shadowBesideText += canvas_.At(x, y) == kBlue && canvas_.At(x - 1, y - 1) == kRed;
   EXPECT_GT(shadowBesideText, 10);
 }
 
@@ -98,14 +98,14 @@ TEST_F(TextRenderTest, OutlineSurroundsTheGlyphAndIsRenderedOnce) {
   plain->SelectFont(9);
   plain->SetColour(1, kWhite);
   plain->DrawTextEx(10, 10, 0, 0, tString("I"), false);
-  Canvas->SelectFont(9);
-  Canvas->SetColour(2, kRed);
-  Canvas->DrawTextEx(10, 10, kTextOutline, 0, tString("I"), false);
-  const tInk glyph = InkOf(plain), all = InkOf(Canvas);
+  canvas_->SelectFont(9);
+  canvas_->SetColour(2, kRed);
+  canvas_->DrawTextEx(10, 10, kTextOutline, 0, tString("I"), false);
+  const tInk glyph = InkOf(plain), all = InkOf(canvas_);
   ASSERT_FALSE(glyph.Empty());
   int32_t reddish = 0;
   for (int32_t y = 0; y < 80; ++y)
-    for (int32_t x = 0; x < 240; ++x) reddish += (Canvas.At(x, y) >> 10) > ((Canvas.At(x, y) >> 5) & 31);
+    for (int32_t x = 0; x < 240; ++x) reddish += (canvas_.At(x, y) >> 10) > ((canvas_.At(x, y) >> 5) & 31);
   EXPECT_GT(reddish, 20);
   EXPECT_EQ(all.x1, glyph.x1 - 1);
   EXPECT_EQ(all.x2, glyph.x2 + 1);
@@ -113,21 +113,21 @@ TEST_F(TextRenderTest, OutlineSurroundsTheGlyphAndIsRenderedOnce) {
   EXPECT_EQ(all.y2, glyph.y2 + 1);
   const int32_t glyphs = GlyphCache().GlyphCount();
   EXPECT_EQ(glyphs, 1);
-  Canvas->DrawTextEx(60, 10, kTextOutline, 0, tString("II"), false);
+  canvas_->DrawTextEx(60, 10, kTextOutline, 0, tString("II"), false);
   EXPECT_EQ(GlyphCache().GlyphCount(), glyphs);
   // Without an outline colour the glyphs are drawn plain.
-  Canvas.Clear();
-  Canvas->SetColour(2, kNoColour);
-  Canvas->DrawTextEx(10, 10, kTextOutline, 0, tString("I"), false);
-  EXPECT_EQ(Canvas.Count(kRed), 0);
-  EXPECT_GT(Canvas.Count(kWhite), 0);
+  canvas_.Clear();
+  canvas_->SetColour(2, kNoColour);
+  canvas_->DrawTextEx(10, 10, kTextOutline, 0, tString("I"), false);
+  EXPECT_EQ(canvas_.Count(kRed), 0);
+  EXPECT_GT(canvas_.Count(kWhite), 0);
 }
 
 TEST_F(TextRenderTest, SpaceInOutlinedTextOnlyAdvances) {
-  Canvas->SetColour(2, kRed);
+  canvas_->SetColour(2, kRed);
   int32_t x = 20, y = 10;
-  Canvas->DrawText(tString(" "), x, y, 20, kTextOutline, 0, nullptr, kWhite, -1);
-  EXPECT_EQ(Canvas.Count(0), 240 * 80);
+  canvas_->DrawText(tString(" "), x, y, 20, kTextOutline, 0, nullptr, kWhite, -1);
+  EXPECT_EQ(canvas_.Count(0), 240 * 80);
   EXPECT_EQ(x, 20 + GetGlyphMetrics(7, ' ', 0).Advance);
   EXPECT_EQ(GlyphCache().GlyphCount(), 0);
 }
@@ -135,31 +135,31 @@ TEST_F(TextRenderTest, SpaceInOutlinedTextOnlyAdvances) {
 TEST_F(TextRenderTest, MonospaceDigitsSitInEqualCells) {
   const tDigitMetrics d = GetDigitMetrics(7);
   int32_t x = 10, y = 10;
-  Canvas->DrawText(tString("12.5"), x, y, 10, kTextMonospace, 0, nullptr, kWhite, -1);
+  canvas_->DrawText(tString("12.5"), x, y, 10, kTextMonospace, 0, nullptr, kWhite, -1);
   EXPECT_EQ(x, 10 + 3 * d.CellWidth + GetGlyphMetrics(7, '.', 0).Advance);
   // A narrow '1' is centred in its cell.
-  Canvas.Clear();
+  canvas_.Clear();
   x = 10;
-  Canvas->DrawText(tString("1"), x, y, 10, kTextMonospace, 0, nullptr, kWhite, -1);
-  const tInk one = InkOf(Canvas);
+  canvas_->DrawText(tString("1"), x, y, 10, kTextMonospace, 0, nullptr, kWhite, -1);
+  const tInk one = InkOf(canvas_);
   const int32_t left = one.x1 - 10, right = 10 + d.CellWidth - 1 - one.x2;
   EXPECT_LE(std::abs(left - right), 2);
 }
 
 TEST_F(TextRenderTest, AlignmentFlagsPlaceTheBlock) {
   const tString text("Route");
-  Canvas->DrawTextEx(200, 10, kTextRightAlign, 0, text, false);
-  EXPECT_LE(InkOf(Canvas).x2, 200);
-  EXPECT_GE(InkOf(Canvas).x2, 196);
-  Canvas.Clear();
-  Canvas->DrawTextEx(120, 40, kTextCentre | kTextCentreVertically, 0, text, false);
-  const tInk c = InkOf(Canvas);
+  canvas_->DrawTextEx(200, 10, kTextRightAlign, 0, text, false);
+  EXPECT_LE(InkOf(canvas_).x2, 200);
+  EXPECT_GE(InkOf(canvas_).x2, 196);
+  canvas_.Clear();
+  canvas_->DrawTextEx(120, 40, kTextCentre | kTextCentreVertically, 0, text, false);
+  const tInk c = InkOf(canvas_);
   EXPECT_LE(std::abs((c.x1 + c.x2) / 2 - 120), 2);
   EXPECT_LT(c.y1, 40);
   EXPECT_GT(c.y2, 40);
-  Canvas.Clear();
-  Canvas->DrawTextEx(10, 70, kTextBottomAlign, 0, text, false);
-  EXPECT_LE(InkOf(Canvas).y2, 70);
+  canvas_.Clear();
+  canvas_->DrawTextEx(10, 70, kTextBottomAlign, 0, text, false);
+  EXPECT_LE(InkOf(canvas_).y2, 70);
 }
 
 TEST_F(TextRenderTest, TurnedTextRunsUpwards) {
@@ -174,75 +174,75 @@ TEST_F(TextRenderTest, TurnedTextRunsUpwards) {
 }
 
 TEST_F(TextRenderTest, TextOffTheCanvasWritesNothingOutside) {
-  Canvas->SetColour(2, kRed);
-  Canvas->SetColour(3, kRed);
-  Canvas->SetColour(4, kBlue);
+  canvas_->SetColour(2, kRed);
+  canvas_->SetColour(3, kRed);
+  canvas_->SetColour(4, kBlue);
   const int32_t points[][2] = {{-30, -10}, {230, 70}, {-1000000, 5},      {5, 1000000},
                                {120, -20}, {0, 79},   {INT_MIN, INT_MAX}, {INT_MAX, INT_MIN}};
   for (uint32_t flags :
        {0u, kTextOutline, kTextShadow, kTextCentre | kTextBox, kTextRightAlign | kTextMonospace})
     for (int32_t angle : {0, 45, 90, 200})
       for (const auto& p : points)
-        Canvas->DrawTextEx(p[0], p[1], flags, angle, tString("Wide text ggg"), false);
+        canvas_->DrawTextEx(p[0], p[1], flags, angle, tString("Wide text ggg"), false);
   SUCCEED();  // the sanitizers watch the writes
 }
 
 TEST_F(TextRenderTest, BackgroundBoxIsPaintedBehindTheText) {
-  Canvas->SetColour(5, kGreen);
-  Canvas->SetColour(0, kWhite);
-  Canvas->DrawTextEx(20, 10, kTextBox, 0, tString("Hi"), false);
-  EXPECT_EQ(Canvas.At(20, 11), kGreen);
-  EXPECT_GT(Canvas.Count(kGreen), 100);
+  canvas_->SetColour(5, kGreen);
+  canvas_->SetColour(0, kWhite);
+  canvas_->DrawTextEx(20, 10, kTextBox, 0, tString("Hi"), false);
+  EXPECT_EQ(canvas_.At(20, 11), kGreen);
+  EXPECT_GT(canvas_.Count(kGreen), 100);
   // A box that misses the clip rectangle: nothing at all, not even the text.
-  Canvas.Clear();
-  Canvas->SetClipRect({100, 0, 239, 79});
-  Canvas->DrawTextEx(20, 10, kTextBox, 0, tString("Hi"), false);
-  EXPECT_EQ(Canvas.Count(0), 240 * 80);
+  canvas_.Clear();
+  canvas_->SetClipRect({100, 0, 239, 79});
+  canvas_->DrawTextEx(20, 10, kTextBox, 0, tString("Hi"), false);
+  EXPECT_EQ(canvas_.Count(0), 240 * 80);
 }
 
 TEST_F(TextRenderTest, WrapFlagWrapsToTheClipWidth) {
-  Canvas->SetClipRect({0, 0, 60, 79});
-  Canvas->DrawTextEx(0, 0, kTextWrap, 0, tString("alpha beta gamma"), false);
-  const tInk ink = InkOf(Canvas);
+  canvas_->SetClipRect({0, 0, 60, 79});
+  canvas_->DrawTextEx(0, 0, kTextWrap, 0, tString("alpha beta gamma"), false);
+  const tInk ink = InkOf(canvas_);
   EXPECT_LE(ink.x2, 60);
   EXPECT_GT(ink.Height(), GetFontMetricsRecord(7).lineHeight);
 }
 
 TEST_F(TextRenderTest, RangeDrawsItsBoxOrCaretBehindTheText) {
-  Canvas->SetColour(11, kGreen);
+  canvas_->SetColour(11, kGreen);
   const int32_t a = GetGlyphMetrics(7, 'a', 0).Advance;
   const int32_t bc = GetGlyphMetrics(7, 'b', 0).Advance + GetGlyphMetrics(7, 'c', 0).Advance;
-  Canvas->DrawTextRange(10, 10, 1, 2, 0, tString("abcd"), 0, 0, false);
-  EXPECT_EQ(Canvas.At(10 + a + 4, 10), kGreen);
-  EXPECT_EQ(Canvas.At(10 + a + bc + 3, 10), kGreen);
-  EXPECT_EQ(Canvas.At(10 + a + 3, 10), 0);
-  EXPECT_EQ(Canvas.At(10 + a + bc + 4, 10), 0);
-  Canvas.Clear();
-  Canvas->DrawTextRange(10, 10, 1, 1, 0, tString("abcd"), 0, 0, true);
-  EXPECT_EQ(Canvas.At(10 + a, 10), kGreen);
-  EXPECT_EQ(Canvas.At(10 + a + 3, 10), kGreen);
-  EXPECT_EQ(Canvas.At(10 + a + 4, 10), 0);
+  canvas_->DrawTextRange(10, 10, 1, 2, 0, tString("abcd"), 0, 0, false);
+  EXPECT_EQ(canvas_.At(10 + a + 4, 10), kGreen);
+  EXPECT_EQ(canvas_.At(10 + a + bc + 3, 10), kGreen);
+  EXPECT_EQ(canvas_.At(10 + a + 3, 10), 0);
+  EXPECT_EQ(canvas_.At(10 + a + bc + 4, 10), 0);
+  canvas_.Clear();
+  canvas_->DrawTextRange(10, 10, 1, 1, 0, tString("abcd"), 0, 0, true);
+  EXPECT_EQ(canvas_.At(10 + a, 10), kGreen);
+  EXPECT_EQ(canvas_.At(10 + a + 3, 10), kGreen);
+  EXPECT_EQ(canvas_.At(10 + a + 4, 10), 0);
 }
 
 TEST_F(TextRenderTest, TextInRectMeasuresTheWrappedHeightWithoutDrawing) {
-  const tRect clip = Canvas->GetClipRect();
+  const tRect clip = canvas_->GetClipRect();
   const int32_t width = GetGlyphMetrics(5, 'a', 0).Advance * 6;
-  const int16_t height = Canvas->DrawTextInRect(tString("alpha beta gamma"), width, 5, false);
+  const int16_t height = canvas_->DrawTextInRect(tString("alpha beta gamma"), width, 5, false);
   EXPECT_EQ(height, 3 * GetFontMetricsRecord(5).lineHeight);
-  EXPECT_EQ(Canvas.Count(0), 240 * 80);
-  EXPECT_EQ(Canvas->GetFontId(), 7);
-  EXPECT_EQ(Canvas->GetState().FontMetrics.pixelSize, 16);
-  EXPECT_EQ(Canvas->GetClipRect(), clip);
+  EXPECT_EQ(canvas_.Count(0), 240 * 80);
+  EXPECT_EQ(canvas_->GetFontId(), 7);
+  EXPECT_EQ(canvas_->GetState().FontMetrics.pixelSize, 16);
+  EXPECT_EQ(canvas_->GetClipRect(), clip);
 }
 
 TEST_F(TextRenderTest, MeasureInCanvasFontSumsTheGlyphsItHas) {
   const int32_t abc = GetGlyphMetrics(7, 'a', 0).Advance + GetGlyphMetrics(7, 'b', 0).Advance +
                       GetGlyphMetrics(7, 'c', 0).Advance;
-  EXPECT_EQ(Canvas->MeasureTextInFont(tString("abc"), 0, 0), abc);
+  EXPECT_EQ(canvas_->MeasureTextInFont(tString("abc"), 0, 0), abc);
   tString withPrivate("ab");
   withPrivate.AppendUnit(MakeUnit(0xE000));
   withPrivate.AppendChar('c');
-  EXPECT_EQ(Canvas->MeasureTextInFont(withPrivate, 0, 0), abc);
+  EXPECT_EQ(canvas_->MeasureTextInFont(withPrivate, 0, 0), abc);
 }
 
 TEST(GlyphCacheTest, SameBucketGlyphsOfTwoFontsGetTwoBlocks) {

@@ -50,7 +50,7 @@ public:
   explicit tWatchdog(int seconds = 20) {
     thread_ = std::thread([this, seconds] {
       std::unique_lock<std::mutex> lock(mutex_);
-      if (!done_cv_.wait_for(lock, std::chrono::seconds(seconds), [this] { return done_; })) {
+      if (!doneCv_.wait_for(lock, std::chrono::seconds(seconds), [this] { return done_; })) {
         std::fprintf(stderr, "watchdog: test still blocked after %d s\n", seconds);
         std::_Exit(3);
       }
@@ -61,13 +61,13 @@ public:
       std::lock_guard<std::mutex> lock(mutex_);
       done_ = true;
     }
-    done_cv_.notify_all();
+    doneCv_.notify_all();
     thread_.join();
   }
 
 private:
   std::mutex mutex_;
-  std::condition_variable done_cv_;
+  std::condition_variable doneCv_;
   bool done_ = false;
   std::thread thread_;
 };

@@ -38,9 +38,9 @@ struct tDerived : tOther, tBase {
 
 class RefTest : public ::testing::Test {
 protected:
-  void SetUp() override { DestroyedIds = &destroyed; }
+  void SetUp() override { DestroyedIds = &destroyed_; }
   void TearDown() override { DestroyedIds = nullptr; }
-  std::vector<int> destroyed;
+  std::vector<int> destroyed_;
 };
 
 }  // namespace
@@ -59,12 +59,12 @@ TEST_F(RefTest, LastHandleDestroysAndFrees) {
     EXPECT_EQ(HandleCountOf(a.Get()), 3);
   }
   EXPECT_EQ(HandleCountOf(a.Get()), 1);
-  EXPECT_TRUE(destroyed.empty());
+  EXPECT_TRUE(destroyed_.empty());
   tRef<tTracked> moved = std::move(a);
   EXPECT_TRUE(a.IsEmpty());
   EXPECT_EQ(HandleCountOf(moved.Get()), 1);
   moved.Clear();
-  EXPECT_EQ(destroyed, std::vector<int>{7});
+  EXPECT_EQ(destroyed_, std::vector<int>{7});
   EXPECT_EQ(GetArenaUsage(), before);
 }
 
@@ -77,7 +77,7 @@ TEST_F(RefTest, StaticAndStackObjectsAreNeverCountedOrDestroyed) {
     tRef<tTracked> c = a;
     c = b;
   }
-  EXPECT_TRUE(destroyed.empty());
+  EXPECT_TRUE(destroyed_.empty());
   EXPECT_EQ(HandleCountOf(&fixed), 0);
 }
 
@@ -88,9 +88,9 @@ TEST_F(RefTest, ArrayOfObjectsIsDestroyedElementByElementOnce) {
   EXPECT_EQ(BlockHeaderOf(array.Get())->elementCount, 3);
   tRef<tTracked> copy = array;
   array.Clear();
-  EXPECT_TRUE(destroyed.empty());
+  EXPECT_TRUE(destroyed_.empty());
   copy.Clear();
-  EXPECT_EQ(destroyed, (std::vector<int>{12, 11, 10}));
+  EXPECT_EQ(destroyed_, (std::vector<int>{12, 11, 10}));
 }
 
 TEST_F(RefTest, AllocateGivesAtLeastOneElementAndPlainValuesStartAtZero) {
@@ -113,14 +113,14 @@ TEST_F(RefTest, AllocateGivesAtLeastOneElementAndPlainValuesStartAtZero) {
   for (int i = 0; i < 4; ++i) EXPECT_TRUE(handles[i].IsEmpty());
   handles[2] = tRef<tTracked>::New(5);
   handles.Clear();
-  EXPECT_EQ(destroyed, std::vector<int>{5});
+  EXPECT_EQ(destroyed_, std::vector<int>{5});
 }
 
 TEST_F(RefTest, FailedCreateLeavesHandleEmpty) {
   tRef<tTracked> held = tRef<tTracked>::New(3);
   EXPECT_FALSE(held.Create(0x7fffffff));
   EXPECT_TRUE(held.IsEmpty());
-  EXPECT_EQ(destroyed, std::vector<int>{3});
+  EXPECT_EQ(destroyed_, std::vector<int>{3});
 }
 
 TEST_F(RefTest, BaseHandleCountsTheWholeBlockAndDestroysVirtually) {
@@ -141,12 +141,12 @@ TEST_F(RefTest, AnyRefKeepsTheClassDeleter) {
     tRef<tTracked> typed = tRef<tTracked>::New(9);
     any = tAnyRef(typed);
   }
-  EXPECT_TRUE(destroyed.empty());
+  EXPECT_TRUE(destroyed_.empty());
   tAnyRef copy = any;
   any.Clear();
   EXPECT_EQ(copy.As<tTracked>()->id, 9);
   copy.Clear();
-  EXPECT_EQ(destroyed, std::vector<int>{9});
+  EXPECT_EQ(destroyed_, std::vector<int>{9});
 }
 
 TEST_F(RefTest, ReleaseLeavesTheKernelLockAndExtraReleasesOnlyChangeTheWord) {

@@ -49,70 +49,70 @@ class TickTest : public ::testing::Test {
 protected:
   void SetUp() override {
     ThreadsStarted = 1;
-    Record = &record;
-    schedule.Begin();
+    Record = &record_;
+    schedule_.Begin();
   }
   void TearDown() override { Record = nullptr; }
-  tRecorder record;
-  tFakeClock clock;
-  tTickSchedule schedule{RecordingCalls(), clock};
+  tRecorder record_;
+  tFakeClock clock_;
+  tTickSchedule schedule_{RecordingCalls(), clock_};
 };
 
 }  // namespace
 
 TEST_F(TickTest, SteadyStateRunsEveryCallOnItsPeriod) {
-  for (int i = 0; i < 400; ++i) schedule.RunPass();  // 2 s across the wrap
-  EXPECT_EQ(record.passes, 400);
-  EXPECT_EQ(record.portWakes, 400);
-  EXPECT_EQ(record.fives, 400);
-  EXPECT_EQ(record.fifties, 40);
-  EXPECT_EQ(record.seconds, 2);
-  EXPECT_EQ(record.clockSteps, std::vector<uint32_t>(400, 5));
-  EXPECT_EQ(clock.sleeps, std::vector<uint32_t>(400, 5));
-  EXPECT_TRUE(record.lockHeldEveryCall);
+  for (int i = 0; i < 400; ++i) schedule_.RunPass();  // 2 s across the wrap
+  EXPECT_EQ(record_.passes, 400);
+  EXPECT_EQ(record_.portWakes, 400);
+  EXPECT_EQ(record_.fives, 400);
+  EXPECT_EQ(record_.fifties, 40);
+  EXPECT_EQ(record_.seconds, 2);
+  EXPECT_EQ(record_.clockSteps, std::vector<uint32_t>(400, 5));
+  EXPECT_EQ(clock_.sleeps, std::vector<uint32_t>(400, 5));
+  EXPECT_TRUE(record_.lockHeldEveryCall);
   EXPECT_EQ(KernelLock.Depth(), 0);
 }
 
 TEST_F(TickTest, StallOf400MsIsCaughtUpBackToBack) {
-  schedule.RunPass();
-  clock.now += 400;
-  clock.sleeps.clear();
-  record.clockSteps.clear();
+  schedule_.RunPass();
+  clock_.now += 400;
+  clock_.sleeps.clear();
+  record_.clockSteps.clear();
   int passesWithoutSleep = 0;
-  while (clock.sleeps.empty()) {
-    schedule.RunPass();
-    if (clock.sleeps.empty()) ++passesWithoutSleep;
+  while (clock_.sleeps.empty()) {
+    schedule_.RunPass();
+    if (clock_.sleeps.empty()) ++passesWithoutSleep;
   }
   EXPECT_GE(passesWithoutSleep, 79);
   EXPECT_LE(passesWithoutSleep, 81);
-  for (uint32_t step : record.clockSteps) EXPECT_EQ(step, 5u);
+  for (uint32_t step : record_.clockSteps) EXPECT_EQ(step, 5u);
   // Afterwards the schedule is back on its original 5 ms grid.
-  EXPECT_EQ((schedule.Next() - 0xFFFFF000u) % 5, 0u);
+  EXPECT_EQ((schedule_.Next() - 0xFFFFF000u) % 5, 0u);
 }
 
 TEST_F(TickTest, StallOf1500MsRestartsTheScheduleAndDropsMissedPasses) {
-  schedule.RunPass();
-  const int passesBefore = record.passes;
-  clock.now += 1500;
-  record.clockSteps.clear();
-  schedule.RunPass();  // finds itself far behind and starts again from now
-  ASSERT_EQ(record.clockSteps.size(), 1u);
-  EXPECT_GE(record.clockSteps[0], 1495u);
-  EXPECT_LE(record.clockSteps[0], 1505u);
-  EXPECT_EQ(record.seconds, 1);
-  clock.sleeps.clear();
-  schedule.RunPass();
-  EXPECT_EQ(clock.sleeps, std::vector<uint32_t>{5});  // no catch-up passes
-  EXPECT_EQ(record.passes, passesBefore + 2);
+  schedule_.RunPass();
+  const int passesBefore = record_.passes;
+  clock_.now += 1500;
+  record_.clockSteps.clear();
+  schedule_.RunPass();  // finds itself far behind and starts again from now
+  ASSERT_EQ(record_.clockSteps.size(), 1u);
+  EXPECT_GE(record_.clockSteps[0], 1495u);
+  EXPECT_LE(record_.clockSteps[0], 1505u);
+  EXPECT_EQ(record_.seconds, 1);
+  clock_.sleeps.clear();
+  schedule_.RunPass();
+  EXPECT_EQ(clock_.sleeps, std::vector<uint32_t>{5});  // no catch-up passes
+  EXPECT_EQ(record_.passes, passesBefore + 2);
 }
 
 TEST_F(TickTest, NoCallsOnceShuttingDown) {
-  schedule.RunPass();
+  schedule_.RunPass();
   ShuttingDown = 1;
-  for (int i = 0; i < 300; ++i) schedule.RunPass();
-  EXPECT_EQ(record.passes, 1);
-  EXPECT_EQ(record.seconds, 0);
-  EXPECT_EQ(clock.sleeps.size(), 301u);  // the schedule itself goes on
+  for (int i = 0; i < 300; ++i) schedule_.RunPass();
+  EXPECT_EQ(record_.passes, 1);
+  EXPECT_EQ(record_.seconds, 0);
+  EXPECT_EQ(clock_.sleeps.size(), 301u);  // the schedule itself goes on
 }
 
 TEST(TickThread, RunsOnTheHostClockAndStops) {

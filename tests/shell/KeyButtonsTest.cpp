@@ -32,10 +32,10 @@ protected:
   static tDelivered Up(int32_t code) { return {7, kMsgKYKeyUp, code}; }
   int IndexOf(const std::string& name) {
     for (int i = 0; i < tKeyButtons::kButtonCount; ++i)
-      if (name == Buttons.Row(i).Name) return i;
+      if (name == buttons_.Row(i).Name) return i;
     return -1;
   }
-  tKeyButtons Buttons;
+  tKeyButtons buttons_;
 };
 
 TEST_F(KeyButtonsTest, EveryPcKeyPressesItsUnitKeyOnce) {
@@ -47,71 +47,71 @@ TEST_F(KeyButtonsTest, EveryPcKeyPressesItsUnitKeyOnce) {
       {13, 6},  {27, 5},   {112, 8},  {'P', 8}, {113, 4},  {'M', 4}, {114, 7}, {'X', 7}, {109, 9},
       {'A', 9}, {107, 10}, {'Z', 10}, {35, 11}, {'Q', 11}, {38, 0},  {40, 1},  {37, 2},  {39, 3},
   };
-  Buttons.CreateKeyButtons();
+  buttons_.CreateKeyButtons();
   for (const tCase& c : cases) {
     Delivered.clear();
-    Buttons.KeyDown(c.VirtualKey, false);
-    Buttons.KeyDown(c.VirtualKey, true);  // auto-repeat while held
-    Buttons.KeyDown(c.VirtualKey, true);
-    Buttons.KeyUp(c.VirtualKey);
+    buttons_.KeyDown(c.VirtualKey, false);
+    buttons_.KeyDown(c.VirtualKey, true);  // auto-repeat while held
+    buttons_.KeyDown(c.VirtualKey, true);
+    buttons_.KeyUp(c.VirtualKey);
     EXPECT_EQ(Delivered, (std::vector<tDelivered>{Down(c.Code), Up(c.Code)}))
         << "virtual key " << c.VirtualKey;
   }
 }
 
 TEST_F(KeyButtonsTest, KeysOutsideTheTableAndTheProductAreaPublishNothing) {
-  Buttons.CreateKeyButtons();
+  buttons_.CreateKeyButtons();
   for (int vk : {189 /* main-keyboard minus */, 32, int('C'), 46, 116}) {
-    Buttons.KeyDown(vk, false);
-    Buttons.KeyUp(vk);
+    buttons_.KeyDown(vk, false);
+    buttons_.KeyUp(vk);
   }
-  int product = Buttons.ButtonAt(800, 500);
+  int product = buttons_.ButtonAt(800, 500);
   ASSERT_EQ(product, IndexOf("PRODUCT"));
-  Buttons.MouseDown(product);
-  Buttons.MouseUp(800, 500);
+  buttons_.MouseDown(product);
+  buttons_.MouseUp(800, 500);
   EXPECT_TRUE(Delivered.empty());
 }
 
 TEST_F(KeyButtonsTest, PcKeyDrivesTheButtonLook) {
-  Buttons.CreateKeyButtons();
+  buttons_.CreateKeyButtons();
   int menu = IndexOf("MENU");
-  Buttons.KeyDown('M', false);
-  EXPECT_TRUE(Buttons.Pressed(menu));
-  EXPECT_TRUE(Buttons.TakeRedrawNeeded());
-  Buttons.KeyUp(113);  // the other key of the same row releases it
-  EXPECT_FALSE(Buttons.Pressed(menu));
+  buttons_.KeyDown('M', false);
+  EXPECT_TRUE(buttons_.Pressed(menu));
+  EXPECT_TRUE(buttons_.TakeRedrawNeeded());
+  buttons_.KeyUp(113);  // the other key of the same row releases it
+  EXPECT_FALSE(buttons_.Pressed(menu));
 }
 
 TEST_F(KeyButtonsTest, DraggingOffAPressedButtonReleasesIt) {
-  Buttons.CreateKeyButtons();
+  buttons_.CreateKeyButtons();
   const tKeyButtonRow& enter = KeyButtonRows[IndexOf("ENTER")];
-  int index = Buttons.ButtonAt(enter.X + 10, enter.Y + 10);
+  int index = buttons_.ButtonAt(enter.X + 10, enter.Y + 10);
   ASSERT_EQ(index, IndexOf("ENTER"));
-  Buttons.MouseDown(index);
-  EXPECT_TRUE(Buttons.Pressed(index));
-  Buttons.MouseMove(enter.X + enter.Width, enter.Y + 5);  // the far edge still counts as inside
-  EXPECT_TRUE(Buttons.Pressed(index));
-  Buttons.MouseMove(enter.X + enter.Width + 40, enter.Y + 5);
-  EXPECT_FALSE(Buttons.Pressed(index));
-  Buttons.MouseUp(600, 700);  // released outside every button
+  buttons_.MouseDown(index);
+  EXPECT_TRUE(buttons_.Pressed(index));
+  buttons_.MouseMove(enter.X + enter.Width, enter.Y + 5);  // the far edge still counts as inside
+  EXPECT_TRUE(buttons_.Pressed(index));
+  buttons_.MouseMove(enter.X + enter.Width + 40, enter.Y + 5);
+  EXPECT_FALSE(buttons_.Pressed(index));
+  buttons_.MouseUp(600, 700);  // released outside every button
   EXPECT_EQ(Delivered, (std::vector<tDelivered>{Down(6), Up(6)}));
-  EXPECT_EQ(Buttons.Captured(), -1);
+  EXPECT_EQ(buttons_.Captured(), -1);
 }
 
 TEST_F(KeyButtonsTest, ReleaseOverAButtonNeverPressedStillPublishesKeyUp) {
-  Buttons.CreateKeyButtons();
+  buttons_.CreateKeyButtons();
   const tKeyButtonRow& up = KeyButtonRows[IndexOf("UPARROW")];
-  Buttons.MouseUp(up.X + 3, up.Y + 3);
+  buttons_.MouseUp(up.X + 3, up.Y + 3);
   EXPECT_EQ(Delivered, (std::vector<tDelivered>{Up(0)}));
 }
 
 TEST_F(KeyButtonsTest, WithoutButtonsTheKeyboardStillWorks) {
   // A window made in stretch mode has no buttons.
-  EXPECT_EQ(Buttons.ButtonAt(1140, 400), -1);
-  Buttons.KeyDown(27, false);
-  Buttons.KeyUp(27);
+  EXPECT_EQ(buttons_.ButtonAt(1140, 400), -1);
+  buttons_.KeyDown(27, false);
+  buttons_.KeyUp(27);
   EXPECT_EQ(Delivered, (std::vector<tDelivered>{Down(5), Up(5)}));
-  EXPECT_FALSE(Buttons.TakeRedrawNeeded());
+  EXPECT_FALSE(buttons_.TakeRedrawNeeded());
 }
 
 TEST(KeyServerTest, AThirdSubscriptionIsRefusedAndEachSubscriberGetsItsKey) {

@@ -37,8 +37,8 @@ protected:
       if (!HaveTool(tool)) GTEST_SKIP() << tool << " is not installed";
     // Tests run side by side on one display: one window test at a time.
     std::string lock = "/tmp/fw-shell-screenshot" + std::string(std::getenv("DISPLAY")) + ".lock";
-    LockFd = open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (LockFd >= 0) flock(LockFd, LOCK_EX);
+    lockFd_ = open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (lockFd_ >= 0) flock(lockFd_, LOCK_EX);
     // This test wants the real window system, not the dummy driver.
     unsetenv("SDL_VIDEODRIVER");
     // The GL drivers a hardware renderer loads keep memory past their
@@ -49,24 +49,24 @@ protected:
     Keys.clear();
     GetKeyServer().SetDeliveryHook(RecordKey);
     GetKeyServer().Subscribe(0, tMailAddress{1, 1});
-    Position = ::testing::TempDir() + "/screenshot-" + std::to_string(getpid()) + ".ini";
-    std::ofstream(Position) << "[WINDOW POSITION]\nX=" << kLeft << "\nY=" << kTop << "\n";
-    Window = std::make_unique<tSkinWindow>();
-    if (!Window->Create(tSkinWindowOptions{"Unit7", Position}) || Window->StretchMode)
+    position_ = ::testing::TempDir() + "/screenshot-" + std::to_string(getpid()) + ".ini";
+    std::ofstream(position_) << "[WINDOW POSITION]\nX=" << kLeft << "\nY=" << kTop << "\n";
+    window_ = std::make_unique<tSkinWindow>();
+    if (!window_->Create(tSkinWindowOptions{"Unit7", position_}) || window_->StretchMode)
       GTEST_SKIP() << "no skin-mode window on this display";
   }
   void TearDown() override {
-    Window.reset();
+    window_.reset();
     platform::tHostWindow::StopVideo();
-    std::remove(Position.c_str());
-    if (LockFd >= 0) close(LockFd);
+    std::remove(position_.c_str());
+    if (lockFd_ >= 0) close(lockFd_);
   }
   // Handles the window's events for a while, as the loop would.
   void Pump(int milliseconds) {
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
     while (std::chrono::steady_clock::now() < end) {
       platform::tHostEvent event;
-      if (Window->Host.WaitEvent(event, 20)) Window->HandleEvent(event);
+      if (window_->Host.WaitEvent(event, 20)) window_->HandleEvent(event);
     }
   }
   // The root window's pixel as 0xRRGGBB.
@@ -78,20 +78,20 @@ protected:
     size_t n;
     while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) png.insert(png.end(), buffer, buffer + n);
     pclose(pipe);
-    return platform::DecodePngRgba(png.data(), png.size(), Shot, ShotWidth, ShotHeight);
+    return platform::DecodePngRgba(png.data(), png.size(), shot_, shotWidth_, shotHeight_);
   }
   uint32_t At(int x, int y) const {
-    const uint8_t* p = &Shot[(size_t(y) * ShotWidth + x) * 4];
+    const uint8_t* p = &shot_[(size_t(y) * shotWidth_ + x) * 4];
     return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
   }
   void Run(const std::string& command) { ASSERT_EQ(std::system(command.c_str()), 0) << command; }
 
   static constexpr int kLeft = 100, kTop = 100;
-  int LockFd = -1;
-  std::string Position;
-  std::unique_ptr<tSkinWindow> Window;
-  std::vector<uint8_t> Shot;
-  int ShotWidth = 0, ShotHeight = 0;
+  int lockFd_ = -1;
+  std::string position_;
+  std::unique_ptr<tSkinWindow> window_;
+  std::vector<uint8_t> shot_;
+  int shotWidth_ = 0, shotHeight_ = 0;
 };
 
 TEST_F(ScreenshotTest, PresentedFrameShowsInTheShapedSkin) {
@@ -101,12 +101,12 @@ TEST_F(ScreenshotTest, PresentedFrameShowsInTheShapedSkin) {
   ASSERT_NE(PresentFrame(&pixels), 0);
   Pump(500);
   ASSERT_TRUE(Capture());
-  ASSERT_GE(ShotWidth, kLeft + 1296);
+  ASSERT_GE(shotWidth_, kLeft + 1296);
   EXPECT_EQ(At(kLeft + 131, kTop + 152), 0x0000FFu);
   EXPECT_EQ(At(kLeft + 131 + 400, kTop + 152 + 240), 0xFF0000u);
   EXPECT_EQ(At(kLeft + 930, kTop + 631), 0xFF0000u);
   // The magenta corners are cut away: the root window shows through.
-  EXPECT_TRUE(Window->Shaped);
+  EXPECT_TRUE(window_->Shaped);
   EXPECT_NE(At(kLeft + 1, kTop + 1), 0xFF00FFu);
   EXPECT_NE(At(kLeft + 1294, kTop + 775), 0xFF00FFu);
   for (int x = kLeft; x < kLeft + 1296; x += 7) ASSERT_NE(At(x, kTop + 3), 0xFF00FFu) << x;

@@ -168,39 +168,39 @@ protected:
   void SetUp() override {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     ResetScreenPresentForTest();
-    Position = TempFile("window.ini");
+    position_ = TempFile("window.ini");
   }
   void TearDown() override {
-    WindowHolder.reset();
+    windowHolder_.reset();
     platform::tHostWindow::StopVideo();
   }
   bool Make(const std::string& product, const std::string& ini = "") {
-    if (!ini.empty()) WriteText(Position, ini);
-    return Window.Create(tSkinWindowOptions{product, Position});
+    if (!ini.empty()) WriteText(position_, ini);
+    return window_.Create(tSkinWindowOptions{product, position_});
   }
   uint32_t PixelAt(int x, int y) {
     std::vector<uint8_t> rgba;
     int w = 0, h = 0;
-    if (!Window.Host.ReadPixels(rgba, w, h) || x >= w || y >= h) return 0xFFFFFFFF;
+    if (!window_.Host.ReadPixels(rgba, w, h) || x >= w || y >= h) return 0xFFFFFFFF;
     const uint8_t* p = &rgba[(size_t(y) * w + x) * 4];
     return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
   }
-  std::string Position;
-  std::unique_ptr<tSkinWindow> WindowHolder = std::make_unique<tSkinWindow>();
-  tSkinWindow& Window = *WindowHolder;
+  std::string position_;
+  std::unique_ptr<tSkinWindow> windowHolder_ = std::make_unique<tSkinWindow>();
+  tSkinWindow& window_ = *windowHolder_;
 };
 
 TEST_F(HeadlessSkinWindowTest, SkinModeWindowPaintsTheScreenAndKeepsItsPosition) {
   ASSERT_TRUE(Make("Unit7", "[WINDOW POSITION]\nX=100\nY=100\n"));
-  if (Window.DesktopWidth <= 800) GTEST_SKIP() << "the dummy display is too narrow for skin mode";
-  EXPECT_EQ(Window.StretchMode, 0);
-  EXPECT_EQ(Window.Title, "Unit7 Emulator (Hold down power key to exit)");
-  EXPECT_EQ(Window.WindowX, 100);
-  EXPECT_TRUE(Window.Buttons.Created());
-  EXPECT_FALSE(Window.Shaped);  // the dummy display has no shapes
+  if (window_.DesktopWidth <= 800) GTEST_SKIP() << "the dummy display is too narrow for skin mode";
+  EXPECT_EQ(window_.StretchMode, 0);
+  EXPECT_EQ(window_.Title, "Unit7 Emulator (Hold down power key to exit)");
+  EXPECT_EQ(window_.WindowX, 100);
+  EXPECT_TRUE(window_.Buttons.Created());
+  EXPECT_FALSE(window_.Shaped);  // the dummy display has no shapes
 
   // The graphics test card before the first page, the frame once presented.
-  Window.Paint();
+  window_.Paint();
   bool cardShown = false;
   for (int y = 152; y < 632 && !cardShown; y += 8)
     for (int x = 131; x < 931 && !cardShown; x += 8) cardShown = PixelAt(x, y) != 0x000000u;
@@ -208,7 +208,7 @@ TEST_F(HeadlessSkinWindowTest, SkinModeWindowPaintsTheScreenAndKeepsItsPosition)
   std::vector<uint16_t> frame(kFramePixelCount, 0x7C00);
   const uint16_t* pixels = frame.data();
   EXPECT_NE(PresentFrame(&pixels), 0);
-  Window.Paint();
+  window_.Paint();
   EXPECT_EQ(PixelAt(131, 152), 0xFF0000u);
   EXPECT_EQ(PixelAt(930, 631), 0xFF0000u);
   EXPECT_NE(PixelAt(129, 150), 0xFF0000u);
@@ -219,21 +219,21 @@ TEST_F(HeadlessSkinWindowTest, SkinModeWindowPaintsTheScreenAndKeepsItsPosition)
   platform::tHostEvent key;
   key.Kind = platform::eHostEvent::KeyDown;
   key.VirtualKey = 13;
-  Window.HandleEvent(key);
+  window_.HandleEvent(key);
   EXPECT_NE(PixelAt(enter.X + 20, enter.Y + 20), up);
 
   // Status lines: black text on white over the screen's top left.
   ShowStatusLine("WWWW");
-  Window.Paint();
+  window_.Paint();
   EXPECT_EQ(PixelAt(131, 152), 0xFFFFFFu);
 
   platform::tHostEvent moved;
   moved.Kind = platform::eHostEvent::Moved;
   moved.X = 321;
   moved.Y = 45;
-  Window.HandleEvent(moved);
-  Window.Finish();
-  std::string text = ReadText(Position);
+  window_.HandleEvent(moved);
+  window_.Finish();
+  std::string text = ReadText(position_);
   EXPECT_NE(text.find("X=321"), std::string::npos) << text;
   EXPECT_NE(text.find("Y=45"), std::string::npos) << text;
   EXPECT_EQ(GetFrameBufferPixels(nullptr), nullptr);
@@ -241,43 +241,43 @@ TEST_F(HeadlessSkinWindowTest, SkinModeWindowPaintsTheScreenAndKeepsItsPosition)
 
 TEST_F(HeadlessSkinWindowTest, DoubleClickTogglesStretchModeAndBack) {
   ASSERT_TRUE(Make("Unit7", "[WINDOW POSITION]\nX=200\nY=150\n"));
-  if (Window.DesktopWidth <= 800) GTEST_SKIP() << "the dummy display is too narrow for skin mode";
+  if (window_.DesktopWidth <= 800) GTEST_SKIP() << "the dummy display is too narrow for skin mode";
   platform::tHostEvent click;
   click.Kind = platform::eHostEvent::DragAreaClick;
   click.Milliseconds = 1000;
-  Window.HandleEvent(click);
-  EXPECT_EQ(Window.StretchMode, 0);
+  window_.HandleEvent(click);
+  EXPECT_EQ(window_.StretchMode, 0);
   click.Milliseconds = 1200;
-  Window.HandleEvent(click);
-  EXPECT_EQ(Window.StretchMode, 1);
-  EXPECT_TRUE(Window.Buttons.Created());  // buttons stay through a toggle
+  window_.HandleEvent(click);
+  EXPECT_EQ(window_.StretchMode, 1);
+  EXPECT_TRUE(window_.Buttons.Created());  // buttons stay through a toggle
 
   // In stretch mode the whole skin is scaled: the screen follows it.
-  Window.Host.Resize(648, 388);
-  Window.Paint();
+  window_.Host.Resize(648, 388);
+  window_.Paint();
   std::vector<uint16_t> frame(kFramePixelCount, 0x03E0);
   const uint16_t* pixels = frame.data();
   PresentFrame(&pixels);
-  Window.Paint();
+  window_.Paint();
   EXPECT_EQ(PixelAt(66 + 20, 76 + 20), 0x00FF00u);
 
   // A slow second click is no double click; a mouse double click on a
   // place without a button (when the window system leaves drags to us) is.
   click.Milliseconds = 5000;
-  Window.HandleEvent(click);
+  window_.HandleEvent(click);
   click.Milliseconds = 5600;
-  Window.HandleEvent(click);
-  EXPECT_EQ(Window.StretchMode, 1);
+  window_.HandleEvent(click);
+  EXPECT_EQ(window_.StretchMode, 1);
   platform::tHostEvent press;
   press.Kind = platform::eHostEvent::MouseDown;
   press.X = 20;
   press.Y = 20;
   press.Clicks = 2;
-  Window.HandleEvent(press);
-  EXPECT_EQ(Window.StretchMode, 0);
+  window_.HandleEvent(press);
+  EXPECT_EQ(window_.StretchMode, 0);
   int x = 0, y = 0, w = 0, h = 0;
-  Window.Host.GetPosition(x, y);
-  Window.Host.GetClientSize(w, h);
+  window_.Host.GetPosition(x, y);
+  window_.Host.GetClientSize(w, h);
   EXPECT_EQ(x, 200);
   EXPECT_EQ(y, 150);
   EXPECT_EQ(w, 1296);
@@ -286,32 +286,32 @@ TEST_F(HeadlessSkinWindowTest, DoubleClickTogglesStretchModeAndBack) {
 
 TEST_F(HeadlessSkinWindowTest, StretchProductHasNoButtonsButKeysStillWork) {
   ASSERT_TRUE(Make("Unit7 Stretch"));
-  EXPECT_EQ(Window.StretchMode, 1);
-  EXPECT_EQ(Window.Title, "Unit7 Stretch Emulator");
-  EXPECT_FALSE(Window.Buttons.Created());
-  EXPECT_EQ(Window.Buttons.ButtonAt(1140, 400), -1);
+  EXPECT_EQ(window_.StretchMode, 1);
+  EXPECT_EQ(window_.Title, "Unit7 Stretch Emulator");
+  EXPECT_FALSE(window_.Buttons.Created());
+  EXPECT_EQ(window_.Buttons.ButtonAt(1140, 400), -1);
 }
 
 TEST_F(HeadlessSkinWindowTest, StretchResizeIsCorrectedToTheAspectOnce) {
   ASSERT_TRUE(Make("Unit7 Stretch"));
-  Window.Paint();
+  window_.Paint();
   platform::tHostEvent resized;
   resized.Kind = platform::eHostEvent::Resized;
   resized.Width = 1000;
   resized.Height = 777;
-  Window.Host.Resize(1000, 777);
-  Window.HandleEvent(resized);
+  window_.Host.Resize(1000, 777);
+  window_.HandleEvent(resized);
   int w = 0, h = 0;
-  Window.Host.GetClientSize(w, h);
+  window_.Host.GetClientSize(w, h);
   EXPECT_EQ(w, 1000);
   EXPECT_EQ(h, 599);
   // Our own correction comes back as an event and is left alone.
   resized.Height = 599;
-  Window.HandleEvent(resized);
-  Window.Host.GetClientSize(w, h);
+  window_.HandleEvent(resized);
+  window_.Host.GetClientSize(w, h);
   EXPECT_EQ(w, 1000);
   EXPECT_EQ(h, 599);
-  EXPECT_EQ(Window.LcdRect.Width, 1000);
+  EXPECT_EQ(window_.LcdRect.Width, 1000);
 }
 
 // The graphics package presents from its own thread while the window paints.
@@ -331,13 +331,13 @@ TEST_F(HeadlessSkinWindowTest, FramesPresentedFromAnotherThreadArePainted) {
   auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (!done && std::chrono::steady_clock::now() < until) {
     platform::tHostEvent event;
-    if (Window.Host.WaitEvent(event, 10)) Window.HandleEvent(event);
+    if (window_.Host.WaitEvent(event, 10)) window_.HandleEvent(event);
   }
   painter.join();
   // Whatever was queued, the last wake paints the last frame.
   platform::tHostEvent event;
-  while (Window.Host.WaitEvent(event, 50)) Window.HandleEvent(event);
-  Window.Paint();
+  while (window_.Host.WaitEvent(event, 50)) window_.HandleEvent(event);
+  window_.Paint();
   EXPECT_EQ(PixelAt(300, 300), 0xFF0000u);
 }
 
@@ -347,7 +347,7 @@ TEST_F(HeadlessSkinWindowTest, ScreenCopyCommandIsServedByTheRedraw) {
   key.Kind = platform::eHostEvent::KeyDown;
   key.VirtualKey = 'C';
   key.Ctrl = true;
-  Window.HandleEvent(key);
+  window_.HandleEvent(key);
   // Until pages are composed, the redraw presents the shown frame at once.
   EXPECT_FALSE(ScreenCopyPending());
 }
@@ -356,9 +356,9 @@ TEST_F(HeadlessSkinWindowTest, ClosingTheWindowAsksForShutdown) {
   ASSERT_TRUE(Make("Unit7"));
   platform::tHostEvent close;
   close.Kind = platform::eHostEvent::Close;
-  Window.HandleEvent(close);
+  window_.HandleEvent(close);
   EXPECT_TRUE(IsShuttingDown());
-  Window.RunLoop();  // returns at once once shutdown has begun
+  window_.RunLoop();  // returns at once once shutdown has begun
 }
 
 // Once the unit shuts down the loop ends, the position is written and the

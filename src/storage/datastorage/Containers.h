@@ -18,24 +18,24 @@ public:
   tGrowArray(const tGrowArray&) = delete;
   tGrowArray& operator=(const tGrowArray&) = delete;
 
-  int32_t GetCount() const { return Count; }
-  int32_t GetCapacity() const { return Capacity; }
+  int32_t GetCount() const { return count_; }
+  int32_t GetCapacity() const { return capacity_; }
 
   // Without memory for the growth the answer is a spare place outside the
   // array, so a caller never writes past the block.
   T& At(int32_t i) {
-    if (i >= Count) {
-      if (i >= Capacity) Reserve(i + i / 2 + 2);
-      if (i >= Capacity) {
-        Spare = T();
-        return Spare;
+    if (i >= count_) {
+      if (i >= capacity_) Reserve(i + i / 2 + 2);
+      if (i >= capacity_) {
+        spare_ = T();
+        return spare_;
       }
-      Count = i + 1;
+      count_ = i + 1;
     }
-    return Elements[i];
+    return elements_[i];
   }
-  const T& operator[](int32_t i) const { return Elements[i]; }
-  T& operator[](int32_t i) { return Elements[i]; }
+  const T& operator[](int32_t i) const { return elements_[i]; }
+  T& operator[](int32_t i) { return elements_[i]; }
 
   // The value is taken before the array grows, so an element of this array
   // stays valid while it is stored.
@@ -51,49 +51,49 @@ public:
     if (n < 2) n = 1;
     tRef<T> block;
     if (!block.Create(n)) return false;
-    const int32_t keep = Count < n ? Count : n;
-    for (int32_t i = 0; i < keep; ++i) block[i] = std::move(Elements[i]);
-    Elements = std::move(block);
-    Capacity = n;
-    Count = keep;
+    const int32_t keep = count_ < n ? count_ : n;
+    for (int32_t i = 0; i < keep; ++i) block[i] = std::move(elements_[i]);
+    elements_ = std::move(block);
+    capacity_ = n;
+    count_ = keep;
     return true;
   }
 
   void RemoveUnordered(int32_t i) {
-    if (i < 0 || i >= Count) return;
-    --Count;
-    if (i != Count) Elements[i] = std::move(Elements[Count]);
-    Elements[Count] = T();
+    if (i < 0 || i >= count_) return;
+    --count_;
+    if (i != count_) elements_[i] = std::move(elements_[count_]);
+    elements_[count_] = T();
   }
 
   void RemoveOrdered(int32_t i) {
-    if (i < 0 || i >= Count) return;
-    for (int32_t j = i; j + 1 < Count; ++j) Elements[j] = std::move(Elements[j + 1]);
-    --Count;
-    Elements[Count] = T();
-    if (Count * 2 + 1 < Capacity) Reserve(Count + Count / 2 + 1);
+    if (i < 0 || i >= count_) return;
+    for (int32_t j = i; j + 1 < count_; ++j) elements_[j] = std::move(elements_[j + 1]);
+    --count_;
+    elements_[count_] = T();
+    if (count_ * 2 + 1 < capacity_) Reserve(count_ + count_ / 2 + 1);
   }
 
   // False (nothing changed) when the array could not grow.
   bool InsertOrdered(int32_t i, T value) {
-    const int32_t before = Count;
-    At(Count);
-    if (Count == before) return false;
-    for (int32_t j = Count - 1; j > i; --j) Elements[j] = std::move(Elements[j - 1]);
-    Elements[i] = std::move(value);
+    const int32_t before = count_;
+    At(count_);
+    if (count_ == before) return false;
+    for (int32_t j = count_ - 1; j > i; --j) elements_[j] = std::move(elements_[j - 1]);
+    elements_[i] = std::move(value);
     return true;
   }
 
   void Release() {
-    Elements.Clear();
-    Count = Capacity = 0;
+    elements_.Clear();
+    count_ = capacity_ = 0;
   }
 
 private:
-  int32_t Count = 0;
-  int32_t Capacity = 0;
-  tRef<T> Elements;
-  T Spare{};
+  int32_t count_ = 0;
+  int32_t capacity_ = 0;
+  tRef<T> elements_;
+  T spare_{};
 };
 
 // A doubly linked list of counted nodes. A node type carries the links Next
@@ -107,21 +107,21 @@ public:
   tNodeList& operator=(const tNodeList&) = delete;
   ~tNodeList() { Clear(); }
 
-  int16_t GetCount() const { return Count; }
-  const tRef<Node>& First() const { return FirstNode; }
-  const tRef<Node>& Last() const { return LastNode; }
+  int16_t GetCount() const { return count_; }
+  const tRef<Node>& First() const { return firstNode_; }
+  const tRef<Node>& Last() const { return lastNode_; }
   // The node after node, or the first when node is empty.
-  tRef<Node> Next(const tRef<Node>& node) const { return node ? node->Next : FirstNode; }
+  tRef<Node> Next(const tRef<Node>& node) const { return node ? node->Next : firstNode_; }
 
   // Appends when position is empty, else puts the node in front of it.
   void InsertBefore(const tRef<Node>& node, const tRef<Node>& position) {
     if (!position) {
-      node->Previous = LastNode;
-      if (LastNode)
-        LastNode->Next = node;
+      node->Previous = lastNode_;
+      if (lastNode_)
+        lastNode_->Next = node;
       else
-        FirstNode = node;
-      LastNode = node;
+        firstNode_ = node;
+      lastNode_ = node;
     } else {
       tRef<Node> before = position->Previous;
       node->Next = position;
@@ -129,10 +129,10 @@ public:
       if (before)
         before->Next = node;
       else
-        FirstNode = node;
+        firstNode_ = node;
       position->Previous = node;
     }
-    ++Count;
+    ++count_;
   }
 
   void Unlink(const tRef<Node>& node) {
@@ -142,57 +142,57 @@ public:
     if (before)
       before->Next = after;
     else
-      FirstNode = after;
+      firstNode_ = after;
     if (after)
       after->Previous = before;
     else
-      LastNode = before;
+      lastNode_ = before;
     keep->Next.Clear();
     keep->Previous.Clear();
-    --Count;
+    --count_;
   }
 
   void Clear() {
-    while (LastNode) {
-      LastNode->Next.Clear();
-      tRef<Node> before = LastNode->Previous;
-      LastNode->Previous.Clear();
-      LastNode = before;
+    while (lastNode_) {
+      lastNode_->Next.Clear();
+      tRef<Node> before = lastNode_->Previous;
+      lastNode_->Previous.Clear();
+      lastNode_ = before;
     }
-    FirstNode.Clear();
-    Count = 0;
+    firstNode_.Clear();
+    count_ = 0;
   }
 
 private:
-  int16_t Count = 0;
-  tRef<Node> FirstNode;
-  tRef<Node> LastNode;
+  int16_t count_ = 0;
+  tRef<Node> firstNode_;
+  tRef<Node> lastNode_;
 };
 
 class tBitSet {
 public:
   // Without memory the set has no bits.
-  explicit tBitSet(int32_t bits) : BitCount(bits < 0 ? 0 : bits), WordCount((BitCount + 31) / 32) {
-    if (!Words.Create(WordCount > 0 ? WordCount : 1)) BitCount = WordCount = 0;
+  explicit tBitSet(int32_t bits) : bitCount_(bits < 0 ? 0 : bits), wordCount_((bitCount_ + 31) / 32) {
+    if (!words_.Create(wordCount_ > 0 ? wordCount_ : 1)) bitCount_ = wordCount_ = 0;
   }
   void Set(int32_t i) {
-    if (i >= 0 && i < BitCount) Words[i / 32] |= 1u << (i % 32);
+    if (i >= 0 && i < bitCount_) words_[i / 32] |= 1u << (i % 32);
   }
-  bool Test(int32_t i) const { return i >= 0 && i < BitCount && ((Words[i / 32] >> (i % 32)) & 1u); }
+  bool Test(int32_t i) const { return i >= 0 && i < bitCount_ && ((words_[i / 32] >> (i % 32)) & 1u); }
   int32_t FindFirstClearBit() const {
-    for (int32_t w = 0; w < WordCount; ++w) {
-      if (Words[w] == 0xFFFFFFFFu) continue;
+    for (int32_t w = 0; w < wordCount_; ++w) {
+      if (words_[w] == 0xFFFFFFFFu) continue;
       for (int32_t b = 0; b < 32; ++b) {
         const int32_t i = w * 32 + b;
-        if (i >= BitCount) return BitCount;
+        if (i >= bitCount_) return bitCount_;
         if (!Test(i)) return i;
       }
     }
-    return BitCount;
+    return bitCount_;
   }
 
 private:
-  int32_t BitCount;
-  int32_t WordCount;
-  tRef<uint32_t> Words;
+  int32_t bitCount_;
+  int32_t wordCount_;
+  tRef<uint32_t> words_;
 };

@@ -271,11 +271,11 @@ extern tDataStorage DataStorage;
 // Holds the data-storage lock for a scope.
 class tDataStorageLock {
 public:
-  explicit tDataStorageLock(tDataStorage& storage) : Storage(storage) { Storage.Lock(); }
-  ~tDataStorageLock() { Storage.Unlock(); }
+  explicit tDataStorageLock(tDataStorage& storage) : storage_(storage) { storage_.Lock(); }
+  ~tDataStorageLock() { storage_.Unlock(); }
   tDataStorageLock(const tDataStorageLock&) = delete;
   tDataStorageLock& operator=(const tDataStorageLock&) = delete;
 
 private:
-  tDataStorage& Storage;
+  tDataStorage& storage_;
 };

@@ -68,44 +68,44 @@ tTrailPoints::tTrailPoints(const tTrailPoints& other) { *this = other; }
 
 tTrailPoints& tTrailPoints::operator=(const tTrailPoints& other) {
   if (this == &other) return *this;
-  Resize(other.Room);
-  Count = Room == other.Room ? other.Count : 0;
-  if (Room > 0) {
-    memcpy(Points.Get(), other.Points.Get(), sizeof(tMercatorPoint) * static_cast<size_t>(Room));
-    memcpy(Flags.Get(), other.Flags.Get(), sizeof(uint32_t) * static_cast<size_t>((Room + 31) / 32));
+  Resize(other.room_);
+  count_ = room_ == other.room_ ? other.count_ : 0;
+  if (room_ > 0) {
+    memcpy(points_.Get(), other.points_.Get(), sizeof(tMercatorPoint) * static_cast<size_t>(room_));
+    memcpy(flags_.Get(), other.flags_.Get(), sizeof(uint32_t) * static_cast<size_t>((room_ + 31) / 32));
   }
   return *this;
 }
 
 tTrailPoints::~tTrailPoints() {
-  Flags.Clear();
-  Points.Clear();
+  flags_.Clear();
+  points_.Clear();
 }
 
 void tTrailPoints::Resize(int32_t n) {
-  if (n > 0 && Points.Create(n) && Flags.Create((n + 31) / 32)) {
-    Room = n;
+  if (n > 0 && points_.Create(n) && flags_.Create((n + 31) / 32)) {
+    room_ = n;
     return;
   }
-  Flags.Clear();
-  Points.Clear();
-  Room = 0;
+  flags_.Clear();
+  points_.Clear();
+  room_ = 0;
 }
 
 void tTrailPoints::SetCount(int32_t n) {
   if (static_cast<uint16_t>(n) > kMaxTrailPoints) return;
   Resize(n);
-  Count = static_cast<int16_t>(Room);
+  count_ = static_cast<int16_t>(room_);
 }
 
 bool tTrailPoints::IsConnected(int32_t i) const {
-  if (i < 0 || i >= Room) return false;
-  return (Flags[i / 32] >> (i % 32)) & 1u;
+  if (i < 0 || i >= room_) return false;
+  return (flags_[i / 32] >> (i % 32)) & 1u;
 }
 
 void tTrailPoints::SetConnected(int32_t i, bool connected) {
-  if (i < 0 || i >= Room) return;
-  uint32_t& word = Flags[i / 32];
+  if (i < 0 || i >= room_) return;
+  uint32_t& word = flags_[i / 32];
   const uint32_t bit = 1u << (i % 32);
   word = connected ? word | bit : word & ~bit;
 }
@@ -113,14 +113,14 @@ void tTrailPoints::SetConnected(int32_t i, bool connected) {
 void tTrailPoints::CopyPoints(int32_t destination, const tTrailPoints& source, int32_t sourceIndex,
                               int32_t n) {
   for (int32_t i = 0; i < n; ++i) {
-    Points[destination + i] = source.Points[sourceIndex + i];
+    points_[destination + i] = source.points_[sourceIndex + i];
     SetConnected(destination + i, source.IsConnected(sourceIndex + i));
   }
 }
 
 bool tTrailPoints::Equals(const tTrailPoints& other) const {
-  if (Count != other.Count) return false;
-  for (int32_t i = 0; i < Count; ++i)
+  if (count_ != other.count_) return false;
+  for (int32_t i = 0; i < count_; ++i)
     if (PointAt(i) != other.PointAt(i) || IsConnected(i) != other.IsConnected(i)) return false;
   return true;
 }

@@ -70,25 +70,25 @@ public:
   // Takes the first n points of the buffers as the array's content, keeping
   // them; false (nothing changed) when n does not fit the room.
   bool SetCountInRoom(int32_t n) {
-    if (n < 0 || n > Room) return false;
-    Count = static_cast<int16_t>(n);
+    if (n < 0 || n > room_) return false;
+    count_ = static_cast<int16_t>(n);
     return true;
   }
-  int16_t GetCount() const { return Count; }
-  int32_t GetRoom() const { return Room; }
+  int16_t GetCount() const { return count_; }
+  int32_t GetRoom() const { return room_; }
   bool IsConnected(int32_t i) const;
   void SetConnected(int32_t i, bool connected);
-  tMercatorPoint& PointAt(int32_t i) { return Points[i]; }
-  const tMercatorPoint& PointAt(int32_t i) const { return Points[i]; }
+  tMercatorPoint& PointAt(int32_t i) { return points_[i]; }
+  const tMercatorPoint& PointAt(int32_t i) const { return points_[i]; }
   void CopyPoints(int32_t destination, const tTrailPoints& source, int32_t sourceIndex, int32_t n);
   bool Equals(const tTrailPoints& other) const;
-  bool HasBuffers() const { return !Points.IsEmpty(); }
+  bool HasBuffers() const { return !points_.IsEmpty(); }
 
 private:
-  int16_t Count = 0;
-  int32_t Room = 0;
-  tRef<tMercatorPoint> Points;
-  tRef<uint32_t> Flags;
+  int16_t count_ = 0;
+  int32_t room_ = 0;
+  tRef<tMercatorPoint> points_;
+  tRef<uint32_t> flags_;
 };
 
 // The exchanged part of a route slot.

@@ -132,5 +132,5 @@ public:
   uint8_t MountedFlag = 0;
 
 protected:
-  tRef<uint8_t> UnitBuffer;  // one unit; ReadUnit answers a pointer into it
+  tRef<uint8_t> unitBuffer_;  // one unit; ReadUnit answers a pointer into it
 };

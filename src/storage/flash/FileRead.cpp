@@ -74,8 +74,8 @@ bool tFileRead::Refill(uint8_t* endFlag) {
         return false;
       }
     } else {
-      if (HostBuffer.IsEmpty() && !HostBuffer.Create(kHostBufferSize)) return false;
-      buffer = HostBuffer;
+      if (hostBuffer_.IsEmpty() && !hostBuffer_.Create(kHostBufferSize)) return false;
+      buffer = hostBuffer_;
       // The unread bytes lie in the host array itself or in a zero buffer.
       if (unread > 0 && Data != nullptr)
         std::memmove(buffer.Get(), Data + readPos, static_cast<size_t>(unread));
@@ -205,8 +205,8 @@ void tFileRead::Seek(int32_t offset) {
     if (target >= FileSize) target = FileSize > 0 ? FileSize - 1 : 0;
     int16_t error = 0;
     if (target >= 0 && PosixSeek(HostHandle, target, kSeekStart, &error) == target && error == 0) {
-      if (!HostBuffer.IsEmpty() || HostBuffer.Create(kHostBufferSize)) {
-        tRef<uint8_t> buffer = HostBuffer;
+      if (!hostBuffer_.IsEmpty() || hostBuffer_.Create(kHostBufferSize)) {
+        tRef<uint8_t> buffer = hostBuffer_;
         const int32_t got = PosixRead(HostHandle, buffer.Get(), kHostBufferSize);
         StreamBuffer = std::move(buffer);
         BufferOffset = target;
@@ -229,7 +229,7 @@ int32_t tFileRead::Close() {
   if (DeviceHoldsFile()) Device->LockedEndRead(FileIndex);
   SetBuffer(nullptr, 0);
   StreamBuffer.Clear();
-  HostBuffer.Clear();
+  hostBuffer_.Clear();
   Device.Clear();
   FileId = -1;
   if (HostHandle < 0) return -1;

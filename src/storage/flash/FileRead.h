@@ -54,7 +54,7 @@ public:
 
 private:
   bool DeviceHoldsFile();
-  tRef<uint8_t> HostBuffer;  // the 1024-byte array of a host handle's reads
+  tRef<uint8_t> hostBuffer_;  // the 1024-byte array of a host handle's reads
   void SupplyZeros();
 };
 

@@ -22,8 +22,8 @@ bool tFileWrite::DeviceHoldsFile() {
 }
 
 void tFileWrite::WriteOnIntoScratch() {
-  Scratch.Create(kScratchSize);
-  SetBuffer(Scratch.Get(), Scratch.IsEmpty() ? 0 : kScratchSize);
+  scratch_.Create(kScratchSize);
+  SetBuffer(scratch_.Get(), scratch_.IsEmpty() ? 0 : kScratchSize);
 }
 
 bool tFileWrite::Flush() {
@@ -102,7 +102,7 @@ int32_t tFileWrite::Close() {
     finalState = kStateFailed;
   }
   Buffer.Clear();
-  Scratch.Clear();
+  scratch_.Clear();
   SetBuffer(nullptr, 0);
   Device.Clear();
   FileOffset = 0;

@@ -63,7 +63,7 @@ private:
   bool DeviceHoldsFile();
   // Later writes go to a scratch buffer and are dropped.
   void WriteOnIntoScratch();
-  tRef<uint8_t> Scratch;
+  tRef<uint8_t> scratch_;
 };
 
 // A new stream (count below 2) or an array of count streams into handle;

@@ -55,14 +55,14 @@ tPosixDevice::tPosixDevice(int16_t instance, int16_t deviceNumber, int32_t kind)
   ReadyFlag = 0;
   MountedFlag = 0;
   ReadOnly = 1;
-  UnitBuffer.Create(kUnitSize);
+  unitBuffer_.Create(kUnitSize);
 }
 
 tPosixDevice::~tPosixDevice() {
   // A writer that never closed: its partial file is given up, the final
   // name keeps its old content.
-  for (int32_t i = 0; i < FileCount; ++i) {
-    tFileEntry& entry = Files[i];
+  for (int32_t i = 0; i < fileCount_; ++i) {
+    tFileEntry& entry = files_[i];
     if (entry.HostHandle < 0) continue;
     PosixClose(entry.HostHandle);
     entry.HostHandle = -1;
@@ -81,12 +81,12 @@ void tPosixDevice::Scan() {
   ReadOnly = IsCardDeviceKind(0, Kind) ? 0 : 1;
   if (Folder == nullptr) return;
 
-  FileCount = 0;
+  fileCount_ = 0;
   const std::string pattern = std::string(Folder) + "/*.*";
   tFindRecord record;
   if (PosixFindFirst(&record, pattern.c_str())) {
     do {
-      if (FileCount >= kMaxFiles) break;
+      if (fileCount_ >= kMaxFiles) break;
       if ((record.Attributes & kFindAttributeDirectory) != 0) continue;
       if (ReadOnly == 0 && std::strncmp(record.Name, kPartialPrefix, std::strlen(kPartialPrefix)) == 0) {
         // What a pulled card or a crash left of an unfinished write: the
@@ -107,13 +107,13 @@ void tPosixDevice::Scan() {
 }
 
 void tPosixDevice::AddFile(const char* folder, const char* name) {
-  if (FileCount >= kMaxFiles) return;
+  if (fileCount_ >= kMaxFiles) return;
   // A partial file is a write in progress or one a crash cut short.
   if (std::strncmp(name, kPartialPrefix, std::strlen(kPartialPrefix)) == 0) return;
   const int32_t kind = GetFileKindOfLastThree(name);
   if (IsOrvaneChartsFolder(folder) && kind != kFileKindOrvaneChart) return;
 
-  tFileEntry& entry = Files[FileCount];
+  tFileEntry& entry = files_[fileCount_];
   // One separator between folder and name, also when the folder value ends
   // with one already.
   const size_t folderLength = std::strlen(folder);
@@ -133,7 +133,7 @@ void tPosixDevice::AddFile(const char* folder, const char* name) {
     entry.Size = end < 0 ? 0 : (end > INT32_MAX ? INT32_MAX : static_cast<int32_t>(end));
     PosixClose(handle);
   }
-  ++FileCount;
+  ++fileCount_;
 }
 
 void tPosixDevice::MeasureFreeBytes() {
@@ -153,8 +153,8 @@ void tPosixDevice::Reset() {
   ReadOnly = 1;
   // Writers still open lose their partial files; the final names keep their
   // old content.
-  for (int32_t i = 0; i < FileCount; ++i) {
-    tFileEntry& entry = Files[i];
+  for (int32_t i = 0; i < fileCount_; ++i) {
+    tFileEntry& entry = files_[i];
     if (entry.HostHandle < 0) continue;
     tKernelLockScope lock;
     PosixClose(entry.HostHandle);
@@ -163,11 +163,11 @@ void tPosixDevice::Reset() {
     if (!entry.PartialPath.IsEmpty()) PosixUnlink(Utf8Of(entry.PartialPath).c_str());
     entry.PartialPath.Clear();
   }
-  FileCount = 0;
-  UnitBuffer.Create(kUnitSize);
+  fileCount_ = 0;
+  unitBuffer_.Create(kUnitSize);
 }
 
-bool tPosixDevice::IsValidFileIndex(int32_t fileIndex) { return fileIndex >= 0 && fileIndex < FileCount; }
+bool tPosixDevice::IsValidFileIndex(int32_t fileIndex) { return fileIndex >= 0 && fileIndex < fileCount_; }
 
 int32_t tPosixDevice::IsNameRejected(const tString& name) {
   if (name.IsEmpty()) return kDeviceNameRejected;
@@ -185,16 +185,16 @@ int32_t tPosixDevice::IsNameRejected(const tString& name) {
 }
 
 int32_t tPosixDevice::GetFileSize(int32_t fileIndex) {
-  return IsValidFileIndex(fileIndex) ? Files[fileIndex].Size : 0;
+  return IsValidFileIndex(fileIndex) ? files_[fileIndex].Size : 0;
 }
 
 int32_t tPosixDevice::GetFileKind(int32_t fileIndex) {
-  return IsValidFileIndex(fileIndex) ? Files[fileIndex].Kind : 0;
+  return IsValidFileIndex(fileIndex) ? files_[fileIndex].Kind : 0;
 }
 
 tString& tPosixDevice::GetFileName(tString& out, int32_t fileIndex) {
   if (IsValidFileIndex(fileIndex))
-    out = Files[fileIndex].Path;
+    out = files_[fileIndex].Path;
   else
     out.Clear();
   return out;
@@ -207,23 +207,23 @@ tString& tPosixDevice::GetName(tString& out) {
 
 int32_t tPosixDevice::EraseFile(int32_t fileIndex) {
   if (ReadOnly != 0) return kDeviceReadOnly;
-  if (!IsValidFileIndex(fileIndex) || Files[fileIndex].Path.IsEmpty()) return kDeviceFailed;
+  if (!IsValidFileIndex(fileIndex) || files_[fileIndex].Path.IsEmpty()) return kDeviceFailed;
   tKernelLockScope lock;
-  const std::string path = Utf8Of(Files[fileIndex].Path);
+  const std::string path = Utf8Of(files_[fileIndex].Path);
   // A file being written anew under the same name keeps its old content
   // until its writer closes and the new file replaces it: erasing it first
   // would leave a moment with neither.
   const std::string hostPath = TranslateHostPath(path.c_str());
-  for (int32_t i = 0; i < FileCount; ++i) {
-    if (i == fileIndex || Files[i].HostHandle < 0) continue;
-    if (TranslateHostPath(Utf8Of(Files[i].Path).c_str()) == hostPath) return kDeviceDone;
+  for (int32_t i = 0; i < fileCount_; ++i) {
+    if (i == fileIndex || files_[i].HostHandle < 0) continue;
+    if (TranslateHostPath(Utf8Of(files_[i].Path).c_str()) == hostPath) return kDeviceDone;
   }
   return PosixUnlink(path.c_str()) == 0 ? kDeviceDone : kDeviceFailed;
 }
 
 int32_t tPosixDevice::RenameFile(int32_t fileIndex, const tString& newName) {
   if (ReadOnly != 0) return kDeviceReadOnly;
-  if (!IsValidFileIndex(fileIndex) || Files[fileIndex].Path.IsEmpty()) return kDeviceNameRejected;
+  if (!IsValidFileIndex(fileIndex) || files_[fileIndex].Path.IsEmpty()) return kDeviceNameRejected;
   // The new name is a plain name in the device's own folder: the user types
   // it, so it must not reach any other place.
   if (IsNameRejected(newName) != 0) return kDeviceNameRejected;
@@ -233,7 +233,7 @@ int32_t tPosixDevice::RenameFile(int32_t fileIndex, const tString& newName) {
     return kDeviceNameRejected;
 
   tKernelLockScope lock;
-  tFileEntry& entry = Files[fileIndex];
+  tFileEntry& entry = files_[fileIndex];
   const std::string source = Utf8Of(entry.Path);
   const std::string hostSource = TranslateHostPath(source.c_str());
   const std::string hostTarget = TranslateHostPath(target);
@@ -270,7 +270,7 @@ int32_t tPosixDevice::CreateFile(int32_t fileId, const tString& name, int32_t st
     const int32_t handle = OpenPartial(plain, partial, sizeof partial);
     if (handle < 0) {
       result = kDeviceReadOnly;
-    } else if (FileCount >= kMaxFiles) {
+    } else if (fileCount_ >= kMaxFiles) {
       PosixClose(handle);
       PosixUnlink(partial);
       result = kDeviceFailed;
@@ -283,8 +283,8 @@ int32_t tPosixDevice::CreateFile(int32_t fileId, const tString& name, int32_t st
         existingSize = end < 0 ? 0 : (end > INT32_MAX ? INT32_MAX : static_cast<int32_t>(end));
         PosixClose(existing);
       }
-      const int32_t index = FileCount;
-      tFileEntry& entry = Files[index];
+      const int32_t index = fileCount_;
+      tFileEntry& entry = files_[index];
       entry.Path.AssignCString(path);
       entry.Kind = GetFileKindOfLastThree(path);
       entry.Size = existingSize;
@@ -293,7 +293,7 @@ int32_t tPosixDevice::CreateFile(int32_t fileId, const tString& name, int32_t st
       entry.Tag = fileId;
       entry.PartialPath.AssignCString(partial);
       entry.WriteFailed = 0;
-      ++FileCount;
+      ++fileCount_;
       if (fileIndex != nullptr) *fileIndex = index;
     }
   }
@@ -311,7 +311,7 @@ int32_t tPosixDevice::OpenPartial(const std::string& plainName, char* partialPat
 
 bool tPosixDevice::CanAppend(int32_t fileIndex) {
   if (!IsValidFileIndex(fileIndex) || ReadOnly != 0) return false;
-  tFileEntry& entry = Files[fileIndex];
+  tFileEntry& entry = files_[fileIndex];
   if (entry.HostHandle >= 0) return true;  // its writer holds it already
   if (entry.Path.IsEmpty()) return false;
   tKernelLockScope lock;
@@ -353,12 +353,12 @@ bool tPosixDevice::CanAppend(int32_t fileIndex) {
 
 bool tPosixDevice::IsWriteAccepted(int32_t fileIndex) {
   // A block the host refused (a full volume) must not pass as written.
-  return IsValidFileIndex(fileIndex) && Files[fileIndex].WriteFailed == 0;
+  return IsValidFileIndex(fileIndex) && files_[fileIndex].WriteFailed == 0;
 }
 
 void tPosixDevice::CloseFile(int32_t fileIndex, int32_t finalSize) {
   if (!IsValidFileIndex(fileIndex)) return;
-  tFileEntry& entry = Files[fileIndex];
+  tFileEntry& entry = files_[fileIndex];
   if (entry.HostHandle < 0) return;
   tKernelLockScope lock;
   if (entry.OpenCount > 0) --entry.OpenCount;
@@ -385,22 +385,22 @@ void tPosixDevice::CloseFile(int32_t fileIndex, int32_t finalSize) {
 }
 
 bool tPosixDevice::IsFileTagValid(int32_t fileIndex, int32_t tag) {
-  return IsValidFileIndex(fileIndex) && Files[fileIndex].Tag == tag;
+  return IsValidFileIndex(fileIndex) && files_[fileIndex].Tag == tag;
 }
 
 void tPosixDevice::SetFileTag(int32_t fileIndex, int32_t tag) {
-  if (IsValidFileIndex(fileIndex)) Files[fileIndex].Tag = tag;
+  if (IsValidFileIndex(fileIndex)) files_[fileIndex].Tag = tag;
 }
 
 int32_t tPosixDevice::GetFileTag(int32_t fileIndex) {
-  return IsValidFileIndex(fileIndex) ? Files[fileIndex].Tag : -1;
+  return IsValidFileIndex(fileIndex) ? files_[fileIndex].Tag : -1;
 }
 
 const uint8_t* tPosixDevice::ReadUnit(int32_t fileIndex, int32_t offset) {
   if (IsCardDeviceKind(0, Kind)) NotifyCardAccess();
-  if (!IsValidFileIndex(fileIndex) || offset < 0 || UnitBuffer.IsEmpty()) return nullptr;
+  if (!IsValidFileIndex(fileIndex) || offset < 0 || unitBuffer_.IsEmpty()) return nullptr;
   tKernelLockScope lock;
-  tFileEntry& entry = Files[fileIndex];
+  tFileEntry& entry = files_[fileIndex];
   if (entry.Path.IsEmpty()) return nullptr;
   const std::string path = Utf8Of(entry.Path);
   const int32_t handle = PosixOpen(path.c_str(), O_RDONLY);
@@ -409,7 +409,7 @@ const uint8_t* tPosixDevice::ReadUnit(int32_t fileIndex, int32_t offset) {
     entry.Path.Clear();
     return nullptr;
   }
-  uint8_t* unit = UnitBuffer.Get();
+  uint8_t* unit = unitBuffer_.Get();
   int32_t got = -1;
   if (PosixSeek(handle, offset, kSeekStart, nullptr) == offset) got = PosixRead(handle, unit, kUnitSize);
   PosixClose(handle);
@@ -422,7 +422,7 @@ const uint8_t* tPosixDevice::ReadUnit(int32_t fileIndex, int32_t offset) {
 
 void tPosixDevice::WriteUnit(int32_t fileIndex, int32_t offset, const uint8_t* data) {
   if (!IsValidFileIndex(fileIndex) || offset < 0 || data == nullptr) return;
-  tFileEntry& entry = Files[fileIndex];
+  tFileEntry& entry = files_[fileIndex];
   if (entry.HostHandle < 0) return;
   {
     tKernelLockScope lock;

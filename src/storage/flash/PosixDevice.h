@@ -73,7 +73,7 @@ public:
   int32_t GetPresence() override;
 
   int32_t GetKind() const { return Kind; }
-  int32_t GetFileCount() const { return FileCount; }
+  int32_t GetFileCount() const { return fileCount_; }
 
   int32_t Kind = 0;
   uint8_t ReadOnly = 1;
@@ -86,8 +86,8 @@ private:
   // A new partial file for the entry's name; the handle or -1.
   int32_t OpenPartial(const std::string& plainName, char* partialPath, size_t size);
 
-  tFileEntry Files[kMaxFiles];
-  int32_t FileCount = 0;
+  tFileEntry files_[kMaxFiles];
+  int32_t fileCount_ = 0;
 };
 
 // A new folder device for type index 0..3 (kinds 0..3) with the given device

@@ -35,23 +35,23 @@ class tStoreCopy {
 public:
   explicit tStoreCopy(int32_t size) {
     tKernelLockScope kernel;
-    Bytes = static_cast<uint8_t*>(LockedMalloc(static_cast<size_t>(size)));
+    bytes_ = static_cast<uint8_t*>(LockedMalloc(static_cast<size_t>(size)));
   }
   ~tStoreCopy() { reset(); }
   tStoreCopy(const tStoreCopy&) = delete;
   tStoreCopy& operator=(const tStoreCopy&) = delete;
-  uint8_t* get() const { return Bytes; }
-  uint8_t& operator[](size_t i) const { return Bytes[i]; }
-  explicit operator bool() const { return Bytes != nullptr; }
+  uint8_t* get() const { return bytes_; }
+  uint8_t& operator[](size_t i) const { return bytes_[i]; }
+  explicit operator bool() const { return bytes_ != nullptr; }
   void reset() {
-    if (!Bytes) return;
+    if (!bytes_) return;
     tKernelLockScope kernel;
-    LockedFree(Bytes);
-    Bytes = nullptr;
+    LockedFree(bytes_);
+    bytes_ = nullptr;
   }
 
 private:
-  uint8_t* Bytes = nullptr;
+  uint8_t* bytes_ = nullptr;
 };
 
 // The whole file in memory: a scan reads it once and then works on bytes.

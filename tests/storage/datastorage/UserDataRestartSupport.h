@@ -19,13 +19,13 @@
 // While it lives the store reports no room for any record.
 class tStoreFull {
 public:
-  tStoreFull() : Saved(PersistantStore.Remaining) { PersistantStore.Remaining = 0; }
-  ~tStoreFull() { PersistantStore.Remaining = Saved; }
+  tStoreFull() : saved_(PersistantStore.Remaining) { PersistantStore.Remaining = 0; }
+  ~tStoreFull() { PersistantStore.Remaining = saved_; }
   tStoreFull(const tStoreFull&) = delete;
   tStoreFull& operator=(const tStoreFull&) = delete;
 
 private:
-  int32_t Saved;
+  int32_t saved_;
 };
 
 // Runs body as a program run of its own on the test's store file: the child

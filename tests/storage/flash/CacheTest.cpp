@@ -31,7 +31,7 @@ const uint8_t* FakeRead(int32_t fileIndex, int32_t offset, tDevice*) {
 class CacheTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    cache.Initialize();
+    cache_.Initialize();
     Reads = 0;
     FailAt = -1;
     CacheHits = 0;
@@ -39,12 +39,12 @@ protected:
   }
   tRef<uint8_t> Read(int32_t offset, bool* ok = nullptr, int32_t unit = 512, int32_t fileIndex = 1) {
     bool good = false;
-    tRef<uint8_t> block = cache.ReadBlock(0, offset, unit, &FakeRead, fileIndex, nullptr, &good);
+    tRef<uint8_t> block = cache_.ReadBlock(0, offset, unit, &FakeRead, fileIndex, nullptr, &good);
     if (ok) *ok = good;
     return block;
   }
   tCache::tSlot& Slot(int32_t s) { return tCache::xSlots[s]; }
-  tCache& cache = FlashCache();
+  tCache& cache_ = FlashCache();
 };
 
 constexpr int32_t kSlotSpan = 2048 * 512;
@@ -85,7 +85,7 @@ TEST_F(CacheTest, AHitMovesToTheFront) {
   EXPECT_EQ(Slot(0).Entries[1].BlockNumber, 2048);
   // Owners keep devices and files apart in one slot.
   bool ok = false;
-  cache.ReadBlock(1, 0, 512, &FakeRead, 1, nullptr, &ok);
+  cache_.ReadBlock(1, 0, 512, &FakeRead, 1, nullptr, &ok);
   EXPECT_EQ(Slot(0).Count, 3);
   EXPECT_EQ(Slot(0).Entries[0].Owner, (1 << 29) + 1);
 }
@@ -107,7 +107,7 @@ TEST_F(CacheTest, AFailedReadIsZeroFilledAndNotCached) {
   Reads = 0;
   Read(4 * kSlotSpan, &ok);
   EXPECT_EQ(Reads, 1) << "a failed block is read again";
-  EXPECT_EQ(cache.PinnedSlotA, -1);
+  EXPECT_EQ(cache_.PinnedSlotA, -1);
 }
 
 TEST_F(CacheTest, SmallUnitsFillABlockAndStopAtTheFirstFailure) {
@@ -121,14 +121,14 @@ TEST_F(CacheTest, SmallUnitsFillABlockAndStopAtTheFirstFailure) {
     }
   };
   bool ok = false;
-  tRef<uint8_t> block = cache.ReadBlock(0, 512, 128, &tLocal::Read128, 1, nullptr, &ok);
+  tRef<uint8_t> block = cache_.ReadBlock(0, 512, 128, &tLocal::Read128, 1, nullptr, &ok);
   EXPECT_TRUE(ok);
   EXPECT_EQ(Reads, 4);
   EXPECT_EQ(block[0], 5);
   EXPECT_EQ(block[511], 8);
   FailAt = 1024 + 256;
   Reads = 0;
-  block = cache.ReadBlock(0, 1024, 128, &tLocal::Read128, 1, nullptr, &ok);
+  block = cache_.ReadBlock(0, 1024, 128, &tLocal::Read128, 1, nullptr, &ok);
   EXPECT_FALSE(ok);
   EXPECT_EQ(Reads, 3);
   EXPECT_EQ(block[255], 10);
@@ -143,7 +143,7 @@ TEST_F(CacheTest, LargeUnitsCacheEveryBlockInItsOwnSlot) {
   Reads = 0;
   for (int32_t b = 4; b < 8; ++b) EXPECT_EQ(Read(512 * b, &ok, 2048)[0], b + 1);
   EXPECT_EQ(Reads, 0);
-  EXPECT_EQ(cache.PinnedSlotB, -1);
+  EXPECT_EQ(cache_.PinnedSlotB, -1);
 }
 
 TEST_F(CacheTest, DeviceWriteEmptiesTheSlotsItTouches) {
@@ -160,27 +160,27 @@ TEST_F(CacheTest, DeviceWriteEmptiesTheSlotsItTouches) {
 TEST_F(CacheTest, FreeSomeMemoryHonoursThePinsAndShrinksLast) {
   Read(3 * 512);
   Read(3 * 512 + kSlotSpan);
-  cache.PinnedSlotA = 3;
-  EXPECT_FALSE(cache.FreeSomeMemory()) << "only the pinned slot holds blocks";
+  cache_.PinnedSlotA = 3;
+  EXPECT_FALSE(cache_.FreeSomeMemory()) << "only the pinned slot holds blocks";
   EXPECT_EQ(Slot(3).Count, 2);
-  EXPECT_EQ(cache.SlotExponent, 11);
+  EXPECT_EQ(cache_.SlotExponent, 11);
 
-  cache.PinnedSlotA = -1;
-  EXPECT_TRUE(cache.FreeSomeMemory());
+  cache_.PinnedSlotA = -1;
+  EXPECT_TRUE(cache_.FreeSomeMemory());
   EXPECT_EQ(Slot(3).Count, 1);
   EXPECT_EQ(Slot(3).Entries[0].BlockNumber, 2048 + 3) << "the least recently used goes first";
-  EXPECT_TRUE(cache.FreeSomeMemory());
+  EXPECT_TRUE(cache_.FreeSomeMemory());
   EXPECT_EQ(Slot(3).Count, 0);
 
-  EXPECT_TRUE(cache.FreeSomeMemory()) << "an empty table shrinks";
-  EXPECT_EQ(cache.SlotExponent, 10);
-  EXPECT_EQ(cache.SlotCount(), 1024);
+  EXPECT_TRUE(cache_.FreeSomeMemory()) << "an empty table shrinks";
+  EXPECT_EQ(cache_.SlotExponent, 10);
+  EXPECT_EQ(cache_.SlotCount(), 1024);
   EXPECT_FALSE(tCache::xSlots.IsEmpty());
 }
 
 TEST_F(CacheTest, BlocksHandedOutOutliveTheCache) {
   tRef<uint8_t> kept = Read(512);
-  cache.DropAll();
+  cache_.DropAll();
   EXPECT_EQ(kept[0], 2);
   EXPECT_EQ(Slot(1).Count, 0);
 }
@@ -191,7 +191,7 @@ TEST_F(CacheTest, TheArenaAsksTheCacheForMemoryWhenItRunsOut) {
   const size_t before = GetArenaUsage();
   EXPECT_EQ(AllocateBlock(kArenaRegionSize), nullptr);
   // Every block was given back, then the table shrank to its least size.
-  EXPECT_EQ(cache.SlotExponent, tCache::kMinimumExponent);
+  EXPECT_EQ(cache_.SlotExponent, tCache::kMinimumExponent);
   EXPECT_LT(GetArenaUsage(), before);
   bool ok = false;
   Read(0, &ok);
@@ -200,14 +200,14 @@ TEST_F(CacheTest, TheArenaAsksTheCacheForMemoryWhenItRunsOut) {
 
 TEST_F(CacheTest, RawBlocksAreKeyedApartFromFiles) {
   const uint8_t bytes[] = {1, 2, 3};
-  cache.SetBlock(2, 40, 3, bytes);
-  tRef<uint8_t> block = cache.GetBlock(2, 40);
+  cache_.SetBlock(2, 40, 3, bytes);
+  tRef<uint8_t> block = cache_.GetBlock(2, 40);
   ASSERT_FALSE(block.IsEmpty());
   EXPECT_EQ(block[2], 3);
   EXPECT_EQ(block[3], 0);
-  EXPECT_TRUE(cache.GetBlock(1, 40).IsEmpty());
+  EXPECT_TRUE(cache_.GetBlock(1, 40).IsEmpty());
   tCache::xSlots.Clear();
-  EXPECT_TRUE(cache.GetBlock(2, 40).IsEmpty());
+  EXPECT_TRUE(cache_.GetBlock(2, 40).IsEmpty());
 }
 
 TEST_F(CacheTest, ReadsStayCorrectWhileAnotherThreadTakesMemoryBack) {
@@ -221,7 +221,7 @@ TEST_F(CacheTest, ReadsStayCorrectWhileAnotherThreadTakesMemoryBack) {
     // What the arena does when an allocation fails.
     while (!done.load()) {
       EnterKernelLock();
-      cache.FreeSomeMemory();
+      cache_.FreeSomeMemory();
       LeaveKernelLock();
     }
   });
@@ -240,7 +240,7 @@ TEST_F(CacheTest, ReadsStayCorrectWhileAnotherThreadTakesMemoryBack) {
   done = true;
   taker.join();
   EXPECT_EQ(mismatches, 0);
-  EXPECT_GE(cache.SlotExponent, tCache::kMinimumExponent);
+  EXPECT_GE(cache_.SlotExponent, tCache::kMinimumExponent);
 }
 
 TEST_F(CacheTest, UnderMemoryPressureNewBlocksRecycleOldOnes) {
@@ -252,14 +252,14 @@ TEST_F(CacheTest, UnderMemoryPressureNewBlocksRecycleOldOnes) {
   const size_t before = GetArenaUsage();
   for (int32_t b = 0; b < 200; ++b) Read(b * 512);
   int32_t cached = 0;
-  for (int32_t s = 0; s < cache.SlotCount(); ++s) cached += Slot(s).Count;
+  for (int32_t s = 0; s < cache_.SlotCount(); ++s) cached += Slot(s).Count;
   EXPECT_LE(cached, 2) << "each new block took the place of an old one";
   EXPECT_LT(GetArenaUsage() - before, 10u * 1024);
   FreeBlock(filler);
   // Without pressure the cache grows again.
   for (int32_t b = 0; b < 200; ++b) Read(b * 512);
   cached = 0;
-  for (int32_t s = 0; s < cache.SlotCount(); ++s) cached += Slot(s).Count;
+  for (int32_t s = 0; s < cache_.SlotCount(); ++s) cached += Slot(s).Count;
   EXPECT_EQ(cached, 200);
 }
 

@@ -18,7 +18,7 @@ class FileReadTest : public tDeviceFoldersTest {
 protected:
   // Writes the file on the card and mounts the devices.
   int32_t Mount(const std::string& name, const std::string& bytes) {
-    tFlashTestFolder::WriteFile(card + name, bytes);
+    tFlashTestFolder::WriteFile(card_ + name, bytes);
     GetFlashStore().Start();
     int32_t id = -1;
     EXPECT_TRUE(tFileRead::FindFileIdByName(3, tString(name.c_str()), &id));
@@ -83,14 +83,14 @@ TEST_F(FileReadTest, SeekLandsInTheBlockThatHoldsTheOffset) {
 }
 
 TEST_F(FileReadTest, AFileThatShrankOrVanishedEndsInZeros) {
-  tFlashTestFolder::WriteFile(card + "other.da5", "x");
+  tFlashTestFolder::WriteFile(card_ + "other.da5", "x");
   const int32_t shrinking = Mount("chart.da5", tFlashTestFolder::Pattern(3000));
   int32_t vanishing = -1;
   ASSERT_TRUE(tFileRead::FindFileIdByName(3, tString("other.da5"), &vanishing));
 
   tFileRead stream;
   ASSERT_TRUE(stream.Open(shrinking, true));
-  tFlashTestFolder::WriteFile(card + "chart.da5", tFlashTestFolder::Pattern(600));
+  tFlashTestFolder::WriteFile(card_ + "chart.da5", tFlashTestFolder::Pattern(600));
   uint8_t bytes[3000];
   std::memset(bytes, 0xEE, sizeof bytes);
   EXPECT_EQ(stream.ReadBytes(bytes, 3000), 3000);
@@ -98,7 +98,7 @@ TEST_F(FileReadTest, AFileThatShrankOrVanishedEndsInZeros) {
   EXPECT_EQ(bytes[600], 0);
   EXPECT_EQ(bytes[2999], 0);
 
-  std::filesystem::remove(card + "other.da5");
+  std::filesystem::remove(card_ + "other.da5");
   tFileRead gone;
   ASSERT_TRUE(gone.Open(vanishing, true));
   uint32_t value = 7;
@@ -111,7 +111,7 @@ TEST_F(FileReadTest, AFileThatShrankOrVanishedEndsInZeros) {
 TEST_F(FileReadTest, FilesAreFoundByFullPathOrPlainNameIgnoringCase) {
   const int32_t id = Mount("Route.GPX", "<gpx/>");
   int32_t found = -1;
-  EXPECT_TRUE(tFileRead::FindFileIdByName(3, tString((card + "route.gpx").c_str()), &found));
+  EXPECT_TRUE(tFileRead::FindFileIdByName(3, tString((card_ + "route.gpx").c_str()), &found));
   EXPECT_EQ(found, id);
   EXPECT_TRUE(tFileRead::FindFileIdByName(3, tString("ROUTE.gpx"), &found));
   EXPECT_FALSE(tFileRead::FindFileIdByName(3, tString("other/Route.GPX"), &found));
@@ -125,9 +125,9 @@ TEST_F(FileReadTest, FilesAreFoundByFullPathOrPlainNameIgnoringCase) {
 
 TEST_F(FileReadTest, AHostHandleIsReadDirectly) {
   const std::string bytes = tFlashTestFolder::Pattern(3000, 3);
-  tFlashTestFolder::WriteFile(card + "raw.bin", bytes);
+  tFlashTestFolder::WriteFile(card_ + "raw.bin", bytes);
   tFileRead stream;
-  stream.OpenHandle(PosixOpen((card + "raw.bin").c_str(), O_RDONLY));
+  stream.OpenHandle(PosixOpen((card_ + "raw.bin").c_str(), O_RDONLY));
   EXPECT_EQ(stream.FileSize, 3000);
   std::string got(3000, '\0');
   EXPECT_EQ(stream.ReadBytes(got.data(), 3000), 3000);

@@ -11,10 +11,10 @@
 class tDeviceFoldersTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    card = folder.Folder("card");
-    tFlashTestFolder::SetDeviceSlots(folder.Folder("demo"), folder.Folder("maps"), folder.Folder("orvane"),
-                                     card);
+    card_ = folder_.Folder("card");
+    tFlashTestFolder::SetDeviceSlots(folder_.Folder("demo"), folder_.Folder("maps"), folder_.Folder("orvane"),
+                                     card_);
   }
-  tFlashTestFolder folder;
-  std::string card;
+  tFlashTestFolder folder_;
+  std::string card_;
 };

@@ -25,19 +25,19 @@ protected:
   void SetUp() override {
     tFlashStore& store = GetFlashStore();
     store.Cache.Initialize();
-    store.Devices[kMemoryDevice] = tRef<tDevice>(&device);
+    store.Devices[kMemoryDevice] = tRef<tDevice>(&device_);
     store.DeviceCount = kMemoryDevice + 1;
   }
   void TearDown() override { GetFlashStore().Devices[kMemoryDevice] = nullptr; }
   // Offsets of the units written, grouped as the 8192-byte blocks they form.
   std::vector<int32_t> BlockOffsets() const {
     std::vector<int32_t> blocks;
-    for (const auto& [file, offset] : device.UnitWrites) {
+    for (const auto& [file, offset] : device_.UnitWrites) {
       if (offset % 8192 == 0) blocks.push_back(offset);
     }
     return blocks;
   }
-  tMemoryDevice device{kMemoryDevice};
+  tMemoryDevice device_{kMemoryDevice};
 };
 
 TEST_F(FileWriteMemoryTest, BytesCollectInWholeBlocksAndTheExactSizeIsPassedOn) {
@@ -48,14 +48,14 @@ TEST_F(FileWriteMemoryTest, BytesCollectInWholeBlocksAndTheExactSizeIsPassedOn) 
   EXPECT_TRUE(GetFlashStore().IsFileBusy(stream.FileId));
   const std::string bytes = tFlashTestFolder::Pattern(8200);
   for (char c : bytes) stream.WriteChar(c);
-  EXPECT_TRUE(device.UnitWrites.empty()) << "8200 bytes still fit the buffer";
+  EXPECT_TRUE(device_.UnitWrites.empty()) << "8200 bytes still fit the buffer";
   EXPECT_EQ(stream.Close(), tFileWrite::kStateClosed);
   EXPECT_EQ(BlockOffsets(), (std::vector<int32_t>{0, 8192}));
-  EXPECT_EQ(device.UnitWrites.size(), 32u);
-  ASSERT_EQ(device.Closes.size(), 1u);
-  EXPECT_EQ(device.Closes[0].second, 8200);
-  EXPECT_EQ(device.Files[index].Bytes.substr(0, 8200), bytes);
-  EXPECT_EQ(device.Files[index].Bytes[8200], 0);
+  EXPECT_EQ(device_.UnitWrites.size(), 32u);
+  ASSERT_EQ(device_.Closes.size(), 1u);
+  EXPECT_EQ(device_.Closes[0].second, 8200);
+  EXPECT_EQ(device_.Files[index].Bytes.substr(0, 8200), bytes);
+  EXPECT_EQ(device_.Files[index].Bytes[8200], 0);
   EXPECT_FALSE(GetFlashStore().IsFileBusy(stream.FileId));
 }
 
@@ -66,8 +66,8 @@ TEST_F(FileWriteMemoryTest, TenBytesMakeOneBlock) {
   for (int i = 0; i < 10; ++i) stream.WriteUInt8(static_cast<uint8_t>(i + 1));
   stream.Close();
   EXPECT_EQ(BlockOffsets(), std::vector<int32_t>{0});
-  EXPECT_EQ(device.Closes.at(0).second, 10);
-  EXPECT_EQ(device.Files[index].Bytes[9], 10);
+  EXPECT_EQ(device_.Closes.at(0).second, 10);
+  EXPECT_EQ(device_.Files[index].Bytes[9], 10);
 }
 
 TEST_F(FileWriteMemoryTest, AValueAcrossTheBlockEdgeStartsTheNextBlock) {
@@ -80,17 +80,17 @@ TEST_F(FileWriteMemoryTest, AValueAcrossTheBlockEdgeStartsTheNextBlock) {
   EXPECT_EQ(BlockOffsets(), std::vector<int32_t>{0});
   EXPECT_EQ(stream.WritePos, 10);
   stream.Close();
-  const std::string& bytes = device.Files[index].Bytes;
+  const std::string& bytes = device_.Files[index].Bytes;
   EXPECT_EQ(static_cast<uint8_t>(bytes[8191]), 0xC3);
   EXPECT_EQ(static_cast<uint8_t>(bytes[8192]), 0xB2);
-  EXPECT_EQ(device.Closes.at(0).second, 8202);
+  EXPECT_EQ(device_.Closes.at(0).second, 8202);
 }
 
 TEST_F(FileWriteMemoryTest, AppendingReadsBackThePartialBlock) {
   const std::string original = tFlashTestFolder::Pattern(9000, 5);
-  const int32_t index = device.AddFile(original);
+  const int32_t index = device_.AddFile(original);
   GetFlashStore().RegisterDeviceFiles(kMemoryDevice);
-  const int32_t id = device.GetFileTag(index);
+  const int32_t id = device_.GetFileTag(index);
   tFileWrite stream;
   ASSERT_TRUE(stream.OpenForAppend(id));
   EXPECT_EQ(stream.WritePos, 808);
@@ -101,9 +101,9 @@ TEST_F(FileWriteMemoryTest, AppendingReadsBackThePartialBlock) {
   stream.WriteUInt8(0x5A);
   stream.Close();
   EXPECT_EQ(BlockOffsets(), std::vector<int32_t>{8192});
-  EXPECT_EQ(device.Closes.at(0).second, 9001);
-  EXPECT_EQ(device.Files[index].Bytes.substr(0, 9000), original);
-  EXPECT_EQ(device.Files[index].Bytes[9000], 0x5A);
+  EXPECT_EQ(device_.Closes.at(0).second, 9001);
+  EXPECT_EQ(device_.Files[index].Bytes.substr(0, 9000), original);
+  EXPECT_EQ(device_.Files[index].Bytes[9000], 0x5A);
   EXPECT_FALSE(second.OpenForAppend(9999));
 }
 
@@ -111,20 +111,20 @@ TEST_F(FileWriteMemoryTest, ARejectedBlockFailsTheStreamAndDropsLaterWrites) {
   tFileWrite stream;
   int32_t index = -1;
   ASSERT_EQ(stream.Open(kMemoryDevice, tString("x.bin"), 0, 0, 0, 0, &index), 0);
-  device.RejectWrites = true;
+  device_.RejectWrites = true;
   for (int i = 0; i < 9000; ++i) stream.WriteUInt8(1);
   EXPECT_EQ(stream.State, tFileWrite::kStateFailed);
   for (int i = 0; i < 100000; ++i) stream.WriteUInt8(2);
   EXPECT_EQ(stream.Close(), tFileWrite::kStateFailed);
-  EXPECT_EQ(device.Closes.size(), 1u);
+  EXPECT_EQ(device_.Closes.size(), 1u);
   EXPECT_FALSE(GetFlashStore().IsFileBusy(stream.FileId));
 
   // A rejection of the last block shows in the state Close leaves.
   tFileWrite last;
-  device.RejectWrites = false;
+  device_.RejectWrites = false;
   ASSERT_EQ(last.Open(kMemoryDevice, tString("y.bin"), 0, 0, 0, 0, &index), 0);
   last.WriteUInt8(1);
-  device.RejectWrites = true;
+  device_.RejectWrites = true;
   EXPECT_EQ(last.Close(), tFileWrite::kStateFailed);
 }
 
@@ -132,7 +132,7 @@ TEST_F(FileWriteMemoryTest, AClosedStreamTakesWritesQuietly) {
   tFileWrite stream;
   for (int i = 0; i < 100; ++i) stream.WriteUInt32(7);
   EXPECT_EQ(stream.State, tFileWrite::kStateClosed);
-  EXPECT_TRUE(device.UnitWrites.empty());
+  EXPECT_TRUE(device_.UnitWrites.empty());
   uint8_t end = 0;
   EXPECT_FALSE(stream.Refill(&end));
   EXPECT_EQ(end, 1);
@@ -157,7 +157,7 @@ TEST_F(FileWriteCardTest, AFileOnTheCardHoldsExactlyTheBytesWritten) {
     ASSERT_EQ(stream.Open(3, tString(name.c_str()), 0, 0, 3, 0, &index), 0);
     for (char c : bytes) stream.WriteChar(c);
     EXPECT_EQ(stream.Close(), tFileWrite::kStateClosed);
-    EXPECT_EQ(tFlashTestFolder::ReadFile(card + name), bytes) << size;
+    EXPECT_EQ(tFlashTestFolder::ReadFile(card_ + name), bytes) << size;
 
     tFileRead back;
     ASSERT_TRUE(back.Open(stream.FileId, true));
@@ -171,7 +171,7 @@ TEST_F(FileWriteCardTest, AFileOnTheCardHoldsExactlyTheBytesWritten) {
 }
 
 TEST_F(FileWriteCardTest, RewritingByNameKeepsTheOldFileUntilTheNewOneIsComplete) {
-  tFlashTestFolder::WriteFile(card + "Data.usr", std::string(20000, 'o'));
+  tFlashTestFolder::WriteFile(card_ + "Data.usr", std::string(20000, 'o'));
   GetFlashStore().Start();
   int32_t oldId = -1;
   ASSERT_TRUE(tFileRead::FindFileIdByName(3, tString("Data.usr"), &oldId));
@@ -180,11 +180,11 @@ TEST_F(FileWriteCardTest, RewritingByNameKeepsTheOldFileUntilTheNewOneIsComplete
   ASSERT_TRUE(stream.OpenByName(3, tString("Data.usr"), 0, 0, 3, false));
   for (int i = 0; i < 9000; ++i) stream.WriteChar('n');
   // A crash now would leave the old file whole.
-  EXPECT_EQ(tFlashTestFolder::ReadFile(card + "Data.usr"), std::string(20000, 'o'));
+  EXPECT_EQ(tFlashTestFolder::ReadFile(card_ + "Data.usr"), std::string(20000, 'o'));
   EXPECT_FALSE(GetFlashStore().FindFileById(oldId, nullptr, nullptr)) << "the old id is retired";
   stream.Close();
-  EXPECT_EQ(tFlashTestFolder::ReadFile(card + "Data.usr"), std::string(9000, 'n'));
-  EXPECT_EQ(tFlashTestFolder::Names(card), std::vector<std::string>{"Data.usr"});
+  EXPECT_EQ(tFlashTestFolder::ReadFile(card_ + "Data.usr"), std::string(9000, 'n'));
+  EXPECT_EQ(tFlashTestFolder::Names(card_), std::vector<std::string>{"Data.usr"});
   EXPECT_EQ(CardRecords(), 1);
 
   tFileRead back;
@@ -193,44 +193,44 @@ TEST_F(FileWriteCardTest, RewritingByNameKeepsTheOldFileUntilTheNewOneIsComplete
 }
 
 TEST_F(FileWriteCardTest, AppendingToACardFileContinuesIt) {
-  tFlashTestFolder::WriteFile(card + "trip.txt", std::string(9000, 'a'));
+  tFlashTestFolder::WriteFile(card_ + "trip.txt", std::string(9000, 'a'));
   GetFlashStore().Start();
   tFileWrite stream;
   ASSERT_TRUE(stream.OpenByName(3, tString("trip.txt"), 0, 0, 4, true));
   EXPECT_EQ(stream.FileOffset, 8192);
   for (int i = 0; i < 100; ++i) stream.WriteChar('b');
-  EXPECT_EQ(tFlashTestFolder::ReadFile(card + "trip.txt"), std::string(9000, 'a'));
+  EXPECT_EQ(tFlashTestFolder::ReadFile(card_ + "trip.txt"), std::string(9000, 'a'));
   EXPECT_EQ(stream.Close(), tFileWrite::kStateClosed);
-  EXPECT_EQ(tFlashTestFolder::ReadFile(card + "trip.txt"), std::string(9000, 'a') + std::string(100, 'b'));
+  EXPECT_EQ(tFlashTestFolder::ReadFile(card_ + "trip.txt"), std::string(9000, 'a') + std::string(100, 'b'));
   EXPECT_TRUE(stream.Reopen());
   stream.WriteChar('c');
   stream.Close();
-  EXPECT_EQ(tFlashTestFolder::ReadFile(card + "trip.txt").size(), 9101u);
-  EXPECT_EQ(tFlashTestFolder::Names(card), std::vector<std::string>{"trip.txt"});
+  EXPECT_EQ(tFlashTestFolder::ReadFile(card_ + "trip.txt").size(), 9101u);
+  EXPECT_EQ(tFlashTestFolder::Names(card_), std::vector<std::string>{"trip.txt"});
 }
 
 TEST_F(FileWriteCardTest, AStreamTheCardWasPulledFromFailsAndLeavesTheOldFile) {
-  tFlashTestFolder::WriteFile(card + "keep.usr", "old");
+  tFlashTestFolder::WriteFile(card_ + "keep.usr", "old");
   GetFlashStore().Start();
   tFileWrite stream;
   ASSERT_TRUE(stream.OpenByName(3, tString("keep.usr"), 0, 0, 3, false));
   stream.WriteChar('n');
-  std::filesystem::rename(card, folder.Root + "/pulled");
+  std::filesystem::rename(card_, folder_.Root + "/pulled");
   GetFlashStore().PingDevices();
   EXPECT_FALSE(GetFlashStore().Devices[3]->IsReady());
   EXPECT_EQ(stream.Close(), tFileWrite::kStateFailed);
-  EXPECT_EQ(tFlashTestFolder::ReadFile(folder.Root + "/pulled/keep.usr"), "old");
+  EXPECT_EQ(tFlashTestFolder::ReadFile(folder_.Root + "/pulled/keep.usr"), "old");
   // Back in the slot, the card lists its file and the unfinished write's
   // remains are cleared away.
-  std::filesystem::rename(folder.Root + "/pulled", card);
+  std::filesystem::rename(folder_.Root + "/pulled", card_);
   GetFlashStore().PingDevices();
   EXPECT_TRUE(GetFlashStore().Devices[3]->IsReady());
-  EXPECT_EQ(tFlashTestFolder::Names(card), std::vector<std::string>{"keep.usr"});
+  EXPECT_EQ(tFlashTestFolder::Names(card_), std::vector<std::string>{"keep.usr"});
   EXPECT_EQ(CardRecords(), 1);
 }
 
 TEST_F(FileWriteCardTest, ACrashWhileWritingLeavesTheOldFile) {
-  tFlashTestFolder::WriteFile(card + "Data.usr", "old content");
+  tFlashTestFolder::WriteFile(card_ + "Data.usr", "old content");
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
@@ -245,11 +245,11 @@ TEST_F(FileWriteCardTest, ACrashWhileWritingLeavesTheOldFile) {
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status));
   ASSERT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_EQ(tFlashTestFolder::ReadFile(card + "Data.usr"), "old content");
+  EXPECT_EQ(tFlashTestFolder::ReadFile(card_ + "Data.usr"), "old content");
   // The next start lists the file as it was and clears the remains.
   GetFlashStore().Start();
   EXPECT_EQ(CardRecords(), 1);
-  EXPECT_EQ(tFlashTestFolder::Names(card), std::vector<std::string>{"Data.usr"});
+  EXPECT_EQ(tFlashTestFolder::Names(card_), std::vector<std::string>{"Data.usr"});
 }
 
 }  // namespace

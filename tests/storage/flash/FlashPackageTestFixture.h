@@ -37,15 +37,15 @@ public:
 class FlashPackageFixture : public ::testing::Test {
 protected:
   void SetUp() override {
-    demo = folder.Folder("demo");
-    maps = folder.Folder("maps");
-    orvane = folder.Folder("orvane");
-    card = folder.Root + "/card/";
-    tFlashTestFolder::SetDeviceSlots(demo, maps, orvane, card);
+    demo_ = folder_.Folder("demo");
+    maps_ = folder_.Folder("maps");
+    orvane_ = folder_.Folder("orvane");
+    card_ = folder_.Root + "/card/";
+    tFlashTestFolder::SetDeviceSlots(demo_, maps_, orvane_, card_);
   }
 
-  void InsertCard() { folder.Folder("card"); }
-  void RemoveCard() { std::filesystem::remove_all(card); }
+  void InsertCard() { folder_.Folder("card"); }
+  void RemoveCard() { std::filesystem::remove_all(card_); }
 
   // Every message waiting in the mailbox, oldest first.
   static std::vector<tMessageRef> Drain(tMailbox& mailbox) {
@@ -118,7 +118,7 @@ protected:
     return -1;
   }
 
-  tTestWatchdog watchdog;
-  tFlashTestFolder folder;
-  std::string demo, maps, orvane, card;
+  tTestWatchdog watchdog_;
+  tFlashTestFolder folder_;
+  std::string demo_, maps_, orvane_, card_;
 };

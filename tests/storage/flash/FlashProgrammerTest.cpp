@@ -30,17 +30,17 @@ protected:
   }
 
   bool NoPartialFilesOnTheCard() const {
-    for (const std::string& name : tFlashTestFolder::Names(card))
+    for (const std::string& name : tFlashTestFolder::Names(card_))
       if (name.rfind(".~partial", 0) == 0) return false;
     return true;
   }
 
-  tMailbox progress;
+  tMailbox progress_;
 };
 
 TEST_F(FlashProgrammerTest, ACopyLandsInTheCardFolderUnderItsOwnNameWithProgress) {
   const std::string bytes = tFlashTestFolder::Pattern(70000, 3);
-  tFlashTestFolder::WriteFile(demo + "Track.slg", bytes);
+  tFlashTestFolder::WriteFile(demo_ + "Track.slg", bytes);
   tFlashStore& store = GetFlashStore();
   store.Start();
   tMailbox listener;
@@ -49,14 +49,14 @@ TEST_F(FlashProgrammerTest, ACopyLandsInTheCardFolderUnderItsOwnNameWithProgress
   Drain(listener);
 
   int32_t copyId = -1;
-  ASSERT_EQ(flash.CopyFile(FileIdOf("Track.slg"), 3, progress.Address(), &copyId), 0);
+  ASSERT_EQ(flash.CopyFile(FileIdOf("Track.slg"), 3, progress_.Address(), &copyId), 0);
   ASSERT_GE(copyId, 0);
   EXPECT_TRUE(store.IsFileBusy(copyId));
   ASSERT_TRUE(store.RunNextJob());
 
-  EXPECT_EQ(Progress(progress, copyId),
+  EXPECT_EQ(Progress(progress_, copyId),
             (std::vector<std::pair<int32_t, int32_t>>{{32768, 70000}, {65536, 70000}, {70000, 70000}}));
-  EXPECT_EQ(tFlashTestFolder::ReadFile(card + "Track.slg"), bytes);
+  EXPECT_EQ(tFlashTestFolder::ReadFile(card_ + "Track.slg"), bytes);
   EXPECT_TRUE(NoPartialFilesOnTheCard());
   EXPECT_FALSE(store.IsFileBusy(copyId));
   EXPECT_EQ(Describe(Drain(listener)), "files");
@@ -67,15 +67,15 @@ TEST_F(FlashProgrammerTest, ACopyLandsInTheCardFolderUnderItsOwnNameWithProgress
 }
 
 TEST_F(FlashProgrammerTest, ACopyOverAFileOfTheSameNameLeavesOneListing) {
-  tFlashTestFolder::WriteFile(demo + "route.gpx", "new content");
-  tFlashTestFolder::WriteFile(card + "ROUTE.gpx", "old");
+  tFlashTestFolder::WriteFile(demo_ + "route.gpx", "new content");
+  tFlashTestFolder::WriteFile(card_ + "ROUTE.gpx", "old");
   tFlashStore& store = GetFlashStore();
   store.Start();
   tInterfaceFlash flash;
   const int32_t old = FileIdOf("ROUTE.gpx");
   ASSERT_GE(old, 0);
   int32_t copyId = -1;
-  ASSERT_EQ(flash.CopyFile(FileIdOf("route.gpx"), 3, progress.Address(), &copyId), 0);
+  ASSERT_EQ(flash.CopyFile(FileIdOf("route.gpx"), 3, progress_.Address(), &copyId), 0);
   tFlashFileInfo info;
   EXPECT_EQ(flash.GetFileInfoById(old, info), 0) << "the old file stays listed until the copy is complete";
   ASSERT_TRUE(store.RunNextJob());
@@ -85,53 +85,53 @@ TEST_F(FlashProgrammerTest, ACopyOverAFileOfTheSameNameLeavesOneListing) {
   int16_t count = 0;
   flash.GetFileCount(&count);
   EXPECT_EQ(count, 2);
-  EXPECT_EQ(tFlashTestFolder::Names(card).size(), 1u);
+  EXPECT_EQ(tFlashTestFolder::Names(card_).size(), 1u);
 
   // A file is not copied onto itself.
-  EXPECT_EQ(flash.CopyFile(copyId, 3, progress.Address(), &copyId), 5);
+  EXPECT_EQ(flash.CopyFile(copyId, 3, progress_.Address(), &copyId), 5);
 }
 
 TEST_F(FlashProgrammerTest, CopyRefusalsAnswerTheirCodes) {
-  tFlashTestFolder::WriteFile(demo + "a.slg", std::string(5000, 'a'));
+  tFlashTestFolder::WriteFile(demo_ + "a.slg", std::string(5000, 'a'));
   tFlashStore& store = GetFlashStore();
   store.Start();
   tInterfaceFlash flash;
   const int32_t source = FileIdOf("a.slg");
   int32_t id = 7;
-  EXPECT_EQ(flash.CopyFile(999, 3, progress.Address(), &id), 3);
+  EXPECT_EQ(flash.CopyFile(999, 3, progress_.Address(), &id), 3);
   EXPECT_EQ(id, -1);
-  EXPECT_EQ(flash.CopyFile(source, 0, progress.Address(), &id), 4)
+  EXPECT_EQ(flash.CopyFile(source, 0, progress_.Address(), &id), 4)
       << "a folder device other than the card has no room";
-  EXPECT_EQ(flash.CopyFile(source, 8, progress.Address(), &id), 1);
+  EXPECT_EQ(flash.CopyFile(source, 8, progress_.Address(), &id), 1);
   store.Devices[3]->FreeBytes = 100;
-  EXPECT_EQ(flash.CopyFile(source, 3, progress.Address(), &id), 4);
+  EXPECT_EQ(flash.CopyFile(source, 3, progress_.Address(), &id), 4);
   RemoveCard();
   store.PingDevices();
-  EXPECT_EQ(flash.CopyFile(source, 3, progress.Address(), &id), 1);
+  EXPECT_EQ(flash.CopyFile(source, 3, progress_.Address(), &id), 1);
   EXPECT_EQ(store.JobCount(), 0);
 }
 
 TEST_F(FlashProgrammerTest, PullingTheCardDuringACopyEndsItWithAFailureNotice) {
   const std::string bytes = tFlashTestFolder::Pattern(70000, 5);
-  tFlashTestFolder::WriteFile(demo + "Track.slg", bytes);
-  tFlashTestFolder::WriteFile(maps + "chart.lcm", "chart");
+  tFlashTestFolder::WriteFile(demo_ + "Track.slg", bytes);
+  tFlashTestFolder::WriteFile(maps_ + "chart.lcm", "chart");
   tFlashStore& store = GetFlashStore();
   store.Start();
   const int32_t chartId = FileIdOf("chart.lcm");
   tInterfaceFlash flash;
   int32_t copyId = -1;
-  ASSERT_EQ(flash.CopyFile(FileIdOf("Track.slg"), 3, progress.Address(), &copyId), 0);
+  ASSERT_EQ(flash.CopyFile(FileIdOf("Track.slg"), 3, progress_.Address(), &copyId), 0);
 
   RemoveCard();
   store.PingDevices();
   ASSERT_TRUE(store.RunNextJob());
 
-  const auto steps = Progress(progress, copyId);
+  const auto steps = Progress(progress_, copyId);
   ASSERT_FALSE(steps.empty());
   EXPECT_LT(steps.back().first, 70000) << "the last notice must not read as a finished copy";
   EXPECT_EQ(steps.back().second, 70000);
   // Nothing of the other devices is touched.
-  EXPECT_EQ(tFlashTestFolder::ReadFile(demo + "Track.slg"), bytes);
+  EXPECT_EQ(tFlashTestFolder::ReadFile(demo_ + "Track.slg"), bytes);
   tByteBlock data;
   ASSERT_EQ(flash.ReadFileRange(chartId, 0, 100, data), 0);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(data.Bytes()), static_cast<size_t>(data.Length())),
@@ -142,7 +142,7 @@ TEST_F(FlashProgrammerTest, PullingTheCardDuringACopyEndsItWithAFailureNotice) {
 
 TEST_F(FlashProgrammerTest, PullingTheCardDuringWritesEndsThemWithFailureAnswers) {
   StartFlashTasks();
-  tFlashTestFolder::WriteFile(demo + "keep.slg", "keep");
+  tFlashTestFolder::WriteFile(demo_ + "keep.slg", "keep");
   tPackageFlash flash;
   int32_t id = -1;
   ASSERT_EQ(flash.OpenFileForWrite(3, 100, tString("trip.txt"), 0, 0, 4, &id), 0);
@@ -165,7 +165,7 @@ TEST_F(FlashProgrammerTest, PullingTheCardDuringWritesEndsThemWithFailureAnswers
   uint8_t demoReady = 0;
   flash.GetDeviceInfo(0, nullptr, &demoReady, nullptr, nullptr, nullptr, nullptr, nullptr);
   EXPECT_EQ(demoReady, 1);
-  EXPECT_EQ(tFlashTestFolder::ReadFile(demo + "keep.slg"), "keep");
+  EXPECT_EQ(tFlashTestFolder::ReadFile(demo_ + "keep.slg"), "keep");
 }
 
 TEST_F(FlashProgrammerTest, TheShutdownFlushLeavesEveryWrittenFileComplete) {
@@ -191,7 +191,7 @@ TEST_F(FlashProgrammerTest, TheShutdownFlushLeavesEveryWrittenFileComplete) {
   EnterShutdownMode(0);
   EXPECT_TRUE(IsShuttingDown());
   for (int f = 0; f < 3; ++f)
-    EXPECT_EQ(tFlashTestFolder::ReadFile(card + "log" + std::to_string(f) + ".txt"), expected[f]) << f;
+    EXPECT_EQ(tFlashTestFolder::ReadFile(card_ + "log" + std::to_string(f) + ".txt"), expected[f]) << f;
   EXPECT_TRUE(NoPartialFilesOnTheCard());
 }
 

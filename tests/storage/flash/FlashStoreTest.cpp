@@ -15,10 +15,10 @@ namespace {
 using FlashStoreTest = FlashPackageFixture;
 
 TEST_F(FlashStoreTest, StartMountsTheDevicesInOrderWithTheirNotices) {
-  tFlashTestFolder::WriteFile(demo + "a.slg", "demo");
-  tFlashTestFolder::WriteFile(maps + "b.lcm", "map");
+  tFlashTestFolder::WriteFile(demo_ + "a.slg", "demo");
+  tFlashTestFolder::WriteFile(maps_ + "b.lcm", "map");
   InsertCard();
-  tFlashTestFolder::WriteFile(card + "c.usr", "card");
+  tFlashTestFolder::WriteFile(card_ + "c.usr", "card");
   tMailbox listener;
   tInterfaceFlash flash;
   flash.SubscribeDevices(5, listener.Address());
@@ -58,7 +58,7 @@ TEST_F(FlashStoreTest, WithoutACardThreeDevicesMountAndOneListNoticeGoesOut) {
 }
 
 TEST_F(FlashStoreTest, TheCardComesAndGoesWithNoticesInOrderAndFreshIds) {
-  tFlashTestFolder::WriteFile(demo + "a.slg", "demo");
+  tFlashTestFolder::WriteFile(demo_ + "a.slg", "demo");
   tFlashStore& store = GetFlashStore();
   tMailbox listener;
   tInterfaceFlash flash;
@@ -71,8 +71,8 @@ TEST_F(FlashStoreTest, TheCardComesAndGoesWithNoticesInOrderAndFreshIds) {
   Drain(listener);
 
   InsertCard();
-  tFlashTestFolder::WriteFile(card + "x.usr", "x");
-  tFlashTestFolder::WriteFile(card + "y.gpx", "y");
+  tFlashTestFolder::WriteFile(card_ + "x.usr", "x");
+  tFlashTestFolder::WriteFile(card_ + "y.gpx", "y");
   store.PingDevices();
   EXPECT_EQ(Describe(Drain(listener)), "ready:3 files");
   const int32_t cardId = FileIdOf("x.usr");
@@ -86,7 +86,7 @@ TEST_F(FlashStoreTest, TheCardComesAndGoesWithNoticesInOrderAndFreshIds) {
   EXPECT_EQ(flash.GetFileInfoById(demoId, info), 0) << "the folder devices keep theirs";
 
   InsertCard();
-  tFlashTestFolder::WriteFile(card + "x.usr", "x");
+  tFlashTestFolder::WriteFile(card_ + "x.usr", "x");
   store.PingDevices();
   EXPECT_EQ(Describe(Drain(listener)), "ready:3 files");
   EXPECT_GT(FileIdOf("x.usr"), cardId) << "ids are never reused";
@@ -158,7 +158,7 @@ TEST_F(FlashStoreTest, AFullSubscriberListDropsTheNewEntry) {
 }
 
 TEST_F(FlashStoreTest, QueriesAnswerTheFailureValuesForBadIndexes) {
-  tFlashTestFolder::WriteFile(demo + "one.txt", "12345");
+  tFlashTestFolder::WriteFile(demo_ + "one.txt", "12345");
   InsertCard();
   GetFlashStore().Start();
   tInterfaceFlash flash;
@@ -214,7 +214,7 @@ TEST_F(FlashStoreTest, QueriesAnswerTheFailureValuesForBadIndexes) {
 
 TEST_F(FlashStoreTest, ReadFileRangeCutsAtTheEndOfTheFile) {
   const std::string bytes = tFlashTestFolder::Pattern(3000);
-  tFlashTestFolder::WriteFile(demo + "log.slg", bytes);
+  tFlashTestFolder::WriteFile(demo_ + "log.slg", bytes);
   GetFlashStore().Start();
   tInterfaceFlash flash;
   const int32_t id = FileIdOf("log.slg");

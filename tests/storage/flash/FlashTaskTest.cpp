@@ -27,10 +27,10 @@ protected:
     request->Size = size;
     request->FileName = tString(name);
     request->FileKind = 4;
-    request->replyAddress = replies.Address();
+    request->replyAddress = replies_.Address();
     DispatchFlashMessage(request);
     tMessageRef reply;
-    EXPECT_EQ(replies.Receive(&reply), kMailOk);
+    EXPECT_EQ(replies_.Receive(&reply), kMailOk);
     if (!reply || reply->number != kMsgFLOpenFileForWriteReturn) return {};
     return tRef<tMsgFLOpenFileForWriteReturn>(MessageAs<tMsgFLOpenFileForWriteReturn>(reply));
   }
@@ -38,21 +38,21 @@ protected:
   void DispatchWrite(int32_t fileId, const std::string& bytes) {
     tRef<tMsgFLWriteFileData> request =
         tRef<tMsgFLWriteFileData>::New(fileId, tByteBlock(bytes.data(), static_cast<int32_t>(bytes.size())));
-    request->replyAddress = replies.Address();
+    request->replyAddress = replies_.Address();
     DispatchFlashMessage(request);
   }
 
   // The write acknowledgements waiting in the test's mailbox.
   std::vector<int32_t> Acks() {
     std::vector<int32_t> results;
-    for (const tMessageRef& message : Drain(replies)) {
+    for (const tMessageRef& message : Drain(replies_)) {
       EXPECT_EQ(message->number, kMsgFLFileDataWritten);
       results.push_back(MessageAs<tMsgFLFileDataWritten>(message)->Result);
     }
     return results;
   }
 
-  tMailbox replies;
+  tMailbox replies_;
 };
 
 TEST_F(FlashTaskTest, AnOpenLargerThanTheCardsFreeSpaceIsRefused) {
@@ -71,7 +71,7 @@ TEST_F(FlashTaskTest, AnOpenLargerThanTheCardsFreeSpaceIsRefused) {
 }
 
 TEST_F(FlashTaskTest, AWriteForAFileNoWriterHoldsAnswersOneAtOnce) {
-  tFlashTestFolder::WriteFile(card + "plain.txt", "abc");
+  tFlashTestFolder::WriteFile(card_ + "plain.txt", "abc");
   GetFlashStore().Start();
   DispatchWrite(FileIdOf("plain.txt"), "xyz");
   DispatchWrite(98765, "xyz");
@@ -106,14 +106,14 @@ TEST_F(FlashTaskTest, WriteAcknowledgementsAreHeldBackWhileTheQueueIsLong) {
   EXPECT_TRUE(Acks().empty());
 
   tRef<tMsgFLCloseFile> close = tRef<tMsgFLCloseFile>::New(id);
-  close->replyAddress = replies.Address();
+  close->replyAddress = replies_.Address();
   DispatchFlashMessage(close);
   ASSERT_TRUE(store.RunNextJob());
-  std::vector<tMessageRef> closed = Drain(replies);
+  std::vector<tMessageRef> closed = Drain(replies_);
   ASSERT_EQ(closed.size(), 1u);
   EXPECT_EQ(MessageAs<tMsgFLFileClosed>(closed[0])->FileId, id);
   EXPECT_EQ(MessageAs<tMsgFLFileClosed>(closed[0])->Result, 0);
-  EXPECT_EQ(tFlashTestFolder::ReadFile(card + "log.txt"), expected);
+  EXPECT_EQ(tFlashTestFolder::ReadFile(card_ + "log.txt"), expected);
 }
 
 TEST_F(FlashTaskTest, AnEleventhRequestOpenedWriterIsRefusedNotReportedAsOpen) {
@@ -128,7 +128,7 @@ TEST_F(FlashTaskTest, AnEleventhRequestOpenedWriterIsRefusedNotReportedAsOpen) {
   EXPECT_EQ(eleventh->Result, 1);
   EXPECT_EQ(eleventh->FileId, -1);
   EXPECT_EQ(FileIdOf("f10.txt"), -1) << "no file is made for a writer that cannot be kept";
-  EXPECT_FALSE(std::filesystem::exists(card + "f10.txt"));
+  EXPECT_FALSE(std::filesystem::exists(card_ + "f10.txt"));
 }
 
 TEST_F(FlashTaskTest, OtherPackagesAndUnknownNumbersAreIgnored) {
@@ -145,8 +145,8 @@ TEST_F(FlashTaskTest, OtherPackagesAndUnknownNumbersAreIgnored) {
 
 // The requests of the proxies, served by the running tasks.
 TEST_F(FlashTaskTest, RequestsThroughTheProxyAreServedByTheTasks) {
-  tFlashTestFolder::WriteFile(card + "old.txt", "old");
-  tFlashTestFolder::WriteFile(demo + "demo.slg", "demo");
+  tFlashTestFolder::WriteFile(card_ + "old.txt", "old");
+  tFlashTestFolder::WriteFile(demo_ + "demo.slg", "demo");
   StartFlashTasks();
   tPackageFlash flash;
   ASSERT_TRUE(flash.IsConnected());
@@ -161,18 +161,18 @@ TEST_F(FlashTaskTest, RequestsThroughTheProxyAreServedByTheTasks) {
   flash.FlushFile(id);
   EXPECT_EQ(flash.WriteFileData(id, tByteBlock(second.data(), static_cast<int32_t>(second.size()))), 0);
   EXPECT_EQ(flash.CloseFile(id), 0);
-  EXPECT_EQ(tFlashTestFolder::ReadFile(card + "new.txt"), first + second);
+  EXPECT_EQ(tFlashTestFolder::ReadFile(card_ + "new.txt"), first + second);
   EXPECT_EQ(flash.WriteFileData(id, tByteBlock("x", 1)), 1) << "a closed file takes no more data";
   EXPECT_EQ(flash.CloseFile(id), 1);
 
   EXPECT_EQ(flash.RenameFile(FileIdOf("old.txt"), tString("renamed.txt")), 0);
-  EXPECT_TRUE(std::filesystem::exists(card + "renamed.txt"));
+  EXPECT_TRUE(std::filesystem::exists(card_ + "renamed.txt"));
   EXPECT_EQ(flash.RenameFile(FileIdOf("renamed.txt"), tString("../escape.txt")), 5);
   EXPECT_EQ(flash.RenameFile(4242, tString("x.txt")), 2);
 
   const int32_t renamed = FileIdOf("renamed.txt");
   EXPECT_EQ(flash.EraseFile(renamed), 0);
-  EXPECT_FALSE(std::filesystem::exists(card + "renamed.txt"));
+  EXPECT_FALSE(std::filesystem::exists(card_ + "renamed.txt"));
   EXPECT_EQ(flash.EraseFile(renamed), 2);
 
   // The folder devices support neither formatting nor renaming.
@@ -180,7 +180,7 @@ TEST_F(FlashTaskTest, RequestsThroughTheProxyAreServedByTheTasks) {
   EXPECT_EQ(flash.FormatDeviceQuarvell(0, tString("VOL")), 4);
   EXPECT_EQ(flash.RenameDevice(0, tString("vol")), 2);
   EXPECT_EQ(flash.FormatDevice(9, tString("VOL")), 1);
-  EXPECT_EQ(tFlashTestFolder::ReadFile(demo + "demo.slg"), "demo");
+  EXPECT_EQ(tFlashTestFolder::ReadFile(demo_ + "demo.slg"), "demo");
   EXPECT_GE(FileIdOf("demo.slg"), 0);
 }
 

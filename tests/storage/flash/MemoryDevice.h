@@ -24,7 +24,7 @@ public:
     MaxFileCount = 64;
     ReadyFlag = 1;
     MountedFlag = 1;
-    Unit.resize(static_cast<size_t>(unitSize));
+    unit_.resize(static_cast<size_t>(unitSize));
   }
 
   int32_t AddFile(std::string bytes) {
@@ -71,19 +71,20 @@ public:
     UnitReads.emplace_back(i, offset);
     if (!IsValidFileIndex(i) || !Files[i].Present || offset < 0) return nullptr;
     const std::string& bytes = Files[i].Bytes;
-    for (size_t k = 0; k < Unit.size(); ++k) {
+    for (size_t k = 0; k < unit_.size(); ++k) {
       const size_t at = static_cast<size_t>(offset) + k;
-      Unit[k] = at < bytes.size() ? static_cast<uint8_t>(bytes[at]) : 0;
+      unit_[k] = at < bytes.size() ? static_cast<uint8_t>(bytes[at]) : 0;
     }
-    return Unit.data();
+    return unit_.data();
   }
   void WriteUnit(int32_t i, int32_t offset, const uint8_t* data) override {
     UnitWrites.emplace_back(i, offset);
     if (!IsValidFileIndex(i) || RejectWrites) return;
     std::string& bytes = Files[i].Bytes;
-    const size_t end = static_cast<size_t>(offset) + Unit.size();
+    const size_t end = static_cast<size_t>(offset) + unit_.size();
     if (bytes.size() < end) bytes.resize(end, '\0');
-    bytes.replace(static_cast<size_t>(offset), Unit.size(), reinterpret_cast<const char*>(data), Unit.size());
+    bytes.replace(static_cast<size_t>(offset), unit_.size(), reinterpret_cast<const char*>(data),
+                  unit_.size());
   }
   bool IsPresent() override { return true; }
   int32_t GetPresence() override { return 1; }
@@ -95,5 +96,5 @@ public:
   bool RejectWrites = false;
 
 private:
-  std::vector<uint8_t> Unit;
+  std::vector<uint8_t> unit_;
 };

@@ -16,8 +16,8 @@ namespace {
 class PosixDeviceTest : public ::testing::Test {
 protected:
   tPosixDevice& Device(int32_t kind) {
-    devices[kind] = CreateDevice(kind, static_cast<int16_t>(kind));
-    return *static_cast<tPosixDevice*>(devices[kind].Get());
+    devices_[kind] = CreateDevice(kind, static_cast<int16_t>(kind));
+    return *static_cast<tPosixDevice*>(devices_[kind].Get());
   }
   static std::string NameOf(tPosixDevice& device, int32_t index) {
     tString name;
@@ -33,15 +33,15 @@ protected:
     std::sort(names.begin(), names.end());
     return names;
   }
-  tFlashTestFolder folder;
-  tRef<tDevice> devices[4];
+  tFlashTestFolder folder_;
+  tRef<tDevice> devices_[4];
 };
 
 TEST_F(PosixDeviceTest, ScanListsRegularFilesWithKindsFromTheLastThreeCharacters) {
-  const std::string demo = folder.Folder("demo");
+  const std::string demo = folder_.Folder("demo");
   for (const char* name : {"ab", "chart.ap", "oldnv2", "photo.jpeg", "Data.usr", "sonar.sl2"})
     tFlashTestFolder::WriteFile(demo + name, "12345");
-  folder.Folder("demo/sub.usr");
+  folder_.Folder("demo/sub.usr");
   tFlashTestFolder::SetSlot(tFlashTestFolder::kSimulatorSlot, demo);
 
   tPosixDevice& device = Device(0);
@@ -67,7 +67,7 @@ TEST_F(PosixDeviceTest, ScanListsRegularFilesWithKindsFromTheLastThreeCharacters
 }
 
 TEST_F(PosixDeviceTest, AFolderOfMoreThan1024FilesListsTheFirst1024) {
-  const std::string maps = folder.Folder("maps");
+  const std::string maps = folder_.Folder("maps");
   for (int i = 0; i < 1500; ++i) tFlashTestFolder::WriteFile(maps + "m" + std::to_string(i) + ".da5", "");
   tFlashTestFolder::SetSlot(tFlashTestFolder::kTembraSlot, maps);
   tPosixDevice& device = Device(1);
@@ -78,8 +78,8 @@ TEST_F(PosixDeviceTest, AFolderOfMoreThan1024FilesListsTheFirst1024) {
 }
 
 TEST_F(PosixDeviceTest, AnOrvaneChartsFolderListsOnlyOrvaneCharts) {
-  const std::string charts = folder.Folder("data/orvane/Charts");
-  const std::string plain = folder.Folder("data/other");
+  const std::string charts = folder_.Folder("data/orvane/Charts");
+  const std::string plain = folder_.Folder("data/other");
   for (const std::string& dir : {charts, plain}) {
     for (const char* name : {"a.nv2", "b.NV3", "c.nav", "d.da5", "e.txt"})
       tFlashTestFolder::WriteFile(dir + name, "x");
@@ -95,12 +95,12 @@ TEST_F(PosixDeviceTest, AnOrvaneChartsFolderListsOnlyOrvaneCharts) {
 }
 
 TEST_F(PosixDeviceTest, TheCardIsPresentWhileItsFolderExists) {
-  const std::string card = folder.Root + "/card/";
+  const std::string card = folder_.Root + "/card/";
   tFlashTestFolder::SetSlot(tFlashTestFolder::kCardSlot, card);
   tPosixDevice& device = Device(3);
   EXPECT_EQ(device.GetPresence(), -1);
   EXPECT_FALSE(device.IsPresent());
-  folder.Folder("card");
+  folder_.Folder("card");
   EXPECT_EQ(device.GetPresence(), 1);
   EXPECT_EQ(device.ReadOnly, 0);
   std::filesystem::remove_all(card);
@@ -108,12 +108,12 @@ TEST_F(PosixDeviceTest, TheCardIsPresentWhileItsFolderExists) {
 
   tFlashTestFolder::SetSlot(tFlashTestFolder::kCardSlot, "");
   EXPECT_EQ(device.GetPresence(), -1) << "no card folder named, no card";
-  tFlashTestFolder::SetSlot(tFlashTestFolder::kSimulatorSlot, folder.Root + "/missing/");
+  tFlashTestFolder::SetSlot(tFlashTestFolder::kSimulatorSlot, folder_.Root + "/missing/");
   EXPECT_EQ(Device(0).GetPresence(), 1) << "the folder devices are always present";
 }
 
 TEST_F(PosixDeviceTest, OnlyTheCardIsWritable) {
-  const std::string demo = folder.Folder("demo");
+  const std::string demo = folder_.Folder("demo");
   tFlashTestFolder::WriteFile(demo + "keep.usr", "old");
   tFlashTestFolder::SetSlot(tFlashTestFolder::kSimulatorSlot, demo);
   tPosixDevice& device = Device(0);
@@ -130,7 +130,7 @@ TEST_F(PosixDeviceTest, OnlyTheCardIsWritable) {
 }
 
 TEST_F(PosixDeviceTest, TheCardReportsTheFreeSpaceOfItsVolume) {
-  const std::string card = folder.Folder("card");
+  const std::string card = folder_.Folder("card");
   tFlashTestFolder::SetSlot(tFlashTestFolder::kCardSlot, card);
   tPosixDevice& device = Device(3);
   device.Scan();
@@ -142,7 +142,7 @@ TEST_F(PosixDeviceTest, TheCardReportsTheFreeSpaceOfItsVolume) {
 }
 
 TEST_F(PosixDeviceTest, NamesThatCouldLeaveTheCardFolderAreRejected) {
-  const std::string card = folder.Folder("card");
+  const std::string card = folder_.Folder("card");
   tFlashTestFolder::SetSlot(tFlashTestFolder::kCardSlot, card);
   tPosixDevice& device = Device(3);
   device.Scan();
@@ -170,26 +170,26 @@ TEST_F(PosixDeviceTest, NamesThatCouldLeaveTheCardFolderAreRejected) {
     EXPECT_EQ(index, -1);
   }
   EXPECT_TRUE(tFlashTestFolder::Names(card).empty());
-  EXPECT_FALSE(std::filesystem::exists(folder.Root + "/escape.usr"));
+  EXPECT_FALSE(std::filesystem::exists(folder_.Root + "/escape.usr"));
 }
 
 TEST_F(PosixDeviceTest, AFolderValueWithoutSeparatorStillCreatesInsideIt) {
-  folder.Folder("card");
-  tFlashTestFolder::SetSlot(tFlashTestFolder::kCardSlot, folder.Root + "/card");
+  folder_.Folder("card");
+  tFlashTestFolder::SetSlot(tFlashTestFolder::kCardSlot, folder_.Root + "/card");
   tPosixDevice& device = Device(3);
   device.Scan();
   int32_t index = -1;
   ASSERT_EQ(device.CreateFile(4, tString("Data.usr"), 0, 0, 0, 0, &index), kDeviceDone);
   device.CloseFile(index, 0);
-  EXPECT_TRUE(std::filesystem::exists(folder.Root + "/card/Data.usr"));
-  EXPECT_FALSE(std::filesystem::exists(folder.Root + "/cardData.usr"));
-  EXPECT_EQ(NameOf(device, index), folder.Root + "/card/Data.usr");
+  EXPECT_TRUE(std::filesystem::exists(folder_.Root + "/card/Data.usr"));
+  EXPECT_FALSE(std::filesystem::exists(folder_.Root + "/cardData.usr"));
+  EXPECT_EQ(NameOf(device, index), folder_.Root + "/card/Data.usr");
   EXPECT_EQ(device.GetFileKind(index), 3);
   EXPECT_EQ(device.GetFileTag(index), 4);
 }
 
 TEST_F(PosixDeviceTest, ANewFileReplacesTheOldOnlyWhenItsWriterCloses) {
-  const std::string card = folder.Folder("card");
+  const std::string card = folder_.Folder("card");
   tFlashTestFolder::WriteFile(card + "Data.usr", std::string(700, 'o'));
   tFlashTestFolder::SetSlot(tFlashTestFolder::kCardSlot, card);
   tPosixDevice& device = Device(3);
@@ -215,7 +215,7 @@ TEST_F(PosixDeviceTest, ANewFileReplacesTheOldOnlyWhenItsWriterCloses) {
 }
 
 TEST_F(PosixDeviceTest, RenameStaysInTheFolderAndNeverReplacesAnotherFile) {
-  const std::string card = folder.Folder("card");
+  const std::string card = folder_.Folder("card");
   tFlashTestFolder::WriteFile(card + "a.usr", "A");
   tFlashTestFolder::WriteFile(card + "b.usr", "B");
   tFlashTestFolder::SetSlot(tFlashTestFolder::kCardSlot, card);
@@ -226,7 +226,7 @@ TEST_F(PosixDeviceTest, RenameStaysInTheFolderAndNeverReplacesAnotherFile) {
     EXPECT_EQ(device.RenameFile(a, tString(bad)), kDeviceNameRejected) << bad;
   }
   EXPECT_EQ(tFlashTestFolder::ReadFile(card + "b.usr"), "B");
-  EXPECT_FALSE(std::filesystem::exists(folder.Root + "/out.usr"));
+  EXPECT_FALSE(std::filesystem::exists(folder_.Root + "/out.usr"));
   ASSERT_EQ(device.RenameFile(a, tString("Trip.gpx")), kDeviceDone);
   EXPECT_EQ(tFlashTestFolder::ReadFile(card + "Trip.gpx"), "A");
   EXPECT_FALSE(std::filesystem::exists(card + "a.usr"));
@@ -235,7 +235,7 @@ TEST_F(PosixDeviceTest, RenameStaysInTheFolderAndNeverReplacesAnotherFile) {
 }
 
 TEST_F(PosixDeviceTest, AVanishedFileReadsAsFailureUntilTheNextScan) {
-  const std::string card = folder.Folder("card");
+  const std::string card = folder_.Folder("card");
   tFlashTestFolder::WriteFile(card + "gone.sl2", std::string(2000, 'g'));
   tFlashTestFolder::SetSlot(tFlashTestFolder::kCardSlot, card);
   tPosixDevice& device = Device(3);
@@ -251,7 +251,7 @@ TEST_F(PosixDeviceTest, AVanishedFileReadsAsFailureUntilTheNextScan) {
 }
 
 TEST_F(PosixDeviceTest, ResetForgetsTheCardAndDropsUnfinishedWrites) {
-  const std::string card = folder.Folder("card");
+  const std::string card = folder_.Folder("card");
   tFlashTestFolder::WriteFile(card + "log.sl2", "old");
   tFlashTestFolder::SetSlot(tFlashTestFolder::kCardSlot, card);
   tPosixDevice& device = Device(3);
@@ -270,7 +270,7 @@ int CardAccessNotices = 0;
 void CountCardAccess() { ++CardAccessNotices; }
 
 TEST_F(PosixDeviceTest, CardReadsTellTheComposerAndOtherDevicesDoNot) {
-  const std::string card = folder.Folder("card");
+  const std::string card = folder_.Folder("card");
   tFlashTestFolder::WriteFile(card + "a.sl2", "data");
   tFlashTestFolder::SetSlot(tFlashTestFolder::kCardSlot, card);
   tPosixDevice& device = Device(3);
@@ -291,10 +291,10 @@ TEST_F(PosixDeviceTest, CardReadsTellTheComposerAndOtherDevicesDoNot) {
 }
 
 TEST_F(PosixDeviceTest, ThePathsFoldersMountAsDevicesAndTheCardComesAndGoes) {
-  const std::string demo = folder.Folder("demo");
+  const std::string demo = folder_.Folder("demo");
   tFlashTestFolder::WriteFile(demo + "demo.slg", "d");
-  const std::string card = folder.Root + "/card/";
-  tFlashTestFolder::SetDeviceSlots(demo, folder.Folder("maps"), folder.Folder("orvane"), card);
+  const std::string card = folder_.Root + "/card/";
+  tFlashTestFolder::SetDeviceSlots(demo, folder_.Folder("maps"), folder_.Folder("orvane"), card);
   tFlashStore& store = GetFlashStore();
   store.Start();
   const char* names[] = {"Demo file directory", "Tembra map directory", "Orvane map directory",
@@ -311,7 +311,7 @@ TEST_F(PosixDeviceTest, ThePathsFoldersMountAsDevicesAndTheCardComesAndGoes) {
   };
   EXPECT_EQ(recordsOf(0), 1);
 
-  folder.Folder("card");
+  folder_.Folder("card");
   tFlashTestFolder::WriteFile(card + "a.usr", "a");
   store.PingDevices();
   ASSERT_TRUE(store.Devices[3]->IsReady());

@@ -12,10 +12,10 @@ namespace {
 class DataFormatTest : public DataValueTest {
 protected:
   tFormattedValue Format(const tDeviceDataIdent& ident, uint8_t* shortDistance = nullptr) {
-    options.Ident = ident;
-    options.Units = GetUnitOptions();
+    options_.Ident = ident;
+    options_.Units = GetUnitOptions();
     tFormattedValue result;
-    FormatDataValue(result, options, shortDistance);
+    FormatDataValue(result, options_, shortDistance);
     return result;
   }
   tFormattedValue Calculated(int32_t type, uint8_t modifier = 0) {
@@ -26,7 +26,7 @@ protected:
     change(units);
     SetUnitOptions(units);
   }
-  tFormatOptions options;
+  tFormatOptions options_;
 };
 
 TEST_F(DataFormatTest, ShortDistancesInTheShortUnit) {
@@ -59,14 +59,14 @@ TEST_F(DataFormatTest, CrossTrackErrorShowsItsSideInsteadOfASign) {
     nav.Navigating = nav.RouteData = true;
     nav.CrossTrackError = -0.2;
   });
-  options.Mode = 1;
+  options_.Mode = 1;
   tFormattedValue result = Calculated(9);
   EXPECT_EQ(Text(result.ValueText), "0.2");
   EXPECT_EQ(Text(result.UnitText), Phrase(1323) + " " + Phrase(1410));
-  options.Mode = 0;
+  options_.Mode = 0;
   EXPECT_EQ(Text(Calculated(9).ValueText), "-0.2");
   WithNavigation([](tGPSKV& nav) { nav.CrossTrackError = 0.25; });
-  options.Mode = 3;
+  options_.Mode = 3;
   EXPECT_EQ(Text(Calculated(9).UnitText), Phrase(1323) + " " + Phrase(1411));
 }
 
@@ -81,12 +81,12 @@ TEST_F(DataFormatTest, TimesDurationsAndDates) {
     nav.CurrentDate.Second = 9;
     nav.WaypointTimeToGo.FromSeconds(754);
   });
-  options.TimeStyle = 1;
+  options_.TimeStyle = 1;
   tFormattedValue time = Calculated(24);
   EXPECT_EQ(Text(time.ValueText), "1:05:09");
   EXPECT_EQ(Text(time.UnitText), "PM");
   EXPECT_EQ(time.LayoutKind, 2);
-  options.TimeStyle = 0;
+  options_.TimeStyle = 0;
   EXPECT_EQ(Text(Calculated(24).ValueText), "13:05:09");
   EXPECT_EQ(Text(Calculated(97).ValueText), "13:05");  // class 29: no seconds
 
@@ -94,8 +94,8 @@ TEST_F(DataFormatTest, TimesDurationsAndDates) {
   EXPECT_EQ(Text(duration.ValueText), "12:34");
   EXPECT_EQ(duration.LayoutKind, 2);
 
-  options.DateOrder = 1;
-  options.UseNavigationDate = true;
+  options_.DateOrder = 1;
+  options_.UseNavigationDate = true;
   tDateTime expected;
   expected.FromSeconds(0);
   expected.Year = 2024;
@@ -115,14 +115,14 @@ TEST_F(DataFormatTest, TimesDurationsAndDates) {
 TEST_F(DataFormatTest, PlaceholdersForInvalidReadings) {
   WithNavigation([](tGPSKV& nav) { nav.VelocityMadeGood = 5.5; });  // not navigating: invalid
   Units([](tUnitOptions& u) { u.S[2] = 1; });
-  options.ShowPlaceholders = true;
+  options_.ShowPlaceholders = true;
   tFormattedValue shown = Calculated(30, 3);
   EXPECT_EQ(Text(shown.ValueText), "5.50");  // the last number stands in
   EXPECT_EQ(Text(shown.UnitText), Phrase(152));
   EXPECT_EQ(shown.HasValue, 1);
   EXPECT_EQ(shown.Invalid, 1);
 
-  options.ShowPlaceholders = false;
+  options_.ShowPlaceholders = false;
   tFormattedValue hidden = Calculated(30, 3);
   EXPECT_EQ(Text(hidden.ValueText), "");
   EXPECT_EQ(hidden.HasValue, 0);
@@ -134,7 +134,7 @@ TEST_F(DataFormatTest, PlaceholdersForInvalidReadings) {
   EXPECT_EQ(Text(bearing.UnitText), Phrase(41));  // the default heading reference is magnetic
 
   // No type at all: invalid, with an empty placeholder the unit goes too.
-  options.ShowPlaceholders = true;
+  options_.ShowPlaceholders = true;
   tFormattedValue none = Format(tDeviceDataIdent());
   EXPECT_EQ(none.Invalid, 1);
   EXPECT_EQ(Text(none.ValueText), "");
@@ -158,7 +158,7 @@ TEST_F(DataFormatTest, DestinationName) {
   EXPECT_EQ(Text(going.ValueText), "Harbour");
   EXPECT_EQ(going.Invalid, 0);
   EXPECT_EQ(Text(going.Caption), Phrase(1386) + ":");
-  options.ShortCaptions = true;
+  options_.ShortCaptions = true;
   EXPECT_EQ(Text(Calculated(10).Caption), Phrase(1345));
 }
 

@@ -11,18 +11,18 @@ class DataSourceTableTest : public DataValueTest {
 protected:
   // An active table of network sources named 1..n.
   void Fill(int32_t n, int32_t state = 9) {
-    table.Active = 1;
+    table_.Active = 1;
     for (int32_t i = 1; i <= n; ++i) {
       tDataSourceEntry entry(NetworkDevice(static_cast<uint32_t>(i)));
       entry.State = state;
-      table.UpdateEntry(entry);
+      table_.UpdateEntry(entry);
     }
   }
   int32_t IndexOf(uint32_t name) {
     int32_t index = -1;
-    return table.FindIndex(NetworkDevice(name), index) == tDataSourceTable::kFound ? index : -1;
+    return table_.FindIndex(NetworkDevice(name), index) == tDataSourceTable::kFound ? index : -1;
   }
-  tDataSourceTable table;
+  tDataSourceTable table_;
 };
 
 TEST_F(DataSourceTableTest, LookupByNameWithTheLastFoundCache) {
@@ -30,29 +30,29 @@ TEST_F(DataSourceTableTest, LookupByNameWithTheLastFoundCache) {
   int32_t index = 0;
   tDeviceIdent unnamed(6);
   tDataSourceEntry entry(unnamed);
-  table.UpdateEntry(entry);  // an entry whose NAME is all ones is never found
-  EXPECT_EQ(table.FindIndex(unnamed, index), tDataSourceTable::kNoDevice);
+  table_.UpdateEntry(entry);  // an entry whose NAME is all ones is never found
+  EXPECT_EQ(table_.FindIndex(unnamed, index), tDataSourceTable::kNoDevice);
   EXPECT_EQ(index, 255);
-  EXPECT_EQ(table.FindIndex(NetworkDevice(9), index), tDataSourceTable::kNotFound);
-  EXPECT_EQ(&table.FindEntry(NetworkDevice(9)), &EmptyDataSourceEntry());
+  EXPECT_EQ(table_.FindIndex(NetworkDevice(9), index), tDataSourceTable::kNotFound);
+  EXPECT_EQ(&table_.FindEntry(NetworkDevice(9)), &EmptyDataSourceEntry());
 
   EXPECT_EQ(IndexOf(2), 1);
-  EXPECT_EQ(table.LastFoundIndex, 1);
-  EXPECT_EQ(table.LastFound.Name, NetworkDevice(2).Name);
+  EXPECT_EQ(table_.LastFoundIndex, 1);
+  EXPECT_EQ(table_.LastFound.Name, NetworkDevice(2).Name);
   EXPECT_EQ(IndexOf(2), 1);  // answered from the cache
 
   // Removing resets the cache and moves the later entries down.
-  table.RemoveAt(0);
-  EXPECT_EQ(table.LastFoundIndex, 255);
-  EXPECT_TRUE(table.LastFound.Name.IsNone());
+  table_.RemoveAt(0);
+  EXPECT_EQ(table_.LastFoundIndex, 255);
+  EXPECT_TRUE(table_.LastFound.Name.IsNone());
   EXPECT_EQ(IndexOf(2), 0);
   EXPECT_EQ(IndexOf(3), 1);
-  EXPECT_EQ(table.RemoveEntry(NetworkDevice(3)), tDataSourceTable::kFound);
-  EXPECT_EQ(table.RemoveEntry(NetworkDevice(3)), tDataSourceTable::kNotFound);
-  EXPECT_EQ(table.Count(), 2);
+  EXPECT_EQ(table_.RemoveEntry(NetworkDevice(3)), tDataSourceTable::kFound);
+  EXPECT_EQ(table_.RemoveEntry(NetworkDevice(3)), tDataSourceTable::kNotFound);
+  EXPECT_EQ(table_.Count(), 2);
 
-  table.Active = 0;
-  EXPECT_EQ(table.FindIndex(NetworkDevice(2), index), tDataSourceTable::kNoDevice);
+  table_.Active = 0;
+  EXPECT_EQ(table_.FindIndex(NetworkDevice(2), index), tDataSourceTable::kNoDevice);
 }
 
 TEST_F(DataSourceTableTest, PlacesBeyondTheCacheByteAreFoundCorrectly) {
@@ -64,37 +64,37 @@ TEST_F(DataSourceTableTest, PlacesBeyondTheCacheByteAreFoundCorrectly) {
 }
 
 TEST_F(DataSourceTableTest, AgeingByState) {
-  table.Active = 1;
+  table_.Active = 1;
   const int32_t states[] = {9, 4, 8, 3, 3, 9};
   for (int32_t i = 0; i < 6; ++i) {
     tDataSourceEntry entry(NetworkDevice(static_cast<uint32_t>(i + 1)));
     entry.State = states[i];
-    table.UpdateEntry(entry);
+    table_.UpdateEntry(entry);
   }
   tDataSourceEntry own(tDeviceIdent(2));  // not a network source: never aged out
   own.State = 3;
-  table.UpdateEntry(own);
+  table_.UpdateEntry(own);
 
   TestClockNow = 1000 + 5000;  // 5 s of silence
-  table.Age();
+  table_.Age();
   // State 9: kept with a new last update; state 4 -> 3; state 8 untouched;
   // both state-3 neighbours removed in one pass.
-  ASSERT_EQ(table.Count(), 5);
+  ASSERT_EQ(table_.Count(), 5);
   EXPECT_EQ(IndexOf(1), 0);
-  EXPECT_EQ(table.At(0).LastUpdate, 6000u);
-  EXPECT_EQ(table.At(1).State, 3);
-  EXPECT_EQ(table.At(2).State, 8);
+  EXPECT_EQ(table_.At(0).LastUpdate, 6000u);
+  EXPECT_EQ(table_.At(1).State, 3);
+  EXPECT_EQ(table_.At(2).State, 8);
   EXPECT_EQ(IndexOf(6), 3);
-  EXPECT_EQ(table.At(4).Device.DeviceClass, 2);
+  EXPECT_EQ(table_.At(4).Device.DeviceClass, 2);
 
   TestClockNow = 1000 + 8000;
-  table.Age();
+  table_.Age();
   EXPECT_EQ(IndexOf(2), -1);  // was put into state 3 and stayed silent
   EXPECT_EQ(IndexOf(3), 1);   // state 8: 8 s is still within its time-out
   TestClockNow = 1000 + 8001;
-  table.Age();
+  table_.Age();
   EXPECT_EQ(IndexOf(3), 1);
-  EXPECT_EQ(table.At(1).LastUpdate, 9001u);
+  EXPECT_EQ(table_.At(1).LastUpdate, 9001u);
 }
 
 TEST_F(DataSourceTableTest, FindingAndCollectingSources) {
@@ -128,19 +128,19 @@ TEST_F(DataSourceTableTest, FindingAndCollectingSources) {
   EXPECT_TRUE(entry.CollectValidIdents(rows, true));
   EXPECT_EQ(rows.Count(), 3);
 
-  table.Active = 1;
-  table.UpdateEntry(tDataSourceEntry(NetworkDevice(4)));
-  table.UpdateEntry(entry);
-  table.UpdateEntry(entry);
+  table_.Active = 1;
+  table_.UpdateEntry(tDataSourceEntry(NetworkDevice(4)));
+  table_.UpdateEntry(entry);
+  table_.UpdateEntry(entry);
   rows.Clear();
-  EXPECT_TRUE(table.CollectIdents(Ident(33), rows, true, true));
+  EXPECT_TRUE(table_.CollectIdents(Ident(33), rows, true, true));
   EXPECT_EQ(rows.Count(), 1);
   rows.Clear();
-  table.CollectAllIdents(rows);
+  table_.CollectAllIdents(rows);
   EXPECT_EQ(rows.Count(), 8);
   tDeviceDataIdent found;
   found.Device.DeviceType = 0;
-  EXPECT_TRUE(table.FindValue(Ident(31, 0, 2), found));
+  EXPECT_TRUE(table_.FindValue(Ident(31, 0, 2), found));
   EXPECT_EQ(found.Data.Instance, 2);
 }
 
