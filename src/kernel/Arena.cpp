@@ -1,11 +1,11 @@
 #include "kernel/Arena.h"
 
-#include <sys/mman.h>
 #include <cstring>
 
 #include "kernel/ArenaHeap.h"
 #include "kernel/KernelLock.h"
 #include "kernel/Trace.h"
+#include "platform/HostFileIo.h"
 
 namespace arena_detail {
 constinit std::atomic<uintptr_t> RegionStart{0};
@@ -25,9 +25,8 @@ constinit std::atomic<tFreeSomeMemoryHook> FreeSomeMemoryHook{nullptr};
 bool EnsureRegion() {
   if (Heap.Initialised()) return true;
   if (RegionFailed) return false;
-  void* region = mmap(nullptr, kArenaRegionSize, PROT_READ | PROT_WRITE,
-                      MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-  if (region == MAP_FAILED) {
+  void* region = HostReserveMemory(kArenaRegionSize);
+  if (region == nullptr) {
     RegionFailed = true;
     return false;
   }

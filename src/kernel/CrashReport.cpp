@@ -4,11 +4,10 @@
 #include <cstring>
 #include <mutex>
 
-#include <unistd.h>
-
 #include "kernel/KernelLock.h"
 #include "kernel/Trace.h"
 #include "platform/CrashSignals.h"
+#include "platform/HostFileIo.h"
 
 namespace {
 
@@ -82,7 +81,7 @@ int WriteCrashReport(const char* file, long line, const char* expression, const 
     CutAfterThreadStart(stack);
     std::fprintf(out, "%s", stack);
     LeaveKernelLock();
-    bool written = std::fflush(out) == 0 && ::fsync(fileno(out)) == 0;
+    bool written = std::fflush(out) == 0 && HostSyncFile(fileno(out)) == 0;
     written = std::fclose(out) == 0 && written;
     if (written) {
       std::rename(tempPath, path);

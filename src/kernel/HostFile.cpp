@@ -1,16 +1,11 @@
 #include "kernel/HostFile.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
 #include <string>
 
 #include "kernel/KernelLock.h"
 #include "kernel/String.h"
+#include "platform/HostFileIo.h"
 #include "platform/HostPath.h"
 
 namespace {
@@ -18,7 +13,7 @@ namespace {
 // Open searches, addressed by slot so that the record keeps an int32.
 // Guarded by the kernel lock.
 struct tSearch {
-  DIR* Dir = nullptr;
+  tHostFolderListing* Dir = nullptr;
   std::string Folder;   // host folder, ending in "/"
   std::string Pattern;  // wildcard name
 };
@@ -35,43 +30,33 @@ void FillRecord(tFindRecord* record, const std::string& folder, const char* name
   *record = tFindRecord{};
   record->SearchHandle = handle;
   std::strncpy(record->Name, name, sizeof(record->Name) - 1);
-  struct stat st;
-  if (::stat((folder + name).c_str(), &st) != 0) return;
-  if (S_ISDIR(st.st_mode))
+  tHostFileStatus st;
+  if (!HostGetFileStatus((folder + name).c_str(), st)) return;
+  if (st.IsFolder)
     record->Attributes |= kFindAttributeDirectory;
   else
     record->Attributes |= kFindAttributeArchive;
-  if ((st.st_mode & S_IWUSR) == 0) record->Attributes |= kFindAttributeReadOnly;
-  record->CreationTime = st.st_ctime;
-  record->AccessTime = st.st_atime;
-  record->WriteTime = st.st_mtime;
-  record->Size = st.st_size > 0xFFFFFFFFLL ? 0xFFFFFFFFu : static_cast<uint32_t>(st.st_size);
+  if (!st.Writable) record->Attributes |= kFindAttributeReadOnly;
+  record->CreationTime = st.CreationTime;
+  record->AccessTime = st.AccessTime;
+  record->WriteTime = st.WriteTime;
+  record->Size = st.Size > 0xFFFFFFFFLL ? 0xFFFFFFFFu : static_cast<uint32_t>(st.Size);
 }
 
 // The next entry of the search that matches its pattern; false at the end.
 bool NextMatch(tFindRecord* record) {
   tSearch& search = Searches[record->SearchHandle];
-  while (struct dirent* entry = ::readdir(search.Dir)) {
-    if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
-    if (!MatchFilePattern(search.Pattern.c_str(), entry->d_name)) continue;
-    FillRecord(record, search.Folder, entry->d_name);
+  while (const char* name = search.Dir->Next()) {
+    if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
+    if (!MatchFilePattern(search.Pattern.c_str(), name)) continue;
+    FillRecord(record, search.Folder, name);
     return true;
   }
   return false;
 }
 
-// The call's result, the call made again while a signal interrupts it.
-template <class tCall>
-auto RetryInterrupted(tCall call) {
-  decltype(call()) result;
-  do {
-    result = call();
-  } while (result < 0 && errno == EINTR);
-  return result;
-}
-
 void CloseSearch(int32_t slot) {
-  ::closedir(Searches[slot].Dir);
+  delete Searches[slot].Dir;
   Searches[slot] = tSearch{};
 }
 
@@ -82,39 +67,37 @@ int32_t PosixOpen(const char* path, int32_t flags, int32_t mode) {
   tKernelLockScope lock;
   std::string host = TranslateHostPath(path);
   if (host.empty()) return -1;
-  return RetryInterrupted([&] { return ::open(host.c_str(), flags | O_CLOEXEC, static_cast<mode_t>(mode)); });
+  return HostOpenFile(host.c_str(), flags, mode);
 }
 
 int32_t PosixClose(int32_t handle) {
   tKernelLockScope lock;
-  return ::close(handle) == 0 ? 0 : -1;
+  return HostCloseFile(handle);
 }
 
 int32_t PosixRead(int32_t handle, void* buffer, int32_t count) {
   if (count < 0 || (buffer == nullptr && count > 0)) return -1;
   tKernelLockScope lock;
-  return static_cast<int32_t>(
-      RetryInterrupted([&] { return ::read(handle, buffer, static_cast<size_t>(count)); }));
+  return static_cast<int32_t>(HostReadFile(handle, buffer, count));
 }
 
 int32_t PosixWrite(int32_t handle, const void* data, int32_t count) {
   if (count < 0 || (data == nullptr && count > 0)) return -1;
   tKernelLockScope lock;
-  return static_cast<int32_t>(
-      RetryInterrupted([&] { return ::write(handle, data, static_cast<size_t>(count)); }));
+  return static_cast<int32_t>(HostWriteFile(handle, data, count));
 }
 
 int32_t PosixCommit(int32_t handle) {
   tKernelLockScope lock;
-  return ::fsync(handle) == 0 ? 0 : -1;
+  return HostSyncFile(handle);
 }
 
 int64_t PosixSeek(int32_t handle, int64_t offset, int32_t origin, int16_t* error) {
-  int whence = origin == kSeekCurrent ? SEEK_CUR : origin == kSeekEnd ? SEEK_END : SEEK_SET;
-  off_t result = -1;
+  const int32_t hostOrigin = origin == kSeekCurrent ? 1 : origin == kSeekEnd ? 2 : 0;
+  int64_t result = -1;
   if (origin >= kSeekStart && origin <= kSeekEnd) {
     tKernelLockScope lock;
-    result = ::lseek(handle, static_cast<off_t>(offset), whence);
+    result = HostSeekFile(handle, offset, hostOrigin);
   }
   if (error != nullptr) *error = result < 0 ? 1 : 0;
   return result < 0 ? -1 : static_cast<int64_t>(result);
@@ -139,9 +122,12 @@ bool PosixFindFirst(tFindRecord* record, const char* pattern) {
   std::string hostFolder = folder.empty() ? std::string("./") : TranslateHostPath(folder.c_str());
   if (hostFolder.empty()) hostFolder = "./";
   if (hostFolder.back() != '/') hostFolder += '/';
-  DIR* dir = ::opendir(hostFolder.c_str());
-  if (dir == nullptr) return false;
-  Searches[slot].Dir = dir;
+  auto* listing = new tHostFolderListing;
+  if (!listing->Open(hostFolder.c_str())) {
+    delete listing;
+    return false;
+  }
+  Searches[slot].Dir = listing;
   Searches[slot].Folder = hostFolder;
   Searches[slot].Pattern = name;
   record->SearchHandle = slot;
@@ -170,7 +156,7 @@ int32_t PosixRename(const char* oldPath, const char* newPath) {
   std::string from = TranslateHostPath(oldPath);
   std::string to = TranslateHostPath(newPath);
   if (from.empty() || to.empty()) return -1;
-  return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : -1;
+  return HostRenameFile(from.c_str(), to.c_str());
 }
 
 int32_t PosixUnlink(const char* path) {
@@ -178,7 +164,7 @@ int32_t PosixUnlink(const char* path) {
   tKernelLockScope lock;
   std::string host = TranslateHostPath(path);
   if (host.empty()) return -1;
-  return ::unlink(host.c_str()) == 0 ? 0 : -1;
+  return HostRemoveFile(host.c_str());
 }
 
 const char* FindRecordExtension(const tFindRecord* record) {

@@ -1,6 +1,5 @@
 #include "shell/SkinWindow.h"
 
-#include <unistd.h>
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -16,6 +15,7 @@
 #include "kernel/KernelLock.h"
 #include "kernel/StartupFlags.h"
 #include "kernel/Trace.h"
+#include "platform/Clock.h"
 #include "platform/IniFile.h"
 #include "platform/PngImage.h"
 #include "shell/SkinResources.h"
@@ -429,12 +429,12 @@ void RunEmulatorWindow(const tSkinWindowOptions& options) {
     window->RunLoop();
   else
     // Without a window, the firmware runs until something shuts it down.
-    while (!IsShuttingDown()) usleep(100 * 1000);
+    while (!IsShuttingDown()) SleepMilliseconds(100);
   window->Finish();
   std::fflush(nullptr);
   // No static destructor runs: threads of the firmware may still use the
   // objects they would destroy.
-  _exit(0);
+  std::_Exit(0);
 }
 
 void RunEmulatorWindow() { RunEmulatorWindow(tSkinWindowOptions{}); }

@@ -1,13 +1,13 @@
 #include "storage/store/Persistant.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 
 #include "kernel/FileNames.h"
 #include "kernel/KernelLock.h"
+#include "platform/HostFileIo.h"
 #include "storage/store/StoreTrace.h"
 
 tPersistant PersistantStore;
@@ -23,35 +23,15 @@ const uint8_t ZeroBlock[kRecordBufferSize] = {};
 
 int32_t RoundUpToUnit(int32_t value) { return (value + kStoreUnit - 1) & ~(kStoreUnit - 1); }
 
-// Moves count bytes at offset with transfer (a pread or pwrite), again and
-// again until all are done; false when one fails or moves nothing.
-template <typename Byte, typename Transfer>
-bool TransferFully(Byte* bytes, int32_t count, off_t offset, Transfer transfer) {
-  while (count > 0) {
-    ssize_t done = transfer(bytes, static_cast<size_t>(count), offset);
-    if (done < 0 && errno == EINTR) continue;
-    if (done <= 0) return false;
-    bytes += done;
-    count -= static_cast<int32_t>(done);
-    offset += done;
-  }
-  return true;
-}
-
-bool WriteFully(int fd, const uint8_t* bytes, int32_t count, off_t offset) {
-  return TransferFully(bytes, count, offset,
-                       [fd](const uint8_t* from, size_t n, off_t at) { return pwrite(fd, from, n, at); });
-}
-
-bool FillErased(int fd, off_t from, off_t to) {
+bool FillErased(int32_t fd, int64_t from, int64_t to) {
   static uint8_t erased[kStoreBlockSize];
   memset(erased, kErasedByte, sizeof erased);
   while (from < to) {
-    const off_t chunk = to - from < kStoreBlockSize ? to - from : kStoreBlockSize;
-    if (!WriteFully(fd, erased, static_cast<int32_t>(chunk), from)) return false;
+    const int64_t chunk = to - from < kStoreBlockSize ? to - from : kStoreBlockSize;
+    if (!HostWriteFileAt(fd, erased, chunk, from)) return false;
     from += chunk;
   }
-  return fdatasync(fd) == 0;
+  return HostSyncFileData(fd) == 0;
 }
 
 }  // namespace
@@ -86,25 +66,24 @@ bool tPersistant::CreateFile() {
     return false;
   }
   tKernelLockScope kernel;
-  int fd = open(name, O_RDWR | O_CLOEXEC);
+  int32_t fd = HostOpenFile(name, O_RDWR);
   if (fd < 0 && errno == ENOENT) {
-    fd = open(name, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    fd = HostOpenFile(name, O_RDWR | O_CREAT | O_EXCL, 0644);
     if (fd >= 0 && !FillErased(fd, 0, DataStorageSize)) {
       StoreTrace("DS: Cannot erase new store file %s: %s", name, strerror(errno));
-      close(fd);
-      unlink(name);
+      HostCloseFile(fd);
+      HostRemoveFile(name);
       fd = -1;
     }
   } else if (fd >= 0) {
     // A store cut short (a copy that broke off, a crash while it was first
     // erased) keeps what it holds; the missing part becomes erased space.
-    struct stat info;
-    if (fstat(fd, &info) == 0 && info.st_size < DataStorageSize) {
-      StoreTrace("DS: Store file %s is %lld bytes, completing it", name,
-                 static_cast<long long>(info.st_size));
-      if (!FillErased(fd, info.st_size, DataStorageSize)) {
+    const int64_t length = HostFileLength(fd);
+    if (length >= 0 && length < DataStorageSize) {
+      StoreTrace("DS: Store file %s is %lld bytes, completing it", name, static_cast<long long>(length));
+      if (!FillErased(fd, length, DataStorageSize)) {
         StoreTrace("DS: Cannot complete store file: %s", strerror(errno));
-        close(fd);
+        HostCloseFile(fd);
         fd = -1;
       }
     }
@@ -120,7 +99,7 @@ bool tPersistant::CreateFile() {
 void tPersistant::CloseFile() {
   if (FileHandle < 0) return;
   tKernelLockScope kernel;
-  close(FileHandle);
+  HostCloseFile(FileHandle);
   FileHandle = -1;
 }
 
@@ -311,16 +290,14 @@ float tPersistant::GetUsage() {
 bool tPersistant::WriteAt(int32_t offset, const void* bytes, int32_t count, bool sync) {
   if (FileHandle < 0 || offset < 0 || count < 0 || offset + count > DataStorageSize) return false;
   tKernelLockScope kernel;
-  if (!WriteFully(FileHandle, static_cast<const uint8_t*>(bytes), count, offset)) return false;
-  return !sync || fdatasync(FileHandle) == 0;
+  if (!HostWriteFileAt(FileHandle, bytes, count, offset)) return false;
+  return !sync || HostSyncFileData(FileHandle) == 0;
 }
 
 bool tPersistant::ReadAt(int32_t offset, void* bytes, int32_t count) {
   if (FileHandle < 0 || offset < 0 || count < 0 || offset + count > DataStorageSize) return false;
   tKernelLockScope kernel;
-  const int fd = FileHandle;
-  return TransferFully(static_cast<uint8_t*>(bytes), count, offset,
-                       [fd](uint8_t* to, size_t n, off_t at) { return pread(fd, to, n, at); });
+  return HostReadFileAt(FileHandle, bytes, count, offset);
 }
 
 uint16_t tPersistant::Checksum(const void* bytes, int32_t count) {

@@ -1,0 +1,127 @@
+#include "platform/HostFileIo.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+namespace {
+
+// The call's result, the call made again while a signal interrupts it.
+template <class tCall>
+auto RetryInterrupted(tCall call) {
+  decltype(call()) result;
+  do {
+    result = call();
+  } while (result < 0 && errno == EINTR);
+  return result;
+}
+
+template <typename Byte, typename Transfer>
+bool TransferFully(Byte* bytes, int64_t count, int64_t offset, Transfer transfer) {
+  while (count > 0) {
+    const ssize_t done = transfer(bytes, static_cast<size_t>(count), static_cast<off_t>(offset));
+    if (done < 0 && errno == EINTR) continue;
+    if (done <= 0) return false;
+    bytes += done;
+    count -= done;
+    offset += done;
+  }
+  return true;
+}
+
+}  // namespace
+
+int32_t HostOpenFile(const char* hostPath, int32_t flags, int32_t mode) {
+  if (hostPath == nullptr) return -1;
+  return RetryInterrupted([&] { return ::open(hostPath, flags | O_CLOEXEC, static_cast<mode_t>(mode)); });
+}
+
+int32_t HostCloseFile(int32_t handle) { return ::close(handle) == 0 ? 0 : -1; }
+
+int64_t HostReadFile(int32_t handle, void* buffer, int64_t count) {
+  if (count < 0) return -1;
+  return RetryInterrupted([&] { return ::read(handle, buffer, static_cast<size_t>(count)); });
+}
+
+int64_t HostWriteFile(int32_t handle, const void* data, int64_t count) {
+  if (count < 0) return -1;
+  return RetryInterrupted([&] { return ::write(handle, data, static_cast<size_t>(count)); });
+}
+
+bool HostReadFileAt(int32_t handle, void* buffer, int64_t count, int64_t offset) {
+  return TransferFully(static_cast<uint8_t*>(buffer), count, offset,
+                       [handle](uint8_t* to, size_t n, off_t at) { return ::pread(handle, to, n, at); });
+}
+
+bool HostWriteFileAt(int32_t handle, const void* data, int64_t count, int64_t offset) {
+  return TransferFully(
+      static_cast<const uint8_t*>(data), count, offset,
+      [handle](const uint8_t* from, size_t n, off_t at) { return ::pwrite(handle, from, n, at); });
+}
+
+int32_t HostSyncFile(int32_t handle) {
+  return RetryInterrupted([&] { return ::fsync(handle); }) == 0 ? 0 : -1;
+}
+
+int32_t HostSyncFileData(int32_t handle) {
+  return RetryInterrupted([&] { return ::fdatasync(handle); }) == 0 ? 0 : -1;
+}
+
+int64_t HostSeekFile(int32_t handle, int64_t offset, int32_t origin) {
+  const int whence = origin == 1 ? SEEK_CUR : origin == 2 ? SEEK_END : SEEK_SET;
+  if (origin < 0 || origin > 2) return -1;
+  const off_t result = ::lseek(handle, static_cast<off_t>(offset), whence);
+  return result < 0 ? -1 : static_cast<int64_t>(result);
+}
+
+int64_t HostFileLength(int32_t handle) {
+  struct stat info;
+  if (::fstat(handle, &info) != 0) return -1;
+  return static_cast<int64_t>(info.st_size);
+}
+
+int32_t HostRenameFile(const char* fromHostPath, const char* toHostPath) {
+  return ::rename(fromHostPath, toHostPath) == 0 ? 0 : -1;
+}
+
+int32_t HostRemoveFile(const char* hostPath) { return ::unlink(hostPath) == 0 ? 0 : -1; }
+
+bool HostGetFileStatus(const char* hostPath, tHostFileStatus& status) {
+  struct stat st;
+  if (hostPath == nullptr || ::stat(hostPath, &st) != 0) return false;
+  status.IsFolder = S_ISDIR(st.st_mode);
+  status.Writable = (st.st_mode & S_IWUSR) != 0;
+  status.Size = static_cast<int64_t>(st.st_size);
+  status.CreationTime = static_cast<int64_t>(st.st_ctime);
+  status.AccessTime = static_cast<int64_t>(st.st_atime);
+  status.WriteTime = static_cast<int64_t>(st.st_mtime);
+  return true;
+}
+
+bool tHostFolderListing::Open(const char* hostFolder) {
+  Close();
+  folder_ = hostFolder != nullptr ? ::opendir(hostFolder) : nullptr;
+  return folder_ != nullptr;
+}
+
+const char* tHostFolderListing::Next() {
+  if (folder_ == nullptr) return nullptr;
+  struct dirent* entry = ::readdir(static_cast<DIR*>(folder_));
+  return entry != nullptr ? entry->d_name : nullptr;
+}
+
+void tHostFolderListing::Close() {
+  if (folder_ != nullptr) ::closedir(static_cast<DIR*>(folder_));
+  folder_ = nullptr;
+}
+
+void* HostReserveMemory(size_t bytes) {
+  void* region =
+      ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  return region == MAP_FAILED ? nullptr : region;
+}

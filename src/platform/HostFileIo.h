@@ -1,0 +1,66 @@
+#pragma once
+// The host's raw file and memory calls, the one place outside the window and
+// device stand-ins that knows the firmware runs on POSIX: descriptors,
+// positioned reads and writes, syncs, folder listings, file status and the
+// arena's memory region. Paths are host paths (already translated); flags
+// are the O_* values of <fcntl.h>. Every call retries when a signal
+// interrupts it; failures answer -1 (or false) with errno kept.
+//
+// No lock is taken here: the callers serialise what must be serialised.
+
+#include <cstddef>
+#include <cstdint>
+
+// A descriptor (always close-on-exec) or -1.
+int32_t HostOpenFile(const char* hostPath, int32_t flags, int32_t mode = 0644);
+int32_t HostCloseFile(int32_t handle);
+// Bytes moved (0 at the end of a file) or -1.
+int64_t HostReadFile(int32_t handle, void* buffer, int64_t count);
+int64_t HostWriteFile(int32_t handle, const void* data, int64_t count);
+// All count bytes at offset, again and again until done; false when a
+// transfer fails or moves nothing.
+bool HostReadFileAt(int32_t handle, void* buffer, int64_t count, int64_t offset);
+bool HostWriteFileAt(int32_t handle, const void* data, int64_t count, int64_t offset);
+// fsync and fdatasync: 0 or -1.
+int32_t HostSyncFile(int32_t handle);
+int32_t HostSyncFileData(int32_t handle);
+// origin 0 from the start, 1 from the current position, 2 from the end; the
+// new position or -1.
+int64_t HostSeekFile(int32_t handle, int64_t offset, int32_t origin);
+// The length of an open file, -1 on failure.
+int64_t HostFileLength(int32_t handle);
+int32_t HostRenameFile(const char* fromHostPath, const char* toHostPath);
+int32_t HostRemoveFile(const char* hostPath);
+
+struct tHostFileStatus {
+  bool IsFolder = false;
+  bool Writable = false;  // by its owner
+  int64_t Size = 0;
+  int64_t CreationTime = 0;  // seconds since 1970 (status change time)
+  int64_t AccessTime = 0;
+  int64_t WriteTime = 0;
+};
+// False when the path names nothing.
+bool HostGetFileStatus(const char* hostPath, tHostFileStatus& status);
+
+// The names in a folder, one at a time ("." and ".." included).
+class tHostFolderListing {
+public:
+  tHostFolderListing() = default;
+  ~tHostFolderListing() { Close(); }
+  tHostFolderListing(const tHostFolderListing&) = delete;
+  tHostFolderListing& operator=(const tHostFolderListing&) = delete;
+
+  bool Open(const char* hostFolder);
+  bool IsOpen() const { return folder_ != nullptr; }
+  // The next name, null at the end; valid until the next call.
+  const char* Next();
+  void Close();
+
+private:
+  void* folder_ = nullptr;
+};
+
+// Reserves bytes of private, zero-filled memory that the host backs only as
+// it is touched; null when it cannot. Never given back.
+void* HostReserveMemory(size_t bytes);
