@@ -32,11 +32,6 @@ void ReadPositionFormatSettings(tPositionFormatSettings& settings) {
   settings.SecondSecondary = secondLetter;
 }
 
-bool FormatKindToGridIndex(int32_t kind, int32_t& gridIndex) {
-  gridIndex = 0;
-  return false;  // the grid kinds come with the grids' formatting
-}
-
 namespace {
 
 // "N  12°34.567'" and the like: hemisphere letter, blank, degrees in

@@ -42,7 +42,6 @@ inline constexpr int32_t kSelectedPositionFormat = 18;
 
 // Reads record 17; the defaults when it is missing or short.
 void ReadPositionFormatSettings(tPositionFormatSettings& settings);
-bool FormatKindToGridIndex(int32_t kind, int32_t& gridIndex);
 // Up to three lines of a position (radians) in kind (18: the context's).
 // 0 when shown, 1 when the blank template stands in.
 int32_t FormatPosition(tPositionFormat& context, const tLatLon& position, tString& line1, tString& line2,

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "kernel/LatLon.h"
+#include "kernel/MercatorPoint.h"
 #include "kernel/SerializeMemory.h"
 
 namespace {
@@ -403,4 +405,26 @@ void tPackedOptions::Empty() {
   if (buffer_ != nullptr) FreeTextBlock(buffer_);
   buffer_ = nullptr;
   SetBuffer(nullptr, 0);
+}
+
+tSerialize& tSerialize::ReadLatLon(tLatLon& position) {
+  return ReadDouble(position.latitude).ReadDouble(position.longitude);
+}
+
+tSerialize& tSerialize::ReadPoint(tMercatorPoint& point) { return ReadInt32(point.y).ReadInt32(point.x); }
+
+tSerialize& tSerialize::ReadRect(tMercatorRect& rect) {
+  return ReadInt32(rect.y1).ReadInt32(rect.x1).ReadInt32(rect.y2).ReadInt32(rect.x2);
+}
+
+tSerialize& tSerialize::WriteLatLon(const tLatLon& position) {
+  return WriteDouble(position.latitude).WriteDouble(position.longitude);
+}
+
+tSerialize& tSerialize::WritePoint(const tMercatorPoint& point) {
+  return WriteInt32(point.y).WriteInt32(point.x);
+}
+
+tSerialize& tSerialize::WriteRect(const tMercatorRect& rect) {
+  return WriteInt32(rect.y1).WriteInt32(rect.x1).WriteInt32(rect.y2).WriteInt32(rect.x2);
 }

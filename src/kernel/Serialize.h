@@ -19,6 +19,9 @@
 #include "kernel/ByteBlock.h"
 
 class tString;
+struct tLatLon;
+struct tMercatorPoint;
+struct tMercatorRect;
 
 // Root of the stream family: the one virtual operation is the destructor.
 class tInfo {
@@ -72,6 +75,11 @@ public:
   tSerialize& ReadCompactSInt32(int32_t& value);
   tSerialize& ReadByteBlock(tByteBlock& block);
   tSerialize& ReadString(tString& text);  // defined with tString
+  // Positions: two doubles, latitude first; two int32, y first; four int32
+  // y1, x1, y2, x2. A short stream leaves the fields it could not fill.
+  tSerialize& ReadLatLon(tLatLon& position);
+  tSerialize& ReadPoint(tMercatorPoint& point);
+  tSerialize& ReadRect(tMercatorRect& rect);
   // Copies up to count bytes; returns the number copied. When the data ends,
   // *endFlag (when given) receives the end flag that Refill reported.
   int32_t ReadBytes(void* destination, int32_t count, uint8_t* endFlag = nullptr);
@@ -92,6 +100,9 @@ public:
   tSerialize& WriteDouble(double value);
   tSerialize& WriteByteBlock(const tByteBlock& block);
   tSerialize& WriteString(const tString& text);  // defined with tString
+  tSerialize& WriteLatLon(const tLatLon& position);
+  tSerialize& WritePoint(const tMercatorPoint& point);
+  tSerialize& WriteRect(const tMercatorRect& rect);
 
   // Format version of the data, -1 when not set. The owner sets it (a chart
   // file its format version) and record readers consult it.

@@ -4,6 +4,7 @@
 
 #include "events/EventGeneratorSources.h"
 #include "events/GPSKV.h"
+#include "gps/Grids.h"
 #include "gps/PositionFormat.h"
 #include "gps/Positions.h"
 #include "kernel/CriticalSection.h"
@@ -201,7 +202,7 @@ void FormatDataValue(tFormattedValue& result, const tFormatOptions& options, uin
         tPositionFormat context;
         ResetPositionFormatContext(context);
         context.Kind = settings.Kind;
-        FormatKindToGridIndex(context.Kind, context.GridIndex);
+        FormatKindToGridIndex(context.Kind, &context.GridIndex);
         context.DatumRow = settings.DatumRow;
         tLatLon position;
         (type == 2 ? position.latitude : position.longitude) = reading.Value;
