@@ -191,11 +191,11 @@ tDA5Bytes WriteStreetIndex(const std::vector<uint32_t>& offsets) {
   return bytes;
 }
 
-tDA5Bytes WriteNameRecordTable(const std::vector<tDA5NameRecord>& records) {
+tDA5Bytes WriteNameRecordTable(const std::vector<tDA5NameRecordSpec>& records) {
   tDA5Bytes table;
   tDA5Bytes data;
   table.Compact(static_cast<int32_t>(records.size()));
-  for (const tDA5NameRecord& record : records) {
+  for (const tDA5NameRecordSpec& record : records) {
     table.U32(static_cast<uint32_t>(data.Size()));
     for (const std::string& name : record.Names) data.ChartString(name);
     data.Bit24(record.Value);
@@ -259,8 +259,8 @@ tDA5FileSpec MakeSmallLibrary(uint16_t version, const std::vector<tDA5Definition
   marinas.ItemCount = 2;
   marinas.Items.U32(11).U32(22);
   spec.Sections[kSearchTables] = WriteSearchTables({marinas});
-  tDA5NameRecord unnamed;
-  tDA5NameRecord named;
+  tDA5NameRecordSpec unnamed;
+  tDA5NameRecordSpec named;
   named.Names[0] = "Pier";
   named.Value = 5;
   spec.Sections[kNameRecords] = WriteNameRecordTable({unnamed, named, named});

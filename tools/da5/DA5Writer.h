@@ -131,13 +131,13 @@ tDA5Bytes WriteSearchTables(const std::vector<tDA5SearchTable>& tables);
 // A compact count, then the 32-bit offsets.
 tDA5Bytes WriteStreetIndex(const std::vector<uint32_t>& offsets);
 
-struct tDA5NameRecord {
+struct tDA5NameRecordSpec {
   std::string Names[4];
   uint32_t Value = 0;
 };
 // A compact count, the offsets (relative to the end of the offset table),
 // then the records.
-tDA5Bytes WriteNameRecordTable(const std::vector<tDA5NameRecord>& records);
+tDA5Bytes WriteNameRecordTable(const std::vector<tDA5NameRecordSpec>& records);
 
 // A compact count, the offsets relative to the first text, then the texts.
 tDA5Bytes WriteTextTable(const std::vector<std::string>& texts);

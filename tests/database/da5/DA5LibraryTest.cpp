@@ -245,7 +245,7 @@ TEST_F(DA5LibraryTest, NameRecordsWithoutNamesGiveNoNamedRecords) {
   tDA5FileSpec noStreets = Small(12);
   noStreets.Sections[kStreetIndex] = WriteStreetIndex({});
   tDA5FileSpec manyNamed = Small(12);
-  std::vector<tDA5NameRecord> records(7);
+  std::vector<tDA5NameRecordSpec> records(7);
   for (size_t i = 2; i < records.size(); ++i) records[i].Names[0] = "N" + std::to_string(i);
   manyNamed.Sections[kNameRecords] = WriteNameRecordTable(records);
   Write("empty.da5", Build(spec));
