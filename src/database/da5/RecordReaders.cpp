@@ -73,7 +73,11 @@ tSerialize& ReadRegionRecord(tSerialize& stream, tRegionRecord& record) {
   // The pairs are consumed so that what follows stays in place; a count
   // beyond the stream ends where the stream does.
   tCompactPair dropped;
-  for (int32_t i = 0; i < count && stream.BytesLeft() > 0; ++i) ReadCompactPair(stream, dropped);
+  for (int32_t i = 0; i < count; ++i) {
+    const int64_t before = stream.BytesLeft();
+    ReadCompactPair(stream, dropped);
+    if (before == 0 || stream.BytesLeft() == before) break;  // nothing more to consume
+  }
   return stream;
 }
 
