@@ -65,6 +65,11 @@ const uint8_t* tSerialize::NeedBytesSlow(int32_t n) {
   return p;
 }
 
+int64_t tSerialize::BytesLeft() const {
+  if (Data == nullptr || ReadPos < 0 || ReadPos >= Capacity) return 0;
+  return static_cast<int64_t>(Capacity) - ReadPos;
+}
+
 bool tSerialize::StartOverInOwnBlock() {
   auto* block = static_cast<uint8_t*>(AllocateTextBlock(kFallbackSize));
   if (ownBlock_ != nullptr) FreeTextBlock(ownBlock_);

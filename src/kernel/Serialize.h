@@ -43,6 +43,10 @@ public:
   // Called when a write needs more room than the buffer has after WritePos.
   // True: the buffer now has room.
   virtual bool Flush() = 0;
+  // Bytes a reader may still expect from the stream: the rest of the buffer
+  // here; a file stream counts to the end of its file. Readers of outside
+  // data test a count against it before they allocate for it.
+  virtual int64_t BytesLeft() const;
 
   // Points the stream at caller memory; both positions 0. The stream never
   // releases that memory.

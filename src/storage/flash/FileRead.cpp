@@ -44,11 +44,14 @@ bool tFileRead::DeviceHoldsFile() {
   return !Device.IsEmpty() && FileId >= 0 && Device->LockedIsFileTagValid(FileIndex, FileId);
 }
 
-void tFileRead::SupplyZeros() {
+void tFileRead::SupplyZeros(const uint8_t* keep, int32_t keepCount) {
   tRef<uint8_t> zeros;
-  if (zeros.Create(kZeroBufferSize)) {
-    std::memset(zeros.Get(), 0, kZeroBufferSize);
-    SetBuffer(zeros.Get(), kZeroBufferSize);
+  if (keep == nullptr || keepCount < 0) keepCount = 0;
+  const int32_t size = kZeroBufferSize + keepCount;
+  if (zeros.Create(size)) {
+    std::memset(zeros.Get(), 0, static_cast<size_t>(size));
+    if (keepCount > 0) std::memcpy(zeros.Get(), keep, static_cast<size_t>(keepCount));
+    SetBuffer(zeros.Get(), size);
   } else {
     SetBuffer(nullptr, 0);
   }
@@ -97,8 +100,12 @@ bool tFileRead::Refill(uint8_t* endFlag) {
     SetBuffer(StreamBuffer.Get(), length);
     return true;
   }
+  // The last bytes of the file stay in front of the zeros: a read that asks
+  // for more than is left (the compact forms ask for four bytes) still gets
+  // them.
   BufferOffset += readPos;
-  SupplyZeros();
+  const int32_t unread = Data != nullptr ? Capacity - readPos : 0;
+  SupplyZeros(Data != nullptr ? Data + readPos : nullptr, unread);
   if (endFlag && static_cast<int64_t>(BufferOffset) + kZeroBufferSize >= FileSize) *endFlag = 1;
   return false;
 }
@@ -236,6 +243,22 @@ int32_t tFileRead::Close() {
   const int32_t result = PosixClose(HostHandle);
   HostHandle = -1;
   return result;
+}
+
+bool tFileRead::CheckError() {
+  const bool bufferServes = Data != nullptr && ReadPos >= 0 && ReadPos < Capacity;
+  if (HostHandle < 0 && !DeviceHoldsFile() && !bufferServes) return true;
+  return static_cast<int64_t>(BufferOffset) + ReadPos >= static_cast<int64_t>(FileSize) + 512;
+}
+
+int32_t tFileRead::GetDeviceNumber() {
+  if (HostHandle >= 0 || Device.IsEmpty()) return -1;
+  return Device->DeviceNumber;
+}
+
+int64_t tFileRead::BytesLeft() const {
+  const int64_t left = static_cast<int64_t>(FileSize) - GetPosition();
+  return left > 0 ? left : 0;
 }
 
 int32_t tFileRead::GetDeviceKind() {

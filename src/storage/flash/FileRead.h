@@ -26,6 +26,8 @@ public:
 
   bool Refill(uint8_t* endFlag) override;
   bool Flush() override { return false; }
+  // The rest of the file from the read position.
+  int64_t BytesLeft() const override;
 
   // Opens a listed file by its flash file id; nothing is read yet.
   bool Open(int32_t fileId, bool useCache);
@@ -42,6 +44,14 @@ public:
   int32_t Close();
   // The kind of the file's device, -1 without one.
   int32_t GetDeviceKind();
+  // The number of the open file's device (1: the built-in chart folder), -1
+  // without one (a host handle has none).
+  int32_t GetDeviceNumber();
+  // True when no file is open and the buffer cannot serve the position, or
+  // the read position lies 512 bytes or more past the file's size.
+  bool CheckError();
+  // The file offset of the next byte to read.
+  int64_t GetPosition() const { return static_cast<int64_t>(BufferOffset) + ReadPos; }
 
   tRef<uint8_t> StreamBuffer;  // what Data points into
   int32_t BufferOffset = 0;    // file offset of the buffer's first byte
@@ -55,7 +65,8 @@ public:
 private:
   bool DeviceHoldsFile();
   tRef<uint8_t> hostBuffer_;  // the 1024-byte array of a host handle's reads
-  void SupplyZeros();
+  // A zero buffer after keepCount bytes copied from keep.
+  void SupplyZeros(const uint8_t* keep = nullptr, int32_t keepCount = 0);
 };
 
 // A new stream (count below 2) or an array of count streams into handle;

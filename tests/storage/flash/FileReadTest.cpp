@@ -154,3 +154,37 @@ TEST_F(FileReadTest, AHostHandleIsReadDirectly) {
 }
 
 }  // namespace
+
+namespace {
+
+class FileReadEndTest : public tDeviceFoldersTest {};
+
+TEST_F(FileReadEndTest, TheLastBytesStayReadableForLongerReadsAndCheckErrorMarksThePastEnd) {
+  std::string bytes(10, '\0');
+  bytes[9] = 0x0B;  // a one-byte compact 5 as the file's last byte
+  tFlashTestFolder::WriteFile(card_ + "end.da5", bytes);
+  GetFlashStore().Start();
+  int32_t id = -1;
+  ASSERT_TRUE(tFileRead::FindFileIdByName(3, tString("end.da5"), &id));
+  tFileRead stream;
+  ASSERT_TRUE(stream.Open(id, true));
+  EXPECT_EQ(stream.GetDeviceNumber(), 3);
+  EXPECT_FALSE(stream.CheckError());
+  stream.Seek(8);
+  uint8_t first = 0xFF;
+  stream.ReadUInt8(first);
+  int32_t value = 0;
+  stream.ReadCompactInt32(value);  // asks for four bytes where one is left
+  EXPECT_EQ(value, 5);
+  EXPECT_EQ(stream.GetPosition(), 10);
+  EXPECT_EQ(stream.BytesLeft(), 0);
+  stream.Seek(10 + 511);
+  EXPECT_FALSE(stream.CheckError());
+  stream.Seek(10 + 512);
+  EXPECT_TRUE(stream.CheckError());
+  stream.Close();
+  EXPECT_TRUE(stream.CheckError());
+  EXPECT_EQ(stream.GetDeviceNumber(), -1);
+}
+
+}  // namespace
