@@ -1,5 +1,8 @@
-// Turns a phrase source (one "id<TAB>text" line per phrase, "#" comments)
-// into a ".target" translation file: a leading number, the phrase count, the
+// Turns a phrase source into a ".target" translation file. A source line is
+// "id<TAB>text", optionally followed by "<TAB># note" saying where the text
+// is shown; the note is dropped, so a text may still hold "#" (only a tab
+// followed by "#" starts a note). Lines starting with "#" and empty lines are
+// comments. The translation file holds a leading number, the phrase count, the
 // language index, then one text per id, CR LF line ends. Ids missing from the
 // source take the text of the fallback source (English) when one is given,
 // else stay empty.
@@ -44,7 +47,10 @@ bool ReadSource(const std::string& path, std::map<long, std::string>& texts) {
       ok = false;
       continue;
     }
-    if (!texts.emplace(id, line.substr(tab + 1)).second) {
+    std::string text = line.substr(tab + 1);
+    size_t note = text.find("\t#");
+    if (note != std::string::npos) text.erase(note);
+    if (!texts.emplace(id, text).second) {
       std::cerr << path << ":" << number << ": phrase " << id << " is defined twice\n";
       ok = false;
     }
