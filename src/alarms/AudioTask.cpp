@@ -4,7 +4,6 @@
 #include "alarms/AudioMessages.h"
 #include "alarms/SoundOptions.h"
 #include "kernel/ComponentServer.h"
-#include "kernel/KernelLock.h"
 #include "kernel/Mailbox.h"
 #include "kernel/StartupFlags.h"
 #include "kernel/Task.h"
@@ -62,10 +61,7 @@ void AudioTask(void*) {
   if (mailbox) AudioEngine.SetTaskAddress(mailbox->Address());
   TaskStartedEvent.Set();
   AllTasksCreatedEvent.Wait();
-  {
-    tKernelLockScope kernel;
-    AudioEngine.StartThread();
-  }
+  AudioEngine.StartThread();
   if (mailbox.IsEmpty()) return;
   ComponentServer.RegisterComponent(kAudioPackageId, kPackagePriority, mailbox->Address());
   // After shutdown a wait returns at once and nothing can be taken: the
