@@ -209,7 +209,7 @@ bool tAudioEngine::OpenDevice(const tWaveFormat& format) {
   if (!openFailureTraced_) {
     char text[1024];
     WaveOutErrorText(result, text, sizeof text);
-    DebugPrint("Audio: no wave output: %s\n", text);
+    DebugPrint("Audio: wave output not opened: %s\n", text);
     openFailureTraced_ = true;
   }
   return false;

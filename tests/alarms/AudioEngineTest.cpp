@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 
 #include "alarms/FakeWaveOut.h"
 #include "alarms/SoundOptions.h"
 #include "alarms/ToneTestSupport.h"
+#include "kernel/KernelTestSupport.h"
 #include "kernel/MessagingFixture.h"
 
 namespace {
@@ -304,9 +306,15 @@ TEST_F(AudioEngineTest, WithoutADeviceTheProgramWaitsForItsNextStart) {
   // Nothing will come back to end it: no-interrupt tones stay refused
   // until a program replaces it or it is stopped.
   EXPECT_EQ(Play(tProgram().Note(1000, 20), 1), -1);
-  engine_->StopProgram(0);
+  EXPECT_EQ(Play(tProgram().Note(1000, 20)), 1);
+  // Every tone fails alike: the trace says so once.
+  int traced = 0;
+  for (int32_t i = 0; i < kTraceLineCount; ++i)
+    traced += std::strstr(TraceRing.lines[i], "wave output not opened: no audio output") != nullptr;
+  EXPECT_EQ(traced, 1);
+  engine_->StopProgram(1);
   output_.Refuse = false;
-  EXPECT_EQ(Play(tProgram().Note(1000, 20), 1), 1);
+  EXPECT_EQ(Play(tProgram().Note(1000, 20), 1), 2);
   EXPECT_EQ(output_.Buffers.size(), 1u);
 }
 
