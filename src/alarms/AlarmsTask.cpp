@@ -2,5 +2,4 @@
 
 #include "kernel/PackageStandIn.h"
 
-void AudioTask(void*) { RunPackageTaskStandIn(3); }
 void AlarmsTask(void* record) { StartCallbackPackageStandIn(record, 2); }

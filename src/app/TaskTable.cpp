@@ -1,6 +1,7 @@
 #include "app/TaskTable.h"
 
 #include "alarms/AlarmsTask.h"
+#include "alarms/AudioTask.h"
 #include "app/Startup.h"
 #include "database/DatabaseTasks.h"
 #include "diagnostics/TestsData.h"

@@ -1,0 +1,243 @@
+#include "platform/WaveOut.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+
+#include "platform/ManualResetEvent.h"
+
+namespace {
+
+std::once_flag AudioInitOnce;
+bool AudioInitialised = false;
+
+// The host's last reason for a refusal, for WaveOutErrorText.
+std::mutex ErrorMutex;
+char LastHostError[256] = "";
+
+void RememberHostError(const char* what) {
+  std::lock_guard<std::mutex> lock(ErrorMutex);
+  std::snprintf(LastHostError, sizeof LastHostError, "%s: %s", what, SDL_GetError());
+}
+
+bool InitialiseAudioOnce() {
+  std::call_once(AudioInitOnce, [] {
+    AudioInitialised = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    if (!AudioInitialised) RememberHostError("SDL audio");
+  });
+  return AudioInitialised;
+}
+
+// About 16 ms per callback: short enough for a key beep to start at once,
+// long enough for the host not to run dry.
+uint16_t CallbackFrames(uint32_t rate) {
+  uint16_t frames = 64;
+  while (frames < rate / 64 && frames < 4096) frames = static_cast<uint16_t>(frames * 2);
+  return frames;
+}
+
+void SDLCALL FillCallback(void* self, Uint8* stream, int length) {
+  static_cast<tHostWaveOut*>(self)->Fill(stream, length);
+}
+
+}  // namespace
+
+struct tHostWaveOut::tState {
+  // Guards everything below; the audio callback holds it while it copies.
+  std::mutex Mutex;
+  tWaveHeader* Head = nullptr;
+  tWaveHeader* Tail = nullptr;
+  uint32_t HeadOffset = 0;  // bytes of Head already taken
+  tManualResetEvent* Event = nullptr;
+  bool Open = false;
+  uint8_t Silence = 0;
+
+  // The host device underneath; changed only by Open and ReleaseHostDevice,
+  // which the owner serialises, and never with Mutex held (closing waits
+  // for the callback).
+  SDL_AudioDeviceID Device = 0;
+  tWaveFormat DeviceFormat;
+};
+
+// Both live until the process ends: SDL's audio thread may still call in
+// while static objects are destroyed.
+tHostWaveOut::tState& tHostWaveOut::State() {
+  static tState* state = new tState;
+  return *state;
+}
+
+tHostWaveOut& HostWaveOut() {
+  static tHostWaveOut* output = new tHostWaveOut;
+  return *output;
+}
+
+int32_t tHostWaveOut::Open(const tWaveFormat& format, tManualResetEvent* doneEvent) {
+  tState& s = State();
+  {
+    std::lock_guard<std::mutex> lock(s.Mutex);
+    if (s.Open) return kWaveOutAlreadyOpen;
+  }
+  if ((format.BitsPerSample != 8 && format.BitsPerSample != 16) ||
+      (format.Channels != 1 && format.Channels != 2) || format.SamplesPerSecond < 1000 ||
+      format.SamplesPerSecond > 192000)
+    return kWaveOutBadFormat;
+  if (!InitialiseAudioOnce()) return kWaveOutNoDevice;
+
+  const bool sameFormat = s.Device != 0 && s.DeviceFormat.BitsPerSample == format.BitsPerSample &&
+                          s.DeviceFormat.Channels == format.Channels &&
+                          s.DeviceFormat.SamplesPerSecond == format.SamplesPerSecond;
+  if (!sameFormat) {
+    ReleaseHostDevice();
+    SDL_AudioSpec wanted{};
+    wanted.freq = static_cast<int>(format.SamplesPerSecond);
+    wanted.format = format.BitsPerSample == 8 ? AUDIO_U8 : AUDIO_S16LSB;
+    wanted.channels = static_cast<Uint8>(format.Channels);
+    wanted.samples = CallbackFrames(format.SamplesPerSecond);
+    wanted.callback = &FillCallback;
+    wanted.userdata = this;
+    SDL_AudioSpec obtained{};
+    // No changes allowed: SDL converts to whatever the host plays.
+    const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
+    if (device == 0) {
+      RememberHostError("SDL audio device");
+      return kWaveOutNoDevice;
+    }
+    s.Device = device;
+    s.DeviceFormat = format;
+    s.Silence = obtained.silence;
+    SDL_PauseAudioDevice(device, 0);
+  }
+  std::lock_guard<std::mutex> lock(s.Mutex);
+  s.Open = true;
+  s.Event = doneEvent;
+  return kWaveOutOk;
+}
+
+int32_t tHostWaveOut::Prepare(tWaveHeader& header) {
+  std::lock_guard<std::mutex> lock(State().Mutex);
+  if (!State().Open) return kWaveOutNotOpen;
+  header.Flags.fetch_or(kWaveHeaderPrepared, std::memory_order_acq_rel);
+  return kWaveOutOk;
+}
+
+int32_t tHostWaveOut::Write(tWaveHeader& header) {
+  tState& s = State();
+  std::lock_guard<std::mutex> lock(s.Mutex);
+  if (!s.Open) return kWaveOutNotOpen;
+  const uint32_t flags = header.Flags.load(std::memory_order_acquire);
+  if ((flags & kWaveHeaderPrepared) == 0) return kWaveOutUnprepared;
+  if (flags & kWaveHeaderQueued) return kWaveOutStillPlaying;
+  header.Flags.store((flags & ~kWaveHeaderDone) | kWaveHeaderQueued, std::memory_order_release);
+  header.QueueNext = nullptr;
+  if (s.Tail)
+    s.Tail->QueueNext = &header;
+  else
+    s.Head = &header;
+  s.Tail = &header;
+  return kWaveOutOk;
+}
+
+int32_t tHostWaveOut::Unprepare(tWaveHeader& header) {
+  std::lock_guard<std::mutex> lock(State().Mutex);
+  if (!State().Open) return kWaveOutNotOpen;
+  if (header.Flags.load(std::memory_order_acquire) & kWaveHeaderQueued) return kWaveOutStillPlaying;
+  header.Flags.fetch_and(~kWaveHeaderPrepared, std::memory_order_acq_rel);
+  return kWaveOutOk;
+}
+
+int32_t tHostWaveOut::Reset() {
+  tState& s = State();
+  tManualResetEvent* event = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(s.Mutex);
+    if (!s.Open) return kWaveOutNotOpen;
+    for (tWaveHeader* h = s.Head; h != nullptr;) {
+      tWaveHeader* next = h->QueueNext;
+      h->QueueNext = nullptr;
+      h->Flags.store((h->Flags.load(std::memory_order_relaxed) & ~kWaveHeaderQueued) | kWaveHeaderDone,
+                     std::memory_order_release);
+      h = next;
+    }
+    s.Head = s.Tail = nullptr;
+    s.HeadOffset = 0;
+    event = s.Event;
+  }
+  if (event) event->Set();
+  return kWaveOutOk;
+}
+
+int32_t tHostWaveOut::Close() {
+  tState& s = State();
+  std::lock_guard<std::mutex> lock(s.Mutex);
+  if (!s.Open) return kWaveOutNotOpen;
+  if (s.Head) return kWaveOutStillPlaying;
+  s.Open = false;
+  s.Event = nullptr;
+  return kWaveOutOk;
+}
+
+void tHostWaveOut::ReleaseHostDevice() {
+  tState& s = State();
+  if (s.Device == 0) return;
+  {
+    std::lock_guard<std::mutex> lock(s.Mutex);
+    if (s.Open) return;
+  }
+  SDL_CloseAudioDevice(s.Device);
+  s.Device = 0;
+}
+
+void tHostWaveOut::Fill(uint8_t* stream, int length) {
+  tState& s = State();
+  tManualResetEvent* event = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(s.Mutex);
+    bytesFilled_.fetch_add(static_cast<uint64_t>(length > 0 ? length : 0), std::memory_order_acq_rel);
+    bool finished = false;
+    while (length > 0 && s.Head != nullptr) {
+      tWaveHeader* h = s.Head;
+      const uint32_t left = h->Length - s.HeadOffset;
+      const uint32_t n = left < static_cast<uint32_t>(length) ? left : static_cast<uint32_t>(length);
+      if (s.HeadOffset == 0 && n > 0) headersBegun_.fetch_add(1, std::memory_order_acq_rel);
+      if (n > 0) std::memcpy(stream, static_cast<const uint8_t*>(h->Data) + s.HeadOffset, n);
+      stream += n;
+      length -= static_cast<int>(n);
+      s.HeadOffset += n;
+      if (s.HeadOffset >= h->Length) {
+        s.Head = h->QueueNext;
+        if (!s.Head) s.Tail = nullptr;
+        s.HeadOffset = 0;
+        h->QueueNext = nullptr;
+        h->Flags.store((h->Flags.load(std::memory_order_relaxed) & ~kWaveHeaderQueued) | kWaveHeaderDone,
+                       std::memory_order_release);
+        finished = true;
+      }
+    }
+    if (length > 0) std::memset(stream, s.Silence, static_cast<size_t>(length));
+    if (finished) event = s.Event;
+  }
+  if (event) event->Set();
+}
+
+void WaveOutErrorText(int32_t result, char* text, int32_t size) {
+  if (!text || size <= 0) return;
+  const char* meaning = "unknown wave-output result";
+  switch (result) {
+    case kWaveOutOk: meaning = "no error"; break;
+    case kWaveOutFailed: meaning = "the host refused"; break;
+    case kWaveOutAlreadyOpen: meaning = "the device is already open"; break;
+    case kWaveOutNotOpen: meaning = "no device is open"; break;
+    case kWaveOutNoDevice: meaning = "no audio output"; break;
+    case kWaveOutBadFormat: meaning = "unsupported wave format"; break;
+    case kWaveOutStillPlaying: meaning = "buffers are still playing"; break;
+    case kWaveOutUnprepared: meaning = "header not prepared"; break;
+  }
+  if (result == kWaveOutNoDevice || result == kWaveOutFailed) {
+    std::lock_guard<std::mutex> lock(ErrorMutex);
+    std::snprintf(text, static_cast<size_t>(size), "%s (%s)", meaning, LastHostError);
+  } else {
+    std::snprintf(text, static_cast<size_t>(size), "%s", meaning);
+  }
+}

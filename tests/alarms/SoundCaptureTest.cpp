@@ -1,0 +1,146 @@
+// Real output: tone programs through the audio proxy, the engine's thread
+// and SDL's disk driver into a file, measured with sox.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "alarms/AudioEngine.h"
+#include "alarms/PackageAudio.h"
+#include "alarms/ToneTestSupport.h"
+#include "alarms/WaveData.h"
+#include "kernel/KernelLock.h"
+#include "kernel/KernelTestSupport.h"
+#include "kernel/MessagingFixture.h"
+#include "kernel/StartupFlags.h"
+#include "platform/Clock.h"
+
+namespace {
+
+class SoundCaptureTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_FALSE(folder_.Path.empty());
+    raw_ = folder_.Path + "/capture.raw";
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", raw_.c_str(), 1);
+    ThreadsStarted = 1;
+    AudioEngine.StartThread();
+  }
+
+  bool DeviceOpen() {
+    tKernelLockScope kernel;
+    return AudioEngine.IsDeviceOpen();
+  }
+  // The device plays in real time: waits until the engine has closed it.
+  bool WaitUntilClosed() {
+    for (int i = 0; i < 500 && DeviceOpen(); ++i) SleepMilliseconds(10);
+    return !DeviceOpen();
+  }
+  // Lets the host play on (silence) for a while, then closes the capture.
+  std::vector<int16_t> Capture() {
+    const uint64_t from = HostWaveOut().BytesFilled();
+    while (HostWaveOut().BytesFilled() < from + 8000) SleepMilliseconds(10);
+    HostWaveOut().ReleaseHostDevice();
+    std::ifstream in(raw_, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<int16_t> left(bytes.size() / 4);
+    for (size_t i = 0; i < left.size(); ++i)
+      left[i] = static_cast<int16_t>(static_cast<uint8_t>(bytes[4 * i]) |
+                                     static_cast<uint8_t>(bytes[4 * i + 1]) << 8);
+    return left;
+  }
+
+  // The strongest frequency sox finds in the capture's first channel.
+  double PeakFrequency() {
+    std::ifstream in(raw_, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    uint8_t header[kWaveHeaderSize];
+    WriteWaveHeader(header, 8000, 2, 16, static_cast<int32_t>(bytes.size() / 4));
+    const std::string wav = folder_.Path + "/capture.wav";
+    {
+      std::ofstream out(wav, std::ios::binary);
+      out.write(reinterpret_cast<const char*>(header), kWaveHeaderSize);
+      out.write(bytes.data(), static_cast<std::streamsize>(bytes.size() / 4 * 4));
+    }
+    const std::string command = "sox '" + wav + "' -n remix 1 stat -freq 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return -1;
+    std::map<double, double> power;
+    char line[256];
+    while (std::fgets(line, sizeof line, pipe)) {
+      double frequency = 0, value = 0;
+      if (std::sscanf(line, "%lf %lf", &frequency, &value) == 2) power[frequency] += value;
+    }
+    if (pclose(pipe) != 0) return -2;
+    double best = -3, bestPower = -1;
+    for (const auto& [frequency, p] : power) {
+      if (p > bestPower) {
+        bestPower = p;
+        best = frequency;
+      }
+    }
+    return best;
+  }
+
+  tTempFolder folder_{"soundcapture"};
+  std::string raw_;
+  tWatchdog watchdog_{60};
+};
+
+// Frames from the first sound to the last, less the runs of silence between
+// them (a tone is zero only at single frames, where its phase is 0 or 180).
+size_t SoundingFrames(const std::vector<int16_t>& left, size_t* last) {
+  size_t first = 0;
+  while (first < left.size() && left[first] == 0) ++first;
+  size_t end = left.size();
+  while (end > first && left[end - 1] == 0) --end;
+  *last = end;
+  size_t sounding = end - first;
+  for (size_t i = first; i < end;) {
+    size_t j = i;
+    while (j < end && left[j] == 0) ++j;
+    if (j - i >= 2) sounding -= j - i;
+    i = j == i ? i + 1 : j;
+  }
+  return sounding;
+}
+
+TEST_F(SoundCaptureTest, ANoteSoundsAtItsFrequencyForItsLength) {
+  tPackageAudio audio;
+  int32_t id = -2;
+  audio.PlaySequence(tProgram().Note(1024, 500), 0, id);
+  EXPECT_EQ(id, 0);
+  ASSERT_TRUE(WaitUntilClosed());
+  size_t last = 0;
+  // 25 blocks of the note (it ends once 500 ms have passed) and 3 of its
+  // release tail, 160 frames each.
+  EXPECT_NEAR(static_cast<double>(SoundingFrames(Capture(), &last)), 28 * 160, 4);
+  EXPECT_NEAR(PeakFrequency(), 1024, 5);
+}
+
+TEST_F(SoundCaptureTest, NothingSoundsAfterTheProgramIsStopped) {
+  tPackageAudio audio;
+  int32_t id = -2;
+  audio.PlaySequence(tProgram().RepeatStart().Note(1024, 100).RepeatEnd(-1), 0, id);
+  // Let it loop for a while (0.4 s at 32000 bytes a second).
+  const uint64_t started = HostWaveOut().BytesFilled();
+  while (HostWaveOut().BytesFilled() < started + 12800) SleepMilliseconds(10);
+  audio.StopSequence(id);
+  const uint64_t stoppedAt = HostWaveOut().BytesFilled();
+  EXPECT_FALSE(DeviceOpen());
+  const std::vector<int16_t> left = Capture();
+  size_t last = 0;
+  EXPECT_GT(SoundingFrames(left, &last), 1000u);
+  EXPECT_LE(last * 4, stoppedAt);
+  EXPECT_GE(left.size() * 4, stoppedAt + 8000);
+  EXPECT_NEAR(PeakFrequency(), 1024, 5);
+}
+
+}  // namespace
