@@ -63,5 +63,3 @@ public:
 private:
   void Post(tMessageRef message);
 };
-
-class tPackageGroupManager : public tInterfaceGroupManager {};

@@ -27,21 +27,27 @@ constexpr int32_t kDividerStep = 5;
 constexpr int32_t kDividerMinimumWidth = 200;
 constexpr int32_t kDividerMinimumHeight = 120;
 
-// Holds a window's lock when it has one (a window built outside the factory
-// has none).
-class tOptionalLock {
+// Holds the factory's window-list lock and then the window lock, as far as
+// the window has them (one built outside the factory has neither). Every
+// way into a window takes both in this order, so a window may create
+// windows through the factory whoever called it.
+class tWindowLocks {
 public:
-  explicit tOptionalLock(tCriticalSection* lock) : lock_(lock) {
-    if (lock_) lock_->Enter();
+  explicit tWindowLocks(const tWindow& window)
+      : list_(window.Factory ? &window.Factory->WindowListLock : nullptr), window_(window.WindowLock) {
+    if (list_) list_->Enter();
+    if (window_) window_->Enter();
   }
-  ~tOptionalLock() {
-    if (lock_) lock_->Leave();
+  ~tWindowLocks() {
+    if (window_) window_->Leave();
+    if (list_) list_->Leave();
   }
-  tOptionalLock(const tOptionalLock&) = delete;
-  tOptionalLock& operator=(const tOptionalLock&) = delete;
+  tWindowLocks(const tWindowLocks&) = delete;
+  tWindowLocks& operator=(const tWindowLocks&) = delete;
 
 private:
-  tCriticalSection* lock_;
+  tCriticalSection* list_;
+  tCriticalSection* window_;
 };
 
 tSelectableControl* AsSelectable(const tRef<tControl>& control) {
@@ -135,13 +141,12 @@ void tWindow::Activate() {
 
 void tWindow::NotifyEvent(tWindow* window, int32_t event) {
   if (!window) return;
-  tOptionalLock lock(window->WindowLock);
+  tWindowLocks locks(*window);
   if (window->Active) window->OnEvent(event);
 }
 
 void tWindow::Deactivate() {
-  tOptionalLock listLock(Factory ? &Factory->WindowListLock : nullptr);
-  tOptionalLock lock(WindowLock);
+  tWindowLocks locks(*this);
   if (InterestCount > 0) {
     InterestCount = 0;
     RemoveListener(this);
@@ -157,7 +162,7 @@ void tWindow::Close() {
 }
 
 void tWindow::CloseLocked() {
-  tOptionalLock lock(WindowLock);
+  tWindowLocks locks(*this);
   Close();
 }
 
@@ -282,7 +287,7 @@ void tWindow::PaintCommand(uint8_t focused, uint8_t help, uint8_t alternate, boo
 }
 
 int32_t tWindow::HandleCommand(int32_t command, int32_t a, int32_t b) {
-  tOptionalLock lock(WindowLock);
+  tWindowLocks locks(*this);
   const bool pressed = (command & 1) != 0;
   switch (command) {
     case kCommandOpen: {

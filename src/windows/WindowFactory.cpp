@@ -79,6 +79,7 @@ int32_t tWindowFactory::CreateWindow(const tResourceID& canvas, const tInt32Pair
 int32_t tWindowFactory::ShowCreatedWindow(const tRef<tWindow>& window, tWindowKey& key) {
   if (!window || !window->Constructed) return kCreateFailed;
   if (key.Window.Attach(tRef<tResourceObject>(window)) != 0) return kCreateNotAttached;
+  tLockScope listLock(WindowListLock);
   tLockScope lock(WindowLock);
   key.Factory = MailAddress;
   key.Sequence = SequenceCounter;

@@ -14,6 +14,7 @@
 #include "kernel/Arena.h"
 #include "kernel/KernelLock.h"
 #include "kernel/Trace.h"
+#include "platform/Thread.h"
 #include "storage/datastorage/InterfaceDataStorage.h"
 #include "storage/store/StoreTestSupport.h"
 #include "storage/values/DataIdent.h"
@@ -23,8 +24,7 @@
 
 namespace {
 
-// The last window a test class built, and what it was built with.
-tWindowCreationRecord LastRecord;
+// The data source the last window a test class built was given.
 int16_t LastDataType = 0;
 bool LeaveUnconstructed = false;
 
@@ -42,7 +42,6 @@ public:
 };
 
 tRef<tWindow> MakeFactoryWindow(const tWindowCreationRecord& record, const tDeviceDataIdent& source) {
-  LastRecord = record;
   LastDataType = int16_t(source.Data.DataType);
   return tRef<tWindow>(tRef<tFactoryWindow>::New(record));
 }
@@ -203,6 +202,51 @@ TEST_F(WindowFactoryTest, CallWindowMethodRunsTheCommandOnTheWindowOfTheId) {
   Factory().CallWindowMethod(tResourceID(), 1, 0, 0);
   Factory().CallWindowMethod(screen_, 1, 0, 0);
   EXPECT_EQ(window->Calls.size(), 1u);
+}
+
+TEST_F(WindowFactoryTest, EventsReachActiveWindowsUnderTheListLockThenTheWindowLock) {
+  // The window-list lock comes first everywhere, so that a window may build
+  // windows through the factory from its event handler.
+  struct tListener : tFactoryWindow {
+    using tFactoryWindow::tFactoryWindow;
+    void OnEvent(int32_t event) override {
+      Events.push_back(event);
+      ListLockHeld = Factory->WindowListLock.Owner() == CurrentThreadId();
+      WindowLockHeld = WindowLock->Owner() == CurrentThreadId();
+      tWindowKey key;
+      const tInt32Pair menu{4, 2};
+      uint8_t a = 0, b = 0, c = 0;
+      BuiltInHandler = Factory->CreateWindow(ScreenOf(*this), &menu, {0, 0}, {10, 10}, 0,
+                                             tDeviceDataIdent(kNoDataType, 0, true), key, a, b, c, nullptr);
+    }
+    static tResourceID ScreenOf(tWindow& window) {
+      tResourceID id;
+      window.Graphics->GetTarget(id);
+      return id;
+    }
+    std::vector<int32_t> Events;
+    bool ListLockHeld = false, WindowLockHeld = false;
+    int32_t BuiltInHandler = -1;
+  };
+  ASSERT_TRUE(
+      RegisterWindowClass("tWndTestPage", [](const tWindowCreationRecord& record, const tDeviceDataIdent&) {
+        return tRef<tWindow>(tRef<tListener>::New(record));
+      }));
+  ASSERT_TRUE(RegisterWindowClass("tWndMenuItem", &MakeFactoryWindow));
+  static constexpr int32_t kInterests[] = {5};
+  tWindowKey key;
+  ASSERT_EQ(Create(0, 1, key), kCreateOk);
+  auto* window = static_cast<tListener*>(WindowOf(key));
+  window->InterestCount = 1;
+  window->InterestList = kInterests;
+  tWindow::NotifyEvent(window, 5);  // not open yet: not active
+  EXPECT_TRUE(window->Events.empty());
+  Factory().CallWindowMethod(key.Window, 0, 0, 0);
+  tWindow::NotifyEvent(window, 5);
+  EXPECT_EQ(window->Events, std::vector<int32_t>{5});
+  EXPECT_TRUE(window->ListLockHeld);
+  EXPECT_TRUE(window->WindowLockHeld);
+  EXPECT_EQ(window->BuiltInHandler, kCreateOk);
 }
 
 TEST_F(WindowFactoryTest, TheStartUpSequenceRunsOnceAllThreePackagesAreThere) {

@@ -358,7 +358,13 @@ tImage DrawWindowPicture(const tWindowImageRow& row) {
   }
   tImage image = Blank(8, w, h, ink.Clear);
   switch (row.Picture) {
-    case ePicture::kSwatch: return Blank(8, w, h, uint16_t(row.Detail));
+    case ePicture::kSwatch: {
+      // Fifteen solid colours; the white one keeps a grey edge so that it
+      // shows on a light list.
+      tImage swatch = Blank(8, w, h, uint16_t(row.Detail));
+      if (row.Detail == ink.White) FrameRect(swatch, 0, 0, w - 1, h - 1, ink.Grey);
+      return swatch;
+    }
     case ePicture::kCheckBox:
     case ePicture::kCheckBoxTicked:
       FillRect(image, 0, 0, w - 1, h - 1, ink.White);
