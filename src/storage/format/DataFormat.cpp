@@ -97,7 +97,7 @@ void FormatDataValue(tFormattedValue& result, const tFormatOptions& options, uin
         }
       }
       if (angleMode != 1) result.UnitText = UnitName(4, options);
-      result.ValueText = FormatDegrees(v / kDegreesPerRadian, angleMode, options.Selector, tString());
+      result.ValueText = FormatDegrees(v / kDegreesPerRadian, angleMode, tString());
       break;
     }
     case 5:
@@ -140,7 +140,7 @@ void FormatDataValue(tFormattedValue& result, const tFormatOptions& options, uin
       result.UnitText = Phrase(1141, options.Selector);
       // The reading in radians: the converted one may already be degrees.
       if (type == 59)
-        result.ValueText = FormatDegrees(raw.Value, angleMode, options.Selector, tString());
+        result.ValueText = FormatDegrees(raw.Value, angleMode, tString());
       else
         number();
       break;
