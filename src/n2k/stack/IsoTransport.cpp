@@ -240,7 +240,7 @@ void tN2kStack::ReceiveRequestToSend(const CanFrame& frame, uint8_t source) {
   reception->Handlers = HandlersOf(LookUpReceive(N2kPgnOfField(field)));
   reception->PacketCounter = 0;
   reception->State = kClearToSendDue;
-  reception->Timer = 0;
+  reception->Timer = kResponseTicks;  // a clear to send that cannot go out ends it too
   if (SendClearToSend(reception)) {
     reception->Timer = kResponseTicks;
     reception->State = kReceiving;
@@ -323,10 +323,8 @@ void tN2kStack::ReceiveTransportData(const CanFrame& frame) {
     return;
   }
   reception->State = kClearToSendDue;
-  if (SendClearToSend(reception)) {
-    reception->Timer = kResponseTicks;
-    reception->State = kReceiving;
-  }
+  reception->Timer = kResponseTicks;
+  if (SendClearToSend(reception)) reception->State = kReceiving;
 }
 
 void tN2kStack::StepTransport() {
@@ -419,6 +417,10 @@ void tN2kStack::StepConnectionReceptions() {
       if (SendClearToSend(reception)) {
         reception->Timer = kResponseTicks;
         reception->State = kReceiving;
+      } else if (reception->Timer == 0) {
+        // The source lost its address for good: nobody can answer the sender.
+        Unlink(&connectionReceptions_, reception);
+        ReleaseBuffer(reception);
       }
     } else if (reception->State == kReceiving && reception->Timer == 0) {
       SendAbort(reception->SourceIndex, reception->Source, reception->Pgn);

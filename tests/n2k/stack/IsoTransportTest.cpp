@@ -264,6 +264,18 @@ TEST_F(IsoTransport, AConnectionReceptionEndsWithAnAbortOnSilenceOrALostPacket) 
   }
 }
 
+TEST_F(IsoTransport, AReceptionWhoseClearToSendCannotGoOutEndsAndFreesTheBuffer) {
+  tNode node(0x100, 10);
+  node.Stack->RegisterReceive(0, kPgn, 0, &handler);
+  Run({&node}, 20);
+  tInProcessBus::Get().SetWriteBudget(node.Handle(), 0);
+  FromPeer(10, {16, 30, 0, 5, 0xFF});
+  Run({&node}, 50);
+  EXPECT_EQ(node.Stack->FreeBuffers(kN2kMultiPacket), 0);
+  Run({&node}, 2);
+  EXPECT_EQ(node.Stack->FreeBuffers(kN2kMultiPacket), 1);
+}
+
 TEST_F(IsoTransport, SendsAreRefusedWhileClaimingOrToReservedAddresses) {
   tNode node(0x100, 10);
   EXPECT_EQ(Queue(node, Bytes(20), 255), kN2kClaiming);
