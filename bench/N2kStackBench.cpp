@@ -94,16 +94,19 @@ void BM_N2kFrameService(benchmark::State& state) {
   }
   const std::vector<CanFrame> traffic = Traffic();
   uint64_t frames = 0;
+  Handled = 0;
   for (auto _ : state) {
     for (const CanFrame& frame : traffic) bus.Send(devices, frame);
     unit.Stack->BusCheck();
     frames += traffic.size();
     CanFrame drained;
-    while (bus.Receive(devices, drained)) {
-    }
+    while (bus.Receive(devices, drained)) {}
   }
-  benchmark::DoNotOptimize(Handled);
   state.SetItemsProcessed(static_cast<int64_t>(frames));
+  // Bytes the handlers received per frame read: 7 when every message of the
+  // mix arrived (30 single frames of 8 bytes, 9 fast packets of 20 bytes).
+  state.counters["bytes_per_frame"] =
+      frames != 0 ? static_cast<double>(Handled) / static_cast<double>(frames) : 0;
   state.counters["x_full_bus"] =
       benchmark::Counter(static_cast<double>(frames) / kFullBusFramesPerSecond, benchmark::Counter::kIsRate);
 }

@@ -64,6 +64,15 @@ void tN2kStack::ClaimStep(uint8_t address, uint8_t index, uint8_t port, const Ca
     source.Flags |= kSourceClaiming;
     source.Address = source.FirstAddress = address;
     source.ClaimState = kClaiming;
+  } else if (frame != nullptr || request) {
+    // A claim heard or a request is an event for the states that wait for
+    // one; the others ignore it and act only at the port service's step.
+    // Acting on every frame heard would answer each claim of a storm with
+    // one of its own.
+    const uint8_t state = source.ClaimState;
+    const bool heard = frame != nullptr && (state == kClaimSent || state == kClaimed);
+    const bool asked = frame == nullptr && (state == kClaimed || state == kCannotClaim);
+    if (!heard && !asked) return;
   }
   switch (source.ClaimState) {
     case kStart:
