@@ -6,7 +6,7 @@
 // per step; the entries that stay silent are dropped by the compaction 2 s
 // after a pass.
 //
-// Part of one tN2kStack: its thread owns it.
+// Belongs to one tN2kStack: its thread owns it.
 
 #include <cstdint>
 

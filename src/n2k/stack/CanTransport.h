@@ -8,7 +8,7 @@
 // loop-back stack of frames the stack sends to itself, the frame counters,
 // the bus statistics and the stack's millisecond clock.
 //
-// Part of one tN2kStack and reached only through it: the stack's thread (or
+// Belongs to one tN2kStack and is reached only through it: the stack's thread (or
 // its lock) owns it.
 
 #include <cstdint>

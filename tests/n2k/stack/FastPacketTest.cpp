@@ -27,7 +27,7 @@ struct FastPacket : tBusFixture {
     return node.Stack->QueueFastPacket(&message, &sequence);
   }
   // Frame n of a message from a scripted sender.
-  CanFrame Part(uint8_t sender, uint8_t sequence, uint8_t counter, std::initializer_list<uint8_t> bytes) {
+  CanFrame FrameOf(uint8_t sender, uint8_t sequence, uint8_t counter, std::initializer_list<uint8_t> bytes) {
     CanFrame frame = Frame(3, kPgn, sender, {});
     frame.Data[0] = static_cast<uint8_t>(sequence * 32 + counter);
     uint8_t i = 1;
@@ -98,9 +98,9 @@ TEST_F(FastPacket, ALostFrameDiscardsTheMessageAndCountsAnError) {
   tNode receiver(0x200, 20);
   Listen(receiver);
   Run({&receiver}, 20);
-  Inject(Part(50, 1, 0, {20, 1, 2, 3, 4, 5, 6}));
-  Inject(Part(50, 1, 2, {13, 14, 15, 16, 17, 18, 19}));  // frame 1 lost
-  Inject(Part(50, 1, 3, {20}));
+  Inject(FrameOf(50, 1, 0, {20, 1, 2, 3, 4, 5, 6}));
+  Inject(FrameOf(50, 1, 2, {13, 14, 15, 16, 17, 18, 19}));  // frame 1 lost
+  Inject(FrameOf(50, 1, 3, {20}));
   Run({&receiver}, 40);
   EXPECT_TRUE(Received().empty());
   EXPECT_EQ(receiver.Stack->GetFastPacketErrors(0), 1u);
@@ -113,14 +113,14 @@ TEST_F(FastPacket, AnUnfinishedMessageExpiresAfter31Ticks) {
   tNode receiver(0x200, 20);
   Listen(receiver);
   Run({&receiver}, 20);
-  Inject(Part(50, 0, 0, {20, 1, 2, 3, 4, 5, 6}));
+  Inject(FrameOf(50, 0, 0, {20, 1, 2, 3, 4, 5, 6}));
   Run({&receiver}, 31);
   EXPECT_EQ(receiver.Stack->GetFastPacketErrors(0), 0u);
   Run({&receiver}, 1);
   EXPECT_EQ(receiver.Stack->GetFastPacketErrors(0), 1u);
   // A length above 223 can never be reached: it expires the same way.
-  Inject(Part(50, 0, 0, {240, 1, 2, 3, 4, 5, 6}));
-  for (uint8_t n = 1; n < 32; ++n) Inject(Part(50, 0, n, {n, n, n, n, n, n, n}));
+  Inject(FrameOf(50, 0, 0, {240, 1, 2, 3, 4, 5, 6}));
+  for (uint8_t n = 1; n < 32; ++n) Inject(FrameOf(50, 0, n, {n, n, n, n, n, n, n}));
   Run({&receiver}, 40);
   EXPECT_TRUE(Received().empty());
   EXPECT_EQ(receiver.Stack->GetFastPacketErrors(0), 2u);
@@ -132,12 +132,12 @@ TEST_F(FastPacket, SequencesCompareOnTwoBitsAndAFirstFrameRestarts) {
   Listen(receiver);
   Run({&receiver}, 20);
   // Sequence 1 starts, 5 continues: the same on the two bits compared.
-  Inject(Part(50, 1, 0, {9, 1, 2, 3, 4, 5, 6}));
-  Inject(Part(50, 5, 1, {7, 8, 9}));
+  Inject(FrameOf(50, 1, 0, {9, 1, 2, 3, 4, 5, 6}));
+  Inject(FrameOf(50, 5, 1, {7, 8, 9}));
   // A new first frame from the same sender restarts the message.
-  Inject(Part(51, 2, 0, {9, 0, 0, 0, 0, 0, 0}));
-  Inject(Part(51, 3, 0, {8, 1, 1, 1, 1, 1, 1}));
-  Inject(Part(51, 3, 1, {2, 2}));
+  Inject(FrameOf(51, 2, 0, {9, 0, 0, 0, 0, 0, 0}));
+  Inject(FrameOf(51, 3, 0, {8, 1, 1, 1, 1, 1, 1}));
+  Inject(FrameOf(51, 3, 1, {2, 2}));
   Run({&receiver}, 1);
   ASSERT_EQ(Received().size(), 2u);
   EXPECT_EQ(Received()[0].Data, Bytes(9, 1));
@@ -149,10 +149,10 @@ TEST_F(FastPacket, TwoSendersAssembleTheSamePgnAtOnce) {
   tNode receiver(0x200, 20);
   Listen(receiver);
   Run({&receiver}, 20);
-  Inject(Part(61, 0, 0, {10, 1, 1, 1, 1, 1, 1}));
-  Inject(Part(60, 0, 0, {10, 2, 2, 2, 2, 2, 2}));
-  Inject(Part(61, 0, 1, {1, 1, 1, 1}));
-  Inject(Part(60, 0, 1, {2, 2, 2, 2}));
+  Inject(FrameOf(61, 0, 0, {10, 1, 1, 1, 1, 1, 1}));
+  Inject(FrameOf(60, 0, 0, {10, 2, 2, 2, 2, 2, 2}));
+  Inject(FrameOf(61, 0, 1, {1, 1, 1, 1}));
+  Inject(FrameOf(60, 0, 1, {2, 2, 2, 2}));
   Run({&receiver}, 1);
   ASSERT_EQ(Received().size(), 2u);
   EXPECT_EQ(Received()[0].Source, 61);
@@ -164,7 +164,7 @@ TEST_F(FastPacket, AFullPoolDropsNewMessagesAndRecovers) {
   tNode receiver(0x200, 20);
   Listen(receiver);
   Run({&receiver}, 20);
-  for (uint8_t sender = 0; sender < 40; ++sender) Inject(Part(sender + 100, 0, 0, {20, 1, 2, 3, 4, 5, 6}));
+  for (uint8_t sender = 0; sender < 40; ++sender) Inject(FrameOf(sender + 100, 0, 0, {20, 1, 2, 3, 4, 5, 6}));
   Run({&receiver}, 1);
   EXPECT_EQ(receiver.Stack->FreeBuffers(kN2kFastPacket), 0);
   Run({&receiver}, 33);
