@@ -46,7 +46,7 @@ void SetUpOnce() {
   SetUnitOptions(GetDefaultUnitOptions(false));
 
   tVekt2kHost& node = GetVekt2kHost();
-  node.Start();
+  node.SetStartedForTest(true);
   tDataSourceEntry entry(Device());
   // A busy network source: the wanted reading sits behind a dozen others.
   for (int32_t type = 36; type < 48; ++type) entry.Readings.Add(tDataValue(Ident(type), true, type));

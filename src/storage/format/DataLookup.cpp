@@ -189,7 +189,7 @@ tDataValue FindDataValue(const tDeviceDataIdent& wanted) {
     case 4: {
       tVekt2kHost& node = GetVekt2kHost();
       tLockScope lock(node.Lock);
-      if (!node.IsRunning()) return EmptyDataValue();
+      if (!node.IsStarted()) return EmptyDataValue();
       return findIn(node.GetDataSourceTable());
     }
     default: return EmptyDataValue();
@@ -212,7 +212,7 @@ bool CollectDataIdents(const tDataIdent& wanted, tDataRowArray& rows, bool onlyV
   {
     tVekt2kHost& node = GetVekt2kHost();
     tLockScope lock(node.Lock);
-    if (node.IsRunning() && collectFrom(node.GetDataSourceTable())) return true;
+    if (node.IsStarted() && collectFrom(node.GetDataSourceTable())) return true;
   }
   {
     tLockScope lock(GetEventGeneratorLock());

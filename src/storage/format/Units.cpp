@@ -8,6 +8,7 @@
 #include "kernel/CriticalSection.h"
 #include "kernel/Maths.h"
 #include "kernel/Serialize.h"
+#include "n2k/Vekt2k.h"
 #include "n2k/Vekt2kHost.h"
 #include "storage/datastorage/InterfaceDataStorage.h"
 #include "storage/format/DataCatalogue.h"

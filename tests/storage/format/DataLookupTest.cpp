@@ -38,7 +38,7 @@ TEST_F(DataLookupTest, NamedAndSelectedSourcesOfTheNetwork) {
   EXPECT_EQ(selected.Ident.Instance, 4);
 
   // A stopped node answers nothing.
-  GetVekt2kHost().Stop();
+  GetVekt2kHost().SetStartedForTest(false);
   EXPECT_FALSE(GetDataValue(tDeviceDataIdent(device, Ident(31, 0, 4)), false).IsValid());
 }
 

@@ -66,7 +66,7 @@ protected:
   // Starts the network node with one device holding readings.
   static void AddNetworkSource(const tDeviceIdent& device, std::initializer_list<tDataValue> readings) {
     tVekt2kHost& node = GetVekt2kHost();
-    node.Start();
+    node.SetStartedForTest(true);
     tDataSourceEntry entry(device);
     for (const tDataValue& reading : readings) entry.Readings.Add(reading);
     node.Lock.Enter();
