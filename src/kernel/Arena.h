@@ -27,8 +27,11 @@ struct tBlockHeader {
 static_assert(sizeof(tBlockHeader) == 16, "the caller's bytes stay 16-byte aligned");
 
 inline tBlockHeader* BlockHeaderOf(const void* block) {
-  return reinterpret_cast<tBlockHeader*>(const_cast<char*>(static_cast<const char*>(block)) -
-                                         sizeof(tBlockHeader));
+  // Address arithmetic rather than pointer arithmetic: callers may hold
+  // pointers to objects outside the arena (and check for them before they
+  // touch the header), which an optimiser would otherwise take for an access
+  // in front of those objects.
+  return reinterpret_cast<tBlockHeader*>(reinterpret_cast<uintptr_t>(block) - sizeof(tBlockHeader));
 }
 
 // Allocates size bytes (16-byte aligned) with a block header whose count is

@@ -1,10 +1,10 @@
-// Writes the seed corpora of the image fuzz targets when FW_WRITE_IMAGE_SEEDS
-// names a folder (fuzz/corpus); otherwise skipped.
+// Writes the seed corpora of the image fuzz targets (BMP, JPEG, PNG, GIF,
+// JPEG 2000 tiles, user settings) with the decoder tests' own image writers.
+//   ImageFuzzSeeds <corpus folder, normally fuzz/corpus>
 
-#include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <cstdlib>
+#include <cstdio>
 #include <string>
 
 #include "ImageFixtures.h"
@@ -14,11 +14,14 @@ using fixtures::tRgb;
 tRgb Pattern(int x, int y) { return {uint8_t(x * 9), uint8_t(y * 5), uint8_t(x ^ y)}; }
 }  // namespace
 
-TEST(ImageFuzzSeeds, WriteSeeds) {
-  const char* root = std::getenv("FW_WRITE_IMAGE_SEEDS");
-  if (!root) GTEST_SKIP() << "FW_WRITE_IMAGE_SEEDS not set";
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s <corpus folder>\n", argv[0]);
+    return 2;
+  }
+  const std::string root = argv[1];
   auto put = [&](const std::string& target, const std::string& name, const fixtures::tBytes& bytes) {
-    const std::string folder = std::string(root) + "/" + target;
+    const std::string folder = root + "/" + target;
     mkdir(folder.c_str(), 0755);
     fixtures::WriteBytes(folder + "/" + name, bytes);
   };
@@ -77,4 +80,5 @@ TEST(ImageFuzzSeeds, WriteSeeds) {
   const std::string settings =
       ";comment\r\nScreenOptions.Brightness 7\nScreenOptions.ColorScheme 2\n\nScreenOptions.Transparency 128";
   put("UserSettingsFuzz", "settings", fixtures::tBytes(settings.begin(), settings.end()));
+  return 0;
 }
