@@ -11,6 +11,13 @@ uint32_t MonotonicMilliseconds() {
                                static_cast<uint64_t>(now.tv_nsec) / 1000000u);
 }
 
+int64_t HostLocalSeconds() {
+  const time_t now = time(nullptr);
+  tm local{};
+  if (!localtime_r(&now, &local)) return static_cast<int64_t>(now);
+  return static_cast<int64_t>(timegm(&local));
+}
+
 void SleepMilliseconds(uint32_t ms) {
   if (ms == 0) {
     sched_yield();

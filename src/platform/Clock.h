@@ -7,6 +7,10 @@
 // about 49.7 days, so callers compare with unsigned differences.
 uint32_t MonotonicMilliseconds();
 
+// The host's wall clock in local time, as seconds since 1970-01-01 00:00
+// (the local date and time read as if they were UTC).
+int64_t HostLocalSeconds();
+
 // Suspends the calling thread for ms milliseconds (0 yields).
 void SleepMilliseconds(uint32_t ms);
 
