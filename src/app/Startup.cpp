@@ -22,6 +22,7 @@
 #include "sonar/Sonar.h"
 #include "storage/flash/FlashTask.h"
 #include "storage/flash/PosixDevice.h"
+#include "windows/WndPopupBox.h"
 
 namespace {
 struct tTestKeyword {
@@ -77,6 +78,7 @@ void InitApplication() {
   // executable.
   LoadSerialDevicePaths(IniFileName);
   SetCardAccessHook(&ShowCardAccessUnlessDemo);
+  RegisterWindowFrameworkClasses();
   InitializationTaskObject = new tTask(kInitializationPriority, &InitializationTask, nullptr,
                                        kInitializationStackSize, "Initialization");
   if (!StartTickThread(PackageTickCalls())) DebugPrint("The tick thread could not be created");

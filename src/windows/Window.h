@@ -306,6 +306,13 @@ public:
     tResourceID Feature;
   } Target;
 
+protected:
+  // Forgets the parent (and the hold on it, which may be its last).
+  void DropParent() {
+    Parent = nullptr;
+    parentHold_ = nullptr;
+  }
+
 private:
   void Initialise();
   void ArrowKey(int32_t command, bool vertical, int32_t step, void (tWindow::*key)(bool));
