@@ -92,7 +92,9 @@ void tWindow::MoveFocus(bool pressed, tArrowKeyOperation key, int32_t direction)
 // seen (the origin, the first candidate or any other: tables are not meant
 // to loop through hidden controls, but must not hang when they do) leaves
 // the focus where it was with one tone, as does a row naming its own
-// control or a control the window does not have.
+// control or a control the window does not have. Only a walk that ends on
+// another control counts as a move of the focus: a held key that keeps
+// walking back gives its one tone, not one per repeat.
 bool tWindow::WalkFocus(int32_t direction) {
   const int16_t origin = Focus;
   std::vector<bool> seen(size_t(ControlCount), false);
@@ -117,9 +119,11 @@ bool tWindow::WalkFocus(int32_t direction) {
     }
     seen[size_t(next)] = true;
     Focus = next;
-    FlutterGiven = 0;
     const tControl* control = Controls[next].Get();
-    if (control && control->Selectable && control->IsVisible()) return true;
+    if (control && control->Selectable && control->IsVisible()) {
+      FlutterGiven = 0;
+      return true;
+    }
     current = next;
   }
 }
