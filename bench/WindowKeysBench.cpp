@@ -35,7 +35,8 @@ public:
   }
   void CreateControls() override {
     for (int32_t i = 0; i < kCount; ++i) {
-      tRef<tCheckBox> box = tRef<tCheckBox>::New(PackPoint(X + 20, Y + 30 + i * 34), PackPoint(300, 30), Graphics);
+      tRef<tCheckBox> box =
+          tRef<tCheckBox>::New(PackPoint(X + 20, Y + 30 + i * 34), PackPoint(300, 30), Graphics);
       box->SetCaption(tString("Option"), false);
       controls_[i] = tRef<tControl>(box);
       table_[i][0] = int16_t(i > 0 ? i - 1 : -1);

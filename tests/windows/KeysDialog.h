@@ -33,7 +33,8 @@ public:
     level->SetValue(70);
     tRef<tButton> ok = tRef<tButton>::New(PackPoint(left + 60, Bottom - 50), PackPoint(120, 34), Graphics);
     ok->SetCaption(tString("OK"), false);
-    tRef<tButton> cancel = tRef<tButton>::New(PackPoint(left + 240, Bottom - 50), PackPoint(120, 34), Graphics);
+    tRef<tButton> cancel =
+        tRef<tButton>::New(PackPoint(left + 240, Bottom - 50), PackPoint(120, 34), Graphics);
     cancel->SetCaption(tString("Cancel"), false);
     controls_[0] = tRef<tControl>(alarm);
     controls_[1] = tRef<tControl>(beeps);
@@ -43,7 +44,8 @@ public:
     controls_[5] = tRef<tControl>(ok);
     controls_[6] = tRef<tControl>(cancel);
     static constexpr int16_t kTable[kCount][4] = {
-        {-1, 1, -1, 4}, {0, 2, -1, 4}, {1, 5, -1, 3}, {1, 6, 2, 4}, {-1, -1, 0, -1}, {2, -1, -1, 6}, {3, -1, 5, -1},
+        {-1, 1, -1, 4},  {0, 2, -1, 4},  {1, 5, -1, 3},  {1, 6, 2, 4},
+        {-1, -1, 0, -1}, {2, -1, -1, 6}, {3, -1, 5, -1},
     };
     for (int32_t i = 0; i < kCount; ++i)
       for (int32_t d = 0; d < 4; ++d) table_[i][d] = kTable[i][d];

@@ -65,16 +65,17 @@ TEST(WindowKeysScreenshotTest, ArrowsAndEnterMoveTheFocusAndTickABoxOnTheScreen)
 
   tWindowFactory& factory = tWindowFactory::Global();
   factory.RegisterWindowImages();
-  ASSERT_TRUE(RegisterWindowClass("tWndDisplayTest", [](const tWindowCreationRecord& record,
-                                                         const tDeviceDataIdent&) {
-    return tRef<tWindow>(tRef<tKeysDialog>::New(record));
-  }));
+  ASSERT_TRUE(RegisterWindowClass("tWndDisplayTest",
+                                  [](const tWindowCreationRecord& record, const tDeviceDataIdent&) {
+                                    return tRef<tWindow>(tRef<tKeysDialog>::New(record));
+                                  }));
   const tInt32Pair id{1, 13};
   tWindowKey key;
   uint8_t focusable = 0, second = 0, covers = 0;
-  ASSERT_EQ(factory.CreateWindow(screen, &id, {150, 60}, {500, 330}, 0, tDeviceDataIdent(kNoDataType, 0, true),
-                                 key, focusable, second, covers, nullptr),
-            kCreateOk);
+  ASSERT_EQ(
+      factory.CreateWindow(screen, &id, {150, 60}, {500, 330}, 0, tDeviceDataIdent(kNoDataType, 0, true), key,
+                           focusable, second, covers, nullptr),
+      kCreateOk);
   auto* dialog = dynamic_cast<tKeysDialog*>(key.Window.GetObject().Get());
   ASSERT_NE(dialog, nullptr);
   auto key_ = [&](int32_t press) {
