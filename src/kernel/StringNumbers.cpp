@@ -173,3 +173,13 @@ tString FormatStorageSize(int64_t bytes, const tString& largeUnit, const tString
   text.Append(*unit);
   return text;
 }
+
+void FormatInteger(tString& text, int32_t value, int32_t minimumWidth, tUnit fill) {
+  tUnit digits[14];
+  const int32_t n = FormatInt32Units(digits, value, false);
+  const bool negative = n > 0 && digits[0] == MakeUnit('-');
+  text.Clear();
+  if (negative) text.AppendUnit(digits[0]);
+  for (int32_t i = n; i < minimumWidth; ++i) text.AppendUnit(fill);
+  for (int32_t i = negative ? 1 : 0; i < n; ++i) text.AppendUnit(digits[i]);
+}
