@@ -34,7 +34,8 @@ int32_t FormatFloatUnits(tUnit* destination, float value, int32_t decimals);
 int32_t FormatDoubleUnits(tUnit* destination, double value, int32_t decimals);
 
 // The decimal text of value padded on the left with fill to at least
-// minimumWidth units (never cut); a minus sign stays in front of the fill.
+// minimumWidth units (never cut); with a fill of zeros a minus sign stays in
+// front of them.
 void FormatInteger(tString& text, int32_t value, int32_t minimumWidth, tUnit fill);
 
 // digits is the total number of digits shown.
