@@ -17,7 +17,6 @@ namespace {
 constexpr double kPi = 3.141592653589793;
 constexpr double kRadiansPerDegree = kPi / 180.0;
 constexpr char kMGRSAlphabet[] = "ABCDEFGHJKLMNPQRSTUVWXYZ";
-constexpr int32_t kMGRSAlphabetSize = 24;
 constexpr int32_t kMercatorParseLimit = 19970326;
 
 int32_t IntegerAt(const tString& text, int32_t first, int32_t last) {
