@@ -234,16 +234,16 @@ void ReadGSA(const tString& sentence, bool ggaAltitude, int32_t stored, tNMEAFix
       // Without satellites in view the used numbers make the list.
       tGPSSatellite& entry = out.Satellites[i];
       entry.Tracked = 1;
-      entry.Used = 1;
-      entry.Differential = fix.Differential;
+      entry.UsedInSolution = 1;
+      entry.DifferentialCorrectionsApplied = fix.Differential;
       entry.SatelliteNumber = number;
       continue;
     }
     for (tGPSSatellite& entry : out.Satellites) {
       if (entry.SatelliteNumber == number) {
         entry.Tracked = 1;
-        entry.Used = 1;
-        entry.Differential = fix.Differential;
+        entry.UsedInSolution = 1;
+        entry.DifferentialCorrectionsApplied = fix.Differential;
         break;
       }
     }
@@ -310,7 +310,7 @@ void AssembleNMEAFix(const tString (&sentences)[kNMEASlotCount], tLatLon& rememb
   if (sbas.number > 0 && stored < kGPSSatelliteCount) {
     tGPSSatellite& entry = out.Satellites[stored];
     entry.Tracked = fix.Differential;
-    entry.Used = fix.Differential;
+    entry.UsedInSolution = fix.Differential;
     entry.SatelliteNumber = static_cast<int16_t>(sbas.number);
     entry.SignalToNoiseRatio = static_cast<int16_t>(sbas.signalToNoise);
     tGPSSatelliteTrack& track = out.SkyView[stored];

@@ -294,7 +294,7 @@ void BuildGPGGA(const tGPSFix& fix, const tDateTime& time,
   out.Append(field);
   Append(out, fix.PositionValid == 0 ? ",0," : fix.Differential != 0 ? ",2," : ",1,");
   int32_t used = 0;
-  for (const tGPSSatellite& satellite : satellites) used += satellite.Used != 0 ? 1 : 0;
+  for (const tGPSSatellite& satellite : satellites) used += satellite.UsedInSolution != 0 ? 1 : 0;
   AppendDigits(out, used, 1);
   out.AppendChar(',');
   FormatDopField(dops.HorizontalDilution, field);
@@ -315,7 +315,7 @@ void BuildGPGSA(const tGPSFix& fix, const tGPSSatellite (&satellites)[kGPSSatell
   Append(out, fix.PositionValid == 0 ? "1" : fix.AltitudeValid != 0 ? "3" : "2");
   for (int32_t i = 0; i < 12; ++i) {
     out.AppendChar(',');
-    if (satellites[i].Used != 0) AppendSigned(out, satellites[i].SatelliteNumber);
+    if (satellites[i].UsedInSolution != 0) AppendSigned(out, satellites[i].SatelliteNumber);
   }
   tString field;
   for (const float dilution : {dops.PositionDilution, dops.HorizontalDilution, dops.VerticalDilution}) {

@@ -148,8 +148,8 @@ TEST(NMEAInputTest, AssemblyOfAFullEpoch) {
     EXPECT_EQ(out.Satellites[i].SatelliteNumber, numbers[i]);
     EXPECT_EQ(out.Satellites[i].SignalToNoiseRatio, snr[i]);
     const bool used = numbers[i] == 1 || numbers[i] == 3;
-    EXPECT_EQ(out.Satellites[i].Used, used ? 1 : 0) << i;
-    EXPECT_EQ(out.Satellites[i].Differential, used ? 1 : 0) << i;
+    EXPECT_EQ(out.Satellites[i].UsedInSolution, used ? 1 : 0) << i;
+    EXPECT_EQ(out.Satellites[i].DifferentialCorrectionsApplied, used ? 1 : 0) << i;
   }
   EXPECT_NEAR(DegreesOf(out.SkyView[0].Azimuth), 120.0, 1e-9);
   EXPECT_NEAR(DegreesOf(out.SkyView[0].Elevation), 45.0, 1e-9);
@@ -199,7 +199,7 @@ TEST(NMEAInputTest, GSANumbersMakeSatellitesOnlyWithoutGSV) {
   tNMEAFixAssembly out;
   AssembleNMEAFix(slots.sentences, remembered, out);
   EXPECT_EQ(out.Satellites[0].SatelliteNumber, 7);
-  EXPECT_EQ(out.Satellites[0].Used, 1);
+  EXPECT_EQ(out.Satellites[0].UsedInSolution, 1);
   EXPECT_EQ(out.Satellites[0].Tracked, 1);
   EXPECT_EQ(out.Satellites[1].SatelliteNumber, 0);  // the empty field's place
   EXPECT_EQ(out.Satellites[2].SatelliteNumber, 9);
@@ -208,7 +208,7 @@ TEST(NMEAInputTest, GSANumbersMakeSatellitesOnlyWithoutGSV) {
   slots.Set(kNMEAKindGSV1, "$GPGSV,1,1,02,11,45,120,40,12,30,200,35");
   AssembleNMEAFix(slots.sentences, remembered, out);
   for (const tGPSSatellite& satellite : out.Satellites) {
-    EXPECT_EQ(satellite.Used, 0);
+    EXPECT_EQ(satellite.UsedInSolution, 0);
     EXPECT_NE(satellite.SatelliteNumber, 7);
   }
 }

@@ -93,7 +93,7 @@ TEST(NMEAOutputTest, PositionSentences) {
 
   tGPSSatellite satellites[kGPSSatelliteCount] = {};
   for (const int i : {0, 2, 5}) {
-    satellites[i].Used = 1;
+    satellites[i].UsedInSolution = 1;
     satellites[i].SatelliteNumber = static_cast<int16_t>(i + 1);
   }
   satellites[1].SatelliteNumber = 2;  // tracked but not used
