@@ -54,3 +54,8 @@ double tVekt2k::TrueToMagnetic(double radians) {
   const tUnitOptions options = GetUnitOptions();
   return WrapAngle2Pi(radians - options.Variation * (M_PI / 180.0));
 }
+
+double tVekt2k::MagneticToTrue(double radians) {
+  const tUnitOptions options = GetUnitOptions();
+  return WrapAngle2Pi(radians + options.Variation * (M_PI / 180.0));
+}

@@ -1,7 +1,8 @@
 #pragma once
 // The least of the NMEA 2000 node that the data-value layer reads, until the
 // node is built here: its data-value store (a tDataSourceTable guarded by
-// the node's lock), source selection and the true-to-magnetic conversion.
+// the node's lock), source selection and the conversions between true and
+// magnetic angles.
 // With no node running every lookup answers the shared empty entry.
 
 #include <cstdint>
@@ -47,4 +48,6 @@ public:
   // Subtracts the magnetic variation (automatic from the network, else the
   // manual one of the unit settings) and wraps into [0, 2π).
   static double TrueToMagnetic(double radians);
+  // The reverse: adds the variation.
+  static double MagneticToTrue(double radians);
 };
