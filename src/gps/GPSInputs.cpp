@@ -70,6 +70,7 @@ void tGPSState::SetGNSSPositionData(const tGNSSPositionData& data) {
   // A date the clock cannot hold leaves the time of day on an undated fix.
   if (seconds < 0 || seconds > std::numeric_limits<int32_t>::max()) seconds = timeOfDay % kSecondsPerDay;
   fixTime_.FromSeconds(static_cast<int32_t>(seconds));
+  fixTimeFresh_ = 1;
   UpdateFix(now);
 }
 
@@ -123,6 +124,7 @@ void tGPSState::SetAssembledFix(const tGPSAssembledFix& assembled) {
   const uint32_t now = GetMilliseconds();
   working_ = assembled.Fix;
   fixTime_ = assembled.Time;
+  fixTimeFresh_ = 1;
   satelliteCount_ =
       assembled.SatelliteCount > kGPSSatelliteCount ? kGPSSatelliteCount : assembled.SatelliteCount;
   for (int32_t i = 0; i < kGPSSatelliteCount; ++i) {

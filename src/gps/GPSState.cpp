@@ -234,7 +234,10 @@ void tGPSState::UpdateFix(uint32_t now) {
   working_.DifferentialMode = working_.Differential ? (GetSerialServer().DifferentialSource ? 1 : 2) : 0;
   UpdateRates(working_, now);
   UpdateVerticalSpeed(working_, now);
-  SyncClockToFix(fixTime_, working_.PositionValid, 0);
+  // Inputs without a time of their own (course, heading, satellites) would
+  // otherwise pull the clock back toward the last fix time again and again.
+  if (fixTimeFresh_) SyncClockToFix(fixTime_, working_.PositionValid, 0);
+  fixTimeFresh_ = 0;
 
   if (working_.PositionValid) {
     const tMercatorPoint position = LatLonToMercator({working_.Latitude, working_.Longitude});

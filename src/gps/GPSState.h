@@ -261,6 +261,7 @@ private:
   // Working set, written by the inputs.
   tGPSFix working_;
   tDateTime fixTime_;
+  uint8_t fixTimeFresh_ = 0;  // the input carried a time not synchronised with yet
   tGPSSatellite workingSatellites_[kGPSSatelliteCount];
   tGPSSatelliteTrack workingTracks_[kGPSSatelliteCount];
   tGPSDops workingDops_;
