@@ -102,13 +102,13 @@ void HandleNavigationMessage(tMessageRef* message) {
   const tMessageRef& m = *message;
   if (!m) return;
   if (m->packageId == kGPSPackageId && m->number == kMsgGPGPSUpdate) {
-    GetNavigationState().OnFix(MessageAs<tMsgGPGPSUpdate>(m)->Fix);
+    NavigationPackageState().OnFix(MessageAs<tMsgGPGPSUpdate>(m)->Fix);
     return;
   }
   if (m->packageId == kComponentServerPackageId && m->number == kMsgCPNewPrimaryComponent &&
       MessageAs<tMsgCPNewPrimaryComponent>(m)->type == kGPSPackageId) {
     // A new GPS package: the fixes come from it now.
-    const tMailAddress self = GetNavigationState().Address();
+    const tMailAddress self = NavigationPackageState().Address();
     tPackageGPS gps;
     gps.UnsubscribeFix(0, self);
     gps.SubscribeFix(0, self);
@@ -130,7 +130,7 @@ void GPSTask(void* record) {
 
 void NavigationTask(void* record) {
   const tMailAddress address = StartCallbackPackage(record, NavigationMailbox, &HandleNavigationMessage);
-  GetNavigationState().SetAddress(address);
+  NavigationPackageState().SetAddress(address);
   if (address.IsNone()) return;
   ComponentServer.SubscribeToComponent(kGPSPackageId, address);
   ComponentServer.RegisterComponent(kNavigationPackageId, kPackagePriority, address);

@@ -187,7 +187,7 @@ bool tNavigationState::HasPendingLeg() {
   return pending_ != 0;
 }
 
-tNavigationState& GetNavigationState() {
+tNavigationState& NavigationPackageState() {
   static tNavigationState* state = new tNavigationState;  // lives for the whole run
   return *state;
 }

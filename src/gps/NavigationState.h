@@ -63,4 +63,4 @@ private:
   tGPSFix lastFix_;
 };
 
-tNavigationState& GetNavigationState();
+tNavigationState& NavigationPackageState();

@@ -28,7 +28,7 @@ protected:
     fix.Longitude = longitude;
     fix.CourseOverGround = courseDegrees * kRadiansPerDegree;
     fix.SpeedOverGround = speed;
-    GetNavigationState().OnFix(fix);
+    NavigationPackageState().OnFix(fix);
     return Updates();
   }
   std::vector<tMsgNVNavUpdate*> Updates() {
@@ -136,7 +136,7 @@ TEST_F(NavigationTest, SteeringWritesTheBearingIntoTheSimulatorUntilTheDestinati
   EXPECT_EQ(SimulatorCourse(), 1.25);
 
   navigation_.CancelNavigation();
-  EXPECT_FALSE(GetNavigationState().IsSteering());
+  EXPECT_FALSE(NavigationPackageState().IsSteering());
 }
 
 TEST_F(NavigationTest, ANewLegWhileSteeringIsPendingAndTheSameCallAdoptsIt) {
@@ -147,7 +147,7 @@ TEST_F(NavigationTest, ANewLegWhileSteeringIsPendingAndTheSameCallAdoptsIt) {
   navigation_.StartNavigation(kOrigin, kDestination, 1);
   EXPECT_NEAR(SimulatorCourse(), 0.0, 1e-9);
   navigation_.StartNavigation(kDestination, next, 0);
-  EXPECT_FALSE(GetNavigationState().HasPendingLeg());
+  EXPECT_FALSE(NavigationPackageState().HasPendingLeg());
   // Toward the east destination from a mile south-west of it.
   EXPECT_GT(SimulatorCourse(), 0.5);
   EXPECT_LT(SimulatorCourse(), kTestPi / 2);
