@@ -34,7 +34,7 @@ constexpr tTestKeyword kTestKeywords[] = {{"TEST", 1}, {"LCDTEST", 2}, {"TUNINGT
 tTask* InitializationTaskObject = nullptr;
 
 void TickPortWake() { Serial.Tick(); }
-void TickClockTick(uint32_t elapsedMs) { tGPSState::ClockTick(elapsedMs); }
+void TickClockTick(uint32_t elapsedMs) { GetGPSState().ClockTick(static_cast<int32_t>(elapsedMs)); }
 void TickAddSample() { tTestsData::AddSample(1170, 0); }
 }  // namespace
 
@@ -77,6 +77,8 @@ void InitApplication() {
   // executable.
   LoadSerialDevicePaths(IniFileName);
   SetCardAccessHook(&ShowCardAccessUnlessDemo);
+  // The GPS state is built here, before the tick that advances its clock.
+  GetGPSState();
   InitializationTaskObject = new tTask(kInitializationPriority, &InitializationTask, nullptr,
                                        kInitializationStackSize, "Initialization");
   if (!StartTickThread(PackageTickCalls())) DebugPrint("The tick thread could not be created");

@@ -165,6 +165,11 @@ double tVekt2k::TrueToMagnetic(double radians) {
   return WrapAngle2Pi(radians - options.Variation * (M_PI / 180.0));
 }
 
+double tVekt2k::MagneticToTrue(double radians) {
+  const tUnitOptions options = GetUnitOptions();
+  return WrapAngle2Pi(radians + options.Variation * (M_PI / 180.0));
+}
+
 void EnableNmea2000Stack() { StackEnabled.store(true); }
 bool IsNmea2000StackEnabled() { return StackEnabled.load(); }
 
