@@ -50,11 +50,11 @@ inline bool ReadPng(const std::string& path, std::vector<uint8_t>& rgb, int32_t&
   return png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr) != 0;
 }
 
-// Compares the canvas with golden/<name>.png (or writes it when asked).
-inline void ExpectMatchesGolden(const tTestCanvas& canvas, const std::string& name) {
-  const int32_t width = canvas.Width(), height = canvas.Height();
+// Compares RGB pixels (row by row) with golden/<name>.png (or writes it
+// when asked).
+inline void ExpectRgbMatchesGolden(const std::vector<uint8_t>& drawn, int32_t width, int32_t height,
+                                   const std::string& name) {
   const std::string path = std::string(FW_SOURCE_DIR) + "/tests/graphics/golden/" + name + ".png";
-  const std::vector<uint8_t> drawn = ToRgb(canvas, width, height);
   const char* update = std::getenv("FW_UPDATE_GOLDEN");
   if (update && std::string(update) == "1") {
     ASSERT_TRUE(WritePng(path, drawn, width, height)) << path;
@@ -76,6 +76,12 @@ inline void ExpectMatchesGolden(const tTestCanvas& canvas, const std::string& na
     ADD_FAILURE() << differing << " pixels differ, the first at (" << firstX << ", " << firstY
                   << "); drawn: " << actual;
   }
+}
+
+// Compares the canvas with golden/<name>.png (or writes it when asked).
+inline void ExpectMatchesGolden(const tTestCanvas& canvas, const std::string& name) {
+  ExpectRgbMatchesGolden(ToRgb(canvas, canvas.Width(), canvas.Height()), canvas.Width(), canvas.Height(),
+                         name);
 }
 
 }  // namespace golden

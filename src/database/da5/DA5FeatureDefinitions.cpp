@@ -147,7 +147,7 @@ bool tDA5Library::ReadDefinitionEntry(tFileRead& stream, const tDA5TableEntry& e
   DA5_ASSERT(pair.Second < static_cast<uint32_t>(kMaxFeatureDefinitionSize));
   const int64_t at = tableEnd + pair.First;
   const int64_t size = std::min<int64_t>(pair.Second, kMaxFeatureDefinitionSize);
-  if (at >= stream.FileSize || at + size > stream.FileSize) return false;
+  if (at >= stream.FileSize || at + int64_t{pair.Second} > stream.FileSize) return false;
 
   const bool takenOver = TakeOverDefinition(definition, hash);
   stream.Seek(static_cast<int32_t>(at));

@@ -65,7 +65,7 @@ void ReadIconImage(tFileRead& stream, tIconImage& image) {
   stream.ReadInt16(image.HotSpotX).ReadInt16(image.HotSpotY).ReadUInt8(kept);
   if (image.Kind != 0 && image.Kind != kIndexedImage) return;
   if (image.Width <= 0 || image.Height <= 0) {
-    image.Width = image.Height = 0;
+    image.Kind = 0;  // no picture, whatever the sides' product
     return;
   }
   const int32_t bytes = int32_t{image.Width} * image.Height;

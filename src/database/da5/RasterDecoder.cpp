@@ -218,15 +218,22 @@ bool tRasterDecoder::BuildCodeTree(const int32_t* weights) {
 
 uint16_t Rgb565ToRaster555(uint16_t rgb565) { return Raster555Table()[rgb565]; }
 
-eTileDecode DecodeRasterTile(tRasterAttributes& tile) {
-  tile.Decoded.Clear();
-  {
-    tKernelLockScope lock;
-    if (Slot().Busy) return eTileDecode::kBusy;
-    Slot().Busy = true;
-  }
-  const eTileDecode result = DecodeInSlot(Slot().Decoder, tile);
+bool TryClaimRasterDecoder() {
+  tKernelLockScope lock;
+  if (Slot().Busy) return false;
+  Slot().Busy = true;
+  return true;
+}
+
+void ReleaseRasterDecoder() {
   tKernelLockScope lock;
   Slot().Busy = false;
+}
+
+eTileDecode DecodeRasterTile(tRasterAttributes& tile) {
+  tile.Decoded.Clear();
+  if (!TryClaimRasterDecoder()) return eTileDecode::kBusy;
+  const eTileDecode result = DecodeInSlot(Slot().Decoder, tile);
+  ReleaseRasterDecoder();
   return result;
 }

@@ -45,6 +45,11 @@ enum class eTileDecode {
 // releases its mask runs; without success tile.Decoded is empty.
 eTileDecode DecodeRasterTile(tRasterAttributes& tile);
 
+// The decoder slot: DecodeRasterTile claims it for one decode; a claim that
+// finds it taken fails at once.
+bool TryClaimRasterDecoder();
+void ReleaseRasterDecoder();
+
 // Empties the tile cache (tests and benchmarks start clean).
 void ClearRasterTileCache();
 // Tiles read from the file and decoded since the start (cache misses).
