@@ -3,6 +3,7 @@
 #include <openjpeg.h>
 #include <squish.h>
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
@@ -175,6 +176,9 @@ std::vector<uint8_t> EncodeJ2k(const std::vector<uint8_t>& rgb, int width, int h
   settings.tcp_rates[0] = 0;  // lossless
   settings.cp_disto_alloc = 1;
   settings.tcp_mct = 1;
+  // Small tiles take fewer resolution levels (each halves the picture).
+  while (settings.numresolution > 1 && (std::min(width, height) >> (settings.numresolution - 1)) == 0)
+    --settings.numresolution;
   opj_codec_t* codec = opj_create_compress(OPJ_CODEC_J2K);
   opj_setup_encoder(codec, &settings, image);
   std::vector<uint8_t> out;
