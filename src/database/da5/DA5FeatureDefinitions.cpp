@@ -29,9 +29,6 @@ constexpr int32_t kSharingVersionSplit = 3;
 constexpr int32_t kShortListVersion = 6;
 constexpr int32_t kShapePerPoint = 0x20;
 constexpr int32_t kCodeNotCached = 0x8000;
-// Raster definitions finer than this widen the upper limit by half again.
-constexpr double kFineRasterScale = 4096;
-constexpr double kRasterWidening = 1.5;
 constexpr const char* kCoastTexture = "CoastTexture";
 constexpr int32_t kLocalNameBytes = 256;
 

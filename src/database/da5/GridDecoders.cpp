@@ -29,36 +29,50 @@ bool DecodeBitPacked(const uint8_t* in, int32_t size, uint16_t* samples, int32_t
   const int32_t shift = in[1];
   if (bits > 16 || shift + bits > 16 || (bits == 0 && shift >= 16)) return false;
   const uint8_t* data = in + 2;
-  const int64_t dataBits = int64_t(size - 2) * 8;
   if (bits == 8) {
     for (int32_t i = 0; i < count; ++i) samples[i] = i < size - 2 ? uint16_t(data[i] << shift) : 0;
     return true;
   }
   std::memset(samples, 0, size_t(count) * 2);
   if (bits == 0) return true;
-  int64_t bit = 0;
-  for (int32_t i = 0; i < count && bit + bits <= dataBits; ++i) {
-    uint32_t value = 0;
-    for (int32_t k = 0; k < bits; ++k, ++bit) value = value << 1 | ((data[bit >> 3] >> (7 - (bit & 7))) & 1);
-    samples[i] = uint16_t(value << shift);
+  // Bits enter a 64-bit accumulator a byte at a time; samples whose bits
+  // the data does not hold stay 0.
+  const int32_t dataBytes = size - 2;
+  const uint32_t mask = (1u << bits) - 1;
+  uint64_t accumulator = 0;
+  int32_t held = 0;
+  int32_t next = 0;
+  for (int32_t i = 0; i < count; ++i) {
+    while (held < bits && next < dataBytes) {
+      accumulator = accumulator << 8 | data[next++];
+      held += 8;
+    }
+    if (held < bits) break;
+    held -= bits;
+    samples[i] = uint16_t((uint32_t(accumulator >> held) & mask) << shift);
   }
   return true;
 }
 
 int32_t DecodeHuffman(const tRasterDecoder& decoder, const uint8_t* in, int32_t size, uint8_t* out,
                       int32_t capacity) {
-  const tCodeTreeNode* nodes = decoder.Tree.Get();
-  if (!nodes || decoder.Root < 0) return 0;
+  const tCodeTreeStep* steps = decoder.Steps.Get();
+  if (!steps || decoder.Root < kCodeTreeLeaves) return 0;
   int32_t written = 0;
   int32_t node = decoder.Root;
   for (int32_t i = 0; i < size; ++i) {
-    const uint8_t byte = in[i];
-    for (int32_t b = 7; b >= 0; --b) {
-      node = (byte >> b) & 1 ? nodes[node].SecondChild : nodes[node].FirstChild;
-      if (nodes[node].FirstChild >= 0) continue;
-      if (written >= capacity) return written;
-      out[written++] = nodes[node].ByteValue;
-      node = decoder.Root;
+    for (const int32_t nibble : {in[i] >> 4, in[i] & 15}) {
+      const tCodeTreeStep& step = steps[(node - kCodeTreeLeaves) * 16 + nibble];
+      if (capacity - written >= 4) {
+        std::memcpy(out + written, step.Bytes, 4);  // only Count of them count
+        written += step.Count;
+      } else {
+        for (int32_t k = 0; k < step.Count; ++k) {
+          if (written >= capacity) return written;
+          out[written++] = step.Bytes[k];
+        }
+      }
+      node = step.Next;
     }
   }
   return written;
@@ -70,18 +84,22 @@ int32_t ExpandRuns(const uint8_t* in, int32_t size, uint8_t* out, int32_t capaci
   const int64_t end = length + kRunHeader < size ? length + kRunHeader : size;
   std::memcpy(out, in + kRunHeader, kCopiedBytes);
   int32_t written = kCopiedBytes;
-  for (int64_t i = kRunHeader + kCopiedBytes; i < end; ++i) {
-    if (in[i] != kRunMarker) {
-      if (written >= capacity) return written;
-      out[written++] = in[i];
-      continue;
-    }
-    if (++i >= end) break;
-    const uint8_t repeated = out[written - 1];
-    for (int32_t n = in[i]; n > 0; --n) {
-      if (written >= capacity) return written;
-      out[written++] = repeated;
-    }
+  for (int64_t i = kRunHeader + kCopiedBytes; i < end;) {
+    // Bytes up to the next marker are copied as they are.
+    const auto* marker = static_cast<const uint8_t*>(std::memchr(in + i, kRunMarker, size_t(end - i)));
+    const int64_t literal = (marker ? marker - in : end) - i;
+    const int64_t room = capacity - written;
+    std::memcpy(out + written, in + i, size_t(literal < room ? literal : room));
+    if (literal >= room) return capacity;
+    written += int32_t(literal);
+    i += literal;
+    if (!marker || i + 1 >= end) break;  // a marker without its count ends the runs
+    const int32_t count = in[i + 1];
+    const int32_t n = count < capacity - written ? count : capacity - written;
+    std::memset(out + written, out[written - 1], size_t(n));
+    written += n;
+    if (n < count) return written;
+    i += 2;
   }
   return written;
 }
@@ -100,19 +118,18 @@ void DecodeDeltas(const uint8_t* in, int32_t size, int32_t columns, int32_t rows
   }
 }
 
-void MarkSlopes(uint16_t* samples, int32_t width, int32_t height, uint16_t* cells) {
+void MarkSlopes(const uint16_t* samples, int32_t width, int32_t height, uint16_t* cells) {
+  // Each sample is compared with its left neighbour's unmarked value, so the
+  // marks can go straight into the cells.
   const int32_t columns = width + 1;
   for (int32_t y = 0; y < height; ++y) {
-    uint16_t* row = samples + int64_t(y) * columns;
-    for (int32_t x = width; x >= 1; --x) {
+    const uint16_t* row = samples + int64_t(y) * columns;
+    uint16_t* out = cells + int64_t(y) * width;
+    for (int32_t x = 1; x <= width; ++x) {
       const auto here = int16_t(row[x]);
       const auto left = int16_t(row[x - 1]);
-      if (here > left)
-        row[x] |= kRiseBit;
-      else if (here < left)
-        row[x] |= kFallBit;
+      out[x - 1] = uint16_t(row[x] | (here > left ? kRiseBit : 0) | (here < left ? kFallBit : 0));
     }
-    std::memcpy(cells + int64_t(y) * width, row + 1, size_t(width) * 2);
   }
 }
 

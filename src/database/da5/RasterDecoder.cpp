@@ -83,21 +83,28 @@ bool DecodeJpeg2000(tRasterDecoder& decoder, const tDataBuffer& compressed, uint
   return true;
 }
 
+// Block by block through libsquish's block decoder: its whole-image
+// decoder runs an OpenMP team per call, whose spinning threads cost more
+// than the decoding itself.
 bool DecodeDxt1(tRasterDecoder& decoder, const tDataBuffer& compressed, uint8_t* pixels) {
-  const int32_t width = decoder.Width, height = decoder.Height, n = decoder.SampleCount;
-  const int64_t needed = int64_t((width + 3) / 4) * ((height + 3) / 4) * kDxtBlockBytes;
-  if (compressed.Size < needed) return false;
-  tRef<uint8_t> rgba;
-  if (!rgba.Create(n * 4)) return false;
-  squish::DecompressImage(rgba.Get(), width, height, compressed.Bytes.Get(), squish::kDxt1);
+  const int32_t width = decoder.Width, height = decoder.Height;
+  const int32_t blocksWide = (width + 3) / 4, blocksHigh = (height + 3) / 4;
+  if (compressed.Size < int64_t(blocksWide) * blocksHigh * kDxtBlockBytes) return false;
   const std::array<uint16_t, 65536>& table = Raster555Table();
   auto* out = reinterpret_cast<uint16_t*>(pixels);
-  const uint8_t* in = rgba.Get();
-  for (int32_t i = 0; i < n; ++i, in += 4) {
-    uint16_t c = uint16_t((in[0] & 0xF8) << 8 | (in[1] & 0xFC) << 3 | in[2] >> 3);
-    if (c == 0) c = kBlackPixel565;
-    out[i] = table[c];
-  }
+  const uint8_t* block = compressed.Bytes.Get();
+  uint8_t rgba[16 * 4];
+  for (int32_t by = 0; by < blocksHigh; ++by)
+    for (int32_t bx = 0; bx < blocksWide; ++bx, block += kDxtBlockBytes) {
+      squish::Decompress(rgba, block, squish::kDxt1);
+      for (int32_t py = 0; py < 4 && by * 4 + py < height; ++py)
+        for (int32_t px = 0; px < 4 && bx * 4 + px < width; ++px) {
+          const uint8_t* in = rgba + (py * 4 + px) * 4;
+          uint16_t c = uint16_t((in[0] & 0xF8) << 8 | (in[1] & 0xFC) << 3 | in[2] >> 3);
+          if (c == 0) c = kBlackPixel565;
+          out[(by * 4 + py) * width + bx * 4 + px] = table[c];
+        }
+    }
   return true;
 }
 
@@ -181,6 +188,7 @@ void tRasterDecoder::SetWorkBuffer(tRef<uint8_t> buffer, int32_t size) {
 
 bool tRasterDecoder::BuildCodeTree(const int32_t* weights) {
   Tree.Clear();
+  Steps.Clear();
   Root = -1;
   tRef<tCodeTreeNode> nodes;
   if (!nodes.Create(kCodeTreeNodes)) return false;
@@ -212,7 +220,22 @@ bool tRasterDecoder::BuildCodeTree(const int32_t* weights) {
     list[high] = list[n - 1];
   }
   Root = list[0];
+  tRef<tCodeTreeStep> steps;
+  if (!steps.Create((kCodeTreeNodes - kCodeTreeLeaves) * 16)) return false;
+  for (int32_t inner = kCodeTreeLeaves; inner < kCodeTreeNodes; ++inner)
+    for (int32_t nibble = 0; nibble < 16; ++nibble) {
+      tCodeTreeStep& step = steps[(inner - kCodeTreeLeaves) * 16 + nibble];
+      int32_t node = inner;
+      for (int32_t b = 3; b >= 0; --b) {
+        node = (nibble >> b) & 1 ? nodes[node].SecondChild : nodes[node].FirstChild;
+        if (nodes[node].FirstChild >= 0) continue;
+        step.Bytes[step.Count++] = nodes[node].ByteValue;
+        node = Root;
+      }
+      step.Next = int16_t(node);
+    }
   Tree = std::move(nodes);
+  Steps = std::move(steps);
   return true;
 }
 

@@ -37,6 +37,14 @@ struct tCodeTreeNode {
   int16_t SecondChild = -1;
 };
 
+// Four input bits from an inner node of the tree: where they end and the
+// bytes they complete on the way (at most four).
+struct tCodeTreeStep {
+  int16_t Next = -1;
+  uint8_t Count = 0;
+  uint8_t Bytes[4] = {};
+};
+
 class tRasterDecoder {
 public:
   // Keeps buffer (size bytes) as the work buffer, releasing the old one.
@@ -54,6 +62,9 @@ public:
   int32_t WorkSize = 0;
   tRef<tCodeTreeNode> Tree;  // kCodeTreeNodes nodes
   int16_t Root = -1;
+  // Per inner node (number - kCodeTreeLeaves) and nibble: the tree walked
+  // four bits at a time.
+  tRef<tCodeTreeStep> Steps;
 };
 
 // The steps of the grid types, each bounded by its output's size.
@@ -73,7 +84,7 @@ int32_t ExpandRuns(const uint8_t* in, int32_t size, uint8_t* out, int32_t capaci
 void DecodeDeltas(const uint8_t* in, int32_t size, int32_t columns, int32_t rows, uint16_t* samples);
 // Marks rises (bit 15) and falls (bit 14) against the left neighbour and
 // copies each row's samples 1..width out: width x height cells.
-void MarkSlopes(uint16_t* samples, int32_t width, int32_t height, uint16_t* cells);
+void MarkSlopes(const uint16_t* samples, int32_t width, int32_t height, uint16_t* cells);
 // Sets bits 14 and 15 on the cells the mask runs cover.
 void ApplyMaskRuns(const uint8_t* mask, int32_t size, uint16_t* cells, int32_t count);
 }  // namespace grid
