@@ -83,15 +83,16 @@ bool DecodeJpeg2000(tRasterDecoder& decoder, const tDataBuffer& compressed, uint
   return true;
 }
 
-// Block by block through libsquish's block decoder: its whole-image
+// Block by block through libsquish's block decoder (its whole-image
 // decoder runs an OpenMP team per call, whose spinning threads cost more
-// than the decoding itself.
+// than the decoding itself), into the work buffer: the pixel buffer may be
+// the one the blocks are still read from.
 bool DecodeDxt1(tRasterDecoder& decoder, const tDataBuffer& compressed, uint8_t* pixels) {
   const int32_t width = decoder.Width, height = decoder.Height;
   const int32_t blocksWide = (width + 3) / 4, blocksHigh = (height + 3) / 4;
   if (compressed.Size < int64_t(blocksWide) * blocksHigh * kDxtBlockBytes) return false;
   const std::array<uint16_t, 65536>& table = Raster555Table();
-  auto* out = reinterpret_cast<uint16_t*>(pixels);
+  auto* out = reinterpret_cast<uint16_t*>(decoder.WorkBuffer.Get());
   const uint8_t* block = compressed.Bytes.Get();
   uint8_t rgba[16 * 4];
   for (int32_t by = 0; by < blocksHigh; ++by)
@@ -105,6 +106,7 @@ bool DecodeDxt1(tRasterDecoder& decoder, const tDataBuffer& compressed, uint8_t*
           out[(by * 4 + py) * width + bx * 4 + px] = table[c];
         }
     }
+  std::memcpy(pixels, out, size_t(decoder.SampleCount) * 2);
   return true;
 }
 
