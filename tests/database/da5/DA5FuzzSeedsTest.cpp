@@ -95,7 +95,8 @@ TEST(DA5FuzzSeeds, WriteSeeds) {
   // One small tile of each type: selector, width, height, mask split.
   auto tileSeed = [](uint8_t selector, int side, const std::vector<uint8_t>& pixels,
                      const std::vector<uint8_t>& mask) {
-    std::vector<uint8_t> seed = {selector, uint8_t(side), 0, uint8_t(side), 0, 0};
+    // Sides are read modulo 640, less 64.
+    std::vector<uint8_t> seed = {selector, uint8_t(side + 64), 0, uint8_t(side + 64), 0, 0};
     seed.insert(seed.end(), pixels.begin(), pixels.end());
     seed[5] = uint8_t(mask.empty() ? 255 : pixels.size() * 256 / (pixels.size() + mask.size()) + 1);
     seed.insert(seed.end(), mask.begin(), mask.end());
