@@ -5,19 +5,38 @@
 
 tWindow::~tWindow() { tEventListeners::RemoveListener(this); }
 
+namespace {
+// The window lock, when the window has one; windows share it.
+class tWindowLockScope {
+public:
+  explicit tWindowLockScope(tCriticalSection* lock) : lock_(lock) {
+    if (lock_) lock_->Enter();
+  }
+  ~tWindowLockScope() {
+    if (lock_) lock_->Leave();
+  }
+  tWindowLockScope(const tWindowLockScope&) = delete;
+  tWindowLockScope& operator=(const tWindowLockScope&) = delete;
+
+private:
+  tCriticalSection* lock_;
+};
+}  // namespace
+
 void tWindow::Activate() {
+  tWindowLockScope lock(WindowLock);
   if (InterestCount > 0) tEventListeners::AddListener(this);
   Active = 1;
 }
 
 void tWindow::Deactivate() {
+  tWindowLockScope lock(WindowLock);
   tEventListeners::RemoveListener(this);
   Active = 0;
 }
 
 void tWindow::NotifyEvent(tWindow* window, int32_t event) {
   if (!window) return;
-  if (window->WindowLock) window->WindowLock->Enter();
+  tWindowLockScope lock(window->WindowLock);
   if (window->Active) window->OnEvent(event);
-  if (window->WindowLock) window->WindowLock->Leave();
 }

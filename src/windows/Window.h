@@ -21,11 +21,11 @@ public:
   // window is destroyed, so that no notification can reach a dying window.
   ~tWindow() override;
 
-  // Joins the event generator's listeners when the window is interested in
-  // any event, then marks it active.
+  // Under the window lock: joins the event generator's listeners when the
+  // window is interested in any event, then marks it active.
   void Activate();
   void Open() { Activate(); }
-  // Leaves the listeners and clears the active flag.
+  // Under the window lock: leaves the listeners and clears the active flag.
   void Deactivate();
 
   // Called with the window lock held for each event of the interest list.

@@ -50,8 +50,10 @@ private:
 
 TEST(EventNotificationConcurrencyTest, WindowsGoingOnAnotherTaskAreNeverCalledOrRevived) {
   ThreadsStarted = 1;
-  constexpr int kRounds = 30;
-  constexpr int kWindowsPerRound = 40;
+  constexpr int kRounds = 60;
+  // Windows of one round may still be held by a notification while the
+  // next round's open: two rounds fit the table.
+  constexpr int kWindowsPerRound = 20;
   std::atomic<bool> stop{false};
   std::thread notifier([&] {
     while (!stop) tEventGenerator::NotifyEvent(kEvent);
