@@ -79,6 +79,7 @@ void tEventGenerator::SubscribeBroadcasts() {
 
 void tEventGenerator::DeleteUnusedWaypoints() {
   tInterfaceDataStorage storage;
+  tPackageDataSearch search;
   int16_t count = 0;
   storage.GetWaypointCount(count);
   for (int32_t position = count - 1; position >= 0; --position) {
@@ -89,7 +90,7 @@ void tEventGenerator::DeleteUnusedWaypoints() {
     // points and chart targets left without a route go.
     if (record.Kind == 0) continue;
     int16_t routes = 0, route = -1;
-    tPackageDataSearch().CountRoutesUsingWaypoint(slot, routes, route);
+    search.CountRoutesUsingWaypoint(slot, routes, route);
     if (routes != 0) continue;
     {
       tLockScope lock(Lock);
