@@ -6,8 +6,8 @@
 #include "app/TaskTable.h"
 #include "device/ModelTable.h"
 #include "diagnostics/TestsData.h"
-#include "events/DemoMode.h"
 #include "events/EventGenerator.h"
+#include "events/PackageEventGenerator.h"
 #include "gps/GPSState.h"
 #include "graphics/CardAccessImage.h"
 #include "groups/GroupManager.h"
@@ -22,6 +22,8 @@
 #include "sonar/Sonar.h"
 #include "storage/flash/FlashTask.h"
 #include "storage/flash/PosixDevice.h"
+#include "windows/NavigationCommands.h"
+#include "windows/PopupTimeout.h"
 #include "windows/WndPopupBox.h"
 
 namespace {
@@ -35,7 +37,7 @@ constexpr tTestKeyword kTestKeywords[] = {{"TEST", 1}, {"LCDTEST", 2}, {"TUNINGT
 tTask* InitializationTaskObject = nullptr;
 
 void TickPortWake() { Serial.Tick(); }
-void TickClockTick(uint32_t elapsedMs) { tGPSState::ClockTick(elapsedMs); }
+void TickClockTick(uint32_t elapsedMs) { GetGPSState().ClockTick(static_cast<int32_t>(elapsedMs)); }
 void TickAddSample() { tTestsData::AddSample(1170, 0); }
 }  // namespace
 
@@ -55,7 +57,7 @@ void ApplyTestKeywords(const char* commandLine) {
 }
 
 void ShowCardAccessUnlessDemo() {
-  if (DemoModeFlag.load(std::memory_order_relaxed) == 0) ShowCardAccessImage();
+  if (EventGenerator().DemoModeFlag.load(std::memory_order_relaxed) == 0) ShowCardAccessImage();
 }
 
 const tTickCalls& PackageTickCalls() {
@@ -72,6 +74,29 @@ const tTickCalls& PackageTickCalls() {
   return calls;
 }
 
+namespace {
+
+// What the windows ask of the event generator, which sits above them: the
+// pop-up box's time-out (event 0) and the navigation commands. The route
+// leg and the vessel's fix wait for the navigation state; until then a leg
+// cannot be made and there is no fix.
+void InstallWindowHooks() {
+  SetPopupTimeoutHooks([](int32_t ms) { EventGenerator().ArmTimeoutEvent(ms); },
+                       [] { EventGenerator().DisarmTimeoutEvent(); });
+  tNavigationCommands navigation;
+  navigation.GotoWaypoint = [](int16_t slot) { tPackageEventGenerator().GotoWaypoint(slot); };
+  navigation.GotoWaypointFlagged = [](int16_t slot) { tPackageEventGenerator().GotoWaypointFlagged(slot); };
+  navigation.GotoPositionNamed = [](const tMercatorPoint& position, const tString&) {
+    tPackageEventGenerator().GotoPosition(position);
+  };
+  navigation.GotoMapFeature = [](const tResourceID& feature) {
+    tPackageEventGenerator().GotoMapFeature(feature);
+  };
+  SetNavigationCommands(navigation);
+}
+
+}  // namespace
+
 void InitApplication() {
   ThreadsStarted = 1;
   // Which host device each COM port stands for, from the ".ini" beside the
@@ -79,6 +104,9 @@ void InitApplication() {
   LoadSerialDevicePaths(IniFileName);
   SetCardAccessHook(&ShowCardAccessUnlessDemo);
   RegisterWindowFrameworkClasses();
+  InstallWindowHooks();
+  // The GPS state is built here, before the tick that advances its clock.
+  GetGPSState();
   InitializationTaskObject = new tTask(kInitializationPriority, &InitializationTask, nullptr,
                                        kInitializationStackSize, "Initialization");
   if (!StartTickThread(PackageTickCalls())) DebugPrint("The tick thread could not be created");
@@ -132,6 +160,7 @@ void InitializationTask(void*) {
 void IdleTask(void*) {
   TaskStartedEvent.Set();
   for (;;) {
+    IdleFlag.store(1, std::memory_order_relaxed);
     if (IdleRequested.load(std::memory_order_relaxed) == 1) IdleEvent.Set();
     SleepMilliseconds(50);
   }

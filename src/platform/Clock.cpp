@@ -11,13 +11,6 @@ uint32_t MonotonicMilliseconds() {
                                static_cast<uint64_t>(now.tv_nsec) / 1000000u);
 }
 
-int64_t HostLocalSeconds() {
-  const time_t now = time(nullptr);
-  tm local{};
-  if (!localtime_r(&now, &local)) return static_cast<int64_t>(now);
-  return static_cast<int64_t>(timegm(&local));
-}
-
 void SleepMilliseconds(uint32_t ms) {
   if (ms == 0) {
     sched_yield();
@@ -34,4 +27,19 @@ void SleepUntilMilliseconds(uint32_t deadline) {
     if (left <= 0) return;
     SleepMilliseconds(static_cast<uint32_t>(left));
   }
+}
+
+tHostCalendarTime HostLocalTime() {
+  tHostCalendarTime result;
+  const time_t now = time(nullptr);
+  struct tm local {};
+  if (localtime_r(&now, &local) == nullptr) return result;
+  result.Year = local.tm_year + 1900;
+  result.Month = local.tm_mon + 1;
+  result.Day = local.tm_mday;
+  result.Hour = local.tm_hour;
+  result.Minute = local.tm_min;
+  result.Second = local.tm_sec;
+  result.UtcOffsetSeconds = static_cast<int32_t>(local.tm_gmtoff);
+  return result;
 }

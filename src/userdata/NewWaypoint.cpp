@@ -1,19 +1,17 @@
 #include "userdata/NewWaypoint.h"
 
+#include "gps/GPSState.h"
 #include "kernel/MercatorPoint.h"
 #include "kernel/String.h"
-#include "platform/Clock.h"
 #include "storage/datastorage/InterfaceDataStorage.h"
 #include "storage/datastorage/UserDataRecords.h"
 
 namespace {
-// 2000-01-01 00:00 in seconds since 1970.
-constexpr int64_t kEpoch2000 = 946684800;
 // The data-storage answer when every slot is taken.
 constexpr int32_t kStorageAllSlotsUsed = 3;
 }  // namespace
 
-int32_t WaypointCreationTimeNow() { return static_cast<int32_t>(HostLocalSeconds() - kEpoch2000); }
+int32_t WaypointCreationTimeNow() { return GetGPSState().GetTimeSeconds(); }
 
 int32_t StoreNewWaypoint(int32_t language, const tMercatorPoint& position, int32_t altitude, float depth,
                          int16_t& slot, tWaypointRecord& record) {

@@ -3,7 +3,7 @@
 // a position and stores it in the first free slot.
 //
 // LEAST VERSION of that service until the waypoint pages are built here:
-// the default symbol 10000, the next free default name and the host's local
+// the default symbol 10000, the next free default name and the unit's local
 // time; the pages' own defaults (record 89) come with them.
 //
 // Any task; every step goes through the DataStorage proxy.

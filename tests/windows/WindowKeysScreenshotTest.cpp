@@ -59,9 +59,10 @@ TEST(WindowKeysScreenshotTest, ArrowsAndEnterMoveTheFocusAndTickABoxOnTheScreen)
     GTEST_SKIP() << "no skin-mode window on this display";
   }
   ASSERT_TRUE(PresentGraphicsTestCard());
-  ASSERT_NE(ScreenGraphics, nullptr);
+  tPackageGraphics* const screenGraphics = TestCardGraphics();
+  ASSERT_NE(screenGraphics, nullptr);
   tResourceID screen;
-  ScreenGraphics->GetTarget(screen);
+  screenGraphics->GetTarget(screen);
 
   tWindowFactory& factory = tWindowFactory::Global();
   factory.RegisterWindowImages();
@@ -104,7 +105,7 @@ TEST(WindowKeysScreenshotTest, ArrowsAndEnterMoveTheFocusAndTickABoxOnTheScreen)
   EXPECT_EQ(night->Selected, 1);
   EXPECT_EQ(day->Selected, 0);
   // The focus frame is drawn around the focused box and nowhere else.
-  const tCanvas* canvas = ScreenGraphics->GetCanvas();
+  const tCanvas* canvas = screenGraphics->GetCanvas();
   ASSERT_NE(canvas, nullptr);
   const uint16_t frame = canvas->ReadPixel(beeps->X1 - 1, (beeps->Y1 + beeps->Y2) / 2);
   auto* alarm = static_cast<tCheckBox*>(dialog->controls_[0].Get());
