@@ -24,6 +24,8 @@ void StackStep() {
   N2kTimerTick();  // the services' tick joins here once they exist
 }
 
+void TransmitPass() { N2kTransmitTick(0); }
+
 // The schedule's rows; the bus check's reload depends on the bus-check flag.
 struct tScheduleRow {
   tVekt2k::eCountdown Countdown;
@@ -33,9 +35,13 @@ struct tScheduleRow {
 constexpr tScheduleRow kSchedule[] = {
     {tVekt2k::kStackStep, 5, &StackStep},
     {tVekt2k::kBusCheck, 5, &N2kBusCheck},
+    {tVekt2k::kTransmitPass, 10, &TransmitPass},
 };
 
 constexpr uint16_t kNmea2000Version = 1301;
+// What of the product name fits the model id with " Display" (31
+// characters and the NUL).
+constexpr int kModelIdNameLength = 23;
 
 void PadWithBlanks(char text[32]) {
   text[31] = '\0';
@@ -70,9 +76,11 @@ uint16_t tVekt2k::ProductCodeOfName(const char* productName) {
 }
 
 void tVekt2k::WriteModelId(const char* productName, char out[32]) {
-  // A long product name is cut so that the text still fits its 32 bytes.
-  char text[96];
-  std::snprintf(text, sizeof text, "%.80s %s", productName != nullptr ? productName : "", "Display");
+  // A product name too long for the field beside " Display" is cut, so the
+  // text still says what the unit is and never runs past its 32 bytes.
+  char text[32];
+  std::snprintf(text, sizeof text, "%.*s %s", kModelIdNameLength, productName != nullptr ? productName : "",
+                "Display");
   SetText(out, text);
 }
 
