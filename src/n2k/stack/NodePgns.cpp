@@ -195,6 +195,8 @@ void N2kFillPgn130074(N2kTransmitRegistration* registration, N2kMsg* message) {
   const size_t capacity = N2kCapacity(*message);
   message->Priority = 7;
   message->Pgn = 130074;
+  message->Length = 0;
+  if (capacity < k130074Items) return;
   N2kPutValue(out, record->StartIdentifier, 2);
   N2kPutValue(out + 4, record->ValidItems, 2);
   N2kPutValue(out + 6, record->DatabaseId, 2);

@@ -43,6 +43,8 @@ void N2kFillProductInfo(N2kTransmitRegistration* registration, N2kMsg* message) 
   const auto* info = static_cast<const N2kProductInfo*>(registration->Data);
   message->Priority = 6;
   message->Pgn = kPgnProductInformation;
+  message->Length = 0;
+  if (N2kCapacity(*message) < kProductInfoLength) return;  // only a fast packet holds it
   message->Length = kProductInfoLength;
   uint8_t* out = message->Data;
   N2kPutValue(out, info->Version, 2);
