@@ -59,7 +59,9 @@ public:
   // transport.
   void Init();
   // Opens the source the descriptor describes (active flag 1: it takes part
-  // in the bus at once) and makes it the main source when there is none.
+  // in the bus at once), registers its product information (the record
+  // stays the caller's; none: requests for it are refused) and makes it the
+  // main source when there is none.
   int16_t SetProductInfo(N2kSourceDescriptor* descriptor, const N2kProductInfo* product, uint8_t active);
   uint8_t SetMainSource(uint8_t port, uint8_t source);
   uint8_t GetMainSource(uint8_t port);
