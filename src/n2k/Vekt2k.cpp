@@ -1,5 +1,6 @@
 #include "n2k/Vekt2k.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -49,7 +50,10 @@ void PadWithBlanks(char text[32]) {
 }
 
 void SetText(char out[32], const char* text) {
-  std::snprintf(out, 32, "%s", text);
+  // Longer texts are cut to the field's 31 characters.
+  const size_t length = std::min<size_t>(std::strlen(text), 31);
+  std::memcpy(out, text, length);
+  out[length] = '\0';
   PadWithBlanks(out);
 }
 
@@ -171,6 +175,11 @@ uint8_t tVekt2k::GetOwnAddress(int32_t source) const {
 double tVekt2k::TrueToMagnetic(double radians) {
   const tUnitOptions options = GetUnitOptions();
   return WrapAngle2Pi(radians - options.Variation * (M_PI / 180.0));
+}
+
+double tVekt2k::MagneticToTrue(double radians) {
+  const tUnitOptions options = GetUnitOptions();
+  return WrapAngle2Pi(radians + options.Variation * (M_PI / 180.0));
 }
 
 void EnableNmea2000Stack() { StackEnabled.store(true); }

@@ -79,6 +79,8 @@ public:
   // Subtracts the magnetic variation (for now the manual one of the unit
   // settings) and wraps into [0, 2π).
   static double TrueToMagnetic(double radians);
+  // The reverse: adds the variation.
+  static double MagneticToTrue(double radians);
 
   static uint16_t ManufacturerCodeOfBrand(int32_t brand);
   static uint32_t UniqueNumberOfBrand(int32_t brand);

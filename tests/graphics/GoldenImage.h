@@ -63,15 +63,13 @@ inline std::string ReadText(const std::string& path) {
   return text.str();
 }
 
-// Compares the canvas with golden/<name>.png (or writes it when asked).
-// fonts: what the drawing depends on besides our code (the font
-// fingerprint for text), kept in golden/<name>.fonts; empty for none.
-inline void ExpectMatchesGolden(const tTestCanvas& canvas, const std::string& name,
-                                const std::string& fonts = std::string()) {
-  const int32_t width = canvas.Width(), height = canvas.Height();
+// Compares RGB pixels (row by row) with golden/<name>.png (or writes it
+// when asked). fonts: what the drawing depends on besides our code (the
+// font fingerprint for text), kept in golden/<name>.fonts; empty for none.
+inline void ExpectRgbMatchesGolden(const std::vector<uint8_t>& drawn, int32_t width, int32_t height,
+                                   const std::string& name, const std::string& fonts = std::string()) {
   const std::string base = std::string(FW_SOURCE_DIR) + "/tests/graphics/golden/" + name;
   const std::string path = base + ".png";
-  const std::vector<uint8_t> drawn = ToRgb(canvas, width, height);
   const char* update = std::getenv("FW_UPDATE_GOLDEN");
   if (update && std::string(update) == "1") {
     ASSERT_TRUE(WritePng(path, drawn, width, height)) << path;
@@ -104,6 +102,13 @@ inline void ExpectMatchesGolden(const tTestCanvas& canvas, const std::string& na
       ADD_FAILURE() << differing << " pixels differ, the first at (" << firstX << ", " << firstY
                     << "); drawn: " << actual;
   }
+}
+
+// Compares the canvas with golden/<name>.png (or writes it when asked).
+inline void ExpectMatchesGolden(const tTestCanvas& canvas, const std::string& name,
+                                const std::string& fonts = std::string()) {
+  ExpectRgbMatchesGolden(ToRgb(canvas, canvas.Width(), canvas.Height()), canvas.Width(), canvas.Height(),
+                         name, fonts);
 }
 
 }  // namespace golden

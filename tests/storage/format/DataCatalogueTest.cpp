@@ -181,7 +181,9 @@ TEST_F(DataCatalogueTest, Groups) {
   EXPECT_EQ(group(0, 163), kNoDataGroup);
   EXPECT_EQ(group(0, 60), 9);
 
-  const tDeviceIdent gps = NetworkDevice(77);
+  // The GPS package takes only a source of device type 0.
+  tDeviceIdent gps = NetworkDevice(77);
+  gps.DeviceType = 0;
   {
     tPackageGPS proxy;
     proxy.SetSourceSettings(gps);
