@@ -14,6 +14,7 @@
 #include "kernel/UnitOptions.h"
 #include "n2k/Vekt2kHost.h"
 #include "n2k/stack/N2kApi.h"
+#include "n2k/stack/N2kServices.h"
 #include "platform/CanTcpLink.h"
 
 namespace {
@@ -22,7 +23,8 @@ std::atomic<bool> StackEnabled{false};
 std::atomic<tVekt2k*> Node{nullptr};  // written once, under the host lock
 
 void StackStep() {
-  N2kTimerTick();  // the services' tick joins here once they exist
+  N2kTimerTick();
+  N2kStackTick();
 }
 
 void TransmitPass() { N2kTransmitTick(0); }
@@ -147,6 +149,9 @@ tVekt2k::tVekt2k() {
   N2kSetMainSource(0, 0);
   CanResetCounters();
   N2kResetFastPacketErrors(0);
+  // The node's event, parameter and selection tables come with its
+  // services; until then the services run on empty ones.
+  N2kServicesInit();
 }
 
 tVekt2k::~tVekt2k() = default;

@@ -1,10 +1,11 @@
 #include "n2k/stack/N2kStack.h"
 
-#include "n2k/stack/N2kApi.h"
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include "n2k/stack/N2kApi.h"
+#include "n2k/stack/Services.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ N2kMsg* tN2kStack::tQueue::Pop() {
   return message;
 }
 
-tN2kStack::tN2kStack() = default;
+tN2kStack::tN2kStack() : services_(std::make_unique<tN2kServices>(*this)) {}
 
 tN2kStack::~tN2kStack() {
   tN2kStackEntry entry(*this);

@@ -17,11 +17,14 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <thread>
 
 #include "n2k/stack/AddressTable.h"
 #include "n2k/stack/CanTransport.h"
 #include "n2k/stack/N2kTypes.h"
+
+class tN2kServices;
 
 class tN2kStack {
 public:
@@ -112,6 +115,10 @@ public:
   const tN2kAddressTable& AddressTable() const { return addressTable_; }
   uint8_t ClaimState(uint8_t source) const { return source < 2 ? sources_[source].ClaimState : 0; }
   bool IsInitialised() const { return initialised_; }
+  // The NAME a source claims with.
+  const uint8_t* OwnName(uint8_t source) const { return sources_[source > 1 ? 0 : source].Name; }
+  // The display services (events, parameters, source selection).
+  tN2kServices& Services() { return *services_; }
   uint16_t TransmitCount() const { return transmitCount_; }
 
 private:
@@ -241,6 +248,7 @@ private:
   static void Unlink(N2kMsg** list, N2kMsg* message);
 
   tCanTransport transport_;
+  std::unique_ptr<tN2kServices> services_;
   bool initialised_ = false;
   bool poolsBuilt_ = false;
 
