@@ -36,7 +36,8 @@ void Send(CanHandle device, uint32_t pgn, uint8_t destination, const uint8_t byt
   tInProcessBus::Get().Send(device, frame);
 }
 
-void SendFastPacket(CanHandle device, uint8_t destination, const uint8_t* data, size_t size, uint8_t sequence) {
+void SendFastPacket(CanHandle device, uint8_t destination, const uint8_t* data, size_t size,
+                    uint8_t sequence) {
   size_t at = 0;
   for (uint8_t counter = 0; counter == 0 || at < size; ++counter) {
     uint8_t bytes[8];
@@ -70,8 +71,7 @@ void Tick(tN2kStack& stack, CanHandle device) {
   stack.TimerTick();
   stack.BusCheck();
   CanFrame frame;
-  while (tInProcessBus::Get().Receive(device, frame)) {
-  }
+  while (tInProcessBus::Get().Receive(device, frame)) {}
 }
 
 }  // namespace
