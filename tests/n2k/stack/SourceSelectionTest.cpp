@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "ServicesFixture.h"
@@ -19,8 +20,8 @@ struct tDisplay {
   std::vector<N2kParamEntry> Params;
   std::vector<N2kSourceSelEntry> Kinds;
   std::vector<N2kEventEntry> Events;
-  uint8_t Names[2][8];
-  uint8_t Counters[2] = {255, 255};
+  uint8_t Names[16][8];
+  uint8_t Counters[16];
   std::vector<uint8_t> Passes;  // the pass hook's arguments
   N2kReceiveHandler Position;
   N2kReceiveHandler Heading;
@@ -80,6 +81,7 @@ struct SourceSelection : tServicesFixture {
     tDisplay& d = Displays[N];
     d = tDisplay();
     std::memset(d.Names, 0xFF, sizeof d.Names);
+    std::memset(d.Counters, 0xFF, sizeof d.Counters);
     for (uint8_t code : kinds) {
       N2kParamEntry param;
       param.Code = code;
@@ -289,3 +291,97 @@ TEST_F(SourceSelection, TwoDisplaysRunOnePassTogether) {
 }
 
 }  // namespace
+
+TEST_F(SourceSelection, EachReportFeedsItsKindsOnlyWithValidData) {
+  a = std::make_unique<tNode>(1, 10);
+  Run({a.get()}, 20);
+  const std::vector<uint8_t> codes = {0, 2, 3, 4, 5, 6, 11, 22, 28};
+  Install<0>(*a, codes);
+  Tick({a.get()}, 80);
+  ASSERT_EQ(a->Stack->Services().SelectionState(), 1);
+  // A pass that finds nobody leaves every kind open in the normal state,
+  // where the unit's own valid data makes it the kind's source.
+  On(*a, [] { N2kSourceSelRun(); });
+  Tick({a.get()}, 250);
+  const tN2kServices& services = a->Stack->Services();
+  ASSERT_EQ(services.SelectionState(), 6);
+  auto named = [&] {
+    std::vector<uint8_t> found;
+    for (size_t k = 0; k < codes.size(); ++k)
+      if (std::memcmp(services.Kind(static_cast<uint16_t>(k)).Name, a->Descriptor.Name, 8) == 0)
+        found.push_back(codes[k]);
+    return found;
+  };
+  struct tCase {
+    const char* What;
+    std::function<void()> Report;
+    std::vector<uint8_t> Named;  // every kind named so far
+  };
+  const uint8_t own = 10;
+  const std::vector<tCase> cases = {
+      {"heading not available",
+       [&] {
+         N2kVesselHeading r{0, 0xFFFF, 0, 0, 0};
+         N2kSourceSelHeading(&r, own);
+       },
+       {}},
+      {"heading",
+       [&] {
+         N2kVesselHeading r{0, 1000, 0, 0, 0};
+         N2kSourceSelHeading(&r, own);
+       },
+       {0}},
+      {"wind without speed",
+       [&] {
+         N2kWindData r{0, 0xFFFF, 0, 2};
+         N2kSourceSelWind(&r, own);
+       },
+       {0}},
+      {"true wind",
+       [&] {
+         N2kWindData r{0, 300, 0, 2};
+         N2kSourceSelWind(&r, own);
+       },
+       {0, 3}},
+      {"apparent wind",
+       [&] {
+         N2kWindData r{0, 300, 0, 1};
+         N2kSourceSelWind(&r, own);
+       },
+       {0, 3, 4}},
+      {"speed",
+       [&] {
+         N2kSpeed r{0, 500, 0xFFFF, 0};
+         N2kSourceSelSpeed(&r, own);
+       },
+       {0, 3, 4, 5}},
+      {"outside temperature without pressure",
+       [&] {
+         N2kEnvironment130311 r{0, 1, 0, 29000, 0x7FFF, 0xFFFF};
+         N2kSourceSelEnvironment2(&r, own);
+       },
+       {0, 3, 4, 5, 22}},
+      {"water temperature with pressure",
+       [&] {
+         N2kEnvironment130311 r{0, 0, 0, 29000, 0x7FFF, 1013};
+         N2kSourceSelEnvironment2(&r, own);
+       },
+       {0, 3, 4, 5, 6, 11, 22, 28}},
+      {"position not available",
+       [&] {
+         N2kPositionRapid r{0x7FFFFFFF, 0x10};
+         N2kSourceSelPosition(&r, own);
+       },
+       {0, 3, 4, 5, 6, 11, 22, 28}},
+      {"GNSS position",
+       [&] {
+         N2kGnssPosition r{};
+         N2kSourceSelGnssPosition(&r, own);
+       },
+       {0, 2, 3, 4, 5, 6, 11, 22, 28}},
+  };
+  for (const tCase& c : cases) {
+    On(*a, c.Report);
+    EXPECT_EQ(named(), c.Named) << c.What;
+  }
+}
