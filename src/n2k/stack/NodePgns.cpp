@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <type_traits>
 
 #include "n2k/stack/FieldTable.h"
 
@@ -60,11 +61,17 @@ void FillCommand(const tCommandLayout& layout, const N2kTransmitRegistration* re
   }
 }
 
-template <size_t N>
-void ParseCommand(const N2kMsg* message, const tParseTerm (&terms)[N], uint8_t* record) {
+// The records are plain bytes; they are written as a whole so that no
+// field is written through a pointer to another.
+template <size_t N, typename Record>
+void ParseCommand(const N2kMsg* message, const tParseTerm (&terms)[N], Record* record) {
+  static_assert(std::is_trivially_copyable_v<Record>);
+  uint8_t bytes[sizeof(Record)];
+  std::memcpy(bytes, record, sizeof(Record));
   const tN2kPayload data(*message);
   for (const tParseTerm& t : terms)
-    record[t.To] = static_cast<uint8_t>((data.Byte(t.From) >> t.Shift) & t.Mask);
+    if (t.To < sizeof(Record)) bytes[t.To] = static_cast<uint8_t>((data.Byte(t.From) >> t.Shift) & t.Mask);
+  std::memcpy(record, bytes, sizeof(Record));
 }
 
 // 65287: bytes 3..7 of the record go out as payload bytes 2..5.
@@ -162,10 +169,10 @@ void N2kFillPgn65293(N2kTransmitRegistration* registration, N2kMsg* message) {
 }
 
 void N2kParsePgn65291(const N2kMsg* message, N2kPgn65291* record) {
-  if (message != nullptr && record != nullptr) ParseCommand(message, kParse65291, &record->A);
+  if (message != nullptr && record != nullptr) ParseCommand(message, kParse65291, record);
 }
 void N2kParsePgn65293(const N2kMsg* message, N2kPgn65293* record) {
-  if (message != nullptr && record != nullptr) ParseCommand(message, kParse65293, &record->A);
+  if (message != nullptr && record != nullptr) ParseCommand(message, kParse65293, record);
 }
 
 void N2kParsePgn128267(const N2kMsg* message, N2kWaterDepth* record) {

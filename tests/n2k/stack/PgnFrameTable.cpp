@@ -2,6 +2,7 @@
 
 #include "PgnFrameTable.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -32,9 +33,10 @@ std::string Dump(const R& record) {
   std::string text;
   const auto* bytes = reinterpret_cast<const uint8_t*>(&record);
   for (size_t i = 0; i < sizeof record; ++i) {
-    char hex[4];
-    std::snprintf(hex, sizeof hex, "%02X%s", bytes[i], (i + 1) % 16 == 0 ? "\n      " : " ");
+    char hex[3];
+    std::snprintf(hex, sizeof hex, "%02X", bytes[i]);
     text += hex;
+    text += (i + 1) % 16 == 0 ? "\n      " : " ";
   }
   return text;
 }
@@ -272,8 +274,9 @@ tFrameRow BuildRow(const std::string& name, uint32_t pgn, uint8_t priority, cons
 // A text field as the parser leaves it: the characters, a NUL, blanks.
 void SetParsedText(char field[32], const std::string& text) {
   std::memset(field, ' ', 32);
-  std::memcpy(field, text.data(), text.size());
-  field[text.size()] = '\0';
+  const size_t length = std::min<size_t>(text.size(), 31);
+  text.copy(field, length);
+  field[length] = '\0';
 }
 
 N2kProductInfo Product() {
