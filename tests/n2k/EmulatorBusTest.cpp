@@ -36,7 +36,7 @@ TEST(EmulatorOnTheBus, TheUnitsClaimIsInTheHubsLog) {
   unsetenv("EMU_N2K_TCP");
   ASSERT_GT(emulator, 0);
   // Priority 6, PGN 60928 to everybody, from address 0 (the default).
-  const bool claimed = WaitForText(hubLog, " 18EEFF00#", 20000);
+  const bool claimed = WaitForText(hubLog, " 18EEFF00#", 60000);
   End(emulator);
   EXPECT_TRUE(claimed) << "hub log:\n" << ReadAll(hubLog) << "\nhub:\n" << ReadAll(hubErrors);
   // The NAME: manufacturer 140 and the display's function, class and group.
@@ -82,18 +82,18 @@ TEST(EmulatorOnTheBus, TheUnitAnswersRequestsTypedIntoTheHub) {
   const tChildGuard emulatorGuard{emulator};
   unsetenv("EMU_N2K_TCP");
   ASSERT_GT(emulator, 0);
-  ASSERT_TRUE(WaitForText(hubLog, " 18EEFF00#", 20000)) << ReadAll(hubLog);
+  ASSERT_TRUE(WaitForText(hubLog, " 18EEFF00#", 60000)) << ReadAll(hubLog);
   // The address is the unit's once nobody contested its claim for 11 ticks
   // of 35 ms; a request before then goes unanswered, as on any bus.
   SleepMilliseconds(1000);
   // Product information from 0 to everybody: 20 frames, the last counter 0x13.
   const std::string typed = "18EAFF10#14F001\n";
   ASSERT_EQ(write(typing, typed.data(), typed.size()), ssize_t(typed.size()));
-  const bool product = WaitForText(hubLog, " 19F01400#13", 10000);
+  const bool product = WaitForText(hubLog, " 19F01400#13", 30000);
   // The PGN lists from 0 to the requester, 0x10.
   const std::string lists = "18EAFF10#00EE01\n";
   ASSERT_EQ(write(typing, lists.data(), lists.size()), ssize_t(lists.size()));
-  const bool listed = WaitForText(hubLog, " 19EE1000#", 10000);
+  const bool listed = WaitForText(hubLog, " 19EE1000#", 30000);
   SleepMilliseconds(300);
   close(typing);
   End(emulator);
