@@ -14,6 +14,7 @@
 #include "kernel/UnitOptions.h"
 #include "n2k/Vekt2kHost.h"
 #include "n2k/stack/N2kApi.h"
+#include "n2k/stack/N2kServices.h"
 #include "platform/CanTcpLink.h"
 
 namespace {
@@ -22,8 +23,11 @@ std::atomic<bool> StackEnabled{false};
 std::atomic<tVekt2k*> Node{nullptr};  // written once, under the host lock
 
 void StackStep() {
-  N2kTimerTick();  // the services' tick joins here once they exist
+  N2kTimerTick();
+  N2kStackTick();
 }
+
+void TransmitPass() { N2kTransmitTick(0); }
 
 // The schedule's rows; the bus check's reload depends on the bus-check flag.
 struct tScheduleRow {
@@ -34,9 +38,13 @@ struct tScheduleRow {
 constexpr tScheduleRow kSchedule[] = {
     {tVekt2k::kStackStep, 5, &StackStep},
     {tVekt2k::kBusCheck, 5, &N2kBusCheck},
+    {tVekt2k::kTransmitPass, 10, &TransmitPass},
 };
 
 constexpr uint16_t kNmea2000Version = 1301;
+// What of the product name fits the model id with " Display" (31
+// characters and the NUL).
+constexpr int kModelIdNameLength = 23;
 
 void PadWithBlanks(char text[32]) {
   text[31] = '\0';
@@ -74,9 +82,11 @@ uint16_t tVekt2k::ProductCodeOfName(const char* productName) {
 }
 
 void tVekt2k::WriteModelId(const char* productName, char out[32]) {
-  // A long product name is cut so that the text still fits its 32 bytes.
-  char text[96];
-  std::snprintf(text, sizeof text, "%.80s %s", productName != nullptr ? productName : "", "Display");
+  // A product name too long for the field beside " Display" is cut, so the
+  // text still says what the unit is and never runs past its 32 bytes.
+  char text[32];
+  std::snprintf(text, sizeof text, "%.*s %s", kModelIdNameLength, productName != nullptr ? productName : "",
+                "Display");
   SetText(out, text);
 }
 
@@ -139,6 +149,9 @@ tVekt2k::tVekt2k() {
   N2kSetMainSource(0, 0);
   CanResetCounters();
   N2kResetFastPacketErrors(0);
+  // The node's event, parameter and selection tables come with its
+  // services; until then the services run on empty ones.
+  N2kServicesInit();
 }
 
 tVekt2k::~tVekt2k() = default;

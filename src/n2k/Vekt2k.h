@@ -2,9 +2,10 @@
 // The unit's NMEA 2000 node: its identity on the bus (the NAME and the
 // product information, both derived from the emulated model), its network
 // settings, and the per-tick schedule that drives the stack. The least node
-// so far: it starts the stack with source 0 and runs the stack's timers and
-// port service; the services, the receive and transmit sides and the
-// device list come later.
+// so far: it starts the stack with source 0 (which registers its product
+// information, so requests for it and for the PGN lists are answered) and
+// runs the stack's timers, port service and transmit pass; the services,
+// the receive and transmit sides and the device list come later.
 //
 // Created once by the "Vekt2k" task (CreateNmea2000Node) and never
 // destroyed while the program runs. Runs on the "Vekt2k" task; every call
@@ -85,7 +86,8 @@ public:
   static uint32_t UniqueNumberOfBrand(int32_t brand);
   static uint16_t ProductCodeOfName(const char* productName);
   // The four texts of the product information, blank-padded to 31
-  // characters (a longer text is cut there).
+  // characters (a longer text is cut there; of the product name in the
+  // model id, the first 23 characters are kept).
   static void WriteModelId(const char* productName, char out[32]);
   static void WriteSoftwareVersion(int32_t brand, char out[32]);
   static void WriteSerialCode(int32_t brand, int32_t number, char out[32]);

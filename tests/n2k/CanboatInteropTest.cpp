@@ -13,8 +13,12 @@
 #include <cstring>
 #include <string>
 
+#include "DecoderSupport.h"
 #include "ProcessSupport.h"
+#include "n2k/stack/N2kApi.h"
 #include "n2k/stack/N2kStack.h"
+#include "stack/PgnFrameTable.h"
+#include "stack/StackFixture.h"
 
 using namespace n2ktest;
 
@@ -57,14 +61,28 @@ struct tExpectation {
 struct tStation {
   tN2kStack Stack;
   N2kSourceDescriptor Descriptor;
-  void Start(uint8_t address, const N2kNameFields& fields) {
+  void Start(uint8_t address, const N2kNameFields& fields, const N2kProductInfo* product = nullptr) {
     Stack.Transport().SetLibraryNames("/nonexistent/a.so", "/nonexistent/b.so");
     Stack.CanSetTimeHook(&TestClock);
     Stack.Init();
     Descriptor.Address = address;
     N2kJoinName(fields, Descriptor.Name);
-    ASSERT_EQ(Stack.SetProductInfo(&Descriptor, nullptr, 1), kN2kOk);
+    ASSERT_EQ(Stack.SetProductInfo(&Descriptor, product, 1), kN2kOk);
   }
+  // Queues a message of the kind given (single frame or fast packet).
+  void Send(uint8_t kind, uint8_t priority, uint32_t pgnField, const std::vector<uint8_t>& data) {
+    N2kMsg* message = nullptr;
+    ASSERT_EQ(Stack.TakeBuffer(kind, &message), kN2kOk);
+    message->SourceIndex = 0;
+    message->Priority = priority;
+    message->Pgn = pgnField;
+    message->Length = static_cast<uint16_t>(data.size());
+    std::memcpy(message->Data, data.data(), data.size());
+    ASSERT_EQ(kind == kN2kFastPacket ? Stack.QueueFastPacket(&message, &Sequence)
+                                     : Stack.QueueSingleFrame(&message),
+              kN2kOk);
+  }
+  uint8_t Sequence = 0;
   void Step() {
     Stack.TimerTick();
     Stack.BusCheck();
@@ -239,6 +257,138 @@ TEST(CanboatInterop, TheDecoderReadsOurFramesAsWeWroteThem) {
       packets.push_back(int(sid));
   }
   EXPECT_EQ(packets, (std::vector<int>{1, 2, 1, 2, 3}));
+  fs::remove_all(root);
+}
+
+// Every standard PGN of the frame table, sent as written, and a unit's
+// answers to requests: the decoder must read the numbers we read.
+TEST(CanboatInterop, TheFrameTableAndTheStacksAnswersDecodeAsWeReadThem) {
+  std::string why;
+  const std::string analyzer = DecoderProgram(why);
+  if (analyzer.empty()) GTEST_SKIP() << why;
+
+  char pattern[] = "/tmp/n2k-interop.XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const fs::path root = pattern;
+  pid_t hub = -1;
+  const tChildGuard hubGuard{hub};
+  const std::string address = StartHub(root, hub);
+  ASSERT_FALSE(address.empty());
+  setenv("EMU_N2K_TCP", address.c_str(), 1);
+
+  // A asks; B answers with its product information, a registration it
+  // refuses requests for, and a receive handler.
+  N2kProductInfo product;
+  product.Version = 2100;
+  product.ProductCode = 7980;
+  N2kCopyText(product.ModelId, "Velto-7x ZQM Display", 32);
+  N2kCopyText(product.SoftwareVersion, "2.0.2.dev.0  LN594E", 32);
+  N2kCopyText(product.SerialCode, "0", 32);
+  product.CertificationLevel = 1;
+  product.LoadEquivalency = 1;
+  tStation a;
+  tStation b;
+  a.Start(kA, N2kNameFields{0x1ABCD, 1857, 3, 17, 150, 80, 9, 4, 1});
+  b.Start(kB, N2kNameFields{0x00042, 140, 0, 0, 130, 25, 0, 4, 1}, &product);
+  unsetenv("EMU_N2K_TCP");
+  N2kTransmitRegistration refused;
+  refused.Pgn = 65290;
+  refused.Interval = kN2kIntervalRefused;
+  refused.Fill = [](N2kTransmitRegistration*, N2kMsg* message) { message->Length = 0; };
+  b.Stack.RegisterTransmit(&refused);
+  N2kReceiveHandler handler{0, [](N2kMsg*) {}};
+  b.Stack.RegisterReceive(0, 130311, kN2kSingleFrame, &handler);
+  RunBoth(a, b, 40);
+  ASSERT_EQ(a.Stack.GetClaimedAddress(0, 0), kA);
+  ASSERT_EQ(b.Stack.GetClaimedAddress(0, 0), kB);
+
+  std::vector<const tFrameRow*> rows;
+  for (const tFrameRow& row : FrameTable()) {
+    if (row.Decoded.empty()) continue;
+    a.Send(row.Kind, row.Priority, N2kPgnTo(row.Pgn, row.Destination), row.Bytes);
+    RunBoth(a, b, 2);
+    rows.push_back(&row);
+  }
+  for (uint32_t pgn : {126996u, 126464u, 65290u, 130999u})
+    ASSERT_EQ(a.Stack.SendIsoRequest(0, 0, pgn, kB), kN2kOk);
+  const std::vector<uint8_t> otherCode = Hex("00 14 F0 01 FF FF FF FF FF FF 01 02 D2 04");
+  a.Send(kN2kFastPacket, 3, N2kPgnTo(126208, kB), otherCode);
+  RunBoth(a, b, 10);
+  End(hub);
+
+  const std::vector<tDecodedMessage> decoded = Decode(root / "hub.log", analyzer);
+  ASSERT_FALSE(decoded.empty()) << ReadAll(root / "hub.log");
+  auto check = [](const tDecodedMessage& message, const std::vector<tDecoderField>& fields,
+                  const std::string& what) {
+    for (const tDecoderField& field : fields) {
+      double number = 0;
+      if (!field.Text.empty())
+        EXPECT_EQ(message.Text(field.Path), field.Text) << what << ": " << field.Path;
+      else if (!message.Number(field.Path, number))
+        ADD_FAILURE() << what << ": no number " << field.Path << " (" << message.Text(field.Path) << ")";
+      else
+        EXPECT_TRUE(SameNumber(number, field.Number))
+            << what << ": " << field.Path << " " << number << " for " << field.Number;
+    }
+  };
+  // The table's messages, in the order sent.
+  size_t next = 0;
+  for (const tDecodedMessage& message : decoded) {
+    if (next == rows.size() || message.Source != kA || message.Pgn != rows[next]->Pgn) continue;
+    EXPECT_EQ(message.Destination, rows[next]->Destination) << rows[next]->Name;
+    check(message, rows[next]->Decoded, rows[next]->Name);
+    ++next;
+  }
+  EXPECT_EQ(next, rows.size()) << "the decoder did not read " << (next < rows.size() ? rows[next]->Name : "");
+
+  // B's answers.
+  const std::vector<uint32_t> transmitList = {59392, 59904, 60160, 60416, 60928, 126464, 65290, 126996};
+  const std::vector<uint32_t> receiveList = {59392, 59904, 60160, 60416, 65240, 60928, 126208, 130311};
+  std::vector<std::string> seen;
+  for (const tDecodedMessage& message : decoded) {
+    if (message.Source != kB) continue;
+    double value = 0;
+    switch (message.Pgn) {
+      case 126996:
+        seen.push_back("product");
+        check(message,
+              {{"NMEA 2000 Version", 2.1},
+               {"Product Code", 7980},
+               {"Model ID", 0, "Velto-7x ZQM Display"},
+               {"Software Version Code", 0, "2.0.2.dev.0  LN594E"},
+               {"Certification Level", 1},
+               {"Load Equivalency", 1}},
+              "product information");
+        break;
+      case 126464: {
+        ASSERT_TRUE(message.Number("Function Code", value));
+        seen.push_back(value == 0 ? "transmit list" : "receive list");
+        const std::vector<uint32_t>& list = value == 0 ? transmitList : receiveList;
+        EXPECT_EQ(message.Destination, kA);
+        for (size_t i = 0; i < list.size(); ++i)
+          check(message, {{"list." + std::to_string(i) + ".PGN", double(list[i])}}, seen.back());
+        break;
+      }
+      case 59392:
+        ASSERT_TRUE(message.Number("PGN", value));
+        seen.push_back("no to " + std::to_string(int(value)));
+        check(message, {{"Control", value == 65290 ? 2.0 : 1.0}}, seen.back());
+        break;
+      case 126208:
+        seen.push_back("group function acknowledgement");
+        check(message,
+              {{"PGN", 126996},
+               {"PGN error code", 0},
+               {"Transmission interval/Priority error code", 0},
+               {"Number of Parameters", 1},
+               {"list.0.Parameter", 3}},
+              seen.back());
+        break;
+      default: break;
+    }
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{"product", "transmit list", "receive list", "no to 65290",
+                                            "no to 130999", "group function acknowledgement"}));
   fs::remove_all(root);
 }
 

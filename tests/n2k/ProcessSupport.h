@@ -24,13 +24,17 @@ namespace n2ktest {
 
 namespace fs = std::filesystem;
 
-inline pid_t Spawn(const std::vector<std::string>& arguments, const fs::path& output) {
+// The child's input is /dev/null, or the descriptor given.
+inline pid_t Spawn(const std::vector<std::string>& arguments, const fs::path& output, int input = -1) {
   std::vector<char*> argv;
   for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  if (input >= 0)
+    posix_spawn_file_actions_adddup2(&actions, input, STDIN_FILENO);
+  else
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   // Nothing the child writes may keep the test runner's pipes open.
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
@@ -82,10 +86,18 @@ struct tChildGuard {
 };
 
 // Starts the bus program on a free port, logging to folder/hub.log; its
-// address ("127.0.0.1:port"), or empty when it did not come up.
-inline std::string StartHub(const fs::path& folder, pid_t& hub) {
+// address ("127.0.0.1:port"), or empty when it did not come up. With input,
+// the hub reads what is written to *input as typed cansend lines.
+inline std::string StartHub(const fs::path& folder, pid_t& hub, int* input = nullptr) {
   const fs::path errors = folder / "hub.err";
-  hub = Spawn({FW_BINARY_DIR "/bin/N2kHub", "--port", "0", "--log", (folder / "hub.log").string()}, errors);
+  int pipe[2] = {-1, -1};
+  if (input != nullptr && pipe2(pipe, O_CLOEXEC) != 0) return "";
+  hub = Spawn({FW_BINARY_DIR "/bin/N2kHub", "--port", "0", "--log", (folder / "hub.log").string()}, errors,
+              pipe[0]);
+  if (input != nullptr) {
+    close(pipe[0]);
+    *input = pipe[1];
+  }
   if (hub <= 0 || !WaitForText(errors, "listening on 127.0.0.1:", 10000)) return "";
   const std::string said = ReadAll(errors);
   const size_t at = said.find("127.0.0.1:");

@@ -12,7 +12,9 @@
 #include "n2k/Vekt2k.h"
 #include "n2k/Vekt2kHost.h"
 #include "n2k/stack/InProcessBus.h"
+#include "n2k/stack/N2kServices.h"
 #include "n2k/stack/N2kStack.h"
+#include "stack/StackFixture.h"
 
 namespace {
 
@@ -44,9 +46,12 @@ TEST(Vekt2kIdentity, TheTextsArePaddedWithBlanksAndCutToTheirField) {
   tVekt2k::WriteModelId("Velto-7m", text);
   EXPECT_STREQ(text, Padded("Velto-7m Display").c_str());
   EXPECT_EQ(std::strlen(text), 31u);
-  // A product name too long for the field is cut, never written past it.
+  // A product name too long for the field is cut to 23 characters, so that
+  // " Display" still fits and nothing is written past the field.
   tVekt2k::WriteModelId("AVeryLongExecutableNameOfThirtyTwo", text);
-  EXPECT_STREQ(text, "AVeryLongExecutableNameOfThirty");
+  EXPECT_STREQ(text, "AVeryLongExecutableName Display");
+  tVekt2k::WriteModelId("TwentyThreeCharactersXY", text);
+  EXPECT_STREQ(text, "TwentyThreeCharactersXY Display");
   tVekt2k::WriteSoftwareVersion(0, text);
   EXPECT_STREQ(text, Padded("2.0.2.dev.0  LN594E").c_str());
   tVekt2k::WriteSoftwareVersion(5, text);
@@ -110,6 +115,42 @@ TEST_F(Vekt2kNode, TheNodeClaimsItsPreferredAddressWithItsName) {
   EXPECT_EQ(node->GetOwnAddress(1), kN2kCannotClaim);  // source 1 is not opened
 }
 
+TEST_F(Vekt2kNode, TheNodeAnswersRequestsForItsProductInformationAndItsPgnLists) {
+  GetVekt2kHost().Start();
+  tVekt2k* node = GetNmea2000Node();
+  Steps(300);
+  ASSERT_EQ(node->GetOwnAddress(0), 0);
+  CanFrame frame;
+  while (tInProcessBus::Get().Receive(monitor, frame)) {}
+  // As typed into the bus program: 18EAFF10#14F001, then 18EAFF10#00EE01.
+  std::vector<CanFrame> seen;
+  for (uint32_t pgn : {kPgnProductInformation, kPgnPgnList}) {
+    tInProcessBus::Get().Send(monitor, n2ktest::Frame(6, N2kPgnTo(kPgnIsoRequest, kN2kGlobal), 0x10,
+                                                      {uint8_t(pgn), uint8_t(pgn >> 8), uint8_t(pgn >> 16)}));
+    Steps(30);
+    while (tInProcessBus::Get().Receive(monitor, frame)) seen.push_back(frame);
+  }
+  const std::vector<n2ktest::tAssembled> products = n2ktest::FastPackets(seen, kPgnProductInformation);
+  ASSERT_EQ(products.size(), 1u);
+  EXPECT_EQ(products[0].Source, 0);
+  const std::vector<uint8_t>& data = products[0].Data;
+  ASSERT_EQ(data.size(), 134u);
+  EXPECT_EQ(std::string(data.begin() + 4, data.begin() + 36), Padded("KappilVyd Display") + " ");
+  EXPECT_EQ(data[2] | data[3] << 8, node->GetProductInfo().ProductCode);
+
+  const std::vector<n2ktest::tAssembled> lists = n2ktest::FastPackets(seen, kPgnPgnList);
+  ASSERT_EQ(lists.size(), 2u);
+  EXPECT_EQ(lists[0].Destination, 0x10);
+  EXPECT_EQ(lists[0].Data, n2ktest::Hex("00 00E800 00EA00 00EB00 00EC00 00EE00 00EE01 00EF00 2BFF00 14F001 "
+                                        "18FF01 1DFF01 1EFF01 22FF01 23FF01"));
+  EXPECT_EQ(lists[1].Data, n2ktest::Hex("01 00E800 00EA00 00EB00 00EC00 D8FE00 00EE00 00ED01 00EF00 2BFF00 "
+                                        "C8FF00 14F001 18FF01 1DFF01 1EFF01 22FF01 23FF01"));
+  // With no table installed the source selection settles idle.
+  EXPECT_FALSE(N2kSourceSelIsIdle());
+  Steps(7 * 170);
+  EXPECT_TRUE(N2kSourceSelIsIdle());
+}
+
 TEST_F(Vekt2kNode, JobsRunOnTheSecondStepAndThenEverySeventh) {
   GetVekt2kHost().Start();
   tVekt2k* node = GetNmea2000Node();
@@ -122,13 +163,15 @@ TEST_F(Vekt2kNode, JobsRunOnTheSecondStepAndThenEverySeventh) {
   node->Step();
   EXPECT_EQ(node->Countdown(tVekt2k::kStackStep), 5);
   EXPECT_EQ(node->Countdown(tVekt2k::kBusCheck), 5);
+  EXPECT_EQ(node->Countdown(tVekt2k::kTransmitPass), 10);
   EXPECT_EQ(stack.ClaimState(0), 1);
   for (int i = 0; i < 6; ++i) node->Step();
   EXPECT_EQ(node->Countdown(tVekt2k::kBusCheck), -1);
   node->Step();  // the ninth: the second run
   EXPECT_EQ(node->Countdown(tVekt2k::kBusCheck), 5);
+  EXPECT_EQ(node->Countdown(tVekt2k::kTransmitPass), 3);  // every twelfth
   // Jobs of later services keep their countdowns at rest.
-  EXPECT_EQ(node->Countdown(tVekt2k::kTransmitPass), 0);
+  EXPECT_EQ(node->Countdown(tVekt2k::kDeviceListPoll), 0);
 }
 
 TEST_F(Vekt2kNode, TheHostStartsOnceAndAgesItsSourcesEvery601Steps) {

@@ -70,6 +70,7 @@ void tN2kStack::ReceiveFastPacket(const CanFrame& frame, int16_t index) {
     return;
   }
   Unlink(&assemblies_, assembly);
+  CheckNameRequest(*assembly, kN2kNoSource);
   received_.Append(assembly);
 }
 

@@ -165,6 +165,7 @@ void tN2kStack::FinishSend(N2kMsg* message, N2kMsg** list, int16_t result) {
 void tN2kStack::CompleteReception(N2kMsg* message, N2kMsg** list) {
   Unlink(list, message);
   if (list == &broadcastReceptions_) ActOnCommandedAddress(*message);
+  CheckNameRequest(*message, list == &broadcastReceptions_ ? kN2kNoSource : message->SourceIndex);
   received_.Append(message);
 }
 

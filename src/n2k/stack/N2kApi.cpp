@@ -61,6 +61,19 @@ int16_t N2kSendIsoRequest(uint8_t port, uint8_t source, uint32_t pgn, uint8_t de
   return ActiveN2kStack().SendIsoRequest(port, source, pgn, destination);
 }
 
+int16_t N2kRegisterTransmit(N2kTransmitRegistration* registration) {
+  return ActiveN2kStack().RegisterTransmit(registration);
+}
+int16_t N2kTransmitRegistered(uint8_t port, uint8_t source, uint32_t pgn, uint8_t n) {
+  return ActiveN2kStack().TransmitRegistered(port, source, pgn, n);
+}
+int16_t N2kTransmitRegisteredFirst(uint8_t port, uint8_t source, uint32_t pgn) {
+  return ActiveN2kStack().TransmitRegistered(port, source, pgn, 0);
+}
+void N2kTransmitTick(uint8_t port) { ActiveN2kStack().TransmitTick(port); }
+uint8_t N2kCurrentPort() { return ActiveN2kStack().CurrentPort(); }
+uint8_t N2kCurrentSource() { return ActiveN2kStack().CurrentSource(); }
+
 int16_t N2kTakeBuffer(uint8_t kind, N2kMsg** message) { return ActiveN2kStack().TakeBuffer(kind, message); }
 void N2kReleaseBuffer(N2kMsg* message) { ActiveN2kStack().ReleaseBuffer(message); }
 int16_t N2kQueueSingleFrame(N2kMsg** message) { return ActiveN2kStack().QueueSingleFrame(message); }

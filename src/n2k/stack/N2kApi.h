@@ -4,6 +4,7 @@
 // that called it), else on the program's stack (tN2kStack::Process). Every
 // call is made from the NMEA 2000 task or under the NMEA 2000 host lock.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "n2k/stack/CanTypes.h"
@@ -44,6 +45,23 @@ void N2kClaimStep(uint8_t address, uint8_t source, uint8_t port, const CanFrame*
 void N2kActivateSource(uint8_t port, uint8_t source, bool on);
 void N2kResendAddressClaim(uint8_t port, uint8_t source);
 int16_t N2kSendIsoRequest(uint8_t port, uint8_t source, uint32_t pgn, uint8_t destination);
+
+// Transmit registrations, requests and the product information.
+int16_t N2kRegisterTransmit(N2kTransmitRegistration* registration);
+int16_t N2kTransmitRegistered(uint8_t port, uint8_t source, uint32_t pgn, uint8_t n);
+int16_t N2kTransmitRegisteredFirst(uint8_t port, uint8_t source, uint32_t pgn);
+void N2kTransmitTick(uint8_t port);
+uint8_t N2kCurrentPort();
+uint8_t N2kCurrentSource();
+// The fill callback of a source's product information registration (its
+// Data is the N2kProductInfo): texts padded with blanks, never their NUL.
+void N2kFillProductInfo(N2kTransmitRegistration* registration, N2kMsg* message);
+// Unpacks a received PGN 126996; what the message is too short for stays
+// blank (texts empty, numbers all ones).
+void N2kParseProductInfo(const N2kMsg* message, N2kProductInfo* info);
+// Copies up to size - 1 characters (to a NUL), then a NUL; the characters
+// copied. A size of 0 writes nothing.
+size_t N2kCopyText(char* out, const char* in, size_t size);
 
 // Buffers (see tN2kStack).
 int16_t N2kTakeBuffer(uint8_t kind, N2kMsg** message);

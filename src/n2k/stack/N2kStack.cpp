@@ -4,6 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "n2k/stack/N2kApi.h"
+#include "n2k/stack/Services.h"
+
 namespace {
 
 thread_local tN2kStack* ActiveStack = nullptr;
@@ -58,7 +61,7 @@ N2kMsg* tN2kStack::tQueue::Pop() {
   return message;
 }
 
-tN2kStack::tN2kStack() = default;
+tN2kStack::tN2kStack() : services_(std::make_unique<tN2kServices>(*this)) {}
 
 tN2kStack::~tN2kStack() {
   tN2kStackEntry entry(*this);
@@ -164,7 +167,13 @@ void tN2kStack::Init() {
   mainSource_ = kN2kNoSource;
   busOffTiming_ = false;
   lastRestart_ = 0;
-  for (tSource& source : sources_) source.Product = nullptr;
+  transmitList_ = nullptr;
+  transmitCount_ = 0;
+  for (uint8_t i = 0; i < 2; ++i) {
+    announce_[i] = true;
+    sources_[i].Product = nullptr;
+    sources_[i].GroupFunctionCounter = nullptr;
+  }
   startTime_ = now;
 }
 
@@ -233,6 +242,18 @@ int16_t tN2kStack::SetProductInfo(N2kSourceDescriptor* descriptor, const N2kProd
   source.Descriptor = descriptor;
   source.Random = N2kSplitName(source.Name).UniqueNumber;
   source.Product = product;
+  // Without a record there is nothing to send: requests for it hear no.
+  if (product != nullptr) {
+    N2kTransmitRegistration& registration = source.ProductRegistration;
+    registration = N2kTransmitRegistration();
+    registration.SourceIndex = index;
+    registration.Data = const_cast<N2kProductInfo*>(product);  // only read
+    registration.Fill = &N2kFillProductInfo;
+    registration.Kind = kN2kFastPacket;
+    registration.Pgn = kPgnProductInformation;
+    registration.Interval = kN2kIntervalOnRequest;
+    RegisterTransmit(&registration);
+  }
   if (mainSource_ == kN2kNoSource) mainSource_ = index;
   return kN2kOk;
 }
@@ -605,6 +626,10 @@ void tN2kStack::DispatchOne(N2kMsg* message, uint8_t activeAtStart) {
       lastUnknownRequest_ = now;
     }
   }
+  const uint32_t pgn = N2kPgnOfField(message->Pgn);
+  if (pgn == kPgnIsoRequest) AnswerIsoRequest(*message);
+  // Requests the stack answers itself do not reach the application.
+  if (pgn == kPgnGroupFunction && HandleGroupFunction(*message)) return;
   for (N2kReceiveHandler* handler = message->Handlers; handler != nullptr; handler = handler->Next)
     if (handler->Callback != nullptr && (activeAtStart & (1 << handler->SourceIndex)))
       handler->Callback(message);

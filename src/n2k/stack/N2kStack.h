@@ -3,8 +3,10 @@
 // unit's two address sources, the message pools (64 single-frame, 32
 // fast-packet, one multi-packet buffer), the receive table of 64 PGNs, the
 // frame service with fast-packet assembly, the address claim, the address
-// table, the ISO transport protocol and the dispatch to the receive
-// handlers. Nothing is allocated after construction.
+// table, the ISO transport protocol, the dispatch to the receive handlers,
+// the transmit registrations with their scheduler, the answers to ISO
+// requests and the group function. Nothing is allocated after
+// construction.
 //
 // The program has one (Process); the free functions of N2kApi.h act on it.
 // Tests and benchmarks make more, each with its own transport (for example
@@ -15,11 +17,14 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <thread>
 
 #include "n2k/stack/AddressTable.h"
 #include "n2k/stack/CanTransport.h"
 #include "n2k/stack/N2kTypes.h"
+
+class tN2kServices;
 
 class tN2kStack {
 public:
@@ -57,7 +62,9 @@ public:
   // transport.
   void Init();
   // Opens the source the descriptor describes (active flag 1: it takes part
-  // in the bus at once) and makes it the main source when there is none.
+  // in the bus at once), registers its product information (the record
+  // stays the caller's; none: requests for it are refused) and makes it the
+  // main source when there is none.
   int16_t SetProductInfo(N2kSourceDescriptor* descriptor, const N2kProductInfo* product, uint8_t active);
   uint8_t SetMainSource(uint8_t port, uint8_t source);
   uint8_t GetMainSource(uint8_t port);
@@ -82,6 +89,18 @@ public:
   void ResendAddressClaim(uint8_t port, uint8_t source);
   int16_t SendIsoRequest(uint8_t port, uint8_t source, uint32_t pgn, uint8_t destination);
 
+  // Transmit registrations. RegisterTransmit answers how many registrations
+  // of that PGN and source were in the list already (the n to send it by).
+  int16_t RegisterTransmit(N2kTransmitRegistration* registration);
+  int16_t TransmitRegistered(uint8_t port, uint8_t source, uint32_t pgn, uint8_t n);
+  // The scheduler: periodic sends, and the announcement after the claim.
+  void TransmitTick(uint8_t port);
+  // The sending context, valid while a pre-send hook runs (the address is
+  // 254 otherwise).
+  uint8_t CurrentPort();
+  uint8_t CurrentSource();
+  uint8_t CurrentAddress();
+
   // Buffers. Each queueing call owns the buffer from then on and clears the
   // caller's pointer; on a failure the buffer goes back to its pool.
   int16_t TakeBuffer(uint8_t kind, N2kMsg** message);
@@ -96,6 +115,11 @@ public:
   const tN2kAddressTable& AddressTable() const { return addressTable_; }
   uint8_t ClaimState(uint8_t source) const { return source < 2 ? sources_[source].ClaimState : 0; }
   bool IsInitialised() const { return initialised_; }
+  // The NAME a source claims with.
+  const uint8_t* OwnName(uint8_t source) const { return sources_[source > 1 ? 0 : source].Name; }
+  // The display services (events, parameters, source selection).
+  tN2kServices& Services() { return *services_; }
+  uint16_t TransmitCount() const { return transmitCount_; }
 
 private:
   friend class tN2kStackEntry;
@@ -112,6 +136,7 @@ private:
     uint8_t* GroupFunctionCounter = nullptr;
     N2kSourceDescriptor* Descriptor = nullptr;
     const N2kProductInfo* Product = nullptr;
+    N2kTransmitRegistration ProductRegistration;
   };
   enum : uint8_t {
     kSourceOpen = 0x01,
@@ -130,6 +155,17 @@ private:
     N2kMsg* Tail = nullptr;
     void Append(N2kMsg* message);
     N2kMsg* Pop();
+  };
+  // PGN list kinds (byte 0 of PGN 126464), and both of them.
+  enum : uint8_t {
+    kTransmitList = 0,
+    kReceiveList = 1,
+    kBothLists = 255,
+  };
+  struct tSendingContext {
+    uint8_t Port = 0;
+    uint8_t Source = 0;
+    uint8_t Address = kN2kCannotClaim;
   };
   struct tReceiveEntry {
     uint32_t Pgn = 0xFFFFFFFF;
@@ -158,6 +194,23 @@ private:
   void FlushQueues();
   void DispatchOne(N2kMsg* message, uint8_t activeAtStart);
   static bool RequestClaimFor(void* context, uint8_t address);
+
+  // Transmit registrations and ISO requests.
+  uint8_t AddressForSending(uint8_t source) const;
+  N2kTransmitRegistration* FindRegistration(uint8_t source, uint32_t pgn, int n);
+  int16_t SendRegistration(N2kTransmitRegistration& registration);
+  uint8_t AnswerRequestFor(uint8_t source, uint32_t pgn);
+  void AnswerIsoRequest(const N2kMsg& message);
+  void SendAcknowledgement(uint8_t source, uint8_t requester, uint8_t control, uint32_t pgn);
+  int16_t SendPgnList(uint8_t source, uint8_t requester, uint8_t list);
+  void SendPgnLists(uint8_t source, uint8_t requester, uint8_t which);
+
+  // The group function.
+  bool HandleGroupFunction(const N2kMsg& message);
+  void CheckNameRequest(const N2kMsg& message, uint8_t source);
+  bool AnswerGroupRequest(const N2kMsg& message, uint8_t source, bool onlyWhenFailed);
+  void RefuseGroupFunction(const N2kMsg& message, uint8_t source);
+  void QueueGroupReply(uint8_t source, uint8_t requester, N2kMsg* reply);
 
   // Fast packets.
   void ReceiveFastPacket(const CanFrame& frame, int16_t index);
@@ -195,6 +248,7 @@ private:
   static void Unlink(N2kMsg** list, N2kMsg* message);
 
   tCanTransport transport_;
+  std::unique_ptr<tN2kServices> services_;
   bool initialised_ = false;
   bool poolsBuilt_ = false;
 
@@ -230,6 +284,13 @@ private:
   bool busOffTiming_ = false;
   uint32_t lastRestart_ = 0;
   uint32_t startTime_ = 0;
+
+  // Transmit registrations, sorted by PGN; a source announces itself once
+  // after its claim (its flag is clear until then).
+  N2kTransmitRegistration* transmitList_ = nullptr;
+  uint16_t transmitCount_ = 0;
+  bool announce_[2] = {true, true};
+  tSendingContext context_;
 
   // Who is inside (assertion builds) and how deep.
   std::atomic<std::thread::id> owner_{};

@@ -52,6 +52,8 @@ inline constexpr uint32_t kPgnTransportConnection = 60416;
 inline constexpr uint32_t kPgnAddressClaim = 60928;
 inline constexpr uint32_t kPgnCommandedAddress = 65240;
 inline constexpr uint32_t kPgnGroupFunction = 126208;
+inline constexpr uint32_t kPgnPgnList = 126464;
+inline constexpr uint32_t kPgnProductInformation = 126996;
 
 // A message buffer from one of the stack's pools.
 struct N2kMsg {
@@ -96,6 +98,47 @@ struct N2kReceiveHandler {
   N2kReceiveHandler* Next = nullptr;
 };
 
+// A transmit registration: what the stack sends periodically, once after
+// the address claim, on the application's demand and on other devices'
+// requests. Owned by the registering code, linked by the stack; it stays in
+// place for the life of the stack.
+struct N2kTransmitRegistration {
+  uint8_t Port = 0;
+  uint8_t SourceIndex = 0;  // 0 or 1
+  void* Data = nullptr;     // the owner's record, for the fill callback
+  // Multi-packet kind: the peer (255 everybody) and where the transfer's
+  // outcome is written.
+  uint8_t Destination = 255;
+  int16_t* Result = nullptr;
+  // Writes priority, PGN field, data and length; without one the
+  // registration never sends.
+  void (*Fill)(N2kTransmitRegistration* registration, N2kMsg* message) = nullptr;
+  // Called before each send while the sending context is set.
+  void (*PreSend)(uint32_t pgn) = nullptr;
+  uint8_t Kind = 1;      // 1 single frame, 2 fast packet, 3 multi-packet
+  uint8_t Sequence = 0;  // its fast-packet sequence counter
+  uint32_t Pgn = 0;
+  uint32_t Interval = 0;  // ms between periodic sends, or one of kN2kInterval*
+  uint32_t Offset = 0;    // ms added to the first due time
+  uint32_t LastSent = 0;  // stack clock of the last periodic send
+  N2kTransmitRegistration* Next = nullptr;
+};
+
+// Intervals with a meaning of their own: 0 is never periodic; from
+// kN2kIntervalRefused up only on request; kN2kIntervalRefused is never sent
+// on its own and refuses requests; kN2kIntervalAnnounce goes once after the
+// address claim (and on request).
+inline constexpr uint32_t kN2kIntervalNone = 0;
+inline constexpr uint32_t kN2kIntervalRefused = 0xDDDDDDDD;
+inline constexpr uint32_t kN2kIntervalAnnounce = 0xEEEEEEEE;
+inline constexpr uint32_t kN2kIntervalOnRequest = 0xFFFFFFFF;
+
+// Result codes of the transmit registrations.
+enum : int16_t {
+  kN2kNoRegistration = -256,     // none on the port
+  kN2kNoSuchRegistration = -257  // no n-th of that PGN for that source
+};
+
 // The 12-byte record the application passes when it opens a source.
 struct N2kSourceDescriptor {
   uint8_t ChangeFlags = 0;  // set by the stack: see kN2kChanged*
@@ -124,6 +167,7 @@ struct N2kProductInfo {
   char SerialCode[32] = {};
   uint8_t CertificationLevel = 0;
   uint8_t LoadEquivalency = 0;
+  bool operator==(const N2kProductInfo&) const = default;
 };
 static_assert(sizeof(N2kProductInfo) == 134);
 

@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "n2k/stack/InProcessBus.h"
@@ -100,7 +103,90 @@ struct tBusFixture : ::testing::Test {
     return found;
   }
   void Inject(const CanFrame& frame) { tInProcessBus::Get().Send(Monitor, frame); }
+  // A fast-packet message from a scripted sender, in frames of 8 bytes.
+  void InjectFastPacket(uint8_t priority, uint32_t pgnField, uint8_t source, const std::vector<uint8_t>& data,
+                        uint8_t sequence = 0) {
+    size_t at = 0;
+    for (uint8_t counter = 0; counter == 0 || at < data.size(); ++counter) {
+      CanFrame frame = Frame(priority, pgnField, source, {});
+      frame.Length = 8;
+      frame.Data[0] = static_cast<uint8_t>(sequence << 5 | counter);
+      uint8_t i = 1;
+      if (counter == 0) frame.Data[i++] = static_cast<uint8_t>(data.size());
+      for (; i < 8 && at < data.size(); ++i) frame.Data[i] = data[at++];
+      Inject(frame);
+    }
+  }
 };
+
+// A fast-packet message put together from the frames seen.
+struct tAssembled {
+  uint8_t Source;
+  uint8_t Destination;
+  uint8_t Priority;
+  std::vector<uint8_t> Data;
+};
+// The whole fast-packet messages of a PGN among the frames, in the order
+// their last frames came.
+inline std::vector<tAssembled> FastPackets(const std::vector<CanFrame>& frames, uint32_t pgn) {
+  struct tOpen {
+    uint32_t Key;
+    size_t Expected;
+    tAssembled Message;
+  };
+  std::vector<tOpen> open;
+  std::vector<tAssembled> done;
+  for (const CanFrame& frame : frames) {
+    const uint32_t field = N2kPgnField(frame.Identifier);
+    if (N2kPgnOfField(field) != pgn) continue;
+    const uint32_t key = field << 8 | N2kIdentifierSource(frame.Identifier);
+    auto it = std::find_if(open.begin(), open.end(), [&](const tOpen& o) { return o.Key == key; });
+    if ((frame.Data[0] & 0x1F) == 0) {
+      if (it != open.end()) open.erase(it);
+      open.push_back({key,
+                      frame.Data[1],
+                      {N2kIdentifierSource(frame.Identifier),
+                       N2kDestination(field),
+                       N2kIdentifierPriority(frame.Identifier),
+                       {}}});
+      it = open.end() - 1;
+      it->Message.Data.assign(frame.Data + 2, frame.Data + 8);
+    } else if (it != open.end()) {
+      it->Message.Data.insert(it->Message.Data.end(), frame.Data + 1, frame.Data + 8);
+    } else {
+      continue;
+    }
+    if (it->Message.Data.size() >= it->Expected) {
+      it->Message.Data.resize(it->Expected);
+      done.push_back(it->Message);
+      open.erase(it);
+    }
+  }
+  return done;
+}
+
+// Bytes from hex digits; blanks between bytes are ignored.
+inline std::vector<uint8_t> Hex(const char* text) {
+  std::vector<uint8_t> bytes;
+  std::string digits;
+  for (const char* c = text; *c != '\0'; ++c)
+    if (std::isxdigit(static_cast<unsigned char>(*c))) digits += *c;
+  for (size_t i = 0; i + 1 < digits.size(); i += 2)
+    bytes.push_back(static_cast<uint8_t>(std::stoul(digits.substr(i, 2), nullptr, 16)));
+  return bytes;
+}
+
+// Little-endian bytes of a value.
+inline std::vector<uint8_t> Le(uint64_t value, size_t count) {
+  std::vector<uint8_t> bytes(count);
+  for (size_t i = 0; i < count; ++i) bytes[i] = static_cast<uint8_t>(value >> (8 * i));
+  return bytes;
+}
+template <typename T>
+std::vector<T> operator+(std::vector<T> a, const std::vector<T>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
 
 // Collects what a handler receives (the handler record is the key).
 struct tReceived {

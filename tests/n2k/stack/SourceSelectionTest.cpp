@@ -1,0 +1,387 @@
+// The source-selection service: which sender a pass chooses, what keeps a
+// choice, the candidate limit, and displays taking turns with their passes.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <vector>
+
+#include "ServicesFixture.h"
+#include "n2k/stack/N2kApi.h"
+
+namespace {
+
+using namespace n2ktest;
+
+// Two kinds: position (code 2) and heading (code 0), each kept in a shared
+// parameter; the pass events of group 28 and the restart event (255, 40).
+struct tDisplay {
+  std::vector<N2kParamEntry> Params;
+  std::vector<N2kSourceSelEntry> Kinds;
+  std::vector<N2kEventEntry> Events;
+  uint8_t Names[16][8];
+  uint8_t Counters[16];
+  std::vector<uint8_t> Passes;  // the pass hook's arguments
+  N2kReceiveHandler Position;
+  N2kReceiveHandler Heading;
+};
+tDisplay Displays[2];
+
+template <int N>
+void Read(uint8_t buffer[256], uint16_t param) {
+  std::memcpy(buffer, Displays[N].Names[param], 8);
+}
+template <int N>
+uint8_t Counter(uint16_t param) {
+  return Displays[N].Counters[param];
+}
+template <int N>
+void SetCounter(uint16_t param, uint8_t counter) {
+  Displays[N].Counters[param] = counter;
+}
+template <int N>
+void Notify(const N2kParamNotice* notice) {
+  if (notice->Length == 8) std::memcpy(Displays[N].Names[notice->ParamIndex], notice->Data, 8);
+}
+template <int N>
+void PassEnded(uint8_t aborted) {
+  Displays[N].Passes.push_back(aborted);
+}
+
+void OnPosition(N2kMsg* message) {
+  N2kPositionRapid record;
+  N2kUnpack129025(message, &record);
+  N2kSourceSelPosition(&record, message->Source);
+}
+void OnHeading(N2kMsg* message) {
+  N2kVesselHeading record;
+  N2kUnpack127250(message, &record);
+  N2kSourceSelHeading(&record, message->Source);
+}
+
+void Name(uint8_t name[8], uint32_t unique, uint16_t maker, uint8_t deviceClass, uint8_t function) {
+  N2kNameFields fields{};
+  fields.UniqueNumber = unique;
+  fields.ManufacturerCode = maker;
+  fields.DeviceClass = deviceClass;
+  fields.Function = function;
+  fields.IndustryGroup = 4;
+  fields.SelfConfigurable = 1;
+  N2kJoinName(fields, name);
+}
+
+struct SourceSelection : tServicesFixture {
+  std::unique_ptr<tNode> a;
+  std::unique_ptr<tNode> b;
+
+  // kinds: the codes the display lists, in its table's order.
+  template <int N>
+  void Install(tNode& node, std::vector<uint8_t> kinds) {
+    tDisplay& d = Displays[N];
+    d = tDisplay();
+    std::memset(d.Names, 0xFF, sizeof d.Names);
+    std::memset(d.Counters, 0xFF, sizeof d.Counters);
+    for (uint8_t code : kinds) {
+      N2kParamEntry param;
+      param.Code = code;
+      param.Key = kN2kParamSourceSelection;
+      param.Mode = kN2kParamShared;
+      param.Type = 8;
+      d.Kinds.push_back({static_cast<uint16_t>(d.Params.size()), kN2kSelectAutomatic});
+      d.Params.push_back(param);
+    }
+    for (uint16_t id : {250, 252, 253, 254}) {
+      N2kEventEntry event;
+      event.Group = 28;
+      event.EventId = id;
+      event.Mode = 2;
+      event.Enabled = 1;
+      d.Events.push_back(event);
+    }
+    On(node, [&] {
+      N2kParamsSetHook1(&Notify<N>);
+      N2kParamsSetHook3(&Read<N>);
+      N2kParamsSetReadHook(&Counter<N>);
+      N2kParamsSetUpdateHook(&SetCounter<N>);
+      N2kSourceSelSetHook1(&PassEnded<N>);
+      N2kParamsSetTable(d.Params.data(), static_cast<uint16_t>(d.Params.size()));
+      N2kSourceSelSetTable(d.Kinds.data(), static_cast<uint16_t>(d.Kinds.size()));
+      N2kEventsSetTable(d.Events.data(), static_cast<uint16_t>(d.Events.size()));
+      N2kServicesInit();
+      d.Position.Callback = &OnPosition;
+      d.Heading.Callback = &OnHeading;
+      N2kRegisterReceive(0, 129025, kN2kSingleFrame, &d.Position);
+      N2kRegisterReceive(0, 127250, kN2kSingleFrame, &d.Heading);
+    });
+  }
+  void Claim(uint8_t address, const uint8_t name[8]) {
+    Inject(Frame(6, N2kPgnTo(kPgnAddressClaim, kN2kGlobal), address,
+                 {name[0], name[1], name[2], name[3], name[4], name[5], name[6], name[7]}));
+  }
+  void SendPosition(uint8_t address) {
+    Inject(Frame(2, 129025, address, {0x10, 0, 0, 0x10, 0x10, 0, 0, 0x10}));
+  }
+  void SendHeading(uint8_t address) { Inject(Frame(2, 127250, address, {0, 0x10, 0x27, 0, 0, 0, 0, 0xFC})); }
+  // Runs ticks with the devices sending and answering claim requests.
+  struct tDevice {
+    uint8_t Address;
+    uint8_t Name[8];
+    bool Heading;
+  };
+  void Drive(std::vector<tNode*> nodes, std::vector<tDevice>& devices, int ticks) {
+    for (int i = 0; i < ticks; ++i) {
+      for (tDevice& device : devices) {
+        if (device.Heading)
+          SendHeading(device.Address);
+        else
+          SendPosition(device.Address);
+        if (i % 5 == 2) Claim(device.Address, device.Name);
+      }
+      Tick(nodes, 1);
+    }
+  }
+  // Pass messages seen (source, id).
+  std::vector<std::pair<uint8_t, uint8_t>> PassMessages(const std::vector<CanFrame>& frames) {
+    std::vector<std::pair<uint8_t, uint8_t>> found;
+    for (const tAssembled& m : FastPackets(frames, 130840))
+      if (m.Data.size() == 17 && m.Data[3] >= 250) found.push_back({m.Source, m.Data[3]});
+    return found;
+  }
+};
+
+TEST_F(SourceSelection, APassPrefersTheMakersDeviceThenTheKindsClassAndFunction) {
+  a = std::make_unique<tNode>(1, 10);
+  Run({a.get()}, 20);
+  Install<0>(*a, {2, 0});
+  Tick({a.get()}, 60);
+  ASSERT_EQ(a->Stack->Services().SelectionState(), 1);  // verified, nothing chosen
+  std::vector<tDevice> devices(4);
+  devices[0] = {0x30, {}, false};
+  devices[1] = {0x31, {}, false};
+  devices[2] = {0x32, {}, true};
+  devices[3] = {0x33, {}, true};
+  Name(devices[0].Name, 100, 140, 60, 145);
+  Name(devices[1].Name, 101, 1857, 60, 145);
+  Name(devices[2].Name, 102, 140, 60, 140);
+  Name(devices[3].Name, 103, 140, 40, 160);
+  On(*a, [] { N2kSourceSelRun(); });
+  Drive({a.get()}, devices, 80);
+  const tN2kServices& services = a->Stack->Services();
+  EXPECT_EQ(services.SelectionState(), 6);
+  EXPECT_EQ(Displays[0].Passes, std::vector<uint8_t>{0});
+  EXPECT_EQ(std::memcmp(services.Kind(0).Name, devices[1].Name, 8), 0);
+  EXPECT_EQ(services.Kind(0).Address, 0x31);
+  EXPECT_EQ(std::memcmp(services.Kind(1).Name, devices[3].Name, 8), 0);
+  // The parameters keep the choices.
+  EXPECT_EQ(std::memcmp(Displays[0].Names[0], devices[1].Name, 8), 0);
+  EXPECT_EQ(std::memcmp(Displays[0].Names[1], devices[3].Name, 8), 0);
+  // Every other display hears them.
+  std::vector<std::vector<uint8_t>> announced;
+  for (const tAssembled& m : FastPackets(Seen(), 130840))
+    if (m.Data[3] < 250) announced.push_back(m.Data);
+  ASSERT_FALSE(announced.empty());
+  const std::vector<uint8_t>& last = announced.back();
+  EXPECT_EQ(last[3], 0);
+  EXPECT_EQ(last[5], 0x33);
+  EXPECT_EQ(last[7], services.Kind(1).Counter);
+  EXPECT_EQ(std::vector<uint8_t>(last.begin() + 8, last.begin() + 16),
+            std::vector<uint8_t>(devices[3].Name, devices[3].Name + 8));
+
+  // A choice still sending valid data survives the next pass unchanged...
+  const uint8_t counter = services.Kind(0).Counter;
+  On(*a, [] { N2kSourceSelRun(); });
+  Drive({a.get()}, devices, 80);
+  EXPECT_EQ(services.Kind(0).Counter, counter);
+  EXPECT_EQ(std::memcmp(services.Kind(0).Name, devices[1].Name, 8), 0);
+  // ...one that went quiet is replaced.
+  devices.erase(devices.begin() + 1);
+  On(*a, [] { N2kSourceSelRun(); });
+  Drive({a.get()}, devices, 80);
+  EXPECT_EQ(std::memcmp(services.Kind(0).Name, devices[0].Name, 8), 0);
+  EXPECT_NE(services.Kind(0).Counter, counter);
+}
+
+TEST_F(SourceSelection, TheTwentyFirstSenderOfAKindIsNoCandidate) {
+  a = std::make_unique<tNode>(1, 10);
+  Run({a.get()}, 20);
+  Install<0>(*a, {2});
+  Tick({a.get()}, 60);
+  std::vector<tDevice> devices(21);
+  for (uint8_t i = 0; i < 21; ++i) {
+    devices[i].Address = static_cast<uint8_t>(0x40 + i);
+    Name(devices[i].Name, 200 + i, 140, 60, 145);
+    Claim(devices[i].Address, devices[i].Name);
+  }
+  Tick({a.get()}, 2);
+  Seen();
+  On(*a, [] { N2kSourceSelRun(); });
+  for (tDevice& device : devices) SendPosition(device.Address);
+  Tick({a.get()}, 2);
+  int asked[21] = {};
+  for (const CanFrame& frame : OfPgn(Seen(), kPgnIsoRequest)) {
+    const uint8_t to = N2kDestination(N2kPgnField(frame.Identifier));
+    if (frame.Data[0] == 0x00 && frame.Data[1] == 0xEE && to >= 0x40 && to < 0x40 + 21) ++asked[to - 0x40];
+  }
+  for (int i = 0; i < 20; ++i) EXPECT_EQ(asked[i], 1) << i;
+  EXPECT_EQ(asked[20], 0);
+}
+
+TEST_F(SourceSelection, ADisplayAtAddress20WaitsEightTicksPerAddressAfterThePassEnds) {
+  b = std::make_unique<tNode>(2, 20);
+  Run({b.get()}, 20);
+  ASSERT_EQ(b->Address(), 20);
+  Install<1>(*b, {2});
+  Tick({b.get()}, 60);
+  auto pass = [&](uint8_t id) {
+    InjectFastPacket(3, 130840, 0x55,
+                     Makers({255, id, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255}));
+  };
+  pass(253);
+  Tick({b.get()}, 1);
+  EXPECT_EQ(b->Stack->Services().SelectionState(), 4);
+  pass(254);
+  Tick({b.get()}, 159);
+  EXPECT_EQ(b->Stack->Services().SelectionState(), 5);
+  Seen();
+  Tick({b.get()}, 2);
+  EXPECT_EQ(b->Stack->Services().SelectionState(), 7);
+  EXPECT_EQ(PassMessages(Seen()), (std::vector<std::pair<uint8_t, uint8_t>>{{20, 250}}));
+}
+
+TEST_F(SourceSelection, TwoDisplaysRunOnePassTogether) {
+  a = std::make_unique<tNode>(1, 10);
+  b = std::make_unique<tNode>(2, 20);
+  Run({a.get(), b.get()}, 20);
+  Install<0>(*a, {2});
+  Install<1>(*b, {2, 0});
+  Tick({a.get(), b.get()}, 60);
+  std::vector<tDevice> devices(2);
+  devices[0] = {0x31, {}, false};
+  devices[1] = {0x33, {}, true};
+  Name(devices[0].Name, 101, 1857, 60, 145);
+  Name(devices[1].Name, 103, 140, 40, 160);
+  // A pass after a restart begins with 252, which makes the other start over
+  // and wait; its end (254) lets the other take its turn (250) after 20 × 8
+  // ticks for the kinds still open.
+  On(*a, [] {
+    N2kSourceSelStart(0);
+    N2kSourceSelRun();
+  });
+  Drive({a.get(), b.get()}, devices, 300);
+  std::vector<CanFrame> frames = Seen();
+  EXPECT_EQ(PassMessages(frames),
+            (std::vector<std::pair<uint8_t, uint8_t>>{{10, 252}, {10, 254}, {20, 250}, {20, 254}}));
+  const tN2kServices& first = a->Stack->Services();
+  const tN2kServices& second = b->Stack->Services();
+  EXPECT_EQ(std::memcmp(first.Kind(0).Name, devices[0].Name, 8), 0);
+  // The second display took the first's choice and made its own for the rest.
+  EXPECT_EQ(std::memcmp(second.Kind(0).Name, devices[0].Name, 8), 0);
+  EXPECT_EQ(second.Kind(0).Counter, first.Kind(0).Counter);
+  EXPECT_EQ(std::memcmp(second.Kind(1).Name, devices[1].Name, 8), 0);
+  EXPECT_EQ(first.SelectionState(), 6);
+  EXPECT_EQ(second.SelectionState(), 6);
+
+  // Passes that do not follow a restart begin with 253.
+  On(*a, [] { N2kSourceSelRun(); });
+  Drive({a.get(), b.get()}, devices, 2);
+  frames = Seen();
+  ASSERT_FALSE(PassMessages(frames).empty());
+  EXPECT_EQ(PassMessages(frames)[0], (std::pair<uint8_t, uint8_t>{10, 253}));
+}
+
+}  // namespace
+
+TEST_F(SourceSelection, EachReportFeedsItsKindsOnlyWithValidData) {
+  a = std::make_unique<tNode>(1, 10);
+  Run({a.get()}, 20);
+  const std::vector<uint8_t> codes = {0, 2, 3, 4, 5, 6, 11, 22, 28};
+  Install<0>(*a, codes);
+  Tick({a.get()}, 80);
+  ASSERT_EQ(a->Stack->Services().SelectionState(), 1);
+  // A pass that finds nobody leaves every kind open in the normal state,
+  // where the unit's own valid data makes it the kind's source.
+  On(*a, [] { N2kSourceSelRun(); });
+  Tick({a.get()}, 250);
+  const tN2kServices& services = a->Stack->Services();
+  ASSERT_EQ(services.SelectionState(), 6);
+  auto named = [&] {
+    std::vector<uint8_t> found;
+    for (size_t k = 0; k < codes.size(); ++k)
+      if (std::memcmp(services.Kind(static_cast<uint16_t>(k)).Name, a->Descriptor.Name, 8) == 0)
+        found.push_back(codes[k]);
+    return found;
+  };
+  struct tCase {
+    const char* What;
+    std::function<void()> Report;
+    std::vector<uint8_t> Named;  // every kind named so far
+  };
+  const uint8_t own = 10;
+  const std::vector<tCase> cases = {
+      {"heading not available",
+       [&] {
+         N2kVesselHeading r{0, 0xFFFF, 0, 0, 0};
+         N2kSourceSelHeading(&r, own);
+       },
+       {}},
+      {"heading",
+       [&] {
+         N2kVesselHeading r{0, 1000, 0, 0, 0};
+         N2kSourceSelHeading(&r, own);
+       },
+       {0}},
+      {"wind without speed",
+       [&] {
+         N2kWindData r{0, 0xFFFF, 0, 2};
+         N2kSourceSelWind(&r, own);
+       },
+       {0}},
+      {"true wind",
+       [&] {
+         N2kWindData r{0, 300, 0, 2};
+         N2kSourceSelWind(&r, own);
+       },
+       {0, 3}},
+      {"apparent wind",
+       [&] {
+         N2kWindData r{0, 300, 0, 1};
+         N2kSourceSelWind(&r, own);
+       },
+       {0, 3, 4}},
+      {"speed",
+       [&] {
+         N2kSpeed r{0, 500, 0xFFFF, 0};
+         N2kSourceSelSpeed(&r, own);
+       },
+       {0, 3, 4, 5}},
+      {"outside temperature without pressure",
+       [&] {
+         N2kEnvironment130311 r{0, 1, 0, 29000, 0x7FFF, 0xFFFF};
+         N2kSourceSelEnvironment2(&r, own);
+       },
+       {0, 3, 4, 5, 22}},
+      {"water temperature with pressure",
+       [&] {
+         N2kEnvironment130311 r{0, 0, 0, 29000, 0x7FFF, 1013};
+         N2kSourceSelEnvironment2(&r, own);
+       },
+       {0, 3, 4, 5, 6, 11, 22, 28}},
+      {"position not available",
+       [&] {
+         N2kPositionRapid r{0x7FFFFFFF, 0x10};
+         N2kSourceSelPosition(&r, own);
+       },
+       {0, 3, 4, 5, 6, 11, 22, 28}},
+      {"GNSS position",
+       [&] {
+         N2kGnssPosition r{};
+         N2kSourceSelGnssPosition(&r, own);
+       },
+       {0, 2, 3, 4, 5, 6, 11, 22, 28}},
+  };
+  for (const tCase& c : cases) {
+    On(*a, c.Report);
+    EXPECT_EQ(named(), c.Named) << c.What;
+  }
+}
