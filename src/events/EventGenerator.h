@@ -107,6 +107,7 @@ public:
   void DeleteUnusedWaypoints();
   void ReapplySerialSettings();
   void PlayStartupTone();
+  void LoadBurnInState();
   // The group manager's language, "none chosen" taken as the built-in one.
   static int32_t ChosenLanguage();
   void ResetToDefaults();
