@@ -162,9 +162,9 @@ public:
   tSonarDataState SonarData;
   tGPSKV Navigation;
   tSerialDataSource SerialData;
-  tDataSearchReplyCache ReplyCache;
-  tPlotterFrameTracker FrameTracker;
-  tSunMoonCache SunMoon;
+  tDataSearchReplyCache ReplyCache{*this};
+  tPlotterFrameTracker FrameTracker{*this};
+  tSunMoonCache SunMoon{*this};
   tMercatorPoint ChartCursor;
   tEventGeneratorCore CoreRecord;
   // The unit's class-0 sources.
