@@ -35,7 +35,7 @@ void BM_MapFeatureSelectionRoundTrip(benchmark::State& state) {
   tEventGenerator& generator = EventGenerator();
   tMailbox own, search;
   generator.SetMailAddress(own.Address());
-  generator.ReplyCache.SetMailAddress(own.Address());
+  generator.ReplyCache.SetReplyAddress(own.Address());
   ComponentServer.RegisterComponent(kDataSearchPackage, kPackagePriority, search.Address());
   tRef<tListeningWindow> window = tRef<tListeningWindow>::New();
   window->Open();

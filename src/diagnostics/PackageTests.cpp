@@ -111,7 +111,8 @@ void tPackageTests::StoreBurnInRecord(bool final) {
   tTestsData& data = TestsData();
   tLockScope lock(data.Lock());
   const tBurnInRecord record = data.CurrentRecord;
-  if (record.Index < 0 || record.Index >= kBurnInHistorySlots) {
+  if (record.Index < 0) return;  // no run open
+  if (record.Index >= kBurnInHistorySlots) {
     // The history is full: the run lives in memory only. Said once, so that
     // a lost run can be told from one that was never there.
     if (!data.HistoryFullTraced) DebugPrint("Burn-in history full: run %d is not stored", record.Index);

@@ -30,8 +30,11 @@ void TestsTask(void* registrationRecord) {
   TestsMailbox = tMailboxRef::New();
   if (!TestsMailbox || TestsMailbox->Address().IsNone()) return;
   const tMailAddress address = TestsMailbox->Address();
-  TestsData().RegisterWithEventGenerator(address);
+  // Joined to the shared mailbox before the subscription: an event
+  // generator already registered answers it at once, and that answer must
+  // reach the callback.
   if (record && record->sharedMailbox) TestsMailbox->Redirect(record->sharedMailbox->Address());
+  TestsData().RegisterWithEventGenerator(address);
   ComponentServer.RegisterComponent(kTestsPackageId, kPackagePriority, address);
   if (record) {
     record->slot = address.slot;

@@ -43,7 +43,7 @@ void Answer(tReplyRecord& record, bool keepPending = false) {
 
 }  // namespace
 
-void tDataSearchReplyCache::SetMailAddress(tMailAddress address) {
+void tDataSearchReplyCache::SetReplyAddress(tMailAddress address) {
   tLockScope lock(owner_.Lock);
   address_ = address;
 }

@@ -67,7 +67,7 @@ class tDataSearchReplyCache {
 public:
   explicit tDataSearchReplyCache(tEventGenerator& owner) : owner_(owner) {}
 
-  void SetMailAddress(tMailAddress address);
+  void SetReplyAddress(tMailAddress address);
   // Chart page settings 0..3 back to their first view mode.
   void ResetChartViewModes() {}
 

@@ -54,7 +54,7 @@ void tEventGenerator::HandleStartupProgress(int32_t type, tMailAddress component
     case kAudioType: startup_.AudioPending = true; break;
     case kDatabaseType: ShowStartupWarning(); break;
     case kDataSearchType:
-      ReplyCache.SetMailAddress(address_);
+      ReplyCache.SetReplyAddress(address_);
       startup_.DataSearchPending = true;
       startup_.DataSearchReady = true;
       break;

@@ -8,6 +8,7 @@
 #include "diagnostics/TestsTask.h"
 #include "events/Messages.h"
 #include "gps/PackageSerialServer.h"
+#include "kernel/CallbackPackage.h"
 #include "kernel/ComponentServer.h"
 #include "kernel/ComponentServerMessages.h"
 #include "kernel/Mailbox.h"
@@ -110,6 +111,23 @@ TEST_F(TestsDataTest, TheRegistrationStartsAChainAndStaleCallbacksRecordAndArmNo
   Callback(3);
   EXPECT_EQ(RequestedKeys(), std::vector<uint16_t>{4});
   EXPECT_EQ(TestsData().RingHead, 2);
+}
+
+TEST_F(TestsDataTest, TheTaskRegistersAndHearsAnEventGeneratorThatIsAlreadyThere) {
+  tRegistrationRecord record;
+  record.sharedMailbox = tMailboxRef::New();
+  TestsTask(&record);
+  EXPECT_EQ(record.callback, &TestsTaskMessageHandler);
+  EXPECT_GE(record.slot, 0);
+  // The notice reaches the shared mailbox that the callbacks are served from.
+  tMessageRef notice;
+  ASSERT_EQ(record.sharedMailbox->Receive(&notice), kMailOk);
+  record.callback(&notice);
+  tMessageRef request;
+  ASSERT_EQ(generator->Receive(&request), kMailOk);
+  ASSERT_EQ(request->number, kMsgEGRequestDelayedCallback);
+  EXPECT_EQ(MessageAs<tMsgEGRequestDelayedCallback>(request)->key, 1);
+  EXPECT_EQ(MessageAs<tMsgEGRequestDelayedCallback>(request)->requester.slot, record.slot);
 }
 
 TEST_F(TestsDataTest, MessagesOfThePackageAndOfOtherComponentsAreIgnored) {

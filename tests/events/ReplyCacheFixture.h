@@ -28,7 +28,7 @@ protected:
     ComponentServer.RegisterComponent(kSunMoon, kPackagePriority, sunMoon->Address());
     Generator().FrameTracker.SetMailAddress(own->Address());
     Generator().SunMoon.SetMailAddress(own->Address());
-    Generator().ReplyCache.SetMailAddress(own->Address());
+    Generator().ReplyCache.SetReplyAddress(own->Address());
     tTestWindow::Calls().clear();
     listener =
         OpenTestWindow(1, {16, 17, 18, 19, 20, 21, 22, 24, 26, 27, 28, 42, 43, 44, 45, 48, 52, 53, 81});
