@@ -38,7 +38,7 @@ tTask* InitializationTaskObject = nullptr;
 
 void TickPortWake() { Serial.Tick(); }
 void TickClockTick(uint32_t elapsedMs) { GetGPSState().ClockTick(static_cast<int32_t>(elapsedMs)); }
-void TickAddSample() { tTestsData::AddSample(1170, 0); }
+void TickAddSample() { TestsData().AddSample(1170, kSampleMains); }
 }  // namespace
 
 std::vector<int32_t> TestModesIn(const char* commandLine) {

@@ -107,6 +107,7 @@ public:
   void DeleteUnusedWaypoints();
   void ReapplySerialSettings();
   void PlayStartupTone();
+  void LoadBurnInState();
   // The group manager's language, "none chosen" taken as the built-in one.
   static int32_t ChosenLanguage();
   void ResetToDefaults();
@@ -161,9 +162,9 @@ public:
   tSonarDataState SonarData;
   tGPSKV Navigation;
   tSerialDataSource SerialData;
-  tDataSearchReplyCache ReplyCache;
-  tPlotterFrameTracker FrameTracker;
-  tSunMoonCache SunMoon;
+  tDataSearchReplyCache ReplyCache{*this};
+  tPlotterFrameTracker FrameTracker{*this};
+  tSunMoonCache SunMoon{*this};
   tMercatorPoint ChartCursor;
   tEventGeneratorCore CoreRecord;
   // The unit's class-0 sources.

@@ -47,8 +47,9 @@ void Locked(tEventGenerator& generator, int16_t number, const tMessageRef& messa
 
 constexpr tForeignRow kForeignRows[] = {
     {kComponentServerPackageId, kComponentNotices, &OnComponent},
+    // The reply caches take the lock themselves: their events go out after it.
     {5, kDataSearchReplies,
-     &Locked<[](tEventGenerator& g, int16_t n, const tMessageRef& m) { g.ReplyCache.OnReply(n, m); }>},
+     [](tEventGenerator& g, int16_t n, const tMessageRef& m) { g.ReplyCache.OnReply(n, m); }},
     {7, kFlashNotices, &Locked<[](tEventGenerator& g, int16_t n, const tMessageRef& m) {
        g.StorageWatcher.OnFlashNotice(n, m);
      }>},
@@ -56,13 +57,12 @@ constexpr tForeignRow kForeignRows[] = {
      &Locked<[](tEventGenerator& g, int16_t n, const tMessageRef& m) { g.Navigation.OnGpsMessage(n, m); }>},
     {14, kNavigationUpdates,
      &Locked<[](tEventGenerator& g, int16_t, const tMessageRef& m) { g.Navigation.OnNavigationUpdate(m); }>},
-    {15, kPlotterFrameNotices, &Locked<[](tEventGenerator& g, int16_t n, const tMessageRef& m) {
-       g.FrameTracker.OnFrameMessage(n, m);
-     }>},
+    {15, kPlotterFrameNotices,
+     [](tEventGenerator& g, int16_t n, const tMessageRef& m) { g.FrameTracker.OnFrameMessage(n, m); }},
     {18, kSonarBroadcasts,
      &Locked<[](tEventGenerator& g, int16_t n, const tMessageRef& m) { g.SonarData.OnSonarMessage(n, m); }>},
     {19, kSunMoonAnswers,
-     &Locked<[](tEventGenerator& g, int16_t n, const tMessageRef& m) { g.SunMoon.OnAnswer(n, m); }>},
+     [](tEventGenerator& g, int16_t n, const tMessageRef& m) { g.SunMoon.OnAnswer(n, m); }},
 };
 
 // The package's own messages, indexed by number.

@@ -54,7 +54,7 @@ void tEventGenerator::HandleStartupProgress(int32_t type, tMailAddress component
     case kAudioType: startup_.AudioPending = true; break;
     case kDatabaseType: ShowStartupWarning(); break;
     case kDataSearchType:
-      ReplyCache.SetMailAddress(address_);
+      ReplyCache.SetReplyAddress(address_);
       startup_.DataSearchPending = true;
       startup_.DataSearchReady = true;
       break;
@@ -64,6 +64,7 @@ void tEventGenerator::HandleStartupProgress(int32_t type, tMailAddress component
       Navigation.RestoreLastPosition();
       Lock.Leave();
       ResetToDefaults();
+      LoadBurnInState();
       Lock.Enter();
       LogStep(kStepLoadAndReset);
       startup_.DataStorageReady = true;
@@ -134,6 +135,14 @@ void tEventGenerator::RunStartupSteps() {
     Lock.Enter();
     LogStep(kStepNavigationChanged);
   }
+}
+
+// The tests package keeps the burn-in mode and opens this run's record.
+void tEventGenerator::LoadBurnInState() {
+  uint8_t burnIn = 0;
+  tPackageTests::ReadBurnInMode(burnIn);
+  tPackageTests::WriteBurnInMode(burnIn != 0);
+  tPackageTests::CountTestRecords();
 }
 
 void tEventGenerator::PlayStartupTone() {
