@@ -5,13 +5,17 @@
 // The count lives in the block header that AllocateBlock puts in front of
 // every arena block, so any arena block can be counted without a wrapper.
 // Handles may also point at static or stack objects (or memory of any other
-// allocator): those are never counted and never destroyed. Every count change
-// runs under the kernel lock; the deleter runs after it has been left, on the
-// thread that released the last handle, so a destructor may take locks, send
-// messages and release further handles.
+// allocator): those are never counted and never destroyed. Count changes are
+// atomic and take no lock, so copying a handle never queues behind kernel
+// work; the last release is seen by exactly one thread, which runs the
+// deleter, and every change made through other handles before their release
+// is visible to it. A destructor may take locks, send messages and release
+// further handles.
 //
 // A handle object itself is not thread-safe: two threads must not change the
-// same handle at once (copies of it are independent).
+// same handle at once (copies of it are independent). Code that reads a
+// handle shared between threads holds whatever lock guards that handle (the
+// kernel lock for the mailbox table and other kernel data) while it copies.
 
 #include <cstddef>
 #include <cstdint>
@@ -25,15 +29,22 @@
 using tDeleter = void (*)(void* object);
 
 // Adds one handle to an arena block; pointers outside the arena are ignored.
-// Called with the kernel lock held.
+// Any thread, no lock needed.
 inline void AddReference(const void* block) {
   if (!IsArenaPointer(block)) return;
-  --BlockHeaderOf(block)->count;
+  BlockHeaderOf(block)->count.fetch_sub(1, std::memory_order_relaxed);
 }
 
-// Called with the kernel lock held, which it leaves for its caller (a release
-// is always written EnterKernelLock(); ReleaseReference(...)). When the
-// handle released was the last one, deleter(block) runs after the leave.
+// Takes one handle off an arena block: true when it was the last one (the
+// caller then destroys the block). False for pointers outside the arena.
+inline bool DropReference(const void* block) {
+  if (!IsArenaPointer(block)) return false;
+  return BlockHeaderOf(block)->count.fetch_add(1, std::memory_order_acq_rel) == -2;
+}
+
+// The unit's form of a release, for code written as EnterKernelLock();
+// ReleaseReference(...): it leaves the kernel lock for its caller, then
+// drops the handle; when it was the last one, deleter(block) runs.
 void ReleaseReference(const void* block, tDeleter deleter);
 
 // As ReleaseReference, for an object that does not start its block (a base
@@ -89,11 +100,7 @@ public:
   constexpr tRef(std::nullptr_t) noexcept {}
   // Holds an existing object: counted when it is an arena block.
   explicit tRef(T* object) : object_(object) {
-    if (object_) {
-      EnterKernelLock();
-      AddReference(CountedBlockOf(object_));
-      LeaveKernelLock();
-    }
+    if (object_) AddReference(CountedBlockOf(object_));
   }
   tRef(const tRef& other) : tRef(other.object_) {}
   tRef(tRef&& other) noexcept : object_(std::exchange(other.object_, nullptr)) {}
@@ -135,11 +142,10 @@ public:
   // changes no count.
   void Assign(T* object) {
     if (object == object_) return;
-    EnterKernelLock();
     if (object) AddReference(CountedBlockOf(object));
     T* old = object_;
     object_ = object;
-    ReleaseLocked(old);
+    Release(old);
   }
 
   // Empties the handle and releases the old object.
@@ -200,24 +206,14 @@ public:
 private:
   // Takes the first handle of a freshly allocated block.
   void Adopt(T* object) {
-    EnterKernelLock();
     AddReference(CountedBlockOf(object));
     T* old = object_;
     object_ = object;
-    ReleaseLocked(old);
+    Release(old);
   }
   static void Release(T* object) {
-    if (!object) return;
-    EnterKernelLock();
-    ReleaseLocked(object);
-  }
-  static void ReleaseLocked(T* object) {
-    if (!object) {
-      LeaveKernelLock();
-      return;
-    }
-    ReleaseCountedObject(CountedBlockOf(object), const_cast<std::remove_cv_t<T>*>(object),
-                         &DeleteCounted<std::remove_cv_t<T>>);
+    if (object && DropReference(CountedBlockOf(object)))
+      DeleteCounted<std::remove_cv_t<T>>(const_cast<std::remove_cv_t<T>*>(object));
   }
 
   T* object_ = nullptr;
@@ -267,10 +263,7 @@ public:
 
 private:
   void AddOne() {
-    if (!object_) return;
-    EnterKernelLock();
-    AddReference(block_);
-    LeaveKernelLock();
+    if (object_) AddReference(block_);
   }
   void Swap(tAnyRef& other) noexcept {
     std::swap(object_, other.object_);
