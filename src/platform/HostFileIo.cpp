@@ -85,6 +85,11 @@ int64_t HostFileLength(int32_t handle) {
   return static_cast<int64_t>(info.st_size);
 }
 
+bool HostFileStillNamed(int32_t handle) {
+  struct stat info;
+  return ::fstat(handle, &info) == 0 && info.st_nlink > 0;
+}
+
 int32_t HostRenameFile(const char* fromHostPath, const char* toHostPath) {
   return ::rename(fromHostPath, toHostPath) == 0 ? 0 : -1;
 }

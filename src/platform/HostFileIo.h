@@ -29,6 +29,9 @@ int32_t HostSyncFileData(int32_t handle);
 int64_t HostSeekFile(int32_t handle, int64_t offset, int32_t origin);
 // The length of an open file, -1 on failure.
 int64_t HostFileLength(int32_t handle);
+// False once the open file has no name left: deleted, or replaced by a
+// rename over its name (also false when the handle is bad).
+bool HostFileStillNamed(int32_t handle);
 int32_t HostRenameFile(const char* fromHostPath, const char* toHostPath);
 int32_t HostRemoveFile(const char* hostPath);
 
