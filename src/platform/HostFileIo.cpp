@@ -58,6 +58,20 @@ bool HostReadFileAt(int32_t handle, void* buffer, int64_t count, int64_t offset)
                        [handle](uint8_t* to, size_t n, off_t at) { return ::pread(handle, to, n, at); });
 }
 
+int64_t HostReadFileAtMost(int32_t handle, void* buffer, int64_t count, int64_t offset) {
+  if (count < 0 || offset < 0) return -1;
+  auto* bytes = static_cast<uint8_t*>(buffer);
+  int64_t got = 0;
+  while (got < count) {
+    const ssize_t done = ::pread(handle, bytes + got, static_cast<size_t>(count - got), offset + got);
+    if (done < 0 && errno == EINTR) continue;
+    if (done < 0) return -1;
+    if (done == 0) break;
+    got += done;
+  }
+  return got;
+}
+
 bool HostWriteFileAt(int32_t handle, const void* data, int64_t count, int64_t offset) {
   return TransferFully(
       static_cast<const uint8_t*>(data), count, offset,

@@ -21,6 +21,9 @@ int64_t HostWriteFile(int32_t handle, const void* data, int64_t count);
 // transfer fails or moves nothing.
 bool HostReadFileAt(int32_t handle, void* buffer, int64_t count, int64_t offset);
 bool HostWriteFileAt(int32_t handle, const void* data, int64_t count, int64_t offset);
+// Up to count bytes at offset (fewer only at the end of the file), without
+// moving the handle's position: the bytes read, or -1.
+int64_t HostReadFileAtMost(int32_t handle, void* buffer, int64_t count, int64_t offset);
 // fsync and fdatasync: 0 or -1.
 int32_t HostSyncFile(int32_t handle);
 int32_t HostSyncFileData(int32_t handle);

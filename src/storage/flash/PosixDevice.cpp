@@ -400,47 +400,49 @@ const uint8_t* tPosixDevice::ReadUnit(int32_t fileIndex, int32_t offset) {
   if (!IsValidFileIndex(fileIndex) || offset < 0 || unitBuffer_.IsEmpty()) return nullptr;
   tFileEntry& entry = files_[fileIndex];
   if (entry.Path.IsEmpty()) return nullptr;
-  const int32_t handle = ReadHandleOf(fileIndex);
-  if (handle < 0) {
+  tReadHandle* kept = ReadHandleOf(fileIndex, offset);
+  if (kept == nullptr) {
     // The file vanished after the scan: unreadable until the next one.
     entry.Path.Clear();
     return nullptr;
   }
   uint8_t* unit = unitBuffer_.Get();
-  int32_t got = -1;
-  if (PosixSeek(handle, offset, kSeekStart, nullptr) == offset) got = PosixRead(handle, unit, kUnitSize);
+  const int64_t got = HostReadFileAtMost(kept->Handle, unit, kUnitSize, offset);
   if (got < 0) {
     CloseReadHandles();
     return nullptr;
   }
+  kept->NextOffset = offset + kUnitSize;
   // Past the end of the host file the unit reads as zeros, never as bytes
   // of an earlier read.
   if (got < kUnitSize) std::memset(unit + got, 0, static_cast<size_t>(kUnitSize - got));
   return unit;
 }
 
-int32_t tPosixDevice::ReadHandleOf(int32_t fileIndex) {
+tPosixDevice::tReadHandle* tPosixDevice::ReadHandleOf(int32_t fileIndex, int32_t offset) {
   tReadHandle* oldest = &readHandles_[0];
   for (tReadHandle& kept : readHandles_) {
     if (kept.FileIndex == fileIndex && kept.Handle >= 0) {
-      // A file deleted or replaced on the host since it was opened is
-      // looked up by its name again, as a read without a kept handle would.
-      if (!HostFileStillNamed(kept.Handle)) {
+      // A read that goes on where the last one ended continues the file it
+      // is reading. Any other looks at the host first: a file deleted or
+      // replaced there since it was opened is looked up by its name again,
+      // as a read without a kept handle would.
+      if (offset != kept.NextOffset && !HostFileStillNamed(kept.Handle)) {
         PosixClose(kept.Handle);
         kept = tReadHandle{};
         oldest = &kept;
         break;
       }
       kept.LastUse = ++readUses_;
-      return kept.Handle;
+      return &kept;
     }
     if (kept.Handle < 0 || (oldest->Handle >= 0 && kept.LastUse < oldest->LastUse)) oldest = &kept;
   }
   const int32_t handle = PosixOpen(Utf8Of(files_[fileIndex].Path).c_str(), O_RDONLY);
-  if (handle < 0) return -1;
+  if (handle < 0) return nullptr;
   if (oldest->Handle >= 0) PosixClose(oldest->Handle);
-  *oldest = tReadHandle{fileIndex, handle, ++readUses_};
-  return handle;
+  *oldest = tReadHandle{fileIndex, handle, ++readUses_, -1};
+  return oldest;
 }
 
 void tPosixDevice::CloseReadHandles() {

@@ -11,7 +11,9 @@
 // read closed first), so that a file read unit by unit is opened once. They
 // are closed whenever the files may have changed under their names: at a
 // scan, when the card is removed (Reset), when a file is erased or renamed,
-// and when a writer replaces a file.
+// and when a writer replaces a file. A file deleted or replaced by the host
+// itself is noticed at the next read that does not simply continue the last
+// one: a reader streaming through a file keeps reading that one file.
 //
 // Thread ownership: as tDevice. The flash device lock guards every field,
 // the kept read handles included; the host calls run without the kernel
@@ -97,16 +99,18 @@ private:
   // A new partial file for the entry's name; the handle or -1.
   int32_t OpenPartial(const std::string& plainName, char* partialPath, size_t size);
 
-  // The kept read handle of a file, opened (and the least recently read one
-  // closed) when it has none; -1 when the file cannot be opened.
-  int32_t ReadHandleOf(int32_t fileIndex);
-  void CloseReadHandles();
-
   struct tReadHandle {
     int32_t FileIndex = -1;
     int32_t Handle = -1;
     uint32_t LastUse = 0;
+    int32_t NextOffset = -1;  // where the last read through it ended
   };
+
+  // The kept read handle of a file for a read at offset, opened (and the
+  // least recently read one closed) when it has none; null when the file
+  // cannot be opened.
+  tReadHandle* ReadHandleOf(int32_t fileIndex, int32_t offset);
+  void CloseReadHandles();
 
   tFileEntry files_[kMaxFiles];
   int32_t fileCount_ = 0;

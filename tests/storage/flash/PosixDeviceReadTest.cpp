@@ -55,10 +55,11 @@ TEST_F(PosixDeviceReadTest, ReadsFollowAFileReplacedOnTheHostOrByAWriter) {
   ASSERT_GE(chart, 0);
   EXPECT_EQ(FirstByte(device, chart, 0), 'a');
 
-  // A new copy put over the old one by the host, as a file manager does.
+  // A new copy put over the old one by the host, as a file manager does,
+  // is seen by the next read that does not just continue the last one.
   tFlashTestFolder::WriteFile(card + "new.tmp", std::string(2048, 'b'));
   std::filesystem::rename(card + "new.tmp", card + "chart.da5");
-  EXPECT_EQ(FirstByte(device, chart, 512), 'b');
+  EXPECT_EQ(FirstByte(device, chart, 1024), 'b');
 
   // The unit's own writer replacing the file under its name.
   int32_t writer = -1;
