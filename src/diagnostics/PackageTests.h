@@ -9,8 +9,9 @@
 #include <cstdint>
 
 // Flushes every storage device and every file the flash package still
-// holds open, then sets the shutting-down flag (every lock a no-op from
-// then on). The argument is ignored.
+// holds open, then sets the shutting-down flag (every kernel lock a no-op
+// from then on; the arena keeps its own lock, so tasks still running may
+// allocate). It makes no object on its way. The argument is ignored.
 void EnterShutdownMode(int32_t argument = 0);
 
 class tPackageTests {
