@@ -3,8 +3,10 @@
 //
 // Both are written once by the start-up and shutdown code and read by every
 // thread without a lock. ThreadsStarted: locks are inert until the start-up
-// sets it. ShuttingDown: one way; from then on no lock is taken or left any
-// more, so that no thread can block on a lock while the process ends.
+// sets it. ShuttingDown: one way; from then on no kernel lock or critical
+// section is taken or left any more, so that no thread can block on a lock
+// while the process ends. The arena's own lock is the exception: its holders
+// never wait, so it stays live and allocations stay ordered to the end.
 
 #include <atomic>
 #include <cstdint>
