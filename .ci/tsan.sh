@@ -9,13 +9,19 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs="$(nproc)"
-mapfile -t programs < <(grep -v -e '^[[:space:]]*#' -e '^[[:space:]]*$' .ci/tsan-programs.txt)
-targets=()
+mapfile -t lines < <(grep -v -e '^[[:space:]]*#' -e '^[[:space:]]*$' .ci/tsan-programs.txt)
+# The emulator itself: the app tests start it as a process of its own.
+targets=(emulator)
 labels=""
-for name in "${programs[@]}"; do
-  [[ -d "tests/$name" ]] || continue  # a package not landed yet
-  targets+=("test_$name")
-  labels+="${labels:+|}$name"
+skipped=""
+for line in "${lines[@]}"; do
+  if [[ "$line" == -* ]]; then
+    skipped+="${skipped:+|}${line#-}"
+    continue
+  fi
+  [[ -d "tests/$line" ]] || continue  # a package not landed yet
+  targets+=("test_$line")
+  labels+="${labels:+|}$line"
 done
 
 build() {
@@ -27,8 +33,11 @@ build() {
 run_tests() {
   export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
   export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:${TSAN_OPTIONS:-}"
+  local leave_out=()
+  [[ -n "$skipped" ]] && leave_out=(-E "^(${skipped})\$")
   cd build-tsan
-  xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure -j "$jobs" -L "^(${labels})\$"
+  xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure -j "$jobs" -L "^(${labels})\$" \
+    "${leave_out[@]}"
 }
 
 case "${1:-all}" in

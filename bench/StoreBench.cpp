@@ -115,15 +115,19 @@ void BM_CommitWithSync(benchmark::State& state) {
 }
 BENCHMARK(BM_CommitWithSync)->Arg(16)->Arg(4000)->Unit(benchmark::kMicrosecond);
 
-// One thread allocates and frees arena blocks for a second while another
-// commits settings records (each with its sync) as fast as it can, as a
-// save does while pages redraw; the counters give the allocation's worst
-// and 99.9th percentile wait. Arg 0 runs without the writer (the floor).
-void BM_AllocationWhileCommitting(benchmark::State& state) {
+// One thread works for a second while another commits settings records
+// (each with its sync) as fast as it can, as a save does while pages
+// redraw; the counters give the worker's worst step, its 99.9th and 99.99th
+// percentile and how many steps waited more than a millisecond. The first
+// argument: 0 without the writer (the machine's own floor), 1 with it. The
+// second: the step is an arena block allocated and freed (0), or the kernel
+// lock entered and left, as a message send or the tick does (1).
+void BM_WaitWhileCommitting(benchmark::State& state) {
   const bool writer = state.range(0) != 0;
+  const bool kernelLock = state.range(1) != 0;
   FreshStore();
   ThreadsStarted = 1;  // locks live, as in the running program
-  std::vector<double> waits;
+  std::vector<float> waits;
   int64_t commits = 0;
   for (auto _ : state) {
     std::atomic<bool> stop{false};
@@ -146,10 +150,14 @@ void BM_AllocationWhileCommitting(benchmark::State& state) {
     waits.reserve(1 << 24);
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(1);
     for (auto now = std::chrono::steady_clock::now(); now < end;) {
-      void* block = AllocateBlock(64);
-      FreeBlock(block);
+      if (kernelLock) {
+        EnterKernelLock();
+        LeaveKernelLock();
+      } else {
+        FreeBlock(AllocateBlock(64));
+      }
       const auto after = std::chrono::steady_clock::now();
-      waits.push_back(std::chrono::duration<double, std::micro>(after - now).count());
+      waits.push_back(std::chrono::duration<float, std::micro>(after - now).count());
       now = after;
     }
     stop = true;
@@ -158,10 +166,21 @@ void BM_AllocationWhileCommitting(benchmark::State& state) {
   }
   ThreadsStarted = 0;
   std::sort(waits.begin(), waits.end());
-  state.counters["alloc_max_us"] = waits.empty() ? 0 : waits.back();
-  state.counters["alloc_p999_us"] = waits.empty() ? 0 : waits[waits.size() * 999 / 1000];
+  auto at = [&](size_t permyriad) {
+    return waits.empty() ? 0.0 : double(waits[waits.size() * permyriad / 10000]);
+  };
+  state.counters["max_us"] = waits.empty() ? 0 : waits.back();
+  state.counters["p999_us"] = at(9990);
+  state.counters["p9999_us"] = at(9999);
+  state.counters["over_1ms"] = double(waits.end() - std::upper_bound(waits.begin(), waits.end(), 1000.0f));
   state.counters["commits"] = static_cast<double>(commits);
 }
-BENCHMARK(BM_AllocationWhileCommitting)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WaitWhileCommitting)
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
