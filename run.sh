@@ -9,5 +9,5 @@ bash scripts/ensure-deps.sh
 # with debug information kept for debuggers and crash reports.
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release "-DCMAKE_C_FLAGS_RELEASE=-O3 -DNDEBUG -g" \
   "-DCMAKE_CXX_FLAGS_RELEASE=-O3 -DNDEBUG -g" -DFW_TESTS=OFF -DFW_BENCH=OFF -DFW_WERROR=OFF >/dev/null
-cmake --build build --target emulator
+cmake --build build --target emulator N2kHub
 exec bash scripts/start-emulator.sh build "$@"

@@ -19,6 +19,10 @@ for line in "${lines[@]}"; do
     skipped+="${skipped:+|}${line#-}"
     continue
   fi
+  if [[ "$line" == +* ]]; then
+    targets+=("${line#+}")
+    continue
+  fi
   [[ -d "tests/$line" ]] || continue  # a package not landed yet
   targets+=("test_$line")
   labels+="${labels:+|}$line"

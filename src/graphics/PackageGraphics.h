@@ -220,6 +220,9 @@ public:
   void DrawBox(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t style, int32_t spare = 0) {
     if (canvas_) canvas_->DrawBox(x1, y1, x2, y2, style, spare);
   }
+  void DrawBoxRect(const tRect& rect, int32_t style, int32_t spare = 0) {
+    DrawBox(rect.x1, rect.y1, rect.x2, rect.y2, style, spare);
+  }
   void DrawCircle(int32_t cx, int32_t cy, int32_t radius, int32_t style) {
     if (canvas_) canvas_->DrawCircle(cx, cy, radius, style);
   }

@@ -1,13 +1,24 @@
 #pragma once
-// The group manager's proxy (package 10), as far as it is built here: the
-// notice that a stored option changed and the least of the sound options'
-// hand-over (the group manager keeps them for its key beep). Built on the
-// caller's stack for the call at hand.
+// The group manager's proxy (package 10), built on the caller's stack for
+// the call at hand. Each posting method sends one message to the group
+// manager's mailbox and returns at once; a send before the group manager
+// has registered is refused by the kernel and dropped, as the unit does.
+//
+// LEAST VERSION beside OptionsChanged: the posts and reads that the window
+// framework makes (OpenFirstGroup, AddWindow, CloseWindow, RequestRedraw,
+// KeyFlutter, SetKeyRepeat, RedrawWindow, GetLanguage) and the sound options the audio
+// package hands over (SetSoundOptions), until the group
+// manager's interface is built here in full. The messages are in
+// groups/GroupManagerMessages.h.
 
 #include <cstdint>
 
+#include "kernel/MailAddress.h"
 #include "kernel/Message.h"
 #include "kernel/Package.h"
+
+struct tInt32Pair;
+struct tWindowKey;
 
 inline constexpr int32_t kGroupManagerPackageId = 10;
 inline constexpr int16_t kMsgGMSetSoundOptions = 14;
@@ -27,6 +38,10 @@ public:
   tMsgGMOptionsChanged() : tMessage(kGroupManagerPackageId, kMsgGMOptionsChanged) {}
 };
 
+// Settings object of the chosen language and its value before any choice.
+inline constexpr int32_t kLanguageOptionId = 64;
+inline constexpr int16_t kLanguageNotChosen = 34;
+
 class tInterfaceGroupManager : public tPackage {
 public:
   tInterfaceGroupManager() : tPackage(kGroupManagerPackageId) {}
@@ -35,4 +50,28 @@ public:
   int32_t OptionsChanged();
   // Posts tMsgGMSetSoundOptions; the result of the send.
   int32_t SetSoundOptions(const int32_t (&options)[3]);
+
+  // Opens the first page (the window factory, once its start-up work is
+  // done).
+  void OpenFirstGroup();
+  // A window built and registered by its parent: {group, window id}, its key
+  // and its full-screen byte.
+  void AddWindow(const tInt32Pair& window, const tWindowKey& key, uint8_t fullScreen);
+  // Closes the topmost overlay window of that {group, window id}.
+  void CloseWindow(const tInt32Pair& window);
+  // Level 2 redraws the whole screen, 1 a part, 0 the dirty windows; handed
+  // straight to the group manager's state.
+  void RequestRedraw(int32_t level);
+  // The short refusal tone of a key press nothing takes.
+  void KeyFlutter();
+  // Auto-repeat of a key group (0..3, the arrows) for that window.
+  void SetKeyRepeat(const tInt32Pair& window, int32_t keyCode, uint8_t on, int32_t intervalMs);
+  // Redraws one registered window at the next composition (level 2).
+  void RedrawWindow(tMailAddress factory, int32_t sequence, int32_t level);
+  // The language option (object 64); 34 before a language was chosen. A
+  // missing or unreadable object is written back with 34.
+  void GetLanguage(int32_t& language);
+
+private:
+  void Post(tMessageRef message);
 };

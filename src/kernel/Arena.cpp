@@ -49,7 +49,18 @@ constinit tThreadCache* Caches[kMaxCaches] = {};
 constinit int CacheCount = 0;
 
 constinit std::atomic<size_t> Capacity{0};
-constinit std::atomic<tFreeSomeMemoryHook> FreeSomeMemoryHook{nullptr};
+// Guarded by the kernel lock.
+constinit tMemoryReleaseHandler ReleaseHandlers[kMaxMemoryReleaseHandlers] = {};
+constinit int32_t ReleaseHandlerCount = 0;
+
+// One round of the handlers: true when one of them released something.
+bool AskReleaseHandlers() {
+  for (int32_t i = 0; i < ReleaseHandlerCount; ++i) {
+    const tMemoryReleaseHandler handler = ReleaseHandlers[i];
+    if (handler.Function(handler.Context)) return true;
+  }
+  return false;
+}
 
 constinit thread_local tThreadCache OwnCache{};
 
@@ -248,11 +259,10 @@ void* AllocateBlock(size_t size) {
     if (mem != nullptr) break;
     DebugPrint("Malloc failure...");
     DebugPrint("malloc failure --> Flash.Cache.FreeSomeMemory()");
-    // The cache gives memory back under the kernel lock, as every change of
-    // its table is made.
-    tFreeSomeMemoryHook hook = FreeSomeMemoryHook.load(std::memory_order_acquire);
+    // The handlers give memory back under the kernel lock, as every change
+    // of their tables is made (and as their list changes).
     EnterKernelLock();
-    const bool released = hook != nullptr && hook();
+    const bool released = AskReleaseHandlers();
     LeaveKernelLock();
     if (!released) {
       DebugPrint("malloc failure --> returning 0!!");
@@ -342,6 +352,22 @@ void FlushArenaThreadCache() {
   if (OwnCache.State == eCacheState::kLive) FlushLocked(OwnCache);
 }
 
-void SetArenaFreeSomeMemoryHook(tFreeSomeMemoryHook hook) {
-  FreeSomeMemoryHook.store(hook, std::memory_order_release);
+bool AddMemoryReleaseHandler(tMemoryReleaseFunction function, void* context) {
+  if (!function) return false;
+  tKernelLockScope lock;
+  for (int32_t i = 0; i < ReleaseHandlerCount; ++i)
+    if (ReleaseHandlers[i].Function == function && ReleaseHandlers[i].Context == context) return true;
+  if (ReleaseHandlerCount >= kMaxMemoryReleaseHandlers) return false;
+  ReleaseHandlers[ReleaseHandlerCount++] = {function, context};
+  return true;
+}
+
+void RemoveMemoryReleaseHandler(tMemoryReleaseFunction function, void* context) {
+  tKernelLockScope lock;
+  for (int32_t i = 0; i < ReleaseHandlerCount; ++i) {
+    if (ReleaseHandlers[i].Function != function || ReleaseHandlers[i].Context != context) continue;
+    for (int32_t j = i + 1; j < ReleaseHandlerCount; ++j) ReleaseHandlers[j - 1] = ReleaseHandlers[j];
+    ReleaseHandlers[--ReleaseHandlerCount] = {};
+    return;
+  }
 }

@@ -42,6 +42,20 @@ inline bool DropReference(const void* block) {
   return BlockHeaderOf(block)->count.fetch_add(1, std::memory_order_acq_rel) == -2;
 }
 
+// Adds one handle to an arena block that handles still hold. False when its
+// last handle has gone (its deleter is due or running): a raw pointer kept
+// elsewhere must never bring such an object back. Pointers outside the arena
+// are not counted and answer true. Any thread, no lock needed.
+inline bool TryAddReference(const void* block) {
+  if (!IsArenaPointer(block)) return true;
+  std::atomic<int32_t>& count = BlockHeaderOf(block)->count;
+  int32_t seen = count.load(std::memory_order_relaxed);
+  do {
+    if (seen >= -1) return false;
+  } while (!count.compare_exchange_weak(seen, seen - 1, std::memory_order_relaxed));
+  return true;
+}
+
 // The unit's form of a release, for code written as EnterKernelLock();
 // ReleaseReference(...): it leaves the kernel lock for its caller, then
 // drops the handle; when it was the last one, deleter(block) runs.
@@ -146,6 +160,18 @@ public:
     T* old = object_;
     object_ = object;
     Release(old);
+  }
+
+  // Holds object, whose block is block (CountedBlockOf it, worked out while
+  // the object was whole), only while other handles still hold it; else the
+  // handle stays empty and the answer is false. The block's memory must stay
+  // valid for the call: its owner keeps it from being freed meanwhile.
+  bool TryHold(T* object, const void* block) {
+    const bool held = object && TryAddReference(block);
+    T* old = object_;
+    object_ = held ? object : nullptr;
+    Release(old);
+    return held;
   }
 
   // Empties the handle and releases the old object.

@@ -6,18 +6,24 @@
 
 std::atomic<int32_t> AngleMode{0};
 
-tString FormatDegrees(double radians, int32_t mode, int32_t selector, const tString& suffix) {
-  double degrees = radians * (180.0 / M_PI);
+namespace {
+constexpr double kDegreesPerRadian = 57.29577951308232;
+}  // namespace
+
+tString FormatDegrees(double radians, int32_t mode, const tString& suffix) {
+  double degrees = radians * kDegreesPerRadian;
   if (!std::isfinite(degrees)) degrees = 0.0;
-  degrees = std::fmod(degrees, 360.0);
-  if (degrees < 0.0) degrees += 360.0;
-  int32_t whole = static_cast<int32_t>(std::floor(degrees + 0.5));
-  if (whole >= 360) whole -= 360;
+  // The whole degrees are a 16-bit value: larger angles wrap as that value
+  // does, without leaving the defined range of the conversion.
+  const double wrapped = std::fmod(std::round(degrees), 65536.0);
+  const int16_t whole = int16_t(uint16_t(int32_t(wrapped)));
+  int32_t angle = whole % 360;
+  if (angle < 0) angle += 360;
   tString text;
   if (mode == 2)
-    text.AppendIntegerPadded(whole == 0 ? 360 : whole, 3, MakeUnit('0'));
+    text.AppendIntegerPadded(angle == 0 ? 360 : angle, 3, MakeUnit('0'));
   else
-    text.AppendNumber(whole);
+    text.AppendNumber(angle);
   text.Append(suffix);
   return text;
 }

@@ -1,18 +1,27 @@
 // Draws the unit's built-in images (icons, symbols, swatches, button faces,
-// gauges and splash panels) at their fixed sizes and writes them as one
-// binary blob plus a C++ table that embeds it into the program.
+// gauges and splash panels) at their fixed sizes, and the four 43 x 43
+// window icons after them, and writes them as one binary blob plus a C++
+// table that embeds it into the program.
 //
 //   ImageGenerator <output folder>
 //
-// 8-bit images hold colour-table entries (254 is transparent); 16-bit images
-// hold RGB555. Everything is drawn here from simple geometry, so the output
-// is the same on every build.
+// The window image table (windows/WindowImageTable.h) says which built-in
+// image the windows take for which use; those are drawn as that use wants
+// (a tick, a dot, arrows, the message icons, the card symbol, page icons).
+// The others get generic symbols and faces. 8-bit images hold colour-table
+// entries (254 transparent), or colour indices (0 transparent) where the
+// windows keep them indexed; 16-bit images hold RGB555. Everything is drawn
+// from simple geometry, so the output is the same on every build.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
+
+#include "windows/WindowImageTable.h"
 
 namespace {
 
@@ -21,7 +30,7 @@ struct tSize {
 };
 
 // 8-bit sizes (width, height, count); the first 15 of the 31 x 31 images are
-// solid colour swatches.
+// solid colour swatches unless the windows take them for something else.
 constexpr tSize kEightBit[] = {
     {31, 31, 49}, {25, 25, 45}, {21, 21, 25}, {62, 62, 8}, {16, 16, 8}, {18, 27, 7}, {130, 130, 5},
     {18, 18, 5},  {13, 19, 5},  {9, 5, 5},    {14, 14, 4}, {5, 9, 4},   {24, 32, 3}, {22, 22, 3},
@@ -36,6 +45,7 @@ constexpr tSize kSixteenBit[] = {
 };
 // The sonar chart's fish symbols, smallest first.
 constexpr tSize kFish[] = {{11, 7, 1}, {15, 9, 1}, {21, 13, 1}, {29, 17, 1}, {35, 21, 1}, {43, 25, 1}};
+constexpr int kBuiltInCount = 315;
 
 constexpr uint8_t kTransparent = 254;
 
@@ -43,6 +53,9 @@ struct tImage {
   int Bits, Width, Height;
   std::vector<uint16_t> Pixels;
   uint16_t& At(int x, int y) { return Pixels[size_t(y) * Width + x]; }
+  void Put(int x, int y, uint16_t v) {
+    if (x >= 0 && y >= 0 && x < Width && y < Height) At(x, y) = v;
+  }
 };
 
 uint16_t Rgb(int r, int g, int b) {
@@ -50,37 +63,152 @@ uint16_t Rgb(int r, int g, int b) {
   return uint16_t((c(r) & 0xF8) << 7 | (c(g) & 0xF8) << 2 | c(b) >> 3);
 }
 
-// An 8-bit symbol: a framed disc, diamond, arrow or cross in two colours,
-// chosen by the image's serial number so that neighbours look different.
-tImage DrawSymbol(int width, int height, int serial, bool swatch) {
-  tImage image{8, width, height, std::vector<uint16_t>(size_t(width) * height, kTransparent)};
-  if (swatch) {
-    for (auto& p : image.Pixels) p = uint16_t(serial % 15);
-    return image;
-  }
-  // Base entries: the classic colours 1..14 and the greys.
-  const uint16_t body = uint16_t(1 + serial % 14), edge = uint16_t(serial % 3 == 0 ? 0 : 8);
-  const double cx = (width - 1) / 2.0, cy = (height - 1) / 2.0;
-  const double rx = std::max(width / 2.0 - 0.5, 0.5), ry = std::max(height / 2.0 - 0.5, 0.5);
-  const int shape = serial % 4;
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) {
-      const double u = (x - cx) / rx, v = (y - cy) / ry;
-      double d = 0;
-      switch (shape) {
-        case 0: d = std::sqrt(u * u + v * v); break;                     // disc
-        case 1: d = std::fabs(u) + std::fabs(v); break;                  // diamond
-        case 2: d = std::max(std::fabs(u), std::fabs(v)); break;         // square
-        default: d = std::min(std::fabs(u), std::fabs(v)) * 3.0; break;  // cross
-      }
-      if (d <= 1.0) image.At(x, y) = d > 1.0 - 2.0 / std::max(1.0, std::min(rx, ry) + 1) ? edge : body;
+// The colours a picture is drawn in, as the image keeps them.
+struct tInk {
+  uint16_t Clear, Black, White, Grey, LightGrey, Red, Green, Blue, Yellow, DarkRed, Navy;
+};
+// Colour-table entries (the plain 8-bit images).
+constexpr tInk kEntryInk{kTransparent, 0, 15, 8, 7, 12, 10, 9, 14, 4, 1};
+// Colour indices that the theme maps to the same entries in the day theme
+// (the indexed images follow the theme through them).
+constexpr tInk kIndexInk{0, 12, 13, 14, 18, 26, 45, 31, 62, 70, 34};
+
+// Shapes in unit coordinates: (u, v) in -1..1 across the image.
+template <class tInside>
+void Fill(tImage& image, uint16_t colour, tInside inside) {
+  const double cx = (image.Width - 1) / 2.0, cy = (image.Height - 1) / 2.0;
+  const double rx = std::max(image.Width / 2.0, 0.5), ry = std::max(image.Height / 2.0, 0.5);
+  for (int y = 0; y < image.Height; ++y)
+    for (int x = 0; x < image.Width; ++x)
+      if (inside((x - cx) / rx, (y - cy) / ry)) image.At(x, y) = colour;
+}
+
+void FillRect(tImage& image, int x1, int y1, int x2, int y2, uint16_t colour) {
+  for (int y = y1; y <= y2; ++y)
+    for (int x = x1; x <= x2; ++x) image.Put(x, y, colour);
+}
+
+void FrameRect(tImage& image, int x1, int y1, int x2, int y2, uint16_t colour) {
+  for (int x = x1; x <= x2; ++x) image.Put(x, y1, colour), image.Put(x, y2, colour);
+  for (int y = y1; y <= y2; ++y) image.Put(x1, y, colour), image.Put(x2, y, colour);
+}
+
+// A line of the given thickness in pixel coordinates.
+void Line(tImage& image, double x1, double y1, double x2, double y2, double thickness, uint16_t colour) {
+  const double dx = x2 - x1, dy = y2 - y1, length2 = std::max(dx * dx + dy * dy, 1e-9);
+  for (int y = 0; y < image.Height; ++y)
+    for (int x = 0; x < image.Width; ++x) {
+      const double t = std::clamp(((x - x1) * dx + (y - y1) * dy) / length2, 0.0, 1.0);
+      const double px = x1 + t * dx - x, py = y1 + t * dy - y;
+      if (px * px + py * py <= thickness * thickness / 4.0) image.At(x, y) = colour;
     }
+}
+
+// A filled triangle pointing in a direction: 0 up, 1 down, 2 left, 3 right.
+void Arrow(tImage& image, int direction, uint16_t colour) {
+  const double w = image.Width, h = image.Height;
+  for (int y = 0; y < image.Height; ++y)
+    for (int x = 0; x < image.Width; ++x) {
+      // Distance along the arrow from its base (0) to its tip (1) and
+      // across from its axis (0) to the base's ends (1).
+      double along, across;
+      switch (direction) {
+        case 0: along = 1.0 - (y + 0.5) / h, across = std::fabs((x + 0.5) / w * 2 - 1); break;
+        case 1: along = (y + 0.5) / h, across = std::fabs((x + 0.5) / w * 2 - 1); break;
+        case 2: along = 1.0 - (x + 0.5) / w, across = std::fabs((y + 0.5) / h * 2 - 1); break;
+        default: along = (x + 0.5) / w, across = std::fabs((y + 0.5) / h * 2 - 1); break;
+      }
+      if (across <= 1.0 - along + 0.05) image.At(x, y) = colour;
+    }
+}
+
+// Glyphs of 5 x 7 pixels for the message icons' marks.
+constexpr const char* kGlyphs[][7] = {
+    {"..#..", "..#..", "..#..", "..#..", "..#..", ".....", "..#.."},  // !
+    {"..#..", ".....", ".##..", "..#..", "..#..", "..#..", ".###."},  // i
+    {"#...#", ".#.#.", "..#..", ".#.#.", "#...#", ".....", "....."},  // x
+    {".###.", "#...#", "....#", "..##.", "..#..", ".....", "..#.."},  // ?
+};
+
+void Glyph(tImage& image, int glyph, int x0, int y0, int scale, uint16_t colour) {
+  for (int row = 0; row < 7; ++row)
+    for (int column = 0; column < 5; ++column)
+      if (kGlyphs[glyph][row][column] == '#')
+        FillRect(image, x0 + column * scale, y0 + row * scale, x0 + (column + 1) * scale - 1,
+                 y0 + (row + 1) * scale - 1, colour);
+}
+
+tImage Blank(int bits, int width, int height, uint16_t value) {
+  return tImage{bits, width, height, std::vector<uint16_t>(size_t(width) * height, value)};
+}
+
+// A generic 8-bit symbol: a framed disc, diamond, square or cross, chosen by
+// the serial number so that neighbours look different.
+tImage DrawSymbol(int width, int height, int serial, const tInk& ink) {
+  tImage image = Blank(8, width, height, ink.Clear);
+  const uint16_t colours[] = {ink.Blue, ink.Red, ink.Green, ink.Yellow, ink.Navy, ink.Grey, ink.DarkRed};
+  const uint16_t body = colours[serial % 7], edge = serial % 3 == 0 ? ink.Black : ink.White;
+  const double border = 1.0 - 2.0 / std::max(2.0, std::min(width, height) / 2.0 + 1);
+  auto shape = [serial](double u, double v) {
+    switch (serial % 4) {
+      case 0: return std::sqrt(u * u + v * v);
+      case 1: return std::fabs(u) + std::fabs(v);
+      case 2: return std::max(std::fabs(u), std::fabs(v));
+      default: return std::min(std::fabs(u), std::fabs(v)) * 3.0;
+    }
+  };
+  Fill(image, edge, [&](double u, double v) { return shape(u, v) <= 1.0; });
+  Fill(image, body, [&](double u, double v) { return shape(u, v) <= border; });
+  return image;
+}
+
+// A waypoint symbol: eight shapes in eleven colourings, so that all 89
+// differ; the first is the default flag.
+tImage DrawWaypointSymbol(int width, int height, int k) {
+  const tInk& ink = kEntryInk;
+  tImage image = Blank(8, width, height, ink.Clear);
+  const uint16_t colours[] = {ink.Red,  ink.Green, ink.Blue,    ink.Yellow, ink.Black, ink.White,
+                              ink.Grey, ink.Navy,  ink.DarkRed, 11,         13};
+  const uint16_t body = colours[(k / 8) % 11], edge = body == ink.Black ? ink.White : ink.Black;
+  const int w = width - 1, h = height - 1;
+  switch (k % 8) {
+    case 0:  // a flag on a pole
+      Line(image, 2, 1, 2, h, 2, edge);
+      FillRect(image, 3, 1, w - 1, h / 2, body);
+      FrameRect(image, 3, 1, w - 1, h / 2, edge);
+      break;
+    case 1:
+      Fill(image, edge, [](double u, double v) { return u * u + v * v <= 1.0; });
+      Fill(image, body, [](double u, double v) { return u * u + v * v <= 0.6; });
+      break;
+    case 2:
+      Fill(image, edge, [](double u, double v) { return std::fabs(u) + std::fabs(v) <= 1.0; });
+      Fill(image, body, [](double u, double v) { return std::fabs(u) + std::fabs(v) <= 0.7; });
+      break;
+    case 3: FillRect(image, 1, 1, w - 1, h - 1, body), FrameRect(image, 1, 1, w - 1, h - 1, edge); break;
+    case 4:  // a triangle
+      Fill(image, body, [](double u, double v) { return v <= 0.9 && std::fabs(u) <= (v + 0.9) / 1.8; });
+      break;
+    case 5:  // a cross
+      Line(image, 2, 2, w - 2, h - 2, 3, body), Line(image, w - 2, 2, 2, h - 2, 3, body);
+      break;
+    case 6:  // a ring with a dot
+      Fill(image, body,
+           [](double u, double v) { return std::hypot(u, v) <= 1.0 && std::hypot(u, v) >= 0.7; });
+      Fill(image, edge, [](double u, double v) { return std::hypot(u, v) <= 0.25; });
+      break;
+    default:  // a star of two squares
+      Fill(image, body, [](double u, double v) {
+        return std::max(std::fabs(u), std::fabs(v)) <= 0.7 || std::fabs(u) + std::fabs(v) <= 0.95;
+      });
+      break;
+  }
   return image;
 }
 
 // A 16-bit face: a bevelled button, a round gauge or a shaded panel.
 tImage DrawFace(int width, int height, int serial) {
-  tImage image{16, width, height, std::vector<uint16_t>(size_t(width) * height, 0)};
+  tImage image = Blank(16, width, height, 0);
   const bool round = width == height && width >= 49;
   const int hue = serial % 6;
   const int tint[6][3] = {{40, 90, 200},  {30, 150, 60},  {200, 60, 40},
@@ -117,10 +245,205 @@ tImage DrawFace(int width, int height, int serial) {
   return image;
 }
 
+// A page icon of the page carousel: a framed screen showing the page's
+// panes (chart blue with land, sonar dark with a bottom line), one layout per
+// family, on transparent corners.
+tImage DrawPageIcon(int size, int family) {
+  tImage image = Blank(16, size, size, 255);
+  const int m = std::max(2, size / 14), x1 = m, y1 = m + size / 8, x2 = size - 1 - m,
+            y2 = size - 1 - m - size / 8;
+  auto chart = [&](int a1, int b1, int a2, int b2) {
+    for (int y = b1; y <= b2; ++y)
+      for (int x = a1; x <= a2; ++x) {
+        const double u = double(x - a1) / std::max(1, a2 - a1), v = double(y - b1) / std::max(1, b2 - b1);
+        const bool land = v > 0.55 + 0.2 * std::sin(u * 6.0 + family);
+        image.Put(x, y, land ? Rgb(200, 180, 110) : Rgb(70, 140, 220));
+      }
+  };
+  auto sonar = [&](int a1, int b1, int a2, int b2) {
+    for (int y = b1; y <= b2; ++y)
+      for (int x = a1; x <= a2; ++x) {
+        const double u = double(x - a1) / std::max(1, a2 - a1), v = double(y - b1) / std::max(1, b2 - b1);
+        const double bottom = 0.65 + 0.12 * std::sin(u * 5.0 + family);
+        image.Put(x, y,
+                  v > bottom          ? Rgb(160, 90, 40)
+                  : v > bottom - 0.06 ? Rgb(250, 220, 60)
+                                      : Rgb(10, 20, 60));
+      }
+  };
+  FillRect(image, x1 - 2, y1 - 2, x2 + 2, y2 + 2, Rgb(40, 40, 40));
+  const int midX = (x1 + x2) / 2, midY = (y1 + y2) / 2;
+  switch (family % 6) {
+    case 0: chart(x1, y1, x2, y2); break;
+    case 1: sonar(x1, y1, x2, y2); break;
+    case 2: chart(x1, y1, midX - 1, y2), sonar(midX + 1, y1, x2, y2); break;
+    case 3: chart(x1, y1, x2, midY - 1), sonar(x1, midY + 1, x2, y2); break;
+    case 4: sonar(x1, y1, midX - 1, y2), sonar(midX + 1, y1, x2, y2); break;
+    default: chart(x1, y1, (x1 + x2) / 3, y2), sonar((x1 + x2) / 3 + 2, y1, x2, y2); break;
+  }
+  // The second variant of a family carries a white corner mark.
+  if (family >= 6) FillRect(image, x2 - size / 6, y1, x2, y1 + size / 6, Rgb(255, 255, 255));
+  return image;
+}
+
+// The card-access symbol: a memory card with its cut corner, contacts and a
+// green activity light.
+tImage DrawCardAccess(int width, int height) {
+  const tInk& ink = kEntryInk;
+  tImage image = Blank(8, width, height, ink.Clear);
+  const int cut = width / 3;
+  for (int y = 1; y < height - 1; ++y)
+    for (int x = 1; x < width - 1; ++x)
+      if (x - (width - 1 - cut) < y) image.At(x, y) = ink.Navy;
+  for (int i = 0; i < 4; ++i) FillRect(image, 4 + i * 4, 4, 5 + i * 4, 9, ink.Yellow);
+  FillRect(image, width / 2 - 3, height - 10, width / 2 + 3, height - 4, ink.Green);
+  return image;
+}
+
+// The 43 x 43 message icons: a warning triangle with "!", an information
+// disc with "i", an error disc with "x" and a question disc with "?".
+tImage DrawMessageIcon(ePicture picture) {
+  const tInk& ink = kEntryInk;
+  tImage image = Blank(8, kWindowIconSize, kWindowIconSize, ink.Clear);
+  const int scale = 4, glyphX = (kWindowIconSize - 5 * scale) / 2, glyphY = (kWindowIconSize - 7 * scale) / 2;
+  switch (picture) {
+    case ePicture::kIconWarning:
+      Fill(image, ink.Black, [](double u, double v) { return v <= 0.98 && std::fabs(u) <= (v + 1.0) / 2.0; });
+      Fill(image, ink.Yellow,
+           [](double u, double v) { return v <= 0.86 && std::fabs(u) <= (v + 0.7) / 2.0 - 0.04; });
+      Glyph(image, 0, glyphX, glyphY + 5, scale, ink.Black);
+      break;
+    case ePicture::kIconInformation:
+    case ePicture::kIconError:
+    case ePicture::kIconQuestion: {
+      const uint16_t disc = picture == ePicture::kIconError ? ink.Red : ink.Blue;
+      Fill(image, ink.Black, [](double u, double v) { return u * u + v * v <= 1.0; });
+      Fill(image, disc, [](double u, double v) { return u * u + v * v <= 0.85; });
+      const int glyph = picture == ePicture::kIconInformation ? 1 : picture == ePicture::kIconError ? 2 : 3;
+      Glyph(image, glyph, glyphX, glyphY + (glyph == 2 ? 4 : 0), scale, ink.White);
+      break;
+    }
+    default: break;
+  }
+  return image;
+}
+
+// A picture the windows want at this image's place.
+tImage DrawWindowPicture(const tWindowImageRow& row) {
+  const int w = row.Width, h = row.Height;
+  const bool indexed = row.Store == eImageStore::kIndexed;
+  const tInk& ink = indexed ? kIndexInk : kEntryInk;
+  if (row.Store == eImageStore::kPlain16) {
+    switch (row.Picture) {
+      case ePicture::kCarouselIcon: return DrawPageIcon(w, row.Detail);
+      case ePicture::kArrowLeft:
+      case ePicture::kArrowRight: {
+        tImage image = Blank(16, w, h, 255);
+        Arrow(image, row.Picture == ePicture::kArrowLeft ? 2 : 3, Rgb(255, 255, 255));
+        return image;
+      }
+      case ePicture::kTransducerPicture: {
+        tImage image = DrawFace(w, h, 5);
+        for (int i = 0; i < 3; ++i) {
+          const double cx = w * (i + 1) / 4.0, cy = h / 2.0;
+          for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+              if (std::pow((x - cx) / (40.0 + 15 * i), 2) + std::pow((y - cy) / (90.0 - 20 * i), 2) <= 1.0)
+                image.At(x, y) = Rgb(60 + 40 * i, 60, 70);
+        }
+        return image;
+      }
+      default: return DrawFace(w, h, row.Detail);
+    }
+  }
+  tImage image = Blank(8, w, h, ink.Clear);
+  switch (row.Picture) {
+    case ePicture::kSwatch: {
+      // Fifteen solid colours; the white one keeps a grey edge so that it
+      // shows on a light list.
+      tImage swatch = Blank(8, w, h, uint16_t(row.Detail));
+      if (row.Detail == ink.White) FrameRect(swatch, 0, 0, w - 1, h - 1, ink.Grey);
+      return swatch;
+    }
+    case ePicture::kCheckBox:
+    case ePicture::kCheckBoxTicked:
+      FillRect(image, 0, 0, w - 1, h - 1, ink.White);
+      FrameRect(image, 0, 0, w - 1, h - 1, ink.Grey);
+      FrameRect(image, 1, 1, w - 2, h - 2, ink.Black);
+      if (row.Picture == ePicture::kCheckBoxTicked) {
+        Line(image, w * 0.22, h * 0.5, w * 0.42, h * 0.72, 3, ink.Black);
+        Line(image, w * 0.42, h * 0.72, w * 0.78, h * 0.26, 3, ink.Black);
+      }
+      return image;
+    case ePicture::kRadioOff:
+    case ePicture::kRadioOn:
+      Fill(image, ink.Grey, [](double u, double v) { return u * u + v * v <= 1.0; });
+      Fill(image, ink.White, [](double u, double v) { return u * u + v * v <= 0.7; });
+      if (row.Picture == ePicture::kRadioOn)
+        Fill(image, ink.Black, [](double u, double v) { return u * u + v * v <= 0.22; });
+      return image;
+    case ePicture::kArrowUp: Arrow(image, 0, ink.Black); return image;
+    case ePicture::kArrowDown: Arrow(image, 1, ink.Black); return image;
+    case ePicture::kArrowDownFocused: Arrow(image, 1, ink.Blue); return image;
+    case ePicture::kArrowLeft: Arrow(image, 2, ink.Black); return image;
+    case ePicture::kArrowRight: Arrow(image, 3, ink.Black); return image;
+    case ePicture::kMarkFocused:
+    case ePicture::kMarkUnfocused:
+      Fill(image, row.Picture == ePicture::kMarkFocused ? ink.Red : ink.Grey,
+           [](double u, double v) { return std::fabs(u) * 0.6 + std::fabs(v) <= 0.9; });
+      return image;
+    case ePicture::kTrackPattern:
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) image.At(x, y) = (x + y) % 2 ? ink.Grey : ink.White;
+      return image;
+    case ePicture::kHatchPattern:
+      // Opaque: a pattern is copied as it is, so no pixel is transparent.
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) image.At(x, y) = (x + y) % 8 < 2 ? ink.Grey : ink.Black;
+      return image;
+    case ePicture::kTreeCollapsed:
+    case ePicture::kTreeExpanded:
+      FillRect(image, 2, 2, w - 3, h - 3, ink.White);
+      FrameRect(image, 2, 2, w - 3, h - 3, ink.Grey);
+      FillRect(image, 5, h / 2 - 1, w - 6, h / 2, ink.Black);
+      if (row.Picture == ePicture::kTreeCollapsed) FillRect(image, w / 2 - 1, 5, w / 2, h - 6, ink.Black);
+      return image;
+    case ePicture::kCardAccess: return DrawCardAccess(w, h);
+    case ePicture::kIconWarning:
+    case ePicture::kIconInformation:
+    case ePicture::kIconError:
+    case ePicture::kIconQuestion: return DrawMessageIcon(row.Picture);
+    case ePicture::kWaypointSymbol: return DrawWaypointSymbol(w, h, row.Detail);
+    case ePicture::kDestinationMarker:
+      Fill(image, ink.Red, [](double u, double v) { return u * u + v * v <= 1.0; });
+      Fill(image, ink.White, [](double u, double v) { return u * u + v * v <= 0.45; });
+      Fill(image, ink.Red, [](double u, double v) { return u * u + v * v <= 0.12; });
+      return image;
+    case ePicture::kTickMark: return Blank(8, w, h, ink.White);
+    case ePicture::kRecording:
+    case ePicture::kRecordingDim:
+      Fill(image, row.Picture == ePicture::kRecording ? ink.Red : ink.DarkRed,
+           [](double u, double v) { return u * u + v * v <= 0.8; });
+      return image;
+    case ePicture::kReplayStopped:
+    case ePicture::kReplayStoppedDim:
+      FillRect(image, w / 4, h / 4, w - 1 - w / 4, h - 1 - h / 4,
+               row.Picture == ePicture::kReplayStopped ? ink.Black : ink.Grey);
+      return image;
+    case ePicture::kReplayRunning:
+    case ePicture::kReplayRunningDim: {
+      tImage play = Blank(8, w, h, ink.Clear);
+      Arrow(play, 3, row.Picture == ePicture::kReplayRunning ? ink.Green : ink.Grey);
+      return play;
+    }
+    default: return DrawSymbol(w, h, row.Detail, ink);
+  }
+}
+
 // The fish symbol: an ellipse body with a tail, in the drawing colour (254
 // becomes slot 0 when drawn) on transparent 255, outlined in entry 0.
 tImage DrawFish(int width, int height) {
-  tImage image{8, width, height, std::vector<uint16_t>(size_t(width) * height, 255)};
+  tImage image = Blank(8, width, height, 255);
   const int body = width * 3 / 4;
   const double cx = (body - 1) / 2.0, cy = (height - 1) / 2.0, rx = body / 2.0, ry = height / 2.0;
   for (int y = 0; y < height; ++y)
@@ -134,6 +457,17 @@ tImage DrawFish(int width, int height) {
   return image;
 }
 
+const tWindowImageRow* WindowRowOf(int source) {
+  for (const tWindowImageRow& row : kWindowImages)
+    if (row.Source == source) return &row;
+  return nullptr;
+}
+
+std::string TableRow(const tImage& image, size_t offset) {
+  return "    {" + std::to_string(image.Bits) + ", " + std::to_string(image.Width) + ", " +
+         std::to_string(image.Height) + ", " + std::to_string(offset) + "},\n";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -142,25 +476,47 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::vector<tImage> images;
-  int serial = 0;
+  int serial = 0, swatches = 0;
+  auto add = [&](int bits, int width, int height, bool swatch) {
+    const int source = int(images.size());
+    if (const tWindowImageRow* row = WindowRowOf(source)) {
+      if (row->Width != width || row->Height != height ||
+          (bits == 16) != (row->Store == eImageStore::kPlain16)) {
+        std::fprintf(stderr, "window image %d wants %d x %d, built-in %d is %d x %d\n", row->Number,
+                     row->Width, row->Height, source, width, height);
+        std::exit(1);
+      }
+      images.push_back(DrawWindowPicture(*row));
+    } else if (bits == 16) {
+      images.push_back(DrawFace(width, height, serial));
+    } else if (swatch) {
+      images.push_back(Blank(8, width, height, uint16_t(swatches++ % 15)));
+    } else {
+      images.push_back(DrawSymbol(width, height, serial, kEntryInk));
+    }
+    ++serial;
+  };
   for (const tSize& size : kEightBit)
-    for (int i = 0; i < size.Count; ++i, ++serial)
-      images.push_back(
-          DrawSymbol(size.Width, size.Height, serial, size.Width == 31 && size.Height == 31 && i < 15));
+    for (int i = 0; i < size.Count; ++i)
+      add(8, size.Width, size.Height, size.Width == 31 && size.Height == 31 && i < 15);
   for (const tSize& size : kSixteenBit)
-    for (int i = 0; i < size.Count; ++i, ++serial)
-      images.push_back(DrawFace(size.Width, size.Height, serial));
+    for (int i = 0; i < size.Count; ++i) add(16, size.Width, size.Height, false);
   for (const tSize& size : kFish) images.push_back(DrawFish(size.Width, size.Height));
+  if (images.size() != kBuiltInCount) return 1;
+  // The window icons follow the built-in images in the blob.
+  for (int icon = 0; icon < kWindowIconCount; ++icon)
+    if (const tWindowImageRow* row = WindowRowOf(kWindowIconSource + icon))
+      images.push_back(DrawMessageIcon(row->Picture));
 
   const std::string folder = argv[1];
   const std::string blobPath = folder + "/BuiltInImages.bin";
   FILE* blob = std::fopen(blobPath.c_str(), "wb");
   if (!blob) return 1;
-  std::string table;
+  std::string table, icons;
   size_t offset = 0;
-  for (const tImage& image : images) {
-    table += "    {" + std::to_string(image.Bits) + ", " + std::to_string(image.Width) + ", " +
-             std::to_string(image.Height) + ", " + std::to_string(offset) + "},\n";
+  for (size_t n = 0; n < images.size(); ++n) {
+    const tImage& image = images[n];
+    (n < kBuiltInCount ? table : icons) += TableRow(image, offset);
     for (uint16_t p : image.Pixels) {
       if (image.Bits == 8) {
         const uint8_t byte = uint8_t(p);
@@ -184,12 +540,14 @@ int main(int argc, char** argv) {
   if (!source) return 1;
   std::fprintf(source,
                "// Written by ImageGenerator: the built-in images' table and pixels.\n"
-               "#include \"graphics/BuiltInImages.h\"\n\n"
+               "#include \"graphics/BuiltInImages.h\"\n"
+               "#include \"windows/WindowImageTable.h\"\n\n"
                "const tBuiltInImageInfo kBuiltInImageTable[kBuiltInImageCount] = {\n%s};\n\n"
+               "const tBuiltInImageInfo kWindowIconTable[kWindowIconCount] = {\n%s};\n\n"
                "asm(\".section .rodata\\n.balign 16\\n.global kBuiltInImageData\\n"
                "kBuiltInImageData:\\n.incbin \\\"%s\\\"\\n.previous\\n\");\n",
-               table.c_str(), blobPath.c_str());
+               table.c_str(), icons.c_str(), blobPath.c_str());
   if (std::fclose(source) != 0) return 1;
   std::printf("%zu images, %zu bytes\n", images.size(), offset);
-  return images.size() == 315 ? 0 : 1;
+  return images.size() == kBuiltInCount + kWindowIconCount ? 0 : 1;
 }

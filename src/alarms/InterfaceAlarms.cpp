@@ -1,0 +1,3 @@
+#include "alarms/InterfaceAlarms.h"
+
+void tInterfaceAlarms::AcknowledgeFirstAlarm() {}

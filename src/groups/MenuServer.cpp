@@ -1,0 +1,3 @@
+#include "groups/MenuServer.h"
+
+void tMenuServer::CloseAllMenus() {}
