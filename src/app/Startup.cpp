@@ -114,6 +114,9 @@ void InitApplication() {
 
 void RunTaskTable(const tTaskRow* rows, int16_t count) {
   for (int16_t i = 0; i < count; ++i) {
+    // A unit shut down during start-up starts nothing more: a new task would
+    // meet the kernel's tables without their lock.
+    if (IsShuttingDown()) break;
     const tTaskRow& row = rows[i];
     if (row.stackArea) {
       new tTask(row.priority, row.entry, row.stackArea, row.stackSize, row.name);

@@ -85,9 +85,10 @@ public:
 };
 
 // Makes the system safe to stop: waits until no tone step is half done,
-// flushes every storage device with unsaved data, then sets the
-// shutting-down flag (every lock a no-op from then on). The argument is
-// ignored.
+// flushes every storage device and every file the flash package still
+// holds open, then sets the shutting-down flag (every kernel lock a no-op
+// from then on; the arena keeps its own lock, so tasks still running may
+// allocate). It makes no object on its way. The argument is ignored.
 void EnterShutdownMode(int32_t argument = 0);
 // Stops wave-file playback (posted to the audio package).
 void StopAudioPlayback();

@@ -13,11 +13,13 @@
 #include "diagnostics/TestsData.h"
 #include "kernel/KernelLock.h"
 #include "kernel/Serialize.h"
+#include "kernel/StartupFlags.h"
 #include "kernel/String.h"
 #include "kernel/Task.h"
 #include "kernel/Time.h"
 #include "kernel/Trace.h"
 #include "storage/datastorage/InterfaceDataStorage.h"
+#include "storage/flash/FlashStore.h"
 #include "storage/store/StoreTestSupport.h"
 
 namespace {
@@ -250,6 +252,17 @@ TEST_F(PackageTestsTest, WaitForIdleReturnsOnceTheIdleTaskHasRun) {
   WaitForIdle();
   idle.join();
   EXPECT_EQ(IdleRequested.load(), 0);
+}
+
+// The shutdown runs while other tasks may still run: it makes nothing on
+// its way. A flash package that never started has nothing to flush, so its
+// state object is not made just to be flushed.
+TEST(EnterShutdownModeTest, MakesNoFlashStateAndSetsTheFlag) {
+  ThreadsStarted = 1;
+  ASSERT_EQ(ExistingFlashStore(), nullptr);
+  tPackageTests::PrepareShutdown();
+  EXPECT_EQ(ExistingFlashStore(), nullptr);
+  EXPECT_TRUE(IsShuttingDown());
 }
 
 }  // namespace

@@ -51,6 +51,8 @@ std::vector<void*> Filler;
 
 tRef<tWindow> MakeWindowThenFillArena(const tWindowCreationRecord& record, const tDeviceDataIdent& source) {
   tRef<tWindow> window = MakeFactoryWindow(record, source);
+  // Blocks this thread freed wait in its cache, out of the filler's reach.
+  FlushArenaThreadCache();
   tKernelLockScope lock;
   for (size_t size = size_t(1) << 24; size >= 16;) {
     if (void* chunk = LockedMalloc(size))

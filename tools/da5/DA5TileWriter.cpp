@@ -96,10 +96,12 @@ std::vector<uint8_t> RunLengthCode(const std::vector<uint8_t>& steps) {
     }
     i += run;
   }
-  std::vector<uint8_t> out;
+  // Sized once: GCC 12 takes an insert behind push_backs for a read past
+  // the first allocation.
+  std::vector<uint8_t> out(4 + body.size());
   const uint32_t length = uint32_t(body.size());
-  for (int k = 0; k < 4; ++k) out.push_back(uint8_t(length >> (8 * k)));
-  out.insert(out.end(), body.begin(), body.end());
+  for (int k = 0; k < 4; ++k) out[k] = uint8_t(length >> (8 * k));
+  std::copy(body.begin(), body.end(), out.begin() + 4);
   return out;
 }
 
@@ -228,9 +230,11 @@ std::vector<uint8_t> EncodeMaskRuns(const std::vector<std::pair<int, int>>& runs
     for (; skip > 0; skip -= std::min(skip, 127)) body.push_back(uint8_t(0x80 | std::min(skip, 127)));
     for (; set > 0; set -= std::min(set, 127)) body.push_back(uint8_t(std::min(set, 127)));
   }
-  std::vector<uint8_t> out;
+  // Sized once: GCC 12 takes an insert behind push_backs for a read past
+  // the first allocation.
+  std::vector<uint8_t> out(4 + body.size());
   const uint32_t length = uint32_t(body.size());
-  for (int k = 0; k < 4; ++k) out.push_back(uint8_t(length >> (8 * k)));
-  out.insert(out.end(), body.begin(), body.end());
+  for (int k = 0; k < 4; ++k) out[k] = uint8_t(length >> (8 * k));
+  std::copy(body.begin(), body.end(), out.begin() + 4);
   return out;
 }
