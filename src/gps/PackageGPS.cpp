@@ -1,6 +1,8 @@
 #include "gps/PackageGPS.h"
 
 #include "kernel/CriticalSection.h"
+#include "kernel/Serialize.h"
+#include "storage/datastorage/InterfaceDataStorage.h"
 
 namespace {
 
@@ -39,4 +41,16 @@ void tPackageGPS::RefreshClock() {
   tGpsSource& s = Source();
   s.Lock.Enter();
   s.Lock.Leave();
+}
+
+void tPackageGPS::ReadSimulatorSettings(tGPSSimulatorSettings& record) {
+  record = tGPSSimulatorSettings();
+  tPackedOptions stream;
+  int32_t id = 23;
+  if (tInterfaceDataStorage().ReadObject(id, 0, stream) != 0) return;
+  tGPSSimulatorSettings stored;
+  stream.ReadDouble(stored.Latitude).ReadDouble(stored.Longitude).ReadDouble(stored.Course);
+  stream.ReadDouble(stored.Speed).ReadDouble(stored.Altitude);
+  stream.ReadBool(stored.Simulate).ReadBool(stored.FreeRun).ReadInt16(stored.First).ReadInt16(stored.Second);
+  if (stream.ReadPastEnd == 0) record = stored;
 }

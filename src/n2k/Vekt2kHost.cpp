@@ -44,6 +44,11 @@ tVekt2kHost& GetVekt2kHost() {
   return *host;
 }
 
+tVekt2kParams& GetNmea2000Params() {
+  static tVekt2kParams params;
+  return params;
+}
+
 bool HasNmea2000Node() { return GetVekt2kHost().IsRunning(); }
 tVekt2kHost* GetNmea2000NodeAgain() { return HasNmea2000Node() ? &GetVekt2kHost() : nullptr; }
 int32_t ReturnTrue1(int32_t) { return 1; }

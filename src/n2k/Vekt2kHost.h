@@ -1,8 +1,10 @@
 #pragma once
-// The least of the NMEA 2000 node that the data-value layer reads, until the
-// node is built here: its data-value store (a tDataSourceTable guarded by
-// the node's lock), source selection and the true-to-magnetic conversion.
-// With no node running every lookup answers the shared empty entry.
+// The least of the NMEA 2000 node that the data-value layer and the group
+// manager use, until the node is built here: its data-value store (a
+// tDataSourceTable guarded by the node's lock), source selection, the
+// true-to-magnetic conversion, the started flag and the announcement of
+// changed settings. With no node running every lookup answers the shared
+// empty entry.
 
 #include <cstdint>
 
@@ -25,6 +27,8 @@ public:
   void Start();
   void Stop();
   bool IsRunning() const { return running_; }
+  // The started flag of the host object.
+  bool IsStarted() const { return running_; }
 
   tCriticalSection Lock{6100, "ComponentServer"};
 
@@ -41,6 +45,16 @@ tVekt2kHost* GetNmea2000NodeAgain();
 // Numbers of like units for the two network-instance kinds (asked with 7).
 int32_t ReturnTrue1(int32_t kind);
 int32_t ReturnTrue2(int32_t kind);
+
+// LEAST VERSION of the node's side of the shared settings: it announces the
+// unit's changed settings to the other displays. No stack runs yet, so
+// there is nobody to tell.
+class tVekt2kParams {
+public:
+  void PublishChanges() {}
+};
+// The node's parameters object.
+tVekt2kParams& GetNmea2000Params();
 
 class tVekt2k {
 public:
