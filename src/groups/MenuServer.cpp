@@ -1,3 +1,4 @@
 #include "groups/MenuServer.h"
 
 void tMenuServer::CloseAllMenus() {}
+void tMenuServer::ClearEntries() {}
