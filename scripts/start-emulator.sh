@@ -18,7 +18,7 @@ is_model() {
   # The model table in the source is the one list of names.
   while IFS= read -r prefix; do
     [[ "$name" == "${prefix,,}"* ]] && return 0
-  done < <(grep -o 'Row("[^"]*"' "$root/src/shell/ModelTable.cpp" | sed 's/^Row("//; s/"$//')
+  done < <(grep -o 'Row("[^"]*"' "$root/src/device/ModelTable.cpp" | sed 's/^Row("//; s/"$//')
   return 1
 }
 

@@ -300,8 +300,6 @@ void tGroupManager::OpenFirstGroupByStartMode() {
       entry = kBurnInEntry;
     }
     OpenGroupFromLayout(mode, entry, 0);
-    DebugPrint("GroupManager: page %d/%d opened with %d windows\n", int(CurrentMode()), int(CurrentEntry()),
-               int(groupCount_));
     alarmsAllowed_.store(1, std::memory_order_relaxed);
     tInterfaceAlarms::Refresh();
     return;

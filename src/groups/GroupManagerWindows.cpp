@@ -141,6 +141,7 @@ void tGroupManager::OpenGroupFromLayout(int32_t mode, int32_t entry, uint8_t par
     FocusFirstFocusableSlot(false);
     if (GetFocusedWindowIndex() >= 0) storage.SetModeEntryFocus(mode, entry, GetFocusedWindowIndex());
   }
+  DebugPrint("GroupManager: page %d/%d opened with %d windows\n", int(mode), int(entry), int(groupCount_));
   OpenGroupWindows();
   OnOpenFirstGroup();
   if (groupCount_ > 0) BuildFocusedContextMenu();

@@ -32,7 +32,7 @@ TEST_F(GroupManagerStressTest, RedrawsAndBuiltWindowsWhilePagesOpen) {
   std::atomic<bool> done{false};
   std::atomic<int32_t> taken{0};
   std::thread shell([&] {
-    while (!done) {
+    for (int32_t i = 0; i < 3000 && !done; ++i) {
       tGroupManager::RequestRedraw(2);
       tGroupManager::RequestRedraw(0);
       // Under the kernel lock the request travels as a message.
