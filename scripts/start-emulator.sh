@@ -6,6 +6,11 @@
 # is any name that starts with a prefix of the model table, ignoring case
 # ("Velto-5x-ZQM", "KappilORSKET Stretch"); without one the full-featured
 # Quillonex7 (sonar, chart, GPS and imaging) is started.
+#
+# NMEA 2000: unless EMU_N2K_TCP names a bus program already, the unit joins
+# the bus of tools/N2kHub on 127.0.0.1:8084, started here first when nothing
+# listens there (the unit connects once, at start-up) and stopped when the
+# emulator ends. Its candump log is BUILD_DIR/n2k-hub.log.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$1"; shift
@@ -32,5 +37,25 @@ if [[ ! -L "$link" || "$(readlink "$link")" != "emulator" ]]; then
   rm -f -- "$link"
   ln -s emulator "$link"
 fi
+listening() { (exec 3<>/dev/tcp/127.0.0.1/8084) 2>/dev/null; }
+
+hub_pid=""
+if [[ -z "${EMU_N2K_TCP:-}" ]]; then
+  export EMU_N2K_TCP="127.0.0.1:8084"
+  if ! listening && [[ -x "$bin/N2kHub" ]]; then
+    hub_log="$root/$build/n2k-hub.log"
+    "$bin/N2kHub" --port 8084 --log "$hub_log" </dev/null >/dev/null 2>>"$root/$build/n2k-hub.err" &
+    hub_pid=$!
+    trap 'kill "$hub_pid" 2>/dev/null' EXIT
+    for _ in $(seq 50); do listening && break; sleep 0.1; done
+    echo "NMEA 2000 bus program on 127.0.0.1:8084; its log: $hub_log" >&2
+  fi
+fi
+
 cd "$root/data/demo"
-exec "$link" "$@"
+if [[ -z "$hub_pid" ]]; then
+  exec "$link" "$@"
+fi
+status=0
+"$link" "$@" || status=$?
+exit "$status"

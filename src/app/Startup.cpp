@@ -6,7 +6,6 @@
 #include "app/TaskTable.h"
 #include "device/ModelTable.h"
 #include "diagnostics/TestsData.h"
-#include "events/DemoMode.h"
 #include "events/EventGenerator.h"
 #include "gps/GPSState.h"
 #include "graphics/CardAccessImage.h"
@@ -34,7 +33,7 @@ constexpr tTestKeyword kTestKeywords[] = {{"TEST", 1}, {"LCDTEST", 2}, {"TUNINGT
 tTask* InitializationTaskObject = nullptr;
 
 void TickPortWake() { Serial.Tick(); }
-void TickClockTick(uint32_t elapsedMs) { tGPSState::ClockTick(elapsedMs); }
+void TickClockTick(uint32_t elapsedMs) { GetGPSState().ClockTick(static_cast<int32_t>(elapsedMs)); }
 void TickAddSample() { tTestsData::AddSample(1170, 0); }
 }  // namespace
 
@@ -54,7 +53,7 @@ void ApplyTestKeywords(const char* commandLine) {
 }
 
 void ShowCardAccessUnlessDemo() {
-  if (DemoModeFlag.load(std::memory_order_relaxed) == 0) ShowCardAccessImage();
+  if (EventGenerator().DemoModeFlag.load(std::memory_order_relaxed) == 0) ShowCardAccessImage();
 }
 
 const tTickCalls& PackageTickCalls() {
@@ -77,6 +76,8 @@ void InitApplication() {
   // executable.
   LoadSerialDevicePaths(IniFileName);
   SetCardAccessHook(&ShowCardAccessUnlessDemo);
+  // The GPS state is built here, before the tick that advances its clock.
+  GetGPSState();
   InitializationTaskObject = new tTask(kInitializationPriority, &InitializationTask, nullptr,
                                        kInitializationStackSize, "Initialization");
   if (!StartTickThread(PackageTickCalls())) DebugPrint("The tick thread could not be created");
@@ -130,6 +131,7 @@ void InitializationTask(void*) {
 void IdleTask(void*) {
   TaskStartedEvent.Set();
   for (;;) {
+    IdleFlag.store(1, std::memory_order_relaxed);
     if (IdleRequested.load(std::memory_order_relaxed) == 1) IdleEvent.Set();
     SleepMilliseconds(50);
   }

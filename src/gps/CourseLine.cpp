@@ -87,6 +87,10 @@ void tCourseLine::ComputeBearing2() {
       Bearing(-cosLatP_ * sinDeltaLon_, cosLatB_ * sinLatP_ - cosLatP_ * sinLatB_ * cosDeltaLon_);
 }
 
+void tCourseLine::ComputeAlongTrack() {
+  AlongTrack = CachedCos(LegCourseFromDestination - BearingFromDestination) * DistanceToGo;
+}
+
 void tCourseLine::Update() {
   Prepare();
   ComputeDistance();

@@ -38,6 +38,8 @@ public:
   void ComputeDistance();
   void ComputeBearing();
   void ComputeBearing2();
+  // AlongTrack from the distance and the bearing from the destination.
+  void ComputeAlongTrack();
   void Update();
 
   double LegCourseFromDestination = 0.0;  // from B to A

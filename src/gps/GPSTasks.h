@@ -1,7 +1,14 @@
 #pragma once
 // Entries of the GPS, navigation and serial server packages in the task
-// table (all callback packages), until those packages are built here.
+// table: callback packages served on the "Initialization" thread. The
+// serial server is still a stand-in.
+
+#include "kernel/Message.h"
 
 void SerialServerTask(void* registrationRecord);  // package 17
 void GPSTask(void* registrationRecord);           // package 8
 void NavigationTask(void* registrationRecord);    // package 14
+
+// The packages' callbacks: one message each.
+void HandleGPSMessage(tMessageRef* message);
+void HandleNavigationMessage(tMessageRef* message);

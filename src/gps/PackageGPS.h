@@ -1,34 +1,88 @@
 #pragma once
-// The least of the GPS package's proxy (package 8) that the data-value layer,
-// data storage and the group manager use, until the GPS package is built
-// here: the identity of the GPS source the package uses, the clock refresh
-// after a time-zone change, and (LEAST VERSION) the read of the simulator
-// settings (option 23).
+// The proxy of the GPS package (package 8): the way every other package
+// reaches the fix, the clock, the simulator and the GPS settings records
+// (21, 22, 23, 68, 79, 80, 81, 125). A few operations post messages to the
+// package; most act on the GPS state under its lock.
+//
+// Built on the caller's stack for the call at hand; any task.
 
+#include <cstdint>
+
+#include "gps/GPSMessages.h"
+#include "gps/GPSState.h"
+#include "kernel/DateTime.h"
+#include "kernel/LatLon.h"
 #include "kernel/Package.h"
 #include "storage/values/DataIdent.h"
 
-// Option 23: the simulator's settings and start position.
-struct tGPSSimulatorSettings {
-  double Latitude = 0.63092808884;  // radians
-  double Longitude = -1.6727756241;
-  double Course = 0.0;    // radians
-  double Speed = 0.0;     // knots
-  double Altitude = 0.0;  // feet
-  bool Simulate = false;
-  bool FreeRun = true;
-  int16_t First = 0;
-  int16_t Second = 0;
+// Settings records of the package.
+enum : int32_t {
+  kGPSOption21Record = 21,
+  kLocalTimeOffsetRecord = 22,
+  kSimulatorSettingsRecord = 23,
+  kPowerSavingFlagRecord = 68,
+  kGPSOption79Record = 79,
+  kCourseFilterRecord = 80,
+  kPowerSavingOptionsRecord = 81,
+  kGPSSourceRecord = 125,
 };
+
+inline constexpr int32_t kDefaultPowerSavingOptions[kPowerSavingValueCount] = {0,     1000,   400,
+                                                                               30000, 120000, 10};
 
 class tPackageGPS : public tPackage {
 public:
   tPackageGPS();
-  // Copied under the GPS lock; no device until a source is chosen.
+
+  void Initialize(const tLatLon& position, double altitude);
+  void SetClock(const tDateTime& local);
+  int32_t GetLocalDateTime(tDateTime& local);
+
+  bool SubscribeTime(int16_t key, tMailAddress address);
+  void UnsubscribeTime(int16_t key, tMailAddress address);
+  bool SubscribeFix(int16_t key, tMailAddress address);
+  void UnsubscribeFix(int16_t key, tMailAddress address);
+  bool SubscribeSatellites(int16_t key, tMailAddress address);
+  void UnsubscribeSatellites(int16_t key, tMailAddress address);
+  bool SubscribeDGPSStatus(int16_t key, tMailAddress address);
+  void UnsubscribeDGPSStatus(int16_t key, tMailAddress address);
+
+  // Post messages 20, 25 and 0 to the package.
+  void DGPSSignalInformation(int16_t first, int16_t second, int16_t third, float fourth);
+  void IntegratedEngineEvent(int32_t first, int32_t second);
+  void ReceiveGPSMessage(const tGPSReceiverData& data);
+
+  uint8_t GetSourceFlag();
+  void SetSourceFlag(uint8_t flag);
   void GetSourceSettings(tDeviceIdent& source);
+  // Only an ident of device type 0 is taken.
   void SetSourceSettings(const tDeviceIdent& source);
-  // Recomputes the clock fields after the time-zone record changed.
+  uint8_t GetManualClockFlag(uint8_t& flag);
+
+  // Feeds the simulator (the demo tour, the sonar-log replay); the first
+  // feed starts it at the fed position.
+  void StoreLastPosition(const tLatLon& position, uint8_t positionValid, float course, float speed,
+                         float altitude, uint8_t altitudeValid);
   void RefreshClock();
-  // The stored record over the defaults; the defaults when it is missing.
-  void ReadSimulatorSettings(tGPSSimulatorSettings& record);
+  void EnsureLastPosition();
+
+  // Each read presets the default and writes it back when the record is
+  // missing or short; each write also applies the value where it has one.
+  void ReadOption21(bool& flag);
+  void WriteOption21(bool flag);
+  void ReadSimulatorSettings(tSimulatorSettings& settings);
+  void WriteSimulatorSettings(const tSimulatorSettings& settings);
+  void ReadOption68(bool& flag);
+  void WriteOption68(bool flag);
+  void ReadOption79(bool& flag);
+  void WriteOption79(bool flag);
+  void ReadOption80(bool& flag);
+  void WriteOption80(bool flag);
+  void ReadPowerSavingOptions(int32_t (&values)[kPowerSavingValueCount]);
+  void WritePowerSavingOptions(const int32_t (&values)[kPowerSavingValueCount]);
+  // The receiver runs NMEA 0183, so there is no binary query to send.
+  void QueryReceiver() {}
+
+  // When data storage is ready: the stored options applied to the state.
+  void ApplyStoredOptions();
 };

@@ -19,6 +19,20 @@ int32_t WrapInto(int32_t value, int32_t size) {
   return value < 0 ? value + size : value;
 }
 
+// 254 and 253 become the two colours, then 255 is skipped; an 8-bit
+// destination takes the low byte. Branch-free, so that the compiler can
+// blend whole vectors: a skipped pixel is written back unchanged.
+template <class tOut, class tIn>
+void SubstituteRows(tOut* out, int32_t destPitch, const tIn* in, int32_t sourcePitch, int32_t width,
+                    int32_t rows, uint16_t for254, uint16_t for253) {
+  for (int32_t row = 0; row < rows; ++row, out += destPitch, in += sourcePitch)
+    for (int32_t i = 0; i < width; ++i) {
+      const uint16_t value = in[i];
+      const uint16_t substituted = value == 254 ? for254 : value == 253 ? for253 : value;
+      out[i] = substituted == 255 ? out[i] : tOut(substituted);
+    }
+}
+
 }  // namespace
 
 int32_t SplitWrappedRect(int32_t x, int32_t y, int32_t w, int32_t h, int32_t areaWidth, int32_t areaHeight,
@@ -79,48 +93,60 @@ void tCanvas::CopyBlock(int32_t destIndex, const void* source, int32_t sourceInd
 void tCanvas::CopyBlockSubstituting(int32_t destIndex, const uint16_t* source, int32_t sourceIndex,
                                     int32_t width, int32_t rows, int32_t destPitch, int32_t sourcePitch,
                                     uint16_t for254, uint16_t for253) {
+  CopyBlockSubstituting(destIndex, static_cast<const void*>(source), sourceIndex, false, width, rows,
+                        destPitch, sourcePitch, for254, for253);
+}
+
+void tCanvas::CopyBlockSubstituting(int32_t destIndex, const void* source, int32_t sourceIndex,
+                                    bool sourceEightBit, int32_t width, int32_t rows, int32_t destPitch,
+                                    int32_t sourcePitch, uint16_t for254, uint16_t for253) {
   if (!pixels_.HasPixels() || !source || width <= 0 || rows <= 0) return;
-  for (int32_t row = 0; row < rows; ++row, destIndex += destPitch, sourceIndex += sourcePitch) {
-    const uint16_t* in = source + sourceIndex;
-    if (eightBit_) {
-      uint8_t* out = pixels_.Pixels8() + destIndex;
-      for (int32_t i = 0; i < width; ++i) {
-        uint16_t value = in[i];
-        if (value >= 253 && value <= 255) {
-          value = value == 254 ? for254 : value == 253 ? for253 : value;
-          if (value == 255) continue;
-        }
-        out[i] = uint8_t(value);
-      }
-      continue;
-    }
+  const uint8_t* in8 = static_cast<const uint8_t*>(source) + sourceIndex;
+  const uint16_t* in16 = static_cast<const uint16_t*>(source) + sourceIndex;
+  if (eightBit_) {
+    uint8_t* out = pixels_.Pixels8() + destIndex;
+    if (sourceEightBit)
+      SubstituteRows(out, destPitch, in8, sourcePitch, width, rows, for254, for253);
+    else
+      SubstituteRows(out, destPitch, in16, sourcePitch, width, rows, for254, for253);
+  } else {
     uint16_t* out = pixels_.Pixels16() + destIndex;
-    // Branch-free, so that the compiler can blend whole vectors: a skipped
-    // pixel is written back unchanged.
-    for (int32_t i = 0; i < width; ++i) {
-      const uint16_t value = in[i];
-      const uint16_t substituted = value == 254 ? for254 : value == 253 ? for253 : value;
-      out[i] = substituted == 255 ? out[i] : substituted;
-    }
+    if (sourceEightBit)
+      SubstituteRows(out, destPitch, in8, sourcePitch, width, rows, for254, for253);
+    else
+      SubstituteRows(out, destPitch, in16, sourcePitch, width, rows, for254, for253);
   }
 }
 
 void tCanvas::DrawBitmap(int32_t x, int32_t y, const tPixelBuffer& bitmap, uint16_t substitution,
                          bool transparent) {
+  if (transparent) {
+    DrawBitmapSubstituting(x, y, bitmap, substitution, substitution);
+    return;
+  }
   if (!pixels_.HasPixels() || !bitmap.HasPixels()) return;
   const int64_t left = std::max<int64_t>(x, state_.ClipX1), top = std::max<int64_t>(y, state_.ClipY1);
   const int64_t right = std::min<int64_t>(int64_t(x) + bitmap.GetWidth() - 1, state_.ClipX2);
   const int64_t bottom = std::min<int64_t>(int64_t(y) + bitmap.GetHeight() - 1, state_.ClipY2);
   if (left > right || top > bottom) return;
-  const int32_t columns = int32_t(right - left + 1), rows = int32_t(bottom - top + 1);
-  const int32_t sourceIndex = bitmap.IndexOf(int32_t(left - x), int32_t(top - y));
-  const int32_t destIndex = pixels_.IndexOf(int32_t(left), int32_t(top));
-  if (transparent && !bitmap.IsEightBit())
-    CopyBlockSubstituting(destIndex, bitmap.Pixels16(), sourceIndex, columns, rows, pixels_.GetPitch(),
-                          bitmap.GetPitch(), substitution, substitution);
-  else
-    CopyBlock(destIndex, bitmap.IsEightBit() ? static_cast<const void*>(bitmap.Pixels8()) : bitmap.Pixels16(),
-              sourceIndex, bitmap.IsEightBit(), columns, rows, pixels_.GetPitch(), bitmap.GetPitch());
+  CopyBlock(pixels_.IndexOf(int32_t(left), int32_t(top)),
+            bitmap.IsEightBit() ? static_cast<const void*>(bitmap.Pixels8()) : bitmap.Pixels16(),
+            bitmap.IndexOf(int32_t(left - x), int32_t(top - y)), bitmap.IsEightBit(),
+            int32_t(right - left + 1), int32_t(bottom - top + 1), pixels_.GetPitch(), bitmap.GetPitch());
+}
+
+void tCanvas::DrawBitmapSubstituting(int32_t x, int32_t y, const tPixelBuffer& bitmap, uint16_t for254,
+                                     uint16_t for253) {
+  if (!pixels_.HasPixels() || !bitmap.HasPixels()) return;
+  const int64_t left = std::max<int64_t>(x, state_.ClipX1), top = std::max<int64_t>(y, state_.ClipY1);
+  const int64_t right = std::min<int64_t>(int64_t(x) + bitmap.GetWidth() - 1, state_.ClipX2);
+  const int64_t bottom = std::min<int64_t>(int64_t(y) + bitmap.GetHeight() - 1, state_.ClipY2);
+  if (left > right || top > bottom) return;
+  CopyBlockSubstituting(pixels_.IndexOf(int32_t(left), int32_t(top)),
+                        bitmap.IsEightBit() ? static_cast<const void*>(bitmap.Pixels8()) : bitmap.Pixels16(),
+                        bitmap.IndexOf(int32_t(left - x), int32_t(top - y)), bitmap.IsEightBit(),
+                        int32_t(right - left + 1), int32_t(bottom - top + 1), pixels_.GetPitch(),
+                        bitmap.GetPitch(), for254, for253);
 }
 
 void tCanvas::DrawBitmapScaled(const tRect& source, const tRect& destination, const tPixelBuffer& bitmap) {
@@ -156,23 +182,26 @@ tRect tCanvas::DrawImage(int32_t x, int32_t y, int32_t image, bool centre, bool 
     y -= entry.HotSpotY;
   }
   const tPixelBuffer& pixels = entry.Pixels;
+  // The entry's transparent value (254, the store gives every entry that)
+  // is not drawn, nor is 255; 253 is one of the image's colours here (only
+  // the two-colour wrapped images give it a meaning of its own).
+  static_assert(kImageTransparentValue == 254);
   if (halo && !pixels.IsEightBit()) {
     tPixelBuffer shape(PackSize(pixels.GetWidth(), pixels.GetHeight()), 1);
     if (shape.HasPixels()) {
+      // The halo surrounds the pixels that are drawn.
       const uint16_t colour = state_.Colours[16];
       for (int32_t row = 0; row < pixels.GetHeight(); ++row)
         for (int32_t column = 0; column < pixels.GetWidth(); ++column) {
           const uint16_t value = pixels.Pixels16()[pixels.IndexOf(column, row)];
-          shape.Pixels16()[shape.IndexOf(column, row)] = value >= 253 && value <= 255 ? 255 : colour;
+          shape.Pixels16()[shape.IndexOf(column, row)] = value == 255 || value == 254 ? 255 : colour;
         }
       static constexpr int8_t kHalo[12][2] = {{0, 1},  {0, -1}, {0, -2}, {0, 2},   {1, 0}, {1, 1},
                                               {1, -1}, {-1, 0}, {-1, 1}, {-1, -1}, {2, 0}, {-2, 0}};
       for (const auto& offset : kHalo) DrawBitmap(x + offset[0], y + offset[1], shape, 255, true);
     }
   }
-  // Pixels of the transparent value (and the substitution markers) are not
-  // drawn.
-  DrawBitmap(x, y, pixels, 255, true);
+  DrawBitmapSubstituting(x, y, pixels, kNoColour, 253);
   return {int16_t(x), int16_t(y), int16_t(x + pixels.GetWidth() - 1), int16_t(y + pixels.GetHeight() - 1)};
 }
 
@@ -201,7 +230,6 @@ void tCanvas::DrawImageWrapped(int32_t x, int32_t y, int32_t image) {
 void tCanvas::CopyFromCanvas(int32_t width, int32_t height, const tCanvas& source, int32_t sx, int32_t sy,
                              int32_t dx, int32_t dy, bool transparent) {
   if (!pixels_.HasPixels() || !source.pixels_.HasPixels() || width <= 0 || height <= 0) return;
-  if (eightBit_ != source.eightBit_ && transparent) return;
   const uint16_t fill = state_.Colours[kSlotFill];
   // Strips beyond the source are filled and the rectangle shrinks.
   if (sx < 0) {
@@ -233,13 +261,13 @@ void tCanvas::CopyFromCanvas(int32_t width, int32_t height, const tCanvas& sourc
   sx += left - dx, sy += top - dy;
   const int32_t columns = right - left + 1, rows = bottom - top + 1;
   const tPixelBuffer& in = source.pixels_;
-  if (transparent && !eightBit_)
-    CopyBlockSubstituting(pixels_.IndexOf(left, top), in.Pixels16(), in.IndexOf(sx, sy), columns, rows,
-                          pixels_.GetPitch(), in.GetPitch(), state_.Colours[kSlotDraw], fill);
+  const void* from = source.eightBit_ ? static_cast<const void*>(in.Pixels8()) : in.Pixels16();
+  if (transparent)
+    CopyBlockSubstituting(pixels_.IndexOf(left, top), from, in.IndexOf(sx, sy), source.eightBit_, columns,
+                          rows, pixels_.GetPitch(), in.GetPitch(), state_.Colours[kSlotDraw], fill);
   else
-    CopyBlock(pixels_.IndexOf(left, top),
-              source.eightBit_ ? static_cast<const void*>(in.Pixels8()) : in.Pixels16(), in.IndexOf(sx, sy),
-              source.eightBit_, columns, rows, pixels_.GetPitch(), in.GetPitch());
+    CopyBlock(pixels_.IndexOf(left, top), from, in.IndexOf(sx, sy), source.eightBit_, columns, rows,
+              pixels_.GetPitch(), in.GetPitch());
 }
 
 void tCanvas::CopyFromTiled(int32_t dx, int32_t dy, int32_t width, int32_t height, const tCanvas& source,

@@ -126,17 +126,21 @@ public:
   void CopyBlock(int32_t destIndex, const void* source, int32_t sourceIndex, bool sourceEightBit,
                  int32_t width, int32_t rows, int32_t destPitch, int32_t sourcePitch, int32_t c = 1,
                  int32_t d = 1);
-  // As CopyBlock for 16-bit pixels: 254 and 253 become the two colours, then
-  // 255 is skipped.
+  // As CopyBlock: 254 and 253 become the two colours, then 255 is skipped.
+  // The 16-bit source form is the one the drawing interface uses.
   void CopyBlockSubstituting(int32_t destIndex, const uint16_t* source, int32_t sourceIndex, int32_t width,
                              int32_t rows, int32_t destPitch, int32_t sourcePitch, uint16_t for254,
                              uint16_t for253);
+  void CopyBlockSubstituting(int32_t destIndex, const void* source, int32_t sourceIndex, bool sourceEightBit,
+                             int32_t width, int32_t rows, int32_t destPitch, int32_t sourcePitch,
+                             uint16_t for254, uint16_t for253);
   // Nearest-pixel scaling of the source rectangle of a bitmap into the
   // destination rectangle, 255 transparent; cut to the clip rectangle.
   void DrawBitmapScaled(const tRect& source, const tRect& destination, const tPixelBuffer& bitmap);
   // Image n of the selected set at (x, y) (less its hot spot with centre),
   // optionally with a halo in slot 16; the image's rectangle, or all zero
-  // when nothing was drawn.
+  // when nothing was drawn. Pixels of the entry's transparent value (254)
+  // and of 255 are not drawn; every other value is a colour.
   tRect DrawImage(int32_t x, int32_t y, int32_t image, bool centre, bool halo);
   // A two-colour image (254 slot 0, 253 slot 5) wrapped around the canvas.
   void DrawImageWrapped(int32_t x, int32_t y, int32_t image);
@@ -269,7 +273,10 @@ private:
   void CirclePoints(int32_t cx, int32_t cy, int32_t i, int32_t j, int32_t style);
   void PlotClipped(int32_t x, int32_t y, uint16_t colour);
   void FillRows(int32_t cy, int64_t top, int64_t bottom, const int32_t* halfWidths, int32_t style);
-  void DrawLargeCircle(int32_t cx, int32_t cy, int32_t r, int32_t style);
+  void DrawLargeCircle(int32_t cx, int32_t cy, int32_t r, int32_t width);
+  // DrawBitmap's cut to the clip rectangle, with the two substitutions.
+  void DrawBitmapSubstituting(int32_t x, int32_t y, const tPixelBuffer& bitmap, uint16_t for254,
+                              uint16_t for253);
   void ArcPlot(int32_t x, int32_t y, int32_t style, int32_t stepX, int32_t stepY);
   int32_t lastDirection_ = 0, firstDirection_ = 0;
   int32_t currentX_ = -1, currentY_ = -1, firstEdgeX_ = -1, firstEdgeY_ = -1;

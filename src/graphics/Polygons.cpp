@@ -4,6 +4,10 @@
 // visited, so an edge thousands of screens long costs only the rows that
 // show; toggles left of the canvas start at column 0 and toggles right of
 // its last mask word do nothing, which keeps every row's parity exact.
+//
+// The fill and the directly painted horizontal edges are cut to the clip
+// rectangle, as every other primitive is: a window's ring, pie or chart area
+// never paints over what lies outside the clip it set.
 
 #include <algorithm>
 #include <bit>

@@ -1,7 +1,8 @@
 // Canvas operations of the drawing interface that work on rows in place:
 // the centred bar, the flasher page's mirrored ring and the in-place zoom.
 // Each is cut to the canvas (the callers mean to stay inside it, but a
-// window near the edge must not reach past the pixels).
+// window near the edge must not reach past the pixels); the ring, like the
+// polygon fills, also to the clip rectangle.
 
 #include <algorithm>
 #include <utility>

@@ -112,9 +112,10 @@ void tCanvas::FillRows(int32_t cy, int64_t top, int64_t bottom, const int32_t* h
   }
 }
 
-void tCanvas::DrawLargeCircle(int32_t cx, int32_t cy, int32_t r, int32_t style) {
-  // A radius beyond the screen: the outline row by row over the clip rows,
-  // each row joined to the next so that the outline stays unbroken.
+void tCanvas::DrawLargeCircle(int32_t cx, int32_t cy, int32_t r, int32_t width) {
+  // A radius beyond the screen: the outline only, whatever the style, row by
+  // row over the clip rows, each row joined to the next so that the outline
+  // stays unbroken.
   const uint16_t colour = state_.Colours[kSlotDraw];
   const int64_t r2 = Square(r);
   auto halfAt = [&](int64_t y) -> int64_t {
@@ -122,7 +123,6 @@ void tCanvas::DrawLargeCircle(int32_t cx, int32_t cy, int32_t r, int32_t style) 
     if (dy * dy > r2) return -1;
     return int64_t(std::llround(std::sqrt(double(r2 - dy * dy))));
   };
-  const int32_t width = style == 2 || style == 6 || style == 8 ? 2 : style == 3 ? 3 : 1;
   for (int64_t y = state_.ClipY1; y <= state_.ClipY2; ++y) {
     const int64_t half = halfAt(y);
     if (half < 0) continue;
@@ -145,6 +145,13 @@ void tCanvas::DrawLargeCircle(int32_t cx, int32_t cy, int32_t r, int32_t style) 
 
 void tCanvas::DrawCircle(int32_t cx, int32_t cy, int32_t r, int32_t style) {
   if (!pixels_.HasPixels() || r < 0 || state_.ClipX1 > state_.ClipX2 || state_.ClipY1 > state_.ClipY2) return;
+  // Beyond the screen's size every style but the disc is an outline: two
+  // pixels wide for style 2, else one. Discs and inverse fills of that size
+  // are not drawn filled.
+  if (r > kLargeRadius && style != 4) {
+    DrawLargeCircle(cx, cy, r, style == 2 ? 2 : 1);
+    return;
+  }
   const bool filled = style >= 4 && style <= 8;
   const bool missed = int64_t(cx) + r < state_.ClipX1 || int64_t(cx) - r > state_.ClipX2 ||
                       int64_t(cy) + r < state_.ClipY1 || int64_t(cy) - r > state_.ClipY2;
@@ -153,56 +160,51 @@ void tCanvas::DrawCircle(int32_t cx, int32_t cy, int32_t r, int32_t style) {
       FillRect(state_.ClipX1, state_.ClipY1, state_.ClipX2, state_.ClipY2, state_.Colours[kSlotFill]);
     return;
   }
-  if (style == 1 && r <= kLargeRadius) {
+  if (style == 1) {
     DrawArc(cx, cy, cx, int32_t(std::min<int64_t>(int64_t(cy) + r, INT32_MAX)), cx,
             int32_t(std::min<int64_t>(int64_t(cy) + r, INT32_MAX)), Square(r), 4);
     return;
   }
-  if (filled || r > kLargeRadius) {
-    // Spans per clip row from the circle's half widths.
+  if (filled) {
+    // Spans per clip row from the circle's half widths, kept per thread from
+    // call to call.
     const int32_t rows = state_.ClipY2 - state_.ClipY1 + 1;
-    // Half widths per clip row, kept per thread from call to call.
     thread_local std::vector<int32_t> half;
     half.assign(size_t(rows) + 1, -1);
     half[size_t(rows)] = cx;
-    if (filled) {
-      if (r <= kLargeRadius) {
-        // The midpoint circle's own spans, so that the disc matches the
-        // outline drawn over it.
-        auto mark = [&](int64_t y, int32_t w) {
-          if (y >= state_.ClipY1 && y <= state_.ClipY2)
-            half[size_t(y - state_.ClipY1)] = std::max(half[size_t(y - state_.ClipY1)], w);
-        };
-        int32_t i = 0, j = r, d = 3 - 2 * r;
-        while (i < j) {
-          mark(int64_t(cy) + j, i), mark(int64_t(cy) - j, i), mark(int64_t(cy) + i, j),
-              mark(int64_t(cy) - i, j);
-          if (d < 0)
-            d += 4 * i + 6;
-          else
-            d += 4 * (i - j) + 10, --j;
-          ++i;
-        }
-        if (i == j)
-          mark(int64_t(cy) + j, i), mark(int64_t(cy) - j, i), mark(int64_t(cy) + i, j),
-              mark(int64_t(cy) - i, j);
-      } else {
-        for (int32_t y = state_.ClipY1; y <= state_.ClipY2; ++y) {
-          const int64_t dy = int64_t(y) - cy;
-          if (dy * dy <= Square(r))
-            half[size_t(y - state_.ClipY1)] = int32_t(
-                std::min<int64_t>(std::llround(std::sqrt(double(Square(r) - dy * dy))), INT32_MAX / 2));
-        }
+    if (r <= kLargeRadius) {
+      // The midpoint circle's own spans, so that the disc matches the
+      // outline drawn over it.
+      auto mark = [&](int64_t y, int32_t w) {
+        if (y >= state_.ClipY1 && y <= state_.ClipY2)
+          half[size_t(y - state_.ClipY1)] = std::max(half[size_t(y - state_.ClipY1)], w);
+      };
+      int32_t i = 0, j = r, d = 3 - 2 * r;
+      while (i < j) {
+        mark(int64_t(cy) + j, i), mark(int64_t(cy) - j, i), mark(int64_t(cy) + i, j),
+            mark(int64_t(cy) - i, j);
+        if (d < 0)
+          d += 4 * i + 6;
+        else
+          d += 4 * (i - j) + 10, --j;
+        ++i;
       }
-      FillRows(cy, int64_t(cy) - r, int64_t(cy) + r, half.data(), style);
-      if (style == 4) return;
+      if (i == j)
+        mark(int64_t(cy) + j, i), mark(int64_t(cy) - j, i), mark(int64_t(cy) + i, j),
+            mark(int64_t(cy) - i, j);
+    } else {
+      // Only the plain disc comes here this large.
+      for (int32_t y = state_.ClipY1; y <= state_.ClipY2; ++y) {
+        const int64_t dy = int64_t(y) - cy;
+        if (dy * dy <= Square(r))
+          half[size_t(y - state_.ClipY1)] =
+              int32_t(std::min<int64_t>(std::llround(std::sqrt(double(Square(r) - dy * dy))), INT32_MAX / 2));
+      }
     }
-    const int32_t outline = style == 5 || style == 7 ? 0 : style == 6 || style == 8 ? 2 : style;
-    if (r > kLargeRadius) {
-      DrawLargeCircle(cx, cy, r, outline);
-      return;
-    }
-    style = outline;
+    FillRows(cy, int64_t(cy) - r, int64_t(cy) + r, half.data(), style);
+    if (style == 4) return;
+    // The outline over the fill: one pixel for styles 5 and 7, two for 6 and 8.
+    style = style == 5 || style == 7 ? 0 : 2;
   }
   graphics_detail::WalkCircleOctant(r, [&](int32_t i, int32_t j) { CirclePoints(cx, cy, i, j, style); });
 }

@@ -10,6 +10,7 @@
 #include "alarms/SoundOptions.h"
 #include "device/ModelTable.h"
 #include "diagnostics/PackageTests.h"
+#include "events/Messages.h"
 #include "events/PackageEventGenerator.h"
 #include "gps/PackageGPS.h"
 #include "gps/PackageSerialServer.h"
@@ -26,6 +27,7 @@
 #include "kernel/StartupFlags.h"
 #include "kernel/Trace.h"
 #include "n2k/Vekt2kHost.h"
+#include "n2k/Vekt2kParams.h"
 #include "storage/datastorage/InterfaceDataStorage.h"
 #include "storage/flash/PackageFlash.h"
 #include "storage/format/Units.h"
@@ -46,12 +48,13 @@ enum ePackageType : int32_t {
   kKeyServerPackage = 11,
   kModeServerPackage = 12,
   kMenuServerPackage = 13,
-  kEventGeneratorPackage = 22,
 };
 constexpr int32_t kSubscribedPackages[] = {kKeyServerPackage,  kDataStoragePackage,    kMenuServerPackage,
                                            kModeServerPackage, kEventGeneratorPackage, kFlashPackage};
 
 constexpr int32_t kTickIntervalMs = 1000;
+// The serial server's port settings record.
+constexpr int32_t kSerialPortSettingsId = 20;
 constexpr int16_t kKeyServerSubscriberKey = 0;
 constexpr int32_t kFlashSubscriberKey = 0;
 
@@ -127,7 +130,9 @@ void tGroupManager::NotifyRedrawHook(int32_t level) {
 
 void tGroupManager::ShutDown() {
   DebugPrint("GroupManager: shutdown\n");
-  // Nothing changed may be lost: the store gets every setting first.
+  // Nothing changed may be lost: the event generator's state first, then
+  // every setting reaches the store.
+  tPackageEventGenerator().SaveStateForShutdown();
   tInterfaceDataStorage().SaveAll();
   // The tests package flushes every device and open file, then sets the
   // shutting-down flag.
@@ -223,10 +228,10 @@ void tGroupManager::ApplyBurnInPortSettings(bool commit) {
   tPackageSerialServer serial;
   tSerialPortSettings ports;
   serial.ReadPortSettings(ports);
-  ports.Port0BaudIndex = kBurnInBaudIndex;
-  ports.NmeaOutput = 1;
+  ports.Port0Baud = kBurnInBaudIndex;
+  ports.NmeaOutputOn = 1;
   ports.ExternalGpsA = 0;
-  ports.NmeaInput = 1;
+  ports.NmeaInputOn = 1;
   ports.BinaryBeacon = 0;
   ports.TextBeacon = 0;
   ports.Flag9 = 0;
@@ -238,7 +243,7 @@ namespace {
 
 void SilenceNmeaOutput() {
   tPackageSerialServer serial;
-  tNMEAOutputSettings output;
+  tNmeaOutputSettings output;
   serial.ReadNMEAOutputSettings(output);
   output.SentenceMask = 0;
   serial.WriteNMEAOutputSettings(output);
@@ -357,7 +362,7 @@ void tGroupManager::OnOptionsChanged() {
   reloadOptions_ = 1;
   RefreshUnitOptions();
   ApplyDisplayOptions();
-  tGPSSimulatorSettings simulator;
+  tSimulatorSettings simulator;
   tPackageGPS().ReadSimulatorSettings(simulator);
   simulating_ = simulator.Simulate ? 1 : 0;
   if (GetVekt2kHost().IsStarted()) GetNmea2000Params().PublishChanges();

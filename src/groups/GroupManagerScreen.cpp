@@ -9,7 +9,7 @@
 #include "alarms/AudioSequence.h"
 #include "alarms/PackageAudio.h"
 #include "device/ScreenPresent.h"
-#include "events/EventGeneratorMessages.h"
+#include "events/Messages.h"
 #include "events/PackageEventGenerator.h"
 #include "graphics/PackageGraphics.h"
 #include "groups/GroupManager.h"
@@ -137,8 +137,8 @@ bool tGroupManager::IdleStep() {
   if (!empty) {
     tMessageRef item;
     deferred_.PopFront(item);
-    if (item && item->packageId == kEventGeneratorPackageId && item->number == kMsgEGDelayedCallback)
-      OnTimer(int16_t(MessageAs<tMsgEGDelayedCallback>(item)->Key));
+    if (item && item->packageId == kEventGeneratorPackage && item->number == kMsgEGDelayedCallback)
+      OnTimer(int16_t(MessageAs<tMsgEGDelayedCallback>(item)->key));
   }
   if (empty && redrawLevel_ == 0 && GetMilliseconds() - lastComposition_ >= kIdleCompositionMs) Compose();
   return empty;

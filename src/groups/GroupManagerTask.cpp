@@ -3,7 +3,7 @@
 
 #include "groups/GroupManagerTask.h"
 
-#include "events/EventGeneratorMessages.h"
+#include "events/Messages.h"
 #include "groups/GroupManager.h"
 #include "groups/GroupManagerMessages.h"
 #include "kernel/ComponentServer.h"
@@ -155,8 +155,8 @@ void tGroupManager::Dispatch(const tMessageRef& message) {
         OnComponentReady(notice.type, notice.address);
       }
       break;
-    case kEventGeneratorPackageId:
-      if (number == kMsgEGDelayedCallback) QueueTimerEvent(As<tMsgEGDelayedCallback>(message).Key);
+    case kEventGeneratorPackage:
+      if (number == kMsgEGDelayedCallback) QueueTimerEvent(As<tMsgEGDelayedCallback>(message).key);
       if (number == kMsgEGPulseEvent) OnTick();
       break;
     case kFlashPackageId:

@@ -17,7 +17,18 @@ namespace {
 constinit tArenaHeap Heap;
 constinit size_t Capacity = 0;
 constinit bool RegionFailed = false;
-constinit std::atomic<tFreeSomeMemoryHook> FreeSomeMemoryHook{nullptr};
+// Guarded by the kernel lock.
+constinit tMemoryReleaseHandler ReleaseHandlers[kMaxMemoryReleaseHandlers] = {};
+constinit int32_t ReleaseHandlerCount = 0;
+
+// One round of the handlers: true when one of them released something.
+bool AskReleaseHandlers() {
+  for (int32_t i = 0; i < ReleaseHandlerCount; ++i) {
+    const tMemoryReleaseHandler handler = ReleaseHandlers[i];
+    if (handler.Function(handler.Context)) return true;
+  }
+  return false;
+}
 
 // Reserves the region at the first allocation. It is never unmapped: blocks
 // of static objects may still be released after every other block is gone,
@@ -65,8 +76,7 @@ void* AllocateBlock(size_t size) {
       return header + 1;
     }
     DebugPrint("malloc failure --> Flash.Cache.FreeSomeMemory()");
-    tFreeSomeMemoryHook hook = FreeSomeMemoryHook.load(std::memory_order_acquire);
-    if (!hook || !hook()) break;
+    if (!AskReleaseHandlers()) break;
   }
   DebugPrint("malloc failure --> returning 0!!");
   LeaveKernelLock();
@@ -162,6 +172,22 @@ size_t GetArenaBlockSize(const void* chunk) {
   return size;
 }
 
-void SetArenaFreeSomeMemoryHook(tFreeSomeMemoryHook hook) {
-  FreeSomeMemoryHook.store(hook, std::memory_order_release);
+bool AddMemoryReleaseHandler(tMemoryReleaseFunction function, void* context) {
+  if (!function) return false;
+  tKernelLockScope lock;
+  for (int32_t i = 0; i < ReleaseHandlerCount; ++i)
+    if (ReleaseHandlers[i].Function == function && ReleaseHandlers[i].Context == context) return true;
+  if (ReleaseHandlerCount >= kMaxMemoryReleaseHandlers) return false;
+  ReleaseHandlers[ReleaseHandlerCount++] = {function, context};
+  return true;
+}
+
+void RemoveMemoryReleaseHandler(tMemoryReleaseFunction function, void* context) {
+  tKernelLockScope lock;
+  for (int32_t i = 0; i < ReleaseHandlerCount; ++i) {
+    if (ReleaseHandlers[i].Function != function || ReleaseHandlers[i].Context != context) continue;
+    for (int32_t j = i + 1; j < ReleaseHandlerCount; ++j) ReleaseHandlers[j - 1] = ReleaseHandlers[j];
+    ReleaseHandlers[--ReleaseHandlerCount] = {};
+    return;
+  }
 }

@@ -27,8 +27,11 @@ struct tBlockHeader {
 static_assert(sizeof(tBlockHeader) == 16, "the caller's bytes stay 16-byte aligned");
 
 inline tBlockHeader* BlockHeaderOf(const void* block) {
-  return reinterpret_cast<tBlockHeader*>(const_cast<char*>(static_cast<const char*>(block)) -
-                                         sizeof(tBlockHeader));
+  // Address arithmetic rather than pointer arithmetic: callers may hold
+  // pointers to objects outside the arena (and check for them before they
+  // touch the header), which an optimiser would otherwise take for an access
+  // in front of those objects.
+  return reinterpret_cast<tBlockHeader*>(reinterpret_cast<uintptr_t>(block) - sizeof(tBlockHeader));
 }
 
 // Allocates size bytes (16-byte aligned) with a block header whose count is
@@ -59,12 +62,22 @@ size_t GetArenaCapacity();  // the region size once the first block exists, else
 // The chunk size of a chunk pointer, or 0x400000 outside the region.
 size_t GetArenaBlockSize(const void* chunk);
 
-// The flash block cache registers its FreeSomeMemory here: it is called with
-// the kernel lock held when an allocation fails, must not wait for another
-// thread, and answers true when it released something (the allocation is then
-// retried).
-using tFreeSomeMemoryHook = bool (*)();
-void SetArenaFreeSomeMemoryHook(tFreeSomeMemoryHook hook);
+// The memory-release handlers: caches that can give memory back (the flash
+// block cache, the chart definition cache) add one. When an allocation fails
+// the handlers are asked in the order they were added, with the kernel lock
+// held; the first that releases something (answers true) ends the round and
+// the allocation is retried. A handler must not wait for another thread.
+// Handlers are added and removed under the kernel lock (or before the task
+// threads start); adding one already listed changes nothing.
+using tMemoryReleaseFunction = bool (*)(void* context);
+struct tMemoryReleaseHandler {
+  tMemoryReleaseFunction Function = nullptr;
+  void* Context = nullptr;
+};
+inline constexpr int32_t kMaxMemoryReleaseHandlers = 8;
+// False when the list is full.
+bool AddMemoryReleaseHandler(tMemoryReleaseFunction function, void* context);
+void RemoveMemoryReleaseHandler(tMemoryReleaseFunction function, void* context);
 
 namespace arena_detail {
 extern std::atomic<uintptr_t> RegionStart;

@@ -3,6 +3,8 @@
 #include <array>
 #include <cstring>
 
+#include "kernel/String.h"
+
 namespace {
 
 // Built on first use; building is idempotent, so racing threads agree.
@@ -109,3 +111,12 @@ uint32_t WordSum32(const uint16_t* words, int32_t length) {
 }
 
 uint32_t WordSum16(const uint16_t* words, int32_t length) { return PairedSum16(words, length / 2); }
+
+void AppendNmeaChecksum(tString& text, int32_t first) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  uint8_t sum = 0;
+  for (int32_t i = first < 0 ? 0 : first; i < text.Length(); ++i) sum ^= static_cast<uint8_t>(text.CodeAt(i));
+  text.AppendChar('*');
+  text.AppendChar(kHex[sum >> 4]);
+  text.AppendChar(kHex[sum & 15]);
+}

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+class tString;
+
 // CRC-8/MAXIM (reflected 0x31, init 0, no final XOR); check value 0xA1.
 uint8_t Crc8(const void* bytes, int32_t length);
 // CRC-16/ARC (reflected 0x8005, init 0, no final XOR); check value 0xBB3D.
@@ -18,3 +20,9 @@ uint32_t ByteSum16(const void* bytes, int32_t length);
 // Sums of length / 2 16-bit words (length in bytes).
 uint32_t WordSum32(const uint16_t* words, int32_t length);
 uint32_t WordSum16(const uint16_t* words, int32_t length);
+
+// NMEA 0183: the exclusive-or of the code units from first to the end of
+// text, appended as "*" and two upper-case hexadecimal digits. The tests
+// package's key echo calls it with first 0; outgoing sentences (which start
+// with "$") are finished with first 1.
+void AppendNmeaChecksum(tString& text, int32_t first = 0);

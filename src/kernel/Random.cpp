@@ -51,3 +51,12 @@ void SeedRandom(tRandomState& state, int32_t seed) {
 }
 
 int32_t Random(tRandomState& state) { return Step(state); }
+
+tRandomState& SharedRandom() {
+  static tRandomState* state = [] {
+    auto* s = new tRandomState;  // lives for the whole run
+    RandomInit(*s);
+    return s;
+  }();
+  return *state;
+}

@@ -20,3 +20,7 @@ void RandomInit(tRandomState& state);
 void SeedRandom(tRandomState& state, int32_t seed);
 // The next value, in -2^30 .. 2^30 - 1.
 int32_t Random(tRandomState& state);
+
+// The generator shared by the packages that only need "some" randomness
+// (the GPS package reseeds it from its clock), initialised on first use.
+tRandomState& SharedRandom();

@@ -3,11 +3,17 @@
 constinit std::atomic<uint8_t> ThreadsStarted{0};
 constinit std::atomic<uint8_t> ShuttingDown{0};
 
-void SetShuttingDown() { ShuttingDown.store(1); }
-
 namespace {
 std::atomic<int32_t> StartModeValue{0};
+std::atomic<void (*)()> ShutdownHook{nullptr};
 }  // namespace
+
+void SetShuttingDown() {
+  ShuttingDown.store(1);
+  if (void (*hook)() = ShutdownHook.load()) hook();
+}
+
+void SetShutdownHook(void (*hook)()) { ShutdownHook.store(hook); }
 
 void SetStartMode(int32_t mode) { StartModeValue.store(mode, std::memory_order_relaxed); }
 

@@ -20,8 +20,11 @@ inline bool IsShuttingDown() { return ShuttingDown.load(std::memory_order_relaxe
 
 // Sets ShuttingDown: from now on every lock is a no-op and mailbox waits
 // return at once. Called by the tests package's shutdown step and by the
-// group manager when the unit powers down.
+// group manager when the unit powers down. Then calls the shutdown hook.
 void SetShuttingDown();
+// Told once ShuttingDown is set, on the thread that set it: the shell wakes
+// its loop, which sleeps until something happens. Must not block.
+void SetShutdownHook(void (*hook)());
 
 // The test mode the command line chose ("TEST" 1, "LCDTEST" 2,
 // "TUNINGTEST" 3, else 0): written once before any task starts, read by

@@ -173,3 +173,15 @@ tString FormatStorageSize(int64_t bytes, const tString& largeUnit, const tString
   text.Append(*unit);
   return text;
 }
+
+void FormatInteger(tString& text, int32_t value, int32_t minimumWidth, tUnit fill) {
+  tUnit digits[14];
+  const int32_t n = FormatInt32Units(digits, value, false);
+  const bool negative = n > 0 && digits[0] == MakeUnit('-');
+  // Zeros go between the sign and the digits; any other fill before the sign.
+  const bool signFirst = negative && fill == MakeUnit('0');
+  text.Clear();
+  if (signFirst) text.AppendUnit(digits[0]);
+  for (int32_t i = n; i < minimumWidth; ++i) text.AppendUnit(fill);
+  for (int32_t i = signFirst ? 1 : 0; i < n; ++i) text.AppendUnit(digits[i]);
+}

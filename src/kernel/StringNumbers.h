@@ -33,6 +33,11 @@ int32_t FormatUInt32Units(tUnit* destination, uint32_t value, bool group);  // a
 int32_t FormatFloatUnits(tUnit* destination, float value, int32_t decimals);
 int32_t FormatDoubleUnits(tUnit* destination, double value, int32_t decimals);
 
+// The decimal text of value padded on the left with fill to at least
+// minimumWidth units (never cut); with a fill of zeros a minus sign stays in
+// front of them.
+void FormatInteger(tString& text, int32_t value, int32_t minimumWidth, tUnit fill);
+
 // digits is the total number of digits shown.
 tString FormatDoubleClamped(double value, int32_t digits, int32_t decimals);
 tString FormatNumberAutoDecimals(double value, bool whole);

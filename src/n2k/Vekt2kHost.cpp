@@ -1,15 +1,12 @@
 #include "n2k/Vekt2kHost.h"
 
-#include <cmath>
-
-#include "kernel/Maths.h"
-#include "kernel/UnitOptions.h"
+#include "n2k/Vekt2k.h"
 
 tVekt2kHost::tVekt2kHost() = default;
 
 const tDataSourceEntry& tVekt2kHost::FindSelectedSource(const tDeviceDataIdent& wanted,
                                                         const tDataIdent& data, uint8_t& instance) {
-  if (!running_) return EmptyDataSourceEntry();
+  if (!IsStarted()) return EmptyDataSourceEntry();
   // Until source selection exists the first source offering a valid reading
   // is the selected one.
   tDataIdent any = data;
@@ -22,21 +19,34 @@ const tDataSourceEntry& tVekt2kHost::FindSelectedSource(const tDeviceDataIdent& 
 }
 
 const tDataSourceEntry& tVekt2kHost::FindSource(const tDeviceIdent& device) {
-  if (!running_) return EmptyDataSourceEntry();
+  if (!IsStarted()) return EmptyDataSourceEntry();
   return sources_.FindEntry(device);
 }
 
 void tVekt2kHost::Start() {
-  Lock.Enter();
-  running_ = true;
+  tLockScope lock(Lock);
+  if (IsStarted()) return;
+  EnableNmea2000Stack();
+  CreateNmea2000Node();
   sources_.Active = 1;
-  Lock.Leave();
+  started_.store(1, std::memory_order_release);
+  ready_.store(1, std::memory_order_release);
 }
 
-void tVekt2kHost::Stop() {
-  Lock.Enter();
-  running_ = false;
-  Lock.Leave();
+void tVekt2kHost::Step() {
+  tVekt2k* node = GetNmea2000Node();
+  if (node == nullptr) return;
+  node->Step();
+  if (ageingCountdown_-- > 0) return;
+  sources_.Age();
+  ageingCountdown_ = kAgeingReload;
+}
+
+void tVekt2kHost::SetStartedForTest(bool started) {
+  tLockScope lock(Lock);
+  sources_.Active = started ? 1 : 0;
+  started_.store(started ? 1 : 0, std::memory_order_release);
+  ready_.store(started ? 1 : 0, std::memory_order_release);
 }
 
 tVekt2kHost& GetVekt2kHost() {
@@ -44,18 +54,5 @@ tVekt2kHost& GetVekt2kHost() {
   return *host;
 }
 
-tVekt2kParams& GetNmea2000Params() {
-  static tVekt2kParams params;
-  return params;
-}
-
-bool HasNmea2000Node() { return GetVekt2kHost().IsRunning(); }
-tVekt2kHost* GetNmea2000NodeAgain() { return HasNmea2000Node() ? &GetVekt2kHost() : nullptr; }
 int32_t ReturnTrue1(int32_t) { return 1; }
 int32_t ReturnTrue2(int32_t) { return 1; }
-
-double tVekt2k::TrueToMagnetic(double radians) {
-  // No network variation is heard yet: the manual one of the unit settings.
-  const tUnitOptions options = GetUnitOptions();
-  return WrapAngle2Pi(radians - options.Variation * (M_PI / 180.0));
-}

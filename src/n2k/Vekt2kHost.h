@@ -1,11 +1,15 @@
 #pragma once
-// The least of the NMEA 2000 node that the data-value layer and the group
-// manager use, until the node is built here: its data-value store (a
-// tDataSourceTable guarded by the node's lock), source selection, the
-// true-to-magnetic conversion, the started flag and the announcement of
-// changed settings. With no node running every lookup answers the shared
-// empty entry.
+// The NMEA 2000 host: what other packages reach of the NMEA 2000 node. It
+// holds the host lock, the node (created by Start on the "Vekt2k" task),
+// the started and ready flags, the ageing countdown of the data sources
+// and, until the node keeps its own, the table of data sources the data
+// values read. With no node running every lookup answers the shared empty
+// entry.
+//
+// The flags are written once under Lock and read by any thread without it;
+// everything else is used under Lock.
 
+#include <atomic>
 #include <cstdint>
 
 #include "kernel/CriticalSection.h"
@@ -13,6 +17,9 @@
 
 class tVekt2kHost {
 public:
+  // Steps between two ageing runs of the data sources, less one.
+  static constexpr int32_t kAgeingReload = 600;
+
   tVekt2kHost();
 
   // All three run under Lock, which the caller holds while it uses the entry.
@@ -23,42 +30,32 @@ public:
   const tDataSourceEntry& FindSource(const tDeviceIdent& device);
   tDataSourceTable& GetDataSourceTable() { return sources_; }
 
-  // Marks the node as running and activates its table (the node's start).
-  void Start();
-  void Stop();
-  bool IsRunning() const { return running_; }
-  // The started flag of the host object.
-  bool IsStarted() const { return running_; }
+  uint8_t IsStarted() const { return started_.load(std::memory_order_acquire); }
+  uint8_t IsReady() const { return ready_.load(std::memory_order_acquire); }
 
-  tCriticalSection Lock{6100, "ComponentServer"};
+  // Allows the stack, creates the node (which starts the stack and claims
+  // its address) and sets both flags, under Lock. The bus is not put on.
+  void Start();
+  // One tick of the node, and every 601st the ageing of the data sources.
+  // The caller holds Lock.
+  void Step();
+  int32_t AgeingCountdown() const { return ageingCountdown_; }
+
+  // Sets or clears the flags without a node, so that tests can fill the
+  // data sources without a bus.
+  void SetStartedForTest(bool started);
+
+  tCriticalSection Lock{5499, "ComponentServer"};
 
 private:
   tDataSourceTable sources_;
-  bool running_ = false;
+  std::atomic<uint8_t> started_{0};
+  std::atomic<uint8_t> ready_{0};
+  int32_t ageingCountdown_ = kAgeingReload;
 };
 
-// The node object, whether running or not.
+// The host, whether the node runs or not.
 tVekt2kHost& GetVekt2kHost();
-bool HasNmea2000Node();
-// The node while it runs, else null.
-tVekt2kHost* GetNmea2000NodeAgain();
 // Numbers of like units for the two network-instance kinds (asked with 7).
 int32_t ReturnTrue1(int32_t kind);
 int32_t ReturnTrue2(int32_t kind);
-
-// LEAST VERSION of the node's side of the shared settings: it announces the
-// unit's changed settings to the other displays. No stack runs yet, so
-// there is nobody to tell.
-class tVekt2kParams {
-public:
-  void PublishChanges() {}
-};
-// The node's parameters object.
-tVekt2kParams& GetNmea2000Params();
-
-class tVekt2k {
-public:
-  // Subtracts the magnetic variation (automatic from the network, else the
-  // manual one of the unit settings) and wraps into [0, 2π).
-  static double TrueToMagnetic(double radians);
-};

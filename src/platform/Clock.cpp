@@ -28,3 +28,18 @@ void SleepUntilMilliseconds(uint32_t deadline) {
     SleepMilliseconds(static_cast<uint32_t>(left));
   }
 }
+
+tHostCalendarTime HostLocalTime() {
+  tHostCalendarTime result;
+  const time_t now = time(nullptr);
+  struct tm local {};
+  if (localtime_r(&now, &local) == nullptr) return result;
+  result.Year = local.tm_year + 1900;
+  result.Month = local.tm_mon + 1;
+  result.Day = local.tm_mday;
+  result.Hour = local.tm_hour;
+  result.Minute = local.tm_min;
+  result.Second = local.tm_sec;
+  result.UtcOffsetSeconds = static_cast<int32_t>(local.tm_gmtoff);
+  return result;
+}

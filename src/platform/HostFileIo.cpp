@@ -6,10 +6,20 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 
 namespace {
+
+std::atomic<tHostTransferHook> TransferHook{nullptr};
+
+bool TransferAllowed(eHostTransfer kind, int32_t handle, uint8_t* readBytes, int64_t count, int64_t offset) {
+  const tHostTransferHook hook = TransferHook.load(std::memory_order_acquire);
+  if (hook == nullptr || hook(kind, handle, readBytes, count, offset)) return true;
+  errno = EIO;
+  return false;
+}
 
 // The call's result, the call made again while a signal interrupts it.
 template <class tCall>
@@ -45,23 +55,31 @@ int32_t HostCloseFile(int32_t handle) { return ::close(handle) == 0 ? 0 : -1; }
 
 int64_t HostReadFile(int32_t handle, void* buffer, int64_t count) {
   if (count < 0) return -1;
-  return RetryInterrupted([&] { return ::read(handle, buffer, static_cast<size_t>(count)); });
+  const int64_t done = RetryInterrupted([&] { return ::read(handle, buffer, static_cast<size_t>(count)); });
+  if (done > 0 && !TransferAllowed(eHostTransfer::Read, handle, static_cast<uint8_t*>(buffer), done, -1))
+    return -1;
+  return done;
 }
 
 int64_t HostWriteFile(int32_t handle, const void* data, int64_t count) {
-  if (count < 0) return -1;
+  if (count < 0 || !TransferAllowed(eHostTransfer::Write, handle, nullptr, count, -1)) return -1;
   return RetryInterrupted([&] { return ::write(handle, data, static_cast<size_t>(count)); });
 }
 
+void SetHostTransferHook(tHostTransferHook hook) { TransferHook.store(hook, std::memory_order_release); }
+
 bool HostReadFileAt(int32_t handle, void* buffer, int64_t count, int64_t offset) {
-  return TransferFully(static_cast<uint8_t*>(buffer), count, offset,
-                       [handle](uint8_t* to, size_t n, off_t at) { return ::pread(handle, to, n, at); });
+  uint8_t* bytes = static_cast<uint8_t*>(buffer);
+  return TransferFully(bytes, count, offset,
+                       [handle](uint8_t* to, size_t n, off_t at) { return ::pread(handle, to, n, at); }) &&
+         TransferAllowed(eHostTransfer::Read, handle, bytes, count, offset);
 }
 
 bool HostWriteFileAt(int32_t handle, const void* data, int64_t count, int64_t offset) {
-  return TransferFully(
-      static_cast<const uint8_t*>(data), count, offset,
-      [handle](const uint8_t* from, size_t n, off_t at) { return ::pwrite(handle, from, n, at); });
+  return TransferAllowed(eHostTransfer::Write, handle, nullptr, count, offset) &&
+         TransferFully(
+             static_cast<const uint8_t*>(data), count, offset,
+             [handle](const uint8_t* from, size_t n, off_t at) { return ::pwrite(handle, from, n, at); });
 }
 
 int32_t HostSyncFile(int32_t handle) {

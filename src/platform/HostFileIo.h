@@ -21,6 +21,16 @@ int64_t HostWriteFile(int32_t handle, const void* data, int64_t count);
 // transfer fails or moves nothing.
 bool HostReadFileAt(int32_t handle, void* buffer, int64_t count, int64_t offset);
 bool HostWriteFileAt(int32_t handle, const void* data, int64_t count, int64_t offset);
+
+// Fault injection for tests of the callers' error paths: the hook sees every
+// transfer (offset -1 for the sequential ones). For a read it runs after the
+// bytes arrived (readBytes holds them and may be changed); for a write,
+// before the bytes leave (readBytes is null). Answering false fails the
+// transfer with EIO. Null (the default) removes it.
+enum class eHostTransfer : int32_t { Read, Write };
+using tHostTransferHook = bool (*)(eHostTransfer kind, int32_t handle, uint8_t* readBytes, int64_t count,
+                                   int64_t offset);
+void SetHostTransferHook(tHostTransferHook hook);
 // fsync and fdatasync: 0 or -1.
 int32_t HostSyncFile(int32_t handle);
 int32_t HostSyncFileData(int32_t handle);

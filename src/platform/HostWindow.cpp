@@ -248,6 +248,7 @@ void TranslateEvent(const SDL_Event& e, tHostEvent& event) {
   if (WakeEventType != 0 && e.type == WakeEventType.load()) {
     event.Kind = eHostEvent::Wake;
     event.Code = uint32_t(e.user.code);
+    event.Data = e.user.data1;
     return;
   }
   switch (e.type) {
@@ -296,6 +297,14 @@ void TranslateEvent(const SDL_Event& e, tHostEvent& event) {
   }
 }
 
+// SDL_PollEvent answers "none" once it meets the marker it queued behind
+// the events of its own pump, even when another thread has pushed an event
+// (a wake) behind that marker since: such an event is taken directly, or a
+// wake counted before the poll would be missed and the wait never end.
+bool TakeQueuedEvent(SDL_Event& e) {
+  return SDL_PollEvent(&e) || SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0;
+}
+
 }  // namespace
 
 bool tHostWindow::WaitEvent(tHostEvent& event, int timeoutMs) {
@@ -315,7 +324,7 @@ bool tHostWindow::WaitEvent(tHostEvent& event, int timeoutMs) {
     }
     // Wake pushes its event before counting, so an event pushed after
     // this poll found the queue empty also changes the count.
-    if (SDL_PollEvent(&e)) {
+    if (TakeQueuedEvent(e)) {
       TranslateEvent(e, event);
       return true;
     }
@@ -324,20 +333,21 @@ bool tHostWindow::WaitEvent(tHostEvent& event, int timeoutMs) {
       WakeCondition.wait(lock, [&] { return WakeCount != seen; });
     else if (!WakeCondition.wait_until(lock, deadline, [&] { return WakeCount != seen; })) {
       lock.unlock();
-      if (!SDL_PollEvent(&e)) return false;
+      if (!TakeQueuedEvent(e)) return false;
       TranslateEvent(e, event);
       return true;
     }
   }
 }
 
-void tHostWindow::Wake(uint32_t code) {
+void tHostWindow::Wake(uint32_t code, void* data) {
   uint32_t type = WakeEventType.load();
   if (type == 0) return;
   SDL_Event e;
   std::memset(&e, 0, sizeof e);
   e.type = type;
   e.user.code = int32_t(code);
+  e.user.data1 = data;
   SDL_PushEvent(&e);
   {
     std::lock_guard<std::mutex> lock(WakeMutex);

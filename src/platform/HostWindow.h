@@ -28,7 +28,7 @@ enum class eHostEvent {
   Moved,          // X, Y: the window's new position
   Resized,        // Width, Height: the client area's new size
   Exposed,        // the window must be painted again
-  Wake,           // Code: posted by Wake
+  Wake,           // Code, Data: posted by Wake
 };
 
 struct tHostEvent {
@@ -40,6 +40,7 @@ struct tHostEvent {
   bool Ctrl = false;
   int Clicks = 0;
   uint32_t Code = 0;
+  void* Data = nullptr;       // what Wake passed along with the code
   uint32_t Milliseconds = 0;  // event time stamp
 };
 
@@ -86,9 +87,10 @@ public:
   // ever); false when none came. The thread sleeps while it waits, under
   // every video driver; Wake ends the wait.
   bool WaitEvent(tHostEvent& event, int timeoutMs);
-  // Posts a Wake event with the code to the window's thread. Safe from any
-  // thread once StartVideo succeeded.
-  static void Wake(uint32_t code);
+  // Posts a Wake event with the code (and a pointer of the caller's) to the
+  // window's thread. Safe from any thread once StartVideo succeeded; it
+  // never waits for the window's thread.
+  static void Wake(uint32_t code, void* data = nullptr);
 
   // Painting. Textures are numbered from 0; -1 reports a failure.
   // withAlpha: the image is blended by its alpha; else it is opaque and

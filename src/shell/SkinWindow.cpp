@@ -13,26 +13,45 @@
 #include "groups/GroupManager.h"
 #include "kernel/FileNames.h"
 #include "kernel/KernelLock.h"
+#include "kernel/MailboxTable.h"
 #include "kernel/StartupFlags.h"
 #include "kernel/Trace.h"
-#include "platform/Clock.h"
 #include "platform/IniFile.h"
+#include "platform/ManualResetEvent.h"
 #include "platform/PngImage.h"
 #include "shell/SkinResources.h"
+#include "shell/WindowMail.h"
 
 namespace {
 
 constexpr uint32_t kSkinColourKey = 0xFF00FF;
 constexpr uint32_t kSkinKeyTolerance = 0x101010;
 constexpr uint32_t kWakePaint = 1;
-// Posted after a shutdown request so the loop sees ShuttingDown at once.
+// Posted once shutdown began (anywhere) so the loop sees ShuttingDown at once.
 constexpr uint32_t kWakeShutdown = 2;
+// Posted for each delivery to a window's mailbox; the event carries the window.
+constexpr uint32_t kWakeWindowMail = 3;
 // Two presses on the skin this close together are a double click.
 constexpr uint32_t kDoubleClickMilliseconds = 500;
 // The class background of the window, seen around the skin in stretch mode.
 constexpr uint8_t kBackgroundGrey = 64;
 
 std::atomic<bool> PaintPending{false};
+std::atomic<tWindowMailHandler> WindowMailHandler{nullptr};
+// The window-less wait for shutdown.
+tManualResetEvent ShutdownBegun;
+
+// Called under the kernel lock: only queues the wake.
+void WakeForWindowMail(tWindowHandle window) { platform::tHostWindow::Wake(kWakeWindowMail, window); }
+
+void WakeForShutdown() {
+  ShutdownBegun.Set();
+  platform::tHostWindow::Wake(kWakeShutdown);
+}
+
+void ServeWindowMail(tWindowHandle window) {
+  if (tWindowMailHandler handler = WindowMailHandler.load()) handler(window);
+}
 
 void InvalidateScreenArea() {
   if (!PaintPending.exchange(true)) platform::tHostWindow::Wake(kWakePaint);
@@ -156,6 +175,8 @@ std::vector<platform::tHostRect> CreateRegionFromBitmap(const uint8_t* rgba, int
   return runs;
 }
 
+void SetWindowMailHandler(tWindowMailHandler handler) { WindowMailHandler.store(handler); }
+
 void RequestShutdown() {
   // Until mailboxes carry tMsgGMShutDown, the group manager's handler is
   // called directly. A second request (close, then Exit) asks again. It
@@ -163,7 +184,7 @@ void RequestShutdown() {
   // the save and the device flush take the data-storage and device locks,
   // which come before the kernel lock.
   tGroupManager::ShutDown();
-  platform::tHostWindow::Wake(kWakeShutdown);
+  WakeForShutdown();
 }
 
 tSkinWindow::tSkinWindow() {
@@ -171,7 +192,10 @@ tSkinWindow::tSkinWindow() {
   std::fill(std::begin(downTextures_), std::end(downTextures_), -1);
 }
 
-tSkinWindow::~tSkinWindow() { SetScreenInvalidateHook(nullptr); }
+tSkinWindow::~tSkinWindow() {
+  SetScreenInvalidateHook(nullptr);
+  SetWindowPostHook(nullptr);
+}
 
 bool tSkinWindow::Create(const tSkinWindowOptions& options) {
   if (!platform::tHostWindow::StartVideo()) {
@@ -182,6 +206,10 @@ bool tSkinWindow::Create(const tSkinWindowOptions& options) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     if (!platform::tHostWindow::StartVideo()) return false;
   }
+  // From here on the loop can be woken: by a window's mail and by a
+  // shutdown begun anywhere in the firmware.
+  SetWindowPostHook(WakeForWindowMail);
+  SetShutdownHook(WakeForShutdown);
   platform::tHostRect desktop = platform::tHostWindow::DesktopBounds();
   DesktopWidth = desktop.Width;
   DesktopHeight = desktop.Height;
@@ -298,6 +326,8 @@ void tSkinWindow::HandleEvent(const platform::tHostEvent& event) {
       if (event.Code == kWakePaint) {
         PaintPending = false;
         Paint();
+      } else if (event.Code == kWakeWindowMail) {
+        ServeWindowMail(event.Data);
       }
       break;
     default: break;
@@ -407,12 +437,12 @@ void tSkinWindow::Paint() {
 }
 
 void tSkinWindow::RunLoop() {
-  // The loop sleeps until an event or a wake comes. It ends with the first
-  // one after shutdown began: a shutdown asked for through the shell wakes
-  // it; the time-out covers a shutdown begun elsewhere in the firmware.
+  // The loop sleeps until an event or a wake comes, and ends with the first
+  // one after shutdown began; whoever begins it wakes the loop.
+  ServeWindowMail(nullptr);
   while (!IsShuttingDown()) {
     platform::tHostEvent event;
-    if (Host.WaitEvent(event, 100)) HandleEvent(event);
+    if (Host.WaitEvent(event, -1)) HandleEvent(event);
   }
 }
 
@@ -424,12 +454,14 @@ void tSkinWindow::Finish() {
 }
 
 void RunEmulatorWindow(const tSkinWindowOptions& options) {
-  tSkinWindow* window = new tSkinWindow;  // lives until the process ends
+  SetShutdownHook(WakeForShutdown);
+  if (IsShuttingDown()) ShutdownBegun.Set();  // begun before the hook was there
+  tSkinWindow* window = new tSkinWindow;      // lives until the process ends
   if (window->Create(options))
     window->RunLoop();
   else
     // Without a window, the firmware runs until something shuts it down.
-    while (!IsShuttingDown()) SleepMilliseconds(100);
+    ShutdownBegun.Wait();
   window->Finish();
   std::fflush(nullptr);
   // No static destructor runs: threads of the firmware may still use the

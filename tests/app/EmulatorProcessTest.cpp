@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -10,6 +13,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 
 #include "platform/Clock.h"
 
@@ -24,6 +28,24 @@ bool WaitForExit(pid_t child, int* status, uint32_t ms) {
   const uint32_t start = MonotonicMilliseconds();
   while (MonotonicMilliseconds() - start < ms) {
     if (waitpid(child, status, WNOHANG) == child) return true;
+    SleepMilliseconds(20);
+  }
+  return false;
+}
+
+// True once the child's main thread blocks the signal (its signal watch is
+// in place), waiting up to ms; a loaded machine may take seconds to get there.
+bool WaitForSignalWatch(pid_t child, int signal, uint32_t ms) {
+  const uint32_t start = MonotonicMilliseconds();
+  const std::string statusFile = "/proc/" + std::to_string(child) + "/status";
+  while (MonotonicMilliseconds() - start < ms) {
+    std::ifstream in(statusFile);
+    std::string line;
+    while (std::getline(in, line)) {
+      if (line.rfind("SigBlk:", 0) != 0) continue;
+      const unsigned long long mask = std::strtoull(line.c_str() + 7, nullptr, 16);
+      if (mask & (1ULL << (signal - 1))) return true;
+    }
     SleepMilliseconds(20);
   }
   return false;
@@ -61,11 +83,14 @@ TEST_P(EmulatorProcess, RunsAllTasksUntilTheSignalAndEndsCleanly) {
   posix_spawn_file_actions_destroy(&actions);
 
   int status = 0;
+  ASSERT_TRUE(WaitForSignalWatch(child, GetParam(), 30000)) << "the signal watch never started";
   EXPECT_FALSE(WaitForExit(child, &status, 2000)) << "ended by itself";
   ASSERT_EQ(kill(child, GetParam()), 0);
   ASSERT_TRUE(WaitForExit(child, &status, 15000)) << "did not end after the signal";
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  std::ifstream log(root_ / "out.txt");
+  const std::string output((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << "; output:\n" << output;
+  EXPECT_EQ(WEXITSTATUS(status), 0) << output;
   // The shell wrote its window position under the derived name.
   EXPECT_TRUE(fs::exists(folder_ / "Demo.ini"));
 }

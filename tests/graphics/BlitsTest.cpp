@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "CanvasFixture.h"
 #include "graphics/ImageStore.h"
 
@@ -108,6 +110,77 @@ TEST(BlitsTest, ImagesDrawByNumberWithHotSpotAndHalo) {
   EXPECT_EQ(maxX - minX + 1, 7);
   EXPECT_EQ(maxY - minY + 1, 7);
   EXPECT_EQ(canvas.At(7, 7), 0);
+}
+
+TEST(BlitsTest, ImagesSkipTheirTransparentValueAndDrawEveryOtherValue) {
+  tTestCanvas canvas(12, 12);
+  ReserveImageSet(22, 3, 0);
+  tBitmap16 row;
+  row.SetSize(PackSize(4, 1));
+  const uint16_t values[4] = {100, 253, 254, 255};
+  for (int32_t i = 0; i < 4; ++i) row.GetPixels()[i] = values[i];
+  ASSERT_EQ(SetImage16(22, 0, row, 0), 0);
+  tBitmap16 single;
+  single.SetSize(PackSize(1, 1));
+  single.GetPixels()[0] = 254;
+  ASSERT_EQ(SetImage16(22, 1, single, 0), 0);
+  tBitmap16 other;
+  other.SetSize(PackSize(1, 1));
+  other.GetPixels()[0] = 253;
+  ASSERT_EQ(SetImage16(22, 2, other, 0), 0);
+  canvas->SelectImageSet(22);
+  canvas->FillRect(0, 0, 11, 11, 7);
+  canvas->DrawImage(0, 0, 0, false, false);
+  EXPECT_EQ(canvas.At(0, 0), 100);
+  EXPECT_EQ(canvas.At(1, 0), 253);
+  EXPECT_EQ(canvas.At(2, 0), 7);
+  EXPECT_EQ(canvas.At(3, 0), 7);
+  // The halo surrounds what is drawn: nothing for an all-transparent image.
+  canvas->SetColour(16, 0x7C00);
+  canvas->DrawImage(5, 5, 1, false, true);
+  EXPECT_EQ(canvas.Count(0x7C00), 0);
+  canvas->DrawImage(5, 5, 2, false, true);
+  EXPECT_EQ(canvas.At(5, 5), 253);
+  EXPECT_EQ(canvas.Count(0x7C00), 12);
+}
+
+TEST(BlitsTest, TransparentCopiesSubstituteWhateverTheDepths) {
+  // Source row {10, 253, 254, 255} onto a destination of 7s, for each pair of
+  // depths: DrawBitmap gives 253 and 254 its substitution colour, a copy
+  // between canvases slot 5 and slot 0; 255 is skipped by both.
+  for (bool targetEight : {false, true})
+    for (bool sourceEight : {false, true}) {
+      SCOPED_TRACE(std::to_string(targetEight) + std::to_string(sourceEight));
+      tPixelBuffer bitmap;
+      bitmap.SetSize(PackSize(4, 1), 0, sourceEight ? 1 : 0);
+      tTestCanvas source(4, 1, sourceEight), target(6, 1, targetEight);
+      const uint16_t values[4] = {10, 253, 254, 255};
+      for (int32_t i = 0; i < 4; ++i) {
+        if (sourceEight)
+          bitmap.Pixels8()[i] = uint8_t(values[i]);
+        else
+          bitmap.Pixels16()[i] = values[i];
+        source->FillRect(i, 0, i, 0, values[i]);
+      }
+      target->FillRect(0, 0, 5, 0, 7);
+      target->DrawBitmap(1, 0, bitmap, 0x21, true);
+      EXPECT_EQ(target.Row(0, 0, 5, 0x21), "??##??");
+      EXPECT_EQ(target.At(1, 0), 10);
+      EXPECT_EQ(target.At(4, 0), 7);
+      target->DrawBitmap(1, 0, bitmap, 0x21, false);
+      EXPECT_EQ(target.At(3, 0), 254);
+      EXPECT_EQ(target.At(4, 0), 255);
+
+      target->FillRect(0, 0, 5, 0, 7);
+      target->SetColour(0, 0x31);
+      target->SetColour(5, 0x35);
+      target->CopyFromCanvas(4, 1, *source, 0, 0, 1, 0, true);
+      EXPECT_EQ(target.At(1, 0), 10);
+      EXPECT_EQ(target.At(2, 0), 0x35);
+      EXPECT_EQ(target.At(3, 0), 0x31);
+      EXPECT_EQ(target.At(4, 0), 7);
+      EXPECT_TRUE(target.GuardsIntact());
+    }
 }
 
 TEST(BlitsTest, CopyFromCanvasFillsWhatTheSourceLacks) {

@@ -3,8 +3,10 @@
 // its own, so the font engine starts afresh with whatever folder the test
 // names before its first text call.
 
+#include <ft2build.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include FT_FREETYPE_H
 
 #include <cstdio>
 #include <cstring>
@@ -29,6 +31,41 @@ inline void UseDemoFonts() {
   ASSERT_EQ(access((folder + "tahoma.ttf").c_str(), R_OK), 0)
       << folder << "tahoma.ttf is missing: run scripts/install-fonts.sh";
   UseFontFolder(folder);
+}
+
+// What text drawn with the demo faces depends on besides our code: the
+// FreeType version and, per face, the Debian file it links to, its size and
+// a hash of its bytes. Recorded beside the text goldens, so that a font
+// package update is told apart from a change of our drawing.
+inline std::string DemoFontFingerprint() {
+  std::string print;
+  FT_Library library = nullptr;
+  FT_Int major = 0, minor = 0, patch = 0;
+  if (FT_Init_FreeType(&library) == 0) {
+    FT_Library_Version(library, &major, &minor, &patch);
+    FT_Done_FreeType(library);
+  }
+  print +=
+      "FreeType " + std::to_string(major) + "." + std::to_string(minor) + "." + std::to_string(patch) + "\n";
+  for (const char* face :
+       {"tahoma.ttf", "tahomabd.ttf", "simhei.ttf", "BabelStoneHan.ttf", "NanumGothic.ttf"}) {
+    const std::string path = DemoFontFolder() + face;
+    char resolved[4096] = {};
+    uint64_t hash = 14695981039346656037ull;  // FNV-1a
+    uint64_t size = 0;
+    if (FILE* f = realpath(path.c_str(), resolved) ? std::fopen(resolved, "rb") : nullptr) {
+      unsigned char buffer[65536];
+      for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0; size += n)
+        for (size_t i = 0; i < n; ++i) hash = (hash ^ buffer[i]) * 1099511628211ull;
+      std::fclose(f);
+    }
+    char line[4300];
+    std::snprintf(line, sizeof line, "%s -> %s, %llu bytes, %016llx\n", face,
+                  resolved[0] ? resolved : "missing", static_cast<unsigned long long>(size),
+                  static_cast<unsigned long long>(hash));
+    print += line;
+  }
+  return print;
 }
 
 // A fresh folder holding links to the named demo faces and, optionally,

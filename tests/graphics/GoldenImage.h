@@ -3,11 +3,17 @@
 // PNG under tests/graphics/golden. To regenerate one after a deliberate
 // change of the drawing (never to make a failing test pass), run the test
 // with FW_UPDATE_GOLDEN=1 and look at the picture before keeping it.
+//
+// Pictures of text depend on the Debian font files and FreeType as well:
+// they are kept with a <name>.fonts file recording what they were drawn
+// with, and a mismatch under other fonts says so and how to refresh them.
 
 #include <gtest/gtest.h>
 #include <png.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -50,14 +56,24 @@ inline bool ReadPng(const std::string& path, std::vector<uint8_t>& rgb, int32_t&
   return png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr) != 0;
 }
 
-// Compares the canvas with golden/<name>.png (or writes it when asked).
-inline void ExpectMatchesGolden(const tTestCanvas& canvas, const std::string& name) {
-  const int32_t width = canvas.Width(), height = canvas.Height();
-  const std::string path = std::string(FW_SOURCE_DIR) + "/tests/graphics/golden/" + name + ".png";
-  const std::vector<uint8_t> drawn = ToRgb(canvas, width, height);
+inline std::string ReadText(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Compares RGB pixels (row by row) with golden/<name>.png (or writes it
+// when asked). fonts: what the drawing depends on besides our code (the
+// font fingerprint for text), kept in golden/<name>.fonts; empty for none.
+inline void ExpectRgbMatchesGolden(const std::vector<uint8_t>& drawn, int32_t width, int32_t height,
+                                   const std::string& name, const std::string& fonts = std::string()) {
+  const std::string base = std::string(FW_SOURCE_DIR) + "/tests/graphics/golden/" + name;
+  const std::string path = base + ".png";
   const char* update = std::getenv("FW_UPDATE_GOLDEN");
   if (update && std::string(update) == "1") {
     ASSERT_TRUE(WritePng(path, drawn, width, height)) << path;
+    if (!fonts.empty()) std::ofstream(base + ".fonts") << fonts;
     GTEST_SKIP() << "wrote " << path;
   }
   std::vector<uint8_t> expected;
@@ -73,9 +89,26 @@ inline void ExpectMatchesGolden(const tTestCanvas& canvas, const std::string& na
   if (differing) {
     const std::string actual = std::string(FW_BINARY_DIR) + "/" + name + ".actual.png";
     WritePng(actual, drawn, width, height);
-    ADD_FAILURE() << differing << " pixels differ, the first at (" << firstX << ", " << firstY
-                  << "); drawn: " << actual;
+    const std::string recorded = fonts.empty() ? std::string() : ReadText(base + ".fonts");
+    if (recorded != fonts)
+      ADD_FAILURE() << differing << " pixels differ, and the fonts are not those this picture was drawn "
+                    << "with (a font package or FreeType update).\nDrawn with:\n"
+                    << recorded << "Now:\n"
+                    << fonts << "Look at " << actual
+                    << "; if only the glyphs changed, refresh the text pictures with\n"
+                    << "  FW_UPDATE_GOLDEN=1 ctest -R TextGoldenTest   (in build-test)\n"
+                    << "and commit the new .png and .fonts files of tests/graphics/golden.";
+    else
+      ADD_FAILURE() << differing << " pixels differ, the first at (" << firstX << ", " << firstY
+                    << "); drawn: " << actual;
   }
+}
+
+// Compares the canvas with golden/<name>.png (or writes it when asked).
+inline void ExpectMatchesGolden(const tTestCanvas& canvas, const std::string& name,
+                                const std::string& fonts = std::string()) {
+  ExpectRgbMatchesGolden(ToRgb(canvas, canvas.Width(), canvas.Height()), canvas.Width(), canvas.Height(),
+                         name, fonts);
 }
 
 }  // namespace golden

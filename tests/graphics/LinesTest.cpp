@@ -307,6 +307,7 @@ TEST(LinesTest, NoStyleWritesOutsideThePixelsWhateverTheCoordinates) {
                            style(random), (i & 1) != 0, (i & 6) == 6 ? 50 : 0);
   }
   EXPECT_GT(canvas.Count(kInk), 0);
+  EXPECT_TRUE(canvas.GuardsIntact());
 }
 
 // The raster code walks lines with inlined steppers; they must visit exactly

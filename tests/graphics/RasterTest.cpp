@@ -110,4 +110,5 @@ TEST(RasterTest, ExtremeCoordinatesNeverWriteOutsideThePixels) {
         canvas->FillRect(a, b, c, c, kInk);
       }
   EXPECT_GT(canvas.Count(kInk), 0);
+  EXPECT_TRUE(canvas.GuardsIntact());
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <memory>
 
 #include "CanvasFixture.h"
 #include "GoldenImage.h"
@@ -155,6 +156,39 @@ TEST(ShapesTest, CirclesOfEveryStyleStayClipped) {
   EXPECT_EQ(canvas.Count(kDraw), 60);  // row 31 joins the apex from x 29 and 31 outwards
 }
 
+TEST(ShapesTest, CirclesBeyondTheScreenSizeAreOutlinesOnly) {
+  // The top of a circle of radius 1000: the canvas holds the apex, the
+  // outline running down to both sides, and the inside below it.
+  auto draw = [](int32_t style) {
+    auto canvas = std::make_unique<tTestCanvas>(60, 60);
+    (*canvas)->SetColour(0, kDraw);
+    (*canvas)->SetColour(5, kFill);
+    (*canvas)->DrawCircle(30, 1030, 1000, style);
+    return canvas;
+  };
+  const auto oneWide = draw(0), twoWide = draw(2);
+  EXPECT_EQ(oneWide->At(30, 30), kDraw);
+  EXPECT_EQ(oneWide->At(30, 31), 0);
+  EXPECT_EQ(twoWide->At(30, 31), kDraw);
+  EXPECT_GT(twoWide->Count(kDraw), oneWide->Count(kDraw));
+  for (int32_t style : {1, 3, 5, 6, 7, 8}) {
+    SCOPED_TRACE(style);
+    const auto canvas = draw(style);
+    EXPECT_EQ(canvas->Count(kFill), 0) << "neither the inside nor the outside is filled";
+    EXPECT_TRUE(canvas->SameAs(*oneWide));
+  }
+  // The plain disc is still a disc.
+  const auto disc = draw(4);
+  EXPECT_EQ(disc->At(30, 45), kFill);
+  EXPECT_EQ(disc->At(30, 10), 0);
+  EXPECT_EQ(disc->Count(kDraw), 0);
+  // An inverse circle of that size that misses the clip draws nothing.
+  tTestCanvas canvas(60, 60);
+  canvas->SetColour(5, kFill);
+  canvas->DrawCircle(30, 5000, 1000, 7);
+  EXPECT_EQ(canvas.Count(0), 3600);
+}
+
 TEST(ShapesTest, ArcsWalkClockwiseAndAcrossZero) {
   tTestCanvas canvas(60, 60);
   canvas->SetColour(0, kDraw);
@@ -253,8 +287,7 @@ TEST(ShapesTest, GoldenPrimitives) {
 }
 
 TEST(ShapesTest, EightBitCanvasesTakeEveryShapeInside) {
-  // One byte a pixel: the writers must index bytes, not words (ASan checks
-  // the exact-size array).
+  // One byte a pixel: the writers must index bytes, not words.
   tTestCanvas canvas(33, 17, true);
   canvas->SetColour(0, 7);
   canvas->SetColour(5, 9);
@@ -267,5 +300,11 @@ TEST(ShapesTest, EightBitCanvasesTakeEveryShapeInside) {
   canvas->DrawTriangle({-10, -10}, {50, 0}, {0, 40}, 4, 0, 0, {0, 0}, 0);
   canvas->FillRowCentred(-5, 3, 10, 60);
   canvas->ZoomRect(-5, -5, 40, 40, 3, 2, 2, 3);
-  EXPECT_EQ(canvas.At(32, 16) & 0xFF00, 0);
+  EXPECT_TRUE(canvas.GuardsIntact());
+  // And they land where they belong: a disc's middle row, byte by byte.
+  canvas.Clear();
+  canvas->DrawCircle(16, 8, 5, 4);
+  EXPECT_EQ(canvas.Row(8, 9, 23, 9), "..###########..");
+  EXPECT_EQ(canvas.Count(9), 97);
+  EXPECT_TRUE(canvas.GuardsIntact());
 }

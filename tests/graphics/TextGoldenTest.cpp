@@ -1,5 +1,5 @@
-// Text effects drawn with the pinned Debian faces and compared with
-// checked-in pictures (see GoldenImage.h for regenerating them).
+// Text effects drawn with the Debian faces and compared with checked-in
+// pictures (see GoldenImage.h for regenerating them after a font update).
 
 #include <gtest/gtest.h>
 
@@ -54,7 +54,7 @@ TEST(TextGoldenTest, PlainShadowedOutlinedAndTurnedText) {
   c.SetClipRect({8, 170, 120, 236});
   c.DrawTextEx(8, 170, kTextWrap, 0, tString("Wrapped to the clip width of this panel"), false);
 
-  golden::ExpectMatchesGolden(canvas, "TextEffects");
+  golden::ExpectMatchesGolden(canvas, "TextEffects", fonttest::DemoFontFingerprint());
 }
 
 TEST(TextGoldenTest, StrokeFontWhenNoFaceOpens) {

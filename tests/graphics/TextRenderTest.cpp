@@ -177,14 +177,32 @@ TEST_F(TextRenderTest, TextOffTheCanvasWritesNothingOutside) {
   canvas_->SetColour(2, kRed);
   canvas_->SetColour(3, kRed);
   canvas_->SetColour(4, kBlue);
+  canvas_->SetColour(5, kGreen);
   const int32_t points[][2] = {{-30, -10}, {230, 70}, {-1000000, 5},      {5, 1000000},
                                {120, -20}, {0, 79},   {INT_MIN, INT_MAX}, {INT_MAX, INT_MIN}};
-  for (uint32_t flags :
-       {0u, kTextOutline, kTextShadow, kTextCentre | kTextBox, kTextRightAlign | kTextMonospace})
-    for (int32_t angle : {0, 45, 90, 200})
-      for (const auto& p : points)
-        canvas_->DrawTextEx(p[0], p[1], flags, angle, tString("Wide text ggg"), false);
-  SUCCEED();  // the sanitizers watch the writes
+  const uint32_t flagSets[] = {0u, kTextOutline, kTextShadow, kTextCentre | kTextBox,
+                               kTextRightAlign | kTextMonospace};
+  auto drawAll = [&] {
+    for (uint32_t flags : flagSets)
+      for (int32_t angle : {0, 45, 90, 200})
+        for (const auto& p : points)
+          canvas_->DrawTextEx(p[0], p[1], flags, angle, tString("Wide text ggg"), false);
+  };
+  // The whole canvas as the clip: nothing past the pixels.
+  drawAll();
+  EXPECT_GT(canvas_.Count(0), 0);
+  EXPECT_LT(canvas_.Count(0), 240 * 80) << "some text shows";
+  EXPECT_TRUE(canvas_.GuardsIntact());
+  // A clip inside the canvas: nothing past the clip either.
+  canvas_.Clear();
+  canvas_->SetClipRect({20, 10, 219, 69});
+  drawAll();
+  for (int32_t y = 0; y < 80; ++y)
+    for (int32_t x = 0; x < 240; ++x)
+      if (x < 20 || x > 219 || y < 10 || y > 69) {
+        ASSERT_EQ(canvas_.At(x, y), 0) << x << "," << y;
+      }
+  EXPECT_TRUE(canvas_.GuardsIntact());
 }
 
 TEST_F(TextRenderTest, BackgroundBoxIsPaintedBehindTheText) {

@@ -9,7 +9,7 @@
 
 #include "GroupTestSupport.h"
 #include "diagnostics/PackageTests.h"
-#include "events/EventGeneratorMessages.h"
+#include "events/Messages.h"
 #include "gps/PackageSerialServer.h"
 #include "graphics/PackageGraphics.h"
 #include "kernel/StartupFlags.h"
@@ -135,9 +135,9 @@ TEST_F(FirstPageTest, FactoryTestOpensModeFourteenAndKeepsTheStoredPage) {
   tPackageSerialServer serial;
   tSerialPortSettings ports;
   serial.ReadPortSettings(ports);
-  EXPECT_EQ(ports.Port0BaudIndex, 6);
-  EXPECT_EQ(ports.NmeaInput, 1);
-  tNMEAOutputSettings output;
+  EXPECT_EQ(ports.Port0Baud, 6);
+  EXPECT_EQ(ports.NmeaInputOn, 1);
+  tNmeaOutputSettings output;
   serial.ReadNMEAOutputSettings(output);
   EXPECT_EQ(output.SentenceMask, 0u);
   tInterfaceGraphics().LoadDisplaySettings(display);

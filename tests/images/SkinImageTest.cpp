@@ -172,7 +172,7 @@ TEST(SkinImageTest, SeveralTasksLoadAndDropAtOnce) {
       for (int round = 0; round < 40; ++round) {
         const int i = (round * 7 + t) % 20;
         tSkinImage image;
-        image.Load(("i" + std::to_string(i) + ".bmp").c_str());
+        image.Load(std::string("i").append(std::to_string(i)).append(".bmp").c_str());
         if (FirstPixel(image) != uint16_t(i + 1)) ++wrong;
         if (t == 0 && round % 10 == 9) ClearSkinImageCache();
       }

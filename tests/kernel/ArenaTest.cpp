@@ -19,13 +19,17 @@ int CountTraceLinesContaining(const char* text) {
   return count;
 }
 
-int HookCalls = 0;
-std::vector<void*>* HookBlocks = nullptr;
-bool FreeOneBlock() {
-  ++HookCalls;
-  if (!HookBlocks || HookBlocks->empty()) return false;
-  FreeBlock(HookBlocks->back());
-  HookBlocks->pop_back();
+// A cache of blocks that gives one back per call; its calls are counted.
+struct tBlockCache {
+  std::vector<void*> Blocks;
+  int Calls = 0;
+};
+bool FreeOneBlock(void* context) {
+  auto& cache = *static_cast<tBlockCache*>(context);
+  ++cache.Calls;
+  if (cache.Blocks.empty()) return false;
+  FreeBlock(cache.Blocks.back());
+  cache.Blocks.pop_back();
   return true;
 }
 
@@ -57,19 +61,29 @@ TEST(Arena, UsageReturnsToItsEarlierValue) {
   FreeBlock(warm);
 }
 
-TEST(Arena, RegionSizedRequestFailsAfterAskingTheCacheAndArenaStaysUsable) {
-  std::vector<void*> cached;
-  for (int i = 0; i < 3; ++i) cached.push_back(AllocateBlock(4096));
-  HookBlocks = &cached;
-  HookCalls = 0;
-  SetArenaFreeSomeMemoryHook(&FreeOneBlock);
+TEST(Arena, RegionSizedRequestFailsAfterAskingTheHandlersInOrderAndArenaStaysUsable) {
+  tBlockCache first, second;
+  for (int i = 0; i < 2; ++i) first.Blocks.push_back(AllocateBlock(4096));
+  for (int i = 0; i < 3; ++i) second.Blocks.push_back(AllocateBlock(4096));
+  ASSERT_TRUE(AddMemoryReleaseHandler(&FreeOneBlock, &first));
+  ASSERT_TRUE(AddMemoryReleaseHandler(&FreeOneBlock, &second));
+  ASSERT_TRUE(AddMemoryReleaseHandler(&FreeOneBlock, &first)) << "listed once";
   EXPECT_EQ(AllocateBlock(kArenaRegionSize), nullptr);
-  EXPECT_EQ(HookCalls, 4);  // three blocks given back, then nothing left
-  EXPECT_TRUE(cached.empty());
-  EXPECT_GE(CountTraceLinesContaining("Malloc failure..."), 4);
-  EXPECT_GE(CountTraceLinesContaining("malloc failure --> Flash.Cache.FreeSomeMemory()"), 4);
+  // Each round stops at the first handler that gave something back: the
+  // first cache empties before the second is asked.
+  EXPECT_EQ(first.Calls, 2 + 3 + 1);
+  EXPECT_EQ(second.Calls, 3 + 1);
+  EXPECT_TRUE(first.Blocks.empty());
+  EXPECT_TRUE(second.Blocks.empty());
+  EXPECT_GE(CountTraceLinesContaining("Malloc failure..."), 6);
+  EXPECT_GE(CountTraceLinesContaining("malloc failure --> Flash.Cache.FreeSomeMemory()"), 6);
   EXPECT_EQ(CountTraceLinesContaining("malloc failure --> returning 0!!"), 1);
-  SetArenaFreeSomeMemoryHook(nullptr);
+  RemoveMemoryReleaseHandler(&FreeOneBlock, &first);
+  first.Blocks.push_back(AllocateBlock(16));
+  EXPECT_EQ(AllocateBlock(kArenaRegionSize), nullptr);
+  EXPECT_EQ(first.Blocks.size(), 1u) << "a removed handler is not asked";
+  RemoveMemoryReleaseHandler(&FreeOneBlock, &second);
+  FreeBlock(first.Blocks.back());
   void* block = AllocateBlock(100);
   EXPECT_NE(block, nullptr);
   FreeBlock(block);

@@ -26,6 +26,20 @@ bool Blocks(Fn fn, uint32_t ms = 100) {
   return !done->load();
 }
 
+// The opposite question, asked patiently: true when fn returns within ms (a
+// loaded machine may take long to schedule the thread at all).
+template <typename Fn>
+bool Finishes(Fn fn, uint32_t ms = 10000) {
+  auto done = std::make_shared<std::atomic<bool>>(false);
+  std::thread([fn, done] {
+    fn();
+    done->store(true);
+  }).detach();
+  const uint32_t start = MonotonicMilliseconds();
+  while (!done->load() && MonotonicMilliseconds() - start < ms) SleepMilliseconds(2);
+  return done->load();
+}
+
 }  // namespace
 
 TEST(KernelLock, InertBeforeThreadsStarted) {
@@ -121,7 +135,7 @@ TEST(CriticalSection, NoLockBlocksOnceShuttingDown) {
   holder.join();
   ASSERT_TRUE(held);
   ShuttingDown = 1;
-  EXPECT_FALSE(Blocks([] {
+  EXPECT_TRUE(Finishes([] {
     lock.Enter();
     lock.Leave();
     EnterKernelLock();
@@ -133,7 +147,7 @@ TEST(Event, WaitAfterSetReturnsAtOnceEveryTime) {
   ThreadsStarted = 1;
   static tEvent event;
   event.Set();
-  EXPECT_FALSE(Blocks([] {
+  EXPECT_TRUE(Finishes([] {
     event.Wait();
     event.Wait();
   }));

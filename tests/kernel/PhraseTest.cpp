@@ -133,7 +133,7 @@ TEST_F(PhraseTest, OverlongLineIsCutWithoutShiftingTheNextIds) {
 
 TEST_F(PhraseTest, EnumerationMaps) {
   std::vector<std::string> texts;
-  for (int i = 0; i < 2100; ++i) texts.push_back("p" + std::to_string(i));
+  for (int i = 0; i < 2100; ++i) texts.push_back(std::string("p").append(std::to_string(i)));
   WriteLanguage("English", 2100, 0, texts);
   SetLanguage(0);
   struct Case {

@@ -285,6 +285,28 @@ TEST(String, StorageSizeAndClampedNumbers) {
   EXPECT_EQ(Utf8(FormatNumberAutoDecimals(523.7, false)), "524");
 }
 
+TEST(String, FormatIntegerPadsAndNeverCuts) {
+  struct tCase {
+    int32_t value, width;
+    char fill;
+    const char* text;
+  };
+  const tCase cases[] = {
+      {5, 3, '0', "005"},
+      {5, 3, ' ', "  5"},
+      {-5, 4, '0', "-005"},
+      {-5, 4, ' ', "  -5"},
+      {123456, 3, '0', "123456"},
+      {70000, 2, ' ', "70000"},
+      {-2147483647 - 1, 1, ' ', "-2147483648"},
+  };
+  for (const tCase& c : cases) {
+    tString text("old");
+    FormatInteger(text, c.value, c.width, MakeUnit(static_cast<uint8_t>(c.fill)));
+    EXPECT_EQ(Utf8(text), c.text) << c.value;
+  }
+}
+
 TEST(String, PrepareTextForDisplayUsesTheInstalledLayout) {
   tString plain("abc");
   EXPECT_EQ(PrepareTextForDisplay(plain, false).GetShapedFlag(), 1);

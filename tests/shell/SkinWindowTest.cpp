@@ -13,10 +13,13 @@
 #include <thread>
 
 #include "device/ScreenPresent.h"
+#include "kernel/Mailbox.h"
+#include "kernel/MessagingFixture.h"
 #include "kernel/StartupFlags.h"
 #include "platform/IniFile.h"
 #include "platform/PngImage.h"
 #include "shell/SkinResources.h"
+#include "shell/WindowMail.h"
 
 namespace {
 
@@ -359,6 +362,49 @@ TEST_F(HeadlessSkinWindowTest, ClosingTheWindowAsksForShutdown) {
   window_.HandleEvent(close);
   EXPECT_TRUE(IsShuttingDown());
   window_.RunLoop();  // returns at once once shutdown has begun
+}
+
+namespace {
+std::atomic<tWindowHandle> ServedWindow{nullptr};
+std::atomic<int> ServedCount{0};
+std::atomic<bool> ServedOnLoopThread{false};
+std::thread::id LoopThread;
+
+void ServeAndEnd(tWindowHandle window) {
+  if (window == nullptr) return;  // the loop's first call, for mail that came before it
+  ServedWindow = window;
+  ServedOnLoopThread = std::this_thread::get_id() == LoopThread;
+  ++ServedCount;
+  SetShuttingDown();
+}
+}  // namespace
+
+// The loop has no timer: without the wakes below it would sleep for ever
+// (the watchdog then fails the test).
+TEST_F(HeadlessSkinWindowTest, MailToAWindowWakesTheLoopAndReachesItsHandler) {
+  tWatchdog watchdog(20);
+  ASSERT_TRUE(Make("Unit7"));
+  int window = 0;
+  tMailbox box(&window);
+  LoopThread = std::this_thread::get_id();
+  SetWindowMailHandler(ServeAndEnd);
+  std::thread poster([&] { MailboxTable.Send(box.Address(), MakeMessage()); });
+  window_.RunLoop();
+  poster.join();
+  SetWindowMailHandler(nullptr);
+  EXPECT_EQ(ServedWindow.load(), &window);
+  EXPECT_EQ(ServedCount, 1);
+  EXPECT_TRUE(ServedOnLoopThread);
+}
+
+TEST_F(HeadlessSkinWindowTest, AShutdownBegunAnywhereEndsTheLoop) {
+  tWatchdog watchdog(20);
+  ASSERT_TRUE(Make("Unit7"));
+  // As the tests package's shutdown step or a second signal begins it.
+  std::thread elsewhere([] { SetShuttingDown(); });
+  window_.RunLoop();
+  elsewhere.join();
+  EXPECT_TRUE(IsShuttingDown());
 }
 
 // Once the unit shuts down the loop ends, the position is written and the

@@ -153,10 +153,16 @@ tDA5Bytes WriteBlockTable(uint16_t version, const std::vector<tDA5BlockSpec>& bl
       record.U32(at).U32(0);
       at += static_cast<uint32_t>(part.Size());
     }
-    record.Compact(block.DataOffset).Compact(block.ArrayLength);
+    int32_t dataOffset = block.DataOffset;
+    if (block.Data.Size() > 0) {
+      dataOffset = 0;
+      for (const tDA5Bytes& part : parts) dataOffset += static_cast<int32_t>(part.Size());
+    }
+    record.Compact(dataOffset).Compact(block.ArrayLength);
     record.Compact(static_cast<int32_t>(block.Points.size()));
     for (const auto& [easting, northing] : block.Points) record.Point(easting, northing);
     for (const tDA5Bytes& part : parts) record.Append(part);
+    record.Append(block.Data);
     records.push_back(record);
   }
   tDA5Bytes table;

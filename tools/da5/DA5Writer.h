@@ -115,6 +115,9 @@ struct tDA5BlockSpec {
     std::vector<std::pair<uint16_t, uint8_t>> LayerKinds;
   };
   std::vector<tPart> Parts;
+  // The block's data (its features and tiles), written after the parts;
+  // when given, DataOffset becomes its offset from the end of the points.
+  tDA5Bytes Data;
 };
 tDA5Bytes WriteBlockTable(uint16_t version, const std::vector<tDA5BlockSpec>& blocks);
 

@@ -11,6 +11,10 @@
 std::atomic<uint8_t> DA5Version10Loaded{0};
 
 namespace {
+std::atomic<uint32_t> LoadCount{0};
+}  // namespace
+
+namespace {
 
 struct tFailureText {
   tDA5Library::eLoadFailure Failure;
@@ -105,6 +109,7 @@ void tDA5Library::LoadFromStream(tFileRead& stream, bool reuseIfSame, bool heade
   NumFeatureDefinitions = 0;
   FeatureCachedInfo.Release();
   LastFailure = eLoadFailure::kNone;
+  LoadSerial = LoadCount.fetch_add(1, std::memory_order_relaxed) + 1;
 
   IsSimpleDevice = stream.GetDeviceNumber() == 1 ? 1 : 0;
   AtlasHeader.LibraryOrder = IsSimpleDevice ? 100 : 1000;

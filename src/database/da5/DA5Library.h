@@ -22,6 +22,7 @@
 #include "kernel/String.h"
 
 class tFileRead;
+class tRasterAttributes;
 
 // One search table as the load leaves it.
 struct tSearchTableEntry {
@@ -78,8 +79,23 @@ public:
   // Load's steps after the open, on an open stream (the fuzzing harness
   // passes a stream over memory).
   void LoadFromStream(tFileRead& stream, bool reuseIfSame, bool headerOnly);
-  // The parsed definition of a definition number, or an empty handle.
+  // The parsed definition of a definition number (through the process-wide
+  // definition cache), or an empty handle.
   tRef<tFeatureDefinition> GetFeatureDefinition(int16_t index);
+  // The cached information of a definition; false when it has none.
+  bool GetFeatureCachedInfo(int16_t code, tFeatureCachedInfo& info);
+  // The library number of the file that holds definition n; -1 outside.
+  int16_t GetFeatureProperty(int32_t n) const;
+  // The shared icon set's image of an icon number: with bit 0x8000 this
+  // library's icon, else the icon of the library that owns the definition.
+  // -1, unset icons and numbers past a table answer kNoIconImage.
+  int32_t GetIconIndex(int16_t iconIndex, int32_t featureDefinitionIndex) const;
+  // Reads the raster tile record at the stream's position into out,
+  // starting from the definition's raster attributes; with decode its
+  // pixels are decoded and the tile kept in the process-wide tile cache.
+  // a and b are set to -1.
+  void GetRasterTile(tFileRead& stream, tRasterAttributes& out, const tFeatureDefinition* definition,
+                     bool decode, int32_t& a, int32_t& b);
 
   bool IsUsable() const { return NumFeatureDefinitions > 0; }
   // Name record n (counted from the first named record): the position of its
@@ -94,7 +110,8 @@ public:
   int32_t DataBase = 0;  // D: the end of the atlas header
   int16_t SelectedSymbolSet = -1;
   int16_t NumFeatureDefinitions = 0;
-  tRef<int16_t> xIconIndex;
+  tRef<tIconIndex> xIconIndex;
+  tCountedArray<tDefinitionEntry> Definitions;
   tCountedArray<tFeatureCachedInfo> FeatureCachedInfo;
   tCountedArray<tDA5Block> Blocks;
   tCountedArray<tSearchTableEntry> SearchTables;
@@ -109,6 +126,9 @@ public:
   tString FileName;
   int16_t LibraryNumber = 0;
   int16_t IconLibraryNumber = 0;
+  // Changes with every load (process-wide count): tiles cached for one load
+  // are never taken for another, whatever number a rescan gives the library.
+  uint32_t LoadSerial = 0;
   uint8_t DefinitionFlag = 0;
   uint8_t EditionDated = 0;
   int16_t NamedIndexEntrySize = 8;
@@ -123,6 +143,10 @@ protected:
   void Refuse(eLoadFailure failure);
 
 private:
+  // The definition table's parts (DA5FeatureDefinitions.cpp).
+  bool ReadDefinitionEntry(tFileRead& stream, const tDA5TableEntry& entry, int64_t tableEnd, int32_t i,
+                           float& lowerRasterLimit);
+  bool TakeOverDefinition(tDefinitionEntry& definition, int32_t hash) const;
   bool ReadSearchTables(tFileRead& stream);
   bool ResolveSearchTables(tFileRead& stream);
   bool ReadNameRecordIndex(tFileRead& stream);
@@ -150,6 +174,11 @@ struct tDA5LibraryList {
 
 // Replaces the list by n empty handles.
 bool AllocateDA5LibraryList(tDA5LibraryList& list, int32_t n);
+
+// The list whose earlier libraries a loading library takes definitions
+// over from (the database's list); none until the database installs it.
+void SetDA5SharingList(const tDA5LibraryList* list);
+const tDA5LibraryList* GetDA5SharingList();
 
 // The text of a load failure, as the trace writes it.
 const char* DA5LoadFailureText(tDA5Library::eLoadFailure failure);

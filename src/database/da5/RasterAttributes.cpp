@@ -17,6 +17,7 @@ tFieldRead ReadDataField(tSerialize& stream, tDataBuffer& field, uint32_t least,
   uint32_t size = 0;
   stream.ReadUInt32(size);
   field.Size = 0;
+  field.Capacity = 0;
   field.Bytes.Clear();
   if (size < least || size >= limit) {
     if (keepSize) field.Size = static_cast<int32_t>(size);
@@ -37,6 +38,7 @@ tFieldRead ReadDataField(tSerialize& stream, tDataBuffer& field, uint32_t least,
   if (!field.Bytes.Create(static_cast<int32_t>(allocation))) return tFieldRead::kStop;
   std::memset(field.Bytes.Get(), 0, static_cast<size_t>(allocation));
   field.Size = static_cast<int32_t>(size);
+  field.Capacity = static_cast<int32_t>(allocation);
   stream.ReadBytes(field.Bytes.Get(), field.Size);
   return tFieldRead::kDone;
 }

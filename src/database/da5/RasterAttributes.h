@@ -20,6 +20,7 @@ class tSerialize;
 // A buffer of bytes read from the file, with its size.
 struct tDataBuffer {
   int32_t Size = 0;
+  int32_t Capacity = 0;  // the bytes allocated (a sized field's whole buffer)
   tRef<uint8_t> Bytes;
 };
 

@@ -17,7 +17,7 @@ namespace {
 // chunk out of a larger free one: this much left over counts as waste.
 constexpr int64_t kWastefulRemainder = 100;
 
-bool CacheFreeSomeMemoryHook() { return FlashCache().FreeSomeMemory(); }
+bool CacheFreeSomeMemoryHook(void*) { return FlashCache().FreeSomeMemory(); }
 
 // Moves entry i of a slot to the front, the entries before it back by one.
 void MoveToFront(tCache::tSlot& slot, int32_t i) {
@@ -281,4 +281,4 @@ void tCache::SetBlock(int32_t deviceNumber, int32_t blockNumber, int32_t length,
   slot.Entries[0].Data = std::move(block);
 }
 
-void RegisterCacheWithArena() { SetArenaFreeSomeMemoryHook(&CacheFreeSomeMemoryHook); }
+void RegisterCacheWithArena() { AddMemoryReleaseHandler(&CacheFreeSomeMemoryHook, nullptr); }

@@ -6,7 +6,6 @@
 #include "storage/flash/Device.h"
 #include "storage/flash/FileRead.h"
 #include "storage/flash/FlashStore.h"
-#include "storage/flash/PackageFlash.h"
 
 tFileWrite::tFileWrite() { RefillAlwaysSupplies = 0; }
 
@@ -101,6 +100,14 @@ int32_t tFileWrite::Close() {
     // this stream reached it.
     finalState = kStateFailed;
   }
+  // The file this one replaced under its name is gone now; after a failed
+  // write it keeps its content and its id.
+  if (replacedFileId_ >= 0 && finalState == kStateClosed) {
+    tFlashStore& store = GetFlashStore();
+    store.ForgetFileRecord(replacedFileId_);
+    store.NotifyFilesChanged();
+  }
+  replacedFileId_ = -1;
   Buffer.Clear();
   scratch_.Clear();
   SetBuffer(nullptr, 0);
@@ -163,15 +170,12 @@ bool tFileWrite::OpenByName(int32_t deviceIndex, const tString& name, int32_t st
   if (found && append) return OpenForAppend(existing);
   // A file another stream is writing cannot be replaced.
   if (found && GetFlashStore().IsFileBusy(existing)) return false;
-  // The new file is made first and the old one erased after: the device
-  // keeps the old content until the new file is complete and replaces it,
-  // so no moment leaves neither. The erase only retires the old file's id.
+  // The old file is not erased first: the device keeps its content until
+  // the new file is complete and replaces it under the name, so no moment
+  // leaves neither. The old file's id is retired once that has happened.
   int32_t index = -1;
   if (Open(deviceIndex, name, stamp, flags, kind, 0, &index) != kDeviceDone) return false;
-  if (found) {
-    tPackageFlash flash;
-    flash.EraseFile(existing);
-  }
+  if (found) replacedFileId_ = existing;
   return true;
 }
 

@@ -11,8 +11,7 @@
 // tell a saved file from a lost one.
 //
 // Thread ownership: one thread uses a stream; its device calls take the
-// flash device lock. OpenByName may wait for the flash package's erase, so
-// it must not run on the flash package's own tasks.
+// flash device lock.
 
 #include <cstdint>
 
@@ -43,7 +42,8 @@ public:
                int32_t size, int32_t* fileIndex);
   // Reopens an existing file and positions at its end.
   bool OpenForAppend(int32_t fileId);
-  // An existing file of that name is replaced (or continued with append).
+  // An existing file of that name is replaced (or continued with append):
+  // it keeps its content and its id until this stream closes successfully.
   bool OpenByName(int32_t deviceIndex, const tString& name, int32_t stamp, int32_t flags, int32_t kind,
                   bool append);
   bool Reopen();
@@ -64,6 +64,8 @@ private:
   // Later writes go to a scratch buffer and are dropped.
   void WriteOnIntoScratch();
   tRef<uint8_t> scratch_;
+  // The file of the same name that this stream replaces when it closes.
+  int32_t replacedFileId_ = -1;
 };
 
 // A new stream (count below 2) or an array of count streams into handle;

@@ -210,13 +210,12 @@ int32_t tPosixDevice::EraseFile(int32_t fileIndex) {
   if (!IsValidFileIndex(fileIndex) || files_[fileIndex].Path.IsEmpty()) return kDeviceFailed;
   tKernelLockScope lock;
   const std::string path = Utf8Of(files_[fileIndex].Path);
-  // A file being written anew under the same name keeps its old content
-  // until its writer closes and the new file replaces it: erasing it first
-  // would leave a moment with neither.
+  // A writer holding this name replaces the file when it closes: the file
+  // cannot be erased while that write is under way.
   const std::string hostPath = TranslateHostPath(path.c_str());
   for (int32_t i = 0; i < fileCount_; ++i) {
-    if (i == fileIndex || files_[i].HostHandle < 0) continue;
-    if (TranslateHostPath(Utf8Of(files_[i].Path).c_str()) == hostPath) return kDeviceDone;
+    if (files_[i].HostHandle < 0) continue;
+    if (i == fileIndex || TranslateHostPath(Utf8Of(files_[i].Path).c_str()) == hostPath) return kDeviceBusy;
   }
   return PosixUnlink(path.c_str()) == 0 ? kDeviceDone : kDeviceFailed;
 }

@@ -3,11 +3,11 @@
 #include <cmath>
 
 #include "database/RegionFlag.h"
-#include "events/EventGeneratorSources.h"
-#include "events/GPSKV.h"
+#include "events/EventGenerator.h"
 #include "kernel/CriticalSection.h"
 #include "kernel/Maths.h"
 #include "kernel/Serialize.h"
+#include "n2k/Vekt2k.h"
 #include "n2k/Vekt2kHost.h"
 #include "storage/datastorage/InterfaceDataStorage.h"
 #include "storage/format/DataCatalogue.h"
@@ -131,9 +131,9 @@ double Factor(const tUnitOptions& options, int32_t unitClass) {
 double MagneticOf(double radians, const tUnitOptions& options) {
   if (HasNmea2000Node()) return tVekt2k::TrueToMagnetic(radians);
   if (options.VariationAutomatic) {
-    tCriticalSection& lock = GetEventGeneratorLock();
+    tCriticalSection& lock = EventGenerator().Lock;
     lock.Enter();
-    const double magnetic = GetNavigationState().AutomaticVariation.Subtract(radians);
+    const double magnetic = EventGenerator().Navigation.AutomaticVariation.Subtract(radians);
     lock.Leave();
     return magnetic;
   }

@@ -144,11 +144,15 @@ int32_t tPersistant::Append(int32_t size, int32_t reserve, bool isMove, int32_t&
     if (NewDataAdd & (kStoreUnit - 1)) NewDataAdd = RoundUpToUnit(NewDataAdd);
     int32_t position = NewDataAdd;
     int32_t end = position + size;
+    // A move that wraps leaves the tail behind it as it is (erased).
+    int32_t skippedTail = 0;
     if (end >= DataStorageSize) {
       // The tail is free space only while the oldest data lies before it.
       if (StartDataAdd > position) return isMove ? 2 : 1;
       const int32_t tail = DataStorageSize - position;
-      if (tail > 0) {
+      if (isMove) {
+        skippedTail = tail;
+      } else if (tail > 0) {
         for (int32_t done = 0; done < tail;) {
           const int32_t chunk = tail - done < kRecordBufferSize ? tail - done : kRecordBufferSize;
           WriteAt(position + done, ZeroBlock, chunk, false);
@@ -157,14 +161,18 @@ int32_t tPersistant::Append(int32_t size, int32_t reserve, bool isMove, int32_t&
         Remaining -= tail;
         DeletedBytes += tail;
       }
-      // The tail is zeroed and counted once: the write position moves to the
-      // start whether or not the record finds room there.
-      NewDataAdd = 0;
+      // A commit's tail is zeroed and counted once: the write position moves
+      // to the start whether or not the record finds room there.
+      if (!isMove) NewDataAdd = 0;
       position = 0;
       end = size;
     }
-    const bool noRoom = isMove ? Remaining <= size : Remaining < size + reserve;
+    // The tail a move skips is no longer free, so it cannot count as room:
+    // the record must fit before the oldest data, which the collector is
+    // about to erase.
+    const bool noRoom = isMove ? Remaining - skippedTail <= size : Remaining < size + reserve;
     if (noRoom) return isMove ? 2 : 1;
+    Remaining -= skippedTail;
 
     bool match = WriteAt(position, RecordBuffer, size) && ReadAt(position, readBack, size);
     if (match) match = memcmp(readBack, RecordBuffer, static_cast<size_t>(size)) == 0;

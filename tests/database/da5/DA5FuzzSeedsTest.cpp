@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "da5/DA5AttributeWriter.h"
+#include "da5/DA5DemoLibrary.h"
+#include "da5/DA5TileWriter.h"
 #include "da5/DA5Writer.h"
 
 namespace {
@@ -77,6 +79,44 @@ TEST(DA5FuzzSeeds, WriteSeeds) {
   std::vector<uint8_t> script = {2, 4, 5, 9, 10, 12, 13, 3, 0, 1, 6, 7, 8, 11, 14, 15};
   script.insert(script.end(), records.Data.begin(), records.Data.end());
   Put("DA5RecordReadersFuzz", "mixed", script);
+  // The tables of the demo library, each with its selector byte (table,
+  // then version 12).
+  const tDA5FileSpec demo = MakeDemoLibrary();
+  const eDA5Section tables[] = {kSymbolSets, kIcons, kFeatureDefinitions, kBlocks};
+  const char* tableNames[] = {"symbols", "icons", "definitions", "blocks"};
+  const tDA5FileSpec small = MakeSmallLibrary(12);
+  for (int t = 0; t < 4; ++t) {
+    // The demo's blocks carry its tiles; the small library's are enough.
+    const tDA5Bytes& table = (t == 3 ? small : demo).Sections[tables[t]];
+    std::vector<uint8_t> seed = {uint8_t(t | 3 << 2)};
+    seed.insert(seed.end(), table.Data.begin(), table.Data.end());
+    Put("DA5TablesFuzz", tableNames[t], seed);
+  }
+  // One small tile of each type: selector, width, height, mask split.
+  auto tileSeed = [](uint8_t selector, int side, const std::vector<uint8_t>& pixels,
+                     const std::vector<uint8_t>& mask) {
+    // Sides are read modulo 640, less 64.
+    std::vector<uint8_t> seed = {selector, uint8_t(side + 64), 0, uint8_t(side + 64), 0, 0};
+    seed.insert(seed.end(), pixels.begin(), pixels.end());
+    seed[5] = uint8_t(mask.empty() ? 255 : pixels.size() * 256 / (pixels.size() + mask.size()) + 1);
+    seed.insert(seed.end(), mask.begin(), mask.end());
+    return seed;
+  };
+  std::vector<uint8_t> rgb, rgba;
+  std::vector<uint16_t> samples;
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) {
+      rgb.insert(rgb.end(), {uint8_t(x * 16), uint8_t(y * 16), 90});
+      rgba.insert(rgba.end(), {uint8_t(x * 16), uint8_t(y * 16), 90, 255});
+    }
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x <= 16; ++x) samples.push_back(uint16_t(400 + 4 * x + 8 * (y % 3)));
+  Put("RasterTileFuzz", "jpeg2000", tileSeed(0, 16, EncodeJ2k(rgb, 16, 16), {}));
+  Put("RasterTileFuzz", "dxt1", tileSeed(1, 16, EncodeDxt1(rgba, 16, 16), {}));
+  Put("RasterTileFuzz", "grid15",
+      tileSeed(2 | 4, 16, EncodeBitPackedGrid(samples, 12, 0), EncodeMaskRuns({{3, 20}, {40, 9}})));
+  Put("RasterTileFuzz", "grid240", tileSeed(3, 16, EncodeCompressedGrid(samples, 16, 16, 2), {}));
+
   const std::string text = "\x28name,lat,lon\r\n  Harbour,1.5,2.5\n\nLast line";
   Put("TextLineFuzz", "csv", std::vector<uint8_t>(text.begin(), text.end()));
 }

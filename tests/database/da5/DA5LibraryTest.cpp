@@ -93,8 +93,7 @@ TEST_F(DA5LibraryTest, EveryVersionLoadsItsContainerAndPositions) {
     EXPECT_EQ(library.NameTextBase, layout.SectionStart[kNameTexts] + 1 + 12);
     EXPECT_EQ(library.SecondTextPosition, layout.SectionStart[kSecondTexts] + 1 + 4);
 
-    // The least table readers choose the 800 x 480 set and count the
-    // definitions.
+    // The table readers choose the 800 x 480 set and keep the definitions.
     tDA5Library plain;
     Load(plain, name);
     EXPECT_TRUE(plain.IsUsable());
@@ -210,7 +209,7 @@ TEST_F(DA5LibraryTest, SearchTableCountsAndEntries) {
   Load(refused, "invalid.da5");
   EXPECT_FALSE(refused.IsUsable());
   EXPECT_EQ(mark.Count("invalid.da5: Search table feature definition error."), 1);
-  // No definition is handed out yet, so a "Search All" table cannot be named.
+  // The recording library keeps no definitions: a "Search All" table cannot be named.
   Load(refused, "all.da5");
   EXPECT_FALSE(refused.IsUsable());
   EXPECT_EQ(mark.Count("all.da5: Search all feature error."), 1);

@@ -7,6 +7,8 @@
 #include <string>
 
 #include "kernel/String.h"
+#include "platform/HostFileIo.h"
+#include "storage/flash/Device.h"
 #include "storage/flash/FileRead.h"
 #include "storage/flash/FileReadTestFixture.h"
 #include "storage/flash/FileWrite.h"
@@ -179,10 +181,15 @@ TEST_F(FileWriteCardTest, RewritingByNameKeepsTheOldFileUntilTheNewOneIsComplete
   tFileWrite stream;
   ASSERT_TRUE(stream.OpenByName(3, tString("Data.usr"), 0, 0, 3, false));
   for (int i = 0; i < 9000; ++i) stream.WriteChar('n');
-  // A crash now would leave the old file whole.
+  // A crash now would leave the old file whole, and until the new one
+  // replaces it the old file is there under its id; it cannot be erased
+  // while the rewrite is under way.
   EXPECT_EQ(tFlashTestFolder::ReadFile(card_ + "Data.usr"), std::string(20000, 'o'));
+  EXPECT_TRUE(GetFlashStore().FindFileById(oldId, nullptr, nullptr));
+  EXPECT_EQ(GetFlashStore().EraseFileNow(oldId), kDeviceBusy);
+  EXPECT_EQ(tFlashTestFolder::ReadFile(card_ + "Data.usr"), std::string(20000, 'o'));
+  EXPECT_EQ(stream.Close(), tFileWrite::kStateClosed);
   EXPECT_FALSE(GetFlashStore().FindFileById(oldId, nullptr, nullptr)) << "the old id is retired";
-  stream.Close();
   EXPECT_EQ(tFlashTestFolder::ReadFile(card_ + "Data.usr"), std::string(9000, 'n'));
   EXPECT_EQ(tFlashTestFolder::Names(card_), std::vector<std::string>{"Data.usr"});
   EXPECT_EQ(CardRecords(), 1);
@@ -190,6 +197,27 @@ TEST_F(FileWriteCardTest, RewritingByNameKeepsTheOldFileUntilTheNewOneIsComplete
   tFileRead back;
   ASSERT_TRUE(back.OpenByName(3, tString("data.USR"), true));
   EXPECT_EQ(back.FileSize, 9000);
+}
+
+TEST_F(FileWriteCardTest, AFailedRewriteLeavesTheOldFileAndItsId) {
+  tFlashTestFolder::WriteFile(card_ + "Data.usr", "old content");
+  GetFlashStore().Start();
+  int32_t oldId = -1;
+  ASSERT_TRUE(tFileRead::FindFileIdByName(3, tString("Data.usr"), &oldId));
+  tFileWrite stream;
+  ASSERT_TRUE(stream.OpenByName(3, tString("Data.usr"), 0, 0, 3, false));
+  for (int i = 0; i < 100; ++i) stream.WriteChar('n');
+  // The card refuses every write from now on (a full or failing medium).
+  SetHostTransferHook(
+      [](eHostTransfer kind, int32_t, uint8_t*, int64_t, int64_t) { return kind != eHostTransfer::Write; });
+  EXPECT_EQ(stream.Close(), tFileWrite::kStateFailed);
+  SetHostTransferHook(nullptr);
+  EXPECT_EQ(tFlashTestFolder::ReadFile(card_ + "Data.usr"), "old content");
+  EXPECT_TRUE(GetFlashStore().FindFileById(oldId, nullptr, nullptr)) << "the old file keeps its id";
+  EXPECT_EQ(tFlashTestFolder::Names(card_), std::vector<std::string>{"Data.usr"});
+  tFileRead back;
+  ASSERT_TRUE(back.Open(oldId, true));
+  EXPECT_EQ(back.FileSize, 11);
 }
 
 TEST_F(FileWriteCardTest, AppendingToACardFileContinuesIt) {

@@ -181,7 +181,9 @@ TEST_F(DataCatalogueTest, Groups) {
   EXPECT_EQ(group(0, 163), kNoDataGroup);
   EXPECT_EQ(group(0, 60), 9);
 
-  const tDeviceIdent gps = NetworkDevice(77);
+  // The GPS package takes only a source of device type 0.
+  tDeviceIdent gps = NetworkDevice(77);
+  gps.DeviceType = 0;
   {
     tPackageGPS proxy;
     proxy.SetSourceSettings(gps);
@@ -243,7 +245,7 @@ TEST_F(DataCatalogueTest, MagneticHeadingsTakeTheVariationOfTheirSource) {
   ConvertToDisplayUnits(heading);
   EXPECT_NEAR(heading.Value, 0.4 * 57.2957795131, 1e-9);  // the navigation state's variation
 
-  GetVekt2kHost().Start();  // with a network node, the node converts
+  GetVekt2kHost().SetStartedForTest(true);  // with a network node, the node converts
   heading = Value(54, 0.0);
   ConvertToDisplayUnits(heading);
   EXPECT_NEAR(heading.Value, 20.0, 1e-6);

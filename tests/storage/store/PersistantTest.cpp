@@ -1,15 +1,52 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include "StoreImageBuilder.h"
 #include "StoreTestSupport.h"
+#include "platform/HostFileIo.h"
 #include "storage/store/Persistant.h"
 
 namespace {
 
 using PersistantTest = StoreTest;
+
+// A fault planned for the store file's reads: the reads of count bytes at
+// offset (count -1: any) are spoilt, the first `times` of them.
+struct tReadFault {
+  int64_t Offset = -1;
+  int64_t Count = -1;
+  int Times = 0;
+  bool Fail = false;  // the read fails; else one byte comes back changed
+  int64_t FlippedByte = 0;
+};
+tReadFault PlannedFault;
+
+bool SpoilPlannedRead(eHostTransfer kind, int32_t, uint8_t* bytes, int64_t count, int64_t offset) {
+  tReadFault& fault = PlannedFault;
+  if (kind != eHostTransfer::Read || offset != fault.Offset || (fault.Count >= 0 && count != fault.Count) ||
+      fault.Times <= 0)
+    return true;
+  --fault.Times;
+  if (fault.Fail) return false;
+  bytes[fault.FlippedByte] ^= 0x40;
+  return true;
+}
+
+class PersistantFaultTest : public StoreTest {
+protected:
+  void SetUp() override {
+    StoreTest::SetUp();
+    PlannedFault = {};
+    SetHostTransferHook(SpoilPlannedRead);
+  }
+  void TearDown() override {
+    SetHostTransferHook(nullptr);
+    StoreTest::TearDown();
+  }
+};
 
 int32_t Append(int32_t type, int32_t payloadLength, uint8_t fill = 0x42) {
   PersistantStore.BeginRecord(type);
@@ -177,6 +214,115 @@ TEST_F(PersistantTest, MissingFolderLeavesTheStoreClosedAndRefusingWrites) {
   EXPECT_FALSE(PersistantStore.IsOpen());
   EXPECT_EQ(PersistantStore.Remaining, 0);
   EXPECT_EQ(Append(kRecordSettingsObject, 4), -2);
+}
+
+TEST_F(PersistantTest, MoveAcrossTheEndLeavesTheTailAndCountsNoDeletedBytes) {
+  Restart();
+  PersistantStore.NewDataAdd = 0x10000;
+  const int32_t source = Append(kRecordSettingsObject, 300);
+  ASSERT_EQ(source, 0x10000);
+  const int32_t size = 306, tail = 0x100;
+  // The write position 0x100 short of the end: the copy goes to the start
+  // and the tail stays as it was, erased.
+  PersistantStore.StartDataAdd = 0x20000;
+  PersistantStore.NewDataAdd = 0x600000 - tail;
+  int32_t newOffset = -1, type = 0, length = 0;
+  // The tail the copy skips is no room for it.
+  PersistantStore.Remaining = tail + size;
+  EXPECT_EQ(PersistantStore.MoveRecord(source, newOffset, type, length), 2);
+  EXPECT_EQ(PersistantStore.Remaining, tail + size);
+  EXPECT_EQ(PersistantStore.NewDataAdd, 0x600000 - tail);
+
+  PersistantStore.Remaining = 0x1000;
+  const int32_t deleted = PersistantStore.DeletedBytes;
+  ASSERT_EQ(PersistantStore.MoveRecord(source, newOffset, type, length), 0);
+  EXPECT_EQ(newOffset, 0);
+  EXPECT_EQ(PersistantStore.NewDataAdd, size);
+  EXPECT_EQ(PersistantStore.DeletedBytes, deleted);
+  EXPECT_EQ(PersistantStore.Remaining, 0x1000 - tail - 512);
+  const std::vector<uint8_t> bytes = StoreImageBuilder::ReadFrom(Path);
+  for (int32_t i = 0x600000 - tail; i < 0x600000; ++i) ASSERT_EQ(bytes[static_cast<size_t>(i)], 0xFF) << i;
+  EXPECT_TRUE(std::equal(bytes.begin(), bytes.begin() + size, bytes.begin() + source));
+}
+
+TEST_F(PersistantFaultTest, ReadBackMismatchMovesTheRecordOnAndZeroesTheFailedCopy) {
+  Restart();
+  ASSERT_EQ(Append(kRecordSettingsObject, 3, 0x01), 0);
+  const int32_t size = 4 + 20 + 2;
+  // The read-back of the next record at 0x100 brings byte 5 back changed.
+  PlannedFault = {0x100, size, 1, false, 5};
+  const int32_t before = PersistantStore.Remaining;
+  EXPECT_EQ(Append(kRecordSettingsObject, 20, 0x42), 0x200);
+  EXPECT_TRUE(Traced("DS: Write failed - retrying 100"));
+  EXPECT_TRUE(Traced("Buffer[5]=42, Readback=2"));
+  EXPECT_EQ(PersistantStore.Remaining, before - 2 * 256) << "the failed copy used its unit";
+  EXPECT_EQ(PersistantStore.NewDataAdd, 0x200 + size);
+  const std::vector<uint8_t> bytes = StoreImageBuilder::ReadFrom(Path);
+  for (int32_t i = 0x100; i < 0x100 + size; ++i) ASSERT_EQ(bytes[static_cast<size_t>(i)], 0) << i;
+  EXPECT_EQ(bytes[0x100 + size], 0xFF);
+  const std::vector<uint8_t> expected = StoreImageBuilder::Record(7, std::vector<uint8_t>(20, 0x42));
+  EXPECT_TRUE(std::equal(expected.begin(), expected.end(), bytes.begin() + 0x200));
+
+  // Every retry uses room: a mismatch each time ends in no room.
+  PersistantStore.Remaining = 3 * 256 + ReserveOfType(kRecordSettingsObject);
+  PlannedFault = {0x300, size, 1, false, 5};
+  EXPECT_EQ(Append(kRecordSettingsObject, 20, 0x42), 0x400);
+  PlannedFault = {0x500, -1, 1, false, 5};
+  EXPECT_EQ(Append(kRecordSettingsObject, 20, 0x42), -2);
+  EXPECT_EQ(CountTraced("DS: Write failed - retrying 500"), 1);
+}
+
+TEST_F(PersistantFaultTest, ReadsAreTriedOnceMoreFromTheFile) {
+  struct Case {
+    int failures;
+    int32_t result;
+    int32_t objFailures, invObjs;
+    bool retryPassed;
+  };
+  const Case cases[] = {{0, 0, 0, 0, false}, {1, 0, 1, 0, true}, {2, 1, 1, 1, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.failures);
+    PlannedFault = {};
+    unlink(Path.c_str());
+    Restart();
+    Trace.clear();
+    ASSERT_EQ(Append(kRecordSettingsObject, 30, 0x11), 0);
+    PersistantStore.ObjFailures = 0;
+    InvObjs = 0;
+    // The payload and check word follow the four header bytes.
+    PlannedFault = {4, 32, c.failures, true, 0};
+    int32_t type = -1, length = -1;
+    EXPECT_EQ(PersistantStore.ReadRecordLocked(0, type, length), c.result);
+    PersistantStore.Unlock();
+    EXPECT_EQ(type, c.result == 0 ? 7 : 0);
+    EXPECT_EQ(length, c.result == 0 ? 30 : 0);
+    EXPECT_EQ(PersistantStore.ObjFailures, c.objFailures);
+    EXPECT_EQ(InvObjs, c.invObjs);
+    EXPECT_EQ(CountTraced("Object Failed, retrying: 0"), c.failures > 0 ? 1 : 0);
+    EXPECT_EQ(Traced("Object Retry Passed: 0"), c.retryPassed);
+    if (c.result == 0) {
+      EXPECT_EQ(PersistantStore.RecordBytes()[4 + 29], 0x11);
+    }
+  }
+}
+
+TEST_F(PersistantTest, EraseAllErasesTheFileAndLeavesPositionsAndCounters) {
+  Restart();
+  Append(kRecordSettingsObject, 100);
+  const int32_t second = Append(kRecordWaypoint, 200);
+  PersistantStore.DeleteRecord(second);
+  const int32_t newData = PersistantStore.NewDataAdd, remaining = PersistantStore.Remaining,
+                deleted = PersistantStore.DeletedBytes, areas = NuNumDeletedObjectsAreas;
+  PersistantStore.EraseAll();
+  const std::vector<uint8_t> bytes = StoreImageBuilder::ReadFrom(Path);
+  ASSERT_EQ(bytes.size(), 0x600000u);
+  EXPECT_EQ(std::count(bytes.begin(), bytes.end(), 0xFF), 0x600000);
+  EXPECT_EQ(PersistantStore.NewDataAdd, newData);
+  EXPECT_EQ(PersistantStore.Remaining, remaining);
+  EXPECT_EQ(PersistantStore.DeletedBytes, deleted);
+  EXPECT_EQ(NuNumDeletedObjectsAreas, areas);
+  Restart();
+  EXPECT_TRUE(Traced("DS: ValObjs = 0"));
 }
 
 }  // namespace

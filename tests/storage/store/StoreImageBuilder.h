@@ -4,6 +4,7 @@
 // duplicates. Independent of the store code, so that the loader is checked
 // against the layout and not against itself.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -20,12 +21,16 @@ public:
   }
 
   static std::vector<uint8_t> Record(uint8_t type, const std::vector<uint8_t>& payload) {
-    std::vector<uint8_t> record = {'Z', type, static_cast<uint8_t>(payload.size()),
-                                   static_cast<uint8_t>(payload.size() >> 8)};
-    record.insert(record.end(), payload.begin(), payload.end());
-    const uint16_t check = CheckWord(record.data(), record.size());
-    record.push_back(static_cast<uint8_t>(check));
-    record.push_back(static_cast<uint8_t>(check >> 8));
+    // Sized once and filled in place: header, payload, check word.
+    std::vector<uint8_t> record(payload.size() + 6);
+    record[0] = 'Z';
+    record[1] = type;
+    record[2] = static_cast<uint8_t>(payload.size());
+    record[3] = static_cast<uint8_t>(payload.size() >> 8);
+    std::copy(payload.begin(), payload.end(), record.begin() + 4);
+    const uint16_t check = CheckWord(record.data(), payload.size() + 4);
+    record[payload.size() + 4] = static_cast<uint8_t>(check);
+    record[payload.size() + 5] = static_cast<uint8_t>(check >> 8);
     return record;
   }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -117,6 +118,121 @@ TEST_F(StoreLoaderTest, StartupEraseKeepsObjects85And86) {
   EXPECT_EQ(DataStorage.SettingsIdList[0], 85);
   EXPECT_EQ(DataStorage.SettingsIdList[1], 86);
   EXPECT_EQ(StoreImageBuilder::ReadFrom(Path)[0x400], 'Z');  // the waypoint stays
+}
+
+TEST_F(StoreLoaderTest, StartupEraseDeletesTheKindsEachMaskBitSelects) {
+  // One record of every type, settings objects 3, 85 and 86 among them.
+  struct tPlaced {
+    int32_t offset;
+    uint8_t type;
+    int16_t id;  // settings objects only
+  };
+  std::vector<tPlaced> placed;
+  StoreImageBuilder image;
+  int32_t at = 0;
+  for (uint8_t type = 0; type < 12; ++type) {
+    if (type == 7) {
+      for (int16_t id : {3, 85, 86}) {
+        placed.push_back({at, type, id});
+        at = image.PutSettings(at, id, 0, {1});
+      }
+      continue;
+    }
+    placed.push_back({at, type, -1});
+    at = image.Put(at, StoreImageBuilder::Record(type, std::vector<uint8_t>(40, type)));
+  }
+  // The kinds each bit deletes; objects 85 and 86 always stay.
+  const std::pair<int32_t, std::vector<uint8_t>> bits[] = {
+      {0x01, {7}}, {0x02, {5, 6, 8}}, {0x04, {0}}, {0x08, {1}}, {0x10, {2}}, {0x20, {3, 4}}, {0x40, {10}},
+  };
+  auto deletedBy = [&](int32_t mask, const tPlaced& p) {
+    if (p.type == 7 && p.id != 3) return false;
+    for (const auto& [bit, types] : bits)
+      if ((mask & bit) && std::count(types.begin(), types.end(), p.type)) return true;
+    return false;
+  };
+  for (int32_t mask : {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x7F}) {
+    SCOPED_TRACE(mask);
+    ASSERT_TRUE(image.WriteTo(Path));
+    PersistantStore.ResetForTest();
+    ASSERT_TRUE(PersistantStore.CreateFile());
+    EraseSelected(mask);
+    const std::vector<uint8_t> bytes = StoreImageBuilder::ReadFrom(Path);
+    for (const tPlaced& p : placed)
+      EXPECT_EQ(bytes[static_cast<size_t>(p.offset)], deletedBy(mask, p) ? 0 : 'Z')
+          << "type " << int(p.type) << " id " << p.id;
+  }
+  // A single non-zero byte written to object 85 asks for all seven.
+  DataStorage.ResetForTest();
+  tPackedOptions options;
+  options.WriteUInt8(1);
+  DataStorage.WriteObject(85, 0, options);
+  EXPECT_EQ(DataStorage.StartupEraseMask, 0x7F);
+}
+
+TEST_F(StoreLoaderTest, CollectionStopsWhereAMoveFindsNoRoom) {
+  StoreImageBuilder image;
+  image.PutSettings(0, 1, 0, {1});
+  image.PutSettings(0x100, 2, 0, {2});
+  ASSERT_TRUE(image.WriteTo(Path));
+  Restart();
+  NuNumDeletedObjectsAreas = 0x180000 / 256;
+  // Room for the first record's copy and no more (a move needs more than
+  // the record's 13 bytes, and each copy takes a whole unit).
+  PersistantStore.Remaining = 256 + 13;
+  {
+    tDataStorageLock lock(DataStorage);
+    EXPECT_TRUE(CollectGarbage([](int32_t newOffset, int32_t type, int32_t oldOffset) {
+      return DataStorage.IsRecordLive(newOffset, type, oldOffset);
+    }));
+  }
+  // The block is not erased and stays the oldest; what moved is relinked,
+  // what did not stays where it was.
+  EXPECT_EQ(PersistantStore.StartDataAdd, 0);
+  EXPECT_EQ(NuNumDeletedObjectsAreas, 0x180000 / 256 + 1);
+  EXPECT_EQ(DataStorage.SettingsObjects[1]->Slots[0].RecordOffset, 0x20000);
+  EXPECT_EQ(DataStorage.SettingsObjects[2]->Slots[0].RecordOffset, 0x100);
+  const std::vector<uint8_t> bytes = StoreImageBuilder::ReadFrom(Path);
+  EXPECT_EQ(bytes[0], 0);
+  EXPECT_EQ(bytes[0x100], 'Z');
+  ExpectEverySlotOwnsItsRecord();
+  Restart();
+  EXPECT_EQ(Read(1, 0), (std::vector<uint8_t>{1}));
+  EXPECT_EQ(Read(2, 0), (std::vector<uint8_t>{2}));
+}
+
+TEST_F(StoreLoaderTest, EmergencyCompactionWithASmallGapElsewhereKeepsEveryObject) {
+  StoreImageBuilder image;
+  image.Fill(0, 0x600000, 0);
+  // The only erased stretch: 64 KB in the middle, too small to work in.
+  image.Fill(0x300000, 0x10000, 0xFF);
+  std::vector<std::pair<int16_t, std::vector<uint8_t>>> live;
+  int16_t id = 0;
+  // Records in the two gathered blocks, around the gap and near the end.
+  for (int32_t at : {0x0, 0x20100, 0x2FFF00, 0x310000, 0x400000, 0x5FFE00}) {
+    std::vector<uint8_t> bytes(300, static_cast<uint8_t>(0x40 + id));
+    image.PutSettings(at, id, 0, bytes);
+    live.emplace_back(id++, bytes);
+  }
+  ASSERT_TRUE(image.WriteTo(Path));
+  Restart();
+  EXPECT_TRUE(Traced("**Not Enough DS: Entering FreeDataStorage()!"));
+  for (const auto& [i, bytes] : live) EXPECT_EQ(Read(i, 0), bytes) << i;
+  ExpectEverySlotOwnsItsRecord();
+  EXPECT_GE(PersistantStore.Remaining, 0x40000);
+  // New records go to reclaimed room, never over a live one.
+  for (const auto& [i, bytes] : live) {
+    tPackedOptions options;
+    options.WriteUInt8(static_cast<uint8_t>(i));
+    DataStorage.WriteObject(i, 1, options);
+    ASSERT_EQ(DataStorage.CommitObject(i, 1), 0) << i;
+  }
+  ExpectEverySlotOwnsItsRecord();
+  Restart();
+  for (const auto& [i, bytes] : live) {
+    EXPECT_EQ(Read(i, 0), bytes) << i;
+    EXPECT_EQ(Read(i, 1), (std::vector<uint8_t>{static_cast<uint8_t>(i)})) << i;
+  }
 }
 
 TEST_F(StoreLoaderTest, CollectionStartsAtAQuarterOfTheFileDeleted) {

@@ -8,8 +8,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "events/EventGeneratorSources.h"
-#include "events/GPSKV.h"
+#include "events/EventGenerator.h"
 #include "kernel/PathsConfig.h"
 #include "kernel/Phrase.h"
 #include "kernel/String.h"
@@ -66,7 +65,7 @@ protected:
   // Starts the network node with one device holding readings.
   static void AddNetworkSource(const tDeviceIdent& device, std::initializer_list<tDataValue> readings) {
     tVekt2kHost& node = GetVekt2kHost();
-    node.Start();
+    node.SetStartedForTest(true);
     tDataSourceEntry entry(device);
     for (const tDataValue& reading : readings) entry.Readings.Add(reading);
     node.Lock.Enter();
@@ -75,8 +74,13 @@ protected:
   }
   template <class F>
   static void WithNavigation(F change) {
-    GetEventGeneratorLock().Enter();
-    change(GetNavigationState());
-    GetEventGeneratorLock().Leave();
+    EventGenerator().Lock.Enter();
+    change(EventGenerator().Navigation);
+    EventGenerator().Lock.Leave();
+  }
+  template <class F>
+  static void WithCore(F change) {
+    tLockScope lock(EventGenerator().Lock);
+    change(EventGenerator().CoreRecord);
   }
 };

@@ -1,0 +1,151 @@
+// The GPS package's inputs: NMEA 2000 values, the assembled NMEA 0183 fix
+// and the beacon's differential signal data. Each input writes the working
+// set and runs the fix update under one hold of the state's lock, so the
+// epoch never sees half of an input.
+
+#include <cstdint>
+#include <limits>
+
+#include "gps/GPSState.h"
+#include "kernel/Time.h"
+#include "n2k/Vekt2k.h"
+#include "n2k/Vekt2kHost.h"
+
+namespace {
+
+constexpr double kDegreesPerRadian = 57.29577951308232;
+constexpr double kPi = 3.141592653589793;
+constexpr double kFeetPerMetre = 3.2808398950131235;
+constexpr double kKnotsPerMetrePerSecond = 1.9438444924406046;
+// The top three values of a 64-bit input mean "not available".
+constexpr int64_t kFirstUnavailable64 = std::numeric_limits<int64_t>::max() - 2;
+constexpr int32_t kDaysFrom1970To2000 = 10957;
+constexpr int32_t kSecondsPerDay = 86400;
+
+enum : uint8_t { kMethodNoFix = 0, kMethodDifferential = 2, kMethodPrecise = 3, kMethodRtkFixed = 4 };
+
+bool InRange(double latitude, double longitude) {
+  return latitude >= -kPi / 2 && latitude <= kPi / 2 && longitude >= -kPi && longitude <= kPi;
+}
+
+}  // namespace
+
+void tGPSState::SetPosition(int32_t latitude, int32_t longitude) {
+  tLockScope lock(lock_);
+  const uint32_t now = GetMilliseconds();
+  working_.Latitude = latitude / 1e7 / kDegreesPerRadian;
+  working_.Longitude = longitude / 1e7 / kDegreesPerRadian;
+  working_.PositionValid = InRange(working_.Latitude, working_.Longitude) ? 1 : 0;
+  UpdateFix(now);
+}
+
+void tGPSState::SetDOP(int16_t hdop, int16_t vdop, int16_t tdop, int16_t mode) {
+  tLockScope lock(lock_);
+  const uint32_t now = GetMilliseconds();
+  working_.AltitudeValid = mode == 2 ? 1 : 0;
+  workingDops_.Reserved = 0;
+  workingDops_.HorizontalDilution = static_cast<float>(hdop / 100.0);
+  workingDops_.VerticalDilution = static_cast<float>(vdop / 100.0);
+  workingDops_.TimeDilution = static_cast<float>(tdop / 100.0);
+  UpdateFix(now);
+}
+
+void tGPSState::SetGNSSPositionData(const tGNSSPositionData& data) {
+  tLockScope lock(lock_);
+  const uint32_t now = GetMilliseconds();
+  const uint8_t method = data.Method & 0x0F;
+  working_.Differential =
+      (method == kMethodDifferential || method == kMethodPrecise || method == kMethodRtkFixed) ? 1 : 0;
+  workingDops_.PositionDilution = static_cast<float>(data.Dilution / 100.0);
+  workingErrorMetres_ = workingDops_.PositionDilution * (working_.Differential ? 3.0 : 5.0);
+  working_.Latitude = static_cast<double>(data.Latitude) / 1e16 / kDegreesPerRadian;
+  working_.Longitude = static_cast<double>(data.Longitude) / 1e16 / kDegreesPerRadian;
+  const bool available = data.Latitude < kFirstUnavailable64 && data.Longitude < kFirstUnavailable64;
+  // A record that says "no fix" carries a stale position.
+  working_.PositionValid = available && method != kMethodNoFix ? 1 : 0;
+  const int32_t separation = data.GeoidalSeparation / 100;  // whole metres, toward zero
+  working_.Altitude = (static_cast<double>(data.Altitude) / 1e6 - separation) * kFeetPerMetre;
+
+  const int64_t timeOfDay = data.TimeOfDay / 10000;
+  int64_t seconds = (static_cast<int64_t>(data.Days) - kDaysFrom1970To2000) * kSecondsPerDay + timeOfDay;
+  // A date the clock cannot hold leaves the time of day on an undated fix.
+  if (seconds < 0 || seconds > std::numeric_limits<int32_t>::max()) seconds = timeOfDay % kSecondsPerDay;
+  fixTime_.FromSeconds(static_cast<int32_t>(seconds));
+  fixTimeFresh_ = 1;
+  UpdateFix(now);
+}
+
+void tGPSState::SetCOGSOG(uint8_t reference, uint16_t course, uint16_t speed) {
+  tLockScope lock(lock_);
+  const uint32_t now = GetMilliseconds();
+  working_.SpeedOverGround = static_cast<float>(speed / 100.0 * kKnotsPerMetrePerSecond);
+  double radians = course / 10000.0;
+  if ((reference & 3) == 1) radians = tVekt2k::MagneticToTrue(radians);
+  working_.CourseOverGround = static_cast<float>(radians);
+  UpdateFix(now);
+}
+
+void tGPSState::SetHeading(double degrees) {
+  tLockScope lock(lock_);
+  const uint32_t now = GetMilliseconds();
+  working_.Heading = degrees;
+  working_.HeadingValid = 1;
+  UpdateFix(now);
+}
+
+void tGPSState::SetSatellitesInView(const tN2kSatellitesInView& record) {
+  tLockScope lock(lock_);
+  const uint32_t now = GetMilliseconds();
+  for (int32_t i = 0; i < kGPSSatelliteCount; ++i) {
+    workingSatellites_[i] = tGPSSatellite();
+    workingTracks_[i] = tGPSSatelliteTrack();
+  }
+  // Only 13 satellites are stored, so the count says no more than that.
+  int32_t count = record.Count;
+  if (count > kGPSSatelliteCount) count = kGPSSatelliteCount;
+  satelliteCount_ = static_cast<int16_t>(count);
+  if (count > kN2kSatelliteCapacity) count = kN2kSatelliteCapacity;
+  for (int32_t i = 0; i < count; ++i) {
+    const tN2kSatellite& in = record.Satellites[i];
+    tGPSSatellite& satellite = workingSatellites_[i];
+    satellite.Tracked = in.Status != 0 ? 1 : 0;
+    satellite.UsedInSolution = (in.Status == 2 || in.Status == 5) ? 1 : 0;
+    satellite.DifferentialCorrectionsApplied = (in.Status == 4 || in.Status == 5) ? 1 : 0;
+    satellite.SatelliteNumber = in.Number;
+    satellite.SignalToNoiseRatio = static_cast<int16_t>(in.SignalToNoise / 100);
+    workingTracks_[i].SatelliteNumber = in.Number;
+    workingTracks_[i].Azimuth = in.Azimuth / 10000.0;
+    workingTracks_[i].Elevation = in.Elevation / 10000.0;
+  }
+  UpdateFix(now);
+}
+
+void tGPSState::SetAssembledFix(const tGPSAssembledFix& assembled) {
+  tLockScope lock(lock_);
+  const uint32_t now = GetMilliseconds();
+  working_ = assembled.Fix;
+  fixTime_ = assembled.Time;
+  fixTimeFresh_ = 1;
+  satelliteCount_ =
+      assembled.SatelliteCount > kGPSSatelliteCount ? kGPSSatelliteCount : assembled.SatelliteCount;
+  for (int32_t i = 0; i < kGPSSatelliteCount; ++i) {
+    workingSatellites_[i] = assembled.Satellites[i];
+    workingTracks_[i] = assembled.Tracks[i];
+  }
+  workingDops_ = assembled.Dops;
+  ageOfCorrections_ = static_cast<uint16_t>(assembled.AgeOfCorrections);
+  referenceStation_ = static_cast<uint16_t>(assembled.ReferenceStation);
+  workingErrorMetres_ = assembled.EstimatedErrorMetres;
+  // The version sentence comes once; later epochs carry none.
+  if (assembled.ReceiverVersion.Length() > 0) receiverVersion_ = assembled.ReceiverVersion;
+  UpdateFix(now);
+}
+
+void tGPSState::OnDGPSSignalInformation(const tDGPSSignalValues& values) {
+  tLockScope lock(lock_);
+  const uint32_t now = GetMilliseconds();
+  signal_ = values;
+  signalInformation_ = 1;
+  dgpsDeadline_ = now + 2000;
+  BroadcastDGPSStatus(now);
+}

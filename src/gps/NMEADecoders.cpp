@@ -1,0 +1,255 @@
+#include "gps/NMEADecoders.h"
+
+#include "gps/NMEAInput.h"
+#include "gps/Positions.h"
+#include "kernel/DateTime.h"
+#include "kernel/Maths.h"
+#include "kernel/String.h"
+#include "storage/datastorage/UserDataRecords.h"
+
+namespace {
+
+constexpr double kRadiansPerDegree = 0.017453292519943295;
+constexpr float kRadiansPerDegreeSingle = 0.017453292f;
+
+struct tDistressText {
+  int32_t code;
+  const char* text;
+};
+
+constexpr tDistressText kNatureOfDistress[] = {
+    {0, "Fire, explosion"},
+    {1, "Flooding"},
+    {2, "Collision"},
+    {3, "Grounding"},
+    {4, "Listing, in danger of capsizing"},
+    {5, "Sinking"},
+    {6, "Disabled and adrift"},
+    {8, "Abandoning Ship"},
+    {9, "Piracy/Armed robbery attack"},
+    {10, "Man Over Board"},
+    {12, "EPIRB emission"},
+};
+constexpr const char* kUndesignatedDistress = "Undesignated distress";
+
+// BUDDY in the expansion's two-digit character code.
+constexpr const char* kBuddyStation = "1231141435";
+
+enum eExpansionCode : int32_t {
+  kExpansionPosition = 0,
+  kExpansionSpeed = 2,
+  kExpansionCourse = 3,
+  kExpansionStation = 4,
+  kExpansionPeople = 6,
+};
+
+// A longitude of 180° takes no minutes, as a typed one does not.
+bool LongitudeOutOfRange(int32_t degrees, double minutes) {
+  return degrees > 180 || (degrees == 180 && minutes > 0.0);
+}
+
+}  // namespace
+
+void DecodeNMEATime(const tString& field, tDateTime& time) {
+  if (field.Length() <= 5) return;
+  time.Hour = static_cast<int16_t>(field.SubString(0, 1).ParseInteger());
+  time.Minute = static_cast<int16_t>(field.SubString(2, 3).ParseInteger());
+  time.Second = static_cast<int16_t>(RoundToInt(field.SubString(4, field.Length() - 1).ToDouble()));
+}
+
+void DecodeNMEADate(const tString& field, tDateTime& date) {
+  if (field.Length() != 6) return;
+  date.Day = static_cast<int16_t>(field.SubString(0, 1).ParseInteger());
+  date.Month = static_cast<int16_t>(field.SubString(2, 3).ParseInteger());
+  date.Year = static_cast<int16_t>(2000 + field.SubString(4, 5).ParseInteger());
+}
+
+bool DecodeNMEALatLon(tString& working, tLatLon& position) {
+  const tString latitude = NextNMEAField(working);
+  const tString north = NextNMEAField(working);
+  const tString longitude = NextNMEAField(working);
+  const tString east = NextNMEAField(working);
+  if (latitude.Length() < 4 || longitude.Length() < 4) return true;
+  const int32_t latitudeDegrees = latitude.SubString(0, 1).ParseInteger();
+  const double latitudeMinutes = latitude.SubString(2, latitude.Length() - 1).ToDouble();
+  const int32_t longitudeDegrees = longitude.SubString(0, 2).ParseInteger();
+  const double longitudeMinutes = longitude.SubString(3, longitude.Length() - 1).ToDouble();
+  if (latitudeDegrees > 89 || latitudeMinutes > 60.0 ||
+      LongitudeOutOfRange(longitudeDegrees, longitudeMinutes) || longitudeMinutes > 60.0)
+    return true;
+  double lat = (latitudeDegrees + latitudeMinutes / 60.0) * kRadiansPerDegree;
+  double lon = (longitudeDegrees + longitudeMinutes / 60.0) * kRadiansPerDegree;
+  if (north.Equals(tString("S"))) {
+    lat = -lat;
+  } else if (!north.Equals(tString("N"))) {
+    return true;
+  }
+  if (east.Equals(tString("W"))) {
+    lon = -lon;
+  } else if (!east.Equals(tString("E"))) {
+    return true;
+  }
+  if (lat == 0.0 && lon == 0.0) return true;
+  position.latitude = lat;
+  position.longitude = lon;
+  return false;
+}
+
+void DecodeNMEANumber(tString& working, double& value) {
+  const tString field = NextNMEAField(working);
+  if (!field.IsEmpty()) value = field.ToDouble();
+}
+
+void DecodeNMEADegrees(tString& working, double& value) {
+  const tString field = NextNMEAField(working);
+  if (!field.IsEmpty()) value = field.ToDouble() * kRadiansPerDegree;
+}
+
+void DecodeHDG(const tString& sentence, float& heading, bool& valid) {
+  tString working(sentence);
+  const tString field = NextNMEAField(working);
+  const tString deviation = NextNMEAField(working);
+  const tString direction = NextNMEAField(working);
+  double degrees = field.ToDouble();
+  if (!deviation.IsEmpty() && !direction.IsEmpty()) {
+    const uint16_t letter = direction.CodeAt(0);
+    if (letter == 'E' || letter == 'e') degrees += deviation.ToDouble();
+    if (letter == 'W' || letter == 'w') degrees -= deviation.ToDouble();
+  }
+  heading = static_cast<float>(degrees) * kRadiansPerDegreeSingle;
+  valid = !field.IsEmpty();
+}
+
+void DecodeHDM(const tString& sentence, float& heading, bool& valid) {
+  tString working(sentence);
+  const tString field = NextNMEAField(working);
+  heading = static_cast<float>(field.ToDouble()) * kRadiansPerDegreeSingle;
+  valid = !field.IsEmpty();
+}
+
+eDSCResult DecodeDSC(tWaypointRecord& record, const tString& sentence, const tDateTime& now) {
+  tString working(sentence);
+  NextNMEAField(working);  // format specifier
+  const tString address = NextNMEAField(working);
+  const tString category = NextNMEAField(working);
+  const tString nature = NextNMEAField(working);
+  NextNMEAField(working);  // type of communication or second telecommand
+  const tString position = NextNMEAField(working);
+  const tString time = NextNMEAField(working);
+  NextNMEAField(working);  // MMSI of the ship in distress
+  NextNMEAField(working);  // nature of distress
+  NextNMEAField(working);  // acknowledgement
+  const tString expansion = NextNMEAField(working);
+  if (address.IsEmpty()) return kDSCInvalid;
+
+  record.Depth = kNoDepth;
+  record.Elevation = 0;
+  record.Name = address;
+  record.Symbol = category.Equals(tString("12")) ? kDSCDistressSymbol : kDSCCallSymbol;
+  record.Kind = 0;
+
+  if (position.Length() == 10) {
+    const int32_t quadrant = position.SubString(0, 0).ParseInteger();
+    const int32_t latitudeDegrees = position.SubString(1, 2).ParseInteger();
+    const int32_t latitudeMinutes = position.SubString(3, 4).ParseInteger();
+    const int32_t longitudeDegrees = position.SubString(5, 7).ParseInteger();
+    const int32_t longitudeMinutes = position.SubString(8, 9).ParseInteger();
+    if (latitudeDegrees > 89 || latitudeMinutes > 60 || longitudeMinutes > 60 ||
+        LongitudeOutOfRange(longitudeDegrees, longitudeMinutes))
+      return kDSCInvalid;
+    tLatLon place;
+    place.latitude = (latitudeDegrees + latitudeMinutes / 60.0) * kRadiansPerDegree;
+    place.longitude = (longitudeDegrees + longitudeMinutes / 60.0) * kRadiansPerDegree;
+    if ((quadrant & 2) != 0) place.latitude = -place.latitude;
+    if ((quadrant & 1) != 0) place.longitude = -place.longitude;
+    record.Position = LatLonToMercator(place);
+  }
+
+  if (time.Length() == 4) {
+    tDateTime created = now;
+    created.Hour = static_cast<int16_t>(time.SubString(0, 1).ParseInteger());
+    created.Minute = static_cast<int16_t>(time.SubString(2, 3).ParseInteger());
+    created.Second = 0;
+    record.CreationTime = created.ToSeconds();
+  }
+
+  if (nature.Length() == 2) {
+    const int32_t code = nature.ParseInteger();
+    const char* text = kUndesignatedDistress;
+    for (const tDistressText& entry : kNatureOfDistress) {
+      if (entry.code == code) text = entry.text;
+    }
+    record.Comment = tString(text);
+  }
+
+  return expansion.Equals(tString("E")) ? kDSCExpansionFollows : kDSCComplete;
+}
+
+namespace {
+
+// Code 0: the position's minutes gain four further decimals each, away from
+// the equator and the prime meridian.
+void RefinePosition(tWaypointRecord& record, const tString& data) {
+  tLatLon position = MercatorToLatLon(record.Position);
+  const double latitude = data.SubString(0, 3).ParseInteger() / 10000.0 / 60.0 * kRadiansPerDegree;
+  const double longitude = data.SubString(4, 7).ParseInteger() / 10000.0 / 60.0 * kRadiansPerDegree;
+  position.latitude += position.latitude > 0.0 ? latitude : -latitude;
+  position.longitude += position.longitude > 0.0 ? longitude : -longitude;
+  record.Position = LatLonToMercator(position);
+}
+
+void AppendLine(tWaypointRecord& record, const char* label, const tString& data, const char* unit) {
+  record.Comment.AppendChar('\n');
+  record.Comment.Append(tString(label));
+  record.Comment.Append(data);
+  record.Comment.Append(tString(unit));
+}
+
+}  // namespace
+
+eDSEResult DecodeDSE(tWaypointRecord& pending, const tString& sentence) {
+  tString working(sentence);
+  const int32_t total = NextNMEAField(working).ParseInteger();
+  const int32_t number = NextNMEAField(working).ParseInteger();
+  NextNMEAField(working);  // query or reply
+  if (!NextNMEAField(working).Equals(pending.Name)) return kDSENotThisCall;
+
+  for (int32_t pair = 0; pair < 10; ++pair) {
+    const tString codeField = NextNMEAField(working);
+    if (codeField.IsEmpty()) break;
+    const int32_t code = codeField.ParseInteger();
+    tString data = NextNMEAField(working);
+    // Speed and course data end in a character that is not shown; an empty
+    // field has none to lose.
+    if ((code == kExpansionSpeed || code == kExpansionCourse) && !data.IsEmpty())
+      data.Delete(data.Length() - 1, data.Length() - 1);
+    switch (code) {
+      case kExpansionPosition: RefinePosition(pending, data); break;
+      case kExpansionSpeed: AppendLine(pending, "Vessel Speed:  ", data, " Knots"); break;
+      case kExpansionCourse: AppendLine(pending, "Vessel Course(true):  ", data, " Degs"); break;
+      case kExpansionStation:
+        if (data.Equals(tString(kBuddyStation))) {
+          AppendLine(pending, "Buddy", tString(), "");
+          pending.Symbol = kDSCBuddySymbol;
+        }
+        break;
+      case kExpansionPeople: AppendLine(pending, "Number of People on vessel:  ", data, ""); break;
+      default: break;
+    }
+  }
+  return number < total ? kDSEMoreFollow : kDSEComplete;
+}
+
+bool DecodeWPL(tWaypointRecord& record, const tString& sentence, const tDateTime& now) {
+  tString working(sentence);
+  tLatLon position;
+  if (DecodeNMEALatLon(working, position)) return true;
+  record.Name = NextNMEAField(working);
+  record.Position = LatLonToMercator(position);
+  record.Depth = kNoDepth;
+  record.Elevation = 0;
+  record.Symbol = kWPLSymbol;
+  record.Kind = 0;
+  record.CreationTime = now.ToSeconds();
+  return false;
+}

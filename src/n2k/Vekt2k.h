@@ -1,0 +1,113 @@
+#pragma once
+// The unit's NMEA 2000 node: its identity on the bus (the NAME and the
+// product information, both derived from the emulated model), its network
+// settings, and the per-tick schedule that drives the stack. The least node
+// so far: it starts the stack with source 0 and runs the stack's timers and
+// port service; the services, the receive and transmit sides and the
+// device list come later.
+//
+// Created once by the "Vekt2k" task (CreateNmea2000Node) and never
+// destroyed while the program runs. Runs on the "Vekt2k" task; every call
+// into it and into the stack is made under the NMEA 2000 host lock.
+
+#include <cstdint>
+
+#include "n2k/Vekt2kNetworkSettings.h"
+#include "n2k/stack/N2kTypes.h"
+
+// The identity by brand of the emulated model.
+struct tVekt2kBrandIdentity {
+  int32_t Brand;
+  uint16_t ManufacturerCode;
+  uint32_t UniqueNumber;
+};
+inline constexpr tVekt2kBrandIdentity kVekt2kBrandIdentities[] = {
+    {0, 140, 0},
+    {5, 381, 0x100000},
+    {6, 1857, 0x100000},
+};
+
+// Product codes by the exact product name; any other name takes the first.
+struct tVekt2kProductCode {
+  const char* ProductName;
+  uint16_t ProductCode;
+};
+inline constexpr tVekt2kProductCode kVekt2kProductCodes[] = {
+    {"Velto-7 ZQM", 24758},
+    {"Velto-7x ZQM", 7980},
+    {"Velto-7m", 19543},
+};
+
+// The NAME's high word before the instances: device function 150, device
+// class 80, industry group 4, self-configurable.
+inline constexpr uint32_t kVekt2kNameHighBase = 0xC0A09600;
+
+class tVekt2k {
+public:
+  // Countdowns of the tick schedule, in the node's order.
+  enum eCountdown {
+    kStackStep,
+    kTransmitPass,
+    kDeviceListPoll,
+    kCalculatedData,
+    kOwnNameChanges,
+    kAlarmChecks,
+    kBusCheck,
+    kCountdownCount,
+  };
+
+  tVekt2k();
+  virtual ~tVekt2k();
+  tVekt2k(const tVekt2k&) = delete;
+  tVekt2k& operator=(const tVekt2k&) = delete;
+
+  virtual void StartUp();
+  // One step of the schedule: each countdown is read, lowered and stored;
+  // its job runs (and it is reloaded to N) when the value read was
+  // negative, so a job runs every N + 2 calls, all first on the second.
+  void Step();
+
+  uint64_t GetOwnName(int32_t source) const;
+  // The address source n claimed; 254 none, 255 claim in progress.
+  uint8_t GetOwnAddress(int32_t source) const;
+  const N2kProductInfo& GetProductInfo() const { return productInfo_; }
+  const N2kSourceDescriptor& GetSourceDescriptor() const { return ownSource_; }
+  const tVekt2kNetworkSettings& GetSettings() const { return settings_; }
+  int32_t Countdown(eCountdown which) const { return countdowns_[which]; }
+
+  // Subtracts the magnetic variation (for now the manual one of the unit
+  // settings) and wraps into [0, 2π).
+  static double TrueToMagnetic(double radians);
+  // The reverse: adds the variation.
+  static double MagneticToTrue(double radians);
+
+  static uint16_t ManufacturerCodeOfBrand(int32_t brand);
+  static uint32_t UniqueNumberOfBrand(int32_t brand);
+  static uint16_t ProductCodeOfName(const char* productName);
+  // The four texts of the product information, blank-padded to 31
+  // characters (a longer text is cut there).
+  static void WriteModelId(const char* productName, char out[32]);
+  static void WriteSoftwareVersion(int32_t brand, char out[32]);
+  static void WriteSerialCode(int32_t brand, int32_t number, char out[32]);
+
+private:
+  int32_t countdowns_[kCountdownCount] = {};
+  uint32_t lastProductRequest_ = 0;
+  N2kSourceDescriptor ownSource_;
+  N2kProductInfo productInfo_;
+  tVekt2kNetworkSettings settings_;
+  uint8_t busCheckFlag_ = 0;  // 0: the bus check runs every 7 ticks
+};
+
+// Allows the stack to run (set once by the "Vekt2k" task).
+void EnableNmea2000Stack();
+bool IsNmea2000StackEnabled();
+// Creates the one node, stores it and runs its start-up; under the host lock.
+tVekt2k* CreateNmea2000Node();
+// The node, or null while NMEA 2000 is off.
+tVekt2k* GetNmea2000Node();
+tVekt2k* GetNmea2000NodeAgain();
+bool HasNmea2000Node();
+// The NMEA 2000 host lock.
+void LockNmea2000Host();
+void UnlockNmea2000Host();

@@ -1,0 +1,246 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "GPSTestSupport.h"
+#include "device/ModelTable.h"
+#include "kernel/ComPort.h"
+#include "kernel/PtyPair.h"
+#include "platform/SerialPort.h"
+
+namespace {
+
+const int32_t kStart = SecondsOf(2024, 6, 1, 12, 0, 0);
+
+// 1e-7 degree, as NMEA 2000 carries positions.
+int32_t Tenths7(double degrees) { return static_cast<int32_t>(std::lround(degrees * 1e7)); }
+
+class GPSStateTest : public GPSTest {
+protected:
+  void SetUp() override {
+    GPSTest::SetUp();
+    ASSERT_TRUE(state_.SubscribeFix(1, Box()));
+    ASSERT_TRUE(state_.SubscribeSatellites(2, Box()));
+  }
+  std::vector<tGPSFix> Fixes() {
+    std::vector<tMessageRef> keep;
+    std::vector<tGPSFix> fixes;
+    for (tMsgGPGPSUpdate* m : Take<tMsgGPGPSUpdate>(kMsgGPGPSUpdate, keep)) fixes.push_back(m->Fix);
+    return fixes;
+  }
+  tGPSState state_{kStart};
+};
+
+void NoBytes(const tRef<uint8_t>&, int32_t, void*) {}
+
+TEST_F(GPSStateTest, FixIsLost10SecondsAfterTheLastInputAndSatellitesAreClearedOnce) {
+  SetProductName("Velto-5");  // with an internal receiver
+  tN2kSatellitesInView record;
+  record.Count = 2;
+  record.Satellites[0] = {5, 1000, 2000, 4550, 2};
+  record.Satellites[1] = {9, 1000, 2000, 3000, 1};
+  state_.SetPosition(Tenths7(36.1), Tenths7(-95.9));
+  state_.SetSatellitesInView(record);
+  EXPECT_TRUE(state_.HasReceivedFix());
+  Drain();
+
+  Advance(9999);
+  state_.OnNewUTCTime(kStart + 1);
+  EXPECT_EQ(state_.GetPublishedFix().Valid, 1);
+  EXPECT_TRUE(Drain().empty());
+
+  Advance(1);  // 10000 ms after the last input
+  int32_t satelliteBroadcasts = 0;
+  for (int32_t second = 2; second < 6; ++second) {
+    state_.OnNewUTCTime(kStart + second);
+    EXPECT_EQ(state_.GetPublishedFix().Valid, 0);
+    std::vector<tMessageRef> keep;
+    for (tMsgGPSatUpdate* m : Take<tMsgGPSatUpdate>(kMsgGPSatUpdate, keep)) {
+      ++satelliteBroadcasts;
+      EXPECT_EQ(m->SatelliteCount, 0);
+      EXPECT_EQ(m->Satellites[0].SatelliteNumber, 0);
+      EXPECT_EQ(m->Key, 2);
+    }
+    Advance(1000);
+  }
+  EXPECT_EQ(satelliteBroadcasts, 1);
+  EXPECT_FALSE(state_.HasReceivedFix());
+
+  // Data again: receiving, the next deadline 10 s ahead.
+  state_.SetPosition(Tenths7(36.1), Tenths7(-95.9));
+  EXPECT_EQ(state_.GetPublishedFix().Valid, 1);
+  EXPECT_TRUE(state_.HasReceivedFix());
+}
+
+std::string WithChecksum(const std::string& text) {
+  uint8_t sum = 0;
+  for (size_t i = 1; i < text.size(); ++i) sum ^= static_cast<uint8_t>(text[i]);
+  char tail[8];
+  std::snprintf(tail, sizeof tail, "*%02X\r\n", sum);
+  return text + tail;
+}
+
+TEST_F(GPSStateTest, LostFixRecommandsTheReceiverEachSecondOnAModelWithoutOne) {
+  SetProductName("Velto-5x");
+  tPtyPair pty;
+  ASSERT_FALSE(pty.path.empty());
+  SetSerialDevicePath(1, pty.path.c_str());
+  ASSERT_TRUE(Serial.Open(1, 115200, &NoBytes, nullptr));
+  pty.Read(1);  // the zero that settles the line
+
+  state_.SetPosition(Tenths7(36.1), Tenths7(-95.9));
+  Advance(10000);
+  for (int32_t second = 0; second < 3; ++second) {
+    state_.OnNewUTCTime(kStart + second);
+    Advance(1000);
+  }
+  const std::string expected = WithChecksum("$PRWIIPRO,,RBIN");
+  std::string sent;
+  for (const uint8_t byte : pty.Read(3 * expected.size(), 1000))
+    if (byte != 0) sent.push_back(static_cast<char>(byte));  // a rate switch settles with zeros
+  EXPECT_EQ(sent, expected + expected + expected);
+  Serial.CloseAll();
+}
+
+TEST_F(GPSStateTest, NoReceiverCommandOnAModelWithAReceiver) {
+  SetProductName("Velto-5");
+  tPtyPair pty;
+  SetSerialDevicePath(1, pty.path.c_str());
+  ASSERT_TRUE(Serial.Open(1, 115200, &NoBytes, nullptr));
+  pty.Read(1);
+  Advance(10000);
+  for (int32_t second = 0; second < 3; ++second) state_.OnNewUTCTime(kStart + second);
+  EXPECT_TRUE(pty.QuietFor(200));
+  Serial.CloseAll();
+}
+
+TEST_F(GPSStateTest, SlowSpeedsArePublishedAsZero) {
+  struct {
+    uint16_t speed;  // 0.01 m/s
+    double expected;
+  } const cases[] = {{15, 0.0}, {16, 0.16 * 1.9438444924406046}, {0, 0.0}, {257, 2.57 * 1.9438444924406046}};
+  state_.SetPosition(Tenths7(36.1), Tenths7(-95.9));
+  for (const auto& c : cases) {
+    state_.SetCOGSOG(0, 10000, c.speed);
+    EXPECT_NEAR(state_.GetPublishedFix().SpeedOverGround, c.expected, 1e-6) << c.speed;
+  }
+  EXPECT_LT(0.15 * 1.9438444924406046, 0.3);  // 15 is below 0.3 knots, 16 above
+}
+
+TEST_F(GPSStateTest, GNSSPositionDataWithoutAFixPublishesNoValidPosition) {
+  struct {
+    uint8_t method;
+    int64_t latitude;
+    uint8_t positionValid;
+    uint8_t differential;
+  } const cases[] = {
+      {0, 361000000000000000, 0, 0},  // no fix: the position is stale
+      {1, 361000000000000000, 1, 0},    {2, 361000000000000000, 1, 1}, {4, 361000000000000000, 1, 1},
+      {5, 361000000000000000, 1, 0},    {1, INT64_MAX - 2, 0, 0},  // not available
+      {0x21, 361000000000000000, 1, 0},                            // only the low nibble is the method
+  };
+  for (const auto& c : cases) {
+    tGNSSPositionData data;
+    data.Days = 19875;  // 2024-06-01
+    data.TimeOfDay = 12 * 3600 * 10000;
+    data.Latitude = c.latitude;
+    data.Longitude = -959000000000000000;
+    data.Altitude = 12000000;  // 12 m
+    data.Method = c.method;
+    data.Dilution = 150;
+    data.GeoidalSeparation = -2890;  // -28.9 m: -28 whole metres
+    state_.SetGNSSPositionData(data);
+    const tGPSFix fix = state_.GetPublishedFix();
+    EXPECT_EQ(fix.PositionValid, c.positionValid) << int(c.method);
+    EXPECT_EQ(fix.Differential, c.differential) << int(c.method);
+    if (c.positionValid) {
+      EXPECT_NEAR(fix.Latitude, 36.1 * kRadiansPerDegree, 1e-12);
+      EXPECT_NEAR(fix.Altitude, 40.0 * 3.2808398950131235, 1e-9);
+    }
+  }
+  // The fix time set the clock.
+  EXPECT_EQ(state_.ClockSeconds(), SecondsOf(2024, 6, 1, 12));
+}
+
+TEST_F(GPSStateTest, SatellitesInViewStoreAndCountAtMost13) {
+  tN2kSatellitesInView record;
+  record.Count = 18;
+  for (int i = 0; i < 18; ++i) record.Satellites[i] = {static_cast<uint8_t>(i + 1), 5236, 31416, -250, 5};
+  state_.SetSatellitesInView(record);
+  EXPECT_EQ(state_.GetSatelliteCount(), 13);
+  std::vector<tMessageRef> keep;
+  auto updates = Take<tMsgGPSatUpdate>(kMsgGPSatUpdate, keep);
+  ASSERT_EQ(updates.size(), 1u);
+  EXPECT_EQ(updates[0]->SatelliteCount, 13);
+  EXPECT_EQ(updates[0]->Satellites[12].SatelliteNumber, 13);
+  EXPECT_EQ(updates[0]->Satellites[12].SignalToNoiseRatio, -2);  // toward zero
+  EXPECT_EQ(updates[0]->Satellites[0].UsedInSolution, 1);
+  EXPECT_EQ(updates[0]->Satellites[0].DifferentialCorrectionsApplied, 1);
+  EXPECT_NEAR(updates[0]->Tracks[3].Azimuth, 3.1416, 1e-12);
+  EXPECT_NEAR(updates[0]->Tracks[3].Elevation, 0.5236, 1e-12);
+}
+
+TEST_F(GPSStateTest, JumpCheckNearThePolesComputesWithoutOverflow) {
+  struct {
+    double from, to;  // latitudes, degrees
+    uint8_t valid;
+  } const cases[] = {
+      {89.9999, 89.99995, 1},  // 5.6 m north: Mercator metres of ~4e6, their square beyond 32 bits
+      {-89.9999, -89.99995, 1},
+      {36.1, 36.11, 1},  // 1.1 km
+      {36.1, 36.13, 0},  // 3.3 km in a second
+  };
+  for (const auto& c : cases) {
+    tGPSState state(kStart);
+    ASSERT_TRUE(state.SubscribeFix(1, Box()));
+    state.SetPosition(Tenths7(c.from), Tenths7(10.0));
+    state.SetPosition(Tenths7(c.to), Tenths7(10.0));
+    const std::vector<tGPSFix> fixes = Fixes();
+    ASSERT_EQ(fixes.size(), 2u);
+    EXPECT_EQ(fixes[1].PositionValid, c.valid) << c.from << " to " << c.to;
+  }
+}
+
+TEST_F(GPSStateTest, EachFixGoesToEverySubscriptionWithItsOwnKey) {
+  ASSERT_TRUE(state_.SubscribeFix(4, Box()));
+  state_.SetPosition(Tenths7(36.1), Tenths7(-95.9));
+  std::vector<tMessageRef> keep;
+  auto fixes = Take<tMsgGPGPSUpdate>(kMsgGPGPSUpdate, keep);
+  ASSERT_EQ(fixes.size(), 2u);
+  EXPECT_EQ(fixes[0]->Key, 1);
+  EXPECT_EQ(fixes[1]->Key, 4);
+  EXPECT_EQ(fixes[0]->Fix.Valid, 1);
+  state_.UnsubscribeAll(Box());
+  state_.SetPosition(Tenths7(36.1), Tenths7(-95.9));
+  EXPECT_TRUE(Drain().empty());
+}
+
+TEST_F(GPSStateTest, OutOfRangePositionsArePublishedInvalidAndKeepTheLastPosition) {
+  state_.SetPosition(Tenths7(36.1), Tenths7(-95.9));
+  state_.SetPosition(0x7FFFFFFF, 0x7FFFFFFF);  // not available
+  const tGPSFix fix = state_.GetPublishedFix();
+  EXPECT_EQ(fix.PositionValid, 0);
+  EXPECT_EQ(fix.Valid, 1);
+  EXPECT_NEAR(fix.Latitude, 36.1 * kRadiansPerDegree, 1e-9);
+}
+
+TEST_F(GPSStateTest, DifferentialStatusIsCurrentFor2SecondsAfterSignalInformation) {
+  ASSERT_TRUE(state_.SubscribeDGPSStatus(3, Box()));
+  state_.OnDGPSSignalInformation({11, 22, 33, 4.5f});
+  Advance(2000);
+  state_.SetHeading(12.0);
+  Advance(1);
+  state_.SetHeading(13.0);
+  std::vector<tMessageRef> keep;
+  auto updates = Take<tMsgGPDGPSStatusUpdate>(kMsgGPDGPSStatusUpdate, keep);
+  ASSERT_EQ(updates.size(), 3u);
+  EXPECT_EQ(updates[0]->Status, kDGPSStatusCurrent);
+  EXPECT_EQ(updates[1]->Status, kDGPSStatusCurrent);
+  EXPECT_EQ(updates[2]->Status, kDGPSStatusStale);
+  EXPECT_EQ(updates[0]->SignalInformation, 1);
+  EXPECT_EQ(updates[0]->Signal.Third, 33);
+  EXPECT_FLOAT_EQ(updates[0]->Signal.Fourth, 4.5f);
+}
+
+}  // namespace

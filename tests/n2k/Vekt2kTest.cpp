@@ -1,0 +1,146 @@
+// The node's identity and its start on the process's stack (on the
+// in-process bus), the tick schedule and the host's start and ageing. The
+// node is one per process: each test case runs in a process of its own.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "device/ModelTable.h"
+#include "kernel/Time.h"
+#include "n2k/Vekt2k.h"
+#include "n2k/Vekt2kHost.h"
+#include "n2k/stack/InProcessBus.h"
+#include "n2k/stack/N2kStack.h"
+
+namespace {
+
+TEST(Vekt2kIdentity, BrandAndProductNameGiveTheCodes) {
+  struct tBrand {
+    int32_t Brand;
+    uint16_t Manufacturer;
+    uint32_t Unique;
+  };
+  for (const tBrand& b :
+       {tBrand{0, 140, 0}, tBrand{5, 381, 0x100000}, tBrand{6, 1857, 0x100000}, tBrand{3, 0, 0}}) {
+    EXPECT_EQ(tVekt2k::ManufacturerCodeOfBrand(b.Brand), b.Manufacturer) << b.Brand;
+    EXPECT_EQ(tVekt2k::UniqueNumberOfBrand(b.Brand), b.Unique) << b.Brand;
+  }
+  struct tName {
+    const char* Name;
+    uint16_t Code;
+  };
+  for (const tName& n : {tName{"Velto-7 ZQM", 24758}, tName{"Velto-7x ZQM", 7980}, tName{"Velto-7m", 19543},
+                         tName{"Velto-7m-HD", 24758}, tName{"Quillonex7", 24758}}) {
+    EXPECT_EQ(tVekt2k::ProductCodeOfName(n.Name), n.Code) << n.Name;
+  }
+}
+
+std::string Padded(const std::string& text) { return text + std::string(31 - text.size(), ' '); }
+
+TEST(Vekt2kIdentity, TheTextsArePaddedWithBlanksAndCutToTheirField) {
+  char text[32];
+  tVekt2k::WriteModelId("Velto-7m", text);
+  EXPECT_STREQ(text, Padded("Velto-7m Display").c_str());
+  EXPECT_EQ(std::strlen(text), 31u);
+  // A product name too long for the field is cut, never written past it.
+  tVekt2k::WriteModelId("AVeryLongExecutableNameOfThirtyTwo", text);
+  EXPECT_STREQ(text, "AVeryLongExecutableNameOfThirty");
+  tVekt2k::WriteSoftwareVersion(0, text);
+  EXPECT_STREQ(text, Padded("2.0.2.dev.0  LN594E").c_str());
+  tVekt2k::WriteSoftwareVersion(5, text);
+  EXPECT_STREQ(text, Padded("01000_E 2.dev.0  LN594E").c_str());
+  tVekt2k::WriteSerialCode(6, 123456, text);
+  EXPECT_STREQ(text, Padded("023456#").c_str());
+  tVekt2k::WriteSerialCode(0, 0, text);
+  EXPECT_STREQ(text, Padded("0").c_str());
+}
+
+uint32_t FakeMs = 0;
+uint32_t FakeClock() { return FakeMs; }
+
+// The node on the process's stack, the stack on the in-process bus.
+struct Vekt2kNode : ::testing::Test {
+  void SetUp() override {
+    SetProductName("/opt/units/KappilVyd");  // brand 5
+    SetMillisecondSourceForTest(&FakeClock);
+    tInProcessBus::Get().Reset();
+    monitor = tInProcessBus::Get().OpenNode();
+    tInProcessBus::Attach(tN2kStack::Process());
+  }
+  void TearDown() override { SetMillisecondSourceForTest(nullptr); }
+  void Steps(int count) {
+    for (int i = 0; i < count; ++i) {
+      FakeMs += 5;
+      GetNmea2000Node()->Step();
+    }
+  }
+  CanHandle monitor = -1;
+};
+
+TEST_F(Vekt2kNode, TheNodeClaimsItsPreferredAddressWithItsName) {
+  GetVekt2kHost().Start();
+  ASSERT_EQ(GetVekt2kHost().IsStarted(), 1);
+  ASSERT_EQ(GetVekt2kHost().IsReady(), 1);
+  tVekt2k* node = GetNmea2000Node();
+  ASSERT_NE(node, nullptr);
+  EXPECT_EQ(node, GetNmea2000NodeAgain());
+  EXPECT_TRUE(HasNmea2000Node());
+  const uint64_t name = node->GetOwnName(0);
+  EXPECT_EQ(name >> 32, 0xC0A09600u);  // instances 0 by default
+  EXPECT_EQ(static_cast<uint32_t>(name), 0x100000u | (381u << 21));
+  EXPECT_EQ(node->GetProductInfo().Version, 1301);
+  EXPECT_EQ(node->GetProductInfo().ProductCode, 24758);
+  EXPECT_STREQ(node->GetProductInfo().ModelId, Padded("KappilVyd Display").c_str());
+  EXPECT_STREQ(node->GetProductInfo().SerialCode, Padded("000000#").c_str());
+  EXPECT_EQ(tN2kStack::Process().GetMainSource(0), 0);
+
+  Steps(300);
+  EXPECT_EQ(node->GetOwnAddress(0), 0);  // record 168's default for source 0
+  CanFrame frame;
+  bool claimed = false;
+  while (tInProcessBus::Get().Receive(monitor, frame)) {
+    if (N2kPgnOfField(N2kPgnField(frame.Identifier)) != kPgnAddressClaim) continue;
+    claimed = true;
+    EXPECT_EQ(N2kIdentifierSource(frame.Identifier), 0);
+    EXPECT_EQ(N2kNameValue(frame.Data), name);
+  }
+  EXPECT_TRUE(claimed);
+  EXPECT_EQ(node->GetOwnAddress(1), kN2kCannotClaim);  // source 1 is not opened
+}
+
+TEST_F(Vekt2kNode, JobsRunOnTheSecondStepAndThenEverySeventh) {
+  GetVekt2kHost().Start();
+  tVekt2k* node = GetNmea2000Node();
+  tN2kStack& stack = tN2kStack::Process();
+  // The first step runs nothing: the claim has not begun.
+  node->Step();
+  EXPECT_EQ(node->Countdown(tVekt2k::kStackStep), -1);
+  EXPECT_EQ(stack.ClaimState(0), 0);
+  // The second runs the stack's tick and its port service.
+  node->Step();
+  EXPECT_EQ(node->Countdown(tVekt2k::kStackStep), 5);
+  EXPECT_EQ(node->Countdown(tVekt2k::kBusCheck), 5);
+  EXPECT_EQ(stack.ClaimState(0), 1);
+  for (int i = 0; i < 6; ++i) node->Step();
+  EXPECT_EQ(node->Countdown(tVekt2k::kBusCheck), -1);
+  node->Step();  // the ninth: the second run
+  EXPECT_EQ(node->Countdown(tVekt2k::kBusCheck), 5);
+  // Jobs of later services keep their countdowns at rest.
+  EXPECT_EQ(node->Countdown(tVekt2k::kTransmitPass), 0);
+}
+
+TEST_F(Vekt2kNode, TheHostStartsOnceAndAgesItsSourcesEvery601Steps) {
+  tVekt2kHost& host = GetVekt2kHost();
+  host.Start();
+  tVekt2k* node = GetNmea2000Node();
+  host.Start();
+  EXPECT_EQ(GetNmea2000Node(), node);
+  for (int i = 0; i < 600; ++i) host.Step();
+  EXPECT_EQ(host.AgeingCountdown(), 0);
+  host.Step();
+  EXPECT_EQ(host.AgeingCountdown(), tVekt2kHost::kAgeingReload);
+}
+
+}  // namespace

@@ -1,0 +1,32 @@
+#pragma once
+// The demo chart library of the built-in chart folder
+// (data/demo/charts/tembra/): a lake around the simulator's start position
+// (36.1495 N, 95.8430 W, the GPS simulator's default), reaching the chart
+// centre of the demo tour (36.4216 N, 95.6743 W). It holds every table the
+// library load reads and one raster tile of each compression type, in the
+// data of its first block.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "da5/DA5Writer.h"
+
+inline constexpr const char* kDemoChartFileName = "TembraDemo.da5";
+
+struct tDA5DemoTile {
+  uint32_t Compression = 0;
+  int32_t Offset = 0;  // from the start of block 0's data
+  int16_t Width = 0;
+  int16_t Height = 0;
+};
+
+struct tDA5DemoContents {
+  std::vector<tDA5DemoTile> Tiles;
+  int16_t RasterDefinition = 0;  // the definition the tiles belong to
+  std::vector<std::string> Icons;
+  std::vector<std::string> Definitions;
+};
+
+tDA5FileSpec MakeDemoLibrary(tDA5DemoContents* contents = nullptr);
+std::vector<uint8_t> WriteDemoLibrary(tDA5DemoContents* contents = nullptr);
