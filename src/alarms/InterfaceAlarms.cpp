@@ -1,3 +1,5 @@
 #include "alarms/InterfaceAlarms.h"
 
 void tInterfaceAlarms::AcknowledgeFirstAlarm() {}
+
+void tInterfaceAlarms::Refresh() {}

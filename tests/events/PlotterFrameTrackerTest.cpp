@@ -8,7 +8,7 @@ namespace {
 // A resource standing for a chart window or canvas.
 tResourceID NewResource() {
   tResourceID id;
-  id.Attach(tRef<tResourceObject>::New());
+  tResourceServer::Attach(tRef<tResourceObject>::New(), id);
   return id;
 }
 

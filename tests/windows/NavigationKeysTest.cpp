@@ -93,7 +93,7 @@ protected:
     for (const tMessageRef& message : inbox_.Messages())
       if (message->number == kMsgGMAddWindow)
         if (auto* box = dynamic_cast<tWndPopupBox*>(
-                MessageAs<tMsgGMAddWindow>(message)->Key.Window.GetObject().Get()))
+                MessageAs<tMsgGMAddWindow>(message)->Key.Window.Object()))
           boxes.push_back(box);
     return boxes;
   }

@@ -77,7 +77,7 @@ TEST(WindowKeysScreenshotTest, ArrowsAndEnterMoveTheFocusAndTickABoxOnTheScreen)
       factory.CreateWindow(screen, &id, {150, 60}, {500, 330}, 0, tDeviceDataIdent(kNoDataType, 0, true), key,
                            focusable, second, covers, nullptr),
       kCreateOk);
-  auto* dialog = dynamic_cast<tKeysDialog*>(key.Window.GetObject().Get());
+  auto* dialog = dynamic_cast<tKeysDialog*>(key.Window.Object());
   ASSERT_NE(dialog, nullptr);
   auto key_ = [&](int32_t press) {
     factory.CallWindowMethod(key.Window, press, 0, 0);
