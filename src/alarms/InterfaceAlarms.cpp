@@ -1,3 +1,11 @@
 #include "alarms/InterfaceAlarms.h"
 
+#include "alarms/AlarmList.h"
+#include "kernel/Trace.h"
+
 void tInterfaceAlarms::AcknowledgeFirstAlarm() {}
+
+void tInterfaceAlarms::ClearAlarm(int32_t number, int32_t, int32_t) {
+  if (!tAlarmList::Enabled()) return;
+  DebugPrint("Alarm %d cleared\n", int(number));
+}

@@ -49,9 +49,9 @@ constexpr tForeignRow kForeignRows[] = {
     {kComponentServerPackageId, kComponentNotices, &OnComponent},
     {5, kDataSearchReplies,
      &Locked<[](tEventGenerator& g, int16_t n, const tMessageRef& m) { g.ReplyCache.OnReply(n, m); }>},
-    {7, kFlashNotices, &Locked<[](tEventGenerator& g, int16_t n, const tMessageRef& m) {
-       g.StorageWatcher.OnFlashNotice(n, m);
-     }>},
+    // These two take the lock themselves: their events go out after it.
+    {7, kFlashNotices,
+     [](tEventGenerator& g, int16_t n, const tMessageRef& m) { g.StorageWatcher.OnFlashNotice(n, m); }},
     {8, kGpsBroadcasts,
      &Locked<[](tEventGenerator& g, int16_t n, const tMessageRef& m) { g.Navigation.OnGpsMessage(n, m); }>},
     {14, kNavigationUpdates,
@@ -60,7 +60,7 @@ constexpr tForeignRow kForeignRows[] = {
        g.FrameTracker.OnFrameMessage(n, m);
      }>},
     {18, kSonarBroadcasts,
-     &Locked<[](tEventGenerator& g, int16_t n, const tMessageRef& m) { g.SonarData.OnSonarMessage(n, m); }>},
+     [](tEventGenerator& g, int16_t n, const tMessageRef& m) { g.SonarData.OnSonarMessage(n, m); }},
     {19, kSunMoonAnswers,
      &Locked<[](tEventGenerator& g, int16_t n, const tMessageRef& m) { g.SunMoon.OnAnswer(n, m); }>},
 };

@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "events/RouteNavigator.h"
+#include "events/SettingsRecords.h"
 #include "events/TrailRecorder.h"
 #include "kernel/DateTime.h"
 #include "kernel/MailAddress.h"
@@ -76,6 +77,17 @@ public:
 
   tRouteNavigator RouteNavigator;
   tTrailRecorder TrailRecorder;
+
+  // Copies of the settings records the navigation state works with, handed
+  // over by their saves.
+  tNavigationAlarmSettings NavigationAlarms;  // 24
+  tTimerSettings CountUpTimer;                // 38
+  tTimerSettings CountdownTimer;              // 39
+  tAlarmClockSettings AlarmClock;             // 40
+  tTripSettings Trip;                         // 41
+  bool DifferentialOnly = false;              // 65
+  tAlarmLatches AlarmLatches;                 // 76
+  bool AlarmSwitch83 = false;                 // 83
 
   // The destination's name, empty when not navigating. Caller holds the
   // event generator's lock.

@@ -85,43 +85,6 @@ void tPackageEventGenerator::GetGpsInput(int32_t (&values)[6]) {
 }
 
 namespace {
-constexpr int32_t kLastPositionRecord = 25;
-constexpr int32_t kDemoModeRecord = 85;
-constexpr double kPi = 3.141592653589793;
-}  // namespace
-
-void tPackageEventGenerator::SaveDemoMode(bool on) {
-  tPackedOptions record;
-  record.WriteBool(on);
-  int32_t id = kDemoModeRecord;
-  tInterfaceDataStorage().WriteObject(id, 0, record);
-  if (!on) EventGenerator().SetDemoMode(false);
-}
-
-void tPackageEventGenerator::LoadDemoMode(bool& on) {
-  on = false;
-  tPackedOptions record;
-  int32_t id = kDemoModeRecord;
-  if (tInterfaceDataStorage().ReadObject(id, 0, record) == 0) record.ReadBool(on);
-}
-
-void tPackageEventGenerator::LoadLastPosition(tLastPosition& record) {
-  record = tLastPosition();
-  tPackedOptions stored;
-  int32_t id = kLastPositionRecord;
-  if (tInterfaceDataStorage().ReadObject(id, 0, stored) == 0) {
-    tLastPosition read;
-    stored.ReadDouble(read.Latitude)
-        .ReadDouble(read.Longitude)
-        .ReadDouble(read.Altitude)
-        .ReadDouble(read.Course);
-    if (stored.ReadPastEnd == 0 && std::fabs(read.Latitude) <= kPi && std::fabs(read.Longitude) <= kPi)
-      record = read;
-  }
-  record.Course = 0.0;
-}
-
-namespace {
 // Runs f on the navigation state under the event generator's lock.
 template <class tFunction>
 void WithNavigation(tFunction f) {
