@@ -7,6 +7,7 @@
 #include "device/ModelTable.h"
 #include "diagnostics/TestsData.h"
 #include "events/EventGenerator.h"
+#include "events/SonarLogSettings.h"
 #include "gps/GPSState.h"
 #include "graphics/CardAccessImage.h"
 #include "groups/GroupManager.h"
@@ -76,6 +77,8 @@ void InitApplication() {
   // executable.
   LoadSerialDevicePaths(IniFileName);
   SetCardAccessHook(&ShowCardAccessUnlessDemo);
+  // Sonar log names carry the card's drive letter.
+  MapCardDrive();
   // The GPS state is built here, before the tick that advances its clock.
   GetGPSState();
   InitializationTaskObject = new tTask(kInitializationPriority, &InitializationTask, nullptr,
