@@ -86,11 +86,11 @@ void tPackageEventGenerator::GetGpsInput(int32_t (&values)[6]) {
 
 namespace {
 // Runs f on the navigation state under the event generator's lock.
+// The navigation state's commands take the lock themselves and raise
+// their events after leaving it.
 template <class tFunction>
 void WithNavigation(tFunction f) {
-  tEventGenerator& generator = EventGenerator();
-  tLockScope lock(generator.Lock);
-  f(generator.Navigation);
+  f(EventGenerator().Navigation);
 }
 }  // namespace
 
@@ -129,7 +129,7 @@ void tPackageEventGenerator::GotoMarkedPosition() {
   // The destination is where the vessel is now.
   const tString name(GetPhrase(kMarkedPositionPhrase, language));
   WithNavigation([&](tGPSKV& nav) {
-    nav.RouteNavigator.GotoPosition(here, here, name, kMarkedPositionDestinationValue, false);
+    nav.RouteNavigator.GotoPosition(here, here, name, kMarkedPositionDestinationValue, true);
   });
   generator.Navigation.NotifyNavigationChanged();
 }
@@ -147,7 +147,7 @@ void tPackageEventGenerator::RestartNavigation(const tLatLon& origin) {
 }
 
 void tPackageEventGenerator::RouteLegInserted(int16_t route, int16_t index) {
-  WithNavigation([=](tGPSKV& nav) { nav.RouteNavigator.RouteLegInserted(route, index); });
+  WithNavigation([=](tGPSKV& nav) { nav.RouteLegInserted(route, index); });
 }
 
 void tPackageEventGenerator::RouteLegRemoved(int16_t route, int16_t index) {
@@ -179,7 +179,7 @@ void tPackageEventGenerator::AllRoutesDeleted() {
 }
 
 void tPackageEventGenerator::AllWaypointsDeleted() {
-  WithNavigation([](tGPSKV& nav) { nav.RouteNavigator.AllWaypointsDeleted(); });
+  WithNavigation([](tGPSKV& nav) { nav.AllWaypointsDeleted(); });
 }
 
 void tPackageEventGenerator::SetTrailPageSlot(int16_t slot) {

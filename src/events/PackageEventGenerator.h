@@ -23,13 +23,6 @@ class tResourceID;
 class tString;
 struct tLatLon;
 
-// Settings record 25: the last known position.
-struct tLastPosition {
-  double Latitude = 0.63092808884;   // radians
-  double Longitude = -1.6727756241;  // radians
-  double Altitude = 700.0;           // feet
-  double Course = 0.0;               // radians; never returned as stored
-};
 
 class tPackageEventGenerator : public tPackage {
 public:

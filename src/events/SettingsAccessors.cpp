@@ -108,7 +108,7 @@ void tPackageEventGenerator::LoadSettings13(double& log) {
 
 void tPackageEventGenerator::SaveNavigationAlarms(const tNavigationAlarmSettings& record) {
   Store(kNavigationAlarmsRecord, record);
-  WithGenerator([&](tEventGenerator& g) { g.Navigation.NavigationAlarms = record; });
+  EventGenerator().Navigation.SetNavigationAlarms(record);
 }
 
 void tPackageEventGenerator::LoadNavigationAlarms(tNavigationAlarmSettings& record) {
@@ -166,21 +166,21 @@ void tPackageEventGenerator::LoadRecordingTrail(int16_t& slot) {
 
 void tPackageEventGenerator::SaveSettings38(const tTimerSettings& record) {
   Store(kCountUpTimerRecord, record);
-  WithGenerator([&](tEventGenerator& g) { g.Navigation.CountUpTimer = record; });
+  EventGenerator().Navigation.SetCountUpTimer(record);
 }
 
 void tPackageEventGenerator::LoadSettings38(tTimerSettings& record) { LoadRecord(kCountUpTimerRecord, record); }
 
 void tPackageEventGenerator::SaveSettings39(const tTimerSettings& record) {
   Store(kCountdownTimerRecord, record);
-  WithGenerator([&](tEventGenerator& g) { g.Navigation.CountdownTimer = record; });
+  EventGenerator().Navigation.SetCountdownTimer(record);
 }
 
 void tPackageEventGenerator::LoadSettings39(tTimerSettings& record) { LoadRecord(kCountdownTimerRecord, record); }
 
 void tPackageEventGenerator::SaveSettings40(const tAlarmClockSettings& record) {
   Store(kAlarmClockRecord, record);
-  WithGenerator([&](tEventGenerator& g) { g.Navigation.AlarmClock = record; });
+  EventGenerator().Navigation.SetAlarmClock(record);
 }
 
 void tPackageEventGenerator::LoadSettings40(tAlarmClockSettings& record) {
@@ -191,7 +191,7 @@ void tPackageEventGenerator::LoadSettings40(tAlarmClockSettings& record) {
 
 void tPackageEventGenerator::SaveSettings41(const tTripSettings& record) {
   Store(kTripSettingsRecord, record);
-  WithGenerator([&](tEventGenerator& g) { g.Navigation.Trip = record; });
+  EventGenerator().Navigation.SetTripSettings(record);
 }
 
 void tPackageEventGenerator::LoadSettings41(tTripSettings& record) { LoadRecord(kTripSettingsRecord, record); }
@@ -211,7 +211,7 @@ void tPackageEventGenerator::LoadTrailRecording(tTrailRecordingSettings& record)
 
 void tPackageEventGenerator::SaveSettings65(bool differentialOnly) {
   Store(kDifferentialOnlyRecord, differentialOnly);
-  WithGenerator([&](tEventGenerator& g) { g.Navigation.DifferentialOnly = differentialOnly; });
+  EventGenerator().Navigation.SetDifferentialOnly(differentialOnly);
 }
 
 void tPackageEventGenerator::LoadSettings65(bool& differentialOnly) {
@@ -220,14 +220,14 @@ void tPackageEventGenerator::LoadSettings65(bool& differentialOnly) {
 
 void tPackageEventGenerator::SaveSettings76(const tAlarmLatches& record) {
   Store(kAlarmLatchesRecord, record);
-  WithGenerator([&](tEventGenerator& g) { g.Navigation.AlarmLatches = record; });
+  EventGenerator().Navigation.SetAlarmLatches(record);
 }
 
 void tPackageEventGenerator::LoadSettings76(tAlarmLatches& record) { LoadRecord(kAlarmLatchesRecord, record); }
 
 void tPackageEventGenerator::SaveSettings83(bool on) {
   Store(kNavigationSwitchRecord, on);
-  WithGenerator([&](tEventGenerator& g) { g.Navigation.AlarmSwitch83 = on; });
+  EventGenerator().Navigation.SetKind1Alarms(on);
 }
 
 void tPackageEventGenerator::LoadSettings83(bool& on) { LoadRecord(kNavigationSwitchRecord, on); }

@@ -8,6 +8,7 @@
 
 #include <type_traits>
 
+#include "events/RouteNavigator.h"
 #include "events/SettingsRecords.h"
 #include "events/SonarLogSettings.h"
 #include "kernel/Serialize.h"
@@ -147,6 +148,35 @@ void VisitFields(V& v, tNetworkSettings168& r) {
   v(r.SecondDouble);
   v(r.Value);
   v(r.Flag);
+}
+
+template <class V>
+void VisitLatLon(V& v, tLatLon& p) {
+  v(p.latitude);
+  v(p.longitude);
+}
+
+template <class V>
+void VisitFields(V& v, tRouteNavigationState& s) {
+  v(s.Navigating);
+  v(s.NoSteer);
+  v(s.WaypointMode);
+  v(s.RouteMode);
+  VisitLatLon(v, s.Origin);
+  VisitLatLon(v, s.Destination);
+  v(s.DestinationName);
+  v(s.DestinationTag);
+  v(s.RouteSlot);
+  v(s.ActiveLeg);
+  v(s.LegFromVessel);
+  v(s.TargetWaypoint);
+  v(s.GotoKind);
+  v(s.Flagged);
+  v(s.ReservedFlag);
+  v(s.ReservedValue);
+  VisitLatLon(v, s.FinalDestination);
+  v(s.FinalDestinationName);
+  v(s.FinalDestinationTag);
 }
 
 // A record of one value.

@@ -73,6 +73,14 @@ struct tNavigationAlarmSettings {
   bool ExtraFlag = false;
 };
 
+// Settings record 25: the last known position.
+struct tLastPosition {
+  double Latitude = 0.63092808884;   // radians
+  double Longitude = -1.6727756241;  // radians
+  double Altitude = 700.0;           // feet
+  double Course = 0.0;               // radians; never returned as stored
+};
+
 // 38 and 39.
 struct tTimerSettings {
   bool On = false;

@@ -178,7 +178,7 @@ TEST_F(SettingsRecordsTest, EveryRecordReadsBackWhatWasSaved) {
   proxy.LoadTrailRecording(trailsBack);
   EXPECT_EQ(trailsBack.Mode, kTrailRecordByDistance);
   EXPECT_DOUBLE_EQ(trailsBack.DistanceInterval, 0.5);
-  EXPECT_EQ(Generator().Navigation.TrailRecorder.Options.TimeInterval, 9) << "the recorder took a copy";
+  EXPECT_EQ(Generator().Navigation.TrailRecorder.Options().TimeInterval, 9) << "the recorder took a copy";
 
   tSonarAlarmSettings alarms;
   alarms.DeepOn = true;
