@@ -398,7 +398,9 @@ void tRouteNavigator::Restore() {
     Stop();
   }
   // A leg beyond the route's end cannot be navigated.
-  if (state_.Navigating && state_.RouteMode && state_.ActiveLeg >= LegCount(state_.RouteSlot)) Stop();
+  if (state_.Navigating && state_.RouteMode &&
+      (state_.ActiveLeg < 0 || state_.ActiveLeg >= LegCount(state_.RouteSlot)))
+    Stop();
   if (state_.Navigating) {
     tPackageNavigation navigation;
     navigation.StartNavigation(state_.Origin, state_.Destination, 1);
