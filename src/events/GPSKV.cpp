@@ -124,8 +124,30 @@ void tGPSKV::OnGpsMessage(int16_t number, const tMessageRef& message) {
       OnTimeUpdate(time->Utc, time->Local);
       break;
     }
-    case 3: tEventListeners::NotifyEvent(kEventSatellites); break;
-    case 4: tEventListeners::NotifyEvent(kEventDifferential); break;
+    case 3: {
+      const auto* update = MessageAs<tMsgGPSatUpdate>(message);
+      {
+        tLockScope lock(Lock());
+        for (int32_t i = 0; i < kGPSSatelliteCount; ++i) {
+          Satellites[i] = update->Satellites[i];
+          SatelliteTracks[i] = update->Tracks[i];
+        }
+        Dops = update->Dops;
+        SatellitesInView = update->SatelliteCount;
+      }
+      tEventListeners::NotifyEvent(kEventSatellites);
+      break;
+    }
+    case 4: {
+      const auto* status = MessageAs<tMsgGPDGPSStatusUpdate>(message);
+      {
+        tLockScope lock(Lock());
+        CorrectionAge = status->AgeOfCorrections;
+        ReferenceStation = status->ReferenceStation;
+      }
+      tEventListeners::NotifyEvent(kEventDifferential);
+      break;
+    }
     default: break;
   }
 }

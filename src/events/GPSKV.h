@@ -15,6 +15,7 @@
 #include <cstdint>
 
 #include "events/NavRecord.h"
+#include "gps/GPSFix.h"
 #include "events/RouteNavigator.h"
 #include "events/SettingsRecords.h"
 #include "events/TrailRecorder.h"
@@ -148,6 +149,14 @@ public:
   int32_t DemoCountdown = 0;
   uint32_t LastUpdateTime = 0;
   tLastPosition LastPosition;
+  // The satellite broadcast and the differential status, for the pages and
+  // the GGA, GSA and GSV sentences.
+  tGPSSatellite Satellites[kGPSSatelliteCount] = {};
+  tGPSSatelliteTrack SatelliteTracks[kGPSSatelliteCount] = {};
+  tGPSDops Dops;
+  int32_t SatellitesInView = 0;
+  int32_t CorrectionAge = 0;
+  int32_t ReferenceStation = 0;
   // The unit's own position items (types 0, 2, 3, 4, 5, 30, 54).
   tDataSourceEntry PositionSource{tDeviceIdent(0)};
 

@@ -468,4 +468,19 @@ void tGPSKV::BuildNmeaOutput(uint32_t mask) {
     BuildGPRMC(navigation.Fix, utc, -variation, sentence);
     QueueNmeaSentence(sentence);
   }
+  tLockScope lock(Lock());
+  if ((mask & kNMEAOutputGGA) != 0) {
+    BuildGPGGA(navigation.Fix, utc, Satellites, Dops, CorrectionAge, ReferenceStation, sentence);
+    QueueNmeaSentence(sentence);
+  }
+  if ((mask & kNMEAOutputGSA) != 0) {
+    BuildGPGSA(navigation.Fix, Satellites, Dops, sentence);
+    QueueNmeaSentence(sentence);
+  }
+  if ((mask & kNMEAOutputGSV) != 0) {
+    tString views[kGSVSentenceCount];
+    BuildGPGSV(SatellitesInView, Satellites, SatelliteTracks, views);
+    QueueNmeaSentence(views[0]);
+    for (int32_t i = 1; i < kGSVSentenceCount && !views[i].IsEmpty(); ++i) QueueNmeaSentence(views[i]);
+  }
 }

@@ -8,6 +8,8 @@
 
 #include "NavigationFixture.h"
 #include "events/PackageEventGenerator.h"
+#include "events/NmeaSentenceSink.h"
+#include "gps/NMEAInput.h"
 #include "gps/NavigationMessages.h"
 
 namespace {
@@ -170,6 +172,46 @@ TEST_F(NavigationStateTest, ActivateRouteWithFlagOnAPlainGotoMakesATemporaryRout
   int16_t routes = 0;
   tInterfaceDataStorage().GetRouteCount(routes);
   EXPECT_EQ(routes, 1);
+}
+
+std::vector<std::string>& Sentences() {
+  static std::vector<std::string> sentences;
+  return sentences;
+}
+
+TEST_F(NavigationStateTest, SentencesLeaveInTheirOrderWithChecksums) {
+  SetNmeaSentenceSink([](const tString& body) {
+    tString text = body;
+    FinishNMEASentence(text);
+    Sentences().push_back(text.ToUtf8().Get());
+  });
+  Nav().OnNavigationRecord(Fix(36.2, -95.9));
+  Nav().BuildNmeaOutput(0x1 | 0x2 | 0x4 | 0x8 | 0x10 | 0x20 | 0x40 | 0x1000);
+  std::vector<std::string> idle = Sentences();
+  Sentences().clear();
+  Nav().GotoPosition(Degrees(36.5, -95.5));
+  Nav().OnNavigationRecord(OnLeg(Nav(), 20.0));
+  Nav().BuildNmeaOutput(0x1 | 0x2 | 0x4 | 0x8 | 0x10 | 0x20 | 0x40 | 0x1000);
+  SetNmeaSentenceSink(nullptr);
+
+  auto heads = [](const std::vector<std::string>& sentences) {
+    std::vector<std::string> out;
+    for (const std::string& s : sentences) out.push_back(s.substr(0, 6));
+    return out;
+  };
+  EXPECT_EQ(heads(idle), (std::vector<std::string>{"$GPAPB", "$GPGLL", "$GPRMB", "$GPRMC", "$GPGGA", "$GPGSA",
+                                                   "$GPGSV"}))
+      << "no BWC while not navigating";
+  EXPECT_EQ(heads(Sentences()), (std::vector<std::string>{"$GPAPB", "$GPGLL", "$GPRMB", "$GPBWC", "$GPRMC",
+                                                          "$GPGGA", "$GPGSA", "$GPGSV"}));
+  for (const std::string& s : Sentences()) {
+    const size_t star = s.find('*');
+    ASSERT_NE(star, std::string::npos) << s;
+    uint8_t sum = 0;
+    for (size_t i = 1; i < star; ++i) sum ^= uint8_t(s[i]);
+    EXPECT_EQ(std::stoi(s.substr(star + 1, 2), nullptr, 16), sum) << s;
+    EXPECT_EQ(s.substr(s.size() - 2), "\r\n");
+  }
 }
 
 }  // namespace
