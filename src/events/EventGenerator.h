@@ -20,8 +20,8 @@
 #include "events/EventListeners.h"
 #include "events/GPSKV.h"
 #include "events/PlotterFrameTracker.h"
-#include "events/SettingsRecords.h"
 #include "events/SerialDataSource.h"
+#include "events/SettingsRecords.h"
 #include "events/SonarDataState.h"
 #include "events/StorageWatcher.h"
 #include "events/SunMoonCache.h"
@@ -36,7 +36,6 @@
 
 class tPackageGraphics;
 class tWindow;
-
 
 // The start-up's progress. Pending flags are cleared by the step that
 // serves them; the others stay set once set.

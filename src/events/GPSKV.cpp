@@ -54,12 +54,13 @@ tCriticalSection& Lock() { return EventGenerator().Lock; }
 bool Differs(const tNavRecord& a, const tNavRecord& b) {
   const tGPSFix &x = a.Fix, &y = b.Fix;
   if (x.Altitude != y.Altitude || x.Latitude != y.Latitude || x.Longitude != y.Longitude ||
-      x.SpeedOverGround != y.SpeedOverGround || x.CourseOverGround != y.CourseOverGround || x.Valid != y.Valid ||
-      x.AltitudeValid != y.AltitudeValid || x.HeadingValid != y.HeadingValid || x.Differential != y.Differential ||
-      a.Navigating != b.Navigating || a.LegCourseAbeam != b.LegCourseAbeam)
+      x.SpeedOverGround != y.SpeedOverGround || x.CourseOverGround != y.CourseOverGround ||
+      x.Valid != y.Valid || x.AltitudeValid != y.AltitudeValid || x.HeadingValid != y.HeadingValid ||
+      x.Differential != y.Differential || a.Navigating != b.Navigating ||
+      a.LegCourseAbeam != b.LegCourseAbeam)
     return true;
-  return b.Navigating != 0 &&
-         (a.DistanceToDestination != b.DistanceToDestination || a.BearingToDestination != b.BearingToDestination);
+  return b.Navigating != 0 && (a.DistanceToDestination != b.DistanceToDestination ||
+                               a.BearingToDestination != b.BearingToDestination);
 }
 
 // The window factory's mode value (record 26's last field).
@@ -187,8 +188,9 @@ void tGPSKV::OnNavigationRecord(tNavRecord r) {
         fixSteps = false;
     } else {
       const int32_t mode = GpsInput[0];
-      FixTimeout = mode == 0 ? kFixTimeoutMode0
-                             : mode == 2 ? int16_t(GpsInput[1] / 1000 * 3 + 4) : kDefaultFixTimeout;
+      FixTimeout = mode == 0   ? kFixTimeoutMode0
+                   : mode == 2 ? int16_t(GpsInput[1] / 1000 * 3 + 4)
+                               : kDefaultFixTimeout;
     }
     if (fixSteps && fix.Simulated != 0) {
       if (currentReal) {
@@ -275,9 +277,12 @@ void tGPSKV::PublishItems(const tNavRecord& r) {
     bool Valid;
   };
   const tItem items[] = {
-      {0, f.Altitude, f.AltitudeValid != 0},  {54, f.Heading, f.HeadingValid != 0},
-      {2, f.Latitude, position},              {3, f.Longitude, position},
-      {4, f.EstimatedPositionError, position}, {30, f.SpeedOverGround, position},
+      {0, f.Altitude, f.AltitudeValid != 0},
+      {54, f.Heading, f.HeadingValid != 0},
+      {2, f.Latitude, position},
+      {3, f.Longitude, position},
+      {4, f.EstimatedPositionError, position},
+      {30, f.SpeedOverGround, position},
       {5, f.CourseOverGround, position},
   };
   for (const tItem& item : items) {
@@ -308,8 +313,9 @@ void tGPSKV::UpdateNavigation(const tNavRecord& r) {
   WaypointEta = Plus(CurrentDate, t);
   WaypointEtaUtc = Plus(UtcDate, t);
   DistanceToRouteEnd = RouteNavigator.RemainingDistance() + r.DistanceToDestination;
-  const int64_t routeSeconds =
-      r.VelocityMadeGood <= 0.0 ? kTimeToGoCap : std::llround(DistanceToRouteEnd / r.VelocityMadeGood * 3600.0);
+  const int64_t routeSeconds = r.VelocityMadeGood <= 0.0
+                                   ? kTimeToGoCap
+                                   : std::llround(DistanceToRouteEnd / r.VelocityMadeGood * 3600.0);
   RouteTimeToGo = Duration(int32_t(std::min<int64_t>(routeSeconds, kTimeToGoCap)));
   RouteEta = Plus(CurrentDate, routeSeconds);
   RouteEtaUtc = Plus(UtcDate, routeSeconds);
@@ -327,7 +333,8 @@ void tGPSKV::UpdateNavigation(const tNavRecord& r) {
     }
   } else {
     const double crossTrack = std::fabs(r.CrossTrackError);
-    if (!AlarmLatches.OffCourse && NavigationAlarms.OffCourseOn && crossTrack >= NavigationAlarms.OffCourseLimit) {
+    if (!AlarmLatches.OffCourse && NavigationAlarms.OffCourseOn &&
+        crossTrack >= NavigationAlarms.OffCourseLimit) {
       AlarmLatches.OffCourse = true;
       if (!demo) RaiseAlarmWithText(kAlarmOffCourse);
     } else if (AlarmLatches.OffCourse && crossTrack <= kClearFraction * NavigationAlarms.OffCourseLimit) {
@@ -381,9 +388,11 @@ void tGPSKV::OnTimeUpdate(const tDateTime& utc, const tDateTime& local) {
       RaiseAlarmWithText(kAlarmClockRing);
     if (CountdownTimer.On && CountdownRemaining > 0 && --CountdownRemaining == 0 && CountdownTimer.AlarmOn)
       RaiseAlarmWithText(kAlarmCountdown);
-    if (CountUpTimer.On && CountUpCount >= 0 && ++CountUpCount == CountUpTimer.Seconds && CountUpTimer.AlarmOn)
+    if (CountUpTimer.On && CountUpCount >= 0 && ++CountUpCount == CountUpTimer.Seconds &&
+        CountUpTimer.AlarmOn)
       RaiseAlarmWithText(kAlarmCountUp);
-    if (Trip.Counting && Current.Fix.SpeedOverGround >= Trip.SpeedThreshold && Current.Fix.PositionValid != 0) {
+    if (Trip.Counting && Current.Fix.SpeedOverGround >= Trip.SpeedThreshold &&
+        Current.Fix.PositionValid != 0) {
       ++TripData.SecondsMoving;
       tPackageEventGenerator().SaveSettings42(TripData);
     }

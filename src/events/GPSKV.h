@@ -15,10 +15,10 @@
 #include <cstdint>
 
 #include "events/NavRecord.h"
-#include "gps/GPSFix.h"
 #include "events/RouteNavigator.h"
 #include "events/SettingsRecords.h"
 #include "events/TrailRecorder.h"
+#include "gps/GPSFix.h"
 #include "kernel/DateTime.h"
 #include "kernel/MailAddress.h"
 #include "kernel/Maths.h"

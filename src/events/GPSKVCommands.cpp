@@ -115,7 +115,8 @@ void tGPSKV::Start(tMailAddress address) {
     for (int32_t type : kDataItemTypes) {
       const tDataIdent ident{type, 0, 0, 0};
       int32_t index = 0;
-      if (!PositionSource.Readings.IndexOf(ident, index)) PositionSource.Readings.Add(tDataValue(ident, false, 0.0));
+      if (!PositionSource.Readings.IndexOf(ident, index))
+        PositionSource.Readings.Add(tDataValue(ident, false, 0.0));
     }
     EventGenerator().SourceTable.UpdateEntry(PositionSource);
   }
@@ -337,13 +338,15 @@ bool tGPSKV::Activate(int16_t waypoint, bool atActiveLeg) {
     for (int16_t position = count - 1; position >= 0; --position) {
       int16_t slot = -1;
       tString name;
-      if (storage.GetRouteSlot(position, slot) == 0 && storage.GetRouteName(slot, name) == 0 && name == temporary)
+      if (storage.GetRouteSlot(position, slot) == 0 && storage.GetRouteName(slot, name) == 0 &&
+          name == temporary)
         storage.DeleteRoute(slot);
     }
     route = -1;
     failed = storage.AddRoute(0, route) != 0 || route < 0 || storage.SetRouteName(route, temporary) != 0;
     int16_t first = -1;
-    if (!failed && saved.WaypointMode && saved.GotoKind <= kGotoPositionKind && saved.GotoKind == kGotoStoredWaypoint) {
+    if (!failed && saved.WaypointMode && saved.GotoKind <= kGotoPositionKind &&
+        saved.GotoKind == kGotoStoredWaypoint) {
       first = saved.TargetWaypoint;
     } else if (!failed) {
       tWaypointRecord record;
@@ -457,7 +460,8 @@ void tGPSKV::BuildNmeaOutput(uint32_t mask) {
     QueueNmeaSentence(sentence);
   }
   if ((mask & kNMEAOutputRMB) != 0) {
-    BuildGPRMB(navigation, arrival, passed, fromLeg, activeLeg, destination.latitude, destination.longitude, sentence);
+    BuildGPRMB(navigation, arrival, passed, fromLeg, activeLeg, destination.latitude, destination.longitude,
+               sentence);
     QueueNmeaSentence(sentence);
   }
   if ((mask & kNMEAOutputBWC) != 0 && navigating) {

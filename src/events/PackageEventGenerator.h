@@ -23,7 +23,6 @@ class tResourceID;
 class tString;
 struct tLatLon;
 
-
 class tPackageEventGenerator : public tPackage {
 public:
   tPackageEventGenerator();

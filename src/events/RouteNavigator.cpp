@@ -95,7 +95,8 @@ void tRouteNavigator::Stop() {
 }
 
 bool tRouteNavigator::StartLegToWaypoint(int16_t slot, const tLatLon& origin, bool immediate,
-                                         const tString& fallbackName, bool addRecent, const tString& finalName) {
+                                         const tString& fallbackName, bool addRecent,
+                                         const tString& finalName) {
   tWaypointRecord record;
   if (slot < 0 || tInterfaceDataStorage().GetWaypoint(slot, record) != 0) return false;
   const tLatLon target = WaypointPosition(record);
@@ -382,7 +383,8 @@ void tRouteNavigator::WaypointChanged(int16_t slot) {
 
 void tRouteNavigator::WaypointRenamed(int16_t slot, const tString& name) {
   tLockScope lock(EventGenerator().Lock);
-  if (!state_.Navigating || state_.TargetWaypoint != slot || !(state_.RouteMode || state_.WaypointMode)) return;
+  if (!state_.Navigating || state_.TargetWaypoint != slot || !(state_.RouteMode || state_.WaypointMode))
+    return;
   state_.DestinationName = name;
   SaveState();
 }
@@ -404,8 +406,8 @@ void tRouteNavigator::Restore() {
   if (state_.Navigating) {
     tPackageNavigation navigation;
     navigation.StartNavigation(state_.Origin, state_.Destination, 1);
-    const bool steer =
-        !state_.NoSteer && (!state_.WaypointMode || state_.GotoKind != kGotoStoredWaypoint || !state_.Flagged);
+    const bool steer = !state_.NoSteer &&
+                       (!state_.WaypointMode || state_.GotoKind != kGotoStoredWaypoint || !state_.Flagged);
     navigation.SetNavigationMode(steer ? 1 : 0);
   }
   RecomputeRemainingDistance();

@@ -15,7 +15,8 @@ constexpr int32_t kRegisteredItems[] = {27, 28, 29};
 
 tSerialDataSource::tSerialDataSource() {
   HeadingDue = GetMilliseconds();
-  for (int32_t type : kRegisteredItems) Source.Readings.Add(tDataValue(tDataIdent{type, 0, 0, 0}, false, 0.0));
+  for (int32_t type : kRegisteredItems)
+    Source.Readings.Add(tDataValue(tDataIdent{type, 0, 0, 0}, false, 0.0));
 }
 
 void tSerialDataSource::SetHeading(int32_t degrees) {

@@ -61,8 +61,8 @@ void tSeriesHistory::Rescale(int32_t minutes, int32_t points) {
   std::vector<float> scratch[3];
   for (std::vector<float>& series : scratch) series.assign(size_t(std::max(m, 1)), kNoValue);
   const int32_t copied = m > 0 ? Copy(m, scratch[0].data(), scratch[1].data(), scratch[2].data()) : 0;
-  const int32_t filled =
-      std::min<int32_t>(points, int32_t(int64_t(intervalMs_) * copied * points / std::max<int64_t>(total, 1)));
+  const int32_t filled = std::min<int32_t>(
+      points, int32_t(int64_t(intervalMs_) * copied * points / std::max<int64_t>(total, 1)));
   const float step = float(m) / float(points);
   float p = 0.0f;
   for (int32_t s = 0; s < filled; ++s, p += step) {

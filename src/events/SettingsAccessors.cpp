@@ -169,14 +169,18 @@ void tPackageEventGenerator::SaveSettings38(const tTimerSettings& record) {
   EventGenerator().Navigation.SetCountUpTimer(record);
 }
 
-void tPackageEventGenerator::LoadSettings38(tTimerSettings& record) { LoadRecord(kCountUpTimerRecord, record); }
+void tPackageEventGenerator::LoadSettings38(tTimerSettings& record) {
+  LoadRecord(kCountUpTimerRecord, record);
+}
 
 void tPackageEventGenerator::SaveSettings39(const tTimerSettings& record) {
   Store(kCountdownTimerRecord, record);
   EventGenerator().Navigation.SetCountdownTimer(record);
 }
 
-void tPackageEventGenerator::LoadSettings39(tTimerSettings& record) { LoadRecord(kCountdownTimerRecord, record); }
+void tPackageEventGenerator::LoadSettings39(tTimerSettings& record) {
+  LoadRecord(kCountdownTimerRecord, record);
+}
 
 void tPackageEventGenerator::SaveSettings40(const tAlarmClockSettings& record) {
   Store(kAlarmClockRecord, record);
@@ -194,7 +198,9 @@ void tPackageEventGenerator::SaveSettings41(const tTripSettings& record) {
   EventGenerator().Navigation.SetTripSettings(record);
 }
 
-void tPackageEventGenerator::LoadSettings41(tTripSettings& record) { LoadRecord(kTripSettingsRecord, record); }
+void tPackageEventGenerator::LoadSettings41(tTripSettings& record) {
+  LoadRecord(kTripSettingsRecord, record);
+}
 
 void tPackageEventGenerator::SaveSettings42(const tTripValues& record) { Store(kTripValuesRecord, record); }
 
@@ -223,7 +229,9 @@ void tPackageEventGenerator::SaveSettings76(const tAlarmLatches& record) {
   EventGenerator().Navigation.SetAlarmLatches(record);
 }
 
-void tPackageEventGenerator::LoadSettings76(tAlarmLatches& record) { LoadRecord(kAlarmLatchesRecord, record); }
+void tPackageEventGenerator::LoadSettings76(tAlarmLatches& record) {
+  LoadRecord(kAlarmLatchesRecord, record);
+}
 
 void tPackageEventGenerator::SaveSettings83(bool on) {
   Store(kNavigationSwitchRecord, on);

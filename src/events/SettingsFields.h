@@ -17,7 +17,8 @@
 template <class V>
 void VisitFields(V& v, tSonarAlarmSettings& r) {
   // The four flags share the first byte.
-  uint8_t bits = uint8_t((r.ShallowOn ? 1 : 0) | (r.DeepOn ? 2 : 0) | (r.BandOn ? 4 : 0) | (r.FourthFlag ? 8 : 0));
+  uint8_t bits =
+      uint8_t((r.ShallowOn ? 1 : 0) | (r.DeepOn ? 2 : 0) | (r.BandOn ? 4 : 0) | (r.FourthFlag ? 8 : 0));
   v(bits);
   if constexpr (std::is_same_v<V, tFieldReader>) {
     r.ShallowOn = (bits & 1) != 0;

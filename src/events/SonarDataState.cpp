@@ -175,7 +175,8 @@ void tSonarDataState::OnTemperature(const tMsgSNNewTemperature& m) {
     SetItem(TemperatureSource, kTemperatureItem, kTemperatureModifiers[0], m.Temperature[0] + offset,
             m.Valid[0] != 0);
     for (int32_t i = 1; i < 3; ++i)
-      SetItem(TemperatureSource, kTemperatureItem, kTemperatureModifiers[i], m.Temperature[i], m.Valid[i] != 0);
+      SetItem(TemperatureSource, kTemperatureItem, kTemperatureModifiers[i], m.Temperature[i],
+              m.Valid[i] != 0);
     const float values[3] = {m.Temperature[0], m.Temperature[1], m.Temperature[2]};
     const bool valid[3] = {m.Valid[0] != 0, m.Valid[1] != 0, m.Valid[2] != 0};
     TemperatureHistory.Add(GetMilliseconds(), values, valid);
@@ -232,7 +233,8 @@ void tSonarDataState::OnSonarPosition(const tMsgSNNewSonarPosition& m) {
 
 void tSonarDataState::OnPingConfiguration(const tMsgSNNewSonarPingConfiguration& m) {
   tLockScope lock(Generator().Lock);
-  for (int32_t i = 0; i < tMsgSNNewSonarPingConfiguration::kSize; ++i) PingConfiguration[i] = m.Configuration[i];
+  for (int32_t i = 0; i < tMsgSNNewSonarPingConfiguration::kSize; ++i)
+    PingConfiguration[i] = m.Configuration[i];
 }
 
 void tSonarDataState::OnRangeCells(const tRangeCellColumn& column) {

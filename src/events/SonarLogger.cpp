@@ -78,7 +78,8 @@ bool NameExists(const tString& name) {
 tString FormatLogDateTime(const tDateTime& when) {
   int32_t style = 0, order = 0;
   LoadDateTimeOptions(style, order);
-  tString text = when.FormatDate(order, true) + tString(" ") + when.FormatTimeOfDay(style, MakeUnit('0'), true);
+  tString text =
+      when.FormatDate(order, true) + tString(" ") + when.FormatTimeOfDay(style, MakeUnit('0'), true);
   text.ReplaceUnit(MakeUnit('/'), MakeUnit('_'));
   return text + tString(" ");
 }
@@ -125,7 +126,8 @@ tSonarLogger::~tSonarLogger() {
 void tSonarLogger::SetClock(const tSonarLogClock& clock) {
   tSonarLogClock& target = Clock();
   target.Milliseconds = clock.Milliseconds != nullptr ? clock.Milliseconds : &GetMilliseconds;
-  target.SecondsSince1970 = clock.SecondsSince1970 != nullptr ? clock.SecondsSince1970 : &DateTimeFromDataItems;
+  target.SecondsSince1970 =
+      clock.SecondsSince1970 != nullptr ? clock.SecondsSince1970 : &DateTimeFromDataItems;
 }
 
 void tSonarLogger::Start(const tSonarLogSettings& settings) {
@@ -147,8 +149,8 @@ void tSonarLogger::OpenFile() {
     // Created through the flash package first, so that the card's file list
     // knows it.
     tFileWrite entry;
-    entry.Open(settings_.GetCardDevice(), NameOnDevice(settings_.FileName), GpsStamp(), 0, kSonarLogFileKind, 0,
-               nullptr);
+    entry.Open(settings_.GetCardDevice(), NameOnDevice(settings_.FileName), GpsStamp(), 0, kSonarLogFileKind,
+               0, nullptr);
     entry.Close();
   }
   const tCharRef name = settings_.FileName.ToUtf8();
@@ -230,10 +232,12 @@ void tSonarLogger::LogPing(const tRangeCellColumn& column) {
   EventGenerator().Lock.Enter();
   if (settings_.LoggingOn && column.LowerLimit > 0.0f) {
     const uint32_t now = Clock().Milliseconds();
-    const int32_t cells = std::clamp<int32_t>(std::min<int32_t>(column.CellCount, column.Cells.Length), 0, 0xFFFF);
+    const int32_t cells =
+        std::clamp<int32_t>(std::min<int32_t>(column.CellCount, column.Cells.Length), 0, 0xFFFF);
     const int32_t length = Sl2FrameLength(cells);
     bool logged = true;
-    if (file_ >= 0 && !stopPending_ && bytesWritten_ + bytesBuffered_ + length > sizeLimit_) logged = RollOver();
+    if (file_ >= 0 && !stopPending_ && bytesWritten_ + bytesBuffered_ + length > sizeLimit_)
+      logged = RollOver();
     if (logged && settings_.LoggingOn) {
       if (depthValid_) flags_ |= kSl2DepthValid;
       header_.PreviousLength = header_.FrameLength;

@@ -62,7 +62,8 @@ public:
   // Latest values for the next frame.
   void SetDepth(float depth, bool valid);
   void SetTemperature(float temperature, bool valid);
-  void SetPosition(const tMercatorPoint& position, float speed, float course, bool altitudeValid, float altitude);
+  void SetPosition(const tMercatorPoint& position, float speed, float course, bool altitudeValid,
+                   float altitude);
 
   // The write path: bytes into the 8192-byte buffer, whole buffers to the
   // file.

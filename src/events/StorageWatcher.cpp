@@ -31,7 +31,8 @@ constexpr tInt32Pair kUnknownFormatWindow{1, 21};
 std::atomic<tOpenWindowHook> OpenWindowHook{nullptr};
 
 void OpenUnknownFormatWindow() {
-  if (tOpenWindowHook hook = OpenWindowHook.load()) hook(kUnknownFormatWindow.First, kUnknownFormatWindow.Second);
+  if (tOpenWindowHook hook = OpenWindowHook.load())
+    hook(kUnknownFormatWindow.First, kUnknownFormatWindow.Second);
 }
 
 // Integer value of a text (decimal, optional sign); 0 when none.

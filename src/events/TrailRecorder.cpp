@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "events/EventGenerator.h"
-#include "events/SettingsFields.h"
 #include "events/NavRecord.h"
+#include "events/SettingsFields.h"
 #include "gps/Positions.h"
 #include "kernel/Phrase.h"
 #include "kernel/Time.h"
@@ -72,7 +72,8 @@ void tTrailRecorder::RecordFix(bool continuous, const tNavRecord& record) {
         break;
       }
       case kTrailRecordByTime:
-        if (int64_t(GetMilliseconds()) + kTimeSlackMs >= int64_t(options_.TimeInterval) * 1000 + lastRecordedClock_)
+        if (int64_t(GetMilliseconds()) + kTimeSlackMs >=
+            int64_t(options_.TimeInterval) * 1000 + lastRecordedClock_)
           AddPoint(position, fix.CourseOverGround, true);
         break;
       case kTrailRecordByDistance:
@@ -211,7 +212,8 @@ void tTrailRecorder::Initialise() {
       if (storage.GetTrailSlot(position, slot) != 0 || slot == active_) continue;
       storage.GetTrailName(slot, name);
       storage.GetTrailPointCount(slot, points);
-      if (points == 0 && name.Length() > prefix.Length() && name.CommonPrefixLength(prefix) == prefix.Length()) {
+      if (points == 0 && name.Length() > prefix.Length() &&
+          name.CommonPrefixLength(prefix) == prefix.Length()) {
         storage.DeleteTrail(slot);
         deleted = true;
       }

@@ -139,8 +139,12 @@ void tPackageSonar::SubscribeSonarPosition(int32_t key, tMailAddress a) { Add(kP
 void tPackageSonar::UnsubscribeSonarPosition(int32_t key, tMailAddress a) { Remove(kPositionList, key, a); }
 void tPackageSonar::SubscribeSensitivity(int32_t key, tMailAddress a) { Add(kSensitivityList, key, a); }
 void tPackageSonar::UnsubscribeSensitivity(int32_t key, tMailAddress a) { Remove(kSensitivityList, key, a); }
-void tPackageSonar::SubscribeRangeCellUpdate(int32_t key, int32_t, tMailAddress a) { Add(kRangeCellList, key, a); }
-void tPackageSonar::UnsubscribeRangeCellUpdate(int32_t key, tMailAddress a) { Remove(kRangeCellList, key, a); }
+void tPackageSonar::SubscribeRangeCellUpdate(int32_t key, int32_t, tMailAddress a) {
+  Add(kRangeCellList, key, a);
+}
+void tPackageSonar::UnsubscribeRangeCellUpdate(int32_t key, tMailAddress a) {
+  Remove(kRangeCellList, key, a);
+}
 void tPackageSonar::SubscribeChartUpdate(int32_t key, const tResourceID&, tMailAddress a) {
   Add(kChartUpdateList, key, a);
 }
@@ -178,7 +182,8 @@ void tPackageSonar::ReadSetting108(int32_t& setup) {
 }
 
 void tPackageSonar::WriteSetting108(int32_t setup, bool notify) {
-  WriteWithNotify(kSetupRecord, 0, setup, [](tSerialize& s, const int32_t& v) { s.WriteInt32(v); }, notify);
+  WriteWithNotify(
+      kSetupRecord, 0, setup, [](tSerialize& s, const int32_t& v) { s.WriteInt32(v); }, notify);
 }
 
 void tPackageSonar::ReadSetting5(int32_t setup, tSonarChannelSelection& record) {
@@ -214,7 +219,8 @@ void tPackageSonar::ReadSetting6(int16_t entry, int16_t setup, tSonarGainSetting
   ReadSettingsWithDefaults(kGainRecord, setup * 4 + entry, record, ReadGain, WriteGain);
 }
 
-void tPackageSonar::WriteSetting6(int16_t entry, int16_t setup, const tSonarGainSettings& record, bool notify) {
+void tPackageSonar::WriteSetting6(int16_t entry, int16_t setup, const tSonarGainSettings& record,
+                                  bool notify) {
   WriteWithNotify(kGainRecord, setup * 4 + entry, record, WriteGain, notify);
 }
 
@@ -231,7 +237,9 @@ void tPackageSonar::ReadSetting8(tSonarChartSource& record) {
   record = tSonarChartSource();
   ReadSettingsWithDefaults(
       kChartSourceRecord, 0, record,
-      [](tSerialize& s, tSonarChartSource& r) { s.ReadBool(r.Replay).ReadUInt32(r.ReplayFileId).ReadBool(r.GpsFlag); },
+      [](tSerialize& s, tSonarChartSource& r) {
+        s.ReadBool(r.Replay).ReadUInt32(r.ReplayFileId).ReadBool(r.GpsFlag);
+      },
       [](tSerialize& s, const tSonarChartSource& r) {
         s.WriteBool(r.Replay).WriteUInt32(r.ReplayFileId).WriteBool(r.GpsFlag);
       });

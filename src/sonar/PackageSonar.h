@@ -45,10 +45,10 @@ struct tSonarGainSettings {
 struct tSonarChartSettings {
   bool ScrollChart = true;
   int16_t ChartSpeed = 8;
-  float UpperLimit = 0.0f;          // feet
-  float LowerLimit = 101.91083f;    // feet
-  bool FlagAt12 = true;             // automatic range
-  float ValueAt16 = 1.0f;           // -1..1
+  float UpperLimit = 0.0f;        // feet
+  float LowerLimit = 101.91083f;  // feet
+  bool FlagAt12 = true;           // automatic range
+  float ValueAt16 = 1.0f;         // -1..1
   bool LastFlag = false;
 };
 

@@ -9,8 +9,8 @@
 
 #include <cstdint>
 
-#include "kernel/Message.h"
 #include "kernel/LatLon.h"
+#include "kernel/Message.h"
 #include "kernel/Ref.h"
 
 inline constexpr int32_t kSonarPackageId = 18;

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "NavigationFixture.h"
-#include "events/PackageEventGenerator.h"
 #include "events/NmeaSentenceSink.h"
+#include "events/PackageEventGenerator.h"
 #include "gps/NMEAInput.h"
 #include "gps/NavigationMessages.h"
 
@@ -57,8 +57,11 @@ TEST_F(NavigationStateTest, AcquisitionAndDifferentialAlarms) {
        {Fix(1, 1, true, true, 2), Fix(1, 1), Fix(1, 1)},
        {12},
        {0}},
-      {"real to simulated", true, {Fix(1, 1), Fix(1, 1, true, false, 0, true), Fix(1, 1, true, false, 0, true)},
-       {10}, {1}},
+      {"real to simulated",
+       true,
+       {Fix(1, 1), Fix(1, 1, true, false, 0, true), Fix(1, 1, true, false, 0, true)},
+       {10},
+       {1}},
   };
   for (const tCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -199,8 +202,8 @@ TEST_F(NavigationStateTest, SentencesLeaveInTheirOrderWithChecksums) {
     for (const std::string& s : sentences) out.push_back(s.substr(0, 6));
     return out;
   };
-  EXPECT_EQ(heads(idle), (std::vector<std::string>{"$GPAPB", "$GPGLL", "$GPRMB", "$GPRMC", "$GPGGA", "$GPGSA",
-                                                   "$GPGSV"}))
+  EXPECT_EQ(heads(idle),
+            (std::vector<std::string>{"$GPAPB", "$GPGLL", "$GPRMB", "$GPRMC", "$GPGGA", "$GPGSA", "$GPGSV"}))
       << "no BWC while not navigating";
   EXPECT_EQ(heads(Sentences()), (std::vector<std::string>{"$GPAPB", "$GPGLL", "$GPRMB", "$GPBWC", "$GPRMC",
                                                           "$GPGGA", "$GPGSA", "$GPGSV"}));

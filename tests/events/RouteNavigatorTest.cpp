@@ -87,8 +87,10 @@ TEST_F(RouteNavigatorTest, AReversedRouteKeepsThePhysicalTarget) {
     storage.GetRouteFlag(route, reversed);
     storage.SetRouteFlag(route, reversed ? 0 : 1);
     Navigator().RouteReversed(route);
-    if (fromVessel) EXPECT_EQ(Leg(route, Navigator().GetActiveLeg()), w[1]);
-    else EXPECT_EQ(Leg(route, Navigator().GetActiveLeg()), w[0]) << "the previous waypoint is now ahead";
+    if (fromVessel)
+      EXPECT_EQ(Leg(route, Navigator().GetActiveLeg()), w[1]);
+    else
+      EXPECT_EQ(Leg(route, Navigator().GetActiveLeg()), w[0]) << "the previous waypoint is now ahead";
     storage.GetRouteFlag(route, reversed);
     storage.SetRouteFlag(route, reversed ? 0 : 1);
   }
@@ -110,7 +112,8 @@ TEST_F(RouteNavigatorTest, ACorruptRecordGivesTheDefaults) {
   tPackedOptions stored;
   int32_t id = 27;
   ASSERT_EQ(tInterfaceDataStorage().ReadObject(id, 0, stored), 0);
-  EXPECT_EQ(stored.Size(), 4 + 32 + 4 + 4 + 2 + 2 + 1 + 2 + 2 + 1 + 1 + 2 + 16 + 4 + 4) << "stored back whole";
+  EXPECT_EQ(stored.Size(), 4 + 32 + 4 + 4 + 2 + 2 + 1 + 2 + 2 + 1 + 1 + 2 + 16 + 4 + 4)
+      << "stored back whole";
 }
 
 TEST_F(RouteNavigatorTest, RestoreStopsOnALegBeyondTheRoute) {
@@ -133,7 +136,8 @@ TEST_F(RouteNavigatorTest, AGotoSurvivesARestart) {
     Restart();
     tRouteNavigator fresh;
     fresh.Restore();
-    const bool ok = fresh.IsNavigating() && fresh.State().WaypointMode && fresh.State().TargetWaypoint == target &&
+    const bool ok = fresh.IsNavigating() && fresh.State().WaypointMode &&
+                    fresh.State().TargetWaypoint == target &&
                     fresh.GetDestinationName() == tString("Harbour");
     _exit(ok ? 0 : 1);
   }

@@ -46,28 +46,138 @@ TEST_F(SettingsRecordsTest, AnEmptyStoreGetsEveryRecordAtItsFullLength) {
     size_t bytes;
   };
   const tRow rows[] = {
-      {9, [](tPackageEventGenerator& p) { tSonarAlarmSettings r; p.LoadSonarAlarms(r); }, 17},
-      {10, [](tPackageEventGenerator& p) { tSonarInstallationSettings r; p.LoadSonarInstallation(r); }, 10},
-      {11, [](tPackageEventGenerator& p) { tSonarLogSettings r; p.LoadSonarLogging(r); }, 1 + 4 + 3 + 4 + 2},
-      {13, [](tPackageEventGenerator& p) { double r; p.LoadSettings13(r); }, 8},
-      {24, [](tPackageEventGenerator& p) { tNavigationAlarmSettings r; p.LoadNavigationAlarms(r); }, 29},
-      {33, [](tPackageEventGenerator& p) { int16_t r; p.LoadRecordingTrail(r); }, 2},
-      {38, [](tPackageEventGenerator& p) { tTimerSettings r; p.LoadSettings38(r); }, 6},
-      {39, [](tPackageEventGenerator& p) { tTimerSettings r; p.LoadSettings39(r); }, 6},
-      {40, [](tPackageEventGenerator& p) { tAlarmClockSettings r; p.LoadSettings40(r); }, 7},
-      {41, [](tPackageEventGenerator& p) { tTripSettings r; p.LoadSettings41(r); }, 9},
-      {42, [](tPackageEventGenerator& p) { tTripValues r; p.LoadSettings42(r); }, 40},
-      {43, [](tPackageEventGenerator& p) { tTrailRecordingSettings r; p.LoadTrailRecording(r); }, 17},
-      {65, [](tPackageEventGenerator& p) { bool r; p.LoadSettings65(r); }, 1},
-      {76, [](tPackageEventGenerator& p) { tAlarmLatches r; p.LoadSettings76(r); }, 4},
-      {83, [](tPackageEventGenerator& p) { bool r; p.LoadSettings83(r); }, 1},
-      {85, [](tPackageEventGenerator& p) { bool r; p.LoadDemoMode(r); }, 1},
-      {86, [](tPackageEventGenerator& p) { tEventGeneratorCore r; p.LoadSettings86(r); }, 12},
-      {89, [](tPackageEventGenerator& p) { int32_t r; p.LoadSettings89(r); }, 4},
-      {162, [](tPackageEventGenerator& p) { tNetworkSettings162 r; p.LoadNetworkSettings162(r); }, 74},
-      {166, [](tPackageEventGenerator& p) { tNetworkSettings166 r; p.LoadNetworkSettings166(r); }, 2},
-      {167, [](tPackageEventGenerator& p) { tNetworkSettings167 r; p.LoadNetworkSettings167(r); }, 20},
-      {168, [](tPackageEventGenerator& p) { tNetworkSettings168 r; p.LoadNetworkSettings168(r); }, 511},
+      {9,
+       [](tPackageEventGenerator& p) {
+         tSonarAlarmSettings r;
+         p.LoadSonarAlarms(r);
+       },
+       17},
+      {10,
+       [](tPackageEventGenerator& p) {
+         tSonarInstallationSettings r;
+         p.LoadSonarInstallation(r);
+       },
+       10},
+      {11,
+       [](tPackageEventGenerator& p) {
+         tSonarLogSettings r;
+         p.LoadSonarLogging(r);
+       },
+       1 + 4 + 3 + 4 + 2},
+      {13,
+       [](tPackageEventGenerator& p) {
+         double r;
+         p.LoadSettings13(r);
+       },
+       8},
+      {24,
+       [](tPackageEventGenerator& p) {
+         tNavigationAlarmSettings r;
+         p.LoadNavigationAlarms(r);
+       },
+       29},
+      {33,
+       [](tPackageEventGenerator& p) {
+         int16_t r;
+         p.LoadRecordingTrail(r);
+       },
+       2},
+      {38,
+       [](tPackageEventGenerator& p) {
+         tTimerSettings r;
+         p.LoadSettings38(r);
+       },
+       6},
+      {39,
+       [](tPackageEventGenerator& p) {
+         tTimerSettings r;
+         p.LoadSettings39(r);
+       },
+       6},
+      {40,
+       [](tPackageEventGenerator& p) {
+         tAlarmClockSettings r;
+         p.LoadSettings40(r);
+       },
+       7},
+      {41,
+       [](tPackageEventGenerator& p) {
+         tTripSettings r;
+         p.LoadSettings41(r);
+       },
+       9},
+      {42,
+       [](tPackageEventGenerator& p) {
+         tTripValues r;
+         p.LoadSettings42(r);
+       },
+       40},
+      {43,
+       [](tPackageEventGenerator& p) {
+         tTrailRecordingSettings r;
+         p.LoadTrailRecording(r);
+       },
+       17},
+      {65,
+       [](tPackageEventGenerator& p) {
+         bool r;
+         p.LoadSettings65(r);
+       },
+       1},
+      {76,
+       [](tPackageEventGenerator& p) {
+         tAlarmLatches r;
+         p.LoadSettings76(r);
+       },
+       4},
+      {83,
+       [](tPackageEventGenerator& p) {
+         bool r;
+         p.LoadSettings83(r);
+       },
+       1},
+      {85,
+       [](tPackageEventGenerator& p) {
+         bool r;
+         p.LoadDemoMode(r);
+       },
+       1},
+      {86,
+       [](tPackageEventGenerator& p) {
+         tEventGeneratorCore r;
+         p.LoadSettings86(r);
+       },
+       12},
+      {89,
+       [](tPackageEventGenerator& p) {
+         int32_t r;
+         p.LoadSettings89(r);
+       },
+       4},
+      {162,
+       [](tPackageEventGenerator& p) {
+         tNetworkSettings162 r;
+         p.LoadNetworkSettings162(r);
+       },
+       74},
+      {166,
+       [](tPackageEventGenerator& p) {
+         tNetworkSettings166 r;
+         p.LoadNetworkSettings166(r);
+       },
+       2},
+      {167,
+       [](tPackageEventGenerator& p) {
+         tNetworkSettings167 r;
+         p.LoadNetworkSettings167(r);
+       },
+       20},
+      {168,
+       [](tPackageEventGenerator& p) {
+         tNetworkSettings168 r;
+         p.LoadNetworkSettings168(r);
+       },
+       511},
   };
   for (const tRow& row : rows) {
     row.load(proxy);
