@@ -109,6 +109,21 @@ tString NameOnDevice(const tString& name) {
   return cut < 0 ? name : name.SubString(cut + 1, name.Length() - 1);
 }
 
+// A log name climbs out of its folder with a ".." component; such a name
+// (from a stored record or a page) is refused like a file that cannot open.
+bool ClimbsOut(const tString& name) {
+  const tCharRef text = name.ToUtf8();
+  const char* p = text.Get();
+  const char* start = p;
+  for (;; ++p) {
+    if (*p == '\\' || *p == '/' || *p == 0) {
+      if (p - start == 2 && start[0] == '.' && start[1] == '.') return true;
+      if (*p == 0) return false;
+      start = p + 1;
+    }
+  }
+}
+
 int32_t GpsStamp() {
   tEventGenerator& generator = EventGenerator();
   tLockScope lock(generator.Lock);
@@ -145,6 +160,12 @@ void tSonarLogger::Start(const tSonarLogSettings& settings) {
 }
 
 void tSonarLogger::OpenFile() {
+  const tCharRef name = settings_.FileName.ToUtf8();
+  if (ClimbsOut(settings_.FileName)) {
+    DebugPrint("Failed to open sonar log file to save to: %s", name.Get());
+    StopNow(true);
+    return;
+  }
   if (!settings_.FileExists()) {
     // Created through the flash package first, so that the card's file list
     // knows it.
@@ -153,7 +174,6 @@ void tSonarLogger::OpenFile() {
                0, nullptr);
     entry.Close();
   }
-  const tCharRef name = settings_.FileName.ToUtf8();
   // A reused name starts empty: frames of an older log must not follow the
   // new ones.
   file_ = PosixOpen(name.Get(), O_WRONLY | O_CREAT | O_TRUNC, kFileMode);

@@ -154,6 +154,15 @@ TEST_F(SonarLoggerTest, ColumnsWithoutALowerLimitOrWhileOffAreNotLogged) {
   EXPECT_EQ(Card("skip.sl2").size(), 8u);
 }
 
+TEST_F(SonarLoggerTest, ANameThatClimbsOutOfItsFolderIsRefused) {
+  Logger().Start(On("D:\\..\\escape.sl2"));
+  EXPECT_FALSE(Logger().IsLogging());
+  EXPECT_FALSE(std::filesystem::exists(folder_.Root + "/escape.sl2"));
+  tSonarLogSettings stored;
+  tPackageEventGenerator().LoadSonarLogging(stored);
+  EXPECT_FALSE(stored.LoggingOn);
+}
+
 TEST_F(SonarLoggerTest, TheCardReceivesWhole8192ByteWrites) {
   Logger().Start(On("D:\\buffer.sl2"));
   std::vector<uint8_t> bytes(20000, 0xAB);
