@@ -1,9 +1,12 @@
 #pragma once
 // The alarms package's proxy (package 2), built on the caller's stack.
 //
-// LEAST VERSION: what the window framework and the group manager call until
-// the alarms package is built here. No alarm is ever listed yet, so there is
-// nothing to acknowledge and nothing to show.
+// LEAST VERSION: what the window framework, the group manager and the
+// event generator call until the alarms package is built here. No alarm is
+// ever listed yet, so there is nothing to acknowledge or show; a cleared
+// alarm is traced.
+
+#include <cstdint>
 
 class tInterfaceAlarms {
 public:
@@ -12,4 +15,6 @@ public:
   // Re-evaluates the alarm window and tone (the group manager, once alarms
   // may show).
   static void Refresh();
+  // Removes the alarm from the list (the two further values are 0).
+  static void ClearAlarm(int32_t number, int32_t first = 0, int32_t second = 0);
 };

@@ -8,6 +8,7 @@
 #include "diagnostics/TestsData.h"
 #include "events/EventGenerator.h"
 #include "events/PackageEventGenerator.h"
+#include "events/SonarLogSettings.h"
 #include "gps/GPSState.h"
 #include "graphics/CardAccessImage.h"
 #include "groups/GroupManager.h"
@@ -105,6 +106,8 @@ void InitApplication() {
   SetCardAccessHook(&ShowCardAccessUnlessDemo);
   RegisterWindowFrameworkClasses();
   InstallWindowHooks();
+  // Sonar log names carry the card's drive letter.
+  MapCardDrive();
   // The GPS state is built here, before the tick that advances its clock.
   GetGPSState();
   InitializationTaskObject = new tTask(kInitializationPriority, &InitializationTask, nullptr,

@@ -121,7 +121,12 @@ void tPlotterFrameTracker::OnFrameDone(int16_t frame, int16_t slot, uint8_t byte
         owner_.Lock.Leave();
         uint8_t flags[kOptions31Size];
         tPackagePlotter().ReadOptions31(slot, flags);
-        if (flags[kOptions31Trails]) owner_.Navigation.TrailRecorder.DrawOnFrame(entry.View, entry.Window);
+        // The waiting trail points are stored either way; they are drawn
+        // only where the window shows trails.
+        if (flags[kOptions31Trails])
+          owner_.Navigation.TrailRecorder.DrawOnFrame(entry.View.Get(), entry.Window);
+        else
+          owner_.Navigation.TrailRecorder.DrawOnFrame(nullptr, tResourceID());
         owner_.Lock.Enter();
       }
     } else if (pending_.empty()) {
@@ -159,7 +164,7 @@ void tPlotterFrameTracker::OnFrameAborted(int16_t frame) {
         settled_ = true;
         send = true;
         owner_.Lock.Leave();
-        owner_.Navigation.TrailRecorder.ResetDrawing();
+        owner_.Navigation.TrailRecorder.DrawOnFrame(nullptr, tResourceID());
         owner_.Lock.Enter();
       }
     } else if (pending_.empty()) {

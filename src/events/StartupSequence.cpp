@@ -61,6 +61,7 @@ void tEventGenerator::HandleStartupProgress(int32_t type, tMailAddress component
     case kDataStorageType:
       LoadCoreSettings();
       SonarData.LoadSettings();
+      SonarData.LoadWaterLog();
       Navigation.RestoreLastPosition();
       Lock.Leave();
       ResetToDefaults();
@@ -70,7 +71,7 @@ void tEventGenerator::HandleStartupProgress(int32_t type, tMailAddress component
       startup_.DataStorageReady = true;
       AllowNmea2000Start();
       break;
-    case kFlashType: StorageWatcher.SetMailAddress(address_); break;
+    case kFlashType: StorageWatcher.Start(address_); break;
     case kGpsType: startup_.GpsPending = true; break;
     case kGraphicsType:
       startup_.GraphicsReady = true;
