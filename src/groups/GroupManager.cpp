@@ -13,6 +13,11 @@ namespace {
 std::atomic<tGroupManager::tRedrawHook> RedrawHook{nullptr};
 }  // namespace
 
+tGroupManager& tGroupManager::Global() {
+  static tGroupManager manager;
+  return manager;
+}
+
 void tGroupManager::SetStartMode(int32_t mode) { ::SetStartMode(mode); }
 
 int32_t tGroupManager::StartMode() { return GetStartMode(); }

@@ -14,6 +14,8 @@
 
 enum eGroupManagerMessage : int16_t {
   kMsgGMOpenFirstGroup = 0,
+  kMsgGMOpenGroup = 1,
+  kMsgGMOpenWindow = 3,
   kMsgGMAddWindow = 6,
   kMsgGMCloseWindow = 7,
   kMsgGMKeyFlutter = 15,
@@ -33,6 +35,20 @@ public:
   int32_t WindowId = 0;
   tWindowKey Key;  // its id holds the window
   uint8_t FullScreen = 0;
+};
+
+class tMsgGMOpenGroup : public tMessage {
+public:
+  tMsgGMOpenGroup() : tMessage(kGroupManagerPackageId, kMsgGMOpenGroup) {}
+  int32_t Mode = 0;
+  int32_t Entry = 0;
+};
+
+class tMsgGMOpenWindow : public tMessage {
+public:
+  tMsgGMOpenWindow() : tMessage(kGroupManagerPackageId, kMsgGMOpenWindow) {}
+  int32_t Group = 0;
+  int32_t WindowId = 0;
 };
 
 class tMsgGMCloseWindow : public tMessage {

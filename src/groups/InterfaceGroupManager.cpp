@@ -43,6 +43,22 @@ void tInterfaceGroupManager::CloseWindow(const tInt32Pair& window) {
   Post(tMessageRef(std::move(message)));
 }
 
+void tInterfaceGroupManager::OpenWindow(const tInt32Pair& window) {
+  tRef<tMsgGMOpenWindow> message = tRef<tMsgGMOpenWindow>::New();
+  if (!message) return;
+  message->Group = window.First;
+  message->WindowId = window.Second;
+  Post(tMessageRef(std::move(message)));
+}
+
+void tInterfaceGroupManager::OpenGroup(int32_t mode, int32_t entry) {
+  tRef<tMsgGMOpenGroup> message = tRef<tMsgGMOpenGroup>::New();
+  if (!message) return;
+  message->Mode = mode;
+  message->Entry = entry;
+  Post(tMessageRef(std::move(message)));
+}
+
 void tInterfaceGroupManager::RequestRedraw(int32_t level) { tGroupManager::RequestRedraw(level); }
 
 void tInterfaceGroupManager::KeyFlutter() { Post(tMessageRef(tRef<tMsgGMKeyFlutter>::New())); }

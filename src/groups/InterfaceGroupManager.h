@@ -6,9 +6,10 @@
 //
 // LEAST VERSION beside OptionsChanged: the posts and reads that the window
 // framework makes (OpenFirstGroup, AddWindow, CloseWindow, RequestRedraw,
-// KeyFlutter, SetKeyRepeat, RedrawWindow, GetLanguage) and the sound options the audio
-// package hands over (SetSoundOptions), until the group
-// manager's interface is built here in full. The messages are in
+// KeyFlutter, SetKeyRepeat, RedrawWindow, GetLanguage), the sound options the audio
+// package hands over (SetSoundOptions) and the alarm window's posts
+// (OpenWindow, OpenGroup), until the group manager's interface is built here
+// in full. The messages are in
 // groups/GroupManagerMessages.h.
 
 #include <cstdint>
@@ -59,6 +60,10 @@ public:
   void AddWindow(const tInt32Pair& window, const tWindowKey& key, uint8_t fullScreen);
   // Closes the topmost overlay window of that {group, window id}.
   void CloseWindow(const tInt32Pair& window);
+  // Opens {group, window id} on the overlay stack.
+  void OpenWindow(const tInt32Pair& window);
+  // Opens the page of that mode and entry.
+  void OpenGroup(int32_t mode, int32_t entry);
   // Level 2 redraws the whole screen, 1 a part, 0 the dirty windows; handed
   // straight to the group manager's state.
   void RequestRedraw(int32_t level);
