@@ -2,6 +2,7 @@
 
 #include "alarms/AlarmList.h"
 #include "alarms/InterfaceAlarms.h"
+#include "alarms/WndAlarm.h"
 #include "events/Messages.h"
 #include "kernel/CallbackPackage.h"
 #include "kernel/ComponentServer.h"
@@ -40,6 +41,7 @@ void AlarmsMessageCallback(tMessageRef* message) {
 
 void AlarmsTask(void* registrationRecord) {
   auto* record = static_cast<tRegistrationRecord*>(registrationRecord);
+  RegisterAlarmWindow();
   AlarmsMailbox = tMailboxRef::New();
   if (!AlarmsMailbox || AlarmsMailbox->Address().IsNone()) return;
   AlarmList().SetTaskAddress(AlarmsMailbox->Address());
