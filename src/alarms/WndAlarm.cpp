@@ -3,7 +3,6 @@
 #include "alarms/AlarmList.h"
 #include "chartpages/MapSettings.h"
 #include "graphics/PackageGraphics.h"
-#include "groups/GroupManager.h"
 #include "groups/InterfaceGroupManager.h"
 #include "kernel/Phrase.h"
 #include "windows/WindowCatalogue.h"
@@ -88,9 +87,9 @@ void tWndAlarm::LinkToChartPage() {
   if (AlarmId != kStartupNotice) return;
   tMapSettings settings;
   GetMapSettings(0, settings);
-  const tGroupManager& manager = tGroupManager::Global();
-  ChartLink =
-      settings.ReturnMode != manager.CurrentMode() || settings.ReturnModeKind != manager.CurrentEntry();
+  int32_t mode = 0, entry = 0;
+  tInterfaceGroupManager::GetCurrentPage(mode, entry);
+  ChartLink = settings.ReturnMode != mode || settings.ReturnModeKind != entry;
 }
 
 void tWndAlarm::Draw() {

@@ -1,23 +1,22 @@
 #include "chartpages/MapSettings.h"
 
-#include "kernel/CriticalSection.h"
+#include <mutex>
 
 namespace {
-tCriticalSection MapSettingsLock;
-tMapSettings Records[kMapSettingsInstances];
-
-bool IsInstance(int32_t instance) { return instance >= 0 && instance < kMapSettingsInstances; }
+std::mutex Lock;
+tMapSettings Records[kChartViewInstances];
 }  // namespace
 
-void GetMapSettings(int32_t instance, tMapSettings& settings) {
-  settings = tMapSettings{};
-  if (!IsInstance(instance)) return;
-  tLockScope lock(MapSettingsLock);
-  settings = Records[instance];
+bool GetMapSettings(int32_t instance, tMapSettings& record) {
+  if (instance < 0 || instance >= kChartViewInstances) return false;
+  std::lock_guard<std::mutex> hold(Lock);
+  record = Records[instance];
+  return true;
 }
 
-void PutMapSettings(int32_t instance, const tMapSettings& settings) {
-  if (!IsInstance(instance)) return;
-  tLockScope lock(MapSettingsLock);
-  Records[instance] = settings;
+bool PutMapSettings(int32_t instance, const tMapSettings& record) {
+  if (instance < 0 || instance >= kChartViewInstances) return false;
+  std::lock_guard<std::mutex> hold(Lock);
+  Records[instance] = record;
+  return true;
 }

@@ -1,22 +1,27 @@
 #pragma once
-// The chart page settings (settings object 29, one record per chart view
-// instance 0..3).
+// The chart page settings (settings record 29), one per chart view
+// instance 0..3.
 //
-// LEAST VERSION until the chart pages are built here: only the page to
-// return to, which the alarm window compares with the current page; the
-// records are kept in memory from their defaults and are not stored.
+// LEAST VERSION: the page mode and the page to return to, kept in memory,
+// until the chart pages are built here with the record's fields, its
+// defaults and its store.
 //
-// Any thread; each call copies a whole record under a lock of its own.
+// Any task; the copies have a lock of their own.
 
 #include <cstdint>
 
-inline constexpr int32_t kMapSettingsInstances = 4;
+inline constexpr int32_t kChartViewInstances = 4;
 
 struct tMapSettings {
-  int32_t ReturnMode = 0;      // the page group to return to
-  int32_t ReturnModeKind = 0;  // its variant
+  // The page mode 0..11 (cursor, measuring, route building ...); the
+  // man-overboard preparation sets it back to 0.
+  int32_t Mode = 0;
+  // The page group to return to and its variant (the alarm window's way
+  // back from the start-up notice).
+  int32_t ReturnMode = 0;
+  int32_t ReturnModeKind = 0;
 };
 
-// An instance outside 0..3 reads the defaults and writes nothing.
-void GetMapSettings(int32_t instance, tMapSettings& settings);
-void PutMapSettings(int32_t instance, const tMapSettings& settings);
+// False for an instance outside 0..3.
+bool GetMapSettings(int32_t instance, tMapSettings& record);
+bool PutMapSettings(int32_t instance, const tMapSettings& record);

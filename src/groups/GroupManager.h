@@ -14,12 +14,9 @@ class tGroupManager {
 public:
   // The one state object.
   static tGroupManager& Global();
-  // LEAST VERSION until pages are opened here: AlarmsAllowed is set once the
-  // first page is open, which never happens yet, so no alarm shows; the
-  // current page is mode 0, entry 0.
+  // LEAST VERSION until pages are opened here: set once the first page is
+  // open, which never happens yet, so no alarm shows.
   uint8_t AlarmsAllowed() const { return 0; }
-  int32_t CurrentMode() const { return 0; }
-  int32_t CurrentEntry() const { return 0; }
 
   // 0 normal, 1 "TEST", 2 "LCDTEST", 3 "TUNINGTEST".
   static void SetStartMode(int32_t mode);

@@ -19,6 +19,7 @@
 #include "graphics/FontTestSupport.h"
 #include "graphics/GoldenImage.h"
 #include "graphics/PackageGraphics.h"
+#include "groups/InterfaceGroupManager.h"
 #include "images/BmpImage.h"
 #include "kernel/PathsConfig.h"
 #include "kernel/Phrase.h"
@@ -161,11 +162,15 @@ TEST_F(WndAlarmTest, ExitOnTheStartupNoticeReturnsToTheStoredChartPage) {
   tGroupManagerInbox groupManager;
   struct tCase {
     int32_t alarm;
-    tMapSettings stored;
+    int32_t returnMode, returnKind;
     bool linked;
-  } cases[] = {{32, {0, 0}, false}, {32, {3, 1}, true}, {33, {3, 1}, false}};
+  } cases[] = {{32, 0, 0, false}, {32, 3, 1, true}, {33, 3, 1, false}};
+  tInterfaceGroupManager::SetCurrentPage(0, 0);
   for (const tCase& c : cases) {
-    PutMapSettings(0, c.stored);
+    tMapSettings stored;
+    stored.ReturnMode = c.returnMode;
+    stored.ReturnModeKind = c.returnKind;
+    PutMapSettings(0, stored);
     AlarmList().Clear();
     Add(c.alarm, "Notice");
     tRef<tWndAlarm> window = Open();
