@@ -3,6 +3,7 @@
 // closed with the card.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -11,6 +12,14 @@
 #include "storage/flash/PosixDevice.h"
 
 namespace {
+
+// "f<n>.sl2", formatted rather than concatenated: GCC 12 at -O3 takes the
+// concatenation for an overlapping copy.
+std::string LogName(int n) {
+  char text[16];
+  std::snprintf(text, sizeof text, "f%d.sl2", n);
+  return text;
+}
 
 int OpenDescriptors() {
   int count = 0;
@@ -79,13 +88,13 @@ TEST_F(PosixDeviceReadTest, ReadsFollowAFileReplacedOnTheHostOrByAWriter) {
 TEST_F(PosixDeviceReadTest, FewHostFilesStayOpenAndTheCardsCloseWithIt) {
   const std::string card = folder_.Folder("card");
   for (int i = 0; i < 10; ++i)
-    tFlashTestFolder::WriteFile(card + "f" + std::to_string(i) + ".sl2", std::string(1536, char('0' + i)));
+    tFlashTestFolder::WriteFile(card + LogName(i), std::string(1536, char('0' + i)));
   const int before = OpenDescriptors();
   tPosixDevice& device = Card(card);
   ASSERT_EQ(device.GetFileCount(), 10);
   for (int pass = 0; pass < 3; ++pass) {
     for (int n = 0; n < 10; ++n) {
-      const int32_t index = IndexOf(device, "f" + std::to_string(n) + ".sl2");
+      const int32_t index = IndexOf(device, LogName(n));
       for (int32_t offset = 0; offset < 1536; offset += tPosixDevice::kUnitSize)
         ASSERT_EQ(FirstByte(device, index, offset), char('0' + n)) << n << " at " << offset;
       EXPECT_LE(OpenDescriptors(), before + tPosixDevice::kReadHandleCount);
