@@ -7,8 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "events/EventGeneratorSources.h"
-#include "events/GPSKV.h"
+#include "events/EventGenerator.h"
 #include "kernel/CriticalSection.h"
 #include "kernel/PathsConfig.h"
 #include "kernel/Phrase.h"
@@ -58,13 +57,13 @@ void SetUpOnce() {
   node.GetDataSourceTable().UpdateEntry(entry);
   node.Lock.Leave();
 
-  GetEventGeneratorLock().Enter();
-  tGPSKV& nav = GetNavigationState();
+  EventGenerator().Lock.Enter();
+  tGPSKV& nav = EventGenerator().Navigation;
   nav.Navigating = nav.RouteData = nav.ClockKnown = true;
   nav.DistanceToWaypoint = 3.21;
   nav.WaypointTimeToGo.FromSeconds(5000);
   nav.CurrentDate.Hour = 14;
-  GetEventGeneratorLock().Leave();
+  EventGenerator().Lock.Leave();
 }
 
 struct tField {

@@ -25,7 +25,7 @@ void tPackageAudio::SaveSoundOptions(const tSoundOptions& options) {
   int32_t words[3];
   options.ToWords(words);
   tInterfaceGroupManager().SetSoundOptions(words);
-  tPackageEventGenerator().SetSoundRecord(words);
+  tPackageEventGenerator().SetSoundRecord(words[0], words[1], words[2]);
   tRef<tMsgAUSetSoundOptions> message = tRef<tMsgAUSetSoundOptions>::New();
   if (!message) return;
   for (int i = 0; i < 3; ++i) message->Options[i] = words[i];

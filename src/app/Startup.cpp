@@ -6,7 +6,6 @@
 #include "app/TaskTable.h"
 #include "device/ModelTable.h"
 #include "diagnostics/TestsData.h"
-#include "events/DemoMode.h"
 #include "events/EventGenerator.h"
 #include "gps/GPSState.h"
 #include "graphics/CardAccessImage.h"
@@ -54,7 +53,7 @@ void ApplyTestKeywords(const char* commandLine) {
 }
 
 void ShowCardAccessUnlessDemo() {
-  if (DemoModeFlag.load(std::memory_order_relaxed) == 0) ShowCardAccessImage();
+  if (EventGenerator().DemoModeFlag.load(std::memory_order_relaxed) == 0) ShowCardAccessImage();
 }
 
 const tTickCalls& PackageTickCalls() {
@@ -132,6 +131,7 @@ void InitializationTask(void*) {
 void IdleTask(void*) {
   TaskStartedEvent.Set();
   for (;;) {
+    IdleFlag.store(1, std::memory_order_relaxed);
     if (IdleRequested.load(std::memory_order_relaxed) == 1) IdleEvent.Set();
     SleepMilliseconds(50);
   }

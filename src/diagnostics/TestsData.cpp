@@ -35,4 +35,10 @@ int32_t tTestsData::Average(int32_t kind) {
   return ring.count ? static_cast<int32_t>(ring.sum / ring.count) : 0;
 }
 
+void tTestsData::GetStatusPair(int32_t& value, uint8_t& flag) {
+  tKernelLockScope lock;
+  value = Rings[0].count ? static_cast<int32_t>(Rings[0].sum / Rings[0].count) : 1470;
+  flag = 1;
+}
+
 void TestsTask(void* record) { StartCallbackPackageStandIn(record, kTestsPackage); }

@@ -1,28 +1,236 @@
 #include "events/EventGenerator.h"
 
-#include <atomic>
+#include <algorithm>
+#include <utility>
 
-#include "events/PeriodicSave.h"
-#include "kernel/PackageStandIn.h"
-#include "kernel/Trace.h"
+#include "alarms/PackageAudio.h"
+#include "alarms/SoundOptions.h"
+#include "events/Messages.h"
+#include "gps/PackageSerialServer.h"
+#include "graphics/PackageGraphics.h"
+#include "groups/InterfaceGroupManager.h"
+#include "kernel/ComponentServer.h"
+#include "kernel/KernelLock.h"
+#include "kernel/MailboxTable.h"
+#include "kernel/Phrase.h"
+#include "kernel/Serialize.h"
+#include "search/PackageDataSearch.h"
+#include "storage/datastorage/InterfaceDataStorage.h"
+#include "storage/datastorage/UserDataRecords.h"
 
 namespace {
-constexpr int32_t kEventGeneratorPackage = 22;
-std::atomic<uint32_t> Steps{0};
+
+// The component types whose registrations the start-up follows, in the
+// order of the subscriptions.
+constexpr int32_t kFollowedComponentTypes[] = {6, 3, 22, 9, 18, 4, 5, 17, 14, 7, 8};
+
+constexpr int32_t kCoreSettingsRecord = 86;
+constexpr int32_t kLanguagePhrase = 524;
+
 }  // namespace
 
-void tEventGenerator::OnTimer() {
-  Steps.fetch_add(1, std::memory_order_relaxed);
-  // Serial tracing (diagnostic option) goes out on port 1 at the tick's pace.
-  DrainTraceToSerial();
-  // Everything unsaved reaches the store about every 25 minutes.
-  PeriodicSaveStep();
+int32_t tEventGenerator::ChosenLanguage() {
+  int32_t language = 0;
+  tInterfaceGroupManager().GetLanguage(language);
+  return language == kLanguageNotChosen ? 0 : language;
 }
 
-uint32_t tEventGenerator::TimerSteps() { return Steps.load(std::memory_order_relaxed); }
+tEventGenerator& EventGenerator() {
+  // Never destroyed: tasks may still use it while the process ends.
+  static tEventGenerator* generator = new tEventGenerator;
+  return *generator;
+}
 
-void EventGeneratorTask(void*) {
-  // The event generator's start-up enables the periodic save.
-  tPeriodicSave::Enable();
-  RunPackageTaskStandIn(kEventGeneratorPackage);
+tEventGenerator::tEventGenerator() {
+  // The unit's own sources are always there.
+  SourceTable.Active = 1;
+}
+
+tEventGenerator::~tEventGenerator() = default;
+
+tDataSourceEntry* tEventGenerator::SourceEntry(int32_t deviceClass) {
+  switch (deviceClass) {
+    case 1: return &SonarData.DepthSource;
+    case 2: return &SonarData.TemperatureSource;
+    case 3: return &SerialData.Source;
+    default: return nullptr;
+  }
+}
+
+void tEventGenerator::SetMailAddress(tMailAddress address) {
+  tLockScope lock(Lock);
+  tKernelLockScope kernel;
+  address_ = address;
+}
+
+tMailAddress tEventGenerator::MailAddress() const {
+  tKernelLockScope kernel;
+  return address_;
+}
+
+void tEventGenerator::SubscribeBroadcasts() {
+  tLockScope lock(Lock);
+  for (int32_t type : kFollowedComponentTypes) ComponentServer.SubscribeToComponent(type, address_);
+  FrameTracker.SetMailAddress(address_);
+  SunMoon.SetMailAddress(address_);
+  const int32_t language = ChosenLanguage();
+  SetLanguage(language);
+  SerialData.LanguagePhrase = tString(GetPhrase(kLanguagePhrase, language));
+}
+
+void tEventGenerator::DeleteUnusedWaypoints() {
+  tInterfaceDataStorage storage;
+  tPackageDataSearch search;
+  int16_t count = 0;
+  storage.GetWaypointCount(count);
+  for (int32_t position = count - 1; position >= 0; --position) {
+    int16_t slot = -1;
+    tWaypointRecord record;
+    if (storage.GetWaypointSlot(position, slot) != 0 || storage.GetWaypoint(slot, record) != 0) continue;
+    // A user's waypoint stays whether or not a route uses it; only route
+    // points and chart targets left without a route go.
+    if (record.Kind == 0) continue;
+    int16_t routes = 0, route = -1;
+    search.CountRoutesUsingWaypoint(slot, routes, route);
+    if (routes != 0) continue;
+    {
+      tLockScope lock(Lock);
+      Navigation.WaypointDeleted(slot);
+    }
+    storage.DeleteWaypoint(slot);
+  }
+}
+
+void tEventGenerator::ReapplySerialSettings() {
+  tPackageSerialServer serial;
+  tSerialPortSettings ports;
+  serial.ReadPortSettings(ports);
+  serial.WritePortSettings(ports);
+  tNmeaOutputSettings output;
+  serial.ReadNMEAOutputSettings(output);
+  serial.WriteNMEAOutputSettings(output);
+}
+
+void tEventGenerator::ResetToDefaults() {
+  Lock.Enter();
+  SonarData.LoadSettings();
+  Navigation.LoadSettings();
+  tPackageAudio audio;
+  tSoundOptions sound;
+  audio.LoadSoundOptions(sound);
+  audio.SaveSoundOptions(sound);
+  tAudioRecord104 record104;
+  audio.ReadOption104(record104);
+  audio.WriteOption104(record104);
+  Lock.Leave();
+
+  Navigation.ApplyGpsSettings();
+  ReplyCache.ResetChartViewModes();
+  ReapplySerialSettings();
+  DeleteUnusedWaypoints();
+  {
+    tLockScope lock(Lock);
+    Navigation.TrailRecorder.Reset();
+  }
+  Navigation.NotifyNavigationChanged();
+}
+
+void tEventGenerator::EnterDemoMode() {
+  // The tour and its defaults come with demo mode itself; the flag is what
+  // other packages look at.
+  tLockScope lock(Lock);
+  DemoModeFlag.store(1);
+}
+
+void tEventGenerator::SetDemoMode(bool on) {
+  tLockScope lock(Lock);
+  DemoModeFlag.store(on ? 1 : 0);
+}
+
+void tEventGenerator::LoadCoreSettings() {
+  tLockScope lock(Lock);
+  int32_t id = kCoreSettingsRecord;
+  tPackedOptions stream;
+  tEventGeneratorCore stored;
+  if (tInterfaceDataStorage().ReadObject(id, 0, stream) == 0) {
+    stream.ReadDouble(stored.DistanceLog);
+    stream.ReadUInt32(stored.RunningSeconds);
+    if (!stream.ReadPastEnd) {
+      CoreRecord.DistanceLog = stored.DistanceLog;
+      CoreRecord.RunningSeconds = stored.RunningSeconds;
+      return;
+    }
+  }
+  SaveCoreSettings();
+}
+
+void tEventGenerator::SaveCoreSettings() {
+  tLockScope lock(Lock);
+  tPackedOptions stream;
+  stream.WriteDouble(CoreRecord.DistanceLog);
+  stream.WriteUInt32(CoreRecord.RunningSeconds);
+  int32_t id = kCoreSettingsRecord;
+  tInterfaceDataStorage().WriteObject(id, 0, stream);
+}
+
+void tEventGenerator::SaveStateForShutdown() {
+  tLockScope lock(Lock);
+  SaveCoreSettings();
+  Navigation.TrailRecorder.Flush();
+  SonarData.Logger.StopLogging(true);
+}
+
+uint32_t tEventGenerator::TickCount() const {
+  tLockScope lock(Lock);
+  return tick_;
+}
+
+int32_t tEventGenerator::BusyLevel() const {
+  tLockScope lock(Lock);
+  return busyLevel_;
+}
+
+int32_t tEventGenerator::PulseCount() const {
+  tLockScope lock(Lock);
+  return pulses_.Count();
+}
+
+int32_t tEventGenerator::ListenerCount() const {
+  tLockScope lock(Lock);
+  return listenerCount_;
+}
+
+bool tEventGenerator::BlinkPhase() const {
+  tLockScope lock(Lock);
+  return blinkPhase_;
+}
+
+tEventGeneratorCore tEventGenerator::Core() const {
+  tLockScope lock(Lock);
+  return CoreRecord;
+}
+
+tStartupFlags tEventGenerator::Startup() const {
+  tLockScope lock(Lock);
+  return startup_;
+}
+
+int32_t tEventGenerator::StartupLog(uint8_t steps[kStartupLogSize]) const {
+  tLockScope lock(Lock);
+  std::copy(startupLog_, startupLog_ + kStartupLogSize, steps);
+  return startupLogCount_;
+}
+
+tRef<tPackageGraphics> tEventGenerator::DrawingInterface() const {
+  tLockScope lock(Lock);
+  return graphics_;
+}
+
+void tEventGenerator::LogStep(eStartupStep step) {
+  if (startupLogCount_ < kStartupLogSize) startupLog_[startupLogCount_] = step;
+  ++startupLogCount_;
+}
+
+void tEventGenerator::Post(tMailAddress to, tMessageRef message) {
+  if (message) MailboxTable.Send(to, std::move(message), kEventGeneratorPostWait);
 }

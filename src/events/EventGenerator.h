@@ -1,17 +1,221 @@
 #pragma once
-// The least of the event generator (package 22) that the tick thread needs
-// until the package is built here.
+// The event generator (package 22): the firmware's clock and news service.
+// It turns the 5 ms ticks into pulses, delayed callbacks and periodic jobs,
+// tells windows about numbered events, runs the packages' start-up steps in
+// their order and holds the sub-objects that publish the unit's own data.
+//
+// One state object for the whole run (EventGenerator()). Lock (5500,
+// recursive) guards every member, and every sub-object shares it. The
+// "EventGenerator" task runs the message handlers, the ticks and the
+// start-up steps; the proxy's direct operations and NotifyEvent run on their
+// callers' threads. The lock is never held while a window or the group
+// manager is called. OnTimer runs on the tick thread under the kernel lock
+// and reads only the own address (written under both locks) and the mailbox
+// table.
 
+#include <atomic>
 #include <cstdint>
 
-class tEventGenerator {
-public:
-  // The 5 ms step, called by the tick thread with the kernel lock held; it
-  // must not block.
-  static void OnTimer();
-  // How many steps have run (for the start-up checks).
-  static uint32_t TimerSteps();
+#include "events/DataSearchReplyCache.h"
+#include "events/EventListeners.h"
+#include "events/GPSKV.h"
+#include "events/PlotterFrameTracker.h"
+#include "events/SerialDataSource.h"
+#include "events/SonarDataState.h"
+#include "events/StorageWatcher.h"
+#include "events/SunMoonCache.h"
+#include "kernel/CriticalSection.h"
+#include "kernel/KeyedList.h"
+#include "kernel/MailAddress.h"
+#include "kernel/MercatorPoint.h"
+#include "kernel/Message.h"
+#include "kernel/Ref.h"
+#include "kernel/String.h"
+#include "storage/values/DataSourceTable.h"
+
+class tPackageGraphics;
+class tWindow;
+
+// The core's 16 bytes; settings record 86 keeps the first two members.
+struct tEventGeneratorCore {
+  double DistanceLog = 0.0;     // nautical miles (data item 20)
+  uint32_t RunningSeconds = 0;  // one per 201 ticks (data item 26, in hours)
+  int32_t Spare = 0;
 };
+
+// The start-up's progress. Pending flags are cleared by the step that
+// serves them; the others stay set once set.
+struct tStartupFlags {
+  bool DataStorageReady = false;
+  bool AudioPending = false;
+  bool EventGeneratorPending = false;
+  bool GraphicsReady = false;
+  bool SonarPending = false;
+  bool SonarStarted = false;
+  bool GpsPending = false;
+  bool NavigationPending = false;
+  bool SerialServerPending = false;
+  bool DataSearchPending = false;
+  bool DataSearchReady = false;
+  bool NavigationStarted = false;
+  bool SerialSettingsApplied = false;
+};
+
+// What the start-up did, in order (for its log).
+enum eStartupStep : uint8_t {
+  kStepStartupTone = 1,
+  kStepReloadSettings = 2,
+  kStepStartSonar = 3,
+  kStepApplySerialSettings = 4,
+  kStepStartNavigation = 5,
+  kStepNavigationChanged = 6,
+  kStepLoadAndReset = 7,      // data storage registered: settings loaded, defaults applied
+  kStepStartupWarning = 8,    // database registered: the start-up notice (alarm 32) raised
+  kStepDrawingInterface = 9,  // graphics registered: the screen's drawing interface made
+};
+
+// Alarms of the storage check.
+enum : int32_t {
+  kAlarmLogTimeLow = 7,
+  kAlarmLogTimeVeryLow = 8,
+  kAlarmStorageLow = 26,
+  kAlarmStartupNotice = 32,
+};
+
+class tEventGenerator : public tEventListeners {
+public:
+  static constexpr int16_t kPulseListCapacity = 50;
+  // The tick is dropped while this many messages wait for the task.
+  static constexpr int16_t kTickQueueLimit = 100;
+  static constexpr int32_t kStartupLogSize = 64;
+
+  tEventGenerator();
+  ~tEventGenerator();
+  tEventGenerator(const tEventGenerator&) = delete;
+  tEventGenerator& operator=(const tEventGenerator&) = delete;
+
+  // Task and start-up.
+  void SetMailAddress(tMailAddress address);
+  tMailAddress MailAddress() const;
+  // Subscribes to the eleven component types the start-up follows and hands
+  // the own address to the sub-objects that receive replies.
+  void SubscribeBroadcasts();
+  void HandleStartupProgress(int32_t type, tMailAddress component);
+  // One received message, by its package and number; unknown ones are
+  // dropped.
+  void Dispatch(const tMessageRef& message);
+  void DeleteUnusedWaypoints();
+  void ReapplySerialSettings();
+  void PlayStartupTone();
+  // The group manager's language, "none chosen" taken as the built-in one.
+  static int32_t ChosenLanguage();
+  void ResetToDefaults();
+  void EnterDemoMode();
+  void SetDemoMode(bool on);
+
+  // Ticks.
+  static void OnTimer();
+  void ProcessInterval();
+  void AddPulseUpdate(int32_t interval, tMailAddress requester);
+  void AddDelayedCallback(uint32_t delay, uint16_t key, tMailAddress requester);
+  void RemovePulseUpdate(int32_t interval, tMailAddress requester);
+  void RemoveDelayedCallback(uint16_t key, tMailAddress requester);
+  void ServicePulseList();
+  void CheckStorageAndLogSpace();
+  // The latches' answer to one storage check: the alarms to raise (at most
+  // three, ended by 0), in the order they are raised.
+  void UpdateStorageLatches(bool storageLow, int32_t secondsLeft, int32_t alarms[4]);
+  // Once a second: true when this second sent the NMEA 0183 output.
+  bool PaceNmeaOutput();
+
+  // The time-out event 0.
+  void ArmTimeoutEvent(int32_t ms);
+  void DisarmTimeoutEvent();
+  // A delayed callback to the own mailbox: the time-out when key is the
+  // armed one.
+  void OnOwnDelayedCallback(uint16_t key);
+
+  // Settings record 86 and the shutdown.
+  void LoadCoreSettings();
+  void SaveCoreSettings();
+  void SaveStateForShutdown();
+
+  // Read under the lock, for the pages, the diagnostics and the tests.
+  uint32_t TickCount() const;
+  int32_t BusyLevel() const;
+  int32_t PulseCount() const;
+  int32_t ListenerCount() const;
+  bool BlinkPhase() const;
+  tEventGeneratorCore Core() const;
+  tStartupFlags Startup() const;
+  // The steps run so far (at most kStartupLogSize are kept); the count.
+  int32_t StartupLog(uint8_t steps[kStartupLogSize]) const;
+  tRef<tPackageGraphics> DrawingInterface() const;
+
+  mutable tCriticalSection Lock{5500, "ComponentServer"};
+
+  // Sub-objects and the values other packages read under the lock.
+  int32_t SoundSettings[3] = {};
+  int32_t DataItem29Source = 0;
+  tStorageWatcher StorageWatcher;
+  tSonarDataState SonarData;
+  tGPSKV Navigation;
+  tSerialDataSource SerialData;
+  tDataSearchReplyCache ReplyCache;
+  tPlotterFrameTracker FrameTracker;
+  tSunMoonCache SunMoon;
+  tMercatorPoint ChartCursor;
+  tEventGeneratorCore CoreRecord;
+  // The unit's class-0 sources.
+  tDataSourceTable SourceTable;
+  // The entry of the unit's own source of device class 1 (sonar depth), 2
+  // (temperature) or 3 (NMEA 0183); null for other classes.
+  tDataSourceEntry* SourceEntry(int32_t deviceClass);
+  tString SonarConfigVersion{"0.0"};
+  // Read without the lock by other packages (no card-access image in demo
+  // mode); written under it.
+  std::atomic<uint8_t> DemoModeFlag{0};
+
+private:
+  friend class tEventListeners;
+
+  void RunStartupSteps();
+  void ShowStartupWarning();
+  void MakeDrawingInterface();
+  void LogStep(eStartupStep step);
+  void Post(tMailAddress to, tMessageRef message);
+  // The window's slot in the listener table, -1 when absent.
+  int32_t ListenerSlot(const tWindow* window) const;
+
+  tStartupFlags startup_;
+  tKeyedList pulses_{kPulseListCapacity};
+  tWindow* listeners_[kListenerCapacity] = {};
+  const void* listenerBlocks_[kListenerCapacity] = {};
+  uint16_t listenerCount_ = 0;
+  bool blinkPhase_ = true;
+  uint32_t tick_ = 0;
+  tMailAddress address_;
+  uint16_t timeoutSequence_ = 0;
+  bool timeoutArmed_ = false;
+  int16_t nmeaOutputCounter_ = 0;
+  int32_t storageCheckCountdown_ = 2000;
+  int32_t settingsSaveCounter_ = 0;
+  int32_t sonarLogCommitCountdown_ = 0;
+  int32_t dataItem29Countdown_ = 0;
+  int32_t secondsCountdown_ = 0;
+  int32_t busyLevelCountdown_ = 0;
+  int32_t event46Countdown_ = 0;
+  int32_t busyLevel_ = 10;
+  bool storageLowLatch_ = false;
+  bool logTime600Latch_ = false;
+  bool logTime300Latch_ = false;
+  uint8_t startupLog_[kStartupLogSize] = {};
+  int32_t startupLogCount_ = 0;
+  tRef<tPackageGraphics> graphics_;
+};
+
+// The one state object; made at the first call and kept for the whole run.
+tEventGenerator& EventGenerator();
 
 // Entry of the "EventGenerator" task.
 void EventGeneratorTask(void* argument);

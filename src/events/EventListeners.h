@@ -1,20 +1,33 @@
 #pragma once
-// LEAST VERSION, until the event generator's listener table is built here:
-// the three listener operations that windows call. A window joins the list
-// when it opens with an interest in events and leaves it when it
-// deactivates or goes away.
+// The event generator's listener side, for windows: the operations a window
+// calls when it opens, deactivates or goes, and the notification itself.
+// Small on purpose: the window floor includes it without the event
+// generator's state object (tEventGenerator derives from tEventListeners, so
+// tEventGenerator::NotifyEvent names the same operation).
 //
-// Thread ownership: any task; the list has its own lock, which is never held
-// while a window is called.
+// The table holds at most 45 raw window pointers under the event
+// generator's lock. A notification copies the windows that handles still
+// hold, each with a handle of its own, and calls them after leaving that
+// lock; a window whose last handle went is skipped, never revived. A window
+// leaves the table in its destructor, before anything of it is destroyed.
 
 #include <cstdint>
 
 class tWindow;
 
-// Adds the window unless it is listed already (no reference is taken).
-void AddListener(tWindow* window);
-// Removes the window when it is listed; harmless otherwise.
-void RemoveListener(tWindow* window);
-// Tells the listeners that an event happened. The least version delivers
-// nothing: events reach windows once the event generator is built.
-void NotifyEvent(int32_t event);
+class tEventListeners {
+public:
+  static constexpr int32_t kListenerCapacity = 45;
+
+  // Appends the window while fewer than 45 listen; a refused window is
+  // traced and hears nothing.
+  static void AddListener(tWindow* window);
+  // Removes the window's first slot; the last listener moves into it.
+  // Nothing happens for a window that does not listen.
+  static void RemoveListener(tWindow* window);
+  // Any thread, without the event generator's lock: every listener whose
+  // interest list holds the event gets tWindow::NotifyEvent, then the group
+  // manager one redraw request (level 1 for event 3, 2 for 17, else 0).
+  // Event 14 first inverts the blink phase and notifies event 1.
+  static void NotifyEvent(int32_t event);
+};

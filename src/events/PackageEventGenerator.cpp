@@ -2,36 +2,100 @@
 
 #include <cmath>
 
-#include "events/DemoMode.h"
-#include "kernel/KernelLock.h"
+#include <utility>
+
+#include "events/EventGenerator.h"
+#include "events/Messages.h"
+#include "gps/Positions.h"
+#include "kernel/ComponentServer.h"
+#include "kernel/MailboxTable.h"
+#include "kernel/Phrase.h"
 #include "kernel/Serialize.h"
 #include "storage/datastorage/InterfaceDataStorage.h"
 
 namespace {
-int32_t SoundRecord[3] = {};
-int32_t GpsInput[6] = {};
 
+constexpr int32_t kAlarmsPackageId = 2;
+constexpr int32_t kMarkedPositionPhrase = 616;
+constexpr int32_t kMarkedPositionDestinationValue = 128;
+
+template <class tMsg, class... tArgs>
+void PostTo(tMailAddress to, tArgs&&... args) {
+  tRef<tMsg> message = tRef<tMsg>::New(std::forward<tArgs>(args)...);
+  if (message) MailboxTable.Send(to, tMessageRef(std::move(message)), kEventGeneratorPostWait);
+}
+
+}  // namespace
+
+tPackageEventGenerator::tPackageEventGenerator() : tPackage(kEventGeneratorPackage) {}
+
+void tPackageEventGenerator::RequestPulseUpdate(int32_t interval, tMailAddress requester) {
+  PostTo<tMsgEGRequestPulseUpdate>(targetAddress_, interval, requester);
+}
+
+void tPackageEventGenerator::CancelPulseUpdate(int32_t interval, tMailAddress requester) {
+  PostTo<tMsgEGCancelPulseUpdate>(targetAddress_, interval, requester);
+}
+
+void tPackageEventGenerator::RequestDelayedCallback(int32_t delay, uint16_t key, tMailAddress requester) {
+  PostTo<tMsgEGRequestDelayedCallback>(targetAddress_, delay, key, requester);
+}
+
+void tPackageEventGenerator::CancelDelayedCallback(uint16_t key, tMailAddress requester) {
+  PostTo<tMsgEGCancelDelayedCallback>(targetAddress_, key, requester);
+}
+
+void tPackageEventGenerator::NavigateRoute(int16_t route, int16_t leg, uint8_t first, uint8_t second,
+                                           uint8_t third) {
+  PostTo<tMsgEGNavigateRoute>(targetAddress_, route, leg, first, second, third);
+}
+
+void tPackageEventGenerator::PostRedrawEvent(const int32_t& event) {
+  PostTo<tMsgEGRedrawEvent>(targetAddress_, int32_t(event));
+}
+
+void PostAlarmAcknowledged(int32_t alarm) {
+  PostTo<tMsgEGAlarmAcknowledged>(ComponentServer.PeekPrimaryAddress(kAlarmsPackageId), alarm);
+}
+
+void PostAteCommand() { PostTo<tMsgEGAteCommand>(EventGenerator().MailAddress()); }
+
+void tPackageEventGenerator::ResetToDefaults() { EventGenerator().ResetToDefaults(); }
+
+void tPackageEventGenerator::EnterDemoMode() { EventGenerator().EnterDemoMode(); }
+
+void tPackageEventGenerator::SetSoundRecord(int32_t first, int32_t second, int32_t third) {
+  tEventGenerator& generator = EventGenerator();
+  tLockScope lock(generator.Lock);
+  generator.SoundSettings[0] = first;
+  generator.SoundSettings[1] = second;
+  generator.SoundSettings[2] = third;
+}
+
+void tPackageEventGenerator::SetGpsInput(const int32_t record[6]) {
+  tEventGenerator& generator = EventGenerator();
+  tLockScope lock(generator.Lock);
+  for (int32_t i = 0; i < 6; ++i) generator.Navigation.GpsInput[i] = record[i];
+}
+
+void tPackageEventGenerator::GetGpsInput(int32_t (&values)[6]) {
+  tEventGenerator& generator = EventGenerator();
+  tLockScope lock(generator.Lock);
+  for (int32_t i = 0; i < 6; ++i) values[i] = generator.Navigation.GpsInput[i];
+}
+
+namespace {
 constexpr int32_t kLastPositionRecord = 25;
 constexpr int32_t kDemoModeRecord = 85;
 constexpr double kPi = 3.141592653589793;
 }  // namespace
-
-void tPackageEventGenerator::SetSoundRecord(const int32_t (&record)[3]) {
-  tKernelLockScope kernel;
-  for (int i = 0; i < 3; ++i) SoundRecord[i] = record[i];
-}
-
-void tPackageEventGenerator::GetSoundRecord(int32_t (&record)[3]) {
-  tKernelLockScope kernel;
-  for (int i = 0; i < 3; ++i) record[i] = SoundRecord[i];
-}
 
 void tPackageEventGenerator::SaveDemoMode(bool on) {
   tPackedOptions record;
   record.WriteBool(on);
   int32_t id = kDemoModeRecord;
   tInterfaceDataStorage().WriteObject(id, 0, record);
-  if (!on) DemoModeFlag.store(0, std::memory_order_relaxed);
+  if (!on) EventGenerator().SetDemoMode(false);
 }
 
 void tPackageEventGenerator::LoadDemoMode(bool& on) {
@@ -57,12 +121,121 @@ void tPackageEventGenerator::LoadLastPosition(tLastPosition& record) {
   record.Course = 0.0;
 }
 
-void tPackageEventGenerator::SetGpsInput(const int32_t (&values)[6]) {
-  tKernelLockScope kernel;
-  for (int i = 0; i < 6; ++i) GpsInput[i] = values[i];
+namespace {
+// Runs f on the navigation state under the event generator's lock.
+template <class tFunction>
+void WithNavigation(tFunction f) {
+  tEventGenerator& generator = EventGenerator();
+  tLockScope lock(generator.Lock);
+  f(generator.Navigation);
+}
+}  // namespace
+
+void tPackageEventGenerator::GotoWaypoint(int16_t slot) {
+  WithNavigation([slot](tGPSKV& nav) { nav.GotoWaypoint(slot); });
 }
 
-void tPackageEventGenerator::GetGpsInput(int32_t (&values)[6]) {
-  tKernelLockScope kernel;
-  for (int i = 0; i < 6; ++i) values[i] = GpsInput[i];
+void tPackageEventGenerator::GotoWaypointFlagged(int16_t slot) {
+  WithNavigation([slot](tGPSKV& nav) { nav.GotoWaypointFlagged(slot); });
+}
+
+void tPackageEventGenerator::GotoPosition(const tMercatorPoint& position) {
+  const tLatLon target = MercatorToLatLon(position);
+  WithNavigation([&target](tGPSKV& nav) { nav.GotoPosition(target); });
+}
+
+void tPackageEventGenerator::GotoStoredPosition() {
+  tMercatorPoint cursor;
+  {
+    tEventGenerator& generator = EventGenerator();
+    tLockScope lock(generator.Lock);
+    cursor = generator.ChartCursor;
+  }
+  GotoPosition(cursor);
+}
+
+void tPackageEventGenerator::GotoMarkedPosition() {
+  tEventGenerator& generator = EventGenerator();
+  tLatLon here{};
+  generator.Lock.Enter();
+  if (generator.Navigation.SwitchAnchorAlarmOff()) generator.Navigation.SaveNavigationAlarms();
+  generator.Navigation.ResetAlarmLatchesForGoto();
+  const int32_t language = tEventGenerator::ChosenLanguage();
+  generator.Navigation.TakeVesselPositionForGoto(here);
+  generator.Lock.Leave();
+  // The destination is where the vessel is now.
+  const tString name(GetPhrase(kMarkedPositionPhrase, language));
+  WithNavigation([&](tGPSKV& nav) {
+    nav.RouteNavigator.GotoPosition(here, here, name, kMarkedPositionDestinationValue, false);
+  });
+  generator.Navigation.NotifyNavigationChanged();
+}
+
+void tPackageEventGenerator::GotoMapFeature(const tResourceID& feature) {
+  WithNavigation([&feature](tGPSKV& nav) { nav.GotoMapFeature(feature); });
+}
+
+void tPackageEventGenerator::CancelNavigation() {
+  WithNavigation([](tGPSKV& nav) { nav.CancelNavigation(); });
+}
+
+void tPackageEventGenerator::RestartNavigation(const tLatLon& origin) {
+  WithNavigation([&origin](tGPSKV& nav) { nav.RestartNavigation(origin); });
+}
+
+void tPackageEventGenerator::RouteLegInserted(int16_t route, int16_t index) {
+  WithNavigation([=](tGPSKV& nav) { nav.RouteNavigator.RouteLegInserted(route, index); });
+}
+
+void tPackageEventGenerator::RouteLegRemoved(int16_t route, int16_t index) {
+  WithNavigation([=](tGPSKV& nav) { nav.RouteLegRemoved(route, index); });
+}
+
+void tPackageEventGenerator::RouteReversed(int16_t route) {
+  WithNavigation([=](tGPSKV& nav) { nav.RouteNavigator.RouteReversed(route); });
+}
+
+void tPackageEventGenerator::RouteDeleted(int16_t route) {
+  WithNavigation([=](tGPSKV& nav) { nav.RouteDeleted(route); });
+}
+
+void tPackageEventGenerator::WaypointChanged(int16_t slot) {
+  WithNavigation([=](tGPSKV& nav) { nav.WaypointChanged(slot); });
+}
+
+void tPackageEventGenerator::WaypointRenamed(int16_t slot, const tString& name) {
+  WithNavigation([&](tGPSKV& nav) { nav.WaypointRenamed(slot, name); });
+}
+
+void tPackageEventGenerator::WaypointDeleted(int16_t slot) {
+  WithNavigation([=](tGPSKV& nav) { nav.WaypointDeleted(slot); });
+}
+
+void tPackageEventGenerator::AllRoutesDeleted() {
+  WithNavigation([](tGPSKV& nav) { nav.AllRoutesDeleted(); });
+}
+
+void tPackageEventGenerator::AllWaypointsDeleted() {
+  WithNavigation([](tGPSKV& nav) { nav.RouteNavigator.AllWaypointsDeleted(); });
+}
+
+void tPackageEventGenerator::SetTrailPageSlot(int16_t slot) {
+  // Without the lock: only the trails page writes it, on its own task.
+  EventGenerator().Navigation.SetTrailPageSlot(slot);
+}
+
+void tPackageEventGenerator::SaveStateForShutdown() { EventGenerator().SaveStateForShutdown(); }
+
+void tPackageEventGenerator::ResetData35() {
+  tEventGenerator& generator = EventGenerator();
+  tLockScope lock(generator.Lock);
+  tDataValue value(tDataIdent{35, 0, 0, 0}, true, 0.0);
+  generator.SonarData.DepthSource.Readings.Update(value);
+  generator.SonarData.ResetWaterLog();
+}
+
+void tPackageEventGenerator::ClearSonarViewIds() {
+  tEventGenerator& generator = EventGenerator();
+  tLockScope lock(generator.Lock);
+  generator.SonarData.ClearViewIds();
 }

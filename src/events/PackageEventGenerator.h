@@ -1,18 +1,24 @@
 #pragma once
-// The least of the event generator's proxy (package 22) until the package is
-// built here: the copy of the sound options that alarm raising reads (the
-// alarm-sound flag in the second byte of the first value, the tone style in
-// the second value), and what the GPS package calls: the demo-mode record,
-// the last known position and the copy of the receiver's power-saving
-// values.
+// The event generator's proxy (package 22), built on the caller's stack:
+// posting operations, which send one of the package's messages to the
+// "EventGenerator" task, and direct operations, which run on the caller's
+// thread under the event generator's lock. Small on purpose: lower floors
+// call the event generator through it.
 //
-// Any task; the copies are guarded by the kernel lock.
+// Posting operations may be called from any thread and touch no state; a
+// post to a package that is not there is lost silently. Direct operations
+// take the event generator's recursive lock themselves, so a caller may
+// already hold it.
 
 #include <cstdint>
 
+#include "kernel/MailAddress.h"
+#include "kernel/MercatorPoint.h"
 #include "kernel/Package.h"
 
-inline constexpr int32_t kEventGeneratorPackageId = 22;
+class tResourceID;
+class tString;
+struct tLatLon;
 
 // Settings record 25: the last known position.
 struct tLastPosition {
@@ -24,20 +30,57 @@ struct tLastPosition {
 
 class tPackageEventGenerator : public tPackage {
 public:
-  tPackageEventGenerator() : tPackage(kEventGeneratorPackageId) {}
+  tPackageEventGenerator();
 
-  // Stores the sound options as three int32.
-  void SetSoundRecord(const int32_t (&record)[3]);
-  // The stored copy; all zero until the first SetSoundRecord.
-  static void GetSoundRecord(int32_t (&record)[3]);
+  // Posting operations.
+  void RequestPulseUpdate(int32_t interval, tMailAddress requester);
+  void CancelPulseUpdate(int32_t interval, tMailAddress requester);
+  void RequestDelayedCallback(int32_t delay, uint16_t key, tMailAddress requester);
+  void CancelDelayedCallback(uint16_t key, tMailAddress requester);
+  void NavigateRoute(int16_t route, int16_t leg, uint8_t first, uint8_t second, uint8_t third);
+  // The event is copied into the message before the send.
+  void PostRedrawEvent(const int32_t& event);
 
-  // Stores the demo-mode record (85); switching it off also ends the demo
-  // at once, since no event generator task is there to do it.
+  // Direct operations.
+  void ResetToDefaults();
+  void EnterDemoMode();
+  void SetSoundRecord(int32_t first, int32_t second, int32_t third);
+  void SetGpsInput(const int32_t record[6]);
+  // The receiver's power-saving values last handed over (mode, interval ms,
+  // four more).
+  static void GetGpsInput(int32_t (&values)[6]);
+  // Settings record 85, the demo mode: switching it off also ends the demo.
   void SaveDemoMode(bool on);
   void LoadDemoMode(bool& on);
   // Record 25 as stored, else the default position; the course is always 0.
   void LoadLastPosition(tLastPosition& record);
-  // The receiver's power-saving values (mode, interval ms, four more).
-  void SetGpsInput(const int32_t (&values)[6]);
-  static void GetGpsInput(int32_t (&values)[6]);
+  void GotoWaypoint(int16_t slot);
+  void GotoWaypointFlagged(int16_t slot);
+  void GotoPosition(const tMercatorPoint& position);
+  void GotoStoredPosition();
+  void GotoMarkedPosition();
+  void GotoMapFeature(const tResourceID& feature);
+  void CancelNavigation();
+  void RestartNavigation(const tLatLon& origin);
+  void RouteLegInserted(int16_t route, int16_t index);
+  void RouteLegRemoved(int16_t route, int16_t index);
+  void RouteReversed(int16_t route);
+  void RouteDeleted(int16_t route);
+  void WaypointChanged(int16_t slot);
+  void WaypointRenamed(int16_t slot, const tString& name);
+  void WaypointDeleted(int16_t slot);
+  void AllRoutesDeleted();
+  void AllWaypointsDeleted();
+  void SetTrailPageSlot(int16_t slot);
+  // Settings record 86, the trail recorder's last points and the sonar
+  // log's final flush; the group manager's shutdown calls it before it
+  // saves everything.
+  void SaveStateForShutdown();
+  void ResetData35();
+  void ClearSonarViewIds();
 };
+
+// Message 1 to the alarms package; message 11 to the event generator itself
+// (the NMEA 2000 test link paces its sending by it).
+void PostAlarmAcknowledged(int32_t alarm);
+void PostAteCommand();

@@ -1,35 +1,25 @@
 #pragma once
-// The event generator's periodic save: once start-up has enabled it, every
-// 300,002nd step of its 5 ms timer (about 25 minutes) writes the event
-// generator's state (settings object 86) and saves everything unsaved.
+// The saving thread of the event generator's periodic save. About every 25
+// minutes the tick stores the core record and asks for everything unsaved
+// to reach the store file; that save commits record after record with a
+// file sync each, which would hold the event generator's task (and with it
+// every pulse and callback) for much longer than a tick, so it runs here.
 //
-// Thread ownership: Step runs on the tick thread with the kernel lock held
-// and only counts and wakes; the save runs on the "PeriodicSave" thread,
-// never under the kernel lock (the data-storage lock comes first).
+// Thread ownership: Request may be called from any thread and only wakes;
+// the save runs on the "PeriodicSave" thread, which takes only the data
+// storage's locks.
 
 #include <cstdint>
 
 class tPeriodicSave {
 public:
-  static constexpr uint32_t kSaveAfterSteps = 300000;
-
-  // Start-up: sets the periodic-save flag and starts the saving thread.
-  static void Enable();
-  static bool Enabled();
-  // The 5 ms step: true on the step at which a save falls due.
-  static bool Step();
-  // The save itself: object 86 through the writer the event generator
-  // installed, then SaveAll; SaveAll's result.
+  // Starts the saving thread once; false when the host refused it.
+  static bool Start();
+  // One save of everything unsaved; on the caller's thread while no saving
+  // thread runs. Requests made while a save runs are served by one more.
+  static void Request();
+  // The save itself: SaveAll's result.
   static int32_t RunSave();
-  static void SetStateWriter(void (*writer)());
-  static uint32_t Counter();
-  // Saves the thread has finished.
+  // Saves finished so far.
   static uint32_t SavesRun();
-
-  // Test hook: disabled, counter 0, no writer (the thread, once started,
-  // stays).
-  static void ResetForTest();
 };
-
-// The call for the event generator's 5 ms step.
-inline void PeriodicSaveStep() { tPeriodicSave::Step(); }

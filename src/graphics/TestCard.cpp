@@ -12,20 +12,20 @@ namespace {
 // Colour-table entries of the base colours.
 constexpr int32_t kBlack = 0, kDarkBlue = 1, kGreen = 10, kRed = 12, kYellow = 14, kWhite = 15, kGrey = 8;
 
-tPackageGraphics* MakeScreenGraphics() {
+}  // namespace
+
+tPackageGraphics* TestCardGraphics() {
+  if (tPackageGraphics* screen = ScreenGraphics) return screen;
+  static tPackageGraphics* own = nullptr;
   static std::once_flag once;
   std::call_once(once, [] {
     tResourceID screen;
     int32_t mode = kCanvasOwnPixels;
-    auto* graphics = new tPackageGraphics;  // lives as long as the screen
-    if (graphics->CreateCanvas({FrameWidth, FrameHeight}, 0, mode, 0, screen) == 0)
-      graphics->SetTarget(screen);
-    ScreenGraphics = graphics;
+    own = new tPackageGraphics;  // lives as long as the process
+    if (own->CreateCanvas({FrameWidth, FrameHeight}, 0, mode, 0, screen) == 0) own->SetTarget(screen);
   });
-  return ScreenGraphics;
+  return own;
 }
-
-}  // namespace
 
 void DrawGraphicsTestCard(tPackageGraphics& g) {
   g.SaveState();
@@ -86,7 +86,7 @@ void DrawGraphicsTestCard(tPackageGraphics& g) {
 }
 
 bool PresentGraphicsTestCard() {
-  tPackageGraphics* graphics = MakeScreenGraphics();
+  tPackageGraphics* graphics = TestCardGraphics();
   if (!graphics || !graphics->GetCanvas()) return false;
   DrawGraphicsTestCard(*graphics);
   graphics->Present();

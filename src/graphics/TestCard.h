@@ -9,8 +9,12 @@
 
 class tPackageGraphics;
 
+// The interface the test card draws through: the screen's (ScreenGraphics)
+// once the event generator has made it, until then one of its own.
+tPackageGraphics* TestCardGraphics();
 // Draws the test card into an 800 x 480 target.
 void DrawGraphicsTestCard(tPackageGraphics& graphics);
-// Makes the screen canvas and ScreenGraphics on first use, draws the test
-// card and presents it; false while the shell has no screen to show it on.
+// Draws the test card through ScreenGraphics (or, before the event
+// generator has made it, a canvas of its own) and presents it; false while
+// the shell has no screen to show it on.
 bool PresentGraphicsTestCard();

@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "diagnostics/PackageTests.h"
+#include "events/PackageEventGenerator.h"
 #include "kernel/StartupFlags.h"
 #include "kernel/Trace.h"
 #include "storage/datastorage/InterfaceDataStorage.h"
@@ -26,7 +27,9 @@ void tGroupManager::SetRedrawHook(tRedrawHook hook) { RedrawHook = hook; }
 
 void tGroupManager::ShutDown() {
   DebugPrint("GroupManager: shutdown\n");
-  // Nothing changed may be lost: the store gets every setting first.
+  // Nothing changed may be lost: the event generator's state first, then
+  // every setting reaches the store.
+  tPackageEventGenerator().SaveStateForShutdown();
   tInterfaceDataStorage().SaveAll();
   // The tests package flushes every device and open file, then sets the
   // shutting-down flag.

@@ -31,6 +31,18 @@ inline void AddReference(const void* block) {
   --BlockHeaderOf(block)->count;
 }
 
+// Adds one handle to an arena block that handles still hold, with the kernel
+// lock held. False when its last handle has gone (its deleter is due or
+// running): a raw pointer kept elsewhere must never bring such an object
+// back. Pointers outside the arena are not counted and answer true.
+inline bool TryAddReference(const void* block) {
+  if (!IsArenaPointer(block)) return true;
+  tBlockHeader* header = BlockHeaderOf(block);
+  if (header->count >= -1) return false;
+  --header->count;
+  return true;
+}
+
 // Called with the kernel lock held, which it leaves for its caller (a release
 // is always written EnterKernelLock(); ReleaseReference(...)). When the
 // handle released was the last one, deleter(block) runs after the leave.
@@ -140,6 +152,19 @@ public:
     T* old = object_;
     object_ = object;
     ReleaseLocked(old);
+  }
+
+  // Holds object, whose block is block (CountedBlockOf it, worked out while
+  // the object was whole), only while other handles still hold it; else the
+  // handle stays empty and the answer is false. The block's memory must stay
+  // valid for the call: its owner keeps it from being freed meanwhile.
+  bool TryHold(T* object, const void* block) {
+    EnterKernelLock();
+    const bool held = object && TryAddReference(block);
+    T* old = object_;
+    object_ = held ? object : nullptr;
+    ReleaseLocked(old);
+    return held;
   }
 
   // Empties the handle and releases the old object.

@@ -6,6 +6,7 @@ tEvent TaskStartedEvent;
 tEvent AllTasksCreatedEvent;
 tEvent IdleEvent;
 constinit std::atomic<uint8_t> IdleRequested{0};
+constinit std::atomic<uint8_t> IdleFlag{0};
 
 void SetThreadName(const char* name) { SetCurrentThreadName(name); }
 

@@ -24,6 +24,10 @@ extern tEvent AllTasksCreatedEvent;
 // Set by the "Idle" task on each of its turns while IdleRequested is 1.
 extern tEvent IdleEvent;
 extern std::atomic<uint8_t> IdleRequested;
+// Set by the "Idle" task on each of its turns (every 50 ms while it gets
+// processor time); the event generator's tick reads and clears it to tell
+// how busy the unit is.
+extern std::atomic<uint8_t> IdleFlag;
 
 // Names the calling thread for debuggers and the host's tools.
 void SetThreadName(const char* name);

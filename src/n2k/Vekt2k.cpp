@@ -1,5 +1,6 @@
 #include "n2k/Vekt2k.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -43,7 +44,10 @@ void PadWithBlanks(char text[32]) {
 }
 
 void SetText(char out[32], const char* text) {
-  std::snprintf(out, 32, "%s", text);
+  // Longer texts are cut to the field's 31 characters.
+  const size_t length = std::min<size_t>(std::strlen(text), 31);
+  std::memcpy(out, text, length);
+  out[length] = '\0';
   PadWithBlanks(out);
 }
 

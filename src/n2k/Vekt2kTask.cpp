@@ -1,32 +1,36 @@
 #include "n2k/Vekt2kTask.h"
 
-#include "kernel/StartupFlags.h"
+#include <atomic>
+#include <cstdint>
+
+#include "kernel/Event.h"
 #include "kernel/Task.h"
 #include "n2k/Vekt2kHost.h"
 #include "n2k/stack/N2kApi.h"
-#include "platform/Clock.h"
+
+tEvent Nmea2000TickEvent;
 
 namespace {
-
-// One step per 5 ms tick. The task waits on its own until the event
-// generator's tick wakes it; missed ticks are not made up.
-constexpr uint32_t kStepMs = 5;
-
+std::atomic<uint8_t> StartAllowed{0};
 }  // namespace
+
+void AllowNmea2000Start() { StartAllowed.store(1, std::memory_order_release); }
+
+bool Nmea2000StartAllowed() { return StartAllowed.load(std::memory_order_acquire) != 0; }
 
 void Vekt2kTaskEntry(void*) {
   TaskStartedEvent.Set();
   tVekt2kHost& host = GetVekt2kHost();
   for (;;) {
-    SleepMilliseconds(kStepMs);
+    // One step per tick; ticks that came while a step ran are not made up.
+    Nmea2000TickEvent.WaitAndReset();
     if (host.IsStarted()) {
       tLockScope lock(host.Lock);
       host.Step();
       continue;
     }
-    // The node starts once every task runs (until the event generator
-    // reports its own start-up done).
-    if (!AllTasksCreatedEvent.IsSignalled()) continue;
+    // The node needs its settings, so it starts once data storage is ready.
+    if (!Nmea2000StartAllowed()) continue;
     // Putting the bus on is a call into the stack like any other: it is made
     // under the host lock too.
     tLockScope lock(host.Lock);

@@ -1,10 +1,13 @@
 #include "sonar/Sonar.h"
 
+#include "kernel/Event.h"
 #include "kernel/PackageStandIn.h"
 
 namespace {
 constexpr int32_t kSonarPackage = 18;
 }  // namespace
+
+tEvent SonarStartEvent;
 
 void tSonar::SimulatorTick() {}
 

@@ -113,7 +113,7 @@ void tWindow::Initialise() {
 tWindow::~tWindow() {
   // First of all: the event generator must not reach a window being taken
   // apart.
-  RemoveListener(this);
+  tEventListeners::RemoveListener(this);
   InterestCount = 0;
   Target.Feature = tResourceID();
   Target.Name = tString();
@@ -135,7 +135,7 @@ void tWindow::RegisterChild(const tRef<tWindow>& window) {
 
 void tWindow::Activate() {
   if (InterestCount <= 0) return;
-  AddListener(this);
+  tEventListeners::AddListener(this);
   Active = 1;
 }
 
@@ -149,7 +149,7 @@ void tWindow::Deactivate() {
   tWindowLocks locks(*this);
   if (InterestCount > 0) {
     InterestCount = 0;
-    RemoveListener(this);
+    tEventListeners::RemoveListener(this);
   }
   Active = 0;
   OnDeactivate();

@@ -8,7 +8,7 @@
 #include "alarms/AudioMessages.h"
 #include "alarms/AudioTask.h"
 #include "alarms/SoundOptions.h"
-#include "events/PackageEventGenerator.h"
+#include "events/EventGenerator.h"
 #include "groups/InterfaceGroupManager.h"
 #include "kernel/ComponentServer.h"
 #include "kernel/Mailbox.h"
@@ -98,7 +98,10 @@ TEST_F(PackageAudioTest, SavedOptionsReachTheStoreTheGroupManagerTheEventGenerat
   EXPECT_EQ(StoredBytes(kSoundOptionsObject), (std::vector<uint8_t>{0, 1, 0x00, 0x02, 0x2C, 0x01, 2, 0}));
   const int32_t words[3] = {256, 2, 300 * 65536 + 512};
   int32_t record[3] = {};
-  tPackageEventGenerator::GetSoundRecord(record);
+  {
+    tLockScope lock(EventGenerator().Lock);
+    for (int i = 0; i < 3; ++i) record[i] = EventGenerator().SoundSettings[i];
+  }
   EXPECT_EQ(std::vector<int32_t>(record, record + 3), std::vector<int32_t>(words, words + 3));
 
   tMessageRef message;

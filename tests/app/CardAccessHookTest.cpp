@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/Startup.h"
-#include "events/DemoMode.h"
+#include "events/EventGenerator.h"
 #include "graphics/Canvas.h"
 #include "graphics/ImageStore.h"
 #include "graphics/PackageGraphics.h"
@@ -29,12 +29,12 @@ struct CardAccessHookTest : ::testing::Test {
 
 TEST_F(CardAccessHookTest, NeverInDemoMode) {
   ScreenGraphics = &screen;
-  DemoModeFlag = 1;
+  EventGenerator().DemoModeFlag = 1;
   ShowCardAccessUnlessDemo();
   EXPECT_EQ(tInterfaceFlash().SetCardImageShown(), 0) << "demo mode leaves the byte alone";
   EXPECT_EQ(canvas->ReadPixel(775, 447), 0x1234);
   tInterfaceFlash().ClearCardImageShown();
-  DemoModeFlag = 0;
+  EventGenerator().DemoModeFlag = 0;
   ShowCardAccessUnlessDemo();
   EXPECT_EQ(canvas->ReadPixel(775, 447), 0x7C00);
 }

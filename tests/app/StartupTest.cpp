@@ -229,10 +229,12 @@ TEST(InitializationTask, StartsRowsStrictlyInOrderAndServesCallbackPackages) {
 
 TEST(IdleTask, SetsTheIdleEventWhileRequested) {
   ThreadsStarted = 1;
+  IdleFlag = 0;
   tTask idle(0, &IdleTask, &idle, 3000, "Idle");
   ASSERT_TRUE(idle.Started());
   IdleRequested = 1;
   IdleEvent.WaitAndReset();
+  EXPECT_EQ(IdleFlag.load(), 1) << "each turn also tells the event generator it ran";
   IdleRequested = 0;
   EXPECT_FALSE(IdleEvent.IsSignalled());
 }

@@ -50,8 +50,8 @@ TEST(TestCardScreenshotTest, ComposedFrameShowsInTheSkinScreen) {
     GTEST_SKIP() << "no skin-mode window on this display";
   }
   ASSERT_TRUE(PresentGraphicsTestCard());
-  ASSERT_NE(ScreenGraphics, nullptr);
-  const tCanvas* canvas = ScreenGraphics->GetCanvas();
+  ASSERT_NE(TestCardGraphics(), nullptr);
+  const tCanvas* canvas = TestCardGraphics()->GetCanvas();
   ASSERT_NE(canvas, nullptr);
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(600);
   while (std::chrono::steady_clock::now() < end) {

@@ -118,9 +118,10 @@ TEST(WindowScreenshotTest, AFactoryWindowPaintedOnTheScreenShowsInTheSkin) {
   }
   // The screen canvas (the test card shows until the window is presented).
   ASSERT_TRUE(PresentGraphicsTestCard());
-  ASSERT_NE(ScreenGraphics, nullptr);
+  tPackageGraphics* const screenGraphics = TestCardGraphics();
+  ASSERT_NE(screenGraphics, nullptr);
   tResourceID screen;
-  ScreenGraphics->GetTarget(screen);
+  screenGraphics->GetTarget(screen);
 
   tWindowFactory& factory = tWindowFactory::Global();
   factory.RegisterWindowImages();
@@ -136,7 +137,7 @@ TEST(WindowScreenshotTest, AFactoryWindowPaintedOnTheScreenShowsInTheSkin) {
   factory.CallWindowMethod(key.Window, 42, 0, 0);
   tInterfaceGraphics().Present(screen);
 
-  const tCanvas* canvas = ScreenGraphics->GetCanvas();
+  const tCanvas* canvas = screenGraphics->GetCanvas();
   ASSERT_NE(canvas, nullptr);
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(600);
   while (std::chrono::steady_clock::now() < end) {

@@ -2,8 +2,7 @@
 
 #include <cmath>
 
-#include "events/EventGeneratorSources.h"
-#include "events/GPSKV.h"
+#include "events/EventGenerator.h"
 #include "gps/Grids.h"
 #include "gps/PositionFormat.h"
 #include "gps/Positions.h"
@@ -90,8 +89,8 @@ void FormatDataValue(tFormattedValue& result, const tFormatOptions& options, uin
       break;
     case 4: {
       if (type == 6 || type == 8) {
-        tLockScope lock(GetEventGeneratorLock());
-        if (!GetNavigationState().Navigating) {
+        tLockScope lock(EventGenerator().Lock);
+        if (!EventGenerator().Navigation.Navigating) {
           placeholder = Phrase(kNoDataCaptionPhrase, options.Selector);
           placeholderSet = placeholderFinal = true;
         }
@@ -169,8 +168,8 @@ void FormatDataValue(tFormattedValue& result, const tFormatOptions& options, uin
     }
     case 22:
     case 28: {
-      tLockScope lock(GetEventGeneratorLock());
-      const tGPSKV& nav = GetNavigationState();
+      tLockScope lock(EventGenerator().Lock);
+      const tGPSKV& nav = EventGenerator().Navigation;
       if (options.UseNavigationDate)
         result.ValueText = nav.CurrentDate.FormatDate(options.DateOrder, unitClass == 22);
       else
@@ -213,8 +212,8 @@ void FormatDataValue(tFormattedValue& result, const tFormatOptions& options, uin
       } else if (type == 7) {
         // empty
       } else if (type == 10) {
-        tLockScope lock(GetEventGeneratorLock());
-        const tGPSKV& nav = GetNavigationState();
+        tLockScope lock(EventGenerator().Lock);
+        const tGPSKV& nav = EventGenerator().Navigation;
         result.ValueText = nav.Navigating ? nav.GetDestinationName() : tString("---");
         if (options.ShortCaptions) {
           result.Caption = Phrase(1345, options.Selector);

@@ -1,8 +1,7 @@
 #include "storage/format/DataLookup.h"
 
 #include "device/ModelTable.h"
-#include "events/EventGeneratorSources.h"
-#include "events/GPSKV.h"
+#include "events/EventGenerator.h"
 #include "kernel/CriticalSection.h"
 #include "n2k/Vekt2kHost.h"
 #include "storage/format/Units.h"
@@ -81,8 +80,9 @@ tDataValue GetDataValue(const tDeviceDataIdent& wanted, bool convert) {
 }
 
 tDataValue MakeDataValue(const tDataIdent& wanted) {
-  tLockScope lock(GetEventGeneratorLock());
-  const tGPSKV& nav = GetNavigationState();
+  tEventGenerator& generator = EventGenerator();
+  tLockScope lock(generator.Lock);
+  const tGPSKV& nav = generator.Navigation;
   const bool navigating = nav.Navigating;
   const bool route = nav.RouteData;
   const bool clock = nav.ClockKnown;
@@ -102,13 +102,13 @@ tDataValue MakeDataValue(const tDataIdent& wanted) {
     case 18: return seconds(nav.RouteEtaUtc, clock && navigating && route);
     case 14: return seconds(nav.WaypointTimeToGo, navigating && route);
     case 17: return seconds(nav.RouteTimeToGo, navigating && route);
-    case 20: return value(nav.Odometer, true);
+    case 20: return value(generator.CoreRecord.DistanceLog, true);
     case 21: return value(nav.TripDistance, trip);
     case 22: return value(nav.TripTime, trip);
     case 24:
     case 97: return seconds(nav.CurrentDate, clock);
     case 25: return seconds(nav.UtcDate, clock);
-    case 26: return value(nav.RunningSeconds / 3600.0, true);
+    case 26: return value(generator.CoreRecord.RunningSeconds / 3600.0, true);
     case 30:
       if (wanted.Modifier == 3) return value(nav.VelocityMadeGood, navigating && route);
       if (wanted.Modifier == 4) return value(nav.TripAverageSpeed, trip);
@@ -133,10 +133,10 @@ void GetPositionValue(const tDeviceDataIdent& wanted, double& latitude, double& 
 
 bool FindDataSource(const tDataIdent& wanted, tDeviceDataIdent& out) {
   {
-    tLockScope lock(GetEventGeneratorLock());
+    tLockScope lock(EventGenerator().Lock);
     for (int32_t deviceClass = 1; deviceClass <= 3; ++deviceClass)
-      if (GetEventGeneratorSourceEntry(deviceClass)->FindValue(wanted, out)) return true;
-    if (GetEventGeneratorSourceTable().FindValue(wanted, out)) return true;
+      if (EventGenerator().SourceEntry(deviceClass)->FindValue(wanted, out)) return true;
+    if (EventGenerator().SourceTable.FindValue(wanted, out)) return true;
   }
   if (wanted.DataType != 33 && (wanted.Flags & (kDataAnySource | kDataFromFile)) != 0 &&
       IsCalculatedItem(wanted)) {
@@ -151,14 +151,14 @@ bool FindDataSource(const tDataIdent& wanted, tDeviceDataIdent& out) {
 tDataSourceEntry FindDataSourceEntry(const tDeviceIdent& device) {
   switch (device.DeviceClass) {
     case 0: {
-      tLockScope lock(GetEventGeneratorLock());
-      return GetEventGeneratorSourceTable().FindEntry(device);
+      tLockScope lock(EventGenerator().Lock);
+      return EventGenerator().SourceTable.FindEntry(device);
     }
     case 1:
     case 2:
     case 3: {
-      tLockScope lock(GetEventGeneratorLock());
-      return *GetEventGeneratorSourceEntry(device.DeviceClass);
+      tLockScope lock(EventGenerator().Lock);
+      return *EventGenerator().SourceEntry(device.DeviceClass);
     }
     case 4: {
       tVekt2kHost& node = GetVekt2kHost();
@@ -177,14 +177,14 @@ tDataValue FindDataValue(const tDeviceDataIdent& wanted) {
   };
   switch (wanted.Device.DeviceClass) {
     case 0: {
-      tLockScope lock(GetEventGeneratorLock());
-      return findIn(GetEventGeneratorSourceTable());
+      tLockScope lock(EventGenerator().Lock);
+      return findIn(EventGenerator().SourceTable);
     }
     case 1:
     case 2:
     case 3: {
-      tLockScope lock(GetEventGeneratorLock());
-      return GetEventGeneratorSourceEntry(wanted.Device.DeviceClass)->Readings.Find(wanted.Data);
+      tLockScope lock(EventGenerator().Lock);
+      return EventGenerator().SourceEntry(wanted.Device.DeviceClass)->Readings.Find(wanted.Data);
     }
     case 4: {
       tVekt2kHost& node = GetVekt2kHost();
@@ -205,8 +205,8 @@ bool CollectDataIdents(const tDataIdent& wanted, tDataRowArray& rows, bool onlyV
     return any && firstOnly;
   };
   {
-    tLockScope lock(GetEventGeneratorLock());
-    if (collectFrom(*GetEventGeneratorSourceEntry(2)) || collectFrom(*GetEventGeneratorSourceEntry(1)))
+    tLockScope lock(EventGenerator().Lock);
+    if (collectFrom(*EventGenerator().SourceEntry(2)) || collectFrom(*EventGenerator().SourceEntry(1)))
       return true;
   }
   {
@@ -215,8 +215,8 @@ bool CollectDataIdents(const tDataIdent& wanted, tDataRowArray& rows, bool onlyV
     if (node.IsStarted() && collectFrom(node.GetDataSourceTable())) return true;
   }
   {
-    tLockScope lock(GetEventGeneratorLock());
-    if (collectFrom(*GetEventGeneratorSourceEntry(3))) return true;
+    tLockScope lock(EventGenerator().Lock);
+    if (collectFrom(*EventGenerator().SourceEntry(3))) return true;
   }
   for (const tCalculatedItem& item : CalculatedItems) {
     if (!IsItem(item, wanted)) continue;
@@ -229,13 +229,13 @@ bool CollectDataIdents(const tDataIdent& wanted, tDataRowArray& rows, bool onlyV
 
 void BuildDataSourceList(tDataRowArray& rows) {
   {
-    tLockScope lock(GetEventGeneratorLock());
-    GetEventGeneratorSourceTable().CollectAllIdents(rows);
+    tLockScope lock(EventGenerator().Lock);
+    EventGenerator().SourceTable.CollectAllIdents(rows);
     if (ProductHasSonar() != 0) {
-      GetEventGeneratorSourceEntry(2)->Readings.CollectSourceIdents(tDeviceIdent(2), rows);
-      GetEventGeneratorSourceEntry(1)->Readings.CollectSourceIdents(tDeviceIdent(1), rows);
+      EventGenerator().SourceEntry(2)->Readings.CollectSourceIdents(tDeviceIdent(2), rows);
+      EventGenerator().SourceEntry(1)->Readings.CollectSourceIdents(tDeviceIdent(1), rows);
     }
-    GetEventGeneratorSourceEntry(3)->Readings.CollectSourceIdents(tDeviceIdent(3), rows);
+    EventGenerator().SourceEntry(3)->Readings.CollectSourceIdents(tDeviceIdent(3), rows);
   }
   const tDeviceIdent anySource(6);
   for (const tCalculatedItem& item : CalculatedItems)

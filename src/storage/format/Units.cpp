@@ -3,8 +3,7 @@
 #include <cmath>
 
 #include "database/RegionFlag.h"
-#include "events/EventGeneratorSources.h"
-#include "events/GPSKV.h"
+#include "events/EventGenerator.h"
 #include "kernel/CriticalSection.h"
 #include "kernel/Maths.h"
 #include "kernel/Serialize.h"
@@ -132,9 +131,9 @@ double Factor(const tUnitOptions& options, int32_t unitClass) {
 double MagneticOf(double radians, const tUnitOptions& options) {
   if (HasNmea2000Node()) return tVekt2k::TrueToMagnetic(radians);
   if (options.VariationAutomatic) {
-    tCriticalSection& lock = GetEventGeneratorLock();
+    tCriticalSection& lock = EventGenerator().Lock;
     lock.Enter();
-    const double magnetic = GetNavigationState().AutomaticVariation.Subtract(radians);
+    const double magnetic = EventGenerator().Navigation.AutomaticVariation.Subtract(radians);
     lock.Leave();
     return magnetic;
   }

@@ -80,7 +80,7 @@ TEST_F(DataHistoryTest, ConversionsOnTheWayOut) {
 }
 
 TEST_F(DataHistoryTest, PollSamplesOnceTheIntervalHasPassed) {
-  WithNavigation([](tGPSKV& nav) { nav.Odometer = 42.0; });
+  WithCore([](tEventGeneratorCore& core) { core.DistanceLog = 42.0; });
   tLogDataList history(2000, 33, false);
   history.AddSample(1.0f, true);
   TestClockNow = 1400;  // 1400 + 500 is not above 0 + 2000

@@ -43,10 +43,10 @@ TEST_F(DataLookupTest, NamedAndSelectedSourcesOfTheNetwork) {
 }
 
 TEST_F(DataLookupTest, CalculatedItemsFollowTheNavigationFlags) {
-  WithNavigation([](tGPSKV& nav) {
-    nav.DistanceToWaypoint = 3.5;
-    nav.RunningSeconds = 7200;
-    nav.Odometer = 12.0;
+  WithNavigation([](tGPSKV& nav) { nav.DistanceToWaypoint = 3.5; });
+  WithCore([](tEventGeneratorCore& core) {
+    core.RunningSeconds = 7200;
+    core.DistanceLog = 12.0;
   });
   const tDeviceDataIdent eleven(tDeviceIdent(6), Ident(11));
   const tDeviceDataIdent twelve(tDeviceIdent(6), Ident(12));
@@ -85,7 +85,7 @@ TEST_F(DataLookupTest, FindDataSourceFallsBackOnCalculatedItems) {
   EXPECT_EQ(depth.Device.DeviceClass, 1);
 
   // An internal source that offers the item comes first.
-  WithNavigation([](tGPSKV&) { GetEventGeneratorSourceEntry(3)->Readings.Add(Value(11, 1.0)); });
+  WithNavigation([](tGPSKV&) { EventGenerator().SourceEntry(3)->Readings.Add(Value(11, 1.0)); });
   tDeviceDataIdent internal;
   EXPECT_TRUE(FindDataSource(Ident(11, 0, 0, kDataAnySource), internal));
   EXPECT_EQ(internal.Device.DeviceClass, 3);
@@ -93,13 +93,13 @@ TEST_F(DataLookupTest, FindDataSourceFallsBackOnCalculatedItems) {
 
 TEST_F(DataLookupTest, CollectingAndListingSources) {
   WithNavigation([](tGPSKV&) {
-    GetEventGeneratorSourceEntry(2)->Readings.Add(Value(31, 15.0));
-    GetEventGeneratorSourceEntry(1)->Readings.Add(Value(31, 16.0));
-    GetEventGeneratorSourceEntry(1)->Readings.Add(Value(33, 20.0));
-    GetEventGeneratorSourceEntry(3)->Readings.Add(Value(54, 1.0));
+    EventGenerator().SourceEntry(2)->Readings.Add(Value(31, 15.0));
+    EventGenerator().SourceEntry(1)->Readings.Add(Value(31, 16.0));
+    EventGenerator().SourceEntry(1)->Readings.Add(Value(33, 20.0));
+    EventGenerator().SourceEntry(3)->Readings.Add(Value(54, 1.0));
     tDataSourceEntry zero(tDeviceIdent(0));
     zero.Readings.Add(Value(35, 1.0));
-    GetEventGeneratorSourceTable().UpdateEntry(zero);
+    EventGenerator().SourceTable.UpdateEntry(zero);
   });
   tDataRowArray rows;
   EXPECT_TRUE(CollectDataIdents(Ident(31), rows, true, true));

@@ -8,8 +8,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "events/EventGeneratorSources.h"
-#include "events/GPSKV.h"
+#include "events/EventGenerator.h"
 #include "kernel/PathsConfig.h"
 #include "kernel/Phrase.h"
 #include "kernel/String.h"
@@ -75,8 +74,13 @@ protected:
   }
   template <class F>
   static void WithNavigation(F change) {
-    GetEventGeneratorLock().Enter();
-    change(GetNavigationState());
-    GetEventGeneratorLock().Leave();
+    EventGenerator().Lock.Enter();
+    change(EventGenerator().Navigation);
+    EventGenerator().Lock.Leave();
+  }
+  template <class F>
+  static void WithCore(F change) {
+    tLockScope lock(EventGenerator().Lock);
+    change(EventGenerator().CoreRecord);
   }
 };

@@ -1,0 +1,141 @@
+// Numbered events to the windows that listen, and the time-out event 0.
+
+#include "events/EventGenerator.h"
+#include "events/Messages.h"
+#include "groups/InterfaceGroupManager.h"
+#include "kernel/Trace.h"
+#include "platform/Thread.h"
+#include "windows/Window.h"
+
+namespace {
+
+constexpr int32_t kEventTimeout = 0;
+constexpr int32_t kEventBlink = 1;
+constexpr int32_t kEventSonarColumns = 3;
+constexpr int32_t kEventGpsSecond = 14;
+constexpr int32_t kEventChartFrameDone = 17;
+
+// The redraw an event asks the group manager for: 2 the full screen, 1
+// partial, 0 the dirty windows.
+int32_t RedrawLevel(int32_t event) {
+  if (event == kEventSonarColumns) return 1;
+  if (event == kEventChartFrameDone) return 2;
+  return 0;
+}
+
+// Called with the window's lock held.
+bool Lists(const tWindow& window, int32_t event) {
+  for (int32_t i = 0; i < window.InterestCount; ++i)
+    if (window.InterestList[i] == event) return true;
+  return false;
+}
+
+// Hands the event to a window that lists it; true when it did.
+bool Deliver(tWindow& window, int32_t event) {
+  tCriticalSection* lock = window.WindowLock;
+  if (lock) lock->Enter();
+  const bool listed = window.InterestList != nullptr && Lists(window, event);
+  if (listed) tWindow::NotifyEvent(&window, event);
+  if (lock) lock->Leave();
+  return listed;
+}
+
+}  // namespace
+
+int32_t tEventGenerator::ListenerSlot(const tWindow* window) const {
+  for (int32_t i = 0; i < listenerCount_; ++i)
+    if (listeners_[i] == window) return i;
+  return -1;
+}
+
+void tEventListeners::AddListener(tWindow* window) {
+  if (!window) return;
+  tEventGenerator& generator = EventGenerator();
+  // Worked out now, while the window is whole: a notification later reads
+  // the handle count there without touching the window itself.
+  const void* block = CountedBlockOf(window);
+  tLockScope lock(generator.Lock);
+  if (generator.listenerCount_ >= kListenerCapacity) {
+    DebugPrint("EventGenerator: listener table full, a window hears no events\n");
+    return;
+  }
+  generator.listeners_[generator.listenerCount_] = window;
+  generator.listenerBlocks_[generator.listenerCount_] = block;
+  ++generator.listenerCount_;
+}
+
+void tEventListeners::RemoveListener(tWindow* window) {
+  tEventGenerator& generator = EventGenerator();
+  tLockScope lock(generator.Lock);
+  const int32_t slot = generator.ListenerSlot(window);
+  if (slot < 0) return;
+  const int32_t last = --generator.listenerCount_;
+  generator.listeners_[slot] = generator.listeners_[last];
+  generator.listenerBlocks_[slot] = generator.listenerBlocks_[last];
+  generator.listeners_[last] = nullptr;
+  generator.listenerBlocks_[last] = nullptr;
+}
+
+void tEventListeners::NotifyEvent(int32_t event) {
+  tEventGenerator& generator = EventGenerator();
+  // Windows are never called under the event generator's lock (a window's
+  // handler may call back into it from another task): a caller that holds
+  // it has the event delivered by the event generator's task instead.
+  const tMailAddress own = generator.MailAddress();
+  if (generator.Lock.Owner() == CurrentThreadId() && !own.IsNone()) {
+    generator.Post(own, tMessageRef(tRef<tMsgEGRedrawEvent>::New(event)));
+    return;
+  }
+  if (event == kEventGpsSecond) {
+    {
+      tLockScope lock(generator.Lock);
+      generator.blinkPhase_ = !generator.blinkPhase_;
+    }
+    NotifyEvent(kEventBlink);
+  }
+
+  // Each copy holds its window with a handle of its own, taken only while
+  // other handles still hold it: a window whose last handle went is past
+  // saving (its destructor is due and waits for this lock to leave the
+  // table), so it is skipped rather than brought back.
+  tRef<tWindow> windows[kListenerCapacity];
+  int32_t count = 0;
+  {
+    tLockScope lock(generator.Lock);
+    for (int32_t i = 0; i < generator.listenerCount_; ++i)
+      if (windows[count].TryHold(generator.listeners_[i], generator.listenerBlocks_[i])) ++count;
+  }
+
+  bool redrawAsked = false;
+  for (int32_t i = 0; i < count; ++i) {
+    if (!Deliver(*windows[i], event) || redrawAsked) continue;
+    redrawAsked = true;
+    tInterfaceGroupManager().RequestRedraw(RedrawLevel(event));
+  }
+  // The handles go here, outside the lock: a window may end with them.
+}
+
+void tEventGenerator::ArmTimeoutEvent(int32_t ms) {
+  tLockScope lock(Lock);
+  ++timeoutSequence_;
+  AddDelayedCallback(uint32_t(ms), timeoutSequence_, address_);
+  timeoutArmed_ = true;
+}
+
+void tEventGenerator::DisarmTimeoutEvent() {
+  tLockScope lock(Lock);
+  // The callback still comes and is ignored.
+  timeoutArmed_ = false;
+}
+
+void tEventGenerator::OnOwnDelayedCallback(uint16_t key) {
+  bool expired = false;
+  {
+    tLockScope lock(Lock);
+    if (timeoutArmed_ && key == timeoutSequence_) {
+      timeoutArmed_ = false;
+      expired = true;
+    }
+  }
+  if (expired) NotifyEvent(kEventTimeout);
+}

@@ -1,0 +1,101 @@
+#pragma once
+// A fresh event generator on the real kernel (each test runs in a process
+// of its own): a mailbox of the test's standing in for the task's, a fresh
+// store for the settings, and the task's loop run by hand, one tick at a
+// time, so that no test waits for time to pass.
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "events/EventGenerator.h"
+#include "events/Messages.h"
+#include "graphics/PackageGraphics.h"
+#include "groups/GroupManager.h"
+#include "kernel/KernelLock.h"
+#include "kernel/Mailbox.h"
+#include "kernel/StartupFlags.h"
+#include "storage/store/StoreTestSupport.h"
+#include "windows/Window.h"
+
+class EventGeneratorTest : public StoreTest {
+protected:
+  void SetUp() override {
+    StoreTest::SetUp();
+    ThreadsStarted = 1;
+    Restart();
+    own = tMailboxRef::New();
+    ASSERT_TRUE(own);
+    Generator().SetMailAddress(own->Address());
+    Redraws().clear();
+    tGroupManager::SetRedrawHook([](int32_t level) { Redraws().push_back(level); });
+  }
+  void TearDown() override {
+    tGroupManager::SetRedrawHook(nullptr);
+    StoreTest::TearDown();
+  }
+
+  static tEventGenerator& Generator() { return EventGenerator(); }
+  static std::vector<int32_t>& Redraws() {
+    static std::vector<int32_t> levels;
+    return levels;
+  }
+
+  // Every message waiting in a mailbox, oldest first.
+  static std::vector<tMessageRef> Take(tMailbox& mailbox) {
+    std::vector<tMessageRef> messages;
+    tMessageRef message;
+    while (mailbox.Receive(&message) == kMailOk && message) messages.push_back(std::move(message));
+    return messages;
+  }
+  // Hands what waits in the own mailbox to the dispatch, as the task does.
+  void DrainOwn() {
+    for (const tMessageRef& message : Take(*own)) Generator().Dispatch(message);
+  }
+  // n ticks as the task runs them.
+  void RunTicks(int n) {
+    for (int i = 0; i < n; ++i) {
+      Generator().ProcessInterval();
+      DrainOwn();
+    }
+  }
+  // The timer's 5 ms call, with the kernel lock the tick thread holds.
+  static void TimerCall() {
+    tKernelLockScope kernel;
+    tEventGenerator::OnTimer();
+  }
+
+  tMailboxRef own;
+};
+
+// A window of the tests: it lists the events given and logs every call it
+// gets as {id, event}.
+class tTestWindow : public tWindow {
+public:
+  struct tCall {
+    int Id;
+    int32_t Event;
+    bool operator==(const tCall&) const = default;
+  };
+  static std::vector<tCall>& Calls() {
+    static std::vector<tCall> calls;
+    return calls;
+  }
+
+  tTestWindow(int id, std::vector<int32_t> events)
+      : tWindow(tWindowCreationRecord{}), id_(id), events_(std::move(events)) {
+    InterestList = events_.data();
+    InterestCount = int16_t(events_.size());
+  }
+  void OnEvent(int32_t event) override { Calls().push_back({id_, event}); }
+
+private:
+  int id_;
+  std::vector<int32_t> events_;
+};
+
+inline tRef<tTestWindow> OpenTestWindow(int id, std::vector<int32_t> events) {
+  tRef<tTestWindow> window = tRef<tTestWindow>::New(id, std::move(events));
+  window->Open();
+  return window;
+}

@@ -1,0 +1,206 @@
+#include <gtest/gtest.h>
+
+#include "EventGeneratorFixture.h"
+#include "events/PackageEventGenerator.h"
+#include "kernel/ComponentServer.h"
+#include "kernel/KernelTestSupport.h"
+#include "kernel/MailboxTable.h"
+#include "kernel/Task.h"
+#include "storage/values/DataValue.h"
+
+namespace {
+
+struct tReceived {
+  int16_t Number;
+  int32_t Value;  // the pulse's interval or the callback's key
+  bool operator==(const tReceived&) const = default;
+};
+
+class PulseListTest : public EventGeneratorTest {
+protected:
+  void SetUp() override {
+    EventGeneratorTest::SetUp();
+    requester = tMailboxRef::New();
+    ASSERT_TRUE(requester);
+  }
+  // The pulses and callbacks the requester got during one tick.
+  std::vector<tReceived> Tick() {
+    RunTicks(1);
+    std::vector<tReceived> got;
+    for (const tMessageRef& m : Take(*requester)) {
+      if (m->number == kMsgEGPulseEvent) got.push_back({m->number, MessageAs<tMsgEGPulseEvent>(m)->interval});
+      if (m->number == kMsgEGDelayedCallback)
+        got.push_back({m->number, MessageAs<tMsgEGDelayedCallback>(m)->key});
+    }
+    return got;
+  }
+  // The ticks (1-based) at which the requester got anything, up to n.
+  std::vector<int> TicksWithMessages(int n) {
+    std::vector<int> ticks;
+    for (int t = 1; t <= n; ++t)
+      if (!Tick().empty()) ticks.push_back(t);
+    return ticks;
+  }
+  tMailAddress Requester() const { return requester->Address(); }
+
+  tMailboxRef requester;
+};
+
+TEST_F(PulseListTest, PulsesFireByTheirIntervalFromTheTickTheyFired) {
+  Generator().AddPulseUpdate(12, Requester());
+  EXPECT_EQ(TicksWithMessages(8), (std::vector<int>{2, 4, 6, 8}));
+}
+
+TEST_F(PulseListTest, AShortPulseFiresEveryTickAsFiveMsAndIsCancelledByItsOwnInterval) {
+  Generator().AddPulseUpdate(3, Requester());
+  EXPECT_EQ(Tick(), (std::vector<tReceived>{{kMsgEGPulseEvent, 5}}));
+  EXPECT_EQ(Tick(), (std::vector<tReceived>{{kMsgEGPulseEvent, 5}}));
+  Generator().RemovePulseUpdate(5, Requester());  // keyed by the interval asked for
+  EXPECT_EQ(Generator().PulseCount(), 1);
+  Generator().RemovePulseUpdate(3, Requester());
+  EXPECT_EQ(Generator().PulseCount(), 0);
+  EXPECT_TRUE(Tick().empty());
+}
+
+TEST_F(PulseListTest, DelayedCallbacksFireOnceAfterTheirDelay) {
+  Generator().AddDelayedCallback(0, 7, Requester());
+  Generator().AddDelayedCallback(1004, 9, Requester());
+  EXPECT_EQ(Tick(), (std::vector<tReceived>{{kMsgEGDelayedCallback, 7}}));
+  EXPECT_EQ(TicksWithMessages(250), (std::vector<int>{199}));  // tick 200 from the request
+  EXPECT_EQ(Generator().PulseCount(), 0);
+}
+
+TEST_F(PulseListTest, DueCallbacksInTheFirstAndLastSlotsFireInOneTick) {
+  Generator().AddDelayedCallback(10, 1, Requester());
+  Generator().AddPulseUpdate(1000, Requester());
+  Generator().AddDelayedCallback(10, 3, Requester());
+  EXPECT_TRUE(Tick().empty());
+  const std::vector<tReceived> got = Tick();
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0], (tReceived{kMsgEGDelayedCallback, 1}));
+  EXPECT_EQ(got[1], (tReceived{kMsgEGDelayedCallback, 3}));
+  EXPECT_EQ(Generator().PulseCount(), 1);
+}
+
+TEST_F(PulseListTest, TheFiftyFirstRequestIsRefusedAndTraced) {
+  for (int i = 0; i < 50; ++i) Generator().AddPulseUpdate(1000 + i, Requester());
+  Generator().AddDelayedCallback(0, 99, Requester());
+  EXPECT_EQ(Generator().PulseCount(), 50);
+  EXPECT_TRUE(TraceHolds("callback 99 for mailbox"));
+  EXPECT_TRUE(Tick().empty());
+}
+
+TEST_F(PulseListTest, TheProxysPostsReachTheListThroughTheTasksMailbox) {
+  ComponentServer.RegisterComponent(kEventGeneratorPackage, kPackagePriority, own->Address());
+  tPackageEventGenerator().RequestPulseUpdate(10, Requester());
+  tPackageEventGenerator().RequestDelayedCallback(20, 4, Requester());
+  DrainOwn();
+  EXPECT_EQ(Generator().PulseCount(), 2);
+  EXPECT_EQ(TicksWithMessages(4), (std::vector<int>{2, 4}));
+  tPackageEventGenerator().CancelPulseUpdate(10, Requester());
+  tPackageEventGenerator().CancelDelayedCallback(4, Requester());
+  DrainOwn();
+  EXPECT_EQ(Generator().PulseCount(), 0);
+}
+
+TEST_F(PulseListTest, MessagesWithoutAHandlerChangeNothing) {
+  for (int16_t number : {2, 5, 10, 14, 60, 75, 76, 10001}) {
+    tRef<tMessage> message = tRef<tMessage>::New(kEventGeneratorPackage, number);
+    Generator().Dispatch(message);
+  }
+  Generator().Dispatch(tMessageRef(tRef<tMessage>::New(99, int16_t(13))));  // another package's 13
+  EXPECT_EQ(Generator().TickCount(), 0u);
+  EXPECT_EQ(Generator().PulseCount(), 0);
+}
+
+using TimerTest = EventGeneratorTest;
+
+TEST_F(TimerTest, PostsATickUntilAHundredMessagesWait) {
+  TimerCall();
+  EXPECT_EQ(MailboxTable.QueueLength(own->Address()), 1);
+  for (int i = 1; i < 100; ++i) MailboxTable.Send(own->Address(), tRef<tMessage>::New(77, int16_t(1)));
+  TimerCall();  // dropped: the task is too far behind
+  EXPECT_EQ(MailboxTable.QueueLength(own->Address()), 100);
+  Take(*own);
+  TimerCall();
+  EXPECT_EQ(MailboxTable.QueueLength(own->Address()), 1);
+}
+
+TEST_F(TimerTest, PostsNothingBeforeTheTaskHasAnAddress) {
+  Generator().SetMailAddress(kNoMailAddress);
+  TimerCall();
+  EXPECT_EQ(MailboxTable.QueueLength(own->Address()), 0);
+}
+
+TEST_F(TimerTest, CountdownJobsRunOnTheirTicks) {
+  std::vector<int> event46;
+  tRef<tTestWindow> window = OpenTestWindow(1, {46});
+  int seconds = 0;
+  for (int t = 1; t <= 403; ++t) {
+    const size_t before = tTestWindow::Calls().size();
+    RunTicks(1);
+    if (tTestWindow::Calls().size() > before) event46.push_back(t);
+    if (t == 1) {
+      // The status value is published at once, then every 201 ticks.
+      tLockScope lock(Generator().Lock);
+      const tDataValue& status = Generator().SerialData.Source.Readings.Get(tDataIdent{29});
+      EXPECT_TRUE(status.IsValid());
+      EXPECT_EQ(status.Value, 1470.0);
+    }
+    if (t == 1 || t == 202 || t == 403) ++seconds;
+  }
+  EXPECT_EQ(event46, (std::vector<int>{1, 162, 323}));
+  EXPECT_EQ(Generator().Core().RunningSeconds, uint32_t(seconds));
+  EXPECT_EQ(Generator().TickCount(), 403u);
+}
+
+TEST_F(TimerTest, BusyLevelFollowsTheIdleFlagAndHoldsBackEvent54) {
+  tRef<tTestWindow> window = OpenTestWindow(1, {54});
+  auto count54 = [] {
+    int n = 0;
+    for (const auto& call : tTestWindow::Calls()) n += call.Event == 54;
+    return n;
+  };
+  // Starved: the level rises by one every 10 ticks from 10.
+  IdleFlag = 0;
+  RunTicks(300);
+  EXPECT_EQ(Generator().BusyLevel(), 40);
+  EXPECT_EQ(count54(), 29);  // steps at levels 11..39
+  RunTicks(100);
+  EXPECT_EQ(count54(), 29);
+  // Idle again: three down per step with the flag set.
+  IdleFlag = 1;
+  RunTicks(10);
+  EXPECT_EQ(Generator().BusyLevel(), 47);
+  for (int i = 0; i < 20; ++i) {
+    IdleFlag = 1;
+    RunTicks(10);
+  }
+  EXPECT_EQ(Generator().BusyLevel(), -1);
+  EXPECT_GT(count54(), 29);
+}
+
+using StorageCheckTest = EventGeneratorTest;
+
+TEST_F(StorageCheckTest, AlarmsAreRaisedOncePerCrossing) {
+  struct tRow {
+    bool low;
+    int32_t secondsLeft;
+    std::vector<int32_t> alarms;
+  };
+  const tRow rows[] = {
+      {false, 250, {7, 8}},                                        // both at once at the first check
+      {false, 250, {}},     {false, 550, {}},   {false, 700, {}},  // 8's latch clears above 600
+      {false, 250, {8}},    {false, 1100, {}},  {false, 500, {}}, {false, 1300, {}},  // 7's above 1200
+      {false, 500, {7}},    {true, 5000, {26}}, {true, 5000, {}}, {false, 5000, {}}, {true, 5000, {26}},
+  };
+  for (const tRow& row : rows) {
+    int32_t alarms[4] = {-1, -1, -1, -1};
+    Generator().UpdateStorageLatches(row.low, row.secondsLeft, alarms);
+    std::vector<int32_t> raised;
+    for (int i = 0; alarms[i] != 0; ++i) raised.push_back(alarms[i]);
+    EXPECT_EQ(raised, row.alarms) << "time left " << row.secondsLeft << (row.low ? ", storage low" : "");
+  }
+}
+
+}  // namespace
