@@ -7,6 +7,7 @@
 #include "device/ModelTable.h"
 #include "diagnostics/TestsData.h"
 #include "events/EventGenerator.h"
+#include "events/PackageEventGenerator.h"
 #include "gps/GPSState.h"
 #include "graphics/CardAccessImage.h"
 #include "groups/GroupManager.h"
@@ -21,6 +22,9 @@
 #include "sonar/Sonar.h"
 #include "storage/flash/FlashTask.h"
 #include "storage/flash/PosixDevice.h"
+#include "windows/NavigationCommands.h"
+#include "windows/PopupTimeout.h"
+#include "windows/WndPopupBox.h"
 
 namespace {
 struct tTestKeyword {
@@ -70,12 +74,37 @@ const tTickCalls& PackageTickCalls() {
   return calls;
 }
 
+namespace {
+
+// What the windows ask of the event generator, which sits above them: the
+// pop-up box's time-out (event 0) and the navigation commands. The route
+// leg and the vessel's fix wait for the navigation state; until then a leg
+// cannot be made and there is no fix.
+void InstallWindowHooks() {
+  SetPopupTimeoutHooks([](int32_t ms) { EventGenerator().ArmTimeoutEvent(ms); },
+                       [] { EventGenerator().DisarmTimeoutEvent(); });
+  tNavigationCommands navigation;
+  navigation.GotoWaypoint = [](int16_t slot) { tPackageEventGenerator().GotoWaypoint(slot); };
+  navigation.GotoWaypointFlagged = [](int16_t slot) { tPackageEventGenerator().GotoWaypointFlagged(slot); };
+  navigation.GotoPositionNamed = [](const tMercatorPoint& position, const tString&) {
+    tPackageEventGenerator().GotoPosition(position);
+  };
+  navigation.GotoMapFeature = [](const tResourceID& feature) {
+    tPackageEventGenerator().GotoMapFeature(feature);
+  };
+  SetNavigationCommands(navigation);
+}
+
+}  // namespace
+
 void InitApplication() {
   ThreadsStarted = 1;
   // Which host device each COM port stands for, from the ".ini" beside the
   // executable.
   LoadSerialDevicePaths(IniFileName);
   SetCardAccessHook(&ShowCardAccessUnlessDemo);
+  RegisterWindowFrameworkClasses();
+  InstallWindowHooks();
   // The GPS state is built here, before the tick that advances its clock.
   GetGPSState();
   InitializationTaskObject = new tTask(kInitializationPriority, &InitializationTask, nullptr,

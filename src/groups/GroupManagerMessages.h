@@ -14,8 +14,12 @@
 
 enum eGroupManagerMessage : int16_t {
   kMsgGMOpenFirstGroup = 0,
+  kMsgGMOpenGroup = 1,
+  kMsgGMOpenGroupFlutterSpecified = 2,
+  kMsgGMOpenWindow = 3,
   kMsgGMAddWindow = 6,
   kMsgGMCloseWindow = 7,
+  kMsgGMCloseAllWindows = 8,
   kMsgGMKeyFlutter = 15,
   kMsgGMSetKeyRepeat = 17,
   kMsgGMRedrawWindow = 28,
@@ -24,6 +28,33 @@ enum eGroupManagerMessage : int16_t {
 class tMsgGMOpenFirstGroup : public tMessage {
 public:
   tMsgGMOpenFirstGroup() : tMessage(kGroupManagerPackageId, kMsgGMOpenFirstGroup) {}
+};
+
+class tMsgGMOpenGroup : public tMessage {
+public:
+  tMsgGMOpenGroup() : tMessage(kGroupManagerPackageId, kMsgGMOpenGroup) {}
+  int32_t Mode = 0;
+  int32_t Entry = 0;
+};
+
+class tMsgGMOpenGroupFlutterSpecified : public tMessage {
+public:
+  tMsgGMOpenGroupFlutterSpecified() : tMessage(kGroupManagerPackageId, kMsgGMOpenGroupFlutterSpecified) {}
+  int32_t Mode = 0;
+  int32_t Entry = 0;
+  uint8_t Parameter = 0;
+};
+
+class tMsgGMOpenWindow : public tMessage {
+public:
+  tMsgGMOpenWindow() : tMessage(kGroupManagerPackageId, kMsgGMOpenWindow) {}
+  int32_t Group = 0;
+  int32_t WindowId = 0;
+};
+
+class tMsgGMCloseAllWindows : public tMessage {
+public:
+  tMsgGMCloseAllWindows() : tMessage(kGroupManagerPackageId, kMsgGMCloseAllWindows) {}
 };
 
 class tMsgGMAddWindow : public tMessage {

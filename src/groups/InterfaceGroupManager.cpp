@@ -1,5 +1,6 @@
 #include "groups/InterfaceGroupManager.h"
 
+#include <atomic>
 #include <utility>
 
 #include "groups/GroupManager.h"
@@ -11,6 +12,10 @@
 namespace {
 // The send time-out the unit passes with every post (recorded, not enforced).
 constexpr int32_t kPostTimeout = 1000;
+// No page yet.
+constexpr int32_t kNoPage = 1000;
+std::atomic<int32_t> CurrentPageMode{kNoPage};
+std::atomic<int32_t> CurrentPageEntry{kNoPage};
 }  // namespace
 
 void tInterfaceGroupManager::Post(tMessageRef message) {
@@ -24,6 +29,43 @@ int32_t tInterfaceGroupManager::OptionsChanged() {
 }
 
 void tInterfaceGroupManager::OpenFirstGroup() { Post(tMessageRef(tRef<tMsgGMOpenFirstGroup>::New())); }
+
+void tInterfaceGroupManager::OpenGroup(int32_t mode, int32_t entry) {
+  tRef<tMsgGMOpenGroup> message = tRef<tMsgGMOpenGroup>::New();
+  if (!message) return;
+  message->Mode = mode;
+  message->Entry = entry;
+  Post(tMessageRef(std::move(message)));
+}
+
+void tInterfaceGroupManager::OpenGroupFlutterSpecified(int32_t mode, int32_t entry, uint8_t flutter) {
+  tRef<tMsgGMOpenGroupFlutterSpecified> message = tRef<tMsgGMOpenGroupFlutterSpecified>::New();
+  if (!message) return;
+  message->Mode = mode;
+  message->Entry = entry;
+  message->Parameter = flutter;
+  Post(tMessageRef(std::move(message)));
+}
+
+void tInterfaceGroupManager::OpenWindow(const tInt32Pair& window) {
+  tRef<tMsgGMOpenWindow> message = tRef<tMsgGMOpenWindow>::New();
+  if (!message) return;
+  message->Group = window.First;
+  message->WindowId = window.Second;
+  Post(tMessageRef(std::move(message)));
+}
+
+void tInterfaceGroupManager::CloseAllWindows() { Post(tMessageRef(tRef<tMsgGMCloseAllWindows>::New())); }
+
+void tInterfaceGroupManager::GetCurrentPage(int32_t& mode, int32_t& entry) {
+  mode = CurrentPageMode.load();
+  entry = CurrentPageEntry.load();
+}
+
+void tInterfaceGroupManager::SetCurrentPage(int32_t mode, int32_t entry) {
+  CurrentPageMode = mode;
+  CurrentPageEntry = entry;
+}
 
 void tInterfaceGroupManager::AddWindow(const tInt32Pair& window, const tWindowKey& key, uint8_t fullScreen) {
   tRef<tMsgGMAddWindow> message = tRef<tMsgGMAddWindow>::New();

@@ -5,10 +5,11 @@
 // has registered is refused by the kernel and dropped, as the unit does.
 //
 // LEAST VERSION beside OptionsChanged: the posts and reads that the window
-// framework makes (OpenFirstGroup, AddWindow, CloseWindow, RequestRedraw,
-// KeyFlutter, SetKeyRepeat, RedrawWindow, GetLanguage) and the sound options the audio
-// package hands over (SetSoundOptions), until the group
-// manager's interface is built here in full. The messages are in
+// framework makes (OpenFirstGroup, OpenGroup, OpenGroupFlutterSpecified,
+// OpenWindow, AddWindow, CloseWindow, CloseAllWindows, RequestRedraw,
+// KeyFlutter, SetKeyRepeat, RedrawWindow, GetLanguage, the current page)
+// and the sound options the audio package hands over (SetSoundOptions),
+// until the group manager's interface is built here in full. The messages are in
 // groups/GroupManagerMessages.h.
 
 #include <cstdint>
@@ -54,6 +55,20 @@ public:
   // Opens the first page (the window factory, once its start-up work is
   // done).
   void OpenFirstGroup();
+  // Replaces the screen's page by that entry of that mode of the mode tree.
+  void OpenGroup(int32_t mode, int32_t entry);
+  // The same from the entry's stored layout, handing the byte to every
+  // window of the page.
+  void OpenGroupFlutterSpecified(int32_t mode, int32_t entry, uint8_t flutter);
+  // Opens {group, window id} on the overlay stack (no further parameters).
+  void OpenWindow(const tInt32Pair& window);
+  // Closes every overlay window.
+  void CloseAllWindows();
+  // The page the screen shows (mode and entry of the mode tree), which the
+  // group manager keeps as it opens pages; the layout edit reads it. Any
+  // task.
+  static void GetCurrentPage(int32_t& mode, int32_t& entry);
+  static void SetCurrentPage(int32_t mode, int32_t entry);
   // A window built and registered by its parent: {group, window id}, its key
   // and its full-screen byte.
   void AddWindow(const tInt32Pair& window, const tWindowKey& key, uint8_t fullScreen);

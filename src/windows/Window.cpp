@@ -9,6 +9,7 @@
 #include "kernel/CriticalSection.h"
 #include "windows/Control.h"
 #include "windows/WindowFactory.h"
+#include "windows/WindowInternal.h"
 #include "windows/WindowKey.h"
 
 int32_t FirstFrameMarker[4] = {1, 0, 0, 0};
@@ -26,37 +27,6 @@ constexpr int32_t kKeyRepeatIntervalMs = 200;
 constexpr int32_t kDividerStep = 5;
 constexpr int32_t kDividerMinimumWidth = 200;
 constexpr int32_t kDividerMinimumHeight = 120;
-
-// Holds the factory's window-list lock and then the window lock, as far as
-// the window has them (one built outside the factory has neither). Every
-// way into a window takes both in this order, so a window may create
-// windows through the factory whoever called it.
-class tWindowLocks {
-public:
-  explicit tWindowLocks(const tWindow& window)
-      : list_(window.Factory ? &window.Factory->WindowListLock : nullptr), window_(window.WindowLock) {
-    if (list_) list_->Enter();
-    if (window_) window_->Enter();
-  }
-  ~tWindowLocks() {
-    if (window_) window_->Leave();
-    if (list_) list_->Leave();
-  }
-  tWindowLocks(const tWindowLocks&) = delete;
-  tWindowLocks& operator=(const tWindowLocks&) = delete;
-
-private:
-  tCriticalSection* list_;
-  tCriticalSection* window_;
-};
-
-tSelectableControl* AsSelectable(const tRef<tControl>& control) {
-  return control && control->Selectable ? dynamic_cast<tSelectableControl*>(control.Get()) : nullptr;
-}
-
-tEnterableControl* AsEnterable(const tRef<tControl>& control) {
-  return control && control->Enterable ? dynamic_cast<tEnterableControl*>(control.Get()) : nullptr;
-}
 
 }  // namespace
 
@@ -205,12 +175,6 @@ void tWindow::SetControlNeighbours(int16_t index, int16_t up, int16_t down, int1
   Navigation[index][3] = right;
 }
 
-void tWindow::ShowMenu(const void* items, int32_t count, int32_t value) { PopupItemCount = count; }
-
-bool tWindow::MoveDivider(int32_t step, int32_t minimumWidth, int32_t minimumHeight, bool horizontal) {
-  return false;
-}
-
 void tWindow::OnMenuCommand(int32_t item, int32_t action) {
   if (PopupItemCount == 1) {
     Close();
@@ -221,28 +185,6 @@ void tWindow::OnMenuCommand(int32_t item, int32_t action) {
       Close();
   }
 }
-
-void tWindow::MoveFocus(bool pressed, int32_t direction) {
-  if (!pressed) FlutterGiven = 0;
-}
-
-void tWindow::OnUpKey(bool pressed) { MoveFocus(pressed, 0); }
-void tWindow::OnDownKey(bool pressed) { MoveFocus(pressed, 1); }
-void tWindow::OnLeftKey(bool pressed) { MoveFocus(pressed, 2); }
-void tWindow::OnRightKey(bool pressed) { MoveFocus(pressed, 3); }
-
-// The keys below are the window keys' own (ENTER, EXIT, PAGES, MENU, the
-// man-overboard zoom pair and AUX); until they are built here a release
-// only ends the key press.
-bool tWindow::OnEnterKey(bool pressed) {
-  if (!pressed) FlutterGiven = 0;
-  return false;
-}
-void tWindow::OnExitKey(bool pressed) {}
-void tWindow::OnPagesKey(bool pressed) {}
-void tWindow::OnMenuKey(bool pressed) {}
-void tWindow::OnBothZoomKeys(bool pressed) {}
-void tWindow::OnAuxKey(bool pressed) {}
 
 void tWindow::OnZoomInKey(bool pressed) {
   if (pressed)

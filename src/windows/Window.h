@@ -27,6 +27,7 @@
 
 class tControl;
 class tCriticalSection;
+class tEnterableControl;
 class tPackageGraphics;
 class tWindowFactory;
 
@@ -174,12 +175,30 @@ public:
   int16_t TitleBarBottom() const { return int16_t(Y + 21); }
   static int16_t ComputeWindowHeight(bool buttonRow, int16_t rows, int16_t lines, int16_t groups);
   static int16_t MeasureWidestText(const tString* texts, int32_t count, int32_t fontId, int32_t& index);
-  // The pop-up menu of a window (the menu server's pop-up list). LEAST
-  // VERSION until the window keys are built: remembers the item count only.
+  // The pop-up menu of a window: items are 20-byte records (the kind is the
+  // int16 at byte 8; kind 6 is a separator); the chosen item comes back
+  // through OnMenuCommand.
   void ShowMenu(const void* items, int32_t count, int32_t value);
-  // The divider move of the layout-edit mode. LEAST VERSION until the
-  // window keys are built: no divider moves.
-  bool MoveDivider(int32_t step, int32_t minimumWidth, int32_t minimumHeight, bool horizontal);
+  // Focus navigation: the control must be selectable and visible; an edit
+  // in progress ends first.
+  void FocusControl(int16_t index);
+  // Enters (either flag set) or leaves the page-layout edit mode, placing
+  // the divider arrows.
+  static void SetLayoutEditMode(bool firstDivider, bool secondDivider);
+  // Moves the divider of the current page by step pixels (the arrows give
+  // +-5, keeping panes 200 wide and 120 high), stores the page and reopens
+  // it; true when the whole step was made.
+  static bool MoveDivider(int32_t step, int32_t minimumWidth, int32_t minimumHeight, bool horizontal);
+  // The answer of a pop-up box (or a sonar page): to the navigation
+  // question when one is pending, else to OnDialogResult. Takes the window
+  // lock itself.
+  int32_t OnPopupResult(int16_t value);
+  // Navigation to the target (a map feature, a waypoint slot or a named
+  // position); the setters clear the other kinds and then navigate.
+  void NavigateToTarget();
+  void SetTargetWaypoint(int16_t slot);
+  void SetTargetPosition(const tMercatorPoint& position, const tString& name);
+  void SetTargetFeature(const tResourceID& feature);
 
   // Virtual operations, in slot order (0 is the destructor).
   virtual void Deactivate();                                                 // 1
@@ -229,11 +248,13 @@ public:
   virtual void DrawFrame(bool filled, int32_t second, int16_t bottom, int32_t fourth, bool tabHeader,
                          int16_t tabX, int16_t tabWidth, bool tabSelected);  // 44
   virtual void Reserved45() {}                                               // 45
-  // The key goes to the focused control or moves the focus. LEAST VERSION
-  // until the window keys are built: a release clears flutter given.
-  virtual void MoveFocus(bool pressed, int32_t direction);          // 46
-  virtual void SetHidden(bool hidden) { Hidden = hidden ? 1 : 0; }  // 47
-  virtual bool WantsEnterFlutter() { return true; }                 // 48
+  // The key goes to the focused control (key is its arrow operation) or
+  // moves the focus along the navigation table; direction 0 up, 1 down,
+  // 2 left, 3 right.
+  using tArrowKeyOperation = bool (tEnterableControl::*)(bool pressed);
+  virtual void MoveFocus(bool pressed, tArrowKeyOperation key, int32_t direction);  // 46
+  virtual void SetHidden(bool hidden) { Hidden = hidden ? 1 : 0; }                  // 47
+  virtual bool WantsEnterFlutter() { return true; }                                 // 48
 
   // Fields, in the unit's order.
   tInt32Pair ResourceId;
@@ -285,9 +306,20 @@ public:
     tResourceID Feature;
   } Target;
 
+protected:
+  // Forgets the parent (and the hold on it, which may be its last).
+  void DropParent() {
+    Parent = nullptr;
+    parentHold_ = nullptr;
+  }
+
 private:
   void Initialise();
   void ArrowKey(int32_t command, bool vertical, int32_t step, void (tWindow::*key)(bool));
+  bool WalkFocus(int32_t direction);
+  bool EnterOnEnterable(tEnterableControl& control);
+  void CycleSonarPage();
+  void ShowErrorBox(const tString& message);
   void PaintCommand(uint8_t focused, uint8_t help, uint8_t alternate, bool prepare);
   void DrawDividerArrows();
 

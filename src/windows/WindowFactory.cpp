@@ -33,6 +33,9 @@ tRef<tPackageGraphics> tWindowFactory::DrawingInterfaceFor(const tResourceID& ca
   tRef<tPackageGraphics> graphics = tRef<tPackageGraphics>::New();
   if (!graphics) return graphics;
   graphics->SetTarget(canvas);
+  // Check boxes, radio buttons, scroll arrows, icons and hatch patterns are
+  // images of set 0, the window images.
+  graphics->SelectImageSet(0);
   if (DrawingInterfaceCount < kDrawingInterfacePool) DrawingInterfaces[DrawingInterfaceCount++] = graphics;
   return graphics;
 }

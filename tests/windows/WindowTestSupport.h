@@ -33,6 +33,11 @@ public:
     Drain();
     return taken_;
   }
+  // Lets go of every message (and the windows their keys hold).
+  void Clear() {
+    Drain();
+    taken_.clear();
+  }
 
 private:
   void Drain() {

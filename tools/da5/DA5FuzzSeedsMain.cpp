@@ -1,9 +1,9 @@
-// Writes the seed corpora of the chart fuzz targets when FW_WRITE_DA5_SEEDS
-// names a folder (fuzz/corpus); otherwise skipped.
+// Writes the seed corpora of the chart fuzz targets with our own chart writer:
+//   da5seeds fuzz/corpus
 
-#include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -16,11 +16,18 @@
 
 namespace {
 
+std::string gCorpus;
+bool gFailed = false;
+
 void Put(const std::string& target, const std::string& name, const std::vector<uint8_t>& bytes) {
-  const std::string folder = std::string(std::getenv("FW_WRITE_DA5_SEEDS")) + "/" + target;
+  const std::string folder = gCorpus + "/" + target;
   mkdir(folder.c_str(), 0755);
   std::ofstream out(folder + "/" + name, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  if (!out.good()) {
+    std::fprintf(stderr, "da5seeds: cannot write %s/%s\n", folder.c_str(), name.c_str());
+    gFailed = true;
+  }
 }
 
 // The attribute target's form: class and version byte, split byte, the
@@ -37,8 +44,12 @@ std::vector<uint8_t> Attributes(int kind, int version, const tDA5Bytes& definiti
 
 }  // namespace
 
-TEST(DA5FuzzSeeds, WriteSeeds) {
-  if (!std::getenv("FW_WRITE_DA5_SEEDS")) GTEST_SKIP() << "FW_WRITE_DA5_SEEDS not set";
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: da5seeds <corpus folder>\n");
+    return 2;
+  }
+  gCorpus = argv[1];
   for (int version : {3, 5, 6, 12}) {
     tDA5FileSpec spec = MakeSmallLibrary(static_cast<uint16_t>(version));
     spec.CheckedWord = version == 6 ? 999 : 0;
@@ -119,4 +130,5 @@ TEST(DA5FuzzSeeds, WriteSeeds) {
 
   const std::string text = "\x28name,lat,lon\r\n  Harbour,1.5,2.5\n\nLast line";
   Put("TextLineFuzz", "csv", std::vector<uint8_t>(text.begin(), text.end()));
+  return gFailed ? 1 : 0;
 }

@@ -1,0 +1,23 @@
+#pragma once
+// The chart page settings (settings record 29), one per chart view
+// instance 0..3.
+//
+// LEAST VERSION: the page mode only (0 the plain chart), kept in memory,
+// until the chart pages are built here with the record's fields, its
+// defaults and its store.
+//
+// Any task; the copies have a lock of their own.
+
+#include <cstdint>
+
+inline constexpr int32_t kChartViewInstances = 4;
+
+struct tMapSettings {
+  // The page mode 0..11 (cursor, measuring, route building ...); the
+  // man-overboard preparation sets it back to 0.
+  int32_t Mode = 0;
+};
+
+// False for an instance outside 0..3.
+bool GetMapSettings(int32_t instance, tMapSettings& record);
+bool PutMapSettings(int32_t instance, const tMapSettings& record);

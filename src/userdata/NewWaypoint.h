@@ -1,0 +1,32 @@
+#pragma once
+// The waypoint pages' new-waypoint service: completes a waypoint record at
+// a position and stores it in the first free slot.
+//
+// LEAST VERSION of that service until the waypoint pages are built here:
+// the default symbol 10000, the next free default name and the unit's local
+// time; the pages' own defaults (record 89) come with them.
+//
+// Any task; every step goes through the DataStorage proxy.
+
+#include <cstdint>
+
+class tString;
+class tWaypointRecord;
+struct tMercatorPoint;
+
+enum eNewWaypointResult : int32_t {
+  kNewWaypointStored = 0,
+  kNewWaypointNoMemory = 2,  // the store is full
+  kNewWaypointNoSlot = 3,    // every waypoint slot is in use
+};
+
+// The default symbol of a new waypoint.
+inline constexpr int32_t kDefaultWaypointSymbol = 10000;
+
+// Altitude in feet, depth in feet (99999 none). On success slot and record
+// hold what was stored.
+int32_t StoreNewWaypoint(int32_t language, const tMercatorPoint& position, int32_t altitude, float depth,
+                         int16_t& slot, tWaypointRecord& record);
+
+// Now, as a waypoint's creation time: seconds since 2000-01-01 00:00 local.
+int32_t WaypointCreationTimeNow();

@@ -1,0 +1,39 @@
+#pragma once
+// Helpers shared by the window base's own files (not for window classes):
+// the lock pair every way into a window takes, and the control casts.
+
+#include "kernel/CriticalSection.h"
+#include "windows/Control.h"
+#include "windows/Window.h"
+#include "windows/WindowFactory.h"
+
+// Holds the factory's window-list lock and then the window lock, as far as
+// the window has them (one built outside the factory has neither). Every
+// way into a window takes both in this order, so a window may create
+// windows through the factory whoever called it.
+class tWindowLocks {
+public:
+  explicit tWindowLocks(const tWindow& window)
+      : list_(window.Factory ? &window.Factory->WindowListLock : nullptr), window_(window.WindowLock) {
+    if (list_) list_->Enter();
+    if (window_) window_->Enter();
+  }
+  ~tWindowLocks() {
+    if (window_) window_->Leave();
+    if (list_) list_->Leave();
+  }
+  tWindowLocks(const tWindowLocks&) = delete;
+  tWindowLocks& operator=(const tWindowLocks&) = delete;
+
+private:
+  tCriticalSection* list_;
+  tCriticalSection* window_;
+};
+
+inline tSelectableControl* AsSelectable(const tRef<tControl>& control) {
+  return control && control->Selectable ? dynamic_cast<tSelectableControl*>(control.Get()) : nullptr;
+}
+
+inline tEnterableControl* AsEnterable(const tRef<tControl>& control) {
+  return control && control->Enterable ? dynamic_cast<tEnterableControl*>(control.Get()) : nullptr;
+}
