@@ -11,6 +11,7 @@
 #include "kernel/MailboxTable.h"
 #include "kernel/Phrase.h"
 #include "kernel/Serialize.h"
+#include "kernel/Time.h"
 #include "storage/datastorage/InterfaceDataStorage.h"
 
 namespace {
@@ -188,6 +189,13 @@ void tPackageEventGenerator::SetTrailPageSlot(int16_t slot) {
 }
 
 void tPackageEventGenerator::SaveStateForShutdown() { EventGenerator().SaveStateForShutdown(); }
+
+void tPackageEventGenerator::StoreNmeaHeading(double radians, bool valid, bool magnetic) {
+  tEventGenerator& generator = EventGenerator();
+  tLockScope lock(generator.Lock);
+  if (magnetic) radians = generator.Navigation.AutomaticVariation.Add(radians);
+  generator.SerialData.StoreHeading(radians, valid, GetMilliseconds());
+}
 
 void tPackageEventGenerator::ResetData35() {
   tEventGenerator& generator = EventGenerator();

@@ -123,6 +123,10 @@ public:
   // log's final flush; the group manager's shutdown calls it before it
   // saves everything.
   void SaveStateForShutdown();
+  // A heading received in an HDG or HDM sentence (radians; a magnetic one is
+  // made true with the current variation) for the NMEA 0183 data source:
+  // item 54 and the heading in whole degrees, due again in 6000 ms.
+  void StoreNmeaHeading(double radians, bool valid, bool magnetic);
   void ResetData35();
   void ClearSonarViewIds();
 };
