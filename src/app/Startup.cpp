@@ -7,11 +7,15 @@
 #include "device/ModelTable.h"
 #include "diagnostics/TestsData.h"
 #include "events/EventGenerator.h"
+#include "events/NmeaSentenceSink.h"
 #include "events/PackageEventGenerator.h"
 #include "events/SonarLogSettings.h"
+#include "events/StorageWatcher.h"
 #include "gps/GPSState.h"
+#include "gps/PackageSerialServer.h"
 #include "graphics/CardAccessImage.h"
 #include "groups/GroupManager.h"
+#include "groups/InterfaceGroupManager.h"
 #include "kernel/CallbackPackage.h"
 #include "kernel/ComPort.h"
 #include "kernel/FileNames.h"
@@ -108,6 +112,12 @@ void InitApplication() {
   InstallWindowHooks();
   // Sonar log names carry the card's drive letter.
   MapCardDrive();
+  // The navigation state's sentences go out through the serial server; a
+  // card put in opens its window through the group manager.
+  SetNmeaSentenceSink([](const tString& sentence) { tPackageSerialServer().SendSentence(sentence); });
+  tStorageWatcher::SetOpenWindowHook([](int32_t group, int32_t window) {
+    tInterfaceGroupManager().OpenWindow(tInt32Pair{group, window});
+  });
   // The GPS state is built here, before the tick that advances its clock.
   GetGPSState();
   InitializationTaskObject = new tTask(kInitializationPriority, &InitializationTask, nullptr,

@@ -312,7 +312,7 @@ TEST_F(SerialServerTest, DSCWithExpansionReplacesOnlyTheCallersOwnWaypoint) {
 TEST_F(SerialServerTest, HeadingsReachTheNmeaDataSource) {
   tEventGenerator& generator = EventGenerator();
   Dispatch(Finished("$HCHDG,271.6,,,,"), kNmeaPort);
-  EXPECT_EQ(generator.SerialData.HeadingDegrees, 272);
+  EXPECT_EQ(generator.SerialData.Heading, 272);
   EXPECT_EQ(generator.SerialData.HeadingValid, 1);
   EXPECT_EQ(generator.SerialData.HeadingDue, Now() + 6000);
   int32_t index = -1;
@@ -322,7 +322,7 @@ TEST_F(SerialServerTest, HeadingsReachTheNmeaDataSource) {
   // A magnetic heading becomes true with the variation.
   generator.Navigation.AutomaticVariation.BaseAngle = -10.0 * kRadiansPerDegree;
   Dispatch(Finished("$HCHDM,100.0,M"), kNmeaPort);
-  EXPECT_EQ(generator.SerialData.HeadingDegrees, 90);
+  EXPECT_EQ(generator.SerialData.Heading, 90);
   Dispatch(Finished("$HCHDM,,M"), kNmeaPort);
   EXPECT_EQ(generator.SerialData.HeadingValid, 0);
 }
