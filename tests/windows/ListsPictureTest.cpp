@@ -109,6 +109,22 @@ TEST_F(ListsPictureTest, ListBoxesAndDropDowns) {
   golden::ExpectMatchesGolden(canvas, "window_list_boxes", fonttest::DemoFontFingerprint());
 }
 
+TEST_F(ListsPictureTest, AnEmptyDropDownOpensNoList) {
+  tTestCanvas canvas(200, 120);
+  const tRef<tPackageGraphics> g = GraphicsOn(canvas);
+  WindowColours(*g);
+  tDropDownBox box(PackPoint(10, 10), PackPoint(150, 30), g, 0);
+  box.SetFocus(true);
+  box.BeginEdit(true);
+  DrawAt(*g, box, true, {0, 0, 199, 119});
+  int32_t drawnBelow = 0;
+  for (int32_t y = 45; y < 120; ++y)
+    for (int32_t x = 0; x < 200; ++x) drawnBelow += canvas.At(x, y) != 0;
+  EXPECT_EQ(drawnBelow, 0);
+  EXPECT_NE(canvas.At(80, 25), 0);  // the closed box itself
+  EXPECT_TRUE(canvas.GuardsIntact());
+}
+
 TEST_F(ListsPictureTest, ListViewTreeViewViewBoxAndSlider) {
   tTestCanvas canvas(640, 360);
   canvas->FillRect(0, 0, 639, 359, 0x6318);
