@@ -78,7 +78,7 @@ TEST(ListsScreenshotTest, AHeldDownScrollsTheListAndTheDropDownOpensOverThePage)
       factory.CreateWindow(screen, &id, {150, 40}, {500, 400}, 0, tDeviceDataIdent(kNoDataType, 0, true), key,
                            focusable, second, covers, nullptr),
       kCreateOk);
-  auto* dialog = dynamic_cast<tListsDialog*>(key.Window.GetObject().Get());
+  auto* dialog = dynamic_cast<tListsDialog*>(key.Window.Object());
   ASSERT_NE(dialog, nullptr);
   auto paint = [&] {
     factory.CallWindowMethod(key.Window, kCommandPaintFocused, 0, 0);
