@@ -16,7 +16,7 @@
 #include "storage/datastorage/UserDataRecords.h"
 
 struct tNavRecord;
-class tViewport;
+struct tViewport;
 
 inline constexpr int32_t kTrailBatchSize = 50;
 inline constexpr int16_t kReopenActiveTrail = -2;
