@@ -103,7 +103,8 @@ public:
     };
     int32_t differing = 0;
     for (int y = 0; y < FrameHeight; y += stepY)
-      for (int x = 0; x < FrameWidth; x += stepX) differing += ScreenPixel(x, y) != expand(canvas.ReadPixel(x, y));
+      for (int x = 0; x < FrameWidth; x += stepX)
+        differing += ScreenPixel(x, y) != expand(canvas.ReadPixel(x, y));
     return differing;
   }
 
