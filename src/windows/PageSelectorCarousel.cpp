@@ -149,6 +149,8 @@ tPageSelectorCarousel::tPageSelectorCarousel(const tWindowCreationRecord& record
   int32_t kind = CurrentKind;
   storage.GetModeCurrentEntry(kind, CurrentModeKind);
   SelectedKind = CurrentKind;
+  // The group manager takes the rectangle before the window opens.
+  PlaceStrip();
 
   Unit = tCarouselUnit::Current();
   ApplyTable(ChooseTable(Unit));
@@ -190,13 +192,17 @@ int32_t tPageSelectorCarousel::SelectedImage() const {
 
 int32_t tPageSelectorCarousel::GetSelectedPageKind() const { return PageKindOfImage(SelectedImage()); }
 
-void tPageSelectorCarousel::OnOpen() {
+void tPageSelectorCarousel::PlaceStrip() {
   X = 0;
   Y = kCarouselTop;
-  Width = 800;
+  Width = kCarouselWidth;
   Height = kCarouselHeight;
   Right = int16_t(X + Width - 1);
   Bottom = int16_t(Y + Height - 1);
+}
+
+void tPageSelectorCarousel::OnOpen() {
+  PlaceStrip();
   const int16_t m = WindowMetrics.Margin;
   HelpLine =
       tRef<tHelpText>::New(PackPoint(X + m, Y + m), PackPoint(Width - 2 * m, kHelpLineHeight), Graphics);
@@ -204,7 +210,7 @@ void tPageSelectorCarousel::OnOpen() {
 
   int16_t w = kIconSize, h = kIconSize;
   if (GetImageSize(kIconImageSet, kSpacingImage, w, h) != 0 || w <= 0) w = kIconSize;
-  const float step = float(800 - 2 * m - w) / 7.0f;
+  const float step = float(kCarouselWidth - 2 * m - w) / float(kCarouselPositions - 1);
   const int16_t helpBottom = int16_t(Y + m + kHelpLineHeight - 1);
   for (int32_t i = 0; i < kCarouselPositions; ++i)
     Centre[i] = {int16_t(w / 2 + int32_t(step * float(i)) + m), int16_t((helpBottom + Bottom) / 2)};

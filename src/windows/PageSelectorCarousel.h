@@ -24,6 +24,7 @@ struct tDeviceDataIdent;
 inline constexpr tInt32Pair kPageCarouselWindow{kGroupDialogs, 78};
 // Where the strip lies on the 800 x 480 screen.
 inline constexpr int16_t kCarouselTop = 329;
+inline constexpr int16_t kCarouselWidth = 800;
 inline constexpr int16_t kCarouselHeight = 151;
 
 class tPageSelector : public tWindow {
@@ -109,6 +110,7 @@ public:
   int32_t MenuEntryCount = 0;
 
 private:
+  void PlaceStrip();
   void OpenOnRelease(bool pressed);
   void Move(int32_t step);
 };
