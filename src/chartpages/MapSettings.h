@@ -20,6 +20,12 @@ struct tMapSettings {
   // back from the start-up notice).
   int32_t ReturnMode = 0;
   int32_t ReturnModeKind = 0;
+  // The chart view: its range in metres, the flag byte stored after the
+  // range and the centre (Mercator metres).
+  double Range = 0.0;
+  uint8_t RangeFlag = 0;
+  int32_t CentreY = 0;
+  int32_t CentreX = 0;
 };
 
 // False for an instance outside 0..3.

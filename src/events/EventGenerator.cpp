@@ -135,18 +135,6 @@ void tEventGenerator::ResetToDefaults() {
   Navigation.NotifyNavigationChanged();
 }
 
-void tEventGenerator::EnterDemoMode() {
-  // The tour and its defaults come with demo mode itself; the flag is what
-  // other packages look at.
-  tLockScope lock(Lock);
-  DemoModeFlag.store(1);
-}
-
-void tEventGenerator::SetDemoMode(bool on) {
-  tLockScope lock(Lock);
-  DemoModeFlag.store(on ? 1 : 0);
-}
-
 void tEventGenerator::LoadCoreSettings() {
   tEventGeneratorCore stored;
   tPackageEventGenerator().LoadSettings86(stored);

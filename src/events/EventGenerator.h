@@ -107,6 +107,9 @@ public:
   void ResetToDefaults();
   void EnterDemoMode();
   void SetDemoMode(bool on);
+  // In demo mode, after the storage files changed: the demo sonar chart
+  // the unit replays.
+  void ChooseDemoSonarChart();
 
   // Ticks.
   static void OnTimer();

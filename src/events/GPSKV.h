@@ -47,7 +47,6 @@ public:
   void NotifyNavigationChanged();
 
   // The event generator's task.
-  void OnDemoTick() {}
   void BuildNmeaOutput(uint32_t sentenceFlags);
   void OnGpsMessage(int16_t number, const tMessageRef& message);
   void OnNavigationUpdate(const tMessageRef& message);
@@ -146,7 +145,7 @@ public:
   bool PositionSeen = true;
   bool PositionUnmoved = false;
   int32_t DifferentialLossCount = 0;
-  int32_t DemoCountdown = 0;
+  int32_t DemoCountdown = 800;  // ticks to the next demo step
   uint32_t LastUpdateTime = 0;
   tLastPosition LastPosition;
   // The satellite broadcast and the differential status, for the pages and
@@ -179,6 +178,25 @@ public:
   bool FlaggedGoto = false;
   bool NavigationCancelled = false;
   bool NavigationShown = false;
+
+  // Demo mode's tour (the event generator's 5 ms tick). OnDemoTick runs under
+  // the event generator's lock and says what AfterDemoTick, without the
+  // lock, must do: the step's page and windows, the restart, the burn-in.
+  struct tDemoTickResult {
+    bool NextPage = false;
+    bool Restart = false;
+  };
+  tDemoTickResult OnDemoTick();
+  void AfterDemoTick(const tDemoTickResult& result);
+  // One tour step: the next row's page, chart view and slide; the row's
+  // caption. Without the lock.
+  const char* NextDemoPage();
+  int32_t DemoTourIndex = 0;
+  int32_t DemoStepCounter = 1;
+  int32_t DemoIdleCounter = 6;
+  bool DemoPaused = false;
+  // The slide the slide viewer shows (the current card path).
+  tString DemoSlide;
 
 private:
   bool Activate(int16_t waypoint, bool atActiveLeg);

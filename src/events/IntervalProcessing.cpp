@@ -97,7 +97,7 @@ void tEventGenerator::ProcessInterval() {
     SonarData.Logger.CommitFile();
     sonarLogCommitCountdown_ = kSonarLogCommitReload;
   }
-  Navigation.OnDemoTick();
+  const tGPSKV::tDemoTickResult demo = Navigation.OnDemoTick();
   if (secondsCountdown_-- == 0) {
     ++CoreRecord.RunningSeconds;
     secondsCountdown_ = kSecondsReload;
@@ -117,6 +117,7 @@ void tEventGenerator::ProcessInterval() {
   if (refresh) event46Countdown_ = kEvent46Reload;
   Lock.Leave();
 
+  Navigation.AfterDemoTick(demo);
   if (processorFree) NotifyEvent(kEventProcessorFree);
   if (ProductHasSonar()) tSonar::PeriodicUpdate();
   if (refresh) NotifyEvent(kEventPeriodicRefresh);

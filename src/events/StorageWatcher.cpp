@@ -90,6 +90,7 @@ void tStorageWatcher::OnFilesChanged() {
     readConfig = !ConfigurationRead;
   }
   generator.Navigation.NotifyNavigationChanged();
+  if (generator.DemoModeFlag.load() != 0) generator.ChooseDemoSonarChart();
   tEventListeners::NotifyEvent(kEventFilesChanged);
   if (!readConfig) return;
   int32_t conventional = 0, plumbeam = 0;

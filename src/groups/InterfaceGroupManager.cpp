@@ -325,6 +325,8 @@ void tInterfaceGroupManager::GetCurrentPage(int32_t& mode, int32_t& entry) {
   entry = CurrentPageEntry.load();
 }
 
+int32_t tInterfaceGroupManager::CountActiveWindows() { return tGroupManager::Global().CountActiveWindows(); }
+
 void tInterfaceGroupManager::SetCurrentPage(int32_t mode, int32_t entry) {
   CurrentPageMode = mode;
   CurrentPageEntry = entry;

@@ -67,6 +67,8 @@ public:
   // reads it. Any task.
   static void GetCurrentPage(int32_t& mode, int32_t& entry);
   static void SetCurrentPage(int32_t mode, int32_t entry);
+  // The number of the current page's windows that take the focus. Any task.
+  static int32_t CountActiveWindows();
   void SetWindowVisible(const tInt32Pair& window, uint8_t visible);
   void SetAllWindowsVisible(uint8_t visible);
   void SelectFocusedWindow();

@@ -103,6 +103,9 @@ public:
   void GetDualChannelMode(bool& dual);
   void RefreshChartState() {}
   void UpdateTransducerCapabilities() {}
+  // The sensitivity adjustment of the current channel; nothing is adjusted
+  // while no sonar runs.
+  void AdjustSensitivity(int32_t a, int32_t b, int32_t c, int32_t d) {}
 
   void StoreSettingsRecord9(const uint8_t (&record)[32]);
   void SetLoggingOptions(const tSonarLoggingOptions& options);

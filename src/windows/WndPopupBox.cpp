@@ -7,6 +7,7 @@
 #include "graphics/TextFlags.h"
 #include "groups/InterfaceGroupManager.h"
 #include "kernel/Phrase.h"
+#include "windows/PageSelectorCarousel.h"
 #include "windows/PopupTimeout.h"
 #include "windows/WindowCatalogue.h"
 
@@ -366,4 +367,7 @@ tRef<tWindow> MakeHatch(const tWindowCreationRecord& record, const tDeviceDataId
 }
 }  // namespace
 
-void RegisterWindowFrameworkClasses() { RegisterWindowClass("tWndHatch", &MakeHatch); }
+void RegisterWindowFrameworkClasses() {
+  RegisterWindowClass("tWndHatch", &MakeHatch);
+  RegisterWindowClass("tPageSelectorCarousel", &tPageSelectorCarousel::Create);
+}

@@ -89,5 +89,6 @@ public:
   void Draw() override;
 };
 
-// Registers the window classes this framework makes itself (tWndHatch).
+// Registers the window classes this framework makes itself (tWndHatch,
+// tPageSelectorCarousel).
 void RegisterWindowFrameworkClasses();

@@ -1,0 +1,296 @@
+// Demo mode: entering and leaving it, the demo tick with its tour, pause
+// and restart, and the demo sonar chart.
+
+#include "events/DemoMode.h"
+
+#include <atomic>
+#include <string>
+
+#include "alarms/InterfaceAlarms.h"
+#include "alarms/PackageAudio.h"
+#include "alarms/SoundOptions.h"
+#include "chartpages/MapSettings.h"
+#include "device/ModelTable.h"
+#include "diagnostics/PackageTests.h"
+#include "events/EventGenerator.h"
+#include "groups/InterfaceGroupManager.h"
+#include "groups/KeyServer.h"
+#include "kernel/Trace.h"
+#include "n2k/Vekt2kSimulator.h"
+#include "plotter/PackagePlotter.h"
+#include "plotter/PlotterOptions.h"
+#include "sonar/PackageSonar.h"
+#include "storage/datastorage/InterfaceDataStorage.h"
+#include "storage/flash/FlashInfo.h"
+#include "storage/flash/PackageFlash.h"
+#include "windows/PageSelectorCarousel.h"
+
+namespace {
+
+std::atomic<tFactoryResetHook> FactoryReset{nullptr};
+
+// The alarms demo mode silences as it starts.
+constexpr int32_t kDemoClearedAlarms[] = {32, 33, 36};
+// Sound options as three words: key and alarm sounds on, style 0, and the
+// volume (low half) with the second level (high half).
+constexpr int32_t kSoundFlagsOn = 257;
+constexpr int32_t kDemoVolume = (1024 << 16) | 128;
+constexpr int32_t kDefaultVolume = (1024 << 16) | 1024;
+constexpr int32_t kChartPageSettingsId = 29;
+constexpr int32_t kPlotterOptionsId = 32;
+constexpr int32_t kDetailedChartOption = 4;
+constexpr int32_t kChartPage = 2;
+
+// The demo sonar charts.
+constexpr int32_t kIceSetup = 8;
+constexpr int32_t kIceChartKind = 38;
+constexpr int32_t kDownImagingChartKind = 47;
+constexpr const char* kIceChartName = "Ice Demo Sonar Chart.blg";
+constexpr const char* kDownImagingChartName = "Demo Plumbeam Chart.blg";
+constexpr int32_t kSonarChartKinds[] = {2, 15, 38, 47};
+constexpr float kIceSpan = 30.0f, kNormalSpan = 60.0f;
+
+// The burn-in step's countdown and flag, from the program's load.
+int32_t BurnInCountdown = kBurnInStepTicks;
+bool BurnInRunning = true;
+
+tCriticalSection& Lock() { return EventGenerator().Lock; }
+
+void StoreSoundOptions(int32_t volume) {
+  const int32_t words[3] = {kSoundFlagsOn, 0, volume};
+  tPackageAudio().SaveSoundOptions(tSoundOptions::FromWords(words));
+}
+
+void DeleteRoutesAndWaypoints(tGPSKV& navigation) {
+  tInterfaceDataStorage storage;
+  storage.DeleteAllRoutes();
+  navigation.AllRoutesDeleted();
+  storage.DeleteAllWaypoints();
+  navigation.AllWaypointsDeleted();
+}
+
+// A listed file's own name: folder devices list the whole path.
+std::string OwnName(const tFlashFileInfo& info) {
+  const std::string path = info.Name.ToUtf8().Get();
+  const size_t slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string Lower(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  return text;
+}
+
+// Whether a file of that kind and exactly that name is listed.
+bool HasFile(tInterfaceFlash& flash, int16_t count, int32_t kind, const char* name) {
+  for (int32_t position = 0; position < count; ++position) {
+    tFlashFileInfo info;
+    if (flash.GetFileInfo(position, info) == 0 && info.FileKind == kind && OwnName(info) == name) return true;
+  }
+  return false;
+}
+
+bool IsSonarChartKind(int32_t kind) {
+  for (int32_t k : kSonarChartKinds)
+    if (k == kind) return true;
+  return false;
+}
+
+}  // namespace
+
+void SetFactoryResetHook(tFactoryResetHook hook) { FactoryReset.store(hook); }
+
+void RunFactoryReset() {
+  if (tFactoryResetHook hook = FactoryReset.load()) hook();
+}
+
+void tEventGenerator::EnterDemoMode() {
+  tPackageSonar sonar;
+  int32_t setup = 0;
+  sonar.ReadSetting108(setup);
+  tSonarChartSource chartSource;
+  sonar.ReadSetting8(chartSource);
+
+  for (int32_t alarm : kDemoClearedAlarms) tInterfaceAlarms::ClearAlarm(alarm);
+  tInterfaceGroupManager().CloseAllWindows();
+  RunFactoryReset();
+  StoreSoundOptions(kDemoVolume);
+
+  Navigation.CancelNavigation();
+  DeleteRoutesAndWaypoints(Navigation);
+  tInterfaceDataStorage storage;
+  storage.DeleteAllTrails();
+  {
+    tLockScope lock(Lock);
+    Navigation.TrailRecorder.SetActiveTrail(-1);
+  }
+  sonar.WriteSetting8(chartSource);
+
+  int32_t id = kDemoModeRecord;
+  storage.CommitObject(id, 0);
+  {
+    tLockScope lock(Lock);
+    DemoModeFlag.store(1);
+  }
+  Vekt2kEnableSimulatorSource();
+}
+
+void tEventGenerator::SetDemoMode(bool on) {
+  tInterfaceDataStorage storage;
+  int32_t id = kDemoModeRecord;
+  storage.CommitObject(id, 0);
+  if (DemoModeFlag.load() != 0 && !on) {
+    StoreSoundOptions(kDefaultVolume);
+
+    tPackageSonar sonar;
+    int32_t setup = 0;
+    sonar.ReadSetting108(setup);
+    tSonarChartSource chartSource;
+    sonar.ReadSetting8(chartSource);
+    chartSource.Replay = false;
+    sonar.WriteSetting8(chartSource);
+    tSonarChartSettings chart;
+    sonar.ReadSetting7(setup, chart);
+    chart = tSonarChartSettings{};
+    sonar.WriteSetting7(setup, chart, true);
+    sonar.AdjustSensitivity(0, 0, 2, 0);
+
+    // Deleted first, so that reading them back gives their defaults, which
+    // the writes then store.
+    id = kPlotterOptionsId;
+    storage.DeleteObject(id);
+    id = kChartPageSettingsId;
+    storage.DeleteObject(id);
+    tPlotterOptions32 options32;
+    ReadPlotterOptions32(options32);
+    WritePlotterOptions32(options32);
+    tMapSettings page;
+    GetMapSettings(0, page);
+    PutMapSettings(0, page);
+    uint8_t layers[kOptions31Size] = {};
+    tPackagePlotter().ReadOptions31(0, layers);
+    WritePlotterOptions31(0, layers);
+    tChartWindowOptions30 window;
+    ReadChartWindowOptions30(0, window);
+    WriteChartWindowOptions30(0, window);
+
+    RunFactoryReset();
+    DeleteRoutesAndWaypoints(Navigation);
+    tInterfaceGroupManager().OptionsChanged();
+  }
+  tLockScope lock(Lock);
+  DemoModeFlag.store(on ? 1 : 0);
+}
+
+tGPSKV::tDemoTickResult tGPSKV::OnDemoTick() {
+  tDemoTickResult result;
+  if (DemoCountdown < 1) {
+    DemoCountdown = kDemoStepTicks;
+    if (EventGenerator().DemoModeFlag.load() != 0) {
+      if (GetKeyServer().TakeKeyPressed()) {
+        DebugPrint("KeyWasPressed in demo mode tGPSKV\n");
+        DemoIdleCounter = 0;
+        DemoPaused = true;
+      } else if (DemoPaused) {
+        if (++DemoIdleCounter > kDemoQuietSteps) {
+          DemoPaused = false;
+          DemoIdleCounter = DemoStepCounter = 0;
+          DebugPrint("OPENING SLIDE VIEWER\n");
+          result.Restart = true;
+        }
+      } else if (++DemoStepCounter >= 1) {
+        DemoStepCounter = 0;
+        result.NextPage = true;
+      }
+    }
+  }
+  --DemoCountdown;
+  return result;
+}
+
+void tGPSKV::AfterDemoTick(const tDemoTickResult& result) {
+  if (result.Restart) {
+    EventGenerator().EnterDemoMode();
+    tInterfaceGroupManager().OpenWindow({kSlideViewerGroup, kSlideViewerId});
+  }
+  if (result.NextPage) NextDemoPage();
+  // The burn-in test's step runs on the same tick.
+  if (ProductHasChart() == 0) return;
+  if (BurnInCountdown-- == 0) {
+    if (BurnInRunning) tPackageTests::BurnInTick(BurnInRunning);
+    BurnInCountdown = kBurnInStepTicks;
+  }
+}
+
+const char* tGPSKV::NextDemoPage() {
+  tInterfaceGroupManager().CloseAllWindows();
+  const bool chart = ProductHasChart() != 0, sonar = ProductHasSonar() != 0;
+  const bool otherBrand = GetProductBrand() != 0;
+  int32_t index = 0;
+  {
+    tLockScope lock(Lock());
+    for (int32_t tries = 0; tries < kDemoTourRows; ++tries) {
+      DemoTourIndex = DemoTourIndex + 1 >= kDemoTourRows ? 0 : DemoTourIndex + 1;
+      const tDemoTourRow& row = kDemoTour[DemoTourIndex];
+      const bool flagsClear = (!row.NeedsChart || !chart) && (!row.NeedsSonar || !sonar);
+      if (!(otherBrand && row.Page == 3 && row.SubValue == 5 && flagsClear)) break;
+    }
+    index = DemoTourIndex;
+  }
+  const tDemoTourRow& row = kDemoTour[index];
+  tPageSelectorCarousel::OpenSelectedPage(row.Page);
+
+  tPlotterOptions32 options;
+  ReadPlotterOptions32(options);
+  options.Values[2] = row.PlotterOption;
+  WritePlotterOptions32(options);
+
+  tMapSettings page;
+  GetMapSettings(0, page);
+  page.Range = row.RangeMiles * kMetresPerStatuteMile;
+  page.RangeFlag = row.Page == kChartPage && row.SubValue == 0 ? 1 : 0;
+  page.CentreY = row.CentreY;
+  page.CentreX = row.CentreX;
+  PutMapSettings(0, page);
+
+  if (row.Slide[0] != '\0') {
+    {
+      tLockScope lock(Lock());
+      DemoSlide = tString(row.Slide);
+    }
+    tInterfaceGroupManager().OpenWindow({kSlideViewerGroup, kSlideViewerId});
+  }
+  return row.Caption;
+}
+
+void tEventGenerator::ChooseDemoSonarChart() {
+  tPackageSonar sonar;
+  int32_t setup = 0;
+  sonar.ReadSetting108(setup);
+  tInterfaceFlash flash;
+  int16_t count = 0;
+  flash.GetFileCount(&count);
+  const bool ice = setup == kIceSetup && HasFile(flash, count, kIceChartKind, kIceChartName);
+  const bool downImaging =
+      ProductHasImaging() != 0 && HasFile(flash, count, kDownImagingChartKind, kDownImagingChartName);
+  const std::string wanted = downImaging ? "demo plumbeam chart.blg"
+                             : ice       ? "ice demo sonar chart.blg"
+                                         : "demo sonar chart.blg";
+
+  for (int32_t position = 0; position < count; ++position) {
+    tFlashFileInfo info;
+    if (flash.GetFileInfo(position, info) != 0 || !IsSonarChartKind(info.FileKind)) continue;
+    if (Lower(OwnName(info)) != wanted) continue;
+    sonar.WriteSetting8(tSonarChartSource{true, info.FileId, true});
+    tSonarChartSettings chart;
+    sonar.ReadSetting7(setup, chart);
+    const float span = ice ? kIceSpan : kNormalSpan;
+    const float lower = chart.UpperLimit;
+    chart.LowerLimit = lower + 2.0f * (span * 480.0f / 471.0f - lower);
+    chart.FlagAt12 = false;
+    chart.ValueAt16 = downImaging ? 1.0f : 0.5f;
+    sonar.WriteSetting7(setup, chart, true);
+    return;
+  }
+}
