@@ -1,5 +1,6 @@
 // Costs of the kernel's hottest paths: the kernel lock, counted handles and
-// arena blocks (against the C library's malloc as the baseline).
+// arena blocks (against the C library's malloc as the baseline), alone and
+// from 1, 2 and 4 threads at once (items_per_second is their sum).
 
 #include <benchmark/benchmark.h>
 
@@ -107,5 +108,53 @@ void BM_ArenaMixed(benchmark::State& state) { MixedWorkload<true>(state); }
 void BM_MallocMixed(benchmark::State& state) { MixedWorkload<false>(state); }
 BENCHMARK(BM_ArenaMixed);
 BENCHMARK(BM_MallocMixed);
+
+// Several tasks allocate at once: each thread keeps a small working set of
+// blocks of 16..256 bytes and replaces one per step.
+template <bool kArena>
+void ThreadedWorkload(benchmark::State& state) {
+  ArmLocks();
+  constexpr size_t kLive = 32;
+  void* live[kLive] = {};
+  size_t step = static_cast<size_t>(state.thread_index()) * 17;
+  for (auto _ : state) {
+    const size_t slot = step % kLive;
+    const size_t size = 16 + (step * 37) % 241;
+    ++step;
+    if (kArena) {
+      if (live[slot]) FreeBlock(live[slot]);
+      live[slot] = AllocateBlock(size);
+    } else {
+      std::free(live[slot]);
+      live[slot] = std::malloc(size);
+    }
+    benchmark::DoNotOptimize(live[slot]);
+  }
+  for (void* block : live) {
+    if (kArena) {
+      if (block) FreeBlock(block);
+    } else {
+      std::free(block);
+    }
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+void BM_ArenaThreads(benchmark::State& state) { ThreadedWorkload<true>(state); }
+void BM_MallocThreads(benchmark::State& state) { ThreadedWorkload<false>(state); }
+BENCHMARK(BM_ArenaThreads)->Threads(1)->Threads(2)->Threads(4)->UseRealTime();
+BENCHMARK(BM_MallocThreads)->Threads(1)->Threads(2)->Threads(4)->UseRealTime();
+
+// Handle copies from several threads, each on an object of its own (the
+// common case: tasks pass their own messages around).
+void BM_RefCopyThreads(benchmark::State& state) {
+  ArmLocks();
+  tRef<tPayload> held = tRef<tPayload>::New();
+  for (auto _ : state) {
+    tRef<tPayload> copy = held;
+    benchmark::DoNotOptimize(copy.Get());
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_RefCopyThreads)->Threads(1)->Threads(2)->Threads(4)->UseRealTime();
 
 }  // namespace

@@ -1,10 +1,13 @@
 // The screen's way from a finished frame to the window, per frame: the copy
 // into the screen bitmap (PresentFrame), the upload into the RGB555 screen
 // texture with the paint of the skin window (skin mode and stretch mode),
-// and the PNG of a screen copy. Runs on SDL's dummy video driver unless
-// SDL_VIDEODRIVER says otherwise.
+// the paint of the whole window after an expose, and the PNG of a screen
+// copy. Runs on SDL's dummy video driver unless SDL_VIDEODRIVER says
+// otherwise (x11 under Xvfb, with SDL_RENDER_DRIVER naming a renderer).
 
 #include <benchmark/benchmark.h>
+
+#include <time.h>
 
 #include <cstdlib>
 #include <vector>
@@ -19,6 +22,19 @@ std::vector<uint16_t> TestFrame() {
   std::vector<uint16_t> frame(kFramePixelCount);
   for (int32_t i = 0; i < kFramePixelCount; ++i) frame[size_t(i)] = uint16_t((i * 7 + i / 800 * 13) & 0x7FFF);
   return frame;
+}
+
+// CPU time of the whole process: a renderer may do its work on threads of
+// its own (Mesa's llvmpipe), which the benchmark's own CPU column misses.
+double ProcessCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+void ReportProcessCpu(benchmark::State& state, double startMs) {
+  state.counters["process_cpu_ms"] =
+      state.iterations() ? (ProcessCpuMs() - startMs) / double(state.iterations()) : 0.0;
 }
 
 tSkinWindow* Window(bool stretch) {
@@ -47,19 +63,35 @@ void BM_PresentFrameCopy(benchmark::State& state) {
 }
 BENCHMARK(BM_PresentFrameCopy);
 
-// The copy and the paint of the whole skin window.
+// A presented frame on its way to the window: the copy, the wake it posts
+// and the paint that wake asks for, as the event loop runs them.
 void PresentAndPaint(benchmark::State& state, bool stretch) {
   tSkinWindow* window = Window(stretch);
   std::vector<uint16_t> frame = TestFrame();
   const uint16_t* pixels = frame.data();
+  platform::tHostEvent event;
+  while (window->Host.WaitEvent(event, 0)) window->HandleEvent(event);
+  const double start = ProcessCpuMs();
   for (auto _ : state) {
     PresentFrame(&pixels);
-    window->Paint();
+    while (window->Host.WaitEvent(event, 0)) window->HandleEvent(event);
   }
+  ReportProcessCpu(state, start);
 }
 
 void BM_PresentAndPaintSkinMode(benchmark::State& state) { PresentAndPaint(state, false); }
 BENCHMARK(BM_PresentAndPaintSkinMode)->Unit(benchmark::kMillisecond);
+
+// The paint of the whole window, as after the window system exposed it.
+void BM_ExposedPaintSkinMode(benchmark::State& state) {
+  tSkinWindow* window = Window(false);
+  platform::tHostEvent exposed;
+  exposed.Kind = platform::eHostEvent::Exposed;
+  const double start = ProcessCpuMs();
+  for (auto _ : state) window->HandleEvent(exposed);
+  ReportProcessCpu(state, start);
+}
+BENCHMARK(BM_ExposedPaintSkinMode)->Unit(benchmark::kMillisecond);
 
 // The present path proper: copy, upload into the screen texture and the
 // conversion to the window's pixels as the screen is drawn.

@@ -1,16 +1,22 @@
 // The store file's costs: the start-up scan and load of a full 6 MB store,
-// SaveAll of every settings slot, one compaction pass, and one commit with
-// its sync.
+// SaveAll of every settings slot, one compaction pass, one commit with its
+// sync, and what a commit costs another thread that only allocates.
 
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "StoreBenchSupport.h"
+#include "kernel/Arena.h"
 #include "kernel/Serialize.h"
+#include "kernel/StartupFlags.h"
 #include "storage/datastorage/DataStorage.h"
 #include "storage/datastorage/RecordPayloads.h"
 #include "storage/store/Persistant.h"
@@ -108,5 +114,73 @@ void BM_CommitWithSync(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_CommitWithSync)->Arg(16)->Arg(4000)->Unit(benchmark::kMicrosecond);
+
+// One thread works for a second while another commits settings records
+// (each with its sync) as fast as it can, as a save does while pages
+// redraw; the counters give the worker's worst step, its 99.9th and 99.99th
+// percentile and how many steps waited more than a millisecond. The first
+// argument: 0 without the writer (the machine's own floor), 1 with it. The
+// second: the step is an arena block allocated and freed (0), or the kernel
+// lock entered and left, as a message send or the tick does (1).
+void BM_WaitWhileCommitting(benchmark::State& state) {
+  const bool writer = state.range(0) != 0;
+  const bool kernelLock = state.range(1) != 0;
+  FreshStore();
+  ThreadsStarted = 1;  // locks live, as in the running program
+  std::vector<float> waits;
+  int64_t commits = 0;
+  for (auto _ : state) {
+    std::atomic<bool> stop{false};
+    std::atomic<int64_t> done{0};
+    std::thread committer;
+    if (writer)
+      committer = std::thread([&] {
+        uint8_t round = 0;
+        while (!stop.load()) {
+          WriteSlot(7, 0, 400, ++round);
+          if (PersistantStore.Remaining < 0x100000) {
+            NuNumDeletedObjectsAreas = kStoreFileSize;
+            DataStorage.CompactNow(false);
+          }
+          DataStorage.CommitObject(7, 0);
+          done.fetch_add(1);
+        }
+      });
+    waits.clear();
+    waits.reserve(1 << 24);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    for (auto now = std::chrono::steady_clock::now(); now < end;) {
+      if (kernelLock) {
+        EnterKernelLock();
+        LeaveKernelLock();
+      } else {
+        FreeBlock(AllocateBlock(64));
+      }
+      const auto after = std::chrono::steady_clock::now();
+      waits.push_back(std::chrono::duration<float, std::micro>(after - now).count());
+      now = after;
+    }
+    stop = true;
+    if (committer.joinable()) committer.join();
+    commits += done.load();
+  }
+  ThreadsStarted = 0;
+  std::sort(waits.begin(), waits.end());
+  auto at = [&](size_t permyriad) {
+    return waits.empty() ? 0.0 : double(waits[waits.size() * permyriad / 10000]);
+  };
+  state.counters["max_us"] = waits.empty() ? 0 : waits.back();
+  state.counters["p999_us"] = at(9990);
+  state.counters["p9999_us"] = at(9999);
+  state.counters["over_1ms"] = double(waits.end() - std::upper_bound(waits.begin(), waits.end(), 1000.0f));
+  state.counters["commits"] = static_cast<double>(commits);
+}
+BENCHMARK(BM_WaitWhileCommitting)
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -12,7 +12,8 @@
 #   fw_tests(<name> LIBS <libs>...)
 #     Builds every .cpp below the calling tests folder into test_<name>,
 #     links it with every firmware library, and registers each test case
-#     with CTest as a process of its own.
+#     with CTest as a process of its own, labelled <name> (ctest -L <name>
+#     runs one program's cases; .ci/run picks the ThreadSanitizer run so).
 
 set(FW_COMMON_WARNINGS -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
 
@@ -80,5 +81,5 @@ function(fw_tests name)
   target_compile_definitions(test_${name} PRIVATE FW_SOURCE_DIR="${CMAKE_SOURCE_DIR}" FW_BINARY_DIR="${CMAKE_BINARY_DIR}")
   fw_apply_flags(test_${name})
   gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                       PROPERTIES TIMEOUT 120)
+                       PROPERTIES TIMEOUT 120 LABELS ${name})
 endfunction()

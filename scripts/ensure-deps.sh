@@ -2,13 +2,21 @@
 # Installs whatever Debian package of scripts/packages.txt is missing.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-missing=()
+wanted=()
 while read -r pkg; do
   [[ -z "$pkg" || "$pkg" == \#* ]] && continue
-  if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$pkg")
-  fi
+  wanted+=("$pkg")
 done < "$here/packages.txt"
+# One query for every package (each dpkg-query start costs several
+# milliseconds); a package dpkg does not know is simply not listed.
+declare -A installed=()
+while IFS=$'\t' read -r pkg status; do
+  [[ "$status" == "install ok installed" ]] && installed["$pkg"]=1
+done < <(dpkg-query -W -f='${Package}\t${Status}\n' "${wanted[@]}" 2>/dev/null || true)
+missing=()
+for pkg in "${wanted[@]}"; do
+  [[ -n "${installed[$pkg]:-}" ]] || missing+=("$pkg")
+done
 if ((${#missing[@]})); then
   echo "Installing missing packages: ${missing[*]}"
   sudo_cmd=()

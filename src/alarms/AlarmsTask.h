@@ -1,6 +1,12 @@
 #pragma once
-// Entry of the alarms package in the task table, until that package is
-// built here.
+// The "Alarms" callback package (package 2): no thread of its own, served
+// on the "Initialization" thread. It receives the event generator's due
+// delayed callbacks, which end timed alarms, and the acknowledgements,
+// which it announces on the NMEA 2000 network.
 
-// "Alarms": a callback package.
+#include "kernel/Message.h"
+
+// Entry of the task table's "Alarms" row.
 void AlarmsTask(void* registrationRecord);
+// One message, then released by the caller.
+void AlarmsMessageCallback(tMessageRef* message);

@@ -6,7 +6,8 @@
 // Programs and steps are counted arena objects held through tRef, so the
 // alarm list and the engine can share one program while it plays. A
 // program is built by one task and not changed once handed to the audio
-// package; every link change runs under the kernel lock (tRef's counts).
+// package, so the hand-over orders its links before any read (the handles'
+// counts are atomic).
 
 #include <cstdint>
 

@@ -7,10 +7,15 @@
 #include "device/ModelTable.h"
 #include "diagnostics/TestsData.h"
 #include "events/EventGenerator.h"
+#include "events/NmeaSentenceSink.h"
 #include "events/PackageEventGenerator.h"
+#include "events/SonarLogSettings.h"
+#include "events/StorageWatcher.h"
 #include "gps/GPSState.h"
+#include "gps/PackageSerialServer.h"
 #include "graphics/CardAccessImage.h"
 #include "groups/GroupManager.h"
+#include "groups/InterfaceGroupManager.h"
 #include "kernel/CallbackPackage.h"
 #include "kernel/ComPort.h"
 #include "kernel/FileNames.h"
@@ -38,7 +43,7 @@ tTask* InitializationTaskObject = nullptr;
 
 void TickPortWake() { Serial.Tick(); }
 void TickClockTick(uint32_t elapsedMs) { GetGPSState().ClockTick(static_cast<int32_t>(elapsedMs)); }
-void TickAddSample() { tTestsData::AddSample(1170, 0); }
+void TickAddSample() { TestsData().AddSample(1170, kSampleMains); }
 }  // namespace
 
 std::vector<int32_t> TestModesIn(const char* commandLine) {
@@ -105,6 +110,14 @@ void InitApplication() {
   SetCardAccessHook(&ShowCardAccessUnlessDemo);
   RegisterWindowFrameworkClasses();
   InstallWindowHooks();
+  // Sonar log names carry the card's drive letter.
+  MapCardDrive();
+  // The navigation state's sentences go out through the serial server; a
+  // card put in opens its window through the group manager.
+  SetNmeaSentenceSink([](const tString& sentence) { tPackageSerialServer().SendSentence(sentence); });
+  tStorageWatcher::SetOpenWindowHook([](int32_t group, int32_t window) {
+    tInterfaceGroupManager().OpenWindow(tInt32Pair{group, window});
+  });
   // The GPS state is built here, before the tick that advances its clock.
   GetGPSState();
   InitializationTaskObject = new tTask(kInitializationPriority, &InitializationTask, nullptr,
@@ -114,6 +127,9 @@ void InitApplication() {
 
 void RunTaskTable(const tTaskRow* rows, int16_t count) {
   for (int16_t i = 0; i < count; ++i) {
+    // A unit shut down during start-up starts nothing more: a new task would
+    // meet the kernel's tables without their lock.
+    if (IsShuttingDown()) break;
     const tTaskRow& row = rows[i];
     if (row.stackArea) {
       new tTask(row.priority, row.entry, row.stackArea, row.stackSize, row.name);

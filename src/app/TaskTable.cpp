@@ -4,7 +4,7 @@
 #include "alarms/AudioTask.h"
 #include "app/Startup.h"
 #include "database/DatabaseTasks.h"
-#include "diagnostics/TestsData.h"
+#include "diagnostics/TestsTask.h"
 #include "events/EventGenerator.h"
 #include "gps/GPSTasks.h"
 #include "graphics/GraphicsTask.h"

@@ -2,7 +2,7 @@
 // The chart page settings (settings record 29), one per chart view
 // instance 0..3.
 //
-// LEAST VERSION: the page mode only (0 the plain chart), kept in memory,
+// LEAST VERSION: the page mode and the page to return to, kept in memory,
 // until the chart pages are built here with the record's fields, its
 // defaults and its store.
 //
@@ -16,6 +16,10 @@ struct tMapSettings {
   // The page mode 0..11 (cursor, measuring, route building ...); the
   // man-overboard preparation sets it back to 0.
   int32_t Mode = 0;
+  // The page group to return to and its variant (the alarm window's way
+  // back from the start-up notice).
+  int32_t ReturnMode = 0;
+  int32_t ReturnModeKind = 0;
 };
 
 // False for an instance outside 0..3.

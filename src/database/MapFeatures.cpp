@@ -51,11 +51,12 @@ tDBCurrentFeature::~tDBCurrentFeature() {
 }
 
 int32_t AttachMapFeature(tResourceID& id, const tRef<tDBMapFeature>& feature) {
-  return id.Attach(tRef<tResourceObject>(feature));
+  return tResourceServer::Attach(tRef<tResourceObject>(feature), id);
 }
 
 tRef<tDBMapFeature> MapFeatureOf(const tResourceID& id) {
-  const tRef<tResourceObject> object = id.GetObject();
+  tRef<tResourceObject> object;
+  tResourceServer::GetObject(object, id);
   auto* feature = dynamic_cast<tDBMapFeature*>(object.Get());
   return feature ? tRef<tDBMapFeature>(feature) : tRef<tDBMapFeature>();
 }

@@ -12,7 +12,7 @@
 // count word; one deleter per class reads that word (see kernel/Ref.h).
 //
 // Thread ownership: a feature is filled by the thread that made it and only
-// read once it is shared; handle counts change under the kernel lock.
+// read once it is shared; handle counts are atomic.
 
 #include <cstdint>
 

@@ -54,6 +54,7 @@ bool SerialPortTestFailed0() { return false; }
 bool SerialPortTestFailed1() { return true; }
 bool SerialPortTestFailed2() { return false; }
 bool TestsPlatformFlag() { return true; }
+bool PlatformPowerQuery() { return true; }
 
 void DelayMicroseconds(uint32_t microseconds) {
   uint32_t last = MonotonicMilliseconds();

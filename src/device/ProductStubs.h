@@ -32,6 +32,8 @@ bool SerialPortTestFailed0();
 bool SerialPortTestFailed1();
 bool SerialPortTestFailed2();
 bool TestsPlatformFlag();
+// Whether the unit runs on external supply; a PC always does.
+bool PlatformPowerQuery();
 
 void DelayMicroseconds(uint32_t microseconds);
 void PlatformKeepAlive();

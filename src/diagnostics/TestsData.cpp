@@ -1,44 +1,162 @@
 #include "diagnostics/TestsData.h"
 
-#include "kernel/KernelLock.h"
-#include "kernel/PackageStandIn.h"
+#include <algorithm>
+
+#include "device/ProductStubs.h"
+#include "events/PackageEventGenerator.h"
+#include "gps/PackageSerialServer.h"
+#include "kernel/Arena.h"
+#include "kernel/ComponentServer.h"
+#include "kernel/Random.h"
+#include "kernel/StartupFlags.h"
+#include "kernel/Time.h"
 
 namespace {
-constexpr int32_t kTestsPackage = 20;
+constexpr int32_t kEventGeneratorComponent = 22;
+// The factory test's port configuration: 57600 baud and the protocol bytes.
+constexpr int32_t kTestBaudIndex = 6;
+constexpr uint8_t kTestProtocolBytes[6] = {1, 0, 1, 0, 0, 0};
+// The resource server and the kernel's message count answer these here.
+constexpr int32_t kResourcesInUse = 0;
+constexpr int32_t kQueuedMessages = 1;
 
-struct tRing {
-  int32_t samples[tTestsData::kRingSize] = {};
-  int32_t count = 0;
-  int32_t next = 0;
-  int64_t sum = 0;
-};
-tRing Rings[tTestsData::kKindCount];
+int16_t NextRingIndex(int16_t index) { return int16_t(index + 1 == kSampleRingSize ? 0 : index + 1); }
+
+void WriteFactoryTestPortSettings() {
+  tPackageSerialServer serial;
+  tSerialPortSettings settings;
+  serial.ReadPortSettings(settings);
+  settings.Port0Baud = kTestBaudIndex;
+  uint8_t* bytes[6] = {&settings.NmeaOutputOn, &settings.ExternalGpsA, &settings.NmeaInputOn,
+                       &settings.BinaryBeacon, &settings.TextBeacon,   &settings.Flag9};
+  for (int i = 0; i < 6; ++i) *bytes[i] = kTestProtocolBytes[i];
+  serial.WritePortSettings(settings);
+}
 }  // namespace
 
+tTestsData& TestsData() {
+  static tTestsData data;
+  return data;
+}
+
+tTestsData::tTestsData() = default;
+
 void tTestsData::AddSample(int32_t value, int32_t kind) {
-  if (kind < 0 || kind >= kKindCount) return;
-  tKernelLockScope lock;
-  tRing& ring = Rings[kind];
-  if (ring.count == kRingSize)
-    ring.sum -= ring.samples[ring.next];
-  else
-    ++ring.count;
-  ring.samples[ring.next] = value;
-  ring.sum += value;
-  ring.next = (ring.next + 1) % kRingSize;
+  const bool supply = PlatformPowerQuery();
+  SupplyFlag.store(supply ? 1 : 0, std::memory_order_relaxed);
+  if (kind == kSampleBatteryCheck && supply) {
+    BatteryWarning.store(0, std::memory_order_relaxed);
+    return;
+  }
+  if (kind != kSampleBattery && kind != kSampleBatteryCheck) {
+    VoltageAverage.Add(value);
+    if (supply) {
+      SupplyVoltage.store(VoltageAverage.GetAverage(), std::memory_order_relaxed);
+      BatteryWarning.store(0, std::memory_order_relaxed);
+    }
+    return;
+  }
+  TrackMinimum(value);
+  const int32_t smallest = ApplyMinimum(value);
+  if (!supply) SupplyVoltage.store(smallest, std::memory_order_relaxed);
 }
 
-int32_t tTestsData::Average(int32_t kind) {
-  if (kind < 0 || kind >= kKindCount) return 0;
-  tKernelLockScope lock;
-  const tRing& ring = Rings[kind];
-  return ring.count ? static_cast<int32_t>(ring.sum / ring.count) : 0;
+void tTestsData::GetStatusPair(int32_t& voltage, uint8_t& flag) const {
+  voltage = SupplyVoltage.load(std::memory_order_relaxed);
+  flag = SupplyFlag.load(std::memory_order_relaxed);
 }
 
-void tTestsData::GetStatusPair(int32_t& value, uint8_t& flag) {
-  tKernelLockScope lock;
-  value = Rings[0].count ? static_cast<int32_t>(Rings[0].sum / Rings[0].count) : 1470;
-  flag = 1;
+void tTestsData::TrackMinimum(int32_t value) {
+  if (value < kMinimumFloor) return;
+  int32_t& slot = MinimumSlots[MinimumIndex];
+  slot = std::min(slot, value);
+  if (++MinimumCount < kMinimumBlockSamples) return;
+  MinimumCount = 0;
+  MinimumIndex = (MinimumIndex + 1) % kMinimumSlotCount;
+  MinimumSlots[MinimumIndex] = value;
 }
 
-void TestsTask(void* record) { StartCallbackPackageStandIn(record, kTestsPackage); }
+void tTestsData::ResetMinimum(int32_t value) {
+  std::fill(std::begin(MinimumSlots), std::end(MinimumSlots), value);
+}
+
+int32_t tTestsData::ApplyMinimum(int32_t value) const {
+  if (GetMilliseconds() <= kMinimumSettleMs) return value;
+  for (int32_t slot : MinimumSlots) value = std::min(value, slot);
+  return value;
+}
+
+void tTestsData::RegisterWithEventGenerator(tMailAddress address) {
+  {
+    tLockScope lock(lock_);
+    TestsAddress = address;
+  }
+  ComponentServer.SubscribeToComponent(kEventGeneratorComponent, address);
+}
+
+void tTestsData::OnComponentEvent() {
+  uint16_t key;
+  tMailAddress address;
+  int32_t period;
+  {
+    tLockScope lock(lock_);
+    key = ++CallbackKey;
+    address = TestsAddress;
+    period = SamplePeriodMs;
+  }
+  tPackageEventGenerator().RequestDelayedCallback(period, key, address);
+  if (GetStartMode() == 1) WriteFactoryTestPortSettings();
+}
+
+void tTestsData::OnDelayedCallback(uint16_t key) {
+  lock_.Enter();
+  if (key != CallbackKey) {
+    lock_.Leave();
+    return;
+  }
+  const uint16_t next = ++CallbackKey;
+  const tMailAddress address = TestsAddress;
+  const int32_t period = SamplePeriodMs;
+  lock_.Leave();
+  tPackageEventGenerator().RequestDelayedCallback(period, next, address);
+  tLockScope lock(lock_);
+  RecordSample();
+}
+
+void tTestsData::RecordSample() {
+  tLockScope lock(lock_);
+  RingHead = NextRingIndex(RingHead);
+  if (RingHead == RingTail) RingTail = NextRingIndex(RingTail);
+  int32_t& slot = Samples[RingHead];
+  switch (SampleKind) {
+    case kRingArenaBytes: slot = int32_t(GetArenaUsage()); break;
+    case kRingResources: slot = kResourcesInUse; break;
+    case kRingQueuedMessages: slot = kQueuedMessages; break;
+    default: break;  // the slot keeps its old value
+  }
+}
+
+int32_t tTestsData::ReadSamples(int32_t* out, int32_t capacity) {
+  tLockScope lock(lock_);
+  int32_t count = 0;
+  for (int16_t i = RingHead; i != RingTail && count < capacity;
+       i = int16_t(i == 0 ? kSampleRingSize - 1 : i - 1))
+    out[count++] = Samples[i];
+  return count;
+}
+
+void tTestsData::SetBurnInMode(bool on) {
+  tLockScope lock(lock_);
+  BurnInMode = on ? 1 : 0;
+}
+
+void tTestsData::DrawMixedRandom(uint32_t& value) {
+  tLockScope lock(lock_);
+  // The mix only has to keep the word off the all-ones value the unit
+  // reserves; any bijection does.
+  constexpr uint32_t kMix = 0x5A17C3E9u;
+  do {
+    value = uint32_t(Random(SharedRandom()));
+  } while ((value ^ kMix) == 0xFFFFFFFFu);
+  MixedWord = int32_t(value ^ kMix);
+}

@@ -6,6 +6,7 @@
 #include "alarms/PackageAudio.h"
 #include "alarms/SoundOptions.h"
 #include "events/Messages.h"
+#include "events/PackageEventGenerator.h"
 #include "gps/PackageSerialServer.h"
 #include "graphics/PackageGraphics.h"
 #include "groups/InterfaceGroupManager.h"
@@ -24,7 +25,6 @@ namespace {
 // order of the subscriptions.
 constexpr int32_t kFollowedComponentTypes[] = {6, 3, 22, 9, 18, 4, 5, 17, 14, 7, 8};
 
-constexpr int32_t kCoreSettingsRecord = 86;
 constexpr int32_t kLanguagePhrase = 524;
 
 }  // namespace
@@ -148,36 +148,28 @@ void tEventGenerator::SetDemoMode(bool on) {
 }
 
 void tEventGenerator::LoadCoreSettings() {
-  tLockScope lock(Lock);
-  int32_t id = kCoreSettingsRecord;
-  tPackedOptions stream;
   tEventGeneratorCore stored;
-  if (tInterfaceDataStorage().ReadObject(id, 0, stream) == 0) {
-    stream.ReadDouble(stored.DistanceLog);
-    stream.ReadUInt32(stored.RunningSeconds);
-    if (!stream.ReadPastEnd) {
-      CoreRecord.DistanceLog = stored.DistanceLog;
-      CoreRecord.RunningSeconds = stored.RunningSeconds;
-      return;
-    }
-  }
-  SaveCoreSettings();
+  tPackageEventGenerator().LoadSettings86(stored);
+  tLockScope lock(Lock);
+  CoreRecord.DistanceLog = stored.DistanceLog;
+  CoreRecord.RunningSeconds = stored.RunningSeconds;
 }
 
 void tEventGenerator::SaveCoreSettings() {
-  tLockScope lock(Lock);
-  tPackedOptions stream;
-  stream.WriteDouble(CoreRecord.DistanceLog);
-  stream.WriteUInt32(CoreRecord.RunningSeconds);
-  int32_t id = kCoreSettingsRecord;
-  tInterfaceDataStorage().WriteObject(id, 0, stream);
+  tEventGeneratorCore copy;
+  {
+    tLockScope lock(Lock);
+    copy = CoreRecord;
+  }
+  tPackageEventGenerator().SaveSettings86(copy);
 }
 
 void tEventGenerator::SaveStateForShutdown() {
   tLockScope lock(Lock);
   SaveCoreSettings();
   Navigation.TrailRecorder.Flush();
-  SonarData.Logger.StopLogging(true);
+  // A stop still waiting for the sonar's next column would never complete.
+  SonarData.Logger.StopNow(true);
 }
 
 uint32_t tEventGenerator::TickCount() const {

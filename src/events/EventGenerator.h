@@ -21,6 +21,7 @@
 #include "events/GPSKV.h"
 #include "events/PlotterFrameTracker.h"
 #include "events/SerialDataSource.h"
+#include "events/SettingsRecords.h"
 #include "events/SonarDataState.h"
 #include "events/StorageWatcher.h"
 #include "events/SunMoonCache.h"
@@ -35,13 +36,6 @@
 
 class tPackageGraphics;
 class tWindow;
-
-// The core's 16 bytes; settings record 86 keeps the first two members.
-struct tEventGeneratorCore {
-  double DistanceLog = 0.0;     // nautical miles (data item 20)
-  uint32_t RunningSeconds = 0;  // one per 201 ticks (data item 26, in hours)
-  int32_t Spare = 0;
-};
 
 // The start-up's progress. Pending flags are cleared by the step that
 // serves them; the others stay set once set.
@@ -107,6 +101,7 @@ public:
   void DeleteUnusedWaypoints();
   void ReapplySerialSettings();
   void PlayStartupTone();
+  void LoadBurnInState();
   // The group manager's language, "none chosen" taken as the built-in one.
   static int32_t ChosenLanguage();
   void ResetToDefaults();
@@ -161,9 +156,9 @@ public:
   tSonarDataState SonarData;
   tGPSKV Navigation;
   tSerialDataSource SerialData;
-  tDataSearchReplyCache ReplyCache;
-  tPlotterFrameTracker FrameTracker;
-  tSunMoonCache SunMoon;
+  tDataSearchReplyCache ReplyCache{*this};
+  tPlotterFrameTracker FrameTracker{*this};
+  tSunMoonCache SunMoon{*this};
   tMercatorPoint ChartCursor;
   tEventGeneratorCore CoreRecord;
   // The unit's class-0 sources.
@@ -172,6 +167,8 @@ public:
   // (temperature) or 3 (NMEA 0183); null for other classes.
   tDataSourceEntry* SourceEntry(int32_t deviceClass);
   tString SonarConfigVersion{"0.0"};
+  // Settings record 89: the last member of every new waypoint record.
+  int32_t NewWaypointValue = kDefaultNewWaypointValue;
   // Read without the lock by other packages (no card-access image in demo
   // mode); written under it.
   std::atomic<uint8_t> DemoModeFlag{0};

@@ -45,24 +45,25 @@ void Locked(tEventGenerator& generator, int16_t number, const tMessageRef& messa
   tHandler(generator, number, message);
 }
 
+// The flash, GPS, navigation and sonar rows take the lock themselves: their
+// events go out after it is left.
 constexpr tForeignRow kForeignRows[] = {
     {kComponentServerPackageId, kComponentNotices, &OnComponent},
+    // Every package takes the lock itself, so that its events go out after it.
     {5, kDataSearchReplies,
-     &Locked<[](tEventGenerator& g, int16_t n, const tMessageRef& m) { g.ReplyCache.OnReply(n, m); }>},
-    {7, kFlashNotices, &Locked<[](tEventGenerator& g, int16_t n, const tMessageRef& m) {
-       g.StorageWatcher.OnFlashNotice(n, m);
-     }>},
+     [](tEventGenerator& g, int16_t n, const tMessageRef& m) { g.ReplyCache.OnReply(n, m); }},
+    {7, kFlashNotices,
+     [](tEventGenerator& g, int16_t n, const tMessageRef& m) { g.StorageWatcher.OnFlashNotice(n, m); }},
     {8, kGpsBroadcasts,
-     &Locked<[](tEventGenerator& g, int16_t n, const tMessageRef& m) { g.Navigation.OnGpsMessage(n, m); }>},
+     [](tEventGenerator& g, int16_t n, const tMessageRef& m) { g.Navigation.OnGpsMessage(n, m); }},
     {14, kNavigationUpdates,
-     &Locked<[](tEventGenerator& g, int16_t, const tMessageRef& m) { g.Navigation.OnNavigationUpdate(m); }>},
-    {15, kPlotterFrameNotices, &Locked<[](tEventGenerator& g, int16_t n, const tMessageRef& m) {
-       g.FrameTracker.OnFrameMessage(n, m);
-     }>},
+     [](tEventGenerator& g, int16_t, const tMessageRef& m) { g.Navigation.OnNavigationUpdate(m); }},
+    {15, kPlotterFrameNotices,
+     [](tEventGenerator& g, int16_t n, const tMessageRef& m) { g.FrameTracker.OnFrameMessage(n, m); }},
     {18, kSonarBroadcasts,
-     &Locked<[](tEventGenerator& g, int16_t n, const tMessageRef& m) { g.SonarData.OnSonarMessage(n, m); }>},
+     [](tEventGenerator& g, int16_t n, const tMessageRef& m) { g.SonarData.OnSonarMessage(n, m); }},
     {19, kSunMoonAnswers,
-     &Locked<[](tEventGenerator& g, int16_t n, const tMessageRef& m) { g.SunMoon.OnAnswer(n, m); }>},
+     [](tEventGenerator& g, int16_t n, const tMessageRef& m) { g.SunMoon.OnAnswer(n, m); }},
 };
 
 // The package's own messages, indexed by number.

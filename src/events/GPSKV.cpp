@@ -1,8 +1,406 @@
+// The navigation state's handlers: the navigation update after every fix
+// and the GPS package's once-a-second time.
+
 #include "events/GPSKV.h"
 
-#include "events/EventListeners.h"
+#include <algorithm>
+#include <cmath>
 
-void tGPSKV::NotifyNavigationChanged() {
-  // The chart highlights follow once the chart's navigation layer exists.
-  tEventListeners::NotifyEvent(50);
+#include "alarms/InterfaceAlarms.h"
+#include "alarms/RaiseAlarm.h"
+#include "events/EventGenerator.h"
+#include "events/EventListeners.h"
+#include "events/PackageEventGenerator.h"
+#include "gps/CourseLine.h"
+#include "gps/GPSMessages.h"
+#include "gps/NavigationMessages.h"
+#include "gps/PackageNavigation.h"
+#include "gps/Positions.h"
+#include "kernel/Time.h"
+#include "windows/PackageWindowFactory.h"
+
+namespace {
+
+enum : int32_t {
+  kAlarmFixLost = 10,
+  kAlarmFixAcquired = 11,
+  kAlarmDifferentialLost = 12,
+  kAlarmDifferentialAcquired = 13,
+  kAlarmArrival = 14,
+  kAlarmOffCourse = 15,
+  kAlarmPassing = 16,
+  kAlarmAnchor = 17,
+  kAlarmCountdown = 23,
+  kAlarmCountUp = 24,
+  kAlarmClockRing = 25,
+  kAlarmKind1Lost = 29,
+  kAlarmKind1Acquired = 30,
+};
+
+enum : int32_t {
+  kEventNavigationRecord = 12,
+  kEventSatellites = 13,
+  kEventSecond = 14,
+  kEventDifferential = 15,
+};
+
+constexpr int16_t kDefaultFixTimeout = 10;
+constexpr int16_t kFixTimeoutMode0 = 5;
+constexpr double kClearFraction = 0.9;
+constexpr int32_t kDemoCountdownAfterFixLoss = 1000;
+
+tCriticalSection& Lock() { return EventGenerator().Lock; }
+
+bool Differs(const tNavRecord& a, const tNavRecord& b) {
+  const tGPSFix &x = a.Fix, &y = b.Fix;
+  if (x.Altitude != y.Altitude || x.Latitude != y.Latitude || x.Longitude != y.Longitude ||
+      x.SpeedOverGround != y.SpeedOverGround || x.CourseOverGround != y.CourseOverGround ||
+      x.Valid != y.Valid || x.AltitudeValid != y.AltitudeValid || x.HeadingValid != y.HeadingValid ||
+      x.Differential != y.Differential || a.Navigating != b.Navigating ||
+      a.LegCourseAbeam != b.LegCourseAbeam)
+    return true;
+  return b.Navigating != 0 && (a.DistanceToDestination != b.DistanceToDestination ||
+                               a.BearingToDestination != b.BearingToDestination);
+}
+
+// The window factory's mode value (record 26's last field).
+int32_t WindowFactoryMode() {
+  tWindowFactorySettings settings;
+  tPackageWindowFactory::LoadSettings(settings);
+  return settings.Value;
+}
+
+tDateTime Plus(const tDateTime& time, int64_t seconds) {
+  tDateTime result;
+  result.FromSeconds(int32_t(time.ToSeconds() + seconds));
+  return result;
+}
+
+tDateTime Duration(int32_t seconds) {
+  tDateTime result;
+  result.FromSeconds(seconds);
+  return result;
+}
+
+}  // namespace
+
+tNavRecord tNavRecord::From(const tMsgNVNavUpdate& u) {
+  tNavRecord r;
+  r.Fix.Valid = u.Valid;
+  r.Fix.PositionValid = u.PositionValid;
+  r.Fix.AltitudeValid = u.AltitudeValid;
+  r.Fix.HeadingValid = u.HeadingValid;
+  r.Fix.Differential = u.Differential;
+  r.Fix.Simulated = u.Simulated;
+  r.Fix.SimulatorMarker = u.SimulatorMarker;
+  r.Fix.DifferentialMode = u.DifferentialMode;
+  r.Fix.Latitude = u.Latitude;
+  r.Fix.Longitude = u.Longitude;
+  r.Fix.Altitude = u.Altitude;
+  r.Fix.SpeedOverGround = u.SpeedOverGround;
+  r.Fix.VerticalSpeed = u.VerticalSpeed;
+  r.Fix.CourseOverGround = u.CourseOverGround;
+  r.Fix.EstimatedPositionError = u.EstimatedPositionError;
+  r.Fix.RateOfTurn = u.RateOfTurn;
+  r.Fix.Heading = u.Heading;
+  r.Navigating = u.Navigating;
+  r.DistanceToDestination = u.DistanceToDestination;
+  r.Reserved = u.Reserved;
+  r.BearingToDestination = u.BearingToDestination;
+  r.BearingFromDestination = u.BearingFromDestination;
+  r.LegCourseAbeam = u.LegCourseAbeam;
+  r.CrossTrackError = u.CrossTrackError;
+  r.DistanceToGo = u.DistanceToGo;
+  r.VelocityMadeGood = u.VelocityMadeGood;
+  r.TimeToGo = u.TimeToGo;
+  r.LegOrigin = u.LegOrigin;
+  r.LegDestination = u.LegDestination;
+  return r;
+}
+
+void tGPSKV::OnGpsMessage(int16_t number, const tMessageRef& message) {
+  switch (number) {
+    case 1: {
+      const auto* time = MessageAs<tMsgGPTimeUpdate>(message);
+      OnTimeUpdate(time->Utc, time->Local);
+      break;
+    }
+    case 3: {
+      const auto* update = MessageAs<tMsgGPSatUpdate>(message);
+      {
+        tLockScope lock(Lock());
+        for (int32_t i = 0; i < kGPSSatelliteCount; ++i) {
+          Satellites[i] = update->Satellites[i];
+          SatelliteTracks[i] = update->Tracks[i];
+        }
+        Dops = update->Dops;
+        SatellitesInView = update->SatelliteCount;
+      }
+      tEventListeners::NotifyEvent(kEventSatellites);
+      break;
+    }
+    case 4: {
+      const auto* status = MessageAs<tMsgGPDGPSStatusUpdate>(message);
+      {
+        tLockScope lock(Lock());
+        CorrectionAge = status->AgeOfCorrections;
+        ReferenceStation = status->ReferenceStation;
+      }
+      tEventListeners::NotifyEvent(kEventDifferential);
+      break;
+    }
+    default: break;
+  }
+}
+
+void tGPSKV::OnNavigationUpdate(const tMessageRef& message) {
+  OnNavigationRecord(tNavRecord::From(*MessageAs<tMsgNVNavUpdate>(message)));
+}
+
+void tGPSKV::OnNavigationRecord(tNavRecord r) {
+  tEventGenerator& generator = EventGenerator();
+  double moved = 0.0;
+  bool changed = false;
+  {
+    tLockScope lock(Lock());
+    tGPSFix& fix = r.Fix;
+    const tGPSFix current = Current.Fix;
+    if (fix.DifferentialMode == 0) fix.Differential = 0;
+    if (DifferentialOnly && fix.PositionValid != 0) {
+      PositionSeen = true;
+      if (fix.Differential == 0) fix.PositionValid = fix.AltitudeValid = 0;
+    }
+    if (Differs(r, Previous)) {
+      Previous = r;
+      changed = true;
+    }
+    if (fix.PositionValid != 0 && fix.Simulated == 0) {
+      LastPosition = tLastPosition{fix.Latitude, fix.Longitude, fix.Altitude, fix.CourseOverGround};
+      tPackageEventGenerator().SaveLastPosition(LastPosition);
+    }
+    const bool currentReal = current.PositionValid != 0 && current.Simulated == 0;
+    bool fixSteps = true;
+    if (fix.PositionValid == 0) {
+      // One missing fix is bridged; the fix time-out decides.
+      if (currentReal)
+        fix.PositionValid = 1;
+      else
+        fixSteps = false;
+    } else {
+      const int32_t mode = GpsInput[0];
+      FixTimeout = mode == 0   ? kFixTimeoutMode0
+                   : mode == 2 ? int16_t(GpsInput[1] / 1000 * 3 + 4)
+                               : kDefaultFixTimeout;
+    }
+    if (fixSteps && fix.Simulated != 0) {
+      if (currentReal) {
+        RaiseAlarmWithText(kAlarmFixLost);
+        DemoCountdown = kDemoCountdownAfterFixLoss;
+      }
+    } else if (fixSteps) {
+      const bool kind1 = fix.DifferentialMode == 1;
+      if (current.PositionValid == 0 || current.Simulated != 0) {
+        // A fix is acquired.
+        if (fix.Differential == 0 || !AlarmSwitch83)
+          RaiseAlarmWithText(kAlarmFixAcquired);
+        else
+          RaiseAlarmWithText(kind1 ? kAlarmKind1Acquired : kAlarmDifferentialAcquired);
+      } else {
+        bool loss = false;
+        if (current.Differential == 0) {
+          if (fix.Differential != 0) {
+            DifferentialLossCount = 1;
+            if (!kind1)
+              RaiseAlarmWithText(kAlarmDifferentialAcquired);
+            else if (AlarmSwitch83)
+              RaiseAlarmWithText(kAlarmKind1Acquired);
+          } else {
+            loss = true;
+          }
+        } else if (fix.Differential == 0) {
+          loss = true;
+        }
+        if (loss && DifferentialLossCount != 0) {
+          const int32_t was = DifferentialLossCount++;
+          if (was == 1) {
+            fix.Differential = 1;
+            fix.DifferentialMode = current.DifferentialMode;
+          } else if (was == 2) {
+            DifferentialLossCount = 0;
+            if (current.DifferentialMode == 1 && AlarmSwitch83)
+              RaiseAlarmWithText(kAlarmKind1Lost);
+            else if (current.DifferentialMode == 2)
+              RaiseAlarmWithText(kAlarmDifferentialLost);
+          }
+        }
+      }
+    }
+    if (fixSteps && fix.Simulated == current.Simulated && current.PositionValid != 0) {
+      moved = MercatorDistanceNm(tLatLon{current.Latitude, current.Longitude}, r.Position());
+    }
+    if (fixSteps && Trip.Counting && fix.SpeedOverGround >= Trip.SpeedThreshold) {
+      const int32_t n = TripData.SampleCount;
+      TripData.SampleCount = n + 1;
+      TripData.AverageSpeed = (n * TripData.AverageSpeed + fix.SpeedOverGround) / (n + 1);
+      TripData.FirstDistance += moved;
+      TripData.SecondDistance += moved;
+      TripData.MaximumSpeed = std::max(TripData.MaximumSpeed, fix.SpeedOverGround);
+      tPackageEventGenerator().SaveSettings42(TripData);
+    }
+    LastUpdateTime = GetMilliseconds();
+    const bool continuous = current.PositionValid != 0 && current.Simulated == fix.Simulated;
+    Current = r;
+    PublishItems(r);
+    if (!(fix.Simulated != 0 && WindowFactoryMode() != 0)) TrailRecorder.RecordFix(continuous, r);
+    PositionUnmoved = moved <= 0.0;
+    const tLatLon origin = RouteNavigator.GetOrigin(), destination = RouteNavigator.GetDestination();
+    if (r.Navigating != 0 && r.LegOrigin.Equals(origin) && r.LegDestination.Equals(destination))
+      UpdateNavigation(r);
+  }
+  if (moved > 0.0 && r.Fix.Simulated == 0) {
+    tLockScope lock(Lock());
+    generator.CoreRecord.DistanceLog += moved;
+  }
+  if (r.Fix.PositionValid != 0)
+    generator.SonarData.Logger.SetPosition(LatLonToMercator(r.Position()), float(r.Fix.SpeedOverGround),
+                                           float(r.Fix.CourseOverGround), r.Fix.AltitudeValid != 0,
+                                           float(r.Fix.Altitude));
+  if (changed) tEventListeners::NotifyEvent(kEventNavigationRecord);
+}
+
+void tGPSKV::PublishItems(const tNavRecord& r) {
+  const tGPSFix& f = r.Fix;
+  const bool position = f.PositionValid != 0;
+  struct tItem {
+    int32_t Type;
+    double Value;
+    bool Valid;
+  };
+  const tItem items[] = {
+      {0, f.Altitude, f.AltitudeValid != 0},
+      {54, f.Heading, f.HeadingValid != 0},
+      {2, f.Latitude, position},
+      {3, f.Longitude, position},
+      {4, f.EstimatedPositionError, position},
+      {30, f.SpeedOverGround, position},
+      {5, f.CourseOverGround, position},
+  };
+  for (const tItem& item : items) {
+    const tDataIdent ident{item.Type, 0, 0, 0};
+    tDataValue* stored = PositionSource.Readings.FindStored(ident);
+    if (stored == nullptr) {
+      PositionSource.Readings.Add(tDataValue(ident, item.Valid, double(float(item.Value))));
+      continue;
+    }
+    stored->Value = double(float(item.Value));
+    stored->SetValid(item.Valid);
+  }
+}
+
+void tGPSKV::UpdateNavigation(const tNavRecord& r) {
+  if (!NavigationCancelled) NavigationShown = true;
+  Navigating = RouteNavigator.IsNavigating();
+  RouteData = true;
+  DistanceToWaypoint = r.DistanceToDestination;
+  BearingToWaypoint = r.BearingToDestination;
+  CourseToSteer = r.LegCourseAbeam;
+  CrossTrackError = r.CrossTrackError;
+  VelocityMadeGood = r.VelocityMadeGood;
+  DestinationName = RouteNavigator.GetDestinationName();
+  if (WindowFactoryMode() == 1) return;
+  const int32_t t = std::min(r.TimeToGo, kTimeToGoCap);
+  WaypointTimeToGo = Duration(t);
+  WaypointEta = Plus(CurrentDate, t);
+  WaypointEtaUtc = Plus(UtcDate, t);
+  DistanceToRouteEnd = RouteNavigator.RemainingDistance() + r.DistanceToDestination;
+  const int64_t routeSeconds = r.VelocityMadeGood <= 0.0
+                                   ? kTimeToGoCap
+                                   : std::llround(DistanceToRouteEnd / r.VelocityMadeGood * 3600.0);
+  RouteTimeToGo = Duration(int32_t(std::min<int64_t>(routeSeconds, kTimeToGoCap)));
+  RouteEta = Plus(CurrentDate, routeSeconds);
+  RouteEtaUtc = Plus(UtcDate, routeSeconds);
+
+  if (FlaggedGoto || r.Fix.PositionValid == 0) return;
+  const bool demo = EventGenerator().DemoModeFlag.load() != 0;
+  const double distance = r.DistanceToDestination;
+  if (NavigationAlarms.AnchorOn) {
+    if (!AlarmLatches.Anchor && distance >= NavigationAlarms.AnchorRadius) {
+      AlarmLatches.Anchor = true;
+      RaiseAlarmWithText(kAlarmAnchor);
+    } else if (AlarmLatches.Anchor && distance <= kClearFraction * NavigationAlarms.AnchorRadius) {
+      tInterfaceAlarms::ClearAlarm(kAlarmAnchor);
+      AlarmLatches.Anchor = false;
+    }
+  } else {
+    const double crossTrack = std::fabs(r.CrossTrackError);
+    if (!AlarmLatches.OffCourse && NavigationAlarms.OffCourseOn &&
+        crossTrack >= NavigationAlarms.OffCourseLimit) {
+      AlarmLatches.OffCourse = true;
+      if (!demo) RaiseAlarmWithText(kAlarmOffCourse);
+    } else if (AlarmLatches.OffCourse && crossTrack <= kClearFraction * NavigationAlarms.OffCourseLimit) {
+      tInterfaceAlarms::ClearAlarm(kAlarmOffCourse);
+      AlarmLatches.OffCourse = false;
+    }
+    bool advanced = false;
+    if (distance <= NavigationAlarms.ArrivalRadius) {
+      WithinArrivalRadius = true;
+      if (!AlarmLatches.Arrival && NavigationAlarms.ArrivalOn) {
+        AlarmLatches.Arrival = AlarmLatches.Passing = true;
+        if (!demo) RaiseAlarmWithText(kAlarmArrival);
+      }
+      advanced = RouteNavigator.AdvanceOnArrival();
+    } else if (r.DistanceToGo >= 0.0) {
+      SuppressPassing = false;
+    } else if (!SuppressPassing) {
+      PassedPerpendicular = true;
+      if (!AlarmLatches.Passing && NavigationAlarms.PassingOn) {
+        AlarmLatches.Passing = true;
+        if (!demo) RaiseAlarmWithText(kAlarmPassing);
+      }
+      advanced = RouteNavigator.AdvanceOnPassing();
+    }
+    if (advanced) {
+      WithinArrivalRadius = PassedPerpendicular = false;
+      AlarmLatches.Arrival = AlarmLatches.Passing = false;
+      SuppressPassing = false;
+    }
+  }
+  SaveLatches();
+}
+
+void tGPSKV::OnTimeUpdate(const tDateTime& utc, const tDateTime& local) {
+  {
+    tLockScope lock(Lock());
+    UtcDate = utc;
+    CurrentDate = local;
+    ClockKnown = true;
+    if (Current.Fix.PositionValid != 0) PositionSeen = true;
+    if (--FixTimeout < 1) {
+      if (Current.Fix.PositionValid != 0 && Current.Fix.Simulated == 0) RaiseAlarmWithText(kAlarmFixLost);
+      tPackageNavigation().ClearState();
+      Current.Fix.Differential = 0;
+      Current.Fix.PositionValid = 0;
+      FixTimeout = 0;
+      TrailRecorder.RecordFix(false, Current);
+    }
+    if (AlarmClock.On && local.Hour == AlarmClock.Time.Hour && local.Minute == AlarmClock.Time.Minute &&
+        local.Second == AlarmClock.Time.Second)
+      RaiseAlarmWithText(kAlarmClockRing);
+    if (CountdownTimer.On && CountdownRemaining > 0 && --CountdownRemaining == 0 && CountdownTimer.AlarmOn)
+      RaiseAlarmWithText(kAlarmCountdown);
+    if (CountUpTimer.On && CountUpCount >= 0 && ++CountUpCount == CountUpTimer.Seconds &&
+        CountUpTimer.AlarmOn)
+      RaiseAlarmWithText(kAlarmCountUp);
+    if (Trip.Counting && Current.Fix.SpeedOverGround >= Trip.SpeedThreshold &&
+        Current.Fix.PositionValid != 0) {
+      ++TripData.SecondsMoving;
+      tPackageEventGenerator().SaveSettings42(TripData);
+    }
+    TripValid = Trip.Counting;
+    TripDistance = TripData.FirstDistance;
+    TripTime = TripData.SecondsMoving;
+    TripAverageSpeed = TripData.AverageSpeed;
+    TripMaximumSpeed = TripData.MaximumSpeed;
+  }
+  tEventListeners::NotifyEvent(kEventSecond);
 }

@@ -1,77 +1,105 @@
 #pragma once
-// The event generator's navigation state (tGPSKV), as far as it is built:
-// the flags that gate the calculated data items, the values behind them,
-// the destination and the automatic magnetic variation, which the data-value
-// layer reads; the route navigator and the trail recorder it holds; and the
-// operations the event generator's proxy, start-up and tick call, which do
-// nothing yet apart from the navigation-changed notice.
+// The navigation state (tGPSKV): the system's one picture of where the
+// vessel is and where it goes. It takes the navigation package's update
+// after every fix and the GPS package's time, satellite and differential
+// broadcasts; raises and clears the GPS, anchor, arrival, off-course and
+// passing alarms, the alarm clock and the two timers; keeps the last
+// position, the distance log, the trip computer, ETA and time-to-go;
+// publishes position, speed, course and altitude as data items; carries
+// every goto and route command to its route navigator and tells windows
+// about changes (events 12 to 15 and 50).
 //
-// Everything is guarded by the event generator's lock
-// (tEventGenerator::Lock); the operations take it themselves.
+// Everything is guarded by the event generator's lock; the handlers and
+// commands take it themselves and raise their events after leaving it.
 
 #include <cstdint>
 
+#include "events/NavRecord.h"
 #include "events/RouteNavigator.h"
+#include "events/SettingsRecords.h"
 #include "events/TrailRecorder.h"
+#include "gps/GPSFix.h"
 #include "kernel/DateTime.h"
 #include "kernel/MailAddress.h"
 #include "kernel/Maths.h"
 #include "kernel/MercatorPoint.h"
 #include "kernel/Message.h"
 #include "kernel/String.h"
+#include "storage/values/DataSourceTable.h"
 
 struct tLatLon;
 class tResourceID;
 
+inline constexpr int32_t kTimeToGoCap = 360000;  // seconds (100 hours)
+
 class tGPSKV {
 public:
   // Start-up and reset.
-  void RestoreLastPosition() {}
-  void LoadSettings() {}
+  void RestoreLastPosition();
+  void LoadSettings();
   void ApplyGpsSettings() {}
-  // Subscribes address to the GPS and navigation packages, applies the GPS
-  // settings and restores the route navigator.
-  void Start(tMailAddress address) {}
+  // Subscribes address to the GPS and navigation packages and restores the
+  // route navigator.
+  void Start(tMailAddress address);
+  void RestoreNavigation();
   // Refreshes the chart highlights and notifies event 50. Called without the
   // event generator's lock.
   void NotifyNavigationChanged();
 
   // The event generator's task.
   void OnDemoTick() {}
-  void BuildNmeaOutput(uint32_t sentenceFlags) {}
-  void OnGpsMessage(int16_t number, const tMessageRef& message) {}
-  void OnNavigationUpdate(const tMessageRef& message) {}
-  void StartRoute(int16_t route, int16_t leg, uint8_t first, uint8_t second, uint8_t third) {}
+  void BuildNmeaOutput(uint32_t sentenceFlags);
+  void OnGpsMessage(int16_t number, const tMessageRef& message);
+  void OnNavigationUpdate(const tMessageRef& message);
+  void OnNavigationRecord(tNavRecord record);
+  void OnTimeUpdate(const tDateTime& utc, const tDateTime& local);
+  void StartRoute(int16_t route, int16_t leg, uint8_t choose, uint8_t legFromVessel, uint8_t suppressPassing);
 
   // Gotos and the notices of route and waypoint edits.
-  void GotoWaypoint(int16_t slot) {}
-  void GotoWaypointFlagged(int16_t slot) {}
-  void GotoPosition(const tLatLon& position) {}
-  void GotoMapFeature(const tResourceID& feature) {}
-  void CancelNavigation() {}
-  void RestartNavigation(const tLatLon& origin) {}
-  void RouteLegRemoved(int16_t route, int16_t index) {}
-  void RouteDeleted(int16_t route) {}
-  void WaypointChanged(int16_t slot) {}
-  void WaypointRenamed(int16_t slot, const tString& name) {}
-  void WaypointDeleted(int16_t slot) {}
-  void AllRoutesDeleted() {}
+  void GotoWaypoint(int16_t slot);
+  void GotoWaypointFlagged(int16_t slot);
+  void GotoPosition(const tLatLon& position);
+  void GotoPositionNamed(const tLatLon& position, const tString& name);
+  void GotoMapFeature(const tResourceID& feature);
+  void CancelNavigation();
+  void RestartNavigation(const tLatLon& origin);
+  // A waypoint added to the active route (flag 1: at the active leg) or to
+  // a new "Temporary Route" that starts at the current target; true on a
+  // data-storage failure.
+  bool ActivateRoute(int16_t waypoint) { return Activate(waypoint, false); }
+  bool ActivateRouteWithFlag(int16_t waypoint) { return Activate(waypoint, true); }
+  void RouteLegInserted(int16_t route, int16_t index);
+  void RouteLegRemoved(int16_t route, int16_t index);
+  void RouteDeleted(int16_t route);
+  void WaypointChanged(int16_t slot);
+  void WaypointRenamed(int16_t slot, const tString& name);
+  void WaypointDeleted(int16_t slot);
+  void AllRoutesDeleted();
+  void AllWaypointsDeleted();
   // Switches the anchor alarm off; true when it was on.
-  bool SwitchAnchorAlarmOff() { return false; }
-  // Settings record 24.
-  void SaveNavigationAlarms() {}
+  bool SwitchAnchorAlarmOff();
+  // Settings record 24 as it stands now.
+  void SaveNavigationAlarms();
   // The navigation alarm latches of a marked-position goto.
-  void ResetAlarmLatchesForGoto() {}
-  // The vessel position of the last navigation record; clears the flag
-  // every goto clears.
-  void TakeVesselPositionForGoto(tLatLon& position) {}
+  void ResetAlarmLatchesForGoto();
+  // The vessel position of the current navigation record.
+  void TakeVesselPositionForGoto(tLatLon& position);
+
+  // The copies the settings records' saves hand over.
+  void SetNavigationAlarms(const tNavigationAlarmSettings& record);
+  void SetCountUpTimer(const tTimerSettings& record);
+  void SetCountdownTimer(const tTimerSettings& record);
+  void SetAlarmClock(const tAlarmClockSettings& record);
+  void SetTripSettings(const tTripSettings& record);
+  void SetDifferentialOnly(bool on);
+  void SetAlarmLatches(const tAlarmLatches& record);
+  void SetKind1Alarms(bool on);
 
   // The trail the trails page shows; its loaded points start again.
   void SetTrailPageSlot(int16_t slot) { TrailPageSlot = slot; }
 
   // The GPS receiver's power-saving record (mode first, interval second).
   int32_t GpsInput[6] = {};
-  // The trail the trails page shows, and what goes with it.
   int16_t TrailPageSlot = -1;
 
   tRouteNavigator RouteNavigator;
@@ -81,12 +109,12 @@ public:
   // event generator's lock.
   tString GetDestinationName() const { return Navigating ? DestinationName : tString(); }
 
+  // What the data items and pages read.
   bool Navigating = false;  // a destination is being navigated to
-  bool RouteData = false;   // the second navigation flag: leg data known
+  bool RouteData = false;   // leg data known
   bool ClockKnown = false;  // the navigation times are known
   bool TripValid = false;   // gates trip items (21, 22, 30/4, 30/5)
 
-  // The navigation doubles, one per calculated data type (11 also serves 12).
   double BearingToWaypoint = 0.0;   // 6, radians
   double CourseToSteer = 0.0;       // 8, radians
   double CrossTrackError = 0.0;     // 9, nm, signed (positive: to the right)
@@ -98,18 +126,68 @@ public:
   double TripMaximumSpeed = 0.0;    // 30/5, knots
   int32_t TripTime = 0;             // 22, seconds
 
-  // Date-time records of the calculated times (13 to 18), the current date
-  // (24, 97 and the date fields) and a further date (25).
   tDateTime WaypointEta;       // 13
   tDateTime WaypointTimeToGo;  // 14
   tDateTime WaypointEtaUtc;    // 15
   tDateTime RouteEta;          // 16
   tDateTime RouteTimeToGo;     // 17
   tDateTime RouteEtaUtc;       // 18
-  tDateTime CurrentDate;       // 24, 97
+  tDateTime CurrentDate;       // 24, 97 (local)
   tDateTime UtcDate;           // 25
 
   tAngleOffset AutomaticVariation;  // magnetic variation of the position
   double SteerSide = 0.0;           // its sign picks "From" or "To" for the destination caption
   tString DestinationName;
+
+  // The navigation records and the fix state.
+  tNavRecord Current;
+  tNavRecord Previous;
+  int16_t FixTimeout = 0;  // seconds until the position is declared invalid
+  bool PositionSeen = true;
+  bool PositionUnmoved = false;
+  int32_t DifferentialLossCount = 0;
+  int32_t DemoCountdown = 0;
+  uint32_t LastUpdateTime = 0;
+  tLastPosition LastPosition;
+  // The satellite broadcast and the differential status, for the pages and
+  // the GGA, GSA and GSV sentences.
+  tGPSSatellite Satellites[kGPSSatelliteCount] = {};
+  tGPSSatelliteTrack SatelliteTracks[kGPSSatelliteCount] = {};
+  tGPSDops Dops;
+  int32_t SatellitesInView = 0;
+  int32_t CorrectionAge = 0;
+  int32_t ReferenceStation = 0;
+  // The unit's own position items (types 0, 2, 3, 4, 5, 30, 54).
+  tDataSourceEntry PositionSource{tDeviceIdent(0)};
+
+  // Copies of the settings records the navigation state works with.
+  tNavigationAlarmSettings NavigationAlarms;  // 24
+  tTimerSettings CountUpTimer;                // 38
+  int32_t CountUpCount = 0;
+  tTimerSettings CountdownTimer;  // 39
+  int32_t CountdownRemaining = 0;
+  tAlarmClockSettings AlarmClock;  // 40
+  tTripSettings Trip;              // 41
+  tTripValues TripData;            // 42
+  bool DifferentialOnly = false;   // 65
+  tAlarmLatches AlarmLatches;      // 76
+  bool AlarmSwitch83 = false;      // 83: kind-1 differential alarms
+  // Latches that are not stored.
+  bool WithinArrivalRadius = false;
+  bool PassedPerpendicular = false;
+  bool SuppressPassing = false;
+  bool FlaggedGoto = false;
+  bool NavigationCancelled = false;
+  bool NavigationShown = false;
+
+private:
+  bool Activate(int16_t waypoint, bool atActiveLeg);
+  // Every goto: goto state reset, latches, the vessel as origin.
+  tLatLon PrepareGoto(bool flagged);
+  void ResetGotoState();
+  void SaveLatches();
+  void UpdateNavigation(const tNavRecord& record);
+  void PublishItems(const tNavRecord& record);
+
+  tMailAddress address_;
 };

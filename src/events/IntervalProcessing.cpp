@@ -89,7 +89,7 @@ void tEventGenerator::ProcessInterval() {
   if (dataItem29Countdown_-- == 0) {
     int32_t status = 0;
     uint8_t flag = 0;
-    tTestsData::GetStatusPair(status, flag);
+    TestsData().GetStatusPair(status, flag);
     SerialData.Source.Readings.Update(tDataValue(tDataIdent{kStatusDataType}, true, double(status)));
     dataItem29Countdown_ = kDataItem29Reload;
   }

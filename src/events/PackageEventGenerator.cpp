@@ -11,6 +11,7 @@
 #include "kernel/MailboxTable.h"
 #include "kernel/Phrase.h"
 #include "kernel/Serialize.h"
+#include "kernel/Time.h"
 #include "storage/datastorage/InterfaceDataStorage.h"
 
 namespace {
@@ -85,49 +86,12 @@ void tPackageEventGenerator::GetGpsInput(int32_t (&values)[6]) {
 }
 
 namespace {
-constexpr int32_t kLastPositionRecord = 25;
-constexpr int32_t kDemoModeRecord = 85;
-constexpr double kPi = 3.141592653589793;
-}  // namespace
-
-void tPackageEventGenerator::SaveDemoMode(bool on) {
-  tPackedOptions record;
-  record.WriteBool(on);
-  int32_t id = kDemoModeRecord;
-  tInterfaceDataStorage().WriteObject(id, 0, record);
-  if (!on) EventGenerator().SetDemoMode(false);
-}
-
-void tPackageEventGenerator::LoadDemoMode(bool& on) {
-  on = false;
-  tPackedOptions record;
-  int32_t id = kDemoModeRecord;
-  if (tInterfaceDataStorage().ReadObject(id, 0, record) == 0) record.ReadBool(on);
-}
-
-void tPackageEventGenerator::LoadLastPosition(tLastPosition& record) {
-  record = tLastPosition();
-  tPackedOptions stored;
-  int32_t id = kLastPositionRecord;
-  if (tInterfaceDataStorage().ReadObject(id, 0, stored) == 0) {
-    tLastPosition read;
-    stored.ReadDouble(read.Latitude)
-        .ReadDouble(read.Longitude)
-        .ReadDouble(read.Altitude)
-        .ReadDouble(read.Course);
-    if (stored.ReadPastEnd == 0 && std::fabs(read.Latitude) <= kPi && std::fabs(read.Longitude) <= kPi)
-      record = read;
-  }
-  record.Course = 0.0;
-}
-
-namespace {
 // Runs f on the navigation state under the event generator's lock.
+// The navigation state's commands take the lock themselves and raise
+// their events after leaving it.
 template <class tFunction>
 void WithNavigation(tFunction f) {
-  tEventGenerator& generator = EventGenerator();
-  tLockScope lock(generator.Lock);
-  f(generator.Navigation);
+  f(EventGenerator().Navigation);
 }
 }  // namespace
 
@@ -166,7 +130,7 @@ void tPackageEventGenerator::GotoMarkedPosition() {
   // The destination is where the vessel is now.
   const tString name(GetPhrase(kMarkedPositionPhrase, language));
   WithNavigation([&](tGPSKV& nav) {
-    nav.RouteNavigator.GotoPosition(here, here, name, kMarkedPositionDestinationValue, false);
+    nav.RouteNavigator.GotoPosition(here, here, name, kMarkedPositionDestinationValue, true);
   });
   generator.Navigation.NotifyNavigationChanged();
 }
@@ -184,7 +148,7 @@ void tPackageEventGenerator::RestartNavigation(const tLatLon& origin) {
 }
 
 void tPackageEventGenerator::RouteLegInserted(int16_t route, int16_t index) {
-  WithNavigation([=](tGPSKV& nav) { nav.RouteNavigator.RouteLegInserted(route, index); });
+  WithNavigation([=](tGPSKV& nav) { nav.RouteLegInserted(route, index); });
 }
 
 void tPackageEventGenerator::RouteLegRemoved(int16_t route, int16_t index) {
@@ -216,7 +180,7 @@ void tPackageEventGenerator::AllRoutesDeleted() {
 }
 
 void tPackageEventGenerator::AllWaypointsDeleted() {
-  WithNavigation([](tGPSKV& nav) { nav.RouteNavigator.AllWaypointsDeleted(); });
+  WithNavigation([](tGPSKV& nav) { nav.AllWaypointsDeleted(); });
 }
 
 void tPackageEventGenerator::SetTrailPageSlot(int16_t slot) {
@@ -225,6 +189,13 @@ void tPackageEventGenerator::SetTrailPageSlot(int16_t slot) {
 }
 
 void tPackageEventGenerator::SaveStateForShutdown() { EventGenerator().SaveStateForShutdown(); }
+
+void tPackageEventGenerator::StoreNmeaHeading(double radians, bool valid, bool magnetic) {
+  tEventGenerator& generator = EventGenerator();
+  tLockScope lock(generator.Lock);
+  if (magnetic) radians = generator.Navigation.AutomaticVariation.Add(radians);
+  generator.SerialData.StoreHeading(radians, valid, GetMilliseconds());
+}
 
 void tPackageEventGenerator::ResetData35() {
   tEventGenerator& generator = EventGenerator();

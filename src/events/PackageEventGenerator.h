@@ -16,17 +16,12 @@
 #include "kernel/MercatorPoint.h"
 #include "kernel/Package.h"
 
+#include "events/SettingsRecords.h"
+#include "events/SonarLogSettings.h"
+
 class tResourceID;
 class tString;
 struct tLatLon;
-
-// Settings record 25: the last known position.
-struct tLastPosition {
-  double Latitude = 0.63092808884;   // radians
-  double Longitude = -1.6727756241;  // radians
-  double Altitude = 700.0;           // feet
-  double Course = 0.0;               // radians; never returned as stored
-};
 
 class tPackageEventGenerator : public tPackage {
 public:
@@ -49,11 +44,63 @@ public:
   // The receiver's power-saving values last handed over (mode, interval ms,
   // four more).
   static void GetGpsInput(int32_t (&values)[6]);
-  // Settings record 85, the demo mode: switching it off also ends the demo.
+
+  // Settings records: each load fills the record with its defaults, then
+  // the stored fields, and writes a missing or short record back
+  // completed; each save stores the record and hands it to the component
+  // that works with it. A storage failure is not reported.
+  void SaveSonarAlarms(const tSonarAlarmSettings& record);
+  void LoadSonarAlarms(tSonarAlarmSettings& record);
+  void SaveSonarInstallation(const tSonarInstallationSettings& record);
+  void LoadSonarInstallation(tSonarInstallationSettings& record);
+  void SaveSonarLogging(const tSonarLogSettings& record);
+  void LoadSonarLogging(tSonarLogSettings& record);
+  // The water-distance log: a short record is left as read, not written.
+  void SaveSettings13(double log);
+  void LoadSettings13(double& log);
+  void SaveNavigationAlarms(const tNavigationAlarmSettings& record);
+  void LoadNavigationAlarms(tNavigationAlarmSettings& record);
+  // Record 25 as stored, else the default position (stored only when it is
+  // not the second default); the course is always 0.
+  void SaveLastPosition(const tLastPosition& record);
+  void LoadLastPosition(tLastPosition& record);
+  void SaveRecordingTrail(int16_t slot);
+  void LoadRecordingTrail(int16_t& slot);
+  void SaveSettings38(const tTimerSettings& record);
+  void LoadSettings38(tTimerSettings& record);
+  void SaveSettings39(const tTimerSettings& record);
+  void LoadSettings39(tTimerSettings& record);
+  void SaveSettings40(const tAlarmClockSettings& record);
+  void LoadSettings40(tAlarmClockSettings& record);
+  void SaveSettings41(const tTripSettings& record);
+  void LoadSettings41(tTripSettings& record);
+  void SaveSettings42(const tTripValues& record);
+  void LoadSettings42(tTripValues& record);
+  void SaveTrailRecording(const tTrailRecordingSettings& record);
+  void LoadTrailRecording(tTrailRecordingSettings& record);
+  void SaveSettings65(bool differentialOnly);
+  void LoadSettings65(bool& differentialOnly);
+  void SaveSettings76(const tAlarmLatches& record);
+  void LoadSettings76(tAlarmLatches& record);
+  void SaveSettings83(bool on);
+  void LoadSettings83(bool& on);
+  // Settings record 85: the flag takes effect when the event generator's
+  // task handles the message the save posts.
   void SaveDemoMode(bool on);
   void LoadDemoMode(bool& on);
-  // Record 25 as stored, else the default position; the course is always 0.
-  void LoadLastPosition(tLastPosition& record);
+  // The distance log and running seconds of the event generator's core.
+  void SaveSettings86(const tEventGeneratorCore& record);
+  void LoadSettings86(tEventGeneratorCore& record);
+  void SaveSettings89(int32_t value);
+  void LoadSettings89(int32_t& value);
+  void SaveNetworkSettings162(const tNetworkSettings162& record);
+  void LoadNetworkSettings162(tNetworkSettings162& record);
+  void SaveNetworkSettings166(const tNetworkSettings166& record);
+  void LoadNetworkSettings166(tNetworkSettings166& record);
+  void SaveNetworkSettings167(const tNetworkSettings167& record);
+  void LoadNetworkSettings167(tNetworkSettings167& record);
+  void SaveNetworkSettings168(const tNetworkSettings168& record);
+  void LoadNetworkSettings168(tNetworkSettings168& record);
   void GotoWaypoint(int16_t slot);
   void GotoWaypointFlagged(int16_t slot);
   void GotoPosition(const tMercatorPoint& position);
@@ -76,6 +123,10 @@ public:
   // log's final flush; the group manager's shutdown calls it before it
   // saves everything.
   void SaveStateForShutdown();
+  // A heading received in an HDG or HDM sentence (radians; a magnetic one is
+  // made true with the current variation) for the NMEA 0183 data source:
+  // item 54 and the heading in whole degrees, due again in 6000 ms.
+  void StoreNmeaHeading(double radians, bool valid, bool magnetic);
   void ResetData35();
   void ClearSonarViewIds();
 };

@@ -54,22 +54,24 @@ void tEventGenerator::HandleStartupProgress(int32_t type, tMailAddress component
     case kAudioType: startup_.AudioPending = true; break;
     case kDatabaseType: ShowStartupWarning(); break;
     case kDataSearchType:
-      ReplyCache.SetMailAddress(address_);
+      ReplyCache.SetReplyAddress(address_);
       startup_.DataSearchPending = true;
       startup_.DataSearchReady = true;
       break;
     case kDataStorageType:
       LoadCoreSettings();
       SonarData.LoadSettings();
+      SonarData.LoadWaterLog();
       Navigation.RestoreLastPosition();
       Lock.Leave();
       ResetToDefaults();
+      LoadBurnInState();
       Lock.Enter();
       LogStep(kStepLoadAndReset);
       startup_.DataStorageReady = true;
       AllowNmea2000Start();
       break;
-    case kFlashType: StorageWatcher.SetMailAddress(address_); break;
+    case kFlashType: StorageWatcher.Start(address_); break;
     case kGpsType: startup_.GpsPending = true; break;
     case kGraphicsType:
       startup_.GraphicsReady = true;
@@ -134,6 +136,14 @@ void tEventGenerator::RunStartupSteps() {
     Lock.Enter();
     LogStep(kStepNavigationChanged);
   }
+}
+
+// The tests package keeps the burn-in mode and opens this run's record.
+void tEventGenerator::LoadBurnInState() {
+  uint8_t burnIn = 0;
+  tPackageTests::ReadBurnInMode(burnIn);
+  tPackageTests::WriteBurnInMode(burnIn != 0);
+  tPackageTests::CountTestRecords();
 }
 
 void tEventGenerator::PlayStartupTone() {

@@ -141,6 +141,13 @@ void tGPSState::SetAssembledFix(const tGPSAssembledFix& assembled) {
   UpdateFix(now);
 }
 
+void tGPSState::OnNMEAData() {
+  tLockScope lock(lock_);
+  if (dataReceived_) return;
+  noData_ = 0;
+  SendReceiverCommand();
+}
+
 void tGPSState::OnDGPSSignalInformation(const tDGPSSignalValues& values) {
   tLockScope lock(lock_);
   const uint32_t now = GetMilliseconds();

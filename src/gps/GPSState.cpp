@@ -5,8 +5,8 @@
 
 #include "device/ModelTable.h"
 #include "events/PackageEventGenerator.h"
-#include "gps/PackageSerialServer.h"
 #include "gps/Positions.h"
+#include "gps/SerialServer.h"
 #include "kernel/KernelLock.h"
 #include "kernel/MailboxTable.h"
 #include "kernel/Time.h"

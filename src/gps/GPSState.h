@@ -139,6 +139,9 @@ public:
   void SetSatellitesInView(const tN2kSatellitesInView& record);
   // The NMEA 0183 input: an assembled fix.
   void SetAssembledFix(const tGPSAssembledFix& assembled);
+  // An RMC arrived: before the first data the no-data flag is cleared and
+  // the receiver command sent.
+  void OnNMEAData();
   void OnDGPSSignalInformation(const tDGPSSignalValues& values);
 
   // The last NMEA 0183 sentence of each kind, kept 6000 ms.

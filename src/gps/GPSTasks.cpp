@@ -6,10 +6,10 @@
 #include "gps/NavigationMessages.h"
 #include "gps/NavigationState.h"
 #include "gps/PackageGPS.h"
+#include "gps/SerialServer.h"
 #include "kernel/CallbackPackage.h"
 #include "kernel/ComponentServer.h"
 #include "kernel/ComponentServerMessages.h"
-#include "kernel/PackageStandIn.h"
 #include "kernel/Random.h"
 #include "kernel/Time.h"
 
@@ -20,6 +20,7 @@ constexpr int32_t kDataStorageComponent = 6;
 // The packages' own mailboxes; they live as long as the process.
 tMailboxRef GPSMailbox;
 tMailboxRef NavigationMailbox;
+tMailboxRef SerialServerMailbox;
 
 // Builds the package's mailbox, joins it to the shared one and fills the
 // registration record; the address is {-1, 0} when no slot was free.
@@ -115,7 +116,16 @@ void HandleNavigationMessage(tMessageRef* message) {
   }
 }
 
-void SerialServerTask(void* record) { StartCallbackPackageStandIn(record, 17); }
+static void HandleSerialServerMessage(tMessageRef* message) { GetSerialServer().HandleMessage(*message); }
+
+void SerialServerTask(void* record) {
+  const tMailAddress address = StartCallbackPackage(record, SerialServerMailbox, &HandleSerialServerMessage);
+  tSerialServer& server = GetSerialServer();
+  server.SetAddress(address);
+  server.Open();
+  if (address.IsNone()) return;
+  ComponentServer.RegisterComponent(kSerialServerPackageId, kPackagePriority, address);
+}
 
 void GPSTask(void* record) {
   const tMailAddress address = StartCallbackPackage(record, GPSMailbox, &HandleGPSMessage);

@@ -2,7 +2,7 @@
 
 #include "device/ModelTable.h"
 #include "events/PackageEventGenerator.h"
-#include "gps/PackageSerialServer.h"
+#include "gps/SerialServer.h"
 #include "kernel/ComPort.h"
 #include "kernel/Serialize.h"
 #include "kernel/Time.h"

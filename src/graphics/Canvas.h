@@ -5,7 +5,7 @@
 //
 // A canvas has no lock: it is drawn by whichever task holds its resource.
 // The global canvas total and the shared screen buffer are changed under the
-// graphics-state lock, handle counts under the kernel lock.
+// graphics-state lock; handle counts are atomic.
 //
 // Every primitive keeps its writes inside the pixel array, whatever the
 // coordinates: chart geometry always reaches far past the canvas. The

@@ -216,15 +216,15 @@ int32_t tGraphicsState::CreateCanvas(const tShortPair& size, uint8_t maskFlag, i
   tRef<tCanvas> canvas = tRef<tCanvas>::New(packed, maskFlag, mode, eightBit);
   if (!canvas || canvas->IsUnusable()) return 1;
   Lock.Leave();
-  const int32_t attached = id.Attach(tRef<tResourceObject>(canvas));
+  tResourceServer::Attach(tRef<tResourceObject>(canvas), id);
   Lock.Enter();
-  if (attached != 0) id = tResourceID();
   return id.IsSet() ? 0 : 1;
 }
 
 namespace {
 tRef<tCanvas> CanvasOf(const tResourceID& id) {
-  const tRef<tResourceObject> object = id.GetObject();
+  tRef<tResourceObject> object;
+  tResourceServer::GetObject(object, id);
   return tRef<tCanvas>(dynamic_cast<tCanvas*>(object.Get()));
 }
 }  // namespace

@@ -7,7 +7,8 @@ tPackageGraphics* ScreenGraphics = nullptr;
 namespace {
 
 tRef<tCanvas> CanvasBehind(const tResourceID& id) {
-  const tRef<tResourceObject> object = id.GetObject();
+  tRef<tResourceObject> object;
+  tResourceServer::GetObject(object, id);
   return tRef<tCanvas>(dynamic_cast<tCanvas*>(object.Get()));
 }
 

@@ -5,8 +5,8 @@
 //
 // The array is a counted arena block shared through reference handles, so
 // several buffers (and the shell's screen) can draw into one array. A buffer
-// has no lock: handle changes go through the kernel lock, pixels are written
-// by whichever task draws.
+// has no lock: handle counts are atomic, pixels are written by whichever
+// task draws.
 
 #include <cstddef>
 #include <cstdint>

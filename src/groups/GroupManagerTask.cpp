@@ -1,7 +1,204 @@
+// The "GroupManager" task: its start, its loop and the handler table of the
+// package's messages.
+
 #include "groups/GroupManagerTask.h"
 
+#include "events/Messages.h"
+#include "groups/GroupManager.h"
+#include "groups/GroupManagerMessages.h"
+#include "kernel/ComponentServer.h"
+#include "kernel/ComponentServerMessages.h"
+#include "kernel/Mailbox.h"
 #include "kernel/PackageStandIn.h"
+#include "kernel/StartupFlags.h"
+#include "kernel/Task.h"
+#include "platform/Clock.h"
+#include "storage/flash/FlashMessages.h"
 
-void GroupManagerTask(void*) { RunPackageTaskStandIn(10); }
+namespace {
+
+using tHandler = void (*)(tGroupManager& manager, const tMessageRef& message);
+
+template <class T>
+const T& As(const tMessageRef& message) {
+  return *MessageAs<T>(message);
+}
+
+void OpenFirstGroup(tGroupManager& m, const tMessageRef&) { m.OnOpenFirstGroupMessage(); }
+void OpenGroup(tGroupManager& m, const tMessageRef& r) {
+  const auto& message = As<tMsgGMOpenGroup>(r);
+  m.OpenGroupFromLayout(message.Mode, message.Entry, 0);
+}
+void OpenGroupFlutterSpecified(tGroupManager& m, const tMessageRef& r) {
+  const auto& message = As<tMsgGMOpenGroupFlutterSpecified>(r);
+  m.OpenGroupFromLayout(message.Mode, message.Entry, message.Parameter);
+}
+void OpenWindow(tGroupManager& m, const tMessageRef& r) {
+  const auto& message = As<tMsgGMOpenWindow>(r);
+  m.OpenOverlayDefault(message.Pair(), message.Parameters);
+}
+void OpenDataWindow(tGroupManager& m, const tMessageRef& r) {
+  const auto& message = As<tMsgGMOpenDataWindow>(r);
+  m.OpenOverlay(message.Pair(), message.DataSource, nullptr);
+}
+void AddWindow(tGroupManager& m, const tMessageRef& r) {
+  const auto& message = As<tMsgGMAddWindow>(r);
+  m.AddOverlay(message.Pair(), message.Key, message.FullScreen);
+}
+void CloseWindow(tGroupManager& m, const tMessageRef& r) { m.OnCloseWindow(As<tMsgGMCloseWindow>(r).Pair()); }
+void CloseAllWindows(tGroupManager& m, const tMessageRef&) { m.OnCloseAllWindows(); }
+void SetWindowVisible(tGroupManager& m, const tMessageRef& r) {
+  const auto& message = As<tMsgGMSetWindowVisible>(r);
+  m.SetWindowVisible(message.Pair(), message.Visible);
+}
+void SetAllWindowsVisible(tGroupManager& m, const tMessageRef& r) {
+  m.SetAllWindowsVisible(uint8_t(As<tMsgGMSetAllWindowsVisible>(r).Visible));
+}
+void SelectFocusedWindow(tGroupManager& m, const tMessageRef&) { m.SelectFocusedWindow(); }
+void SelectWindowForReprogram(tGroupManager& m, const tMessageRef& r) {
+  const auto& message = As<tMsgGMSelectWindowForReprogram>(r);
+  m.SelectWindowForReprogram(message.X, message.Y);
+}
+void RequestRedraw(tGroupManager& m, const tMessageRef& r) {
+  m.OnRequestRedraw(As<tMsgGMRequestRedraw>(r).Level);
+}
+void SetSoundOptions(tGroupManager& m, const tMessageRef& r) {
+  m.SetSoundOptions(As<tMsgGMSetSoundOptions>(r).Options);
+}
+void KeyFlutter(tGroupManager& m, const tMessageRef&) { m.KeyFlutter(); }
+void OptionsChanged(tGroupManager& m, const tMessageRef&) { m.OnOptionsChanged(); }
+void SetKeyRepeat(tGroupManager& m, const tMessageRef& r) {
+  const auto& message = As<tMsgGMSetKeyRepeat>(r);
+  m.SetKeyRepeat(message.Pair(), message.KeyCode, message.On, message.IntervalMs);
+}
+void AllowDiagonalKeys(tGroupManager& m, const tMessageRef& r) {
+  const auto& message = As<tMsgGMAllowDiagonalKeys>(r);
+  m.AllowDiagonalKeys(message.Pair(), message.Allow);
+}
+void SetToolTipOptions(tGroupManager& m, const tMessageRef& r) {
+  m.SetToolTipOptions(As<tMsgGMSetToolTipOptions>(r).Enabled);
+}
+void ShutDown(tGroupManager&, const tMessageRef&) { tGroupManager::ShutDown(); }
+void SetLanguage(tGroupManager& m, const tMessageRef& r) {
+  m.OnSetLanguage(As<tMsgGMSetLanguage>(r).Language);
+}
+void SetInitialSetupComplete(tGroupManager& m, const tMessageRef& r) {
+  m.SetInitialSetupComplete(As<tMsgGMSetInitialSetupComplete>(r).Complete);
+}
+void KeyBeep(tGroupManager& m, const tMessageRef&) { m.KeyBeep(); }
+void CycleFocusedWindow(tGroupManager& m, const tMessageRef&) { m.CycleFocusedWindow(); }
+// Until windows are composed one by one, a window's redraw is a redraw of
+// its level.
+void RedrawWindow(tGroupManager& m, const tMessageRef& r) {
+  m.OnRequestRedraw(As<tMsgGMRedrawWindow>(r).Level);
+}
+void SendBuildContextMenuWindowCommand(tGroupManager& m, const tMessageRef&) {
+  m.SendBuildContextMenuWindowCommand();
+}
+void SetVoiceFile(tGroupManager& m, const tMessageRef& r) { m.SetVoiceFile(As<tMsgGMSetVoiceFile>(r).Path); }
+void CycleGroup(tGroupManager&, const tMessageRef&) {}
+
+// Empty slots: 5 and 33 have no message; 20 (a key command), 22 and 23
+// (standby) and 30 and 31 (the status box) come with key routing and screen
+// composition.
+constexpr tHandler kHandlers[kGroupManagerMessageSlots] = {
+    &OpenFirstGroup,                     // 0
+    &OpenGroup,                          // 1
+    &OpenGroupFlutterSpecified,          // 2
+    &OpenWindow,                         // 3
+    &OpenDataWindow,                     // 4
+    nullptr,                             // 5
+    &AddWindow,                          // 6
+    &CloseWindow,                        // 7
+    &CloseAllWindows,                    // 8
+    &SetWindowVisible,                   // 9
+    &SetAllWindowsVisible,               // 10
+    &SelectFocusedWindow,                // 11
+    &SelectWindowForReprogram,           // 12
+    &RequestRedraw,                      // 13
+    &SetSoundOptions,                    // 14
+    &KeyFlutter,                         // 15
+    &OptionsChanged,                     // 16
+    &SetKeyRepeat,                       // 17
+    &AllowDiagonalKeys,                  // 18
+    &SetToolTipOptions,                  // 19
+    nullptr,                             // 20 ProcessKeyCommand
+    &ShutDown,                           // 21
+    nullptr,                             // 22 EnterStandby
+    nullptr,                             // 23 ExitStandby
+    &SetLanguage,                        // 24
+    &SetInitialSetupComplete,            // 25
+    &KeyBeep,                            // 26
+    &CycleFocusedWindow,                 // 27
+    &RedrawWindow,                       // 28
+    &SendBuildContextMenuWindowCommand,  // 29
+    nullptr,                             // 30 UpdateSystemStatus
+    nullptr,                             // 31 RemoveSystemStatusMessage
+    &SetVoiceFile,                       // 32
+    nullptr,                             // 33
+    &CycleGroup,                         // 34
+};
+
+}  // namespace
+
+void tGroupManager::Dispatch(const tMessageRef& message) {
+  if (!message) return;
+  const int16_t number = message->number;
+  switch (message->packageId) {
+    case kGroupManagerPackageId:
+      if (number >= 0 && number < kGroupManagerMessageSlots && kHandlers[number])
+        kHandlers[number](*this, message);
+      break;
+    case kComponentServerPackageId:
+      if (number == kMsgCPNewPrimaryComponent) {
+        const auto& notice = As<tMsgCPNewPrimaryComponent>(message);
+        OnComponentReady(notice.type, notice.address);
+      }
+      break;
+    case kEventGeneratorPackage:
+      if (number == kMsgEGDelayedCallback) QueueTimerEvent(As<tMsgEGDelayedCallback>(message).key);
+      if (number == kMsgEGPulseEvent) OnTick();
+      break;
+    case kFlashPackageId:
+      if (number == kMsgFLFlashFilesChanged) OnFlashFilesChanged();
+      break;
+    default: break;  // the key server's keys come with key routing
+  }
+}
+
+void ServeGroupManagerMailbox(tMailbox& mailbox) {
+  tGroupManager& manager = tGroupManager::Global();
+  for (;;) {
+    if (IsShuttingDown()) return;
+    tMessageRef message;
+    if (mailbox.Receive(&message) == kMailOk && message) {
+      manager.Dispatch(message);
+      continue;
+    }
+    if (manager.IdleStep()) return;
+  }
+}
+
+void GroupManagerTask(void*) {
+  tMailboxRef mailbox = tMailboxRef::New();
+  tGroupManager& manager = tGroupManager::Global();
+  if (mailbox) manager.SetAddress(mailbox->Address());
+  TaskStartedEvent.Set();
+  AllTasksCreatedEvent.Wait();
+  if (mailbox) {
+    manager.SubscribeComponents();
+    ComponentServer.RegisterComponent(kGroupManagerPackageId, kPackagePriority, mailbox->Address());
+  }
+  for (;;) {
+    // Once the unit shuts down every wait returns at once; the process ends
+    // soon, and until then the task must not take a whole processor.
+    if (IsShuttingDown() || !mailbox) {
+      SleepMilliseconds(50);
+      continue;
+    }
+    if (mailbox->Wait() != kMailOk) continue;
+    ServeGroupManagerMailbox(*mailbox);
+  }
+}
+
 void MenuServerTask(void* record) { StartCallbackPackageStandIn(record, 13, false); }
-void ModeServerTask(void* record) { StartCallbackPackageStandIn(record, 12, false); }

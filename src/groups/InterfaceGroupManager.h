@@ -1,92 +1,119 @@
 #pragma once
-// The group manager's proxy (package 10), built on the caller's stack for
-// the call at hand. Each posting method sends one message to the group
-// manager's mailbox and returns at once; a send before the group manager
-// has registered is refused by the kernel and dropped, as the unit does.
+// The group manager's proxy (package 10), built on the caller's stack for the
+// call at hand. A posting method sends one of the group manager's messages
+// (groups/GroupManagerMessages.h) and returns at once: a send before the
+// group manager has registered is refused by the kernel and dropped, and no
+// method reports a result. The option methods read and write the group
+// manager's settings objects 44, 64, 71 and 123 in data storage directly;
+// AddWindowDirect and ForceFullRedraw call the state object on the caller's
+// thread.
 //
-// LEAST VERSION beside OptionsChanged: the posts and reads that the window
-// framework makes (OpenFirstGroup, OpenGroup, OpenGroupFlutterSpecified,
-// OpenWindow, AddWindow, CloseWindow, CloseAllWindows, RequestRedraw,
-// KeyFlutter, SetKeyRepeat, RedrawWindow, GetLanguage, the current page)
-// and the sound options the audio package hands over (SetSoundOptions),
-// until the group manager's interface is built here in full. The messages are in
-// groups/GroupManagerMessages.h.
+// A proxy belongs to the thread that built it (its reply mailbox).
 
 #include <cstdint>
 
 #include "kernel/MailAddress.h"
-#include "kernel/Message.h"
 #include "kernel/Package.h"
+#include "kernel/Ref.h"
 
+class tAdditionalWindowCreationParameters;
+class tString;
+class tWindow;
+struct tDeviceDataIdent;
 struct tInt32Pair;
 struct tWindowKey;
 
 inline constexpr int32_t kGroupManagerPackageId = 10;
-inline constexpr int16_t kMsgGMSetSoundOptions = 14;
-inline constexpr int16_t kMsgGMOptionsChanged = 16;
 
-// The sound options as three int32 (key sounds in the low byte of the
-// first); the audio package sends them whenever they are saved.
-class tMsgGMSetSoundOptions : public tMessage {
-public:
-  tMsgGMSetSoundOptions() : tMessage(kGroupManagerPackageId, kMsgGMSetSoundOptions) {}
-  int32_t Options[3] = {};
-};
-
-// Every package sends it after it changed a stored option.
-class tMsgGMOptionsChanged : public tMessage {
-public:
-  tMsgGMOptionsChanged() : tMessage(kGroupManagerPackageId, kMsgGMOptionsChanged) {}
-};
-
-// Settings object of the chosen language and its value before any choice.
-inline constexpr int32_t kLanguageOptionId = 64;
+// The group manager's settings objects (slot 0) and their defaults.
+inline constexpr int32_t kToolTipOptionId = 44;   // one byte, default 1
+inline constexpr int32_t kLanguageOptionId = 64;  // int16
 inline constexpr int16_t kLanguageNotChosen = 34;
+inline constexpr int32_t kSetupCompleteOptionId = 71;  // one byte, default 0
+inline constexpr int32_t kVoiceFileOptionId = 123;     // a text
+inline constexpr const char* kDefaultVoiceFile = "A:\\Skins\\English.dat";
+
+// AddWindowDirect's answers.
+enum eAddWindowResult : int32_t {
+  kWindowTaken = 0,
+  kWindowRefused = 5,
+};
 
 class tInterfaceGroupManager : public tPackage {
 public:
   tInterfaceGroupManager() : tPackage(kGroupManagerPackageId) {}
-  // Posts tMsgGMOptionsChanged; the group manager's result of the send
-  // (10000 while no group manager is registered).
-  int32_t OptionsChanged();
-  // Posts tMsgGMSetSoundOptions; the result of the send.
-  int32_t SetSoundOptions(const int32_t (&options)[3]);
+  ~tInterfaceGroupManager() override = default;
 
-  // Opens the first page (the window factory, once its start-up work is
-  // done).
   void OpenFirstGroup();
-  // Replaces the screen's page by that entry of that mode of the mode tree.
   void OpenGroup(int32_t mode, int32_t entry);
-  // The same from the entry's stored layout, handing the byte to every
-  // window of the page.
-  void OpenGroupFlutterSpecified(int32_t mode, int32_t entry, uint8_t flutter);
-  // Opens {group, window id} on the overlay stack (no further parameters).
+  // The byte reaches every window of the page at its creation.
+  void OpenGroupFlutterSpecified(int32_t mode, int32_t entry, uint8_t parameter);
+  // Opens {group, window id} on the overlay stack; the message holds a
+  // reference to the parameters.
   void OpenWindow(const tInt32Pair& window);
-  // Closes every overlay window.
+  void OpenWindow(const tInt32Pair& window, const tRef<tAdditionalWindowCreationParameters>& parameters);
+  void OpenDataWindow(const tInt32Pair& window, const tDeviceDataIdent& dataSource);
+  // A window built and registered by its parent: its key holds its id.
+  void AddWindow(const tInt32Pair& window, const tWindowKey& key, uint8_t fullScreen);
+  // Registers a built window and puts it on the overlay stack at once, on
+  // the caller's thread: kWindowTaken, or kWindowRefused (mode 14's refused
+  // dialogs, a second power window, a full stack, a failed registration).
+  int32_t AddWindowDirect(const tRef<tWindow>& window, uint8_t hidden);
+  // Closes the topmost overlay of that {group, window id}.
+  void CloseWindow(const tInt32Pair& window);
   void CloseAllWindows();
-  // The page the screen shows (mode and entry of the mode tree), which the
-  // group manager keeps as it opens pages; the layout edit reads it. Any
-  // task.
+  // The page the screen shows (mode and entry of the mode tree), kept as
+  // the group manager opens pages (1000 before the first); the layout edit
+  // reads it. Any task.
   static void GetCurrentPage(int32_t& mode, int32_t& entry);
   static void SetCurrentPage(int32_t mode, int32_t entry);
-  // A window built and registered by its parent: {group, window id}, its key
-  // and its full-screen byte.
-  void AddWindow(const tInt32Pair& window, const tWindowKey& key, uint8_t fullScreen);
-  // Closes the topmost overlay window of that {group, window id}.
-  void CloseWindow(const tInt32Pair& window);
-  // Level 2 redraws the whole screen, 1 a part, 0 the dirty windows; handed
-  // straight to the group manager's state.
+  void SetWindowVisible(const tInt32Pair& window, uint8_t visible);
+  void SetAllWindowsVisible(uint8_t visible);
+  void SelectFocusedWindow();
+  void SelectWindowForReprogram(int16_t x, int16_t y);
+  // Level 2 redraws the whole screen, 1 a part, 0 the dirty windows.
   void RequestRedraw(int32_t level);
+  void SetSoundOptions(const int32_t (&options)[3]);
   // The short refusal tone of a key press nothing takes.
   void KeyFlutter();
-  // Auto-repeat of a key group (0..3, the arrows) for that window.
+  void OptionsChanged();
+  // Auto-repeat of a key for that window at the interval (ms), or off.
   void SetKeyRepeat(const tInt32Pair& window, int32_t keyCode, uint8_t on, int32_t intervalMs);
-  // Redraws one registered window at the next composition (level 2).
-  void RedrawWindow(tMailAddress factory, int32_t sequence, int32_t level);
-  // The language option (object 64); 34 before a language was chosen. A
-  // missing or unreadable object is written back with 34.
+  void AllowDiagonalKeys(const tInt32Pair& window, uint8_t allow);
+  void SetToolTipOptions(uint8_t enabled);
+  void GetToolTipOptions(uint8_t& enabled);
+  void ProcessKeyCommand(int32_t command);
+  void ShutDown();
+  void EnterStandby(uint8_t shutDown);
+  void ExitStandby();
+  void SetLanguage(int32_t language);
+  // kLanguageNotChosen before a language was chosen.
   void GetLanguage(int32_t& language);
+  void SetInitialSetupComplete(uint8_t complete);
+  void GetInitialSetupComplete(uint8_t& complete);
+  void KeyBeep();
+  void CycleFocusedWindow();
+  // Redraws the window the factory stamped with that address and number.
+  void RedrawWindow(tMailAddress factory, int32_t sequence, int32_t level);
+  void SendBuildContextMenuWindowCommand();
+  void UpdateSystemStatus(const tString& text, int32_t value);
+  void RemoveSystemStatusMessage(const tString& text);
+  void SetVoiceFile(const tString& path);
+  void GetVoiceFile(tString& path);
+  void CycleGroup();
+  // The next presented frame is copied for the shell, and the whole screen
+  // is redrawn.
+  void ForceFullRedraw();
 
 private:
   void Post(tMessageRef message);
+};
+
+class tPackageGroupManager : public tInterfaceGroupManager {
+public:
+  tPackageGroupManager() = default;
+  ~tPackageGroupManager() override = default;
+
+  // Opens the start-up wizard {1, 60} once per run.
+  static void OpenStartupWizardOnce();
 };

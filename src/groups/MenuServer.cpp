@@ -95,3 +95,5 @@ int32_t tMenuServer::OpenMenuAt(int32_t index) {
   if (index < 0 || size_t(index) >= State().Menus.size()) return -1;
   return State().Menus[size_t(index)];
 }
+
+void tMenuServer::ClearEntries() {}

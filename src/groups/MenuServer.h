@@ -24,6 +24,8 @@ class tMenuServer {
 public:
   // Closes every open menu.
   static void CloseAllMenus();
+  // Empties the context-menu line list (none is kept yet).
+  static void ClearEntries();
   // Pushes a menu (20 the pop-up menu, 0 the page menu).
   static void OpenMenu(int32_t menu);
 

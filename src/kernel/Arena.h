@@ -3,10 +3,16 @@
 // boundary-tag allocator, with usage counters and an out-of-memory path that
 // asks the flash block cache to give memory back.
 //
-// Every operation runs under the kernel lock; the allocator itself is not
-// thread-safe. Blocks from AllocateBlock carry a header with a reference
-// count in front of the caller's bytes (see Ref.h); chunks from the Locked*
-// entry points carry none and must never be held by a reference handle.
+// Any thread may call any operation, also before ThreadsStarted and after
+// ShuttingDown. The allocator runs under the arena's own lock (ArenaLock.h),
+// never under the kernel lock, so allocating never waits for unrelated
+// kernel work; the lock is the innermost of all: nothing is taken or waited
+// for while it is held. In front of it each thread keeps a small cache of
+// freed small blocks (at most kThreadCacheBytes), so that most allocations
+// and releases of a task take no lock at all. Blocks from AllocateBlock
+// carry a header with a reference count in front of the caller's bytes (see
+// Ref.h); chunks from the Locked* entry points carry none, never pass
+// through a thread's cache and must never be held by a reference handle.
 
 #include <atomic>
 #include <cstddef>
@@ -17,11 +23,14 @@ inline constexpr size_t kArenaRegionSize = 44838320;
 
 // Header in front of every block that AllocateBlock hands out, right before
 // the caller's bytes. The count is -1 while no handle holds the block and
-// -1 - k while k handles hold it. The element count is -1 for a single object
-// or for plain values, and n >= 0 for an array of n objects with destructors.
+// -1 - k while k handles hold it; it changes atomically (Ref.h). The chunk
+// size is the arena's own note of the block's allocator chunk, so that a
+// release finds its size without reading the allocator's words. The element
+// count is -1 for a single object or for plain values, and n >= 0 for an
+// array of n objects with destructors.
 struct tBlockHeader {
-  int32_t count;
-  int32_t reserved;
+  std::atomic<int32_t> count;
+  uint32_t chunkSize;
   int64_t elementCount;
 };
 static_assert(sizeof(tBlockHeader) == 16, "the caller's bytes stay 16-byte aligned");
@@ -56,17 +65,30 @@ int64_t LockedCanAllocate(size_t size);
 // The same for a caller that already holds the kernel lock (the flash cache).
 inline int64_t ArenaCanAllocate(size_t size) { return LockedCanAllocate(size); }
 
-size_t GetArenaUsage();     // bytes in allocated chunks
-size_t GetArenaPeak();      // the largest usage seen
+// Bytes in allocated chunks (a block waiting in a thread's cache counts as
+// free), exact whenever no other thread allocates at the same moment.
+size_t GetArenaUsage();
+// The largest usage seen: usage is looked at whenever the allocator itself
+// runs and at every query, so a peak reached only through the threads'
+// caches between two such moments may be missed by at most what the caches
+// hold.
+size_t GetArenaPeak();
 size_t GetArenaCapacity();  // the region size once the first block exists, else 0
 // The chunk size of a chunk pointer, or 0x400000 outside the region.
 size_t GetArenaBlockSize(const void* chunk);
+
+// The most a thread's cache of freed blocks holds, in bytes of chunks.
+inline constexpr size_t kThreadCacheBytes = 32 * 1024;
+// Gives the calling thread's cached blocks back to the allocator (tests, and
+// before a thread ends; a thread's end does it by itself).
+void FlushArenaThreadCache();
 
 // The memory-release handlers: caches that can give memory back (the flash
 // block cache, the chart definition cache) add one. When an allocation fails
 // the handlers are asked in the order they were added, with the kernel lock
 // held; the first that releases something (answers true) ends the round and
-// the allocation is retried. A handler must not wait for another thread.
+// the allocation is retried. A handler must not wait for another thread,
+// and is asked without the arena's lock held.
 // Handlers are added and removed under the kernel lock (or before the task
 // threads start); adding one already listed changes nothing.
 using tMemoryReleaseFunction = bool (*)(void* context);

@@ -331,6 +331,13 @@ void* tArenaHeap::Realloc(void* mem, size_t n) {
   return moved;
 }
 
+void tArenaHeap::MarkCached(void* mem, size_t chunkSize) {
+  // The same bytes a chunk freed into a quick list has poisoned.
+  ARENA_POISON(static_cast<char*>(mem) + sizeof(tChunk*), chunkSize - kHeaderSize - sizeof(tChunk*));
+}
+
+void tArenaHeap::MarkHandedOut(void* mem, size_t chunkSize) { ARENA_UNPOISON(mem, chunkSize - kSizeWord); }
+
 size_t tArenaHeap::UsableSize(const void* mem) const { return mem ? SizeOf(CHUNK_OF(mem)) - kSizeWord : 0; }
 
 size_t tArenaHeap::ChunkSizeOf(const void* mem) const { return SizeOf(CHUNK_OF(mem)); }

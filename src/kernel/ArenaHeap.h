@@ -1,7 +1,7 @@
 #pragma once
 // The boundary-tag allocator behind the arena, on a region it is given.
 //
-// Not thread-safe: the arena runs it under the kernel lock.
+// Not thread-safe: the arena runs it under its own lock (ArenaLock.h).
 //
 // Chunks carry their size in a word in front of them (flag in the low bit:
 // the previous chunk is in use); a free chunk also keeps its size at its end,
@@ -35,6 +35,13 @@ public:
   size_t UsableSize(const void* mem) const;
   size_t ChunkSizeOf(const void* mem) const;
   int64_t CanAllocate(size_t n);
+
+  // A chunk of chunkSize bytes at mem that leaves the allocator's hands for
+  // a while without being given to a caller (a thread's cache): its bytes
+  // after the first link word are marked unusable for the address sanitizer,
+  // and usable again before it is handed out. No-ops without the sanitizer.
+  static void MarkCached(void* mem, size_t chunkSize);
+  static void MarkHandedOut(void* mem, size_t chunkSize);
 
   size_t Usage() const { return usage_; }
   size_t Peak() const { return peak_; }

@@ -93,6 +93,16 @@ bool tComPort::Start(tReceiveCallback callback, void* context) {
   return open;
 }
 
+int32_t tComPort::QueuedRequests() const {
+  tKernelLockScope lock;
+  return queue_.Count();
+}
+
+int32_t tComPort::Countdown() const {
+  tKernelLockScope lock;
+  return countdown_;
+}
+
 void tComPort::ThreadEntry(void* argument) {
   tComPort* raw = static_cast<tComPort*>(argument);
   // The thread's own handle keeps the port alive until the thread leaves.

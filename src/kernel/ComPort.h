@@ -92,8 +92,10 @@ public:
   int16_t Index() const { return index_; }
   int32_t BaudRate() const { return baudRate_; }
   int32_t DeviceBaudRate() const { return deviceBaud_.load(std::memory_order_relaxed); }
-  int32_t QueuedRequests() const { return queue_.Count(); }
-  int32_t Countdown() const { return countdown_; }
+  // Both read under the kernel lock, which the port's thread holds while it
+  // changes them.
+  int32_t QueuedRequests() const;
+  int32_t Countdown() const;
   bool IsStopping() const { return stopping_ != 0; }
 
 private:

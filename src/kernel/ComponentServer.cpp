@@ -134,6 +134,9 @@ int tComponentServer::RegisterComponent(int32_t type, int16_t priority, tMailAdd
     if (entry) {
       entry->priority = priority;
       entry->address = address;
+      // PeekPrimaryAddress reads the list's head under the kernel lock
+      // alone: the links change under it too.
+      tKernelLockScope kernel;
       list.Insert(entry);
     }
   }

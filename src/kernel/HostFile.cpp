@@ -1,9 +1,9 @@
 #include "kernel/HostFile.h"
 
 #include <cstring>
+#include <mutex>
 #include <string>
 
-#include "kernel/KernelLock.h"
 #include "kernel/String.h"
 #include "platform/HostFileIo.h"
 #include "platform/HostPath.h"
@@ -11,7 +11,9 @@
 namespace {
 
 // Open searches, addressed by slot so that the record keeps an int32.
-// Guarded by the kernel lock.
+// Guarded by SearchLock, a lock of their own: a search lists and examines a
+// folder entry by entry, which on a slow card must not hold up the kernel.
+std::mutex SearchLock;
 struct tSearch {
   tHostFolderListing* Dir = nullptr;
   std::string Folder;   // host folder, ending in "/"
@@ -64,41 +66,29 @@ void CloseSearch(int32_t slot) {
 
 int32_t PosixOpen(const char* path, int32_t flags, int32_t mode) {
   if (path == nullptr) return -1;
-  tKernelLockScope lock;
   std::string host = TranslateHostPath(path);
   if (host.empty()) return -1;
   return HostOpenFile(host.c_str(), flags, mode);
 }
 
-int32_t PosixClose(int32_t handle) {
-  tKernelLockScope lock;
-  return HostCloseFile(handle);
-}
+int32_t PosixClose(int32_t handle) { return HostCloseFile(handle); }
 
 int32_t PosixRead(int32_t handle, void* buffer, int32_t count) {
   if (count < 0 || (buffer == nullptr && count > 0)) return -1;
-  tKernelLockScope lock;
   return static_cast<int32_t>(HostReadFile(handle, buffer, count));
 }
 
 int32_t PosixWrite(int32_t handle, const void* data, int32_t count) {
   if (count < 0 || (data == nullptr && count > 0)) return -1;
-  tKernelLockScope lock;
   return static_cast<int32_t>(HostWriteFile(handle, data, count));
 }
 
-int32_t PosixCommit(int32_t handle) {
-  tKernelLockScope lock;
-  return HostSyncFile(handle);
-}
+int32_t PosixCommit(int32_t handle) { return HostSyncFile(handle); }
 
 int64_t PosixSeek(int32_t handle, int64_t offset, int32_t origin, int16_t* error) {
   const int32_t hostOrigin = origin == kSeekCurrent ? 1 : origin == kSeekEnd ? 2 : 0;
   int64_t result = -1;
-  if (origin >= kSeekStart && origin <= kSeekEnd) {
-    tKernelLockScope lock;
-    result = HostSeekFile(handle, offset, hostOrigin);
-  }
+  if (origin >= kSeekStart && origin <= kSeekEnd) result = HostSeekFile(handle, offset, hostOrigin);
   if (error != nullptr) *error = result < 0 ? 1 : 0;
   return result < 0 ? -1 : static_cast<int64_t>(result);
 }
@@ -115,7 +105,7 @@ bool PosixFindFirst(tFindRecord* record, const char* pattern) {
   std::string name = cut != nullptr ? std::string(cut + 1) : std::string(pattern);
   if (name.empty()) return false;
 
-  tKernelLockScope lock;
+  std::lock_guard<std::mutex> lock(SearchLock);
   int32_t slot = 0;
   while (slot < kMaxSearches && Searches[slot].Dir != nullptr) ++slot;
   if (slot == kMaxSearches) return false;
@@ -138,13 +128,13 @@ bool PosixFindFirst(tFindRecord* record, const char* pattern) {
 }
 
 bool PosixFindNext(tFindRecord* record) {
-  tKernelLockScope lock;
+  std::lock_guard<std::mutex> lock(SearchLock);
   if (!ValidSearch(record)) return false;
   return NextMatch(record);
 }
 
 void PosixFindClose(tFindRecord* record) {
-  tKernelLockScope lock;
+  std::lock_guard<std::mutex> lock(SearchLock);
   if (!ValidSearch(record)) return;
   CloseSearch(record->SearchHandle);
   record->SearchHandle = -1;
@@ -152,7 +142,6 @@ void PosixFindClose(tFindRecord* record) {
 
 int32_t PosixRename(const char* oldPath, const char* newPath) {
   if (oldPath == nullptr || newPath == nullptr) return -1;
-  tKernelLockScope lock;
   std::string from = TranslateHostPath(oldPath);
   std::string to = TranslateHostPath(newPath);
   if (from.empty() || to.empty()) return -1;
@@ -161,7 +150,6 @@ int32_t PosixRename(const char* oldPath, const char* newPath) {
 
 int32_t PosixUnlink(const char* path) {
   if (path == nullptr) return -1;
-  tKernelLockScope lock;
   std::string host = TranslateHostPath(path);
   if (host.empty()) return -1;
   return HostRemoveFile(host.c_str());

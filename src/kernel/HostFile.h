@@ -2,8 +2,11 @@
 // Every access of the firmware to a PC file: thin wrappers around the host's
 // low-level file calls.
 //
-// Each wrapper enters the kernel lock, makes its one host call and leaves
-// the lock, so host file access of the whole program is serialised. Paths
+// Each wrapper makes its one host call without the kernel lock: a call can
+// wait for a slow disk or a card for milliseconds, and no other task may
+// wait with it. A handle belongs to the code that opened it, which orders
+// its own calls on it (a seek and the read after it); the open searches of
+// the find calls are kept under a lock of their own. Paths
 // pass through TranslateHostPath (platform/HostPath.h) first. Results are
 // the host's, passed through: -1 for failure, false for the find calls.
 // Flags are the host's open flags (O_RDONLY, O_CREAT ...); files are always

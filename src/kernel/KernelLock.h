@@ -1,7 +1,9 @@
 #pragma once
-// The one global kernel lock: it guards every reference count, the mailbox
-// table, every send, the memory arena and all firmware data without a lock of
-// its own.
+// The one global kernel lock: it guards the mailbox table, every send and all
+// firmware data without a lock of its own, and its holders use it to make
+// several steps one. The arena (its own lock) and the handle counts (atomic)
+// are not under it, and no host call that can wait for a disk is made under
+// it.
 //
 // Inert until ThreadsStarted is set and again once ShuttingDown is set.
 // Recursive for its holder; every enter is paired with one leave on the same

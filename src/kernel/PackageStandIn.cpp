@@ -14,7 +14,10 @@ void DropMessage(tMessageRef*) {}
 }  // namespace
 
 void RunPackageTaskStandIn(int32_t packageId) {
-  tMailboxRef mailbox = tMailboxRef::New();
+  // A task that starts while the unit shuts down makes no mailbox: the
+  // table's lock no longer orders its changes.
+  tMailboxRef mailbox;
+  if (!IsShuttingDown()) mailbox = tMailboxRef::New();
   TaskStartedEvent.Set();
   AllTasksCreatedEvent.Wait();
   if (packageId > 0 && mailbox)

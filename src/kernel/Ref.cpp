@@ -5,16 +5,8 @@ void ReleaseReference(const void* block, tDeleter deleter) {
 }
 
 void ReleaseCountedObject(const void* block, void* object, tDeleter deleter) {
-  if (IsArenaPointer(block)) {
-    tBlockHeader* header = BlockHeaderOf(block);
-    const int32_t old = header->count++;
-    if (old == -2) {
-      LeaveKernelLock();
-      if (deleter) deleter(object);
-      return;
-    }
-  }
   LeaveKernelLock();
+  if (DropReference(block) && deleter) deleter(object);
 }
 
 int32_t LockedIncrement(int32_t* counter) {
@@ -33,16 +25,11 @@ int32_t LockedDecrement(int32_t* counter) {
 
 int32_t HandleCountOf(const void* block) {
   if (!IsArenaPointer(block)) return 0;
-  EnterKernelLock();
-  const int32_t count = -1 - BlockHeaderOf(block)->count;
-  LeaveKernelLock();
-  return count;
+  return -1 - BlockHeaderOf(block)->count.load(std::memory_order_relaxed);
 }
 
 void tAnyRef::Clear() {
   void* object = std::exchange(object_, nullptr);
   const void* block = std::exchange(block_, nullptr);
-  if (!object) return;
-  EnterKernelLock();
-  ReleaseCountedObject(block, object, deleter_);
+  if (object && DropReference(block) && deleter_) deleter_(object);
 }

@@ -5,13 +5,17 @@
 // The count lives in the block header that AllocateBlock puts in front of
 // every arena block, so any arena block can be counted without a wrapper.
 // Handles may also point at static or stack objects (or memory of any other
-// allocator): those are never counted and never destroyed. Every count change
-// runs under the kernel lock; the deleter runs after it has been left, on the
-// thread that released the last handle, so a destructor may take locks, send
-// messages and release further handles.
+// allocator): those are never counted and never destroyed. Count changes are
+// atomic and take no lock, so copying a handle never queues behind kernel
+// work; the last release is seen by exactly one thread, which runs the
+// deleter, and every change made through other handles before their release
+// is visible to it. A destructor may take locks, send messages and release
+// further handles.
 //
 // A handle object itself is not thread-safe: two threads must not change the
-// same handle at once (copies of it are independent).
+// same handle at once (copies of it are independent). Code that reads a
+// handle shared between threads holds whatever lock guards that handle (the
+// kernel lock for the mailbox table and other kernel data) while it copies.
 
 #include <cstddef>
 #include <cstdint>
@@ -25,27 +29,36 @@
 using tDeleter = void (*)(void* object);
 
 // Adds one handle to an arena block; pointers outside the arena are ignored.
-// Called with the kernel lock held.
+// Any thread, no lock needed.
 inline void AddReference(const void* block) {
   if (!IsArenaPointer(block)) return;
-  --BlockHeaderOf(block)->count;
+  BlockHeaderOf(block)->count.fetch_sub(1, std::memory_order_relaxed);
 }
 
-// Adds one handle to an arena block that handles still hold, with the kernel
-// lock held. False when its last handle has gone (its deleter is due or
-// running): a raw pointer kept elsewhere must never bring such an object
-// back. Pointers outside the arena are not counted and answer true.
+// Takes one handle off an arena block: true when it was the last one (the
+// caller then destroys the block). False for pointers outside the arena.
+inline bool DropReference(const void* block) {
+  if (!IsArenaPointer(block)) return false;
+  return BlockHeaderOf(block)->count.fetch_add(1, std::memory_order_acq_rel) == -2;
+}
+
+// Adds one handle to an arena block that handles still hold. False when its
+// last handle has gone (its deleter is due or running): a raw pointer kept
+// elsewhere must never bring such an object back. Pointers outside the arena
+// are not counted and answer true. Any thread, no lock needed.
 inline bool TryAddReference(const void* block) {
   if (!IsArenaPointer(block)) return true;
-  tBlockHeader* header = BlockHeaderOf(block);
-  if (header->count >= -1) return false;
-  --header->count;
+  std::atomic<int32_t>& count = BlockHeaderOf(block)->count;
+  int32_t seen = count.load(std::memory_order_relaxed);
+  do {
+    if (seen >= -1) return false;
+  } while (!count.compare_exchange_weak(seen, seen - 1, std::memory_order_relaxed));
   return true;
 }
 
-// Called with the kernel lock held, which it leaves for its caller (a release
-// is always written EnterKernelLock(); ReleaseReference(...)). When the
-// handle released was the last one, deleter(block) runs after the leave.
+// The unit's form of a release, for code written as EnterKernelLock();
+// ReleaseReference(...): it leaves the kernel lock for its caller, then
+// drops the handle; when it was the last one, deleter(block) runs.
 void ReleaseReference(const void* block, tDeleter deleter);
 
 // As ReleaseReference, for an object that does not start its block (a base
@@ -101,11 +114,7 @@ public:
   constexpr tRef(std::nullptr_t) noexcept {}
   // Holds an existing object: counted when it is an arena block.
   explicit tRef(T* object) : object_(object) {
-    if (object_) {
-      EnterKernelLock();
-      AddReference(CountedBlockOf(object_));
-      LeaveKernelLock();
-    }
+    if (object_) AddReference(CountedBlockOf(object_));
   }
   tRef(const tRef& other) : tRef(other.object_) {}
   tRef(tRef&& other) noexcept : object_(std::exchange(other.object_, nullptr)) {}
@@ -147,11 +156,10 @@ public:
   // changes no count.
   void Assign(T* object) {
     if (object == object_) return;
-    EnterKernelLock();
     if (object) AddReference(CountedBlockOf(object));
     T* old = object_;
     object_ = object;
-    ReleaseLocked(old);
+    Release(old);
   }
 
   // Holds object, whose block is block (CountedBlockOf it, worked out while
@@ -159,11 +167,10 @@ public:
   // handle stays empty and the answer is false. The block's memory must stay
   // valid for the call: its owner keeps it from being freed meanwhile.
   bool TryHold(T* object, const void* block) {
-    EnterKernelLock();
     const bool held = object && TryAddReference(block);
     T* old = object_;
     object_ = held ? object : nullptr;
-    ReleaseLocked(old);
+    Release(old);
     return held;
   }
 
@@ -225,24 +232,14 @@ public:
 private:
   // Takes the first handle of a freshly allocated block.
   void Adopt(T* object) {
-    EnterKernelLock();
     AddReference(CountedBlockOf(object));
     T* old = object_;
     object_ = object;
-    ReleaseLocked(old);
+    Release(old);
   }
   static void Release(T* object) {
-    if (!object) return;
-    EnterKernelLock();
-    ReleaseLocked(object);
-  }
-  static void ReleaseLocked(T* object) {
-    if (!object) {
-      LeaveKernelLock();
-      return;
-    }
-    ReleaseCountedObject(CountedBlockOf(object), const_cast<std::remove_cv_t<T>*>(object),
-                         &DeleteCounted<std::remove_cv_t<T>>);
+    if (object && DropReference(CountedBlockOf(object)))
+      DeleteCounted<std::remove_cv_t<T>>(const_cast<std::remove_cv_t<T>*>(object));
   }
 
   T* object_ = nullptr;
@@ -292,10 +289,7 @@ public:
 
 private:
   void AddOne() {
-    if (!object_) return;
-    EnterKernelLock();
-    AddReference(block_);
-    LeaveKernelLock();
+    if (object_) AddReference(block_);
   }
   void Swap(tAnyRef& other) noexcept {
     std::swap(object_, other.object_);

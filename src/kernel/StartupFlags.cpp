@@ -1,5 +1,7 @@
 #include "kernel/StartupFlags.h"
 
+#include "kernel/KernelLock.h"
+
 constinit std::atomic<uint8_t> ThreadsStarted{0};
 constinit std::atomic<uint8_t> ShuttingDown{0};
 
@@ -9,6 +11,11 @@ std::atomic<void (*)()> ShutdownHook{nullptr};
 }  // namespace
 
 void SetShuttingDown() {
+  // Passing through the kernel lock first orders everything any task did
+  // under it before the flag: a task that then finds the flag set (and
+  // works without the lock from there on) sees those changes.
+  EnterKernelLock();
+  LeaveKernelLock();
   ShuttingDown.store(1);
   if (void (*hook)() = ShutdownHook.load()) hook();
 }

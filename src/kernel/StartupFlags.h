@@ -3,8 +3,10 @@
 //
 // Both are written once by the start-up and shutdown code and read by every
 // thread without a lock. ThreadsStarted: locks are inert until the start-up
-// sets it. ShuttingDown: one way; from then on no lock is taken or left any
-// more, so that no thread can block on a lock while the process ends.
+// sets it. ShuttingDown: one way; from then on no kernel lock or critical
+// section is taken or left any more, so that no thread can block on a lock
+// while the process ends. The arena's own lock is the exception: its holders
+// never wait, so it stays live and allocations stay ordered to the end.
 
 #include <atomic>
 #include <cstdint>
@@ -12,11 +14,16 @@
 extern std::atomic<uint8_t> ThreadsStarted;
 extern std::atomic<uint8_t> ShuttingDown;
 
+// A thread that finds ShuttingDown set also sees everything done before it
+// was set (acquire here, release in SetShuttingDown): what the shutdown
+// changed under the kernel lock is visible to a task that, from then on,
+// reads it without the lock. (On the usual hosts an acquire load costs no
+// more than a plain one.)
 inline bool LocksAreActive() {
   return ThreadsStarted.load(std::memory_order_relaxed) != 0 &&
-         ShuttingDown.load(std::memory_order_relaxed) == 0;
+         ShuttingDown.load(std::memory_order_acquire) == 0;
 }
-inline bool IsShuttingDown() { return ShuttingDown.load(std::memory_order_relaxed) != 0; }
+inline bool IsShuttingDown() { return ShuttingDown.load(std::memory_order_acquire) != 0; }
 
 // Sets ShuttingDown: from now on every lock is a no-op and mailbox waits
 // return at once. Called by the tests package's shutdown step and by the

@@ -5,7 +5,6 @@
 
 #include "kernel/Arena.h"
 #include "kernel/Checksum.h"
-#include "kernel/KernelLock.h"
 #include "kernel/Ref.h"
 #include "kernel/Serialize.h"
 #include "kernel/SerializeMemory.h"
@@ -43,11 +42,7 @@ tCharRef::tCharRef(const char* text, int32_t length) {
 }
 
 tCharRef::tCharRef(const tCharRef& other) : text_(other.text_) {
-  if (text_ != nullptr) {
-    EnterKernelLock();
-    AddReference(text_);
-    LeaveKernelLock();
-  }
+  if (text_ != nullptr) AddReference(text_);
 }
 
 tCharRef& tCharRef::operator=(const tCharRef& other) {
@@ -72,18 +67,14 @@ char* tCharRef::Allocate(int32_t size) {
   auto* block = static_cast<char*>(AllocateBlock(static_cast<size_t>(size)));
   if (block == nullptr) return nullptr;
   std::memset(block, 0, static_cast<size_t>(size));
-  EnterKernelLock();
   AddReference(block);
-  LeaveKernelLock();
   text_ = block;
   return text_;
 }
 
 void tCharRef::Clear() {
   char* old = std::exchange(text_, nullptr);
-  if (old == nullptr) return;
-  EnterKernelLock();
-  ReleaseReference(old, &DeleteCounted<char>);  // leaves the kernel lock
+  if (old != nullptr && DropReference(old)) DeleteCounted<char>(old);
 }
 
 int32_t tCharRef::Length() const { return text_ != nullptr ? static_cast<int32_t>(std::strlen(text_)) : 0; }

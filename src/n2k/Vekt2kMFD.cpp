@@ -19,6 +19,22 @@ void tVekt2kMFD::PublishValue4(double feet) {
   host.Lock.Leave();
 }
 
+bool tVekt2kMFD::PublishGpsFix(const tGPSFix&) {
+  tVekt2kHost& host = GetVekt2kHost();
+  host.Lock.Enter();
+  ++gpsFixCount_;
+  host.Lock.Leave();
+  return true;
+}
+
+int32_t tVekt2kMFD::GpsFixCount() const {
+  tVekt2kHost& host = GetVekt2kHost();
+  host.Lock.Enter();
+  const int32_t count = gpsFixCount_;
+  host.Lock.Leave();
+  return count;
+}
+
 tNavigationValues tVekt2kMFD::LastNavigationValues() const {
   tVekt2kHost& host = GetVekt2kHost();
   host.Lock.Enter();

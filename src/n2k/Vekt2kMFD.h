@@ -1,13 +1,17 @@
 #pragma once
 // The least of the NMEA 2000 display node (tVekt2kMFD) that the GPS package
-// hands its values to, until the node is built here: the simulator's
-// navigation values and the averaged position error, kept as the last ones
-// handed over. The node exists only while the NMEA 2000 host runs.
+// and the serial server hand their values to, until the node is built here:
+// the simulator's navigation values, the averaged position error and the
+// fixes assembled from NMEA 0183 (counted only), kept as the last ones handed over; the
+// node answers that the unit itself is the selected GPS source. The node
+// exists only while the NMEA 2000 host runs.
 //
 // Called from the GPS package's threads; the values are guarded by the
 // host's lock.
 
 #include <cstdint>
+
+struct tGPSFix;
 
 struct tNavigationValues {
   double Latitude = 0.0;   // radians
@@ -24,6 +28,10 @@ public:
                                double altitude, double speed);
   // The averaged estimated position error, feet.
   void PublishValue4(double feet);
+  // A fix assembled from NMEA 0183; true when the unit itself is the
+  // selected source of GPS data, so that its GPS package takes the fix.
+  bool PublishGpsFix(const tGPSFix& fix);
+  int32_t GpsFixCount() const;
 
   tNavigationValues LastNavigationValues() const;
   double LastValue4() const;
@@ -33,6 +41,7 @@ private:
   tNavigationValues navigation_;
   int32_t navigationCount_ = 0;
   double value4_ = 0.0;
+  int32_t gpsFixCount_ = 0;
 };
 
 // The display node while the NMEA 2000 host runs, else null.

@@ -12,3 +12,13 @@ bool FutexWait(std::atomic<int32_t>* word, int32_t expected, int32_t timeoutMs =
 
 // Wakes up to count threads blocked on word (count < 0: all).
 void FutexWake(std::atomic<int32_t>* word, int32_t count);
+
+// Tells the processor that the caller spins on a word another core is about
+// to change (a lock's brief spin before it sleeps).
+inline void SpinPause() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#elif defined(__aarch64__)
+  asm volatile("yield");
+#endif
+}

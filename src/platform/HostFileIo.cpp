@@ -75,6 +75,20 @@ bool HostReadFileAt(int32_t handle, void* buffer, int64_t count, int64_t offset)
          TransferAllowed(eHostTransfer::Read, handle, bytes, count, offset);
 }
 
+int64_t HostReadFileAtMost(int32_t handle, void* buffer, int64_t count, int64_t offset) {
+  if (count < 0 || offset < 0) return -1;
+  auto* bytes = static_cast<uint8_t*>(buffer);
+  int64_t got = 0;
+  while (got < count) {
+    const ssize_t done = ::pread(handle, bytes + got, static_cast<size_t>(count - got), offset + got);
+    if (done < 0 && errno == EINTR) continue;
+    if (done < 0) return -1;
+    if (done == 0) break;
+    got += done;
+  }
+  return TransferAllowed(eHostTransfer::Read, handle, bytes, got, offset) ? got : -1;
+}
+
 bool HostWriteFileAt(int32_t handle, const void* data, int64_t count, int64_t offset) {
   return TransferAllowed(eHostTransfer::Write, handle, nullptr, count, offset) &&
          TransferFully(
@@ -101,6 +115,11 @@ int64_t HostFileLength(int32_t handle) {
   struct stat info;
   if (::fstat(handle, &info) != 0) return -1;
   return static_cast<int64_t>(info.st_size);
+}
+
+bool HostFileStillNamed(int32_t handle) {
+  struct stat info;
+  return ::fstat(handle, &info) == 0 && info.st_nlink > 0;
 }
 
 int32_t HostRenameFile(const char* fromHostPath, const char* toHostPath) {

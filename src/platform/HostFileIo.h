@@ -21,6 +21,9 @@ int64_t HostWriteFile(int32_t handle, const void* data, int64_t count);
 // transfer fails or moves nothing.
 bool HostReadFileAt(int32_t handle, void* buffer, int64_t count, int64_t offset);
 bool HostWriteFileAt(int32_t handle, const void* data, int64_t count, int64_t offset);
+// Up to count bytes at offset (fewer only at the end of the file), without
+// moving the handle's position: the bytes read, or -1.
+int64_t HostReadFileAtMost(int32_t handle, void* buffer, int64_t count, int64_t offset);
 
 // Fault injection for tests of the callers' error paths: the hook sees every
 // transfer (offset -1 for the sequential ones). For a read it runs after the
@@ -39,6 +42,9 @@ int32_t HostSyncFileData(int32_t handle);
 int64_t HostSeekFile(int32_t handle, int64_t offset, int32_t origin);
 // The length of an open file, -1 on failure.
 int64_t HostFileLength(int32_t handle);
+// False once the open file has no name left: deleted, or replaced by a
+// rename over its name (also false when the handle is bad).
+bool HostFileStillNamed(int32_t handle);
 int32_t HostRenameFile(const char* fromHostPath, const char* toHostPath);
 int32_t HostRemoveFile(const char* hostPath);
 

@@ -100,6 +100,7 @@ struct tHostWindow::tState {
   Display* XDisplay = nullptr;
   ::Window XWindow = 0;
   bool Shaped = false;
+  bool KeepsFrame = false;  // the renderer draws into window pixels that persist
 };
 
 tHostWindow::tHostWindow() : state_(new tState) {}
@@ -120,6 +121,14 @@ bool tHostWindow::StartVideo() {
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+  // The main thread never waits for the display's refresh. The window's
+  // pixels stay in the process (no OpenGL texture behind the window
+  // surface): without a GPU (Xvfb, virtual machines, remote desktops) GL is
+  // a CPU renderer of its own, many times dearer for this one 2D picture.
+  // The environment still overrides both (SDL_RENDER_VSYNC,
+  // SDL_FRAMEBUFFER_ACCELERATION).
+  SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     VideoError = SDL_GetError();
     return false;
@@ -161,14 +170,21 @@ bool tHostWindow::Create(const std::string& title, int x, int y, int width, int 
     VideoError = SDL_GetError();
     return false;
   }
-  state_->Renderer = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-  if (!state_->Renderer) state_->Renderer = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  // The software renderer draws into the window's own pixels, which keep
+  // the last picture: a paint then redraws and sends only what changed.
+  // SDL_RENDER_DRIVER may still name another; any renderer does when the
+  // window system offers no window pixels (then every paint is whole).
+  state_->Renderer = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  if (!state_->Renderer) state_->Renderer = SDL_CreateRenderer(window_, -1, 0);
   if (!state_->Renderer) {
     VideoError = SDL_GetError();
     SDL_DestroyWindow(window_);
     window_ = nullptr;
     return false;
   }
+  SDL_RendererInfo rendererInfo;
+  state_->KeepsFrame = SDL_GetRendererInfo(state_->Renderer, &rendererInfo) == 0 &&
+                       (rendererInfo.flags & SDL_RENDERER_SOFTWARE) != 0;
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11) {
@@ -464,6 +480,19 @@ void tHostWindow::FillRect(const tHostRect& target, uint8_t r, uint8_t g, uint8_
 
 void tHostWindow::Present() {
   if (state_->Renderer) SDL_RenderPresent(state_->Renderer);
+}
+
+bool tHostWindow::KeepsFrame() const { return state_->KeepsFrame; }
+
+void tHostWindow::PresentArea(const tHostRect& area) {
+  if (!state_->Renderer) return;
+  if (state_->KeepsFrame) {
+    SDL_Rect r{area.X, area.Y, area.Width, area.Height};
+    // The drawing queued so far lands in the window's pixels; only the area
+    // goes to the window system.
+    if (SDL_RenderFlush(state_->Renderer) == 0 && SDL_UpdateWindowSurfaceRects(window_, &r, 1) == 0) return;
+  }
+  SDL_RenderPresent(state_->Renderer);
 }
 
 bool tHostWindow::ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) {

@@ -104,7 +104,14 @@ public:
                          uint8_t b);
   void DrawScreen(const tHostRect& target);
   void FillRect(const tHostRect& target, uint8_t r, uint8_t g, uint8_t b);
+  // Shows what was drawn: the whole window, or only an area of it.
+  // PresentArea is worth it only where KeepsFrame is true (the window keeps
+  // its last picture, so a paint may redraw just the area that changed);
+  // elsewhere it presents the whole window, which must then have been drawn
+  // whole.
   void Present();
+  void PresentArea(const tHostRect& area);
+  bool KeepsFrame() const;
   // Reads back what the last paint drew (tests and diagnostics), RGBA.
   bool ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height);
 

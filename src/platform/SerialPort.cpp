@@ -57,6 +57,9 @@ bool FindSpeed(int32_t baud, speed_t& code) {
 
 }  // namespace
 
+// SerialCustomRate.cpp: rates outside the table through termios2.
+bool SetCustomSerialRate(int fd, int32_t baud, int& error);
+
 tSerialPort::~tSerialPort() { Close(); }
 
 bool tSerialPort::Open(const char* path) {
@@ -109,10 +112,7 @@ void tSerialPort::Close() {
 bool tSerialPort::SetBaudRate(int32_t baud) {
   speed_t code;
   if (fd_ < 0) return false;
-  if (!FindSpeed(baud, code)) {
-    lastError_ = EINVAL;
-    return false;
-  }
+  if (!FindSpeed(baud, code)) return SetCustomSerialRate(fd_, baud, lastError_);
   termios tio{};
   if (tcgetattr(fd_, &tio) != 0 || cfsetspeed(&tio, code) != 0 || tcsetattr(fd_, TCSANOW, &tio) != 0) {
     lastError_ = errno;

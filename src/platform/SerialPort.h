@@ -24,7 +24,8 @@ public:
   int Handle() const { return fd_; }
   int LastError() const { return lastError_; }
 
-  // False when the rate has no termios speed or the device refuses it.
+  // A rate outside the standard table is set as a custom rate (termios2);
+  // false when the device refuses the rate.
   bool SetBaudRate(int32_t baud);
 
   // Bytes the device accepted (0 when its buffer is full), -1 on a failure.

@@ -1,5 +1,6 @@
 #include "search/PackageDataSearch.h"
 
+#include "kernel/Time.h"
 #include "storage/datastorage/InterfaceDataStorage.h"
 
 int32_t tPackageDataSearch::CountRoutesUsingWaypoint(int32_t slot, int16_t& count, int16_t& route) {
@@ -22,4 +23,28 @@ int32_t tPackageDataSearch::CountRoutesUsingWaypoint(int32_t slot, int16_t& coun
     }
   }
   return 0;
+}
+
+namespace {
+constexpr int32_t kPostWaitMs = 1000;
+}
+
+tDataSearchMarks& DataSearchMarks() {
+  static tDataSearchMarks marks;
+  return marks;
+}
+
+int tPackageDataSearch::Post(tMessageRef request) {
+  if (!request) return kMailNoDestination;
+  return Send(std::move(request), kPostWaitMs);
+}
+
+void tPackageDataSearch::CancelSelection() { DataSearchMarks().Selection.store(NextSequenceNumber()); }
+void tPackageDataSearch::CancelNearestSearch() { DataSearchMarks().Nearest.store(NextSequenceNumber()); }
+void tPackageDataSearch::CancelNearestTidesCurrentsSearch() {
+  DataSearchMarks().NearestTidesCurrents.store(NextSequenceNumber());
+}
+void tPackageDataSearch::SetTideRequestSequence(uint16_t sequence) { DataSearchMarks().Tide.store(sequence); }
+void tPackageDataSearch::SetCurrentRequestSequence(uint16_t sequence) {
+  DataSearchMarks().Current.store(sequence);
 }

@@ -325,7 +325,7 @@ void tSkinWindow::HandleEvent(const platform::tHostEvent& event) {
     case eHostEvent::Wake:
       if (event.Code == kWakePaint) {
         PaintPending = false;
-        Paint();
+        PaintScreen();
       } else if (event.Code == kWakeWindowMail) {
         ServeWindowMail(event.Data);
       }
@@ -398,31 +398,48 @@ void tSkinWindow::DrawStatusLines(double scale, int originX, int originY) {
   }
 }
 
+tSkinWindow::tLayout tSkinWindow::Layout() {
+  tLayout layout;
+  if (!StretchMode) {
+    layout.OriginX = FrameExtraX;
+    layout.OriginY = FrameExtraY;
+    layout.Screen = {kScreenLeft + FrameExtraX, kScreenTop + FrameExtraY, FrameWidth, FrameHeight};
+    return layout;
+  }
+  int w = 0, h = 0;
+  Host.GetClientSize(w, h);
+  LcdRect = {0, 0, w, h};
+  // The whole skin scaled into the client area, its aspect kept.
+  layout.Scale = std::min(double(w) / kSkinWidth, double(h) / kSkinHeight);
+  layout.SkinWidth = int(kSkinWidth * layout.Scale);
+  layout.SkinHeight = int(kSkinHeight * layout.Scale);
+  layout.OriginX = (w - layout.SkinWidth) / 2;
+  layout.OriginY = (h - layout.SkinHeight) / 2;
+  int sx0 = layout.OriginX + int(kScreenLeft * layout.Scale),
+      sy0 = layout.OriginY + int(kScreenTop * layout.Scale);
+  int sx1 = layout.OriginX + int((kScreenLeft + FrameWidth) * layout.Scale),
+      sy1 = layout.OriginY + int((kScreenTop + FrameHeight) * layout.Scale);
+  layout.Screen = {sx0, sy0, sx1 - sx0, sy1 - sy0};
+  return layout;
+}
+
 void tSkinWindow::Paint() {
   if (!Host.IsOpen()) return;
   UseScreenPixels(UploadScreen, &Host);
+  const tLayout layout = Layout();
   if (StretchMode) {
-    int w = 0, h = 0;
-    Host.GetClientSize(w, h);
-    LcdRect = {0, 0, w, h};
-    // The whole skin scaled into the client area, its aspect kept.
-    double scale = std::min(double(w) / kSkinWidth, double(h) / kSkinHeight);
-    int dw = int(kSkinWidth * scale), dh = int(kSkinHeight * scale);
-    int ox = (w - dw) / 2, oy = (h - dh) / 2;
     Host.Clear(kBackgroundGrey, kBackgroundGrey, kBackgroundGrey);
-    if (skinTexture_ >= 0) Host.DrawTexture(skinTexture_, {0, 0, kSkinWidth, kSkinHeight}, {ox, oy, dw, dh});
-    int sx0 = ox + int(kScreenLeft * scale), sy0 = oy + int(kScreenTop * scale);
-    int sx1 = ox + int((kScreenLeft + FrameWidth) * scale),
-        sy1 = oy + int((kScreenTop + FrameHeight) * scale);
-    Host.DrawScreen({sx0, sy0, sx1 - sx0, sy1 - sy0});
-    DrawStatusLines(scale, ox, oy);
+    if (skinTexture_ >= 0)
+      Host.DrawTexture(skinTexture_, {0, 0, kSkinWidth, kSkinHeight},
+                       {layout.OriginX, layout.OriginY, layout.SkinWidth, layout.SkinHeight});
+    Host.DrawScreen(layout.Screen);
   } else {
     if (skinTexture_ < 0)
       Host.Clear(0, 0, 0);
     else
       Host.DrawTexture(skinTexture_, {0, 0, kSkinWidth, kSkinHeight},
                        {FrameExtraX, FrameExtraY, kSkinWidth, kSkinHeight});
-    Host.DrawScreen({kScreenLeft + FrameExtraX, kScreenTop + FrameExtraY, FrameWidth, FrameHeight});
+    Host.DrawScreen(layout.Screen);
     if (Buttons.Created())
       for (int i = 0; i < kKeyButtonRowCount; ++i) {
         const tKeyButtonRow& row = KeyButtonRows[i];
@@ -431,9 +448,27 @@ void tSkinWindow::Paint() {
           Host.DrawTexture(texture, {0, 0, row.Width, row.Height},
                            {row.X + FrameExtraX, row.Y + FrameExtraY, row.Width, row.Height});
       }
-    DrawStatusLines(1.0, FrameExtraX, FrameExtraY);
   }
+  DrawStatusLines(layout.Scale, layout.OriginX, layout.OriginY);
   Host.Present();
+  wholeWindowPainted_ = true;
+}
+
+void tSkinWindow::PaintScreen() {
+  if (!Host.IsOpen()) return;
+  // Without a kept picture (another renderer, or nothing painted yet) the
+  // whole window is drawn.
+  if (!wholeWindowPainted_ || !Host.KeepsFrame()) {
+    Paint();
+    return;
+  }
+  UseScreenPixels(UploadScreen, &Host);
+  const tLayout layout = Layout();
+  // The status lines lie inside the screen area, so they are drawn again
+  // over the new frame.
+  Host.DrawScreen(layout.Screen);
+  DrawStatusLines(layout.Scale, layout.OriginX, layout.OriginY);
+  Host.PresentArea(layout.Screen);
 }
 
 void tSkinWindow::RunLoop() {

@@ -87,7 +87,11 @@ public:
 
   void Command(int command);
   void ToggleDisplayMode();
+  // Paints the whole window: skin, screen, keys and status lines.
   void Paint();
+  // Paints what a presented frame changes: the screen area and the status
+  // lines over it (the whole window where the host keeps no picture).
+  void PaintScreen();
 
   // Shell state.
   uint8_t StretchMode = 0;
@@ -105,6 +109,15 @@ public:
   platform::tHostWindow Host;
 
 private:
+  // Where the skin and the screen go in the client area.
+  struct tLayout {
+    double Scale = 1.0;
+    int OriginX = 0, OriginY = 0;  // the skin's top left corner
+    int SkinWidth = kSkinWidth, SkinHeight = kSkinHeight;
+    platform::tHostRect Screen{0, 0, 0, 0};
+  };
+  // In stretch mode it also sets LcdRect to the client area.
+  tLayout Layout();
   bool LoadImages();
   void DrawStatusLines(double scale, int originX, int originY);
 
@@ -115,6 +128,7 @@ private:
   int downTextures_[kKeyButtonRowCount];
   uint32_t lastDragClick_ = 0;
   bool hasLastDragClick_ = false;
+  bool wholeWindowPainted_ = false;
 };
 
 // Builds the window and runs its loop until the firmware has shut down,

@@ -1,21 +1,24 @@
 #pragma once
-// The sonar package's proxy (package 18), built on the caller's stack.
+// The sonar package's proxy (package 18), built on the caller's stack, and
+// the settings records it reads and writes for its callers.
 //
-// LEAST VERSION: what the window keys call until the package is built here:
-// the current depth (never valid yet), the capability tests (the model's
-// sonar features with the default transducer's channels), the current
-// setup index (record 108, always setup 0 yet) and the channel selection of
-// record 5, stored in data storage with its two blocks.
-//
-// Any task; record 5 goes through data storage, which has its own lock.
+// LEAST VERSION: what the event generator calls until the sonar package is
+// built here. The subscriptions are kept (three per list) but nothing is
+// ever sent to them; settings records 5, 6, 7, 8 and 108 are read and
+// written through data storage with their defaults; a chart view is never
+// created; the logging and alarm records are kept as copies. Every
+// operation runs on the caller's thread under the package lock.
 
 #include <cstdint>
 
-// Capability bits, one per sonar channel: 0..2 conventional (200, 50,
-// 83 kHz), 3 and 4 down-looking imaging (455, 800 kHz).
-inline constexpr int32_t kSonarChannelCount = 5;
+#include "kernel/MailAddress.h"
+#include "kernel/Package.h"
+#include "kernel/String.h"
 
-// One block of record 5, the channel selection of a view.
+class tResourceID;
+struct tShortPair;
+
+// Settings record 5, one block (block 1 conventional, block 2 imaging).
 struct tSonarChannelBlock {
   bool AutoRange = true;
   int32_t PrimaryChannel = 0;
@@ -25,17 +28,130 @@ struct tSonarChannelBlock {
   bool ThirdFlag = false;
 };
 
-class tPackageSonar {
+struct tSonarChannelSelection {
+  tSonarChannelBlock Conventional;
+  tSonarChannelBlock Imaging{true, 3, 3, false, false, false};
+};
+
+// Settings record 6, one chart slot's gain settings.
+struct tSonarGainSettings {
+  bool AutoSensitivity = true;
+  bool SecondAutoFlag = true;
+  int32_t ValueA = 1;
+  int32_t SurfaceFilterLevel = 0;
+};
+
+// Settings record 7, the chart settings of a setup.
+struct tSonarChartSettings {
+  bool ScrollChart = true;
+  int16_t ChartSpeed = 8;
+  float UpperLimit = 0.0f;        // feet
+  float LowerLimit = 101.91083f;  // feet
+  bool FlagAt12 = true;           // automatic range
+  float ValueAt16 = 1.0f;         // -1..1
+  bool LastFlag = false;
+};
+
+// Settings record 8, the chart source.
+struct tSonarChartSource {
+  bool Replay = false;
+  uint32_t ReplayFileId = 0xFFFFFFFFu;
+  bool GpsFlag = true;
+};
+
+// The package's copy of the sonar logging record.
+struct tSonarLoggingOptions {
+  int32_t On = 0;
+  tString FileName;
+  int32_t StartTime = 0;
+  int32_t FrameSize = 0;
+  int32_t Spare = 0;
+};
+
+inline constexpr int32_t kSonarSetupCount = 9;
+inline constexpr int32_t kSonarChannelCount = 5;
+
+class tPackageSonar : public tPackage {
 public:
-  // The current depth in feet and whether it is valid; both zero on failure.
+  tPackageSonar();
+
+  // Subscriptions by the subscriber's key and mailbox.
+  void SubscribeDepth(int32_t key, tMailAddress address);
+  void UnsubscribeDepth(int32_t key, tMailAddress address);
+  void SubscribeTemperature(int32_t key, tMailAddress address);
+  void UnsubscribeTemperature(int32_t key, tMailAddress address);
+  void SubscribeWaterSpeed(int32_t key, tMailAddress address);
+  void UnsubscribeWaterSpeed(int32_t key, tMailAddress address);
+  void SubscribeSonarPosition(int32_t key, tMailAddress address);
+  void UnsubscribeSonarPosition(int32_t key, tMailAddress address);
+  void SubscribeSensitivity(int32_t key, tMailAddress address);
+  void UnsubscribeSensitivity(int32_t key, tMailAddress address);
+  // cellCount -1: the full column.
+  void SubscribeRangeCellUpdate(int32_t key, int32_t cellCount, tMailAddress address);
+  void UnsubscribeRangeCellUpdate(int32_t key, tMailAddress address);
+  void SubscribeChartUpdate(int32_t key, const tResourceID& view, tMailAddress address);
+  void UnsubscribeChartUpdate(int32_t key, tMailAddress address);
+
+  // A scroll-chart view of size for the channel; view stays empty here.
+  int32_t CreateChart(const tShortPair& size, int32_t a, int32_t b, int32_t c, int32_t channel, int32_t mode,
+                      bool firstFlag, bool secondFlag, int32_t d, int32_t e, tResourceID& view);
+
+  // The current channel's chart state; the fifth output is the ping period
+  // in milliseconds.
+  void GetChannelState(int32_t& a, int32_t& b, int32_t& c, int32_t& d, int32_t& pingPeriod, int32_t& f,
+                       int32_t& g, int32_t& h);
+  void GetDualChannelMode(bool& dual);
+  void RefreshChartState() {}
+  void UpdateTransducerCapabilities() {}
+
+  void StoreSettingsRecord9(const uint8_t (&record)[32]);
+  void SetLoggingOptions(const tSonarLoggingOptions& options);
+
+  // The current depth in feet and whether it is valid; both zero while no
+  // sonar runs.
   void GetDepth(float& depth, uint8_t& valid);
+  // The model's sonar channels with the default transducer: 0..2
+  // conventional (200, 50, 83 kHz), 3 and 4 down-looking imaging (455,
+  // 800 kHz).
   bool HasPlumbeamCapability();
   bool HasConventionalCapability();
   bool HasTransducerCapability(int32_t bit);
-  // The current setup index 0..8.
+
+  // Settings records; a reader fills its defaults first and writes a
+  // missing or short record back.
   void ReadSetting108(int32_t& setup);
-  // Block 1 the conventional view, block 2 the down-looking view; the
-  // defaults for a record not stored.
+  void WriteSetting108(int32_t setup, bool notify);
+  void ReadSetting5(int32_t setup, tSonarChannelSelection& record);
+  void WriteSetting5(int32_t setup, const tSonarChannelSelection& record, bool notify);
+  // Record 5 by its two blocks: conventional, then down-looking.
   void ReadSetting5(int32_t setup, tSonarChannelBlock& block1, tSonarChannelBlock& block2);
   void WriteSetting5(int32_t setup, const tSonarChannelBlock& block1, const tSonarChannelBlock& block2);
+  void ReadSetting6(int16_t entry, int16_t setup, tSonarGainSettings& record);
+  void WriteSetting6(int16_t entry, int16_t setup, const tSonarGainSettings& record, bool notify);
+  void ReadSetting7(int32_t setup, tSonarChartSettings& record);
+  void WriteSetting7(int32_t setup, const tSonarChartSettings& record, bool notify);
+  void ReadSetting8(tSonarChartSource& record);
+  void WriteSetting8(const tSonarChartSource& record);
 };
+
+// The frequency slot (0..12) of a frequency in Hz; 0 when no slot holds it.
+int32_t FrequencyToSlot(int32_t hertz);
+
+// The standard range steps by depth unit row (0 feet, 1 fathoms, 2 metres).
+bool IsStandardRangeForDepth(float range, float depth, int32_t unitRow);
+float ChooseRange(float range, float depth, int32_t unitRow);
+// The chart's 480 rows against the 471 rows the range was chosen for.
+float ScaleSonarSpan480To471(float upper, float lower);
+float ScaleSonarSpan471To480(float upper, float lower);
+
+// The setup-dependent bytes of a logged frame, of the current setup.
+bool ReadSetting5FlagClear();
+uint8_t ReadSetting7Step();
+uint8_t ReadSetting6First();
+
+// The sonar engine's per-channel 16-bit level value; 0 for channels it does
+// not keep.
+int16_t GetChannelLevel(int32_t channel);
+void SetChannelLevel(int32_t channel, int16_t level);
+// A byte of the sonar module's state, logged with every frame.
+uint8_t GetModuleStateByte();

@@ -81,7 +81,8 @@ int32_t tWindowFactory::CreateWindow(const tResourceID& canvas, const tInt32Pair
 
 int32_t tWindowFactory::ShowCreatedWindow(const tRef<tWindow>& window, tWindowKey& key) {
   if (!window || !window->Constructed) return kCreateFailed;
-  if (key.Window.Attach(tRef<tResourceObject>(window)) != 0) return kCreateNotAttached;
+  tResourceServer::Attach(tRef<tResourceObject>(window), key.Window);
+  if (!key.Window.IsSet()) return kCreateNotAttached;
   tLockScope listLock(WindowListLock);
   tLockScope lock(WindowLock);
   key.Factory = MailAddress;
@@ -94,7 +95,8 @@ int32_t tWindowFactory::ShowCreatedWindow(const tRef<tWindow>& window, tWindowKe
 
 void tWindowFactory::CallWindowMethod(const tResourceID& window, int32_t command, int32_t a, int32_t b) {
   tLockScope listLock(WindowListLock);
-  const tRef<tResourceObject> object = window.GetObject();
+  tRef<tResourceObject> object;
+  tResourceServer::GetObject(object, window);
   if (auto* target = dynamic_cast<tWindow*>(object.Get())) target->HandleCommand(command, a, b);
 }
 

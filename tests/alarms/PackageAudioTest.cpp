@@ -9,6 +9,7 @@
 #include "alarms/AudioTask.h"
 #include "alarms/SoundOptions.h"
 #include "events/EventGenerator.h"
+#include "groups/GroupManagerMessages.h"
 #include "groups/InterfaceGroupManager.h"
 #include "kernel/ComponentServer.h"
 #include "kernel/Mailbox.h"

@@ -44,9 +44,12 @@ protected:
     return !DeviceOpen();
   }
   // Lets the host play on (silence) for a while, then closes the capture.
+  // It waits for a little more than the 8000 bytes the tests count on: the
+  // disk driver may not have written the last buffers it was given when the
+  // device closes.
   std::vector<int16_t> Capture() {
     const uint64_t from = HostWaveOut().BytesFilled();
-    while (HostWaveOut().BytesFilled() < from + 8000) SleepMilliseconds(10);
+    while (HostWaveOut().BytesFilled() < from + 12000) SleepMilliseconds(10);
     HostWaveOut().ReleaseHostDevice();
     std::ifstream in(raw_, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

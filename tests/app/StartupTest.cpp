@@ -227,6 +227,21 @@ TEST(InitializationTask, StartsRowsStrictlyInOrderAndServesCallbackPackages) {
   EXPECT_EQ(MessagesSeen, 1);
 }
 
+// A shutdown during start-up: rows not yet started stay unstarted, since a
+// new task would meet the kernel's tables without their lock.
+TEST(InitializationTask, StartsNoRowOnceShuttingDown) {
+  ThreadsStarted = 1;
+  char stack[1];
+  const tTaskRow rows[] = {{46, &CallbackRow<2>, nullptr, 0, "Cb2"},
+                           {20, &ThreadedRow<1>, stack, 800, "Row1"}};
+  SetShuttingDown();
+  const int before = CountThreads();
+  RunTaskTable(rows, 2);
+  EXPECT_EQ(CountThreads(), before);
+  std::lock_guard<std::mutex> guard(EventsLock);
+  EXPECT_TRUE(Events.empty());
+}
+
 TEST(IdleTask, SetsTheIdleEventWhileRequested) {
   ThreadsStarted = 1;
   IdleFlag = 0;

@@ -12,6 +12,8 @@
 #include "events/Messages.h"
 #include "graphics/PackageGraphics.h"
 #include "groups/GroupManager.h"
+#include "groups/GroupManagerMessages.h"
+#include "kernel/ComponentServer.h"
 #include "kernel/KernelLock.h"
 #include "kernel/Mailbox.h"
 #include "kernel/StartupFlags.h"
@@ -27,18 +29,21 @@ protected:
     own = tMailboxRef::New();
     ASSERT_TRUE(own);
     Generator().SetMailAddress(own->Address());
-    Redraws().clear();
-    tGroupManager::SetRedrawHook([](int32_t level) { Redraws().push_back(level); });
-  }
-  void TearDown() override {
-    tGroupManager::SetRedrawHook(nullptr);
-    StoreTest::TearDown();
+    // The group manager's proxy posts its redraw requests to whatever
+    // registered as package 10: the test's mailbox collects them.
+    groupManager = tMailboxRef::New();
+    ASSERT_TRUE(groupManager);
+    ComponentServer.RegisterComponent(kGroupManagerPackageId, kPackagePriority, groupManager->Address());
+    redraws_.clear();
   }
 
   static tEventGenerator& Generator() { return EventGenerator(); }
-  static std::vector<int32_t>& Redraws() {
-    static std::vector<int32_t> levels;
-    return levels;
+  // The levels of every redraw request posted to the group manager so far.
+  const std::vector<int32_t>& Redraws() {
+    for (const tMessageRef& message : Take(*groupManager))
+      if (message->packageId == kGroupManagerPackageId && message->number == kMsgGMRequestRedraw)
+        redraws_.push_back(MessageAs<tMsgGMRequestRedraw>(message)->Level);
+    return redraws_;
   }
 
   // Every message waiting in a mailbox, oldest first.
@@ -66,6 +71,8 @@ protected:
   }
 
   tMailboxRef own;
+  tMailboxRef groupManager;
+  std::vector<int32_t> redraws_;
 };
 
 // A window of the tests: it lists the events given and logs every call it

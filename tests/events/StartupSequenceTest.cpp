@@ -4,6 +4,7 @@
 #include <string>
 
 #include "EventGeneratorFixture.h"
+#include "alarms/AlarmList.h"
 #include "graphics/PackageGraphics.h"
 #include "kernel/ComponentServerMessages.h"
 #include "kernel/KernelTestSupport.h"
@@ -100,7 +101,8 @@ TEST_F(StartupSequenceTest, TheStartupNoticeNeedsNeitherBurnInNorTheSonarFirstFl
     EXPECT_EQ(Register(4), row.notice ? std::vector<int>{8} : std::vector<int>{})
         << "burn-in " << row.burnIn << ", sonar first " << int(row.sonarFirst);
   }
-  EXPECT_TRUE(TraceHolds("Alarm 32:"));
+  // Raised once, and listed until the first page lets it show.
+  EXPECT_EQ(AlarmList().Ids(), std::vector<int32_t>{32});
 }
 
 TEST_F(StartupSequenceTest, TheNmea2000NodeMayStartOnceDataStorageIsReady) {

@@ -15,11 +15,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -28,8 +30,13 @@
 #include "NMEATestSupport.h"
 #include "OracleTools.h"
 #include "gps/NMEAOutput.h"
+#include "gps/SerialServer.h"
+#include "kernel/ComPort.h"
 #include "kernel/DateTime.h"
 #include "kernel/PtyPair.h"
+#include "kernel/StartupFlags.h"
+#include "platform/DebugOutput.h"
+#include "platform/SerialPort.h"
 
 extern char** environ;
 
@@ -336,6 +343,100 @@ TEST(GpsdInteropTest, GpsdReadsOurFixesAsWeMeantThem) {
       EXPECT_EQ(JsonValue(entries[i], "used"), s.used ? "true" : "false") << entries[i];
     }
   }
+}
+
+// The same sentences through the serial server's own writing: unfinished
+// texts handed to SendSentence leave COM1 with their checksums and line
+// ends, and a cable (a pump between two ptys) takes them to gpsd.
+TEST(GpsdInteropTest, GpsdReadsTheSentencesTheSerialServerSends) {
+  REQUIRE_TOOL("gpsd", "gpsd");
+  REQUIRE_TOOL("gpspipe", "gpsd-clients");
+  ThreadsStarted = 1;
+  SetDebugOutputSink([](const char*) {});
+  tPtyPair com1;
+  tPtyPair far;
+  ASSERT_FALSE(com1.path.empty());
+  ASSERT_FALSE(far.path.empty());
+  SetSerialDevicePath(0, com1.path.c_str());
+  auto server = std::make_unique<tSerialServer>();
+  tSerialPortSettings settings;
+  settings.NmeaOutputOn = 1;
+  settings.Port0Baud = 7;
+  server->ApplyPortSettings(settings);
+  std::atomic<bool> stop{false};
+  std::thread cable([&] {
+    while (!stop) {
+      const std::vector<uint8_t> bytes = com1.Read(4096, 20);
+      if (!bytes.empty()) far.Write(std::string(bytes.begin(), bytes.end()));
+    }
+  });
+
+  char folder[] = "/tmp/gpsdtestXXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string dir = folder;
+  const int portNumber = FreePort();
+  const std::string port = std::to_string(portNumber);
+  const auto send = [&](int second) {
+    tDateTime time;
+    time.Year = 2024;
+    time.Month = 6;
+    time.Day = 15;
+    time.Hour = 12;
+    time.Second = static_cast<int16_t>(second);
+    tGPSFix fix;
+    fix.PositionValid = 1;
+    fix.AltitudeValid = 1;
+    fix.Latitude = Radians(-33.856789);
+    fix.Longitude = Radians(151.215432);
+    fix.SpeedOverGround = 6.0;
+    fix.CourseOverGround = Radians(120.0);
+    fix.Altitude = 30.0;
+    tGPSSatellite satellites[kGPSSatelliteCount] = {};
+    for (int i = 0; i < 5; ++i) satellites[i] = {1, 1, 0, static_cast<int16_t>(i + 1), 40};
+    tGPSDops dops;
+    dops.PositionDilution = 2.0f;
+    dops.HorizontalDilution = 1.2f;
+    dops.VerticalDilution = 1.6f;
+    tString text;
+    BuildGPRMC(fix, time, 0.0, text);
+    server->SendSentence(text);
+    BuildGPGGA(fix, time, satellites, dops, 0, 0, text);
+    server->SendSentence(text);
+    BuildGPGSA(fix, satellites, dops, text);
+    server->SendSentence(text);
+  };
+
+  std::string reports;
+  {
+    tChild gpsd({"gpsd", "-N", "-n", "-b", "-S", port, "-F", dir + "/control", "-D", "0", far.path},
+                dir + "/gpsd.log");
+    ASSERT_TRUE(gpsd.Started());
+    ASSERT_TRUE(Listening(portNumber, 20)) << ReadFile(dir + "/gpsd.log");
+    tChild pipe({"gpspipe", "-w", "-o", dir + "/pipe.log", "localhost:" + port}, dir + "/pipe-errors.log");
+    ASSERT_TRUE(pipe.Started());
+    bool seen = false;
+    for (int second = 0; second < 40 && !seen; ++second) {
+      send(second);
+      std::this_thread::sleep_for(std::chrono::milliseconds(250));
+      seen = ReadFile(dir + "/pipe.log").find("\"lat\":") != std::string::npos;
+    }
+    reports = ReadFile(dir + "/pipe.log");
+  }
+  stop = true;
+  cable.join();
+  server.reset();
+  Serial.CloseAll();
+  std::system(("rm -rf " + dir).c_str());
+
+  std::string tpv;
+  std::istringstream lines(reports);
+  for (std::string line; std::getline(lines, line);)
+    if (line.find("\"class\":\"TPV\"") != std::string::npos && line.find("\"lat\":") != std::string::npos)
+      tpv = line;
+  ASSERT_FALSE(tpv.empty()) << reports;
+  EXPECT_NEAR(JsonNumber(tpv, "lat"), -33.856789, 2e-6) << tpv;
+  EXPECT_NEAR(JsonNumber(tpv, "lon"), 151.215432, 2e-6) << tpv;
+  EXPECT_NEAR(JsonNumber(tpv, "speed"), 6.0 * 1852.0 / 3600.0, 0.03) << tpv;
 }
 
 }  // namespace

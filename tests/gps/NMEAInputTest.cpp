@@ -216,10 +216,22 @@ TEST(NMEAInputTest, GSANumbersMakeSatellitesOnlyWithoutGSV) {
 TEST(NMEAInputTest, SatelliteCountIsHeldToTheSatellitesStored) {
   // 14 in view over four messages: 13 are stored and counted.
   std::string groups[4];
-  for (int s = 1; s <= 14; ++s) groups[(s - 1) / 4] += "," + std::to_string(s) + ",10,100,30";
+  // Appended piece by piece: GCC 12 at -O3 sees a false overlap in
+  // "literal" + std::string.
+  for (int s = 1; s <= 14; ++s) {
+    std::string& group = groups[(s - 1) / 4];
+    group += ',';
+    group += std::to_string(s);
+    group += ",10,100,30";
+  }
   tSlots slots;
-  for (int m = 0; m < 4; ++m)
-    slots.Set(kNMEAKindGSV1 + m, "$GPGSV,4," + std::to_string(m + 1) + ",14" + groups[m]);
+  for (int m = 0; m < 4; ++m) {
+    std::string sentence = "$GPGSV,4,";
+    sentence += std::to_string(m + 1);
+    sentence += ",14";
+    sentence += groups[m];
+    slots.Set(kNMEAKindGSV1 + m, sentence);
+  }
   tLatLon remembered;
   tNMEAFixAssembly out;
   AssembleNMEAFix(slots.sentences, remembered, out);

@@ -77,7 +77,7 @@ TEST(GraphicsStateTest, PresentHandsAScreenCanvasToTheShell) {
   CreateScreenBuffer();
   tResourceID screen;
   ASSERT_EQ(Create(800, 480, screen), 0);
-  tRef<tCanvas> canvas(dynamic_cast<tCanvas*>(screen.GetObject().Get()));
+  tRef<tCanvas> canvas(dynamic_cast<tCanvas*>(screen.Object()));
   canvas->FillRect(0, 0, 799, 479, 0x1234);
   GraphicsState.PresentCanvas(screen);
   uint16_t pixels[1] = {};

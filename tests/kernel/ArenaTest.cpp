@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "kernel/ArenaHeap.h"
@@ -113,6 +115,49 @@ TEST(Arena, LockedChunksHaveNoHeaderAndCountUsage) {
   LockedFree(grown);
   LockedFree(zeroed);
   EXPECT_EQ(GetArenaUsage(), before);
+}
+
+// Once ShuttingDown is set every kernel lock is a no-op, yet the last saves
+// and flushes still allocate while other tasks run: blocks of two threads
+// allocating at once must stay intact and the usage exact.
+TEST(Arena, ThreadsAllocatingAfterShutdownKeepTheirBlocks) {
+  ThreadsStarted = 1;
+  SetShuttingDown();
+  void* warm = AllocateBlock(8);
+  const size_t before = GetArenaUsage();
+  std::atomic<int> damaged{0};
+  auto work = [&damaged](unsigned seed) {
+    std::mt19937 random(seed);
+    std::vector<std::pair<unsigned char*, size_t>> live;
+    for (int step = 0; step < 20000; ++step) {
+      if (live.size() < 64 && random() % 2 == 0) {
+        const size_t n = random() % 3000;
+        auto* p = static_cast<unsigned char*>(AllocateBlock(n));
+        if (p == nullptr) {
+          ++damaged;
+          continue;
+        }
+        std::memset(p, static_cast<int>(seed), n);
+        live.push_back({p, n});
+      } else if (!live.empty()) {
+        auto [p, n] = live.back();
+        live.pop_back();
+        for (size_t i = 0; i < n; ++i)
+          if (p[i] != static_cast<unsigned char>(seed)) {
+            ++damaged;
+            break;
+          }
+        FreeBlock(p);
+      }
+    }
+    for (auto [p, n] : live) FreeBlock(p);
+  };
+  std::thread first(work, 0x5Au), second(work, 0xA5u);
+  first.join();
+  second.join();
+  EXPECT_EQ(damaged.load(), 0);
+  EXPECT_EQ(GetArenaUsage(), before);
+  FreeBlock(warm);
 }
 
 TEST(ArenaHeap, ChunkRoundingAndCanAllocate) {

@@ -51,7 +51,21 @@ TEST(SerialPort, RefusesWhatIsNoSerialDevice) {
   EXPECT_FALSE(port.IsOpen());
   tPtyPair pty;
   ASSERT_TRUE(port.Open(pty.path.c_str()));
-  EXPECT_FALSE(port.SetBaudRate(12345));  // no such line speed
+  EXPECT_FALSE(port.SetBaudRate(0));  // no such line speed
+}
+
+TEST(SerialPort, RatesOutsideTheTableAreCustomRates) {
+  tSerialPort port;
+  EXPECT_FALSE(port.SetBaudRate(250000));  // not open
+  tPtyPair pty;
+  ASSERT_TRUE(port.Open(pty.path.c_str()));
+  // The loop-back test's rate has no termios constant of its own.
+  EXPECT_TRUE(port.SetBaudRate(250000));
+  EXPECT_TRUE(port.SetBaudRate(4800));
+  EXPECT_FALSE(port.SetBaudRate(-9600));
+  EXPECT_EQ(port.Write("x", 1), 1);
+  auto out = pty.Read(1);
+  EXPECT_EQ(std::string(out.begin(), out.end()), "x");
 }
 
 TEST(SerialPort, WakeEventIsManualReset) {

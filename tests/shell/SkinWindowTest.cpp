@@ -344,6 +344,45 @@ TEST_F(HeadlessSkinWindowTest, FramesPresentedFromAnotherThreadArePainted) {
   EXPECT_EQ(PixelAt(300, 300), 0xFF0000u);
 }
 
+// A presented frame repaints only the screen area (where the window keeps
+// its picture): the new frame and the status lines show, and what lies
+// around the screen stays as the last whole paint left it, in both modes.
+TEST_F(HeadlessSkinWindowTest, PresentedFramesRepaintTheScreenAndKeepTheSkin) {
+  ASSERT_TRUE(Make("Unit7"));
+  if (window_.DesktopWidth <= 800) GTEST_SKIP() << "the dummy display is too narrow for skin mode";
+  EXPECT_TRUE(window_.Host.KeepsFrame()) << "the software renderer keeps the window's picture";
+  const tKeyButtonRow& enter = KeyButtonRows[6];
+  struct tMode {
+    bool Stretch;
+    int ScreenX, ScreenY;    // inside the screen area
+    int OutsideX, OutsideY;  // on the skin, away from the screen
+    int LineX, LineY;        // the screen's top left corner, where status lines start
+  };
+  for (const tMode mode :
+       {tMode{false, 300, 300, enter.X + 20, enter.Y + 20, 131, 152}, tMode{true, 86, 96, 20, 20, 65, 75}}) {
+    if (mode.Stretch) {
+      window_.ToggleDisplayMode();
+      window_.Host.Resize(648, 388);
+    }
+    window_.Paint();
+    const uint32_t outside = PixelAt(mode.OutsideX, mode.OutsideY);
+    for (uint16_t colour : {uint16_t(0x7C00), uint16_t(0x001F)}) {
+      std::vector<uint16_t> frame(kFramePixelCount, colour);
+      const uint16_t* pixels = frame.data();
+      PresentFrame(&pixels);
+      platform::tHostEvent event;
+      while (window_.Host.WaitEvent(event, 50)) window_.HandleEvent(event);
+      EXPECT_EQ(PixelAt(mode.ScreenX, mode.ScreenY), colour == 0x7C00 ? 0xFF0000u : 0x0000FFu)
+          << (mode.Stretch ? "stretch" : "skin");
+      EXPECT_EQ(PixelAt(mode.OutsideX, mode.OutsideY), outside) << (mode.Stretch ? "stretch" : "skin");
+    }
+    ShowStatusLine(mode.Stretch ? "WWWW stretch" : "WWWW skin");
+    platform::tHostEvent event;
+    while (window_.Host.WaitEvent(event, 50)) window_.HandleEvent(event);
+    EXPECT_EQ(PixelAt(mode.LineX, mode.LineY), 0xFFFFFFu) << "the status line is drawn over the new frame";
+  }
+}
+
 TEST_F(HeadlessSkinWindowTest, ScreenCopyCommandIsServedByTheRedraw) {
   ASSERT_TRUE(Make("Unit7"));
   platform::tHostEvent key;

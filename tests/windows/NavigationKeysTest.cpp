@@ -92,8 +92,7 @@ protected:
     std::vector<tWndPopupBox*> boxes;
     for (const tMessageRef& message : inbox_.Messages())
       if (message->number == kMsgGMAddWindow)
-        if (auto* box = dynamic_cast<tWndPopupBox*>(
-                MessageAs<tMsgGMAddWindow>(message)->Key.Window.GetObject().Get()))
+        if (auto* box = dynamic_cast<tWndPopupBox*>(MessageAs<tMsgGMAddWindow>(message)->Key.Window.Object()))
           boxes.push_back(box);
     return boxes;
   }

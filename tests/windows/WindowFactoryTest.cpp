@@ -51,6 +51,8 @@ std::vector<void*> Filler;
 
 tRef<tWindow> MakeWindowThenFillArena(const tWindowCreationRecord& record, const tDeviceDataIdent& source) {
   tRef<tWindow> window = MakeFactoryWindow(record, source);
+  // Blocks this thread freed wait in its cache, out of the filler's reach.
+  FlushArenaThreadCache();
   tKernelLockScope lock;
   for (size_t size = size_t(1) << 24; size >= 16;) {
     if (void* chunk = LockedMalloc(size))
@@ -82,9 +84,7 @@ protected:
                                   tDeviceDataIdent(11, 0, true), key, focusable_, second_, covers_,
                                   parameters);
   }
-  static tWindow* WindowOf(const tWindowKey& key) {
-    return dynamic_cast<tWindow*>(key.Window.GetObject().Get());
-  }
+  static tWindow* WindowOf(const tWindowKey& key) { return dynamic_cast<tWindow*>(key.Window.Object()); }
 
   tResourceID screen_;
   uint8_t focusable_ = 0, second_ = 0, covers_ = 0;
@@ -289,7 +289,7 @@ TEST_F(WindowFactoryTest, AChildWindowRegistersItselfWithTheGroupManager) {
   EXPECT_EQ(add->Group, 1);
   EXPECT_EQ(add->WindowId, 13);
   EXPECT_EQ(add->FullScreen, 1);
-  EXPECT_EQ(add->Key.Window.GetObject().Get(), child.Get());
+  EXPECT_EQ(add->Key.Window.Object(), child.Get());
   // Without the register flag nothing is posted.
   tRef<tWindow> quiet = NewChildWindow<tWindow>(parent, tInt32Pair{1, 14}, 0, 0, 10, 10, false, false);
   EXPECT_EQ(inbox_.Count(kMsgGMAddWindow), 1);

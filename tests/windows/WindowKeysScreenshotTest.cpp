@@ -6,24 +6,11 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <memory>
-#include <string>
-#include <vector>
-
 #include "KeysDialog.h"
 #include "device/ScreenPresent.h"
 #include "graphics/FontTestSupport.h"
+#include "graphics/SkinScreenshot.h"
 #include "graphics/TestCard.h"
-#include "platform/PngImage.h"
-#include "shell/SkinWindow.h"
 #include "storage/values/DataIdent.h"
 #include "windows/WindowCatalogue.h"
 #include "windows/WindowFactory.h"
@@ -32,32 +19,10 @@
 // The video library's bus buffer is suppressed for the whole program in
 // WindowScreenshotTest.cpp.
 
-namespace {
-
-bool HaveTool(const char* tool) {
-  return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-}  // namespace
-
 TEST(WindowKeysScreenshotTest, ArrowsAndEnterMoveTheFocusAndTickABoxOnTheScreen) {
-  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
-  if (!HaveTool("import")) GTEST_SKIP() << "import is not installed";
   fonttest::UseDemoFonts();
-  const std::string lock = "/tmp/fw-shell-screenshot" + std::string(std::getenv("DISPLAY")) + ".lock";
-  const int lockFd = open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-  if (lockFd >= 0) flock(lockFd, LOCK_EX);
-  unsetenv("SDL_VIDEODRIVER");
-  setenv("SDL_RENDER_DRIVER", "software", 1);
-  setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
-  constexpr int kLeft = 100, kTop = 100, kScreenX = 131, kScreenY = 152;
-  const std::string position = ::testing::TempDir() + "/keys-" + std::to_string(getpid()) + ".ini";
-  std::ofstream(position) << "[WINDOW POSITION]\nX=" << kLeft << "\nY=" << kTop << "\n";
-  auto skin = std::make_unique<tSkinWindow>();
-  if (!skin->Create(tSkinWindowOptions{"Unit7", position}) || skin->StretchMode) {
-    if (lockFd >= 0) close(lockFd);
-    GTEST_SKIP() << "no skin-mode window on this display";
-  }
+  tSkinScreenshot shot;
+  if (const std::string why = shot.Open("keys"); !why.empty()) GTEST_SKIP() << why;
   ASSERT_TRUE(PresentGraphicsTestCard());
   tPackageGraphics* const screenGraphics = TestCardGraphics();
   ASSERT_NE(screenGraphics, nullptr);
@@ -77,7 +42,7 @@ TEST(WindowKeysScreenshotTest, ArrowsAndEnterMoveTheFocusAndTickABoxOnTheScreen)
       factory.CreateWindow(screen, &id, {150, 60}, {500, 330}, 0, tDeviceDataIdent(kNoDataType, 0, true), key,
                            focusable, second, covers, nullptr),
       kCreateOk);
-  auto* dialog = dynamic_cast<tKeysDialog*>(key.Window.GetObject().Get());
+  auto* dialog = dynamic_cast<tKeysDialog*>(key.Window.Object());
   ASSERT_NE(dialog, nullptr);
   auto key_ = [&](int32_t press) {
     factory.CallWindowMethod(key.Window, press, 0, 0);
@@ -111,43 +76,10 @@ TEST(WindowKeysScreenshotTest, ArrowsAndEnterMoveTheFocusAndTickABoxOnTheScreen)
   auto* alarm = static_cast<tCheckBox*>(dialog->controls_[0].Get());
   EXPECT_NE(canvas->ReadPixel(alarm->X1 - 1, (alarm->Y1 + alarm->Y2) / 2), frame);
 
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(600);
-  while (std::chrono::steady_clock::now() < end) {
-    platform::tHostEvent event;
-    if (skin->Host.WaitEvent(event, 20)) skin->HandleEvent(event);
-  }
-  FILE* pipe = popen("import -window root png:- 2>/dev/null", "r");
-  ASSERT_NE(pipe, nullptr);
-  std::vector<uint8_t> png;
-  uint8_t buffer[65536];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) png.insert(png.end(), buffer, buffer + n);
-  pclose(pipe);
-  if (FILE* out = std::fopen((std::string(FW_BINARY_DIR) + "/window_keys_screenshot.png").c_str(), "wb")) {
-    std::fwrite(png.data(), 1, png.size(), out);
-    std::fclose(out);
-  }
-  std::vector<uint8_t> shot;
-  int width = 0, height = 0;
-  ASSERT_TRUE(platform::DecodePngRgba(png.data(), png.size(), shot, width, height));
-  auto at = [&](int x, int y) {
-    const uint8_t* p = &shot[(size_t(y) * width + x) * 4];
-    return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
-  };
-  auto expand = [](uint16_t c) {
-    auto five = [](uint32_t v) { return v << 3 | v >> 2; };
-    return five(c >> 10 & 31) << 16 | five(c >> 5 & 31) << 8 | five(c & 31);
-  };
+  ASSERT_TRUE(shot.Capture());
+  shot.Save("window_keys_screenshot.png");
   // The skin's screen shows what the canvas holds: the dialog as the keys
   // left it.
-  int32_t differing = 0;
-  for (int y = 0; y < FrameHeight; y += 3)
-    for (int x = 0; x < FrameWidth; x += 3)
-      differing += at(kLeft + kScreenX + x, kTop + kScreenY + y) != expand(canvas->ReadPixel(x, y));
-  EXPECT_EQ(differing, 0);
+  EXPECT_EQ(shot.CountDiffering(*canvas, 3, 3), 0);
   factory.CallWindowMethod(key.Window, kCommandExitPress + 1, 0, 0);
-  skin.reset();
-  platform::tHostWindow::StopVideo();
-  std::remove(position.c_str());
-  if (lockFd >= 0) close(lockFd);
 }

@@ -19,6 +19,12 @@ namespace {
 std::string gCorpus;
 bool gFailed = false;
 
+// Byte by byte: GCC 12 at -O3 takes a range insert into a vector made from
+// a short list for a write past its end.
+void Append(std::vector<uint8_t>& to, const std::vector<uint8_t>& from) {
+  for (uint8_t byte : from) to.push_back(byte);
+}
+
 void Put(const std::string& target, const std::string& name, const std::vector<uint8_t>& bytes) {
   const std::string folder = gCorpus + "/" + target;
   mkdir(folder.c_str(), 0755);
@@ -37,8 +43,8 @@ std::vector<uint8_t> Attributes(int kind, int version, const tDA5Bytes& definiti
   std::vector<uint8_t> bytes = {static_cast<uint8_t>(((version - 2) << 3) | kind), 0};
   const size_t total = 2 + definition.Size() + feature.Size();
   bytes[1] = static_cast<uint8_t>((definition.Size() * 256 + total - 3) / (total - 2));
-  bytes.insert(bytes.end(), definition.Data.begin(), definition.Data.end());
-  bytes.insert(bytes.end(), feature.Data.begin(), feature.Data.end());
+  Append(bytes, definition.Data);
+  Append(bytes, feature.Data);
   return bytes;
 }
 
@@ -53,7 +59,9 @@ int main(int argc, char** argv) {
   for (int version : {3, 5, 6, 12}) {
     tDA5FileSpec spec = MakeSmallLibrary(static_cast<uint16_t>(version));
     spec.CheckedWord = version == 6 ? 999 : 0;
-    Put("DA5ContainerFuzz", "v" + std::to_string(version), WriteDA5File(spec));
+    std::string name(1, 'v');  // appended: "v" + ... is a false overlap for GCC 12 at -O3
+    name += std::to_string(version);
+    Put("DA5ContainerFuzz", name, WriteDA5File(spec));
   }
   tDA5Layout8 layout;
   layout.Flags = 0x1 | 0x2 | 0x20;
@@ -88,7 +96,7 @@ int main(int argc, char** argv) {
   tDA5Bytes records;
   records.ChartString("Name").Compact(2).U32(1).U32(2).Compact(2).Point(1, 2).Point(3, 4);
   std::vector<uint8_t> script = {2, 4, 5, 9, 10, 12, 13, 3, 0, 1, 6, 7, 8, 11, 14, 15};
-  script.insert(script.end(), records.Data.begin(), records.Data.end());
+  Append(script, records.Data);
   Put("DA5RecordReadersFuzz", "mixed", script);
   // The tables of the demo library, each with its selector byte (table,
   // then version 12).
@@ -100,7 +108,7 @@ int main(int argc, char** argv) {
     // The demo's blocks carry its tiles; the small library's are enough.
     const tDA5Bytes& table = (t == 3 ? small : demo).Sections[tables[t]];
     std::vector<uint8_t> seed = {uint8_t(t | 3 << 2)};
-    seed.insert(seed.end(), table.Data.begin(), table.Data.end());
+    Append(seed, table.Data);
     Put("DA5TablesFuzz", tableNames[t], seed);
   }
   // One small tile of each type: selector, width, height, mask split.
@@ -108,9 +116,9 @@ int main(int argc, char** argv) {
                      const std::vector<uint8_t>& mask) {
     // Sides are read modulo 640, less 64.
     std::vector<uint8_t> seed = {selector, uint8_t(side + 64), 0, uint8_t(side + 64), 0, 0};
-    seed.insert(seed.end(), pixels.begin(), pixels.end());
+    Append(seed, pixels);
     seed[5] = uint8_t(mask.empty() ? 255 : pixels.size() * 256 / (pixels.size() + mask.size()) + 1);
-    seed.insert(seed.end(), mask.begin(), mask.end());
+    Append(seed, mask);
     return seed;
   };
   std::vector<uint8_t> rgb, rgba;

@@ -223,14 +223,14 @@ std::vector<uint8_t> EncodeCompressedGrid(const std::vector<uint16_t>& samples, 
 }
 
 std::vector<uint8_t> EncodeMaskRuns(const std::vector<std::pair<int, int>>& runs) {
-  std::vector<uint8_t> body = {0};  // byte 4 is not used
+  // The body is written straight after room for its length, so that no copy
+  // of it is made (GCC 12 at -O3 takes the copy for a read past a buffer).
+  std::vector<uint8_t> out = {0, 0, 0, 0, 0};  // the length, then byte 4, which is not used
   for (auto [skip, set] : runs) {
-    for (; skip > 0; skip -= std::min(skip, 127)) body.push_back(uint8_t(0x80 | std::min(skip, 127)));
-    for (; set > 0; set -= std::min(set, 127)) body.push_back(uint8_t(std::min(set, 127)));
+    for (; skip > 0; skip -= std::min(skip, 127)) out.push_back(uint8_t(0x80 | std::min(skip, 127)));
+    for (; set > 0; set -= std::min(set, 127)) out.push_back(uint8_t(std::min(set, 127)));
   }
-  std::vector<uint8_t> out;
-  const uint32_t length = uint32_t(body.size());
-  for (int k = 0; k < 4; ++k) out.push_back(uint8_t(length >> (8 * k)));
-  out.insert(out.end(), body.begin(), body.end());
+  const uint32_t length = uint32_t(out.size() - 4);
+  for (int k = 0; k < 4; ++k) out[size_t(k)] = uint8_t(length >> (8 * k));
   return out;
 }

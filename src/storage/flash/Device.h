@@ -4,9 +4,10 @@
 // and tells whether its medium is present.
 //
 // Thread ownership: the device fields change only under the flash device
-// lock (FlashStore.h). Scan, GetPresence, ReadUnit, WriteUnit and CloseFile
-// also take the kernel lock around their host calls; Read and Write below
-// take the device lock themselves.
+// lock (FlashStore.h), which every caller of a device operation holds; Read
+// and Write below take it themselves. Host calls (open, read, sync, close,
+// free space) run without the kernel lock: a slow card holds up only the
+// flash package's own users.
 
 #include <cstdint>
 

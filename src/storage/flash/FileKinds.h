@@ -12,6 +12,8 @@ class tString;
 constexpr int32_t kFileKindUnknown = 0;
 constexpr int32_t kFileKindOrvaneChart = 12;
 constexpr int32_t kFileKindGpxOrLoc = 32;
+// The sonar configuration file (key=value lines).
+constexpr int32_t kFileKindSonarConfig = 48;
 
 struct tFileKindEntry {
   const char* Extension;
@@ -26,7 +28,7 @@ inline constexpr tFileKindEntry kFileKindTable[] = {
     {"nv3", 12}, {"dds", 42}, {"ap", 43},  {"ck", 44},  {"lcf", 13}, {"bt5", 1},  {"blg", 15}, {"dwn", 47},
     {"ice", 38}, {"png", 18}, {"wav", 21}, {"wma", 23}, {"aac", 25}, {"luf", 26}, {"ri2", 27}, {"cuf", 28},
     {"spx", 29}, {"ov2", 34}, {"odx", 35}, {"gdx", 36}, {"csv", 33}, {"rlg", 37}, {"brl", 39}, {"bdx", 40},
-    {"dt5", 41}, {"guf", 46}, {"ttf", 49},
+    {"dt5", 41}, {"guf", 46}, {"ttf", 49}, {"scf", 48},
 };
 
 // The extension without its dot, compared as a whole text after folding to

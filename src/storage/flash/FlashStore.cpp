@@ -18,10 +18,20 @@ constexpr uint32_t kShutdownDrainMs = 10000;
 
 }  // namespace
 
+namespace {
+std::atomic<tFlashStore*> CreatedStore{nullptr};
+}  // namespace
+
 tFlashStore& GetFlashStore() {
-  static tFlashStore* store = new tFlashStore();  // lives for the whole process
+  static tFlashStore* store = [] {
+    auto* made = new tFlashStore();  // lives for the whole process
+    CreatedStore.store(made, std::memory_order_release);
+    return made;
+  }();
   return *store;
 }
+
+tFlashStore* ExistingFlashStore() { return CreatedStore.load(std::memory_order_acquire); }
 
 tCache& FlashCache() { return GetFlashStore().Cache; }
 

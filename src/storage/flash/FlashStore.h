@@ -185,4 +185,9 @@ private:
   tMailAddress flashTaskAddress_;  // kernel lock
 };
 
+// The one state object, made at the first call (the flash task's start).
 tFlashStore& GetFlashStore();
+// The state object if it has been made, else null: for the shutdown path,
+// which must not make it (a flash package that never started has nothing to
+// flush).
+tFlashStore* ExistingFlashStore();

@@ -51,10 +51,14 @@ uint8_t tInterfaceFlash::SetCardImageShown() {
 }
 
 void tInterfaceFlash::ClearCardImageShown() {
-  GetFlashStore().CardImageShown.store(0, std::memory_order_relaxed);
+  if (tFlashStore* store = ExistingFlashStore()) store->CardImageShown.store(0, std::memory_order_relaxed);
 }
 
-void tInterfaceFlash::FlushDevices() { GetFlashStore().FlushDevices(); }
+void tInterfaceFlash::FlushDevices() {
+  // The shutdown calls this: it makes nothing on its way (no first use of
+  // the flash state while other tasks may still run).
+  if (tFlashStore* store = ExistingFlashStore()) store->FlushDevices();
+}
 
 int32_t tInterfaceFlash::GetDeviceCount(int16_t* count) {
   int16_t n = 0;

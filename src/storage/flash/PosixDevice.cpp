@@ -9,8 +9,8 @@
 #include <string>
 
 #include "kernel/HostFile.h"
-#include "kernel/KernelLock.h"
 #include "kernel/PathsConfig.h"
+#include "platform/HostFileIo.h"
 #include "platform/HostPath.h"
 #include "platform/HostVolume.h"
 #include "storage/flash/FileKinds.h"
@@ -59,6 +59,7 @@ tPosixDevice::tPosixDevice(int16_t instance, int16_t deviceNumber, int32_t kind)
 }
 
 tPosixDevice::~tPosixDevice() {
+  CloseReadHandles();
   // A writer that never closed: its partial file is given up, the final
   // name keeps its old content.
   for (int32_t i = 0; i < fileCount_; ++i) {
@@ -76,7 +77,7 @@ const char* tPosixDevice::FolderOfKind() const {
 }
 
 void tPosixDevice::Scan() {
-  tKernelLockScope lock;
+  CloseReadHandles();
   Folder = FolderOfKind();
   ReadOnly = IsCardDeviceKind(0, Kind) ? 0 : 1;
   if (Folder == nullptr) return;
@@ -137,7 +138,6 @@ void tPosixDevice::AddFile(const char* folder, const char* name) {
 }
 
 void tPosixDevice::MeasureFreeBytes() {
-  tKernelLockScope lock;
   const std::string folder = TranslateHostPath(Folder != nullptr ? Folder : "");
   const int64_t free = HostFreeBytes(folder.c_str());
   if (free >= 0) FreeBytes = free;
@@ -151,12 +151,12 @@ void tPosixDevice::Reset() {
   ReadyFlag = 0;
   MountedFlag = 0;
   ReadOnly = 1;
+  CloseReadHandles();
   // Writers still open lose their partial files; the final names keep their
   // old content.
   for (int32_t i = 0; i < fileCount_; ++i) {
     tFileEntry& entry = files_[i];
     if (entry.HostHandle < 0) continue;
-    tKernelLockScope lock;
     PosixClose(entry.HostHandle);
     entry.HostHandle = -1;
     entry.OpenCount = 0;
@@ -208,7 +208,7 @@ tString& tPosixDevice::GetName(tString& out) {
 int32_t tPosixDevice::EraseFile(int32_t fileIndex) {
   if (ReadOnly != 0) return kDeviceReadOnly;
   if (!IsValidFileIndex(fileIndex) || files_[fileIndex].Path.IsEmpty()) return kDeviceFailed;
-  tKernelLockScope lock;
+  CloseReadHandles();
   const std::string path = Utf8Of(files_[fileIndex].Path);
   // A writer holding this name replaces the file when it closes: the file
   // cannot be erased while that write is under way.
@@ -231,7 +231,7 @@ int32_t tPosixDevice::RenameFile(int32_t fileIndex, const tString& newName) {
   if (!JoinNameInFolder(Folder != nullptr ? Folder : "", name.c_str(), target, sizeof target))
     return kDeviceNameRejected;
 
-  tKernelLockScope lock;
+  CloseReadHandles();
   tFileEntry& entry = files_[fileIndex];
   const std::string source = Utf8Of(entry.Path);
   const std::string hostSource = TranslateHostPath(source.c_str());
@@ -265,7 +265,6 @@ int32_t tPosixDevice::CreateFile(int32_t fileId, const tString& name, int32_t st
 
   int32_t result = kDeviceDone;
   {
-    tKernelLockScope lock;
     const int32_t handle = OpenPartial(plain, partial, sizeof partial);
     if (handle < 0) {
       result = kDeviceReadOnly;
@@ -313,7 +312,6 @@ bool tPosixDevice::CanAppend(int32_t fileIndex) {
   tFileEntry& entry = files_[fileIndex];
   if (entry.HostHandle >= 0) return true;  // its writer holds it already
   if (entry.Path.IsEmpty()) return false;
-  tKernelLockScope lock;
   const std::string path = Utf8Of(entry.Path);
   const size_t cut = path.find_last_of("/\\");
   const std::string plain = cut == std::string::npos ? path : path.substr(cut + 1);
@@ -359,7 +357,6 @@ void tPosixDevice::CloseFile(int32_t fileIndex, int32_t finalSize) {
   if (!IsValidFileIndex(fileIndex)) return;
   tFileEntry& entry = files_[fileIndex];
   if (entry.HostHandle < 0) return;
-  tKernelLockScope lock;
   if (entry.OpenCount > 0) --entry.OpenCount;
   if (entry.OpenCount > 0) return;
 
@@ -371,6 +368,8 @@ void tPosixDevice::CloseFile(int32_t fileIndex, int32_t finalSize) {
   if (PosixClose(entry.HostHandle) != 0) good = false;
   entry.HostHandle = -1;
   const std::string partial = Utf8Of(entry.PartialPath);
+  // Files kept open for reading may be the one just replaced.
+  CloseReadHandles();
   if (good && !partial.empty()) good = PosixRename(partial.c_str(), Utf8Of(entry.Path).c_str()) == 0;
   if (good) {
     HostCommitFolder(TranslateHostPath(Folder != nullptr ? Folder : "").c_str());
@@ -398,25 +397,64 @@ int32_t tPosixDevice::GetFileTag(int32_t fileIndex) {
 const uint8_t* tPosixDevice::ReadUnit(int32_t fileIndex, int32_t offset) {
   if (IsCardDeviceKind(0, Kind)) NotifyCardAccess();
   if (!IsValidFileIndex(fileIndex) || offset < 0 || unitBuffer_.IsEmpty()) return nullptr;
-  tKernelLockScope lock;
   tFileEntry& entry = files_[fileIndex];
   if (entry.Path.IsEmpty()) return nullptr;
-  const std::string path = Utf8Of(entry.Path);
-  const int32_t handle = PosixOpen(path.c_str(), O_RDONLY);
-  if (handle < 0) {
+  tReadHandle* kept = ReadHandleOf(fileIndex, offset);
+  if (kept == nullptr) {
     // The file vanished after the scan: unreadable until the next one.
     entry.Path.Clear();
     return nullptr;
   }
   uint8_t* unit = unitBuffer_.Get();
-  int32_t got = -1;
-  if (PosixSeek(handle, offset, kSeekStart, nullptr) == offset) got = PosixRead(handle, unit, kUnitSize);
-  PosixClose(handle);
-  if (got < 0) return nullptr;
+  const int64_t got = HostReadFileAtMost(kept->Handle, unit, kUnitSize, offset);
+  if (got < 0) {
+    CloseReadHandles();
+    return nullptr;
+  }
+  kept->NextOffset = offset + kUnitSize;
   // Past the end of the host file the unit reads as zeros, never as bytes
   // of an earlier read.
   if (got < kUnitSize) std::memset(unit + got, 0, static_cast<size_t>(kUnitSize - got));
   return unit;
+}
+
+tPosixDevice::tReadHandle* tPosixDevice::ReadHandleOf(int32_t fileIndex, int32_t offset) {
+  tReadHandle* oldest = &readHandles_[0];
+  for (tReadHandle& kept : readHandles_) {
+    if (kept.FileIndex == fileIndex && kept.Handle >= 0) {
+      // A read that goes on where the last one ended continues the file it
+      // is reading. Any other looks at the host first: a file deleted or
+      // replaced there since it was opened is looked up by its name again,
+      // as a read without a kept handle would.
+      if (offset != kept.NextOffset && !HostFileStillNamed(kept.Handle)) {
+        PosixClose(kept.Handle);
+        kept = tReadHandle{};
+        oldest = &kept;
+        break;
+      }
+      kept.LastUse = ++readUses_;
+      return &kept;
+    }
+    if (kept.Handle < 0 || (oldest->Handle >= 0 && kept.LastUse < oldest->LastUse)) oldest = &kept;
+  }
+  const int32_t handle = PosixOpen(Utf8Of(files_[fileIndex].Path).c_str(), O_RDONLY);
+  if (handle < 0) return nullptr;
+  if (oldest->Handle >= 0) PosixClose(oldest->Handle);
+  *oldest = tReadHandle{fileIndex, handle, ++readUses_, -1};
+  return oldest;
+}
+
+void tPosixDevice::CloseReadHandles() {
+  for (tReadHandle& kept : readHandles_) {
+    if (kept.Handle >= 0) PosixClose(kept.Handle);
+    kept = tReadHandle{};
+  }
+}
+
+int32_t tPosixDevice::OpenReadHandleCount() const {
+  int32_t count = 0;
+  for (const tReadHandle& kept : readHandles_) count += kept.Handle >= 0 ? 1 : 0;
+  return count;
 }
 
 void tPosixDevice::WriteUnit(int32_t fileIndex, int32_t offset, const uint8_t* data) {
@@ -424,7 +462,6 @@ void tPosixDevice::WriteUnit(int32_t fileIndex, int32_t offset, const uint8_t* d
   tFileEntry& entry = files_[fileIndex];
   if (entry.HostHandle < 0) return;
   {
-    tKernelLockScope lock;
     int32_t written = -1;
     if (PosixSeek(entry.HostHandle, offset, kSeekStart, nullptr) == offset)
       written = PosixWrite(entry.HostHandle, data, kUnitSize);
@@ -437,7 +474,6 @@ void tPosixDevice::WriteUnit(int32_t fileIndex, int32_t offset, const uint8_t* d
 }
 
 int32_t tPosixDevice::GetPresence() {
-  tKernelLockScope lock;
   ReadOnly = IsCardDeviceKind(0, Kind) ? 0 : 1;
   if (!IsCardDeviceKind(0, Kind)) return 1;
   // The card is in while its folder exists and can be listed; no folder

@@ -7,8 +7,17 @@
 // only when the stream closes (cut to its exact size, committed, renamed
 // over), so a crash leaves the old file or the new one, never a torn mix.
 //
-// Thread ownership: as tDevice (the flash device lock; host calls under the
-// kernel lock).
+// Reading keeps a few host files open (kReadHandleCount, the least recently
+// read closed first), so that a file read unit by unit is opened once. They
+// are closed whenever the files may have changed under their names: at a
+// scan, when the card is removed (Reset), when a file is erased or renamed,
+// and when a writer replaces a file. A file deleted or replaced by the host
+// itself is noticed at the next read that does not simply continue the last
+// one: a reader streaming through a file keeps reading that one file.
+//
+// Thread ownership: as tDevice. The flash device lock guards every field,
+// the kept read handles included; the host calls run without the kernel
+// lock (a slow card must not hold up other tasks).
 
 #include <cstddef>
 #include <cstdint>
@@ -74,6 +83,10 @@ public:
 
   int32_t GetKind() const { return Kind; }
   int32_t GetFileCount() const { return fileCount_; }
+  // Host files kept open for reading (tests).
+  int32_t OpenReadHandleCount() const;
+
+  static constexpr int32_t kReadHandleCount = 4;
 
   int32_t Kind = 0;
   uint8_t ReadOnly = 1;
@@ -86,8 +99,23 @@ private:
   // A new partial file for the entry's name; the handle or -1.
   int32_t OpenPartial(const std::string& plainName, char* partialPath, size_t size);
 
+  struct tReadHandle {
+    int32_t FileIndex = -1;
+    int32_t Handle = -1;
+    uint32_t LastUse = 0;
+    int32_t NextOffset = -1;  // where the last read through it ended
+  };
+
+  // The kept read handle of a file for a read at offset, opened (and the
+  // least recently read one closed) when it has none; null when the file
+  // cannot be opened.
+  tReadHandle* ReadHandleOf(int32_t fileIndex, int32_t offset);
+  void CloseReadHandles();
+
   tFileEntry files_[kMaxFiles];
   int32_t fileCount_ = 0;
+  tReadHandle readHandles_[kReadHandleCount];
+  uint32_t readUses_ = 0;
 };
 
 // A new folder device for type index 0..3 (kinds 0..3) with the given device

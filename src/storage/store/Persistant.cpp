@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "kernel/FileNames.h"
-#include "kernel/KernelLock.h"
 #include "platform/HostFileIo.h"
 #include "storage/store/StoreTrace.h"
 
@@ -65,7 +64,10 @@ bool tPersistant::CreateFile() {
     StoreTrace("DS: No store file name");
     return false;
   }
-  tKernelLockScope kernel;
+  // Creating and erasing a new store writes and syncs 6 MB: under the
+  // store's own lock, never the kernel lock, so no other task waits for it.
+  tLockScope lock(StoreLock);
+  if (FileHandle >= 0) return true;
   int32_t fd = HostOpenFile(name, O_RDWR);
   if (fd < 0 && errno == ENOENT) {
     fd = HostOpenFile(name, O_RDWR | O_CREAT | O_EXCL, 0644);
@@ -98,7 +100,7 @@ bool tPersistant::CreateFile() {
 
 void tPersistant::CloseFile() {
   if (FileHandle < 0) return;
-  tKernelLockScope kernel;
+  tLockScope lock(StoreLock);
   HostCloseFile(FileHandle);
   FileHandle = -1;
 }
@@ -295,16 +297,20 @@ float tPersistant::GetUsage() {
   return usage;
 }
 
+// The file calls run under the store lock, which every writer holds from
+// the record's start to its verified commit (so writes keep their order and
+// each commit has its one sync); the kernel lock is not taken, so a task
+// that only allocates or sends never waits for the disk.
 bool tPersistant::WriteAt(int32_t offset, const void* bytes, int32_t count, bool sync) {
+  tLockScope lock(StoreLock);
   if (FileHandle < 0 || offset < 0 || count < 0 || offset + count > DataStorageSize) return false;
-  tKernelLockScope kernel;
   if (!HostWriteFileAt(FileHandle, bytes, count, offset)) return false;
   return !sync || HostSyncFileData(FileHandle) == 0;
 }
 
 bool tPersistant::ReadAt(int32_t offset, void* bytes, int32_t count) {
+  tLockScope lock(StoreLock);
   if (FileHandle < 0 || offset < 0 || count < 0 || offset + count > DataStorageSize) return false;
-  tKernelLockScope kernel;
   return HostReadFileAt(FileHandle, bytes, count, offset);
 }
 

@@ -11,8 +11,10 @@
 //
 // Thread ownership: any task. The store lock guards the record buffer, the
 // positions and the counters; a record is built between BeginRecord and
-// CommitRecord with the lock held throughout. Lock order: the data-storage
-// lock, then the store lock, then the kernel lock around each file call.
+// CommitRecord with the lock held throughout; the file calls (writes, syncs,
+// read-backs) run under it and never under the kernel lock, so no other task
+// waits for the disk. Lock order: the data-storage lock, then the store lock
+// (then the kernel lock, which the store itself no longer takes).
 
 #include <cstdint>
 

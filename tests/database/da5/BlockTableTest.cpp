@@ -17,7 +17,7 @@ tDA5BlockSpec Block(uint8_t flags, const std::vector<std::vector<std::pair<uint1
   block.Flags = flags;
   block.Kind = 2;
   block.West = 10, block.South = 20, block.East = 30, block.North = 40;
-  block.Name = "B";
+  block.Name = std::string(1, 'B');  // not from a literal: GCC 12 sees a false overlap at -O3
   block.Points = {{10, 20}, {30, 40}};
   for (size_t i = 0; i < parts.size(); ++i) {
     tDA5BlockSpec::tPart part;

@@ -22,7 +22,12 @@ protected:
     tChartFilesTest::SetUp();
     ResetFeatureDefinitionCache();
     std::vector<tDA5Definition> definitions;
-    for (int i = 0; i < 10; ++i) definitions.push_back(MakePointDefinition("P" + std::to_string(i), 1));
+    for (int i = 0; i < 10; ++i) {
+      // Appended, not "P" + ...: GCC 12 sees a false overlap in that at -O3.
+      std::string name(1, 'P');
+      name += std::to_string(i);
+      definitions.push_back(MakePointDefinition(name, 1));
+    }
     Write("ten.da5", WriteDA5File(MakeSmallLibrary(12, definitions)));
     Load(library_, "ten.da5");
     ASSERT_TRUE(library_.IsUsable());

@@ -117,7 +117,8 @@ TEST_F(DataLookupTest, CollectingAndListingSources) {
   rows.Clear();
   BuildDataSourceList(rows);
   const bool sonar = ProductHasSonar() != 0;
-  ASSERT_EQ(rows.Count(), 1 + (sonar ? 3 : 0) + 1 + kCalculatedItemCount);
+  // The NMEA 0183 source holds its items 27, 28 and 29 from the start.
+  ASSERT_EQ(rows.Count(), 1 + (sonar ? 3 : 0) + 1 + 3 + kCalculatedItemCount);
   EXPECT_EQ(rows.At(0).Device.DeviceClass, 0);
   for (int32_t i = 0; i < rows.Count(); ++i) {
     const int32_t deviceClass = rows.At(i).Device.DeviceClass;

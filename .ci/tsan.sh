@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# The ThreadSanitizer stage: the test programs of .ci/tsan-programs.txt built
+# with FW_TSAN (optimised a little, as the sanitizer advises) and every case
+# run under it, headless and under Xvfb as ./test.sh runs them; the first
+# report fails the run.
+#   .ci/tsan.sh build   configure and build the tree (build-tsan/)
+#   .ci/tsan.sh test    run the cases
+#   .ci/tsan.sh         both
+set -euo pipefail
+cd "$(dirname "$0")/.."
+jobs="$(nproc)"
+mapfile -t lines < <(grep -v -e '^[[:space:]]*#' -e '^[[:space:]]*$' .ci/tsan-programs.txt)
+# The emulator itself: the app tests start it as a process of its own.
+targets=(emulator)
+labels=""
+skipped=""
+for line in "${lines[@]}"; do
+  if [[ "$line" == -* ]]; then
+    skipped+="${skipped:+|}${line#-}"
+    continue
+  fi
+  if [[ "$line" == +* ]]; then
+    targets+=("${line#+}")
+    continue
+  fi
+  [[ -d "tests/$line" ]] || continue  # a package not landed yet
+  targets+=("test_$line")
+  labels+="${labels:+|}$line"
+done
+
+build() {
+  cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g" \
+    "-DCMAKE_C_FLAGS_DEBUG=-O1 -g" -DFW_TSAN=ON -DFW_BENCH=OFF >/dev/null
+  cmake --build build-tsan -j "$jobs" --target "${targets[@]}"
+}
+
+run_tests() {
+  export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+  export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:${TSAN_OPTIONS:-}"
+  local leave_out=()
+  [[ -n "$skipped" ]] && leave_out=(-E "^(${skipped})\$")
+  cd build-tsan
+  xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure -j "$jobs" -L "^(${labels})\$" \
+    "${leave_out[@]}"
+}
+
+case "${1:-all}" in
+  build) build ;;
+  test) run_tests ;;
+  all) build && run_tests ;;
+  *) echo "usage: $0 [build|test]" >&2; exit 2 ;;
+esac

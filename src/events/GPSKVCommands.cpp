@@ -1,0 +1,490 @@
+// The navigation state's start-up, settings, goto and route commands, and
+// its NMEA 0183 sentences.
+
+#include <cmath>
+
+#include "alarms/InterfaceAlarms.h"
+#include "events/EventGenerator.h"
+#include "events/EventListeners.h"
+#include "events/GPSKV.h"
+#include "events/NmeaSentenceSink.h"
+#include "events/PackageEventGenerator.h"
+#include "gps/NMEAOutput.h"
+#include "gps/PackageGPS.h"
+#include "gps/PackageNavigation.h"
+#include "gps/Positions.h"
+#include "kernel/Phrase.h"
+#include "kernel/StartupFlags.h"
+#include "storage/datastorage/InterfaceDataStorage.h"
+#include "storage/datastorage/UserDataRecords.h"
+
+namespace {
+
+constexpr int32_t kEventNavigationChanged = 50;
+constexpr int32_t kPositionGotoPhrase = 355;
+constexpr int32_t kCommandLineTestMode = 1;
+constexpr double kOffCourseLowest = 0.001;
+constexpr double kOffCourseHighest = 20.0;
+constexpr const char* kTemporaryRouteName = "Temporary Route";
+constexpr int32_t kNewWaypointKindFallback = 1;
+constexpr tLastPosition kTestModePosition{0.6317762218722393, -1.6735748883232446, 0.0, 0.0};
+constexpr int32_t kDataItemTypes[] = {0, 2, 3, 4, 30, 5, 54};
+
+tCriticalSection& Lock() { return EventGenerator().Lock; }
+
+int32_t Language() {
+  const int32_t language = tEventGenerator::ChosenLanguage();
+  return language == 34 ? 0 : language;
+}
+
+}  // namespace
+
+void tGPSKV::NotifyNavigationChanged() {
+  // The chart highlights follow once the chart's navigation layer exists.
+  tEventListeners::NotifyEvent(kEventNavigationChanged);
+}
+
+void tGPSKV::RestoreLastPosition() {
+  tLastPosition position;
+  if (GetStartMode() == kCommandLineTestMode) {
+    position = kTestModePosition;
+    tPackageEventGenerator().SaveLastPosition(position);
+  } else {
+    tPackageEventGenerator().LoadLastPosition(position);
+  }
+  tLockScope lock(Lock());
+  LastPosition = position;
+  Current.Fix.Latitude = position.Latitude;
+  Current.Fix.Longitude = position.Longitude;
+  Current.Fix.Altitude = position.Altitude;
+  Current.Fix.CourseOverGround = position.Course;
+}
+
+void tGPSKV::LoadSettings() {
+  tPackageEventGenerator proxy;
+  tNavigationAlarmSettings alarms;
+  proxy.LoadNavigationAlarms(alarms);
+  if (alarms.OffCourseLimit < kOffCourseLowest || alarms.OffCourseLimit > kOffCourseHighest) {
+    alarms.OffCourseLimit = 1.0;
+    proxy.SaveNavigationAlarms(alarms);
+  }
+  tTripSettings trip;
+  proxy.LoadSettings41(trip);
+  tTripValues tripData;
+  proxy.LoadSettings42(tripData);
+  tAlarmLatches latches;
+  proxy.LoadSettings76(latches);
+  tTrailRecordingSettings trails;
+  proxy.LoadTrailRecording(trails);
+  proxy.SaveTrailRecording(trails);
+  tTimerSettings countdown;
+  proxy.LoadSettings39(countdown);
+  countdown.On = false;
+  proxy.SaveSettings39(countdown);
+  tTimerSettings countUp;
+  proxy.LoadSettings38(countUp);
+  countUp.On = false;
+  proxy.SaveSettings38(countUp);
+  tAlarmClockSettings clock;
+  proxy.LoadSettings40(clock);
+  bool differentialOnly = false;
+  proxy.LoadSettings65(differentialOnly);
+  proxy.SaveSettings65(differentialOnly);
+  bool kind1 = true;
+  proxy.LoadSettings83(kind1);
+  tLockScope lock(Lock());
+  NavigationAlarms = alarms;
+  Trip = trip;
+  TripData = tripData;
+  AlarmLatches = latches;
+  CountdownTimer = countdown;
+  CountdownRemaining = countdown.Seconds;
+  CountUpTimer = countUp;
+  CountUpCount = 0;
+  AlarmClock = clock;
+  DifferentialOnly = differentialOnly;
+  AlarmSwitch83 = kind1;
+}
+
+void tGPSKV::Start(tMailAddress address) {
+  tLatLon last;
+  {
+    tLockScope lock(Lock());
+    address_ = address;
+    last = tLatLon{LastPosition.Latitude, LastPosition.Longitude};
+    for (int32_t type : kDataItemTypes) {
+      const tDataIdent ident{type, 0, 0, 0};
+      int32_t index = 0;
+      if (!PositionSource.Readings.IndexOf(ident, index))
+        PositionSource.Readings.Add(tDataValue(ident, false, 0.0));
+    }
+    EventGenerator().SourceTable.UpdateEntry(PositionSource);
+  }
+  tPackageGPS gps;
+  gps.Initialize(last, LastPosition.Altitude);
+  gps.SubscribeTime(0, address);
+  gps.SubscribeSatellites(0, address);
+  gps.SubscribeDGPSStatus(0, address);
+  RestoreNavigation();
+}
+
+void tGPSKV::RestoreNavigation() {
+  tLockScope lock(Lock());
+  tPackageNavigation navigation;
+  navigation.UnsubscribeNavUpdate(0, address_);
+  navigation.SubscribeNavUpdate(0, address_);
+  RouteNavigator.Restore();
+  FlaggedGoto = RouteNavigator.IsFlaggedWaypointGoto();
+  Navigating = RouteNavigator.IsNavigating();
+  DestinationName = RouteNavigator.GetDestinationName();
+  if (Navigating || FlaggedGoto) {
+    NavigationShown = true;
+    NavigationCancelled = false;
+  }
+}
+
+void tGPSKV::SaveLatches() { tPackageEventGenerator().SaveSettings76(AlarmLatches); }
+
+void tGPSKV::ResetGotoState() {
+  NavigationCancelled = true;
+  NavigationShown = false;
+  FlaggedGoto = false;
+  if (SwitchAnchorAlarmOff()) {
+    SaveNavigationAlarms();
+    int32_t id = kNavigationAlarmsRecord;
+    tInterfaceDataStorage().CommitObject(id, 0);
+  }
+}
+
+bool tGPSKV::SwitchAnchorAlarmOff() {
+  tLockScope lock(Lock());
+  const bool wasOn = NavigationAlarms.AnchorOn;
+  NavigationAlarms.AnchorOn = false;
+  return wasOn;
+}
+
+void tGPSKV::SaveNavigationAlarms() {
+  tNavigationAlarmSettings copy;
+  {
+    tLockScope lock(Lock());
+    copy = NavigationAlarms;
+  }
+  tPackageEventGenerator().SaveNavigationAlarms(copy);
+}
+
+void tGPSKV::ResetAlarmLatchesForGoto() {
+  tLockScope lock(Lock());
+  AlarmLatches = tAlarmLatches{false, true, true, true};
+  WithinArrivalRadius = PassedPerpendicular = SuppressPassing = false;
+  SaveLatches();
+}
+
+void tGPSKV::TakeVesselPositionForGoto(tLatLon& position) {
+  tLockScope lock(Lock());
+  position = Current.Position();
+  NavigationCancelled = false;
+}
+
+tLatLon tGPSKV::PrepareGoto(bool flagged) {
+  ResetGotoState();
+  WithinArrivalRadius = PassedPerpendicular = SuppressPassing = false;
+  AlarmLatches = tAlarmLatches{flagged, flagged, flagged, flagged};
+  SaveLatches();
+  NavigationCancelled = false;
+  return Current.Position();
+}
+
+void tGPSKV::GotoWaypoint(int16_t slot) {
+  {
+    tLockScope lock(Lock());
+    const tLatLon origin = PrepareGoto(false);
+    RouteNavigator.GotoWaypoint(slot, origin, false);
+  }
+  NotifyNavigationChanged();
+}
+
+void tGPSKV::GotoWaypointFlagged(int16_t slot) {
+  {
+    tLockScope lock(Lock());
+    const tLatLon origin = PrepareGoto(true);
+    FlaggedGoto = true;
+    RouteNavigator.GotoWaypoint(slot, origin, true);
+  }
+  NotifyNavigationChanged();
+}
+
+void tGPSKV::GotoPosition(const tLatLon& position) {
+  GotoPositionNamed(position, tString(GetPhrase(kPositionGotoPhrase, Language())));
+}
+
+void tGPSKV::GotoPositionNamed(const tLatLon& position, const tString& name) {
+  {
+    tLockScope lock(Lock());
+    const tLatLon origin = PrepareGoto(false);
+    RouteNavigator.GotoPosition(position, origin, name, kPositionGotoTag, false);
+  }
+  NotifyNavigationChanged();
+}
+
+void tGPSKV::GotoMapFeature(const tResourceID& feature) {
+  // The chart database names features once it is built here: the shared
+  // cursor position stands in, as for a feature without a position.
+  tMercatorPoint cursor;
+  {
+    tLockScope lock(Lock());
+    cursor = EventGenerator().ChartCursor;
+  }
+  GotoPosition(MercatorToLatLon(cursor));
+}
+
+void tGPSKV::StartRoute(int16_t route, int16_t leg, uint8_t choose, uint8_t legFromVessel,
+                        uint8_t suppressPassing) {
+  {
+    tLockScope lock(Lock());
+    const tLatLon origin = PrepareGoto(false);
+    SuppressPassing = suppressPassing != 0;
+    RouteNavigator.StartRoute(route, leg, choose != 0, origin, legFromVessel != 0);
+  }
+  NotifyNavigationChanged();
+}
+
+void tGPSKV::CancelNavigation() {
+  {
+    tLockScope lock(Lock());
+    ResetGotoState();
+    RouteNavigator.Stop();
+    Navigating = false;
+  }
+  NotifyNavigationChanged();
+}
+
+void tGPSKV::RestartNavigation(const tLatLon& origin) {
+  tLockScope lock(Lock());
+  RouteNavigator.Restart(origin);
+}
+
+void tGPSKV::RouteLegInserted(int16_t route, int16_t index) {
+  {
+    tLockScope lock(Lock());
+    RouteNavigator.RouteLegInserted(route, index);
+  }
+  NotifyNavigationChanged();
+}
+
+void tGPSKV::RouteLegRemoved(int16_t route, int16_t index) {
+  {
+    tLockScope lock(Lock());
+    if (RouteNavigator.RouteLegRemoved(route, index)) ResetGotoState();
+  }
+  NotifyNavigationChanged();
+}
+
+void tGPSKV::RouteDeleted(int16_t route) {
+  {
+    tLockScope lock(Lock());
+    if (RouteNavigator.RouteDeleted(route)) ResetGotoState();
+  }
+  NotifyNavigationChanged();
+}
+
+void tGPSKV::AllRoutesDeleted() {
+  {
+    tLockScope lock(Lock());
+    if (RouteNavigator.AllRoutesDeleted()) ResetGotoState();
+  }
+  NotifyNavigationChanged();
+}
+
+void tGPSKV::AllWaypointsDeleted() {
+  {
+    tLockScope lock(Lock());
+    if (RouteNavigator.AllWaypointsDeleted()) ResetGotoState();
+  }
+  NotifyNavigationChanged();
+}
+
+void tGPSKV::WaypointDeleted(int16_t slot) {
+  {
+    tLockScope lock(Lock());
+    if (RouteNavigator.WaypointDeleted(slot)) ResetGotoState();
+  }
+  NotifyNavigationChanged();
+}
+
+void tGPSKV::WaypointChanged(int16_t slot) {
+  tLockScope lock(Lock());
+  RouteNavigator.WaypointChanged(slot);
+}
+
+void tGPSKV::WaypointRenamed(int16_t slot, const tString& name) {
+  tLockScope lock(Lock());
+  RouteNavigator.WaypointRenamed(slot, name);
+}
+
+bool tGPSKV::Activate(int16_t waypoint, bool atActiveLeg) {
+  Lock().Enter();
+  tRouteNavigationState saved;
+  LoadRouteNavigationState(saved);
+  tInterfaceDataStorage storage;
+  const bool existing = saved.RouteMode;
+  int16_t route = saved.RouteSlot;
+  int16_t insertAt = 0;
+  bool failed = false;
+  if (!existing) {
+    // The current target becomes the first leg of a fresh temporary route.
+    const tString temporary(kTemporaryRouteName);
+    int16_t count = 0;
+    storage.GetRouteCount(count);
+    for (int16_t position = count - 1; position >= 0; --position) {
+      int16_t slot = -1;
+      tString name;
+      if (storage.GetRouteSlot(position, slot) == 0 && storage.GetRouteName(slot, name) == 0 &&
+          name == temporary)
+        storage.DeleteRoute(slot);
+    }
+    route = -1;
+    failed = storage.AddRoute(0, route) != 0 || route < 0 || storage.SetRouteName(route, temporary) != 0;
+    int16_t first = -1;
+    if (!failed && saved.WaypointMode && saved.GotoKind <= kGotoPositionKind &&
+        saved.GotoKind == kGotoStoredWaypoint) {
+      first = saved.TargetWaypoint;
+    } else if (!failed) {
+      tWaypointRecord record;
+      record.Position = LatLonToMercator(saved.Destination);
+      record.Name = saved.DestinationName;
+      record.CreationTime = CurrentDate.ToSeconds();
+      record.Symbol = EventGenerator().NewWaypointValue;
+      record.Kind = saved.WaypointMode ? saved.GotoKind : kNewWaypointKindFallback;
+      failed = storage.AddWaypoint(record, first) != 0 || first < 0;
+    }
+    if (!failed) failed = storage.InsertRouteLeg(route, 0, first) != 0;
+    insertAt = 1;
+  }
+  if (!failed) {
+    int16_t legs = 0;
+    storage.GetRouteLegCount(route, legs);
+    if (atActiveLeg) insertAt = existing ? saved.ActiveLeg : int16_t(0);
+    if (!atActiveLeg) insertAt = legs;
+    failed = storage.InsertRouteLeg(route, insertAt, waypoint) != 0 || storage.SaveRoute(route) != 0;
+  }
+  Lock().Leave();
+  if (failed) return true;
+  if (!existing)
+    StartRoute(route, 0, 0, 1, 0);
+  else if (atActiveLeg)
+    StartRoute(route, insertAt, 0, 1, 0);
+  else
+    RouteLegInserted(route, insertAt);
+  return false;
+}
+
+void tGPSKV::SetNavigationAlarms(const tNavigationAlarmSettings& record) {
+  bool cancel = false;
+  {
+    tLockScope lock(Lock());
+    cancel = NavigationAlarms.AnchorOn && !record.AnchorOn;
+    NavigationAlarms = record;
+  }
+  if (cancel) CancelNavigation();
+}
+
+void tGPSKV::SetCountUpTimer(const tTimerSettings& record) {
+  tLockScope lock(Lock());
+  CountUpTimer = record;
+}
+
+void tGPSKV::SetCountdownTimer(const tTimerSettings& record) {
+  tLockScope lock(Lock());
+  CountdownTimer = record;
+}
+
+void tGPSKV::SetAlarmClock(const tAlarmClockSettings& record) {
+  tLockScope lock(Lock());
+  AlarmClock = record;
+}
+
+void tGPSKV::SetTripSettings(const tTripSettings& record) {
+  tLockScope lock(Lock());
+  Trip = record;
+}
+
+void tGPSKV::SetDifferentialOnly(bool on) {
+  tLockScope lock(Lock());
+  DifferentialOnly = on;
+}
+
+void tGPSKV::SetAlarmLatches(const tAlarmLatches& record) {
+  tLockScope lock(Lock());
+  AlarmLatches = record;
+}
+
+void tGPSKV::SetKind1Alarms(bool on) {
+  tLockScope lock(Lock());
+  AlarmSwitch83 = on;
+}
+
+void tGPSKV::BuildNmeaOutput(uint32_t mask) {
+  tNMEANavigation navigation;
+  tDateTime utc;
+  tString destinationName;
+  tLatLon destination;
+  bool arrival = false, passed = false, navigating = false;
+  int32_t activeLeg = -1, fromLeg = -1;
+  double variation = 0.0;
+  {
+    tLockScope lock(Lock());
+    navigation.Fix = Current.Fix;
+    navigation.Navigating = Current.Navigating;
+    navigation.DistanceToDestination = Current.DistanceToDestination;
+    navigation.BearingToDestination = Current.BearingToDestination;
+    navigation.LegCourseAbeam = Current.LegCourseAbeam;
+    navigation.CrossTrackError = Current.CrossTrackError;
+    navigation.VelocityMadeGood = Current.VelocityMadeGood;
+    utc = UtcDate;
+    destinationName = RouteNavigator.GetDestinationName();
+    destination = RouteNavigator.GetDestination();
+    arrival = WithinArrivalRadius;
+    passed = PassedPerpendicular;
+    navigating = RouteNavigator.IsNavigating();
+    activeLeg = RouteNavigator.GetActiveLeg();
+    fromLeg = RouteNavigator.GetFromLeg();
+    variation = AutomaticVariation.Subtract(0.0);
+  }
+  tString sentence;
+  if ((mask & kNMEAOutputAPB) != 0) {
+    BuildGPAPB(navigation, destinationName, arrival, passed, activeLeg, sentence);
+    QueueNmeaSentence(sentence);
+  }
+  if ((mask & kNMEAOutputGLL) != 0) {
+    BuildGPGLL(navigation.Fix, utc, sentence);
+    QueueNmeaSentence(sentence);
+  }
+  if ((mask & kNMEAOutputRMB) != 0) {
+    BuildGPRMB(navigation, arrival, passed, fromLeg, activeLeg, destination.latitude, destination.longitude,
+               sentence);
+    QueueNmeaSentence(sentence);
+  }
+  if ((mask & kNMEAOutputBWC) != 0 && navigating) {
+    BuildGPBWC(navigation, utc, destination, destinationName, activeLeg, sentence);
+    if (!sentence.IsEmpty()) QueueNmeaSentence(sentence);
+  }
+  if ((mask & kNMEAOutputRMC) != 0) {
+    BuildGPRMC(navigation.Fix, utc, -variation, sentence);
+    QueueNmeaSentence(sentence);
+  }
+  tLockScope lock(Lock());
+  if ((mask & kNMEAOutputGGA) != 0) {
+    BuildGPGGA(navigation.Fix, utc, Satellites, Dops, CorrectionAge, ReferenceStation, sentence);
+    QueueNmeaSentence(sentence);
+  }
+  if ((mask & kNMEAOutputGSA) != 0) {
+    BuildGPGSA(navigation.Fix, Satellites, Dops, sentence);
+    QueueNmeaSentence(sentence);
+  }
+  if ((mask & kNMEAOutputGSV) != 0) {
+    tString views[kGSVSentenceCount];
+    BuildGPGSV(SatellitesInView, Satellites, SatelliteTracks, views);
+    QueueNmeaSentence(views[0]);
+    for (int32_t i = 1; i < kGSVSentenceCount && !views[i].IsEmpty(); ++i) QueueNmeaSentence(views[i]);
+  }
+}

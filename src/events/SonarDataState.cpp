@@ -1,0 +1,438 @@
+#include "events/SonarDataState.h"
+
+#include <cmath>
+
+#include "alarms/InterfaceAlarms.h"
+#include "alarms/RaiseAlarm.h"
+#include "device/ModelTable.h"
+#include "events/EventGenerator.h"
+#include "events/NmeaSentenceSink.h"
+#include "events/PackageEventGenerator.h"
+#include "gps/NMEAOutput.h"
+#include "gps/Positions.h"
+#include "graphics/PackageGraphics.h"
+#include "kernel/Rect.h"
+#include "kernel/Time.h"
+#include "kernel/UnitOptions.h"
+#include "sonar/PackageSonar.h"
+
+namespace {
+
+enum : int32_t {
+  kAlarmDeepWater = 0,
+  kAlarmShallowWater = 1,
+  kAlarmDepthBand = 2,
+};
+
+enum : int32_t {
+  kEventChartColumn = 3,
+  kEventDepth = 4,
+  kEventTemperature = 5,
+  kEventWaterSpeed = 6,
+  kEventSensitivity = 7,
+  kEventRangeChanged = 8,
+};
+
+constexpr float kDepthHysteresis = 2.0f;  // feet
+constexpr int32_t kBusyLevelForAlternation = 40;
+constexpr int32_t kChartCells = 1920;
+constexpr int32_t kDepthItem = 33;
+constexpr int32_t kOtherDepthItem = 34;
+constexpr int32_t kSpeedItem = 30;
+constexpr int32_t kWaterLogItem = 35;
+constexpr int32_t kTemperatureItem = 31;
+// The second and third temperatures go under modifiers the source has
+// registered.
+constexpr uint8_t kTemperatureModifiers[3] = {0, 5, 6};
+constexpr uint8_t kThirdTemperatureModifier = 7;
+
+enum : uint32_t {
+  kSentenceVLW = 0x80,
+  kSentenceVHW = 0x100,
+  kSentenceMTW = 0x200,
+  kSentenceDPT = 0x400,
+  kSentenceDBT = 0x800,
+};
+
+constexpr double kDepthUnitFactor[3] = {1.0, 0.16666666666666666, 0.3048};
+
+// Writes an item registered on the source; an invalid reading keeps the
+// last value unless asked otherwise.
+void SetItem(tDataSourceEntry& source, int32_t type, uint8_t modifier, double value, bool valid,
+             bool keepValueWhenInvalid = true) {
+  tDataValue* stored = source.Readings.FindStored(tDataIdent{type, modifier, 0, 0});
+  if (stored == nullptr) return;
+  if (valid || !keepValueWhenInvalid) stored->Value = value;
+  stored->SetValid(valid);
+}
+
+void Register(tDataSourceEntry& source, int32_t type, uint8_t modifier) {
+  const tDataIdent ident{type, modifier, 0, 0};
+  int32_t index = 0;
+  if (!source.Readings.IndexOf(ident, index)) source.Readings.Add(tDataValue(ident, false, 0.0));
+}
+
+tEventGenerator& Generator() { return EventGenerator(); }
+
+void Notify(int32_t event) { tEventListeners::NotifyEvent(event); }
+
+}  // namespace
+
+tSonarDataState::tSonarDataState() = default;
+
+void tSonarDataState::OnSonarMessage(int16_t number, const tMessageRef& message) {
+  switch (number) {
+    case kMsgSNChartUpdate: OnChartUpdate(); break;
+    case kMsgSNNewDepth: OnDepth(*MessageAs<tMsgSNNewDepth>(message)); break;
+    case kMsgSNNewTemperature: OnTemperature(*MessageAs<tMsgSNNewTemperature>(message)); break;
+    case kMsgSNNewWaterSpeed: OnWaterSpeed(*MessageAs<tMsgSNNewWaterSpeed>(message)); break;
+    case kMsgSNNewSonarPingConfiguration:
+      OnPingConfiguration(*MessageAs<tMsgSNNewSonarPingConfiguration>(message));
+      break;
+    case kMsgSNRangeCellUpdate: OnRangeCells(MessageAs<tMsgSNRangeCellUpdate>(message)->Column); break;
+    case kMsgSNNewSensitivity: OnSensitivity(*MessageAs<tMsgSNNewSensitivity>(message)); break;
+    case kMsgSNNewSonarPosition: OnSonarPosition(*MessageAs<tMsgSNNewSonarPosition>(message)); break;
+    default: break;
+  }
+}
+
+void tSonarDataState::OnDepth(const tMsgSNNewDepth& m) {
+  {
+    tLockScope lock(Generator().Lock);
+    DepthChannel = m.Channel;
+    DepthSecondValue = m.SecondChannel;
+    Depth = m.Depth;
+    tPackageSonar sonar;
+    int32_t setup = 0;
+    sonar.ReadSetting108(setup);
+    tSonarChartSettings chart;
+    sonar.ReadSetting7(setup, chart);
+    const bool automaticRange = chart.FlagAt12;
+    const bool conventional = m.Channel >= 0 && m.Channel <= 2;
+    SetItem(DepthSource, conventional ? kDepthItem : kOtherDepthItem, 0, Installation.KeelOffset + m.Depth,
+            (conventional ? m.Valid : m.SecondValid) != 0, false);
+    if (m.Valid != 0) {
+      if (Alarms.ShallowOn) {
+        if (m.Depth < Alarms.ShallowDepth && !ShallowRaised) {
+          ShallowRaised = true;
+          RaiseAlarmWithText(kAlarmShallowWater);
+        } else if (m.Depth > Alarms.ShallowDepth + kDepthHysteresis && ShallowRaised) {
+          tInterfaceAlarms::ClearAlarm(kAlarmShallowWater);
+          ShallowRaised = false;
+        }
+      }
+      if (Alarms.DeepOn) {
+        if (m.Depth > Alarms.DeepDepth && !DeepRaised) {
+          DeepRaised = true;
+          RaiseAlarmWithText(kAlarmDeepWater);
+        } else if (m.Depth < Alarms.DeepDepth - kDepthHysteresis && DeepRaised) {
+          tInterfaceAlarms::ClearAlarm(kAlarmDeepWater);
+          DeepRaised = false;
+        }
+      }
+      if (automaticRange && conventional) ChooseAutomaticRange();
+    }
+    if (m.SecondValid != 0 && automaticRange && (m.Channel == 3 || m.Channel == 4)) ChooseAutomaticRange();
+    Logger.SetDepth(m.Depth, m.Valid != 0);
+  }
+  Notify(kEventDepth);
+}
+
+void tSonarDataState::ChooseAutomaticRange() {
+  tPackageSonar sonar;
+  int32_t setup = 0;
+  sonar.ReadSetting108(setup);
+  tSonarChartSettings chart;
+  sonar.ReadSetting7(setup, chart);
+  bool forced = false;
+  if (chart.UpperLimit != 0.0f) {
+    chart.UpperLimit = 0.0f;
+    forced = true;
+  }
+  const tUnitOptions units = GetUnitOptions();
+  const int32_t depthUnit = units.S[6] >= 0 && units.S[6] <= 2 ? units.S[6] : 0;
+  const double g = 1.0 * kDepthUnitFactor[depthUnit];
+  const double upper = chart.UpperLimit;
+  const double e = upper + (chart.LowerLimit - upper) * 0.5;
+  const float range = float(e * 471.0 / 480.0 * g);
+  const float depth = float(g * Depth);
+  if (!forced && IsStandardRangeForDepth(range, depth, depthUnit)) return;
+  const float chosen = ChooseRange(range, depth, depthUnit);
+  if (!forced && std::fabs(chosen - range) <= 0.001f) return;
+  const double x = chosen * 480.0 / 471.0 / g;
+  chart.LowerLimit = float(upper + 2.0 * (x - upper));
+  sonar.WriteSetting7(setup, chart, false);
+  int32_t event = kEventRangeChanged;
+  tPackageEventGenerator().PostRedrawEvent(event);
+}
+
+void tSonarDataState::OnTemperature(const tMsgSNNewTemperature& m) {
+  float first = 0.0f;
+  bool firstValid = false;
+  {
+    tLockScope lock(Generator().Lock);
+    const double offset = FahrenheitToCelsius(Installation.TemperatureOffset) - FahrenheitToCelsius(0.0);
+    SetItem(TemperatureSource, kTemperatureItem, kTemperatureModifiers[0], m.Temperature[0] + offset,
+            m.Valid[0] != 0);
+    for (int32_t i = 1; i < 3; ++i)
+      SetItem(TemperatureSource, kTemperatureItem, kTemperatureModifiers[i], m.Temperature[i],
+              m.Valid[i] != 0);
+    const float values[3] = {m.Temperature[0], m.Temperature[1], m.Temperature[2]};
+    const bool valid[3] = {m.Valid[0] != 0, m.Valid[1] != 0, m.Valid[2] != 0};
+    TemperatureHistory.Add(GetMilliseconds(), values, valid);
+    first = m.Temperature[0];
+    firstValid = valid[0];
+  }
+  Logger.SetTemperature(first, firstValid);
+  Notify(kEventTemperature);
+}
+
+void tSonarDataState::OnWaterSpeed(const tMsgSNNewWaterSpeed& m) {
+  {
+    tLockScope lock(Generator().Lock);
+    const double speed = (Installation.SpeedCalibration + 100) * double(m.Speed) / 100.0;
+    const bool valid = m.Valid != 0;
+    if (!valid) {
+      lastSpeedClock_ = 0;
+    } else {
+      const uint32_t now = GetMilliseconds();
+      if (lastSpeedClock_ != 0) {
+        WaterLog += speed * double(now - lastSpeedClock_) / 3600000.0;
+        tPackageEventGenerator().SaveSettings13(WaterLog);
+      }
+      // 0 means "none", so a reading at the clock's very first
+      // millisecond counts from the next one.
+      lastSpeedClock_ = now != 0 ? now : 1;
+    }
+    SetItem(DepthSource, kSpeedItem, 1, speed, valid);
+    SetItem(DepthSource, kWaterLogItem, 0, double(float(WaterLog)), valid);
+  }
+  Notify(kEventWaterSpeed);
+}
+
+void tSonarDataState::OnSensitivity(const tMsgSNNewSensitivity& m) {
+  {
+    tLockScope lock(Generator().Lock);
+    for (int32_t i = 0; i < 4; ++i) Sensitivity[i] = m.Values[i];
+  }
+  Notify(kEventSensitivity);
+}
+
+void tSonarDataState::OnSonarPosition(const tMsgSNNewSonarPosition& m) {
+  tLockScope lock(Generator().Lock);
+  SonarPosition.Position = m.Position;
+  SonarPosition.Received = GetMilliseconds();
+  SonarPosition.Valid = m.Valid;
+  SonarPosition.Course = m.Course;
+  SonarPosition.Speed = m.Speed;
+  SonarPosition.Altitude = m.Altitude;
+  SonarPosition.AltitudeValid = m.AltitudeValid;
+  if (m.Valid != 0)
+    Logger.SetPosition(LatLonToMercator(m.Position), m.Speed, m.Course, m.AltitudeValid != 0, m.Altitude);
+}
+
+void tSonarDataState::OnPingConfiguration(const tMsgSNNewSonarPingConfiguration& m) {
+  tLockScope lock(Generator().Lock);
+  for (int32_t i = 0; i < tMsgSNNewSonarPingConfiguration::kSize; ++i)
+    PingConfiguration[i] = m.Configuration[i];
+}
+
+void tSonarDataState::OnRangeCells(const tRangeCellColumn& column) {
+  tLockScope lock(Generator().Lock);
+  if (column.Channel >= 0 && column.Channel < kSonarChartViews) Columns[column.Channel] = column;
+  Logger.LogPing(column);
+  if (!Alarms.BandOn) return;
+  tPackageSonar sonar;
+  int32_t setup = 0;
+  sonar.ReadSetting108(setup);
+  tSonarChartSettings chart;
+  sonar.ReadSetting7(setup, chart);
+  const int32_t cells = std::min<int32_t>(column.CellCount, column.Cells.Length);
+  if (cells <= 0) return;
+  const float cellHeight = (chart.LowerLimit - chart.UpperLimit) / float(cells);
+  if (!(cellHeight > 0.0f)) return;
+  int32_t first = int32_t(std::lround((Alarms.BandTop - chart.UpperLimit) / cellHeight));
+  int32_t last = int32_t(std::lround((Alarms.BandBottom - chart.UpperLimit) / cellHeight));
+  first = std::max(first, 0);
+  last = std::min(last, cells);
+  bool echo = false;
+  for (int32_t i = first; i < last && !echo; ++i) echo = column.Cells.Bytes()[i] >= column.Threshold;
+  if (echo)
+    RaiseAlarmWithText(kAlarmDepthBand);
+  else
+    tInterfaceAlarms::ClearAlarm(kAlarmDepthBand);
+}
+
+void tSonarDataState::OnChartUpdate() {
+  int32_t event = kEventDepth;
+  {
+    tLockScope lock(Generator().Lock);
+    if (Generator().BusyLevel() < kBusyLevelForAlternation || chartToggle_) {
+      chartToggle_ = false;
+      event = kEventChartColumn;
+    } else {
+      chartToggle_ = true;
+    }
+  }
+  Notify(event);
+}
+
+void tSonarDataState::LoadSettings() {
+  tPackageEventGenerator proxy;
+  tSonarAlarmSettings alarms;
+  proxy.LoadSonarAlarms(alarms);
+  proxy.SaveSonarAlarms(alarms);
+  tSonarInstallationSettings installation;
+  proxy.LoadSonarInstallation(installation);
+  proxy.SaveSonarInstallation(installation);
+}
+
+void tSonarDataState::LoadWaterLog() {
+  double log = 0.0;
+  tPackageEventGenerator().LoadSettings13(log);
+  tLockScope lock(Generator().Lock);
+  WaterLog = log;
+}
+
+void tSonarDataState::ApplySonarSettings(tMailAddress address) {
+  tPackageSonar sonar;
+  int32_t setup = 0;
+  sonar.ReadSetting108(setup);
+  sonar.WriteSetting108(setup, false);
+  for (int16_t entry = 0; entry < 4; ++entry) {
+    tSonarGainSettings gain;
+    sonar.ReadSetting6(entry, int16_t(setup), gain);
+    sonar.WriteSetting6(entry, int16_t(setup), gain, false);
+  }
+  tSonarChannelSelection channels;
+  sonar.ReadSetting5(setup, channels);
+  sonar.WriteSetting5(setup, channels, false);
+  tSonarChartSettings chart;
+  sonar.ReadSetting7(setup, chart);
+  sonar.WriteSetting7(setup, chart, false);
+  tSonarChartSource source;
+  sonar.ReadSetting8(source);
+  source.Replay = false;
+  source.ReplayFileId = 0xFFFFFFFFu;
+  sonar.WriteSetting8(source);
+  sonar.UpdateTransducerCapabilities();
+  // Logging is always off after a start.
+  tPackageEventGenerator proxy;
+  tSonarLogSettings logging;
+  proxy.LoadSonarLogging(logging);
+  logging.LoggingOn = false;
+  logging.StartTime = 0;
+  sonar.RefreshChartState();
+  proxy.SaveSonarLogging(logging);
+  Subscribe(address);
+}
+
+void tSonarDataState::Subscribe(tMailAddress address) {
+  tLockScope lock(Generator().Lock);
+  address_ = address;
+  tPackageSonar sonar;
+  if (subscribed_) {
+    sonar.UnsubscribeDepth(0, address);
+    sonar.UnsubscribeTemperature(0, address);
+    sonar.UnsubscribeSonarPosition(0, address);
+    sonar.UnsubscribeWaterSpeed(0, address);
+    sonar.UnsubscribeRangeCellUpdate(0, address);
+    sonar.UnsubscribeSensitivity(0, address);
+    sonar.UnsubscribeChartUpdate(0, address);
+  }
+  sonar.SubscribeDepth(0, address);
+  sonar.SubscribeTemperature(0, address);
+  sonar.SubscribeSonarPosition(0, address);
+  sonar.SubscribeWaterSpeed(0, address);
+  sonar.SubscribeRangeCellUpdate(0, -1, address);
+  sonar.SubscribeSensitivity(0, address);
+  subscribed_ = true;
+
+  tScreenGeometry geometry;
+  tPackageGraphics().GetScreenGeometry(geometry);
+  const tShortPair size{int16_t(2 * geometry.Values[2] - 53), int16_t(kChartCells)};
+  for (int32_t channel = 0; channel < kSonarChartViews; ++channel) {
+    const bool imaging = channel >= 2;
+    sonar.CreateChart(size, 2, 0, 1, channel, imaging ? 3 : 0, imaging, imaging, 0, 0, ChartViews[channel]);
+  }
+  sonar.SubscribeChartUpdate(0, ChartViews[0], address);
+
+  Register(DepthSource, kDepthItem, 0);
+  Register(DepthSource, kOtherDepthItem, 0);
+  if (GetProductTestFlag() != 0) {
+    Register(DepthSource, kSpeedItem, 1);
+    Register(DepthSource, kWaterLogItem, 0);
+  }
+  Register(TemperatureSource, kTemperatureItem, kTemperatureModifiers[0]);
+  Register(TemperatureSource, kTemperatureItem, kTemperatureModifiers[1]);
+  Register(TemperatureSource, kTemperatureItem, kTemperatureModifiers[2]);
+  Register(TemperatureSource, kTemperatureItem, kThirdTemperatureModifier);
+}
+
+void tSonarDataState::ReleaseCharts() {
+  tLockScope lock(Generator().Lock);
+  for (tResourceID& view : ChartViews) view = tResourceID();
+}
+
+void tSonarDataState::SendNmeaSentences(uint32_t flags) {
+  double depth = 0.0, speed = 0.0, temperature = 0.0, log = 0.0, rawDepth = 0.0, keel = 0.0;
+  bool depthValid = false, speedValid = false, temperatureValid = false;
+  {
+    tLockScope lock(Generator().Lock);
+    const tDataValue& d = DepthSource.Readings.Get(tDataIdent{kDepthItem, 0, 0, 0});
+    const tDataValue& s = DepthSource.Readings.Get(tDataIdent{kSpeedItem, 1, 0, 0});
+    const tDataValue& t = TemperatureSource.Readings.Get(tDataIdent{kTemperatureItem, 0, 0, 0});
+    const tDataValue& l = DepthSource.Readings.Get(tDataIdent{kWaterLogItem, 0, 0, 0});
+    depth = d.Value;
+    depthValid = d.IsValid();
+    speed = s.Value;
+    speedValid = s.IsValid();
+    temperature = t.Value;
+    temperatureValid = t.IsValid();
+    log = l.Value;
+    rawDepth = Depth;
+    keel = Installation.KeelOffset;
+  }
+  tString sentence;
+  if ((flags & kSentenceVLW) != 0) {
+    BuildSDVLW(log, sentence);
+    QueueNmeaSentence(sentence);
+  }
+  if ((flags & kSentenceVHW) != 0) {
+    BuildSDVHW(speedValid, speed, sentence);
+    QueueNmeaSentence(sentence);
+  }
+  if ((flags & kSentenceMTW) != 0) {
+    BuildSDMTW(temperatureValid, temperature, sentence);
+    QueueNmeaSentence(sentence);
+  }
+  if ((flags & kSentenceDPT) != 0) {
+    BuildSDDPT(depthValid, rawDepth, keel, sentence);
+    QueueNmeaSentence(sentence);
+  }
+  if ((flags & kSentenceDBT) != 0) {
+    BuildSDDBT(depthValid, depth, sentence);
+    QueueNmeaSentence(sentence);
+  }
+}
+
+void tSonarDataState::ResetWaterLog() {
+  {
+    tLockScope lock(Generator().Lock);
+    WaterLog = 0.0;
+    lastSpeedClock_ = 0;
+  }
+  tPackageEventGenerator().SaveSettings13(0.0);
+}
+
+void tSonarDataState::ApplyAlarmSettings(const tSonarAlarmSettings& settings) {
+  tLockScope lock(Generator().Lock);
+  if (Alarms.ShallowOn && !settings.ShallowOn) ShallowRaised = false;
+  if (Alarms.DeepOn && !settings.DeepOn) DeepRaised = false;
+  Alarms = settings;
+}
+
+void tSonarDataState::ApplyInstallation(const tSonarInstallationSettings& settings) {
+  tLockScope lock(Generator().Lock);
+  Installation = settings;
+}

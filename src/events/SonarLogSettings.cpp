@@ -1,0 +1,32 @@
+#include "events/SonarLogSettings.h"
+
+#include <fcntl.h>
+
+#include <algorithm>
+
+#include "kernel/HostFile.h"
+#include "kernel/PathsConfig.h"
+#include "platform/HostPath.h"
+
+tString tSonarLogSettings::GetFolderName() const {
+  const int32_t cut = std::max(FileName.FindLastChar('\\'), FileName.FindLastChar('/'));
+  if (cut < 0) return tString();
+  return FileName.SubString(0, cut - 1);
+}
+
+bool tSonarLogSettings::FileExists() const {
+  if (FileName.IsEmpty()) return false;
+  const int32_t handle = PosixOpen(FileName.ToUtf8().Get(), O_RDONLY);
+  if (handle < 0) return false;
+  PosixClose(handle);
+  return true;
+}
+
+int32_t tSonarLogSettings::GetCardDevice() const {
+  if (FileName.Length() < 3 || FileName.CodeAt(1) != ':' || FileName.CodeAt(2) != '\\') return 0;
+  uint16_t letter = FileName.CodeAt(0);
+  if (letter >= 'a' && letter <= 'z') letter = uint16_t(letter - 'a' + 'A');
+  return int32_t(letter) - 'A';
+}
+
+void MapCardDrive() { SetDriveFolder(kCardDriveLetter, GetCard0Directory()); }

@@ -1,0 +1,368 @@
+// The group manager's windows: the open group's tiles from their stored
+// layout, the overlay stack with its alarm-on-top rule, and commands to
+// slots.
+
+#include "graphics/PackageGraphics.h"
+#include "groups/GroupManager.h"
+#include "groups/GroupWindowFactory.h"
+#include "groups/InterfaceGroupManager.h"
+#include "groups/MenuServer.h"
+#include "kernel/Trace.h"
+#include "storage/datastorage/InterfaceDataStorage.h"
+#include "windows/DefaultMenus.h"
+#include "windows/Window.h"
+#include "windows/WindowFactory.h"
+
+namespace {
+
+constexpr tInt32Pair kEmptyWindow{0, 0};
+// Dialogs the factory test refuses, and dialogs that open once.
+constexpr tInt32Pair kRefusedInFactoryTest[] = {{kGroupDialogs, 11}, {kGroupDialogs, 2057}};
+constexpr tInt32Pair kOpenedOnce[] = {{kGroupDialogs, 10}, {kGroupDialogs, 58}, {kGroupDialogs, 60}};
+constexpr tInt32Pair kPowerWindow{kGroupDialogs, 58};
+
+bool SamePair(const tInt32Pair& a, const tInt32Pair& b) { return a.First == b.First && a.Second == b.Second; }
+
+}  // namespace
+
+// --- Slots ----------------------------------------------------------------------
+
+void tGroupManager::CreateSlotWindow(const tInt32Pair& pair, tShortPair position, tShortPair size,
+                                     const tDeviceDataIdent& dataSource, tWindowSlot& slot,
+                                     const tRef<tAdditionalWindowCreationParameters>& parameters) {
+  if (!screen_.IsSet()) return;
+  slot.Width = size.first;
+  slot.Height = size.second;
+  slot.X = position.first;
+  slot.Y = position.second;
+  slot.Empty = SamePair(pair, kEmptyWindow) ? 1 : 0;
+  slot.DiagonalKeys = 0;
+  if (!slot.Empty) {
+    slot.Group = pair.First;
+    slot.WindowId = pair.Second;
+    slot.DataSource = dataSource;
+    slot.Visible = 1;
+  }
+  slot.Parameters = parameters;
+  tRef<tWindowHolder> holder = tRef<tWindowHolder>::New();
+  if (!holder) return;
+  holder->Group = pair.First;
+  holder->WindowId = pair.Second;
+  // A window the factory cannot make reports nothing: not focusable.
+  uint8_t focusable = 0, reprogrammable = 0, fullScreen = 0;
+  const int32_t result = tGroupWindowFactory::Current().CreateWindow(
+      screen_, pair, position, size, windowLanguage_, dataSource, holder->Key, focusable, reprogrammable,
+      fullScreen, parameters);
+  holder->CreationFailed = result != 0 ? 1 : 0;
+  slot.Focusable = focusable;
+  slot.Reprogrammable = reprogrammable;
+  slot.FullScreen = fullScreen;
+  slot.Holder = holder;
+}
+
+void tGroupManager::ClearGroup() {
+  // Slots are emptied whole, so no key-repeat entry or byte of an earlier
+  // page reaches the next one.
+  for (int32_t i = 0; i < groupCount_; ++i) group_[i] = tWindowSlot();
+  groupCount_ = 0;
+}
+
+void tGroupManager::SendCommand(const tWindowSlot& slot, int32_t command) {
+  if (slot.WindowExists()) tGroupWindowFactory::Current().CallWindowMethod(slot.Window(), command, 0, 0);
+}
+
+void tGroupManager::SendCommandToSlot(int32_t index, int32_t command) {
+  tWindowSlot& slot = group_[index];
+  if (slot.WindowExists()) {
+    SendCommand(slot, command);
+    return;
+  }
+  CreateSlotWindow(kEmptyWindow, {slot.X, slot.Y}, {slot.Width, slot.Height}, tDeviceDataIdent(), slot,
+                   nullptr);
+  SendCommand(slot, kCommandOpen);
+  SendCommand(slot, command);
+  if (index != GetFocusedWindowIndex()) return;
+  FocusFirstFocusableSlot(true);
+  int32_t mode = CurrentMode(), entry = CurrentEntry();
+  tInterfaceDataStorage().SetModeEntryFocus(mode, entry, GetFocusedWindowIndex());
+  RequestRedrawHere(2);
+}
+
+void tGroupManager::FocusFirstFocusableSlot(bool skipEmpty) {
+  int16_t focus = -1;
+  for (int16_t i = 0; i < groupCount_ && focus < 0; ++i)
+    if (group_[i].Focusable && !(skipEmpty && group_[i].Empty)) focus = i;
+  focusedIndex_.store(focus, std::memory_order_relaxed);
+}
+
+tWindowSlot* tGroupManager::FindWindowSlot(const tInt32Pair& pair) {
+  for (int32_t i = 0; i < groupCount_; ++i)
+    if (group_[i].Holds(pair)) return &group_[i];
+  const int16_t overlay = FindTopOverlay(pair);
+  return overlay >= 0 ? &overlays_[overlay] : nullptr;
+}
+
+// --- Groups ---------------------------------------------------------------------
+
+void tGroupManager::OpenGroupFromLayout(int32_t mode, int32_t entry, uint8_t parameter) {
+  tScope scope(*this);
+  SetPaletteColours();
+  tInterfaceDataStorage storage;
+  int16_t count = 0;
+  storage.GetModeEntryWindowCount(mode, entry, count);
+  if (count <= 0) {
+    tGroupWindowFactory::Current().StoreDefaultMenus(true);
+    storage.GetModeEntryWindowCount(mode, entry, count);
+    if (count <= 0) return;
+  }
+  currentMode_.store(mode, std::memory_order_relaxed);
+  currentEntry_.store(entry, std::memory_order_relaxed);
+  tInterfaceGroupManager::SetCurrentPage(mode, entry);
+  storage.SetCurrentMode(mode);
+  storage.SetModeCurrentEntry(mode, entry);
+  if (count > kGroupSlotCount) count = kGroupSlotCount;
+  ClearGroup();
+  for (int32_t n = 0; n < count; ++n) {
+    tInt32Pair pair;
+    tShortPair position, size;
+    tDeviceDataIdent dataSource;
+    if (storage.GetModeEntryWindow(mode, entry, n, pair, position, size, dataSource) != 0) continue;
+    tRef<tAdditionalWindowCreationParameters> parameters(
+        tRef<tFlutterSpecifiedAdditionalWindowParameters>::New(parameter));
+    CreateSlotWindow(pair, position, size, dataSource, group_[groupCount_], parameters);
+    ++groupCount_;
+  }
+  // The stored focus when it names a focusable slot, else the first
+  // focusable one, which becomes the stored focus.
+  int16_t stored = -1;
+  if (storage.GetModeEntryFocus(mode, entry, stored) == 0 && stored >= 0 && stored < groupCount_ &&
+      group_[stored].Focusable) {
+    focusedIndex_.store(stored, std::memory_order_relaxed);
+  } else {
+    FocusFirstFocusableSlot(false);
+    if (GetFocusedWindowIndex() >= 0) storage.SetModeEntryFocus(mode, entry, GetFocusedWindowIndex());
+  }
+  DebugPrint("GroupManager: page %d/%d opened with %d windows\n", int(mode), int(entry), int(groupCount_));
+  OpenGroupWindows();
+  OnOpenFirstGroup();
+  if (groupCount_ > 0) BuildFocusedContextMenu();
+  RequestRedrawHere(2);
+}
+
+void tGroupManager::OpenGroupWindows() {
+  for (int32_t i = 0; i < groupCount_; ++i) {
+    tWindowSlot& slot = group_[i];
+    if (!slot.WindowExists())
+      CreateSlotWindow(kEmptyWindow, {slot.X, slot.Y}, {slot.Width, slot.Height}, tDeviceDataIdent(), slot,
+                       nullptr);
+    SendCommand(slot, kCommandOpen);
+  }
+}
+
+void tGroupManager::BuildFocusedContextMenu() {
+  tMenuServer::ClearEntries();
+  const int16_t focused = GetFocusedWindowIndex();
+  SendCommandToSlot(focused < 0 ? 0 : focused, kCommandContextMenu);
+}
+
+void tGroupManager::SendBuildContextMenuWindowCommand() {
+  tScope scope(*this);
+  OnOpenFirstGroup();
+  if (groupCount_ > 0) BuildFocusedContextMenu();
+}
+
+int32_t tGroupManager::CountActiveWindows() {
+  tLockScope lock(lock_);
+  int32_t count = 0;
+  for (int32_t i = 0; i < groupCount_; ++i) count += group_[i].Focusable ? 1 : 0;
+  return count;
+}
+
+// --- Overlays -------------------------------------------------------------------
+
+int16_t tGroupManager::FindTopOverlay(const tInt32Pair& pair) const {
+  for (int16_t i = int16_t(overlayCount_ - 1); i >= 0; --i)
+    if (overlays_[i].Holds(pair)) return i;
+  return -1;
+}
+
+bool tGroupManager::RefusedInFactoryTest(const tInt32Pair& pair) const {
+  if (CurrentMode() != kFactoryTestMode) return false;
+  for (const tInt32Pair& refused : kRefusedInFactoryTest)
+    if (SamePair(pair, refused)) return true;
+  return false;
+}
+
+int16_t tGroupManager::MakeOverlayRoom(int32_t group, bool switchDisplay) {
+  const int16_t top = int16_t(overlayCount_ - 1);
+  if (top >= 0 && overlays_[top].Group == kGroupAlarm) {
+    // The alarm keeps the top: a new alarm takes its place, anything else
+    // goes below it.
+    if (group == kGroupAlarm) {
+      overlays_[top] = tWindowSlot();
+      return top;
+    }
+    overlays_[top + 1] = std::move(overlays_[top]);
+    overlays_[top] = tWindowSlot();
+    ++overlayCount_;
+    return top;
+  }
+  if (group == kGroupAlarm && switchDisplay && CurrentMode() == kFactoryTestMode && screen_.IsSet()) {
+    tInterfaceGraphics graphics;
+    graphics.GetDisplayEnabled(displayStateBeforeAlarm_);
+    graphics.SetDisplayEnabled(1, 1);
+  }
+  overlays_[overlayCount_] = tWindowSlot();
+  return overlayCount_++;
+}
+
+void tGroupManager::RemoveOverlay(int32_t index) {
+  if (index < 0 || index >= overlayCount_) return;
+  tWindowSlot removed = std::move(overlays_[index]);
+  for (int32_t i = index + 1; i < overlayCount_; ++i) overlays_[i - 1] = std::move(overlays_[i]);
+  --overlayCount_;
+  overlays_[overlayCount_] = tWindowSlot();
+  // The holder goes last, once the stack is whole again: its window may
+  // deactivate itself as it goes.
+  removed.Holder.Clear();
+}
+
+void tGroupManager::RestoreDisplayAfterAlarm(const tWindowSlot& slot) {
+  if (slot.Group != kGroupAlarm || CurrentMode() != kFactoryTestMode || !screen_.IsSet()) return;
+  tInterfaceGraphics().SetDisplayEnabled(displayStateBeforeAlarm_, 1);
+}
+
+void tGroupManager::OpenOverlayDefault(const tInt32Pair& pair,
+                                       const tRef<tAdditionalWindowCreationParameters>& parameters) {
+  OpenOverlay(pair, tDeviceDataIdent(), parameters);
+}
+
+void tGroupManager::OpenOverlay(const tInt32Pair& pair, const tDeviceDataIdent& dataSource,
+                                const tRef<tAdditionalWindowCreationParameters>& parameters) {
+  tScope scope(*this);
+  if (RefusedInFactoryTest(pair)) return;
+  for (const tInt32Pair& once : kOpenedOnce)
+    if (SamePair(pair, once) && FindTopOverlay(pair) >= 0) return;
+  if (overlayCount_ < kOverlaySlotCount) {
+    const int16_t index = MakeOverlayRoom(pair.First, true);
+    tWindowSlot& slot = overlays_[index];
+    CreateSlotWindow(pair, {0, 0}, {int16_t(kScreenWidth), int16_t(kScreenHeight)}, dataSource, slot,
+                     parameters);
+    if (slot.WindowExists())
+      SendCommand(slot, kCommandOpen);
+    else
+      RemoveOverlay(index);
+  }
+  RequestRedrawHere(2);
+}
+
+void tGroupManager::AddOverlay(const tInt32Pair& pair, const tWindowKey& key, uint8_t fullScreen) {
+  tScope scope(*this);
+  if (overlayCount_ >= kOverlaySlotCount) {
+    DebugPrint("Too many overlaid windows");
+    RequestRedrawHere(2);
+    return;
+  }
+  const int16_t index = MakeOverlayRoom(pair.First, false);
+  tWindowSlot& slot = overlays_[index];
+  tRef<tWindowHolder> holder = tRef<tWindowHolder>::New();
+  if (holder) {
+    holder->Key = key;
+    holder->Group = pair.First;
+    holder->WindowId = pair.Second;
+  }
+  slot.Holder = holder;
+  slot.Width = int16_t(kScreenWidth);
+  slot.Height = int16_t(kScreenHeight);
+  slot.Group = pair.First;
+  slot.WindowId = pair.Second;
+  slot.FullScreen = fullScreen;
+  slot.Visible = 1;
+  if (slot.WindowExists())
+    SendCommand(slot, kCommandOpen);
+  else
+    RemoveOverlay(index);
+  RequestRedrawHere(2);
+}
+
+int32_t tGroupManager::AddBuiltWindow(const tRef<tWindow>& window, bool hidden) {
+  if (!window) return kWindowRefused;
+  tScope scope(*this);
+  const tInt32Pair pair = window->ResourceId;
+  if (RefusedInFactoryTest(pair)) return kWindowRefused;
+  if (SamePair(pair, kPowerWindow) && FindTopOverlay(pair) >= 0) return kWindowRefused;
+  if (overlayCount_ >= kOverlaySlotCount) return kWindowRefused;
+  // Registered before the stack changes, so that a refusal leaves the
+  // stack as it was.
+  tRef<tWindowHolder> holder = tRef<tWindowHolder>::New();
+  if (!holder) return kWindowRefused;
+  if (tGroupWindowFactory::Current().ShowCreatedWindow(window, holder->Key) != 0) {
+    window->InterestCount = 0;
+    return kWindowRefused;
+  }
+  holder->Group = pair.First;
+  holder->WindowId = pair.Second;
+  const int16_t index = MakeOverlayRoom(pair.First, true);
+  tWindowSlot& slot = overlays_[index];
+  slot.Holder = holder;
+  slot.X = window->X;
+  slot.Y = window->Y;
+  slot.Width = int16_t(window->Right - window->X + 1);
+  slot.Height = int16_t(window->Bottom - window->Y + 1);
+  slot.Group = pair.First;
+  slot.WindowId = pair.Second;
+  slot.Focusable = window->Focusable;
+  slot.Reprogrammable = window->SecondFlag;
+  slot.FullScreen = window->CoversScreen;
+  slot.KeepHidden = hidden ? 1 : 0;
+  slot.Visible = hidden ? 0 : 1;
+  SendCommand(slot, kCommandOpen);
+  if (slot.WindowExists()) return kWindowTaken;
+  RemoveOverlay(index);
+  return kWindowRefused;
+}
+
+void tGroupManager::OnCloseWindow(const tInt32Pair& pair) {
+  tScope scope(*this);
+  const int16_t index = FindTopOverlay(pair);
+  if (index < 0) return;
+  RestoreDisplayAfterAlarm(overlays_[index]);
+  RemoveOverlay(index);
+  RequestRedrawHere(2);
+}
+
+void tGroupManager::OnCloseAllWindows() {
+  tScope scope(*this);
+  while (overlayCount_ > 0) {
+    --overlayCount_;
+    RestoreDisplayAfterAlarm(overlays_[overlayCount_]);
+    tWindowSlot removed = std::move(overlays_[overlayCount_]);
+    overlays_[overlayCount_] = tWindowSlot();
+  }
+}
+
+void tGroupManager::SetWindowVisible(const tInt32Pair& pair, uint8_t visible) {
+  tScope scope(*this);
+  const int16_t index = FindTopOverlay(pair);
+  if (index >= 0) overlays_[index].Visible = visible;
+  RequestRedrawHere(2);
+}
+
+void tGroupManager::SetAllWindowsVisible(uint8_t visible) {
+  tScope scope(*this);
+  for (int32_t i = 0; i < overlayCount_; ++i)
+    if (!overlays_[i].KeepHidden) overlays_[i].Visible = visible;
+  RequestRedrawHere(2);
+}
+
+// --- Per-window key settings -----------------------------------------------------------
+
+void tGroupManager::SetKeyRepeat(const tInt32Pair& pair, int32_t keyCode, uint8_t on, int32_t intervalMs) {
+  tScope scope(*this);
+  if (tWindowSlot* slot = FindWindowSlot(pair)) slot->SetKeyRepeat(keyCode, on != 0, intervalMs);
+}
+
+void tGroupManager::AllowDiagonalKeys(const tInt32Pair& pair, uint8_t allow) {
+  tScope scope(*this);
+  if (tWindowSlot* slot = FindWindowSlot(pair)) slot->DiagonalKeys = allow;
+}

@@ -1,0 +1,401 @@
+#include "windows/ListView.h"
+
+#include "graphics/Canvas.h"
+#include "graphics/Layout.h"
+#include "graphics/TextFlags.h"
+
+namespace {
+
+constexpr uint32_t kCellStandardFont = 3;
+constexpr int32_t kHeaderFont = 6;
+constexpr int32_t kHelpLineFont = 7;
+constexpr int16_t kBar = 15;
+constexpr int32_t kMaxStep = 5;
+constexpr int16_t kCountedRepeats = 5;
+constexpr int16_t kHorizontalStep = 20;
+constexpr int32_t kCellMargin = 6;
+
+constexpr int32_t kBoxSelected = 2;
+constexpr int32_t kBoxSelectedPlain = 3;
+constexpr int32_t kBoxHeader = 0;
+constexpr int32_t kBoxFocusFrame = 15;
+constexpr int32_t kBoxFocusStipple = 38;
+constexpr int32_t kFocusColour = 212;
+constexpr int32_t kTextPlain = 7;
+constexpr int32_t kTextUnderBar = 211;
+constexpr int32_t kHeaderLine = 4;
+
+struct tMetrics {
+  int16_t lineHeight = 0, topOffset = 0, pixelSize = 0, outline = 0;
+};
+
+tMetrics MetricsOf(int32_t font) {
+  tMetrics m;
+  tInterfaceGraphics().GetFontMetrics(font, m.lineHeight, m.topOffset, m.pixelSize, m.outline);
+  return m;
+}
+
+}  // namespace
+
+int16_t DrawListCaptionLine(tEnterableControl& control, bool focused) {
+  tPackageGraphics& g = *control.Graphics;
+  const int16_t bottom = int16_t(control.Y1 + control.CaptionLineHeight());
+  const bool lit = control.Focused && focused && !control.Editing;
+  if (control.Focused && control.FocusFrame)
+    g.DrawBox(control.X1, control.Y1, control.X2, bottom - 1, lit ? kBoxSelected : kBoxSelectedPlain);
+  uint32_t flags = kTextBaselineTop | (lit ? kTextSelectionColour : kTextSelectionColour | kTextSelection10);
+  if (!control.Enabled) flags |= kTextShadow;
+  g.SelectFont(control.FontId);
+  g.SetColour(kSlotText, kTextPlain);
+  g.DrawText(control.X1 + 3, control.Y1 + 3, control.Caption, flags, 0);
+  return bottom;
+}
+
+tListView::tListView(uint32_t topLeft, uint32_t size, const tRef<tPackageGraphics>& graphics,
+                     bool captionOnTop, int32_t listBoxStyle)
+    : tEnterableControl(topLeft, size, graphics),
+      VerticalBar(PackPoint(X2 - 2, Y1 + 2), PackPoint(0, Height - 4), graphics, true),
+      HorizontalBar(PackPoint(X1 + 2, Y2 - 2), PackPoint(Width - 4, 0), graphics, false),
+      CaptionOnTop(captionOnTop ? 1 : 0),
+      ListBoxStyle(listBoxStyle) {
+  Clear();
+}
+
+void tListView::GrowHeights(int32_t font) {
+  const tMetrics m = MetricsOf(font);
+  RowHeight = std::max<int16_t>(RowHeight, int16_t(m.lineHeight - m.topOffset + 6));
+  if (HeaderHeight == 0) HeaderHeight = RowHeight;
+  LargestTextHeight = std::max<int16_t>(LargestTextHeight, int16_t(m.lineHeight - m.topOffset - m.pixelSize));
+}
+
+void tListView::AddColumn(int32_t type, int16_t left, int16_t right, int32_t font) {
+  if (font == 0) GetStandardFont(kCellStandardFont, font);
+  GrowHeights(font);
+  tListColumn column;
+  column.Type = type;
+  column.Left = left;
+  column.Right = right;
+  column.FontId = font;
+  const tMetrics m = MetricsOf(font);
+  column.SecondFontValue = m.topOffset + m.pixelSize;
+  Columns.push_back(std::move(column));
+  TotalWidth = std::max(TotalWidth, right);
+  LayoutBars();
+}
+
+void tListView::SetColumnTitle(int32_t column, const tString& text) {
+  if (!ValidColumn(column)) return;
+  Columns[size_t(column)].Title = text;
+  if (!HeaderShown) {
+    HeaderShown = 1;
+    LayoutBars();
+  }
+}
+
+void tListView::SetColumnFont(int32_t column, int32_t font) {
+  if (!ValidColumn(column)) return;
+  Columns[size_t(column)].FontId = font;
+  GrowHeights(font);
+  LayoutBars();
+}
+
+void tListView::AddCell(int32_t column, const tString& text, bool plain, int32_t font) {
+  if (!ValidColumn(column)) return;
+  Columns[size_t(column)].TextCells.push_back({text, uint8_t(plain ? 1 : 0), font});
+  if (column == 0) {
+    ++RowCount;
+    LayoutBars();
+  }
+}
+
+void tListView::AddValueCell(int32_t column, int32_t imageSet, int32_t imageIndex) {
+  if (!ValidColumn(column)) return;
+  Columns[size_t(column)].ImageCells.push_back({imageIndex, imageSet});
+  if (column == 0) {
+    ++RowCount;
+    LayoutBars();
+  }
+}
+
+void tListView::SetCellText(int32_t column, int32_t visibleRow, const tString& text) {
+  if (!ValidColumn(column) || visibleRow < 0) return;
+  std::vector<tListTextCell>& cells = Columns[size_t(column)].TextCells;
+  const int64_t row = int64_t(FirstVisibleRow) + visibleRow;
+  if (row < int64_t(cells.size())) cells[size_t(row)].Text = text;
+}
+
+bool tListView::GetCellText(int32_t column, int32_t visibleRow, tString& text) const {
+  if (!ValidColumn(column) || visibleRow < 0) return false;
+  const std::vector<tListTextCell>& cells = Columns[size_t(column)].TextCells;
+  const int64_t row = int64_t(FirstVisibleRow) + visibleRow;
+  if (row >= int64_t(cells.size())) return false;
+  text = cells[size_t(row)].Text;
+  return true;
+}
+
+void tListView::ClearRows() {
+  for (tListColumn& column : Columns) {
+    column.TextCells.clear();
+    column.ImageCells.clear();
+  }
+  RowCount = FirstVisibleRow = SelectedRow = 0;
+  LayoutBars();
+}
+
+void tListView::ClearColumns() {
+  Columns.clear();
+  LayoutBars();
+}
+
+void tListView::Clear() {
+  Columns.clear();
+  RowCount = FirstVisibleRow = SelectedRow = EditStartRow = 0;
+  DownRepeats = UpRepeats = 0;
+  Step = 1;
+  ScrollOffset = 0;
+  TotalWidth = RowHeight = HeaderHeight = LargestTextHeight = 0;
+  HeaderShown = 0;
+  for (tScrollBar* bar : {&VerticalBar, &HorizontalBar}) {
+    bar->SetRange(0, 0);
+    bar->SetVisibleRange(0, 0);
+    bar->SetVisible(false);
+  }
+}
+
+int32_t tListView::GetVisibleRowCount() const {
+  if (RowHeight < 1) return 0;
+  int32_t available = Height - 5;
+  if (CaptionOnTop) available -= CaptionLineHeight();
+  if (HeaderShown) available -= HeaderHeight + 1;
+  if (HorizontalBar.Visible) available -= kBar;
+  return std::max(0, available / RowHeight);
+}
+
+int16_t tListView::RowsTop() const { return int16_t(ListTop() + 2 + (HeaderShown ? HeaderHeight + 1 : 0)); }
+
+void tListView::LayoutBars() {
+  const bool needsVertical = VerticalScrolling && int64_t(RowCount) * RowHeight > Height - 4 - HeaderHeight;
+  const int32_t usableWidth = Width - 4 - (needsVertical ? kBar : 0);
+  if (HorizontalScrolling && TotalWidth > usableWidth) {
+    HorizontalBar.SetRect(PackPoint(X1 + 2, Y2 - 16), PackPoint(X1 + 2 + usableWidth - 1, Y2 - 2));
+    HorizontalBar.SetRange(0, TotalWidth);
+    HorizontalBar.SetVisibleRange(ScrollOffset, ScrollOffset + usableWidth);
+    HorizontalBar.SetVisible(true);
+  } else {
+    HorizontalBar.SetVisible(false);
+  }
+  if (needsVertical) {
+    const int16_t top = RowsTop();
+    const int16_t bottom = int16_t(Y2 - 2 - (HorizontalBar.Visible ? kBar : 0));
+    VerticalBar.SetRect(PackPoint(X2 - 16, top), PackPoint(X2 - 2, bottom));
+    const int64_t content = std::min<int64_t>(int64_t(RowCount) * RowHeight, INT32_MAX);
+    VerticalBar.SetRange(0, int32_t(content));
+    const int32_t first = FirstVisibleRow * RowHeight;
+    VerticalBar.SetVisibleRange(first, first + (bottom - top + 1));
+    VerticalBar.SetVisible(true);
+  } else {
+    VerticalBar.SetVisible(false);
+  }
+}
+
+void tListView::ScrollToRow(int32_t row, bool centre) {
+  if (RowCount == 0) {
+    SelectedRow = FirstVisibleRow = 0;
+    LayoutBars();
+    return;
+  }
+  row = std::clamp(row, 0, RowCount - 1);
+  SelectedRow = row;
+  const int32_t visible = GetVisibleRowCount();
+  if (RowCount <= visible) {
+    FirstVisibleRow = 0;
+  } else if (centre) {
+    if (row < visible / 2)
+      FirstVisibleRow = 0;
+    else if (row <= RowCount - (visible + 1) / 2)
+      FirstVisibleRow = row - visible / 2;
+    else
+      FirstVisibleRow = RowCount - visible;
+  } else if (row < FirstVisibleRow) {
+    FirstVisibleRow = row;
+  } else if (row >= FirstVisibleRow + visible) {
+    FirstVisibleRow = row == RowCount - 1 ? RowCount - visible : row + 1 - visible;
+  }
+  FirstVisibleRow = std::max(FirstVisibleRow, 0);
+  LayoutBars();
+}
+
+void tListView::SetFirstVisibleRow(int32_t row) {
+  if (RowCount == 0) return;
+  row = std::clamp(row, 0, RowCount - 1);
+  const int32_t visible = GetVisibleRowCount();
+  if (int64_t(row) + visible > RowCount) row = std::max(0, RowCount - visible);
+  FirstVisibleRow = row;
+  LayoutBars();
+}
+
+void tListView::SetHorizontalScroll(bool on) {
+  HorizontalScrolling = on ? 1 : 0;
+  if (!on) HorizontalBar.SetVisible(false);
+  LayoutBars();
+}
+
+bool tListView::StepRows(bool down, bool pressed) {
+  int16_t& repeats = down ? DownRepeats : UpRepeats;
+  if (!pressed) {
+    repeats = 0;
+    Step = 1;
+    return false;
+  }
+  if (RowCount == 0) return true;
+  if (repeats < kCountedRepeats)
+    ++repeats;
+  else if (KeyAcceleration)
+    Step = std::min(Step + 1, kMaxStep);
+  int32_t from = SelectedRow;
+  if (!SelectionBar)
+    from = down ? std::min(FirstVisibleRow + GetVisibleRowCount() - 1, RowCount - 1) : FirstVisibleRow;
+  if (down ? from >= RowCount - 1 : from <= 0) return true;
+  ScrollToRow(down ? std::min(from + Step, RowCount - 1) : std::max(from - Step, 0), false);
+  return false;
+}
+
+bool tListView::OnRightKey(bool pressed) {
+  if (!pressed) return false;
+  if (!HorizontalBar.Visible) return true;
+  const int32_t visibleWidth = HorizontalBar.Width;
+  if (ScrollOffset + kHorizontalStep + visibleWidth < TotalWidth)
+    ScrollOffset = int16_t(ScrollOffset + kHorizontalStep);
+  else if (ScrollOffset < TotalWidth - visibleWidth)
+    ScrollOffset = int16_t(TotalWidth - visibleWidth);
+  else
+    return true;
+  LayoutBars();
+  return false;
+}
+
+bool tListView::OnLeftKey(bool pressed) {
+  if (!pressed) return false;
+  if (!HorizontalBar.Visible) return true;
+  if (ScrollOffset == 0) return true;
+  ScrollOffset = ScrollOffset > kHorizontalStep ? int16_t(ScrollOffset - kHorizontalStep) : int16_t(0);
+  LayoutBars();
+  return false;
+}
+
+void tListView::BeginEdit(bool start) {
+  Editing = start ? 1 : 0;
+  EditStartRow = SelectedRow;
+}
+
+void tListView::EndEdit() {
+  Editing = 0;
+  if (RowCount > 0) ScrollToRow(EditStartRow, true);
+}
+
+void tListView::DrawHelpText() {
+  if (!Graphics || !SelectionBar || RowCount == 0) return;
+  const int32_t visibleRow = SelectedRow - FirstVisibleRow;
+  if (visibleRow < 0 || visibleRow >= GetVisibleRowCount()) return;
+  tPackageGraphics& g = *Graphics;
+  const int32_t top = RowsTop() + visibleRow * RowHeight;
+  const int32_t right = X2 - 2 - (VerticalBar.Visible ? kBar : 0);
+  g.SaveState();
+  g.SetClipRect({int16_t(X1 + 2), int16_t(top), int16_t(right), int16_t(top + RowHeight - 1)});
+  g.SelectFont(kHelpLineFont);
+  g.DrawText(X1 + 2 + kCellMargin, top + RowHeight / 2, HelpText, kTextCentreVertically, 0);
+  g.RestoreState();
+}
+
+void tListView::Draw(bool focused) {
+  if (!Visible || !Graphics) return;
+  tPackageGraphics& g = *Graphics;
+  g.SaveState();
+  g.SetClipRect(GetRect());
+  g.SetColour(kSlotText, kTextPlain);
+  const int16_t listTop = CaptionOnTop ? DrawListCaptionLine(*this, focused) : Y1;
+  g.SetColour(kSlotFill, 5);
+  g.DrawBox(X1, listTop, X2, Y2, ListBoxStyle);
+  g.SetColour(kSlotFill, 6);
+  const int16_t innerLeft = int16_t(X1 + 2);
+  const int16_t rowsTop = RowsTop();
+  const int16_t visibleRight = int16_t(X2 - 2 - (VerticalBar.Visible ? kBar : 0));
+  const int16_t visibleBottom = int16_t(Y2 - 2 - (HorizontalBar.Visible ? kBar : 0));
+  if (HeaderShown) {
+    const int16_t headerTop = int16_t(listTop + 2);
+    const int16_t headerBottom = int16_t(headerTop + HeaderHeight - 1);
+    g.DrawBox(innerLeft, headerTop, X2 - 2, headerBottom, kBoxHeader);
+    g.SetColour(kSlotDraw, kHeaderLine);
+    g.DrawHorizontalLineClipped(innerLeft, X2 - 2, headerBottom + 1);
+    g.SelectFont(kHeaderFont);
+    for (size_t i = 0; i < Columns.size(); ++i) {
+      const tListColumn& column = Columns[i];
+      const int32_t left = innerLeft + column.Left - ScrollOffset;
+      const bool wide = i + 1 == Columns.size() || column.Title.Length() == 0;
+      const int32_t right = wide ? X2 - 2 : innerLeft + column.Right - ScrollOffset;
+      g.SaveState();
+      g.SetClipRect({int16_t(std::max<int32_t>(left, innerLeft)), headerTop,
+                     int16_t(std::min<int32_t>(right, X2 - 2)), headerBottom});
+      g.SetColour(kSlotText, kTextPlain);
+      g.DrawText(left + kCellMargin, (headerTop + headerBottom) / 2, column.Title, kTextCentreVertically, 0);
+      g.RestoreState();
+    }
+  }
+  const bool lit = focused && Focused && Editing;
+  const int32_t visibleRows = GetVisibleRowCount();
+  const int32_t selectedVisible = SelectedRow - FirstVisibleRow;
+  if (SelectionBar && RowCount > 0 && selectedVisible >= 0 && selectedVisible < visibleRows) {
+    const int32_t top = rowsTop + selectedVisible * RowHeight;
+    g.SaveState();
+    g.SetClipRect({innerLeft, rowsTop, visibleRight, visibleBottom});
+    g.DrawBox(innerLeft, top, visibleRight, top + RowHeight - 1, lit ? kBoxSelected : kBoxSelectedPlain);
+    g.RestoreState();
+  }
+  for (auto [slot, colour] : {std::pair{3, 19}, {4, 0}, {14, 20}, {15, 21}}) g.SetColour(slot, colour);
+  for (size_t i = 0; i < Columns.size(); ++i) {
+    const tListColumn& column = Columns[i];
+    const int32_t left = innerLeft + column.Left - ScrollOffset;
+    const int32_t right = i + 1 == Columns.size() ? visibleRight : innerLeft + column.Right - ScrollOffset;
+    if (right < innerLeft || left > visibleRight) continue;
+    const size_t cells = column.Type == 0 ? column.TextCells.size() : column.ImageCells.size();
+    for (int32_t row = FirstVisibleRow, top = rowsTop;
+         row < RowCount && size_t(row) < cells && top <= visibleBottom; ++row, top += RowHeight) {
+      const int32_t bottom = std::min<int32_t>(top + RowHeight - 1, visibleBottom);
+      g.SaveState();
+      g.SetClipRect({int16_t(std::max<int32_t>(left, innerLeft)), int16_t(top),
+                     int16_t(std::min<int32_t>(right, visibleRight)), int16_t(bottom)});
+      if (column.Type == 0) {
+        const tListTextCell& cell = column.TextCells[size_t(row)];
+        const bool underBar = SelectionBar && row == SelectedRow;
+        uint32_t flags = kTextCentreVertically;
+        if (underBar) flags |= lit ? kTextSelectionColour : kTextSelectionColour | kTextSelection10;
+        if (!cell.Plain) flags |= kTextShadow;
+        g.SelectFont(cell.FontId != 0 ? cell.FontId : column.FontId);
+        g.SetColour(kSlotText, underBar ? kTextUnderBar : kTextPlain);
+        g.DrawText(left + kCellMargin, top + RowHeight / 2, cell.Text, flags, 0);
+      } else {
+        const tListImageCell& cell = column.ImageCells[size_t(row)];
+        g.SelectImageSet(cell.ImageSet);
+        g.DrawImage((left + right) / 2, top + RowHeight / 2, cell.ImageIndex, true);
+      }
+      g.RestoreState();
+    }
+  }
+  for (auto [slot, colour] : {std::pair{3, 15}, {4, 16}, {14, 17}, {15, 18}}) g.SetColour(slot, colour);
+  g.SelectImageSet(0);
+  if (Focused && FocusBox) {
+    g.SetColour(kSlotDraw, kFocusColour);
+    if (!Editing) g.DrawBox(X1, Y1, X2, Y2, kBoxFocusStipple);
+    g.DrawBox(X1, Y1, X2, Y2, kBoxFocusFrame);
+  }
+  for (tScrollBar* bar : {&VerticalBar, &HorizontalBar}) {
+    if (!bar->Visible) continue;
+    g.SaveState();
+    g.SetClipRect(bar->GetRect());
+    bar->Draw(false);
+    g.RestoreState();
+  }
+  if (VerticalBar.Visible && HorizontalBar.Visible)
+    g.DrawBox(VerticalBar.X1, HorizontalBar.Y1, VerticalBar.X2, HorizontalBar.Y2, kBoxHeader);
+  g.RestoreState();
+}

@@ -1,0 +1,220 @@
+// The navigation state: fix validity and its time-out, the GPS and
+// differential alarms, the navigation alarms with their latches, time to
+// go, the gotos and the temporary route.
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "NavigationFixture.h"
+#include "events/NmeaSentenceSink.h"
+#include "events/PackageEventGenerator.h"
+#include "gps/NMEAInput.h"
+#include "gps/NavigationMessages.h"
+
+namespace {
+
+using NavigationStateTest = NavigationTest;
+
+TEST_F(NavigationStateTest, ABridgedFixThenTheTimeOut) {
+  Nav().OnNavigationRecord(Fix(36.0, -95.0));
+  EXPECT_EQ(Raised(11), 1) << "acquired";
+  Nav().OnNavigationRecord(Fix(36.0, -95.0, false));
+  EXPECT_TRUE(Nav().Current.Fix.PositionValid) << "one missing fix is bridged";
+  tDateTime t;
+  for (int second = 0; second < 4; ++second) Nav().OnTimeUpdate(t, t);
+  EXPECT_EQ(Raised(10), 0);
+  EXPECT_TRUE(Nav().Current.Fix.PositionValid);
+  Nav().OnTimeUpdate(t, t);
+  EXPECT_EQ(Raised(10), 1) << "5 s without a fix";
+  EXPECT_FALSE(Nav().Current.Fix.PositionValid);
+  Nav().OnTimeUpdate(t, t);
+  EXPECT_EQ(Raised(10), 1) << "once";
+}
+
+TEST_F(NavigationStateTest, AcquisitionAndDifferentialAlarms) {
+  struct tCase {
+    const char* what;
+    bool kind1Alarms;
+    std::vector<tNavRecord> fixes;
+    std::vector<int> alarms;  // each alarm number raised, in the order checked
+    std::vector<int> counts;
+  };
+  const tCase cases[] = {
+      {"plain fix", true, {Fix(1, 1)}, {11, 13, 30}, {1, 0, 0}},
+      {"differential kind 2", true, {Fix(1, 1, true, true, 2)}, {11, 13}, {0, 1}},
+      {"differential kind 1", true, {Fix(1, 1, true, true, 1)}, {11, 30}, {0, 1}},
+      {"kind-1 alarms off", false, {Fix(1, 1, true, true, 1)}, {11, 30}, {1, 0}},
+      {"loss of kind 2 on the second update",
+       true,
+       {Fix(1, 1), Fix(1, 1, true, true, 2), Fix(1, 1), Fix(1, 1)},
+       {12},
+       {1}},
+      {"loss bridged once only", true, {Fix(1, 1), Fix(1, 1, true, true, 2), Fix(1, 1)}, {12}, {0}},
+      {"loss of kind 1", true, {Fix(1, 1), Fix(1, 1, true, true, 1), Fix(1, 1), Fix(1, 1)}, {29, 12}, {1, 0}},
+      {"differential from the first fix: no loss alarm",
+       true,
+       {Fix(1, 1, true, true, 2), Fix(1, 1), Fix(1, 1)},
+       {12},
+       {0}},
+      {"real to simulated",
+       true,
+       {Fix(1, 1), Fix(1, 1, true, false, 0, true), Fix(1, 1, true, false, 0, true)},
+       {10},
+       {1}},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    Nav().Current = tNavRecord();
+    Nav().DifferentialLossCount = 0;
+    Nav().SetKind1Alarms(c.kind1Alarms);
+    ClearTraceLines();
+    for (const tNavRecord& fix : c.fixes) Nav().OnNavigationRecord(fix);
+    for (size_t i = 0; i < c.alarms.size(); ++i) EXPECT_EQ(Raised(c.alarms[i]), c.counts[i]) << c.alarms[i];
+  }
+}
+
+TEST_F(NavigationStateTest, FixesArriveThroughTheTaskAndBecomeItems) {
+  Nav().Start(own->Address());
+  tRef<tMsgNVNavUpdate> update = tRef<tMsgNVNavUpdate>::New(int16_t(0));
+  update->PositionValid = 1;
+  update->Latitude = 0.5;
+  update->Longitude = -1.25;
+  update->SpeedOverGround = 6.5;
+  Generator().Dispatch(tMessageRef(std::move(update)));
+  EXPECT_FLOAT_EQ(float(Nav().PositionSource.Readings.Get(tDataIdent{2, 0, 0, 0}).Value), 0.5f);
+  EXPECT_TRUE(Nav().PositionSource.Readings.Get(tDataIdent{3, 0, 0, 0}).IsValid());
+  EXPECT_FLOAT_EQ(float(Nav().PositionSource.Readings.Get(tDataIdent{30, 0, 0, 0}).Value), 6.5f);
+  tLastPosition stored;
+  tPackageEventGenerator().LoadLastPosition(stored);
+  EXPECT_DOUBLE_EQ(stored.Latitude, 0.5) << "the last position is kept";
+}
+
+TEST_F(NavigationStateTest, OffCourseLimitsOutsideTheirRangeAreStoredAsOne) {
+  for (double limit : {0.0, 25.0, 0.5}) {
+    tNavigationAlarmSettings alarms;
+    alarms.OffCourseLimit = limit;
+    tPackageEventGenerator().SaveNavigationAlarms(alarms);
+    Nav().LoadSettings();
+    tNavigationAlarmSettings stored;
+    tPackageEventGenerator().LoadNavigationAlarms(stored);
+    EXPECT_DOUBLE_EQ(stored.OffCourseLimit, limit == 0.5 ? 0.5 : 1.0) << limit;
+    EXPECT_DOUBLE_EQ(Nav().NavigationAlarms.OffCourseLimit, stored.OffCourseLimit);
+  }
+}
+
+// A navigation record on the active leg, distance and cross-track given.
+tNavRecord OnLeg(const tGPSKV& nav, double distance, double crossTrack = 0.0, double speed = 5.0,
+                 double alongTrack = 1.0) {
+  tNavRecord r;
+  r.Fix.Valid = r.Fix.PositionValid = 1;
+  r.Navigating = 1;
+  r.DistanceToDestination = distance;
+  r.CrossTrackError = crossTrack;
+  r.VelocityMadeGood = speed;
+  r.DistanceToGo = alongTrack;
+  r.TimeToGo = 2147483647;
+  r.LegOrigin = nav.RouteNavigator.GetOrigin();
+  r.LegDestination = nav.RouteNavigator.GetDestination();
+  return r;
+}
+
+TEST_F(NavigationStateTest, TheAnchorAlarmHoldsUntilNinetyPercent) {
+  Nav().GotoPosition(Degrees(10, 10));
+  tNavigationAlarmSettings alarms;
+  alarms.AnchorOn = true;
+  alarms.AnchorRadius = 0.1;
+  tPackageEventGenerator().SaveNavigationAlarms(alarms);
+  for (double d : {0.05, 0.1, 0.095, 0.091}) Nav().OnNavigationRecord(OnLeg(Nav(), d));
+  EXPECT_EQ(Raised(17), 1) << "raised at the radius";
+  EXPECT_EQ(CountTrace("Alarm 17 cleared"), 0);
+  Nav().OnNavigationRecord(OnLeg(Nav(), 0.09));
+  EXPECT_EQ(CountTrace("Alarm 17 cleared"), 1);
+}
+
+TEST_F(NavigationStateTest, OffCourseAndTimeToGo) {
+  Nav().GotoPosition(Degrees(10, 10));
+  tNavigationAlarmSettings alarms;
+  alarms.OffCourseLimit = 0.2;
+  tPackageEventGenerator().SaveNavigationAlarms(alarms);
+  Nav().OnNavigationRecord(OnLeg(Nav(), 5.0, -0.2, 0.0));
+  EXPECT_EQ(Raised(15), 1);
+  tDateTime cap;
+  cap.FromSeconds(kTimeToGoCap);
+  EXPECT_EQ(Nav().RouteTimeToGo.ToSeconds(), cap.ToSeconds()) << "speed 0: 100 hours";
+  EXPECT_EQ(Nav().WaypointTimeToGo.ToSeconds(), cap.ToSeconds());
+  Nav().OnNavigationRecord(OnLeg(Nav(), 5.0, 0.19, -1.0));
+  EXPECT_EQ(CountTrace("Alarm 15 cleared"), 0) << "above 90 %";
+  Nav().OnNavigationRecord(OnLeg(Nav(), 5.0, 0.18, 10.0));
+  EXPECT_EQ(CountTrace("Alarm 15 cleared"), 1);
+  tDateTime half;
+  half.FromSeconds(1800);
+  EXPECT_EQ(Nav().RouteTimeToGo.ToSeconds(), half.ToSeconds()) << "5 nm at 10 knots";
+}
+
+TEST_F(NavigationStateTest, ActivateRouteWithFlagOnAPlainGotoMakesATemporaryRoute) {
+  const int16_t target = AddWaypoint(10, 10, "Target");
+  const int16_t added = AddWaypoint(11, 11, "Added");
+  Nav().GotoWaypoint(target);
+  ASSERT_TRUE(Nav().RouteNavigator.IsNavigating());
+  EXPECT_FALSE(Nav().ActivateRouteWithFlag(added));
+  const int16_t route = Nav().RouteNavigator.GetActiveRoute();
+  ASSERT_GE(route, 0);
+  tString name;
+  tInterfaceDataStorage().GetRouteName(route, name);
+  EXPECT_EQ(name, tString("Temporary Route"));
+  int16_t legs = 0;
+  tInterfaceDataStorage().GetRouteLegCount(route, legs);
+  ASSERT_EQ(legs, 2);
+  EXPECT_EQ(Leg(route, 0), added) << "the new waypoint is the first leg";
+  EXPECT_EQ(Leg(route, 1), target);
+  EXPECT_EQ(Nav().RouteNavigator.GetActiveLeg(), 0);
+
+  // Again: the old temporary route goes, a new one is made.
+  EXPECT_FALSE(Nav().ActivateRoute(added));
+  int16_t routes = 0;
+  tInterfaceDataStorage().GetRouteCount(routes);
+  EXPECT_EQ(routes, 1);
+}
+
+std::vector<std::string>& Sentences() {
+  static std::vector<std::string> sentences;
+  return sentences;
+}
+
+TEST_F(NavigationStateTest, SentencesLeaveInTheirOrderWithChecksums) {
+  SetNmeaSentenceSink([](const tString& body) {
+    tString text = body;
+    FinishNMEASentence(text);
+    Sentences().push_back(text.ToUtf8().Get());
+  });
+  Nav().OnNavigationRecord(Fix(36.2, -95.9));
+  Nav().BuildNmeaOutput(0x1 | 0x2 | 0x4 | 0x8 | 0x10 | 0x20 | 0x40 | 0x1000);
+  std::vector<std::string> idle = Sentences();
+  Sentences().clear();
+  Nav().GotoPosition(Degrees(36.5, -95.5));
+  Nav().OnNavigationRecord(OnLeg(Nav(), 20.0));
+  Nav().BuildNmeaOutput(0x1 | 0x2 | 0x4 | 0x8 | 0x10 | 0x20 | 0x40 | 0x1000);
+  SetNmeaSentenceSink(nullptr);
+
+  auto heads = [](const std::vector<std::string>& sentences) {
+    std::vector<std::string> out;
+    for (const std::string& s : sentences) out.push_back(s.substr(0, 6));
+    return out;
+  };
+  EXPECT_EQ(heads(idle),
+            (std::vector<std::string>{"$GPAPB", "$GPGLL", "$GPRMB", "$GPRMC", "$GPGGA", "$GPGSA", "$GPGSV"}))
+      << "no BWC while not navigating";
+  EXPECT_EQ(heads(Sentences()), (std::vector<std::string>{"$GPAPB", "$GPGLL", "$GPRMB", "$GPBWC", "$GPRMC",
+                                                          "$GPGGA", "$GPGSA", "$GPGSV"}));
+  for (const std::string& s : Sentences()) {
+    const size_t star = s.find('*');
+    ASSERT_NE(star, std::string::npos) << s;
+    uint8_t sum = 0;
+    for (size_t i = 1; i < star; ++i) sum ^= uint8_t(s[i]);
+    EXPECT_EQ(std::stoi(s.substr(star + 1, 2), nullptr, 16), sum) << s;
+    EXPECT_EQ(s.substr(s.size() - 2), "\r\n");
+  }
+}
+
+}  // namespace

@@ -1,0 +1,76 @@
+#pragma once
+// The event generator on a fresh store with a card folder in a temporary
+// tree (its drive mapped, the flash devices mounted) and clocks the test
+// sets, for the sonar log and the sonar data tests.
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "EventGeneratorFixture.h"
+#include "events/SonarLogger.h"
+#include "kernel/Time.h"
+#include "sonar/SonarMessages.h"
+#include "storage/flash/FlashStore.h"
+#include "storage/flash/FlashTestFolder.h"
+
+inline uint32_t& TestMilliseconds() {
+  static uint32_t now = 1000;
+  return now;
+}
+// The unit's date and time; 0 means not known.
+inline uint32_t& TestDateTime() {
+  static uint32_t seconds = 0;
+  return seconds;
+}
+
+class SonarLogTest : public EventGeneratorTest {
+protected:
+  void SetUp() override {
+    EventGeneratorTest::SetUp();
+    card_ = folder_.Root + "/card/";
+    tFlashTestFolder::SetDeviceSlots(folder_.Folder("demo"), folder_.Folder("maps"), folder_.Folder("orvane"),
+                                     card_);
+    folder_.Folder("card");
+    MapCardDrive();
+    GetFlashStore().Start();
+    TestMilliseconds() = 1000;
+    TestDateTime() = 0;
+    tSonarLogger::SetClock({[] { return TestMilliseconds(); },
+                            [](uint32_t& seconds) {
+                              seconds = TestDateTime();
+                              return seconds != 0;
+                            }});
+  }
+  void TearDown() override {
+    tSonarLogger::SetClock({});
+    EventGeneratorTest::TearDown();
+  }
+
+  static tSonarLogger& Logger() { return EventGenerator().SonarData.Logger; }
+
+  static tSonarLogSettings On(const char* name) {
+    tSonarLogSettings settings;
+    settings.LoggingOn = true;
+    settings.FileName = tString(name);
+    return settings;
+  }
+
+  // A column of cells whose bytes count up from seed.
+  static tRangeCellColumn Column(int32_t cells, int32_t channel, float lower = 100.0f, uint8_t seed = 7) {
+    tRangeCellColumn column;
+    column.UpperLimit = 0.0f;
+    column.LowerLimit = lower;
+    column.CellCount = int16_t(cells);
+    column.Cells.Allocate(cells);
+    for (int32_t i = 0; i < cells; ++i) column.Cells.Data.Get()[i] = uint8_t(seed + i);
+    column.Frequency = 200000;
+    column.Channel = channel;
+    return column;
+  }
+
+  std::string Card(const std::string& name) const { return tFlashTestFolder::ReadFile(card_ + name); }
+
+  tFlashTestFolder folder_;
+  std::string card_;
+};

@@ -1,0 +1,471 @@
+// The serial server on pseudo-terminal pairs: COM1 (the NMEA 0183 port) and
+// COM2 (the receiver) are ptys whose far ends the tests read and write. The
+// server's mailbox is the test's box, so posted sentences are taken from it
+// and dispatched by hand, as the server's task would.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "GPSTestSupport.h"
+#include "device/ModelTable.h"
+#include "events/EventGenerator.h"
+#include "events/Messages.h"
+#include "gps/GPSState.h"
+#include "gps/NMEAInput.h"
+#include "gps/Positions.h"
+#include "gps/SerialServer.h"
+#include "gps/SerialServerMessages.h"
+#include "kernel/Checksum.h"
+#include "kernel/ComPort.h"
+#include "kernel/ComponentServer.h"
+#include "kernel/PtyPair.h"
+#include "kernel/Trace.h"
+#include "platform/DebugOutput.h"
+#include "platform/SerialPort.h"
+#include "storage/datastorage/InterfaceDataStorage.h"
+
+namespace {
+
+void Quiet(const char*) {}
+void NoPause(uint32_t) {}
+
+std::string Text(const tString& text) { return text.ToUtf8().Get(); }
+std::string Text(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+// The body with "*hh" and CR LF.
+std::string Finished(const std::string& body) {
+  tString text(body.c_str());
+  FinishNMEASentence(text);
+  return Text(text);
+}
+
+bool TraceHas(const std::string& line) {
+  for (const auto& l : TraceRing.lines)
+    if (line == l) return true;
+  return false;
+}
+
+template <class tCondition>
+bool Eventually(tCondition condition, int ms = 3000) {
+  for (int waited = 0; waited < ms; waited += 2) {
+    if (condition()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return condition();
+}
+
+const std::string kRMC = Finished("$GPRMC,120000,A,5230.5000,N,00415.2500,W,5.0,90.0,150624,1.5,W");
+const std::string kGGA = Finished("$GPGGA,120000,5230.5000,N,00415.2500,W,1,05,1.2,12.0,M,48.0,M,,");
+
+struct tSentence {
+  std::string text;
+  int16_t port;
+};
+
+class SerialServerTest : public GPSTest {
+protected:
+  void SetUp() override {
+    GPSTest::SetUp();
+    SetProductName("Velto-5");  // a standard unit with its own receiver on COM2
+    SetDebugOutputSink(Quiet);
+    ASSERT_FALSE(nmea_.path.empty());
+    ASSERT_FALSE(receiver_.path.empty());
+    SetSerialDevicePath(0, nmea_.path.c_str());
+    SetSerialDevicePath(1, receiver_.path.c_str());
+    server_ = std::make_unique<tSerialServer>();
+    server_->SetAddress(Box());
+    server_->SetPause(&NoPause);
+  }
+  void TearDown() override {
+    server_.reset();
+    Serial.CloseAll();
+    SetDebugOutputSink(nullptr);
+    GPSTest::TearDown();
+  }
+
+  // Port settings with only the given changes to the start-up ones.
+  static tSerialPortSettings Settings(bool input = true, bool output = false) {
+    tSerialPortSettings s;
+    s.NmeaInputOn = input ? 1 : 0;
+    s.NmeaOutputOn = output ? 1 : 0;
+    return s;
+  }
+  // Applies the settings and takes the zero byte each open settles with.
+  void ApplyAndSettle(const tSerialPortSettings& s) {
+    server_->ApplyPortSettings(s);
+    ASSERT_EQ(nmea_.Read(1), std::vector<uint8_t>{0});
+  }
+
+  std::vector<tSentence> Sentences() {
+    std::vector<tSentence> found;
+    for (const tMessageRef& m : Drain())
+      if (m->packageId == kSerialServerPackageId && m->number == kMsgSEReceiveNMEASentence) {
+        const auto* s = MessageAs<tMsgSEReceiveNMEASentence>(m);
+        found.push_back({Text(s->Text), s->Port});
+      }
+    return found;
+  }
+  void Scan(int16_t port, const std::string& bytes) {
+    server_->ScanBytes(port, reinterpret_cast<const uint8_t*>(bytes.data()),
+                       static_cast<int32_t>(bytes.size()));
+  }
+  void Dispatch(const std::string& sentence, int16_t port) {
+    server_->DispatchSentence(tString(sentence.c_str()), port);
+  }
+
+  std::vector<tWaypointRecord> Waypoints() {
+    std::vector<tWaypointRecord> found;
+    tInterfaceDataStorage storage;
+    int16_t count = 0;
+    storage.GetWaypointCount(count);
+    for (int32_t i = 0; i < count; ++i) {
+      int16_t slot = -1;
+      tWaypointRecord record;
+      if (storage.GetWaypointSlot(i, slot) == 0 && storage.GetWaypoint(slot, record) == 0)
+        found.push_back(record);
+    }
+    return found;
+  }
+  int CountEvents(int32_t event) {
+    int count = 0;
+    for (const tMessageRef& m : Drain())
+      if (m->packageId == kEventGeneratorPackage && m->number == kMsgEGRedrawEvent &&
+          MessageAs<tMsgEGRedrawEvent>(m)->event == event)
+        ++count;
+    return count;
+  }
+
+  tPtyPair nmea_;
+  tPtyPair receiver_;
+  std::unique_ptr<tSerialServer> server_;
+};
+
+}  // namespace
+
+// --- Scanner -------------------------------------------------------------------
+
+TEST_F(SerialServerTest, SentenceSplitOverThreeWritesArrivesWhole) {
+  ApplyAndSettle(Settings());
+  nmea_.Write(kRMC.substr(0, 10));
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  nmea_.Write(kRMC.substr(10, 30));
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  nmea_.Write(kRMC.substr(40));
+  std::vector<tSentence> got;
+  ASSERT_TRUE(Eventually([&] {
+    for (const tSentence& s : Sentences()) got.push_back(s);
+    return !got.empty();
+  }));
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].text, kRMC);
+  EXPECT_EQ(got[0].port, kNmeaPort);
+}
+
+TEST_F(SerialServerTest, ScannerCutsAtDollarAndCarriageReturn) {
+  struct tCase {
+    const char* name;
+    std::vector<std::string> chunks;
+    std::vector<std::string> sentences;
+    const char* traced;
+    int32_t left;  // bytes still buffered
+  };
+  const std::string junk2100(2100, 'x');
+  const tCase cases[] = {
+      {"two sentences in one read", {"$A,1\r\n$B,2\r\n"}, {"$A,1\r\n", "$B,2\r\n"}, nullptr, 0},
+      {"a second dollar before the CR",
+       {"$GPRMC,12$GPGGA,3\r\n"},
+       {"$GPGGA,3\r\n"},
+       "Data lost in NMEA input serial buffer!",
+       0},
+      {"bytes before the dollar and the LF are dropped", {"abc$X\r", "\n"}, {"$X\r\n"}, nullptr, 0},
+      {"a partial sentence waits", {"noise$GPGGA,1,2"}, {}, nullptr, 10},
+      {"a burst without a dollar empties the buffer",
+       {junk2100},
+       {},
+       "Overrun NMEA input serial buffer!",
+       52},
+      {"a sentence after the burst", {junk2100, "$OK\r\n"}, {"$OK\r\n"}, nullptr, 0},
+      {"a full buffer with no CR loses the rest",
+       {"$" + std::string(2047, 'y'), "zz"},
+       {},
+       "Overrun data lost!",
+       0},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearTraceLines();
+    server_ = std::make_unique<tSerialServer>();
+    server_->SetAddress(Box());
+    for (const std::string& chunk : c.chunks) Scan(2, chunk);
+    std::vector<std::string> texts;
+    for (const tSentence& s : Sentences()) {
+      texts.push_back(s.text);
+      EXPECT_EQ(s.port, 2);
+    }
+    EXPECT_EQ(texts, c.sentences);
+    if (c.traced) {
+      EXPECT_TRUE(TraceHas(c.traced));
+    }
+    EXPECT_EQ(server_->BufferedBytes(2), c.left);
+  }
+  ClearTraceLines();
+  Scan(2, "");
+  EXPECT_TRUE(TraceHas("Port 2 had 0 bytes?!"));
+  Scan(4, "$X\r\n");  // no such port
+  EXPECT_TRUE(Sentences().empty());
+}
+
+// --- Dispatch --------------------------------------------------------------------
+
+TEST_F(SerialServerTest, GPSSentencesComeFromTheReceiverUnlessBothExternalFlagsAreSet) {
+  struct tCase {
+    uint8_t externalA, externalB;
+    int16_t port;
+    bool stored;
+  };
+  const tCase cases[] = {
+      {0, 0, kNmeaPort, false}, {0, 0, kReceiverPort, true}, {1, 0, kNmeaPort, false},
+      {0, 1, kNmeaPort, false}, {1, 1, kNmeaPort, true},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << int(c.externalA) << int(c.externalB) << " port " << c.port);
+    tSerialPortSettings s = Settings();
+    s.ExternalGpsA = c.externalA;
+    s.ExternalGpsB = c.externalB;
+    server_->ApplyPortSettings(s);
+    GetGPSState().StoreSentence(kNMEAKindGGA, tString(), Now() - 10000);
+    Dispatch(kGGA, c.port);
+    tString table[kNMEASentenceKinds];
+    GetGPSState().CopySentences(table, Now());
+    EXPECT_EQ(Text(table[kNMEAKindGGA]), c.stored ? kGGA : "");
+  }
+}
+
+TEST_F(SerialServerTest, ReceiverRMCPublishesTheAssembledFix) {
+  GetGPSState().SubscribeFix(3, Box());
+  Dispatch(kGGA, kReceiverPort);
+  Dispatch(kRMC, kReceiverPort);
+  std::vector<tMessageRef> keep;
+  const auto fixes = Take<tMsgGPGPSUpdate>(kMsgGPGPSUpdate, keep);
+  ASSERT_EQ(fixes.size(), 1u);
+  EXPECT_TRUE(fixes[0]->Fix.PositionValid);
+  EXPECT_NEAR(fixes[0]->Fix.Latitude / kRadiansPerDegree, 52.508333, 1e-5);
+  EXPECT_NEAR(fixes[0]->Fix.Longitude / kRadiansPerDegree, -4.254167, 1e-5);
+  EXPECT_NEAR(fixes[0]->Fix.SpeedOverGround, 5.0, 1e-9);
+  // A sentence that fails its checksum is dropped.
+  Dispatch("$GPRMC,120001,A,5230.5000,N,00415.2500,W,5.0,90.0,150624,1.5,W*00\r\n", kReceiverPort);
+  EXPECT_TRUE(Take<tMsgGPGPSUpdate>(kMsgGPGPSUpdate, keep).empty());
+}
+
+TEST_F(SerialServerTest, WPLStoresAWaypointOnceAndRaisesEvent49) {
+  ComponentServer.RegisterComponent(kEventGeneratorComponent, kPackagePriority, Box());
+  Dispatch(Finished("$GPWPL,5230.5000,N,00415.2500,W,HOME"), kNmeaPort);
+  Dispatch(Finished("$GPWPL,5231.0000,N,00415.2500,W,HOME"), kNmeaPort);
+  Dispatch(Finished("$GPWPL,5231.0000,N,00415.2500,W,AWAY"), kNmeaPort);
+  const std::vector<tWaypointRecord> stored = Waypoints();
+  ASSERT_EQ(stored.size(), 2u);
+  EXPECT_EQ(Text(stored[0].Name), "HOME");
+  EXPECT_EQ(stored[0].Position, LatLonToMercator({(52.0 + 31.0 / 60.0) * kRadiansPerDegree,
+                                                  -(4.0 + 15.25 / 60.0) * kRadiansPerDegree}));
+  EXPECT_EQ(Text(stored[1].Name), "AWAY");
+  EXPECT_EQ(CountEvents(kWaypointsAddedEvent), 3);
+
+  // With NMEA input off the sentence only goes to the sentence table.
+  server_->ApplyPortSettings(Settings(false));
+  Dispatch(Finished("$GPWPL,5232.0000,N,00415.2500,W,LATE"), kNmeaPort);
+  EXPECT_EQ(Waypoints().size(), 2u);
+}
+
+TEST_F(SerialServerTest, DSCWithExpansionReplacesOnlyTheCallersOwnWaypoint) {
+  ComponentServer.RegisterComponent(kEventGeneratorComponent, kPackagePriority, Box());
+  // A waypoint of another vessel whose MMSI shares the first eight digits.
+  tWaypointRecord neighbour;
+  neighbour.Name = tString("123456780");
+  int16_t slot = -1;
+  ASSERT_EQ(tInterfaceDataStorage().AddWaypoint(neighbour, slot), 0);
+  const auto call = [&](const std::string& position) {
+    Dispatch(Finished("$CDDSC,20,123456789,12,10,00," + position + ",1234,,,S,E"), kNmeaPort);
+    EXPECT_EQ(Text(server_->PendingDSC().Name), "123456789");
+    Dispatch(Finished("$CDDSE,1,1,A,123456789,00,50002500"), kNmeaPort);
+  };
+  call("1453012345");
+  call("1463012345");
+  const std::vector<tWaypointRecord> stored = Waypoints();
+  ASSERT_EQ(stored.size(), 2u);
+  EXPECT_EQ(Text(stored[0].Name), "123456780");
+  EXPECT_EQ(Text(stored[1].Name), "123456789");
+  const tLatLon position = MercatorToLatLon(stored[1].Position);
+  EXPECT_NEAR(position.latitude / kRadiansPerDegree, 46.5 + 0.5 / 60.0, 2e-5);
+  EXPECT_EQ(CountEvents(kWaypointsAddedEvent), 2);
+
+  // A complete call without expansion is stored at once.
+  Dispatch(Finished("$CDDSC,20,211111111,16,99,00,2100002000,1234,,,S,"), kNmeaPort);
+  EXPECT_EQ(Waypoints().size(), 3u);
+}
+
+TEST_F(SerialServerTest, HeadingsReachTheNmeaDataSource) {
+  tEventGenerator& generator = EventGenerator();
+  Dispatch(Finished("$HCHDG,271.6,,,,"), kNmeaPort);
+  EXPECT_EQ(generator.SerialData.Heading, 272);
+  EXPECT_EQ(generator.SerialData.HeadingValid, 1);
+  EXPECT_EQ(generator.SerialData.HeadingDue, Now() + 6000);
+  int32_t index = -1;
+  ASSERT_TRUE(generator.SerialData.Source.Readings.IndexOf(tDataIdent{54}, index));
+  EXPECT_NEAR(generator.SerialData.Source.Readings.Get(tDataIdent{54}).Value, 271.6, 1e-3);
+
+  // A magnetic heading becomes true with the variation.
+  generator.Navigation.AutomaticVariation.BaseAngle = -10.0 * kRadiansPerDegree;
+  Dispatch(Finished("$HCHDM,100.0,M"), kNmeaPort);
+  EXPECT_EQ(generator.SerialData.Heading, 90);
+  Dispatch(Finished("$HCHDM,,M"), kNmeaPort);
+  EXPECT_EQ(generator.SerialData.HeadingValid, 0);
+}
+
+// --- Beacon and pass-through -------------------------------------------------------
+
+TEST_F(SerialServerTest, BeaconFramesGiveSignalInformationAndCorrectionsPassToTheReceiver) {
+  ComponentServer.RegisterComponent(kGPSComponent, kPackagePriority, Box());
+  server_->Open();
+  ASSERT_EQ(receiver_.Read(1), std::vector<uint8_t>{0});
+  tNmeaOutputSettings output;
+  output.BeaconFrequency = 299.0f;
+  output.BeaconBitRateIndex = 3;
+  server_->SetOutputSettings(output);
+  // Signal: strength 2 * 64 + 5, quality 9; tuning: index 3 at 299.0 kHz,
+  // with correction bytes around and inside the frames.
+  const uint8_t bytes[] = {0x11, 0x22, 0xC5, 0xC2, 0x33, 0xC5, 0xC9, 0x44,
+                           0xC1, 0xEE, 0xEE, 0xD7, 0xC0, 0xC0, 0xC0};
+  server_->ParseBeaconBytes(bytes, sizeof bytes);
+  EXPECT_TRUE(server_->BeaconSeen());
+  EXPECT_FALSE(server_->SettingsChanged());
+  std::vector<tMessageRef> keep;
+  const auto signals = Take<tMsgGPDGPSSignalInformation>(kMsgGPDGPSSignalInformation, keep);
+  ASSERT_EQ(signals.size(), 2u);
+  EXPECT_EQ(signals[0]->Values.First, 2 * 64 + 5);
+  EXPECT_EQ(signals[0]->Values.Second, 9);
+  EXPECT_EQ(signals[1]->Values.Third, 3);
+  EXPECT_FLOAT_EQ(signals[1]->Values.Fourth, 299.0f);
+  // The first correction bytes went out at once; the rest wait 100 ms.
+  EXPECT_EQ(Text(receiver_.Read(Finished("$PSRF108,2,17,34").size())), Finished("$PSRF108,2,17,34"));
+  EXPECT_EQ(server_->PassThroughBytes(), 2);
+  Advance(100);
+  server_->Pulse();
+  EXPECT_EQ(Text(receiver_.Read(Finished("$PSRF108,2,51,68").size())), Finished("$PSRF108,2,51,68"));
+
+  // A tuning report that differs from the settings asks for tuning again.
+  const uint8_t other[] = {0xC1, 0xEE, 0xEE, 0xD6, 0xC0, 0xC0, 0xC0};
+  server_->ParseBeaconBytes(other, sizeof other);
+  EXPECT_TRUE(server_->SettingsChanged());
+
+  // At most 15 bytes a sentence, at most 200 held.
+  std::vector<uint8_t> run(250, 7);
+  Advance(100);
+  server_->ParseBeaconBytes(run.data(), static_cast<int32_t>(run.size()));
+  EXPECT_EQ(server_->PassThroughBytes(), 200 - 15);
+}
+
+TEST_F(SerialServerTest, TextBeaconIsTunedOnceThenPolled) {
+  tSerialPortSettings s = Settings();
+  s.TextBeacon = 1;
+  ApplyAndSettle(s);
+  EXPECT_TRUE(server_->PulseWanted());
+  server_->SetOutputSettings(tNmeaOutputSettings());
+  const std::string first = Finished("$PSLIB,299.0,200") + Finished("$PSLIB,,,J") + Finished("$PSLIB,,,K");
+  server_->Pulse();
+  EXPECT_EQ(Text(nmea_.Read(first.size())), first);
+  const std::string poll = Finished("$PSLIB,,,J") + Finished("$PSLIB,,,K");
+  server_->Pulse();
+  EXPECT_EQ(Text(nmea_.Read(poll.size())), poll);
+
+  tNmeaOutputSettings automatic;
+  automatic.BeaconAutomaticTuning = 1;
+  server_->SetOutputSettings(automatic);
+  server_->Pulse();
+  const std::string tuned = Finished("$PSLIB,0,0") + poll;
+  EXPECT_EQ(Text(nmea_.Read(tuned.size())), tuned);
+}
+
+TEST_F(SerialServerTest, BinaryBeaconIsQueriedAndTuned) {
+  tSerialPortSettings s = Settings();
+  s.BinaryBeacon = 1;
+  ApplyAndSettle(s);
+  tNmeaOutputSettings output;
+  output.BeaconFrequency = 305.5f;
+  output.BeaconBitRateIndex = 1;
+  server_->SetOutputSettings(output);
+  server_->Pulse();
+  const int f = 3055;
+  const std::vector<uint8_t> expected = {
+      0xC1, 0xC5, 0xD5, 0xCE, static_cast<uint8_t>(0xC0 | (f >> 6)), static_cast<uint8_t>(0xC0 | (f & 63))};
+  EXPECT_EQ(nmea_.Read(6), expected);
+  server_->Pulse();
+  EXPECT_EQ(nmea_.Read(2), (std::vector<uint8_t>{0xC1, 0xC5}));
+  EXPECT_TRUE(nmea_.QuietFor(50));
+}
+
+// --- Writing -------------------------------------------------------------------------
+
+TEST_F(SerialServerTest, SentencesGoOutOnlyWithNmeaOutputOn) {
+  ApplyAndSettle(Settings(true, false));
+  server_->SendSentence(tString("$GPGLL,1"));
+  EXPECT_TRUE(nmea_.QuietFor(100));
+  ApplyAndSettle(Settings(true, true));
+  server_->SendSentence(tString("$GPGLL,1"));
+  EXPECT_EQ(Text(nmea_.Read(Finished("$GPGLL,1").size())), Finished("$GPGLL,1"));
+}
+
+TEST_F(SerialServerTest, FramedBlockCarriesLengthAndBothCrcs) {
+  ApplyAndSettle(Settings(true, true));
+  std::vector<uint8_t> data(300);
+  for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i * 7);
+  server_->SendBytes(data.data(), 0);
+  EXPECT_TRUE(nmea_.QuietFor(50));
+  server_->SendBytes(data.data(), static_cast<int32_t>(data.size()));
+  const std::vector<uint8_t> got = nmea_.Read(data.size() + 11);
+  ASSERT_EQ(got.size(), data.size() + 11);
+  const std::vector<uint8_t> header = {0xAA, 0x55, 7, 0x00, 0x01, 0x2C, 0, 0};
+  EXPECT_EQ(std::vector<uint8_t>(got.begin(), got.begin() + 8), header);
+  EXPECT_EQ(got[8], Crc8(header.data(), 8));
+  EXPECT_EQ(std::vector<uint8_t>(got.begin() + 9, got.end() - 2), data);
+  const uint16_t crc = Crc16(data.data(), static_cast<int32_t>(data.size()));
+  EXPECT_EQ(got[got.size() - 2], crc >> 8);
+  EXPECT_EQ(got[got.size() - 1], crc & 0xFF);
+}
+
+// --- Loop-back test ----------------------------------------------------------------
+
+TEST_F(SerialServerTest, LoopbackFailsWithoutAPlugAndKeepsTheSettings) {
+  ApplyAndSettle(Settings(true, false));
+  EXPECT_EQ(server_->LoopbackTest(kNmeaPort), kLoopbackFailed);
+  const tSerialPortSettings after = server_->PortSettings();
+  EXPECT_EQ(after.NmeaInputOn, 1);
+  EXPECT_EQ(after.NmeaOutputOn, 0);
+  EXPECT_EQ(server_->LoopbackTest(7), kLoopbackPassed);
+}
+
+TEST_F(SerialServerTest, LoopbackPassesWhenThePatternComesBack) {
+  ApplyAndSettle(Settings(true, true));
+  // The far end echoes what it reads: the plug.
+  std::atomic<bool> stop{false};
+  std::thread plug([&] {
+    while (!stop) {
+      const std::vector<uint8_t> bytes = nmea_.Read(1024, 20);
+      if (!bytes.empty()) nmea_.Write(std::string(bytes.begin(), bytes.end()));
+    }
+  });
+  server_->SetPause([](uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); });
+  const eLoopbackResult result = server_->LoopbackTest(kNmeaPort);
+  stop = true;
+  plug.join();
+  EXPECT_EQ(result, kLoopbackPassed);
+  const tSerialPortSettings after = server_->PortSettings();
+  EXPECT_EQ(after.NmeaInputOn, 1);
+  EXPECT_EQ(after.NmeaOutputOn, 1);
+  EXPECT_EQ(Serial.Port(kNmeaPort)->DeviceBaudRate(), 4800);
+}

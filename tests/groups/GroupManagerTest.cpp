@@ -1,0 +1,300 @@
+// The group manager's task side: readiness and the first page, start modes,
+// the language window and the start-up wizard, options and language
+// changes, the deferred timers and the loop at shutdown.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "GroupTestSupport.h"
+#include "diagnostics/PackageTests.h"
+#include "events/Messages.h"
+#include "gps/PackageSerialServer.h"
+#include "graphics/PackageGraphics.h"
+#include "kernel/StartupFlags.h"
+
+namespace {
+
+constexpr tInt32Pair kChart{0, 3002};
+constexpr tInt32Pair kSonar{0, 1000};
+constexpr tInt32Pair kLanguage{1, 10};
+constexpr tInt32Pair kWizard{1, 60};
+
+class FirstPageTest : public GroupManagerTest {
+protected:
+  void SetUp() override {
+    GroupManagerTest::SetUp();
+    StoreLayout(2, 0, {{kChart}});
+    SetCurrentGroup(2, 0);
+  }
+  // How many times the page has been opened.
+  int32_t Openings() { return Factory.CreatedOf(kChart); }
+};
+
+// Readiness: the page opens once both the flash notice and a request have
+// come, however they interleave, and once per request.
+TEST_F(FirstPageTest, OpensOnceBothNoticesHaveComeInAnyOrder) {
+  StoreSettledOptions();
+  enum tEvent { kFlash, kRequest };
+  const struct {
+    const char* Name;
+    std::vector<tEvent> Events;
+    int32_t Openings;
+  } cases[] = {
+      {"requests only", {kRequest, kRequest, kRequest}, 0},
+      {"flash only", {kFlash, kFlash}, 0},
+      {"request then flash", {kRequest, kFlash}, 1},
+      {"flash then request", {kFlash, kRequest}, 1},
+      {"two requests before readiness", {kRequest, kRequest, kFlash}, 1},
+      {"a second flash notice opens nothing more", {kRequest, kFlash, kFlash}, 1},
+      {"a later request opens again", {kRequest, kFlash, kRequest}, 2},
+  };
+  for (const auto& c : cases) {
+    Manager().ResetForTest();
+    Manager().SetAddress(Mailbox.Address());
+    Factory.ClearRecords();
+    for (tEvent event : c.Events) event == kFlash ? FlashNotice() : OpenFirstGroupMessage();
+    EXPECT_EQ(Openings(), c.Openings) << c.Name;
+    EXPECT_EQ(Manager().Started(), c.Openings > 0) << c.Name;
+  }
+}
+
+TEST_F(FirstPageTest, TheFirstComponentNoticeTellsTheFactoryOnce) {
+  StoreSettledOptions();
+  ComponentNotice(12);
+  ComponentNotice(11);
+  ComponentNotice(6);
+  EXPECT_EQ(Factory.PackageEvents, (std::vector<int32_t>{9, 6, 10}));
+  // A notice is also a readiness change: a waiting request opens the page.
+  OpenFirstGroupMessage();
+  EXPECT_EQ(Openings(), 0);
+  FlashNotice();
+  ComponentNotice(13);
+  EXPECT_EQ(Openings(), 1);
+}
+
+TEST_F(FirstPageTest, NormalStartOpensTheStoredPageAndAllowsAlarms) {
+  StoreSettledOptions();
+  EXPECT_EQ(Manager().AlarmsAllowed(), 0);
+  OpenFirstPage();
+  EXPECT_EQ(Manager().CurrentMode(), 2);
+  EXPECT_EQ(Manager().CurrentEntry(), 0);
+  EXPECT_EQ(Manager().GroupWindowCount(), 1);
+  EXPECT_EQ(Manager().AlarmsAllowed(), 1);
+  EXPECT_TRUE(Manager().Screen().IsSet());
+  EXPECT_EQ(Factory.CommandsTo(kChart), (std::vector<int32_t>{kCommandOpen, kCommandContextMenu}));
+  EXPECT_EQ(Manager().OverlayCount(), 0);
+}
+
+// Start modes 2 and 3 open their test window over the stored page; a stored
+// start option turns any start into the factory test.
+TEST_F(FirstPageTest, TestStartModesOpenTheirWindowOverThePage) {
+  StoreSettledOptions();
+  const struct {
+    int32_t StartMode;
+    std::vector<std::pair<int32_t, int32_t>> Overlays;
+  } cases[] = {{2, {{1, 13}}}, {3, {{1, 1005}}}, {0, {}}};
+  for (const auto& c : cases) {
+    Manager().ResetForTest();
+    tGroupManager::SetStartMode(c.StartMode);
+    OpenFirstPage();
+    EXPECT_EQ(Manager().CurrentMode(), 2) << c.StartMode;
+    EXPECT_EQ(OverlayPairs(), c.Overlays) << c.StartMode;
+    EXPECT_EQ(Manager().AlarmsAllowed(), c.StartMode == 0) << c.StartMode;
+  }
+}
+
+TEST_F(FirstPageTest, FactoryTestOpensModeFourteenAndKeepsTheStoredPage) {
+  StoreSettledOptions();
+  StoreLayout(14, 0, {{tInt32Pair{0, 1}}});
+  StoreByteOption(kTestsStartOptionId, 1);
+  tDisplaySettings display;
+  tInterfaceGraphics().LoadDisplaySettings(display);
+  display.Brightness = 3;
+  tInterfaceGraphics().SaveDisplaySettings(display, 0);
+  OpenFirstPage();
+  EXPECT_EQ(tGroupManager::StartMode(), 1);
+  EXPECT_EQ(Manager().CurrentMode(), 14);
+  EXPECT_EQ(Factory.CreatedOf(tInt32Pair{0, 1}), 1);
+  EXPECT_EQ(Manager().AlarmsAllowed(), 0);
+  // The next normal start opens the user's page again.
+  tInterfaceDataStorage storage;
+  int32_t mode = -1, entry = -1;
+  storage.GetCurrentMode(mode);
+  storage.GetModeCurrentEntry(mode, entry);
+  EXPECT_EQ(mode, 2);
+  EXPECT_EQ(entry, 0);
+  // The start option is used up; burn-in, the output mask and the burn-in
+  // port settings are stored.
+  uint8_t option = 9, burnIn = 0;
+  tPackageTests::ReadSetting154(option);
+  tPackageTests::ReadBurnInMode(burnIn);
+  EXPECT_EQ(option, 0);
+  EXPECT_EQ(burnIn, 1);
+  tPackageSerialServer serial;
+  tSerialPortSettings ports;
+  serial.ReadPortSettings(ports);
+  EXPECT_EQ(ports.Port0Baud, 6);
+  EXPECT_EQ(ports.NmeaInputOn, 1);
+  tNmeaOutputSettings output;
+  serial.ReadNMEAOutputSettings(output);
+  EXPECT_EQ(output.SentenceMask, 0u);
+  tInterfaceGraphics().LoadDisplaySettings(display);
+  EXPECT_EQ(display.Brightness, 10);
+  EXPECT_EQ(Factory.DefaultMenuStores, 1);
+}
+
+TEST_F(FirstPageTest, BurnInOpensTheBurnInPage) {
+  StoreSettledOptions();
+  StoreLayout(1, 2, {{tInt32Pair{0, 4}}});
+  tPackageTests::WriteBurnInMode(1);
+  OpenFirstPage();
+  EXPECT_EQ(Manager().CurrentMode(), 1);
+  EXPECT_EQ(Manager().CurrentEntry(), 2);
+}
+
+// Language 34 (never chosen) opens the language window once per run, only
+// in a normal start without burn-in; a chosen language with an unfinished
+// set-up opens the start-up wizard once per run.
+TEST_F(FirstPageTest, LanguageWindowAndWizardOpenOncePerRun) {
+  const struct {
+    const char* Name;
+    int32_t StoredLanguage;  // -1: none stored
+    uint8_t SetupComplete;
+    int32_t StartMode;
+    uint8_t BurnIn;
+    std::vector<std::pair<int32_t, int32_t>> Overlays;
+  } cases[] = {
+      {"fresh store", -1, 0, 0, 0, {{1, 10}}},
+      {"never chosen", 34, 0, 0, 0, {{1, 10}}},
+      {"never chosen, display test", 34, 0, 2, 0, {{1, 13}}},
+      {"never chosen, burn-in", 34, 0, 0, 1, {}},
+      {"chosen, set-up unfinished", 3, 0, 0, 0, {{1, 60}}},
+      {"chosen, set-up done", 3, 1, 0, 0, {}},
+  };
+  for (const auto& c : cases) {
+    Manager().ResetForTest();
+    Manager().SetAddress(Mailbox.Address());
+    DataStorage.ResetForTest();
+    StoreLayout(2, 0, {{kChart}});
+    StoreLayout(1, 2, {{kChart}});
+    SetCurrentGroup(2, 0);
+    if (c.StoredLanguage >= 0) StoreLanguage(c.StoredLanguage);
+    StoreByteOption(kSetupCompleteOptionId, c.SetupComplete);
+    tPackageTests::WriteBurnInMode(c.BurnIn);
+    tGroupManager::SetStartMode(c.StartMode);
+    OpenFirstPage();
+    EXPECT_EQ(OverlayPairs(), c.Overlays) << c.Name;
+    // A second opening in the same run does not open them again.
+    Manager().OnCloseAllWindows();
+    OpenFirstGroupMessage();
+    const bool testWindowAgain = c.StartMode == 2;
+    EXPECT_EQ(Manager().OverlayCount(), testWindowAgain ? 1 : 0) << c.Name;
+  }
+  tGroupManager::SetStartMode(0);
+  int32_t language = 0;
+  tInterfaceGroupManager().GetLanguage(language);
+  EXPECT_EQ(language, 3);
+  EXPECT_EQ(Manager().CurrentLanguage(), 3);
+  EXPECT_EQ(Manager().WindowLanguage(), 3);
+}
+
+TEST_F(FirstPageTest, SettingTheSameLanguageDoesNothingAndANewOneReopensThePage) {
+  StoreLanguage(4);
+  StoreByteOption(kSetupCompleteOptionId, 1);
+  OpenFirstPage();
+  ASSERT_EQ(Openings(), 1);
+  const int32_t stores = Factory.DefaultMenuStores;
+
+  tRef<tMsgGMSetLanguage> same = tRef<tMsgGMSetLanguage>::New();
+  same->Language = 4;
+  Deliver(tMessageRef(same));
+  ServeOwnMessages();
+  EXPECT_EQ(Openings(), 1);
+  EXPECT_EQ(Factory.DefaultMenuStores, stores);
+
+  StoreLanguage(7);  // the proxy's write, which comes before its message
+  tRef<tMsgGMSetLanguage> other = tRef<tMsgGMSetLanguage>::New();
+  other->Language = 7;
+  Deliver(tMessageRef(other));
+  EXPECT_EQ(Manager().CurrentLanguage(), 7);
+  EXPECT_EQ(Factory.DefaultMenuStores, stores + 1);
+  ServeOwnMessages();
+  EXPECT_EQ(Openings(), 2);
+  EXPECT_EQ(Manager().WindowLanguage(), 7);
+}
+
+TEST_F(FirstPageTest, OptionsChangedMarksAFullRedrawAndReloadsAtTheNextComposition) {
+  StoreSettledOptions();
+  OpenFirstPage();
+  ASSERT_TRUE(Manager().IdleStep());  // composes the opening's redraw
+  Factory.ClearRecords();
+  Deliver(tMessageRef(tRef<tMsgGMOptionsChanged>::New()));
+  EXPECT_EQ(Manager().RedrawLevel(), 2);
+  EXPECT_EQ(Manager().RedrawPending(), 1);
+  EXPECT_EQ(Manager().ReloadOptionsPending(), 1);
+  Manager().IdleStep();
+  EXPECT_EQ(Manager().ReloadOptionsPending(), 0);
+  EXPECT_EQ(Manager().RedrawPending(), 0);
+  // Every window hears of the change, then the focused one builds its menu.
+  EXPECT_EQ(Factory.CommandsTo(kChart), (std::vector<int32_t>{kCommandOptionsChanged, kCommandContextMenu}));
+}
+
+// A delayed callback waits in the deferred queue until the mailbox is
+// empty: the messages before it are all handled first.
+TEST_F(FirstPageTest, DelayedCallbacksWaitUntilTheMailboxIsEmpty) {
+  StoreSettledOptions();
+  StoreLayout(2, 0, {{kSonar, 400, 0, 400, 480}});
+  OpenFirstPage();
+  Deliver(tMessageRef(tRef<tMsgGMSelectFocusedWindow>::New()));
+  ASSERT_EQ(Manager().FocusSelection(), 1);
+  const int16_t blink = Manager().TimerKey(kTimerSelectionBlink);
+  ASSERT_GE(blink, 0);
+
+  MailboxTable.Send(Mailbox.Address(), tMessageRef(tRef<tMsgEGDelayedCallback>::New(uint16_t(blink))));
+  MailboxTable.Send(Mailbox.Address(), tMessageRef(tRef<tMsgGMCycleFocusedWindow>::New()));
+  tMessageRef first;
+  ASSERT_EQ(Mailbox.Receive(&first), kMailOk);
+  Deliver(first);
+  EXPECT_EQ(Manager().BlinkPhase(), 1);  // queued, not handled
+  ServeOwnMessages();
+  EXPECT_EQ(Manager().GroupSlot(1).Focusable, 1);
+  EXPECT_EQ(Manager().GetFocusedWindowIndex(), 1);  // the cycle came first
+  EXPECT_EQ(Manager().BlinkPhase(), 0);
+  EXPECT_NE(Manager().TimerKey(kTimerSelectionBlink), blink);  // re-armed
+  // A callback whose key is no longer expected changes nothing.
+  Deliver(tMessageRef(tRef<tMsgEGDelayedCallback>::New(uint16_t(blink))));
+  ServeOwnMessages();
+  EXPECT_EQ(Manager().BlinkPhase(), 0);
+}
+
+TEST_F(FirstPageTest, SetupCompleteIsCommittedOnlyWhenItChanged) {
+  const struct {
+    uint8_t Sent;
+    bool Stored;  // the record survives a restart
+  } cases[] = {{0, false}, {1, true}};
+  for (const auto& c : cases) {
+    Restart();
+    Manager().ResetForTest();
+    // The proxy writes the record uncommitted, then posts.
+    tInterfaceGroupManager().SetInitialSetupComplete(c.Sent);
+    tRef<tMsgGMSetInitialSetupComplete> message = tRef<tMsgGMSetInitialSetupComplete>::New();
+    message->Complete = c.Sent;
+    Deliver(tMessageRef(message));
+    Restart();
+    tPackedOptions record;
+    int32_t id = kSetupCompleteOptionId;
+    EXPECT_EQ(tInterfaceDataStorage().ReadObject(id, 0, record) == 0, c.Stored) << int(c.Sent);
+  }
+}
+
+TEST(GroupManagerLoop, ServesNothingOnceShutdownHasBegun) {
+  tMailbox mailbox;
+  MailboxTable.Send(mailbox.Address(), tMessageRef(tRef<tMsgGMCycleGroup>::New()));
+  SetShuttingDown();
+  ServeGroupManagerMailbox(mailbox);  // returns at once instead of spinning
+  EXPECT_EQ(mailbox.QueueCount(), 1);
+}
+
+}  // namespace
