@@ -1,5 +1,7 @@
 #include "windows/SwitchBox.h"
 
+#include <utility>
+
 #include "graphics/FontServices.h"
 #include "graphics/Layout.h"
 #include "graphics/TextFlags.h"
@@ -36,10 +38,12 @@ tSwitchBox::tSwitchBox(uint32_t topLeft, uint32_t size, const tRef<tPackageGraph
 }
 
 void tSwitchBox::AddItem(const tString& text, bool enabled) {
+  // The counters are 16-bit, as in the list box the items come from.
+  if (Items.Count() >= tListBox::kMaxItems) return;
   tListItem item;
   item.Text = text;
   item.Enabled = enabled ? 1 : 0;
-  Items.Add(item);
+  Items.Insert(Items.Count(), std::move(item));
   ItemCount = int16_t(Items.Count());
   if (ItemCount == 1) SetSelection(0);
 }
@@ -57,8 +61,12 @@ void tSwitchBox::Clear() {
   TextWidth = TextHeight = 0;
 }
 
+const tListItem* tSwitchBox::SelectedItem() const {
+  return Selected >= 0 && Selected < Items.Count() ? &Items.At(Selected) : nullptr;
+}
+
 void tSwitchBox::Measure() {
-  const tListItem* item = Items.At(Selected);
+  const tListItem* item = SelectedItem();
   TextWidth = TextHeight = 0;
   FittedFont = ItemFont;
   if (!item) return;
@@ -115,7 +123,7 @@ void tSwitchBox::Draw(bool focused) {
   g.DrawVerticalSpan(X2 - 13, top, Y2);
   g.DrawImage(X1 + 5, middle - 4, kLeftArrowImage);
   g.DrawImage(X2 - 9, middle - 4, kRightArrowImage);
-  if (const tListItem* item = Items.At(Selected)) {
+  if (const tListItem* item = SelectedItem()) {
     g.SetClipRect({int16_t(X1 + 13), int16_t(top + 2), int16_t(X2 - 14), int16_t(Y2 - 2)});
     g.SelectFont(FittedFont);
     g.SetColour(kSlotText, kText);

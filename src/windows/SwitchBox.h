@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "windows/Control.h"
-#include "windows/ItemStore.h"
+#include "windows/ListBox.h"
 
 class tSwitchBox : public tEnterableControl {
 public:
@@ -24,7 +24,7 @@ public:
   void SetSelection(int16_t index);
   void Clear();
 
-  tItemStore Items;
+  tListItemStore Items;
   int16_t Selected = 0;
   int16_t SelectedAtEditStart = 0;
   int16_t ItemCount = 0;
@@ -35,5 +35,7 @@ public:
   int32_t FittedFont = 0;
 
 private:
+  // Null while the box is empty.
+  const tListItem* SelectedItem() const;
   void Measure();
 };
