@@ -2,12 +2,17 @@
 
 #include "kernel/Trace.h"
 #include "windows/Button.h"
+#include "windows/DropDown.h"
+#include "windows/ListBox.h"
+#include "windows/ListView.h"
 #include "windows/MaskEdit.h"
 #include "windows/Progress.h"
 #include "windows/ScrollBar.h"
 #include "windows/Slider.h"
 #include "windows/SwitchBox.h"
 #include "windows/TextEdit.h"
+#include "windows/TreeView.h"
+#include "windows/ViewBox.h"
 #include "windows/Window.h"
 
 namespace {
@@ -19,8 +24,11 @@ tString TextOf(const char* const* texts, int32_t language) {
   return text ? tString(text) : tString();
 }
 
+// The frame style every list kind of a table takes.
+constexpr int32_t kTemplateListStyle = 8;
+
 // The control of a row's kind; an empty reference for the kinds that
-// create nothing (the list kinds among them until their classes exist).
+// create nothing.
 tRef<tControl> CreateOfKind(const tControlTemplate& row, uint32_t at, uint32_t size, tWindow& window) {
   const tRef<tPackageGraphics>& g = window.Graphics;
   const bool flagClear = row.Flag == 0;
@@ -41,6 +49,12 @@ tRef<tControl> CreateOfKind(const tControlTemplate& row, uint32_t at, uint32_t s
       if (radio) radio->HelpPhraseId = row.Flag;
       return radio;
     }
+    case kControlDropDownBox: return tRef<tDropDownBox>::New(at, size, g, uint8_t(0));
+    case kControlListBox: return tRef<tListBox>::New(at, size, g, flagClear, kTemplateListStyle);
+    case kControlListView: return tRef<tListView>::New(at, size, g, flagClear, kTemplateListStyle);
+    case kControlViewBox: return tRef<tViewBox>::New(at, size, g, flagClear);
+    case kControlVSlider: return tRef<tVSlider>::New(at, size, g);
+    case kControlTreeView: return tRef<tTreeView>::New(at, size, g, flagClear, kTemplateListStyle);
     case kControlSlider: return tRef<tSlider>::New(at, size, g, true, uint8_t(0));
     case kControlSwitchBox: return tRef<tSwitchBox>::New(at, size, g, flagClear);
     case kControlSpinner: return tRef<tSpinner>::New(at, size, g, flagClear, language);

@@ -78,8 +78,8 @@ TEST_F(ControlTemplatesTest, RowsFillTheirSlotsAndSkipTheRest) {
 }
 
 TEST_F(ControlTemplatesTest, EveryBuiltKindGetsItsClass) {
-  const int32_t kinds[] = {0, 1, 2, 3, 4, 5, 6, 11, 12, 15, 16, 17, 18, 19, 20, 29};
-  constexpr int16_t kCount = 16;
+  const int32_t kinds[] = {0, 1, 2, 3, 4, 5, 6, 7, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 25, 29};
+  constexpr int16_t kCount = 22;
   tControlTemplate table[kCount];
   for (int16_t i = 0; i < kCount; ++i) {
     table[i].Kind = kinds[i];
@@ -99,7 +99,7 @@ TEST_F(ControlTemplatesTest, EveryBuiltKindGetsItsClass) {
     EXPECT_EQ(controls[i]->GetKind(), kinds[i] == kTemplateNumericLabel ? kControlLabel : kinds[i]);
   }
   // The position edit's format sets its own caption.
-  EXPECT_EQ(Text(controls[12]->Caption), "Latitude");
+  EXPECT_EQ(Text(controls[17]->Caption), "Latitude");
 }
 
 TEST_F(ControlTemplatesTest, TemplateDialogEditsDigits) {
