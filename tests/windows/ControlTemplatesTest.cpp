@@ -14,6 +14,7 @@
 #include "graphics/GoldenImage.h"
 #include "kernel/PathsConfig.h"
 #include "kernel/Phrase.h"
+#include "windows/ListBox.h"
 #include "windows/MaskEdit.h"
 #include "windows/Slider.h"
 #include "windows/SwitchBox.h"
@@ -98,6 +99,8 @@ TEST_F(ControlTemplatesTest, EveryBuiltKindGetsItsClass) {
     // The numeric label answers the label's kind.
     EXPECT_EQ(controls[i]->GetKind(), kinds[i] == kTemplateNumericLabel ? kControlLabel : kinds[i]);
   }
+  // A list's caption line is on when the row's flag is clear.
+  EXPECT_EQ(static_cast<tListBox&>(*controls[8]).CaptionLine, 1);
   // The position edit's format sets its own caption.
   EXPECT_EQ(Text(controls[17]->Caption), "Latitude");
 }
