@@ -24,6 +24,8 @@
 #include "kernel/Trace.h"
 #include "platform/Clock.h"
 #include "platform/SerialPort.h"
+#include "settings/WndKeyboard.h"
+#include "settings/WndLLInput.h"
 #include "sonar/Sonar.h"
 #include "storage/flash/FlashTask.h"
 #include "storage/flash/PosixDevice.h"
@@ -98,6 +100,9 @@ void InstallWindowHooks() {
     tPackageEventGenerator().GotoMapFeature(feature);
   };
   SetNavigationCommands(navigation);
+  // A text edit and a position pair hand their editing to these windows.
+  SetKeyboardOpener(&tWndKeyboard::Open);
+  SetLLInputOpener(&tWndLLInput::Open);
 }
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include "storage/values/DataIdent.h"
 
 class tControl;
+struct tControlTemplate;
 class tCriticalSection;
 class tEnterableControl;
 class tPackageGraphics;
@@ -255,6 +256,11 @@ public:
   virtual void MoveFocus(bool pressed, tArrowKeyOperation key, int32_t direction);  // 46
   virtual void SetHidden(bool hidden) { Hidden = hidden ? 1 : 0; }                  // 47
   virtual bool WantsEnterFlutter() { return true; }                                 // 48
+
+  // Builds the controls of a template table (ControlTemplates.cpp): one row
+  // per slot of the control list, which the window points at storage for
+  // ControlCount entries (and Navigation, when it has one) beforehand.
+  void CreateControlsFromTable(const tControlTemplate* table);
 
   // Fields, in the unit's order.
   tInt32Pair ResourceId;

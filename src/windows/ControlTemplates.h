@@ -1,0 +1,31 @@
+#pragma once
+// Dialogs described as constant tables of control rows: the row record that
+// tWindow::CreateControlsFromTable walks, and tNumericLabel, the label whose
+// text is a number.
+//
+// Thread ownership: the tables are constant; the controls made from them
+// belong to their window and are driven under its window lock.
+
+#include <cstdint>
+
+#include "windows/Label.h"
+
+struct tControlTemplate {
+  int32_t Kind = 0;  // a control kind; kTemplateWindowTitle for the title
+  int8_t ControlIndex = 0;
+  int8_t Up = -1, Down = -1, Left = -1, Right = -1;
+  uint8_t Flag = 0;
+  uint8_t Font = 0;
+  uint8_t CaptionPercent = 0;
+  int16_t X = 0, Y = 0;
+  int16_t Width = 0, Height = 0;
+  // One UTF-8 text per language, indexed by the window's language.
+  const char* const* Texts = nullptr;
+  const char* const* HelpTexts = nullptr;
+};
+
+class tNumericLabel : public tLabel {
+public:
+  using tLabel::tLabel;
+  void Draw(bool focused) override { DrawLabelText(false, true); }
+};
