@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -92,24 +93,65 @@ bool IsParameterList(const std::string& argument) {
   return std::regex_match(argument, declaration);
 }
 
+bool IsWordChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_'; }
+
+size_t SkipBlanks(const std::string& text, size_t i) {
+  while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])) != 0) ++i;
+  return i;
+}
+
+// Named constants written "kName = 123;", scanned by hand: a regular
+// expression over every source file is too slow once the tree is large.
+void CollectConstants(const std::string& text, std::map<std::string, int>& constants) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != 'k' || (i > 0 && IsWordChar(text[i - 1]))) continue;
+    size_t end = i + 1;
+    while (end < text.size() && IsWordChar(text[end])) ++end;
+    size_t at = SkipBlanks(text, end);
+    if (at >= text.size() || text[at] != '=' || (at + 1 < text.size() && text[at + 1] == '=')) {
+      i = end - 1;
+      continue;
+    }
+    const size_t digits = SkipBlanks(text, at + 1);
+    size_t digitsEnd = digits;
+    while (digitsEnd < text.size() && std::isdigit(static_cast<unsigned char>(text[digitsEnd])) != 0)
+      ++digitsEnd;
+    if (digitsEnd > digits && digitsEnd - digits < 10) {
+      const size_t semicolon = SkipBlanks(text, digitsEnd);
+      if (semicolon < text.size() && text[semicolon] == ';')
+        constants[text.substr(i, end - i)] = std::stoi(text.substr(digits, digitsEnd - digits));
+    }
+    i = end - 1;
+  }
+}
+
 std::vector<tLookupCall> FindLookupCalls(const fs::path& root, std::map<std::string, int>& constants) {
   std::vector<tLookupCall> calls;
-  std::string names;
-  for (const char* name : kLookupNames) names += std::string(names.empty() ? "" : "|") + name;
-  const std::regex call("\\b(" + names + ")\\s*\\(");
-  const std::regex constant(R"(\b(k\w+)\s*=\s*(\d+)\s*;)");
   for (const auto& entry : fs::recursive_directory_iterator(root)) {
     const std::string extension = entry.path().extension().string();
     if (!entry.is_regular_file() || (extension != ".cpp" && extension != ".h")) continue;
     const std::string text = WithoutComments(ReadText(entry.path()));
-    for (std::sregex_iterator m(text.begin(), text.end(), constant), end; m != end; ++m)
-      constants[(*m)[1].str()] = std::stoi((*m)[2].str());
-    for (std::sregex_iterator m(text.begin(), text.end(), call), end; m != end; ++m) {
-      const size_t open = static_cast<size_t>(m->position() + m->length() - 1);
-      const std::string argument = Trimmed(FirstArgument(text, open));
-      if (argument.empty() || IsParameterList(argument)) continue;
-      const int line = 1 + static_cast<int>(std::count(text.begin(), text.begin() + m->position(), '\n'));
-      calls.push_back({fs::relative(entry.path(), root).string(), line, argument});
+    CollectConstants(text, constants);
+    int line = 1;
+    size_t counted = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+      if (!IsWordChar(text[i]) || (i > 0 && IsWordChar(text[i - 1]))) continue;
+      size_t end = i;
+      while (end < text.size() && IsWordChar(text[end])) ++end;
+      const std::string word = text.substr(i, end - i);
+      const size_t open = SkipBlanks(text, end);
+      const bool isLookup = std::any_of(std::begin(kLookupNames), std::end(kLookupNames),
+                                        [&](const char* name) { return word == name; });
+      if (isLookup && open < text.size() && text[open] == '(') {
+        const std::string argument = Trimmed(FirstArgument(text, open));
+        if (!argument.empty() && !IsParameterList(argument)) {
+          line += static_cast<int>(std::count(text.begin() + static_cast<long>(counted),
+                                              text.begin() + static_cast<long>(i), '\n'));
+          counted = i;
+          calls.push_back({fs::relative(entry.path(), root).string(), line, argument});
+        }
+      }
+      i = end - 1;
     }
   }
   return calls;
