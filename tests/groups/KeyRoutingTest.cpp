@@ -256,6 +256,23 @@ TEST_F(KeyRoutingTest, FactoryTestPowerTapsStepTheBacklight) {
   EXPECT_EQ(Manager().OverlayCount(), 0);
 }
 
+TEST_F(KeyRoutingTest, FactoryTestZoomPairErasesTheStoreAndShutsDown) {
+  Restart();
+  StoreLayout(14, 0, {{kChart}});
+  OpenPage(14, 0);
+  tInterfaceDataStorage().SaveAll();
+  KeyTimelineTest::Down(kKeyZoomIn);
+  KeyTimelineTest::Down(kKeyZoomOut);
+  EXPECT_TRUE(IsShuttingDown());
+  EXPECT_TRUE(Commands().empty());  // no zoom command reaches the page
+  ShuttingDown.store(0);
+  Restart();
+  int32_t mode = 14, entry = 0;
+  int16_t count = 0;
+  tInterfaceDataStorage().GetModeEntryWindowCount(mode, entry, count);
+  EXPECT_EQ(count, 0);
+}
+
 TEST_F(KeyRoutingTest, ToolTipShowsThreeSecondsAfterTheLastReleaseAndGoesWithTheNextPress) {
   StoreLayout(2, 0, {{kChart}});
   OpenPage(2, 0);
