@@ -1,8 +1,8 @@
 // The group manager's screen: from a key press published by the shell to
 // the presented frame (the window asks for its redraw as a real one does),
 // and one composition of a 30-tile page under 15 overlays on the 800 x 480
-// screen. The fake factory's windows draw nothing, so both measure the
-// group manager's own work and the present. Budgets: key to screen under
+// screen. The windows only fill their rectangles, so both measure the
+// group manager's own work, plain fills and the present. Budgets: key to screen under
 // 10 ms (median), a composition under 4 ms.
 
 #include <benchmark/benchmark.h>
@@ -12,6 +12,7 @@
 
 #include "../tests/groups/FakeWindowFactory.h"
 #include "StoreBenchSupport.h"
+#include "graphics/PackageGraphics.h"
 #include "groups/GroupManager.h"
 #include "groups/GroupManagerTask.h"
 #include "groups/KeyServer.h"
@@ -22,11 +23,26 @@
 
 namespace {
 
-// A window answers a key by asking to be drawn again.
+// A window answers a key by asking to be drawn again, and a paint command
+// by filling its rectangle: a page tile its sixth of a row, an overlay a
+// dialog-sized box.
 class tRedrawingFactory : public tFakeWindowFactory {
 public:
   void CallWindowMethod(const tResourceID& id, int32_t command, int32_t a, int32_t b) override {
     if (command >= 1 && command <= 30) tGroupManager::RequestRedraw(2);
+    if (command < 41 || command > 48) return;
+    const auto* window = dynamic_cast<tFakeWindow*>(id.Object());
+    tPackageGraphics* graphics = tGroupManager::Global().DrawingInterface();
+    if (!window || !graphics) return;
+    const int32_t n = window->Pair.Second;
+    graphics->SetColourDirect(0, n & 0xFF);
+    if (window->Pair.First == 0) {
+      const int32_t tile = n - 2000, x = tile % 6 * 133, y = tile / 6 * 96;
+      graphics->DrawBox(x, y, x + 132, y + 95, 0);
+    } else {
+      const int32_t x = 100 + (n - 100) * 20, y = 100 + (n - 100) * 10;
+      graphics->DrawBox(x, y, x + 299, y + 149, 0);
+    }
   }
 };
 
