@@ -10,12 +10,14 @@
 #include <vector>
 
 #include "KeyTimeline.h"
+#include "diagnostics/TestsData.h"
 #include "gps/PackageGPS.h"
 #include "graphics/FontTestSupport.h"
 #include "graphics/GoldenImage.h"
 #include "graphics/PackageGraphics.h"
 #include "kernel/PathsConfig.h"
 #include "kernel/Phrase.h"
+#include "kernel/Trace.h"
 #include "windows/Window.h"
 
 namespace {
@@ -233,6 +235,31 @@ protected:
     golden::ExpectRgbMatchesGolden(rgb, 800, 480, name, fonttest::DemoFontFingerprint());
   }
 };
+
+// Lit pixels of the screen canvas inside a rectangle.
+int32_t LitPixels(tCanvas& canvas, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  int32_t lit = 0;
+  for (int32_t y = y1; y <= y2; ++y)
+    for (int32_t x = x1; x <= x2; ++x) lit += canvas.ReadPixel(x, y) != 0;
+  return lit;
+}
+
+TEST_F(ScreenPictureTest, BatteryWarningAndDebugRingAreDrawnOverThePage) {
+  OpenChartPage();
+  tCanvas& canvas = *Manager().DrawingInterface()->GetCanvas();
+  RequestRedraw(2);
+  EXPECT_EQ(LitPixels(canvas, 700, 0, 799, 20), 0);
+  EXPECT_EQ(LitPixels(canvas, 50, 0, 300, 10), 0);
+  TestsData().BatteryWarning.store(1);
+  DebugOptions[0].store(1);
+  DebugPrint("a line of the trace");
+  RequestRedraw(2);
+  EXPECT_GT(LitPixels(canvas, 700, 0, 799, 20), 50);     // "LOW BATT", right-aligned at the top
+  EXPECT_GT(LitPixels(canvas, 50, 0, 300, 10), 50);      // the newest trace line at the top left
+  EXPECT_GT(LitPixels(canvas, 700, 440, 795, 475), 50);  // the arena's figures
+  TestsData().BatteryWarning.store(0);
+  DebugOptions[0].store(0);
+}
 
 TEST_F(ScreenPictureTest, StandbyScreen) {
   OpenChartPage();
