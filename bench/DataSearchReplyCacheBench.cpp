@@ -31,7 +31,6 @@ private:
 
 void BM_MapFeatureSelectionRoundTrip(benchmark::State& state) {
   ThreadsStarted = 1;
-  tGroupManager::SetRedrawHook([](int32_t) {});
   tEventGenerator& generator = EventGenerator();
   tMailbox own, search;
   generator.SetMailAddress(own.Address());

@@ -65,7 +65,6 @@ void BM_NotifyEventTo45Listeners(benchmark::State& state) {
   ThreadsStarted = 1;
   static const int32_t kListed[] = {3, 9, 7};
   static const int32_t kOthers[] = {3, 9, 8};
-  tGroupManager::SetRedrawHook([](int32_t) {});
   std::vector<tRef<tBenchWindow>> windows;
   for (int i = 0; i < tEventListeners::kListenerCapacity; ++i) {
     windows.push_back(tRef<tBenchWindow>::New(state.range(0) ? kListed : kOthers));

@@ -168,6 +168,16 @@ int32_t tPackageTests::GetSupplyVoltage(float& volts, uint8_t& flag) {
 }
 
 void tPackageTests::PrepareShutdown() { EnterShutdownMode(0); }
+
+void tPackageTests::GetBatteryFlags(uint8_t& warning, uint8_t& noBattery) {
+  tTestsData& data = TestsData();
+  warning = data.BatteryWarning.load(std::memory_order_relaxed);
+  noBattery = warning ? data.NoBattery : 0;
+}
+
+bool tPackageTests::KeyEchoOn() { return TestsData().KeyEcho.load(std::memory_order_relaxed) != 0; }
+
+void tPackageTests::SetKeyEcho(bool on) { TestsData().KeyEcho.store(on ? 1 : 0, std::memory_order_relaxed); }
 void tPackageTests::PlayTestTune(const tTestTune& tune) { ::PlayTestTune(tune); }
 void tPackageTests::StopAudioPlayback() { ::StopAudioPlayback(); }
 

@@ -73,6 +73,12 @@ public:
 
   static int32_t GetStatusPair(int32_t& voltage, uint8_t& flag);
   static int32_t GetSupplyVoltage(float& volts, uint8_t& flag);
+  // The battery flags the screen's warning reads; lock-free.
+  static void GetBatteryFlags(uint8_t& warning, uint8_t& noBattery);
+  // The key-echo flag: clear at start; while set, every key press is echoed
+  // on serial port 0.
+  static bool KeyEchoOn();
+  static void SetKeyEcho(bool on);
 
   static void PrepareShutdown();
   static void PlayTestTune(const tTestTune& tune);

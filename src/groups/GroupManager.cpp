@@ -32,12 +32,11 @@
 #include "storage/flash/PackageFlash.h"
 #include "storage/format/Units.h"
 #include "windows/DefaultMenus.h"
+#include "windows/Progress.h"
 #include "windows/Window.h"
 #include "windows/WindowFactory.h"
 
 namespace {
-
-std::atomic<tGroupManager::tRedrawHook> RedrawHook{nullptr};
 
 // The packages whose registration the group manager follows, in the order
 // it subscribes to them.
@@ -107,25 +106,15 @@ void tGroupManager::RequestRedraw(int32_t level) {
   if (KernelLockHeldByMe()) {
     // The task takes the kernel lock while it holds the state lock, so
     // waiting for the state lock here could deadlock: the request travels
-    // as the group manager's own message, whose handler tells the hook.
+    // as the group manager's own message.
     tRef<tMsgGMRequestRedraw> message = tRef<tMsgGMRequestRedraw>::New();
-    if (message) {
-      message->Level = level;
-      if (MailboxTable.Send(manager.address_, tMessageRef(std::move(message)), 1000) == kMailOk) return;
-    }
-  } else {
-    tLockScope lock(manager.lock_);
-    manager.RequestRedrawHere(level);
+    if (!message) return;
+    message->Level = level;
+    MailboxTable.Send(manager.address_, tMessageRef(std::move(message)), 1000);
+    return;
   }
-  NotifyRedrawHook(level);
-}
-
-void tGroupManager::SetRedrawHook(tRedrawHook hook) { RedrawHook = hook; }
-
-void tGroupManager::NotifyRedrawHook(int32_t level) {
-  // A new composition may show the card-access image again.
-  tInterfaceFlash().ClearCardImageShown();
-  if (tRedrawHook hook = RedrawHook.load()) hook(level);
+  tLockScope lock(manager.lock_);
+  manager.RequestRedrawHere(level);
 }
 
 void tGroupManager::ShutDown() {
@@ -462,6 +451,9 @@ void tGroupManager::ResetForTest() {
   soundOptions_[1] = 0;
   soundOptions_[2] = 1024 * 65536 + 1024;
   redrawLevel_ = 0;
+  statusBar_ = nullptr;
+  bannerShown_ = firstPresented_ = 0;
+  bannerStamp_ = 0;
   redrawPending_ = coalescing_ = 0;
   allDirty_ = coveredBefore_ = 1;
   for (uint8_t& held : keysHeld_) held = 0;

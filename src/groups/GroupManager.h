@@ -31,6 +31,7 @@
 #include "kernel/String.h"
 
 class tPackageGraphics;
+class tProgress;
 class tWindow;
 struct tInt32Pair;
 
@@ -83,15 +84,12 @@ public:
   // test ("TUNINGTEST"); callable before any task exists.
   static void SetStartMode(int32_t mode);
   static int32_t StartMode();
-  // Any thread, any locks held. Level 2 asks for a full redraw. Until the
-  // group manager composes pages the hook (the shell's present of the frame
-  // it shows) stands for the composed frame.
+  // Any thread, any locks held. Level 2 asks for a full redraw.
   static void RequestRedraw(int32_t level);
-  using tRedrawHook = void (*)(int32_t level);
-  static void SetRedrawHook(tRedrawHook hook);
-  // Saves everything and enters shutdown mode (the shell's close and Exit,
-  // message 21). Without the kernel lock: the save and the flush take the
-  // data-storage and device locks, which come before it.
+  // Saves everything and enters shutdown mode: the core of OnShutDown, and
+  // what the shell runs itself when no group manager takes its message.
+  // Without the kernel lock: the save and the flush take the data-storage
+  // and device locks, which come before it.
   static void ShutDown();
 
   // The task's side.
@@ -135,6 +133,18 @@ public:
   void OnTick();
   void QueueTimerEvent(uint16_t key);
   void OnTimer(int32_t key);
+  // Keys (KeyRouting.cpp): the key server's messages queue the key; the
+  // idle step hands queued keys to OnKeyDown / OnKeyUp one per turn.
+  void OnKeyDownMessage(int16_t subscriberKey, int32_t code);
+  void OnKeyUpMessage(int16_t subscriberKey, int32_t code);
+  void ProcessKeyCommand(int32_t command);
+  // Composition, standby and shutdown (ScreenComposer.cpp, Standby.cpp).
+  void OnRedrawWindow(const tWindowKey& key, int32_t level);
+  void OnEnterStandby(uint8_t shutDown);
+  void OnExitStandby();
+  void OnShutDown();
+  void OnUpdateSystemStatus(const tString& text, int32_t value);
+  void OnRemoveSystemStatusMessage(const tString& text);
 
   // Direct operations, on the caller's thread.
   void OpenOverlayDefault(const tInt32Pair& pair,
@@ -176,6 +186,17 @@ public:
   void SoundOptions(int32_t (&options)[3]) const;
   int16_t TimerKey(eGroupTimer timer) const { return timerKeys_[timer]; }
   const tResourceID& Screen() const { return screen_; }
+  int32_t RunState() const { return runState_; }
+  int16_t FadeLevel() const { return fadeLevel_; }
+  int16_t SavedBacklight() const { return savedBacklight_; }
+  uint8_t ToolTipShown() const { return toolTipShown_; }
+  uint8_t KeyDown() const { return keyDown_; }
+  int32_t RepeatInterval() const { return repeatInterval_; }
+  uint8_t PowerHoldFired() const { return powerHoldFired_; }
+  uint8_t BannerShown() const { return bannerShown_; }
+  const int16_t (&StatusBox() const)[4] { return statusBox_; }
+  const tString& StatusText() const { return statusText_; }
+  tPackageGraphics* DrawingInterface() const { return graphics_.Get(); }
   // Back to the state of a fresh program.
   void ResetForTest();
 
@@ -233,7 +254,33 @@ private:
   int16_t StartTimer(eGroupTimer timer, int32_t delayMs);
   void PlayTone(int16_t frequency, int16_t durationMs, int16_t silenceMs);
 
-  static void NotifyRedrawHook(int32_t level);
+  // Keys.
+  struct tKeyTarget {
+    bool Overlay = false;
+    int16_t Index = 0;
+  };
+  tKeyTarget FindKeyTarget(int32_t command) const;
+  // The target's slot; null for a group slot beyond the open group.
+  tWindowSlot* TargetSlot(const tKeyTarget& target);
+  void ExecuteKeyCommand(int32_t command);
+  void DispatchKeyDown(int32_t code);
+  void OnKeyDown(int32_t code);
+  void OnKeyUp(int32_t code);
+  void FireZoomPair();
+  void StepFactoryBacklight();
+  void OnRepeatTimer();
+  // True when the key belonged to one of the key timers.
+  bool OnKeyTimer(int32_t key);
+  void ClearHeldKeys();
+
+  // Composition.
+  void DrawPass();
+  void DrawSystemStatus();
+  void DrawBattery();
+  void DrawBanner();
+  void DrawStandbyScreen();
+  void DrawDebugRing();
+  void StandbyFadeStep();
 
   tCriticalSection lock_{0, "GroupManager"};
 
@@ -287,6 +334,7 @@ private:
   uint8_t started_ = 0;
   tString statusText_;
   int16_t statusBox_[4] = {};
+  tRef<tProgress> statusBar_;
   uint8_t flashReady_ = 0;
   uint8_t simulating_ = 0;
   uint8_t setupComplete_ = 0;
@@ -296,4 +344,7 @@ private:
   uint8_t factoryTold_ = 0;          // packages 9, 6, 10 handed to the window factory
   uint8_t startupWizardOpened_ = 0;  // the start-up wizard's once-per-run guard
   uint32_t lastComposition_ = 0;     // millisecond clock of the last composition
+  uint8_t firstPresented_ = 0;       // the first page reached the screen
+  uint8_t bannerShown_ = 0;          // the simulator banner
+  uint32_t bannerStamp_ = 0;         // millisecond clock of its last change
 };

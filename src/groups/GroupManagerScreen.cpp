@@ -1,10 +1,7 @@
 // The group manager's screen and timing bookkeeping: the screen canvas and
 // its drawing interface, redraw requests, the idle step, the delayed
-// callbacks and the key sounds.
-//
-// Drawing the windows and presenting the frame come with the screen
-// composition; until then a composition reloads the options and resets the
-// redraw request, and the shell's redraw hook shows the frame it has.
+// callbacks and the key sounds. The composition itself is in
+// ScreenComposer.cpp.
 
 #include "alarms/AudioSequence.h"
 #include "alarms/PackageAudio.h"
@@ -13,6 +10,7 @@
 #include "events/PackageEventGenerator.h"
 #include "graphics/PackageGraphics.h"
 #include "groups/GroupManager.h"
+#include "groups/KeyServerMessages.h"
 #include "groups/MenuServer.h"
 #include "kernel/Time.h"
 #include "windows/Window.h"
@@ -99,26 +97,8 @@ void tGroupManager::RequestRedrawHere(int32_t level) {
 }
 
 void tGroupManager::OnRequestRedraw(int32_t level) {
-  {
-    tScope scope(*this);
-    RequestRedrawHere(level);
-  }
-  NotifyRedrawHook(level);
-}
-
-void tGroupManager::Compose() {
-  lastComposition_ = GetMilliseconds();
-  if (!graphics_) return;
-  if (reloadOptions_) {
-    LoadOptions();
-    SetPaletteColours();
-    ReloadAllWindows();
-    reloadOptions_ = 0;
-  }
-  redrawLevel_ = 0;
-  redrawPending_ = 0;
-  coalescing_ = 0;
-  timerKeys_[kTimerRedraw] = -1;
+  tScope scope(*this);
+  RequestRedrawHere(level);
 }
 
 void tGroupManager::ReloadAllWindows() {
@@ -139,8 +119,14 @@ bool tGroupManager::IdleStep() {
     deferred_.PopFront(item);
     if (item && item->packageId == kEventGeneratorPackage && item->number == kMsgEGDelayedCallback)
       OnTimer(int16_t(MessageAs<tMsgEGDelayedCallback>(item)->key));
+    else if (item && item->packageId == kKeyServerPackageId && item->number == kMsgKYKeyDown)
+      OnKeyDown(MessageAs<tMsgKYKeyDown>(item)->KeyCode);
+    else if (item && item->packageId == kKeyServerPackageId && item->number == kMsgKYKeyUp)
+      OnKeyUp(MessageAs<tMsgKYKeyUp>(item)->KeyCode);
   }
   if (empty && redrawLevel_ == 0 && GetMilliseconds() - lastComposition_ >= kIdleCompositionMs) Compose();
+  if (powerHoldFired_) OnShutDown();
+  StandbyFadeStep();
   return empty;
 }
 
@@ -171,8 +157,9 @@ void tGroupManager::OnTimer(int32_t key) {
     RequestRedrawHere(1);
   } else if (key == timerKeys_[kTimerRedraw]) {
     Compose();
+  } else {
+    OnKeyTimer(key);
   }
-  // The key timers come with key routing.
 }
 
 // --- Key sounds ---------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include "events/Messages.h"
 #include "groups/GroupManager.h"
 #include "groups/GroupManagerMessages.h"
+#include "groups/KeyServerMessages.h"
 #include "kernel/ComponentServer.h"
 #include "kernel/ComponentServerMessages.h"
 #include "kernel/Mailbox.h"
@@ -78,7 +79,14 @@ void AllowDiagonalKeys(tGroupManager& m, const tMessageRef& r) {
 void SetToolTipOptions(tGroupManager& m, const tMessageRef& r) {
   m.SetToolTipOptions(As<tMsgGMSetToolTipOptions>(r).Enabled);
 }
-void ShutDown(tGroupManager&, const tMessageRef&) { tGroupManager::ShutDown(); }
+void ProcessKeyCommand(tGroupManager& m, const tMessageRef& r) {
+  m.ProcessKeyCommand(As<tMsgGMProcessKeyCommand>(r).Command);
+}
+void ShutDown(tGroupManager& m, const tMessageRef&) { m.OnShutDown(); }
+void EnterStandby(tGroupManager& m, const tMessageRef& r) {
+  m.OnEnterStandby(As<tMsgGMEnterStandby>(r).ShutDown);
+}
+void ExitStandby(tGroupManager& m, const tMessageRef&) { m.OnExitStandby(); }
 void SetLanguage(tGroupManager& m, const tMessageRef& r) {
   m.OnSetLanguage(As<tMsgGMSetLanguage>(r).Language);
 }
@@ -87,20 +95,27 @@ void SetInitialSetupComplete(tGroupManager& m, const tMessageRef& r) {
 }
 void KeyBeep(tGroupManager& m, const tMessageRef&) { m.KeyBeep(); }
 void CycleFocusedWindow(tGroupManager& m, const tMessageRef&) { m.CycleFocusedWindow(); }
-// Until windows are composed one by one, a window's redraw is a redraw of
-// its level.
 void RedrawWindow(tGroupManager& m, const tMessageRef& r) {
-  m.OnRequestRedraw(As<tMsgGMRedrawWindow>(r).Level);
+  const auto& message = As<tMsgGMRedrawWindow>(r);
+  tWindowKey key;
+  key.Factory = message.Factory;
+  key.Sequence = message.Sequence;
+  m.OnRedrawWindow(key, message.Level);
 }
 void SendBuildContextMenuWindowCommand(tGroupManager& m, const tMessageRef&) {
   m.SendBuildContextMenuWindowCommand();
 }
+void UpdateSystemStatus(tGroupManager& m, const tMessageRef& r) {
+  const auto& message = As<tMsgGMUpdateSystemStatus>(r);
+  m.OnUpdateSystemStatus(message.Text, message.Value);
+}
+void RemoveSystemStatusMessage(tGroupManager& m, const tMessageRef& r) {
+  m.OnRemoveSystemStatusMessage(As<tMsgGMRemoveSystemStatusMessage>(r).Text);
+}
 void SetVoiceFile(tGroupManager& m, const tMessageRef& r) { m.SetVoiceFile(As<tMsgGMSetVoiceFile>(r).Path); }
 void CycleGroup(tGroupManager&, const tMessageRef&) {}
 
-// Empty slots: 5 and 33 have no message; 20 (a key command), 22 and 23
-// (standby) and 30 and 31 (the status box) come with key routing and screen
-// composition.
+// Empty slots: 5 and 33 have no message.
 constexpr tHandler kHandlers[kGroupManagerMessageSlots] = {
     &OpenFirstGroup,                     // 0
     &OpenGroup,                          // 1
@@ -122,18 +137,18 @@ constexpr tHandler kHandlers[kGroupManagerMessageSlots] = {
     &SetKeyRepeat,                       // 17
     &AllowDiagonalKeys,                  // 18
     &SetToolTipOptions,                  // 19
-    nullptr,                             // 20 ProcessKeyCommand
+    &ProcessKeyCommand,                  // 20
     &ShutDown,                           // 21
-    nullptr,                             // 22 EnterStandby
-    nullptr,                             // 23 ExitStandby
+    &EnterStandby,                       // 22
+    &ExitStandby,                        // 23
     &SetLanguage,                        // 24
     &SetInitialSetupComplete,            // 25
     &KeyBeep,                            // 26
     &CycleFocusedWindow,                 // 27
     &RedrawWindow,                       // 28
     &SendBuildContextMenuWindowCommand,  // 29
-    nullptr,                             // 30 UpdateSystemStatus
-    nullptr,                             // 31 RemoveSystemStatusMessage
+    &UpdateSystemStatus,                 // 30
+    &RemoveSystemStatusMessage,          // 31
     &SetVoiceFile,                       // 32
     nullptr,                             // 33
     &CycleGroup,                         // 34
@@ -162,7 +177,16 @@ void tGroupManager::Dispatch(const tMessageRef& message) {
     case kFlashPackageId:
       if (number == kMsgFLFlashFilesChanged) OnFlashFilesChanged();
       break;
-    default: break;  // the key server's keys come with key routing
+    case kKeyServerPackageId:
+      if (number == kMsgKYKeyDown) {
+        const auto& key = As<tMsgKYKeyDown>(message);
+        OnKeyDownMessage(key.SubscriberKey, key.KeyCode);
+      } else if (number == kMsgKYKeyUp) {
+        const auto& key = As<tMsgKYKeyUp>(message);
+        OnKeyUpMessage(key.SubscriberKey, key.KeyCode);
+      }
+      break;  // the pointer status is ignored
+    default: break;
   }
 }
 

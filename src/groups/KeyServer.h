@@ -1,25 +1,37 @@
 #pragma once
 // The key server (package 11): the entry of the unit's keys into the
 // firmware. The shell calls PublishKeyDown / PublishKeyUp for every key going
-// down or up; each subscriber receives the key with the key it subscribed
-// under.
-//
-// Until mailboxes can carry tMsgKYKeyDown / tMsgKYKeyUp, a delivery hook
-// stands for the post to the subscriber's address.
+// down or up; each subscriber is posted tMsgKYKeyDown / tMsgKYKeyUp with the
+// key it subscribed under. While the tests package's key-echo flag is set,
+// every key press is also echoed on serial port 0 as "$PQXVKEY,<code>*hh".
 //
 // Thread ownership: publishing runs on the caller's thread (the shell's
-// window thread) with the kernel lock held; Subscribe and Unsubscribe may run
-// on any thread. The subscriber list is guarded by the kernel lock.
+// window thread); Subscribe and Unsubscribe may run on any thread. The
+// subscriber list and the key-pressed flag are guarded by the kernel lock;
+// the posts and the echo happen outside it.
 
 #include <cstdint>
 
+#include "groups/KeyServerMessages.h"
 #include "kernel/MailAddress.h"
+#include "kernel/String.h"
 
-// Message numbers of package 11.
-inline constexpr int32_t kKeyServerPackageId = 11;
-inline constexpr int32_t kMsgKYKeyDown = 0;
-inline constexpr int32_t kMsgKYKeyUp = 1;
-inline constexpr int32_t kMsgKYMouseStatus = 4;
+// The unit's key codes (tKeyCode); code 13 has a key-table row but no button.
+enum eKeyCode : int32_t {
+  kKeyUpArrow = 0,
+  kKeyDownArrow = 1,
+  kKeyLeftArrow = 2,
+  kKeyRightArrow = 3,
+  kKeyMenu = 4,
+  kKeyExit = 5,
+  kKeyEnter = 6,
+  kKeyWaypoint = 7,
+  kKeyPages = 8,
+  kKeyZoomOut = 9,
+  kKeyZoomIn = 10,
+  kKeyPower = 11,
+  kKeyAux = 13,
+};
 
 class tKeyServer {
 public:
@@ -30,35 +42,34 @@ public:
     tMailAddress Address;
   };
 
-  // Stand-in for posting {subscriber key, key code} as message number to
-  // the address. Null drops the keys (no package listens yet).
-  using tDeliveryHook = void (*)(tMailAddress address, int32_t messageNumber, int16_t subscriberKey,
-                                 int32_t keyCode);
-
-  // With kMaxSubscribers present the subscription is refused silently.
+  // With kMaxSubscribers present the subscription is refused silently. The
+  // same address may subscribe under several keys.
   void Subscribe(int16_t subscriberKey, tMailAddress address);
   void Unsubscribe(int16_t subscriberKey, tMailAddress address);
 
   void PublishKeyDown(int32_t keyCode);
   void PublishKeyUp(int32_t keyCode);
 
-  int SubscriberCount() const { return count_; }
-  void SetDeliveryHook(tDeliveryHook hook) { deliver_ = hook; }
+  int SubscriberCount() const;
   // The event generator's "a key was pressed" mark, read and cleared by
   // the demo tour.
   bool TakeKeyPressed();
+  // Back to the state of a fresh program (tests).
+  void ResetForTest();
 
 private:
-  void Publish(int32_t messageNumber, int32_t keyCode);
+  void Publish(int16_t messageNumber, int32_t keyCode);
 
   tSubscriber subscribers_[kMaxSubscribers] = {};
   int count_ = 0;
-  tDeliveryHook deliver_ = nullptr;
   bool keyPressed_ = false;
 };
 
 // The key server's one state object.
 tKeyServer& GetKeyServer();
+
+// "$PQXVKEY,<code>*hh\r\n": the echo of a key press on serial port 0.
+tString FormatKeyEcho(int32_t keyCode);
 
 // Entry of the "KeyServer" callback package: registers package 11 on the
 // "Initialization" thread with the shared callback mailbox; every message it

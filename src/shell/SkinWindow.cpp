@@ -9,12 +9,14 @@
 
 #include "device/ModelTable.h"
 #include "device/ScreenPresent.h"
-#include "graphics/TestCard.h"
 #include "groups/GroupManager.h"
+#include "groups/GroupManagerMessages.h"
+#include "kernel/ComponentServer.h"
 #include "kernel/FileNames.h"
 #include "kernel/KernelLock.h"
 #include "kernel/MailboxTable.h"
 #include "kernel/StartupFlags.h"
+#include "kernel/Time.h"
 #include "kernel/Trace.h"
 #include "platform/IniFile.h"
 #include "platform/ManualResetEvent.h"
@@ -40,6 +42,11 @@ std::atomic<bool> PaintPending{false};
 std::atomic<tWindowMailHandler> WindowMailHandler{nullptr};
 // The window-less wait for shutdown.
 tManualResetEvent ShutdownBegun;
+// Millisecond clock (odd, never 0) of the first shutdown request; 0 none.
+std::atomic<uint32_t> ShutdownRequestedAt{0};
+// How long the group manager has to begin a requested shutdown.
+constexpr uint32_t kShutdownGraceMs = 5000;
+constexpr int kShutdownPollMs = 250;
 
 // Called under the kernel lock: only queues the wake.
 void WakeForWindowMail(tWindowHandle window) { platform::tHostWindow::Wake(kWakeWindowMail, window); }
@@ -55,16 +62,6 @@ void ServeWindowMail(tWindowHandle window) {
 
 void InvalidateScreenArea() {
   if (!PaintPending.exchange(true)) platform::tHostWindow::Wake(kWakePaint);
-}
-
-// Until the group manager composes frames, a full redraw presents the frame
-// already shown, which is what serves a pending screen copy.
-void PresentShownFrame(int32_t level) {
-  uint16_t* shown = GetFrameBufferPixels(nullptr);
-  if (shown) {
-    const uint16_t* frame = shown;
-    PresentFrame(&frame);
-  }
 }
 
 // The position file the entry derived; without one (a test, a tool), the
@@ -178,12 +175,17 @@ std::vector<platform::tHostRect> CreateRegionFromBitmap(const uint8_t* rgba, int
 void SetWindowMailHandler(tWindowMailHandler handler) { WindowMailHandler.store(handler); }
 
 void RequestShutdown() {
-  // Until mailboxes carry tMsgGMShutDown, the group manager's handler is
-  // called directly. A second request (close, then Exit) asks again. It
-  // runs without the kernel lock, as the handler would on its own task:
-  // the save and the device flush take the data-storage and device locks,
-  // which come before the kernel lock.
-  tGroupManager::ShutDown();
+  // The group manager closes the dialogs, saves and stops the unit on its
+  // own task. Without one to take the message (before it registered, or
+  // gone), the same save and stop run here, so a close always ends the
+  // process with everything saved; the loop runs them too should the
+  // group manager not have begun the shutdown in time.
+  uint32_t unset = 0;
+  ShutdownRequestedAt.compare_exchange_strong(unset, GetMilliseconds() | 1);
+  tRef<tMsgGMShutDown> message = tRef<tMsgGMShutDown>::New();
+  const tMailAddress manager = ComponentServer.PeekPrimaryAddress(kGroupManagerPackageId);
+  if (!message || MailboxTable.Send(manager, tMessageRef(std::move(message)), 1000) != kMailOk)
+    tGroupManager::ShutDown();
   WakeForShutdown();
 }
 
@@ -235,11 +237,7 @@ bool tSkinWindow::Create(const tSkinWindowOptions& options) {
   if (!LoadImages()) DebugPrint("Shell: the skin images are missing; the window shows the screen only\n");
   // The window's creation: the screen bitmap and, in skin mode, the keys.
   SetScreenInvalidateHook(InvalidateScreenArea);
-  tGroupManager::SetRedrawHook(PresentShownFrame);
   CreateScreenBuffer();
-  // Until the group manager composes the first page, the screen shows the
-  // graphics package's test card rather than a black frame.
-  PresentGraphicsTestCard();
   if (!StretchMode) Buttons.CreateKeyButtons();
   Host.SetDragAreas([this](int x, int y) { return Buttons.ButtonAt(x, y) < 0; });
   if (!StretchMode && !skinRgba_.empty())
@@ -477,7 +475,13 @@ void tSkinWindow::RunLoop() {
   ServeWindowMail(nullptr);
   while (!IsShuttingDown()) {
     platform::tHostEvent event;
-    if (Host.WaitEvent(event, -1)) HandleEvent(event);
+    const uint32_t requested = ShutdownRequestedAt.load();
+    if (requested && GetMilliseconds() - requested >= kShutdownGraceMs) {
+      DebugPrint("Shell: the group manager did not shut down; saving and stopping here\n");
+      tGroupManager::ShutDown();
+      continue;
+    }
+    if (Host.WaitEvent(event, requested ? kShutdownPollMs : -1)) HandleEvent(event);
   }
 }
 

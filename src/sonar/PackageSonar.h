@@ -102,6 +102,8 @@ public:
                        int32_t& g, int32_t& h);
   void GetDualChannelMode(bool& dual);
   void RefreshChartState() {}
+  // The unit's standby: nothing to stop while no sonar runs.
+  void SetStandbyMode(bool on) {}
   void UpdateTransducerCapabilities() {}
   // The sensitivity adjustment of the current channel; nothing is adjusted
   // while no sonar runs.

@@ -237,8 +237,10 @@ TEST_F(FirstPageTest, OptionsChangedMarksAFullRedrawAndReloadsAtTheNextCompositi
   Manager().IdleStep();
   EXPECT_EQ(Manager().ReloadOptionsPending(), 0);
   EXPECT_EQ(Manager().RedrawPending(), 0);
-  // Every window hears of the change, then the focused one builds its menu.
-  EXPECT_EQ(Factory.CommandsTo(kChart), (std::vector<int32_t>{kCommandOptionsChanged, kCommandContextMenu}));
+  // Every window hears of the change, the focused one builds its menu, then
+  // it is drawn alone: nothing else changed.
+  EXPECT_EQ(Factory.CommandsTo(kChart), (std::vector<int32_t>{kCommandOptionsChanged, kCommandContextMenu,
+                                                              kCommandPaintFocusedPainting}));
 }
 
 // A delayed callback waits in the deferred queue until the mailbox is

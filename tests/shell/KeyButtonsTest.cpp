@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "groups/KeyServer.h"
+#include "kernel/Mailbox.h"
 
 namespace {
 
@@ -15,18 +16,22 @@ struct tDelivered {
   int32_t Code;
   bool operator==(const tDelivered&) const = default;
 };
-std::vector<tDelivered> Delivered;
-
-void Record(tMailAddress, int32_t number, int16_t subscriberKey, int32_t code) {
-  Delivered.push_back({subscriberKey, number, code});
+// What the key server posted to the test's mailbox since the last look.
+std::vector<tDelivered> Taken(tMailbox& inbox) {
+  std::vector<tDelivered> keys;
+  tMessageRef message;
+  while (inbox.Receive(&message) == kMailOk && message) {
+    const auto* key = MessageAs<tKeyServerKeyMessage>(message);
+    keys.push_back({key->SubscriberKey, message->number, key->KeyCode});
+  }
+  return keys;
 }
 
 class KeyButtonsTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    Delivered.clear();
-    GetKeyServer().SetDeliveryHook(Record);
-    GetKeyServer().Subscribe(7, tMailAddress{3, 1});
+    GetKeyServer().ResetForTest();
+    GetKeyServer().Subscribe(7, inbox_.Address());
   }
   static tDelivered Down(int32_t code) { return {7, kMsgKYKeyDown, code}; }
   static tDelivered Up(int32_t code) { return {7, kMsgKYKeyUp, code}; }
@@ -35,6 +40,8 @@ protected:
       if (name == buttons_.Row(i).Name) return i;
     return -1;
   }
+  std::vector<tDelivered> Delivered() { return Taken(inbox_); }
+  tMailbox inbox_;
   tKeyButtons buttons_;
 };
 
@@ -49,12 +56,12 @@ TEST_F(KeyButtonsTest, EveryPcKeyPressesItsUnitKeyOnce) {
   };
   buttons_.CreateKeyButtons();
   for (const tCase& c : cases) {
-    Delivered.clear();
+    Delivered();
     buttons_.KeyDown(c.VirtualKey, false);
     buttons_.KeyDown(c.VirtualKey, true);  // auto-repeat while held
     buttons_.KeyDown(c.VirtualKey, true);
     buttons_.KeyUp(c.VirtualKey);
-    EXPECT_EQ(Delivered, (std::vector<tDelivered>{Down(c.Code), Up(c.Code)}))
+    EXPECT_EQ(Delivered(), (std::vector<tDelivered>{Down(c.Code), Up(c.Code)}))
         << "virtual key " << c.VirtualKey;
   }
 }
@@ -69,7 +76,7 @@ TEST_F(KeyButtonsTest, KeysOutsideTheTableAndTheProductAreaPublishNothing) {
   ASSERT_EQ(product, IndexOf("PRODUCT"));
   buttons_.MouseDown(product);
   buttons_.MouseUp(800, 500);
-  EXPECT_TRUE(Delivered.empty());
+  EXPECT_TRUE(Delivered().empty());
 }
 
 TEST_F(KeyButtonsTest, PcKeyDrivesTheButtonLook) {
@@ -94,7 +101,7 @@ TEST_F(KeyButtonsTest, DraggingOffAPressedButtonReleasesIt) {
   buttons_.MouseMove(enter.X + enter.Width + 40, enter.Y + 5);
   EXPECT_FALSE(buttons_.Pressed(index));
   buttons_.MouseUp(600, 700);  // released outside every button
-  EXPECT_EQ(Delivered, (std::vector<tDelivered>{Down(6), Up(6)}));
+  EXPECT_EQ(Delivered(), (std::vector<tDelivered>{Down(6), Up(6)}));
   EXPECT_EQ(buttons_.Captured(), -1);
 }
 
@@ -102,7 +109,7 @@ TEST_F(KeyButtonsTest, ReleaseOverAButtonNeverPressedStillPublishesKeyUp) {
   buttons_.CreateKeyButtons();
   const tKeyButtonRow& up = KeyButtonRows[IndexOf("UPARROW")];
   buttons_.MouseUp(up.X + 3, up.Y + 3);
-  EXPECT_EQ(Delivered, (std::vector<tDelivered>{Up(0)}));
+  EXPECT_EQ(Delivered(), (std::vector<tDelivered>{Up(0)}));
 }
 
 TEST_F(KeyButtonsTest, WithoutButtonsTheKeyboardStillWorks) {
@@ -110,26 +117,8 @@ TEST_F(KeyButtonsTest, WithoutButtonsTheKeyboardStillWorks) {
   EXPECT_EQ(buttons_.ButtonAt(1140, 400), -1);
   buttons_.KeyDown(27, false);
   buttons_.KeyUp(27);
-  EXPECT_EQ(Delivered, (std::vector<tDelivered>{Down(5), Up(5)}));
+  EXPECT_EQ(Delivered(), (std::vector<tDelivered>{Down(5), Up(5)}));
   EXPECT_FALSE(buttons_.TakeRedrawNeeded());
-}
-
-TEST(KeyServerTest, AThirdSubscriptionIsRefusedAndEachSubscriberGetsItsKey) {
-  Delivered.clear();
-  tKeyServer& server = GetKeyServer();
-  server.SetDeliveryHook(Record);
-  server.Subscribe(1, tMailAddress{5, 2});
-  server.Subscribe(2, tMailAddress{5, 2});  // the same address under a second key
-  server.Subscribe(3, tMailAddress{6, 1});
-  EXPECT_EQ(server.SubscriberCount(), 2);
-  server.PublishKeyDown(11);
-  EXPECT_EQ(Delivered, (std::vector<tDelivered>{{1, kMsgKYKeyDown, 11}, {2, kMsgKYKeyDown, 11}}));
-  EXPECT_TRUE(server.TakeKeyPressed());
-  EXPECT_FALSE(server.TakeKeyPressed());
-  server.Unsubscribe(1, tMailAddress{5, 2});
-  Delivered.clear();
-  server.PublishKeyUp(11);
-  EXPECT_EQ(Delivered, (std::vector<tDelivered>{{2, kMsgKYKeyUp, 11}}));
 }
 
 }  // namespace

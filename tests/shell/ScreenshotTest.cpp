@@ -17,13 +17,19 @@
 
 #include "device/ScreenPresent.h"
 #include "groups/KeyServer.h"
+#include "kernel/Mailbox.h"
 #include "platform/PngImage.h"
 
 namespace {
 
-std::vector<std::pair<int32_t, int32_t>> Keys;  // {message number, key code}
-
-void RecordKey(tMailAddress, int32_t number, int16_t, int32_t code) { Keys.push_back({number, code}); }
+// {message number, key code} of each key the key server posted.
+std::vector<std::pair<int32_t, int32_t>> TakeKeys(tMailbox& inbox) {
+  std::vector<std::pair<int32_t, int32_t>> keys;
+  tMessageRef message;
+  while (inbox.Receive(&message) == kMailOk && message)
+    keys.push_back({message->number, MessageAs<tKeyServerKeyMessage>(message)->KeyCode});
+  return keys;
+}
 
 bool HaveTool(const char* tool) {
   return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
@@ -46,9 +52,8 @@ protected:
     setenv("SDL_RENDER_DRIVER", "software", 1);
     setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
     ResetScreenPresentForTest();
-    Keys.clear();
-    GetKeyServer().SetDeliveryHook(RecordKey);
-    GetKeyServer().Subscribe(0, tMailAddress{1, 1});
+    GetKeyServer().ResetForTest();
+    GetKeyServer().Subscribe(0, Inbox.Address());
     position_ = ::testing::TempDir() + "/screenshot-" + std::to_string(getpid()) + ".ini";
     std::ofstream(position_) << "[WINDOW POSITION]\nX=" << kLeft << "\nY=" << kTop << "\n";
     window_ = std::make_unique<tSkinWindow>();
@@ -88,6 +93,7 @@ protected:
 
   static constexpr int kLeft = 100, kTop = 100;
   int lockFd_ = -1;
+  tMailbox Inbox;
   std::string position_;
   std::unique_ptr<tSkinWindow> window_;
   std::vector<uint8_t> shot_;
@@ -121,14 +127,16 @@ TEST_F(ScreenshotTest, HeldKeyAndClickReachTheKeyServerOnce) {
   Pump(1500);  // long enough for the X server's auto-repeat
   Run("xdotool keyup F1");
   Pump(300);
-  EXPECT_EQ(Keys, (std::vector<std::pair<int32_t, int32_t>>{{kMsgKYKeyDown, 8}, {kMsgKYKeyUp, 8}}));
+  EXPECT_EQ(TakeKeys(Inbox),
+            (std::vector<std::pair<int32_t, int32_t>>{{kMsgKYKeyDown, 8}, {kMsgKYKeyUp, 8}}));
 
-  Keys.clear();
+  TakeKeys(Inbox);
   const tKeyButtonRow& enter = KeyButtonRows[6];
   Run("xdotool mousemove " + std::to_string(kLeft + enter.X + 30) + " " +
       std::to_string(kTop + enter.Y + 30) + " click 1");
   Pump(400);
-  EXPECT_EQ(Keys, (std::vector<std::pair<int32_t, int32_t>>{{kMsgKYKeyDown, 6}, {kMsgKYKeyUp, 6}}));
+  EXPECT_EQ(TakeKeys(Inbox),
+            (std::vector<std::pair<int32_t, int32_t>>{{kMsgKYKeyDown, 6}, {kMsgKYKeyUp, 6}}));
 }
 
 }  // namespace

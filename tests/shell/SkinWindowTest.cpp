@@ -13,6 +13,8 @@
 #include <thread>
 
 #include "device/ScreenPresent.h"
+#include "groups/GroupManagerMessages.h"
+#include "kernel/ComponentServer.h"
 #include "kernel/Mailbox.h"
 #include "kernel/MessagingFixture.h"
 #include "kernel/StartupFlags.h"
@@ -202,12 +204,10 @@ TEST_F(HeadlessSkinWindowTest, SkinModeWindowPaintsTheScreenAndKeepsItsPosition)
   EXPECT_TRUE(window_.Buttons.Created());
   EXPECT_FALSE(window_.Shaped);  // the dummy display has no shapes
 
-  // The graphics test card before the first page, the frame once presented.
+  // Dark until the group manager presents its first page, then the frame.
   window_.Paint();
-  bool cardShown = false;
-  for (int y = 152; y < 632 && !cardShown; y += 8)
-    for (int x = 131; x < 931 && !cardShown; x += 8) cardShown = PixelAt(x, y) != 0x000000u;
-  EXPECT_TRUE(cardShown);
+  for (const auto& [x, y] : {std::pair{131, 152}, {530, 390}, {930, 631}, {200, 600}, {900, 170}})
+    EXPECT_EQ(PixelAt(x, y), 0x000000u) << x << ", " << y;
   std::vector<uint16_t> frame(kFramePixelCount, 0x7C00);
   const uint16_t* pixels = frame.data();
   EXPECT_NE(PresentFrame(&pixels), 0);
@@ -390,17 +390,37 @@ TEST_F(HeadlessSkinWindowTest, ScreenCopyCommandIsServedByTheRedraw) {
   key.VirtualKey = 'C';
   key.Ctrl = true;
   window_.HandleEvent(key);
-  // Until pages are composed, the redraw presents the shown frame at once.
+  // The next presented frame, composed by the group manager, is the copy.
+  EXPECT_TRUE(ScreenCopyPending());
+  std::vector<uint16_t> frame(kFramePixelCount, 0x7C00);
+  const uint16_t* pixels = frame.data();
+  PresentFrame(&pixels);
   EXPECT_FALSE(ScreenCopyPending());
 }
 
-TEST_F(HeadlessSkinWindowTest, ClosingTheWindowAsksForShutdown) {
+// With no group manager to take the request the shell saves and stops by
+// itself: a close always ends the program.
+TEST_F(HeadlessSkinWindowTest, ClosingTheWindowWithoutAGroupManagerShutsDownAtOnce) {
   ASSERT_TRUE(Make("Unit7"));
   platform::tHostEvent close;
   close.Kind = platform::eHostEvent::Close;
   window_.HandleEvent(close);
   EXPECT_TRUE(IsShuttingDown());
   window_.RunLoop();  // returns at once once shutdown has begun
+}
+
+TEST_F(HeadlessSkinWindowTest, ClosingTheWindowAsksTheGroupManagerToShutDown) {
+  tMailbox manager;
+  ComponentServer.RegisterComponent(kGroupManagerPackageId, kPackagePriority, manager.Address());
+  ASSERT_TRUE(Make("Unit7"));
+  platform::tHostEvent close;
+  close.Kind = platform::eHostEvent::Close;
+  window_.HandleEvent(close);
+  EXPECT_FALSE(IsShuttingDown());
+  tMessageRef message;
+  ASSERT_EQ(manager.Receive(&message), kMailOk);
+  EXPECT_EQ(message->packageId, kGroupManagerPackageId);
+  EXPECT_EQ(message->number, kMsgGMShutDown);
 }
 
 namespace {

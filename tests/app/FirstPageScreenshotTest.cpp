@@ -1,0 +1,129 @@
+// Starts the built emulator on the X display with the bundled demo
+// configuration, waits for the group manager's first presented page and
+// grabs the screen: the unit's screen in the skin window shows a composed
+// page, not a dark frame. Ends it with SIGTERM. Skips without a display or
+// ImageMagick's `import`.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/Clock.h"
+#include "platform/PngImage.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kLeft = 100, kTop = 100, kScreenX = 131, kScreenY = 152;
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+bool WaitForExit(pid_t child, int* status, uint32_t ms) {
+  const uint32_t start = MonotonicMilliseconds();
+  while (MonotonicMilliseconds() - start < ms) {
+    if (waitpid(child, status, WNOHANG) == child) return true;
+    SleepMilliseconds(20);
+  }
+  return false;
+}
+
+TEST(FirstPageScreenshotTest, TheFirstPageIsComposedIntoTheSkinWindow) {
+  const char* display = std::getenv("DISPLAY");
+  if (!display) GTEST_SKIP() << "no X display";
+  if (std::system("command -v import >/dev/null 2>&1") != 0) GTEST_SKIP() << "import is not installed";
+  // One window test at a time on a display.
+  const std::string lock = "/tmp/fw-shell-screenshot" + std::string(display) + ".lock";
+  const int lockFd = open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  if (lockFd >= 0) flock(lockFd, LOCK_EX);
+
+  char pattern[] = "/tmp/first-page.XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const fs::path root = pattern;
+  const fs::path program = root / "Quillonex7";
+  fs::create_symlink(FW_BINARY_DIR "/bin/emulator", program);
+  std::ofstream(root / "Quillonex7.ini") << "[WINDOW POSITION]\nX=" << kLeft << "\nY=" << kTop << "\n";
+  unsetenv("SDL_VIDEODRIVER");
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  setenv("SDL_RENDER_DRIVER", "software", 1);
+  setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
+
+  const std::string path = program.string();
+  char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addchdir_np(&actions, FW_SOURCE_DIR "/data/demo");
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, (root / "out.txt").c_str(), O_WRONLY | O_CREAT,
+                                   0644);
+  posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+  pid_t child = 0;
+  ASSERT_EQ(posix_spawn(&child, path.c_str(), &actions, nullptr, argv, environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+
+  const uint32_t start = MonotonicMilliseconds();
+  bool presented = false;
+  while (!presented && MonotonicMilliseconds() - start < 60000) {
+    presented = ReadFile(root / "out.txt").find("first page presented") != std::string::npos;
+    SleepMilliseconds(50);
+  }
+  SleepMilliseconds(1000);  // the frame reaches the display
+
+  std::vector<uint8_t> png;
+  if (FILE* pipe = popen("import -window root png:- 2>/dev/null", "r")) {
+    uint8_t buffer[65536];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) png.insert(png.end(), buffer, buffer + n);
+    pclose(pipe);
+  }
+  kill(child, SIGTERM);
+  int status = 0;
+  const bool ended = WaitForExit(child, &status, 20000);
+  if (!ended) kill(child, SIGKILL);
+  const std::string output = ReadFile(root / "out.txt");
+  fs::remove_all(root);
+  if (lockFd >= 0) close(lockFd);
+
+  ASSERT_TRUE(presented) << "no page was presented; output:\n" << output;
+  EXPECT_TRUE(ended && WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+  std::vector<uint8_t> rgba;
+  int width = 0, height = 0;
+  ASSERT_TRUE(platform::DecodePngRgba(png.data(), png.size(), rgba, width, height)) << "the grab failed";
+  ASSERT_GE(width, kLeft + kScreenX + 800);
+  ASSERT_GE(height, kTop + kScreenY + 480);
+  // The grab's screen area, kept beside the build for a look.
+  std::vector<uint8_t> screen;
+  std::set<uint32_t> colours;
+  for (int y = 0; y < 480; ++y)
+    for (int x = 0; x < 800; ++x) {
+      const uint8_t* p = &rgba[(size_t(kTop + kScreenY + y) * width + kLeft + kScreenX + x) * 4];
+      screen.insert(screen.end(), p, p + 3);
+      colours.insert(uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]);
+    }
+  std::vector<uint8_t> picture;
+  if (platform::EncodePngRgb(screen.data(), 800, 480, picture))
+    std::ofstream(FW_BINARY_DIR "/first-page.png", std::ios::binary)
+        .write(reinterpret_cast<const char*>(picture.data()), std::streamsize(picture.size()));
+  // A composed page has its windows' frames, texts and fills: many colours.
+  EXPECT_GT(colours.size(), 8u) << "the screen looks blank; see " FW_BINARY_DIR "/first-page.png";
+}
+
+}  // namespace

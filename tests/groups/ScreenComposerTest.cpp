@@ -1,0 +1,290 @@
+// The group manager's composition on the test's clock: coalescing of redraw
+// requests, the paint commands windows receive, the standby fade, the
+// system status box, and pictures of the standby, shutdown and banner
+// screens drawn into the real screen canvas.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "KeyTimeline.h"
+#include "diagnostics/TestsData.h"
+#include "gps/PackageGPS.h"
+#include "graphics/FontTestSupport.h"
+#include "graphics/GoldenImage.h"
+#include "graphics/PackageGraphics.h"
+#include "kernel/PathsConfig.h"
+#include "kernel/Phrase.h"
+#include "kernel/Trace.h"
+#include "windows/Window.h"
+
+namespace {
+
+constexpr tInt32Pair kChart{0, 3002};
+constexpr tInt32Pair kSonar{0, 1000};
+constexpr tInt32Pair kDialog{1, 5};
+constexpr tInt32Pair kFullScreenDialog{1, 6};
+
+class ScreenComposerTest : public KeyTimelineTest {
+protected:
+  // Paint commands (41..49) given to windows since the last call, as
+  // {window id, command}.
+  std::vector<std::pair<int32_t, int32_t>> Paints() {
+    std::vector<std::pair<int32_t, int32_t>> paints;
+    for (; seen_ < Factory.Commands.size(); ++seen_) {
+      const auto& c = Factory.Commands[seen_];
+      if (c.Command >= 41 && c.Command <= 49) paints.push_back({c.Pair.Second, c.Command});
+    }
+    return paints;
+  }
+  void OpenChartPage() {
+    StoreLayout(2, 0, {{kChart}});
+    OpenPage(2, 0);
+    seen_ = 0;
+  }
+  void RequestRedraw(int32_t level) {
+    tRef<tMsgGMRequestRedraw> message = tRef<tMsgGMRequestRedraw>::New();
+    message->Level = level;
+    Deliver(tMessageRef(std::move(message)));
+    Settle();
+  }
+
+  size_t seen_ = 0;
+};
+
+TEST_F(ScreenComposerTest, TenLevelZeroRequestsGiveOneFrameAfterTheTimer) {
+  OpenChartPage();
+  for (int i = 0; i < 10; ++i) {
+    RequestRedraw(0);
+    Advance(15);
+  }
+  EXPECT_TRUE(Paints().empty());
+  Advance(60);  // 200 ms after the first request
+  EXPECT_EQ(Paints(),
+            (std::vector<std::pair<int32_t, int32_t>>{{kChart.Second, kCommandPaintFocusedPainting}}));
+  Advance(1000);
+  EXPECT_TRUE(Paints().empty());
+}
+
+TEST_F(ScreenComposerTest, APartialRedrawOverFourOverlaysWaitsForTheTimer) {
+  for (int overlays : {3, 4}) {
+    SCOPED_TRACE(overlays);
+    TearDown();
+    SetUp();
+    OpenChartPage();
+    for (int i = 0; i < overlays; ++i) Manager().OpenOverlayDefault({1, 100 + i}, nullptr);
+    Settle();
+    Paints();
+    RequestRedraw(1);
+    const bool composedAtOnce = !Paints().empty();
+    EXPECT_EQ(composedAtOnce, overlays == 3);
+    Advance(200);
+    EXPECT_EQ(Paints().empty(), composedAtOnce);
+  }
+}
+
+TEST_F(ScreenComposerTest, PaintCommandsByWhatCoversThePage) {
+  StoreLayout(2, 0, {{kChart, 0, 0, 400}, {kSonar, 400, 0, 400}});
+  OpenPage(2, 0);
+  Factory.SetBytes(kFullScreenDialog, {1, 0, 1});
+  seen_ = Factory.Commands.size();
+  using tPaints = std::vector<std::pair<int32_t, int32_t>>;
+
+  RequestRedraw(2);
+  EXPECT_EQ(Paints(), (tPaints{{kSonar.Second, 41}, {kChart.Second, 42}}));
+
+  Manager().OpenOverlayDefault(kDialog, nullptr);
+  Settle();
+  EXPECT_EQ(Paints(), (tPaints{{kSonar.Second, 41}, {kChart.Second, 44}, {kDialog.Second, 42}}));
+
+  Manager().OpenOverlayDefault(kFullScreenDialog, nullptr);
+  Settle();
+  EXPECT_EQ(Paints(), (tPaints{{kChart.Second, 49}, {kSonar.Second, 49}, {kFullScreenDialog.Second, 42}}));
+
+  // With a tool tip showing, closing the full-screen dialog redraws
+  // everything with the tool tip.
+  Manager().OnCloseWindow(kFullScreenDialog);
+  Manager().OnCloseWindow(kDialog);
+  KeyTimelineTest::Down(kKeyUpArrow);
+  KeyTimelineTest::Up(kKeyUpArrow);
+  Paints();
+  Manager().OpenOverlayDefault(kFullScreenDialog, nullptr);
+  Settle();
+  Paints();
+  Advance(3000);
+  EXPECT_EQ(Paints(), (tPaints{{kChart.Second, 49}, {kSonar.Second, 49}, {kFullScreenDialog.Second, 45}}));
+  Manager().OnCloseWindow(kFullScreenDialog);
+  Settle();
+  EXPECT_EQ(Manager().ToolTipShown(), 1);
+  EXPECT_EQ(Paints(), (tPaints{{kSonar.Second, 41}, {kChart.Second, 45}}));
+}
+
+TEST_F(ScreenComposerTest, AnOverlayWhoseWindowWentLeavesTheStackAtTheNextFrame) {
+  OpenChartPage();
+  Manager().OpenOverlayDefault(kDialog, nullptr);
+  Settle();
+  ASSERT_EQ(Manager().OverlayCount(), 1);
+  tWindowSlot& slot = const_cast<tWindowSlot&>(Manager().OverlaySlot(0));
+  slot.Holder->Key.Window = tResourceID();
+  RequestRedraw(2);
+  EXPECT_EQ(Manager().OverlayCount(), 0);
+}
+
+TEST_F(ScreenComposerTest, StandbyFadesWhileMessagesArriveAndAReleaseEndsIt) {
+  OpenChartPage();
+  tInterfaceGraphics graphics;
+  tDisplaySettings display;
+  graphics.LoadDisplaySettings(display);
+  display.Brightness = 10;
+  graphics.SaveDisplaySettings(display, 0);
+  Manager().OnEnterStandby(0);
+  EXPECT_EQ(Manager().RunState(), kStandbyDark);
+  Advance(9999);
+  EXPECT_EQ(Manager().RunState(), kStandbyDark);
+  Advance(1);
+  EXPECT_EQ(Manager().RunState(), kStandbyBrightening);
+  std::vector<int16_t> levels;
+  for (int i = 0; i < 20; ++i) {
+    Advance(40);  // a message too soon after the last step moves nothing
+    Advance(40);
+    levels.push_back(Manager().FadeLevel());
+  }
+  EXPECT_EQ(levels, (std::vector<int16_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0}));
+  EXPECT_EQ(Manager().RunState(), kStandbyDark);
+  KeyTimelineTest::Up(kKeyEnter);
+  EXPECT_EQ(Manager().RunState(), kRunning);
+}
+
+TEST_F(ScreenComposerTest, ANegativeBrightnessStandsByWithoutFade) {
+  OpenChartPage();
+  tInterfaceGraphics graphics;
+  tDisplaySettings display;
+  graphics.LoadDisplaySettings(display);
+  display.Brightness = -1;
+  graphics.SaveDisplaySettings(display, 0);
+  Manager().OnEnterStandby(0);
+  EXPECT_EQ(Manager().RunState(), kStandbyNoBacklight);
+  Advance(20000);
+  EXPECT_EQ(Manager().RunState(), kStandbyNoBacklight);
+  EXPECT_EQ(Manager().FadeLevel(), -1);
+}
+
+TEST_F(ScreenComposerTest, StatusBoxSitsInTheCornerAndTakesOneTextAtATime) {
+  OpenChartPage();
+  const tString text("Loading charts");
+  Manager().OnUpdateSystemStatus(text, 40);
+  tShortPair size{0, 0};
+  tInterfaceGraphics().GetTextWidth(14, text, false, size);
+  const int16_t(&box)[4] = Manager().StatusBox();
+  // A text w wide and h high: (793 - w, 476 - 2 (h + 1))-(799, 479), which
+  // for 100 by 12 is (693, 450)-(799, 479).
+  EXPECT_EQ(box[0], 793 - size.first);
+  EXPECT_EQ(box[1], 476 - 2 * (size.second + 1));
+  EXPECT_EQ(box[2], 799);
+  EXPECT_EQ(box[3], 479);
+  Manager().OnUpdateSystemStatus(tString("Another"), 10);
+  EXPECT_TRUE(Manager().StatusText() == text);
+  Manager().OnRemoveSystemStatusMessage(tString("Another"));
+  EXPECT_TRUE(Manager().StatusText() == text);
+  Manager().OnRemoveSystemStatusMessage(text);
+  EXPECT_TRUE(Manager().StatusText().IsEmpty());
+  Manager().OnUpdateSystemStatus(tString("Another"), 10);
+  EXPECT_TRUE(Manager().StatusText() == tString("Another"));
+}
+
+TEST_F(ScreenComposerTest, SimulatorBannerShowsThreeSecondsInTwenty) {
+  tSimulatorSettings simulator;
+  tPackageGPS().ReadSimulatorSettings(simulator);
+  simulator.Simulate = 1;
+  tPackageGPS().WriteSimulatorSettings(simulator);
+  OpenChartPage();
+  Manager().OnOptionsChanged();
+  ASSERT_EQ(Manager().Simulating(), 1);
+  std::string timeline;
+  for (int second = 0; second < 45; ++second) {
+    Advance(1000);
+    RequestRedraw(2);
+    timeline += Manager().BannerShown() ? '#' : '.';
+  }
+  EXPECT_EQ(timeline, ".................####..................####..");
+}
+
+// Pictures of the screens the group manager draws itself.
+class ScreenPictureTest : public ScreenComposerTest {
+protected:
+  void SetUp() override {
+    ScreenComposerTest::SetUp();
+    fonttest::UseDemoFonts();
+    std::strcpy(GlobalPathsConfig.Slots[7], FW_SOURCE_DIR "/data/demo/translations/");
+    SetLanguage(0);
+  }
+  void ExpectScreen(const std::string& name) {
+    tCanvas* canvas = Manager().DrawingInterface()->GetCanvas();
+    ASSERT_NE(canvas, nullptr);
+    std::vector<uint8_t> rgb;
+    for (int32_t y = 0; y < 480; ++y)
+      for (int32_t x = 0; x < 800; ++x) {
+        const uint16_t c = canvas->ReadPixel(x, y);
+        for (int32_t shift : {10, 5, 0}) {
+          const uint8_t five = (c >> shift) & 31;
+          rgb.push_back(uint8_t(five << 3 | five >> 2));
+        }
+      }
+    golden::ExpectRgbMatchesGolden(rgb, 800, 480, name, fonttest::DemoFontFingerprint());
+  }
+};
+
+// Lit pixels of the screen canvas inside a rectangle.
+int32_t LitPixels(tCanvas& canvas, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  int32_t lit = 0;
+  for (int32_t y = y1; y <= y2; ++y)
+    for (int32_t x = x1; x <= x2; ++x) lit += canvas.ReadPixel(x, y) != 0;
+  return lit;
+}
+
+TEST_F(ScreenPictureTest, BatteryWarningAndDebugRingAreDrawnOverThePage) {
+  OpenChartPage();
+  tCanvas& canvas = *Manager().DrawingInterface()->GetCanvas();
+  RequestRedraw(2);
+  EXPECT_EQ(LitPixels(canvas, 700, 0, 799, 20), 0);
+  EXPECT_EQ(LitPixels(canvas, 50, 0, 300, 10), 0);
+  TestsData().BatteryWarning.store(1);
+  DebugOptions[0].store(1);
+  DebugPrint("a line of the trace");
+  RequestRedraw(2);
+  EXPECT_GT(LitPixels(canvas, 700, 0, 799, 20), 50);     // "LOW BATT", right-aligned at the top
+  EXPECT_GT(LitPixels(canvas, 50, 0, 300, 10), 50);      // the newest trace line at the top left
+  EXPECT_GT(LitPixels(canvas, 700, 440, 795, 475), 50);  // the arena's figures
+  TestsData().BatteryWarning.store(0);
+  DebugOptions[0].store(0);
+}
+
+TEST_F(ScreenPictureTest, StandbyScreen) {
+  OpenChartPage();
+  Manager().OnEnterStandby(0);
+  ExpectScreen("screen_standby");
+}
+
+TEST_F(ScreenPictureTest, ShutdownScreen) {
+  OpenChartPage();
+  Manager().OnEnterStandby(1);
+  EXPECT_EQ(Manager().RunState(), kShuttingDown);
+  ExpectScreen("screen_shutdown");
+}
+
+TEST_F(ScreenPictureTest, SimulatorBanner) {
+  tSimulatorSettings simulator;
+  tPackageGPS().ReadSimulatorSettings(simulator);
+  simulator.Simulate = 1;
+  tPackageGPS().WriteSimulatorSettings(simulator);
+  OpenChartPage();
+  Manager().OnOptionsChanged();
+  Advance(17001);
+  RequestRedraw(2);
+  ASSERT_EQ(Manager().BannerShown(), 1);
+  ExpectScreen("screen_banner");
+}
+
+}  // namespace
