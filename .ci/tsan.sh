@@ -8,7 +8,7 @@
 #   .ci/tsan.sh         both
 set -euo pipefail
 cd "$(dirname "$0")/.."
-jobs="$(nproc)"
+jobs="${TSAN_JOBS:-$(nproc)}"
 mapfile -t lines < <(grep -v -e '^[[:space:]]*#' -e '^[[:space:]]*$' .ci/tsan-programs.txt)
 # The emulator itself: the app tests start it as a process of its own.
 targets=(emulator)

@@ -132,8 +132,8 @@ void InitApplication() {
 
 void RunTaskTable(const tTaskRow* rows, int16_t count) {
   for (int16_t i = 0; i < count; ++i) {
-    // A unit shut down during start-up starts nothing more: a new task would
-    // meet the kernel's tables without their lock.
+    // A unit shut down during start-up starts nothing more: the process is
+    // about to end, and a new task would find its package locks inert.
     if (IsShuttingDown()) break;
     const tTaskRow& row = rows[i];
     if (row.stackArea) {

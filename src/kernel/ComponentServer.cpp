@@ -20,9 +20,9 @@ void SendNotification(int16_t number, int32_t type, tMailAddress to, tMailAddres
 
 void RemoveSubscriber(tCriticalSection& lock, tKeyedList& subscribers, int32_t type,
                       tMailAddress subscriber) {
-  lock.Enter();
+  lock.Acquire();
   subscribers.Remove(type, subscriber);
-  lock.Leave();
+  lock.Release();
 }
 
 }  // namespace
@@ -119,7 +119,7 @@ void tComponentServer::NotifyLocked(const tKeyedList& subscribers, int32_t type,
 
 int tComponentServer::RegisterComponent(int32_t type, int16_t priority, tMailAddress address) {
   if (!TypeInRange(type)) return 1;
-  lock_.Enter();
+  lock_.Acquire();
   tComponentList& list = lists_[type];
   const tRef<tComponentEntry> oldHead = list.first;
   bool present = false;
@@ -144,35 +144,35 @@ int tComponentServer::RegisterComponent(int32_t type, int16_t priority, tMailAdd
   if (list.first != oldHead) {
     NotifyLocked(primarySubscribers_, type, true, list.first ? list.first->address : kNoMailAddress);
   }
-  lock_.Leave();
+  lock_.Release();
   return 0;
 }
 
 void tComponentServer::SubscribeToComponent(int32_t type, tMailAddress subscriber) {
   if (!TypeInRange(type)) return;
-  lock_.Enter();
+  lock_.Acquire();
   const tRef<tComponentEntry> head = lists_[type].first;
   // A full list drops the subscription silently.
   primarySubscribers_.Add(type, subscriber);
-  lock_.Leave();
+  lock_.Release();
   if (head) SendNotification(kMsgCPNewPrimaryComponent, type, subscriber, head->address);
 }
 
 void tComponentServer::SubscribeToNewComponents(int32_t type, tMailAddress subscriber) {
   if (!TypeInRange(type)) return;
-  lock_.Enter();
+  lock_.Acquire();
   newSubscribers_.Add(type, subscriber);
   for (tRef<tComponentEntry> at = lists_[type].first; at; at = at->next) {
     SendNotification(kMsgCPNewComponent, type, subscriber, at->address);
   }
-  lock_.Leave();
+  lock_.Release();
 }
 
 void tComponentServer::Subscribe(int32_t type, tMailAddress subscriber) {
   if (!TypeInRange(type)) return;
-  lock_.Enter();
+  lock_.Acquire();
   plainSubscribers_.Add(type, subscriber);
-  lock_.Leave();
+  lock_.Release();
 }
 
 void tComponentServer::Unsubscribe(int32_t type, tMailAddress subscriber) {
@@ -191,14 +191,14 @@ int tComponentServer::GetPrimaryComponent(int32_t type, tMailAddress* address) {
   tMailAddress found = kNoMailAddress;
   int result = 1;
   if (TypeInRange(type)) {
-    lock_.Enter();
+    lock_.Acquire();
     // A package reached only by direct calls registers {-1, 0}: it still
     // has a primary component.
     if (lists_[type].first) {
       found = lists_[type].first->address;
       result = 0;
     }
-    lock_.Leave();
+    lock_.Release();
   }
   if (address != nullptr) *address = found;
   return result;
@@ -207,9 +207,9 @@ int tComponentServer::GetPrimaryComponent(int32_t type, tMailAddress* address) {
 void tComponentServer::GetComponentCount(int32_t type, int32_t* count) {
   int32_t n = 0;
   if (TypeInRange(type)) {
-    lock_.Enter();
+    lock_.Acquire();
     n = lists_[type].count;
-    lock_.Leave();
+    lock_.Release();
   }
   if (count != nullptr) *count = n;
 }
@@ -218,7 +218,7 @@ int tComponentServer::GetComponentAddress(int32_t type, int32_t index, tMailAddr
   tMailAddress found = kNoMailAddress;
   int result = 1;
   if (TypeInRange(type)) {
-    lock_.Enter();
+    lock_.Acquire();
     int32_t position = 0;
     for (tRef<tComponentEntry> at = lists_[type].first; at; at = at->next, ++position) {
       if (position == index) {
@@ -227,7 +227,7 @@ int tComponentServer::GetComponentAddress(int32_t type, int32_t index, tMailAddr
         break;
       }
     }
-    lock_.Leave();
+    lock_.Release();
   }
   if (address != nullptr) *address = found;
   return result;

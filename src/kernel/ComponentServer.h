@@ -6,7 +6,10 @@
 //
 // One global object; every operation is a direct call under the server's own
 // lock, and notifications are sent while it is held (server lock, then kernel
-// lock). Its task only registers the server and drains its mailbox.
+// lock). Its task only registers the server and drains its mailbox. Like the
+// kernel lock, the server's lock stays live after ShuttingDown (it is taken
+// with Acquire/Release): tasks that are still starting register and subscribe
+// then, and a holder never waits (notifications are plain sends).
 
 #include <cstdint>
 

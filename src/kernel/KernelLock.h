@@ -5,8 +5,12 @@
 // are not under it, and no host call that can wait for a disk is made under
 // it.
 //
-// Inert until ThreadsStarted is set and again once ShuttingDown is set.
-// Recursive for its holder; every enter is paired with one leave on the same
+// Inert until ThreadsStarted is set. Unlike the package locks it stays live
+// once ShuttingDown is set: tasks still starting up register mailboxes and
+// components, proxies come and go and messages are sent while the last saves
+// run, and without the lock those table changes would meet unordered. A
+// holder never waits for anything (see below), so nobody can be stuck on it
+// while the process ends. Recursive for its holder; every enter is paired with one leave on the same
 // thread (ReleaseReference leaves it for its caller). A holder must not block
 // on anything else; operations that wait leave it first and are entered with
 // a depth of exactly one. Lock order: a package's own lock may be held when
@@ -26,7 +30,7 @@ public:
   ~tKernelLock() {}
 
   void Enter() {
-    if (!LocksAreActive()) return;
+    if (!KernelLockIsActive()) return;
     const int32_t self = CurrentThreadId();
     if (owner_.load(std::memory_order_relaxed) == self && depth_ > 0) {
       // Re-entry: entering the section and leaving it once again leaves it
@@ -39,7 +43,7 @@ public:
     ++depth_;
   }
   void Leave() {
-    if (!LocksAreActive()) return;
+    if (!KernelLockIsActive()) return;
     const int32_t self = CurrentThreadId();
     // A leave without a matching enter (for example one whose enter came
     // before ThreadsStarted was set) must not free a lock another thread holds.

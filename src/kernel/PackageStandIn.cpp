@@ -14,8 +14,8 @@ void DropMessage(tMessageRef*) {}
 }  // namespace
 
 void RunPackageTaskStandIn(int32_t packageId) {
-  // A task that starts while the unit shuts down makes no mailbox: the
-  // table's lock no longer orders its changes.
+  // A task that starts while the unit shuts down makes no mailbox: nothing
+  // would ever be taken from it.
   tMailboxRef mailbox;
   if (!IsShuttingDown()) mailbox = tMailboxRef::New();
   TaskStartedEvent.Set();

@@ -1,4 +1,5 @@
 #include "platform/HostWindow.h"
+#include "platform/HostLibraryInit.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -127,9 +128,12 @@ bool tHostWindow::StartVideo() {
   // a CPU renderer of its own, many times dearer for this one 2D picture.
   // The environment still overrides both (SDL_RENDER_VSYNC,
   // SDL_FRAMEBUFFER_ACCELERATION).
+  std::unique_lock<std::mutex> starting(HostLibraryInitLock());
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+  const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+  starting.unlock();
+  if (!started) {
     VideoError = SDL_GetError();
     return false;
   }

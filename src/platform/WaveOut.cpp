@@ -1,4 +1,5 @@
 #include "platform/WaveOut.h"
+#include "platform/HostLibraryInit.h"
 
 #include <SDL.h>
 
@@ -24,6 +25,7 @@ void RememberHostError(const char* what) {
 
 bool InitialiseAudioOnce() {
   std::call_once(AudioInitOnce, [] {
+    std::lock_guard<std::mutex> starting(HostLibraryInitLock());
     AudioInitialised = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
     if (!AudioInitialised) RememberHostError("SDL audio");
   });

@@ -228,7 +228,7 @@ TEST(InitializationTask, StartsRowsStrictlyInOrderAndServesCallbackPackages) {
 }
 
 // A shutdown during start-up: rows not yet started stay unstarted, since a
-// new task would meet the kernel's tables without their lock.
+// new task would find its package locks inert.
 TEST(InitializationTask, StartsNoRowOnceShuttingDown) {
   ThreadsStarted = 1;
   char stack[1];

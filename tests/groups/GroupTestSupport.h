@@ -16,6 +16,7 @@
 #include "kernel/ComponentServerMessages.h"
 #include "kernel/Mailbox.h"
 #include "kernel/MailboxTable.h"
+#include "kernel/StartupFlags.h"
 #include "kernel/String.h"
 #include "storage/datastorage/InterfaceDataStorage.h"
 #include "storage/flash/FlashMessages.h"
@@ -32,6 +33,10 @@ class GroupManagerTest : public StoreTest {
 protected:
   void SetUp() override {
     StoreTest::SetUp();
+    // As in the running unit: the serial server the first page drives starts
+    // port threads, and the kernel lock that orders them with this thread is
+    // inert until the threads are marked started.
+    ThreadsStarted = 1;
     tGroupWindowFactory::Install(&Factory);
     Manager().ResetForTest();
     Manager().SetAddress(Mailbox.Address());

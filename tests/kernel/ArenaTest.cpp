@@ -117,7 +117,7 @@ TEST(Arena, LockedChunksHaveNoHeaderAndCountUsage) {
   EXPECT_EQ(GetArenaUsage(), before);
 }
 
-// Once ShuttingDown is set every kernel lock is a no-op, yet the last saves
+// Once ShuttingDown is set every package lock is a no-op, yet the last saves
 // and flushes still allocate while other tasks run: blocks of two threads
 // allocating at once must stay intact and the usage exact.
 TEST(Arena, ThreadsAllocatingAfterShutdownKeepTheirBlocks) {

@@ -1,3 +1,6 @@
+#include <atomic>
+#include <memory>
+#include <thread>
 #include <vector>
 
 #include "MessagingFixture.h"
@@ -198,4 +201,40 @@ TEST_F(ComponentServerTest, ServerTaskRegistersAfterAllTasksAndDrainsItsMailbox)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   EXPECT_EQ(TestMessagesAlive, 0);
   EXPECT_EQ(MailboxTable.QueueLength(address), 0);
+}
+
+// Packages still starting when the unit shuts down register and subscribe
+// on several threads at once: every registration and subscription must land.
+TEST_F(ComponentServerTest, RegistrationsOnSeveralThreadsAfterShutdownAllLand) {
+  ShuttingDown = 1;
+  constexpr int kThreads = 4;
+  constexpr int kEach = 150;
+  constexpr int kSubscribersEach = 10;
+  constexpr int32_t kOtherType = kType + 1;
+  std::vector<std::unique_ptr<tMailbox>> subscribers;
+  for (int i = 0; i < kThreads * kSubscribersEach; ++i) subscribers.push_back(std::make_unique<tMailbox>());
+  std::atomic<int> ready{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      ++ready;
+      while (ready < kThreads) std::this_thread::yield();
+      for (int i = 0; i < kEach; ++i) {
+        ComponentServer.RegisterComponent(kType, int16_t(i % 7), tMailAddress(int16_t(t), int16_t(i)));
+        if (i < kSubscribersEach)
+          ComponentServer.SubscribeToComponent(kOtherType, subscribers[t * kSubscribersEach + i]->Address());
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  int32_t count = 0;
+  ComponentServer.GetComponentCount(kType, &count);
+  EXPECT_EQ(count, kThreads * kEach);
+  int32_t walked = 0;
+  tMailAddress at;
+  while (ComponentServer.GetComponentAddress(kType, walked, &at) == 0) ++walked;
+  EXPECT_EQ(walked, kThreads * kEach);
+  // Every subscription was recorded: each hears of the new primary.
+  ComponentServer.RegisterComponent(kOtherType, kPackagePriority, kNoMailAddress);
+  for (size_t i = 0; i < subscribers.size(); ++i) EXPECT_EQ(subscribers[i]->QueueCount(), 1) << i;
 }

@@ -122,15 +122,14 @@ TEST(CriticalSection, RecursiveForTheHolderExclusiveForOthers) {
   EXPECT_EQ(lock.EntryCount(), 0);
 }
 
-TEST(CriticalSection, NoLockBlocksOnceShuttingDown) {
+TEST(CriticalSection, NoPackageLockBlocksOnceShuttingDown) {
   ThreadsStarted = 1;
   static tCriticalSection lock;
   std::atomic<bool> held{false};
   std::thread holder([&] {
     lock.Enter();
-    EnterKernelLock();
     held = true;
-    // Ends still holding both, as a thread caught by the shutdown does.
+    // Ends still holding it, as a thread caught by the shutdown does.
   });
   holder.join();
   ASSERT_TRUE(held);
@@ -138,9 +137,39 @@ TEST(CriticalSection, NoLockBlocksOnceShuttingDown) {
   EXPECT_TRUE(Finishes([] {
     lock.Enter();
     lock.Leave();
+  }));
+}
+
+// The kernel lock stays live once ShuttingDown is set: a holder caught by
+// the shutdown still excludes the others until it leaves, and its leave
+// frees the lock for them.
+TEST(KernelLock, StaysLiveOnceShuttingDown) {
+  ThreadsStarted = 1;
+  static std::atomic<bool> entered{false};
+  static std::atomic<bool> release{false};
+  std::thread holder([] {
     EnterKernelLock();
+    EnterKernelLock();
+    entered = true;
+    while (!release) SleepMilliseconds(1);
+    LeaveKernelLock();
+    LeaveKernelLock();
+  });
+  while (!entered) SleepMilliseconds(1);
+  // Set directly: SetShuttingDown itself passes through the kernel lock.
+  ShuttingDown = 1;
+  static std::atomic<bool> got{false};
+  EXPECT_TRUE(Blocks([] {
+    EnterKernelLock();
+    got = true;
     LeaveKernelLock();
   }));
+  EXPECT_FALSE(got);
+  release = true;
+  holder.join();
+  const uint32_t start = MonotonicMilliseconds();
+  while (!got && MonotonicMilliseconds() - start < 10000) SleepMilliseconds(2);
+  EXPECT_TRUE(got);
 }
 
 TEST(Event, WaitAfterSetReturnsAtOnceEveryTime) {

@@ -1,7 +1,10 @@
+#include <atomic>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "MessagingFixture.h"
+#include "kernel/KernelLock.h"
 #include "kernel/Mailbox.h"
 #include "kernel/MailboxTable.h"
 
@@ -213,6 +216,35 @@ TEST_F(MailboxTest, ShutdownNeverBlocks) {
   EXPECT_EQ(box.Wait(), kMailOk);        // a message is queued now: no block
   tMessageRef message;
   EXPECT_EQ(box.Receive(&message), kMailNothingToReceive);
+}
+
+// Tasks still starting when the unit shuts down make their mailboxes, and
+// proxies come and go, on several threads at once: each mailbox must get a
+// slot of its own and leave the table as it found it.
+TEST_F(MailboxTest, MailboxesMadeOnSeveralThreadsAfterShutdownKeepTheirOwnSlots) {
+  ShuttingDown = 1;
+  constexpr int kThreads = 4;
+  std::atomic<int> ready{0};
+  std::atomic<int> clashes{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&] {
+      ++ready;
+      while (ready < kThreads) std::this_thread::yield();
+      for (int i = 0; i < 3000; ++i) {
+        tMailbox a;
+        tMailbox b;
+        EnterKernelLock();
+        if (a.Address() == b.Address() || MailboxTable.MailboxAt(a.Address().slot) != &a ||
+            MailboxTable.MailboxAt(b.Address().slot) != &b)
+          ++clashes;
+        LeaveKernelLock();
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(clashes, 0);
+  for (int16_t slot = 0; slot < kMailboxSlotCount; ++slot) EXPECT_EQ(MailboxTable.MailboxAt(slot), nullptr);
 }
 
 TEST_F(MailboxTest, ReleaseAllWakesReceiversAndEmptiesTheTable) {
