@@ -8,6 +8,7 @@
 
 #include "alarms/InterfaceAlarms.h"
 #include "alarms/RaiseAlarm.h"
+#include "device/ModelTable.h"
 #include "events/EventGenerator.h"
 #include "events/EventListeners.h"
 #include "events/PackageEventGenerator.h"
@@ -15,6 +16,7 @@
 #include "gps/GPSMessages.h"
 #include "gps/NavigationMessages.h"
 #include "gps/PackageNavigation.h"
+#include "gps/PackageSerialServer.h"
 #include "gps/Positions.h"
 #include "kernel/Time.h"
 #include "windows/PackageWindowFactory.h"
@@ -30,6 +32,7 @@ enum : int32_t {
   kAlarmOffCourse = 15,
   kAlarmPassing = 16,
   kAlarmAnchor = 17,
+  kAlarmNoGpsData = 19,
   kAlarmCountdown = 23,
   kAlarmCountUp = 24,
   kAlarmClockRing = 25,
@@ -45,6 +48,7 @@ enum : int32_t {
 };
 
 constexpr int16_t kDefaultFixTimeout = 10;
+constexpr int16_t kNoDataSeconds = 10;
 constexpr int16_t kFixTimeoutMode0 = 5;
 constexpr double kClearFraction = 0.9;
 constexpr int32_t kDemoCountdownAfterFixLoss = 1000;
@@ -166,6 +170,11 @@ void tGPSKV::OnNavigationRecord(tNavRecord r) {
     tGPSFix& fix = r.Fix;
     const tGPSFix current = Current.Fix;
     if (fix.DifferentialMode == 0) fix.Differential = 0;
+    if (fix.Valid != 0) {
+      if (NoData && ProductHasChart() == 0) tInterfaceAlarms::ClearAlarm(kAlarmNoGpsData);
+      NoData = false;
+      NoDataCountdown = kNoDataSeconds;
+    }
     if (DifferentialOnly && fix.PositionValid != 0) {
       PositionSeen = true;
       if (fix.Differential == 0) fix.PositionValid = fix.AltitudeValid = 0;
@@ -383,6 +392,7 @@ void tGPSKV::OnTimeUpdate(const tDateTime& utc, const tDateTime& local) {
       FixTimeout = 0;
       TrailRecorder.RecordFix(false, Current);
     }
+    WatchForNoData();
     if (AlarmClock.On && local.Hour == AlarmClock.Time.Hour && local.Minute == AlarmClock.Time.Minute &&
         local.Second == AlarmClock.Time.Second)
       RaiseAlarmWithText(kAlarmClockRing);
@@ -402,5 +412,28 @@ void tGPSKV::OnTimeUpdate(const tDateTime& utc, const tDateTime& local) {
     TripAverageSpeed = TripData.AverageSpeed;
     TripMaximumSpeed = TripData.MaximumSpeed;
   }
+  EventGenerator().PaceNmeaOutput();
   tEventListeners::NotifyEvent(kEventSecond);
+}
+
+void tGPSKV::RestartNoDataCountdown() {
+  tLockScope lock(Lock());
+  NoDataCountdown = kNoDataSeconds;
+}
+
+// The model's first capability byte (a sonar) enables the watch; a source
+// is silent only while no port takes GPS sentences from outside.
+void tGPSKV::WatchForNoData() {
+  --NoDataCountdown;
+  if (ProductHasSonar() == 0) {
+    NoDataCountdown = kNoDataSeconds;
+  } else if (NoDataCountdown == 0) {
+    tSerialPortSettings ports;
+    tPackageSerialServer().ReadPortSettings(ports);
+    if (ports.ExternalGpsA == 0 && ports.ExternalGpsB == 0)
+      NoData = true;
+    else
+      NoDataCountdown = kNoDataSeconds;
+  }
+  if (NoDataCountdown < 0) NoDataCountdown = 0;
 }

@@ -37,7 +37,8 @@ public:
   // Start-up and reset.
   void RestoreLastPosition();
   void LoadSettings();
-  void ApplyGpsSettings() {}
+  // The GPS package's settings as the navigation state starts them.
+  void ApplyGpsSettings();
   // Subscribes address to the GPS and navigation packages and restores the
   // route navigator.
   void Start(tMailAddress address);
@@ -53,6 +54,8 @@ public:
   void OnNavigationUpdate(const tMessageRef& message);
   void OnNavigationRecord(tNavRecord record);
   void OnTimeUpdate(const tDateTime& utc, const tDateTime& local);
+  // Data from the selected GPS source came in.
+  void RestartNoDataCountdown();
   void StartRoute(int16_t route, int16_t leg, uint8_t choose, uint8_t legFromVessel, uint8_t suppressPassing);
 
   // Gotos and the notices of route and waypoint edits.
@@ -146,6 +149,10 @@ public:
   bool PositionSeen = true;
   bool PositionUnmoved = false;
   int32_t DifferentialLossCount = 0;
+  // The no-data watch: seconds left before the GPS source counts as silent.
+  int16_t NoDataCountdown = 10;
+  bool NoData = false;
+  bool TimeSettingsOffered = false;
   int32_t DemoCountdown = 0;
   uint32_t LastUpdateTime = 0;
   tLastPosition LastPosition;
@@ -188,6 +195,7 @@ private:
   void SaveLatches();
   void UpdateNavigation(const tNavRecord& record);
   void PublishItems(const tNavRecord& record);
+  void WatchForNoData();
 
   tMailAddress address_;
 };

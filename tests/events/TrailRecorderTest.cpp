@@ -111,6 +111,21 @@ TEST_F(TrailRecorderTest, PointsWaitForAPendingFrameInBatchesOfFifty) {
   EXPECT_EQ(last.x, 5900);
 }
 
+TEST_F(TrailRecorderTest, ARefusedBatchWaitsForTheNextStore) {
+  tInterfaceDataStorage storage;
+  const int16_t active = Trails().GetActiveTrail();
+  storage.DeleteTrail(active);
+  for (int i = 0; i < 3; ++i) Trails().AddPoint(tMercatorPoint{0, 100 * i}, 0.0, true);
+  EXPECT_EQ(Trails().BatchCount(), 3) << "kept, not dropped";
+  EXPECT_GE(CountTrace("points not stored yet"), 1);
+  int16_t again = -1;
+  ASSERT_EQ(storage.AddTrail(again), 0);
+  ASSERT_EQ(again, active);
+  Trails().AddPoint(tMercatorPoint{0, 300}, 0.0, true);
+  EXPECT_EQ(Trails().BatchCount(), 0);
+  EXPECT_EQ(StoredPoints(), 4) << "the refused points go with the next store";
+}
+
 TEST_F(TrailRecorderTest, EmptyDefaultNamedTrailsGoAtStartUp) {
   std::strcpy(GlobalPathsConfig.Slots[7], FW_SOURCE_DIR "/data/demo/translations/");
   ResetPhrasesForTest();
