@@ -15,6 +15,7 @@
 #include "gps/CourseLine.h"
 #include "gps/GPSMessages.h"
 #include "gps/NavigationMessages.h"
+#include "gps/PackageGPS.h"
 #include "gps/PackageNavigation.h"
 #include "gps/PackageSerialServer.h"
 #include "gps/Positions.h"
@@ -165,6 +166,10 @@ void tGPSKV::OnNavigationRecord(tNavRecord r) {
   tEventGenerator& generator = EventGenerator();
   double moved = 0.0;
   bool changed = false;
+  // Read before the lock: the GPS state calls into the event generator
+  // under its own lock.
+  tDeviceIdent selected;
+  tPackageGPS().GetSourceSettings(selected);
   {
     tLockScope lock(Lock());
     tGPSFix& fix = r.Fix;
@@ -259,7 +264,7 @@ void tGPSKV::OnNavigationRecord(tNavRecord r) {
     LastUpdateTime = GetMilliseconds();
     const bool continuous = current.PositionValid != 0 && current.Simulated == fix.Simulated;
     Current = r;
-    PublishItems(r);
+    PublishItems(r, selected);
     if (!(fix.Simulated != 0 && WindowFactoryMode() != 0)) TrailRecorder.RecordFix(continuous, r);
     PositionUnmoved = moved <= 0.0;
     const tLatLon origin = RouteNavigator.GetOrigin(), destination = RouteNavigator.GetDestination();
@@ -277,7 +282,9 @@ void tGPSKV::OnNavigationRecord(tNavRecord r) {
   if (changed) tEventListeners::NotifyEvent(kEventNavigationRecord);
 }
 
-void tGPSKV::PublishItems(const tNavRecord& r) {
+// The items go into the selected GPS source's entry when the event
+// generator keeps it, else into the unit's own position source.
+void tGPSKV::PublishItems(const tNavRecord& r, const tDeviceIdent& selected) {
   const tGPSFix& f = r.Fix;
   const bool position = f.PositionValid != 0;
   struct tItem {
@@ -294,16 +301,29 @@ void tGPSKV::PublishItems(const tNavRecord& r) {
       {30, f.SpeedOverGround, position},
       {5, f.CourseOverGround, position},
   };
-  for (const tItem& item : items) {
-    const tDataIdent ident{item.Type, 0, 0, 0};
-    tDataValue* stored = PositionSource.Readings.FindStored(ident);
-    if (stored == nullptr) {
-      PositionSource.Readings.Add(tDataValue(ident, item.Valid, double(float(item.Value))));
-      continue;
+  auto write = [&items](tDataValueList& readings) {
+    for (const tItem& item : items) {
+      const tDataIdent ident{item.Type, 0, 0, 0};
+      tDataValue* stored = readings.FindStored(ident);
+      if (stored == nullptr) {
+        readings.Add(tDataValue(ident, item.Valid, double(float(item.Value))));
+        continue;
+      }
+      stored->Value = double(float(item.Value));
+      stored->SetValid(item.Valid);
     }
-    stored->Value = double(float(item.Value));
-    stored->SetValid(item.Valid);
+  };
+  write(PositionSource.Readings);
+  tDataSourceTable& table = EventGenerator().SourceTable;
+  int32_t index = -1;
+  if (table.FindIndex(selected, index) != tDataSourceTable::kFound &&
+      table.FindIndex(PositionSource.Device, index) != tDataSourceTable::kFound) {
+    table.UpdateEntry(PositionSource);
+    return;
   }
+  tDataSourceEntry& entry = table.At(index);
+  write(entry.Readings);
+  entry.LastUpdate = GetMilliseconds();
 }
 
 void tGPSKV::UpdateNavigation(const tNavRecord& r) {

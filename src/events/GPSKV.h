@@ -194,7 +194,7 @@ private:
   void ResetGotoState();
   void SaveLatches();
   void UpdateNavigation(const tNavRecord& record);
-  void PublishItems(const tNavRecord& record);
+  void PublishItems(const tNavRecord& record, const tDeviceIdent& selected);
   void WatchForNoData();
 
   tMailAddress address_;
