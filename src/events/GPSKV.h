@@ -27,7 +27,7 @@
 #include "kernel/String.h"
 #include "storage/values/DataSourceTable.h"
 
-struct tLatLon;
+#include "kernel/LatLon.h"
 class tResourceID;
 
 inline constexpr int32_t kTimeToGoCap = 360000;  // seconds (100 hours)
@@ -48,7 +48,8 @@ public:
   void NotifyNavigationChanged();
 
   // The event generator's task.
-  void OnDemoTick() {}
+  // Every 5 ms tick: the trail replay runs its step once a second.
+  void OnDemoTick();
   void BuildNmeaOutput(uint32_t sentenceFlags);
   void OnGpsMessage(int16_t number, const tMessageRef& message);
   void OnNavigationUpdate(const tMessageRef& message);
@@ -98,12 +99,19 @@ public:
   void SetAlarmLatches(const tAlarmLatches& record);
   void SetKind1Alarms(bool on);
 
-  // The trail the trails page shows; its loaded points start again.
-  void SetTrailPageSlot(int16_t slot) { TrailPageSlot = slot; }
+  // The trail the trails page replays (-1 none); the replay starts again
+  // from its first point.
+  void SetTrailPageSlot(int16_t slot);
 
   // The GPS receiver's power-saving record (mode first, interval second).
   int32_t GpsInput[6] = {};
   int16_t TrailPageSlot = -1;
+  // The trail replay: a window of up to 100 points from its base index.
+  int32_t ReplayBase = 0;
+  int32_t ReplayStep = 0;
+  tLatLon ReplayPrevious;
+  tTrailPoints ReplayWindow;
+  int32_t ReplayCountdown = 0;
 
   tRouteNavigator RouteNavigator;
   tTrailRecorder TrailRecorder;
@@ -196,6 +204,9 @@ private:
   void UpdateNavigation(const tNavRecord& record);
   void PublishItems(const tNavRecord& record, const tDeviceIdent& selected);
   void WatchForNoData();
+  void ReplayTrailStep();
+  // False when the replay ended.
+  bool LoadReplayWindow();
 
   tMailAddress address_;
 };
