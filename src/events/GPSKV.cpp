@@ -215,6 +215,7 @@ void tGPSKV::OnNavigationRecord(tNavRecord r) {
       const bool kind1 = fix.DifferentialMode == 1;
       if (current.PositionValid == 0 || current.Simulated != 0) {
         // A fix is acquired.
+        MagneticModelSetTime(MagneticModel, UtcDate.ToSeconds());
         if (fix.Differential == 0 || !AlarmSwitch83)
           RaiseAlarmWithText(kAlarmFixAcquired);
         else
@@ -267,6 +268,8 @@ void tGPSKV::OnNavigationRecord(tNavRecord r) {
     PublishItems(r, selected);
     if (!(fix.Simulated != 0 && WindowFactoryMode() != 0)) TrailRecorder.RecordFix(continuous, r);
     PositionUnmoved = moved <= 0.0;
+    MagneticModelSetPosition(MagneticModel, tLatLon{Current.Fix.Latitude, Current.Fix.Longitude});
+    AutomaticVariation.BaseAngle = MagneticModel.Declination;
     const tLatLon origin = RouteNavigator.GetOrigin(), destination = RouteNavigator.GetDestination();
     if (r.Navigating != 0 && r.LegOrigin.Equals(origin) && r.LegDestination.Equals(destination))
       UpdateNavigation(r);

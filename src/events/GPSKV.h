@@ -19,6 +19,7 @@
 #include "events/SettingsRecords.h"
 #include "events/TrailRecorder.h"
 #include "gps/GPSFix.h"
+#include "gps/MagneticModel.h"
 #include "kernel/DateTime.h"
 #include "kernel/MailAddress.h"
 #include "kernel/Maths.h"
@@ -147,6 +148,7 @@ public:
   tDateTime UtcDate;           // 25
 
   tAngleOffset AutomaticVariation;  // magnetic variation of the position
+  tMagneticModel MagneticModel;     // gives the variation its base angle
   double SteerSide = 0.0;           // its sign picks "From" or "To" for the destination caption
   tString DestinationName;
 

@@ -165,6 +165,9 @@ void tGPSKV::Start(tMailAddress address) {
         PositionSource.Readings.Add(tDataValue(ident, false, 0.0));
     }
     EventGenerator().SourceTable.UpdateEntry(PositionSource);
+    MagneticModelSetTime(MagneticModel, 0);
+    MagneticModelSetPosition(MagneticModel, last);
+    AutomaticVariation.BaseAngle = MagneticModel.Declination;
   }
   tPackageGPS gps;
   gps.Initialize(last, LastPosition.Altitude);

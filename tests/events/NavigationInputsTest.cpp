@@ -12,6 +12,7 @@
 #include "events/N2kGpsInputs.h"
 #include "events/NmeaSentenceSink.h"
 #include "gps/GPSState.h"
+#include "gps/MagneticModel.h"
 #include "gps/PackageGPS.h"
 #include "gps/PackageSerialServer.h"
 #include "kernel/StartupFlags.h"
@@ -190,6 +191,23 @@ TEST_F(NavigationInputsTest, TheSecondsPaceTheSentencesByThePortSpeed) {
     EXPECT_EQ(int(seconds.size()), 16 / period) << "one GLL each period";
   }
   SetNmeaSentenceSink(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(NavigationInputsTest, TheVariationFollowsThePosition) {
+  Nav().Start(own->Address());
+  for (const tLatLon& at : {Degrees(28.6, -71.6), Degrees(60.0, 20.0)}) {
+    tNavRecord r = Fix(at.latitude * 180.0 / M_PI, at.longitude * 180.0 / M_PI);
+    Nav().OnNavigationRecord(r);
+    tMagneticModel model;
+    MagneticModelSetTime(model, Nav().UtcDate.ToSeconds());
+    MagneticModelSetPosition(model, at);
+    EXPECT_NE(model.Declination, 0.0);
+    EXPECT_DOUBLE_EQ(Nav().AutomaticVariation.BaseAngle, model.Declination);
+  }
 }
 
 }  // namespace
