@@ -2,20 +2,29 @@
 // epoch (GGA, GSA, three GSV and the RMC that closes it) cut into sentences
 // and routed into the GPS state, which assembles and publishes the fix; the
 // aim is 100 times what a 921600-baud line carries (92160 bytes a second),
-// shown as the counter "x921600".
+// shown as the counter "x921600". From the wire to the fix: the epoch
+// written to the far end of a pseudo-terminal until the fix broadcast
+// reaches a subscriber (port thread, scanner, dispatch, fix update).
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
+#include "../tests/kernel/PtyPair.h"
 #include "device/ModelTable.h"
+#include "gps/GPSMessages.h"
+#include "gps/GPSState.h"
 #include "gps/NMEAInput.h"
 #include "gps/SerialServer.h"
 #include "gps/SerialServerMessages.h"
+#include "kernel/ComPort.h"
 #include "kernel/Mailbox.h"
 #include "kernel/StartupFlags.h"
 #include "kernel/String.h"
 #include "platform/DebugOutput.h"
+#include "platform/SerialPort.h"
 
 namespace {
 
@@ -79,5 +88,47 @@ void BM_ScanAndDispatchReceiverEpoch(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(sentences), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ScanAndDispatchReceiverEpoch)->Arg(64)->Arg(1500);
+
+// Google Benchmark enters this function several times; each run opens and
+// closes its own port. Closing the whole serial link instead would be the
+// one-way shutdown, after which no port opens again.
+void BM_PtyBytesToFixBroadcast(benchmark::State& state) {
+  Prepare();
+  tPtyPair pty;
+  SetSerialDevicePath(kReceiverPort, pty.path.c_str());
+  tMailboxRef box = tMailboxRef::New();
+  tMailboxRef fixes = tMailboxRef::New();
+  tSerialServer server;
+  server.SetAddress(box->Address());
+  server.Open();
+  if (!Serial.Port(kReceiverPort)) {
+    state.SkipWithError("the receiver port did not open");
+    return;
+  }
+  pty.Read(1);  // the byte that settles the line at open
+  GetGPSState().SubscribeFix(1, fixes->Address());
+  const std::string epoch = Epoch();
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    const auto deadline = start + std::chrono::seconds(2);
+    pty.Write(epoch);
+    bool published = false;
+    while (!published && std::chrono::steady_clock::now() < deadline) {
+      DispatchPosted(box, server);
+      tMessageRef message;
+      while (fixes->Receive(&message) == 0)
+        if (message->packageId == kGPSPackageId && message->number == kMsgGPGPSUpdate) published = true;
+      if (!published) std::this_thread::yield();
+    }
+    if (!published) {
+      state.SkipWithError("no fix broadcast within 2 s");
+      break;
+    }
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+  GetGPSState().UnsubscribeFix(1, fixes->Address());
+  Serial.Close(kReceiverPort);
+}
+BENCHMARK(BM_PtyBytesToFixBroadcast)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -184,6 +184,7 @@ void tEventGenerator::SetDemoMode(bool on) {
 }
 
 tGPSKV::tDemoTickResult tGPSKV::OnDemoTick() {
+  TrailReplayTick();
   tDemoTickResult result;
   if (DemoCountdown < 1) {
     DemoCountdown = kDemoStepTicks;

@@ -175,6 +175,10 @@ public:
   // Read without the lock by other packages (no card-access image in demo
   // mode); written under it.
   std::atomic<uint8_t> DemoModeFlag{0};
+  // A GPS source was chosen in the menus and waits for ApplyPendingGpsSource.
+  bool GpsSourcePending = false;
+  // Hands the network's selected position source to the GPS package.
+  void ApplyPendingGpsSource();
 
 private:
   friend class tEventListeners;

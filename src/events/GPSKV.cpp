@@ -8,13 +8,16 @@
 
 #include "alarms/InterfaceAlarms.h"
 #include "alarms/RaiseAlarm.h"
+#include "device/ModelTable.h"
 #include "events/EventGenerator.h"
 #include "events/EventListeners.h"
 #include "events/PackageEventGenerator.h"
 #include "gps/CourseLine.h"
 #include "gps/GPSMessages.h"
 #include "gps/NavigationMessages.h"
+#include "gps/PackageGPS.h"
 #include "gps/PackageNavigation.h"
+#include "gps/PackageSerialServer.h"
 #include "gps/Positions.h"
 #include "kernel/Time.h"
 #include "windows/PackageWindowFactory.h"
@@ -30,6 +33,7 @@ enum : int32_t {
   kAlarmOffCourse = 15,
   kAlarmPassing = 16,
   kAlarmAnchor = 17,
+  kAlarmNoGpsData = 19,
   kAlarmCountdown = 23,
   kAlarmCountUp = 24,
   kAlarmClockRing = 25,
@@ -45,6 +49,7 @@ enum : int32_t {
 };
 
 constexpr int16_t kDefaultFixTimeout = 10;
+constexpr int16_t kNoDataSeconds = 10;
 constexpr int16_t kFixTimeoutMode0 = 5;
 constexpr double kClearFraction = 0.9;
 constexpr int32_t kDemoCountdownAfterFixLoss = 1000;
@@ -161,11 +166,20 @@ void tGPSKV::OnNavigationRecord(tNavRecord r) {
   tEventGenerator& generator = EventGenerator();
   double moved = 0.0;
   bool changed = false;
+  // Read before the lock: the GPS state calls into the event generator
+  // under its own lock.
+  tDeviceIdent selected;
+  tPackageGPS().GetSourceSettings(selected);
   {
     tLockScope lock(Lock());
     tGPSFix& fix = r.Fix;
     const tGPSFix current = Current.Fix;
     if (fix.DifferentialMode == 0) fix.Differential = 0;
+    if (fix.Valid != 0) {
+      if (NoData && ProductHasChart() == 0) tInterfaceAlarms::ClearAlarm(kAlarmNoGpsData);
+      NoData = false;
+      NoDataCountdown = kNoDataSeconds;
+    }
     if (DifferentialOnly && fix.PositionValid != 0) {
       PositionSeen = true;
       if (fix.Differential == 0) fix.PositionValid = fix.AltitudeValid = 0;
@@ -201,6 +215,7 @@ void tGPSKV::OnNavigationRecord(tNavRecord r) {
       const bool kind1 = fix.DifferentialMode == 1;
       if (current.PositionValid == 0 || current.Simulated != 0) {
         // A fix is acquired.
+        MagneticModelSetTime(MagneticModel, UtcDate.ToSeconds());
         if (fix.Differential == 0 || !AlarmSwitch83)
           RaiseAlarmWithText(kAlarmFixAcquired);
         else
@@ -250,9 +265,11 @@ void tGPSKV::OnNavigationRecord(tNavRecord r) {
     LastUpdateTime = GetMilliseconds();
     const bool continuous = current.PositionValid != 0 && current.Simulated == fix.Simulated;
     Current = r;
-    PublishItems(r);
+    PublishItems(r, selected);
     if (!(fix.Simulated != 0 && WindowFactoryMode() != 0)) TrailRecorder.RecordFix(continuous, r);
     PositionUnmoved = moved <= 0.0;
+    MagneticModelSetPosition(MagneticModel, tLatLon{Current.Fix.Latitude, Current.Fix.Longitude});
+    AutomaticVariation.BaseAngle = MagneticModel.Declination;
     const tLatLon origin = RouteNavigator.GetOrigin(), destination = RouteNavigator.GetDestination();
     if (r.Navigating != 0 && r.LegOrigin.Equals(origin) && r.LegDestination.Equals(destination))
       UpdateNavigation(r);
@@ -268,7 +285,9 @@ void tGPSKV::OnNavigationRecord(tNavRecord r) {
   if (changed) tEventListeners::NotifyEvent(kEventNavigationRecord);
 }
 
-void tGPSKV::PublishItems(const tNavRecord& r) {
+// The items go into the selected GPS source's entry when the event
+// generator keeps it, else into the unit's own position source.
+void tGPSKV::PublishItems(const tNavRecord& r, const tDeviceIdent& selected) {
   const tGPSFix& f = r.Fix;
   const bool position = f.PositionValid != 0;
   struct tItem {
@@ -285,16 +304,29 @@ void tGPSKV::PublishItems(const tNavRecord& r) {
       {30, f.SpeedOverGround, position},
       {5, f.CourseOverGround, position},
   };
-  for (const tItem& item : items) {
-    const tDataIdent ident{item.Type, 0, 0, 0};
-    tDataValue* stored = PositionSource.Readings.FindStored(ident);
-    if (stored == nullptr) {
-      PositionSource.Readings.Add(tDataValue(ident, item.Valid, double(float(item.Value))));
-      continue;
+  auto write = [&items](tDataValueList& readings) {
+    for (const tItem& item : items) {
+      const tDataIdent ident{item.Type, 0, 0, 0};
+      tDataValue* stored = readings.FindStored(ident);
+      if (stored == nullptr) {
+        readings.Add(tDataValue(ident, item.Valid, double(float(item.Value))));
+        continue;
+      }
+      stored->Value = double(float(item.Value));
+      stored->SetValid(item.Valid);
     }
-    stored->Value = double(float(item.Value));
-    stored->SetValid(item.Valid);
+  };
+  write(PositionSource.Readings);
+  tDataSourceTable& table = EventGenerator().SourceTable;
+  int32_t index = -1;
+  if (table.FindIndex(selected, index) != tDataSourceTable::kFound &&
+      table.FindIndex(PositionSource.Device, index) != tDataSourceTable::kFound) {
+    table.UpdateEntry(PositionSource);
+    return;
   }
+  tDataSourceEntry& entry = table.At(index);
+  write(entry.Readings);
+  entry.LastUpdate = GetMilliseconds();
 }
 
 void tGPSKV::UpdateNavigation(const tNavRecord& r) {
@@ -383,6 +415,7 @@ void tGPSKV::OnTimeUpdate(const tDateTime& utc, const tDateTime& local) {
       FixTimeout = 0;
       TrailRecorder.RecordFix(false, Current);
     }
+    WatchForNoData();
     if (AlarmClock.On && local.Hour == AlarmClock.Time.Hour && local.Minute == AlarmClock.Time.Minute &&
         local.Second == AlarmClock.Time.Second)
       RaiseAlarmWithText(kAlarmClockRing);
@@ -402,5 +435,28 @@ void tGPSKV::OnTimeUpdate(const tDateTime& utc, const tDateTime& local) {
     TripAverageSpeed = TripData.AverageSpeed;
     TripMaximumSpeed = TripData.MaximumSpeed;
   }
+  EventGenerator().PaceNmeaOutput();
   tEventListeners::NotifyEvent(kEventSecond);
+}
+
+void tGPSKV::RestartNoDataCountdown() {
+  tLockScope lock(Lock());
+  NoDataCountdown = kNoDataSeconds;
+}
+
+// The model's first capability byte (a sonar) enables the watch; a source
+// is silent only while no port takes GPS sentences from outside.
+void tGPSKV::WatchForNoData() {
+  --NoDataCountdown;
+  if (ProductHasSonar() == 0) {
+    NoDataCountdown = kNoDataSeconds;
+  } else if (NoDataCountdown == 0) {
+    tSerialPortSettings ports;
+    tPackageSerialServer().ReadPortSettings(ports);
+    if (ports.ExternalGpsA == 0 && ports.ExternalGpsB == 0)
+      NoData = true;
+    else
+      NoDataCountdown = kNoDataSeconds;
+  }
+  if (NoDataCountdown < 0) NoDataCountdown = 0;
 }

@@ -19,6 +19,7 @@
 #include "events/SettingsRecords.h"
 #include "events/TrailRecorder.h"
 #include "gps/GPSFix.h"
+#include "gps/MagneticModel.h"
 #include "kernel/DateTime.h"
 #include "kernel/MailAddress.h"
 #include "kernel/Maths.h"
@@ -27,7 +28,7 @@
 #include "kernel/String.h"
 #include "storage/values/DataSourceTable.h"
 
-struct tLatLon;
+#include "kernel/LatLon.h"
 class tResourceID;
 
 inline constexpr int32_t kTimeToGoCap = 360000;  // seconds (100 hours)
@@ -37,7 +38,8 @@ public:
   // Start-up and reset.
   void RestoreLastPosition();
   void LoadSettings();
-  void ApplyGpsSettings() {}
+  // The GPS package's settings as the navigation state starts them.
+  void ApplyGpsSettings();
   // Subscribes address to the GPS and navigation packages and restores the
   // route navigator.
   void Start(tMailAddress address);
@@ -47,11 +49,16 @@ public:
   void NotifyNavigationChanged();
 
   // The event generator's task.
+  // Every 5 ms tick, first thing of the demo tick: the trail replay runs its
+  // step once a second.
+  void TrailReplayTick();
   void BuildNmeaOutput(uint32_t sentenceFlags);
   void OnGpsMessage(int16_t number, const tMessageRef& message);
   void OnNavigationUpdate(const tMessageRef& message);
   void OnNavigationRecord(tNavRecord record);
   void OnTimeUpdate(const tDateTime& utc, const tDateTime& local);
+  // Data from the selected GPS source came in.
+  void RestartNoDataCountdown();
   void StartRoute(int16_t route, int16_t leg, uint8_t choose, uint8_t legFromVessel, uint8_t suppressPassing);
 
   // Gotos and the notices of route and waypoint edits.
@@ -94,12 +101,19 @@ public:
   void SetAlarmLatches(const tAlarmLatches& record);
   void SetKind1Alarms(bool on);
 
-  // The trail the trails page shows; its loaded points start again.
-  void SetTrailPageSlot(int16_t slot) { TrailPageSlot = slot; }
+  // The trail the trails page replays (-1 none); the replay starts again
+  // from its first point.
+  void SetTrailPageSlot(int16_t slot);
 
   // The GPS receiver's power-saving record (mode first, interval second).
   int32_t GpsInput[6] = {};
   int16_t TrailPageSlot = -1;
+  // The trail replay: a window of up to 100 points from its base index.
+  int32_t ReplayBase = 0;
+  int32_t ReplayStep = 0;
+  tLatLon ReplayPrevious;
+  tTrailPoints ReplayWindow;
+  int32_t ReplayCountdown = 0;
 
   tRouteNavigator RouteNavigator;
   tTrailRecorder TrailRecorder;
@@ -135,6 +149,7 @@ public:
   tDateTime UtcDate;           // 25
 
   tAngleOffset AutomaticVariation;  // magnetic variation of the position
+  tMagneticModel MagneticModel;     // gives the variation its base angle
   double SteerSide = 0.0;           // its sign picks "From" or "To" for the destination caption
   tString DestinationName;
 
@@ -145,6 +160,10 @@ public:
   bool PositionSeen = true;
   bool PositionUnmoved = false;
   int32_t DifferentialLossCount = 0;
+  // The no-data watch: seconds left before the GPS source counts as silent.
+  int16_t NoDataCountdown = 10;
+  bool NoData = false;
+  bool TimeSettingsOffered = false;
   int32_t DemoCountdown = 800;  // ticks to the next demo step
   uint32_t LastUpdateTime = 0;
   tLastPosition LastPosition;
@@ -205,7 +224,11 @@ private:
   void ResetGotoState();
   void SaveLatches();
   void UpdateNavigation(const tNavRecord& record);
-  void PublishItems(const tNavRecord& record);
+  void PublishItems(const tNavRecord& record, const tDeviceIdent& selected);
+  void WatchForNoData();
+  void ReplayTrailStep();
+  // False when the replay ended.
+  bool LoadReplayWindow();
 
   tMailAddress address_;
 };

@@ -15,6 +15,7 @@
 #include "gps/Positions.h"
 #include "kernel/Phrase.h"
 #include "kernel/StartupFlags.h"
+#include "n2k/Vekt2kSourceSelection.h"
 #include "storage/datastorage/InterfaceDataStorage.h"
 #include "storage/datastorage/UserDataRecords.h"
 
@@ -92,7 +93,12 @@ void tGPSKV::LoadSettings() {
   proxy.SaveSettings65(differentialOnly);
   bool kind1 = true;
   proxy.LoadSettings83(kind1);
+  tPackageGPS gps;
+  int32_t powerSaving[kPowerSavingValueCount];
+  gps.ReadPowerSavingOptions(powerSaving);
+  gps.WritePowerSavingOptions(powerSaving);
   tLockScope lock(Lock());
+  for (int32_t i = 0; i < kPowerSavingValueCount; ++i) GpsInput[i] = powerSaving[i];
   NavigationAlarms = alarms;
   Trip = trip;
   TripData = tripData;
@@ -104,6 +110,46 @@ void tGPSKV::LoadSettings() {
   AlarmClock = clock;
   DifferentialOnly = differentialOnly;
   AlarmSwitch83 = kind1;
+}
+
+void tGPSKV::ApplyGpsSettings() {
+  tPackageGPS gps;
+  // The simulator never survives a restart.
+  tSimulatorSettings simulator;
+  gps.ReadSimulatorSettings(simulator);
+  simulator.Simulate = false;
+  gps.WriteSimulatorSettings(simulator);
+  bool flag = false;
+  gps.ReadOption21(flag);
+  gps.WriteOption21(flag);
+  gps.ReadOption68(flag);
+  gps.WriteOption68(flag);
+  gps.ReadOption80(flag);
+  gps.WriteOption80(flag);
+  gps.ApplyStoredSource();
+  gps.ReadOption79(flag);
+  if (GetStartMode() == kCommandLineTestMode) flag = false;
+  gps.WriteOption79(flag);
+  tLockScope lock(Lock());
+  TimeSettingsOffered = false;
+}
+
+void tEventGenerator::ApplyPendingGpsSource() {
+  tLockScope lock(Lock);
+  if (!GpsSourcePending) return;
+  tVekt2kSourceSelection* selection = GetNmea2000SourceSelection();
+  tSourceSelectionEntry entry;
+  // Without a running node the choice waits for it.
+  if (selection == nullptr || !selection->GetEntry(kPositionSourceEntry, entry)) return;
+  tDeviceIdent source;
+  source.DeviceClass = 0;
+  source.DeviceType = 0;
+  source.Name = entry.Name;
+  source.SourceAddress = 0;
+  source.DeviceFlags = 0;
+  tPackageGPS().SetSourceSettings(source);
+  GpsSourcePending = false;
+  TriggerNmea2000Event16();
 }
 
 void tGPSKV::Start(tMailAddress address) {
@@ -119,6 +165,9 @@ void tGPSKV::Start(tMailAddress address) {
         PositionSource.Readings.Add(tDataValue(ident, false, 0.0));
     }
     EventGenerator().SourceTable.UpdateEntry(PositionSource);
+    MagneticModelSetTime(MagneticModel, 0);
+    MagneticModelSetPosition(MagneticModel, last);
+    AutomaticVariation.BaseAngle = MagneticModel.Declination;
   }
   tPackageGPS gps;
   gps.Initialize(last, LastPosition.Altitude);

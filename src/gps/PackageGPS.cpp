@@ -215,6 +215,16 @@ void tPackageGPS::WritePowerSavingOptions(const int32_t (&values)[kPowerSavingVa
   Send(tMessageRef(tRef<tMsgGPSetPowerSavingOptions>::New(values)));
 }
 
+bool tPackageGPS::ApplyStoredSource() {
+  tPackedOptions record;
+  int32_t id = kGPSSourceRecord;
+  if (tInterfaceDataStorage().ReadObject(id, 0, record) != 0) return false;
+  tDeviceIdent source;
+  ReadDeviceIdent(record, source);
+  GetGPSState().SetSourceSettings(source);
+  return true;
+}
+
 void tPackageGPS::ApplyStoredOptions() {
   tGPSState& state = GetGPSState();
   bool flag = false;
@@ -224,13 +234,7 @@ void tPackageGPS::ApplyStoredOptions() {
   state.SetPowerSaving(flag);
   ReadOption80(flag);
   state.SetCourseFilterEnabled(flag);
-  tPackedOptions record;
-  int32_t id = kGPSSourceRecord;
-  if (tInterfaceDataStorage().ReadObject(id, 0, record) == 0) {
-    tDeviceIdent source;
-    ReadDeviceIdent(record, source);
-    state.SetSourceSettings(source);
-  }
+  ApplyStoredSource();
   // A simulator left on keeps running after a restart, as the pages and the
   // network, which read the stored flag, take it to be.
   tSimulatorSettings settings;

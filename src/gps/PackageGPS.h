@@ -57,6 +57,9 @@ public:
   void GetSourceSettings(tDeviceIdent& source);
   // Only an ident of device type 0 is taken.
   void SetSourceSettings(const tDeviceIdent& source);
+  // The stored source (record 125), when there is one, becomes the source
+  // settings without being stored again; true when it existed.
+  bool ApplyStoredSource();
   uint8_t GetManualClockFlag(uint8_t& flag);
 
   // Feeds the simulator (the demo tour, the sonar-log replay); the first

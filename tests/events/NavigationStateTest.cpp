@@ -85,6 +85,12 @@ TEST_F(NavigationStateTest, FixesArriveThroughTheTaskAndBecomeItems) {
   EXPECT_FLOAT_EQ(float(Nav().PositionSource.Readings.Get(tDataIdent{2, 0, 0, 0}).Value), 0.5f);
   EXPECT_TRUE(Nav().PositionSource.Readings.Get(tDataIdent{3, 0, 0, 0}).IsValid());
   EXPECT_FLOAT_EQ(float(Nav().PositionSource.Readings.Get(tDataIdent{30, 0, 0, 0}).Value), 6.5f);
+  // What the data items read: the unit's source in the event generator's table.
+  tDataSourceTable& table = Generator().SourceTable;
+  int32_t index = -1;
+  ASSERT_EQ(table.FindIndex(tDeviceIdent(0), index), tDataSourceTable::kFound);
+  EXPECT_FLOAT_EQ(float(table.At(index).Readings.Get(tDataIdent{2, 0, 0, 0}).Value), 0.5f);
+  EXPECT_TRUE(table.At(index).Readings.Get(tDataIdent{3, 0, 0, 0}).IsValid());
   tLastPosition stored;
   tPackageEventGenerator().LoadLastPosition(stored);
   EXPECT_DOUBLE_EQ(stored.Latitude, 0.5) << "the last position is kept";

@@ -9,8 +9,13 @@
 
 #include "NavigationFixture.h"
 #include "events/PackageEventGenerator.h"
+#include "gps/PackageGPS.h"
 #include "kernel/PathsConfig.h"
 #include "kernel/Phrase.h"
+#include "n2k/Vekt2kHost.h"
+#include "n2k/Vekt2kMFD.h"
+#include "n2k/stack/InProcessBus.h"
+#include "n2k/stack/N2kStack.h"
 
 namespace {
 
@@ -109,6 +114,77 @@ TEST_F(TrailRecorderTest, PointsWaitForAPendingFrameInBatchesOfFifty) {
   Trails().GetState(last, connected, present);
   EXPECT_TRUE(present);
   EXPECT_EQ(last.x, 5900);
+}
+
+TEST_F(TrailRecorderTest, ARefusedBatchWaitsForTheNextStore) {
+  tInterfaceDataStorage storage;
+  const int16_t active = Trails().GetActiveTrail();
+  storage.DeleteTrail(active);
+  for (int i = 0; i < 3; ++i) Trails().AddPoint(tMercatorPoint{0, 100 * i}, 0.0, true);
+  EXPECT_EQ(Trails().BatchCount(), 3) << "kept, not dropped";
+  EXPECT_GE(CountTrace("points not stored yet"), 1);
+  int16_t again = -1;
+  ASSERT_EQ(storage.AddTrail(again), 0);
+  ASSERT_EQ(again, active);
+  Trails().AddPoint(tMercatorPoint{0, 300}, 0.0, true);
+  EXPECT_EQ(Trails().BatchCount(), 0);
+  EXPECT_EQ(StoredPoints(), 4) << "the refused points go with the next store";
+}
+
+TEST_F(TrailRecorderTest, ATrailReplaysOnePointASecondAndStartsAgain) {
+  tInterfaceDataStorage storage;
+  int16_t trail = -1;
+  ASSERT_EQ(storage.AddTrail(trail), 0);
+  tTrailPoints points;
+  points.Resize(3);
+  points.SetCountInRoom(3);
+  // Northward steps of one minute of latitude: a nautical mile each.
+  for (int i = 0; i < 3; ++i) {
+    points.PointAt(i) = LatLonToMercator(Degrees(10.0 + i / 60.0, 20.0));
+    points.SetConnected(i, true);
+  }
+  ASSERT_EQ(storage.AddTrailPoints(trail, points), 0);
+  Nav().SetTrailPageSlot(trail);
+  // The simulator hands what it was fed to the display node.
+  tInProcessBus::Get().Reset();
+  tInProcessBus::Attach(tN2kStack::Process());
+  GetVekt2kHost().Start();
+  ASSERT_NE(GetNmea2000MfdNode(), nullptr);
+  auto position = [] {
+    const tNavigationValues fed = GetNmea2000MfdNode()->LastNavigationValues();
+    tSimulatorSettings s;
+    s.Latitude = fed.Latitude;
+    s.Longitude = fed.Longitude;
+    s.Course = fed.Course;
+    s.Speed = fed.Speed;
+    return s;
+  };
+  std::vector<tSimulatorSettings> steps;
+  for (int tick = 0; tick < 4 * 201; ++tick) {
+    Nav().TrailReplayTick();
+    if (tick % 201 == 0) steps.push_back(position());
+    if (tick % 201 == 1) {
+      EXPECT_DOUBLE_EQ(position().Latitude, steps.back().Latitude) << "one step a second";
+    }
+  }
+  ASSERT_EQ(steps.size(), 4u);
+  const double expected[] = {10.0, 10.0 + 1 / 60.0, 10.0 + 2 / 60.0, 10.0};
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_NEAR(steps[i].Latitude * 180.0 / M_PI, expected[i], 1e-4);
+    EXPECT_NEAR(steps[i].Longitude * 180.0 / M_PI, 20.0, 1e-4);
+  }
+  EXPECT_EQ(steps[0].Speed, 0.0) << "the first point has no step";
+  EXPECT_NEAR(steps[1].Speed, 3600.0, 5.0) << "a mile in a second";
+  EXPECT_NEAR(steps[1].Course, 0.0, 1e-3) << "north";
+  EXPECT_EQ(steps[3].Speed, 0.0) << "the trail starts again";
+
+  // A trail without points ends the replay.
+  int16_t empty = -1;
+  ASSERT_EQ(storage.AddTrail(empty), 0);
+  Nav().SetTrailPageSlot(empty);
+  Nav().TrailReplayTick();
+  EXPECT_EQ(Nav().TrailPageSlot, -1);
 }
 
 TEST_F(TrailRecorderTest, EmptyDefaultNamedTrailsGoAtStartUp) {

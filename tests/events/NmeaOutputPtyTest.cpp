@@ -1,0 +1,179 @@
+// The navigation state's NMEA 0183 output on the wire: each GPS second
+// paces it, the serial server writes it to COM1, here the slave of a
+// pseudo-terminal. The sentences leave in their order with their checksums
+// at the period of the port's speed, and Debian's gpsd, reading them on the
+// far end of a cable, reports the position they carry.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "NavigationFixture.h"
+#include "events/NmeaSentenceSink.h"
+#include "gps/GpsdSupport.h"
+#include "gps/OracleTools.h"
+#include "gps/PackageSerialServer.h"
+#include "kernel/ComPort.h"
+#include "kernel/PtyPair.h"
+#include "platform/DebugOutput.h"
+#include "platform/SerialPort.h"
+
+namespace {
+
+constexpr uint32_t kAllSentences = 0x1 | 0x2 | 0x4 | 0x8 | 0x10 | 0x20 | 0x40 | 0x1000;
+
+class NmeaOutputPtyTest : public NavigationTest {
+protected:
+  void SetUp() override {
+    NavigationTest::SetUp();
+    SetDebugOutputSink([](const char*) {});
+    ASSERT_FALSE(com1.path.empty());
+    SetSerialDevicePath(0, com1.path.c_str());
+    SetNmeaSentenceSink([](const tString& sentence) { tPackageSerialServer().SendSentence(sentence); });
+    tNmeaOutputSettings output;
+    tPackageSerialServer().ReadNMEAOutputSettings(output);
+    output.SentenceMask = kAllSentences;
+    tPackageSerialServer().WriteNMEAOutputSettings(output);
+  }
+  void TearDown() override {
+    SetNmeaSentenceSink(nullptr);
+    Serial.Close(0);
+    NavigationTest::TearDown();
+  }
+
+  // Opens COM1 for output at a speed index; the byte that settles the line
+  // is read away.
+  void OpenAt(int32_t speed) {
+    tSerialPortSettings ports;
+    tPackageSerialServer().ReadPortSettings(ports);
+    ports.NmeaOutputOn = 1;
+    ports.NmeaInputOn = 0;
+    ports.Port0Baud = speed;
+    tPackageSerialServer().WritePortSettings(ports);
+    com1.Read(1, 500);
+  }
+
+  // One GPS second at 12:00:second UTC on 2024-06-15.
+  static void Second(int second) {
+    tDateTime t;
+    t.Year = 2024;
+    t.Month = 6;
+    t.Day = 15;
+    t.Hour = 12;
+    t.Minute = second / 60;
+    t.Second = int16_t(second % 60);
+    tNavRecord r = Fix(-33.856789, 151.215432);
+    if (Nav().RouteNavigator.IsNavigating()) {
+      r.Navigating = 1;
+      r.DistanceToDestination = 4.5;
+      r.VelocityMadeGood = 5.0;
+      r.DistanceToGo = 4.5;
+      r.LegOrigin = Nav().RouteNavigator.GetOrigin();
+      r.LegDestination = Nav().RouteNavigator.GetDestination();
+    }
+    Nav().OnNavigationRecord(r);
+    Nav().OnTimeUpdate(t, t);
+  }
+
+  // The sentences that reach the far end within ms.
+  std::vector<std::string> Received(int ms) {
+    const std::vector<uint8_t> bytes = com1.Read(1 << 16, ms);
+    std::vector<std::string> sentences;
+    std::string text(bytes.begin(), bytes.end());
+    for (size_t at = text.find('$'); at != std::string::npos; at = text.find('$', at + 1)) {
+      const size_t end = text.find("\r\n", at);
+      if (end == std::string::npos) break;
+      sentences.push_back(text.substr(at, end + 2 - at));
+    }
+    return sentences;
+  }
+
+  tPtyPair com1;
+};
+
+TEST_F(NmeaOutputPtyTest, SentencesLeaveInOrderWithChecksumsAtThePortsPeriod) {
+  Nav().GotoPosition(Degrees(-33.8, 151.3));
+  for (int32_t speed : {0, 1, 2, 3}) {
+    SCOPED_TRACE(speed);
+    OpenAt(speed);
+    const int period = 8 >> speed;
+    std::vector<int> bursts;
+    for (int second = 0; second < 8; ++second) {
+      Second(second);
+      const std::vector<std::string> sentences = Received(120);
+      if (sentences.empty()) continue;
+      bursts.push_back(second);
+      std::vector<std::string> heads;
+      for (const std::string& s : sentences) {
+        heads.push_back(s.substr(0, 6));
+        const size_t star = s.find('*');
+        ASSERT_NE(star, std::string::npos) << s;
+        uint8_t sum = 0;
+        for (size_t i = 1; i < star; ++i) sum ^= uint8_t(s[i]);
+        EXPECT_EQ(std::stoi(s.substr(star + 1, 2), nullptr, 16), sum) << s;
+        EXPECT_EQ(s.size(), star + 5) << "two hex digits, then CR LF: " << s;
+      }
+      // No satellites: one GSV with none in view.
+      EXPECT_EQ(heads, (std::vector<std::string>{"$GPAPB", "$GPGLL", "$GPRMB", "$GPBWC", "$GPRMC", "$GPGGA",
+                                                 "$GPGSA", "$GPGSV"}));
+    }
+    ASSERT_EQ(int(bursts.size()), 8 / period);
+    for (size_t i = 1; i < bursts.size(); ++i) EXPECT_EQ(bursts[i] - bursts[i - 1], period);
+  }
+}
+
+TEST_F(NmeaOutputPtyTest, GpsdReportsThePositionWeSend) {
+  REQUIRE_TOOL("gpsd", "gpsd");
+  REQUIRE_TOOL("gpspipe", "gpsd-clients");
+  using namespace gpsd_support;
+  OpenAt(3);  // every second
+  tPtyPair far;
+  ASSERT_FALSE(far.path.empty());
+  std::atomic<bool> stop{false};
+  // The cable: what leaves COM1 arrives at the device gpsd reads.
+  std::thread cable([&] {
+    while (!stop) {
+      const std::vector<uint8_t> bytes = com1.Read(4096, 20);
+      if (!bytes.empty()) far.Write(std::string(bytes.begin(), bytes.end()));
+    }
+  });
+  char folder[] = "/tmp/gpsdnavXXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string dir = folder;
+  const int portNumber = FreePort();
+  const std::string port = std::to_string(portNumber);
+  std::string reports;
+  {
+    tChild gpsd({"gpsd", "-N", "-n", "-b", "-S", port, "-F", dir + "/control", "-D", "0", far.path},
+                dir + "/gpsd.log");
+    ASSERT_TRUE(gpsd.Started());
+    ASSERT_TRUE(Listening(portNumber, 20)) << ReadFile(dir + "/gpsd.log");
+    tChild pipe({"gpspipe", "-w", "-o", dir + "/pipe.log", "localhost:" + port}, dir + "/pipe-errors.log");
+    ASSERT_TRUE(pipe.Started());
+    // A GPS second each 200 ms until gpsd reports a fix, for at most 20 s.
+    for (int second = 0; second < 100; ++second) {
+      Second(second);
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      reports = ReadFile(dir + "/pipe.log");
+      if (reports.find("\"lat\":") != std::string::npos) break;
+    }
+  }
+  stop = true;
+  cable.join();
+  std::system(("rm -rf " + dir).c_str());
+  std::string tpv;
+  std::istringstream lines(reports);
+  for (std::string line; tpv.empty() && std::getline(lines, line);)
+    if (line.find("\"class\":\"TPV\"") != std::string::npos && line.find("\"lat\":") != std::string::npos)
+      tpv = line;
+  ASSERT_FALSE(tpv.empty()) << reports;
+  EXPECT_NEAR(JsonNumber(tpv, "lat"), -33.856789, 2e-6) << tpv;
+  EXPECT_NEAR(JsonNumber(tpv, "lon"), 151.215432, 2e-6) << tpv;
+}
+
+}  // namespace

@@ -1,0 +1,131 @@
+#pragma once
+// Running Debian's gpsd and gpspipe beside a test: a child process ended
+// (with the shared memory it left) when the test ends, a free loopback
+// port, and the few JSON fields the tests read from gpspipe's reports.
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/shm.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace gpsd_support {
+
+// A child process started by the test and ended by its destructor; shared
+// memory segments it created are removed once it is gone.
+class tChild {
+public:
+  tChild(const std::vector<std::string>& arguments, const std::string& output) {
+    std::vector<char*> argv;
+    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    if (posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+  }
+  ~tChild() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    int status = 0;
+    for (int i = 0; i < 100 && waitpid(pid_, &status, WNOHANG) == 0; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (waitpid(pid_, &status, WNOHANG) == 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, &status, 0);
+    }
+    RemoveSharedMemoryOf(pid_);
+  }
+  bool Started() const { return pid_ > 0; }
+
+private:
+  // gpsd exports its fixes and time through System V shared memory, which
+  // outlives it: remove what this child created and nobody uses.
+  static void RemoveSharedMemoryOf(pid_t creator) {
+    std::ifstream table("/proc/sysvipc/shm");
+    std::string line;
+    std::getline(table, line);
+    while (std::getline(table, line)) {
+      std::istringstream fields(line);
+      long key = 0, id = 0, perms = 0, size = 0, cpid = 0, lpid = 0, attached = 0;
+      if (!(fields >> key >> id >> perms >> size >> cpid >> lpid >> attached)) continue;
+      if (cpid == creator && attached == 0) shmctl(static_cast<int>(id), IPC_RMID, nullptr);
+    }
+  }
+
+  pid_t pid_ = -1;
+};
+
+inline int FreePort() {
+  const int s = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  socklen_t length = sizeof address;
+  getsockname(s, reinterpret_cast<sockaddr*>(&address), &length);
+  close(s);
+  return ntohs(address.sin_port);
+}
+
+// True once something accepts connections on the loopback port.
+inline bool Listening(int port, int seconds) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (std::chrono::steady_clock::now() < end) {
+    const int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    const bool connected = connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    close(s);
+    if (connected) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+inline std::string ReadFile(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The raw JSON value of "key": in one object's text, or "" when absent.
+inline std::string JsonValue(const std::string& object, const std::string& key) {
+  const size_t at = object.find("\"" + key + "\":");
+  if (at == std::string::npos) return "";
+  size_t start = at + key.size() + 3;
+  size_t end = start;
+  if (object[start] == '"') {
+    end = object.find('"', start + 1);
+    return object.substr(start + 1, end - start - 1);
+  }
+  while (end < object.size() && object[end] != ',' && object[end] != '}') ++end;
+  return object.substr(start, end - start);
+}
+
+inline double JsonNumber(const std::string& object, const std::string& key) {
+  const std::string value = JsonValue(object, key);
+  return value.empty() ? NAN : std::stod(value);
+}
+
+}  // namespace gpsd_support
