@@ -177,7 +177,9 @@ void tWndMenuItem::OnOpen() {
     OpenFromPopup();
   else if (const tMenuDefinition* definition = FindMenuDefinition(ItemId()))
     OpenFromTable(*definition);
-  if (std::find(std::begin(kEllipsisKinds), std::end(kEllipsisKinds), Kind) != std::end(kEllipsisKinds))
+  // An empty record (ids 54, 55 ...) keeps an empty caption.
+  if (Caption.Length() != 0 &&
+      std::find(std::begin(kEllipsisKinds), std::end(kEllipsisKinds), Kind) != std::end(kEllipsisKinds))
     Caption = Caption + tString("...");
   Measure();
   PaintFlags[0] = 0;
@@ -223,8 +225,9 @@ void tWndMenuItem::OpenFromPopup() {
 }
 
 void tWndMenuItem::OpenFromTable(const tMenuDefinition& d) {
-  Caption = PhraseText(d.Caption);
-  Help = PhraseText(d.Help);
+  // Phrase 0 is a text of its own: a record that holds nothing shows none.
+  if (d.Caption != 0) Caption = PhraseText(d.Caption);
+  if (d.Help != 0) Help = PhraseText(d.Help);
   Kind = d.Kind;
   Action = d.Action;
   DialogResultCell = d.DialogResult;
