@@ -97,10 +97,10 @@ int32_t tWndMenuItem::HandleCommand(int32_t command, int32_t a, int32_t b) {
     return 0;
   }
   if (command == kLineCommandMove) {
+    // The right and bottom edges follow with the width command that comes
+    // next, which also carries the control across.
     X = int16_t(X + a);
     Y = int16_t(Y + b);
-    Right = int16_t(Right + a);
-    Bottom = int16_t(Bottom + b);
     if (Control) Control->MoveVertically(int16_t(b));
     return 0;
   }
