@@ -10,6 +10,10 @@ namespace {
 
 bool Between(int32_t id, int32_t first, int32_t last) { return id >= first && id <= last; }
 
+thread_local const tMenuAvailabilityInputs* Held = nullptr;
+
+tMenuAvailabilityInputs ReadMenuAvailability();
+
 }  // namespace
 
 // The rules run in order and each may change the answer; the thirteenth
@@ -41,7 +45,17 @@ bool IsMenuLineAvailable(int32_t id, const tMenuAvailabilityInputs& in) {
   return valid;
 }
 
-tMenuAvailabilityInputs GatherMenuAvailability() {
+tMenuAvailabilityInputs GatherMenuAvailability() { return Held ? *Held : ReadMenuAvailability(); }
+
+tMenuAvailabilityScope::tMenuAvailabilityScope() : inputs_(ReadMenuAvailability()), previous_(Held) {
+  Held = &inputs_;
+}
+
+tMenuAvailabilityScope::~tMenuAvailabilityScope() { Held = previous_; }
+
+namespace {
+
+tMenuAvailabilityInputs ReadMenuAvailability() {
   tMenuAvailabilityInputs in;
   in.Chart = ProductHasChart() != 0;
   in.Sonar = ProductHasSonar() != 0;
@@ -58,3 +72,5 @@ tMenuAvailabilityInputs GatherMenuAvailability() {
   if (storage.GetCurrentMode(mode) == 0) in.CurrentMode = mode;
   return in;
 }
+
+}  // namespace

@@ -33,5 +33,20 @@ struct tMenuAvailabilityInputs {
 
 bool IsMenuLineAvailable(int32_t itemId, const tMenuAvailabilityInputs& in);
 
-// The inputs as the unit stands now.
+// The inputs as the unit stands now: those a menu build holds, or read
+// from their owners.
 tMenuAvailabilityInputs GatherMenuAvailability();
+
+// A menu window reads the inputs once for all its lines: while the scope
+// lives (on the building thread), GatherMenuAvailability answers them.
+class tMenuAvailabilityScope {
+public:
+  tMenuAvailabilityScope();
+  ~tMenuAvailabilityScope();
+  tMenuAvailabilityScope(const tMenuAvailabilityScope&) = delete;
+  tMenuAvailabilityScope& operator=(const tMenuAvailabilityScope&) = delete;
+
+private:
+  tMenuAvailabilityInputs inputs_;
+  const tMenuAvailabilityInputs* previous_;
+};

@@ -8,6 +8,7 @@
 #include "graphics/PackageGraphics.h"
 #include "groups/GroupWindowFactory.h"
 #include "groups/InterfaceGroupManager.h"
+#include "groups/MenuAvailability.h"
 #include "groups/MenuServer.h"
 #include "groups/WndMenuItem.h"
 #include "kernel/CriticalSection.h"
@@ -92,6 +93,7 @@ void tWndMenu::OnOpen() {
   if (NoteFlag) Note = tString(GetPhrase(kNotePhrase, Language));
   {
     tLockScope hold(tMenuServer::Lock());
+    const tMenuAvailabilityScope availability;
     Build(menu);
   }
   if (LineCount == 0) tMenuServer::CloseMenu();

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "GroupTestSupport.h"
+#include "MenuLineFactory.h"
 #include "graphics/FontTestSupport.h"
 #include "graphics/GoldenImage.h"
 #include "graphics/PackageGraphics.h"
@@ -18,45 +19,9 @@
 #include "kernel/CriticalSection.h"
 #include "kernel/PathsConfig.h"
 #include "kernel/Phrase.h"
-#include "windows/DefaultMenus.h"
 #include "windows/WindowFactory.h"
 
 namespace {
-
-// Builds real menu lines on the menu's canvas and runs the menu's commands
-// on them directly.
-class tRealLineFactory : public tGroupWindowFactory {
-public:
-  int32_t CreateWindow(const tResourceID&, const tInt32Pair& pair, tShortPair position, tShortPair size,
-                       int32_t language, const tDeviceDataIdent& dataSource, tWindowKey& key, uint8_t&,
-                       uint8_t&, uint8_t&, const tRef<tAdditionalWindowCreationParameters>&) override {
-    pairs_.push_back(pair);
-    tWindowCreationRecord record;
-    record.ResourceId = &pairs_.back();
-    record.X = position.first;
-    record.Y = position.second;
-    record.Width = size.first;
-    record.Height = size.second;
-    record.WindowLock = Lock;
-    record.Graphics = Graphics;
-    record.Language = language;
-    tRef<tWindow> line = tWndMenuItem::Create(record, dataSource);
-    if (!line || !line->Constructed) return 4;
-    tResourceServer::Attach(tRef<tResourceObject>(line), key.Window);
-    Windows.push_back(line);
-    return 0;
-  }
-  void CallWindowMethod(const tResourceID& id, int32_t command, int32_t a, int32_t b) override {
-    if (auto* window = dynamic_cast<tWindow*>(id.Object())) window->HandleCommand(command, a, b);
-  }
-
-  tRef<tPackageGraphics> Graphics;
-  tCriticalSection* Lock = nullptr;
-  std::vector<tRef<tWindow>> Windows;
-
-private:
-  std::deque<tInt32Pair> pairs_;
-};
 
 class MenuPictureTest : public GroupManagerTest {
 protected:
@@ -72,7 +37,7 @@ protected:
     Lines.Lock = &lock_;
     tGroupWindowFactory::Install(&Lines);
     tMenuServer::ResetForTest();
-    StoreDefaultMenus();
+    StoreDefaultMenusForTest();
   }
   void TearDown() override {
     menus_.clear();
@@ -81,20 +46,6 @@ protected:
     tMenuServer::ResetForTest();
     tGroupWindowFactory::Install(nullptr);
     GroupManagerTest::TearDown();
-  }
-
-  static void StoreDefaultMenus() {
-    tInterfaceDataStorage storage;
-    for (const tDefaultMenu& menu : kDefaultMenus) {
-      for (int32_t i = 0; i < menu.ItemCount; ++i) {
-        int32_t mode = kMenuMode, entry = menu.Menu;
-        int16_t index = 0;
-        storage.AddModeEntryWindow(mode, entry, tInt32Pair{kMenuLineGroup, menu.Items[i]}, tShortPair{0, 0},
-                                   tShortPair{0, 0}, tDeviceDataIdent(), index);
-      }
-      int32_t mode = kMenuMode, entry = menu.Menu;
-      storage.SetModeEntry(mode, entry, tString("Menu"), 0, 0, 0, 0);
-    }
   }
 
   // Opens menu on the stack, builds its window and draws it as the focused
