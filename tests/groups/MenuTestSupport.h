@@ -99,6 +99,17 @@ protected:
     return *Menu;
   }
 
+  // The messages posted to the group manager so far, oldest first.
+  std::vector<tMessageRef> Posted() {
+    std::vector<tMessageRef> messages;
+    while (Mailbox.QueueCount() > 0) {
+      tMessageRef message;
+      if (Mailbox.Receive(&message) != kMailOk) break;
+      messages.push_back(message);
+    }
+    return messages;
+  }
+
   tMenuLineFactory Lines;
   tRef<tWndMenu> Menu;
 

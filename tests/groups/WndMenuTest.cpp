@@ -132,4 +132,41 @@ TEST_F(MenuWindowTest, AMenuWithoutLinesClosesItself) {
   EXPECT_EQ(tMenuServer::GetDepth(), 0);
 }
 
+TEST_F(MenuWindowTest, HeldArrowsRepeatEveryTwoHundredMilliseconds) {
+  StoreMenu(2, {5, 15});
+  Posted();
+  Open(2);
+  std::vector<int32_t> keys;
+  for (const tMessageRef& message : Posted()) {
+    if (message->number != kMsgGMSetKeyRepeat) continue;
+    const auto* repeat = static_cast<const tMsgGMSetKeyRepeat*>(message.Get());
+    EXPECT_EQ(repeat->Pair().First, 1);
+    EXPECT_EQ(repeat->Pair().Second, 0);
+    EXPECT_EQ(repeat->On, 1);
+    EXPECT_EQ(repeat->IntervalMs, 200);
+    keys.push_back(repeat->KeyCode);
+  }
+  EXPECT_EQ(keys, (std::vector<int32_t>{0, 1, 2, 3}));
+}
+
+TEST_F(MenuWindowTest, PagesClosesEveryMenuAndPassesAWholePressToThePage) {
+  StoreMenu(2, {5});
+  tMenuServer::OpenMenu(1);
+  Open(2);
+  Posted();
+  Menu->HandleCommand(kCommandPagesPress, 0, 0);
+  EXPECT_EQ(tMenuServer::GetDepth(), 2);
+  Menu->HandleCommand(kCommandPagesPress + 1, 0, 0);
+  EXPECT_EQ(tMenuServer::GetDepth(), 0);
+  std::vector<int32_t> commands;
+  int32_t closes = 0;
+  for (const tMessageRef& message : Posted()) {
+    if (message->number == kMsgGMCloseWindow) ++closes;
+    if (message->number == kMsgGMProcessKeyCommand)
+      commands.push_back(static_cast<const tMsgGMProcessKeyCommand*>(message.Get())->Command);
+  }
+  EXPECT_EQ(closes, 2);
+  EXPECT_EQ(commands, (std::vector<int32_t>{15, 16}));
+}
+
 }  // namespace
