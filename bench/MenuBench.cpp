@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "../tests/graphics/CanvasFixture.h"
@@ -14,6 +15,8 @@
 #include "device/ModelTable.h"
 #include "groups/MenuServer.h"
 #include "groups/WndMenu.h"
+#include "kernel/PathsConfig.h"
+#include "kernel/Phrase.h"
 #include "kernel/StartupFlags.h"
 
 namespace {
@@ -38,6 +41,17 @@ public:
 void BM_MenuKeyToMenuDrawn(benchmark::State& state) {
   ThreadsStarted = 1;
   SetProductName("Velto-7-ZQM");
+  // The demo fonts and the English phrases, so that the lines measure and
+  // draw real captions.
+  // A relative source name is relative to the build folder, the binary's
+  // parent's parent.
+  std::string demo(__FILE__);
+  if (demo.front() != '/')
+    demo = std::filesystem::canonical("/proc/self/exe").parent_path().parent_path().string() + "/" + demo;
+  demo = demo.substr(0, demo.find_last_of('/')) + "/../data/demo/";
+  std::snprintf(GlobalPathsConfig.Slots[3], kPathsSlotSize, "%sfonts/", demo.c_str());
+  std::snprintf(GlobalPathsConfig.Slots[7], kPathsSlotSize, "%stranslations/", demo.c_str());
+  SetLanguage(0);
   const std::string path = MakeBenchStorePath("/tmp/menubenchXXXXXX");
   FreshBenchStore(path);
   tTestCanvas canvas(800, 480);
@@ -58,7 +72,7 @@ void BM_MenuKeyToMenuDrawn(benchmark::State& state) {
   menuRecord.ResourceId = &kMenuWindow;
   menuRecord.Width = 1;
   menuRecord.Height = 1;
-  int32_t built = 0;
+  int32_t built = 0, width = 0;
   for (auto _ : state) {
     page->HandleCommand(kCommandMenuPress + 1, 0, 0);
     tRef<tWndMenu> menu = tRef<tWndMenu>::New(menuRecord);
@@ -66,12 +80,14 @@ void BM_MenuKeyToMenuDrawn(benchmark::State& state) {
     menu->HandleCommand(kCommandPaintFocused, 0, 0);
     built = menu->LineCount;
     state.PauseTiming();
+    width = menu->Width;
     menu = nullptr;
     lines.Windows.clear();
     tMenuServer::ResetForTest();
     state.ResumeTiming();
   }
   state.counters["lines"] = built;
+  state.counters["width"] = width;
   tGroupWindowFactory::Install(nullptr);
   std::remove(path.c_str());
 }
