@@ -1,7 +1,10 @@
 #include "groups/MenuAvailability.h"
 
 #include "device/ModelTable.h"
+#include "events/PackageEventGenerator.h"
 #include "kernel/UnitOptions.h"
+#include "plotter/PackagePlotter.h"
+#include "sonar/PackageSonar.h"
 #include "storage/datastorage/InterfaceDataStorage.h"
 #include "storage/format/Units.h"
 #include "windows/PackageWindowFactory.h"
@@ -67,6 +70,23 @@ tMenuAvailabilityInputs ReadMenuAvailability() {
   tUnitOptions units;
   LoadUnitOptions(units);
   in.HeadingReference = units.S[9];
+  tNavigationAlarmSettings alarms;
+  tPackageEventGenerator().LoadNavigationAlarms(alarms);
+  in.ArrivalAlarmOn = alarms.ArrivalOn;
+  in.OffCourseAlarmOn = alarms.OffCourseOn;
+  tPlotterOptions32 options32;
+  tPackagePlotter().ReadOptions32(0, options32);
+  in.PlotterOptions32Byte15 = options32.Bytes[15];
+  if (in.Sonar) {
+    tPackageSonar sonar;
+    for (int32_t bit : {1, 0, 2}) in.TransducerCapabilities += sonar.HasTransducerCapability(bit) ? 1 : 0;
+    in.Plumbeam = sonar.HasPlumbeamCapability();
+    int32_t setup = 0;
+    sonar.ReadSetting108(setup);
+    tSonarChartSettings chart;
+    sonar.ReadSetting7(setup, chart);
+    in.SonarRecord7Last = chart.LastFlag ? 1 : 0;
+  }
   tInterfaceDataStorage storage;
   int32_t mode = 1000;
   if (storage.GetCurrentMode(mode) == 0) in.CurrentMode = mode;

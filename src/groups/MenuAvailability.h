@@ -26,6 +26,8 @@ struct tMenuAvailabilityInputs {
   // Byte 15 of the plotter's options record 32 of the current chart window.
   uint8_t PlotterOptions32Byte15 = 1;
   int32_t CurrentMode = 1000;
+  // The kind of the current mode; data storage does not keep one yet, so
+  // the rule that reads it never hides a line.
   int32_t CurrentModeKind = 0;
   // The unit options' heading-reference selector (byte 36).
   int32_t HeadingReference = 0;
