@@ -1,6 +1,7 @@
 #include "groups/WndMenuItem.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "graphics/Layout.h"
@@ -8,15 +9,22 @@
 #include "groups/InterfaceGroupManager.h"
 #include "groups/MenuAvailability.h"
 #include "groups/MenuServer.h"
-#include "groups/MenuSlider.h"
 #include "groups/MenuTables.h"
 #include "kernel/Phrase.h"
 #include "windows/Button.h"
 #include "windows/DropDown.h"
 #include "windows/Label.h"
+#include "windows/Slider.h"
 #include "windows/WindowCatalogue.h"
 
 namespace {
+
+// A slider line shows its value as plain digits while it is edited.
+tString SliderText(int16_t value) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%d", int(value));
+  return tString(text);
+}
 
 // The layout of a pop-up item record (20 bytes).
 constexpr size_t kPopupRecordSize = 20;
@@ -137,8 +145,11 @@ void tWndMenuItem::CreateDropDown() {
 }
 
 void tWndMenuItem::CreateSlider() {
-  Slider = tRef<tMenuSlider>::New(PackPoint(Right - 78, Y + 2), PackPoint(75, 28), Graphics);
-  if (Slider) Control = tRef<tControl>(Slider);
+  Slider = tRef<tSlider>::New(PackPoint(Right - 78, Y + 2), PackPoint(75, 28), Graphics, false, uint8_t(0));
+  if (!Slider) return;
+  // A step refused at an end of the range answers true, so the line flutters.
+  Slider->EdgeUnused = 1;
+  Control = tRef<tControl>(Slider);
 }
 
 void tWndMenuItem::CreateValueLabel() {
@@ -463,7 +474,7 @@ void tWndMenuItem::Draw() {
   if (editing) {
     tString text;
     if (Kind == kLineCheckBox && CheckBox) text = CheckBox->Caption;
-    if (Kind == kLineSlider && Slider) text = Slider->Text();
+    if (Kind == kLineSlider && Slider) text = SliderText(Slider->GetValue());
     if (Kind == kLineList && List && marked) text = List->GetSelectedText();
     if (text.Length() == 0) text = Help;
     // No scrolling-text drawer exists yet: the text is drawn once, clipped

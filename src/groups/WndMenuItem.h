@@ -25,7 +25,7 @@ class tCheckBox;
 class tControl;
 class tDropDownBox;
 class tMenuLabel;
-class tMenuSlider;
+class tSlider;
 struct tMenuDefinition;
 
 // The line kinds.
@@ -304,7 +304,7 @@ public:
   tRef<tCheckBox> CheckBox;
   tRef<tControl> Control;
   tRef<tDropDownBox> List;
-  tRef<tMenuSlider> Slider;
+  tRef<tSlider> Slider;
   tRef<tMenuLabel> ValueLabel;
   // The measured width of the line's content.
   int16_t ContentWidth = 0;

@@ -12,7 +12,7 @@
 #include "graphics/PackageGraphics.h"
 #include "groups/MenuAvailability.h"
 #include "groups/MenuServer.h"
-#include "groups/MenuSlider.h"
+#include "windows/Slider.h"
 #include "groups/WndMenuItem.h"
 #include "kernel/CriticalSection.h"
 #include "kernel/PathsConfig.h"
@@ -35,7 +35,7 @@ public:
     DepthThen = tMenuServer::GetDepth();
   }
   void OnControlHook7(tRef<tControl> control, int32_t index) override {
-    if (auto* slider = dynamic_cast<tMenuSlider*>(control.Get())) {
+    if (auto* slider = dynamic_cast<tSlider*>(control.Get())) {
       slider->SetRange(0, 10);
       slider->SetValue(5);
     }
