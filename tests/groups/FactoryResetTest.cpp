@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "database/PackageDatabase.h"
-#include "events/SettingsRecords.h"
 #include "device/ModelTable.h"
+#include "events/SettingsRecords.h"
 #include "groups/FactoryReset.h"
 #include "groups/GroupManagerMessages.h"
 #include "groups/InterfaceGroupManager.h"
@@ -68,6 +68,8 @@ class FactoryResetTest : public StoreTest {
 protected:
   void SetUp() override {
     StoreTest::SetUp();
+    // Started, so that commits reach the store file and a restart sees them.
+    DataStorage.Start();
     const std::string folder = std::string(FW_SOURCE_DIR) + "/data/demo/translations/";
     std::snprintf(GlobalPathsConfig.Slots[7], kPathsSlotSize, "%s", folder.c_str());
     SetLanguage(0);
