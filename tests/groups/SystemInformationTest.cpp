@@ -58,7 +58,7 @@ TEST_P(SystemInformationTest, LinesFollowWhatTheUnitHas) {
   ASSERT_GE(lines.size(), 4u);
   EXPECT_EQ(lines[0], c.Product);
   EXPECT_EQ(lines[1], "Software version: 2.0.2.dev.0");
-  EXPECT_EQ(lines[2], "Software version: Unknown");
+  EXPECT_EQ(lines[2], "Release name: Unknown");
   EXPECT_EQ(lines[3], std::string("Build: ") + GetBuildLabel());
   EXPECT_EQ(std::vector<std::string>(lines.begin() + 4, lines.end()), c.Tail);
   // The last line has no line end.
