@@ -13,6 +13,7 @@
 #include "groups/GroupManagerMessages.h"
 #include "groups/MenuServer.h"
 #include "groups/SettingsActions.h"
+#include "groups/SettingsMenuCommands.h"
 #include "kernel/PathsConfig.h"
 #include "kernel/Phrase.h"
 #include "kernel/UnitOptions.h"
@@ -337,6 +338,63 @@ TEST_F(SettingsActionsTest, TheTimeSettingsNeedAFix) {
   ASSERT_TRUE(box);
   EXPECT_EQ(box->Icon, 73);
   EXPECT_EQ(inbox_.Count(kMsgGMOpenWindow), 0);
+}
+
+// --- Menu lines ----------------------------------------------------------
+
+TEST_F(SettingsActionsTest, WindowLinesOpenTheirWindowsAndOnlyTheSimulatorOptionsCloseTheMenus) {
+  for (const tSettingsWindowItem& entry : kSettingsWindowItems) {
+    tMenuServer::OpenMenu(2);
+    inbox_.Clear();
+    ASSERT_TRUE(RunSettingsCommand(entry.Item, parent_.Get(), 0)) << entry.Item;
+    ASSERT_EQ(inbox_.Count(kMsgGMOpenWindow), 1) << entry.Item;
+    const auto* open = static_cast<const tMsgGMOpenWindow*>(inbox_.Messages()[0].Get());
+    EXPECT_EQ(open->Group, 1) << entry.Item;
+    EXPECT_EQ(open->WindowId, entry.WindowId) << entry.Item;
+    EXPECT_EQ(tMenuServer::OpenMenuCount() == 0, entry.Item == 44) << entry.Item;
+    tMenuServer::CloseAllMenus();
+  }
+  EXPECT_FALSE(RunSettingsCommand(3, parent_.Get(), 0));
+}
+
+TEST_F(SettingsActionsTest, NetworkLinesBuildTheirPagesDirectly) {
+  for (const auto& [item, id] : std::vector<std::pair<int32_t, int32_t>>{{56, 26}, {57, 2117}}) {
+    tMenuServer::OpenMenu(27);
+    inbox_.Clear();
+    ASSERT_TRUE(RunSettingsCommand(item, parent_.Get(), 0));
+    ASSERT_EQ(inbox_.Count(kMsgGMAddWindow), 1) << item;
+    const auto* add = static_cast<const tMsgGMAddWindow*>(inbox_.Messages()[0].Get());
+    EXPECT_EQ(add->Group, 1) << item;
+    EXPECT_EQ(add->WindowId, id) << item;
+    EXPECT_EQ(tMenuServer::OpenMenuCount(), 0);
+  }
+}
+
+TEST_F(SettingsActionsTest, OnlyAYesToTheQuestionResetsTheUnit) {
+  SetProductName("Velto-5");
+  ApplyUnitChoice(kItemSpeedUnits, 2);
+  OnFactoryResetAnswer(2);
+  EXPECT_TRUE(StoredUnits().SecondFlag);
+  OnFactoryResetAnswer(1);
+  EXPECT_FALSE(StoredUnits().SecondFlag);
+}
+
+TEST_F(SettingsActionsTest, CheckBoxesShowTheirSettings) {
+  SetProductName("Velto-5m");
+  bool checked = true;
+  for (int32_t item : {42, 43}) {
+    ASSERT_TRUE(SettingsCheckState(item, checked));
+    EXPECT_FALSE(checked) << item;
+    ASSERT_TRUE(RunSettingsCheckAction(item, parent_.Get(), 0));
+    ASSERT_TRUE(SettingsCheckState(item, checked));
+    EXPECT_TRUE(checked) << item;
+  }
+  bool saving = false;
+  ASSERT_TRUE(SettingsCheckState(2029, saving));
+  RunSettingsCheckAction(2029, parent_.Get(), 0);
+  SettingsCheckState(2029, checked);
+  EXPECT_NE(checked, saving);
+  EXPECT_FALSE(SettingsCheckState(45, checked));
 }
 
 }  // namespace
