@@ -20,3 +20,21 @@ bool PutMapSettings(int32_t instance, const tMapSettings& record) {
   Records[instance] = record;
   return true;
 }
+
+namespace {
+tChartWindowOptions WindowOptions[kChartViewInstances];
+}  // namespace
+
+bool GetChartWindowOptions(int32_t instance, tChartWindowOptions& record) {
+  if (instance < 0 || instance >= kChartViewInstances) return false;
+  std::lock_guard<std::mutex> hold(Lock);
+  record = WindowOptions[instance];
+  return true;
+}
+
+bool PutChartWindowOptions(int32_t instance, const tChartWindowOptions& record) {
+  if (instance < 0 || instance >= kChartViewInstances) return false;
+  std::lock_guard<std::mutex> hold(Lock);
+  WindowOptions[instance] = record;
+  return true;
+}

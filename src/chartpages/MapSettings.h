@@ -25,3 +25,17 @@ struct tMapSettings {
 // False for an instance outside 0..3.
 bool GetMapSettings(int32_t instance, tMapSettings& record);
 bool PutMapSettings(int32_t instance, const tMapSettings& record);
+
+// The chart window options (settings object 30), per instance 0..3: the two
+// display selectors item 2012 sets together, and a float value with its
+// flag byte (item 2034).
+// LEAST VERSION: kept in memory at zero, like the record above.
+struct tChartWindowOptions {
+  int32_t Display1 = 0;
+  int32_t Display2 = 0;
+  float Value = 0.0f;
+  uint8_t ValueSet = 0;
+};
+
+bool GetChartWindowOptions(int32_t instance, tChartWindowOptions& record);
+bool PutChartWindowOptions(int32_t instance, const tChartWindowOptions& record);

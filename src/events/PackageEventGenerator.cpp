@@ -147,6 +147,22 @@ void tPackageEventGenerator::RestartNavigation(const tLatLon& origin) {
   WithNavigation([&origin](tGPSKV& nav) { nav.RestartNavigation(origin); });
 }
 
+void tPackageEventGenerator::RestartNavigationHere() {
+  tEventGenerator& generator = EventGenerator();
+  tLatLon here{};
+  {
+    tLockScope lock(generator.Lock);
+    here = generator.Navigation.Current.Position();
+  }
+  RestartNavigation(here);
+}
+
+double tPackageEventGenerator::GetMagneticVariation() {
+  tEventGenerator& generator = EventGenerator();
+  tLockScope lock(generator.Lock);
+  return generator.Navigation.AutomaticVariation.BaseAngle;
+}
+
 void tPackageEventGenerator::RouteLegInserted(int16_t route, int16_t index) {
   WithNavigation([=](tGPSKV& nav) { nav.RouteLegInserted(route, index); });
 }

@@ -109,6 +109,11 @@ public:
   void GotoMapFeature(const tResourceID& feature);
   void CancelNavigation();
   void RestartNavigation(const tLatLon& origin);
+  // The navigation restarted from where the vessel is now.
+  void RestartNavigationHere();
+  // The magnetic variation the navigation keeps for the position (radians,
+  // east positive), read under the event generator's lock.
+  double GetMagneticVariation();
   void RouteLegInserted(int16_t route, int16_t index);
   void RouteLegRemoved(int16_t route, int16_t index);
   void RouteReversed(int16_t route);

@@ -2,6 +2,7 @@
 // package's messages.
 
 #include "groups/GroupManagerTask.h"
+#include "groups/WndMenuItem.h"
 
 #include "events/Messages.h"
 #include "groups/GroupManager.h"
@@ -201,4 +202,9 @@ void GroupManagerTask(void*) {
   }
 }
 
-void MenuServerTask(void* record) { StartCallbackPackageStandIn(record, 13, false); }
+void MenuServerTask(void* record) {
+  // The menu windows must be buildable before the group manager, which
+  // waits for this registration, can open one.
+  RegisterMenuWindowClasses();
+  StartCallbackPackageStandIn(record, 13, false);
+}

@@ -1,10 +1,23 @@
 #include "plotter/PackagePlotter.h"
 
 #include <algorithm>
+#include <mutex>
 
 namespace {
 constexpr int32_t kPostWaitMs = 1000;
+constexpr int32_t kChartInstances = 4;
+
+struct tPlotterSettings {
+  std::mutex Lock;
+  tPlotterOptions32 Options32[kChartInstances];
+  bool DataOverlaysShown = true;
+};
+
+tPlotterSettings& Settings() {
+  static tPlotterSettings* settings = new tPlotterSettings;  // lives to the end of the process
+  return *settings;
 }
+}  // namespace
 
 int tPackagePlotter::RequestFrame(const tFrameRequest& frame, tMailAddress reply) {
   tRef<tMsgPLRequestFrame> message = tRef<tMsgPLRequestFrame>::New(frame, reply);
@@ -14,4 +27,27 @@ int tPackagePlotter::RequestFrame(const tFrameRequest& frame, tMailAddress reply
 
 void tPackagePlotter::ReadOptions31(int16_t slot, uint8_t (&flags)[kOptions31Size]) {
   std::fill(std::begin(flags), std::end(flags), uint8_t(0));
+}
+
+void tPackagePlotter::ReadOptions32(int32_t instance, tPlotterOptions32& record) {
+  record = tPlotterOptions32{};
+  if (instance < 0 || instance >= kChartInstances) return;
+  std::lock_guard<std::mutex> hold(Settings().Lock);
+  record = Settings().Options32[instance];
+}
+
+void tPackagePlotter::WriteOptions32(int32_t instance, const tPlotterOptions32& record) {
+  if (instance < 0 || instance >= kChartInstances) return;
+  std::lock_guard<std::mutex> hold(Settings().Lock);
+  Settings().Options32[instance] = record;
+}
+
+bool ReadDataOverlaysShown() {
+  std::lock_guard<std::mutex> hold(Settings().Lock);
+  return Settings().DataOverlaysShown;
+}
+
+void WriteDataOverlaysShown(bool shown) {
+  std::lock_guard<std::mutex> hold(Settings().Lock);
+  Settings().DataOverlaysShown = shown;
 }

@@ -1,7 +1,9 @@
 #pragma once
 // The plotter package's proxy (package 15), built on the caller's stack.
 // LEAST VERSION: the frame request is posted (nothing draws it yet), the
-// abort does nothing, and the user-data layer flags read all clear.
+// abort does nothing, and the user-data layer flags read all clear; the
+// chart options record 32 and the data-overlays flag are kept in memory at
+// their defaults until the plotter stores them.
 //
 // Any thread.
 
@@ -14,6 +16,14 @@ inline constexpr int32_t kOptions31Size = 9;
 // Index of the trails flag in the user-data layer flags.
 inline constexpr int32_t kOptions31Trails = 4;
 
+// Record 32, per chart view instance 0..3: three int32 (the third the chart
+// source), the chart-detail byte, and bytes 14 and 15 the 3D texture option
+// and its presence mark.
+inline constexpr int32_t kOptions32Size = 16;
+struct tPlotterOptions32 {
+  uint8_t Bytes[kOptions32Size] = {2, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0};
+};
+
 class tPackagePlotter : public tPackage {
 public:
   tPackagePlotter() : tPackage(kPlotterPackageId) {}
@@ -24,4 +34,11 @@ public:
   void AbortFrame(int32_t key, const tResourceID& window) {}
   // The user-data layer flags of a view slot.
   void ReadOptions31(int16_t slot, uint8_t (&flags)[kOptions31Size]);
+  // An instance outside 0..3 reads the defaults and writes nothing.
+  void ReadOptions32(int32_t instance, tPlotterOptions32& record);
+  void WriteOptions32(int32_t instance, const tPlotterOptions32& record);
 };
+
+// Settings object 153: whether the data overlays show (default on).
+bool ReadDataOverlaysShown();
+void WriteDataOverlaysShown(bool shown);

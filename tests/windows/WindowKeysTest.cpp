@@ -333,10 +333,13 @@ TEST_F(WindowKeysTest, MenuAndAuxByWindowGroup) {
   EXPECT_EQ(Flutters(), 2);
   page->HandleCommand(19, 0, 0);
   page->HandleCommand(20, 0, 0);
+  // Each menu opened asks for the menu window {1, 0}; AUX for the quick window.
   const auto opened = Posted<tMsgGMOpenWindow>(kMsgGMOpenWindow);
-  ASSERT_EQ(opened.size(), 1u);
+  ASSERT_EQ(opened.size(), 3u);
   EXPECT_EQ(opened[0]->Group, 1);
-  EXPECT_EQ(opened[0]->WindowId, 1001);
+  EXPECT_EQ(opened[0]->WindowId, 0);
+  EXPECT_EQ(opened[2]->Group, 1);
+  EXPECT_EQ(opened[2]->WindowId, 1001);
   tMenuServer::ClearPopup();
 }
 

@@ -1,0 +1,414 @@
+// The behaviour of the general menu lines: sub-menus, page events, on/off
+// settings, unit lists, value labels, confirmations and the windows they
+// open. Each reads or writes one setting through the package that owns it;
+// none keeps state of its own.
+//
+// Runs on the group manager's task under the window lock, like every line.
+
+#include <cmath>
+#include <cstdio>
+
+#include "chartpages/MapSettings.h"
+#include "device/ModelTable.h"
+#include "events/EventListeners.h"
+#include "events/PackageEventGenerator.h"
+#include "gps/PackageGPS.h"
+#include "graphics/PackageGraphics.h"
+#include "groups/MenuServer.h"
+#include "groups/MenuTables.h"
+#include "groups/WndMenuItem.h"
+#include "kernel/StringNumbers.h"
+#include "kernel/UnitOptions.h"
+#include "plotter/PackagePlotter.h"
+#include "sonarpages/SonarPageOptions.h"
+#include "storage/format/Units.h"
+#include "userdata/RouteSettings.h"
+#include "windows/DropDown.h"
+#include "windows/Label.h"
+#include "windows/WndPopupBox.h"
+
+namespace {
+
+// The chart window and sonar page the options belong to. The event
+// generator does not publish its current instances yet: the first of each.
+constexpr int32_t kCurrentChartWindow = 0;
+constexpr int32_t kCurrentSonarPage = 0;
+
+constexpr double kRadiansToDegrees = 57.2957795131;
+
+// Small-distance units: factor from nautical miles and phrase, by selector.
+struct tDistanceUnit {
+  double Factor;
+  int32_t Phrase;
+};
+constexpr tDistanceUnit kSmallDistanceUnits[] = {
+    {6076.1154855456, 1324}, {2025.3718285152, 174}, {1852.0, 148}};
+// Depth units: factor from feet, decimals and phrase, by selector.
+struct tDepthUnit {
+  double Factor;
+  int32_t Decimals;
+  int32_t Phrase;
+};
+constexpr tDepthUnit kDepthUnits[] = {{1.0, 0, 1324}, {0.16666666666666666, 1, 176}, {0.3048, 1, 148}};
+// Distance unit phrases by the distance selector.
+constexpr int32_t kDistancePhrases[] = {146, 1323, 147};
+
+template <class T, size_t N>
+const T& Pick(const T (&table)[N], int32_t selector) {
+  return table[selector >= 0 && size_t(selector) < N ? size_t(selector) : 0];
+}
+
+// Unit choice lists: phrases, width and the selector they show.
+struct tUnitList {
+  int32_t Phrases[3];
+  int32_t Count;
+  int16_t Width;
+  int32_t Selector;  // index into tUnitOptions::S
+};
+constexpr tUnitList kUnitChoice46 = {{113, 114, 115}, 3, 175, 0};
+constexpr tUnitList kUnitChoice47 = {{1294, 112, 116}, 3, 125, 1};
+constexpr tUnitList kUnitChoice48 = {{109, 1293, 110}, 3, 125, 2};
+constexpr tUnitList kUnitChoice49 = {{1294, 1297, 116}, 3, 125, 6};
+constexpr tUnitList kUnitChoice50 = {{1294, 116}, 2, 125, 7};
+constexpr tUnitList kUnitChoice51 = {{120, 121}, 2, 125, 4};
+constexpr tUnitList kUnitChoice2030 = {{43, 1292}, 2, 125, 9};
+constexpr int32_t kUnitsPresetPhrases[] = {1114, 1115, 990};
+
+// Page-event and box constants.
+constexpr int32_t kOptionsChangedEvent = 50;
+constexpr int32_t kQuestionIcon = 74;
+
+tUnitOptions CurrentUnitOptions() {
+  tUnitOptions options;
+  LoadUnitOptions(options);
+  return options;
+}
+
+tNavigationAlarmSettings NavigationAlarms() {
+  tNavigationAlarmSettings record;
+  tPackageEventGenerator().LoadNavigationAlarms(record);
+  return record;
+}
+
+tSonarAlarmSettings SonarAlarms() {
+  tSonarAlarmSettings record;
+  tPackageEventGenerator().LoadSonarAlarms(record);
+  return record;
+}
+
+uint8_t Options31Byte(int32_t index) {
+  uint8_t flags[kOptions31Size] = {};
+  tPackagePlotter().ReadOptions31(int16_t(kCurrentChartWindow), flags);
+  return flags[index];
+}
+
+tString Number(int32_t value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%d", int(value));
+  return tString(text);
+}
+
+}  // namespace
+
+// --- sub-menus and page events
+
+void tWndMenuItem::OpenMenu10(int32_t) { tMenuServer::OpenMenu(10); }
+void tWndMenuItem::OpenMenu13(int32_t) { tMenuServer::OpenMenu(13); }
+void tWndMenuItem::OpenMenu14(int32_t) { tMenuServer::OpenMenu(14); }
+void tWndMenuItem::OpenMenu15(int32_t) { tMenuServer::OpenMenu(15); }
+void tWndMenuItem::OpenMenu16(int32_t) { tMenuServer::OpenMenu(16); }
+void tWndMenuItem::OpenMenu17(int32_t) { tMenuServer::OpenMenu(17); }
+void tWndMenuItem::OpenMenu23(int32_t) { tMenuServer::OpenMenu(23); }
+void tWndMenuItem::OpenMenu24(int32_t) { tMenuServer::OpenMenu(24); }
+
+void tWndMenuItem::PostEventItem(int32_t) {
+  const tMenuDefinition* definition = FindMenuDefinition(ItemId());
+  tMenuServer::CloseAllMenus();
+  if (definition && definition->Event != 0) tPackageEventGenerator().PostRedrawEvent(definition->Event);
+}
+
+void tWndMenuItem::DoNothing(int32_t) {}
+
+// --- on/off settings
+
+bool tWndMenuItem::IsDataOverlaysShown() { return ReadDataOverlaysShown(); }
+
+bool tWndMenuItem::IsSimulatorOn() {
+  tSimulatorSettings settings;
+  tPackageGPS().ReadSimulatorSettings(settings);
+  return settings.Simulate;
+}
+
+bool tWndMenuItem::IsGpsOption68Set() {
+  bool flag = false;
+  tPackageGPS().ReadOption68(flag);
+  return flag;
+}
+
+bool tWndMenuItem::IsSonarPageOption13Set() {
+  tSonarPageOptions record;
+  ReadSonarPageOptions(kCurrentSonarPage, record);
+  return record.Bytes[13] != 0;
+}
+
+bool tWndMenuItem::IsSonarPageOption12Set() {
+  tSonarPageOptions record;
+  ReadSonarPageOptions(kCurrentSonarPage, record);
+  return record.Bytes[12] != 0;
+}
+
+void tWndMenuItem::ToggleSonarPageOption13(int32_t) {
+  tSonarPageOptions record;
+  ReadSonarPageOptions(kCurrentSonarPage, record);
+  record.Bytes[13] = record.Bytes[13] ? 0 : 1;
+  WriteSonarPageOptions(kCurrentSonarPage, record);
+}
+
+void tWndMenuItem::ToggleSonarPageOption12(int32_t) {
+  tSonarPageOptions record;
+  ReadSonarPageOptions(kCurrentSonarPage, record);
+  record.Bytes[12] = record.Bytes[12] ? 0 : 1;
+  WriteSonarPageOptions(kCurrentSonarPage, record);
+}
+
+bool tWndMenuItem::IsSonarAlarm0On() { return SonarAlarms().ShallowOn; }
+bool tWndMenuItem::IsSonarAlarm28On() { return SonarAlarms().FourthFlag; }
+
+void tWndMenuItem::ToggleSonarAlarm0(int32_t) {
+  tSonarAlarmSettings record = SonarAlarms();
+  record.ShallowOn = !record.ShallowOn;
+  tPackageEventGenerator().SaveSonarAlarms(record);
+}
+
+void tWndMenuItem::ToggleSonarAlarm28(int32_t) {
+  tSonarAlarmSettings record = SonarAlarms();
+  record.FourthFlag = !record.FourthFlag;
+  tPackageEventGenerator().SaveSonarAlarms(record);
+}
+
+bool tWndMenuItem::IsArrivalAlarmOn() { return NavigationAlarms().ArrivalOn; }
+bool tWndMenuItem::IsOffCourseAlarmOn() { return NavigationAlarms().OffCourseOn; }
+bool tWndMenuItem::IsAnchorAlarmOn() { return NavigationAlarms().AnchorOn; }
+
+void tWndMenuItem::ToggleArrivalAlarm(int32_t) {
+  tNavigationAlarmSettings record = NavigationAlarms();
+  record.ArrivalOn = !record.ArrivalOn;
+  tPackageEventGenerator().SaveNavigationAlarms(record);
+}
+
+void tWndMenuItem::ToggleOffCourseAlarm(int32_t) {
+  tNavigationAlarmSettings record = NavigationAlarms();
+  record.OffCourseOn = !record.OffCourseOn;
+  tPackageEventGenerator().SaveNavigationAlarms(record);
+}
+
+void tWndMenuItem::ToggleAnchorAlarm(int32_t) {
+  tPackageEventGenerator events;
+  tNavigationAlarmSettings record = NavigationAlarms();
+  if (!record.AnchorOn) events.GotoMarkedPosition();
+  record.AnchorOn = !record.AnchorOn;
+  events.SaveNavigationAlarms(record);
+}
+
+bool tWndMenuItem::IsWaypointLayerOn() { return Options31Byte(0) != 0; }
+bool tWndMenuItem::IsRouteLayerOn() { return Options31Byte(2) != 0; }
+bool tWndMenuItem::IsGridLayerOn() { return Options31Byte(3) != 0; }
+bool tWndMenuItem::IsTrailLayerOn() { return Options31Byte(kOptions31Trails) != 0; }
+
+// --- unit lists
+
+namespace {
+
+void FillUnitList(tWndMenuItem& line, const tUnitList& list) {
+  line.FillPhraseList(list.Phrases, list.Count, CurrentUnitOptions().S[list.Selector], list.Width);
+}
+
+}  // namespace
+
+void tWndMenuItem::FillUnitsPresetList() {
+  // A stored preset of 3 selects the last entry: the list clamps an index
+  // past its end.
+  const int32_t preset = CurrentUnitOptions().V[4];
+  FillPhraseList(kUnitsPresetPhrases, 3, -1, 175);
+  if (List && preset >= 0 && preset <= 3) List->SelectItem(int16_t(std::min(preset, 2)));
+}
+
+void tWndMenuItem::FillUnitChoice46() { FillUnitList(*this, kUnitChoice46); }
+void tWndMenuItem::FillUnitChoice47() { FillUnitList(*this, kUnitChoice47); }
+void tWndMenuItem::FillUnitChoice48() { FillUnitList(*this, kUnitChoice48); }
+void tWndMenuItem::FillUnitChoice49() { FillUnitList(*this, kUnitChoice49); }
+void tWndMenuItem::FillUnitChoice51() { FillUnitList(*this, kUnitChoice51); }
+void tWndMenuItem::FillUnitChoice2030() { FillUnitList(*this, kUnitChoice2030); }
+
+void tWndMenuItem::FillUnitChoice50() {
+  if (ProductHasChart()) {
+    FillUnitList(*this, kUnitChoice50);
+  } else if (List) {
+    SetListWidth(kUnitChoice50.Width);
+    List->Clear();
+  }
+}
+
+// --- other lists
+
+tString tWndMenuItem::FormatVariationText(double degrees) const {
+  tString text = FormatDoubleClamped(std::fabs(degrees), 3, 1);
+  text.TrimLeft();
+  return text + PhraseText(degrees <= 0.0 ? 1144 : 1143);
+}
+
+void tWndMenuItem::FillVariationList() {
+  if (!List) return;
+  RefillOnChange = 1;
+  SetListWidth175();
+  if (List->GetItemCount() == 2) List->Clear();
+  const tUnitOptions options = CurrentUnitOptions();
+  const double current = tPackageEventGenerator().GetMagneticVariation() * kRadiansToDegrees;
+  List->AddItem(PhraseText(677) + tString(" ") + FormatVariationText(options.Variation), tString());
+  List->AddItem(PhraseText(626) + tString(" ") + FormatVariationText(current), tString());
+  List->SelectItem(options.VariationAutomatic ? 1 : 0);
+  List->SetVisible(true);
+}
+
+void tWndMenuItem::FillChartOption14List() {
+  tPlotterOptions32 record;
+  tPackagePlotter().ReadOptions32(kCurrentChartWindow, record);
+  static constexpr int32_t kPhrases[] = {228, 227};
+  FillPhraseList(kPhrases, 2, record.Bytes[14] == 1 ? 1 : 0, StandardWidth175());
+}
+
+void tWndMenuItem::FillChartWindowList2034() {
+  if (!List) return;
+  static constexpr int32_t kSteps[] = {1, 2, 5, 10, 20, 50, 100};
+  SetListWidth(100);
+  List->Clear();
+  List->AddItem(PhraseText(255), tString());
+  const tString unit = PhraseText(Pick(kDistancePhrases, CurrentUnitOptions().S[0]));
+  tChartWindowOptions options;
+  GetChartWindowOptions(kCurrentChartWindow, options);
+  int16_t selected = 0;
+  for (int32_t i = 0; i < 7; ++i) {
+    List->AddItem(Number(kSteps[i]) + tString(" ") + unit, tString());
+    if (options.Value == float(kSteps[i])) selected = int16_t(i + 1);
+  }
+  List->SelectItem(selected);
+  List->SetVisible(true);
+}
+
+void tWndMenuItem::FillChartWindowChoice2012() {
+  if (!List) return;
+  SetListWidth125();
+  List->Clear();
+  List->AddItemEx(PhraseText(1256), PhraseText(1094), tString());
+  List->AddItemEx(PhraseText(1257), PhraseText(760), tString());
+  List->AddItemEx(PhraseText(1218), PhraseText(1217), tString());
+  tChartWindowOptions options;
+  GetChartWindowOptions(kCurrentChartWindow, options);
+  List->SelectItem(options.Display1 == 0 ? 0 : options.Display1 == 3 ? 2 : 1);
+  List->SetVisible(true);
+}
+
+void tWndMenuItem::FillRouteSettingList() {
+  if (!List) return;
+  static constexpr int32_t kPhrases[] = {908, 906, 1227};
+  static constexpr int32_t kSeconds[] = {949, 947, 948};
+  int32_t widest = 0;
+  for (int32_t phrase : kPhrases) {
+    tShortPair size{0, 0};
+    if (Graphics) Graphics->GetTextWidth(kMenuFont, PhraseText(phrase), false, size);
+    widest = std::max<int32_t>(widest, size.first);
+  }
+  SetListWidth(int16_t(std::max<int32_t>(StandardWidth175(), widest + 29)));
+  List->Clear();
+  for (int32_t i = 0; i < 3; ++i)
+    List->AddItemEx(PhraseText(kPhrases[i]), PhraseText(kSeconds[i]), tString());
+  List->SelectItem(int16_t(ReadRouteSettings()));
+  List->SetVisible(true);
+}
+
+void tWndMenuItem::FillGpsOption79List() {
+  if (!List) return;
+  RefillOnChange = 1;
+  bool external = false;
+  tPackageGPS().ReadOption79(external);
+  static constexpr int32_t kPhrases[] = {1285, 1286};
+  FillPhraseList(kPhrases, 2, external ? 1 : 0, 185);
+}
+
+// --- value labels
+
+void tWndMenuItem::ShowValue(const tString& text) {
+  if (!ValueLabel) return;
+  ValueLabel->SetCaption(text, false);
+  ValueLabel->SetVisible(true);
+  RefillOnChange = 1;
+}
+
+tString tWndMenuItem::FormatSmallDistance(double nauticalMiles) const {
+  const tDistanceUnit& unit = Pick(kSmallDistanceUnits, CurrentUnitOptions().S[1]);
+  return FormatDoubleClamped(nauticalMiles * unit.Factor, 5, 0) + PhraseText(unit.Phrase);
+}
+
+void tWndMenuItem::FillArrivalRadius() { ShowValue(FormatSmallDistance(NavigationAlarms().ArrivalRadius)); }
+void tWndMenuItem::FillOffCourseLimit() { ShowValue(FormatSmallDistance(NavigationAlarms().OffCourseLimit)); }
+void tWndMenuItem::FillAnchorRadius() { ShowValue(FormatSmallDistance(NavigationAlarms().AnchorRadius)); }
+
+void tWndMenuItem::FillShallowWaterValue() {
+  const tDepthUnit& unit = Pick(kDepthUnits, CurrentUnitOptions().S[6]);
+  ShowValue(FormatDoubleClamped(SonarAlarms().ShallowDepth * unit.Factor, 5, unit.Decimals) +
+            PhraseText(unit.Phrase));
+}
+
+void tWndMenuItem::FillLabel10335() {
+  if (!ValueLabel) return;
+  ValueLabel->SetRect(PackPoint(ValueLabel->X2 - 190, ValueLabel->Y1),
+                      PackPoint(ValueLabel->X2, ValueLabel->Y2));
+  ValueLabel->SetCaption(PhraseText(0), false);
+  ValueLabel->SetVisible(true);
+}
+
+// The entry windows of the navigation and sonar alarm distances and the
+// NMEA 0183 output window are not built yet: the lines close the menus and
+// open nothing.
+void tWndMenuItem::OpenArrivalRadiusInput(int32_t) { tMenuServer::CloseAllMenus(); }
+void tWndMenuItem::OpenOffCourseInput(int32_t) { tMenuServer::CloseAllMenus(); }
+void tWndMenuItem::OpenAnchorRadiusInput(int32_t) { tMenuServer::CloseAllMenus(); }
+void tWndMenuItem::OpenShallowWaterInput(int32_t) { tMenuServer::CloseAllMenus(); }
+void tWndMenuItem::OpenNmea0183OutputWindow(int32_t) { tMenuServer::CloseAllMenus(); }
+
+// --- windows, dialogs and commands
+
+void tWndMenuItem::ShowSystemInformation(int32_t) {
+  const tString text = BuildSystemInformationText();
+  const tString buttons[kPopupButtonSlots] = {PhraseText(683), tString(), tString(), tString()};
+  const tString helps[kPopupButtonSlots];
+  NewChildWindow<tWndPopupBox>(this, PhraseText(889), text, kNoIcon, 0, true, int16_t(1), buttons, false,
+                               false, helps);
+}
+
+void tWndMenuItem::ConfirmFactoryReset(int32_t) {
+  tString message = PhraseText(623);
+  if (ProductHasChart()) message = message + tString("\n") + PhraseText(681);
+  const tString buttons[kPopupButtonSlots] = {PhraseText(715), PhraseText(1416), tString(), tString()};
+  const tString helps[kPopupButtonSlots] = {PhraseText(696), PhraseText(688), tString(), tString()};
+  NewChildWindow<tWndPopupBox>(this, PhraseText(716), message, kQuestionIcon, 0, true, int16_t(2), buttons,
+                               false, false, helps);
+}
+
+void tWndMenuItem::AskCancelNavigation(int32_t) {
+  tMenuServer::CloseAllMenus();
+  const tString buttons[kPopupButtonSlots] = {PhraseText(1408), PhraseText(1409), tString(), tString()};
+  const tString helps[kPopupButtonSlots];
+  NewChildWindow<tWndPopupBox>(this, PhraseText(1414), PhraseText(1562), kQuestionIcon, 0, true, int16_t(2),
+                               buttons, false, false, helps);
+}
+
+void tWndMenuItem::RestartNavigationHere(int32_t) {
+  tPackageEventGenerator().RestartNavigationHere();
+  tEventListeners::NotifyEvent(kOptionsChangedEvent);
+  tMenuServer::CloseAllMenus();
+}
+
+// The waypoint editor and the find page are not built yet.
+void tWndMenuItem::OpenNewWaypointEditor(int32_t) { tMenuServer::CloseAllMenus(); }
+void tWndMenuItem::OpenFindWindow(int32_t) { tMenuServer::CloseAllMenus(); }
