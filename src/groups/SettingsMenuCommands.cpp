@@ -38,7 +38,7 @@ void Keep(tRef<tWndPopupBox>* box, tRef<tWndPopupBox> opened) {
 bool RunSettingsCommand(int32_t item, tWindow* line, int32_t language, tRef<tWndPopupBox>* box) {
   for (const tSettingsWindowItem& entry : kSettingsWindowItems) {
     if (entry.Item != item) continue;
-    if (entry.ClosesMenus) tMenuServer::CloseAllMenus();
+    tMenuServer::CloseAllMenus();
     tInterfaceGroupManager().OpenWindow(tInt32Pair{kWindowGroup, entry.WindowId});
     return true;
   }

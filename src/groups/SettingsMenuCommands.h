@@ -14,21 +14,20 @@
 class tWindow;
 class tWndPopupBox;
 
-// Lines that open a window of factory group 1, and whether they close the
-// menus first.
+// Lines that open a window of factory group 1; the menus close first, as
+// before every command that opens a window.
 struct tSettingsWindowItem {
   int32_t Item;
   int32_t WindowId;
-  bool ClosesMenus;
 };
 
 inline constexpr tSettingsWindowItem kSettingsWindowItems[] = {
-    {5, 10, false},       // language
-    {6, 7, false},        // browse files
-    {15, 79, false},      // audio
-    {44, 59, true},       // simulator options
-    {2002, 2014, false},  // trip calculator
-    {2009, 2048, false},  // GPS status
+    {5, 10},       // language
+    {6, 7},        // browse files
+    {15, 79},      // audio
+    {44, 59},      // simulator options
+    {2002, 2014},  // trip calculator
+    {2009, 2048},  // GPS status
 };
 
 // The command of a plain line (kind 0 or 1) of these menus: a window opened,

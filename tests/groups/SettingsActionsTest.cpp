@@ -65,6 +65,13 @@ protected:
     return settings.Flag0;
   }
 
+  // The first message of that number posted to the group manager.
+  const tMessage* Posted(int16_t number) {
+    for (const tMessageRef& message : inbox_.Messages())
+      if (message->number == number) return message.Get();
+    return nullptr;
+  }
+
   tInt32Pair parentId_{1, 7};
   tCriticalSection lock_{4702, "ComponentServer"};
   tGroupManagerInbox inbox_;
@@ -342,17 +349,16 @@ TEST_F(SettingsActionsTest, TheTimeSettingsNeedAFix) {
 
 // --- Menu lines ----------------------------------------------------------
 
-TEST_F(SettingsActionsTest, WindowLinesOpenTheirWindowsAndOnlyTheSimulatorOptionsCloseTheMenus) {
+TEST_F(SettingsActionsTest, WindowLinesCloseTheMenusAndOpenTheirWindows) {
   for (const tSettingsWindowItem& entry : kSettingsWindowItems) {
     tMenuServer::OpenMenu(2);
     inbox_.Clear();
     ASSERT_TRUE(RunSettingsCommand(entry.Item, parent_.Get(), 0)) << entry.Item;
     ASSERT_EQ(inbox_.Count(kMsgGMOpenWindow), 1) << entry.Item;
-    const auto* open = static_cast<const tMsgGMOpenWindow*>(inbox_.Messages()[0].Get());
+    const auto* open = static_cast<const tMsgGMOpenWindow*>(Posted(kMsgGMOpenWindow));
     EXPECT_EQ(open->Group, 1) << entry.Item;
     EXPECT_EQ(open->WindowId, entry.WindowId) << entry.Item;
-    EXPECT_EQ(tMenuServer::OpenMenuCount() == 0, entry.Item == 44) << entry.Item;
-    tMenuServer::CloseAllMenus();
+    EXPECT_EQ(tMenuServer::OpenMenuCount(), 0) << entry.Item;
   }
   EXPECT_FALSE(RunSettingsCommand(3, parent_.Get(), 0));
 }
@@ -363,7 +369,7 @@ TEST_F(SettingsActionsTest, NetworkLinesBuildTheirPagesDirectly) {
     inbox_.Clear();
     ASSERT_TRUE(RunSettingsCommand(item, parent_.Get(), 0));
     ASSERT_EQ(inbox_.Count(kMsgGMAddWindow), 1) << item;
-    const auto* add = static_cast<const tMsgGMAddWindow*>(inbox_.Messages()[0].Get());
+    const auto* add = static_cast<const tMsgGMAddWindow*>(Posted(kMsgGMAddWindow));
     EXPECT_EQ(add->Group, 1) << item;
     EXPECT_EQ(add->WindowId, id) << item;
     EXPECT_EQ(tMenuServer::OpenMenuCount(), 0);
