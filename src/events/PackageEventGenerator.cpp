@@ -226,3 +226,15 @@ void tPackageEventGenerator::ClearSonarViewIds() {
   tLockScope lock(generator.Lock);
   generator.SonarData.ClearViewIds();
 }
+
+bool tPackageEventGenerator::IsPositionFixValid() {
+  tEventGenerator& generator = EventGenerator();
+  tLockScope lock(generator.Lock);
+  return generator.Navigation.Current.Fix.PositionValid != 0;
+}
+
+void tPackageEventGenerator::GetVersionText(tString& text) {
+  tEventGenerator& generator = EventGenerator();
+  tLockScope lock(generator.Lock);
+  text = generator.SonarConfigVersion;
+}

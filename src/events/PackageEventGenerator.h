@@ -134,6 +134,11 @@ public:
   void StoreNmeaHeading(double radians, bool valid, bool magnetic);
   void ResetData35();
   void ClearSonarViewIds();
+  // Whether the navigation state holds a valid position fix.
+  bool IsPositionFixValid();
+  // The version text of the chart render settings and the sonar
+  // configuration file, "0.0" while neither gave one.
+  void GetVersionText(tString& text);
 };
 
 // Message 1 to the alarms package; message 11 to the event generator itself

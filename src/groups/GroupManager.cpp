@@ -340,6 +340,11 @@ void tGroupManager::OpenStartupWizardOnce() {
   OpenOverlayDefault(kStartupWizard, nullptr);
 }
 
+void tGroupManager::ClearStartupWizardGuard() {
+  tScope scope(*this);
+  startupWizardOpened_ = 0;
+}
+
 void tGroupManager::OnOptionsChanged() {
   tScope scope(*this);
   if (graphics_) {

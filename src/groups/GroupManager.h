@@ -159,6 +159,8 @@ public:
   int32_t CountActiveWindows();
   void RequestScreenCopy();
   void OpenStartupWizardOnce();
+  // Lets the start-up wizard open once more (the factory reset).
+  void ClearStartupWizardGuard();
   int32_t CurrentMode() const { return currentMode_.load(std::memory_order_relaxed); }
   int32_t CurrentEntry() const { return currentEntry_.load(std::memory_order_relaxed); }
   // The NMEA 2000 test hook's write of the current mode.

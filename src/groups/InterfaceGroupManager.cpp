@@ -320,6 +320,8 @@ void tInterfaceGroupManager::ForceFullRedraw() { tGroupManager::Global().Request
 
 void tPackageGroupManager::OpenStartupWizardOnce() { tGroupManager::Global().OpenStartupWizardOnce(); }
 
+void tPackageGroupManager::ClearStartupWizardGuard() { tGroupManager::Global().ClearStartupWizardGuard(); }
+
 void tInterfaceGroupManager::GetCurrentPage(int32_t& mode, int32_t& entry) {
   mode = CurrentPageMode.load();
   entry = CurrentPageEntry.load();

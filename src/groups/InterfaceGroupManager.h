@@ -118,4 +118,6 @@ public:
 
   // Opens the start-up wizard {1, 60} once per run.
   static void OpenStartupWizardOnce();
+  // Lets the start-up wizard open once more in this run.
+  static void ClearStartupWizardGuard();
 };

@@ -16,6 +16,7 @@
 #include "graphics/PackageGraphics.h"
 #include "groups/MenuServer.h"
 #include "groups/MenuTables.h"
+#include "groups/SettingsMenuCommands.h"
 #include "groups/WndMenuItem.h"
 #include "kernel/StringNumbers.h"
 #include "kernel/UnitOptions.h"
@@ -378,13 +379,7 @@ void tWndMenuItem::OpenNmea0183OutputWindow(int32_t) { tMenuServer::CloseAllMenu
 
 // --- windows, dialogs and commands
 
-void tWndMenuItem::ShowSystemInformation(int32_t) {
-  const tString text = BuildSystemInformationText();
-  const tString buttons[kPopupButtonSlots] = {PhraseText(683), tString(), tString(), tString()};
-  const tString helps[kPopupButtonSlots];
-  NewChildWindow<tWndPopupBox>(this, PhraseText(889), text, kNoIcon, 0, true, int16_t(1), buttons, false,
-                               false, helps);
-}
+void tWndMenuItem::ShowSystemInformation(int32_t) { RunSettingsCommand(ItemId(), this, Language); }
 
 void tWndMenuItem::ConfirmFactoryReset(int32_t) {
   tString message = PhraseText(623);

@@ -1,4 +1,5 @@
 #include "n2k/Vekt2k.h"
+#include "n2k/Vekt2kSourceSelection.h"
 
 #include <algorithm>
 #include <atomic>
@@ -204,6 +205,9 @@ tVekt2k* CreateNmea2000Node() {
 
 tVekt2k* GetNmea2000Node() { return Node.load(); }
 tVekt2k* GetNmea2000NodeAgain() { return Node.load(); }
+
+void tVekt2k::CommitSettings() { settings_ = tVekt2kNetworkSettings(); }
+
 bool HasNmea2000Node() { return GetVekt2kHost().IsStarted() != 0; }
 
 void LockNmea2000Host() { GetVekt2kHost().Lock.Enter(); }

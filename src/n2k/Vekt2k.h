@@ -75,6 +75,11 @@ public:
   const N2kSourceDescriptor& GetSourceDescriptor() const { return ownSource_; }
   const tVekt2kNetworkSettings& GetSettings() const { return settings_; }
   int32_t Countdown(eCountdown which) const { return countdowns_[which]; }
+  // Called by the factory reset after the stored settings (record 168) were
+  // deleted: the node takes its settings again. It keeps no stored copy
+  // yet, so that is the built-in defaults; storing the node's old copy here
+  // would undo the reset. Under the host lock.
+  void CommitSettings();
 
   // Subtracts the magnetic variation (for now the manual one of the unit
   // settings) and wraps into [0, 2π).

@@ -9,6 +9,7 @@
 //
 // Guarded by the NMEA 2000 host's lock, which every call takes itself.
 
+#include <atomic>
 #include <cstdint>
 
 #include "storage/values/DataIdent.h"
@@ -27,9 +28,14 @@ public:
   // False for an index outside the table.
   bool GetEntry(int32_t n, tSourceSelectionEntry& entry) const;
   void SetEntry(int32_t n, const tSourceSelectionEntry& entry);
+  // The rebuild once the GPS source becomes external: only counted, as the
+  // selection is not derived from the bus yet.
+  void Reset() { resets_.fetch_add(1); }
+  int32_t ResetCount() const { return resets_.load(); }
 
 private:
   tSourceSelectionEntry entries_[kSourceSelectionEntries];
+  std::atomic<int32_t> resets_{0};
 };
 
 // The running node's source selection, else null.

@@ -9,6 +9,7 @@
 #include "kernel/ResourceID.h"
 #include "kernel/Serialize.h"
 #include "sonar/SonarMessages.h"
+#include "storage/datastorage/InterfaceDataStorage.h"
 #include "storage/datastorage/SettingsIds.h"
 
 namespace {
@@ -45,6 +46,8 @@ struct tSonarState {
   uint8_t AlarmRecord[32] = {};
   tSonarLoggingOptions Logging;
   int16_t Levels[kSonarChannelCount] = {};
+  bool HasSoftwareInfo = false;
+  tCSMSoftwareInfo SoftwareInfo;
 };
 
 tSonarState& State() {
@@ -212,12 +215,21 @@ void tPackageSonar::WriteSetting5(int32_t setup, const tSonarChannelSelection& r
       notify);
 }
 
-void tPackageSonar::ReadSetting6(int16_t entry, int16_t setup, tSonarGainSettings& record) {
+namespace {
+
+tSonarGainSettings DefaultGain(int32_t setup) {
   const int32_t row = ValidSetup(setup);
-  record = tSonarGainSettings();
+  tSonarGainSettings record;
   if (row == 8) record.AutoSensitivity = record.SecondAutoFlag = false;
   if (row == 7) record.ValueA = 2;
   if (row == 3) record.SurfaceFilterLevel = 1;
+  return record;
+}
+
+}  // namespace
+
+void tPackageSonar::ReadSetting6(int16_t entry, int16_t setup, tSonarGainSettings& record) {
+  record = DefaultGain(setup);
   ReadSettingsWithDefaults(kGainRecord, setup * 4 + entry, record, ReadGain, WriteGain);
 }
 
@@ -330,4 +342,39 @@ void tPackageSonar::ReadSetting5(int32_t setup, tSonarChannelBlock& block1, tSon
 void tPackageSonar::WriteSetting5(int32_t setup, const tSonarChannelBlock& block1,
                                   const tSonarChannelBlock& block2) {
   WriteSetting5(setup, tSonarChannelSelection{block1, block2}, true);
+}
+
+void tPackageSonar::ResetSettingsToDefaults(int32_t setup) {
+  const int32_t row = ValidSetup(setup);
+  WriteSetting7(row, tSonarChartSettings(), false);
+  WriteSetting5(row, tSonarChannelSelection(), false);
+  for (int16_t entry = 0; entry < 4; ++entry) WriteSetting6(entry, int16_t(row), DefaultGain(row), false);
+  tInterfaceDataStorage storage;
+  for (int32_t id : {kChartRecord, kChannelRecord}) storage.CommitObject(id, row);
+  for (int32_t entry = 0; entry < 4; ++entry) {
+    int32_t id = kGainRecord;
+    storage.CommitObject(id, row * 4 + entry);
+  }
+}
+
+void SetCSMSoftwareInfo(const tCSMSoftwareInfo& info) {
+  tLockScope lock(State().Lock);
+  State().SoftwareInfo = info;
+  State().HasSoftwareInfo = true;
+}
+
+void ClearCSMSoftwareInfo() {
+  tLockScope lock(State().Lock);
+  State().HasSoftwareInfo = false;
+}
+
+tString FormatCSMSoftwareInfo() {
+  tLockScope lock(State().Lock);
+  tString text;
+  if (!State().HasSoftwareInfo) return text;
+  for (int32_t n = 0; n < 3; ++n) {
+    if (n > 0) text.AppendChar('.');
+    text.AppendNumber(State().SoftwareInfo.Version[n]);
+  }
+  return text;
 }

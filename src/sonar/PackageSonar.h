@@ -6,7 +6,9 @@
 // built here. The subscriptions are kept (three per list) but nothing is
 // ever sent to them; settings records 5, 6, 7, 8 and 108 are read and
 // written through data storage with their defaults; a chart view is never
-// created; the logging and alarm records are kept as copies. Every
+// created; the logging and alarm records are kept as copies; no sonar
+// module reports its software information, so none is held unless a
+// caller sets one. Every
 // operation runs on the caller's thread under the package lock.
 
 #include <cstdint>
@@ -50,6 +52,13 @@ struct tSonarChartSettings {
   bool FlagAt12 = true;           // automatic range
   float ValueAt16 = 1.0f;         // -1..1
   bool LastFlag = false;
+};
+
+// The sonar module's software information (10 bytes): three version
+// numbers and a six-character name.
+struct tCSMSoftwareInfo {
+  uint8_t Version[3] = {};
+  char Name[7] = {};
 };
 
 // Settings record 8, the chart source.
@@ -137,7 +146,18 @@ public:
   void WriteSetting7(int32_t setup, const tSonarChartSettings& record, bool notify);
   void ReadSetting8(tSonarChartSource& record);
   void WriteSetting8(const tSonarChartSource& record);
+  // Writes the default records 7, 5 and 6 (its four entries) of the setup
+  // and commits them; records 94, 12 and 109 are not kept here yet.
+  void ResetSettingsToDefaults(int32_t setup);
 };
+
+// The sonar module's software information as the package holds it once a
+// module has reported one; Clear forgets it (no module).
+void SetCSMSoftwareInfo(const tCSMSoftwareInfo& info);
+void ClearCSMSoftwareInfo();
+// The held record's version as "a.b.c" (decimal, first number first); the
+// empty text when no record is held.
+tString FormatCSMSoftwareInfo();
 
 // The frequency slot (0..12) of a frequency in Hz; 0 when no slot holds it.
 int32_t FrequencyToSlot(int32_t hertz);

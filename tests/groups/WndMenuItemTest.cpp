@@ -12,7 +12,6 @@
 #include "graphics/PackageGraphics.h"
 #include "groups/MenuAvailability.h"
 #include "groups/MenuServer.h"
-#include "windows/Slider.h"
 #include "groups/WndMenuItem.h"
 #include "kernel/CriticalSection.h"
 #include "kernel/PathsConfig.h"
@@ -22,6 +21,7 @@
 #include "windows/Button.h"
 #include "windows/DropDown.h"
 #include "windows/Label.h"
+#include "windows/Slider.h"
 
 namespace {
 

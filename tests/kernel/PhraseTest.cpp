@@ -172,7 +172,7 @@ TEST_F(PhraseTest, ShippedTablesSwitchAndFallBack) {
   SetLanguage(5);  // no Italian table ships: English
   EXPECT_EQ(CurrentLanguageIndex(), 0);
   EXPECT_STREQ(GetPhrase(1244, 0).Get(), "Route");
-  EXPECT_STREQ(GetPhrase(39, 0).Get(), "Serial number");
+  EXPECT_STREQ(GetPhrase(39, 0).Get(), "Platform");
   EXPECT_STREQ(PhraseOfLanguageName(31).Get(), "Farsi");
 }
 

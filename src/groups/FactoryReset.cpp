@@ -1,0 +1,56 @@
+#include "groups/FactoryReset.h"
+
+#include "database/PackageDatabase.h"
+#include "device/ModelTable.h"
+#include "events/PackageEventGenerator.h"
+#include "groups/InterfaceGroupManager.h"
+#include "groups/MenuServer.h"
+#include "n2k/Vekt2k.h"
+#include "sonar/PackageSonar.h"
+#include "storage/datastorage/InterfaceDataStorage.h"
+#include "windows/PackageWindowFactory.h"
+
+namespace {
+
+void DeleteResetObjects() {
+  tInterfaceDataStorage storage;
+  for (int16_t entry : kFactoryResetIds) {
+    if (entry == kNotReset) continue;
+    int32_t id = entry;
+    storage.DeleteObject(id);
+  }
+}
+
+void ResetNmea2000Node() {
+  LockNmea2000Host();
+  if (tVekt2k* node = GetNmea2000NodeAgain()) node->CommitSettings();
+  UnlockNmea2000Host();
+}
+
+}  // namespace
+
+void ResetToFactoryDefaults() {
+  tPackageGroupManager::ClearStartupWizardGuard();
+  DeleteResetObjects();
+  tMenuServer::CloseAllMenus();
+  tPackageEventGenerator generator;
+  generator.ResetToDefaults();
+  tInterfaceDataStorage().ClearLayerFlags();
+  tPackageDatabase().ScanFiles();
+  tPackageSonar().ResetSettingsToDefaults(0);
+  ResetNmea2000Node();
+  if (ProductHasChart()) generator.CancelNavigation();
+
+  tInterfaceGroupManager groupManager;
+  groupManager.SetLanguage(kLanguageNotChosen);
+  int32_t language = kLanguageOptionId;
+  tInterfaceDataStorage().CommitObject(language, 0);
+  groupManager.OptionsChanged();
+
+  // Record 26 went with the others: reading it writes its defaults back.
+  tWindowFactorySettings settings;
+  tPackageWindowFactory::LoadSettings(settings);
+  tPackageWindowFactory::SaveSettings(settings);
+  tPackageWindowFactory::StoreDefaultMenus(true);
+  groupManager.OpenFirstGroup();
+}

@@ -1,0 +1,159 @@
+// The factory reset on a store the test fills: which settings objects go,
+// which stay, the language, the menus and the first page.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "database/PackageDatabase.h"
+#include "device/ModelTable.h"
+#include "events/SettingsRecords.h"
+#include "groups/FactoryReset.h"
+#include "groups/GroupManagerMessages.h"
+#include "groups/InterfaceGroupManager.h"
+#include "kernel/PathsConfig.h"
+#include "kernel/Phrase.h"
+#include "kernel/Serialize.h"
+#include "storage/datastorage/InterfaceDataStorage.h"
+#include "storage/store/StoreTestSupport.h"
+#include "storage/values/DataIdent.h"
+#include "windows/DefaultMenus.h"
+#include "windows/PackageWindowFactory.h"
+#include "windows/WindowFactory.h"
+#include "windows/WindowTestSupport.h"
+
+namespace {
+
+constexpr int32_t kFilledSlots[] = {0, 3};
+
+// A payload no owner writes: the id and slot behind a marker.
+std::vector<uint8_t> Marker(int32_t id, int32_t slot) {
+  tPackedOptions record;
+  record.WriteInt32(0x7E57F111).WriteInt32(id).WriteInt32(slot);
+  return std::vector<uint8_t>(record.Bytes(), record.Bytes() + record.Size());
+}
+
+// An owner that reads a kept record shorter than its layout writes it back
+// completed, so the marker is looked for at the front.
+bool HoldsMarker(int32_t id, int32_t slot) {
+  tPackedOptions record;
+  int32_t key = id;
+  if (tInterfaceDataStorage().ReadObject(key, slot, record) != 0) return false;
+  const std::vector<uint8_t> marker = Marker(id, slot);
+  return record.Size() >= int32_t(marker.size()) &&
+         std::memcmp(record.Bytes(), marker.data(), marker.size()) == 0;
+}
+
+std::vector<int32_t> MenuItems(int32_t menu) {
+  tInterfaceDataStorage storage;
+  int32_t mode = kMenuMode, entry = menu;
+  int16_t count = 0;
+  storage.GetModeEntryWindowCount(mode, entry, count);
+  std::vector<int32_t> items;
+  for (int32_t n = 0; n < count; ++n) {
+    tInt32Pair pair;
+    tShortPair position, size;
+    tDeviceDataIdent source;
+    storage.GetModeEntryWindow(mode, entry, n, pair, position, size, source);
+    items.push_back(pair.Second);
+  }
+  return items;
+}
+
+class FactoryResetTest : public StoreTest {
+protected:
+  void SetUp() override {
+    StoreTest::SetUp();
+    // Started, so that commits reach the store file and a restart sees them.
+    DataStorage.Start();
+    const std::string folder = std::string(FW_SOURCE_DIR) + "/data/demo/translations/";
+    std::snprintf(GlobalPathsConfig.Slots[7], kPathsSlotSize, "%s", folder.c_str());
+    SetLanguage(0);
+    tWindowFactory::Global().ResetForTest();
+  }
+
+  // Every id the table names, in two slots, with the test's marker.
+  static void FillStore() {
+    tInterfaceDataStorage storage;
+    for (int32_t id = 0; id < kFactoryResetTableSize; ++id)
+      for (int32_t slot : kFilledSlots) {
+        tPackedOptions record;
+        for (uint8_t byte : Marker(id, slot)) record.WriteUInt8(byte);
+        int32_t key = id;
+        ASSERT_EQ(storage.WriteObject(key, slot, record), 0) << id;
+      }
+  }
+
+  tGroupManagerInbox inbox_;
+};
+
+TEST_F(FactoryResetTest, TheTableDeletes153IdsAndKeepsTheRest) {
+  int32_t deleted = 0;
+  for (int32_t i = 0; i < kFactoryResetTableSize; ++i) {
+    const bool kept = std::find(std::begin(kFactoryResetKeptIds), std::end(kFactoryResetKeptIds), i) !=
+                      std::end(kFactoryResetKeptIds);
+    EXPECT_EQ(kFactoryResetIds[i], kept ? kNotReset : i) << i;
+    deleted += !kept;
+  }
+  EXPECT_EQ(deleted, 153);
+}
+
+TEST_F(FactoryResetTest, ResetIdsLoseTheirValuesAndKeptIdsKeepThem) {
+  SetProductName("Velto-5");
+  FillStore();
+  // A menu of the user's own, which the defaults do not have.
+  tInterfaceDataStorage storage;
+  int32_t mode = kMenuMode, entry = 99;
+  int16_t index = 0;
+  storage.AddModeEntryWindow(mode, entry, tInt32Pair{kMenuLineGroup, 45}, tShortPair{0, 0}, tShortPair{0, 0},
+                             tDeviceDataIdent(), index);
+  const int32_t scansBefore = tPackageDatabase::ScanRequestCount();
+
+  ResetToFactoryDefaults();
+
+  for (int32_t id = 1; id < kFactoryResetTableSize; ++id) {
+    // The event generator's own reset picks the recording trail again (a
+    // marker names no trail there).
+    if (id == kRecordingTrailRecord) continue;
+    const bool kept = kFactoryResetIds[id] == kNotReset;
+    for (int32_t slot : kFilledSlots)
+      EXPECT_EQ(HoldsMarker(id, slot), kept) << "id " << id << " slot " << slot;
+  }
+  EXPECT_TRUE(HoldsMarker(0, 0));
+  int32_t language = 0;
+  tInterfaceGroupManager().GetLanguage(language);
+  EXPECT_EQ(language, kLanguageNotChosen);
+
+  EXPECT_TRUE(MenuItems(99).empty());
+  for (const tDefaultMenu& menu : kDefaultMenus)
+    EXPECT_EQ(MenuItems(menu.Menu), std::vector<int32_t>(menu.Items, menu.Items + menu.ItemCount))
+        << "menu " << menu.Menu;
+  // Record 26 is back with its defaults.
+  tWindowFactorySettings settings;
+  tPackageWindowFactory::LoadSettings(settings);
+  EXPECT_EQ(settings.Flag0, 0);
+
+  EXPECT_EQ(tPackageDatabase::ScanRequestCount(), scansBefore + 1);
+  EXPECT_EQ(inbox_.Count(kMsgGMSetLanguage), 1);
+  EXPECT_GE(inbox_.Count(kMsgGMOptionsChanged), 1);
+  ASSERT_EQ(inbox_.Count(kMsgGMOpenFirstGroup), 1);
+  // The first page is asked for last.
+  EXPECT_EQ(inbox_.Messages().back()->number, kMsgGMOpenFirstGroup);
+}
+
+TEST_F(FactoryResetTest, TheLanguageIsCommittedAndSurvivesARestart) {
+  SetProductName("Velto-5");
+  tInterfaceGroupManager().SetLanguage(3);
+  tInterfaceDataStorage().SaveAll();
+  ResetToFactoryDefaults();
+  Restart();
+  int32_t language = 0;
+  tInterfaceGroupManager().GetLanguage(language);
+  EXPECT_EQ(language, kLanguageNotChosen);
+}
+
+}  // namespace

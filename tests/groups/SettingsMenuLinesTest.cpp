@@ -1,0 +1,100 @@
+// The settings menus' lines as the menu window builds them: a unit list
+// acting on its chosen entry once the list is closed, the advanced-mode tick
+// and the system information line's box.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <deque>
+#include <string>
+
+#include "GroupTestSupport.h"
+#include "device/ModelTable.h"
+#include "groups/MenuServer.h"
+#include "groups/WndMenuItem.h"
+#include "kernel/PathsConfig.h"
+#include "kernel/Phrase.h"
+#include "kernel/UnitOptions.h"
+#include "storage/format/Units.h"
+#include "windows/DropDown.h"
+#include "windows/PackageWindowFactory.h"
+
+namespace {
+
+class SettingsMenuLinesTest : public GroupManagerTest {
+protected:
+  void SetUp() override {
+    GroupManagerTest::SetUp();
+    const std::string folder = std::string(FW_SOURCE_DIR) + "/data/demo/translations/";
+    std::snprintf(GlobalPathsConfig.Slots[7], kPathsSlotSize, "%s", folder.c_str());
+    SetLanguage(0);
+    SetProductName("Velto-5");
+    tMenuServer::ResetForTest();
+    tMenuServer::OpenMenu(1);
+    tMenuServer::OpenMenu(18);
+  }
+  void TearDown() override {
+    tMenuServer::ResetForTest();
+    GroupManagerTest::TearDown();
+  }
+
+  tRef<tWndMenuItem> Line(int32_t id) {
+    pairs_.push_back({4, id});
+    tWindowCreationRecord record;
+    record.ResourceId = &pairs_.back();
+    record.X = 2;
+    record.Y = 34;
+    record.Width = 250;
+    record.Height = 32;
+    record.WindowLock = &lock_;
+    tRef<tWndMenuItem> line = tRef<tWndMenuItem>::New(record);
+    line->HandleCommand(kCommandOpen, 0, 0);
+    return line;
+  }
+
+  std::deque<tInt32Pair> pairs_;
+  tCriticalSection lock_{4702, "ComponentServer"};
+};
+
+TEST_F(SettingsMenuLinesTest, AUnitListActsOnItsChosenEntryOnceClosed) {
+  tRef<tWndMenuItem> line = Line(46);
+  ASSERT_TRUE(line->List);
+  line->List->SelectItem(2);
+  line->List->Editing = 1;
+  line->ApplyUnitChoice46(0);
+  tUnitOptions options;
+  LoadUnitOptions(options);
+  EXPECT_FALSE(options.SecondFlag);  // still open: the key was the list's
+  line->List->Editing = 0;
+  line->ApplyUnitChoice46(0);
+  LoadUnitOptions(options);
+  EXPECT_EQ(options.S[0], 2);
+  EXPECT_EQ(options.S[1], 2);
+  EXPECT_TRUE(options.SecondFlag);
+}
+
+TEST_F(SettingsMenuLinesTest, TheAdvancedLineTicksWithTheFlag) {
+  tRef<tWndMenuItem> line = Line(42);
+  EXPECT_FALSE(line->IsAdvancedModeOn());
+  line->ToggleAdvancedMode(0);
+  EXPECT_TRUE(line->IsAdvancedModeOn());
+  tWindowFactorySettings settings;
+  tPackageWindowFactory::LoadSettings(settings);
+  EXPECT_EQ(settings.Flag0, 1);
+}
+
+TEST_F(SettingsMenuLinesTest, TheSystemInformationLineOpensTheBox) {
+  tRef<tWndMenuItem> line = Line(1);
+  const std::string text(line->BuildSystemInformationText().ToUtf8().Get());
+  EXPECT_EQ(text.rfind("Velto-5\n", 0), 0u) << text;
+  line->ShowSystemInformation(0);
+  int32_t added = 0;
+  for (;;) {
+    tMessageRef message;
+    if (Mailbox.Receive(&message) != 0 || !message) break;
+    added += message->number == kMsgGMAddWindow;
+  }
+  EXPECT_EQ(added, 1);
+}
+
+}  // namespace
