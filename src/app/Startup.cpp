@@ -6,6 +6,7 @@
 #include "app/TaskTable.h"
 #include "device/ModelTable.h"
 #include "diagnostics/TestsData.h"
+#include "events/DemoMode.h"
 #include "events/EventGenerator.h"
 #include "events/NmeaSentenceSink.h"
 #include "events/PackageEventGenerator.h"
@@ -14,6 +15,7 @@
 #include "gps/GPSState.h"
 #include "gps/PackageSerialServer.h"
 #include "graphics/CardAccessImage.h"
+#include "groups/FactoryReset.h"
 #include "groups/GroupManager.h"
 #include "groups/InterfaceGroupManager.h"
 #include "kernel/CallbackPackage.h"
@@ -103,6 +105,9 @@ void InstallWindowHooks() {
   // A text edit and a position pair hand their editing to these windows.
   SetKeyboardOpener(&tWndKeyboard::Open);
   SetLLInputOpener(&tWndLLInput::Open);
+  // Demo mode's entering and leaving reset the unit as the menu's factory
+  // reset does.
+  SetFactoryResetHook(&ResetToFactoryDefaults);
 }
 
 }  // namespace
