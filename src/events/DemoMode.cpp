@@ -163,8 +163,8 @@ void tEventGenerator::SetDemoMode(bool on) {
     id = kChartPageSettingsId;
     storage.DeleteObject(id);
     tPlotterOptions32 options32;
-    ReadPlotterOptions32(options32);
-    WritePlotterOptions32(options32);
+    tPackagePlotter().ReadOptions32(0, options32);
+    tPackagePlotter().WriteOptions32(0, options32);
     tMapSettings page;
     GetMapSettings(0, page);
     PutMapSettings(0, page);
@@ -243,9 +243,9 @@ const char* tGPSKV::NextDemoPage() {
   tPageSelectorCarousel::OpenSelectedPage(row.Page);
 
   tPlotterOptions32 options;
-  ReadPlotterOptions32(options);
-  options.Values[2] = row.PlotterOption;
-  WritePlotterOptions32(options);
+  tPackagePlotter().ReadOptions32(0, options);
+  options.SetValue(2, row.PlotterOption);
+  tPackagePlotter().WriteOptions32(0, options);
 
   tMapSettings page;
   GetMapSettings(0, page);

@@ -10,6 +10,7 @@ constexpr int32_t kChartInstances = 4;
 struct tPlotterSettings {
   std::mutex Lock;
   tPlotterOptions32 Options32[kChartInstances];
+  int32_t Options32Writes = 0;
   bool DataOverlaysShown = true;
 };
 
@@ -40,6 +41,22 @@ void tPackagePlotter::WriteOptions32(int32_t instance, const tPlotterOptions32& 
   if (instance < 0 || instance >= kChartInstances) return;
   std::lock_guard<std::mutex> hold(Settings().Lock);
   Settings().Options32[instance] = record;
+  ++Settings().Options32Writes;
+}
+
+int32_t tPackagePlotter::Options32Writes() {
+  std::lock_guard<std::mutex> hold(Settings().Lock);
+  return Settings().Options32Writes;
+}
+
+int32_t tPlotterOptions32::Value(int32_t index) const {
+  uint32_t value = 0;
+  for (int32_t i = 3; i >= 0; --i) value = (value << 8) | Bytes[index * 4 + i];
+  return int32_t(value);
+}
+
+void tPlotterOptions32::SetValue(int32_t index, int32_t value) {
+  for (int32_t i = 0; i < 4; ++i) Bytes[index * 4 + i] = uint8_t(uint32_t(value) >> (8 * i));
 }
 
 bool ReadDataOverlaysShown() {

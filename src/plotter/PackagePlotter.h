@@ -22,6 +22,9 @@ inline constexpr int32_t kOptions31Trails = 4;
 inline constexpr int32_t kOptions32Size = 16;
 struct tPlotterOptions32 {
   uint8_t Bytes[kOptions32Size] = {2, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0};
+  // The int32 at index 0..2, little-endian as the record stores it.
+  int32_t Value(int32_t index) const;
+  void SetValue(int32_t index, int32_t value);
 };
 
 class tPackagePlotter : public tPackage {
@@ -37,6 +40,8 @@ public:
   // An instance outside 0..3 reads the defaults and writes nothing.
   void ReadOptions32(int32_t instance, tPlotterOptions32& record);
   void WriteOptions32(int32_t instance, const tPlotterOptions32& record);
+  // Writes of record 32 so far (tests).
+  static int32_t Options32Writes();
 };
 
 // Settings object 153: whether the data overlays show (default on).

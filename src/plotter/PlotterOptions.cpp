@@ -6,9 +6,8 @@ namespace {
 
 struct tCopies {
   std::mutex Lock;
-  tPlotterOptions32 Options32;
   tChartWindowOptions30 Options30;
-  int32_t Writes[3] = {};  // records 30, 31, 32
+  int32_t Writes[2] = {};  // records 30, 31
 };
 
 tCopies& Copies() {
@@ -19,17 +18,6 @@ tCopies& Copies() {
 void Count(int32_t record) { ++Copies().Writes[record - 30]; }
 
 }  // namespace
-
-void ReadPlotterOptions32(tPlotterOptions32& record) {
-  std::lock_guard<std::mutex> lock(Copies().Lock);
-  record = Copies().Options32;
-}
-
-void WritePlotterOptions32(const tPlotterOptions32& record) {
-  std::lock_guard<std::mutex> lock(Copies().Lock);
-  Copies().Options32 = record;
-  Count(32);
-}
 
 void WritePlotterOptions31(int16_t, const uint8_t (&)[9]) {
   std::lock_guard<std::mutex> lock(Copies().Lock);
@@ -48,7 +36,7 @@ void WriteChartWindowOptions30(int16_t, const tChartWindowOptions30& record) {
 }
 
 int32_t PlotterOptionsWrites(int32_t record) {
-  if (record < 30 || record > 32) return 0;
+  if (record < 30 || record > 31) return 0;
   std::lock_guard<std::mutex> lock(Copies().Lock);
   return Copies().Writes[record - 30];
 }

@@ -1,8 +1,7 @@
 #pragma once
-// The plotter's option records that the demo tour and the leaving of demo
-// mode touch: plotter options 32 (a row of values; the third picks the
-// chart detail the tour shows), the user-data layer flags 31 and the chart
-// window options 30 (slot 0).
+// The plotter's option records that the leaving of demo mode touches: the
+// user-data layer flags 31 and the chart window options 30 (slot 0). Record
+// 32 is the plotter proxy's (PackagePlotter.h).
 //
 // LEAST VERSION: the records are kept in memory with plain defaults and
 // every write is counted, until the plotter is built here with their
@@ -10,21 +9,14 @@
 
 #include <cstdint>
 
-inline constexpr int32_t kPlotterOptions32Values = 8;
 inline constexpr int32_t kChartWindowOptions30Size = 16;
-
-struct tPlotterOptions32 {
-  int32_t Values[kPlotterOptions32Values] = {};
-};
 
 struct tChartWindowOptions30 {
   uint8_t Bytes[kChartWindowOptions30Size] = {};
 };
 
-void ReadPlotterOptions32(tPlotterOptions32& record);
-void WritePlotterOptions32(const tPlotterOptions32& record);
 void WritePlotterOptions31(int16_t slot, const uint8_t (&flags)[9]);
 void ReadChartWindowOptions30(int16_t slot, tChartWindowOptions30& record);
 void WriteChartWindowOptions30(int16_t slot, const tChartWindowOptions30& record);
-// Writes of record 30, 31 or 32 so far (tests).
+// Writes of record 30 or 31 so far (tests).
 int32_t PlotterOptionsWrites(int32_t record);

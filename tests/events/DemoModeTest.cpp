@@ -16,6 +16,7 @@
 #include "events/DemoMode.h"
 #include "groups/KeyServer.h"
 #include "n2k/Vekt2kSimulator.h"
+#include "plotter/PackagePlotter.h"
 #include "plotter/PlotterOptions.h"
 #include "sonar/PackageSonar.h"
 #include "storage/flash/FlashInfo.h"
@@ -89,8 +90,8 @@ TEST_F(DemoModeTest, TheTourRunsFromRowOneAndShowsRowZeroAfterAFullWrap) {
     EXPECT_EQ(view.RangeFlag, row.Page == 2 ? 1 : 0);
     EXPECT_EQ(view.CentreY, row.CentreY);
     tPlotterOptions32 options;
-    ReadPlotterOptions32(options);
-    EXPECT_EQ(options.Values[2], row.PlotterOption);
+    tPackagePlotter().ReadOptions32(0, options);
+    EXPECT_EQ(options.Value(2), row.PlotterOption);
   }
   std::vector<int32_t> expected;
   for (int32_t i = 1; i < kDemoTourRows; ++i) expected.push_back(i);
@@ -188,7 +189,8 @@ TEST_F(DemoModeTest, EnteringDeletesTheUserDataAndLeavingDeletesRoutesAndWaypoin
   id = 32;
   tPackedOptions stored;
   EXPECT_NE(tInterfaceDataStorage().ReadObject(id, 0, stored), 0);  // deleted
-  for (int32_t record : {30, 31, 32}) EXPECT_EQ(PlotterOptionsWrites(record), 1) << record;
+  for (int32_t record : {30, 31}) EXPECT_EQ(PlotterOptionsWrites(record), 1) << record;
+  EXPECT_EQ(tPackagePlotter::Options32Writes(), 1);
 
   // Leaving again while not in demo mode only stores the flag.
   makeUserData();
