@@ -10,6 +10,7 @@
 #include <string>
 
 #include "EntryDialog.h"
+#include "ScreenDialog.h"
 #include "graphics/FontTestSupport.h"
 #include "graphics/SkinScreenshot.h"
 #include "graphics/TestCard.h"
@@ -31,32 +32,11 @@ TEST(EntryScreenshotTest, TheTemplateDialogTurnsADigitOnTheScreen) {
   SetLanguage(0);
   tSkinScreenshot shot;
   if (const std::string why = shot.Open("entry"); !why.empty()) GTEST_SKIP() << why;
-  ASSERT_TRUE(PresentGraphicsTestCard());
-  tPackageGraphics* const screenGraphics = TestCardGraphics();
-  ASSERT_NE(screenGraphics, nullptr);
-  tResourceID screen;
-  screenGraphics->GetTarget(screen);
-
-  tWindowFactory& factory = tWindowFactory::Global();
-  factory.RegisterWindowImages();
-  ASSERT_TRUE(RegisterWindowClass("tWndDisplayTest",
-                                  [](const tWindowCreationRecord& record, const tDeviceDataIdent&) {
-                                    return tRef<tWindow>(tRef<tEntryDialog>::New(record));
-                                  }));
-  const tInt32Pair id{1, 13};
-  tWindowKey key;
-  uint8_t focusable = 0, second = 0, covers = 0;
-  ASSERT_EQ(
-      factory.CreateWindow(screen, &id, {150, 80}, {470, 250}, 0, tDeviceDataIdent(kNoDataType, 0, true), key,
-                           focusable, second, covers, nullptr),
-      kCreateOk);
-  auto* dialog = dynamic_cast<tEntryDialog*>(key.Window.Object());
-  ASSERT_NE(dialog, nullptr);
-  auto paint = [&] {
-    factory.CallWindowMethod(key.Window, kCommandPaintFocused, 0, 0);
-    tInterfaceGraphics().Present(screen);
-  };
-  factory.CallWindowMethod(key.Window, kCommandOpen, 0, 0);
+  tScreenDialog<tEntryDialog> screen;
+  if (const std::string why = screen.Create({150, 80}, {470, 250}); !why.empty()) FAIL() << why;
+  tEntryDialog* const dialog = screen.Dialog;
+  tPackageGraphics* const screenGraphics = screen.Graphics;
+  auto paint = [&] { screen.Paint(); };
   paint();
   auto* depth = dynamic_cast<tNumberEdit*>(dialog->controls_[1].Get());
   ASSERT_NE(depth, nullptr);
@@ -64,8 +44,7 @@ TEST(EntryScreenshotTest, TheTemplateDialogTurnsADigitOnTheScreen) {
   const std::string before(depth->GetEditText().ToUtf8().Get());
   // ENTER starts the edit on the first digit; DOWN turns its 0 into 9.
   const int32_t enter = kCommandEnterPress, down = kCommandDownPress;
-  for (int32_t command : {enter, enter + 1, down, down + 1})
-    factory.CallWindowMethod(key.Window, command, 0, 0);
+  for (int32_t command : {enter, enter + 1, down, down + 1}) screen.Command(command);
   paint();
   EXPECT_EQ(depth->Editing, 1);
   const std::string after(depth->GetEditText().ToUtf8().Get());
@@ -79,8 +58,8 @@ TEST(EntryScreenshotTest, TheTemplateDialogTurnsADigitOnTheScreen) {
   shot.Save("window_entry_screenshot.png");
   EXPECT_EQ(shot.CountDiffering(*canvas, 3, 3), 0);
   // ENTER keeps the edit.
-  factory.CallWindowMethod(key.Window, kCommandEnterPress, 0, 0);
-  factory.CallWindowMethod(key.Window, kCommandEnterPress + 1, 0, 0);
+  screen.Command(kCommandEnterPress);
+  screen.Command(kCommandEnterPress + 1);
   EXPECT_EQ(depth->Editing, 0);
   EXPECT_NE(depth->GetIntValue(), 0);
 }

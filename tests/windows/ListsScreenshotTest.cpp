@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ListsDialog.h"
+#include "ScreenDialog.h"
 #include "device/ScreenPresent.h"
 #include "graphics/FontTestSupport.h"
 #include "graphics/SkinScreenshot.h"
@@ -26,61 +27,40 @@ TEST(ListsScreenshotTest, AHeldDownScrollsTheListAndTheDropDownOpensOverThePage)
   fonttest::UseDemoFonts();
   tSkinScreenshot shot;
   if (const std::string why = shot.Open("lists"); !why.empty()) GTEST_SKIP() << why;
-  ASSERT_TRUE(PresentGraphicsTestCard());
-  tPackageGraphics* const screenGraphics = TestCardGraphics();
-  ASSERT_NE(screenGraphics, nullptr);
-  tResourceID screen;
-  screenGraphics->GetTarget(screen);
-
-  tWindowFactory& factory = tWindowFactory::Global();
-  factory.RegisterWindowImages();
-  ASSERT_TRUE(RegisterWindowClass("tWndDisplayTest",
-                                  [](const tWindowCreationRecord& record, const tDeviceDataIdent&) {
-                                    return tRef<tWindow>(tRef<tListsDialog>::New(record));
-                                  }));
-  const tInt32Pair id{1, 13};
-  tWindowKey key;
-  uint8_t focusable = 0, second = 0, covers = 0;
-  ASSERT_EQ(
-      factory.CreateWindow(screen, &id, {150, 40}, {500, 400}, 0, tDeviceDataIdent(kNoDataType, 0, true), key,
-                           focusable, second, covers, nullptr),
-      kCreateOk);
-  auto* dialog = dynamic_cast<tListsDialog*>(key.Window.Object());
-  ASSERT_NE(dialog, nullptr);
-  auto paint = [&] {
-    factory.CallWindowMethod(key.Window, kCommandPaintFocused, 0, 0);
-    tInterfaceGraphics().Present(screen);
-  };
-  factory.CallWindowMethod(key.Window, kCommandOpen, 0, 0);
+  tScreenDialog<tListsDialog> screen;
+  if (const std::string why = screen.Create({150, 40}, {500, 400}); !why.empty()) FAIL() << why;
+  tListsDialog* const dialog = screen.Dialog;
+  tPackageGraphics* const screenGraphics = screen.Graphics;
+  auto paint = [&] { screen.Paint(); };
   paint();
   auto* view = static_cast<tListView*>(dialog->controls_[0].Get());
   auto* units = static_cast<tDropDownBox*>(dialog->controls_[1].Get());
   // ENTER starts the list's edit; DOWN held for ten repeats, one release.
-  factory.CallWindowMethod(key.Window, kCommandEnterPress, 0, 0);
-  factory.CallWindowMethod(key.Window, kCommandEnterPress + 1, 0, 0);
+  screen.Command(kCommandEnterPress);
+  screen.Command(kCommandEnterPress + 1);
   ASSERT_EQ(view->Editing, 1);
   const int32_t thumbBefore = view->VerticalBar.ThumbStart;
   std::vector<int32_t> steps;
   for (int32_t i = 0; i < 10; ++i) {
     const int32_t before = view->SelectedRow;
-    factory.CallWindowMethod(key.Window, kCommandDownPress, 0, 0);
+    screen.Command(kCommandDownPress);
     paint();
     steps.push_back(view->SelectedRow - before);
   }
-  factory.CallWindowMethod(key.Window, kCommandDownPress + 1, 0, 0);
+  screen.Command(kCommandDownPress + 1);
   EXPECT_EQ(steps, (std::vector<int32_t>{1, 1, 1, 1, 1, 2, 3, 4, 5, 5}));
   EXPECT_GT(view->VerticalBar.ThumbStart, thumbBefore);
   EXPECT_GE(view->SelectedRow, view->FirstVisibleRow);
   EXPECT_LT(view->SelectedRow, view->FirstVisibleRow + view->GetVisibleRowCount());
   // EXIT ends the list's edit, DOWN moves to the drop-down, ENTER opens it
   // and DOWN highlights the next unit.
-  factory.CallWindowMethod(key.Window, kCommandExitPress + 1, 0, 0);
-  factory.CallWindowMethod(key.Window, kCommandDownPress, 0, 0);
-  factory.CallWindowMethod(key.Window, kCommandDownPress + 1, 0, 0);
-  factory.CallWindowMethod(key.Window, kCommandEnterPress, 0, 0);
-  factory.CallWindowMethod(key.Window, kCommandEnterPress + 1, 0, 0);
-  factory.CallWindowMethod(key.Window, kCommandDownPress, 0, 0);
-  factory.CallWindowMethod(key.Window, kCommandDownPress + 1, 0, 0);
+  screen.Command(kCommandExitPress + 1);
+  screen.Command(kCommandDownPress);
+  screen.Command(kCommandDownPress + 1);
+  screen.Command(kCommandEnterPress);
+  screen.Command(kCommandEnterPress + 1);
+  screen.Command(kCommandDownPress);
+  screen.Command(kCommandDownPress + 1);
   paint();
   EXPECT_EQ(units->Editing, 1);
   EXPECT_EQ(units->GetSelectedIndex(), 1);
@@ -92,5 +72,5 @@ TEST(ListsScreenshotTest, AHeldDownScrollsTheListAndTheDropDownOpensOverThePage)
   ASSERT_TRUE(shot.Capture());
   shot.Save("window_lists_screenshot.png");
   EXPECT_EQ(shot.CountDiffering(*canvas, 3, 3), 0);
-  factory.CallWindowMethod(key.Window, kCommandExitPress + 1, 0, 0);
+  screen.Command(kCommandExitPress + 1);
 }

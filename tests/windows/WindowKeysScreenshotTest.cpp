@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "KeysDialog.h"
+#include "ScreenDialog.h"
 #include "device/ScreenPresent.h"
 #include "graphics/FontTestSupport.h"
 #include "graphics/SkinScreenshot.h"
@@ -23,36 +24,15 @@ TEST(WindowKeysScreenshotTest, ArrowsAndEnterMoveTheFocusAndTickABoxOnTheScreen)
   fonttest::UseDemoFonts();
   tSkinScreenshot shot;
   if (const std::string why = shot.Open("keys"); !why.empty()) GTEST_SKIP() << why;
-  ASSERT_TRUE(PresentGraphicsTestCard());
-  tPackageGraphics* const screenGraphics = TestCardGraphics();
-  ASSERT_NE(screenGraphics, nullptr);
-  tResourceID screen;
-  screenGraphics->GetTarget(screen);
-
-  tWindowFactory& factory = tWindowFactory::Global();
-  factory.RegisterWindowImages();
-  ASSERT_TRUE(RegisterWindowClass("tWndDisplayTest",
-                                  [](const tWindowCreationRecord& record, const tDeviceDataIdent&) {
-                                    return tRef<tWindow>(tRef<tKeysDialog>::New(record));
-                                  }));
-  const tInt32Pair id{1, 13};
-  tWindowKey key;
-  uint8_t focusable = 0, second = 0, covers = 0;
-  ASSERT_EQ(
-      factory.CreateWindow(screen, &id, {150, 60}, {500, 330}, 0, tDeviceDataIdent(kNoDataType, 0, true), key,
-                           focusable, second, covers, nullptr),
-      kCreateOk);
-  auto* dialog = dynamic_cast<tKeysDialog*>(key.Window.Object());
-  ASSERT_NE(dialog, nullptr);
+  tScreenDialog<tKeysDialog> screen;
+  if (const std::string why = screen.Create({150, 60}, {500, 330}); !why.empty()) FAIL() << why;
+  tKeysDialog* const dialog = screen.Dialog;
+  tPackageGraphics* const screenGraphics = screen.Graphics;
   auto key_ = [&](int32_t press) {
-    factory.CallWindowMethod(key.Window, press, 0, 0);
-    factory.CallWindowMethod(key.Window, press + 1, 0, 0);
-    factory.CallWindowMethod(key.Window, kCommandPaintFocused, 0, 0);
-    tInterfaceGraphics().Present(screen);
+    screen.Press(press);
+    screen.Paint();
   };
-  factory.CallWindowMethod(key.Window, kCommandOpen, 0, 0);
-  factory.CallWindowMethod(key.Window, kCommandPaintFocused, 0, 0);
-  tInterfaceGraphics().Present(screen);
+  screen.Paint();
   // DOWN to "Key beeps", ENTER ticks it; DOWN, RIGHT to "Night", ENTER
   // chooses it; RIGHT towards the progress bar, which never takes the focus.
   key_(kCommandDownPress);
@@ -81,5 +61,5 @@ TEST(WindowKeysScreenshotTest, ArrowsAndEnterMoveTheFocusAndTickABoxOnTheScreen)
   // The skin's screen shows what the canvas holds: the dialog as the keys
   // left it.
   EXPECT_EQ(shot.CountDiffering(*canvas, 3, 3), 0);
-  factory.CallWindowMethod(key.Window, kCommandExitPress + 1, 0, 0);
+  screen.Command(kCommandExitPress + 1);
 }
