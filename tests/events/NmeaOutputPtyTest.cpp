@@ -134,44 +134,12 @@ TEST_F(NmeaOutputPtyTest, GpsdReportsThePositionWeSend) {
   OpenAt(3);  // every second
   tPtyPair far;
   ASSERT_FALSE(far.path.empty());
-  std::atomic<bool> stop{false};
-  // The cable: what leaves COM1 arrives at the device gpsd reads.
-  std::thread cable([&] {
-    while (!stop) {
-      const std::vector<uint8_t> bytes = com1.Read(4096, 20);
-      if (!bytes.empty()) far.Write(std::string(bytes.begin(), bytes.end()));
-    }
-  });
-  char folder[] = "/tmp/gpsdnavXXXXXX";
-  ASSERT_NE(mkdtemp(folder), nullptr);
-  const std::string dir = folder;
-  const int portNumber = FreePort();
-  const std::string port = std::to_string(portNumber);
-  std::string reports;
-  {
-    tChild gpsd({"gpsd", "-N", "-n", "-b", "-S", port, "-F", dir + "/control", "-D", "0", far.path},
-                dir + "/gpsd.log");
-    ASSERT_TRUE(gpsd.Started());
-    ASSERT_TRUE(Listening(portNumber, 20)) << ReadFile(dir + "/gpsd.log");
-    tChild pipe({"gpspipe", "-w", "-o", dir + "/pipe.log", "localhost:" + port}, dir + "/pipe-errors.log");
-    ASSERT_TRUE(pipe.Started());
-    // A GPS second each 200 ms until gpsd reports a fix, for at most 20 s.
-    for (int second = 0; second < 100; ++second) {
-      Second(second);
-      std::this_thread::sleep_for(std::chrono::milliseconds(200));
-      reports = ReadFile(dir + "/pipe.log");
-      if (reports.find("\"lat\":") != std::string::npos) break;
-    }
-  }
-  stop = true;
-  cable.join();
-  std::system(("rm -rf " + dir).c_str());
-  std::string tpv;
-  std::istringstream lines(reports);
-  for (std::string line; tpv.empty() && std::getline(lines, line);)
-    if (line.find("\"class\":\"TPV\"") != std::string::npos && line.find("\"lat\":") != std::string::npos)
-      tpv = line;
-  ASSERT_FALSE(tpv.empty()) << reports;
+  // The cable: what leaves COM1 arrives at the device gpsd reads. A GPS
+  // second each 200 ms until gpsd reports a fix, for at most 20 s.
+  std::string log;
+  const std::string tpv = RunGpsdOnCable(
+      com1, far, [&](int second) { Second(second); }, 100, 200, log);
+  ASSERT_FALSE(tpv.empty()) << log;
   EXPECT_NEAR(JsonNumber(tpv, "lat"), -33.856789, 2e-6) << tpv;
   EXPECT_NEAR(JsonNumber(tpv, "lon"), 151.215432, 2e-6) << tpv;
 }

@@ -252,19 +252,6 @@ TEST(GpsdInteropTest, GpsdReadsTheSentencesTheSerialServerSends) {
   settings.NmeaOutputOn = 1;
   settings.Port0Baud = 7;
   server->ApplyPortSettings(settings);
-  std::atomic<bool> stop{false};
-  std::thread cable([&] {
-    while (!stop) {
-      const std::vector<uint8_t> bytes = com1.Read(4096, 20);
-      if (!bytes.empty()) far.Write(std::string(bytes.begin(), bytes.end()));
-    }
-  });
-
-  char folder[] = "/tmp/gpsdtestXXXXXX";
-  ASSERT_NE(mkdtemp(folder), nullptr);
-  const std::string dir = folder;
-  const int portNumber = FreePort();
-  const std::string port = std::to_string(portNumber);
   const auto send = [&](int second) {
     tDateTime time;
     time.Year = 2024;
@@ -295,34 +282,11 @@ TEST(GpsdInteropTest, GpsdReadsTheSentencesTheSerialServerSends) {
     server->SendSentence(text);
   };
 
-  std::string reports;
-  {
-    tChild gpsd({"gpsd", "-N", "-n", "-b", "-S", port, "-F", dir + "/control", "-D", "0", far.path},
-                dir + "/gpsd.log");
-    ASSERT_TRUE(gpsd.Started());
-    ASSERT_TRUE(Listening(portNumber, 20)) << ReadFile(dir + "/gpsd.log");
-    tChild pipe({"gpspipe", "-w", "-o", dir + "/pipe.log", "localhost:" + port}, dir + "/pipe-errors.log");
-    ASSERT_TRUE(pipe.Started());
-    bool seen = false;
-    for (int second = 0; second < 40 && !seen; ++second) {
-      send(second);
-      std::this_thread::sleep_for(std::chrono::milliseconds(250));
-      seen = ReadFile(dir + "/pipe.log").find("\"lat\":") != std::string::npos;
-    }
-    reports = ReadFile(dir + "/pipe.log");
-  }
-  stop = true;
-  cable.join();
+  std::string log;
+  const std::string tpv = RunGpsdOnCable(com1, far, send, 40, 250, log);
   server.reset();
   Serial.CloseAll();
-  std::system(("rm -rf " + dir).c_str());
-
-  std::string tpv;
-  std::istringstream lines(reports);
-  for (std::string line; std::getline(lines, line);)
-    if (line.find("\"class\":\"TPV\"") != std::string::npos && line.find("\"lat\":") != std::string::npos)
-      tpv = line;
-  ASSERT_FALSE(tpv.empty()) << reports;
+  ASSERT_FALSE(tpv.empty()) << log;
   EXPECT_NEAR(JsonNumber(tpv, "lat"), -33.856789, 2e-6) << tpv;
   EXPECT_NEAR(JsonNumber(tpv, "lon"), 151.215432, 2e-6) << tpv;
   EXPECT_NEAR(JsonNumber(tpv, "speed"), 6.0 * 1852.0 / 3600.0, 0.03) << tpv;

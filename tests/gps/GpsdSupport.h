@@ -13,9 +13,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -126,6 +129,55 @@ inline std::string JsonValue(const std::string& object, const std::string& key) 
 inline double JsonNumber(const std::string& object, const std::string& key) {
   const std::string value = JsonValue(object, key);
   return value.empty() ? NAN : std::stod(value);
+}
+
+// gpsd reading the far end of a cable from the unit's port (a thread pumps
+// what `near` receives into `far`), with gpspipe writing its reports, all in
+// a temporary folder removed at the end. step(round) runs each round,
+// pauseMs apart, until gpsd reports a position or the rounds are done.
+// Answers the last report with a position, or "" with why in `log`.
+template <class tPty>
+std::string RunGpsdOnCable(tPty& near, tPty& far, const std::function<void(int)>& step, int rounds,
+                           int pauseMs, std::string& log) {
+  std::atomic<bool> stop{false};
+  std::thread cable([&] {
+    while (!stop) {
+      const std::vector<uint8_t> bytes = near.Read(4096, 20);
+      if (!bytes.empty()) far.Write(std::string(bytes.begin(), bytes.end()));
+    }
+  });
+  char folder[] = "/tmp/gpsdcableXXXXXX";
+  const std::string dir = mkdtemp(folder) != nullptr ? folder : "";
+  std::string reports;
+  if (dir.empty()) {
+    log = "no temporary folder";
+  } else {
+    const int portNumber = FreePort();
+    const std::string port = std::to_string(portNumber);
+    tChild gpsd({"gpsd", "-N", "-n", "-b", "-S", port, "-F", dir + "/control", "-D", "0", far.path},
+                dir + "/gpsd.log");
+    if (!gpsd.Started() || !Listening(portNumber, 20)) {
+      log = "gpsd did not start: " + ReadFile(dir + "/gpsd.log");
+    } else {
+      tChild pipe({"gpspipe", "-w", "-o", dir + "/pipe.log", "localhost:" + port}, dir + "/pipe-errors.log");
+      for (int round = 0; pipe.Started() && round < rounds; ++round) {
+        step(round);
+        std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+        reports = ReadFile(dir + "/pipe.log");
+        if (reports.find("\"lat\":") != std::string::npos) break;
+      }
+      log = reports;
+    }
+  }
+  stop = true;
+  cable.join();
+  if (!dir.empty()) std::filesystem::remove_all(dir);
+  std::string tpv;
+  std::istringstream lines(reports);
+  for (std::string line; std::getline(lines, line);)
+    if (line.find("\"class\":\"TPV\"") != std::string::npos && line.find("\"lat\":") != std::string::npos)
+      tpv = line;
+  return tpv;
 }
 
 }  // namespace gpsd_support
