@@ -54,8 +54,18 @@ tWndMenu::tWndMenu(const tWindowCreationRecord& record) : tWindow(record) {}
 
 tWndMenu::~tWndMenu() = default;
 
+// The group manager offers every overlay the whole screen; a menu starts as
+// a 1 x 1 window at the origin whatever it is offered and takes its place
+// and size from its lines when it opens. Built at the screen's size it would
+// count as covering the screen, take the full height and be pushed up to
+// the top, away from the line that opened it.
 tRef<tWindow> tWndMenu::Create(const tWindowCreationRecord& record, const tDeviceDataIdent&) {
-  return tRef<tWindow>(tRef<tWndMenu>::New(record));
+  tWindowCreationRecord origin = record;
+  origin.X = 0;
+  origin.Y = 0;
+  origin.Width = 1;
+  origin.Height = 1;
+  return tRef<tWindow>(tRef<tWndMenu>::New(origin));
 }
 
 // --- building

@@ -199,6 +199,9 @@ void tPageSelectorCarousel::PlaceStrip() {
   Height = kCarouselHeight;
   Right = int16_t(X + Width - 1);
   Bottom = int16_t(Y + Height - 1);
+  // Offered the whole screen, the window would otherwise still count as
+  // covering it, and the page above the strip would not be drawn again.
+  CoversScreen = 0;
 }
 
 void tPageSelectorCarousel::OnOpen() {

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "MenuTestSupport.h"
+#include "graphics/PackageGraphics.h"
 #include "groups/WndMenuItem.h"
+#include "storage/values/DataIdent.h"
 
 namespace {
 
@@ -122,6 +124,36 @@ TEST_F(MenuWindowTest, ASubMenuOpensBesideItsLineAndIsPushedLeftAtTheEdge) {
     EXPECT_EQ(calls[2].Command, kLineCommandSetWidth);
     EXPECT_EQ(calls[2].A, c.Widest + 34);
   }
+}
+
+// The group manager offers every overlay the whole screen: the factory's
+// constructor must still give the menu its own size, else the sub-menu
+// counts as covering the screen, takes its full height and ends at the top.
+TEST_F(MenuWindowTest, ASubMenuOfferedTheWholeScreenStillOpensBesideItsLine) {
+  StoreMenu(15, {2021, 2022});
+  tResourceID screen;
+  int32_t mode = kCanvasOwnPixels;
+  ASSERT_EQ(tInterfaceGraphics().CreateCanvas({800, 480}, 0, mode, 0, screen), 0);
+  tRef<tPackageGraphics> graphics = tRef<tPackageGraphics>::New();
+  graphics->SetTarget(screen);
+  tMenuServer::OpenMenu(1);
+  tMenuServer::SetMenuX(161);
+  tMenuServer::SetMenuY(130);
+  tMenuServer::OpenMenu(15);
+  tCriticalSection lock{4702, "ComponentServer"};
+  tWindowCreationRecord offered;
+  offered.ResourceId = &kMenuWindow;
+  offered.Width = 800;
+  offered.Height = 480;
+  offered.WindowLock = &lock;
+  offered.Graphics = graphics;
+  const tRef<tWindow> window = tWndMenu::Create(offered, tDeviceDataIdent());
+  ASSERT_TRUE(window);
+  window->HandleCommand(kCommandOpen, 0, 0);
+  EXPECT_EQ(window->CoversScreen, 0);
+  EXPECT_EQ(window->X, 161);
+  EXPECT_EQ(window->Y, 130);
+  EXPECT_EQ(window->Height, 2 * 32 + 2 + 1);
 }
 
 TEST_F(MenuWindowTest, AMenuWithoutLinesClosesItself) {

@@ -12,6 +12,7 @@
 #include "device/ModelTable.h"
 #include "graphics/FontTestSupport.h"
 #include "graphics/GoldenImage.h"
+#include "graphics/PackageGraphics.h"
 #include "groups/GroupManagerMessages.h"
 #include "groups/MenuServer.h"
 #include "kernel/PathsConfig.h"
@@ -371,6 +372,25 @@ TEST_F(PageCarouselTest, TheFactoryBuildsTheCarousel) {
   tRef<tWindow> window =
       WindowConstructorOf(*row)(tProbeWindow::Record(kPageCarouselWindow, &lock_), tDeviceDataIdent());
   ASSERT_NE(dynamic_cast<tPageSelectorCarousel*>(window.Get()), nullptr);
+}
+
+// The group manager offers the whole screen and takes the window's own word
+// on whether it covers it: the strip must not, or the page above it is not
+// drawn again and keeps what was on the screen before.
+TEST_F(PageCarouselTest, TheStripOfferedTheWholeScreenDoesNotCoverIt) {
+  SetProductName("Quillonex7");
+  MakePages(2);
+  tResourceID screen;
+  int32_t mode = kCanvasOwnPixels;
+  ASSERT_EQ(tInterfaceGraphics().CreateCanvas({800, 480}, 0, mode, 0, screen), 0);
+  tRef<tPackageGraphics> graphics = tRef<tPackageGraphics>::New();
+  graphics->SetTarget(screen);
+  tWindowCreationRecord record = tProbeWindow::Record(kPageCarouselWindow, &lock_, 800, 480);
+  record.Graphics = graphics;
+  tRef<tWindow> window = tPageSelectorCarousel::Create(record, tDeviceDataIdent());
+  ASSERT_TRUE(window);
+  EXPECT_EQ(window->CoversScreen, 0);
+  EXPECT_EQ(window->Y, kCarouselTop);
 }
 
 // Every table with its first and its last position selected, one strip
