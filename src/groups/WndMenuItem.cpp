@@ -297,6 +297,14 @@ void tWndMenuItem::ToggleAndRun(int32_t code) {
   RunAction(code);
 }
 
+// RIGHT and ENTER close an open list with the highlighted entry as the new
+// value (the line's action then reads it); EXIT, LEFT and MENU put the old
+// value back.
+void tWndMenuItem::CloseListKeepingChoice() {
+  List->BeginEdit(false);
+  tMenuServer::SetEditing(0);
+}
+
 void tWndMenuItem::OnLeftKey(bool pressed) {
   if (pressed) {
     if (Slider) {
@@ -331,8 +339,7 @@ void tWndMenuItem::OnRightKey(bool pressed) {
   if (!pressed) {
     if (HasUsableList()) {
       if (tMenuServer::IsEditing()) {
-        List->EndEdit();
-        tMenuServer::SetEditing(0);
+        CloseListKeepingChoice();
       } else {
         List->BeginEdit(true);
         tMenuServer::SetEditing(1);
@@ -353,8 +360,7 @@ bool tWndMenuItem::OnEnterKey(bool pressed) {
   if (pressed) {
     if (HasUsableList()) {
       if (tMenuServer::IsEditing()) {
-        List->EndEdit();
-        tMenuServer::SetEditing(0);
+        CloseListKeepingChoice();
       } else {
         List->BeginEdit(true);
         tMenuServer::SetEditing(1);

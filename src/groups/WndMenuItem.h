@@ -340,6 +340,7 @@ private:
   void Measure();
   bool HasUsableList() const;
   void ApplyAvailability();
+  void CloseListKeepingChoice();
 };
 
 // Registers tWndMenuItem and tWndMenu with the window factory.

@@ -147,12 +147,21 @@ TEST_F(MenuLineTest, RightOpensAListAndASecondRightClosesItAndRunsTheAction) {
   EXPECT_EQ(line->List->Editing, 0);
   EXPECT_EQ(tMenuServer::IsEditing(), 0);
   EXPECT_FALSE(NavigationAlarms().ArrivalOn);
-  // EXIT on an open list closes it without the action.
+  EXPECT_EQ(line->List->GetSelectedIndex(), before + 1) << "closing with RIGHT keeps the choice";
+  // ENTER closes with the choice too; EXIT on an open list closes it
+  // without the action and puts the value back.
   line->HandleCommand(kCommandRightPress + 1, 0, 0);
+  Press(*line, kCommandUpPress);
+  Press(*line, kCommandEnterPress);
+  EXPECT_EQ(line->List->GetSelectedIndex(), before);
+  EXPECT_TRUE(NavigationAlarms().ArrivalOn) << "ENTER ran the action";
+  line->HandleCommand(kCommandRightPress + 1, 0, 0);
+  Press(*line, kCommandDownPress);
   line->HandleCommand(kCommandExitPress + 1, 0, 0);
+  EXPECT_EQ(line->List->GetSelectedIndex(), before);
   EXPECT_EQ(line->List->Editing, 0);
   EXPECT_EQ(tMenuServer::GetDepth(), 2);
-  EXPECT_FALSE(NavigationAlarms().ArrivalOn);
+  EXPECT_TRUE(NavigationAlarms().ArrivalOn) << "EXIT ran no action";
 }
 
 TEST_F(MenuLineTest, AnEmptyListIsNeverOpened) {
