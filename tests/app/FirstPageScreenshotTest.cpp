@@ -85,15 +85,38 @@ TEST(FirstPageScreenshotTest, TheFirstPageIsComposedIntoTheSkinWindow) {
     presented = ReadFile(root / "out.txt").find("first page presented") != std::string::npos;
     SleepMilliseconds(50);
   }
-  SleepMilliseconds(1000);  // the frame reaches the display
-
-  std::vector<uint8_t> png;
-  if (FILE* pipe = popen("import -window root png:- 2>/dev/null", "r")) {
-    uint8_t buffer[65536];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) png.insert(png.end(), buffer, buffer + n);
-    pclose(pipe);
-  }
+  // The frame reaches the display in its own time on a loaded machine: grab
+  // until the screen area shows a composed page, for at most 15 s.
+  auto grab = [] {
+    std::vector<uint8_t> png;
+    if (FILE* pipe = popen("import -window root png:- 2>/dev/null", "r")) {
+      uint8_t buffer[65536];
+      size_t n;
+      while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) png.insert(png.end(), buffer, buffer + n);
+      pclose(pipe);
+    }
+    return png;
+  };
+  std::vector<uint8_t> rgba;
+  int width = 0, height = 0;
+  bool grabbed = false;
+  std::vector<uint8_t> screen;
+  std::set<uint32_t> colours;
+  const uint32_t grabStart = MonotonicMilliseconds();
+  do {
+    SleepMilliseconds(500);
+    const std::vector<uint8_t> png = grab();
+    grabbed = platform::DecodePngRgba(png.data(), png.size(), rgba, width, height) &&
+              width >= kLeft + kScreenX + 800 && height >= kTop + kScreenY + 480;
+    screen.clear();
+    colours.clear();
+    for (int y = 0; grabbed && y < 480; ++y)
+      for (int x = 0; x < 800; ++x) {
+        const uint8_t* p = &rgba[(size_t(kTop + kScreenY + y) * width + kLeft + kScreenX + x) * 4];
+        screen.insert(screen.end(), p, p + 3);
+        colours.insert(uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]);
+      }
+  } while (presented && colours.size() <= 8u && MonotonicMilliseconds() - grabStart < 15000);
   kill(child, SIGTERM);
   int status = 0;
   const bool ended = WaitForExit(child, &status, 20000);
@@ -104,20 +127,8 @@ TEST(FirstPageScreenshotTest, TheFirstPageIsComposedIntoTheSkinWindow) {
 
   ASSERT_TRUE(presented) << "no page was presented; output:\n" << output;
   EXPECT_TRUE(ended && WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
-  std::vector<uint8_t> rgba;
-  int width = 0, height = 0;
-  ASSERT_TRUE(platform::DecodePngRgba(png.data(), png.size(), rgba, width, height)) << "the grab failed";
-  ASSERT_GE(width, kLeft + kScreenX + 800);
-  ASSERT_GE(height, kTop + kScreenY + 480);
+  ASSERT_TRUE(grabbed) << "the grab failed";
   // The grab's screen area, kept beside the build for a look.
-  std::vector<uint8_t> screen;
-  std::set<uint32_t> colours;
-  for (int y = 0; y < 480; ++y)
-    for (int x = 0; x < 800; ++x) {
-      const uint8_t* p = &rgba[(size_t(kTop + kScreenY + y) * width + kLeft + kScreenX + x) * 4];
-      screen.insert(screen.end(), p, p + 3);
-      colours.insert(uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]);
-    }
   std::vector<uint8_t> picture;
   if (platform::EncodePngRgb(screen.data(), 800, 480, picture))
     std::ofstream(FW_BINARY_DIR "/first-page.png", std::ios::binary)
