@@ -90,10 +90,6 @@ public:
   uint8_t UpPressed = 0;
   uint8_t DownPressed = 0;
   uint8_t CaptionOnTop = 0;
-
-private:
-  void Hold(int16_t& count);
-  void Release(int16_t& count, uint8_t& pressedFlag);
 };
 
 // The caption line of the lists, spinners and switch boxes drawn with the
