@@ -41,7 +41,7 @@ int16_t Margin() {
 
 }  // namespace
 
-void DrawCaptionLine(tPackageGraphics& g, const tEnterableControl& control, bool focused) {
+int32_t DrawCaptionLine(tPackageGraphics& g, const tEnterableControl& control, bool focused) {
   const bool lit = focused && control.Focused && !control.Editing;
   g.DrawBox(control.X1, control.Y1, control.X2, control.Y1 + control.CaptionLineHeight(),
             lit ? kBoxCaptionFocused : kBoxCaption);
@@ -50,6 +50,7 @@ void DrawCaptionLine(tPackageGraphics& g, const tEnterableControl& control, bool
   if (!control.Enabled) flags |= kTextShadow;
   g.SelectFont(control.FontId);
   g.DrawText(control.X1 + 3, control.Y1 + 3, control.Caption, flags, 0);
+  return control.Y1 + control.CaptionHeight + 7;
 }
 
 tSlider::tSlider(uint32_t topLeft, uint32_t size, const tRef<tPackageGraphics>& graphics, bool labelShown,
@@ -285,11 +286,7 @@ void tSpinner::Draw(bool focused) {
   if (!Visible || !Graphics) return;
   tPackageGraphics& g = *Graphics;
   g.SaveState();
-  int32_t top = Y1;
-  if (CaptionOnTop) {
-    DrawCaptionLine(g, *this, focused);
-    top = Y1 + CaptionHeight + 7;
-  }
+  const int32_t top = CaptionOnTop ? DrawCaptionLine(g, *this, focused) : Y1;
   const int32_t middle = (top + Y2) / 2;
   g.DrawBox(X1, top, X1 + 16, middle, UpPressed ? kBoxButtonPressed : kBoxButton);
   g.DrawBox(X1, middle, X1 + 16, Y2, DownPressed ? kBoxButtonPressed : kBoxButton);

@@ -93,5 +93,5 @@ public:
 };
 
 // The caption line of the lists, spinners and switch boxes drawn with the
-// caption on top.
-void DrawCaptionLine(tPackageGraphics& g, const tEnterableControl& control, bool focused);
+// caption on top; answers where the control's body starts below it.
+int32_t DrawCaptionLine(tPackageGraphics& g, const tEnterableControl& control, bool focused);
