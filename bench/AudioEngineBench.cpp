@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "NullWaveOut.h"
 #include "alarms/AudioEngine.h"
 #include "alarms/PackageAudio.h"
 #include "kernel/StartupFlags.h"
@@ -16,20 +17,6 @@
 #include "platform/WaveOut.h"
 
 namespace {
-
-// Takes every buffer and hands them all back at the next reset.
-class tNullWaveOut final : public tWaveOut {
-public:
-  int32_t Open(const tWaveFormat&, tManualResetEvent*) override { return kWaveOutOk; }
-  int32_t Prepare(tWaveHeader&) override { return kWaveOutOk; }
-  int32_t Write(tWaveHeader& header) override {
-    header.Flags.store(kWaveHeaderDone);
-    return kWaveOutOk;
-  }
-  int32_t Unprepare(tWaveHeader&) override { return kWaveOutOk; }
-  int32_t Reset() override { return kWaveOutOk; }
-  int32_t Close() override { return kWaveOutOk; }
-};
 
 tAudioSequenceRef Program(std::initializer_list<std::pair<int16_t, int16_t>> notes) {
   tAudioSequenceRef program;

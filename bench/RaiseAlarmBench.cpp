@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include "NullWaveOut.h"
 #include "StoreBenchSupport.h"
 #include "alarms/AlarmList.h"
 #include "alarms/AlarmOutputs.h"
@@ -16,22 +17,8 @@
 #include "device/ModelTable.h"
 #include "events/PackageEventGenerator.h"
 #include "kernel/StartupFlags.h"
-#include "platform/WaveOut.h"
 
 namespace {
-
-class tNullWaveOut final : public tWaveOut {
-public:
-  int32_t Open(const tWaveFormat&, tManualResetEvent*) override { return kWaveOutOk; }
-  int32_t Prepare(tWaveHeader&) override { return kWaveOutOk; }
-  int32_t Write(tWaveHeader& header) override {
-    header.Flags.store(kWaveHeaderDone);
-    return kWaveOutOk;
-  }
-  int32_t Unprepare(tWaveHeader&) override { return kWaveOutOk; }
-  int32_t Reset() override { return kWaveOutOk; }
-  int32_t Close() override { return kWaveOutOk; }
-};
 
 // The first page is open; tones go to the bench's own engine.
 class tEngineOutputs final : public tAlarmOutputs {

@@ -47,6 +47,9 @@ void tWndAlarm::Place(int32_t width, int32_t height) {
   Height = int16_t(height);
   Right = int16_t(left + width - 1);
   Bottom = int16_t(top + height - 1);
+  // Built at the screen's size; the group manager reads this once the window
+  // is open to know whether the page under it is drawn.
+  CoversScreen = width == CanvasWidth && height == CanvasHeight ? 1 : 0;
 }
 
 void tWndAlarm::OnOpen() {
@@ -56,6 +59,7 @@ void tWndAlarm::OnOpen() {
   FontId = kStartFont;
   if (!first) {
     X = Y = Width = Height = Right = Bottom = 0;
+    CoversScreen = 0;
   } else {
     Text = first->Text;
     AlarmId = first->Id;

@@ -229,6 +229,9 @@ private:
   void ClearGroup();
   void OpenGroupWindows();
   void SendCommandToSlot(int32_t index, int32_t command);
+  // Command 0 to an overlay's window, then its full-screen byte as it laid
+  // itself out.
+  void OpenOverlayWindow(tWindowSlot& slot);
   void SendCommand(const tWindowSlot& slot, int32_t command);
   void FocusFirstFocusableSlot(bool skipEmpty);
   void BuildFocusedContextMenu();

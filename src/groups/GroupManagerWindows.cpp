@@ -71,6 +71,16 @@ void tGroupManager::SendCommand(const tWindowSlot& slot, int32_t command) {
   if (slot.WindowExists()) tGroupWindowFactory::Current().CallWindowMethod(slot.Window(), command, 0, 0);
 }
 
+void tGroupManager::OpenOverlayWindow(tWindowSlot& slot) {
+  SendCommand(slot, kCommandOpen);
+  // A window built at the screen's size may lay itself out smaller as it
+  // opens (message boxes, the alarm window): the byte taken before it
+  // opened would hide every window under it and leave stale pixels round it.
+  uint8_t covers = 0;
+  if (slot.WindowExists() && tGroupWindowFactory::Current().WindowCoversScreen(slot.Window(), covers))
+    slot.FullScreen = covers;
+}
+
 void tGroupManager::SendCommandToSlot(int32_t index, int32_t command) {
   tWindowSlot& slot = group_[index];
   if (slot.WindowExists()) {
@@ -249,7 +259,7 @@ void tGroupManager::OpenOverlay(const tInt32Pair& pair, const tDeviceDataIdent& 
     CreateSlotWindow(pair, {0, 0}, {int16_t(kScreenWidth), int16_t(kScreenHeight)}, dataSource, slot,
                      parameters);
     if (slot.WindowExists())
-      SendCommand(slot, kCommandOpen);
+      OpenOverlayWindow(slot);
     else
       RemoveOverlay(index);
   }
@@ -279,7 +289,7 @@ void tGroupManager::AddOverlay(const tInt32Pair& pair, const tWindowKey& key, ui
   slot.FullScreen = fullScreen;
   slot.Visible = 1;
   if (slot.WindowExists())
-    SendCommand(slot, kCommandOpen);
+    OpenOverlayWindow(slot);
   else
     RemoveOverlay(index);
   RequestRedrawHere(2);
@@ -316,7 +326,7 @@ int32_t tGroupManager::AddBuiltWindow(const tRef<tWindow>& window, bool hidden) 
   slot.FullScreen = window->CoversScreen;
   slot.KeepHidden = hidden ? 1 : 0;
   slot.Visible = hidden ? 0 : 1;
-  SendCommand(slot, kCommandOpen);
+  OpenOverlayWindow(slot);
   if (slot.WindowExists()) return kWindowTaken;
   RemoveOverlay(index);
   return kWindowRefused;

@@ -30,6 +30,10 @@ void tGroupWindowFactory::CallWindowMethod(const tResourceID& window, int32_t co
   tPackageWindowFactory::CallWindowMethod(window, command, a, b);
 }
 
+bool tGroupWindowFactory::WindowCoversScreen(const tResourceID& window, uint8_t& covers) {
+  return tPackageWindowFactory::WindowCoversScreen(window, covers);
+}
+
 void tGroupWindowFactory::StoreDefaultMenus(bool reset) { tPackageWindowFactory::StoreDefaultMenus(reset); }
 
 void tGroupWindowFactory::OnPackageEvent(int32_t packageType, tMailAddress address) {

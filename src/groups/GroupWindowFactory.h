@@ -36,6 +36,8 @@ public:
   virtual int32_t ShowCreatedWindow(const tRef<tWindow>& window, tWindowKey& key);
   // Command (tKeyCommand) to the window the id names; nothing for an empty id.
   virtual void CallWindowMethod(const tResourceID& window, int32_t command, int32_t a, int32_t b);
+  // The window's covers-the-screen byte now; false when the id names none.
+  virtual bool WindowCoversScreen(const tResourceID& window, uint8_t& covers);
   virtual void StoreDefaultMenus(bool reset);
   virtual void OnPackageEvent(int32_t packageType, tMailAddress address);
 

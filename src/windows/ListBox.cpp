@@ -5,6 +5,8 @@
 #include "graphics/Canvas.h"
 #include "graphics/Layout.h"
 #include "graphics/TextFlags.h"
+#include "windows/HeldKeyStepper.h"
+#include "windows/RowScrolling.h"
 
 namespace {
 
@@ -13,18 +15,17 @@ constexpr int32_t kHelpLineFont = 7;
 constexpr int16_t kBar = 15;
 constexpr int16_t kScreenWidth = 800;
 constexpr int16_t kScreenBottom = 479;
-constexpr int16_t kMaxAcceleration = 5;
-constexpr int16_t kCountedPresses = 5;
 constexpr int16_t kHorizontalStep = 20;
 constexpr int16_t kVerticalBarMinThumb = 25;
 constexpr int16_t kTextMargin = 10;
+// Five presses of a held key, then one more item a press up to five.
+constexpr tHeldKeyStepper kHeldKeys{.CountedPresses = 5, .MostStep = 5};
 
 constexpr int32_t kBoxSelected = 2;
 constexpr int32_t kBoxSelectedPlain = 3;
 constexpr int32_t kBoxSelectedTall = 4;
 constexpr int32_t kBoxSelectedTallPlain = 1;
 constexpr int32_t kBoxFrame = 36;
-constexpr int32_t kBoxCorner = 0;
 constexpr int32_t kTextSelected = 9;
 constexpr int32_t kTextPlain = 7;
 constexpr int32_t kOutlineSelected = 7;
@@ -108,11 +109,8 @@ void tListBox::Clear() {
   Acceleration = 1;
   naturalOrder_ = true;
   verticalBarShown_ = false;
-  for (tScrollBar* bar : {&VerticalBar, &HorizontalBar}) {
-    bar->SetRange(0, 0);
-    bar->SetVisibleRange(0, 0);
-    bar->SetVisible(false);
-  }
+  VerticalBar.Reset();
+  HorizontalBar.Reset();
   LayoutDirty = 1;
 }
 
@@ -237,10 +235,8 @@ void tListBox::Layout() {
       HorizontalScrolling && (Width - (needsVertical ? kBar : 0) < ContentWidth || X2 >= kScreenWidth - 1);
   if (needsHorizontal) {
     const int16_t barWidth = int16_t(Width - 4 - (needsVertical ? kBar : 0));
-    HorizontalBar.SetRect(PackPoint(X1 + 2, Y2 - 16), PackPoint(X1 + 2 + barWidth - 1, Y2 - 2));
-    HorizontalBar.SetRange(0, ContentWidth);
-    HorizontalBar.SetVisibleRange(HorizontalOffset, HorizontalOffset + barWidth);
-    HorizontalBar.SetVisible(true);
+    HorizontalBar.Show(PackPoint(X1 + 2, Y2 - 16), PackPoint(X1 + 2 + barWidth - 1, Y2 - 2), ContentWidth,
+                       HorizontalOffset, barWidth);
   } else {
     HorizontalBar.SetVisible(false);
   }
@@ -252,12 +248,10 @@ void tListBox::Layout() {
       ContentWidth = int16_t(std::min<int32_t>(ContentWidth + kBar, INT16_MAX));
     }
     const int16_t top = int16_t(Y1 + 2 + (CaptionLine ? CaptionLineHeight() : 0));
-    VerticalBar.SetRect(PackPoint(X2 - 16, top), PackPoint(X2 - 2, top + available - 1));
     VerticalBar.SetMinThumbLength(kVerticalBarMinThumb);
-    VerticalBar.SetRange(0, int32_t(std::min<int64_t>(contentHeight, INT32_MAX)));
-    const int32_t first = FirstVisible / columns * RowHeight;
-    VerticalBar.SetVisibleRange(first, first + VerticalBar.Height);
-    VerticalBar.SetVisible(true);
+    VerticalBar.Show(PackPoint(X2 - 16, top), PackPoint(X2 - 2, top + available - 1),
+                     int32_t(std::min<int64_t>(contentHeight, INT32_MAX)), FirstVisible / columns * RowHeight,
+                     int16_t(available));
   } else {
     VerticalBar.SetVisible(false);
   }
@@ -304,21 +298,12 @@ void tListBox::SetSelectedIndex(int16_t index, bool centre) {
   }
   const int32_t f = FirstVisible;
   int32_t d = 0;
-  if (centre && !Wrap) {
-    if (i < r / 2)
-      d = -f;
-    else if (i > count - (r + 1) / 2)
-      d = count - f - r;
-    else
-      d = i - r / 2 - f;
+  if (!Wrap) {
+    d = FirstRowShowing(i, f, r, count, centre) - f;
   } else if (centre) {
     d = i - r / 2 - f;
-  } else if (!Wrap) {
-    if (i < f)
-      d = i == 0 ? -f : i - f;
-    else if (i >= f + r)
-      d = i == count - 1 ? count - f - r : i + 1 - f - r;
   } else {
+    // A wrapping list always has a row past the selection: one stays in view.
     if (i <= f)
       d = i - f - 1;
     else if (i >= f + r - 1)
@@ -333,15 +318,11 @@ void tListBox::SetSelectedIndex(int16_t index, bool centre) {
 bool tListBox::StepSelection(bool down, bool pressed) {
   int16_t& presses = down ? DownPresses : UpPresses;
   if (!pressed) {
-    presses = 0;
-    Acceleration = 1;
+    kHeldKeys.Release(presses, Acceleration);
     return false;
   }
   if (ItemCount == 0) return true;
-  if (presses < kCountedPresses)
-    ++presses;
-  else
-    Acceleration = int16_t(std::min<int32_t>(Acceleration + 1, kMaxAcceleration));
+  kHeldKeys.Press(presses, Acceleration);
   const int32_t columns = GridMode ? std::max<int16_t>(Columns, 1) : 1;
   const int32_t step = columns * Acceleration * (down ? 1 : -1);
   const bool atEnd = !Wrap && (down ? Selected >= ItemCount - 1 : Selected <= 0);
@@ -460,15 +441,7 @@ void tListBox::Draw(bool focused) {
       else
         DrawRows(inner, rowsTop, selectedFlags, selectionBox);
     }
-    for (tScrollBar* bar : {&VerticalBar, &HorizontalBar}) {
-      if (!bar->Visible) continue;
-      g.SaveState();
-      g.SetClipRect(bar->GetRect());
-      bar->Draw(false);
-      g.RestoreState();
-    }
-    if (VerticalBar.Visible && HorizontalBar.Visible)
-      g.DrawBox(VerticalBar.X1, HorizontalBar.Y1, VerticalBar.X2, HorizontalBar.Y2, kBoxCorner);
+    DrawScrollBars(g, VerticalBar, HorizontalBar);
     g.RestoreState();
     for (auto [slot, colour] : {std::pair{3, 15}, {4, 16}, {14, 17}, {15, 18}}) g.SetColour(slot, colour);
   }

@@ -3,6 +3,8 @@
 #include "graphics/Canvas.h"
 #include "graphics/Layout.h"
 #include "graphics/TextFlags.h"
+#include "windows/HeldKeyStepper.h"
+#include "windows/RowScrolling.h"
 
 namespace {
 
@@ -10,8 +12,6 @@ constexpr uint32_t kCellStandardFont = 3;
 constexpr int32_t kHeaderFont = 6;
 constexpr int32_t kHelpLineFont = 7;
 constexpr int16_t kBar = 15;
-constexpr int32_t kMaxStep = 5;
-constexpr int16_t kCountedRepeats = 5;
 constexpr int16_t kHorizontalStep = 20;
 constexpr int32_t kCellMargin = 6;
 
@@ -155,11 +155,8 @@ void tListView::Clear() {
   ScrollOffset = 0;
   TotalWidth = RowHeight = HeaderHeight = LargestTextHeight = 0;
   HeaderShown = 0;
-  for (tScrollBar* bar : {&VerticalBar, &HorizontalBar}) {
-    bar->SetRange(0, 0);
-    bar->SetVisibleRange(0, 0);
-    bar->SetVisible(false);
-  }
+  VerticalBar.Reset();
+  HorizontalBar.Reset();
 }
 
 int32_t tListView::GetVisibleRowCount() const {
@@ -177,22 +174,17 @@ void tListView::LayoutBars() {
   const bool needsVertical = VerticalScrolling && int64_t(RowCount) * RowHeight > Height - 4 - HeaderHeight;
   const int32_t usableWidth = Width - 4 - (needsVertical ? kBar : 0);
   if (HorizontalScrolling && TotalWidth > usableWidth) {
-    HorizontalBar.SetRect(PackPoint(X1 + 2, Y2 - 16), PackPoint(X1 + 2 + usableWidth - 1, Y2 - 2));
-    HorizontalBar.SetRange(0, TotalWidth);
-    HorizontalBar.SetVisibleRange(ScrollOffset, ScrollOffset + usableWidth);
-    HorizontalBar.SetVisible(true);
+    HorizontalBar.Show(PackPoint(X1 + 2, Y2 - 16), PackPoint(X1 + 2 + usableWidth - 1, Y2 - 2), TotalWidth,
+                       ScrollOffset, usableWidth);
   } else {
     HorizontalBar.SetVisible(false);
   }
   if (needsVertical) {
     const int16_t top = RowsTop();
     const int16_t bottom = int16_t(Y2 - 2 - (HorizontalBar.Visible ? kBar : 0));
-    VerticalBar.SetRect(PackPoint(X2 - 16, top), PackPoint(X2 - 2, bottom));
     const int64_t content = std::min<int64_t>(int64_t(RowCount) * RowHeight, INT32_MAX);
-    VerticalBar.SetRange(0, int32_t(content));
-    const int32_t first = FirstVisibleRow * RowHeight;
-    VerticalBar.SetVisibleRange(first, first + (bottom - top + 1));
-    VerticalBar.SetVisible(true);
+    VerticalBar.Show(PackPoint(X2 - 16, top), PackPoint(X2 - 2, bottom), int32_t(content),
+                     FirstVisibleRow * RowHeight, bottom - top + 1);
   } else {
     VerticalBar.SetVisible(false);
   }
@@ -206,31 +198,13 @@ void tListView::ScrollToRow(int32_t row, bool centre) {
   }
   row = std::clamp(row, 0, RowCount - 1);
   SelectedRow = row;
-  const int32_t visible = GetVisibleRowCount();
-  if (RowCount <= visible) {
-    FirstVisibleRow = 0;
-  } else if (centre) {
-    if (row < visible / 2)
-      FirstVisibleRow = 0;
-    else if (row <= RowCount - (visible + 1) / 2)
-      FirstVisibleRow = row - visible / 2;
-    else
-      FirstVisibleRow = RowCount - visible;
-  } else if (row < FirstVisibleRow) {
-    FirstVisibleRow = row;
-  } else if (row >= FirstVisibleRow + visible) {
-    FirstVisibleRow = row == RowCount - 1 ? RowCount - visible : row + 1 - visible;
-  }
-  FirstVisibleRow = std::max(FirstVisibleRow, 0);
+  FirstVisibleRow = FirstRowShowing(row, FirstVisibleRow, GetVisibleRowCount(), RowCount, centre);
   LayoutBars();
 }
 
 void tListView::SetFirstVisibleRow(int32_t row) {
   if (RowCount == 0) return;
-  row = std::clamp(row, 0, RowCount - 1);
-  const int32_t visible = GetVisibleRowCount();
-  if (int64_t(row) + visible > RowCount) row = std::max(0, RowCount - visible);
-  FirstVisibleRow = row;
+  FirstVisibleRow = FirstRowFrom(row, GetVisibleRowCount(), RowCount);
   LayoutBars();
 }
 
@@ -241,17 +215,16 @@ void tListView::SetHorizontalScroll(bool on) {
 }
 
 bool tListView::StepRows(bool down, bool pressed) {
+  // Five presses of a held key, then one more row a press up to five,
+  // unless the owner turned the acceleration off.
+  const tHeldKeyStepper heldKeys{.CountedPresses = 5, .MostStep = 5, .Accelerates = KeyAcceleration != 0};
   int16_t& repeats = down ? DownRepeats : UpRepeats;
   if (!pressed) {
-    repeats = 0;
-    Step = 1;
+    heldKeys.Release(repeats, Step);
     return false;
   }
   if (RowCount == 0) return true;
-  if (repeats < kCountedRepeats)
-    ++repeats;
-  else if (KeyAcceleration)
-    Step = std::min(Step + 1, kMaxStep);
+  heldKeys.Press(repeats, Step);
   int32_t from = SelectedRow;
   if (!SelectionBar)
     from = down ? std::min(FirstVisibleRow + GetVisibleRowCount() - 1, RowCount - 1) : FirstVisibleRow;
@@ -388,14 +361,6 @@ void tListView::Draw(bool focused) {
     if (!Editing) g.DrawBox(X1, Y1, X2, Y2, kBoxFocusStipple);
     g.DrawBox(X1, Y1, X2, Y2, kBoxFocusFrame);
   }
-  for (tScrollBar* bar : {&VerticalBar, &HorizontalBar}) {
-    if (!bar->Visible) continue;
-    g.SaveState();
-    g.SetClipRect(bar->GetRect());
-    bar->Draw(false);
-    g.RestoreState();
-  }
-  if (VerticalBar.Visible && HorizontalBar.Visible)
-    g.DrawBox(VerticalBar.X1, HorizontalBar.Y1, VerticalBar.X2, HorizontalBar.Y2, kBoxHeader);
+  DrawScrollBars(g, VerticalBar, HorizontalBar);
   g.RestoreState();
 }

@@ -73,6 +73,7 @@ public:
                               const tRef<tAdditionalWindowCreationParameters>& parameters);
   static int32_t ShowCreatedWindow(const tRef<tWindow>& window, tWindowKey& key);
   static void CallWindowMethod(const tResourceID& window, int32_t command, int32_t a, int32_t b);
+  static bool WindowCoversScreen(const tResourceID& window, uint8_t& covers);
   // Reads record 26 over the defaults; a missing, short or bad record is
   // written back as it then stands.
   static void LoadSettings(tWindowFactorySettings& record);

@@ -14,6 +14,7 @@ constexpr int32_t kImageArrowRight = 16;
 constexpr int32_t kImageArrowLeft = 17;
 constexpr int32_t kEdgeDark = 8;
 constexpr int32_t kEdgeLight = 15;
+constexpr int32_t kBoxCorner = 0;
 
 }  // namespace
 
@@ -37,6 +38,31 @@ void tScrollBar::SetVisibleRange(int32_t first, int32_t last) {
 void tScrollBar::SetMinThumbLength(int32_t length) {
   MinThumbLength = int16_t(std::max(length, 1));
   UpdateThumb();
+}
+
+void tScrollBar::Show(uint32_t topLeft, uint32_t bottomRight, int32_t content, int32_t first, int32_t shown) {
+  SetRect(topLeft, bottomRight);
+  SetRange(0, content);
+  SetVisibleRange(first, first + shown);
+  SetVisible(true);
+}
+
+void tScrollBar::Reset() {
+  SetRange(0, 0);
+  SetVisibleRange(0, 0);
+  SetVisible(false);
+}
+
+void DrawScrollBars(tPackageGraphics& g, tScrollBar& vertical, tScrollBar& horizontal) {
+  for (tScrollBar* bar : {&vertical, &horizontal}) {
+    if (!bar->Visible) continue;
+    g.SaveState();
+    g.SetClipRect(bar->GetRect());
+    bar->Draw(false);
+    g.RestoreState();
+  }
+  if (vertical.Visible && horizontal.Visible)
+    g.DrawBox(vertical.X1, horizontal.Y1, vertical.X2, horizontal.Y2, kBoxCorner);
 }
 
 void tScrollBar::UpdateThumb() {

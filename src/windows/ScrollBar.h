@@ -25,6 +25,11 @@ public:
   void SetVisibleRange(int32_t first, int32_t last);
   void SetMinThumbLength(int32_t length);
   void UpdateThumb();
+  // Places the bar from topLeft to bottomRight over a range of 0 .. content
+  // with `shown` of it in view from `first`, and shows it.
+  void Show(uint32_t topLeft, uint32_t bottomRight, int32_t content, int32_t first, int32_t shown);
+  // An emptied control's bar: no range, nothing in view, hidden.
+  void Reset();
 
   int16_t ButtonSize = 15;
   uint8_t IsVertical = 0;
@@ -41,6 +46,10 @@ public:
   int16_t ThumbEnd = 0;
   uint8_t AlwaysShow = 0;
 };
+
+// Draws a scrolling control's bars that show, each clipped to itself, and
+// fills the corner between them when both show.
+void DrawScrollBars(tPackageGraphics& g, tScrollBar& vertical, tScrollBar& horizontal);
 
 // The pair of colour indices of a tVBar row, alternating by row.
 struct tVBarColours {

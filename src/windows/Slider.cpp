@@ -5,6 +5,7 @@
 #include "graphics/Layout.h"
 #include "graphics/TextFlags.h"
 #include "windows/Button.h"
+#include "windows/HeldKeyStepper.h"
 
 namespace {
 
@@ -28,8 +29,9 @@ constexpr int32_t kLabelTextEditing = 208;
 constexpr int32_t kArrowFill = 7;
 constexpr int32_t kCaptionText = 7;
 constexpr uint32_t kCentredOutlined = kTextCentre | kTextCentreVertically | kTextOutline;
-constexpr int16_t kHoldBeforeAcceleration = 5;
-constexpr int16_t kMostAcceleration = 10;
+// Five presses of a held key, then one more a press on top of the step, up
+// to ten more.
+constexpr tHeldKeyStepper kSpinnerHeldKeys{.CountedPresses = 5, .MostStep = 10, .ReleasedStep = 0};
 
 int16_t Margin() {
   int16_t x = 0, y = 0;
@@ -39,7 +41,7 @@ int16_t Margin() {
 
 }  // namespace
 
-void DrawCaptionLine(tPackageGraphics& g, const tEnterableControl& control, bool focused) {
+int32_t DrawCaptionLine(tPackageGraphics& g, const tEnterableControl& control, bool focused) {
   const bool lit = focused && control.Focused && !control.Editing;
   g.DrawBox(control.X1, control.Y1, control.X2, control.Y1 + control.CaptionLineHeight(),
             lit ? kBoxCaptionFocused : kBoxCaption);
@@ -48,6 +50,7 @@ void DrawCaptionLine(tPackageGraphics& g, const tEnterableControl& control, bool
   if (!control.Enabled) flags |= kTextShadow;
   g.SelectFont(control.FontId);
   g.DrawText(control.X1 + 3, control.Y1 + 3, control.Caption, flags, 0);
+  return control.Y1 + control.CaptionHeight + 7;
 }
 
 tSlider::tSlider(uint32_t topLeft, uint32_t size, const tRef<tPackageGraphics>& graphics, bool labelShown,
@@ -233,26 +236,14 @@ tSpinner::tSpinner(uint32_t topLeft, uint32_t size, const tRef<tPackageGraphics>
                                 graphics, false, languageFlag, nullptr, tRef<tControl>());
 }
 
-void tSpinner::Hold(int16_t& count) {
-  if (count < kHoldBeforeAcceleration)
-    ++count;
-  else if (Acceleration < kMostAcceleration)
-    ++Acceleration;
-}
-
-void tSpinner::Release(int16_t& count, uint8_t& pressedFlag) {
-  count = 0;
-  Acceleration = 0;
-  pressedFlag = 0;
-}
-
 bool tSpinner::OnDownKey(bool pressed) {
   if (!pressed) {
-    Release(DownHoldCount, DownPressed);
+    kSpinnerHeldKeys.Release(DownHoldCount, Acceleration);
+    DownPressed = 0;
     return false;
   }
   DownPressed = 1;
-  Hold(DownHoldCount);
+  kSpinnerHeldKeys.Press(DownHoldCount, Acceleration);
   const int64_t step = int64_t(Step) + Acceleration;
   if (int64_t(Value) - step < Minimum) {
     if (Value <= Minimum) return true;
@@ -265,11 +256,12 @@ bool tSpinner::OnDownKey(bool pressed) {
 
 bool tSpinner::OnUpKey(bool pressed) {
   if (!pressed) {
-    Release(UpHoldCount, UpPressed);
+    kSpinnerHeldKeys.Release(UpHoldCount, Acceleration);
+    UpPressed = 0;
     return false;
   }
   UpPressed = 1;
-  Hold(UpHoldCount);
+  kSpinnerHeldKeys.Press(UpHoldCount, Acceleration);
   const int64_t step = int64_t(Step) + Acceleration;
   if (int64_t(Value) + step > Maximum) {
     if (Value >= Maximum) return true;
@@ -294,11 +286,7 @@ void tSpinner::Draw(bool focused) {
   if (!Visible || !Graphics) return;
   tPackageGraphics& g = *Graphics;
   g.SaveState();
-  int32_t top = Y1;
-  if (CaptionOnTop) {
-    DrawCaptionLine(g, *this, focused);
-    top = Y1 + CaptionHeight + 7;
-  }
+  const int32_t top = CaptionOnTop ? DrawCaptionLine(g, *this, focused) : Y1;
   const int32_t middle = (top + Y2) / 2;
   g.DrawBox(X1, top, X1 + 16, middle, UpPressed ? kBoxButtonPressed : kBoxButton);
   g.DrawBox(X1, middle, X1 + 16, Y2, DownPressed ? kBoxButtonPressed : kBoxButton);

@@ -90,12 +90,8 @@ public:
   uint8_t UpPressed = 0;
   uint8_t DownPressed = 0;
   uint8_t CaptionOnTop = 0;
-
-private:
-  void Hold(int16_t& count);
-  void Release(int16_t& count, uint8_t& pressedFlag);
 };
 
 // The caption line of the lists, spinners and switch boxes drawn with the
-// caption on top.
-void DrawCaptionLine(tPackageGraphics& g, const tEnterableControl& control, bool focused);
+// caption on top; answers where the control's body starts below it.
+int32_t DrawCaptionLine(tPackageGraphics& g, const tEnterableControl& control, bool focused);

@@ -108,11 +108,7 @@ void tSwitchBox::Draw(bool focused) {
   if (!Visible || !Graphics) return;
   tPackageGraphics& g = *Graphics;
   g.SaveState();
-  int32_t top = Y1;
-  if (CaptionOnTop) {
-    DrawCaptionLine(g, *this, focused);
-    top = Y1 + CaptionHeight + 7;
-  }
+  const int32_t top = CaptionOnTop ? DrawCaptionLine(g, *this, focused) : Y1;
   const int32_t middle = (top + Y2) / 2;
   g.SetColour(kSlotFill, kValueFrameFill);
   g.DrawBox(X1, top, X2, Y2, kBoxValue);

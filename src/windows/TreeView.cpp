@@ -5,18 +5,20 @@
 #include "graphics/Canvas.h"
 #include "graphics/Layout.h"
 #include "graphics/TextFlags.h"
+#include "windows/HeldKeyStepper.h"
 #include "windows/ListView.h"
+#include "windows/RowScrolling.h"
 
 namespace {
 
 constexpr uint32_t kItemStandardFont = 3;
 constexpr int32_t kHelpLineFont = 7;
 constexpr int16_t kBar = 15;
-constexpr int16_t kMaxStep = 5;
-constexpr int16_t kCountedHolds = 5;
 constexpr int16_t kHorizontalStep = 20;
 constexpr int16_t kMinDrawnRowHeight = 23;
 constexpr int32_t kIndent = 30;
+// Five presses of a held key, then one more row a press up to five.
+constexpr tHeldKeyStepper kHeldKeys{.CountedPresses = 5, .MostStep = 5};
 
 constexpr int32_t kBoxSelected = 2;
 constexpr int32_t kBoxSelectedPlain = 3;
@@ -74,11 +76,8 @@ void tTreeView::Clear() {
   TotalWidth = 0;
   Step = 1;
   MarkedText = tString();
-  for (tScrollBar* bar : {&VerticalBar, &HorizontalBar}) {
-    bar->SetRange(0, 0);
-    bar->SetVisibleRange(0, 0);
-    bar->SetVisible(false);
-  }
+  VerticalBar.Reset();
+  HorizontalBar.Reset();
 }
 
 void tTreeView::SetItemFont(int32_t font) {
@@ -181,10 +180,8 @@ void tTreeView::LayoutBars() {
   int32_t usableWidth = Width - 4;
   if (int32_t(ShownCount) * RowHeight > Height - 4) usableWidth -= kBar;
   if (HorizontalScrolling && TotalWidth > usableWidth) {
-    HorizontalBar.SetRect(PackPoint(X1 + 2, Y2 - 16), PackPoint(X1 + 2 + usableWidth - 1, Y2 - 2));
-    HorizontalBar.SetRange(0, TotalWidth);
-    HorizontalBar.SetVisibleRange(ScrollOffset, ScrollOffset + usableWidth);
-    HorizontalBar.SetVisible(true);
+    HorizontalBar.Show(PackPoint(X1 + 2, Y2 - 16), PackPoint(X1 + 2 + usableWidth - 1, Y2 - 2), TotalWidth,
+                       ScrollOffset, usableWidth);
   } else {
     HorizontalBar.SetVisible(false);
   }
@@ -202,10 +199,8 @@ void tTreeView::LayoutBars() {
     return;
   }
   const int16_t top = int16_t(ListTop() + 2);
-  VerticalBar.SetRect(PackPoint(X2 - 16, top), PackPoint(X2 - 2, top + height - 1));
-  VerticalBar.SetRange(0, content);
-  VerticalBar.SetVisibleRange(FirstRow * RowHeight, FirstRow * RowHeight + height);
-  VerticalBar.SetVisible(true);
+  VerticalBar.Show(PackPoint(X2 - 16, top), PackPoint(X2 - 2, top + height - 1), content,
+                   FirstRow * RowHeight, height);
 }
 
 void tTreeView::ScrollToRow(int32_t row, bool centre) {
@@ -215,32 +210,14 @@ void tTreeView::ScrollToRow(int32_t row, bool centre) {
   }
   row = std::clamp<int32_t>(row, 0, ShownCount - 1);
   SelectedRow = int16_t(row);
-  const int32_t visible = GetVisibleRowCount();
-  int32_t first = FirstRow;
-  if (ShownCount <= visible) {
-    first = 0;
-  } else if (centre) {
-    if (row < visible / 2)
-      first = 0;
-    else if (row <= ShownCount - (visible + 1) / 2)
-      first = row - visible / 2;
-    else
-      first = ShownCount - visible;
-  } else if (row < first) {
-    first = std::max(0, row - 1);
-  } else if (row >= first + visible) {
-    first = row == ShownCount - 1 ? ShownCount - visible : row + 1 - visible;
-  }
-  FirstRow = int16_t(std::max(0, first));
+  // Scrolling up keeps the row before the selection in view.
+  FirstRow = int16_t(FirstRowShowing(row, FirstRow, GetVisibleRowCount(), ShownCount, centre, 1));
   LayoutBars();
 }
 
 void tTreeView::SetFirstVisibleRow(int32_t row) {
   if (ShownCount == 0) return;
-  row = std::clamp<int32_t>(row, 0, ShownCount - 1);
-  const int32_t visible = GetVisibleRowCount();
-  if (row + visible > ShownCount) row = std::max(0, ShownCount - visible);
-  FirstRow = int16_t(row);
+  FirstRow = int16_t(FirstRowFrom(row, GetVisibleRowCount(), ShownCount));
   LayoutBars();
 }
 
@@ -256,15 +233,11 @@ void tTreeView::SelectItem(int32_t id, bool centre) {
 bool tTreeView::StepRows(bool down, bool pressed) {
   int16_t& hold = down ? DownHold : UpHold;
   if (!pressed) {
-    hold = 0;
-    Step = 1;
+    kHeldKeys.Release(hold, Step);
     return false;
   }
   if (ShownCount == 0) return true;
-  if (hold < kCountedHolds)
-    ++hold;
-  else
-    Step = int16_t(std::min<int32_t>(Step + 1, kMaxStep));
+  kHeldKeys.Press(hold, Step);
   if (down ? SelectedRow >= ShownCount - 1 : SelectedRow <= 0) return true;
   const int32_t target =
       down ? std::min(SelectedRow + Step, ShownCount - 1) : std::max(SelectedRow - Step, 0);

@@ -6,20 +6,18 @@
 #include "graphics/Layout.h"
 #include "graphics/TextFlags.h"
 #include "kernel/Maths.h"
+#include "windows/HeldKeyStepper.h"
 #include "windows/ListView.h"
 
 namespace {
 
 constexpr uint32_t kBoxStandardFont = 3;
 constexpr int16_t kBar = 15;
-constexpr int16_t kHoldBeforeGrowing = 12;
-constexpr int16_t kHoldAfterGrowing = 8;
-constexpr int16_t kMaxViewStep = 7;
-constexpr int32_t kSliderStepFactor = 5;
-constexpr int16_t kSliderHoldBeforeGrowing = 4;
+// Twelve presses of a held key a line each, then a line more on the next
+// press and on every fifth press after it, up to seven.
+constexpr tHeldKeyStepper kViewHeldKeys{.CountedPresses = 12, .MostStep = 7, .CountAfterGrowing = 8};
 
 constexpr int32_t kBoxView = 8;
-constexpr int32_t kBoxCorner = 0;
 constexpr int32_t kBoxFocusFrame = 15;
 constexpr int32_t kFocusColour = 212;
 constexpr int32_t kBoxTrack = 24;
@@ -119,19 +117,15 @@ void tViewBox::LayoutBars() {
   }
   const int16_t top = int16_t(Top() + 2);
   if (needsVertical && VerticalScrolling) {
-    VerticalBar.SetRect(PackPoint(X2 - 16, top), PackPoint(X2 - 2, top + usableHeight - 1));
-    VerticalBar.SetRange(0, TotalHeight);
-    VerticalBar.SetVisibleRange(VerticalOffset, VerticalOffset + usableHeight);
-    VerticalBar.SetVisible(true);
+    VerticalBar.Show(PackPoint(X2 - 16, top), PackPoint(X2 - 2, top + usableHeight - 1), TotalHeight,
+                     VerticalOffset, usableHeight);
   } else {
     VerticalBar.SetVisible(false);
   }
   if (needsHorizontal && HorizontalScrolling) {
     const int32_t width = Width - 4 - (VerticalBar.Visible ? kBar : 0);
-    HorizontalBar.SetRect(PackPoint(X1 + 2, Y2 - 16), PackPoint(X1 + 2 + width - 1, Y2 - 2));
-    HorizontalBar.SetRange(0, TotalWidth);
-    HorizontalBar.SetVisibleRange(HorizontalOffset, HorizontalOffset + width);
-    HorizontalBar.SetVisible(true);
+    HorizontalBar.Show(PackPoint(X1 + 2, Y2 - 16), PackPoint(X1 + 2 + width - 1, Y2 - 2), TotalWidth,
+                       HorizontalOffset, width);
   } else {
     HorizontalBar.SetVisible(false);
   }
@@ -156,17 +150,11 @@ void tViewBox::SetHorizontalScroll(bool on) {
 bool tViewBox::ScrollLines(bool down, bool pressed) {
   int16_t& hold = down ? DownHold : UpHold;
   if (!pressed) {
-    hold = 0;
-    Step = 1;
+    kViewHeldKeys.Release(hold, Step);
     return false;
   }
   if (!VerticalBar.Visible) return true;
-  if (hold < kHoldBeforeGrowing) {
-    ++hold;
-  } else {
-    Step = int16_t(std::min<int32_t>(Step + 1, kMaxViewStep));
-    hold = kHoldAfterGrowing;
-  }
+  kViewHeldKeys.Press(hold, Step);
   const int32_t move = int32_t(Step) * LineHeight;
   const int32_t visible = VisibleHeight();
   const bool showsEnd = VerticalOffset + visible >= TotalHeight;
@@ -244,15 +232,7 @@ void tViewBox::Draw(bool focused) {
   }
   g.SelectImageSet(0);
   g.RestoreState();
-  for (tScrollBar* bar : {&VerticalBar, &HorizontalBar}) {
-    if (!bar->Visible) continue;
-    g.SaveState();
-    g.SetClipRect(bar->GetRect());
-    bar->Draw(false);
-    g.RestoreState();
-  }
-  if (VerticalBar.Visible && HorizontalBar.Visible)
-    g.DrawBox(VerticalBar.X1, HorizontalBar.Y1, VerticalBar.X2, HorizontalBar.Y2, kBoxCorner);
+  DrawScrollBars(g, VerticalBar, HorizontalBar);
   if (Focused && (!FocusFrame || !CaptionOnTop)) {
     g.SetColour(kSlotDraw, kFocusColour);
     g.DrawBox(X1, Y1, X2, Y2, kBoxFocusFrame);
@@ -281,18 +261,17 @@ void tVSlider::UpdateGeometry() {
 }
 
 bool tVSlider::StepValue(bool up, bool pressed) {
+  // Four presses of a held key, then one more a press up to five steps;
+  // each direction grows its own step.
+  const tHeldKeyStepper heldKeys{.CountedPresses = 4, .MostStep = 5 * StepSize, .ReleasedStep = StepSize};
   int16_t& hold = up ? UpHold : DownHold;
   int16_t& step = up ? UpStep : DownStep;
   if (!pressed) {
-    hold = 0;
-    step = StepSize;
+    heldKeys.Release(hold, step);
     return false;
   }
   if (up ? Value >= Maximum : Value <= Minimum) return true;
-  if (hold < kSliderHoldBeforeGrowing)
-    ++hold;
-  else
-    step = Clamp16(std::min<int32_t>(step + 1, kSliderStepFactor * StepSize));
+  heldKeys.Press(hold, step);
   const int32_t next =
       up ? std::min<int32_t>(Value + step, Maximum) : std::max<int32_t>(Value - step, Minimum);
   Value = int16_t(next);

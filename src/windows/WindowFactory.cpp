@@ -100,6 +100,16 @@ void tWindowFactory::CallWindowMethod(const tResourceID& window, int32_t command
   if (auto* target = dynamic_cast<tWindow*>(object.Get())) target->HandleCommand(command, a, b);
 }
 
+bool tWindowFactory::WindowCoversScreen(const tResourceID& window, uint8_t& covers) {
+  tLockScope listLock(WindowListLock);
+  tRef<tResourceObject> object;
+  tResourceServer::GetObject(object, window);
+  const auto* target = dynamic_cast<const tWindow*>(object.Get());
+  if (!target) return false;
+  covers = target->CoversScreen;
+  return true;
+}
+
 void tWindowFactory::OnPackageEvent(int32_t packageType, tMailAddress address) {
   tLockScope listLock(WindowListLock);
   if (!MainInstance) return;
@@ -147,6 +157,10 @@ int32_t tPackageWindowFactory::ShowCreatedWindow(const tRef<tWindow>& window, tW
 void tPackageWindowFactory::CallWindowMethod(const tResourceID& window, int32_t command, int32_t a,
                                              int32_t b) {
   tWindowFactory::Global().CallWindowMethod(window, command, a, b);
+}
+
+bool tPackageWindowFactory::WindowCoversScreen(const tResourceID& window, uint8_t& covers) {
+  return tWindowFactory::Global().WindowCoversScreen(window, covers);
 }
 
 void tPackageWindowFactory::LoadSettings(tWindowFactorySettings& record) {

@@ -54,6 +54,9 @@ public:
                        const tRef<tAdditionalWindowCreationParameters>& parameters);
   int32_t ShowCreatedWindow(const tRef<tWindow>& window, tWindowKey& key);
   void CallWindowMethod(const tResourceID& window, int32_t command, int32_t a, int32_t b);
+  // The window's covers-the-screen byte as it stands now; false when the id
+  // names no window.
+  bool WindowCoversScreen(const tResourceID& window, uint8_t& covers);
   void LoadSettings(tWindowFactorySettings& record);
   void SaveSettings(const tWindowFactorySettings& record);
   void StoreDefaultMenus(bool reset);

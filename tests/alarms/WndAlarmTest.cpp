@@ -91,6 +91,8 @@ TEST_F(WndAlarmTest, TheWindowFitsItsTextAndIsCentred) {
     EXPECT_EQ(window->Right, window->X + c.width - 1);
     EXPECT_EQ(window->Bottom, window->Y + c.height - 1);
     EXPECT_EQ(window->FontId, 16);
+    // Built at the screen's size, the box no longer covers it.
+    EXPECT_EQ(window->CoversScreen, 0);
   }
   // A text too tall for the screen is fitted in a smaller font.
   ASSERT_GT(Wrapped(tall).second, 461);
@@ -128,6 +130,7 @@ TEST_F(WndAlarmTest, AnImageTakesThePlaceOfTheTextAndIsHeldToTheScreen) {
         << c.width;
     EXPECT_EQ(window->Right, c.x + c.w - 1);
     EXPECT_EQ(window->Bottom, c.y + c.h - 1);
+    EXPECT_EQ(window->CoversScreen, c.w == 800 && c.h == 480 ? 1 : 0) << c.width;
     unlink(("Skins/Default/" + name).c_str());
   }
   rmdir("Skins/Default");

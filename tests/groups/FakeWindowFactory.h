@@ -47,6 +47,9 @@ public:
   void Refuse(const tInt32Pair& pair) { refused_[KeyOf(pair)] = true; }
   void SetBytes(const tInt32Pair& pair, tBytes bytes) { bytes_[KeyOf(pair)] = bytes; }
   void RefuseShow(bool refuse) { refuseShow_ = refuse; }
+  // The covers-the-screen byte a window of that pair reports once it has
+  // laid itself out (without one it reports nothing).
+  void CoversOnceOpen(const tInt32Pair& pair, uint8_t covers) { coversOnceOpen_[KeyOf(pair)] = covers; }
 
   int32_t CreateWindow(const tResourceID& parent, const tInt32Pair& pair, tShortPair position,
                        tShortPair size, int32_t language, const tDeviceDataIdent& dataSource, tWindowKey& key,
@@ -86,6 +89,16 @@ public:
       pair = window->ResourceId;
     }
     Commands.push_back({pair, command});
+  }
+
+  bool WindowCoversScreen(const tResourceID& id, uint8_t& covers) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto* fake = dynamic_cast<tFakeWindow*>(id.Object());
+    if (!fake) return false;
+    const auto found = coversOnceOpen_.find(KeyOf(fake->Pair));
+    if (found == coversOnceOpen_.end()) return false;
+    covers = found->second;
+    return true;
   }
 
   void StoreDefaultMenus(bool reset) override {
@@ -134,6 +147,7 @@ private:
   std::mutex mutex_;
   std::map<tKey, bool> refused_;
   std::map<tKey, tBytes> bytes_;
+  std::map<tKey, uint8_t> coversOnceOpen_;
   bool refuseShow_ = false;
   int32_t nextSequence_ = 1;
   int32_t createCalls_ = 0;

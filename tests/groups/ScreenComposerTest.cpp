@@ -121,6 +121,22 @@ TEST_F(ScreenComposerTest, PaintCommandsByWhatCoversThePage) {
   EXPECT_EQ(Paints(), (tPaints{{kSonar.Second, 41}, {kChart.Second, 45}}));
 }
 
+// A box built at the screen's size that lays itself out smaller as it opens
+// (a message box, the alarm window) leaves the page drawn under it: were it
+// taken as full-screen, the page would get 49 and whatever was drawn round
+// the box (a tool tip, the page before it) would stay on the screen.
+TEST_F(ScreenComposerTest, AnOverlayThatShrinksAsItOpensIsNotFullScreen) {
+  OpenChartPage();
+  RequestRedraw(2);
+  Paints();
+  Factory.SetBytes(kFullScreenDialog, {1, 0, 1});
+  Factory.CoversOnceOpen(kFullScreenDialog, 0);
+  Manager().OpenOverlayDefault(kFullScreenDialog, nullptr);
+  Settle();
+  EXPECT_EQ(Paints(),
+            (std::vector<std::pair<int32_t, int32_t>>{{kChart.Second, 44}, {kFullScreenDialog.Second, 42}}));
+}
+
 TEST_F(ScreenComposerTest, AnOverlayWhoseWindowWentLeavesTheStackAtTheNextFrame) {
   OpenChartPage();
   Manager().OpenOverlayDefault(kDialog, nullptr);

@@ -10,10 +10,12 @@
 #include "WindowTestSupport.h"
 #include "graphics/FontTestSupport.h"
 #include "graphics/GoldenImage.h"
+#include "graphics/PackageGraphics.h"
 #include "groups/GroupManagerMessages.h"
 #include "kernel/PathsConfig.h"
 #include "kernel/Phrase.h"
 #include "storage/values/DataIdent.h"
+#include "windows/PackageWindowFactory.h"
 #include "windows/PopupTimeout.h"
 #include "windows/WindowCatalogue.h"
 #include "windows/WindowFactory.h"
@@ -88,6 +90,28 @@ TEST_F(PopupBoxTest, ButtonsKeepTheirArgumentPositionsAsValues) {
   box->Deactivate();
   EXPECT_EQ(opener->Results.size(), 1u);
   EXPECT_EQ(Closes(), 1);
+}
+
+// The box is built at the screen's size and registered so; once open it is a
+// centred box, and the factory says so to the group manager (which would
+// otherwise leave the page under it undrawn).
+TEST_F(PopupBoxTest, TheOpenBoxNoLongerCoversTheScreen) {
+  tResourceID screen;
+  int32_t mode = kCanvasOwnPixels;
+  ASSERT_EQ(tInterfaceGraphics().CreateCanvas({800, 480}, 0, mode, 0, screen), 0);
+  tRef<tOpener> opener = Opener();
+  opener->Graphics = tRef<tPackageGraphics>::New();
+  opener->Graphics->SetTarget(screen);
+  tRef<tWndPopupBox> box = Box(opener.Get(), {"Reset", "Cancel"});
+  const tMsgGMAddWindow* added = nullptr;
+  for (const tMessageRef& message : inbox_.Messages())
+    if (message->number == kMsgGMAddWindow) added = static_cast<const tMsgGMAddWindow*>(message.Get());
+  ASSERT_NE(added, nullptr);
+  EXPECT_EQ(added->FullScreen, 1);
+  uint8_t covers = 1;
+  ASSERT_TRUE(tPackageWindowFactory::WindowCoversScreen(added->Key.Window, covers));
+  EXPECT_EQ(covers, 0);
+  EXPECT_LT(box->Width, 800);
 }
 
 TEST_F(PopupBoxTest, AnInformationBoxHasOneOkButtonAndNeverReports) {
