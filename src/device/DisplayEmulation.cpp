@@ -2,12 +2,13 @@
 
 #include <atomic>
 #include <cmath>
+#include <initializer_list>
+#include <mutex>
 
-int32_t LcdContrast = kDefaultLcdContrast;
-int16_t LcdBrightness = kDefaultLcdBrightness;
+std::atomic<int32_t> LcdContrast{kDefaultLcdContrast};
+std::atomic<int16_t> LcdBrightness{kDefaultLcdBrightness};
 int16_t ContrastPot = 0;
-uint8_t LcdDisplayMode = 0;
-int32_t LcdSourcePalette[256] = {};
+std::atomic<uint8_t> LcdDisplayMode{0};
 
 namespace {
 std::atomic<tPaletteRebuildHook> PaletteRebuildHook{nullptr};
@@ -21,7 +22,13 @@ void SetPaletteRebuildHook(tPaletteRebuildHook hook) { PaletteRebuildHook.store(
 
 namespace {
 
-// Kept in storage of its own, so a rebuild never overwrites screen pixels.
+// The shell's thread rebuilds the table when it creates the screen buffer
+// while the graphics package's threads may rebuild it for a mode change.
+std::mutex LcdTableLock;
+// 0x00RRGGBB source colours of the LCD colour table (LcdTableLock).
+int32_t LcdSourcePalette[256] = {};
+// Kept in storage of its own, so a rebuild never overwrites screen pixels
+// (LcdTableLock).
 uint8_t LcdColours[256][4] = {};
 
 uint8_t Clamp(int32_t v) { return static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v)); }
@@ -31,15 +38,23 @@ int32_t RoundFloat(float v) { return static_cast<int32_t>(v < 0 ? v - 0.5f : v +
 
 }  // namespace
 
-void ApplyLcdContrast(uint8_t* component) {
+namespace {
+
+void ApplyContrast(int32_t contrast, uint8_t* component) {
   int32_t v = *component;
   if (v < 16 || v > 240) return;
-  *component = Clamp((LcdContrast + 10) * (v - 128) / 20 + 128);
+  *component = Clamp((contrast + 10) * (v - 128) / 20 + 128);
 }
 
-void ApplyLcdBrightness(uint8_t* component) {
-  *component = Clamp(*component + (LcdBrightness * 128) / 10 - 128);
+void ApplyBrightness(int32_t brightness, uint8_t* component) {
+  *component = Clamp(*component + (brightness * 128) / 10 - 128);
 }
+
+}  // namespace
+
+void ApplyLcdContrast(uint8_t* component) { ApplyContrast(LcdContrast, component); }
+
+void ApplyLcdBrightness(uint8_t* component) { ApplyBrightness(LcdBrightness, component); }
 
 void AdjustRgbForDisplay(uint8_t* red, uint8_t* green, uint8_t* blue) {
   ApplyLcdContrast(red);
@@ -72,22 +87,32 @@ int16_t GetContrastPot() { return ContrastPot; }
 
 void SetContrastPot(int16_t value) { ContrastPot = value; }
 
-void RebuildLcdPalette() {
+namespace {
+
+// Called with LcdTableLock held. Contrast and brightness are read once, so
+// a change during the rebuild never leaves a table of both values.
+void RebuildLcdPaletteLocked() {
+  const int32_t contrast = LcdContrast, brightness = LcdBrightness;
   for (int i = 0; i < 256; ++i) {
     uint8_t r = static_cast<uint8_t>(LcdSourcePalette[i] >> 16);
     uint8_t g = static_cast<uint8_t>(LcdSourcePalette[i] >> 8);
     uint8_t b = static_cast<uint8_t>(LcdSourcePalette[i]);
-    ApplyLcdContrast(&r);
-    ApplyLcdBrightness(&r);
-    ApplyLcdContrast(&g);
-    ApplyLcdBrightness(&g);
-    ApplyLcdContrast(&b);
-    ApplyLcdBrightness(&b);
+    for (uint8_t* component : {&r, &g, &b}) {
+      ApplyContrast(contrast, component);
+      ApplyBrightness(brightness, component);
+    }
     LcdColours[i][0] = b;
     LcdColours[i][1] = g;
     LcdColours[i][2] = r;
     LcdColours[i][3] = 0;
   }
+}
+
+}  // namespace
+
+void RebuildLcdPalette() {
+  std::lock_guard<std::mutex> lock(LcdTableLock);
+  RebuildLcdPaletteLocked();
 }
 
 void SetPaletteGradient(int16_t first, int16_t last, int32_t fromColour, int32_t toColour) {
@@ -102,6 +127,7 @@ void SetPaletteGradient(int16_t first, int16_t last, int32_t fromColour, int32_t
       step[c] = static_cast<float>(((toColour >> shift) & 0xFF) - ((fromColour >> shift) & 0xFF)) /
                 static_cast<float>(last - first);
   }
+  std::lock_guard<std::mutex> lock(LcdTableLock);
   for (int i = first; i <= last; ++i) {
     int32_t entry = 0;
     for (int c = 0; c < 3; ++c) {
@@ -110,10 +136,11 @@ void SetPaletteGradient(int16_t first, int16_t last, int32_t fromColour, int32_t
     }
     LcdSourcePalette[i] = entry;
   }
-  RebuildLcdPalette();
+  RebuildLcdPaletteLocked();
 }
 
 void GetPaletteEntryRgb(int32_t index, uint8_t* red, uint8_t* green, uint8_t* blue) {
+  std::lock_guard<std::mutex> lock(LcdTableLock);
   int32_t colour = (index >= 0 && index < 256) ? LcdSourcePalette[index] : 0;
   *red = static_cast<uint8_t>(colour >> 16);
   *green = static_cast<uint8_t>(colour >> 8);

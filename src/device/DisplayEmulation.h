@@ -3,21 +3,24 @@
 // LCD applies them, the contrast potentiometer of the display tests, and the
 // 256-entry LCD colour table.
 //
-// Thread ownership: the graphics package's threads and the display test
-// pages call these; the values are plain words, read and written without a
-// lock like the controller registers they stand for.
+// Thread ownership: the graphics package's threads, the group manager
+// (standby dimming), the display test pages and the shell's thread (the
+// screen buffer's creation rebuilds the colour table) call these. Contrast,
+// brightness and mode are atomic words, read and written without a lock like
+// the controller registers they stand for; the colour table and its source
+// colours are rebuilt under a lock of their own, innermost of all and never
+// held while calling out, so two rebuilds never interleave.
 
+#include <atomic>
 #include <cstdint>
 
 inline constexpr int32_t kDefaultLcdContrast = 10;
 inline constexpr int16_t kDefaultLcdBrightness = 10;
 
-extern int32_t LcdContrast;
-extern int16_t LcdBrightness;
+extern std::atomic<int32_t> LcdContrast;
+extern std::atomic<int16_t> LcdBrightness;
 extern int16_t ContrastPot;
-extern uint8_t LcdDisplayMode;
-// 0x00RRGGBB source colours of the LCD colour table.
-extern int32_t LcdSourcePalette[256];
+extern std::atomic<uint8_t> LcdDisplayMode;
 
 void ApplyLcdContrast(uint8_t* component);
 void ApplyLcdBrightness(uint8_t* component);
@@ -40,5 +43,6 @@ void SetContrastPot(int16_t value);
 void RebuildLcdPalette();
 void SetPaletteGradient(int16_t first, int16_t last, int32_t fromColour, int32_t toColour);
 void GetPaletteEntryRgb(int32_t index, uint8_t* red, uint8_t* green, uint8_t* blue);
-// Entry i of the LCD colour table as bytes {blue, green, red, 0}.
+// Entry i of the LCD colour table as bytes {blue, green, red, 0}. The table
+// stays in place; read it while nothing rebuilds it.
 const uint8_t* LcdColourTable();

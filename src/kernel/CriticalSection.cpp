@@ -26,7 +26,9 @@ void tCriticalSection::Enter() {
   Acquire();
 }
 
-void tCriticalSection::Leave() {
-  if (IsShuttingDown()) return;
-  Release();
-}
+// Not gated by ShuttingDown: an enter after the flag takes nothing, so only a
+// holder from before it passes the owner test and lets go. A thread already
+// waiting when the flag was set (the shell's own shutdown waiting on a
+// package lock while the group manager's ends) would otherwise wait for a
+// hand-off that never comes.
+void tCriticalSection::Leave() { Release(); }

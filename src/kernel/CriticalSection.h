@@ -2,8 +2,9 @@
 // The recursive lock that every package state object embeds.
 //
 // Any thread may enter; the holder may re-enter. Once ShuttingDown is set,
-// Enter and Leave return at once (a holder at that moment keeps the lock and
-// nobody blocks on it any more).
+// Enter returns at once and takes nothing (nobody blocks on the lock any
+// more); a holder at that moment keeps the lock until it leaves, and its
+// leave still hands it to a thread that was already waiting.
 
 #include <atomic>
 #include <cstdint>

@@ -53,6 +53,12 @@ protected:
     HostWaveOut().ReleaseHostDevice();
     std::ifstream in(raw_, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The host's audio thread writes silence of its own while the device
+    // is still paused after its open, before the first fill: the file runs
+    // that far ahead of the bytes filled. A slow start (a loaded machine,
+    // the thread sanitizer) writes one buffer of it or more.
+    const uint64_t filled = HostWaveOut().BytesFilled();
+    lead_ = bytes.size() > filled ? bytes.size() - filled : 0;
     std::vector<int16_t> left(bytes.size() / 4);
     for (size_t i = 0; i < left.size(); ++i)
       left[i] = static_cast<int16_t>(static_cast<uint8_t>(bytes[4 * i]) |
@@ -94,6 +100,8 @@ protected:
 
   tTempFolder folder_{"soundcapture"};
   std::string raw_;
+  // Bytes of the capture file before the first fill.
+  uint64_t lead_ = 0;
   tWatchdog watchdog_{60};
 };
 
@@ -141,8 +149,8 @@ TEST_F(SoundCaptureTest, NothingSoundsAfterTheProgramIsStopped) {
   const std::vector<int16_t> left = Capture();
   size_t last = 0;
   EXPECT_GT(SoundingFrames(left, &last), 1000u);
-  EXPECT_LE(last * 4, stoppedAt);
-  EXPECT_GE(left.size() * 4, stoppedAt + 8000);
+  EXPECT_LE(last * 4, stoppedAt + lead_) << lead_ << " bytes before the first fill";
+  EXPECT_GE(left.size() * 4, stoppedAt + lead_ + 8000);
   EXPECT_NEAR(PeakFrequency(), 1024, 5);
 }
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "device/Clipboard.h"
@@ -138,13 +139,46 @@ TEST(DisplayEmulationTest, GradientFillsTheLcdTableWithRoundedSteps) {
 
   SetLcdBrightness(0);
   SetDisplayMode(1);
-  EXPECT_EQ(LcdDisplayMode, 1);
+  EXPECT_EQ(LcdDisplayMode.load(), 1);
   EXPECT_EQ(table[13 * 4 + 2], 127);  // 255 - 128 through the brightness
   // Indices outside the table are refused rather than written beside it.
   SetPaletteGradient(250, 300, 0, 0x00FFFFFF);
   SetPaletteGradient(-3, 2, 0, 0x00FFFFFF);
   GetPaletteEntryRgb(0, &r, &g, &b);
   EXPECT_EQ(r, 0);
+}
+
+// The shell's thread creates the screen buffer (a rebuild of the LCD table)
+// while the graphics package changes the mode and the group manager the
+// brightness: the table always ends as one rebuild from the last values.
+TEST(DisplayEmulationTest, RebuildsFromTwoThreadsLeaveAWholeTable) {
+  LcdContrast = kDefaultLcdContrast;
+  LcdBrightness = kDefaultLcdBrightness;
+  SetPaletteGradient(0, 255, 0x00000000, 0x00FFFFFF);
+  std::thread shell([] {
+    for (int i = 0; i < 200; ++i) {
+      CreateScreenBuffer();
+      ReleaseScreenBuffer();
+    }
+  });
+  for (int i = 0; i < 200; ++i) {
+    SetLcdBrightness(int16_t(i % 2 ? 20 : 5));
+    SetDisplayMode(uint8_t(i % 2));
+    SetPaletteGradient(0, 255, i % 2 ? 0x00000000 : 0x00FFFFFF, i % 2 ? 0x00FFFFFF : 0x00000000);
+  }
+  shell.join();
+  // The last gradient runs from black to white at brightness 20.
+  const uint8_t* table = LcdColourTable();
+  for (int i = 0; i < 256; ++i) {
+    uint8_t r, g, b;
+    GetPaletteEntryRgb(i, &r, &g, &b);
+    ASSERT_EQ(r, i);
+    uint8_t expected = r;
+    ApplyLcdContrast(&expected);
+    ApplyLcdBrightness(&expected);
+    ASSERT_EQ(table[i * 4 + 2], expected) << i;
+    ASSERT_EQ(table[i * 4 + 0], expected) << i;
+  }
 }
 
 TEST(ClipboardTest, FramePngKeepsFullIntensity) {

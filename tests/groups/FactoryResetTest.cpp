@@ -64,10 +64,10 @@ std::vector<int32_t> MenuItems(int32_t menu) {
   return items;
 }
 
-class FactoryResetTest : public StoreTest {
+class FactoryResetTest : public RunningStoreTest {
 protected:
   void SetUp() override {
-    StoreTest::SetUp();
+    RunningStoreTest::SetUp();
     // Started, so that commits reach the store file and a restart sees them.
     DataStorage.Start();
     const std::string folder = std::string(FW_SOURCE_DIR) + "/data/demo/translations/";

@@ -29,14 +29,10 @@ struct tLayoutWindow {
   int16_t X = 0, Y = 0, Width = 800, Height = 480;
 };
 
-class GroupManagerTest : public StoreTest {
+class GroupManagerTest : public RunningStoreTest {
 protected:
   void SetUp() override {
-    StoreTest::SetUp();
-    // As in the running unit: the serial server the first page drives starts
-    // port threads, and the kernel lock that orders them with this thread is
-    // inert until the threads are marked started.
-    ThreadsStarted = 1;
+    RunningStoreTest::SetUp();
     tGroupWindowFactory::Install(&Factory);
     Manager().ResetForTest();
     Manager().SetAddress(Mailbox.Address());

@@ -33,10 +33,10 @@
 
 namespace {
 
-class SettingsActionsTest : public StoreTest {
+class SettingsActionsTest : public RunningStoreTest {
 protected:
   void SetUp() override {
-    StoreTest::SetUp();
+    RunningStoreTest::SetUp();
     // Started, so that commits reach the store file and a restart sees them.
     DataStorage.Start();
     const std::string folder = std::string(FW_SOURCE_DIR) + "/data/demo/translations/";

@@ -140,6 +140,37 @@ TEST(CriticalSection, NoPackageLockBlocksOnceShuttingDown) {
   }));
 }
 
+// A thread already waiting for a package lock when the shutdown comes (the
+// shell's own save waiting while the group manager's sets the flag) gets it
+// when the holder leaves, after the flag as before it.
+TEST(CriticalSection, AWaiterFromBeforeTheShutdownGetsTheLockWhenTheHolderLeaves) {
+  ThreadsStarted = 1;
+  static tCriticalSection lock;
+  static std::atomic<bool> entered{false};
+  static std::atomic<bool> release{false};
+  std::thread holder([] {
+    lock.Enter();
+    lock.Enter();
+    entered = true;
+    while (!release) SleepMilliseconds(1);
+    lock.Leave();
+    lock.Leave();
+  });
+  while (!entered) SleepMilliseconds(1);
+  static std::atomic<bool> got{false};
+  EXPECT_TRUE(Blocks([] {
+    lock.Enter();
+    got = true;
+    lock.Leave();
+  }));
+  ShuttingDown = 1;
+  release = true;
+  holder.join();
+  const uint32_t start = MonotonicMilliseconds();
+  while (!got && MonotonicMilliseconds() - start < 10000) SleepMilliseconds(2);
+  EXPECT_TRUE(got);
+}
+
 // The kernel lock stays live once ShuttingDown is set: a holder caught by
 // the shutdown still excludes the others until it leaves, and its leave
 // frees the lock for them.

@@ -5,7 +5,12 @@
 //
 // Thread ownership: any task; every operation holds the object's recursive
 // lock for its whole run. Lock order: this lock, then the store lock, then
-// the kernel lock.
+// the kernel lock. Unlike the package locks, this one stays live after
+// ShuttingDown (it is taken with Acquire/Release): a shutdown may come while
+// tasks still start and store their defaults, and two of them writing the
+// settings table at once would tear it. A holder waits only for the store
+// file's own calls, which end, and the shutdown path takes it no more once
+// the flag is set, so nothing the exit needs can block on it.
 
 #include <cstdint>
 #include "kernel/CriticalSection.h"
@@ -205,8 +210,8 @@ public:
   // Deletes a stored record and wakes the compaction task.
   static void DeleteStoredRecord(int32_t offset);
 
-  void Lock() { Section.Enter(); }
-  void Unlock() { Section.Leave(); }
+  void Lock() { Section.Acquire(); }
+  void Unlock() { Section.Release(); }
 
   // Test hook: an empty object, as built.
   void ResetForTest();

@@ -31,6 +31,10 @@ void FlushJob(tFlashStore& store, const tMessageRef& job) {
   int16_t deviceIndex = -1;
   int32_t fileIndex = -1;
   if (!store.FindFileById(fileId, &deviceIndex, &fileIndex)) return;
+  // The stream stays listed while it reopens, and the flash task reads a
+  // listed writer's file id under the device lock (a write request looks
+  // its writer up): the reopen, which sets that id again, holds it too.
+  tLockScope deviceLock(DeviceLock);
   tRef<tFileWrite> stream;
   if (store.FindOpenWriter(fileIndex, fileId, &stream) < 0) return;
   stream->Reopen();

@@ -6,8 +6,10 @@
 // unmounts devices.
 //
 // Thread ownership: queries run on the caller's thread. The device lock
-// guards every device and the open-writers list; the store lock guards the
-// file table, the job and acknowledgement queues and the subscriber lists.
+// guards every device and the open-writers list, a listed writer's file id
+// included (the flash task reads it; the programmer reopens a listed stream
+// only under the lock); the store lock guards the file table, the job and
+// acknowledgement queues and the subscriber lists.
 // Lock order: the device lock, then the store lock, then the kernel lock.
 // The flash task runs the poll and the quick requests, the programmer task
 // the jobs (FlashTask.h, FlashProgrammer.h).

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
 #include <vector>
 
 #include "kernel/Event.h"
 #include "kernel/Serialize.h"
+#include "kernel/StartupFlags.h"
 #include "storage/datastorage/DataStorage.h"
 #include "storage/store/StoreImageBuilder.h"
 #include "storage/store/StoreTestSupport.h"
@@ -136,6 +139,45 @@ TEST_F(DataStorageTest, IdListStaysOrderedAndDeleteAllKeeps85And86) {
   EXPECT_EQ(count, 2);
   EXPECT_EQ(DataStorage.SettingsIdList[0], 85);
   EXPECT_EQ(DataStorage.SettingsIdList[1], 86);
+}
+
+// A shutdown may come while tasks still start and store their defaults: the
+// data-storage lock still orders them, so the settings table stays whole.
+TEST_F(DataStorageTest, WritersOnSeveralThreadsAfterShutdownKeepTheTableWhole) {
+  Restart();
+  ThreadsStarted = 1;
+  ShuttingDown = 1;
+  constexpr int32_t kThreads = 4, kEach = 40, kRounds = 50;
+  std::atomic<int> ready{0};
+  std::vector<std::thread> threads;
+  for (int32_t t = 0; t < kThreads; ++t)
+    threads.emplace_back([&, t] {
+      ++ready;
+      while (ready < kThreads) std::this_thread::yield();
+      for (int32_t round = 0; round < kRounds; ++round)
+        for (int32_t i = 0; i < kEach; ++i) {
+          const int32_t id = i * kThreads + t;  // the threads' ids interleave in the list
+          if (round % 2 && round + 1 < kRounds) {
+            DataStorage.DeleteObject(id);
+            continue;
+          }
+          tPackedOptions o;
+          o.WriteInt32(id * 1000 + round);
+          DataStorage.WriteObject(id, 0, o);
+        }
+    });
+  for (std::thread& thread : threads) thread.join();
+  ASSERT_EQ(DataStorage.SettingsObjectCount, kThreads * kEach);
+  for (int32_t p = 0; p < kThreads * kEach; ++p) {
+    int32_t id = -1;
+    ASSERT_EQ(DataStorage.GetObjectId(p, id), 0);
+    ASSERT_EQ(id, p) << "the list is out of order";
+    tPackedOptions o;
+    ASSERT_EQ(DataStorage.ReadObject(id, 0, o), 0) << id;
+    int32_t value = 0;
+    o.ReadInt32(value);
+    EXPECT_EQ(value, id * 1000 + kRounds - 1);
+  }
 }
 
 TEST_F(DataStorageTest, Object85SetsTheEraseMask) {

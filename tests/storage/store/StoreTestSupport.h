@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "kernel/StartupFlags.h"
 #include "storage/datastorage/DataStorage.h"
 #include "storage/store/Persistant.h"
 #include "storage/store/StoreTrace.h"
@@ -51,4 +52,17 @@ public:
   std::string Folder;
   std::string Path;
   std::vector<std::string> Trace;
+};
+
+// The same with the kernel lock live, as in the running unit. A test whose
+// code starts threads of the unit's own (the serial server's port threads,
+// which a first page or a factory reset opens) uses it: until the threads
+// are marked started the kernel lock is inert and orders nothing between
+// them and the test's thread.
+class RunningStoreTest : public StoreTest {
+public:
+  void SetUp() override {
+    StoreTest::SetUp();
+    ThreadsStarted = 1;
+  }
 };
