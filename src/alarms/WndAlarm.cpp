@@ -47,9 +47,7 @@ void tWndAlarm::Place(int32_t width, int32_t height) {
   Height = int16_t(height);
   Right = int16_t(left + width - 1);
   Bottom = int16_t(top + height - 1);
-  // Built at the screen's size; the group manager reads this once the window
-  // is open to know whether the page under it is drawn.
-  CoversScreen = width == CanvasWidth && height == CanvasHeight ? 1 : 0;
+  UpdateCoversScreen();
 }
 
 void tWndAlarm::OnOpen() {

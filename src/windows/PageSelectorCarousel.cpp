@@ -201,7 +201,7 @@ void tPageSelectorCarousel::PlaceStrip() {
   Bottom = int16_t(Y + Height - 1);
   // Offered the whole screen, the window would otherwise still count as
   // covering it, and the page above the strip would not be drawn again.
-  CoversScreen = 0;
+  UpdateCoversScreen();
 }
 
 void tPageSelectorCarousel::OnOpen() {

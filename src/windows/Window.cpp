@@ -76,7 +76,7 @@ void tWindow::Initialise() {
   }
   Right = int16_t(X + Width - 1);
   Bottom = int16_t(Y + Height - 1);
-  CoversScreen = Width == CanvasWidth && Height == CanvasHeight ? 1 : 0;
+  UpdateCoversScreen();
   LoadWindowMetrics();
 }
 

@@ -261,6 +261,10 @@ public:
   // per slot of the control list, which the window points at storage for
   // ControlCount entries (and Navigation, when it has one) beforehand.
   void CreateControlsFromTable(const tControlTemplate* table);
+  // Sets CoversScreen from the window's size against its canvas; a window
+  // that places itself again after it was built calls it, since the group
+  // manager reads the byte once the window is open.
+  void UpdateCoversScreen() { CoversScreen = Width == CanvasWidth && Height == CanvasHeight ? 1 : 0; }
 
   // Fields, in the unit's order.
   tInt32Pair ResourceId;

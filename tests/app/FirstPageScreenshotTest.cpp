@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "graphics/RootWindowGrab.h"
 #include "platform/Clock.h"
 #include "platform/PngImage.h"
 
@@ -87,16 +88,6 @@ TEST(FirstPageScreenshotTest, TheFirstPageIsComposedIntoTheSkinWindow) {
   }
   // The frame reaches the display in its own time on a loaded machine: grab
   // until the screen area shows a composed page, for at most 15 s.
-  auto grab = [] {
-    std::vector<uint8_t> png;
-    if (FILE* pipe = popen("import -window root png:- 2>/dev/null", "r")) {
-      uint8_t buffer[65536];
-      size_t n;
-      while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) png.insert(png.end(), buffer, buffer + n);
-      pclose(pipe);
-    }
-    return png;
-  };
   std::vector<uint8_t> rgba;
   int width = 0, height = 0;
   bool grabbed = false;
@@ -105,7 +96,7 @@ TEST(FirstPageScreenshotTest, TheFirstPageIsComposedIntoTheSkinWindow) {
   const uint32_t grabStart = MonotonicMilliseconds();
   do {
     SleepMilliseconds(500);
-    const std::vector<uint8_t> png = grab();
+    const std::vector<uint8_t> png = GrabRootWindowPng();
     grabbed = platform::DecodePngRgba(png.data(), png.size(), rgba, width, height) &&
               width >= kLeft + kScreenX + 800 && height >= kTop + kScreenY + 480;
     screen.clear();

@@ -22,6 +22,7 @@
 
 #include "device/ScreenPresent.h"
 #include "graphics/Canvas.h"
+#include "graphics/RootWindowGrab.h"
 #include "platform/PngImage.h"
 #include "shell/SkinWindow.h"
 
@@ -70,13 +71,8 @@ public:
       platform::tHostEvent event;
       if (skin_->Host.WaitEvent(event, 20)) skin_->HandleEvent(event);
     }
-    FILE* pipe = popen("import -window root png:- 2>/dev/null", "r");
-    if (!pipe) return false;
-    png_.clear();
-    uint8_t buffer[65536];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) png_.insert(png_.end(), buffer, buffer + n);
-    pclose(pipe);
+    png_ = GrabRootWindowPng();
+    if (png_.empty()) return false;
     return platform::DecodePngRgba(png_.data(), png_.size(), shot_, width_, height_);
   }
 

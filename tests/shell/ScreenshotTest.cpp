@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "device/ScreenPresent.h"
+#include "graphics/RootWindowGrab.h"
 #include "groups/KeyServer.h"
 #include "kernel/Mailbox.h"
 #include "platform/PngImage.h"
@@ -76,13 +77,8 @@ protected:
   }
   // The root window's pixel as 0xRRGGBB.
   bool Capture() {
-    FILE* pipe = popen("import -window root png:- 2>/dev/null", "r");
-    if (!pipe) return false;
-    std::vector<uint8_t> png;
-    uint8_t buffer[65536];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) png.insert(png.end(), buffer, buffer + n);
-    pclose(pipe);
+    const std::vector<uint8_t> png = GrabRootWindowPng();
+    if (png.empty()) return false;
     return platform::DecodePngRgba(png.data(), png.size(), shot_, shotWidth_, shotHeight_);
   }
   uint32_t At(int x, int y) const {
