@@ -8,13 +8,13 @@
 #include <string>
 
 #include "events/EventGenerator.h"
+#include "format/DataFormat.h"
+#include "format/DataLookup.h"
+#include "format/Units.h"
 #include "kernel/CriticalSection.h"
 #include "kernel/PathsConfig.h"
 #include "kernel/Phrase.h"
 #include "n2k/Vekt2kHost.h"
-#include "storage/format/DataFormat.h"
-#include "storage/format/DataLookup.h"
-#include "storage/format/Units.h"
 #include "storage/values/DataSourceTable.h"
 #include "storage/values/DataValue.h"
 

@@ -3,7 +3,7 @@
 #   fw_library([BELOW <folders>...] [UPWARD <headers>...] [SYSTEM <libs>...] [EXTRA <targets>...])
 #     Builds every .cpp below the calling folder (except inner folders that
 #     are libraries of their own) into a static library named after the
-#     folder: src/storage/format becomes fw_storage_format. BELOW names the
+#     folder: src/n2k/stack becomes fw_n2k_stack. BELOW names the
 #     folders under src/ that this one includes and links (the floors below
 #     it); UPWARD names the single headers of higher folders it calls
 #     through (proxies, messages, hooks), which it includes but never links:

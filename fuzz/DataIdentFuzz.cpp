@@ -4,9 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "format/DataCatalogue.h"
+#include "format/DataIdentXml.h"
 #include "kernel/String.h"
-#include "storage/format/DataCatalogue.h"
-#include "storage/format/DataIdentXml.h"
 #include "storage/values/DataIdent.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

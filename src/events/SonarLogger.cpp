@@ -8,6 +8,8 @@
 
 #include "events/EventGenerator.h"
 #include "events/PackageEventGenerator.h"
+#include "format/DataLookup.h"
+#include "format/UnitRecords.h"
 #include "gps/Positions.h"
 #include "groups/InterfaceGroupManager.h"
 #include "kernel/HostFile.h"
@@ -17,8 +19,6 @@
 #include "sonar/SonarMessages.h"
 #include "storage/flash/FileWrite.h"
 #include "storage/flash/PackageFlash.h"
-#include "storage/format/DataLookup.h"
-#include "storage/format/UnitRecords.h"
 #include "storage/values/DataValue.h"
 
 namespace {

@@ -4,13 +4,13 @@
 #include <cstdlib>
 
 #include "chartlib/NavSettings.h"
+#include "format/UnitRecords.h"
 #include "gps/GPSState.h"
 #include "kernel/KernelLock.h"
 #include "kernel/MailboxTable.h"
 #include "kernel/Random.h"
 #include "kernel/Serialize.h"
 #include "storage/datastorage/InterfaceDataStorage.h"
-#include "storage/format/UnitRecords.h"
 
 namespace {
 

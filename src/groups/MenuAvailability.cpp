@@ -2,11 +2,11 @@
 
 #include "device/ModelTable.h"
 #include "events/PackageEventGenerator.h"
+#include "format/Units.h"
 #include "kernel/UnitOptions.h"
 #include "plotter/PackagePlotter.h"
 #include "sonar/PackageSonar.h"
 #include "storage/datastorage/InterfaceDataStorage.h"
-#include "storage/format/Units.h"
 #include "windows/PackageWindowFactory.h"
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include "device/ModelTable.h"
 #include "events/PackageEventGenerator.h"
+#include "format/Units.h"
 #include "gps/PackageGPS.h"
 #include "groups/InterfaceGroupManager.h"
 #include "groups/MenuServer.h"
@@ -13,7 +14,6 @@
 #include "storage/datastorage/InterfaceDataStorage.h"
 #include "storage/flash/FlashInfo.h"
 #include "storage/flash/PackageFlash.h"
-#include "storage/format/Units.h"
 #include "storage/values/DataIdent.h"
 #include "windows/PackageWindowFactory.h"
 #include "windows/WndPopupBox.h"

@@ -3,7 +3,7 @@
 // quantity, the magnetic variation and its source. Readings stay in their
 // internal units everywhere; these selectors only choose what the screen
 // shows. The record's load and save through data storage live with the
-// data-value layer (storage/format/Units.h), which is the one that reads it; those
+// data-value layer (format/Units.h), which is the one that reads it; those
 // of the date and daylight-saving records in storage/UnitRecords.h.
 
 #include <cstdint>

@@ -4,9 +4,9 @@
 
 #include "GPSTestSupport.h"
 #include "chartlib/NavSettings.h"
+#include "format/UnitRecords.h"
 #include "kernel/Serialize.h"
 #include "storage/datastorage/InterfaceDataStorage.h"
-#include "storage/format/UnitRecords.h"
 
 namespace {
 

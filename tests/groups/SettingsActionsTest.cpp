@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "device/ModelTable.h"
+#include "format/Units.h"
 #include "gps/PackageGPS.h"
 #include "groups/GroupManagerMessages.h"
 #include "groups/MenuServer.h"
@@ -23,7 +24,6 @@
 #include "n2k/stack/N2kStack.h"
 #include "sonar/PackageSonar.h"
 #include "storage/datastorage/InterfaceDataStorage.h"
-#include "storage/format/Units.h"
 #include "storage/store/StoreTestSupport.h"
 #include "windows/DefaultMenus.h"
 #include "windows/PackageWindowFactory.h"

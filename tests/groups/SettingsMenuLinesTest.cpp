@@ -10,12 +10,12 @@
 
 #include "GroupTestSupport.h"
 #include "device/ModelTable.h"
+#include "format/Units.h"
 #include "groups/MenuServer.h"
 #include "groups/WndMenuItem.h"
 #include "kernel/PathsConfig.h"
 #include "kernel/Phrase.h"
 #include "kernel/UnitOptions.h"
-#include "storage/format/Units.h"
 #include "windows/DropDown.h"
 #include "windows/PackageWindowFactory.h"
 

@@ -9,6 +9,7 @@
 
 #include "GroupTestSupport.h"
 #include "events/PackageEventGenerator.h"
+#include "format/Units.h"
 #include "graphics/PackageGraphics.h"
 #include "groups/MenuAvailability.h"
 #include "groups/MenuServer.h"
@@ -17,7 +18,6 @@
 #include "kernel/PathsConfig.h"
 #include "kernel/Phrase.h"
 #include "kernel/UnitOptions.h"
-#include "storage/format/Units.h"
 #include "windows/Button.h"
 #include "windows/DropDown.h"
 #include "windows/Label.h"

@@ -18,11 +18,11 @@
 #include <string>
 #include <vector>
 
+#include "format/DataCatalogue.h"
+#include "format/Units.h"
 #include "kernel/EditMask.h"
 #include "kernel/PathsConfig.h"
 #include "kernel/Phrase.h"
-#include "storage/format/DataCatalogue.h"
-#include "storage/format/Units.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "storage/format/DataIdentXml.h"
+#include "format/DataIdentXml.h"
 #include "storage/values/DataIdent.h"
 
 #include <fcntl.h>
@@ -10,10 +10,10 @@
 #include <string>
 
 #include "DataValueFixture.h"
+#include "format/DataCatalogue.h"
 #include "kernel/HostFile.h"
 #include "kernel/KernelTestSupport.h"
 #include "kernel/Serialize.h"
-#include "storage/format/DataCatalogue.h"
 
 namespace {
 

@@ -9,12 +9,12 @@
 #include <cstring>
 
 #include "events/EventGenerator.h"
+#include "format/Units.h"
 #include "kernel/PathsConfig.h"
 #include "kernel/Phrase.h"
 #include "kernel/String.h"
 #include "kernel/Time.h"
 #include "n2k/Vekt2kHost.h"
-#include "storage/format/Units.h"
 #include "storage/values/DataSourceTable.h"
 #include "storage/values/DataValue.h"
 #include "windows/AngleFormat.h"

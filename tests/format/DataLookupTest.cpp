@@ -1,4 +1,4 @@
-#include "storage/format/DataLookup.h"
+#include "format/DataLookup.h"
 
 #include <gtest/gtest.h>
 

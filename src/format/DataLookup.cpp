@@ -1,10 +1,10 @@
-#include "storage/format/DataLookup.h"
+#include "format/DataLookup.h"
 
 #include "device/ModelTable.h"
 #include "events/EventGenerator.h"
+#include "format/Units.h"
 #include "kernel/CriticalSection.h"
 #include "n2k/Vekt2kHost.h"
-#include "storage/format/Units.h"
 #include "storage/values/DataRowArray.h"
 #include "storage/values/DataSourceTable.h"
 #include "storage/values/DataValue.h"

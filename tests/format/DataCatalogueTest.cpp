@@ -1,4 +1,4 @@
-#include "storage/format/DataCatalogue.h"
+#include "format/DataCatalogue.h"
 
 #include <gtest/gtest.h>
 

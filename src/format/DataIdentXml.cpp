@@ -1,10 +1,10 @@
-#include "storage/format/DataIdentXml.h"
+#include "format/DataIdentXml.h"
 
 #include <cstdint>
 
+#include "format/DataCatalogue.h"
 #include "kernel/String.h"
 #include "kernel/XmlReader.h"
-#include "storage/format/DataCatalogue.h"
 #include "storage/values/DataIdent.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "storage/format/DataFormat.h"
+#include "format/DataFormat.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "storage/format/DataHistory.h"
+#include "format/DataHistory.h"
 
 #include <gtest/gtest.h>
 

@@ -1,16 +1,16 @@
-#include "storage/format/Units.h"
+#include "format/Units.h"
 
 #include <cmath>
 
 #include "database/RegionFlag.h"
 #include "events/EventGenerator.h"
+#include "format/DataCatalogue.h"
 #include "kernel/CriticalSection.h"
 #include "kernel/Maths.h"
 #include "kernel/Serialize.h"
 #include "n2k/Vekt2k.h"
 #include "n2k/Vekt2kHost.h"
 #include "storage/datastorage/InterfaceDataStorage.h"
-#include "storage/format/DataCatalogue.h"
 #include "storage/values/DataValue.h"
 #include "windows/AngleFormat.h"
 

@@ -1,8 +1,11 @@
-#include "storage/format/DataFormat.h"
+#include "format/DataFormat.h"
 
 #include <cmath>
 
 #include "events/EventGenerator.h"
+#include "format/DataCatalogue.h"
+#include "format/DataLookup.h"
+#include "format/Units.h"
 #include "gps/Grids.h"
 #include "gps/PositionFormat.h"
 #include "gps/Positions.h"
@@ -10,9 +13,6 @@
 #include "kernel/DateTime.h"
 #include "kernel/Phrase.h"
 #include "kernel/StringNumbers.h"
-#include "storage/format/DataCatalogue.h"
-#include "storage/format/DataLookup.h"
-#include "storage/format/Units.h"
 #include "storage/values/DataValue.h"
 #include "windows/AngleFormat.h"
 

@@ -1,8 +1,8 @@
-#include "storage/format/DataHistory.h"
+#include "format/DataHistory.h"
 
+#include "format/DataLookup.h"
 #include "kernel/Time.h"
 #include "kernel/UnitOptions.h"
-#include "storage/format/DataLookup.h"
 #include "storage/values/DataValue.h"
 
 tLogDataList::tLogDataList(int32_t intervalMs, int32_t dataType, bool angle)

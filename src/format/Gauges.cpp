@@ -1,4 +1,4 @@
-#include "storage/format/Gauges.h"
+#include "format/Gauges.h"
 
 #include "graphics/PackageGraphics.h"
 #include "kernel/Rect.h"

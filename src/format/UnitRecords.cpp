@@ -1,4 +1,4 @@
-#include "storage/format/UnitRecords.h"
+#include "format/UnitRecords.h"
 
 #include "gps/PackageGPS.h"
 #include "kernel/Serialize.h"

@@ -1,8 +1,9 @@
-#include "storage/format/UnitRecords.h"
+#include "format/UnitRecords.h"
 
 #include <gtest/gtest.h>
 
 #include "database/RegionFlag.h"
+#include "format/Units.h"
 #include "graphics/HelpTextBox.h"
 #include "graphics/PackageGraphics.h"
 #include "kernel/Rect.h"
@@ -13,7 +14,6 @@
 #include "kernel/Time.h"
 #include "kernel/UnitOptions.h"
 #include "storage/datastorage/InterfaceDataStorage.h"
-#include "storage/format/Units.h"
 #include "storage/store/StoreTestSupport.h"
 
 namespace {

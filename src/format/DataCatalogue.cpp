@@ -1,4 +1,4 @@
-#include "storage/format/DataCatalogue.h"
+#include "format/DataCatalogue.h"
 
 #include "device/ModelTable.h"
 #include "gps/PackageGPS.h"
