@@ -108,8 +108,8 @@ TEST(EmulatorOnTheBus, TheUnitAnswersRequestsTypedIntoTheHub) {
   EXPECT_EQ(modelId, "Quillonex7 Display" + std::string(14, ' '));
   const std::vector<tAssembled> pgnLists = FastPackets(frames, 126464);
   ASSERT_EQ(pgnLists.size(), 2u) << log;
-  EXPECT_EQ(pgnLists[0].Data, Hex("00 00E800 00EA00 00EB00 00EC00 00EE00 00EE01 00EF00 2BFF00 14F001 18FF01 "
-                                  "1DFF01 1EFF01 22FF01 23FF01"));
+  EXPECT_EQ(pgnLists[0].Data, Hex("00 00E800 00EA00 00EB00 00EC00 00EE00 00EE01 00ED01 00EF00 2BFF00 14F001 "
+                                  "18FF01 1DFF01 1EFF01 22FF01 23FF01"));
   EXPECT_EQ(pgnLists[1].Data, Hex("01 00E800 00EA00 00EB00 00EC00 D8FE00 00EE00 00ED01 00EF00 2BFF00 C8FF00 "
                                   "14F001 18FF01 1DFF01 1EFF01 22FF01 23FF01"));
 

@@ -141,8 +141,9 @@ TEST_F(Vekt2kNode, TheNodeAnswersRequestsForItsProductInformationAndItsPgnLists)
   const std::vector<n2ktest::tAssembled> lists = n2ktest::FastPackets(seen, kPgnPgnList);
   ASSERT_EQ(lists.size(), 2u);
   EXPECT_EQ(lists[0].Destination, 0x10);
-  EXPECT_EQ(lists[0].Data, n2ktest::Hex("00 00E800 00EA00 00EB00 00EC00 00EE00 00EE01 00EF00 2BFF00 14F001 "
-                                        "18FF01 1DFF01 1EFF01 22FF01 23FF01"));
+  EXPECT_EQ(lists[0].Data,
+            n2ktest::Hex("00 00E800 00EA00 00EB00 00EC00 00EE00 00EE01 00ED01 00EF00 2BFF00 14F001 "
+                         "18FF01 1DFF01 1EFF01 22FF01 23FF01"));
   EXPECT_EQ(lists[1].Data, n2ktest::Hex("01 00E800 00EA00 00EB00 00EC00 D8FE00 00EE00 00ED01 00EF00 2BFF00 "
                                         "C8FF00 14F001 18FF01 1DFF01 1EFF01 22FF01 23FF01"));
   // With no table installed the source selection settles idle.
