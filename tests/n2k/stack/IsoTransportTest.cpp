@@ -102,15 +102,39 @@ TEST_F(IsoTransport, FiveHundredBytesGoToOnePeerUnderItsFlowControl) {
   EXPECT_EQ(OfPgn(frames, kPgnTransportData).size(), 72u);  // no packet twice, none past the end
   const std::vector<CanFrame> connection = OfPgn(frames, kPgnTransportConnection);
   ASSERT_GE(connection.size(), 3u);
-  const uint8_t rts[8] = {16, 0xF4, 1, 72, 0xFF, 20, 0xEF, 1};
+  // Connection management names the PGN with its destination byte 0, the
+  // sender's request as the receiver's replies.
+  const uint8_t rts[8] = {16, 0xF4, 1, 72, 0xFF, 0, 0xEF, 1};
   EXPECT_EQ(std::memcmp(connection.front().Data, rts, 8), 0);
-  // The receiver's replies name the PGN with its destination byte 0.
   const uint8_t cts[8] = {17, 2, 1, 0xFF, 0xFF, 0, 0xEF, 1};
   EXPECT_EQ(std::memcmp(connection[1].Data, cts, 8), 0);
   const uint8_t eom[8] = {19, 0xF4, 1, 72, 0xFF, 0, 0xEF, 1};
   EXPECT_EQ(std::memcmp(connection.back().Data, eom, 8), 0);
   EXPECT_EQ(sender.Stack->FreeBuffers(kN2kMultiPacket), 1);
   EXPECT_EQ(receiver.Stack->FreeBuffers(kN2kMultiPacket), 1);
+}
+
+TEST_F(IsoTransport, APdu1PgnIsAnnouncedWithDestinationByte0AndArrivesAddressedToItsReceiver) {
+  for (uint8_t destination : {kN2kGlobal, uint8_t(20)}) {
+    SetUp();
+    tNode sender(0x100, 10);
+    tNode receiver(0x200, 20);
+    receiver.Stack->RegisterReceive(0, kPdu1Pgn, 0, &handler);
+    Run({&sender, &receiver}, 20);
+    Seen();
+    ASSERT_EQ(Queue(sender, Bytes(30), destination, kPdu1Pgn), kN2kOk);
+    Run({&sender, &receiver}, 40);
+    EXPECT_EQ(result, kN2kOk) << int(destination);
+    const std::vector<CanFrame> connection = OfPgn(Seen(), kPgnTransportConnection);
+    ASSERT_FALSE(connection.empty());
+    // The broadcast announce or the request to send.
+    EXPECT_EQ(connection[0].Data[0], destination == kN2kGlobal ? 32 : 16);
+    EXPECT_EQ(N2kDestination(N2kPgnField(connection[0].Identifier)), destination);
+    EXPECT_EQ(std::vector<uint8_t>(connection[0].Data + 5, connection[0].Data + 8), Hex("00 EF 01"))
+        << int(destination);
+    ASSERT_EQ(Received().size(), 1u);
+    EXPECT_EQ(Received()[0].Pgn, N2kPgnTo(kPdu1Pgn, destination));
+  }
 }
 
 TEST_F(IsoTransport, RequestsThatCannotBeTakenAreAnsweredWithAnAbort) {
