@@ -4,6 +4,7 @@
 
 #include "alarms/AlarmList.h"
 #include "app/TaskTable.h"
+#include "chartpages/GPSPages.h"
 #include "device/ModelTable.h"
 #include "diagnostics/TestsData.h"
 #include "events/DemoMode.h"
@@ -119,6 +120,7 @@ void InitApplication() {
   LoadSerialDevicePaths(IniFileName);
   SetCardAccessHook(&ShowCardAccessUnlessDemo);
   RegisterWindowFrameworkClasses();
+  RegisterGPSPages();
   InstallWindowHooks();
   // Sonar log names carry the card's drive letter.
   MapCardDrive();
