@@ -6,6 +6,7 @@
 #include "app/TaskTable.h"
 #include "chartpages/GPSPages.h"
 #include "device/ModelTable.h"
+#include "diagnostics/DiagnosticPages.h"
 #include "diagnostics/TestsData.h"
 #include "events/DemoMode.h"
 #include "events/EventGenerator.h"
@@ -121,6 +122,7 @@ void InitApplication() {
   SetCardAccessHook(&ShowCardAccessUnlessDemo);
   RegisterWindowFrameworkClasses();
   RegisterGPSPages();
+  RegisterDiagnosticPages();
   InstallWindowHooks();
   // Sonar log names carry the card's drive letter.
   MapCardDrive();
