@@ -20,7 +20,9 @@ constexpr double kLargestError = 9999.49;
 constexpr double kLargestWithDecimal = 99.9;
 constexpr int32_t kStrongestCount = 4;
 
-int32_t ClampSelector(int32_t selector) { return selector >= 0 && selector < kDistanceSelectors ? selector : 1; }
+int32_t ClampSelector(int32_t selector) {
+  return selector >= 0 && selector < kDistanceSelectors ? selector : 1;
+}
 
 int32_t ShownSatellites(const tSatelliteView& view) { return std::clamp(view.Count, 0, kGPSSatelliteCount); }
 

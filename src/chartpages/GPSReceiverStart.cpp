@@ -65,7 +65,8 @@ void RequestReceiverStart(const tReceiverStart& start) {
   {
     std::lock_guard<std::mutex> lock(queue.Lock);
     if (!queue.ThreadStarted) {
-      queue.ThreadStarted = queue.Worker.Start("GPSInitialize", tThreadPriority::BelowNormal, &WorkerThread, nullptr);
+      queue.ThreadStarted =
+          queue.Worker.Start("GPSInitialize", tThreadPriority::BelowNormal, &WorkerThread, nullptr);
       if (queue.ThreadStarted) queue.Worker.Detach();
     }
     if (queue.ThreadStarted) {

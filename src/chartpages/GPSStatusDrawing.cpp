@@ -172,7 +172,8 @@ int32_t tWndGPSStatus::DrawSatellites(const tSkyPlot& plot, const tSatelliteView
     DrawSignalBar(k, track.SatelliteNumber, used, channel && channel->DifferentialCorrectionsApplied,
                   channel ? channel->SignalToNoiseRatio : 0);
     // A satellite on the horizon has a bar but no point.
-    if (track.Elevation > 0.0) PlotSatellite(plot, track.SatelliteNumber, track.Azimuth, track.Elevation, used);
+    if (track.Elevation > 0.0)
+      PlotSatellite(plot, track.SatelliteNumber, track.Azimuth, track.Elevation, used);
   }
   return shown;
 }
@@ -183,10 +184,11 @@ int32_t tWndGPSStatus::DrawBarsFromChannels(const tSatelliteView& view) {
     const tGPSSatellite& channel = view.Channels[i];
     if (channel.SatelliteNumber == 0) continue;
     bool seen = false;
-    for (int32_t j = 0; j < i && !seen; ++j) seen = view.Channels[j].SatelliteNumber == channel.SatelliteNumber;
+    for (int32_t j = 0; j < i && !seen; ++j)
+      seen = view.Channels[j].SatelliteNumber == channel.SatelliteNumber;
     if (seen) continue;
-    DrawSignalBar(columns++, channel.SatelliteNumber, channel.UsedInSolution, channel.DifferentialCorrectionsApplied,
-                  channel.SignalToNoiseRatio);
+    DrawSignalBar(columns++, channel.SatelliteNumber, channel.UsedInSolution,
+                  channel.DifferentialCorrectionsApplied, channel.SignalToNoiseRatio);
   }
   return columns;
 }
@@ -197,8 +199,8 @@ void tWndGPSStatus::PlotSatellite(const tSkyPlot& plot, int16_t prn, double azim
   const double d = plot.Horizon * (kHalfPi - elevation) / kHalfPi;
   const int32_t dx = RoundToInt(CachedSin(azimuth) * d);
   const int32_t dy = -RoundToInt(CachedCos(azimuth) * d);
-  g.SetClipRect({int16_t(plot.Cx - plot.R), int16_t(Y + 30), int16_t(plot.Cx + plot.R),
-                 int16_t(Y + 2 * plot.R + 30)});
+  g.SetClipRect(
+      {int16_t(plot.Cx - plot.R), int16_t(Y + 30), int16_t(plot.Cx + plot.R), int16_t(Y + 2 * plot.R + 30)});
   const int32_t px = plot.Cx + dx - 1, py = plot.Cy + dy - 1;
   g.SelectFont(kPlotFont);
   g.SetColour(kSlotText, kText);

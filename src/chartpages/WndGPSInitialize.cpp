@@ -55,7 +55,8 @@ tRef<tWindow> tWndGPSInitialize::Create(const tWindowCreationRecord& record, con
 }
 
 tMaskEditControl* tWndGPSInitialize::Edit(int16_t index) const {
-  return index >= 0 && index < kControlCount ? dynamic_cast<tMaskEditControl*>(controls_[index].Get()) : nullptr;
+  return index >= 0 && index < kControlCount ? dynamic_cast<tMaskEditControl*>(controls_[index].Get())
+                                             : nullptr;
 }
 
 tDropDownBox* tWndGPSInitialize::List(int16_t index) const {
@@ -65,7 +66,8 @@ tDropDownBox* tWndGPSInitialize::List(int16_t index) const {
 void tWndGPSInitialize::CreateControls() {
   const uint32_t size = PackPoint(kEditWidth, kEditHeight);
   auto at = [this](int16_t row) { return PackPoint(X + kLeft, Y + kFirstRow + row * kRowPitch); };
-  controls_[kLatitude] = tRef<tControl>(tRef<tPositionEdit>::New(at(kLatitude), size, Graphics, false, Language));
+  controls_[kLatitude] =
+      tRef<tControl>(tRef<tPositionEdit>::New(at(kLatitude), size, Graphics, false, Language));
   tRef<tPositionEdit> longitude = tRef<tPositionEdit>::New(at(kLongitude), size, Graphics, false, Language);
   if (longitude) longitude->SetFormat(1);
   controls_[kLongitude] = tRef<tControl>(longitude);
@@ -74,8 +76,8 @@ void tWndGPSInitialize::CreateControls() {
     controls_[index] = tRef<tControl>(tRef<tDropDownBox>::New(at(index), size, Graphics, uint8_t(0)));
   tRect rect;
   GetBottomButtonRect(1, rect, uint16_t(Width), uint16_t(Height));
-  tRef<tButton> button = tRef<tButton>::New(PackPoint(X + rect.x1, Y + rect.y1),
-                                            PackPoint(rect.x2 - rect.x1 + 1, rect.y2 - rect.y1 + 1), Graphics);
+  tRef<tButton> button = tRef<tButton>::New(
+      PackPoint(X + rect.x1, Y + rect.y1), PackPoint(rect.x2 - rect.x1 + 1, rect.y2 - rect.y1 + 1), Graphics);
   if (button) {
     button->SetFont(kButtonFont);
     button->SetCaption(tString(GetPhrase(kClosePhrase, Language)), false);
@@ -142,7 +144,8 @@ tWndGPSInitialize::eRefusal tWndGPSInitialize::ReadEntries(tLatLon& position, tD
   local.Day = int16_t(1 + day->GetSelectedIndex());
   // The day list offers 31 days in every month: a day the month does not
   // have is refused like a time that cannot be read.
-  if (local.Month < 1 || local.Month > kMonths || local.Day < 1 || local.Day > DaysInMonth(local.Month, local.Year))
+  if (local.Month < 1 || local.Month > kMonths || local.Day < 1 ||
+      local.Day > DaysInMonth(local.Month, local.Year))
     return kBadTime;
   return kAccepted;
 }
@@ -165,11 +168,12 @@ void tWndGPSInitialize::Close() {
 void tWndGPSInitialize::Refuse(eRefusal refusal) {
   LastRefusal = refusal;
   const tString buttons[kPopupButtonSlots] = {tString(GetPhrase(kRetryPhrase, Language)),
-                                              tString(GetPhrase(kCancelPhrase, Language)), tString(), tString()};
+                                              tString(GetPhrase(kCancelPhrase, Language)), tString(),
+                                              tString()};
   const tString helps[kPopupButtonSlots];
   NewChildWindow<tWndPopupBox>(this, tString(GetPhrase(kErrorTitlePhrase, Language)),
-                               tString(GetPhrase(int32_t(refusal), Language)), kErrorIcon, 0, true, int16_t(1),
-                               buttons, false, false, helps);
+                               tString(GetPhrase(int32_t(refusal), Language)), kErrorIcon, 0, true,
+                               int16_t(1), buttons, false, false, helps);
 }
 
 void tWndGPSInitialize::OnDialogResult(int32_t result) {

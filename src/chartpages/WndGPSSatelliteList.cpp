@@ -90,9 +90,8 @@ void tWndGPSSatelliteList::CreateControls() {
   label(kFixCaption, X + 5 + 2 * column, Y + 30, fixCaption);
   label(kFixKind, X + 5 + 3 * column, Y + 30, PhraseText(kSearchingPhrase));
   label(kListCaption, X + 5, Y + 67, signalCaption);
-  controls_[kList] = tRef<tControl>(
-      tRef<tListView>::New(PackPoint(X + 5, Y + 104), PackPoint(w - 10, h - (Y + 104) - 10), Graphics, true,
-                           kListStyle));
+  controls_[kList] = tRef<tControl>(tRef<tListView>::New(
+      PackPoint(X + 5, Y + 104), PackPoint(w - 10, h - (Y + 104) - 10), Graphics, true, kListStyle));
   // Every control leads to the list.
   for (auto& row : navigation_) std::fill(std::begin(row), std::end(row), int16_t(kList));
   Controls = controls_;
@@ -153,8 +152,8 @@ void tWndGPSSatelliteList::Refresh(const tGPSPageSnapshot& snapshot) {
                              : PositionErrorText(0.0, Units.S[0], Language),
                       false);
   if (tLabel* kind = Label(kFixKind)) {
-    const int32_t phrase = !usable            ? kSearchingPhrase
-                           : fix.Differential ? kDifferentialFixPhrase
+    const int32_t phrase = !usable             ? kSearchingPhrase
+                           : fix.Differential  ? kDifferentialFixPhrase
                            : fix.AltitudeValid ? kThreeDimensionalPhrase
                                                : kTwoDimensionalPhrase;
     kind->SetCaption(PhraseText(phrase), false);

@@ -23,11 +23,12 @@ constexpr int32_t kMagneticReference = 1;
 // its own caption shows the first.
 constexpr int32_t kCaptionSlots = kNoLanguageChosen + 1;
 constexpr const char* const kSpeedCaptions[kCaptionSlots] = {
-    "Speed", "Speed", "Vitesse", "Vel.", "Geschw.", "Velocit\u00e0", "Fart", "Fart", "Snelheid", "Nopeus",
-    nullptr, "Fart",  nullptr,   "Rychlost"};
+    "Speed", "Speed",    "Vitesse", "Vel.",  "Geschw.", "Velocit\u00e0", "Fart",
+    "Fart",  "Snelheid", "Nopeus",  nullptr, "Fart",    nullptr,         "Rychlost"};
 constexpr const char* const kCourseCaptions[kCaptionSlots] = {
-    "Track", "Track", "Trace", "Direccion, ruta", "Strecke (Track)", "Traccia", "Spor", "COG", "Spoor", "Suunta",
-    nullptr, "Spor",  nullptr, "Stopa"};
+    "Track", "Track", "Trace", "Direccion, ruta", "Strecke (Track)", "Traccia",
+    "Spor",  "COG",   "Spoor", "Suunta",          nullptr,           "Spor",
+    nullptr, "Stopa"};
 constexpr const char* const kNoTitle[kCaptionSlots] = {""};
 
 // {kind, index, up, down, left, right, format, font, caption width, x, y,

@@ -6,9 +6,9 @@
 #include <algorithm>
 
 #include "chartpages/GPSPageValues.h"
+#include "events/PackageEventGenerator.h"
 #include "format/UnitRecords.h"
 #include "format/Units.h"
-#include "events/PackageEventGenerator.h"
 #include "gps/PackageGPS.h"
 #include "graphics/PackageGraphics.h"
 #include "groups/InterfaceGroupManager.h"
@@ -113,12 +113,13 @@ void tWndGPSStatus::CreateControls() {
     controls_[index] = tRef<tControl>(made);
     return x;
   };
-  const int16_t x0 = button(kCloseButton, kClosePhrase, int16_t(X + w - 105 + kButtonWidth - 1), kButtonWidth);
+  const int16_t x0 =
+      button(kCloseButton, kClosePhrase, int16_t(X + w - 105 + kButtonWidth - 1), kButtonWidth);
   const int16_t x4 = button(kTimeButton, kTimePhrase, int16_t(x0 - kMargin), 0);
   const int16_t x6 = button(kSourceButton, kSourcePhrase, int16_t(x4 - kMargin), 0);
 
-  tRef<tCheckBox> box = tRef<tCheckBox>::New(PackPoint(X + kMargin, y), PackPoint(x6 - X - 10, kButtonHeight),
-                                             Graphics);
+  tRef<tCheckBox> box =
+      tRef<tCheckBox>::New(PackPoint(X + kMargin, y), PackPoint(x6 - X - 10, kButtonHeight), Graphics);
   if (box) {
     box->SetFont(kControlFont);
     box->SetCaption(PhraseText(kPowerSavingPhrase), false);

@@ -127,7 +127,8 @@ void tWndBurnInTest::OnOpen() {
 
 void tWndBurnInTest::OnEvent(int32_t event) {
   if (event != kRedrawEvent) return;
-  if (tPackageTests::ReadTestRecord(OpenIndex, OpenRecord) == kTestRecordFound) Records.Set(OpenIndex, OpenRecord);
+  if (tPackageTests::ReadTestRecord(OpenIndex, OpenRecord) == kTestRecordFound)
+    Records.Set(OpenIndex, OpenRecord);
 }
 
 void tWndBurnInTest::OnExitKey(bool pressed) {
@@ -218,7 +219,8 @@ void tWndBurnInTest::DrawTable() {
   text(x3, y, tString("Testing"));
 
   const tVerdicts verdicts = Verdicts();
-  for (const auto& [box, passed] : {std::pair{kFourHourBox, verdicts.FourHours}, {kEightHourBox, verdicts.EightHours}}) {
+  for (const auto& [box, passed] :
+       {std::pair{kFourHourBox, verdicts.FourHours}, {kEightHourBox, verdicts.EightHours}}) {
     g.DrawBox(X + box.X1, Y + box.Y1, X + box.X2, Y + box.Y2, kTableBox);
     text(X + box.X1 + 15, box.Y1, tString(box.Caption));
     text(X + box.X1 + 15, box.Y2 - 5, tString(passed ? "Passed" : "Failed"));

@@ -228,7 +228,8 @@ void tWndInternalSystemInformation::Draw() {
       {kArenaPeak, uint32_t(GetArenaPeak()), " Peak"},
   };
   for (const auto& label : labels)
-    if (controls_[label.Index]) controls_[label.Index]->SetCaption(Numbered(label.Value, label.Suffix), false);
+    if (controls_[label.Index])
+      controls_[label.Index]->SetCaption(Numbered(label.Value, label.Suffix), false);
   tWindow::Draw();
   DrawHistory();
 }

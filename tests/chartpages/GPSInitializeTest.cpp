@@ -26,7 +26,6 @@ class GPSInitializeTest : public GPSPageTest {
 public:
   void SetUp() override {
     GPSPageTest::SetUp();
-    ThreadsStarted = 1;
     // The receiver's set-up pause would only slow the tests down.
     GetGPSState().SetReceiverPause([](uint32_t) {});
     SaveDateTimeOptions(0, 0);  // 24-hour clock

@@ -13,13 +13,14 @@
 #include <vector>
 
 #include "events/EventGenerator.h"
-#include "groups/GroupManagerMessages.h"
 #include "graphics/CanvasFixture.h"
 #include "graphics/FontTestSupport.h"
 #include "graphics/GoldenImage.h"
 #include "graphics/PackageGraphics.h"
+#include "groups/GroupManagerMessages.h"
 #include "kernel/PathsConfig.h"
 #include "kernel/Phrase.h"
+#include "kernel/StartupFlags.h"
 #include "storage/store/StoreTestSupport.h"
 #include "windows/WindowFactory.h"
 #include "windows/WindowTestSupport.h"
@@ -40,6 +41,9 @@ public:
 
   void SetUp() override {
     StoreTest::SetUp();
+    // Live kernel lock: writing the port settings starts the serial ports'
+    // threads.
+    ThreadsStarted = 1;
     Restart();
     fonttest::UseDemoFonts();
     const std::string folder = std::string(FW_SOURCE_DIR) + "/data/demo/translations/";

@@ -87,8 +87,8 @@ TEST_F(GPSSatelliteListTest, ThePositionErrorAndTheFixKind) {
   struct {
     double metres;
     const char* text;
-  } const errors[] = {{150.4, "150 m"}, {12.34, "12.3 m"}, {0.0, "--- m"}, {99.8, "99.8 m"}, {100.2, "100 m"},
-                      {9999.4, "9999 m"}, {9999.5, "--- m"}};
+  } const errors[] = {{150.4, "150 m"}, {12.34, "12.3 m"},  {0.0, "--- m"},   {99.8, "99.8 m"},
+                      {100.2, "100 m"}, {9999.4, "9999 m"}, {9999.5, "--- m"}};
   for (const auto& e : errors) EXPECT_EQ(Text(PositionErrorText(e.metres * feetPerMetre, 2, 0)), e.text);
   EXPECT_EQ(Text(PositionErrorText(300.0, 0, 0)), "300 ft");
   EXPECT_EQ(Text(PositionErrorText(300.0, 1, 0)), "100 yd");
@@ -108,8 +108,10 @@ TEST_F(GPSSatelliteListTest, ThePositionErrorAndTheFixKind) {
     const char* kind;
     const char* error;
   } const fixes[] = {
-      {1, 1, 1, 0, "Differential 3D fix", "150 m"}, {1, 0, 0, 0, "2D fix", "150 m"},
-      {1, 1, 0, 1, "Searching", "--- m"},           {0, 1, 0, 0, "Searching", "--- m"},
+      {1, 1, 1, 0, "Differential 3D fix", "150 m"},
+      {1, 0, 0, 0, "2D fix", "150 m"},
+      {1, 1, 0, 1, "Searching", "--- m"},
+      {0, 1, 0, 0, "Searching", "--- m"},
   };
   for (const auto& f : fixes) {
     {

@@ -115,10 +115,10 @@ TEST_F(GPSSimulatorKeysTest, TheCourseTurnsInGrowingStepsAndWraps) {
 TEST_F(GPSSimulatorKeysTest, ShowsCourseAndSpeedInTheUsersUnitsAndReference) {
   tUnitOptions units;
   LoadUnitOptions(units);
-  units.S[0] = 2;                   // metric: km/h
-  units.S[9] = 1;                   // magnetic
+  units.S[0] = 2;  // metric: km/h
+  units.S[9] = 1;  // magnetic
   units.VariationAutomatic = false;
-  units.Variation = 10.0f;          // 10 degrees east
+  units.Variation = 10.0f;  // 10 degrees east
   SaveUnitOptions(units);
   Simulate(10.0, 5.0);
   tRef<tWndGPSSimulatorKeys> window = Open();

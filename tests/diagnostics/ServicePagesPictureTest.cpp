@@ -45,7 +45,8 @@ TEST_F(ServicePagesPictureTest, SystemInformationPage) {
   page->PaintFlags[0] = 1;
   page->Draw();
   // The arena's use changes from run to run: its two labels are covered.
-  for (int16_t index : {tWndInternalSystemInformation::kArenaUsed, tWndInternalSystemInformation::kArenaPeak}) {
+  for (int16_t index :
+       {tWndInternalSystemInformation::kArenaUsed, tWndInternalSystemInformation::kArenaPeak}) {
     const tRect r = page->Controls[index]->GetRect();
     Canvas->FillRect(r.x1, r.y1, r.x2, r.y2, 0x7C1F);
   }
@@ -55,8 +56,11 @@ TEST_F(ServicePagesPictureTest, SystemInformationPage) {
 
 TEST_F(ServicePagesPictureTest, BurnInTable) {
   tPackageTests::WriteBurnInMode(true);
-  const tBurnInRecord runs[] = {{0, 318, 320, 3900}, {1, 310, 320, 3900}, {2, 320, 320, 3900},
-                                {3, 319, 321, 3900}, {4, 317, 320, 3900}};
+  const tBurnInRecord runs[] = {{0, 318, 320, 3900},
+                                {1, 310, 320, 3900},
+                                {2, 320, 320, 3900},
+                                {3, 319, 321, 3900},
+                                {4, 317, 320, 3900}};
   for (const tBurnInRecord& run : runs) StoreRun(run);
   tRef<tWndBurnInTest> page = tRef<tWndBurnInTest>::New(Record(kBurnInPage));
   page->HandleCommand(kCommandOpen, 0, 0);
