@@ -136,7 +136,8 @@ public:
   // Keeps a screen beside the build for a look by eye.
   static void Save(const std::vector<uint8_t>& screen, const std::string& name) {
     std::vector<uint8_t> picture;
-    if (screen.size() == size_t(kWidth) * kHeight * 3 && platform::EncodePngRgb(screen.data(), kWidth, kHeight, picture))
+    if (screen.size() == size_t(kWidth) * kHeight * 3 &&
+        platform::EncodePngRgb(screen.data(), kWidth, kHeight, picture))
       std::ofstream(std::string(FW_BINARY_DIR) + "/" + name, std::ios::binary)
           .write(reinterpret_cast<const char*>(picture.data()), std::streamsize(picture.size()));
   }

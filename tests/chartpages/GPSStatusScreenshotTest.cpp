@@ -42,7 +42,8 @@ TEST(GPSStatusScreenshotTest, TheStatusPageShowsTheSatellitesOfTheReceiversSente
   // The first fix raises its alarm, which would take the keys below: fed
   // until the alarm is there, it is acknowledged with the start-up notice.
   const uint32_t start = MonotonicMilliseconds();
-  while (emulator.Output().find("GPS fix found") == std::string::npos && MonotonicMilliseconds() - start < 30000) {
+  while (emulator.Output().find("GPS fix found") == std::string::npos &&
+         MonotonicMilliseconds() - start < 30000) {
     feed();
     SleepMilliseconds(300);
   }
@@ -59,9 +60,9 @@ TEST(GPSStatusScreenshotTest, TheStatusPageShowsTheSatellitesOfTheReceiversSente
   const std::string output = emulator.Output();
   EXPECT_TRUE(emulator.Stop()) << output;
   ASSERT_FALSE(screen.empty()) << "the grab failed";
-  EXPECT_GT(BluePixels(screen), 2000) << "no satellites in the sky plot; see " FW_BINARY_DIR
-                                         "/gps-status-page.png\n"
-                                      << output;
+  EXPECT_GT(BluePixels(screen), 2000)
+      << "no satellites in the sky plot; see " FW_BINARY_DIR "/gps-status-page.png\n"
+      << output;
 }
 
 }  // namespace

@@ -31,7 +31,8 @@ inline std::string OneSecond() {
   out += WithChecksum("GPGSV,3,1,10,02,60,045,45,05,30,120,38,07,15,200,30,09,75,300,50");
   out += WithChecksum("GPGSV,3,2,10,12,05,330,22,15,40,080,42,21,55,160,47,24,20,250,12");
   out += WithChecksum("GPGSV,3,3,10,29,50,280,35,133,35,190,40");
-  out += WithChecksum("GPRMC," + std::string(clock) + ",A,5030.1234,N,00115.5678,W,5.2,45.0," + date + ",,,A");
+  out +=
+      WithChecksum("GPRMC," + std::string(clock) + ",A,5030.1234,N,00115.5678,W,5.2,45.0," + date + ",,,A");
   return out;
 }
 

@@ -45,8 +45,7 @@ double MostCommonShare(const std::vector<uint8_t>& screen, int x1, int y1, int x
   std::sort(colours.begin(), colours.end());
   size_t best = 0;
   for (size_t i = 0, j = 0; i < colours.size(); i = j) {
-    for (j = i; j < colours.size() && colours[j] == colours[i]; ++j) {
-    }
+    for (j = i; j < colours.size() && colours[j] == colours[i]; ++j) {}
     best = std::max(best, j - i);
   }
   return colours.empty() ? 0.0 : double(best) / double(colours.size());
@@ -63,9 +62,8 @@ TEST(ServicePagesScreenshotTest, TheHiddenSequenceOfTheSystemInformationBoxOpens
   emulator.Keys({"Down", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Return"});
   emulator.Keys({"z", "a", "z", "a", "Left", "Right", "Left", "Right", "Up", "Up", "Down", "Down"}, 250);
   // The history graph's bars: the ring's arena samples since start.
-  const std::vector<uint8_t> screen =
-      emulator.ScreenWhen([](const std::vector<uint8_t>& s) { return WhitePixels(s, 10, 300, 194, 462) > 50; },
-                          15000);
+  const std::vector<uint8_t> screen = emulator.ScreenWhen(
+      [](const std::vector<uint8_t>& s) { return WhitePixels(s, 10, 300, 194, 462) > 50; }, 15000);
   tEmulatorSession::Save(screen, "system-information-page.png");
   const std::string output = emulator.Output();
   EXPECT_TRUE(emulator.Stop()) << output;
@@ -89,8 +87,8 @@ TEST(ServicePagesScreenshotTest, AUnitInBurnInModeOpensOnTheBurnInPage) {
     mode.WriteBool(true);
     int32_t id = kBurnInModeOptionId;
     ASSERT_EQ(storage.WriteObject(id, 0, mode), 0);
-    const int16_t runs[5][3] = {{318, 320, 3900}, {310, 320, 3900}, {320, 320, 3900}, {319, 321, 3900},
-                                {317, 320, 3900}};
+    const int16_t runs[5][3] = {
+        {318, 320, 3900}, {310, 320, 3900}, {320, 320, 3900}, {319, 321, 3900}, {317, 320, 3900}};
     for (int16_t i = 0; i < 5; ++i) {
       tPackedOptions run;
       run.WriteInt16(i).WriteInt16(runs[i][0]).WriteInt16(runs[i][1]).WriteInt16(runs[i][2]);
