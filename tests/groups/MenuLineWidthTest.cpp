@@ -19,9 +19,9 @@
 
 namespace {
 
-constexpr int32_t kCaptionLeft = 33;    // the caption's inset in its line
-constexpr int32_t kSubMenuMark = 9;     // the mark's columns at a sub-menu line's right end
-constexpr int32_t kListTextInset = 5;   // the list's text from its left edge
+constexpr int32_t kCaptionLeft = 33;   // the caption's inset in its line
+constexpr int32_t kSubMenuMark = 9;    // the mark's columns at a sub-menu line's right end
+constexpr int32_t kListTextInset = 5;  // the list's text from its left edge
 constexpr int32_t kListArrowButton = 18;
 constexpr double kDegrees = 3.14159265358979323846 / 180.0;
 
@@ -53,8 +53,8 @@ protected:
     int32_t right = line.Right;
     if (line.Control) right = line.Control->X1 - 4;
     if (line.Kind == kLineSubMenu) right = line.Right - kSubMenuMark;
-    captions.push_back(
-        {line.ItemId(), Text(line.Caption), Width(kMenuFont, line.Caption), right - (line.X + kCaptionLeft) + 1});
+    captions.push_back({line.ItemId(), Text(line.Caption), Width(kMenuFont, line.Caption),
+                        right - (line.X + kCaptionLeft) + 1});
     if (line.List) {
       const tDropDownBox& list = *line.List;
       tMeasure widest{line.ItemId(), "", -1, (list.X2 - kListArrowButton) - (list.X1 + kListTextInset) + 1};
