@@ -11,8 +11,8 @@ struct tHelpKey {
   int32_t KeyCode;
   const char* Name;
 };
-constexpr tHelpKey kHelpKeys[] = {{6, "ENT"},   {5, "EXIT"}, {8, "PAGES"}, {4, "MENU"},
-                                  {7, "WPT"},   {9, "ZOUT"}, {10, "ZIN"},  {11, "PWR"}};
+constexpr tHelpKey kHelpKeys[] = {{6, "ENT"}, {5, "EXIT"}, {8, "PAGES"}, {4, "MENU"},
+                                  {7, "WPT"}, {9, "ZOUT"}, {10, "ZIN"},  {11, "PWR"}};
 // The rocker's four directions share one row.
 constexpr int32_t kArrowCodes[] = {0, 1, 2, 3};
 constexpr const char* kArrowsName = "Arrows";
@@ -46,7 +46,10 @@ std::vector<int> VirtualKeysOf(int32_t keyCode) {
 
 std::string Joined(const std::vector<std::string>& names, const char* separator) {
   std::string text;
-  for (const std::string& name : names) text += (text.empty() ? "" : separator) + name;
+  for (const std::string& name : names) {
+    if (!text.empty()) text.append(separator);
+    text.append(name);
+  }
   return text;
 }
 
@@ -55,7 +58,8 @@ std::string Joined(const std::vector<std::string>& names, const char* separator)
 std::string PcKeyName(int virtualKey) {
   if ((virtualKey >= 'A' && virtualKey <= 'Z') || (virtualKey >= '0' && virtualKey <= '9'))
     return std::string(1, char(virtualKey));
-  if (virtualKey >= 112 && virtualKey <= 123) return "F" + std::to_string(virtualKey - 111);
+  if (virtualKey >= 112 && virtualKey <= 123)
+    return std::string("F").append(std::to_string(virtualKey - 111));
   switch (virtualKey) {
     case 13: return "Enter";
     case 27: return "Esc";
@@ -67,7 +71,7 @@ std::string PcKeyName(int virtualKey) {
     case 40: return "Down";
     case 107: return "+ (Number pad plus)";
     case 109: return "- (Number pad minus)";
-    default: return "key " + std::to_string(virtualKey);
+    default: return std::string("key ").append(std::to_string(virtualKey));
   }
 }
 
@@ -81,7 +85,7 @@ std::vector<tKeyHelpRow> KeyHelpRows() {
   std::vector<std::string> arrows;
   for (int32_t code : kArrowCodes)
     for (int virtualKey : VirtualKeysOf(code)) arrows.push_back(PcKeyName(virtualKey));
-  if (!arrows.empty()) rows.push_back({kArrowsName, Joined(arrows, ", ") + " (the arrow rocker key)"});
+  if (!arrows.empty()) rows.push_back({kArrowsName, Joined(arrows, ", ").append(" (the arrow rocker key)")});
   rows.push_back({});
   for (const tShortcut& shortcut : kShortcuts) rows.push_back({shortcut.Keys, shortcut.Does});
   return rows;
@@ -93,9 +97,14 @@ std::vector<std::string> KeyHelpLines() {
   for (const tKeyHelpRow& row : rows) column = std::max(column, row.Key.size());
   column += kColumnGap;
   std::vector<std::string> lines;
-  for (const tKeyHelpRow& row : rows)
-    lines.push_back(row.Key.empty() && row.PcKeys.empty() ? std::string()
-                                                          : row.Key + std::string(column - row.Key.size(), ' ') +
-                                                                row.PcKeys);
+  for (const tKeyHelpRow& row : rows) {
+    std::string line;
+    if (!row.Key.empty() || !row.PcKeys.empty()) {
+      line.append(row.Key);
+      line.append(column - row.Key.size(), ' ');
+      line.append(row.PcKeys);
+    }
+    lines.push_back(line);
+  }
   return lines;
 }
