@@ -497,7 +497,8 @@ void tGPSKV::BuildNmeaOutput(uint32_t mask) {
     navigating = RouteNavigator.IsNavigating();
     activeLeg = RouteNavigator.GetActiveLeg();
     fromLeg = RouteNavigator.GetFromLeg();
-    variation = AutomaticVariation.Subtract(0.0);
+    // The variation the unit shows, east positive (the model's declination).
+    variation = AutomaticVariation.BaseAngle;
   }
   tString sentence;
   if ((mask & kNMEAOutputAPB) != 0) {
@@ -518,7 +519,7 @@ void tGPSKV::BuildNmeaOutput(uint32_t mask) {
     if (!sentence.IsEmpty()) QueueNmeaSentence(sentence);
   }
   if ((mask & kNMEAOutputRMC) != 0) {
-    BuildGPRMC(navigation.Fix, utc, -variation, sentence);
+    BuildGPRMC(navigation.Fix, utc, variation, sentence);
     QueueNmeaSentence(sentence);
   }
   tLockScope lock(Lock());

@@ -223,28 +223,47 @@ TEST_F(SerialServerTest, ScannerCutsAtDollarAndCarriageReturn) {
 
 // --- Dispatch --------------------------------------------------------------------
 
-TEST_F(SerialServerTest, GPSSentencesComeFromTheReceiverUnlessBothExternalFlagsAreSet) {
+// Fix sentences count from the receiver's port; from the NMEA port (COM1)
+// when both external-GPS flags ask for them, and whenever the unit's own
+// receiver is not in use (either flag closes its port, and a receiver port
+// with no device stays closed).
+TEST_F(SerialServerTest, FixSentencesFromTheNmeaPortCountWhenNoReceiverOfTheUnitsOwnIsInUse) {
+  server_->Open();
+  ASSERT_EQ(receiver_.Read(1), std::vector<uint8_t>{0});
   struct tCase {
+    const char* what;
     uint8_t externalA, externalB;
     int16_t port;
-    bool stored;
+    bool receiverOpen, stored;
   };
   const tCase cases[] = {
-      {0, 0, kNmeaPort, false}, {0, 0, kReceiverPort, true}, {1, 0, kNmeaPort, false},
-      {0, 1, kNmeaPort, false}, {1, 1, kNmeaPort, true},
+      {"the receiver's own", 0, 0, kReceiverPort, true, true},
+      {"COM1's while the receiver is in use", 0, 0, kNmeaPort, true, false},
+      {"external GPS A alone", 1, 0, kNmeaPort, false, true},
+      {"external GPS B alone", 0, 1, kNmeaPort, false, true},
+      {"both external flags", 1, 1, kNmeaPort, false, true},
+      {"neither again: the receiver is back", 0, 0, kNmeaPort, true, false},
   };
-  for (const tCase& c : cases) {
-    SCOPED_TRACE(testing::Message() << int(c.externalA) << int(c.externalB) << " port " << c.port);
-    tSerialPortSettings s = Settings();
-    s.ExternalGpsA = c.externalA;
-    s.ExternalGpsB = c.externalB;
-    server_->ApplyPortSettings(s);
+  const auto check = [&](const tCase& c) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(bool(Serial.Port(kReceiverPort)), c.receiverOpen);
     GetGPSState().StoreSentence(kNMEAKindGGA, tString(), Now() - 10000);
     Dispatch(kGGA, c.port);
     tString table[kNMEASentenceKinds];
     GetGPSState().CopySentences(table, Now());
     EXPECT_EQ(Text(table[kNMEAKindGGA]), c.stored ? kGGA : "");
+  };
+  for (const tCase& c : cases) {
+    tSerialPortSettings s = Settings();
+    s.ExternalGpsA = c.externalA;
+    s.ExternalGpsB = c.externalB;
+    server_->ApplyPortSettings(s);
+    check(c);
   }
+  // No device stands for the receiver (its port stays closed): COM1 gives
+  // the fix.
+  Serial.Close(kReceiverPort);
+  check({"no receiver device", 0, 0, kNmeaPort, false, true});
 }
 
 TEST_F(SerialServerTest, ReceiverRMCPublishesTheAssembledFix) {
@@ -319,10 +338,23 @@ TEST_F(SerialServerTest, HeadingsReachTheNmeaDataSource) {
   ASSERT_TRUE(generator.SerialData.Source.Readings.IndexOf(tDataIdent{54}, index));
   EXPECT_NEAR(generator.SerialData.Source.Readings.Get(tDataIdent{54}).Value, 271.6, 1e-3);
 
-  // A magnetic heading becomes true with the variation.
-  generator.Navigation.AutomaticVariation.BaseAngle = -10.0 * kRadiansPerDegree;
-  Dispatch(Finished("$HCHDM,100.0,M"), kNmeaPort);
-  EXPECT_EQ(generator.SerialData.Heading, 90);
+  // HDG (the compass's heading with its deviation) and HDM are magnetic:
+  // the unit's variation, east or west, makes them true.
+  struct tCase {
+    const char* sentence;
+    double variation;  // degrees, east positive
+    int16_t trueHeading;
+  };
+  const tCase cases[] = {
+      {"$HCHDM,100.0,M", -10.0, 90},       {"$HCHDM,100.0,M", 10.0, 110}, {"$HCHDG,100.0,2.0,E,,", -10.0, 92},
+      {"$HCHDG,100.0,2.0,W,,", 10.0, 108}, {"$HCHDG,355.0,,,,", 10.0, 5}, {"$HCHDG,5.0,3.0,W,,", -10.0, 352},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.sentence << " variation " << c.variation);
+    generator.Navigation.AutomaticVariation.BaseAngle = c.variation * kRadiansPerDegree;
+    Dispatch(Finished(c.sentence), kNmeaPort);
+    EXPECT_EQ(generator.SerialData.Heading, c.trueHeading);
+  }
   Dispatch(Finished("$HCHDM,,M"), kNmeaPort);
   EXPECT_EQ(generator.SerialData.HeadingValid, 0);
 }
