@@ -39,7 +39,7 @@ std::string ReadFile(const fs::path& path) {
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-bool WaitForExit(pid_t child, int* status, uint32_t ms) {
+bool FirstPageScreenshotWaitForExit(pid_t child, int* status, uint32_t ms) {
   const uint32_t start = MonotonicMilliseconds();
   while (MonotonicMilliseconds() - start < ms) {
     if (waitpid(child, status, WNOHANG) == child) return true;
@@ -110,7 +110,7 @@ TEST(FirstPageScreenshotTest, TheFirstPageIsComposedIntoTheSkinWindow) {
   } while (presented && colours.size() <= 8u && MonotonicMilliseconds() - grabStart < 15000);
   kill(child, SIGTERM);
   int status = 0;
-  const bool ended = WaitForExit(child, &status, 20000);
+  const bool ended = FirstPageScreenshotWaitForExit(child, &status, 20000);
   if (!ended) kill(child, SIGKILL);
   const std::string output = ReadFile(root / "out.txt");
   fs::remove_all(root);
