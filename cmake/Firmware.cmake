@@ -61,15 +61,16 @@ if(FW_FAST_LINKER)
   endif()
 endif()
 
-# Sources that include the X11 headers stay out of unity batches: those
-# headers define macros (None, Status, Bool) that break the sources after them.
+# Sources that include the X11 headers or the kernel's own (asm/) headers stay
+# out of unity batches: X11 defines macros (None, Status, Bool) that break the
+# sources after it, and the kernel's termios clashes with the C library's.
 function(fw_unity_exclusions)
   if(NOT FW_UNITY)
     return()
   endif()
   foreach(src ${ARGN})
-    file(STRINGS ${src} x11 REGEX "^#include <X11/" LIMIT_COUNT 1)
-    if(x11)
+    file(STRINGS ${src} apart REGEX "^#include <(X11|asm)/" LIMIT_COUNT 1)
+    if(apart)
       set_source_files_properties(${src} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
     endif()
   endforeach()

@@ -10,7 +10,7 @@
 namespace {
 
 constexpr double kLoranCPi = 3.141592653589793;
-constexpr double kTwoPi = 2.0 * kLoranCPi;
+constexpr double kLoranCTwoPi = 2.0 * kLoranCPi;
 constexpr double kMetresPerNauticalMile = 1852.0;
 constexpr int kPositionIterations = 25;
 constexpr double kSettledMetres = 2.0;
@@ -104,7 +104,7 @@ void GeodesicInverse(const tEllipsoid& ellipsoid, const tLatLon& from, const tLa
   const double lambda = L + c * ((f + f2) * s - a * f2 / 2.0 * (sinS + 2.0 * s2 / sinS) +
                                  m * f2 / 4.0 * (sinS * cosS - 5.0 * s + 4.0 * s2 * cotS));
   azimuth = std::atan2(cosB2 * std::sin(lambda), cosB1 * sinB2 - sinB1 * cosB2 * std::cos(lambda));
-  if (azimuth < 0.0) azimuth += kTwoPi;
+  if (azimuth < 0.0) azimuth += kLoranCTwoPi;
 }
 
 void LoranGeodesic(const tEllipsoid& ellipsoid, const tLatLon& from, const tLatLon& to, double& microseconds,
