@@ -135,7 +135,7 @@ void tGPSKV::ApplyGpsSettings() {
 }
 
 void tEventGenerator::ApplyPendingGpsSource() {
-  tLockScope lock(GPSKVCommandsLock);
+  tLockScope lock(Lock);
   if (!GpsSourcePending) return;
   tVekt2kSourceSelection* selection = GetNmea2000SourceSelection();
   tSourceSelectionEntry entry;
