@@ -121,6 +121,10 @@ function(fw_tests name)
                         GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
   target_compile_definitions(test_${name} PRIVATE FW_SOURCE_DIR="${CMAKE_SOURCE_DIR}" FW_BINARY_DIR="${CMAKE_BINARY_DIR}")
   fw_apply_flags(test_${name})
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    # The copy tests assign a value to itself on purpose.
+    target_compile_options(test_${name} PRIVATE -Wno-self-assign-overloaded)
+  endif()
   gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                        PROPERTIES TIMEOUT 120 LABELS ${name})
 endfunction()
