@@ -31,7 +31,8 @@ inline void UseFontFolder(const std::string& folder) {
 inline void UseDemoFonts() {
   const std::string folder = DemoFontFolder();
   ASSERT_EQ(access((folder + "tahoma.ttf").c_str(), R_OK), 0)
-      << folder << "tahoma.ttf is missing: install the font packages (scripts/ensure-deps.sh) and configure again";
+      << folder
+      << "tahoma.ttf is missing: install the font packages (scripts/ensure-deps.sh) and configure again";
   UseFontFolder(folder);
 }
 
