@@ -214,6 +214,15 @@ TEST_F(DialTest, SweepModesAndValueAngles) {
   }
 }
 
+// Angles from a hostile dial file: the sweep is limited, not wrapped round
+// to a negative one by an overflowing difference.
+TEST_F(DialTest, HostileAnglesGiveALimitedSweep) {
+  tDial dial(PackPoint(100, 100), tRef<tPackageGraphics>());
+  dial.Configure(Gauge(-2000000000, 2000000000, 0, 100));
+  EXPECT_EQ(dial.SweepMode, 2);
+  EXPECT_EQ(dial.SweepAngle(), INT32_MAX);
+}
+
 TEST_F(DialTest, ValuesAreHeldToTheRangeOfAnAnalogDial) {
   tDial dial(PackPoint(100, 100), tRef<tPackageGraphics>());
   tDialInfo info = Gauge(225, 135, 0, 100);
