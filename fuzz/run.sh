@@ -19,11 +19,13 @@ export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:${UBSAN_OPTIONS:-}"
 fuzz_one() {
   local bin="$1" seconds="$2" name corpus work
   name="${bin##*/fuzz_}"
-  corpus="fuzz/corpus/$name"
+  # Absolute paths: a target may change its working folder (TranslationFuzz
+  # does), and the corpus is read after its first input has run.
+  corpus="$PWD/fuzz/corpus/$name"
   mkdir -p "$corpus" build-test/fuzz-findings
   work="$(mktemp -d)"
   if "$bin" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-    -artifact_prefix="build-test/fuzz-findings/$name-" "$work" "$corpus" >"$work.log" 2>&1; then
+    -artifact_prefix="$PWD/build-test/fuzz-findings/$name-" "$work" "$corpus" >"$work.log" 2>&1; then
     echo "fuzz $name for ${seconds}s: ok"
     rm -rf "$work" "$work.log"
     return 0
