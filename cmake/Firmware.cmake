@@ -18,8 +18,14 @@
 set(FW_COMMON_WARNINGS -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
 if(FW_UNITY AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   # A batch includes its sources as headers, and g++ then warns of every
-  # test whose fixture sits in the source's anonymous namespace.
+  # test whose fixture sits in the source's anonymous namespace. g++ 12 at
+  # -O3 also takes "text" + std::to_string(n) for an overlapping copy
+  # wherever a batch inlines it deeper than a lone source does (a false
+  # report of its own, gone in g++ 13); the plain build keeps the warning.
   list(APPEND FW_COMMON_WARNINGS -Wno-subobject-linkage)
+  if(CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    list(APPEND FW_COMMON_WARNINGS -Wno-restrict)
+  endif()
 endif()
 
 function(fw_apply_flags target)

@@ -245,9 +245,7 @@ TEST_F(DA5LibraryTest, NameRecordsWithoutNamesGiveNoNamedRecords) {
   noStreets.Sections[kStreetIndex] = WriteStreetIndex({});
   tDA5FileSpec manyNamed = Small(12);
   std::vector<tDA5NameRecordSpec> records(7);
-  // Appended rather than "N" + ...: g++ 12 at -O3 wrongly warns of an
-  // overlapping copy in the inserting operator+ (-Wrestrict).
-  for (size_t i = 2; i < records.size(); ++i) (records[i].Names[0] = "N") += std::to_string(i);
+  for (size_t i = 2; i < records.size(); ++i) records[i].Names[0] = "N" + std::to_string(i);
   manyNamed.Sections[kNameRecords] = WriteNameRecordTable(records);
   Write("empty.da5", Build(spec));
   Write("streets.da5", Build(noStreets));
