@@ -18,14 +18,8 @@
 set(FW_COMMON_WARNINGS -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
 if(FW_UNITY AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   # A batch includes its sources as headers, and g++ then warns of every
-  # test whose fixture sits in the source's anonymous namespace. g++ 12 at
-  # -O3 also takes "text" + std::to_string(n) for an overlapping copy
-  # wherever a batch inlines it deeper than a lone source does (a false
-  # report of its own, gone in g++ 13); the plain build keeps the warning.
+  # test whose fixture sits in the source's anonymous namespace.
   list(APPEND FW_COMMON_WARNINGS -Wno-subobject-linkage)
-  if(CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
-    list(APPEND FW_COMMON_WARNINGS -Wno-restrict)
-  endif()
 endif()
 
 function(fw_apply_flags target)
@@ -130,6 +124,11 @@ function(fw_tests name)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     # The copy tests assign a value to itself on purpose.
     target_compile_options(test_${name} PRIVATE -Wno-self-assign-overloaded)
+  elseif(FW_UNITY AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    # g++ 12 at -O3 takes the tests' "text" + std::to_string(n) for an
+    # overlapping copy wherever a batch inlines it deeper than a lone source
+    # does (a false report, gone in g++ 13); the plain build keeps the warning.
+    target_compile_options(test_${name} PRIVATE -Wno-restrict)
   endif()
   gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                        PROPERTIES TIMEOUT 120 LABELS ${name})
