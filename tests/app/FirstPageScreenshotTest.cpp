@@ -72,7 +72,14 @@ TEST(FirstPageScreenshotTest, TheFirstPageIsComposedIntoTheSkinWindow) {
   char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addchdir_np(&actions, FW_SOURCE_DIR "/data/demo");
+  // The demo folder as the unit sees it, with the build tree's own font
+  // links in place of the ones scripts/install-fonts.sh makes in the sources.
+  const fs::path demo = root / "demo";
+  fs::create_directory(demo);
+  for (const fs::directory_entry& entry : fs::directory_iterator(FW_SOURCE_DIR "/data/demo"))
+    if (entry.path().filename() != "fonts") fs::create_symlink(entry.path(), demo / entry.path().filename());
+  fs::create_directory_symlink(FW_BINARY_DIR "/fonts", demo / "fonts");
+  posix_spawn_file_actions_addchdir_np(&actions, demo.c_str());
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, (root / "out.txt").c_str(), O_WRONLY | O_CREAT,
                                    0644);
   posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
