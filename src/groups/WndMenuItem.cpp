@@ -53,7 +53,7 @@ constexpr uint32_t kSizeList250 = 10;
 // Colour indices and box styles of a line.
 constexpr int32_t kBoxFocusedFill = 2;
 constexpr int32_t kBoxMarkedFill = 3;
-constexpr int32_t kBoxFilled = 0;
+constexpr int32_t kWndMenuItemBoxFilled = 0;
 constexpr int32_t kLeftPartFocused = 201;
 constexpr int32_t kLeftPartPlain = 202;
 constexpr int32_t kSeparatorColour = 100;
@@ -480,7 +480,7 @@ void tWndMenuItem::Draw() {
     g.DrawBox(X, Y, X + kLeftPart, Bottom, style);
   } else {
     g.SetColour(kSlotFill, focused ? kLeftPartFocused : kLeftPartPlain);
-    g.DrawBox(X, Y, X + kLeftPart, Bottom, kBoxFilled);
+    g.DrawBox(X, Y, X + kLeftPart, Bottom, kWndMenuItemBoxFilled);
   }
   g.SetColour(kSlotFill, kLineFill);
   if (Kind == kLineSeparator) {

@@ -35,14 +35,16 @@ namespace {
 void Quiet(const char*) {}
 void NoPause(uint32_t) {}
 
-std::string Text(const tString& text) { return text.ToUtf8().Get(); }
-std::string Text(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+std::string SerialServerText(const tString& text) { return text.ToUtf8().Get(); }
+std::string SerialServerText(const std::vector<uint8_t>& bytes) {
+  return std::string(bytes.begin(), bytes.end());
+}
 
 // The body with "*hh" and CR LF.
 std::string Finished(const std::string& body) {
   tString text(body.c_str());
   FinishNMEASentence(text);
-  return Text(text);
+  return SerialServerText(text);
 }
 
 bool TraceHas(const std::string& line) {
@@ -107,7 +109,7 @@ protected:
     for (const tMessageRef& m : Drain())
       if (m->packageId == kSerialServerPackageId && m->number == kMsgSEReceiveNMEASentence) {
         const auto* s = MessageAs<tMsgSEReceiveNMEASentence>(m);
-        found.push_back({Text(s->Text), s->Port});
+        found.push_back({SerialServerText(s->Text), s->Port});
       }
     return found;
   }
@@ -251,7 +253,7 @@ TEST_F(SerialServerTest, FixSentencesFromTheNmeaPortCountWhenNoReceiverOfTheUnit
     Dispatch(kGGA, c.port);
     tString table[kNMEASentenceKinds];
     GetGPSState().CopySentences(table, Now());
-    EXPECT_EQ(Text(table[kNMEAKindGGA]), c.stored ? kGGA : "");
+    EXPECT_EQ(SerialServerText(table[kNMEAKindGGA]), c.stored ? kGGA : "");
   };
   for (const tCase& c : cases) {
     tSerialPortSettings s = Settings();
@@ -289,10 +291,10 @@ TEST_F(SerialServerTest, WPLStoresAWaypointOnceAndRaisesEvent49) {
   Dispatch(Finished("$GPWPL,5231.0000,N,00415.2500,W,AWAY"), kNmeaPort);
   const std::vector<tWaypointRecord> stored = Waypoints();
   ASSERT_EQ(stored.size(), 2u);
-  EXPECT_EQ(Text(stored[0].Name), "HOME");
+  EXPECT_EQ(SerialServerText(stored[0].Name), "HOME");
   EXPECT_EQ(stored[0].Position, LatLonToMercator({(52.0 + 31.0 / 60.0) * kRadiansPerDegree,
                                                   -(4.0 + 15.25 / 60.0) * kRadiansPerDegree}));
-  EXPECT_EQ(Text(stored[1].Name), "AWAY");
+  EXPECT_EQ(SerialServerText(stored[1].Name), "AWAY");
   EXPECT_EQ(CountEvents(kWaypointsAddedEvent), 3);
 
   // With NMEA input off the sentence only goes to the sentence table.
@@ -310,15 +312,15 @@ TEST_F(SerialServerTest, DSCWithExpansionReplacesOnlyTheCallersOwnWaypoint) {
   ASSERT_EQ(tInterfaceDataStorage().AddWaypoint(neighbour, slot), 0);
   const auto call = [&](const std::string& position) {
     Dispatch(Finished("$CDDSC,20,123456789,12,10,00," + position + ",1234,,,S,E"), kNmeaPort);
-    EXPECT_EQ(Text(server_->PendingDSC().Name), "123456789");
+    EXPECT_EQ(SerialServerText(server_->PendingDSC().Name), "123456789");
     Dispatch(Finished("$CDDSE,1,1,A,123456789,00,50002500"), kNmeaPort);
   };
   call("1453012345");
   call("1463012345");
   const std::vector<tWaypointRecord> stored = Waypoints();
   ASSERT_EQ(stored.size(), 2u);
-  EXPECT_EQ(Text(stored[0].Name), "123456780");
-  EXPECT_EQ(Text(stored[1].Name), "123456789");
+  EXPECT_EQ(SerialServerText(stored[0].Name), "123456780");
+  EXPECT_EQ(SerialServerText(stored[1].Name), "123456789");
   const tLatLon position = MercatorToLatLon(stored[1].Position);
   EXPECT_NEAR(position.latitude / kRadiansPerDegree, 46.5 + 0.5 / 60.0, 2e-5);
   EXPECT_EQ(CountEvents(kWaypointsAddedEvent), 2);
@@ -384,11 +386,13 @@ TEST_F(SerialServerTest, BeaconFramesGiveSignalInformationAndCorrectionsPassToTh
   EXPECT_EQ(signals[1]->Values.Third, 3);
   EXPECT_FLOAT_EQ(signals[1]->Values.Fourth, 299.0f);
   // The first correction bytes went out at once; the rest wait 100 ms.
-  EXPECT_EQ(Text(receiver_.Read(Finished("$PSRF108,2,17,34").size())), Finished("$PSRF108,2,17,34"));
+  EXPECT_EQ(SerialServerText(receiver_.Read(Finished("$PSRF108,2,17,34").size())),
+            Finished("$PSRF108,2,17,34"));
   EXPECT_EQ(server_->PassThroughBytes(), 2);
   Advance(100);
   server_->Pulse();
-  EXPECT_EQ(Text(receiver_.Read(Finished("$PSRF108,2,51,68").size())), Finished("$PSRF108,2,51,68"));
+  EXPECT_EQ(SerialServerText(receiver_.Read(Finished("$PSRF108,2,51,68").size())),
+            Finished("$PSRF108,2,51,68"));
 
   // A tuning report that differs from the settings asks for tuning again.
   const uint8_t other[] = {0xC1, 0xEE, 0xEE, 0xD6, 0xC0, 0xC0, 0xC0};
@@ -410,17 +414,17 @@ TEST_F(SerialServerTest, TextBeaconIsTunedOnceThenPolled) {
   server_->SetOutputSettings(tNmeaOutputSettings());
   const std::string first = Finished("$PSLIB,299.0,200") + Finished("$PSLIB,,,J") + Finished("$PSLIB,,,K");
   server_->Pulse();
-  EXPECT_EQ(Text(nmea_.Read(first.size())), first);
+  EXPECT_EQ(SerialServerText(nmea_.Read(first.size())), first);
   const std::string poll = Finished("$PSLIB,,,J") + Finished("$PSLIB,,,K");
   server_->Pulse();
-  EXPECT_EQ(Text(nmea_.Read(poll.size())), poll);
+  EXPECT_EQ(SerialServerText(nmea_.Read(poll.size())), poll);
 
   tNmeaOutputSettings automatic;
   automatic.BeaconAutomaticTuning = 1;
   server_->SetOutputSettings(automatic);
   server_->Pulse();
   const std::string tuned = Finished("$PSLIB,0,0") + poll;
-  EXPECT_EQ(Text(nmea_.Read(tuned.size())), tuned);
+  EXPECT_EQ(SerialServerText(nmea_.Read(tuned.size())), tuned);
 }
 
 TEST_F(SerialServerTest, BinaryBeaconIsQueriedAndTuned) {
@@ -449,7 +453,7 @@ TEST_F(SerialServerTest, SentencesGoOutOnlyWithNmeaOutputOn) {
   EXPECT_TRUE(nmea_.QuietFor(100));
   ApplyAndSettle(Settings(true, true));
   server_->SendSentence(tString("$GPGLL,1"));
-  EXPECT_EQ(Text(nmea_.Read(Finished("$GPGLL,1").size())), Finished("$GPGLL,1"));
+  EXPECT_EQ(SerialServerText(nmea_.Read(Finished("$GPGLL,1").size())), Finished("$GPGLL,1"));
 }
 
 TEST_F(SerialServerTest, FramedBlockCarriesLengthAndBothCrcs) {

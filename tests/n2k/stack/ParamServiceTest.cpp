@@ -13,7 +13,7 @@ namespace {
 
 using namespace n2ktest;
 
-constexpr uint8_t kPeer = 0x30;
+constexpr uint8_t kParamServicePeer = 0x30;
 
 // What each stack's hooks keep, by the stack's number.
 struct tKept {
@@ -96,7 +96,7 @@ struct ParamService : tServicesFixture {
   void SendShort(uint8_t target, uint8_t valueByte, uint8_t group, uint8_t counter, uint8_t code,
                  uint16_t key, uint8_t operation, uint32_t value) {
     InjectFastPacket(
-        3, 130845, kPeer,
+        3, 130845, kParamServicePeer,
         Makers({target, valueByte, group, counter, code, uint8_t(key), uint8_t(key >> 8), operation}) +
             Le(value, 4));
     Run({a.get()}, 3);
@@ -268,7 +268,7 @@ TEST_F(ParamService, AGroupByteOtherThanTheUnitsIsIgnored) {
   SendShort(255, 255, 3, 255, 1, 5, 1, 2);
   ASSERT_EQ(Kept[0].Notices.size(), 1u);
   EXPECT_EQ(Kept[0].Notices[0].Value, 2u);
-  EXPECT_EQ(Kept[0].Notices[0].Sender, kPeer);
+  EXPECT_EQ(Kept[0].Notices[0].Sender, kParamServicePeer);
   // Modes 3 and 5 take sets, not reports.
   SendShort(255, 255, 3, 255, 1, 5, 2, 2);
   EXPECT_EQ(Kept[0].Notices.size(), 1u);
@@ -341,7 +341,7 @@ TEST_F(ParamService, LongValuesAreReadOnlyWithinTheMessageAndSentOnlyWhenTheyFit
   auto sendLong = [&](uint8_t n, size_t bytes) {
     std::vector<uint8_t> data = Makers({255, 255, 255, 255, 1, 0x01, 0x80, 1, n});
     for (size_t i = 0; i < bytes; ++i) data.push_back(uint8_t(0xA0 + i));
-    InjectFastPacket(3, 130846, kPeer, data);
+    InjectFastPacket(3, 130846, kParamServicePeer, data);
     Run({a.get()}, 3);
   };
   sendLong(3, 2);      // runs past the message
@@ -352,7 +352,7 @@ TEST_F(ParamService, LongValuesAreReadOnlyWithinTheMessageAndSentOnlyWhenTheyFit
   EXPECT_EQ(Kept[0].Notices[0].Length, 3);
   EXPECT_EQ(Kept[0].Notices[0].Data[2], 0xA2);
   // A short 130845 is no value either.
-  InjectFastPacket(3, 130845, kPeer, Makers({255, 255, 255, 255, 1, 5, 0, 1, 9, 9, 9}));
+  InjectFastPacket(3, 130845, kParamServicePeer, Makers({255, 255, 255, 255, 1, 5, 0, 1, 9, 9, 9}));
   Run({a.get()}, 3);
   EXPECT_EQ(Kept[0].Notices.size(), 1u);
 
@@ -380,10 +380,11 @@ TEST_F(ParamService, TheNumberedFormsCarryCode3Key0) {
   ASSERT_EQ(numbered.size(), 1u);
   EXPECT_EQ(std::vector<uint8_t>(numbered[0].Data, numbered[0].Data + 8),
             (std::vector<uint8_t>{0x41, 0x9F, 49, 0xC0, 4, 3, 2, 1}));
-  Inject(Frame(3, 65480, kPeer, {0x41, 0x9F, 49, 0x40, 9, 0, 0, 0}));
-  Inject(Frame(3, 0xEF0A, kPeer, {0x41, 0x9F, 49, 0x40, 8, 0, 0, 0}));
-  Inject(Frame(3, 0xEF0A, kPeer, {0x41, 0x9F, 49, 0xC0, 7, 0, 0, 0}));  // a set: not taken this way
-  Inject(Frame(3, 0xEF0A, kPeer, {0x41, 0x9F, 50, 0x40, 6, 0, 0, 0}));
+  Inject(Frame(3, 65480, kParamServicePeer, {0x41, 0x9F, 49, 0x40, 9, 0, 0, 0}));
+  Inject(Frame(3, 0xEF0A, kParamServicePeer, {0x41, 0x9F, 49, 0x40, 8, 0, 0, 0}));
+  Inject(
+      Frame(3, 0xEF0A, kParamServicePeer, {0x41, 0x9F, 49, 0xC0, 7, 0, 0, 0}));  // a set: not taken this way
+  Inject(Frame(3, 0xEF0A, kParamServicePeer, {0x41, 0x9F, 50, 0x40, 6, 0, 0, 0}));
   Run({a.get()}, 3);
   ASSERT_EQ(Kept[0].Notices.size(), 2u);
   EXPECT_EQ(Kept[0].Notices[0].Value, 9u);

@@ -29,19 +29,19 @@ struct tDisplay {
 tDisplay Displays[2];
 
 template <int N>
-void Read(uint8_t buffer[256], uint16_t param) {
+void SourceSelectionRead(uint8_t buffer[256], uint16_t param) {
   std::memcpy(buffer, Displays[N].Names[param], 8);
 }
 template <int N>
-uint8_t Counter(uint16_t param) {
+uint8_t SourceSelectionCounter(uint16_t param) {
   return Displays[N].Counters[param];
 }
 template <int N>
-void SetCounter(uint16_t param, uint8_t counter) {
+void SourceSelectionSetCounter(uint16_t param, uint8_t counter) {
   Displays[N].Counters[param] = counter;
 }
 template <int N>
-void Notify(const N2kParamNotice* notice) {
+void SourceSelectionNotify(const N2kParamNotice* notice) {
   if (notice->Length == 8) std::memcpy(Displays[N].Names[notice->ParamIndex], notice->Data, 8);
 }
 template <int N>
@@ -100,10 +100,10 @@ struct SourceSelection : tServicesFixture {
       d.Events.push_back(event);
     }
     On(node, [&] {
-      N2kParamsSetHook1(&Notify<N>);
-      N2kParamsSetHook3(&Read<N>);
-      N2kParamsSetReadHook(&Counter<N>);
-      N2kParamsSetUpdateHook(&SetCounter<N>);
+      N2kParamsSetHook1(&SourceSelectionNotify<N>);
+      N2kParamsSetHook3(&SourceSelectionRead<N>);
+      N2kParamsSetReadHook(&SourceSelectionCounter<N>);
+      N2kParamsSetUpdateHook(&SourceSelectionSetCounter<N>);
       N2kSourceSelSetHook1(&PassEnded<N>);
       N2kParamsSetTable(d.Params.data(), static_cast<uint16_t>(d.Params.size()));
       N2kSourceSelSetTable(d.Kinds.data(), static_cast<uint16_t>(d.Kinds.size()));
