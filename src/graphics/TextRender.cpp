@@ -19,7 +19,6 @@
 namespace {
 
 constexpr uint16_t kTextRenderLineFeed = 0x000A;
-constexpr double kRadiansPerDegree = 3.14159265358979323846 / 180.0;
 
 // Coverage 0..255 as a weight 0..256, so that full coverage reaches the
 // colour exactly and none leaves the pixel as it was.
