@@ -276,14 +276,10 @@ void tGPSKV::GotoPositionNamed(const tLatLon& position, const tString& name) {
 }
 
 void tGPSKV::GotoMapFeature(const tResourceID& feature) {
-  // The chart database names features once it is built here: the shared
-  // cursor position stands in, as for a feature without a position.
-  tMercatorPoint cursor;
-  {
-    tLockScope lock(Lock());
-    cursor = EventGenerator().ChartCursor;
-  }
-  GotoPosition(MercatorToLatLon(cursor));
+  // Refused until the chart database can give a feature's position and
+  // name: steering anywhere else (the chart cursor, say) would take the
+  // vessel to a place nobody chose. Whatever is navigated stays.
+  (void)feature;
 }
 
 void tGPSKV::StartRoute(int16_t route, int16_t leg, uint8_t choose, uint8_t legFromVessel,
