@@ -47,7 +47,10 @@ void ReadChoice(tSerialize& s, tSonarPaletteChoice& r) {
   s.ReadInt32(r.Conventional).ReadInt32(r.ConventionalNight).ReadInt32(r.Imaging).ReadInt32(r.ImagingNight);
 }
 void WriteChoice(tSerialize& s, const tSonarPaletteChoice& r) {
-  s.WriteInt32(r.Conventional).WriteInt32(r.ConventionalNight).WriteInt32(r.Imaging).WriteInt32(r.ImagingNight);
+  s.WriteInt32(r.Conventional)
+      .WriteInt32(r.ConventionalNight)
+      .WriteInt32(r.Imaging)
+      .WriteInt32(r.ImagingNight);
 }
 
 void ReadTestOptions(tSerialize& s, tSonarTestOptions& r) {
