@@ -7,6 +7,7 @@
 
 #include "kernel/Serialize.h"
 #include "sonar/PackageSonar.h"
+#include "sonar/SonarRecordStreams.h"
 #include "storage/datastorage/SettingsIds.h"
 
 namespace {
@@ -38,51 +39,6 @@ tSonarPaletteChoice DefaultChoice(int32_t setup) {
   return record;
 }
 
-void ReadScale(tSerialize& s, tSonarPaletteScale& r) { s.ReadUInt16(r.Conventional).ReadUInt16(r.Imaging); }
-void WriteScale(tSerialize& s, const tSonarPaletteScale& r) {
-  s.WriteUInt16(r.Conventional).WriteUInt16(r.Imaging);
-}
-
-void ReadChoice(tSerialize& s, tSonarPaletteChoice& r) {
-  s.ReadInt32(r.Conventional).ReadInt32(r.ConventionalNight).ReadInt32(r.Imaging).ReadInt32(r.ImagingNight);
-}
-void WriteChoice(tSerialize& s, const tSonarPaletteChoice& r) {
-  s.WriteInt32(r.Conventional)
-      .WriteInt32(r.ConventionalNight)
-      .WriteInt32(r.Imaging)
-      .WriteInt32(r.ImagingNight);
-}
-
-void ReadTestOptions(tSerialize& s, tSonarTestOptions& r) {
-  for (int32_t byte : kTestOptionOrder) s.ReadUInt8(r.Bytes[byte]);
-}
-void WriteTestOptions(tSerialize& s, const tSonarTestOptions& r) {
-  for (int32_t byte : kTestOptionOrder) s.WriteUInt8(r.Bytes[byte]);
-}
-
-void ReadTransducer(tSerialize& s, int32_t& v) { s.ReadInt32(v); }
-void WriteTransducer(tSerialize& s, const int32_t& v) { s.WriteInt32(v); }
-
-// The two colour indices are stored as a byte each.
-void ReadTable(tSerialize& s, tSonarColourTable& r) {
-  uint8_t edge = uint8_t(r.EdgeColour), background = uint8_t(r.Background);
-  s.ReadInt16(r.EdgeWidth).ReadUInt8(edge).ReadUInt8(background);
-  r.EdgeColour = edge;
-  r.Background = background;
-  for (uint8_t& c : r.Colours) s.ReadUInt8(c);
-}
-void WriteTable(tSerialize& s, const tSonarColourTable& r) {
-  s.WriteInt16(r.EdgeWidth).WriteUInt8(uint8_t(r.EdgeColour)).WriteUInt8(uint8_t(r.Background));
-  for (uint8_t c : r.Colours) s.WriteUInt8(c);
-}
-
-void ReadTables(tSerialize& s, tSonarUserColourTables& r) {
-  for (tSonarColourTable& table : r.Tables) ReadTable(s, table);
-}
-void WriteTables(tSerialize& s, const tSonarUserColourTables& r) {
-  for (const tSonarColourTable& table : r.Tables) WriteTable(s, table);
-}
-
 // Stores a record, the notify flag after it where the record has one.
 template <class T, class tWriter>
 void Store(int32_t id, int32_t slot, const T& record, tWriter write, const bool* notify = nullptr) {
@@ -97,18 +53,67 @@ void Store(int32_t id, int32_t slot, const T& record, tWriter write, const bool*
 
 }  // namespace
 
+void ReadSonarPaletteScale(tSerialize& s, tSonarPaletteScale& r) {
+  s.ReadUInt16(r.Conventional).ReadUInt16(r.Imaging);
+}
+void WriteSonarPaletteScale(tSerialize& s, const tSonarPaletteScale& r) {
+  s.WriteUInt16(r.Conventional).WriteUInt16(r.Imaging);
+}
+
+void ReadSonarPaletteChoice(tSerialize& s, tSonarPaletteChoice& r) {
+  s.ReadInt32(r.Conventional).ReadInt32(r.ConventionalNight).ReadInt32(r.Imaging).ReadInt32(r.ImagingNight);
+}
+void WriteSonarPaletteChoice(tSerialize& s, const tSonarPaletteChoice& r) {
+  s.WriteInt32(r.Conventional)
+      .WriteInt32(r.ConventionalNight)
+      .WriteInt32(r.Imaging)
+      .WriteInt32(r.ImagingNight);
+}
+
+void ReadSonarTestOptions(tSerialize& s, tSonarTestOptions& r) {
+  for (int32_t byte : kTestOptionOrder) s.ReadUInt8(r.Bytes[byte]);
+}
+void WriteSonarTestOptions(tSerialize& s, const tSonarTestOptions& r) {
+  for (int32_t byte : kTestOptionOrder) s.WriteUInt8(r.Bytes[byte]);
+}
+
+void ReadSonarTransducer(tSerialize& s, int32_t& v) { s.ReadInt32(v); }
+void WriteSonarTransducer(tSerialize& s, const int32_t& v) { s.WriteInt32(v); }
+
+// The two colour indices are stored as a byte each.
+void ReadSonarColourTable(tSerialize& s, tSonarColourTable& r) {
+  uint8_t edge = uint8_t(r.EdgeColour), background = uint8_t(r.Background);
+  s.ReadInt16(r.EdgeWidth).ReadUInt8(edge).ReadUInt8(background);
+  r.EdgeColour = edge;
+  r.Background = background;
+  for (uint8_t& c : r.Colours) s.ReadUInt8(c);
+}
+void WriteSonarColourTable(tSerialize& s, const tSonarColourTable& r) {
+  s.WriteInt16(r.EdgeWidth).WriteUInt8(uint8_t(r.EdgeColour)).WriteUInt8(uint8_t(r.Background));
+  for (uint8_t c : r.Colours) s.WriteUInt8(c);
+}
+
+void ReadSonarUserColourTables(tSerialize& s, tSonarUserColourTables& r) {
+  for (tSonarColourTable& table : r.Tables) ReadSonarColourTable(s, table);
+}
+void WriteSonarUserColourTables(tSerialize& s, const tSonarUserColourTables& r) {
+  for (const tSonarColourTable& table : r.Tables) WriteSonarColourTable(s, table);
+}
+
 void tPackageSonar::ReadSetting94(int16_t entry, int16_t setup, tSonarPaletteScale& record) {
   record = DefaultScale(setup);
-  ReadSettingsWithDefaults(kPaletteScaleRecord, setup * 4 + entry, record, ReadScale, WriteScale);
+  ReadSettingsWithDefaults(kPaletteScaleRecord, setup * 4 + entry, record, ReadSonarPaletteScale,
+                           WriteSonarPaletteScale);
 }
 
 void tPackageSonar::WriteSetting94(int16_t entry, int16_t setup, const tSonarPaletteScale& record) {
-  Store(kPaletteScaleRecord, setup * 4 + entry, record, WriteScale);
+  Store(kPaletteScaleRecord, setup * 4 + entry, record, WriteSonarPaletteScale);
 }
 
 void tPackageSonar::ReadSetting12(int32_t setup, tSonarPaletteChoice& record) {
   record = DefaultChoice(setup);
-  ReadSettingsWithDefaults(kPaletteChoiceRecord, setup, record, ReadChoice, WriteChoice);
+  ReadSettingsWithDefaults(kPaletteChoiceRecord, setup, record, ReadSonarPaletteChoice,
+                           WriteSonarPaletteChoice);
 }
 
 void tPackageSonar::WriteSetting12(int32_t setup, const tSonarPaletteChoice& record, bool notify) {
@@ -116,7 +121,7 @@ void tPackageSonar::WriteSetting12(int32_t setup, const tSonarPaletteChoice& rec
   SaveSettings(
       kPaletteChoiceRecord, setup, record,
       [notify](tSerialize& s, const tSonarPaletteChoice& r) {
-        WriteChoice(s, r);
+        WriteSonarPaletteChoice(s, r);
         s.WriteInt16(notify ? 1 : 0);
       },
       false);
@@ -124,38 +129,39 @@ void tPackageSonar::WriteSetting12(int32_t setup, const tSonarPaletteChoice& rec
 
 void tPackageSonar::ReadSetting16(tSonarTestOptions& record) {
   record = tSonarTestOptions();
-  ReadSettingsWithDefaults(kTestOptionsRecord, 0, record, ReadTestOptions, WriteTestOptions);
+  ReadSettingsWithDefaults(kTestOptionsRecord, 0, record, ReadSonarTestOptions, WriteSonarTestOptions);
 }
 
 void tPackageSonar::WriteSetting16(const tSonarTestOptions& record) {
-  Store(kTestOptionsRecord, 0, record, WriteTestOptions);
+  Store(kTestOptionsRecord, 0, record, WriteSonarTestOptions);
 }
 
 void tPackageSonar::ReadSetting72(int32_t& transducer) {
   transducer = kSonarDefaultTransducer;
-  ReadSettingsWithDefaults(kTransducerRecord, 0, transducer, ReadTransducer, WriteTransducer);
+  ReadSettingsWithDefaults(kTransducerRecord, 0, transducer, ReadSonarTransducer, WriteSonarTransducer);
 }
 
 void tPackageSonar::WriteSetting72(int32_t transducer, bool notify) {
-  Store(kTransducerRecord, 0, transducer, WriteTransducer, &notify);
+  Store(kTransducerRecord, 0, transducer, WriteSonarTransducer, &notify);
 }
 
 void tPackageSonar::ReadSetting73(tSonarColourTable& record) {
   record = tSonarColourTable();
-  ReadSettingsWithDefaults(kColourTableRecord, 0, record, ReadTable, WriteTable);
+  ReadSettingsWithDefaults(kColourTableRecord, 0, record, ReadSonarColourTable, WriteSonarColourTable);
 }
 
 void tPackageSonar::WriteSetting73(const tSonarColourTable& record) {
-  Store(kColourTableRecord, 0, record, WriteTable);
+  Store(kColourTableRecord, 0, record, WriteSonarColourTable);
 }
 
 void tPackageSonar::ReadSetting74(tSonarUserColourTables& record) {
   record = tSonarUserColourTables();
-  ReadSettingsWithDefaults(kUserColourTablesRecord, 0, record, ReadTables, WriteTables);
+  ReadSettingsWithDefaults(kUserColourTablesRecord, 0, record, ReadSonarUserColourTables,
+                           WriteSonarUserColourTables);
 }
 
 void tPackageSonar::WriteSetting74(const tSonarUserColourTables& record) {
-  Store(kUserColourTablesRecord, 0, record, WriteTables);
+  Store(kUserColourTablesRecord, 0, record, WriteSonarUserColourTables);
 }
 
 void tPackageSonar::ReadSetting141() {
