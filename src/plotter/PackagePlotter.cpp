@@ -11,7 +11,6 @@ struct tPlotterSettings {
   std::mutex Lock;
   tPlotterOptions32 Options32[kChartInstances];
   int32_t Options32Writes = 0;
-  bool DataOverlaysShown = true;
 };
 
 tPlotterSettings& Settings() {
@@ -57,14 +56,4 @@ int32_t tPlotterOptions32::Value(int32_t index) const {
 
 void tPlotterOptions32::SetValue(int32_t index, int32_t value) {
   for (int32_t i = 0; i < 4; ++i) Bytes[index * 4 + i] = uint8_t(uint32_t(value) >> (8 * i));
-}
-
-bool ReadDataOverlaysShown() {
-  std::lock_guard<std::mutex> hold(Settings().Lock);
-  return Settings().DataOverlaysShown;
-}
-
-void WriteDataOverlaysShown(bool shown) {
-  std::lock_guard<std::mutex> hold(Settings().Lock);
-  Settings().DataOverlaysShown = shown;
 }

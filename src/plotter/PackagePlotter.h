@@ -2,8 +2,8 @@
 // The plotter package's proxy (package 15), built on the caller's stack.
 // LEAST VERSION: the frame request is posted (nothing draws it yet), the
 // abort does nothing, and the user-data layer flags read all clear; the
-// chart options record 32 and the data-overlays flag are kept in memory at
-// their defaults until the plotter stores them.
+// chart options record 32 is kept in memory at its defaults until the
+// plotter stores it.
 //
 // Any thread.
 
@@ -44,6 +44,7 @@ public:
   static int32_t Options32Writes();
 };
 
-// Settings object 153: whether the data overlays show (default on).
+// Settings object 153: whether the data overlays show (default on); kept
+// with the data overlays (plotter/overlays/DataOverlaysShown.cpp).
 bool ReadDataOverlaysShown();
 void WriteDataOverlaysShown(bool shown);
