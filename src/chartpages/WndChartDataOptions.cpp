@@ -124,7 +124,8 @@ void RegisterChartDataOptionsWindow() {
 
 void tWndChartDataOptions::CreateControls() {
   List = tRef<tListView>::New(PackPoint(X + kListMargin, Y + kListTop),
-                              PackPoint(Width - 2 * kListMargin, Height - kListTop - kListMargin), Graphics, false, 0);
+                              PackPoint(Width - 2 * kListMargin, Height - kListTop - kListMargin), Graphics,
+                              false, 0);
   if (!List) return;
   // ENTER on the list opens the context menu (OnEditEnter).
   List->ConfirmThroughWindow = 1;
@@ -150,9 +151,9 @@ void tWndChartDataOptions::TakeAreaOfPage() {
   tInterfaceDataStorage storage;
   int32_t mode = 0, entry = 0;
   int16_t window = 0;
-  if (storage.GetCurrentMode(mode) != 0 || storage.GetModeCurrentEntry(mode, entry) != 0 ||
-      storage.GetModeEntryFocus(mode, entry, window) != 0)
-    return;
+  if (storage.GetCurrentMode(mode) != 0 || storage.GetModeCurrentEntry(mode, entry) != 0) return;
+  // A layout whose focus was never set shows its first window in front.
+  storage.GetModeEntryFocus(mode, entry, window);
   CurrentMode = mode;
   CurrentModeEntry = entry;
   tInt32Pair id;
@@ -202,7 +203,9 @@ void tWndChartDataOptions::AddMenuEntry(int32_t phrase, int32_t help, int16_t ki
 
 void tWndChartDataOptions::ShowContextMenu() {
   MenuEntryCount = 0;
-  auto separator = [this] { AddMenuEntry(kSeparatorPhrase, kSeparatorPhrase, kSeparatorKind, kDataOptionsNoCommand); };
+  auto separator = [this] {
+    AddMenuEntry(kSeparatorPhrase, kSeparatorPhrase, kSeparatorKind, kDataOptionsNoCommand);
+  };
   const bool rows = List && List->GetRowCount() > 0;
   if (Moving) {
     AddMenuEntry(735, 1221, 5, kDataOptionsSize);
@@ -229,9 +232,11 @@ void tWndChartDataOptions::OnDropDownSelected(tRef<tControl> control, int32_t in
   if (!box) return;
   box->Clear();
   const int32_t type = Edited.Ident.Data.DataType;
-  const int32_t sizes = type == kDestinationType || type == kSteerArrowType ? kLargestBoxSize : kLargestBoxSize + 1;
+  const int32_t sizes =
+      type == kDestinationType || type == kSteerArrowType ? kLargestBoxSize : kLargestBoxSize + 1;
   for (int32_t i = 0; i < sizes; ++i)
-    box->AddItem(tString(GetPhrase(kSizeEntries[i][0], Language)), tString(GetPhrase(kSizeEntries[i][1], Language)));
+    box->AddItem(tString(GetPhrase(kSizeEntries[i][0], Language)),
+                 tString(GetPhrase(kSizeEntries[i][1], Language)));
   if (Edited.Size >= 0 && Edited.Size < sizes) box->SelectItem(int16_t(Edited.Size));
   box->SetVisible(true);
   SizeDropDown = tRef<tDropDownBox>(box);
@@ -251,7 +256,15 @@ void tWndChartDataOptions::OnMenuCommand(int32_t item, int32_t action) {
   }
 }
 
+// The page lays its boxes out and measures them as it draws: the box of the
+// selected row as it stands now is the one changed.
+void tWndChartDataOptions::TakeSelectedBox() {
+  tDataBoxOptionsArray& boxes = Boxes();
+  if (SelectedRow < boxes.Count) Edited = boxes[SelectedRow];
+}
+
 void tWndChartDataOptions::StartMoving() {
+  TakeSelectedBox();
   Moving = 1;
   SetDataOverlaysEditing(true);
   Edited.Flags |= kBoxSelected;
@@ -260,6 +273,7 @@ void tWndChartDataOptions::StartMoving() {
 }
 
 void tWndChartDataOptions::StopMoving() {
+  TakeSelectedBox();
   Moving = 0;
   SetDataOverlaysEditing(false);
   Edited.Flags &= uint16_t(~kBoxSelected);
@@ -272,6 +286,7 @@ void tWndChartDataOptions::ApplySize() {
   const int32_t size = SizeDropDown->GetSelectedIndex();
   SizeDropDown = nullptr;
   if (size < 0) return;
+  TakeSelectedBox();
   Edited.Size = size;
   ApplyDataBox(Edited);
 }
@@ -410,6 +425,7 @@ void tWndChartDataOptions::ArrowKey(int32_t direction, bool pressed) {
     return;
   }
   if (MoveStep < kLargestFirstStep) MoveStep = int16_t(MoveStep + kFirstStep);
+  TakeSelectedBox();
   MoveEdited(direction);
   ApplyDataBox(Edited);
 }

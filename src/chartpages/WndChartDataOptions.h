@@ -109,6 +109,7 @@ private:
   void RemoveBoxAt(int32_t index);
   void AddMenuEntry(int32_t phrase, int32_t help, int16_t kind, int32_t command);
   void TakeAreaOfPage();
+  void TakeSelectedBox();
   void LeaveMoveMode();
 
   tRef<tControl> controls_[1];

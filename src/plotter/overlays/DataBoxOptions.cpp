@@ -4,8 +4,8 @@
 
 #include "kernel/Serialize.h"
 
-void tDataBoxOptions::SetDefaults(const tDeviceDataIdent& ident, int32_t size, int32_t style, bool onlyWhenValid,
-                                  bool background, bool anySource) {
+void tDataBoxOptions::SetDefaults(const tDeviceDataIdent& ident, int32_t size, int32_t style,
+                                  bool onlyWhenValid, bool background, bool anySource) {
   *this = tDataBoxOptions();
   Size = size;
   Style = style;

@@ -161,7 +161,8 @@ void DrawDataBox(const tDataBoxOptions& box, tDataOverlay& context) {
     const tRect panel{int16_t(left - 3), int16_t(top - 1), int16_t(right + 3), int16_t(box.Bottom() + 1)};
     if (panel.x2 >= 0 && panel.x1 <= 799 && panel.y2 >= 0 && panel.y1 <= 479) {
       g.DrawBoxRect(panel, kPanelBoxStyle, display.Transparency);
-      g.SetClipRect({int16_t(panel.x1 + 1), int16_t(panel.y1 + 1), int16_t(panel.x2 - 1), int16_t(panel.y2 - 1)});
+      g.SetClipRect(
+          {int16_t(panel.x1 + 1), int16_t(panel.y1 + 1), int16_t(panel.x2 - 1), int16_t(panel.y2 - 1)});
     }
   }
   DrawBoxTexts(g, box);
@@ -206,11 +207,12 @@ void DrawBoxTexts(tPackageGraphics& g, const tDataBoxOptions& box) {
   }
   g.SelectFont(texts.CaptionFont);
   g.DrawText(tx, ty, texts.Caption, kTextOutline, 0);
-  if (!texts.Unit.IsEmpty()) g.DrawText(tx + box.Width + 3, ty, texts.Unit, kTextOutline | kTextRightAlign, 0);
+  if (!texts.Unit.IsEmpty())
+    g.DrawText(tx + box.Width + 3, ty, texts.Unit, kTextOutline | kTextRightAlign, 0);
   if (!texts.Value.IsEmpty()) {
     g.SelectFont(texts.ValueFont);
-    g.DrawText(tx + box.Width / 2, ty + box.Height - 3, texts.Value, kTextOutline | kTextBaselineBottom | kTextCentre,
-               0);
+    g.DrawText(tx + box.Width / 2, ty + box.Height - 3, texts.Value,
+               kTextOutline | kTextBaselineBottom | kTextCentre, 0);
   }
 }
 

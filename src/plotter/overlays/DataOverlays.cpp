@@ -89,11 +89,13 @@ void LoadDataOverlays(tDataBoxOptionsArray& array, int32_t setIndex) {
   tInterfaceDataStorage storage;
   tPackedOptions record;
   int32_t id = kDataOverlaysRecord;
-  const eDataBoxRead read =
-      storage.ReadObject(id, setIndex, record) == 0 ? ReadDataBoxOptionsArray(record, array) : kDataBoxesNoCount;
+  const eDataBoxRead read = storage.ReadObject(id, setIndex, record) == 0
+                                ? ReadDataBoxOptionsArray(record, array)
+                                : kDataBoxesNoCount;
   if (read == kDataBoxesNoCount) AppendDefaultDataBoxes(array);
   if (read == kDataBoxesShort || read == kDataBoxesCapped)
-    DebugPrint("DataOverlays: record 84/%d holds %d whole boxes of its count\n", int(setIndex), int(array.Count));
+    DebugPrint("DataOverlays: record 84/%d holds %d whole boxes of its count\n", int(setIndex),
+               int(array.Count));
 
   tWindowFactorySettings factory;
   tPackageWindowFactory::LoadSettings(factory);

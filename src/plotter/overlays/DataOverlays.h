@@ -47,7 +47,7 @@ struct tDataOverlay {
   tUnitOptions Units;
   int32_t TimeStyle = 0;
   int32_t DateOrder = 0;
-  tDataValue Value;        // the last value formatted
+  tDataValue Value;          // the last value formatted
   tPositionFormat Position;  // kind -1 until the context is set
   int32_t PhraseSelectorCopy = 0;
   tString Line1;  // the position lines of the last position box formatted
@@ -120,8 +120,8 @@ void LayoutDataOverlays(int32_t corners, tDataOverlay& context, tDataBoxOptionsA
 // Moves a corner's point past the box: down (top corners) or up (bottom
 // corners) by the box and 5 pixels, or to the next column when the area
 // ends; true when a new column began (the head is then the box there).
-bool AdvanceOverlayCorner(tShortPair& point, int32_t corner, tDataBoxOptions& head, const tDataBoxOptions& box,
-                          const tRect& area);
+bool AdvanceOverlayCorner(tShortPair& point, int32_t corner, tDataBoxOptions& head,
+                          const tDataBoxOptions& box, const tRect& area);
 // Binds the boxes to the sources that have their items (every 5 s and on
 // the first pass) and saves the array.
 void RefreshDataOverlaySources(tDataBoxOptionsArray& array);

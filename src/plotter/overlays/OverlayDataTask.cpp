@@ -22,9 +22,9 @@ int32_t tOverlayData::RunOnePass() {
     tLockScope lock(lock_);
     request = request_;
   }
-  const int32_t result = request.Load ? LoadDataOverlayFile(request.Name, request.Device)
-                                      : SaveDataOverlayFile(request.Device, request.Name, request.SaveFlag,
-                                                            request.SetIndex);
+  const int32_t result =
+      request.Load ? LoadDataOverlayFile(request.Name, request.Device)
+                   : SaveDataOverlayFile(request.Device, request.Name, request.SaveFlag, request.SetIndex);
   ++served_;
   return result;
 }

@@ -252,7 +252,8 @@ void* OnIntInRange(const char* text, void* context) {
 
 void* OnFlags(const char* text, void* context) {
   const long value = Number(text);
-  if (tDataBoxOptions* box = Box(context); box && value >= 0 && value <= kLargestFlags) box->Flags = uint16_t(value);
+  if (tDataBoxOptions* box = Box(context); box && value >= 0 && value <= kLargestFlags)
+    box->Flags = uint16_t(value);
   return context;
 }
 
@@ -414,10 +415,10 @@ bool ReadEntity(const char* text, std::string& out, size_t& length) {
   const size_t first = i;
   for (; text[i] != '\0' && text[i] != ';' && i - first < 8; ++i) {
     const char c = text[i];
-    const int digit = c >= '0' && c <= '9'                ? c - '0'
-                      : hex && c >= 'a' && c <= 'f'       ? c - 'a' + 10
-                      : hex && c >= 'A' && c <= 'F'       ? c - 'A' + 10
-                                                          : -1;
+    const int digit = c >= '0' && c <= '9'          ? c - '0'
+                      : hex && c >= 'a' && c <= 'f' ? c - 'a' + 10
+                      : hex && c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                    : -1;
     if (digit < 0) return false;
     code = code * (hex ? 16 : 10) + uint32_t(digit);
   }

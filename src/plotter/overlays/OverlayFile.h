@@ -39,9 +39,9 @@ enum eOverlayFileNotice : int32_t {
 
 enum eOverlayFileResult : int32_t {
   kOverlayFileDone = 0,
-  kOverlayFileBadName = 1,    // not a plain name in the device's folder, or no device holds it
-  kOverlayFileNotOpened = 2,  // the host file could not be opened
-  kOverlayFileNotXml = 3,     // the file does not begin with "<?xml"
+  kOverlayFileBadName = 1,     // not a plain name in the device's folder, or no device holds it
+  kOverlayFileNotOpened = 2,   // the host file could not be opened
+  kOverlayFileNotXml = 3,      // the file does not begin with "<?xml"
   kOverlayFileNotWritten = 4,  // a write, the flush or the rename failed; the old file stays
 };
 
@@ -62,7 +62,7 @@ struct tOverlayFileRead {
   float ScaleX = 1.0f;
   float ScaleY = 1.0f;
   bool ApplyToStore = true;
-  int32_t ArraysRead = 0;  // "overlayarray" elements ended
+  int32_t ArraysRead = 0;    // "overlayarray" elements ended
   int32_t BoxesRefused = 0;  // boxes past kMaxDataBoxes
 };
 // Walks an opened document into the read.

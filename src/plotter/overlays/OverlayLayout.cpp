@@ -32,8 +32,8 @@ void KeepOnScreen(tDataBoxOptions& box) {
   const bool wholeBox = box.Style == 0;
   const int32_t centreX = box.Flags & kBoxRightEdge ? box.X - box.Width / 2 : box.X + box.Width / 2;
   const int32_t centreY = box.Flags & kBoxBottomEdge ? box.Y - box.Height / 2 : box.Y + box.Height / 2;
-  const int32_t dx = wholeBox ? ShiftInto(box.Left(), box.Right(), kScreenWidth)
-                              : ShiftInto(centreX, centreX, kScreenWidth);
+  const int32_t dx =
+      wholeBox ? ShiftInto(box.Left(), box.Right(), kScreenWidth) : ShiftInto(centreX, centreX, kScreenWidth);
   const int32_t dy = wholeBox ? ShiftInto(box.Top(), box.Bottom(), kScreenHeight)
                               : ShiftInto(centreY, centreY, kScreenHeight);
   box.X = ToShort(box.X + dx);
@@ -66,7 +66,9 @@ tSpan RoomAt(const tDataBoxOptions& box, int32_t x, int32_t y) {
 }
 
 // Touching counts as overlapping.
-bool Meet(const tSpan& a, const tSpan& b) { return a.x1 <= b.x2 && b.x1 <= a.x2 && a.y1 <= b.y2 && b.y1 <= a.y2; }
+bool Meet(const tSpan& a, const tSpan& b) {
+  return a.x1 <= b.x2 && b.x1 <= a.x2 && a.y1 <= b.y2 && b.y1 <= a.y2;
+}
 
 bool IsObstacleFor(const tDataBoxOptions& box, const tDataBoxOptions& other) {
   return (other.Flags & kBoxPlacedByUser) && !(box.Style != 0 && other.Style != 0);
@@ -74,8 +76,8 @@ bool IsObstacleFor(const tDataBoxOptions& box, const tDataBoxOptions& other) {
 
 }  // namespace
 
-bool AdvanceOverlayCorner(tShortPair& point, int32_t corner, tDataBoxOptions& head, const tDataBoxOptions& box,
-                          const tRect& area) {
+bool AdvanceOverlayCorner(tShortPair& point, int32_t corner, tDataBoxOptions& head,
+                          const tDataBoxOptions& box, const tRect& area) {
   if (corner == 0 || corner == 1) {
     const int32_t next = box.Flags & kBoxBottomEdge ? box.Y + kBoxGap : box.Y + box.Height + kBoxGap;
     if (next <= area.y2) {

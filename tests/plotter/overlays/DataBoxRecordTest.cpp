@@ -9,6 +9,7 @@
 
 #include "OverlayFixture.h"
 #include "device/ModelTable.h"
+#include "gps/PackageGPS.h"
 #include "kernel/Ref.h"
 #include "sonar/PackageSonar.h"
 
@@ -43,13 +44,13 @@ TEST_F(DataBoxRecordTest, ABoxIsThirtyThreeBytesInTheRecordsOrder) {
   const std::vector<uint8_t> bytes(stream.Bytes(), stream.Bytes() + stream.Size());
   const std::vector<uint8_t> expected = {
       0x04, 0x03, 0x02, 0x01, 0x0D, 0x0C, 0x0B, 0x0A,  // NAME, low word first
-      7,                                              // the byte after the NAME
-      4,    0,                                        // device class
-      3,                                              // device flags
-      2,    0,                                        // device type
-      33,   0,    1,    2,    0x10,                   // data type, instance, modifier, data flags
-      3,    0,    1,    0,    0x28, 0,                // size, style, flags
-      10,   0,    0xEC, 0xFF, 0x2C, 0x01, 40,   0};   // x, y, width, height
+      7,                                               // the byte after the NAME
+      4,    0,                                         // device class
+      3,                                               // device flags
+      2,    0,                                         // device type
+      33,   0,    1,    2,    0x10,                    // data type, instance, modifier, data flags
+      3,    0,    1,    0,    0x28, 0,                 // size, style, flags
+      10,   0,    0xEC, 0xFF, 0x2C, 0x01, 40,   0};    // x, y, width, height
   EXPECT_EQ(bytes, expected);
 
   tPackedOptions read;
@@ -194,6 +195,41 @@ TEST_F(DataBoxRecordTest, RecordOneFiftyThreeSaysWhetherTheBoxesShow) {
   EXPECT_TRUE(ReadDataOverlaysShown());
 }
 
+TEST_F(DataBoxRecordTest, RefreshingTheSourcesBindsTheBoxesEveryFiveSeconds) {
+  AddNetworkSource(NetworkDevice(1), {Reading(30, 6.5)});
+  tDeviceIdent gps;
+  tPackageGPS().GetSourceSettings(gps);
+  tDataBoxOptionsArray array;
+  tDataBoxOptions speed = Box(30);
+  tDataBoxOptions temperature;  // from a named source that has none
+  temperature.Ident.Device = NetworkDevice(2);
+  temperature.Ident.Data.DataType = 31;
+  tDataBoxOptions position;  // of a device of type 0 other than the GPS source
+  position.Ident.Device.DeviceType = 0;
+  position.Ident.Device.Name = {0x0BAD, 0x0BAD};
+  position.Ident.Data.DataType = 1;
+  for (const tDataBoxOptions& box : {speed, temperature, position}) array.Append(box);
+  array.RefreshTime = GetMilliseconds();
+  array.DrawCount = 3;
+  OverlayClockNow += 5000;  // not yet more than 5 s
+  RefreshDataOverlaySources(array);
+  EXPECT_EQ(array[0].Flags & kBoxValueValid, 0);
+  EXPECT_TRUE(StoredRecord(kDataOverlaysRecord, 0).empty());
+  OverlayClockNow += 1;
+  RefreshDataOverlaySources(array);
+  EXPECT_TRUE(array[0].Flags & kBoxValueValid);
+  EXPECT_EQ(array[1].Flags & kBoxValueValid, 0);
+  EXPECT_TRUE(array[1].Ident.Data.Flags & kDataAnySource);  // an invalid temperature takes any source
+  EXPECT_EQ(array[2].Ident.Device.Name, gps.Name);
+  EXPECT_EQ(array[2].Ident.Device.DeviceClass, gps.DeviceClass);
+  EXPECT_EQ(StoredRecord(kDataOverlaysRecord, 0).size(), size_t(2 + 3 * kDataBoxRecordSize));
+  // The first drawing pass refreshes at once.
+  array[1].Ident.Data.Flags = 0;
+  array.DrawCount = 1;
+  RefreshDataOverlaySources(array);
+  EXPECT_TRUE(array[1].Ident.Data.Flags & kDataAnySource);
+}
+
 // The unit's default boxes, one model per process.
 struct tDefaultsCase {
   const char* Model;
@@ -224,10 +260,10 @@ TEST_P(DefaultBoxesTest, AMissingRecordGivesTheUnitsDefaults) {
 INSTANTIATE_TEST_SUITE_P(
     Models, DefaultBoxesTest,
     ::testing::Values(tDefaultsCase{"Velto-5", 0, {33, 31, 30}, {3, 1, 1}},
-                      tDefaultsCase{"Velto-5", 8, {33, 30}, {3, 1}},    // the last setup has no temperature
-                      tDefaultsCase{"Velto-5x", 0, {33, 31}, {3, 1}},   // sonar only
-                      tDefaultsCase{"Velto-5m", 0, {30}, {1}},          // chart only
-                      tDefaultsCase{"KappilVyd", 0, {}, {}}),           // neither
+                      tDefaultsCase{"Velto-5", 8, {33, 30}, {3, 1}},   // the last setup has no temperature
+                      tDefaultsCase{"Velto-5x", 0, {33, 31}, {3, 1}},  // sonar only
+                      tDefaultsCase{"Velto-5m", 0, {30}, {1}},         // chart only
+                      tDefaultsCase{"KappilVyd", 0, {}, {}}),          // neither
     [](const ::testing::TestParamInfo<tDefaultsCase>& info) {
       std::string name = std::string(info.param.Model) + "Setup" + std::to_string(info.param.SonarSetup);
       for (char& c : name)

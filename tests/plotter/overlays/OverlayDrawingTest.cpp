@@ -61,12 +61,12 @@ TEST_F(OverlayDrawingTest, ABoxShowsWhenItHasASizeAndAValidValueIfItAsksForOne) 
     bool Shown;
   };
   const tCase cases[] = {
-      {30, 2, 0, true},                              // a valid speed
-      {30, 0, 0, false},                             // size 0 hides it ...
-      {30, 0, kBoxSelected, true},                   // ... unless it is being moved
-      {36, 2, 0, true},                              // an invalid value still shows its caption
-      {36, 2, kBoxOnlyWhenValid, false},             // unless it asks for a valid value
-      {30, 2, kBoxOnlyWhenValid, true},              //
+      {30, 2, 0, true},                   // a valid speed
+      {30, 0, 0, false},                  // size 0 hides it ...
+      {30, 0, kBoxSelected, true},        // ... unless it is being moved
+      {36, 2, 0, true},                   // an invalid value still shows its caption
+      {36, 2, kBoxOnlyWhenValid, false},  // unless it asks for a valid value
+      {30, 2, kBoxOnlyWhenValid, true},   //
       {36, 0, kBoxOnlyWhenValid | kBoxSelected, true},
   };
   for (const tCase& c : cases) {

@@ -91,7 +91,8 @@ protected:
   tRef<tNoticeWindow> listener_;
 };
 
-const char kDocumentStart[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<screensize>800,480</screensize>\n";
+const char kDocumentStart[] =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<screensize>800,480</screensize>\n";
 
 TEST_F(OverlayFileTest, TheWriterWritesTheBoxesOfTheSet) {
   tDataValue keel(tDataIdent{33, 0, 1, 0}, true, 4.0);  // instance 1
@@ -117,19 +118,22 @@ TEST_F(OverlayFileTest, TheWriterWritesTheBoxesOfTheSet) {
       "<devicedataident>\n<deviceident>\n<devicename>\n<uniqueid>0</uniqueid>\n<mancode>0</mancode>\n"
       "<instance>0</instance>\n<function>0</function>\n<classcode>0</classcode>\n"
       "<systeminstance>0</systeminstance>\n<industrygroup>0</industrygroup>\n<reserved>0</reserved>\n"
-      "</devicename>\n<deviceclass>4</deviceclass>\n<devicetype>14</devicetype>\n<deviceflags>0</deviceflags>\n"
+      "</devicename>\n<deviceclass>4</deviceclass>\n<devicetype>14</devicetype>\n<deviceflags>0</"
+      "deviceflags>\n"
       "</deviceident>\n<dataident>\n<datatype>30</datatype>\n<datainstance>0</datainstance>\n"
       "<datamodifier>0</datamodifier>\n<dataflags>16</dataflags>\n</dataident>\n</devicedataident>\n";
   const std::string sounderDepth =
       "<devicedataident>\n<deviceident>\n<devicename>\n<uniqueid>4567</uniqueid>\n<mancode>123</mancode>\n"
       "<instance>2</instance>\n<function>130</function>\n<classcode>25</classcode>\n"
       "<systeminstance>3</systeminstance>\n<industrygroup>1</industrygroup>\n<reserved>1</reserved>\n"
-      "</devicename>\n<deviceclass>4</deviceclass>\n<devicetype>2</devicetype>\n<deviceflags>1</deviceflags>\n"
+      "</devicename>\n<deviceclass>4</deviceclass>\n<devicetype>2</devicetype>\n<deviceflags>1</"
+      "deviceflags>\n"
       "</deviceident>\n<dataident>\n<datatype>33</datatype>\n<datainstance>1</datainstance>\n"
       "<datamodifier>0</datamodifier>\n<dataflags>0</dataflags>\n</dataident>\n</devicedataident>\n";
   const std::string expected =
-      std::string(kDocumentStart) + "<numoverlaydata>2</numoverlaydata>\n<overlayarray>\n<instance>0</instance>\n" +
-      "<overlay>\n" + anySourceSpeed +
+      std::string(kDocumentStart) +
+      "<numoverlaydata>2</numoverlaydata>\n<overlayarray>\n<instance>0</instance>\n" + "<overlay>\n" +
+      anySourceSpeed +
       "<overlaysize>2</overlaysize>\n<overlaystyle>0</overlaystyle>\n<overlayflags>12</overlayflags>\n"
       "<position>5,6</position>\n<size>120,60</size>\n</overlay>\n" +
       "<overlay>\n" + sounderDepth +
@@ -173,7 +177,8 @@ TEST_F(OverlayFileTest, AFileReadsBackIntoTheRecordAndGivesTheItemsTheirCaptions
   EXPECT_EQ(back[1].Style, 2);
   EXPECT_EQ(back[1].X, 33);
   EXPECT_EQ(back[1].Y, 44);
-  EXPECT_EQ(back[1].Flags, kBoxSwapTexts | kBoxOnlyWhenValid | kBoxBackground | kBoxFixedSize | kBoxCaptionFromFile);
+  EXPECT_EQ(back[1].Flags,
+            kBoxSwapTexts | kBoxOnlyWhenValid | kBoxBackground | kBoxFixedSize | kBoxCaptionFromFile);
   const tDataValue value = GetDataValue(depth.Ident, false);
   EXPECT_TRUE(value.Ident.Flags & kDataOwnCaption);
   EXPECT_EQ(Text(value.Caption), "Keel <aft> & \"port\"");
@@ -228,7 +233,8 @@ TEST_F(OverlayFileTest, TheReaderTakesValuesInTheirRangesAndScalesToThisScreen) 
 }
 
 TEST_F(OverlayFileTest, EachFileStartsWithTheScaleOfThisScreen) {
-  const std::string box = "<overlayarray>\n<overlay>\n<position>100,50</position>\n</overlay>\n</overlayarray>\n";
+  const std::string box =
+      "<overlayarray>\n<overlay>\n<position>100,50</position>\n</overlay>\n</overlayarray>\n";
   WriteFile("small.odx", "<?xml version=\"1.0\"?>\n<screensize>400,240</screensize>\n" + box);
   WriteFile("plain.odx", "<?xml version=\"1.0\"?>\n" + box);
   ASSERT_EQ(LoadDataOverlayFile(tString("small.odx"), kCard), kOverlayFileDone);
@@ -253,7 +259,8 @@ TEST_F(OverlayFileTest, AByteOrderMarkAndEscapedTextsAreRead) {
 
 TEST_F(OverlayFileTest, AFileOfMoreThanNinetyNineBoxesKeepsTheFirstNinetyNine) {
   std::string text = "<?xml version=\"1.0\"?>\n<numoverlaydata>100</numoverlaydata>\n<overlayarray>\n";
-  for (int32_t i = 0; i < 100; ++i) text += "<overlay>\n<position>" + std::to_string(i) + ",0</position>\n</overlay>\n";
+  for (int32_t i = 0; i < 100; ++i)
+    text += "<overlay>\n<position>" + std::to_string(i) + ",0</position>\n</overlay>\n";
   text += "</overlayarray>\n";
   WriteFile("many.odx", text);
   ASSERT_EQ(LoadDataOverlayFile(tString("many.odx"), kCard), kOverlayFileDone);
@@ -272,10 +279,8 @@ TEST_F(OverlayFileTest, AFailedOperationReportsItselfWithTheNoticesStillSent) {
     int32_t Result;
   };
   const tCase loads[] = {
-      {"missing.odx", kCard, kOverlayFileNotOpened},
-      {"text.odx", kCard, kOverlayFileNotXml},
-      {"../text.odx", kCard, kOverlayFileBadName},
-      {"missing.odx", kFindOverlayFile, kOverlayFileBadName},
+      {"missing.odx", kCard, kOverlayFileNotOpened}, {"text.odx", kCard, kOverlayFileNotXml},
+      {"../text.odx", kCard, kOverlayFileBadName},   {"missing.odx", kFindOverlayFile, kOverlayFileBadName},
       {"text.odx", 26, kOverlayFileBadName},
   };
   for (const tCase& c : loads) {
@@ -298,7 +303,8 @@ TEST_F(OverlayFileTest, AFailedWriteLeavesTheOldFileAndNothingElse) {
   StoreBoxes({Box(30), Box(33)});
   const std::string old(5000, 'x');
   WriteFile("boxes.odx", old);
-  SetHostTransferHook([](eHostTransfer kind, int32_t, uint8_t*, int64_t, int64_t) { return kind != eHostTransfer::Write; });
+  SetHostTransferHook(
+      [](eHostTransfer kind, int32_t, uint8_t*, int64_t, int64_t) { return kind != eHostTransfer::Write; });
   listener_->Heard.clear();
   EXPECT_EQ(SaveDataOverlayFile(kCard, tString("boxes.odx"), 0, 0), kOverlayFileNotWritten);
   SetHostTransferHook(nullptr);

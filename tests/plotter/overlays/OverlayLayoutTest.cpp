@@ -15,7 +15,8 @@ using Positions = std::vector<std::pair<int32_t, int32_t>>;
 
 class OverlayLayoutTest : public OverlayTest {
 protected:
-  static tDataBoxOptionsArray Array(const std::vector<tDataBoxOptions>& boxes, tRect area = kWholeScreenArea) {
+  static tDataBoxOptionsArray Array(const std::vector<tDataBoxOptions>& boxes,
+                                    tRect area = kWholeScreenArea) {
     tDataBoxOptionsArray array;
     for (const tDataBoxOptions& box : boxes) array.Append(box);
     array.Area = area;
@@ -44,17 +45,11 @@ TEST_F(OverlayLayoutTest, FourCornersTakeTheBoxesInTurn) {
   // Boxes of the right corners hang from their right edge, those of the
   // bottom corners stand on their bottom edge.
   const uint16_t right = kBoxRightEdge, bottom = kBoxBottomEdge;
-  tDataBoxOptionsArray array =
-      Array({Sized(50, 20), Sized(50, 20, right), Sized(50, 20, bottom), Sized(50, 20, uint16_t(right | bottom)),
-             Sized(50, 30), Sized(50, 30, right), Sized(50, 30, bottom), Sized(50, 30, uint16_t(right | bottom))});
-  EXPECT_EQ(Laid(array, 4), (Positions{{5, 5},
-                                       {794, 5},
-                                       {5, 474},
-                                       {794, 474},
-                                       {5, 30},
-                                       {794, 30},
-                                       {5, 449},
-                                       {794, 449}}));
+  tDataBoxOptionsArray array = Array(
+      {Sized(50, 20), Sized(50, 20, right), Sized(50, 20, bottom), Sized(50, 20, uint16_t(right | bottom)),
+       Sized(50, 30), Sized(50, 30, right), Sized(50, 30, bottom), Sized(50, 30, uint16_t(right | bottom))});
+  EXPECT_EQ(Laid(array, 4),
+            (Positions{{5, 5}, {794, 5}, {5, 474}, {794, 474}, {5, 30}, {794, 30}, {5, 449}, {794, 449}}));
   // Three corners: the fourth box goes back to the first corner.
   array = Array({Sized(50, 20), Sized(50, 20, right), Sized(50, 20, bottom), Sized(50, 20)});
   EXPECT_EQ(Laid(array, 3)[3], (std::pair<int32_t, int32_t>{5, 30}));
@@ -77,14 +72,14 @@ TEST_F(OverlayLayoutTest, TheUsersBoxesAreOnlyKeptOnTheScreen) {
     int32_t WantX, WantY;
   };
   const tCase cases[] = {
-      {0, 0, 300, 200, 300, 200},                           // inside: stays
-      {0, 0, -10, -20, 0, 0},                               // whole box back on the screen
-      {0, 0, 780, 470, 750, 450},                           //
-      {0, kBoxRightEdge, 30, 10, 50, 10},                   // x is its right edge
-      {0, kBoxBottomEdge, 10, 500, 10, 480},                // y is its bottom edge
-      {1, 0, -40, -20, -25, -15},                           // a centred style keeps only its centre
-      {1, kBoxRightEdge, 10, 100, 25, 100},                 //
-      {2, 0, 790, 470, 775, 465},                           //
+      {0, 0, 300, 200, 300, 200},             // inside: stays
+      {0, 0, -10, -20, 0, 0},                 // whole box back on the screen
+      {0, 0, 780, 470, 750, 450},             //
+      {0, kBoxRightEdge, 30, 10, 50, 10},     // x is its right edge
+      {0, kBoxBottomEdge, 10, 500, 10, 480},  // y is its bottom edge
+      {1, 0, -40, -20, -25, -15},             // a centred style keeps only its centre
+      {1, kBoxRightEdge, 10, 100, 25, 100},   //
+      {2, 0, 790, 470, 775, 465},             //
       {2, uint16_t(kBoxRightEdge | kBoxBottomEdge), 830, 500, 825, 495},
   };
   for (const tCase& c : cases) {
