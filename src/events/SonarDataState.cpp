@@ -107,7 +107,7 @@ void tSonarDataState::OnDepth(const tMsgSNNewDepth& m) {
     sonar.ReadSetting108(setup);
     tSonarChartSettings chart;
     sonar.ReadSetting7(setup, chart);
-    const bool automaticRange = chart.FlagAt12;
+    const bool automaticRange = chart.AutoRange;
     const bool conventional = m.Channel >= 0 && m.Channel <= 2;
     SetItem(DepthSource, conventional ? kDepthItem : kOtherDepthItem, 0, Installation.KeelOffset + m.Depth,
             (conventional ? m.Valid : m.SecondValid) != 0, false);
@@ -213,7 +213,7 @@ void tSonarDataState::OnWaterSpeed(const tMsgSNNewWaterSpeed& m) {
 void tSonarDataState::OnSensitivity(const tMsgSNNewSensitivity& m) {
   {
     tLockScope lock(Generator().Lock);
-    for (int32_t i = 0; i < 4; ++i) Sensitivity[i] = m.Values[i];
+    for (int32_t i = 0; i < tMsgSNNewSensitivity::kCount; ++i) Sensitivity[i] = m.Values[i];
   }
   Notify(kEventSensitivity);
 }
@@ -315,7 +315,9 @@ void tSonarDataState::ApplySonarSettings(tMailAddress address) {
   source.Replay = false;
   source.ReplayFileId = 0xFFFFFFFFu;
   sonar.WriteSetting8(source);
-  sonar.UpdateTransducerCapabilities();
+  int32_t transducer = kSonarDefaultTransducer;
+  sonar.ReadSetting72(transducer);
+  UpdateTransducerCapabilities(transducer, false);
   // Logging is always off after a start.
   tPackageEventGenerator proxy;
   tSonarLogSettings logging;

@@ -18,7 +18,7 @@ namespace {
 
 using MenuPictureTest = RealMenuTest;
 
-constexpr double kDegrees = 3.14159265358979323846 / 180.0;
+constexpr double kPictureDegrees = 3.14159265358979323846 / 180.0;
 
 // The advanced menus: the alarms menu then holds the navigation alarms.
 void StoreAdvancedMenus() {
@@ -128,7 +128,7 @@ TEST_F(MenuPictureTest, TheVariationLineShowsItsWholeValue) {
   {
     tEventGenerator& generator = EventGenerator();
     tLockScope lock(generator.Lock);
-    generator.Navigation.AutomaticVariation.BaseAngle = 13.9 * kDegrees;
+    generator.Navigation.AutomaticVariation.BaseAngle = 13.9 * kPictureDegrees;
   }
   DrawHatchedPage();
   tWndMenu& main = OpenAndDraw(kMainMenuNumber);
