@@ -287,6 +287,7 @@ void tEventGenerator::ChooseDemoSonarChart() {
     sonar.WriteSetting8(tSonarChartSource{true, info.FileId, true});
     tSonarChartSettings chart;
     sonar.ReadSetting7(setup, chart);
+    chart = chart.Checked();
     const float span = ice ? kIceSpan : kNormalSpan;
     const float lower = chart.UpperLimit;
     chart.LowerLimit = lower + 2.0f * (span * 480.0f / 471.0f - lower);

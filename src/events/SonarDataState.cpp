@@ -144,6 +144,7 @@ void tSonarDataState::ChooseAutomaticRange() {
   sonar.ReadSetting108(setup);
   tSonarChartSettings chart;
   sonar.ReadSetting7(setup, chart);
+  chart = chart.Checked();
   bool forced = false;
   if (chart.UpperLimit != 0.0f) {
     chart.UpperLimit = 0.0f;
@@ -247,6 +248,7 @@ void tSonarDataState::OnRangeCells(const tRangeCellColumn& column) {
   sonar.ReadSetting108(setup);
   tSonarChartSettings chart;
   sonar.ReadSetting7(setup, chart);
+  chart = chart.Checked();
   const int32_t cells = std::min<int32_t>(column.CellCount, column.Cells.Length);
   if (cells <= 0) return;
   const float cellHeight = (chart.LowerLimit - chart.UpperLimit) / float(cells);

@@ -14,7 +14,9 @@
 
 namespace {
 
-bool HasBit(int32_t bits, int32_t channel) { return channel >= 0 && channel < 8 && (bits >> channel & 1) != 0; }
+bool HasBit(int32_t bits, int32_t channel) {
+  return channel >= 0 && channel < 8 && (bits >> channel & 1) != 0;
+}
 
 // The conventional channels stay when the transducer carries the first and
 // the second is the same, carried too, or not conventional; else both take

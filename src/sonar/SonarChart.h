@@ -49,16 +49,18 @@ struct tSonarChartMark {
 
 class tSonarChart : public tResourceObject {
 public:
-  int16_t Width = 0;   // columns in the ring (data view) or canvas width
-  int16_t Height = 0;  // canvas rows
+  int16_t Width = 0;     // columns in the ring (data view) or canvas width
+  int16_t Height = 0;    // canvas rows
   int16_t DisplayX = 0;  // ring index of the newest visible column
   int16_t DisplayY = 0;
   int32_t Slot = 0;
-  tRef<tSonarChart> Source;  // display views: the data view they show
+  tRef<tSonarChart> Source;           // display views: the data view they show
   std::vector<tChartColumn> Columns;  // one per ring position (data views)
   std::vector<tSonarChartMark> Marks;
 
   // The view whose ring this view shows: itself for a data view.
   tSonarChart& DataView() { return Source ? *Source : *this; }
-  bool HasColumnData() { return DataView().Width > 0 && int32_t(DataView().Columns.size()) >= DataView().Width; }
+  bool HasColumnData() {
+    return DataView().Width > 0 && int32_t(DataView().Columns.size()) >= DataView().Width;
+  }
 };

@@ -23,9 +23,9 @@ namespace {
 constexpr int32_t kPrimaryDepth = 0;
 constexpr int32_t kSecondaryDepth = 1;
 
-constexpr const char* kListNames[kSonarListCount] = {
-    "chart update", "depth", "temperature", "sonar position", "water speed", "range cells",
-    "ping configuration", "sensitivity"};
+constexpr const char* kListNames[kSonarListCount] = {"chart update",       "depth",       "temperature",
+                                                     "sonar position",     "water speed", "range cells",
+                                                     "ping configuration", "sensitivity"};
 
 bool IsSlot(int32_t slot) { return slot >= 0 && slot < kSonarChartSlotCount; }
 bool IsSub(int32_t sub) { return sub == 0 || sub == 1; }

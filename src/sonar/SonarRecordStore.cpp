@@ -83,7 +83,8 @@ void tPackageSonar::ReadSetting6(int16_t entry, int16_t setup, tSonarGainSetting
   ReadRecord(kSonarGainRecord, SonarSetupSlot(setup, entry), record);
 }
 
-int32_t tPackageSonar::WriteSetting6(int16_t entry, int16_t setup, const tSonarGainSettings& record, bool notify) {
+int32_t tPackageSonar::WriteSetting6(int16_t entry, int16_t setup, const tSonarGainSettings& record,
+                                     bool notify) {
   const int32_t result = StoreRecord(kSonarGainRecord, SonarSetupSlot(setup, entry), record, &notify);
   Sonar().ApplyGainSettings(setup, entry, record, notify);
   return result;
@@ -204,20 +205,25 @@ int32_t tPackageSonar::WriteSetting109(const tSonarSetupNames& record) {
 }
 
 void tPackageSonar::ReadSetting141() {
-  struct tNone {} none;
+  struct tNone {
+  } none;
   ReadSettingsWithDefaults(
       kSonarServerOptionsRecord, 0, none, [](tSerialize&, tNone&) {}, [](tSerialize&, const tNone&) {});
 }
 
 int32_t tPackageSonar::WriteSetting141(bool notify) {
   const int32_t result = SaveSettings(
-      kSonarServerOptionsRecord, 0, notify, [](tSerialize& s, const bool& flag) { s.WriteBool(flag); }, false);
-  if (result != 0) DebugPrint("Sonar: record %d slot %d not stored (%d)", int(kSonarServerOptionsRecord), 0, int(result));
+      kSonarServerOptionsRecord, 0, notify, [](tSerialize& s, const bool& flag) { s.WriteBool(flag); },
+      false);
+  if (result != 0)
+    DebugPrint("Sonar: record %d slot %d not stored (%d)", int(kSonarServerOptionsRecord), 0, int(result));
   tRef<tMsgSNSetSonarServerOptions> message = tRef<tMsgSNSetSonarServerOptions>::New(uint8_t(notify ? 1 : 0));
   if (message) MailboxTable.Send(targetAddress_, tMessageRef(std::move(message)), kSonarSendWait);
   return result;
 }
 
-void tPackageSonar::ReadSetting77(int32_t setup, tSonarChartState& record) { record = DefaultSonarChartState(setup); }
+void tPackageSonar::ReadSetting77(int32_t setup, tSonarChartState& record) {
+  record = DefaultSonarChartState(setup);
+}
 
 int32_t tPackageSonar::WriteSetting77(int32_t, const tSonarChartState&) { return 0; }

@@ -113,7 +113,9 @@ int32_t NamesLanguage() {
   return language == kLanguageNotChosen ? 0 : language;
 }
 
-tString PhraseName(int32_t setup) { return tString(GetPhrase(kFirstSetupNamePhrase + SonarDefaultsRow(setup), 1)); }
+tString PhraseName(int32_t setup) {
+  return tString(GetPhrase(kFirstSetupNamePhrase + SonarDefaultsRow(setup), 1));
+}
 
 }  // namespace
 
@@ -154,7 +156,9 @@ void WriteSonarFields(tSerialize& s, const tSonarGainSettings& r) {
   s.WriteInt16(int16_t(r.ValueA)).WriteInt16(int16_t(r.SurfaceFilterLevel));
 }
 
-void ReadSonarFields(tSerialize& s, tSonarPaletteScale& r) { s.ReadUInt16(r.Conventional).ReadUInt16(r.Imaging); }
+void ReadSonarFields(tSerialize& s, tSonarPaletteScale& r) {
+  s.ReadUInt16(r.Conventional).ReadUInt16(r.Imaging);
+}
 
 void WriteSonarFields(tSerialize& s, const tSonarPaletteScale& r) {
   s.WriteUInt16(r.Conventional).WriteUInt16(r.Imaging);
@@ -183,7 +187,10 @@ void ReadSonarFields(tSerialize& s, tSonarPaletteChoice& r) {
 }
 
 void WriteSonarFields(tSerialize& s, const tSonarPaletteChoice& r) {
-  s.WriteInt32(r.Conventional).WriteInt32(r.ConventionalNight).WriteInt32(r.Imaging).WriteInt32(r.ImagingNight);
+  s.WriteInt32(r.Conventional)
+      .WriteInt32(r.ConventionalNight)
+      .WriteInt32(r.Imaging)
+      .WriteInt32(r.ImagingNight);
 }
 
 void ReadSonarFields(tSerialize& s, tSonarTestOptions& r) {

@@ -97,7 +97,7 @@ struct tSonarChartSettings {
   float LowerLimit = kDefaultLower;
   bool AutoRange = true;
   float ChartSpeedFloat = 1.0f;  // -1..1; users take values outside as 0
-  bool LastFlag = false;  // the split view of the down-looking channel
+  bool LastFlag = false;         // the split view of the down-looking channel
 
   bool operator==(const tSonarChartSettings&) const = default;
 

@@ -16,7 +16,7 @@ inline constexpr int32_t kHighestChartLevel = 245;
 
 // Frequency slots: 0..4 the sonar channels (200, 50, 83, 455, 800 kHz),
 // 5 and 6 fixed, 7..10 and 12 swept bands.
-int32_t FrequencyToSlot(int32_t hertz);  // the first slot whose band holds it; 0 when none
+int32_t FrequencyToSlot(int32_t hertz);     // the first slot whose band holds it; 0 when none
 int32_t SlotCentreFrequency(int32_t slot);  // Hz
 int32_t SlotLowFrequency(int32_t slot);     // Hz
 int32_t SlotHighFrequency(int32_t slot);    // Hz

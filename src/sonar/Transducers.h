@@ -15,9 +15,9 @@
 struct tTransducerRow {
   const char* Name;
   int32_t Id;
-  int32_t Mask;         // channel bits in the low byte, kTransducerHighPower
-  int32_t Thermistor;   // 0 none, 1 5 kOhm, 2 10 kOhm
-  int32_t WaterSpeed;   // 1: a water-speed sensor
+  int32_t Mask;        // channel bits in the low byte, kTransducerHighPower
+  int32_t Thermistor;  // 0 none, 1 5 kOhm, 2 10 kOhm
+  int32_t WaterSpeed;  // 1: a water-speed sensor
 };
 
 inline constexpr int32_t kTransducerCount = 42;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -226,6 +227,23 @@ TEST_F(SonarDataTest, TheDepthBandAlarmLooksBetweenItsTwoDepths) {
     EXPECT_EQ(CountTrace("Alarm 2:"), c.raised ? 1 : 0) << "echo at " << c.echoCell;
     EXPECT_EQ(CountTrace("Alarm 2 cleared"), c.raised ? 0 : 1) << "echo at " << c.echoCell;
   }
+}
+
+// A stored range the chart cannot use counts as the default one.
+TEST_F(SonarDataTest, TheDepthBandAlarmKeepsTheDefaultRangeForAnUnusableRecord) {
+  tSonarAlarmSettings alarms;
+  alarms.BandOn = true;
+  tPackageEventGenerator().SaveSonarAlarms(alarms);
+  tSonarChartSettings chart;
+  chart.LowerLimit = INFINITY;
+  tPackageSonar().WriteSetting7(0, chart, false);
+  ClearTraceLines();
+  tRangeCellColumn column = Column(1920, 0, 101.91083f);
+  std::memset(column.Cells.Data, 0, 1920);
+  column.Cells.Data[377] = 150;
+  column.Threshold = 100;
+  Sonar().OnRangeCells(column);
+  EXPECT_EQ(CountTrace("Alarm 2:"), 1);
 }
 
 TEST_F(SonarDataTest, AutomaticRangeFollowsTheBottom) {

@@ -73,10 +73,10 @@ TEST_F(RecordsTest, SetupNineReadsSetupZerosDefaultsAndWritesSlotNine) {
 // the model is chosen once.
 struct tModelCase {
   const char* model;
-  bool fish;              // record 5 block 1's fish flags
-  uint16_t scale;         // record 94, set-up 0
+  bool fish;       // record 5 block 1's fish flags
+  uint16_t scale;  // record 94, set-up 0
   uint16_t scaleSetup8;
-  int16_t sensitivity;    // chart state, set-up 0
+  int16_t sensitivity;  // chart state, set-up 0
   int16_t adjustment7;
 };
 
@@ -116,7 +116,8 @@ INSTANTIATE_TEST_SUITE_P(Models, ModelDefaultsTest,
 TEST_F(RecordsTest, StreamOrders) {
   tPackageSonar sonar;
   ASSERT_EQ(sonar.WriteSetting12(2, tSonarPaletteChoice{1, 2, 3, 4}, true), 0);
-  EXPECT_EQ(Stored(kSonarPaletteChoiceRecord, 2), Bytes({1, 0, 0, 0, 3, 0, 0, 0, 2, 0, 0, 0, 4, 0, 0, 0, 1, 0}));
+  EXPECT_EQ(Stored(kSonarPaletteChoiceRecord, 2),
+            Bytes({1, 0, 0, 0, 3, 0, 0, 0, 2, 0, 0, 0, 4, 0, 0, 0, 1, 0}));
   tSonarPaletteChoice palettes;
   sonar.ReadSetting12(2, palettes);
   EXPECT_EQ(palettes, (tSonarPaletteChoice{1, 2, 3, 4}));
@@ -252,7 +253,8 @@ TEST_F(RecordsTest, SetupNames) {
   EXPECT_EQ(Sonar().DefaultNamesLanguage(), 0);
 
   tSonarSetupNames names;
-  for (int32_t i = 0; i < kSonarSetupCount; ++i) names.Names[i] = tString(("Lake " + std::to_string(i)).c_str());
+  for (int32_t i = 0; i < kSonarSetupCount; ++i)
+    names.Names[i] = tString(("Lake " + std::to_string(i)).c_str());
   names.Names[4] = tString("Fjörd");
   ASSERT_EQ(sonar.WriteSetting109(names), 0);
   tSonarSetupNames back;
@@ -322,8 +324,8 @@ TEST_F(RecordsTest, ChartSettingsAreCheckedBeforeUse) {
   };
   const float nan = std::nanf(""), inf = INFINITY, d = tSonarChartSettings::kDefaultLower;
   const tCase cases[] = {
-      {0, 40, 1, 0, 40, 1},     {5, 5, 0, 0, d, 8},       {30, 10, 9, 0, d, 8},   {nan, 10, -2, 0, d, 8},
-      {0, inf, 4, 0, d, 4},     {-inf, 0, 8, 0, d, 8},    {-3e38f, 3e38f, 2, 0, d, 2},
+      {0, 40, 1, 0, 40, 1}, {5, 5, 0, 0, d, 8},    {30, 10, 9, 0, d, 8},        {nan, 10, -2, 0, d, 8},
+      {0, inf, 4, 0, d, 4}, {-inf, 0, 8, 0, d, 8}, {-3e38f, 3e38f, 2, 0, d, 2},
   };
   tPackageSonar sonar;
   for (const tCase& c : cases) {

@@ -15,7 +15,8 @@ TEST(SonarTablesTest, FrequencySlots) {
     int32_t slot;
   };
   // Slots 11 and 12 hold only 0 kHz; no band holds 1 kHz.
-  const tCase cases[] = {{170000, 7}, {200000, 0}, {0, 11}, {1000, 0}, {455999, 3}, {85000, 8}, {84000, 0}, {-5000, 0}};
+  const tCase cases[] = {{170000, 7}, {200000, 0}, {0, 11},    {1000, 0},
+                         {455999, 3}, {85000, 8},  {84000, 0}, {-5000, 0}};
   for (const tCase& c : cases) EXPECT_EQ(FrequencyToSlot(c.hertz), c.slot) << c.hertz;
   EXPECT_EQ(SlotCentreFrequency(7), 170000);
   EXPECT_EQ(SlotCentreFrequency(8), 107500);
@@ -36,12 +37,12 @@ TEST(SonarTablesTest, StandardRanges) {
     float conventional, imaging;
   };
   const tCase cases[] = {
-      {37, 35, 0, 40, 40},       // starts at 40 and stays: 35 < 0.92 x 40
-      {37, 10, 0, 15, 15},       // steps down while the depth is shallow
-      {5, 900, 0, 1000, 400},    // steps up, to the last step at most
-      {20000, 5, 0, 8, 8},       // a range past the last step starts there
-      {3, 3, 1, 4, 4},           // fathoms
-      {3, 3, 7, 5, 5},           // an unknown row reads feet
+      {37, 35, 0, 40, 40},     // starts at 40 and stays: 35 < 0.92 x 40
+      {37, 10, 0, 15, 15},     // steps down while the depth is shallow
+      {5, 900, 0, 1000, 400},  // steps up, to the last step at most
+      {20000, 5, 0, 8, 8},     // a range past the last step starts there
+      {3, 3, 1, 4, 4},         // fathoms
+      {3, 3, 7, 5, 5},         // an unknown row reads feet
   };
   for (const tCase& c : cases) {
     SCOPED_TRACE(c.depth);
@@ -49,8 +50,8 @@ TEST(SonarTablesTest, StandardRanges) {
     EXPECT_EQ(ChooseImagingRange(c.range, c.depth, c.row), c.imaging);
   }
   EXPECT_TRUE(IsStandardRangeForDepth(40, 35, 0));
-  EXPECT_FALSE(IsStandardRangeForDepth(40, 23, 0));   // below 0.6 x 40
-  EXPECT_FALSE(IsStandardRangeForDepth(45, 35, 0));   // not a step
+  EXPECT_FALSE(IsStandardRangeForDepth(40, 23, 0));  // below 0.6 x 40
+  EXPECT_FALSE(IsStandardRangeForDepth(45, 35, 0));  // not a step
   EXPECT_FALSE(IsStandardRangeForDepth(40.5f, 35, 0));
   EXPECT_TRUE(IsStandardImagingRangeForDepth(35, 18, 0));  // 0.5 x 35 = 17.5
   EXPECT_FALSE(IsStandardImagingRangeForDepth(35, 32, 0));
@@ -69,7 +70,7 @@ TEST(SonarTablesTest, LevelConversions) {
     EXPECT_EQ(LevelFromSensitivity(c.sensitivity), c.level);
     EXPECT_EQ(SensitivityFromLevel(c.level), c.sensitivity);
   }
-  EXPECT_EQ(SensitivityFromLevel(0), 100);  // below 1 counts as 1
+  EXPECT_EQ(SensitivityFromLevel(0), 100);   // below 1 counts as 1
   EXPECT_EQ(SensitivityFromLevel(255), -3);  // beyond 245 keeps falling
   EXPECT_EQ(SensitivityFromPercentage(100), 100);
   EXPECT_EQ(SensitivityFromPercentage(0), 0);
@@ -92,9 +93,9 @@ TEST(SonarTablesTest, GainOffsets) {
   EXPECT_EQ(GainOffset(0, 2000.0f), 0);  // not below 0
   EXPECT_EQ(GainOffset(2, 50.0f), 0);    // slot 2's level is 0
   EXPECT_EQ(GainOffset(5, 0.0f), 120);
-  EXPECT_EQ(GainOffset(7, 999.0f), 0);   // 0.07 rounds to 0
-  EXPECT_EQ(GainOffset(7, 990.0f), 1);   // 0.7 rounds to 1
-  EXPECT_EQ(GainOffset(11, 0.0f), 0);    // no reference range
+  EXPECT_EQ(GainOffset(7, 999.0f), 0);  // 0.07 rounds to 0
+  EXPECT_EQ(GainOffset(7, 990.0f), 1);  // 0.7 rounds to 1
+  EXPECT_EQ(GainOffset(11, 0.0f), 0);   // no reference range
   EXPECT_EQ(GainOffset(0, NAN), 0);
 }
 
