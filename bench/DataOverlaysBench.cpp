@@ -68,8 +68,8 @@ void BM_DrawDataOverlaysSixBoxes(benchmark::State& state) {
   tDataOverlay context;
   SetDataOverlayContext(context, 0, tRef<tPackageGraphics>::New(tRef<tCanvas>(&canvas)));
   tDataBoxOptionsArray array;
-  for (const tDataBoxOptions& box : {Box(30, 2, kBoxBackground), Box(31, 1), Box(11, 1), Box(12, 1), Box(1, 1),
-                                     Box(10, 1)})
+  for (const tDataBoxOptions& box :
+       {Box(30, 2, kBoxBackground), Box(31, 1), Box(11, 1), Box(12, 1), Box(1, 1), Box(10, 1)})
     array.Append(box);
   DrawDataOverlays(array, 1, context);  // the first pass lays them out
   for (auto _ : state) DrawDataOverlays(array, 1, context);

@@ -24,7 +24,7 @@ void BM_LogPing1920Cells(benchmark::State& state) {
   tRangeCellColumn column;
   column.LowerLimit = 100.0f;
   column.CellCount = 1920;
-  column.Cells.Allocate(1920);
+  column.Cells.Resize(1920);
   column.Frequency = 200000;
   for (auto _ : state) {
     logger.LogPing(column);

@@ -21,8 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     __builtin_trap();
   for (int32_t i = 0; i < boxes.Count; ++i) {
     const tDataBoxOptions& box = boxes[i];
-    if (box.Size < 0 || box.Size > kLargestBoxSize || box.Style < 0 || box.Style > 2)
-      __builtin_trap();
+    if (box.Size < 0 || box.Size > kLargestBoxSize || box.Style < 0 || box.Style > 2) __builtin_trap();
     const std::string caption = box.Texts.Caption.ToUtf8().Get();
     if (UnescapeXmlText(EscapeXmlText(caption.c_str()).c_str()) != caption) __builtin_trap();
   }

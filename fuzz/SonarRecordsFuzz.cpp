@@ -1,46 +1,109 @@
-// The sonar settings records read from whatever bytes a store holds: each
-// record reads what is there and keeps its defaults for the rest; what it
-// then writes reads back complete and writes the same bytes again.
+// The sonar's settings records read from whatever bytes a store holds. The
+// first byte picks the record, the rest is its stored stream. Whatever is
+// read writes a stream that reads back complete and writes the same bytes
+// again; record 7 as the chart takes it always has a finite positive span
+// and a speed of 1..8.
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
 #include "kernel/Serialize.h"
-#include "sonar/SonarRecordStreams.h"
+#include "sonar/SonarRecords.h"
 
 namespace {
 
+bool SameBytes(const tPackedOptions& a, const tPackedOptions& b) {
+  return a.Size() == b.Size() && std::memcmp(a.Bytes(), b.Bytes(), size_t(a.Size())) == 0;
+}
+
+// Decode over the defaults, encode, decode that into fresh defaults and
+// encode again: both encodings agree and the second decode never runs short.
 template <class T>
-void RoundTrip(const uint8_t* data, size_t size, void (*read)(tSerialize&, T&),
-               void (*write)(tSerialize&, const T&)) {
+void RoundTrip(const uint8_t* data, size_t size, T& value) {
   tPackedOptions stored;
   if (!stored.SetContents(data, int32_t(size))) return;
-  T record{};
-  read(stored, record);
+  ReadSonarFields(stored, value);
   tPackedOptions written;
-  write(written, record);
+  WriteSonarFields(written, value);
   tPackedOptions again;
   if (!again.SetContents(written.Bytes(), written.Size())) __builtin_trap();
   T back{};
-  read(again, back);
+  ReadSonarFields(again, back);
   if (again.ReadPastEnd) __builtin_trap();
   tPackedOptions rewritten;
-  write(rewritten, back);
-  if (rewritten.Size() != written.Size() ||
-      std::memcmp(rewritten.Bytes(), written.Bytes(), size_t(written.Size())) != 0)
-    __builtin_trap();
+  WriteSonarFields(rewritten, back);
+  if (!SameBytes(written, rewritten)) __builtin_trap();
+}
+
+void ChartSettings(const uint8_t* data, size_t size) {
+  tSonarChartSettings chart;
+  RoundTrip(data, size, chart);
+  const tSonarChartSettings checked = chart.Checked();
+  const float span = checked.LowerLimit - checked.UpperLimit;
+  if (!std::isfinite(span) || !(span > 0.0f)) __builtin_trap();
+  if (checked.ChartSpeed < 1 || checked.ChartSpeed > 8) __builtin_trap();
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size > size_t(tPackedOptions::kMaxSize)) return 0;
-  RoundTrip<tSonarPaletteScale>(data, size, ReadSonarPaletteScale, WriteSonarPaletteScale);
-  RoundTrip<tSonarPaletteChoice>(data, size, ReadSonarPaletteChoice, WriteSonarPaletteChoice);
-  RoundTrip<tSonarTestOptions>(data, size, ReadSonarTestOptions, WriteSonarTestOptions);
-  RoundTrip<int32_t>(data, size, ReadSonarTransducer, WriteSonarTransducer);
-  RoundTrip<tSonarColourTable>(data, size, ReadSonarColourTable, WriteSonarColourTable);
-  RoundTrip<tSonarUserColourTables>(data, size, ReadSonarUserColourTables, WriteSonarUserColourTables);
+  if (size < 1 || size - 1 > size_t(tPackedOptions::kMaxSize)) return 0;
+  const uint8_t* stream = data + 1;
+  const size_t length = size - 1;
+  switch (data[0] % 13) {
+    case 0: {
+      tSonarChannelSelection r;
+      RoundTrip(stream, length, r);
+      break;
+    }
+    case 1: {
+      tSonarGainSettings r;
+      RoundTrip(stream, length, r);
+      break;
+    }
+    case 2: {
+      tSonarPaletteScale r;
+      RoundTrip(stream, length, r);
+      break;
+    }
+    case 3: ChartSettings(stream, length); break;
+    case 4: {
+      tSonarChartSource r;
+      RoundTrip(stream, length, r);
+      break;
+    }
+    case 5: {
+      tSonarPaletteChoice r;
+      RoundTrip(stream, length, r);
+      break;
+    }
+    case 6: {
+      tSonarTestOptions r;
+      RoundTrip(stream, length, r);
+      break;
+    }
+    case 7: {
+      tSonarColourTable r;
+      RoundTrip(stream, length, r);
+      break;
+    }
+    case 8: {
+      tSonarUserColourTables r;
+      RoundTrip(stream, length, r);
+      break;
+    }
+    case 9: {
+      tSonarSetupNames r;
+      RoundTrip(stream, length, r);
+      break;
+    }
+    default: {  // records 70, 72 and 108
+      int32_t r = kSonarDefaultTransducer;
+      RoundTrip(stream, length, r);
+      break;
+    }
+  }
   return 0;
 }

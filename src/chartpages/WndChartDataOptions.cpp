@@ -31,7 +31,7 @@ constexpr int32_t kSizeColumnPhrase = 735;
 constexpr int32_t kFirstSizePhrase = 125;
 constexpr int32_t kSeparatorPhrase = 1380;
 constexpr int16_t kSeparatorKind = 6;
-constexpr int32_t kListFont = 15;
+constexpr int32_t kOptionsListFont = 15;
 constexpr int16_t kListMargin = 5;
 constexpr int16_t kListTop = 35;
 // Sizes offered by the size drop-down: phrase and help phrase.
@@ -169,8 +169,8 @@ void tWndChartDataOptions::FillList() {
   if (!List) return;
   List->Clear();
   const int16_t split = int16_t(List->Width * 3 / 4);
-  List->AddColumn(0, 0, split, kListFont);
-  List->AddColumn(0, split, List->Width, kListFont);
+  List->AddColumn(0, 0, split, kOptionsListFont);
+  List->AddColumn(0, split, List->Width, kOptionsListFont);
   List->SetColumnTitle(0, tString(GetPhrase(kItemColumnPhrase, Language)));
   List->SetColumnTitle(1, tString(GetPhrase(kSizeColumnPhrase, Language)));
   tDataBoxOptionsArray& boxes = Boxes();

@@ -16,7 +16,7 @@ namespace {
 
 constexpr int16_t kEditWidth = 200;
 constexpr int16_t kEditHeight = 48;
-constexpr int16_t kLeft = 10;
+constexpr int16_t kFieldLeft = 10;
 constexpr int16_t kFirstRow = 40;
 constexpr int16_t kRowPitch = 53;
 constexpr int32_t kButtonFont = 7;
@@ -65,7 +65,7 @@ tDropDownBox* tWndGPSInitialize::List(int16_t index) const {
 
 void tWndGPSInitialize::CreateControls() {
   const uint32_t size = PackPoint(kEditWidth, kEditHeight);
-  auto at = [this](int16_t row) { return PackPoint(X + kLeft, Y + kFirstRow + row * kRowPitch); };
+  auto at = [this](int16_t row) { return PackPoint(X + kFieldLeft, Y + kFirstRow + row * kRowPitch); };
   controls_[kLatitude] =
       tRef<tControl>(tRef<tPositionEdit>::New(at(kLatitude), size, Graphics, false, Language));
   tRef<tPositionEdit> longitude = tRef<tPositionEdit>::New(at(kLongitude), size, Graphics, false, Language);

@@ -154,7 +154,8 @@ void tEventGenerator::SetDemoMode(bool on) {
     sonar.ReadSetting7(setup, chart);
     chart = tSonarChartSettings{};
     sonar.WriteSetting7(setup, chart, true);
-    sonar.AdjustSensitivity(0, 0, 2, 0);
+    bool clamped = false;
+    sonar.AdjustSensitivity(0, 0, 2, false, clamped);
 
     // Deleted first, so that reading them back gives their defaults, which
     // the writes then store.
@@ -286,11 +287,12 @@ void tEventGenerator::ChooseDemoSonarChart() {
     sonar.WriteSetting8(tSonarChartSource{true, info.FileId, true});
     tSonarChartSettings chart;
     sonar.ReadSetting7(setup, chart);
+    chart = chart.Checked();
     const float span = ice ? kIceSpan : kNormalSpan;
     const float lower = chart.UpperLimit;
     chart.LowerLimit = lower + 2.0f * (span * 480.0f / 471.0f - lower);
-    chart.FlagAt12 = false;
-    chart.ValueAt16 = downImaging ? 1.0f : 0.5f;
+    chart.AutoRange = false;
+    chart.ChartSpeedFloat = downImaging ? 1.0f : 0.5f;
     sonar.WriteSetting7(setup, chart, true);
     return;
   }

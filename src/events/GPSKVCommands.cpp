@@ -31,7 +31,7 @@ constexpr int32_t kNewWaypointKindFallback = 1;
 constexpr tLastPosition kTestModePosition{0.6317762218722393, -1.6735748883232446, 0.0, 0.0};
 constexpr int32_t kDataItemTypes[] = {0, 2, 3, 4, 30, 5, 54};
 
-tCriticalSection& Lock() { return EventGenerator().Lock; }
+tCriticalSection& CommandsLock() { return EventGenerator().Lock; }
 
 int32_t Language() {
   const int32_t language = tEventGenerator::ChosenLanguage();
@@ -53,7 +53,7 @@ void tGPSKV::RestoreLastPosition() {
   } else {
     tPackageEventGenerator().LoadLastPosition(position);
   }
-  tLockScope lock(Lock());
+  tLockScope lock(CommandsLock());
   LastPosition = position;
   Current.Fix.Latitude = position.Latitude;
   Current.Fix.Longitude = position.Longitude;
@@ -97,7 +97,7 @@ void tGPSKV::LoadSettings() {
   int32_t powerSaving[kPowerSavingValueCount];
   gps.ReadPowerSavingOptions(powerSaving);
   gps.WritePowerSavingOptions(powerSaving);
-  tLockScope lock(Lock());
+  tLockScope lock(CommandsLock());
   for (int32_t i = 0; i < kPowerSavingValueCount; ++i) GpsInput[i] = powerSaving[i];
   NavigationAlarms = alarms;
   Trip = trip;
@@ -130,7 +130,7 @@ void tGPSKV::ApplyGpsSettings() {
   gps.ReadOption79(flag);
   if (GetStartMode() == kCommandLineTestMode) flag = false;
   gps.WriteOption79(flag);
-  tLockScope lock(Lock());
+  tLockScope lock(CommandsLock());
   TimeSettingsOffered = false;
 }
 
@@ -155,7 +155,7 @@ void tEventGenerator::ApplyPendingGpsSource() {
 void tGPSKV::Start(tMailAddress address) {
   tLatLon last;
   {
-    tLockScope lock(Lock());
+    tLockScope lock(CommandsLock());
     address_ = address;
     last = tLatLon{LastPosition.Latitude, LastPosition.Longitude};
     for (int32_t type : kDataItemTypes) {
@@ -178,7 +178,7 @@ void tGPSKV::Start(tMailAddress address) {
 }
 
 void tGPSKV::RestoreNavigation() {
-  tLockScope lock(Lock());
+  tLockScope lock(CommandsLock());
   tPackageNavigation navigation;
   navigation.UnsubscribeNavUpdate(0, address_);
   navigation.SubscribeNavUpdate(0, address_);
@@ -206,7 +206,7 @@ void tGPSKV::ResetGotoState() {
 }
 
 bool tGPSKV::SwitchAnchorAlarmOff() {
-  tLockScope lock(Lock());
+  tLockScope lock(CommandsLock());
   const bool wasOn = NavigationAlarms.AnchorOn;
   NavigationAlarms.AnchorOn = false;
   return wasOn;
@@ -215,21 +215,21 @@ bool tGPSKV::SwitchAnchorAlarmOff() {
 void tGPSKV::SaveNavigationAlarms() {
   tNavigationAlarmSettings copy;
   {
-    tLockScope lock(Lock());
+    tLockScope lock(CommandsLock());
     copy = NavigationAlarms;
   }
   tPackageEventGenerator().SaveNavigationAlarms(copy);
 }
 
 void tGPSKV::ResetAlarmLatchesForGoto() {
-  tLockScope lock(Lock());
+  tLockScope lock(CommandsLock());
   AlarmLatches = tAlarmLatches{false, true, true, true};
   WithinArrivalRadius = PassedPerpendicular = SuppressPassing = false;
   SaveLatches();
 }
 
 void tGPSKV::TakeVesselPositionForGoto(tLatLon& position) {
-  tLockScope lock(Lock());
+  tLockScope lock(CommandsLock());
   position = Current.Position();
   NavigationCancelled = false;
 }
@@ -245,7 +245,7 @@ tLatLon tGPSKV::PrepareGoto(bool flagged) {
 
 void tGPSKV::GotoWaypoint(int16_t slot) {
   {
-    tLockScope lock(Lock());
+    tLockScope lock(CommandsLock());
     const tLatLon origin = PrepareGoto(false);
     RouteNavigator.GotoWaypoint(slot, origin, false);
   }
@@ -254,7 +254,7 @@ void tGPSKV::GotoWaypoint(int16_t slot) {
 
 void tGPSKV::GotoWaypointFlagged(int16_t slot) {
   {
-    tLockScope lock(Lock());
+    tLockScope lock(CommandsLock());
     const tLatLon origin = PrepareGoto(true);
     FlaggedGoto = true;
     RouteNavigator.GotoWaypoint(slot, origin, true);
@@ -268,7 +268,7 @@ void tGPSKV::GotoPosition(const tLatLon& position) {
 
 void tGPSKV::GotoPositionNamed(const tLatLon& position, const tString& name) {
   {
-    tLockScope lock(Lock());
+    tLockScope lock(CommandsLock());
     const tLatLon origin = PrepareGoto(false);
     RouteNavigator.GotoPosition(position, origin, name, kPositionGotoTag, false);
   }
@@ -285,7 +285,7 @@ void tGPSKV::GotoMapFeature(const tResourceID& feature) {
 void tGPSKV::StartRoute(int16_t route, int16_t leg, uint8_t choose, uint8_t legFromVessel,
                         uint8_t suppressPassing) {
   {
-    tLockScope lock(Lock());
+    tLockScope lock(CommandsLock());
     const tLatLon origin = PrepareGoto(false);
     SuppressPassing = suppressPassing != 0;
     RouteNavigator.StartRoute(route, leg, choose != 0, origin, legFromVessel != 0);
@@ -295,7 +295,7 @@ void tGPSKV::StartRoute(int16_t route, int16_t leg, uint8_t choose, uint8_t legF
 
 void tGPSKV::CancelNavigation() {
   {
-    tLockScope lock(Lock());
+    tLockScope lock(CommandsLock());
     ResetGotoState();
     RouteNavigator.Stop();
     Navigating = false;
@@ -304,13 +304,13 @@ void tGPSKV::CancelNavigation() {
 }
 
 void tGPSKV::RestartNavigation(const tLatLon& origin) {
-  tLockScope lock(Lock());
+  tLockScope lock(CommandsLock());
   RouteNavigator.Restart(origin);
 }
 
 void tGPSKV::RouteLegInserted(int16_t route, int16_t index) {
   {
-    tLockScope lock(Lock());
+    tLockScope lock(CommandsLock());
     RouteNavigator.RouteLegInserted(route, index);
   }
   NotifyNavigationChanged();
@@ -318,7 +318,7 @@ void tGPSKV::RouteLegInserted(int16_t route, int16_t index) {
 
 void tGPSKV::RouteLegRemoved(int16_t route, int16_t index) {
   {
-    tLockScope lock(Lock());
+    tLockScope lock(CommandsLock());
     if (RouteNavigator.RouteLegRemoved(route, index)) ResetGotoState();
   }
   NotifyNavigationChanged();
@@ -326,7 +326,7 @@ void tGPSKV::RouteLegRemoved(int16_t route, int16_t index) {
 
 void tGPSKV::RouteDeleted(int16_t route) {
   {
-    tLockScope lock(Lock());
+    tLockScope lock(CommandsLock());
     if (RouteNavigator.RouteDeleted(route)) ResetGotoState();
   }
   NotifyNavigationChanged();
@@ -334,7 +334,7 @@ void tGPSKV::RouteDeleted(int16_t route) {
 
 void tGPSKV::AllRoutesDeleted() {
   {
-    tLockScope lock(Lock());
+    tLockScope lock(CommandsLock());
     if (RouteNavigator.AllRoutesDeleted()) ResetGotoState();
   }
   NotifyNavigationChanged();
@@ -342,7 +342,7 @@ void tGPSKV::AllRoutesDeleted() {
 
 void tGPSKV::AllWaypointsDeleted() {
   {
-    tLockScope lock(Lock());
+    tLockScope lock(CommandsLock());
     if (RouteNavigator.AllWaypointsDeleted()) ResetGotoState();
   }
   NotifyNavigationChanged();
@@ -350,24 +350,24 @@ void tGPSKV::AllWaypointsDeleted() {
 
 void tGPSKV::WaypointDeleted(int16_t slot) {
   {
-    tLockScope lock(Lock());
+    tLockScope lock(CommandsLock());
     if (RouteNavigator.WaypointDeleted(slot)) ResetGotoState();
   }
   NotifyNavigationChanged();
 }
 
 void tGPSKV::WaypointChanged(int16_t slot) {
-  tLockScope lock(Lock());
+  tLockScope lock(CommandsLock());
   RouteNavigator.WaypointChanged(slot);
 }
 
 void tGPSKV::WaypointRenamed(int16_t slot, const tString& name) {
-  tLockScope lock(Lock());
+  tLockScope lock(CommandsLock());
   RouteNavigator.WaypointRenamed(slot, name);
 }
 
 bool tGPSKV::Activate(int16_t waypoint, bool atActiveLeg) {
-  Lock().Enter();
+  CommandsLock().Enter();
   tRouteNavigationState saved;
   LoadRouteNavigationState(saved);
   tInterfaceDataStorage storage;
@@ -412,7 +412,7 @@ bool tGPSKV::Activate(int16_t waypoint, bool atActiveLeg) {
     if (!atActiveLeg) insertAt = legs;
     failed = storage.InsertRouteLeg(route, insertAt, waypoint) != 0 || storage.SaveRoute(route) != 0;
   }
-  Lock().Leave();
+  CommandsLock().Leave();
   if (failed) return true;
   if (!existing)
     StartRoute(route, 0, 0, 1, 0);
@@ -426,7 +426,7 @@ bool tGPSKV::Activate(int16_t waypoint, bool atActiveLeg) {
 void tGPSKV::SetNavigationAlarms(const tNavigationAlarmSettings& record) {
   bool cancel = false;
   {
-    tLockScope lock(Lock());
+    tLockScope lock(CommandsLock());
     cancel = NavigationAlarms.AnchorOn && !record.AnchorOn;
     NavigationAlarms = record;
   }
@@ -434,37 +434,37 @@ void tGPSKV::SetNavigationAlarms(const tNavigationAlarmSettings& record) {
 }
 
 void tGPSKV::SetCountUpTimer(const tTimerSettings& record) {
-  tLockScope lock(Lock());
+  tLockScope lock(CommandsLock());
   CountUpTimer = record;
 }
 
 void tGPSKV::SetCountdownTimer(const tTimerSettings& record) {
-  tLockScope lock(Lock());
+  tLockScope lock(CommandsLock());
   CountdownTimer = record;
 }
 
 void tGPSKV::SetAlarmClock(const tAlarmClockSettings& record) {
-  tLockScope lock(Lock());
+  tLockScope lock(CommandsLock());
   AlarmClock = record;
 }
 
 void tGPSKV::SetTripSettings(const tTripSettings& record) {
-  tLockScope lock(Lock());
+  tLockScope lock(CommandsLock());
   Trip = record;
 }
 
 void tGPSKV::SetDifferentialOnly(bool on) {
-  tLockScope lock(Lock());
+  tLockScope lock(CommandsLock());
   DifferentialOnly = on;
 }
 
 void tGPSKV::SetAlarmLatches(const tAlarmLatches& record) {
-  tLockScope lock(Lock());
+  tLockScope lock(CommandsLock());
   AlarmLatches = record;
 }
 
 void tGPSKV::SetKind1Alarms(bool on) {
-  tLockScope lock(Lock());
+  tLockScope lock(CommandsLock());
   AlarmSwitch83 = on;
 }
 
@@ -477,7 +477,7 @@ void tGPSKV::BuildNmeaOutput(uint32_t mask) {
   int32_t activeLeg = -1, fromLeg = -1;
   double variation = 0.0;
   {
-    tLockScope lock(Lock());
+    tLockScope lock(CommandsLock());
     navigation.Fix = Current.Fix;
     navigation.Navigating = Current.Navigating;
     navigation.DistanceToDestination = Current.DistanceToDestination;
@@ -517,7 +517,7 @@ void tGPSKV::BuildNmeaOutput(uint32_t mask) {
     BuildGPRMC(navigation.Fix, utc, -variation, sentence);
     QueueNmeaSentence(sentence);
   }
-  tLockScope lock(Lock());
+  tLockScope lock(CommandsLock());
   if ((mask & kNMEAOutputGGA) != 0) {
     BuildGPGGA(navigation.Fix, utc, Satellites, Dops, CorrectionAge, ReferenceStation, sentence);
     QueueNmeaSentence(sentence);

@@ -90,10 +90,9 @@ void ApplySonarTestAndSourceSettings(tPackageSonar& sonar) {
   source.Replay = false;
   source.ReplayFileId = 0xFFFFFFFFu;
   sonar.WriteSetting8(source);
-  int32_t transducer = 0;
+  int32_t transducer = kSonarDefaultTransducer;
   sonar.ReadSetting72(transducer);
-  sonar.WriteSetting72(transducer, false);
-  sonar.UpdateTransducerCapabilities();
+  UpdateTransducerCapabilities(transducer, false);
   tSonarColourTable custom;
   sonar.ReadSetting73(custom);
   sonar.WriteSetting73(custom);
@@ -140,7 +139,7 @@ void tSonarDataState::OnDepth(const tMsgSNNewDepth& m) {
     sonar.ReadSetting108(setup);
     tSonarChartSettings chart;
     sonar.ReadSetting7(setup, chart);
-    const bool automaticRange = chart.FlagAt12;
+    const bool automaticRange = chart.AutoRange;
     const bool conventional = m.Channel >= 0 && m.Channel <= 2;
     SetItem(DepthSource, conventional ? kDepthItem : kOtherDepthItem, 0, Installation.KeelOffset + m.Depth,
             (conventional ? m.Valid : m.SecondValid) != 0, false);
@@ -177,6 +176,7 @@ void tSonarDataState::ChooseAutomaticRange() {
   sonar.ReadSetting108(setup);
   tSonarChartSettings chart;
   sonar.ReadSetting7(setup, chart);
+  chart = chart.Checked();
   bool forced = false;
   if (chart.UpperLimit != 0.0f) {
     chart.UpperLimit = 0.0f;
@@ -246,7 +246,7 @@ void tSonarDataState::OnWaterSpeed(const tMsgSNNewWaterSpeed& m) {
 void tSonarDataState::OnSensitivity(const tMsgSNNewSensitivity& m) {
   {
     tLockScope lock(Generator().Lock);
-    for (int32_t i = 0; i < 4; ++i) Sensitivity[i] = m.Values[i];
+    for (int32_t i = 0; i < tMsgSNNewSensitivity::kCount; ++i) Sensitivity[i] = m.Values[i];
   }
   Notify(kEventSensitivity);
 }
@@ -280,6 +280,7 @@ void tSonarDataState::OnRangeCells(const tRangeCellColumn& column) {
   sonar.ReadSetting108(setup);
   tSonarChartSettings chart;
   sonar.ReadSetting7(setup, chart);
+  chart = chart.Checked();
   const int32_t cells = std::min<int32_t>(column.CellCount, column.Cells.Length);
   if (cells <= 0) return;
   const float cellHeight = (chart.LowerLimit - chart.UpperLimit) / float(cells);

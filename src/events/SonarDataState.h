@@ -91,7 +91,7 @@ public:
   int32_t DepthSecondValue = 0;
   float Depth = 0.0f;
   uint8_t PingConfiguration[tMsgSNNewSonarPingConfiguration::kSize] = {};
-  int32_t Sensitivity[4] = {};
+  int32_t Sensitivity[8] = {};  // [chart slot][sub]
   tSonarPositionReport SonarPosition;
   tRangeCellColumn Columns[kSonarChartViews];
   tResourceID ChartViews[kSonarChartViews];

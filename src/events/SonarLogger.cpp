@@ -365,6 +365,7 @@ int32_t tSonarLogger::GetTimeLeft() {
   if (dual) period *= 2;
   tSonarChartSettings chart;
   sonar.ReadSetting7(setup, chart);
+  chart = chart.Checked();
   const int64_t factor = 9 - int64_t(chart.ChartSpeed);
   // No frame size or no columns kept: nothing to count down.
   if (settings_.FrameSize <= 0 || factor <= 0) return kUnlimitedTimeLeft;

@@ -51,7 +51,7 @@ void tGroupManager::OnEnterStandby(uint8_t shutDown) {
       SetLcdBrightness(0);
       runState_ = kStandbyDark;
     }
-    tPackageSonar().SetStandbyMode(true);
+    tPackageSonar().SetStandbyMode(1);
     RaiseNetworkEvent(kStandbyEnteredEvent);
   }
   Compose();
@@ -62,7 +62,7 @@ void tGroupManager::OnExitStandby() {
   tScope scope(*this);
   if (runState_ == kRunning || runState_ == kShuttingDown) return;
   SetLcdBrightness(savedBacklight_);
-  tPackageSonar().SetStandbyMode(false);
+  tPackageSonar().SetStandbyMode(0);
   RaiseNetworkEvent(kStandbyLeftEvent);
   runState_ = kRunning;
   RequestRedrawHere(2);

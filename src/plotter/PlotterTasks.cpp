@@ -58,4 +58,3 @@ void PlotterTask(void*) {
     message.Clear();
   }
 }
-

@@ -1,159 +1,159 @@
 #include "sonar/PackageSonar.h"
 
-#include "device/ModelTable.h"
-
 #include <cmath>
+#include <utility>
 
-#include "kernel/CriticalSection.h"
-#include "kernel/MailAddress.h"
+#include "kernel/MailboxTable.h"
 #include "kernel/ResourceID.h"
-#include "kernel/Serialize.h"
+#include "sonar/Sonar.h"
 #include "sonar/SonarMessages.h"
-#include "storage/datastorage/InterfaceDataStorage.h"
-#include "storage/datastorage/SettingsIds.h"
 
 namespace {
 
-constexpr int32_t kChannelRecord = 5;
-constexpr int32_t kGainRecord = 6;
-constexpr int32_t kChartRecord = 7;
-constexpr int32_t kChartSourceRecord = 8;
-constexpr int32_t kSetupRecord = 108;
-constexpr int32_t kListCapacity = 3;
 constexpr int32_t kDefaultPingPeriodMs = 100;
 
-struct tSubscriber {
-  int32_t Key = 0;
-  tMailAddress Address;
-  bool Used = false;
+// A chart-update entry's object: the view the subscriber shows.
+struct tChartInfo {
+  tResourceID View;
 };
 
-enum eSubscriberList : int32_t {
-  kDepthList,
-  kTemperatureList,
-  kWaterSpeedList,
-  kPositionList,
-  kSensitivityList,
-  kRangeCellList,
-  kChartUpdateList,
-  kListCount
+// A range-cell entry's object: the cells the subscriber wants (-1 all).
+struct tRangeCellUpdateInfo {
+  int32_t CellCount = -1;
 };
 
-// The package object's share that the proxy acts on so far.
-struct tSonarState {
-  tCriticalSection Lock{5700, "ComponentServer"};
-  tSubscriber Lists[kListCount][kListCapacity];
-  uint8_t AlarmRecord[32] = {};
-  tSonarLoggingOptions Logging;
-  int16_t Levels[kSonarChannelCount] = {};
-  bool HasSoftwareInfo = false;
-  tCSMSoftwareInfo SoftwareInfo;
-};
-
-tSonarState& State() {
-  static tSonarState* state = new tSonarState;
-  return *state;
+void Subscribe(eSonarList list, int16_t key, tMailAddress address, tAnyRef object = tAnyRef()) {
+  Sonar().Subscribe(list, key, address, std::move(object));
 }
 
-void Add(eSubscriberList list, int32_t key, tMailAddress address) {
-  tLockScope lock(State().Lock);
-  for (tSubscriber& entry : State().Lists[list]) {
-    if (entry.Used) continue;
-    entry = {key, address, true};
-    return;
-  }
-}
-
-void Remove(eSubscriberList list, int32_t key, tMailAddress address) {
-  tLockScope lock(State().Lock);
-  for (tSubscriber& entry : State().Lists[list]) {
-    if (entry.Used && entry.Key == key && entry.Address == address) entry = {};
-  }
-}
-
-int32_t ValidSetup(int32_t setup) { return setup >= 0 && setup < kSonarSetupCount ? setup : 0; }
-
-void ReadBlock(tSerialize& s, tSonarChannelBlock& b) {
-  s.ReadBool(b.AutoRange).ReadInt32(b.PrimaryChannel).ReadInt32(b.SecondaryChannel);
-  s.ReadBool(b.FishSymbols).ReadBool(b.FishDepth).ReadBool(b.ThirdFlag);
-}
-
-void WriteBlock(tSerialize& s, const tSonarChannelBlock& b) {
-  s.WriteBool(b.AutoRange).WriteInt32(b.PrimaryChannel).WriteInt32(b.SecondaryChannel);
-  s.WriteBool(b.FishSymbols).WriteBool(b.FishDepth).WriteBool(b.ThirdFlag);
-}
-
-void ReadGain(tSerialize& s, tSonarGainSettings& g) {
-  int16_t skipped = 0, valueA = int16_t(g.ValueA), level = int16_t(g.SurfaceFilterLevel);
-  s.ReadInt16(skipped).ReadBool(g.AutoSensitivity).ReadBool(g.SecondAutoFlag);
-  s.ReadInt16(skipped).ReadInt16(skipped).ReadInt16(valueA).ReadInt16(level);
-  g.ValueA = valueA;
-  g.SurfaceFilterLevel = level;
-}
-
-void WriteGain(tSerialize& s, const tSonarGainSettings& g) {
-  s.WriteInt16(0).WriteBool(g.AutoSensitivity).WriteBool(g.SecondAutoFlag).WriteInt16(0).WriteInt16(0);
-  s.WriteInt16(int16_t(g.ValueA)).WriteInt16(int16_t(g.SurfaceFilterLevel));
-}
-
-void ReadChart(tSerialize& s, tSonarChartSettings& c) {
-  s.ReadBool(c.ScrollChart).ReadInt16(c.ChartSpeed).ReadFloat(c.UpperLimit).ReadFloat(c.LowerLimit);
-  s.ReadBool(c.FlagAt12).ReadFloat(c.ValueAt16).ReadBool(c.LastFlag);
-}
-
-void WriteChart(tSerialize& s, const tSonarChartSettings& c) {
-  s.WriteBool(c.ScrollChart).WriteInt16(c.ChartSpeed).WriteFloat(c.UpperLimit).WriteFloat(c.LowerLimit);
-  s.WriteBool(c.FlagAt12).WriteFloat(c.ValueAt16).WriteBool(c.LastFlag);
-}
-
-// Writes a record with the trailing notify flag the writers append.
-template <class T, class tWriter>
-void WriteWithNotify(int32_t id, int32_t slot, const T& record, tWriter write, bool notify) {
-  SaveSettings(
-      id, slot, record,
-      [&](tSerialize& s, const T& r) {
-        write(s, r);
-        s.WriteBool(notify);
-      },
-      false);
+void Unsubscribe(eSonarList list, int16_t key, tMailAddress address) {
+  Sonar().Unsubscribe(list, key, address);
 }
 
 }  // namespace
 
-bool tRangeCellArray::Allocate(int32_t length) {
-  Data = tRef<uint8_t>();
-  Length = 0;
-  if (length <= 0) return length == 0;
-  tRef<uint8_t> cells;
-  if (!cells.Allocate(length)) return false;
-  for (int32_t i = 0; i < length; ++i) cells.Get()[i] = 0;
-  Data = std::move(cells);
-  Length = length;
-  return true;
-}
-
 tPackageSonar::tPackageSonar() : tPackage(kSonarPackageId) {}
 
-void tPackageSonar::SubscribeDepth(int32_t key, tMailAddress a) { Add(kDepthList, key, a); }
-void tPackageSonar::UnsubscribeDepth(int32_t key, tMailAddress a) { Remove(kDepthList, key, a); }
-void tPackageSonar::SubscribeTemperature(int32_t key, tMailAddress a) { Add(kTemperatureList, key, a); }
-void tPackageSonar::UnsubscribeTemperature(int32_t key, tMailAddress a) { Remove(kTemperatureList, key, a); }
-void tPackageSonar::SubscribeWaterSpeed(int32_t key, tMailAddress a) { Add(kWaterSpeedList, key, a); }
-void tPackageSonar::UnsubscribeWaterSpeed(int32_t key, tMailAddress a) { Remove(kWaterSpeedList, key, a); }
-void tPackageSonar::SubscribeSonarPosition(int32_t key, tMailAddress a) { Add(kPositionList, key, a); }
-void tPackageSonar::UnsubscribeSonarPosition(int32_t key, tMailAddress a) { Remove(kPositionList, key, a); }
-void tPackageSonar::SubscribeSensitivity(int32_t key, tMailAddress a) { Add(kSensitivityList, key, a); }
-void tPackageSonar::UnsubscribeSensitivity(int32_t key, tMailAddress a) { Remove(kSensitivityList, key, a); }
-void tPackageSonar::SubscribeRangeCellUpdate(int32_t key, int32_t, tMailAddress a) {
-  Add(kRangeCellList, key, a);
+void tPackageSonar::SubscribeChartUpdate(int16_t key, const tResourceID& view, tMailAddress a) {
+  tRef<tChartInfo> info = tRef<tChartInfo>::New();
+  if (info) info->View = view;
+  Subscribe(kSonarChartUpdateList, key, a, tAnyRef(info));
 }
-void tPackageSonar::UnsubscribeRangeCellUpdate(int32_t key, tMailAddress a) {
-  Remove(kRangeCellList, key, a);
+void tPackageSonar::UnsubscribeChartUpdate(int16_t key, tMailAddress a) {
+  Unsubscribe(kSonarChartUpdateList, key, a);
 }
-void tPackageSonar::SubscribeChartUpdate(int32_t key, const tResourceID&, tMailAddress a) {
-  Add(kChartUpdateList, key, a);
+void tPackageSonar::SubscribeDepth(int16_t key, tMailAddress a) { Subscribe(kSonarDepthList, key, a); }
+void tPackageSonar::UnsubscribeDepth(int16_t key, tMailAddress a) { Unsubscribe(kSonarDepthList, key, a); }
+void tPackageSonar::SubscribeTemperature(int16_t key, tMailAddress a) {
+  Subscribe(kSonarTemperatureList, key, a);
 }
-void tPackageSonar::UnsubscribeChartUpdate(int32_t key, tMailAddress a) { Remove(kChartUpdateList, key, a); }
+void tPackageSonar::UnsubscribeTemperature(int16_t key, tMailAddress a) {
+  Unsubscribe(kSonarTemperatureList, key, a);
+}
+void tPackageSonar::SubscribeWaterSpeed(int16_t key, tMailAddress a) {
+  Subscribe(kSonarWaterSpeedList, key, a);
+}
+void tPackageSonar::UnsubscribeWaterSpeed(int16_t key, tMailAddress a) {
+  Unsubscribe(kSonarWaterSpeedList, key, a);
+}
+void tPackageSonar::SubscribeSonarPosition(int16_t key, tMailAddress a) {
+  Subscribe(kSonarPositionList, key, a);
+}
+void tPackageSonar::UnsubscribeSonarPosition(int16_t key, tMailAddress a) {
+  Unsubscribe(kSonarPositionList, key, a);
+}
+void tPackageSonar::SubscribeSensitivity(int16_t key, tMailAddress a) {
+  Subscribe(kSonarSensitivityList, key, a);
+}
+void tPackageSonar::UnsubscribeSensitivity(int16_t key, tMailAddress a) {
+  Unsubscribe(kSonarSensitivityList, key, a);
+}
+void tPackageSonar::SubscribePingConfiguration(int16_t key, tMailAddress a) {
+  Subscribe(kSonarPingConfigurationList, key, a);
+}
+void tPackageSonar::UnsubscribePingConfiguration(int16_t key, tMailAddress a) {
+  Unsubscribe(kSonarPingConfigurationList, key, a);
+}
+void tPackageSonar::SubscribeRangeCellUpdate(int16_t key, int32_t cellCount, tMailAddress a) {
+  tRef<tRangeCellUpdateInfo> info = tRef<tRangeCellUpdateInfo>::New();
+  if (info) info->CellCount = cellCount;
+  Subscribe(kSonarRangeCellList, key, a, tAnyRef(info));
+}
+void tPackageSonar::UnsubscribeRangeCellUpdate(int16_t key, tMailAddress a) {
+  Unsubscribe(kSonarRangeCellList, key, a);
+}
+
+int32_t tPackageSonar::GetDepth(float& depth, uint8_t& valid) {
+  Sonar().GetDepth(depth, valid);
+  return 0;
+}
+
+int32_t tPackageSonar::GetTemperatures(float& first, uint8_t& firstValid, float& second, uint8_t& secondValid,
+                                       float& third, uint8_t& thirdValid) {
+  float values[3] = {};
+  uint8_t valid[3] = {};
+  Sonar().GetTemperatures(values, valid);
+  first = values[0];
+  second = values[1];
+  third = values[2];
+  firstValid = valid[0];
+  secondValid = valid[1];
+  thirdValid = valid[2];
+  return 0;
+}
+
+int32_t tPackageSonar::GetWaterSpeed(float& speed, uint8_t& valid) {
+  Sonar().GetWaterSpeed(speed, valid);
+  return 0;
+}
+
+int32_t tPackageSonar::GetDualChannelMode(bool& dual) {
+  dual = Sonar().GetDualChannelMode();
+  return 0;
+}
+
+void tPackageSonar::SetDualChannelMode(bool requested, bool quiet) {
+  Sonar().SetDualChannelMode(requested, quiet);
+}
+void tPackageSonar::SetServerSettingsByte(uint8_t value) { Sonar().SetServerSettingsByte(value); }
+void tPackageSonar::StoreSettingsRecord9(const uint8_t (&record)[32]) {
+  Sonar().StoreSettingsRecord9(record);
+}
+void tPackageSonar::SetLoggingOptions(const tSonarLoggingOptions& options) {
+  Sonar().SetLoggingOptions(options);
+}
+
+void tPackageSonar::AdjustSensitivity(int32_t sub, int32_t slot, int16_t delta, bool quiet, bool& clamped) {
+  Sonar().AdjustSensitivity(sub, slot, delta, quiet, clamped);
+}
+
+void tPackageSonar::RefreshChartState() { Sonar().RefreshChartState(); }
+bool tPackageSonar::GetChartStateWord(int32_t index, int16_t& value) {
+  return Sonar().GetChartStateWord(index, value);
+}
+bool tPackageSonar::SetChartStateWord(int32_t index, int16_t value) {
+  return Sonar().SetChartStateWord(index, value);
+}
+void tPackageSonar::SetChartChannel(const tSonarChartChannelRequest& request) {
+  Sonar().SetChartChannel(request);
+}
+
+void tPackageSonar::SetStandbyMode(int32_t standby) {
+  tRef<tMsgSNSetStandbyMode> message = tRef<tMsgSNSetStandbyMode>::New(standby);
+  if (message) MailboxTable.Send(targetAddress_, tMessageRef(std::move(message)), kSonarSendWait);
+}
+
+void tPackageSonar::ResetSettingsToDefaults(int32_t setup) { Sonar().ResetSettingsToDefaults(setup); }
+
+int32_t tPackageSonar::GetColumnInfo(const tResourceID& view, int32_t columnsBack, tSonarColumnInfo& info) {
+  return Sonar().GetColumnInfo(view, columnsBack, info);
+}
+
+void tPackageSonar::AddWaypointMark(const tResourceID& view, int32_t columnsBack, int32_t waypointSlot) {
+  Sonar().AddWaypointMark(view, columnsBack, waypointSlot);
+}
+
+void tPackageSonar::SetViewFlag(int32_t index, uint8_t value) { Sonar().SetViewFlag(index, value); }
 
 int32_t tPackageSonar::CreateChart(const tShortPair&, int32_t, int32_t, int32_t, int32_t, int32_t, bool, bool,
                                    int32_t, int32_t, tResourceID& view) {
@@ -167,106 +167,17 @@ void tPackageSonar::GetChannelState(int32_t& a, int32_t& b, int32_t& c, int32_t&
   pingPeriod = kDefaultPingPeriodMs;
 }
 
-void tPackageSonar::GetDualChannelMode(bool& dual) { dual = false; }
-
-void tPackageSonar::StoreSettingsRecord9(const uint8_t (&record)[32]) {
-  tLockScope lock(State().Lock);
-  for (int32_t i = 0; i < 32; ++i) State().AlarmRecord[i] = record[i];
+bool tPackageSonar::HasPlumbeamCapability() {
+  return (GetTransducerCapabilityMask() & kImagingChannelBits) != 0;
 }
 
-void tPackageSonar::SetLoggingOptions(const tSonarLoggingOptions& options) {
-  tLockScope lock(State().Lock);
-  State().Logging = options;
+bool tPackageSonar::HasConventionalCapability() {
+  return (GetTransducerCapabilityMask() & kConventionalChannelBits) != 0;
 }
 
-void tPackageSonar::ReadSetting108(int32_t& setup) {
-  setup = 0;
-  ReadSettingsWithDefaults(
-      kSetupRecord, 0, setup, [](tSerialize& s, int32_t& v) { s.ReadInt32(v); },
-      [](tSerialize& s, const int32_t& v) { s.WriteInt32(v); });
-}
+bool tPackageSonar::HasTransducerCapability(int32_t bit) { return ::HasTransducerCapability(bit); }
 
-void tPackageSonar::WriteSetting108(int32_t setup, bool notify) {
-  WriteWithNotify(
-      kSetupRecord, 0, setup, [](tSerialize& s, const int32_t& v) { s.WriteInt32(v); }, notify);
-}
-
-void tPackageSonar::ReadSetting5(int32_t setup, tSonarChannelSelection& record) {
-  record = tSonarChannelSelection();
-  ReadSettingsWithDefaults(
-      kChannelRecord, setup, record,
-      [](tSerialize& s, tSonarChannelSelection& r) {
-        ReadBlock(s, r.Conventional);
-        ReadBlock(s, r.Imaging);
-      },
-      [](tSerialize& s, const tSonarChannelSelection& r) {
-        WriteBlock(s, r.Conventional);
-        WriteBlock(s, r.Imaging);
-      });
-}
-
-void tPackageSonar::WriteSetting5(int32_t setup, const tSonarChannelSelection& record, bool notify) {
-  WriteWithNotify(
-      kChannelRecord, setup, record,
-      [](tSerialize& s, const tSonarChannelSelection& r) {
-        WriteBlock(s, r.Conventional);
-        WriteBlock(s, r.Imaging);
-      },
-      notify);
-}
-
-namespace {
-
-tSonarGainSettings DefaultGain(int32_t setup) {
-  const int32_t row = ValidSetup(setup);
-  tSonarGainSettings record;
-  if (row == 8) record.AutoSensitivity = record.SecondAutoFlag = false;
-  if (row == 7) record.ValueA = 2;
-  if (row == 3) record.SurfaceFilterLevel = 1;
-  return record;
-}
-
-}  // namespace
-
-void tPackageSonar::ReadSetting6(int16_t entry, int16_t setup, tSonarGainSettings& record) {
-  record = DefaultGain(setup);
-  ReadSettingsWithDefaults(kGainRecord, setup * 4 + entry, record, ReadGain, WriteGain);
-}
-
-void tPackageSonar::WriteSetting6(int16_t entry, int16_t setup, const tSonarGainSettings& record,
-                                  bool notify) {
-  WriteWithNotify(kGainRecord, setup * 4 + entry, record, WriteGain, notify);
-}
-
-void tPackageSonar::ReadSetting7(int32_t setup, tSonarChartSettings& record) {
-  record = tSonarChartSettings();
-  ReadSettingsWithDefaults(kChartRecord, setup, record, ReadChart, WriteChart);
-}
-
-void tPackageSonar::WriteSetting7(int32_t setup, const tSonarChartSettings& record, bool notify) {
-  WriteWithNotify(kChartRecord, setup, record, WriteChart, notify);
-}
-
-void tPackageSonar::ReadSetting8(tSonarChartSource& record) {
-  record = tSonarChartSource();
-  ReadSettingsWithDefaults(
-      kChartSourceRecord, 0, record,
-      [](tSerialize& s, tSonarChartSource& r) {
-        s.ReadBool(r.Replay).ReadUInt32(r.ReplayFileId).ReadBool(r.GpsFlag);
-      },
-      [](tSerialize& s, const tSonarChartSource& r) {
-        s.WriteBool(r.Replay).WriteUInt32(r.ReplayFileId).WriteBool(r.GpsFlag);
-      });
-}
-
-void tPackageSonar::WriteSetting8(const tSonarChartSource& record) {
-  SaveSettings(
-      kChartSourceRecord, 0, record,
-      [](tSerialize& s, const tSonarChartSource& r) {
-        s.WriteBool(r.Replay).WriteUInt32(r.ReplayFileId).WriteBool(r.GpsFlag);
-      },
-      false);
-}
+// The logger's bytes of the current set-up.
 
 bool ReadSetting5FlagClear() {
   tPackageSonar sonar;
@@ -283,7 +194,8 @@ uint8_t ReadSetting7Step() {
   sonar.ReadSetting108(setup);
   tSonarChartSettings record;
   sonar.ReadSetting7(setup, record);
-  const float v = record.ValueAt16 >= -1.0f && record.ValueAt16 <= 1.0f ? record.ValueAt16 : 0.0f;
+  const float v =
+      record.ChartSpeedFloat >= -1.0f && record.ChartSpeedFloat <= 1.0f ? record.ChartSpeedFloat : 0.0f;
   return uint8_t(std::lround(10.0f * v + 10.0f));
 }
 
@@ -296,85 +208,55 @@ uint8_t ReadSetting6First() {
   return record.AutoSensitivity ? 1 : 0;
 }
 
+// What the package holds for the sonar module until the module link is built.
+
+namespace {
+
+struct tModuleState {
+  int16_t Levels[kSonarChannelCount] = {};
+  bool HasSoftwareInfo = false;
+  tCSMSoftwareInfo SoftwareInfo;
+};
+
+tModuleState& Module() {
+  static tModuleState state;
+  return state;
+}
+
+}  // namespace
+
 int16_t GetChannelLevel(int32_t channel) {
   if (channel < 0 || channel >= kSonarChannelCount) return 0;
-  tLockScope lock(State().Lock);
-  return State().Levels[channel];
+  tLockScope lock(Sonar().Lock());
+  return Module().Levels[channel];
 }
 
 void SetChannelLevel(int32_t channel, int16_t level) {
   if (channel < 0 || channel >= kSonarChannelCount) return;
-  tLockScope lock(State().Lock);
-  State().Levels[channel] = level;
+  tLockScope lock(Sonar().Lock());
+  Module().Levels[channel] = level;
 }
 
 uint8_t GetModuleStateByte() { return 0; }
 
-namespace {
-// The default transducer's channels (200, 83, 455 and 800 kHz).
-constexpr int32_t kDefaultTransducerBits = 29;
-constexpr int32_t kConventionalBits = 0x7;
-constexpr int32_t kImagingBits = 0x18;
-
-int32_t CapabilityMask() { return GetProductFeatureMask() & kDefaultTransducerBits; }
-}  // namespace
-
-void tPackageSonar::GetDepth(float& depth, uint8_t& valid) {
-  depth = 0.0f;
-  valid = 0;
-}
-
-bool tPackageSonar::HasPlumbeamCapability() { return (CapabilityMask() & kImagingBits) != 0; }
-
-bool tPackageSonar::HasConventionalCapability() { return (CapabilityMask() & kConventionalBits) != 0; }
-
-bool tPackageSonar::HasTransducerCapability(int32_t bit) {
-  return bit >= 0 && bit < kSonarChannelCount && (CapabilityMask() >> bit & 1) != 0;
-}
-
-void tPackageSonar::ReadSetting5(int32_t setup, tSonarChannelBlock& block1, tSonarChannelBlock& block2) {
-  tSonarChannelSelection record;
-  ReadSetting5(setup, record);
-  block1 = record.Conventional;
-  block2 = record.Imaging;
-}
-
-void tPackageSonar::WriteSetting5(int32_t setup, const tSonarChannelBlock& block1,
-                                  const tSonarChannelBlock& block2) {
-  WriteSetting5(setup, tSonarChannelSelection{block1, block2}, true);
-}
-
-void tPackageSonar::ResetSettingsToDefaults(int32_t setup) {
-  const int32_t row = ValidSetup(setup);
-  WriteSetting7(row, tSonarChartSettings(), false);
-  WriteSetting5(row, tSonarChannelSelection(), false);
-  for (int16_t entry = 0; entry < 4; ++entry) WriteSetting6(entry, int16_t(row), DefaultGain(row), false);
-  tInterfaceDataStorage storage;
-  for (int32_t id : {kChartRecord, kChannelRecord}) storage.CommitObject(id, row);
-  for (int32_t entry = 0; entry < 4; ++entry) {
-    int32_t id = kGainRecord;
-    storage.CommitObject(id, row * 4 + entry);
-  }
-}
-
 void SetCSMSoftwareInfo(const tCSMSoftwareInfo& info) {
-  tLockScope lock(State().Lock);
-  State().SoftwareInfo = info;
-  State().HasSoftwareInfo = true;
+  tLockScope lock(Sonar().Lock());
+  Module().SoftwareInfo = info;
+  Module().HasSoftwareInfo = true;
 }
 
 void ClearCSMSoftwareInfo() {
-  tLockScope lock(State().Lock);
-  State().HasSoftwareInfo = false;
+  tLockScope lock(Sonar().Lock());
+  Module().HasSoftwareInfo = false;
 }
 
 tString FormatCSMSoftwareInfo() {
-  tLockScope lock(State().Lock);
+  tLockScope lock(Sonar().Lock());
   tString text;
-  if (!State().HasSoftwareInfo) return text;
+  if (!Module().HasSoftwareInfo) return text;
   for (int32_t n = 0; n < 3; ++n) {
     if (n > 0) text.AppendChar('.');
-    text.AppendNumber(State().SoftwareInfo.Version[n]);
+    text.AppendNumber(Module().SoftwareInfo.Version[n]);
   }
   return text;
 }

@@ -1,58 +1,41 @@
 #pragma once
-// The sonar package's proxy (package 18), built on the caller's stack, and
-// the settings records it reads and writes for its callers.
+// The sonar package's proxy (package 18), built on the caller's stack: the
+// subscriptions, the sonar's values and settings operations, and the
+// settings records it reads and writes for every caller.
 //
-// LEAST VERSION: what the event generator calls until the sonar package is
-// built here. The subscriptions are kept (three per list) but nothing is
-// ever sent to them; settings records 5, 6, 7, 8, 12, 16, 72, 73, 74, 94,
-// 108 and 141 are read and written through data storage with their
-// defaults, and a write applies nothing further; a chart view is never
-// created; the logging and alarm records are kept as copies; no sonar
-// module reports its software information, so none is held unless a
-// caller sets one. Every
-// operation runs on the caller's thread under the package lock.
+// Operations run on the caller's thread. Those that change or copy package
+// state take the package lock (Sonar.h); the record readers and writers do
+// not (what a writer then tells the package does). A reader fills the
+// record's defaults, reads the stored slot over them and writes a missing
+// or short record back. A writer stores the record (not committed) with its
+// notify flag where it has one, then tells the package; it answers the
+// store's result (0 stored) and traces a refusal, and the package takes the
+// value either way.
+//
+// LEAST VERSION where the chart model is not built yet: a chart view is
+// never created, the channel state is fixed, and record 77 reads its
+// defaults and is not stored.
 
 #include <cstdint>
 
 #include "kernel/MailAddress.h"
 #include "kernel/Package.h"
 #include "kernel/String.h"
+#include "sonar/SonarRecords.h"
+#include "sonar/SonarTables.h"
+#include "sonar/Transducers.h"
 
 class tResourceID;
 struct tShortPair;
 
-// Settings record 5, one block (block 1 conventional, block 2 imaging).
-struct tSonarChannelBlock {
-  bool AutoRange = true;
-  int32_t PrimaryChannel = 0;
-  int32_t SecondaryChannel = 0;
-  bool FishSymbols = true;
-  bool FishDepth = true;
-  bool ThirdFlag = false;
-};
-
-struct tSonarChannelSelection {
-  tSonarChannelBlock Conventional;
-  tSonarChannelBlock Imaging{true, 3, 3, false, false, false};
-};
-
-// Settings record 6, one chart slot's gain settings.
-struct tSonarGainSettings {
-  bool AutoSensitivity = true;
-  bool SecondAutoFlag = true;
-  int32_t ValueA = 1;
-  int32_t SurfaceFilterLevel = 0;
-};
-
-// Settings record 7, the chart settings of a setup.
-struct tSonarChartSettings {
-  bool ScrollChart = true;
-  int16_t ChartSpeed = 8;
-  float UpperLimit = 0.0f;        // feet
-  float LowerLimit = 101.91083f;  // feet
-  bool FlagAt12 = true;           // automatic range
-  float ValueAt16 = 1.0f;         // -1..1
-  bool LastFlag = false;
+// The package's copy of the sonar logging record (the event generator's
+// record 11).
+struct tSonarLoggingOptions {
+  int32_t On = 0;
+  tString FileName;
+  int32_t StartTime = 0;
+  int32_t FrameSize = 0;
+  int32_t Spare = 0;
 };
 
 // The sonar module's software information (10 bytes): three version
@@ -62,149 +45,162 @@ struct tCSMSoftwareInfo {
   char Name[7] = {};
 };
 
-// Settings record 8, the chart source.
-struct tSonarChartSource {
-  bool Replay = false;
-  uint32_t ReplayFileId = 0xFFFFFFFFu;
-  bool GpsFlag = true;
+// Record 77 of a set-up: 52 int16, entries k = chart slot x 2 + sub.
+struct tSonarChartState {
+  static constexpr int32_t kWords = 52;
+  int16_t Words[kWords] = {};
+
+  int16_t& Sensitivity(int32_t slot, int32_t sub) { return Words[slot * 2 + sub]; }
+  int16_t& SensitivityOffset(int32_t slot, int32_t sub) { return Words[8 + slot * 2 + sub]; }
+  // Adjustments 3..6 of [slot][sub].
+  int16_t& Adjustment(int32_t n, int32_t slot, int32_t sub) { return Words[8 * (n - 1) + slot * 2 + sub]; }
+  int16_t& Adjustment7(int32_t slot) { return Words[48 + slot]; }
+  bool operator==(const tSonarChartState&) const = default;
+};
+tSonarChartState DefaultSonarChartState(int32_t setup);
+
+// The request of SetChartChannel, in its field order.
+struct tSonarChartChannelRequest {
+  uint8_t SonarRunning = 1;
+  int32_t ChartSlot = 0;  // 0..3
+  int32_t Channel = 0;    // 0..4
+  int32_t PingValueA = 0;
+  int32_t PingValueB = 0;
+  int16_t ItemCount = 0;
+  int32_t SlotValue = 0;
+  int16_t SlotValue2 = 0;
+  int16_t SlotValue3 = 0;
+  int16_t PingValueC = 0;
+  uint8_t Quiet = 0;
 };
 
-// The package's copy of the sonar logging record.
-struct tSonarLoggingOptions {
-  int32_t On = 0;
-  tString FileName;
-  int32_t StartTime = 0;
-  int32_t FrameSize = 0;
-  int32_t Spare = 0;
+// The out record of GetColumnInfo.
+struct tSonarColumnInfo {
+  uint8_t Flag = 0;
+  int32_t Y = 0;  // the column's position when the model has the chart
+  int32_t X = 0;
+  uint8_t DepthValid = 0;
+  float Depth = 0.0f;  // feet
 };
-
-// Settings record 94, the palette scales of a chart slot: two percentages,
-// the first for chart slots 0 and 1, the second for slots 2 and 3.
-struct tSonarPaletteScale {
-  uint16_t Conventional = 31;
-  uint16_t Imaging = 31;
-};
-
-// Settings record 12, the palette kinds of a setup (memory order; the
-// stream holds both conventional kinds first).
-struct tSonarPaletteChoice {
-  int32_t Conventional = 3;
-  int32_t Imaging = 12;
-  int32_t ConventionalNight = 4;
-  int32_t ImagingNight = 16;
-};
-
-// Settings record 16, the sonar test options: seven bytes, which the package
-// keeps as an int32 (bytes 0..3), an int16 (bytes 4 and 5) and byte 6.
-inline constexpr int32_t kSonarTestOptionBytes = 7;
-// The int32 and the int16: the two option fields a start-up clears.
-inline constexpr int32_t kSonarTestFieldBytes = 6;
-struct tSonarTestOptions {
-  uint8_t Bytes[kSonarTestOptionBytes] = {};
-};
-
-// Settings record 73 (and each of record 74's three): a palette definition.
-inline constexpr int32_t kSonarPaletteColours = 256;
-struct tSonarColourTable {
-  int16_t EdgeWidth = 1;
-  int32_t EdgeColour = 0;
-  int32_t Background = 0;
-  uint8_t Colours[kSonarPaletteColours * 3] = {};
-};
-
-struct tSonarUserColourTables {
-  tSonarColourTable Tables[3];
-};
-
-inline constexpr int32_t kSonarDefaultTransducer = 26;
-
-inline constexpr int32_t kSonarSetupCount = 9;
-inline constexpr int32_t kSonarChannelCount = 5;
 
 class tPackageSonar : public tPackage {
 public:
   tPackageSonar();
 
-  // Subscriptions by the subscriber's key and mailbox.
-  void SubscribeDepth(int32_t key, tMailAddress address);
-  void UnsubscribeDepth(int32_t key, tMailAddress address);
-  void SubscribeTemperature(int32_t key, tMailAddress address);
-  void UnsubscribeTemperature(int32_t key, tMailAddress address);
-  void SubscribeWaterSpeed(int32_t key, tMailAddress address);
-  void UnsubscribeWaterSpeed(int32_t key, tMailAddress address);
-  void SubscribeSonarPosition(int32_t key, tMailAddress address);
-  void UnsubscribeSonarPosition(int32_t key, tMailAddress address);
-  void SubscribeSensitivity(int32_t key, tMailAddress address);
-  void UnsubscribeSensitivity(int32_t key, tMailAddress address);
-  // cellCount -1: the full column.
-  void SubscribeRangeCellUpdate(int32_t key, int32_t cellCount, tMailAddress address);
-  void UnsubscribeRangeCellUpdate(int32_t key, tMailAddress address);
-  void SubscribeChartUpdate(int32_t key, const tResourceID& view, tMailAddress address);
-  void UnsubscribeChartUpdate(int32_t key, tMailAddress address);
+  // Subscriptions by the subscriber's key (16 bits, copied into every notice
+  // to it) and mailbox. Three per list; a fourth is refused.
+  void SubscribeChartUpdate(int16_t key, const tResourceID& view, tMailAddress address);
+  void UnsubscribeChartUpdate(int16_t key, tMailAddress address);
+  void SubscribeDepth(int16_t key, tMailAddress address);
+  void UnsubscribeDepth(int16_t key, tMailAddress address);
+  void SubscribeTemperature(int16_t key, tMailAddress address);
+  void UnsubscribeTemperature(int16_t key, tMailAddress address);
+  void SubscribeWaterSpeed(int16_t key, tMailAddress address);
+  void UnsubscribeWaterSpeed(int16_t key, tMailAddress address);
+  void SubscribeSonarPosition(int16_t key, tMailAddress address);
+  void UnsubscribeSonarPosition(int16_t key, tMailAddress address);
+  void SubscribeSensitivity(int16_t key, tMailAddress address);
+  void UnsubscribeSensitivity(int16_t key, tMailAddress address);
+  void SubscribePingConfiguration(int16_t key, tMailAddress address);
+  void UnsubscribePingConfiguration(int16_t key, tMailAddress address);
+  // cellCount -1: the full column of 1920 cells.
+  void SubscribeRangeCellUpdate(int16_t key, int32_t cellCount, tMailAddress address);
+  void UnsubscribeRangeCellUpdate(int16_t key, tMailAddress address);
+
+  // Values; each answers 0.
+  int32_t GetDepth(float& depth, uint8_t& valid);  // the primary depth, feet
+  int32_t GetTemperatures(float& first, uint8_t& firstValid, float& second, uint8_t& secondValid,
+                          float& third, uint8_t& thirdValid);
+  int32_t GetWaterSpeed(float& speed, uint8_t& valid);
+  int32_t GetDualChannelMode(bool& dual);
+  // The effective flag is off while both conventional channels are the
+  // same. quiet: no word to the sonar server.
+  void SetDualChannelMode(bool requested, bool quiet);
+  void SetServerSettingsByte(uint8_t value);
+  void StoreSettingsRecord9(const uint8_t (&record)[32]);
+  void SetLoggingOptions(const tSonarLoggingOptions& options);
+
+  // Moves the sensitivity of a chart slot (0..3) and sub (0 or 1) by delta,
+  // held to 100 and, with automatic sensitivity, to the slot's minimum;
+  // clamped tells whether it was held. Only the step applied is added to the
+  // slot's offset. The sensitivity list is told.
+  void AdjustSensitivity(int32_t sub, int32_t slot, int16_t delta, bool quiet, bool& clamped);
+  // The chart-state block from the current set-up's record 77.
+  void RefreshChartState();
+  // One word of the chart-state block (0..51) under the package's locks;
+  // false for an index outside it.
+  bool GetChartStateWord(int32_t index, int16_t& value);
+  bool SetChartStateWord(int32_t index, int16_t value);
+  void SetChartChannel(const tSonarChartChannelRequest& request);
+  // Non-zero: the unit goes to standby (posted to the Sonar task).
+  void SetStandbyMode(int32_t standby);
+  // Records 7, 5, 94, 6, 12 and 109 of the set-up back to their defaults,
+  // keeping the middle of the current range; committed.
+  void ResetSettingsToDefaults(int32_t setup);
+
+  // The ring index of the column columnsBack behind a view's newest visible
+  // one (held to 0..width - 1), with its position and depth; -1 for an id
+  // without a chart view or one without columns.
+  int32_t GetColumnInfo(const tResourceID& view, int32_t columnsBack, tSonarColumnInfo& info);
+  // Marks a stored waypoint at that column of the view.
+  void AddWaypointMark(const tResourceID& view, int32_t columnsBack, int32_t waypointSlot);
+  // The freeze flag of a chart slot group (0 or 1); other indexes are ignored.
+  void SetViewFlag(int32_t index, uint8_t value);
 
   // A scroll-chart view of size for the channel; view stays empty here.
   int32_t CreateChart(const tShortPair& size, int32_t a, int32_t b, int32_t c, int32_t channel, int32_t mode,
                       bool firstFlag, bool secondFlag, int32_t d, int32_t e, tResourceID& view);
-
   // The current channel's chart state; the fifth output is the ping period
   // in milliseconds.
   void GetChannelState(int32_t& a, int32_t& b, int32_t& c, int32_t& d, int32_t& pingPeriod, int32_t& f,
                        int32_t& g, int32_t& h);
-  void GetDualChannelMode(bool& dual);
-  void RefreshChartState() {}
-  // The unit's standby: nothing to stop while no sonar runs.
-  void SetStandbyMode(bool on) {}
-  void UpdateTransducerCapabilities() {}
-  // The sensitivity adjustment of the current channel; nothing is adjusted
-  // while no sonar runs.
-  void AdjustSensitivity(int32_t a, int32_t b, int32_t c, int32_t d) {}
 
-  void StoreSettingsRecord9(const uint8_t (&record)[32]);
-  void SetLoggingOptions(const tSonarLoggingOptions& options);
-
-  // The current depth in feet and whether it is valid; both zero while no
-  // sonar runs.
-  void GetDepth(float& depth, uint8_t& valid);
-  // The model's sonar channels with the default transducer: 0..2
+  // What the fitted transducer and the model allow: channels 0..2
   // conventional (200, 50, 83 kHz), 3 and 4 down-looking imaging (455,
   // 800 kHz).
   bool HasPlumbeamCapability();
   bool HasConventionalCapability();
   bool HasTransducerCapability(int32_t bit);
 
-  // Settings records; a reader fills its defaults first and writes a
-  // missing or short record back.
+  // Settings records.
   void ReadSetting108(int32_t& setup);
-  void WriteSetting108(int32_t setup, bool notify);
-  void ReadSetting5(int32_t setup, tSonarChannelSelection& record);
-  void WriteSetting5(int32_t setup, const tSonarChannelSelection& record, bool notify);
-  // Record 5 by its two blocks: conventional, then down-looking.
+  int32_t WriteSetting108(int32_t setup, bool notify);
   void ReadSetting5(int32_t setup, tSonarChannelBlock& block1, tSonarChannelBlock& block2);
-  void WriteSetting5(int32_t setup, const tSonarChannelBlock& block1, const tSonarChannelBlock& block2);
+  int32_t WriteSetting5(int32_t setup, const tSonarChannelBlock& block1, const tSonarChannelBlock& block2,
+                        bool notify = true);
+  void ReadSetting5(int32_t setup, tSonarChannelSelection& record);
+  int32_t WriteSetting5(int32_t setup, const tSonarChannelSelection& record, bool notify);
   void ReadSetting6(int16_t entry, int16_t setup, tSonarGainSettings& record);
-  void WriteSetting6(int16_t entry, int16_t setup, const tSonarGainSettings& record, bool notify);
-  void ReadSetting7(int32_t setup, tSonarChartSettings& record);
-  void WriteSetting7(int32_t setup, const tSonarChartSettings& record, bool notify);
-  void ReadSetting8(tSonarChartSource& record);
-  void WriteSetting8(const tSonarChartSource& record);
+  int32_t WriteSetting6(int16_t entry, int16_t setup, const tSonarGainSettings& record, bool notify);
   void ReadSetting94(int16_t entry, int16_t setup, tSonarPaletteScale& record);
-  void WriteSetting94(int16_t entry, int16_t setup, const tSonarPaletteScale& record);
+  int32_t WriteSetting94(int16_t entry, int16_t setup, const tSonarPaletteScale& record);
+  void ReadSetting7(int32_t setup, tSonarChartSettings& record);
+  int32_t WriteSetting7(int32_t setup, const tSonarChartSettings& record, bool notify);
+  void ReadSetting8(tSonarChartSource& record);
+  int32_t WriteSetting8(const tSonarChartSource& record);
   void ReadSetting12(int32_t setup, tSonarPaletteChoice& record);
-  void WriteSetting12(int32_t setup, const tSonarPaletteChoice& record, bool notify);
+  int32_t WriteSetting12(int32_t setup, const tSonarPaletteChoice& record, bool notify);
   void ReadSetting16(tSonarTestOptions& record);
-  void WriteSetting16(const tSonarTestOptions& record);
+  int32_t WriteSetting16(const tSonarTestOptions& record);
+  void ReadSetting70(int32_t& transducer);
+  int32_t WriteSetting70(int32_t transducer);
   void ReadSetting72(int32_t& transducer);
-  void WriteSetting72(int32_t transducer, bool notify);
+  // flag set: no word to the sonar server.
+  int32_t WriteSetting72(int32_t transducer, bool flag);
   void ReadSetting73(tSonarColourTable& record);
-  void WriteSetting73(const tSonarColourTable& record);
+  int32_t WriteSetting73(const tSonarColourTable& record);
   void ReadSetting74(tSonarUserColourTables& record);
-  void WriteSetting74(const tSonarUserColourTables& record);
-  // Record 141 carries no value: only the writer's notify flag is stored.
+  int32_t WriteSetting74(const tSonarUserColourTables& record);
+  void ReadSetting109(tSonarSetupNames& record);
+  int32_t WriteSetting109(const tSonarSetupNames& record);
+  // Record 141 carries no value: only the writer's notify flag is stored,
+  // and the flag goes to the Sonar task.
   void ReadSetting141();
-  void WriteSetting141(bool notify);
-  // Writes the default records 7, 5 and 6 (its four entries) of the setup
-  // and commits them; records 94, 12 and 109 are not kept here yet.
-  void ResetSettingsToDefaults(int32_t setup);
+  int32_t WriteSetting141(bool notify);
+  // Record 77, the chart-state block of a set-up: its defaults until the
+  // chart model keeps it.
+  void ReadSetting77(int32_t setup, tSonarChartState& record);
+  int32_t WriteSetting77(int32_t setup, const tSonarChartState& record);
 };
 
 // The sonar module's software information as the package holds it once a
@@ -214,16 +210,6 @@ void ClearCSMSoftwareInfo();
 // The held record's version as "a.b.c" (decimal, first number first); the
 // empty text when no record is held.
 tString FormatCSMSoftwareInfo();
-
-// The frequency slot (0..12) of a frequency in Hz; 0 when no slot holds it.
-int32_t FrequencyToSlot(int32_t hertz);
-
-// The standard range steps by depth unit row (0 feet, 1 fathoms, 2 metres).
-bool IsStandardRangeForDepth(float range, float depth, int32_t unitRow);
-float ChooseRange(float range, float depth, int32_t unitRow);
-// The chart's 480 rows against the 471 rows the range was chosen for.
-float ScaleSonarSpan480To471(float upper, float lower);
-float ScaleSonarSpan471To480(float upper, float lower);
 
 // The setup-dependent bytes of a logged frame, of the current setup.
 bool ReadSetting5FlagClear();

@@ -1,9 +1,10 @@
 #pragma once
-// The sonar package's broadcasts (package 18) that its subscribers receive,
-// and the range-cell column one of them carries.
+// The sonar package's messages (package 18): the broadcasts its subscribers
+// receive, the two requests its proxy posts to the Sonar task, and the
+// range-cell column a broadcast carries.
 //
-// LEAST VERSION: the message classes the event generator handles, with the
-// fields it reads, until the sonar package's message set is built here. A
+// LEAST VERSION: the broadcasts carry the fields the event generator reads
+// until the rest of the package's message set is built here. A
 // message belongs to one thread at a time (its sender, the mailbox queue,
 // then its handler).
 
@@ -14,6 +15,8 @@
 #include "kernel/Ref.h"
 
 inline constexpr int32_t kSonarPackageId = 18;
+// The send time-out argument of every sonar post (kept, never fires).
+inline constexpr int32_t kSonarSendWait = 1000;
 
 enum eSonarMessage : int16_t {
   kMsgSNChartUpdate = 0,
@@ -24,17 +27,39 @@ enum eSonarMessage : int16_t {
   kMsgSNRangeCellUpdate = 33,
   kMsgSNNewSensitivity = 56,
   kMsgSNNewSonarPosition = 65,
+  kMsgSNSetSonarServerOptions = 72,
+  kMsgSNSetStandbyMode = 73,
 };
 
-// One sonar column: one byte per range cell, shared by reference between
-// the chart, the log and the subscribers.
+// The sonar's sample buffer: one byte per range cell (raw chunks, frame
+// payloads, a ping's cell blocks, processed columns, logged frames). The
+// cells either lie in the array's own buffer or in foreign bytes it only
+// points at; a copy always makes its own buffer, so two arrays never share
+// cells. Owned by one thread at a time; copied when it travels in a message.
 struct tRangeCellArray {
-  tRef<uint8_t> Data;
+  uint8_t* Data = nullptr;  // the first cell; the buffer's start when Buffer is set
   int32_t Length = 0;
+  tRef<uint8_t> Buffer;  // empty when Data points at foreign bytes
 
-  // A column of length zeroed cells; false (and empty) when memory ran out.
-  bool Allocate(int32_t length);
-  const uint8_t* Bytes() const { return Data.Get(); }
+  tRangeCellArray() = default;
+  tRangeCellArray(const tRangeCellArray& other) { CopyFrom(other.Data, other.Length); }
+  tRangeCellArray& operator=(const tRangeCellArray& other);
+  // A move hands the cells over (the source ends empty).
+  tRangeCellArray(tRangeCellArray&& other) noexcept;
+  tRangeCellArray& operator=(tRangeCellArray&& other) noexcept;
+  // Over foreign bytes: nothing is copied, and nothing freed at the end.
+  static tRangeCellArray Over(uint8_t* bytes, int32_t length);
+  // A copy of length bytes.
+  static tRangeCellArray CopyOf(const uint8_t* bytes, int32_t length);
+  virtual ~tRangeCellArray() = default;
+
+  // A new buffer of n cells (zeroed); the old cells are not kept.
+  // False, and the array empty, when n is negative or memory ran out.
+  bool Resize(int32_t n);
+  const uint8_t* Bytes() const { return Data; }
+
+private:
+  void CopyFrom(const uint8_t* bytes, int32_t length);
 };
 
 // The record a range-cell update carries.
@@ -90,9 +115,11 @@ public:
   tRangeCellColumn Column;
 };
 
+// The chart state's sensitivities, [chart slot 0..3][sub 0..1] in that order.
 class tMsgSNNewSensitivity : public tSonarMessage<kMsgSNNewSensitivity> {
 public:
-  int32_t Values[4] = {};
+  static constexpr int32_t kCount = 8;
+  int16_t Values[kCount] = {};
 };
 
 class tMsgSNNewSonarPosition : public tSonarMessage<kMsgSNNewSonarPosition> {
@@ -103,4 +130,20 @@ public:
   float Speed = 0.0f;   // knots over ground
   float Altitude = 0.0f;
   uint8_t AltitudeValid = 0;
+};
+
+// To the Sonar task: record 141's notify flag for the sonar server.
+class tMsgSNSetSonarServerOptions : public tMessage {
+public:
+  explicit tMsgSNSetSonarServerOptions(uint8_t flag = 0)
+      : tMessage(kSonarPackageId, kMsgSNSetSonarServerOptions), Flag(flag) {}
+  uint8_t Flag = 0;
+};
+
+// To the Sonar task: non-zero while the unit is in standby.
+class tMsgSNSetStandbyMode : public tMessage {
+public:
+  explicit tMsgSNSetStandbyMode(int32_t standby = 0)
+      : tMessage(kSonarPackageId, kMsgSNSetStandbyMode), Standby(standby) {}
+  int32_t Standby = 0;
 };

@@ -12,7 +12,7 @@ namespace {
 
 constexpr uint32_t kRowStandardFont = 3;
 constexpr int32_t kHelpLineFont = 7;
-constexpr int16_t kBar = 15;
+constexpr int16_t kListBar = 15;
 constexpr int16_t kScreenWidth = 800;
 constexpr int16_t kScreenBottom = 479;
 constexpr int16_t kHorizontalStep = 20;
@@ -150,7 +150,7 @@ int16_t tListBox::InsertItem(const tString& text, const tString& secondText, con
 
   tShortPair size;
   tInterfaceGraphics().GetTextWidth(RowFont, text, false, size);
-  const int32_t width = size.first + kTextMargin + (verticalBarShown_ ? kBar : 0);
+  const int32_t width = size.first + kTextMargin + (verticalBarShown_ ? kListBar : 0);
   if (width > ContentWidth) ContentWidth = int16_t(std::min<int32_t>(width, INT16_MAX));
   if (AutoSize) {
     X1 = int16_t(X2 - ContentWidth + 1);
@@ -202,7 +202,7 @@ const tString& tListBox::GetHelpLine() const {
 int16_t tListBox::AvailableHeight(bool horizontalBar) const {
   int32_t available = Height - 4;
   if (CaptionLine) available -= CaptionLineHeight();
-  if (horizontalBar) available -= kBar;
+  if (horizontalBar) available -= kListBar;
   return int16_t(available);
 }
 
@@ -232,9 +232,10 @@ void tListBox::Layout() {
     Width = int16_t(X2 - X1 + 1);
   }
   const bool needsHorizontal =
-      HorizontalScrolling && (Width - (needsVertical ? kBar : 0) < ContentWidth || X2 >= kScreenWidth - 1);
+      HorizontalScrolling &&
+      (Width - (needsVertical ? kListBar : 0) < ContentWidth || X2 >= kScreenWidth - 1);
   if (needsHorizontal) {
-    const int16_t barWidth = int16_t(Width - 4 - (needsVertical ? kBar : 0));
+    const int16_t barWidth = int16_t(Width - 4 - (needsVertical ? kListBar : 0));
     HorizontalBar.Show(PackPoint(X1 + 2, Y2 - 16), PackPoint(X1 + 2 + barWidth - 1, Y2 - 2), ContentWidth,
                        HorizontalOffset, barWidth);
   } else {
@@ -245,7 +246,7 @@ void tListBox::Layout() {
   if (VerticalScrolling && contentHeight > available) {
     if (!verticalBarShown_) {
       verticalBarShown_ = true;
-      ContentWidth = int16_t(std::min<int32_t>(ContentWidth + kBar, INT16_MAX));
+      ContentWidth = int16_t(std::min<int32_t>(ContentWidth + kListBar, INT16_MAX));
     }
     const int16_t top = int16_t(Y1 + 2 + (CaptionLine ? CaptionLineHeight() : 0));
     VerticalBar.SetMinThumbLength(kVerticalBarMinThumb);
@@ -389,9 +390,9 @@ void tListBox::DrawHelpText() {
   const int32_t top = CaptionLine ? Y1 + CaptionLineHeight() : Y1;
   const int32_t columns = GridMode ? std::max<int16_t>(Columns, 1) : 1;
   const int32_t rowTop = top + (GridMode ? RowHeight / columns : RowHeight) * (Selected - FirstVisible);
-  const int32_t right = X2 - 2 - (VerticalBar.Visible ? kBar : 0);
+  const int32_t right = X2 - 2 - (VerticalBar.Visible ? kListBar : 0);
   const int32_t bottom =
-      std::min<int32_t>(rowTop + RowHeight - 1, Y2 - 2 - (HorizontalBar.Visible ? kBar : 0));
+      std::min<int32_t>(rowTop + RowHeight - 1, Y2 - 2 - (HorizontalBar.Visible ? kListBar : 0));
   if (bottom < rowTop + 2 || right < X1 + 2) return;
   g.SaveState();
   g.SetClipRect({int16_t(X1 + 2), int16_t(rowTop + 2), int16_t(right), int16_t(bottom)});
@@ -431,8 +432,9 @@ void tListBox::Draw(bool focused) {
     g.DrawBox(X1, rowsTop, X2, Y2, FrameStyle);
     g.SetColour(kSlotFill, 6);
     g.DrawBox(X1, Y1, X2, Y2, kBoxFrame);
-    const tRect inner{int16_t(X1 + 2), int16_t(Y1 + 2), int16_t(X2 - 2 - (VerticalBar.Visible ? kBar : 0)),
-                      int16_t(Y2 - 2 - (HorizontalBar.Visible ? kBar : 0))};
+    const tRect inner{int16_t(X1 + 2), int16_t(Y1 + 2),
+                      int16_t(X2 - 2 - (VerticalBar.Visible ? kListBar : 0)),
+                      int16_t(Y2 - 2 - (HorizontalBar.Visible ? kListBar : 0))};
     g.SelectFont(RowFont);
     for (auto [slot, colour] : {std::pair{3, 19}, {4, 0}, {14, 20}, {15, 21}}) g.SetColour(slot, colour);
     if (ItemCount > 0) {

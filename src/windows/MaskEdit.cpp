@@ -17,7 +17,7 @@ std::atomic<int32_t> EditFont{15};
 constexpr int32_t kMaskEditFocusColour = 212;
 constexpr int32_t kMaskEditBoxFocusFrame = 15;
 constexpr int32_t kBoxFocusShade = 38;
-constexpr int32_t kBoxValue = 8;
+constexpr int32_t kMaskBoxValue = 8;
 constexpr int32_t kMaskEditBoxFilled = 0;
 constexpr int32_t kValueFrameFill = 5;
 constexpr int32_t kValueFill = 6;
@@ -392,7 +392,7 @@ void tMaskEditControl::Draw(bool focused) {
     g.DrawBox(value.x1 + 1, value.y1 + 1, value.x2 - 1, value.y2 - 1, kMaskEditBoxFilled);
   } else {
     g.SetColour(kSlotFill, kValueFrameFill);
-    g.DrawBoxRect(value, kBoxValue);
+    g.DrawBoxRect(value, kMaskBoxValue);
     g.SetColour(kSlotFill, kValueFill);
   }
 

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr int32_t kBoxValue = 8;
+constexpr int32_t kSwitchBoxValue = 8;
 constexpr int32_t kBoxArrow = 16;
 constexpr int32_t kValueFrameFill = 5;
 constexpr int32_t kValueFill = 6;
@@ -111,7 +111,7 @@ void tSwitchBox::Draw(bool focused) {
   const int32_t top = CaptionOnTop ? DrawCaptionLine(g, *this, focused) : Y1;
   const int32_t middle = (top + Y2) / 2;
   g.SetColour(kSlotFill, kValueFrameFill);
-  g.DrawBox(X1, top, X2, Y2, kBoxValue);
+  g.DrawBox(X1, top, X2, Y2, kSwitchBoxValue);
   g.SetColour(kSlotFill, kValueFill);
   g.DrawBox(X1 + 2, top + 2, X1 + 12, Y2 - 2, kBoxArrow);
   g.DrawBox(X2 - 12, top + 2, X2 - 2, Y2 - 2, kBoxArrow);

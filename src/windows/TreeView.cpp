@@ -13,7 +13,7 @@ namespace {
 
 constexpr uint32_t kItemStandardFont = 3;
 constexpr int32_t kHelpLineFont = 7;
-constexpr int16_t kBar = 15;
+constexpr int16_t kTreeBar = 15;
 constexpr int16_t kHorizontalStep = 20;
 constexpr int16_t kMinDrawnRowHeight = 23;
 constexpr int32_t kIndent = 30;
@@ -172,13 +172,13 @@ void tTreeView::RemoveItem(int32_t id) {
 int32_t tTreeView::GetVisibleRowCount() const {
   if (RowHeight < 1) return 0;
   const int32_t available =
-      Height - 4 - (CaptionOnTop ? CaptionLineHeight() : 0) - (HorizontalBar.Visible ? kBar : 0);
+      Height - 4 - (CaptionOnTop ? CaptionLineHeight() : 0) - (HorizontalBar.Visible ? kTreeBar : 0);
   return std::max(0, available / RowHeight);
 }
 
 void tTreeView::LayoutBars() {
   int32_t usableWidth = Width - 4;
-  if (int32_t(ShownCount) * RowHeight > Height - 4) usableWidth -= kBar;
+  if (int32_t(ShownCount) * RowHeight > Height - 4) usableWidth -= kTreeBar;
   if (HorizontalScrolling && TotalWidth > usableWidth) {
     HorizontalBar.Show(PackPoint(X1 + 2, Y2 - 16), PackPoint(X1 + 2 + usableWidth - 1, Y2 - 2), TotalWidth,
                        ScrollOffset, usableWidth);
@@ -190,7 +190,7 @@ void tTreeView::LayoutBars() {
     return;
   }
   const int32_t height =
-      Height - 4 - (CaptionOnTop ? CaptionLineHeight() : 0) - (HorizontalBar.Visible ? kBar : 0);
+      Height - 4 - (CaptionOnTop ? CaptionLineHeight() : 0) - (HorizontalBar.Visible ? kTreeBar : 0);
   const int32_t content =
       (ShownCount + (RowHeight > 0 && height % RowHeight != 0 ? 1 : 0)) * int32_t(RowHeight);
   if (content <= height) {
@@ -376,7 +376,7 @@ void tTreeView::DrawHelpText() {
   tPackageGraphics& g = *Graphics;
   const int32_t top = ListTop() + 2 + visibleRow * RowHeight;
   g.SaveState();
-  g.SetClipRect({int16_t(X1 + 2), int16_t(top), int16_t(X2 - 2 - (VerticalBar.Visible ? kBar : 0)),
+  g.SetClipRect({int16_t(X1 + 2), int16_t(top), int16_t(X2 - 2 - (VerticalBar.Visible ? kTreeBar : 0)),
                  int16_t(top + RowHeight - 1)});
   g.SelectFont(kHelpLineFont);
   g.DrawText(X1 + 8, top + RowHeight / 2, HelpText, kTextCentreVertically, 0);
@@ -420,8 +420,9 @@ void tTreeView::Draw(bool focused) {
   g.SetColour(kSlotFill, 5);
   g.DrawBox(X1, listTop, X2, Y2, ListBoxStyle);
   g.SetColour(kSlotFill, 6);
-  const tRect inner{int16_t(X1 + 2), int16_t(listTop + 2), int16_t(X2 - 2 - (VerticalBar.Visible ? kBar : 0)),
-                    int16_t(Y2 - 2 - (HorizontalBar.Visible ? kBar : 0))};
+  const tRect inner{int16_t(X1 + 2), int16_t(listTop + 2),
+                    int16_t(X2 - 2 - (VerticalBar.Visible ? kTreeBar : 0)),
+                    int16_t(Y2 - 2 - (HorizontalBar.Visible ? kTreeBar : 0))};
   g.SelectFont(ItemFont);
   for (auto [slot, colour] : {std::pair{3, 19}, {4, 0}, {14, 20}, {15, 21}}) g.SetColour(slot, colour);
   const bool lit = focused && Focused && Editing;

@@ -75,9 +75,10 @@ TEST_F(ChartDataOptionsScreenshotTest, MovingABoxOverThePage) {
   graphics->GetTarget(screen_);
   tWindowFactory& factory = tWindowFactory::Global();
   factory.RegisterWindowImages();
-  ASSERT_TRUE(RegisterWindowClass("tWndTestPage", [](const tWindowCreationRecord& record, const tDeviceDataIdent&) {
-    return tRef<tWindow>(tRef<tBoxesPage>::New(record));
-  }));
+  ASSERT_TRUE(
+      RegisterWindowClass("tWndTestPage", [](const tWindowCreationRecord& record, const tDeviceDataIdent&) {
+        return tRef<tWindow>(tRef<tBoxesPage>::New(record));
+      }));
   RegisterChartDataOptionsWindow();
 
   AddNetworkSource(NetworkDevice(1), {Reading(30, 6.5), Reading(31, 17.0)});
@@ -102,8 +103,8 @@ TEST_F(ChartDataOptionsScreenshotTest, MovingABoxOverThePage) {
   window->ShowContextMenu();
   ASSERT_EQ(window->MenuEntries[0].Value, kDataOptionsMove);
   window->OnMenuCommand(0, 0);
-  for (int32_t command : {kCommandRightPress, kCommandRightPress, kCommandRightPress, kCommandRightPress,
-                          kCommandRightPress})
+  for (int32_t command :
+       {kCommandRightPress, kCommandRightPress, kCommandRightPress, kCommandRightPress, kCommandRightPress})
     Command(options, command);
   Command(options, kCommandRightPress + 1);
   for (int32_t i = 0; i < 3; ++i) {

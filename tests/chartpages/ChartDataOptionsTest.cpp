@@ -159,12 +159,12 @@ TEST_F(ChartDataOptionsTest, ABoxAtTheEdgeStaysOnItAndTheToneSoundsOncePerPress)
     int32_t WantX, WantY;
   };
   const tCase cases[] = {
-      {0, 410, 100, kCommandLeftPress, 400, 100},                 // left edge on the area's left
-      {kBoxRightEdge, 470, 100, kCommandLeftPress, 460, 100},     // x is the right edge
-      {0, 730, 100, kCommandRightPress, 739, 100},                // right edge on 799
-      {0, 500, 10, kCommandUpPress, 500, 0},                      //
-      {kBoxBottomEdge, 500, 40, kCommandUpPress, 500, 30},        //
-      {0, 500, 440, kCommandDownPress, 500, 449},                 // bottom edge on 479
+      {0, 410, 100, kCommandLeftPress, 400, 100},              // left edge on the area's left
+      {kBoxRightEdge, 470, 100, kCommandLeftPress, 460, 100},  // x is the right edge
+      {0, 730, 100, kCommandRightPress, 739, 100},             // right edge on 799
+      {0, 500, 10, kCommandUpPress, 500, 0},                   //
+      {kBoxBottomEdge, 500, 40, kCommandUpPress, 500, 30},     //
+      {0, 500, 440, kCommandDownPress, 500, 449},              // bottom edge on 479
   };
   for (const tCase& c : cases) {
     SCOPED_TRACE(int(&c - cases));
@@ -237,7 +237,8 @@ TEST_F(ChartDataOptionsTest, TheLargestSizeIsNotOfferedForTheDestinationOrTheSte
     SCOPED_TRACE(c.Type);
     tRef<tDataBoxOptionsArray> page = Page({Box(c.Type, 2)});
     tWndChartDataOptions& window = Open();
-    tRef<tDropDownBox> sizes = tRef<tDropDownBox>::New(PackPoint(0, 0), PackPoint(200, 30), window.Graphics, 0);
+    tRef<tDropDownBox> sizes =
+        tRef<tDropDownBox>::New(PackPoint(0, 0), PackPoint(200, 30), window.Graphics, 0);
     const int32_t line = MenuIndex(window, kDataOptionsSize);
     window.OnDropDownSelected(tRef<tControl>(sizes), line);
     EXPECT_EQ(sizes->GetItemCount(), c.Sizes);

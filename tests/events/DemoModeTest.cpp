@@ -240,8 +240,8 @@ TEST_F(DemoChartTest, TheDemoChartIsFoundWhateverTheCaseOfItsName) {
   tSonarChartSettings chart;
   sonar.ReadSetting7(setup, chart);
   EXPECT_NEAR(chart.LowerLimit, chart.UpperLimit + 2.0f * (60.0f * 480.0f / 471.0f - chart.UpperLimit), 1e-3);
-  EXPECT_FALSE(chart.FlagAt12);
-  EXPECT_FLOAT_EQ(chart.ValueAt16, 0.5f);
+  EXPECT_FALSE(chart.AutoRange);
+  EXPECT_FLOAT_EQ(chart.ChartSpeedFloat, 0.5f);
 }
 
 }  // namespace

@@ -220,13 +220,30 @@ TEST_F(SonarDataTest, TheDepthBandAlarmLooksBetweenItsTwoDepths) {
   for (const tCase c : {tCase{376, false}, tCase{377, true}, tCase{753, true}, tCase{754, false}}) {
     ClearTraceLines();
     tRangeCellColumn column = Column(1920, 0, 101.91083f);
-    std::memset(column.Cells.Data.Get(), 0, 1920);
-    column.Cells.Data.Get()[c.echoCell] = 150;
+    std::memset(column.Cells.Data, 0, 1920);
+    column.Cells.Data[c.echoCell] = 150;
     column.Threshold = 100;
     Sonar().OnRangeCells(column);
     EXPECT_EQ(CountTrace("Alarm 2:"), c.raised ? 1 : 0) << "echo at " << c.echoCell;
     EXPECT_EQ(CountTrace("Alarm 2 cleared"), c.raised ? 0 : 1) << "echo at " << c.echoCell;
   }
+}
+
+// A stored range the chart cannot use counts as the default one.
+TEST_F(SonarDataTest, TheDepthBandAlarmKeepsTheDefaultRangeForAnUnusableRecord) {
+  tSonarAlarmSettings alarms;
+  alarms.BandOn = true;
+  tPackageEventGenerator().SaveSonarAlarms(alarms);
+  tSonarChartSettings chart;
+  chart.LowerLimit = INFINITY;
+  tPackageSonar().WriteSetting7(0, chart, false);
+  ClearTraceLines();
+  tRangeCellColumn column = Column(1920, 0, 101.91083f);
+  std::memset(column.Cells.Data, 0, 1920);
+  column.Cells.Data[377] = 150;
+  column.Threshold = 100;
+  Sonar().OnRangeCells(column);
+  EXPECT_EQ(CountTrace("Alarm 2:"), 1);
 }
 
 TEST_F(SonarDataTest, AutomaticRangeFollowsTheBottom) {

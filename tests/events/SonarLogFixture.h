@@ -62,8 +62,8 @@ protected:
     column.UpperLimit = 0.0f;
     column.LowerLimit = lower;
     column.CellCount = int16_t(cells);
-    column.Cells.Allocate(cells);
-    for (int32_t i = 0; i < cells; ++i) column.Cells.Data.Get()[i] = uint8_t(seed + i);
+    column.Cells.Resize(cells);
+    for (int32_t i = 0; i < cells; ++i) column.Cells.Data[i] = uint8_t(seed + i);
     column.Frequency = 200000;
     column.Channel = channel;
     return column;

@@ -253,12 +253,16 @@ TEST_F(SonarLoggerTest, TimeLeftOnTheCard) {
               double(std::max<int64_t>(expected / 100, 100)))
       << "free bytes / frame size x ping period x (9 - chart speed)";
 
+  // A stored speed outside 1..8 counts as 8, every column.
+  const int32_t atFullSpeed = Logger().GetTimeLeft();
   tPackageSonar sonar;
   tSonarChartSettings chart;
   sonar.ReadSetting7(0, chart);
-  chart.ChartSpeed = 9;
-  sonar.WriteSetting7(0, chart, false);
-  EXPECT_EQ(Logger().GetTimeLeft(), kUnlimitedTimeLeft) << "no columns kept: no division, no alarm";
+  for (int16_t speed : {int16_t(9), int16_t(0), int16_t(-3)}) {
+    chart.ChartSpeed = speed;
+    sonar.WriteSetting7(0, chart, false);
+    EXPECT_EQ(Logger().GetTimeLeft(), atFullSpeed) << "speed " << speed;
+  }
   chart.ChartSpeed = 8;
   sonar.WriteSetting7(0, chart, false);
   tSonarLogSettings noFrames = On("D:\\time.sl2");

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "database/PackageDatabase.h"
@@ -18,6 +19,7 @@
 #include "kernel/PathsConfig.h"
 #include "kernel/Phrase.h"
 #include "kernel/Serialize.h"
+#include "sonar/PackageSonar.h"
 #include "storage/datastorage/InterfaceDataStorage.h"
 #include "storage/store/StoreTestSupport.h"
 #include "storage/values/DataIdent.h"
@@ -165,6 +167,34 @@ TEST_F(FactoryResetTest, TheLanguageIsCommittedAndSurvivesARestart) {
   int32_t language = 0;
   tInterfaceGroupManager().GetLanguage(language);
   EXPECT_EQ(language, kLanguageNotChosen);
+}
+
+// The sonar's six records of set-up 0 come back with their defaults and
+// are committed: a restart finds them stored, the range's middle kept.
+TEST_F(FactoryResetTest, TheSonarSetupIsResetAndCommitted) {
+  SetProductName("Velto-5");
+  tPackageSonar sonar;
+  tSonarChartSettings chart;
+  chart.UpperLimit = 10.0f;
+  chart.LowerLimit = 70.0f;  // middle 40
+  chart.ChartSpeed = 3;
+  sonar.WriteSetting7(0, chart, false);
+  sonar.WriteSetting12(0, tSonarPaletteChoice{1, 1, 1, 1}, false);
+  ResetToFactoryDefaults();
+  Restart();
+  tInterfaceDataStorage storage;
+  for (const auto& [id, slot] : {std::pair{5, 0}, {6, 3}, {7, 0}, {12, 0}, {94, 3}, {109, 0}}) {
+    tPackedOptions record;
+    int32_t key = id;
+    EXPECT_EQ(storage.ReadObject(key, slot, record), 0) << "record " << id << " slot " << slot;
+  }
+  tSonarChartSettings expected;
+  expected.LowerLimit = 80.0f;
+  sonar.ReadSetting7(0, chart);
+  EXPECT_EQ(chart, expected);
+  tSonarPaletteChoice palettes;
+  sonar.ReadSetting12(0, palettes);
+  EXPECT_EQ(palettes, DefaultSonarPaletteChoice(0));
 }
 
 }  // namespace

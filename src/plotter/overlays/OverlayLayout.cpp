@@ -10,8 +10,8 @@ namespace {
 
 constexpr int32_t kMaxLayoutPasses = 100;
 constexpr int32_t kMaxOverlapTests = 100;
-constexpr int32_t kScreenWidth = 800;
-constexpr int32_t kScreenHeight = 480;
+constexpr int32_t kLayoutScreenWidth = 800;
+constexpr int32_t kLayoutScreenHeight = 480;
 constexpr int32_t kCornerMargin = 5;
 constexpr int32_t kBoxGap = 5;
 // Boxes keep this much room from the user's boxes on their open sides.
@@ -32,10 +32,10 @@ void KeepOnScreen(tDataBoxOptions& box) {
   const bool wholeBox = box.Style == 0;
   const int32_t centreX = box.Flags & kBoxRightEdge ? box.X - box.Width / 2 : box.X + box.Width / 2;
   const int32_t centreY = box.Flags & kBoxBottomEdge ? box.Y - box.Height / 2 : box.Y + box.Height / 2;
-  const int32_t dx =
-      wholeBox ? ShiftInto(box.Left(), box.Right(), kScreenWidth) : ShiftInto(centreX, centreX, kScreenWidth);
-  const int32_t dy = wholeBox ? ShiftInto(box.Top(), box.Bottom(), kScreenHeight)
-                              : ShiftInto(centreY, centreY, kScreenHeight);
+  const int32_t dx = wholeBox ? ShiftInto(box.Left(), box.Right(), kLayoutScreenWidth)
+                              : ShiftInto(centreX, centreX, kLayoutScreenWidth);
+  const int32_t dy = wholeBox ? ShiftInto(box.Top(), box.Bottom(), kLayoutScreenHeight)
+                              : ShiftInto(centreY, centreY, kLayoutScreenHeight);
   box.X = ToShort(box.X + dx);
   box.Y = ToShort(box.Y + dy);
 }
