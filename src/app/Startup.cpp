@@ -4,6 +4,7 @@
 
 #include "alarms/AlarmList.h"
 #include "app/TaskTable.h"
+#include "chartpages/ChartPages.h"
 #include "chartpages/GPSPages.h"
 #include "device/ModelTable.h"
 #include "diagnostics/DiagnosticPages.h"
@@ -122,6 +123,7 @@ void InitApplication() {
   SetCardAccessHook(&ShowCardAccessUnlessDemo);
   RegisterWindowFrameworkClasses();
   RegisterGPSPages();
+  RegisterChartPages();
   RegisterDiagnosticPages();
   InstallWindowHooks();
   // Sonar log names carry the card's drive letter.

@@ -278,12 +278,7 @@ void tGPSKV::GotoPositionNamed(const tLatLon& position, const tString& name) {
 void tGPSKV::GotoMapFeature(const tResourceID& feature) {
   // The chart database names features once it is built here: the shared
   // cursor position stands in, as for a feature without a position.
-  tMercatorPoint cursor;
-  {
-    tLockScope lock(GPSKVCommandsLock());
-    cursor = EventGenerator().ChartCursor;
-  }
-  GotoPosition(MercatorToLatLon(cursor));
+  GotoPosition(MercatorToLatLon(tPackageEventGenerator::GetChartCursor().Position));
 }
 
 void tGPSKV::StartRoute(int16_t route, int16_t leg, uint8_t choose, uint8_t legFromVessel,
