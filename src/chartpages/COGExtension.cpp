@@ -13,8 +13,8 @@
 namespace {
 
 // By distance unit; 6 and 7 repeat statute and nautical miles.
-constexpr double kCOGUnitsPerNm[8] = {1.15077944802, 1.0, 1.852, 6076.1154855456, 2025.3718285152, 1852.0,
-                                      1.15077944802, 1.0};
+constexpr double kCOGUnitsPerNm[8] = {1.15077944802,   1.0,    1.852,         6076.1154855456,
+                                      2025.3718285152, 1852.0, 1.15077944802, 1.0};
 
 constexpr int32_t kCOGLineOutlineColour = 8;
 constexpr int32_t kCOGLineColour = 7;
@@ -32,7 +32,9 @@ constexpr int32_t kCOGLeft = -1000, kCOGRight = 1799, kCOGTop = -1000, kCOGBotto
 // without end; more than this many labelled ticks are not drawn.
 constexpr int32_t kCOGMostTicks = 2000;
 
-bool InCOGBounds(int32_t x, int32_t y) { return x >= kCOGLeft && x <= kCOGRight && y >= kCOGTop && y <= kCOGBottom; }
+bool InCOGBounds(int32_t x, int32_t y) {
+  return x >= kCOGLeft && x <= kCOGRight && y >= kCOGTop && y <= kCOGBottom;
+}
 
 bool FarFromVessel(int32_t x, int32_t y, int32_t vx, int32_t vy, int32_t gap) {
   return std::abs(x - vx) > gap || std::abs(y - vy) > gap;
@@ -113,7 +115,8 @@ int32_t COGTimeMarks(double speedKnots, double lengthNm, int32_t dx, int32_t dy,
 tCOGExtension::tCOGExtension(const tRef<tPackageGraphics>& graphics) : graphics_(graphics) {}
 tCOGExtension::~tCOGExtension() = default;
 
-void tCOGExtension::SetSegment(const tChartWindowOptions& options, int32_t distanceUnit, int32_t secondValue) {
+void tCOGExtension::SetSegment(const tChartWindowOptions& options, int32_t distanceUnit,
+                               int32_t secondValue) {
   options_ = options;
   distanceUnit_ = distanceUnit;
   secondValue_ = secondValue;
@@ -211,7 +214,8 @@ void tCOGExtension::DrawTicks(double length, const tScreen& s) {
 }
 
 void tCOGExtension::DrawCompass(const tScreen& s) {
-  if (!(std::abs(s.dx) > kCOGRingRadius || std::abs(s.dy) > kCOGRingRadius) || !InCOGBounds(s.vx, s.vy)) return;
+  if (!(std::abs(s.dx) > kCOGRingRadius || std::abs(s.dy) > kCOGRingRadius) || !InCOGBounds(s.vx, s.vy))
+    return;
   tPackageGraphics& g = *graphics_;
   g.DrawCircle(s.vx, s.vy, kCOGRingRadius, 0);
   constexpr uint32_t kFlags = kTextOutline | kTextCentre | kTextCentreVertically;

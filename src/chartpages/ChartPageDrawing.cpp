@@ -10,8 +10,8 @@
 #include "chartpages/ChartPageMath.h"
 #include "chartpages/WndGPSMap.h"
 #include "database/ChartCoverage.h"
-#include "gps/Positions.h"
 #include "events/EventGenerator.h"
+#include "gps/Positions.h"
 #include "graphics/HelpTextBox.h"
 #include "graphics/Layout.h"
 #include "graphics/PackageGraphics.h"
@@ -20,6 +20,7 @@
 #include "kernel/Phrase.h"
 #include "kernel/StringNumbers.h"
 #include "kernel/Time.h"
+#include "plotter/PackagePlotter.h"
 #include "sonar/ReplayPosition.h"
 #include "storage/datastorage/InterfaceDataStorage.h"
 #include "storage/datastorage/UserDataRecords.h"
@@ -141,7 +142,8 @@ void tWndGPSMap::Draw() {
   } else {
     g.SetColour(kSlotFill, kChartBackground);
     g.DrawBox(ViewRect.x1, ViewRect.y1, ViewRect.x2, ViewRect.y2, 0);
-    if (Layers[kShowTrails] && (BlinkOn || !Layers[kTrailsInBasePicture]) && TrailRecordingOn) DrawTrailTail();
+    if (Layers[kShowTrails] && (BlinkOn || !Layers[kTrailsInBasePicture]) && TrailRecordingOn)
+      DrawTrailTail();
     DrawPicture();
     DrawRangeRings();
     g.SetColour(kSlotFill, kChartFill);
@@ -177,17 +179,20 @@ void tWndGPSMap::DrawPicture() {
   tPackageGraphics& g = *Graphics;
   if (!PictureAvailable) return;  // the background is filled already
   if (Shown.View && Shown.View->perspective) {
-    Shown.View->DrawPerspective(g, {ViewRect.x1, ViewRect.y1}, {Shown.OffsetX, Shown.OffsetY}, FrameCanvas, true);
+    Shown.View->DrawPerspective(g, {ViewRect.x1, ViewRect.y1}, {Shown.OffsetX, Shown.OffsetY}, FrameCanvas,
+                                true);
     return;
   }
   if (FrameCanvas.IsSet()) {
-    g.CopyFromCanvas({ViewRect.x1, ViewRect.y1}, FrameCanvas, {Shown.OffsetX, Shown.OffsetY}, ViewSize, false);
+    g.CopyFromCanvas({ViewRect.x1, ViewRect.y1}, FrameCanvas, {Shown.OffsetX, Shown.OffsetY}, ViewSize,
+                     false);
     return;
   }
   if (!NoChartCoversView(Instance)) return;
   g.SetColour(kChartOutlineSlot, 8);
   g.SelectFont(kNoticeFont);
-  g.DrawText(ViewRect.x1 + 5, ViewRect.y1 + 5, PhraseText(kNoChartPhrase), kTextBaselineTop | kTextOutline, 0);
+  g.DrawText(ViewRect.x1 + 5, ViewRect.y1 + 5, PhraseText(kNoChartPhrase), kTextBaselineTop | kTextOutline,
+             0);
 }
 
 void tWndGPSMap::DrawPolarNotice() {
@@ -228,7 +233,8 @@ void tWndGPSMap::DrawTrailTail() {
   }
   if (TrailTailValid) {
     tScreenPoint a, b;
-    if (Shown.View->ClipWorldSegment(TrailTailPoint, current, a, b)) canvas.DrawLine(a.x, a.y, b.x, b.y, style, true);
+    if (Shown.View->ClipWorldSegment(TrailTailPoint, current, a, b))
+      canvas.DrawLine(a.x, a.y, b.x, b.y, style, true);
   } else {
     tScreenPoint p;
     if (Shown.View->ContainsPoint(current, p)) canvas.DrawCircle(p.x, p.y, 3, 4);
@@ -285,7 +291,8 @@ void tWndGPSMap::DrawVessel() {
     }
     tMercatorPoint position = LatLonToMercator({fix.Latitude, fix.Longitude});
     WrapMercatorX(position);
-    Extension.Draw(origin, position, float(fix.SpeedOverGround), float(fix.CourseOverGround), *Shown.View, true);
+    Extension.Draw(origin, position, float(fix.SpeedOverGround), float(fix.CourseOverGround), *Shown.View,
+                   true);
   }
   tScreenPoint32 flat;
   if (Options.destinationView != 0 || CursorOn) {
@@ -341,7 +348,8 @@ void tWndGPSMap::DrawEditedRoute() {
     tScreenPoint p, q;
     if (!Shown.View || !Shown.View->ClipWorldSegment(a, b, p, q)) return;
     tScreenPoint32 wp, wq;
-    if (FrameToWindow(p.x, p.y, wp) && FrameToWindow(q.x, q.y, wq)) g.DrawLine(wp.x, wp.y, wq.x, wq.y, style, true);
+    if (FrameToWindow(p.x, p.y, wp) && FrameToWindow(q.x, q.y, wq))
+      g.DrawLine(wp.x, wp.y, wq.x, wq.y, style, true);
   };
   if ((Settings.mode == kChartModeBuildRoute || Settings.mode == kChartModeBuildRouteFromList) &&
       Settings.routeSlot >= 0) {
@@ -373,8 +381,10 @@ void tWndGPSMap::DrawEditedRoute() {
     leg(from, target, 2);
     g.SelectFont(kLabelFont);
     tScreenPoint32 at;
-    if (WorldToWindow(from, at)) g.DrawText(at.x, at.y, tString("1"), kTextCentre | kTextCentreVertically | kTextOutline, 0);
-    if (WorldToWindow(target, at)) g.DrawText(at.x, at.y, tString("2"), kTextCentre | kTextCentreVertically | kTextOutline, 0);
+    if (WorldToWindow(from, at))
+      g.DrawText(at.x, at.y, tString("1"), kTextCentre | kTextCentreVertically | kTextOutline, 0);
+    if (WorldToWindow(target, at))
+      g.DrawText(at.x, at.y, tString("2"), kTextCentre | kTextCentreVertically | kTextOutline, 0);
   }
   g.SetColour(kSlotText, 7);
   if (Selection.TrailFound) {
@@ -431,12 +441,13 @@ void tWndGPSMap::DrawNorthIndicator() {
   g.SetColour(kSlotText, kChartText);
   const uint16_t letter = GetCompassLetter(0, Language);
   tString north;
-  if (letter != 0) north.AppendUnit(tUnit(letter));
+  if (letter != 0) north.AppendUnit(MakeUnit(letter));
   g.DrawText(cx, cy, north, kMarkTextFlags, 0);
   const double radians = direction * 0.017453292519943295;
   g.SelectImageSet(0);
   g.DrawImage(cx + RoundToInt(std::sin(radians) * kNorthImageDistance),
-              cy - RoundToInt(std::cos(radians) * kNorthImageDistance), kNorthIndicatorImage + NorthSector, true);
+              cy - RoundToInt(std::cos(radians) * kNorthImageDistance), kNorthIndicatorImage + NorthSector,
+              true);
 }
 
 void tWndGPSMap::DrawScaleBar() {
@@ -459,7 +470,8 @@ void tWndGPSMap::DrawScaleBar() {
   g.SetColour(kSlotText, kChartText);
   g.SetColour(kChartOutlineSlot, kChartOutline);
   g.DrawText(cx, barY - 6, text, kTextOutline | kTextBottomAlign | kTextCentre, 0);
-  const bool suspended = autoRangeSuspendedUntil_ != 0 && int32_t(GetMilliseconds() - autoRangeSuspendedUntil_) < 0;
+  const bool suspended =
+      autoRangeSuspendedUntil_ != 0 && int32_t(GetMilliseconds() - autoRangeSuspendedUntil_) < 0;
   if (Options.autoRange != 0 && !CursorOn && (!suspended || BlinkOn))
     g.DrawText(cx, barY + 3, tString("Auto"), kTextOutline | kTextCentre, 0);
   g.SetColour(kSlotDraw, kChartOutline);
@@ -498,7 +510,18 @@ void tWndGPSMap::DrawCursorLabel() {
                   kLabelFont, true);
 }
 
-// The data boxes come from the overlays of the plotter's floor, which are
-// being built beside this page: until they are in, the page shows none.
-void tWndGPSMap::LoadDataBoxes() {}
-void tWndGPSMap::DrawDataBoxes() {}
+void tWndGPSMap::LoadDataBoxes() {
+  if (!DataBoxes) DataBoxes = tRef<tDataBoxOptionsArray>::New();
+  SetDataOverlaysShown(ReadDataOverlaysShown());
+  SetDataOverlayContext(Overlay, Language, Graphics);
+  LoadDataOverlays(*DataBoxes, GetDataOverlaySetIndex());
+  DataBoxes->Area = {X, Y, Right, Bottom};
+  if (OverlaysOn) PublishEditedDataOverlays(DataBoxes);
+}
+
+void tWndGPSMap::DrawDataBoxes() {
+  if (!DataBoxes) return;
+  // The boxes may sit anywhere on the screen, over the page's frame too.
+  Graphics->SetClipRect(kWholeScreenArea);
+  DrawDataOverlays(*DataBoxes, 1, Overlay);
+}

@@ -22,9 +22,9 @@ int32_t UnitIndex(int32_t unit) { return unit >= 0 && unit < 3 ? unit : 1; }
 
 }  // namespace
 
-const double kChartRanges[kChartRangeCount] = {0.02, 0.03, 0.04, 0.05, 0.06, 0.08, 0.1, 0.15, 0.2,  0.3,
-                                               0.4,  0.6,  0.8,  1,    1.5,  2,    3,   4,    5,    6,
-                                               8,    10,   15,   20,   30,   40,   60,  80,   100,  150,
+const double kChartRanges[kChartRangeCount] = {0.02, 0.03, 0.04, 0.05, 0.06, 0.08, 0.1,  0.15, 0.2,  0.3,
+                                               0.4,  0.6,  0.8,  1,    1.5,  2,    3,    4,    5,    6,
+                                               8,    10,   15,   20,   30,   40,   60,   80,   100,  150,
                                                300,  400,  600,  800,  1000, 1500, 2000, 3000, 4000, 8000};
 
 double UnitsPerNauticalMile(int32_t unit) { return unit >= 0 && unit < 6 ? kMathUnitsPerNm[unit] : 1.0; }
@@ -54,8 +54,8 @@ int32_t RangeToIndex(double metres, int32_t unit) {
   return best;
 }
 
-tViewSetup SetUpViewFor(int32_t step, const tMercatorPoint& centre, double range, int32_t unit, tShortPair size,
-                        const tMercatorPoint& extents) {
+tViewSetup SetUpViewFor(int32_t step, const tMercatorPoint& centre, double range, int32_t unit,
+                        tShortPair size, const tMercatorPoint& extents) {
   tViewSetup setup;
   setup.Extents = extents;
   if (centre.y > kPolarNorthing || centre.y < -kPolarNorthing) {
@@ -75,8 +75,7 @@ tViewSetup SetUpViewFor(int32_t step, const tMercatorPoint& centre, double range
   const double width = std::min(widthExtent(i), kWidestExtent);
   int32_t x = int32_t(width);
   int32_t y = x;
-  if (size.first >= 2 && size.second >= 2)
-    y = RoundToInt((size.second - 1) * double(x) / (size.first - 1));
+  if (size.first >= 2 && size.second >= 2) y = RoundToInt((size.second - 1) * double(x) / (size.first - 1));
   setup.Index = i;
   setup.Range = RangeMetres(i, unit);
   setup.Extents = {y & ~1, x & ~1};

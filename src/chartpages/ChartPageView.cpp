@@ -242,11 +242,11 @@ void tWndGPSMap::ComputeRequest() {
     Request.Centre = centre;
     Request.OffsetX = int16_t(ox);
     Request.OffsetY = int16_t(oy);
-    Request.View = tRef<tViewport>::New(
-        int32_t(std::clamp<int64_t>(originY, INT32_MIN, INT32_MAX)), originX,
-        int32_t(std::clamp<int64_t>(farY, INT32_MIN, INT32_MAX)), farX,
-        uint32_t(uint16_t(fw)) | uint32_t(uint16_t(fh)) << 16, Rotation, centre.y, centre.x, 1.0f,
-        Options.orientation == kPerspective, ViewSize);
+    Request.View =
+        tRef<tViewport>::New(int32_t(std::clamp<int64_t>(originY, INT32_MIN, INT32_MAX)), originX,
+                             int32_t(std::clamp<int64_t>(farY, INT32_MIN, INT32_MAX)), farX,
+                             uint32_t(uint16_t(fw)) | uint32_t(uint16_t(fh)) << 16, Rotation, centre.y,
+                             centre.x, 1.0f, Options.orientation == kPerspective, ViewSize);
     if (DisplayStyle != 1 && !autoRangeRun) {
       // One step per request: the shown view the destination is judged
       // against does not change until a frame comes.
@@ -333,8 +333,9 @@ void tWndGPSMap::RequestFrame() {
         bool keepWaiting = false;
         if (InFlight && !NewFrameNeeded && Request.View) {
           tScreenPoint screen;
-          keepWaiting = Request.View->ContainsPoint(Request.Vessel, screen) &&
-                        !NearFrameEdge(Request, int16_t(screen.x - Request.BoatX), int16_t(screen.y - Request.BoatY));
+          keepWaiting =
+              Request.View->ContainsPoint(Request.Vessel, screen) &&
+              !NearFrameEdge(Request, int16_t(screen.x - Request.BoatX), int16_t(screen.y - Request.BoatY));
         }
         if (keepWaiting) return;
         if (UncoveredCost(Shown.OffsetX, Shown.OffsetY) > kUncoveredCostLimit) {

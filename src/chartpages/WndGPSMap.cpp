@@ -27,8 +27,8 @@ namespace {
 constexpr int32_t kChartPageEvents[] = {kChartEventPeriodic, kChartEventNavigation, kChartEventFrameUpdated,
                                         kChartEventFrameDone, kChartEventFramesSettled};
 // The title of the cursor box in each mode (0: none).
-constexpr int32_t kModeTitlePhrases[kChartPageModeCount] = {0,   1192, 403, 404, 405,  406,
-                                                            1427, 408, 404, 409, 1184, 1185};
+constexpr int32_t kModeTitlePhrases[kChartPageModeCount] = {0,    1192, 403, 404, 405,  406,
+                                                            1427, 408,  404, 409, 1184, 1185};
 // The frame the page draws round itself when it shares its group.
 constexpr int16_t kOwnFrameInset = 4;
 
@@ -77,8 +77,8 @@ void tWndGPSMap::UpdateLayout() {
   ViewSize = {int16_t(std::max(0, ViewRect.x2 - ViewRect.x1 + 1)),
               int16_t(std::max(0, ViewRect.y2 - ViewRect.y1 + 1))};
   if (!CursorOn || RangeViewSize.first == 0) RangeViewSize = ViewSize;
-  FrameSize = FrameMargin ? FrameCanvasSize(ViewSize) : tShortPair{int16_t(ViewSize.first | 1),
-                                                                   int16_t(ViewSize.second | 1)};
+  FrameSize = FrameMargin ? FrameCanvasSize(ViewSize)
+                          : tShortPair{int16_t(ViewSize.first | 1), int16_t(ViewSize.second | 1)};
 }
 
 bool tWndGPSMap::FindOwnCatalogueEntry() const {
@@ -92,7 +92,9 @@ bool tWndGPSMap::FindOwnCatalogueEntry() const {
     tShortPair position, size;
     tDeviceDataIdent source;
     if (storage.GetModeEntryWindow(mode, entry, w, id, position, size, source) != 0) continue;
-    if (id.First == ResourceId.First && id.Second == ResourceId.Second && position.first == CreationRect.x1 && position.second == CreationRect.y1) return true;
+    if (id.First == ResourceId.First && id.Second == ResourceId.Second && position.first == CreationRect.x1 &&
+        position.second == CreationRect.y1)
+      return true;
   }
   return false;
 }
@@ -207,6 +209,7 @@ void tWndGPSMap::OnDeactivate() {
   AbortFrame();
   FrameCanvas = tResourceID();
   SecondCanvas = tResourceID();
+  if (DataBoxes) WithdrawEditedDataOverlays(DataBoxes.Get());
   if (trackerClient_) {
     EventGenerator().FrameTracker.RemoveClient();
     trackerClient_ = false;
@@ -250,7 +253,8 @@ void tWndGPSMap::EnterCursorMode() {
   tScreenPoint32 at{ViewSize.first / 2, ViewSize.second / 2};
   if (!Options.destinationView && Shown.View) {
     tScreenPoint screen;
-    if (Shown.View->ContainsPoint(Shown.Vessel, screen)) at = {screen.x - Shown.OffsetX, screen.y - Shown.OffsetY};
+    if (Shown.View->ContainsPoint(Shown.Vessel, screen))
+      at = {screen.x - Shown.OffsetX, screen.y - Shown.OffsetY};
   }
   CursorX = int16_t(std::clamp(at.x, 0, std::max(0, ViewSize.first - 1)));
   CursorY = int16_t(std::clamp(at.y, 0, std::max(0, ViewSize.second - 1)));

@@ -36,6 +36,7 @@
 #include "kernel/UnitOptions.h"
 #include "plotter/PlotterOptions.h"
 #include "plotter/Viewport.h"
+#include "plotter/overlays/DataOverlays.h"
 #include "windows/Window.h"
 
 inline constexpr tInt32Pair kChartPageWindow{kGroupPages, 3002};
@@ -56,7 +57,7 @@ struct tChartViewState {
   tMercatorPoint Vessel;
   int16_t CourseDegrees = 0;
   double Course = 0.0;  // radians
-  int32_t Range = 0;      // metres
+  int32_t Range = 0;    // metres
   tMercatorPoint Centre;
   int16_t BoatX = 0, BoatY = 0;
   int16_t OffsetX = 0, OffsetY = 0;  // the view inside the frame canvas
@@ -176,6 +177,9 @@ public:
   int32_t DisplayStyle = 0;
 
   tCOGExtension Extension;
+  // The data boxes over the page, drawn while OverlaysOn.
+  tRef<tDataBoxOptionsArray> DataBoxes;
+  tDataOverlay Overlay;
   tVesselState Vessel;
   tChartViewState Request, Shown, Spare;
   tChartSelection Selection;

@@ -18,18 +18,19 @@ constexpr double kHalfPi = 1.5707963267948966;
 
 std::string CogText(const tString& text) { return text.ToUtf8().Get(); }
 
-// 10 nm across 800 x 480 pixels about (0, 0), turned by rotation degrees:
-// 80 pixels per nautical mile, the vessel at (400, 240).
+// About 10 nm across 800 x 480 pixels about (0, 0), turned by rotation
+// degrees: a nautical mile of easting at the equator (1849 Mercator metres)
+// is 82 pixels, clear of the tick table's spacings; the vessel at (400, 240).
 tViewport TenMileView(int16_t rotation) {
-  return tViewport(-5556, -9260, 5556, 9260, 800u | 480u << 16, rotation, 0, 0, 1.0f, false, {800, 480});
+  return tViewport(-5400, -9000, 5400, 9000, 800u | 480u << 16, rotation, 0, 0, 1.0f, false, {800, 480});
 }
 
 TEST(COGExtensionTest, DurationsShowHoursAndRoundedMinutes) {
   struct tCase {
     int32_t seconds;
     const char* text;
-  } cases[] = {{28800, "8:00"}, {1800, ":30"}, {240, ":04"}, {15, ":00"}, {450, ":08"}, {225, ":04"},
-               {5400, "1:30"},  {3599, ":60"}, {0, ":00"}};
+  } cases[] = {{28800, "8:00"}, {1800, ":30"},  {240, ":04"},  {15, ":00"}, {450, ":08"},
+               {225, ":04"},    {5400, "1:30"}, {3599, ":60"}, {0, ":00"}};
   for (const tCase& c : cases) EXPECT_EQ(CogText(FormatDuration(c.seconds)), c.text) << c.seconds;
 }
 
@@ -46,9 +47,14 @@ TEST(COGExtensionTest, SixKnotsOverOneMileMarks450And225SecondsOnly) {
   // The interval after 450 s is 240 s, not 225 s.
   EXPECT_EQ(COGMarkInterval(6.0, 0.5, distance), 240);
   EXPECT_DOUBLE_EQ(distance, 0.4);
-  // A long extension adds the mark at one and a half intervals.
-  EXPECT_EQ(COGTimeMarks(6.0, 2.0, 160, 0, marks), 3);
+  // A long enough extension adds the mark at one and a half intervals:
+  // 2.5 nm at 6 kn takes 900 s (1.5 nm), and 2.5 >= 2.25; 2 nm does not.
+  EXPECT_EQ(COGTimeMarks(6.0, 2.0, 160, 0, marks), 2);
+  ASSERT_EQ(COGTimeMarks(6.0, 2.5, 200, 0, marks), 3);
+  EXPECT_EQ(marks[0].Seconds, 900);
+  EXPECT_EQ(marks[0].X, 120);
   EXPECT_EQ(marks[2].Seconds, 1350);
+  EXPECT_EQ(marks[2].X, 180);
   // No speed or no length: no marks; too slow for a second: none either.
   EXPECT_EQ(COGTimeMarks(0.0, 1.0, 80, 0, marks), 0);
   EXPECT_EQ(COGTimeMarks(6.0, 0.0, 80, 0, marks), 0);
@@ -69,13 +75,13 @@ TEST(COGExtensionTest, TheTickStepIsChosenForListedLengthsAndKeptForOthers) {
   draw(3.0f);  // not a listed length: the first row's coarsest step
   EXPECT_EQ(extension.TickRow(), 0);
   EXPECT_EQ(extension.TickStep(), 0);
-  draw(5.0f);  // 400 pixels: 0.5 nm is the finest step 40 pixels apart
+  draw(5.0f);  // 411 pixels: 0.5 nm is the finest step at least 40 apart
   EXPECT_EQ(extension.TickRow(), 2);
   EXPECT_EQ(extension.TickStep(), 2);
   draw(3.0f);
   EXPECT_EQ(extension.TickRow(), 2);
   EXPECT_EQ(extension.TickStep(), 2);
-  draw(1.0f);  // 80 pixels: 0.25 nm is 20 apart, too close; 0.5 nm is 40
+  draw(1.0f);  // 82 pixels: 0.25 nm is 20 apart, too close; 0.5 nm is 41
   EXPECT_EQ(extension.TickRow(), 0);
   EXPECT_EQ(extension.TickStep(), 1);
   EXPECT_TRUE(canvas.GuardsIntact());

@@ -24,12 +24,12 @@ TEST(ChartPageMathTest, RangeToIndexTakesTheNearestStepAndTheSmallerOnATie) {
     int32_t unit;
     int32_t index;
   } cases[] = {
-      {0.25, 1, 8},               // between 0.2 and 0.3: the tie goes down
-      {0.26, 1, 9},               // nearer 0.3
-      {0.001, 1, 0},              // below the first step
-      {4000.0, 1, 38},            // the largest step of nautical miles
-      {1e9, 1, 38},               // beyond it
-      {8000.0 / 1.852, 2, 39},    // kilometres reach 8000
+      {0.25, 1, 8},                  // between 0.2 and 0.3: the tie goes down
+      {0.26, 1, 9},                  // nearer 0.3
+      {0.001, 1, 0},                 // below the first step
+      {4000.0, 1, 38},               // the largest step of nautical miles
+      {1e9, 1, 38},                  // beyond it
+      {8000.0 / 1.852, 2, 39},       // kilometres reach 8000
       {1.0 / 1.15077944802, 0, 13},  // 1 statute mile
   };
   for (const tCase& c : cases) {
@@ -57,7 +57,10 @@ TEST(ChartPageMathTest, SetUpViewStepsWithinTheTableAndKeepsExtentsEven) {
       // is the first, and zooming in there changes nothing.
       {"the first step", kNoStep, 0.0, 0.02, 4},
       {"in at the first step", kStepIn, 0.0, 0.06, 4},
-      {"out at the last step", kStepOut, 0.0, 4000.0, 38},
+      // The widest step whose extent stays below 6656775 m at the equator
+      // is 3000 nm: zooming out there changes nothing.
+      {"out at the widest", kStepOut, 0.0, 3000.0, 37},
+      {"beyond the widest", kNoStep, 0.0, 4000.0, 37},
       // 3000 nm / cos(60) reaches 6656775 m: stepped down until it fits.
       {"too wide at 60 degrees", kNoStep, 60.0, 3000.0, 35},
   };
@@ -117,7 +120,7 @@ TEST(ChartPageMathTest, TheFrameTimeEstimateFollowsInStepsOf100) {
     int32_t estimate;
     uint32_t elapsed;
     int32_t next;
-  } cases[] = {{1000, 1500, 1100}, {1000, 400, 900}, {1000, 1000, 1000},
+  } cases[] = {{1000, 1500, 1100},  {1000, 400, 900}, {1000, 1000, 1000},
                {9000, 20000, 9000}, {100, 0, 100},    {8950, 9999, 9050}};
   for (const tCase& c : cases) EXPECT_EQ(NextFrameTimeEstimate(c.estimate, c.elapsed), c.next) << c.estimate;
 }
@@ -127,7 +130,7 @@ TEST(ChartPageMathTest, TheNorthIndicatorKeepsItsSectorWithin12Degrees) {
     int32_t current;
     double direction;
     int32_t sector;
-  } cases[] = {{0, 0.0, 0},   {0, 12.0, 0},  {0, 13.0, 1},  {0, 348.0, 0},  {0, 347.0, 15},   {4, 100.0, 4},
+  } cases[] = {{0, 0.0, 0},   {0, 12.0, 0},  {0, 13.0, 1},  {0, 348.0, 0},   {0, 347.0, 15}, {4, 100.0, 4},
                {4, 103.0, 5}, {0, 360.0, 0}, {15, 11.0, 0}, {15, 345.0, 15}, {15, 12.5, 1}};
   for (const tCase& c : cases)
     EXPECT_EQ(NorthIndicatorSector(c.current, c.direction), c.sector) << c.current << " " << c.direction;
@@ -147,8 +150,8 @@ TEST(ChartPageMathTest, TheScaleBarTakesANiceValueAndTheSmallUnitBelowATenth) {
   EXPECT_NEAR(miles.Pixels, 75, 1);
   struct tCase {
     double v, nice;
-  } nice[] = {{0.12, 0.1},  {0.16, 0.2}, {0.31, 0.5}, {0.8, 1.0},   {3.2, 5.0},
-              {7.4, 10.0},  {31.0, 50.0}, {140.0, 150.0}, {301.0, 300.0}, {0.04, 0.1}};
+  } nice[] = {{0.12, 0.1}, {0.16, 0.2},  {0.31, 0.5},    {0.8, 1.0},     {3.2, 5.0},
+              {7.4, 10.0}, {31.0, 50.0}, {140.0, 150.0}, {301.0, 300.0}, {0.04, 0.1}};
   for (const tCase& c : nice) EXPECT_DOUBLE_EQ(NiceScaleValue(c.v), c.nice) << c.v;
   // 0.375 nm over the nominal pixels rounds up to 0.5 nm, the whole box.
   const tScaleBar whole = ChooseScaleBar(1.0 * kMathNm / 200.0, 100, 1);

@@ -10,6 +10,7 @@
 #include "graphics/FontTestSupport.h"
 #include "graphics/GoldenImage.h"
 #include "graphics/PackageGraphics.h"
+#include "plotter/PackagePlotter.h"
 
 namespace {
 
@@ -31,12 +32,14 @@ public:
     for (int32_t y = 0; y < size.second; y += 40) g.DrawLine(0, y, size.first - 1, y, 0, true);
     g.SetColourDirect(kSlotFill, 14);
     g.BeginPolygon();
+    g.SetFillMode(0);
     g.PolygonLineTo(0, 0);
     g.PolygonLineTo(size.first - 1, 0);
     g.PolygonLineTo(size.first - 1, 70);
     g.PolygonLineTo(600, 120);
     g.PolygonLineTo(300, 60);
     g.PolygonLineTo(0, 110);
+    g.PolygonLineTo(0, 0);
     g.ClosePolygon();
     g.FillPolygon();
     g.SetColourDirect(kSlotDraw, 12);
@@ -85,6 +88,12 @@ TEST_F(ChartPagePictureTest, CourseUpWithTheNorthIndicator) {
 }
 
 TEST_F(ChartPagePictureTest, PerspectiveTiltsThePicture) {
+  // With a chart source of record 32 the boat sits at 70/128 of the view,
+  // inside the tilted picture (at 5/8 it would sit just below its bottom).
+  tPlotterOptions32 chart;
+  tPackagePlotter().ReadOptions32(0, chart);
+  chart.chartOption3 = 4;
+  tPackagePlotter().WriteOptions32(0, chart);
   tChartWindowOptions options;
   options.orientation = kPerspective;
   tWndGPSMap& page = Show(options, 20.0, 6.0);

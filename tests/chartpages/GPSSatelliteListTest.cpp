@@ -15,7 +15,7 @@
 
 namespace {
 
-std::string Text(const tString& text) { return std::string(text.ToUtf8().Get()); }
+std::string SatelliteText(const tString& text) { return std::string(text.ToUtf8().Get()); }
 
 class GPSSatelliteListTest : public GPSPageTest {
 public:
@@ -26,10 +26,11 @@ public:
   }
   static std::string Cell(tWndGPSSatelliteList& page, int32_t column, int32_t row) {
     const tListColumn& cells = page.List()->Columns[size_t(column)];
-    return row < int32_t(cells.TextCells.size()) ? Text(cells.TextCells[size_t(row)].Text) : "(none)";
+    return row < int32_t(cells.TextCells.size()) ? SatelliteText(cells.TextCells[size_t(row)].Text)
+                                                 : "(none)";
   }
   static std::string LabelText(tWndGPSSatelliteList& page, int16_t index) {
-    return Text(page.Label(index)->Caption);
+    return SatelliteText(page.Label(index)->Caption);
   }
 };
 
@@ -55,7 +56,7 @@ TEST_F(GPSSatelliteListTest, ThirteenChannelsGiveThirteenRowsInChannelOrder) {
   EXPECT_EQ(Cell(*page, 2, 0), "10");
   EXPECT_EQ(Cell(*page, 3, 0), "Yes");
   EXPECT_EQ(Cell(*page, 4, 0), "41");
-  EXPECT_EQ(Text(page->Title), "Satellite List");
+  EXPECT_EQ(SatelliteText(page->Title), "Satellite List");
 }
 
 TEST_F(GPSSatelliteListTest, AChannelWithoutASatelliteRecordShowsDashes) {
@@ -89,9 +90,10 @@ TEST_F(GPSSatelliteListTest, ThePositionErrorAndTheFixKind) {
     const char* text;
   } const errors[] = {{150.4, "150 m"}, {12.34, "12.3 m"},  {0.0, "--- m"},   {99.8, "99.8 m"},
                       {100.2, "100 m"}, {9999.4, "9999 m"}, {9999.5, "--- m"}};
-  for (const auto& e : errors) EXPECT_EQ(Text(PositionErrorText(e.metres * feetPerMetre, 2, 0)), e.text);
-  EXPECT_EQ(Text(PositionErrorText(300.0, 0, 0)), "300 ft");
-  EXPECT_EQ(Text(PositionErrorText(300.0, 1, 0)), "100 yd");
+  for (const auto& e : errors)
+    EXPECT_EQ(SatelliteText(PositionErrorText(e.metres * feetPerMetre, 2, 0)), e.text);
+  EXPECT_EQ(SatelliteText(PositionErrorText(300.0, 0, 0)), "300 ft");
+  EXPECT_EQ(SatelliteText(PositionErrorText(300.0, 1, 0)), "100 yd");
 
   tUnitOptions units;
   LoadUnitOptions(units);

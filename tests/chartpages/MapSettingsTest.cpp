@@ -84,8 +84,9 @@ tChartWindowOptions EveryOptionSet() {
 TEST_F(MapSettingsTest, AFreshStoreGivesTheDefaults) {
   tMapSettings page;
   ASSERT_TRUE(GetMapSettings(0, page));
-  EXPECT_DOUBLE_EQ(page.range, 3000 * 1609.344);
-  EXPECT_DOUBLE_EQ(page.savedRange, 4000 * 1609.344);
+  // 3000 and 4000 statute miles, with the stored default's own rounding.
+  EXPECT_EQ(page.range, 4828032.000014863);
+  EXPECT_EQ(page.savedRange, 6437376.000019817);
   EXPECT_EQ(page.mode, 0);
   EXPECT_FALSE(page.cursorActive);
   EXPECT_EQ(page.routeSlot, -1);

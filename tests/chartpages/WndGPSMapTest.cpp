@@ -50,11 +50,11 @@ TEST_F(ChartPageTest, TheBoatSitsLowWhenTheViewTurnsWithTheCourse) {
     int16_t chartOption3;
     int16_t boatY;
   } cases[] = {
-      {kNorthUp, false, false, false, 0, 240},      {kCourseUp, false, false, false, 0, 300},
-      {kCourseUp, false, false, false, 4, 262},     {kDestinationUp, false, false, false, 0, 240},
-      {kHeadingUp, false, false, false, 0, 300},    {kPerspective, false, false, false, 0, 300},
-      {kCourseUp, true, false, false, 0, 240},      {kCourseUp, true, true, false, 0, 300},
-      {kCourseUp, false, false, true, 0, 240},      {kPerspective, false, false, false, 8, 262},
+      {kNorthUp, false, false, false, 0, 240},   {kCourseUp, false, false, false, 0, 300},
+      {kCourseUp, false, false, false, 4, 262},  {kDestinationUp, false, false, false, 0, 240},
+      {kHeadingUp, false, false, false, 0, 300}, {kPerspective, false, false, false, 0, 300},
+      {kCourseUp, true, false, false, 0, 240},   {kCourseUp, true, true, false, 0, 300},
+      {kCourseUp, false, false, true, 0, 240},   {kPerspective, false, false, false, 8, 262},
   };
   for (const tCase& c : cases) {
     SCOPED_TRACE(c.orientation * 100 + c.cursor * 10 + c.destinationView);

@@ -217,7 +217,8 @@ tImage DrawNorthSector(int width, int height, int sector) {
   auto arrowhead = [&](double grow) {
     return [=](double u, double v) {
       const double along = u * sx + v * sy, across = u * -sy + v * sx;
-      return along >= -0.45 - grow && along <= 0.9 + grow && std::fabs(across) <= (0.9 + grow - along) * 0.5;
+      // Twice as long as wide, so that it reads as an arrow at every angle.
+      return along >= -0.85 - grow && along <= 0.9 + grow && std::fabs(across) <= (0.9 + grow - along) * 0.28;
     };
   };
   Fill(image, ink.Black, arrowhead(0.12));
