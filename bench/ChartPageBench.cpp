@@ -1,6 +1,6 @@
 // The chart page: its whole draw over a ready frame at 800 x 480 with the
-// course line, range rings and the scale bar (aim under 2 ms; the data
-// boxes join once the overlays are in), the same through the perspective
+// course line, range rings, the scale bar and four data boxes (aim under
+// 2 ms), the same through the perspective
 // renderer (aim under 4 ms), and a new fix to the boat moved on the screen
 // (the navigation event's work and the draw after it).
 
@@ -75,6 +75,14 @@ struct tChartScreen {
     page->CanvasHeight = 480;
     page->Open();
     CompleteFrame();
+    // Four data boxes over the chart: speed, water temperature, depth and
+    // the distance to the waypoint.
+    page->OverlaysOn = true;
+    for (int32_t type : {30, 31, 33, 2}) {
+      tDataBoxOptions box;
+      box.SetDefaults(tDeviceDataIdent(type, 0, true), 2, 0, false, false, true);
+      page->DataBoxes->Append(box);
+    }
   }
   ~tChartScreen() { page->Deactivate(); }
   // The tracker's answer for the page's last request.
