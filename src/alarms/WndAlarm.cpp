@@ -91,7 +91,7 @@ void tWndAlarm::LinkToChartPage() {
   GetMapSettings(0, settings);
   int32_t mode = 0, entry = 0;
   tInterfaceGroupManager::GetCurrentPage(mode, entry);
-  ChartLink = settings.ReturnMode != mode || settings.ReturnModeKind != entry;
+  ChartLink = settings.returnGroup != mode || settings.returnVariant != entry;
 }
 
 void tWndAlarm::Draw() {
@@ -122,7 +122,7 @@ void tWndAlarm::OnExitKey(bool pressed) {
   if (!ChartLink) return;
   tMapSettings settings;
   GetMapSettings(0, settings);
-  tInterfaceGroupManager().OpenGroup(settings.ReturnMode, settings.ReturnModeKind);
+  tInterfaceGroupManager().OpenGroup(settings.returnGroup, settings.returnVariant);
 }
 
 void tWndAlarm::OnPagesKey(bool pressed) {

@@ -4,6 +4,7 @@
 
 #include "alarms/AlarmList.h"
 #include "app/TaskTable.h"
+#include "chartpages/ChartPages.h"
 #include "chartpages/GPSPages.h"
 #include "chartpages/WndChartDataOptions.h"
 #include "device/ModelTable.h"
@@ -123,6 +124,7 @@ void InitApplication() {
   SetCardAccessHook(&ShowCardAccessUnlessDemo);
   RegisterWindowFrameworkClasses();
   RegisterGPSPages();
+  RegisterChartPages();
   RegisterDiagnosticPages();
   InstallWindowHooks();
   // Sonar log names carry the card's drive letter.

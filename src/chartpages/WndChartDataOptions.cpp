@@ -25,7 +25,7 @@ namespace {
 
 constexpr int16_t kWindowWidth = 800;
 constexpr int16_t kWindowHeight = 479;  // a row short of the screen: the page behind is drawn too
-constexpr int32_t kTitlePhrase = 934;
+constexpr int32_t kOptionsTitlePhrase = 934;
 constexpr int32_t kItemColumnPhrase = 670;
 constexpr int32_t kSizeColumnPhrase = 735;
 constexpr int32_t kFirstSizePhrase = 125;
@@ -137,7 +137,7 @@ void tWndChartDataOptions::CreateControls() {
 }
 
 void tWndChartDataOptions::OnOpen() {
-  Title = tString(GetPhrase(kTitlePhrase, Language));
+  Title = tString(GetPhrase(kOptionsTitlePhrase, Language));
   TakeAreaOfPage();
   tPackageWindowFactory::LoadSettings(FactorySettings);
   SetIndex = GetDataOverlaySetIndex();

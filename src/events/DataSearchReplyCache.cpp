@@ -53,7 +53,7 @@ void tDataSearchReplyCache::ResetChartViewModes() {
   for (int32_t instance = 0; instance < kChartViewInstances; ++instance) {
     tMapSettings settings;
     if (!GetMapSettings(instance, settings)) continue;
-    settings.Mode = 0;
+    settings.mode = 0;
     PutMapSettings(instance, settings);
   }
 }

@@ -36,7 +36,6 @@ constexpr int32_t kDemoClearedAlarms[] = {32, 33, 36};
 constexpr int32_t kSoundFlagsOn = 257;
 constexpr int32_t kDemoVolume = (1024 << 16) | 128;
 constexpr int32_t kDefaultVolume = (1024 << 16) | 1024;
-constexpr int32_t kChartPageSettingsId = 29;
 constexpr int32_t kPlotterOptionsId = 32;
 constexpr int32_t kDetailedChartOption = 4;
 constexpr int32_t kChartPage = 2;
@@ -161,7 +160,7 @@ void tEventGenerator::SetDemoMode(bool on) {
     // the writes then store.
     id = kPlotterOptionsId;
     storage.DeleteObject(id);
-    id = kChartPageSettingsId;
+    id = kMapSettingsId;
     storage.DeleteObject(id);
     tPlotterOptions32 options32;
     tPackagePlotter().ReadOptions32(0, options32);
@@ -172,9 +171,9 @@ void tEventGenerator::SetDemoMode(bool on) {
     uint8_t layers[kOptions31Size] = {};
     tPackagePlotter().ReadOptions31(0, layers);
     tPackagePlotter().WriteOptions31(0, layers);
-    tChartWindowOptions30 window;
-    ReadChartWindowOptions30(0, window);
-    WriteChartWindowOptions30(0, window);
+    tChartWindowOptions window;
+    GetChartWindowOptions(0, window);
+    PutChartWindowOptions(0, window);
 
     RunFactoryReset();
     DeleteRoutesAndWaypoints(Navigation);
@@ -250,10 +249,11 @@ const char* tGPSKV::NextDemoPage() {
 
   tMapSettings page;
   GetMapSettings(0, page);
-  page.Range = row.RangeMiles * kMetresPerStatuteMile;
-  page.RangeFlag = row.Page == kChartPage && row.SubValue == 0 ? 1 : 0;
-  page.CentreY = row.CentreY;
-  page.CentreX = row.CentreX;
+  // A chart row turns the cursor on at its position; the page then centres
+  // on the cursor.
+  page.range = row.RangeMiles * kMetresPerStatuteMile;
+  page.cursorActive = row.Page == kChartPage && row.SubValue == 0;
+  page.cursorPosition = {row.CentreY, row.CentreX};
   PutMapSettings(0, page);
 
   if (row.Slide[0] != '\0') {

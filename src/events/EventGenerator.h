@@ -19,6 +19,7 @@
 #include "events/DataSearchReplyCache.h"
 #include "events/EventListeners.h"
 #include "events/GPSKV.h"
+#include "events/PackageEventGenerator.h"
 #include "events/PlotterFrameTracker.h"
 #include "events/SerialDataSource.h"
 #include "events/SettingsRecords.h"
@@ -162,7 +163,8 @@ public:
   tDataSearchReplyCache ReplyCache{*this};
   tPlotterFrameTracker FrameTracker{*this};
   tSunMoonCache SunMoon{*this};
-  tMercatorPoint ChartCursor;
+  // Under the kernel lock (tPackageEventGenerator::PublishChartCursor).
+  tChartCursor ChartCursor;
   tEventGeneratorCore CoreRecord;
   // The unit's class-0 sources.
   tDataSourceTable SourceTable;

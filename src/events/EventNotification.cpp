@@ -6,6 +6,7 @@
 #include "kernel/Trace.h"
 #include "platform/Thread.h"
 #include "windows/Window.h"
+#include "windows/WindowFactory.h"
 
 namespace {
 
@@ -30,13 +31,19 @@ bool Lists(const tWindow& window, int32_t event) {
   return false;
 }
 
-// Hands the event to a window that lists it; true when it did.
+// Hands the event to a window that lists it; true when it did. The
+// factory's window-list lock comes before the window's, the order every
+// window call takes them in: the other order deadlocks against the group
+// manager commanding the same window.
 bool Deliver(tWindow& window, int32_t event) {
+  tCriticalSection* list = window.Factory ? &window.Factory->WindowListLock : nullptr;
   tCriticalSection* lock = window.WindowLock;
+  if (list) list->Enter();
   if (lock) lock->Enter();
   const bool listed = window.InterestList != nullptr && Lists(window, event);
   if (listed) tWindow::NotifyEvent(&window, event);
   if (lock) lock->Leave();
+  if (list) list->Leave();
   return listed;
 }
 

@@ -8,6 +8,7 @@
 #include "events/Messages.h"
 #include "gps/Positions.h"
 #include "kernel/ComponentServer.h"
+#include "kernel/KernelLock.h"
 #include "kernel/MailboxTable.h"
 #include "kernel/Phrase.h"
 #include "kernel/Serialize.h"
@@ -108,14 +109,16 @@ void tPackageEventGenerator::GotoPosition(const tMercatorPoint& position) {
   WithNavigation([&target](tGPSKV& nav) { nav.GotoPosition(target); });
 }
 
-void tPackageEventGenerator::GotoStoredPosition() {
-  tMercatorPoint cursor;
-  {
-    tEventGenerator& generator = EventGenerator();
-    tLockScope lock(generator.Lock);
-    cursor = generator.ChartCursor;
-  }
-  GotoPosition(cursor);
+void tPackageEventGenerator::GotoStoredPosition() { GotoPosition(GetChartCursor().Position); }
+
+void tPackageEventGenerator::PublishChartCursor(const tChartCursor& cursor) {
+  tKernelLockScope lock;
+  EventGenerator().ChartCursor = cursor;
+}
+
+tChartCursor tPackageEventGenerator::GetChartCursor() {
+  tKernelLockScope lock;
+  return EventGenerator().ChartCursor;
 }
 
 void tPackageEventGenerator::GotoMarkedPosition() {

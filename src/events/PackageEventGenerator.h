@@ -23,6 +23,14 @@ class tResourceID;
 class tString;
 struct tLatLon;
 
+// The focused chart page's cursor as other windows see it: whether it is
+// on, where it is and the page's instance (0..3).
+struct tChartCursor {
+  bool Active = false;
+  tMercatorPoint Position;
+  int32_t Instance = 0;
+};
+
 class tPackageEventGenerator : public tPackage {
 public:
   tPackageEventGenerator();
@@ -134,6 +142,10 @@ public:
   void StoreNmeaHeading(double radians, bool valid, bool magnetic);
   void ResetData35();
   void ClearSonarViewIds();
+  // The chart cursor the focused chart page publishes and other windows
+  // read; both under the kernel lock.
+  static void PublishChartCursor(const tChartCursor& cursor);
+  static tChartCursor GetChartCursor();
   // Whether the navigation state holds a valid position fix.
   bool IsPositionFixValid();
   // The version text of the chart render settings and the sonar

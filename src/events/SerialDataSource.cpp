@@ -1,6 +1,7 @@
 #include "events/SerialDataSource.h"
 
 #include "alarms/RaiseAlarm.h"
+#include "chartpages/MapSettings.h"
 #include "events/EventGenerator.h"
 #include "kernel/Phrase.h"
 #include "kernel/Time.h"
@@ -32,6 +33,7 @@ void tSerialDataSource::Tick() {
   // Read before the lock, as the serial server writes them under it.
   if (HeadingValid == 0 || int32_t(now - HeadingDue) < 0) return;
   tString text;
+  int32_t chartInstance = 0;
   {
     tLockScope lock(EventGenerator().Lock);
     tDataValue* heading = Source.Readings.FindStored(tDataIdent{kHeadingItem, 0, 0, 0});
@@ -43,6 +45,11 @@ void tSerialDataSource::Tick() {
     const int32_t language = tEventGenerator::ChosenLanguage();
     text = tString(GetPhrase(kHeadingLostPhrase, language)) + tString("  ") +
            tString(GetPhrase(kHeadingLostDetailPhrase, language));
+    chartInstance = tPackageEventGenerator::GetChartCursor().Instance;
   }
   RaiseAlarmEx(kAlarmHeadingLost, text);
+  // Written back unchanged, so that the chart page draws again without the
+  // heading.
+  tChartWindowOptions options;
+  if (GetChartWindowOptions(chartInstance, options)) PutChartWindowOptions(chartInstance, options);
 }

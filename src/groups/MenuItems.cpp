@@ -30,10 +30,13 @@
 
 namespace {
 
-// The chart window and sonar page the options belong to. The event
-// generator does not publish its current instances yet: the first of each.
-constexpr int32_t kCurrentChartWindow = 0;
+// The sonar page the options belong to. The event generator publishes no
+// current sonar page: the first.
 constexpr int32_t kCurrentSonarPage = 0;
+
+// The chart page the options belong to: the instance the focused chart
+// page published.
+int32_t CurrentChartWindow() { return tPackageEventGenerator::GetChartCursor().Instance; }
 
 constexpr double kRadiansToDegrees = 57.2957795131;
 
@@ -99,7 +102,7 @@ tSonarAlarmSettings SonarAlarms() {
 
 uint8_t Options31Byte(int32_t index) {
   uint8_t flags[kOptions31Size] = {};
-  tPackagePlotter().ReadOptions31(int16_t(kCurrentChartWindow), flags);
+  tPackagePlotter().ReadOptions31(int16_t(CurrentChartWindow()), flags);
   return flags[index];
 }
 
@@ -273,7 +276,7 @@ void tWndMenuItem::FillVariationList() {
 
 void tWndMenuItem::FillChartOption14List() {
   tPlotterOptions32 record;
-  tPackagePlotter().ReadOptions32(kCurrentChartWindow, record);
+  tPackagePlotter().ReadOptions32(int16_t(CurrentChartWindow()), record);
   static constexpr int32_t kPhrases[] = {228, 227};
   FillPhraseList(kPhrases, 2, record.chartOption8 ? 1 : 0, StandardWidth175());
 }
@@ -286,11 +289,11 @@ void tWndMenuItem::FillChartWindowList2034() {
   List->AddItem(PhraseText(255), tString());
   const tString unit = PhraseText(Pick(kDistancePhrases, CurrentUnitOptions().S[0]));
   tChartWindowOptions options;
-  GetChartWindowOptions(kCurrentChartWindow, options);
+  GetChartWindowOptions(CurrentChartWindow(), options);
   int16_t selected = 0;
   for (int32_t i = 0; i < 7; ++i) {
     List->AddItem(Number(kSteps[i]) + tString(" ") + unit, tString());
-    if (options.Value == float(kSteps[i])) selected = int16_t(i + 1);
+    if (options.cogExtension == float(kSteps[i])) selected = int16_t(i + 1);
   }
   List->SelectItem(selected);
   List->SetVisible(true);
@@ -304,8 +307,8 @@ void tWndMenuItem::FillChartWindowChoice2012() {
   List->AddItemEx(PhraseText(1257), PhraseText(760), tString());
   List->AddItemEx(PhraseText(1218), PhraseText(1217), tString());
   tChartWindowOptions options;
-  GetChartWindowOptions(kCurrentChartWindow, options);
-  List->SelectItem(options.Display1 == 0 ? 0 : options.Display1 == 3 ? 2 : 1);
+  GetChartWindowOptions(CurrentChartWindow(), options);
+  List->SelectItem(options.orientation == 0 ? 0 : options.orientation == 3 ? 2 : 1);
   List->SetVisible(true);
 }
 

@@ -1,7 +1,6 @@
 #include "plotter/PlotterOptions.h"
 
 #include <algorithm>
-#include <mutex>
 
 #include "kernel/Serialize.h"
 #include "storage/datastorage/InterfaceDataStorage.h"
@@ -34,18 +33,6 @@ bool ReadField(tSerialize& stream, T& field, tSerialize& (tSerialize::*read)(T&)
   if (stream.ReadPos == at) return false;
   field = value;
   return true;
-}
-
-// Record 30's least copy.
-struct tCopies {
-  std::mutex Lock;
-  tChartWindowOptions30 Options30;
-  int32_t Writes30 = 0;
-};
-
-tCopies& Copies() {
-  static tCopies* copies = new tCopies;  // lives to the end of the process
-  return *copies;
 }
 
 }  // namespace
@@ -100,21 +87,4 @@ void ReadPlotterOptions32(int16_t slot, tPlotterOptions32& options) {
 
 int32_t WritePlotterOptions32(int16_t slot, const tPlotterOptions32& options) {
   return SaveSettings(kPlotterOptions32Id, slot, options, &WriteOptions32Fields, true);
-}
-
-void ReadChartWindowOptions30(int16_t, tChartWindowOptions30& record) {
-  std::lock_guard<std::mutex> lock(Copies().Lock);
-  record = Copies().Options30;
-}
-
-void WriteChartWindowOptions30(int16_t, const tChartWindowOptions30& record) {
-  std::lock_guard<std::mutex> lock(Copies().Lock);
-  Copies().Options30 = record;
-  ++Copies().Writes30;
-}
-
-int32_t PlotterOptionsWrites(int32_t record) {
-  if (record != 30) return 0;
-  std::lock_guard<std::mutex> lock(Copies().Lock);
-  return Copies().Writes30;
 }

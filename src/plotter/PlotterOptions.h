@@ -6,9 +6,6 @@
 // is missing or short, writes it back as it then stands and commits it; a
 // write stores and commits. Stored flag bytes other than 0 and 1 read as set.
 //
-// Also the chart window options record 30, a LEAST VERSION kept in memory
-// until the chart page builds it.
-//
 // Any task; every call builds its own data-storage proxy.
 
 #include <cstdint>
@@ -67,13 +64,3 @@ void ReadPlotterOptions31(int16_t slot, uint8_t (&flags)[kOptions31Size]);
 int32_t WritePlotterOptions31(int16_t slot, const uint8_t (&flags)[kOptions31Size]);
 void ReadPlotterOptions32(int16_t slot, tPlotterOptions32& options);
 int32_t WritePlotterOptions32(int16_t slot, const tPlotterOptions32& options);
-
-// Record 30, LEAST VERSION.
-inline constexpr int32_t kChartWindowOptions30Size = 16;
-struct tChartWindowOptions30 {
-  uint8_t Bytes[kChartWindowOptions30Size] = {};
-};
-void ReadChartWindowOptions30(int16_t slot, tChartWindowOptions30& record);
-void WriteChartWindowOptions30(int16_t slot, const tChartWindowOptions30& record);
-// Writes of record 30 so far (tests).
-int32_t PlotterOptionsWrites(int32_t record);

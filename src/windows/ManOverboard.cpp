@@ -46,7 +46,7 @@ void ClearPageOptionsForManOverboard() {
   for (int32_t view = 0; view < kChartViewInstances; ++view) {
     tMapSettings chart;
     if (!GetMapSettings(view, chart)) continue;
-    chart.Mode = 0;
+    chart.mode = 0;
     PutMapSettings(view, chart);
   }
 }

@@ -1,7 +1,9 @@
 #pragma once
 // Image set 0, the window images: which number holds which built-in image,
 // how the store keeps it (indexed images follow the colour theme), what it
-// shows, and the 89 aliases (10000 + k; the waypoint symbols). The image
+// shows, and the 89 aliases (10000 + k; the waypoint symbols; 10036 is the
+// chart page's sonar replay mark, 10063..10078 the chart's north indicator
+// images 145..160, one per 22.5-degree sector). The image
 // generator reads the same table to draw each built-in image as its use
 // wants it, so the table is the one place that ties a number to a picture.
 //
@@ -61,6 +63,8 @@ enum class ePicture : uint8_t {
   kCarouselBackground,
   kCarouselIcon,  // Detail: the page family 0..11
   kTransducerPicture,
+  kNorthSector,  // the chart's north indicator; Detail: the sector 0..15 (22.5 degrees each)
+  kReplayMark,   // the chart's mark of a replayed sonar log's position
 };
 
 // Sources from here on are the window icons, not built-in images.
@@ -162,7 +166,7 @@ inline constexpr tWindowImageRow kWindowImages[kWindowImageCount] = {
     {115, eImageStore::kPlain8, 82, 25, 25, ePicture::kWaypointSymbol, 33},
     {116, eImageStore::kPlain8, 83, 25, 25, ePicture::kWaypointSymbol, 34},
     {117, eImageStore::kPlain8, 84, 25, 25, ePicture::kWaypointSymbol, 35},
-    {118, eImageStore::kPlain8, 85, 25, 25, ePicture::kWaypointSymbol, 36},
+    {118, eImageStore::kPlain8, 85, 25, 25, ePicture::kReplayMark, 36},
     {119, eImageStore::kPlain8, 86, 25, 25, ePicture::kWaypointSymbol, 37},
     {120, eImageStore::kPlain8, 87, 25, 25, ePicture::kWaypointSymbol, 38},
     {121, eImageStore::kPlain8, 88, 25, 25, ePicture::kWaypointSymbol, 39},
@@ -189,22 +193,22 @@ inline constexpr tWindowImageRow kWindowImages[kWindowImageCount] = {
     {142, eImageStore::kPlain8, 16, 31, 31, ePicture::kWaypointSymbol, 60},
     {143, eImageStore::kPlain8, 17, 31, 31, ePicture::kWaypointSymbol, 61},
     {144, eImageStore::kPlain8, 18, 31, 31, ePicture::kWaypointSymbol, 62},
-    {145, eImageStore::kPlain8, 19, 31, 31, ePicture::kWaypointSymbol, 63},
-    {146, eImageStore::kPlain8, 20, 31, 31, ePicture::kWaypointSymbol, 64},
-    {147, eImageStore::kPlain8, 21, 31, 31, ePicture::kWaypointSymbol, 65},
-    {148, eImageStore::kPlain8, 22, 31, 31, ePicture::kWaypointSymbol, 66},
-    {149, eImageStore::kPlain8, 23, 31, 31, ePicture::kWaypointSymbol, 67},
-    {150, eImageStore::kPlain8, 24, 31, 31, ePicture::kWaypointSymbol, 68},
-    {151, eImageStore::kPlain8, 25, 31, 31, ePicture::kWaypointSymbol, 69},
-    {152, eImageStore::kPlain8, 26, 31, 31, ePicture::kWaypointSymbol, 70},
-    {153, eImageStore::kPlain8, 27, 31, 31, ePicture::kWaypointSymbol, 71},
-    {154, eImageStore::kPlain8, 28, 31, 31, ePicture::kWaypointSymbol, 72},
-    {155, eImageStore::kPlain8, 29, 31, 31, ePicture::kWaypointSymbol, 73},
-    {156, eImageStore::kPlain8, 30, 31, 31, ePicture::kWaypointSymbol, 74},
-    {157, eImageStore::kPlain8, 31, 31, 31, ePicture::kWaypointSymbol, 75},
-    {158, eImageStore::kPlain8, 32, 31, 31, ePicture::kWaypointSymbol, 76},
-    {159, eImageStore::kPlain8, 99, 21, 21, ePicture::kWaypointSymbol, 77},
-    {160, eImageStore::kPlain8, 100, 21, 21, ePicture::kWaypointSymbol, 78},
+    {145, eImageStore::kPlain8, 19, 31, 31, ePicture::kNorthSector, 0},
+    {146, eImageStore::kPlain8, 20, 31, 31, ePicture::kNorthSector, 1},
+    {147, eImageStore::kPlain8, 21, 31, 31, ePicture::kNorthSector, 2},
+    {148, eImageStore::kPlain8, 22, 31, 31, ePicture::kNorthSector, 3},
+    {149, eImageStore::kPlain8, 23, 31, 31, ePicture::kNorthSector, 4},
+    {150, eImageStore::kPlain8, 24, 31, 31, ePicture::kNorthSector, 5},
+    {151, eImageStore::kPlain8, 25, 31, 31, ePicture::kNorthSector, 6},
+    {152, eImageStore::kPlain8, 26, 31, 31, ePicture::kNorthSector, 7},
+    {153, eImageStore::kPlain8, 27, 31, 31, ePicture::kNorthSector, 8},
+    {154, eImageStore::kPlain8, 28, 31, 31, ePicture::kNorthSector, 9},
+    {155, eImageStore::kPlain8, 29, 31, 31, ePicture::kNorthSector, 10},
+    {156, eImageStore::kPlain8, 30, 31, 31, ePicture::kNorthSector, 11},
+    {157, eImageStore::kPlain8, 31, 31, 31, ePicture::kNorthSector, 12},
+    {158, eImageStore::kPlain8, 32, 31, 31, ePicture::kNorthSector, 13},
+    {159, eImageStore::kPlain8, 99, 21, 21, ePicture::kNorthSector, 14},
+    {160, eImageStore::kPlain8, 100, 21, 21, ePicture::kNorthSector, 15},
     {161, eImageStore::kPlain8, 101, 21, 21, ePicture::kWaypointSymbol, 79},
     {423, eImageStore::kPlain8, 102, 21, 21, ePicture::kWaypointSymbol, 80},
     {424, eImageStore::kPlain8, 103, 21, 21, ePicture::kWaypointSymbol, 81},

@@ -23,6 +23,7 @@
 #include "images/BmpImage.h"
 #include "kernel/PathsConfig.h"
 #include "kernel/Phrase.h"
+#include "storage/store/StoreTestSupport.h"
 #include "windows/WindowCatalogue.h"
 #include "windows/WindowFactory.h"
 #include "windows/WindowTestSupport.h"
@@ -42,9 +43,14 @@ std::string TallText() {
   return text;
 }
 
-class WndAlarmTest : public ::testing::Test {
+// A fresh store: the start-up notice reads the chart page's record 29.
+class WndAlarmTest : public StoreTest {
 protected:
-  void SetUp() override { fonttest::UseDemoFonts(); }
+  void SetUp() override {
+    StoreTest::SetUp();
+    Restart();
+    fonttest::UseDemoFonts();
+  }
   void Add(int32_t id, const std::string& text, const std::string& image = "") {
     AlarmList().AddAlarm(id, 10, tAudioSequenceRef(), 0, tString(text.c_str()), tString(image.c_str()), -1);
   }
@@ -171,8 +177,8 @@ TEST_F(WndAlarmTest, ExitOnTheStartupNoticeReturnsToTheStoredChartPage) {
   tInterfaceGroupManager::SetCurrentPage(0, 0);
   for (const tCase& c : cases) {
     tMapSettings stored;
-    stored.ReturnMode = c.returnMode;
-    stored.ReturnModeKind = c.returnKind;
+    stored.returnGroup = c.returnMode;
+    stored.returnVariant = c.returnKind;
     PutMapSettings(0, stored);
     AlarmList().Clear();
     Add(c.alarm, "Notice");

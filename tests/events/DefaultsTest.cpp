@@ -133,8 +133,8 @@ TEST_F(DefaultsTest, TheResetLeavesTheChartModesAndReappliesTheSonarSetup) {
   for (int32_t instance = 0; instance < kChartViewInstances; ++instance) {
     tMapSettings chart;
     ASSERT_TRUE(GetMapSettings(instance, chart));
-    chart.Mode = 3 + instance;
-    chart.Range = 500.0 * (instance + 1);
+    chart.mode = 3 + instance;
+    chart.range = 500.0 * (instance + 1);
     ASSERT_TRUE(PutMapSettings(instance, chart));
   }
   tPackageSonar sonar;
@@ -155,8 +155,8 @@ TEST_F(DefaultsTest, TheResetLeavesTheChartModesAndReappliesTheSonarSetup) {
   for (int32_t instance = 0; instance < kChartViewInstances; ++instance) {
     tMapSettings chart;
     ASSERT_TRUE(GetMapSettings(instance, chart));
-    EXPECT_EQ(chart.Mode, 0) << instance;
-    EXPECT_EQ(chart.Range, 500.0 * (instance + 1)) << "the rest is kept";
+    EXPECT_EQ(chart.mode, 0) << instance;
+    EXPECT_EQ(chart.range, 500.0 * (instance + 1)) << "the rest is kept";
   }
   sonar.ReadSetting16(test);
   EXPECT_EQ(std::vector<uint8_t>(test.Bytes, test.Bytes + kSonarTestOptionBytes),

@@ -86,9 +86,9 @@ TEST_F(DemoModeTest, TheTourRunsFromRowOneAndShowsRowZeroAfterAFullWrap) {
     }
     tMapSettings view;
     ASSERT_TRUE(GetMapSettings(0, view));
-    EXPECT_DOUBLE_EQ(view.Range, row.RangeMiles * 1609.344);
-    EXPECT_EQ(view.RangeFlag, row.Page == 2 ? 1 : 0);
-    EXPECT_EQ(view.CentreY, row.CentreY);
+    EXPECT_DOUBLE_EQ(view.range, row.RangeMiles * 1609.344);
+    EXPECT_EQ(view.cursorActive, row.Page == 2);
+    EXPECT_EQ(view.cursorPosition, (tMercatorPoint{row.CentreY, row.CentreX}));
     tPlotterOptions32 options;
     tPackagePlotter().ReadOptions32(0, options);
     EXPECT_EQ(options.chartOption3, row.PlotterOption);
@@ -197,7 +197,10 @@ TEST_F(DemoModeTest, EnteringDeletesTheUserDataAndLeavingDeletesRoutesAndWaypoin
   EXPECT_EQ(options, tPlotterOptions32());
   id = 31;
   EXPECT_EQ(tInterfaceDataStorage().ReadObject(id, 0, stored), 0);
-  EXPECT_EQ(PlotterOptionsWrites(30), 1);
+  // The chart window options are read and stored back as they were.
+  id = 30;
+  EXPECT_EQ(tInterfaceDataStorage().ReadObject(id, 0, stored), 0);
+  EXPECT_EQ(stored.Size(), 24);
 
   // Leaving again while not in demo mode only stores the flag.
   makeUserData();

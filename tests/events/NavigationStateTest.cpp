@@ -188,7 +188,7 @@ TEST_F(NavigationStateTest, ActivateRouteWithFlagOnAPlainGotoMakesATemporaryRout
 TEST_F(NavigationStateTest, AGotoToAMapFeatureIsRefusedAndLeavesTheGotoThere) {
   {
     tLockScope lock(Generator().Lock);
-    Generator().ChartCursor = LatLonToMercator(Degrees(20, 20));
+    Generator().ChartCursor.Position = LatLonToMercator(Degrees(20, 20));
   }
   Nav().GotoMapFeature(tResourceID());
   EXPECT_FALSE(Nav().RouteNavigator.IsNavigating()) << "nothing is started";

@@ -122,7 +122,9 @@ TEST_F(NavigationKeysTest, ManOverboardWithAFixMarksNavigatesAndTells) {
   sonar.Bytes[kSonarPageManOverboardByte] = 1;
   sonar.Bytes[3] = 7;
   WriteSonarPageOptions(0, sonar);
-  for (int32_t view = 0; view < kChartViewInstances; ++view) PutMapSettings(view, tMapSettings{5});
+  tMapSettings inMode;
+  inMode.mode = 5;
+  for (int32_t view = 0; view < kChartViewInstances; ++view) PutMapSettings(view, inMode);
 
   tRef<tAskingWindow> page = Page();
   page->HandleCommand(25, 0, 0);
@@ -159,7 +161,7 @@ TEST_F(NavigationKeysTest, ManOverboardWithAFixMarksNavigatesAndTells) {
   for (int32_t view = 0; view < kChartViewInstances; ++view) {
     tMapSettings chart;
     GetMapSettings(view, chart);
-    EXPECT_EQ(chart.Mode, 0);
+    EXPECT_EQ(chart.mode, 0);
   }
 }
 

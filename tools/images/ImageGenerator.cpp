@@ -206,6 +206,38 @@ tImage DrawWaypointSymbol(int width, int height, int k) {
   return image;
 }
 
+// The north indicator of sector 0..15: an arrowhead pointing away from the
+// indicator's centre, 22.5 degrees clockwise from up per sector, in red
+// with a black edge so that it shows on light and dark charts.
+tImage DrawNorthSector(int width, int height, int sector) {
+  const tInk& ink = kEntryInk;
+  tImage image = Blank(8, width, height, ink.Clear);
+  const double angle = sector * 22.5 * 3.141592653589793 / 180.0;
+  const double sx = std::sin(angle), sy = -std::cos(angle);
+  auto arrowhead = [&](double grow) {
+    return [=](double u, double v) {
+      const double along = u * sx + v * sy, across = u * -sy + v * sx;
+      // Twice as long as wide, so that it reads as an arrow at every angle.
+      return along >= -0.85 - grow && along <= 0.9 + grow && std::fabs(across) <= (0.9 + grow - along) * 0.28;
+    };
+  };
+  Fill(image, ink.Black, arrowhead(0.12));
+  Fill(image, ink.Red, arrowhead(0.0));
+  return image;
+}
+
+// The mark of a replayed sonar log's position: a yellow ring round a dot.
+tImage DrawReplayMark(int width, int height) {
+  const tInk& ink = kEntryInk;
+  tImage image = Blank(8, width, height, ink.Clear);
+  Fill(image, ink.Black, [](double u, double v) { return std::hypot(u, v) <= 1.0; });
+  Fill(image, ink.Yellow, [](double u, double v) { return std::hypot(u, v) <= 0.85; });
+  Fill(image, ink.Black, [](double u, double v) { return std::hypot(u, v) <= 0.55; });
+  Fill(image, ink.Yellow, [](double u, double v) { return std::hypot(u, v) <= 0.4; });
+  Fill(image, ink.Black, [](double u, double v) { return std::hypot(u, v) <= 0.15; });
+  return image;
+}
+
 // A 16-bit face: a bevelled button, a round gauge or a shaded panel.
 tImage DrawFace(int width, int height, int serial) {
   tImage image = Blank(16, width, height, 0);
@@ -414,6 +446,8 @@ tImage DrawWindowPicture(const tWindowImageRow& row) {
     case ePicture::kIconError:
     case ePicture::kIconQuestion: return DrawMessageIcon(row.Picture);
     case ePicture::kWaypointSymbol: return DrawWaypointSymbol(w, h, row.Detail);
+    case ePicture::kNorthSector: return DrawNorthSector(w, h, row.Detail);
+    case ePicture::kReplayMark: return DrawReplayMark(w, h);
     case ePicture::kDestinationMarker:
       Fill(image, ink.Red, [](double u, double v) { return u * u + v * v <= 1.0; });
       Fill(image, ink.White, [](double u, double v) { return u * u + v * v <= 0.45; });

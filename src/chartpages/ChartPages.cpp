@@ -1,0 +1,6 @@
+#include "chartpages/ChartPages.h"
+
+#include "chartpages/WndGPSMap.h"
+#include "windows/WindowCatalogue.h"
+
+void RegisterChartPages() { RegisterWindowClass("tWndGPSMap", &tWndGPSMap::Create); }

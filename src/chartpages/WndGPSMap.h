@@ -1,0 +1,301 @@
+#pragma once
+// tWndGPSMap: the chart page. It shows the chart picture the plotter draws
+// for it into its frame canvas, and over it the vessel with its course line,
+// range rings, the scale bar, the north indicator, the cursor with what
+// belongs to it and the data boxes. The factory builds it for {0, 3002} and
+// {0, 3003}.
+//
+// The page decides what piece of the chart it shows (range steps,
+// orientation, where the boat sits, how far the view looks ahead, the
+// automatic range) and asks the event generator's frame tracker for
+// pictures; the tracker's events 16, 17 and 18 tell it how a frame gets on.
+// The frame canvas is larger than the view, so the view moves inside the
+// last frame as the vessel moves and a new frame is asked for only near its
+// edge, when the rotation drifts, the extents change or a refresh falls due.
+//
+// Its state lives in settings records 29 and 30 (chartpages/MapSettings.h),
+// which other pages write to steer it. The drawing is in
+// ChartPageDrawing.cpp, the view and frames in ChartPageView.cpp.
+//
+// Thread ownership: runs on the group manager's task (keys, commands,
+// drawing) and in the event generator's notifications (events), both under
+// the window lock. It reads the navigation state under the event
+// generator's lock and publishes its cursor under the kernel lock.
+
+#include <cstdint>
+
+#include "chartpages/COGExtension.h"
+#include "chartpages/MapSettings.h"
+#include "gps/PositionFormat.h"
+#include "graphics/GraphicsState.h"
+#include "kernel/MercatorPoint.h"
+#include "kernel/Rect.h"
+#include "kernel/Ref.h"
+#include "kernel/ResourceID.h"
+#include "kernel/String.h"
+#include "kernel/UnitOptions.h"
+#include "plotter/PlotterOptions.h"
+#include "plotter/Viewport.h"
+#include "plotter/overlays/DataOverlays.h"
+#include "windows/Window.h"
+
+inline constexpr tInt32Pair kChartPageWindow{kGroupPages, 3002};
+inline constexpr tInt32Pair kChartPageSecondWindow{kGroupPages, 3003};
+
+// Events the page listens to.
+enum eChartPageEvent : int32_t {
+  kChartEventPeriodic = 1,
+  kChartEventNavigation = 12,
+  kChartEventFrameUpdated = 16,
+  kChartEventFrameDone = 17,
+  kChartEventFramesSettled = 18,
+};
+
+// One view request or shown view: the vessel, its course (the symbol keeps
+// it while the heading bar is asked for), the view and where it sits.
+struct tChartViewState {
+  tMercatorPoint Vessel;
+  int16_t CourseDegrees = 0;
+  double Course = 0.0;  // radians
+  int32_t Range = 0;    // metres
+  tMercatorPoint Centre;
+  int16_t BoatX = 0, BoatY = 0;
+  int16_t OffsetX = 0, OffsetY = 0;  // the view inside the frame canvas
+  int16_t TrailSlot = -1;
+  uint8_t TrailFlag = 0;
+  tRef<tViewport> View;
+};
+
+// What the page takes from the navigation state on each update.
+struct tVesselState {
+  tMercatorPoint Position;
+  bool FixValid = false;
+  double Course = 0.0;  // radians
+  float CourseSingle = 0.0f;
+  int16_t CourseDegrees = 0;
+  float SpeedKnots = 0.0f;
+  float Speed = 0.0f;  // Mercator metres per second
+  bool HeadingValid = false;
+  int16_t Heading = 0;
+  int16_t NavigationBearing = 0;  // degrees, while navigating
+  bool Navigating = false;
+  tMercatorPoint Destination;
+  tMercatorPoint PreviousPosition;
+  uint32_t PreviousTime = 0;
+  uint32_t FixTime = 0;
+  int32_t ValidFixes = 0;  // consecutive, up to 2
+};
+
+// What lies under the cursor; the page's searches fill it.
+struct tChartSelection {
+  bool WaypointFound = false;
+  int16_t WaypointSlot = -1;
+  tString WaypointName;
+  tMercatorPoint WaypointPosition;
+  bool RouteFound = false;
+  int16_t RouteSlot = -1;
+  tString RouteName;
+  bool TrailFound = false;
+  int16_t TrailSlot = -1;
+  tString TrailName;
+  tMercatorPoint TrailPoint;
+  bool FeatureFound = false;
+  int32_t FeatureKind = 0;
+  tMercatorPoint FeaturePosition;
+  tString FeatureTexts[2];
+  bool IconFound = false;
+  bool Pending = false;
+  bool Restart = false;
+  bool Any() const { return WaypointFound || RouteFound || TrailFound || FeatureFound || IconFound; }
+};
+
+class tWndGPSMap : public tWindow {
+public:
+  explicit tWndGPSMap(const tWindowCreationRecord& record);
+  ~tWndGPSMap() override;
+
+  // The factory's constructor of both ids.
+  static tRef<tWindow> Create(const tWindowCreationRecord& record, const tDeviceDataIdent& dataSource);
+
+  void OnOptionsChanged() override;
+  void OnOpen() override;
+  void OnDeactivate() override;
+  void Draw() override;
+  void OnEvent(int32_t event) override;
+
+  // Records 29 and 30 into the page; true when record 29 was taken as the
+  // page's new state.
+  bool ReloadSettings();
+  void UpdateLayout();
+
+  // The view (ChartPageView.cpp).
+  int32_t RangeToIndex(double metres) const;
+  bool SetUpView(int32_t step, const tMercatorPoint& centre, double range, double& outRange,
+                 tMercatorPoint& outExtents);
+  void SelectRotation();
+  void UpdateVesselState();
+  void FollowVessel();
+  // True when no range change was made.
+  bool AutoRange();
+  // 1 near or beyond an edge of the shown view, -1 well inside, 0 between.
+  int32_t ClassifyInView(const tMercatorPoint& point) const;
+  void RequestFrame();
+  bool LocateVessel();
+  void OnFrameUpdated();
+  void OnFrameDone();
+  void OnFramesSettled();
+  void OnPeriodic();
+  void OnNavigationUpdate();
+  // Waypoints or user data changed: a new frame with a fresh selection.
+  void OnUserDataChanged();
+  // Clears the selection and asks for a new frame.
+  void ClearSelection();
+  // The cursor (the keys move it): on at the vessel, its chart position
+  // from its screen point, the view centred on it.
+  void EnterCursorMode();
+  void UpdateCursorPosition(bool select);
+  void CentreOnCursor();
+  // The search under the cursor; the selection replies fill it.
+  void SelectAtCursor();
+  // The focused page's cursor for other windows.
+  void PublishCursorGlobals() const;
+
+  // The automatic range rests until this time after a zoom key (0: not).
+  void SuspendAutoRange(uint32_t until) { autoRangeSuspendedUntil_ = until; }
+
+  // State, read by the tests and the drawing.
+  tMapSettings Settings;
+  tChartWindowOptions Options;
+  tUnitOptions Units;
+  tPositionFormatSettings PositionFormat;
+  int32_t PositionGrid = 0;
+  tDisplaySettings Display;
+  uint8_t Layers[kOptions31Size] = {};
+  tPlotterOptions32 ChartOptions;
+  bool TrailRecordingOn = false;
+  bool ReplayingSonarLog = false;
+  int32_t DisplayStyle = 0;
+
+  tCOGExtension Extension;
+  // The data boxes over the page, drawn while OverlaysOn.
+  tRef<tDataBoxOptionsArray> DataBoxes;
+  tDataOverlay Overlay;
+  tVesselState Vessel;
+  tChartViewState Request, Shown, Spare;
+  tChartSelection Selection;
+
+  int32_t Instance = 0;
+  bool CursorOn = false;
+  bool Polar = false;
+  bool ModeActive = false;
+  bool OwnFrame = false;  // the page shares its group and frames itself
+  bool OverlaysOn = false;
+  bool BlinkOn = true;
+  int16_t Rotation = 0;  // of the view, whole degrees clockwise
+  int16_t Heading = 0;   // kept by heading-up
+
+  // Frame bookkeeping.
+  uint16_t LastFrame = 0;
+  tResourceID FrameCanvas;
+  tResourceID SecondCanvas;
+  tShortPair FrameSize;
+  tRect CreationRect;
+  tRect ViewRect;
+  tShortPair ViewSize;
+  tShortPair RangeViewSize;  // the size the extents are worked out for
+  tMercatorPoint Extents;    // {y: height, x: width}
+  int32_t FrameTimeEstimate = 1000;
+  uint32_t RequestTime = 0;
+  bool MayRequest = true;
+  bool RequestWanted = false;
+  bool Requested = false;
+  bool PictureAvailable = false;
+  bool InFlight = false;
+  bool ShownValid = false;
+  bool NewFrameNeeded = false;
+  bool FrameDeferred = false;
+  int32_t FrameRequests = 0;  // asked of the tracker so far
+  // False after the frame canvas could only be made at the view's size.
+  bool FrameMargin = true;
+
+  // The vessel's point in the view (follow mode).
+  tScreenPoint32 LocatedVessel() const;
+
+  // The cursor.
+  int16_t CursorX = 0, CursorY = 0;
+  int16_t Acceleration = 8;
+  bool PlacedAtVessel = false;
+  bool CursorTextsStale = false;
+  uint32_t CursorMovedAt = 0;
+
+  // Texts.
+  tString ModeTitle;
+  tString PositionLines[2];
+  tString ThirdLine;
+  tString DistanceText, DistanceUnitText, BearingText;
+  tString ScaleText;
+  int32_t ScaleTextWidth = 0;
+  int32_t CursorBoxHeight = 0;
+  int32_t NorthSector = 0;
+
+  // The trail recorder's state at the last complete frame.
+  tMercatorPoint TrailLast;
+  bool TrailConnected = false;
+  bool TrailLastPresent = false;
+  bool TrailTailValid = false;
+  tMercatorPoint TrailTailPoint;
+
+private:
+  // Drawing (ChartPageDrawing.cpp).
+  void DrawPicture();
+  void DrawPolarNotice();
+  void DrawTrailTail();
+  void DrawRangeRings();
+  void DrawVessel();
+  void DrawReplayPosition();
+  void DrawHeadingBar();
+  void DrawEditedRoute();
+  void DrawCursorInfo();
+  void DrawNorthIndicator();
+  void DrawScaleBar();
+  void DrawCursorLabel();
+  void DrawDataBoxes();
+  void LoadDataBoxes();
+  // A point of the shown frame's flat canvas on the window; false when it
+  // falls outside the perspective picture.
+  bool FrameToWindow(int32_t x, int32_t y, tScreenPoint32& window) const;
+  // A chart position on the window through the shown view; false outside.
+  bool WorldToWindow(const tMercatorPoint& world, tScreenPoint32& window) const;
+  tString PhraseText(int32_t id) const;
+
+  // The view (ChartPageView.cpp).
+  int32_t BoatFraction() const;
+  void ComputeRequest();
+  void AdoptRequest();
+  bool NearFrameEdge(const tChartViewState& state, int16_t ox, int16_t oy) const;
+  int32_t UncoveredCost(int16_t ox, int16_t oy) const;
+  bool EnsureFrameCanvas();
+  void SendRequest();
+  void AbortFrame();
+  void TakeTrailState();
+
+  bool FindOwnCatalogueEntry() const;
+
+  bool trackerClient_ = false;
+  tScreenPoint32 vesselFrame_;  // the located vessel on the shown frame
+  int32_t autoRangeClass_ = 0;
+  uint32_t autoRangeSuspendedUntil_ = 0;
+  bool periodicRefresh_ = false;
+  bool rotationAfterReload_ = false;
+  int32_t lastCursorFlag_ = -1;
+  int32_t lastMode_ = -1;
+};
+
+// The vessel's arrow at a point of the flat view (the view's part of the
+// frame canvas) turned by angle degrees clockwise, or with a valid heading
+// the heading arrow turned by heading; within 4 degrees of up it points
+// straight up. In a perspective view every corner is mapped into the tilted
+// picture, and nothing is drawn when one falls outside it.
+class tPackageGraphics;
+void DrawRotatedSymbol(tPackageGraphics& graphics, const tRect& viewRect, tScreenPoint32 flat, int32_t angle,
+                       const tViewport& view, bool headingValid, int32_t heading);

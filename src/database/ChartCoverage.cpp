@@ -1,0 +1,3 @@
+#include "database/ChartCoverage.h"
+
+bool NoChartCoversView(int32_t) { return true; }

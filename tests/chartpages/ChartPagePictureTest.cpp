@@ -1,0 +1,126 @@
+// The chart page's pictures, over a chart of our own painted into its frame
+// canvas (a grid, a coast and a channel, so that the view's place in the
+// frame shows): north up with range rings, the course line and the scale
+// bar; course up with the north indicator; the tilted perspective; the
+// polar notice; the blinking "?" without a fix; the no-chart notice.
+
+#include <gtest/gtest.h>
+
+#include "ChartPageFixture.h"
+#include "graphics/FontTestSupport.h"
+#include "graphics/GoldenImage.h"
+#include "graphics/PackageGraphics.h"
+#include "plotter/PackagePlotter.h"
+
+namespace {
+
+constexpr double kPictureNm = 1852.0;
+
+class ChartPagePictureTest : public ChartPageTest {
+public:
+  // Sea, a grid every 40 pixels, a coast along the top and a channel
+  // buoyed down the middle of the frame canvas.
+  static void PaintChart(const tResourceID& canvas) {
+    tPackageGraphics g;
+    g.SetTarget(canvas);
+    tShortPair size;
+    g.GetTargetSize(size);
+    g.SetColourDirect(kSlotFill, 9);
+    g.DrawBox(0, 0, size.first - 1, size.second - 1, 0);
+    g.SetColourDirect(kSlotDraw, 7);
+    for (int32_t x = 0; x < size.first; x += 40) g.DrawLine(x, 0, x, size.second - 1, 0, true);
+    for (int32_t y = 0; y < size.second; y += 40) g.DrawLine(0, y, size.first - 1, y, 0, true);
+    g.SetColourDirect(kSlotFill, 14);
+    g.BeginPolygon();
+    g.SetFillMode(0);
+    g.PolygonLineTo(0, 0);
+    g.PolygonLineTo(size.first - 1, 0);
+    g.PolygonLineTo(size.first - 1, 70);
+    g.PolygonLineTo(600, 120);
+    g.PolygonLineTo(300, 60);
+    g.PolygonLineTo(0, 110);
+    g.PolygonLineTo(0, 0);
+    g.ClosePolygon();
+    g.FillPolygon();
+    g.SetColourDirect(kSlotDraw, 12);
+    for (int32_t y = 140; y < size.second; y += 60) g.DrawCircle(size.first / 2 - 60, y, 5, 0);
+    g.SetColourDirect(kSlotDraw, 10);
+    for (int32_t y = 140; y < size.second; y += 60) g.DrawCircle(size.first / 2 + 60, y, 5, 0);
+  }
+
+  // The page at 25 N 80 W on a 2 nm view, its first frame complete and
+  // painted, then drawn on the test canvas.
+  tWndGPSMap& Show(const tChartWindowOptions& options, double course, double knots, bool fix = true) {
+    ScriptVessel(25.0, -80.0, course, knots, fix);
+    StoreOptions(options);
+    tMapSettings settings;
+    settings.range = 2.0 * kPictureNm;
+    StoreSettings(settings);
+    tWndGPSMap& page = Open();
+    FrameDone();
+    PaintChart(page.FrameCanvas);
+    return page;
+  }
+  void DrawAndCompare(tWndGPSMap& page, const char* name) {
+    Canvas.Clear();
+    page.Draw();
+    EXPECT_TRUE(Canvas.GuardsIntact());
+    golden::ExpectMatchesGolden(Canvas, name, fonttest::DemoFontFingerprint());
+  }
+};
+
+TEST_F(ChartPagePictureTest, NorthUpWithRingsTheCourseLineAndTheScale) {
+  tChartWindowOptions options;
+  options.rangeRings = 1;
+  options.cogExtension = 1.0f;
+  tWndGPSMap& page = Show(options, 60.0, 6.0);
+  DrawAndCompare(page, "chart_page_north_up");
+}
+
+TEST_F(ChartPagePictureTest, CourseUpWithTheNorthIndicator) {
+  tChartWindowOptions options;
+  options.orientation = kCourseUp;
+  options.cogExtension = 1.0f;
+  tWndGPSMap& page = Show(options, 60.0, 6.0);
+  EXPECT_EQ(page.Rotation, 60);
+  DrawAndCompare(page, "chart_page_course_up");
+  EXPECT_EQ(page.NorthSector, 13);  // north 300 degrees round from up
+}
+
+TEST_F(ChartPagePictureTest, PerspectiveTiltsThePicture) {
+  // With a chart source of record 32 the boat sits at 70/128 of the view,
+  // inside the tilted picture (at 5/8 it would sit just below its bottom).
+  tPlotterOptions32 chart;
+  tPackagePlotter().ReadOptions32(0, chart);
+  chart.chartOption3 = 4;
+  tPackagePlotter().WriteOptions32(0, chart);
+  tChartWindowOptions options;
+  options.orientation = kPerspective;
+  tWndGPSMap& page = Show(options, 20.0, 6.0);
+  ASSERT_TRUE(page.Shown.View);
+  EXPECT_TRUE(page.Shown.View->perspective);
+  DrawAndCompare(page, "chart_page_perspective");
+}
+
+TEST_F(ChartPagePictureTest, BeyondThePolarLimitOnlyTheNoticeShows) {
+  tMapSettings settings;
+  settings.cursorActive = true;
+  settings.viewCentre = settings.cursorPosition = {kPolarNorthing + 5000, 0};
+  StoreSettings(settings);
+  tWndGPSMap& page = Open();
+  ASSERT_TRUE(page.Polar);
+  DrawAndCompare(page, "chart_page_polar");
+}
+
+TEST_F(ChartPagePictureTest, WithoutAFixAQuestionMarkBlinksOnTheVessel) {
+  tWndGPSMap& page = Show(tChartWindowOptions(), 0.0, 0.0, false);
+  DrawAndCompare(page, "chart_page_no_fix");
+}
+
+TEST_F(ChartPagePictureTest, APictureWithoutACanvasShowsTheNoChartNotice) {
+  tWndGPSMap& page = Show(tChartWindowOptions(), 0.0, 0.0);
+  page.FrameCanvas = tResourceID();
+  DrawAndCompare(page, "chart_page_no_chart");
+}
+
+}  // namespace
