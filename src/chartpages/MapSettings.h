@@ -26,6 +26,8 @@ struct tMapSettings {
   uint8_t RangeFlag = 0;
   int32_t CentreY = 0;
   int32_t CentreX = 0;
+  // The route the page builds or shows (a route slot, -1 for none).
+  int16_t RouteSlot = -1;
 };
 
 // False for an instance outside 0..3.

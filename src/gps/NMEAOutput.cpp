@@ -14,15 +14,15 @@ constexpr double kMetresPerFoot = 0.3048;
 constexpr double kFathomsPerFoot = 0.16666666666666666;
 constexpr double kKilometresPerNauticalMile = 1.852;
 constexpr double kQuarterPi = 0.7853981633974483;
-constexpr double kPi = 3.141592653589793;
-constexpr double kTwoPi = 6.283185307179586;
+constexpr double kNMEAOutputPi = 3.141592653589793;
+constexpr double kNMEAOutputTwoPi = 6.283185307179586;
 
 // The same direction in -π..π.
 double FoldAngle(double radians) {
   if (!std::isfinite(radians)) return 0.0;
-  double folded = std::fmod(radians, kTwoPi);
-  if (folded > kPi) folded -= kTwoPi;
-  if (folded <= -kPi) folded += kTwoPi;
+  double folded = std::fmod(radians, kNMEAOutputTwoPi);
+  if (folded > kNMEAOutputPi) folded -= kNMEAOutputTwoPi;
+  if (folded <= -kNMEAOutputPi) folded += kNMEAOutputTwoPi;
   return folded;
 }
 constexpr float kTwoPiSingle = 6.2831855f;
