@@ -100,6 +100,7 @@ TEST(DatabaseConcurrencyTest, JobsPagesAndRescansAtOnce) {
   rescans.join();
   readers.join();
   for (std::thread& page : pages) page.join();
+  Settle();
 
   EXPECT_EQ(int32_t(answers.size()), int32_t(kJobs)) << "every job number answered";
   for (const auto& [job, count] : answers) EXPECT_EQ(count, 1) << "job " << job;

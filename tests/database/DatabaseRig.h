@@ -18,6 +18,7 @@
 #include "database/Database.h"
 #include "database/DatabaseMessages.h"
 #include "database/DatabaseTasks.h"
+#include "database/PackageDatabase.h"
 #include "events/Messages.h"
 #include "groups/GroupManagerMessages.h"
 #include "kernel/ComponentServer.h"
@@ -88,6 +89,15 @@ inline void StartDatabaseTasks() {
   new tTask(12, &DatabaseTask, stack, 20240, "Database");  // tasks live as long as the process
   new tTask(6, &DatabaseDrawingTask, stack, 33000, "DatabaseDrawing");
   while (ComponentServer.PeekPrimaryAddress(kDatabasePackageId).IsNone()) std::this_thread::yield();
+}
+
+// Returns once the "Database" task has handled every message sent to it
+// before (a rescan ends after its last notice): a certified request is
+// answered in turn. Tests settle before they end, so that no rescan still
+// runs while the process takes its globals down.
+inline void Settle() {
+  tOrvanePortInformation information;
+  tPackageDatabase().GetOrvanePortInformation(tResourceID(), information);
 }
 
 inline tMailAddress DatabaseAddress() { return ComponentServer.PeekPrimaryAddress(kDatabasePackageId); }

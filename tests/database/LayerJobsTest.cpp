@@ -29,7 +29,10 @@ protected:
     StartDatabaseTasks();
     inbox = NewInbox();
   }
-  void TearDown() override { SetShuttingDown(); }
+  void TearDown() override {
+    Settle();
+    SetShuttingDown();
+  }
 
   // Polls until the condition holds (the watchdog ends a test that waits
   // for ever).
