@@ -1,19 +1,15 @@
 #include "chartlib/OrvaneHost.h"
 
 #include "gps/Positions.h"
-
-namespace {
-constexpr double kDegreesPerRadian = 57.29577951308232;
-constexpr double kRadiansPerDegree = 0.017453292519943295;
-}  // namespace
+#include "kernel/Maths.h"
 
 tOrvanePosition ToOrvanePosition(const tMercatorPoint& point) {
   const tLatLon position = MercatorToLatLon(point);
-  return {position.latitude * kDegreesPerRadian, position.longitude * kDegreesPerRadian};
+  return {position.latitude * 360.0 / kTwoPi, position.longitude * 360.0 / kTwoPi};
 }
 
 tMercatorPoint OrvaneToMercator(int32_t x, int32_t y) {
-  return LatLonToMercator(tLatLon{y * kRadiansPerDegree, x * kRadiansPerDegree});
+  return LatLonToMercator(tLatLon{y * kTwoPi / 360.0, x * kTwoPi / 360.0});
 }
 
 void LoadOrvaneDrawSettings(int16_t) {}
