@@ -10,6 +10,7 @@
 #include "alarms/PackageAudio.h"
 #include "alarms/SoundOptions.h"
 #include "chartpages/MapSettings.h"
+#include "database/Database.h"
 #include "device/ModelTable.h"
 #include "diagnostics/PackageTests.h"
 #include "events/EventGenerator.h"
@@ -37,6 +38,9 @@ constexpr int32_t kSoundFlagsOn = 257;
 constexpr int32_t kDemoVolume = (1024 << 16) | 128;
 constexpr int32_t kDefaultVolume = (1024 << 16) | 1024;
 constexpr int32_t kPlotterOptionsId = 32;
+// The tour row's chart source that makes the chart database load its chart
+// options again.
+constexpr int32_t kDemoReloadsChartOptions = 4;
 constexpr int32_t kDetailedChartOption = 4;
 constexpr int32_t kChartPage = 2;
 
@@ -246,6 +250,7 @@ const char* tGPSKV::NextDemoPage() {
   tPackagePlotter().ReadOptions32(0, options);
   options.chartOption3 = int16_t(row.PlotterOption);
   tPackagePlotter().WriteOptions32(0, options);
+  if (row.PlotterOption == kDemoReloadsChartOptions) GetDatabase().LoadChartOptions();
 
   tMapSettings page;
   GetMapSettings(0, page);

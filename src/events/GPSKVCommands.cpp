@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "alarms/InterfaceAlarms.h"
+#include "events/ChartHighlights.h"
 #include "events/EventGenerator.h"
 #include "events/EventListeners.h"
 #include "events/GPSKV.h"
@@ -41,7 +42,7 @@ int32_t Language() {
 }  // namespace
 
 void tGPSKV::NotifyNavigationChanged() {
-  // The chart highlights follow once the chart's navigation layer exists.
+  SendChartHighlights();
   tEventListeners::NotifyEvent(kEventNavigationChanged);
 }
 

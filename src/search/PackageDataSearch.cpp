@@ -48,3 +48,16 @@ void tPackageDataSearch::SetTideRequestSequence(uint16_t sequence) { DataSearchM
 void tPackageDataSearch::SetCurrentRequestSequence(uint16_t sequence) {
   DataSearchMarks().Current.store(sequence);
 }
+
+int32_t tPackageDataSearch::FindFeatureName(int32_t, tString& name, tResourceID& feature) {
+  name.Clear();
+  feature = tResourceID();
+  return 1;
+}
+
+void CancelAllSearches() {
+  tPackageDataSearch search;
+  search.CancelSelection();
+  search.CancelNearestSearch();
+  search.CancelNearestTidesCurrentsSearch();
+}

@@ -12,6 +12,8 @@
 
 #include "kernel/Message.h"
 #include "kernel/Package.h"
+#include "kernel/ResourceID.h"
+#include "kernel/String.h"
 #include "search/DataSearchMessages.h"
 
 inline constexpr int32_t kDataSearchPackageId = kDataSearchPackage;
@@ -45,4 +47,13 @@ public:
   void CancelNearestTidesCurrentsSearch();
   void SetTideRequestSequence(uint16_t sequence);
   void SetCurrentRequestSequence(uint16_t sequence);
+
+  // The chart feature a waypoint was made from, by the waypoint's feature
+  // reference: 0 with its name and id when found.
+  // LEAST VERSION: no feature is named until the data search is built here.
+  int32_t FindFeatureName(int32_t reference, tString& name, tResourceID& feature);
 };
+
+// Raises the cancel mark of every running search (the chart rescan's
+// first step).
+void CancelAllSearches();

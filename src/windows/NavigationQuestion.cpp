@@ -62,7 +62,7 @@ int32_t tWindow::OnPopupResult(int16_t value) {
 
   int16_t slot = -1;
   if (Target.Feature.IsSet()) {
-    tFeatureInfo info;
+    tMapFeatureInfo info;
     if (tPackageDatabase().GetFeatureInfo(Target.Feature, info) == kFeatureFound)
       slot = AddTemporaryWaypoint(OneLine(info.Name), info.Position, kKindChartFeature);
   } else if (Target.WaypointSlot >= 0) {

@@ -1,7 +1,8 @@
 // Draws the unit's built-in images (icons, symbols, swatches, button faces,
-// gauges and splash panels) at their fixed sizes, and the four 43 x 43
-// window icons after them, and writes them as one binary blob plus a C++
-// table that embeds it into the program.
+// gauges and splash panels) at their fixed sizes, the four 43 x 43 window
+// icons and the chart database's 27 symbols (ChartSymbolPictures.cpp)
+// after them, and writes them as one binary blob plus a C++ table that
+// embeds it into the program.
 //
 //   ImageGenerator <output folder>
 //
@@ -21,6 +22,8 @@
 #include <string>
 #include <vector>
 
+#include "ChartSymbolPictures.h"
+#include "database/ChartSymbols.h"
 #include "windows/WindowImageTable.h"
 
 namespace {
@@ -542,15 +545,21 @@ int main(int argc, char** argv) {
     if (const tWindowImageRow* row = WindowRowOf(kWindowIconSource + icon))
       images.push_back(DrawMessageIcon(row->Picture));
 
+  // The chart database's symbols follow the window icons.
+  for (tSymbolPicture& picture : DrawChartSymbolPictures())
+    images.push_back(tImage{8, picture.Width, picture.Height,
+                            std::vector<uint16_t>(picture.Pixels.begin(), picture.Pixels.end())});
+  constexpr size_t kFirstSymbol = kBuiltInCount + kWindowIconCount;
+
   const std::string folder = argv[1];
   const std::string blobPath = folder + "/BuiltInImages.bin";
   FILE* blob = std::fopen(blobPath.c_str(), "wb");
   if (!blob) return 1;
-  std::string table, icons;
+  std::string table, icons, symbols;
   size_t offset = 0;
   for (size_t n = 0; n < images.size(); ++n) {
     const tImage& image = images[n];
-    (n < kBuiltInCount ? table : icons) += TableRow(image, offset);
+    (n < kBuiltInCount ? table : n < kFirstSymbol ? icons : symbols) += TableRow(image, offset);
     for (uint16_t p : image.Pixels) {
       if (image.Bits == 8) {
         const uint8_t byte = uint8_t(p);
@@ -575,13 +584,15 @@ int main(int argc, char** argv) {
   std::fprintf(source,
                "// Written by ImageGenerator: the built-in images' table and pixels.\n"
                "#include \"graphics/BuiltInImages.h\"\n"
+               "#include \"database/ChartSymbols.h\"\n"
                "#include \"windows/WindowImageTable.h\"\n\n"
                "const tBuiltInImageInfo kBuiltInImageTable[kBuiltInImageCount] = {\n%s};\n\n"
                "const tBuiltInImageInfo kWindowIconTable[kWindowIconCount] = {\n%s};\n\n"
+               "const tBuiltInImageInfo kChartSymbolTable[kChartSymbolCount] = {\n%s};\n\n"
                "asm(\".section .rodata\\n.balign 16\\n.global kBuiltInImageData\\n"
                "kBuiltInImageData:\\n.incbin \\\"%s\\\"\\n.previous\\n\");\n",
-               table.c_str(), icons.c_str(), blobPath.c_str());
+               table.c_str(), icons.c_str(), symbols.c_str(), blobPath.c_str());
   if (std::fclose(source) != 0) return 1;
   std::printf("%zu images, %zu bytes\n", images.size(), offset);
-  return images.size() == kBuiltInCount + kWindowIconCount ? 0 : 1;
+  return images.size() == kFirstSymbol + kChartSymbolCount ? 0 : 1;
 }

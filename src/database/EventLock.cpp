@@ -1,0 +1,44 @@
+#include "database/EventLock.h"
+
+void tEventLock::AcquireShared() {
+  section_.Enter();
+  ++users_;
+  section_.Leave();
+}
+
+void tEventLock::ReleaseShared() {
+  section_.Enter();
+  --users_;
+  if (users_ == 0 && waitingWriters_ > 0) {
+    waitingWriters_ = 0;
+    writerWake_.Set();
+  }
+  section_.Leave();
+}
+
+void tEventLock::AcquireExclusive() {
+  section_.Enter();
+  while (users_ > 0) {
+    ++waitingWriters_;
+    section_.Leave();
+    writerWake_.WaitAndReset();
+    section_.Enter();
+  }
+}
+
+void tEventLock::ReleaseExclusive() { section_.Leave(); }
+
+int32_t tEventLock::SharedUsers() {
+  tLockScope lock(section_);
+  return users_;
+}
+
+int32_t tEventLock::WaitingWriters() {
+  tLockScope lock(section_);
+  return waitingWriters_;
+}
+
+tEventLock& LibraryLock() {
+  static tEventLock* lock = new tEventLock;  // threads may hold it while the process ends
+  return *lock;
+}

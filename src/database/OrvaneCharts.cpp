@@ -1,0 +1,189 @@
+// The Orvane chart objects of the database: the claim that gives them to
+// one activity at a time, their close, the view they are asked to cover and
+// the raster part a view shows, and the information requests about their
+// features.
+
+#include <algorithm>
+#include <limits>
+
+#include "chartlib/NavDraw.h"
+#include "chartlib/OrvaneHost.h"
+#include "database/Database.h"
+#include "database/DatabaseMessages.h"
+#include "plotter/da5/MapDrawJob.h"
+
+namespace {
+
+constexpr float kDetailScale = 1000.0f;
+constexpr float kOrvaneScaleLimit = 1350.0f;
+
+int32_t Saturate(int64_t value) {
+  return int32_t(
+      std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+}
+
+}  // namespace
+
+std::atomic<uint8_t> OrvaneDemoChartFlag{0};
+
+// --- the claim
+
+bool tDatabase::ApplyOrvaneClaim(int32_t requested) {
+  bool accepted = false;
+  switch (OrvaneClaim) {
+    case kOrvaneClosed:
+      accepted =
+          requested == kOrvaneClosed || requested == kOrvaneOutlinesOrSetUp || requested == kOrvaneOptions;
+      if (accepted) OrvaneClaim = requested;
+      break;
+    case kOrvaneOutlinesOrSetUp:
+    case kOrvaneMapDrawing:
+      if (requested != kOrvaneFree) break;
+      OrvaneClaim = kOrvaneFree;
+      if (DeferredClose) {
+        // The close asked for meanwhile is carried out now; the release
+        // answers refused. Waiters are woken all the same: the objects are
+        // closed, which they may claim.
+        CloseOrvaneObjects();
+        OrvaneFree.Set();
+        return false;
+      }
+      accepted = true;
+      break;
+    case kOrvaneFree:
+      accepted = true;
+      OrvaneClaim = requested;
+      break;
+    case kOrvanePointQuery:
+      accepted = requested == kOrvaneFree;
+      if (accepted) OrvaneClaim = requested;
+      break;
+    case kOrvaneOptions:
+      accepted = requested == kOrvaneFree || requested == kOrvaneClosed;
+      if (accepted) OrvaneClaim = requested;
+      break;
+    default: break;
+  }
+  if (accepted && requested == kOrvaneFree) OrvaneFree.Set();
+  return accepted;
+}
+
+bool tDatabase::RequestOrvaneState(int32_t requested, uint8_t take, uint8_t release) {
+  const bool keeps = take && !release;
+  const bool enters = take != release;
+  if (enters) DrawingLock.Enter();
+  const bool accepted = ApplyOrvaneClaim(requested);
+  // Enter-and-leave, the lock an earlier request kept, and a refused
+  // request's own entry are left here.
+  if ((!take && release) || (take && release) || (keeps && !accepted)) DrawingLock.Leave();
+  return accepted;
+}
+
+void tDatabase::DeleteOrvaneObjects() {
+  delete OrvaneDraw;
+  OrvaneDraw = nullptr;
+  delete OrvaneDataSet;
+  OrvaneDataSet = nullptr;
+}
+
+void tDatabase::CloseOrvaneObjects() {
+  tLockScope lock(DrawingLock);
+  if (OrvaneClaim == kOrvaneClosed) return;
+  if (OrvaneClaim != kOrvaneFree) {
+    DeferredClose = 1;
+    return;
+  }
+  OrvaneClaim = kOrvaneClosed;
+  // A set-up of the chart library's own still reads the data set.
+  if (!OrvaneDataSet || !OrvaneDataSet->Busy) DeleteOrvaneObjects();
+  DeferredClose = 0;
+}
+
+void tDatabase::LoadChartOptions() {
+  // Without the chart library no chart source of a card can be set up: the
+  // built-in charts' path, which closes a free claim.
+  tLockScope lock(DrawingLock);
+  if (OrvaneClaim == kOrvaneClosed || OrvaneClaim == kOrvaneFree || OrvaneClaim == kOrvaneOptions)
+    OrvaneClaim = kOrvaneClosed;
+}
+
+// --- views
+
+int32_t tDatabase::SetOrvaneView(tMapDrawJob& job, int32_t drawKind) {
+  const tViewport& view = job.Viewport;
+  Orvane::NavDraw* draw = nullptr;
+  {
+    tLockScope lock(DrawingLock);
+    draw = OrvaneDraw;
+  }
+  if (!draw || view.IsEmpty()) return 0;
+  const double dy = (Orvane::kRasterHeight - view.screenSize.second) * 0.5 / view.pixelsPerMetreY;
+  const double dx = (Orvane::kRasterWidth - view.screenSize.first) * 0.5 / view.pixelsPerMetreX;
+  const tMercatorPoint first{Saturate(int64_t(view.origin.y) - int64_t(dy)),
+                             Saturate(int64_t(view.origin.x) - int64_t(dx))};
+  const tMercatorPoint second{Saturate(int64_t(view.farCorner.y) + int64_t(dy)),
+                              Saturate(int64_t(view.farCorner.x) + int64_t(dx))};
+  const tOrvanePosition a = ToOrvanePosition(first), b = ToOrvanePosition(second);
+  const int32_t detail = !OrvaneDemoChartFlag.load() && view.groundMetresPerPixel > kDetailScale ? 1 : 0;
+  return draw->SetView(a.Latitude, a.Longitude, b.Latitude, b.Longitude, drawKind, detail);
+}
+
+uint8_t tDatabase::UseOrvaneCharts(tMapDrawJob& job, int16_t viewSlot) {
+  LoadOrvaneDrawSettings(viewSlot);
+  {
+    tLockScope lock(DrawingLock);
+    if (!OrvaneDataSet || !OrvaneDraw || OrvaneDataSet->Busy) return 0;
+  }
+  const int32_t covering = SetOrvaneView(job, viewSlot);
+  const bool atScale = OrvaneDemoChartFlag.load() || job.Viewport.groundMetresPerPixel <= kOrvaneScaleLimit;
+  return covering > 0 && atScale ? 1 : 0;
+}
+
+bool tDatabase::GetLayerEntries(std::vector<Orvane::NavLayerState>& entries) {
+  tLockScope lock(DrawingLock);
+  if (!OrvaneDraw) return false;
+  OrvaneDraw->GetLayerStates(entries);
+  return true;
+}
+
+void tDatabase::GetViewRasterRect(tViewRasterRect& rect, const tMapDrawJob& job) {
+  const tViewport& view = job.Viewport;
+  rect.Width = view.screenSize.first;
+  rect.Height = view.screenSize.second;
+  tMercatorPoint anchor = view.rotationCentre;
+  MakeAbsolute(anchor, view.origin);
+  const tScreenPoint screen = view.WorldToScreen(anchor);
+  rect.AnchorX = screen.x;
+  rect.AnchorY = int16_t(rect.Height - screen.y - 1);
+  int32_t rasterX = 0, rasterY = 0;
+  {
+    tLockScope lock(DrawingLock);
+    if (OrvaneDraw) rasterX = OrvaneDraw->RasterAnchorX, rasterY = OrvaneDraw->RasterAnchorY;
+  }
+  rect.SourceX = rasterX - rect.AnchorX;
+  rect.SourceY = rasterY - rect.AnchorY;
+  rect.DestinationX = rect.DestinationY = 0;
+  if (rect.SourceX < 0) {
+    rect.DestinationX = -rect.SourceX;
+    rect.Width -= rect.DestinationX;
+    rect.SourceX = 0;
+  }
+  if (rect.SourceY < 0) {
+    rect.DestinationY = -rect.SourceY;
+    rect.Height -= rect.DestinationY;
+    rect.SourceY = 0;
+  }
+  if (rect.SourceX + rect.Width > Orvane::kRasterWidth) rect.Width = Orvane::kRasterWidth - rect.SourceX;
+  if (rect.SourceY + rect.Height > Orvane::kRasterHeight) rect.Height = Orvane::kRasterHeight - rect.SourceY;
+}
+
+// --- information about Orvane features
+
+int32_t tDatabase::GetOrvanePortInformation(const tResourceID& feature, tOrvanePortInformation& information) {
+  return FillOrvanePortInformation(feature, information) ? kInformationFilled : kInformationMissing;
+}
+
+int32_t tDatabase::GetOrvanePointInformation(const tResourceID& feature,
+                                             tRef<tOrvanePointInformation>& entries, int32_t& count) {
+  return FillOrvanePointInformation(feature, entries, count) ? kInformationFilled : kInformationMissing;
+}
