@@ -337,12 +337,14 @@ TEST_F(SettingsActionsTest, AnExternalGpsSourceRebuildsTheSourceSelection) {
   tPackageGPS gps;
   const int32_t resets = GetNmea2000SourceSelection()->ResetCount();
   SetGpsSource(1);
+  GetNmea2000Node()->Step();  // the node's step starts the asked-for pass
   Restart();
   bool external = false;
   gps.ReadOption79(external);
   EXPECT_TRUE(external);
   EXPECT_EQ(GetNmea2000SourceSelection()->ResetCount(), resets + 1);
   SetGpsSource(0);
+  GetNmea2000Node()->Step();
   gps.ReadOption79(external);
   EXPECT_FALSE(external);
   EXPECT_EQ(GetNmea2000SourceSelection()->ResetCount(), resets + 1);
