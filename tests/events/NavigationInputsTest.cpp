@@ -16,6 +16,7 @@
 #include "gps/PackageGPS.h"
 #include "gps/PackageSerialServer.h"
 #include "kernel/StartupFlags.h"
+#include "n2k/Vekt2k.h"
 #include "n2k/Vekt2kHost.h"
 #include "n2k/Vekt2kSourceSelection.h"
 #include "n2k/stack/InProcessBus.h"

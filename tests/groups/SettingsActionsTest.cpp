@@ -18,6 +18,7 @@
 #include "kernel/PathsConfig.h"
 #include "kernel/Phrase.h"
 #include "kernel/UnitOptions.h"
+#include "n2k/Vekt2k.h"
 #include "n2k/Vekt2kHost.h"
 #include "n2k/Vekt2kSourceSelection.h"
 #include "n2k/stack/InProcessBus.h"
