@@ -125,6 +125,10 @@ public:
   const N2kSourceDescriptor& GetSourceDescriptor() const { return ownSource_; }
   uint32_t GetSerialNumber() const { return serialNumber_; }
   int32_t Countdown(eCountdown which) const { return countdowns_[which]; }
+  // Tests and benchmarks: every job of the schedule runs at the next step.
+  void MakeAllJobsDue() {
+    for (int32_t& countdown : countdowns_) countdown = -1;
+  }
 
   // Settings (record 168). Each setter saves at once.
   const tVekt2kNetworkSettings& GetSettings() const { return settings_; }
