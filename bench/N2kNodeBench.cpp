@@ -37,7 +37,8 @@ tVekt2k* NodeWithDevices(int devices, CanHandle& peer) {
   peer = handle;
   for (int i = node->DeviceList().Count() - 1; i < devices; ++i) {
     CanFrame frame;
-    frame.Identifier = N2kMakeIdentifier(6, N2kPgnTo(kPgnAddressClaim, 255), static_cast<uint8_t>(1 + i % 251));
+    frame.Identifier =
+        N2kMakeIdentifier(6, N2kPgnTo(kPgnAddressClaim, 255), static_cast<uint8_t>(1 + i % 251));
     frame.Length = 8;
     N2kNameBytes(DeviceName(static_cast<uint32_t>(i + 1)).Value(), frame.Data);
     tInProcessBus::Get().Send(handle, frame);

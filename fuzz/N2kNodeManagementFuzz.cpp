@@ -89,8 +89,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
       }
       case 1: bus.FastPacket(kPgnProductInformation, source, bytes, length > 223 ? 223 : length); break;
-      case 2: bus.FastPacket(N2kPgnTo(kPgnGroupFunction, 0), source, bytes, length > 223 ? 223 : length); break;
-      case 3: bus.FastPacket(N2kPgnTo(kPgnGroupFunction, address), 7, bytes, length > 223 ? 223 : length); break;
+      case 2:
+        bus.FastPacket(N2kPgnTo(kPgnGroupFunction, 0), source, bytes, length > 223 ? 223 : length);
+        break;
+      case 3:
+        bus.FastPacket(N2kPgnTo(kPgnGroupFunction, address), 7, bytes, length > 223 ? 223 : length);
+        break;
       case 4: bus.Frame(65293, source, bytes, length); break;
       case 5: bus.Frame(128267, source, bytes, length); break;
       case 6: bus.Steps(1 + address % 40); break;

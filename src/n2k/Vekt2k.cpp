@@ -108,7 +108,8 @@ uint32_t tVekt2k::OwnSerialNumber(const char* iniPath) {
   // A second emulator on the same bus gets its own NAME from its
   // environment, whatever its ".ini" holds; the ".ini" keeps its number.
   uint32_t given = 0;
-  if (const char* text = std::getenv(kSerialVariable); text != nullptr && ParseSerial(text, given)) return given;
+  if (const char* text = std::getenv(kSerialVariable); text != nullptr && ParseSerial(text, given))
+    return given;
   platform::tIniFile ini;
   const bool named = iniPath != nullptr && iniPath[0] != '\0';
   if (named) ini.Load(iniPath);
@@ -159,7 +160,6 @@ void tVekt2k::WriteSerialCode(int32_t brand, int32_t number, char out[32]) {
   SetText(out, text);
 }
 
-
 tVekt2k::tVekt2k() {
   // The data-source table is the host's: it hands it to the data values.
   GetVekt2kHost().GetDataSourceTable().Active = 1;
@@ -189,7 +189,8 @@ tVekt2k::tVekt2k() {
   productInfo_.LoadEquivalency = 1;
 
   const tVekt2kSourceSettings& own = settings_.Sources[0];
-  const uint32_t low = UniqueNumberOfSerial(brand_, serialNumber_) | (static_cast<uint32_t>(manufacturer) << 21);
+  const uint32_t low =
+      UniqueNumberOfSerial(brand_, serialNumber_) | (static_cast<uint32_t>(manufacturer) << 21);
   const uint32_t high =
       kVekt2kNameHighBase | own.DeviceInstance | (static_cast<uint32_t>(own.SystemInstance & 0x0F) << 24);
   N2kNameBytes((static_cast<uint64_t>(high) << 32) | low, ownSource_.Name);
@@ -414,7 +415,8 @@ tVekt2kSelectedSource tVekt2k::GetDataSource(const tDataIdent& data) const {
 void tVekt2k::AdoptSourceIfUnset(int32_t index, const tVekt2kName& name) {
   tVekt2kSelectedSource record;
   if (!GetSelectedSourceRecord(index, record)) return;
-  if (tVekt2kName{record.NameLow, record.NameHigh} == kVekt2kOwnName) GetNmea2000Params().SetSource(index, name, 0);
+  if (tVekt2kName{record.NameLow, record.NameHigh} == kVekt2kOwnName)
+    GetNmea2000Params().SetSource(index, name, 0);
 }
 
 void tVekt2k::SetSourceFromPage(int32_t index, const tVekt2kName& name, uint8_t instance, bool automatic) {
@@ -463,9 +465,13 @@ double tVekt2k::GetMagneticVariation() const {
   return options.Variation * (kTwoPi / 360.0);
 }
 
-double tVekt2k::MagneticToTrue(double radians) const { return WrapAngle2Pi(radians + GetMagneticVariation()); }
+double tVekt2k::MagneticToTrue(double radians) const {
+  return WrapAngle2Pi(radians + GetMagneticVariation());
+}
 
-double tVekt2k::TrueToMagnetic(double radians) const { return WrapAngle2Pi(radians - GetMagneticVariation()); }
+double tVekt2k::TrueToMagnetic(double radians) const {
+  return WrapAngle2Pi(radians - GetMagneticVariation());
+}
 
 // Requests and registrations.
 

@@ -106,7 +106,8 @@ void tVekt2k::OnAddressClaim(N2kMsg* message) {
   } else {
     node->EnterDataSource(name, address, true);
   }
-  if (node->claimWait_ != 0 && node->claimWaitAddress_ == address) PostNmea2000RedrawEvent(kAddressClaimAwaitedEvent);
+  if (node->claimWait_ != 0 && node->claimWaitAddress_ == address)
+    PostNmea2000RedrawEvent(kAddressClaimAwaitedEvent);
   Notify(kSignalAddressClaim, name, &address, 1);
 }
 
@@ -135,7 +136,8 @@ void tVekt2k::OnGroupFunction(N2kMsg* message) {
         node->AcknowledgeUnsupported(*message, function);
       return;
     case kN2kGroupAcknowledge:
-      if (aboutClaim) Notify(kSignalNameCommandAcknowledged, SenderName(*message), &function, sizeof function);
+      if (aboutClaim)
+        Notify(kSignalNameCommandAcknowledged, SenderName(*message), &function, sizeof function);
       return;
     default: return;
   }
@@ -169,7 +171,8 @@ void tVekt2k::OnNameCommand(const N2kMsg& message, const N2kGroupFunction& comma
   bool valid = true;
   for (int i = 0, at = 0; i < pairs && valid; ++i) {
     const int field = at < available ? parameters[at] : 0;
-    valid = field >= kNameFieldFirst && field <= kNameFieldLast && at + 1 + ValueBytesOfField(field) <= available;
+    valid =
+        field >= kNameFieldFirst && field <= kNameFieldLast && at + 1 + ValueBytesOfField(field) <= available;
     at += 1 + ValueBytesOfField(field);
   }
   if (!valid) {

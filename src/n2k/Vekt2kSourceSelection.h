@@ -30,17 +30,19 @@ inline constexpr int32_t kNoRepresentativeType = 163;
 
 // Selection index by data type 0..161; any other data type gives 36.
 inline constexpr uint8_t kSelectionOfDataType[162] = {
-    2,  2,  2,  2,  2,  2,  1,  1,  1,  1,  1,  1,  1,  31, 31, 31, 31, 31, 31, 1,  7,  7,  7,  33, 33, 2,  36,
-    36, 36, 36, 5,  6,  36, 8,  8,  8,  20, 20, 20, 20, 20, 20, 20, 22, 22, 21, 36, 36, 36, 12, 12, 36, 14, 14,
-    0,  0,  15, 15, 15, 31, 36, 36, 36, 36, 36, 36, 36, 36, 36, 36, 36, 36, 20, 20, 36, 36, 4,  4,  3,  4,  3,
-    36, 36, 9,  20, 36, 36, 36, 36, 36, 36, 36, 36, 0,  36, 36, 33, 33, 10, 10, 0,  10, 10, 10, 10, 10, 10, 36,
-    36, 36, 36, 36, 36, 10, 2,  2,  2,  2,  2,  2,  10, 10, 10, 10, 1,  1,  25, 25, 8,  2,  2,  2,  20, 36, 36,
-    36, 36, 36, 36, 2,  30, 30, 30, 30, 30, 30, 30, 30, 30, 32, 32, 11, 30, 32, 13, 20, 20, 20, 20, 20, 20, 22,
+    2,  2,  2,  2,  2,  2,  1,  1,  1,  1,  1,  1,  1,  31, 31, 31, 31, 31, 31, 1,  7,  7,  7,  33,
+    33, 2,  36, 36, 36, 36, 5,  6,  36, 8,  8,  8,  20, 20, 20, 20, 20, 20, 20, 22, 22, 21, 36, 36,
+    36, 12, 12, 36, 14, 14, 0,  0,  15, 15, 15, 31, 36, 36, 36, 36, 36, 36, 36, 36, 36, 36, 36, 36,
+    20, 20, 36, 36, 4,  4,  3,  4,  3,  36, 36, 9,  20, 36, 36, 36, 36, 36, 36, 36, 36, 0,  36, 36,
+    33, 33, 10, 10, 0,  10, 10, 10, 10, 10, 10, 36, 36, 36, 36, 36, 36, 10, 2,  2,  2,  2,  2,  2,
+    10, 10, 10, 10, 1,  1,  25, 25, 8,  2,  2,  2,  20, 36, 36, 36, 36, 36, 36, 2,  30, 30, 30, 30,
+    30, 30, 30, 30, 30, 32, 32, 11, 30, 32, 13, 20, 20, 20, 20, 20, 20, 22,
 };
 // Data type 30 (speeds) by modifier 0..7, and data type 31 (temperatures)
 // by modifier 0..13; larger modifiers give 36.
 inline constexpr uint8_t kSelectionOfSpeed[8] = {2, 5, 36, 36, 32, 32, 36, 36};
-inline constexpr uint8_t kSelectionOfTemperature[14] = {6, 13, 36, 36, 36, 18, 17, 16, 36, 36, 36, 36, 36, 36};
+inline constexpr uint8_t kSelectionOfTemperature[14] = {6,  13, 36, 36, 36, 18, 17,
+                                                        16, 36, 36, 36, 36, 36, 36};
 
 // The data ident a selection index stands for on the pick page (data type
 // 163: none).
@@ -76,8 +78,9 @@ inline constexpr int32_t kSelectionKinds = static_cast<int32_t>(std::size(kSelec
 // The table handed to the stack's selection service: the parameter that
 // keeps each kind's choice and the kind's mode.
 inline constexpr N2kSourceSelEntry kSelectionStackTable[kSelectionKinds] = {
-    {0, 0},  {5, 0},  {4, 0},  {1, 0},  {2, 1},  {6, 0},  {7, 0},  {8, 0},  {3, 0},  {9, 0},  {10, 0}, {11, 0},
-    {12, 0}, {13, 0}, {14, 0}, {15, 0}, {16, 0}, {17, 0}, {18, 0}, {19, 2}, {20, 2}, {21, 2}, {22, 2},
+    {0, 0},  {5, 0},  {4, 0},  {1, 0},  {2, 1},  {6, 0},  {7, 0},  {8, 0},
+    {3, 0},  {9, 0},  {10, 0}, {11, 0}, {12, 0}, {13, 0}, {14, 0}, {15, 0},
+    {16, 0}, {17, 0}, {18, 0}, {19, 2}, {20, 2}, {21, 2}, {22, 2},
 };
 
 inline constexpr int32_t kSelectionResetEvent = 85;

@@ -164,7 +164,8 @@ TEST(EmulatorOnTheBus, TwoUnitsOnOneHubClaimTwoAddresses) {
   // Each answered the typed request, and each asks the other for its
   // product information when it sees it claim.
   std::set<uint8_t> answering;
-  for (const tAssembled& product : FastPackets(frames, kPgnProductInformation)) answering.insert(product.Source);
+  for (const tAssembled& product : FastPackets(frames, kPgnProductInformation))
+    answering.insert(product.Source);
   EXPECT_EQ(answering, (std::set<uint8_t>{0, 1}));
   std::set<uint8_t> asked;
   for (const CanFrame& f : frames)

@@ -81,7 +81,8 @@ struct NodeOnBus : tBusFixture {
   }
   static void Record(void* context, int32_t id, const tVekt2kName& sender, const void* data, size_t size) {
     const auto* bytes = static_cast<const uint8_t*>(data);
-    static_cast<NodeOnBus*>(context)->Signals.push_back({id, sender, std::vector<uint8_t>(bytes, bytes + size)});
+    static_cast<NodeOnBus*>(context)->Signals.push_back(
+        {id, sender, std::vector<uint8_t>(bytes, bytes + size)});
   }
   // Node steps, 5 ms apart.
   void Steps(int count) {
@@ -100,14 +101,16 @@ struct NodeOnBus : tBusFixture {
     std::vector<int32_t> events;
     tMessageRef message;
     while (Redraws->Receive(&message) == kMailOk && message)
-      if (message->number == kMsgEGRedrawEvent) events.push_back(MessageAs<tMsgEGRedrawEvent>(message)->event);
+      if (message->number == kMsgEGRedrawEvent)
+        events.push_back(MessageAs<tMsgEGRedrawEvent>(message)->event);
     return events;
   }
   // The ISO requests for a PGN the node sent, by destination.
   static std::vector<uint8_t> RequestsFor(const std::vector<CanFrame>& frames, uint32_t pgn) {
     std::vector<uint8_t> to;
     for (const CanFrame& f : OfPgn(frames, kPgnIsoRequest))
-      if (static_cast<uint32_t>(f.Data[0] | f.Data[1] << 8 | f.Data[2] << 16) == pgn) to.push_back(N2kDestination(N2kPgnField(f.Identifier)));
+      if (static_cast<uint32_t>(f.Data[0] | f.Data[1] << 8 | f.Data[2] << 16) == pgn)
+        to.push_back(N2kDestination(N2kPgnField(f.Identifier)));
     return to;
   }
 

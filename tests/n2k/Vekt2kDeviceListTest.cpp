@@ -44,8 +44,8 @@ TEST(Vekt2kDeviceText, ManufacturerNamesByCodeAndTheBrandsOwnCode) {
     uint16_t Code;
     const char* Name;
   };
-  for (const tCase& c : {tCase{140, "Quarvell"}, tCase{1862, "Sanshin"}, tCase{229, "Garmin"}, tCase{0, "Internal"},
-                         tCase{275, "Vyd"}}) {
+  for (const tCase& c : {tCase{140, "Quarvell"}, tCase{1862, "Sanshin"}, tCase{229, "Garmin"},
+                         tCase{0, "Internal"}, tCase{275, "Vyd"}}) {
     EXPECT_EQ(Text(tVekt2k::GetManufacturerName(c.Code, 0)), c.Name) << c.Code;
   }
   EXPECT_EQ(Text(tVekt2k::GetManufacturerName(9999, 0)), GetPhrase(kUnknownManufacturerPhrase, 0).Get());
@@ -104,7 +104,7 @@ TEST(Vekt2kSelectionTables, DataIdentsSelectTheirIndex) {
     int32_t Index;
   };
   const tCase cases[] = {
-      {30, 1, 5}, {30, 0, 2},  {30, 2, 36}, {30, 4, 32}, {30, 8, 36},  {31, 5, 18}, {31, 7, 16}, {31, 0, 6},
+      {30, 1, 5},   {30, 0, 2}, {30, 2, 36}, {30, 4, 32},  {30, 8, 36},  {31, 5, 18}, {31, 7, 16}, {31, 0, 6},
       {31, 14, 36}, {54, 0, 0}, {139, 0, 2}, {161, 0, 22}, {162, 0, 36}, {-1, 0, 36}, {26, 0, 36},
   };
   for (const tCase& c : cases) {
@@ -133,9 +133,9 @@ TEST_F(Vekt2kSelection, ResultsTakeTheListedDeviceOrTheSelectedRecord) {
   EXPECT_NE(std::find(redraws.begin(), redraws.end(), kSelectionResetEvent), redraws.end());
 
   LockNmea2000Host();
-  selection->OnChange(0, 1, 0x30);  // a listed device
-  selection->OnChange(2, 1, 0x55);  // not listed: record 2, the unit itself
-  selection->OnChange(5, 0, 0x30);  // none found
+  selection->OnChange(0, 1, 0x30);   // a listed device
+  selection->OnChange(2, 1, 0x55);   // not listed: record 2, the unit itself
+  selection->OnChange(5, 0, 0x30);   // none found
   selection->OnChange(23, 1, 0x30);  // no such kind
   UnlockNmea2000Host();
   EXPECT_EQ(TakeRedraws(), (std::vector<int32_t>{86, 88, 91}));
@@ -173,7 +173,8 @@ TEST_F(Vekt2kSelection, TheDataSourceFollowsTheRecordsAndTheUnitsOwnKinds) {
   source = Node->GetDataSource(speed);
   EXPECT_EQ((tVekt2kName{source.NameLow, source.NameHigh}), PeerName(4));
   Node->SetSelectedSource(5, kVekt2kNoName, 0);
-  EXPECT_EQ((tVekt2kName{Node->GetDataSource(speed).NameLow, Node->GetDataSource(speed).NameHigh}), kVekt2kNoName);
+  EXPECT_EQ((tVekt2kName{Node->GetDataSource(speed).NameLow, Node->GetDataSource(speed).NameHigh}),
+            kVekt2kNoName);
   // The unit's own kinds whatever the records say.
   Node->SetSelectedSource(7, PeerName(3), 0);
   tDataIdent heading;

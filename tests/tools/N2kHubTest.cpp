@@ -135,11 +135,10 @@ TEST_F(N2kHubRelay, TwoConnectionsClaimingOneNameAreWarnedOf) {
     size_t Clashes;  // after it
   };
   const tStep steps[] = {
-      {0, name, 0},
-      {0, name, 0},   // a connection claiming again is no clash
-      {1, other, 0},  // a NAME of its own
-      {1, name, 1},   // the NAME the first holds
-      {1, name, 1},   // told once
+      {0, name, 0},  {0, name, 0},  // a connection claiming again is no clash
+      {1, other, 0},                // a NAME of its own
+      {1, name, 1},                 // the NAME the first holds
+      {1, name, 1},                 // told once
   };
   for (const tStep& s : steps) {
     uint8_t record[12];
