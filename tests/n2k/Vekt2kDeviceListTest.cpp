@@ -15,7 +15,7 @@ namespace {
 
 using n2ktest::PeerName;
 
-std::string Text(const tString& text) { return text.ToUtf8().Get(); }
+std::string ShownText(const tString& text) { return text.ToUtf8().Get(); }
 
 TEST(Vekt2kDeviceText, PaddingGoesAndTheRestIsShownCleaned) {
   struct tCase {
@@ -34,7 +34,7 @@ TEST(Vekt2kDeviceText, PaddingGoesAndTheRestIsShownCleaned) {
   for (const tCase& c : cases) {
     SCOPED_TRACE(c.Shown);
     ASSERT_EQ(c.Field.size(), 32u);
-    EXPECT_EQ(Text(CleanDeviceText(reinterpret_cast<const uint8_t*>(c.Field.data()), 0, 32)), c.Shown);
+    EXPECT_EQ(ShownText(CleanDeviceText(reinterpret_cast<const uint8_t*>(c.Field.data()), 0, 32)), c.Shown);
   }
 }
 
@@ -46,9 +46,9 @@ TEST(Vekt2kDeviceText, ManufacturerNamesByCodeAndTheBrandsOwnCode) {
   };
   for (const tCase& c : {tCase{140, "Quarvell"}, tCase{1862, "Sanshin"}, tCase{229, "Garmin"},
                          tCase{0, "Internal"}, tCase{275, "Vyd"}}) {
-    EXPECT_EQ(Text(tVekt2k::GetManufacturerName(c.Code, 0)), c.Name) << c.Code;
+    EXPECT_EQ(ShownText(tVekt2k::GetManufacturerName(c.Code, 0)), c.Name) << c.Code;
   }
-  EXPECT_EQ(Text(tVekt2k::GetManufacturerName(9999, 0)), GetPhrase(kUnknownManufacturerPhrase, 0).Get());
+  EXPECT_EQ(ShownText(tVekt2k::GetManufacturerName(9999, 0)), GetPhrase(kUnknownManufacturerPhrase, 0).Get());
 }
 
 TEST(Vekt2kDeviceListOrder, DevicesAreKeptByTheirNameLeavingOutTheInstances) {

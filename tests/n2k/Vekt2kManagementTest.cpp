@@ -15,12 +15,12 @@ using n2ktest::Hex;
 using n2ktest::NodeOnBus;
 using n2ktest::PeerName;
 
-constexpr uint8_t kPeer = 0x23;
+constexpr uint8_t kCommandingPeer = 0x23;
 
 struct Vekt2kManagement : NodeOnBus {
   // A group function from the peer to the unit (address 0) or elsewhere.
   void GroupFunction(const std::vector<uint8_t>& bytes, uint8_t to = 0) {
-    InjectFastPacket(3, N2kPgnTo(kPgnGroupFunction, to), kPeer, bytes);
+    InjectFastPacket(3, N2kPgnTo(kPgnGroupFunction, to), kCommandingPeer, bytes);
     Steps(14);
   }
   // The node's group-function replies since the last look.
@@ -33,7 +33,7 @@ struct Vekt2kManagement : NodeOnBus {
 };
 
 TEST_F(Vekt2kManagement, NameCommandsChangeTheInstancesTheyMayAndAnswerForEachField) {
-  Claim(kPeer, PeerName(77));
+  Claim(kCommandingPeer, PeerName(77));
   Steps(14);
   Seen();
   struct tCase {
@@ -57,7 +57,7 @@ TEST_F(Vekt2kManagement, NameCommandsChangeTheInstancesTheyMayAndAnswerForEachFi
     GroupFunction(Hex((std::string("01 00EE00 ") + c.Command).c_str()));
     const auto replies = Replies();
     ASSERT_EQ(replies.size(), 1u);
-    EXPECT_EQ(replies[0].Destination, kPeer);
+    EXPECT_EQ(replies[0].Destination, kCommandingPeer);
     EXPECT_EQ(replies[0].Data, Hex(c.Acknowledge));
     const N2kNameFields name = OwnName();
     EXPECT_EQ(name.InstanceLower, c.Lower);
@@ -86,7 +86,7 @@ TEST_F(Vekt2kManagement, NameCommandsChangeTheInstancesTheyMayAndAnswerForEachFi
 }
 
 TEST_F(Vekt2kManagement, TheInstanceSurvivesARestart) {
-  Claim(kPeer, PeerName(77));
+  Claim(kCommandingPeer, PeerName(77));
   Steps(14);
   GroupFunction(Hex("01 00EE00 F2 01 03 06"));
   Steps(110);
@@ -102,7 +102,7 @@ TEST_F(Vekt2kManagement, TheInstanceSurvivesARestart) {
 }
 
 TEST_F(Vekt2kManagement, WhatTheNodeDoesNotTakeIsAcknowledgedAsNotSupported) {
-  Claim(kPeer, PeerName(77));
+  Claim(kCommandingPeer, PeerName(77));
   Steps(14);
   Seen();
   // A request and a command about 127250 addressed to the unit.
@@ -120,7 +120,7 @@ TEST_F(Vekt2kManagement, WhatTheNodeDoesNotTakeIsAcknowledgedAsNotSupported) {
 }
 
 TEST_F(Vekt2kManagement, AnAcknowledgedNameCommandIsSignalled) {
-  Claim(kPeer, PeerName(77));
+  Claim(kCommandingPeer, PeerName(77));
   Steps(14);
   Signals.clear();
   GroupFunction(Hex("02 00EE00 00 01 F0"));
@@ -173,16 +173,16 @@ TEST_F(Vekt2kManagement, NewDevicesAreListedAndAskedForTheirProductInformationOn
 }
 
 TEST_F(Vekt2kManagement, TheMakersMessagesReachTheSignalsOnlyFromListedDevicesOfTheMaker) {
-  Claim(kPeer, PeerName(77));
+  Claim(kCommandingPeer, PeerName(77));
   Steps(14);
   Signals.clear();
   // From a device that never claimed, and with another maker's code.
   Inject(n2ktest::Frame(6, 65293, 0x44, {0x8C, 0x80, 0x10, 0x22, 0xC1, 0x05, 0xF6, 0x87}));
-  Inject(n2ktest::Frame(6, 65293, kPeer, {0x13, 0x99, 0x10, 0x22, 0xC1, 0x05, 0xF6, 0x87}));
+  Inject(n2ktest::Frame(6, 65293, kCommandingPeer, {0x13, 0x99, 0x10, 0x22, 0xC1, 0x05, 0xF6, 0x87}));
   Steps(14);
   EXPECT_TRUE(Signals.empty());
-  Inject(n2ktest::Frame(6, 65293, kPeer, {0x8C, 0x80, 0x10, 0x22, 0xC1, 0x05, 0xF6, 0x87}));
-  Inject(n2ktest::Frame(3, 128267, kPeer, {0x01, 0x10, 0x27, 0x00, 0x00, 0xF4, 0x01, 0xFF}));
+  Inject(n2ktest::Frame(6, 65293, kCommandingPeer, {0x8C, 0x80, 0x10, 0x22, 0xC1, 0x05, 0xF6, 0x87}));
+  Inject(n2ktest::Frame(3, 128267, kCommandingPeer, {0x01, 0x10, 0x27, 0x00, 0x00, 0xF4, 0x01, 0xFF}));
   Steps(14);
   ASSERT_EQ(Signals.size(), 2u);
   EXPECT_EQ(Signals[0].Id, kSignal65293);
@@ -209,7 +209,7 @@ TEST_F(Vekt2kManagement, ProductInformationRequestsAreSpacedByMoreThan500Ms) {
 
 TEST_F(Vekt2kManagement, TheMakersCommandsAreSentOnceWhenFilled) {
   uint8_t* command = Node->Command65287();
-  const uint8_t filled[8] = {0x8C, 0x00, 0x04, 0x00, kPeer, 0x11, 0xFF, 0xFF};
+  const uint8_t filled[8] = {0x8C, 0x00, 0x04, 0x00, kCommandingPeer, 0x11, 0xFF, 0xFF};
   std::memcpy(command, filled, 8);
   Node->SendCommand65287();
   Node->SendCommand65287();  // nothing pending any more
@@ -217,7 +217,7 @@ TEST_F(Vekt2kManagement, TheMakersCommandsAreSentOnceWhenFilled) {
   Steps(14);
   const std::vector<CanFrame> sent = OfPgn(Seen(), 65287);
   ASSERT_EQ(sent.size(), 1u);
-  EXPECT_EQ(sent[0].Data[3], kPeer);
+  EXPECT_EQ(sent[0].Data[3], kCommandingPeer);
   EXPECT_EQ(sent[0].Data[4], 0x11);
 }
 
