@@ -136,20 +136,28 @@ void tGPSKV::ApplyGpsSettings() {
 }
 
 void tEventGenerator::ApplyPendingGpsSource() {
-  tLockScope lock(Lock);
-  if (!GpsSourcePending) return;
+  {
+    tLockScope lock(Lock);
+    if (!GpsSourcePending) return;
+  }
+  // The selection is read under the NMEA 2000 host lock, which comes before
+  // this one: it is never taken while this one is held. Without a running
+  // node, or before the pass reported the position, the choice waits.
   tVekt2kSourceSelection* selection = GetNmea2000SourceSelection();
-  tSourceSelectionEntry entry;
-  // Without a running node the choice waits for it.
-  if (selection == nullptr || !selection->GetEntry(kPositionSourceEntry, entry)) return;
+  tVekt2kSourceResult result;
+  if (selection == nullptr || !selection->GetEntry(kPositionSelection, result)) return;
+  {
+    tLockScope lock(Lock);
+    if (!GpsSourcePending) return;
+    GpsSourcePending = false;
+  }
   tDeviceIdent source;
   source.DeviceClass = 0;
   source.DeviceType = 0;
-  source.Name = entry.Name;
+  source.Name = tDeviceName{result.Name.Low, result.Name.High};
   source.SourceAddress = 0;
   source.DeviceFlags = 0;
   tPackageGPS().SetSourceSettings(source);
-  GpsSourcePending = false;
   TriggerNmea2000Event16();
 }
 

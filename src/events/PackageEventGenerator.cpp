@@ -236,6 +236,17 @@ bool tPackageEventGenerator::IsPositionFixValid() {
   return generator.Navigation.Current.Fix.PositionValid != 0;
 }
 
+bool tPackageEventGenerator::GetFixAndDate(tLatLon& position, int32_t& seconds) {
+  tEventGenerator& generator = EventGenerator();
+  tLockScope lock(generator.Lock);
+  const tGPSKV& navigation = generator.Navigation;
+  position = tLatLon{navigation.Current.Fix.Latitude, navigation.Current.Fix.Longitude};
+  seconds = navigation.UtcDate.ToSeconds();
+  return navigation.Current.Fix.PositionValid != 0;
+}
+
+void tPackageEventGenerator::ApplyPendingGpsSource() { EventGenerator().ApplyPendingGpsSource(); }
+
 void tPackageEventGenerator::GetVersionText(tString& text) {
   tEventGenerator& generator = EventGenerator();
   tLockScope lock(generator.Lock);

@@ -148,6 +148,12 @@ public:
   static tChartCursor GetChartCursor();
   // Whether the navigation state holds a valid position fix.
   bool IsPositionFixValid();
+  // The fix's position (radians) and the UTC date (seconds since 2000), read
+  // under the event generator's lock; false while the fix is not valid.
+  bool GetFixAndDate(tLatLon& position, int32_t& seconds);
+  // Hands the network's GPS source to the GPS package when the menus asked
+  // for it (see tEventGenerator::ApplyPendingGpsSource).
+  void ApplyPendingGpsSource();
   // The version text of the chart render settings and the sonar
   // configuration file, "0.0" while neither gave one.
   void GetVersionText(tString& text);

@@ -129,7 +129,8 @@ double Factor(const tUnitOptions& options, int32_t unitClass) {
 }
 
 double MagneticOf(double radians, const tUnitOptions& options) {
-  if (HasNmea2000Node()) return tVekt2k::TrueToMagnetic(radians);
+  if (const tVekt2k* node = HasNmea2000Node() ? GetNmea2000Node() : nullptr)
+    return node->TrueToMagnetic(radians);
   if (options.VariationAutomatic) {
     tCriticalSection& lock = EventGenerator().Lock;
     lock.Enter();

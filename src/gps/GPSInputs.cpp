@@ -82,7 +82,10 @@ void tGPSState::SetCOGSOG(uint8_t reference, uint16_t course, uint16_t speed) {
   const uint32_t now = GetMilliseconds();
   working_.SpeedOverGround = static_cast<float>(speed / 100.0 * kKnotsPerMetrePerSecond);
   double radians = course / 10000.0;
-  if ((reference & 3) == 1) radians = tVekt2k::MagneticToTrue(radians);
+  if ((reference & 3) == 1) {
+    // The node's variation takes no lock: this runs under the GPS lock.
+    if (const tVekt2k* node = GetNmea2000Node()) radians = node->MagneticToTrue(radians);
+  }
   working_.CourseOverGround = static_cast<float>(radians);
   UpdateFix(now);
 }

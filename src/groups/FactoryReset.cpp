@@ -21,10 +21,10 @@ void DeleteResetObjects() {
   }
 }
 
+// The node takes record 168 again: its defaults, since the record went
+// with the others.
 void ResetNmea2000Node() {
-  LockNmea2000Host();
-  if (tVekt2k* node = GetNmea2000NodeAgain()) node->CommitSettings();
-  UnlockNmea2000Host();
+  if (tVekt2k* node = GetNmea2000NodeAgain()) node->ReloadSettings();
 }
 
 }  // namespace

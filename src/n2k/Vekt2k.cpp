@@ -1,5 +1,13 @@
 #include "n2k/Vekt2k.h"
+
+#include "events/PackageEventGenerator.h"
+#include "n2k/Vekt2kMFD.h"
+#include "n2k/Vekt2kParams.h"
+#include "n2k/Vekt2kSignals.h"
+#include "n2k/Vekt2kSimulator.h"
 #include "n2k/Vekt2kSourceSelection.h"
+#include "storage/datastorage/InterfaceDataStorage.h"
+#include "storage/values/DataRowArray.h"
 
 #include <algorithm>
 #include <atomic>
@@ -14,6 +22,7 @@
 #include "device/ProductStubs.h"
 #include "kernel/FileNames.h"
 #include "kernel/Maths.h"
+#include "kernel/Phrase.h"
 #include "kernel/Time.h"
 #include "kernel/Trace.h"
 #include "kernel/UnitOptions.h"
@@ -28,24 +37,19 @@ namespace {
 std::atomic<bool> StackEnabled{false};
 std::atomic<tVekt2k*> Node{nullptr};  // written once, under the host lock
 
-void StackStep() {
-  N2kTimerTick();
-  N2kStackTick();
-}
-
-void TransmitPass() { N2kTransmitTick(0); }
-
 // The schedule's rows; the bus check's reload depends on the bus-check flag.
 struct tScheduleRow {
   tVekt2k::eCountdown Countdown;
   int32_t Reload;
-  void (*Job)();
 };
 constexpr tScheduleRow kSchedule[] = {
-    {tVekt2k::kStackStep, 5, &StackStep},
-    {tVekt2k::kBusCheck, 5, &N2kBusCheck},
-    {tVekt2k::kTransmitPass, 10, &TransmitPass},
+    {tVekt2k::kStackStep, 5},       {tVekt2k::kBusCheck, 5},        {tVekt2k::kTransmitPass, 10},
+    {tVekt2k::kDeviceListPoll, 20}, {tVekt2k::kCalculatedData, 50}, {tVekt2k::kOwnNameChanges, 100},
+    {tVekt2k::kAlarmChecks, 200},
 };
+
+constexpr int32_t kRecord168 = 168;
+constexpr const char* kSerialVariable = "EMU_N2K_SERIAL";
 
 constexpr uint16_t kNmea2000Version = 1301;
 // What of the product name fits the model id with " Display" (31
@@ -101,6 +105,11 @@ uint32_t tVekt2k::UniqueNumberOfSerial(int32_t brand, uint32_t serial) {
 }
 
 uint32_t tVekt2k::OwnSerialNumber(const char* iniPath) {
+  // A second emulator on the same bus gets its own NAME from its
+  // environment, whatever its ".ini" holds; the ".ini" keeps its number.
+  uint32_t given = 0;
+  if (const char* text = std::getenv(kSerialVariable); text != nullptr && ParseSerial(text, given))
+    return given;
   platform::tIniFile ini;
   const bool named = iniPath != nullptr && iniPath[0] != '\0';
   if (named) ini.Load(iniPath);
@@ -152,10 +161,13 @@ void tVekt2k::WriteSerialCode(int32_t brand, int32_t number, char out[32]) {
 }
 
 tVekt2k::tVekt2k() {
-  // The stored settings replace the defaults once the event generator keeps
-  // record 168; until then the node runs on the built-in ones.
-  const int32_t brand = GetProductBrand();
-  const uint16_t manufacturer = ManufacturerCodeOfBrand(brand);
+  // The data-source table is the host's: it hands it to the data values.
+  GetVekt2kHost().GetDataSourceTable().Active = 1;
+  LoadVekt2kNetworkSettings(settings_);
+  deviceList_ = std::make_unique<tVekt2kDeviceList>(this);
+
+  brand_ = GetProductBrand();
+  const uint16_t manufacturer = ManufacturerCodeOfBrand(brand_);
   const uint16_t productCode = ProductCodeOfName(GetProductName());
 
   // Where the bus program is may be set in the program's ".ini", and the
@@ -178,41 +190,73 @@ tVekt2k::tVekt2k() {
 
   const tVekt2kSourceSettings& own = settings_.Sources[0];
   const uint32_t low =
-      UniqueNumberOfSerial(brand, serialNumber_) | (static_cast<uint32_t>(manufacturer) << 21);
+      UniqueNumberOfSerial(brand_, serialNumber_) | (static_cast<uint32_t>(manufacturer) << 21);
   const uint32_t high =
       kVekt2kNameHighBase | own.DeviceInstance | (static_cast<uint32_t>(own.SystemInstance & 0x0F) << 24);
   N2kNameBytes((static_cast<uint64_t>(high) << 32) | low, ownSource_.Name);
   ownSource_.Address = own.PreferredAddress;
 
   WriteModelId(GetProductName(), productInfo_.ModelId);
-  WriteSoftwareVersion(brand, productInfo_.SoftwareVersion);
+  WriteSoftwareVersion(brand_, productInfo_.SoftwareVersion);
   productInfo_.ProductCode = productCode;
-  WriteSerialCode(brand, static_cast<int32_t>(serialNumber_), productInfo_.SerialCode);
+  WriteSerialCode(brand_, static_cast<int32_t>(serialNumber_), productInfo_.SerialCode);
 
   N2kSetProductInfo(&ownSource_, &productInfo_, 1);
+  const tVekt2kName name = tVekt2kName::Of(GetOwnName(0));
+  deviceList_->AddOwnNode(name, GetOwnAddress(0), productInfo_);
+  EnterDataSource(name, GetOwnAddress(0), true);
+
   N2kSetMainSource(0, 0);
   CanResetCounters();
   N2kResetFastPacketErrors(0);
-  // The node's event, parameter and selection tables come with its
-  // services; until then the services run on empty ones.
-  N2kServicesInit();
+  RegisterManagement();
+
+  selection_ = std::make_unique<tVekt2kSourceSelection>(this);
+  selection_->SetForced(1);
+  selection_->InstallHooks();
+
+  MagneticModelSetTime(magneticModel_, static_cast<int32_t>(settings_.MagneticModelTime));
+  MagneticModelSetPosition(magneticModel_, tLatLon{settings_.MagneticLatitude, settings_.MagneticLongitude});
+  declination_.store(magneticModel_.Declination, std::memory_order_relaxed);
 }
 
 tVekt2k::~tVekt2k() = default;
 
-void tVekt2k::StartUp() {}
+void tVekt2k::StartUp() {
+  N2kServicesInit();
+  if (settings_.SimulatorEnabled) EnableSimulatorSource();
+}
 
 void tVekt2k::Step() {
   LockNmea2000Host();
+  selection_->RunPendingReset();
+  RunSchedule();
+  UnlockNmea2000Host();
+}
+
+void tVekt2k::RunSchedule() {
   for (const tScheduleRow& row : kSchedule) {
     int32_t& countdown = countdowns_[row.Countdown];
     const int32_t read = countdown;
     countdown = read - 1;
     if (read >= 0) continue;
-    row.Job();
+    switch (row.Countdown) {
+      case kStackStep:
+        N2kTimerTick();
+        N2kStackTick();
+        break;
+      case kBusCheck: N2kBusCheck(); break;
+      case kTransmitPass: N2kTransmitTick(0); break;
+      case kDeviceListPoll: deviceList_->PollStep(); break;
+      // The calculated data and the simulator come with their objects; the
+      // node's own magnetic model is brought to the fix here meanwhile.
+      case kCalculatedData: RefreshMagneticModel(); break;
+      case kOwnNameChanges: ProcessOwnNameChanges(); break;
+      case kAlarmChecks:
+      case kCountdownCount: break;
+    }
     countdown = row.Countdown == kBusCheck && busCheckFlag_ != 0 ? 0 : row.Reload;
   }
-  UnlockNmea2000Host();
 }
 
 uint64_t tVekt2k::GetOwnName(int32_t source) const { return source == 0 ? N2kNameValue(ownSource_.Name) : 0; }
@@ -221,15 +265,335 @@ uint8_t tVekt2k::GetOwnAddress(int32_t source) const {
   return N2kGetClaimedAddress(0, static_cast<uint8_t>(source));
 }
 
-double tVekt2k::TrueToMagnetic(double radians) {
-  const tUnitOptions options = GetUnitOptions();
-  return WrapAngle2Pi(radians - options.Variation * (M_PI / 180.0));
+void tVekt2k::EnterDataSource(const tVekt2kName& name, uint8_t address, bool onlyWhenMissing) {
+  tDataSourceTable& table = GetVekt2kHost().GetDataSourceTable();
+  tDeviceIdent device(kVekt2kDeviceClass);
+  device.DeviceType = kVekt2kDeviceType;
+  device.Name = tDeviceName{name.Low, name.High};
+  device.SourceAddress = address;
+  int32_t index = 0;
+  if (table.FindIndex(device, index) == tDataSourceTable::kFound) {
+    if (!onlyWhenMissing) table.At(index).Device.SourceAddress = address;
+    return;
+  }
+  table.UpdateEntry(tDataSourceEntry(device));
 }
 
-double tVekt2k::MagneticToTrue(double radians) {
-  const tUnitOptions options = GetUnitOptions();
-  return WrapAngle2Pi(radians + options.Variation * (M_PI / 180.0));
+// Settings.
+
+void tVekt2k::ReloadSettings() {
+  LockNmea2000Host();
+  LoadVekt2kNetworkSettings(settings_);
+  UnlockNmea2000Host();
+  if (params_ != nullptr) GetNmea2000Params().PublishChanges();
 }
+
+void tVekt2k::SaveSettings() {
+  LockNmea2000Host();
+  SaveVekt2kNetworkSettings(settings_);
+  commitPending_.store(true, std::memory_order_release);
+  UnlockNmea2000Host();
+}
+
+bool tVekt2k::CommitSettings() {
+  if (!commitPending_.exchange(false, std::memory_order_acq_rel)) return false;
+  int32_t id = kRecord168;
+  const int32_t result = tInterfaceDataStorage().CommitObject(id, 0);
+  if (result != 0) DebugPrint("NMEA 2000: record 168 not written to the store (%d)\n", int(result));
+  return true;
+}
+
+void tVekt2k::SetGroupValue(int32_t n, uint8_t value) {
+  if (n < 0 || n >= 4) return;
+  LockNmea2000Host();
+  settings_.GroupValues[n] = value;
+  SaveSettings();
+  UnlockNmea2000Host();
+}
+
+void tVekt2k::SetSelectedSource(int32_t index, const tVekt2kName& name, uint8_t instance) {
+  if (index < 0 || index >= tVekt2kNetworkSettings::kSelectedSources) return;
+  LockNmea2000Host();
+  settings_.SelectedSources[index] = {name.Low, name.High, instance};
+  SaveSettings();
+  UnlockNmea2000Host();
+}
+
+void tVekt2k::SetMagneticModelTime(uint32_t seconds) {
+  LockNmea2000Host();
+  MagneticModelSetTime(magneticModel_, static_cast<int32_t>(seconds));
+  settings_.MagneticModelTime = seconds;
+  SaveSettings();
+  UnlockNmea2000Host();
+}
+
+uint8_t tVekt2k::GetShareFlag(int32_t n) const {
+  const uint8_t flags[] = {settings_.AlarmShare, settings_.DisplayShare, settings_.ThirdShare,
+                           settings_.UnitsShare};
+  return n >= 0 && n < 4 ? flags[n] : 0;
+}
+
+uint8_t tVekt2k::GetGroupValue(int32_t n) const { return n >= 0 && n < 4 ? settings_.GroupValues[n] : 0; }
+
+uint8_t tVekt2k::GetDeviceInstance(int32_t source) const {
+  return source == 0 || source == 1 ? settings_.Sources[source].DeviceInstance : 0;
+}
+
+uint8_t tVekt2k::GetSystemInstance(int32_t source) const {
+  return source == 0 || source == 1 ? settings_.Sources[source].SystemInstance : 0;
+}
+
+bool tVekt2k::GetChangeCounter(int32_t p, uint8_t& counter) const {
+  if (p < 0 || p >= tVekt2kNetworkSettings::kChangeCounters) return false;
+  counter = settings_.ChangeCounters[p];
+  return true;
+}
+
+bool tVekt2k::SetChangeCounter(int32_t p, uint8_t counter) {
+  if (p < 0 || p >= tVekt2kNetworkSettings::kChangeCounters) return false;
+  LockNmea2000Host();
+  settings_.ChangeCounters[p] = counter;
+  SaveSettings();
+  UnlockNmea2000Host();
+  return true;
+}
+
+bool tVekt2k::GetSelectedSourceRecord(int32_t index, tVekt2kSelectedSource& record) const {
+  if (index < 0 || index >= tVekt2kNetworkSettings::kSelectedSources) return false;
+  LockNmea2000Host();
+  record = settings_.SelectedSources[index];
+  UnlockNmea2000Host();
+  return true;
+}
+
+// Source selection.
+
+bool tVekt2k::GetSelectedSource(int32_t index, tVekt2kSelectedSource& record, bool& automatic) const {
+  automatic = false;
+  if (!GetSelectedSourceRecord(index, record)) return false;
+  const tVekt2kName name{record.NameLow, record.NameHigh};
+  if (name == kVekt2kNoName) return false;
+  if (name == kVekt2kOwnName) {
+    const tVekt2kName own = tVekt2kName::Of(GetOwnName(0));
+    record.NameLow = own.Low;
+    record.NameHigh = own.High;
+  } else if (name == kVekt2kAutomaticName) {
+    const tVekt2kName chosen = selection_->GetAutomaticSource(index);
+    record.NameLow = chosen.Low;
+    record.NameHigh = chosen.High;
+    automatic = true;
+  }
+  return true;
+}
+
+tVekt2kSelectedSource tVekt2k::GetDataSource(const tDataIdent& data) const {
+  tVekt2kSelectedSource result;  // the unit itself, instance 0
+  const int32_t index = tVekt2kSourceSelection::IndexOfDataIdent(data);
+  const tVekt2kName own = tVekt2kName::Of(GetOwnName(0));
+  bool automatic = false;
+  switch (index) {
+    case 4:
+      if (!GetSelectedSource(index, result, automatic)) result = {own.Low, own.High, 0};
+      return result;
+    case 7:
+    case 25:
+    case 30:
+    case 31:
+    case 32:
+    case 33:
+    case kNotSelectable: result = {own.Low, own.High, 0}; return result;
+    default: break;
+  }
+  if (IsSimulatedPositionActive()) {
+    const tVekt2kName simulated = GetSimulatedSourceName();
+    return {simulated.Low, simulated.High, 0};
+  }
+  if (!GetSelectedSource(index, result, automatic)) result = {0, 0, 0};
+  return result;
+}
+
+void tVekt2k::AdoptSourceIfUnset(int32_t index, const tVekt2kName& name) {
+  tVekt2kSelectedSource record;
+  if (!GetSelectedSourceRecord(index, record)) return;
+  if (tVekt2kName{record.NameLow, record.NameHigh} == kVekt2kOwnName)
+    GetNmea2000Params().SetSource(index, name, 0);
+}
+
+void tVekt2k::SetSourceFromPage(int32_t index, const tVekt2kName& name, uint8_t instance, bool automatic) {
+  if (automatic)
+    GetNmea2000Params().SetSource(index, kVekt2kAutomaticName, instance);
+  else if (name == tVekt2kName::Of(GetOwnName(0)))
+    GetNmea2000Params().SetSource(index, kVekt2kOwnName, instance);
+  else
+    GetNmea2000Params().SetSource(index, name, instance);
+}
+
+bool tVekt2k::CollectSourceIdents(int32_t index, tDataRowArray& idents, tVekt2kSelectedSource& record,
+                                  bool& automatic) const {
+  const bool selected = GetSelectedSource(index, record, automatic);
+  tDataIdent wanted = tVekt2kSourceSelection::RepresentativeIdent(index);
+  if (wanted.DataType == kNoRepresentativeType) return selected;
+  LockNmea2000Host();
+  const tDataSourceTable& table = GetVekt2kHost().GetDataSourceTable();
+  for (uint8_t instance = 0; instance < 8; ++instance) {
+    wanted.Instance = instance;
+    table.CollectIdents(wanted, idents, false, false);
+  }
+  UnlockNmea2000Host();
+  return selected;
+}
+
+// Magnetic variation.
+
+void tVekt2k::RefreshMagneticModel() {
+  tLatLon position;
+  int32_t seconds = 0;
+  if (tPackageEventGenerator().GetFixAndDate(position, seconds)) {
+    MagneticModelSetTime(magneticModel_, seconds);
+  } else {
+    // No fix: the position record 168 keeps, at its time.
+    position = tLatLon{settings_.MagneticLatitude, settings_.MagneticLongitude};
+    MagneticModelSetTime(magneticModel_, static_cast<int32_t>(settings_.MagneticModelTime));
+  }
+  MagneticModelSetPosition(magneticModel_, position);
+  declination_.store(magneticModel_.Declination, std::memory_order_relaxed);
+}
+
+double tVekt2k::GetMagneticVariation() const {
+  const tUnitOptions options = GetUnitOptions();
+  if (options.VariationAutomatic) return AutomaticDeclination();
+  return options.Variation * (kTwoPi / 360.0);
+}
+
+double tVekt2k::MagneticToTrue(double radians) const {
+  return WrapAngle2Pi(radians + GetMagneticVariation());
+}
+
+double tVekt2k::TrueToMagnetic(double radians) const {
+  return WrapAngle2Pi(radians - GetMagneticVariation());
+}
+
+// Requests and registrations.
+
+bool tVekt2k::RequestPgn(uint32_t pgn, uint8_t destination) {
+  LockNmea2000Host();
+  bool sent = true;
+  if (pgn == kPgnProductInformation) {
+    const uint32_t now = GetMilliseconds();
+    sent = now - lastProductRequest_ > kProductRequestSpacingMs;
+    if (sent) lastProductRequest_ = now;
+  }
+  if (sent) {
+    if (pgn == kPgnAddressClaim) {
+      claimWait_ = 1;
+      claimWaitAddress_ = destination;
+    }
+    N2kSendIsoRequest(0, 0, pgn, destination);
+  }
+  UnlockNmea2000Host();
+  return sent;
+}
+
+void tVekt2k::RequestAddressClaims() {
+  LockNmea2000Host();
+  claimWait_ = 1;
+  claimWaitAddress_ = kN2kGlobal;
+  N2kSendIsoRequest(0, 0, kPgnAddressClaim, kN2kGlobal);
+  UnlockNmea2000Host();
+}
+
+void tVekt2k::RegisterReceive(uint32_t pgn, uint8_t kind, void (*handler)(N2kMsg*), uint8_t source) {
+  LockNmea2000Host();
+  auto& record = receiveHandlers_.emplace_back(std::make_unique<N2kReceiveHandler>());
+  record->SourceIndex = source;
+  record->Callback = handler;
+  N2kRegisterReceive(0, pgn, kind, record.get());
+  UnlockNmea2000Host();
+}
+
+int16_t tVekt2k::RegisterTransmit(N2kTransmitRegistration* registration) {
+  LockNmea2000Host();
+  const int16_t handle = N2kRegisterTransmit(registration);
+  UnlockNmea2000Host();
+  return handle;
+}
+
+// Device look-ups.
+
+bool tVekt2k::NameOfAddress(uint8_t address, tVekt2kName& name) const {
+  LockNmea2000Host();
+  const bool found = deviceList_->NameOfAddress(address, name);
+  UnlockNmea2000Host();
+  return found;
+}
+
+bool tVekt2k::AddressOfName(const tVekt2kName& name, uint8_t& address) const {
+  LockNmea2000Host();
+  const bool found = deviceList_->GetAddress(name, address);
+  UnlockNmea2000Host();
+  return found;
+}
+
+bool tVekt2k::LookUpDevice(const tVekt2kName& name, tVekt2kDeviceEntry& entry) const {
+  LockNmea2000Host();
+  const tVekt2kDeviceEntry* found = deviceList_->Find(name);
+  if (found != nullptr) entry = *found;
+  UnlockNmea2000Host();
+  return found != nullptr;
+}
+
+bool tVekt2k::GetDeviceValues(const tVekt2kName& name, tDataValueList& values) const {
+  uint8_t address = kN2kGlobal;
+  if (!AddressOfName(name, address)) return false;
+  tDeviceIdent device(kVekt2kDeviceClass);
+  device.DeviceType = kVekt2kDeviceType;
+  device.Name = tDeviceName{name.Low, name.High};
+  device.SourceAddress = address;
+  LockNmea2000Host();
+  tDataSourceTable& table = GetVekt2kHost().GetDataSourceTable();
+  int32_t index = 0;
+  const bool found = table.FindIndex(device, index) == tDataSourceTable::kFound;
+  if (found) values = table.At(index).Readings;
+  UnlockNmea2000Host();
+  return found;
+}
+
+tString tVekt2k::CleanDeviceText(const uint8_t* bytes, int32_t offset, int32_t length) {
+  return ::CleanDeviceText(bytes, offset, length);
+}
+
+tString tVekt2k::GetManufacturerName(uint16_t code, int32_t language) {
+  if (code == kVekt2kBrandMakerCode) {
+    switch (GetProductBrand()) {
+      case 0: return tString("Quarvell");
+      case 5: return tString("Vyd");
+      case 6: return tString("Orsket");
+      default: return tString("Tembra");
+    }
+  }
+  for (const tVekt2kManufacturer& row : kVekt2kManufacturers)
+    if (row.Code == code) return tString(row.Name);
+  return tString(GetPhrase(kUnknownManufacturerPhrase, language));
+}
+
+void tVekt2k::SetSignals(std::unique_ptr<tVekt2kSignals> signals) {
+  LockNmea2000Host();
+  signals_ = std::move(signals);
+  UnlockNmea2000Host();
+}
+
+void tVekt2k::EnableSimulatorSource() {
+  LockNmea2000Host();
+  EnterDataSource(GetSimulatedSourceName(), kN2kCannotClaim, true);
+  Vekt2kEnableSimulatorSource();
+  if (!settings_.SimulatorEnabled) {
+    settings_.SimulatorEnabled = true;
+    SaveSettings();
+  }
+  UnlockNmea2000Host();
+}
+
+// The globals.
 
 void EnableNmea2000Stack() { StackEnabled.store(true); }
 bool IsNmea2000StackEnabled() { return StackEnabled.load(); }
@@ -238,7 +602,7 @@ tVekt2k* CreateNmea2000Node() {
   LockNmea2000Host();
   tVekt2k* node = Node.load();
   if (node == nullptr) {
-    node = new tVekt2k;
+    node = new tVekt2kMFD;
     Node.store(node);
     node->StartUp();
   }
@@ -249,9 +613,23 @@ tVekt2k* CreateNmea2000Node() {
 tVekt2k* GetNmea2000Node() { return Node.load(); }
 tVekt2k* GetNmea2000NodeAgain() { return Node.load(); }
 
-void tVekt2k::CommitSettings() { settings_ = tVekt2kNetworkSettings(); }
-
 bool HasNmea2000Node() { return GetVekt2kHost().IsStarted() != 0; }
 
 void LockNmea2000Host() { GetVekt2kHost().Lock.Enter(); }
 void UnlockNmea2000Host() { GetVekt2kHost().Lock.Leave(); }
+
+void PostNmea2000RedrawEvent(int32_t event) { tPackageEventGenerator().PostRedrawEvent(event); }
+
+tVekt2kSignals* GetNmea2000Signals() {
+  tVekt2k* node = GetNmea2000Node();
+  return node != nullptr ? node->GetSignals() : nullptr;
+}
+
+void tVekt2kParams::SetSource(int32_t index, const tVekt2kName& name, uint8_t instance) {
+  if (tVekt2k* node = GetNmea2000Node()) node->SetSelectedSource(index, name, instance);
+}
+
+tVekt2kParams& GetNmea2000Params() {
+  static tVekt2kParams* params = new tVekt2kParams;  // lives for the whole run
+  return *params;
+}

@@ -1,7 +1,16 @@
 #include "n2k/Vekt2kMFD.h"
 
-#include "n2k/Vekt2k.h"
+#include "gps/GPSState.h"
+#include "gps/PackageGPS.h"
 #include "n2k/Vekt2kHost.h"
+
+bool tVekt2kMFD::IsSimulatedPositionActive() const {
+  tSimulatorSettings settings;
+  tPackageGPS().ReadSimulatorSettings(settings);
+  return settings.Simulate;
+}
+
+tVekt2kName tVekt2kMFD::GetSimulatedSourceName() const { return tVekt2kName::Of(GetOwnName(0)); }
 
 void tVekt2kMFD::PublishNavigationValues(double latitude, double longitude, double course,
                                          uint8_t altitudeValid, double altitude, double speed) {
@@ -60,6 +69,6 @@ int32_t tVekt2kMFD::NavigationValuesCount() const {
 }
 
 tVekt2kMFD* GetNmea2000MfdNode() {
-  static tVekt2kMFD* node = new tVekt2kMFD;  // lives for the whole run
-  return HasNmea2000Node() ? node : nullptr;
+  // The one node is always the display's.
+  return HasNmea2000Node() ? static_cast<tVekt2kMFD*>(GetNmea2000Node()) : nullptr;
 }

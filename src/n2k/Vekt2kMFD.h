@@ -1,15 +1,23 @@
 #pragma once
-// The least of the NMEA 2000 display node (tVekt2kMFD) that the GPS package
-// and the serial server hand their values to, until the node is built here:
-// the simulator's navigation values, the averaged position error and the
-// fixes assembled from NMEA 0183 (counted only), kept as the last ones handed over; the
-// node answers that the unit itself is the selected GPS source. The node
-// exists only while the NMEA 2000 host runs.
+// The display's NMEA 2000 node (tVekt2kMFD): the node with the display's
+// answers (the simulated position while the GPS simulator setting is on,
+// the unit's own NAME as the simulated source) and what the GPS package and
+// the serial server hand it.
+//
+// LEAST VERSION of the display's side: its parameters, events, simulator,
+// receive and transmit sides and calculated data are not built yet (the
+// node's pointers stay null); the simulator's navigation values, the
+// averaged position error and the fixes assembled from NMEA 0183 (counted
+// only) are kept as the last ones handed over, and the node answers that
+// the unit itself is the selected GPS source. The node exists only while
+// the NMEA 2000 host runs.
 //
 // Called from the GPS package's threads; the values are guarded by the
 // host's lock.
 
 #include <cstdint>
+
+#include "n2k/Vekt2k.h"
 
 struct tGPSFix;
 
@@ -22,8 +30,13 @@ struct tNavigationValues {
   double Speed = 0.0;     // knots
 };
 
-class tVekt2kMFD {
+class tVekt2kMFD : public tVekt2k {
 public:
+  // Reads the GPS package's stored simulator setting (data storage only, so
+  // no GPS lock is taken under the host lock).
+  bool IsSimulatedPositionActive() const override;
+  tVekt2kName GetSimulatedSourceName() const override;
+
   void PublishNavigationValues(double latitude, double longitude, double course, uint8_t altitudeValid,
                                double altitude, double speed);
   // The averaged estimated position error, feet.

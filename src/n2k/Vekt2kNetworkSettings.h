@@ -46,3 +46,12 @@ struct tVekt2kNetworkSettings {
     for (int i = 0; i < kChangeCounters; ++i) ChangeCounters[i] = i < 120 ? 255 : 0;
   }
 };
+
+// Record 168 as the event generator's proxy keeps it (fields by position).
+struct tNetworkSettings168;
+void FromRecord168(const tNetworkSettings168& record, tVekt2kNetworkSettings& settings);
+void ToRecord168(const tVekt2kNetworkSettings& settings, tNetworkSettings168& record);
+// Reads record 168 (the proxy writes the defaults when it is absent) and
+// stores it, in data storage's memory only.
+void LoadVekt2kNetworkSettings(tVekt2kNetworkSettings& settings);
+void SaveVekt2kNetworkSettings(const tVekt2kNetworkSettings& settings);

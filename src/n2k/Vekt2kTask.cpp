@@ -5,6 +5,7 @@
 
 #include "kernel/Event.h"
 #include "kernel/Task.h"
+#include "n2k/Vekt2k.h"
 #include "n2k/Vekt2kHost.h"
 #include "n2k/stack/N2kApi.h"
 
@@ -25,8 +26,13 @@ void Vekt2kTaskEntry(void*) {
     // One step per tick; ticks that came while a step ran are not made up.
     Nmea2000TickEvent.WaitAndReset();
     if (host.IsStarted()) {
-      tLockScope lock(host.Lock);
-      host.Step();
+      {
+        tLockScope lock(host.Lock);
+        host.Step();
+      }
+      // A saved record 168 reaches the store file here, outside the host
+      // lock, so that the pages never wait for the disk.
+      if (tVekt2k* node = GetNmea2000Node()) node->CommitSettings();
       continue;
     }
     // The node needs its settings, so it starts once data storage is ready.

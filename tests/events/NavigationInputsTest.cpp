@@ -16,6 +16,7 @@
 #include "gps/PackageGPS.h"
 #include "gps/PackageSerialServer.h"
 #include "kernel/StartupFlags.h"
+#include "n2k/Vekt2k.h"
 #include "n2k/Vekt2kHost.h"
 #include "n2k/Vekt2kSourceSelection.h"
 #include "n2k/stack/InProcessBus.h"
@@ -111,10 +112,18 @@ TEST_F(NavigationInputsTest, ThePendingSourceChoiceWaitsForTheNode) {
   tInProcessBus::Get().Reset();
   tInProcessBus::Attach(tN2kStack::Process());
   GetVekt2kHost().Start();
-  ASSERT_NE(GetNmea2000SourceSelection(), nullptr);
-  tSourceSelectionEntry entry;
-  entry.Name = tDeviceName{0x00C0FFEEu, 0x80000001u};
-  GetNmea2000SourceSelection()->SetEntry(kPositionSourceEntry, entry);
+  tVekt2kSourceSelection* selection = GetNmea2000SourceSelection();
+  ASSERT_NE(selection, nullptr);
+  Generator().ApplyPendingGpsSource();
+  EXPECT_TRUE(Generator().GpsSourcePending) << "the pass has not reported the position yet";
+  // The pass reports three kinds; the third (the position) found a device
+  // the list does not know, so it names record 2's source: the unit.
+  LockNmea2000Host();
+  selection->OnChange(0, 0, 0);
+  selection->OnChange(1, 0, 0);
+  selection->OnChange(2, 1, 0x40);
+  UnlockNmea2000Host();
+  const uint64_t own = GetNmea2000Node()->GetOwnName(0);
 
   Generator().ApplyPendingGpsSource();
   EXPECT_FALSE(Generator().GpsSourcePending);
@@ -124,8 +133,8 @@ TEST_F(NavigationInputsTest, ThePendingSourceChoiceWaitsForTheNode) {
   EXPECT_EQ(source.DeviceClass, 0);
   EXPECT_EQ(source.DeviceType, 0);
   EXPECT_EQ(source.SourceAddress, 0);
-  EXPECT_EQ(source.Name.Low, 0x00C0FFEEu);
-  EXPECT_EQ(source.Name.High, 0x80000001u);
+  EXPECT_EQ(source.Name.Low, static_cast<uint32_t>(own));
+  EXPECT_EQ(source.Name.High, static_cast<uint32_t>(own >> 32));
 
   Generator().ApplyPendingGpsSource();
   EXPECT_EQ(Nmea2000Event16Count(), 1) << "nothing pending, nothing sent";

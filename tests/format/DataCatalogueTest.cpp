@@ -246,6 +246,8 @@ TEST_F(DataCatalogueTest, MagneticHeadingsTakeTheVariationOfTheirSource) {
   EXPECT_NEAR(heading.Value, 0.4 * 57.2957795131, 1e-9);  // the navigation state's variation
 
   GetVekt2kHost().SetStartedForTest(true);  // with a network node, the node converts
+  units.VariationAutomatic = false;         // the manual variation
+  SetUnitOptions(units);
   heading = Value(54, 0.0);
   ConvertToDisplayUnits(heading);
   EXPECT_NEAR(heading.Value, 20.0, 1e-6);

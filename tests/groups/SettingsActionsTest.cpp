@@ -18,6 +18,7 @@
 #include "kernel/PathsConfig.h"
 #include "kernel/Phrase.h"
 #include "kernel/UnitOptions.h"
+#include "n2k/Vekt2k.h"
 #include "n2k/Vekt2kHost.h"
 #include "n2k/Vekt2kSourceSelection.h"
 #include "n2k/stack/InProcessBus.h"
@@ -337,12 +338,14 @@ TEST_F(SettingsActionsTest, AnExternalGpsSourceRebuildsTheSourceSelection) {
   tPackageGPS gps;
   const int32_t resets = GetNmea2000SourceSelection()->ResetCount();
   SetGpsSource(1);
+  GetNmea2000Node()->Step();  // the node's step starts the asked-for pass
   Restart();
   bool external = false;
   gps.ReadOption79(external);
   EXPECT_TRUE(external);
   EXPECT_EQ(GetNmea2000SourceSelection()->ResetCount(), resets + 1);
   SetGpsSource(0);
+  GetNmea2000Node()->Step();
   gps.ReadOption79(external);
   EXPECT_FALSE(external);
   EXPECT_EQ(GetNmea2000SourceSelection()->ResetCount(), resets + 1);

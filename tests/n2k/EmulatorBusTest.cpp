@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include "DecoderSupport.h"
@@ -160,7 +161,17 @@ TEST(EmulatorOnTheBus, TwoUnitsOnOneHubClaimTwoAddresses) {
     const std::string number = std::to_string(uniques[product.Source]);
     EXPECT_EQ(code, number + std::string(32 - number.size(), ' '));
   }
-  EXPECT_EQ(FastPackets(frames, kPgnProductInformation).size(), 2u);
+  // Each answered the typed request, and each asks the other for its
+  // product information when it sees it claim.
+  std::set<uint8_t> answering;
+  for (const tAssembled& product : FastPackets(frames, kPgnProductInformation))
+    answering.insert(product.Source);
+  EXPECT_EQ(answering, (std::set<uint8_t>{0, 1}));
+  std::set<uint8_t> asked;
+  for (const CanFrame& f : frames)
+    if (N2kPgnOfField(N2kPgnField(f.Identifier)) == kPgnIsoRequest && f.Data[0] == 0x14 && f.Data[1] == 0xF0)
+      asked.insert(N2kIdentifierSource(f.Identifier));
+  EXPECT_TRUE(asked.count(0) && asked.count(1)) << log;
   fs::remove_all(root);
 }
 
@@ -209,10 +220,10 @@ TEST(EmulatorOnTheBus, TheUnitAnswersRequestsTypedIntoTheHub) {
   EXPECT_EQ(modelId, "Quillonex7 Display" + std::string(14, ' '));
   const std::vector<tAssembled> pgnLists = FastPackets(frames, 126464);
   ASSERT_EQ(pgnLists.size(), 2u) << log;
-  EXPECT_EQ(pgnLists[0].Data, Hex("00 00E800 00EA00 00EB00 00EC00 00EE00 00EE01 00ED01 00EF00 2BFF00 14F001 "
-                                  "18FF01 1DFF01 1EFF01 22FF01 23FF01"));
-  EXPECT_EQ(pgnLists[1].Data, Hex("01 00E800 00EA00 00EB00 00EC00 D8FE00 00EE00 00ED01 00EF00 2BFF00 C8FF00 "
-                                  "14F001 18FF01 1DFF01 1EFF01 22FF01 23FF01"));
+  EXPECT_EQ(pgnLists[0].Data, Hex("00 00E800 00EA00 00EB00 00EC00 00EE00 00EE01 00ED01 00EF00 07FF00 0AFF00 "
+                                  "0DFF00 2BFF00 14F001 0CFF01 18FF01 1DFF01 1EFF01 22FF01 23FF01"));
+  EXPECT_EQ(pgnLists[1].Data, Hex("01 00E800 00EA00 00EB00 00EC00 D8FE00 00EE00 00ED01 00EF00 0DFF00 2BFF00 "
+                                  "C8FF00 14F001 0BF501 18FF01 1DFF01 1EFF01 22FF01 23FF01"));
 
   // The decoder reads the same, when the ctest installed it.
   std::string why;

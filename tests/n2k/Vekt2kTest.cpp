@@ -38,7 +38,7 @@ TEST(Vekt2kIdentity, BrandAndProductNameGiveTheCodes) {
     const char* Name;
     uint16_t Code;
   };
-  for (const tName& n : {tName{"Velto-7 ZQM", 24758}, tName{"Velto-7x ZQM", 7980}, tName{"Velto-7m", 19543},
+  for (const tName& n : {tName{"Velto-7-ZQM", 24758}, tName{"Velto-7x-ZQM", 7980}, tName{"Velto-7m", 19543},
                          tName{"Velto-7m-HD", 24758}, tName{"Quillonex7", 24758}}) {
     EXPECT_EQ(tVekt2k::ProductCodeOfName(n.Name), n.Code) << n.Name;
   }
@@ -239,17 +239,19 @@ TEST_F(Vekt2kNode, TheNodeAnswersRequestsForItsProductInformationAndItsPgnLists)
   ASSERT_EQ(lists.size(), 2u);
   EXPECT_EQ(lists[0].Destination, 0x10);
   EXPECT_EQ(lists[0].Data,
-            n2ktest::Hex("00 00E800 00EA00 00EB00 00EC00 00EE00 00EE01 00ED01 00EF00 2BFF00 14F001 "
-                         "18FF01 1DFF01 1EFF01 22FF01 23FF01"));
-  EXPECT_EQ(lists[1].Data, n2ktest::Hex("01 00E800 00EA00 00EB00 00EC00 D8FE00 00EE00 00ED01 00EF00 2BFF00 "
-                                        "C8FF00 14F001 18FF01 1DFF01 1EFF01 22FF01 23FF01"));
+            n2ktest::Hex("00 00E800 00EA00 00EB00 00EC00 00EE00 00EE01 00ED01 00EF00 07FF00 0AFF00 0DFF00 "
+                         "2BFF00 14F001 0CFF01 18FF01 1DFF01 1EFF01 22FF01 23FF01"));
+  // The node's management PGNs: the makers' commands and 130828 sent,
+  // 65293 and 128267 taken.
+  EXPECT_EQ(lists[1].Data, n2ktest::Hex("01 00E800 00EA00 00EB00 00EC00 D8FE00 00EE00 00ED01 00EF00 0DFF00 "
+                                        "2BFF00 C8FF00 14F001 0BF501 18FF01 1DFF01 1EFF01 22FF01 23FF01"));
   // With no table installed the source selection settles idle.
   EXPECT_FALSE(N2kSourceSelIsIdle());
   Steps(7 * 170);
   EXPECT_TRUE(N2kSourceSelIsIdle());
 }
 
-TEST_F(Vekt2kNode, JobsRunOnTheSecondStepAndThenEverySeventh) {
+TEST_F(Vekt2kNode, AllSevenJobsRunOnTheSecondStepThenEachAfterItsReloadPlusTwo) {
   GetVekt2kHost().Start();
   tVekt2k* node = GetNmea2000Node();
   tN2kStack& stack = tN2kStack::Process();
@@ -257,19 +259,21 @@ TEST_F(Vekt2kNode, JobsRunOnTheSecondStepAndThenEverySeventh) {
   node->Step();
   EXPECT_EQ(node->Countdown(tVekt2k::kStackStep), -1);
   EXPECT_EQ(stack.ClaimState(0), 0);
-  // The second runs the stack's tick and its port service.
+  // The second runs all seven and reloads each.
   node->Step();
-  EXPECT_EQ(node->Countdown(tVekt2k::kStackStep), 5);
-  EXPECT_EQ(node->Countdown(tVekt2k::kBusCheck), 5);
-  EXPECT_EQ(node->Countdown(tVekt2k::kTransmitPass), 10);
+  const std::pair<tVekt2k::eCountdown, int32_t> reloads[] = {
+      {tVekt2k::kStackStep, 5},       {tVekt2k::kBusCheck, 5},        {tVekt2k::kTransmitPass, 10},
+      {tVekt2k::kDeviceListPoll, 20}, {tVekt2k::kCalculatedData, 50}, {tVekt2k::kOwnNameChanges, 100},
+      {tVekt2k::kAlarmChecks, 200},
+  };
+  for (const auto& [countdown, reload] : reloads) EXPECT_EQ(node->Countdown(countdown), reload) << countdown;
   EXPECT_EQ(stack.ClaimState(0), 1);
   for (int i = 0; i < 6; ++i) node->Step();
   EXPECT_EQ(node->Countdown(tVekt2k::kBusCheck), -1);
   node->Step();  // the ninth: the second run
   EXPECT_EQ(node->Countdown(tVekt2k::kBusCheck), 5);
   EXPECT_EQ(node->Countdown(tVekt2k::kTransmitPass), 3);  // every twelfth
-  // Jobs of later services keep their countdowns at rest.
-  EXPECT_EQ(node->Countdown(tVekt2k::kDeviceListPoll), 0);
+  EXPECT_EQ(node->Countdown(tVekt2k::kDeviceListPoll), 13);
 }
 
 TEST_F(Vekt2kNode, TheHostStartsOnceAndAgesItsSourcesEvery601Steps) {

@@ -124,6 +124,32 @@ TEST_F(N2kHubRelay, InputLinesGoToEveryClientPaddedToEightBytes) {
   EXPECT_NE(Log().find(" 18EAFF22#00EE00\n"), std::string::npos);
 }
 
+TEST_F(N2kHubRelay, TwoConnectionsClaimingOneNameAreWarnedOf) {
+  const uint8_t name[8] = {0x00, 0x00, 0x10, 0x82, 0x00, 0x96, 0x50, 0xC0};
+  uint8_t other[8];
+  std::memcpy(other, name, 8);
+  other[0] = 0x01;  // another unique number
+  struct tStep {
+    int Client;
+    const uint8_t* Name;
+    size_t Clashes;  // after it
+  };
+  const tStep steps[] = {
+      {0, name, 0},  {0, name, 0},  // a connection claiming again is no clash
+      {1, other, 0},                // a NAME of its own
+      {1, name, 1},                 // the NAME the first holds
+      {1, name, 1},                 // told once
+  };
+  for (const tStep& s : steps) {
+    uint8_t record[12];
+    PackCanRecord(0x18EEFF10, s.Name, record);
+    ASSERT_EQ(clients[s.Client].SendRecord(record), tCanSend::Sent);
+    uint8_t got[12];
+    ASSERT_TRUE(Receive(clients[1 - s.Client], got));
+    EXPECT_EQ(hub.NameClashes(), s.Clashes);
+  }
+}
+
 TEST_F(N2kHubRelay, AClientThatLeavesIsForgotten) {
   clients[0].Close();
   for (int i = 0; i < 50 && hub.ClientCount() > 1; ++i) hub.Serve(10);

@@ -104,7 +104,28 @@ void tN2kHub::ReadClient(size_t index) {
     UnpackCanRecord(record, frame.Identifier, frame.Data);
     frame.Identifier &= 0x1FFFFFFF;
     frame.Length = 8;  // the record does not carry the length
+    NoteClaim(client, frame);
     Relay(frame, &client, true);
+  }
+}
+
+void tN2kHub::NoteClaim(tClient& client, const tHubFrame& frame) {
+  // An address claim: PDU format 0xEE, the NAME in its 8 bytes.
+  if (((frame.Identifier >> 16) & 0xFF) != 0xEE) return;
+  uint64_t name = 0;
+  for (int i = 7; i >= 0; --i) name = name << 8 | frame.Data[i];
+  const bool again = client.Claimed && client.Name == name;
+  client.Claimed = true;
+  client.Name = name;
+  if (again) return;
+  for (const auto& other : clients_) {
+    if (other.get() == &client || !other->Claimed || other->Name != name) continue;
+    ++nameClashes_;
+    std::fprintf(stderr,
+                 "N2kHub: two connections claim NAME %016llX; give each emulator its own serial number "
+                 "(EMU_N2K_SERIAL or [NMEA 2000] SerialNumber)\n",
+                 static_cast<unsigned long long>(name));
+    return;
   }
 }
 

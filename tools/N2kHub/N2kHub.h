@@ -46,12 +46,18 @@ public:
   // One cansend line, as if read from the input.
   bool SendLine(const std::string& line, std::string& why);
   size_t ClientCount() const { return clients_.size(); }
+  // How often a connection claimed a NAME another connection holds (two
+  // emulators with one serial number: they fight over one identity).
+  size_t NameClashes() const { return nameClashes_; }
 
 private:
   struct tClient {
     tCanTcpLink Link;
     bool Warned = false;
+    bool Claimed = false;
+    uint64_t Name = 0;  // the NAME of its last address claim
   };
+  void NoteClaim(tClient& client, const tHubFrame& frame);
   void Accept();
   void ReadClient(size_t index);
   void ReadInput();
@@ -66,4 +72,5 @@ private:
   FILE* log_ = stdout;
   int input_ = -1;
   std::string inputBuffer_;
+  size_t nameClashes_ = 0;
 };

@@ -124,7 +124,7 @@ TEST_F(IsoTransport, APdu1PgnIsAnnouncedWithDestinationByte0AndArrivesAddressedT
     receiver.Stack->RegisterReceive(0, kPdu1Pgn, 0, &handler);
     Run({&sender, &receiver}, 20);
     Seen();
-    ASSERT_EQ(Queue(sender, Bytes(30), destination, kPdu1Pgn), kN2kOk);
+    ASSERT_EQ(Queue(sender, IsoTransportBytes(30), destination, kPdu1Pgn), kN2kOk);
     Run({&sender, &receiver}, 40);
     EXPECT_EQ(result, kN2kOk) << int(destination);
     const std::vector<CanFrame> connection = OfPgn(Seen(), kPgnTransportConnection);

@@ -235,7 +235,7 @@ TEST_F(ParamService, SharedValuesAreComparedOverTheirTypesSize) {
         value.resize(4, 0x00);
       }
       const uint8_t theirs = static_cast<uint8_t>(7 + c.Counter);
-      InjectFastPacket(3, longForm ? 130846 : 130845, kPeer,
+      InjectFastPacket(3, longForm ? 130846 : 130845, kParamServicePeer,
                        Makers({255, 255, 255, theirs, 1, uint8_t(p.Key), uint8_t(p.Key >> 8), 1}) + value);
       Run({a.get()}, 3);
       EXPECT_EQ(SizedNotices.size(), c.Taken ? 1u : 0u);
