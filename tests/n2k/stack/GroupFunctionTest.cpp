@@ -9,7 +9,7 @@ using namespace n2ktest;
 
 namespace {
 
-constexpr uint8_t kUnit = 10;
+constexpr uint8_t kGroupUnit = 10;
 constexpr uint8_t kRequester = 0x20;
 constexpr uint16_t kProductCode = 24758;
 
@@ -30,14 +30,14 @@ struct GroupFunction : tBusFixture {
   // The unit: source 0 at 10, source 1 with its product information at 11;
   // the requester has claimed its address.
   void Start() {
-    unit = std::make_unique<tNode>(0x100, kUnit);
+    unit = std::make_unique<tNode>(0x100, kGroupUnit);
     descriptor.SourceIndex = 1;
-    descriptor.Address = kUnit + 1;
+    descriptor.Address = kGroupUnit + 1;
     MakeName(0x101, descriptor.Name);
     ASSERT_EQ(unit->Stack->SetProductInfo(&descriptor, &product, 1), kN2kOk);
     Run({unit.get()}, 20, 10);
-    ASSERT_EQ(unit->Address(0), kUnit);
-    ASSERT_EQ(unit->Address(1), kUnit + 1);
+    ASSERT_EQ(unit->Address(0), kGroupUnit);
+    ASSERT_EQ(unit->Address(1), kGroupUnit + 1);
     uint8_t name[8];
     MakeName(0x500, name);
     Inject(Frame(6, N2kPgnTo(kPgnAddressClaim, kN2kGlobal), kRequester,
@@ -126,17 +126,17 @@ TEST_F(GroupFunction, RequestsAboutTheProductInformationAreCheckedThenCarriedOut
        Acknowledgement(126996, 0x00, 2, "10"), 0},
   };
   for (const tCase& c : cases) {
-    const std::vector<CanFrame> seen = Ask(kUnit + 1, c.Request);
+    const std::vector<CanFrame> seen = Ask(kGroupUnit + 1, c.Request);
     const std::vector<tAssembled> replies = FastPackets(seen, kPgnGroupFunction);
     ASSERT_EQ(replies.size(), 1u) << c.Name;
-    EXPECT_EQ(replies[0].Source, kUnit + 1) << c.Name;
+    EXPECT_EQ(replies[0].Source, kGroupUnit + 1) << c.Name;
     EXPECT_EQ(replies[0].Destination, kRequester) << c.Name;
     EXPECT_EQ(replies[0].Priority, 3) << c.Name;
     EXPECT_EQ(replies[0].Data, c.Acknowledgement) << c.Name;
     const std::vector<tAssembled> answers = FastPackets(seen, kPgnProductInformation);
     ASSERT_EQ(answers.size(), c.Answers) << c.Name;
     if (c.Answers > 0) {
-      EXPECT_EQ(answers[0].Source, kUnit + 1);
+      EXPECT_EQ(answers[0].Source, kGroupUnit + 1);
       EXPECT_EQ(std::vector<uint8_t>(answers[0].Data.begin(), answers[0].Data.begin() + 4),
                 Hex("34 08 B6 60"));
     }
@@ -145,7 +145,7 @@ TEST_F(GroupFunction, RequestsAboutTheProductInformationAreCheckedThenCarriedOut
   // answer comes without an acknowledgement.
   std::vector<uint8_t> shortRequest = Request(126996, {}, 0);
   shortRequest.resize(10);
-  EXPECT_TRUE(Ask(kUnit + 1, shortRequest).empty());
+  EXPECT_TRUE(Ask(kGroupUnit + 1, shortRequest).empty());
   const std::vector<CanFrame> seen = Ask(kN2kGlobal, Request(126996, Hex("02") + Le(kProductCode, 2), 1));
   EXPECT_TRUE(FastPackets(seen, kPgnGroupFunction).empty());
   EXPECT_EQ(FastPackets(seen, kPgnProductInformation).size(), 1u);
@@ -164,13 +164,13 @@ TEST_F(GroupFunction, ARequestForOneListBringsOnlyThatList) {
       {Request(126464, Hex("02 00"), 1), "F1", {}},
   };
   for (const tCase& c : cases) {
-    const std::vector<CanFrame> seen = Ask(kUnit, c.Request);
+    const std::vector<CanFrame> seen = Ask(kGroupUnit, c.Request);
     const std::vector<tAssembled> replies = FastPackets(seen, kPgnGroupFunction);
     ASSERT_EQ(replies.size(), 1u);
     EXPECT_EQ(replies[0].Data, Acknowledgement(126464, 0, c.Request[10], c.Codes));
     std::vector<uint8_t> kinds;
     for (const tAssembled& list : FastPackets(seen, kPgnPgnList)) {
-      EXPECT_EQ(list.Source, kUnit);
+      EXPECT_EQ(list.Source, kGroupUnit);
       EXPECT_EQ(list.Destination, kRequester);
       kinds.push_back(list.Data[0]);
     }
@@ -186,19 +186,19 @@ TEST_F(GroupFunction, ARequestAboutTheNameIsAnsweredByTheClaimAloneOrByARefusal)
   std::vector<uint8_t> claimants;
   for (const CanFrame& claim : OfPgn(seen, kPgnAddressClaim))
     claimants.push_back(N2kIdentifierSource(claim.Identifier));
-  EXPECT_EQ(claimants, (std::vector<uint8_t>{kUnit, kUnit + 1}));
+  EXPECT_EQ(claimants, (std::vector<uint8_t>{kGroupUnit, kGroupUnit + 1}));
 
   // Addressed, matching: the claim, no acknowledgement.
-  seen = Ask(kUnit + 1, matching);
+  seen = Ask(kGroupUnit + 1, matching);
   EXPECT_TRUE(FastPackets(seen, kPgnGroupFunction).empty());
   EXPECT_EQ(OfPgn(seen, kPgnAddressClaim).size(), 1u);
 
   // Another maker and a field not compared: refused, no claim.
-  seen = Ask(kUnit + 1, Request(60928, Hex("02") + Le(381, 2) + Hex("01 00 00 00"), 2));
+  seen = Ask(kGroupUnit + 1, Request(60928, Hex("02") + Le(381, 2) + Hex("01 00 00 00"), 2));
   EXPECT_TRUE(OfPgn(seen, kPgnAddressClaim).empty());
   const std::vector<tAssembled> replies = FastPackets(seen, kPgnGroupFunction);
   ASSERT_EQ(replies.size(), 1u);
-  EXPECT_EQ(replies[0].Source, kUnit + 1);
+  EXPECT_EQ(replies[0].Source, kGroupUnit + 1);
   EXPECT_EQ(replies[0].Data, Acknowledgement(60928, 0, 2, "13"));
 
   // By the transport protocol to everybody: answered once it is complete.
@@ -215,10 +215,10 @@ TEST_F(GroupFunction, ARequestByTransportIsAnsweredAsTheSameRequestInOneMessage)
     uint8_t To;       // the connection's source, or 255 for a broadcast
   };
   const tPath paths[] = {
-      {"a standard sender's connection", false, 0x00, kUnit + 1},
-      {"a connection naming the unit's address", false, kUnit + 1, kUnit + 1},
-      {"a connection naming everybody", false, 0xFF, kUnit + 1},
-      {"a connection to source 0", false, 0x00, kUnit},
+      {"a standard sender's connection", false, 0x00, kGroupUnit + 1},
+      {"a connection naming the unit's address", false, kGroupUnit + 1, kGroupUnit + 1},
+      {"a connection naming everybody", false, 0xFF, kGroupUnit + 1},
+      {"a connection to source 0", false, 0x00, kGroupUnit},
       {"a broadcast", true, 0x00, kN2kGlobal},
       {"a broadcast naming everybody", true, 0xFF, kN2kGlobal},
   };
@@ -256,25 +256,25 @@ TEST_F(GroupFunction, ARequestByTransportIsAnsweredAsTheSameRequestInOneMessage)
 TEST_F(GroupFunction, WithoutAHandlerAnythingButTheStacksOwnRequestsIsRefused) {
   Start();
   const std::vector<uint8_t> command = Hex("01") + Le(126208, 3) + Hex("F8 01 03 05");
-  std::vector<tAssembled> replies = FastPackets(Ask(kUnit, command), kPgnGroupFunction);
+  std::vector<tAssembled> replies = FastPackets(Ask(kGroupUnit, command), kPgnGroupFunction);
   ASSERT_EQ(replies.size(), 1u);
   EXPECT_EQ(replies[0].Data, Hex("02 00 ED 01 44 FF"));
   EXPECT_EQ(replies[0].Priority, 3);
   // A request about another PGN likewise; an acknowledgement, or anything
   // to everybody, is not refused.
-  replies = FastPackets(Ask(kUnit, Request(127250, {}, 0)), kPgnGroupFunction);
+  replies = FastPackets(Ask(kGroupUnit, Request(127250, {}, 0)), kPgnGroupFunction);
   ASSERT_EQ(replies.size(), 1u);
   EXPECT_EQ(replies[0].Data, Hex("02 12 F1 01 44 FF"));
-  EXPECT_TRUE(Ask(kUnit, Acknowledgement(127250, 0, 0, "")).empty());
+  EXPECT_TRUE(Ask(kGroupUnit, Acknowledgement(127250, 0, 0, "")).empty());
   EXPECT_TRUE(Ask(kN2kGlobal, command).empty());
 
   // With a handler the application takes it, and the stack keeps its own.
   N2kReceiveHandler handler{0, &Collect};
   unit->Stack->RegisterReceive(0, kPgnGroupFunction, 0, &handler);
-  EXPECT_TRUE(Ask(kUnit, command).empty());
+  EXPECT_TRUE(Ask(kGroupUnit, command).empty());
   ASSERT_EQ(Received().size(), 1u);
   EXPECT_EQ(Received()[0].Data, command);
-  Ask(kUnit, Request(126996, {}, 0));
+  Ask(kGroupUnit, Request(126996, {}, 0));
   EXPECT_EQ(Received().size(), 1u);
 }
 

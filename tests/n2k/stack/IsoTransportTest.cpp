@@ -10,7 +10,7 @@ namespace {
 
 constexpr uint32_t kIsoTransportPgn = 126998;  // PDU2
 constexpr uint32_t kPdu1Pgn = 0x1EF00;         // 126720, PDU1
-constexpr uint8_t kPeer = 50;
+constexpr uint8_t kIsoPeer = 50;
 
 std::vector<uint8_t> IsoTransportBytes(size_t count) {
   std::vector<uint8_t> data(count);
@@ -38,7 +38,7 @@ struct IsoTransport : tBusFixture {
   }
   // Connection management from the scripted peer to the node at 'to'.
   void FromPeer(uint8_t to, std::initializer_list<uint8_t> bytes, uint32_t pgn = kIsoTransportPgn) {
-    CanFrame frame = Frame(6, N2kPgnTo(kPgnTransportConnection, to), kPeer, bytes);
+    CanFrame frame = Frame(6, N2kPgnTo(kPgnTransportConnection, to), kIsoPeer, bytes);
     frame.Data[5] = pgn & 0xFF;
     frame.Data[6] = (pgn >> 8) & 0xFF;
     frame.Data[7] = (pgn >> 16) & 0xFF;
@@ -46,7 +46,7 @@ struct IsoTransport : tBusFixture {
     Inject(frame);
   }
   void DataFromPeer(uint8_t to, uint8_t number) {
-    CanFrame frame = Frame(6, N2kPgnTo(kPgnTransportData, to), kPeer,
+    CanFrame frame = Frame(6, N2kPgnTo(kPgnTransportData, to), kIsoPeer,
                            {number, number, number, number, number, number, number, number});
     Inject(frame);
   }
@@ -170,7 +170,7 @@ TEST_F(IsoTransport, RequestsThatCannotBeTakenAreAnsweredWithAnAbort) {
     Run({&node}, 1);
     const std::vector<CanFrame> replies = Connection();
     ASSERT_EQ(replies.size(), 1u) << c.What;
-    EXPECT_EQ(N2kDestination(N2kPgnField(replies[0].Identifier)), kPeer);
+    EXPECT_EQ(N2kDestination(N2kPgnField(replies[0].Identifier)), kIsoPeer);
     EXPECT_EQ(N2kIdentifierSource(replies[0].Identifier), 10);
     const bool abort = std::string(c.What) != "taken";
     EXPECT_EQ(replies[0].Data[0], abort ? 255 : 17) << c.What;
@@ -193,7 +193,7 @@ TEST_F(IsoTransport, ClearToSendOutsideTheMessageIsIgnoredAndTheSenderStopsAtIts
   tNode node(0x100, 10);
   Run({&node}, 20);
   Seen();
-  ASSERT_EQ(Queue(node, IsoTransportBytes(20), kPeer), kN2kOk);  // 3 packets
+  ASSERT_EQ(Queue(node, IsoTransportBytes(20), kIsoPeer), kN2kOk);  // 3 packets
   Run({&node}, 2);
   ASSERT_EQ(Connection().size(), 1u);  // the request to send
   for (uint8_t next : {3, 0, 4}) {     // two ahead, packet 0, past the end
@@ -224,7 +224,7 @@ TEST_F(IsoTransport, APeerThatHoldsTooLongOrAbortsEndsTheSend) {
     SetUp();
     tNode node(0x100, 10);
     Run({&node}, 20);
-    ASSERT_EQ(Queue(node, IsoTransportBytes(20), kPeer), kN2kOk);
+    ASSERT_EQ(Queue(node, IsoTransportBytes(20), kIsoPeer), kN2kOk);
     Run({&node}, 2);
     FromPeer(10, {17, 0, 1, 0xFF, 0xFF});  // hold
     Run({&node}, 1);

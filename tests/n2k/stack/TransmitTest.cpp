@@ -8,7 +8,7 @@ using namespace n2ktest;
 
 namespace {
 
-constexpr uint8_t kUnit = 10;
+constexpr uint8_t kTransmitUnit = 10;
 constexpr uint8_t kRequester = 0x20;
 
 // A registration whose message says which registration sent it (byte 0).
@@ -51,9 +51,9 @@ struct Transmit : tBusFixture {
 };
 
 TEST_F(Transmit, AnIntervalWithAnOffsetFirstSendsAtTheirSumThenEveryInterval) {
-  tNode unit(0x100, kUnit);
+  tNode unit(0x100, kTransmitUnit);
   Run({&unit}, 20, 10);
-  ASSERT_EQ(unit.Address(), kUnit);
+  ASSERT_EQ(unit.Address(), kTransmitUnit);
   Now = 2000;
   N2kTransmitRegistration periodic = Registration(130900, 1000);
   periodic.Offset = 500;
@@ -63,7 +63,7 @@ TEST_F(Transmit, AnIntervalWithAnOffsetFirstSendsAtTheirSumThenEveryInterval) {
 }
 
 TEST_F(Transmit, TheAnnouncementGoesOnceAfterTheClaimAndPeriodicSendsOnlyThen) {
-  tNode unit(0x100, kUnit);
+  tNode unit(0x100, kTransmitUnit);
   N2kTransmitRegistration periodic = Registration(130900, 100, 1);
   N2kTransmitRegistration announce = Registration(130910, kN2kIntervalAnnounce, 2);
   N2kTransmitRegistration second = Registration(130920, kN2kIntervalAnnounce, 3);
@@ -77,7 +77,7 @@ TEST_F(Transmit, TheAnnouncementGoesOnceAfterTheClaimAndPeriodicSendsOnlyThen) {
     for (const CanFrame& frame : Seen()) {
       const uint32_t pgn = N2kPgnOfField(N2kPgnField(frame.Identifier));
       if (pgn < 130900) continue;
-      if (order.empty()) claimedBefore = unit.Address() == kUnit;
+      if (order.empty()) claimedBefore = unit.Address() == kTransmitUnit;
       order.push_back(pgn);
     }
   }
@@ -99,7 +99,7 @@ void Hook(uint32_t pgn) {
 }
 
 TEST_F(Transmit, ASourceThatCannotClaimWhileTheBusIsOffGivesUpAnnouncingAfterThreeSeconds) {
-  tNode unit(0x100, kUnit);
+  tNode unit(0x100, kTransmitUnit);
   tInProcessBus::Get().SetBusOff(unit.Handle(), true);
   N2kTransmitRegistration announce = Registration(130910, kN2kIntervalAnnounce);
   N2kTransmitRegistration periodic = Registration(130900, 100);
@@ -123,7 +123,7 @@ TEST_F(Transmit, ASourceThatCannotClaimWhileTheBusIsOffGivesUpAnnouncingAfterThr
 }
 
 TEST_F(Transmit, TransmitRegisteredSendsTheNthRegistrationOfAPgnAndSource) {
-  tNode unit(0x100, kUnit);
+  tNode unit(0x100, kTransmitUnit);
   N2kTransmitRegistration closed = Registration(130900, 0, 9, 1);
   EXPECT_EQ(unit.Stack->RegisterTransmit(&closed), 0);  // source 1 is not open
   EXPECT_EQ(unit.Stack->RegisterTransmit(nullptr), 0);
@@ -168,7 +168,7 @@ TEST_F(Transmit, TransmitRegisteredSendsTheNthRegistrationOfAPgnAndSource) {
 }
 
 TEST_F(Transmit, AMultiPacketRegistrationGoesByTheTransportProtocolAndReportsItsOutcome) {
-  tNode unit(0x100, kUnit);
+  tNode unit(0x100, kTransmitUnit);
   Run({&unit}, 20, 10);
   N2kTransmitRegistration registration = Registration(130900, kN2kIntervalRefused);
   registration.Kind = kN2kMultiPacket;
@@ -193,14 +193,14 @@ TEST_F(Transmit, AMultiPacketRegistrationGoesByTheTransportProtocolAndReportsIts
 }
 
 TEST_F(Transmit, RequestsForWhatIsNotSentAreRefusedOnlyWhenAskedOfTheUnitAlone) {
-  tNode unit(0x100, kUnit);
-  unit.OpenSecond(0x101, kUnit + 1);
+  tNode unit(0x100, kTransmitUnit);
+  unit.OpenSecond(0x101, kTransmitUnit + 1);
   N2kTransmitRegistration refused = Registration(65290, kN2kIntervalRefused);
   unit.Stack->RegisterTransmit(&refused);
   N2kTransmitRegistration onRequest = Registration(130900, kN2kIntervalOnRequest, 4);
   unit.Stack->RegisterTransmit(&onRequest);
   Run({&unit}, 20, 10);
-  ASSERT_EQ(unit.Address(), kUnit);
+  ASSERT_EQ(unit.Address(), kTransmitUnit);
 
   struct tCase {
     uint32_t Pgn;
@@ -209,9 +209,9 @@ TEST_F(Transmit, RequestsForWhatIsNotSentAreRefusedOnlyWhenAskedOfTheUnitAlone) 
     size_t Answers;  // messages of the PGN itself
   };
   const tCase cases[] = {
-      {65290, kUnit, 2, 0},       {130999, kUnit, 1, 0},       {130900, kUnit, -1, 1},
-      {65290, kN2kGlobal, -1, 0}, {130999, kN2kGlobal, -1, 0}, {130900, kN2kGlobal, -1, 1},
-      {130999, kUnit + 1, 1, 0},  // the second source answers for itself
+      {65290, kTransmitUnit, 2, 0},      {130999, kTransmitUnit, 1, 0}, {130900, kTransmitUnit, -1, 1},
+      {65290, kN2kGlobal, -1, 0},        {130999, kN2kGlobal, -1, 0},   {130900, kN2kGlobal, -1, 1},
+      {130999, kTransmitUnit + 1, 1, 0},  // the second source answers for itself
   };
   for (const tCase& c : cases) {
     Request(c.Pgn, c.Destination);
@@ -233,8 +233,8 @@ TEST_F(Transmit, RequestsForWhatIsNotSentAreRefusedOnlyWhenAskedOfTheUnitAlone) 
 void Ignore(N2kMsg*) {}
 
 TEST_F(Transmit, APgnListRequestToEverybodyBringsBothListsOfBothSourcesCutToAFastPacket) {
-  tNode unit(0x100, kUnit);
-  unit.OpenSecond(0x101, kUnit + 1);
+  tNode unit(0x100, kTransmitUnit);
+  unit.OpenSecond(0x101, kTransmitUnit + 1);
   // Source 0 sends 80 PGNs (one twice): more than a list can hold.
   std::vector<N2kTransmitRegistration> registrations;
   registrations.reserve(82);
@@ -262,10 +262,10 @@ TEST_F(Transmit, APgnListRequestToEverybodyBringsBothListsOfBothSourcesCutToAFas
     std::vector<uint32_t> Pgns;
   };
   const std::vector<tList> expected = {
-      {kUnit, 0, transmit0},
-      {kUnit, 1, fixedReceive + std::vector<uint32_t>{129025, 130311}},
-      {kUnit + 1, 0, fixedTransmit + std::vector<uint32_t>{65290}},
-      {kUnit + 1, 1, fixedReceive + std::vector<uint32_t>{129029}},
+      {kTransmitUnit, 0, transmit0},
+      {kTransmitUnit, 1, fixedReceive + std::vector<uint32_t>{129025, 130311}},
+      {kTransmitUnit + 1, 0, fixedTransmit + std::vector<uint32_t>{65290}},
+      {kTransmitUnit + 1, 1, fixedReceive + std::vector<uint32_t>{129029}},
   };
   const std::vector<tAssembled> lists = FastPackets(Seen(), kPgnPgnList);
   ASSERT_EQ(lists.size(), expected.size());
