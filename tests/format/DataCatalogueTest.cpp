@@ -138,6 +138,9 @@ TEST_F(DataCatalogueTest, CaptionsFromNameModifierAndInstance) {
   EXPECT_EQ(Text(Value(31, 0, true, 2).GetCaption(0, false, false)), Phrase(181) + " " + Phrase(1381));
   EXPECT_EQ(Text(Value(30, 0, true, 10).GetCaption(0, true, false)), Phrase(1380) + Phrase(25) + "2");
   EXPECT_EQ(Text(Value(34, 0).GetCaption(0, true, false)), Phrase(204) + ": 50kHz");
+  // The long captions of the speeds read as words: the kind, a blank, the name.
+  EXPECT_EQ(Text(Value(30, 0, true, 0).GetCaption(0, false, false)), "Ground Speed");
+  EXPECT_EQ(Text(Value(30, 0, true, 1).GetCaption(0, false, false)), "Water Speed");
 
   // With one unit of each kind on the network no instance suffix is added.
   EXPECT_EQ(Text(Value(36, 0, true, 0, 1).GetCaption(0, false, false)), Phrase(1733));
