@@ -60,7 +60,7 @@ double SteerDestinationDistance(double distance, int32_t w, double zoom, double 
 }
 
 bool SteerLineAt(double theta, double d, int32_t w, int32_t l, tScreenPoint32 centre, tSteerLine& line) {
-  if (!((w + 2) / 2 > std::fabs(d)) || w <= 0) return false;
+  if (!((w + 2) / 2.0 > std::fabs(d)) || w <= 0) return false;
   const double c = std::cos(theta), s = std::sin(theta) * l / w;
   const double a = std::sin(theta) * (w + 2) / 2, b = std::cos(theta) * (l + 2) / 2;
   line.From = {centre.x + RoundToInt(a + c * d), centre.y + RoundToInt(s * d - b)};

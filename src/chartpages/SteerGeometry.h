@@ -42,8 +42,8 @@ double SteerOffset(double crossTrackError, int32_t w, double zoom, double limit,
 double SteerDestinationDistance(double distance, int32_t w, double zoom, double limit);
 
 // One highway line at sideways offset d for the leg's screen direction
-// theta (radians clockwise from up); false when it lies beyond the
-// highway's half width and is not drawn.
+// theta (radians clockwise from up); false when it lies at or beyond the
+// highway's half width, (W + 2) / 2, and is not drawn.
 struct tSteerLine {
   tScreenPoint32 From, To;
 };

@@ -7,8 +7,8 @@
 #include "chartpages/WndGPSMap.h"
 #include "chartpages/WndGPSSteerScreen.h"
 #include "events/EventGenerator.h"
-#include "gps/Positions.h"
 #include "gps/PositionFormat.h"
+#include "gps/Positions.h"
 #include "graphics/FontServices.h"
 #include "graphics/PackageGraphics.h"
 #include "kernel/Maths.h"
@@ -47,7 +47,9 @@ constexpr int32_t kSteerDrawTrailColour = 13;
 // The images round the ring: top, left, right, bottom.
 constexpr int32_t kSteerDrawRingImages[4] = {170, 169, 168, 163};
 
-uint32_t SteerPack(int32_t x, int32_t y) { return uint32_t(uint16_t(int16_t(x))) | uint32_t(uint16_t(int16_t(y))) << 16; }
+uint32_t SteerPack(int32_t x, int32_t y) {
+  return uint32_t(uint16_t(int16_t(x))) | uint32_t(uint16_t(int16_t(y))) << 16;
+}
 
 }  // namespace
 
@@ -82,7 +84,8 @@ void tWndGPSSteerScreen::Draw() {
   }
   g.SelectImageSet(0);
   const tScreenPoint32 offsets[4] = {Geometry.Top, Geometry.Left, Geometry.Right, Geometry.Bottom};
-  for (int32_t i = 0; i < 4; ++i) g.DrawImage(c.x + offsets[i].x, c.y + offsets[i].y, kSteerDrawRingImages[i], true);
+  for (int32_t i = 0; i < 4; ++i)
+    g.DrawImage(c.x + offsets[i].x, c.y + offsets[i].y, kSteerDrawRingImages[i], true);
   DrawCompass(c);
   if (Shown.Navigating) DrawDestination();
   g.SetColour(kSlotText, kSteerDrawPlainText);
@@ -120,7 +123,8 @@ void tWndGPSSteerScreen::DrawHighway(tScreenPoint32 c) {
     g.DrawLine(line.From.x, line.From.y, line.To.x, line.To.y, each.style, true);
     g.SetColour(kSteerDrawOutlineSlot, Night ? 8 : 9);
     g.SetColour(kSlotText, Night ? 1 : 2);
-    g.DrawText(c.x + RoundToInt(c0 * each.d), c.y + RoundToInt(s0 * each.d), Shown.LimitText, kSteerDrawOutlinedCentred, 0);
+    g.DrawText(c.x + RoundToInt(c0 * each.d), c.y + RoundToInt(s0 * each.d), Shown.LimitText,
+               kSteerDrawOutlinedCentred, 0);
   }
   g.SetColour(kSlotText, kSteerDrawLaneTextColour);
   if (Shown.DestinationDistance < kSteerBeyondView) {
@@ -153,7 +157,8 @@ void tWndGPSSteerScreen::DrawTrack() {
   }
   if (TrailLastValid) {
     tScreenPoint a, b;
-    if (Shown.View->ClipWorldSegment(TrailLast, Shown.Vessel, a, b)) canvas.DrawLine(a.x, a.y, b.x, b.y, style, true);
+    if (Shown.View->ClipWorldSegment(TrailLast, Shown.Vessel, a, b))
+      canvas.DrawLine(a.x, a.y, b.x, b.y, style, true);
   } else {
     tScreenPoint p;
     if (Shown.View->ContainsPoint(TrailLast, p)) canvas.DrawCircle(p.x, p.y, 3, 4);
@@ -171,14 +176,15 @@ void tWndGPSSteerScreen::DrawPointer(tScreenPoint32 c) {
   g.SetColour(kSlotFill, kSteerDrawPointerFill);
   g.SetColour(kSlotDraw, kSteerDrawPointerLine);
   for (int32_t style : {2, 0})
-    g.DrawTriangle(SteerPack(0, 0), SteerPack(18, 18), SteerPack(-18, 18), degrees, style, 1, SteerPack(px, py), 1);
+    g.DrawTriangle(SteerPack(0, 0), SteerPack(18, 18), SteerPack(-18, 18), degrees, style, 1,
+                   SteerPack(px, py), 1);
 }
 
 void tWndGPSSteerScreen::DrawRing(tScreenPoint32 c) {
   tPackageGraphics& g = *Graphics;
   const int32_t rx = Geometry.Rx, ry = Geometry.Ry;
-  g.SetClipRect({int16_t(c.x - rx - kSteerDrawRingWidth), int16_t(c.y - ry - kSteerDrawRingWidth), int16_t(c.x + rx + kSteerDrawRingWidth),
-                 int16_t(c.y + ry + kSteerDrawRingWidth)});
+  g.SetClipRect({int16_t(c.x - rx - kSteerDrawRingWidth), int16_t(c.y - ry - kSteerDrawRingWidth),
+                 int16_t(c.x + rx + kSteerDrawRingWidth), int16_t(c.y + ry + kSteerDrawRingWidth)});
   g.SetColour(kSlotDraw, kSteerDrawRingLine);
   g.SetColour(kSlotFill, kSteerDrawRingFill);
   g.DrawEllipse(c.x, c.y, rx, ry, kSteerDrawFillOutsideEllipse);
@@ -197,7 +203,11 @@ void tWndGPSSteerScreen::DrawCompass(tScreenPoint32 c) {
     const int32_t x = c.x + int32_t((int64_t(IntSin(a)) * (Geometry.Rx + 20)) >> 16);
     const int32_t y = c.y - int32_t((int64_t(IntCos(a)) * (Geometry.Ry + 20)) >> 16);
     tString label;
-    const int32_t letter = o == 0 ? kLetterNorth : o == 90 ? kLetterEast : o == 180 ? kLetterSouth : o == 270 ? kLetterWest : -1;
+    const int32_t letter = o == 0     ? kLetterNorth
+                           : o == 90  ? kLetterEast
+                           : o == 180 ? kLetterSouth
+                           : o == 270 ? kLetterWest
+                                      : -1;
     if (letter >= 0)
       label.AppendUnit(MakeUnit(GetCompassLetter(letter, Language)));
     else

@@ -15,8 +15,13 @@ constexpr int32_t kPosWndCaptionFont = 15;
 constexpr int32_t kPosWndCaptionFill = 5;
 constexpr int32_t kPosWndValueFont = 16;
 constexpr int32_t kPosWndValueFill = 6;
+// The captions in the window's text colour, the values light on the
+// boxes' dark ground.
+constexpr int32_t kPosWndCaptionText = 7;
+constexpr int32_t kPosWndValueText = 38;
 constexpr int32_t kPosWndValueBox = 8;
 constexpr uint32_t kPosWndPositionTextFlags = 0x800;
+constexpr int32_t kPosWndNoThirdLine = 1328;
 constexpr int32_t kPosWndPositionFirstId = 3000;
 
 }  // namespace
@@ -70,8 +75,10 @@ void tWndGPSPosition::OnOptionsChanged() {
   Format.Language = Language;
   Title = tString(GetPhrase(kPosWndPositionTitlePhrase, Language));
   Title.Append(tString(" - "));
-  Title.Append(tString(PhraseOfChoice273(kind)));
+  // The format names are numbered from 1.
+  Title.Append(tString(PhraseOfChoice273(kind + 1)));
   const tPositionCaptions captions = PositionCaptionsOf(kind);
+  ThirdLine = captions.Phrases[2] != 0 && captions.Phrases[2] != kPosWndNoThirdLine;
   for (int32_t i = 0; i < 3; ++i)
     Captions[i] = captions.Phrases[i] != 0 ? tString(GetPhrase(captions.Phrases[i], Language)) : tString();
   FormatValues();
@@ -101,6 +108,7 @@ void tWndGPSPosition::Draw() {
   const int32_t x = X, y = Y, w = Width;
   g.SelectFont(kPosWndCaptionFont);
   g.SetColour(kSlotFill, kPosWndCaptionFill);
+  g.SetColour(kSlotText, kPosWndCaptionText);
   g.DrawText(x + 7, y + 30, Captions[0], kPosWndPositionTextFlags, 0);
   int32_t d = 3;
   if (ThreeLines()) {
@@ -115,6 +123,7 @@ void tWndGPSPosition::Draw() {
   g.DrawBox(x + d, y + 110, x + w - 4, y + 142, kPosWndValueBox);
   g.SelectFont(kPosWndValueFont);
   g.SetColour(kSlotFill, kPosWndValueFill);
+  g.SetColour(kSlotText, kPosWndValueText);
   bool show = false;
   {
     tEventGenerator& generator = EventGenerator();

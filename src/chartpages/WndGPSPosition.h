@@ -37,10 +37,12 @@ public:
 
   // The values again from the vessel position.
   void FormatValues();
-  bool ThreeLines() const { return !Captions[2].IsEmpty(); }
+  // A kind whose third caption is "not available" has two lines.
+  bool ThreeLines() const { return ThirdLine; }
 
   tString Captions[3];
   tString Values[3];
+  bool ThirdLine = false;
   tPositionFormat Format;
   tUnitOptions Units;
   int32_t TimeStyle = 0;

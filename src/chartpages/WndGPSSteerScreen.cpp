@@ -93,9 +93,7 @@ tRef<tWindow> tWndGPSSteerScreen::Create(const tWindowCreationRecord& record, co
 
 tString tWndGPSSteerScreen::PhraseText(int32_t id) const { return tString(GetPhrase(id, Language)); }
 
-tScreenPoint32 tWndGPSSteerScreen::Centre() const {
-  return {X + (SavedWidth - 1) / 2, Y + Geometry.CentreY};
-}
+tScreenPoint32 tWndGPSSteerScreen::Centre() const { return {X + (SavedWidth - 1) / 2, Y + Geometry.CentreY}; }
 
 void tWndGPSSteerScreen::OnOpen() {
   SavedWidth = Width;
@@ -201,8 +199,9 @@ void tWndGPSSteerScreen::ReadState(tSteerState& state) const {
       state.NoSteer = navigation.RouteNavigator.State().NoSteer;
       state.Flagged = navigation.RouteNavigator.State().Flagged;
       const tString name = navigation.GetDestinationName();
-      state.Destination =
-          name.Length() > kSteerDestinationNameLength ? name.SubString(0, kSteerDestinationNameLength - 1) : name;
+      state.Destination = name.Length() > kSteerDestinationNameLength
+                              ? name.SubString(0, kSteerDestinationNameLength - 1)
+                              : name;
     }
     trail = navigation.TrailRecorder.GetActiveTrail();
   }
@@ -230,9 +229,9 @@ void tWndGPSSteerScreen::ReadState(tSteerState& state) const {
                      int32_t(std::clamp<int64_t>(state.Vessel.x + half, INT32_MIN, INT32_MAX))};
   WrapMercatorX(origin);
   WrapMercatorX(far);
-  state.View = tRef<tViewport>::New(origin.y, origin.x, far.y, far.x, uint32_t(uint16_t(w)) | uint32_t(l) << 16,
-                                    state.Course, state.Vessel.y, state.Vessel.x, 1.0f, false,
-                                    tShortPair{int16_t(w), int16_t(l)});
+  state.View = tRef<tViewport>::New(origin.y, origin.x, far.y, far.x,
+                                    uint32_t(uint16_t(w)) | uint32_t(l) << 16, state.Course, state.Vessel.y,
+                                    state.Vessel.x, 1.0f, false, tShortPair{int16_t(w), int16_t(l)});
 }
 
 void tWndGPSSteerScreen::RequestFrame() {
@@ -245,8 +244,8 @@ void tWndGPSSteerScreen::RequestFrame() {
   if (!NewFrameNeeded || Latest.Polar || !Latest.View || !FrameCanvas.IsSet()) return;
   const int32_t values[3] = {kSteerFrameBackground, RequestedOnce ? 0 : 1, 0};
   const tRect rectangle{0, 0, int16_t(Geometry.W - 1), int16_t(Geometry.L - 1)};
-  EventGenerator().FrameTracker.RequestFrame(kSteerViewSlot, FrameCanvas, tResourceID(), Latest.View, rectangle,
-                                             values, LastFrame);
+  EventGenerator().FrameTracker.RequestFrame(kSteerViewSlot, FrameCanvas, tResourceID(), Latest.View,
+                                             rectangle, values, LastFrame);
   InFlight = RequestedOnce = true;
   FrameWanted = NewFrameNeeded = FrameReady = false;
   ++FrameRequests;
@@ -340,10 +339,12 @@ bool tWndGPSSteerScreen::OnEnterKey(bool pressed) {
   }
   WrapMercatorX(vessel);
   if (!valid) {
-    const tString buttons[kPopupButtonSlots] = {PhraseText(kSteerNoFixButtonPhrase), tString(), tString(), tString()};
+    const tString buttons[kPopupButtonSlots] = {PhraseText(kSteerNoFixButtonPhrase), tString(), tString(),
+                                                tString()};
     const tString helps[kPopupButtonSlots];
-    NewChildWindow<tWndPopupBox>(this, PhraseText(kSteerNoFixTitlePhrase), PhraseText(kSteerNoFixMessagePhrase), kSteerErrorIcon,
-                                 0, true, int16_t(1), buttons, false, false, helps);
+    NewChildWindow<tWndPopupBox>(this, PhraseText(kSteerNoFixTitlePhrase),
+                                 PhraseText(kSteerNoFixMessagePhrase), kSteerErrorIcon, 0, true, int16_t(1),
+                                 buttons, false, false, helps);
     return true;
   }
   float depth = kNoDepth;

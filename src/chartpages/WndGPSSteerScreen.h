@@ -31,10 +31,10 @@ inline constexpr int16_t kSteerViewSlot = 1;
 
 // The navigation picture of one moment.
 struct tSteerState {
-  double DestinationBearing = 0.0;  // radians 0..2π, relative to the course
-  double LegCourse = 0.0;           // radians 0..2π, relative to the course
-  double Offset = 0.0;              // pixels
-  double Rotation = 0.0;            // 2π minus the reference course
+  double DestinationBearing = 0.0;                // radians 0..2π, relative to the course
+  double LegCourse = 0.0;                         // radians 0..2π, relative to the course
+  double Offset = 0.0;                            // pixels
+  double Rotation = 0.0;                          // 2π minus the reference course
   double DestinationDistance = kSteerBeyondView;  // pixels
   double Distance = 0.0;                          // nautical miles
   tString LimitText;

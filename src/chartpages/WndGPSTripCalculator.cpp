@@ -35,9 +35,8 @@ constexpr int32_t kTripLastHours = 99;
 
 // {up, down, left, right} per control; the labels are not in the chain.
 constexpr int16_t kTripNavigation[tWndGPSTripCalculator::kControlCount][4] = {
-    {0, 1, 0, 0},    {0, 2, 1, 1},   {1, 3, 2, 2},   {2, 4, 3, 3},   {3, 11, 4, 4},
-    {5, 5, 5, 5},    {6, 6, 6, 6},   {7, 7, 7, 7},   {8, 8, 8, 8},   {9, 9, 9, 9},
-    {4, 10, 11, 12}, {4, 11, 11, 10}, {4, 12, 10, 12},
+    {0, 1, 0, 0}, {0, 2, 1, 1}, {1, 3, 2, 2}, {2, 4, 3, 3},    {3, 11, 4, 4},   {5, 5, 5, 5},    {6, 6, 6, 6},
+    {7, 7, 7, 7}, {8, 8, 8, 8}, {9, 9, 9, 9}, {4, 10, 11, 12}, {4, 11, 11, 10}, {4, 12, 10, 12},
 };
 
 int32_t TripSelector(int32_t s) { return s >= 0 && s <= 2 ? s : 1; }
@@ -92,7 +91,8 @@ tRef<tWindow> tWndGPSTripCalculator::Create(const tWindowCreationRecord& record,
 tString tWndGPSTripCalculator::PhraseText(int32_t id) const { return tString(GetPhrase(id, Language)); }
 
 tLabel* tWndGPSTripCalculator::Label(int16_t index) const {
-  return index >= kSpeedLabel && index <= kDistanceLabel ? dynamic_cast<tLabel*>(controls_[index].Get()) : nullptr;
+  return index >= kSpeedLabel && index <= kDistanceLabel ? dynamic_cast<tLabel*>(controls_[index].Get())
+                                                         : nullptr;
 }
 tNumberEdit* tWndGPSTripCalculator::MinimumSpeedEdit() const {
   return dynamic_cast<tNumberEdit*>(controls_[kMinimumSpeed].Get());
@@ -104,15 +104,15 @@ tCheckBox* tWndGPSTripCalculator::CountingBox() const {
 void tWndGPSTripCalculator::CreateControls() {
   const int32_t t = Y + 21 + 5, height = Bottom - Y - 100, w = Right - X - 14, h = height / 5;
   for (int16_t k = 0; k < 5; ++k) {
-    tRef<tButton> button = tRef<tButton>::New(PackPoint(X + 5, t + 3 + (h - 56) / 2 + k * h),
-                                              PackPoint(w / 2, 56), Graphics);
+    tRef<tButton> button =
+        tRef<tButton>::New(PackPoint(X + 5, t + 3 + (h - 56) / 2 + k * h), PackPoint(w / 2, 56), Graphics);
     if (button) {
       button->SetFont(kTripControlFont);
       button->SetCaption(PhraseText(kTripButtonPhrases[k]), false);
     }
     controls_[k] = tRef<tControl>(button);
-    tRef<tLabel> label =
-        tRef<tLabel>::New(PackPoint(X + 10 + w / 2, t + (h - 64) / 2 + k * h), PackPoint(w / 3, 64), Graphics);
+    tRef<tLabel> label = tRef<tLabel>::New(PackPoint(X + 10 + w / 2, t + (h - 64) / 2 + k * h),
+                                           PackPoint(w / 3, 64), Graphics);
     if (label) {
       label->SetFont(kTripValueFont);
       label->Alignment = kTripLeftCentred;
@@ -121,8 +121,8 @@ void tWndGPSTripCalculator::CreateControls() {
     controls_[kSpeedLabel + k] = tRef<tControl>(label);
   }
   const int32_t n = 2 * (w / 2) / 3;
-  tRef<tNumberEdit> edit = tRef<tNumberEdit>::New(PackPoint(X + 5, Bottom - 69), PackPoint(n, 64), Graphics, true,
-                                                  1, this, tRef<tControl>());
+  tRef<tNumberEdit> edit = tRef<tNumberEdit>::New(PackPoint(X + 5, Bottom - 69), PackPoint(n, 64), Graphics,
+                                                  true, 1, this, tRef<tControl>());
   if (edit) {
     edit->SetCaption(PhraseText(kTripMinimumSpeedPhrase), false);
     edit->SetRange(0, 99, 2, false);
