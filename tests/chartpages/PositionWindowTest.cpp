@@ -20,10 +20,10 @@ TEST(PositionCaptionsTest, CaptionsPerKind) {
     int32_t kind;
     tPositionCaptions captions;
   } cases[] = {
-      {0, {{1326, 1327, 1328}}},  {2, {{1326, 1327, 1328}}}, {17, {{1326, 1327, 1328}}},
-      {3, {{156, 157, 1329}}},    {4, {{1330, 157, 1329}}},  {9, {{1330, 157, 1329}}},
-      {6, {{158, 1332, 1328}}},   {7, {{1333, 159, 160}}},   {10, {{157, 1329, 1328}}},
-      {16, {{157, 1329, 1328}}},  {18, {{0, 0, 0}}},
+      {0, {{1326, 1327, 1328}}}, {2, {{1326, 1327, 1328}}}, {17, {{1326, 1327, 1328}}},
+      {3, {{156, 157, 1329}}},   {4, {{1330, 157, 1329}}},  {9, {{1330, 157, 1329}}},
+      {6, {{158, 1332, 1328}}},  {7, {{1333, 159, 160}}},   {10, {{157, 1329, 1328}}},
+      {16, {{157, 1329, 1328}}}, {18, {{0, 0, 0}}},
   };
   for (const auto& c : cases)
     for (int32_t i = 0; i < 3; ++i)
@@ -115,8 +115,8 @@ TEST_F(PositionWindowTest, ValuesBlinkWithoutAFix) {
 
 TEST_F(PositionWindowTest, ThePictures) {
   SetFix(true);
-  for (const auto& [id, name] : {std::pair{3000, "position_window_two_lines"},
-                                 std::pair{3001, "position_window_three_lines"}}) {
+  for (const auto& [id, name] :
+       {std::pair{3000, "position_window_two_lines"}, std::pair{3001, "position_window_three_lines"}}) {
     tRef<tWndGPSPosition> window = Open(id, kPositionDegreesMinutes, kPositionUTM);
     Canvas.Clear();
     window->Draw();

@@ -61,7 +61,7 @@ TEST(TripTimeTest, HoursMinutesSecondsAndTheEnd) {
   const struct {
     int32_t seconds;
     const char* text;
-  } cases[] = {{0, "0:00:00"},       {3725, "1:02:05"},   {90000, "25:00:00"},
+  } cases[] = {{0, "0:00:00"},       {3725, "1:02:05"},    {90000, "25:00:00"},
                {359999, "99:59:59"}, {360000, "99:99:99"}, {-5, "0:00:00"}};
   for (const auto& c : cases) EXPECT_EQ(Text(FormatTripTime(c.seconds)), c.text) << c.seconds;
 }
@@ -134,8 +134,9 @@ TEST_F(TripCalculatorTest, EachButtonClearsItsRow) {
     int16_t button;
     tTripValues expected;
   } cases[] = {
-      {0, {0, 50.0, 0.0, 0.0, 0, 0.0}}, {1, {100, 50.0, 20.0, 9.0, 0, 0.0}}, {2, {100, 50.0, 20.0, 0.0, 7, 5.0}},
-      {3, {0, 50.0, 20.0, 9.0, 7, 5.0}}, {4, {100, 50.0, 0.0, 9.0, 7, 5.0}},
+      {0, {0, 50.0, 0.0, 0.0, 0, 0.0}},    {1, {100, 50.0, 20.0, 9.0, 0, 0.0}},
+      {2, {100, 50.0, 20.0, 0.0, 7, 5.0}}, {3, {0, 50.0, 20.0, 9.0, 7, 5.0}},
+      {4, {100, 50.0, 0.0, 9.0, 7, 5.0}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.button);
