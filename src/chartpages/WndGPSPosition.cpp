@@ -129,7 +129,7 @@ void tWndGPSPosition::Draw() {
     tEventGenerator& generator = EventGenerator();
     tLockScope lock(generator.Lock);
     const tGPSFix& fix = generator.Navigation.Current.Fix;
-    show = (fix.Valid != 0 && fix.PositionValid != 0) || generator.BlinkPhase();
+    show = (fix.PositionValid != 0) || generator.BlinkPhase();
   }
   if (show) {
     g.DrawText(x + 7, y + 58, Values[0], kPosWndPositionTextFlags, 0);

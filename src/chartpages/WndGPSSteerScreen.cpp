@@ -181,7 +181,7 @@ void tWndGPSSteerScreen::ReadState(tSteerState& state) const {
     state.Vessel = LatLonToMercator({fix.Latitude, fix.Longitude});
     WrapMercatorX(state.Vessel);
     state.Latitude = fix.Latitude;
-    state.FixValid = fix.Valid != 0 && fix.PositionValid != 0;
+    state.FixValid = fix.PositionValid != 0;
     const double course = fix.CourseOverGround;
     state.Course = SteerWholeDegrees(course);
     double reference = course;
@@ -334,7 +334,7 @@ bool tWndGPSSteerScreen::OnEnterKey(bool pressed) {
     tEventGenerator& generator = EventGenerator();
     tLockScope lock(generator.Lock);
     const tGPSFix& fix = generator.Navigation.Current.Fix;
-    valid = fix.Valid != 0 && fix.PositionValid != 0;
+    valid = fix.PositionValid != 0;
     vessel = LatLonToMercator({fix.Latitude, fix.Longitude});
   }
   WrapMercatorX(vessel);

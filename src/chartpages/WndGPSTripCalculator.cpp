@@ -174,7 +174,7 @@ void tWndGPSTripCalculator::UpdateValues() {
     tLockScope lock(generator.Lock);
     const tGPSKV& navigation = generator.Navigation;
     const tGPSFix& fix = navigation.Current.Fix;
-    const bool valid = fix.Valid != 0 && fix.PositionValid != 0;
+    const bool valid = fix.PositionValid != 0;
     if (valid || generator.BlinkPhase()) texts[0] = withUnit(f * fix.SpeedOverGround, speedUnit);
     texts[1] = withUnit(f * navigation.TripData.AverageSpeed, speedUnit);
     texts[2] = withUnit(f * navigation.TripData.MaximumSpeed, speedUnit);
