@@ -6,6 +6,7 @@
 #include "app/TaskTable.h"
 #include "chartpages/ChartPages.h"
 #include "chartpages/GPSPages.h"
+#include "chartpages/NavigationPages.h"
 #include "chartpages/WndChartDataOptions.h"
 #include "device/ModelTable.h"
 #include "diagnostics/DiagnosticPages.h"
@@ -125,6 +126,7 @@ void InitApplication() {
   RegisterWindowFrameworkClasses();
   RegisterGPSPages();
   RegisterChartPages();
+  RegisterNavigationPages();
   RegisterDiagnosticPages();
   InstallWindowHooks();
   // Sonar log names carry the card's drive letter.

@@ -36,6 +36,7 @@ inline constexpr tWindowCatalogueRow kWindowCatalogue[] = {
     {0, 1005, 1006, "tWndSonarFlasher"},
     {0, 1007, 1007, "tWndSonarTemperatureGraph"},
     {0, 1008, 1010, "tWndPlumbeamSonar"},
+    {0, 3000, 3001, "tWndGPSPosition"},  // the first and the second position format
     {0, 3002, 3003, "tWndGPSMap"},
     {0, 3004, 3004, "tWndGPSStatus"},
     {0, 3005, 3005, "tWndGPSSteerScreen"},

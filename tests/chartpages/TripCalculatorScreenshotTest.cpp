@@ -1,0 +1,63 @@
+// The trip calculator in the running emulator: the internal receiver's port
+// is a pty the test writes NMEA 0183 into (a moving boat), MENU, System and
+// Trip calculator open the page, and it counts while the boat moves. The
+// screenshot is kept in the build folder for a look by eye. Skips without a
+// display or the X tools.
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <string>
+
+#include "EmulatorSession.h"
+#include "NmeaFeed.h"
+#include "kernel/PtyPair.h"
+
+namespace {
+
+// The page's frame-caption band (the value labels at x 402..662) differs
+// from the chart page that was there before.
+int32_t TripLabelPixels(const std::vector<uint8_t>& screen) {
+  int32_t n = 0;
+  for (int y = 40; y < 380; ++y)
+    for (int x = 405; x < 660; ++x) {
+      const uint8_t* p = &screen[(size_t(y) * tEmulatorSession::kWidth + x) * 3];
+      n += p[0] > 200 && p[1] > 200 && p[2] > 200;
+    }
+  return n;
+}
+
+TEST(TripCalculatorScreenshotTest, MenuSystemTripCalculatorShowsTheTrip) {
+  if (const std::string why = tEmulatorSession::Unavailable(); !why.empty()) GTEST_SKIP() << why;
+  tPtyPair receiver;
+  ASSERT_FALSE(receiver.path.empty());
+  tEmulatorSession emulator("Quillonex7");
+  ASSERT_TRUE(emulator.Start({{"EMU_COM2", receiver.path}})) << emulator.Output();
+  auto feed = [&receiver] {
+    const std::string second = nmeafeed::OneSecond();
+    [[maybe_unused]] ssize_t written = write(receiver.master, second.data(), second.size());
+    receiver.Read(4096, 10);
+  };
+  const uint32_t start = MonotonicMilliseconds();
+  while (emulator.Output().find("GPS fix found") == std::string::npos &&
+         MonotonicMilliseconds() - start < 30000) {
+    feed();
+    SleepMilliseconds(300);
+  }
+  // MENU, one up is System; its fifth line is the trip calculator.
+  emulator.Keys({"Escape", "Escape", "Escape", "m", "Up", "Return", "Down", "Down", "Down", "Down", "Return"});
+  std::vector<uint8_t> screen = emulator.ScreenWhen(
+      [&](const std::vector<uint8_t>& s) {
+        feed();
+        return TripLabelPixels(s) > 500;
+      },
+      20000);
+  tEmulatorSession::Save(screen, "trip-calculator-page.png");
+  const std::string output = emulator.Output();
+  EXPECT_TRUE(emulator.Stop()) << output;
+  ASSERT_FALSE(screen.empty()) << "the grab failed";
+  EXPECT_GT(TripLabelPixels(screen), 500) << "see " FW_BINARY_DIR "/trip-calculator-page.png\n" << output;
+}
+
+}  // namespace
