@@ -46,7 +46,8 @@ TEST(TripCalculatorScreenshotTest, MenuSystemTripCalculatorShowsTheTrip) {
     SleepMilliseconds(300);
   }
   // MENU, one up is System; its fifth line is the trip calculator.
-  emulator.Keys({"Escape", "Escape", "Escape", "m", "Up", "Return", "Down", "Down", "Down", "Down", "Return"});
+  emulator.Keys(
+      {"Escape", "Escape", "Escape", "m", "Up", "Return", "Down", "Down", "Down", "Down", "Return"});
   std::vector<uint8_t> screen = emulator.ScreenWhen(
       [&](const std::vector<uint8_t>& s) {
         feed();

@@ -6,6 +6,7 @@
 #include "EventGeneratorFixture.h"
 #include "alarms/SoundOptions.h"
 #include "chartpages/MapSettings.h"
+#include "device/ModelTable.h"
 #include "gps/PackageSerialServer.h"
 #include "kernel/Serialize.h"
 #include "sonar/PackageSonar.h"
@@ -201,7 +202,9 @@ TEST_F(DefaultsTest, TheSonarRecordsKeepTheirStreamOrderAndSetupDefaults) {
   EXPECT_EQ((std::vector<int32_t>{choice.Conventional, choice.Imaging, choice.ConventionalNight,
                                   choice.ImagingNight}),
             (std::vector<int32_t>{1, 2, 3, 4}));
-  // Defaults by setup, a setup outside 0..8 taking setup 0's.
+  // Defaults by setup on a model without the chart, a setup outside 0..8
+  // taking setup 0's.
+  ResetProductForTest("Velto-7x-ZQM");
   const struct {
     int32_t Setup;
     std::vector<int32_t> Kinds;
@@ -218,6 +221,15 @@ TEST_F(DefaultsTest, TheSonarRecordsKeepTheirStreamOrderAndSetupDefaults) {
     tSonarPaletteScale scale;
     sonar.ReadSetting94(2, int16_t(row.Setup), scale);
     EXPECT_EQ(scale.Conventional, row.Scale) << "setup " << row.Setup;
+  }
+  // A model with the chart starts the sonar on the imaging channel: every
+  // setup's palette scales are 32.
+  ResetProductForTest("Quillonex7");
+  for (const int32_t setup : {0, 8}) {
+    tSonarPaletteScale scale;
+    sonar.ReadSetting94(3, int16_t(setup), scale);
+    EXPECT_EQ(scale.Conventional, 32) << "setup " << setup;
+    EXPECT_EQ(scale.Imaging, 32) << "setup " << setup;
   }
   // Record 16: bytes b2, b0, b1, b4, b3, b5, b6 in the stream.
   tSonarTestOptions test;

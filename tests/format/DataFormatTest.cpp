@@ -170,7 +170,7 @@ TEST_F(DataFormatTest, NetworkReadingsByUnitClass) {
 
   tFormattedValue temperature = format(31);
   EXPECT_EQ(Text(temperature.ValueText), "68.0");
-  EXPECT_EQ(Text(temperature.UnitText), Phrase(1142) + Phrase(153));
+  EXPECT_EQ(Text(temperature.UnitText), "°F");  // the degree sign once
   EXPECT_EQ(Text(format(114).ValueText), Phrase(966));
   EXPECT_EQ(Text(format(119).ValueText), Phrase(255));
   EXPECT_EQ(Text(format(44).UnitText), Phrase(1779));
