@@ -92,6 +92,9 @@ public:
   // Paints what a presented frame changes: the screen area and the status
   // lines over it (the whole window where the host keeps no picture).
   void PaintScreen();
+  // Paints the keys whose look changed (one bit per button index) and
+  // shows only their rectangles, where the host keeps the window's picture.
+  void PaintKeys(uint32_t changed);
 
   // Shell state.
   uint8_t StretchMode = 0;
@@ -120,6 +123,10 @@ private:
   tLayout Layout();
   bool LoadImages();
   void DrawStatusLines(double scale, int originX, int originY);
+  // Converts the screen bitmap into the screen texture unless that frame is
+  // in it already: each frame is converted once however often it is drawn.
+  void UploadScreenOnce();
+  static void UploadScreen(const uint16_t* pixels, void* self);
 
   std::vector<uint8_t> skinRgba_;
   int skinTexture_ = -1;
@@ -129,6 +136,9 @@ private:
   uint32_t lastDragClick_ = 0;
   bool hasLastDragClick_ = false;
   bool wholeWindowPainted_ = false;
+  // The screen bitmap's frame generation in the screen texture.
+  bool uploaded_ = false;
+  uint32_t uploadedGeneration_ = 0;
 };
 
 // Builds the window and runs its loop until the firmware has shut down,
