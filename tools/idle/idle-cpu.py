@@ -152,8 +152,12 @@ def one_run(args):
                 time.sleep(args.every_ms / 1000.0)
 
         pressed = measure(process.pid, args.seconds, press)
-        change_ms = (total(pressed)[0] - total(idle)[0]) / 100.0 * args.seconds * 1000.0 / args.presses
-        return idle, change_ms
+        # Per thread: the CPU the presses added, in ms per press.
+        per_press = {}
+        for name in set(idle) | set(pressed):
+            added = pressed.get(name, [0.0])[0] - idle.get(name, [0.0])[0]
+            per_press[name] = added / 100.0 * args.seconds * 1000.0 / args.presses
+        return idle, per_press
     finally:
         os.killpg(process.pid, signal.SIGTERM)
         try:
@@ -207,12 +211,20 @@ def main():
     runs = []
     changes = []
     for n in range(args.runs):
-        table, change_ms = one_run(args)
+        table, per_press = one_run(args)
         runs.append(table)
         print_table(f"run {n + 1} ({mode}, {args.seconds:g} s, load {os.getloadavg()[0]:.1f})", table)
-        if change_ms is not None:
-            changes.append(change_ms)
-            print(f"  CPU per screen change ({args.press}): {change_ms:.2f} ms")
+        if per_press is not None:
+            whole = sum(per_press.values())
+            # A key's beep keeps the sound threads running for a while: a
+            # cost of the sound, told apart from the screen's.
+            sound = sum(v for k, v in per_press.items() if k.startswith(("SDLAudio", "Audio")))
+            changes.append((whole, whole - sound))
+            print(f"  CPU per press of {args.press}, ms by thread:")
+            for name, value in sorted(per_press.items(), key=lambda item: -item[1]):
+                if abs(value) >= 0.05:
+                    print(f"    {name:<20} {value:8.2f}")
+            print(f"  CPU per screen change: {whole:.2f} ms, {whole - sound:.2f} ms without the sound threads")
     if len(runs) > 1:
         names = set().union(*runs)
         median = {}
@@ -226,7 +238,8 @@ def main():
         wakes = statistics.median(t[1] for t in totals)
         print(f"  median whole-process total: {cpu:.3f} % of a core, {wakes:.1f} wakes/s")
     if changes:
-        print(f"  median CPU per screen change ({args.press}): {statistics.median(changes):.2f} ms")
+        print(f"  median CPU per screen change ({args.press}): {statistics.median(c[0] for c in changes):.2f} ms, "
+              f"{statistics.median(c[1] for c in changes):.2f} ms without the sound threads")
 
 
 if __name__ == "__main__":

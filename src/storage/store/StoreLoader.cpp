@@ -71,6 +71,9 @@ uint64_t Word(const uint8_t* p) {
 // The erased bytes from p on (at most n).
 int32_t ErasedRun(const uint8_t* p, int32_t n) {
   int32_t i = 0;
+  // Four words a step over the long erased stretches, then one at a time.
+  while (i + 32 <= n && (Word(p + i) & Word(p + i + 8) & Word(p + i + 16) & Word(p + i + 24)) == ~uint64_t(0))
+    i += 32;
   while (i + 8 <= n && Word(p + i) == ~uint64_t(0)) i += 8;
   while (i < n && p[i] == kErasedByte) ++i;
   return i;
@@ -86,6 +89,21 @@ int32_t GarbageRun(const uint8_t* p, int32_t n) {
   }
   while (i < n && p[i] != kErasedByte && p[i] != kRecordMarker) ++i;
   return i;
+}
+
+// A record the copy of the file holds whole and intact, checked where it
+// lies: its type and length. Anything else goes through ReadRecord, which
+// tries the file again and counts the failure.
+bool RecordInCopy(const uint8_t* image, int32_t offset, int32_t size, int32_t& type, int32_t& length) {
+  const uint8_t* at = image + offset;
+  if (offset + 6 > size || at[0] != kRecordMarker || at[1] >= kRecordTypeCount) return false;
+  const int32_t payload = at[2] | at[3] << 8;
+  if (payload > kMaxRecordPayload || offset + payload + 6 > size) return false;
+  const uint16_t stored = static_cast<uint16_t>(at[4 + payload] | at[5 + payload] << 8);
+  if (stored != tPersistant::Checksum(at, payload + 4)) return false;
+  type = at[1];
+  length = payload;
+  return true;
 }
 
 // The whole file in memory: a scan reads it once and then works on bytes.
@@ -143,7 +161,10 @@ tScanStatistics Scan(tRecordVisitor visitor) {
   }
   store.BlockCopyEnd = image.get() + size;
 
-  std::vector<std::pair<int32_t, int32_t>> records;
+  // The records' offsets in the order written; grown in large steps, since
+  // a full store holds tens of thousands.
+  std::vector<int32_t> records;
+  records.reserve(static_cast<size_t>(size) / 64);
   int32_t firstData = 0, lastDataEnd = 0, gapLength = 0, gapStart = 0;
   int32_t erasedRun = 0, garbageRun = 0, unitCounter = 0;
   bool seenData = false, erasedAtEnd = false;
@@ -160,8 +181,9 @@ tScanStatistics Scan(tRecordVisitor visitor) {
       garbageRun = 0;
       unitCounter = 0;
       int32_t type = 0, length = 0;
-      if (store.ReadRecord(at, type, length, image.get() + at) == 0) {
-        records.emplace_back(at, type);
+      if (RecordInCopy(image.get(), at, size, type, length) ||
+          store.ReadRecord(at, type, length, image.get() + at) == 0) {
+        records.push_back(at);
         erasedAtEnd = false;
         if (!seenData) {
           firstData = at;
@@ -246,9 +268,10 @@ tScanStatistics Scan(tRecordVisitor visitor) {
   // free gap and runs round the end of the file.
   if (visitor) {
     size_t first = 0;
-    while (first < records.size() && records[first].first < logStart) ++first;
+    while (first < records.size() && records[first] < logStart) ++first;
     for (size_t i = 0; i < records.size(); ++i) {
-      const auto& [offset, type] = records[(first + i) % records.size()];
+      const int32_t offset = records[(first + i) % records.size()];
+      const int32_t type = image[static_cast<size_t>(offset) + 1];
       visitor(offset, type, image.get() + offset);
     }
   }
