@@ -16,8 +16,8 @@ constexpr int32_t kEventGpsSecond = 14;
 constexpr int32_t kEventChartFrameDone = 17;
 // The events whose ticks are due only while a window listens (bits of the
 // listener table's tick events).
-constexpr int32_t kEventPeriodicRefresh = 46;
-constexpr int32_t kEventProcessorFree = 54;
+constexpr int32_t kTickEventRefresh = 46;
+constexpr int32_t kTickEventProcessorFree = 54;
 
 // The redraw an event asks the group manager for: 2 the full screen, 1
 // partial, 0 the dirty windows.
@@ -38,8 +38,8 @@ bool Lists(const tWindow& window, int32_t event) {
 // fixed once it is built.
 uint8_t TickEventsOf(const tWindow& window) {
   if (window.InterestList == nullptr) return 0;
-  return uint8_t((Lists(window, kEventPeriodicRefresh) ? 1 : 0) |
-                 (Lists(window, kEventProcessorFree) ? 2 : 0));
+  return uint8_t((Lists(window, kTickEventRefresh) ? 1 : 0) |
+                 (Lists(window, kTickEventProcessorFree) ? 2 : 0));
 }
 
 // Hands the event to a window that lists it; true when it did.
