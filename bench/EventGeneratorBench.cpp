@@ -28,11 +28,14 @@ int Drain(tMailbox& mailbox) {
   return count;
 }
 
-// One tick with 50 pulses: all due each tick (5 ms), or none due (1 s).
+// One tick with 50 pulses: all due each tick (5 ms), or none due (1 s). The
+// event generator's address is the benchmark's for the while and then goes
+// back: a benchmark run after it (in any order) finds the task's again.
 void BM_ProcessIntervalWith50Pulses(benchmark::State& state) {
   ThreadsStarted = 1;
   tEventGenerator& generator = EventGenerator();
   tMailbox own, sink;
+  const tMailAddress before = generator.MailAddress();
   generator.SetMailAddress(own.Address());
   const int32_t interval = int32_t(state.range(0));
   for (int i = 0; i < tEventGenerator::kPulseListCapacity; ++i)
@@ -45,6 +48,7 @@ void BM_ProcessIntervalWith50Pulses(benchmark::State& state) {
   }
   for (int i = 0; i < tEventGenerator::kPulseListCapacity; ++i)
     generator.RemovePulseUpdate(interval, sink.Address());
+  generator.SetMailAddress(before);
   state.counters["pulses/tick"] = double(pulses) / double(state.iterations());
 }
 BENCHMARK(BM_ProcessIntervalWith50Pulses)->Arg(5)->Arg(1000);
@@ -77,7 +81,9 @@ void BM_NotifyEventTo45Listeners(benchmark::State& state) {
 BENCHMARK(BM_NotifyEventTo45Listeners)->Arg(1)->Arg(0);
 
 // A delayed callback of 0 ms: the request posted to the event generator's
-// task, the next tick, the callback received by the requesting task.
+// task, the next tick, the callback received by the requesting task. The
+// benchmark is the tick thread: it steps the timer until the callback came,
+// as the thread does once the task has told it the callback is due.
 void BM_PulseRequestToDelivery(benchmark::State& state) {
   ThreadsStarted = 1;
   static bool started = false;
@@ -88,21 +94,28 @@ void BM_PulseRequestToDelivery(benchmark::State& state) {
     AllTasksCreatedEvent.Set();
     while (ComponentServer.PeekPrimaryAddress(kEventGeneratorPackage).IsNone()) std::this_thread::yield();
   }
+  // Another benchmark may have lent the event generator's address out.
+  EventGenerator().SetMailAddress(ComponentServer.PeekPrimaryAddress(kEventGeneratorPackage));
   tMailbox requester;
   tPackageEventGenerator proxy;
   uint16_t key = 0;
+  int64_t steps = 0;
   for (auto _ : state) {
     proxy.RequestDelayedCallback(0, ++key, requester.Address());
-    {
-      tKernelLockScope tick;
-      tEventGenerator::OnTimer();
-    }
     tMessageRef callback;
-    do {
-      requester.Wait();
-      requester.Receive(&callback);
-    } while (!callback || callback->number != kMsgEGDelayedCallback);
+    for (;;) {
+      {
+        tKernelLockScope tick;
+        tEventGenerator::OnTimer();
+      }
+      ++steps;
+      if (requester.Receive(&callback) == kMailOk && callback && callback->number == kMsgEGDelayedCallback &&
+          MessageAs<tMsgEGDelayedCallback>(callback)->key == key)
+        break;
+      std::this_thread::yield();
+    }
   }
+  state.counters["timer steps"] = double(steps) / double(state.iterations());
 }
 BENCHMARK(BM_PulseRequestToDelivery)->UseRealTime();
 

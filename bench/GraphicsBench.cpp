@@ -6,11 +6,13 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <vector>
 
 #include "device/ScreenPresent.h"
 #include "graphics/Canvas.h"
+#include "graphics/ImageStore.h"
 
 namespace {
 
@@ -51,6 +53,55 @@ void BM_BoxStyleWindow(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_BoxStyleWindow)->Arg(4)->Arg(25)->Arg(28)->ArgName("style");
+
+// A frame that changes every time, against the same frame again (which the
+// shell is not handed a second time).
+void BM_PresentChangedFrame(benchmark::State& state) {
+  CreateScreenBuffer();
+  tCanvas screen(PackSize(kWidth, kHeight), 0, 0, 0);
+  uint16_t colour = 0;
+  for (auto _ : state) {
+    screen.FillRect(0, 0, kWidth - 1, kHeight - 1, ++colour);
+    screen.Present();
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * kWidth * kHeight * 2);
+  ReleaseScreenBuffer();
+}
+BENCHMARK(BM_PresentChangedFrame);
+
+// The hatched pattern (box style 13) over the whole screen, against its
+// baseline: one row of the pattern built and copied into every row.
+void BM_BoxPatternFullScreen(benchmark::State& state) {
+  ReserveImageSet(40, 1, 0);
+  tBitmap16 pattern;
+  pattern.SetSize(PackSize(8, 8));
+  for (int32_t i = 0; i < 64; ++i) pattern.GetPixels()[i] = (i % 8 + i / 8) % 4 == 0 ? 0x7FFF : 0x0421;
+  SetImage16(40, 0, pattern, 0);
+  tCanvas screen(PackSize(kWidth, kHeight), 0, 0, 0);
+  screen.SelectImageSet(40);
+  screen.SetFillPattern(0);
+  screen.SetClipRect({0, 0, kWidth - 1, kHeight - 1});
+  for (auto _ : state) {
+    screen.DrawBox(0, 0, kWidth - 1, kHeight - 1, 13);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * kWidth * kHeight * 2);
+}
+BENCHMARK(BM_BoxPatternFullScreen);
+
+void BM_TiledRowCopyFullScreen(benchmark::State& state) {
+  std::vector<uint16_t> screen(size_t(kWidth) * kHeight);
+  std::vector<uint16_t> row(kWidth);
+  for (auto _ : state) {
+    for (int32_t x = 0; x < kWidth; ++x) row[size_t(x)] = x % 4 == 0 ? 0x7FFF : 0x0421;
+    for (int32_t y = 0; y < kHeight; ++y)
+      std::memcpy(screen.data() + size_t(y) * kWidth, row.data(), size_t(kWidth) * 2);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * kWidth * kHeight * 2);
+}
+BENCHMARK(BM_TiledRowCopyFullScreen);
 
 // A 400-vertex star whose points reach far past the canvas on every side,
 // as chart areas do.

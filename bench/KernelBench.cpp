@@ -69,8 +69,14 @@ void BM_MallocBlock(benchmark::State& state) {
     std::free(block);
   }
 }
-BENCHMARK(BM_ArenaBlock)->RangeMultiplier(4)->Range(16, 4096);
-BENCHMARK(BM_MallocBlock)->RangeMultiplier(4)->Range(16, 4096);
+// The block sizes of the unit's size classes: the small ones most blocks
+// take, 1024 (a chunk just past the heap's quick lists), 1936 and 4096 (the
+// unit's larger buffers) and 8192, past the thread's cache.
+void BlockSizes(benchmark::internal::Benchmark* b) {
+  for (int size : {16, 32, 64, 256, 1024, 1936, 4096, 8192}) b->Arg(size);
+}
+BENCHMARK(BM_ArenaBlock)->Apply(BlockSizes);
+BENCHMARK(BM_MallocBlock)->Apply(BlockSizes);
 
 // A working set of 1000 blocks of mixed sizes 16..4096, replaced at random:
 // closer to the firmware's use than one block reused.

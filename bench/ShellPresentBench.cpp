@@ -115,6 +115,37 @@ void BM_ScreenTextureUpload(benchmark::State& state) {
 }
 BENCHMARK(BM_ScreenTextureUpload)->Unit(benchmark::kMicrosecond);
 
+// One screen change as a key makes it (MENU toggling its menu): the key's
+// press, the new frame the group manager presents, the key's release; each
+// as the event loop handles it. Counts the screen texture's uploads.
+void BM_KeyPressScreenChange(benchmark::State& state) {
+  tSkinWindow* window = Window(false);
+  std::vector<uint16_t> frames[2] = {TestFrame(), TestFrame()};
+  for (uint16_t& p : frames[1]) p = uint16_t(~p & 0x7FFF);
+  platform::tHostEvent event;
+  while (window->Host.WaitEvent(event, 0)) window->HandleEvent(event);
+  platform::tHostEvent key;
+  key.VirtualKey = 'M';
+  const uint64_t uploads = window->Host.ScreenUploads();
+  const uint64_t shown = window->Host.PresentedPixels();
+  const double start = ProcessCpuMs();
+  int n = 0;
+  for (auto _ : state) {
+    key.Kind = platform::eHostEvent::KeyDown;
+    window->HandleEvent(key);
+    const uint16_t* pixels = frames[n++ & 1].data();
+    PresentFrame(&pixels);
+    while (window->Host.WaitEvent(event, 0)) window->HandleEvent(event);
+    key.Kind = platform::eHostEvent::KeyUp;
+    window->HandleEvent(key);
+  }
+  ReportProcessCpu(state, start);
+  const double changes = state.iterations() ? double(state.iterations()) : 1.0;
+  state.counters["uploads_per_change"] = double(window->Host.ScreenUploads() - uploads) / changes;
+  state.counters["pixels_shown_per_change"] = double(window->Host.PresentedPixels() - shown) / changes;
+}
+BENCHMARK(BM_KeyPressScreenChange)->Unit(benchmark::kMillisecond);
+
 void BM_PresentAndPaintStretchMode(benchmark::State& state) { PresentAndPaint(state, true); }
 BENCHMARK(BM_PresentAndPaintStretchMode)->Unit(benchmark::kMillisecond);
 

@@ -4,6 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
 #include <unistd.h>
 #include <algorithm>
 #include <atomic>
@@ -62,6 +63,41 @@ void BM_StartupScanOfAFullStore(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * kStoreFileSize);
 }
 BENCHMARK(BM_StartupScanOfAFullStore)->Unit(benchmark::kMillisecond);
+
+// The scan alone against a plain read of the same file (the baseline): Arg 1
+// a full store, 0 an empty one. The scan reads the file into memory and
+// parses it there.
+void ScanOf(benchmark::State& state) {
+  if (state.range(0))
+    FillStore();
+  else
+    FreshStore();
+  DataStorage.SaveAll();
+  for (auto _ : state) {
+    PersistantStore.ResetForTest();
+    PersistantStore.CreateFile();
+    benchmark::DoNotOptimize(Scan(nullptr).ValObjs);
+  }
+  PersistantStore.ResetForTest();
+  DataStorage.ResetForTest();
+  DataStorage.Start();
+  state.SetBytesProcessed(state.iterations() * kStoreFileSize);
+}
+
+void BM_StoreScan(benchmark::State& state) { ScanOf(state); }
+BENCHMARK(BM_StoreScan)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+void BM_PreadOfTheStoreFile(benchmark::State& state) {
+  FreshStore();
+  std::vector<uint8_t> bytes(kStoreFileSize);
+  for (auto _ : state) {
+    const int fd = ::open(StorePath().c_str(), O_RDONLY);
+    benchmark::DoNotOptimize(::pread(fd, bytes.data(), bytes.size(), 0));
+    ::close(fd);
+  }
+  state.SetBytesProcessed(state.iterations() * kStoreFileSize);
+}
+BENCHMARK(BM_PreadOfTheStoreFile)->Unit(benchmark::kMillisecond);
 
 void BM_SaveAllSettings(benchmark::State& state) {
   FreshStore();

@@ -1,5 +1,6 @@
 #include "app/Startup.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "alarms/AlarmList.h"
@@ -53,6 +54,18 @@ tTask* InitializationTaskObject = nullptr;
 void TickPortWake() { Serial.Tick(); }
 void TickClockTick(uint32_t elapsedMs) { GetGPSState().ClockTick(static_cast<int32_t>(elapsedMs)); }
 void TickAddSample() { TestsData().AddSample(1170, kSampleMains); }
+
+// The steps until a tick call has work: the event generator's next due
+// tick, a COM port's write delay, the GPS clock's next second. The sonar
+// simulator's call and the tests package's sample wait for nothing: they
+// run with the steps slept through.
+uint32_t TickStepsUntilDue() {
+  uint32_t steps = std::min(tEventGenerator::StepsUntilDue(), Serial.TicksUntilWake());
+  // The clock carries a second once it holds more than 1000 ms.
+  const int32_t held = GetGPSState().ClockMilliseconds();
+  const uint32_t toSecond = held >= 1000 ? 1 : uint32_t(1000 - held) / tTickSchedule::kPeriodMs + 1;
+  return std::min(steps, toSecond);
+}
 }  // namespace
 
 std::vector<int32_t> TestModesIn(const char* commandLine) {
@@ -83,6 +96,7 @@ const tTickCalls& PackageTickCalls() {
     c.every50Ms = &tSonar::SimulatorTick;
     c.every1000Ms = &PollFlashDevices;  // card detection
     c.eachPass = &TickAddSample;
+    c.stepsUntilDue = &TickStepsUntilDue;
     return c;
   }();
   return calls;
@@ -199,6 +213,6 @@ void IdleTask(void*) {
   for (;;) {
     IdleFlag.store(1, std::memory_order_relaxed);
     if (IdleRequested.load(std::memory_order_relaxed) == 1) IdleEvent.Set();
-    SleepMilliseconds(50);
+    WaitForNextIdleTurn();
   }
 }

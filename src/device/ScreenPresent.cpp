@@ -20,6 +20,9 @@ alignas(64) uint16_t ScreenPixels[kFramePixelCount];
 std::atomic<uint16_t*> ScreenBitmap{nullptr};
 std::atomic<bool> ScreenCopyRequested{false};
 std::atomic<tScreenInvalidateHook> InvalidateHook{nullptr};
+std::atomic<tScreenCreatedHook> CreatedHook{nullptr};
+std::atomic<uint32_t> ShownFrames{0};
+std::atomic<uint32_t> CopiedFrames{0};
 
 std::mutex StatusLock;
 char StatusLines[kStatusLineCount][kStatusLineSize] = {};
@@ -41,8 +44,12 @@ void CreateScreenBuffer() {
   std::memset(ScreenPixels, 0, sizeof ScreenPixels);
   ScreenBitmap = ScreenPixels;
   RebuildLcdPalette();
+  CopiedFrames.fetch_add(1, std::memory_order_acq_rel);
   DisplayLock.Leave();
   InvalidateScreen();
+  // A frame presented before now was dropped: the first page must not wait
+  // for the next change to be seen.
+  if (tScreenCreatedHook hook = CreatedHook.load()) hook();
 }
 
 void ReleaseScreenBuffer() {
@@ -64,12 +71,33 @@ int PresentFrame(const uint16_t* const* framePixels) {
   // presenting task may hold while it waits for the display lock.
   std::vector<uint16_t> shown;
   if (ScreenCopyRequested.exchange(false)) shown.assign(screen, screen + size_t(FrameWidth) * FrameHeight);
-  if (framePixels && *framePixels && *framePixels != screen)
-    std::memcpy(screen, *framePixels, size_t(FrameWidth) * FrameHeight * 2);
+  const uint16_t* frame = framePixels ? *framePixels : nullptr;
+  // A frame like the one on the screen (the periodic recomposition of an
+  // idle page) is not copied, converted or painted again: it is shown. The
+  // rows before the first that differs need no copy, so the comparison
+  // costs about what the copy it saves would.
+  bool same = false;
+  if (frame && frame != screen) {
+    const size_t rowBytes = size_t(FrameWidth) * 2;
+    int32_t row = 0;
+    while (row < FrameHeight &&
+           std::memcmp(screen + row * FrameWidth, frame + row * FrameWidth, rowBytes) == 0)
+      ++row;
+    same = row == FrameHeight;
+    if (!same)
+      std::memcpy(screen + row * FrameWidth, frame + row * FrameWidth, size_t(FrameHeight - row) * rowBytes);
+  }
+  if (!same) CopiedFrames.fetch_add(1, std::memory_order_acq_rel);
   DisplayLock.Leave();
   if (!shown.empty()) CopyFrameToClipboard(shown.data());
-  return InvalidateScreen();
+  const int painted = same ? (InvalidateHook.load() != nullptr ? 1 : 0) : InvalidateScreen();
+  if (painted) ShownFrames.fetch_add(1, std::memory_order_acq_rel);
+  return painted;
 }
+
+uint32_t ShownFrameCount() { return ShownFrames.load(std::memory_order_acquire); }
+
+uint32_t FrameGeneration() { return CopiedFrames.load(std::memory_order_acquire); }
 
 uint16_t* GetFrameBufferPixels(uint16_t** out) {
   DisplayLock.Enter();
@@ -89,6 +117,8 @@ void RequestScreenCopy() { ScreenCopyRequested = true; }
 bool ScreenCopyPending() { return ScreenCopyRequested.load(); }
 
 void SetScreenInvalidateHook(tScreenInvalidateHook hook) { InvalidateHook = hook; }
+
+void SetScreenCreatedHook(tScreenCreatedHook hook) { CreatedHook = hook; }
 
 bool UseScreenPixels(void (*use)(const uint16_t* pixels, void* context), void* context) {
   DisplayLock.Enter();
@@ -129,6 +159,7 @@ void ResetScreenPresentForTest() {
   ScreenBitmap = nullptr;
   ScreenCopyRequested = false;
   InvalidateHook = nullptr;
+  CreatedHook = nullptr;
   std::lock_guard<std::mutex> guard(StatusLock);
   std::memset(StatusLines, 0, sizeof StatusLines);
   NextStatusLine = 0;

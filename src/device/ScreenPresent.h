@@ -16,15 +16,23 @@ inline constexpr int32_t kFramePixelCount = int32_t(FrameWidth) * FrameHeight;
 class tCriticalSection;
 extern tCriticalSection DisplayLock;
 
-// Makes the screen bitmap (black) at the skin window's creation.
+// Makes the screen bitmap (black) at the skin window's creation. A frame
+// presented before it was dropped, so the creation then asks for a whole
+// new frame (the created hook).
 void CreateScreenBuffer();
 // Ends the screen bitmap after the message loop: later presents copy nothing.
 void ReleaseScreenBuffer();
 
 // Copies the frame that *framePixels points at (unless it is the screen
 // bitmap's own pixels) and asks the window to paint the screen area.
-// Answers non-zero when the paint was asked for, 0 without a screen bitmap.
+// Answers non-zero when the paint was asked for; 0 when the frame cannot be
+// shown (no screen bitmap, or no window that paints it).
 int PresentFrame(const uint16_t* const* framePixels);
+// Frames that reached a window (PresentFrame answered non-zero), counted
+// from the start; and the frames copied into the screen bitmap, which the
+// painter compares to upload each frame once.
+uint32_t ShownFrameCount();
+uint32_t FrameGeneration();
 // The screen bitmap's pixels (also stored through out), null while none.
 uint16_t* GetFrameBufferPixels(uint16_t** out);
 // Waits for a present in progress.
@@ -38,6 +46,10 @@ bool ScreenCopyPending();
 // painted again (the skin window posts itself a paint). Null: nobody paints.
 using tScreenInvalidateHook = void (*)();
 void SetScreenInvalidateHook(tScreenInvalidateHook hook);
+// Called by CreateScreenBuffer once the bitmap is there (on the shell's
+// thread): whoever composes the screen presents a whole frame again.
+using tScreenCreatedHook = void (*)();
+void SetScreenCreatedHook(tScreenCreatedHook hook);
 
 // Hands the screen bitmap's pixels to use (the painter's upload) under
 // DisplayLock, so a paint never shows parts of two frames; false without a

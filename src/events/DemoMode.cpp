@@ -3,7 +3,9 @@
 
 #include "events/DemoMode.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <string>
 
 #include "alarms/InterfaceAlarms.h"
@@ -212,6 +214,16 @@ tGPSKV::tDemoTickResult tGPSKV::OnDemoTick() {
   }
   --DemoCountdown;
   return result;
+}
+
+int64_t tGPSKV::TicksUntilDemoWork() const {
+  int64_t ticks = INT64_MAX;
+  // Each countdown's work runs on the tick that takes the value named.
+  if (TrailPageSlot >= 0) ticks = std::min<int64_t>(ticks, int64_t(ReplayCountdown) + 1);          // 0
+  if (EventGenerator().DemoModeFlag.load() != 0) ticks = std::min<int64_t>(ticks, DemoCountdown);  // below 1
+  if (BurnInRunning && ProductHasChart() != 0)
+    ticks = std::min<int64_t>(ticks, int64_t(BurnInCountdown) + 1);  // 0
+  return ticks;
 }
 
 void tGPSKV::AfterDemoTick(const tDemoTickResult& result) {

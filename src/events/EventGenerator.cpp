@@ -161,11 +161,6 @@ void tEventGenerator::SaveStateForShutdown() {
   SonarData.Logger.StopNow(true);
 }
 
-uint32_t tEventGenerator::TickCount() const {
-  tLockScope lock(Lock);
-  return tick_;
-}
-
 int32_t tEventGenerator::BusyLevel() const {
   tLockScope lock(Lock);
   return busyLevel_;

@@ -9,9 +9,13 @@
 // "EventGenerator" task runs the message handlers, the ticks and the
 // start-up steps; the proxy's direct operations and NotifyEvent run on their
 // callers' threads. The lock is never held while a window or the group
-// manager is called. OnTimer runs on the tick thread under the kernel lock
-// and reads only the own address (written under both locks) and the mailbox
-// table.
+// manager is called. OnTimer and StepsUntilDue run on the tick thread under
+// the kernel lock and read only the own address (written under both locks),
+// the mailbox table and the published due step (an atomic).
+//
+// An idle unit has nothing due on most ticks: the task publishes the timer
+// step of its next due tick, the timer posts nothing before it, and the
+// ticks in between are run together with that one, each as its own tick.
 
 #include <atomic>
 #include <cstdint>
@@ -35,6 +39,7 @@
 #include "kernel/String.h"
 #include "storage/values/DataSourceTable.h"
 
+class tMsgEGProcessInterval;
 class tPackageGraphics;
 class tWindow;
 
@@ -114,7 +119,16 @@ public:
 
   // Ticks.
   static void OnTimer();
+  // Timer steps from the last one until the next due tick (at least 1).
+  static uint32_t StepsUntilDue();
+  // One tick.
   void ProcessInterval();
+  // The ticks of one timer post, oldest first (message 13).
+  void ProcessIntervals(const tMsgEGProcessInterval& message);
+  // Works out when the next tick with work is due and tells the timer; the
+  // task calls it after every message, the proxy's direct operations after
+  // every change that can bring work forward.
+  void PublishDueTick();
   void AddPulseUpdate(int32_t interval, tMailAddress requester);
   void AddDelayedCallback(uint32_t delay, uint16_t key, tMailAddress requester);
   void RemovePulseUpdate(int32_t interval, tMailAddress requester);
@@ -139,7 +153,9 @@ public:
   void SaveCoreSettings();
   void SaveStateForShutdown();
 
-  // Read under the lock, for the pages, the diagnostics and the tests.
+  // Read under the lock, for the pages, the diagnostics and the tests. The
+  // tick count takes in the timer's steps not yet posted, in which nothing
+  // was due: it is the elapsed count of 5 ms steps.
   uint32_t TickCount() const;
   int32_t BusyLevel() const;
   int32_t PulseCount() const;
@@ -190,6 +206,15 @@ private:
   void MakeDrawingInterface();
   void LogStep(eStartupStep step);
   void Post(tMailAddress to, tMessageRef message);
+  // One tick; the last of a post takes the idle flag, the ones before it
+  // read it as it stands (answers true when one of those read it).
+  bool ProcessTick(bool lastOfPost);
+  // The tick now, as the timer counts it (under the lock): a request made
+  // while the timer holds back ticks in which nothing was due counts from
+  // now, not from the last tick run.
+  uint32_t NowTick() const;
+  // Ticks after the current one until the next with work (at least 1).
+  uint32_t TicksUntilDue() const;
   // The window's slot in the listener table, -1 when absent.
   int32_t ListenerSlot(const tWindow* window) const;
 
@@ -197,9 +222,14 @@ private:
   tKeyedList pulses_{kPulseListCapacity};
   tWindow* listeners_[kListenerCapacity] = {};
   const void* listenerBlocks_[kListenerCapacity] = {};
+  // Per listener: whether it lists event 46 (bit 0) or 54 (bit 1), the
+  // events that make their ticks due.
+  uint8_t listenerTickEvents_[kListenerCapacity] = {};
   uint16_t listenerCount_ = 0;
   bool blinkPhase_ = true;
   uint32_t tick_ = 0;
+  // Timer steps less ticks run: tells the tick count from the timer's.
+  uint32_t tickOffset_ = 0;
   tMailAddress address_;
   uint16_t timeoutSequence_ = 0;
   bool timeoutArmed_ = false;

@@ -82,7 +82,9 @@ constexpr std::array<tOwnHandler, kOwnHandlerCount> OwnHandlers() {
   };
   // The NMEA 2000 test link is not built: nothing waits to be sent.
   table[kMsgEGAteCommand] = [](tEventGenerator&, const tMessageRef&) {};
-  table[kMsgEGProcessInterval] = [](tEventGenerator& g, const tMessageRef&) { g.ProcessInterval(); };
+  table[kMsgEGProcessInterval] = [](tEventGenerator& g, const tMessageRef& m) {
+    g.ProcessIntervals(As<tMsgEGProcessInterval>(m));
+  };
   table[kMsgEGRequestPulseUpdate] = [](tEventGenerator& g, const tMessageRef& m) {
     const auto& request = As<tMsgEGRequestPulseUpdate>(m);
     g.AddPulseUpdate(request.interval, request.requester);
@@ -151,5 +153,8 @@ void EventGeneratorTask(void*) {
     tMessageRef message;
     if (mailbox->Receive(&message) != kMailOk) continue;
     generator.Dispatch(message);
+    // Any message may have brought work forward (a pulse, demo mode, the
+    // node's start).
+    generator.PublishDueTick();
   }
 }

@@ -15,6 +15,10 @@ constexpr int32_t kEventBlink = 1;
 constexpr int32_t kEventSonarColumns = 3;
 constexpr int32_t kEventGpsSecond = 14;
 constexpr int32_t kEventChartFrameDone = 17;
+// The events whose ticks are due only while a window listens (bits of the
+// listener table's tick events).
+constexpr int32_t kTickEventRefresh = 46;
+constexpr int32_t kTickEventProcessorFree = 54;
 
 // The redraw an event asks the group manager for: 2 the full screen, 1
 // partial, 0 the dirty windows.
@@ -29,6 +33,14 @@ bool Lists(const tWindow& window, int32_t event) {
   for (int32_t i = 0; i < window.InterestCount; ++i)
     if (window.InterestList[i] == event) return true;
   return false;
+}
+
+// Which of the events 46 and 54 the window lists; its interest list is
+// fixed once it is built.
+uint8_t TickEventsOf(const tWindow& window) {
+  if (window.InterestList == nullptr) return 0;
+  return uint8_t((Lists(window, kTickEventRefresh) ? 1 : 0) |
+                 (Lists(window, kTickEventProcessorFree) ? 2 : 0));
 }
 
 // Hands the event to a window that lists it; true when it did. The
@@ -61,6 +73,7 @@ void tEventListeners::AddListener(tWindow* window) {
   // Worked out now, while the window is whole: a notification later reads
   // the handle count there without touching the window itself.
   const void* block = CountedBlockOf(window);
+  const uint8_t tickEvents = TickEventsOf(*window);
   tLockScope lock(generator.Lock);
   if (generator.listenerCount_ >= kListenerCapacity) {
     DebugPrint("EventGenerator: listener table full, a window hears no events\n");
@@ -68,7 +81,10 @@ void tEventListeners::AddListener(tWindow* window) {
   }
   generator.listeners_[generator.listenerCount_] = window;
   generator.listenerBlocks_[generator.listenerCount_] = block;
+  generator.listenerTickEvents_[generator.listenerCount_] = tickEvents;
   ++generator.listenerCount_;
+  // Its events' ticks may now be due sooner.
+  if (tickEvents != 0) generator.PublishDueTick();
 }
 
 void tEventListeners::RemoveListener(tWindow* window) {
@@ -79,8 +95,10 @@ void tEventListeners::RemoveListener(tWindow* window) {
   const int32_t last = --generator.listenerCount_;
   generator.listeners_[slot] = generator.listeners_[last];
   generator.listenerBlocks_[slot] = generator.listenerBlocks_[last];
+  generator.listenerTickEvents_[slot] = generator.listenerTickEvents_[last];
   generator.listeners_[last] = nullptr;
   generator.listenerBlocks_[last] = nullptr;
+  generator.listenerTickEvents_[last] = 0;
 }
 
 void tEventListeners::NotifyEvent(int32_t event) {

@@ -213,6 +213,9 @@ public:
   };
   tDemoTickResult OnDemoTick();
   void AfterDemoTick(const tDemoTickResult& result);
+  // Ticks until OnDemoTick or AfterDemoTick next has work (the trail
+  // replay's step, a demo step, the burn-in step); under the lock.
+  int64_t TicksUntilDemoWork() const;
   // One tour step: the next row's page, chart view and slide; the row's
   // caption. Without the lock.
   const char* NextDemoPage();

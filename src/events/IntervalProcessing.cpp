@@ -11,8 +11,11 @@
 #include "events/PeriodicSave.h"
 #include "gps/PackageSerialServer.h"
 #include "kernel/Event.h"
+#include "kernel/KernelLock.h"
 #include "kernel/MailboxTable.h"
 #include "kernel/Task.h"
+#include "kernel/Tick.h"
+#include "kernel/Time.h"
 #include "kernel/Trace.h"
 #include "n2k/Vekt2kTask.h"
 #include "sonar/Sonar.h"
@@ -56,6 +59,25 @@ int32_t NmeaPeriod(int32_t speedIndex) {
   return kNmeaPeriodBySpeed[std::clamp(speedIndex, 0, last)];
 }
 
+// The listener bits of the events whose ticks are due only while a window
+// listens.
+constexpr uint8_t kListens46 = 1;
+constexpr uint8_t kListens54 = 2;
+
+// The furthest a due tick is looked ahead (5 s); the seconds count is due
+// sooner anyway.
+constexpr uint32_t kLongestWaitTicks = 1000;
+
+// The timer's side, written by OnTimer under the kernel lock: its steps
+// since the task had an address, and the step of its last post. Read by the
+// task for its tick count.
+std::atomic<uint32_t> TimerSteps{0};
+std::atomic<uint32_t> PostedThrough{0};
+// The timer step of the next due tick; 0 at first, so that every step is
+// posted until the task has worked it out. Written under the event
+// generator's lock.
+std::atomic<uint32_t> DueStep{0};
+
 }  // namespace
 
 void tEventGenerator::OnTimer() {
@@ -64,16 +86,99 @@ void tEventGenerator::OnTimer() {
   // The caller holds the kernel lock, under which the address is written.
   const tMailAddress own = generator.address_;
   if (own.IsNone()) return;
+  const uint32_t step = TimerSteps.load(std::memory_order_relaxed) + 1;
+  TimerSteps.store(step, std::memory_order_release);
+  // Nothing due: the step waits to be posted with the next one that has
+  // work.
+  if (static_cast<int32_t>(step - DueStep.load(std::memory_order_acquire)) < 0) return;
+  const uint32_t steps = step - PostedThrough.load(std::memory_order_relaxed);
+  PostedThrough.store(step, std::memory_order_release);
   // A task that is this far behind gets no further ticks until it catches
   // up: the missed ones are lost, not queued.
   if (MailboxTable.QueueLength(own) >= kTickQueueLimit) return;
-  tRef<tMsgEGProcessInterval> tick = tRef<tMsgEGProcessInterval>::New();
+  tRef<tMsgEGProcessInterval> tick = tRef<tMsgEGProcessInterval>::New(steps, step);
   if (tick) MailboxTable.Send(own, tMessageRef(std::move(tick)), kEventGeneratorPostWait);
 }
 
-void tEventGenerator::ProcessInterval() {
+uint32_t tEventGenerator::StepsUntilDue() {
+  if (EventGenerator().address_.IsNone()) return kLongestWaitTicks;
+  const int32_t ahead = static_cast<int32_t>(DueStep.load(std::memory_order_acquire) -
+                                             TimerSteps.load(std::memory_order_relaxed));
+  return ahead > 1 ? static_cast<uint32_t>(ahead) : 1;
+}
+
+void tEventGenerator::ProcessIntervals(const tMsgEGProcessInterval& message) {
+  bool busyStepsRead = false;
+  for (uint32_t i = 1; i <= message.steps; ++i) busyStepsRead |= ProcessTick(i == message.steps);
+  // The flag the held-back busy steps read is taken once they all have: the
+  // next step sees whether the idle task ran since.
+  if (busyStepsRead) TakeIdleFlag();
+  if (!message.fromTimer) return;
+  tLockScope lock(Lock);
+  tickOffset_ = message.through - tick_;
+}
+
+uint32_t tEventGenerator::NowTick() const {
+  uint32_t timerNow = 0;
+  {
+    tKernelLockScope kernel;
+    timerNow = TimerSteps.load(std::memory_order_relaxed) + TickStepsNotYetRun();
+  }
+  const uint32_t now = timerNow - tickOffset_;
+  return static_cast<int32_t>(now - tick_) > 0 ? now : tick_;
+}
+
+uint32_t tEventGenerator::TicksUntilDue() const {
+  uint32_t ticks = kLongestWaitTicks;
+  auto within = [&ticks](int64_t n) {
+    if (n < static_cast<int64_t>(ticks)) ticks = n < 1 ? 1 : static_cast<uint32_t>(n);
+  };
+  // The node steps on every tick while it has a bus to serve.
+  if (Nmea2000WantsEveryTick()) within(1);
+  for (int32_t i = 0; i < pulses_.Count(); ++i)
+    if (const auto* info = pulses_.At(i)->object.As<tUpdateInfo>())
+      within(static_cast<int32_t>(info->dueTick - tick_));
+  // The countdown jobs run on the tick that takes the value 0.
+  within(int64_t(storageCheckCountdown_) + 1);
+  if (startup_.DataSearchReady) within(int64_t(kSettingsSaveAfter) + 2 - settingsSaveCounter_);
+  within(int64_t(dataItem29Countdown_) + 1);
+  within(int64_t(sonarLogCommitCountdown_) + 1);
+  within(int64_t(secondsCountdown_) + 1);
+  within(Navigation.TicksUntilDemoWork());
+  if (SerialData.HeadingValid.load() != 0) {
+    const int32_t ms = static_cast<int32_t>(SerialData.HeadingDue.load() - GetMilliseconds());
+    within(ms <= 0 ? 1 : (ms + kMsPerTick - 1) / kMsPerTick);
+  }
+  // The busy level steps and events 54 and 46 go out on their own ticks
+  // only while a window listens; otherwise the steps run with the next due
+  // tick, which takes the idle flag as it then stands for each of them.
+  uint8_t listened = 0;
+  for (int32_t i = 0; i < listenerCount_; ++i) listened |= listenerTickEvents_[i];
+  if (listened & kListens54) within(busyLevelCountdown_);
+  if (listened & kListens46) within(int64_t(event46Countdown_) + 1);
+  // The sonar's upkeep (tSonar::PeriodicUpdate) has no work yet; once it
+  // has, its due tick belongs here.
+  return ticks;
+}
+
+void tEventGenerator::PublishDueTick() {
+  tLockScope lock(Lock);
+  const uint32_t step = tick_ + TicksUntilDue() + tickOffset_;
+  const uint32_t before = DueStep.exchange(step, std::memory_order_acq_rel);
+  // Sooner than the timer knew: it may be asleep until the old one.
+  if (static_cast<int32_t>(step - before) < 0) RescheduleTick();
+}
+
+uint32_t tEventGenerator::TickCount() const {
+  tLockScope lock(Lock);
+  return tick_ + (TimerSteps.load(std::memory_order_acquire) - PostedThrough.load(std::memory_order_acquire));
+}
+
+void tEventGenerator::ProcessInterval() { ProcessTick(true); }
+
+bool tEventGenerator::ProcessTick(bool lastOfPost) {
   Lock.Enter();
-  Nmea2000TickEvent.Set();
+  CountNmea2000Tick(lastOfPost);
   SerialData.Tick();
   ++tick_;
   ServicePulseList();
@@ -106,7 +211,7 @@ void tEventGenerator::ProcessInterval() {
   if (busyLevelCountdown_-- <= 1) {
     busyLevelCountdown_ = kBusyStepReload;
     busyStepRan = true;
-    if (IdleFlag.exchange(0) != 0) {
+    if ((lastOfPost ? TakeIdleFlag() : IdleFlag.load()) != 0) {
       if (busyLevel_ > 0) busyLevel_ -= kBusyLevelFall;
     } else if (busyLevel_ < kBusyLevelCeiling) {
       ++busyLevel_;
@@ -121,21 +226,24 @@ void tEventGenerator::ProcessInterval() {
   if (processorFree) NotifyEvent(kEventProcessorFree);
   if (ProductHasSonar()) tSonar::PeriodicUpdate();
   if (refresh) NotifyEvent(kEventPeriodicRefresh);
+  return busyStepRan && !lastOfPost;
 }
 
 void tEventGenerator::AddPulseUpdate(int32_t interval, tMailAddress requester) {
   tLockScope lock(Lock);
   const int32_t period = std::max(interval, kShortestPulseMs);
-  tRef<tUpdateInfo> info = tRef<tUpdateInfo>::New(period, tick_ + uint32_t(period / kMsPerTick));
+  tRef<tUpdateInfo> info = tRef<tUpdateInfo>::New(period, NowTick() + uint32_t(period / kMsPerTick));
   if (!info || !pulses_.Add(interval, requester, tAnyRef(info)))
     DebugPrint("EventGenerator: pulse of %d ms for mailbox %d refused\n", int(interval), int(requester.slot));
+  PublishDueTick();
 }
 
 void tEventGenerator::AddDelayedCallback(uint32_t delay, uint16_t key, tMailAddress requester) {
   tLockScope lock(Lock);
-  tRef<tUpdateInfo> info = tRef<tUpdateInfo>::New(0, tick_ + delay / kMsPerTick);
+  tRef<tUpdateInfo> info = tRef<tUpdateInfo>::New(0, NowTick() + delay / kMsPerTick);
   if (!info || !pulses_.Add(key, requester, tAnyRef(info)))
     DebugPrint("EventGenerator: callback %u for mailbox %d refused\n", unsigned(key), int(requester.slot));
+  PublishDueTick();
 }
 
 void tEventGenerator::RemovePulseUpdate(int32_t interval, tMailAddress requester) {

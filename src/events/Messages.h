@@ -69,7 +69,23 @@ using tMsgEGEventTackGybeConfirmed = tMsgEGEmpty<kMsgEGEventTackGybeConfirmed>;
 using tMsgEGAutopilotNavConfirm = tMsgEGEmpty<kMsgEGAutopilotNavConfirm>;
 using tMsgEGAutopilotCloseNavConfirm = tMsgEGEmpty<kMsgEGAutopilotCloseNavConfirm>;
 using tMsgEGAteCommand = tMsgEGEmpty<kMsgEGAteCommand>;
-using tMsgEGProcessInterval = tMsgEGEmpty<kMsgEGProcessInterval>;
+
+// The timer's ticks: the 5 ms steps since its last post (steps in which
+// nothing was due are posted together with the next one that has work) and
+// the timer's step count after them, which ties the task's tick count to the
+// timer's.
+class tMsgEGProcessInterval : public tMessage {
+public:
+  tMsgEGProcessInterval() : tMessage(kEventGeneratorPackage, kMsgEGProcessInterval) {}
+  tMsgEGProcessInterval(uint32_t stepCount, uint32_t timerStep)
+      : tMessage(kEventGeneratorPackage, kMsgEGProcessInterval),
+        steps(stepCount),
+        through(timerStep),
+        fromTimer(true) {}
+  uint32_t steps = 1;
+  uint32_t through = 0;
+  bool fromTimer = false;
+};
 
 class tMsgEGPulseEvent : public tMessage {
 public:

@@ -42,6 +42,8 @@ void tGPSState::ClockTick(int32_t elapsedMs) {
 
 int32_t tGPSState::ClockSeconds() const { return clock_.GetSeconds(); }
 
+int32_t tGPSState::ClockMilliseconds() const { return clock_.GetMilliseconds(); }
+
 void tGPSState::JumpClock(int32_t seconds) {
   tKernelLockScope kernel;
   clock_.Set(seconds);

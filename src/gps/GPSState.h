@@ -110,6 +110,8 @@ public:
   // each whole second not posted yet. Takes the kernel lock; never the state's.
   void ClockTick(int32_t elapsedMs);
   int32_t ClockSeconds() const;
+  // The milliseconds not yet carried into a second (the tick's next second).
+  int32_t ClockMilliseconds() const;
   // Sets the clock; the new second is posted at once, earlier or not.
   void JumpClock(int32_t seconds);
   void SyncClockToFix(const tDateTime& fixTime, uint8_t positionValid, uint8_t flag);

@@ -4,6 +4,8 @@
 // edge.
 
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
 
 #include "graphics/Canvas.h"
 #include "graphics/GraphicsState.h"
@@ -27,6 +29,38 @@ constexpr tGradient kFirstGradient = {128, 143, 139, 138, 127};
 constexpr tGradient kSecondGradient = {144, 159, 154, 111, 101};
 
 uint16_t Index(int32_t index) { return GraphicsState.ResolveColourIndex(index); }
+
+// The pattern tiled over [left, right] x [top, bottom] of a canvas of tPixel
+// (tiles from (x1, y1)): the first pattern height of rows is built from one
+// row period, doubled by copies; every later row copies the row one pattern
+// height above it.
+template <class tPixel>
+void TilePattern(tPixel* pixels, int32_t pitch, const tPixelBuffer& pattern, int32_t x1, int32_t y1,
+                 int32_t left, int32_t top, int32_t right, int32_t bottom) {
+  const int32_t pw = pattern.GetWidth(), ph = pattern.GetHeight();
+  const int32_t width = right - left + 1;
+  const int32_t phase = (left - x1) % pw;
+  const size_t rowBytes = size_t(width) * sizeof(tPixel);
+  for (int32_t y = top; y <= bottom; ++y) {
+    tPixel* row = pixels + ptrdiff_t(y) * pitch + left;
+    if (y - top >= ph) {
+      std::memcpy(row, row - ptrdiff_t(ph) * pitch, rowBytes);
+      continue;
+    }
+    const int32_t patternRow = (y - y1) % ph;
+    const int32_t period = std::min(width, pw);
+    for (int32_t i = 0; i < period; ++i) {
+      const int32_t index = pattern.IndexOf((phase + i) % pw, patternRow);
+      row[i] = tPixel(pattern.IsEightBit() ? pattern.Pixels8()[index] : pattern.Pixels16()[index]);
+    }
+    // Whole periods copied: each copy doubles what is done.
+    for (int32_t done = period; done < width;) {
+      const int32_t n = std::min(done, width - done);
+      std::memcpy(row + done, row, size_t(n) * sizeof(tPixel));
+      done += n;
+    }
+  }
+}
 
 }  // namespace
 
@@ -57,19 +91,19 @@ void tCanvas::BoxFill(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint16_t c
 
 void tCanvas::BoxPattern(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   const tPixelBuffer& pattern = state_.FillPattern;
-  const int32_t pw = pattern.GetWidth(), ph = pattern.GetHeight();
-  if (pw <= 0 || ph <= 0) return;
-  const int32_t top = std::max<int32_t>(y1, state_.ClipY1), bottom = std::min<int32_t>(y2, state_.ClipY2);
-  const int32_t left = std::max<int32_t>(x1, state_.ClipX1), right = std::min<int32_t>(x2, state_.ClipX2);
+  if (pattern.GetWidth() <= 0 || pattern.GetHeight() <= 0 || !pattern.HasPixels() || !pixels_.HasPixels())
+    return;
   // Tiles start at (x1, y1); each pixel takes the pattern pixel of its
   // place in its tile, opaque.
-  for (int32_t y = top; y <= bottom; ++y) {
-    const int32_t row = (y - y1) % ph;
-    for (int32_t x = left; x <= right; ++x) {
-      const int32_t index = pattern.IndexOf((x - x1) % pw, row);
-      Plot(x, y, pattern.IsEightBit() ? pattern.Pixels8()[index] : pattern.Pixels16()[index]);
-    }
-  }
+  const int32_t top = std::max({y1, int32_t(state_.ClipY1), int32_t(0)});
+  const int32_t bottom = std::min({y2, int32_t(state_.ClipY2), int32_t(GetHeight()) - 1});
+  const int32_t left = std::max({x1, int32_t(state_.ClipX1), int32_t(0)});
+  const int32_t right = std::min({x2, int32_t(state_.ClipX2), int32_t(GetWidth()) - 1});
+  if (left > right || top > bottom) return;
+  if (eightBit_)
+    TilePattern(pixels_.Pixels8(), pixels_.GetPitch(), pattern, x1, y1, left, top, right, bottom);
+  else
+    TilePattern(pixels_.Pixels16(), pixels_.GetPitch(), pattern, x1, y1, left, top, right, bottom);
 }
 
 void tCanvas::BoxCorners(int32_t x1, int32_t y1, int32_t x2, int32_t y2, const uint8_t (&indices)[4][4],

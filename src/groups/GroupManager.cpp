@@ -471,4 +471,6 @@ void tGroupManager::ResetForTest() {
   flashReady_ = simulating_ = setupComplete_ = languageWindowShown_ = 0;
   factoryTold_ = startupWizardOpened_ = 0;
   lastComposition_ = 0;
+  composedBattery_ = composedSimulating_ = 0;
+  composedRunState_ = kRunning;
 }

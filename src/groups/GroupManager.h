@@ -201,6 +201,7 @@ public:
   int32_t RepeatInterval() const { return repeatInterval_; }
   uint8_t PowerHoldFired() const { return powerHoldFired_; }
   uint8_t BannerShown() const { return bannerShown_; }
+  uint32_t CompositionCount() const { return compositions_; }
   const int16_t (&StatusBox() const)[4] { return statusBox_; }
   const tString& StatusText() const { return statusText_; }
   tPackageGraphics* DrawingInterface() const { return graphics_.Get(); }
@@ -266,6 +267,13 @@ private:
   void MarkDirty();
   void RequestRedrawHere(int32_t level);
   void Compose();
+  // Whether a composition now would draw anything the last one did not: a
+  // redraw asked for, a dirty window, the status box, or an indication
+  // that changed (battery, banner, run state, debug ring).
+  bool ScreenChangedSinceComposition() const;
+  // The battery flags as the composition draws them (warning, no battery).
+  static uint8_t BatteryIndication();
+  bool BannerChangeDue(uint32_t now) const;
   void ReloadAllWindows();
   int16_t StartTimer(eGroupTimer timer, int32_t delayMs);
   void PlayTone(int16_t frequency, int16_t durationMs, int16_t silenceMs);
@@ -363,4 +371,9 @@ private:
   uint8_t firstPresented_ = 0;       // the first page reached the screen
   uint8_t bannerShown_ = 0;          // the simulator banner
   uint32_t bannerStamp_ = 0;         // millisecond clock of its last change
+  // What the last composition drew of the indications that change alone.
+  uint8_t composedBattery_ = 0;
+  int32_t composedRunState_ = kRunning;
+  uint8_t composedSimulating_ = 0;
+  uint32_t compositions_ = 0;
 };

@@ -10,6 +10,7 @@
 #include "events/PackageEventGenerator.h"
 #include "graphics/PackageGraphics.h"
 #include "groups/GroupManager.h"
+#include "groups/InterfaceGroupManager.h"
 #include "groups/KeyServerMessages.h"
 #include "groups/MenuServer.h"
 #include "kernel/Time.h"
@@ -49,6 +50,9 @@ void tGroupManager::EnsureScreen() {
   if (graphics_) return;
   graphics_ = tRef<tPackageGraphics>::New();
   if (!graphics_) return;
+  // A screen made by the shell after a frame was presented asks for a whole
+  // new one: the first page is never left unseen.
+  SetScreenCreatedHook([] { tInterfaceGroupManager().RequestRedraw(2); });
   ApplyDisplayOptions();
   tInterfaceGraphics graphics;
   graphics.SetDisplayEnabled(1, 1);
@@ -124,7 +128,14 @@ bool tGroupManager::IdleStep() {
     else if (item && item->packageId == kKeyServerPackageId && item->number == kMsgKYKeyUp)
       OnKeyUp(MessageAs<tMsgKYKeyUp>(item)->KeyCode);
   }
-  if (empty && redrawLevel_ == 0 && GetMilliseconds() - lastComposition_ >= kIdleCompositionMs) Compose();
+  if (empty && redrawLevel_ == 0 && GetMilliseconds() - lastComposition_ >= kIdleCompositionMs) {
+    // An unchanged screen is neither drawn nor presented again; the check
+    // comes round as the composition would have.
+    if (ScreenChangedSinceComposition())
+      Compose();
+    else
+      lastComposition_ = GetMilliseconds();
+  }
   if (powerHoldFired_) OnShutDown();
   StandbyFadeStep();
   return empty;

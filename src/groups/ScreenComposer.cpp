@@ -9,6 +9,7 @@
 
 #include <cstdio>
 
+#include "device/ScreenPresent.h"
 #include "diagnostics/PackageTests.h"
 #include "events/PackageEventGenerator.h"
 #include "graphics/PackageGraphics.h"
@@ -77,6 +78,7 @@ constexpr int32_t kDebugLineHeight = 11;
 void tGroupManager::Compose() {
   lastComposition_ = GetMilliseconds();
   if (!graphics_) return;
+  ++compositions_;
   if (reloadOptions_) {
     LoadOptions();
     SetPaletteColours();
@@ -95,8 +97,14 @@ void tGroupManager::Compose() {
   }
   if (DebugOptions[0].load(std::memory_order_relaxed) || DebugOptions[3].load(std::memory_order_relaxed))
     DrawDebugRing();
+  composedBattery_ = BatteryIndication();
+  composedRunState_ = runState_;
+  composedSimulating_ = simulating_;
+  const uint32_t shownBefore = ShownFrameCount();
   graphics_->Present();
-  if (!firstPresented_ && groupCount_ > 0) {
+  // Only a frame a window shows counts: one presented before the shell made
+  // its screen is asked for again when it does.
+  if (!firstPresented_ && groupCount_ > 0 && ShownFrameCount() != shownBefore) {
     firstPresented_ = 1;
     DebugPrint("GroupManager: first page presented at %u ms\n", unsigned(GetMilliseconds()));
   }
@@ -104,6 +112,30 @@ void tGroupManager::Compose() {
   redrawPending_ = 0;
   coalescing_ = 0;
   timerKeys_[kTimerRedraw] = -1;
+}
+
+bool tGroupManager::ScreenChangedSinceComposition() const {
+  if (redrawPending_ || allDirty_ || reloadOptions_ || statusBar_) return true;
+  for (int32_t i = 0; i < groupCount_; ++i)
+    if (group_[i].Dirty) return true;
+  for (int32_t i = 0; i < overlayCount_; ++i)
+    if (overlays_[i].Visible && overlays_[i].Dirty) return true;
+  if (runState_ != composedRunState_ || simulating_ != composedSimulating_) return true;
+  if (runState_ == kRunning && simulating_ && BannerChangeDue(GetMilliseconds())) return true;
+  if (BatteryIndication() != composedBattery_) return true;
+  // The debug ring shows the newest trace lines.
+  return DebugOptions[0].load(std::memory_order_relaxed) || DebugOptions[3].load(std::memory_order_relaxed);
+}
+
+uint8_t tGroupManager::BatteryIndication() {
+  uint8_t warning = 0, noBattery = 0;
+  tPackageTests::GetBatteryFlags(warning, noBattery);
+  return uint8_t((warning ? 1 : 0) | (warning && noBattery ? 2 : 0));
+}
+
+bool tGroupManager::BannerChangeDue(uint32_t now) const {
+  const uint32_t since = now - bannerStamp_;
+  return bannerShown_ ? since > kBannerShownMs : since > kBannerHiddenMs;
 }
 
 void tGroupManager::DrawPass() {
@@ -197,12 +229,8 @@ void tGroupManager::DrawBattery() {
 
 void tGroupManager::DrawBanner() {
   const uint32_t now = GetMilliseconds();
-  const uint32_t since = now - bannerStamp_;
-  if (!bannerShown_ && since > kBannerHiddenMs) {
-    bannerShown_ = 1;
-    bannerStamp_ = now;
-  } else if (bannerShown_ && since > kBannerShownMs) {
-    bannerShown_ = 0;
+  if (BannerChangeDue(now)) {
+    bannerShown_ = bannerShown_ ? 0 : 1;
     bannerStamp_ = now;
   }
   if (!bannerShown_) return;

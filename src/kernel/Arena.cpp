@@ -19,7 +19,7 @@ namespace {
 // kCachedChunkMax) a short list linked through the chunks' first word. Only
 // its own thread touches the lists; Bytes is read by usage queries of other
 // threads under the arena lock.
-constexpr size_t kCachedChunkMax = tArenaHeap::kQuickMax;
+constexpr size_t kCachedChunkMax = tArenaHeap::kThreadCacheMax;
 constexpr int kClassCount = static_cast<int>(kCachedChunkMax / tArenaHeap::kAlignment) + 1;
 constexpr uint8_t kClassDepth = 16;  // chunks of one size a cache keeps
 constexpr int kRefillCount = 8;      // chunks one trip to the allocator fetches

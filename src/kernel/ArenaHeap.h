@@ -20,6 +20,11 @@ public:
   static constexpr size_t kAlignment = 16;
   static constexpr size_t kMinChunk = 32;
   static constexpr size_t kQuickMax = 1024;
+  // The largest chunk a thread's cache of freed chunks keeps (Arena.cpp).
+  // The unit's blocks, counted by chunk size over a start and a few minutes
+  // of menus and pages: 95 % fit 1024 bytes, the 4 KB buffers take 4128,
+  // and everything up to them is 99 %; larger ones are rare.
+  static constexpr size_t kThreadCacheMax = 4160;
 
   // Manages [start, start + size); start must be 16-byte aligned.
   void Init(void* start, size_t size);

@@ -1,10 +1,13 @@
 #include "kernel/ComPort.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <utility>
 
 #include "kernel/KernelLock.h"
+#include "kernel/Tick.h"
 #include "kernel/Trace.h"
 #include "platform/Clock.h"
 
@@ -193,6 +196,7 @@ void tComPort::RunLoop() {
         WriteFrontLocked();
       } else if (countdown_ == kNoCountdown) {
         countdown_ = front->delay;
+        RescheduleTick();  // the tick may sleep past the delay's end
       }
     }
   }
@@ -203,6 +207,7 @@ void tComPort::RunLoop() {
 void tComPort::WriteFrontLocked() {
   current_ = queue_.Head();
   countdown_ = queue_.Count() > 1 ? 0 : kNoCountdown;
+  if (countdown_ == 0) RescheduleTick();
   written_ = 0;
   writeFailed_ = false;
   const int32_t rate = current_->baudRate;
@@ -287,6 +292,11 @@ void tComPort::SetBaudRate(int32_t baudRate, bool settle) {
     if (settle) QueueSend(zeros, 1, kSettleDelayTicks);
   }
   LeaveKernelLock();
+}
+
+uint32_t tComPort::TicksUntilWake() const {
+  // A countdown of n wakes the thread on the tick after n more.
+  return countdown_ == kNoCountdown ? UINT32_MAX : uint32_t(countdown_ < 0 ? 0 : countdown_) + 1;
 }
 
 void tComPort::Wake() {
@@ -375,6 +385,13 @@ void tSerial::Close(int16_t index) {
 void tSerial::CloseAll() {
   for (int16_t i = 0; i < kComPortCount; ++i) Close(i);
   tDataLink::Close();
+}
+
+uint32_t tSerial::TicksUntilWake() {
+  uint32_t ticks = UINT32_MAX;
+  for (tRef<tComPort>& port : ports_)
+    if (port) ticks = std::min(ticks, port->TicksUntilWake());
+  return ticks;
 }
 
 void tSerial::Tick() {

@@ -84,6 +84,8 @@ public:
   void SetBaudRate(int32_t baudRate, bool settle);
   // One tick; kernel lock held.
   void Wake();
+  // Ticks until Wake next has work (the countdown ends); kernel lock held.
+  uint32_t TicksUntilWake() const;
   // Stops the thread and waits until it has left.
   void Close();
   // Waits until the thread has left (it has been told to stop, or failed).
@@ -152,6 +154,9 @@ public:
   void Close() override { CloseAll(); }
   // Every pass of the tick thread, under the kernel lock.
   void Tick();
+  // Ticks until the next with work for a port (a write waiting for its
+  // delay); under the kernel lock.
+  uint32_t TicksUntilWake();
 
   // The open port at index (empty when closed).
   tRef<tComPort> Port(int16_t index);

@@ -1,12 +1,37 @@
 #include "kernel/Task.h"
 
 #include "kernel/Trace.h"
+#include "platform/Clock.h"
+#include "platform/Futex.h"
 
 tEvent TaskStartedEvent;
 tEvent AllTasksCreatedEvent;
 tEvent IdleEvent;
 constinit std::atomic<uint8_t> IdleRequested{0};
 constinit std::atomic<uint8_t> IdleFlag{0};
+
+namespace {
+// Changed whenever a set idle flag is taken; the "Idle" task sleeps on it.
+constinit std::atomic<int32_t> IdleTurnWord{0};
+constexpr uint32_t kIdleTurnMs = 50;
+constexpr int32_t kIdleLongestWaitMs = 1000;
+}  // namespace
+
+uint8_t TakeIdleFlag() {
+  const uint8_t was = IdleFlag.exchange(0);
+  if (was != 0) {
+    IdleTurnWord.fetch_add(1, std::memory_order_acq_rel);
+    FutexWake(&IdleTurnWord, 1);
+  }
+  return was;
+}
+
+void WaitForNextIdleTurn() {
+  // Read first: a flag taken from here on ends the wait below at once.
+  const int32_t seen = IdleTurnWord.load(std::memory_order_acquire);
+  SleepMilliseconds(kIdleTurnMs);
+  if (IdleFlag.load() != 0 && IdleRequested.load() == 0) FutexWait(&IdleTurnWord, seen, kIdleLongestWaitMs);
+}
 
 void SetThreadName(const char* name) { SetCurrentThreadName(name); }
 

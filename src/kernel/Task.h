@@ -28,6 +28,14 @@ extern std::atomic<uint8_t> IdleRequested;
 // processor time); the event generator's tick reads and clears it to tell
 // how busy the unit is.
 extern std::atomic<uint8_t> IdleFlag;
+// Clears the idle flag and answers what it was. A cleared flag lets the
+// "Idle" task take its next turn (no sooner than 50 ms after its last):
+// while nobody clears it, the task has nothing to tell and sleeps.
+uint8_t TakeIdleFlag();
+// The "Idle" task's wait after a turn: at least 50 ms, then until the flag
+// was taken, an idle turn is asked for (IdleRequested, seen at the latest a
+// second later) or a second has passed.
+void WaitForNextIdleTurn();
 
 // Names the calling thread for debuggers and the host's tools.
 void SetThreadName(const char* name);

@@ -5,6 +5,7 @@
 #include "kernel/KernelLock.h"
 #include "kernel/StartupFlags.h"
 #include "platform/Clock.h"
+#include "platform/Futex.h"
 #include "platform/Thread.h"
 
 namespace {
@@ -12,20 +13,29 @@ class tHostTickClock final : public tTickClock {
 public:
   uint32_t Now() override { return MonotonicMilliseconds(); }
   void Sleep(uint32_t ms) override { SleepMilliseconds(ms); }
+  void SleepUnlessChanged(uint32_t ms, std::atomic<int32_t>& word, int32_t seen) override {
+    // Spurious returns only make the thread look again.
+    FutexWait(&word, seen, static_cast<int32_t>(ms));
+  }
 };
+
+// Changed by RescheduleTick; the sleeping tick thread waits on it.
+std::atomic<int32_t> TickWakeWord{0};
 
 struct tTickThreadState {
   tThread thread;
-  tTickSchedule* schedule = nullptr;
+  // The running thread's schedule; other threads ask it how far behind it
+  // is.
+  std::atomic<tTickSchedule*> schedule{nullptr};
   std::atomic<bool> stop{false};
-  bool running = false;
+  bool running = false;  // the starting and stopping thread's own
 };
 tTickThreadState TickThreadState;
 
 void TickThreadMain(void* argument) {
   auto* state = static_cast<tTickThreadState*>(argument);
-  state->schedule->Begin();
-  while (!state->stop.load(std::memory_order_acquire)) state->schedule->RunPass();
+  tTickSchedule* schedule = state->schedule.load(std::memory_order_acquire);
+  while (!state->stop.load(std::memory_order_acquire)) schedule->RunDue(TickWakeWord);
 }
 }  // namespace
 
@@ -37,6 +47,7 @@ tTickClock& HostTickClock() {
 void tTickSchedule::Begin() {
   const uint32_t now = clock_.Now();
   next_ = previous_ = lastPortWake_ = last5_ = last50_ = last1000_ = now;
+  ranThrough_.store(now, std::memory_order_release);
 }
 
 void tTickSchedule::RunPass() {
@@ -49,11 +60,58 @@ void tTickSchedule::RunPass() {
   } else if (wait < -kResyncLimitMs) {
     next_ = clock_.Now();
   }
+  MakeCalls();
+}
 
+void tTickSchedule::RunDue(std::atomic<int32_t>& wakeWord) {
+  // Read before the packages are asked: a change made after their answer
+  // ends the sleep at once.
+  const int32_t seen = wakeWord.load(std::memory_order_acquire);
+  const uint32_t target = next_ + StepsToSleep() * kPeriodMs;
+  const int32_t wait = static_cast<int32_t>(target - clock_.Now());
+  if (wait > 0) clock_.SleepUnlessChanged(static_cast<uint32_t>(wait), wakeWord, seen);
+  const uint32_t now = clock_.Now();
+  if (static_cast<int32_t>(now - target) > kResyncLimitMs) {
+    // Far later than planned (a suspended host): one pass from now.
+    next_ = now;
+    MakeCalls();
+    return;
+  }
+  const int32_t behind = static_cast<int32_t>(now - next_);
+  for (int32_t step = 0; step < behind / static_cast<int32_t>(kPeriodMs); ++step) RunStep();
+}
+
+uint32_t tTickSchedule::StepsToSleep() {
+  // Card detection keeps its second whatever the packages answer.
+  const uint32_t sinceSecond = next_ - last1000_;
+  uint32_t steps = sinceSecond >= 1000 ? 1 : (1000 - sinceSecond + kPeriodMs - 1) / kPeriodMs;
+  if (calls_.stepsUntilDue && !IsShuttingDown()) {
+    EnterKernelLock();
+    const uint32_t due = calls_.stepsUntilDue();
+    LeaveKernelLock();
+    if (due < steps) steps = due;
+  } else if (!calls_.stepsUntilDue) {
+    steps = 1;
+  }
+  return steps == 0 ? 1 : steps;
+}
+
+uint32_t tTickSchedule::StepsNotYetRun() {
+  const int32_t behind = static_cast<int32_t>(clock_.Now() - ranThrough_.load(std::memory_order_acquire));
+  return behind > 0 ? static_cast<uint32_t>(behind) / kPeriodMs : 0;
+}
+
+void tTickSchedule::RunStep() {
+  next_ += kPeriodMs;
+  MakeCalls();
+}
+
+void tTickSchedule::MakeCalls() {
   // Once the unit shuts down no lock protects the packages any more, so the
   // tick keeps its schedule but calls nothing.
   if (IsShuttingDown()) {
     previous_ = next_;
+    ranThrough_.store(next_, std::memory_order_release);
     return;
   }
   EnterKernelLock();
@@ -75,6 +133,9 @@ void tTickSchedule::RunPass() {
     if (calls_.every1000Ms) calls_.every1000Ms();
   }
   if (calls_.eachPass) calls_.eachPass();
+  // Under the kernel lock with the calls, so that a count the calls keep
+  // and StepsNotYetRun are read as of one moment.
+  ranThrough_.store(next_, std::memory_order_release);
   LeaveKernelLock();
   previous_ = next_;
 }
@@ -82,12 +143,18 @@ void tTickSchedule::RunPass() {
 bool StartTickThread(const tTickCalls& calls, tTickClock& clock) {
   tTickThreadState& state = TickThreadState;
   if (state.running) return false;
+  // Kept until the next start: a reader may still ask it how far behind it
+  // is.
   static tTickSchedule* schedule = nullptr;
   delete schedule;
   schedule = new tTickSchedule(calls, clock);
-  state.schedule = schedule;
+  schedule->Begin();
+  state.schedule.store(schedule, std::memory_order_release);
   state.stop.store(false, std::memory_order_release);
-  if (!state.thread.Start("Tick", tThreadPriority::Highest, &TickThreadMain, &state)) return false;
+  if (!state.thread.Start("Tick", tThreadPriority::Highest, &TickThreadMain, &state)) {
+    state.schedule.store(nullptr, std::memory_order_release);
+    return false;
+  }
   state.running = true;
   return true;
 }
@@ -96,8 +163,20 @@ void StopTickThread() {
   tTickThreadState& state = TickThreadState;
   if (!state.running) return;
   state.stop.store(true, std::memory_order_release);
+  RescheduleTick();  // it may be sleeping through a second
   state.thread.Join();
+  state.schedule.store(nullptr, std::memory_order_release);
   state.running = false;
 }
 
 bool TickThreadRunning() { return TickThreadState.running; }
+
+void RescheduleTick() {
+  TickWakeWord.fetch_add(1, std::memory_order_acq_rel);
+  FutexWake(&TickWakeWord, 1);
+}
+
+uint32_t TickStepsNotYetRun() {
+  tTickSchedule* schedule = TickThreadState.schedule.load(std::memory_order_acquire);
+  return schedule ? schedule->StepsNotYetRun() : 0;
+}

@@ -102,6 +102,8 @@ struct tHostWindow::tState {
   ::Window XWindow = 0;
   bool Shaped = false;
   bool KeepsFrame = false;  // the renderer draws into window pixels that persist
+  uint64_t ScreenUploads = 0;
+  uint64_t PresentedPixels = 0;
 };
 
 tHostWindow::tHostWindow() : state_(new tState) {}
@@ -429,6 +431,7 @@ bool tHostWindow::CreateScreenTexture(int width, int height) {
 
 bool tHostWindow::UpdateScreenTexture(const uint16_t* rgb555, int pitchBytes) {
   if (!state_->Screen || !rgb555) return false;
+  ++state_->ScreenUploads;
   if (state_->ScreenLookup.empty())
     return SDL_UpdateTexture(state_->Screen, nullptr, rgb555, pitchBytes) == 0;
   void* target = nullptr;
@@ -483,10 +486,18 @@ void tHostWindow::FillRect(const tHostRect& target, uint8_t r, uint8_t g, uint8_
 }
 
 void tHostWindow::Present() {
-  if (state_->Renderer) SDL_RenderPresent(state_->Renderer);
+  if (!state_->Renderer) return;
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  state_->PresentedPixels += uint64_t(w) * uint64_t(h);
+  SDL_RenderPresent(state_->Renderer);
 }
 
 bool tHostWindow::KeepsFrame() const { return state_->KeepsFrame; }
+
+uint64_t tHostWindow::ScreenUploads() const { return state_->ScreenUploads; }
+
+uint64_t tHostWindow::PresentedPixels() const { return state_->PresentedPixels; }
 
 void tHostWindow::PresentArea(const tHostRect& area) {
   if (!state_->Renderer) return;
@@ -494,9 +505,12 @@ void tHostWindow::PresentArea(const tHostRect& area) {
     SDL_Rect r{area.X, area.Y, area.Width, area.Height};
     // The drawing queued so far lands in the window's pixels; only the area
     // goes to the window system.
-    if (SDL_RenderFlush(state_->Renderer) == 0 && SDL_UpdateWindowSurfaceRects(window_, &r, 1) == 0) return;
+    if (SDL_RenderFlush(state_->Renderer) == 0 && SDL_UpdateWindowSurfaceRects(window_, &r, 1) == 0) {
+      state_->PresentedPixels += uint64_t(area.Width) * uint64_t(area.Height);
+      return;
+    }
   }
-  SDL_RenderPresent(state_->Renderer);
+  Present();
 }
 
 bool tHostWindow::ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) {

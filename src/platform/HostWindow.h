@@ -112,6 +112,11 @@ public:
   void Present();
   void PresentArea(const tHostRect& area);
   bool KeepsFrame() const;
+  // Counts, for measurements and tests: the screen texture's uploads (each
+  // a conversion of the whole frame) and the pixels handed to the window
+  // system by Present and PresentArea.
+  uint64_t ScreenUploads() const;
+  uint64_t PresentedPixels() const;
   // Reads back what the last paint drew (tests and diagnostics), RGBA.
   bool ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height);
 

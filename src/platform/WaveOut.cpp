@@ -3,11 +3,14 @@
 
 #include <SDL.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
 
 #include "platform/ManualResetEvent.h"
+#include "platform/Thread.h"
 
 namespace {
 
@@ -56,11 +59,17 @@ struct tHostWaveOut::tState {
   bool Open = false;
   uint8_t Silence = 0;
 
-  // The host device underneath; changed only by Open and ReleaseHostDevice,
-  // which the owner serialises, and never with Mutex held (closing waits
-  // for the callback).
+  // The host device underneath, guarded by DeviceMutex, which is taken
+  // before Mutex and never by the callback (closing waits for it).
+  std::mutex DeviceMutex;
   SDL_AudioDeviceID Device = 0;
   tWaveFormat DeviceFormat;
+  // Counts every open and close (DeviceMutex); the release thread waits on
+  // Change for a close that no open follows.
+  uint64_t Uses = 0;
+  std::condition_variable Change;
+  uint32_t ReleaseAfterMs = tHostWaveOut::kReleaseAfterMs;
+  tThread ReleaseThread;
 };
 
 // Both live until the process ends: SDL's audio thread may still call in
@@ -87,11 +96,12 @@ int32_t tHostWaveOut::Open(const tWaveFormat& format, tManualResetEvent* doneEve
     return kWaveOutBadFormat;
   if (!InitialiseAudioOnce()) return kWaveOutNoDevice;
 
+  std::lock_guard<std::mutex> device(s.DeviceMutex);
   const bool sameFormat = s.Device != 0 && s.DeviceFormat.BitsPerSample == format.BitsPerSample &&
                           s.DeviceFormat.Channels == format.Channels &&
                           s.DeviceFormat.SamplesPerSecond == format.SamplesPerSecond;
   if (!sameFormat) {
-    ReleaseHostDevice();
+    ReleaseHostDeviceLocked();
     SDL_AudioSpec wanted{};
     wanted.freq = static_cast<int>(format.SamplesPerSecond);
     wanted.format = format.BitsPerSample == 8 ? AUDIO_U8 : AUDIO_S16LSB;
@@ -110,7 +120,11 @@ int32_t tHostWaveOut::Open(const tWaveFormat& format, tManualResetEvent* doneEve
     s.DeviceFormat = format;
     s.Silence = obtained.silence;
     SDL_PauseAudioDevice(device, 0);
+    if (!s.ReleaseThread.Started() &&
+        !s.ReleaseThread.Start("AudioRelease", tThreadPriority::Normal, &ReleaseWhenQuiet, this))
+      s.ReleaseAfterMs = 0;  // no thread to release it: the device stays
   }
+  ++s.Uses;
   std::lock_guard<std::mutex> lock(s.Mutex);
   s.Open = true;
   s.Event = doneEvent;
@@ -172,15 +186,25 @@ int32_t tHostWaveOut::Reset() {
 
 int32_t tHostWaveOut::Close() {
   tState& s = State();
-  std::lock_guard<std::mutex> lock(s.Mutex);
-  if (!s.Open) return kWaveOutNotOpen;
-  if (s.Head) return kWaveOutStillPlaying;
-  s.Open = false;
-  s.Event = nullptr;
+  std::lock_guard<std::mutex> device(s.DeviceMutex);
+  {
+    std::lock_guard<std::mutex> lock(s.Mutex);
+    if (!s.Open) return kWaveOutNotOpen;
+    if (s.Head) return kWaveOutStillPlaying;
+    s.Open = false;
+    s.Event = nullptr;
+  }
+  ++s.Uses;
+  s.Change.notify_all();
   return kWaveOutOk;
 }
 
 void tHostWaveOut::ReleaseHostDevice() {
+  std::lock_guard<std::mutex> device(State().DeviceMutex);
+  ReleaseHostDeviceLocked();
+}
+
+void tHostWaveOut::ReleaseHostDeviceLocked() {
   tState& s = State();
   if (s.Device == 0) return;
   {
@@ -189,6 +213,36 @@ void tHostWaveOut::ReleaseHostDevice() {
   }
   SDL_CloseAudioDevice(s.Device);
   s.Device = 0;
+}
+
+bool tHostWaveOut::HostDeviceOpen() {
+  std::lock_guard<std::mutex> device(State().DeviceMutex);
+  return State().Device != 0;
+}
+
+void tHostWaveOut::SetReleaseAfterMs(uint32_t ms) {
+  tState& s = State();
+  std::lock_guard<std::mutex> device(s.DeviceMutex);
+  s.ReleaseAfterMs = ms;
+  s.Change.notify_all();
+}
+
+void tHostWaveOut::ReleaseWhenQuiet(void* self) {
+  auto* output = static_cast<tHostWaveOut*>(self);
+  tState& s = output->State();
+  std::unique_lock<std::mutex> device(s.DeviceMutex);
+  for (;;) {
+    auto closedWithDevice = [&s] {
+      std::lock_guard<std::mutex> lock(s.Mutex);
+      return s.Device != 0 && !s.Open && s.ReleaseAfterMs != 0;
+    };
+    s.Change.wait(device, closedWithDevice);
+    // Released only when no open (or close) came for the whole quiet time.
+    const uint64_t uses = s.Uses;
+    const auto quiet = std::chrono::milliseconds(s.ReleaseAfterMs);
+    if (s.Change.wait_for(device, quiet, [&s, uses] { return s.Uses != uses || s.Device == 0; })) continue;
+    if (closedWithDevice()) output->ReleaseHostDeviceLocked();
+  }
 }
 
 void tHostWaveOut::Fill(uint8_t* stream, int length) {

@@ -72,8 +72,12 @@ public:
 };
 
 // The host's output. Opening initialises SDL audio once for the process; a
-// device closed by Close stays open underneath and plays silence, so the
-// next open of the same format starts without the host's set-up time.
+// device closed by Close stays open underneath and plays silence for a
+// while, so that the next tone of the same format starts without the host's
+// set-up time; after kReleaseAfterMs without an open the host device is
+// closed as well (SDL's audio thread then ends: a paused SDL device would
+// still wake it for every buffer) and the next open makes it again, the
+// tone starting at its first sample.
 class tHostWaveOut final : public tWaveOut {
 public:
   int32_t Open(const tWaveFormat& format, tManualResetEvent* doneEvent) override;
@@ -91,6 +95,11 @@ public:
   // Closes the host device underneath (a capture file is then complete).
   // Only while no device is open.
   void ReleaseHostDevice();
+  // Whether the host device underneath is there.
+  bool HostDeviceOpen();
+  static constexpr uint32_t kReleaseAfterMs = 10000;
+  // Tests: the quiet time before the host device is released.
+  void SetReleaseAfterMs(uint32_t ms);
 
   // SDL's audio callback; runs on SDL's audio thread.
   void Fill(uint8_t* stream, int length);
@@ -98,6 +107,10 @@ public:
 private:
   struct tState;
   tState& State();
+  // The thread that releases the host device once it was closed long
+  // enough; started with the first host device.
+  static void ReleaseWhenQuiet(void* self);
+  void ReleaseHostDeviceLocked();
 
   std::atomic<uint64_t> headersBegun_{0};
   std::atomic<uint64_t> bytesFilled_{0};

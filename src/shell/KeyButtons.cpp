@@ -57,7 +57,7 @@ bool tKeyButtons::Pressed(int index) const {
 
 void tKeyButtons::SetState(int index, bool pressed) {
   if (!buttonsCreated_ || index < 0 || index >= kButtonCount) return;
-  if (buttonPressed_[index] != pressed) redrawNeeded_ = true;
+  if (buttonPressed_[index] != pressed) changed_ |= 1u << index;
   buttonPressed_[index] = pressed;
 }
 
@@ -119,8 +119,10 @@ void tKeyButtons::KeyUp(int virtualKey) {
   });
 }
 
-bool tKeyButtons::TakeRedrawNeeded() {
-  bool needed = redrawNeeded_;
-  redrawNeeded_ = false;
-  return needed;
+bool tKeyButtons::TakeRedrawNeeded() { return TakeChangedButtons() != 0; }
+
+uint32_t tKeyButtons::TakeChangedButtons() {
+  const uint32_t changed = changed_;
+  changed_ = 0;
+  return changed;
 }

@@ -70,6 +70,8 @@ public:
 
   // Set when a button's look changed since the last call.
   bool TakeRedrawNeeded();
+  // The buttons whose look changed since the last call, one bit per index.
+  uint32_t TakeChangedButtons();
 
 private:
   void Release(int index);
@@ -78,5 +80,5 @@ private:
   bool buttonsCreated_ = false;
   bool buttonPressed_[kButtonCount] = {};
   int captureIndex_ = -1;
-  bool redrawNeeded_ = false;
+  uint32_t changed_ = 0;
 };

@@ -87,10 +87,6 @@ bool ParsePosition(const std::string& text, int& value) {
   return true;
 }
 
-void UploadScreen(const uint16_t* pixels, void* context) {
-  static_cast<platform::tHostWindow*>(context)->UpdateScreenTexture(pixels, FrameWidth * 2);
-}
-
 }  // namespace
 
 bool ChooseStretchMode(const std::string& productName, int desktopWidth) {
@@ -345,7 +341,7 @@ void tSkinWindow::HandleEvent(const platform::tHostEvent& event) {
       break;
     default: break;
   }
-  if (Buttons.TakeRedrawNeeded()) Paint();
+  if (const uint32_t changed = Buttons.TakeChangedButtons()) PaintKeys(changed);
 }
 
 void tSkinWindow::Command(int command) {
@@ -535,9 +531,21 @@ tSkinWindow::tLayout tSkinWindow::Layout() {
   return layout;
 }
 
+void tSkinWindow::UploadScreen(const uint16_t* pixels, void* self) {
+  // Under the display lock: the generation read is the one of these pixels.
+  auto* window = static_cast<tSkinWindow*>(self);
+  const uint32_t generation = FrameGeneration();
+  if (window->uploaded_ && generation == window->uploadedGeneration_) return;
+  window->Host.UpdateScreenTexture(pixels, FrameWidth * 2);
+  window->uploaded_ = true;
+  window->uploadedGeneration_ = generation;
+}
+
+void tSkinWindow::UploadScreenOnce() { UseScreenPixels(&UploadScreen, this); }
+
 void tSkinWindow::Paint() {
   if (!Host.IsOpen()) return;
-  UseScreenPixels(UploadScreen, &Host);
+  UploadScreenOnce();
   const tLayout layout = Layout();
   if (StretchMode) {
     Host.Clear(kBackgroundGrey, kBackgroundGrey, kBackgroundGrey);
@@ -576,13 +584,31 @@ void tSkinWindow::PaintScreen() {
     Paint();
     return;
   }
-  UseScreenPixels(UploadScreen, &Host);
+  UploadScreenOnce();
   const tLayout layout = Layout();
   // The status lines lie inside the screen area, so they are drawn again
   // over the new frame.
   Host.DrawScreen(layout.Screen);
   DrawStatusLines(layout.Scale, layout.OriginX, layout.OriginY);
   Host.PresentArea(layout.Screen);
+}
+
+void tSkinWindow::PaintKeys(uint32_t changed) {
+  if (!Host.IsOpen()) return;
+  // Scaled keys (stretch mode), or a host without a kept picture: whole.
+  if (StretchMode || !Buttons.Created() || !wholeWindowPainted_ || !Host.KeepsFrame()) {
+    Paint();
+    return;
+  }
+  for (int i = 0; i < kKeyButtonRowCount; ++i) {
+    if (!(changed & (1u << i))) continue;
+    const tKeyButtonRow& row = KeyButtonRows[i];
+    const int texture = Buttons.Pressed(i) ? downTextures_[i] : upTextures_[i];
+    if (texture < 0) continue;  // a key without a look shows nothing
+    const platform::tHostRect area{row.X + FrameExtraX, row.Y + FrameExtraY, row.Width, row.Height};
+    Host.DrawTexture(texture, {0, 0, row.Width, row.Height}, area);
+    Host.PresentArea(area);
+  }
 }
 
 void tSkinWindow::RunLoop() {

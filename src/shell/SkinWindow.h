@@ -95,6 +95,9 @@ public:
   // Paints what a presented frame changes: the screen area and the status
   // lines over it (the whole window where the host keeps no picture).
   void PaintScreen();
+  // Paints the keys whose look changed (one bit per button index) and
+  // shows only their rectangles, where the host keeps the window's picture.
+  void PaintKeys(uint32_t changed);
 
   // Shell state.
   uint8_t StretchMode = 0;
@@ -123,6 +126,10 @@ private:
   tLayout Layout();
   bool LoadImages();
   void DrawStatusLines(double scale, int originX, int originY);
+  // Converts the screen bitmap into the screen texture unless that frame is
+  // in it already: each frame is converted once however often it is drawn.
+  void UploadScreenOnce();
+  static void UploadScreen(const uint16_t* pixels, void* self);
   // Text of the status font at a skin position, in a colour.
   void DrawStatusText(const tLayout& layout, int skinX, int skinY, const std::string& text, uint8_t r,
                       uint8_t g, uint8_t b);
@@ -141,6 +148,9 @@ private:
   uint32_t lastDragClick_ = 0;
   bool hasLastDragClick_ = false;
   bool wholeWindowPainted_ = false;
+  // The screen bitmap's frame generation in the screen texture.
+  bool uploaded_ = false;
+  uint32_t uploadedGeneration_ = 0;
   bool keyHelpShown_ = false;
   // Keys pressed while the key help showed: their release is the help's too.
   std::vector<int> keyHelpKeys_;

@@ -180,6 +180,89 @@ TEST_F(TimerTest, BusyLevelFollowsTheIdleFlagAndHoldsBackEvent54) {
   EXPECT_GT(count54(), 29);
 }
 
+// The timer holds back the steps in which nothing is due and posts them with
+// the next one that has work; the task runs each as its own tick.
+class HeldBackTickTest : public EventGeneratorTest {
+protected:
+  // Timer steps until one is posted (its post then handled as the task
+  // does); -1 when none is within the limit.
+  int StepsUntilPost(int limit) {
+    for (int n = 1; n <= limit; ++n) {
+      TimerCall();
+      if (MailboxTable.QueueLength(own->Address()) == 0) continue;
+      DrainOwn();
+      Generator().PublishDueTick();
+      return n;
+    }
+    return -1;
+  }
+  void HoldBack(int steps) {
+    for (int i = 0; i < steps; ++i) TimerCall();
+    ASSERT_EQ(MailboxTable.QueueLength(own->Address()), 0);
+  }
+  std::vector<uint16_t> CallbackKeys() {
+    std::vector<uint16_t> keys;
+    for (const tMessageRef& m : Take(*requester))
+      if (m->number == kMsgEGDelayedCallback) keys.push_back(MessageAs<tMsgEGDelayedCallback>(m)->key);
+    return keys;
+  }
+  tMailboxRef requester = tMailboxRef::New();
+};
+
+TEST_F(HeldBackTickTest, StepsWithNothingDueGoWithTheNextDueOneAndRequestsCountFromNow) {
+  // Before the task has worked out its next due tick, every step is posted.
+  ASSERT_EQ(StepsUntilPost(1), 1);
+  Generator().AddDelayedCallback(50, 7, requester->Address());
+  EXPECT_EQ(StepsUntilPost(100), 10);
+  EXPECT_EQ(CallbackKeys(), std::vector<uint16_t>{7});
+  EXPECT_EQ(Generator().TickCount(), 11u);
+  // Steps held back still count, and a request made meanwhile counts from
+  // the step it was made in, not from the last tick run.
+  HoldBack(5);
+  EXPECT_EQ(Generator().TickCount(), 16u);
+  Generator().AddDelayedCallback(20, 8, requester->Address());
+  EXPECT_EQ(StepsUntilPost(100), 4);
+  EXPECT_EQ(CallbackKeys(), std::vector<uint16_t>{8});
+  EXPECT_EQ(Generator().TickCount(), 20u);
+}
+
+TEST_F(HeldBackTickTest, HeldBackBusyStepsReadTheIdleFlagAsItStands) {
+  IdleFlag = 1;
+  ASSERT_EQ(StepsUntilPost(1), 1);  // a busy step at once: 10 - 3
+  ASSERT_EQ(Generator().BusyLevel(), 7);
+  struct tRow {
+    uint8_t flag;
+    int32_t level;  // after nine more busy steps
+  };
+  for (const tRow& row : {tRow{1, -2}, tRow{0, 7}}) {
+    IdleFlag = row.flag;
+    HoldBack(90);
+    Generator().AddDelayedCallback(0, 1, requester->Address());
+    ASSERT_EQ(StepsUntilPost(1), 1);
+    EXPECT_EQ(Generator().BusyLevel(), row.level) << "idle flag " << int(row.flag);
+    EXPECT_EQ(IdleFlag.load(), 0) << "taken once the post was run";
+  }
+}
+
+TEST_F(HeldBackTickTest, AWindowListeningForEvent54GetsItEveryTenTicks) {
+  IdleFlag = 1;
+  ASSERT_EQ(StepsUntilPost(1), 1);
+  tRef<tTestWindow> window = OpenTestWindow(1, {54});
+  int posts = 0;
+  for (int i = 0; i < 100; ++i) {
+    IdleFlag = 1;
+    TimerCall();
+    if (MailboxTable.QueueLength(own->Address()) == 0) continue;
+    ++posts;
+    DrainOwn();
+    Generator().PublishDueTick();
+  }
+  EXPECT_EQ(posts, 10);
+  int events54 = 0;
+  for (const auto& call : tTestWindow::Calls()) events54 += call.Event == 54;
+  EXPECT_EQ(events54, 10);
+}
+
 using StorageCheckTest = EventGeneratorTest;
 
 TEST_F(StorageCheckTest, AlarmsAreRaisedOncePerCrossing) {

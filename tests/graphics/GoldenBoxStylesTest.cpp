@@ -84,3 +84,44 @@ TEST(GoldenBoxStylesTest, StyleDetails) {
   EXPECT_EQ(canvas.At(0, 11), GraphicsState.ResolveColourIndex(143));  // the lower side starts at row u
   EXPECT_EQ(canvas.At(0, 0), GraphicsState.ResolveColourIndex(145));   // corner
 }
+
+// Style 13 tiles its pattern from the box's corner: every pixel inside the
+// box, the clip and the canvas takes the pattern pixel of its place in its
+// tile, on 16-bit and 8-bit canvases, whatever the box's phase against the
+// clip and the canvas edges.
+TEST(GoldenBoxStylesTest, PatternFillTakesEachPixelsPlaceInItsTile) {
+  constexpr int32_t kPw = 5, kPh = 3;
+  ReserveImageSet(31, 1, 0);
+  tBitmap16 pattern;
+  pattern.SetSize(PackSize(kPw, kPh));
+  for (int32_t i = 0; i < kPw * kPh; ++i) pattern.GetPixels()[i] = uint16_t(0x40 + i);
+  SetImage16(31, 0, pattern, 0);
+  struct tCase {
+    bool eightBit;
+    int32_t x1, y1, x2, y2;  // the box
+    tRect clip;
+  };
+  const tCase cases[] = {
+      {false, 2, 3, 40, 20, {0, 0, 63, 31}},    // inside
+      {false, -7, -4, 70, 40, {0, 0, 63, 31}},  // past every edge of the canvas
+      {false, 1, 1, 60, 30, {13, 9, 14, 29}},   // a clip narrower than a period
+      {false, 4, 2, 5, 2, {0, 0, 63, 31}},      // two pixels
+      {true, -3, 5, 61, 31, {6, 7, 63, 31}},    // 8-bit, clipped on the left and top
+      {false, 10, 10, 5, 20, {0, 0, 63, 31}},   // reversed: nothing
+  };
+  for (const tCase& c : cases) {
+    tTestCanvas canvas(64, 32, c.eightBit);
+    canvas->SelectImageSet(31);
+    canvas->SetFillPattern(0);
+    canvas->SetClipRect(c.clip);
+    canvas->DrawBox(c.x1, c.y1, c.x2, c.y2, 13);
+    for (int32_t y = 0; y < 32; ++y)
+      for (int32_t x = 0; x < 64; ++x) {
+        const bool inside = x >= c.x1 && x <= c.x2 && y >= c.y1 && y <= c.y2 && x >= c.clip.x1 &&
+                            x <= c.clip.x2 && y >= c.clip.y1 && y <= c.clip.y2;
+        const uint16_t expected = inside ? uint16_t(0x40 + (y - c.y1) % kPh * kPw + (x - c.x1) % kPw) : 0;
+        ASSERT_EQ(canvas.At(x, y), expected) << "box " << c.x1 << "," << c.y1 << " at " << x << "," << y;
+      }
+    EXPECT_TRUE(canvas.GuardsIntact());
+  }
+}

@@ -10,11 +10,13 @@
 #include <vector>
 
 #include "KeyTimeline.h"
+#include "device/ScreenPresent.h"
 #include "diagnostics/TestsData.h"
 #include "gps/PackageGPS.h"
 #include "graphics/FontTestSupport.h"
 #include "graphics/GoldenImage.h"
 #include "graphics/PackageGraphics.h"
+#include "kernel/KernelTestSupport.h"
 #include "kernel/PathsConfig.h"
 #include "kernel/Phrase.h"
 #include "kernel/Trace.h"
@@ -242,6 +244,74 @@ TEST_F(ScreenComposerTest, SimulatorBannerShowsThreeSecondsInTwenty) {
     timeline += Manager().BannerShown() ? '#' : '.';
   }
   EXPECT_EQ(timeline, ".................####..................####..");
+}
+
+// The frames the window is asked to paint, and compositions, as time goes
+// by; with pulses the group manager's second tick runs as on the unit.
+int PaintsAsked = 0;
+
+class ScreenFramesTest : public ScreenComposerTest {
+protected:
+  void Seconds(int seconds, bool pulses) {
+    for (int s = 0; s < seconds; ++s) {
+      Advance(1000);
+      if (pulses) Deliver(tMessageRef(tRef<tMsgEGPulseEvent>::New(1000)));
+      Settle();
+    }
+  }
+  static void CountPaint() { ++PaintsAsked; }
+};
+
+TEST_F(ScreenFramesTest, AnUnchangedFrameIsNotHandedToTheWindowAgain) {
+  CreateScreenBuffer();
+  SetScreenInvalidateHook(&CountPaint);
+  OpenChartPage();
+  const int before = PaintsAsked;
+  const uint32_t compositions = Manager().CompositionCount();
+  // Each second's tick recomposes the page (its windows paint again), and
+  // the frame, the same as the one shown, goes no further.
+  Seconds(10, true);
+  EXPECT_GE(Manager().CompositionCount() - compositions, 9u);
+  EXPECT_EQ(PaintsAsked, before);
+  // A frame that differs is painted once.
+  Manager().DrawingInterface()->GetCanvas()->FillRect(0, 0, 9, 9, 0x7C00);
+  Seconds(3, true);
+  EXPECT_EQ(PaintsAsked, before + 1);
+  ReleaseScreenBuffer();
+}
+
+TEST_F(ScreenFramesTest, WithoutARequestAnUnchangedScreenIsNotComposedAgain) {
+  CreateScreenBuffer();
+  OpenChartPage();
+  const uint32_t compositions = Manager().CompositionCount();
+  Seconds(10, false);
+  EXPECT_EQ(Manager().CompositionCount(), compositions);
+  // The debug ring's trace lines move on: composed as before, every 2 s.
+  DebugOptions[0] = 1;
+  Seconds(10, false);
+  EXPECT_EQ(Manager().CompositionCount() - compositions, 5u);
+  DebugOptions[0] = 0;
+  ReleaseScreenBuffer();
+}
+
+TEST_F(ScreenFramesTest, AFirstPageComposedBeforeTheShellsScreenIsShownWhenTheScreenComes) {
+  SetScreenInvalidateHook(&CountPaint);
+  const uint32_t before = ShownFrameCount();
+  OpenChartPage();  // composed and presented into no screen: the shell is late
+  EXPECT_EQ(ShownFrameCount(), before);
+  EXPECT_FALSE(TraceHolds("first page presented"));
+  CreateScreenBuffer();
+  Settle();
+  EXPECT_EQ(ShownFrameCount(), before + 1);
+  EXPECT_TRUE(TraceHolds("first page presented"));
+  tCanvas* canvas = Manager().DrawingInterface()->GetCanvas();
+  ASSERT_NE(canvas, nullptr);
+  const uint16_t* screen = GetFrameBufferPixels(nullptr);
+  ASSERT_NE(screen, nullptr);
+  for (int32_t y = 0; y < 480; y += 7)
+    for (int32_t x = 0; x < 800; x += 5)
+      ASSERT_EQ(screen[y * 800 + x], canvas->ReadPixel(x, y)) << x << "," << y;
+  ReleaseScreenBuffer();
 }
 
 // Pictures of the screens the group manager draws itself.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -125,4 +126,94 @@ TEST(TickThread, RunsOnTheHostClockAndStops) {
   while (passes < 20) std::this_thread::yield();
   StopTickThread();
   EXPECT_FALSE(TickThreadRunning());
+}
+
+namespace {
+
+// The schedule's own sleep: it may be woken part of the way.
+class tWakeableClock final : public tTickClock {
+public:
+  uint32_t Now() override { return now; }
+  void Sleep(uint32_t ms) override { SleepUnlessChanged(ms, word, 0); }
+  void SleepUnlessChanged(uint32_t ms, std::atomic<int32_t>&, int32_t) override {
+    sleeps.push_back(ms);
+    const uint32_t slept = wakeAfter != 0 && wakeAfter < ms ? wakeAfter : ms;
+    wakeAfter = 0;
+    now += slept;
+  }
+  uint32_t now = 0xFFFFF000u;
+  uint32_t wakeAfter = 0;  // the next sleep ends this early
+  std::vector<uint32_t> sleeps;
+  std::atomic<int32_t> word{0};
+};
+
+uint32_t DueIn = 1;
+
+class DueTickTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ThreadsStarted = 1;
+    Record = &record_;
+    tTickCalls calls = RecordingCalls();
+    calls.stepsUntilDue = [] { return DueIn; };
+    schedule_ = std::make_unique<tTickSchedule>(calls, clock_);
+    schedule_->Begin();
+  }
+  void TearDown() override { Record = nullptr; }
+  tRecorder record_;
+  tWakeableClock clock_;
+  std::unique_ptr<tTickSchedule> schedule_;
+};
+
+}  // namespace
+
+TEST_F(DueTickTest, SleepsToTheDueStepAndRunsEveryStepSleptThrough) {
+  DueIn = 40;
+  schedule_->RunDue(clock_.word);
+  EXPECT_EQ(clock_.sleeps, std::vector<uint32_t>{200});
+  // Each step slept through gets its calls, as if the thread had woken for
+  // it: the counts kept by the calls stay the elapsed count of steps.
+  EXPECT_EQ(record_.passes, 40);
+  EXPECT_EQ(record_.portWakes, 40);
+  EXPECT_EQ(record_.fives, 40);
+  EXPECT_EQ(record_.fifties, 4);
+  EXPECT_EQ(record_.clockSteps, std::vector<uint32_t>(40, 5));
+  EXPECT_TRUE(record_.lockHeldEveryCall);
+  EXPECT_EQ(KernelLock.Depth(), 0);
+}
+
+TEST_F(DueTickTest, CardDetectionKeepsItsSecondWhenNothingElseIsDue) {
+  DueIn = 100000;
+  for (int i = 0; i < 3; ++i) schedule_->RunDue(clock_.word);
+  EXPECT_EQ(clock_.sleeps, std::vector<uint32_t>(3, 1000));
+  EXPECT_EQ(record_.seconds, 3);
+  EXPECT_EQ(record_.passes, 600);
+}
+
+TEST_F(DueTickTest, AnEarlyWakeRunsOnlyTheStepsWhoseTimeHasCome) {
+  DueIn = 100;
+  clock_.wakeAfter = 12;  // something came due sooner
+  schedule_->RunDue(clock_.word);
+  EXPECT_EQ(record_.passes, 2);
+  DueIn = 1;
+  schedule_->RunDue(clock_.word);
+  // Back on the 5 ms grid: the next step was 3 ms away.
+  EXPECT_EQ(clock_.sleeps, (std::vector<uint32_t>{500, 3}));
+  EXPECT_EQ(record_.passes, 3);
+}
+
+TEST_F(DueTickTest, WithoutADueHookEveryStepWakesTheThread) {
+  tTickSchedule every(RecordingCalls(), clock_);
+  every.Begin();
+  for (int i = 0; i < 10; ++i) every.RunDue(clock_.word);
+  EXPECT_EQ(clock_.sleeps, std::vector<uint32_t>(10, 5));
+  EXPECT_EQ(record_.passes, 10);
+}
+
+TEST_F(DueTickTest, AHostAsleepFarPastThePlannedWakeDropsTheMissedSteps) {
+  DueIn = 10;
+  clock_.now += 5000;  // as if the host was suspended before the sleep
+  schedule_->RunDue(clock_.word);
+  ASSERT_EQ(record_.clockSteps.size(), 1u);
+  EXPECT_GE(record_.clockSteps[0], 5000u);
 }

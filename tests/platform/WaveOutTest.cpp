@@ -142,4 +142,51 @@ TEST(WaveOutTest, TheQueuePlaysInOrderAndSilenceFollows) {
   for (size_t i = start + 400; i < captured.size(); ++i) ASSERT_EQ(captured[i], 0) << i;
 }
 
+// An idle device: once closed for the quiet time the host device goes (its
+// thread with it), and the next open makes it again, playing from the
+// first sample on. The disk driver starts its file again at the new open.
+TEST(WaveOutTest, AQuietDeviceIsReleasedAndTheNextOpenPlaysFromItsFirstSample) {
+  char folder[] = "/tmp/waveoutXXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string raw = std::string(folder) + "/capture.raw";
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILE", raw.c_str(), 1);
+  tHostWaveOut& output = HostWaveOut();
+  output.SetReleaseAfterMs(20);
+  tManualResetEvent event;
+  auto play = [&](std::vector<int16_t>& samples) {
+    tWaveHeader header;
+    header.Data = samples.data();
+    header.Length = uint32_t(samples.size() * 2);
+    ASSERT_EQ(output.Open(kStereo16, &event), kWaveOutOk);
+    output.Prepare(header);
+    ASSERT_EQ(output.Write(header), kWaveOutOk);
+    ASSERT_TRUE(WaitUntilDone(event, header));
+    ASSERT_EQ(output.Close(), kWaveOutOk);
+    // Released by itself once quiet; the file is then complete.
+    for (int i = 0; i < 1000 && output.HostDeviceOpen(); ++i) usleep(10000);
+    ASSERT_FALSE(output.HostDeviceOpen());
+  };
+  std::vector<int16_t> first(200), second(200);
+  for (int i = 0; i < 200; ++i) {
+    first[i] = static_cast<int16_t>(1 + i);
+    second[i] = static_cast<int16_t>(1001 + i);
+  }
+  play(first);
+  play(second);
+
+  std::vector<int16_t> captured;
+  if (FILE* f = std::fopen(raw.c_str(), "rb")) {
+    int16_t v;
+    while (std::fread(&v, 2, 1, f) == 1) captured.push_back(v);
+    std::fclose(f);
+  }
+  unlink(raw.c_str());
+  rmdir(folder);
+  size_t start = 0;
+  while (start < captured.size() && captured[start] == 0) ++start;
+  ASSERT_GE(captured.size(), start + 200);
+  for (int i = 0; i < 200; ++i) ASSERT_EQ(captured[start + i], second[i]) << i;
+}
+
 }  // namespace

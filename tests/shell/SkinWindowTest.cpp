@@ -317,6 +317,40 @@ TEST_F(HeadlessSkinWindowTest, StretchResizeIsCorrectedToTheAspectOnce) {
   EXPECT_EQ(window_.LcdRect.Width, 1000);
 }
 
+// A key's change draws and shows that key only; a frame is converted into
+// the screen texture once, however often the window is painted after it.
+TEST_F(HeadlessSkinWindowTest, AKeyRepaintsItsRectangleAndAFrameIsUploadedOnce) {
+  ASSERT_TRUE(Make("Unit7"));
+  if (window_.DesktopWidth <= 800) GTEST_SKIP() << "the dummy display is too narrow for skin mode";
+  window_.Paint();
+  const tKeyButtonRow& menu = KeyButtonRows[4];
+  const uint32_t up = PixelAt(menu.X + 20, menu.Y + 20);
+  const uint64_t uploads = window_.Host.ScreenUploads();
+  platform::tHostEvent key;
+  key.Kind = platform::eHostEvent::KeyDown;
+  key.VirtualKey = 'M';
+  const uint64_t shownBefore = window_.Host.PresentedPixels();
+  window_.HandleEvent(key);
+  EXPECT_NE(PixelAt(menu.X + 20, menu.Y + 20), up);
+  EXPECT_EQ(window_.Host.PresentedPixels() - shownBefore, uint64_t(menu.Width) * uint64_t(menu.Height));
+  EXPECT_EQ(window_.Host.ScreenUploads(), uploads);
+
+  std::vector<uint16_t> frame(kFramePixelCount, 0x03E0);
+  const uint16_t* pixels = frame.data();
+  PresentFrame(&pixels);
+  platform::tHostEvent event;
+  while (window_.Host.WaitEvent(event, 50)) window_.HandleEvent(event);
+  EXPECT_EQ(window_.Host.ScreenUploads(), uploads + 1);
+  platform::tHostEvent exposed;
+  exposed.Kind = platform::eHostEvent::Exposed;
+  window_.HandleEvent(exposed);
+  key.Kind = platform::eHostEvent::KeyUp;
+  window_.HandleEvent(key);
+  EXPECT_EQ(PixelAt(menu.X + 20, menu.Y + 20), up);
+  EXPECT_EQ(PixelAt(300, 300), 0x00FF00u);
+  EXPECT_EQ(window_.Host.ScreenUploads(), uploads + 1);
+}
+
 // The graphics package presents from its own thread while the window paints.
 TEST_F(HeadlessSkinWindowTest, FramesPresentedFromAnotherThreadArePainted) {
   ThreadsStarted = 1;

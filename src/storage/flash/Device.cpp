@@ -23,6 +23,10 @@ const uint8_t* ReadUnitOfDevice(int32_t fileIndex, int32_t offset, tDevice* devi
   return device->ReadUnit(fileIndex, offset);
 }
 
+const uint8_t* ReadAheadOfDevice(int32_t fileIndex, int32_t offset, tDevice* device) {
+  return device->ReadAhead(fileIndex, offset);
+}
+
 // Holds the flash device lock for a scope.
 }  // namespace
 
@@ -46,7 +50,17 @@ bool tDevice::Read(int32_t fileIndex, int32_t offset, const uint8_t* prefix, int
   const uint8_t* source = nullptr;
   bool ok = false;
   if (useCache) {
-    block = FlashCache().ReadBlock(DeviceNumber, aligned, UnitSize, &ReadUnitOfDevice, fileIndex, this, &ok);
+    // A read that goes on where the file's last one ended reads ahead: a
+    // stream through the file then finds its next blocks in the cache.
+    const bool sequential = fileIndex == lastCachedFile_ && aligned == lastCachedEnd_;
+    lastCachedFile_ = fileIndex;
+    lastCachedEnd_ = aligned + unit;
+    const int32_t ahead = ReadAheadSize();
+    if (sequential && ahead > tCache::kBlockSize && ahead % tCache::kBlockSize == 0)
+      block = FlashCache().ReadBlock(DeviceNumber, aligned, ahead, &ReadAheadOfDevice, fileIndex, this, &ok);
+    else
+      block =
+          FlashCache().ReadBlock(DeviceNumber, aligned, UnitSize, &ReadUnitOfDevice, fileIndex, this, &ok);
     source = block.Get();
     ok = ok && source != nullptr;
   } else {

@@ -87,6 +87,14 @@ public:
   // One unit of the file at offset, or null; the bytes stay valid until the
   // device's next ReadUnit.
   virtual const uint8_t* ReadUnit(int32_t fileIndex, int32_t offset) = 0;
+  // Cached reads that go on where the last one of the file ended read this
+  // much at once (a multiple of the cache's block, above it), so that the
+  // blocks after come from the cache; 0 when the device reads no further
+  // than asked.
+  virtual int32_t ReadAheadSize() const { return 0; }
+  // ReadAheadSize() bytes of the file at offset (a multiple of that size),
+  // or null; valid until the device's next read.
+  virtual const uint8_t* ReadAhead(int32_t fileIndex, int32_t offset) { return nullptr; }
   virtual void WriteUnit(int32_t fileIndex, int32_t offset, const uint8_t* data) = 0;
   virtual void PollAbsent() {}
   virtual bool IsPresent() = 0;
@@ -134,4 +142,9 @@ public:
 
 protected:
   tRef<uint8_t> unitBuffer_;  // one unit; ReadUnit answers a pointer into it
+
+private:
+  // The file and the end of the last cached read (device lock).
+  int32_t lastCachedFile_ = -1;
+  int32_t lastCachedEnd_ = -1;
 };

@@ -395,8 +395,17 @@ int32_t tPosixDevice::GetFileTag(int32_t fileIndex) {
 }
 
 const uint8_t* tPosixDevice::ReadUnit(int32_t fileIndex, int32_t offset) {
+  return ReadSpan(fileIndex, offset, unitBuffer_.Get(), kUnitSize);
+}
+
+const uint8_t* tPosixDevice::ReadAhead(int32_t fileIndex, int32_t offset) {
+  if (readAheadBuffer_.IsEmpty() && !readAheadBuffer_.Create(kReadAheadSize)) return nullptr;
+  return ReadSpan(fileIndex, offset, readAheadBuffer_.Get(), kReadAheadSize);
+}
+
+const uint8_t* tPosixDevice::ReadSpan(int32_t fileIndex, int32_t offset, uint8_t* buffer, int32_t size) {
   if (IsCardDeviceKind(0, Kind)) NotifyCardAccess();
-  if (!IsValidFileIndex(fileIndex) || offset < 0 || unitBuffer_.IsEmpty()) return nullptr;
+  if (!IsValidFileIndex(fileIndex) || offset < 0 || buffer == nullptr) return nullptr;
   tFileEntry& entry = files_[fileIndex];
   if (entry.Path.IsEmpty()) return nullptr;
   tReadHandle* kept = ReadHandleOf(fileIndex, offset);
@@ -405,17 +414,16 @@ const uint8_t* tPosixDevice::ReadUnit(int32_t fileIndex, int32_t offset) {
     entry.Path.Clear();
     return nullptr;
   }
-  uint8_t* unit = unitBuffer_.Get();
-  const int64_t got = HostReadFileAtMost(kept->Handle, unit, kUnitSize, offset);
+  const int64_t got = HostReadFileAtMost(kept->Handle, buffer, size, offset);
   if (got < 0) {
     CloseReadHandles();
     return nullptr;
   }
-  kept->NextOffset = offset + kUnitSize;
-  // Past the end of the host file the unit reads as zeros, never as bytes
+  kept->NextOffset = offset + size;
+  // Past the end of the host file the span reads as zeros, never as bytes
   // of an earlier read.
-  if (got < kUnitSize) std::memset(unit + got, 0, static_cast<size_t>(kUnitSize - got));
-  return unit;
+  if (got < size) std::memset(buffer + got, 0, static_cast<size_t>(size - got));
+  return buffer;
 }
 
 tPosixDevice::tReadHandle* tPosixDevice::ReadHandleOf(int32_t fileIndex, int32_t offset) {

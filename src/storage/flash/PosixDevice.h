@@ -31,6 +31,8 @@ class tPosixDevice : public tDevice {
 public:
   static constexpr int32_t kMaxFiles = 1024;
   static constexpr int32_t kUnitSize = 512;
+  // A sequential cached read takes this much of the file at once.
+  static constexpr int32_t kReadAheadSize = 65536;
   static constexpr int32_t kWriteBlockSize = 8192;
   // Names of partial files start with this; they are never listed.
   static constexpr const char* kPartialPrefix = ".~partial";
@@ -77,6 +79,8 @@ public:
   void SetFileTag(int32_t fileIndex, int32_t tag) override;
   int32_t GetFileTag(int32_t fileIndex) override;
   const uint8_t* ReadUnit(int32_t fileIndex, int32_t offset) override;
+  int32_t ReadAheadSize() const override { return kReadAheadSize; }
+  const uint8_t* ReadAhead(int32_t fileIndex, int32_t offset) override;
   void WriteUnit(int32_t fileIndex, int32_t offset, const uint8_t* data) override;
   bool IsPresent() override { return GetPresence() != -1; }
   int32_t GetPresence() override;
@@ -111,10 +115,13 @@ private:
   // cannot be opened.
   tReadHandle* ReadHandleOf(int32_t fileIndex, int32_t offset);
   void CloseReadHandles();
+  // size bytes of the file at offset into buffer, zeros past its end.
+  const uint8_t* ReadSpan(int32_t fileIndex, int32_t offset, uint8_t* buffer, int32_t size);
 
   tFileEntry files_[kMaxFiles];
   int32_t fileCount_ = 0;
   tReadHandle readHandles_[kReadHandleCount];
+  tRef<uint8_t> readAheadBuffer_;  // made at the first read ahead
   uint32_t readUses_ = 0;
 };
 

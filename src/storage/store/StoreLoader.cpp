@@ -1,5 +1,7 @@
 #include "storage/store/StoreLoader.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -53,6 +55,56 @@ public:
 private:
   uint8_t* bytes_ = nullptr;
 };
+
+// The scan's word-at-a-time look for a byte: whether any byte of v is b.
+bool HasByte(uint64_t v, uint8_t b) {
+  const uint64_t x = v ^ (0x0101010101010101ull * b);
+  return ((x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull) != 0;
+}
+
+uint64_t Word(const uint8_t* p) {
+  uint64_t v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+// The erased bytes from p on (at most n).
+int32_t ErasedRun(const uint8_t* p, int32_t n) {
+  int32_t i = 0;
+  // Four words a step over the long erased stretches, then one at a time.
+  while (i + 32 <= n && (Word(p + i) & Word(p + i + 8) & Word(p + i + 16) & Word(p + i + 24)) == ~uint64_t(0))
+    i += 32;
+  while (i + 8 <= n && Word(p + i) == ~uint64_t(0)) i += 8;
+  while (i < n && p[i] == kErasedByte) ++i;
+  return i;
+}
+
+// The bytes from p on (at most n) before an erased byte or a record marker.
+int32_t GarbageRun(const uint8_t* p, int32_t n) {
+  int32_t i = 0;
+  while (i + 8 <= n) {
+    const uint64_t v = Word(p + i);
+    if (HasByte(v, kErasedByte) || HasByte(v, kRecordMarker)) break;
+    i += 8;
+  }
+  while (i < n && p[i] != kErasedByte && p[i] != kRecordMarker) ++i;
+  return i;
+}
+
+// A record the copy of the file holds whole and intact, checked where it
+// lies: its type and length. Anything else goes through ReadRecord, which
+// tries the file again and counts the failure.
+bool RecordInCopy(const uint8_t* image, int32_t offset, int32_t size, int32_t& type, int32_t& length) {
+  const uint8_t* at = image + offset;
+  if (offset + 6 > size || at[0] != kRecordMarker || at[1] >= kRecordTypeCount) return false;
+  const int32_t payload = at[2] | at[3] << 8;
+  if (payload > kMaxRecordPayload || offset + payload + 6 > size) return false;
+  const uint16_t stored = static_cast<uint16_t>(at[4 + payload] | at[5 + payload] << 8);
+  if (stored != tPersistant::Checksum(at, payload + 4)) return false;
+  type = at[1];
+  length = payload;
+  return true;
+}
 
 // The whole file in memory: a scan reads it once and then works on bytes.
 bool ReadImage(tPersistant& store, tStoreCopy& image) {
@@ -109,7 +161,10 @@ tScanStatistics Scan(tRecordVisitor visitor) {
   }
   store.BlockCopyEnd = image.get() + size;
 
-  std::vector<std::pair<int32_t, int32_t>> records;
+  // The records' offsets in the order written; grown in large steps, since
+  // a full store holds tens of thousands.
+  std::vector<int32_t> records;
+  records.reserve(static_cast<size_t>(size) / 64);
   int32_t firstData = 0, lastDataEnd = 0, gapLength = 0, gapStart = 0;
   int32_t erasedRun = 0, garbageRun = 0, unitCounter = 0;
   bool seenData = false, erasedAtEnd = false;
@@ -126,8 +181,9 @@ tScanStatistics Scan(tRecordVisitor visitor) {
       garbageRun = 0;
       unitCounter = 0;
       int32_t type = 0, length = 0;
-      if (store.ReadRecord(at, type, length, image.get() + at) == 0) {
-        records.emplace_back(at, type);
+      if (RecordInCopy(image.get(), at, size, type, length) ||
+          store.ReadRecord(at, type, length, image.get() + at) == 0) {
+        records.push_back(at);
         erasedAtEnd = false;
         if (!seenData) {
           firstData = at;
@@ -141,33 +197,49 @@ tScanStatistics Scan(tRecordVisitor visitor) {
         continue;
       }
     }
+    // Runs of erased bytes and of garbage are taken whole, each with the
+    // counts its bytes would have made one by one.
     if (byte == kErasedByte) {
+      const int32_t run = ErasedRun(image.get() + at, size - at);
       if (garbageRun >= 1 && garbageRun <= 511) {
         erasedRun += garbageRun;
         garbageRun = 0;
       }
-      if (++erasedRun >= kStoreUnit) erasedAtEnd = true;
-      if (unitCounter > 0 && ++unitCounter == kStoreUnit) {
-        ++NuNumDeletedObjectsAreas;
-        unitCounter = 0;
-      }
-    } else {
-      ++store.DeletedBytes;
-      if (++unitCounter == kStoreUnit) {
-        ++NuNumDeletedObjectsAreas;
-        unitCounter = 0;
-      }
-      if (++garbageRun >= 512) {
-        if (!seenData) {
-          firstData = at - garbageRun + 1;
-          seenData = true;
+      erasedRun += run;
+      if (erasedRun >= kStoreUnit) erasedAtEnd = true;
+      if (unitCounter > 0) {
+        // It counts on to a whole unit and then rests at 0.
+        if (unitCounter + run >= kStoreUnit) {
+          ++NuNumDeletedObjectsAreas;
+          unitCounter = 0;
+        } else {
+          unitCounter += run;
         }
-        if (erasedRun > 0) candidate(lastDataEnd, at - lastDataEnd);
-        lastDataEnd = at + 1;
-        erasedRun = 0;
       }
+      at += run;
+      continue;
     }
-    ++at;
+    // Garbage up to the next erased byte or marker (a marker that is no
+    // record is garbage itself, and starts the run).
+    const int32_t run = 1 + GarbageRun(image.get() + at + 1, size - at - 1);
+    store.DeletedBytes += run;
+    NuNumDeletedObjectsAreas += (unitCounter + run) / kStoreUnit;
+    unitCounter = (unitCounter + run) % kStoreUnit;
+    const int32_t before = garbageRun;
+    garbageRun += run;
+    if (garbageRun >= 512) {
+      // From the byte that made the run 512 long, each byte of it counts as
+      // data: the first ends the erased stretch before it.
+      const int32_t longFrom = before >= 511 ? at : at + (511 - before);
+      if (!seenData) {
+        firstData = longFrom - std::max(before + 1, 512) + 1;
+        seenData = true;
+      }
+      if (erasedRun > 0) candidate(lastDataEnd, longFrom - lastDataEnd);
+      lastDataEnd = at + run;
+      erasedRun = 0;
+    }
+    at += run;
   }
   if (seenData && firstData > 0) candidate(lastDataEnd, size - lastDataEnd + firstData);
   if (erasedAtEnd) candidate(lastDataEnd, size - lastDataEnd);
@@ -196,9 +268,10 @@ tScanStatistics Scan(tRecordVisitor visitor) {
   // free gap and runs round the end of the file.
   if (visitor) {
     size_t first = 0;
-    while (first < records.size() && records[first].first < logStart) ++first;
+    while (first < records.size() && records[first] < logStart) ++first;
     for (size_t i = 0; i < records.size(); ++i) {
-      const auto& [offset, type] = records[(first + i) % records.size()];
+      const int32_t offset = records[(first + i) % records.size()];
+      const int32_t type = image[static_cast<size_t>(offset) + 1];
       visitor(offset, type, image.get() + offset);
     }
   }

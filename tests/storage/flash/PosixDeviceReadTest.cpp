@@ -8,6 +8,8 @@
 #include <string>
 
 #include "kernel/String.h"
+#include "platform/HostFileIo.h"
+#include "storage/flash/Cache.h"
 #include "storage/flash/FlashTestFolder.h"
 #include "storage/flash/PosixDevice.h"
 
@@ -109,6 +111,45 @@ TEST_F(PosixDeviceReadTest, FewHostFilesStayOpenAndTheCardsCloseWithIt) {
   device.ReadUnit(IndexOf(device, "f5.sl2"), 0);
   device.Reset();
   EXPECT_EQ(OpenDescriptors(), before);
+}
+
+// Reads through the block cache: one that goes on where the file's last
+// one ended takes 64 KB of the file at once, so that a stream through the
+// file reads the host a few times only; scattered reads take their block
+// alone. Every byte read is the file's.
+int64_t HostReads = 0, HostBytesRead = 0;
+
+TEST_F(PosixDeviceReadTest, ReadsThatGoOnReadAheadThroughTheCache) {
+  const std::string card = folder_.Folder("card");
+  constexpr int32_t kSize = 300000;
+  std::string bytes(kSize, '\0');
+  for (int32_t i = 0; i < kSize; ++i) bytes[size_t(i)] = char(i * 13 + i / 512);
+  tFlashTestFolder::WriteFile(card + "chart.da5", bytes);
+  tPosixDevice& device = Card(card);
+  const int32_t chart = IndexOf(device, "chart.da5");
+  ASSERT_GE(chart, 0);
+  FlashCache().DropAll();
+  SetHostTransferHook([](eHostTransfer kind, int32_t, uint8_t*, int64_t count, int64_t) {
+    if (kind == eHostTransfer::Read) ++HostReads, HostBytesRead += count;
+    return true;
+  });
+  auto expectBlock = [&](int32_t offset) {
+    tRef<uint8_t> block;
+    int32_t length = 0;
+    ASSERT_TRUE(device.Read(chart, offset, nullptr, 0, block, length, true, nullptr)) << offset;
+    ASSERT_EQ(length, 512);
+    for (int32_t i = 0; i < 512 && offset + i < kSize; ++i)
+      ASSERT_EQ(char(block.Get()[i]), bytes[size_t(offset + i)]) << offset + i;
+  };
+  for (int32_t offset = 0; offset < kSize; offset += 512) expectBlock(offset);
+  EXPECT_LE(HostReads, kSize / 65536 + 2);
+
+  FlashCache().DropAll();
+  HostReads = HostBytesRead = 0;
+  for (int32_t offset : {100352, 3072, 250368, 200704}) expectBlock(offset);
+  EXPECT_EQ(HostReads, 4);
+  EXPECT_EQ(HostBytesRead, 4 * 512);
+  SetHostTransferHook(nullptr);
 }
 
 }  // namespace

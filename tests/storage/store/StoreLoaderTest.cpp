@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <iterator>
+#include <map>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "StoreImageBuilder.h"
@@ -318,6 +322,108 @@ TEST_F(StoreLoaderTest, FileWithoutGapIsFullAndCompactedWithEveryObjectRelinked)
   for (const auto& [i, bytes] : live) {
     EXPECT_EQ(Read(i, 1), bytes) << i;
     EXPECT_EQ(Read(i, 2), (std::vector<uint8_t>{static_cast<uint8_t>(i)}));
+  }
+}
+
+// The scan's counts as the file's bytes make them one at a time: records
+// (where the builder put them, by offset and whole length) skip their
+// bytes, every other byte is erased or garbage. Answers the scan's trace
+// lines of the counts and of where writing goes on.
+std::vector<std::string> ScanTracesByteByByte(const std::vector<uint8_t>& image,
+                                              const std::map<int32_t, int32_t>& records) {
+  const int32_t size = static_cast<int32_t>(image.size());
+  int32_t firstData = 0, lastDataEnd = 0, gapLength = 0, gapStart = 0, valid = 0;
+  int32_t erasedRun = 0, garbageRun = 0, unitCounter = 0, deleted = 0, areas = 0;
+  bool seenData = false, erasedAtEnd = false;
+  auto candidate = [&](int32_t start, int32_t length) {
+    if (length > gapLength) gapLength = length, gapStart = start;
+  };
+  for (int32_t at = 0; at < size;) {
+    const uint8_t byte = image[static_cast<size_t>(at)];
+    if (byte == 'Z') {
+      garbageRun = unitCounter = 0;
+      if (const auto record = records.find(at); record != records.end()) {
+        erasedAtEnd = false;
+        if (!seenData) firstData = at, seenData = true;
+        if (erasedRun > 256) candidate(lastDataEnd, at - lastDataEnd);
+        lastDataEnd = at + record->second;
+        ++valid;
+        erasedRun = 0;
+        at += record->second;
+        continue;
+      }
+    }
+    if (byte == 0xFF) {
+      if (garbageRun >= 1 && garbageRun <= 511) erasedRun += garbageRun, garbageRun = 0;
+      if (++erasedRun >= 256) erasedAtEnd = true;
+      if (unitCounter > 0 && ++unitCounter == 256) ++areas, unitCounter = 0;
+    } else {
+      ++deleted;
+      if (++unitCounter == 256) ++areas, unitCounter = 0;
+      if (++garbageRun >= 512) {
+        if (!seenData) firstData = at - garbageRun + 1, seenData = true;
+        if (erasedRun > 0) candidate(lastDataEnd, at - lastDataEnd);
+        lastDataEnd = at + 1;
+        erasedRun = 0;
+      }
+    }
+    ++at;
+  }
+  if (seenData && firstData > 0) candidate(lastDataEnd, size - lastDataEnd + firstData);
+  if (erasedAtEnd) candidate(lastDataEnd, size - lastDataEnd);
+  int32_t newData = gapStart, startData = gapStart + gapLength;
+  if (startData >= size) startData -= size;
+  startData &= ~(0x20000 - 1);
+  if (newData & 255) newData = (newData + 255) & ~255;
+  if (newData >= size) newData = 0;
+  const int32_t remaining = startData - newData + (newData >= startData ? size : 0);
+  char lines[6][64];
+  std::snprintf(lines[0], 64, "DS: NewDataAdd: %X", static_cast<unsigned>(newData));
+  std::snprintf(lines[1], 64, "DS: StartDataAdd: %X", static_cast<unsigned>(startData));
+  std::snprintf(lines[2], 64, "DS: Remaining: %i", remaining);
+  std::snprintf(lines[3], 64, "DS: Deleted Bytes: %i", deleted);
+  std::snprintf(lines[4], 64, "DS: NuNumDeletedObjectsAreas: %i", areas);
+  std::snprintf(lines[5], 64, "DS: ValObjs = %i", valid);
+  return std::vector<std::string>(std::begin(lines), std::end(lines));
+}
+
+// The scan takes runs of erased bytes and of garbage whole: the counts are
+// those of the bytes one at a time, at every length round the unit (256)
+// and the 512-byte garbage limit, and with markers that start no record.
+TEST_F(StoreLoaderTest, RunsAreCountedAsTheirBytesOneByOne) {
+  std::mt19937 random(11);
+  const int32_t lengths[] = {1, 7, 8, 9, 255, 256, 257, 300, 510, 511, 512, 513, 700, 1024, 5000};
+  for (int round = 0; round < 6; ++round) {
+    StoreImageBuilder image;
+    std::map<int32_t, int32_t> records;
+    int16_t id = 0;
+    // The first 4 MB get a mix; the rest stays erased, the free gap.
+    for (int32_t at = static_cast<int32_t>(random() % 3000); at < 0x400000;) {
+      const int32_t length = lengths[random() % std::size(lengths)];
+      const uint32_t kind = random() % 4;
+      switch (kind == 2 && id >= 200 ? 0 : kind) {
+        case 0: at += length; break;  // erased
+        case 1:
+          image.Garbage(at, length, static_cast<uint8_t>(random()));
+          if (random() % 3 == 0) image.Image[static_cast<size_t>(at + length / 2)] = 'Z';  // no record
+          at += length;
+          break;
+        case 2: {
+          const std::vector<uint8_t> record =
+              StoreImageBuilder::Record(7, StoreImageBuilder::SettingsPayload(id++, 0, {1}));
+          image.Put(at, record);
+          records[at] = static_cast<int32_t>(record.size());
+          at += static_cast<int32_t>(record.size());
+          break;
+        }
+        default: image.Fill(at, length, 0); at += length;  // a deleted record
+      }
+    }
+    ASSERT_TRUE(image.WriteTo(Path));
+    Trace.clear();
+    Restart();
+    for (const std::string& line : ScanTracesByteByByte(image.Image, records))
+      EXPECT_TRUE(Traced(line)) << "round " << round << ": " << line;
   }
 }
 
