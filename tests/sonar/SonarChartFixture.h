@@ -49,7 +49,9 @@ protected:
     Sonar().AddColumn(slot, lower, column, ++sequence_);
     Sonar().OnScrollChart();
   }
-  static void Feed(int32_t slot, uint8_t level) { Feed(slot, std::vector<uint8_t>(kSonarColumnCells, level)); }
+  static void Feed(int32_t slot, uint8_t level) {
+    Feed(slot, std::vector<uint8_t>(kSonarColumnCells, level));
+  }
 
   static void WriteChart(float upper, float lower, int16_t speed = 8, bool scroll = true) {
     tSonarChartSettings chart;

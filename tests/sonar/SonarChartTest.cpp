@@ -48,7 +48,9 @@ TEST_F(SonarChartTest, DataViewsDecimateByAPowerOfTwo) {
     int16_t height;
     bool zoomed;
     int32_t step;  // cells per row
-  } cases[] = {{"100 rows", 100, false, 32}, {"100 rows zoomed", 100, true, 64}, {"1920 rows", 1920, false, 1},
+  } cases[] = {{"100 rows", 100, false, 32},
+               {"100 rows zoomed", 100, true, 64},
+               {"1920 rows", 1920, false, 1},
                {"480 rows", 480, false, 4}};
   Feed(0, 0);  // the first column after start is not used
   for (const auto& c : cases) {
@@ -142,7 +144,9 @@ TEST_F(SonarChartTest, ReplayedColumnsAreFittedToTheChartRange) {
   const struct {
     float upper, lower;
     int32_t n;
-  } empty[] = {{25.0f, 40.0f, kSonarColumnCells}, {10.0f, 10.0f, kSonarColumnCells}, {12.0f, 5.0f, 100},
+  } empty[] = {{25.0f, 40.0f, kSonarColumnCells},
+               {10.0f, 10.0f, kSonarColumnCells},
+               {12.0f, 5.0f, 100},
                {0.0f, 20.0f, 0}};
   for (const auto& e : empty) {
     Sonar().StoreReplayColumn(0, 0, 0.0f, 20.0f, source.data(), kSonarColumnCells);

@@ -43,7 +43,7 @@ TEST(SonarPaletteTest, KindsOutsideTheTableAreTheGreyRamp) {
 TEST(SonarPaletteTest, TripleKindsFillTheirThreeRangesFromTheirOwnTables) {
   tSonarColourTable surface, water, below;
   for (int32_t i = 0; i < 256; ++i) {
-    surface.Colours[i * 3] = 255;  // red
+    surface.Colours[i * 3] = 255;    // red
     water.Colours[i * 3 + 1] = 255;  // green
     below.Colours[i * 3 + 2] = 255;  // blue
   }
@@ -70,9 +70,7 @@ TEST(SonarPaletteTest, TripleKindsFillTheirThreeRangesFromTheirOwnTables) {
 }
 
 TEST(SonarPaletteTest, ScalesSteepenAbove128) {
-  const struct {
-    int32_t asked, held;
-  } cases[] = {{0, 1}, {1, 1}, {128, 128}, {129, 133}, {177, 448}};
+  const struct { int32_t asked, held; } cases[] = {{0, 1}, {1, 1}, {128, 128}, {129, 133}, {177, 448}};
   for (const auto& c : cases) {
     tSonarPalette palette;
     palette.SetKind(0);

@@ -133,7 +133,9 @@ TEST_F(SonarTaskTest, ATickCountsDownAtMost100Milliseconds) {
     size_t posted;
   } ticks[] = {{1000, 1},  // the first tick runs out at once; 200 left
                {1500, 0},  // 500 ms later: 100 counted, 100 left
-               {1550, 0},  {1600, 1}, {1650, 0}};
+               {1550, 0},
+               {1600, 1},
+               {1650, 0}};
   for (const auto& t : ticks) {
     Clock() = t.at;
     tSonar::SimulatorTick();
