@@ -355,9 +355,14 @@ void tSonar::SimulatorTick() {
 
 void tSonar::PeriodicUpdate() {
   tSonar& sonar = Sonar();
-  const tSonarRecordCopies copies = sonar.Copies();
+  tSonarChannelSelection record;
+  int32_t setup = 0;
+  {
+    tLockScope lock(sonar.lock_);
+    record = sonar.copies_.Channels;
+    setup = sonar.copies_.SetupIndex;
+  }
   const int32_t channels = GetProductSonarChannels();
-  tSonarChannelSelection record = copies.Channels;
   bool changed = false;
   // A channel the product does not offer falls back to the first.
   if (record.Conventional.PrimaryChannel < 0 || record.Conventional.PrimaryChannel >= channels) {
@@ -369,7 +374,7 @@ void tSonar::PeriodicUpdate() {
     changed = true;
   }
   if (changed) {
-    tPackageSonar().WriteSetting5(copies.SetupIndex, record, true);
+    tPackageSonar().WriteSetting5(setup, record, true);
     tInterfaceGroupManager().OptionsChanged();
   }
   tSonarSourceStub& stub = sonar.stub_;

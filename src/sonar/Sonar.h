@@ -328,6 +328,9 @@ public:
   // slot's background; stretches its rows after a range change.
   void ClearChartView(tSonarChart& view);
   void RescaleChartView(tSonarChart& view, float middle, float referenceDepth);
+  // Runs draw for every view without column data, each with a fresh
+  // drawing interface aimed at its canvas.
+  void DrawViewsWithoutColumns(void (*draw)(tPackageGraphics& graphics, tSonarChart& view));
 
   // Test views of package state (locked copies).
   tSonarColumnBuffer ColumnBuffer(int32_t slot);

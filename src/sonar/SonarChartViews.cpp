@@ -375,6 +375,17 @@ void tSonar::RescaleChartView(tSonarChart& view, float middle, float referenceDe
   }
 }
 
+void tSonar::DrawViewsWithoutColumns(void (*draw)(tPackageGraphics& graphics, tSonarChart& view)) {
+  tLockScope lock(lock_);
+  for (int32_t i = 0; i < viewCount_; ++i) {
+    tSonarChart* view = views_[i].Get();
+    if (view == nullptr || view->HasColumnData()) continue;
+    tPackageGraphics graphics;
+    graphics.SetTarget(view->Canvas);
+    draw(graphics, *view);
+  }
+}
+
 void tSonar::SwapSlotZeroHistory() {
   tSonarChart* widest = nullptr;
   tSonarChart* first = nullptr;

@@ -38,6 +38,8 @@ TEST_F(SonarChartThreadsTest, IntakeScrollTickAndPageAtOnce) {
       const tRangeCellArray column = tRangeCellArray::CopyOf(cells.data(), kSonarColumnCells);
       Sonar().AddColumn(0, 100.0f, column, i);
       Sonar().AddImagingColumn(100.0f, column, i);
+      // Pings come far apart: the next one waits until these were taken.
+      while (Sonar().ColumnBuffer(0).Pending || Sonar().ColumnBuffer(2).Pending) std::this_thread::yield();
     }
     fed = true;
   });
@@ -45,7 +47,7 @@ TEST_F(SonarChartThreadsTest, IntakeScrollTickAndPageAtOnce) {
     const std::vector<uint8_t> replayed(960, 99);
     tMessageRef message;
     for (int round = 0;; ++round) {
-      if (own.QueueCount() > 0 && own.Receive(&message) == kMailOk) {
+      if (own.Receive(&message) == kMailOk) {
         Sonar().HandleMessage(message);
         ++scrolled;
         continue;
