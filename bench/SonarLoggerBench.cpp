@@ -25,7 +25,7 @@ void BM_LogPing1920Cells(benchmark::State& state) {
   column.LowerLimit = 100.0f;
   column.CellCount = 1920;
   column.Cells.Resize(1920);
-  column.Frequency = 200000;
+  column.Slot = 0;
   for (auto _ : state) {
     logger.LogPing(column);
     benchmark::ClobberMemory();

@@ -272,7 +272,7 @@ void tSonarDataState::OnPingConfiguration(const tMsgSNNewSonarPingConfiguration&
 
 void tSonarDataState::OnRangeCells(const tRangeCellColumn& column) {
   tLockScope lock(Generator().Lock);
-  if (column.Channel >= 0 && column.Channel < kSonarChartViews) Columns[column.Channel] = column;
+  if (column.Slot >= 0 && column.Slot < kSonarChartViews) Columns[column.Slot] = column;
   Logger.LogPing(column);
   if (!Alarms.BandOn) return;
   tPackageSonar sonar;
@@ -290,7 +290,7 @@ void tSonarDataState::OnRangeCells(const tRangeCellColumn& column) {
   first = std::max(first, 0);
   last = std::min(last, cells);
   bool echo = false;
-  for (int32_t i = first; i < last && !echo; ++i) echo = column.Cells.Bytes()[i] >= column.Threshold;
+  for (int32_t i = first; i < last && !echo; ++i) echo = column.Cells.Bytes()[i] >= column.ChartLevel;
   if (echo)
     RaiseAlarmWithText(kAlarmDepthBand);
   else

@@ -93,6 +93,7 @@ public:
   uint8_t PingConfiguration[tMsgSNNewSonarPingConfiguration::kSize] = {};
   int32_t Sensitivity[8] = {};  // [chart slot][sub]
   tSonarPositionReport SonarPosition;
+  // The latest column of each chart slot with its surface and bottom rows.
   tRangeCellColumn Columns[kSonarChartViews];
   tResourceID ChartViews[kSonarChartViews];
 

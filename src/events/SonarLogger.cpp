@@ -263,13 +263,15 @@ void tSonarLogger::LogPing(const tRangeCellColumn& column) {
       header_.PreviousLength = header_.FrameLength;
       header_.CellCount = uint16_t(cells);
       header_.FrameLength = uint16_t(length);
-      const int32_t channel = column.Channel;
-      header_.Channel = uint16_t(channel);
+      // Frames are filed by chart slot: the replay puts each frame back
+      // into the slot it came from.
+      const int32_t slot = column.Slot;
+      header_.Channel = uint16_t(slot);
       const uint32_t offset = uint32_t(bytesWritten_ + bytesBuffered_);
-      if (channel >= 0 && channel < kSl2ChannelSlots) {
-        lastChannel_ = channel;
-        header_.FrameNumber = frameCounters_[channel]++;
-        header_.ChannelOffsets[channel] = offset;
+      if (slot >= 0 && slot < kSl2ChannelSlots) {
+        lastChannel_ = slot;
+        header_.FrameNumber = frameCounters_[slot]++;
+        header_.ChannelOffsets[slot] = offset;
       } else {
         header_.FrameNumber = frameCounters_[lastChannel_];
       }
@@ -279,7 +281,7 @@ void tSonarLogger::LogPing(const tRangeCellColumn& column) {
         uint32_t stamp = kSl2NoDateTime;
         header_.Time = Clock().SecondsSince1970(stamp) ? stamp : kSl2NoDateTime;
       }
-      header_.Level = uint8_t(GetChannelLevel(channel) & 0xFF);
+      header_.Level = uint8_t(GetChannelLevel(slot) & 0xFF);
       flags_ = 0;
       header_.FrameOffset = offset;
 
@@ -289,8 +291,8 @@ void tSonarLogger::LogPing(const tRangeCellColumn& column) {
       std::memcpy(frame_.data(), headerBytes, kSl2FrameHeaderSize);
       if (cells > 0) std::memcpy(frame_.data() + kSl2FrameHeaderSize, column.Cells.Bytes(), size_t(cells));
       std::fill(frame_.begin() + kSl2FrameHeaderSize + cells, frame_.end(), kSl2PaddingByte);
-      DebugPrint("[New packet logged to sl2 format] Num cells=%u \t Lower Limit=%f \t Channel=%u \t Freq=%u",
-                 unsigned(cells), double(column.LowerLimit), unsigned(channel), unsigned(column.Frequency));
+      DebugPrint("[New packet logged to sl2 format] Num cells=%u \t Lower Limit=%f \t Channel=%u \t Slot=%u",
+                 unsigned(cells), double(column.LowerLimit), unsigned(column.Channel), unsigned(slot));
       Buffer(frame_.data(), length);
     }
   }

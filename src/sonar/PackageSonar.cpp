@@ -12,16 +12,6 @@ namespace {
 
 constexpr int32_t kDefaultPingPeriodMs = 100;
 
-// A chart-update entry's object: the view the subscriber shows.
-struct tChartInfo {
-  tResourceID View;
-};
-
-// A range-cell entry's object: the cells the subscriber wants (-1 all).
-struct tRangeCellUpdateInfo {
-  int32_t CellCount = -1;
-};
-
 void Subscribe(eSonarList list, int16_t key, tMailAddress address, tAnyRef object = tAnyRef()) {
   Sonar().Subscribe(list, key, address, std::move(object));
 }
@@ -35,9 +25,7 @@ void Unsubscribe(eSonarList list, int16_t key, tMailAddress address) {
 tPackageSonar::tPackageSonar() : tPackage(kSonarPackageId) {}
 
 void tPackageSonar::SubscribeChartUpdate(int16_t key, const tResourceID& view, tMailAddress a) {
-  tRef<tChartInfo> info = tRef<tChartInfo>::New();
-  if (info) info->View = view;
-  Subscribe(kSonarChartUpdateList, key, a, tAnyRef(info));
+  Sonar().SubscribeChartUpdates(key, a, view);
 }
 void tPackageSonar::UnsubscribeChartUpdate(int16_t key, tMailAddress a) {
   Unsubscribe(kSonarChartUpdateList, key, a);
@@ -155,10 +143,11 @@ void tPackageSonar::AddWaypointMark(const tResourceID& view, int32_t columnsBack
 
 void tPackageSonar::SetViewFlag(int32_t index, uint8_t value) { Sonar().SetViewFlag(index, value); }
 
-int32_t tPackageSonar::CreateChart(const tShortPair&, int32_t, int32_t, int32_t, int32_t, int32_t, bool, bool,
-                                   int32_t, int32_t, tResourceID& view) {
-  view = tResourceID();
-  return 1;
+int32_t tPackageSonar::CreateChart(const tShortPair& size, int32_t scaleStep, int32_t, int32_t dataView,
+                                   int32_t slot, int32_t valueF, bool valueD, bool valueC, int32_t flagG,
+                                   int32_t flagH, tResourceID& view) {
+  return Sonar().CreateChart(size, int16_t(scaleStep), dataView != 0, slot, int16_t(valueF), valueD ? 1 : 0,
+                             valueC ? 1 : 0, uint8_t(flagG), uint8_t(flagH), view);
 }
 
 void tPackageSonar::GetChannelState(int32_t& a, int32_t& b, int32_t& c, int32_t& d, int32_t& pingPeriod,
@@ -166,6 +155,8 @@ void tPackageSonar::GetChannelState(int32_t& a, int32_t& b, int32_t& c, int32_t&
   a = b = c = d = f = g = h = 0;
   pingPeriod = kDefaultPingPeriodMs;
 }
+
+uint8_t tPackageSonar::GetZoomed() { return Sonar().GetZoomed(); }
 
 bool tPackageSonar::HasPlumbeamCapability() {
   return (GetTransducerCapabilityMask() & kImagingChannelBits) != 0;
@@ -213,7 +204,6 @@ uint8_t ReadSetting6First() {
 namespace {
 
 struct tModuleState {
-  int16_t Levels[kSonarChannelCount] = {};
   bool HasSoftwareInfo = false;
   tCSMSoftwareInfo SoftwareInfo;
 };
@@ -225,16 +215,15 @@ tModuleState& Module() {
 
 }  // namespace
 
-int16_t GetChannelLevel(int32_t channel) {
-  if (channel < 0 || channel >= kSonarChannelCount) return 0;
-  tLockScope lock(Sonar().Lock());
-  return Module().Levels[channel];
+int16_t GetChannelLevel(int32_t slot) {
+  if (slot < 0 || slot >= kSonarChartSlotCount) return 0;
+  return Sonar().SlotValues(slot).ColumnValueB;
 }
 
-void SetChannelLevel(int32_t channel, int16_t level) {
-  if (channel < 0 || channel >= kSonarChannelCount) return;
-  tLockScope lock(Sonar().Lock());
-  Module().Levels[channel] = level;
+void SetChannelLevel(int32_t slot, int16_t level) {
+  if (slot < 0 || slot >= kSonarChartSlotCount) return;
+  const tSonarSlot values = Sonar().SlotValues(slot);
+  Sonar().SetColumnValues(slot, values.ColumnValueA, level);
 }
 
 uint8_t GetModuleStateByte() { return 0; }

@@ -12,9 +12,6 @@
 // store's result (0 stored) and traces a refusal, and the package takes the
 // value either way.
 //
-// LEAST VERSION where the chart model is not built yet: a chart view is
-// never created, the channel state is fixed, and record 77 reads its
-// defaults and is not stored.
 
 #include <cstdint>
 
@@ -44,20 +41,6 @@ struct tCSMSoftwareInfo {
   uint8_t Version[3] = {};
   char Name[7] = {};
 };
-
-// Record 77 of a set-up: 52 int16, entries k = chart slot x 2 + sub.
-struct tSonarChartState {
-  static constexpr int32_t kWords = 52;
-  int16_t Words[kWords] = {};
-
-  int16_t& Sensitivity(int32_t slot, int32_t sub) { return Words[slot * 2 + sub]; }
-  int16_t& SensitivityOffset(int32_t slot, int32_t sub) { return Words[8 + slot * 2 + sub]; }
-  // Adjustments 3..6 of [slot][sub].
-  int16_t& Adjustment(int32_t n, int32_t slot, int32_t sub) { return Words[8 * (n - 1) + slot * 2 + sub]; }
-  int16_t& Adjustment7(int32_t slot) { return Words[48 + slot]; }
-  bool operator==(const tSonarChartState&) const = default;
-};
-tSonarChartState DefaultSonarChartState(int32_t setup);
 
 // The request of SetChartChannel, in its field order.
 struct tSonarChartChannelRequest {
@@ -147,9 +130,16 @@ public:
   // The freeze flag of a chart slot group (0 or 1); other indexes are ignored.
   void SetViewFlag(int32_t index, uint8_t value);
 
-  // A scroll-chart view of size for the channel; view stays empty here.
-  int32_t CreateChart(const tShortPair& size, int32_t a, int32_t b, int32_t c, int32_t channel, int32_t mode,
-                      bool firstFlag, bool secondFlag, int32_t d, int32_t e, tResourceID& view);
+  // A chart view of the slot: a data view (the ring of the slot's history,
+  // w x h levels) or a display view (a window onto the slot's data view).
+  // 0 made; 1 refused (eight views, a size below 1, a slot outside 0..3,
+  // no canvas); 2 a display view without a data view of its slot (view
+  // then stays empty). The second argument is not used.
+  int32_t CreateChart(const tShortPair& size, int32_t scaleStep, int32_t unused, int32_t dataView,
+                      int32_t slot, int32_t valueF, bool valueD, bool valueC, int32_t flagG, int32_t flagH,
+                      tResourceID& view);
+  // Whether the charts are zoomed (their height halved for decimation).
+  uint8_t GetZoomed();
   // The current channel's chart state; the fifth output is the ping period
   // in milliseconds.
   void GetChannelState(int32_t& a, int32_t& b, int32_t& c, int32_t& d, int32_t& pingPeriod, int32_t& f,
@@ -216,9 +206,9 @@ bool ReadSetting5FlagClear();
 uint8_t ReadSetting7Step();
 uint8_t ReadSetting6First();
 
-// The sonar engine's per-channel 16-bit level value; 0 for channels it does
-// not keep.
-int16_t GetChannelLevel(int32_t channel);
-void SetChannelLevel(int32_t channel, int16_t level);
+// A chart slot's automatic sensitivity (its column value B), which the log
+// recorder keeps with every frame; 0 for a slot outside 0..3.
+int16_t GetChannelLevel(int32_t slot);
+void SetChannelLevel(int32_t slot, int16_t level);
 // A byte of the sonar module's state, logged with every frame.
 uint8_t GetModuleStateByte();

@@ -5,54 +5,98 @@
 // operations change, and the stub of the external sonar server. Every other
 // package reaches it through the proxy tPackageSonar (PackageSonar.h).
 //
-// Threads: the proxy's callers (any task), the "Sonar" task, the tick
-// thread. Everything below is guarded by the package lock (number 5700);
-// the chart-state block is also copied in and out under the kernel lock,
-// which the scroll step holds alone. Lock order: the event generator's,
-// then this one, then data storage, graphics and the kernel lock. The
-// dual-channel flag is read without the lock (atomic).
+// The chart model lives here too: the newest-column buffer of each of the
+// four chart slots, into which every column source drops its column; the
+// table of chart views (SonarChart.h) that keep the history; the per-slot
+// palettes and gain ramps; the record 77 chart-state block.
 //
-// LEAST VERSION of the chart model: the per-slot values and views that the
-// package operations touch; the scroll step, the chart views' drawing, the
-// replay and the simulation come later.
+// Threads: the proxy's callers (any task), the "Sonar" task (every message
+// handler and the scroll step), the "SonarSPI" thread (live columns), the
+// tick thread (the simulator countdown), the event generator's thread
+// (upkeep), the pages' tasks (scrolling, zoom, redraws). Everything below is
+// guarded by the package lock (number 5700) except the fields marked as the
+// kernel lock's: the step-ready flag and the simulator countdown, which the
+// tick thread reads with only the kernel lock held. The chart-state block is
+// also copied in and out under the kernel lock.
+//
+// Lock order: window, event generator, sonar (5700), data storage, graphics
+// state, kernel. The sonar never waits for the event generator's lock while
+// holding its own: demo-mode changes and redraw posts are made after it is
+// left. The dual-channel flag is read without the lock (atomic).
 
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 #include "kernel/CriticalSection.h"
 #include "kernel/KeyedList.h"
+#include "kernel/LatLon.h"
 #include "kernel/MailAddress.h"
+#include "kernel/MercatorPoint.h"
 #include "kernel/Message.h"
+#include "kernel/Rect.h"
 #include "sonar/PackageSonar.h"
+#include "sonar/SonarChart.h"
+#include "sonar/SonarFilters.h"
+#include "sonar/SonarPalette.h"
 #include "sonar/SonarRecords.h"
 
 class tEvent;
+class tPackageGraphics;
 class tResourceID;
+struct tGPSFix;
+struct tRangeCellArray;
 
 // Set by the event generator's start-up once the sonar, data storage and
 // graphics packages are there and the sonar settings are applied; the
 // "Sonar" task and the sonar server wait for it.
 extern tEvent SonarStartEvent;
 
-// One chart slot's values that the package operations read and set.
+inline constexpr int32_t kSonarExtraCells = 2000;
+inline constexpr int32_t kSonarPingParameterBytes = 128;
+inline constexpr int32_t kSonarMaxViews = 8;
+
+// One chart slot's parameters, in their order (the simulation fields are
+// the simulated sonar's), and its column counters.
 struct tSonarSlot {
-  int32_t PingPeriod = 300;
+  int32_t PingPeriod = 300;  // milliseconds
   int32_t SimValueA = 200;
   int32_t SimValueB = 150;
   int16_t SimCodeA = 0;
   int16_t SimCodeB = 20;
+  int32_t SlotValue = 0;
+  int32_t RangeSelector = 0;
   int16_t ChartLevel = 0;  // the low byte is the slot's colour level
-  float SlotDepth = 0.0f;
+  float SlotDepth = 0.0f;  // feet
   uint8_t DepthValid = 0;
   int16_t ColumnValueB = 100;        // the automatic sensitivity
   int16_t ColumnValueA = 0;          // the minimum sensitivity
   int16_t CurrentSensitivity = 100;  // what the chart uses while the sonar server or a pause sets it
-  int32_t ColumnCounter = 0;         // columns that arrived
-  int32_t LastCounter = 0;           // columns before this are not used
+  int16_t PingFilterCount = 100;
+  float SimRange = 0.0f;
+  int32_t DepthBand = 0;
+  int16_t CountThreshold = 0;
+  int32_t RedrawFrom = 0;  // DrawChartColumns' count of the last scroll step
+
+  int32_t ColumnCounter = 0;   // columns that arrived
+  int32_t LastCounter = 0;     // columns up to this one are not used
+  int32_t UsedColumns = 0;     // columns that went into the chart
+  int32_t SpeedCountdown = 0;  // candidates still to drop before one is used
+  int32_t ColumnSum = 0;       // the processing's echo sum of the last column
   int32_t ColumnValue = 0;
   int32_t SavedColumnValue = 0;
   int32_t PaletteKind = 0;
   uint16_t PaletteScale = 31;  // percentage of record 94
+};
+
+// The newest column of a slot, waiting for the scroll step.
+struct tSonarColumnBuffer {
+  uint8_t Cells[kSonarColumnCells] = {};  // cell 0 at the chart's upper limit
+  uint8_t Pending = 0;
+  float LowerAtStore = 0.0f;  // the chart's lower limit when stored
+  int32_t SequenceNumber = 0;
+  float ColumnLowerLimit = 0.0f;  // a replayed column's own lower limit
+  uint8_t Extra[kSonarExtraCells] = {};
 };
 
 // The package's link to an external sonar server, which this unit does not
@@ -69,11 +113,36 @@ public:
   uint8_t ChannelFlag(int32_t channel) const { return channel > 4 ? 1 : 0; }
   int32_t HoldOffTick() const { return holdOff_; }
   void SetOwnAddress(tMailAddress address) { address_ = address; }
+  // One event generator tick of upkeep (under the kernel lock): the timed
+  // list counts down, the option and 400-tick counters run. True when the
+  // options are due to be sent.
+  bool CountDown();
+  // The options went out: the record is committed 1000 ticks later.
+  void OptionsSent();
+  // True once, when the commit countdown ran out.
+  bool CommitDue();
+  void RequestOptionsSoon() { optionCountdown_ = 1000; }
+
+  // An entry of the timed list; nothing in this unit adds one.
+  struct tTimedEntry {
+    int32_t Countdown = 0;
+    tString Text;
+    uint8_t A = 0, B = 0;
+    int32_t Value = 0;
+  };
+  std::vector<tTimedEntry> TimedList;  // under the kernel lock
+  std::vector<tTimedEntry> SecondList;
+  uint8_t Simulation = 0;
 
 private:
   int32_t ticks_ = 0;
   int32_t holdOff_ = 0;
   tMailAddress address_;
+  int32_t optionCountdown_ = 0;
+  uint8_t sendOptions_ = 0;
+  int32_t tickCounter_ = 400;
+  int32_t timing_[2] = {};
+  int32_t commitCountdown_ = 0;
 };
 
 enum eSonarList : int32_t {
@@ -194,20 +263,115 @@ public:
   void Initialise();
   void HandleMessage(const tMessageRef& message);
 
-  // Called by the tick thread about every 50 ms with the kernel lock held;
-  // runs the sonar simulation when it is on (it never is yet).
+  // Called by the tick thread about every 50 ms with the kernel lock held:
+  // counts the current slot's ping period down and, each time it runs out,
+  // posts tMsgSNSimulateColumn to the Sonar task. Takes no other lock.
   static void SimulatorTick();
-  // Periodic upkeep after every event generator tick on models with a
-  // sonar; nothing to keep up yet.
-  static void PeriodicUpdate() {}
+  // Upkeep after every event generator tick on models with a sonar: channels
+  // the product lacks, the sonar server stub's counters.
+  static void PeriodicUpdate();
   // Entry of the "Sonar" task.
   static void SonarTask(void* argument);
+
+  // Sensor values (Sonar task; the sonar master for temperature and speed).
+  void OnDepthUpdate(float depth, bool valid, int32_t channel);
+  void OnTemperatureUpdate(const float (&values)[3], const uint8_t (&valid)[3]);
+  void OnSpeedUpdate(float speed, bool valid);
+  void SendNewSonarPosition(const tLatLon& position, uint8_t valid, float course, float speed, float third,
+                            uint8_t thirdValid);
+  void SendChartUpdate();
+  // The range-cell list: the current slot's newest column with its chart
+  // level and rows, resampled to what each subscriber asked for.
+  void SendRangeCellUpdate(int32_t level, int16_t bottomRow, int16_t surfaceRow);
+
+  // Column intake (SonarIntake.cpp). Live columns come from the sonar
+  // master's thread; replayed ones from the Sonar task.
+  void StorePingParameters(const uint8_t (&block)[kSonarPingParameterBytes], int32_t slot);
+  void AddColumn(int32_t slot, float lowerLimit, const tRangeCellArray& cells, int32_t sequence);
+  void AddImagingColumn(float lowerLimit, const tRangeCellArray& cells, int32_t sequence);
+  // A column spanning upper..lower in n cells into the slot's buffer, cut or
+  // stretched to the chart range; the caller posts the scroll message.
+  void StoreReplayColumn(int32_t slot, int32_t channel, float upper, float lower, const uint8_t* cells,
+                         int32_t n);
+  // One step of the log replay for the slot; true when it posted a column.
+  bool ReplayStep(int32_t slot, int32_t channel);
+  void SetReplayActive(bool active);
+  bool IsReplayActive();
+
+  // The two steps the Sonar task runs (SonarScroll.cpp).
+  void OnScrollChart();
+  void OnSimulateColumn();
+  // The scroll step proper: the current slot's column into every view.
+  void ScrollChart(int16_t position1, int16_t position2);
+
+  // Chart views (SonarChartViews.cpp).
+  int32_t CreateChart(const tShortPair& size, int16_t scaleStep, bool dataView, int32_t slot, int16_t valueF,
+                      uint8_t valueD, int32_t valueC, uint8_t flagG, uint8_t flagH, tResourceID& out);
+  void RemoveChart(tSonarChart* view);
+  void SubscribeChartUpdates(int16_t key, tMailAddress address, const tResourceID& view);
+  void RemoveSubscriber(int16_t key);
+  void ScrollChartView(const tResourceID& view, int16_t n);
+  void ShiftDisplayWindow(tSonarChart* view, int16_t n);
+  void ScrollChartToNewest(const tResourceID& view);
+  void SetZoomed(bool zoomed, int32_t index);
+  uint8_t GetZoomed();
+  int32_t GetColumnIdAt(const tResourceID& view, int16_t x);
+  int32_t FindColumnIndex(const tResourceID& view, int32_t id);
+  void SetChartsEnabled(bool enable);
+  uint8_t GetChartStatus();
+  void SetChartFrozenStatus(uint8_t flag);
+  void RedrawSlotViews(int32_t slot);
+  // The view table as it stands (tests, the drawing); count of views.
+  int32_t ViewCount();
+  tRef<tSonarChart> ViewAt(int32_t index);
+  // The chart-view helpers of the colours: clears a view to the current
+  // slot's background; stretches its rows after a range change.
+  void ClearChartView(tSonarChart& view);
+  void RescaleChartView(tSonarChart& view, float middle, float referenceDepth);
+  // Runs draw for every view without column data, each with a fresh
+  // drawing interface aimed at its canvas.
+  void DrawViewsWithoutColumns(void (*draw)(tPackageGraphics& graphics, tSonarChart& view));
+
+  // Test views of package state (locked copies).
+  tSonarColumnBuffer ColumnBuffer(int32_t slot);
+  tSonarPalette Palette(int32_t slot);
+  int32_t CurrentSlot();
+  bool StepReady();
+  void SetCurrentSlotForTest(int32_t slot);
+  void SetSyntheticReplay(bool on);
+  void StoreFix(const tGPSFix& fix);
 
 private:
   bool IsCurrentSetup(int32_t setup) const { return setup == copies_.SetupIndex; }
   void ResetLastCounters();
   // Record 77 of the current set-up from the chart-state block.
   void StoreChartState();
+  // A slot's buffers cleared (when the speed is not 8) and its speed
+  // countdown set from the chart speed.
+  void ResetSlotColumns(int32_t slot);
+  // The current slot's ping period for the tick (under the kernel lock).
+  void PublishPingPeriod();
+  int32_t SlotChannel(int32_t slot) const;
+  // The slot's gain ramp for its channel, range and surface filter level.
+  void UpdateGainRamp(int32_t slot);
+  void SetStepReady(bool ready);
+  // Scroll step parts (SonarScroll.cpp).
+  void WriteDataViewColumn(int32_t index, tSonarChart& view, int32_t slot, int16_t position1,
+                           int16_t position2);
+  void FillColumnRecord(tSonarChart& view, int32_t slot, int16_t position1, int16_t position2);
+  void ColourNewestColumn(int32_t slot, int16_t position1, int16_t position2);
+  void MoveViews(int32_t slot);
+  // Display windows (SonarChartViews.cpp).
+  bool IsFrozen(const tSonarChart& view) const;
+  void ClampWindow(const tSonarChart& view, int32_t& right, int32_t& left) const;
+  void FollowNewestColumns(tSonarChart& view);
+  void KeepWindow(tSonarChart& view);
+  void UpdateDisplayView(tSonarChart& view);
+  void RedrawDisplayView(tSonarChart& view);
+  // Draws count columns of a display view from the first canvas column on.
+  void DrawDisplayColumns(tSonarChart& view, int32_t first, int32_t count);
+  void SwapSlotZeroHistory();
+  tSonarChart* FindView(const tResourceID& id);
 
   tCriticalSection lock_{5700, "ComponentServer"};
   uint8_t replayActive_ = 0;
@@ -230,16 +394,63 @@ private:
   tSonarChartState chartState_;
   uint8_t chartStateDirty_ = 0;
   tMailAddress ownAddress_;
-  uint8_t lastFix_[88] = {};
+  uint8_t fixFlag_ = 0;  // the second byte of the last fix
+  tMercatorPoint fixPosition_;
   tSonarSlot slots_[kSonarChartSlotCount];
   uint8_t sonarRunning_ = 1;
   int32_t currentSlot_ = 0;
   int32_t activeChannel_ = 0;
+  int32_t replayChannel_ = 0;
   int16_t itemCount_ = 0;
   int16_t itemMaximum_ = 0;
-  uint8_t viewFlags_[kViewFlags] = {};
+  uint8_t viewFlags_[kViewFlags] = {};  // the freeze flags of the two slot groups
   std::atomic<int32_t> namesLanguage_{0};
+
+  // Chart model.
+  tSonarColumnBuffer buffers_[kSonarChartSlotCount];
+  uint8_t pingParameters_[kSonarChartSlotCount][kSonarPingParameterBytes] = {};
+  uint8_t fishBuffers_[kSonarChartSlotCount][kSonarColumnCells] = {};
+  uint8_t gainRamps_[kSonarChartSlotCount][kSonarRampRows] = {};
+  tSonarPalette palettes_[kSonarChartSlotCount];
+  tSonarColumnFilter filters_[kSonarChartSlotCount];
+  tSonarFishDetector detectors_[kSonarChartSlotCount];
+  tRef<tSonarChart> views_[kSonarMaxViews];
+  int16_t viewCount_ = 0;
+  uint8_t zoomed_ = 0;
+  float zoomSpans_[2] = {};
+  uint8_t chartsEnabled_ = 1;
+  uint8_t scrollUpdatesOn_ = 1;
+  uint8_t interference_ = 0;
+  uint8_t interferenceSeen_ = 0;
+  uint8_t demoModeKnown_ = 0;
+  uint8_t chartFrozenStatus_ = 0;
+  uint8_t syntheticReplay_ = 0;  // the replay makes synthetic demo columns
+  int32_t replayColumns_ = 0;    // replayed columns of slots 2 and 3
+  int32_t imagingColumns_ = 0;
+
+  // Under the kernel lock (the tick thread holds only that one).
+  uint8_t stepReady_ = 1;  // no scroll or replay step is running
+  int32_t simulatorCountdown_ = 0;
+  uint32_t lastTick_ = 0;
+  int32_t tickPingPeriod_ = 300;
+  tMailAddress tickAddress_;
 };
+
+// A chart-update entry's object: the view whose columns the subscriber
+// shows (a handle, not a client, so the view can still go).
+struct tChartInfo {
+  tRef<tSonarChart> View;
+};
+
+// A range-cell entry's object: the cells the subscriber wants (-1 all).
+struct tRangeCellUpdateInfo {
+  int32_t CellCount = -1;
+};
+
+// Stretches or squeezes n source cells onto m target cells: a copy when
+// n = m, the largest cell of each group when shrinking, repeats when
+// stretching; nothing when either count is below 1.
+void ResampleColumn(int32_t n, const uint8_t* source, int32_t m, uint8_t* target);
 
 // The package object, made on first use and kept for the life of the process.
 tSonar& Sonar();

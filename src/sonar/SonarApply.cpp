@@ -48,11 +48,22 @@ void Commit(int32_t id, int32_t slot) { tInterfaceDataStorage().CommitObject(id,
 void tSonar::ApplyChannelSelection(int32_t setup, const tSonarChannelSelection& record, bool notify) {
   tLockScope lock(lock_);
   if (!IsCurrentSetup(setup) || record == copies_.Channels) return;
+  const bool firstBlockChanged = !(record.Conventional == copies_.Channels.Conventional);
   copies_.Channels = record;
   if (!stub_.IsActive() && activeChannel_ != record.Conventional.PrimaryChannel) {
     activeChannel_ = record.Conventional.PrimaryChannel;
     ResetLastCounters();
   }
+  if (!firstBlockChanged) return;
+  if (notify) stub_.HoldOff();
+  const tSonarChannelBlock& block = record.Conventional;
+  replayChannel_ = block.PrimaryChannel;
+  slots_[currentSlot_].SavedColumnValue = slots_[currentSlot_].ColumnValue;
+  if (block.PrimaryChannel == block.SecondaryChannel || !requestedDual_) {
+    dualChannel_.store(0, std::memory_order_release);
+    depths_[1].Valid = 0;
+  }
+  SwapSlotZeroHistory();
 }
 
 void tSonar::ApplyGainSettings(int32_t setup, int32_t entry, const tSonarGainSettings& record, bool notify) {
@@ -64,9 +75,11 @@ void tSonar::ApplyGainSettings(int32_t setup, int32_t entry, const tSonarGainSet
 void tSonar::ApplyPaletteScale(int32_t setup, int32_t entry, const tSonarPaletteScale& record) {
   if (entry < 0 || entry >= kSonarChartSlotCount) return;
   tLockScope lock(lock_);
-  if (!IsCurrentSetup(setup) || record == copies_.PaletteScale[entry]) return;
+  if (!IsCurrentSetup(setup)) return;
   copies_.PaletteScale[entry] = record;
-  slots_[entry].PaletteScale = entry < 2 ? record.Conventional : record.Imaging;
+  const int32_t v = entry < 2 ? record.Conventional : record.Imaging;
+  slots_[entry].PaletteScale = uint16_t(v);
+  palettes_[entry].SetScale(256 - v * 256 / 100);
 }
 
 void tSonar::SetChartSettings(int32_t setup, const tSonarChartSettings& record, bool quiet) {
@@ -98,11 +111,19 @@ void tSonar::ApplyPaletteSelection(int32_t setup, const tSonarPaletteChoice& rec
   tLockScope lock(lock_);
   if (!IsCurrentSetup(setup)) return;
   copies_.Palettes = record;
+  tInterfaceGraphics graphics;
+  int32_t bank = 0;
+  graphics.GetPaletteMode(bank);
+  const tSonarPaletteSources sources{&customTable_, &userTables_};
   for (int32_t slot = 0; slot < kSonarChartSlotCount; ++slot) {
     const bool imaging = slot >= 2;
     slots_[slot].PaletteKind = night ? (imaging ? record.ImagingNight : record.ConventionalNight)
                                      : (imaging ? record.Imaging : record.Conventional);
+    // The imaging slots' colours live in bank 2, the conventional ones' in 0.
+    graphics.SetPaletteMode(imaging ? 2 : 0);
+    palettes_[slot].SetKind(slots_[slot].PaletteKind, sources);
   }
+  graphics.SetPaletteMode(bank);
 }
 
 void tSonar::SetTestOptions(const tSonarTestOptions& record) {

@@ -1,10 +1,7 @@
 #pragma once
-// The sonar package's messages (package 18): the broadcasts its subscribers
-// receive, the two requests its proxy posts to the Sonar task, and the
-// range-cell column a broadcast carries.
-//
-// LEAST VERSION: the broadcasts carry the fields the event generator reads
-// until the rest of the package's message set is built here. A
+// The sonar package's fifteen messages (package 18): the broadcasts its
+// subscribers receive, the requests the column sources and the proxy post
+// to the Sonar task, and the range-cell column a broadcast carries. A
 // message belongs to one thread at a time (its sender, the mailbox queue,
 // then its handler).
 
@@ -24,6 +21,11 @@ enum eSonarMessage : int16_t {
   kMsgSNNewTemperature = 2,
   kMsgSNNewWaterSpeed = 3,
   kMsgSNNewSonarPingConfiguration = 4,
+  kMsgSNScrollChart = 5,
+  kMsgSNSimulateColumn = 27,
+  kMsgSNSpeedUpdate = 28,
+  kMsgSNTemperatureUpdate = 29,
+  kMsgSNDepthUpdate = 30,
   kMsgSNRangeCellUpdate = 33,
   kMsgSNNewSensitivity = 56,
   kMsgSNNewSonarPosition = 65,
@@ -62,22 +64,34 @@ private:
   void CopyFrom(const uint8_t* bytes, int32_t length);
 };
 
-// The record a range-cell update carries.
+// The record a range-cell update carries: one column of the chart slot the
+// scroll step served, with the rows of the surface and the bottom counted
+// in its cells (0 when the slot has no valid depth).
 struct tRangeCellColumn {
-  uint8_t Threshold = 0;
+  uint8_t ChartLevel = 0;  // cells below it show as background
+  int16_t BottomRow = 0;
+  int16_t SurfaceRow = 0;
   float UpperLimit = 0.0f;  // feet
-  float LowerLimit = 0.0f;  // feet
-  int16_t CellCount = 0;
+  float LowerLimit = 0.0f;  // feet, of the column when it was stored
+  uint16_t CellCount = 0;
   tRangeCellArray Cells;
-  int32_t Frequency = 0;  // Hz
-  int32_t Channel = 0;
+  int32_t Channel = 0;  // the active sonar channel 0..4
+  int32_t Slot = 0;     // the chart slot 0..3
 };
 
+// A broadcast to one subscriber, carrying that subscriber's own tag.
 template <int16_t Number>
 class tSonarMessage : public tMessage {
 public:
   tSonarMessage() : tMessage(kSonarPackageId, Number) {}
-  int32_t Key = 0;  // the subscriber's own tag
+  uint16_t Key = 0;
+};
+
+// A request to the Sonar task.
+template <int16_t Number>
+class tSonarRequest : public tMessage {
+public:
+  tSonarRequest() : tMessage(kSonarPackageId, Number) {}
 };
 
 class tMsgSNChartUpdate : public tSonarMessage<kMsgSNChartUpdate> {};
@@ -108,6 +122,31 @@ class tMsgSNNewSonarPingConfiguration : public tSonarMessage<kMsgSNNewSonarPingC
 public:
   static constexpr int32_t kSize = 88;
   uint8_t Configuration[kSize] = {};
+};
+
+// A new column of a chart slot is waiting in its newest-column buffer.
+class tMsgSNScrollChart : public tSonarRequest<kMsgSNScrollChart> {};
+// The simulator's ping period ran out: the replay steps once.
+class tMsgSNSimulateColumn : public tSonarRequest<kMsgSNSimulateColumn> {};
+
+// Sensor values of the replay and of ping processing for the Sonar task.
+class tMsgSNSpeedUpdate : public tSonarRequest<kMsgSNSpeedUpdate> {
+public:
+  float Speed = 0.0f;  // knots through the water
+  uint8_t Valid = 0;
+};
+
+class tMsgSNTemperatureUpdate : public tSonarRequest<kMsgSNTemperatureUpdate> {
+public:
+  float Temperature[3] = {};  // degrees Celsius
+  uint8_t Valid[3] = {};
+};
+
+class tMsgSNDepthUpdate : public tSonarRequest<kMsgSNDepthUpdate> {
+public:
+  float Depth = 0.0f;  // feet
+  uint8_t Valid = 0;
+  int32_t Channel = 0;
 };
 
 class tMsgSNRangeCellUpdate : public tSonarMessage<kMsgSNRangeCellUpdate> {

@@ -56,13 +56,9 @@ tSonarChartState DefaultSonarChartState(int32_t setup) {
   return state;
 }
 
-void tSonarSourceStub::HoldOff() {
-  tKernelLockScope lock;
-  holdOff_ = ticks_ + 2;
-}
-
 tSonar::tSonar() {
   copies_.Channels = DefaultSonarChannels(0);
+  for (int32_t slot = 0; slot < kSonarChartSlotCount; ++slot) ResetSlotColumns(slot);
   for (int32_t slot = 0; slot < kSonarChartSlotCount; ++slot) {
     copies_.Gain[slot] = DefaultSonarGain(0);
     copies_.PaletteScale[slot] = DefaultSonarPaletteScale(0);
@@ -198,6 +194,7 @@ void tSonar::AdjustSensitivity(int32_t sub, int32_t slot, int16_t delta, bool qu
   if (sub == 0) s.ChartLevel = ComputeChartLevel(next, copies_.Channels.Conventional.PrimaryChannel);
   SendNewSensitivity();
   StoreChartState();
+  RedrawSlotViews(slot);
 }
 
 void tSonar::RefreshChartState() {
@@ -241,7 +238,8 @@ void tSonar::SetChartChannel(const tSonarChartChannelRequest& r) {
     tLockScope lock(lock_);
     if (!r.Quiet) stub_.HoldOff();
     sonarRunning_ = r.SonarRunning;
-    currentSlot_ = r.ChartSlot;
+    // A slot outside the four is not taken as the chart's current one.
+    if (IsSlot(r.ChartSlot)) currentSlot_ = r.ChartSlot;
     activeChannel_ = r.Channel;
     if (GetStartMode() == kSonarTestStartMode) {
       copies_.Channels.Conventional.PrimaryChannel = r.Channel;
@@ -264,6 +262,8 @@ void tSonar::SetChartChannel(const tSonarChartChannelRequest& r) {
       s.SimCodeB = r.SlotValue3;
       s.ChartLevel = ComputeChartLevel(chartState_.Sensitivity(r.ChartSlot, 0), r.Channel);
       if (!stub_.IsActive()) s.LastCounter = s.ColumnCounter;
+      if (r.ChartSlot == currentSlot_) PublishPingPeriod();
+      RedrawSlotViews(r.ChartSlot);
     }
     itemCount_ = itemMaximum_ = std::min<int16_t>(r.ItemCount, kMaxItemCount);
   }

@@ -7,6 +7,7 @@
 #include "sonar/PackageSonar.h"
 #include "sonar/Sonar.h"
 #include "sonar/SonarMessages.h"
+#include "storage/datastorage/InterfaceDataStorage.h"
 #include "storage/datastorage/SettingsIds.h"
 
 namespace {
@@ -222,8 +223,15 @@ int32_t tPackageSonar::WriteSetting141(bool notify) {
   return result;
 }
 
+// A missing record 77 reads as the defaults and is not written back: the
+// Sonar task writes the block after the next scroll step anyway.
 void tPackageSonar::ReadSetting77(int32_t setup, tSonarChartState& record) {
   record = DefaultSonarChartState(setup);
+  tPackedOptions stored;
+  int32_t id = kSonarChartStateRecord;
+  if (tInterfaceDataStorage().ReadObject(id, setup, stored) == 0) ReadSonarFields(stored, record);
 }
 
-int32_t tPackageSonar::WriteSetting77(int32_t, const tSonarChartState&) { return 0; }
+int32_t tPackageSonar::WriteSetting77(int32_t setup, const tSonarChartState& record) {
+  return StoreRecord(kSonarChartStateRecord, setup, record);
+}

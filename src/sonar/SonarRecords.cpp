@@ -230,6 +230,32 @@ void WriteSonarFields(tSerialize& s, const tSonarSetupNames& r) {
   for (const tString& name : r.Names) s.WriteString(name);
 }
 
+// The stored order of one [slot][sub] entry of record 77.
+namespace {
+template <class tState, class tVisit>
+void ForEachStoredChartValue(tState& r, tVisit visit) {
+  for (int32_t slot = 0; slot < 4; ++slot)
+    for (int32_t sub = 0; sub < 2; ++sub) {
+      visit(r.Adjustment(4, slot, sub));
+      visit(r.Sensitivity(slot, sub));
+      visit(r.Adjustment(3, slot, sub));
+      visit(r.Adjustment7(slot));
+      visit(r.SensitivityOffset(slot, sub));
+      visit(r.Adjustment(5, slot, sub));
+      visit(r.Adjustment(6, slot, sub));
+    }
+}
+}  // namespace
+
+void ReadSonarFields(tSerialize& s, tSonarChartState& r) {
+  ForEachStoredChartValue(r, [&s](int16_t& value) { s.ReadInt16(value); });
+}
+
+void WriteSonarFields(tSerialize& s, const tSonarChartState& r) {
+  tSonarChartState copy = r;
+  ForEachStoredChartValue(copy, [&s](int16_t& value) { s.WriteInt16(value); });
+}
+
 void ReadSonarFields(tSerialize& s, int32_t& r) { s.ReadInt32(r); }
 
 void WriteSonarFields(tSerialize& s, const int32_t& r) { s.WriteInt32(r); }

@@ -30,6 +30,7 @@ enum eSonarRecord : int32_t {
   kSonarGainRecord = 6,
   kSonarChartRecord = 7,
   kSonarChartSourceRecord = 8,
+  kSonarChartStateRecord = 77,
   kSonarPaletteChoiceRecord = 12,
   kSonarTestOptionsRecord = 16,
   kSonarTransducerEnteredRecord = 70,
@@ -167,6 +168,27 @@ struct tSonarSetupNames {
   bool operator==(const tSonarSetupNames& other) const;
 };
 
+// Record 77 of a set-up, the chart-state block: 52 int16, entries
+// k = chart slot x 2 + sub. Stored as seven int16 per [slot][sub]:
+// adjustment 4, sensitivity, adjustment 3, adjustment 7 [slot],
+// sensitivity offset, adjustment 5, adjustment 6 (adjustment 7 is stored
+// twice per slot; the second read wins).
+struct tSonarChartState {
+  static constexpr int32_t kWords = 52;
+  static constexpr int32_t kStoredValues = 56;
+  int16_t Words[kWords] = {};
+
+  int16_t& Sensitivity(int32_t slot, int32_t sub) { return Words[slot * 2 + sub]; }
+  int16_t& SensitivityOffset(int32_t slot, int32_t sub) { return Words[8 + slot * 2 + sub]; }
+  // Adjustments 3..6 of [slot][sub].
+  int16_t& Adjustment(int32_t n, int32_t slot, int32_t sub) { return Words[8 * (n - 1) + slot * 2 + sub]; }
+  int16_t& Adjustment7(int32_t slot) { return Words[48 + slot]; }
+  bool operator==(const tSonarChartState&) const = default;
+};
+// Sensitivity 100 (95 on a model without the chart, but for set-up 8),
+// adjustment 4 25, adjustment 7 89 with the chart (else 0), the rest 0.
+tSonarChartState DefaultSonarChartState(int32_t setup);
+
 // Defaults. Record 5's fish flags depend on the model; record 94's on the
 // model's chart; record 109's on the language.
 tSonarChannelSelection DefaultSonarChannels(int32_t setup);
@@ -200,6 +222,8 @@ void ReadSonarFields(tSerialize& s, tSonarUserColourTables& r);
 void WriteSonarFields(tSerialize& s, const tSonarUserColourTables& r);
 void ReadSonarFields(tSerialize& s, tSonarSetupNames& r);
 void WriteSonarFields(tSerialize& s, const tSonarSetupNames& r);
+void ReadSonarFields(tSerialize& s, tSonarChartState& r);
+void WriteSonarFields(tSerialize& s, const tSonarChartState& r);
 // Records 70, 72 and 108: one int32.
 void ReadSonarFields(tSerialize& s, int32_t& r);
 void WriteSonarFields(tSerialize& s, const int32_t& r);

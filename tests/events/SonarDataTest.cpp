@@ -222,7 +222,7 @@ TEST_F(SonarDataTest, TheDepthBandAlarmLooksBetweenItsTwoDepths) {
     tRangeCellColumn column = Column(1920, 0, 101.91083f);
     std::memset(column.Cells.Data, 0, 1920);
     column.Cells.Data[c.echoCell] = 150;
-    column.Threshold = 100;
+    column.ChartLevel = 100;
     Sonar().OnRangeCells(column);
     EXPECT_EQ(CountTrace("Alarm 2:"), c.raised ? 1 : 0) << "echo at " << c.echoCell;
     EXPECT_EQ(CountTrace("Alarm 2 cleared"), c.raised ? 0 : 1) << "echo at " << c.echoCell;
@@ -241,7 +241,7 @@ TEST_F(SonarDataTest, TheDepthBandAlarmKeepsTheDefaultRangeForAnUnusableRecord) 
   tRangeCellColumn column = Column(1920, 0, 101.91083f);
   std::memset(column.Cells.Data, 0, 1920);
   column.Cells.Data[377] = 150;
-  column.Threshold = 100;
+  column.ChartLevel = 100;
   Sonar().OnRangeCells(column);
   EXPECT_EQ(CountTrace("Alarm 2:"), 1);
 }

@@ -64,7 +64,7 @@ protected:
     column.CellCount = int16_t(cells);
     column.Cells.Resize(cells);
     for (int32_t i = 0; i < cells; ++i) column.Cells.Data[i] = uint8_t(seed + i);
-    column.Frequency = 200000;
+    column.Slot = channel;
     column.Channel = channel;
     return column;
   }

@@ -114,7 +114,9 @@ TEST_F(SonarLoggerTest, FramesFollowTheFieldTable) {
     EXPECT_EQ(f.U32(60), e.time);
     EXPECT_EQ(f.F32(64), e.depth);
     EXPECT_EQ(f.F32(68), 1.5f);
-    EXPECT_EQ(f.U8(72), e.channel == 0 ? 0x34u : 0u);
+    // The low byte of the slot's automatic sensitivity: set for slot 0, the
+    // default 100 for the other chart slots, none beyond them.
+    EXPECT_EQ(f.U8(72), e.channel == 0 ? 0x34u : e.channel < 4 ? 100u : 0u);
     for (size_t at = 73; at < 80; ++at) EXPECT_EQ(f.U8(at), 0u) << at;
     for (size_t at = 80; at < 96; at += 4) EXPECT_EQ(f.F32(at), -1.0f) << at;
     for (size_t at = 96; at < 100; ++at) EXPECT_EQ(f.U8(at), 0u) << at;

@@ -228,7 +228,7 @@ tResourceID MakeView(int16_t width, int16_t display) {
   tRef<tSonarChart> view = tRef<tSonarChart>::New();
   view->Width = width;
   view->DisplayX = display;
-  view->Columns.resize(size_t(width));
+  view->Columns.assign(size_t(width), tChartColumn());
   for (int16_t i = 0; i < width; ++i) {
     view->Columns[size_t(i)].Id = i;
     view->Columns[size_t(i)].Flag = 1;

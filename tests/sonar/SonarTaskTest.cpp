@@ -1,0 +1,203 @@
+// The Sonar task's steps: depths kept and announced, one pending slot per
+// scroll message, the chart speed, the column after a channel change, the
+// simulator tick's countdown, and the task's dispatch.
+
+#include "kernel/Time.h"
+#include "sonar/SonarChartFixture.h"
+
+namespace {
+
+using SonarTaskTest = SonarChartTest;
+
+TEST_F(SonarTaskTest, ATinyDepthIsNotValidAndAPausedChartKeepsItsDepth) {
+  tMailbox box;
+  tPackageSonar().SubscribeDepth(9, box.Address());
+  float depth = 0.0f;
+  uint8_t valid = 0;
+  const struct {
+    const char* name;
+    bool scroll;
+    float depth;
+    bool valid;
+    float keptDepth;
+    uint8_t keptValid;
+  } steps[] = {
+      {"a depth", true, 12.0f, true, 12.0f, 1},
+      {"below 0.001 counts as none, the last value kept", true, 0.0005f, true, 12.0f, 0},
+      {"again", true, 30.0f, true, 30.0f, 1},
+      {"paused: a valid depth is ignored", false, 40.0f, true, 30.0f, 0},
+      {"paused: an invalid one is stored", false, 41.0f, false, 41.0f, 0},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.name);
+    if (!s.scroll) WriteChart(0.0f, 101.91083f, 8, false);
+    Taken(box);
+    Sonar().OnDepthUpdate(s.depth, s.valid, 0);
+    tPackageSonar().GetDepth(depth, valid);
+    EXPECT_FLOAT_EQ(depth, s.keptDepth);
+    EXPECT_EQ(valid, s.keptValid);
+    const auto notices = Taken(box);
+    if (s.name[0] == 'p' && s.valid) {
+      EXPECT_TRUE(notices.empty());
+      continue;
+    }
+    ASSERT_EQ(notices.size(), 1u);
+    const auto& m = *static_cast<const tMsgSNNewDepth*>(notices[0].Get());
+    EXPECT_EQ(m.Key, 9);
+    EXPECT_FLOAT_EQ(m.Depth, s.keptDepth);
+    EXPECT_EQ(m.Valid, s.keptValid);
+  }
+  // Slot 0 takes the primary channel's depth, an imaging channel its slot.
+  WriteChart(0.0f, 101.91083f);
+  Sonar().OnDepthUpdate(22.0f, true, 0);
+  Sonar().OnDepthUpdate(80.0f, true, 3);
+  EXPECT_FLOAT_EQ(Sonar().SlotValues(0).SlotDepth, 22.0f);
+  EXPECT_EQ(Sonar().SlotValues(2).DepthValid, 1);
+  EXPECT_FLOAT_EQ(Sonar().SlotValues(2).SlotDepth, 80.0f);
+}
+
+TEST_F(SonarTaskTest, EachScrollMessageServesOnePendingSlotFromTheCurrentOne) {
+  const std::vector<uint8_t> cells(kSonarColumnCells, 30);
+  const tRangeCellArray column = tRangeCellArray::CopyOf(cells.data(), kSonarColumnCells);
+  Sonar().SetCurrentSlotForTest(2);
+  Sonar().AddColumn(1, 50.0f, column, 1);
+  Sonar().AddColumn(3, 50.0f, column, 1);
+  Sonar().OnScrollChart();
+  EXPECT_EQ(Sonar().CurrentSlot(), 3);
+  EXPECT_EQ(Sonar().ColumnBuffer(3).Pending, 0);
+  EXPECT_EQ(Sonar().ColumnBuffer(1).Pending, 1);
+  Sonar().OnScrollChart();
+  EXPECT_EQ(Sonar().CurrentSlot(), 1);
+  EXPECT_EQ(Sonar().ColumnBuffer(1).Pending, 0);
+  Sonar().OnScrollChart();  // none pending: nothing changes
+  EXPECT_EQ(Sonar().CurrentSlot(), 1);
+  EXPECT_TRUE(Sonar().StepReady());
+  EXPECT_EQ(Sonar().SlotValues(1).ColumnCounter, 1);
+  EXPECT_EQ(Sonar().SlotValues(3).ColumnCounter, 1);
+}
+
+TEST_F(SonarTaskTest, TheChartSpeedDropsColumns) {
+  const struct {
+    int16_t speed;
+    int32_t used;  // of nine candidates
+  } cases[] = {{8, 9}, {6, 3}, {5, 2}, {1, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.speed);
+    WriteChart(0.0f, 101.91083f, c.speed);
+    const int32_t before = Sonar().SlotValues(0).UsedColumns;
+    // The first column of a new speed only starts its countdown.
+    tSonarChartChannelRequest request;
+    request.PingValueA = 300;
+    request.Quiet = 1;
+    tPackageSonar().SetChartChannel(request);
+    Feed(0, 40);
+    for (int32_t i = 0; i < 9; ++i) Feed(0, 40);
+    EXPECT_EQ(Sonar().SlotValues(0).UsedColumns - before, c.used);
+  }
+}
+
+TEST_F(SonarTaskTest, TheFirstColumnAfterAChannelChangeIsNotUsed) {
+  tMailbox box;
+  const tResourceID view = DataView(0, 10, 10);
+  tPackageSonar().SubscribeChartUpdate(4, view, box.Address());
+  Feed(0, 10);  // the first after start
+  Feed(0, 11);
+  EXPECT_EQ(Taken(box).size(), 1u);
+  tSonarChartChannelRequest request;
+  request.Channel = 1;
+  request.PingValueA = 300;
+  request.Quiet = 1;
+  tPackageSonar().SetChartChannel(request);
+  Feed(0, 12);
+  EXPECT_TRUE(Taken(box).empty());
+  Feed(0, 13);
+  const auto notices = Taken(box);
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(static_cast<const tMsgSNChartUpdate*>(notices[0].Get())->Key, 4);
+  EXPECT_EQ(CanvasOf(view)->ReadPixel(1, 0), 13);
+  EXPECT_EQ(View(view).WriteX, 2);
+}
+
+uint32_t& Clock() {
+  static uint32_t now = 0;
+  return now;
+}
+
+TEST_F(SonarTaskTest, ATickCountsDownAtMost100Milliseconds) {
+  SetMillisecondSourceForTest([] { return Clock(); });
+  tMailbox own;
+  Sonar().SetOwnAddress(own.Address());
+  Sonar().SetCurrentSlotForTest(0);  // ping period 300
+  const struct {
+    uint32_t at;
+    size_t posted;
+  } ticks[] = {{1000, 1},  // the first tick runs out at once; 200 left
+               {1500, 0},  // 500 ms later: 100 counted, 100 left
+               {1550, 0},
+               {1600, 1},
+               {1650, 0}};
+  for (const auto& t : ticks) {
+    Clock() = t.at;
+    tSonar::SimulatorTick();
+    const auto taken = Taken(own);
+    EXPECT_EQ(taken.size(), t.posted) << t.at;
+    for (const auto& m : taken) EXPECT_EQ(m->number, kMsgSNSimulateColumn);
+  }
+  SetMillisecondSourceForTest(nullptr);
+}
+
+TEST_F(SonarTaskTest, AReplayStepWithoutAColumnEndsReadyAndLiveColumnsWaitForTheReplay) {
+  SetMillisecondSourceForTest([] { return Clock(); });
+  tMailbox own;
+  Sonar().SetOwnAddress(own.Address());
+  Clock() = 100000;
+  Sonar().SetReplayActive(true);
+  tSonar::SimulatorTick();
+  ASSERT_EQ(Taken(own).size(), 1u);
+  // The replay produces nothing yet: the step ends ready again.
+  Sonar().OnSimulateColumn();
+  EXPECT_TRUE(Sonar().StepReady());
+  // A live column while the replay runs is dropped.
+  const std::vector<uint8_t> cells(kSonarColumnCells, 30);
+  Sonar().AddColumn(0, 50.0f, tRangeCellArray::CopyOf(cells.data(), kSonarColumnCells), 1);
+  EXPECT_EQ(Sonar().ColumnBuffer(0).Pending, 0);
+  EXPECT_TRUE(Taken(own).empty());
+  SetMillisecondSourceForTest(nullptr);
+}
+
+TEST_F(SonarTaskTest, TheTaskDispatchesItsRequests) {
+  tMailbox temperature, speed;
+  tPackageSonar sonar;
+  sonar.SubscribeTemperature(1, temperature.Address());
+  sonar.SubscribeWaterSpeed(2, speed.Address());
+  tRef<tMsgSNTemperatureUpdate> t = tRef<tMsgSNTemperatureUpdate>::New();
+  t->Temperature[0] = 14.5f;
+  t->Valid[0] = 1;
+  Sonar().HandleMessage(tMessageRef(t));
+  tRef<tMsgSNSpeedUpdate> s = tRef<tMsgSNSpeedUpdate>::New();
+  s->Speed = 6.0f;
+  s->Valid = 1;
+  Sonar().HandleMessage(tMessageRef(s));
+  tRef<tMsgSNDepthUpdate> d = tRef<tMsgSNDepthUpdate>::New();
+  d->Depth = 33.0f;
+  d->Valid = 1;
+  Sonar().HandleMessage(tMessageRef(d));
+  float value = 0.0f;
+  uint8_t valid = 0;
+  sonar.GetDepth(value, valid);
+  EXPECT_FLOAT_EQ(value, 33.0f);
+  sonar.GetWaterSpeed(value, valid);
+  EXPECT_FLOAT_EQ(value, 6.0f);
+  const auto notices = Taken(temperature);
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_FLOAT_EQ(static_cast<const tMsgSNNewTemperature*>(notices[0].Get())->Temperature[0], 14.5f);
+  EXPECT_EQ(Taken(speed).size(), 1u);
+  // The column record keeps the valid water temperature.
+  const tResourceID view = DataView(0, 4, 4);
+  Feed(0, 1);
+  Feed(0, 2);
+  EXPECT_FLOAT_EQ(View(view).Columns[0].WaterTemperature, 14.5f);
+  EXPECT_FLOAT_EQ(View(view).Columns[1].WaterTemperature, kSonarNoTemperature);
+}
+
+}  // namespace
