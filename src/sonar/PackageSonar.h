@@ -24,6 +24,7 @@
 #include "sonar/SonarRecords.h"
 #include "sonar/SonarTables.h"
 #include "sonar/Transducers.h"
+#include "sonar/module/CSMSoftwareInfo.h"
 
 class tResourceID;
 struct tShortPair;
@@ -36,13 +37,6 @@ struct tSonarLoggingOptions {
   int32_t StartTime = 0;
   int32_t FrameSize = 0;
   int32_t Spare = 0;
-};
-
-// The sonar module's software information (10 bytes): three version
-// numbers and a six-character name.
-struct tCSMSoftwareInfo {
-  uint8_t Version[3] = {};
-  char Name[7] = {};
 };
 
 // Record 77 of a set-up: 52 int16, entries k = chart slot x 2 + sub.
