@@ -265,6 +265,39 @@ TEST_F(SonarIOTest, OnlyAPingsEventFlagRaisesTheEventSignal) {
   EXPECT_EQ(probe.Calls, kSettingsCalls);
 }
 
+// The first cell at bottom strength after the surface, as a depth.
+float BottomSeen(const tRangeCellArray& cells, float top, float bottom) {
+  for (int32_t i = cells.Length / 20; i < cells.Length; ++i)
+    if (cells.Data[i] >= 230) return top + (bottom - top) * float(i) / float(cells.Length);
+  return -1.0f;
+}
+
+class tBottomCheck : public tSlotHolder {
+public:
+  explicit tBottomCheck(tQuillonexIO& io) {
+    io.PingSignal.Connect(this, &tBottomCheck::OnPing);
+    io.SettingsSignal.Connect(this, &tBottomCheck::OnSettings);
+  }
+  void OnPing(tCSMSettingsXPtr, tReceivedSonarInformation& s, const tReceivedStructureInformation& m) {
+    const float depth = SceneBottomDepth(tSonarScene(), Pings++);
+    EXPECT_NEAR(BottomSeen(s.Cells, s.UpperLimit, s.LowerLimit), depth, 0.05f) << Pings;
+    EXPECT_NEAR(BottomSeen(s.Cells2, 0.0f, s.RangeExtent), depth, 0.05f) << Pings;
+    EXPECT_NEAR(BottomSeen(m.Cells, 0.0f, m.ImagingLowerLimit), depth, 0.05f) << Pings;
+  }
+  void OnSettings(tCSMSettingsXPtr) { ++Settings; }
+  int Pings = 0;
+  int Settings = 0;
+};
+
+TEST_F(SonarIOTest, TheDefaultRecordingShowsItsBottomInEveryCellBlock) {
+  tBottomCheck check(io);
+  Feed(io.Framer(), WriteSonarStream(tSonarScene()));
+  EXPECT_EQ(check.Pings, 240);
+  EXPECT_EQ(check.Settings, 12);
+  EXPECT_TRUE(probe.TemperatureValid);
+  EXPECT_FLOAT_EQ(probe.Speed, 5.5f);
+}
+
 TEST_F(SonarIOTest, TheSettingsFrameOfTheDefaultRecord) {
   EXPECT_EQ(io.SettingsFrame().Length, 0);
   io.SendSettings(tCSMSettings());
