@@ -174,3 +174,7 @@ extern tEvent SonarServerReadyEvent;
 // Whether the unit has a sonar module to listen to (starts set).
 bool IsSonarModulePresent();
 void SetSonarModulePresent(bool present);
+// One round of the "SonarSPI" task: waits for the ready event (and resets
+// it), then replays the card's recording through io until the replay ends
+// (no recording, or the unit shuts down).
+void ServeSonarLink(tQuillonexIO& io);

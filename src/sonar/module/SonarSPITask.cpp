@@ -14,16 +14,18 @@ namespace {
 constexpr uint32_t kSonarLinkRetry = 1000;  // ms
 }
 
+void ServeSonarLink(tQuillonexIO& io) {
+  SonarServerReadyEvent.WaitAndReset();
+  if (!IsShuttingDown()) io.Link().ReadDataFile();
+}
+
 void SonarSPITask(void*) {
   tQuillonexIO& io = SonarIO();
   TaskStartedEvent.Set();
   for (;;) {
     // The master sets its ready event once, at start-up: after a data file
     // that could not be opened the link stays silent until the next start.
-    if (IsSonarModulePresent() && !IsShuttingDown()) {
-      SonarServerReadyEvent.WaitAndReset();
-      if (!IsShuttingDown()) io.Link().ReadDataFile();
-    }
+    if (IsSonarModulePresent() && !IsShuttingDown()) ServeSonarLink(io);
     SleepMilliseconds(kSonarLinkRetry);
   }
 }

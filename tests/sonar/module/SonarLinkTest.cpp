@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "kernel/Event.h"
 #include "kernel/PathsConfig.h"
 #include "kernel/StartupFlags.h"
 #include "kernel/String.h"
@@ -90,6 +91,28 @@ TEST_F(SonarLinkTest, TheRecordingPlaysAsALoopAndItsEndIsTold) {
   EXPECT_EQ(watch.Counts[3] + watch.Counts[4], int32_t(stream.size()));
   EXPECT_EQ(watch.Counts[5], 0);
   EXPECT_EQ(watch.Names, (std::vector<std::string>{"settings", "ping", "settings", "ping"}));
+}
+
+TEST_F(SonarLinkTest, TheLinkWaitsForTheMastersReadyEvent) {
+  ThreadsStarted = 1;
+  tSonarScene scene;
+  scene.Pings = 1;
+  Record(WriteSonarStream(scene));
+  tQuillonexIO io;
+  io.Link().SetChunkInterval(1);
+  tReplayWatch watch(io, 4);
+  std::thread task([&] { ServeSonarLink(io); });
+  // Nothing is read while the master is not ready: the task waits.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (SonarServerReadyEvent.WaiterCount() == 0 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  EXPECT_EQ(SonarServerReadyEvent.WaiterCount(), 1);
+  EXPECT_TRUE(watch.Counts.empty());
+  SonarServerReadyEvent.Set();  // what the sonar master does once wired
+  task.join();                  // the watch shuts the unit down after four chunks
+  EXPECT_EQ(watch.Counts.size(), 4u);
+  EXPECT_FALSE(SonarServerReadyEvent.IsSignalled());
+  EXPECT_EQ(watch.Names.front(), "settings");
 }
 
 // A page's thread reads what the reader thread stores and changes the frame
