@@ -35,6 +35,16 @@ constexpr std::array<uint16_t, 256> MakeCrc16Table() {
   return table;
 }
 
+constexpr std::array<uint16_t, 256> MakeCrc16XmodemTable() {
+  std::array<uint16_t, 256> table{};
+  for (uint32_t i = 0; i < 256; ++i) {
+    uint32_t c = i << 8;
+    for (int bit = 0; bit < 8; ++bit) c = (c & 0x8000) ? ((c << 1) ^ 0x1021) : (c << 1);
+    table[i] = static_cast<uint16_t>(c);
+  }
+  return table;
+}
+
 constexpr std::array<uint32_t, 256> MakeCrc32Table() {
   std::array<uint32_t, 256> table{};
   for (uint32_t i = 0; i < 256; ++i) {
@@ -47,6 +57,7 @@ constexpr std::array<uint32_t, 256> MakeCrc32Table() {
 
 constexpr auto kCrc8Table = MakeCrc8Table();
 constexpr auto kCrc16Table = MakeCrc16Table();
+constexpr auto kCrc16XmodemTable = MakeCrc16XmodemTable();
 constexpr auto kCrc32Table = MakeCrc32Table();
 
 // Even and odd positions in two wrapping 16-bit accumulators, a final odd
@@ -76,6 +87,14 @@ uint16_t Crc16(const void* bytes, int32_t length) {
   const auto* p = static_cast<const uint8_t*>(bytes);
   uint16_t c = 0;
   for (int32_t i = 0; i < length; ++i) c = static_cast<uint16_t>((c >> 8) ^ kCrc16Table[(c ^ p[i]) & 0xFF]);
+  return c;
+}
+
+uint16_t Crc16Xmodem(const void* bytes, int32_t length) {
+  const auto* p = static_cast<const uint8_t*>(bytes);
+  uint16_t c = 0;
+  for (int32_t i = 0; i < length; ++i)
+    c = static_cast<uint16_t>((c << 8) ^ kCrc16XmodemTable[((c >> 8) ^ p[i]) & 0xFF]);
   return c;
 }
 

@@ -10,6 +10,9 @@ class tString;
 uint8_t Crc8(const void* bytes, int32_t length);
 // CRC-16/ARC (reflected 0x8005, init 0, no final XOR); check value 0xBB3D.
 uint16_t Crc16(const void* bytes, int32_t length);
+// CRC-16/XMODEM (0x1021 not reflected, init 0, no final XOR); check value
+// 0x31C3. The sonar module's frames carry it.
+uint16_t Crc16Xmodem(const void* bytes, int32_t length);
 // Standard CRC-32 continued from previous (0 to start); the result is also
 // stored little-endian in out[0..3] when out is given.
 uint32_t Crc32Bytes(const void* bytes, uint8_t* out, int32_t length, uint32_t previous);

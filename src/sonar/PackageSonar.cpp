@@ -199,7 +199,8 @@ uint8_t ReadSetting6First() {
   return record.AutoSensitivity ? 1 : 0;
 }
 
-// What the package holds for the sonar module until the module link is built.
+// What the package holds of the sonar module: the software information the
+// module last reported, and the channel levels.
 
 namespace {
 
@@ -241,11 +242,6 @@ void ClearCSMSoftwareInfo() {
 
 tString FormatCSMSoftwareInfo() {
   tLockScope lock(Sonar().Lock());
-  tString text;
-  if (!Module().HasSoftwareInfo) return text;
-  for (int32_t n = 0; n < 3; ++n) {
-    if (n > 0) text.AppendChar('.');
-    text.AppendNumber(Module().SoftwareInfo.Version[n]);
-  }
-  return text;
+  if (!Module().HasSoftwareInfo) return tString();
+  return FormatCSMSoftwareInfo(Module().SoftwareInfo);
 }

@@ -21,6 +21,7 @@
 #include "sonar/SonarRecords.h"
 #include "sonar/SonarTables.h"
 #include "sonar/Transducers.h"
+#include "sonar/module/CSMSoftwareInfo.h"
 
 class tResourceID;
 struct tShortPair;
@@ -35,12 +36,6 @@ struct tSonarLoggingOptions {
   int32_t Spare = 0;
 };
 
-// The sonar module's software information (10 bytes): three version
-// numbers and a six-character name.
-struct tCSMSoftwareInfo {
-  uint8_t Version[3] = {};
-  char Name[7] = {};
-};
 
 // The request of SetChartChannel, in its field order.
 struct tSonarChartChannelRequest {

@@ -446,7 +446,7 @@ void tSonar::SonarTask(void*) {
   }
 }
 
-// Both helper tasks work for the "Sonar" task's package and register nothing
-// of their own.
+// The "SonarMaster" task works for the "Sonar" task's package and registers
+// nothing of its own. The "SonarSPI" task is the module link's
+// (module/SonarSPITask.cpp).
 void SonarMasterTask(void*) { RunPackageTaskStandIn(0); }
-void SonarSPITask(void*) { RunPackageTaskStandIn(0); }

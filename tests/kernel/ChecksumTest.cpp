@@ -9,12 +9,14 @@ const char kDigits[] = "123456789";
 TEST(Checksum, CheckValues) {
   EXPECT_EQ(Crc8(kDigits, 9), 0xA1);
   EXPECT_EQ(Crc16(kDigits, 9), 0xBB3D);
+  EXPECT_EQ(Crc16Xmodem(kDigits, 9), 0x31C3);
   uint8_t out[4] = {};
   EXPECT_EQ(Crc32Bytes(kDigits, out, 9, 0), 0xCBF43926u);
   EXPECT_EQ(out[0], 0x26);
   EXPECT_EQ(out[3], 0xCB);
   EXPECT_EQ(Crc8(kDigits, 0), 0);
   EXPECT_EQ(Crc16(kDigits, 0), 0);
+  EXPECT_EQ(Crc16Xmodem(kDigits, 0), 0);
   EXPECT_EQ(Crc32Bytes(kDigits, nullptr, 0, 0), 0u);
 }
 
