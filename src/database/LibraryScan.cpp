@@ -52,17 +52,14 @@ bool IsCandidate(const tFlashFileInfo& info, int32_t source, bool demo) {
   if (info.Busy) return false;
   const bool builtInSources = source == 0 || (source >= 4 && source <= 8);
   switch (info.FileKind) {
-    case kKindLibrary:
-      return true;
+    case kKindLibrary: return true;
     case kKindBt5:
       if (!builtInSources) return false;
       for (int32_t size : kDemoBt5Sizes)
         if (info.Size == size) return demo;
       return true;
-    case kKindDt5:
-      return !builtInSources && demo;
-    default:
-      return false;
+    case kKindDt5: return !builtInSources && demo;
+    default: return false;
   }
 }
 
@@ -140,7 +137,7 @@ void Publish(const std::vector<tListedLibrary>& listed, tDA5LibraryList& list, i
 bool ReadWholeFile(const tFlashFileInfo& info, std::vector<char>& bytes) {
   if (info.Size <= 0 || info.Size > kLargestRenderSettings) return false;
   tFileRead stream;
-  if (!stream.Open(int32_t(info.FileId), false)) return false;
+  if (!stream.Open(int32_t(info.FileId), true)) return false;
   bytes.resize(size_t(info.Size));
   const int32_t got = stream.ReadBytes(bytes.data(), info.Size);
   stream.Close();
@@ -257,7 +254,8 @@ void tDatabase::LoadChartLibrary(const tFlashFileInfo& info, std::vector<tListed
   listed.push_back(entry);
   Renumber(listed);
   Publish(listed, Libraries, LibraryCount);
-  if (library->AtlasPreambleHeader.Version >= 6 && library->AtlasHeader.NoticeOffset > 0) NoticeListPresent = 1;
+  if (library->AtlasPreambleHeader.Version >= 6 && library->AtlasHeader.NoticeOffset > 0)
+    NoticeListPresent = 1;
   if (!IsBackgroundMap(*library) && library->AtlasHeader.SecondTextForm > 1) IndexedTextLibrary = 1;
   if (library->IsSimpleDevice && !IsBackgroundMap(*library)) BuiltInLibrary = 1;
 }
@@ -293,7 +291,7 @@ void tDatabase::ReadRenderSettingsFile(const tFlashFileInfo& info) {
 
 void tDatabase::ReadBaseMapFile(const tFlashFileInfo& info) {
   tFileRead stream;
-  if (!stream.Open(int32_t(info.FileId), false)) return;
+  if (!stream.Open(int32_t(info.FileId), true)) return;
   tBaseMapFile file;
   if (!ReadBaseMapHeader(stream, info.Size, file)) return;
   stream.Seek(int32_t(file.DataOffset));
@@ -313,7 +311,7 @@ void tDatabase::ShowChartNotices() {
     if (!library || library->AtlasPreambleHeader.Version < 6 || library->AtlasHeader.NoticeOffset <= 0)
       continue;
     tFileRead stream;
-    if (!stream.Open(library->FileIndex, false)) continue;
+    if (!stream.Open(library->FileIndex, true)) continue;
     stream.Version = library->AtlasPreambleHeader.Version;
     stream.Seek(library->AtlasHeader.NoticeOffset);
     ReadChartNotices(stream, notices, kMostChartNotices);

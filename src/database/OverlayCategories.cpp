@@ -41,7 +41,8 @@ constexpr uint8_t kStateShown = 1;
 // Whether name matches entry: exactly, or when entry ends in '*' by the
 // part before it as a prefix.
 bool MatchesEntry(std::u16string_view name, std::u16string_view entry) {
-  if (!entry.empty() && entry.back() == u'*') return name.substr(0, entry.size() - 1) == entry.substr(0, entry.size() - 1);
+  if (!entry.empty() && entry.back() == u'*')
+    return name.substr(0, entry.size() - 1) == entry.substr(0, entry.size() - 1);
   return name == entry;
 }
 

@@ -24,8 +24,8 @@ bool IsPointOfInterestCategory(const tString& category);
 // sublayers in the order they are registered.
 inline constexpr int32_t kOrvaneCategoryPhrase = 376;
 inline constexpr int32_t kOrvaneSubcategoryPhrases[] = {1505, 1506, 1507, 382,  1508, 383, 384,
-                                                       1509, 386,  385,  1510, 377,  378, 1501,
-                                                       1502, 1503, 379,  1504, 380,  381};
+                                                        1509, 386,  385,  1510, 377,  378, 1501,
+                                                        1502, 1503, 379,  1504, 380,  381};
 // The interface mode in which an "Aviation" category the user showed stays
 // shown.
 inline constexpr int32_t kAviationInterfaceMode = 2;

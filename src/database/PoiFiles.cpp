@@ -223,18 +223,10 @@ bool ReadPoiLine(const char* line, const tPoiColumns& columns, tPoiTextRecord& r
   for (int32_t i = 0; i < count; ++i) {
     const char* field = fields[i];
     switch (columns.Kinds[i]) {
-      case kPoiLongitude:
-        hasLongitude = ParseDegrees(field, longitude);
-        break;
-      case kPoiLatitude:
-        hasLatitude = ParseDegrees(field, latitude);
-        break;
-      case kPoiName:
-        record.Name = tString(field);
-        break;
-      case kPoiRoad:
-        record.Road = tString(field);
-        break;
+      case kPoiLongitude: hasLongitude = ParseDegrees(field, longitude); break;
+      case kPoiLatitude: hasLatitude = ParseDegrees(field, latitude); break;
+      case kPoiName: record.Name = tString(field); break;
+      case kPoiRoad: record.Road = tString(field); break;
       case kPoiElevation: {
         double metres = std::atof(field);
         if (!std::isfinite(metres)) metres = 0;
@@ -248,8 +240,7 @@ bool ReadPoiLine(const char* line, const tPoiColumns& columns, tPoiTextRecord& r
         record.Symbol = IconForTypeText(text);
         break;
       }
-      default:
-        break;
+      default: break;
     }
   }
   // Outside ±90° a latitude would land on a pole.
@@ -304,21 +295,17 @@ void tDatabase::ScanOv2Folder() {
     LoadPoiFile(path);
   } while (PosixFindNext(&entry));
   PosixFindClose(&entry);
-  if (skipped > 0) DebugPrint("POI files: %d names skipped (too long or not plain)", static_cast<int>(skipped));
+  if (skipped > 0)
+    DebugPrint("POI files: %d names skipped (too long or not plain)", static_cast<int>(skipped));
 }
 
 void tDatabase::LoadPoiFile(const char* path) {
   const size_t length = std::strlen(path);
   if (length < 4) return;
   switch (GetFileKindOfLastThree(path + length - 3)) {
-    case kCsvKind:
-      ReadPoiTextFile(path);
-      break;
-    case kOv2Kind:
-      ReadOv2File(path);
-      break;
-    default:
-      break;
+    case kCsvKind: ReadPoiTextFile(path); break;
+    case kOv2Kind: ReadOv2File(path); break;
+    default: break;
   }
 }
 
