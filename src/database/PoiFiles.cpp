@@ -302,7 +302,7 @@ void tDatabase::ScanOv2Folder() {
 void tDatabase::LoadPoiFile(const char* path) {
   const size_t length = std::strlen(path);
   if (length < 4) return;
-  switch (GetFileKindOfLastThree(path + length - 3)) {
+  switch (GetFileKindFromExtension(std::string_view(path + length - 3, 3))) {
     case kCsvKind: ReadPoiTextFile(path); break;
     case kOv2Kind: ReadOv2File(path); break;
     default: break;

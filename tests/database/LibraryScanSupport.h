@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "alarms/AlarmTestSupport.h"
 #include "alarms/AlarmList.h"
+#include "alarms/AlarmTestSupport.h"
 #include "da5/DA5AttributeWriter.h"
 #include "da5/DA5Writer.h"
 #include "database/Database.h"

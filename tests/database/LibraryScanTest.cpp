@@ -33,12 +33,9 @@ TEST_F(LibraryScanTest, TheChartSourceAndDemoModeChooseTheKinds) {
     tNames loaded;
   };
   const tCase cases[] = {
-      {0, false, {"a.da5", "b.bt5"}},
-      {0, true, {"a.da5", "b.bt5", "d.bt5", "e.bt5"}},
-      {4, false, {"a.da5", "b.bt5"}},
-      {8, true, {"a.da5", "b.bt5", "d.bt5", "e.bt5"}},
-      {1, false, {"a.da5"}},
-      {1, true, {"a.da5", "c.dt5"}},
+      {0, false, {"a.da5", "b.bt5"}}, {0, true, {"a.da5", "b.bt5", "d.bt5", "e.bt5"}},
+      {4, false, {"a.da5", "b.bt5"}}, {8, true, {"a.da5", "b.bt5", "d.bt5", "e.bt5"}},
+      {1, false, {"a.da5"}},          {1, true, {"a.da5", "c.dt5"}},
   };
   for (const tCase& c : cases) {
     SCOPED_TRACE("source " + std::to_string(c.source) + (c.demo ? " demo" : ""));
