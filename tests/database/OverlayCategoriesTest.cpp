@@ -29,8 +29,8 @@ tFlags LayerFlags(const std::string& layer) {
 tFlags SublayerFlags(const std::string& layer, const std::string& sublayer) {
   tFlags flags;
   bool notFound = false;
-  tInterfaceDataStorage().GetSublayerFlags(tString(layer.c_str()), tString(sublayer.c_str()), flags.f1, flags.f2,
-                                           flags.f3, notFound);
+  tInterfaceDataStorage().GetSublayerFlags(tString(layer.c_str()), tString(sublayer.c_str()), flags.f1,
+                                           flags.f2, flags.f3, notFound);
   flags.found = !notFound;
   return flags;
 }
@@ -184,7 +184,8 @@ TEST_F(OverlayCategoriesTest, TheFirstTimeHiddenOrvaneSublayersKeepTheUsersChoic
   Build({Category("Depths")});
   const tString layer(Phrase(kOrvaneCategoryPhrase).c_str());
   tInterfaceDataStorage storage;
-  for (int32_t phrase : {1509, 377, 1504}) storage.SetSublayerFlag1(layer, tString(Phrase(phrase).c_str()), 1);
+  for (int32_t phrase : {1509, 377, 1504})
+    storage.SetSublayerFlag1(layer, tString(Phrase(phrase).c_str()), 1);
   BuildCategories();
   for (int32_t phrase : {1509, 377, 1504})
     EXPECT_EQ(SublayerFlags(Phrase(kOrvaneCategoryPhrase), Phrase(phrase)).f1, 1) << phrase;

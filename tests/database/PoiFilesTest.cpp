@@ -60,7 +60,8 @@ protected:
 std::string Text(const tString& text) { return text.ToUtf8().Get(); }
 
 TEST_F(PoiFilesTest, AHeaderNamesTheColumnsInAnyOrderAndCase) {
-  const auto records = ReadCsv("Name,LATITUDE,longitude,Elevation,RoadName\nPier,59.5,10.25,10,Harbour Road\n");
+  const auto records =
+      ReadCsv("Name,LATITUDE,longitude,Elevation,RoadName\nPier,59.5,10.25,10,Harbour Road\n");
   ASSERT_EQ(records.size(), 1u);
   EXPECT_EQ(Text(records[0].Name), "Pier");
   EXPECT_EQ(Text(records[0].Road), "Harbour Road");
@@ -176,7 +177,8 @@ TEST_F(Ov2IndexTest, AFileStartingWithAPoiHasOnlyTheOffsetZero) {
 }
 
 TEST_F(Ov2IndexTest, BlocksGiveTheirCornersTheirFirstPoiAndTwoNestedBlocks) {
-  const std::string left = tOv2().Block(100000, 5000000, 200000, 5100000, tOv2().Poi("A").Poi("B").bytes).bytes;
+  const std::string left =
+      tOv2().Block(100000, 5000000, 200000, 5100000, tOv2().Poi("A").Poi("B").bytes).bytes;
   const std::string right = tOv2().Block(200000, 5000000, 300000, 5100000, tOv2().Poi("C").bytes).bytes;
   const std::string file = tOv2().Block(100000, 5000000, 300000, 5100000, left + right).bytes;
   const tRef<tOv2BlockNode> root = Index(file);
@@ -204,18 +206,21 @@ TEST_F(Ov2IndexTest, HostileFilesEnd) {
   std::string deep;
   for (int i = 0; i < 5000; ++i) deep = tOv2().Block(0, 0, 1, 1, deep).bytes;
   std::string selfNested;  // every block claims a length of 0x7FFFFFFF
-  for (int i = 0; i < 200; ++i) selfNested += tOv2().Header(kOv2Block, 0x7FFFFFFF).Int(0).Int(0).Int(0).Int(0).bytes;
+  for (int i = 0; i < 200; ++i)
+    selfNested += tOv2().Header(kOv2Block, 0x7FFFFFFF).Int(0).Int(0).Int(0).Int(0).bytes;
   struct tCase {
     const char* name;
     std::string bytes;
     int maxDepth;
   };
   const tCase cases[] = {
-      {"length below the header", tOv2().Block(0, 0, 1, 1, tOv2().Header(kOv2Poi, 2).bytes + tOv2().Poi("A").bytes).bytes, 1},
+      {"length below the header",
+       tOv2().Block(0, 0, 1, 1, tOv2().Header(kOv2Poi, 2).bytes + tOv2().Poi("A").bytes).bytes, 1},
       {"negative length", tOv2().Header(kOv2Poi, -5).bytes, 1},
       {"deep nesting", deep, kOv2DeepestBlock},
       {"lengths past the file", selfNested, kOv2DeepestBlock},
-      {"cut in a header", tOv2().Block(0, 0, 1, 1, tOv2().Poi("A").bytes).bytes + std::string("\x02\x10", 2), 1},
+      {"cut in a header", tOv2().Block(0, 0, 1, 1, tOv2().Poi("A").bytes).bytes + std::string("\x02\x10", 2),
+       1},
       {"cut in the corners", tOv2().Header(kOv2Block, 100).Int(5).bytes, 1},
       {"empty", std::string(), 1},
   };
@@ -246,6 +251,26 @@ TEST_F(PoiFilesTest, TheFolderScanReadsCsvAndOv2FilesWithTheirIconsAndSkipsTheRe
   ASSERT_TRUE(database.Ov2Files.At(0)->Icon);
   EXPECT_EQ(database.Ov2Files.At(0)->Icon->Width, 2);
   EXPECT_EQ(database.Ov2Files.At(0)->Root->FirstPoiOffset, 0);
+}
+
+TEST(DemoPoiFilesTest, TheBundledConfigurationsPoiFilesLoadWithTheirIcons) {
+  ASSERT_TRUE(SetDriveFolder('A', FW_SOURCE_DIR "/data/demo"));
+  tDatabase& database = GetDatabase();
+  database.ScanOv2Folder();
+  SetDriveFolder('A', "");
+  ASSERT_EQ(database.PoiTexts.Count, 3);
+  ASSERT_EQ(database.Ov2Files.Count, 1);
+  int32_t cameras = 0;
+  for (int32_t i = 0; i < database.PoiTexts.Count; ++i) {
+    const tPoiTextRecord& record = *database.PoiTexts.At(i);
+    ASSERT_TRUE(record.Icon);
+    EXPECT_EQ(record.Icon->Width, 16);
+    cameras += record.Symbol == 10017 ? 1 : 0;
+  }
+  EXPECT_EQ(cameras, 1);
+  const tOv2FileRecord& marinas = *database.Ov2Files.At(0);
+  EXPECT_TRUE(marinas.Root->Child1 && marinas.Root->Child2);
+  EXPECT_EQ(marinas.Icon->Width, 16);
 }
 
 TEST(PoiIconPathTest, TheExtensionAfterTheLastDotBecomesBmp) {
