@@ -25,7 +25,8 @@ void RenderSettings(const uint8_t* data, int32_t size) {
     for (int32_t j = i + 1; j < layers.Count; ++j)
       if (layers.Entries[i].Key == layers.Entries[j].Key) __builtin_trap();
   tString version;
-  if (FindVersionString(text, size, version) && (version.IsEmpty() || version.Length() > size)) __builtin_trap();
+  if (FindVersionString(text, size, version) && (version.IsEmpty() || version.Length() > size))
+    __builtin_trap();
 }
 
 void BaseMap(const uint8_t* data, int32_t size) {
