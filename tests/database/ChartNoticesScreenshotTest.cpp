@@ -21,7 +21,8 @@ constexpr const char* kSecondNotice = "Survey of 2019";
 std::vector<uint8_t> NoticeLibrary() {
   tDA5FileSpec spec = MakeSmallLibrary(12);
   spec.Name = "Notice chart";
-  spec.Sections[kNotices] = tDA5Bytes().Compact(2).U16(4).ChartString(kSecondNotice).U16(9).ChartString(kNoticeText);
+  spec.Sections[kNotices] =
+      tDA5Bytes().Compact(2).U16(4).ChartString(kSecondNotice).U16(9).ChartString(kNoticeText);
   return WriteDA5File(spec);
 }
 
@@ -29,7 +30,8 @@ std::vector<uint8_t> NoticeLibrary() {
 double Changed(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
   if (a.size() != b.size() || a.empty()) return 1.0;
   size_t differing = 0;
-  for (size_t i = 0; i < a.size(); i += 3) differing += (a[i] != b[i] || a[i + 1] != b[i + 1] || a[i + 2] != b[i + 2]);
+  for (size_t i = 0; i < a.size(); i += 3)
+    differing += (a[i] != b[i] || a[i + 1] != b[i + 1] || a[i + 2] != b[i + 2]);
   return double(differing) / double(a.size() / 3);
 }
 

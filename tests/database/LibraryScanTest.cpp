@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "database/LibraryScanSupport.h"
 #include "database/RegionFlag.h"
+#include "database/RenderSettings.h"
 #include "database/da5/DA5TestSupport.h"
 #include "database/da5/LayerNameKeys.h"
 #include "diagnostics/PackageTests.h"
@@ -169,6 +171,39 @@ TEST_F(LibraryScanTest, RenderSettingsThatAreNotXmlLeaveTheMapEmptyButGiveAFound
   Scan();
   EXPECT_EQ(database.RenderSettings.Count, 0);
   EXPECT_STREQ(database.RenderVersionText.ToUtf8().Get(), "9.1");
+}
+
+TEST_F(LibraryScanTest, RenderSettingsTooLargeToReadWholeAreSkippedAndTraced) {
+  std::string text = "<?xml version=\"1.0\"?>\n<da5><versionString>3.0</versionString></da5>\n";
+  text.resize((1 << 20) + 1, ' ');
+  Write("da5.xml", text);
+  tTraceMark mark;
+  Scan();
+  EXPECT_EQ(mark.Count("not read whole"), 1);
+  EXPECT_TRUE(database.RenderVersionText.IsEmpty());
+}
+
+TEST(VersionStringTest, OnlyAContentBetweenTwoNamesIsAVersion) {
+  struct tCase {
+    const char* text;
+    const char* version;  // null: none
+  };
+  const tCase cases[] = {
+      {"<versionString>1.4</versionString>", "1.4"},
+      {"x<versionString>V 2</versionString><versionString>9</versionString>", "V 2"},
+      {"<versionString>1.4", nullptr},
+      {"<versionString></versionString>", nullptr},
+      {"<versionString>versionString", nullptr},
+      {"versionStringversionString", nullptr},
+      {"", nullptr},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.text);
+    tString version;
+    const bool found = FindVersionString(c.text, int32_t(std::strlen(c.text)), version);
+    EXPECT_EQ(found, c.version != nullptr);
+    EXPECT_STREQ(version.ToUtf8().Get(), c.version != nullptr ? c.version : "");
+  }
 }
 
 std::vector<uint8_t> BaseMap(uint32_t offset, const std::string& version, const std::string& region,
