@@ -26,11 +26,15 @@
 #include <cstdint>
 #include <vector>
 
+#include "database/ChartNotices.h"
 #include "database/DrawJobQueue.h"
 #include "database/DrawingLists.h"
 #include "database/EventLock.h"
 #include "database/GrowableArray.h"
+#include "database/PoiFiles.h"
+#include "database/RenderSettings.h"
 #include "database/da5/DA5Library.h"
+#include "database/da5/LayerNameKeys.h"
 #include "kernel/CriticalSection.h"
 #include "kernel/Event.h"
 #include "kernel/MailAddress.h"
@@ -42,6 +46,8 @@
 #include "plotter/Viewport.h"
 
 class tMapDrawJob;
+struct tFlashFileInfo;
+class tInterfaceDataStorage;
 struct tMapFeatureInfo;
 struct tOrvanePortInformation;
 struct tOrvanePointInformation;
@@ -113,6 +119,13 @@ struct tViewRasterRect {
 // Set once the chart set-up has added the demo chart set: Orvane charts are
 // then used at every scale.
 extern std::atomic<uint8_t> OrvaneDemoChartFlag;
+
+// A library the scan has listed, with its edition when it is dated.
+struct tListedLibrary {
+  txDA5Library Library;
+  bool Dated = false;
+  int32_t Edition = 0;
+};
 
 class tDatabase {
 public:
@@ -190,10 +203,19 @@ public:
   int32_t GetObjectKind(const tResourceID& object, int32_t& kind);
   int32_t GetFeatureInfo(const tResourceID& object, tMapFeatureInfo& info);
 
-  // --- the chart library scan's steps (until the scan is built here)
+  // --- the rescan's steps, library lock held exclusively
+  // The chart libraries the chart source allows, newest edition, in order,
+  // with the render settings, the 3D base map and the notices
+  // (LibraryScan.cpp).
   void ScanChartLibraries();
+  // The overlay categories of the loaded charts and the category state
+  // table (OverlayCategories.cpp).
   void BuildOverlayCategories();
+  // The user's POI files (PoiFiles.cpp).
   void ScanOv2Folder();
+  void LoadPoiFile(const char* path);
+  int32_t ReadOv2File(const char* path);
+  int32_t ReadPoiTextFile(const char* path);
 
   // --- state
   int32_t FirstValue = -1;
@@ -209,6 +231,19 @@ public:
   tPlotterOptions32 ViewOptions[kViewSlotCount];  // view slot's lock
   int16_t LibraryCount = 0;                       // library lock
   tDA5LibraryList Libraries;
+  // Set by the scan, library lock. The Europe byte is RegionFlag
+  // (RegionFlag.h), which the unit defaults read without this lock.
+  int32_t NewestEdition = 0;
+  int32_t NewestChartDate = -1;  // seconds since 2000; -1 without a dated library
+  uint8_t OtherRegion = 0;
+  uint8_t IndexedTextLibrary = 0;  // a chart library (not a background map) with indexed second texts
+  uint8_t BuiltInLibrary = 0;      // a chart library of the built-in chart folder
+  uint8_t NoticeListPresent = 0;   // some library carries notices
+  uint8_t NoticesShown = 0;        // once per run, never cleared
+  uint8_t DemoMode = 0;            // the event generator's demo mode at the last rescan
+  tBaseMapFile BaseMap;
+  tLayerList RenderSettings;  // layer key -> alpha, for the renderer's 3D passes
+  tString RenderVersionText;  // "versionString" of the render settings
   int32_t SecondValue = -1;
   tString Texts[2];
   tLayerKindTable LayerKinds;  // library lock
@@ -216,6 +251,9 @@ public:
   tCountedArray<tCountedArray<uint8_t>> CategoryStates;  // library lock
   tViewFlags ViewFlags[kViewSlotCount];
   tCriticalSection DrawingLock{kDrawingLockNumber, "ComponentServer"};
+  // The POI files of the last rescan (library lock).
+  tGrowableArray<tPoiTextRecord> PoiTexts;
+  tGrowableArray<tOv2FileRecord> Ov2Files;
   int32_t OrvaneClaim = kOrvaneClosed;  // drawing lock
   tFoundFeatureArray FoundFeatures;     // drawing lock
   tDrawJobQueue Jobs;                   // drawing lock
@@ -234,6 +272,16 @@ public:
   std::atomic<tDrawHook> DrawHookForTest{nullptr};
 
 private:
+  // The scan's steps (LibraryScan.cpp).
+  void LoadChartLibrary(const tFlashFileInfo& info, std::vector<tListedLibrary>& listed);
+  void RetireUndatedLibraries(std::vector<tListedLibrary>& listed);
+  void ReadRenderSettingsFile(const tFlashFileInfo& info);
+  void ReadBaseMapFile(const tFlashFileInfo& info);
+  void ShowChartNotices();
+  // One definition's category state byte, its categories marked in the
+  // layer flags (OverlayCategories.cpp).
+  uint8_t CategoryStateOf(tDA5Library& library, int16_t d, tInterfaceDataStorage& storage,
+                          int32_t interfaceMode);
   // The job's layer, by kind.
   void DrawLayer(tMapDrawJob& job);
   bool TakeJob(tRef<tMapDrawJob>& job);

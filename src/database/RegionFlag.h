@@ -1,6 +1,8 @@
 #pragma once
-// The chart database's region flag, until the database object is built
-// here: when set, the first built-in unit-options table is the default.
+// The chart database's Europe byte: set by the chart library scan when the
+// 3D base-map data covers Europe, cleared at the start of every scan. The
+// unit defaults read it (when set, the metric table is the default) without
+// the library lock, so it is atomic.
 
 #include <atomic>
 #include <cstdint>

@@ -34,10 +34,3 @@ void tDatabase::Reload() {
   tPackageEventGenerator().PostRedrawEvent(kChartsChangedEvent);
   tPackageGPS().EnsureLastPosition();
 }
-
-// LEAST VERSIONS of the scan's steps until the chart library scan, the
-// overlay categories and the POI files are built here: the libraries
-// already listed stay, and there are no categories and no POI files.
-void tDatabase::ScanChartLibraries() {}
-void tDatabase::BuildOverlayCategories() {}
-void tDatabase::ScanOv2Folder() {}

@@ -252,3 +252,9 @@ void tPackageEventGenerator::GetVersionText(tString& text) {
   tLockScope lock(generator.Lock);
   text = generator.SonarConfigVersion;
 }
+
+void tPackageEventGenerator::SetVersionText(const tString& text) {
+  tEventGenerator& generator = EventGenerator();
+  tLockScope lock(generator.Lock);
+  generator.SonarConfigVersion = text;
+}

@@ -155,8 +155,10 @@ public:
   // for it (see tEventGenerator::ApplyPendingGpsSource).
   void ApplyPendingGpsSource();
   // The version text of the chart render settings and the sonar
-  // configuration file, "0.0" while neither gave one.
+  // configuration file, "0.0" while neither gave one; the last one read
+  // holds. The chart scan sets it from the render settings.
   void GetVersionText(tString& text);
+  void SetVersionText(const tString& text);
 };
 
 // Message 1 to the alarms package; message 11 to the event generator itself

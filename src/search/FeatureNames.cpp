@@ -36,3 +36,5 @@ tString& GetCachedFeatureName(tString& text, int16_t library, int32_t nameNumber
   DropBlankAfterIHyphen(text);
   return text;
 }
+
+void ResetFeatureNameCache() {}

@@ -13,3 +13,7 @@ class tString;
 // gives an empty text without a read. A text of more than two units that
 // starts with "I- " loses the blank.
 tString& GetCachedFeatureName(tString& text, int16_t library, int32_t nameNumber);
+
+// Forgets every cached name (the chart rescan, before the libraries change).
+// Nothing is cached yet, so nothing is forgotten.
+void ResetFeatureNameCache();

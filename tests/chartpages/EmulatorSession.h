@@ -54,6 +54,9 @@ public:
   }
 
   std::filesystem::path Folder() const { return root_; }
+  // The folder the emulator starts in (its paths.ini): the bundled demo
+  // configuration unless a test gives its own.
+  void RunIn(const std::filesystem::path& folder) { workFolder_ = folder; }
   std::filesystem::path StoreFile() const { return root_ / (model_ + ".dat"); }
 
   // Starts the emulator with these variables set; false when it did not
@@ -74,7 +77,7 @@ public:
     char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, FW_SOURCE_DIR "/data/demo");
+    posix_spawn_file_actions_addchdir_np(&actions, workFolder_.c_str());
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, (root_ / "out.txt").c_str(), O_WRONLY | O_CREAT,
                                      0644);
     posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
@@ -171,6 +174,7 @@ private:
 
   std::string model_;
   std::filesystem::path root_;
+  std::filesystem::path workFolder_ = FW_SOURCE_DIR "/data/demo";
   pid_t child_ = 0;
   int lockFd_ = -1;
 };

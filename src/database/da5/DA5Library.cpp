@@ -171,6 +171,11 @@ void tDA5Library::LoadFromStream(tFileRead& stream, bool reuseIfSame, bool heade
     if (extra < 0 || notice < 0) return Refuse(eLoadFailure::kOffsetOutsideFile);
     header.ExtraOffset = static_cast<int32_t>(extra);
     header.NoticeOffset = static_cast<int32_t>(notice);
+  } else if (version >= 6 && header.NoticeOffset != 0) {
+    // A notice list without the extra section is still read from its own
+    // place (a list that lies outside the file is none).
+    const int64_t notice = SectionPosition(stream, header.NoticeOffset);
+    header.NoticeOffset = notice < 0 ? 0 : static_cast<int32_t>(notice);
   }
   if (header.StationOffset != 0) {
     const int64_t station = SectionPosition(stream, header.StationOffset);

@@ -37,6 +37,9 @@ struct tSearchTableEntry {
   int32_t EndRecord = 0;    // the item count; -1 when invalid
   int32_t NameIndexCount = 1;
   tNameIndex NameIndex;
+  // The feature definition with these two names; -1 until the overlay
+  // categories link it.
+  int16_t DefinitionIndex = -1;
 };
 
 // Set once a library of version 10 or later was loaded; never cleared.

@@ -188,6 +188,10 @@ public:
   void ClearLayerFlags();
   void ClearLayerMarks();
   int32_t SaveLayerFlags();
+  // Holds the layer flags (the data-storage lock, recursive) across several
+  // calls, so that readers never see a half-rebuilt set.
+  void LockLayerFlags();
+  void UnlockLayerFlags();
 
   // Posted to the "DataStorage" task; nothing comes back.
   void PostDeleteAllWaypointsExceptInRoute();

@@ -241,4 +241,8 @@ void tInterfaceDataStorage::DeleteSublayer(const tString& layer, const tString& 
 
 void tInterfaceDataStorage::ClearLayerFlags() { DataStorage.ClearLayerFlags(); }
 void tInterfaceDataStorage::ClearLayerMarks() { DataStorage.ClearLayerMarks(); }
+
+void tInterfaceDataStorage::LockLayerFlags() { DataStorage.Lock(); }
+
+void tInterfaceDataStorage::UnlockLayerFlags() { DataStorage.Unlock(); }
 int32_t tInterfaceDataStorage::SaveLayerFlags() { return DataStorage.SaveLayerFlags(); }
