@@ -36,7 +36,6 @@ struct tSonarLoggingOptions {
   int32_t Spare = 0;
 };
 
-
 // The request of SetChartChannel, in its field order.
 struct tSonarChartChannelRequest {
   uint8_t SonarRunning = 1;

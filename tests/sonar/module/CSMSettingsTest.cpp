@@ -13,10 +13,6 @@ namespace {
 
 using tBytes = std::vector<uint8_t>;
 
-void Le(tBytes& b, size_t at, uint32_t value, int size) {
-  for (int i = 0; i < size; ++i) b[at + size_t(i)] = uint8_t(value >> (8 * i));
-}
-
 tBytes Bytes(const tRangeCellArray& a) { return tBytes(a.Data, a.Data + a.Length); }
 
 // A payload with a different value in every field, laid out by hand.

@@ -17,10 +17,6 @@ namespace {
 
 using tBytes = std::vector<uint8_t>;
 
-void Le(tBytes& b, size_t at, uint32_t value, int size) {
-  for (int i = 0; i < size; ++i) b[at + size_t(i)] = uint8_t(value >> (8 * i));
-}
-
 // The sonar master's side: what each signal brought, in order.
 class tProbe : public tSlotHolder {
 public:

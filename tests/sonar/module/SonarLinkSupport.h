@@ -39,6 +39,11 @@ inline void Feed(tSPIDataProcessing& framer, const std::vector<uint8_t>& bytes) 
   Feed(framer, bytes, 0, bytes.size());
 }
 
+// Writes value's low size bytes at the offset, least significant first.
+inline void Le(std::vector<uint8_t>& b, size_t at, uint32_t value, int size) {
+  for (int i = 0; i < size; ++i) b[at + size_t(i)] = uint8_t(value >> (8 * i));
+}
+
 inline void Append(std::vector<uint8_t>& to, const std::vector<uint8_t>& from) {
   for (uint8_t b : from) to.push_back(b);
 }
