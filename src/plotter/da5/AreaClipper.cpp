@@ -14,7 +14,7 @@ int32_t NormalisedStep(int32_t step) {
 
 int32_t ScreenRegionOf(tScreenPoint32 p, int32_t w, int32_t h) {
   const int32_t column = p.x <= 0 ? 0 : (p.x >= w - 1 ? 2 : 1);
-  if (p.y < 1) return column;  // 0, 1, 2
+  if (p.y < 1) return column;           // 0, 1, 2
   if (p.y >= h - 1) return 6 - column;  // 6, 5, 4
   if (column == 1) return kRegionInside;
   return column == 0 ? kRegionLeft : kRegionRight;

@@ -10,7 +10,8 @@
 void tMapDrawJob::AddDeferredSymbol(const tString& name, int32_t library, int32_t iconIndex, int16_t code,
                                     tScreenPoint point, uint16_t angle) {
   if (Deferred.Count >= kDeferredSymbolLimit) return;
-  if (Deferred.Count == Deferred.Capacity && !Deferred.Reserve(Deferred.Count + Deferred.Count / 2 + 2)) return;
+  if (Deferred.Count == Deferred.Capacity && !Deferred.Reserve(Deferred.Count + Deferred.Count / 2 + 2))
+    return;
   tDeferredSymbol entry;
   entry.Name = name;
   entry.IconIndex = iconIndex;
@@ -46,9 +47,10 @@ void tMapDrawJob::DrawDeferredSymbols() {
     const tPointText text = SetupPointText(library.Get(), first.FeatureCode, *style);
     for (int32_t k = runStart; k < runEnd; ++k) {
       const tDeferredSymbol& entry = Deferred.Elements[k];
-      const int32_t symbol = entry.IconIndex == -1
-                                 ? text.Symbol
-                                 : library->GetIconIndex(static_cast<int16_t>(entry.IconIndex), entry.FeatureCode);
+      const int32_t symbol =
+          entry.IconIndex == -1
+              ? text.Symbol
+              : library->GetIconIndex(static_cast<int16_t>(entry.IconIndex), entry.FeatureCode);
       if (text.HasText && entry.Name.IsEmpty()) continue;
       const bool drawn = symbol != kNoSymbol;
       if (drawn) PlaceSymbol({entry.X, entry.Y}, symbol, kLibraryIconImageSet);

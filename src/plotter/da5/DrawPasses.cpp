@@ -243,7 +243,9 @@ void tMapDrawJob::DrawRecord(tDA5Library& library, tFileRead& stream, const tRec
     case kLineFeature:
       if (!SecondSweep) DrawLineFeatures(library, stream, header.Code, header.Next, definition);
       break;
-    case kAreaFeature: DrawAreaFeatures(library, stream, header.Code, header.Next, definition, textureArea_); break;
+    case kAreaFeature:
+      DrawAreaFeatures(library, stream, header.Code, header.Next, definition, textureArea_);
+      break;
     case kRasterFeature:
       if (!SecondSweep && Options.chartOption8) DrawRasterFeature(library, stream, header.Code, header.Next);
       break;
@@ -254,5 +256,6 @@ void tMapDrawJob::DrawRecord(tDA5Library& library, tFileRead& stream, const tRec
 // LEAST VERSIONS of the line, area and raster drawing: their records are
 // walked and tested like every other, and draw nothing yet.
 void tMapDrawJob::DrawLineFeatures(tDA5Library&, tFileRead&, int16_t, int32_t, const tFeatureDefinition&) {}
-void tMapDrawJob::DrawAreaFeatures(tDA5Library&, tFileRead&, int16_t, int32_t, const tFeatureDefinition&, bool) {}
+void tMapDrawJob::DrawAreaFeatures(tDA5Library&, tFileRead&, int16_t, int32_t, const tFeatureDefinition&,
+                                   bool) {}
 void tMapDrawJob::DrawRasterFeature(tDA5Library&, tFileRead&, int16_t, int32_t) {}

@@ -81,14 +81,14 @@ void tMapDrawJob::DrawMapObject(const tResourceID& object, tScreenPoint offset, 
   const int32_t time = GetGPSState().GetTimeSeconds();
   if (kind == int32_t(eMapFeatureKind::kTide)) {
     tTideValue value;
-    value.Known = ComputeTideHeightAtTime(StationOf(static_cast<const tDBTideFeature&>(*feature).Station), time,
-                                          value.Height, value.Low, value.High);
+    value.Known = ComputeTideHeightAtTime(StationOf(static_cast<const tDBTideFeature&>(*feature).Station),
+                                          time, value.Height, value.Low, value.High);
     DrawTideStation(at, value, 1);
   } else if (kind == int32_t(eMapFeatureKind::kCurrent)) {
     tCurrentValue value;
     double slack = 0, maximum = 0;
-    value.Known = ComputeCurrentAtTime(StationOf(static_cast<const tDBCurrentFeature&>(*feature).Station), time,
-                                       value.Speed, value.Direction, slack, maximum);
+    value.Known = ComputeCurrentAtTime(StationOf(static_cast<const tDBCurrentFeature&>(*feature).Station),
+                                       time, value.Speed, value.Direction, slack, maximum);
     DrawCurrentArrow(at, value, extra != 0);
   }
 }

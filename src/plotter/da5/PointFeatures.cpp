@@ -42,11 +42,14 @@ int32_t Truncated(double value) {
   return static_cast<int32_t>(value);
 }
 
-int16_t Short(int32_t value) { return static_cast<int16_t>(std::clamp<int32_t>(value, INT16_MIN, INT16_MAX)); }
+int16_t Short(int32_t value) {
+  return static_cast<int16_t>(std::clamp<int32_t>(value, INT16_MIN, INT16_MAX));
+}
 
 }  // namespace
 
-const tPointStyleHeader* tMapDrawJob::SelectStyleForScale(const tPointStyleHeader* styles, int32_t count) const {
+const tPointStyleHeader* tMapDrawJob::SelectStyleForScale(const tPointStyleHeader* styles,
+                                                          int32_t count) const {
   if (!styles || count <= 0) return nullptr;
   const float s = ViewScale;
   float upper = styles[0].FirstScale;
@@ -61,7 +64,7 @@ const tPointStyleHeader* tMapDrawJob::SelectStyleForScale(const tPointStyleHeade
 }
 
 tMapDrawJob::tPointText tMapDrawJob::SetupPointText(const tDA5Library* library, int16_t code,
-                                                     const tPointStyleHeader& header) {
+                                                    const tPointStyleHeader& header) {
   const tPointStyleFields style{header};
   tPointText text;
   text.HasText = style.TextFlags() != 0;
@@ -90,7 +93,8 @@ void tMapDrawJob::DrawPointFeatures(tDA5Library& library, tFileRead& stream, int
                                     const tFeatureDefinition& definition) {
   const auto* attributes = dynamic_cast<const tPointAttributes*>(definition.Attributes.Get());
   if (!attributes) return;
-  const tPointStyleHeader* style = SelectStyleForScale(attributes->Styles.Elements.Get(), attributes->Styles.Count);
+  const tPointStyleHeader* style =
+      SelectStyleForScale(attributes->Styles.Elements.Get(), attributes->Styles.Count);
   if (!style) return;
   const tPointText text = SetupPointText(&library, code, *style);
   tPointAttributes record = *attributes;
@@ -103,7 +107,8 @@ void tMapDrawJob::DrawPointFeatures(tDA5Library& library, tFileRead& stream, int
 }
 
 void tMapDrawJob::DrawPointPositions(tDA5Library& library, tPointAttributes& record,
-                                     const tPointStyleHeader& header, int32_t symbol, const tPointText& text) {
+                                     const tPointStyleHeader& header, int32_t symbol,
+                                     const tPointText& text) {
   const tShapePointList& points = record.Points;
   if (points.Count <= 0 || !points.Positions) return;
   std::vector<tMercatorPoint> positions(size_t(points.Count));
@@ -142,7 +147,8 @@ void tMapDrawJob::DrawPointPositions(tDA5Library& library, tPointAttributes& rec
       label = record.GetLabelText(depthUnit);
       labelBuilt = true;
     }
-    if (Viewport.metresPerPixelX < kHighlightScaleLimit && IsHighlighted(positions[size_t(i)], label)) continue;
+    if (Viewport.metresPerPixelX < kHighlightScaleLimit && IsHighlighted(positions[size_t(i)], label))
+      continue;
     if (record.Flags & kPointTideStation) {
       DrawStation(library, record, anchor, true);
       continue;

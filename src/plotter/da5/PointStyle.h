@@ -14,12 +14,12 @@
 
 // Placement flags (the style's flags read).
 enum ePointPlacement : int32_t {
-  kAnchorOffset = 0x40,          // anchor offset in pixels
-  kTextOffset = 0x80,            // text offset in pixels; the anchor offset is not turned with the view
-  kAnchorMetres = 0x400,         // anchor offset in metres
-  kTextMetres = 0x800,           // text offset in metres
-  kBoxedLabel = 0x2000,          // the label is boxed
-  kSymbolPresent = 0x100,        // the style has a symbol
+  kAnchorOffset = 0x40,    // anchor offset in pixels
+  kTextOffset = 0x80,      // text offset in pixels; the anchor offset is not turned with the view
+  kAnchorMetres = 0x400,   // anchor offset in metres
+  kTextMetres = 0x800,     // text offset in metres
+  kBoxedLabel = 0x2000,    // the label is boxed
+  kSymbolPresent = 0x100,  // the style has a symbol
 };
 
 struct tPointStyleFields {

@@ -9,7 +9,9 @@
 
 namespace {
 
-int32_t Clamped(int64_t value) { return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX)); }
+int32_t Clamped(int64_t value) {
+  return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
+}
 
 }  // namespace
 
@@ -21,7 +23,8 @@ tMercatorRect tTileGridHeader::CellRect(int32_t row, int32_t column) const {
 
 tMercatorRect tTileGridHeader::RowRect(int32_t row) const {
   const int64_t y = int64_t{Origin.y} + int64_t{row} * CellHeight;
-  return {Clamped(y), Origin.x, Clamped(y + CellHeight), Clamped(int64_t{Origin.x} + int64_t{Columns} * CellWidth)};
+  return {Clamped(y), Origin.x, Clamped(y + CellHeight),
+          Clamped(int64_t{Origin.x} + int64_t{Columns} * CellWidth)};
 }
 
 bool ReadTileGridHeader(tFileRead& stream, tTileGridHeader& grid) {

@@ -30,7 +30,8 @@ constexpr int32_t kValueFont = 13, kUnitFont = 26;
 constexpr uint32_t kValueFlags = 513, kUnitFlags = 1, kArrowTextFlags = 1537;
 
 // The current arrow's outline, turned about its centre.
-constexpr tScreenPoint32 kArrow[] = {{0, 22}, {14, 0}, {28, 22}, {24, 22}, {24, 68}, {4, 68}, {4, 22}, {0, 22}};
+constexpr tScreenPoint32 kArrow[] = {{0, 22},  {14, 0}, {28, 22}, {24, 22},
+                                     {24, 68}, {4, 68}, {4, 22},  {0, 22}};
 constexpr tScreenPoint32 kArrowCentre{14, 39};
 
 tString UnitText(const int32_t (&phrases)[3], int32_t selector, int32_t language) {
@@ -63,7 +64,10 @@ void tMapDrawJob::DrawTideStation(tScreenPoint point, const tTideValue& value, i
   if (!value.Known || (value.Low == 0 && value.High == 0) || !Graphics) return;
   tPackageGraphics& g = *Graphics;
   const int32_t selector = Units.S[6];
-  const double factor = selector == 0 ? kFeetPerMetre : selector == 1 ? kFathomsPerMetre : selector == 2 ? 1 : 0;
+  const double factor = selector == 0   ? kFeetPerMetre
+                        : selector == 1 ? kFathomsPerMetre
+                        : selector == 2 ? 1
+                                        : 0;
   const double h = value.Height * factor;
   const int32_t x = point.x, y = point.y;
   g.SelectImageSet(kStationImageSet);
@@ -80,7 +84,8 @@ void tMapDrawJob::DrawTideStation(tScreenPoint point, const tTideValue& value, i
   // none (it would divide by nothing).
   if (value.High > value.Low) {
     const double c = std::clamp(value.Height, value.Low, value.High);
-    const int32_t rise = static_cast<int32_t>(std::trunc((c - value.Low) * 23 / (value.High - value.Low) + 0.5));
+    const int32_t rise =
+        static_cast<int32_t>(std::trunc((c - value.Low) * 23 / (value.High - value.Low) + 0.5));
     const int32_t top = std::max(y + 11 - rise, y - 11);
     g.SetColour(kSlotFill, variant == 2 ? 12 : 9);
     g.DrawBox(x - 8, top, x - 6, y + 11, 0);

@@ -96,7 +96,8 @@ void tViewPreparation::SelectVisibleRegions() {
 
   for (int32_t l = 0; l < database_.Libraries.Count && int32_t(listed_.size()) < kRegionListRoom; ++l) {
     const txDA5Library library = database_.Libraries.Libraries[l];
-    if (!library || !library->IsUsable() || !view.IntersectsRectWrapped(library->AtlasHeader.Bounds)) continue;
+    if (!library || !library->IsUsable() || !view.IntersectsRectWrapped(library->AtlasHeader.Bounds))
+      continue;
     for (int32_t r = 0; r < library->Blocks.Count && int32_t(listed_.size()) < kRegionListRoom; ++r) {
       const tDA5Block& region = library->Blocks.Elements[r];
       if (job_.Options.chartOption1 == 0 && !(region.Flags & kRegionEnabledFlags)) continue;
@@ -138,7 +139,8 @@ void tViewPreparation::ReadRegionTiles(tFileRead& stream, const tDA5Library& lib
   if (!grid.TilesPresent || grid.Columns <= 0 || grid.Rows <= 0) return;
   const tViewport& view = job_.Viewport;
   // Room for the cells the view can meet, not more than the grid has.
-  double across = double(view.extent.x) / grid.CellWidth + 2, down = double(view.extent.y) / grid.CellHeight + 2;
+  double across = double(view.extent.x) / grid.CellWidth + 2,
+         down = double(view.extent.y) / grid.CellHeight + 2;
   if (view.rotationDegrees != 0) {
     const double diagonal = std::hypot(double(view.extent.x), double(view.extent.y));
     across = std::max(across, diagonal / grid.CellWidth + 2);
