@@ -170,11 +170,12 @@ struct tRegionBuilder {
     const int row = std::clamp(int((n - Block.South) / Grid.CellHeight), 0, Grid.Rows - 1);
     Cells[size_t(row) * size_t(Grid.Columns) + size_t(column)].push_back({layer, code, std::move(body)});
   }
-  // A position on the region's coordinate grid, stored in steps.
+  // A position on the region's coordinate grid (multiples of its step),
+  // in metres: the definitions' point layouts have the multiplier 1.
   tDA5StoredPoint Stored(double e, double n) const {
     tDA5StoredPoint p;
-    p.Easting = int32_t(std::lround(e / Step));
-    p.Northing = int32_t(std::lround(n / Step));
+    p.Easting = int32_t(std::lround(e / Step)) * Step;
+    p.Northing = int32_t(std::lround(n / Step)) * Step;
     return p;
   }
   // The records of each cell in layer order; the cell given is split into
@@ -285,8 +286,7 @@ std::vector<tDA5PointDefinitionSpec> PointSpecs() {
 void AddPoint(tRegionBuilder& region, const std::vector<tDA5PointDefinitionSpec>& specs, int16_t code,
               double e, double n, tDA5PointRecord record) {
   if (!region.Contains(e, n)) return;
-  tDA5PointDefinitionSpec spec = specs[size_t(code)];
-  spec.Multiplier = uint16_t(region.Step);
+  const tDA5PointDefinitionSpec& spec = specs[size_t(code)];
   record.Points = {region.Stored(e, n)};
   region.Add(spec.Layer, code, e, n, WritePointRecord(spec, record));
 }

@@ -21,6 +21,7 @@
 #include "database/DrawingLists.h"
 #include "database/GrowableArray.h"
 #include "database/da5/DA5Tables.h"
+#include "database/da5/LibraryIcons.h"
 #include "graphics/PackageGraphics.h"
 #include "kernel/MailAddress.h"
 #include "kernel/Ref.h"
@@ -47,7 +48,6 @@ inline constexpr int16_t kJobFromLayerRequest = 2;
 // The pass of the deferred symbols, after every numbered pass.
 inline constexpr int16_t kFinalPass = 255;
 // The image sets the renderer draws from.
-inline constexpr int32_t kLibraryIconImageSet = 7;
 inline constexpr int32_t kStationImageSet = 2;
 inline constexpr int32_t kNoSymbol = 20000;
 // The deferred symbols a job keeps at most.

@@ -46,10 +46,10 @@ TEST(AreaClipperTest, RegionsAndEdgesOfPoints) {
     tScreenPoint32 p;
     int32_t region, edge;
   } const cases[] = {
-      {{-5, -5}, kRegionTopLeft, kEdgeNone}, {{50, 0}, kRegionTop, kEdgeTop},
-      {{99, 0}, kRegionTopRight, kEdgeTop},  {{120, 30}, kRegionRight, kEdgeNone},
+      {{-5, -5}, kRegionTopLeft, kEdgeNone},      {{50, 0}, kRegionTop, kEdgeTop},
+      {{99, 0}, kRegionTopRight, kEdgeTop},       {{120, 30}, kRegionRight, kEdgeNone},
       {{99, 59}, kRegionBottomRight, kEdgeRight}, {{50, 59}, kRegionBottom, kEdgeBottom},
-      {{0, 70}, kRegionBottomLeft, kEdgeLeft}, {{0, 30}, kRegionLeft, kEdgeLeft},
+      {{0, 70}, kRegionBottomLeft, kEdgeLeft},    {{0, 30}, kRegionLeft, kEdgeLeft},
       {{50, 30}, kRegionInside, kEdgeNone},
   };
   for (const auto& c : cases) {
@@ -87,10 +87,10 @@ TEST(AreaClipperTest, ASegmentBetweenOppositeRegionsCountsFourStepsOnItsSide) {
     tScreenPoint32 from, to;
     int32_t winding;
   } const cases[] = {
-      {{-10, -100}, {300, 65}, 4},   // top-left to bottom-right, above and right of the view
+      {{-10, -100}, {300, 65}, 4},    // top-left to bottom-right, above and right of the view
       {{-100, -10}, {120, 300}, -4},  // the same regions, below and left
-      {{300, 65}, {-10, -100}, -4},  // back again above and right
-      {{20, -100}, {-100, 40}, -2},  // top to left, missing the corner
+      {{300, 65}, {-10, -100}, -4},   // back again above and right
+      {{20, -100}, {-100, 40}, -2},   // top to left, missing the corner
   };
   for (const auto& c : cases) {
     tRecorder recorder;

@@ -32,8 +32,8 @@ inline tViewport ViewAt(int32_t e, int32_t n, double groundScale, int16_t rotati
   const double latitude = 2 * std::atan(std::exp(n / 6356752.3142)) - 1.5707963267948966;
   const double metres = groundScale / std::cos(latitude);
   const auto halfX = int32_t(metres * width / 2), halfY = int32_t(metres * height / 2);
-  return tViewport(n - halfY, e - halfX, n + halfY, e + halfX, uint32_t(width) | uint32_t(height) << 16, rotation,
-                   n, e, 1.0f, perspective, {int16_t(width), int16_t(height)});
+  return tViewport(n - halfY, e - halfX, n + halfY, e + halfX, uint32_t(width) | uint32_t(height) << 16,
+                   rotation, n, e, 1.0f, perspective, {int16_t(width), int16_t(height)});
 }
 
 class tChartTest : public tChartFilesTest {
@@ -74,7 +74,8 @@ protected:
   }
 
   // A job of a kind for a view, drawing into canvas.
-  static tRef<tMapDrawJob> JobFor(int16_t kind, const tViewport& view, tTestCanvas& canvas, int16_t slot = 0) {
+  static tRef<tMapDrawJob> JobFor(int16_t kind, const tViewport& view, tTestCanvas& canvas,
+                                  int16_t slot = 0) {
     tRef<tMapDrawJob> job = tRef<tMapDrawJob>::New();
     job->LayerKind = kind;
     job->ViewSlot = slot;
