@@ -174,7 +174,11 @@ void tMapDrawJob::DrawRecords(tTileNode& node, tFileRead& stream, tDA5Library& l
     const int32_t at = static_cast<int32_t>(stream.GetPosition());
     const eRecordRead read = ReadRecordHeader(stream, end, header);
     if (read == eRecordRead::kBroken) {
+      // The tile ends here from now on: what lies before still draws, and
+      // the trace is written once.
       DebugPrint("Map: a record of %s at %d runs past its tile\n", library.FileName.ToUtf8().Get(), int(at));
+      node.End = at;
+      if (node.ResumeOffset > at) node.ResumeOffset = -1;
       return;
     }
     if (read == eRecordRead::kEnd) break;

@@ -66,10 +66,13 @@ void tTileLoader::LoadChildren(tTileNode& node, int32_t depth) {
   stream_.Seek(node.FirstRecord + kTileHeaderSize);
   tRecordHeader header;
   for (;;) {
+    const auto at = static_cast<int32_t>(stream_.GetPosition());
     const eRecordRead read = ReadRecordHeader(stream_, node.End, header);
-    if (read == eRecordRead::kBroken)
-      DebugPrint("Map: a record of %s at %d runs past its tile\n", library_.FileName.ToUtf8().Get(),
-                 int(stream_.GetPosition()));
+    if (read == eRecordRead::kBroken) {
+      // The tile ends before the broken record (traced once, here).
+      DebugPrint("Map: a record of %s at %d runs past its tile\n", library_.FileName.ToUtf8().Get(), int(at));
+      node.End = std::max(at, node.FirstRecord + kTileHeaderSize);
+    }
     if (read != eRecordRead::kRecord) break;
     tFeatureCachedInfo info;
     if (!const_cast<tDA5Library&>(library_).GetFeatureCachedInfo(header.Code, info) ||

@@ -56,8 +56,10 @@ protected:
   }
 
   // Writes the files, then loads them as the database's libraries 0, 1, ...
-  void Install(const std::vector<std::vector<uint8_t>>& files) {
-    for (size_t i = 0; i < files.size(); ++i) Write("chart" + std::to_string(i) + ".da5", files[i]);
+  // (A test that installs more than once names its files apart: the
+  // device keeps what it read of a name.)
+  void Install(const std::vector<std::vector<uint8_t>>& files, const std::string& prefix = "chart") {
+    for (size_t i = 0; i < files.size(); ++i) Write(prefix + std::to_string(i) + ".da5", files[i]);
     tEventLockExclusive libraries(LibraryLock());
     tDatabase& database = GetDatabase();
     ASSERT_TRUE(AllocateDA5LibraryList(database.Libraries, int32_t(files.size())));
@@ -66,7 +68,7 @@ protected:
       ASSERT_TRUE(AllocateDA5Library(database.Libraries.Libraries[int32_t(i)], 1));
       tDA5Library& library = *database.Libraries.Libraries[int32_t(i)];
       library.LibraryNumber = int16_t(i);
-      Load(library, "chart" + std::to_string(i) + ".da5");
+      Load(library, prefix + std::to_string(i) + ".da5");
       ASSERT_TRUE(library.IsUsable()) << i;
     }
     database.LibraryCount = int16_t(files.size());
