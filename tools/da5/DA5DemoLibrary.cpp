@@ -314,8 +314,8 @@ void AddNavigationMarks(tRegionBuilder& region, const std::vector<tDA5PointDefin
   int number = 1;
   for (int32_t e = kHarbourE - 1500; e <= kHarbourE + 700; e += 300, number += 2) {
     tDA5PointRecord green, red;
-    green.Name = "G" + std::to_string(number);
-    red.Name = "R" + std::to_string(number + 1);
+    green.Name = std::string(1, 'G') += std::to_string(number);
+    red.Name = std::string(1, 'R') += std::to_string(number + 1);
     AddPoint(region, specs, kGreenBuoy, e, kHarbourN - 70, green);
     AddPoint(region, specs, kRedBuoy, e, kHarbourN + 70, red);
   }

@@ -26,8 +26,8 @@ TEST(PointLabelTest, TheStyleFollowsTheScaleBandAndPass) {
     int16_t pass;
     int expected;  // -1: none
   } const cases[] = {
-      {500, 0, 0}, {500, 1, 1}, {1000, 1, 1}, {1001, 0, -1}, {50, 0, 2}, {50, 255, 2}, {100, 1, 2}, {5, 0, -1},
-      {500, 255, 0},
+      {500, 0, 0},  {500, 1, 1}, {1000, 1, 1}, {1001, 0, -1}, {50, 0, 2},
+      {50, 255, 2}, {100, 1, 2}, {5, 0, -1},   {500, 255, 0},
   };
   tMapDrawJob job;
   for (const auto& c : cases) {

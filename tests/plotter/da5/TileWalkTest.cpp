@@ -49,8 +49,9 @@ struct tFixture {
   std::vector<tDA5PointDefinitionSpec> Specs;
   std::vector<tDA5BlockSpec> Blocks;
 
-  tDA5BlockSpec Region(const tDA5Grid& grid, uint8_t level = 1, std::vector<std::pair<uint16_t, uint8_t>> kinds =
-                                                                      {{400, 2}, {401, 1}, {402, 1}, {403, 1}}) {
+  tDA5BlockSpec Region(const tDA5Grid& grid, uint8_t level = 1,
+                       std::vector<std::pair<uint16_t, uint8_t>> kinds = {
+                           {400, 2}, {401, 1}, {402, 1}, {403, 1}}) {
     tDA5BlockSpec block;
     block.Flags = 0x11;
     block.Kind = level;
