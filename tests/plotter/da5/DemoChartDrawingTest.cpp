@@ -76,3 +76,24 @@ TEST_F(DemoChartDrawingTest, APerspectiveViewCollectsLabelsInsteadOfDrawing) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace chart_rig;
+
+class DemoChartSlotsTest : public tChartTest {};
+
+TEST_F(DemoChartSlotsTest, EachViewSlotKeepsItsOwnLabels) {
+  Install({WriteDemoLibrary()});
+  tTestCanvas first(800, 480), second(800, 480);
+  DrawChart(ViewAt(kHarbourE, kHarbourN, 3, 0, 800, 480, true), first, 0);
+  const int32_t collected = GetDatabase().Labels[0].Count;
+  ASSERT_GT(collected, 0);
+  DrawChart(ViewAt(kHarbourE, kHarbourN, 3, 0, 800, 480, true), second, 1);
+  DrawChart(ViewAt(kHarbourE, kHarbourN, 20), second, 2);
+  EXPECT_EQ(GetDatabase().Labels[0].Count, collected) << "another slot's frames leave them";
+  EXPECT_EQ(GetDatabase().Labels[1].Count, collected);
+  EXPECT_EQ(GetDatabase().Labels[2].Count, 0) << "a flat view draws its labels";
+}
+
+}  // namespace
