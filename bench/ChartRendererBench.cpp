@@ -19,8 +19,8 @@
 #include "database/da5/LibraryIcons.h"
 #include "graphics/Canvas.h"
 #include "graphics/FontEngine.h"
-#include "kernel/PathsConfig.h"
 #include "graphics/PackageGraphics.h"
+#include "kernel/PathsConfig.h"
 #include "kernel/String.h"
 #include "plotter/da5/MapDrawJob.h"
 #include "plotter/da5/RegionLayout.h"
@@ -70,7 +70,8 @@ std::vector<uint8_t> DenseLibrary() {
       record.Name += std::to_string(e % 97);
       const bool isBuoy = e % 160 == 20 && n % 160 == 20;
       const size_t cell = size_t(n / 1000) * 8 + size_t(e / 1000);
-      grid.Cells[cell].Records.push_back({int16_t(isBuoy ? 2 : 1), WritePointRecord(isBuoy ? buoy : sounding, record)});
+      grid.Cells[cell].Records.push_back(
+          {int16_t(isBuoy ? 2 : 1), WritePointRecord(isBuoy ? buoy : sounding, record)});
     }
   for (tDA5Tile& tile : grid.Cells)  // layer order
     std::stable_sort(tile.Records.begin(), tile.Records.end(),
@@ -142,7 +143,8 @@ public:
     const double metres = groundScale / std::cos(0.6309);
     const auto halfX = int32_t(metres * 400), halfY = int32_t(metres * 240);
     const int32_t e = kHarbourE + shift, n = kHarbourN;
-    return tViewport(n - halfY, e - halfX, n + halfY, e + halfX, 800u | 480u << 16, 0, n, e, 1.0f, false, {800, 480});
+    return tViewport(n - halfY, e - halfX, n + halfY, e + halfX, 800u | 480u << 16, 0, n, e, 1.0f, false,
+                     {800, 480});
   }
   void Job(int16_t kind, const tViewport& view) {
     tLockScope lock(GetDatabase().ViewSlotLocks[0]);

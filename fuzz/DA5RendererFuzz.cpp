@@ -89,7 +89,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   tDatabase& database = GetDatabase();
   {
     tEventLockExclusive libraries(LibraryLock());
-    if (!AllocateDA5LibraryList(database.Libraries, 1) || !AllocateDA5Library(database.Libraries.Libraries[0], 1)) {
+    if (!AllocateDA5LibraryList(database.Libraries, 1) ||
+        !AllocateDA5Library(database.Libraries.Libraries[0], 1)) {
       close(FileHandle);
       return 0;
     }
@@ -103,8 +104,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   const double metres = scale / std::cos(0.3);
   const auto half = int32_t(metres * 200);
-  const tViewport view(kN - half * 3 / 5, kE - half, kN + half * 3 / 5, kE + half, 400u | 240u << 16, rotation, kN,
-                       kE, 1.0f, tilted, {400, 240});
+  const tViewport view(kN - half * 3 / 5, kE - half, kN + half * 3 / 5, kE + half, 400u | 240u << 16,
+                       rotation, kN, kE, 1.0f, tilted, {400, 240});
   tRef<tCanvas> canvas = tRef<tCanvas>::New(PackSize(400, 240), 0, 0, 0);
   for (int16_t kind : {int16_t(-1), int16_t(400), int16_t(401)}) {
     tLockScope lock(database.ViewSlotLocks[0]);
