@@ -14,9 +14,44 @@
 #include "kernel/Ref.h"
 #include "kernel/String.h"
 
-// A label placed on a view; it owns its text.
+// A symbol or label the chart renderer collects for a perspective view
+// instead of drawing it on the flat layer; the chart page maps its point
+// into the tilted picture and draws it upright. Symbol kNoLabelSymbol
+// means a label without a symbol; an empty text a symbol without a label.
+inline constexpr int32_t kNoLabelSymbol = 20000;
 struct tMapLabel {
+  tMapLabel() = default;
+  // A symbol alone.
+  tMapLabel(int16_t x, int16_t y, int32_t symbol, int32_t imageSet)
+      : X(x), Y(y), Symbol(symbol), ImageSet(imageSet) {}
+  // A label alone.
+  tMapLabel(int16_t x, int16_t y, int16_t dx, int16_t dy, const tString& text, int32_t flags, int32_t angle,
+            int32_t font, uint8_t textColour, uint8_t outlineColour, uint8_t boxColour, uint8_t frameColour)
+      : X(x),
+        Y(y),
+        TextDx(dx),
+        TextDy(dy),
+        TextColour(textColour),
+        OutlineColour(outlineColour),
+        BoxColour(boxColour),
+        FrameColour(frameColour),
+        Font(font),
+        Text(text),
+        TextFlags(flags),
+        Angle(angle) {}
+
+  int16_t X = 0, Y = 0;            // flat screen point of the symbol or the text anchor
+  int16_t TextDx = 0, TextDy = 0;  // the text's offset from the point
+  int32_t Symbol = kNoLabelSymbol;
+  int32_t ImageSet = 0;
+  uint8_t TextColour = 0;     // colour slot 1
+  uint8_t OutlineColour = 0;  // slot 2
+  uint8_t BoxColour = 0;      // fill slot 5
+  uint8_t FrameColour = 0;    // slot 0
+  int32_t Font = 0;
   tString Text;
+  int32_t TextFlags = 0;
+  int32_t Angle = 0;
 };
 using tMapLabelArray = tGrowableArray<tMapLabel>;
 
@@ -30,10 +65,29 @@ struct tFoundFeature {
 };
 using tFoundFeatureArray = tGrowableArray<tFoundFeature>;
 
-// A region of a loaded library that a view shows (the renderer keeps at
-// most 200 per view).
-struct tVisibleRegion {
+// One tile of a visible region and the tiles nested in it. The record
+// range runs from FirstRecord (the tile's 4-byte header; -1 when the tile
+// has no records) to End; the cursors let each later layer kind and pass
+// start reading where the one before stopped (records are stored in
+// ascending layer order).
+struct tTileNode {
+  int16_t ChildCount = 0;
+  tRef<tTileNode> Children;
+  int32_t FirstRecord = -1;
+  int32_t End = 0;
   tMercatorRect Bounds;
+  int32_t ResumeOffset = -1;  // where the first record above the last layer read lies
+  int16_t ResumeLayer = 0;    // that record's layer
+  int16_t StartLayer = -1;    // -1: none read yet
+  uint8_t HeaderPending = 1;  // the tile header still lies at StartOffset
+  int32_t StartOffset = -1;
+};
+
+// A region of a loaded library that a view shows, with its tiles in the
+// view (the renderer keeps at most 200 regions per view).
+struct tVisibleRegion {
+  int16_t TileCount = 0;
+  tRef<tTileNode> Tiles;
   int16_t Library = 0;
-  int16_t Block = 0;
+  int32_t Region = 0;  // the block of the library
 };

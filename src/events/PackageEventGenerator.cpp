@@ -245,6 +245,13 @@ bool tPackageEventGenerator::GetFixAndDate(tLatLon& position, int32_t& seconds) 
   return navigation.Current.Fix.PositionValid != 0;
 }
 
+void tPackageEventGenerator::GetSpeedAndAltitude(double& knots, double& feet) {
+  tEventGenerator& generator = EventGenerator();
+  tLockScope lock(generator.Lock);
+  knots = generator.Navigation.Current.Fix.SpeedOverGround;
+  feet = generator.Navigation.Current.Fix.Altitude;
+}
+
 void tPackageEventGenerator::ApplyPendingGpsSource() { EventGenerator().ApplyPendingGpsSource(); }
 
 void tPackageEventGenerator::GetVersionText(tString& text) {

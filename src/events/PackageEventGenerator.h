@@ -151,6 +151,9 @@ public:
   // The fix's position (radians) and the UTC date (seconds since 2000), read
   // under the event generator's lock; false while the fix is not valid.
   bool GetFixAndDate(tLatLon& position, int32_t& seconds);
+  // The current fix's speed over ground (knots) and altitude (feet), read
+  // once under the event generator's lock (the chart renderer, per job).
+  void GetSpeedAndAltitude(double& knots, double& feet);
   // Hands the network's GPS source to the GPS package when the menus asked
   // for it (see tEventGenerator::ApplyPendingGpsSource).
   void ApplyPendingGpsSource();

@@ -99,3 +99,95 @@ tDA5Bytes WriteLineFeature(const std::string& name, int32_t layoutFlags,
   bytes.ChartString(name);
   return WritePointList(bytes, layoutFlags, points, true);
 }
+
+tDA5Bytes WritePointStyle(const tDA5PointStyle& style) {
+  int32_t fields = 0;
+  tDA5Bytes body;
+  const auto field = [&](int32_t bit, bool used) {
+    if (used) fields |= bit;
+    return used;
+  };
+  if (field(0x1, style.TextSize != 0)) body.U8(style.TextSize);
+  if (field(0x4, style.TextFlags != 0)) body.U8(style.TextFlags);
+  if (field(0x8, style.TextFlags != 0)) body.U8(style.TextColour);
+  if (field(0x10, style.TextFlags != 0)) body.U8(style.OutlineColour);
+  if (field(0x20, style.UpsideDown)) body.U8(1);
+  if (field(0x40, style.Anchor)) body.I16(style.AnchorDx).I16(style.AnchorDy);
+  if (field(0x80, style.TextOffset)) body.I16(style.TextDx).I16(style.TextDy);
+  if (field(0x100, style.Symbol >= 0)) body.U16(static_cast<uint32_t>(style.Symbol));
+  if (field(0x200, style.Threshold >= 0)) body.U8(static_cast<uint32_t>(style.Threshold));
+  if (field(0x400, style.AnchorInMetres)) body.Point(style.AnchorMetresX, style.AnchorMetresY);
+  if (field(0x800, style.TextInMetres)) body.Point(style.TextMetresX, style.TextMetresY);
+  if (field(0x2000, style.Boxed)) body.U8(style.BoxColour);
+  if (field(0x4000, style.Boxed)) body.U8(style.FrameColour);
+  tDA5Bytes header;
+  WriteAttributeWords(header, 0, 0x1 | 0x2 | 0x4 | 0x8);
+  header.F248(style.MaximumScale).F248(style.MinimumScale).U8(style.Pass);
+  WriteAttributeWords(header, 0, fields);
+  return header.Append(body);
+}
+
+tDA5Definition MakeStyledPointDefinition(const tDA5PointDefinitionSpec& spec) {
+  tDA5Definition definition;
+  definition.Kind = 1;
+  definition.Name = spec.Name;
+  definition.SecondName = spec.Name + " points";
+  definition.FirstScale = spec.FirstScale;
+  definition.SecondScale = spec.SecondScale;
+  definition.Words[0] = spec.Layer;
+  definition.Words[1] = spec.LowestLayer;
+  definition.Bytes[0] = spec.PassLimit;
+  constexpr int32_t kStyleList = 0x4;
+  WriteAttributeWords(definition.Attributes, spec.RecordFields, kStyleList | kDA5PointList);
+  definition.Attributes.Compact(static_cast<int32_t>(spec.Styles.size()));
+  for (const tDA5PointStyle& style : spec.Styles) definition.Attributes.Append(WritePointStyle(style));
+  tDA5Layout8 layout;
+  layout.Flags = spec.LayoutFlags;
+  layout.Multiplier = spec.Multiplier;
+  WritePointLayout(definition.Attributes, layout);
+  return definition;
+}
+
+tDA5Bytes WritePointRecord(const tDA5PointDefinitionSpec& spec, const tDA5PointRecord& record) {
+  tDA5Bytes bytes;
+  const int32_t fields = spec.RecordFields;
+  if (fields & kDA5PointName) bytes.ChartString(record.Name);
+  if (fields & kDA5PointSymbol) bytes.Compact(record.Symbol);
+  if (fields & kDA5PointList) WritePointList(bytes, spec.LayoutFlags, record.Points, true);
+  if (fields & kDA5PointNameReference) bytes.Compact(record.NameReference);
+  if (fields & kDA5PointTideStation) bytes.Compact(record.Station);
+  if (fields & kDA5PointCurrentStation) bytes.Compact(record.Station);
+  if (fields & kDA5PointDepth) bytes.Double(record.Depth);
+  return bytes;
+}
+
+tDA5Definition MakeNestedTileDefinition() {
+  tDA5Definition definition;
+  definition.Kind = 4;
+  definition.Name = "Nested tiles";
+  definition.FirstScale = 1e6;
+  return definition;
+}
+
+tDA5Definition MakeAreaDefinition(const std::string& name, uint16_t layer, uint16_t multiplier) {
+  tDA5Definition definition;
+  definition.Kind = 3;
+  definition.Name = name;
+  definition.SecondName = name + " areas";
+  definition.FirstScale = 1e6;
+  definition.Words[0] = layer;
+  definition.Bytes[0] = 1;
+  constexpr int32_t kAreaName = 0x1, kAreaRings = 0x4;
+  WriteAttributeWords(definition.Attributes, kAreaName | kAreaRings, kAreaRings);
+  tDA5Layout8 layout;
+  layout.Multiplier = multiplier;
+  WritePointLayout(definition.Attributes, layout);
+  return definition;
+}
+
+tDA5Bytes WriteAreaFeature(const std::string& name, const std::vector<std::vector<tDA5StoredPoint>>& rings) {
+  tDA5Bytes bytes;
+  bytes.ChartString(name).Compact(static_cast<int32_t>(rings.size()));
+  for (const std::vector<tDA5StoredPoint>& ring : rings) WritePointList(bytes, 0x1, ring, true);
+  return bytes;
+}

@@ -1,6 +1,8 @@
 #include "da5/DA5DemoLibrary.h"
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "da5/DA5AttributeWriter.h"
 #include "da5/DA5TileWriter.h"
@@ -73,16 +75,6 @@ tDA5Bytes Tiles(tDA5DemoContents& contents) {
   return data;
 }
 
-tDA5Definition AreaDefinition(const std::string& name) {
-  tDA5Definition definition;
-  definition.Kind = 3;
-  definition.Name = name;
-  definition.SecondName = name + " areas";
-  definition.FirstScale = 500000;
-  WriteAttributeWords(definition.Attributes, 0x1 | 0x4, 0);
-  return definition;
-}
-
 tDA5Definition ReliefDefinition() {
   tDA5Definition definition;
   definition.Kind = 7;
@@ -91,6 +83,287 @@ tDA5Definition ReliefDefinition() {
   WriteAttributeWords(definition.Attributes, 0x800 | 0x80, 0x1);
   definition.Attributes.U8(2);
   return definition;
+}
+
+// --- the harbour ------------------------------------------------------------
+
+// The harbour lies where the simulated boat starts.
+constexpr int32_t kHarbourE = -10633420, kHarbourN = 4306726;
+
+// Layer kinds of the chart's layers, drawn in this order.
+constexpr uint16_t kAreaLayer = 400, kLineLayer = 401, kSoundingLayer = 402, kSymbolLayer = 403;
+
+// Definition numbers.
+enum : int16_t {
+  kNested,
+  kLand,
+  kDepthArea,
+  kCoastline,
+  kContour,
+  kSounding,
+  kRedBuoy,
+  kGreenBuoy,
+  kLight,
+  kMarina,
+  kTideStation,
+  kCurrentStation,
+  kAnchorage,
+  kShorePhoto,
+  kCoastTexture,
+  kLakeFloor,
+};
+
+// Icon numbers.
+enum : int32_t { kIconRedBuoy, kIconGreenBuoy, kIconMarina, kIconAnchor, kIconLight };
+
+// The shore: land lies east of this easting.
+double ShoreEasting(double northing) {
+  const double y = northing - kHarbourN;
+  return kHarbourE + 1200 + 300 * std::sin(y / 500.0) + 2500 * std::sin(y / 9000.0);
+}
+
+// A made-up depth in metres growing away from the shore.
+double DepthAt(double easting, double northing) {
+  const double distance = ShoreEasting(northing) - easting;
+  const double d = 0.6 + distance / 90.0 + 1.5 * std::sin(easting / 310.0) * std::cos(northing / 270.0);
+  return std::clamp(std::round(d * 10) / 10, 0.3, 60.0);
+}
+
+// One region being built: its block, its grid and the records by cell.
+struct tRegionBuilder {
+  tDA5BlockSpec Block;
+  tDA5Grid Grid;
+  int32_t Step = 1;
+  struct tEntry {
+    uint16_t Layer;
+    int16_t Code;
+    tDA5Bytes Body;
+  };
+  std::vector<std::vector<tEntry>> Cells;
+
+  tRegionBuilder(uint8_t level, int32_t step, int32_t west, int32_t south, int32_t east, int32_t north,
+                 int16_t columns, int16_t rows, const double (&scales)[4]) {
+    Step = step;
+    Block.Flags = 0x11;
+    Block.Kind = level;
+    Block.Word = uint16_t(step);
+    Block.West = west, Block.South = south, Block.East = east, Block.North = north;
+    Block.Name = "Region";
+    Block.Points = {{west, south}, {east, south}, {east, north}, {west, north}, {west, south}};
+    Block.Parts.resize(2);
+    for (tDA5BlockSpec::tPart& part : Block.Parts) {
+      for (int i = 0; i < 4; ++i) part.Values[i] = scales[i];
+      part.LayerKinds = {{kAreaLayer, 1}, {kLineLayer, 1}, {kSoundingLayer, 1}, {kSymbolLayer, 2}};
+    }
+    Grid.OriginEasting = west, Grid.OriginNorthing = south;
+    Grid.Columns = columns, Grid.Rows = rows;
+    Grid.CellWidth = (east - west) / columns;
+    Grid.CellHeight = (north - south) / rows;
+    Grid.NestedCode = kNested;
+    Cells.resize(size_t(columns) * size_t(rows));
+  }
+  bool Contains(double e, double n) const {
+    return e >= Block.West && e < Block.East && n >= Block.South && n < Block.North;
+  }
+  void Add(uint16_t layer, int16_t code, double e, double n, tDA5Bytes body) {
+    const int column = std::clamp(int((e - Block.West) / Grid.CellWidth), 0, Grid.Columns - 1);
+    const int row = std::clamp(int((n - Block.South) / Grid.CellHeight), 0, Grid.Rows - 1);
+    Cells[size_t(row) * size_t(Grid.Columns) + size_t(column)].push_back({layer, code, std::move(body)});
+  }
+  // A position on the region's coordinate grid (multiples of its step),
+  // in metres: the definitions' point layouts have the multiplier 1.
+  tDA5StoredPoint Stored(double e, double n) const {
+    tDA5StoredPoint p;
+    p.Easting = int32_t(std::lround(e / Step)) * Step;
+    p.Northing = int32_t(std::lround(n / Step)) * Step;
+    return p;
+  }
+  // The records of each cell in layer order; the cell given is split into
+  // four nested quarters.
+  tDA5Bytes Build(int nestedCell) {
+    Grid.Cells.clear();
+    for (size_t c = 0; c < Cells.size(); ++c) {
+      std::stable_sort(Cells[c].begin(), Cells[c].end(),
+                       [](const tEntry& a, const tEntry& b) { return a.Layer < b.Layer; });
+      tDA5Tile tile;
+      if (int(c) == nestedCell) {
+        // The cell's records go to four quarters nested in it, by turns.
+        const int32_t w = Block.West + int32_t(c % size_t(Grid.Columns)) * Grid.CellWidth;
+        const int32_t s = Block.South + int32_t(c / size_t(Grid.Columns)) * Grid.CellHeight;
+        for (int q = 0; q < 4; ++q) {
+          tDA5Tile::tNested nested;
+          nested.West = w + (q % 2) * Grid.CellWidth / 2, nested.South = s + (q / 2) * Grid.CellHeight / 2;
+          nested.East = nested.West + Grid.CellWidth / 2, nested.North = nested.South + Grid.CellHeight / 2;
+          tile.Nested.push_back(nested);
+        }
+        for (size_t i = 0; i < Cells[c].size(); ++i)
+          tile.Nested[i % 4].Tile.Records.push_back({Cells[c][i].Code, Cells[c][i].Body});
+      } else {
+        for (const tEntry& entry : Cells[c]) tile.Records.push_back({entry.Code, entry.Body});
+      }
+      Grid.Cells.push_back(tile);
+    }
+    return WriteTileGrid(Grid);
+  }
+};
+
+tDA5PointStyle TextStyle(uint8_t size, uint8_t flags, uint8_t colour) {
+  tDA5PointStyle style;
+  style.TextSize = size;
+  style.TextFlags = flags;
+  style.TextColour = colour;
+  style.OutlineColour = 15;
+  return style;
+}
+
+// The point definitions, by number (their multiplier is set per region).
+std::vector<tDA5PointDefinitionSpec> PointSpecs() {
+  std::vector<tDA5PointDefinitionSpec> specs(size_t(kAnchorage) + 1);
+  tDA5PointDefinitionSpec& sounding = specs[kSounding];
+  sounding.Name = "Sounding";
+  sounding.FirstScale = 120;
+  sounding.Layer = kSoundingLayer;
+  sounding.RecordFields = kDA5PointList | kDA5PointDepth;
+  sounding.Styles = {TextStyle(10, 0x44, 4)};
+  const auto buoy = [&](int16_t code, const char* name, int32_t icon) {
+    tDA5PointDefinitionSpec& spec = specs[size_t(code)];
+    spec.Name = name;
+    spec.Layer = kSymbolLayer;
+    spec.PassLimit = 2;
+    tDA5PointStyle symbolOnly;  // far out: the symbol alone
+    symbolOnly.MinimumScale = 30;
+    symbolOnly.Symbol = icon;
+    tDA5PointStyle labelled = TextStyle(11, 0x04, 0);
+    labelled.Symbol = icon;
+    labelled.TextOffset = true;
+    labelled.TextDx = 9;
+    spec.Styles = {symbolOnly, labelled};
+  };
+  buoy(kRedBuoy, "Lateral buoy, port", kIconRedBuoy);
+  buoy(kGreenBuoy, "Lateral buoy, starboard", kIconGreenBuoy);
+  tDA5PointDefinitionSpec& light = specs[kLight];
+  light.Name = "Light";
+  light.Layer = kSymbolLayer;
+  light.PassLimit = 2;
+  tDA5PointStyle lightStyle = TextStyle(11, 0x04, 0);
+  lightStyle.Symbol = kIconLight;
+  lightStyle.TextOffset = true;
+  lightStyle.TextDx = 10, lightStyle.TextDy = -10;
+  lightStyle.Boxed = true;
+  lightStyle.BoxColour = 44;
+  lightStyle.FrameColour = 0;
+  lightStyle.Pass = 1;
+  light.Styles = {lightStyle};
+  tDA5PointDefinitionSpec& marina = specs[kMarina];
+  marina.Name = "Marina";
+  marina.Layer = kSymbolLayer;
+  marina.RecordFields = kDA5PointName | kDA5PointList | kDA5PointNameReference;
+  tDA5PointStyle marinaStyle = TextStyle(14, 0x04, 0);
+  marinaStyle.Symbol = kIconMarina;
+  marinaStyle.Anchor = true;
+  marinaStyle.AnchorDx = 0, marinaStyle.AnchorDy = 0;
+  marinaStyle.TextOffset = true;
+  marinaStyle.TextDx = 10;
+  marina.Styles = {marinaStyle};
+  const auto station = [&](int16_t code, const char* name, int32_t field) {
+    tDA5PointDefinitionSpec& spec = specs[size_t(code)];
+    spec.Name = name;
+    spec.Layer = kSymbolLayer;
+    spec.RecordFields = kDA5PointName | kDA5PointList | field;
+    spec.Styles = {tDA5PointStyle{}};
+  };
+  station(kTideStation, "Tide station", kDA5PointTideStation);
+  station(kCurrentStation, "Current station", kDA5PointCurrentStation);
+  tDA5PointDefinitionSpec& anchorage = specs[kAnchorage];
+  anchorage.Name = "Anchorage";
+  anchorage.Layer = kSymbolLayer;
+  tDA5PointStyle anchorStyle;
+  anchorStyle.Symbol = kIconAnchor;
+  anchorage.Styles = {anchorStyle};
+  return specs;
+}
+
+void AddPoint(tRegionBuilder& region, const std::vector<tDA5PointDefinitionSpec>& specs, int16_t code,
+              double e, double n, tDA5PointRecord record) {
+  if (!region.Contains(e, n)) return;
+  const tDA5PointDefinitionSpec& spec = specs[size_t(code)];
+  record.Points = {region.Stored(e, n)};
+  region.Add(spec.Layer, code, e, n, WritePointRecord(spec, record));
+}
+
+void AddSoundings(tRegionBuilder& region, const std::vector<tDA5PointDefinitionSpec>& specs,
+                  int32_t spacing) {
+  uint32_t seed = 12345u + uint32_t(spacing);
+  const auto jitter = [&seed](int32_t range) {
+    seed = seed * 1103515245u + 12345u;
+    return double(int32_t((seed >> 8) % uint32_t(2 * range + 1)) - range);
+  };
+  for (int32_t n = region.Block.South + spacing / 2; n < region.Block.North; n += spacing)
+    for (int32_t e = region.Block.West + spacing / 2; e < region.Block.East; e += spacing) {
+      const double x = e + jitter(spacing / 5), y = n + jitter(spacing / 5);
+      if (x > ShoreEasting(y) - spacing / 3.0) continue;
+      tDA5PointRecord record;
+      record.Depth = DepthAt(x, y);
+      AddPoint(region, specs, kSounding, x, y, record);
+    }
+}
+
+// Buoys along the channel into the marina, lights at its pier heads, the
+// marina, an anchorage and the two stations.
+void AddNavigationMarks(tRegionBuilder& region, const std::vector<tDA5PointDefinitionSpec>& specs) {
+  int number = 1;
+  for (int32_t e = kHarbourE - 1500; e <= kHarbourE + 700; e += 300, number += 2) {
+    tDA5PointRecord green, red;
+    green.Name = std::string(1, 'G') += std::to_string(number);
+    red.Name = std::string(1, 'R') += std::to_string(number + 1);
+    AddPoint(region, specs, kGreenBuoy, e, kHarbourN - 70, green);
+    AddPoint(region, specs, kRedBuoy, e, kHarbourN + 70, red);
+  }
+  tDA5PointRecord north, south;
+  north.Name = "Fl R 4s";
+  south.Name = "Fl G 4s";
+  AddPoint(region, specs, kLight, kHarbourE + 950, kHarbourN + 120, north);
+  AddPoint(region, specs, kLight, kHarbourE + 950, kHarbourN - 120, south);
+  tDA5PointRecord marina;
+  marina.NameReference = 0;  // "Tembra Marina"
+  AddPoint(region, specs, kMarina, kHarbourE + 1120, kHarbourN, marina);
+  AddPoint(region, specs, kAnchorage, kHarbourE - 900, kHarbourN + 900, {});
+  tDA5PointRecord tide, current;
+  tide.Name = "Tembra Harbour";
+  current.Name = "Tembra Channel";
+  AddPoint(region, specs, kTideStation, kHarbourE + 600, kHarbourN - 420, tide);
+  AddPoint(region, specs, kCurrentStation, kHarbourE - 300, kHarbourN + 180, current);
+}
+
+// Land east of the shore, the coastline and three depth contours.
+void AddShore(tRegionBuilder& region) {
+  const int32_t step = std::max(region.Grid.CellHeight / 8, 50);
+  tDA5StoredPoint last;
+  const auto line = [&](double offset) {
+    std::vector<tDA5StoredPoint> points;
+    for (int32_t n = region.Block.South; n <= region.Block.North; n += step) {
+      const tDA5StoredPoint p = region.Stored(ShoreEasting(n) - offset, n);
+      tDA5StoredPoint stored = p;
+      if (!points.empty())
+        stored.Easting = p.Easting - last.Easting, stored.Northing = p.Northing - last.Northing;
+      points.push_back(stored);
+      last = p;
+    }
+    return points;
+  };
+  const double e = ShoreEasting(region.Block.South), n = region.Block.South;
+  for (double offset : {400.0, 800.0, 1600.0})
+    region.Add(kLineLayer, kContour, e, n,
+               WriteLineFeature(std::to_string(int(offset / 80)) + " m", 0x1, line(offset)));
+  region.Add(kLineLayer, kCoastline, e, n, WriteLineFeature("Shore", 0x1, line(0)));
+  std::vector<tDA5StoredPoint> ring = line(0);
+  const tDA5StoredPoint north = region.Stored(region.Block.East, region.Block.North);
+  const tDA5StoredPoint south = region.Stored(region.Block.East, region.Block.South);
+  const tDA5StoredPoint first = ring.front();
+  ring.push_back({north.Easting - last.Easting, north.Northing - last.Northing});
+  ring.push_back({south.Easting - north.Easting, south.Northing - north.Northing});
+  ring.push_back({first.Easting - south.Easting, first.Northing - south.Northing});
+  region.Add(kAreaLayer, kLand, e, n, WriteAreaFeature("Land", {ring}));
 }
 
 }  // namespace
@@ -124,18 +397,44 @@ tDA5FileSpec MakeDemoLibrary(tDA5DemoContents* contents) {
   }
   spec.Sections[kIcons] = WriteIndexedTable(kVersion, 0, iconEntries);
 
-  tDA5Layout8 contour;
-  contour.Flags = 0x1 | 0x2 | 0x20;
-  contour.Multiplier = 10;
-  std::vector<tDA5Definition> definitions = {
-      MakePointDefinition("Marina", 10),
-      MakeLineDefinition("Depth contour", contour),
-      AreaDefinition("Lake"),
-      MakeRasterDefinition(kVersion, "Shore photo", 2000, 40000, 0),
-      MakeRasterDefinition(kVersion, "CoastTexture500", 0, 800, 0),
-      ReliefDefinition(),
-  };
-  made.RasterDefinition = 3;
+  // Three levels: the lake (3), the approach (2) and the harbour (1).
+  const double lakeScales[4] = {3000, 3000, 60, 40};
+  const double approachScales[4] = {60, 60, 8, 4};
+  const double harbourScales[4] = {8, 8, 0, 0};
+  tRegionBuilder lake(3, 10, kWest, kSouth, kEast, kNorth, 2, 2, lakeScales);
+  tRegionBuilder approach(2, 5, kHarbourE - 8000, kHarbourN - 8000, kHarbourE + 8000, kHarbourN + 8000, 4, 4,
+                          approachScales);
+  tRegionBuilder harbour(1, 1, kHarbourE - 2000, kHarbourN - 2000, kHarbourE + 2000, kHarbourN + 2000, 2, 2,
+                         harbourScales);
+  const std::vector<tDA5PointDefinitionSpec> points = PointSpecs();
+  AddSoundings(lake, points, 5000);
+  AddSoundings(approach, points, 700);
+  AddSoundings(harbour, points, 220);
+  for (tRegionBuilder* region : {&approach, &harbour}) AddNavigationMarks(*region, points);
+  tDA5PointRecord lakeLight;
+  lakeLight.Name = "Fl W 6s";
+  AddPoint(lake, points, kLight, kHarbourE - 1800, kHarbourN, lakeLight);
+  AddPoint(approach, points, kLight, kHarbourE - 1800, kHarbourN, lakeLight);
+  tDA5PointRecord marina;
+  AddPoint(lake, points, kMarina, kHarbourE + 1120, kHarbourN, marina);
+  for (tRegionBuilder* region : {&lake, &approach, &harbour}) AddShore(*region);
+
+  std::vector<tDA5Definition> definitions = {MakeNestedTileDefinition(),
+                                             MakeAreaDefinition("Land", kAreaLayer, 1),
+                                             MakeAreaDefinition("Depth area", kAreaLayer, 1)};
+  for (const char* name : {"Coastline", "Depth contour"}) {
+    tDA5Layout8 layout;
+    tDA5Definition line = MakeLineDefinition(name, layout);
+    line.Words[0] = kLineLayer;
+    line.Bytes[0] = 1;
+    definitions.push_back(line);
+  }
+  for (int16_t code = kSounding; code <= kAnchorage; ++code)
+    definitions.push_back(MakeStyledPointDefinition(points[size_t(code)]));
+  definitions.push_back(MakeRasterDefinition(kVersion, "Shore photo", 2000, 40000, 0));
+  definitions.push_back(MakeRasterDefinition(kVersion, "CoastTexture500", 0, 800, 0));
+  definitions.push_back(ReliefDefinition());
+  made.RasterDefinition = kShorePhoto;
   std::vector<tDA5TableEntry8> definitionEntries;
   for (const tDA5Definition& definition : definitions) {
     made.Definitions.push_back(definition.Name);
@@ -144,33 +443,34 @@ tDA5FileSpec MakeDemoLibrary(tDA5DemoContents* contents) {
   }
   spec.Sections[kFeatureDefinitions] = WriteIndexedTable(kVersion, 0, definitionEntries);
 
-  tDA5BlockSpec block;
-  block.Flags = 1;
-  block.West = kWest, block.South = kSouth, block.East = kEast, block.North = kNorth;
-  block.Name = "Lake";
-  block.Points = {{kWest, kSouth}, {kEast, kSouth}, {kEast, kNorth}, {kWest, kNorth}};
-  block.Parts.resize(2);
-  block.Parts[0].LayerKinds = {{400, 3}};
-  block.Parts[1].Values[0] = 1000;
-  block.Parts[1].LayerKinds = {{400, 3}, {401, 2}, {402, 1}};
-  block.Data = Tiles(made);
-  tDA5BlockSpec outline = block;
+  // The lake's block also carries one raster tile of each compression
+  // type after its grid.
+  lake.Block.Data = lake.Build(-1);
+  tDA5DemoContents tiles;
+  const tDA5Bytes rasters = Tiles(tiles);
+  for (tDA5DemoTile& tile : tiles.Tiles) tile.Offset += int32_t(lake.Block.Data.Size());
+  made.Tiles = tiles.Tiles;
+  lake.Block.Data.Append(rasters);
+  approach.Block.Data = approach.Build(-1);
+  harbour.Block.Data = harbour.Build(1);
+  tDA5BlockSpec outline = lake.Block;
+  outline.Flags = 1;
   outline.Kind = 2;
   outline.Name = "Outline";
   outline.Data = {};
-  outline.Parts[1].LayerKinds = {{403, 1}};
-  spec.Sections[kBlocks] = WriteBlockTable(kVersion, {block, outline});
+  outline.Parts[1].LayerKinds = {{kSymbolLayer, 1}};
+  spec.Sections[kBlocks] = WriteBlockTable(kVersion, {lake.Block, approach.Block, harbour.Block, outline});
 
   spec.Sections[kStreetIndex] = WriteStreetIndex({0, 4});
   tDA5SearchTable marinas;
   marinas.Category = "Marinas";
   marinas.SecondText = "Harbours";
-  marinas.FeatureNumbers = {0};
+  marinas.FeatureNumbers = {uint16_t(kMarina)};
   marinas.ItemCount = 2;
   marinas.Items.U32(1).U32(2);
   tDA5SearchTable all;
   all.Category = "Search All";
-  all.FeatureNumbers = {0};
+  all.FeatureNumbers = {uint16_t(kMarina)};
   all.ItemCount = 1;
   all.Items.U32(1);
   spec.Sections[kSearchTables] = WriteSearchTables({marinas, all});

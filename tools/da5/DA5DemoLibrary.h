@@ -1,10 +1,13 @@
 #pragma once
 // The demo chart library of the built-in chart folder
-// (data/demo/charts/tembra/): a lake around the simulator's start position
-// (36.1495 N, 95.8430 W, the GPS simulator's default), reaching the chart
-// centre of the demo tour (36.4216 N, 95.6743 W). It holds every table the
-// library load reads and one raster tile of each compression type, in the
-// data of its first block.
+// (data/demo/charts/tembra/): an invented harbour on a lake where the
+// simulated boat starts (36.1495 N, 95.8430 W, the GPS simulator's
+// default), in three levels: the lake, reaching the chart centre of the
+// demo tour (36.4216 N, 95.6743 W), the approach and the harbour. Land,
+// shore, depth contours, soundings, lateral buoys, lights, the marina, an
+// anchorage and a tide and a current station, with names; one raster tile
+// of each compression type after the lake's tile grid. Every table the
+// library load reads is there.
 
 #include <cstdint>
 #include <string>

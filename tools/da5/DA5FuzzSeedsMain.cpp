@@ -50,12 +50,51 @@ std::vector<uint8_t> Attributes(int kind, int version, const tDA5Bytes& definiti
 
 }  // namespace
 
+// The renderer target's form: scale, rotation and tilt bytes, then a
+// region's tile grid for its two point definitions (codes 1 and 2, layers
+// 400 and 401; code 0 nests tiles).
+void RendererSeeds() {
+  tDA5PointDefinitionSpec spec;
+  spec.LayoutFlags = 0x1 | 0x2 | 0x8;
+  spec.RecordFields = kDA5PointName | kDA5PointList | kDA5PointTideStation | kDA5PointDepth;
+  const auto mark = [&](int16_t code, int32_t e, int32_t n, uint8_t byte) {
+    tDA5PointRecord record;
+    record.Name = std::string(1, 'B') += std::to_string(e % 100);
+    tDA5StoredPoint first;
+    first.Easting = 1000000 + e, first.Northing = 2000000 + n, first.Byte = byte, first.Value = 30;
+    tDA5StoredPoint second;
+    second.Easting = 40, second.Byte = 9;
+    record.Points = {first, second};
+    record.Depth = 4.5;
+    return tDA5TileRecord{code, WritePointRecord(spec, record)};
+  };
+  tDA5Tile tile;
+  tile.Records = {mark(1, 0, 0, 5), mark(1, 30, 10, 1), mark(2, -20, 40, 7)};
+  tDA5Grid grid;
+  grid.OriginEasting = 1000000 - 2000, grid.OriginNorthing = 2000000 - 2000;
+  grid.CellWidth = grid.CellHeight = 2000;
+  grid.Columns = grid.Rows = 2;
+  grid.Cells = {tile, {}, {}, tile};
+  tDA5Tile nested;
+  nested.Nested.push_back({1000000 - 2000, 2000000 - 2000, 1000000, 2000000, tile});
+  nested.Records = {mark(2, 100, 100, 9)};
+  grid.Cells[1] = nested;
+  for (const auto& [name, prefix] : {std::pair{"flat", std::vector<uint8_t>{1, 120, 0}},
+                                     std::pair{"turned", std::vector<uint8_t>{3, 140, 0}},
+                                     std::pair{"tilted", std::vector<uint8_t>{2, 120, 1}}}) {
+    std::vector<uint8_t> bytes = prefix;
+    Append(bytes, WriteTileGrid(grid).Data);
+    Put("DA5RendererFuzz", name, bytes);
+  }
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: da5seeds <corpus folder>\n");
     return 2;
   }
   gCorpus = argv[1];
+  RendererSeeds();
   for (int version : {3, 5, 6, 12}) {
     tDA5FileSpec spec = MakeSmallLibrary(static_cast<uint16_t>(version));
     spec.CheckedWord = version == 6 ? 999 : 0;

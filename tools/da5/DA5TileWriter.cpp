@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
+#include <tuple>
 
 #include "da5/DA5AttributeWriter.h"
 #include "database/da5/RasterDecoder.h"
@@ -233,4 +234,66 @@ std::vector<uint8_t> EncodeMaskRuns(const std::vector<std::pair<int, int>>& runs
   const uint32_t length = uint32_t(out.size() - 4);
   for (int k = 0; k < 4; ++k) out[size_t(k)] = uint8_t(length >> (8 * k));
   return out;
+}
+
+tDA5Bytes& WriteTileRecord(tDA5Bytes& bytes, const tDA5TileRecord& record) {
+  bytes.Compact(record.Code).Compact(static_cast<int32_t>(record.Body.Size())).Compact(0);
+  return bytes.Append(record.Body);
+}
+
+namespace {
+
+// The tile's nested tiles first, then the tile itself, into data (offsets
+// from the grid's start = base + position in data); its range.
+std::pair<int32_t, int32_t> LayOutTile(const tDA5Tile& tile, int16_t nestedCode, int32_t base,
+                                       tDA5Bytes& data) {
+  std::vector<tDA5TileRecord> records;
+  for (const tDA5Tile::tNested& nested : tile.Nested) {
+    const auto [first, end] = LayOutTile(nested.Tile, nestedCode, base, data);
+    tDA5TileRecord reference{nestedCode, {}};
+    reference.Body.CompactWide(static_cast<uint32_t>(first)).CompactWide(static_cast<uint32_t>(end));
+    reference.Body.I32(nested.West).I32(nested.South).I32(nested.East).I32(nested.North);
+    records.push_back(reference);
+  }
+  records.insert(records.end(), tile.Records.begin(), tile.Records.end());
+  tDA5Bytes body;
+  for (const tDA5TileRecord& record : records) WriteTileRecord(body, record);
+  const int32_t first = base + static_cast<int32_t>(data.Size());
+  data.U32(static_cast<uint32_t>(body.Size())).Append(body);
+  return {first, base + static_cast<int32_t>(data.Size())};
+}
+
+size_t RecordCount(const tDA5Tile& tile) { return tile.Nested.size() + tile.Records.size(); }
+
+}  // namespace
+
+tDA5Bytes WriteTileGrid(const tDA5Grid& grid) {
+  tDA5Bytes header;
+  header.Point(grid.OriginEasting, grid.OriginNorthing).I32(grid.CellHeight).I32(grid.CellWidth);
+  header.I16(grid.Columns).I16(grid.Rows).U8(grid.Cells.empty() ? 0 : 1);
+  // The cell entries' size is known before the tiles are laid out: the
+  // offsets take the four-byte form.
+  size_t entries = 0;
+  for (int row = 0; row < grid.Rows; ++row) {
+    entries += tDA5Bytes().Compact(grid.Columns).Size();
+    for (int column = 0; column < grid.Columns; ++column) {
+      const size_t cell = size_t(row) * size_t(grid.Columns) + size_t(column);
+      const size_t count = cell < grid.Cells.size() ? RecordCount(grid.Cells[cell]) : 0;
+      entries += tDA5Bytes().Compact(static_cast<int32_t>(count)).Size() + 8;
+    }
+  }
+  const auto base = static_cast<int32_t>(header.Size() + entries);
+  tDA5Bytes data, cells;
+  for (int row = 0; row < grid.Rows; ++row) {
+    cells.Compact(grid.Columns);
+    for (int column = 0; column < grid.Columns; ++column) {
+      const size_t cell = size_t(row) * size_t(grid.Columns) + size_t(column);
+      const bool filled = cell < grid.Cells.size() && RecordCount(grid.Cells[cell]) > 0;
+      int32_t first = 0, end = 0;
+      if (filled) std::tie(first, end) = LayOutTile(grid.Cells[cell], grid.NestedCode, base, data);
+      cells.Compact(filled ? static_cast<int32_t>(RecordCount(grid.Cells[cell])) : 0);
+      cells.CompactWide(static_cast<uint32_t>(first)).CompactWide(static_cast<uint32_t>(end));
+    }
+  }
+  return header.Append(cells).Append(data);
 }

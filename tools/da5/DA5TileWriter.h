@@ -50,3 +50,38 @@ std::vector<uint8_t> EncodeCompressedGrid(const std::vector<uint16_t>& samples, 
                                           int shift);
 // Mask runs: {skip, set} pairs of cell counts, each split into bytes.
 std::vector<uint8_t> EncodeMaskRuns(const std::vector<std::pair<int, int>>& runs);
+
+// --- Region tile grids (what the chart renderer walks) ---------------------
+
+// One record of a tile: its feature code and body.
+struct tDA5TileRecord {
+  int16_t Code = 0;
+  tDA5Bytes Body;
+};
+// A tile: tiles nested in it (each with its rectangle) and its records, in
+// ascending layer order. The references to the nested tiles lead the
+// tile's records, under the nested-tile code of the grid.
+struct tDA5Tile {
+  struct tNested;
+  std::vector<tNested> Nested;
+  std::vector<tDA5TileRecord> Records;
+};
+struct tDA5Tile::tNested {
+  int32_t West = 0, South = 0, East = 0, North = 0;
+  tDA5Tile Tile;
+};
+// A region's grid of Columns x Rows cells from the south-west corner, the
+// cells row by row from the south; NestedCode is the code of the nested
+// tile references.
+struct tDA5Grid {
+  int32_t OriginEasting = 0, OriginNorthing = 0;
+  int32_t CellWidth = 0, CellHeight = 0;
+  int16_t Columns = 0, Rows = 0;
+  int16_t NestedCode = 0;
+  std::vector<tDA5Tile> Cells;
+};
+// The grid as a block's data: the grid header, the cell entries, then the
+// tiles (tools/da5/README.md).
+tDA5Bytes WriteTileGrid(const tDA5Grid& grid);
+// One record header and body: code, body length, 0.
+tDA5Bytes& WriteTileRecord(tDA5Bytes& bytes, const tDA5TileRecord& record);

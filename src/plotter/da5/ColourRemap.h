@@ -1,6 +1,7 @@
 #pragma once
-// The renderer's standard colour remap: chart colour numbers to colour-table
-// entries. Numbers 0..31 and 253..255 are the table's own; the chart
+// The renderer's colour remaps: chart colour numbers to colour-table
+// entries. The alternative remap (the view's alternative colours) differs
+// only in 16 -> 15 and 134 -> 5. Numbers 0..31 and 253..255 are the table's own; the chart
 // palette's numbers map onto the entries the unit's palette gives them;
 // every other number shows as entry 5.
 //
@@ -38,3 +39,10 @@ constexpr tColourRemap MakeStandardColourRemap() {
 }  // namespace colour_remap_detail
 
 inline constexpr tColourRemap kStandardColourRemap = colour_remap_detail::MakeStandardColourRemap();
+
+inline constexpr tColourRemap kAlternativeColourRemap = [] {
+  tColourRemap remap = kStandardColourRemap;
+  remap[16] = 15;
+  remap[134] = 5;
+  return remap;
+}();

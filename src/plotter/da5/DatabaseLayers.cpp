@@ -1,10 +1,7 @@
-// The renderer's layers of the chart database that are not passes: the
-// highlighted features and the outlines of the loaded libraries.
-// LEAST VERSION: both draw nothing yet.
+// The outlines of the loaded libraries (layers 278 and 399).
+// LEAST VERSION: they draw nothing yet.
 
 #include "database/Database.h"
 #include "plotter/da5/MapDrawJob.h"
-
-void tDatabase::CollectHighlightedFeatures(tMapDrawJob&) {}
 
 void tDatabase::DrawLibraryOutlines(tMapDrawJob&) {}

@@ -1,14 +1,14 @@
 #pragma once
-// One job of the chart database's map drawing: a chart layer of a plotter
-// frame (queued by the "Database" task, drawn by "DatabaseDrawing") or one
-// map object drawn at once for a page (tDatabase::DrawView). It carries
-// the layer canvas and its view, where the answer goes, and the renderer's
-// colour remap; the renderer's entry points draw through it.
+// One job of the chart renderer: a chart layer of a plotter frame (queued by
+// the "Database" task, drawn by "DatabaseDrawing"), the view preparation of
+// a frame (layer -1), or one map object drawn at once for a page
+// (tDatabase::DrawView). It carries the layer canvas and its view, where
+// the answer goes, and everything the passes keep while they draw: the
+// colour remap, the options of its view slot (read once per job), the
+// integer projection of the region being drawn, the area clipper, the
+// area fill batch, the deferred symbols and the relief statistics.
 //
-// LEAST VERSION of the renderer: the view preparation chooses between the
-// Orvane and the DA5 charts for the view and clears its coverage flags; the
-// drawing passes and the map objects draw nothing yet. Every entry point
-// leaves an aborted job undrawn.
+// The job's view slot is the "active" slot of every option it reads.
 //
 // Thread ownership: a queued job's abort flag and links change only under
 // the database's drawing lock; a job taken by the drawing task (or made on
@@ -16,31 +16,133 @@
 // its view slot's lock.
 
 #include <cstdint>
+#include <vector>
 
+#include "database/DrawingLists.h"
+#include "database/GrowableArray.h"
+#include "database/da5/DA5Tables.h"
+#include "database/da5/LibraryIcons.h"
 #include "graphics/PackageGraphics.h"
 #include "kernel/MailAddress.h"
 #include "kernel/Ref.h"
 #include "kernel/ResourceID.h"
+#include "kernel/String.h"
+#include "kernel/UnitOptions.h"
+#include "plotter/PlotterOptions.h"
 #include "plotter/Viewport.h"
+#include "plotter/da5/AreaClipper.h"
 #include "plotter/da5/ColourRemap.h"
+#include "plotter/da5/FixedProjection.h"
+
+class tDA5Library;
+class tFileRead;
+class tPointAttributes;
+class tPointStyleAttributes;
+struct tRecordHeader;
+template <class tStyle>
+class tStyleHeader;
+using tPointStyleHeader = tStyleHeader<tPointStyleAttributes>;
 
 // What the drawing task sets in a job made from a layer request.
 inline constexpr int16_t kJobFromLayerRequest = 2;
+// The pass of the deferred symbols, after every numbered pass.
+inline constexpr int16_t kFinalPass = 255;
+// The image sets the renderer draws from.
+inline constexpr int32_t kStationImageSet = 2;
+inline constexpr int32_t kNoSymbol = 20000;
+// The deferred symbols a job keeps at most.
+inline constexpr int32_t kDeferredSymbolLimit = 3000;
 
-class tMapDrawJob {
+// A symbol the line drawer leaves for the final pass.
+struct tDeferredSymbol {
+  tString Name;
+  int32_t IconIndex = -1;  // -1: the definition's own symbol
+  int32_t Library = 0;
+  int16_t X = 0, Y = 0;
+  int16_t FeatureCode = 0;
+  uint16_t Angle = 0;
+};
+
+// A tide or current value predicted for a station, as the station symbols
+// draw it.
+struct tTideValue {
+  bool Known = false;
+  double Height = 0, Low = 0, High = 0;  // metres
+};
+struct tCurrentValue {
+  bool Known = false;
+  double Speed = 0;      // knots
+  double Direction = 0;  // degrees
+};
+
+// What a job learnt of one feature code of a library (filled on first use).
+struct tJobCode {
+  bool Looked = false;
+  bool HasInfo = false;
+  tFeatureCachedInfo Info;
+  bool DefinitionLooked = false;
+  tRef<tFeatureDefinition> Definition;
+};
+
+class tMapDrawJob : private tPolygonOutput {
 public:
   tMapDrawJob() : ColourRemap(kStandardColourRemap) {}
   tMapDrawJob(const tMapDrawJob&) = delete;
   tMapDrawJob& operator=(const tMapDrawJob&) = delete;
 
-  // Layer -1: decides whether the view slot is drawn from Orvane charts and
-  // clears its coverage flags.
+  // --- entry points
+  // Layer -1: decides whether the view slot is drawn from Orvane charts
+  // and, for DA5, chooses the visible regions, loads their tiles and fills
+  // their coverage.
   void PrepareView();
-  // The DA5 drawing passes of the job's layer kind.
+  // The drawing passes of the job's layer kind.
   void DrawPasses();
-  // One map object at a screen offset (DrawView).
+  // One map object at a screen offset (DrawView); extra is the halo flag.
   void DrawMapObject(const tResourceID& object, tScreenPoint offset, int32_t extra);
 
+  // --- passes (DrawPasses.cpp)
+  void DrawPass();
+  // Reads the view slot's options and unit options once for the job.
+  void LoadJobOptions();
+
+  // --- projection and area clipping
+  void SetProjection(int32_t extent, int32_t step);
+  void SetProjectionForRegion(const tDA5Block& region);
+  // Fixed-point screen point of (y, x) relative to the view origin.
+  tScreenPoint32 ProjectPoint(int32_t y, int32_t x) const { return Projection.Project(y, x); }
+  tScreenPoint32 ProjectViewPoint(const tMercatorPoint& world) const;
+  void BeginClippedArea(tScreenPoint32 first, int32_t fillMode);
+  void ClippedAreaLineTo(tScreenPoint32 p);
+  void EndClippedArea(int32_t fillMode);
+  bool IsNearView(tScreenPoint32 p) const;
+  bool IsNearViewForText(tScreenPoint32 p) const;
+
+  // --- point features (PointFeatures.cpp)
+  void DrawPointFeatures(tDA5Library& library, tFileRead& stream, int16_t code, int32_t recordEnd,
+                         const tFeatureDefinition& definition);
+  // The style of a list for the view's scale and the job's pass, or null.
+  const tPointStyleHeader* SelectStyleForScale(const tPointStyleHeader* styles, int32_t count) const;
+  struct tPointText {
+    bool HasText = false;
+    bool HasSymbol = false;
+    int32_t Symbol = kNoSymbol;
+    uint32_t Flags = 0;
+  };
+  tPointText SetupPointText(const tDA5Library* library, int16_t code, const tPointStyleHeader& style);
+  void DrawPointLabel(const tString& text, const tPointStyleHeader& style, tScreenPoint point, uint32_t flags,
+                      bool rotate, int32_t angle);
+  // The final pass and what the line drawer adds to it.
+  void DrawDeferredSymbols();
+  void AddDeferredSymbol(const tString& name, int32_t library, int32_t iconIndex, int16_t code,
+                         tScreenPoint point, uint16_t angle);
+  // Station symbols (StationSymbols.cpp).
+  void DrawTideStation(tScreenPoint point, const tTideValue& value, int32_t variant);
+  void DrawCurrentArrow(tScreenPoint point, const tCurrentValue& value, bool halo);
+  // Whether a point record at a position is one of the highlighted
+  // features (the chart page draws those).
+  bool IsHighlighted(const tMercatorPoint& position, const tString& label) const;
+
+  // --- what the layer request gives
   tResourceID Canvas;  // emptied when the job completes
   int16_t LayerJobNumber = 0;
   int16_t LayerKind = 0;
@@ -48,6 +150,7 @@ public:
   tResourceID ExtraResource;
   int16_t JobState = 0;
   uint8_t PerspectiveFlag = 0;
+  uint8_t SymbolInProgress = 0;
   uint8_t FrameFlag = 0;
   int32_t FrameValue = 0;
   int32_t Language = 0;
@@ -57,5 +160,79 @@ public:
   tRef<tPackageGraphics> Graphics;
   tRef<tMapDrawJob> Next;
   tRef<tMapDrawJob> Previous;
+
+  // --- drawing state
   tColourRemap ColourRemap;
+  tPlotterOptions32 Options;  // the view slot's record 32, read once per job
+  tUnitOptions Units;
+  float ViewScale = 0;  // the view's metres per pixel as the size mode makes it
+  int16_t Pass = 0;
+  uint8_t SecondSweep = 0;
+  uint8_t FillBatchOpen = 0;
+  int16_t FillBatchLibrary = 0;
+  uint8_t FillBatchColour = 0;
+  int16_t FillBatchPattern = 0;
+  int32_t ReliefLow = 0, ReliefHigh = 10000;
+  int32_t ReliefReference = 0;
+  uint8_t Fast = 0;
+  int32_t RasterCount = 0;
+  tGrowableArray<tDeferredSymbol> Deferred;
+  tFixedProjection Projection;
+  tAreaClipper Clipper;
+  // The font and colours the last point text chose (for the label list).
+  int32_t LabelFont = 13;
+  uint8_t LabelTextColour = 0, LabelOutlineColour = 0;
+  // The view slot's label list (perspective views), set by the passes.
+  tMapLabelArray* Labels = nullptr;
+  // Searches (the data search's jobs) set this; the drawing ignores it.
+  uint8_t Searching = 0;
+  // The selected features that lie in the view.
+  tGrowableArray<tResourceID> Highlighted;
+  // Counted for the tests: records read and tile bytes sought.
+  int32_t RecordsRead = 0;
+
+private:
+  // The stream the clipper writes into.
+  void SetFillMode(int32_t mode) override;
+  void LineTo(int32_t x, int32_t y) override;
+  void Close() override;
+
+  // Tile walking (DrawPasses.cpp).
+  void DrawTileTree(tTileNode& node, tFileRead& stream, tDA5Library& library, int32_t depth);
+  void DrawRecords(tTileNode& node, tFileRead& stream, tDA5Library& library);
+  void DrawRecord(tDA5Library& library, tFileRead& stream, const tRecordHeader& header,
+                  const tFeatureDefinition& definition);
+  // The cached information and definition of a code, kept for the job.
+  const tJobCode* CodeOf(tDA5Library& library, int16_t code);
+  tRef<tFeatureDefinition> DefinitionOf(tDA5Library& library, int16_t code);
+  // The texture band's verdict on a definition (sets textureArea_).
+  bool TextureAllows(const tFeatureDefinition& definition);
+  // Lines, areas and rasters.
+  void DrawLineFeatures(tDA5Library& library, tFileRead& stream, int16_t code, int32_t recordEnd,
+                        const tFeatureDefinition& definition);
+  void DrawAreaFeatures(tDA5Library& library, tFileRead& stream, int16_t code, int32_t recordEnd,
+                        const tFeatureDefinition& definition, bool textureArea);
+  void DrawRasterFeature(tDA5Library& library, tFileRead& stream, int16_t code, int32_t recordEnd);
+  // One point record's positions (PointFeatures.cpp).
+  void DrawPointPositions(tDA5Library& library, tPointAttributes& record, const tPointStyleHeader& style,
+                          int32_t symbol, const tPointText& text);
+  void DrawStation(tDA5Library& library, tPointAttributes& record, tScreenPoint point, bool tide);
+  void PlaceSymbol(tScreenPoint point, int32_t symbol, int32_t imageSet);
+
+  std::vector<std::vector<tJobCode>> codes_;  // by library number, then code
+  bool walkStopped_ = false;
+  bool textureArea_ = false;
 };
+
+// The texts beside the station symbols: a tide height in the user's unit
+// ("%.1f" inside (-10, 10), else "%.0f"), and a current's speed in knots
+// written in the unit of a distance selector (0 mph, 1 kn, 2 km/h; none
+// from 100 on) with its abbreviation.
+tString TideHeightText(double height);
+tString CurrentSpeedText(double knots, int32_t selector, int32_t language);
+
+// The stream of a library's file: the library's own file by default; the
+// tests and the fuzzing harness may open it from elsewhere.
+using tLibraryStreamOpener = bool (*)(const tDA5Library& library, tFileRead& stream);
+void SetLibraryStreamOpener(tLibraryStreamOpener opener);
+bool OpenLibraryStream(const tDA5Library& library, tFileRead& stream);

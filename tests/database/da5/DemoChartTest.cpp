@@ -42,9 +42,12 @@ TEST_F(DemoChartTest, TheLibraryLoadsWholeAndEveryTileDecodes) {
   EXPECT_EQ(library.SelectedSymbolSet, 1);
   EXPECT_EQ(library.NumFeatureDefinitions, int16_t(contents.Definitions.size()));
   EXPECT_EQ(LibraryIconCount(), int32_t(contents.Icons.size()) - 1) << "all but FILL_TESTS";
-  ASSERT_EQ(library.Blocks.Count, 2);
-  EXPECT_EQ(library.Blocks.Elements[0].LayerKinds.Count, 3);
-  EXPECT_EQ(library.Blocks.Elements[1].Kind, 2) << "the outline block";
+  ASSERT_EQ(library.Blocks.Count, 4);
+  for (int32_t level = 1; level <= 3; ++level) {
+    EXPECT_EQ(library.Blocks.Elements[3 - level].Kind, level) << "the lake, the approach, the harbour";
+    EXPECT_EQ(library.Blocks.Elements[3 - level].LayerKinds.Count, 4);
+  }
+  EXPECT_EQ(library.Blocks.Elements[3].Kind, 2) << "the outline block";
   ASSERT_EQ(library.SearchTables.Count, 2);
   EXPECT_TRUE(library.SearchTableAt(1)->CategoryName.Equals(tString("Marina"))) << "Search All, named";
   EXPECT_EQ(library.NamedRecordCount, 2);

@@ -1,0 +1,248 @@
+// The chart renderer at 800 x 480: a full redraw of every chart layer with
+// the view's tiles already prepared, a pan (the view prepared again, then
+// every layer), of the demo harbour and of a dense generated library
+// (thousands of soundings and symbols in view); and one integer projection.
+
+#include <benchmark/benchmark.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "da5/DA5AttributeWriter.h"
+#include "da5/DA5DemoLibrary.h"
+#include "da5/DA5TileWriter.h"
+#include "da5/DA5Writer.h"
+#include "database/Database.h"
+#include "database/da5/LibraryIcons.h"
+#include "graphics/Canvas.h"
+#include "graphics/FontEngine.h"
+#include "graphics/PackageGraphics.h"
+#include "kernel/PathsConfig.h"
+#include "kernel/String.h"
+#include "plotter/da5/MapDrawJob.h"
+#include "plotter/da5/RegionLayout.h"
+#include "storage/flash/FileRead.h"
+
+namespace {
+
+constexpr int32_t kHarbourE = -10633420, kHarbourN = 4306726;
+int FileHandle = -1;
+
+bool OpenBenchFile(const tDA5Library&, tFileRead& stream) {
+  const int handle = dup(FileHandle);
+  if (handle < 0) return false;
+  stream.OpenHandle(handle);
+  return true;
+}
+
+// A library of one region packed with soundings (every 40 m) and buoys
+// (every 160 m) around the harbour.
+std::vector<uint8_t> DenseLibrary() {
+  tDA5PointDefinitionSpec sounding;
+  sounding.Name = "Sounding";
+  sounding.Layer = 400;
+  sounding.RecordFields = kDA5PointList | kDA5PointDepth;
+  tDA5PointStyle text;
+  text.TextSize = 10, text.TextFlags = 0x44;
+  sounding.Styles = {text};
+  tDA5PointDefinitionSpec buoy;
+  buoy.Name = "Buoy";
+  buoy.Layer = 401;
+  tDA5PointStyle symbol = text;
+  symbol.Symbol = 0, symbol.TextFlags = 0x04, symbol.TextOffset = true, symbol.TextDx = 8;
+  buoy.Styles = {symbol};
+  tDA5Grid grid;
+  grid.OriginEasting = kHarbourE - 4000, grid.OriginNorthing = kHarbourN - 4000;
+  grid.CellWidth = grid.CellHeight = 1000;
+  grid.Columns = grid.Rows = 8;
+  grid.Cells.resize(64);
+  for (int32_t n = 20; n < 8000; n += 40)
+    for (int32_t e = 20; e < 8000; e += 40) {
+      tDA5PointRecord record;
+      tDA5StoredPoint p;
+      p.Easting = grid.OriginEasting + e, p.Northing = grid.OriginNorthing + n;
+      record.Points = {p};
+      record.Depth = 1 + (e + n) % 300 / 10.0;
+      record.Name = std::string(1, 'B');  // appended: a false overlap for GCC 12 at -O3
+      record.Name += std::to_string(e % 97);
+      const bool isBuoy = e % 160 == 20 && n % 160 == 20;
+      const size_t cell = size_t(n / 1000) * 8 + size_t(e / 1000);
+      grid.Cells[cell].Records.push_back(
+          {int16_t(isBuoy ? 2 : 1), WritePointRecord(isBuoy ? buoy : sounding, record)});
+    }
+  for (tDA5Tile& tile : grid.Cells)  // layer order
+    std::stable_sort(tile.Records.begin(), tile.Records.end(),
+                     [](const tDA5TileRecord& a, const tDA5TileRecord& b) { return a.Code < b.Code; });
+  tDA5FileSpec file = MakeSmallLibrary(
+      12, {MakeNestedTileDefinition(), MakeStyledPointDefinition(sounding), MakeStyledPointDefinition(buoy)});
+  file.West = kHarbourE - 100000, file.South = kHarbourN - 100000;
+  file.East = kHarbourE + 100000, file.North = kHarbourN + 100000;
+  tDA5BlockSpec block;
+  block.Flags = 0x11;
+  block.Kind = 1;
+  block.Word = 1;
+  block.West = kHarbourE - 4000, block.South = kHarbourN - 4000;
+  block.East = kHarbourE + 4000, block.North = kHarbourN + 4000;
+  block.Parts.resize(2);
+  for (tDA5BlockSpec::tPart& part : block.Parts) {
+    part.Values[0] = part.Values[1] = 100;
+    part.LayerKinds = {{400, 1}, {401, 2}};
+  }
+  block.Data = WriteTileGrid(grid);
+  file.Sections[kBlocks] = WriteBlockTable(12, {block});
+  return WriteDA5File(file);
+}
+
+// The demo font folder beside this source (scripts/install-fonts.sh), so
+// that the labels are drawn.
+void UseDemoFonts() {
+  std::string here = __FILE__;
+  here = here.substr(0, here.rfind('/'));
+  here = here.substr(0, here.rfind('/'));
+  std::snprintf(GlobalPathsConfig.Slots[3], kPathsSlotSize, "%s/data/demo/fonts/", here.c_str());
+  if (!FontsUsable()) std::fprintf(stderr, "fonts unusable: run scripts/install-fonts.sh first\n");
+}
+
+class tRendererRig {
+public:
+  explicit tRendererRig(const std::vector<uint8_t>& file) {
+    UseDemoFonts();
+    FileHandle = memfd_create("chart", 0);
+    if (FileHandle < 0 || write(FileHandle, file.data(), file.size()) != ssize_t(file.size())) return;
+    SetLibraryStreamOpener(OpenBenchFile);
+    ClearLibraryIcons();
+    tDatabase& database = GetDatabase();
+    tEventLockExclusive libraries(LibraryLock());
+    AllocateDA5LibraryList(database.Libraries, 1);
+    AllocateDA5Library(database.Libraries.Libraries[0], 1);
+    tDA5Library& library = *database.Libraries.Libraries[0];
+    library.FileName = tString("bench.da5");
+    tFileRead stream;
+    OpenBenchFile(library, stream);
+    library.LoadFromStream(stream, false, false);
+    database.LibraryCount = 1;
+    database.RegisterLayerKinds();
+    for (int32_t i = 0; i < database.LayerKinds.Count; ++i)
+      if (database.LayerKinds.Entries[i].LayerKind >= 400 && database.LayerKinds.Entries[i].LayerKind < 900)
+        kinds_.push_back(int16_t(database.LayerKinds.Entries[i].LayerKind));
+    canvas_ = tRef<tCanvas>::New(PackSize(800, 480), 0, 0, 0);
+  }
+  ~tRendererRig() {
+    tEventLockExclusive libraries(LibraryLock());
+    tDatabase& database = GetDatabase();
+    database.VisibleRegions[0].Clear();
+    database.VisibleRegionCount[0] = 0;
+    database.Libraries = {};
+    database.LibraryCount = 0;
+    close(FileHandle);
+  }
+  static tViewport View(double groundScale, int32_t shift) {
+    const double metres = groundScale / std::cos(0.6309);
+    const auto halfX = int32_t(metres * 400), halfY = int32_t(metres * 240);
+    const int32_t e = kHarbourE + shift, n = kHarbourN;
+    return tViewport(n - halfY, e - halfX, n + halfY, e + halfX, 800u | 480u << 16, 0, n, e, 1.0f, false,
+                     {800, 480});
+  }
+  void Job(int16_t kind, const tViewport& view) {
+    tLockScope lock(GetDatabase().ViewSlotLocks[0]);
+    tRef<tMapDrawJob> job = tRef<tMapDrawJob>::New();
+    job->LayerKind = kind;
+    job->Viewport = view;
+    job->Graphics = tRef<tPackageGraphics>::New(canvas_);
+    if (kind == -1)
+      job->PrepareView();
+    else
+      job->DrawPasses();
+  }
+  void Layers(const tViewport& view) {
+    for (int16_t kind : kinds_) Job(kind, view);
+  }
+  // The prepared tiles read again from their start, as a new frame of the
+  // same view reads them.
+  void RewindTiles() {
+    tDatabase& database = GetDatabase();
+    for (int32_t r = 0; r < database.VisibleRegionCount[0]; ++r) {
+      tVisibleRegion& region = database.VisibleRegions[0][r];
+      for (int32_t t = 0; t < region.TileCount; ++t) ResetTileCursors(region.Tiles[t]);
+    }
+  }
+  // Pixels that are not the background after a redraw: the labels and
+  // symbols are there.
+  int32_t MarkedPixels(const tViewport& view) {
+    canvas_->FillRect(0, 0, 799, 479, 0);
+    Job(-1, view);
+    const uint16_t background = canvas_->ReadPixel(400, 0);
+    Layers(view);
+    int32_t n = 0;
+    for (int32_t y = 0; y < 480; ++y)
+      for (int32_t x = 0; x < 800; ++x) n += canvas_->ReadPixel(x, y) != background;
+    return n;
+  }
+
+private:
+  std::vector<int16_t> kinds_;
+  tRef<tCanvas> canvas_;
+};
+
+void BM_RedrawDemo(benchmark::State& state) {
+  tRendererRig rig(WriteDemoLibrary());
+  const tViewport view = tRendererRig::View(double(state.range(0)), 0);
+  state.counters["marked"] = rig.MarkedPixels(view);
+  for (auto _ : state) {
+    rig.RewindTiles();
+    rig.Layers(view);
+  }
+}
+BENCHMARK(BM_RedrawDemo)->Arg(3)->Arg(20)->Unit(benchmark::kMillisecond);
+
+void BM_RedrawDense(benchmark::State& state) {
+  tRendererRig rig(DenseLibrary());
+  const tViewport view = tRendererRig::View(3, 0);
+  state.counters["marked"] = rig.MarkedPixels(view);
+  for (auto _ : state) {
+    rig.RewindTiles();
+    rig.Layers(view);
+  }
+}
+BENCHMARK(BM_RedrawDense)->Unit(benchmark::kMillisecond);
+
+void BM_PanDemo(benchmark::State& state) {
+  tRendererRig rig(WriteDemoLibrary());
+  int32_t shift = 0;
+  for (auto _ : state) {
+    const tViewport view = tRendererRig::View(3, shift);
+    shift = (shift + 37) % 1000;
+    rig.Job(-1, view);
+    rig.Layers(view);
+  }
+}
+BENCHMARK(BM_PanDemo)->Unit(benchmark::kMillisecond);
+
+void BM_PanDense(benchmark::State& state) {
+  tRendererRig rig(DenseLibrary());
+  int32_t shift = 0;
+  for (auto _ : state) {
+    const tViewport view = tRendererRig::View(3, shift);
+    shift = (shift + 37) % 1000;
+    rig.Job(-1, view);
+    rig.Layers(view);
+  }
+}
+BENCHMARK(BM_PanDense)->Unit(benchmark::kMillisecond);
+
+void BM_ProjectPoint(benchmark::State& state) {
+  const tViewport view = tRendererRig::View(3, 0);
+  tFixedProjection projection;
+  projection.Set(view, 8000, 1);
+  int32_t x = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(projection.Project(1000 + (x & 1023), x));
+    x = (x + 7) & 0xFFFF;
+  }
+}
+BENCHMARK(BM_ProjectPoint);
+
+}  // namespace
