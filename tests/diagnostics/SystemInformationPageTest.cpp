@@ -130,9 +130,16 @@ TEST_F(SystemInformationPageTest, TheLinesAreCopiedWholeWhileAnotherThreadWrites
   auto expected = [](int32_t n) { return std::string(size_t(100 + n % 300), char('a' + n % 26)); };
   ClearTraceLines();
   std::atomic<bool> stop{false};
-  std::thread writer([&stop, &expected] {
-    for (int32_t n = 0; !stop.load(); ++n) DebugPrint("W%d %s", n, expected(n).c_str());
+  std::atomic<int32_t> written{0};
+  std::thread writer([&stop, &written, &expected] {
+    for (int32_t n = 0; !stop.load(); ++n) {
+      DebugPrint("W%d %s", n, expected(n).c_str());
+      written.store(n + 1);
+    }
   });
+  // On a loaded machine the writer may not have run yet: copy only once the
+  // ring holds its lines.
+  while (written.load() < kTraceLineCount) std::this_thread::yield();
   int32_t checked = 0;
   std::string torn;
   for (int32_t round = 0; round < 200 && torn.empty(); ++round) {
