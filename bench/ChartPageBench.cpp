@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <string>
 
-#include "StoreBenchSupport.h"
+#include "PageBenchSupport.h"
 #include "chartpages/MapSettings.h"
 #include "chartpages/WndGPSMap.h"
 #include "events/EventGenerator.h"
@@ -25,12 +25,6 @@ namespace {
 
 constexpr double kBenchDegree = 3.141592653589793 / 180.0;
 
-std::string ChartBenchSourceFolder() {
-  std::string here = __FILE__;
-  here = here.substr(0, here.rfind('/'));
-  return here.substr(0, here.rfind('/'));
-}
-
 void ScriptBenchVessel(double longitude) {
   tEventGenerator& generator = EventGenerator();
   tLockScope lock(generator.Lock);
@@ -42,18 +36,8 @@ void ScriptBenchVessel(double longitude) {
   fix.SpeedOverGround = 6.0;
 }
 
-struct tChartScreen {
-  explicit tChartScreen(int32_t orientation) : canvas(PackSize(800, 480), 0, 0, 0) {
-    static const std::string store = MakeBenchStorePath("/tmp/chartpagebenchXXXXXX");
-    FreshBenchStore(store);
-    std::snprintf(GlobalPathsConfig.Slots[3], kPathsSlotSize, "%s/data/demo/fonts/",
-                  ChartBenchSourceFolder().c_str());
-    std::snprintf(GlobalPathsConfig.Slots[7], kPathsSlotSize, "%s/data/demo/translations/",
-                  ChartBenchSourceFolder().c_str());
-    SetLanguage(0);
-    tWindowFactory::Global().RegisterWindowImages();
-    graphics = tRef<tPackageGraphics>::New(tRef<tCanvas>(&canvas));
-    graphics->SelectImageSet(0);
+struct tChartScreen : tBenchPageScreen {
+  explicit tChartScreen(int32_t orientation) : tBenchPageScreen("/tmp/chartpagebenchXXXXXX") {
     ScriptBenchVessel(-80.0);
     tChartWindowOptions options;
     options.rangeRings = 1;
@@ -63,14 +47,7 @@ struct tChartScreen {
     tMapSettings settings;
     settings.range = 2.0 * 1852.0;
     PutMapSettings(0, settings);
-    id = kChartPageWindow;
-    tWindowCreationRecord record;
-    record.ResourceId = &id;
-    record.Width = 800;
-    record.Height = 480;
-    record.WindowLock = &lock;
-    record.Graphics = graphics;
-    page = tRef<tWndGPSMap>::New(record);
+    page = tRef<tWndGPSMap>::New(Record(kChartPageWindow));
     page->CanvasWidth = 800;
     page->CanvasHeight = 480;
     page->Open();
@@ -88,10 +65,6 @@ struct tChartScreen {
   // The tracker's answer for the page's last request.
   void CompleteFrame() { EventGenerator().FrameTracker.OnFrameDone(int16_t(page->LastFrame), 0, 0, 0); }
 
-  tCanvas canvas;
-  tRef<tPackageGraphics> graphics;
-  tCriticalSection lock{4702, "ComponentServer"};
-  tInt32Pair id;
   tRef<tWndGPSMap> page;
 };
 

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <string>
 
-#include "StoreBenchSupport.h"
+#include "PageBenchSupport.h"
 #include "chartpages/GPSReceiverStart.h"
 #include "chartpages/WndGPSInitialize.h"
 #include "chartpages/WndGPSSatelliteList.h"
@@ -24,35 +24,8 @@
 
 namespace {
 
-std::string SourceFolder() {
-  std::string here = __FILE__;
-  here = here.substr(0, here.rfind('/'));
-  return here.substr(0, here.rfind('/'));
-}
-
-struct tScreen {
-  tScreen() : canvas(PackSize(800, 480), 0, 0, 0) {
-    static const std::string store = MakeBenchStorePath("/tmp/gpspagesbenchXXXXXX");
-    FreshBenchStore(store);
-    std::snprintf(GlobalPathsConfig.Slots[3], kPathsSlotSize, "%s/data/demo/fonts/", SourceFolder().c_str());
-    std::snprintf(GlobalPathsConfig.Slots[7], kPathsSlotSize, "%s/data/demo/translations/",
-                  SourceFolder().c_str());
-    SetLanguage(0);
-    tWindowFactory::Global().RegisterWindowImages();
-    graphics = tRef<tPackageGraphics>::New(tRef<tCanvas>(&canvas));
-    graphics->SelectImageSet(0);
-    ScriptThirteenSatellites();
-  }
-  tWindowCreationRecord Record(const tInt32Pair& id) {
-    id_ = id;
-    tWindowCreationRecord record;
-    record.ResourceId = &id_;
-    record.Width = 800;
-    record.Height = 480;
-    record.WindowLock = &lock;
-    record.Graphics = graphics;
-    return record;
-  }
+struct tScreen : tBenchPageScreen {
+  tScreen() : tBenchPageScreen("/tmp/gpspagesbenchXXXXXX") { ScriptThirteenSatellites(); }
   static void ScriptThirteenSatellites() {
     tEventGenerator& generator = EventGenerator();
     tLockScope lock(generator.Lock);
@@ -65,10 +38,6 @@ struct tScreen {
     navigation.Current.Fix.PositionValid = navigation.Current.Fix.AltitudeValid = 1;
     navigation.Dops.HorizontalDilution = 1.1f;
   }
-  tCanvas canvas;
-  tRef<tPackageGraphics> graphics;
-  tCriticalSection lock{4702, "ComponentServer"};
-  tInt32Pair id_;
 };
 
 void BM_StatusPageDrawWithThirteenSatellites(benchmark::State& state) {

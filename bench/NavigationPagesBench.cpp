@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <string>
 
-#include "StoreBenchSupport.h"
+#include "PageBenchSupport.h"
 #include "chartpages/WndGPSSteerScreen.h"
 #include "chartpages/WndGPSTripCalculator.h"
 #include "events/EventGenerator.h"
@@ -22,35 +22,8 @@
 
 namespace {
 
-std::string SourceFolder() {
-  std::string here = __FILE__;
-  here = here.substr(0, here.rfind('/'));
-  return here.substr(0, here.rfind('/'));
-}
-
-struct tScreen {
-  tScreen() : canvas(PackSize(800, 480), 0, 0, 0) {
-    static const std::string store = MakeBenchStorePath("/tmp/navpagesbenchXXXXXX");
-    FreshBenchStore(store);
-    std::snprintf(GlobalPathsConfig.Slots[3], kPathsSlotSize, "%s/data/demo/fonts/", SourceFolder().c_str());
-    std::snprintf(GlobalPathsConfig.Slots[7], kPathsSlotSize, "%s/data/demo/translations/",
-                  SourceFolder().c_str());
-    SetLanguage(0);
-    tWindowFactory::Global().RegisterWindowImages();
-    graphics = tRef<tPackageGraphics>::New(tRef<tCanvas>(&canvas));
-    graphics->SelectImageSet(0);
-    ScriptLeg();
-  }
-  tWindowCreationRecord Record(const tInt32Pair& id, int16_t width = 800) {
-    id_ = id;
-    tWindowCreationRecord record;
-    record.ResourceId = &id_;
-    record.Width = width;
-    record.Height = 480;
-    record.WindowLock = &lock;
-    record.Graphics = graphics;
-    return record;
-  }
+struct tScreen : tBenchPageScreen {
+  tScreen() : tBenchPageScreen("/tmp/navpagesbenchXXXXXX") { ScriptLeg(); }
   static void ScriptLeg() {
     tEventGenerator& generator = EventGenerator();
     tLockScope lock(generator.Lock);
@@ -69,10 +42,6 @@ struct tScreen {
     navigation.NavigationAlarms.OffCourseLimit = 0.05;
     navigation.DestinationName = tString("Harbour mouth");
   }
-  tCanvas canvas;
-  tRef<tPackageGraphics> graphics;
-  tCriticalSection lock{4702, "ComponentServer"};
-  tInt32Pair id_;
 };
 
 tRef<tWndGPSSteerScreen> OpenSteer(tScreen& screen) {

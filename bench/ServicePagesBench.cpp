@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "StoreBenchSupport.h"
+#include "PageBenchSupport.h"
 #include "diagnostics/BurnInScreenSaver.h"
 #include "diagnostics/TestsData.h"
 #include "diagnostics/WndInternalSystemInformation.h"
@@ -21,24 +21,9 @@
 
 namespace {
 
-std::string SourceFolder() {
-  std::string here = __FILE__;
-  here = here.substr(0, here.rfind('/'));
-  return here.substr(0, here.rfind('/'));
-}
-
-struct tScreen {
-  tScreen() : canvas(PackSize(800, 480), 0, 0, 0) {
-    static const std::string store = MakeBenchStorePath("/tmp/servicepagesbenchXXXXXX");
-    FreshBenchStore(store);
-    std::snprintf(GlobalPathsConfig.Slots[3], kPathsSlotSize, "%s/data/demo/fonts/", SourceFolder().c_str());
-    tWindowFactory::Global().RegisterWindowImages();
-    graphics = tRef<tPackageGraphics>::New(tRef<tCanvas>(&canvas));
-    graphics->SelectImageSet(0);
-  }
-  tCanvas canvas;
-  tRef<tPackageGraphics> graphics;
-  tCriticalSection lock{4702, "ComponentServer"};
+struct tScreen : tBenchPageScreen {
+  // The service pages show no phrases.
+  tScreen() : tBenchPageScreen("/tmp/servicepagesbenchXXXXXX", false) {}
 };
 
 void BM_SystemInformationDrawWithAFullRingAnd200Lines(benchmark::State& state) {
@@ -52,14 +37,8 @@ void BM_SystemInformationDrawWithAFullRingAnd200Lines(benchmark::State& state) {
     data.RingHead = kSampleRingSize - 1;
     for (int32_t i = 0; i < kSampleRingSize; ++i) data.Samples[i] = 1000000 + 20000 * (i % 100);
   }
-  const tInt32Pair id = kSystemInformationPage;
-  tWindowCreationRecord record;
-  record.ResourceId = &id;
-  record.Width = 800;
-  record.Height = 480;
-  record.WindowLock = &screen.lock;
-  record.Graphics = screen.graphics;
-  tRef<tWndInternalSystemInformation> page = tRef<tWndInternalSystemInformation>::New(record);
+  tRef<tWndInternalSystemInformation> page =
+      tRef<tWndInternalSystemInformation>::New(screen.Record(kSystemInformationPage));
   page->Open();
   page->Draw();
   for (auto _ : state) page->Draw();

@@ -7,6 +7,7 @@
 #include "kernel/Mailbox.h"
 #include "kernel/MailboxTable.h"
 #include "kernel/PackageStandIn.h"
+#include "kernel/PackageTask.h"
 #include "kernel/StartupFlags.h"
 #include "kernel/Task.h"
 #include "platform/Clock.h"
@@ -84,26 +85,12 @@ void Dispatch(tDatabase& database, const tMessageRef& message) {
 
 void DatabaseTask(void*) {
   tDatabase& database = GetDatabase();
-  // A task that starts while the unit shuts down makes no mailbox.
-  tMailboxRef mailbox;
-  if (!IsShuttingDown()) mailbox = tMailboxRef::New();
-  if (mailbox) database.SetOwnAddress(mailbox->Address());
-  TaskStartedEvent.Set();
-  AllTasksCreatedEvent.Wait();
-  if (mailbox) {
-    database.SubscribeToPackages();
-    ComponentServer.RegisterComponent(kDatabasePackageId, kPackagePriority, mailbox->Address());
-  }
-  tMessageRef message;
-  for (;;) {
-    if (IsShuttingDown() || !mailbox) {
-      SleepMilliseconds(50);
-      continue;
-    }
-    if (mailbox->Wait() != 0 || mailbox->Receive(&message) != kMailOk || !message) continue;
-    Dispatch(database, message);
-    message.Clear();
-  }
+  tPackageTaskSteps steps;
+  steps.PackageId = kDatabasePackageId;
+  steps.OwnAddress = [&database](tMailAddress address) { database.SetOwnAddress(address); };
+  steps.BeforeRegistering = [&database] { database.SubscribeToPackages(); };
+  steps.Handle = [&database](const tMessageRef& message) { Dispatch(database, message); };
+  RunPackageTask(steps);
 }
 
 void DatabaseDrawingTask(void*) { GetDatabase().DrawingTask(); }

@@ -2,6 +2,7 @@
 
 #include "kernel/ComponentServer.h"
 #include "kernel/Mailbox.h"
+#include "kernel/PackageTask.h"
 #include "kernel/StartupFlags.h"
 #include "kernel/Task.h"
 #include "platform/Clock.h"
@@ -37,24 +38,10 @@ void Dispatch(tPlotter& plotter, const tMessageRef& message) {
 
 void PlotterTask(void*) {
   tPlotter& plotter = Plotter();
-  // A task that starts while the unit shuts down makes no mailbox.
-  tMailboxRef mailbox;
-  if (!IsShuttingDown()) mailbox = tMailboxRef::New();
-  if (mailbox) plotter.SetOwnAddress(mailbox->Address());
-  TaskStartedEvent.Set();
-  AllTasksCreatedEvent.Wait();
-  if (mailbox) {
-    plotter.RegisterOwnLayerKinds();
-    ComponentServer.RegisterComponent(kPlotterPackageId, kPackagePriority, mailbox->Address());
-  }
-  tMessageRef message;
-  for (;;) {
-    if (IsShuttingDown() || !mailbox) {
-      SleepMilliseconds(50);
-      continue;
-    }
-    if (mailbox->Wait() != 0 || mailbox->Receive(&message) != kMailOk || !message) continue;
-    Dispatch(plotter, message);
-    message.Clear();
-  }
+  tPackageTaskSteps steps;
+  steps.PackageId = kPlotterPackageId;
+  steps.OwnAddress = [&plotter](tMailAddress address) { plotter.SetOwnAddress(address); };
+  steps.BeforeRegistering = [&plotter] { plotter.RegisterOwnLayerKinds(); };
+  steps.Handle = [&plotter](const tMessageRef& message) { Dispatch(plotter, message); };
+  RunPackageTask(steps);
 }

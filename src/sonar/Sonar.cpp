@@ -19,6 +19,7 @@
 #include "kernel/Mailbox.h"
 #include "kernel/MailboxTable.h"
 #include "kernel/PackageStandIn.h"
+#include "kernel/PackageTask.h"
 #include "kernel/StartupFlags.h"
 #include "kernel/Task.h"
 #include "kernel/Time.h"
@@ -422,28 +423,17 @@ void tSonar::SetSyntheticReplay(bool on) {
 
 void tSonar::SonarTask(void*) {
   tSonar& sonar = Sonar();
-  // A task that starts while the unit shuts down makes no mailbox.
-  tMailboxRef mailbox;
-  if (!IsShuttingDown()) mailbox = tMailboxRef::New();
-  if (mailbox) sonar.SetOwnAddress(mailbox->Address());
-  TaskStartedEvent.Set();
-  AllTasksCreatedEvent.Wait();
-  if (mailbox) ComponentServer.RegisterComponent(kSonarPackageId, kPackagePriority, mailbox->Address());
+  tPackageTaskSteps steps;
+  steps.PackageId = kSonarPackageId;
+  steps.OwnAddress = [&sonar](tMailAddress address) { sonar.SetOwnAddress(address); };
   // The records are read once data storage holds the stored ones: the event
-  // generator's start-up, which the registration above lets go on, tells
-  // when.
-  SonarStartEvent.Wait();
-  sonar.Initialise();
-  tMessageRef message;
-  for (;;) {
-    if (IsShuttingDown() || !mailbox) {
-      SleepMilliseconds(50);
-      continue;
-    }
-    if (mailbox->Wait() != 0 || mailbox->Receive(&message) != kMailOk || !message) continue;
-    sonar.HandleMessage(message);
-    message.Clear();
-  }
+  // generator's start-up, which the registration lets go on, tells when.
+  steps.AfterRegistering = [&sonar] {
+    SonarStartEvent.Wait();
+    sonar.Initialise();
+  };
+  steps.Handle = [&sonar](const tMessageRef& message) { sonar.HandleMessage(message); };
+  RunPackageTask(steps);
 }
 
 // The "SonarMaster" task works for the "Sonar" task's package and registers
