@@ -33,6 +33,8 @@ import sys
 import tempfile
 import time
 
+from xvfb import start_xvfb
+
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
 
@@ -101,23 +103,6 @@ def wait_for_first_page(process, log_path, limit):
     return False
 
 
-def start_xvfb():
-    for display in range(140, 200):
-        if os.path.exists(f"/tmp/.X11-unix/X{display}") or os.path.exists(f"/tmp/.X{display}-lock"):
-            continue
-        server = subprocess.Popen(
-            ["Xvfb", f":{display}", "-screen", "0", "1600x1000x24", "-nolisten", "tcp"],
-            stdout=subprocess.DEVNULL,
-            stderr=subprocess.DEVNULL,
-        )
-        for _ in range(100):
-            if os.path.exists(f"/tmp/.X11-unix/X{display}"):
-                return server, f":{display}"
-            if server.poll() is not None:
-                break
-            time.sleep(0.05)
-        server.kill()
-    sys.exit("no free X display for Xvfb")
 
 
 def one_run(args):
