@@ -24,7 +24,8 @@ inline std::string BenchSourceFolder() {
 
 struct tBenchPageScreen {
   // storeTemplate names the store's folder for mkdtemp; one per program.
-  explicit tBenchPageScreen(const char* storeTemplate, bool texts = true) : canvas(PackSize(800, 480), 0, 0, 0) {
+  explicit tBenchPageScreen(const char* storeTemplate, bool texts = true)
+      : canvas(PackSize(800, 480), 0, 0, 0) {
     static const std::string store = MakeBenchStorePath(storeTemplate);
     FreshBenchStore(store);
     const std::string root = BenchSourceFolder();

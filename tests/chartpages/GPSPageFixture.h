@@ -62,13 +62,7 @@ public:
   // The creation record of a window of id on the test canvas.
   tWindowCreationRecord Record(const tInt32Pair& id, int16_t width = 800, int16_t height = 480) {
     ids_ = id;
-    tWindowCreationRecord record;
-    record.ResourceId = &ids_;
-    record.Width = width;
-    record.Height = height;
-    record.WindowLock = &WindowLock;
-    record.Graphics = Graphics;
-    return record;
+    return PageWindowRecord(ids_, WindowLock, Graphics, width, height);
   }
 
   // The navigation state's satellites: count in view, the first 13 as

@@ -48,13 +48,7 @@ public:
 
   tWindowCreationRecord Record(const tInt32Pair& id, int16_t width = 800, int16_t height = 480) {
     id_ = id;
-    tWindowCreationRecord record;
-    record.ResourceId = &id_;
-    record.Width = width;
-    record.Height = height;
-    record.WindowLock = &WindowLock;
-    record.Graphics = Graphics;
-    return record;
+    return PageWindowRecord(id_, WindowLock, Graphics, width, height);
   }
 
   // The RGB555 value a theme colour index has on the test canvas.

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "graphics/PackageGraphics.h"
 #include "groups/GroupManagerMessages.h"
 #include "kernel/ComponentServer.h"
 #include "kernel/CriticalSection.h"
@@ -50,6 +51,20 @@ private:
   tMailbox mailbox_;
   std::vector<tMessageRef> taken_;
 };
+
+// The creation record of a window of id at the top left of a page canvas;
+// id must outlive the window's creation.
+inline tWindowCreationRecord PageWindowRecord(const tInt32Pair& id, tCriticalSection& lock,
+                                              const tRef<tPackageGraphics>& graphics, int16_t width = 800,
+                                              int16_t height = 480) {
+  tWindowCreationRecord record;
+  record.ResourceId = &id;
+  record.Width = width;
+  record.Height = height;
+  record.WindowLock = &lock;
+  record.Graphics = graphics;
+  return record;
+}
 
 // A window built outside the factory, recording the operations it is asked
 // for; the rest behave as the base class.
