@@ -116,12 +116,14 @@ int32_t tGraphicsState::GetColourIndex(int32_t index, uint8_t& entry) {
 
 int32_t tGraphicsState::SetPaletteMode(int32_t mode) {
   if (mode < 0 || mode > 3) return 1;
+  tLockScope lock(Lock);
   PaletteMode = mode;
   CurrentBank = Banks[mode];
   return 0;
 }
 
 int32_t tGraphicsState::GetPaletteMode(int32_t& mode) const {
+  tLockScope lock(Lock);
   mode = PaletteMode >= 0 && PaletteMode <= 3 ? PaletteMode : 5;
   return 0;
 }
@@ -129,6 +131,7 @@ int32_t tGraphicsState::GetPaletteMode(int32_t& mode) const {
 uint16_t tGraphicsState::SetColourTableEntry(uint8_t entry, uint8_t red, uint8_t green, uint8_t blue) {
   AdjustRgbForDisplay(&red, &green, &blue);
   const uint16_t value = static_cast<uint16_t>((red & 0xF8) << 7 | (green & 0xF8) << 2 | blue >> 3);
+  tLockScope lock(Lock);
   Banks[PaletteMode & 3][entry] = value;
   return value;
 }

@@ -68,7 +68,7 @@ public:
   uint16_t Banks[4][256] = {};
   int32_t LastBrightness = 0;
   const uint16_t* CurrentBank = Banks[0];
-  tCriticalSection Lock{8500, "ComponentServer"};
+  mutable tCriticalSection Lock{8500, "ComponentServer"};
   uint8_t DisplayOn = 0;
   int32_t CanvasTotal = 0;
   int32_t ColourTheme = 0;

@@ -89,7 +89,8 @@ TEST(FirstPageScreenshotTest, TheFirstPageIsComposedIntoTheSkinWindow) {
 
   const uint32_t start = MonotonicMilliseconds();
   bool presented = false;
-  while (!presented && MonotonicMilliseconds() - start < 60000) {
+  // A deadline, not a measure: a sanitizer build in a full parallel run is slow.
+  while (!presented && MonotonicMilliseconds() - start < 180000) {
     presented = ReadFile(root / "out.txt").find("first page presented") != std::string::npos;
     SleepMilliseconds(50);
   }

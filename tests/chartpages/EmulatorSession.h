@@ -31,6 +31,9 @@ class tEmulatorSession {
 public:
   static constexpr int kLeft = 100, kTop = 100, kScreenX = 131, kScreenY = 152;
   static constexpr int kWidth = 800, kHeight = 480;
+  // A deadline, not a measure: a start takes seconds, but a sanitizer build
+  // among a full parallel test run can take a minute and more.
+  static constexpr uint32_t kStartDeadlineMs = 180000;
 
   // Empty when the display and the tools are there.
   static std::string Unavailable() {
@@ -86,7 +89,7 @@ public:
     for (const auto& [name, value] : environment) unsetenv(name.c_str());
     if (!spawned) return false;
     const uint32_t start = MonotonicMilliseconds();
-    while (MonotonicMilliseconds() - start < 60000) {
+    while (MonotonicMilliseconds() - start < kStartDeadlineMs) {
       if (Output().find("first page presented") != std::string::npos) {
         // Keys go to the window under the pointer while no window manager runs.
         Run("xdotool mousemove " + std::to_string(kLeft + kScreenX + 400) + " " +
@@ -152,7 +155,7 @@ public:
     int status = 0;
     bool ended = false;
     const uint32_t start = MonotonicMilliseconds();
-    while (!ended && MonotonicMilliseconds() - start < 20000) {
+    while (!ended && MonotonicMilliseconds() - start < 60000) {
       ended = waitpid(child_, &status, WNOHANG) == child_;
       if (!ended) SleepMilliseconds(20);
     }

@@ -34,28 +34,18 @@ TEST(GPSStatusScreenshotTest, TheStatusPageShowsTheSatellitesOfTheReceiversSente
   ASSERT_FALSE(receiver.path.empty());
   tEmulatorSession emulator("Quillonex7");
   ASSERT_TRUE(emulator.Start({{"EMU_COM2", receiver.path}})) << emulator.Output();
-  auto feed = [&receiver] {
-    const std::string second = nmeafeed::OneSecond();
-    [[maybe_unused]] ssize_t written = write(receiver.master, second.data(), second.size());
-    receiver.Read(4096, 10);  // what the unit sends its receiver
-  };
-  // The first fix raises its alarm, which would take the keys below: fed
-  // until the alarm is there, it is acknowledged with the start-up notice.
+  nmeafeed::tReceiver feeding(receiver);
+  // The first fix raises its alarm, which would take the keys below: it is
+  // awaited and acknowledged with the start-up notice.
   const uint32_t start = MonotonicMilliseconds();
   while (emulator.Output().find("GPS fix found") == std::string::npos &&
-         MonotonicMilliseconds() - start < 30000) {
-    feed();
+         MonotonicMilliseconds() - start < 90000)
     SleepMilliseconds(300);
-  }
   // MENU opens on the chart's line, one up is System, and its fourth line
   // opens the GPS status page.
   emulator.Keys({"Escape", "Escape", "Escape", "m", "Up", "Return", "Down", "Down", "Down", "Return"});
-  std::vector<uint8_t> screen = emulator.ScreenWhen(
-      [&](const std::vector<uint8_t>& s) {
-        feed();
-        return BluePixels(s) > 2000;
-      },
-      20000);
+  std::vector<uint8_t> screen =
+      emulator.ScreenWhen([&](const std::vector<uint8_t>& s) { return BluePixels(s) > 2000; }, 60000);
   tEmulatorSession::Save(screen, "gps-status-page.png");
   const std::string output = emulator.Output();
   EXPECT_TRUE(emulator.Stop()) << output;

@@ -4,9 +4,15 @@
 // satellites in view with their signals (GSV) and the recommended minimum
 // (RMC), each with its checksum, at the host's current UTC time.
 
+#include <unistd.h>
+
+#include <atomic>
 #include <cstdio>
 #include <ctime>
 #include <string>
+#include <thread>
+
+#include "kernel/PtyPair.h"
 
 namespace nmeafeed {
 
@@ -35,5 +41,32 @@ inline std::string OneSecond() {
       WithChecksum("GPRMC," + std::string(clock) + ",A,5030.1234,N,00115.5678,W,5.2,45.0," + date + ",,,A");
   return out;
 }
+
+// A receiver on the pty's master that speaks twice a second from a thread
+// of its own for as long as it lives, as a real one does: a fix that lapses
+// while keys are pressed and screens grabbed on a loaded machine raises an
+// alarm that takes the keys.
+class tReceiver {
+public:
+  explicit tReceiver(const tPtyPair& pty)
+      : thread_([this, &pty] {
+          while (running_) {
+            const std::string second = OneSecond();
+            [[maybe_unused]] ssize_t written = write(pty.master, second.data(), second.size());
+            pty.Read(4096, 10);  // what the unit sends its receiver
+            usleep(500 * 1000);
+          }
+        }) {}
+  ~tReceiver() {
+    running_ = false;
+    thread_.join();
+  }
+  tReceiver(const tReceiver&) = delete;
+  tReceiver& operator=(const tReceiver&) = delete;
+
+private:
+  std::atomic<bool> running_{true};
+  std::thread thread_;
+};
 
 }  // namespace nmeafeed

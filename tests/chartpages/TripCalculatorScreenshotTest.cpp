@@ -34,26 +34,16 @@ TEST(TripCalculatorScreenshotTest, MenuSystemTripCalculatorShowsTheTrip) {
   ASSERT_FALSE(receiver.path.empty());
   tEmulatorSession emulator("Quillonex7");
   ASSERT_TRUE(emulator.Start({{"EMU_COM2", receiver.path}})) << emulator.Output();
-  auto feed = [&receiver] {
-    const std::string second = nmeafeed::OneSecond();
-    [[maybe_unused]] ssize_t written = write(receiver.master, second.data(), second.size());
-    receiver.Read(4096, 10);
-  };
+  nmeafeed::tReceiver feeding(receiver);
   const uint32_t start = MonotonicMilliseconds();
   while (emulator.Output().find("GPS fix found") == std::string::npos &&
-         MonotonicMilliseconds() - start < 30000) {
-    feed();
+         MonotonicMilliseconds() - start < 90000)
     SleepMilliseconds(300);
-  }
   // MENU, one up is System; its fifth line is the trip calculator.
   emulator.Keys(
       {"Escape", "Escape", "Escape", "m", "Up", "Return", "Down", "Down", "Down", "Down", "Return"});
-  std::vector<uint8_t> screen = emulator.ScreenWhen(
-      [&](const std::vector<uint8_t>& s) {
-        feed();
-        return TripLabelPixels(s) > 500;
-      },
-      20000);
+  std::vector<uint8_t> screen =
+      emulator.ScreenWhen([](const std::vector<uint8_t>& s) { return TripLabelPixels(s) > 500; }, 60000);
   tEmulatorSession::Save(screen, "trip-calculator-page.png");
   const std::string output = emulator.Output();
   EXPECT_TRUE(emulator.Stop()) << output;

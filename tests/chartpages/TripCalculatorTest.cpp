@@ -41,6 +41,7 @@ public:
     tEventGenerator& generator = EventGenerator();
     tLockScope lock(generator.Lock);
     generator.Navigation.TripData = values;
+    generator.Navigation.Trip = tTripSettings();  // counting, at the default minimum speed
     tGPSFix& f = generator.Navigation.Current.Fix;
     f.Valid = f.PositionValid = fix ? 1 : 0;
     f.SpeedOverGround = speed;

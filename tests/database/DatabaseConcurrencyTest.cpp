@@ -80,7 +80,11 @@ TEST(DatabaseConcurrencyTest, JobsPagesAndRescansAtOnce) {
         (void)GetDatabase().LayerKinds.Count;
       }
       tPackageDatabase().SetSelectedFeatures(3, selected);
-      (void)GetDatabase().ScaleForView(2.0f, 1, 0);
+      {
+        // The view's options belong to its slot lock, held by every draw job that scales.
+        tLockScope slot(GetDatabase().ViewSlotLocks[1]);
+        (void)GetDatabase().ScaleForView(2.0f, 1, 0);
+      }
     }
   });
 
