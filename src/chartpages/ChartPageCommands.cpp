@@ -30,12 +30,12 @@ struct tModeLine {
   int32_t item;
   int16_t key;
 };
-constexpr tModeLine kModeLines[kChartPageModeCount] = {
-    {0, 0},      {2065, 117}, {2043, 116}, {2047, 116}, {2044, 116}, {2057, 116},
-    {2060, 116}, {2046, 116}, {2047, 116}, {2044, 116}, {2064, 116}, {2064, 116}};
+constexpr tModeLine kModeLines[kChartPageModeCount] = {{0, 0},      {2065, 117}, {2043, 116}, {2047, 116},
+                                                       {2044, 116}, {2057, 116}, {2060, 116}, {2046, 116},
+                                                       {2047, 116}, {2044, 116}, {2064, 116}, {2064, 116}};
 // The lines every mode-0 menu ends with.
-constexpr tModeLine kClosingLines[] = {{2063, 108}, {2006, 109},       {2016, 110}, {kSeparator, 111},
-                                       {2012, 112}, {36, 113},         {kSeparator, 114}, {38, 115}};
+constexpr tModeLine kClosingLines[] = {{2063, 108}, {2006, 109}, {2016, 110},       {kSeparator, 111},
+                                       {2012, 112}, {36, 113},   {kSeparator, 114}, {38, 115}};
 
 // Phrases of the page's boxes.
 enum : int32_t {
@@ -87,7 +87,9 @@ tString OneLine(tString text) {
   return text;
 }
 
-void Replace(tString& text, const char* token, const tString& value) { text.ReplaceFirst(tString(token), value); }
+void Replace(tString& text, const char* token, const tString& value) {
+  text.ReplaceFirst(tString(token), value);
+}
 
 }  // namespace
 
@@ -148,7 +150,9 @@ bool tWndGPSMap::OpenSelection(bool trailEditor) {
   }
   if (s.FeatureFound) {
     switch (s.FeatureKind) {
-      case kFeaturePoint: tWndGPSWaypointData::OpenFeature(this, OneLine(s.FeatureTexts[0]), s.Feature); return true;
+      case kFeaturePoint:
+        tWndGPSWaypointData::OpenFeature(this, OneLine(s.FeatureTexts[0]), s.Feature);
+        return true;
       // The chart library's point and port windows come with its charts.
       case kFeatureOrvanePort:
       case kFeatureOrvanePoint:
@@ -246,7 +250,8 @@ void tWndGPSMap::AskRouteVisibility() {
   Replace(message, "[name]", Selection.RouteName);
   const tString texts[kPopupButtonSlots] = {PhraseText(kPhraseForward), PhraseText(kPhraseReverse),
                                             PhraseText(kPhraseCancel), tString()};
-  const tString helps[kPopupButtonSlots] = {forward, reverse, PhraseText(kPhraseCancelNavigateHelp), tString()};
+  const tString helps[kPopupButtonSlots] = {forward, reverse, PhraseText(kPhraseCancelNavigateHelp),
+                                            tString()};
   Question = eChartQuestion::kRouteVisibility;
   LastBox = NewChildWindow<tWndPopupBox>(this, PhraseText(kPhraseNavigateTitle), message, kQuestionIcon, 0,
                                          true, int16_t(1), texts, false, false, helps);
@@ -405,7 +410,8 @@ void tWndGPSMap::AddRoutePoint() {
     case kStored:
       RenumberRoutePointNames(Settings.routeSlot, true);
       storage.SaveRoute(Settings.routeSlot);
-      EventGenerator().Navigation.RouteLegInserted(int16_t(Settings.routeSlot), int16_t(Settings.routePointIndex));
+      EventGenerator().Navigation.RouteLegInserted(int16_t(Settings.routeSlot),
+                                                   int16_t(Settings.routePointIndex));
       ++Settings.routePointIndex;
       PutMapSettings(Instance, Settings);
       AbortFrame();

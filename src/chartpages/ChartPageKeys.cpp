@@ -298,8 +298,8 @@ void tWndGPSMap::ReturnFromMode() {
                                    mode == kChartModeShowWaypoint || mode == kChartModeShowTrail ||
                                    mode == kChartModeShowListedWaypoint;
   if (restoresOrientation) Options.orientation = Options.savedOrientation;
-  const bool keepsView = mode == kChartModeShowWaypoint || mode == kChartModeShowTrail ||
-                         mode == kChartModeShowListedWaypoint;
+  const bool keepsView =
+      mode == kChartModeShowWaypoint || mode == kChartModeShowTrail || mode == kChartModeShowListedWaypoint;
   if (keepsView) return;
   CursorOn = Settings.cursorActive = Settings.savedCursorActive;
   Settings.range = Settings.savedRange;

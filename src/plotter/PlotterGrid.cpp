@@ -29,22 +29,20 @@ constexpr double kMinute = kDegree / 60.0;
 constexpr double kSecond = kMinute / 60.0;
 
 // Step rows, largest first.
-constexpr double kRow0[] = {60 * kDegree,    30 * kDegree,    15 * kDegree,   10 * kDegree,
-                            5 * kDegree,     2 * kDegree,     1 * kDegree,    0.5 * kDegree,
-                            0.2 * kDegree,   0.1 * kDegree,   0.05 * kDegree, 0.02 * kDegree,
-                            0.01 * kDegree,  0.005 * kDegree, 0.002 * kDegree, 0.001 * kDegree};
-constexpr double kRow1[] = {60 * kDegree,  30 * kDegree,  15 * kDegree, 10 * kDegree,  5 * kDegree,
-                            2 * kDegree,   1 * kDegree,   30 * kMinute, 15 * kMinute,  10 * kMinute,
-                            5 * kMinute,   2 * kMinute,   1 * kMinute,  0.5 * kMinute, 0.2 * kMinute,
-                            0.1 * kMinute};
-constexpr double kRow2[] = {60 * kDegree, 30 * kDegree, 15 * kDegree, 10 * kDegree, 5 * kDegree,
-                            2 * kDegree,  1 * kDegree,  30 * kMinute, 15 * kMinute, 10 * kMinute,
-                            5 * kMinute,  2 * kMinute,  1 * kMinute,  30 * kSecond, 15 * kSecond,
-                            10 * kSecond, 5 * kSecond};
-constexpr double kRow3[] = {60 * kDegree, 30 * kDegree, 12 * kDegree, 6 * kDegree,  3 * kDegree,
-                            1 * kDegree,  30 * kMinute, 15 * kMinute, 10 * kMinute, 5 * kMinute,
-                            2 * kMinute,  1 * kMinute,  30 * kSecond, 15 * kSecond, 10 * kSecond,
-                            5 * kSecond};
+constexpr double kRow0[] = {60 * kDegree,   30 * kDegree,    15 * kDegree,    10 * kDegree,
+                            5 * kDegree,    2 * kDegree,     1 * kDegree,     0.5 * kDegree,
+                            0.2 * kDegree,  0.1 * kDegree,   0.05 * kDegree,  0.02 * kDegree,
+                            0.01 * kDegree, 0.005 * kDegree, 0.002 * kDegree, 0.001 * kDegree};
+constexpr double kRow1[] = {60 * kDegree, 30 * kDegree,  15 * kDegree,  10 * kDegree,
+                            5 * kDegree,  2 * kDegree,   1 * kDegree,   30 * kMinute,
+                            15 * kMinute, 10 * kMinute,  5 * kMinute,   2 * kMinute,
+                            1 * kMinute,  0.5 * kMinute, 0.2 * kMinute, 0.1 * kMinute};
+constexpr double kRow2[] = {60 * kDegree, 30 * kDegree, 15 * kDegree, 10 * kDegree, 5 * kDegree, 2 * kDegree,
+                            1 * kDegree,  30 * kMinute, 15 * kMinute, 10 * kMinute, 5 * kMinute, 2 * kMinute,
+                            1 * kMinute,  30 * kSecond, 15 * kSecond, 10 * kSecond, 5 * kSecond};
+constexpr double kRow3[] = {60 * kDegree, 30 * kDegree, 12 * kDegree, 6 * kDegree, 3 * kDegree, 1 * kDegree,
+                            30 * kMinute, 15 * kMinute, 10 * kMinute, 5 * kMinute, 2 * kMinute, 1 * kMinute,
+                            30 * kSecond, 15 * kSecond, 10 * kSecond, 5 * kSecond};
 
 struct tStepRow {
   const double* steps;
@@ -161,8 +159,7 @@ void tLayerPainter::DrawGrid() {
   ShiftDatumFromWGS84(settings.DatumRow, p1);
   const double latStart = std::max(std::floor(p0.latitude / latStep) * latStep, -kHalfPi);
   const double lonStart = WrapLongitude(std::floor(p0.longitude / lonStep) * lonStep);
-  const double latEnd =
-      std::min(latStart + std::ceil((p1.latitude - latStart) / latStep) * latStep, kHalfPi);
+  const double latEnd = std::min(latStart + std::ceil((p1.latitude - latStart) / latStep) * latStep, kHalfPi);
   const double lonEnd =
       WrapLongitude(lonStart + std::ceil(WrapLongitude(p1.longitude - lonStart) / lonStep) * lonStep);
   double span = WrapLongitude(lonEnd - lonStart);
@@ -204,7 +201,8 @@ void tLayerPainter::DrawGrid() {
     DrawSegment(toWorld(latStart, lon), toWorld(latEnd, lon), kGridLineStyle);
     const tString text = label(latStart + latStep / 2, lon, false);
     int32_t labels = 0;
-    for (double lat = latStart + latStep / 2; lat < latEnd && labels < kMostGridLines; lat += latStep, ++labels)
+    for (double lat = latStart + latStep / 2; lat < latEnd && labels < kMostGridLines;
+         lat += latStep, ++labels)
       write(toWorld(lat, lon), text, MeridianLabelAngle(rotation));
   }
 }

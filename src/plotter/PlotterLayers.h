@@ -86,6 +86,7 @@ void TrimGridLabel(tString& text, int32_t format);
 double GridStep(int32_t row, double target);
 
 // Draws the layers of one job into g, which is bound to the layer canvas.
+// The painter keeps a reference to the view: the view outlives it.
 class tLayerPainter {
 public:
   tLayerPainter(const tViewport& view, tPackageGraphics& g, int16_t viewSlot,

@@ -106,8 +106,8 @@ void tLayerPainter::DrawRoute(int16_t route, int32_t skippedLeg) {
   }
   for (int32_t i = 1; i < count; ++i)
     if (i != skippedLeg)
-      DrawRouteLeg(MercatorToLatLon(points[size_t(i - 1)].Position), MercatorToLatLon(points[size_t(i)].Position),
-                   kLegLineStyle);
+      DrawRouteLeg(MercatorToLatLon(points[size_t(i - 1)].Position),
+                   MercatorToLatLon(points[size_t(i)].Position), kLegLineStyle);
   for (const tWaypointRecord& point : points)
     if (point.Kind != kRoutePointWithoutSymbol) DrawWaypoint(point);
 }
@@ -202,8 +202,10 @@ void tLayerPainter::DrawTrail(int16_t slot) {
   tScreenPoint previousScreen;
   bool previousOnScreen = false;
   for (int32_t first = 0; first < count; first += kTrailBlock) {
+    const int32_t n = std::min<int32_t>(kTrailBlock, count - first);
     tTrailPoints block;
-    if (storage.GetTrailPoints(slot, first, std::min<int32_t>(kTrailBlock, count - first), block) != 0) break;
+    block.Resize(n);
+    if (storage.GetTrailPoints(slot, first, n, block) != 0) break;
     for (int32_t i = 0; i < block.GetCount(); ++i) {
       const tMercatorPoint point = block.PointAt(i);
       if (first + i == 0) {
@@ -213,7 +215,8 @@ void tLayerPainter::DrawTrail(int16_t slot) {
         // are apart on the screen.
         tScreenPoint here;
         const bool onScreen = view_.ContainsPoint(point, here);
-        if (!(i == 0 && previousOnScreen && onScreen && here == previousScreen)) DrawSegment(previous, point, style);
+        if (!(i == 0 && previousOnScreen && onScreen && here == previousScreen))
+          DrawSegment(previous, point, style);
       } else {
         DrawDot(point);
         DrawDot(previous);

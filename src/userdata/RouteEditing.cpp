@@ -10,7 +10,8 @@ bool DeleteRoutePoint(int32_t routeSlot, int32_t leg) {
   if (storage.GetRouteLeg(routeSlot, leg, waypoint) != 0 || waypoint < 0) return false;
   storage.DeleteRouteLeg(routeSlot, leg);
   tWaypointRecord record;
-  if (storage.GetWaypoint(waypoint, record) == 0 && record.Kind != 0 && CountRoutesUsingWaypoint(waypoint) == 0)
+  if (storage.GetWaypoint(waypoint, record) == 0 && record.Kind != 0 &&
+      CountRoutesUsingWaypoint(waypoint) == 0)
     storage.DeleteWaypoint(waypoint);
   RenumberRoutePointNames(routeSlot, true);
   storage.SaveRoute(routeSlot);

@@ -275,9 +275,12 @@ TEST_F(ChartKeysTest, TheMenuLinesFollowTheModeAndTheSelection) {
       {"cursor off, recallable", 0, false, true, 0, with({{2062, 100}, {35, 102}, {2015, 103}})},
       {"cursor on", 0, true, false, 0, with({{2010, 100}, {35, 102}, {2015, 103}, {2004, 107}})},
       {"waypoint", 0, true, false, 1, with({{2010, 100}, {35, 102}, {2048, 104}, {2004, 107}})},
-      {"trail alone", 0, true, false, 2, with({{2010, 100}, {35, 102}, {2050, 103}, {2015, 103}, {2004, 107}})},
-      {"line feature", 0, true, false, 3, with({{2010, 100}, {35, 102}, {2050, 103}, {2015, 103}, {2004, 107}})},
-      {"tide station", 0, true, false, 4, with({{2010, 100}, {35, 102}, {2011, 103}, {2015, 103}, {2004, 107}})},
+      {"trail alone", 0, true, false, 2,
+       with({{2010, 100}, {35, 102}, {2050, 103}, {2015, 103}, {2004, 107}})},
+      {"line feature", 0, true, false, 3,
+       with({{2010, 100}, {35, 102}, {2050, 103}, {2015, 103}, {2004, 107}})},
+      {"tide station", 0, true, false, 4,
+       with({{2010, 100}, {35, 102}, {2011, 103}, {2015, 103}, {2004, 107}})},
       {"measuring", 1, true, false, 1, {{2065, 117}}},
       {"building a route", 2, true, false, 0, {{2043, 116}}},
       {"moving", 5, true, false, 1, {{2057, 116}}},
@@ -397,7 +400,8 @@ TEST_F(ChartKeysTest, RouteBuildingReportsEveryRefusal) {
     page.LastBox = nullptr;
     page.OnEnterKey(false);
     ASSERT_TRUE(page.LastBox);
-    EXPECT_EQ(Text(static_cast<tWndPopupBox*>(page.LastBox.Get())->Message).substr(0, 16), "The route change");
+    EXPECT_EQ(Text(static_cast<tWndPopupBox*>(page.LastBox.Get())->Message).substr(0, 16),
+              "The route change");
     EXPECT_EQ(Legs(route).size(), legs);
     EXPECT_EQ(page.Settings.routePointIndex, c.index);
   }
@@ -409,7 +413,8 @@ TEST_F(ChartKeysTest, RouteBuildingReportsEveryRefusal) {
   page.LastBox = nullptr;
   page.OnEnterKey(false);
   ASSERT_TRUE(page.LastBox);
-  EXPECT_EQ(Text(static_cast<tWndPopupBox*>(page.LastBox.Get())->Message), "No more points fit in this route.");
+  EXPECT_EQ(Text(static_cast<tWndPopupBox*>(page.LastBox.Get())->Message),
+            "No more points fit in this route.");
   EXPECT_EQ(Legs(route).size(), 100u);
 }
 
