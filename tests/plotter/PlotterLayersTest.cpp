@@ -48,7 +48,9 @@ protected:
     graphics_ = tRef<tPackageGraphics>::New(tRef<tCanvas>(&*canvas_));
     graphics_->SelectImageSet(0);
   }
-  static tMercatorPoint Centre() { return LatLonToMercator({25.0 * kRadiansPerDegree, -80.0 * kRadiansPerDegree}); }
+  static tMercatorPoint Centre() {
+    return LatLonToMercator({25.0 * kRadiansPerDegree, -80.0 * kRadiansPerDegree});
+  }
   static int16_t AddWaypoint(const tMercatorPoint& at, int32_t kind) {
     tWaypointRecord record;
     record.Position = at;
