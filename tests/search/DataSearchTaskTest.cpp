@@ -38,12 +38,15 @@ protected:
     const tMessageRef m = Next();
     if (!m) return "none";
     std::string text = std::to_string(m->number);
-    if (const auto* keyed = dynamic_cast<const tMsgDRKeyed*>(m.Get())) text += "/" + std::to_string(keyed->key);
+    if (const auto* keyed = dynamic_cast<const tMsgDRKeyed*>(m.Get()))
+      text += "/" + std::to_string(keyed->key);
     return text;
   }
   // A request whose answer ends a test's expectations: what was posted
   // before it has been answered once its own answer is in.
-  void PostBarrier(int16_t key) { tPackageDataSearch().FindSelectedIcon(key, 0, {}, {}, 0, inbox->Address()); }
+  void PostBarrier(int16_t key) {
+    tPackageDataSearch().FindSelectedIcon(key, 0, {}, {}, 0, inbox->Address());
+  }
   int Waiting() const { return MailboxTable.QueueLength(inbox->Address()); }
 
   static tMessageRef Bare(int16_t number) { return tMessageRef(tRef<tMsgDR>::New(number)); }
@@ -175,19 +178,22 @@ TEST_F(DataSearchTaskTest, StaleTideAndCurrentRequestsGetNoReply) {
   tPackageDataSearch search;
   const tMailAddress to = inbox->Address();
   search.GetTideInformation({}, 0, 0, 1, to);  // sequence 0 drops nothing
+  const tMessageRef first = Next();
+  ASSERT_EQ(first->number, kMsgDRTideInformation);
   search.SetTideRequestSequence(3);
   search.SetCurrentRequestSequence(65535);
   search.GetTideInformation({}, 0, 0, 3, to);
   search.GetTideInformation({}, 0, 0, 4, to);
   search.GetCurrentInformation({}, 0, 0, 65535, to);
   search.GetCurrentInformation({}, 0, 0, 0, to);  // after the count wrapped: newer
-  const std::vector<std::pair<int16_t, uint16_t>> expected = {
-      {kMsgDRTideInformation, 1}, {kMsgDRTideInformation, 4}, {kMsgDRCurrentInformation, 0}};
+  const std::vector<std::pair<int16_t, uint16_t>> expected = {{kMsgDRTideInformation, 4},
+                                                              {kMsgDRCurrentInformation, 0}};
   for (const auto& [number, sequence] : expected) {
     const tMessageRef m = Next();
     ASSERT_EQ(m->number, number);
-    const uint16_t got = number == kMsgDRTideInformation ? MessageAs<tMsgDRTideInformation>(m)->sequenceNumber
-                                                         : MessageAs<tMsgDRCurrentInformation>(m)->sequenceNumber;
+    const uint16_t got = number == kMsgDRTideInformation
+                             ? MessageAs<tMsgDRTideInformation>(m)->sequenceNumber
+                             : MessageAs<tMsgDRCurrentInformation>(m)->sequenceNumber;
     EXPECT_EQ(got, sequence);
   }
   PostBarrier(1);

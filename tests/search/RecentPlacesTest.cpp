@@ -112,10 +112,8 @@ TEST(RecentPlaceRecordTest, ShortOrNegativeRecordsGiveWhatIsWhole) {
     int CutBytes;
     int32_t Expected;
   } cases[] = {
-      {"negative count", -3, 2, 0, 0},
-      {"zero", 0, 2, 0, 0},
-      {"count above the places", 5, 2, 0, 2},
-      {"last position cut", 2, 2, 3, 1},
+      {"negative count", -3, 2, 0, 0},        {"zero", 0, 2, 0, 0},
+      {"count above the places", 5, 2, 0, 2}, {"last position cut", 2, 2, 3, 1},
       {"last name cut", 2, 2, 12, 1},
   };
   for (const auto& c : cases) {

@@ -28,7 +28,8 @@ std::vector<int32_t> Forward(const tCursorList& list) {
 }
 std::vector<int32_t> Backward(const tCursorList& list) {
   std::vector<int32_t> seen;
-  for (tRef<tCursorNode> at = list.Previous(nullptr); at; at = list.Previous(at)) seen.push_back(at->Position);
+  for (tRef<tCursorNode> at = list.Previous(nullptr); at; at = list.Previous(at))
+    seen.push_back(at->Position);
   return seen;
 }
 

@@ -123,7 +123,8 @@ TEST(NameKeyTest, CompareFilledTakesAnEmptyTextOnEitherSideAsAMatch) {
       {Key("", "", "", ""), Key("Boston", "", "MA", "USA"), 0},
   };
   for (const auto& c : cases) EXPECT_EQ(c.A.CompareFilled(c.B, false), c.Expected) << KeyText(c.A.Text1);
-  EXPECT_NE(Key("Salem", "", "OR", "").Compare(Key("Salem", "", "", ""), false), 0) << "Compare counts empties";
+  EXPECT_NE(Key("Salem", "", "OR", "").Compare(Key("Salem", "", "", ""), false), 0)
+      << "Compare counts empties";
 }
 
 TEST(NameKeyTest, AccentsCountOnlyWithTheFlag) {
