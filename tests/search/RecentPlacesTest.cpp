@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kernel/Serialize.h"
+#include "kernel/StartupFlags.h"
 #include "search/PackageDataSearch.h"
 #include "search/RecentPlaces.h"
 #include "storage/datastorage/InterfaceDataStorage.h"
@@ -148,6 +149,7 @@ class RecentPlacesStoreTest : public StoreTest {
 protected:
   void SetUp() override {
     StoreTest::SetUp();
+    ThreadsStarted = 1;  // the kernel lock guards the proxies' mailboxes
     Restart();
   }
   static std::vector<std::string> Stored() {
