@@ -3,13 +3,9 @@
 #include <array>
 #include <utility>
 
-#include "kernel/ComponentServer.h"
-#include "kernel/Mailbox.h"
 #include "kernel/MailboxTable.h"
-#include "kernel/StartupFlags.h"
-#include "kernel/Task.h"
+#include "kernel/PackageTask.h"
 #include "kernel/Trace.h"
-#include "platform/Clock.h"
 #include "search/CancelState.h"
 #include "search/DataSearchMessages.h"
 
@@ -27,7 +23,7 @@ constexpr int32_t kSendNoBuffer = 4;
 constexpr int32_t kLoadNotOpened = 1;
 constexpr int32_t kReceiveDamaged = 2;
 
-using tHandler = void (*)(tMessageRef* message);
+using tHandler = void (*)(const tMessageRef& message);
 
 // A reply that cannot be allocated is traced and dropped: its requester
 // then hears nothing, as from a cancelled search.
@@ -43,13 +39,13 @@ void PostReply(tMailAddress to, tFill fill, tArgs... args) {
 }
 
 template <class tRequest>
-const tRequest& Request(const tMessageRef* message) {
-  return *MessageAs<tRequest>(*message);
+const tRequest& Request(const tMessageRef& message) {
+  return *MessageAs<tRequest>(message);
 }
 
 // A keyed reply with nothing in it.
 template <class tRequest, class tReply>
-void HandleEmpty(tMessageRef* message) {
+void HandleEmpty(const tMessageRef& message) {
   const tRequest& request = Request<tRequest>(message);
   PostReply<tReply>(
       request.replyAddress, [](tReply&) {}, request.key);
@@ -57,19 +53,19 @@ void HandleEmpty(tMessageRef* message) {
 
 // Selections clear the selection flag when they start.
 template <class tRequest, class tReply>
-void HandleSelection(tMessageRef* message) {
+void HandleSelection(const tMessageRef& message) {
   SelectionCancelFlag.store(false, std::memory_order_relaxed);
   HandleEmpty<tRequest, tReply>(message);
 }
 
-void HandleRouteSelection(tMessageRef* message) {
+void HandleRouteSelection(const tMessageRef& message) {
   SelectionCancelFlag.store(false, std::memory_order_relaxed);
   const auto& request = Request<tMsgDRFindSelectedRoute>(message);
   PostReply<tMsgDRRouteSelected>(
       request.replyAddress, [](tMsgDRRouteSelected& reply) { reply.byLine = 1; }, request.key);
 }
 
-void HandleTotalRouteDistance(tMessageRef* message) {
+void HandleTotalRouteDistance(const tMessageRef& message) {
   const auto& request = Request<tMsgDRCalculateTotalRouteDistance>(message);
   PostReply<tMsgDRTotalRouteDistance>(
       request.replyAddress, [&](tMsgDRTotalRouteDistance& reply) { reply.route = request.route; },
@@ -77,7 +73,7 @@ void HandleTotalRouteDistance(tMessageRef* message) {
 }
 
 template <class tRequest, class tDone, int32_t Result>
-void HandleUserData(tMessageRef* message) {
+void HandleUserData(const tMessageRef& message) {
   PostReply<tDone>(
       Request<tRequest>(message).replyAddress, [](tDone&) {}, Result);
 }
@@ -85,7 +81,7 @@ void HandleUserData(tMessageRef* message) {
 // The nearest searches: a search posted before the last cancel ends with
 // the lists it has posted, so without any.
 template <class tRequest, tSearchCancelMark& Mark>
-void HandleNearest(tMessageRef* message) {
+void HandleNearest(const tMessageRef& message) {
   const tRequest& request = Request<tRequest>(message);
   if (!Mark.Begin(request.sequenceNumber)) return;
   PostReply<tMsgDRNearestList>(
@@ -94,12 +90,12 @@ void HandleNearest(tMessageRef* message) {
 
 // The place lists: a cancelled one gets no reply.
 template <class tRequest, class tReply, tSearchCancelMark& Mark>
-void HandleMarked(tMessageRef* message) {
+void HandleMarked(const tMessageRef& message) {
   if (!Mark.Begin(Request<tRequest>(message).sequenceNumber)) return;
   HandleEmpty<tRequest, tReply>(message);
 }
 
-void HandleAlphabeticSearchList(tMessageRef* message) {
+void HandleAlphabeticSearchList(const tMessageRef& message) {
   const auto& request = Request<tMsgDRGetAlphabeticSearchListAlpha>(message);
   const bool runs = AlphabeticSearchListCancelMark.Begin(request.sequenceNumber);
   PostReply<tMsgDRAlphabeticSearchListAlpha>(
@@ -108,7 +104,7 @@ void HandleAlphabeticSearchList(tMessageRef* message) {
 
 // A stale tide or current request gets no reply.
 template <class tRequest, class tReply, std::atomic<uint16_t>& StaleMark>
-void HandleStation(tMessageRef* message) {
+void HandleStation(const tMessageRef& message) {
   const tRequest& request = Request<tRequest>(message);
   if (IsStaleStationRequest(request.sequenceNumber, StaleMark.load(std::memory_order_relaxed))) return;
   PostReply<tReply>(
@@ -120,7 +116,7 @@ void HandleStation(tMessageRef* message) {
       request.sequenceNumber);
 }
 
-void HandleSortWaypointList(tMessageRef* message) {
+void HandleSortWaypointList(const tMessageRef& message) {
   const auto& request = Request<tMsgDRSortWaypointList>(message);
   PostReply<tMsgDRSortWaypointList>(request.replyAddress, [&](tMsgDRSortWaypointList& reply) {
     reply.key = request.key;
@@ -204,9 +200,9 @@ constexpr tRequestTable DataSearchRequestTable = BuildRequestTable();
 
 }  // namespace
 
-void DispatchDataSearchRequest(tMessageRef* message) {
-  if (message == nullptr || !*message || (*message)->packageId != kDataSearchPackage) return;
-  const int16_t number = (*message)->number;
+void DispatchDataSearchRequest(const tMessageRef& message) {
+  if (!message || message->packageId != kDataSearchPackage) return;
+  const int16_t number = message->number;
   tHandler handler = nullptr;
   if (number >= 0 && number < kFirstTableSlots)
     handler = DataSearchRequestTable.First[size_t(number)];
@@ -216,20 +212,8 @@ void DispatchDataSearchRequest(tMessageRef* message) {
 }
 
 void DataSearchTask(void*) {
-  // A task that starts while the unit shuts down makes no mailbox.
-  tMailboxRef mailbox;
-  if (!IsShuttingDown()) mailbox = tMailboxRef::New();
-  TaskStartedEvent.Set();
-  AllTasksCreatedEvent.Wait();
-  if (mailbox) ComponentServer.RegisterComponent(kDataSearchPackage, kPackagePriority, mailbox->Address());
-  tMessageRef message;
-  for (;;) {
-    if (IsShuttingDown() || !mailbox) {
-      SleepMilliseconds(50);
-      continue;
-    }
-    if (mailbox->Wait() != 0 || mailbox->Receive(&message) != kMailOk || !message) continue;
-    DispatchDataSearchRequest(&message);
-    message.Clear();
-  }
+  tPackageTaskSteps steps;
+  steps.PackageId = kDataSearchPackage;
+  steps.Handle = &DispatchDataSearchRequest;
+  RunPackageTask(steps);
 }

@@ -20,4 +20,4 @@ void DataSearchTask(void* argument);
 
 // Hands one message to its handler; what has none is left alone. The task
 // releases the message afterwards.
-void DispatchDataSearchRequest(tMessageRef* message);
+void DispatchDataSearchRequest(const tMessageRef& message);
