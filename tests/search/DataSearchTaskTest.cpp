@@ -4,14 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "kernel/Arena.h"
+#include "kernel/KernelLock.h"
 #include "kernel/MailboxTable.h"
 #include "kernel/MessagingFixture.h"
 #include "kernel/Time.h"
+#include "kernel/Trace.h"
 #include "search/CancelState.h"
 #include "search/DataSearchRig.h"
 #include "search/PackageDataSearch.h"
@@ -143,6 +146,61 @@ TEST_F(DataSearchTaskTest, AReplyToAMailboxThatWentIsDropped) {
   PostBarrier(30);
   EXPECT_EQ(NextAnswer(), "7/30") << "the task served on";
   EXPECT_EQ(Waiting(), 0);
+}
+
+// Takes every block the arena can still give, largest first, so that the
+// next allocation of any thread that its own cache cannot serve fails. The
+// small sizes are asked one by one: the allocator keeps lists of exact
+// small sizes that a request of another size does not empty.
+std::vector<void*> FillArena() {
+  std::vector<void*> blocks;
+  FlushArenaThreadCache();
+  auto take = [&blocks](size_t size) {
+    while (void* block = AllocateBlock(size)) blocks.push_back(block);
+  };
+  for (size_t size = size_t(1) << 25; size > 8192; size /= 2) take(size);
+  for (size_t size = 8192; size > 0; size -= 16) take(size);
+  take(0);
+  return blocks;
+}
+
+// The task writes the trace while the test reads it: read under its lock.
+int TraceLinesContaining(const char* text) {
+  tKernelLockScope lock;
+  int count = 0;
+  for (const auto& line : TraceRing.lines) count += std::strstr(line, text) != nullptr ? 1 : 0;
+  return count;
+}
+
+constexpr const char* kReplyDropped = "DataSearch: no memory for a reply; dropped";
+
+TEST_F(DataSearchTaskTest, WithTheArenaFullRepliesAndRequestsAreDroppedAndTracedAndServiceGoesOn) {
+  tPackageDataSearch search;
+  // A tide answer is far larger than any block a task keeps cached, so the
+  // task's reply must come from the full arena.
+  static_assert(sizeof(tMsgDRTideInformation) > 8192);
+  tRef<tMsgDRGetTideInformation> request = tRef<tMsgDRGetTideInformation>::New();
+  ASSERT_TRUE(request);
+  request->sequenceNumber = 1;
+  request->replyAddress = inbox->Address();
+  // Held here as well: the request's block, released, would make room.
+  const tMessageRef held(request);
+  std::vector<void*> filler = FillArena();
+  ASSERT_EQ(search.Post(held), kMailOk);
+  // The trace says when the task gave up on the answer (the watchdog ends a
+  // test that waits here in vain).
+  while (TraceLinesContaining(kReplyDropped) == 0) std::this_thread::yield();
+  // The task's failed allocation gave its cached blocks back: take them too.
+  const std::vector<void*> more = FillArena();
+  filler.insert(filler.end(), more.begin(), more.end());
+  EXPECT_NE(search.FindSelectedWaypoint(1, 0, {}, {}, 5, inbox->Address()), kMailOk)
+      << "a request that cannot be allocated is not claimed posted";
+  for (void* block : filler) FreeBlock(block);
+
+  PostBarrier(2);
+  EXPECT_EQ(NextAnswer(), "7/2") << "neither the tide answer nor the waypoint request came through";
+  EXPECT_EQ(Waiting(), 0);
+  EXPECT_EQ(TraceLinesContaining("DataSearch: a request could not be allocated and was not posted"), 1);
 }
 
 TEST_F(DataSearchTaskTest, ACancelStopsTheRequestsPostedBeforeIt) {
