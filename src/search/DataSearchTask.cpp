@@ -8,6 +8,7 @@
 #include "kernel/Trace.h"
 #include "search/CancelState.h"
 #include "search/DataSearchMessages.h"
+#include "search/RouteLengths.h"
 
 namespace {
 
@@ -65,11 +66,27 @@ void HandleRouteSelection(const tMessageRef& message) {
       request.replyAddress, [](tMsgDRRouteSelected& reply) { reply.byLine = 1; }, request.key);
 }
 
+// A route or leg that cannot be read is not answered: its requester must
+// not wait for it.
 void HandleTotalRouteDistance(const tMessageRef& message) {
   const auto& request = Request<tMsgDRCalculateTotalRouteDistance>(message);
+  double length = 0.0;
+  if (!TotalRouteLength(request.route, length)) return;
   PostReply<tMsgDRTotalRouteDistance>(
-      request.replyAddress, [&](tMsgDRTotalRouteDistance& reply) { reply.route = request.route; },
+      request.replyAddress,
+      [&](tMsgDRTotalRouteDistance& reply) {
+        reply.length = length;
+        reply.route = request.route;
+      },
       request.key);
+}
+
+void HandleRouteLegLength(const tMessageRef& message) {
+  const auto& request = Request<tMsgDRCalculateRouteLegLength>(message);
+  double length = 0.0;
+  if (!RouteLegLength(request.route, request.leg, length)) return;
+  PostReply<tMsgDRRouteLegLength>(
+      request.replyAddress, [&](tMsgDRRouteLegLength& reply) { reply.length = length; }, request.key);
 }
 
 template <class tRequest, class tDone, int32_t Result>
@@ -136,7 +153,7 @@ constexpr tRow kRequestRows[] = {
     {kMsgDRFindSelectedRoute, &HandleRouteSelection},
     {kMsgDRFindSelectedIcon, &HandleSelection<tMsgDRFindSelectedIcon, tMsgDRIconSelected>},
     {kMsgDRCalculateTotalRouteDistance, &HandleTotalRouteDistance},
-    {kMsgDRCalculateRouteLegLength, &HandleEmpty<tMsgDRCalculateRouteLegLength, tMsgDRRouteLegLength>},
+    {kMsgDRCalculateRouteLegLength, &HandleRouteLegLength},
     {kMsgDRSaveUserData, &HandleUserData<tMsgDRSaveUserData, tMsgDRSaveUserDataDone, kSaveNotWritten>},
     {kMsgDRReceivedUserData,
      &HandleUserData<tMsgDRReceivedUserData, tMsgDRLoadUserDataDone, kReceiveDamaged>},

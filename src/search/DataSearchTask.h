@@ -7,10 +7,12 @@
 // nobody. A message of another package or without a handler is released
 // unanswered.
 //
-// The searches of later work answer at once with their empty reply (nothing
-// found, count 0), so that every chain of the event generator's reply cache
-// ends; the cancel state is honoured already: a request posted before its
-// family's last cancel gets what a cancelled search of its kind gets.
+// Route lengths are measured (a route or leg that cannot be read gets no
+// reply). The searches of later work answer at once with their empty reply
+// (nothing found, count 0), so that every chain of the event generator's
+// reply cache ends; the cancel state is honoured already: a request posted
+// before its family's last cancel gets what a cancelled search of its kind
+// gets.
 //
 // Thread ownership: the handlers run on the "DataSearch" task.
 

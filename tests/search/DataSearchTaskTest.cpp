@@ -64,7 +64,7 @@ TEST_F(DataSearchTaskTest, AnswersInTheOrderOfTheRequests) {
   search.FindSelectedMapFeature(1, 0, {}, {}, 0, 0, 5, 9, to);
   search.FindSelectedWaypoint(2, 0, {}, {}, 5, to);
   search.FindSelectedRoute(3, 0, {}, {}, 5, to);
-  search.CalculateTotalRouteDistance(4, 6, to);
+  search.FindSelectedIcon(4, 0, {}, {}, 5, to);
   search.GetExitInformation(5, {1, 2, 3}, to);
   search.NearestSearch(uint32_t(NextSequenceNumber()), 6, 0, {}, {}, 0, {}, 0, {}, 10, to);
   search.SaveNamedUserData(1, 3, tString("Data.usr"), 0, 3, to);
@@ -72,7 +72,7 @@ TEST_F(DataSearchTaskTest, AnswersInTheOrderOfTheRequests) {
   EXPECT_EQ(NextAnswer(), "1/1");
   EXPECT_EQ(NextAnswer(), "3/2");
   EXPECT_EQ(NextAnswer(), "5/3");
-  EXPECT_EQ(NextAnswer(), "11/4");
+  EXPECT_EQ(NextAnswer(), "7/4");
   EXPECT_EQ(NextAnswer(), "82/5");
   EXPECT_EQ(NextAnswer(), "28/6");
   EXPECT_EQ(NextAnswer(), "15");
@@ -93,9 +93,6 @@ TEST_F(DataSearchTaskTest, EmptyAnswersCarryTheirDefaults) {
   const tMessageRef route = Next();
   EXPECT_EQ(MessageAs<tMsgDRRouteSelected>(route)->route, -1);
   EXPECT_EQ(MessageAs<tMsgDRRouteSelected>(route)->byLine, 1);
-
-  search.CalculateTotalRouteDistance(3, 6, to);
-  EXPECT_EQ(MessageAs<tMsgDRTotalRouteDistance>(Next())->route, 6);
 
   tRef<tWaypointListItem> entries;
   ASSERT_TRUE(AllocateResults(entries, 8));
