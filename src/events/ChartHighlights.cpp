@@ -6,6 +6,7 @@
 #include "database/GrowableArray.h"
 #include "database/PackageDatabase.h"
 #include "events/RouteNavigator.h"
+#include "gps/Positions.h"
 #include "plotter/PackagePlotter.h"
 #include "search/PackageDataSearch.h"
 #include "storage/datastorage/InterfaceDataStorage.h"
@@ -38,19 +39,21 @@ struct tHighlights {
     tWaypointRecord record;
     if (tInterfaceDataStorage().GetWaypoint(slot, record) != 0 || record.Kind != kFeatureWaypointKind) return;
     tResourceID feature;
-    if (Named(record.Symbol, feature))
+    if (Named(record, feature))
       Features.push_back(feature);
     else
       Waypoints.push_back(slot);
   }
   // A feature goto's destination has no waypoint to fall back on.
-  void AddDestination(int32_t reference) {
+  void AddDestination(const tMercatorPoint& position, const tString& name) {
     tResourceID feature;
-    if (Named(reference, feature)) Features.push_back(feature);
+    if (tPackageDataSearch().FindFeatureName(position, name, feature) == 0 && feature.IsSet())
+      Features.push_back(feature);
   }
-  static bool Named(int32_t reference, tResourceID& feature) {
-    tString name;
-    return tPackageDataSearch().FindFeatureName(reference, name, feature) == 0 && feature.IsSet();
+  // The chart feature a point was made at: the one of its name at its place.
+  static bool Named(const tWaypointRecord& record, tResourceID& feature) {
+    return tPackageDataSearch().FindFeatureName(record.Position, record.Name, feature) == 0 &&
+           feature.IsSet();
   }
 };
 
@@ -86,7 +89,7 @@ void SendChartHighlights() {
     if (state.Navigating && state.RouteMode)
       highlights.AddRoute(state.RouteSlot);
     else if (state.Navigating && state.GotoKind == kGotoMapFeatureKind)
-      highlights.AddDestination(state.DestinationTag);
+      highlights.AddDestination(LatLonToMercator(state.Destination), state.DestinationName);
   }
   Send(highlights);
 }

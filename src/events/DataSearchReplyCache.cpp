@@ -58,105 +58,115 @@ void tDataSearchReplyCache::ResetChartViewModes() {
   }
 }
 
-template <class tMsg, class tPayload>
-bool tDataSearchReplyCache::PostKeyed(int16_t key, const tPayload& query, uint32_t mark) {
-  tRef<tMsg> message = tRef<tMsg>::New(key, query, address_, mark);
-  if (!message) return false;
-  return tPackageDataSearch().Post(tMessageRef(std::move(message))) == kMailOk;
-}
-
-template <class tRecord, class tMsg>
-bool tDataSearchReplyCache::RequestPerWindow(tRecord (&records)[kSearchWindowSlots], int16_t& counter,
-                                             int16_t slot, const tSelectionQuery& query) {
-  if (!ValidSlot(slot)) return false;
-  tLockScope lock(owner_.Lock);
+template <class tRecord>
+int16_t tDataSearchReplyCache::NextWindowKey(tRecord (&records)[kSearchWindowSlots], int16_t& counter,
+                                             int16_t slot) {
+  if (!ValidSlot(slot)) return -1;
   const int16_t key = ++counter;
-  const bool posted = PostKeyed<tMsg>(key, query);
   records[slot].Key = key;
   records[slot].Pending = true;
-  return posted;
+  return key;
 }
 
-template <class tMsg, class tPayload>
-bool tDataSearchReplyCache::RequestSingle(tReplyRecord& record, const tPayload& query) {
-  tLockScope lock(owner_.Lock);
+int16_t tDataSearchReplyCache::NextSingleKey(tReplyRecord& record) {
   ++record.Key;
   record.Pending = true;
-  return PostKeyed<tMsg>(record.Key, query);
+  return record.Key;
 }
 
-bool tDataSearchReplyCache::FindSelectedMapFeature(int16_t slot, const tSelectionQuery& query) {
-  return RequestPerWindow<tMapFeatureResult, tMsgDRFindSelectedMapFeature>(MapFeature, mapFeatureCounter_,
-                                                                           slot, query);
+bool tDataSearchReplyCache::FindSelectedMapFeature(int16_t slot, const tSelectionQuery& q) {
+  tLockScope lock(owner_.Lock);
+  const int16_t key = NextWindowKey(MapFeature, mapFeatureCounter_, slot);
+  if (key < 0) return false;
+  return tPackageDataSearch().FindSelectedMapFeature(key, q.WindowIndex, q.Cursor, q.View, q.OffsetX,
+                                                     q.OffsetY, q.Radius, q.SecondRadius,
+                                                     address_) == kMailOk;
 }
 
-bool tDataSearchReplyCache::FindSelectedWaypoint(int16_t slot, const tSelectionQuery& query) {
-  return RequestPerWindow<tSlotSelection, tMsgDRFindSelectedWaypoint>(Waypoint, waypointCounter_, slot,
-                                                                      query);
+bool tDataSearchReplyCache::FindSelectedWaypoint(int16_t slot, const tSelectionQuery& q) {
+  tLockScope lock(owner_.Lock);
+  const int16_t key = NextWindowKey(Waypoint, waypointCounter_, slot);
+  if (key < 0) return false;
+  return tPackageDataSearch().FindSelectedWaypoint(key, q.WindowIndex, q.Cursor, q.View, q.Radius,
+                                                   address_) == kMailOk;
 }
 
-bool tDataSearchReplyCache::FindSelectedTrail(int16_t slot, const tSelectionQuery& query) {
-  return RequestPerWindow<tTrailSelection, tMsgDRFindSelectedTrail>(Trail, trailCounter_, slot, query);
+bool tDataSearchReplyCache::FindSelectedTrail(int16_t slot, const tSelectionQuery& q) {
+  tLockScope lock(owner_.Lock);
+  const int16_t key = NextWindowKey(Trail, trailCounter_, slot);
+  if (key < 0) return false;
+  return tPackageDataSearch().FindSelectedTrail(key, q.WindowIndex, q.Cursor, q.View, q.Radius, address_) ==
+         kMailOk;
 }
 
-bool tDataSearchReplyCache::NearestSearch(const tNearestQuery& query) {
+bool tDataSearchReplyCache::NearestSearch(const tNearestQuery& q) {
   tLockScope lock(owner_.Lock);
   const int16_t key = ++nearestCounter_;
   Nearest.Key = key;
   Nearest.Pending = true;
-  const uint32_t mark = uint32_t(NextSequenceNumber());
-  if (!query.Name.IsEmpty() && !query.NameFlag) {
-    tNearestQuery alpha = query;
-    alpha.MaximumCount = kAlphaMaximumCount;
-    alpha.RadiusCap = kAlphaRadiusCap;
-    return PostKeyed<tMsgDRAlphaNearestSearch>(key, alpha, mark);
-  }
-  return PostKeyed<tMsgDRNearestSearch>(key, query, mark);
+  const uint32_t sequence = uint32_t(NextSequenceNumber());
+  if (!q.Name.IsEmpty() && !q.NameFlag)
+    return tPackageDataSearch().AlphaNearestSearch(sequence, key, q.ListIndex, q.Category, q.Subcategory,
+                                                   q.SubcategoryFlag, q.Name, q.Position, kAlphaMaximumCount,
+                                                   kAlphaRadiusCap, address_) == kMailOk;
+  return tPackageDataSearch().NearestSearch(sequence, key, q.ListIndex, q.Category, q.Subcategory,
+                                            q.SubcategoryFlag, q.Name, q.NameFlag, q.Position, q.MaximumCount,
+                                            address_) == kMailOk;
 }
 
-bool tDataSearchReplyCache::NearestTidesCurrentsSearch(const tTidesCurrentsQuery& query) {
+bool tDataSearchReplyCache::NearestTidesCurrentsSearch(const tTidesCurrentsQuery& q) {
   tLockScope lock(owner_.Lock);
   const int16_t key = ++nearestCounter_;
   NearestTidesCurrents.Key = key;
   NearestTidesCurrents.Pending = true;
-  return PostKeyed<tMsgDRNearestOrvaneTidesCurrentsSearch>(key, query, uint32_t(NextSequenceNumber()));
+  return tPackageDataSearch().NearestOrvaneTidesCurrentsSearch(uint32_t(NextSequenceNumber()), key, q.Tides,
+                                                               q.Currents, q.Position, q.MaximumCount,
+                                                               address_) == kMailOk;
 }
 
 bool tDataSearchReplyCache::CreateRouteFromTrail(int16_t trail) {
-  return RequestSingle<tMsgDRCreateRouteFromTrail>(RouteFromTrail, tRouteSlotQuery{trail});
+  tLockScope lock(owner_.Lock);
+  return tPackageDataSearch().CreateRouteFromTrail(NextSingleKey(RouteFromTrail), trail, address_) == kMailOk;
 }
 
 bool tDataSearchReplyCache::SortWaypointList(const tWaypointSort& list) {
-  return RequestSingle<tMsgDRSortWaypointList>(Sort, list);
+  tLockScope lock(owner_.Lock);
+  return tPackageDataSearch().SortWaypointList(NextSingleKey(Sort), list.Entries, list.Count, list.Filled,
+                                               list.ByName, address_) == kMailOk;
 }
 
 bool tDataSearchReplyCache::CalculateTotalRouteDistance(int16_t route) {
-  return RequestSingle<tMsgDRCalculateTotalRouteDistance>(TotalDistance, tRouteSlotQuery{route});
+  tLockScope lock(owner_.Lock);
+  return tPackageDataSearch().CalculateTotalRouteDistance(NextSingleKey(TotalDistance), route, address_) ==
+         kMailOk;
 }
 
-bool tDataSearchReplyCache::SaveNamedUserData(const tUserDataTransfer& transfer) {
+bool tDataSearchReplyCache::SaveNamedUserData(const tUserDataTransfer& t) {
   tLockScope lock(owner_.Lock);
-  return PostKeyed<tMsgDRSaveNamedUserData>(0, transfer);
+  return tPackageDataSearch().SaveNamedUserData(t.Sections, t.Device, t.FileName, t.CreationValue,
+                                                t.FileVersion, address_) == kMailOk;
 }
 
-bool tDataSearchReplyCache::LoadNamedUserData(const tUserDataTransfer& transfer) {
+bool tDataSearchReplyCache::LoadNamedUserData(const tUserDataTransfer& t) {
   tLockScope lock(owner_.Lock);
-  return PostKeyed<tMsgDRLoadNamedUserData>(0, transfer);
+  return tPackageDataSearch().LoadNamedUserData(t.Sections, t.Device, t.FileName, address_) == kMailOk;
 }
 
-bool tDataSearchReplyCache::GetTideInformation(const tStationQuery& query) {
+bool tDataSearchReplyCache::GetTideInformation(const tStationQuery& q) {
   tLockScope lock(owner_.Lock);
-  // An older computation still running stops: its answer would be dropped.
-  tPackageDataSearch().SetTideRequestSequence(tideSequence_);
+  // An older computation still waiting is dropped: its answer would be.
+  tPackageDataSearch search;
+  search.SetTideRequestSequence(tideSequence_);
   ++tideSequence_;
-  return PostKeyed<tMsgDRGetTideInformation>(int16_t(tideSequence_), query);
+  return search.GetTideInformation(q.Station, q.Time, q.Value, tideSequence_, address_) == kMailOk;
 }
 
-bool tDataSearchReplyCache::GetCurrentInformation(const tStationQuery& query) {
+bool tDataSearchReplyCache::GetCurrentInformation(const tStationQuery& q) {
   tLockScope lock(owner_.Lock);
-  tPackageDataSearch().SetCurrentRequestSequence(currentSequence_);
+  tPackageDataSearch search;
+  search.SetCurrentRequestSequence(currentSequence_);
   ++currentSequence_;
-  return PostKeyed<tMsgDRGetCurrentInformation>(int16_t(currentSequence_), query);
+  return search.GetCurrentInformation(q.Station, q.Time, q.Value, currentSequence_, address_) == kMailOk;
 }
 
 void tDataSearchReplyCache::CancelSelection(int16_t slot) {
@@ -233,7 +243,7 @@ int32_t tDataSearchReplyCache::OnMapFeature(const tMsgDRMapFeatureSelected& repl
       tExitChain& chain = Exits[slot];
       chain.Key = ++exitCounter_;
       chain.InformationAnswered = false;
-      PostKeyed<tMsgDRGetExitFromMapFeature>(chain.Key, reply.feature);
+      tPackageDataSearch().GetExitFromMapFeature(chain.Key, reply.feature, address_);
       return 0;  // told once the exit's information is in
     }
     return kEventMapFeature;
@@ -249,7 +259,7 @@ int32_t tDataSearchReplyCache::OnFoundExit(const tMsgDRFoundExitFromMapFeature& 
     chain.Exit = reply.exit;
     chain.Highway = reply.highway;
     chain.Key = ++exitCounter_;
-    PostKeyed<tMsgDRGetExitInformation>(chain.Key, reply.exit);
+    tPackageDataSearch().GetExitInformation(chain.Key, reply.exit, address_);
   }
   return matched ? 0 : kEventMapFeature;
 }
@@ -308,7 +318,9 @@ int32_t tDataSearchReplyCache::OnNearestList(const tMsgDRNearestList& reply) {
                                                                       : nullptr;
   if (record == nullptr) return 0;
   Answer(*record, true);
-  record->List.Final = reply.final != 0;
+  // The list is taken over by reference: the array is the search's own.
+  record->List.Count = reply.entries ? reply.count : 0;
+  record->List.Value = reply.final;
   record->List.Items = reply.entries;
   return record == &Nearest ? kEventNearest : kEventNearestTidesCurrents;
 }
@@ -326,14 +338,18 @@ int32_t tDataSearchReplyCache::OnReplyLocked(int16_t number, const tMessageRef& 
       const auto& reply = *MessageAs<tMsgDRRouteCreatedFromTrail>(m);
       if (!Matches(RouteFromTrail, reply.key)) return 0;
       Answer(RouteFromTrail);
-      RouteFromTrailPoints = reply.points;
+      RouteFromTrailPoints.Count = reply.points.Items ? reply.points.Count : 0;
+      RouteFromTrailPoints.Items = reply.points.Items;
       return kEventRouteFromTrail;
     }
     case kMsgDRSortWaypointList: {
       const auto& reply = *MessageAs<tMsgDRSortWaypointList>(m);
       if (!Matches(Sort, reply.key)) return 0;
       Answer(Sort);
-      SortedList = reply.query;
+      SortedList.Entries = reply.entries;
+      SortedList.Count = reply.count;
+      SortedList.Filled = reply.filled;
+      SortedList.ByName = reply.byName;
       return kEventSorted;
     }
     case kMsgDRTotalRouteDistance: {

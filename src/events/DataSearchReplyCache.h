@@ -11,19 +11,72 @@
 // lock is left.
 
 #include <cstdint>
-#include <vector>
 
 #include "kernel/MailAddress.h"
 #include "kernel/Message.h"
 #include "kernel/ResourceID.h"
 #include "kernel/String.h"
 #include "search/DataSearchMessages.h"
+#include "search/ResultLists.h"
 #include "search/SearchRecords.h"
 
 class tEventGenerator;
 
 // The chart page's panes.
 inline constexpr int32_t kSearchWindowSlots = 4;
+
+// What the windows ask for; the cache adds the key, the sequence number and
+// its own reply address.
+struct tSelectionQuery {
+  int16_t WindowIndex = 0;
+  tMercatorPoint Cursor;
+  tViewport View;
+  int16_t OffsetX = 0;
+  int16_t OffsetY = 0;
+  int16_t Radius = 0;
+  int16_t SecondRadius = 0;  // map features only
+};
+
+struct tNearestQuery {
+  int32_t ListIndex = 0;
+  tString Category;
+  tString Subcategory;
+  uint8_t SubcategoryFlag = 0;
+  tString Name;
+  uint8_t NameFlag = 0;
+  tLatLon Position;
+  int16_t MaximumCount = 0;
+};
+
+struct tTidesCurrentsQuery {
+  uint8_t Tides = 1;
+  uint8_t Currents = 1;
+  tLatLon Position;
+  int16_t MaximumCount = 0;
+};
+
+struct tUserDataTransfer {
+  int16_t Sections = 0;
+  int16_t Device = 0;
+  tString FileName;
+  int32_t CreationValue = 0;
+  int16_t FileVersion = 3;
+};
+
+struct tStationQuery {
+  tResourceID Station;
+  int32_t Time = 0;  // seconds since 2000-01-01 00:00
+  int16_t Value = 0;
+};
+
+// A waypoint list to sort: room for Count entries; the answer tells how
+// many positions were scanned (Count) and how many entries were filled.
+struct tWaypointSort {
+  tRef<tWaypointListItem> Entries;
+  int16_t Count = 0;
+  int16_t Filled = 0;
+  uint8_t ByName = 0;
+};
 
 // What one request kind keeps: its pending flag, the key its answer must
 // carry and whether an answer came.
@@ -59,8 +112,11 @@ struct tExitChain {
   tExitInformation Information;
 };
 
+// The newest list of a search: its holder (Value is the final flag) keeps
+// the reply's array by reference.
 struct tNearestResult : tReplyRecord {
   tNearestList List;
+  bool Final() const { return List.Value != 0; }
 };
 
 class tDataSearchReplyCache {
@@ -106,7 +162,7 @@ public:
   tNearestResult Nearest;
   tNearestResult NearestTidesCurrents;
   tReplyRecord RouteFromTrail;
-  std::vector<tMercatorPoint> RouteFromTrailPoints;
+  tPositionArray RouteFromTrailPoints;
   tReplyRecord Sort;
   tWaypointSort SortedList;
   tReplyRecord TotalDistance;
@@ -120,14 +176,11 @@ public:
   int32_t LoadResult = 0;
 
 private:
-  template <class tMsg, class tPayload>
-  bool PostKeyed(int16_t key, const tPayload& query, uint32_t mark = 0);
-  template <class tRecord, class tMsg>
-  bool RequestPerWindow(tRecord (&records)[kSearchWindowSlots], int16_t& counter, int16_t slot,
-                        const tSelectionQuery& query);
-  template <class tMsg, class tPayload>
-  bool RequestSingle(tReplyRecord& record, const tPayload& query);
-  bool RequestNearest(tNearestResult& record, tMessageRef request);
+  // The key for a request of one window's kind, its record marked pending;
+  // -1 for a slot outside the panes.
+  template <class tRecord>
+  int16_t NextWindowKey(tRecord (&records)[kSearchWindowSlots], int16_t& counter, int16_t slot);
+  int16_t NextSingleKey(tReplyRecord& record);
 
   // Each answers the event to raise, 0 for none; called under the lock.
   int32_t OnMapFeature(const tMsgDRMapFeatureSelected& reply);

@@ -6,6 +6,7 @@
 #include "gps/PackageNavigation.h"
 #include "gps/Positions.h"
 #include "kernel/StartupFlags.h"
+#include "search/PackageDataSearch.h"
 #include "storage/datastorage/InterfaceDataStorage.h"
 #include "storage/datastorage/UserDataRecords.h"
 
@@ -14,6 +15,11 @@ namespace {
 constexpr int32_t kCommandLineTestMode = 1;
 
 tLatLon WaypointPosition(const tWaypointRecord& record) { return MercatorToLatLon(record.Position); }
+
+// A goto puts its destination first in the data search's recent places.
+void RememberGotoPlace(const tMercatorPoint& position, const tString& name) {
+  tPackageDataSearch().AddRecentPlaceToStore(position, name);
+}
 
 bool ReadRouteWaypoint(int16_t route, int32_t leg, tWaypointRecord& record, int16_t* slotOut = nullptr) {
   tInterfaceDataStorage storage;
@@ -108,8 +114,7 @@ bool tRouteNavigator::StartLegToWaypoint(int16_t slot, const tLatLon& origin, bo
   state_.TargetWaypoint = slot;
   state_.GotoKind = kGotoStoredWaypoint;
   state_.FinalDestinationName = finalName;
-  // The recent places of the data search follow once that list is built.
-  (void)addRecent;
+  if (addRecent) RememberGotoPlace(record.Position, state_.DestinationName);
   return true;
 }
 
@@ -196,6 +201,8 @@ bool tRouteNavigator::StartRoute(int16_t route, int16_t leg, bool chooseNearest,
   SetFinalFromRoute();
   state_.Origin = origin;
   const bool started = SetActiveLeg(leg, false, true);
+  if (LegCount(route) > 0)
+    RememberGotoPlace(LatLonToMercator(state_.FinalDestination), state_.FinalDestinationName);
   tPackageNavigation().SetNavigationMode(1);
   return started;
 }
@@ -215,6 +222,7 @@ void tRouteNavigator::GotoPosition(const tLatLon& destination, const tLatLon& or
   state_.Destination = destination;
   state_.DestinationTag = tag;
   state_.FinalDestinationName = tString();
+  RememberGotoPlace(LatLonToMercator(destination), name);
   SaveState();
 }
 
@@ -245,6 +253,7 @@ void tRouteNavigator::GotoMapFeature(uint16_t kind, const tLatLon& destination, 
   state_.GotoKind = kind;
   state_.DestinationTag = tag;
   state_.FinalDestinationName = tString();
+  RememberGotoPlace(LatLonToMercator(destination), name);
   SaveState();
 }
 

@@ -1,74 +1,235 @@
 #include "search/DataSearchTask.h"
 
+#include <array>
 #include <utility>
 
+#include "kernel/ComponentServer.h"
+#include "kernel/Mailbox.h"
 #include "kernel/MailboxTable.h"
-#include "kernel/PackageStandIn.h"
+#include "kernel/StartupFlags.h"
+#include "kernel/Task.h"
+#include "kernel/Trace.h"
+#include "platform/Clock.h"
+#include "search/CancelState.h"
 #include "search/DataSearchMessages.h"
 
 namespace {
 
-constexpr int32_t kAnswerWaitMs = 1000;
+constexpr int32_t kReplyWait = 1000;
+constexpr int32_t kFirstTableSlots = 106;
+constexpr int32_t kSecondTableSlots = 27;
 
-// The reply of a keyed request: built with the request's key, filled by
-// fill, sent to the request's reply address.
-template <class tRequest, class tReply, class tFill>
-void Reply(const tMessageRef& message, tFill fill) {
-  const auto* request = MessageAs<tRequest>(message);
-  tRef<tReply> reply = tRef<tReply>::New(request->key);
-  if (!reply) return;
+// The results the user-data services answer with while nothing reads or
+// writes user-data files yet: "cannot be opened for writing", "no memory
+// for the transfer buffer", "cannot be opened", "damaged data".
+constexpr int32_t kSaveNotWritten = 3;
+constexpr int32_t kSendNoBuffer = 4;
+constexpr int32_t kLoadNotOpened = 1;
+constexpr int32_t kReceiveDamaged = 2;
+
+using tHandler = void (*)(tMessageRef* message);
+
+// A reply that cannot be allocated is traced and dropped: its requester
+// then hears nothing, as from a cancelled search.
+template <class tReply, class tFill, class... tArgs>
+void PostReply(tMailAddress to, tFill fill, tArgs... args) {
+  tRef<tReply> reply = tRef<tReply>::New(args...);
+  if (!reply) {
+    DebugPrint("DataSearch: no memory for a reply; dropped");
+    return;
+  }
   fill(*reply);
-  MailboxTable.Send(request->replyAddress, tMessageRef(std::move(reply)), kAnswerWaitMs);
-}
-
-template <class tRequest, class tReply>
-void ReplyNotFound(const tMessageRef& message) {
-  Reply<tRequest, tReply>(message, [](tReply& reply) { reply.found = 0; });
+  MailboxTable.Send(to, tMessageRef(std::move(reply)), kReplyWait);
 }
 
 template <class tRequest>
-void ReplyEmptyList(const tMessageRef& message) {
-  Reply<tRequest, tMsgDRNearestList>(message, [](tMsgDRNearestList& reply) { reply.final = 1; });
+const tRequest& Request(const tMessageRef* message) {
+  return *MessageAs<tRequest>(*message);
 }
 
-// A station's answer carries the request's key as its sequence number.
+// A keyed reply with nothing in it.
 template <class tRequest, class tReply>
-void ReplyNoStation(const tMessageRef& message) {
-  const auto* request = MessageAs<tRequest>(message);
-  tRef<tReply> reply = tRef<tReply>::New(uint16_t(request->key));
-  if (!reply) return;
-  reply->information.EventCount = 0;
-  reply->information.PointCount = 0;
-  MailboxTable.Send(request->replyAddress, tMessageRef(std::move(reply)), kAnswerWaitMs);
+void HandleEmpty(tMessageRef* message) {
+  const tRequest& request = Request<tRequest>(message);
+  PostReply<tReply>(
+      request.replyAddress, [](tReply&) {}, request.key);
 }
+
+// Selections clear the selection flag when they start.
+template <class tRequest, class tReply>
+void HandleSelection(tMessageRef* message) {
+  SelectionCancelFlag.store(false, std::memory_order_relaxed);
+  HandleEmpty<tRequest, tReply>(message);
+}
+
+void HandleRouteSelection(tMessageRef* message) {
+  SelectionCancelFlag.store(false, std::memory_order_relaxed);
+  const auto& request = Request<tMsgDRFindSelectedRoute>(message);
+  PostReply<tMsgDRRouteSelected>(
+      request.replyAddress, [](tMsgDRRouteSelected& reply) { reply.byLine = 1; }, request.key);
+}
+
+void HandleTotalRouteDistance(tMessageRef* message) {
+  const auto& request = Request<tMsgDRCalculateTotalRouteDistance>(message);
+  PostReply<tMsgDRTotalRouteDistance>(
+      request.replyAddress, [&](tMsgDRTotalRouteDistance& reply) { reply.route = request.route; },
+      request.key);
+}
+
+template <class tRequest, class tDone, int32_t Result>
+void HandleUserData(tMessageRef* message) {
+  PostReply<tDone>(
+      Request<tRequest>(message).replyAddress, [](tDone&) {}, Result);
+}
+
+// The nearest searches: a search posted before the last cancel ends with
+// the lists it has posted, so without any.
+template <class tRequest, tSearchCancelMark& Mark>
+void HandleNearest(tMessageRef* message) {
+  const tRequest& request = Request<tRequest>(message);
+  if (!Mark.Begin(request.sequenceNumber)) return;
+  PostReply<tMsgDRNearestList>(
+      request.replyAddress, [](tMsgDRNearestList& reply) { reply.final = 1; }, request.key);
+}
+
+// The place lists: a cancelled one gets no reply.
+template <class tRequest, class tReply, tSearchCancelMark& Mark>
+void HandleMarked(tMessageRef* message) {
+  if (!Mark.Begin(Request<tRequest>(message).sequenceNumber)) return;
+  HandleEmpty<tRequest, tReply>(message);
+}
+
+void HandleAlphabeticSearchList(tMessageRef* message) {
+  const auto& request = Request<tMsgDRGetAlphabeticSearchListAlpha>(message);
+  const bool runs = AlphabeticSearchListCancelMark.Begin(request.sequenceNumber);
+  PostReply<tMsgDRAlphabeticSearchListAlpha>(
+      request.replyAddress, [&](tMsgDRAlphabeticSearchListAlpha& reply) { reply.cancelled = runs ? 0 : 1; });
+}
+
+// A stale tide or current request gets no reply.
+template <class tRequest, class tReply, std::atomic<uint16_t>& StaleMark>
+void HandleStation(tMessageRef* message) {
+  const tRequest& request = Request<tRequest>(message);
+  if (IsStaleStationRequest(request.sequenceNumber, StaleMark.load(std::memory_order_relaxed))) return;
+  PostReply<tReply>(
+      request.replyAddress,
+      [](tReply& reply) {
+        reply.information.EventCount = 0;
+        reply.information.PointCount = 0;
+      },
+      request.sequenceNumber);
+}
+
+void HandleSortWaypointList(tMessageRef* message) {
+  const auto& request = Request<tMsgDRSortWaypointList>(message);
+  PostReply<tMsgDRSortWaypointList>(request.replyAddress, [&](tMsgDRSortWaypointList& reply) {
+    reply.key = request.key;
+    reply.entries = request.entries;
+    reply.byName = request.byName;
+  });
+}
+
+struct tRow {
+  int16_t Number;
+  tHandler Handler;
+};
+
+constexpr tRow kRequestRows[] = {
+    {kMsgDRFindSelectedMapFeature, &HandleSelection<tMsgDRFindSelectedMapFeature, tMsgDRMapFeatureSelected>},
+    {kMsgDRFindSelectedWaypoint, &HandleSelection<tMsgDRFindSelectedWaypoint, tMsgDRWaypointSelected>},
+    {kMsgDRFindSelectedRoute, &HandleRouteSelection},
+    {kMsgDRFindSelectedIcon, &HandleSelection<tMsgDRFindSelectedIcon, tMsgDRIconSelected>},
+    {kMsgDRCalculateTotalRouteDistance, &HandleTotalRouteDistance},
+    {kMsgDRCalculateRouteLegLength, &HandleEmpty<tMsgDRCalculateRouteLegLength, tMsgDRRouteLegLength>},
+    {kMsgDRSaveUserData, &HandleUserData<tMsgDRSaveUserData, tMsgDRSaveUserDataDone, kSaveNotWritten>},
+    {kMsgDRReceivedUserData,
+     &HandleUserData<tMsgDRReceivedUserData, tMsgDRLoadUserDataDone, kReceiveDamaged>},
+    {kMsgDRSendUserData, &HandleUserData<tMsgDRSendUserData, tMsgDRSaveUserDataDone, kSendNoBuffer>},
+    {kMsgDRLoadUserData, &HandleUserData<tMsgDRLoadUserData, tMsgDRLoadUserDataDone, kLoadNotOpened>},
+    {kMsgDRCreateRouteFromTrail, &HandleEmpty<tMsgDRCreateRouteFromTrail, tMsgDRRouteCreatedFromTrail>},
+    {kMsgDRNearestWaypointSearch, &HandleEmpty<tMsgDRNearestWaypointSearch, tMsgDRNearestWaypointList>},
+    {kMsgDRNearestSearch, &HandleNearest<tMsgDRNearestSearch, NearestSearchCancelMark>},
+    {kMsgDRNearestOrvaneTidesCurrentsSearch,
+     &HandleNearest<tMsgDRNearestOrvaneTidesCurrentsSearch, TidesCurrentsSearchCancelMark>},
+    {kMsgDRCreateIntersectionList, &HandleEmpty<tMsgDRCreateIntersectionList, tMsgDRIntersectionListCreated>},
+    {kMsgDRCreateRoadList, &HandleEmpty<tMsgDRCreateRoadList, tMsgDRRoadListCreated>},
+    {kMsgDRFindMatchingStates, &HandleEmpty<tMsgDRFindMatchingStates, tMsgDRMatchingStatesFound>},
+    {kMsgDRFindMatchingCities,
+     &HandleMarked<tMsgDRFindMatchingCities, tMsgDRMatchingCitiesFound, MatchingCitiesCancelMark>},
+    {kMsgDRFindMatchingRoads,
+     &HandleMarked<tMsgDRFindMatchingRoads, tMsgDRMatchingRoadsFound, MatchingRoadsCancelMark>},
+    {kMsgDRCreateAlphabeticRoadList,
+     &HandleMarked<tMsgDRCreateAlphabeticRoadList, tMsgDRAlphabeticRoadListCreated,
+                   AlphabeticRoadListCancelMark>},
+    {kMsgDRCreateAlphabeticStateList,
+     &HandleMarked<tMsgDRCreateAlphabeticStateList, tMsgDRAlphabeticStateListCreated,
+                   AlphabeticStateListCancelMark>},
+    {kMsgDRCreateAlphabeticCityList,
+     &HandleMarked<tMsgDRCreateAlphabeticCityList, tMsgDRAlphabeticCityListCreated,
+                   AlphabeticCityListCancelMark>},
+    {kMsgDRFindAddress, &HandleEmpty<tMsgDRFindAddress, tMsgDRAddressListFound>},
+    {kMsgDR_GetAlphabeticExitHighwayList,
+     &HandleEmpty<tMsgDR_GetAlphabeticExitHighwayList, tMsgDRHighwayExitListFound>},
+    {kMsgDRGetExitInformation, &HandleEmpty<tMsgDRGetExitInformation, tMsgDRFoundExitInformation>},
+    {kMsgDR_GetNearestExitHighway, &HandleEmpty<tMsgDR_GetNearestExitHighway, tMsgDRNearestExitHighwayFound>},
+    {kMsgDR_GetFirstAlphabeticExitHighwayIndex,
+     &HandleEmpty<tMsgDR_GetFirstAlphabeticExitHighwayIndex, tMsgDRFirstAlphabeticExitHighwayIndexFound>},
+    {kMsgDRGetExitFromMapFeature, &HandleEmpty<tMsgDRGetExitFromMapFeature, tMsgDRFoundExitFromMapFeature>},
+    {kMsgDRSaveNamedUserData,
+     &HandleUserData<tMsgDRSaveNamedUserData, tMsgDRSaveUserDataDone, kSaveNotWritten>},
+    {kMsgDRLoadNamedUserData,
+     &HandleUserData<tMsgDRLoadNamedUserData, tMsgDRLoadUserDataDone, kLoadNotOpened>},
+    {kMsgDRGetAlphabeticSearchListAlpha, &HandleAlphabeticSearchList},
+    {kMsgDRGetTideInformation,
+     &HandleStation<tMsgDRGetTideInformation, tMsgDRTideInformation, TideRequestSequence>},
+    {kMsgDRGetCurrentInformation,
+     &HandleStation<tMsgDRGetCurrentInformation, tMsgDRCurrentInformation, CurrentRequestSequence>},
+    {kMsgDRFindSelectedTrail, &HandleSelection<tMsgDRFindSelectedTrail, tMsgDRTrailSelected>},
+    {kMsgDRAlphaNearestSearch, &HandleNearest<tMsgDRAlphaNearestSearch, NearestSearchCancelMark>},
+    {kMsgDRSortWaypointList, &HandleSortWaypointList},
+};
+static_assert(std::size(kRequestRows) == 36);
+
+struct tRequestTable {
+  std::array<tHandler, kFirstTableSlots> First{};
+  std::array<tHandler, kSecondTableSlots> Second{};  // no certified requests
+};
+
+constexpr tRequestTable BuildRequestTable() {
+  tRequestTable table;
+  for (const tRow& row : kRequestRows) table.First[size_t(row.Number)] = row.Handler;
+  return table;
+}
+constexpr tRequestTable DataSearchRequestTable = BuildRequestTable();
 
 }  // namespace
 
-void AnswerDataSearchRequest(tMessageRef* message) {
+void DispatchDataSearchRequest(tMessageRef* message) {
   if (message == nullptr || !*message || (*message)->packageId != kDataSearchPackage) return;
-  const tMessageRef& m = *message;
-  switch (m->number) {
-    case kMsgDRFindSelectedMapFeature:
-      ReplyNotFound<tMsgDRFindSelectedMapFeature, tMsgDRMapFeatureSelected>(m);
-      break;
-    case kMsgDRFindSelectedWaypoint:
-      ReplyNotFound<tMsgDRFindSelectedWaypoint, tMsgDRWaypointSelected>(m);
-      break;
-    case kMsgDRFindSelectedTrail: ReplyNotFound<tMsgDRFindSelectedTrail, tMsgDRTrailSelected>(m); break;
-    case kMsgDRNearestSearch: ReplyEmptyList<tMsgDRNearestSearch>(m); break;
-    case kMsgDRAlphaNearestSearch: ReplyEmptyList<tMsgDRAlphaNearestSearch>(m); break;
-    case kMsgDRNearestOrvaneTidesCurrentsSearch:
-      ReplyEmptyList<tMsgDRNearestOrvaneTidesCurrentsSearch>(m);
-      break;
-    case kMsgDRCreateRouteFromTrail:
-      Reply<tMsgDRCreateRouteFromTrail, tMsgDRRouteCreatedFromTrail>(m, [](tMsgDRRouteCreatedFromTrail&) {});
-      break;
-    case kMsgDRGetTideInformation: ReplyNoStation<tMsgDRGetTideInformation, tMsgDRTideInformation>(m); break;
-    case kMsgDRGetCurrentInformation:
-      ReplyNoStation<tMsgDRGetCurrentInformation, tMsgDRCurrentInformation>(m);
-      break;
-    default: break;
-  }
+  const int16_t number = (*message)->number;
+  tHandler handler = nullptr;
+  if (number >= 0 && number < kFirstTableSlots)
+    handler = DataSearchRequestTable.First[size_t(number)];
+  else if (number >= kFirstCertifiedNumber && number < kFirstCertifiedNumber + kSecondTableSlots)
+    handler = DataSearchRequestTable.Second[size_t(number - kFirstCertifiedNumber)];
+  if (handler != nullptr) handler(message);
 }
 
-void DataSearchTask(void*) { RunPackageTaskStandIn(kDataSearchPackage, &AnswerDataSearchRequest); }
+void DataSearchTask(void*) {
+  // A task that starts while the unit shuts down makes no mailbox.
+  tMailboxRef mailbox;
+  if (!IsShuttingDown()) mailbox = tMailboxRef::New();
+  TaskStartedEvent.Set();
+  AllTasksCreatedEvent.Wait();
+  if (mailbox) ComponentServer.RegisterComponent(kDataSearchPackage, kPackagePriority, mailbox->Address());
+  tMessageRef message;
+  for (;;) {
+    if (IsShuttingDown() || !mailbox) {
+      SleepMilliseconds(50);
+      continue;
+    }
+    if (mailbox->Wait() != 0 || mailbox->Receive(&message) != kMailOk || !message) continue;
+    DispatchDataSearchRequest(&message);
+    message.Clear();
+  }
+}

@@ -1,7 +1,489 @@
 #include "search/PackageDataSearch.h"
 
-#include "kernel/Time.h"
+#include <utility>
+
+#include "kernel/Serialize.h"
+#include "kernel/Trace.h"
+#include "search/CancelState.h"
+#include "search/FeatureNames.h"
+#include "search/RecentPlaces.h"
 #include "storage/datastorage/InterfaceDataStorage.h"
+
+namespace {
+
+constexpr int32_t kPostWaitMs = 1000;
+
+// A request that could not be allocated is not posted; the caller learns it
+// from the mail code, as from any other failed post.
+template <class tMsg, class tFill>
+int PostNew(tPackageDataSearch& proxy, tFill fill) {
+  tRef<tMsg> request = tRef<tMsg>::New();
+  if (!request) {
+    DebugPrint("DataSearch: a request could not be allocated and was not posted");
+    return kMailNoDestination;
+  }
+  fill(*request);
+  return proxy.Post(tMessageRef(std::move(request)));
+}
+
+template <class tMsg>
+int PostSelection(tPackageDataSearch& proxy, int16_t key, int16_t window, const tMercatorPoint& cursor,
+                  const tViewport& view, int16_t radius, tMailAddress reply) {
+  return PostNew<tMsg>(proxy, [&](tMsg& m) {
+    m.key = key;
+    m.windowIndex = window;
+    m.cursor = cursor;
+    m.view = view;
+    m.radius = radius;
+    m.replyAddress = reply;
+  });
+}
+
+template <class tMsg>
+int PostMatching(tPackageDataSearch& proxy, uint32_t sequence, int16_t key, int32_t limit,
+                 const tString& text, const tResourceID& context, tMailAddress reply) {
+  return PostNew<tMsg>(proxy, [&](tMsg& m) {
+    m.sequenceNumber = sequence;
+    m.key = key;
+    m.limit = limit;
+    m.text = text;
+    m.context = context;
+    m.replyAddress = reply;
+  });
+}
+
+template <class tMsg>
+int PostAlphabetic(tPackageDataSearch& proxy, uint32_t sequence, int16_t key, uint8_t forward, int32_t count,
+                   const tString& keyText, const tResourceID& context, tMailAddress reply) {
+  return PostNew<tMsg>(proxy, [&](tMsg& m) {
+    m.sequenceNumber = sequence;
+    m.key = key;
+    m.forward = forward;
+    m.count = count;
+    m.keyText = keyText;
+    m.context = context;
+    m.replyAddress = reply;
+  });
+}
+
+template <class tMsg>
+int PostStation(tPackageDataSearch& proxy, const tResourceID& station, int32_t time, int16_t value,
+                uint16_t sequence, tMailAddress reply) {
+  return PostNew<tMsg>(proxy, [&](tMsg& m) {
+    m.station = station;
+    m.time = time;
+    m.value = value;
+    m.sequenceNumber = sequence;
+    m.replyAddress = reply;
+  });
+}
+
+template <class tMsg>
+int PostTransfer(tPackageDataSearch& proxy, const tUserDataBuffer& transfer, tMailAddress reply) {
+  return PostNew<tMsg>(proxy, [&](tMsg& m) {
+    m.transfer = transfer;
+    m.replyAddress = reply;
+  });
+}
+
+}  // namespace
+
+int tPackageDataSearch::Post(tMessageRef request) {
+  if (!request) return kMailNoDestination;
+  return Send(std::move(request), kPostWaitMs);
+}
+
+int tPackageDataSearch::FindSelectedMapFeature(int16_t key, int16_t window, const tMercatorPoint& cursor,
+                                               const tViewport& view, int16_t offsetX, int16_t offsetY,
+                                               int16_t radius, int16_t secondRadius, tMailAddress reply) {
+  return PostNew<tMsgDRFindSelectedMapFeature>(*this, [&](tMsgDRFindSelectedMapFeature& m) {
+    m.key = key;
+    m.windowIndex = window;
+    m.cursor = cursor;
+    m.view = view;
+    m.offsetX = offsetX;
+    m.offsetY = offsetY;
+    m.radius = radius;
+    m.secondRadius = secondRadius;
+    m.replyAddress = reply;
+  });
+}
+
+int tPackageDataSearch::FindSelectedWaypoint(int16_t key, int16_t window, const tMercatorPoint& cursor,
+                                             const tViewport& view, int16_t radius, tMailAddress reply) {
+  return PostSelection<tMsgDRFindSelectedWaypoint>(*this, key, window, cursor, view, radius, reply);
+}
+
+int tPackageDataSearch::FindSelectedRoute(int16_t key, int16_t window, const tMercatorPoint& cursor,
+                                          const tViewport& view, int16_t radius, tMailAddress reply) {
+  return PostSelection<tMsgDRFindSelectedRoute>(*this, key, window, cursor, view, radius, reply);
+}
+
+int tPackageDataSearch::FindSelectedIcon(int16_t key, int16_t window, const tMercatorPoint& cursor,
+                                         const tViewport& view, int16_t radius, tMailAddress reply) {
+  return PostSelection<tMsgDRFindSelectedIcon>(*this, key, window, cursor, view, radius, reply);
+}
+
+int tPackageDataSearch::FindSelectedTrail(int16_t key, int16_t window, const tMercatorPoint& cursor,
+                                          const tViewport& view, int16_t radius, tMailAddress reply) {
+  return PostSelection<tMsgDRFindSelectedTrail>(*this, key, window, cursor, view, radius, reply);
+}
+
+int tPackageDataSearch::CalculateTotalRouteDistance(int16_t key, int16_t route, tMailAddress reply) {
+  return PostNew<tMsgDRCalculateTotalRouteDistance>(*this, [&](tMsgDRCalculateTotalRouteDistance& m) {
+    m.key = key;
+    m.route = route;
+    m.replyAddress = reply;
+  });
+}
+
+int tPackageDataSearch::CalculateRouteLegLength(int16_t key, int16_t route, int16_t leg, tMailAddress reply) {
+  return PostNew<tMsgDRCalculateRouteLegLength>(*this, [&](tMsgDRCalculateRouteLegLength& m) {
+    m.key = key;
+    m.route = route;
+    m.leg = leg;
+    m.replyAddress = reply;
+  });
+}
+
+int tPackageDataSearch::SaveUserData(int16_t sections, int16_t device, int32_t creationValue,
+                                     tMailAddress reply) {
+  return PostNew<tMsgDRSaveUserData>(*this, [&](tMsgDRSaveUserData& m) {
+    m.sections = sections;
+    m.device = device;
+    m.creationValue = creationValue;
+    m.replyAddress = reply;
+  });
+}
+
+int tPackageDataSearch::ReceivedUserData(const tUserDataBuffer& transfer, tMailAddress reply) {
+  return PostTransfer<tMsgDRReceivedUserData>(*this, transfer, reply);
+}
+
+int tPackageDataSearch::SendUserData(const tUserDataBuffer& transfer, tMailAddress reply) {
+  return PostTransfer<tMsgDRSendUserData>(*this, transfer, reply);
+}
+
+int tPackageDataSearch::LoadUserData(int16_t sections, int16_t device, tMailAddress reply) {
+  return PostNew<tMsgDRLoadUserData>(*this, [&](tMsgDRLoadUserData& m) {
+    m.sections = sections;
+    m.device = device;
+    m.replyAddress = reply;
+  });
+}
+
+int tPackageDataSearch::CreateRouteFromTrail(int16_t key, int16_t trail, tMailAddress reply) {
+  return PostNew<tMsgDRCreateRouteFromTrail>(*this, [&](tMsgDRCreateRouteFromTrail& m) {
+    m.key = key;
+    m.trail = trail;
+    m.replyAddress = reply;
+  });
+}
+
+int tPackageDataSearch::NearestWaypointSearch(int16_t key, const tLatLon& position, int16_t maximumCount,
+                                              tMailAddress reply) {
+  return PostNew<tMsgDRNearestWaypointSearch>(*this, [&](tMsgDRNearestWaypointSearch& m) {
+    m.key = key;
+    m.position = position;
+    m.maximumCount = maximumCount;
+    m.replyAddress = reply;
+  });
+}
+
+int tPackageDataSearch::NearestSearch(uint32_t sequence, int16_t key, int32_t listIndex,
+                                      const tString& category, const tString& subcategory,
+                                      uint8_t subcategoryFlag, const tString& name, uint8_t nameFlag,
+                                      const tLatLon& position, int16_t maximumCount, tMailAddress reply) {
+  return PostNew<tMsgDRNearestSearch>(*this, [&](tMsgDRNearestSearch& m) {
+    m.sequenceNumber = sequence;
+    m.key = key;
+    m.listIndex = listIndex;
+    m.category = category;
+    m.subcategory = subcategory;
+    m.subcategoryFlag = subcategoryFlag;
+    m.name = name;
+    m.nameFlag = nameFlag;
+    m.position = position;
+    m.maximumCount = maximumCount;
+    m.replyAddress = reply;
+  });
+}
+
+int tPackageDataSearch::NearestOrvaneTidesCurrentsSearch(uint32_t sequence, int16_t key, uint8_t tides,
+                                                         uint8_t currents, const tLatLon& position,
+                                                         int16_t maximumCount, tMailAddress reply) {
+  return PostNew<tMsgDRNearestOrvaneTidesCurrentsSearch>(*this,
+                                                         [&](tMsgDRNearestOrvaneTidesCurrentsSearch& m) {
+                                                           m.sequenceNumber = sequence;
+                                                           m.key = key;
+                                                           m.tides = tides;
+                                                           m.currents = currents;
+                                                           m.position = position;
+                                                           m.maximumCount = maximumCount;
+                                                           m.replyAddress = reply;
+                                                         });
+}
+
+int tPackageDataSearch::CreateIntersectionList(int16_t key, const tString& firstRoad,
+                                               const tString& secondRoad, const tPlaceKey& place,
+                                               tMailAddress reply) {
+  return PostNew<tMsgDRCreateIntersectionList>(*this, [&](tMsgDRCreateIntersectionList& m) {
+    m.key = key;
+    m.firstRoad = firstRoad;
+    m.secondRoad = secondRoad;
+    m.place = place;
+    m.replyAddress = reply;
+  });
+}
+
+int tPackageDataSearch::CreateRoadList(int16_t key, const tTextPairKey& road, const tPlaceKey& place,
+                                       tMailAddress reply) {
+  return PostNew<tMsgDRCreateRoadList>(*this, [&](tMsgDRCreateRoadList& m) {
+    m.key = key;
+    m.road = road;
+    m.place = place;
+    m.replyAddress = reply;
+  });
+}
+
+int tPackageDataSearch::FindMatchingStates(int16_t key, int32_t limit, const tString& text,
+                                           const tResourceID& context, tMailAddress reply) {
+  return PostNew<tMsgDRFindMatchingStates>(*this, [&](tMsgDRFindMatchingStates& m) {
+    m.key = key;
+    m.limit = limit;
+    m.text = text;
+    m.context = context;
+    m.replyAddress = reply;
+  });
+}
+
+int tPackageDataSearch::FindMatchingCities(uint32_t sequence, int16_t key, int32_t limit, const tString& text,
+                                           const tResourceID& state, tMailAddress reply) {
+  return PostMatching<tMsgDRFindMatchingCities>(*this, sequence, key, limit, text, state, reply);
+}
+
+int tPackageDataSearch::FindMatchingRoads(uint32_t sequence, int16_t key, int32_t limit, const tString& text,
+                                          const tResourceID& city, tMailAddress reply) {
+  return PostMatching<tMsgDRFindMatchingRoads>(*this, sequence, key, limit, text, city, reply);
+}
+
+int tPackageDataSearch::CreateAlphabeticRoadList(uint32_t sequence, int16_t key, uint8_t forward,
+                                                 int32_t count, const tString& keyText,
+                                                 const tResourceID& city, tMailAddress reply) {
+  return PostAlphabetic<tMsgDRCreateAlphabeticRoadList>(*this, sequence, key, forward, count, keyText, city,
+                                                        reply);
+}
+
+int tPackageDataSearch::CreateAlphabeticStateList(uint32_t sequence, int16_t key, uint8_t forward,
+                                                  int32_t count, const tString& keyText,
+                                                  const tResourceID& context, tMailAddress reply) {
+  return PostAlphabetic<tMsgDRCreateAlphabeticStateList>(*this, sequence, key, forward, count, keyText,
+                                                         context, reply);
+}
+
+int tPackageDataSearch::CreateAlphabeticCityList(uint32_t sequence, int16_t key, uint8_t forward,
+                                                 int32_t count, const tString& keyText,
+                                                 const tResourceID& state, tMailAddress reply) {
+  return PostAlphabetic<tMsgDRCreateAlphabeticCityList>(*this, sequence, key, forward, count, keyText, state,
+                                                        reply);
+}
+
+int tPackageDataSearch::FindAddress(int16_t key, int32_t number, const tTextPairKey& road,
+                                    const tNameKey& places, const tString& areaText, tMailAddress reply) {
+  return PostNew<tMsgDRFindAddress>(*this, [&](tMsgDRFindAddress& m) {
+    m.key = key;
+    m.number = number;
+    m.road = road;
+    m.places = places;
+    m.areaText = areaText;
+    m.replyAddress = reply;
+  });
+}
+
+int tPackageDataSearch::GetAlphabeticExitHighwayList(int16_t key, int32_t library, int32_t highway,
+                                                     int16_t length, int16_t centrePosition,
+                                                     tMailAddress reply) {
+  return PostNew<tMsgDR_GetAlphabeticExitHighwayList>(*this, [&](tMsgDR_GetAlphabeticExitHighwayList& m) {
+    m.key = key;
+    m.library = library;
+    m.highway = highway;
+    m.length = length;
+    m.centrePosition = centrePosition;
+    m.replyAddress = reply;
+  });
+}
+
+int tPackageDataSearch::GetExitInformation(int16_t key, const tExitLocation& exit, tMailAddress reply) {
+  return PostNew<tMsgDRGetExitInformation>(*this, [&](tMsgDRGetExitInformation& m) {
+    m.key = key;
+    m.exit = exit;
+    m.replyAddress = reply;
+  });
+}
+
+int tPackageDataSearch::GetNearestExitHighway(int16_t key, const tMercatorPoint& position,
+                                              tMailAddress reply) {
+  return PostNew<tMsgDR_GetNearestExitHighway>(*this, [&](tMsgDR_GetNearestExitHighway& m) {
+    m.key = key;
+    m.position = position;
+    m.replyAddress = reply;
+  });
+}
+
+int tPackageDataSearch::GetFirstAlphabeticExitHighwayIndex(int16_t key, tMailAddress reply) {
+  return PostNew<tMsgDR_GetFirstAlphabeticExitHighwayIndex>(
+      *this, [&](tMsgDR_GetFirstAlphabeticExitHighwayIndex& m) {
+        m.key = key;
+        m.replyAddress = reply;
+      });
+}
+
+int tPackageDataSearch::GetExitFromMapFeature(int16_t key, const tResourceID& feature, tMailAddress reply) {
+  return PostNew<tMsgDRGetExitFromMapFeature>(*this, [&](tMsgDRGetExitFromMapFeature& m) {
+    m.key = key;
+    m.feature = feature;
+    m.replyAddress = reply;
+  });
+}
+
+int tPackageDataSearch::SaveNamedUserData(int16_t sections, int16_t device, const tString& fileName,
+                                          int32_t creationValue, int16_t fileVersion, tMailAddress reply) {
+  return PostNew<tMsgDRSaveNamedUserData>(*this, [&](tMsgDRSaveNamedUserData& m) {
+    m.sections = sections;
+    m.device = device;
+    m.fileName = fileName;
+    m.creationValue = creationValue;
+    m.fileVersion = fileVersion;
+    m.replyAddress = reply;
+  });
+}
+
+int tPackageDataSearch::LoadNamedUserData(int16_t sections, int16_t device, const tString& fileName,
+                                          tMailAddress reply) {
+  return PostNew<tMsgDRLoadNamedUserData>(*this, [&](tMsgDRLoadNamedUserData& m) {
+    m.sections = sections;
+    m.device = device;
+    m.fileName = fileName;
+    m.replyAddress = reply;
+  });
+}
+
+int tPackageDataSearch::GetAlphabeticSearchListAlpha(uint32_t sequence, int32_t listIndex,
+                                                     const tString& category, const tString& subcategory,
+                                                     uint8_t subcategoryFlag, const tString& keyText,
+                                                     uint16_t length, uint16_t before, tMailAddress reply) {
+  return PostNew<tMsgDRGetAlphabeticSearchListAlpha>(*this, [&](tMsgDRGetAlphabeticSearchListAlpha& m) {
+    m.sequenceNumber = sequence;
+    m.listIndex = listIndex;
+    m.category = category;
+    m.subcategory = subcategory;
+    m.subcategoryFlag = subcategoryFlag;
+    m.keyText = keyText;
+    m.length = length;
+    m.before = before;
+    m.replyAddress = reply;
+  });
+}
+
+int tPackageDataSearch::GetTideInformation(const tResourceID& station, int32_t time, int16_t value,
+                                           uint16_t sequence, tMailAddress reply) {
+  return PostStation<tMsgDRGetTideInformation>(*this, station, time, value, sequence, reply);
+}
+
+int tPackageDataSearch::GetCurrentInformation(const tResourceID& station, int32_t time, int16_t value,
+                                              uint16_t sequence, tMailAddress reply) {
+  return PostStation<tMsgDRGetCurrentInformation>(*this, station, time, value, sequence, reply);
+}
+
+int tPackageDataSearch::AlphaNearestSearch(uint32_t sequence, int16_t key, int32_t listIndex,
+                                           const tString& category, const tString& subcategory,
+                                           uint8_t subcategoryFlag, const tString& filter,
+                                           const tLatLon& position, int16_t maximumCount, int32_t radiusCap,
+                                           tMailAddress reply) {
+  return PostNew<tMsgDRAlphaNearestSearch>(*this, [&](tMsgDRAlphaNearestSearch& m) {
+    m.sequenceNumber = sequence;
+    m.key = key;
+    m.listIndex = listIndex;
+    m.category = category;
+    m.subcategory = subcategory;
+    m.subcategoryFlag = subcategoryFlag;
+    m.filter = filter;
+    m.position = position;
+    m.maximumCount = maximumCount;
+    m.radiusCap = radiusCap;
+    m.replyAddress = reply;
+  });
+}
+
+int tPackageDataSearch::SortWaypointList(int16_t key, const tRef<tWaypointListItem>& entries, int16_t count,
+                                         int16_t filled, uint8_t byName, tMailAddress reply) {
+  return PostNew<tMsgDRSortWaypointList>(*this, [&](tMsgDRSortWaypointList& m) {
+    m.key = key;
+    m.entries = entries;
+    m.count = count;
+    m.filled = filled;
+    m.byName = byName;
+    m.replyAddress = reply;
+  });
+}
+
+void tPackageDataSearch::CancelSelection() { SelectionCancelFlag.store(true, std::memory_order_relaxed); }
+void tPackageDataSearch::CancelNearestSearch() { NearestSearchCancelMark.Cancel(); }
+void tPackageDataSearch::CancelNearestTidesCurrentsSearch() { TidesCurrentsSearchCancelMark.Cancel(); }
+void tPackageDataSearch::CancelAlphabeticSearchList() { AlphabeticSearchListCancelMark.Cancel(); }
+void tPackageDataSearch::CancelFindMatchingCities() { MatchingCitiesCancelMark.Cancel(); }
+void tPackageDataSearch::CancelFindMatchingRoads() { MatchingRoadsCancelMark.Cancel(); }
+void tPackageDataSearch::CancelAlphabeticRoadList() { AlphabeticRoadListCancelMark.Cancel(); }
+void tPackageDataSearch::CancelAlphabeticStateList() { AlphabeticStateListCancelMark.Cancel(); }
+void tPackageDataSearch::CancelAlphabeticCityList() { AlphabeticCityListCancelMark.Cancel(); }
+
+void tPackageDataSearch::SetTideRequestSequence(uint16_t sequence) {
+  TideRequestSequence.store(sequence, std::memory_order_relaxed);
+}
+
+void tPackageDataSearch::SetCurrentRequestSequence(uint16_t sequence) {
+  CurrentRequestSequence.store(sequence, std::memory_order_relaxed);
+}
+
+void tPackageDataSearch::LoadRecentPlaces(tRecentPlaceList& list) {
+  tPackedOptions record;
+  int32_t id = kRecentPlacesRecord;
+  if (tInterfaceDataStorage().ReadObject(id, 0, record) != 0 || record.Size() < 2) return;
+  ReadRecentPlaces(record, list);
+}
+
+void tPackageDataSearch::SaveRecentPlaces(const tRecentPlaceList& list) {
+  tPackedOptions record;
+  WriteRecentPlaces(record, list);
+  int32_t id = kRecentPlacesRecord;
+  tInterfaceDataStorage().WriteObject(id, 0, record);
+}
+
+void tPackageDataSearch::AddRecentPlace(tRecentPlaceList& list, const tMercatorPoint& position,
+                                        const tString& name) {
+  ::AddRecentPlace(list, position, name);
+}
+
+void tPackageDataSearch::RemoveRecentPlace(tRecentPlaceList& list, const tMercatorPoint& position,
+                                           const tString& name) {
+  ::RemoveRecentPlace(list, position, name);
+}
+
+void tPackageDataSearch::AddRecentPlaceToStore(const tMercatorPoint& position, const tString& name) {
+  tRecentPlacesCycle cycle;
+  tRecentPlaceList list;
+  LoadRecentPlaces(list);
+  AddRecentPlace(list, position, name);
+  SaveRecentPlaces(list);
+}
+
+void tPackageDataSearch::RemoveRecentPlaceFromStore(const tMercatorPoint& position, const tString& name) {
+  tRecentPlacesCycle cycle;
+  tRecentPlaceList list;
+  LoadRecentPlaces(list);
+  RemoveRecentPlace(list, position, name);
+  SaveRecentPlaces(list);
+}
 
 int32_t tPackageDataSearch::CountRoutesUsingWaypoint(int32_t slot, int16_t& count, int16_t& route) {
   count = 0;
@@ -25,39 +507,17 @@ int32_t tPackageDataSearch::CountRoutesUsingWaypoint(int32_t slot, int16_t& coun
   return 0;
 }
 
-namespace {
-constexpr int32_t kPostWaitMs = 1000;
-}
-
-tDataSearchMarks& DataSearchMarks() {
-  static tDataSearchMarks marks;
-  return marks;
-}
-
-int tPackageDataSearch::Post(tMessageRef request) {
-  if (!request) return kMailNoDestination;
-  return Send(std::move(request), kPostWaitMs);
-}
-
-void tPackageDataSearch::CancelSelection() { DataSearchMarks().Selection.store(NextSequenceNumber()); }
-void tPackageDataSearch::CancelNearestSearch() { DataSearchMarks().Nearest.store(NextSequenceNumber()); }
-void tPackageDataSearch::CancelNearestTidesCurrentsSearch() {
-  DataSearchMarks().NearestTidesCurrents.store(NextSequenceNumber());
-}
-void tPackageDataSearch::SetTideRequestSequence(uint16_t sequence) { DataSearchMarks().Tide.store(sequence); }
-void tPackageDataSearch::SetCurrentRequestSequence(uint16_t sequence) {
-  DataSearchMarks().Current.store(sequence);
-}
-
-int32_t tPackageDataSearch::FindFeatureName(int32_t, tString& name, tResourceID& feature) {
-  name.Clear();
-  feature = tResourceID();
-  return 1;
+int32_t tPackageDataSearch::FindFeatureName(const tMercatorPoint& position, const tString& name,
+                                            tResourceID& feature) {
+  const int32_t result = ::FindFeatureName(position, name, feature);
+  if (result != 0) feature = tResourceID();
+  return result;
 }
 
 void CancelAllSearches() {
-  tPackageDataSearch search;
-  search.CancelSelection();
-  search.CancelNearestSearch();
-  search.CancelNearestTidesCurrentsSearch();
+  SelectionCancelFlag.store(true, std::memory_order_relaxed);
+  TidesCurrentsSearchCancelMark.Cancel();
+  NearestSearchCancelMark.Cancel();
+  AlphabeticSearchListCancelMark.Cancel();
+  EmptyFeatureLookupCache();
 }

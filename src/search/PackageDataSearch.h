@@ -1,13 +1,16 @@
 #pragma once
-// The data search package's proxy (package 5). LEAST VERSION until the data
-// search is built here: the synchronous count of the routes that use a
-// waypoint, the post of a request, and the cancel marks (kept; nothing
-// searches yet to read them).
+// The data search package's proxy (package 5): the one way other packages
+// reach it.
+// - Request methods build one request, post it to the "DataSearch" task and
+//   return at once with the post's mail code; the reply comes later to the
+//   reply address the caller names. Texts, ids and list handles are shared
+//   with the caller, not copied.
+// - Cancel methods and sequence setters write the cancel state only.
+// - Recent places: load, change and save settings record 102.
+// - Synchronous queries run their search in the caller's thread.
 //
-// Built on the caller's stack; runs in the caller's thread (the count
-// through the DataStorage proxy; the marks are atomic).
+// Built on the caller's stack for one call; runs in the caller's thread.
 
-#include <atomic>
 #include <cstdint>
 
 #include "kernel/Message.h"
@@ -16,44 +19,121 @@
 #include "kernel/String.h"
 #include "search/DataSearchMessages.h"
 
-inline constexpr int32_t kDataSearchPackageId = kDataSearchPackage;
+class tRecentPlaceList;
 
-// The latest cancel marks; a running search of a kind with a lower mark stops.
-struct tDataSearchMarks {
-  std::atomic<int32_t> Selection{0};
-  std::atomic<int32_t> Nearest{0};
-  std::atomic<int32_t> NearestTidesCurrents{0};
-  std::atomic<uint16_t> Tide{0};
-  std::atomic<uint16_t> Current{0};
-};
-tDataSearchMarks& DataSearchMarks();
+inline constexpr int32_t kDataSearchPackageId = kDataSearchPackage;
 
 class tPackageDataSearch : public tPackage {
 public:
   tPackageDataSearch() : tPackage(kDataSearchPackageId) {}
+
+  // Requests, arguments in the order of their messages, the reply address
+  // last. Each answers the mail code of its post (kMailOk when posted).
+  int FindSelectedMapFeature(int16_t key, int16_t window, const tMercatorPoint& cursor, const tViewport& view,
+                             int16_t offsetX, int16_t offsetY, int16_t radius, int16_t secondRadius,
+                             tMailAddress reply);
+  int FindSelectedWaypoint(int16_t key, int16_t window, const tMercatorPoint& cursor, const tViewport& view,
+                           int16_t radius, tMailAddress reply);
+  int FindSelectedRoute(int16_t key, int16_t window, const tMercatorPoint& cursor, const tViewport& view,
+                        int16_t radius, tMailAddress reply);
+  int FindSelectedIcon(int16_t key, int16_t window, const tMercatorPoint& cursor, const tViewport& view,
+                       int16_t radius, tMailAddress reply);
+  int FindSelectedTrail(int16_t key, int16_t window, const tMercatorPoint& cursor, const tViewport& view,
+                        int16_t radius, tMailAddress reply);
+  int CalculateTotalRouteDistance(int16_t key, int16_t route, tMailAddress reply);
+  int CalculateRouteLegLength(int16_t key, int16_t route, int16_t leg, tMailAddress reply);
+  int SaveUserData(int16_t sections, int16_t device, int32_t creationValue, tMailAddress reply);
+  int ReceivedUserData(const tUserDataBuffer& transfer, tMailAddress reply);
+  int SendUserData(const tUserDataBuffer& transfer, tMailAddress reply);
+  int LoadUserData(int16_t sections, int16_t device, tMailAddress reply);
+  int CreateRouteFromTrail(int16_t key, int16_t trail, tMailAddress reply);
+  int NearestWaypointSearch(int16_t key, const tLatLon& position, int16_t maximumCount, tMailAddress reply);
+  int NearestSearch(uint32_t sequence, int16_t key, int32_t listIndex, const tString& category,
+                    const tString& subcategory, uint8_t subcategoryFlag, const tString& name,
+                    uint8_t nameFlag, const tLatLon& position, int16_t maximumCount, tMailAddress reply);
+  int NearestOrvaneTidesCurrentsSearch(uint32_t sequence, int16_t key, uint8_t tides, uint8_t currents,
+                                       const tLatLon& position, int16_t maximumCount, tMailAddress reply);
+  int CreateIntersectionList(int16_t key, const tString& firstRoad, const tString& secondRoad,
+                             const tPlaceKey& place, tMailAddress reply);
+  int CreateRoadList(int16_t key, const tTextPairKey& road, const tPlaceKey& place, tMailAddress reply);
+  int FindMatchingStates(int16_t key, int32_t limit, const tString& text, const tResourceID& context,
+                         tMailAddress reply);
+  int FindMatchingCities(uint32_t sequence, int16_t key, int32_t limit, const tString& text,
+                         const tResourceID& state, tMailAddress reply);
+  int FindMatchingRoads(uint32_t sequence, int16_t key, int32_t limit, const tString& text,
+                        const tResourceID& city, tMailAddress reply);
+  int CreateAlphabeticRoadList(uint32_t sequence, int16_t key, uint8_t forward, int32_t count,
+                               const tString& keyText, const tResourceID& city, tMailAddress reply);
+  int CreateAlphabeticStateList(uint32_t sequence, int16_t key, uint8_t forward, int32_t count,
+                                const tString& keyText, const tResourceID& context, tMailAddress reply);
+  int CreateAlphabeticCityList(uint32_t sequence, int16_t key, uint8_t forward, int32_t count,
+                               const tString& keyText, const tResourceID& state, tMailAddress reply);
+  int FindAddress(int16_t key, int32_t number, const tTextPairKey& road, const tNameKey& places,
+                  const tString& areaText, tMailAddress reply);
+  int GetAlphabeticExitHighwayList(int16_t key, int32_t library, int32_t highway, int16_t length,
+                                   int16_t centrePosition, tMailAddress reply);
+  int GetExitInformation(int16_t key, const tExitLocation& exit, tMailAddress reply);
+  int GetNearestExitHighway(int16_t key, const tMercatorPoint& position, tMailAddress reply);
+  int GetFirstAlphabeticExitHighwayIndex(int16_t key, tMailAddress reply);
+  int GetExitFromMapFeature(int16_t key, const tResourceID& feature, tMailAddress reply);
+  int SaveNamedUserData(int16_t sections, int16_t device, const tString& fileName, int32_t creationValue,
+                        int16_t fileVersion, tMailAddress reply);
+  int LoadNamedUserData(int16_t sections, int16_t device, const tString& fileName, tMailAddress reply);
+  int GetAlphabeticSearchListAlpha(uint32_t sequence, int32_t listIndex, const tString& category,
+                                   const tString& subcategory, uint8_t subcategoryFlag,
+                                   const tString& keyText, uint16_t length, uint16_t before,
+                                   tMailAddress reply);
+  int GetTideInformation(const tResourceID& station, int32_t time, int16_t value, uint16_t sequence,
+                         tMailAddress reply);
+  int GetCurrentInformation(const tResourceID& station, int32_t time, int16_t value, uint16_t sequence,
+                            tMailAddress reply);
+  int AlphaNearestSearch(uint32_t sequence, int16_t key, int32_t listIndex, const tString& category,
+                         const tString& subcategory, uint8_t subcategoryFlag, const tString& filter,
+                         const tLatLon& position, int16_t maximumCount, int32_t radiusCap,
+                         tMailAddress reply);
+  int SortWaypointList(int16_t key, const tRef<tWaypointListItem>& entries, int16_t count, int16_t filled,
+                       uint8_t byName, tMailAddress reply);
+
+  // Cancels: each takes effect at the search's next check.
+  void CancelSelection();
+  void CancelNearestSearch();
+  void CancelNearestTidesCurrentsSearch();
+  void CancelAlphabeticSearchList();
+  void CancelFindMatchingCities();
+  void CancelFindMatchingRoads();
+  void CancelAlphabeticRoadList();
+  void CancelAlphabeticStateList();
+  void CancelAlphabeticCityList();
+  // Tide (current) requests numbered sequence or lower that have not
+  // started are dropped; 0 drops none.
+  void SetTideRequestSequence(uint16_t sequence);
+  void SetCurrentRequestSequence(uint16_t sequence);
+
+  // Recent places. Load replaces the list's contents from record 102 and
+  // leaves it as it was when the record is missing or unreadable; save
+  // writes the first 20. A whole load-change-save runs in one
+  // tRecentPlacesCycle (RecentPlaces.h); AddRecentPlaceToStore does so.
+  void LoadRecentPlaces(tRecentPlaceList& list);
+  void SaveRecentPlaces(const tRecentPlaceList& list);
+  void AddRecentPlace(tRecentPlaceList& list, const tMercatorPoint& position, const tString& name);
+  void RemoveRecentPlace(tRecentPlaceList& list, const tMercatorPoint& position, const tString& name);
+  void AddRecentPlaceToStore(const tMercatorPoint& position, const tString& name);
+  void RemoveRecentPlaceFromStore(const tMercatorPoint& position, const tString& name);
 
   // The number of routes with a leg on the waypoint slot (each route counts
   // once) and the slot of the one latest in the route list (-1 for none).
   // Always 0.
   int32_t CountRoutesUsingWaypoint(int32_t slot, int16_t& count, int16_t& route);
 
-  // Queues a request for the package; the mail code of the post.
+  // The map feature of that name at that position: 0 with its id, or 1 with
+  // the id emptied.
+  int32_t FindFeatureName(const tMercatorPoint& position, const tString& name, tResourceID& feature);
+
+  // Posts a request built elsewhere; the mail code of the post.
   int Post(tMessageRef request);
-
-  // Cancel marks: each takes a fresh sequence number, except the tide and
-  // current ones, which take the requester's count.
-  void CancelSelection();
-  void CancelNearestSearch();
-  void CancelNearestTidesCurrentsSearch();
-  void SetTideRequestSequence(uint16_t sequence);
-  void SetCurrentRequestSequence(uint16_t sequence);
-
-  // The chart feature a waypoint was made from, by the waypoint's feature
-  // reference: 0 with its name and id when found.
-  // LEAST VERSION: no feature is named until the data search is built here.
-  int32_t FindFeatureName(int32_t reference, tString& name, tResourceID& feature);
 };
 
-// Raises the cancel mark of every running search (the chart rescan's
-// first step).
+// Stops every search the chart libraries feed (the database calls it when
+// its libraries change): the selection flag, the nearest, station and
+// alphabetic-list marks, and the feature lookup cache emptied.
 void CancelAllSearches();

@@ -4,6 +4,7 @@
 
 #include "ReplyCacheFixture.h"
 #include "search/DataSearchMessages.h"
+#include "search/DataSearchRig.h"
 #include "search/DataSearchTask.h"
 
 namespace {
@@ -70,7 +71,7 @@ TEST_F(DataSearchReplyCacheTest, AHighwayExitIsToldOnceAfterItsInformation) {
   EXPECT_TRUE(Events().empty());
   std::vector<tMessageRef> asked = Requests<tMsgDRGetExitInformation>(*search, kMsgDRGetExitInformation);
   ASSERT_EQ(asked.size(), 1u);
-  EXPECT_EQ(As<tMsgDRGetExitInformation>(asked[0]).query.Exit, 400);
+  EXPECT_EQ(As<tMsgDRGetExitInformation>(asked[0]).exit.Exit, 400);
   tRef<tMsgDRFoundExitInformation> information =
       tRef<tMsgDRFoundExitInformation>::New(As<tMsgDRGetExitInformation>(asked[0]).key);
   information->information.Number = tString("12B");
@@ -106,17 +107,20 @@ TEST_F(DataSearchReplyCacheTest, NearestListsLandWithTheSearchThatAskedAndKeepRe
   auto list = [&](int16_t key, const char* name, uint8_t final) {
     tRef<tMsgDRNearestList> reply = tRef<tMsgDRNearestList>::New(key);
     reply->final = final;
-    reply->entries.push_back({tString(name), {}, {}, 1.5});
+    ASSERT_TRUE(AllocateNearestListItems(reply->entries, 1));
+    reply->count = 1;
+    reply->entries[0].Name = tString(name);
+    reply->entries[0].Distance = 1.5f;
     Deliver(tMessageRef(reply));
   };
   list(stations, "Station", 1);
   list(nearest, "Marina", 0);
   list(nearest, "Fuel dock", 1);
   EXPECT_EQ(Events(), (std::vector<int32_t>{27, 26, 26}));
-  ASSERT_EQ(Cache().NearestTidesCurrents.List.Items.size(), 1u);
+  ASSERT_EQ(Cache().NearestTidesCurrents.List.Count, 1);
   EXPECT_EQ(Text(Cache().NearestTidesCurrents.List.Items[0].Name), "Station");
   EXPECT_EQ(Text(Cache().Nearest.List.Items[0].Name), "Fuel dock");
-  EXPECT_TRUE(Cache().Nearest.List.Final);
+  EXPECT_TRUE(Cache().Nearest.Final());
 }
 
 TEST_F(DataSearchReplyCacheTest, ANamedNearestSearchGoesAlphabeticWithItsLimits) {
@@ -125,8 +129,8 @@ TEST_F(DataSearchReplyCacheTest, ANamedNearestSearchGoesAlphabeticWithItsLimits)
   ASSERT_TRUE(Cache().NearestSearch(query));
   std::vector<tMessageRef> sent = Requests<tMsgDRAlphaNearestSearch>(*search, kMsgDRAlphaNearestSearch);
   ASSERT_EQ(sent.size(), 1u);
-  EXPECT_EQ(As<tMsgDRAlphaNearestSearch>(sent[0]).query.MaximumCount, 1000);
-  EXPECT_EQ(As<tMsgDRAlphaNearestSearch>(sent[0]).query.RadiusCap, 26);
+  EXPECT_EQ(As<tMsgDRAlphaNearestSearch>(sent[0]).maximumCount, 1000);
+  EXPECT_EQ(As<tMsgDRAlphaNearestSearch>(sent[0]).radiusCap, 26);
 }
 
 TEST_F(DataSearchReplyCacheTest, WaypointRouteAndTrailSelectionsRaiseTheirEvents) {
@@ -174,7 +178,8 @@ TEST_F(DataSearchReplyCacheTest, AFailedPostLeavesTheKindPendingAndAnswersFalse)
   EXPECT_EQ(Cache().TotalDistance.Key, 1);
 }
 
-TEST_F(DataSearchReplyCacheTest, TheSearchStandInAnswersEverySearchWithNothingFound) {
+TEST_F(DataSearchReplyCacheTest, TheSearchTaskAnswersEveryChainUntilItsSearchesAreBuilt) {
+  data_search_rig::StartDataSearchTask();
   tDataSearchReplyCache& cache = Cache();
   const struct {
     const char* What;
@@ -189,18 +194,18 @@ TEST_F(DataSearchReplyCacheTest, TheSearchStandInAnswersEverySearchWithNothingFo
       {"a trail", [&] { cache.FindSelectedTrail(3, tSelectionQuery{}); }, 22,
        [&] { return cache.Trail[3].Answered && !cache.Trail[3].Found; }},
       {"the nearest", [&] { cache.NearestSearch(tNearestQuery{}); }, 26,
-       [&] { return cache.Nearest.List.Final && cache.Nearest.List.Items.empty(); }},
+       [&] { return cache.Nearest.Final() && cache.Nearest.List.Count == 0; }},
       {"the nearest by name",
        [&] {
          tNearestQuery named;
          named.Name = tString("Marina");
          cache.NearestSearch(named);
        },
-       26, [&] { return cache.Nearest.List.Final && cache.Nearest.List.Items.empty(); }},
+       26, [&] { return cache.Nearest.Final() && cache.Nearest.List.Count == 0; }},
       {"the nearest stations", [&] { cache.NearestTidesCurrentsSearch(tTidesCurrentsQuery{}); }, 27,
-       [&] { return cache.NearestTidesCurrents.List.Final; }},
+       [&] { return cache.NearestTidesCurrents.Final(); }},
       {"a route from a trail", [&] { cache.CreateRouteFromTrail(0); }, 28,
-       [&] { return cache.RouteFromTrail.Answered && cache.RouteFromTrailPoints.empty(); }},
+       [&] { return cache.RouteFromTrail.Answered && cache.RouteFromTrailPoints.Count == 0; }},
       {"a tide station", [&] { cache.GetTideInformation(tStationQuery{}); }, 52,
        [&] { return cache.Tide.EventCount == 0 && cache.Tide.PointCount == 0; }},
       {"a current station", [&] { cache.GetCurrentInformation(tStationQuery{}); }, 53,
@@ -209,9 +214,7 @@ TEST_F(DataSearchReplyCacheTest, TheSearchStandInAnswersEverySearchWithNothingFo
   for (const auto& c : cases) {
     SCOPED_TRACE(c.What);
     c.Ask();
-    std::vector<tMessageRef> sent = Take(*search);
-    ASSERT_EQ(sent.size(), 1u);
-    AnswerDataSearchRequest(&sent[0]);
+    ASSERT_EQ(own->Wait(), 0);  // the task's answer
     DrainOwn();
     EXPECT_EQ(Events(), std::vector<int32_t>{c.Event});
     tLockScope lock(Generator().Lock);
