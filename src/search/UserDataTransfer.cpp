@@ -80,8 +80,10 @@ bool RoutesEqual(int32_t a, int32_t b, const tString& name, int16_t legs, uint8_
     int16_t slotB = -1;
     tWaypointRecord recordA;
     tWaypointRecord recordB;
-    if (DataStorage.GetRouteLeg(a, leg, slotA) != 0 || DataStorage.GetRouteLeg(b, leg, slotB) != 0) return false;
-    if (DataStorage.GetWaypoint(slotA, recordA) != 0 || DataStorage.GetWaypoint(slotB, recordB) != 0) return false;
+    if (DataStorage.GetRouteLeg(a, leg, slotA) != 0 || DataStorage.GetRouteLeg(b, leg, slotB) != 0)
+      return false;
+    if (DataStorage.GetWaypoint(slotA, recordA) != 0 || DataStorage.GetWaypoint(slotB, recordB) != 0)
+      return false;
     if (!recordA.Equals(recordB)) return false;
   }
   return true;
@@ -189,8 +191,8 @@ int32_t UnpackWaypointFromTransfer(const uint8_t* source, int32_t available, tWa
   read.Depth = record.Depth;
   int16_t kind = 0;
   if (!in.Int32(read.Position.y) || !in.Int32(read.Position.x) || !in.Int32(read.Elevation) ||
-      !in.Text(read.Name) || !in.Text(read.Comment) || !in.Int32(read.CreationTime) || !in.Int32(read.Symbol) ||
-      !in.Int16(kind))
+      !in.Text(read.Name) || !in.Text(read.Comment) || !in.Int32(read.CreationTime) ||
+      !in.Int32(read.Symbol) || !in.Int16(kind))
     return 0;
   read.Kind = kind;
   record = read;
@@ -200,14 +202,16 @@ int32_t UnpackWaypointFromTransfer(const uint8_t* source, int32_t available, tWa
 int16_t SectionProgress(int32_t sections, int32_t sectionIndex, int32_t percentOfSection) {
   const int16_t count = static_cast<int16_t>(sections);
   if (count <= 0) return 0;
-  return static_cast<int16_t>((static_cast<int16_t>(percentOfSection) + static_cast<int16_t>(sectionIndex) * 100) /
-                              count);
+  return static_cast<int16_t>(
+      (static_cast<int16_t>(percentOfSection) + static_cast<int16_t>(sectionIndex) * 100) / count);
 }
 
-void PostSaveProgress(int32_t sections, int32_t sectionIndex, int32_t percentOfSection, tMailAddress requester) {
+void PostSaveProgress(int32_t sections, int32_t sectionIndex, int32_t percentOfSection,
+                      tMailAddress requester) {
   PostProgress<tMsgDRSaveUserDataUpdate>(sections, sectionIndex, percentOfSection, requester);
 }
 
-void PostLoadProgress(int32_t sections, int32_t sectionIndex, int32_t percentOfSection, tMailAddress requester) {
+void PostLoadProgress(int32_t sections, int32_t sectionIndex, int32_t percentOfSection,
+                      tMailAddress requester) {
   PostProgress<tMsgDRLoadUserDataUpdate>(sections, sectionIndex, percentOfSection, requester);
 }

@@ -37,5 +37,7 @@ int32_t UnpackWaypointFromTransfer(const uint8_t* source, int32_t available, tWa
 // The overall percent of item progress within one of several sections.
 int16_t SectionProgress(int32_t sections, int32_t sectionIndex, int32_t percentOfSection);
 // Post the save (5/14) or load (5/19) update to the requester.
-void PostSaveProgress(int32_t sections, int32_t sectionIndex, int32_t percentOfSection, tMailAddress requester);
-void PostLoadProgress(int32_t sections, int32_t sectionIndex, int32_t percentOfSection, tMailAddress requester);
+void PostSaveProgress(int32_t sections, int32_t sectionIndex, int32_t percentOfSection,
+                      tMailAddress requester);
+void PostLoadProgress(int32_t sections, int32_t sectionIndex, int32_t percentOfSection,
+                      tMailAddress requester);

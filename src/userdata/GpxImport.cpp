@@ -314,10 +314,10 @@ const tXmlElement kCoordTable[] = {
 };
 
 const tXmlElement kLocPointTable[] = {
-    {"lat", nullptr, SetLatitude, nullptr},  {"lon", nullptr, SetLongitude, nullptr},
+    {"lat", nullptr, SetLatitude, nullptr},    {"lon", nullptr, SetLongitude, nullptr},
     {"name", kLocNameTable, nullptr, nullptr}, {"desc", nullptr, SetComment, nullptr},
-    {"type", nullptr, SetSymbol, nullptr},   {"time", nullptr, nullptr, nullptr},
-    {"coord", kCoordTable, nullptr, nullptr}, {nullptr, nullptr, nullptr, nullptr},
+    {"type", nullptr, SetSymbol, nullptr},     {"time", nullptr, nullptr, nullptr},
+    {"coord", kCoordTable, nullptr, nullptr},  {nullptr, nullptr, nullptr, nullptr},
 };
 
 const tXmlElement kLabelTable[] = {
@@ -515,7 +515,8 @@ int32_t DecodeEntity(const char* text, char* out, int32_t& written) {
     if (value < 0) break;
     code = code * (hex ? 16 : 10) + static_cast<uint32_t>(value);
   }
-  if (count == 0 || digits[count] != ';' || code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+  if (count == 0 || digits[count] != ';' || code == 0 || code > 0x10FFFF ||
+      (code >= 0xD800 && code <= 0xDFFF))
     return 0;
   written = EncodeUtf8(code, out);
   return static_cast<int32_t>(digits + count + 1 - text);

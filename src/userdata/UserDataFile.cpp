@@ -66,7 +66,9 @@ public:
   }
   // A count that cannot be negative, whose entries of at least least bytes
   // each must all be there.
-  bool Count(int16_t& count, int32_t least) { return Int16(count) && count >= 0 && Has(int64_t{count} * least); }
+  bool Count(int16_t& count, int32_t least) {
+    return Int16(count) && count >= 0 && Has(int64_t{count} * least);
+  }
 
 private:
   tSerialize& stream_;
@@ -189,7 +191,8 @@ int32_t ReadRoute(tUsrRead& read, int32_t r, int32_t routes) {
   int16_t legs = 0;
   uint8_t flag = 0;
   const int32_t least = read.version == 3 ? kLeastRecordBytes3 : kLeastRecordBytes2;
-  if (!read.in.Text(name) || !read.in.Count(legs, 1) || !read.in.Byte(flag) || !read.in.Has(int64_t{legs} * least))
+  if (!read.in.Text(name) || !read.in.Count(legs, 1) || !read.in.Byte(flag) ||
+      !read.in.Has(int64_t{legs} * least))
     return kUserDataDamaged;
   int16_t route = -1;
   if (selected && (DataStorage.AddRoute(0, route) != 0 || DataStorage.SetRouteName(route, name) != 0 ||
@@ -230,7 +233,8 @@ int32_t ReadIcons(tUsrRead& read) {
   if (!read.in.Count(count, kIconBytes)) return kUserDataDamaged;
   for (int32_t i = 0; i < count; ++i) {
     tIconRecord icon;
-    if (!read.in.Int32(icon.y) || !read.in.Int32(icon.x) || !read.in.Int32(icon.Symbol)) return kUserDataDamaged;
+    if (!read.in.Int32(icon.y) || !read.in.Int32(icon.x) || !read.in.Int32(icon.Symbol))
+      return kUserDataDamaged;
     if (!selected) continue;
     tWaypointRecord record;
     record.Position = {icon.y, icon.x};

@@ -40,7 +40,8 @@ bool IsGpxOrLocName(const tString& name) {
 int32_t SaveFile(int32_t flags, int32_t device, const tString& fileName, int32_t fileTime, int32_t version,
                  tMailAddress requester) {
   tFileWrite stream;
-  if (!stream.OpenByName(device, fileName, fileTime, 0, kUserDataFileKind, false)) return kUserDataStorageFailed;
+  if (!stream.OpenByName(device, fileName, fileTime, 0, kUserDataFileKind, false))
+    return kUserDataStorageFailed;
   WriteUserData(flags, version, stream, requester);
   // The device writes a partial file beside the name and puts it in place
   // only when every block and the close went through: a failed save leaves
@@ -70,8 +71,8 @@ void ReturnToNormalOperation() {
 
 }  // namespace
 
-int32_t SaveUserDataFile(int32_t flags, int32_t device, const tString& fileName, int32_t fileTime, int32_t version,
-                         tMailAddress requester) {
+int32_t SaveUserDataFile(int32_t flags, int32_t device, const tString& fileName, int32_t fileTime,
+                         int32_t version, tMailAddress requester) {
   return AnswerDone<tMsgDRSaveUserDataDone>(SaveFile(flags, device, fileName, fileTime, version, requester),
                                             requester);
 }

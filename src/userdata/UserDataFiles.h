@@ -19,8 +19,8 @@ struct tUserDataBuffer;
 inline constexpr const char* kDefaultUserDataFile = "Data.usr";
 
 // Each returns the result it answered with (eUserDataResult).
-int32_t SaveUserDataFile(int32_t flags, int32_t device, const tString& fileName, int32_t fileTime, int32_t version,
-                         tMailAddress requester);
+int32_t SaveUserDataFile(int32_t flags, int32_t device, const tString& fileName, int32_t fileTime,
+                         int32_t version, tMailAddress requester);
 int32_t SaveDefaultUserDataFile(int32_t flags, int32_t device, int32_t fileTime, tMailAddress requester);
 // A name whose last three units are "gpx" or "loc" (any case) is imported;
 // any other is read as a ".usr" file.

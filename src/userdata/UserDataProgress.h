@@ -18,9 +18,7 @@ public:
 
   int32_t Sections() const { return std::popcount(static_cast<uint32_t>(flags_)); }
   // The selected sections before bit.
-  int32_t IndexOf(int32_t bit) const {
-    return std::popcount(static_cast<uint32_t>(flags_ & (bit - 1)));
-  }
+  int32_t IndexOf(int32_t bit) const { return std::popcount(static_cast<uint32_t>(flags_ & (bit - 1))); }
   bool Selected(int32_t bit) const { return (flags_ & bit) != 0; }
   void Post(int32_t bit, int32_t percentOfSection) const {
     if (saving_)

@@ -105,7 +105,9 @@ public:
     at_ += n;
     return true;
   }
-  bool Count(int16_t& count, int32_t least) { return Int16(count) && count >= 0 && Has(int64_t{count} * least); }
+  bool Count(int16_t& count, int32_t least) {
+    return Int16(count) && count >= 0 && Has(int64_t{count} * least);
+  }
 
 private:
   const uint8_t* data_;
@@ -279,7 +281,8 @@ int32_t MergeIcons(tTransferMerge& merge) {
   if (!merge.in.Count(count, 12)) return kUserDataDamaged;
   for (int32_t i = 0; i < count; ++i) {
     tIconRecord icon;
-    if (!merge.in.Int32(icon.y) || !merge.in.Int32(icon.x) || !merge.in.Int32(icon.Symbol)) return kUserDataDamaged;
+    if (!merge.in.Int32(icon.y) || !merge.in.Int32(icon.x) || !merge.in.Int32(icon.Symbol))
+      return kUserDataDamaged;
     if (!selected) continue;
     int16_t position = 0;
     if (!IconIsStored(icon) && DataStorage.AddIcon(icon, position, true) != 0) return kUserDataStorageFailed;

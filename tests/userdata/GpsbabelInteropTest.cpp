@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <spawn.h>
-#include <cmath>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cmath>
 
 #include <string>
 #include <vector>
@@ -59,7 +59,8 @@ protected:
     std::string csv = "lat,lon,alt,name\n";
     for (const tPlace& p : kPlaces) {
       char line[200];
-      snprintf(line, sizeof line, "%.9f,%.9f,%.3f,\"%s\"\n", p.latitude, p.longitude, p.metres, p.name.c_str());
+      snprintf(line, sizeof line, "%.9f,%.9f,%.3f,\"%s\"\n", p.latitude, p.longitude, p.metres,
+               p.name.c_str());
       csv += line;
     }
     source_ = folder_.Root + "/places.csv";
@@ -67,7 +68,8 @@ protected:
   }
   // Converts the places into card_/name with the output options and any
   // filter arguments.
-  void Convert(const std::string& format, const std::string& name, const std::vector<std::string>& filter = {}) {
+  void Convert(const std::string& format, const std::string& name,
+               const std::vector<std::string>& filter = {}) {
     std::vector<std::string> arguments{"-i", "unicsv", "-f", source_};
     arguments.insert(arguments.end(), filter.begin(), filter.end());
     arguments.insert(arguments.end(), {"-o", format, "-F", card_ + name});
@@ -87,7 +89,9 @@ protected:
       const tPlace& p = kPlaces[i];
       EXPECT_EQ(stored[i].Position, Written(p, decimals)) << p.name;
       EXPECT_EQ(Utf8(stored[i].Name).substr(0, p.name.size()), p.name);
-      if (withElevation) EXPECT_EQ(stored[i].Elevation, static_cast<int32_t>(std::lround(p.metres / 0.3048)));
+      if (withElevation) {
+        EXPECT_EQ(stored[i].Elevation, static_cast<int32_t>(std::lround(p.metres / 0.3048)));
+      }
     }
   }
   tFlashTestFolder folder_;

@@ -26,7 +26,8 @@ int32_t Import(const std::string& document) {
 }
 
 std::string Gpx(const std::string& body) {
-  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<gpx version=\"1.1\" creator=\"test\">\n" + body + "\n</gpx>\n";
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<gpx version=\"1.1\" creator=\"test\">\n" + body +
+         "\n</gpx>\n";
 }
 
 tMercatorPoint At(double latitude, double longitude) {
@@ -46,9 +47,16 @@ TEST(IconNameTest, TheFirstNameInTableOrderFoundInTheTextDecides) {
     int32_t icon;
   };
   const tCase cases[] = {
-      {"Geocache|Multi-cache", 10067}, {"Fishing spot", 10031}, {"fish2 area", 10032}, {"Camera man", 10019},
-      {"CAMERA", 10048},               {"Boat ramp", 10036},   {"boatramp", 10037},   {"Earthcache", 10062},
-      {"nothing here", kNoIconForType}, {"", kNoIconForType},
+      {"Geocache|Multi-cache", 10067},
+      {"Fishing spot", 10031},
+      {"fish2 area", 10032},
+      {"Camera man", 10019},
+      {"CAMERA", 10048},
+      {"Boat ramp", 10036},
+      {"boatramp", 10037},
+      {"Earthcache", 10062},
+      {"nothing here", kNoIconForType},
+      {"", kNoIconForType},
   };
   for (const tCase& c : cases) EXPECT_EQ(IconForTypeText(tString(c.text)), c.icon) << c.text;
   tWaypointRecord record;
@@ -67,8 +75,11 @@ TEST(XmlTextTest, CdataIsTakenAsItStandsAndEntitiesAreExpanded) {
     const char* out;
   };
   const tCase cases[] = {
-      {"A &amp; B", "A & B"},     {"&lt;&gt;&quot;&apos;", "<>\"'"}, {"caf&#233;", "caf\xc3\xa9"},
-      {"&#xE9;&#x20AC;", "\xc3\xa9\xe2\x82\xac"}, {"&unknown; &#; &#xZZ; &", "&unknown; &#; &#xZZ; &"},
+      {"A &amp; B", "A & B"},
+      {"&lt;&gt;&quot;&apos;", "<>\"'"},
+      {"caf&#233;", "caf\xc3\xa9"},
+      {"&#xE9;&#x20AC;", "\xc3\xa9\xe2\x82\xac"},
+      {"&unknown; &#; &#xZZ; &", "&unknown; &#; &#xZZ; &"},
       {"&#0;&#xD800;", "&#0;&#xD800;"},
   };
   for (const tCase& c : cases) {
@@ -79,10 +90,12 @@ TEST(XmlTextTest, CdataIsTakenAsItStandsAndEntitiesAreExpanded) {
 }
 
 TEST_F(GpxImportTest, AWaypointTakesItsPositionNameTypeAndElevationInFeet) {
-  ASSERT_EQ(Import(Gpx("<wpt lat=\"47.5\" lon=\"-122.25\"><ele>12.5</ele><name>A &amp; Co</name>"
-                       "<desc>caf&#233;</desc><type>Geocache|Multi-cache</type><time>2024-01-01T00:00:00Z</time>"
-                       "</wpt>\n<wpt lat=\"-1\" lon=\"2\">\n<ele>-12.5</ele>\n<name><![CDATA[Bay]]></name>\n</wpt>")),
-            kUserDataDone);
+  ASSERT_EQ(
+      Import(
+          Gpx("<wpt lat=\"47.5\" lon=\"-122.25\"><ele>12.5</ele><name>A &amp; Co</name>"
+              "<desc>caf&#233;</desc><type>Geocache|Multi-cache</type><time>2024-01-01T00:00:00Z</time>"
+              "</wpt>\n<wpt lat=\"-1\" lon=\"2\">\n<ele>-12.5</ele>\n<name><![CDATA[Bay]]></name>\n</wpt>")),
+      kUserDataDone);
   const std::vector<tWaypointRecord> stored = StoredWaypoints();
   ASSERT_EQ(stored.size(), 2u);
   EXPECT_EQ(stored[0].Position, At(47.5, -122.25));
@@ -99,9 +112,10 @@ TEST_F(GpxImportTest, AWaypointTakesItsPositionNameTypeAndElevationInFeet) {
 }
 
 TEST_F(GpxImportTest, APointWithoutBothCoordinatesIsNotStored) {
-  ASSERT_EQ(Import(Gpx("<wpt lat=\"1\"><name>half</name></wpt>\n<wpt lat=\"1\" lon=\"x\"><name>bad</name></wpt>\n"
-                       "<wpt lat=\"91\" lon=\"0\"><name>pole</name></wpt>\n<wpt lon=\"3\" lat=\"4\"></wpt>")),
-            kUserDataDone);
+  ASSERT_EQ(
+      Import(Gpx("<wpt lat=\"1\"><name>half</name></wpt>\n<wpt lat=\"1\" lon=\"x\"><name>bad</name></wpt>\n"
+                 "<wpt lat=\"91\" lon=\"0\"><name>pole</name></wpt>\n<wpt lon=\"3\" lat=\"4\"></wpt>")),
+      kUserDataDone);
   const std::vector<tWaypointRecord> stored = StoredWaypoints();
   ASSERT_EQ(stored.size(), 1u);
   EXPECT_TRUE(stored[0].Name.IsEmpty());
@@ -109,11 +123,12 @@ TEST_F(GpxImportTest, APointWithoutBothCoordinatesIsNotStored) {
 }
 
 TEST_F(GpxImportTest, ALocWaypointIsNamedByItsIdWithTheDeclarationOnTheRootsLine) {
-  ASSERT_EQ(Import("<?xml version=\"1.0\"?><loc version=\"1.0\" src=\"test\">\n<waypoint>\n"
-                   "<name id=\"GC12AB &amp; 1\"><![CDATA[Hidden by someone]]></name>\n"
-                   "<coord lat=\"10\" lon=\"20\"/>\n<type>Geocache</type>\n"
-                   "<link text=\"Details\">http://example.invalid/x?a=1&amp;b=2</link>\n</waypoint>\n</loc>\n"),
-            kUserDataDone);
+  ASSERT_EQ(
+      Import("<?xml version=\"1.0\"?><loc version=\"1.0\" src=\"test\">\n<waypoint>\n"
+             "<name id=\"GC12AB &amp; 1\"><![CDATA[Hidden by someone]]></name>\n"
+             "<coord lat=\"10\" lon=\"20\"/>\n<type>Geocache</type>\n"
+             "<link text=\"Details\">http://example.invalid/x?a=1&amp;b=2</link>\n</waypoint>\n</loc>\n"),
+      kUserDataDone);
   const std::vector<tWaypointRecord> stored = StoredWaypoints();
   ASSERT_EQ(stored.size(), 1u);
   EXPECT_EQ(Utf8(stored[0].Name), "GC12AB & 1");
@@ -125,7 +140,8 @@ TEST_F(GpxImportTest, ALocWaypointIsNamedByItsIdWithTheDeclarationOnTheRootsLine
 TEST_F(GpxImportTest, ARouteIsNamedByItsLastNameAndItsPointsBecomeLegs) {
   const std::string route =
       "<rte><name>R1</name><extensions><label><label_text>Harbour run</label_text></label></extensions>"
-      "<rtept lat=\"1\" lon=\"1\"><name>P1</name></rtept>\n<rtept lat=\"2\" lon=\"2\"><name>P2</name></rtept>\n"
+      "<rtept lat=\"1\" lon=\"1\"><name>P1</name></rtept>\n<rtept lat=\"2\" "
+      "lon=\"2\"><name>P2</name></rtept>\n"
       "<rtept lat=\"1\" lon=\"1\"><name>P1</name></rtept></rte>";
   ASSERT_EQ(Import(Gpx(route)), kUserDataDone);
   ASSERT_EQ(RouteCount(), 1);
@@ -135,14 +151,15 @@ TEST_F(GpxImportTest, ARouteIsNamedByItsLastNameAndItsPointsBecomeLegs) {
   int16_t legs = 0;
   DataStorage.GetRouteLegCount(SlotAt(0), legs);
   EXPECT_EQ(legs, 3);
-  EXPECT_EQ(StoredWaypointNames(), (std::vector<std::string>{"P1", "P2"})) << "the third point matches the first";
+  EXPECT_EQ(StoredWaypointNames(), (std::vector<std::string>{"P1", "P2"}))
+      << "the third point matches the first";
   EXPECT_TRUE(DataStorage.Routes[SlotAt(0)]->Saved);
 }
 
 TEST_F(GpxImportTest, ATrackKeepsItsSegmentsApartAndFillsBatchesOf200) {
   ASSERT_EQ(Import(Gpx("<trk><name>Morning</name><trkseg>" + TrackPoints(3) + "</trkseg><trkseg>" +
-                       TrackPoints(3, 1.0) + "</trkseg></trk>\n<trk><name>Long</name><trkseg>" + TrackPoints(450) +
-                       "</trkseg></trk>")),
+                       TrackPoints(3, 1.0) + "</trkseg></trk>\n<trk><name>Long</name><trkseg>" +
+                       TrackPoints(450) + "</trkseg></trk>")),
             kUserDataDone);
   ASSERT_EQ(TrailCount(), 2);
   const std::vector<tTrailPoint> morning = TrailPointsOf(SlotAt(0, true));
@@ -173,7 +190,8 @@ TEST_F(GpxImportTest, RefusedItemsGiveThreeAndTheRestIsStillImported) {
   for (int i = 0; i < 101; ++i)
     points += "<rtept lat=\"" + std::to_string(i * 0.01) + "\" lon=\"0\"><name>p" + std::to_string(i) +
               "</name></rtept>\n";
-  ASSERT_EQ(Import(Gpx("<rte><name>Long</name>" + points + "</rte>\n<wpt lat=\"5\" lon=\"5\"><name>after</name></wpt>")),
+  ASSERT_EQ(Import(Gpx("<rte><name>Long</name>" + points +
+                       "</rte>\n<wpt lat=\"5\" lon=\"5\"><name>after</name></wpt>")),
             kUserDataStorageFailed);
   int16_t legs = 0;
   DataStorage.GetRouteLegCount(SlotAt(0), legs);
@@ -204,13 +222,15 @@ protected:
 };
 
 TEST_F(GpxCardImportTest, FilesAreOpenedOnlyByPlainNamesInTheCardFolder) {
-  tFlashTestFolder::WriteFile(card_ + "marks.gpx", "\xef\xbb\xbf" + Gpx("<wpt lat=\"1\" lon=\"1\"><name>m</name></wpt>"));
-  tFlashTestFolder::WriteFile(folder_.Root + "/outside.gpx", Gpx("<wpt lat=\"2\" lon=\"2\"><name>o</name></wpt>"));
+  tFlashTestFolder::WriteFile(card_ + "marks.gpx",
+                              "\xef\xbb\xbf" + Gpx("<wpt lat=\"1\" lon=\"1\"><name>m</name></wpt>"));
+  tFlashTestFolder::WriteFile(folder_.Root + "/outside.gpx",
+                              Gpx("<wpt lat=\"2\" lon=\"2\"><name>o</name></wpt>"));
   EXPECT_EQ(ImportGpxOrLoc(3, tString("marks.gpx"), kNoMailAddress), kUserDataDone);
   EXPECT_EQ(StoredWaypointNames(), std::vector<std::string>{"m"});
-  for (const std::string& name : {std::string("../outside.gpx"), folder_.Root + "/outside.gpx",
-                                  std::string("missing.gpx"), std::string(".."), std::string(""),
-                                  std::string(300, 'a') + ".gpx"})
+  for (const std::string& name :
+       {std::string("../outside.gpx"), folder_.Root + "/outside.gpx", std::string("missing.gpx"),
+        std::string(".."), std::string(""), std::string(300, 'a') + ".gpx"})
     EXPECT_EQ(ImportGpxOrLoc(3, tString(name.c_str()), kNoMailAddress), kUserDataNotOpened) << name;
   EXPECT_EQ(StoredWaypointNames(), std::vector<std::string>{"m"});
 }

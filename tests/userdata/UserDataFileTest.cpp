@@ -9,8 +9,8 @@
 
 #include "UserDataTestSupport.h"
 #include "search/UserDataTransfer.h"
-#include "storage/datastorage/UserDataRecords.h"
 #include "storage/datastorage/DataStorage.h"
+#include "storage/datastorage/UserDataRecords.h"
 #include "userdata/UserDataFormat.h"
 
 namespace {
@@ -71,7 +71,8 @@ TEST_F(UsrFileTest, DepthsOfVersionTwoAndOutOfRangeDepthsReadAsNone) {
     float depth;
     float read;
   };
-  const tCase cases[] = {{2, 50.0f, kNoDepth}, {3, -5.0f, kNoDepth}, {3, 123456.0f, kNoDepth}, {3, 50.5f, 50.5f}};
+  const tCase cases[] = {
+      {2, 50.0f, kNoDepth}, {3, -5.0f, kNoDepth}, {3, 123456.0f, kNoDepth}, {3, 50.5f, 50.5f}};
   int32_t y = 0;
   for (const tCase& c : cases) {
     tBytes file;
@@ -197,7 +198,8 @@ TEST_F(UsrFileTest, DamagedCountsAndChunksEndTheReadWithTwo) {
       {"a chunk of 0 points", trailWithChunk(0, 0)},
       {"a chunk above 10000", trailWithChunk(10001, 3)},
       {"a chunk longer than the file", trailWithChunk(100, 99)},
-      {"a text longer than the file", tBytes().I16(3).I16(0).I16(1).I16(0).I32(1).I32(1).I32(1).I32(900).I32(0)},
+      {"a text longer than the file",
+       tBytes().I16(3).I16(0).I16(1).I16(0).I32(1).I32(1).I32(1).I32(900).I32(0)},
   };
   for (const tCase& c : cases) EXPECT_EQ(Read(c.file), kUserDataDamaged) << c.what;
   EXPECT_TRUE(StoredWaypoints().empty());

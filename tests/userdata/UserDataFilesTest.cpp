@@ -44,7 +44,8 @@ protected:
   void SetUp() override {
     UserDataStoreTest::SetUp();
     card_ = folder_.Folder("card");
-    tFlashTestFolder::SetDeviceSlots(folder_.Folder("demo"), folder_.Folder("maps"), folder_.Folder("orvane"), card_);
+    tFlashTestFolder::SetDeviceSlots(folder_.Folder("demo"), folder_.Folder("maps"), folder_.Folder("orvane"),
+                                     card_);
     GetFlashStore().Start();
     data_search_rig::StartDataSearchTask();
     inbox_ = tMailboxRef::New();
@@ -81,7 +82,8 @@ protected:
 
 TEST_F(UserDataFilesTest, ANamedSaveAndLoadReportProgressAndTheirResult) {
   for (int i = 0; i < 4; ++i) AddStoredWaypoint(MakeWaypoint("W" + std::to_string(i), i, i));
-  tPackageDataSearch().SaveNamedUserData(kSectionWaypoints | kSectionTrails, kCard, tString("Trip.usr"), 0, 2, To());
+  tPackageDataSearch().SaveNamedUserData(kSectionWaypoints | kSectionTrails, kCard, tString("Trip.usr"), 0, 2,
+                                         To());
   tAnswers saved = Answers();
   EXPECT_EQ(saved.DoneNumber, kMsgDRSaveUserDataDone);
   EXPECT_EQ(saved.Done, kUserDataDone);
@@ -125,10 +127,11 @@ TEST_F(UserDataFilesTest, AFullCardAnswersFiveAndKeepsTheOldFile) {
 }
 
 TEST_F(UserDataFilesTest, GpxAndLocNamesAreImportedWhateverTheirCase) {
-  tFlashTestFolder::WriteFile(card_ + "track.GPX",
-                              "<?xml version=\"1.0\"?>\n<gpx><wpt lat=\"1\" lon=\"2\"><name>g</name></wpt></gpx>\n");
-  tFlashTestFolder::WriteFile(card_ + "gpx",
-                              "<?xml version=\"1.0\"?>\n<gpx><wpt lat=\"3\" lon=\"4\"><name>h</name></wpt></gpx>\n");
+  tFlashTestFolder::WriteFile(
+      card_ + "track.GPX",
+      "<?xml version=\"1.0\"?>\n<gpx><wpt lat=\"1\" lon=\"2\"><name>g</name></wpt></gpx>\n");
+  tFlashTestFolder::WriteFile(
+      card_ + "gpx", "<?xml version=\"1.0\"?>\n<gpx><wpt lat=\"3\" lon=\"4\"><name>h</name></wpt></gpx>\n");
   GetFlashStore().Start();
   tPackageDataSearch().LoadNamedUserData(0, kCard, tString("track.GPX"), To());
   tAnswers imported = Answers();

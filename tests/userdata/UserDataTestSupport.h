@@ -34,9 +34,9 @@ public:
     return *this;
   }
   // A ".usr" waypoint record; depth only for version 3.
-  tBytes& Waypoint(int32_t version, int32_t y, int32_t x, const std::string& name, const std::string& comment = "",
-                   float depth = 12.5f, int32_t elevation = 7, int32_t time = 1000, int32_t symbol = 10000,
-                   int32_t kind = 0) {
+  tBytes& Waypoint(int32_t version, int32_t y, int32_t x, const std::string& name,
+                   const std::string& comment = "", float depth = 12.5f, int32_t elevation = 7,
+                   int32_t time = 1000, int32_t symbol = 10000, int32_t kind = 0) {
     I32(y).I32(x).I32(elevation).Str(name).Str(comment).I32(time).I32(symbol).I16(kind);
     if (version == 3) F32(depth);
     return *this;
@@ -115,7 +115,6 @@ inline std::vector<tWaypointRecord> StoredWaypoints() {
   }
   return found;
 }
-
 
 inline std::vector<std::string> StoredWaypointNames() {
   std::vector<std::string> names;

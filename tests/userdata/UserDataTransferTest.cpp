@@ -38,7 +38,9 @@ std::vector<uint8_t> BytesOf(const tUserDataBuffer& buffer) {
 }
 
 TEST(PackedWaypointTest, APackedWaypointIsThirtyBytesAndItsTextsOneByteAUnit) {
-  tWaypointRecord record = MakeWaypoint("Bou\xc3\xa9" "e");  // five units, one of them U+00E9
+  tWaypointRecord record = MakeWaypoint(
+      "Bou\xc3\xa9"
+      "e");  // five units, one of them U+00E9
   record.Kind = 1;
   uint8_t bytes[64] = {};
   ASSERT_EQ(PackedWaypointSize(record), 35);
@@ -52,7 +54,9 @@ TEST(PackedWaypointTest, APackedWaypointIsThirtyBytesAndItsTextsOneByteAUnit) {
   tWaypointRecord back;
   back.Depth = 4.0f;
   ASSERT_EQ(UnpackWaypointFromTransfer(bytes, 35, back), 35);
-  EXPECT_EQ(Utf8(back.Name), "Bou\xc3\xa9" "e");
+  EXPECT_EQ(Utf8(back.Name),
+            "Bou\xc3\xa9"
+            "e");
   EXPECT_EQ(back.Depth, 4.0f) << "the depth is not carried";
   back.Depth = record.Depth;
   EXPECT_TRUE(back.Equals(record));
