@@ -43,7 +43,8 @@ void BM_ImportGpxTrackOf10000Points(benchmark::State& state) {
     state.PauseTiming();
     FreshBenchStore(StorePath());
     state.ResumeTiming();
-    if (ImportGpxOrLocBuffer(document.data(), int32_t(document.size()), kNoMailAddress) != kUserDataDone) abort();
+    if (ImportGpxOrLocBuffer(document.data(), int32_t(document.size()), kNoMailAddress) != kUserDataDone)
+      abort();
   }
   state.counters["points/s"] =
       benchmark::Counter(double(state.iterations()) * 10000, benchmark::Counter::kIsRate);

@@ -14,6 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FreshUserDataFuzzStore();
   tReadStream stream(data, int32_t(size));
   const int32_t result = ReadUserData(kAllSections, stream, kNoMailAddress);
-  if (result != kUserDataDone && result != kUserDataDamaged && result != kUserDataStorageFailed) __builtin_trap();
+  if (result != kUserDataDone && result != kUserDataDamaged && result != kUserDataStorageFailed)
+    __builtin_trap();
   return 0;
 }

@@ -18,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 0) std::memcpy(request.Buffer.Get(), data, size);
   request.ByteCount = int32_t(size);
   const int32_t result = DeserialiseUserData(request, kAllSections, kNoMailAddress);
-  if (result != kUserDataDone && result != kUserDataDamaged && result != kUserDataStorageFailed) __builtin_trap();
+  if (result != kUserDataDone && result != kUserDataDamaged && result != kUserDataStorageFailed)
+    __builtin_trap();
   if (!request.Buffer.IsEmpty()) __builtin_trap();
   return 0;
 }

@@ -14,6 +14,7 @@
 #include "storage/flash/FileKinds.h"
 #include "storage/flash/FileRead.h"
 #include "storage/flash/FileWrite.h"
+#include "storage/flash/FlashStore.h"
 #include "userdata/GpxImport.h"
 #include "userdata/UserDataFormat.h"
 
@@ -39,14 +40,23 @@ bool IsGpxOrLocName(const tString& name) {
 
 int32_t SaveFile(int32_t flags, int32_t device, const tString& fileName, int32_t fileTime, int32_t version,
                  tMailAddress requester) {
+  int32_t replaced = -1;
+  tFileRead::FindFileIdByName(device, fileName, &replaced);
   tFileWrite stream;
   if (!stream.OpenByName(device, fileName, fileTime, 0, kUserDataFileKind, false))
     return kUserDataStorageFailed;
   WriteUserData(flags, version, stream, requester);
   // The device writes a partial file beside the name and puts it in place
   // only when every block and the close went through: a failed save leaves
-  // the old file as it was, and nothing of the new one.
-  return stream.Close() == tFileWrite::kStateFailed ? kUserDataNotWritten : kUserDataDone;
+  // the old file as it was, with its id. The failed new file's record is
+  // forgotten, or a lookup by the name could find it before the old one;
+  // it is never erased, since erasing goes by the name the old file holds.
+  if (stream.Close() != tFileWrite::kStateFailed) return kUserDataDone;
+  if (stream.FileId != replaced) {
+    GetFlashStore().ForgetFileRecord(stream.FileId);
+    GetFlashStore().NotifyFilesChanged();
+  }
+  return kUserDataNotWritten;
 }
 
 int32_t LoadFile(int32_t flags, int32_t device, const tString& fileName, tMailAddress requester) {

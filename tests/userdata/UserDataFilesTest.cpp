@@ -46,7 +46,6 @@ protected:
     card_ = folder_.Folder("card");
     tFlashTestFolder::SetDeviceSlots(folder_.Folder("demo"), folder_.Folder("maps"), folder_.Folder("orvane"),
                                      card_);
-    GetFlashStore().Start();
     data_search_rig::StartDataSearchTask();
     inbox_ = tMailboxRef::New();
     ASSERT_TRUE(inbox_);
@@ -73,6 +72,8 @@ protected:
     return answers;
   }
   tMailAddress To() const { return inbox_->Address(); }
+  // The flash store lists the card's files as they are now.
+  static void StartCard() { GetFlashStore().Start(); }
 
   tWatchdog watchdog_;
   tFlashTestFolder folder_;
@@ -81,6 +82,7 @@ protected:
 };
 
 TEST_F(UserDataFilesTest, ANamedSaveAndLoadReportProgressAndTheirResult) {
+  StartCard();
   for (int i = 0; i < 4; ++i) AddStoredWaypoint(MakeWaypoint("W" + std::to_string(i), i, i));
   tPackageDataSearch().SaveNamedUserData(kSectionWaypoints | kSectionTrails, kCard, tString("Trip.usr"), 0, 2,
                                          To());
@@ -106,14 +108,19 @@ TEST_F(UserDataFilesTest, ANamedSaveAndLoadReportProgressAndTheirResult) {
 
 TEST_F(UserDataFilesTest, AFullCardAnswersFiveAndKeepsTheOldFile) {
   tFlashTestFolder::WriteFile(card_ + "Data.usr", "old content");
-  GetFlashStore().Start();
+  StartCard();
   AddStoredWaypoint(MakeWaypoint("W"));
   SetHostTransferHook(
       [](eHostTransfer kind, int32_t, uint8_t*, int64_t, int64_t) { return kind != eHostTransfer::Write; });
   tPackageDataSearch().SaveUserData(kAllSections, kCard, 0, To());
   const int32_t result = Answers().Done;
+  tPackageDataSearch().SaveNamedUserData(kAllSections, kCard, tString("New.usr"), 0, 3, To());
+  const int32_t fresh = Answers().Done;
   SetHostTransferHook(nullptr);
   EXPECT_EQ(result, kUserDataNotWritten);
+  EXPECT_EQ(fresh, kUserDataNotWritten);
+  tFileRead none;
+  EXPECT_FALSE(none.OpenByName(kCard, tString("New.usr"), true)) << "a failed new file is not listed";
   EXPECT_EQ(tFlashTestFolder::ReadFile(card_ + "Data.usr"), "old content");
   EXPECT_EQ(tFlashTestFolder::Names(card_), std::vector<std::string>{"Data.usr"});
   tFileRead back;
@@ -130,16 +137,15 @@ TEST_F(UserDataFilesTest, GpxAndLocNamesAreImportedWhateverTheirCase) {
   tFlashTestFolder::WriteFile(
       card_ + "track.GPX",
       "<?xml version=\"1.0\"?>\n<gpx><wpt lat=\"1\" lon=\"2\"><name>g</name></wpt></gpx>\n");
-  tFlashTestFolder::WriteFile(
-      card_ + "gpx", "<?xml version=\"1.0\"?>\n<gpx><wpt lat=\"3\" lon=\"4\"><name>h</name></wpt></gpx>\n");
-  GetFlashStore().Start();
+  tFlashTestFolder::WriteFile(card_ + "gpx", "not a user-data file");
+  StartCard();
   tPackageDataSearch().LoadNamedUserData(0, kCard, tString("track.GPX"), To());
   tAnswers imported = Answers();
   EXPECT_EQ(imported.Done, kUserDataDone) << "the flags do not apply to an import";
   EXPECT_FALSE(imported.Progress.empty());
   EXPECT_EQ(StoredWaypointNames(), std::vector<std::string>{"g"});
   tPackageDataSearch().LoadNamedUserData(kAllSections, kCard, tString("gpx"), To());
-  EXPECT_NE(Answers().Done, kUserDataDone) << "three units go to the user-data reader";
+  EXPECT_EQ(Answers().Done, kUserDataDamaged) << "three units go to the user-data reader";
   EXPECT_EQ(StoredWaypointNames(), std::vector<std::string>{"g"});
 }
 
