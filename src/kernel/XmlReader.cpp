@@ -66,8 +66,13 @@ bool tXmlReader::OpenBuffer(const void* data, int32_t size) {
 bool tXmlReader::CheckHeader() {
   const char* token = NextToken();
   bool ok = std::strncmp(token, "<?xml", 5) == 0;
-  // The declaration stands on its own line.
-  if (ok) cursor_ = nullptr;
+  // What follows the declaration on its line (some writers put the root
+  // element there) is read on; a declaration that does not end on its line
+  // takes the line.
+  if (ok) {
+    const char* end = cursor_ != nullptr ? std::strstr(cursor_, "?>") : nullptr;
+    cursor_ = end != nullptr ? const_cast<char*>(end) + 2 : nullptr;
+  }
   return ok;
 }
 
@@ -220,8 +225,10 @@ const char* tXmlReader::ReadElementText(const char* name, bool tagOpen, bool dec
     char* tokenStart = cursor_;
     bool stop = false;
     if (declaration) {
+      // "?>", "-->" and the "]]>" of a CDATA section end it.
       for (int32_t i = 1; i < length; ++i) {
-        if (tokenStart[i] == '>' && (tokenStart[i - 1] == '?' || tokenStart[i - 1] == '-')) stop = true;
+        const char before = tokenStart[i - 1];
+        if (tokenStart[i] == '>' && (before == '?' || before == '-' || before == ']')) stop = true;
       }
     } else if (passingAttributes) {
       if (length >= 2 && tokenStart[0] == '/' && tokenStart[1] == '>') {
@@ -336,7 +343,9 @@ const char* tXmlReader::ParseElements(const tXmlElement* table, void* context, b
       }
     } else if (isTag && !empty) {
       if (declaration) {
-        ReadElementText(name, tagOpen, true);
+        // One closed in its own token ("<![CDATA[x]]>", "<!--x-->") has
+        // nothing more to pass over.
+        if (tagOpen) ReadElementText(name, tagOpen, true);
       } else if (table == nullptr && depth_ < kMaxDepth) {
         ParseElements(nullptr, context, tagOpen, progress, argument);
       } else {

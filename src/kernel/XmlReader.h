@@ -7,8 +7,10 @@
 // tokens and walks them against the caller's table of element descriptors,
 // calling a handler for each known element. Not validating, not namespace
 // aware: attributes reach handlers as raw tokens, entities are not expanded,
-// unknown elements are skipped. Lines longer than 4096 characters continue
-// as the next line. No allocation during the walk.
+// unknown elements are skipped, comments and CDATA sections between
+// elements are passed over (a leaf's text keeps its CDATA for the handler).
+// Lines longer than 4096 characters continue as the next line. No
+// allocation during the walk.
 //
 // A reader belongs to the task that opened it; it has no lock.
 

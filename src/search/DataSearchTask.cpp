@@ -9,20 +9,13 @@
 #include "search/CancelState.h"
 #include "search/DataSearchMessages.h"
 #include "search/RouteLengths.h"
+#include "userdata/UserDataFiles.h"
 
 namespace {
 
 constexpr int32_t kReplyWait = 1000;
 constexpr int32_t kFirstTableSlots = 106;
 constexpr int32_t kSecondTableSlots = 27;
-
-// The results the user-data services answer with while nothing reads or
-// writes user-data files yet: "cannot be opened for writing", "no memory
-// for the transfer buffer", "cannot be opened", "damaged data".
-constexpr int32_t kSaveNotWritten = 3;
-constexpr int32_t kSendNoBuffer = 4;
-constexpr int32_t kLoadNotOpened = 1;
-constexpr int32_t kReceiveDamaged = 2;
 
 using tHandler = void (*)(const tMessageRef& message);
 
@@ -89,10 +82,38 @@ void HandleRouteLegLength(const tMessageRef& message) {
       request.replyAddress, [&](tMsgDRRouteLegLength& reply) { reply.length = length; }, request.key);
 }
 
-template <class tRequest, class tDone, int32_t Result>
-void HandleUserData(const tMessageRef& message) {
-  PostReply<tDone>(
-      Request<tRequest>(message).replyAddress, [](tDone&) {}, Result);
+// The user-data services answer with their own progress and done messages.
+void HandleSaveUserData(const tMessageRef& message) {
+  const auto& request = Request<tMsgDRSaveUserData>(message);
+  SaveDefaultUserDataFile(request.sections, request.device, request.creationValue, request.replyAddress);
+}
+
+void HandleSaveNamedUserData(const tMessageRef& message) {
+  const auto& request = Request<tMsgDRSaveNamedUserData>(message);
+  SaveUserDataFile(request.sections, request.device, request.fileName, request.creationValue,
+                   request.fileVersion, request.replyAddress);
+}
+
+void HandleLoadUserData(const tMessageRef& message) {
+  const auto& request = Request<tMsgDRLoadUserData>(message);
+  LoadDefaultUserDataFile(request.sections, request.device, request.replyAddress);
+}
+
+void HandleLoadNamedUserData(const tMessageRef& message) {
+  const auto& request = Request<tMsgDRLoadNamedUserData>(message);
+  LoadUserDataFile(request.sections, request.device, request.fileName, request.replyAddress);
+}
+
+void HandleSendUserData(const tMessageRef& message) {
+  const auto& request = Request<tMsgDRSendUserData>(message);
+  tUserDataBuffer transfer = request.transfer;
+  SendUserData(transfer, request.replyAddress);
+}
+
+void HandleReceivedUserData(const tMessageRef& message) {
+  const auto& request = Request<tMsgDRReceivedUserData>(message);
+  tUserDataBuffer transfer = request.transfer;
+  ReceiveUserData(transfer, request.replyAddress);
 }
 
 // The nearest searches: a search posted before the last cancel ends with
@@ -153,12 +174,7 @@ constexpr tRow kRequestRows[] = {
     {kMsgDRFindSelectedRoute, &HandleRouteSelection},
     {kMsgDRFindSelectedIcon, &HandleSelection<tMsgDRFindSelectedIcon, tMsgDRIconSelected>},
     {kMsgDRCalculateTotalRouteDistance, &HandleTotalRouteDistance},
-    {kMsgDRCalculateRouteLegLength, &HandleRouteLegLength},
-    {kMsgDRSaveUserData, &HandleUserData<tMsgDRSaveUserData, tMsgDRSaveUserDataDone, kSaveNotWritten>},
-    {kMsgDRReceivedUserData,
-     &HandleUserData<tMsgDRReceivedUserData, tMsgDRLoadUserDataDone, kReceiveDamaged>},
-    {kMsgDRSendUserData, &HandleUserData<tMsgDRSendUserData, tMsgDRSaveUserDataDone, kSendNoBuffer>},
-    {kMsgDRLoadUserData, &HandleUserData<tMsgDRLoadUserData, tMsgDRLoadUserDataDone, kLoadNotOpened>},
+using tHandler = void (*)(const tMessageRef& message);
     {kMsgDRCreateRouteFromTrail, &HandleEmpty<tMsgDRCreateRouteFromTrail, tMsgDRRouteCreatedFromTrail>},
     {kMsgDRNearestWaypointSearch, &HandleEmpty<tMsgDRNearestWaypointSearch, tMsgDRNearestWaypointList>},
     {kMsgDRNearestSearch, &HandleNearest<tMsgDRNearestSearch, NearestSearchCancelMark>},
@@ -188,10 +204,8 @@ constexpr tRow kRequestRows[] = {
     {kMsgDR_GetFirstAlphabeticExitHighwayIndex,
      &HandleEmpty<tMsgDR_GetFirstAlphabeticExitHighwayIndex, tMsgDRFirstAlphabeticExitHighwayIndexFound>},
     {kMsgDRGetExitFromMapFeature, &HandleEmpty<tMsgDRGetExitFromMapFeature, tMsgDRFoundExitFromMapFeature>},
-    {kMsgDRSaveNamedUserData,
-     &HandleUserData<tMsgDRSaveNamedUserData, tMsgDRSaveUserDataDone, kSaveNotWritten>},
-    {kMsgDRLoadNamedUserData,
-     &HandleUserData<tMsgDRLoadNamedUserData, tMsgDRLoadUserDataDone, kLoadNotOpened>},
+    {kMsgDRSaveNamedUserData, &HandleSaveNamedUserData},
+    {kMsgDRLoadNamedUserData, &HandleLoadNamedUserData},
     {kMsgDRGetAlphabeticSearchListAlpha, &HandleAlphabeticSearchList},
     {kMsgDRGetTideInformation,
      &HandleStation<tMsgDRGetTideInformation, tMsgDRTideInformation, TideRequestSequence>},

@@ -1,0 +1,545 @@
+#include "userdata/GpxImport.h"
+
+#include <fcntl.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+
+#include "gps/Positions.h"
+#include "kernel/HostFile.h"
+#include "kernel/Maths.h"
+#include "kernel/PathsConfig.h"
+#include "kernel/String.h"
+#include "kernel/XmlReader.h"
+#include "search/PoiIcons.h"
+#include "search/UserDataTransfer.h"
+#include "storage/datastorage/DataStorage.h"
+#include "storage/datastorage/UserDataRecords.h"
+#include "userdata/NewWaypoint.h"
+#include "userdata/UserDataFormat.h"
+
+namespace {
+
+constexpr double kFeetPerMetre = 1.0 / 0.3048;
+constexpr uint16_t kTrackStyleWord = 0xFFFF;
+constexpr uint8_t kTrackStyleByte = 13;
+constexpr int16_t kTrackPointLimit = kMaxTrailPoints;
+
+// One import's state; it lives on the importing call's stack.
+struct tGpxImport {
+  int32_t Result = kUserDataDone;
+  tMailAddress Requester;
+  int32_t LastPercent = -1;
+  // The point being read (waypoint or route point).
+  tWaypointRecord Point;
+  bool HasLatitude = false;
+  bool HasLongitude = false;
+  int16_t Route = -1;  // -1: no route open
+  int16_t Trail = -1;  // -1: no trail open
+  tTrailPoints Batch;
+  int32_t Filled = 0;
+  bool NextConnected = true;
+  tMercatorPoint TrackPoint;
+  bool TrackHasLatitude = false;
+  bool TrackHasLongitude = false;
+};
+
+tGpxImport& StateOf(void* context) { return *static_cast<tGpxImport*>(context); }
+
+void Fail(tGpxImport& state) { state.Result = kUserDataStorageFailed; }
+
+// A coordinate in degrees within its range; false for anything else.
+bool ParseDegrees(const char* text, double limit, double& degrees) {
+  char* end = nullptr;
+  degrees = std::strtod(text, &end);
+  if (end == text || !std::isfinite(degrees) || std::fabs(degrees) > limit) return false;
+  return true;
+}
+
+int32_t MercatorY(double latitudeDegrees) {
+  return LatLonToMercator(tLatLon{latitudeDegrees * kRadiansPerDegree, 0.0}).y;
+}
+
+int32_t MercatorX(double longitudeDegrees) {
+  return LatLonToMercator(tLatLon{0.0, longitudeDegrees * kRadiansPerDegree}).x;
+}
+
+// The handlers' texts: CDATA taken as it stands, other text with its
+// entities expanded, then decoded from UTF-8.
+tString TextOf(const char* raw) {
+  char buffer[tXmlReader::kLineSize + 1];
+  std::strncpy(buffer, raw, sizeof buffer - 1);
+  buffer[sizeof buffer - 1] = '\0';
+  char* text = StripCdata(buffer);
+  if (text == buffer) ExpandXmlEntities(text);
+  return tString(text);
+}
+
+bool StoreMatchingWaypoint(const tWaypointRecord& record, int16_t& slot) {
+  if (FindMatchingWaypoint(record, slot)) return true;
+  return DataStorage.AddWaypoint(record, slot) == 0;
+}
+
+// --- Points -------------------------------------------------------------------
+
+void* StartPoint(const char*, void* context) {
+  tGpxImport& state = StateOf(context);
+  // Every point starts empty: nothing of the previous one carries over.
+  state.Point = tWaypointRecord();
+  state.Point.Depth = kNoDepth;
+  state.Point.Elevation = 0;
+  state.Point.Symbol = kDefaultWaypointSymbol;
+  state.Point.Kind = 0;
+  state.Point.CreationTime = WaypointCreationTimeNow();
+  state.HasLatitude = false;
+  state.HasLongitude = false;
+  return context;
+}
+
+void* SetLatitude(const char* text, void* context) {
+  tGpxImport& state = StateOf(context);
+  double degrees = 0.0;
+  if (ParseDegrees(text, 90.0, degrees)) {
+    state.Point.Position.y = MercatorY(degrees);
+    state.HasLatitude = true;
+  }
+  return context;
+}
+
+void* SetLongitude(const char* text, void* context) {
+  tGpxImport& state = StateOf(context);
+  double degrees = 0.0;
+  if (ParseDegrees(text, 180.0, degrees)) {
+    state.Point.Position.x = MercatorX(degrees);
+    state.HasLongitude = true;
+  }
+  return context;
+}
+
+// GPX gives metres; the record holds feet.
+void* SetElevation(const char* text, void* context) {
+  char* end = nullptr;
+  const double metres = std::strtod(text, &end);
+  if (end == text || !std::isfinite(metres)) return context;
+  double feet = std::round(metres * kFeetPerMetre);
+  if (feet > INT32_MAX) feet = INT32_MAX;
+  if (feet < INT32_MIN) feet = INT32_MIN;
+  StateOf(context).Point.Elevation = static_cast<int32_t>(feet);
+  return context;
+}
+
+void* SetName(const char* text, void* context) {
+  StateOf(context).Point.Name = TextOf(text);
+  return context;
+}
+
+void* SetComment(const char* text, void* context) {
+  StateOf(context).Point.Comment = TextOf(text);
+  return context;
+}
+
+void* SetSymbol(const char* text, void* context) {
+  ApplyIconFromTypeText(TextOf(text), StateOf(context).Point);
+  return context;
+}
+
+// The stored or matched slot; -1 when the point is incomplete or refused.
+int16_t StorePoint(tGpxImport& state) {
+  if (!state.HasLatitude || !state.HasLongitude) return -1;
+  int16_t slot = -1;
+  if (!StoreMatchingWaypoint(state.Point, slot)) {
+    Fail(state);
+    return -1;
+  }
+  return slot;
+}
+
+void StoreWaypoint(void* context) { StorePoint(StateOf(context)); }
+
+// --- Routes -------------------------------------------------------------------
+
+void* StartRoute(const char*, void* context) {
+  tGpxImport& state = StateOf(context);
+  state.Route = -1;
+  int16_t slot = -1;
+  if (DataStorage.AddRoute(0, slot) != 0) {
+    Fail(state);
+    return context;
+  }
+  tString name;
+  DataStorage.GetNextRouteName(0, name);
+  if (DataStorage.SetRouteName(slot, name) != 0) Fail(state);
+  state.Route = slot;
+  return context;
+}
+
+void* SetRouteName(const char* text, void* context) {
+  tGpxImport& state = StateOf(context);
+  if (state.Route >= 0 && DataStorage.SetRouteName(state.Route, TextOf(text)) != 0) Fail(state);
+  return context;
+}
+
+void StoreRoutePoint(void* context) {
+  tGpxImport& state = StateOf(context);
+  const int16_t slot = StorePoint(state);
+  if (slot < 0 || state.Result != kUserDataDone || state.Route < 0) return;
+  int16_t legs = 0;
+  DataStorage.GetRouteLegCount(state.Route, legs);
+  // A route full at 100 legs refuses the rest: the import says so.
+  if (DataStorage.InsertRouteLeg(state.Route, legs, slot) != 0) Fail(state);
+}
+
+void FinishRoute(void* context) {
+  tGpxImport& state = StateOf(context);
+  if (state.Route < 0) return;
+  if (IsDuplicateRoute(state.Route))
+    DataStorage.DeleteRoute(state.Route);
+  else if (DataStorage.SaveRoute(state.Route) != 0)
+    Fail(state);
+  state.Route = -1;
+}
+
+// --- Tracks -------------------------------------------------------------------
+
+void* StartTrack(const char*, void* context) {
+  tGpxImport& state = StateOf(context);
+  state.Trail = -1;
+  state.Filled = 0;
+  state.NextConnected = true;
+  int16_t slot = -1;
+  if (DataStorage.AddTrail(slot) != 0) {
+    Fail(state);
+    return context;
+  }
+  if (DataStorage.SetTrailStyle(slot, kTrackStyleWord, kTrackStyleByte) != 0) Fail(state);
+  if (DataStorage.SetTrailFlag(slot, 1) != 0) Fail(state);
+  if (DataStorage.SetTrailPointLimit(slot, kTrackPointLimit) != 0) Fail(state);
+  state.Trail = slot;
+  if (state.Batch.GetRoom() != kTrailChunkPoints) state.Batch.Resize(kTrailChunkPoints);
+  if (state.Batch.GetRoom() != kTrailChunkPoints) {
+    Fail(state);
+    state.Trail = -1;
+  }
+  return context;
+}
+
+void* SetTrailName(const char* text, void* context) {
+  tGpxImport& state = StateOf(context);
+  if (state.Trail >= 0 && DataStorage.SetTrailName(state.Trail, TextOf(text)) != 0) Fail(state);
+  return context;
+}
+
+void* StartSegment(const char*, void* context) {
+  StateOf(context).NextConnected = false;
+  return context;
+}
+
+void* StartTrackPoint(const char*, void* context) {
+  tGpxImport& state = StateOf(context);
+  state.TrackPoint = tMercatorPoint();
+  state.TrackHasLatitude = false;
+  state.TrackHasLongitude = false;
+  return context;
+}
+
+void* SetTrackLatitude(const char* text, void* context) {
+  tGpxImport& state = StateOf(context);
+  double degrees = 0.0;
+  if (ParseDegrees(text, 90.0, degrees)) {
+    state.TrackPoint.y = MercatorY(degrees);
+    state.TrackHasLatitude = true;
+  }
+  return context;
+}
+
+void* SetTrackLongitude(const char* text, void* context) {
+  tGpxImport& state = StateOf(context);
+  double degrees = 0.0;
+  if (ParseDegrees(text, 180.0, degrees)) {
+    state.TrackPoint.x = MercatorX(degrees);
+    state.TrackHasLongitude = true;
+  }
+  return context;
+}
+
+void AppendBatch(tGpxImport& state) {
+  if (state.Filled == 0) return;
+  state.Batch.SetCountInRoom(state.Filled);
+  if (DataStorage.AddTrailPoints(state.Trail, state.Batch) != 0) Fail(state);
+  state.Filled = 0;
+}
+
+void StoreTrackPoint(void* context) {
+  tGpxImport& state = StateOf(context);
+  if (state.Trail < 0 || !state.TrackHasLatitude || !state.TrackHasLongitude) return;
+  state.Batch.PointAt(state.Filled) = state.TrackPoint;
+  state.Batch.SetConnected(state.Filled, state.NextConnected);
+  ++state.Filled;
+  if (state.Filled == kTrailChunkPoints) AppendBatch(state);
+  state.NextConnected = true;
+}
+
+void FinishTrack(void* context) {
+  tGpxImport& state = StateOf(context);
+  if (state.Trail < 0) return;
+  AppendBatch(state);
+  if (IsDuplicateTrail(state.Trail))
+    DataStorage.DeleteTrail(state.Trail);
+  else if (DataStorage.SaveTrail(state.Trail) != 0)
+    Fail(state);
+  state.Trail = -1;
+}
+
+// --- Tables ---------------------------------------------------------------------
+
+const tXmlElement kPointTable[] = {
+    {"lat", nullptr, SetLatitude, nullptr},  {"lon", nullptr, SetLongitude, nullptr},
+    {"name", nullptr, SetName, nullptr},     {"desc", nullptr, SetComment, nullptr},
+    {"type", nullptr, SetSymbol, nullptr},   {"time", nullptr, nullptr, nullptr},
+    {"ele", nullptr, SetElevation, nullptr}, {nullptr, nullptr, nullptr, nullptr},
+};
+
+const tXmlElement kLocNameTable[] = {
+    {"id", nullptr, SetName, nullptr},
+    {nullptr, nullptr, nullptr, nullptr},
+};
+
+const tXmlElement kCoordTable[] = {
+    {"lat", nullptr, SetLatitude, nullptr},
+    {"lon", nullptr, SetLongitude, nullptr},
+    {nullptr, nullptr, nullptr, nullptr},
+};
+
+const tXmlElement kLocPointTable[] = {
+    {"lat", nullptr, SetLatitude, nullptr},    {"lon", nullptr, SetLongitude, nullptr},
+    {"name", kLocNameTable, nullptr, nullptr}, {"desc", nullptr, SetComment, nullptr},
+    {"type", nullptr, SetSymbol, nullptr},     {"time", nullptr, nullptr, nullptr},
+    {"coord", kCoordTable, nullptr, nullptr},  {nullptr, nullptr, nullptr, nullptr},
+};
+
+const tXmlElement kLabelTable[] = {
+    {"label_text", nullptr, SetRouteName, nullptr},
+    {nullptr, nullptr, nullptr, nullptr},
+};
+
+const tXmlElement kRouteExtensionsTable[] = {
+    {"label", kLabelTable, nullptr, nullptr},
+    {"name", nullptr, SetRouteName, nullptr},
+    {"rtept", kPointTable, StartPoint, StoreRoutePoint},
+    {"extensions", kRouteExtensionsTable, nullptr, nullptr},
+    {nullptr, nullptr, nullptr, nullptr},
+};
+
+const tXmlElement kRouteTable[] = {
+    {"name", nullptr, SetRouteName, nullptr},
+    {"rtept", kPointTable, StartPoint, StoreRoutePoint},
+    {"extensions", kRouteExtensionsTable, nullptr, nullptr},
+    {nullptr, nullptr, nullptr, nullptr},
+};
+
+const tXmlElement kTrackPointTable[] = {
+    {"lat", nullptr, SetTrackLatitude, nullptr},
+    {"lon", nullptr, SetTrackLongitude, nullptr},
+    {nullptr, nullptr, nullptr, nullptr},
+};
+
+const tXmlElement kSegmentTable[] = {
+    {"trkpt", kTrackPointTable, StartTrackPoint, StoreTrackPoint},
+    {nullptr, nullptr, nullptr, nullptr},
+};
+
+const tXmlElement kTrackTable[] = {
+    {"name", nullptr, SetTrailName, nullptr},
+    {"trkseg", kSegmentTable, StartSegment, nullptr},
+    {nullptr, nullptr, nullptr, nullptr},
+};
+
+const tXmlElement kGpxTable[] = {
+    {"wpt", kPointTable, StartPoint, StoreWaypoint},
+    {"rte", kRouteTable, StartRoute, FinishRoute},
+    {"trk", kTrackTable, StartTrack, FinishTrack},
+    {nullptr, nullptr, nullptr, nullptr},
+};
+
+const tXmlElement kLocTable[] = {
+    {"waypoint", kLocPointTable, StartPoint, StoreWaypoint},
+    {nullptr, nullptr, nullptr, nullptr},
+};
+
+const tXmlElement kRootTable[] = {
+    {"gpx", kGpxTable, nullptr, nullptr},
+    {"loc", kLocTable, nullptr, nullptr},
+    {nullptr, nullptr, nullptr, nullptr},
+};
+
+// The reader reports after every token; the requester hears each percent
+// once.
+void ReportProgress(int32_t percent, void* argument) {
+  tGpxImport& state = StateOf(argument);
+  if (percent == state.LastPercent) return;
+  state.LastPercent = percent;
+  PostLoadProgress(1, 0, percent, state.Requester);
+}
+
+int32_t ParseOpened(tXmlReader& reader, bool isXml, tMailAddress requester) {
+  if (!isXml) {
+    reader.Close();
+    return kUserDataDamaged;
+  }
+  tGpxImport state;
+  state.Requester = requester;
+  reader.Parse(kRootTable, &state, ReportProgress, &state);
+  reader.Close();
+  // A document cut inside a route or track leaves it open: it is closed
+  // as its end tag would have done.
+  if (state.Route >= 0) FinishRoute(&state);
+  if (state.Trail >= 0) FinishTrack(&state);
+  return state.Result;
+}
+
+// Imports are serialised: the state of one must not meet another's.
+std::mutex& ImportLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+// The host path of a plain file name in the card folder; empty when the
+// name is refused (empty, too long, a path of its own, a dot name).
+std::string CardPathOf(const tString& fileName) {
+  const tCharRef utf8 = fileName.ToUtf8();
+  const std::string name(utf8.Get(), static_cast<size_t>(utf8.Length()));
+  if (name.empty() || name.size() + 1 > static_cast<size_t>(kMaxImportNameBytes)) return {};
+  if (name.find_first_of("/\\:") != std::string::npos || name == "." || name == "..") return {};
+  std::string folder = GetCard0Directory();
+  if (folder.empty()) return {};
+  if (folder.back() != '/' && folder.back() != '\\') folder += '/';
+  return folder + name;
+}
+
+}  // namespace
+
+int32_t ImportGpxOrLoc(int32_t device, const tString& fileName, tMailAddress requester) {
+  (void)device;  // the file is read from the card folder by its name
+  std::lock_guard<std::mutex> serial(ImportLock());
+  const std::string path = CardPathOf(fileName);
+  if (path.empty()) return kUserDataNotOpened;
+  const int32_t file = PosixOpen(path.c_str(), O_RDONLY);
+  if (file < 0) return kUserDataNotOpened;
+  tXmlReader reader;
+  const bool isXml = reader.Open(file);
+  const int32_t result = ParseOpened(reader, isXml, requester);
+  PosixClose(file);
+  return result;
+}
+
+int32_t ImportGpxOrLocBuffer(const void* data, int32_t size, tMailAddress requester) {
+  std::lock_guard<std::mutex> serial(ImportLock());
+  tXmlReader reader;
+  const bool isXml = reader.OpenBuffer(data, size);
+  return ParseOpened(reader, isXml, requester);
+}
+
+void ApplyIconFromTypeText(const tString& text, tWaypointRecord& record) {
+  const int32_t icon = IconForTypeText(text);
+  if (icon != kNoIconForType) record.Symbol = icon;
+}
+
+char* StripCdata(char* text) {
+  static constexpr char kOpen[] = "<![CDATA[";
+  constexpr size_t kOpenLength = sizeof kOpen - 1;
+  if (std::strncmp(text, kOpen, kOpenLength) != 0) return text;
+  char* body = text + kOpenLength;
+  if (char* close = std::strchr(body, ']')) *close = '\0';
+  return body;
+}
+
+namespace {
+
+// UTF-8 of a code point into out (at most 4 bytes); the bytes written.
+int32_t EncodeUtf8(uint32_t code, char* out) {
+  if (code < 0x80) {
+    out[0] = static_cast<char>(code);
+    return 1;
+  }
+  if (code < 0x800) {
+    out[0] = static_cast<char>(0xC0 | (code >> 6));
+    out[1] = static_cast<char>(0x80 | (code & 0x3F));
+    return 2;
+  }
+  if (code < 0x10000) {
+    out[0] = static_cast<char>(0xE0 | (code >> 12));
+    out[1] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out[2] = static_cast<char>(0x80 | (code & 0x3F));
+    return 3;
+  }
+  out[0] = static_cast<char>(0xF0 | (code >> 18));
+  out[1] = static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+  out[2] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+  out[3] = static_cast<char>(0x80 | (code & 0x3F));
+  return 4;
+}
+
+struct tNamedEntity {
+  const char* Name;
+  char Value;
+};
+constexpr tNamedEntity kNamedEntities[] = {
+    {"amp;", '&'}, {"lt;", '<'}, {"gt;", '>'}, {"quot;", '"'}, {"apos;", '\''},
+};
+
+// The entity at text (after its '&'): its UTF-8 in out and the characters
+// it spans after the '&', or 0 when it is not one.
+int32_t DecodeEntity(const char* text, char* out, int32_t& written) {
+  for (const tNamedEntity& entity : kNamedEntities) {
+    const size_t length = std::strlen(entity.Name);
+    if (std::strncmp(text, entity.Name, length) == 0) {
+      out[0] = entity.Value;
+      written = 1;
+      return static_cast<int32_t>(length);
+    }
+  }
+  if (text[0] != '#') return 0;
+  const bool hex = text[1] == 'x' || text[1] == 'X';
+  const char* digits = text + (hex ? 2 : 1);
+  uint32_t code = 0;
+  int32_t count = 0;
+  for (; count < 8; ++count) {
+    const char c = digits[count];
+    int32_t value = -1;
+    if (c >= '0' && c <= '9') value = c - '0';
+    if (hex && c >= 'a' && c <= 'f') value = c - 'a' + 10;
+    if (hex && c >= 'A' && c <= 'F') value = c - 'A' + 10;
+    if (value < 0) break;
+    code = code * (hex ? 16 : 10) + static_cast<uint32_t>(value);
+  }
+  if (count == 0 || digits[count] != ';' || code == 0 || code > 0x10FFFF ||
+      (code >= 0xD800 && code <= 0xDFFF))
+    return 0;
+  written = EncodeUtf8(code, out);
+  return static_cast<int32_t>(digits + count + 1 - text);
+}
+
+}  // namespace
+
+void ExpandXmlEntities(char* text) {
+  char* out = text;
+  for (const char* in = text; *in != '\0';) {
+    if (*in == '&') {
+      char decoded[4];
+      int32_t written = 0;
+      const int32_t spanned = DecodeEntity(in + 1, decoded, written);
+      // Every entity is longer than its UTF-8, so out never passes in.
+      if (spanned > 0) {
+        std::memcpy(out, decoded, static_cast<size_t>(written));
+        out += written;
+        in += 1 + spanned;
+        continue;
+      }
+    }
+    *out++ = *in++;
+  }
+  *out = '\0';
+}

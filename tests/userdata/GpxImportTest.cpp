@@ -1,0 +1,238 @@
+// The GPX and LOC import over documents written in the tests: points,
+// routes, tracks, the icon names, CDATA and entities, the elevation in feet,
+// and the failures a user meets.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "UserDataTestSupport.h"
+#include "gps/Positions.h"
+#include "kernel/Maths.h"
+#include "kernel/PathsConfig.h"
+#include "search/PoiIcons.h"
+#include "storage/flash/FlashTestFolder.h"
+#include "userdata/GpxImport.h"
+#include "userdata/UserDataFormat.h"
+
+namespace {
+
+using GpxImportTest = UserDataStoreTest;
+
+int32_t Import(const std::string& document) {
+  return ImportGpxOrLocBuffer(document.data(), static_cast<int32_t>(document.size()), kNoMailAddress);
+}
+
+std::string Gpx(const std::string& body) {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<gpx version=\"1.1\" creator=\"test\">\n" + body +
+         "\n</gpx>\n";
+}
+
+tMercatorPoint At(double latitude, double longitude) {
+  return LatLonToMercator(tLatLon{latitude * kRadiansPerDegree, longitude * kRadiansPerDegree});
+}
+
+std::string TrackPoints(int n, double start = 0.0) {
+  std::string points;
+  for (int i = 0; i < n; ++i)
+    points += "<trkpt lat=\"" + std::to_string(start + i * 0.001) + "\" lon=\"1.5\"><ele>3</ele></trkpt>\n";
+  return points;
+}
+
+TEST(IconNameTest, TheFirstNameInTableOrderFoundInTheTextDecides) {
+  struct tCase {
+    const char* text;
+    int32_t icon;
+  };
+  const tCase cases[] = {
+      {"Geocache|Multi-cache", 10067},
+      {"Fishing spot", 10031},
+      {"fish2 area", 10032},
+      {"Camera man", 10019},
+      {"CAMERA", 10048},
+      {"Boat ramp", 10036},
+      {"boatramp", 10037},
+      {"Earthcache", 10062},
+      {"nothing here", kNoIconForType},
+      {"", kNoIconForType},
+  };
+  for (const tCase& c : cases) EXPECT_EQ(IconForTypeText(tString(c.text)), c.icon) << c.text;
+  tWaypointRecord record;
+  record.Symbol = 10000;
+  ApplyIconFromTypeText(tString("nothing"), record);
+  EXPECT_EQ(record.Symbol, 10000);
+}
+
+TEST(XmlTextTest, CdataIsTakenAsItStandsAndEntitiesAreExpanded) {
+  char cdata[] = "<![CDATA[Bay]]>";
+  EXPECT_STREQ(StripCdata(cdata), "Bay");
+  char plain[] = "Bay";
+  EXPECT_STREQ(StripCdata(plain), "Bay");
+  struct tCase {
+    const char* in;
+    const char* out;
+  };
+  const tCase cases[] = {
+      {"A &amp; B", "A & B"},
+      {"&lt;&gt;&quot;&apos;", "<>\"'"},
+      {"caf&#233;", "caf\xc3\xa9"},
+      {"&#xE9;&#x20AC;", "\xc3\xa9\xe2\x82\xac"},
+      {"&unknown; &#; &#xZZ; &", "&unknown; &#; &#xZZ; &"},
+      {"&#0;&#xD800;", "&#0;&#xD800;"},
+  };
+  for (const tCase& c : cases) {
+    std::string text = c.in;
+    ExpandXmlEntities(text.data());
+    EXPECT_STREQ(text.c_str(), c.out) << c.in;
+  }
+}
+
+TEST_F(GpxImportTest, AWaypointTakesItsPositionNameTypeAndElevationInFeet) {
+  ASSERT_EQ(
+      Import(
+          Gpx("<wpt lat=\"47.5\" lon=\"-122.25\"><ele>12.5</ele><name>A &amp; Co</name>"
+              "<desc>caf&#233;</desc><type>Geocache|Multi-cache</type><time>2024-01-01T00:00:00Z</time>"
+              "</wpt>\n<wpt lat=\"-1\" lon=\"2\">\n<ele>-12.5</ele>\n<name><![CDATA[Bay]]></name>\n</wpt>")),
+      kUserDataDone);
+  const std::vector<tWaypointRecord> stored = StoredWaypoints();
+  ASSERT_EQ(stored.size(), 2u);
+  EXPECT_EQ(stored[0].Position, At(47.5, -122.25));
+  EXPECT_EQ(Utf8(stored[0].Name), "A & Co");
+  EXPECT_EQ(Utf8(stored[0].Comment), "caf\xc3\xa9");
+  EXPECT_EQ(stored[0].Symbol, 10067);
+  EXPECT_EQ(stored[0].Elevation, 41) << "12.5 m";
+  EXPECT_EQ(stored[0].Depth, kNoDepth);
+  EXPECT_EQ(stored[0].Kind, 0);
+  EXPECT_EQ(Utf8(stored[1].Name), "Bay");
+  EXPECT_EQ(stored[1].Elevation, -41);
+  EXPECT_TRUE(stored[1].Comment.IsEmpty()) << "nothing carries over from the point before";
+  EXPECT_EQ(stored[1].Symbol, 10000);
+}
+
+TEST_F(GpxImportTest, APointWithoutBothCoordinatesIsNotStored) {
+  ASSERT_EQ(
+      Import(Gpx("<wpt lat=\"1\"><name>half</name></wpt>\n<wpt lat=\"1\" lon=\"x\"><name>bad</name></wpt>\n"
+                 "<wpt lat=\"91\" lon=\"0\"><name>pole</name></wpt>\n<wpt lon=\"3\" lat=\"4\"></wpt>")),
+      kUserDataDone);
+  const std::vector<tWaypointRecord> stored = StoredWaypoints();
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_TRUE(stored[0].Name.IsEmpty());
+  EXPECT_EQ(stored[0].Position, At(4, 3));
+}
+
+TEST_F(GpxImportTest, ALocWaypointIsNamedByItsIdWithTheDeclarationOnTheRootsLine) {
+  ASSERT_EQ(
+      Import("<?xml version=\"1.0\"?><loc version=\"1.0\" src=\"test\">\n<waypoint>\n"
+             "<name id=\"GC12AB &amp; 1\"><![CDATA[Hidden by someone]]></name>\n"
+             "<coord lat=\"10\" lon=\"20\"/>\n<type>Geocache</type>\n"
+             "<link text=\"Details\">http://example.invalid/x?a=1&amp;b=2</link>\n</waypoint>\n</loc>\n"),
+      kUserDataDone);
+  const std::vector<tWaypointRecord> stored = StoredWaypoints();
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(Utf8(stored[0].Name), "GC12AB & 1");
+  EXPECT_TRUE(stored[0].Comment.IsEmpty());
+  EXPECT_EQ(stored[0].Position, At(10, 20));
+  EXPECT_EQ(stored[0].Symbol, 10069);
+}
+
+TEST_F(GpxImportTest, ARouteIsNamedByItsLastNameAndItsPointsBecomeLegs) {
+  const std::string route =
+      "<rte><name>R1</name><extensions><label><label_text>Harbour run</label_text></label></extensions>"
+      "<rtept lat=\"1\" lon=\"1\"><name>P1</name></rtept>\n<rtept lat=\"2\" "
+      "lon=\"2\"><name>P2</name></rtept>\n"
+      "<rtept lat=\"1\" lon=\"1\"><name>P1</name></rtept></rte>";
+  ASSERT_EQ(Import(Gpx(route)), kUserDataDone);
+  ASSERT_EQ(RouteCount(), 1);
+  tString name;
+  DataStorage.GetRouteName(SlotAt(0), name);
+  EXPECT_EQ(Utf8(name), "Harbour run");
+  int16_t legs = 0;
+  DataStorage.GetRouteLegCount(SlotAt(0), legs);
+  EXPECT_EQ(legs, 3);
+  EXPECT_EQ(StoredWaypointNames(), (std::vector<std::string>{"P1", "P2"}))
+      << "the third point matches the first";
+  EXPECT_TRUE(DataStorage.Routes[SlotAt(0)]->Saved);
+}
+
+TEST_F(GpxImportTest, ATrackKeepsItsSegmentsApartAndFillsBatchesOf200) {
+  ASSERT_EQ(Import(Gpx("<trk><name>Morning</name><trkseg>" + TrackPoints(3) + "</trkseg><trkseg>" +
+                       TrackPoints(3, 1.0) + "</trkseg></trk>\n<trk><name>Long</name><trkseg>" +
+                       TrackPoints(450) + "</trkseg></trk>")),
+            kUserDataDone);
+  ASSERT_EQ(TrailCount(), 2);
+  const std::vector<tTrailPoint> morning = TrailPointsOf(SlotAt(0, true));
+  ASSERT_EQ(morning.size(), 6u);
+  for (size_t i = 0; i < morning.size(); ++i) EXPECT_EQ(morning[i].connected, i != 0 && i != 3) << i;
+  EXPECT_EQ(morning[4].y, At(1.001, 1.5).y);
+  tString name;
+  DataStorage.GetTrailName(SlotAt(0, true), name);
+  EXPECT_EQ(Utf8(name), "Morning");
+  uint16_t word = 0;
+  uint8_t byte = 0;
+  DataStorage.GetTrailStyle(SlotAt(0, true), word, byte);
+  EXPECT_EQ(word, 0xFFFF);
+  EXPECT_EQ(byte, 13);
+  EXPECT_EQ(TrailPointsOf(SlotAt(1, true)).size(), 450u);
+  EXPECT_TRUE(StoredWaypoints().empty());
+}
+
+TEST_F(GpxImportTest, ImportingAnEqualTrackAgainAddsNoTrail) {
+  const std::string document = Gpx("<trk><name>T</name><trkseg>" + TrackPoints(5) + "</trkseg></trk>");
+  ASSERT_EQ(Import(document), kUserDataDone);
+  ASSERT_EQ(Import(document), kUserDataDone);
+  EXPECT_EQ(TrailCount(), 1);
+}
+
+TEST_F(GpxImportTest, RefusedItemsGiveThreeAndTheRestIsStillImported) {
+  std::string points;
+  for (int i = 0; i < 101; ++i)
+    points += "<rtept lat=\"" + std::to_string(i * 0.01) + "\" lon=\"0\"><name>p" + std::to_string(i) +
+              "</name></rtept>\n";
+  ASSERT_EQ(Import(Gpx("<rte><name>Long</name>" + points +
+                       "</rte>\n<wpt lat=\"5\" lon=\"5\"><name>after</name></wpt>")),
+            kUserDataStorageFailed);
+  int16_t legs = 0;
+  DataStorage.GetRouteLegCount(SlotAt(0), legs);
+  EXPECT_EQ(legs, 100);
+  EXPECT_EQ(StoredWaypoints().size(), 102u) << "every point is stored, the last as well";
+
+  DataStorage.DeleteAllRoutes();
+  DataStorage.DeleteAllWaypoints();
+  tStoreFull full;
+  EXPECT_EQ(Import(Gpx("<wpt lat=\"1\" lon=\"1\"><name>x</name></wpt>")), kUserDataStorageFailed);
+}
+
+TEST_F(GpxImportTest, ADocumentWithoutADeclarationIsRefused) {
+  EXPECT_EQ(Import("<gpx><wpt lat=\"1\" lon=\"1\"><name>x</name></wpt></gpx>"), kUserDataDamaged);
+  EXPECT_EQ(Import(""), kUserDataDamaged);
+  EXPECT_TRUE(StoredWaypoints().empty());
+}
+
+class GpxCardImportTest : public GpxImportTest {
+protected:
+  void SetUp() override {
+    GpxImportTest::SetUp();
+    card_ = folder_.Folder("card");
+    SetCard0Directory(card_.c_str());
+  }
+  tFlashTestFolder folder_;
+  std::string card_;
+};
+
+TEST_F(GpxCardImportTest, FilesAreOpenedOnlyByPlainNamesInTheCardFolder) {
+  tFlashTestFolder::WriteFile(card_ + "marks.gpx",
+                              "\xef\xbb\xbf" + Gpx("<wpt lat=\"1\" lon=\"1\"><name>m</name></wpt>"));
+  tFlashTestFolder::WriteFile(folder_.Root + "/outside.gpx",
+                              Gpx("<wpt lat=\"2\" lon=\"2\"><name>o</name></wpt>"));
+  EXPECT_EQ(ImportGpxOrLoc(3, tString("marks.gpx"), kNoMailAddress), kUserDataDone);
+  EXPECT_EQ(StoredWaypointNames(), std::vector<std::string>{"m"});
+  for (const std::string& name :
+       {std::string("../outside.gpx"), folder_.Root + "/outside.gpx", std::string("missing.gpx"),
+        std::string(".."), std::string(""), std::string(300, 'a') + ".gpx"})
+    EXPECT_EQ(ImportGpxOrLoc(3, tString(name.c_str()), kNoMailAddress), kUserDataNotOpened) << name;
+  EXPECT_EQ(StoredWaypointNames(), std::vector<std::string>{"m"});
+}
+
+}  // namespace
