@@ -130,6 +130,7 @@ void tSonar::Initialise() {
   sonar.ReadSetting109(names);
   SetSetupNames(names);
   RefreshChartState();
+  ApplyChartRange();
 }
 
 void tSonar::ResetSlotColumns(int32_t slot) {
@@ -434,6 +435,7 @@ void tSonar::SonarTask(void*) {
   // when.
   SonarStartEvent.Wait();
   sonar.Initialise();
+  sonar.StartPackage();
   tMessageRef message;
   for (;;) {
     if (IsShuttingDown() || !mailbox) {
