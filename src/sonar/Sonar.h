@@ -317,6 +317,8 @@ public:
   void ScrollChartToNewest(const tResourceID& view);
   void SetZoomed(bool zoomed, int32_t index);
   uint8_t GetZoomed();
+  // The zoom span of a slot group (0: slots 0 and 1, 1: slots 2 and 3).
+  float ZoomSpan(int32_t group);
   int32_t GetColumnIdAt(const tResourceID& view, int16_t x);
   int32_t FindColumnIndex(const tResourceID& view, int32_t id);
   void SetChartsEnabled(bool enable);

@@ -44,10 +44,11 @@ void ColourDisplayColumn(const tPixelColumn<uint16_t>& display, const tRowRun& d
   const int32_t L = ComputeColorLineLevel(g, p.FrequencySlot);
   if (p.AutoScale) palette.SetScale(std::max(0, int32_t(double(column.Fill) - 5.0 * p.ScaleOffset)));
   palette.Refresh(L, L);
-  const double s = (double(column.Lower) - column.Upper) / kSonarColumnCells / p.MetresPerRow;
+  // In float, as the column's limits and the metres per row are kept.
+  const float s = (column.Lower - column.Upper) / float(kSonarColumnCells) / p.MetresPerRow;
   const int32_t n = column.Position2 == 0 ? kSonarColumnCells : column.Position2;
-  int32_t r1 = int32_t(-firstCell * s);
-  const int32_t r2 = int32_t((n - firstCell) * s);
+  int32_t r1 = int32_t(float(-firstCell) * s);
+  const int32_t r2 = int32_t(float(n - firstCell) * s);
   int32_t band = 0;
   if (r1 < 0) band = 1;
   if (r2 < 0) {

@@ -301,7 +301,8 @@ void tSonar::DrawChartLayer(const tResourceID& target, int16_t x, int16_t y, int
   for (const tSonarChartMark& mark : data.Marks) {
     int32_t d = data.Wrap(data.DisplayX - mark.RingPosition);
     if (d == 0) d = data.Width;
-    const int32_t mx = x + width - d - 1;
+    // The shift shows older columns: the mark moves with its column.
+    const int32_t mx = x + width - d - 1 + shift;
     if (mx < x || !(span > 0.0)) continue;
     const double f = (double(mark.Depth) - upper) / span;
     // Only depths inside the range: a fraction of 1 or more lies below it.

@@ -237,6 +237,11 @@ void tSonar::TrimFishSymbols(int32_t slot, int32_t columnId) {
   if (slot >= 0 && slot < kSonarChartSlotCount) detectors_[slot].Trim(columnId);
 }
 
+float tSonar::ZoomSpan(int32_t group) {
+  tLockScope lock(lock_);
+  return group == 0 || group == 1 ? zoomSpans_[group] : 0.0f;
+}
+
 tSonarFishDetector tSonar::FishDetector(int32_t slot) {
   tLockScope lock(lock_);
   return detectors_[std::clamp(slot, 0, kSonarChartSlotCount - 1)];
