@@ -76,6 +76,7 @@ void tSonar::ApplyGainSettings(int32_t setup, int32_t entry, const tSonarGainSet
   copies_.Gain[entry] = record;
   // The surface filter and the gain ramp follow the level at once.
   if (surfaceChanged) ApplyChartRange();
+  RedrawSlotViews(entry);
 }
 
 void tSonar::ApplyPaletteScale(int32_t setup, int32_t entry, const tSonarPaletteScale& record) {
@@ -86,6 +87,7 @@ void tSonar::ApplyPaletteScale(int32_t setup, int32_t entry, const tSonarPalette
   const int32_t v = entry < 2 ? record.Conventional : record.Imaging;
   slots_[entry].PaletteScale = uint16_t(v);
   palettes_[entry].SetScale(256 - v * 256 / 100);
+  RedrawSlotViews(entry);
 }
 
 void tSonar::ChooseChartSource() {
@@ -113,6 +115,9 @@ void tSonar::ApplyPaletteSelection(int32_t setup, const tSonarPaletteChoice& rec
     palettes_[slot].SetKind(slots_[slot].PaletteKind, sources);
   }
   graphics.SetPaletteMode(bank);
+  // Display views hold colours, not levels: they show a new palette once
+  // drawn again.
+  for (int32_t slot = 0; slot < kSonarChartSlotCount; ++slot) RedrawSlotViews(slot);
 }
 
 void tSonar::SetTestOptions(const tSonarTestOptions& record) {
@@ -163,6 +168,7 @@ void tSonar::SetCustomColourTable(const tSonarColourTable& table) {
   customTable_ = table;
   copies_.HasCustomTable = true;
   ReloadPalettes(kSonarCustomPalette);
+  for (int32_t slot = 0; slot < kSonarChartSlotCount; ++slot) RedrawSlotViews(slot);
 }
 
 void tSonar::SetUserColourTables(const tSonarUserColourTables& tables) {
@@ -171,6 +177,7 @@ void tSonar::SetUserColourTables(const tSonarUserColourTables& tables) {
   userTables_ = tables;
   copies_.HasUserTables = true;
   ReloadPalettes(kSonarUserPalette);
+  for (int32_t slot = 0; slot < kSonarChartSlotCount; ++slot) RedrawSlotViews(slot);
 }
 
 void tSonar::ReloadPalettes(int32_t kind) {

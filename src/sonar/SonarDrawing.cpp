@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "kernel/Maths.h"
 #include "sonar/SonarChart.h"
 #include "sonar/SonarPalette.h"
 #include "sonar/SonarTables.h"
@@ -47,8 +48,8 @@ void ColourDisplayColumn(const tPixelColumn<uint16_t>& display, const tRowRun& d
   // In float, as the column's limits and the metres per row are kept.
   const float s = (column.Lower - column.Upper) / float(kSonarColumnCells) / p.MetresPerRow;
   const int32_t n = column.Position2 == 0 ? kSonarColumnCells : column.Position2;
-  int32_t r1 = int32_t(float(-firstCell) * s);
-  const int32_t r2 = int32_t(float(n - firstCell) * s);
+  int32_t r1 = TruncateSonarValue(float(-firstCell) * s);
+  const int32_t r2 = TruncateSonarValue(float(n - firstCell) * s);
   int32_t band = 0;
   if (r1 < 0) band = 1;
   if (r2 < 0) {

@@ -12,8 +12,10 @@
 #include "graphics/GraphicsState.h"
 #include "graphics/PackageGraphics.h"
 #include "kernel/CriticalSection.h"
+#include "kernel/Maths.h"
 #include "sonar/Sonar.h"
 #include "sonar/SonarDrawing.h"
+#include "sonar/SonarTables.h"
 
 namespace {
 
@@ -90,10 +92,11 @@ void MakeRows(const tHistoryJob& job, int32_t levelsHeight, float u, float l, tC
   const double a = std::max<double>(u, T), b = std::min<double>(l, B);
   if (!(a < b)) return;
   const double c = (double(l) - u) / kSonarColumnCells;
-  const int32_t s0 = std::clamp(int32_t((a - u) / c), 0, kSonarColumnCells - 1);
-  const int32_t s1 = std::clamp(int32_t((b - u) / c) + 1, 0, kSonarColumnCells - 1);
-  const int32_t d0 = std::clamp(int32_t((a - U) / m), job.FirstRow, job.FirstRow + H - 1);
-  const int32_t d1 = std::clamp(int32_t((b - U) / m) + 1, job.FirstRow, job.FirstRow + H - 1);
+  const int32_t s0 = std::clamp(TruncateSonarValue((a - u) / c), 0, kSonarColumnCells - 1);
+  const int32_t s1 = std::clamp(TruncateSonarValue((b - u) / c + 1.0), 0, kSonarColumnCells - 1);
+  const int32_t lastRow = job.FirstRow + H - 1;
+  const int32_t d0 = std::clamp(TruncateSonarValue((a - U) / m), job.FirstRow, lastRow);
+  const int32_t d1 = std::clamp(TruncateSonarValue((b - U) / m + 1.0), job.FirstRow, lastRow);
   const int32_t shift = CellShift(levelsHeight);
   const tRowRun source{std::min(s0 >> shift, levelsHeight - 1), std::min(s1 >> shift, levelsHeight - 1)};
   rows.Destination = {WrapRow(d0, H), WrapRow(d1, H)};

@@ -229,6 +229,10 @@ TEST_F(SonarDrawingTest, EchoesLandOnTheirDepthsRowsAndTheDrawingsBankIsRestored
   EXPECT_NE(at(305), 0x0421) << "61 ft: the echo";
   EXPECT_EQ(at(355), 0x0421) << "71 ft: below it";
   EXPECT_EQ(v.Columns[size_t(x)].Id, View(data).IdAt(View(data).WriteX - 1)) << "the record names its column";
+  // Another palette for the imaging slots shows at once, without a draw.
+  const uint16_t echo = at(305);
+  tPackageSonar().WriteSetting12(0, {0, 8, 0, 0}, false);
+  EXPECT_NE(at(305), echo);
 }
 
 TEST_F(SonarDrawingTest, AWaypointMarkShowsOnlyInsideTheWindowAndTheRange) {
