@@ -215,8 +215,12 @@ TEST_F(SonarDrawingTest, EchoesLandOnTheirDepthsRowsAndTheDrawingsBankIsRestored
   GraphicsState.SetPaletteMode(1);
   GraphicsState.Banks[2][LevelTableByteAt(Sonar().Palette(2), 1)] = 0x0421;
   GraphicsState.Banks[0][LevelTableByteAt(Sonar().Palette(2), 1)] = 0x7C00;
+  const tSonarPalette before = Sonar().Palette(2);
   // Rows from 250 on: 50..74.8 ft at 0.2 ft a row.
   tPackageSonar().DrawChart(display, 250);
+  // The columns' automatic scale went into a copy of the palette only.
+  EXPECT_EQ(Sonar().Palette(2).Scale(), before.Scale());
+  EXPECT_EQ(Sonar().Palette(2).Level(), before.Level());
   int32_t mode = -1;
   GraphicsState.GetPaletteMode(mode);
   EXPECT_EQ(mode, 1) << "the bank in use before the drawing";
