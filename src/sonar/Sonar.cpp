@@ -131,6 +131,7 @@ void tSonar::Initialise() {
   sonar.ReadSetting109(names);
   SetSetupNames(names);
   RefreshChartState();
+  ApplyChartRange();
 }
 
 void tSonar::ResetSlotColumns(int32_t slot) {
@@ -431,6 +432,7 @@ void tSonar::SonarTask(void*) {
   steps.AfterRegistering = [&sonar] {
     SonarStartEvent.Wait();
     sonar.Initialise();
+    sonar.StartPackage();
   };
   steps.Handle = [&sonar](const tMessageRef& message) { sonar.HandleMessage(message); };
   RunPackageTask(steps);
