@@ -603,5 +603,6 @@ void tPingProcessing::NextConfiguration(int32_t slot, const tSonarPingConfigurat
   next.Gain = uint16_t(std::clamp(gain, 0, 65535));
 
   s.BurstRate = std::max(kMinimumBurstRate, burst > 0 ? 1000000 / burst : kMinimumBurstRate);
+  next.BurstRate = uint16_t(std::min(s.BurstRate, 65535));
   next.Fast = shortBurst && cycles >= 63 ? 1 : 0;
 }

@@ -25,6 +25,7 @@ protected:
     io = std::make_unique<tQuillonexIO>();
     io->PingSignal.Connect(master.get(), &tQuillonexSonar::OnPingMessage);
     io->SettingsSignal.Connect(master.get(), &tQuillonexSonar::OnSettings);
+    master->ServerClassSignal.Connect(master.get(), &tQuillonexSonar::UpdateCSMStopped);
     master->ApplyStoredSettings();
     scene.Fish.clear();
     scene.Swing = 0.0f;
