@@ -387,8 +387,10 @@ bool tPingProcessing::ProcessPing(tPingRecord& record, tSonarPingConfiguration& 
   next.Channel = channel;
 
   // Cleaning.
-  if (sonar.Cells.Length > 0)
-    SuppressNoise(sonar.Cells, sonar.Cells.Data[0], 12, 140, state.Finder.PingCount());
+  // The received cells are the frame's own bytes, which other listeners of
+  // the frame may still read: the cleaning works on a copy.
+  cleaned_ = sonar.Cells;
+  if (cleaned_.Length > 0) SuppressNoise(cleaned_, cleaned_.Data[0], 12, 140, state.Finder.PingCount());
   const int32_t noise = noise_[slot].Tracked / 512;
   const float displayRange = cache.DisplayRange();
   const int32_t m = std::max(0, GainOffset(slot, displayRange));
@@ -449,10 +451,10 @@ bool tPingProcessing::ProcessPing(tPingRecord& record, tSonarPingConfiguration& 
   next.LowerLimit = r;
   next.RangeExtent = state.Extent > 0.0f ? state.Extent : sonar.RangeExtent;
   NextConfiguration(slot, cfg, state.Depth, state.Finder.Confidence(), sonar.Cells3.Data,
-                    sonar.Cells3.Length / 2, conventional ? sonar.Cells.Data : nullptr, sonar.Cells.Length,
+                    sonar.Cells3.Length / 2, conventional ? cleaned_.Data : nullptr, cleaned_.Length,
                     record.ShortBurst != 0, next);
 
-  TrackNoise(slot, sonar.Cells.Data, sonar.Cells.Length, cfg.Gain > 2500 || record.Strong);
+  TrackNoise(slot, cleaned_.Data, cleaned_.Length, cfg.Gain > 2500 || record.Strong);
 
   if (conventional) {
     AutomaticChartRange(channel, true);
@@ -469,9 +471,9 @@ bool tPingProcessing::ProcessPing(tPingRecord& record, tSonarPingConfiguration& 
         std::clamp(RoundToInt((double(state.LastSurface) - sonar.UpperLimit) / cell), 0, bottom);
     state.BottomRow = bottom;
     state.SurfaceRow = surface;
-    if (columnWanted && conventional && state.DepthValid && sonar.Cells.Length >= kColumnCells) {
+    if (columnWanted && conventional && state.DepthValid && cleaned_.Length >= kColumnCells) {
       state.Fish.SetRange(cell, sonar.UpperLimit, sonar.LowerLimit);
-      state.Fish.Detect(sonar.Cells.Data, kColumnCells, surface, bottom, std::min(noise + m, 255), true);
+      state.Fish.Detect(cleaned_.Data, kColumnCells, surface, bottom, std::min(noise + m, 255), true);
     }
   }
   const tSlotState& s = slots_[slot];

@@ -110,7 +110,8 @@ public:
   tPingProcessing();
 
   // One ping. next receives the next ping's configuration; the answer tells
-  // whether the cleaned column (record.Sonar->Cells) is ready for the chart.
+  // whether the cleaned column (CleanedColumn) is ready for the chart. The
+  // received cells are left as they came.
   bool ProcessPing(tPingRecord& record, tSonarPingConfiguration& next, bool wantColumn, bool imaging);
 
   // The next configuration of a slot from this ping's: depth D feet, the
@@ -120,6 +121,8 @@ public:
                          const uint8_t* column, int32_t columnLength, bool shortBurst,
                          tSonarPingConfiguration& next);
 
+  // The last ping's conventional cells after the noise suppression.
+  const tRangeCellArray& CleanedColumn() const { return cleaned_; }
   tChannelProcessing& Channel(int32_t channel);
   int32_t NoiseLevel(int32_t slot) const;
   int32_t RingingHold(int32_t slot) const;
@@ -171,4 +174,5 @@ private:
   tDepthValidWord depthValid_;
   int32_t (*random_)() = nullptr;
   uint8_t imagingWork_[kDepthFinderCells] = {};
+  tRangeCellArray cleaned_;
 };

@@ -217,7 +217,7 @@ void tSonarMaster::OnPing(const tSonarPingConfiguration& configuration, tReceive
       block[kOffsetFish + k * kFishEntryBytes + 4] = header.Fish[k].SizeClass;
     }
     Sonar().StorePingParameters(block, chartSlot);
-    Sonar().AddColumn(chartSlot, sonar.LowerLimit, sonar.Cells, int32_t(ping));
+    Sonar().AddColumn(chartSlot, sonar.LowerLimit, processing_.CleanedColumn(), int32_t(ping));
 
     tCSMDiagnostics diagnostics;
     diagnostics.DepthValid = depths_[channel].Valid;

@@ -163,7 +163,11 @@ TEST_F(SonarMasterTest, DebugTuningWritesItsBurstAndRateForItsCountdown) {
 TEST_F(SonarMasterTest, CallersThreadsAndPingsShareTheWorkingSettings) {
   scene.Depth = 20.0f;
   for (int32_t ping = 0; ping < 3; ++ping) Ping(ping);
+  // From the first no-transmit on, pings no longer rewrite the burst.
+  master->OnNoTransmitModeChanged(true, kSonarServerConventional);
+  master->OnNoTransmitModeChanged(false, kSonarServerConventional);
   const uint16_t burst = master->WorkingSettings().Primary.BurstLen;
+  ASSERT_GT(burst, 0);
   std::atomic<bool> done{false};
   std::thread pinger([&] {
     for (int32_t ping = 3; ping < 40; ++ping) Ping(ping);
