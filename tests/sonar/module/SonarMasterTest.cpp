@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "kernel/Event.h"
+#include "kernel/KernelLock.h"
 #include "kernel/StartupFlags.h"
 #include "sonar/Sonar.h"
 #include "sonar/module/LiveSonarSupport.h"
@@ -161,6 +162,7 @@ TEST_F(SonarMasterTest, DebugTuningWritesItsBurstAndRateForItsCountdown) {
 
 // Slots 19 to 21 on two callers' threads while "SonarSPI" pings.
 TEST_F(SonarMasterTest, CallersThreadsAndPingsShareTheWorkingSettings) {
+  ThreadsStarted = 1;  // the kernel lock orders the threads as in the unit
   scene.Depth = 20.0f;
   for (int32_t ping = 0; ping < 3; ++ping) Ping(ping);
   // From the first no-transmit on, pings no longer rewrite the burst.
