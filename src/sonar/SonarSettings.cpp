@@ -19,6 +19,8 @@
 #include "sonar/Sonar.h"
 #include "sonar/SonarPaletteFile.h"
 #include "sonar/SonarTables.h"
+#include "sonar/module/PingConfiguration.h"
+#include "sonar/module/SonarMaster.h"
 #include "storage/datastorage/InterfaceDataStorage.h"
 #include "storage/datastorage/UserDataRecords.h"
 #include "storage/flash/FlashInfo.h"
@@ -39,6 +41,7 @@ constexpr int32_t kRedrawAfterRange = 8;
 }  // namespace
 
 void tSonar::SetChartSettings(int32_t setup, const tSonarChartSettings& record, bool quiet) {
+  bool scrollChanged = false;
   {
     tLockScope lock(lock_);
     if (!IsCurrentSetup(setup)) return;
@@ -47,8 +50,8 @@ void tSonar::SetChartSettings(int32_t setup, const tSonarChartSettings& record, 
     // count down from.
     tSonarChartSettings r = record.Checked();
     const tSonarChartSettings old = copies_.Chart;
-    if (r.ScrollChart != old.ScrollChart)
-      DebugPrint("SetChartSettings: Scroll chart changed, notifying sonar master");
+    scrollChanged = r.ScrollChart != old.ScrollChart;
+    if (scrollChanged) DebugPrint("SetChartSettings: Scroll chart changed, notifying sonar master");
     const float U = r.UpperLimit;
     float middle = U + (r.LowerLimit - U) * 0.5f;
     const float oldMiddle = old.UpperLimit + (old.LowerLimit - old.UpperLimit) * 0.5f;
@@ -94,6 +97,12 @@ void tSonar::SetChartSettings(int32_t setup, const tSonarChartSettings& record, 
       depths_[1].Valid = 0;
       OnDepthUpdate(depths_[0].Depth, false, copies_.Channels.Conventional.PrimaryChannel);
     }
+  }
+  // A paused chart stops the module's transmitter and a resumed one starts
+  // it again. The master reads the stored record 7 itself; both the module's
+  // stop and hold flags follow the conventional server's class.
+  if (scrollChanged) {
+    if (tQuillonexSonar* server = SonarServer()) server->ServerClassChanged(kSonarServerConventional);
   }
   if (!quiet) stub_.Notify();
 }

@@ -160,6 +160,29 @@ TEST_F(SonarMasterTest, DebugTuningWritesItsBurstAndRateForItsCountdown) {
   SetStartMode(mode);
 }
 
+// Pausing the chart (record 7's scroll flag) stops the module through the
+// unit's own server, and the next settings frame carries it.
+TEST_F(SonarMasterTest, PausingTheChartStopsTheModuleAndResumingStartsIt) {
+  tQuillonexSonar* server = SonarServer();
+  ASSERT_NE(server, nullptr);
+  SonarStartEvent.Set();
+  server->Start();
+  ASSERT_EQ(server->WorkingSettings().STOP_SNR, 0);
+  for (const bool scroll : {false, true, false}) {
+    SCOPED_TRACE(scroll ? "resumed" : "paused");
+    tSonarChartSettings chart;
+    tPackageSonar().ReadSetting7(0, chart);
+    chart.ScrollChart = scroll;
+    tPackageSonar().WriteSetting7(0, chart, false);
+    const uint8_t stopped = scroll ? 0 : 1;
+    EXPECT_EQ(server->WorkingSettings().STOP_SNR, stopped);
+    EXPECT_EQ(server->WorkingSettings().HoldFlag, stopped);
+    const tRangeCellArray frame = SonarIO().SettingsFrame();
+    ASSERT_EQ(frame.Length, 120);
+    EXPECT_EQ(tCSMSettings::Decode(frame.Data + 8, 110, true)->STOP_SNR, stopped);
+  }
+}
+
 // Slots 19 to 21 on two callers' threads while "SonarSPI" pings.
 TEST_F(SonarMasterTest, CallersThreadsAndPingsShareTheWorkingSettings) {
   ThreadsStarted = 1;  // the kernel lock orders the threads as in the unit
