@@ -3,7 +3,9 @@
 // second chooses whether a log replays (bit 0) and the fitted transducer
 // (bits 1..2). Every frame handed on passes its checks, every ping carries
 // its four cell blocks, accepted settings have their limits in order, and
-// settings sent back encode to the same bytes once more.
+// settings sent back encode to the same bytes once more. Each ping then runs
+// through the sonar master and its processing: the depth stays finite and
+// the next ping's burst within its bound.
 
 #include <unistd.h>
 
@@ -18,6 +20,7 @@
 #include "platform/DebugOutput.h"
 #include "sonar/PackageSonar.h"
 #include "sonar/module/SonarIO.h"
+#include "sonar/module/SonarMaster.h"
 #include "storage/datastorage/DataStorage.h"
 #include "storage/store/Persistant.h"
 
@@ -66,6 +69,18 @@ public:
     Check(std::memcmp(first.Data, second.Data, 110) == 0 &&
           std::memcmp(first.Data, frame.Data + 8, 110) == 0);
   }
+  // After the master's slot: what it made of the ping.
+  void Watch(tQuillonexSonar& master) {
+    master_ = &master;
+    io_.PingSignal.Connect(this, &tLinkChecks::AfterPing);
+  }
+  void AfterPing(tCSMSettingsXPtr, tReceivedSonarInformation& sonar, const tReceivedStructureInformation&) {
+    const tChannelProcessing& channel = master_->Processing().Channel(sonar.Channel);
+    Check(std::isfinite(channel.Depth) && channel.Depth >= 0.0f);
+    Check(channel.Finder.Confidence() >= 0 && channel.Finder.Confidence() <= 42);
+    const tCSMSettings w = master_->WorkingSettings();
+    Check(w.Primary.BurstLen <= 25000 && w.Secondary.BurstLen <= 25000);
+  }
   void OnTemperature(float t, bool valid, eWaterTemperatureInstance instance) {
     Check(std::isfinite(t) && instance == kWaterTemperatureModule && (valid || t == 0.0f));
   }
@@ -75,11 +90,13 @@ public:
 
 private:
   tQuillonexIO& io_;
+  tQuillonexSonar* master_ = nullptr;
 };
 
 struct tHarness {
   tQuillonexIO io;
   tLinkChecks checks{io};
+  tQuillonexSonar master;
   int options = -1;
 
   tHarness() {
@@ -97,6 +114,10 @@ struct tHarness {
     PersistantStore.ResetForTest();
     DataStorage.ResetForTest();
     DataStorage.Start();
+    io.PingSignal.Connect(&master, &tQuillonexSonar::OnPingMessage);
+    io.SettingsSignal.Connect(&master, &tQuillonexSonar::OnSettings);
+    checks.Watch(master);
+    master.ApplyStoredSettings();
   }
 
   void Apply(uint8_t choice) {

@@ -158,6 +158,19 @@ void tPackageSonar::GetChannelState(int32_t& a, int32_t& b, int32_t& c, int32_t&
 
 uint8_t tPackageSonar::GetZoomed() { return Sonar().GetZoomed(); }
 
+void tPackageSonar::DrawChart(const tResourceID& view, int32_t firstRow) {
+  Sonar().DrawChart(view, firstRow);
+}
+
+void tPackageSonar::DrawChartLayer(const tResourceID& target, const tShortPair& origin,
+                                   const tShortPair& size, int32_t shift, const tResourceID& view,
+                                   int32_t extraOffset, float upper, float lower) {
+  Sonar().DrawChartLayer(target, origin.first, origin.second, size.first, size.second, shift, view,
+                         extraOffset, upper, lower);
+}
+
+int32_t tPackageSonar::LoadPaletteFile(int32_t fileId) { return Sonar().LoadPaletteFile(fileId); }
+
 bool tPackageSonar::HasPlumbeamCapability() {
   return (GetTransducerCapabilityMask() & kImagingChannelBits) != 0;
 }

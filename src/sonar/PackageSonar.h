@@ -132,6 +132,20 @@ public:
   int32_t CreateChart(const tShortPair& size, int32_t scaleStep, int32_t unused, int32_t dataView,
                       int32_t slot, int32_t valueF, bool valueD, bool valueC, int32_t flagG, int32_t flagH,
                       tResourceID& view);
+  // Draws a display view's whole window from its first row (the zoom
+  // offset) into the view's own canvas.
+  void DrawChart(const tResourceID& view, int32_t firstRow);
+  // Copies a display view onto a page's canvas at (x, y), width x height,
+  // its newest visible column at the right edge (shift columns further
+  // back), with the view's waypoint marks; upper and lower are the depths
+  // (feet) of the rectangle's top and bottom rows. Without a view the
+  // rectangle shows the chart's background.
+  void DrawChartLayer(const tResourceID& target, const tShortPair& origin, const tShortPair& size,
+                      int32_t shift, const tResourceID& view, int32_t extraOffset, float upper, float lower);
+  // A palette file of the flash store becomes the custom (one palette) or
+  // user (three) palette of the current set-up: 0 loaded, 1 no file or an
+  // empty one, 2 not a palette file.
+  int32_t LoadPaletteFile(int32_t fileId);
   // Whether the charts are zoomed (their height halved for decimation).
   uint8_t GetZoomed();
   // The current channel's chart state; the fifth output is the ping period

@@ -18,7 +18,6 @@
 #include "kernel/KernelLock.h"
 #include "kernel/Mailbox.h"
 #include "kernel/MailboxTable.h"
-#include "kernel/PackageStandIn.h"
 #include "kernel/PackageTask.h"
 #include "kernel/StartupFlags.h"
 #include "kernel/Task.h"
@@ -131,6 +130,7 @@ void tSonar::Initialise() {
   sonar.ReadSetting109(names);
   SetSetupNames(names);
   RefreshChartState();
+  ApplyChartRange();
 }
 
 void tSonar::ResetSlotColumns(int32_t slot) {
@@ -431,12 +431,11 @@ void tSonar::SonarTask(void*) {
   steps.AfterRegistering = [&sonar] {
     SonarStartEvent.Wait();
     sonar.Initialise();
+    sonar.StartPackage();
   };
   steps.Handle = [&sonar](const tMessageRef& message) { sonar.HandleMessage(message); };
   RunPackageTask(steps);
 }
 
-// The "SonarMaster" task works for the "Sonar" task's package and registers
-// nothing of its own. The "SonarSPI" task is the module link's
-// (module/SonarSPITask.cpp).
-void SonarMasterTask(void*) { RunPackageTaskStandIn(0); }
+// The "SonarMaster" and "SonarSPI" tasks are the module link's
+// (module/SonarMaster.cpp, module/SonarSPITask.cpp).

@@ -42,7 +42,9 @@
 #include "sonar/SonarRecords.h"
 
 class tEvent;
+class tCanvas;
 class tPackageGraphics;
+struct tSonarDrawParameters;
 class tResourceID;
 struct tGPSFix;
 struct tRangeCellArray;
@@ -64,7 +66,7 @@ struct tSonarSlot {
   int32_t SimValueB = 150;
   int16_t SimCodeA = 0;
   int16_t SimCodeB = 20;
-  int32_t SlotValue = 0;
+  int32_t PingFilterCount = 0;  // further columns the ping filter combines (0 off)
   int32_t RangeSelector = 0;
   int16_t ChartLevel = 0;  // the low byte is the slot's colour level
   float SlotDepth = 0.0f;  // feet
@@ -72,7 +74,7 @@ struct tSonarSlot {
   int16_t ColumnValueB = 100;        // the automatic sensitivity
   int16_t ColumnValueA = 0;          // the minimum sensitivity
   int16_t CurrentSensitivity = 100;  // what the chart uses while the sonar server or a pause sets it
-  int16_t PingFilterCount = 100;
+  int16_t SpareValue = 100;
   float SimRange = 0.0f;
   int32_t DepthBand = 0;
   int16_t CountThreshold = 0;
@@ -315,6 +317,8 @@ public:
   void ScrollChartToNewest(const tResourceID& view);
   void SetZoomed(bool zoomed, int32_t index);
   uint8_t GetZoomed();
+  // The zoom span of a slot group (0: slots 0 and 1, 1: slots 2 and 3).
+  float ZoomSpan(int32_t group);
   int32_t GetColumnIdAt(const tResourceID& view, int16_t x);
   int32_t FindColumnIndex(const tResourceID& view, int32_t id);
   void SetChartsEnabled(bool enable);
@@ -332,7 +336,45 @@ public:
   // drawing interface aimed at its canvas.
   void DrawViewsWithoutColumns(void (*draw)(tPackageGraphics& graphics, tSonarChart& view));
 
+  // Drawing (SonarDrawingViews.cpp). A page draws a display view's whole
+  // window with its first row (the zoom offset) and then copies it onto its
+  // own canvas with the waypoint marks; under the package lock, then the
+  // canvas copy lock.
+  void DrawChart(const tResourceID& view, int32_t firstRow);
+  // Not a chart view: the rectangle shows the current slot's background.
+  // upper and lower: the depths (feet) of the rectangle's top and bottom
+  // rows, for the marks; extraOffset moves the marks down when the upper
+  // limit is above 0.
+  void DrawChartLayer(const tResourceID& target, int16_t x, int16_t y, int16_t width, int16_t height,
+                      int32_t shift, const tResourceID& view, int32_t extraOffset, float upper, float lower);
+
+  // Chart settings taking effect (SonarSettings.cpp).
+  // The range's filters, detectors, gain ramp and palette scales.
+  void ApplyChartRange();
+  // A palette file of the flash store: 0 loaded, 1 missing or empty, 2 not
+  // a palette file (nothing stored then).
+  int32_t LoadPaletteFile(int32_t fileId);
+  // The demo chart's range, from the sonar configuration file when it has
+  // one; on: the demo runs (no automatic range).
+  void ApplyDemoChartRange(bool on);
+  // A waypoint at the column columnsBack behind a view's newest visible one,
+  // marked on the view: the store's code, or 1 when the column has no
+  // position. An empty name takes the next free waypoint name.
+  int32_t AddChartWaypoint(const tResourceID& view, int32_t columnsBack, const tString& name, int32_t icon,
+                           float depth, int16_t& slot);
+  // The Sonar task's start: replay channel, set-up, record 5, fish symbols,
+  // the fix subscription.
+  void StartPackage();
+
+  // The fish of a slot (SonarFish.cpp's ring), by the slot's used-column
+  // counter.
+  int32_t FindFishSymbol(int32_t slot, int32_t columnId);
+  int32_t GetFishSymbols(int32_t slot, float* depths, uint8_t* classes, int32_t n, int32_t columnId);
+  void TrimFishSymbols(int32_t slot, int32_t columnId);
+
   // Test views of package state (locked copies).
+  tSonarFishDetector FishDetector(int32_t slot);
+
   tSonarColumnBuffer ColumnBuffer(int32_t slot);
   tSonarPalette Palette(int32_t slot);
   int32_t CurrentSlot();
@@ -371,6 +413,13 @@ private:
   // Draws count columns of a display view from the first canvas column on.
   void DrawDisplayColumns(tSonarChart& view, int32_t first, int32_t count);
   void SwapSlotZeroHistory();
+  // Palettes of the kind load their colours again (a new custom table).
+  void ReloadPalettes(int32_t kind);
+  // Drawing parts (SonarDrawingViews.cpp).
+  tSonarDrawParameters DrawParameters(const tSonarChart& view, int32_t slot);
+  void DrawFishOfColumns(tSonarChart& view, tPackageGraphics& graphics, int32_t first, int32_t count);
+  // Raises the fish alarms the last detection asked for (no lock held).
+  void RaiseFishAlarms();
   tSonarChart* FindView(const tResourceID& id);
 
   tCriticalSection lock_{5700, "ComponentServer"};
@@ -414,6 +463,8 @@ private:
   tSonarPalette palettes_[kSonarChartSlotCount];
   tSonarColumnFilter filters_[kSonarChartSlotCount];
   tSonarFishDetector detectors_[kSonarChartSlotCount];
+  tFishAlarms fishAlarms_;    // asked for under the lock, raised after it
+  float depthOffset_ = 0.0f;  // the installation's, feet
   tRef<tSonarChart> views_[kSonarMaxViews];
   int16_t viewCount_ = 0;
   uint8_t zoomed_ = 0;

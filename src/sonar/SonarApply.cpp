@@ -49,7 +49,9 @@ void tSonar::ApplyChannelSelection(int32_t setup, const tSonarChannelSelection& 
   tLockScope lock(lock_);
   if (!IsCurrentSetup(setup) || record == copies_.Channels) return;
   const bool firstBlockChanged = !(record.Conventional == copies_.Channels.Conventional);
+  const bool fishDepthChanged = record.Conventional.FishDepth != copies_.Channels.Conventional.FishDepth;
   copies_.Channels = record;
+  if (fishDepthChanged) ApplyChartRange();
   if (!stub_.IsActive() && activeChannel_ != record.Conventional.PrimaryChannel) {
     activeChannel_ = record.Conventional.PrimaryChannel;
     ResetLastCounters();
@@ -69,7 +71,12 @@ void tSonar::ApplyChannelSelection(int32_t setup, const tSonarChannelSelection& 
 void tSonar::ApplyGainSettings(int32_t setup, int32_t entry, const tSonarGainSettings& record, bool notify) {
   if (entry < 0 || entry >= kSonarChartSlotCount) return;
   tLockScope lock(lock_);
-  if (IsCurrentSetup(setup)) copies_.Gain[entry] = record;
+  if (!IsCurrentSetup(setup)) return;
+  const bool surfaceChanged = record.SurfaceFilterLevel != copies_.Gain[entry].SurfaceFilterLevel;
+  copies_.Gain[entry] = record;
+  // The surface filter and the gain ramp follow the level at once.
+  if (surfaceChanged) ApplyChartRange();
+  RedrawSlotViews(entry);
 }
 
 void tSonar::ApplyPaletteScale(int32_t setup, int32_t entry, const tSonarPaletteScale& record) {
@@ -80,23 +87,7 @@ void tSonar::ApplyPaletteScale(int32_t setup, int32_t entry, const tSonarPalette
   const int32_t v = entry < 2 ? record.Conventional : record.Imaging;
   slots_[entry].PaletteScale = uint16_t(v);
   palettes_[entry].SetScale(256 - v * 256 / 100);
-}
-
-void tSonar::SetChartSettings(int32_t setup, const tSonarChartSettings& record, bool quiet) {
-  {
-    tLockScope lock(lock_);
-    if (!IsCurrentSetup(setup)) return;
-    if (!quiet) stub_.HoldOff();
-    // The chart never takes a span it cannot divide by or a speed it cannot
-    // count down from.
-    copies_.Chart = record.Checked();
-    if (!copies_.Chart.ScrollChart) {
-      for (tSonarSlot& s : slots_) s.DepthValid = 0;
-      depths_[1].Valid = 0;
-      depths_[0].Valid = 0;
-    }
-  }
-  if (!quiet) stub_.Notify();
+  RedrawSlotViews(entry);
 }
 
 void tSonar::ChooseChartSource() {
@@ -124,6 +115,9 @@ void tSonar::ApplyPaletteSelection(int32_t setup, const tSonarPaletteChoice& rec
     palettes_[slot].SetKind(slots_[slot].PaletteKind, sources);
   }
   graphics.SetPaletteMode(bank);
+  // Display views hold colours, not levels: they show a new palette once
+  // drawn again.
+  for (int32_t slot = 0; slot < kSonarChartSlotCount; ++slot) RedrawSlotViews(slot);
 }
 
 void tSonar::SetTestOptions(const tSonarTestOptions& record) {
@@ -173,6 +167,8 @@ void tSonar::SetCustomColourTable(const tSonarColourTable& table) {
   tLockScope lock(lock_);
   customTable_ = table;
   copies_.HasCustomTable = true;
+  ReloadPalettes(kSonarCustomPalette);
+  for (int32_t slot = 0; slot < kSonarChartSlotCount; ++slot) RedrawSlotViews(slot);
 }
 
 void tSonar::SetUserColourTables(const tSonarUserColourTables& tables) {
@@ -180,6 +176,22 @@ void tSonar::SetUserColourTables(const tSonarUserColourTables& tables) {
   tLockScope lock(lock_);
   userTables_ = tables;
   copies_.HasUserTables = true;
+  ReloadPalettes(kSonarUserPalette);
+  for (int32_t slot = 0; slot < kSonarChartSlotCount; ++slot) RedrawSlotViews(slot);
+}
+
+void tSonar::ReloadPalettes(int32_t kind) {
+  // A slot already showing the kind takes the new colours at once.
+  tInterfaceGraphics graphics;
+  int32_t bank = 0;
+  graphics.GetPaletteMode(bank);
+  const tSonarPaletteSources sources{&customTable_, &userTables_};
+  for (int32_t slot = 0; slot < kSonarChartSlotCount; ++slot) {
+    if (palettes_[slot].Kind() != kind) continue;
+    graphics.SetPaletteMode(slot >= 2 ? 2 : 0);
+    palettes_[slot].Reload(sources);
+  }
+  graphics.SetPaletteMode(bank);
 }
 
 void tSonar::SetSetupIndex(int32_t setup, bool notify) {

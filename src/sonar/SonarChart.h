@@ -158,6 +158,9 @@ public:
   uint8_t FlagG = 0;
   uint8_t FlagH = 0;
   int32_t NextColumnId = 0;
+  // A data view's column id less the slot's used-column counter when the
+  // column was written: fish are filed by that counter.
+  int32_t UsedColumnBase = 0;
   tSonarArray<tChartColumn> Columns;  // one per ring position
   tSonarArray<tSonarChartMark> Marks;
 

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <utility>
 
+#include "graphics/BuiltInImages.h"
 #include "graphics/PackageGraphics.h"
 #include "kernel/Maths.h"
 #include "sonar/Sonar.h"
@@ -126,6 +127,7 @@ int32_t tSonar::CreateChart(const tShortPair& size, int16_t scaleStep, bool data
       v.Columns[size_t(i)].WaterTemperature = kSonarNoTemperature;
     }
     v.NextColumnId = v.Width;
+    StoreFishImages();
     views_[viewCount_++] = view;
     v.MetresPerRow = (chart.LowerLimit - chart.UpperLimit) / float(v.Height);
     FillCanvas(v.Canvas, LevelTableByteAt(palettes_[slot], 1));
@@ -244,10 +246,6 @@ void tSonar::RedrawDisplayView(tSonarChart& view) {
   view.DrawnRight = view.WindowRight;
   view.DrawnLeft = view.WindowLeft;
 }
-
-// The column renderer of the display views grows here; until it does a
-// display view keeps its canvas as it is.
-void tSonar::DrawDisplayColumns(tSonarChart&, int32_t, int32_t) {}
 
 void tSonar::RedrawSlotViews(int32_t slot) {
   tLockScope lock(lock_);

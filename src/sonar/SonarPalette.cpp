@@ -9,6 +9,7 @@
 #include "graphics/PackageGraphics.h"
 #include "kernel/Maths.h"
 #include "sonar/SonarRecords.h"
+#include "sonar/SonarTables.h"
 
 namespace {
 
@@ -260,7 +261,8 @@ void BuildGainRamp(uint8_t (&ramp)[kSonarRampRows], int32_t channel, float upper
   static constexpr int32_t kNoise[5] = {30, 80, 0, 0, 0};
   const int32_t c = channel >= 0 && channel < 5 ? channel : 0;
   const float middle = upper + (lower - upper) * 0.5f;
-  const int32_t m = int32_t(middle);
+  // Any range, however far out, without overflow.
+  const int32_t m = std::clamp(TruncateSonarValue(middle), -1000000, 1000000);
   const int32_t base = std::max(kNoise[c] * (kDepthLimit[c] - m) / kDepthLimit[c], 0);
   int32_t g = 15 * surfaceFilterLevel;
   if (upper > 0.0f && middle > 0.0f) g -= RoundToInt(double(g) * upper / middle);

@@ -47,6 +47,12 @@ public:
   // tables are rebuilt; a kind outside 0..22 counts as 0. Nothing happens
   // when the kind is the one held.
   void SetKind(int32_t kind, const tSonarPaletteSources& sources = tSonarPaletteSources());
+  // The held kind's colours again, from changed sources.
+  void Reload(const tSonarPaletteSources& sources) {
+    const int32_t kind = kind_;
+    kind_ = -1;
+    SetKind(kind, sources);
+  }
   // 0 counts as 1; above 128 the slope steepens (177 gives 448). Marks the
   // tables for rebuilding.
   void SetScale(int32_t scale);

@@ -24,6 +24,7 @@ constexpr float kSyntheticSurfaceDepth = 6.8f;  // feet
 constexpr int32_t kSurfaceRowOffset = 96;       // int32 of the ping-parameter block
 constexpr int32_t kBottomRowOffset = 100;
 constexpr int16_t kConventionalFill = 50;
+constexpr int32_t kFishAlarmByte = 28;  // of record 9
 
 int32_t Int32At(const uint8_t* block, int32_t offset) {
   int32_t value = 0;
@@ -161,7 +162,7 @@ void tSonar::OnScrollChart() {
                                   slot.DepthValid ? bottomRow : kSonarColumnCells);
       if (slot.DepthValid)
         detectors_[s].Detect(fishBuffers_[s], uint8_t(slot.ChartLevel), surfaceRow, bottomRow,
-                             slot.UsedColumns, true, alarms_[28] != 0);
+                             slot.UsedColumns, true, alarms_[kFishAlarmByte] != 0, fishAlarms_);
       ScrollChart(int16_t(surfaceRow), int16_t(bottomRow));
       ++slot.UsedColumns;
       slot.SpeedCountdown = 8 - chart.ChartSpeed;
@@ -171,6 +172,7 @@ void tSonar::OnScrollChart() {
   }
   SetStepReady(true);
   if (demoOff) tPackageEventGenerator().SaveDemoMode(false);
+  RaiseFishAlarms();
 }
 
 void tSonar::OnSimulateColumn() {
@@ -254,6 +256,7 @@ void tSonar::FillColumnRecord(tSonarChart& view, int32_t slot, int16_t position1
   c.Position1 = position1;
   c.Position2 = position2;
   c.Id = view.NextColumnId++;
+  view.UsedColumnBase = c.Id - slots_[slot].UsedColumns;
   c.Upper = copies_.Chart.UpperLimit;
   c.Lower = buffers_[slot].LowerAtStore;
   c.Cells = kSonarColumnCells;

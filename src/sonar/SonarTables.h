@@ -44,6 +44,15 @@ bool IsStandardImagingRangeForDepth(float range, float depth, int32_t unitRow);
 float ScaleSonarSpan480To471(float upper, float lower);
 float ScaleSonarSpan471To480(float upper, float lower);
 
+// trunc(v) held to the int32 range (NaN gives 0): for rows and cells worked
+// out from ranges that come from records and logs.
+inline int32_t TruncateSonarValue(double v) {
+  if (!(v == v)) return 0;
+  if (v >= 2147483647.0) return 2147483647;
+  if (v <= -2147483648.0) return -2147483647 - 1;
+  return static_cast<int32_t>(v);
+}
+
 // Level conversions.
 int32_t LevelFromSensitivity(int32_t sensitivity);
 int32_t SensitivityFromLevel(int32_t level);

@@ -1,0 +1,218 @@
+// The sonar master: the watchdog, the settings it sends, the stop and
+// no-transmit modes, the columns it hands over, the debug tuning.
+
+#include "sonar/module/SonarMaster.h"
+
+#include <atomic>
+#include <thread>
+
+#include "kernel/Event.h"
+#include "kernel/KernelLock.h"
+#include "kernel/StartupFlags.h"
+#include "sonar/Sonar.h"
+#include "sonar/module/LiveSonarSupport.h"
+
+namespace {
+
+std::atomic<uint32_t> FakeNow{0};
+uint32_t FakeClock() { return FakeNow.load(); }
+
+class SonarMasterTest : public LiveSonarTest {
+protected:
+  void SetUp() override {
+    LiveSonarTest::SetUp();
+    FakeNow = 0;
+    master->SetClock(FakeClock);
+  }
+  void WriteChannels(int32_t primary, int32_t secondary) {
+    tSonarChannelSelection record;
+    tPackageSonar().ReadSetting5(0, record);
+    record.Conventional.PrimaryChannel = primary;
+    record.Conventional.SecondaryChannel = secondary;
+    tPackageSonar().WriteSetting5(0, record, false);
+  }
+};
+
+TEST_F(SonarMasterTest, TheWatchdogRestartsTheLinkAfterTwentyFiveSilentSeconds) {
+  Send(4, SonarSettingsPayload(scene));  // an id-4 message at 0
+  EXPECT_EQ(master->LastMessageTime(), 0u);
+  FakeNow = 25000;
+  EXPECT_FALSE(master->WatchdogStep(FakeNow));
+  FakeNow = 25001;
+  EXPECT_TRUE(master->WatchdogStep(FakeNow));
+  EXPECT_EQ(master->LinkRestarts(), 1);
+  // The timer starts again from the restart; a settings message resets it.
+  FakeNow = 40000;
+  Send(4, SonarSettingsPayload(scene));
+  FakeNow = 65000;
+  EXPECT_FALSE(master->WatchdogStep(FakeNow));
+  FakeNow = 65001;
+  EXPECT_TRUE(master->WatchdogStep(FakeNow));
+  // A ping resets it too.
+  FakeNow = 70000;
+  Ping(0);
+  FakeNow = 95000;
+  EXPECT_FALSE(master->WatchdogStep(FakeNow));
+  EXPECT_EQ(master->LinkRestarts(), 2);
+}
+
+TEST_F(SonarMasterTest, SplitFrequencyFollowsTheTwoChannels) {
+  WriteChannels(0, 0);
+  master->SendModuleSettings();
+  EXPECT_EQ(master->WorkingSettings().SPLIT_FREQ, 0);
+  WriteChannels(0, 1);
+  master->SendModuleSettings();
+  EXPECT_EQ(master->WorkingSettings().SPLIT_FREQ, 1);
+  // The frame sent carries it (bit 3 of the flags byte at payload 71).
+  const tRangeCellArray frame = SonarIO().SettingsFrame();
+  ASSERT_EQ(frame.Length, 120);
+  EXPECT_EQ(tCSMSettings::Decode(frame.Data + 8, 110, true)->SPLIT_FREQ, 1);
+  WriteChannels(1, 1);
+  master->SendModuleSettings();
+  EXPECT_EQ(master->WorkingSettings().SPLIT_FREQ, 0);
+}
+
+TEST_F(SonarMasterTest, NoTransmitOnThenOffRestoresTheBurst) {
+  scene.Depth = 20.0f;
+  for (int32_t ping = 0; ping < 5; ++ping) Ping(ping);
+  const tCSMSettings before = master->WorkingSettings();
+  ASSERT_GT(before.Primary.BurstLen, 0);
+  master->OnNoTransmitModeChanged(true, kSonarServerConventional);
+  master->OnNoTransmitModeChanged(true, kSonarServerConventional);  // twice: the real burst is kept
+  master->OnNoTransmitModeChanged(true, kSonarServerImaging);
+  EXPECT_FALSE(master->UpdateAll());
+  Ping(5);
+  EXPECT_EQ(master->WorkingSettings().Primary.BurstLen, 0);
+  EXPECT_EQ(master->WorkingSettings().Imaging.BurstLen, 0);
+  EXPECT_EQ(master->WorkingSettings().Imaging.PulseWidthB, 0);
+  master->OnNoTransmitModeChanged(false, kSonarServerConventional);
+  master->OnNoTransmitModeChanged(false, kSonarServerImaging);
+  const tCSMSettings after = master->WorkingSettings();
+  EXPECT_EQ(after.Primary.BurstLen, before.Primary.BurstLen);
+  EXPECT_EQ(after.Imaging.BurstLen, before.Imaging.BurstLen);
+  EXPECT_EQ(after.Imaging.PulseWidthB, before.Imaging.PulseWidthB);
+  EXPECT_FALSE(master->UpdateAll());  // never set again
+}
+
+TEST_F(SonarMasterTest, UnknownServerClassesAreTraced) {
+  master->OnNoTransmitModeChanged(true, 7);
+  master->ServerClassChanged(5);
+  EXPECT_EQ(TraceCount("OnNoTransmitModeChanged: Unknown server (7)"), 1);
+  EXPECT_EQ(TraceCount("UpdateCSMStopped: Unknown server (5)"), 1);
+  EXPECT_TRUE(master->UpdateAll());
+}
+
+TEST_F(SonarMasterTest, ColumnsGoToTheChartAndImagingOnlyWithTheSonarFlag) {
+  scene.Depth = 20.0f;
+  int32_t diagnostics = 0;
+  struct tCounter : tSlotHolder {
+    int32_t* n;
+    void On(const tCSMDiagnostics& d) {
+      ++*n;
+      EXPECT_LE(d.BurstLen, 25000);
+    }
+  } counter;
+  counter.n = &diagnostics;
+  master->DiagnosticsSignal.Connect(&counter, &tCounter::On);
+  for (int32_t ping = 0; ping < 40; ++ping) Ping(ping);
+  EXPECT_EQ(diagnostics, 40);
+  EXPECT_EQ(Sonar().ColumnBuffer(0).SequenceNumber, int32_t(master->PingCount()));
+  EXPECT_EQ(Sonar().ColumnBuffer(2).SequenceNumber, int32_t(master->PingCount()));
+  SetSonarModulePresent(false);
+  Ping(40);
+  EXPECT_EQ(Sonar().ColumnBuffer(0).SequenceNumber, int32_t(master->PingCount()));
+  EXPECT_EQ(Sonar().ColumnBuffer(2).SequenceNumber, int32_t(master->PingCount()) - 1);
+  SetSonarModulePresent(true);
+}
+
+TEST_F(SonarMasterTest, StartInstallsTheDefaultSoftwareInformationAndSetsTheReadyEvent) {
+  SonarStartEvent.Set();
+  tQuillonexSonar started;
+  started.Start();
+  EXPECT_EQ(std::string(started.SoftwareVersion().ToUtf8().Get()), "0.0.0");
+  SonarServerReadyEvent.WaitAndReset();  // it was set: this returns at once
+  EXPECT_TRUE(started.HasWorkingSettings());
+  // Slots with fixed answers.
+  EXPECT_EQ(started.GainScale(0), 65);
+  EXPECT_EQ(started.GainScale(4), 50);
+  EXPECT_EQ(started.GainScale(13), 0);
+  EXPECT_EQ(started.GainCodeFromLinear(10.0f), 2000);
+  EXPECT_EQ(started.GainCodeFromDecibels(12.345f), 1234);
+  EXPECT_EQ(started.SlotValue(1), 250);
+  EXPECT_EQ(started.SlotValue(9), 67);
+}
+
+TEST_F(SonarMasterTest, DebugTuningWritesItsBurstAndRateForItsCountdown) {
+  const int32_t mode = GetStartMode();
+  SetStartMode(3);
+  master->SetDebugTuning(2, false, 20.0f, 321, 77);
+  scene.Depth = 20.0f;
+  Ping(0);
+  EXPECT_EQ(master->WorkingSettings().Primary.BurstLen, 321);
+  EXPECT_EQ(master->WorkingSettings().Primary.PingRate, 77);
+  EXPECT_EQ(master->WorkingSettings().Primary.Gain, 20 * 65);
+  EXPECT_EQ(master->WorkingSettings().SPLIT_FREQ, 0);
+  EXPECT_GE(TraceCount("$$$$$$ BurstLen = 321 $$$$$$"), 1);
+  Ping(1);
+  Ping(2);  // the countdown ran out: the update-all flag stays cleared
+  EXPECT_EQ(master->WorkingSettings().Primary.BurstLen, 321);
+  EXPECT_FALSE(master->UpdateAll());
+  SetStartMode(mode);
+}
+
+// Pausing the chart (record 7's scroll flag) stops the module through the
+// unit's own server, and the next settings frame carries it.
+TEST_F(SonarMasterTest, PausingTheChartStopsTheModuleAndResumingStartsIt) {
+  tQuillonexSonar* server = SonarServer();
+  ASSERT_NE(server, nullptr);
+  SonarStartEvent.Set();
+  server->Start();
+  ASSERT_EQ(server->WorkingSettings().STOP_SNR, 0);
+  for (const bool scroll : {false, true, false}) {
+    SCOPED_TRACE(scroll ? "resumed" : "paused");
+    tSonarChartSettings chart;
+    tPackageSonar().ReadSetting7(0, chart);
+    chart.ScrollChart = scroll;
+    tPackageSonar().WriteSetting7(0, chart, false);
+    const uint8_t stopped = scroll ? 0 : 1;
+    EXPECT_EQ(server->WorkingSettings().STOP_SNR, stopped);
+    EXPECT_EQ(server->WorkingSettings().HoldFlag, stopped);
+    const tRangeCellArray frame = SonarIO().SettingsFrame();
+    ASSERT_EQ(frame.Length, 120);
+    EXPECT_EQ(tCSMSettings::Decode(frame.Data + 8, 110, true)->STOP_SNR, stopped);
+  }
+}
+
+// Slots 19 to 21 on two callers' threads while "SonarSPI" pings.
+TEST_F(SonarMasterTest, CallersThreadsAndPingsShareTheWorkingSettings) {
+  ThreadsStarted = 1;  // the kernel lock orders the threads as in the unit
+  scene.Depth = 20.0f;
+  for (int32_t ping = 0; ping < 3; ++ping) Ping(ping);
+  // From the first no-transmit on, pings no longer rewrite the burst.
+  master->OnNoTransmitModeChanged(true, kSonarServerConventional);
+  master->OnNoTransmitModeChanged(false, kSonarServerConventional);
+  const uint16_t burst = master->WorkingSettings().Primary.BurstLen;
+  ASSERT_GT(burst, 0);
+  std::atomic<bool> done{false};
+  std::thread pinger([&] {
+    for (int32_t ping = 3; ping < 40; ++ping) Ping(ping);
+    done = true;
+  });
+  const auto caller = [&](int32_t serverClass) {
+    while (!done) {
+      master->OnNoTransmitModeChanged(true, serverClass);
+      master->ServerClassChanged(serverClass);
+      master->SendModuleSettings();
+      master->OnNoTransmitModeChanged(false, serverClass);
+      const tRangeCellArray frame = SonarIO().SettingsFrame();
+      ASSERT_EQ(frame.Length, 120);
+    }
+  };
+  std::thread a(caller, kSonarServerConventional), b(caller, kSonarServerImaging);
+  pinger.join();
+  a.join();
+  b.join();
+  EXPECT_EQ(master->WorkingSettings().Primary.BurstLen, burst);
+}
+
+}  // namespace
