@@ -174,7 +174,11 @@ constexpr tRow kRequestRows[] = {
     {kMsgDRFindSelectedRoute, &HandleRouteSelection},
     {kMsgDRFindSelectedIcon, &HandleSelection<tMsgDRFindSelectedIcon, tMsgDRIconSelected>},
     {kMsgDRCalculateTotalRouteDistance, &HandleTotalRouteDistance},
-using tHandler = void (*)(const tMessageRef& message);
+    {kMsgDRCalculateRouteLegLength, &HandleRouteLegLength},
+    {kMsgDRSaveUserData, &HandleSaveUserData},
+    {kMsgDRReceivedUserData, &HandleReceivedUserData},
+    {kMsgDRSendUserData, &HandleSendUserData},
+    {kMsgDRLoadUserData, &HandleLoadUserData},
     {kMsgDRCreateRouteFromTrail, &HandleEmpty<tMsgDRCreateRouteFromTrail, tMsgDRRouteCreatedFromTrail>},
     {kMsgDRNearestWaypointSearch, &HandleEmpty<tMsgDRNearestWaypointSearch, tMsgDRNearestWaypointList>},
     {kMsgDRNearestSearch, &HandleNearest<tMsgDRNearestSearch, NearestSearchCancelMark>},
