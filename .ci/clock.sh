@@ -4,10 +4,11 @@
 # machine with fewer cores pays, whatever else runs beside us.
 #   ci_stage NAME        closes the running stage (if any) and opens NAME
 #   ci_stage_done        closes the running stage
-#   ci_clock_job_begin   (first in a background job) starts that job's clock
-#   ci_clock_job FILE    (last in it) records the job's own times: a forked
-#                        shell starts its CPU count from nothing
-#   ci_clock_take NAME FILE   counts a finished background job as stage NAME
+#   ci_beside NAME LOG COMMAND...
+#                        runs COMMAND beside the stages, output in LOG; its
+#                        CPU is its own row, never part of a stage's
+#   ci_beside_wait NAME  waits for it: its status, its row in the table
+#   ci_beside_kill NAME  ends it (a failed run)
 #   ci_clock_total       closes the running stage and prints the table
 
 # CPU hundredths of a second of this shell and its reaped children, read
@@ -39,15 +40,15 @@ ci_clock_start_ms=$ci_ms
 ci_clock_start_ticks=$ci_ticks
 ci_clock_rows=()
 ci_clock_name=""
-ci_clock_credit=0  # ticks of background jobs already counted as stages of their own
+ci_clock_beside_ticks=0  # CPU of the jobs beside the stages, in no stage's count
+declare -A ci_beside_log
 
 ci_stage_done() {
   [[ -n "$ci_clock_name" ]] || return 0
   ci_now_ms
   ci_cpu_ticks
   local wall=$((ci_ms - ci_stage_ms))
-  local cpu=$(((ci_ticks - ci_stage_ticks - ci_clock_credit) * 10))
-  ci_clock_credit=0
+  local cpu=$(((ci_ticks - ci_stage_ticks) * 10))
   printf '== stage %-18s %9s wall %9s CPU\n' "$ci_clock_name" "$(ci_fmt $wall)" "$(ci_fmt $cpu)"
   ci_clock_rows+=("$ci_clock_name $wall $cpu")
   ci_clock_name=""
@@ -63,23 +64,51 @@ ci_stage() {
   echo "== stage $1"
 }
 
-ci_clock_job_begin() {
-  ci_now_ms
-  ci_job_ms=$ci_ms
+# A job beside the stages runs as a grandchild: its parent subshell ends at
+# once, so this shell never reaps it and its CPU never enters a stage's
+# count (a child reaped in the middle of a stage would be charged to that
+# stage). The job records its own wall and CPU time and its status.
+ci_beside() {
+  local name="$1" log="$2"
+  shift 2
+  rm -f "$log.ci-clock" "$log.ci-pid"
+  (
+    (
+      echo "$BASHPID" >"$log.ci-pid"
+      ci_now_ms
+      local began=$ci_ms status=0
+      "$@" >"$log" 2>&1 || status=$?
+      ci_now_ms
+      ci_cpu_ticks
+      echo "$status $((ci_ms - began)) $ci_ticks" >"$log.ci-clock.new"
+      mv "$log.ci-clock.new" "$log.ci-clock"
+    ) &
+  )
+  ci_beside_log[$name]="$log"
 }
 
-ci_clock_job() {
-  ci_now_ms
-  ci_cpu_ticks
-  echo "$((ci_ms - ci_job_ms)) $ci_ticks" >"$1"
-}
-
-ci_clock_take() {
-  local wall ticks
-  read -r wall ticks <"$2" || return 0
-  ci_clock_credit=$((ci_clock_credit + ticks))
-  printf '== stage %-18s %9s wall %9s CPU (beside the others)\n' "$1" "$(ci_fmt $wall)" "$(ci_fmt $((ticks * 10)))"
+ci_beside_wait() {
+  local log="${ci_beside_log[$1]}" status wall ticks
+  until [[ -f "$log.ci-clock" ]]; do sleep 1; done
+  read -r status wall ticks <"$log.ci-clock"
+  unset "ci_beside_log[$1]"
+  ci_clock_beside_ticks=$((ci_clock_beside_ticks + ticks))
+  printf '== stage %-18s %9s wall %9s CPU (beside the others)\n' "$1" "$(ci_fmt "$wall")" "$(ci_fmt $((ticks * 10)))"
   ci_clock_rows+=("$1 $wall $((ticks * 10)) beside")
+  return "$status"
+}
+
+ci_beside_kill() {
+  local log="${ci_beside_log[$1]:-}" pid
+  [[ -n "$log" && -f "$log.ci-pid" ]] || return 0
+  read -r pid <"$log.ci-pid"
+  ci_kill_tree "$pid"
+}
+
+ci_kill_tree() {  # a process and everything it started, children first
+  local child
+  for child in $(pgrep -P "$1" 2>/dev/null); do ci_kill_tree "$child"; done
+  kill "$1" 2>/dev/null || true
 }
 
 ci_clock_total() {
@@ -87,7 +116,7 @@ ci_clock_total() {
   ci_now_ms
   ci_cpu_ticks
   local wall=$((ci_ms - ci_clock_start_ms))
-  local cpu=$(((ci_ticks - ci_clock_start_ticks) * 10))
+  local cpu=$(((ci_ticks - ci_clock_start_ticks + ci_clock_beside_ticks) * 10))
   echo "== stage times (CPU = user + system, children included)"
   local row name w c note
   for row in "${ci_clock_rows[@]}"; do

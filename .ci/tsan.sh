@@ -2,7 +2,9 @@
 # The ThreadSanitizer stage: the test programs of .ci/tsan-programs.txt built
 # with FW_TSAN (optimised a little, as the sanitizer advises) and every case
 # run under it, headless and under Xvfb as ./test.sh runs them; the first
-# report fails the run.
+# report fails the run. clang builds it, as it builds the other sanitizer
+# tree: it compiles these sources faster than g++ and shares the tests'
+# precompiled header.
 #   .ci/tsan.sh build   configure and build the tree (build-tsan/)
 #   .ci/tsan.sh test    run the cases
 #   .ci/tsan.sh         both
@@ -31,7 +33,8 @@ done
 build() {
   local extra
   read -r -a extra <<<"${FW_CMAKE_ARGS:-}"
-  cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g" \
+  cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g" \
     "-DCMAKE_C_FLAGS_DEBUG=-O1 -g" -DFW_TSAN=ON -DFW_BENCH=OFF "${extra[@]}" >/dev/null
   cmake --build build-tsan -j "$jobs" --target "${targets[@]}"
 }

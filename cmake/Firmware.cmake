@@ -39,6 +39,10 @@ if(FW_SANITIZE OR FW_FUZZ)
   endif()
   add_compile_options(-fsanitize=${fw_sanitizers} -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
+  # Programs at fixed addresses: a position-independent program has the
+  # loader patch some 750 000 addresses (mostly the coverage tables) at every
+  # start, and CTest starts one program per test case.
+  add_link_options($<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-no-pie>)
 endif()
 if(FW_TSAN)
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
@@ -106,6 +110,45 @@ function(fw_library)
   fw_apply_flags(fw_${name})
 endfunction()
 
+# The headers nearly every test reads (GoogleTest and the standard library),
+# compiled once for all test programs in clang's CI trees: a unity batch
+# otherwise reads them again. (g++'s precompiled headers do not pay here.)
+set(FW_TEST_PCH OFF)
+if(FW_CI AND FW_TESTS AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  set(FW_TEST_PCH ON)
+endif()
+
+function(fw_test_flags target)
+  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
+  target_compile_definitions(${target} PRIVATE FW_SOURCE_DIR="${CMAKE_SOURCE_DIR}" FW_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  fw_apply_flags(${target})
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    # The copy tests assign a value to itself on purpose.
+    target_compile_options(${target} PRIVATE -Wno-self-assign-overloaded)
+  elseif(FW_UNITY AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    # g++ 12 at -O3 takes the tests' "text" + std::to_string(n) for an
+    # overlapping copy wherever a batch inlines it deeper than a lone source
+    # does (a false report, gone in g++ 13); the plain build keeps the warning.
+    target_compile_options(${target} PRIVATE -Wno-restrict)
+  endif()
+endfunction()
+
+# The one precompiled header the test programs share: it must be made with
+# their very flags, so it has a target of its own with them.
+function(fw_test_pch_target)
+  if(TARGET fw_test_pch)
+    return()
+  endif()
+  file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/fw_test_pch.cpp CONTENT "// The test programs' shared precompiled header.\n")
+  add_library(fw_test_pch OBJECT ${CMAKE_BINARY_DIR}/fw_test_pch.cpp)
+  set_target_properties(fw_test_pch PROPERTIES UNITY_BUILD OFF)
+  fw_test_flags(fw_test_pch)
+  target_link_libraries(fw_test_pch PRIVATE GTest::gtest GTest::gmock)
+  target_precompile_headers(fw_test_pch PRIVATE <gtest/gtest.h> <algorithm> <atomic> <chrono> <cmath> <cstdint>
+                            <cstdio> <cstdlib> <cstring> <filesystem> <fstream> <functional> <map> <memory>
+                            <set> <sstream> <string> <thread> <vector>)
+endfunction()
+
 function(fw_tests name)
   cmake_parse_arguments(FW "" "" "LIBS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -114,21 +157,14 @@ function(fw_tests name)
   endif()
   fw_unity_exclusions(${sources})
   add_executable(test_${name} ${sources})
-  target_include_directories(test_${name} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
   # Every test program links the whole firmware, as the emulator does.
   get_property(fw_libs GLOBAL PROPERTY FW_LIBRARIES)
   target_link_libraries(test_${name} PRIVATE ${FW_LIBS} ${fw_libs}
                         GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
-  target_compile_definitions(test_${name} PRIVATE FW_SOURCE_DIR="${CMAKE_SOURCE_DIR}" FW_BINARY_DIR="${CMAKE_BINARY_DIR}")
-  fw_apply_flags(test_${name})
-  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-    # The copy tests assign a value to itself on purpose.
-    target_compile_options(test_${name} PRIVATE -Wno-self-assign-overloaded)
-  elseif(FW_UNITY AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
-    # g++ 12 at -O3 takes the tests' "text" + std::to_string(n) for an
-    # overlapping copy wherever a batch inlines it deeper than a lone source
-    # does (a false report, gone in g++ 13); the plain build keeps the warning.
-    target_compile_options(test_${name} PRIVATE -Wno-restrict)
+  fw_test_flags(test_${name})
+  if(FW_TEST_PCH)
+    fw_test_pch_target()
+    target_precompile_headers(test_${name} REUSE_FROM fw_test_pch)
   endif()
   gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                        PROPERTIES TIMEOUT 120 LABELS ${name})
