@@ -71,8 +71,10 @@ int32_t LoadImageOverlay(tFileRead& stream, uint8_t paletteBase, tImageOverlay& 
   overlay.Bounds = {southWest.y, southWest.x, northEast.y, northEast.x};
   int32_t colours = 0;
   stream.ReadInt32(colours);
-  if (colours < 0 || colours > kColourTableSize - paletteBase || !InsideFile(stream, stream.GetPosition(), 3 * int64_t{colours})) {
-    DebugPrint("Overlay: a palette of %d colours does not fit from entry %d\n", int(colours), int(paletteBase));
+  if (colours < 0 || colours > kColourTableSize - paletteBase ||
+      !InsideFile(stream, stream.GetPosition(), 3 * int64_t{colours})) {
+    DebugPrint("Overlay: a palette of %d colours does not fit from entry %d\n", int(colours),
+               int(paletteBase));
     return -1;
   }
   for (int32_t i = 0; i < colours; ++i) {
@@ -90,7 +92,8 @@ int32_t LoadImageOverlay(tFileRead& stream, uint8_t paletteBase, tImageOverlay& 
 
 std::vector<uint8_t> ReadOverlayPicture(tFileRead& stream, const tOverlayNode& node) {
   std::vector<uint8_t> picture;
-  if (node.Width <= 0 || node.Height <= 0 || !InsideFile(stream, node.DataOffset, node.DataLength)) return picture;
+  if (node.Width <= 0 || node.Height <= 0 || !InsideFile(stream, node.DataOffset, node.DataLength))
+    return picture;
   const size_t size = size_t(node.Width) * size_t(node.Height);
   std::vector<uint8_t> data(size_t(node.DataLength));
   stream.Seek(node.DataOffset);
@@ -115,8 +118,8 @@ std::vector<uint8_t> ReadOverlayPicture(tFileRead& stream, const tOverlayNode& n
 
 namespace {
 
-void DrawNodePicture(tCanvas& canvas, const tViewport& view, const tImageOverlay& overlay, const tOverlayNode& node,
-                     tFileRead& stream) {
+void DrawNodePicture(tCanvas& canvas, const tViewport& view, const tImageOverlay& overlay,
+                     const tOverlayNode& node, tFileRead& stream) {
   tMercatorPoint sw{node.Rect.y1, node.Rect.x1}, ne{node.Rect.y2, node.Rect.x2};
   MakeRelative(sw, view.origin);
   MakeRelative(ne, view.origin);
@@ -164,7 +167,8 @@ void DrawNode(tCanvas& canvas, const tViewport& view, const tImageOverlay& overl
 
 }  // namespace
 
-void DrawImageOverlay(tCanvas& canvas, const tViewport& view, const tImageOverlay& overlay, tFileRead& stream) {
+void DrawImageOverlay(tCanvas& canvas, const tViewport& view, const tImageOverlay& overlay,
+                      tFileRead& stream) {
   if (view.IsEmpty() || !view.IntersectsRect(overlay.Bounds)) return;
   DrawNode(canvas, view, overlay, overlay.Root, stream);
 }

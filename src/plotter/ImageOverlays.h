@@ -63,4 +63,5 @@ std::vector<uint8_t> ReadOverlayPicture(tFileRead& stream, const tOverlayNode& n
 // Draws one overlay into the canvas for the view: the nodes whose pictures
 // are fine enough, each read from the stream. The view's rotation is not
 // applied.
-void DrawImageOverlay(tCanvas& canvas, const tViewport& view, const tImageOverlay& overlay, tFileRead& stream);
+void DrawImageOverlay(tCanvas& canvas, const tViewport& view, const tImageOverlay& overlay,
+                      tFileRead& stream);

@@ -25,7 +25,9 @@ int64_t Fixed(double v) {
   return static_cast<int64_t>(std::trunc(v + (v < 0 ? -0.5 : 0.5)));
 }
 
-int64_t Nearest1024(double v) { return Fixed(double(viewport_math::Nearest(static_cast<float>(v * kFixedOne)))); }
+int64_t Nearest1024(double v) {
+  return Fixed(double(viewport_math::Nearest(static_cast<float>(v * kFixedOne))));
+}
 
 bool Usable(const tRasterTile& tile) {
   if (tile.Width <= 0 || tile.Height <= 0) return false;
@@ -143,9 +145,8 @@ void DrawRasterElevationBuffer(uint16_t* buffer, int64_t bufferCount, const tVie
   if (!buffer || !tile.Samples16 || view.IsEmpty()) return;
   const int32_t width = view.screenSize.first;
   const int32_t height = static_cast<int32_t>(std::min<int64_t>(view.screenSize.second, bufferCount / width));
-  Walk(view, tile, width, height, [&](int32_t x, int32_t y, int64_t i) {
-    buffer[int64_t{y} * width + x] = tile.Samples16[i];
-  });
+  Walk(view, tile, width, height,
+       [&](int32_t x, int32_t y, int64_t i) { buffer[int64_t{y} * width + x] = tile.Samples16[i]; });
 }
 
 void DrawRasterCanvasScaled(tCanvas& target, const tViewport& targetView, const tCanvas& source,

@@ -23,7 +23,9 @@ uint16_t Pack(const tStop& c, bool dim) {
 }
 
 tStop Between(const tStop& a, const tStop& b, int64_t fraction) {
-  const auto mix = [fraction](int32_t x, int32_t y) { return int32_t(x + ((int64_t{y} - x) * fraction >> 16)); };
+  const auto mix = [fraction](int32_t x, int32_t y) {
+    return int32_t(x + ((int64_t{y} - x) * fraction >> 16));
+  };
   return {mix(a.Red, b.Red), mix(a.Green, b.Green), mix(a.Blue, b.Blue)};
 }
 

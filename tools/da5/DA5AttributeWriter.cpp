@@ -275,6 +275,9 @@ tDA5Definition MakeStyledLineDefinition(const tDA5LineDefinitionSpec& spec) {
   for (const tDA5LineStyle& style : spec.Styles) definition.Attributes.Append(WriteLineStyle(style));
   definition.Attributes.Compact(static_cast<int32_t>(spec.ShieldSources.size()));
   for (int16_t source : spec.ShieldSources) definition.Attributes.Compact(source);
+  // The compact readers ask for the long form's four bytes before they
+  // take a short one: the list must not end the definition.
+  definition.Attributes.U32(0);
   return definition;
 }
 

@@ -21,7 +21,9 @@ constexpr uint8_t kThemedFill = 16;
 constexpr int32_t kThemedFillColour = 49;
 constexpr uint8_t kAreaSearchable = 0x2;
 
-bool HasOutline(const tAreaStyleAttributes& style) { return style.Outline.IsRead() && style.Outline.Width > 0; }
+bool HasOutline(const tAreaStyleAttributes& style) {
+  return style.Outline.IsRead() && style.Outline.Width > 0;
+}
 
 // The ring count after the record's fields; 0 when the rings cannot all
 // lie before the end (each is at least its 10-byte header).
@@ -52,10 +54,12 @@ void tMapDrawJob::DrawAreaFeatures(tDA5Library& library, tFileRead& stream, int1
   if (Searching) {
     // Points, lines, exits and stations found earlier come first.
     const int32_t kind = Search.FoundKind();
-    if (!(definition.Byte2 & kAreaSearchable) || kind == 1 || kind == 2 || kind == 8 || kind == 10 || kind == 11)
+    if (!(definition.Byte2 & kAreaSearchable) || kind == 1 || kind == 2 || kind == 8 || kind == 10 ||
+        kind == 11)
       return;
   }
-  const tAreaStyleHeader* style = SelectAreaStyle(attributes->Styles.Elements.Get(), attributes->Styles.Count);
+  const tAreaStyleHeader* style =
+      SelectAreaStyle(attributes->Styles.Elements.Get(), attributes->Styles.Count);
   if (!style && !Searching) return;
   tAreaAttributes record = *attributes;
   ReadFeatureAttributes(stream, record);
@@ -98,7 +102,8 @@ bool tMapDrawJob::FillAreaFeature(const tAreaStyleHeader* style, tFileRead& stre
   const uint8_t colour = fill.FillColour == kNoFill ? kNoFill : ColourRemap[fill.FillColour];
   const auto pattern = static_cast<int16_t>(fill.FillPattern);
   const int32_t fillMode = pattern != -1 ? 1 : 0;
-  if (!(FillBatchOpen && FillBatchLibrary == library && FillBatchColour == colour && FillBatchPattern == pattern)) {
+  if (!(FillBatchOpen && FillBatchLibrary == library && FillBatchColour == colour &&
+        FillBatchPattern == pattern)) {
     FlushFillBatch();
     if (Graphics) {
       Graphics->BeginPolygon();
@@ -135,15 +140,16 @@ void tMapDrawJob::DrawAreaOutline(const tAreaStyleHeader& style, tFileRead& stre
     tStepHeader header;
     if (!ReadStepHeader(stream, recordEnd, header)) return;
     const tScreenPoint32 start = ProjectViewPoint(header.First);
-    WalkSteps(stream, header, terms, Projection.Shift, start, true, false,
-              [&](tScreenPoint32 from, tScreenPoint32 to, bool) {
-                tScreenPoint32 p = Projection.ToPixels(from), q = Projection.ToPixels(to);
-                if (!Viewport.ClipScreenSegment(p, q)) return;
-                if (Viewport.perspective && (!Viewport.ClampToPerspective(p) || !Viewport.ClampToPerspective(q)))
-                  return;
-                ++SegmentsDrawn;
-                if (Graphics) Graphics->DrawLine(p.x, p.y, q.x, q.y, line.CanvasStyle, true);
-              });
+    WalkSteps(
+        stream, header, terms, Projection.Shift, start, true, false,
+        [&](tScreenPoint32 from, tScreenPoint32 to, bool) {
+          tScreenPoint32 p = Projection.ToPixels(from), q = Projection.ToPixels(to);
+          if (!Viewport.ClipScreenSegment(p, q)) return;
+          if (Viewport.perspective && (!Viewport.ClampToPerspective(p) || !Viewport.ClampToPerspective(q)))
+            return;
+          ++SegmentsDrawn;
+          if (Graphics) Graphics->DrawLine(p.x, p.y, q.x, q.y, line.CanvasStyle, true);
+        });
   }
 }
 

@@ -61,7 +61,8 @@ bool Inside(const tMercatorRect& outer, const tMercatorRect& inner) {
 
 bool CompareNamePrefix(const tString& name, const tString& filter, bool whole, bool secondTry) {
   const bool strict = DA5Version10Loaded.load() != 0;
-  const int32_t n = (!whole && filter.Length() < name.Length()) ? filter.Length() : std::max(name.Length(), filter.Length());
+  const int32_t n = (!whole && filter.Length() < name.Length()) ? filter.Length()
+                                                                : std::max(name.Length(), filter.Length());
   if (name.Compare(filter, n, strict) == 0) return true;
   // The second try folds accents (table A weighs them as their base).
   return secondTry && strict && name.Compare(filter, n, false) == 0;
@@ -110,7 +111,8 @@ bool tMapDrawJob::CategoryAllows(tDA5Library& library, int16_t code, const tFeat
   const auto same = [strict](const tString& a, const tString& b) {
     return strict ? Collated(a, b, true) : a.Equals(b);
   };
-  if (!Search.CategoryText.Equals(tString("Search All")) && !same(definition.Name, Search.CategoryText)) return false;
+  if (!Search.CategoryText.Equals(tString("Search All")) && !same(definition.Name, Search.CategoryText))
+    return false;
   return Search.SubcategoryText.IsEmpty() || same(definition.SecondName, Search.SubcategoryText);
 }
 
@@ -246,20 +248,24 @@ void tMapDrawJob::SearchFeatures() {
   Search.ViewPoint = {Viewport.WorldToScreen(Search.Position).x, Viewport.WorldToScreen(Search.Position).y};
   Search.Point = Search.ViewPoint;
   std::set<int16_t> seen;
-  for (int32_t i = 0; i < database.VisibleRegionCount[ViewSlot] && !Search.Found && !Search.Cancelled(); ++i) {
+  for (int32_t i = 0; i < database.VisibleRegionCount[ViewSlot] && !Search.Found && !Search.Cancelled();
+       ++i) {
     const int16_t number = database.VisibleRegions[ViewSlot][i].Library;
     if (!seen.insert(number).second) continue;
     const txDA5Library library = database.Libraries.At(number);
     if (!library || !library->IsUsable()) continue;
     const tMercatorRect& bounds = library->AtlasHeader.Bounds;
-    if (Search.Category ? !Viewport.IntersectsRectWrapped(bounds) : !bounds.Contains(Search.Position)) continue;
+    if (Search.Category ? !Viewport.IntersectsRectWrapped(bounds) : !bounds.Contains(Search.Position))
+      continue;
     tFileRead stream;
     if (!OpenLibraryStream(*library, stream)) continue;
     for (int32_t r = 0; r < library->Blocks.Count && !Search.Found && !Search.Cancelled(); ++r) {
       const tDA5Block& region = library->Blocks.Elements[r];
-      if (!(region.Flags & kRegionSearched) || !(RegionLevel(region) == kSearchLevel || IsAlwaysVisible(region)))
+      if (!(region.Flags & kRegionSearched) ||
+          !(RegionLevel(region) == kSearchLevel || IsAlwaysVisible(region)))
         continue;
-      if (Search.Category ? !Viewport.IntersectsRectWrapped(region.Bounds) : !region.Bounds.Contains(Search.Position))
+      if (Search.Category ? !Viewport.IntersectsRectWrapped(region.Bounds)
+                          : !region.Bounds.Contains(Search.Position))
         continue;
       SetProjectionForRegion(region);
       std::vector<tTileNode> cells = CellsMeeting(stream, *library, region, Search.Rect);

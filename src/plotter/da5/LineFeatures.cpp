@@ -14,9 +14,9 @@
 #include "database/Database.h"
 #include "database/MapFeatures.h"
 #include "database/da5/DA5Library.h"
+#include "database/da5/LabelText.h"
 #include "database/da5/LineAttributes.h"
 #include "database/da5/PointAttributes.h"
-#include "database/da5/LabelText.h"
 #include "database/da5/RecordReaders.h"
 #include "kernel/Maths.h"
 #include "kernel/Phrase.h"
@@ -194,7 +194,8 @@ void tMapDrawJob::DrawLineFeatures(tDA5Library& library, tFileRead& stream, int1
                                    const tFeatureDefinition& definition) {
   const auto* attributes = dynamic_cast<const tLineAttributes*>(definition.Attributes.Get());
   if (!attributes) return;
-  const tLineStyleHeader* style = SelectLineStyle(attributes->Styles.Elements.Get(), attributes->Styles.Count);
+  const tLineStyleHeader* style =
+      SelectLineStyle(attributes->Styles.Elements.Get(), attributes->Styles.Count);
   const bool searchable = (definition.Byte2 & kDefinitionSearchable) != 0;
   if (Searching) {
     // A point, exit, tide or current station found earlier comes first.
@@ -228,13 +229,14 @@ void tMapDrawJob::DrawLineRecord(tDA5Library& library, tFileRead& stream, int16_
     const int16_t feature = definitionAttributes.ShortList.Elements[i];
     const int16_t atlas = library.GetFeatureProperty(feature);
     TraceShieldSource(library, code, i, feature, atlas);
-    const txDA5Library owner = atlas >= 0 && atlas < database.Libraries.Count ? database.Libraries.At(atlas)
-                                                                              : txDA5Library();
+    const txDA5Library owner =
+        atlas >= 0 && atlas < database.Libraries.Count ? database.Libraries.At(atlas) : txDA5Library();
     if (!owner) continue;
     tFeatureCachedInfo info;
     if (!owner->GetFeatureCachedInfo(feature, info)) continue;
     const tRef<tFeatureDefinition> point = owner->GetFeatureDefinition(feature);
-    const auto* pointAttributes = point ? dynamic_cast<const tPointAttributes*>(point->Attributes.Get()) : nullptr;
+    const auto* pointAttributes =
+        point ? dynamic_cast<const tPointAttributes*>(point->Attributes.Get()) : nullptr;
     if (!pointAttributes) continue;
     const tPointStyleHeader* pointStyle =
         SelectStyleForScale(pointAttributes->Styles.Elements.Get(), pointAttributes->Styles.Count);
@@ -264,30 +266,33 @@ void tMapDrawJob::DrawLineRecord(tDA5Library& library, tFileRead& stream, int16_
   std::vector<tShieldPosition> shields;
   bool taken = false;
   const int32_t halfScreenWidth = Viewport.screenSize.first / 2;
-  WalkSteps(stream, header, terms, Projection.Shift, start, false, shape,
-            [&](tScreenPoint32 from, tScreenPoint32 to, bool drawn) {
-              if (!drawn) return;
-              tScreenPoint32 p = Projection.ToPixels(from), q = Projection.ToPixels(to);
-              if (Searching) {
-                MeasureLineSegment(p, q, drawStyle.Width, library, stream, code, record, taken);
-                return;
-              }
-              if (!sources.empty() && halfScreenWidth > 0) PlaceShields(p, q, shields);
-              if (!Viewport.ClipScreenSegmentExtended(p, q)) return;
-              if (Viewport.perspective && (!Viewport.ClampToPerspective(p) || !Viewport.ClampToPerspective(q)))
-                return;
-              ++SegmentsDrawn;
-              if (Graphics) Graphics->DrawLine(p.x, p.y, q.x, q.y, drawStyle.CanvasStyle, true);
-            });
+  WalkSteps(
+      stream, header, terms, Projection.Shift, start, false, shape,
+      [&](tScreenPoint32 from, tScreenPoint32 to, bool drawn) {
+        if (!drawn) return;
+        tScreenPoint32 p = Projection.ToPixels(from), q = Projection.ToPixels(to);
+        if (Searching) {
+          MeasureLineSegment(p, q, drawStyle.Width, library, stream, code, record, taken);
+          return;
+        }
+        if (!sources.empty() && halfScreenWidth > 0) PlaceShields(p, q, shields);
+        if (!Viewport.ClipScreenSegmentExtended(p, q)) return;
+        if (Viewport.perspective && (!Viewport.ClampToPerspective(p) || !Viewport.ClampToPerspective(q)))
+          return;
+        ++SegmentsDrawn;
+        if (Graphics) Graphics->DrawLine(p.x, p.y, q.x, q.y, drawStyle.CanvasStyle, true);
+      });
   if (shields.empty()) return;
   const tString label = record.GetLabelText(-1);
   for (const tSource& source : sources)
     for (const tShieldPosition& shield : shields)
-      AddDeferredSymbol(label, source.Library, source.Icon, source.Code, shield.Point, uint16_t(shield.Angle));
+      AddDeferredSymbol(label, source.Library, source.Icon, source.Code, shield.Point,
+                        uint16_t(shield.Angle));
   ShieldRun = 0;
 }
 
-void tMapDrawJob::PlaceShields(tScreenPoint32 from, tScreenPoint32 to, std::vector<tShieldPosition>& shields) {
+void tMapDrawJob::PlaceShields(tScreenPoint32 from, tScreenPoint32 to,
+                               std::vector<tShieldPosition>& shields) {
   const int64_t dx = int64_t{to.x} - from.x, dy = int64_t{to.y} - from.y;
   const int64_t length = std::llabs(dx) + std::llabs(dy);
   const int32_t spacing = std::max(Viewport.screenSize.first / 2, 1);
@@ -305,8 +310,9 @@ void tMapDrawJob::PlaceShields(tScreenPoint32 from, tScreenPoint32 to, std::vect
   ShieldRun = int32_t(std::min<int64_t>(run, spacing));
 }
 
-void tMapDrawJob::MeasureLineSegment(tScreenPoint32 from, tScreenPoint32 to, int32_t width, tDA5Library& library,
-                                     tFileRead& stream, int16_t code, tLineAttributes& record, bool& taken) {
+void tMapDrawJob::MeasureLineSegment(tScreenPoint32 from, tScreenPoint32 to, int32_t width,
+                                     tDA5Library& library, tFileRead& stream, int16_t code,
+                                     tLineAttributes& record, bool& taken) {
   if (!Search.PerspectiveOk || Search.Cancelled()) return;
   tScreenPoint32 nearest;
   const int64_t distance = SegmentDistance(Search.Point, from, to, width / 2, nearest);
@@ -353,7 +359,8 @@ void tMapDrawJob::MeasureLineSegment(tScreenPoint32 from, tScreenPoint32 to, int
     feature->SourceText1 = address;
   }
   feature->RecordValue = code;
-  if (!record.Styles.Elements.IsEmpty() && record.Styles.Count > 0) feature->Style = record.Styles.Elements[0].Style;
+  if (!record.Styles.Elements.IsEmpty() && record.Styles.Count > 0)
+    feature->Style = record.Styles.Elements[0].Style;
   Search.Feature = feature;
   Search.Found = 1;
 }
@@ -372,7 +379,8 @@ void tMapDrawJob::MeasureStreet(tDA5Library& library, tFileRead& stream, int32_t
     ReadStep(stream, header.Wide(), dx, dy);
     const int64_t x2 = x + dx * e, y2 = y + dy * e;
     int64_t distance = 0;
-    if (std::llabs(x2 - x) >= std::llabs(y2 - y) && x2 != x && std::min(x, x2) <= px && px <= std::max(x, x2)) {
+    if (std::llabs(x2 - x) >= std::llabs(y2 - y) && x2 != x && std::min(x, x2) <= px &&
+        px <= std::max(x, x2)) {
       // Along a mostly east-west segment: the north-south offset at px.
       distance = std::llabs(y + (y2 - y) * (px - x) / (x2 - x) - py);
     } else if (std::llabs(y2 - y) > std::llabs(x2 - x) && std::min(y, y2) <= py && py <= std::max(y, y2)) {
@@ -392,7 +400,8 @@ void tMapDrawJob::MeasureStreet(tDA5Library& library, tFileRead& stream, int32_t
   Search.StreetLibrary = library.LibraryNumber;
   Search.StreetNames.clear();
   if (record.Flags & tLineAttributes::kValueList) {
-    for (int32_t i = 0; i < record.ValueList.Count; ++i) Search.StreetNames.push_back(record.ValueList.Elements[i]);
+    for (int32_t i = 0; i < record.ValueList.Count; ++i)
+      Search.StreetNames.push_back(record.ValueList.Elements[i]);
   } else {
     Search.StreetNames.push_back(record.Number);
   }

@@ -61,9 +61,12 @@ std::vector<uint16_t> PictureWords(const tRasterAttributes& attributes) {
   const bool rgb565 = (attributes.Compression & 0xFF) == 0;
   for (int64_t i = 0; i < n; ++i) {
     const uint16_t w = decoded[i];
-    uint16_t v = rgb565 ? uint16_t(((w >> 11) << 10) | (((w >> 6) & 0x1F) << 5) | (w & 0x1F)) : uint16_t(w & 0x7FFF);
-    if (!rgb565 && w == 0x00FF) v = 255;
-    else if (v == 255) v = 254;
+    uint16_t v =
+        rgb565 ? uint16_t(((w >> 11) << 10) | (((w >> 6) & 0x1F) << 5) | (w & 0x1F)) : uint16_t(w & 0x7FFF);
+    if (!rgb565 && w == 0x00FF)
+      v = 255;
+    else if (v == 255)
+      v = 254;
     words[size_t(i)] = v;
   }
   return words;
@@ -111,7 +114,8 @@ void tMapDrawJob::DrawRasterFeature(tDA5Library& library, tFileRead& stream, int
     if (!payload && Viewport.payload.IsEmpty()) {
       tRef<tElevationPayload> made = tRef<tElevationPayload>::New();
       if (made) {
-        made->Samples.assign(size_t(Viewport.screenSize.first) * size_t(Viewport.screenSize.second), kNoSample);
+        made->Samples.assign(size_t(Viewport.screenSize.first) * size_t(Viewport.screenSize.second),
+                             kNoSample);
         payload = made.Get();
         Viewport.payload = made;
       }

@@ -62,7 +62,7 @@ struct tSearchState {
   std::vector<int32_t> StreetNames;
   int32_t StreetRadius = 0;
   int64_t StreetDistance = 0;  // the best so far, metres
-  int32_t StreetStep = 1;       // the region's coordinate step
+  int32_t StreetStep = 1;      // the region's coordinate step
   // Raised by a newer request: the search stops at the next record.
   const std::atomic<int32_t>* CancelMark = nullptr;
   int32_t CancelSeen = 0;

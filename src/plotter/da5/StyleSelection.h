@@ -16,7 +16,8 @@ const tHeader* SelectStyleByScale(const tHeader* styles, int32_t count, float sc
   float upper = styles[0].FirstScale;
   for (int32_t i = 0; i < count; ++i) {
     const tHeader& entry = styles[i];
-    if (upper >= scale && scale > entry.SecondScale && (pass == 255 || entry.Byte == pass || entry.Byte == 255))
+    if (upper >= scale && scale > entry.SecondScale &&
+        (pass == 255 || entry.Byte == pass || entry.Byte == 255))
       return &entry;
     if (i + 1 < count && styles[i + 1].Byte <= entry.Byte) upper = entry.SecondScale;
   }
