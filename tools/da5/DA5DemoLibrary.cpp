@@ -380,6 +380,7 @@ tDA5LineDefinitionSpec RoadSpec() {
   spec.Name = "Road";
   spec.Layer = kLineLayer;
   spec.FirstScale = 200;
+  spec.Flags = kDA5Searchable | kDA5StreetDefinition;
   tDA5LineStyle style;
   style.WidthMode = 1;
   style.Width = 12;
