@@ -18,8 +18,8 @@ namespace raster_walk_test {
 constexpr int32_t kE = 1000000, kN = 2000000;
 
 tViewport View(int16_t rotation, int32_t half = 4000) {
-  return tViewport(kN - half * 480 / 800, kE - half, kN + half * 480 / 800, kE + half, 800u | 480u << 16, rotation,
-                   kN, kE, 1.0f, false, {800, 480});
+  return tViewport(kN - half * 480 / 800, kE - half, kN + half * 480 / 800, kE + half, 800u | 480u << 16,
+                   rotation, kN, kE, 1.0f, false, {800, 480});
 }
 
 // A w x h tile over the square of side metres centred on the view.
@@ -41,16 +41,15 @@ TEST(ReliefColourTest, StopsCeilingAndSteps) {
     int32_t elevation, base, step, slopeClass, ceiling;
     uint16_t expected;
   } const cases[] = {
-      {100, 100, 30, 0, 5000, Rgb(83, 113, 36)},      // e = b: the first stop exactly
-      {40, 100, 30, 1, 5000, Rgb(58, 79, 25)},        // below the base
-      {130, 100, 30, 2, 5000, Rgb(244, 214, 102)},    // one step: the second stop
-      {115, 100, 30, 0, 5000, Rgb(145, 147, 61)},     // half way between the first two
-      {190, 100, 30, 0, 5000, Rgb(100, 52, 11)},      // past three steps: the last stop
-      {5001, 100, 30, 0, 5000, Rgb(216, 216, 216)},   // above the ceiling: grey by class
-      {5001, 100, 30, 1, 5000, Rgb(153, 153, 153)},
-      {5001, 100, 30, 2, 5000, Rgb(255, 255, 255)},
-      {200, 100, 0, 0, 5000, Rgb(100, 52, 11)},       // step 0 never divides
-      {16383, 0, 1, 0, 20000, Rgb(100, 52, 11)},      // 64-bit sums: no overflow
+      {100, 100, 30, 0, 5000, Rgb(83, 113, 36)},     // e = b: the first stop exactly
+      {40, 100, 30, 1, 5000, Rgb(58, 79, 25)},       // below the base
+      {130, 100, 30, 2, 5000, Rgb(244, 214, 102)},   // one step: the second stop
+      {115, 100, 30, 0, 5000, Rgb(145, 147, 61)},    // half way between the first two
+      {190, 100, 30, 0, 5000, Rgb(100, 52, 11)},     // past three steps: the last stop
+      {5001, 100, 30, 0, 5000, Rgb(216, 216, 216)},  // above the ceiling: grey by class
+      {5001, 100, 30, 1, 5000, Rgb(153, 153, 153)}, {5001, 100, 30, 2, 5000, Rgb(255, 255, 255)},
+      {200, 100, 0, 0, 5000, Rgb(100, 52, 11)},   // step 0 never divides
+      {16383, 0, 1, 0, 20000, Rgb(100, 52, 11)},  // 64-bit sums: no overflow
   };
   for (const auto& c : cases)
     EXPECT_EQ(ReliefColour(c.elevation, c.base, c.step, c.slopeClass, c.ceiling), c.expected)
@@ -127,8 +126,8 @@ TEST(RasterWalkTest, WaterSamplesAndTheDrawFlag) {
     bool draw;
     int32_t type, mode;
     bool blue;
-  } const cases[] = {{true, 0, 0, true}, {false, 0, 0, false}, {true, 2, 0, false}, {true, 3, 2, false},
-                     {true, 1, 2, true}};
+  } const cases[] = {
+      {true, 0, 0, true}, {false, 0, 0, false}, {true, 2, 0, false}, {true, 3, 2, false}, {true, 1, 2, true}};
   for (const auto& c : cases) {
     tTestCanvas canvas(800, 480);
     tReliefParameters relief;

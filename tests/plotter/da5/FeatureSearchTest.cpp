@@ -155,7 +155,8 @@ TEST_F(FeatureSearchTest, AFeatureIsFoundAgainByNameWithin500Metres) {
     int32_t away;
     const char* name;
     bool found;
-  } const cases[] = {{300, "Fl W 6s", true}, {300, "FL W 6S", true}, {300, "Fl W", false}, {900, "Fl W 6s", false}};
+  } const cases[] = {
+      {300, "Fl W 6s", true}, {300, "FL W 6S", true}, {300, "Fl W", false}, {900, "Fl W 6s", false}};
   for (const auto& c : cases) {
     tResourceID id;
     EXPECT_EQ(Job()->FindFeatureByName({light.y + c.away, light.x}, tString(c.name), id), c.found)
@@ -195,8 +196,8 @@ TEST_F(FeatureSearchTest, ACancelledSearchStopsAtTheNextRecord) {
   // The same search not cancelled finds candidates.
   tNearest free;
   free.From = nearest.From;
-  Job()->FindNearestFeatures(MercatorToLatLon(free.From), free.From, tString("Search All"), tString(), tString(),
-                             false, false, free.Callback(), 100);
+  Job()->FindNearestFeatures(MercatorToLatLon(free.From), free.From, tString("Search All"), tString(),
+                             tString(), false, false, free.Callback(), 100);
   EXPECT_GT(free.Calls, 0);
 }
 

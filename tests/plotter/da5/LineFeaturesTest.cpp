@@ -23,8 +23,8 @@ using namespace chart_rig;
 
 constexpr int32_t kE = 1000000, kN = 2000000;
 
-tLineStyleAttributes Style(uint8_t mode, uint16_t width, uint16_t minimum = 0, uint16_t casing = 0, uint8_t kind = 0,
-                           bool dashed = false) {
+tLineStyleAttributes Style(uint8_t mode, uint16_t width, uint16_t minimum = 0, uint16_t casing = 0,
+                           uint8_t kind = 0, bool dashed = false) {
   tLineStyleAttributes style;
   style.WidthMode = mode;
   style.Width = width;
@@ -68,10 +68,17 @@ TEST(LineStyleTest, KindsToCanvasStyles) {
     tLineStyleAttributes style;
     int32_t canvasStyle, scale;
   } const cases[] = {
-      {Style(0, 1), 0, 0},           {Style(0, 4), 3, 0},           {Style(0, 6), 8, 6},
-      {Style(0, 2, 0, 0, 0, true), 5, 0},  {Style(0, 8, 0, 0, 0, true), 12, 4},
-      {Style(0, 3, 0, 0, 2), 11, 3}, {Style(0, 5, 0, 0, 2), 11, 5}, {Style(0, 1, 0, 0, 2), 9, 1},
-      {Style(0, 7, 0, 0, 3), 12, 7}, {Style(0, 7, 0, 0, 4), 13, 7}, {Style(0, 7, 0, 0, 5), 14, 7},
+      {Style(0, 1), 0, 0},
+      {Style(0, 4), 3, 0},
+      {Style(0, 6), 8, 6},
+      {Style(0, 2, 0, 0, 0, true), 5, 0},
+      {Style(0, 8, 0, 0, 0, true), 12, 4},
+      {Style(0, 3, 0, 0, 2), 11, 3},
+      {Style(0, 5, 0, 0, 2), 11, 5},
+      {Style(0, 1, 0, 0, 2), 9, 1},
+      {Style(0, 7, 0, 0, 3), 12, 7},
+      {Style(0, 7, 0, 0, 4), 13, 7},
+      {Style(0, 7, 0, 0, 5), 14, 7},
   };
   for (const auto& c : cases) {
     tLineDrawStyle out;
@@ -85,7 +92,7 @@ TEST(LineStyleTest, ShieldAnglesSnapNearTheAxes) {
   // (dx, dy) on the screen, y downwards.
   struct {
     int32_t dx, dy, angle;
-  } const cases[] = {{1000, -52, 0},  {1000, 52, 0},   {52, -1000, 90}, {-52, -1000, -90},
+  } const cases[] = {{1000, -52, 0},   {1000, 52, 0},    {52, -1000, 90},  {-52, -1000, -90},
                      {1000, -577, 30}, {-1000, 577, 30}, {1000, 577, -30}, {100, 1000, -85}};
   for (const auto& c : cases) EXPECT_EQ(ShieldAngle(c.dx, c.dy), c.angle) << c.dx << " " << c.dy;
 }
@@ -138,8 +145,8 @@ struct tEmitted {
   tScreenPoint32 From, To;
   bool Drawn;
 };
-std::vector<tEmitted> Walk(const std::vector<std::pair<int32_t, int32_t>>& steps, bool breaksDraw, bool firstMoves,
-                           int64_t term = 1) {
+std::vector<tEmitted> Walk(const std::vector<std::pair<int32_t, int32_t>>& steps, bool breaksDraw,
+                           bool firstMoves, int64_t term = 1) {
   tDA5Steps geometry;
   geometry.Steps = steps;
   tDA5Bytes bytes;
@@ -153,7 +160,9 @@ std::vector<tEmitted> Walk(const std::vector<std::pair<int32_t, int32_t>>& steps
   std::vector<tEmitted> out;
   if (!ReadStepHeader(stream, int64_t(bytes.Data.size()), header)) return out;
   WalkSteps(stream, header, tStepTerms{term, 0, 0, term}, 4, {0, 0}, breaksDraw, firstMoves,
-            [&](tScreenPoint32 a, tScreenPoint32 b, bool drawn) { out.push_back({a, b, drawn}); });
+            [&](tScreenPoint32 a, tScreenPoint32 b, bool drawn) {
+              out.push_back({a, b, drawn});
+            });
   return out;
 }
 
@@ -164,7 +173,8 @@ TEST(StepGeometryTest, MovesBelowOnePixelAreMerged) {
   EXPECT_EQ(sub[0].To.x, 10);
   // 40 steps: a segment each time a pixel is reached, the 8/16 left at the
   // end of a drawn line dropped.
-  const std::vector<tEmitted> long_ = Walk(std::vector<std::pair<int32_t, int32_t>>(40, {1, 0}), false, false);
+  const std::vector<tEmitted> long_ =
+      Walk(std::vector<std::pair<int32_t, int32_t>>(40, {1, 0}), false, false);
   ASSERT_EQ(long_.size(), 2u);
   EXPECT_EQ(long_[1].To.x, 32);
   // Steps of a pixel and more emit each; y moves upward on the screen.
@@ -298,7 +308,8 @@ TEST_F(AreaDrawingTest, SameKeyAreasShareOneFillAndAnotherColourFlushesThem) {
   const tRef<tMapDrawJob> job = Draw(400, canvas);
   EXPECT_EQ(job->BatchFills, 2) << "a and b in one fill; c flushed them and was filled at the end";
   const tViewport view = ViewAt(kE, kN, 5);
-  const tScreenPoint a = view.WorldToScreen({kN - 300, kE - 1300}), b = view.WorldToScreen({kN - 300, kE - 700});
+  const tScreenPoint a = view.WorldToScreen({kN - 300, kE - 1300}),
+                     b = view.WorldToScreen({kN - 300, kE - 700});
   const tScreenPoint c = view.WorldToScreen({kN - 300, kE + 200});
   EXPECT_EQ(canvas.At(a.x, a.y), canvas.At(b.x, b.y));
   EXPECT_NE(canvas.At(a.x, a.y), canvas.At(c.x, c.y));
