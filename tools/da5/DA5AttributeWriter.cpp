@@ -268,7 +268,7 @@ tDA5Definition MakeStyledLineDefinition(const tDA5LineDefinitionSpec& spec) {
   definition.Words[0] = spec.Layer;
   definition.Words[1] = spec.LowestLayer;
   definition.Bytes[0] = spec.PassLimit;
-  definition.Bytes[1] = spec.Flags;
+  definition.Bytes[2] = spec.Flags;
   constexpr int32_t kStyleList = 0x10, kSources = 0x800;
   WriteAttributeWords(definition.Attributes, spec.RecordFields, kStyleList | kSources);
   definition.Attributes.Compact(static_cast<int32_t>(spec.Styles.size()));
@@ -305,7 +305,7 @@ tDA5Definition MakeStyledAreaDefinition(const tDA5AreaDefinitionSpec& spec) {
   definition.Words[0] = spec.Layer;
   definition.Words[1] = spec.LowestLayer;
   definition.Bytes[0] = spec.PassLimit;
-  definition.Bytes[1] = spec.Flags;
+  definition.Bytes[2] = spec.Flags;
   constexpr int32_t kAreaName = 0x1, kAreaStyles = 0x2;
   WriteAttributeWords(definition.Attributes, kAreaName, kAreaStyles);
   definition.Attributes.Compact(static_cast<int32_t>(spec.Styles.size()));

@@ -181,7 +181,8 @@ enum eDA5LineFields : int32_t {
   kDA5LineValue = 0x8,
   kDA5LineNumbers = 0x80,
 };
-// Definition flags (its second byte).
+// Definition flags (its third byte; the second belongs to the overlay
+// categories).
 inline constexpr uint8_t kDA5Searchable = 0x2;
 inline constexpr uint8_t kDA5StreetDefinition = 0x4;
 

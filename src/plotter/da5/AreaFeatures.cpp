@@ -54,7 +54,7 @@ void tMapDrawJob::DrawAreaFeatures(tDA5Library& library, tFileRead& stream, int1
   if (Searching) {
     // Points, lines, exits and stations found earlier come first.
     const int32_t kind = Search.FoundKind();
-    if (!(definition.Byte2 & kAreaSearchable) || kind == 1 || kind == 2 || kind == 8 || kind == 10 ||
+    if (!(definition.Byte3 & kAreaSearchable) || kind == 1 || kind == 2 || kind == 8 || kind == 10 ||
         kind == 11)
       return;
   }

@@ -191,7 +191,7 @@ void tMapDrawJob::SearchTileTree(tTileNode& node, tFileRead& stream, tDA5Library
           DrawPointFeatures(library, stream, header.Code, header.Next, *definition);
           break;
         case kLineFeature:
-          if (Search.Streets && !(definition->Byte2 & kDefinitionStreet)) break;
+          if (Search.Streets && !(definition->Byte3 & kDefinitionStreet)) break;
           DrawLineFeatures(library, stream, header.Code, header.Next, *definition);
           break;
         case kAreaFeature:

@@ -33,7 +33,7 @@ constexpr uint16_t kDashedStyle = 0x20;
 constexpr uint16_t kShapeStyle = 0x200;
 constexpr int32_t kShieldMargin = 100;
 constexpr double kAddressScale = 100;
-// Definition flags (the definition's second byte).
+// Definition flags (the definition's third byte).
 constexpr uint8_t kDefinitionSearchable = 0x2;
 // Street name phrases by the kinds byte's nibbles.
 constexpr int32_t kFirstPrefixPhrase = 356, kPrefixCount = 12;
@@ -196,7 +196,7 @@ void tMapDrawJob::DrawLineFeatures(tDA5Library& library, tFileRead& stream, int1
   if (!attributes) return;
   const tLineStyleHeader* style =
       SelectLineStyle(attributes->Styles.Elements.Get(), attributes->Styles.Count);
-  const bool searchable = (definition.Byte2 & kDefinitionSearchable) != 0;
+  const bool searchable = (definition.Byte3 & kDefinitionSearchable) != 0;
   if (Searching) {
     // A point, exit, tide or current station found earlier comes first.
     const int32_t kind = Search.FoundKind();

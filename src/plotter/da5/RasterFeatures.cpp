@@ -3,6 +3,7 @@
 // and step; searching, the height under the search point.
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <vector>
 
@@ -32,6 +33,17 @@ public:
   std::vector<uint16_t> Samples;
 };
 
+// A value of the file held to lo..hi; NaN gives 0.
+int32_t Held(double v, double lo, double hi) {
+  if (!(v == v)) return 0;
+  return int32_t(std::clamp(v, lo, hi));
+}
+
+// sum + v without leaving the 32-bit range.
+int32_t AddHeld(int32_t sum, int32_t v) {
+  return int32_t(std::clamp<int64_t>(int64_t{sum} + v, INT32_MIN / 4, INT32_MAX / 4));
+}
+
 bool IsPicture(const tRasterAttributes& tile) {
   const uint32_t type = tile.Compression & 0xFF;
   return type == 0 || type == 1;
@@ -41,7 +53,7 @@ bool IsPicture(const tRasterAttributes& tile) {
 // run southward), the first corner the south-east one.
 tRasterTile TileOf(const tRasterAttributes& attributes, const uint16_t* samples) {
   tRasterTile tile;
-  const auto at = [&](int i) { return int32_t(std::clamp(attributes.Values[i], -2.0e9, 2.0e9)); };
+  const auto at = [&](int i) { return Held(attributes.Values[i], -2.0e9, 2.0e9); };
   tile.Second = {at(3), at(0)};
   tile.First = {at(1), at(2)};
   tile.Width = attributes.Width;
@@ -82,8 +94,8 @@ void tMapDrawJob::DrawRasterFeature(tDA5Library& library, tFileRead& stream, int
   if (Pass == 0) {
     library.GetRasterTile(stream, tile, &definition, false, a, b);
     if (!IsPicture(tile)) {
-      ReliefHigh += int32_t(std::clamp(double(tile.Value1), 0.0, 1e6));
-      ReliefLow += int32_t(std::clamp(tile.Value10, -1e6, 1e6));
+      ReliefHigh = AddHeld(ReliefHigh, Held(double(tile.Value1), 0.0, 1e6));
+      ReliefLow = AddHeld(ReliefLow, Held(tile.Value10, -1e6, 1e6));
       ++RasterCount;
     }
     return;
