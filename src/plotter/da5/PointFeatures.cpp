@@ -93,6 +93,25 @@ void tMapDrawJob::DrawPointFeatures(tDA5Library& library, tFileRead& stream, int
                                     const tFeatureDefinition& definition) {
   const auto* attributes = dynamic_cast<const tPointAttributes*>(definition.Attributes.Get());
   if (!attributes) return;
+  if (Searching) {
+    // Name and category searches take the style of the finest band; the
+    // hit test only what the view's scale draws.
+    const tPointStyleHeader* style = nullptr;
+    if (Search.Category || Search.NameCompare) {
+      for (int32_t i = 0; i < attributes->Styles.Count; ++i)
+        if (!style || attributes->Styles.Elements[i].FirstScale < style->FirstScale)
+          style = &attributes->Styles.Elements[i];
+    } else {
+      if (!(FeatureFlags(GetDatabase(), library, code) & 0x2)) return;
+      style = SelectStyleForScale(attributes->Styles.Elements.Get(), attributes->Styles.Count);
+      if (!style) return;
+    }
+    tPointAttributes record = *attributes;
+    record.LibraryNumber = static_cast<uint16_t>(library.LibraryNumber);
+    ReadFeatureAttributes(stream, record);
+    SearchPointRecord(library, record, code, definition, style);
+    return;
+  }
   const tPointStyleHeader* style =
       SelectStyleForScale(attributes->Styles.Elements.Get(), attributes->Styles.Count);
   if (!style) return;

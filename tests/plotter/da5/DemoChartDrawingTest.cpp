@@ -7,6 +7,7 @@
 #include "../PlotterGolden.h"
 #include "ChartRig.h"
 #include "da5/DA5DemoLibrary.h"
+#include "graphics/GraphicsState.h"
 
 namespace {
 
@@ -58,9 +59,10 @@ TEST_F(DemoChartDrawingTest, APerspectiveViewCollectsLabelsInsteadOfDrawing) {
   DrawChart(ViewAt(kHarbourE, kHarbourN, 3, 0, 800, 480, true), tilted);
   const tMapLabelArray& labels = GetDatabase().Labels[0];
   ASSERT_GT(labels.Count, 10);
-  // Symbols and texts are collected, not drawn: only the background is.
-  // (The polygon fill leaves the view's last column to the layer below.)
-  EXPECT_GE(tilted.Count(tilted.At(0, 0)), 799 * 480);
+  // Symbols and texts are collected, not drawn: the flat picture holds the
+  // areas and lines, but no pixel of the buoys' symbols.
+  for (uint8_t entry : {uint8_t(4), uint8_t(2)})
+    EXPECT_EQ(tilted.Count(GraphicsState.ColourTableEntry(entry)), 0) << int(entry);
   int32_t withBoth = 0;
   for (int32_t i = 0; i < labels.Count; ++i) {
     const tMapLabel& label = labels.Elements[i];
