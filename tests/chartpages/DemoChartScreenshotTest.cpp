@@ -18,7 +18,8 @@ namespace demo_chart_screenshot_test {
 int32_t Changed(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
   if (a.size() != b.size()) return -1;
   int32_t n = 0;
-  for (size_t i = 0; i + 2 < a.size(); i += 3) n += a[i] != b[i] || a[i + 1] != b[i + 1] || a[i + 2] != b[i + 2];
+  for (size_t i = 0; i + 2 < a.size(); i += 3)
+    n += a[i] != b[i] || a[i + 1] != b[i + 1] || a[i + 2] != b[i + 2];
   return n;
 }
 
@@ -39,7 +40,9 @@ TEST(DemoChartScreenshotTest, ZoomedInTheChartPageShowsTheDemoChart) {
   const std::vector<uint8_t> before = emulator.Screen();
   for (int i = 0; i < 12; ++i) emulator.Keys({"KP_Add"}, 350);
   // Land, water, depth areas, lines, soundings, symbols and the relief.
-  const auto charted = [&](const std::vector<uint8_t>& s) { return Colours(s) > 20 && Changed(before, s) > 100000; };
+  const auto charted = [&](const std::vector<uint8_t>& s) {
+    return Colours(s) > 20 && Changed(before, s) > 100000;
+  };
   const std::vector<uint8_t> chart = emulator.ScreenWhen(charted, 8000);
   tEmulatorSession::Save(chart, "chart-page-demo-chart.png");
   const std::string output = emulator.Output();

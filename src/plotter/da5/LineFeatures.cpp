@@ -265,6 +265,7 @@ void tMapDrawJob::DrawLineRecord(tDA5Library& library, tFileRead& stream, int16_
   const tScreenPoint32 start = ProjectViewPoint(header.First);
   std::vector<tShieldPosition> shields;
   bool taken = false;
+  tStreetAlong along;
   const int32_t halfScreenWidth = Viewport.screenSize.first / 2;
   WalkSteps(
       stream, header, terms, Projection.Shift, start, false, shape,
@@ -272,7 +273,7 @@ void tMapDrawJob::DrawLineRecord(tDA5Library& library, tFileRead& stream, int16_
         if (!drawn) return;
         tScreenPoint32 p = Projection.ToPixels(from), q = Projection.ToPixels(to);
         if (Searching) {
-          MeasureLineSegment(p, q, drawStyle.Width, library, stream, code, record, taken);
+          MeasureLineSegment(p, q, drawStyle.Width, library, stream, code, record, taken, along);
           return;
         }
         if (!sources.empty() && halfScreenWidth > 0) PlaceShields(p, q, shields);
@@ -282,6 +283,7 @@ void tMapDrawJob::DrawLineRecord(tDA5Library& library, tFileRead& stream, int16_
         ++SegmentsDrawn;
         if (Graphics) Graphics->DrawLine(p.x, p.y, q.x, q.y, drawStyle.CanvasStyle, true);
       });
+  if (taken) SetStreetAddress(library, stream, record, along);
   if (shields.empty()) return;
   const tString label = record.GetLabelText(-1);
   for (const tSource& source : sources)
@@ -312,10 +314,12 @@ void tMapDrawJob::PlaceShields(tScreenPoint32 from, tScreenPoint32 to,
 
 void tMapDrawJob::MeasureLineSegment(tScreenPoint32 from, tScreenPoint32 to, int32_t width,
                                      tDA5Library& library, tFileRead& stream, int16_t code,
-                                     tLineAttributes& record, bool& taken) {
+                                     tLineAttributes& record, bool& taken, tStreetAlong& along) {
   if (!Search.PerspectiveOk || Search.Cancelled()) return;
   tScreenPoint32 nearest;
   const int64_t distance = SegmentDistance(Search.Point, from, to, width / 2, nearest);
+  const int64_t before = along.Length;
+  along.Length += std::llabs(int64_t{to.x} - from.x) + std::llabs(int64_t{to.y} - from.y);
   const bool valued = (record.Flags & tLineAttributes::kValue) != 0;
   if (valued) {
     const int32_t quadrant = (nearest.x < Search.Point.x ? 1 : 0) + (nearest.y < Search.Point.y ? 2 : 0);
@@ -327,6 +331,7 @@ void tMapDrawJob::MeasureLineSegment(tScreenPoint32 from, tScreenPoint32 to, int
   }
   if (distance > Search.BestLineDistance) return;
   Search.BestLineDistance = int32_t(distance);
+  along.Nearest = before + std::llabs(int64_t{nearest.x} - from.x) + std::llabs(int64_t{nearest.y} - from.y);
   if (valued) {
     const int32_t unit = std::clamp(Units.S[6], 0, 2);
     tString text;
@@ -349,20 +354,27 @@ void tMapDrawJob::MeasureLineSegment(tScreenPoint32 from, tScreenPoint32 to, int
   } else {
     feature->Name = record.GetLabelText(-1);
   }
-  if ((record.Flags & tLineAttributes::kTwoValues) && Viewport.metresPerPixelX < kAddressScale) {
-    const tHouseNumbers numbers{record.TwoValues[0], record.TwoValues[1], false};
-    const int64_t along = std::llabs(int64_t{nearest.x} - from.x) + std::llabs(int64_t{nearest.y} - from.y);
-    const int64_t length = std::llabs(int64_t{to.x} - from.x) + std::llabs(int64_t{to.y} - from.y);
-    tString address(InterpolateHouseNumber(numbers, along, length), false);
-    address.AppendChar(' ');
-    address.Append(feature->Name);
-    feature->SourceText1 = address;
-  }
   feature->RecordValue = code;
   if (!record.Styles.Elements.IsEmpty() && record.Styles.Count > 0)
     feature->Style = record.Styles.Elements[0].Style;
   Search.Feature = feature;
   Search.Found = 1;
+}
+
+void tMapDrawJob::SetStreetAddress(const tDA5Library& library, tFileRead& stream,
+                                   const tLineAttributes& record, const tStreetAlong& along) {
+  if (!(record.Flags & tLineAttributes::kTwoValues) || Viewport.metresPerPixelX >= kAddressScale ||
+      !Search.Feature)
+    return;
+  // The numbers run along the whole street, not along one of its segments.
+  const tHouseNumbers numbers{record.TwoValues[0], record.TwoValues[1], false};
+  const int32_t street = (record.Flags & tLineAttributes::kNumber) ? record.Number
+                         : (record.Flags & tLineAttributes::kValueList) && record.ValueList.Count > 0
+                             ? record.ValueList.Elements[0]
+                             : -1;
+  Search.Feature->SourceText1 =
+      StreetAddressText(library, stream, street, InterpolateHouseNumber(numbers, along.Nearest, along.Length),
+                        Search.Feature->Name);
 }
 
 void tMapDrawJob::MeasureStreet(tDA5Library& library, tFileRead& stream, int32_t recordEnd,

@@ -108,6 +108,21 @@ struct tHouseNumbers {
 };
 int32_t InterpolateHouseNumber(const tHouseNumbers& numbers, int64_t lengthBefore, int64_t length);
 
+// Address entry index of a library, the entry of street index of its
+// street index: the postal name text and the place record (city, county,
+// state and country; bit 1 of its value puts the house number after the
+// street name). False, with both left empty, when the library has no
+// address entries or an index lies outside a table. The stream's position
+// is kept.
+struct tDA5NameRecord;
+bool ReadNameRecordAt(const tDA5Library& library, tFileRead& stream, int32_t index, tString& name,
+                      tDA5NameRecord& place);
+// A found street's address: the house number and the street name (in the
+// order its place record asks), then the place line when the library
+// carries place data for the street (street -1: none).
+tString StreetAddressText(const tDA5Library& library, tFileRead& stream, int32_t street, int32_t number,
+                          const tString& streetName);
+
 // A symbol the line drawer leaves for the final pass.
 struct tDeferredSymbol {
   tString Name;
@@ -319,8 +334,18 @@ private:
   void MeasureStreet(tDA5Library& library, tFileRead& stream, int32_t recordEnd,
                      const tLineAttributes& definitionAttributes);
   void PlaceShields(tScreenPoint32 from, tScreenPoint32 to, std::vector<tShieldPosition>& shields);
+  // Where along a searched line (pixels) the nearest point lies, and the
+  // length walked so far.
+  struct tStreetAlong {
+    int64_t Nearest = 0;
+    int64_t Length = 0;
+  };
   void MeasureLineSegment(tScreenPoint32 from, tScreenPoint32 to, int32_t width, tDA5Library& library,
-                          tFileRead& stream, int16_t code, tLineAttributes& record, bool& taken);
+                          tFileRead& stream, int16_t code, tLineAttributes& record, bool& taken,
+                          tStreetAlong& along);
+  // The found street's address text, once its whole length is known.
+  void SetStreetAddress(const tDA5Library& library, tFileRead& stream, const tLineAttributes& record,
+                        const tStreetAlong& along);
   bool FillAreaFeature(const tAreaStyleHeader* style, tFileRead& stream, int32_t recordEnd,
                        tDA5Library& owner, int16_t code, int32_t rings);
   void DrawAreaOutline(const tAreaStyleHeader& style, tFileRead& stream, int32_t recordEnd, int32_t rings);

@@ -2,20 +2,25 @@
 // spacing, the steps of the geometry and the sub-pixel merge, the house
 // number and segment distance, the contour depth estimate; and, drawn
 // through a small library, the area fill batches and the outlines after
-// the fills.
+// the fills; the address entries and a found street's address.
 
 #include <gtest/gtest.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <functional>
 #include <vector>
 
 #include "ChartRig.h"
 #include "da5/DA5AttributeWriter.h"
 #include "da5/DA5TileWriter.h"
 #include "da5/DA5Writer.h"
+#include "database/MapFeatures.h"
+#include "database/da5/DA5Library.h"
 #include "database/da5/LineAttributes.h"
+#include "database/da5/RecordReaders.h"
 #include "storage/flash/FileRead.h"
+#include "userdata/PlaceName.h"
 
 namespace line_features_test {
 
@@ -261,7 +266,9 @@ tDA5Steps Square(int32_t dx, int32_t dy, int32_t side) {
 class AreaDrawingTest : public tChartTest {
 protected:
   // Areas in layer 400 and a road in 401, one library, one region.
-  void Install(const std::vector<tDA5TileRecord>& records, const std::vector<tDA5Definition>& definitions) {
+  // extra changes the file's tables before it is written.
+  void Install(const std::vector<tDA5TileRecord>& records, const std::vector<tDA5Definition>& definitions,
+               const std::function<void(tDA5FileSpec&)>& extra = {}) {
     tDA5Grid grid;
     grid.OriginEasting = kE - 2000, grid.OriginNorthing = kN - 2000;
     grid.CellWidth = grid.CellHeight = 4000;
@@ -285,6 +292,7 @@ protected:
     tDA5FileSpec file = MakeSmallLibrary(12, all);
     file.West = kE - 100000, file.South = kN - 100000, file.East = kE + 100000, file.North = kN + 100000;
     file.Sections[kBlocks] = WriteBlockTable(12, {block});
+    if (extra) extra(file);
     tChartTest::Install({WriteDA5File(file)});
   }
   tRef<tMapDrawJob> Draw(int16_t kind, tTestCanvas& canvas, double scale = 5) {
@@ -379,6 +387,142 @@ TEST_F(AreaDrawingTest, ShieldsAreSpacedHalfAScreenAndCappedPerRoad) {
   EXPECT_EQ(mark.Count("DrawLineFeatures RuntimePoint"), 1) << "once per definition and load";
   Draw(401, canvas);
   EXPECT_EQ(mark.Count("DrawLineFeatures RuntimePoint"), 1) << "not again the next frame";
+}
+
+}  // namespace line_features_test
+
+namespace line_features_test {
+
+TEST(PlaceNameTest, PartsJoinedAsAPlaceLine) {
+  struct {
+    const char *out, *city, *county, *state, *country, *expected;
+  } const cases[] = {
+      {"12 Main", "Tembra", "", "Coast", "Valdoria", "12 Main\nTembra, Coast, Valdoria"},
+      {"", "", "Lake", "", "USA", "Lake County, USA"},
+      {"", "Lakeside", "Lake", "", "USA", "Lakeside, USA"},
+      {"", "Avalon", "", "Avalon", "", "Avalon"},
+      {"", "Salem", "", "OR", "USA", "Salem, OR"},
+      {"", "", "", "Coast", "", "Coast"},
+      {"12 Main", "", "", "", "", "12 Main"},
+  };
+  for (const auto& c : cases) {
+    tString out(c.out);
+    FormatPlaceName(out, tString(c.city), tString(c.county), tString(c.state), tString(c.country));
+    EXPECT_STREQ(out.ToUtf8().Get(), c.expected) << c.city << "|" << c.county << "|" << c.state;
+  }
+}
+
+// Streets with house numbers whose library carries address entries: entry
+// n gives street n its postal text and place record.
+class StreetAddressTest : public AreaDrawingTest {
+protected:
+  static void AddStreetsAndPlaces(tDA5FileSpec& file) {
+    tDA5Layout layout;
+    WriteDA5File(file, &layout);
+    // The road records follow the street index's two offsets (relative to
+    // the data base, as the index's own).
+    const int32_t first = layout.SectionStart[kStreetIndex] - layout.DataBase + 1 + 8;
+    tDA5Bytes harbour, lake;
+    harbour.ChartString("Harbour").Compact(0);
+    lake.ChartString("Lake").Compact(0);
+    tDA5Bytes streets;
+    streets.Compact(2).U32(uint32_t(first)).U32(uint32_t(first + int32_t(harbour.Size())));
+    streets.Append(harbour).Append(lake);
+    file.Sections[kStreetIndex] = streets;
+    file.Sections[kNameTexts] = WriteTextTable({"7100", "7200"});
+    tDA5NameRecordSpec none, county, city;
+    county.Names[1] = "Lake", county.Names[3] = "USA", county.Value = 2;  // the number after the name
+    city.Names[0] = "Tembra", city.Names[2] = "Coast", city.Names[3] = "Valdoria";
+    file.Sections[kNameRecords] = WriteNameRecordTable({none, county, city});
+    // Entries 2 and 3 name a text and a place past their tables.
+    file.Sections[kAddressEntries] = WriteAddressEntries({{0, 2}, {1, 1}, {5, 1}, {0, 7}});
+  }
+  void SetUp() override {
+    AreaDrawingTest::SetUp();
+    tDA5LineDefinitionSpec street;
+    street.Name = "Street";
+    street.Layer = 401;
+    street.Flags = kDA5Searchable | kDA5StreetDefinition;
+    street.RecordFields = kDA5LineStreet | kDA5LineNumbers;
+    street.Styles = {tDA5LineStyle{}};
+    // Harbour Street: 2 km west to east in four legs, numbers 100 to 200.
+    tDA5LineRecord harbour;
+    harbour.Street = 0, harbour.Numbers[0] = 100, harbour.Numbers[1] = 200;
+    harbour.Steps =
+        StepsAlong({{kE - 1000, kN}, {kE - 500, kN}, {kE, kN}, {kE + 500, kN}, {kE + 1000, kN}}, 1);
+    tDA5LineRecord lake;
+    lake.Street = 1, lake.Numbers[0] = 1, lake.Numbers[1] = 9;
+    lake.Steps = StepsAlong({{kE - 1000, kN + 1000}, {kE + 1000, kN + 1000}}, 1);
+    Install({{1, WriteLineRecord(street, harbour)}, {1, WriteLineRecord(street, lake)}},
+            {MakeStyledLineDefinition(street)}, AddStreetsAndPlaces);
+    tTestCanvas canvas(800, 480);
+    Draw(401, canvas);
+  }
+  static tString AddressAt(tMercatorPoint at) {
+    tTestCanvas canvas(800, 480);
+    tRef<tMapDrawJob> job = JobFor(401, ViewAt(kE, kN, 5), canvas);
+    job->Graphics = {};
+    const tMapDrawJob::tHitResult hit = job->HitTest(at, {0, 0}, 10, 10);
+    EXPECT_TRUE(hit.Found);
+    EXPECT_EQ(hit.Kind, 2);
+    const tRef<tDBMapFeature> feature = MapFeatureOf(hit.Id);
+    return feature ? feature->SourceText1 : tString();
+  }
+};
+
+TEST_F(StreetAddressTest, AnEntryNamesItsTextAndPlaceAndNothingOutsideItsTables) {
+  const tDA5Library& library = *GetDatabase().Libraries.At(0);
+  tFileRead stream;
+  ASSERT_TRUE(OpenLibraryStream(library, stream));
+  stream.Version = library.AtlasPreambleHeader.Version;
+  stream.Seek(100);
+  struct {
+    int32_t index;
+    bool found;
+    const char *name, *city, *country;
+  } const cases[] = {
+      {0, true, "7100", "Tembra", "Valdoria"},
+      {1, true, "7200", "", "USA"},
+      {2, false, "", "", ""},
+      {3, false, "", "", ""},
+      {4, false, "", "", ""},
+      {-1, false, "", "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.index);
+    tString name("old");
+    tDA5NameRecord place;
+    place.Names[0] = tString("old");
+    EXPECT_EQ(ReadNameRecordAt(library, stream, c.index, name, place), c.found);
+    EXPECT_STREQ(name.ToUtf8().Get(), c.name);
+    EXPECT_STREQ(place.Names[0].ToUtf8().Get(), c.city);
+    EXPECT_STREQ(place.Names[3].ToUtf8().Get(), c.country);
+    EXPECT_EQ(stream.GetPosition(), 100) << "the caller's position is kept";
+  }
+}
+
+TEST_F(StreetAddressTest, ALibraryWithoutAddressEntriesHasNone) {
+  tDA5Library& library = *GetDatabase().Libraries.At(0);
+  library.AtlasHeader.AddressEntryOffset = 0;
+  tFileRead stream;
+  ASSERT_TRUE(OpenLibraryStream(library, stream));
+  tString name;
+  tDA5NameRecord place;
+  EXPECT_FALSE(ReadNameRecordAt(library, stream, 0, name, place));
+  EXPECT_STREQ(StreetAddressText(library, stream, 0, 12, tString("Main")).ToUtf8().Get(), "12 Main");
+}
+
+TEST_F(StreetAddressTest, AFoundStreetGetsItsNumberAlongTheWholeStreetAndItsPlace) {
+  // Three quarters along a street of four legs: the numbers run along the
+  // whole street, not along the leg under the cursor.
+  const tString harbour = AddressAt({kN, kE + 500});
+  const int32_t newline = harbour.Find(MakeUnit('\n'));
+  ASSERT_GT(newline, 0) << harbour.ToUtf8().Get();
+  EXPECT_NEAR(harbour.ParseInteger(), 175, 1) << harbour.ToUtf8().Get();
+  EXPECT_STREQ(harbour.SubString(harbour.Find(MakeUnit(' ')), harbour.Length() - 1).ToUtf8().Get(),
+               " Harbour\nTembra, Coast, Valdoria");
+  // Lake Street's place puts the number after the name.
+  EXPECT_STREQ(AddressAt({kN + 1000, kE}).ToUtf8().Get(), "Lake 5\nLake County, USA");
 }
 
 }  // namespace line_features_test
