@@ -27,7 +27,8 @@ void DrawCallout(tPackageGraphics& g, const tMapLabel& label, tScreenPoint32 poi
   g.DrawBox(box.x1, box.y1, box.x2, box.y2, 0);
   // The pointer runs from the box's corner nearest the point down to it.
   const bool left = box.x2 <= point.x;
-  const int32_t corner = left ? box.x2 : box.x1, inner = left ? corner - kCalloutPointer : corner + kCalloutPointer;
+  const int32_t corner = left ? box.x2 : box.x1,
+                inner = left ? corner - kCalloutPointer : corner + kCalloutPointer;
   g.BeginPolygon();
   g.SetFillMode(0);
   g.PolygonLineTo(corner, box.y2);
@@ -43,7 +44,8 @@ void DrawCallout(tPackageGraphics& g, const tMapLabel& label, tScreenPoint32 poi
 
 }  // namespace
 
-bool CalloutBox(tScreenPoint32 point, tShortPair textSize, bool left, int32_t width, int32_t height, tRect& box) {
+bool CalloutBox(tScreenPoint32 point, tShortPair textSize, bool left, int32_t width, int32_t height,
+                tRect& box) {
   const int32_t w = textSize.first + kCalloutPadX, h = textSize.second + kCalloutPadY;
   const int32_t bottom = point.y - kCalloutLift, top = bottom - h;
   const int32_t x1 = (left || point.x < kLeftHalf) ? point.x - w : point.x, x2 = x1 + w;
@@ -76,7 +78,8 @@ void DrawMapLabels(tPackageGraphics& g, const tViewport& view, const tMapLabelAr
     g.SetColour(kSlotOutline, label.OutlineColour);
     g.SetColourDirect(kSlotFill, label.BoxColour);
     g.SetColourDirect(kSlotDraw, label.FrameColour);
-    g.DrawText(point.x + label.TextDx, point.y + label.TextDy, label.Text, uint32_t(label.TextFlags), label.Angle);
+    g.DrawText(point.x + label.TextDx, point.y + label.TextDy, label.Text, uint32_t(label.TextFlags),
+               label.Angle);
   }
   g.SelectImageSet(0);
 }

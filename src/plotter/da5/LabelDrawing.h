@@ -25,4 +25,5 @@ void DrawMapLabels(tPackageGraphics& g, const tViewport& view, const tMapLabelAr
 // in the left half of an 800-pixel screen (or when asked), else on its
 // right; cut to the screen of width x height. False when less than 3
 // pixels of it remain either way.
-bool CalloutBox(tScreenPoint32 point, tShortPair textSize, bool left, int32_t width, int32_t height, tRect& box);
+bool CalloutBox(tScreenPoint32 point, tShortPair textSize, bool left, int32_t width, int32_t height,
+                tRect& box);

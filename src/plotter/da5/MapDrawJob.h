@@ -198,7 +198,11 @@ public:
     int32_t Symbol = kNoSymbol;
     uint32_t Flags = 0;
   };
-  tPointText SetupPointText(const tDA5Library* library, int16_t code, const tPointStyleHeader& style);
+  // The label's font and colours of a style; the canvas takes them at once
+  // or, without applyNow, at ApplyLabelState.
+  tPointText SetupPointText(const tDA5Library* library, int16_t code, const tPointStyleHeader& style,
+                            bool applyNow = true);
+  void ApplyLabelState();
   void DrawPointLabel(const tString& text, const tPointStyleHeader& style, tScreenPoint point, uint32_t flags,
                       bool rotate, int32_t angle);
   // The final pass and what the line drawer adds to it.
@@ -363,7 +367,11 @@ private:
   void DrawStation(tDA5Library& library, tPointAttributes& record, tScreenPoint point, bool tide);
   void PlaceSymbol(tScreenPoint point, int32_t symbol, int32_t imageSet);
 
+  // A theme colour index resolved once for the job (-1: not yet).
+  uint16_t LabelColour(uint8_t index);
+
   std::vector<std::vector<tJobCode>> codes_;  // by library number, then code
+  std::vector<int32_t> resolvedColours_;
   bool walkStopped_ = false;
   bool textureArea_ = false;
 };

@@ -54,14 +54,16 @@ bool ReadAddressEntry(const tDA5Library& library, tFileRead& stream, int32_t ind
   // The name texts: the offset table runs up to the first text.
   const int64_t names = library.NameTextTablePosition, firstText = library.NameTextBase;
   int64_t at = 0;
-  if (names <= 0 || entry.First >= (firstText - names) / 4 || !OffsetAt(stream, names, entry.First, firstText, at))
+  if (names <= 0 || entry.First >= (firstText - names) / 4 ||
+      !OffsetAt(stream, names, entry.First, firstText, at))
     return false;
   stream.Seek(int32_t(at));
   ReadChartString(stream, name);
   int64_t places = 0;
   int32_t placeCount = 0;
   if (!OpenCountedTable(library, stream, library.AtlasHeader.NameRecordOffset, 4, places, placeCount) ||
-      entry.Second >= placeCount || !OffsetAt(stream, places, entry.Second, places + 4 * int64_t{placeCount}, at))
+      entry.Second >= placeCount ||
+      !OffsetAt(stream, places, entry.Second, places + 4 * int64_t{placeCount}, at))
     return false;
   stream.Seek(int32_t(at));
   ReadDA5NameRecord(stream, place);
