@@ -113,6 +113,21 @@ void RendererSeeds() {
   }
 }
 
+// The address entries, name texts and name records, each behind its
+// table-choosing byte.
+void AddressSeeds() {
+  const auto seed = [](uint8_t table, const tDA5Bytes& bytes) {
+    std::vector<uint8_t> out{table};
+    Append(out, bytes.Data);
+    return out;
+  };
+  Put("DA5AddressEntriesFuzz", "entries", seed(0, WriteAddressEntries({{0, 1}, {1, 2}, {9, 0}, {0, 9}})));
+  Put("DA5AddressEntriesFuzz", "texts", seed(1, WriteTextTable({"7100", "Harbour", ""})));
+  tDA5NameRecordSpec none, place;
+  place.Names[0] = "Tembra", place.Names[3] = "Valdoria", place.Value = 2;
+  Put("DA5AddressEntriesFuzz", "places", seed(2, WriteNameRecordTable({none, place, place})));
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: da5seeds <corpus folder>\n");
@@ -120,6 +135,7 @@ int main(int argc, char** argv) {
   }
   gCorpus = argv[1];
   RendererSeeds();
+  AddressSeeds();
   for (int version : {3, 5, 6, 12}) {
     tDA5FileSpec spec = MakeSmallLibrary(static_cast<uint16_t>(version));
     spec.CheckedWord = version == 6 ? 999 : 0;
