@@ -85,3 +85,24 @@ bool tGlyphCache::Render(tGlyphEntry& entry, int32_t code, int32_t fontId) {
   bytes_ += w * h * 2;
   return true;
 }
+
+tPlainGlyphCache& PlainGlyphCache() {
+  static tPlainGlyphCache cache;
+  return cache;
+}
+
+const tGlyphRaster* tPlainGlyphCache::Lookup(int32_t code, int32_t fontId) {
+  const uint64_t key = uint64_t(uint32_t(fontId)) << 32 | uint32_t(code);
+  FontEngineLock.Enter();
+  const auto found = glyphs_.find(key);
+  if (found != glyphs_.end()) {
+    FontEngineLock.Leave();
+    return found->second.get();
+  }
+  auto glyph = std::unique_ptr<tGlyphRaster>(new (std::nothrow) tGlyphRaster());
+  const tGlyphRaster* stored = nullptr;
+  if (glyph && RasterizeGlyph(fontId, static_cast<uint16_t>(code), *glyph, nullptr))
+    stored = glyphs_.emplace(key, std::move(glyph)).first->second.get();
+  FontEngineLock.Leave();
+  return stored;
+}

@@ -9,6 +9,10 @@
 // pixels never change once stored, so they are read without the lock.
 
 #include <cstdint>
+#include <memory>
+#include <unordered_map>
+
+#include "graphics/GlyphImage.h"
 
 class tCanvas;
 
@@ -52,3 +56,20 @@ private:
 };
 
 tGlyphCache& GlyphCache();
+
+// The plain upright glyphs: each rendered once with its placement and
+// coverage, so that straight text of a frame full of labels does not ask
+// the engine's caches again for every glyph. Kept as the outlined ones:
+// stored under the font-engine lock, never changed or removed, read
+// without it.
+class tPlainGlyphCache {
+public:
+  // The glyph of (code, font id), rendered and stored on first use; null
+  // when the engine cannot render it (nothing is stored then).
+  const tGlyphRaster* Lookup(int32_t code, int32_t fontId);
+
+private:
+  std::unordered_map<uint64_t, std::unique_ptr<tGlyphRaster>> glyphs_;
+};
+
+tPlainGlyphCache& PlainGlyphCache();

@@ -299,7 +299,7 @@ void tCanvas::DrawText(const tString& text, int32_t& x, int32_t& y, int32_t anch
   }
 
   int32_t line = 0;
-  tGlyphRaster glyph;
+  tGlyphRaster turned;
   for (int32_t i = 0; i < text.Length(); ++i) {
     const uint16_t c = text.CodeAt(i);
     if (c == 0) continue;
@@ -320,11 +320,18 @@ void tCanvas::DrawText(const tString& text, int32_t& x, int32_t& y, int32_t anch
       continue;
     }
 
-    FontEngineLock.Enter();
-    const bool ok = angle == 0 ? RasterizeGlyph(font, c, glyph, nullptr)
-                               : RasterizeRotatedGlyph(font, c, cos16, sin16, emboldenTurned, glyph);
-    FontEngineLock.Leave();
-    if (!ok) break;
+    // Upright glyphs come from the process-wide cache; turned ones are
+    // rendered at their angle each time.
+    const tGlyphRaster* found = nullptr;
+    if (angle == 0) {
+      found = PlainGlyphCache().Lookup(c, font);
+    } else {
+      FontEngineLock.Enter();
+      if (RasterizeRotatedGlyph(font, c, cos16, sin16, emboldenTurned, turned)) found = &turned;
+      FontEngineLock.Leave();
+    }
+    if (found == nullptr) break;
+    const tGlyphRaster& glyph = *found;
 
     if (i == highlight) {
       if (angle == 0) {

@@ -28,8 +28,10 @@
 #include "kernel/Rect.h"
 #include "kernel/Ref.h"
 #include "kernel/ResourceID.h"
+#include "plotter/ImageOverlays.h"
 #include "plotter/Viewport.h"
 
+class tCanvas;
 class tMsgPLDrawLayer;
 
 // The kinds the plotter draws itself, in the order they are registered.
@@ -115,6 +117,12 @@ public:
   void DrawJob(tDrawJob& job);
   void CompleteDrawJob(tDrawJob& job);
 
+  // Layer 271: every image overlay of the list that meets the view, drawn
+  // into the canvas (each read from its own file). Nothing fills the list
+  // yet, so the layer draws nothing; tests give it one.
+  void DrawImageOverlays(const tViewport& view, tCanvas& canvas) const;
+  void SetImageOverlays(std::vector<tImageOverlay> overlays);
+
   // Inspection (tests, benchmarks); each takes the lock.
   tCriticalSection& Lock() const { return lock_; }
   int32_t FrameCount() const;
@@ -169,6 +177,7 @@ private:
   int16_t nextJobId_ = 0;
   tEvent workerEvent_;
   tHighlightedWaypoints highlighted_;
+  std::vector<tImageOverlay> imageOverlays_;
 };
 
 // The one plotter, built on first use and kept to the end of the process.

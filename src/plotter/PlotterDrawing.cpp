@@ -25,6 +25,7 @@
 #include "plotter/PlotterMessages.h"
 #include "storage/datastorage/InterfaceDataStorage.h"
 #include "storage/datastorage/UserDataRecords.h"
+#include "storage/flash/FileRead.h"
 
 namespace {
 
@@ -228,7 +229,10 @@ void tPlotter::DrawJob(tDrawJob& job) {
     case kLayerTrails:
       if (ShowTrailsAtScale(view)) painter.DrawTrails(job.baseCanvas);
       break;
-    default: break;  // the image overlays draw nothing until their files are read
+    case kLayerImageOverlays:
+      if (graphics->GetCanvas()) DrawImageOverlays(view, *graphics->GetCanvas());
+      break;
+    default: break;
   }
 }
 
@@ -260,5 +264,23 @@ void tPlotter::DrawingTask(void*) {
     }
     plotter.workerEvent_.WaitAndReset();
     while (plotter.RunOneDrawJob()) {}
+  }
+}
+
+void tPlotter::SetImageOverlays(std::vector<tImageOverlay> overlays) {
+  tLockScope lock(lock_);
+  imageOverlays_ = std::move(overlays);
+}
+
+void tPlotter::DrawImageOverlays(const tViewport& view, tCanvas& canvas) const {
+  std::vector<tImageOverlay> overlays;
+  {
+    tLockScope lock(lock_);
+    overlays = imageOverlays_;
+  }
+  for (const tImageOverlay& overlay : overlays) {
+    tFileRead stream;
+    if (!stream.Open(overlay.FileId, true)) continue;
+    DrawImageOverlay(canvas, view, overlay, stream);
   }
 }

@@ -1,5 +1,8 @@
 #include "da5/DA5AttributeWriter.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 constexpr int32_t kLayoutMultiplier = 0x10;
@@ -189,5 +192,180 @@ tDA5Bytes WriteAreaFeature(const std::string& name, const std::vector<std::vecto
   tDA5Bytes bytes;
   bytes.ChartString(name).Compact(static_cast<int32_t>(rings.size()));
   for (const std::vector<tDA5StoredPoint>& ring : rings) WritePointList(bytes, 0x1, ring, true);
+  return bytes;
+}
+
+// --- Lines and areas with styles ---------------------------------------------
+
+tDA5Bytes WriteLineStyleObject(const tDA5LineStyle& style) {
+  int32_t fields = 0x1 | 0x2 | 0x4 | 0x8 | 0x10 | 0x80;
+  tDA5Bytes body;
+  body.U8(style.WidthMode).U16(style.Width).U16(style.MinimumWidth).U16(style.Casing).U8(style.Colour);
+  if (style.Dashed) {
+    fields |= 0x20 | 0x40 | 0x100;
+    body.U32(style.DashPattern).U8(style.DashLength);
+  }
+  body.U8(style.LineKind);
+  if (style.Dashed) body.U8(style.DashColour);
+  if (style.ShapeScale != 0) {
+    fields |= 0x200;
+    body.I32(style.ShapeScale);
+  }
+  tDA5Bytes bytes;
+  WriteAttributeWords(bytes, 0, fields);
+  return bytes.Append(body);
+}
+
+tDA5Bytes WriteLineStyle(const tDA5LineStyle& style) {
+  tDA5Bytes header;
+  WriteAttributeWords(header, 0, 0x1 | 0x2 | 0x4 | 0x8);
+  header.F248(style.MaximumScale).F248(style.MinimumScale).U8(style.Pass);
+  return header.Append(WriteLineStyleObject(style));
+}
+
+tDA5Bytes& WriteSteps(tDA5Bytes& bytes, const tDA5Steps& steps) {
+  bytes.U8(steps.Flags).I32(steps.FirstEasting).I32(steps.FirstNorthing);
+  bytes.Compact(static_cast<int32_t>(steps.Steps.size()));
+  for (const auto& [dx, dy] : steps.Steps) {
+    if (steps.Flags & 0x1) {
+      bytes.CompactInt16(dx).CompactInt16(dy);
+    } else if (dx >= -8 && dx <= 7 && dy >= -8 && dy <= 7 && !(dx == -8 && dy == -8)) {
+      bytes.U8(static_cast<uint32_t>((dx & 0x0F) | (dy & 0x0F) << 4));
+    } else {
+      bytes.U8(0x88).I16(dx).I16(dy);
+    }
+  }
+  return bytes;
+}
+
+tDA5Steps StepsAlong(const std::vector<std::pair<double, double>>& points, int32_t step, bool wide) {
+  tDA5Steps steps;
+  steps.Flags = wide ? 0x1 : 0;
+  if (points.empty()) return steps;
+  const auto grid = [step](double v) { return int32_t(std::lround(v / step)); };
+  int32_t x = grid(points[0].first), y = grid(points[0].second);
+  steps.FirstEasting = x * step;
+  steps.FirstNorthing = y * step;
+  for (size_t i = 1; i < points.size(); ++i) {
+    const int32_t nx = grid(points[i].first), ny = grid(points[i].second);
+    // Long moves are cut so that each step fits an int16.
+    while (nx != x || ny != y) {
+      const int32_t dx = std::clamp(nx - x, -30000, 30000), dy = std::clamp(ny - y, -30000, 30000);
+      steps.Steps.emplace_back(dx, dy);
+      x += dx, y += dy;
+    }
+  }
+  return steps;
+}
+
+tDA5Definition MakeStyledLineDefinition(const tDA5LineDefinitionSpec& spec) {
+  tDA5Definition definition;
+  definition.Kind = 2;
+  definition.Name = spec.Name;
+  definition.SecondName = spec.Name + " lines";
+  definition.FirstScale = spec.FirstScale;
+  definition.SecondScale = spec.SecondScale;
+  definition.Words[0] = spec.Layer;
+  definition.Words[1] = spec.LowestLayer;
+  definition.Bytes[0] = spec.PassLimit;
+  definition.Bytes[2] = spec.Flags;
+  constexpr int32_t kStyleList = 0x10, kSources = 0x800;
+  WriteAttributeWords(definition.Attributes, spec.RecordFields, kStyleList | kSources);
+  definition.Attributes.Compact(static_cast<int32_t>(spec.Styles.size()));
+  for (const tDA5LineStyle& style : spec.Styles) definition.Attributes.Append(WriteLineStyle(style));
+  definition.Attributes.Compact(static_cast<int32_t>(spec.ShieldSources.size()));
+  for (int16_t source : spec.ShieldSources) definition.Attributes.Compact(source);
+  // The compact readers ask for the long form's four bytes before they
+  // take a short one: the list must not end the definition.
+  definition.Attributes.U32(0);
+  return definition;
+}
+
+tDA5Bytes WriteLineRecord(const tDA5LineDefinitionSpec& spec, const tDA5LineRecord& record) {
+  tDA5Bytes bytes;
+  const int32_t fields = spec.RecordFields;
+  if (fields & kDA5LineName) bytes.ChartString(record.Name);
+  if (fields & kDA5LineStreet) bytes.Compact(record.Street);
+  if (fields & kDA5LineNames) {
+    bytes.Compact(static_cast<int32_t>(record.Names.size()));
+    for (int32_t n : record.Names) bytes.Compact(n);
+  }
+  if (fields & kDA5LineValue) bytes.Double(record.Value);
+  if (fields & kDA5LineNumbers) bytes.Compact(record.Numbers[0]).Compact(record.Numbers[1]);
+  return WriteSteps(bytes, record.Steps);
+}
+
+tDA5Definition MakeStyledAreaDefinition(const tDA5AreaDefinitionSpec& spec) {
+  tDA5Definition definition;
+  definition.Kind = 3;
+  definition.Name = spec.Name;
+  definition.SecondName = spec.Name + " areas";
+  definition.FirstScale = spec.FirstScale;
+  definition.SecondScale = spec.SecondScale;
+  definition.Words[0] = spec.Layer;
+  definition.Words[1] = spec.LowestLayer;
+  definition.Bytes[0] = spec.PassLimit;
+  definition.Bytes[2] = spec.Flags;
+  constexpr int32_t kAreaName = 0x1, kAreaStyles = 0x2;
+  WriteAttributeWords(definition.Attributes, kAreaName, kAreaStyles);
+  definition.Attributes.Compact(static_cast<int32_t>(spec.Styles.size()));
+  for (const tDA5AreaStyle& style : spec.Styles) {
+    tDA5Bytes header;
+    WriteAttributeWords(header, 0, 0x1 | 0x2 | 0x4 | 0x8);
+    header.F248(style.MaximumScale).F248(style.MinimumScale).U8(style.Pass);
+    int32_t fields = 0x1;
+    tDA5Bytes body;
+    body.U8(style.FillColour);
+    if (style.Outlined) {
+      fields |= 0x2;
+      body.Append(WriteLineStyleObject(style.Outline));
+    }
+    if (style.Pattern >= 0) {
+      fields |= 0x4;
+      body.Compact(style.Pattern);
+    }
+    WriteAttributeWords(header, 0, fields);
+    definition.Attributes.Append(header.Append(body));
+  }
+  return definition;
+}
+
+tDA5Bytes WriteAreaRecord(const std::string& name, const std::vector<tDA5Steps>& rings) {
+  tDA5Bytes bytes;
+  bytes.ChartString(name).Compact(static_cast<int32_t>(rings.size()));
+  for (const tDA5Steps& ring : rings) WriteSteps(bytes, ring);
+  return bytes;
+}
+
+// --- Placed raster tiles -------------------------------------------------------
+
+namespace {
+constexpr int32_t kPlacedTileFields =
+    0x1 | 0x2 | 0x4 | 0x8 | 0x10 | 0x40 | 0x80 | 0x100 | 0x200 | 0x800 | 0x1000;
+}  // namespace
+
+tDA5Definition MakePlacedRasterDefinition(const std::string& name, double firstScale, double secondScale,
+                                          uint16_t layer) {
+  tDA5Definition definition;
+  definition.Kind = 6;
+  definition.Name = name;
+  definition.FirstScale = firstScale;
+  definition.SecondScale = secondScale;
+  definition.Words[0] = layer;
+  definition.Bytes[0] = 2;
+  constexpr int32_t kScaleField = 0x20;
+  WriteAttributeWords(definition.Attributes, kPlacedTileFields, kScaleField);
+  definition.Attributes.Double(firstScale);
+  return definition;
+}
+
+tDA5Bytes WritePlacedRasterTile(const tDA5PlacedTile& tile) {
+  tDA5Bytes bytes;
+  bytes.U32(tile.RasterType).U32(tile.Compression).U32(uint32_t(tile.High)).I16(tile.Width).I16(tile.Height);
+  bytes.Double(tile.Low).Double(tile.West).Double(tile.South).Double(tile.East).Double(tile.North);
+  bytes.U32(uint32_t(tile.Pixels.size()));
+  bytes.Data.insert(bytes.Data.end(), tile.Pixels.begin(), tile.Pixels.end());
+  bytes.U32(uint32_t(tile.Mask.size()));
+  bytes.Data.insert(bytes.Data.end(), tile.Mask.begin(), tile.Mask.end());
   return bytes;
 }

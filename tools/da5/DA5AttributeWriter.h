@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "da5/DA5Bytes.h"
@@ -134,3 +135,119 @@ tDA5Definition MakeNestedTileDefinition();
 tDA5Definition MakeAreaDefinition(const std::string& name, uint16_t layer, uint16_t multiplier);
 // An area record: its name and rings (each a point list).
 tDA5Bytes WriteAreaFeature(const std::string& name, const std::vector<std::vector<tDA5StoredPoint>>& rings);
+
+// --- Lines and areas with styles (what the chart renderer draws) ----------
+
+// A line style entry: its scale band and pass, and the style fields.
+struct tDA5LineStyle {
+  double MaximumScale = 1e6;
+  double MinimumScale = 0;
+  uint8_t Pass = 255;
+  uint8_t WidthMode = 0;  // 0 pixels; 1..3 metres
+  uint16_t Width = 1;
+  uint16_t MinimumWidth = 0;
+  uint16_t Casing = 0;
+  uint8_t Colour = 0;
+  bool Dashed = false;
+  uint32_t DashPattern = 0;
+  uint8_t DashLength = 0;
+  uint8_t DashColour = 0;
+  uint8_t LineKind = 0;
+  int32_t ShapeScale = 0;  // 16.16; non-zero: a shape line
+};
+// The line style object alone (two words and its fields).
+tDA5Bytes WriteLineStyleObject(const tDA5LineStyle& style);
+// The style with its scale band header.
+tDA5Bytes WriteLineStyle(const tDA5LineStyle& style);
+
+// A record's geometry: the flags byte (bit 0 wide steps, bits 4..7 the
+// shape mode), the first point in metres and the steps in region units.
+struct tDA5Steps {
+  uint8_t Flags = 0;
+  int32_t FirstEasting = 0, FirstNorthing = 0;
+  std::vector<std::pair<int32_t, int32_t>> Steps;  // (dx, dy)
+};
+tDA5Bytes& WriteSteps(tDA5Bytes& bytes, const tDA5Steps& steps);
+// The steps along points (easting, northing in metres) on a region's grid
+// of step metres; each point is rounded to the grid.
+tDA5Steps StepsAlong(const std::vector<std::pair<double, double>>& points, int32_t step, bool wide = false);
+
+// Line record fields (the definition's flags word says which every record
+// carries).
+enum eDA5LineFields : int32_t {
+  kDA5LineName = 0x1,
+  kDA5LineStreet = 0x2,
+  kDA5LineNames = 0x4,
+  kDA5LineValue = 0x8,
+  kDA5LineNumbers = 0x80,
+};
+// Definition flags (its third byte; the second belongs to the overlay
+// categories).
+inline constexpr uint8_t kDA5Searchable = 0x2;
+inline constexpr uint8_t kDA5StreetDefinition = 0x4;
+
+struct tDA5LineDefinitionSpec {
+  std::string Name;
+  double FirstScale = 1e6;
+  double SecondScale = 0;
+  uint16_t Layer = 401;
+  uint16_t LowestLayer = 0;
+  uint8_t PassLimit = 1;
+  uint8_t Flags = kDA5Searchable;
+  int32_t RecordFields = kDA5LineName;
+  std::vector<tDA5LineStyle> Styles;
+  std::vector<int16_t> ShieldSources;  // point definitions placed along the line
+};
+tDA5Definition MakeStyledLineDefinition(const tDA5LineDefinitionSpec& spec);
+
+struct tDA5LineRecord {
+  std::string Name;
+  int32_t Street = 0;
+  std::vector<int32_t> Names;
+  double Value = 0;  // metres
+  int32_t Numbers[2] = {};
+  tDA5Steps Steps;
+};
+tDA5Bytes WriteLineRecord(const tDA5LineDefinitionSpec& spec, const tDA5LineRecord& record);
+
+struct tDA5AreaStyle {
+  double MaximumScale = 1e6;
+  double MinimumScale = 0;
+  uint8_t Pass = 255;
+  uint8_t FillColour = 255;  // 255: no fill
+  int32_t Pattern = -1;      // icon number, -1 none
+  bool Outlined = false;
+  tDA5LineStyle Outline;
+};
+struct tDA5AreaDefinitionSpec {
+  std::string Name;
+  double FirstScale = 1e6;
+  double SecondScale = 0;
+  uint16_t Layer = 400;
+  uint16_t LowestLayer = 0;
+  uint8_t PassLimit = 1;
+  uint8_t Flags = kDA5Searchable;
+  std::vector<tDA5AreaStyle> Styles;
+};
+tDA5Definition MakeStyledAreaDefinition(const tDA5AreaDefinitionSpec& spec);
+// An area record: its name, then its rings.
+tDA5Bytes WriteAreaRecord(const std::string& name, const std::vector<tDA5Steps>& rings);
+
+// --- Raster tiles placed in a region's tiles --------------------------------
+
+// A raster definition whose records are placed tiles of WritePlacedRasterTile.
+tDA5Definition MakePlacedRasterDefinition(const std::string& name, double firstScale, double secondScale,
+                                          uint16_t layer);
+// A tile record: the raster type, its compression and size, the low and
+// high elevation (sample units), its corners (west, south, east, north in
+// metres) and its pixels.
+struct tDA5PlacedTile {
+  uint32_t RasterType = 0;
+  uint32_t Compression = 1;
+  int16_t Width = 0, Height = 0;
+  double Low = 0, High = 0;
+  double West = 0, South = 0, East = 0, North = 0;
+  std::vector<uint8_t> Pixels;
+  std::vector<uint8_t> Mask;
+};
+tDA5Bytes WritePlacedRasterTile(const tDA5PlacedTile& tile);

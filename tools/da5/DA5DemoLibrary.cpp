@@ -91,7 +91,8 @@ tDA5Definition ReliefDefinition() {
 constexpr int32_t kHarbourE = -10633420, kHarbourN = 4306726;
 
 // Layer kinds of the chart's layers, drawn in this order.
-constexpr uint16_t kAreaLayer = 400, kLineLayer = 401, kSoundingLayer = 402, kSymbolLayer = 403;
+constexpr uint16_t kAreaLayer = 400, kRasterLayer = 401, kLineLayer = 402, kSoundingLayer = 403,
+                   kSymbolLayer = 404;
 
 // Definition numbers.
 enum : int16_t {
@@ -111,10 +112,15 @@ enum : int16_t {
   kShorePhoto,
   kCoastTexture,
   kLakeFloor,
+  kPlacedPhoto,
+  kPlacedRelief,
+  kRoad,
+  kRoadShield,
+  kShallowArea,
 };
 
 // Icon numbers.
-enum : int32_t { kIconRedBuoy, kIconGreenBuoy, kIconMarina, kIconAnchor, kIconLight };
+enum : int32_t { kIconRedBuoy, kIconGreenBuoy, kIconMarina, kIconAnchor, kIconLight, kIconFill, kIconShield };
 
 // The shore: land lies east of this easting.
 double ShoreEasting(double northing) {
@@ -153,7 +159,8 @@ struct tRegionBuilder {
     Block.Parts.resize(2);
     for (tDA5BlockSpec::tPart& part : Block.Parts) {
       for (int i = 0; i < 4; ++i) part.Values[i] = scales[i];
-      part.LayerKinds = {{kAreaLayer, 1}, {kLineLayer, 1}, {kSoundingLayer, 1}, {kSymbolLayer, 2}};
+      part.LayerKinds = {
+          {kAreaLayer, 1}, {kRasterLayer, 2}, {kLineLayer, 1}, {kSoundingLayer, 1}, {kSymbolLayer, 2}};
     }
     Grid.OriginEasting = west, Grid.OriginNorthing = south;
     Grid.Columns = columns, Grid.Rows = rows;
@@ -218,7 +225,14 @@ tDA5PointStyle TextStyle(uint8_t size, uint8_t flags, uint8_t colour) {
 
 // The point definitions, by number (their multiplier is set per region).
 std::vector<tDA5PointDefinitionSpec> PointSpecs() {
-  std::vector<tDA5PointDefinitionSpec> specs(size_t(kAnchorage) + 1);
+  std::vector<tDA5PointDefinitionSpec> specs(size_t(kRoadShield) + 1);
+  tDA5PointDefinitionSpec& shield = specs[kRoadShield];
+  shield.Name = "Road shield";
+  shield.Layer = kSymbolLayer;
+  shield.FirstScale = 200;
+  tDA5PointStyle shieldStyle;
+  shieldStyle.Symbol = kIconShield;
+  shield.Styles = {shieldStyle};
   tDA5PointDefinitionSpec& sounding = specs[kSounding];
   sounding.Name = "Sounding";
   sounding.FirstScale = 120;
@@ -335,35 +349,136 @@ void AddNavigationMarks(tRegionBuilder& region, const std::vector<tDA5PointDefin
   AddPoint(region, specs, kCurrentStation, kHarbourE - 300, kHarbourN + 180, current);
 }
 
-// Land east of the shore, the coastline and three depth contours.
+// Chart colour numbers of the demo's lines and areas.
+constexpr uint8_t kLandColour = 20, kShallowColour = 176, kMediumColour = 218, kCoastColour = 0,
+                  kContourColour = 8, kRoadColour = 19;
+
+tDA5LineDefinitionSpec ContourSpec() {
+  tDA5LineDefinitionSpec spec;
+  spec.Name = "Depth contour";
+  spec.Layer = kLineLayer;
+  spec.RecordFields = kDA5LineValue;
+  tDA5LineStyle style;
+  style.Colour = kContourColour;
+  spec.Styles = {style};
+  return spec;
+}
+
+tDA5LineDefinitionSpec CoastlineSpec() {
+  tDA5LineDefinitionSpec spec;
+  spec.Name = "Coastline";
+  spec.Layer = kLineLayer;
+  tDA5LineStyle style;
+  style.Width = 2;
+  style.Colour = kCoastColour;
+  spec.Styles = {style};
+  return spec;
+}
+
+tDA5LineDefinitionSpec RoadSpec() {
+  tDA5LineDefinitionSpec spec;
+  spec.Name = "Road";
+  spec.Layer = kLineLayer;
+  spec.FirstScale = 200;
+  spec.Flags = kDA5Searchable | kDA5StreetDefinition;
+  tDA5LineStyle style;
+  style.WidthMode = 1;
+  style.Width = 12;
+  style.MinimumWidth = 3;
+  style.Colour = kRoadColour;
+  spec.Styles = {style};
+  spec.ShieldSources = {kRoadShield};
+  return spec;
+}
+
+tDA5AreaDefinitionSpec AreaSpec(const char* name, uint8_t colour, bool outlined) {
+  tDA5AreaDefinitionSpec spec;
+  spec.Name = name;
+  spec.Layer = kAreaLayer;
+  tDA5AreaStyle style;
+  style.FillColour = colour;
+  style.Outlined = outlined;
+  style.Outline.Colour = kContourColour;
+  spec.Styles = {style};
+  return spec;
+}
+
+// Land east of the shore, depth areas along it, the coastline, three depth
+// contours and the shore road.
 void AddShore(tRegionBuilder& region) {
   const int32_t step = std::max(region.Grid.CellHeight / 8, 50);
-  tDA5StoredPoint last;
   const auto line = [&](double offset) {
-    std::vector<tDA5StoredPoint> points;
-    for (int32_t n = region.Block.South; n <= region.Block.North; n += step) {
-      const tDA5StoredPoint p = region.Stored(ShoreEasting(n) - offset, n);
-      tDA5StoredPoint stored = p;
-      if (!points.empty())
-        stored.Easting = p.Easting - last.Easting, stored.Northing = p.Northing - last.Northing;
-      points.push_back(stored);
-      last = p;
-    }
+    std::vector<std::pair<double, double>> points;
+    for (int32_t n = region.Block.South; n <= region.Block.North; n += step)
+      points.emplace_back(ShoreEasting(n) - offset, n);
     return points;
   };
+  const auto band = [&](double near, double far) {
+    std::vector<std::pair<double, double>> ring = line(near), outer = line(far);
+    ring.insert(ring.end(), outer.rbegin(), outer.rend());
+    ring.push_back(ring.front());
+    return StepsAlong(ring, region.Step);
+  };
   const double e = ShoreEasting(region.Block.South), n = region.Block.South;
-  for (double offset : {400.0, 800.0, 1600.0})
-    region.Add(kLineLayer, kContour, e, n,
-               WriteLineFeature(std::to_string(int(offset / 80)) + " m", 0x1, line(offset)));
-  region.Add(kLineLayer, kCoastline, e, n, WriteLineFeature("Shore", 0x1, line(0)));
-  std::vector<tDA5StoredPoint> ring = line(0);
-  const tDA5StoredPoint north = region.Stored(region.Block.East, region.Block.North);
-  const tDA5StoredPoint south = region.Stored(region.Block.East, region.Block.South);
-  const tDA5StoredPoint first = ring.front();
-  ring.push_back({north.Easting - last.Easting, north.Northing - last.Northing});
-  ring.push_back({south.Easting - north.Easting, south.Northing - north.Northing});
-  ring.push_back({first.Easting - south.Easting, first.Northing - south.Northing});
-  region.Add(kAreaLayer, kLand, e, n, WriteAreaFeature("Land", {ring}));
+  std::vector<std::pair<double, double>> land = line(0);
+  land.emplace_back(region.Block.East, region.Block.North);
+  land.emplace_back(region.Block.East, region.Block.South);
+  land.push_back(land.front());
+  region.Add(kAreaLayer, kLand, e, n, WriteAreaRecord("Land", {StepsAlong(land, region.Step)}));
+  region.Add(kAreaLayer, kShallowArea, e, n, WriteAreaRecord("0 - 5 m", {band(0, 400)}));
+  region.Add(kAreaLayer, kDepthArea, e, n, WriteAreaRecord("5 - 10 m", {band(400, 800)}));
+  const tDA5LineDefinitionSpec contour = ContourSpec();
+  for (double offset : {400.0, 800.0, 1600.0}) {
+    tDA5LineRecord record;
+    record.Value = offset / 80;
+    record.Steps = StepsAlong(line(offset), region.Step);
+    region.Add(kLineLayer, kContour, e, n, WriteLineRecord(contour, record));
+  }
+  tDA5LineRecord shore;
+  shore.Name = "Shore";
+  shore.Steps = StepsAlong(line(0), region.Step);
+  region.Add(kLineLayer, kCoastline, e, n, WriteLineRecord(CoastlineSpec(), shore));
+  tDA5LineRecord road;
+  road.Name = "Shore Road";
+  road.Steps = StepsAlong(line(-900), region.Step);
+  region.Add(kLineLayer, kRoad, e, n, WriteLineRecord(RoadSpec(), road));
+}
+
+// A relief tile over the lake's eastern shore (water masked) and a shore
+// photo north of the harbour.
+void AddRasters(tRegionBuilder& lake, tRegionBuilder& approach) {
+  tDA5PlacedTile relief;
+  relief.RasterType = 1;
+  relief.Compression = kTileBitPackedGrid;
+  relief.Width = relief.Height = kTileSide;
+  relief.West = kHarbourE - 6000, relief.East = kHarbourE + 14000;
+  relief.North = kHarbourN - 6000, relief.South = kHarbourN - 26000;
+  relief.Low = 600, relief.High = 1000;
+  relief.Pixels = EncodeBitPackedGrid(ReliefSamples(kTileSide, kTileSide, 1), 12, 0);
+  std::vector<std::pair<int, int>> runs;
+  int pending = 0;
+  const double cell = (relief.East - relief.West) / kTileSide;
+  for (int row = 0; row < kTileSide; ++row) {
+    const double northing = relief.North - (row + 0.5) * (relief.North - relief.South) / kTileSide;
+    const int water = std::clamp(int((ShoreEasting(northing) - relief.West) / cell), 0, kTileSide);
+    runs.emplace_back(pending, water);
+    pending = kTileSide - water;
+  }
+  relief.Mask = EncodeMaskRuns(runs);
+  lake.Add(kRasterLayer, kPlacedRelief, relief.West, relief.South, WritePlacedRasterTile(relief));
+  tDA5PlacedTile photo;
+  photo.Compression = kTileDxt1;
+  photo.Width = photo.Height = kTileSide;
+  photo.West = kHarbourE - 1800, photo.East = kHarbourE + 4200;
+  photo.South = kHarbourN + 3000, photo.North = kHarbourN + 9000;
+  std::vector<uint8_t> rgb(3), rgba(size_t(kTileSide * kTileSide * 4));
+  for (int i = 0; i < kTileSide * kTileSide; ++i) {
+    ShoreColour(i % kTileSide, i / kTileSide, rgb.data());
+    for (int c = 0; c < 3; ++c) rgba[size_t(i) * 4 + size_t(c)] = rgb[size_t(c)];
+    rgba[size_t(i) * 4 + 3] = 255;
+  }
+  photo.Pixels = EncodeDxt1(rgba, kTileSide, kTileSide);
+  approach.Add(kRasterLayer, kPlacedPhoto, photo.West, photo.South, WritePlacedRasterTile(photo));
 }
 
 }  // namespace
@@ -386,8 +501,8 @@ tDA5FileSpec MakeDemoLibrary(tDA5DemoContents* contents) {
     uint8_t Colour;
     int Shape;
   };
-  const tIcon icons[] = {{"BUOY_RED", 4, 0}, {"BUOY_GREEN", 2, 0}, {"MARINA", 12, 1},
-                         {"ANCHOR", 9, 1},   {"LIGHT", 14, 0},     {"FILL_TESTS", 1, 1}};
+  const tIcon icons[] = {{"BUOY_RED", 4, 0}, {"BUOY_GREEN", 2, 0}, {"MARINA", 12, 1}, {"ANCHOR", 9, 1},
+                         {"LIGHT", 14, 0},   {"FILL_TESTS", 1, 1}, {"SHIELD", 12, 1}};
   std::vector<tDA5TableEntry8> iconEntries;
   for (const tIcon& icon : icons) {
     made.Icons.emplace_back(icon.Name);
@@ -418,22 +533,27 @@ tDA5FileSpec MakeDemoLibrary(tDA5DemoContents* contents) {
   tDA5PointRecord marina;
   AddPoint(lake, points, kMarina, kHarbourE + 1120, kHarbourN, marina);
   for (tRegionBuilder* region : {&lake, &approach, &harbour}) AddShore(*region);
-
-  std::vector<tDA5Definition> definitions = {MakeNestedTileDefinition(),
-                                             MakeAreaDefinition("Land", kAreaLayer, 1),
-                                             MakeAreaDefinition("Depth area", kAreaLayer, 1)};
-  for (const char* name : {"Coastline", "Depth contour"}) {
-    tDA5Layout8 layout;
-    tDA5Definition line = MakeLineDefinition(name, layout);
-    line.Words[0] = kLineLayer;
-    line.Bytes[0] = 1;
-    definitions.push_back(line);
+  AddRasters(lake, approach);
+  for (tRegionBuilder* region : {&approach, &harbour}) {
+    tDA5PointRecord shield;
+    shield.Name = "Shore Road";
+    AddPoint(*region, points, kRoadShield, kHarbourE + 3500, kHarbourN + 1500, shield);
   }
+
+  std::vector<tDA5Definition> definitions = {
+      MakeNestedTileDefinition(), MakeStyledAreaDefinition(AreaSpec("Land", kLandColour, false)),
+      MakeStyledAreaDefinition(AreaSpec("Depth area", kMediumColour, true)),
+      MakeStyledLineDefinition(CoastlineSpec()), MakeStyledLineDefinition(ContourSpec())};
   for (int16_t code = kSounding; code <= kAnchorage; ++code)
     definitions.push_back(MakeStyledPointDefinition(points[size_t(code)]));
   definitions.push_back(MakeRasterDefinition(kVersion, "Shore photo", 2000, 40000, 0));
   definitions.push_back(MakeRasterDefinition(kVersion, "CoastTexture500", 0, 800, 0));
   definitions.push_back(ReliefDefinition());
+  definitions.push_back(MakePlacedRasterDefinition("Shore photograph", 60, 4, kRasterLayer));
+  definitions.push_back(MakePlacedRasterDefinition("Shore relief", 3000, 40, kRasterLayer));
+  definitions.push_back(MakeStyledLineDefinition(RoadSpec()));
+  definitions.push_back(MakeStyledPointDefinition(points[size_t(kRoadShield)]));
+  definitions.push_back(MakeStyledAreaDefinition(AreaSpec("Shallow area", kShallowColour, false)));
   made.RasterDefinition = kShorePhoto;
   std::vector<tDA5TableEntry8> definitionEntries;
   for (const tDA5Definition& definition : definitions) {

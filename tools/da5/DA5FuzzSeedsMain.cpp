@@ -70,6 +70,31 @@ void RendererSeeds() {
   };
   tDA5Tile tile;
   tile.Records = {mark(1, 0, 0, 5), mark(1, 30, 10, 1), mark(2, -20, 40, 7)};
+  // An area, a line and a relief tile of the harness's codes 4, 3 and 5.
+  const double e = 1000000, n = 2000000;
+  tDA5Steps ring =
+      StepsAlong({{e - 500, n - 500}, {e + 500, n - 500}, {e + 500, n + 500}, {e - 500, n - 500}}, 1);
+  ring.Steps.insert(ring.Steps.begin() + 1, {0, 0});
+  tile.Records.insert(tile.Records.begin(), {4, WriteAreaRecord("A", {ring})});
+  tDA5LineDefinitionSpec lines;
+  lines.RecordFields = kDA5LineName | kDA5LineValue | kDA5LineNames | kDA5LineNumbers;
+  tDA5LineRecord record;
+  record.Name = "L";
+  record.Value = 5;
+  record.Names = {0, 1};
+  record.Numbers[0] = 10, record.Numbers[1] = 40;
+  record.Steps = StepsAlong({{e - 1500, n}, {e + 1500, n + 30}, {e + 1500, n + 1500}}, 1);
+  record.Steps.Steps.push_back({0, 0});
+  record.Steps.Steps.push_back({-7, 3});
+  tile.Records.push_back({3, WriteLineRecord(lines, record)});
+  tDA5PlacedTile relief;
+  relief.RasterType = 1;
+  relief.Compression = 15;
+  relief.Width = relief.Height = 4;
+  relief.West = e - 300, relief.East = e + 300, relief.South = n - 300, relief.North = n + 300;
+  relief.Low = 500, relief.High = 900;
+  relief.Pixels = EncodeBitPackedGrid(std::vector<uint16_t>(5 * 4, 700), 12, 0);
+  tile.Records.push_back({5, WritePlacedRasterTile(relief)});
   tDA5Grid grid;
   grid.OriginEasting = 1000000 - 2000, grid.OriginNorthing = 2000000 - 2000;
   grid.CellWidth = grid.CellHeight = 2000;
@@ -88,6 +113,21 @@ void RendererSeeds() {
   }
 }
 
+// The address entries, name texts and name records, each behind its
+// table-choosing byte.
+void AddressSeeds() {
+  const auto seed = [](uint8_t table, const tDA5Bytes& bytes) {
+    std::vector<uint8_t> out{table};
+    Append(out, bytes.Data);
+    return out;
+  };
+  Put("DA5AddressEntriesFuzz", "entries", seed(0, WriteAddressEntries({{0, 1}, {1, 2}, {9, 0}, {0, 9}})));
+  Put("DA5AddressEntriesFuzz", "texts", seed(1, WriteTextTable({"7100", "Harbour", ""})));
+  tDA5NameRecordSpec none, place;
+  place.Names[0] = "Tembra", place.Names[3] = "Valdoria", place.Value = 2;
+  Put("DA5AddressEntriesFuzz", "places", seed(2, WriteNameRecordTable({none, place, place})));
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: da5seeds <corpus folder>\n");
@@ -95,6 +135,7 @@ int main(int argc, char** argv) {
   }
   gCorpus = argv[1];
   RendererSeeds();
+  AddressSeeds();
   for (int version : {3, 5, 6, 12}) {
     tDA5FileSpec spec = MakeSmallLibrary(static_cast<uint16_t>(version));
     spec.CheckedWord = version == 6 ? 999 : 0;

@@ -31,8 +31,11 @@ std::vector<uint8_t> WriteDA5File(const tDA5FileSpec& spec, tDA5Layout* layout) 
   // The data area and each section's offset relative to the data base.
   tDA5Bytes data;
   int32_t offset[kSectionCount] = {};
+  bool absent[kSectionCount];
+  for (int s = 0; s < kSectionCount; ++s) absent[s] = spec.Absent[s];
+  if (spec.Sections[kAddressEntries].Size() == 0) absent[kAddressEntries] = true;
   for (int s = 0; s < kSectionCount; ++s) {
-    if (spec.Absent[s]) continue;
+    if (absent[s]) continue;
     offset[s] = static_cast<int32_t>(data.Size());
     if (spec.Sections[s].Size() == 0)
       data.U8(0);
@@ -50,7 +53,8 @@ std::vector<uint8_t> WriteDA5File(const tDA5FileSpec& spec, tDA5Layout* layout) 
   header.I32(offset[kBlocks] + (crcTested ? 1 : 0)).I32(0);
   header.I32(0).I32(0);
   header.I32(offset[kStreetIndex]).I32(0).I32(offset[kSearchTables]).I32(0).I32(offset[kNameRecords]);
-  for (int i = 0; i < 5; ++i) header.I32(0);
+  header.I32(offset[kAddressEntries]);
+  for (int i = 0; i < 4; ++i) header.I32(0);
   header.I32(offset[kNameTexts]).I32(spec.NameTextForm).I32(offset[kSecondTexts]).I32(spec.SecondTextForm);
   if (long6) {
     header.I32(spec.LibraryOrder)
@@ -81,7 +85,7 @@ std::vector<uint8_t> WriteDA5File(const tDA5FileSpec& spec, tDA5Layout* layout) 
     layout->HeaderLength = headerLength;
     layout->DataBase = p + headerLength;
     for (int s = 0; s < kSectionCount; ++s)
-      layout->SectionStart[s] = spec.Absent[s] ? 0 : p + headerLength + offset[s];
+      layout->SectionStart[s] = absent[s] ? 0 : p + headerLength + offset[s];
     layout->PartB = p + headerLength + static_cast<int32_t>(data.Size());
     layout->FileSize = static_cast<int32_t>(file.Size());
   }
@@ -218,6 +222,13 @@ tDA5Bytes WriteTextTable(const std::vector<std::string>& texts) {
     data.ChartString(text);
   }
   return table.Append(data);
+}
+
+tDA5Bytes WriteAddressEntries(const std::vector<tDA5AddressEntry>& entries) {
+  tDA5Bytes bytes;
+  bytes.Compact(static_cast<int32_t>(entries.size()));
+  for (const tDA5AddressEntry& entry : entries) bytes.Bit24(entry.NameNumber).Bit24(entry.PlaceNumber);
+  return bytes;
 }
 
 tDA5FileSpec MakeSmallLibrary(uint16_t version, const std::vector<tDA5Definition>& definitions) {

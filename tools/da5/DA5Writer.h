@@ -27,6 +27,7 @@ enum eDA5Section : int {
   kExtra,
   kNotices,
   kStations,
+  kAddressEntries,  // left out (offset 0) while empty
   kSectionCount
 };
 
@@ -144,6 +145,15 @@ tDA5Bytes WriteNameRecordTable(const std::vector<tDA5NameRecordSpec>& records);
 
 // A compact count, the offsets relative to the first text, then the texts.
 tDA5Bytes WriteTextTable(const std::vector<std::string>& texts);
+
+// The address entries: a compact count, then per entry the 24-bit number of
+// its name text and the 24-bit number of its place record (counted from the
+// name-record table's first record).
+struct tDA5AddressEntry {
+  uint32_t NameNumber = 0;
+  uint32_t PlaceNumber = 0;
+};
+tDA5Bytes WriteAddressEntries(const std::vector<tDA5AddressEntry>& entries);
 
 // A library that loads: one 800 x 480 symbol set, one icon, the given
 // definitions (one point definition when none), one block, one search table,

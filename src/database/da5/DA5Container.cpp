@@ -33,7 +33,8 @@ tSerialize& ReadDA5AtlasHeader(tSerialize& stream, tAtlasHeader& header) {
   stream.ReadInt32(header.StreetIndexOffset).ReadInt32(header.StreetIndexCount);
   stream.ReadInt32(header.SearchTableOffset).ReadInt32(header.Kept68);
   stream.ReadInt32(header.NameRecordOffset);
-  for (int32_t& word : header.Kept76) stream.ReadInt32(word);
+  stream.ReadInt32(header.AddressEntryOffset);
+  for (int32_t& word : header.Kept80) stream.ReadInt32(word);
   stream.ReadInt32(header.NameTextOffset).ReadInt32(header.NameTextForm);
   stream.ReadInt32(header.SecondTextOffset).ReadInt32(header.SecondTextForm);
   header.ExtraOffset = header.ExtraSize = header.NoticeOffset = header.CheckedWord = 0;

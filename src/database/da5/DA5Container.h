@@ -56,7 +56,8 @@ struct tAtlasHeader {
   int32_t SearchTableOffset = 0;
   int32_t Kept68 = 0;
   int32_t NameRecordOffset = 0;
-  int32_t Kept76[5] = {};
+  int32_t AddressEntryOffset = 0;  // the address entries the renderer reads; 0: none
+  int32_t Kept80[4] = {};
   int32_t NameTextOffset = 0;
   int32_t NameTextForm = 0;
   int32_t SecondTextOffset = 0;

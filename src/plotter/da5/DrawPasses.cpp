@@ -27,6 +27,8 @@ constexpr int32_t kReliefBase = 512;
 constexpr uint8_t kUnflaggedFeature = 0x3;
 constexpr uint8_t kFeatureDrawn = 0x1;
 
+}  // namespace
+
 uint8_t FeatureFlags(const tDatabase& database, const tDA5Library& library, int16_t code) {
   const auto& rows = database.CategoryStates;
   const int32_t number = library.LibraryNumber;
@@ -35,6 +37,8 @@ uint8_t FeatureFlags(const tDatabase& database, const tDA5Library& library, int1
   if (code < 0 || code >= row.Count || row.Elements.IsEmpty()) return kUnflaggedFeature;
   return row.Elements[code];
 }
+
+namespace {
 
 int32_t PassCountOf(const tDatabase& database, int16_t kind) {
   for (int32_t i = 0; i < database.LayerKinds.Count; ++i) {
@@ -85,6 +89,7 @@ void tMapDrawJob::DrawPasses() {
   const int32_t passes = PassCountOf(database, LayerKind);
   if (passes < 0) return;
   Deferred.Clear();
+  ShieldRun = 0;
   FillBatchOpen = 0;
   SecondSweep = 0;
   ReliefLow = 0;
@@ -103,8 +108,7 @@ void tMapDrawJob::DrawPasses() {
     DrawPass();
   }
   if (FillBatchOpen) {
-    Graphics->FillPolygon();
-    FillBatchOpen = 0;
+    FlushFillBatch();
     SecondSweep = 1;
     for (Pass = 0; Pass < passes && !Aborted; ++Pass) DrawPass();
     SecondSweep = 0;
@@ -204,7 +208,8 @@ void tMapDrawJob::DrawRecords(tTileNode& node, tFileRead& stream, tDA5Library& l
     }
     const int32_t passLimit = info.Bytes & 0xFF;
     const bool candidate = (FeatureFlags(database, library, header.Code) & kFeatureDrawn) != 0 &&
-                           (raster || (layer == LayerKind && info.Second <= LayerKind && Pass < passLimit &&
+                           (raster || (layer == LayerKind && info.Second <= LayerKind &&
+                                       (Pass < passLimit || (Searching && Pass == kFinalPass)) &&
                                        info.SecondScale < ViewScale && ViewScale <= info.FirstScale));
     if (candidate) {
       const tRef<tFeatureDefinition> definition = DefinitionOf(library, header.Code);
@@ -251,15 +256,9 @@ void tMapDrawJob::DrawRecord(tDA5Library& library, tFileRead& stream, const tRec
       DrawAreaFeatures(library, stream, header.Code, header.Next, definition, textureArea_);
       break;
     case kRasterFeature:
-      if (!SecondSweep && Options.chartOption8) DrawRasterFeature(library, stream, header.Code, header.Next);
+      if (!SecondSweep && Options.chartOption8)
+        DrawRasterFeature(library, stream, header.Code, header.Next, definition);
       break;
     default: break;
   }
 }
-
-// LEAST VERSIONS of the line, area and raster drawing: their records are
-// walked and tested like every other, and draw nothing yet.
-void tMapDrawJob::DrawLineFeatures(tDA5Library&, tFileRead&, int16_t, int32_t, const tFeatureDefinition&) {}
-void tMapDrawJob::DrawAreaFeatures(tDA5Library&, tFileRead&, int16_t, int32_t, const tFeatureDefinition&,
-                                   bool) {}
-void tMapDrawJob::DrawRasterFeature(tDA5Library&, tFileRead&, int16_t, int32_t) {}

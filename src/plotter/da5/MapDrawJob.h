@@ -23,6 +23,7 @@
 #include "database/da5/DA5Tables.h"
 #include "database/da5/LibraryIcons.h"
 #include "graphics/PackageGraphics.h"
+#include "kernel/LatLon.h"
 #include "kernel/MailAddress.h"
 #include "kernel/Ref.h"
 #include "kernel/ResourceID.h"
@@ -33,15 +34,21 @@
 #include "plotter/da5/AreaClipper.h"
 #include "plotter/da5/ColourRemap.h"
 #include "plotter/da5/FixedProjection.h"
+#include "plotter/da5/SearchState.h"
+#include "plotter/da5/StepGeometry.h"
 
+class tAreaStyleHeader;
 class tDA5Library;
 class tFileRead;
+class tLineAttributes;
+class tLineStyleAttributes;
 class tPointAttributes;
 class tPointStyleAttributes;
 struct tRecordHeader;
 template <class tStyle>
 class tStyleHeader;
 using tPointStyleHeader = tStyleHeader<tPointStyleAttributes>;
+using tLineStyleHeader = tStyleHeader<tLineStyleAttributes>;
 
 // What the drawing task sets in a job made from a layer request.
 inline constexpr int16_t kJobFromLayerRequest = 2;
@@ -52,6 +59,69 @@ inline constexpr int32_t kStationImageSet = 2;
 inline constexpr int32_t kNoSymbol = 20000;
 // The deferred symbols a job keeps at most.
 inline constexpr int32_t kDeferredSymbolLimit = 3000;
+
+// Road shields a line record places at most.
+inline constexpr int32_t kShieldLimit = 30;
+
+// A line style as the canvas draws it: its line style number (0..18) and
+// its width in pixels.
+struct tLineDrawStyle {
+  int32_t CanvasStyle = 0;
+  int32_t Width = 0;
+  int32_t Scale = 0;   // the canvas's line width for the wide styles
+  int32_t Offset = 0;  // the canvas's line offset (kind 2)
+  bool Dashed = false;
+};
+// The width and canvas style of a line style entry at a view's ground
+// scale (metres per pixel); false when it is not drawn there.
+bool LineStyleAtScale(const tLineStyleAttributes& style, float groundMetresPerPixel, tLineDrawStyle& out);
+
+// A shield position along a line: the screen point and the angle.
+struct tShieldPosition {
+  tScreenPoint Point;
+  int16_t Angle = 0;
+};
+// A segment's angle brought into -90..90 and snapped near the axes.
+int32_t ShieldAngle(int32_t dx, int32_t dy);
+
+// The squared pixel distance from p to the segment a-b, each axis's
+// offset first reduced by half the line's width (not below 0); the nearest
+// point of the segment is left in nearest.
+int64_t SegmentDistance(tScreenPoint32 p, tScreenPoint32 a, tScreenPoint32 b, int32_t halfWidth,
+                        tScreenPoint32& nearest);
+
+// Names compare by the libraries' collation: a shorter filter as a prefix
+// unless whole, with the accent-folded name as a second try.
+bool CompareNamePrefix(const tString& name, const tString& filter, bool whole, bool secondTry);
+
+// The depth between contours: the inverse-distance mean of the quadrants'
+// values (8.8 fixed-point metres), in the height unit of a selector,
+// rounded; false when no quadrant holds a contour. A contour at distance 0
+// gives its own value.
+bool ContourDepthEstimate(const tContourQuadrant (&quadrants)[4], int32_t heightSelector, int32_t& value);
+
+// The house number at a point of a street: the numbers of the street run
+// from first to last along its length; a street of no length gives first.
+struct tHouseNumbers {
+  int32_t First = 0, Last = 0;
+  bool OneSided = false;
+};
+int32_t InterpolateHouseNumber(const tHouseNumbers& numbers, int64_t lengthBefore, int64_t length);
+
+// Address entry index of a library, the entry of street index of its
+// street index: the postal name text and the place record (city, county,
+// state and country; bit 1 of its value puts the house number after the
+// street name). False, with both left empty, when the library has no
+// address entries or an index lies outside a table. The stream's position
+// is kept.
+struct tDA5NameRecord;
+bool ReadNameRecordAt(const tDA5Library& library, tFileRead& stream, int32_t index, tString& name,
+                      tDA5NameRecord& place);
+// A found street's address: the house number and the street name (in the
+// order its place record asks), then the place line when the library
+// carries place data for the street (street -1: none).
+tString StreetAddressText(const tDA5Library& library, tFileRead& stream, int32_t street, int32_t number,
+                          const tString& streetName);
 
 // A symbol the line drawer leaves for the final pass.
 struct tDeferredSymbol {
@@ -128,7 +198,11 @@ public:
     int32_t Symbol = kNoSymbol;
     uint32_t Flags = 0;
   };
-  tPointText SetupPointText(const tDA5Library* library, int16_t code, const tPointStyleHeader& style);
+  // The label's font and colours of a style; the canvas takes them at once
+  // or, without applyNow, at ApplyLabelState.
+  tPointText SetupPointText(const tDA5Library* library, int16_t code, const tPointStyleHeader& style,
+                            bool applyNow = true);
+  void ApplyLabelState();
   void DrawPointLabel(const tString& text, const tPointStyleHeader& style, tScreenPoint point, uint32_t flags,
                       bool rotate, int32_t angle);
   // The final pass and what the line drawer adds to it.
@@ -141,6 +215,41 @@ public:
   // Whether a point record at a position is one of the highlighted
   // features (the chart page draws those).
   bool IsHighlighted(const tMercatorPoint& position, const tString& label) const;
+
+  // --- lines (LineFeatures.cpp), areas (AreaFeatures.cpp), rasters
+  // (RasterFeatures.cpp)
+  // The style of a list for the view's scale and the job's pass, or null.
+  const tLineStyleHeader* SelectLineStyle(const tLineStyleHeader* styles, int32_t count) const;
+  const tAreaStyleHeader* SelectAreaStyle(const tAreaStyleHeader* styles, int32_t count) const;
+  // Sets the canvas up for a line style; false when it is not drawn.
+  bool SetupLineStyle(const tLineStyleAttributes& style, tLineDrawStyle& out);
+  // Fills the open area batch (the passes end with it).
+  void FlushFillBatch();
+  // The name of street n of a library's street index, with its prefix
+  // and suffix phrases (empty when there is none).
+  tString BuildStreetName(tDA5Library& library, tFileRead& stream, int32_t street);
+
+  // --- searches (FeatureSearch.cpp); each on a job of its own
+  // The map feature under the cursor; found, with its id, names, kind and
+  // flags, or a value text (a depth between contours, a height).
+  struct tHitResult {
+    bool Found = false;
+    tResourceID Id;
+    tString Name, SecondName;
+    int32_t Kind = 15;
+    int32_t Flags = 1;
+    tString ValueText;
+  };
+  tHitResult HitTest(const tMercatorPoint& position, tScreenPoint offset, int32_t pointTolerance,
+                     int32_t lineTolerance);
+  bool FindFeatureByName(const tMercatorPoint& position, const tString& name, tResourceID& id);
+  void FindNearestFeatures(const tLatLon& position, const tMercatorPoint& mercator, const tString& category,
+                           const tString& subcategory, const tString& nameFilter, bool nameFilterFlag,
+                           bool wholeName, tNearestCallback callback, double maximumMiles);
+  // The nearest street within radius metres: its library and name indices.
+  bool PrepareSearch(const tMercatorPoint& position, int32_t radius, int16_t& library,
+                     std::vector<int32_t>& names);
+  void SearchFeatures();
 
   // --- what the layer request gives
   tResourceID Canvas;  // emptied when the job completes
@@ -184,8 +293,17 @@ public:
   uint8_t LabelTextColour = 0, LabelOutlineColour = 0;
   // The view slot's label list (perspective views), set by the passes.
   tMapLabelArray* Labels = nullptr;
-  // Searches (the data search's jobs) set this; the drawing ignores it.
+  // Searches (the data search's jobs) set this; the readers then measure
+  // against Search instead of drawing.
   uint8_t Searching = 0;
+  tSearchState Search;
+  // The running length of lines toward the next road shield (pixels).
+  int32_t ShieldRun = 0;
+  // The shared mode word (2 leaves view slots 2 and 3 without rasters).
+  int32_t ModeWord = 0;
+  // Lines and areas emitted (counted for the tests).
+  int32_t SegmentsDrawn = 0;
+  int32_t BatchFills = 0;
   // The selected features that lie in the view.
   tGrowableArray<tResourceID> Highlighted;
   // Counted for the tests: records read and tile bytes sought.
@@ -212,14 +330,48 @@ private:
                         const tFeatureDefinition& definition);
   void DrawAreaFeatures(tDA5Library& library, tFileRead& stream, int16_t code, int32_t recordEnd,
                         const tFeatureDefinition& definition, bool textureArea);
-  void DrawRasterFeature(tDA5Library& library, tFileRead& stream, int16_t code, int32_t recordEnd);
+  void DrawRasterFeature(tDA5Library& library, tFileRead& stream, int16_t code, int32_t recordEnd,
+                         const tFeatureDefinition& definition);
+  void DrawLineRecord(tDA5Library& library, tFileRead& stream, int16_t code, int32_t recordEnd,
+                      const tLineAttributes& definitionAttributes, const tLineStyleHeader* style,
+                      bool searchable);
+  void MeasureStreet(tDA5Library& library, tFileRead& stream, int32_t recordEnd,
+                     const tLineAttributes& definitionAttributes);
+  void PlaceShields(tScreenPoint32 from, tScreenPoint32 to, std::vector<tShieldPosition>& shields);
+  // Where along a searched line (pixels) the nearest point lies, and the
+  // length walked so far.
+  struct tStreetAlong {
+    int64_t Nearest = 0;
+    int64_t Length = 0;
+  };
+  void MeasureLineSegment(tScreenPoint32 from, tScreenPoint32 to, int32_t width, tDA5Library& library,
+                          tFileRead& stream, int16_t code, tLineAttributes& record, bool& taken,
+                          tStreetAlong& along);
+  // The found street's address text, once its whole length is known.
+  void SetStreetAddress(const tDA5Library& library, tFileRead& stream, const tLineAttributes& record,
+                        const tStreetAlong& along);
+  bool FillAreaFeature(const tAreaStyleHeader* style, tFileRead& stream, int32_t recordEnd,
+                       tDA5Library& owner, int16_t code, int32_t rings);
+  void DrawAreaOutline(const tAreaStyleHeader& style, tFileRead& stream, int32_t recordEnd, int32_t rings);
+  bool AreaContainsSearchPoint(tFileRead& stream, int32_t recordEnd, int32_t rings);
+  tStepTerms StepTerms() const;
+  // Search of the point records (FeatureSearch.cpp).
+  void SearchPointRecord(tDA5Library& library, tPointAttributes& record, int16_t code,
+                         const tFeatureDefinition& definition, const tPointStyleHeader* style);
+  bool TakeCandidate(const tRef<tDBMapFeature>& feature);
+  void SearchTileTree(tTileNode& node, tFileRead& stream, tDA5Library& library, int32_t depth);
+  bool CategoryAllows(tDA5Library& library, int16_t code, const tFeatureDefinition& definition);
   // One point record's positions (PointFeatures.cpp).
   void DrawPointPositions(tDA5Library& library, tPointAttributes& record, const tPointStyleHeader& style,
                           int32_t symbol, const tPointText& text);
   void DrawStation(tDA5Library& library, tPointAttributes& record, tScreenPoint point, bool tide);
   void PlaceSymbol(tScreenPoint point, int32_t symbol, int32_t imageSet);
 
+  // A theme colour index resolved once for the job (-1: not yet).
+  uint16_t LabelColour(uint8_t index);
+
   std::vector<std::vector<tJobCode>> codes_;  // by library number, then code
+  std::vector<int32_t> resolvedColours_;
   bool walkStopped_ = false;
   bool textureArea_ = false;
 };
@@ -230,6 +382,12 @@ private:
 // from 100 on) with its abbreviation.
 tString TideHeightText(double height);
 tString CurrentSpeedText(double knots, int32_t selector, int32_t language);
+
+// A code's byte of the database's feature flag table (bit 0 drawn, bit 1
+// searchable, bit 2 only with a subcategory); drawn and searchable when
+// the table has none. Under the library lock.
+class tDatabase;
+uint8_t FeatureFlags(const tDatabase& database, const tDA5Library& library, int16_t code);
 
 // The stream of a library's file: the library's own file by default; the
 // tests and the fuzzing harness may open it from elsewhere.

@@ -64,7 +64,7 @@ const tPointStyleHeader* tMapDrawJob::SelectStyleForScale(const tPointStyleHeade
 }
 
 tMapDrawJob::tPointText tMapDrawJob::SetupPointText(const tDA5Library* library, int16_t code,
-                                                    const tPointStyleHeader& header) {
+                                                    const tPointStyleHeader& header, bool applyNow) {
   const tPointStyleFields style{header};
   tPointText text;
   text.HasText = style.TextFlags() != 0;
@@ -81,22 +81,55 @@ tMapDrawJob::tPointText tMapDrawJob::SetupPointText(const tDA5Library* library, 
     LabelTextColour = style.TextColour();
     LabelOutlineColour = style.OutlineColour();
   }
-  if (Graphics) {
-    Graphics->SelectFont(LabelFont);
-    Graphics->SetColour(kSlotText, LabelTextColour);
-    Graphics->SetColour(2, LabelOutlineColour);
-  }
+  if (applyNow) ApplyLabelState();
   return text;
+}
+
+void tMapDrawJob::ApplyLabelState() {
+  tCanvas* canvas = Graphics ? Graphics->GetCanvas() : nullptr;
+  if (!canvas) return;
+  canvas->SelectFont(LabelFont);
+  canvas->SetColour(kSlotText, LabelColour(LabelTextColour));
+  canvas->SetColour(2, LabelColour(LabelOutlineColour));
+}
+
+uint16_t tMapDrawJob::LabelColour(uint8_t index) {
+  // Resolved once a job: a frame's labels take the theme of its start.
+  if (resolvedColours_.empty()) resolvedColours_.assign(256, -1);
+  int32_t& colour = resolvedColours_[index];
+  if (colour < 0) colour = GraphicsState.ResolveColourIndex(index);
+  return uint16_t(colour);
 }
 
 void tMapDrawJob::DrawPointFeatures(tDA5Library& library, tFileRead& stream, int16_t code, int32_t,
                                     const tFeatureDefinition& definition) {
   const auto* attributes = dynamic_cast<const tPointAttributes*>(definition.Attributes.Get());
   if (!attributes) return;
+  if (Searching) {
+    // Name and category searches take the style of the finest band; the
+    // hit test only what the view's scale draws.
+    const tPointStyleHeader* style = nullptr;
+    if (Search.Category || Search.NameCompare) {
+      for (int32_t i = 0; i < attributes->Styles.Count; ++i)
+        if (!style || attributes->Styles.Elements[i].FirstScale < style->FirstScale)
+          style = &attributes->Styles.Elements[i];
+    } else {
+      if (!(FeatureFlags(GetDatabase(), library, code) & 0x2)) return;
+      style = SelectStyleForScale(attributes->Styles.Elements.Get(), attributes->Styles.Count);
+      if (!style) return;
+    }
+    tPointAttributes record = *attributes;
+    record.LibraryNumber = static_cast<uint16_t>(library.LibraryNumber);
+    ReadFeatureAttributes(stream, record);
+    SearchPointRecord(library, record, code, definition, style);
+    return;
+  }
   const tPointStyleHeader* style =
       SelectStyleForScale(attributes->Styles.Elements.Get(), attributes->Styles.Count);
   if (!style) return;
-  const tPointText text = SetupPointText(&library, code, *style);
+  // The canvas takes the label's font and colours only once a position of
+  // the record is drawn: most records of a dense tile lie outside the view.
+  const tPointText text = SetupPointText(&library, code, *style, false);
   tPointAttributes record = *attributes;
   record.LibraryNumber = static_cast<uint16_t>(library.LibraryNumber);
   ReadFeatureAttributes(stream, record);
@@ -118,6 +151,7 @@ void tMapDrawJob::DrawPointPositions(tDA5Library& library, tPointAttributes& rec
   const bool angles = !points.Values.IsEmpty();
   tString label;
   bool labelBuilt = false;
+  bool stateApplied = false;
   const int32_t depthUnit = Units.S[6];
   for (int32_t i = 0; i < points.Count; ++i) {
     if (perByte && points.GetOptionalByte(i) < style.Threshold()) continue;
@@ -149,6 +183,10 @@ void tMapDrawJob::DrawPointPositions(tDA5Library& library, tPointAttributes& rec
     }
     if (Viewport.metresPerPixelX < kHighlightScaleLimit && IsHighlighted(positions[size_t(i)], label))
       continue;
+    if (!stateApplied) {
+      ApplyLabelState();
+      stateApplied = true;
+    }
     if (record.Flags & kPointTideStation) {
       DrawStation(library, record, anchor, true);
       continue;

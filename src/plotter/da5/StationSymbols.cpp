@@ -24,8 +24,8 @@ constexpr double kKmhPerKnot = 1.852;
 constexpr int32_t kDepthUnitPhrases[] = {1294, 1297, 116};
 constexpr int32_t kSpeedUnitPhrases[] = {109, 1293, 110};
 
-constexpr int32_t kHaloColour = 70;
-constexpr int32_t kHaloSlot = 16;
+constexpr int32_t kStationHaloColour = 70;
+constexpr int32_t kStationHaloSlot = 16;
 constexpr int32_t kValueFont = 13, kUnitFont = 26;
 constexpr uint32_t kValueFlags = 513, kUnitFlags = 1, kArrowTextFlags = 1537;
 
@@ -71,7 +71,7 @@ void tMapDrawJob::DrawTideStation(tScreenPoint point, const tTideValue& value, i
   const double h = value.Height * factor;
   const int32_t x = point.x, y = point.y;
   g.SelectImageSet(kStationImageSet);
-  g.SetColour(kHaloSlot, kHaloColour);
+  g.SetColour(kStationHaloSlot, kStationHaloColour);
   g.DrawImage(x, y, variant == 2 ? 2 : 1, true);
   if (h > -100 && h < 1000) {
     g.SelectFont(kValueFont);
@@ -113,7 +113,7 @@ void tMapDrawJob::DrawCurrentArrow(tScreenPoint point, const tCurrentValue& valu
     for (size_t i = 0; i + 1 < std::size(kArrow); ++i)
       g.DrawLine(outline[i].x, outline[i].y, outline[i + 1].x, outline[i + 1].y, 0, true);
   };
-  if (halo) edges(9, kHaloColour);
+  if (halo) edges(9, kStationHaloColour);
   edges(5, 15);
   g.SetColour(kSlotFill, 15);
   g.BeginPolygon();

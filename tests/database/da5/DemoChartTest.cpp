@@ -45,7 +45,8 @@ TEST_F(DemoChartTest, TheLibraryLoadsWholeAndEveryTileDecodes) {
   ASSERT_EQ(library.Blocks.Count, 4);
   for (int32_t level = 1; level <= 3; ++level) {
     EXPECT_EQ(library.Blocks.Elements[3 - level].Kind, level) << "the lake, the approach, the harbour";
-    EXPECT_EQ(library.Blocks.Elements[3 - level].LayerKinds.Count, 4);
+    EXPECT_EQ(library.Blocks.Elements[3 - level].LayerKinds.Count, 5)
+        << "areas, rasters, lines, soundings, symbols";
   }
   EXPECT_EQ(library.Blocks.Elements[3].Kind, 2) << "the outline block";
   ASSERT_EQ(library.SearchTables.Count, 2);

@@ -62,7 +62,7 @@ TEST(DA5Writer, Version6PreambleAndHeaderChecks) {
   ASSERT_EQ(layout.HeaderLength, 4 + 132);
   const std::vector<uint8_t> preamble(file.begin(), file.begin() + 24);
   const int headerLength = 136;
-  const int sizeA = headerLength + 12;
+  const int sizeA = headerLength + kSectionCount;  // one byte a section
   EXPECT_EQ(preamble,
             V({0x55, 0xAA, 5, 0, 6, 0, 0, 0, sizeA, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, headerLength, 0, 0, 0}));
   const uint16_t crc = Crc16(file.data() + 44, headerLength);

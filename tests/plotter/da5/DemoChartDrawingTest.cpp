@@ -1,12 +1,20 @@
 // The demo harbour drawn through the database and the renderer at the
 // three levels of its regions, north up and turned, compared with golden
-// pictures; and what a perspective view collects instead of drawing.
+// pictures; what a perspective view collects instead of drawing, and its
+// tilted picture with those labels drawn over it; the callout boxes.
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 #include "../PlotterGolden.h"
 #include "ChartRig.h"
 #include "da5/DA5DemoLibrary.h"
+#include "graphics/GraphicsState.h"
+#include "graphics/PackageGraphics.h"
+#include "kernel/PathsConfig.h"
+#include "kernel/ResourceID.h"
+#include "plotter/da5/LabelDrawing.h"
 
 namespace {
 
@@ -58,9 +66,10 @@ TEST_F(DemoChartDrawingTest, APerspectiveViewCollectsLabelsInsteadOfDrawing) {
   DrawChart(ViewAt(kHarbourE, kHarbourN, 3, 0, 800, 480, true), tilted);
   const tMapLabelArray& labels = GetDatabase().Labels[0];
   ASSERT_GT(labels.Count, 10);
-  // Symbols and texts are collected, not drawn: only the background is.
-  // (The polygon fill leaves the view's last column to the layer below.)
-  EXPECT_GE(tilted.Count(tilted.At(0, 0)), 799 * 480);
+  // Symbols and texts are collected, not drawn: the flat picture holds the
+  // areas and lines, but no pixel of the buoys' symbols.
+  for (uint8_t entry : {uint8_t(4), uint8_t(2)})
+    EXPECT_EQ(tilted.Count(GraphicsState.ColourTableEntry(entry)), 0) << int(entry);
   int32_t withBoth = 0;
   for (int32_t i = 0; i < labels.Count; ++i) {
     const tMapLabel& label = labels.Elements[i];
@@ -73,6 +82,55 @@ TEST_F(DemoChartDrawingTest, APerspectiveViewCollectsLabelsInsteadOfDrawing) {
     }
   }
   EXPECT_GT(withBoth, 0) << "a buoy's symbol and name share an entry";
+}
+
+TEST_F(DemoChartDrawingTest, APerspectiveViewShowsItsLabelsUprightOverTheTiltedPicture) {
+  // The callouts are as wide as their texts: measured in the faces the
+  // unit draws with (the build tree's links to the Debian fonts).
+  std::snprintf(GlobalPathsConfig.Slots[3], kPathsSlotSize, "%s/fonts/", FW_BINARY_DIR);
+  const tViewport view = ViewAt(kHarbourE, kHarbourN, 3, 0, 800, 480, true);
+  tTestCanvas frame(800, 480), shown(800, 480);
+  frame->FillRect(0, 0, 799, 479, 0x7FFF);
+  DrawChart(view, frame);
+  const tMapLabelArray& labels = GetDatabase().Labels[0];
+  ASSERT_GT(labels.Count, 10);
+  tResourceID source;
+  tResourceServer::Attach(tRef<tResourceObject>(&*frame), source);
+  tPackageGraphics graphics{tRef<tCanvas>(&*shown)};
+  view.DrawPerspective(graphics, {0, 0}, {0, 0}, source, true);
+  const tTestCanvas& picture = shown;
+  const int32_t before = picture.Count(GraphicsState.ColourTableEntry(4));
+  DrawMapLabels(graphics, view, labels, {0, 0}, false);
+  EXPECT_GT(picture.Count(GraphicsState.ColourTableEntry(4)), before) << "the buoys' symbols are drawn";
+  EXPECT_TRUE(shown.GuardsIntact());
+  plotter_golden::ExpectMatchesGolden(shown, "demo_harbour_perspective");
+}
+
+TEST(CalloutBoxTest, BesideThePointAboveItAndCutToTheScreen) {
+  struct {
+    const char* what;
+    tScreenPoint32 point;
+    bool left;
+    bool drawn;
+    tRect box;
+  } const cases[] = {
+      {"left half: on the point's left", {300, 200}, false, true, {260, 152, 300, 187}},
+      {"right half: on its right", {500, 200}, false, true, {500, 152, 540, 187}},
+      {"asked for the left", {500, 200}, true, true, {460, 152, 500, 187}},
+      {"cut at the top", {500, 30}, false, true, {500, 0, 540, 17}},
+      {"two rows left at the top", {500, 14}, false, false, {}},
+      {"two columns left at the left edge", {1, 200}, false, false, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    tRect box;
+    ASSERT_EQ(CalloutBox(c.point, {30, 20}, c.left, 800, 480, box), c.drawn);
+    if (!c.drawn) continue;
+    EXPECT_EQ(box.x1, c.box.x1);
+    EXPECT_EQ(box.y1, c.box.y1);
+    EXPECT_EQ(box.x2, c.box.x2);
+    EXPECT_EQ(box.y2, c.box.y2);
+  }
 }
 
 }  // namespace
