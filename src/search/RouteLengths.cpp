@@ -13,7 +13,8 @@ constexpr int32_t kStored = 0;
 bool RoutePointPosition(tInterfaceDataStorage& storage, int32_t route, int32_t index, tLatLon& position) {
   int16_t waypoint = -1;
   tWaypointRecord record;
-  if (storage.GetRouteLeg(route, index, waypoint) != kStored || storage.GetWaypoint(waypoint, record) != kStored)
+  if (storage.GetRouteLeg(route, index, waypoint) != kStored ||
+      storage.GetWaypoint(waypoint, record) != kStored)
     return false;
   position = MercatorToLatLon(record.Position);
   return true;
