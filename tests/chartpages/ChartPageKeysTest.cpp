@@ -228,6 +228,35 @@ TEST_F(ChartKeysTest, EnterWithoutAFixAndTheCursorOffShowsABox) {
   EXPECT_EQ(Text(static_cast<tWndPopupBox*>(Page->LastBox.Get())->Message), "No position fix.");
 }
 
+// ENTER marks the boat only where it has a usable position: a receiver's
+// live fix, or the simulator's, which has no receiver behind it.
+TEST_F(ChartKeysTest, EnterMarksTheBoatOnALiveOrSimulatedFixOnly) {
+  struct tCase {
+    uint8_t valid, positionValid, simulated;
+    bool marks;
+  } cases[] = {{1, 1, 0, true}, {0, 1, 1, true}, {0, 1, 0, false}, {1, 0, 0, false}, {0, 0, 1, false}};
+  for (const tCase& c : cases) {
+    tInterfaceDataStorage storage;
+    int16_t before = 0, after = 0;
+    storage.GetWaypointCount(before);
+    ScriptVessel(25.0, -80.0, 0.0, 5.0);
+    {
+      tEventGenerator& generator = EventGenerator();
+      tLockScope lock(generator.Lock);
+      tGPSFix& fix = generator.Navigation.Current.Fix;
+      fix.Valid = c.valid;
+      fix.PositionValid = c.positionValid;
+      fix.Simulated = fix.SimulatorMarker = c.simulated;
+    }
+    Open();
+    FrameDone();
+    EXPECT_EQ(Page->Vessel.FixValid, c.marks) << int(c.valid) << int(c.positionValid) << int(c.simulated);
+    Tap(kCommandEnterPress);
+    storage.GetWaypointCount(after);
+    EXPECT_EQ(after - before, c.marks ? 1 : 0) << int(c.valid) << int(c.positionValid) << int(c.simulated);
+  }
+}
+
 TEST_F(ChartKeysTest, MovingAWaypointStoresItAtTheCursorOnEnter) {
   tWndGPSMap& page = OpenWithFrame();
   Press(kCommandUpPress);
