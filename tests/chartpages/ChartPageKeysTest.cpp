@@ -197,6 +197,41 @@ TEST_F(ChartKeysTest, PagesInAModeIsRefusedWithTheTone) {
   EXPECT_EQ(Posted(kMsgGMCloseAllWindows), 0);
 }
 
+// The alarm window takes the presses of ENTER, EXIT and PAGES; once it has
+// gone, their releases fall through to the page, which leaves them: only a
+// key the page had pressed acts.
+TEST_F(ChartKeysTest, AReleaseActsOnlyAfterThePagesOwnPress) {
+  tWndGPSMap& page = OpenWithFrame();
+  auto waypoints = [] {
+    int16_t count = 0;
+    tInterfaceDataStorage().GetWaypointCount(count);
+    return count;
+  };
+  // ENTER with the cursor off marks the boat.
+  Release(kCommandEnterPress);
+  EXPECT_EQ(waypoints(), 0);
+  Tap(kCommandEnterPress);
+  EXPECT_EQ(waypoints(), 1);
+  // The press is used up by its release.
+  Release(kCommandEnterPress);
+  EXPECT_EQ(waypoints(), 1);
+
+  // EXIT leaves cursor mode.
+  Tap(kCommandLeftPress);
+  ASSERT_TRUE(page.CursorOn);
+  Release(kCommandExitPress);
+  EXPECT_TRUE(page.CursorOn);
+  Tap(kCommandExitPress);
+  EXPECT_FALSE(page.CursorOn);
+
+  // PAGES closes the page's windows for the page selector.
+  Inbox.Clear();
+  Release(kCommandPagesPress);
+  EXPECT_EQ(Posted(kMsgGMCloseAllWindows), 0);
+  Tap(kCommandPagesPress);
+  EXPECT_EQ(Posted(kMsgGMCloseAllWindows), 1);
+}
+
 TEST_F(ChartKeysTest, EnterWithNothingSelectedStoresAWaypointAtTheCursor) {
   tWndGPSMap& page = OpenWithFrame();
   Press(kCommandDownPress);
@@ -427,7 +462,7 @@ TEST_F(ChartKeysTest, RouteBuildingReportsEveryRefusal) {
     const size_t legs = Legs(route).size();
     Inbox.Clear();
     page.LastBox = nullptr;
-    page.OnEnterKey(false);
+    Tap(kCommandEnterPress);
     ASSERT_TRUE(page.LastBox);
     EXPECT_EQ(Text(static_cast<tWndPopupBox*>(page.LastBox.Get())->Message).substr(0, 16),
               "The route change");
@@ -440,7 +475,7 @@ TEST_F(ChartKeysTest, RouteBuildingReportsEveryRefusal) {
   page.Settings.routeSlot = route;
   page.Settings.routePointIndex = 0;
   page.LastBox = nullptr;
-  page.OnEnterKey(false);
+  Tap(kCommandEnterPress);
   ASSERT_TRUE(page.LastBox);
   EXPECT_EQ(Text(static_cast<tWndPopupBox*>(page.LastBox.Get())->Message),
             "No more points fit in this route.");
