@@ -8,6 +8,7 @@
 #include "chartpages/MapSettings.h"
 #include "events/PackageEventGenerator.h"
 #include "groups/InterfaceGroupManager.h"
+#include "groups/MenuServer.h"
 #include "groups/WndMenuItem.h"
 #include "windows/DropDown.h"
 
@@ -21,7 +22,13 @@ constexpr float kCourseLineLengths[] = {0.0f, 1.0f, 2.0f, 5.0f, 10.0f, 20.0f, 50
 void tWndMenuItem::OpenChartDataOptionsWindow(int32_t key) {}
 void tWndMenuItem::OpenOverlayMenu(int32_t key) {}
 void tWndMenuItem::ToggleDataOverlays(int32_t key) {}
-void tWndMenuItem::ReturnToMainMenu(int32_t key) {}
+
+// A page's menu ends with the way to the main menu, which replaces it.
+void tWndMenuItem::ReturnToMainMenu(int32_t) {
+  tMenuServer::CloseAllMenus();
+  tMenuServer::OpenMenu(kMainMenuNumber);
+}
+
 void tWndMenuItem::ConfirmCancelNavigation(int32_t result) {}
 void tWndMenuItem::GotoFromChart(int32_t key) {}
 void tWndMenuItem::RefreshGotoLabel() {}

@@ -1,6 +1,7 @@
 // The settings menus' lines as the menu window builds them: a unit list
 // acting on its chosen entry once the list is closed, the advanced-mode tick
-// and the system information line's box; the chart menu's course line.
+// and the system information line's box; the chart menu's course line and
+// its way to the main menu.
 
 #include <gtest/gtest.h>
 
@@ -115,6 +116,17 @@ TEST_F(SettingsMenuLinesTest, TheCourseLineListStoresTheChosenLength) {
   tRef<tWndMenuItem> again = Line(2034);
   ASSERT_TRUE(again->List);
   EXPECT_EQ(again->List->GetSelectedIndex(), 1);
+}
+
+TEST_F(SettingsMenuLinesTest, ThePageMenusLastLineReplacesItWithTheMainMenu) {
+  tMenuServer::ResetForTest();
+  tMenuServer::OpenMenu(kContextMenuNumber);
+  tMenuServer::OpenMenu(18);  // a sub-menu opened from the page's menu
+  tRef<tWndMenuItem> line = Line(38);
+  line->HandleCommand(kCommandEnterPress, 0, 0);
+  line->HandleCommand(kCommandEnterPress + 1, 0, 0);
+  EXPECT_EQ(tMenuServer::GetDepth(), 1);
+  EXPECT_EQ(tMenuServer::GetTopMenu(), kMainMenuNumber);
 }
 
 TEST_F(SettingsMenuLinesTest, TheAdvancedLineTicksWithTheFlag) {
