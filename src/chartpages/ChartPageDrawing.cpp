@@ -11,6 +11,7 @@
 #include "chartpages/WndGPSMap.h"
 #include "database/ChartCoverage.h"
 #include "events/EventGenerator.h"
+#include "format/Units.h"
 #include "gps/Positions.h"
 #include "graphics/HelpTextBox.h"
 #include "graphics/Layout.h"
@@ -47,8 +48,12 @@ constexpr int32_t kCourseArrowEntry = 0;
 constexpr int32_t kHeadingArrowEntry = 4;
 constexpr int32_t kSymbolOutlineEntry = 15;
 
+// Box styles: filled with the fill colour; a rounded frame only.
+constexpr int32_t kFilledBox = 0, kRoundedFrame = 37;
+
 constexpr int32_t kNoticeFont = 14;
 constexpr int32_t kCursorBoxFont = 15;
+constexpr int32_t kAngleUnitClass = 4;
 constexpr int32_t kMarkFont = 16;
 constexpr int32_t kLabelFont = 7;
 constexpr uint32_t kMarkTextFlags = kTextCentre | kTextBaselineMiddle | kTextOutline;  // 0x601
@@ -409,13 +414,30 @@ void tWndGPSMap::DrawCursorInfo() {
   }
   tInterfaceGraphics().GetTextWidth(kCursorBoxFont, DistanceText, false, size);
   if (size.first * 2 > width / 2) width = std::max<int32_t>(width, size.first * 2);
+  // Every line starts inside the frame, whatever the faces' widths: the
+  // position lines, and the distance beside the bearing.
+  const tString distance = DistanceText + tString(" ") + DistanceUnitText;
+  tString bearing = BearingText;
+  if (!bearing.IsEmpty())
+    bearing += PhraseText(GetUnitNamePhrase(
+        kAngleUnitClass, GetUnitSelectorValue(Units, UnitClasses[kAngleUnitClass].Selector), true));
+  for (const tString& line : PositionLines) {
+    tInterfaceGraphics().GetTextWidth(kCursorBoxFont, line, false, size);
+    width = std::max<int32_t>(width, size.first + 2 * margin);
+  }
+  tInterfaceGraphics().GetTextWidth(kCursorBoxFont, distance, false, size);
+  int32_t lastLine = size.first + 3 * margin;
+  tInterfaceGraphics().GetTextWidth(kCursorBoxFont, bearing, false, size);
+  width = std::max<int32_t>(width, lastLine + size.first);
   const int32_t height = (titled ? 72 : 54) + 2 * margin;
   CursorBoxHeight = height;
   const int32_t x1 = ViewRect.x1, y2 = ViewRect.y2, x2 = x1 + width, y1 = y2 - height;
   g.SetColour(kSlotFill, 2);
   g.SetColour(kSlotText, 1);
-  g.DrawBox(x1, y1, x2, y2, 37);
-  g.DrawBox(x1 + 2, y1 + 2, x2 - 2, y2 - 2, 37);
+  // The outer box is filled: the frame style draws no fill, and the light
+  // text would be lost on a light chart.
+  g.DrawBox(x1, y1, x2, y2, kFilledBox);
+  g.DrawBox(x1 + 2, y1 + 2, x2 - 2, y2 - 2, kRoundedFrame);
   g.SelectFont(kCursorBoxFont);
   int32_t y = y1 + margin + 14;
   if (titled) {
@@ -426,8 +448,8 @@ void tWndGPSMap::DrawCursorInfo() {
     g.DrawText(x2 - margin, y, line, kTextRightAlign | kTextBaselineBottom, 0);
     y += 18;
   }
-  g.DrawText(x1 + margin, y, DistanceText + tString(" ") + DistanceUnitText, kTextBaselineBottom, 0);
-  g.DrawText(x2 - margin, y, BearingText, kTextRightAlign | kTextBaselineBottom, 0);
+  g.DrawText(x1 + margin, y, distance, kTextBaselineBottom, 0);
+  g.DrawText(x2 - margin, y, bearing, kTextRightAlign | kTextBaselineBottom, 0);
 }
 
 void tWndGPSMap::DrawNorthIndicator() {

@@ -3,6 +3,8 @@
 // once, then after a second every repeat), ENTER acts on what lies under
 // the cursor or by the page's mode, EXIT leaves the cursor or the mode,
 // PAGES is refused while a mode is active and MENU brings the context menu.
+// ENTER, EXIT and PAGES act on the release only after the page had the
+// press: an alarm window above it takes those presses.
 
 #include <algorithm>
 
@@ -205,6 +207,10 @@ void tWndGPSMap::LeaveCursorMode() {
 }
 
 bool tWndGPSMap::OnEnterKey(bool pressed) {
+  if (pressed)
+    Presses.Pressed(tKeyPresses::kEnter);
+  else if (!Presses.Released(tKeyPresses::kEnter))
+    return false;
   KeyTouched(true);
   const int32_t mode = Settings.mode;
   if (pressed) {
@@ -254,11 +260,14 @@ void tWndGPSMap::StoreMovedWaypoint() {
 }
 
 void tWndGPSMap::OnExitKey(bool pressed) {
-  KeyTouched(true);
   if (pressed) {
+    Presses.Pressed(tKeyPresses::kExit);
+    KeyTouched(true);
     FlutterGiven = 0;
     return;
   }
+  if (!Presses.Released(tKeyPresses::kExit)) return;
+  KeyTouched(true);
   const int32_t mode = Settings.mode;
   switch (mode) {
     case kChartModeNormal:
@@ -310,6 +319,10 @@ void tWndGPSMap::ReturnFromMode() {
 }
 
 void tWndGPSMap::OnPagesKey(bool pressed) {
+  if (pressed)
+    Presses.Pressed(tKeyPresses::kPages);
+  else if (!Presses.Released(tKeyPresses::kPages))
+    return;
   KeyTouched(true);
   if (pressed) FlutterGiven = 0;
   if (ModeActive) {

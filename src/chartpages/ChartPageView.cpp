@@ -45,6 +45,14 @@ bool TurnsWithCourse(int32_t orientation) {
   return orientation == kCourseUp || orientation == kHeadingUp || orientation == kPerspective;
 }
 
+// A fix the boat is shown at: a usable position, from a receiver that is
+// delivering or from the simulator. The simulator runs without a receiver,
+// so its fixes carry a clear valid byte while no real data comes in; the
+// boat it moves is still the one to show.
+bool ShowsVessel(const tGPSFix& fix) {
+  return fix.PositionValid != 0 && (fix.Valid != 0 || fix.Simulated != 0);
+}
+
 }  // namespace
 
 int32_t tWndGPSMap::RangeToIndex(double metres) const { return ::RangeToIndex(metres, Units.S[0]); }
@@ -109,7 +117,7 @@ void tWndGPSMap::UpdateVesselState() {
   v.PreviousPosition = v.Position;
   v.PreviousTime = v.FixTime;
   v.FixTime = fixTime;
-  v.FixValid = fix.Valid != 0 && fix.PositionValid != 0;
+  v.FixValid = ShowsVessel(fix);
   v.SpeedKnots = float(fix.SpeedOverGround);
   const double cosine = CachedCos(fix.Latitude);
   v.Speed = float(cosine > 1e-9 ? fix.SpeedOverGround * kMetresPerSecondPerKnot / cosine : 0.0);
@@ -158,7 +166,7 @@ void tWndGPSMap::FollowVessel() {
   WrapMercatorX(Vessel.Position);
   Vessel.Course = fix.CourseOverGround;
   Vessel.CourseSingle = float(fix.CourseOverGround);
-  Vessel.FixValid = fix.Valid != 0 && fix.PositionValid != 0;
+  Vessel.FixValid = ShowsVessel(fix);
   Settings.viewCentre = Vessel.Position;
 }
 

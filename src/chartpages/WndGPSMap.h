@@ -25,6 +25,7 @@
 #include <cstdint>
 
 #include "chartpages/COGExtension.h"
+#include "chartpages/KeyPresses.h"
 #include "chartpages/MapSettings.h"
 #include "gps/PositionFormat.h"
 #include "graphics/GraphicsState.h"
@@ -317,6 +318,8 @@ public:
   uint32_t CursorMovedAt = 0;
   bool ArrowHeld[4] = {};  // up, down, left, right
   int32_t ZoomOutFailures = 0;
+  // ENTER, EXIT and PAGES act on a release only after their own press.
+  tKeyPresses Presses;
 
   // The waypoint being moved (mode 5; slot -1 none) and the question the
   // page waits for.

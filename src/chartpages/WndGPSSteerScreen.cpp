@@ -327,7 +327,12 @@ void tWndGPSSteerScreen::OnZoomInKey(bool pressed) { Zoom(pressed, -1); }
 void tWndGPSSteerScreen::OnZoomOutKey(bool pressed) { Zoom(pressed, 1); }
 
 bool tWndGPSSteerScreen::OnEnterKey(bool pressed) {
-  if (pressed) return true;
+  if (pressed) {
+    presses_.Pressed(tKeyPresses::kEnter);
+    return true;
+  }
+  // The release of an ENTER the alarm window took is not the page's.
+  if (!presses_.Released(tKeyPresses::kEnter)) return false;
   tMercatorPoint vessel;
   bool valid = false;
   {

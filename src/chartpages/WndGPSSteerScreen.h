@@ -14,6 +14,7 @@
 
 #include <cstdint>
 
+#include "chartpages/KeyPresses.h"
 #include "chartpages/SteerGeometry.h"
 #include "kernel/MercatorPoint.h"
 #include "kernel/Ref.h"
@@ -129,4 +130,5 @@ private:
   void DrawDestination();
 
   bool trackerClient_ = false;
+  tKeyPresses presses_;
 };

@@ -19,6 +19,49 @@ int16_t Saturate16(int32_t v) {
       std::clamp<int32_t>(v, std::numeric_limits<int16_t>::min(), std::numeric_limits<int16_t>::max()));
 }
 
+// The font the measuring works with: the engine's, or while the engine is
+// unusable the stroke font that then draws every text. Its engine metrics
+// are all zero then, and a layout made from them would cut what is drawn.
+struct tMeasuringFont {
+  int32_t FontId = 0;
+  bool Stroke = false;
+  tFontMetricsRecord Metrics;
+  int32_t LineStep = 0;  // from one line of a block to the next
+};
+
+tMeasuringFont MeasuringFont(int32_t fontId) {
+  tMeasuringFont f;
+  f.FontId = fontId;
+  f.Stroke = !FontsUsable();
+  f.Metrics = f.Stroke ? StrokeFontMetrics(fontId) : GetFontMetricsRecord(fontId);
+  f.LineStep = !f.Stroke ? f.Metrics.lineHeight : f.Metrics.pixelSize != 0 ? StrokeLineAdvance(f.Metrics) : 0;
+  return f;
+}
+
+int32_t UnitAdvance(const tMeasuringFont& f, uint16_t code, uint32_t glyphFlags) {
+  if (!f.Stroke) return GetGlyphMetrics(f.FontId, code, glyphFlags).Advance;
+  return f.Metrics.pixelSize != 0 ? StrokeAdvance(f.Metrics, code, (glyphFlags & kGlyphFixedDigits) != 0) : 0;
+}
+
+// The stroke font's block: its widest line and lines times the line step.
+void MeasureStrokeText(const tMeasuringFont& f, const tString& text, bool monospace, int32_t& width,
+                       int32_t& height) {
+  const uint32_t flags = monospace ? kGlyphFixedDigits : 0;
+  int32_t widest = 0, line = 0, lines = 1;
+  for (int32_t i = 0; i < text.Length(); ++i) {
+    const uint16_t c = text.CodeAt(i);
+    if (c == kLineFeed) {
+      widest = std::max(widest, line);
+      line = 0;
+      ++lines;
+    } else if (c != 0) {
+      line += UnitAdvance(f, c, flags);
+    }
+  }
+  width = std::max(widest, line);
+  height = lines * f.LineStep;
+}
+
 int32_t Advance(int32_t fontId, uint16_t code, uint32_t flags) {
   return GetGlyphMetrics(fontId, code, flags & (kGlyphFixedDigits | kGlyphCondensed)).Advance;
 }
@@ -35,11 +78,16 @@ int32_t NextLowerFont(int32_t fontId) {
 
 // Every line of a text is one line height below the one before, as the
 // glyph drawing places it.
-int32_t WrappedLineAdvance(int32_t fontId) { return GetFontMetricsRecord(fontId).lineHeight; }
+int32_t WrappedLineAdvance(int32_t fontId) { return MeasuringFont(fontId).LineStep; }
 
 void MeasureText(int32_t fontId, const tString& text, int32_t& width, int32_t& height, bool ink,
                  bool monospace, bool outline) {
-  const tFontMetricsRecord m = GetFontMetricsRecord(fontId);
+  const tMeasuringFont font = MeasuringFont(fontId);
+  if (font.Stroke) {
+    MeasureStrokeText(font, text, monospace, width, height);
+    return;
+  }
+  const tFontMetricsRecord m = font.Metrics;
   const tDigitMetrics digits = GetDigitMetrics(fontId);
   const uint32_t flags = monospace ? kGlyphFixedDigits : 0;
   int32_t e = monospace ? digits.LineHeight : ink ? 0 : m.lineHeight;
@@ -77,8 +125,9 @@ void MeasureTextInk(int32_t fontId, const tString& text, bool outline, tShortPai
 
 void MeasureTextRange(int32_t fontId, int32_t first, int32_t last, const tString& text, tShortPair& size,
                       int16_t& range, int16_t& start) {
-  const tFontMetricsRecord m = GetFontMetricsRecord(fontId);
-  int32_t widest = 0, line = 0, e = m.lineHeight;
+  const tMeasuringFont font = MeasuringFont(fontId);
+  const tFontMetricsRecord m = font.Metrics;
+  int32_t widest = 0, line = 0, e = font.LineStep;
   int32_t startX = 0, endX = 0;
   bool startSeen = false;
   for (int32_t i = 0; i < text.Length(); ++i) {
@@ -88,11 +137,11 @@ void MeasureTextRange(int32_t fontId, int32_t first, int32_t last, const tString
       startSeen = true;
     }
     if (c == kLineFeed) {
-      e += m.lineHeight;
+      e += font.LineStep;
       widest = std::max(widest, line);
       line = 0;
     } else if (c != 0) {
-      line += GetGlyphMetrics(fontId, c, 0).Advance + m.characterSpacing;
+      line += UnitAdvance(font, c, 0) + m.characterSpacing;
     }
     if (i == last) endX = line;
   }
@@ -105,7 +154,8 @@ void MeasureTextRange(int32_t fontId, int32_t first, int32_t last, const tString
 }
 
 void WrapTextToWidth(int32_t fontId, tString& text, int32_t width, tShortPair& size) {
-  const tFontMetricsRecord m = GetFontMetricsRecord(fontId);
+  const tMeasuringFont font = MeasuringFont(fontId);
+  const tFontMetricsRecord m = font.Metrics;
   std::vector<uint16_t> out;
   std::vector<int32_t> advances;  // per unit of out, for re-measuring a carried word
   out.reserve(static_cast<size_t>(text.Length()) + 16);
@@ -145,7 +195,7 @@ void WrapTextToWidth(int32_t fontId, tString& text, int32_t width, tShortPair& s
       ++lines;
       continue;
     }
-    const int32_t adv = c == 0 ? 0 : GetGlyphMetrics(fontId, c, 0).Advance + m.characterSpacing;
+    const int32_t adv = c == 0 ? 0 : UnitAdvance(font, c, 0) + m.characterSpacing;
     while (lineWidth + adv > width && static_cast<int32_t>(out.size()) > lineStart) {
       if (c == ' ') {
         // The space that would pass the width becomes the break itself.
@@ -177,7 +227,7 @@ void WrapTextToWidth(int32_t fontId, tString& text, int32_t width, tShortPair& s
   result.SetShapedFlag(text.GetShapedFlag());
   text = result;
   size = {Saturate16(std::max(0, widest - m.characterSpacing)),
-          Saturate16(text.IsEmpty() ? 0 : lines * m.lineHeight)};
+          Saturate16(text.IsEmpty() ? 0 : lines * font.LineStep)};
 }
 
 int32_t FitTextToWidth(int32_t fontId, const tString& text, int32_t width, int32_t height, bool wrap,

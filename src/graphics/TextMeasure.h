@@ -7,6 +7,7 @@
 #include "kernel/Rect.h"
 
 class tString;
+struct tFontMetricsRecord;
 
 // Width of the widest line and the height of the text. Ink mode starts the
 // height at 0 and raises it to the glyphs' ink; monospace puts digits in the
@@ -34,3 +35,12 @@ int32_t FitTextToWidth(int32_t fontId, const tString& text, int32_t width, int32
 
 // Line advance of a block line in a font: its line height, as drawn.
 int32_t WrappedLineAdvance(int32_t fontId);
+
+// The stroke font, which draws text while the font engine is unusable: its
+// metrics at a font id's table size (all zero for an id without a size), its
+// line advance and a character's advance, as tCanvas::DrawStrokeText places
+// them. The measuring above uses them then, so that a layout holds the text
+// the fallback draws.
+tFontMetricsRecord StrokeFontMetrics(int32_t fontId);
+int32_t StrokeLineAdvance(const tFontMetricsRecord& m);
+int32_t StrokeAdvance(const tFontMetricsRecord& m, uint16_t code, bool monospace);

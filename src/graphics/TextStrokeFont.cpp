@@ -8,6 +8,7 @@
 #include "graphics/Canvas.h"
 #include "graphics/FontEngine.h"
 #include "graphics/TextFlags.h"
+#include "graphics/TextMeasure.h"
 #include "kernel/String.h"
 
 namespace {
@@ -290,6 +291,27 @@ struct tStrokePen {
 
 }  // namespace
 
+tFontMetricsRecord StrokeFontMetrics(int32_t fontId) {
+  tFontMetricsRecord m;
+  if (fontId < 0 || fontId >= kFontIdCount || kFontTable[fontId].Size == 0) return m;
+  const int32_t size = std::min(kFontTable[fontId].Size, 255);
+  m.pixelSize = static_cast<uint8_t>(size);
+  m.lineHeight = static_cast<int16_t>(ScaleFontSize(size));
+  m.descent = static_cast<int8_t>(std::min(m.lineHeight - size, 127));
+  return m;
+}
+
+int32_t StrokeLineAdvance(const tFontMetricsRecord& m) {
+  return std::max(1, m.lineHeight + m.descent - m.topOffset);
+}
+
+int32_t StrokeAdvance(const tFontMetricsRecord& m, uint16_t code, bool monospace) {
+  const int64_t scale = int64_t(m.pixelSize) * 38;  // 24.8 per vector unit
+  const int32_t glyph =
+      monospace && code != ',' && code != '.' && code != ':' ? '0' - 32 : GlyphIndexOf(code);
+  return static_cast<int32_t>(kStrokeFont[glyph].Advance * scale / 10 >> 8);
+}
+
 void tCanvas::DrawStrokeText(int32_t x, int32_t y, uint32_t flags, const tString& text, uint16_t colour,
                              bool monospace) {
   if (text.IsEmpty() || !pixels_.HasPixels()) return;
@@ -299,22 +321,13 @@ void tCanvas::DrawStrokeText(int32_t x, int32_t y, uint32_t flags, const tString
   // Without the font engine the metrics are zero: take the table's size and
   // derive the rest, so that the fallback still shows the text.
   tFontMetricsRecord m = state_.FontMetrics;
-  if (m.pixelSize == 0) {
-    if (fontId_ < 0 || fontId_ >= kFontIdCount || kFontTable[fontId_].Size == 0) return;
-    const int32_t size = std::min(kFontTable[fontId_].Size, 255);
-    m = {};
-    m.pixelSize = static_cast<uint8_t>(size);
-    m.lineHeight = static_cast<int16_t>(ScaleFontSize(size));
-    m.descent = static_cast<int8_t>(std::min(m.lineHeight - size, 127));
-  }
+  if (m.pixelSize == 0) m = StrokeFontMetrics(fontId_);
+  if (m.pixelSize == 0) return;
   const int64_t scale = int64_t(m.pixelSize) * 38;  // 24.8 per vector unit
-  const int32_t lineAdvance = std::max(1, m.lineHeight + m.descent - m.topOffset);
+  const int32_t lineAdvance = StrokeLineAdvance(m);
   const int32_t ascent = m.pixelSize + m.topOffset;
   const bool mono = monospace || (flags & kTextMonospace);
-  const auto charWidth = [&](uint16_t c) {
-    const int32_t glyph = mono && c != ',' && c != '.' && c != ':' ? '0' - 32 : GlyphIndexOf(c);
-    return static_cast<int32_t>(kStrokeFont[glyph].Advance * scale / 10 >> 8);
-  };
+  const auto charWidth = [&](uint16_t c) { return StrokeAdvance(m, c, mono); };
 
   const tString prepared = PrepareTextForDisplay(text, false);
   // Line widths and the block, placed by the rules of the block layout.

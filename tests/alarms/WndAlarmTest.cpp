@@ -9,12 +9,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "AlarmTestSupport.h"
 #include "chartpages/MapSettings.h"
+#include "graphics/FontEngine.h"
 #include "graphics/FontServices.h"
 #include "graphics/FontTestSupport.h"
 #include "graphics/GoldenImage.h"
@@ -110,6 +112,44 @@ TEST_F(WndAlarmTest, TheWindowFitsItsTextAndIsCentred) {
   EXPECT_LE(window->Height, 461 + 43);
   EXPECT_LE(window->Width, 357 + 79);
   EXPECT_EQ(window->Y, (480 - window->Height) / 2);
+}
+
+// Without a font face the text is drawn with the stroke font, and the box
+// is sized for that: a notice of two lines shows whole, a long one wraps
+// within the screen.
+TEST_F(WndAlarmTest, WithoutAFontFaceTheBoxStillHoldsItsText) {
+  fonttest::tFontFolder empty({});
+  fonttest::UseFontFolder(empty.Folder());
+  ASSERT_FALSE(FontsUsable());
+  // The ink of a text as the window's font draws it.
+  auto inkWidth = [](int32_t font, const tString& text) {
+    tTestCanvas canvas(1600, 480);
+    canvas->SelectFont(font);
+    canvas->SetColour(1, 0x7FFF);
+    canvas->DrawTextEx(0, 0, 0, 0, text, false);
+    int32_t right = -1;
+    for (int32_t y = 0; y < canvas.Height(); ++y)
+      for (int32_t x = 0; x < canvas.Width(); ++x)
+        if (canvas.At(x, y) != 0) right = std::max(right, x);
+    return right + 1;
+  };
+  const std::string notice = "Alarm: Not for navigation\nSurvey of 2019";
+  Add(33, notice);
+  tRef<tWndAlarm> window = Open();
+  const int32_t drawn = inkWidth(window->FontId, tString(notice.c_str()));
+  ASSERT_GT(drawn, 150);
+  EXPECT_GE(window->Width, 67 + drawn) << "the text starts 67 pixels in";
+  EXPECT_GE(window->Height, 2 * 19);
+
+  AlarmList().Clear();
+  Add(26, kLongText);
+  window = Open();
+  EXPECT_GE(window->Text.Find(MakeUnit(0x0A)), 0) << "wrapped";
+  EXPECT_LE(inkWidth(window->FontId, window->Text), tWndAlarm::kTextWidth);
+  EXPECT_GE(window->Width, 67 + inkWidth(window->FontId, window->Text));
+  EXPECT_GE(window->X, 0);
+  EXPECT_LE(window->Right, 799);
+  EXPECT_LE(window->Bottom, 479);
 }
 
 TEST_F(WndAlarmTest, AnImageTakesThePlaceOfTheTextAndIsHeldToTheScreen) {

@@ -197,6 +197,41 @@ TEST_F(ChartKeysTest, PagesInAModeIsRefusedWithTheTone) {
   EXPECT_EQ(Posted(kMsgGMCloseAllWindows), 0);
 }
 
+// The alarm window takes the presses of ENTER, EXIT and PAGES; once it has
+// gone, their releases fall through to the page, which leaves them: only a
+// key the page had pressed acts.
+TEST_F(ChartKeysTest, AReleaseActsOnlyAfterThePagesOwnPress) {
+  tWndGPSMap& page = OpenWithFrame();
+  auto waypoints = [] {
+    int16_t count = 0;
+    tInterfaceDataStorage().GetWaypointCount(count);
+    return count;
+  };
+  // ENTER with the cursor off marks the boat.
+  Release(kCommandEnterPress);
+  EXPECT_EQ(waypoints(), 0);
+  Tap(kCommandEnterPress);
+  EXPECT_EQ(waypoints(), 1);
+  // The press is used up by its release.
+  Release(kCommandEnterPress);
+  EXPECT_EQ(waypoints(), 1);
+
+  // EXIT leaves cursor mode.
+  Tap(kCommandLeftPress);
+  ASSERT_TRUE(page.CursorOn);
+  Release(kCommandExitPress);
+  EXPECT_TRUE(page.CursorOn);
+  Tap(kCommandExitPress);
+  EXPECT_FALSE(page.CursorOn);
+
+  // PAGES closes the page's windows for the page selector.
+  Inbox.Clear();
+  Release(kCommandPagesPress);
+  EXPECT_EQ(Posted(kMsgGMCloseAllWindows), 0);
+  Tap(kCommandPagesPress);
+  EXPECT_EQ(Posted(kMsgGMCloseAllWindows), 1);
+}
+
 TEST_F(ChartKeysTest, EnterWithNothingSelectedStoresAWaypointAtTheCursor) {
   tWndGPSMap& page = OpenWithFrame();
   Press(kCommandDownPress);
@@ -226,6 +261,35 @@ TEST_F(ChartKeysTest, EnterWithoutAFixAndTheCursorOffShowsABox) {
   EXPECT_EQ(count, 0);
   ASSERT_TRUE(Page->LastBox);
   EXPECT_EQ(Text(static_cast<tWndPopupBox*>(Page->LastBox.Get())->Message), "No position fix.");
+}
+
+// ENTER marks the boat only where it has a usable position: a receiver's
+// live fix, or the simulator's, which has no receiver behind it.
+TEST_F(ChartKeysTest, EnterMarksTheBoatOnALiveOrSimulatedFixOnly) {
+  struct tCase {
+    uint8_t valid, positionValid, simulated;
+    bool marks;
+  } cases[] = {{1, 1, 0, true}, {0, 1, 1, true}, {0, 1, 0, false}, {1, 0, 0, false}, {0, 0, 1, false}};
+  for (const tCase& c : cases) {
+    tInterfaceDataStorage storage;
+    int16_t before = 0, after = 0;
+    storage.GetWaypointCount(before);
+    ScriptVessel(25.0, -80.0, 0.0, 5.0);
+    {
+      tEventGenerator& generator = EventGenerator();
+      tLockScope lock(generator.Lock);
+      tGPSFix& fix = generator.Navigation.Current.Fix;
+      fix.Valid = c.valid;
+      fix.PositionValid = c.positionValid;
+      fix.Simulated = fix.SimulatorMarker = c.simulated;
+    }
+    Open();
+    FrameDone();
+    EXPECT_EQ(Page->Vessel.FixValid, c.marks) << int(c.valid) << int(c.positionValid) << int(c.simulated);
+    Tap(kCommandEnterPress);
+    storage.GetWaypointCount(after);
+    EXPECT_EQ(after - before, c.marks ? 1 : 0) << int(c.valid) << int(c.positionValid) << int(c.simulated);
+  }
 }
 
 TEST_F(ChartKeysTest, MovingAWaypointStoresItAtTheCursorOnEnter) {
@@ -398,7 +462,7 @@ TEST_F(ChartKeysTest, RouteBuildingReportsEveryRefusal) {
     const size_t legs = Legs(route).size();
     Inbox.Clear();
     page.LastBox = nullptr;
-    page.OnEnterKey(false);
+    Tap(kCommandEnterPress);
     ASSERT_TRUE(page.LastBox);
     EXPECT_EQ(Text(static_cast<tWndPopupBox*>(page.LastBox.Get())->Message).substr(0, 16),
               "The route change");
@@ -411,7 +475,7 @@ TEST_F(ChartKeysTest, RouteBuildingReportsEveryRefusal) {
   page.Settings.routeSlot = route;
   page.Settings.routePointIndex = 0;
   page.LastBox = nullptr;
-  page.OnEnterKey(false);
+  Tap(kCommandEnterPress);
   ASSERT_TRUE(page.LastBox);
   EXPECT_EQ(Text(static_cast<tWndPopupBox*>(page.LastBox.Get())->Message),
             "No more points fit in this route.");

@@ -2,13 +2,14 @@
 // canvas (a grid, a coast and a channel, so that the view's place in the
 // frame shows): north up with range rings, the course line and the scale
 // bar; course up with the north indicator; the tilted perspective; the
-// polar notice; the blinking "?" without a fix; the no-chart notice.
+// cursor box; the polar notice; the blinking "?" without a fix; the no-chart notice.
 
 #include <gtest/gtest.h>
 
 #include "ChartPageFixture.h"
 #include "graphics/FontTestSupport.h"
 #include "graphics/GoldenImage.h"
+#include "graphics/GraphicsState.h"
 #include "graphics/PackageGraphics.h"
 #include "plotter/PackagePlotter.h"
 
@@ -100,6 +101,32 @@ TEST_F(ChartPagePictureTest, PerspectiveTiltsThePicture) {
   ASSERT_TRUE(page.Shown.View);
   EXPECT_TRUE(page.Shown.View->perspective);
   DrawAndCompare(page, "chart_page_perspective");
+}
+
+// The cursor box is filled, so that its light text shows over any chart,
+// and holds the position lines, the distance and the bearing.
+TEST_F(ChartPagePictureTest, TheCursorBoxShowsItsTextsOverTheChart) {
+  tWndGPSMap& page = Show(tChartWindowOptions(), 0.0, 0.0);
+  page.HandleCommand(kCommandUpPress, 0, 0);
+  page.HandleCommand(kCommandUpPress + 1, 0, 0);
+  page.ComputeCursorTexts();
+  ASSERT_FALSE(page.PositionLines[0].IsEmpty());
+  Canvas.Clear();
+  page.Draw();
+  const uint16_t fill = GraphicsState.ResolveColourIndex(2), text = GraphicsState.ResolveColourIndex(1);
+  ASSERT_NE(fill, text);
+  // Inside the frames, left of and below the texts, only the fill shows.
+  const int32_t x1 = page.ViewRect.x1, y2 = page.ViewRect.y2, y1 = y2 - page.CursorBoxHeight;
+  for (int32_t y = y1 + 6; y <= y2 - 6; ++y) EXPECT_EQ(Canvas.At(x1 + 4, y), fill) << y;
+  for (int32_t x = x1 + 6; x <= x1 + 124; ++x) EXPECT_EQ(Canvas.At(x, y2 - 4), fill) << x;
+  // Each of the three text rows has ink of the text colour.
+  for (int32_t row = 0; row < 3; ++row) {
+    int32_t ink = 0;
+    for (int32_t y = y1 + 5 + 18 * row; y < y1 + 5 + 18 * (row + 1); ++y)
+      for (int32_t x = x1 + 5; x < x1 + 126; ++x) ink += Canvas.At(x, y) == text;
+    EXPECT_GT(ink, 20) << "row " << row;
+  }
+  DrawAndCompare(page, "chart_page_cursor_box");
 }
 
 TEST_F(ChartPagePictureTest, BeyondThePolarLimitOnlyTheNoticeShows) {

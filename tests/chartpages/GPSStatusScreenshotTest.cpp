@@ -1,6 +1,6 @@
 // The GPS status page in the running emulator: the internal receiver's
-// port is a pty the test writes NMEA 0183 into, MENU, System and GPS status
-// open the page, and the unit's screen shows the satellites in the sky plot
+// port is a pty the test writes NMEA 0183 into, MENU, Main menu, System and
+// GPS status open the page, and the unit's screen shows the satellites in the sky plot
 // with their signal bars. The screenshot is kept in the build folder for a
 // look by eye. Skips without a display or the X tools.
 
@@ -41,9 +41,11 @@ TEST(GPSStatusScreenshotTest, TheStatusPageShowsTheSatellitesOfTheReceiversSente
   while (emulator.Output().find("GPS fix found") == std::string::npos &&
          MonotonicMilliseconds() - start < 90000)
     SleepMilliseconds(300);
-  // MENU opens on the chart's line, one up is System, and its fourth line
-  // opens the GPS status page.
-  emulator.Keys({"Escape", "Escape", "Escape", "m", "Up", "Return", "Down", "Down", "Down", "Return"});
+  // MENU opens the chart page's menu, whose last line (one up from the
+  // first) is the main menu; that opens on the chart's line, one up is
+  // System, and its fourth line opens the GPS status page.
+  emulator.Keys(
+      {"Escape", "Escape", "Escape", "m", "Up", "Return", "Up", "Return", "Down", "Down", "Down", "Return"});
   std::vector<uint8_t> screen =
       emulator.ScreenWhen([&](const std::vector<uint8_t>& s) { return BluePixels(s) > 2000; }, 60000);
   tEmulatorSession::Save(screen, "gps-status-page.png");

@@ -278,6 +278,10 @@ TEST_F(SteerScreenTest, EnterMarksAWaypointOrSaysThereIsNoFix) {
   tInterfaceDataStorage().GetWaypointCount(count);
   EXPECT_EQ(count, 0);
   ScriptVessel(25.0, -80.0, 0.0, 6.0);
+  // The release of an ENTER whose press an alarm window took marks nothing.
+  page.OnEnterKey(false);
+  tInterfaceDataStorage().GetWaypointCount(count);
+  EXPECT_EQ(count, 0);
   page.OnEnterKey(true);
   page.OnEnterKey(false);
   tInterfaceDataStorage().GetWaypointCount(count);

@@ -1,6 +1,6 @@
 // The trip calculator in the running emulator: the internal receiver's port
-// is a pty the test writes NMEA 0183 into (a moving boat), MENU, System and
-// Trip calculator open the page, and it counts while the boat moves. The
+// is a pty the test writes NMEA 0183 into (a moving boat), MENU, Main menu,
+// System and Trip calculator open the page, and it counts while the boat moves. The
 // screenshot is kept in the build folder for a look by eye. Skips without a
 // display or the X tools.
 
@@ -39,9 +39,10 @@ TEST(TripCalculatorScreenshotTest, MenuSystemTripCalculatorShowsTheTrip) {
   while (emulator.Output().find("GPS fix found") == std::string::npos &&
          MonotonicMilliseconds() - start < 90000)
     SleepMilliseconds(300);
-  // MENU, one up is System; its fifth line is the trip calculator.
-  emulator.Keys(
-      {"Escape", "Escape", "Escape", "m", "Up", "Return", "Down", "Down", "Down", "Down", "Return"});
+  // MENU, its last line the main menu; one up is System, whose fifth line
+  // is the trip calculator.
+  emulator.Keys({"Escape", "Escape", "Escape", "m", "Up", "Return", "Up", "Return", "Down", "Down", "Down",
+                 "Down", "Return"});
   std::vector<uint8_t> screen =
       emulator.ScreenWhen([](const std::vector<uint8_t>& s) { return TripLabelPixels(s) > 500; }, 60000);
   tEmulatorSession::Save(screen, "trip-calculator-page.png");

@@ -55,10 +55,11 @@ TEST(ServicePagesScreenshotTest, TheHiddenSequenceOfTheSystemInformationBoxOpens
   if (const std::string why = tEmulatorSession::Unavailable(); !why.empty()) GTEST_SKIP() << why;
   tEmulatorSession emulator("Quillonex7");
   ASSERT_TRUE(emulator.Start()) << emulator.Output();
-  // EXIT acknowledges the start-up notice; MENU opens on the chart's line,
-  // one up is System, whose last line is System information; then the
-  // box's sequence.
-  emulator.Keys({"Escape", "Escape", "m", "Up", "Return"});
+  // EXIT acknowledges the start-up notice; MENU opens the chart page's
+  // menu, whose last line opens the main menu on the chart's line; one up
+  // is System, whose last line is System information; then the box's
+  // sequence.
+  emulator.Keys({"Escape", "Escape", "m", "Up", "Return", "Up", "Return"});
   emulator.Keys({"Down", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Return"});
   emulator.Keys({"z", "a", "z", "a", "Left", "Right", "Left", "Right", "Up", "Up", "Down", "Down"}, 250);
   // The history graph's bars: the ring's arena samples since start.

@@ -360,6 +360,48 @@ TEST(StrokeFontTest, DrawsTextWhenNoFaceCanBeOpened) {
   EXPECT_EQ(canvas.Count(0), 300 * 60);
 }
 
+// Without a face the layouts measure what the stroke font draws: a box
+// sized from zero widths would cut every line after its first letter.
+TEST(StrokeFontTest, MeasuringAgreesWithWhatIsDrawn) {
+  fonttest::tFontFolder empty({});
+  fonttest::UseFontFolder(empty.Folder());
+  ASSERT_FALSE(FontsUsable());
+  struct tCase {
+    int32_t font;
+    const char* text;
+  } cases[] = {
+      {7, "Alarm: Not for navigation"}, {16, "Survey of 2019\nN 25\xC2\xB0"}, {15, "W 080\xC2\xB0 12.345'"}};
+  for (const tCase& c : cases) {
+    tTestCanvas canvas(800, 200);
+    canvas->SelectFont(c.font);
+    canvas->SetColour(1, kTextRenderWhite);
+    canvas->DrawTextEx(10, 10, 0, 0, tString(c.text), false);
+    const tInk ink = InkOf(canvas);
+    tShortPair size;
+    MeasureTextWidth(c.font, tString(c.text), size, false, false);
+    ASSERT_FALSE(ink.Empty()) << c.text;
+    // The ink lies within the measured block, and fills most of its width.
+    EXPECT_GE(ink.x1, 10) << c.text;
+    EXPECT_LE(ink.x2, 10 + size.first + 1) << c.text;
+    EXPECT_GE(ink.Width() * 10, size.first * 8) << c.text;
+    EXPECT_LE(ink.y2, 10 + size.second) << c.text;
+  }
+  // Wrapped to a width, every drawn line stays inside it.
+  tString text("Not for navigation: the survey of this area dates from 2019.");
+  tShortPair size;
+  WrapTextToWidth(16, text, 150, size);
+  EXPECT_GE(text.Find(MakeUnit(0x0A)), 0);
+  EXPECT_LE(size.first, 150);
+  tTestCanvas canvas(400, 300);
+  canvas->SelectFont(16);
+  canvas->SetColour(1, kTextRenderWhite);
+  canvas->DrawTextEx(10, 10, 0, 0, text, false);
+  const tInk ink = InkOf(canvas);
+  EXPECT_LE(ink.x2, 10 + 150);
+  EXPECT_LE(ink.y2, 10 + size.second);
+  EXPECT_GT(ink.Height() * 10, size.second * 7);
+}
+
 TEST(TextConcurrencyTest, TasksStartTheEngineDrawAndMeasureAtOnce) {
   fonttest::UseDemoFonts();
   ThreadsStarted = 1;  // the locks work from here on

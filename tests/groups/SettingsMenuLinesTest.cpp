@@ -1,6 +1,7 @@
 // The settings menus' lines as the menu window builds them: a unit list
 // acting on its chosen entry once the list is closed, the advanced-mode tick
-// and the system information line's box.
+// and the system information line's box; the chart menu's course line and
+// its way to the main menu.
 
 #include <gtest/gtest.h>
 
@@ -9,8 +10,10 @@
 #include <string>
 
 #include "GroupTestSupport.h"
+#include "chartpages/MapSettings.h"
 #include "device/ModelTable.h"
 #include "format/Units.h"
+#include "groups/GroupManagerMessages.h"
 #include "groups/MenuServer.h"
 #include "groups/WndMenuItem.h"
 #include "kernel/PathsConfig.h"
@@ -52,6 +55,15 @@ protected:
     return line;
   }
 
+  // The options-changed notices posted to the group manager since the last
+  // call.
+  int32_t OptionsChangedNotices() {
+    int32_t notices = 0;
+    for (tMessageRef message; Mailbox.Receive(&message) == 0 && message; message = tMessageRef())
+      notices += message->number == kMsgGMOptionsChanged;
+    return notices;
+  }
+
   std::deque<tInt32Pair> pairs_;
   tCriticalSection lock_{4702, "ComponentServer"};
 };
@@ -71,6 +83,50 @@ TEST_F(SettingsMenuLinesTest, AUnitListActsOnItsChosenEntryOnceClosed) {
   EXPECT_EQ(options.S[0], 2);
   EXPECT_EQ(options.S[1], 2);
   EXPECT_TRUE(options.SecondFlag);
+}
+
+// The chosen course line length reaches the chart window's options, which
+// the chart page draws the line from.
+TEST_F(SettingsMenuLinesTest, TheCourseLineListStoresTheChosenLength) {
+  tRef<tWndMenuItem> line = Line(2034);
+  ASSERT_TRUE(line->List);
+  OptionsChangedNotices();
+  struct tCase {
+    int16_t entry;
+    float length;
+  } cases[] = {{4, 10.0f}, {7, 100.0f}, {0, 0.0f}, {1, 1.0f}};
+  for (const tCase& c : cases) {
+    line->List->SelectItem(c.entry);
+    line->List->Editing = 1;
+    line->ApplyChartWindowOption2034(0);
+    tChartWindowOptions before;
+    GetChartWindowOptions(0, before);
+    line->List->Editing = 0;
+    line->ApplyChartWindowOption2034(0);
+    tChartWindowOptions options;
+    GetChartWindowOptions(0, options);
+    EXPECT_NE(before.cogExtension, c.length) << "still open: the key was the list's";
+    EXPECT_EQ(options.cogExtension, c.length) << c.entry;
+    EXPECT_EQ(options.flag12, 1);
+  }
+  // Each choice, and only a choice, tells the open pages to reload their
+  // options.
+  EXPECT_EQ(OptionsChangedNotices(), 4);
+  // Built again, the line shows the stored length as its choice.
+  tRef<tWndMenuItem> again = Line(2034);
+  ASSERT_TRUE(again->List);
+  EXPECT_EQ(again->List->GetSelectedIndex(), 1);
+}
+
+TEST_F(SettingsMenuLinesTest, ThePageMenusLastLineReplacesItWithTheMainMenu) {
+  tMenuServer::ResetForTest();
+  tMenuServer::OpenMenu(kContextMenuNumber);
+  tMenuServer::OpenMenu(18);  // a sub-menu opened from the page's menu
+  tRef<tWndMenuItem> line = Line(38);
+  line->HandleCommand(kCommandEnterPress, 0, 0);
+  line->HandleCommand(kCommandEnterPress + 1, 0, 0);
+  EXPECT_EQ(tMenuServer::GetDepth(), 1);
+  EXPECT_EQ(tMenuServer::GetTopMenu(), kMainMenuNumber);
 }
 
 TEST_F(SettingsMenuLinesTest, TheAdvancedLineTicksWithTheFlag) {

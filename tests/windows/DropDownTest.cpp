@@ -71,11 +71,18 @@ TEST(DropDownTest, AListWiderThanTheBoxMovesToTheScreenEdge) {
   box.List.ContentWidth = 300;
   box.LayoutList();
   EXPECT_EQ(box.List.X1, 5);
-  // With a caption column the list starts at that column.
+  // With a caption column a list that fits the value column starts at that
+  // column; a wider one keeps its right edge with the box's.
   tDropDownBox captioned(PackPoint(100, 100), PackPoint(200, 30), tRef<tPackageGraphics>(), 0);
   captioned.SetCaptionWidthPercent(50);
   Fill(captioned, 2);
+  captioned.List.ContentWidth = 80;
+  captioned.LayoutList();
   EXPECT_EQ(captioned.List.X1, 200);
+  EXPECT_EQ(captioned.List.X2, 299);
+  captioned.List.ContentWidth = 130;
+  captioned.LayoutList();
+  EXPECT_EQ(captioned.List.X1, 170);
   EXPECT_EQ(captioned.List.X2, 299);
 }
 
