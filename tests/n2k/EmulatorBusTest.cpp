@@ -126,12 +126,24 @@ TEST(EmulatorOnTheBus, TwoUnitsOnOneHubClaimTwoAddresses) {
   ASSERT_TRUE(claimed) << ReadAll(hubLog);
   // Whoever lost has claimed again at 1 for 11 ticks; then both answer.
   SleepMilliseconds(1500);
-  const std::string typed = "18EAFF10#14F001\n";
+  // A unit that claimed before the other joined was never seen claiming by
+  // it: a third device's request for every address claim, as a device
+  // joining the bus sends, makes both claim again where both can see it.
+  const std::string typed = "18EAFF10#14F001\n18EAFF10#00EE00\n";
   ASSERT_EQ(write(typing, typed.data(), typed.size()), ssize_t(typed.size()));
+  auto askedEachOther = [&](const std::string& log) {
+    std::set<uint8_t> asking;
+    for (const CanFrame& f : LoggedFrames(log))
+      if (N2kPgnOfField(N2kPgnField(f.Identifier)) == kPgnIsoRequest && f.Data[0] == 0x14 &&
+          f.Data[1] == 0xF0 && N2kIdentifierSource(f.Identifier) <= 1)
+        asking.insert(N2kIdentifierSource(f.Identifier));
+    return asking.size() == 2;
+  };
   bool answered = false;
   for (uint32_t start = MonotonicMilliseconds(); !answered && MonotonicMilliseconds() - start < 30000;) {
     const std::string log = ReadAll(hubLog);
-    answered = log.find(" 19F01400#13") != std::string::npos && log.find(" 19F01401#13") != std::string::npos;
+    answered = log.find(" 19F01400#13") != std::string::npos &&
+               log.find(" 19F01401#13") != std::string::npos && askedEachOther(log);
     if (!answered) SleepMilliseconds(100);
   }
   close(typing);
@@ -167,11 +179,7 @@ TEST(EmulatorOnTheBus, TwoUnitsOnOneHubClaimTwoAddresses) {
   for (const tAssembled& product : FastPackets(frames, kPgnProductInformation))
     answering.insert(product.Source);
   EXPECT_EQ(answering, (std::set<uint8_t>{0, 1}));
-  std::set<uint8_t> asked;
-  for (const CanFrame& f : frames)
-    if (N2kPgnOfField(N2kPgnField(f.Identifier)) == kPgnIsoRequest && f.Data[0] == 0x14 && f.Data[1] == 0xF0)
-      asked.insert(N2kIdentifierSource(f.Identifier));
-  EXPECT_TRUE(asked.count(0) && asked.count(1)) << log;
+  EXPECT_TRUE(askedEachOther(log)) << log;
   fs::remove_all(root);
 }
 
