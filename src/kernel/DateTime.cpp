@@ -80,8 +80,9 @@ int32_t NthWeekdayOfMonth(int32_t kind, int32_t weekday, int32_t month, int32_t 
                           int32_t day) {
   const int32_t t = SecondsOf(year, month, day, hour, 0, 0);
   if (kind >= 0 && kind <= 3) {
-    // The weekday recurs every 7 days: the first match, then whole weeks.
-    const int32_t ahead = ((weekday - WeekdayOf(t)) % 7 + 7) % 7;
+    // The weekday recurs every 7 days: the first match, then whole weeks. A
+    // stored rule's weekday is folded first, so any number names a day.
+    const int32_t ahead = ((weekday % 7 - WeekdayOf(t)) % 7 + 14) % 7;
     return Wrap32(t + static_cast<int64_t>(ahead + 7 * kind) * kSecondsPerDay);
   }
   if (kind == 5) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <set>
 #include <string>
 #include <thread>
@@ -93,6 +94,10 @@ TEST(DateTime, NthWeekday) {
   ExpectDate(t, 2000, 1, 1, 0, 0, 0);
   t.FromSeconds(NthWeekdayOfMonth(6, 0, 4, 2009, 2, 1));  // kind 6: the day itself
   ExpectDate(t, 2009, 4, 1, 2, 0, 0);
+  // A stored rule's weekday out of 0..6 folds onto a day (the lowest int is
+  // a Friday), never overflowing.
+  EXPECT_EQ(NthWeekdayOfMonth(0, INT32_MIN, 3, 2007, 2, 1), NthWeekdayOfMonth(0, 5, 3, 2007, 2, 1));
+  EXPECT_EQ(NthWeekdayOfMonth(1, 7, 3, 2007, 2, 1), NthWeekdayOfMonth(1, 0, 3, 2007, 2, 1));
 }
 
 TEST(DateTime, DaylightSavingRegions) {
