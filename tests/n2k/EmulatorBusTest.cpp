@@ -131,13 +131,17 @@ TEST(EmulatorOnTheBus, TwoUnitsOnOneHubClaimTwoAddresses) {
   // joining the bus sends, makes both claim again where both can see it.
   const std::string typed = "18EAFF10#14F001\n18EAFF10#00EE00\n";
   ASSERT_EQ(write(typing, typed.data(), typed.size()), ssize_t(typed.size()));
+  // Asked by where the request went: a unit may ask before the contention
+  // for address 0 is settled, from the address it then held.
   auto askedEachOther = [&](const std::string& log) {
-    std::set<uint8_t> asking;
-    for (const CanFrame& f : LoggedFrames(log))
+    std::set<uint8_t> asked;
+    for (const CanFrame& f : LoggedFrames(log)) {
+      const uint8_t to = static_cast<uint8_t>(f.Identifier >> 8);
       if (N2kPgnOfField(N2kPgnField(f.Identifier)) == kPgnIsoRequest && f.Data[0] == 0x14 &&
-          f.Data[1] == 0xF0 && N2kIdentifierSource(f.Identifier) <= 1)
-        asking.insert(N2kIdentifierSource(f.Identifier));
-    return asking.size() == 2;
+          f.Data[1] == 0xF0 && N2kIdentifierSource(f.Identifier) <= 1 && to <= 1)
+        asked.insert(to);
+    }
+    return asked.size() == 2;
   };
   bool answered = false;
   for (uint32_t start = MonotonicMilliseconds(); !answered && MonotonicMilliseconds() - start < 30000;) {
