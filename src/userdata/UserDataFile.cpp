@@ -10,6 +10,7 @@
 #include "userdata/NewWaypoint.h"
 #include "userdata/UserDataFormat.h"
 #include "userdata/UserDataProgress.h"
+#include "userdata/UserDataSections.h"
 
 namespace {
 
@@ -24,7 +25,6 @@ constexpr int32_t kLeastRecordBytes3 = 34;
 constexpr int32_t kLeastRouteBytes = 7;
 constexpr int32_t kIconBytes = 12;
 constexpr int32_t kLeastTrailBytes = 9;
-constexpr int32_t kChunkPointBytes = 9;
 
 // The file's primitives, each refused when the stream has too few bytes
 // left, so that a cut or lying file ends the read instead of running past.
@@ -74,11 +74,7 @@ private:
   tSerialize& stream_;
 };
 
-// Stores the waypoint unless an equal one is stored; the slot either way.
-bool MatchOrAdd(const tWaypointRecord& record, int16_t& slot) {
-  if (FindMatchingWaypoint(record, slot)) return true;
-  return DataStorage.AddWaypoint(record, slot) == 0;
-}
+using userdata_sections::StoreWaypointOnce;
 
 // --- Writing ----------------------------------------------------------------
 
@@ -179,7 +175,7 @@ int32_t ReadWaypoints(tUsrRead& read) {
     if (!read.in.Int16(ignored) || !read.in.Waypoint(record, read.version)) return kUserDataDamaged;
     if (!selected) continue;
     int16_t slot = 0;
-    if (!MatchOrAdd(record, slot)) return kUserDataStorageFailed;
+    if (!StoreWaypointOnce(record, slot)) return kUserDataStorageFailed;
     read.progress.PostItem(kSectionWaypoints, i, count);
   }
   return kUserDataDone;
@@ -203,16 +199,11 @@ int32_t ReadRoute(tUsrRead& read, int32_t r, int32_t routes) {
     if (!read.in.Waypoint(record, read.version)) return kUserDataDamaged;
     if (!selected) continue;
     int16_t slot = 0;
-    if (!MatchOrAdd(record, slot) || DataStorage.InsertRouteLeg(route, j, slot) != 0)
+    if (!StoreWaypointOnce(record, slot) || DataStorage.InsertRouteLeg(route, j, slot) != 0)
       return kUserDataStorageFailed;
     read.progress.PostPart(kSectionRoutes, j, legs, r, routes);
   }
-  if (!selected) return kUserDataDone;
-  if (IsDuplicateRoute(route)) {
-    DataStorage.DeleteRoute(route);
-    return kUserDataDone;
-  }
-  return DataStorage.SaveRoute(route) == 0 ? kUserDataDone : kUserDataStorageFailed;
+  return selected ? userdata_sections::KeepRouteOnce(route) : kUserDataDone;
 }
 
 int32_t ReadRoutes(tUsrRead& read) {
@@ -247,7 +238,7 @@ int32_t ReadIcons(tUsrRead& read) {
     record.Elevation = 0;
     record.Depth = kNoDepth;
     int16_t slot = 0;
-    if (!MatchOrAdd(record, slot)) return kUserDataStorageFailed;
+    if (!StoreWaypointOnce(record, slot)) return kUserDataStorageFailed;
     read.progress.PostItem(kSectionIcons, i, count);
   }
   return kUserDataDone;
@@ -267,31 +258,8 @@ int32_t ReadTrail(tUsrRead& read, int32_t t, int32_t trails, tTrailPoints& batch
        DataStorage.SetTrailFlag(trail, flag) != 0 || DataStorage.SetTrailPointLimit(trail, limit) != 0 ||
        DataStorage.SetTrailStyle(trail, kImportedTrailStyleWord, kImportedTrailStyleByte) != 0))
     return kUserDataStorageFailed;
-  for (int32_t done = 0; done < points;) {
-    int16_t n = 0;
-    if (!read.in.Int16(n) || n <= 0 || n > kMaxTrailPoints || !read.in.Has(int64_t{n} * kChunkPointBytes))
-      return kUserDataDamaged;
-    batch.SetCount(n);
-    if (batch.GetCount() != n) return kUserDataStorageFailed;
-    for (int32_t i = 0; i < n; ++i) {
-      tMercatorPoint& point = batch.PointAt(i);
-      uint8_t connected = 0;
-      read.in.Int32(point.y);
-      read.in.Int32(point.x);
-      read.in.Byte(connected);
-      batch.SetConnected(i, connected != 0);
-    }
-    done += n;
-    if (!selected) continue;
-    if (DataStorage.AddTrailPoints(trail, batch) != 0) return kUserDataStorageFailed;
-    read.progress.PostPart(kSectionTrails, done, points, t, trails);
-  }
-  if (!selected) return kUserDataDone;
-  if (IsDuplicateTrail(trail)) {
-    DataStorage.DeleteTrail(trail);
-    return kUserDataDone;
-  }
-  return DataStorage.SaveTrail(trail) == 0 ? kUserDataDone : kUserDataStorageFailed;
+  return userdata_sections::ReadTrailPoints(read.in, read.progress, selected, trail, points, t, trails,
+                                            batch);
 }
 
 int32_t ReadTrails(tUsrRead& read) {

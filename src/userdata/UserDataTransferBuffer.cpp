@@ -11,12 +11,12 @@
 #include "storage/datastorage/UserDataRecords.h"
 #include "userdata/UserDataFormat.h"
 #include "userdata/UserDataProgress.h"
+#include "userdata/UserDataSections.h"
 
 namespace {
 
 constexpr int32_t kTransferVersion = 3;
 constexpr uint8_t kFlagSet = 0xFF;
-constexpr int32_t kPackedPointBytes = 9;
 
 // Appends to the buffer; once something does not fit, nothing more is
 // written and the pack is refused.
@@ -117,10 +117,7 @@ private:
 
 constexpr int32_t kLeastPackedWaypoint = 30;
 
-bool StoreMatchingOrNew(const tWaypointRecord& record, int16_t& slot) {
-  if (FindMatchingWaypoint(record, slot)) return true;
-  return DataStorage.AddWaypoint(record, slot) == 0;
-}
+using userdata_sections::StoreWaypointOnce;
 
 // --- Packing ----------------------------------------------------------------
 
@@ -230,7 +227,7 @@ int32_t MergeWaypoints(tTransferMerge& merge) {
     if (!merge.in.Skip(2) || !merge.in.Waypoint(record)) return kUserDataDamaged;
     if (!selected) continue;
     int16_t slot = 0;
-    if (!StoreMatchingOrNew(record, slot)) return kUserDataStorageFailed;
+    if (!StoreWaypointOnce(record, slot)) return kUserDataStorageFailed;
     merge.progress.PostItem(kSectionWaypoints, i, count);
   }
   return kUserDataDone;
@@ -253,16 +250,11 @@ int32_t MergeRoute(tTransferMerge& merge, int32_t r, int32_t routes) {
     if (!merge.in.Waypoint(record)) return kUserDataDamaged;
     if (!selected) continue;
     int16_t slot = 0;
-    if (!StoreMatchingOrNew(record, slot) || DataStorage.InsertRouteLeg(route, j, slot) != 0)
+    if (!StoreWaypointOnce(record, slot) || DataStorage.InsertRouteLeg(route, j, slot) != 0)
       return kUserDataStorageFailed;
     merge.progress.PostPart(kSectionRoutes, j, legs, r, routes);
   }
-  if (!selected) return kUserDataDone;
-  if (IsDuplicateRoute(route)) {
-    DataStorage.DeleteRoute(route);
-    return kUserDataDone;
-  }
-  return DataStorage.SaveRoute(route) == 0 ? kUserDataDone : kUserDataStorageFailed;
+  return selected ? userdata_sections::KeepRouteOnce(route) : kUserDataDone;
 }
 
 bool IconIsStored(const tIconRecord& icon) {
@@ -304,30 +296,8 @@ int32_t MergeTrail(tTransferMerge& merge, int32_t t, int32_t trails, tTrailPoint
                    DataStorage.SetTrailFlag(trail, flag != 0 ? 1 : 0) != 0 ||
                    DataStorage.SetTrailPointLimit(trail, limit) != 0))
     return kUserDataStorageFailed;
-  for (int32_t done = 0; done < points;) {
-    int16_t n = 0;
-    if (!merge.in.Int16(n) || n <= 0 || n > kMaxTrailPoints || !merge.in.Has(int64_t{n} * kPackedPointBytes))
-      return kUserDataDamaged;
-    batch.SetCount(n);
-    if (batch.GetCount() != n) return kUserDataStorageFailed;
-    for (int32_t i = 0; i < n; ++i) {
-      uint8_t connected = 0;
-      merge.in.Int32(batch.PointAt(i).y);
-      merge.in.Int32(batch.PointAt(i).x);
-      merge.in.Byte(connected);
-      batch.SetConnected(i, connected != 0);
-    }
-    done += n;
-    if (!selected) continue;
-    if (DataStorage.AddTrailPoints(trail, batch) != 0) return kUserDataStorageFailed;
-    merge.progress.PostPart(kSectionTrails, done, points, t, trails);
-  }
-  if (!selected) return kUserDataDone;
-  if (IsDuplicateTrail(trail)) {
-    DataStorage.DeleteTrail(trail);
-    return kUserDataDone;
-  }
-  return DataStorage.SaveTrail(trail) == 0 ? kUserDataDone : kUserDataStorageFailed;
+  return userdata_sections::ReadTrailPoints(merge.in, merge.progress, selected, trail, points, t, trails,
+                                            batch);
 }
 
 int32_t MergeSections(tTransferMerge& merge) {
