@@ -37,6 +37,11 @@ if(FW_TSAN)
   add_link_options(-fsanitize=thread)
 endif()
 
+# The lock-order check (kernel/LockOrder.h) runs wherever the sanitizers do.
+if(FW_SANITIZE OR FW_TSAN)
+  add_compile_definitions(FW_LOCK_ORDER_CHECK)
+endif()
+
 function(fw_library)
   cmake_parse_arguments(FW "" "" "BELOW;UPWARD;SYSTEM;EXTRA" ${ARGN})
   file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR})
