@@ -23,22 +23,11 @@ int32_t RedrawLevel(int32_t event) {
   return 0;
 }
 
-// Called with the window's lock held.
-bool Lists(const tWindow& window, int32_t event) {
-  for (int32_t i = 0; i < window.InterestCount; ++i)
-    if (window.InterestList[i] == event) return true;
-  return false;
-}
-
-// Hands the event to a window that lists it; true when it did.
-bool Deliver(tWindow& window, int32_t event) {
-  tCriticalSection* lock = window.WindowLock;
-  if (lock) lock->Enter();
-  const bool listed = window.InterestList != nullptr && Lists(window, event);
-  if (listed) tWindow::NotifyEvent(&window, event);
-  if (lock) lock->Leave();
-  return listed;
-}
+// Hands the event to a window that lists it; true when it did. The window
+// takes its locks itself, in the order of every other way into a window:
+// taking the window lock here first would invert it against a task that
+// holds the window-list lock and calls the window.
+bool Deliver(tWindow& window, int32_t event) { return tWindow::NotifyEvent(&window, event); }
 
 }  // namespace
 
