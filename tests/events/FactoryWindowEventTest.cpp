@@ -49,10 +49,10 @@ protected:
     previousHook_ = SetLockOrderReportHook(&KeepReport);
     ClearWindowClassesForTest();
     tWindowFactory::Global().ResetForTest();
-    ASSERT_TRUE(RegisterWindowClass("tWndTestPage", [](const tWindowCreationRecord& record,
-                                                       const tDeviceDataIdent&) {
-      return tRef<tWindow>(tRef<tFactoryListener>::New(record));
-    }));
+    ASSERT_TRUE(
+        RegisterWindowClass("tWndTestPage", [](const tWindowCreationRecord& record, const tDeviceDataIdent&) {
+          return tRef<tWindow>(tRef<tFactoryListener>::New(record));
+        }));
     int32_t mode = kCanvasOwnPixels;
     ASSERT_EQ(tInterfaceGraphics().CreateCanvas({800, 480}, 0, mode, 0, screen_), 0);
   }
@@ -71,10 +71,10 @@ TEST_F(FactoryWindowEventTest, AnEventAndAFactoryCallReachOneWindowInOneLockOrde
   const tInt32Pair id{0, 1};
   tWindowKey key;
   uint8_t focusable = 0, second = 0, covers = 0;
-  ASSERT_EQ(tWindowFactory::Global().CreateWindow(screen_, &id, {0, 0}, {200, 100}, 0,
-                                                  tDeviceDataIdent(0, 0, true), key, focusable, second,
-                                                  covers, nullptr),
-            kCreateOk);
+  ASSERT_EQ(
+      tWindowFactory::Global().CreateWindow(screen_, &id, {0, 0}, {200, 100}, 0, tDeviceDataIdent(0, 0, true),
+                                            key, focusable, second, covers, nullptr),
+      kCreateOk);
   auto* window = dynamic_cast<tFactoryListener*>(key.Window.Object());
   ASSERT_NE(window, nullptr);
 

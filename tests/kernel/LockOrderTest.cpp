@@ -107,8 +107,8 @@ TEST_F(LockOrderTest, OrdersOfDifferentThreadsMeetWithoutRunningTogether) {
   ASSERT_EQ(Seen.size(), 1u);
   const std::string& text = Seen[0].text;
   // Both threads, what each held and where.
-  for (const char* part : {"FirstOrder", "SecondOrder", "92000 Outer", "92001 Inner", "call stack",
-                           "LockOrderTest.cpp"})
+  for (const char* part :
+       {"FirstOrder", "SecondOrder", "92000 Outer", "92001 Inner", "call stack", "LockOrderTest.cpp"})
     EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
 }
 
