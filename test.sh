@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Builds the sanitizer tree and runs every test (headless; X11 tests under Xvfb).
 #   ./test.sh [ctest arguments...]
+# The same tree holds the fuzz targets (scripts/configure-test-tree.sh).
 set -euo pipefail
 cd "$(dirname "$0")"
 bash scripts/ensure-deps.sh
 jobs="$(nproc)"
-cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DFW_SANITIZE=ON >/dev/null
+bash scripts/configure-test-tree.sh
 cmake --build build-test -j "$jobs"
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:${ASAN_OPTIONS:-}"

@@ -29,8 +29,10 @@ for line in "${lines[@]}"; do
 done
 
 build() {
+  local extra
+  read -r -a extra <<<"${FW_CMAKE_ARGS:-}"
   cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g" \
-    "-DCMAKE_C_FLAGS_DEBUG=-O1 -g" -DFW_TSAN=ON -DFW_BENCH=OFF >/dev/null
+    "-DCMAKE_C_FLAGS_DEBUG=-O1 -g" -DFW_TSAN=ON -DFW_BENCH=OFF "${extra[@]}" >/dev/null
   cmake --build build-tsan -j "$jobs" --target "${targets[@]}"
 }
 

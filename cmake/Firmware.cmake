@@ -16,6 +16,11 @@
 #     runs one program's cases; .ci/run picks the ThreadSanitizer run so).
 
 set(FW_COMMON_WARNINGS -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
+if(FW_UNITY AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  # A batch includes its sources as headers, and g++ then warns of every
+  # test whose fixture sits in the source's anonymous namespace.
+  list(APPEND FW_COMMON_WARNINGS -Wno-subobject-linkage)
+endif()
 
 function(fw_apply_flags target)
   target_compile_options(${target} PRIVATE ${FW_COMMON_WARNINGS})
@@ -24,18 +29,52 @@ function(fw_apply_flags target)
   endif()
 endfunction()
 
-if(FW_SANITIZE)
-  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
-  add_link_options(-fsanitize=address,undefined)
-endif()
-if(FW_FUZZ)
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+# One sanitizer tree serves the tests and the fuzz targets: with FW_FUZZ
+# (clang) every object also carries libFuzzer's coverage, and only the fuzz
+# targets link libFuzzer itself. Undefined behaviour halts either way.
+if(FW_SANITIZE OR FW_FUZZ)
+  set(fw_sanitizers address,undefined)
+  if(FW_FUZZ)
+    string(APPEND fw_sanitizers ",fuzzer-no-link")
+  endif()
+  add_compile_options(-fsanitize=${fw_sanitizers} -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 endif()
 if(FW_TSAN)
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
   add_link_options(-fsanitize=thread)
 endif()
+# Line tables are all a sanitizer report or a crash trace needs; full debug
+# information makes every object and link several times larger.
+if(FW_CI)
+  add_compile_options($<$<CONFIG:Debug>:-g1>)
+endif()
+
+# Every program links the whole firmware: a faster linker pays on each.
+if(FW_FAST_LINKER)
+  find_program(FW_MOLD mold)
+  find_program(FW_LLD ld.lld)
+  if(FW_MOLD)
+    add_link_options(-fuse-ld=mold)
+  elseif(FW_LLD)
+    add_link_options(-fuse-ld=lld)
+  endif()
+endif()
+
+# Sources that include the X11 headers or the kernel's own (asm/) headers stay
+# out of unity batches: X11 defines macros (None, Status, Bool) that break the
+# sources after it, and the kernel's termios clashes with the C library's.
+function(fw_unity_exclusions)
+  if(NOT FW_UNITY)
+    return()
+  endif()
+  foreach(src ${ARGN})
+    file(STRINGS ${src} apart REGEX "^#include <(X11|asm)/" LIMIT_COUNT 1)
+    if(apart)
+      set_source_files_properties(${src} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+  endforeach()
+endfunction()
 
 # The lock-order check (kernel/LockOrder.h) runs wherever the sanitizers do.
 if(FW_SANITIZE OR FW_TSAN)
@@ -65,6 +104,7 @@ function(fw_library)
     target_link_libraries(fw_${name} INTERFACE ${deps} ${FW_EXTRA} ${FW_SYSTEM})
     return()
   endif()
+  fw_unity_exclusions(${sources})
   add_library(fw_${name} STATIC ${sources})
   target_include_directories(fw_${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(fw_${name} PUBLIC ${deps} ${FW_EXTRA} ${FW_SYSTEM} Threads::Threads)
@@ -77,6 +117,7 @@ function(fw_tests name)
   if(NOT sources)
     return()
   endif()
+  fw_unity_exclusions(${sources})
   add_executable(test_${name} ${sources})
   target_include_directories(test_${name} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
   # Every test program links the whole firmware, as the emulator does.
@@ -85,6 +126,15 @@ function(fw_tests name)
                         GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
   target_compile_definitions(test_${name} PRIVATE FW_SOURCE_DIR="${CMAKE_SOURCE_DIR}" FW_BINARY_DIR="${CMAKE_BINARY_DIR}")
   fw_apply_flags(test_${name})
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    # The copy tests assign a value to itself on purpose.
+    target_compile_options(test_${name} PRIVATE -Wno-self-assign-overloaded)
+  elseif(FW_UNITY AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    # g++ 12 at -O3 takes the tests' "text" + std::to_string(n) for an
+    # overlapping copy wherever a batch inlines it deeper than a lone source
+    # does (a false report, gone in g++ 13); the plain build keeps the warning.
+    target_compile_options(test_${name} PRIVATE -Wno-restrict)
+  endif()
   gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                        PROPERTIES TIMEOUT 120 LABELS ${name})
 endfunction()

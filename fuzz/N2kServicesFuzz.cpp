@@ -1,5 +1,6 @@
 // The display services' receive handlers on any payload: events and replies
-// (130850, 130851), parameters (130845, 130846, 61184, 65480), selection
+// (130850, 130851), parameters (130845, 130846, 61184, 65480; shared ones of
+// every value size), selection
 // announcements, pass messages and queries (130840, 65323), with small event,
 // parameter and selection tables installed and the services ticking between
 // messages. Nothing may crash or read past a message, and once the input
@@ -144,7 +145,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                             Param(1, 7, kN2kParamOwnedByKind, 1),
                             Param(1, 0x8001, kN2kParamSetByAnyone, 9),
                             Param(3, 0, kN2kParamSetByAnyone, 4),
-                            Param(1, 8, kN2kParamSentOnly, 4)};
+                            Param(1, 8, kN2kParamSentOnly, 4),
+                            Param(1, 9, kN2kParamShared, 1),
+                            Param(1, 10, kN2kParamShared, 2),
+                            Param(1, 11, kN2kParamShared, 6),
+                            Param(1, 0x8002, kN2kParamShared, 6)};
   N2kSourceSelEntry kinds[] = {{0, kN2kSelectAutomatic}, {1, kN2kSelectOwn}};
   {
     tN2kStackEntry entry(stack);

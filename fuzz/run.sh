@@ -1,21 +1,41 @@
 #!/usr/bin/env bash
-# Builds every fuzz target with clang and runs each on its seed corpus.
+# Builds every fuzz target in the sanitizer tree (build-test/, clang, see
+# scripts/configure-test-tree.sh) and runs each on its seed corpus, as many
+# at once as there are cores. Undefined behaviour halts a target like a crash.
 #   fuzz/run.sh [seconds per target, default 10]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${1:-10}"
+jobs="$(nproc)"
 cd "$root"
-cmake -S . -B fuzz/build -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-      -DFW_FUZZ=ON -DFW_TESTS=OFF -DFW_BENCH=OFF -DFW_WERROR=OFF >/dev/null
-targets=$(cmake --build fuzz/build --target help | sed -n 's/^\(fuzz_[A-Za-z0-9_]*\):.*/\1/p')
-cmake --build fuzz/build -j "$(nproc)" --target $targets
-shopt -s nullglob
-for bin in fuzz/build/bin/fuzz_*; do
+bash scripts/configure-test-tree.sh
+targets=$(cmake --build build-test --target help | sed -n 's/^\(fuzz_[A-Za-z0-9_]*\):.*/\1/p')
+cmake --build build-test -j "$jobs" --target $targets
+export ASAN_OPTIONS="halt_on_error=1:abort_on_error=1:${ASAN_OPTIONS:-}"
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:${UBSAN_OPTIONS:-}"
+
+# One target: its corpus, a scratch folder for the inputs it adds, its log
+# shown only when it fails; a failing input is kept in build-test/fuzz-findings/.
+fuzz_one() {
+  local bin="$1" seconds="$2" name corpus work
   name="${bin##*/fuzz_}"
-  corpus="fuzz/corpus/$name"
-  mkdir -p "$corpus"
+  # Absolute paths: a target may change its working folder (TranslationFuzz
+  # does), and the corpus is read after its first input has run.
+  corpus="$PWD/fuzz/corpus/$name"
+  mkdir -p "$corpus" build-test/fuzz-findings
   work="$(mktemp -d)"
-  echo "fuzz $name for ${seconds}s"
-  "$bin" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 "$work" "$corpus" >"$work/log" 2>&1 || { tail -40 "$work/log"; exit 1; }
-  rm -rf "$work"
-done
+  if "$bin" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+    -artifact_prefix="$PWD/build-test/fuzz-findings/$name-" "$work" "$corpus" >"$work.log" 2>&1; then
+    echo "fuzz $name for ${seconds}s: ok"
+    rm -rf "$work" "$work.log"
+    return 0
+  fi
+  echo "fuzz $name for ${seconds}s: FAILED"
+  tail -60 "$work.log"
+  rm -rf "$work" "$work.log"
+  return 1
+}
+export -f fuzz_one
+shopt -s nullglob
+bins=(build-test/bin/fuzz_*)
+printf '%s\0' "${bins[@]}" | xargs -0 -r -n1 -P "$jobs" bash -c 'fuzz_one "$0" '"$seconds"

@@ -4,7 +4,9 @@
 
 #include "alarms/AlarmList.h"
 #include "app/TaskTable.h"
+#include "chartpages/GPSPages.h"
 #include "device/ModelTable.h"
+#include "diagnostics/DiagnosticPages.h"
 #include "diagnostics/TestsData.h"
 #include "events/DemoMode.h"
 #include "events/EventGenerator.h"
@@ -119,6 +121,8 @@ void InitApplication() {
   LoadSerialDevicePaths(IniFileName);
   SetCardAccessHook(&ShowCardAccessUnlessDemo);
   RegisterWindowFrameworkClasses();
+  RegisterGPSPages();
+  RegisterDiagnosticPages();
   InstallWindowHooks();
   // Sonar log names carry the card's drive letter.
   MapCardDrive();

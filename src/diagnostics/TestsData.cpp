@@ -16,9 +16,6 @@ constexpr int32_t kEventGeneratorComponent = 22;
 // The factory test's port configuration: 57600 baud and the protocol bytes.
 constexpr int32_t kTestBaudIndex = 6;
 constexpr uint8_t kTestProtocolBytes[6] = {1, 0, 1, 0, 0, 0};
-// The resource server and the kernel's message count answer these here.
-constexpr int32_t kResourcesInUse = 0;
-constexpr int32_t kQueuedMessages = 1;
 
 int16_t NextRingIndex(int16_t index) { return int16_t(index + 1 == kSampleRingSize ? 0 : index + 1); }
 
@@ -130,8 +127,8 @@ void tTestsData::RecordSample() {
   int32_t& slot = Samples[RingHead];
   switch (SampleKind) {
     case kRingArenaBytes: slot = int32_t(GetArenaUsage()); break;
-    case kRingResources: slot = kResourcesInUse; break;
-    case kRingQueuedMessages: slot = kQueuedMessages; break;
+    case kRingResources: slot = kHostResourcesInUse; break;
+    case kRingQueuedMessages: slot = kHostMessagesInUse; break;
     default: break;  // the slot keeps its old value
   }
 }

@@ -38,6 +38,14 @@ enum eSampleSource : int32_t {
   kSampleBatteryCheck = 2,
 };
 
+// Neither the kernel nor the resource server counts messages or resources
+// in use on this system: the ring and the system information page show
+// these values.
+inline constexpr int32_t kHostMessagesInUse = 1;
+inline constexpr int32_t kHostMessagesPeak = 0;
+inline constexpr int32_t kHostResourcesInUse = 0;
+inline constexpr int32_t kHostResourcesPeak = 0;
+
 // What the statistics ring records (SampleKind).
 enum eRingSampleKind : int32_t {
   kRingArenaBytes = 0,

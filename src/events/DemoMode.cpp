@@ -170,7 +170,7 @@ void tEventGenerator::SetDemoMode(bool on) {
     PutMapSettings(0, page);
     uint8_t layers[kOptions31Size] = {};
     tPackagePlotter().ReadOptions31(0, layers);
-    WritePlotterOptions31(0, layers);
+    tPackagePlotter().WriteOptions31(0, layers);
     tChartWindowOptions30 window;
     ReadChartWindowOptions30(0, window);
     WriteChartWindowOptions30(0, window);
@@ -244,7 +244,7 @@ const char* tGPSKV::NextDemoPage() {
 
   tPlotterOptions32 options;
   tPackagePlotter().ReadOptions32(0, options);
-  options.SetValue(2, row.PlotterOption);
+  options.chartOption3 = int16_t(row.PlotterOption);
   tPackagePlotter().WriteOptions32(0, options);
 
   tMapSettings page;

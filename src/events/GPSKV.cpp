@@ -54,7 +54,7 @@ constexpr int16_t kFixTimeoutMode0 = 5;
 constexpr double kClearFraction = 0.9;
 constexpr int32_t kDemoCountdownAfterFixLoss = 1000;
 
-tCriticalSection& Lock() { return EventGenerator().Lock; }
+tCriticalSection& GPSKVLock() { return EventGenerator().Lock; }
 
 bool Differs(const tNavRecord& a, const tNavRecord& b) {
   const tGPSFix &x = a.Fix, &y = b.Fix;
@@ -133,7 +133,7 @@ void tGPSKV::OnGpsMessage(int16_t number, const tMessageRef& message) {
     case 3: {
       const auto* update = MessageAs<tMsgGPSatUpdate>(message);
       {
-        tLockScope lock(Lock());
+        tLockScope lock(GPSKVLock());
         for (int32_t i = 0; i < kGPSSatelliteCount; ++i) {
           Satellites[i] = update->Satellites[i];
           SatelliteTracks[i] = update->Tracks[i];
@@ -147,7 +147,7 @@ void tGPSKV::OnGpsMessage(int16_t number, const tMessageRef& message) {
     case 4: {
       const auto* status = MessageAs<tMsgGPDGPSStatusUpdate>(message);
       {
-        tLockScope lock(Lock());
+        tLockScope lock(GPSKVLock());
         CorrectionAge = status->AgeOfCorrections;
         ReferenceStation = status->ReferenceStation;
       }
@@ -171,7 +171,7 @@ void tGPSKV::OnNavigationRecord(tNavRecord r) {
   tDeviceIdent selected;
   tPackageGPS().GetSourceSettings(selected);
   {
-    tLockScope lock(Lock());
+    tLockScope lock(GPSKVLock());
     tGPSFix& fix = r.Fix;
     const tGPSFix current = Current.Fix;
     if (fix.DifferentialMode == 0) fix.Differential = 0;
@@ -275,7 +275,7 @@ void tGPSKV::OnNavigationRecord(tNavRecord r) {
       UpdateNavigation(r);
   }
   if (moved > 0.0 && r.Fix.Simulated == 0) {
-    tLockScope lock(Lock());
+    tLockScope lock(GPSKVLock());
     generator.CoreRecord.DistanceLog += moved;
   }
   if (r.Fix.PositionValid != 0)
@@ -402,7 +402,7 @@ void tGPSKV::UpdateNavigation(const tNavRecord& r) {
 
 void tGPSKV::OnTimeUpdate(const tDateTime& utc, const tDateTime& local) {
   {
-    tLockScope lock(Lock());
+    tLockScope lock(GPSKVLock());
     UtcDate = utc;
     CurrentDate = local;
     ClockKnown = true;
@@ -440,7 +440,7 @@ void tGPSKV::OnTimeUpdate(const tDateTime& utc, const tDateTime& local) {
 }
 
 void tGPSKV::RestartNoDataCountdown() {
-  tLockScope lock(Lock());
+  tLockScope lock(GPSKVLock());
   NoDataCountdown = kNoDataSeconds;
 }
 

@@ -31,7 +31,7 @@ constexpr int32_t kNewWaypointKindFallback = 1;
 constexpr tLastPosition kTestModePosition{0.6317762218722393, -1.6735748883232446, 0.0, 0.0};
 constexpr int32_t kDataItemTypes[] = {0, 2, 3, 4, 30, 5, 54};
 
-tCriticalSection& Lock() { return EventGenerator().Lock; }
+tCriticalSection& GPSKVCommandsLock() { return EventGenerator().Lock; }
 
 int32_t Language() {
   const int32_t language = tEventGenerator::ChosenLanguage();
@@ -53,7 +53,7 @@ void tGPSKV::RestoreLastPosition() {
   } else {
     tPackageEventGenerator().LoadLastPosition(position);
   }
-  tLockScope lock(Lock());
+  tLockScope lock(GPSKVCommandsLock());
   LastPosition = position;
   Current.Fix.Latitude = position.Latitude;
   Current.Fix.Longitude = position.Longitude;
@@ -97,7 +97,7 @@ void tGPSKV::LoadSettings() {
   int32_t powerSaving[kPowerSavingValueCount];
   gps.ReadPowerSavingOptions(powerSaving);
   gps.WritePowerSavingOptions(powerSaving);
-  tLockScope lock(Lock());
+  tLockScope lock(GPSKVCommandsLock());
   for (int32_t i = 0; i < kPowerSavingValueCount; ++i) GpsInput[i] = powerSaving[i];
   NavigationAlarms = alarms;
   Trip = trip;
@@ -130,7 +130,7 @@ void tGPSKV::ApplyGpsSettings() {
   gps.ReadOption79(flag);
   if (GetStartMode() == kCommandLineTestMode) flag = false;
   gps.WriteOption79(flag);
-  tLockScope lock(Lock());
+  tLockScope lock(GPSKVCommandsLock());
   TimeSettingsOffered = false;
 }
 
@@ -155,7 +155,7 @@ void tEventGenerator::ApplyPendingGpsSource() {
 void tGPSKV::Start(tMailAddress address) {
   tLatLon last;
   {
-    tLockScope lock(Lock());
+    tLockScope lock(GPSKVCommandsLock());
     address_ = address;
     last = tLatLon{LastPosition.Latitude, LastPosition.Longitude};
     for (int32_t type : kDataItemTypes) {
@@ -178,7 +178,7 @@ void tGPSKV::Start(tMailAddress address) {
 }
 
 void tGPSKV::RestoreNavigation() {
-  tLockScope lock(Lock());
+  tLockScope lock(GPSKVCommandsLock());
   tPackageNavigation navigation;
   navigation.UnsubscribeNavUpdate(0, address_);
   navigation.SubscribeNavUpdate(0, address_);
@@ -206,7 +206,7 @@ void tGPSKV::ResetGotoState() {
 }
 
 bool tGPSKV::SwitchAnchorAlarmOff() {
-  tLockScope lock(Lock());
+  tLockScope lock(GPSKVCommandsLock());
   const bool wasOn = NavigationAlarms.AnchorOn;
   NavigationAlarms.AnchorOn = false;
   return wasOn;
@@ -215,21 +215,21 @@ bool tGPSKV::SwitchAnchorAlarmOff() {
 void tGPSKV::SaveNavigationAlarms() {
   tNavigationAlarmSettings copy;
   {
-    tLockScope lock(Lock());
+    tLockScope lock(GPSKVCommandsLock());
     copy = NavigationAlarms;
   }
   tPackageEventGenerator().SaveNavigationAlarms(copy);
 }
 
 void tGPSKV::ResetAlarmLatchesForGoto() {
-  tLockScope lock(Lock());
+  tLockScope lock(GPSKVCommandsLock());
   AlarmLatches = tAlarmLatches{false, true, true, true};
   WithinArrivalRadius = PassedPerpendicular = SuppressPassing = false;
   SaveLatches();
 }
 
 void tGPSKV::TakeVesselPositionForGoto(tLatLon& position) {
-  tLockScope lock(Lock());
+  tLockScope lock(GPSKVCommandsLock());
   position = Current.Position();
   NavigationCancelled = false;
 }
@@ -245,7 +245,7 @@ tLatLon tGPSKV::PrepareGoto(bool flagged) {
 
 void tGPSKV::GotoWaypoint(int16_t slot) {
   {
-    tLockScope lock(Lock());
+    tLockScope lock(GPSKVCommandsLock());
     const tLatLon origin = PrepareGoto(false);
     RouteNavigator.GotoWaypoint(slot, origin, false);
   }
@@ -254,7 +254,7 @@ void tGPSKV::GotoWaypoint(int16_t slot) {
 
 void tGPSKV::GotoWaypointFlagged(int16_t slot) {
   {
-    tLockScope lock(Lock());
+    tLockScope lock(GPSKVCommandsLock());
     const tLatLon origin = PrepareGoto(true);
     FlaggedGoto = true;
     RouteNavigator.GotoWaypoint(slot, origin, true);
@@ -268,7 +268,7 @@ void tGPSKV::GotoPosition(const tLatLon& position) {
 
 void tGPSKV::GotoPositionNamed(const tLatLon& position, const tString& name) {
   {
-    tLockScope lock(Lock());
+    tLockScope lock(GPSKVCommandsLock());
     const tLatLon origin = PrepareGoto(false);
     RouteNavigator.GotoPosition(position, origin, name, kPositionGotoTag, false);
   }
@@ -280,7 +280,7 @@ void tGPSKV::GotoMapFeature(const tResourceID& feature) {
   // cursor position stands in, as for a feature without a position.
   tMercatorPoint cursor;
   {
-    tLockScope lock(Lock());
+    tLockScope lock(GPSKVCommandsLock());
     cursor = EventGenerator().ChartCursor;
   }
   GotoPosition(MercatorToLatLon(cursor));
@@ -289,7 +289,7 @@ void tGPSKV::GotoMapFeature(const tResourceID& feature) {
 void tGPSKV::StartRoute(int16_t route, int16_t leg, uint8_t choose, uint8_t legFromVessel,
                         uint8_t suppressPassing) {
   {
-    tLockScope lock(Lock());
+    tLockScope lock(GPSKVCommandsLock());
     const tLatLon origin = PrepareGoto(false);
     SuppressPassing = suppressPassing != 0;
     RouteNavigator.StartRoute(route, leg, choose != 0, origin, legFromVessel != 0);
@@ -299,7 +299,7 @@ void tGPSKV::StartRoute(int16_t route, int16_t leg, uint8_t choose, uint8_t legF
 
 void tGPSKV::CancelNavigation() {
   {
-    tLockScope lock(Lock());
+    tLockScope lock(GPSKVCommandsLock());
     ResetGotoState();
     RouteNavigator.Stop();
     Navigating = false;
@@ -308,13 +308,13 @@ void tGPSKV::CancelNavigation() {
 }
 
 void tGPSKV::RestartNavigation(const tLatLon& origin) {
-  tLockScope lock(Lock());
+  tLockScope lock(GPSKVCommandsLock());
   RouteNavigator.Restart(origin);
 }
 
 void tGPSKV::RouteLegInserted(int16_t route, int16_t index) {
   {
-    tLockScope lock(Lock());
+    tLockScope lock(GPSKVCommandsLock());
     RouteNavigator.RouteLegInserted(route, index);
   }
   NotifyNavigationChanged();
@@ -322,7 +322,7 @@ void tGPSKV::RouteLegInserted(int16_t route, int16_t index) {
 
 void tGPSKV::RouteLegRemoved(int16_t route, int16_t index) {
   {
-    tLockScope lock(Lock());
+    tLockScope lock(GPSKVCommandsLock());
     if (RouteNavigator.RouteLegRemoved(route, index)) ResetGotoState();
   }
   NotifyNavigationChanged();
@@ -330,7 +330,7 @@ void tGPSKV::RouteLegRemoved(int16_t route, int16_t index) {
 
 void tGPSKV::RouteDeleted(int16_t route) {
   {
-    tLockScope lock(Lock());
+    tLockScope lock(GPSKVCommandsLock());
     if (RouteNavigator.RouteDeleted(route)) ResetGotoState();
   }
   NotifyNavigationChanged();
@@ -338,7 +338,7 @@ void tGPSKV::RouteDeleted(int16_t route) {
 
 void tGPSKV::AllRoutesDeleted() {
   {
-    tLockScope lock(Lock());
+    tLockScope lock(GPSKVCommandsLock());
     if (RouteNavigator.AllRoutesDeleted()) ResetGotoState();
   }
   NotifyNavigationChanged();
@@ -346,7 +346,7 @@ void tGPSKV::AllRoutesDeleted() {
 
 void tGPSKV::AllWaypointsDeleted() {
   {
-    tLockScope lock(Lock());
+    tLockScope lock(GPSKVCommandsLock());
     if (RouteNavigator.AllWaypointsDeleted()) ResetGotoState();
   }
   NotifyNavigationChanged();
@@ -354,24 +354,24 @@ void tGPSKV::AllWaypointsDeleted() {
 
 void tGPSKV::WaypointDeleted(int16_t slot) {
   {
-    tLockScope lock(Lock());
+    tLockScope lock(GPSKVCommandsLock());
     if (RouteNavigator.WaypointDeleted(slot)) ResetGotoState();
   }
   NotifyNavigationChanged();
 }
 
 void tGPSKV::WaypointChanged(int16_t slot) {
-  tLockScope lock(Lock());
+  tLockScope lock(GPSKVCommandsLock());
   RouteNavigator.WaypointChanged(slot);
 }
 
 void tGPSKV::WaypointRenamed(int16_t slot, const tString& name) {
-  tLockScope lock(Lock());
+  tLockScope lock(GPSKVCommandsLock());
   RouteNavigator.WaypointRenamed(slot, name);
 }
 
 bool tGPSKV::Activate(int16_t waypoint, bool atActiveLeg) {
-  Lock().Enter();
+  GPSKVCommandsLock().Enter();
   tRouteNavigationState saved;
   LoadRouteNavigationState(saved);
   tInterfaceDataStorage storage;
@@ -416,7 +416,7 @@ bool tGPSKV::Activate(int16_t waypoint, bool atActiveLeg) {
     if (!atActiveLeg) insertAt = legs;
     failed = storage.InsertRouteLeg(route, insertAt, waypoint) != 0 || storage.SaveRoute(route) != 0;
   }
-  Lock().Leave();
+  GPSKVCommandsLock().Leave();
   if (failed) return true;
   if (!existing)
     StartRoute(route, 0, 0, 1, 0);
@@ -430,7 +430,7 @@ bool tGPSKV::Activate(int16_t waypoint, bool atActiveLeg) {
 void tGPSKV::SetNavigationAlarms(const tNavigationAlarmSettings& record) {
   bool cancel = false;
   {
-    tLockScope lock(Lock());
+    tLockScope lock(GPSKVCommandsLock());
     cancel = NavigationAlarms.AnchorOn && !record.AnchorOn;
     NavigationAlarms = record;
   }
@@ -438,37 +438,37 @@ void tGPSKV::SetNavigationAlarms(const tNavigationAlarmSettings& record) {
 }
 
 void tGPSKV::SetCountUpTimer(const tTimerSettings& record) {
-  tLockScope lock(Lock());
+  tLockScope lock(GPSKVCommandsLock());
   CountUpTimer = record;
 }
 
 void tGPSKV::SetCountdownTimer(const tTimerSettings& record) {
-  tLockScope lock(Lock());
+  tLockScope lock(GPSKVCommandsLock());
   CountdownTimer = record;
 }
 
 void tGPSKV::SetAlarmClock(const tAlarmClockSettings& record) {
-  tLockScope lock(Lock());
+  tLockScope lock(GPSKVCommandsLock());
   AlarmClock = record;
 }
 
 void tGPSKV::SetTripSettings(const tTripSettings& record) {
-  tLockScope lock(Lock());
+  tLockScope lock(GPSKVCommandsLock());
   Trip = record;
 }
 
 void tGPSKV::SetDifferentialOnly(bool on) {
-  tLockScope lock(Lock());
+  tLockScope lock(GPSKVCommandsLock());
   DifferentialOnly = on;
 }
 
 void tGPSKV::SetAlarmLatches(const tAlarmLatches& record) {
-  tLockScope lock(Lock());
+  tLockScope lock(GPSKVCommandsLock());
   AlarmLatches = record;
 }
 
 void tGPSKV::SetKind1Alarms(bool on) {
-  tLockScope lock(Lock());
+  tLockScope lock(GPSKVCommandsLock());
   AlarmSwitch83 = on;
 }
 
@@ -481,7 +481,7 @@ void tGPSKV::BuildNmeaOutput(uint32_t mask) {
   int32_t activeLeg = -1, fromLeg = -1;
   double variation = 0.0;
   {
-    tLockScope lock(Lock());
+    tLockScope lock(GPSKVCommandsLock());
     navigation.Fix = Current.Fix;
     navigation.Navigating = Current.Navigating;
     navigation.DistanceToDestination = Current.DistanceToDestination;
@@ -497,7 +497,8 @@ void tGPSKV::BuildNmeaOutput(uint32_t mask) {
     navigating = RouteNavigator.IsNavigating();
     activeLeg = RouteNavigator.GetActiveLeg();
     fromLeg = RouteNavigator.GetFromLeg();
-    variation = AutomaticVariation.Subtract(0.0);
+    // The variation the unit shows, east positive (the model's declination).
+    variation = AutomaticVariation.BaseAngle;
   }
   tString sentence;
   if ((mask & kNMEAOutputAPB) != 0) {
@@ -518,10 +519,10 @@ void tGPSKV::BuildNmeaOutput(uint32_t mask) {
     if (!sentence.IsEmpty()) QueueNmeaSentence(sentence);
   }
   if ((mask & kNMEAOutputRMC) != 0) {
-    BuildGPRMC(navigation.Fix, utc, -variation, sentence);
+    BuildGPRMC(navigation.Fix, utc, variation, sentence);
     QueueNmeaSentence(sentence);
   }
-  tLockScope lock(Lock());
+  tLockScope lock(GPSKVCommandsLock());
   if ((mask & kNMEAOutputGGA) != 0) {
     BuildGPGGA(navigation.Fix, utc, Satellites, Dops, CorrectionAge, ReferenceStation, sentence);
     QueueNmeaSentence(sentence);

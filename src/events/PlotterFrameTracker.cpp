@@ -4,6 +4,7 @@
 
 #include "events/EventGenerator.h"
 #include "plotter/PackagePlotter.h"
+#include "plotter/Viewport.h"
 
 namespace {
 constexpr int32_t kEventFrameUpdated = 16;
@@ -51,7 +52,6 @@ void tPlotterFrameTracker::RequestFrame(int32_t kind, const tResourceID& window,
                                         const tRef<tViewport>& view, const tRect& rectangle,
                                         const int32_t (&values)[3], uint16_t& frame) {
   owner_.Navigation.TrailRecorder.MarkRedraw();
-  tFrameRequest request;
   tMailAddress reply;
   {
     tLockScope lock(owner_.Lock);
@@ -63,19 +63,28 @@ void tPlotterFrameTracker::RequestFrame(int32_t kind, const tResourceID& window,
     pending_.push_back({int16_t(frame), window, canvas, view});
     reply = address_;
   }
-  request.FrameNumber = int16_t(frame);
-  request.Kind = kind;
-  request.Window = window;
-  request.Canvas = canvas;
+  tFrameRequest request;
+  request.frameKey = int16_t(frame);
+  request.viewSlot = int16_t(kind);
+  request.firstCanvas = window;
+  request.secondCanvas = canvas;
   if (view) {
-    MakeAbsolute(view->Origin);
-    view->CachedDrawing = nullptr;
-    request.View = *view;
-    request.Origin = view->Origin;
+    tMercatorPoint& origin = view->origin;
+    origin.x = WrapEasting(origin.x);
+    // The payload belonged to the view's last frame; the next starts empty.
+    view->payload = nullptr;
+    request.viewRect = {origin.y, origin.x, view->farCorner.y, view->farCorner.x};
+    request.rotation = view->rotationDegrees;
+    request.rotationCentre = view->rotationCentre;
+    MakeAbsolute(request.rotationCentre, origin);
   }
-  request.Rectangle = rectangle;
-  std::copy(std::begin(values), std::end(values), request.ViewValues);
-  tPackagePlotter().RequestFrame(request, reply);
+  request.backgroundColour = values[kViewBackgroundColour];
+  request.progressive = values[kViewProgressive] != 0 ? 1 : 0;
+  request.perspective = values[kViewPerspective] != 0 ? 1 : 0;
+  request.perspectiveSize = {int16_t(rectangle.x2 - rectangle.x1 + 1),
+                             int16_t(rectangle.y2 - rectangle.y1 + 1)};
+  request.replyAddress = reply;
+  tPackagePlotter().RequestFrame(request);
 }
 
 bool tPlotterFrameTracker::IsPending(int16_t frame) const {
@@ -91,12 +100,12 @@ bool tPlotterFrameTracker::CancelFrames(int16_t frame) {
 void tPlotterFrameTracker::OnFrameMessage(int16_t number, const tMessageRef& message) {
   if (number == kMsgPLFrameDone) {
     const auto* done = MessageAs<tMsgPLFrameDone>(message);
-    OnFrameDone(done->frameNumber, done->viewSlot, done->value, done->value2);
+    OnFrameDone(done->frameKey, done->viewSlot, done->layerFlags, done->layersPosted);
   } else if (number == kMsgPLFrameUpdated) {
     const auto* updated = MessageAs<tMsgPLFrameUpdated>(message);
-    OnFrameUpdated(updated->frameNumber, updated->viewSlot, updated->value, updated->value2);
+    OnFrameUpdated(updated->frameKey, updated->viewSlot, updated->layerFlags, updated->layersPosted);
   } else if (number == kMsgPLFrameAborted) {
-    OnFrameAborted(MessageAs<tMsgPLFrameAborted>(message)->frameNumber);
+    OnFrameAborted(MessageAs<tMsgPLFrameAborted>(message)->frameKey);
   }
 }
 

@@ -1,9 +1,18 @@
 #pragma once
 // The plotter frame tracker: chart windows ask it for their frames instead
-// of asking the plotter. It numbers each request, forwards it with the event
-// generator's mailbox as the reply address, remembers which window waits for
-// which frame, and turns the plotter's answers into the window events 16 (a
-// layer changed), 17 (a frame is complete) and 18 (nothing is outstanding).
+// of asking the plotter. It numbers each request, hands it to the plotter
+// with the event generator's mailbox as the reply address, remembers which
+// window waits for which frame, and turns the plotter's answers into the
+// window events 16 (a layer changed), 17 (a frame is complete) and 18
+// (nothing is outstanding).
+//
+// A request names the view slot (kind), the window's frame canvas (window,
+// the frame's identity at the plotter) and the canvas that takes the
+// picture without trails (canvas, may be empty); the view gives the
+// rectangle, rotation and rotation centre; the three view values are the
+// background colour index, the progressive (transparent-copy) flag and the
+// perspective flag; the rectangle's size (corners inclusive) is the
+// perspective picture's.
 //
 // Guarded by the event generator's lock: requests come from the windows'
 // tasks, answers on the event generator's task. The plotter, the trail
@@ -23,6 +32,8 @@ class tEventGenerator;
 struct tViewport;
 
 inline constexpr int32_t kFrameViewSlots = 4;
+// The three view values of a request.
+enum : int32_t { kViewBackgroundColour = 0, kViewProgressive = 1, kViewPerspective = 2 };
 // Frames completed while settled that IsPending still answers for.
 inline constexpr int32_t kDoneFramesKept = 5;
 

@@ -20,12 +20,14 @@ namespace {
 
 constexpr double kDegreesPerRadian = 57.2957795131;
 
-tString Phrase(int32_t id, int32_t selector) { return id > 0 ? tString(GetPhrase(id, selector)) : tString(); }
+tString DataFormatPhrase(int32_t id, int32_t selector) {
+  return id > 0 ? tString(GetPhrase(id, selector)) : tString();
+}
 
 // The long unit name a class shows for the selector value the options hold.
 tString UnitName(int32_t unitClass, const tFormatOptions& options) {
   const int32_t value = GetUnitSelectorValue(options.Units, UnitClasses[unitClass].Selector);
-  return Phrase(GetUnitNamePhrase(unitClass, value, false), options.Selector);
+  return DataFormatPhrase(GetUnitNamePhrase(unitClass, value, false), options.Selector);
 }
 
 tDateTime CalendarTime(double seconds) {
@@ -71,7 +73,7 @@ void FormatDataValue(tFormattedValue& result, const tFormatOptions& options, uin
       }
       if (type == 9 && (options.Mode == 1 || options.Mode == 3)) {
         result.UnitText.AppendChar(' ');
-        result.UnitText.Append(Phrase(v > 0.0 ? 1411 : 1410, options.Selector));
+        result.UnitText.Append(DataFormatPhrase(v > 0.0 ? 1411 : 1410, options.Selector));
         v = std::fabs(v);
       }
       result.LayoutKind = type == 12 ? 2 : 0;
@@ -91,7 +93,7 @@ void FormatDataValue(tFormattedValue& result, const tFormatOptions& options, uin
       if (type == 6 || type == 8) {
         tLockScope lock(EventGenerator().Lock);
         if (!EventGenerator().Navigation.Navigating) {
-          placeholder = Phrase(kNoDataCaptionPhrase, options.Selector);
+          placeholder = DataFormatPhrase(kNoDataCaptionPhrase, options.Selector);
           placeholderSet = placeholderFinal = true;
         }
       }
@@ -109,34 +111,35 @@ void FormatDataValue(tFormattedValue& result, const tFormatOptions& options, uin
       number();
       break;
     case 7:
-      result.UnitText = Phrase(1142, options.Selector);
+      result.UnitText = DataFormatPhrase(1142, options.Selector);
       result.UnitText.Append(UnitName(7, options));
       number();
       break;
     case 8:
-      result.UnitText = Phrase(175, options.Selector);
+      result.UnitText = DataFormatPhrase(175, options.Selector);
       number();
       break;
     case 13:
-      result.UnitText = Phrase(type == 55 ? 1750 : 1821, options.Selector);
+      result.UnitText = DataFormatPhrase(type == 55 ? 1750 : 1821, options.Selector);
       number();
       break;
     case 14:
-      result.UnitText = Phrase(1749, options.Selector);
+      result.UnitText = DataFormatPhrase(1749, options.Selector);
       number();
       break;
     case 15:
       if (options.Units.S[0] != 0 || options.Units.V[1] != 1) {
         result.UnitText = UnitName(0, options);
         result.UnitText.AppendChar('/');
-        result.UnitText.Append(Phrase(GetUnitNamePhrase(11, options.Units.V[1], false), options.Selector));
+        result.UnitText.Append(
+            DataFormatPhrase(GetUnitNamePhrase(11, options.Units.V[1], false), options.Selector));
       } else {
-        result.UnitText = Phrase(1797, options.Selector);
+        result.UnitText = DataFormatPhrase(1797, options.Selector);
       }
       number();
       break;
     case 16:
-      result.UnitText = Phrase(1141, options.Selector);
+      result.UnitText = DataFormatPhrase(1141, options.Selector);
       // The reading in radians: the converted one may already be degrees.
       if (type == 59)
         result.ValueText = FormatDegrees(raw.Value, angleMode, tString());
@@ -154,7 +157,7 @@ void FormatDataValue(tFormattedValue& result, const tFormatOptions& options, uin
         if (blank >= 0) result.ValueText = blank > 0 ? result.ValueText.SubString(0, blank - 1) : tString();
       }
       result.LayoutKind = 2;
-      placeholder = Phrase(210, options.Selector);
+      placeholder = DataFormatPhrase(210, options.Selector);
       placeholderSet = placeholderFinal = true;
       break;
     }
@@ -216,17 +219,17 @@ void FormatDataValue(tFormattedValue& result, const tFormatOptions& options, uin
         const tGPSKV& nav = EventGenerator().Navigation;
         result.ValueText = nav.Navigating ? nav.GetDestinationName() : tString("---");
         if (options.ShortCaptions) {
-          result.Caption = Phrase(1345, options.Selector);
+          result.Caption = DataFormatPhrase(1345, options.Selector);
         } else {
-          result.Caption = Phrase(nav.SteerSide > 0.0 ? 1386 : 1387, options.Selector);
+          result.Caption = DataFormatPhrase(nav.SteerSide > 0.0 ? 1386 : 1387, options.Selector);
           result.Caption.AppendChar(':');
         }
         valid = nav.Navigating;
         result.Destination = 1;
       } else if (type == 114) {
-        result.ValueText = Phrase(v == 0.0 ? 37 : v == 1.0 ? 966 : 225, options.Selector);
+        result.ValueText = DataFormatPhrase(v == 0.0 ? 37 : v == 1.0 ? 966 : 225, options.Selector);
       } else if (type == 119) {
-        result.ValueText = Phrase(v == 0.0 ? 255 : 504, options.Selector);
+        result.ValueText = DataFormatPhrase(v == 0.0 ? 255 : 504, options.Selector);
       } else {
         result.Caption.Clear();
       }

@@ -13,19 +13,20 @@
 
 namespace {
 
-constexpr double kDegreesPerRadian = 57.29577951308232;
-constexpr double kPi = 3.141592653589793;
+constexpr double kGPSInputsDegreesPerRadian = 57.29577951308232;
+constexpr double kGPSInputsPi = 3.141592653589793;
 constexpr double kFeetPerMetre = 3.2808398950131235;
 constexpr double kKnotsPerMetrePerSecond = 1.9438444924406046;
 // The top three values of a 64-bit input mean "not available".
 constexpr int64_t kFirstUnavailable64 = std::numeric_limits<int64_t>::max() - 2;
 constexpr int32_t kDaysFrom1970To2000 = 10957;
-constexpr int32_t kSecondsPerDay = 86400;
+constexpr int32_t kGPSInputsSecondsPerDay = 86400;
 
 enum : uint8_t { kMethodNoFix = 0, kMethodDifferential = 2, kMethodPrecise = 3, kMethodRtkFixed = 4 };
 
 bool InRange(double latitude, double longitude) {
-  return latitude >= -kPi / 2 && latitude <= kPi / 2 && longitude >= -kPi && longitude <= kPi;
+  return latitude >= -kGPSInputsPi / 2 && latitude <= kGPSInputsPi / 2 && longitude >= -kGPSInputsPi &&
+         longitude <= kGPSInputsPi;
 }
 
 }  // namespace
@@ -33,8 +34,8 @@ bool InRange(double latitude, double longitude) {
 void tGPSState::SetPosition(int32_t latitude, int32_t longitude) {
   tLockScope lock(lock_);
   const uint32_t now = GetMilliseconds();
-  working_.Latitude = latitude / 1e7 / kDegreesPerRadian;
-  working_.Longitude = longitude / 1e7 / kDegreesPerRadian;
+  working_.Latitude = latitude / 1e7 / kGPSInputsDegreesPerRadian;
+  working_.Longitude = longitude / 1e7 / kGPSInputsDegreesPerRadian;
   working_.PositionValid = InRange(working_.Latitude, working_.Longitude) ? 1 : 0;
   UpdateFix(now);
 }
@@ -58,8 +59,8 @@ void tGPSState::SetGNSSPositionData(const tGNSSPositionData& data) {
       (method == kMethodDifferential || method == kMethodPrecise || method == kMethodRtkFixed) ? 1 : 0;
   workingDops_.PositionDilution = static_cast<float>(data.Dilution / 100.0);
   workingErrorMetres_ = workingDops_.PositionDilution * (working_.Differential ? 3.0 : 5.0);
-  working_.Latitude = static_cast<double>(data.Latitude) / 1e16 / kDegreesPerRadian;
-  working_.Longitude = static_cast<double>(data.Longitude) / 1e16 / kDegreesPerRadian;
+  working_.Latitude = static_cast<double>(data.Latitude) / 1e16 / kGPSInputsDegreesPerRadian;
+  working_.Longitude = static_cast<double>(data.Longitude) / 1e16 / kGPSInputsDegreesPerRadian;
   const bool available = data.Latitude < kFirstUnavailable64 && data.Longitude < kFirstUnavailable64;
   // A record that says "no fix" carries a stale position.
   working_.PositionValid = available && method != kMethodNoFix ? 1 : 0;
@@ -67,9 +68,11 @@ void tGPSState::SetGNSSPositionData(const tGNSSPositionData& data) {
   working_.Altitude = (static_cast<double>(data.Altitude) / 1e6 - separation) * kFeetPerMetre;
 
   const int64_t timeOfDay = data.TimeOfDay / 10000;
-  int64_t seconds = (static_cast<int64_t>(data.Days) - kDaysFrom1970To2000) * kSecondsPerDay + timeOfDay;
+  int64_t seconds =
+      (static_cast<int64_t>(data.Days) - kDaysFrom1970To2000) * kGPSInputsSecondsPerDay + timeOfDay;
   // A date the clock cannot hold leaves the time of day on an undated fix.
-  if (seconds < 0 || seconds > std::numeric_limits<int32_t>::max()) seconds = timeOfDay % kSecondsPerDay;
+  if (seconds < 0 || seconds > std::numeric_limits<int32_t>::max())
+    seconds = timeOfDay % kGPSInputsSecondsPerDay;
   fixTime_.FromSeconds(static_cast<int32_t>(seconds));
   fixTimeFresh_ = 1;
   UpdateFix(now);

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr double kFeetPerMetre = 3.2808398950131235;
+constexpr double kGPSStateFeetPerMetre = 3.2808398950131235;
 constexpr double kSlowestSpeed = 0.3;  // knots; below it the boat stands
 // 2235.2 m squared: one second at 5000 miles per hour.
 constexpr double kLargestJumpSquared = 4996119.04;
@@ -119,7 +119,7 @@ void tGPSState::BroadcastFix(tGPSFix& fix, double errorMetres) {
   havePrevious_ = 1;
 
   if (fix.PositionValid && !fix.Simulated && errorMetres > 0.001) {
-    errorAverage_.AddFloat(static_cast<float>(errorMetres * kFeetPerMetre));
+    errorAverage_.AddFloat(static_cast<float>(errorMetres * kGPSStateFeetPerMetre));
     if (tVekt2kMFD* node = GetNmea2000MfdNode()) node->PublishValue4(errorAverage_.GetAverageFloat());
   }
   fix.EstimatedPositionError = errorAverage_.GetAverageFloat();

@@ -1,5 +1,7 @@
 #include "gps/NMEADecoders.h"
 
+#include <cmath>
+
 #include "gps/NMEAInput.h"
 #include "gps/Positions.h"
 #include "kernel/DateTime.h"
@@ -46,6 +48,17 @@ enum eExpansionCode : int32_t {
 // A longitude of 180° takes no minutes, as a typed one does not.
 bool LongitudeOutOfRange(int32_t degrees, double minutes) {
   return degrees > 180 || (degrees == 180 && minutes > 0.0);
+}
+
+// A course or heading into [0°, 360°): a talker's 360 or -10, or a heading
+// pushed past north by its deviation, is a direction one turn away; a value
+// further out is no direction, and the field is refused (false) before it
+// reaches the whole-degree arithmetic of the course filter and the heading.
+bool FoldDegrees(double& degrees) {
+  if (degrees >= 0.0 && degrees < 360.0) return true;
+  if (!(degrees > -360.0 && degrees < 720.0)) return false;
+  degrees = std::fmod(degrees + 360.0, 360.0);
+  return true;
 }
 
 }  // namespace
@@ -102,7 +115,8 @@ void DecodeNMEANumber(tString& working, double& value) {
 
 void DecodeNMEADegrees(tString& working, double& value) {
   const tString field = NextNMEAField(working);
-  if (!field.IsEmpty()) value = field.ToDouble() * kRadiansPerDegree;
+  double degrees = field.ToDouble();
+  if (!field.IsEmpty() && FoldDegrees(degrees)) value = degrees * kRadiansPerDegree;
 }
 
 void DecodeHDG(const tString& sentence, float& heading, bool& valid) {
@@ -116,15 +130,18 @@ void DecodeHDG(const tString& sentence, float& heading, bool& valid) {
     if (letter == 'E' || letter == 'e') degrees += deviation.ToDouble();
     if (letter == 'W' || letter == 'w') degrees -= deviation.ToDouble();
   }
-  heading = static_cast<float>(degrees) * kRadiansPerDegreeSingle;
-  valid = !field.IsEmpty();
+  const bool folded = FoldDegrees(degrees);
+  heading = folded ? static_cast<float>(degrees) * kRadiansPerDegreeSingle : 0.0f;
+  valid = !field.IsEmpty() && folded;
 }
 
 void DecodeHDM(const tString& sentence, float& heading, bool& valid) {
   tString working(sentence);
   const tString field = NextNMEAField(working);
-  heading = static_cast<float>(field.ToDouble()) * kRadiansPerDegreeSingle;
-  valid = !field.IsEmpty();
+  double degrees = field.ToDouble();
+  const bool folded = FoldDegrees(degrees);
+  heading = folded ? static_cast<float>(degrees) * kRadiansPerDegreeSingle : 0.0f;
+  valid = !field.IsEmpty() && folded;
 }
 
 eDSCResult DecodeDSC(tWaypointRecord& record, const tString& sentence, const tDateTime& now) {

@@ -56,9 +56,11 @@ bool DecodeNMEALatLon(tString& working, tLatLon& position);
 // The next field of working as a decimal number; an empty field leaves value
 // as it was.
 void DecodeNMEANumber(tString& working, double& value);
-// The same in degrees, given in radians.
+// The same in degrees, given in radians, folded into [0, 2π); a value
+// more than a turn out of range is refused as an empty field is.
 void DecodeNMEADegrees(tString& working, double& value);
-// Headings of HDG (deviation applied) and HDM, in radians; valid when the
-// heading field was not empty.
+// Headings of HDG (deviation applied) and HDM, in radians, folded into
+// [0, 2π); valid when the heading field was not empty and no more than a
+// turn out of range.
 void DecodeHDG(const tString& sentence, float& heading, bool& valid);
 void DecodeHDM(const tString& sentence, float& heading, bool& valid);

@@ -8,9 +8,9 @@
 
 namespace {
 
-constexpr double kRadiansPerDegree = 0.017453292519943295;
+constexpr double kNMEAInputRadiansPerDegree = 0.017453292519943295;
 constexpr double kFeetPerMetre = 3.2808398950131235;
-constexpr double kPi = 3.141592653589793;
+constexpr double kNMEAInputPi = 3.141592653589793;
 
 // True when the units from position first spell text.
 bool HasAt(const tString& sentence, int32_t first, const char* text) {
@@ -201,8 +201,8 @@ int32_t ReadSatellitesInView(const tString (&sentences)[kNMEASlotCount], tNMEAFi
       const int32_t signalToNoise = NextNMEAField(working).ParseInteger();
       tGPSSatelliteTrack& track = out.SkyView[stored];
       track.SatelliteNumber = static_cast<int16_t>(satellite);
-      track.Azimuth = azimuth * kRadiansPerDegree;
-      track.Elevation = elevation * kRadiansPerDegree;
+      track.Azimuth = azimuth * kNMEAInputRadiansPerDegree;
+      track.Elevation = elevation * kNMEAInputRadiansPerDegree;
       tGPSSatellite& entry = out.Satellites[stored];
       entry.SatelliteNumber = static_cast<int16_t>(satellite);
       entry.SignalToNoiseRatio = static_cast<int16_t>(signalToNoise);
@@ -315,8 +315,8 @@ void AssembleNMEAFix(const tString (&sentences)[kNMEASlotCount], tLatLon& rememb
     entry.SignalToNoiseRatio = static_cast<int16_t>(sbas.signalToNoise);
     tGPSSatelliteTrack& track = out.SkyView[stored];
     track.SatelliteNumber = entry.SatelliteNumber;
-    track.Elevation = sbas.elevation * kRadiansPerDegree;
-    track.Azimuth = sbas.azimuth * kRadiansPerDegree;
+    track.Elevation = sbas.elevation * kNMEAInputRadiansPerDegree;
+    track.Azimuth = sbas.azimuth * kNMEAInputRadiansPerDegree;
     ++stored;
     ++count;
   }
@@ -341,7 +341,7 @@ void AssembleNMEAFix(const tString (&sentences)[kNMEASlotCount], tLatLon& rememb
     fix.Longitude = remembered.longitude;
     return;
   }
-  if (std::fabs(position.latitude) > kPi || std::fabs(position.longitude) > kPi) {
+  if (std::fabs(position.latitude) > kNMEAInputPi || std::fabs(position.longitude) > kNMEAInputPi) {
     position = remembered;
   } else {
     remembered = position;

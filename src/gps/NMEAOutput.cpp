@@ -9,11 +9,22 @@
 namespace {
 
 constexpr double kDegreesPerRadian = 57.29577951308232;
-constexpr double kFeetPerMetre = 3.2808398950131235;
+constexpr double kNMEAOutputFeetPerMetre = 3.2808398950131235;
 constexpr double kMetresPerFoot = 0.3048;
 constexpr double kFathomsPerFoot = 0.16666666666666666;
 constexpr double kKilometresPerNauticalMile = 1.852;
 constexpr double kQuarterPi = 0.7853981633974483;
+constexpr double kPi = 3.141592653589793;
+constexpr double kTwoPi = 6.283185307179586;
+
+// The same direction in -π..π.
+double FoldAngle(double radians) {
+  if (!std::isfinite(radians)) return 0.0;
+  double folded = std::fmod(radians, kTwoPi);
+  if (folded > kPi) folded -= kTwoPi;
+  if (folded <= -kPi) folded += kTwoPi;
+  return folded;
+}
 constexpr float kTwoPiSingle = 6.2831855f;
 
 // Half away from zero; held inside ±1e15 (and 0 for a value that is not a
@@ -172,7 +183,7 @@ void FormatDateField(const tDateTime& time, tString& out) {
 
 void FormatAltitudeField(double altitude, tString& out) {
   out.Clear();
-  AppendSigned(out, std::min<int64_t>(Round(altitude / kFeetPerMetre), 99999));
+  AppendSigned(out, std::min<int64_t>(Round(altitude / kNMEAOutputFeetPerMetre), 99999));
 }
 
 void BuildGPAPB(const tNMEANavigation& navigation, const tString& destinationName, bool arrivalCircle,
@@ -197,8 +208,10 @@ void BuildGPAPB(const tNMEANavigation& navigation, const tString& destinationNam
   AppendField(out, FormatBearingField, navigation.BearingToDestination);
   Append(out, ",T,");
   double steer = navigation.BearingToDestination;
+  // A positive error lies right of the leg and is written "L" (steer left):
+  // the heading to steer turns back across the leg the same way.
   if (std::fabs(navigation.CrossTrackError) <= navigation.DistanceToDestination)
-    steer = navigation.LegCourseAbeam + (navigation.CrossTrackError >= 0.0 ? kQuarterPi : -kQuarterPi);
+    steer = navigation.LegCourseAbeam + (navigation.CrossTrackError >= 0.0 ? -kQuarterPi : kQuarterPi);
   AppendField(out, FormatBearingField, steer);
   Append(out, ",T,");
   Append(out, ModeLetter(fix, "V"));
@@ -278,8 +291,11 @@ void BuildGPRMC(const tGPSFix& fix, const tDateTime& time, double variation, tSt
   out.AppendChar(',');
   AppendDate(out, time);
   out.AppendChar(',');
-  AppendField(out, FormatBearingField, std::fabs(variation));
-  Append(out, variation >= 0.0 ? ",E" : ",W");
+  // An angle of 0..2π (357.2° for 2.8° west) is folded first, so that the
+  // magnitude and the letter say the same variation.
+  const double folded = FoldAngle(variation);
+  AppendField(out, FormatBearingField, std::fabs(folded));
+  Append(out, folded >= 0.0 ? ",E" : ",W");
 }
 
 void BuildGPGGA(const tGPSFix& fix, const tDateTime& time,

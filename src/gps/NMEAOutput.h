@@ -69,7 +69,7 @@ void BuildGPRMB(const tNMEANavigation& navigation, bool arrivalCircle, bool perp
 // Empty while not navigating: there is nothing to send.
 void BuildGPBWC(const tNMEANavigation& navigation, const tDateTime& time, const tLatLon& destination,
                 const tString& destinationName, int32_t destinationNumber, tString& out);
-// variation: radians, east positive.
+// variation: radians, east positive; any angle, written as -180..180 degrees.
 void BuildGPRMC(const tGPSFix& fix, const tDateTime& time, double variation, tString& out);
 void BuildGPGGA(const tGPSFix& fix, const tDateTime& time,
                 const tGPSSatellite (&satellites)[kGPSSatelliteCount], const tGPSDops& dops,

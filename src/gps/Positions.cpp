@@ -7,7 +7,7 @@
 
 namespace {
 constexpr double kHalfPi = 1.5707963267948966;
-constexpr double kPi = 3.141592653589793;
+constexpr double kPositionsPi = 3.141592653589793;
 // Past this many radians a longitude is reduced with fmod before the loops.
 constexpr double kLongitudeReduction = 100.0;
 }  // namespace
@@ -42,23 +42,23 @@ int32_t WrapMercatorX(tMercatorPoint& point) {
 }
 
 void WrapLongitude(tLatLon& position) {
-  if (position.longitude > kPi) position.longitude -= kTwoPi;
-  if (position.longitude < -kPi) position.longitude += kTwoPi;
+  if (position.longitude > kPositionsPi) position.longitude -= kTwoPi;
+  if (position.longitude < -kPositionsPi) position.longitude += kTwoPi;
 }
 
 void NormaliseLatLon(tLatLon& position) {
   if (position.latitude > kHalfPi) {
-    position.latitude = kPi - position.latitude;
-    position.longitude += kPi;
+    position.latitude = kPositionsPi - position.latitude;
+    position.longitude += kPositionsPi;
   }
   if (position.latitude < -kHalfPi) {
-    position.latitude = -kPi - position.latitude;
-    position.longitude += kPi;
+    position.latitude = -kPositionsPi - position.latitude;
+    position.longitude += kPositionsPi;
   }
   if (position.longitude > kLongitudeReduction || position.longitude < -kLongitudeReduction)
     position.longitude = std::fmod(position.longitude, kTwoPi);
-  while (position.longitude > kPi) position.longitude -= kTwoPi;
-  while (position.longitude < -kPi) position.longitude += kTwoPi;
+  while (position.longitude > kPositionsPi) position.longitude -= kTwoPi;
+  while (position.longitude < -kPositionsPi) position.longitude += kTwoPi;
 }
 
 void MovePosition(tLatLon& position, double distance, double bearing) {
@@ -81,10 +81,10 @@ void MovePosition(tLatLon& position, double distance, double bearing) {
   }
   if (std::isnan(deltaLon) || deltaLon > kTwoPi || deltaLon < -kTwoPi) deltaLon = 0.0;
   // The arc cosine takes the smaller way round; the side comes from the bearing.
-  if (bearing > kPi)
+  if (bearing > kPositionsPi)
     position.longitude -= deltaLon;
   else
     position.longitude += deltaLon;
-  if (position.longitude > kPi) position.longitude -= kTwoPi;
-  if (position.longitude < -kPi) position.longitude += kTwoPi;
+  if (position.longitude > kPositionsPi) position.longitude -= kTwoPi;
+  if (position.longitude < -kPositionsPi) position.longitude += kTwoPi;
 }

@@ -73,13 +73,21 @@ void CopyAssembly(const tNMEAFixAssembly& in, tGPSAssembledFix& out) {
   out.ReceiverVersion = in.ReceiverVersion;
 }
 
+// Fix sentences from the NMEA port are taken when the external-GPS flags
+// both ask for them, and whenever no receiver of the unit's own is in use:
+// its port is closed when the model has none, when the GPS source chosen is
+// another device, or when no device stands for it. Otherwise the receiver's
+// fix is not mixed with another's.
+bool TakesFixFromNmeaPort(const tSerialPortSettings& s) {
+  return (s.ExternalGpsA && s.ExternalGpsB) || !Serial.Port(kReceiverPort);
+}
+
 }  // namespace
 
 void tSerialServer::DispatchSentence(const tString& text, int16_t port) {
   const int32_t kind = ClassifyNMEASentence(text);
   const tSerialPortSettings s = PortSettings();
-  if (kind >= kNMEAKindRMC && kind <= kNMEAKindGSV4 && port != kReceiverPort &&
-      !(s.ExternalGpsA && s.ExternalGpsB))
+  if (kind >= kNMEAKindRMC && kind <= kNMEAKindGSV4 && port != kReceiverPort && !TakesFixFromNmeaPort(s))
     return;
   if (kind == kNMEAKindOther) return;
   if (kind == kNMEAKindQuery) {
@@ -167,7 +175,9 @@ void tSerialServer::TakeHeading(int32_t kind, const tString& text) {
     DecodeHDG(text, heading, valid);
   else
     DecodeHDM(text, heading, valid);
-  tPackageEventGenerator().StoreNmeaHeading(heading, valid, kind == kNMEAKindHDM);
+  // Both are magnetic: HDG's heading is the compass's, corrected by its
+  // deviation; the unit's variation makes it true.
+  tPackageEventGenerator().StoreNmeaHeading(heading, valid, true);
 }
 
 void tSerialServer::TakeGPSSentence(int32_t kind, const tString& text) {

@@ -26,7 +26,7 @@
 
 namespace {
 
-constexpr int32_t kTestStartMode = 1;
+constexpr int32_t kSerialServerTestStartMode = 1;
 constexpr uint8_t kLoopbackMarker = 0xAC;
 
 // The unit's own receiver sits on port 1 of a standard-size model, and of a
@@ -41,12 +41,12 @@ int32_t BaudOfIndex(int32_t index) {
   return kSerialBaudRates[index];
 }
 
-class tKernelScope {
+class tSerialServerKernelScope {
 public:
-  tKernelScope() { EnterKernelLock(); }
-  ~tKernelScope() { LeaveKernelLock(); }
-  tKernelScope(const tKernelScope&) = delete;
-  tKernelScope& operator=(const tKernelScope&) = delete;
+  tSerialServerKernelScope() { EnterKernelLock(); }
+  ~tSerialServerKernelScope() { LeaveKernelLock(); }
+  tSerialServerKernelScope(const tSerialServerKernelScope&) = delete;
+  tSerialServerKernelScope& operator=(const tSerialServerKernelScope&) = delete;
 };
 
 // The random part of the loop-back pattern: 0..254.
@@ -75,12 +75,12 @@ tSerialServer::~tSerialServer() {
 
 void tSerialServer::SetAddress(tMailAddress address) {
   tLockScope lock(lock_);
-  tKernelScope kernel;
+  tSerialServerKernelScope kernel;
   address_ = address;
 }
 
 tMailAddress tSerialServer::Address() {
-  tKernelScope kernel;
+  tSerialServerKernelScope kernel;
   return address_;
 }
 
@@ -138,7 +138,7 @@ void tSerialServer::ApplyPortSettings(const tSerialPortSettings& s) {
   if (!externalNow && externalBefore) {
     OpenReceiverPort();
     pulseWanted_ = true;
-  } else if (externalNow && GetStartMode() != kTestStartMode) {
+  } else if (externalNow && GetStartMode() != kSerialServerTestStartMode) {
     Serial.Close(kReceiverPort);
   }
   Serial.Close(kNmeaPort);
@@ -255,7 +255,7 @@ void tSerialServer::OnPrimaryComponent(int32_t type) {
 void tSerialServer::Pulse() {
   tLockScope lock(lock_);
   {
-    tKernelScope kernel;
+    tSerialServerKernelScope kernel;
     if (passThroughFill_ > 1) FlushPassThrough();
   }
   if (ports_.BinaryBeacon) DriveBinaryBeacon();
@@ -311,7 +311,7 @@ eLoopbackResult tSerialServer::LoopbackTest(int32_t port) {
     pattern[i] = i < 256 ? static_cast<uint8_t>(255 - i) : RandomPatternByte();
   pattern[0] = kLoopbackMarker;
   {
-    tKernelScope kernel;
+    tSerialServerKernelScope kernel;
     loopbackFill_ = -1;
   }
   Serial.Close(index);
@@ -322,14 +322,14 @@ eLoopbackResult tSerialServer::LoopbackTest(int32_t port) {
 
   eLoopbackResult result = kLoopbackFailed;
   {
-    tKernelScope kernel;
+    tSerialServerKernelScope kernel;
     if (loopbackFill_ == kLoopbackSize && std::memcmp(loopback_, pattern, kLoopbackSize) == 0)
       result = kLoopbackPassed;
     loopbackFill_ = -1;
   }
   // The settings go back as they were: clearing the two flags, as a bare
   // restore would, would stop the unit's NMEA input and output.
-  ApplyPortSettings(index == kNmeaPort && GetStartMode() == kTestStartMode ? ports_ : before);
+  ApplyPortSettings(index == kNmeaPort && GetStartMode() == kSerialServerTestStartMode ? ports_ : before);
   if (index == kReceiverPort && HasReceiverPort()) OpenReceiverPort();
   return result;
 }
@@ -361,7 +361,7 @@ void tSerialServer::LoopbackCallback(const tRef<uint8_t>& bytes, int32_t count, 
 }
 
 void tSerialServer::CollectLoopback(const uint8_t* bytes, int32_t count) {
-  tKernelScope kernel;
+  tSerialServerKernelScope kernel;
   for (int32_t i = 0; i < count && bytes != nullptr; ++i) {
     if (loopbackFill_ < 0) {
       if (bytes[i] != kLoopbackMarker) continue;

@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr uint16_t kLineFeed = 0x000A;
+constexpr uint16_t kTextRenderLineFeed = 0x000A;
 constexpr double kRadiansPerDegree = 3.14159265358979323846 / 180.0;
 
 // Coverage 0..255 as a weight 0..256, so that full coverage reaches the
@@ -190,7 +190,7 @@ int32_t tCanvas::DrawTextBlock(int32_t x, int32_t y, uint32_t flags, int32_t ang
     blockHeight = lineUnit;
     for (int32_t i = 0; i < prepared.Length(); ++i) {
       const uint16_t c = prepared.CodeAt(i);
-      if (c == kLineFeed) {
+      if (c == kTextRenderLineFeed) {
         widths[std::min(line, kMaxLineWidths - 1)] = width;
         blockWidth = std::max(blockWidth, width);
         ++line;
@@ -303,7 +303,7 @@ void tCanvas::DrawText(const tString& text, int32_t& x, int32_t& y, int32_t anch
   for (int32_t i = 0; i < text.Length(); ++i) {
     const uint16_t c = text.CodeAt(i);
     if (c == 0) continue;
-    if (c == kLineFeed) {
+    if (c == kTextRenderLineFeed) {
       ++line;
       startX += int64_t(lineAdvance) * sn / 1024;
       startY += int64_t(lineAdvance) * cs / 1024;

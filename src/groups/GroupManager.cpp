@@ -211,6 +211,7 @@ void tGroupManager::OnOpenFirstGroup() {
   tPackageTests::ReadSetting154(startOption);
   if (startOption) SetStartMode(kStartFactoryTest);
   OpenFirstGroupByStartMode();
+  ShowSimulatorKeysWhileSimulating();
 }
 
 void tGroupManager::ApplyBurnInPortSettings(bool commit) {
@@ -358,7 +359,9 @@ void tGroupManager::OnOptionsChanged() {
   ApplyDisplayOptions();
   tSimulatorSettings simulator;
   tPackageGPS().ReadSimulatorSettings(simulator);
+  const uint8_t wasSimulating = simulating_;
   simulating_ = simulator.Simulate ? 1 : 0;
+  if (simulating_ != wasSimulating) ShowSimulatorKeysWhileSimulating();
   if (GetVekt2kHost().IsStarted()) GetNmea2000Params().PublishChanges();
 }
 

@@ -110,6 +110,11 @@ public:
   void AddOverlay(const tInt32Pair& pair, const tWindowKey& key, uint8_t fullScreen);
   void OnCloseWindow(const tInt32Pair& pair);
   void OnCloseAllWindows();
+  // The simulator keys window {3, 0} is an overlay while the GPS simulator
+  // runs: opened when the simulate flag of option 23 is set and the window
+  // is not there, closed when the flag is clear. Nothing before the first
+  // page has opened.
+  void ShowSimulatorKeysWhileSimulating();
   void SetWindowVisible(const tInt32Pair& pair, uint8_t visible);
   void SetAllWindowsVisible(uint8_t visible);
   void SelectFocusedWindow();

@@ -12,7 +12,7 @@
 namespace {
 
 // The burn-in pages of mode 1, offered only in burn-in mode.
-constexpr int32_t kBurnInMode = 1;
+constexpr int32_t kGroupManagerFocusBurnInMode = 1;
 constexpr int32_t kFirstBurnInEntry = 2;
 constexpr int32_t kLastBurnInEntry = 3;
 constexpr int16_t kNotListed = -1;
@@ -116,7 +116,7 @@ void tGroupManager::RebuildGroupCatalogue() {
       int16_t groupKey = 0;
       uint8_t unavailable = 0, disabled = 0, third = 0;
       storage.GetModeEntry(mode, entry, groupName, groupKey, unavailable, disabled, third);
-      if (mode == kBurnInMode && entry >= kFirstBurnInEntry && entry <= kLastBurnInEntry) {
+      if (mode == kGroupManagerFocusBurnInMode && entry >= kFirstBurnInEntry && entry <= kLastBurnInEntry) {
         unavailable = disabled = burnIn ? 0 : 1;
       } else if (disabled) {
         const tCharRef text = groupName.ToUtf8();

@@ -48,7 +48,12 @@ void AddWindow(tGroupManager& m, const tMessageRef& r) {
   m.AddOverlay(message.Pair(), message.Key, message.FullScreen);
 }
 void CloseWindow(tGroupManager& m, const tMessageRef& r) { m.OnCloseWindow(As<tMsgGMCloseWindow>(r).Pair()); }
-void CloseAllWindows(tGroupManager& m, const tMessageRef&) { m.OnCloseAllWindows(); }
+// A page change closes every window; the simulator keys come back while
+// the simulator runs.
+void CloseAllWindows(tGroupManager& m, const tMessageRef&) {
+  m.OnCloseAllWindows();
+  m.ShowSimulatorKeysWhileSimulating();
+}
 void SetWindowVisible(tGroupManager& m, const tMessageRef& r) {
   const auto& message = As<tMsgGMSetWindowVisible>(r);
   m.SetWindowVisible(message.Pair(), message.Visible);

@@ -20,6 +20,7 @@ constexpr tInt32Pair kEmptyWindow{0, 0};
 constexpr tInt32Pair kRefusedInFactoryTest[] = {{kGroupDialogs, 11}, {kGroupDialogs, 2057}};
 constexpr tInt32Pair kOpenedOnce[] = {{kGroupDialogs, 10}, {kGroupDialogs, 58}, {kGroupDialogs, 60}};
 constexpr tInt32Pair kPowerWindow{kGroupDialogs, 58};
+constexpr tInt32Pair kSimulatorKeys{kGroupSimulatorKeys, 0};
 
 bool SamePair(const tInt32Pair& a, const tInt32Pair& b) { return a.First == b.First && a.Second == b.Second; }
 
@@ -349,6 +350,16 @@ void tGroupManager::OnCloseAllWindows() {
     tWindowSlot removed = std::move(overlays_[overlayCount_]);
     overlays_[overlayCount_] = tWindowSlot();
   }
+}
+
+void tGroupManager::ShowSimulatorKeysWhileSimulating() {
+  tScope scope(*this);
+  if (!screen_.IsSet() || groupCount_ == 0) return;
+  const bool shown = FindTopOverlay(kSimulatorKeys) >= 0;
+  if (simulating_ && !shown)
+    OpenOverlayDefault(kSimulatorKeys, nullptr);
+  else if (!simulating_ && shown)
+    OnCloseWindow(kSimulatorKeys);
 }
 
 void tGroupManager::SetWindowVisible(const tInt32Pair& pair, uint8_t visible) {

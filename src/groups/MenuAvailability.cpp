@@ -76,7 +76,7 @@ tMenuAvailabilityInputs ReadMenuAvailability() {
   in.OffCourseAlarmOn = alarms.OffCourseOn;
   tPlotterOptions32 options32;
   tPackagePlotter().ReadOptions32(0, options32);
-  in.PlotterOptions32Byte15 = options32.Bytes[15];
+  in.PlotterOptions32Byte15 = options32.chartOption9 ? 1 : 0;
   if (in.Sonar) {
     tPackageSonar sonar;
     for (int32_t bit : {1, 0, 2}) in.TransducerCapabilities += sonar.HasTransducerCapability(bit) ? 1 : 0;

@@ -275,7 +275,7 @@ void tWndMenuItem::FillChartOption14List() {
   tPlotterOptions32 record;
   tPackagePlotter().ReadOptions32(kCurrentChartWindow, record);
   static constexpr int32_t kPhrases[] = {228, 227};
-  FillPhraseList(kPhrases, 2, record.Bytes[14] == 1 ? 1 : 0, StandardWidth175());
+  FillPhraseList(kPhrases, 2, record.chartOption8 ? 1 : 0, StandardWidth175());
 }
 
 void tWndMenuItem::FillChartWindowList2034() {

@@ -21,7 +21,7 @@ enum : int32_t {
   kPhraseChartVersion = 559,
   kPhraseUnknown = 225,
   kPhraseTitle = 889,
-  kPhraseOk = 1397,
+  kSystemInformationPhraseOk = 1397,
   kPhraseCloseHelp = 1021,
 };
 
@@ -31,7 +31,7 @@ constexpr const char* kPlatformText = "WIN32";
 // The version text the event generator keeps while no file gave one.
 constexpr const char* kNoVersionText = "0.0";
 
-tString Phrase(int32_t id, int32_t language) { return tString(GetPhrase(id, language)); }
+tString SystemInformationPhrase(int32_t id, int32_t language) { return tString(GetPhrase(id, language)); }
 
 class tLines {
 public:
@@ -42,14 +42,14 @@ public:
     text_.Append(line);
   }
   void AddLabelled(int32_t label, const tString& value) {
-    tString line = Phrase(label, language_);
+    tString line = SystemInformationPhrase(label, language_);
     line.Append(tString(": "));
     line.Append(value);
     Add(line);
   }
   // An empty value is shown as "unknown".
   void AddLabelledOrUnknown(int32_t label, const tString& value) {
-    AddLabelled(label, value.Length() > 0 ? value : Phrase(kPhraseUnknown, language_));
+    AddLabelled(label, value.Length() > 0 ? value : SystemInformationPhrase(kPhraseUnknown, language_));
   }
   const tString& Text() const { return text_; }
 
@@ -88,10 +88,11 @@ tString BuildSystemInformationText(int32_t language) {
 }
 
 tRef<tWndPopupBox> ShowSystemInformation(tWindow* parent, int32_t language) {
-  const tString buttons[kPopupButtonSlots] = {Phrase(kPhraseOk, language), tString(), tString(), tString()};
-  const tString helps[kPopupButtonSlots] = {Phrase(kPhraseCloseHelp, language), tString(), tString(),
-                                            tString()};
-  return NewChildWindow<tWndPopupBox>(parent, Phrase(kPhraseTitle, language),
+  const tString buttons[kPopupButtonSlots] = {SystemInformationPhrase(kSystemInformationPhraseOk, language),
+                                              tString(), tString(), tString()};
+  const tString helps[kPopupButtonSlots] = {SystemInformationPhrase(kPhraseCloseHelp, language), tString(),
+                                            tString(), tString()};
+  return NewChildWindow<tWndPopupBox>(parent, SystemInformationPhrase(kPhraseTitle, language),
                                       BuildSystemInformationText(language), kInformationIcon, 0, true,
                                       int16_t(1), buttons, false, false, helps);
 }

@@ -334,6 +334,10 @@ void tWndMenu::DrawFrame(bool filled, int32_t, int16_t bottom, int32_t, bool, in
   tPackageGraphics& g = *Graphics;
   if (bottom < Y) bottom = Bottom;
   const bool focused = PaintFlags[0] != 0;
+  // The whole box is painted whatever clip the last window drawn left
+  // behind: a menu opened over another menu's line would otherwise show the
+  // page through its body.
+  g.SetClipRect({X, Y, Right, bottom});
   if (filled) {
     g.SetColour(kSlotFill, focused ? kBodyFocused : kBodyPlain);
     g.DrawBox(X + 31, Y + 2, Right - 1, bottom - 1, kBoxFilled);

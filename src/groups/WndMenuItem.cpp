@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "graphics/HelpTextBox.h"
 #include "graphics/Layout.h"
 #include "graphics/PackageGraphics.h"
 #include "groups/InterfaceGroupManager.h"
@@ -37,6 +38,10 @@ constexpr int16_t kSubMenuMark = 5;
 constexpr int16_t kLeftPart = 28;
 constexpr int16_t kCaptionX = 33;
 constexpr int16_t kCaptionY = 3;
+// Room a list needs beside its widest entry: the text's inset and the arrow
+// button; a value label's gap before its right-aligned text.
+constexpr int16_t kListValuePadding = 29;
+constexpr int16_t kLabelValuePadding = 4;
 
 // Standard sizes of the layout table.
 constexpr uint32_t kSizeList = 6;
@@ -48,7 +53,7 @@ constexpr uint32_t kSizeList250 = 10;
 // Colour indices and box styles of a line.
 constexpr int32_t kBoxFocusedFill = 2;
 constexpr int32_t kBoxMarkedFill = 3;
-constexpr int32_t kBoxFilled = 0;
+constexpr int32_t kWndMenuItemBoxFilled = 0;
 constexpr int32_t kLeftPartFocused = 201;
 constexpr int32_t kLeftPartPlain = 202;
 constexpr int32_t kSeparatorColour = 100;
@@ -125,7 +130,36 @@ void tWndMenuItem::OnEvent(int32_t event) {
 
 void tWndMenuItem::OnOptionsChanged() {
   if (ValueGetter && CheckBox) CheckBox->Ticked = (this->*ValueGetter)() ? 1 : 0;
-  if (Fill && RefillOnChange) (this->*Fill)();
+  if (Fill && RefillOnChange) RunFill();
+}
+
+void tWndMenuItem::RunFill() {
+  (this->*Fill)();
+  FitValueColumn();
+}
+
+int16_t tWndMenuItem::TextWidth(int32_t font, const tString& text) const {
+  tShortPair size{0, 0};
+  if (Graphics) Graphics->GetTextWidth(font, text, false, size);
+  return size.first;
+}
+
+// A value is never cut: the list or the label grows to the left, keeping its
+// right edge, until its widest value fits in the font it is drawn in. The
+// menu then measures the line with the wider control.
+void tWndMenuItem::FitValueColumn() {
+  if (List) {
+    int32_t widest = 0;
+    for (int16_t i = 0; i < List->GetItemCount(); ++i)
+      widest = std::max<int32_t>(widest, TextWidth(List->ListFont, List->List.GetItemText(i)));
+    if (widest + kListValuePadding > List->Width) SetListWidth(int16_t(widest + kListValuePadding));
+  }
+  if (ValueLabel) {
+    const int32_t needed = TextWidth(ValueLabel->FontId, ValueLabel->Caption) + kLabelValuePadding;
+    if (needed > ValueLabel->Width)
+      ValueLabel->SetRect(PackPoint(ValueLabel->X2 - needed + 1, ValueLabel->Y1),
+                          PackPoint(ValueLabel->X2, ValueLabel->Y2));
+  }
 }
 
 // --- controls
@@ -221,6 +255,7 @@ void tWndMenuItem::OpenFromPopup() {
       CreateDropDown();
       owner->OnDropDownSelected(tRef<tControl>(List), index);
       SetListWidth125();
+      FitValueColumn();
       break;
     case kLineSlider:
       CreateSlider();
@@ -230,6 +265,7 @@ void tWndMenuItem::OpenFromPopup() {
     case kLineValue:
       CreateValueLabel();
       owner->OnControlHook9(tRef<tControl>(ValueLabel), index);
+      FitValueColumn();
       break;
     default: break;
   }
@@ -256,7 +292,7 @@ void tWndMenuItem::OpenFromTable(const tMenuDefinition& d) {
     case kLineValue: CreateValueLabel(); break;
     default: return;
   }
-  if (Fill) (this->*Fill)();
+  if (Fill) RunFill();
 }
 
 void tWndMenuItem::Measure() {
@@ -444,7 +480,7 @@ void tWndMenuItem::Draw() {
     g.DrawBox(X, Y, X + kLeftPart, Bottom, style);
   } else {
     g.SetColour(kSlotFill, focused ? kLeftPartFocused : kLeftPartPlain);
-    g.DrawBox(X, Y, X + kLeftPart, Bottom, kBoxFilled);
+    g.DrawBox(X, Y, X + kLeftPart, Bottom, kWndMenuItemBoxFilled);
   }
   g.SetColour(kSlotFill, kLineFill);
   if (Kind == kLineSeparator) {
@@ -483,8 +519,8 @@ void tWndMenuItem::Draw() {
     if (Kind == kLineSlider && Slider) text = SliderText(Slider->GetValue());
     if (Kind == kLineList && List && marked) text = List->GetSelectedText();
     if (text.Length() == 0) text = Help;
-    // No scrolling-text drawer exists yet: the text is drawn once, clipped
-    // to the line.
-    if (text.Length() != 0) g.DrawText(X + kCaptionX, Y + kCaptionY, text, kTextTopLeft, 0);
+    // In a box beside the line (above it, or below at the screen's top), so
+    // that the line itself stays readable.
+    if (text.Length() != 0) DrawHelpTextBox(g, text, {X, Y}, {Right, Bottom}, kMenuFont, false);
   }
 }

@@ -337,6 +337,10 @@ protected:
 private:
   void OpenFromPopup();
   void OpenFromTable(const tMenuDefinition& definition);
+  // Runs the fill, then fits the value column to what it filled in.
+  void RunFill();
+  void FitValueColumn();
+  int16_t TextWidth(int32_t font, const tString& text) const;
   void Measure();
   bool HasUsableList() const;
   void ApplyAvailability();

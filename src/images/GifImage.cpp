@@ -11,13 +11,13 @@
 
 namespace {
 
-constexpr int32_t kLargestSide = 32767;  // a pixel buffer keeps 16-bit sizes
+constexpr int32_t kGifImageLargestSide = 32767;  // a pixel buffer keeps 16-bit sizes
 constexpr int32_t kTableSize = 4096;
 constexpr int32_t kStackSize = 8192;
 constexpr int32_t kPassStart[4] = {0, 4, 2, 1};
 constexpr int32_t kPassStep[4] = {8, 8, 4, 2};
 
-uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+uint16_t GifImageLe16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 
 // The file's bytes with a read position; reads never pass the end.
 struct tGifReader {
@@ -265,12 +265,12 @@ GifFrame* DecodeGifData(const uint8_t* data, size_t size) {
     } else if (byte == 0x2C) {
       const uint8_t* descriptor;
       if (!reader.Take(9, descriptor)) return first;
-      GifFrame* frame = NewFrame(Le16(descriptor + 4), Le16(descriptor + 6));
+      GifFrame* frame = NewFrame(GifImageLe16(descriptor + 4), GifImageLe16(descriptor + 6));
       if (!frame) return first;
       (last ? last->Next : first) = frame;
       last = frame;
-      frame->Left = Le16(descriptor);
-      frame->Top = Le16(descriptor + 2);
+      frame->Left = GifImageLe16(descriptor);
+      frame->Top = GifImageLe16(descriptor + 2);
       frame->Delay = delay;
       frame->Disposal = disposal;
       frame->LoopCount = loopCount;
@@ -356,7 +356,8 @@ bool ComposeFrames(tSkinImage& record, GifFrame* frames, int32_t& requestedWidth
     if (f->Left + f->Width > canvasWidth) canvasWidth = f->Left + f->Width;
     if (f->Top + f->Height > canvasHeight) canvasHeight = f->Top + f->Height;
   }
-  if (canvasWidth < 1 || canvasHeight < 1 || canvasWidth > kLargestSide || canvasHeight > kLargestSide)
+  if (canvasWidth < 1 || canvasHeight < 1 || canvasWidth > kGifImageLargestSide ||
+      canvasHeight > kGifImageLargestSide)
     return false;
   const int32_t w = int32_t(canvasWidth), h = int32_t(canvasHeight), area = w * h;
 

@@ -21,9 +21,9 @@ extern "C" {
 namespace {
 
 constexpr int32_t kFileBufferSize = 4096;
-constexpr int32_t kLargestSide = 32767;          // a pixel buffer keeps 16-bit sizes
-constexpr int64_t kLargestSourceArea = 1 << 26;  // what a picture may claim before we decode it
-constexpr int32_t kLargestScanCount = 500;       // progressive files beyond this are hostile
+constexpr int32_t kJpegImageLargestSide = 32767;  // a pixel buffer keeps 16-bit sizes
+constexpr int64_t kLargestSourceArea = 1 << 26;   // what a picture may claim before we decode it
+constexpr int32_t kLargestScanCount = 500;        // progressive files beyond this are hostile
 constexpr long kLibraryMemoryLimit = 256L << 20;
 constexpr int32_t kLargestEncodeBlock = 32 << 20;
 
@@ -251,7 +251,8 @@ bool RunDecode(tDecodeJob& job) {
     job.Width = sourceWidth;
     job.Height = sourceHeight;
   }
-  if (job.Width > kLargestSide || job.Height > kLargestSide) ERREXIT(cinfo, JERR_IMAGE_TOO_BIG);
+  if (job.Width > kJpegImageLargestSide || job.Height > kJpegImageLargestSide)
+    ERREXIT(cinfo, JERR_IMAGE_TOO_BIG);
   const int64_t bytes = int64_t(job.Bits) * job.Width / 8 * job.Height;
   if (!AllocateOutput(job, bytes)) ERREXIT1(cinfo, JERR_OUT_OF_MEMORY, 0);
   uint8_t* base = reinterpret_cast<uint8_t*>(job.Pixels->Get());

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr uint32_t kLargestSide = 32767;              // sizes are kept in 16 bits
+constexpr uint32_t kPngImageLargestSide = 32767;      // sizes are kept in 16 bits
 constexpr uint64_t kLargestArea = uint64_t(1) << 24;  // what a picture may claim before we decode it
 
 struct tPngJob {
@@ -62,7 +62,7 @@ bool ReadRows(tPngJob& job) {
     FreeRows(job);
     return false;
   }
-  png_set_user_limits(job.Png, kLargestSide, kLargestSide);
+  png_set_user_limits(job.Png, kPngImageLargestSide, kPngImageLargestSide);
   png_set_chunk_malloc_max(job.Png, 8u << 20);
   png_set_read_fn(job.Png, &job, ReadFromMemory);
   job.Position = 8;

@@ -7,7 +7,7 @@
 
 namespace {
 
-int32_t NextLine(int32_t index) { return index + 1 >= kTraceLineCount ? 0 : index + 1; }
+int32_t TraceSerialNextLine(int32_t index) { return index + 1 >= kTraceLineCount ? 0 : index + 1; }
 
 bool SerialTraceOn() { return DebugOptions[1].load(std::memory_order_relaxed) != 0; }
 
@@ -23,7 +23,7 @@ void DrainTraceToSerial() {
   while (TraceRing.readIndex != TraceRing.writeIndex) {
     const char* line = TraceRing.lines[TraceRing.readIndex];
     Serial.Send(0, line, static_cast<int32_t>(std::strlen(line)));
-    TraceRing.readIndex = NextLine(TraceRing.readIndex);
+    TraceRing.readIndex = TraceSerialNextLine(TraceRing.readIndex);
   }
   LeaveKernelLock();
 }

@@ -5,18 +5,23 @@
 #include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <random>
+#include <string>
 
 #include "device/ModelTable.h"
 #include "device/ProductStubs.h"
 #include "kernel/FileNames.h"
 #include "kernel/Maths.h"
 #include "kernel/Time.h"
+#include "kernel/Trace.h"
 #include "kernel/UnitOptions.h"
 #include "n2k/Vekt2kHost.h"
 #include "n2k/stack/N2kApi.h"
 #include "n2k/stack/N2kServices.h"
 #include "platform/CanTcpLink.h"
+#include "platform/IniFile.h"
 
 namespace {
 
@@ -62,6 +67,20 @@ void SetText(char out[32], const char* text) {
 
 bool IsSiblingBrand(int32_t brand) { return brand == 5 || brand == 6; }
 
+constexpr const char* kSerialSection = "NMEA 2000";
+constexpr const char* kSerialKey = "SerialNumber";
+constexpr uint32_t kMostDrawnSerial = 32767;
+
+// A decimal number from 1 to 2^31 - 1, nothing else on the line.
+bool ParseSerial(const std::string& text, uint32_t& serial) {
+  if (text.empty() || text.size() > 10 || text.find_first_not_of("0123456789") != std::string::npos)
+    return false;
+  const unsigned long long value = std::strtoull(text.c_str(), nullptr, 10);
+  if (value < 1 || value > 0x7FFFFFFF) return false;
+  serial = static_cast<uint32_t>(value);
+  return true;
+}
+
 }  // namespace
 
 uint16_t tVekt2k::ManufacturerCodeOfBrand(int32_t brand) {
@@ -74,6 +93,27 @@ uint32_t tVekt2k::UniqueNumberOfBrand(int32_t brand) {
   for (const tVekt2kBrandIdentity& row : kVekt2kBrandIdentities)
     if (row.Brand == brand) return row.UniqueNumber;
   return 0;
+}
+
+uint32_t tVekt2k::UniqueNumberOfSerial(int32_t brand, uint32_t serial) {
+  const uint32_t low = IsSiblingBrand(brand) ? serial % 32768 : serial % 100000;
+  return (UniqueNumberOfBrand(brand) | low) & 0x1FFFFF;
+}
+
+uint32_t tVekt2k::OwnSerialNumber(const char* iniPath) {
+  platform::tIniFile ini;
+  const bool named = iniPath != nullptr && iniPath[0] != '\0';
+  if (named) ini.Load(iniPath);
+  uint32_t serial = 0;
+  if (ParseSerial(ini.Get(kSerialSection, kSerialKey, ""), serial)) return serial;
+  std::random_device source;
+  serial = std::uniform_int_distribution<uint32_t>(1, kMostDrawnSerial)(source);
+  if (named) {
+    ini.Set(kSerialSection, kSerialKey, std::to_string(serial));
+    // Not kept: the unit runs with this number and draws again next time.
+    if (!ini.Save(iniPath)) DebugPrint("NMEA 2000: the serial number could not be kept in %s\n", iniPath);
+  }
+  return serial;
 }
 
 uint16_t tVekt2k::ProductCodeOfName(const char* productName) {
@@ -118,8 +158,10 @@ tVekt2k::tVekt2k() {
   const uint16_t manufacturer = ManufacturerCodeOfBrand(brand);
   const uint16_t productCode = ProductCodeOfName(GetProductName());
 
-  // Where the bus program is may be set in the program's ".ini".
+  // Where the bus program is may be set in the program's ".ini", and the
+  // unit's serial number is kept there.
   LoadCanTcpSettings(IniFileName);
+  serialNumber_ = OwnSerialNumber(IniFileName);
   CanSetTimeHook(&GetMilliseconds);
   N2kInit();
 
@@ -135,7 +177,8 @@ tVekt2k::tVekt2k() {
   productInfo_.LoadEquivalency = 1;
 
   const tVekt2kSourceSettings& own = settings_.Sources[0];
-  const uint32_t low = (UniqueNumberOfBrand(brand) & 0x1FFFFF) | (static_cast<uint32_t>(manufacturer) << 21);
+  const uint32_t low =
+      UniqueNumberOfSerial(brand, serialNumber_) | (static_cast<uint32_t>(manufacturer) << 21);
   const uint32_t high =
       kVekt2kNameHighBase | own.DeviceInstance | (static_cast<uint32_t>(own.SystemInstance & 0x0F) << 24);
   N2kNameBytes((static_cast<uint64_t>(high) << 32) | low, ownSource_.Name);
@@ -144,7 +187,7 @@ tVekt2k::tVekt2k() {
   WriteModelId(GetProductName(), productInfo_.ModelId);
   WriteSoftwareVersion(brand, productInfo_.SoftwareVersion);
   productInfo_.ProductCode = productCode;
-  WriteSerialCode(brand, 0, productInfo_.SerialCode);
+  WriteSerialCode(brand, static_cast<int32_t>(serialNumber_), productInfo_.SerialCode);
 
   N2kSetProductInfo(&ownSource_, &productInfo_, 1);
   N2kSetMainSource(0, 0);

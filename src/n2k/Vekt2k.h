@@ -1,11 +1,12 @@
 #pragma once
 // The unit's NMEA 2000 node: its identity on the bus (the NAME and the
-// product information, both derived from the emulated model), its network
-// settings, and the per-tick schedule that drives the stack. The least node
-// so far: it starts the stack with source 0 (which registers its product
-// information, so requests for it and for the PGN lists are answered) and
-// runs the stack's timers, port service and transmit pass; the services,
-// the receive and transmit sides and the device list come later.
+// product information, both derived from the emulated model and the unit's
+// serial number), its network settings, and the per-tick schedule that
+// drives the stack. The least node so far: it starts the stack with source
+// 0 (which registers its product information, so requests for it and for
+// the PGN lists are answered) and runs the stack's timers, port service and
+// transmit pass; the services, the receive and transmit sides and the
+// device list come later.
 //
 // Created once by the "Vekt2k" task (CreateNmea2000Node) and never
 // destroyed while the program runs. Runs on the "Vekt2k" task; every call
@@ -73,6 +74,7 @@ public:
   uint8_t GetOwnAddress(int32_t source) const;
   const N2kProductInfo& GetProductInfo() const { return productInfo_; }
   const N2kSourceDescriptor& GetSourceDescriptor() const { return ownSource_; }
+  uint32_t GetSerialNumber() const { return serialNumber_; }
   const tVekt2kNetworkSettings& GetSettings() const { return settings_; }
   int32_t Countdown(eCountdown which) const { return countdowns_[which]; }
   // Called by the factory reset after the stored settings (record 168) were
@@ -89,6 +91,16 @@ public:
 
   static uint16_t ManufacturerCodeOfBrand(int32_t brand);
   static uint32_t UniqueNumberOfBrand(int32_t brand);
+  // The NAME's unique number of a unit with that serial number: the brand's
+  // number with the serial's low part (mod 32768 for brands 5 and 6, else
+  // mod 100000). Serial 0 gives the brand's number.
+  static uint32_t UniqueNumberOfSerial(int32_t brand, uint32_t serial);
+  // The unit's serial number, [NMEA 2000] SerialNumber of the ".ini" at
+  // iniPath. A unit without one (or with one that is no number from 1 up)
+  // draws one from 1 to 32767, a range in which the NAME and the product
+  // information show the same number for every brand, and keeps it there,
+  // so that two units on one bus have NAMEs of their own.
+  static uint32_t OwnSerialNumber(const char* iniPath);
   static uint16_t ProductCodeOfName(const char* productName);
   // The four texts of the product information, blank-padded to 31
   // characters (a longer text is cut there; of the product name in the
@@ -99,6 +111,7 @@ public:
 
 private:
   int32_t countdowns_[kCountdownCount] = {};
+  uint32_t serialNumber_ = 0;
   uint32_t lastProductRequest_ = 0;
   N2kSourceDescriptor ownSource_;
   N2kProductInfo productInfo_;

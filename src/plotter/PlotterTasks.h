@@ -1,14 +1,13 @@
 #pragma once
-// Entries of the plotter's tasks in the task table, until the plotter is
-// built here.
+// Entries of the plotter's tasks in the task table. The drawing worker's
+// entry is tPlotter::DrawingTask (Plotter.h).
 
-class tPlotter {
-public:
-  // "PlotterDrawing": draws the plotter's own layer kinds.
-  static void DrawingTask(void* argument);
-};
+#include "plotter/Plotter.h"
 
-// "Plotter": package 15.
+// "Plotter": package 15. Registers the plotter's own layer kinds and the
+// package, then takes the layer jobs, their aborts and the layer owners'
+// answers.
 void PlotterTask(void* argument);
-// "Overlay Data": loads and saves the overlay file.
+// "Overlay Data": loads and saves the overlay file (a stand-in until the
+// data overlays are built).
 void OverlayDataTask(void* argument);

@@ -21,6 +21,7 @@
 #include "platform/IniFile.h"
 #include "platform/ManualResetEvent.h"
 #include "platform/PngImage.h"
+#include "shell/KeyHelp.h"
 #include "shell/SkinResources.h"
 #include "shell/WindowMail.h"
 
@@ -239,7 +240,7 @@ bool tSkinWindow::Create(const tSkinWindowOptions& options) {
   SetScreenInvalidateHook(InvalidateScreenArea);
   CreateScreenBuffer();
   if (!StretchMode) Buttons.CreateKeyButtons();
-  Host.SetDragAreas([this](int x, int y) { return Buttons.ButtonAt(x, y) < 0; });
+  Host.SetDragAreas([this](int x, int y) { return Buttons.ButtonAt(x, y) < 0 && !OnKeyHelp(x, y); });
   if (!StretchMode && !skinRgba_.empty())
     Shaped = Host.SetShape(CreateRegionFromBitmap(skinRgba_.data(), kSkinWidth, kSkinHeight, kSkinColourKey,
                                                   kSkinKeyTolerance, FrameExtraX, FrameExtraY));
@@ -298,10 +299,19 @@ void tSkinWindow::HandleEvent(const platform::tHostEvent& event) {
         Command(kCommandExit);
         break;
       }
+      if (KeyHelpTakesKeyDown(event.VirtualKey)) break;
       Buttons.KeyDown(event.VirtualKey, event.Repeat);
       break;
-    case eHostEvent::KeyUp: Buttons.KeyUp(event.VirtualKey); break;
+    case eHostEvent::KeyUp:
+      if (!KeyHelpTakesKeyUp(event.VirtualKey)) Buttons.KeyUp(event.VirtualKey);
+      break;
     case eHostEvent::MouseDown: {
+      // A click closes the key help and reaches no key.
+      if (keyHelpShown_) {
+        keyHelpTakesMouseUp_ = true;
+        ShowKeyHelp(false);
+        break;
+      }
       int button = Buttons.ButtonAt(event.X, event.Y);
       if (button >= 0)
         Buttons.MouseDown(button);
@@ -310,7 +320,12 @@ void tSkinWindow::HandleEvent(const platform::tHostEvent& event) {
       break;
     }
     case eHostEvent::MouseMove: Buttons.MouseMove(event.X, event.Y); break;
-    case eHostEvent::MouseUp: Buttons.MouseUp(event.X, event.Y); break;
+    case eHostEvent::MouseUp:
+      if (keyHelpTakesMouseUp_)
+        keyHelpTakesMouseUp_ = false;
+      else
+        Buttons.MouseUp(event.X, event.Y);
+      break;
     case eHostEvent::DragAreaClick:
       if (hasLastDragClick_ && event.Milliseconds - lastDragClick_ <= kDoubleClickMilliseconds) {
         hasLastDragClick_ = false;
@@ -341,7 +356,7 @@ void tSkinWindow::Command(int command) {
       tGroupManager::RequestRedraw(2);
       break;
     }
-    case kCommandKeyHelp: Host.ShowMessage(kKeyHelpTitle, kKeyHelpText); break;
+    case kCommandKeyHelp: ShowKeyHelp(!keyHelpShown_); break;
     case kCommandExit: RequestShutdown(); break;
     default: break;
   }
@@ -368,32 +383,131 @@ void tSkinWindow::ToggleDisplayMode() {
   Paint();
 }
 
+namespace {
+
+// A rectangle of the skin where the layout puts it in the window.
+platform::tHostRect OnWindow(double scale, int originX, int originY, int skinX, int skinY, int w, int h) {
+  int x0 = originX + int(skinX * scale), y0 = originY + int(skinY * scale);
+  int x1 = originX + int((skinX + w) * scale), y1 = originY + int((skinY + h) * scale);
+  return platform::tHostRect{x0, y0, std::max(1, x1 - x0), std::max(1, y1 - y0)};
+}
+
+// The key help panel's parts, in skin pixels.
+constexpr int kHelpPadding = 16;
+constexpr int kHelpTitleHeight = 26;
+constexpr int kHelpButtonWidth = 64;
+constexpr int kHelpButtonHeight = 24;
+constexpr int kHelpBorder = 2;
+
+}  // namespace
+
+void tSkinWindow::DrawStatusText(const tLayout& layout, int skinX, int skinY, const std::string& text,
+                                 uint8_t r, uint8_t g, uint8_t b) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    unsigned char ch = static_cast<unsigned char>(text[i]);
+    if (ch < 32 || ch > 126) ch = '?';
+    platform::tHostRect glyph{(ch - 32) * shell::kStatusGlyphWidth, 0, shell::kStatusGlyphWidth,
+                              shell::kStatusGlyphHeight};
+    Host.DrawTextureTinted(
+        statusFontTexture_, glyph,
+        OnWindow(layout.Scale, layout.OriginX, layout.OriginY, skinX + int(i) * shell::kStatusGlyphWidth,
+                 skinY, shell::kStatusGlyphWidth, shell::kStatusGlyphHeight),
+        r, g, b);
+  }
+}
+
 void tSkinWindow::DrawStatusLines(double scale, int originX, int originY) {
   char lines[kStatusLineCount][kStatusLineSize];
   int count = GetStatusLines(lines);
   if (count == 0 || statusFontTexture_ < 0) return;
-  auto at = [&](int skinX, int skinY, int w, int h) {
-    int x0 = originX + int(skinX * scale), y0 = originY + int(skinY * scale);
-    int x1 = originX + int((skinX + w) * scale), y1 = originY + int((skinY + h) * scale);
-    return platform::tHostRect{x0, y0, std::max(1, x1 - x0), std::max(1, y1 - y0)};
-  };
+  tLayout layout;
+  layout.Scale = scale;
+  layout.OriginX = originX;
+  layout.OriginY = originY;
   for (int n = 0; n < count; ++n) {
     int length = int(strnlen(lines[n], kStatusLineSize));
     int y = kScreenTop + shell::kStatusGlyphHeight * n;
     // Black text on white, as a device context draws by default.
-    Host.FillRect(at(kScreenLeft, y, length * shell::kStatusGlyphWidth, shell::kStatusGlyphHeight), 255, 255,
-                  255);
-    for (int i = 0; i < length; ++i) {
-      unsigned char ch = static_cast<unsigned char>(lines[n][i]);
-      if (ch < 32 || ch > 126) ch = '?';
-      platform::tHostRect glyph{(ch - 32) * shell::kStatusGlyphWidth, 0, shell::kStatusGlyphWidth,
-                                shell::kStatusGlyphHeight};
-      Host.DrawTextureTinted(statusFontTexture_, glyph,
-                             at(kScreenLeft + i * shell::kStatusGlyphWidth, y, shell::kStatusGlyphWidth,
-                                shell::kStatusGlyphHeight),
-                             0, 0, 0);
-    }
+    Host.FillRect(OnWindow(scale, originX, originY, kScreenLeft, y, length * shell::kStatusGlyphWidth,
+                           shell::kStatusGlyphHeight),
+                  255, 255, 255);
+    DrawStatusText(layout, kScreenLeft, y, std::string(lines[n], size_t(length)), 0, 0, 0);
   }
+}
+
+platform::tHostRect tSkinWindow::KeyHelpPanel() const {
+  size_t widest = std::string(kKeyHelpTitle).size();
+  const std::vector<std::string> lines = KeyHelpLines();
+  for (const std::string& line : lines) widest = std::max(widest, line.size());
+  const int width = int(widest) * shell::kStatusGlyphWidth + 2 * kHelpPadding;
+  const int height = kHelpTitleHeight + kHelpPadding / 2 + int(lines.size()) * shell::kStatusGlyphHeight +
+                     kHelpPadding + kHelpButtonHeight + kHelpPadding / 2;
+  // Over the middle of the screen.
+  return {kScreenLeft + (FrameWidth - width) / 2, kScreenTop + (FrameHeight - height) / 2, width, height};
+}
+
+bool tSkinWindow::OnKeyHelp(int x, int y) {
+  if (!keyHelpShown_) return false;
+  const tLayout layout = Layout();
+  const platform::tHostRect p = KeyHelpPanel();
+  const platform::tHostRect on =
+      OnWindow(layout.Scale, layout.OriginX, layout.OriginY, p.X, p.Y, p.Width, p.Height);
+  return x >= on.X && x < on.X + on.Width && y >= on.Y && y < on.Y + on.Height;
+}
+
+void tSkinWindow::DrawKeyHelp(const tLayout& layout) {
+  const platform::tHostRect p = KeyHelpPanel();
+  auto fill = [&](int x, int y, int w, int h, uint8_t r, uint8_t g, uint8_t b) {
+    Host.FillRect(OnWindow(layout.Scale, layout.OriginX, layout.OriginY, x, y, w, h), r, g, b);
+  };
+  fill(p.X, p.Y, p.Width, p.Height, 200, 204, 212);
+  fill(p.X + kHelpBorder, p.Y + kHelpBorder, p.Width - 2 * kHelpBorder, p.Height - 2 * kHelpBorder, 28, 34,
+       46);
+  fill(p.X + kHelpBorder, p.Y + kHelpBorder, p.Width - 2 * kHelpBorder, kHelpTitleHeight - kHelpBorder, 52,
+       76, 120);
+  const int titleY = p.Y + (kHelpTitleHeight - shell::kStatusGlyphHeight) / 2 + 1;
+  DrawStatusText(layout, p.X + kHelpPadding / 2, titleY, kKeyHelpTitle, 255, 255, 255);
+  int y = p.Y + kHelpTitleHeight + kHelpPadding / 2;
+  for (const std::string& line : KeyHelpLines()) {
+    DrawStatusText(layout, p.X + kHelpPadding, y, line, 232, 236, 240);
+    y += shell::kStatusGlyphHeight;
+  }
+  // The dialog's one button.
+  const int buttonX = p.X + (p.Width - kHelpButtonWidth) / 2, buttonY = y + kHelpPadding;
+  fill(buttonX, buttonY, kHelpButtonWidth, kHelpButtonHeight, 200, 204, 212);
+  fill(buttonX + 1, buttonY + 1, kHelpButtonWidth - 2, kHelpButtonHeight - 2, 64, 88, 136);
+  DrawStatusText(layout, buttonX + (kHelpButtonWidth - 2 * shell::kStatusGlyphWidth) / 2,
+                 buttonY + (kHelpButtonHeight - shell::kStatusGlyphHeight) / 2, "OK", 255, 255, 255);
+}
+
+void tSkinWindow::ShowKeyHelp(bool show) {
+  if (show && statusFontTexture_ < 0) {
+    // Without the status font the window system's message box says it.
+    std::string text;
+    for (const std::string& line : KeyHelpLines()) text += line + "\n";
+    Host.ShowMessage(kKeyHelpTitle, text);
+    return;
+  }
+  if (keyHelpShown_ == show) return;
+  keyHelpShown_ = show;
+  Paint();
+}
+
+// ENTER, EXIT and SPACE close the help; every key pressed while it shows is
+// its own, up to the key's release.
+bool tSkinWindow::KeyHelpTakesKeyDown(int virtualKey) {
+  if (!keyHelpShown_) return false;
+  if (std::find(keyHelpKeys_.begin(), keyHelpKeys_.end(), virtualKey) == keyHelpKeys_.end())
+    keyHelpKeys_.push_back(virtualKey);
+  if (virtualKey == 13 || virtualKey == 27 || virtualKey == 32) ShowKeyHelp(false);
+  return true;
+}
+
+bool tSkinWindow::KeyHelpTakesKeyUp(int virtualKey) {
+  const auto held = std::find(keyHelpKeys_.begin(), keyHelpKeys_.end(), virtualKey);
+  if (held == keyHelpKeys_.end()) return false;
+  keyHelpKeys_.erase(held);
+  return true;
 }
 
 tSkinWindow::tLayout tSkinWindow::Layout() {
@@ -448,6 +562,7 @@ void tSkinWindow::Paint() {
       }
   }
   DrawStatusLines(layout.Scale, layout.OriginX, layout.OriginY);
+  if (keyHelpShown_) DrawKeyHelp(layout);
   Host.Present();
   wholeWindowPainted_ = true;
 }
@@ -456,7 +571,8 @@ void tSkinWindow::PaintScreen() {
   if (!Host.IsOpen()) return;
   // Without a kept picture (another renderer, or nothing painted yet) the
   // whole window is drawn.
-  if (!wholeWindowPainted_ || !Host.KeepsFrame()) {
+  // The key help lies over the screen: it is drawn again over a new frame.
+  if (!wholeWindowPainted_ || !Host.KeepsFrame() || keyHelpShown_) {
     Paint();
     return;
   }

@@ -11,7 +11,10 @@
 // it.
 //
 // The window has no menu bar; PC shortcuts give its commands: Ctrl+C screen
-// copy, Ctrl+K key help, Ctrl+Q exit.
+// copy, Ctrl+K key help, Ctrl+Q exit. The key help is a panel the window
+// draws over the face in its status font: while it shows, the PC keys and
+// clicks close it instead of reaching the unit (ENTER, EXIT or SPACE, a click,
+// or Ctrl+K again).
 
 #include <cstdint>
 #include <memory>
@@ -32,10 +35,6 @@ inline constexpr int kCommandKeyHelp = 40009;
 inline constexpr int kCommandExit = 40011;
 
 inline constexpr const char* kPositionSection = "WINDOW POSITION";
-inline constexpr const char* kKeyHelpTitle = "Key Help";
-inline constexpr const char* kKeyHelpText =
-    "ENT\t\tEnter\nEXIT\t\tEsc\nPAGES\t\tF1\nMENU\t\tF2\nWPT\t\tF3\nZOUT\t\t- (Number pad minus)\n"
-    "ZIN\t\t+ (Number pad plus)\nPWR\t\tEnd\n\nThe arrow keys control the arrow rocker key.";
 
 struct tSkinWindowOptions {
   std::string ProductName;   // empty: the model table's product name
@@ -87,6 +86,10 @@ public:
 
   void Command(int command);
   void ToggleDisplayMode();
+  void ShowKeyHelp(bool show);
+  bool KeyHelpShown() const { return keyHelpShown_; }
+  // The key help panel on the skin (skin coordinates).
+  platform::tHostRect KeyHelpPanel() const;
   // Paints the whole window: skin, screen, keys and status lines.
   void Paint();
   // Paints what a presented frame changes: the screen area and the status
@@ -120,6 +123,15 @@ private:
   tLayout Layout();
   bool LoadImages();
   void DrawStatusLines(double scale, int originX, int originY);
+  // Text of the status font at a skin position, in a colour.
+  void DrawStatusText(const tLayout& layout, int skinX, int skinY, const std::string& text, uint8_t r,
+                      uint8_t g, uint8_t b);
+  void DrawKeyHelp(const tLayout& layout);
+  // A key or click while the key help shows; true when it was the help's.
+  bool KeyHelpTakesKeyDown(int virtualKey);
+  bool KeyHelpTakesKeyUp(int virtualKey);
+  // The window point lies on the key help panel.
+  bool OnKeyHelp(int x, int y);
 
   std::vector<uint8_t> skinRgba_;
   int skinTexture_ = -1;
@@ -129,6 +141,10 @@ private:
   uint32_t lastDragClick_ = 0;
   bool hasLastDragClick_ = false;
   bool wholeWindowPainted_ = false;
+  bool keyHelpShown_ = false;
+  // Keys pressed while the key help showed: their release is the help's too.
+  std::vector<int> keyHelpKeys_;
+  bool keyHelpTakesMouseUp_ = false;
 };
 
 // Builds the window and runs its loop until the firmware has shut down,

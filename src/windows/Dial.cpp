@@ -68,13 +68,17 @@ tDial::tDial(uint32_t size, const tRef<tPackageGraphics>& graphics)
 }
 
 int32_t tDial::SweepAngle() const {
-  const int32_t start = Info.AngleStart, end = Info.AngleEnd;
+  // In 64 bits: the angles come from a dial file, whose hostile values
+  // would overflow the difference; the callers limit the sweep anyway.
+  const int64_t start = Info.AngleStart, end = Info.AngleEnd;
+  int64_t sweep;
   switch (SweepMode) {
-    case 0: return start == end ? 0 : end - start + 360;
-    case 1: return start - end;
-    case 2: return end - start;
-    default: return start == end ? 0 : start - end + 360;
+    case 0: sweep = start == end ? 0 : end - start + 360; break;
+    case 1: sweep = start - end; break;
+    case 2: sweep = end - start; break;
+    default: sweep = start == end ? 0 : start - end + 360; break;
   }
+  return static_cast<int32_t>(std::clamp<int64_t>(sweep, INT32_MIN, INT32_MAX));
 }
 
 bool tDial::AngleOnDial(int32_t a) const {

@@ -18,16 +18,16 @@ constexpr int32_t kSymbolsHelpPhrase = 693;
 
 constexpr int32_t kBoxValue = 29;
 constexpr int32_t kBoxValueEditing = 31;
-constexpr int32_t kBoxFocusFrame = 15;
-constexpr int32_t kBoxFocusStipple = 38;
+constexpr int32_t kDropDownBoxFocusFrame = 15;
+constexpr int32_t kDropDownBoxFocusStipple = 38;
 constexpr int32_t kBoxArrowButton = 30;
 constexpr int32_t kBoxGrid = 26;
 constexpr int32_t kBoxSelectedCell = 2;
-constexpr int32_t kFocusColour = 212;
+constexpr int32_t kDropDownFocusColour = 212;
 constexpr int32_t kImageArrow = 484;
 constexpr int32_t kImageArrowFocused = 485;
 
-int16_t HorizontalMargin() {
+int16_t DropDownHorizontalMargin() {
   int16_t x = 0, y = 0;
   GetStandardMargins(0, x, y);
   return x;
@@ -57,13 +57,13 @@ void tDrop::Draw(bool focused) {
   g.SetColour(kSlotFill, 5);
   g.DrawBox(valueX, Y1, X2, Y2, Editing ? kBoxValueEditing : kBoxValue);
   if (!Editing && Focused) {
-    g.SetColour(kSlotDraw, kFocusColour);
+    g.SetColour(kSlotDraw, kDropDownFocusColour);
     g.SetClipRect({int16_t(X1 - 2), int16_t(Y1 - 2), int16_t(X2 + 2), int16_t(Y2 + 2)});
-    g.DrawBox(X1 - 2, Y1 - 2, X2 + 2, Y2 + 2, kBoxFocusFrame);
-    g.DrawBox(X1 + 1, Y1 + 1, X2 - 1, Y2 - 1, kBoxFocusStipple);
+    g.DrawBox(X1 - 2, Y1 - 2, X2 + 2, Y2 + 2, kDropDownBoxFocusFrame);
+    g.DrawBox(X1 + 1, Y1 + 1, X2 - 1, Y2 - 1, kDropDownBoxFocusStipple);
   }
   if (Caption.Length() > 0) {
-    const int16_t margin = HorizontalMargin();
+    const int16_t margin = DropDownHorizontalMargin();
     g.SaveState();
     g.SetClipRect({X1, Y1, int16_t(valueX - margin), Y2});
     g.SetColour(kSlotText, focused && Focused ? 206 : 207);
@@ -101,8 +101,8 @@ void tDrop::Draw(bool focused) {
   } else {
     g.DrawBox(buttonX, Y1, X2, Y2, kBoxArrowButton);
     if (Focused) {
-      g.SetColour(kSlotDraw, kFocusColour);
-      g.DrawBox(X2 - 17, Y1 + 1, X2, Y2, kBoxFocusStipple);
+      g.SetColour(kSlotDraw, kDropDownFocusColour);
+      g.DrawBox(X2 - 17, Y1 + 1, X2, Y2, kDropDownBoxFocusStipple);
     }
     g.SetColour(kSlotDraw, 197);
     g.DrawVerticalLineClipped(buttonX, Y1 + 1, Y1 + 12);
@@ -370,8 +370,8 @@ void tDropDownSymbols::DrawList(bool focused) {
       const int32_t image = GetSymbolAt(column, row);
       if (image != kNoSymbol) g.DrawImage(x, y, image);
       if (selected) {
-        g.SetColour(kSlotDraw, kFocusColour);
-        g.DrawBox(x - 4, y - 4, x + cellWidth + 3, y + cellHeight + 3, kBoxFocusStipple);
+        g.SetColour(kSlotDraw, kDropDownFocusColour);
+        g.DrawBox(x - 4, y - 4, x + cellWidth + 3, y + cellHeight + 3, kDropDownBoxFocusStipple);
       }
     }
 }

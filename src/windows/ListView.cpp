@@ -10,18 +10,18 @@ namespace {
 
 constexpr uint32_t kCellStandardFont = 3;
 constexpr int32_t kHeaderFont = 6;
-constexpr int32_t kHelpLineFont = 7;
-constexpr int16_t kBar = 15;
-constexpr int16_t kHorizontalStep = 20;
+constexpr int32_t kListViewHelpLineFont = 7;
+constexpr int16_t kListViewBar = 15;
+constexpr int16_t kListViewHorizontalStep = 20;
 constexpr int32_t kCellMargin = 6;
 
-constexpr int32_t kBoxSelected = 2;
-constexpr int32_t kBoxSelectedPlain = 3;
+constexpr int32_t kListViewBoxSelected = 2;
+constexpr int32_t kListViewBoxSelectedPlain = 3;
 constexpr int32_t kBoxHeader = 0;
 constexpr int32_t kBoxFocusFrame = 15;
 constexpr int32_t kBoxFocusStipple = 38;
 constexpr int32_t kFocusColour = 212;
-constexpr int32_t kTextPlain = 7;
+constexpr int32_t kListViewTextPlain = 7;
 constexpr int32_t kTextUnderBar = 211;
 constexpr int32_t kHeaderLine = 4;
 
@@ -42,11 +42,12 @@ int16_t DrawListCaptionLine(tEnterableControl& control, bool focused) {
   const int16_t bottom = int16_t(control.Y1 + control.CaptionLineHeight());
   const bool lit = control.Focused && focused && !control.Editing;
   if (control.Focused && control.FocusFrame)
-    g.DrawBox(control.X1, control.Y1, control.X2, bottom - 1, lit ? kBoxSelected : kBoxSelectedPlain);
+    g.DrawBox(control.X1, control.Y1, control.X2, bottom - 1,
+              lit ? kListViewBoxSelected : kListViewBoxSelectedPlain);
   uint32_t flags = kTextBaselineTop | (lit ? kTextSelectionColour : kTextSelectionColour | kTextSelection10);
   if (!control.Enabled) flags |= kTextShadow;
   g.SelectFont(control.FontId);
-  g.SetColour(kSlotText, kTextPlain);
+  g.SetColour(kSlotText, kListViewTextPlain);
   g.DrawText(control.X1 + 3, control.Y1 + 3, control.Caption, flags, 0);
   return bottom;
 }
@@ -164,7 +165,7 @@ int32_t tListView::GetVisibleRowCount() const {
   int32_t available = Height - 5;
   if (CaptionOnTop) available -= CaptionLineHeight();
   if (HeaderShown) available -= HeaderHeight + 1;
-  if (HorizontalBar.Visible) available -= kBar;
+  if (HorizontalBar.Visible) available -= kListViewBar;
   return std::max(0, available / RowHeight);
 }
 
@@ -172,7 +173,7 @@ int16_t tListView::RowsTop() const { return int16_t(ListTop() + 2 + (HeaderShown
 
 void tListView::LayoutBars() {
   const bool needsVertical = VerticalScrolling && int64_t(RowCount) * RowHeight > Height - 4 - HeaderHeight;
-  const int32_t usableWidth = Width - 4 - (needsVertical ? kBar : 0);
+  const int32_t usableWidth = Width - 4 - (needsVertical ? kListViewBar : 0);
   if (HorizontalScrolling && TotalWidth > usableWidth) {
     HorizontalBar.Show(PackPoint(X1 + 2, Y2 - 16), PackPoint(X1 + 2 + usableWidth - 1, Y2 - 2), TotalWidth,
                        ScrollOffset, usableWidth);
@@ -181,7 +182,7 @@ void tListView::LayoutBars() {
   }
   if (needsVertical) {
     const int16_t top = RowsTop();
-    const int16_t bottom = int16_t(Y2 - 2 - (HorizontalBar.Visible ? kBar : 0));
+    const int16_t bottom = int16_t(Y2 - 2 - (HorizontalBar.Visible ? kListViewBar : 0));
     const int64_t content = std::min<int64_t>(int64_t(RowCount) * RowHeight, INT32_MAX);
     VerticalBar.Show(PackPoint(X2 - 16, top), PackPoint(X2 - 2, bottom), int32_t(content),
                      FirstVisibleRow * RowHeight, bottom - top + 1);
@@ -237,8 +238,8 @@ bool tListView::OnRightKey(bool pressed) {
   if (!pressed) return false;
   if (!HorizontalBar.Visible) return true;
   const int32_t visibleWidth = HorizontalBar.Width;
-  if (ScrollOffset + kHorizontalStep + visibleWidth < TotalWidth)
-    ScrollOffset = int16_t(ScrollOffset + kHorizontalStep);
+  if (ScrollOffset + kListViewHorizontalStep + visibleWidth < TotalWidth)
+    ScrollOffset = int16_t(ScrollOffset + kListViewHorizontalStep);
   else if (ScrollOffset < TotalWidth - visibleWidth)
     ScrollOffset = int16_t(TotalWidth - visibleWidth);
   else
@@ -251,7 +252,8 @@ bool tListView::OnLeftKey(bool pressed) {
   if (!pressed) return false;
   if (!HorizontalBar.Visible) return true;
   if (ScrollOffset == 0) return true;
-  ScrollOffset = ScrollOffset > kHorizontalStep ? int16_t(ScrollOffset - kHorizontalStep) : int16_t(0);
+  ScrollOffset =
+      ScrollOffset > kListViewHorizontalStep ? int16_t(ScrollOffset - kListViewHorizontalStep) : int16_t(0);
   LayoutBars();
   return false;
 }
@@ -272,10 +274,10 @@ void tListView::DrawHelpText() {
   if (visibleRow < 0 || visibleRow >= GetVisibleRowCount()) return;
   tPackageGraphics& g = *Graphics;
   const int32_t top = RowsTop() + visibleRow * RowHeight;
-  const int32_t right = X2 - 2 - (VerticalBar.Visible ? kBar : 0);
+  const int32_t right = X2 - 2 - (VerticalBar.Visible ? kListViewBar : 0);
   g.SaveState();
   g.SetClipRect({int16_t(X1 + 2), int16_t(top), int16_t(right), int16_t(top + RowHeight - 1)});
-  g.SelectFont(kHelpLineFont);
+  g.SelectFont(kListViewHelpLineFont);
   g.DrawText(X1 + 2 + kCellMargin, top + RowHeight / 2, HelpText, kTextCentreVertically, 0);
   g.RestoreState();
 }
@@ -285,15 +287,15 @@ void tListView::Draw(bool focused) {
   tPackageGraphics& g = *Graphics;
   g.SaveState();
   g.SetClipRect(GetRect());
-  g.SetColour(kSlotText, kTextPlain);
+  g.SetColour(kSlotText, kListViewTextPlain);
   const int16_t listTop = CaptionOnTop ? DrawListCaptionLine(*this, focused) : Y1;
   g.SetColour(kSlotFill, 5);
   g.DrawBox(X1, listTop, X2, Y2, ListBoxStyle);
   g.SetColour(kSlotFill, 6);
   const int16_t innerLeft = int16_t(X1 + 2);
   const int16_t rowsTop = RowsTop();
-  const int16_t visibleRight = int16_t(X2 - 2 - (VerticalBar.Visible ? kBar : 0));
-  const int16_t visibleBottom = int16_t(Y2 - 2 - (HorizontalBar.Visible ? kBar : 0));
+  const int16_t visibleRight = int16_t(X2 - 2 - (VerticalBar.Visible ? kListViewBar : 0));
+  const int16_t visibleBottom = int16_t(Y2 - 2 - (HorizontalBar.Visible ? kListViewBar : 0));
   if (HeaderShown) {
     const int16_t headerTop = int16_t(listTop + 2);
     const int16_t headerBottom = int16_t(headerTop + HeaderHeight - 1);
@@ -309,7 +311,7 @@ void tListView::Draw(bool focused) {
       g.SaveState();
       g.SetClipRect({int16_t(std::max<int32_t>(left, innerLeft)), headerTop,
                      int16_t(std::min<int32_t>(right, X2 - 2)), headerBottom});
-      g.SetColour(kSlotText, kTextPlain);
+      g.SetColour(kSlotText, kListViewTextPlain);
       g.DrawText(left + kCellMargin, (headerTop + headerBottom) / 2, column.Title, kTextCentreVertically, 0);
       g.RestoreState();
     }
@@ -321,7 +323,8 @@ void tListView::Draw(bool focused) {
     const int32_t top = rowsTop + selectedVisible * RowHeight;
     g.SaveState();
     g.SetClipRect({innerLeft, rowsTop, visibleRight, visibleBottom});
-    g.DrawBox(innerLeft, top, visibleRight, top + RowHeight - 1, lit ? kBoxSelected : kBoxSelectedPlain);
+    g.DrawBox(innerLeft, top, visibleRight, top + RowHeight - 1,
+              lit ? kListViewBoxSelected : kListViewBoxSelectedPlain);
     g.RestoreState();
   }
   for (auto [slot, colour] : {std::pair{3, 19}, {4, 0}, {14, 20}, {15, 21}}) g.SetColour(slot, colour);
@@ -344,7 +347,7 @@ void tListView::Draw(bool focused) {
         if (underBar) flags |= lit ? kTextSelectionColour : kTextSelectionColour | kTextSelection10;
         if (!cell.Plain) flags |= kTextShadow;
         g.SelectFont(cell.FontId != 0 ? cell.FontId : column.FontId);
-        g.SetColour(kSlotText, underBar ? kTextUnderBar : kTextPlain);
+        g.SetColour(kSlotText, underBar ? kTextUnderBar : kListViewTextPlain);
         g.DrawText(left + kCellMargin, top + RowHeight / 2, cell.Text, flags, 0);
       } else {
         const tListImageCell& cell = column.ImageCells[size_t(row)];

@@ -14,11 +14,11 @@ namespace {
 
 std::atomic<int32_t> EditFont{15};
 
-constexpr int32_t kFocusColour = 212;
-constexpr int32_t kBoxFocusFrame = 15;
+constexpr int32_t kMaskEditFocusColour = 212;
+constexpr int32_t kMaskEditBoxFocusFrame = 15;
 constexpr int32_t kBoxFocusShade = 38;
 constexpr int32_t kBoxValue = 8;
-constexpr int32_t kBoxFilled = 0;
+constexpr int32_t kMaskEditBoxFilled = 0;
 constexpr int32_t kValueFrameFill = 5;
 constexpr int32_t kValueFill = 6;
 constexpr int32_t kCaptionColour = 7;
@@ -384,12 +384,12 @@ void tMaskEditControl::Draw(bool focused) {
   if (focused && hasFocus && FocusFrame) DrawControlFocusFrame(g, GetRect());
   g.SetClipRect(GetRect());
   if (hasFocus && !Editing) {
-    g.SetColour(kSlotDraw, kFocusColour);
+    g.SetColour(kSlotDraw, kMaskEditFocusColour);
     g.DrawBoxRect(ShowCaption && !percent ? value : GetRect(), kBoxFocusShade);
   }
   if (!ShowCaption && hasFocus) {
     g.SetColour(kSlotFill, kValueFill);
-    g.DrawBox(value.x1 + 1, value.y1 + 1, value.x2 - 1, value.y2 - 1, kBoxFilled);
+    g.DrawBox(value.x1 + 1, value.y1 + 1, value.x2 - 1, value.y2 - 1, kMaskEditBoxFilled);
   } else {
     g.SetColour(kSlotFill, kValueFrameFill);
     g.DrawBoxRect(value, kBoxValue);
@@ -416,9 +416,9 @@ void tMaskEditControl::Draw(bool focused) {
     g.DrawText(x, textY, editText_, flags, 0);
     if (cursor_ < editText_.Length()) {
       // The cursor character, reversed between the value box's margins.
-      g.SetColour(kSlotFill, kFocusColour);
+      g.SetColour(kSlotFill, kMaskEditFocusColour);
       g.DrawBox(x + cursorX_, value.y1 + 3, x + cursorX_ + std::max<int32_t>(cursorWidth_, 2) - 1,
-                value.y2 - 3, kBoxFilled);
+                value.y2 - 3, kMaskEditBoxFilled);
       g.SetColour(kSlotText, kValueFill);
       g.DrawText(x + cursorX_, textY, editText_.SubString(cursor_, cursor_), flags, 0);
     }

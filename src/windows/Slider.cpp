@@ -11,19 +11,19 @@ namespace {
 
 constexpr int32_t kFocusColour = 212;
 constexpr int32_t kQuietFocusColour = 14;
-constexpr int32_t kBoxFilled = 0;
+constexpr int32_t kSliderBoxFilled = 0;
 constexpr int32_t kBoxFocusFrame = 15;
 constexpr int32_t kBoxFocusShade = 38;
 constexpr int32_t kBoxSliderFill = 31;
 constexpr int32_t kBoxSliderFrame = 34;
 constexpr int32_t kBoxCaptionFocused = 2;
 constexpr int32_t kBoxCaption = 3;
-constexpr int32_t kBoxButton = 5;
+constexpr int32_t kSliderBoxButton = 5;
 constexpr int32_t kBoxButtonPressed = 11;
 constexpr int32_t kTrackFill = 6;
-constexpr int32_t kValueText = 213;
-constexpr int32_t kValueOutline = 222;
-constexpr int32_t kSlotOutline = 2;
+constexpr int32_t kSliderValueText = 213;
+constexpr int32_t kSliderValueOutline = 222;
+constexpr int32_t kSliderSlotOutline = 2;
 constexpr int32_t kLabelText = 209;
 constexpr int32_t kLabelTextEditing = 208;
 constexpr int32_t kArrowFill = 7;
@@ -185,7 +185,7 @@ void tSlider::Draw(bool focused) {
   g.SaveState();
   const int32_t b = LabelAbove ? Height - BarHeight : 0;
   g.SetColour(kSlotFill, kTrackFill);
-  g.DrawBox(TrackLeft, Y1 + 1 + b, X2 - 1, Y2 - 1, kBoxFilled);
+  g.DrawBox(TrackLeft, Y1 + 1 + b, X2 - 1, Y2 - 1, kSliderBoxFilled);
   const tRect bar{TrackLeft, int16_t(Y1 + b), X2, Y2};
   if (Focused && focused) {
     DrawControlFocusFrame(g, GetRect());
@@ -199,8 +199,8 @@ void tSlider::Draw(bool focused) {
   const int32_t fillEnd = Minimum < 0 && Maximum > 0 ? std::max(ZeroX, FillEndX) : FillEndX;
   if (fillEnd > fillStart) g.DrawBox(fillStart, Y1 + b + 2, fillEnd, Y2 - 2, kBoxSliderFill);
   g.SelectFont(FontId);
-  g.SetColour(kSlotText, kValueText);
-  g.SetColour(kSlotOutline, kValueOutline);
+  g.SetColour(kSlotText, kSliderValueText);
+  g.SetColour(kSliderSlotOutline, kSliderValueOutline);
   g.DrawText((TrackLeft + X2) / 2, (Y1 + b + Y2) / 2, Caption, kCentredOutlined, 0);
   if (!LabelAbove) g.DrawBoxRect(bar, kBoxSliderFrame);
   if (!Label.IsEmpty()) {
@@ -288,13 +288,13 @@ void tSpinner::Draw(bool focused) {
   g.SaveState();
   const int32_t top = CaptionOnTop ? DrawCaptionLine(g, *this, focused) : Y1;
   const int32_t middle = (top + Y2) / 2;
-  g.DrawBox(X1, top, X1 + 16, middle, UpPressed ? kBoxButtonPressed : kBoxButton);
-  g.DrawBox(X1, middle, X1 + 16, Y2, DownPressed ? kBoxButtonPressed : kBoxButton);
+  g.DrawBox(X1, top, X1 + 16, middle, UpPressed ? kBoxButtonPressed : kSliderBoxButton);
+  g.DrawBox(X1, middle, X1 + 16, Y2, DownPressed ? kBoxButtonPressed : kSliderBoxButton);
   g.SetColour(kSlotFill, kArrowFill);
   g.DrawTriangle(PackPoint(X1 + 8, top + 4), PackPoint(X1 + 4, middle - 4), PackPoint(X1 + 12, middle - 4), 0,
-                 kBoxFilled, 0);
+                 kSliderBoxFilled, 0);
   g.DrawTriangle(PackPoint(X1 + 8, Y2 - 4), PackPoint(X1 + 4, middle + 4), PackPoint(X1 + 12, middle + 4), 0,
-                 kBoxFilled, 0);
+                 kSliderBoxFilled, 0);
   g.RestoreState();
   if (Edit) {
     Edit->Focused = Focused;

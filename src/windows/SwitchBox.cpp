@@ -14,8 +14,8 @@ constexpr int32_t kBoxArrow = 16;
 constexpr int32_t kValueFrameFill = 5;
 constexpr int32_t kValueFill = 6;
 constexpr int32_t kText = 7;
-constexpr int32_t kLeftArrowImage = 17;
-constexpr int32_t kRightArrowImage = 16;
+constexpr int32_t kSwitchBoxLeftArrowImage = 17;
+constexpr int32_t kSwitchBoxRightArrowImage = 16;
 constexpr int32_t kArrowRoom = 25;
 constexpr int32_t kSlotShadowText = 3;
 constexpr int32_t kSlotShadow = 4;
@@ -117,8 +117,8 @@ void tSwitchBox::Draw(bool focused) {
   g.DrawBox(X2 - 12, top + 2, X2 - 2, Y2 - 2, kBoxArrow);
   g.SetColour(kSlotDraw, kValueFill);
   g.DrawVerticalSpan(X2 - 13, top, Y2);
-  g.DrawImage(X1 + 5, middle - 4, kLeftArrowImage);
-  g.DrawImage(X2 - 9, middle - 4, kRightArrowImage);
+  g.DrawImage(X1 + 5, middle - 4, kSwitchBoxLeftArrowImage);
+  g.DrawImage(X2 - 9, middle - 4, kSwitchBoxRightArrowImage);
   if (const tListItem* item = SelectedItem()) {
     g.SetClipRect({int16_t(X1 + 13), int16_t(top + 2), int16_t(X2 - 14), int16_t(Y2 - 2)});
     g.SelectFont(FittedFont);

@@ -12,7 +12,7 @@
 namespace {
 
 constexpr uint32_t kBoxStandardFont = 3;
-constexpr int16_t kBar = 15;
+constexpr int16_t kViewBoxBar = 15;
 // Twelve presses of a held key a line each, then a line more on the next
 // press and on every fifth press after it, up to seven.
 constexpr tHeldKeyStepper kViewHeldKeys{.CountedPresses = 12, .MostStep = 7, .CountAfterGrowing = 8};
@@ -30,8 +30,8 @@ int16_t Clamp16(int32_t v) { return int16_t(std::clamp<int32_t>(v, INT16_MIN, IN
 
 tViewBox::tViewBox(uint32_t topLeft, uint32_t size, const tRef<tPackageGraphics>& graphics, bool captionOnTop)
     : tEnterableControl(topLeft, size, graphics),
-      VerticalBar(PackPoint(X2 - 2 - kBar, Y1 + 2), PackPoint(0, Height - 4), graphics, true),
-      HorizontalBar(PackPoint(X1 + 2, Y2 - 2 - kBar), PackPoint(Width - 4, 0), graphics, false),
+      VerticalBar(PackPoint(X2 - 2 - kViewBoxBar, Y1 + 2), PackPoint(0, Height - 4), graphics, true),
+      HorizontalBar(PackPoint(X1 + 2, Y2 - 2 - kViewBoxBar), PackPoint(Width - 4, 0), graphics, false),
       CaptionOnTop(captionOnTop ? 1 : 0) {
   Clear();
 }
@@ -67,7 +67,7 @@ void tViewBox::AddText(const tString& text, bool lineEnd, int16_t xOffset) {
   } else {
     tString wrapped;
     tShortPair size;
-    const int32_t width = Width - xOffset - 11 - (VerticalScrolling ? kBar : 0);
+    const int32_t width = Width - xOffset - 11 - (VerticalScrolling ? kViewBoxBar : 0);
     tInterfaceGraphics().WrapText(BoxFont, text, Clamp16(std::max(width, 1)), wrapped, size);
     int32_t start = 0;
     for (int32_t i = 0; i < wrapped.Length(); ++i) {
@@ -106,13 +106,13 @@ void tViewBox::LayoutBars() {
   int32_t usableWidth = Width - 4;
   int32_t usableHeight = Height - 4 - (CaptionOnTop ? CaptionLineHeight() : 0);
   bool needsHorizontal = TotalWidth > usableWidth;
-  if (needsHorizontal) usableHeight -= kBar;
+  if (needsHorizontal) usableHeight -= kViewBoxBar;
   const bool needsVertical = TotalHeight > usableHeight;
   if (needsVertical && !needsHorizontal) {
-    usableWidth -= kBar;
+    usableWidth -= kViewBoxBar;
     if (TotalWidth > usableWidth) {
       needsHorizontal = true;
-      usableHeight -= kBar;
+      usableHeight -= kViewBoxBar;
     }
   }
   const int16_t top = int16_t(Top() + 2);
@@ -123,7 +123,7 @@ void tViewBox::LayoutBars() {
     VerticalBar.SetVisible(false);
   }
   if (needsHorizontal && HorizontalScrolling) {
-    const int32_t width = Width - 4 - (VerticalBar.Visible ? kBar : 0);
+    const int32_t width = Width - 4 - (VerticalBar.Visible ? kViewBoxBar : 0);
     HorizontalBar.Show(PackPoint(X1 + 2, Y2 - 16), PackPoint(X1 + 2 + width - 1, Y2 - 2), TotalWidth,
                        HorizontalOffset, width);
   } else {
@@ -133,7 +133,8 @@ void tViewBox::LayoutBars() {
 }
 
 int16_t tViewBox::VisibleHeight() const {
-  return int16_t(Height - 4 - (CaptionOnTop ? CaptionLineHeight() : 0) - (HorizontalBar.Visible ? kBar : 0));
+  return int16_t(Height - 4 - (CaptionOnTop ? CaptionLineHeight() : 0) -
+                 (HorizontalBar.Visible ? kViewBoxBar : 0));
 }
 
 void tViewBox::SetScrollPosition(int16_t pixels) {

@@ -22,7 +22,7 @@
 
 namespace {
 
-using tLog = std::vector<std::string>;
+using tRaiseAlarmLog = std::vector<std::string>;
 
 // {frequency or sweep start, sweep end, duration, kind}
 struct tStep {
@@ -124,11 +124,11 @@ TEST_F(RaiseAlarmTest, NumbersOutsideTheTableAreRefused) {
 TEST_F(RaiseAlarmTest, ClearedListsAreAcknowledgedInOrderBeforeTheAlarmIsListed) {
   UseProduct("Velto-5");
   RaiseAlarmWithText(8);
-  EXPECT_EQ(outputs_.Take(), (tLog{"ack 7", "play 1024", "open"}));
+  EXPECT_EQ(outputs_.Take(), (tRaiseAlarmLog{"ack 7", "play 1024", "open"}));
   AlarmList().Clear();
   RaiseAlarmWithText(11);
-  EXPECT_EQ(outputs_.Take(),
-            (tLog{"ack 18", "ack 10", "ack 9", "ack 12", "ack 29", "play 1024", "open", "delay 5000 key 1"}));
+  EXPECT_EQ(outputs_.Take(), (tRaiseAlarmLog{"ack 18", "ack 10", "ack 9", "ack 12", "ack 29", "play 1024",
+                                             "open", "delay 5000 key 1"}));
   EXPECT_EQ(FirstText(), "GPS fix found");
 }
 
@@ -140,7 +140,7 @@ TEST_F(RaiseAlarmTest, DemoModeHalvesDisplayTimesAndEndsWaitingAlarmsAfterFiveSe
       {11, "delay 2000"}, {18, "delay 1000"}, {14, "delay 5000"}, {63, "delay 1000"}, {28, nullptr}};
   for (const auto& [number, removal] : cases) {
     RaiseAlarmWithText(number);
-    const tLog log = outputs_.Take();
+    const tRaiseAlarmLog log = outputs_.Take();
     bool found = false;
     for (const std::string& line : log) found |= line.rfind("delay", 0) == 0;
     EXPECT_EQ(found, removal != nullptr) << number;
@@ -153,7 +153,7 @@ TEST_F(RaiseAlarmTest, DemoModeHalvesDisplayTimesAndEndsWaitingAlarmsAfterFiveSe
 TEST_F(RaiseAlarmTest, AlarmThirtyOneIsShownButNeverSounds) {
   UseProduct("Velto-5");
   RaiseAlarmWithText(31);
-  EXPECT_EQ(outputs_.Take(), (tLog{"open", "delay 5000 key 0"}));
+  EXPECT_EQ(outputs_.Take(), (tRaiseAlarmLog{"open", "delay 5000 key 0"}));
   EXPECT_EQ(FirstText(), "Demo mode");
   EXPECT_FALSE(AlarmList().First()->Program);
 }
@@ -168,7 +168,7 @@ TEST_F(RaiseAlarmTest, AlarmSoundsOffGiveAOneMillisecondRestThatStillReplacesThe
   UseProduct("Velto-5");
   SetSound(false, 2);
   RaiseAlarmWithText(25);
-  EXPECT_EQ(outputs_.Take(), (tLog{"play 0", "open"}));
+  EXPECT_EQ(outputs_.Take(), (tRaiseAlarmLog{"play 0", "open"}));
   EXPECT_EQ(StepsOf(outputs_.Programs.at(0)), (std::vector<tStep>{{kAudioNote, 0, 0, 1}}));
   EXPECT_EQ(AlarmList().Ids(), (std::vector<int32_t>{25}));
 }

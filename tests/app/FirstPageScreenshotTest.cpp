@@ -39,7 +39,7 @@ std::string ReadFile(const fs::path& path) {
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-bool WaitForExit(pid_t child, int* status, uint32_t ms) {
+bool FirstPageScreenshotWaitForExit(pid_t child, int* status, uint32_t ms) {
   const uint32_t start = MonotonicMilliseconds();
   while (MonotonicMilliseconds() - start < ms) {
     if (waitpid(child, status, WNOHANG) == child) return true;
@@ -72,7 +72,14 @@ TEST(FirstPageScreenshotTest, TheFirstPageIsComposedIntoTheSkinWindow) {
   char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addchdir_np(&actions, FW_SOURCE_DIR "/data/demo");
+  // The demo folder as the unit sees it, with the build tree's own font
+  // links in place of the ones scripts/install-fonts.sh makes in the sources.
+  const fs::path demo = root / "demo";
+  fs::create_directory(demo);
+  for (const fs::directory_entry& entry : fs::directory_iterator(FW_SOURCE_DIR "/data/demo"))
+    if (entry.path().filename() != "fonts") fs::create_symlink(entry.path(), demo / entry.path().filename());
+  fs::create_directory_symlink(FW_BINARY_DIR "/fonts", demo / "fonts");
+  posix_spawn_file_actions_addchdir_np(&actions, demo.c_str());
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, (root / "out.txt").c_str(), O_WRONLY | O_CREAT,
                                    0644);
   posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
@@ -110,7 +117,7 @@ TEST(FirstPageScreenshotTest, TheFirstPageIsComposedIntoTheSkinWindow) {
   } while (presented && colours.size() <= 8u && MonotonicMilliseconds() - grabStart < 15000);
   kill(child, SIGTERM);
   int status = 0;
-  const bool ended = WaitForExit(child, &status, 20000);
+  const bool ended = FirstPageScreenshotWaitForExit(child, &status, 20000);
   if (!ended) kill(child, SIGKILL);
   const std::string output = ReadFile(root / "out.txt");
   fs::remove_all(root);

@@ -91,7 +91,7 @@ TEST_F(DemoModeTest, TheTourRunsFromRowOneAndShowsRowZeroAfterAFullWrap) {
     EXPECT_EQ(view.CentreY, row.CentreY);
     tPlotterOptions32 options;
     tPackagePlotter().ReadOptions32(0, options);
-    EXPECT_EQ(options.Value(2), row.PlotterOption);
+    EXPECT_EQ(options.chartOption3, row.PlotterOption);
   }
   std::vector<int32_t> expected;
   for (int32_t i = 1; i < kDemoTourRows; ++i) expected.push_back(i);
@@ -186,11 +186,18 @@ TEST_F(DemoModeTest, EnteringDeletesTheUserDataAndLeavingDeletesRoutesAndWaypoin
   tSonarChartSource source;
   sonar.ReadSetting8(source);
   EXPECT_FALSE(source.Replay);
+  // The chart options were deleted and stored again at their defaults; the
+  // layer flags were stored as they were.
   id = 32;
   tPackedOptions stored;
-  EXPECT_NE(tInterfaceDataStorage().ReadObject(id, 0, stored), 0);  // deleted
-  for (int32_t record : {30, 31}) EXPECT_EQ(PlotterOptionsWrites(record), 1) << record;
-  EXPECT_EQ(tPackagePlotter::Options32Writes(), 1);
+  ASSERT_EQ(tInterfaceDataStorage().ReadObject(id, 0, stored), 0);
+  EXPECT_EQ(stored.Size(), 12);
+  tPlotterOptions32 options;
+  tPackagePlotter().ReadOptions32(0, options);
+  EXPECT_EQ(options, tPlotterOptions32());
+  id = 31;
+  EXPECT_EQ(tInterfaceDataStorage().ReadObject(id, 0, stored), 0);
+  EXPECT_EQ(PlotterOptionsWrites(30), 1);
 
   // Leaving again while not in demo mode only stores the flag.
   makeUserData();

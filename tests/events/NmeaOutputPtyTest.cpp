@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -15,6 +16,7 @@
 
 #include "NavigationFixture.h"
 #include "events/NmeaSentenceSink.h"
+#include "events/PackageEventGenerator.h"
 #include "gps/GpsdSupport.h"
 #include "gps/OracleTools.h"
 #include "gps/PackageSerialServer.h"
@@ -58,8 +60,8 @@ protected:
     com1.Read(1, 500);
   }
 
-  // One GPS second at 12:00:second UTC on 2024-06-15.
-  static void Second(int second) {
+  // One GPS second at 12:00:second UTC on 2024-06-15, here by default.
+  static void Second(int second, double latitude = -33.856789, double longitude = 151.215432) {
     tDateTime t;
     t.Year = 2024;
     t.Month = 6;
@@ -67,7 +69,7 @@ protected:
     t.Hour = 12;
     t.Minute = second / 60;
     t.Second = int16_t(second % 60);
-    tNavRecord r = Fix(-33.856789, 151.215432);
+    tNavRecord r = Fix(latitude, longitude);
     if (Nav().RouteNavigator.IsNavigating()) {
       r.Navigating = 1;
       r.DistanceToDestination = 4.5;
@@ -142,6 +144,35 @@ TEST_F(NmeaOutputPtyTest, GpsdReportsThePositionWeSend) {
   ASSERT_FALSE(tpv.empty()) << log;
   EXPECT_NEAR(JsonNumber(tpv, "lat"), -33.856789, 2e-6) << tpv;
   EXPECT_NEAR(JsonNumber(tpv, "lon"), 151.215432, 2e-6) << tpv;
+}
+
+// The variation the unit shows reaches gpsd with its sign: east off Sydney,
+// west off New York (the magnetic model's own values at the fix), where RMC
+// once carried 0..360 degrees and lost it.
+TEST_F(NmeaOutputPtyTest, GpsdReadsTheVariationTheUnitShows) {
+  REQUIRE_TOOL("gpsd", "gpsd");
+  REQUIRE_TOOL("gpspipe", "gpsd-clients");
+  using namespace gpsd_support;
+  OpenAt(3);
+  struct tCase {
+    double latitude, longitude;
+    bool east;
+  };
+  const tCase cases[] = {{-33.856789, 151.215432, true}, {40.7, -74.0, false}};
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.east ? "east" : "west");
+    tPtyPair far;
+    ASSERT_FALSE(far.path.empty());
+    std::string log;
+    const std::string tpv = RunGpsdOnCable(
+        com1, far, [&](int second) { Second(second, c.latitude, c.longitude); }, 100, 200, log);
+    ASSERT_FALSE(tpv.empty()) << log;
+    EXPECT_NEAR(JsonNumber(tpv, "lat"), c.latitude, 2e-6) << tpv;
+    const double shown = tPackageEventGenerator().GetMagneticVariation() * 180.0 / 3.141592653589793;
+    EXPECT_EQ(shown > 0.0, c.east) << shown;
+    EXPECT_GT(std::fabs(shown), 1.0);
+    EXPECT_NEAR(JsonNumber(tpv, "magvar"), shown, 0.051) << tpv;
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ReplyCacheFixture.h"
+#include "plotter/Plotter.h"
 #include "plotter/PlotterMessages.h"
 
 namespace {
@@ -17,13 +18,19 @@ protected:
   void SetUp() override {
     ReplyCacheTest::SetUp();
     Tracker().AddClient();
+    // The plotter draws a frame's one layer by asking the test's peer, which
+    // never answers: the frame stays outstanding until the test answers for
+    // the plotter.
+    Plotter().RegisterLayerKind(kLayer, plotter->Address());
   }
+  static constexpr int16_t kLayer = 100;
   static tPlotterFrameTracker& Tracker() { return Generator().FrameTracker; }
   uint16_t Request(const tResourceID& window) {
     uint16_t frame = 0;
     const int32_t values[3] = {};
     tRef<tViewport> view = tRef<tViewport>::New();
-    view->Origin = {100, kMercatorHalfCircumference + 10};
+    view->origin = {100, kMercatorHalfCircumference + 10};
+    view->farCorner = {2100, kMercatorHalfCircumference + 1010};
     Tracker().RequestFrame(1, window, canvas, view, tRect{}, values, frame);
     return frame;
   }
@@ -37,17 +44,27 @@ protected:
   tResourceID canvas = NewResource();
 };
 
-TEST_F(PlotterFrameTrackerTest, ARequestIsNumberedAndForwardedWithTheOriginMadeAbsolute) {
+TEST_F(PlotterFrameTrackerTest, ARequestIsNumberedAndHandedToThePlotterWithTheOriginMadeAbsolute) {
   const tResourceID window = NewResource();
   EXPECT_EQ(Request(window), 0);
-  EXPECT_EQ(Request(NewResource()), 1);
-  std::vector<tMessageRef> sent = Requests<tMsgPLRequestFrame>(*plotter, kMsgPLRequestFrame);
-  ASSERT_EQ(sent.size(), 2u);
-  const auto& first = As<tMsgPLRequestFrame>(sent[0]);
-  EXPECT_EQ(first.request.FrameNumber, 0);
-  EXPECT_EQ(first.replyAddress, own->Address());
-  EXPECT_FALSE(first.request.Window.DiffersFrom(window));
-  EXPECT_EQ(first.request.Origin.x, -kMercatorHalfCircumference + 10);
+  EXPECT_EQ(Request(NewResource()), 1);  // waits behind the first at the plotter
+  std::vector<tMessageRef> sent = Requests<tMsgPLDrawLayer>(*plotter, kMsgPLDrawLayer);
+  ASSERT_EQ(sent.size(), 1u);
+  const auto& first = As<tMsgPLDrawLayer>(sent[0]);
+  EXPECT_EQ(first.layerKind, kLayer);
+  EXPECT_EQ(first.viewSlot, 1);
+  EXPECT_TRUE(first.firstCanvas.RefersTo(window));
+  EXPECT_EQ(first.view.origin.x, -kMercatorHalfCircumference + 10);
+  EXPECT_EQ(first.view.extent.x, 1000);
+  EXPECT_EQ(Plotter().FrameCount(), 2);
+
+  // The plotter's answer comes back through the event generator's mailbox.
+  Plotter().OnLayerDone(first.jobId, kLayer, 5);
+  DrainOwn();
+  EXPECT_EQ(Events(), std::vector<int32_t>{17});
+  EXPECT_EQ(Tracker().SlotByte(1), 5);
+  EXPECT_EQ(Tracker().SlotValue(1), 2);                                        // one layer: two steps
+  EXPECT_EQ(Requests<tMsgPLDrawLayer>(*plotter, kMsgPLDrawLayer).size(), 1u);  // the second frame's
 }
 
 TEST_F(PlotterFrameTrackerTest, ASecondRequestOfAWindowReplacesItsFirst) {

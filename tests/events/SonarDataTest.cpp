@@ -243,21 +243,21 @@ TEST_F(SonarDataTest, AutomaticRangeFollowsTheBottom) {
   EXPECT_NEAR(again.LowerLimit, 2 * 80.0 * 480 / 471, 1e-3);
 }
 
-std::vector<std::string>& Sentences() {
+std::vector<std::string>& SonarDataSentences() {
   static std::vector<std::string> sentences;
   return sentences;
 }
 
 TEST_F(SonarDataTest, SonarSentencesGoOutInTheirOrder) {
-  SetNmeaSentenceSink([](const tString& s) { Sentences().push_back(s.ToUtf8().Get()); });
+  SetNmeaSentenceSink([](const tString& s) { SonarDataSentences().push_back(s.ToUtf8().Get()); });
   Sonar().Subscribe(own->Address());
   Depth(12.0f);
   Sonar().SendNmeaSentences(0x80 | 0x200 | 0x800);
   SetNmeaSentenceSink(nullptr);
-  ASSERT_EQ(Sentences().size(), 3u);
-  EXPECT_EQ(Sentences()[0].rfind("$SDVLW", 0), 0u) << Sentences()[0];
-  EXPECT_EQ(Sentences()[1].rfind("$SDMTW", 0), 0u) << Sentences()[1];
-  EXPECT_EQ(Sentences()[2].rfind("$SDDBT", 0), 0u) << Sentences()[2];
+  ASSERT_EQ(SonarDataSentences().size(), 3u);
+  EXPECT_EQ(SonarDataSentences()[0].rfind("$SDVLW", 0), 0u) << SonarDataSentences()[0];
+  EXPECT_EQ(SonarDataSentences()[1].rfind("$SDMTW", 0), 0u) << SonarDataSentences()[1];
+  EXPECT_EQ(SonarDataSentences()[2].rfind("$SDDBT", 0), 0u) << SonarDataSentences()[2];
 }
 
 TEST_F(SonarDataTest, AMissingHeadingRaisesAlarm37Once) {

@@ -9,7 +9,7 @@
 namespace {
 
 constexpr double kPi = 3.141592653589793;
-constexpr double kDegree = kPi / 180.0;
+constexpr double kCourseLineDegree = kPi / 180.0;
 constexpr double kNm = 1.0 / kNauticalMilesPerRadian;  // one nautical mile in radians
 
 tCourseLine LineTo(double latitude, double longitude, double fromLatitude, double fromLongitude) {
@@ -28,7 +28,7 @@ TEST(CourseLineTest, ShortDistancesUseThePlane) {
   EXPECT_NEAR(LineTo(0.5, 0.2, 0.5 + 0.05 * kNm, 0.2).DistanceToGo, 0.05, 1e-9);
   // Across the date line the plane difference wraps.
   EXPECT_NEAR(GreatCircleDistanceNm(0.0, kPi - 0.02 * kNm, 0.0, -kPi + 0.02 * kNm), 0.04, 1e-6);
-  EXPECT_NEAR(GreatCircleDistanceNm(0.0, 0.0, 0.0, kDegree), 60.0, 1e-9);
+  EXPECT_NEAR(GreatCircleDistanceNm(0.0, 0.0, 0.0, kCourseLineDegree), 60.0, 1e-9);
 }
 
 TEST(CourseLineTest, BearingsCoverTheCircle) {
@@ -41,9 +41,9 @@ TEST(CourseLineTest, BearingsCoverTheCircle) {
 
 TEST(CourseLineTest, UpdateGivesCrossTrackAlongTrackAndTimeToGo) {
   tCourseLine line;
-  line.SetAndComputeBearing(0.0, 0.0, 0.0, kDegree);  // a leg of 60 nm due east
+  line.SetAndComputeBearing(0.0, 0.0, 0.0, kCourseLineDegree);  // a leg of 60 nm due east
   EXPECT_NEAR(line.LegCourseFromDestination, 3 * kPi / 2, 1e-12);
-  line.Position = {0.1 * kDegree, 0.5 * kDegree};  // 6 nm north of its middle
+  line.Position = {0.1 * kCourseLineDegree, 0.5 * kCourseLineDegree};  // 6 nm north of its middle
   line.Speed = 10.0;
   line.Course = kPi / 2;
   line.Update();
@@ -56,7 +56,7 @@ TEST(CourseLineTest, UpdateGivesCrossTrackAlongTrackAndTimeToGo) {
   EXPECT_NEAR(line.TimeToGo, line.DistanceToGo / line.VelocityMadeGood * 3600.0, 1.0);
 
   for (double course : {0.0, 3 * kPi / 2}) {  // VMG 0 and VMG below 0
-    line.Position = {0.0, 0.5 * kDegree};
+    line.Position = {0.0, 0.5 * kCourseLineDegree};
     line.Course = course;
     line.Update();
     EXPECT_EQ(line.TimeToGo, kNoTimeToGo) << course;
@@ -81,17 +81,18 @@ TEST(GeodesyTest, MercatorConversionsAndMoves) {
 
   tLatLon position{0.0, 0.0};
   MovePosition(position, 60.0, 0.0);
-  EXPECT_NEAR(position.latitude, kDegree, 1e-12);
+  EXPECT_NEAR(position.latitude, kCourseLineDegree, 1e-12);
   EXPECT_NEAR(position.longitude, 0.0, 1e-12);
   position = {0.0, 0.0};
   MovePosition(position, 60.0, -kPi / 2);
-  EXPECT_NEAR(position.longitude, -kDegree, 1e-9);
-  position = {0.0, kPi - 0.5 * kDegree};
+  EXPECT_NEAR(position.longitude, -kCourseLineDegree, 1e-9);
+  position = {0.0, kPi - 0.5 * kCourseLineDegree};
   MovePosition(position, 60.0, kPi / 2);
-  EXPECT_NEAR(position.longitude, -kPi + 0.5 * kDegree, 1e-9);
+  EXPECT_NEAR(position.longitude, -kPi + 0.5 * kCourseLineDegree, 1e-9);
   // The Mercator sphere is the polar one, so a degree on the equator is a
   // little less than 60 nautical miles of 1852 m.
-  EXPECT_NEAR(MercatorDistanceNm({0.0, 0.0}, {0.0, kDegree}), kMercatorRadius * kDegree / 1852.0, 1e-3);
+  EXPECT_NEAR(MercatorDistanceNm({0.0, 0.0}, {0.0, kCourseLineDegree}),
+              kMercatorRadius * kCourseLineDegree / 1852.0, 1e-3);
   EXPECT_NEAR(LongitudeMinutesToMercatorX({0, 0}, 1.0), std::lround(kMercatorRadius * kNm), 1);
 }
 

@@ -11,7 +11,7 @@
 
 namespace {
 
-const int32_t kStart = SecondsOf(2024, 6, 1, 12, 0, 0);
+const int32_t kGPSConcurrencyStart = SecondsOf(2024, 6, 1, 12, 0, 0);
 
 using GPSConcurrencyTest = GPSTest;
 
@@ -32,12 +32,12 @@ tGNSSPositionData DatedInput(int32_t utcSeconds) {
 // order.
 TEST_F(GPSConcurrencyTest, TickInputsAndEpochOnFourThreads) {
   tWatchdog watchdog(100);
-  tGPSState state(kStart);
+  tGPSState state(kGPSConcurrencyStart);
   state.SetAddress(Box());
   tMailboxRef sink = tMailboxRef::New();
   ASSERT_TRUE(state.SubscribeFix(1, sink->Address()));
   ASSERT_TRUE(state.SubscribeTime(2, sink->Address()));
-  state.SyncClockToFix(DateTimeOf(kStart), 1, 0);
+  state.SyncClockToFix(DateTimeOf(kGPSConcurrencyStart), 1, 0);
 
   std::atomic<bool> ticking{true};
   std::atomic<bool> done{false};
@@ -92,7 +92,7 @@ TEST_F(GPSConcurrencyTest, TickInputsAndEpochOnFourThreads) {
   epoch.join();
 
   ASSERT_GT(seconds.size(), 150u);
-  EXPECT_EQ(seconds.front(), kStart);
+  EXPECT_EQ(seconds.front(), kGPSConcurrencyStart);
   for (size_t i = 1; i < seconds.size(); ++i) {
     ASSERT_EQ(seconds[i], seconds[i - 1] + 1) << i;
   }

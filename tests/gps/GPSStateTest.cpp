@@ -11,7 +11,7 @@
 
 namespace {
 
-const int32_t kStart = SecondsOf(2024, 6, 1, 12, 0, 0);
+const int32_t kGPSStateStart = SecondsOf(2024, 6, 1, 12, 0, 0);
 
 // 1e-7 degree, as NMEA 2000 carries positions.
 int32_t Tenths7(double degrees) { return static_cast<int32_t>(std::lround(degrees * 1e7)); }
@@ -29,7 +29,7 @@ protected:
     for (tMsgGPGPSUpdate* m : Take<tMsgGPGPSUpdate>(kMsgGPGPSUpdate, keep)) fixes.push_back(m->Fix);
     return fixes;
   }
-  tGPSState state_{kStart};
+  tGPSState state_{kGPSStateStart};
 };
 
 void NoBytes(const tRef<uint8_t>&, int32_t, void*) {}
@@ -46,14 +46,14 @@ TEST_F(GPSStateTest, FixIsLost10SecondsAfterTheLastInputAndSatellitesAreClearedO
   Drain();
 
   Advance(9999);
-  state_.OnNewUTCTime(kStart + 1);
+  state_.OnNewUTCTime(kGPSStateStart + 1);
   EXPECT_EQ(state_.GetPublishedFix().Valid, 1);
   EXPECT_TRUE(Drain().empty());
 
   Advance(1);  // 10000 ms after the last input
   int32_t satelliteBroadcasts = 0;
   for (int32_t second = 2; second < 6; ++second) {
-    state_.OnNewUTCTime(kStart + second);
+    state_.OnNewUTCTime(kGPSStateStart + second);
     EXPECT_EQ(state_.GetPublishedFix().Valid, 0);
     std::vector<tMessageRef> keep;
     for (tMsgGPSatUpdate* m : Take<tMsgGPSatUpdate>(kMsgGPSatUpdate, keep)) {
@@ -92,7 +92,7 @@ TEST_F(GPSStateTest, LostFixRecommandsTheReceiverEachSecondOnAModelWithoutOne) {
   state_.SetPosition(Tenths7(36.1), Tenths7(-95.9));
   Advance(10000);
   for (int32_t second = 0; second < 3; ++second) {
-    state_.OnNewUTCTime(kStart + second);
+    state_.OnNewUTCTime(kGPSStateStart + second);
     Advance(1000);
   }
   const std::string expected = WithChecksum("$PRWIIPRO,,RBIN");
@@ -110,7 +110,7 @@ TEST_F(GPSStateTest, NoReceiverCommandOnAModelWithAReceiver) {
   ASSERT_TRUE(Serial.Open(1, 115200, &NoBytes, nullptr));
   pty.Read(1);
   Advance(10000);
-  for (int32_t second = 0; second < 3; ++second) state_.OnNewUTCTime(kStart + second);
+  for (int32_t second = 0; second < 3; ++second) state_.OnNewUTCTime(kGPSStateStart + second);
   EXPECT_TRUE(pty.QuietFor(200));
   Serial.CloseAll();
 }
@@ -192,7 +192,7 @@ TEST_F(GPSStateTest, JumpCheckNearThePolesComputesWithoutOverflow) {
       {36.1, 36.13, 0},  // 3.3 km in a second
   };
   for (const auto& c : cases) {
-    tGPSState state(kStart);
+    tGPSState state(kGPSStateStart);
     ASSERT_TRUE(state.SubscribeFix(1, Box()));
     state.SetPosition(Tenths7(c.from), Tenths7(10.0));
     state.SetPosition(Tenths7(c.to), Tenths7(10.0));

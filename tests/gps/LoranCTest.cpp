@@ -14,11 +14,11 @@
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
-constexpr double Degrees(double d) { return d * kPi / 180.0; }
-constexpr double ToDegrees(double r) { return r * 180.0 / kPi; }
+constexpr double kLoranCPi = 3.141592653589793;
+constexpr double LoranCDegrees(double d) { return d * kLoranCPi / 180.0; }
+constexpr double LoranCToDegrees(double r) { return r * 180.0 / kLoranCPi; }
 
-double Metres(const tLatLon& a, const tLatLon& b) {
+double LoranCMetres(const tLatLon& a, const tLatLon& b) {
   return 6371000.0 * std::hypot(b.latitude - a.latitude, (b.longitude - a.longitude) * std::cos(a.latitude));
 }
 
@@ -35,8 +35,9 @@ std::vector<std::vector<double>> GeodSolve(const tEllipsoid& e,
   std::vector<std::string> input;
   for (const auto& [from, to] : pairs) {
     char line[160];
-    std::snprintf(line, sizeof line, "%.12f %.12f %.12f %.12f", ToDegrees(from.latitude),
-                  ToDegrees(from.longitude), ToDegrees(to.latitude), ToDegrees(to.longitude));
+    std::snprintf(line, sizeof line, "%.12f %.12f %.12f %.12f", LoranCToDegrees(from.latitude),
+                  LoranCToDegrees(from.longitude), LoranCToDegrees(to.latitude),
+                  LoranCToDegrees(to.longitude));
     input.push_back(line);
   }
   std::vector<std::vector<double>> result;
@@ -50,9 +51,11 @@ TEST(LoranCTest, GeodesicAgreesWithGeodSolve) {
   std::vector<std::pair<tLatLon, tLatLon>> pairs;
   for (const tLoranChain& chain : LoranChains)
     for (int i = 0; i < chain.secondaryCount; ++i) pairs.push_back({Master(chain), Secondary(chain, i)});
-  pairs.push_back({{Degrees(10.0), Degrees(170.0)}, {Degrees(-5.0), Degrees(-160.0)}});  // across 180°
-  pairs.push_back({{Degrees(60.0), Degrees(-30.0)}, {Degrees(40.0), Degrees(20.0)}});
-  pairs.push_back({{Degrees(-30.0), Degrees(0.0)}, {Degrees(-30.0), Degrees(0.001)}});  // 96 m
+  pairs.push_back({{LoranCDegrees(10.0), LoranCDegrees(170.0)},
+                   {LoranCDegrees(-5.0), LoranCDegrees(-160.0)}});  // across 180°
+  pairs.push_back({{LoranCDegrees(60.0), LoranCDegrees(-30.0)}, {LoranCDegrees(40.0), LoranCDegrees(20.0)}});
+  pairs.push_back(
+      {{LoranCDegrees(-30.0), LoranCDegrees(0.0)}, {LoranCDegrees(-30.0), LoranCDegrees(0.001)}});  // 96 m
   for (int32_t row : {kWGS84Datum, 1}) {
     const tEllipsoid& ellipsoid = DatumEllipsoid(row);
     const std::vector<std::vector<double>> theirs = GeodSolve(ellipsoid, pairs);
@@ -63,17 +66,17 @@ TEST(LoranCTest, GeodesicAgreesWithGeodSolve) {
       GeodesicInverse(ellipsoid, pairs[i].first, pairs[i].second, metres, azimuth);
       // Second order in the flattening: a few centimetres in 2000 km.
       EXPECT_NEAR(metres, theirs[i][2], 0.01 + 4e-8 * metres) << "row " << row << " pair " << i;
-      const double expected = std::fmod(Degrees(theirs[i][0]) + 2 * kPi, 2 * kPi);
+      const double expected = std::fmod(LoranCDegrees(theirs[i][0]) + 2 * kLoranCPi, 2 * kLoranCPi);
       EXPECT_NEAR(azimuth, expected, 1e-7) << "row " << row << " pair " << i;
       EXPECT_GE(azimuth, 0.0);
-      EXPECT_LT(azimuth, 2 * kPi);
+      EXPECT_LT(azimuth, 2 * kLoranCPi);
     }
   }
 }
 
 TEST(LoranCTest, TravelTimeAddsTheSecondaryPhaseCorrection) {
   const tEllipsoid& wgs84 = DatumEllipsoid(kWGS84Datum);
-  const tLatLon from{Degrees(40.0), Degrees(-70.0)};
+  const tLatLon from{LoranCDegrees(40.0), LoranCDegrees(-70.0)};
   struct tCase {
     double bearing;
     double nauticalMiles;
@@ -109,7 +112,7 @@ TEST(LoranCTest, PositionReturnsToTheTimeDifferencesOfEveryChain) {
       double b1 = 0, b2 = 0, az1 = 0, az2 = 0;
       LoranGeodesic(ellipsoid, m, Secondary(chain, 0), b1, az1);
       LoranGeodesic(ellipsoid, m, Secondary(chain, 1), b2, az2);
-      double bearing = (az1 + az2) / 2.0 + (std::fabs(az1 - az2) > kPi ? kPi : 0.0);
+      double bearing = (az1 + az2) / 2.0 + (std::fabs(az1 - az2) > kLoranCPi ? kLoranCPi : 0.0);
       tLatLon here = m;
       MovePosition(here, 0.7 * std::min(b1, b2) * kLoranMetresPerMicrosecond / 1852.0, bearing + 0.2);
       double td1 = 0, td2 = 0;
@@ -117,7 +120,7 @@ TEST(LoranCTest, PositionReturnsToTheTimeDifferencesOfEveryChain) {
       EXPECT_GT(td1, chain.secondaries[0].codingDelay) << chain.gri;
       double lat = 0, lon = 0;
       ASSERT_TRUE(LoranPosition(selection, td1, td2, lat, lon)) << chain.gri << " row " << row;
-      EXPECT_LT(Metres(here, {lat, lon}), 2.0) << chain.gri << " row " << row;
+      EXPECT_LT(LoranCMetres(here, {lat, lon}), 2.0) << chain.gri << " row " << row;
     }
   }
 }

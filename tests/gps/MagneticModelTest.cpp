@@ -13,9 +13,9 @@
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
-constexpr double Degrees(double d) { return d * kPi / 180.0; }
-constexpr double ToDegrees(double r) { return r * 180.0 / kPi; }
+constexpr double kMagneticModelPi = 3.141592653589793;
+constexpr double MagneticModelDegrees(double d) { return d * kMagneticModelPi / 180.0; }
+constexpr double MagneticModelToDegrees(double r) { return r * 180.0 / kMagneticModelPi; }
 
 // A decimal year as the unit's clock counts it: seconds since 2000.0 in
 // 365-day years.
@@ -24,8 +24,9 @@ int32_t Seconds(double year) { return static_cast<int32_t>(std::lround((year - 2
 double Declination(double year, double latitude, double longitude, double heightKilometres = 0.0) {
   tMagneticModel model;
   MagneticModelSetTime(model, Seconds(year));
-  MagneticModelSetPositionAtHeight(model, {Degrees(latitude), Degrees(longitude)}, heightKilometres);
-  return ToDegrees(model.Declination);
+  MagneticModelSetPositionAtHeight(model, {MagneticModelDegrees(latitude), MagneticModelDegrees(longitude)},
+                                   heightKilometres);
+  return MagneticModelToDegrees(model.Declination);
 }
 
 struct tReference {
@@ -66,8 +67,8 @@ TEST(MagneticModelTest, SeaLevelValuesAtTheEpoch) {
   EXPECT_NEAR(Declination(2025.0, 0.0, 120.0), -0.16, 0.01);
   // Until a time is set the model stands at its epoch.
   tMagneticModel model;
-  MagneticModelSetPosition(model, {Degrees(80.0), 0.0});
-  EXPECT_NEAR(ToDegrees(model.Declination), 1.28, 0.01);
+  MagneticModelSetPosition(model, {MagneticModelDegrees(80.0), 0.0});
+  EXPECT_NEAR(MagneticModelToDegrees(model.Declination), 1.28, 0.01);
 }
 
 TEST(MagneticModelTest, PolesGiveAFiniteDeclinationThatMeetsTheirMeridian) {
@@ -84,7 +85,7 @@ TEST(MagneticModelTest, PolesGiveAFiniteDeclinationThatMeetsTheirMeridian) {
 TEST(MagneticModelTest, AnUnchangedPositionIsNotComputedAgain) {
   tMagneticModel model;
   EXPECT_EQ(model.Declination, 0.0);
-  const tLatLon harbour{Degrees(50.0), Degrees(-5.0)};
+  const tLatLon harbour{MagneticModelDegrees(50.0), MagneticModelDegrees(-5.0)};
   MagneticModelSetTime(model, Seconds(2025.0));
   MagneticModelSetPosition(model, harbour);
   const double first = model.Declination;
@@ -96,8 +97,8 @@ TEST(MagneticModelTest, AnUnchangedPositionIsNotComputedAgain) {
   EXPECT_EQ(model.Declination, first);
   // A different position is computed at the new time.
   MagneticModelSetPosition(model, {harbour.latitude, harbour.longitude + 1e-9});
-  EXPECT_NEAR(ToDegrees(model.Declination), Declination(2029.0, 50.0, -5.0), 1e-6);
-  EXPECT_GT(std::fabs(model.Declination - first), Degrees(0.1));
+  EXPECT_NEAR(MagneticModelToDegrees(model.Declination), Declination(2029.0, 50.0, -5.0), 1e-6);
+  EXPECT_GT(std::fabs(model.Declination - first), MagneticModelDegrees(0.1));
 }
 
 TEST(MagneticModelTest, FirstPositionIsComputedEvenAtTheOrigin) {
@@ -105,8 +106,8 @@ TEST(MagneticModelTest, FirstPositionIsComputedEvenAtTheOrigin) {
   tMagneticModel model;
   MagneticModelSetTime(model, Seconds(2025.0));
   MagneticModelSetPosition(model, {0.0, 0.0});
-  EXPECT_NEAR(ToDegrees(model.Declination), Declination(2025.0, 0.0, 0.000001), 0.001);
-  EXPECT_LT(ToDegrees(model.Declination), -1.0);
+  EXPECT_NEAR(MagneticModelToDegrees(model.Declination), Declination(2025.0, 0.0, 0.000001), 0.001);
+  EXPECT_LT(MagneticModelToDegrees(model.Declination), -1.0);
 }
 
 int CountTraceLines(const char* text) {
@@ -132,7 +133,7 @@ TEST(MagneticModelTest, ExpiryIsTracedOncePerModelAfterFiveYears) {
   MagneticModelSetTime(another, Seconds(2031.0));
   EXPECT_EQ(CountTraceLines(warning), 2);
   // It keeps computing with the extrapolated coefficients.
-  MagneticModelSetPosition(another, {Degrees(50.0), Degrees(-5.0)});
+  MagneticModelSetPosition(another, {MagneticModelDegrees(50.0), MagneticModelDegrees(-5.0)});
   EXPECT_TRUE(std::isfinite(another.Declination));
 }
 

@@ -162,6 +162,15 @@ TEST(NMEADecodersTest, Headings) {
       {"$HCHDG,,2.0,E,,", 2.0f, false},
       {"$HCHDM,45.0,M", 45.0f, true},
       {"$HCHDM,,M", 0.0f, false},
+      // Folded into a turn: past north by the deviation, 360 and below 0.
+      {"$HCHDG,359.5,1.5,E,,", 1.0f, true},
+      {"$HCHDG,0.5,1.5,W,,", 359.0f, true},
+      {"$HCHDM,360.0,M", 0.0f, true},
+      {"$HCHDM,-90.0,M", 270.0f, true},
+      // Hostile values more than a turn out are refused, not converted.
+      {"$HCHDM,9999999999999999999999999,M", 0.0f, false},
+      {"$HCHDG,100.0,9999999999999999999999,E,,", 0.0f, false},
+      {"$HCHDM,720.0,M", 0.0f, false},
   };
   for (const tCase& c : cases) {
     float heading = -1.0f;

@@ -169,6 +169,27 @@ TEST(NMEAInputTest, RMCWithStatusVKeepsSpeedAndCourse) {
   EXPECT_EQ(out.Fix.AltitudeValid, 0);  // no GSA said three-dimensional
 }
 
+TEST(NMEAInputTest, RMCCourseIsFoldedIntoATurnOrRefused) {
+  struct tCase {
+    const char* course;
+    double degrees;
+  };
+  // A course beyond a turn out of range would overflow the course filter's
+  // whole degrees: it is refused and the course stays as an empty field leaves it.
+  const tCase cases[] = {
+      {"45.6", 45.6},  {"360.0", 0.0}, {"370.5", 10.5}, {"-10.0", 350.0}, {"99999999999999999999999", 0.0},
+      {"-720.0", 0.0}, {"", 0.0}};
+  for (const tCase& c : cases) {
+    tSlots slots;
+    slots.Set(kNMEAKindRMC,
+              std::string("$GPRMC,120000,A,5230.5000,N,00415.2500,W,3.5,") + c.course + ",150624,,");
+    tLatLon remembered;
+    tNMEAFixAssembly out;
+    AssembleNMEAFix(slots.sentences, remembered, out);
+    EXPECT_NEAR(DegreesOf(out.Fix.CourseOverGround), c.degrees, 1e-9) << c.course;
+  }
+}
+
 TEST(NMEAInputTest, PositionFallsBackToGGAThenToTheRememberedOne) {
   tLatLon remembered{Radians(10.0), Radians(20.0)};
   tNMEAFixAssembly out;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "NMEATestSupport.h"
+#include "gps/CourseLine.h"
 #include "kernel/DateTime.h"
 
 namespace {
@@ -162,7 +163,7 @@ TEST(NMEAOutputTest, NavigationSentences) {
   const tString home("HOME");
   tString out;
   BuildGPAPB(navigation, home, false, false, 2, out);
-  EXPECT_EQ(Text(out), "$GPAPB,A,A,0.12,L,N,V,V,90.0,T,3,95.0,T,135.0,T,A");
+  EXPECT_EQ(Text(out), "$GPAPB,A,A,0.12,L,N,V,V,90.0,T,3,95.0,T,45.0,T,A");
   navigation.Fix.Simulated = 1;
   navigation.CrossTrackError = -6.0;  // off by more than the distance: steer for the destination
   BuildGPAPB(navigation, home, true, true, -1, out);
@@ -187,6 +188,51 @@ TEST(NMEAOutputTest, NavigationSentences) {
   EXPECT_EQ(Text(out), "$GPRMB,,,,,,,,,,,,,");
   BuildGPBWC(navigation, Time(), {}, home, 2, out);
   EXPECT_TRUE(out.IsEmpty());
+}
+
+// RMC takes the variation as the unit keeps it, any angle east positive,
+// and writes one magnitude of at most 180 degrees with its letter.
+TEST(NMEAOutputTest, RmcWritesTheVariationFoldedWithItsLetter) {
+  const std::pair<double, std::string> cases[] = {
+      {2.8, "2.8,E"},     {-2.8, "2.8,W"},     {357.2, "2.8,W"},   {-357.2, "2.8,E"},
+      {182.0, "178.0,W"}, {-190.0, "170.0,E"}, {540.0, "180.0,E"}, {0.0, "0.0,E"},
+  };
+  for (const auto& [degrees, field] : cases) {
+    tString out;
+    BuildGPRMC(Fix(), Time(), Radians(degrees), out);
+    EXPECT_EQ(Text(out), "$GPRMC,123456,A,5230.5000,N,00415.2500,W,12.3,45.7,150624," + field) << degrees;
+  }
+}
+
+// The cross-track error of a real leg: the letter says which way to steer
+// back to the leg, and APB's heading to steer turns that way from the leg's
+// course.
+TEST(NMEAOutputTest, CrossTrackLetterAndHeadingToSteerTurnBackToTheLeg) {
+  struct tCase {
+    double latitude;  // of the boat, degrees; the leg runs due east along the equator
+    std::string letter, steer;
+  };
+  const tCase cases[] = {{0.1, "R", "135.0"}, {-0.1, "L", "45.0"}};
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.latitude);
+    tCourseLine line;
+    line.SetAndComputeBearing(0.0, 0.0, 0.0, Radians(1.0));
+    line.Position = {Radians(c.latitude), Radians(0.5)};
+    line.Course = Radians(90.0);
+    line.Update();
+    line.Update();
+    tNMEANavigation navigation = Navigation();
+    navigation.CrossTrackError = line.CrossTrack;
+    navigation.LegCourseAbeam = line.TrackAtAbeam;
+    navigation.BearingToDestination = line.BearingToDestination;
+    navigation.DistanceToDestination = line.DistanceToGo;
+    tString out;
+    BuildGPRMB(navigation, false, false, 1, 2, 0.0, Radians(1.0), out);
+    EXPECT_EQ(Text(out).substr(0, 16), "$GPRMB,A,6.00," + c.letter + ",") << Text(out);
+    BuildGPAPB(navigation, tString("B"), false, false, 2, out);
+    EXPECT_NE(Text(out).find(",6.00," + c.letter + ",N,"), std::string::npos) << Text(out);
+    EXPECT_NE(Text(out).find(",T," + c.steer + ",T,A"), std::string::npos) << Text(out);
+  }
 }
 
 TEST(NMEAOutputTest, SounderSentences) {

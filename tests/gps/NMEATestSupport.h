@@ -17,6 +17,6 @@ inline tString Sentence(const std::string& body) {
   return text;
 }
 
-constexpr double kTestPi = 3.141592653589793;
-constexpr double Radians(double degrees) { return degrees * kTestPi / 180.0; }
-constexpr double DegreesOf(double radians) { return radians * 180.0 / kTestPi; }
+constexpr double kNMEATestPi = 3.141592653589793;
+constexpr double Radians(double degrees) { return degrees * kNMEATestPi / 180.0; }
+constexpr double DegreesOf(double radians) { return radians * 180.0 / kNMEATestPi; }

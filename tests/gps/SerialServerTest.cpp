@@ -35,14 +35,16 @@ namespace {
 void Quiet(const char*) {}
 void NoPause(uint32_t) {}
 
-std::string Text(const tString& text) { return text.ToUtf8().Get(); }
-std::string Text(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+std::string SerialServerText(const tString& text) { return text.ToUtf8().Get(); }
+std::string SerialServerText(const std::vector<uint8_t>& bytes) {
+  return std::string(bytes.begin(), bytes.end());
+}
 
 // The body with "*hh" and CR LF.
 std::string Finished(const std::string& body) {
   tString text(body.c_str());
   FinishNMEASentence(text);
-  return Text(text);
+  return SerialServerText(text);
 }
 
 bool TraceHas(const std::string& line) {
@@ -107,7 +109,7 @@ protected:
     for (const tMessageRef& m : Drain())
       if (m->packageId == kSerialServerPackageId && m->number == kMsgSEReceiveNMEASentence) {
         const auto* s = MessageAs<tMsgSEReceiveNMEASentence>(m);
-        found.push_back({Text(s->Text), s->Port});
+        found.push_back({SerialServerText(s->Text), s->Port});
       }
     return found;
   }
@@ -223,28 +225,47 @@ TEST_F(SerialServerTest, ScannerCutsAtDollarAndCarriageReturn) {
 
 // --- Dispatch --------------------------------------------------------------------
 
-TEST_F(SerialServerTest, GPSSentencesComeFromTheReceiverUnlessBothExternalFlagsAreSet) {
+// Fix sentences count from the receiver's port; from the NMEA port (COM1)
+// when both external-GPS flags ask for them, and whenever the unit's own
+// receiver is not in use (either flag closes its port, and a receiver port
+// with no device stays closed).
+TEST_F(SerialServerTest, FixSentencesFromTheNmeaPortCountWhenNoReceiverOfTheUnitsOwnIsInUse) {
+  server_->Open();
+  ASSERT_EQ(receiver_.Read(1), std::vector<uint8_t>{0});
   struct tCase {
+    const char* what;
     uint8_t externalA, externalB;
     int16_t port;
-    bool stored;
+    bool receiverOpen, stored;
   };
   const tCase cases[] = {
-      {0, 0, kNmeaPort, false}, {0, 0, kReceiverPort, true}, {1, 0, kNmeaPort, false},
-      {0, 1, kNmeaPort, false}, {1, 1, kNmeaPort, true},
+      {"the receiver's own", 0, 0, kReceiverPort, true, true},
+      {"COM1's while the receiver is in use", 0, 0, kNmeaPort, true, false},
+      {"external GPS A alone", 1, 0, kNmeaPort, false, true},
+      {"external GPS B alone", 0, 1, kNmeaPort, false, true},
+      {"both external flags", 1, 1, kNmeaPort, false, true},
+      {"neither again: the receiver is back", 0, 0, kNmeaPort, true, false},
   };
-  for (const tCase& c : cases) {
-    SCOPED_TRACE(testing::Message() << int(c.externalA) << int(c.externalB) << " port " << c.port);
-    tSerialPortSettings s = Settings();
-    s.ExternalGpsA = c.externalA;
-    s.ExternalGpsB = c.externalB;
-    server_->ApplyPortSettings(s);
+  const auto check = [&](const tCase& c) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(bool(Serial.Port(kReceiverPort)), c.receiverOpen);
     GetGPSState().StoreSentence(kNMEAKindGGA, tString(), Now() - 10000);
     Dispatch(kGGA, c.port);
     tString table[kNMEASentenceKinds];
     GetGPSState().CopySentences(table, Now());
-    EXPECT_EQ(Text(table[kNMEAKindGGA]), c.stored ? kGGA : "");
+    EXPECT_EQ(SerialServerText(table[kNMEAKindGGA]), c.stored ? kGGA : "");
+  };
+  for (const tCase& c : cases) {
+    tSerialPortSettings s = Settings();
+    s.ExternalGpsA = c.externalA;
+    s.ExternalGpsB = c.externalB;
+    server_->ApplyPortSettings(s);
+    check(c);
   }
+  // No device stands for the receiver (its port stays closed): COM1 gives
+  // the fix.
+  Serial.Close(kReceiverPort);
+  check({"no receiver device", 0, 0, kNmeaPort, false, true});
 }
 
 TEST_F(SerialServerTest, ReceiverRMCPublishesTheAssembledFix) {
@@ -270,10 +291,10 @@ TEST_F(SerialServerTest, WPLStoresAWaypointOnceAndRaisesEvent49) {
   Dispatch(Finished("$GPWPL,5231.0000,N,00415.2500,W,AWAY"), kNmeaPort);
   const std::vector<tWaypointRecord> stored = Waypoints();
   ASSERT_EQ(stored.size(), 2u);
-  EXPECT_EQ(Text(stored[0].Name), "HOME");
+  EXPECT_EQ(SerialServerText(stored[0].Name), "HOME");
   EXPECT_EQ(stored[0].Position, LatLonToMercator({(52.0 + 31.0 / 60.0) * kRadiansPerDegree,
                                                   -(4.0 + 15.25 / 60.0) * kRadiansPerDegree}));
-  EXPECT_EQ(Text(stored[1].Name), "AWAY");
+  EXPECT_EQ(SerialServerText(stored[1].Name), "AWAY");
   EXPECT_EQ(CountEvents(kWaypointsAddedEvent), 3);
 
   // With NMEA input off the sentence only goes to the sentence table.
@@ -291,15 +312,15 @@ TEST_F(SerialServerTest, DSCWithExpansionReplacesOnlyTheCallersOwnWaypoint) {
   ASSERT_EQ(tInterfaceDataStorage().AddWaypoint(neighbour, slot), 0);
   const auto call = [&](const std::string& position) {
     Dispatch(Finished("$CDDSC,20,123456789,12,10,00," + position + ",1234,,,S,E"), kNmeaPort);
-    EXPECT_EQ(Text(server_->PendingDSC().Name), "123456789");
+    EXPECT_EQ(SerialServerText(server_->PendingDSC().Name), "123456789");
     Dispatch(Finished("$CDDSE,1,1,A,123456789,00,50002500"), kNmeaPort);
   };
   call("1453012345");
   call("1463012345");
   const std::vector<tWaypointRecord> stored = Waypoints();
   ASSERT_EQ(stored.size(), 2u);
-  EXPECT_EQ(Text(stored[0].Name), "123456780");
-  EXPECT_EQ(Text(stored[1].Name), "123456789");
+  EXPECT_EQ(SerialServerText(stored[0].Name), "123456780");
+  EXPECT_EQ(SerialServerText(stored[1].Name), "123456789");
   const tLatLon position = MercatorToLatLon(stored[1].Position);
   EXPECT_NEAR(position.latitude / kRadiansPerDegree, 46.5 + 0.5 / 60.0, 2e-5);
   EXPECT_EQ(CountEvents(kWaypointsAddedEvent), 2);
@@ -319,10 +340,23 @@ TEST_F(SerialServerTest, HeadingsReachTheNmeaDataSource) {
   ASSERT_TRUE(generator.SerialData.Source.Readings.IndexOf(tDataIdent{54}, index));
   EXPECT_NEAR(generator.SerialData.Source.Readings.Get(tDataIdent{54}).Value, 271.6, 1e-3);
 
-  // A magnetic heading becomes true with the variation.
-  generator.Navigation.AutomaticVariation.BaseAngle = -10.0 * kRadiansPerDegree;
-  Dispatch(Finished("$HCHDM,100.0,M"), kNmeaPort);
-  EXPECT_EQ(generator.SerialData.Heading, 90);
+  // HDG (the compass's heading with its deviation) and HDM are magnetic:
+  // the unit's variation, east or west, makes them true.
+  struct tCase {
+    const char* sentence;
+    double variation;  // degrees, east positive
+    int16_t trueHeading;
+  };
+  const tCase cases[] = {
+      {"$HCHDM,100.0,M", -10.0, 90},       {"$HCHDM,100.0,M", 10.0, 110}, {"$HCHDG,100.0,2.0,E,,", -10.0, 92},
+      {"$HCHDG,100.0,2.0,W,,", 10.0, 108}, {"$HCHDG,355.0,,,,", 10.0, 5}, {"$HCHDG,5.0,3.0,W,,", -10.0, 352},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.sentence << " variation " << c.variation);
+    generator.Navigation.AutomaticVariation.BaseAngle = c.variation * kRadiansPerDegree;
+    Dispatch(Finished(c.sentence), kNmeaPort);
+    EXPECT_EQ(generator.SerialData.Heading, c.trueHeading);
+  }
   Dispatch(Finished("$HCHDM,,M"), kNmeaPort);
   EXPECT_EQ(generator.SerialData.HeadingValid, 0);
 }
@@ -352,11 +386,13 @@ TEST_F(SerialServerTest, BeaconFramesGiveSignalInformationAndCorrectionsPassToTh
   EXPECT_EQ(signals[1]->Values.Third, 3);
   EXPECT_FLOAT_EQ(signals[1]->Values.Fourth, 299.0f);
   // The first correction bytes went out at once; the rest wait 100 ms.
-  EXPECT_EQ(Text(receiver_.Read(Finished("$PSRF108,2,17,34").size())), Finished("$PSRF108,2,17,34"));
+  EXPECT_EQ(SerialServerText(receiver_.Read(Finished("$PSRF108,2,17,34").size())),
+            Finished("$PSRF108,2,17,34"));
   EXPECT_EQ(server_->PassThroughBytes(), 2);
   Advance(100);
   server_->Pulse();
-  EXPECT_EQ(Text(receiver_.Read(Finished("$PSRF108,2,51,68").size())), Finished("$PSRF108,2,51,68"));
+  EXPECT_EQ(SerialServerText(receiver_.Read(Finished("$PSRF108,2,51,68").size())),
+            Finished("$PSRF108,2,51,68"));
 
   // A tuning report that differs from the settings asks for tuning again.
   const uint8_t other[] = {0xC1, 0xEE, 0xEE, 0xD6, 0xC0, 0xC0, 0xC0};
@@ -378,17 +414,17 @@ TEST_F(SerialServerTest, TextBeaconIsTunedOnceThenPolled) {
   server_->SetOutputSettings(tNmeaOutputSettings());
   const std::string first = Finished("$PSLIB,299.0,200") + Finished("$PSLIB,,,J") + Finished("$PSLIB,,,K");
   server_->Pulse();
-  EXPECT_EQ(Text(nmea_.Read(first.size())), first);
+  EXPECT_EQ(SerialServerText(nmea_.Read(first.size())), first);
   const std::string poll = Finished("$PSLIB,,,J") + Finished("$PSLIB,,,K");
   server_->Pulse();
-  EXPECT_EQ(Text(nmea_.Read(poll.size())), poll);
+  EXPECT_EQ(SerialServerText(nmea_.Read(poll.size())), poll);
 
   tNmeaOutputSettings automatic;
   automatic.BeaconAutomaticTuning = 1;
   server_->SetOutputSettings(automatic);
   server_->Pulse();
   const std::string tuned = Finished("$PSLIB,0,0") + poll;
-  EXPECT_EQ(Text(nmea_.Read(tuned.size())), tuned);
+  EXPECT_EQ(SerialServerText(nmea_.Read(tuned.size())), tuned);
 }
 
 TEST_F(SerialServerTest, BinaryBeaconIsQueriedAndTuned) {
@@ -417,7 +453,7 @@ TEST_F(SerialServerTest, SentencesGoOutOnlyWithNmeaOutputOn) {
   EXPECT_TRUE(nmea_.QuietFor(100));
   ApplyAndSettle(Settings(true, true));
   server_->SendSentence(tString("$GPGLL,1"));
-  EXPECT_EQ(Text(nmea_.Read(Finished("$GPGLL,1").size())), Finished("$GPGLL,1"));
+  EXPECT_EQ(SerialServerText(nmea_.Read(Finished("$GPGLL,1").size())), Finished("$GPGLL,1"));
 }
 
 TEST_F(SerialServerTest, FramedBlockCarriesLengthAndBothCrcs) {

@@ -17,19 +17,22 @@
 
 namespace fonttest {
 
-// The demo font folder, filled by scripts/install-fonts.sh (test.sh runs it).
-inline std::string DemoFontFolder() { return std::string(FW_SOURCE_DIR) + "/data/demo/fonts/"; }
+// The test font folder: the build tree's own links to the Debian font files,
+// made when the tree is configured (scripts/install-fonts.sh, called from
+// CMakeLists.txt), so the tests need nothing made by hand in the sources.
+inline std::string DemoFontFolder() { return std::string(FW_BINARY_DIR) + "/fonts/"; }
 
 inline void UseFontFolder(const std::string& folder) {
   std::snprintf(GlobalPathsConfig.Slots[3], kPathsSlotSize, "%s", folder.c_str());
 }
 
-// Points the engine at the demo folder; fails the test when the Debian
+// Points the engine at the test font folder; fails the test when the Debian
 // faces are not linked there.
 inline void UseDemoFonts() {
   const std::string folder = DemoFontFolder();
   ASSERT_EQ(access((folder + "tahoma.ttf").c_str(), R_OK), 0)
-      << folder << "tahoma.ttf is missing: run scripts/install-fonts.sh";
+      << folder
+      << "tahoma.ttf is missing: install the font packages (scripts/ensure-deps.sh) and configure again";
   UseFontFolder(folder);
 }
 

@@ -12,7 +12,8 @@
 
 namespace {
 
-constexpr int32_t kCellWidth = 80, kCellHeight = 64, kColumns = 5, kRows = 5;
+constexpr int32_t kGoldenLineStylesCellWidth = 80, kGoldenLineStylesCellHeight = 64,
+                  kGoldenLineStylesColumns = 5, kGoldenLineStylesRows = 5;
 
 // Each style as a polyline of three joined segments inside its own cell,
 // which is also the clip rectangle; the last cells hold a weighted thick
@@ -21,10 +22,12 @@ void DrawScene(tCanvas& canvas) {
   canvas.FillRect(0, 0, canvas.GetWidth() - 1, canvas.GetHeight() - 1, 0x0842);
   tCanvas::RopePhase = 0;
   for (int32_t style = 0; style < kLineStyleCount + 3; ++style) {
-    const int32_t x = (style % kColumns) * kCellWidth, y = (style / kColumns) * kCellHeight;
-    canvas.SetClipRect(
-        {int16_t(x + 1), int16_t(y + 1), int16_t(x + kCellWidth - 2), int16_t(y + kCellHeight - 2)});
-    canvas.FillRect(x + 1, y + 1, x + kCellWidth - 2, y + kCellHeight - 2, 0x0000);
+    const int32_t x = (style % kGoldenLineStylesColumns) * kGoldenLineStylesCellWidth,
+                  y = (style / kGoldenLineStylesColumns) * kGoldenLineStylesCellHeight;
+    canvas.SetClipRect({int16_t(x + 1), int16_t(y + 1), int16_t(x + kGoldenLineStylesCellWidth - 2),
+                        int16_t(y + kGoldenLineStylesCellHeight - 2)});
+    canvas.FillRect(x + 1, y + 1, x + kGoldenLineStylesCellWidth - 2, y + kGoldenLineStylesCellHeight - 2,
+                    0x0000);
     canvas.SetColour(0, 0x7FFF);
     canvas.SetColour(17, 0x6180);
     canvas.SetLineStyle(0b0011101, 7);
@@ -32,7 +35,8 @@ void DrawScene(tCanvas& canvas) {
     canvas.SetLineOffset(1);
     int32_t drawStyle = style, weight = 0;
     if (style == 19)
-      drawStyle = 8, weight = 64, canvas.FillRect(x + 30, y + 1, x + 50, y + kCellHeight - 2, 0x03E0);
+      drawStyle = 8, weight = 64,
+      canvas.FillRect(x + 30, y + 1, x + 50, y + kGoldenLineStylesCellHeight - 2, 0x03E0);
     if (style == 20) drawStyle = 5, canvas.SetLineStyle(0b11111, 12 + 32);
     if (style == 21) {
       canvas.SetLineWidth(3);
@@ -51,7 +55,8 @@ void DrawScene(tCanvas& canvas) {
 }  // namespace
 
 TEST(GoldenLineStylesTest, EveryStyleMatchesTheCheckedInPicture) {
-  tTestCanvas canvas(kCellWidth * kColumns, kCellHeight * kRows);
+  tTestCanvas canvas(kGoldenLineStylesCellWidth * kGoldenLineStylesColumns,
+                     kGoldenLineStylesCellHeight * kGoldenLineStylesRows);
   DrawScene(*canvas);
   golden::ExpectMatchesGolden(canvas, "LineStyles");
 }

@@ -5,12 +5,12 @@
 #include "CanvasFixture.h"
 
 namespace {
-constexpr uint16_t kInk = 0x7C1F;
+constexpr uint16_t kRasterInk = 0x7C1F;
 }
 
 TEST(RasterTest, PutPixelHonoursTheClipAndUnclippedTheCanvasOnly) {
   tTestCanvas canvas(20, 10);
-  canvas->SetColour(0, kInk);
+  canvas->SetColour(0, kRasterInk);
   canvas->SetClipRect({5, 2, 10, 6});
   canvas->PutPixel(4, 3);
   canvas->PutPixel(5, 2);
@@ -18,42 +18,42 @@ TEST(RasterTest, PutPixelHonoursTheClipAndUnclippedTheCanvasOnly) {
   canvas->PutPixelUnclipped(20, 0);
   canvas->PutPixelUnclipped(-1, 5);
   EXPECT_EQ(canvas.At(4, 3), 0);
-  EXPECT_EQ(canvas.At(5, 2), kInk);
-  EXPECT_EQ(canvas.At(0, 0), kInk);
-  EXPECT_EQ(canvas.Count(kInk), 2);
+  EXPECT_EQ(canvas.At(5, 2), kRasterInk);
+  EXPECT_EQ(canvas.At(0, 0), kRasterInk);
+  EXPECT_EQ(canvas.Count(kRasterInk), 2);
 }
 
 TEST(RasterTest, SpansClipAndAcceptEitherOrder) {
   tTestCanvas canvas(20, 10);
-  canvas->SetColour(0, kInk);
+  canvas->SetColour(0, kRasterInk);
   canvas->SetClipRect({5, 2, 10, 6});
   canvas->DrawHorizontalSpanClipped(12, 3, 0);
-  EXPECT_EQ(canvas.Row(3, 0, 19, kInk), ".....######.........");
+  EXPECT_EQ(canvas.Row(3, 0, 19, kRasterInk), ".....######.........");
   canvas->DrawHorizontalSpanClipped(0, 1, 19);  // row outside the clip
-  EXPECT_EQ(canvas.Row(1, 0, 19, kInk), "....................");
+  EXPECT_EQ(canvas.Row(1, 0, 19, kRasterInk), "....................");
   canvas->DrawVerticalSpanClipped(7, 9, 0);
-  for (int32_t y = 0; y < 10; ++y) EXPECT_EQ(canvas.At(7, y) == kInk, y >= 2 && y <= 6) << y;
+  for (int32_t y = 0; y < 10; ++y) EXPECT_EQ(canvas.At(7, y) == kRasterInk, y >= 2 && y <= 6) << y;
   // The plain spans skip the clip but not a reversed pair.
   canvas->DrawHorizontalSpan(3, 8, 1);
-  EXPECT_EQ(canvas.Row(8, 0, 19, kInk), "....................");
+  EXPECT_EQ(canvas.Row(8, 0, 19, kRasterInk), "....................");
   canvas->DrawHorizontalSpan(1, 8, 3);
-  EXPECT_EQ(canvas.Row(8, 0, 19, kInk), ".###................");
+  EXPECT_EQ(canvas.Row(8, 0, 19, kRasterInk), ".###................");
 }
 
 TEST(RasterTest, SpanColourLeavesSlotZero) {
   tTestCanvas canvas(10, 4);
-  canvas->SetColour(0, kInk);
+  canvas->SetColour(0, kRasterInk);
   canvas->DrawHorizontalSpanColour(2, 1, 4, 0x0123);
   EXPECT_EQ(canvas.Row(1, 0, 9, 0x0123), "..###.....");
-  EXPECT_EQ(canvas->GetColour(0), kInk);
+  EXPECT_EQ(canvas->GetColour(0), kRasterInk);
 }
 
 TEST(RasterTest, FillRectIsLimitedToTheCanvasNotTheClip) {
   tTestCanvas canvas(10, 6);
   canvas->SetClipRect({4, 4, 5, 5});
-  canvas->FillRect(-100, 2, 2, 100, kInk);
-  EXPECT_EQ(canvas.Count(kInk), 3 * 4);
-  EXPECT_EQ(canvas.At(0, 5), kInk);
+  canvas->FillRect(-100, 2, 2, 100, kRasterInk);
+  EXPECT_EQ(canvas.Count(kRasterInk), 3 * 4);
+  EXPECT_EQ(canvas.At(0, 5), kRasterInk);
   canvas->FillRect(5, 5, 4, 4, 1);  // reversed: nothing
   EXPECT_EQ(canvas.Count(1), 0);
 }
@@ -96,7 +96,7 @@ TEST(RasterTest, BlendIsClipped) {
 
 TEST(RasterTest, ExtremeCoordinatesNeverWriteOutsideThePixels) {
   tTestCanvas canvas(16, 8);
-  canvas->SetColour(0, kInk);
+  canvas->SetColour(0, kRasterInk);
   const int32_t values[] = {INT_MIN, -100000, -1, 0, 7, 15, 16, 100000, INT_MAX};
   for (int32_t a : values)
     for (int32_t b : values)
@@ -106,9 +106,9 @@ TEST(RasterTest, ExtremeCoordinatesNeverWriteOutsideThePixels) {
         canvas->DrawVerticalSpan(a, b, c);
         canvas->DrawHorizontalSpanClipped(a, b, c);
         canvas->DrawVerticalSpanClipped(a, b, c);
-        canvas->FillRect(a, b, c, a, kInk);
-        canvas->FillRect(a, b, c, c, kInk);
+        canvas->FillRect(a, b, c, a, kRasterInk);
+        canvas->FillRect(a, b, c, c, kRasterInk);
       }
-  EXPECT_GT(canvas.Count(kInk), 0);
+  EXPECT_GT(canvas.Count(kRasterInk), 0);
   EXPECT_TRUE(canvas.GuardsIntact());
 }

@@ -10,8 +10,8 @@
 
 namespace {
 
-constexpr uint16_t kBackground = 0x0C63, kWhite = 0x7FFF, kBlack = 0x0000, kYellow = 0x7FE0, kGrey = 0x4210,
-                   kBlue = 0x115F, kPanel = 0x1CE7;
+constexpr uint16_t kBackground = 0x0C63, kTextGoldenWhite = 0x7FFF, kBlack = 0x0000, kYellow = 0x7FE0,
+                   kGrey = 0x4210, kTextGoldenBlue = 0x115F, kPanel = 0x1CE7;
 
 tString Arabic(std::initializer_list<uint16_t> codes) {
   tString s;
@@ -26,8 +26,8 @@ TEST(TextGoldenTest, PlainShadowedOutlinedAndTurnedText) {
   tTestCanvas canvas(400, 240);
   tCanvas& c = *canvas;
   c.FillRect(0, 0, 399, 239, kBackground);
-  c.SetColour(1, kWhite);
-  c.SetColour(2, kBlue);
+  c.SetColour(1, kTextGoldenWhite);
+  c.SetColour(2, kTextGoldenBlue);
   c.SetColour(3, kYellow);
   c.SetColour(4, kBlack);
   c.SetColour(5, kPanel);
@@ -63,7 +63,7 @@ TEST(TextGoldenTest, StrokeFontWhenNoFaceOpens) {
   tTestCanvas canvas(400, 120);
   tCanvas& c = *canvas;
   c.FillRect(0, 0, 399, 119, kBackground);
-  c.SetColour(1, kWhite);
+  c.SetColour(1, kTextGoldenWhite);
   c.SelectFont(7);
   c.DrawTextEx(6, 4, 0, 0, tString("ABCDEFGHIJKLMNOPQRSTUVWXYZ"), false);
   c.DrawTextEx(6, 32, 0, 0, tString("0123456789 .,:;!?'\"()[]{}"), false);

@@ -20,7 +20,8 @@
 
 namespace {
 
-constexpr uint16_t kWhite = 0x7FFF, kRed = 0x7C00, kGreen = 0x03E0, kBlue = 0x001F;
+constexpr uint16_t kTextRenderWhite = 0x7FFF, kTextRenderRed = 0x7C00, kTextRenderGreen = 0x03E0,
+                   kTextRenderBlue = 0x001F;
 
 struct tInk {
   int32_t x1 = INT_MAX, y1 = INT_MAX, x2 = INT_MIN, y2 = INT_MIN;
@@ -47,7 +48,7 @@ protected:
   void SetUp() override {
     fonttest::UseDemoFonts();
     canvas_->SelectFont(7);
-    canvas_->SetColour(1, kWhite);
+    canvas_->SetColour(1, kTextRenderWhite);
   }
   tTestCanvas canvas_{240, 80};
 };
@@ -58,7 +59,7 @@ TEST_F(TextRenderTest, FullCoverageReachesTheTextColourAndEmptyTextDrawsNothing)
   canvas_->DrawTextEx(5, 5, 0, 0, tString(), false);
   EXPECT_EQ(canvas_.Count(0), 240 * 80);
   canvas_->DrawTextEx(5, 5, 0, 0, tString("Il| HEEL"), false);
-  EXPECT_GT(canvas_.Count(kWhite), 30);
+  EXPECT_GT(canvas_.Count(kTextRenderWhite), 30);
   // Partly covered pixels are greys between the background and the colour.
   for (int32_t y = 0; y < 80; ++y)
     for (int32_t x = 0; x < 240; ++x) {
@@ -72,11 +73,11 @@ TEST_F(TextRenderTest, FullCoverageReachesTheTextColourAndEmptyTextDrawsNothing)
 }
 
 TEST_F(TextRenderTest, ShadowSitsOnePixelRightAndDown) {
-  canvas_->SetColour(3, kRed);
-  canvas_->SetColour(4, kBlue);
+  canvas_->SetColour(3, kTextRenderRed);
+  canvas_->SetColour(4, kTextRenderBlue);
   tTestCanvas plain(240, 80);
   plain->SelectFont(7);
-  plain->SetColour(1, kWhite);
+  plain->SetColour(1, kTextRenderWhite);
   plain->DrawTextEx(10, 10, 0, 0, tString("HIT"), false);
   const tInk text = InkOf(plain);
   canvas_->DrawTextEx(10, 10, kTextShadow, 0, tString("HIT"), false);
@@ -89,17 +90,17 @@ TEST_F(TextRenderTest, ShadowSitsOnePixelRightAndDown) {
   int32_t shadowBesideText = 0;
   for (int32_t y = 1; y < 80; ++y)
     for (int32_t x = 1; x < 240; ++x)
-      shadowBesideText += canvas_.At(x, y) == kBlue && canvas_.At(x - 1, y - 1) == kRed;
+      shadowBesideText += canvas_.At(x, y) == kTextRenderBlue && canvas_.At(x - 1, y - 1) == kTextRenderRed;
   EXPECT_GT(shadowBesideText, 10);
 }
 
 TEST_F(TextRenderTest, OutlineSurroundsTheGlyphAndIsRenderedOnce) {
   tTestCanvas plain(240, 80);
   plain->SelectFont(9);
-  plain->SetColour(1, kWhite);
+  plain->SetColour(1, kTextRenderWhite);
   plain->DrawTextEx(10, 10, 0, 0, tString("I"), false);
   canvas_->SelectFont(9);
-  canvas_->SetColour(2, kRed);
+  canvas_->SetColour(2, kTextRenderRed);
   canvas_->DrawTextEx(10, 10, kTextOutline, 0, tString("I"), false);
   const tInk glyph = InkOf(plain), all = InkOf(canvas_);
   ASSERT_FALSE(glyph.Empty());
@@ -119,14 +120,14 @@ TEST_F(TextRenderTest, OutlineSurroundsTheGlyphAndIsRenderedOnce) {
   canvas_.Clear();
   canvas_->SetColour(2, kNoColour);
   canvas_->DrawTextEx(10, 10, kTextOutline, 0, tString("I"), false);
-  EXPECT_EQ(canvas_.Count(kRed), 0);
-  EXPECT_GT(canvas_.Count(kWhite), 0);
+  EXPECT_EQ(canvas_.Count(kTextRenderRed), 0);
+  EXPECT_GT(canvas_.Count(kTextRenderWhite), 0);
 }
 
 TEST_F(TextRenderTest, SpaceInOutlinedTextOnlyAdvances) {
-  canvas_->SetColour(2, kRed);
+  canvas_->SetColour(2, kTextRenderRed);
   int32_t x = 20, y = 10;
-  canvas_->DrawText(tString(" "), x, y, 20, kTextOutline, 0, nullptr, kWhite, -1);
+  canvas_->DrawText(tString(" "), x, y, 20, kTextOutline, 0, nullptr, kTextRenderWhite, -1);
   EXPECT_EQ(canvas_.Count(0), 240 * 80);
   EXPECT_EQ(x, 20 + GetGlyphMetrics(7, ' ', 0).Advance);
   EXPECT_EQ(GlyphCache().GlyphCount(), 0);
@@ -135,12 +136,12 @@ TEST_F(TextRenderTest, SpaceInOutlinedTextOnlyAdvances) {
 TEST_F(TextRenderTest, MonospaceDigitsSitInEqualCells) {
   const tDigitMetrics d = GetDigitMetrics(7);
   int32_t x = 10, y = 10;
-  canvas_->DrawText(tString("12.5"), x, y, 10, kTextMonospace, 0, nullptr, kWhite, -1);
+  canvas_->DrawText(tString("12.5"), x, y, 10, kTextMonospace, 0, nullptr, kTextRenderWhite, -1);
   EXPECT_EQ(x, 10 + 3 * d.CellWidth + GetGlyphMetrics(7, '.', 0).Advance);
   // A narrow '1' is centred in its cell.
   canvas_.Clear();
   x = 10;
-  canvas_->DrawText(tString("1"), x, y, 10, kTextMonospace, 0, nullptr, kWhite, -1);
+  canvas_->DrawText(tString("1"), x, y, 10, kTextMonospace, 0, nullptr, kTextRenderWhite, -1);
   const tInk one = InkOf(canvas_);
   const int32_t left = one.x1 - 10, right = 10 + d.CellWidth - 1 - one.x2;
   EXPECT_LE(std::abs(left - right), 2);
@@ -165,7 +166,7 @@ TEST_F(TextRenderTest, AlignmentFlagsPlaceTheBlock) {
 TEST_F(TextRenderTest, TurnedTextRunsUpwards) {
   tTestCanvas tall(60, 200);
   tall->SelectFont(7);
-  tall->SetColour(1, kWhite);
+  tall->SetColour(1, kTextRenderWhite);
   tall->DrawTextEx(20, 180, 0, 90, tString("WWWWW"), false);
   const tInk ink = InkOf(tall);
   ASSERT_FALSE(ink.Empty());
@@ -174,10 +175,10 @@ TEST_F(TextRenderTest, TurnedTextRunsUpwards) {
 }
 
 TEST_F(TextRenderTest, TextOffTheCanvasWritesNothingOutside) {
-  canvas_->SetColour(2, kRed);
-  canvas_->SetColour(3, kRed);
-  canvas_->SetColour(4, kBlue);
-  canvas_->SetColour(5, kGreen);
+  canvas_->SetColour(2, kTextRenderRed);
+  canvas_->SetColour(3, kTextRenderRed);
+  canvas_->SetColour(4, kTextRenderBlue);
+  canvas_->SetColour(5, kTextRenderGreen);
   const int32_t points[][2] = {{-30, -10}, {230, 70}, {-1000000, 5},      {5, 1000000},
                                {120, -20}, {0, 79},   {INT_MIN, INT_MAX}, {INT_MAX, INT_MIN}};
   const uint32_t flagSets[] = {0u, kTextOutline, kTextShadow, kTextCentre | kTextBox,
@@ -206,11 +207,11 @@ TEST_F(TextRenderTest, TextOffTheCanvasWritesNothingOutside) {
 }
 
 TEST_F(TextRenderTest, BackgroundBoxIsPaintedBehindTheText) {
-  canvas_->SetColour(5, kGreen);
-  canvas_->SetColour(0, kWhite);
+  canvas_->SetColour(5, kTextRenderGreen);
+  canvas_->SetColour(0, kTextRenderWhite);
   canvas_->DrawTextEx(20, 10, kTextBox, 0, tString("Hi"), false);
-  EXPECT_EQ(canvas_.At(20, 11), kGreen);
-  EXPECT_GT(canvas_.Count(kGreen), 100);
+  EXPECT_EQ(canvas_.At(20, 11), kTextRenderGreen);
+  EXPECT_GT(canvas_.Count(kTextRenderGreen), 100);
   // A box that misses the clip rectangle: nothing at all, not even the text.
   canvas_.Clear();
   canvas_->SetClipRect({100, 0, 239, 79});
@@ -227,18 +228,18 @@ TEST_F(TextRenderTest, WrapFlagWrapsToTheClipWidth) {
 }
 
 TEST_F(TextRenderTest, RangeDrawsItsBoxOrCaretBehindTheText) {
-  canvas_->SetColour(11, kGreen);
+  canvas_->SetColour(11, kTextRenderGreen);
   const int32_t a = GetGlyphMetrics(7, 'a', 0).Advance;
   const int32_t bc = GetGlyphMetrics(7, 'b', 0).Advance + GetGlyphMetrics(7, 'c', 0).Advance;
   canvas_->DrawTextRange(10, 10, 1, 2, 0, tString("abcd"), 0, 0, false);
-  EXPECT_EQ(canvas_.At(10 + a + 4, 10), kGreen);
-  EXPECT_EQ(canvas_.At(10 + a + bc + 3, 10), kGreen);
+  EXPECT_EQ(canvas_.At(10 + a + 4, 10), kTextRenderGreen);
+  EXPECT_EQ(canvas_.At(10 + a + bc + 3, 10), kTextRenderGreen);
   EXPECT_EQ(canvas_.At(10 + a + 3, 10), 0);
   EXPECT_EQ(canvas_.At(10 + a + bc + 4, 10), 0);
   canvas_.Clear();
   canvas_->DrawTextRange(10, 10, 1, 1, 0, tString("abcd"), 0, 0, true);
-  EXPECT_EQ(canvas_.At(10 + a, 10), kGreen);
-  EXPECT_EQ(canvas_.At(10 + a + 3, 10), kGreen);
+  EXPECT_EQ(canvas_.At(10 + a, 10), kTextRenderGreen);
+  EXPECT_EQ(canvas_.At(10 + a + 3, 10), kTextRenderGreen);
   EXPECT_EQ(canvas_.At(10 + a + 4, 10), 0);
 }
 
@@ -302,10 +303,10 @@ TEST(StrokeFontTest, DrawsTextWhenNoFaceCanBeOpened) {
   fonttest::UseFontFolder(empty.Folder());
   tTestCanvas canvas(300, 60);
   canvas->SelectFont(7);
-  canvas->SetColour(1, kWhite);
+  canvas->SetColour(1, kTextRenderWhite);
   ASSERT_FALSE(FontsUsable());
   canvas->DrawTextEx(5, 5, 0, 0, tString("AB 12"), false);
-  EXPECT_GT(canvas.Count(kWhite), 30);
+  EXPECT_GT(canvas.Count(kTextRenderWhite), 30);
   const tInk ink = InkOf(canvas);
   EXPECT_GE(ink.x1, 5);
   EXPECT_GE(ink.y1, 5);
@@ -314,7 +315,7 @@ TEST(StrokeFontTest, DrawsTextWhenNoFaceCanBeOpened) {
   for (char c = 33; c < 127; ++c) {
     canvas.Clear();
     canvas->DrawTextEx(5, 5, 0, 0, tString(c), false);
-    EXPECT_GT(canvas.Count(kWhite), 0) << c;
+    EXPECT_GT(canvas.Count(kTextRenderWhite), 0) << c;
   }
   // Off the canvas and with every flag, nothing is written outside it.
   for (int32_t x : {-500, 295, 100000, INT_MIN, INT_MAX})
@@ -331,10 +332,10 @@ TEST(TextConcurrencyTest, TasksStartTheEngineDrawAndMeasureAtOnce) {
   const tString text("Outlined 045\xC2\xB0 and shadowed");
   auto draw = [&](tTestCanvas& canvas) {
     canvas->SelectFont(16);
-    canvas->SetColour(1, kWhite);
-    canvas->SetColour(2, kRed);
-    canvas->SetColour(3, kGreen);
-    canvas->SetColour(4, kBlue);
+    canvas->SetColour(1, kTextRenderWhite);
+    canvas->SetColour(2, kTextRenderRed);
+    canvas->SetColour(3, kTextRenderGreen);
+    canvas->SetColour(4, kTextRenderBlue);
     canvas->DrawTextEx(4, 4, kTextOutline, 0, text, false);
     canvas->DrawTextEx(4, 30, kTextShadow, 0, text, false);
     canvas->DrawTextEx(4, 60, kTextMonospace, 0, tString("0123456789"), false);

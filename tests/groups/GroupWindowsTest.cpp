@@ -17,8 +17,8 @@ namespace {
 
 using tPairs = std::vector<std::pair<int32_t, int32_t>>;
 
-constexpr tInt32Pair kChart{0, 3002};
-constexpr tInt32Pair kSonar{0, 1000};
+constexpr tInt32Pair kGroupWindowsChart{0, 3002};
+constexpr tInt32Pair kGroupWindowsSonar{0, 1000};
 constexpr tInt32Pair kEmpty{0, 0};
 constexpr tInt32Pair kMenu{1, 0};
 constexpr tInt32Pair kDisplayTest{1, 13};
@@ -30,7 +30,7 @@ protected:
   void SetUp() override {
     GroupManagerTest::SetUp();
     StoreSettledOptions();
-    StoreLayout(2, 0, {{kChart, 0, 0, 400, 480}, {kSonar, 400, 0, 400, 480}});
+    StoreLayout(2, 0, {{kGroupWindowsChart, 0, 0, 400, 480}, {kGroupWindowsSonar, 400, 0, 400, 480}});
     SetCurrentGroup(2, 0);
     OpenFirstPage();
     Factory.ClearRecords();
@@ -74,7 +74,7 @@ TEST_F(GroupWindowsTest, AnEntryOfThirtyOneWindowsOpensThirty) {
 }
 
 TEST_F(GroupWindowsTest, AWindowTheFactoryCannotMakeLeavesAnEmptyWindow) {
-  Factory.Refuse(kSonar);
+  Factory.Refuse(kGroupWindowsSonar);
   Manager().OpenGroupFromLayout(2, 0, 7);
   ASSERT_EQ(Manager().GroupWindowCount(), 2);
   const tWindowSlot& refused = Manager().GroupSlot(1);
@@ -102,7 +102,7 @@ TEST_F(GroupWindowsTest, AnEntryWithoutWindowsStoresTheDefaultsAndElseKeepsThePa
   EXPECT_EQ(Manager().CurrentMode(), 2);
   EXPECT_EQ(Manager().GroupWindowCount(), 2);
   // Stored again, the defaults hold the entry: it opens.
-  Factory.OnStoreDefaultMenus = [] { StoreLayout(9, 3, {{kChart}}); };
+  Factory.OnStoreDefaultMenus = [] { StoreLayout(9, 3, {{kGroupWindowsChart}}); };
   Manager().OpenGroupFromLayout(9, 3, 0);
   EXPECT_EQ(Manager().CurrentMode(), 9);
   EXPECT_EQ(Manager().GroupWindowCount(), 1);
@@ -123,8 +123,8 @@ TEST_F(GroupWindowsTest, FocusComesFromTheEntryOrFallsBackAndIsWrittenBack) {
       {"nothing focusable", 0, 0, 1, -1, 1},
   };
   for (const auto& c : cases) {
-    Factory.SetBytes(kChart, {c.ChartFocusable, 0, 0});
-    Factory.SetBytes(kSonar, {c.SonarFocusable, 0, 0});
+    Factory.SetBytes(kGroupWindowsChart, {c.ChartFocusable, 0, 0});
+    Factory.SetBytes(kGroupWindowsSonar, {c.SonarFocusable, 0, 0});
     tInterfaceDataStorage storage;
     int32_t mode = 2, entry = 0;
     storage.SetModeEntryFocus(mode, entry, c.Stored);
@@ -137,10 +137,11 @@ TEST_F(GroupWindowsTest, FocusComesFromTheEntryOrFallsBackAndIsWrittenBack) {
 }
 
 TEST_F(GroupWindowsTest, OpeningAPageBuildsTheFocusedWindowsMenuAndRequestsAFullRedraw) {
-  Factory.SetBytes(kChart, {0, 0, 0});
+  Factory.SetBytes(kGroupWindowsChart, {0, 0, 0});
   Manager().OpenGroupFromLayout(2, 0, 0);
-  EXPECT_EQ(Factory.CommandsTo(kChart), (std::vector<int32_t>{kCommandOpen}));
-  EXPECT_EQ(Factory.CommandsTo(kSonar), (std::vector<int32_t>{kCommandOpen, kCommandContextMenu}));
+  EXPECT_EQ(Factory.CommandsTo(kGroupWindowsChart), (std::vector<int32_t>{kCommandOpen}));
+  EXPECT_EQ(Factory.CommandsTo(kGroupWindowsSonar),
+            (std::vector<int32_t>{kCommandOpen, kCommandContextMenu}));
   EXPECT_EQ(Manager().RedrawLevel(), 2);
   EXPECT_EQ(Manager().RedrawPending(), 1);
 }
@@ -166,7 +167,7 @@ TEST_F(GroupWindowsTest, OverlayStackRules) {
       {"closing takes the topmost of the pair",
        {{kOpen, kMenu}, {kOpen, kDisplayTest}, {kOpen, kMenu}, {kClose, kMenu}},
        {{1, 0}, {1, 13}}},
-      {"a group tile is not closed", {{kOpen, kMenu}, {kClose, kChart}}, {{1, 0}}},
+      {"a group tile is not closed", {{kOpen, kMenu}, {kClose, kGroupWindowsChart}}, {{1, 0}}},
       {"a window the factory refuses leaves the stack", {{kOpen, {2, 1}}, {kOpen, {1, 99}}}, {{2, 1}}},
   };
   Factory.Refuse({1, 99});
@@ -317,14 +318,14 @@ TEST_F(GroupWindowsTest, CyclingTheFocusMovesItOrRefusesWithOneFocusableWindow) 
     bool MenuBuilt;
   } cases[] = {{1, 1, true}, {0, 0, false}};
   for (const auto& c : cases) {
-    Factory.SetBytes(kSonar, {c.SonarFocusable, 0, 0});
+    Factory.SetBytes(kGroupWindowsSonar, {c.SonarFocusable, 0, 0});
     Manager().OpenGroupFromLayout(2, 0, 0);
     ASSERT_EQ(Manager().GetFocusedWindowIndex(), 0);
     Manager().IdleStep();  // composes: nothing is left to reload
     Factory.ClearRecords();
     Manager().CycleFocusedWindow();
     EXPECT_EQ(Manager().GetFocusedWindowIndex(), c.FocusAfter);
-    EXPECT_EQ(Factory.CommandsTo(kSonar).size(), c.MenuBuilt ? 1u : 0u);
+    EXPECT_EQ(Factory.CommandsTo(kGroupWindowsSonar).size(), c.MenuBuilt ? 1u : 0u);
     EXPECT_EQ(Manager().ReloadOptionsPending(), c.MenuBuilt);
     int32_t mode = 2, entry = 0;
     int16_t stored = -1;
@@ -333,7 +334,7 @@ TEST_F(GroupWindowsTest, CyclingTheFocusMovesItOrRefusesWithOneFocusableWindow) 
   }
   // Around the end of the page back to the first tile.
   Manager().CycleFocusedWindow();
-  Factory.SetBytes(kSonar, {1, 0, 0});
+  Factory.SetBytes(kGroupWindowsSonar, {1, 0, 0});
   Manager().OpenGroupFromLayout(2, 0, 0);
   Manager().CycleFocusedWindow();
   Manager().CycleFocusedWindow();
@@ -358,7 +359,7 @@ TEST_F(GroupWindowsTest, FocusSelectionKeepsTheSimulatorKeysAndBlinksWithTwoCand
   for (const auto& c : cases) {
     Manager().ResetForTest();
     Manager().SetAddress(Mailbox.Address());
-    Factory.SetBytes(kSonar, {c.SonarFocusable, 0, 0});
+    Factory.SetBytes(kGroupWindowsSonar, {c.SonarFocusable, 0, 0});
     OpenFirstPage();
     for (const tInt32Pair& pair : c.Stack) Open(pair);
     Manager().SelectFocusedWindow();
@@ -373,8 +374,8 @@ TEST_F(GroupWindowsTest, FocusSelectionKeepsTheSimulatorKeysAndBlinksWithTwoCand
 }
 
 TEST_F(GroupWindowsTest, SelectionForReprogrammingFocusesTheTileAtThePosition) {
-  Factory.SetBytes(kChart, {1, 1, 0});
-  Factory.SetBytes(kSonar, {1, 1, 0});
+  Factory.SetBytes(kGroupWindowsChart, {1, 1, 0});
+  Factory.SetBytes(kGroupWindowsSonar, {1, 1, 0});
   Manager().OpenGroupFromLayout(2, 0, 0);
   ASSERT_EQ(Manager().GetFocusedWindowIndex(), 0);
   Manager().SelectWindowForReprogram(400, 0);
@@ -386,17 +387,17 @@ TEST_F(GroupWindowsTest, SelectionForReprogrammingFocusesTheTileAtThePosition) {
 }
 
 TEST_F(GroupWindowsTest, KeyRepeatAndDiagonalKeysFindTheWindowByItsPair) {
-  Open(kSonar);  // an overlay of a pair that is also a tile: the tile wins
-  Manager().SetKeyRepeat(kSonar, 2, 1, 200);
-  Manager().SetKeyRepeat(kSonar, 3, 1, 200);
-  Manager().SetKeyRepeat(kSonar, 2, 1, 100);
-  Manager().AllowDiagonalKeys(kSonar, 1);
+  Open(kGroupWindowsSonar);  // an overlay of a pair that is also a tile: the tile wins
+  Manager().SetKeyRepeat(kGroupWindowsSonar, 2, 1, 200);
+  Manager().SetKeyRepeat(kGroupWindowsSonar, 3, 1, 200);
+  Manager().SetKeyRepeat(kGroupWindowsSonar, 2, 1, 100);
+  Manager().AllowDiagonalKeys(kGroupWindowsSonar, 1);
   const tWindowSlot& tile = Manager().GroupSlot(1);
   ASSERT_EQ(tile.KeyRepeatCount, 2);
   EXPECT_EQ(tile.FindKeyRepeat(2)->IntervalMs, 100);
   EXPECT_EQ(tile.DiagonalKeys, 1);
   EXPECT_EQ(Manager().OverlaySlot(0).KeyRepeatCount, 0);
-  Manager().SetKeyRepeat(kSonar, 2, 0, 0);
+  Manager().SetKeyRepeat(kGroupWindowsSonar, 2, 0, 0);
   EXPECT_EQ(tile.KeyRepeatCount, 1);
   EXPECT_EQ(tile.FindKeyRepeat(2), nullptr);
   // Overlays are searched from the top.

@@ -16,13 +16,13 @@
 
 namespace {
 
-constexpr tInt32Pair kChart{0, 3002};
+constexpr tInt32Pair kKeyRoutingChart{0, 3002};
 constexpr tInt32Pair kSonarA{0, 1000};
 constexpr tInt32Pair kSonarB{0, 1001};
 constexpr tInt32Pair kSonarC{0, 1002};
-constexpr tInt32Pair kDialog{1, 5};
+constexpr tInt32Pair kKeyRoutingDialog{1, 5};
 constexpr tInt32Pair kAlarm{2, 1};
-constexpr tInt32Pair kSimulatorKeys{3, 1};
+constexpr tInt32Pair kKeyRoutingSimulatorKeys{3, 1};
 constexpr tInt32Pair kPowerWindow{1, 58};
 
 // One step of a script: a key down or up, or the clock moving on.
@@ -44,10 +44,10 @@ protected:
     }
   }
   void OpenChartPage(bool diagonal, int32_t repeatKey = -1, int32_t repeatMs = 0) {
-    StoreLayout(2, 0, {{kChart}});
+    StoreLayout(2, 0, {{kKeyRoutingChart}});
     OpenPage(2, 0);
-    if (diagonal) Manager().AllowDiagonalKeys(kChart, 1);
-    if (repeatKey >= 0) Manager().SetKeyRepeat(kChart, repeatKey, 1, repeatMs);
+    if (diagonal) Manager().AllowDiagonalKeys(kKeyRoutingChart, 1);
+    if (repeatKey >= 0) Manager().SetKeyRepeat(kKeyRoutingChart, repeatKey, 1, repeatMs);
   }
 };
 
@@ -62,7 +62,7 @@ struct tTimelineCase {
 
 // The chart page's timelines. Window 3002 is the chart.
 TEST_F(KeyRoutingTest, ChartPageTimelines) {
-  const int32_t w = kChart.Second;
+  const int32_t w = kKeyRoutingChart.Second;
   const std::vector<tTimelineCase> cases = {
       {"diagonal keys allowed: both presses, RIGHT's release gives UP's press again",
        true,
@@ -158,27 +158,31 @@ TEST_F(KeyRoutingTest, AlarmAndSimulatorKeysTakeOnlyTheirKeys) {
   };
   const tCase cases[] = {
       {"alarm above a dialog: ENTER and EXIT to the alarm, UP to the dialog",
-       {kDialog, kAlarm},
+       {kKeyRoutingDialog, kAlarm},
        kAlarm.Second,
-       kDialog.Second,
+       kKeyRoutingDialog.Second,
        kAlarm.Second},
-      {"alarm alone: UP to the focused page window", {kAlarm}, kAlarm.Second, kChart.Second, kAlarm.Second},
+      {"alarm alone: UP to the focused page window",
+       {kAlarm},
+       kAlarm.Second,
+       kKeyRoutingChart.Second,
+       kAlarm.Second},
       {"simulator keys: ENTER to the page, UP and EXIT to the keys",
-       {kSimulatorKeys},
-       kChart.Second,
-       kSimulatorKeys.Second,
-       kSimulatorKeys.Second},
+       {kKeyRoutingSimulatorKeys},
+       kKeyRoutingChart.Second,
+       kKeyRoutingSimulatorKeys.Second,
+       kKeyRoutingSimulatorKeys.Second},
       {"simulator keys above a dialog: ENTER goes past both to the page",
-       {kDialog, kSimulatorKeys},
-       kChart.Second,
-       kSimulatorKeys.Second,
-       kSimulatorKeys.Second},
+       {kKeyRoutingDialog, kKeyRoutingSimulatorKeys},
+       kKeyRoutingChart.Second,
+       kKeyRoutingSimulatorKeys.Second,
+       kKeyRoutingSimulatorKeys.Second},
   };
   for (const tCase& c : cases) {
     SCOPED_TRACE(c.Name);
     TearDown();
     SetUp();
-    StoreLayout(2, 0, {{kChart}});
+    StoreLayout(2, 0, {{kKeyRoutingChart}});
     OpenPage(2, 0);
     for (const tInt32Pair& pair : c.Overlays) Manager().OpenOverlayDefault(pair, nullptr);
     Commands();
@@ -195,7 +199,7 @@ TEST_F(KeyRoutingTest, AlarmAndSimulatorKeysTakeOnlyTheirKeys) {
 }
 
 TEST_F(KeyRoutingTest, PowerTappedOpensThePowerWindowOnce) {
-  StoreLayout(2, 0, {{kChart}});
+  StoreLayout(2, 0, {{kKeyRoutingChart}});
   OpenPage(2, 0);
   for (int i = 0; i < 2; ++i) {
     KeyTimelineTest::Down(kKeyPower);
@@ -208,13 +212,13 @@ TEST_F(KeyRoutingTest, PowerTappedOpensThePowerWindowOnce) {
   // The first press reaches the page; the rest the power window on top.
   const std::vector<tTimedCommand> got = Commands();
   ASSERT_FALSE(got.empty());
-  EXPECT_EQ(got.front(), (tTimedCommand{0, kChart.Second, 27}));
+  EXPECT_EQ(got.front(), (tTimedCommand{0, kKeyRoutingChart.Second, 27}));
   EXPECT_EQ(got.back(), (tTimedCommand{400, kPowerWindow.Second, 28}));
 }
 
 TEST_F(KeyRoutingTest, PowerHeldOneSecondSavesAndShutsDown) {
   Restart();  // a store file to save into
-  StoreLayout(2, 0, {{kChart}});
+  StoreLayout(2, 0, {{kKeyRoutingChart}});
   OpenPage(2, 0);
   // The settled options were written but not committed: the shutdown must
   // save them.
@@ -234,7 +238,7 @@ TEST_F(KeyRoutingTest, PowerHeldOneSecondSavesAndShutsDown) {
 }
 
 TEST_F(KeyRoutingTest, FactoryTestPowerTapsStepTheBacklight) {
-  StoreLayout(14, 0, {{kChart}});
+  StoreLayout(14, 0, {{kKeyRoutingChart}});
   tInterfaceGraphics graphics;
   tDisplaySettings display;
   graphics.LoadDisplaySettings(display);
@@ -258,7 +262,7 @@ TEST_F(KeyRoutingTest, FactoryTestPowerTapsStepTheBacklight) {
 
 TEST_F(KeyRoutingTest, FactoryTestZoomPairErasesTheStoreAndShutsDown) {
   Restart();
-  StoreLayout(14, 0, {{kChart}});
+  StoreLayout(14, 0, {{kKeyRoutingChart}});
   OpenPage(14, 0);
   tInterfaceDataStorage().SaveAll();
   KeyTimelineTest::Down(kKeyZoomIn);
@@ -274,7 +278,7 @@ TEST_F(KeyRoutingTest, FactoryTestZoomPairErasesTheStoreAndShutsDown) {
 }
 
 TEST_F(KeyRoutingTest, ToolTipShowsThreeSecondsAfterTheLastReleaseAndGoesWithTheNextPress) {
-  StoreLayout(2, 0, {{kChart}});
+  StoreLayout(2, 0, {{kKeyRoutingChart}});
   OpenPage(2, 0);
   KeyTimelineTest::Down(kKeyUpArrow);
   Advance(2000);  // held keys start no tool tip
@@ -294,7 +298,7 @@ TEST_F(KeyRoutingTest, ToolTipShowsThreeSecondsAfterTheLastReleaseAndGoesWithThe
 }
 
 TEST_F(KeyRoutingTest, KeysAreDroppedInStandbyAndAReleaseWakesTheUnit) {
-  StoreLayout(2, 0, {{kChart}});
+  StoreLayout(2, 0, {{kKeyRoutingChart}});
   OpenPage(2, 0);
   Manager().OnEnterStandby(0);
   EXPECT_EQ(Manager().RunState(), kStandbyDark);
@@ -304,16 +308,16 @@ TEST_F(KeyRoutingTest, KeysAreDroppedInStandbyAndAReleaseWakesTheUnit) {
   EXPECT_EQ(Manager().RunState(), kRunning);
   EXPECT_TRUE(Commands().empty());
   KeyTimelineTest::Down(kKeyEnter);
-  EXPECT_EQ(Commands(), (std::vector<tTimedCommand>{{0, kChart.Second, 9}}));
+  EXPECT_EQ(Commands(), (std::vector<tTimedCommand>{{0, kKeyRoutingChart.Second, 9}}));
 }
 
 TEST_F(KeyRoutingTest, ProcessKeyCommandReachesTheTargetAsAKeyWould) {
-  StoreLayout(2, 0, {{kChart}});
+  StoreLayout(2, 0, {{kKeyRoutingChart}});
   OpenPage(2, 0);
   tRef<tMsgGMProcessKeyCommand> message = tRef<tMsgGMProcessKeyCommand>::New();
   message->Command = 16;
   Deliver(tMessageRef(std::move(message)));
-  EXPECT_EQ(Commands(), (std::vector<tTimedCommand>{{0, kChart.Second, 16}}));
+  EXPECT_EQ(Commands(), (std::vector<tTimedCommand>{{0, kKeyRoutingChart.Second, 16}}));
 }
 
 }  // namespace

@@ -1,77 +1,49 @@
-// The menus as the screen shows them: the main menu, and the alarms
-// sub-menu opened beside its line, drawn by real menu lines on a headless
-// canvas and compared with their golden pictures.
+// The menus as the screen shows them, drawn by real menu lines on a
+// headless canvas and compared with their golden pictures: the main menu
+// with and without the hint of its selected line, sub-menus opened beside
+// their lines over the hatched page (the alarms and the navigation menu with
+// its variation line), and the carousel's layout menu over the carousel.
 
-#include <gtest/gtest.h>
+#include <algorithm>
 
-#include <cstdio>
-#include <deque>
-#include <string>
-
-#include "GroupTestSupport.h"
-#include "MenuLineFactory.h"
-#include "graphics/FontTestSupport.h"
-#include "graphics/GoldenImage.h"
-#include "graphics/PackageGraphics.h"
-#include "groups/MenuServer.h"
-#include "groups/WndMenu.h"
-#include "groups/WndMenuItem.h"
-#include "kernel/CriticalSection.h"
-#include "kernel/PathsConfig.h"
-#include "kernel/Phrase.h"
-#include "windows/WindowFactory.h"
+#include "RealMenuTest.h"
+#include "events/EventGenerator.h"
+#include "format/Units.h"
+#include "kernel/UnitOptions.h"
+#include "storage/datastorage/InterfaceDataStorage.h"
+#include "windows/PackageWindowFactory.h"
+#include "windows/PageSelectorCarousel.h"
 
 namespace {
 
-class MenuPictureTest : public GroupManagerTest {
-protected:
-  void SetUp() override {
-    GroupManagerTest::SetUp();
-    fonttest::UseDemoFonts();
-    const std::string folder = std::string(FW_SOURCE_DIR) + "/data/demo/translations/";
-    std::snprintf(GlobalPathsConfig.Slots[7], kPathsSlotSize, "%s", folder.c_str());
-    SetLanguage(0);
-    tWindowFactory::Global().RegisterWindowImages();
-    Lines.Graphics = tRef<tPackageGraphics>::New(tRef<tCanvas>(&*Canvas));
-    Lines.Graphics->SelectImageSet(0);
-    Lines.Lock = &lock_;
-    tGroupWindowFactory::Install(&Lines);
-    tMenuServer::ResetForTest();
-    StoreDefaultMenusForTest();
-  }
-  void TearDown() override {
-    menus_.clear();
-    Lines.Windows.clear();
-    Lines.Graphics = nullptr;
-    tMenuServer::ResetForTest();
-    tGroupWindowFactory::Install(nullptr);
-    GroupManagerTest::TearDown();
-  }
+using MenuPictureTest = RealMenuTest;
 
-  // Opens menu on the stack, builds its window and draws it as the focused
-  // overlay.
-  tWndMenu& OpenAndDraw(int32_t menu) {
-    tMenuServer::OpenMenu(menu);
-    tWindowCreationRecord record;
-    record.ResourceId = &kMenuWindow;
-    record.Width = 1;
-    record.Height = 1;
-    record.WindowLock = &lock_;
-    record.Graphics = Lines.Graphics;
-    menus_.push_back(tRef<tWndMenu>::New(record));
-    tWndMenu& window = *menus_.back();
-    window.HandleCommand(kCommandOpen, 0, 0);
-    window.HandleCommand(kCommandPaintFocused, 0, 0);
-    return window;
-  }
+constexpr double kDegrees = 3.14159265358979323846 / 180.0;
 
-  tTestCanvas Canvas{800, 480};
-  tRealLineFactory Lines;
+// The advanced menus: the alarms menu then holds the navigation alarms.
+void StoreAdvancedMenus() {
+  tWindowFactorySettings settings;
+  tPackageWindowFactory::LoadSettings(settings);
+  settings.Flag0 = 1;
+  tPackageWindowFactory::SaveSettings(settings);
+}
 
-private:
-  tCriticalSection lock_{4702, "ComponentServer"};
-  std::vector<tRef<tWndMenu>> menus_;
-};
+// Magnetic bearings, so that the navigation menu offers the variation line.
+void StoreMagneticHeading() {
+  tUnitOptions options;
+  LoadUnitOptions(options);
+  options.S[9] = 1;
+  options.VariationAutomatic = true;
+  SaveUnitOptions(options);
+}
+
+// The pixels of a rectangle, row by row.
+std::vector<uint16_t> Pixels(const tTestCanvas& canvas, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  std::vector<uint16_t> pixels;
+  for (int32_t y = y1; y <= y2; ++y)
+    for (int32_t x = x1; x <= x2; ++x) pixels.push_back(canvas.At(x, y));
+  return pixels;
+}
 
 TEST_F(MenuPictureTest, TheMainMenuAndAnOpenSubMenuMatchTheirPictures) {
   tWndMenu& main = OpenAndDraw(kMainMenuNumber);
@@ -94,6 +66,133 @@ TEST_F(MenuPictureTest, TheMainMenuAndAnOpenSubMenuMatchTheirPictures) {
   EXPECT_EQ(sub.X, lineRight);
   EXPECT_TRUE(Canvas.GuardsIntact());
   golden::ExpectMatchesGolden(Canvas, "menu_sub_open", fonttest::DemoFontFingerprint());
+}
+
+// The hint of the selected line (the tool-tip paint) goes in a box beside
+// the line: every pixel of the line is what it was without the hint.
+TEST_F(MenuPictureTest, TheHintOfTheSelectedLineLeavesTheLineReadable) {
+  DrawHatchedPage();
+  tWndMenu& main = OpenAndDraw(kMainMenuNumber);
+  Select(main, 39);
+  tWndMenuItem* line = LineOf(main, 39);
+  ASSERT_NE(line, nullptr);
+  ASSERT_FALSE(line->Help.IsEmpty());
+  const std::vector<uint16_t> without = Pixels(Canvas, line->X, line->Y, line->Right, line->Bottom);
+  // Where the box goes: right of the line, above it.
+  const std::vector<uint16_t> besideBefore =
+      Pixels(Canvas, line->Right + 1, line->Y - 20, line->Right + 120, line->Y - 1);
+
+  main.HandleCommand(kCommandPaintWithHelp, 0, 0);
+  EXPECT_EQ(Pixels(Canvas, line->X, line->Y, line->Right, line->Bottom), without);
+  // The box lies beside the line, where the page was.
+  EXPECT_NE(Pixels(Canvas, line->Right + 1, line->Y - 20, line->Right + 120, line->Y - 1), besideBefore);
+  EXPECT_TRUE(Canvas.GuardsIntact());
+  golden::ExpectMatchesGolden(Canvas, "menu_main_hint", fonttest::DemoFontFingerprint());
+}
+
+// A sub-menu paints its whole box: drawn over the hatched page it looks
+// exactly as over an empty screen, and the navigation alarms say what they
+// hold.
+TEST_F(MenuPictureTest, ASubMenuCoversThePageUnderIt) {
+  if (!UseModel("Quillonex7")) GTEST_SKIP() << "another model was chosen in this process";
+  StoreAdvancedMenus();
+  const auto drawAlarms = [this](bool overPage) {
+    Canvas.Clear();
+    if (overPage) DrawHatchedPage();
+    tWndMenu& main = OpenAndDraw(kMainMenuNumber);
+    Select(main, 39);
+    tWndMenu& alarms = OpenAndDraw(3);
+    std::vector<uint16_t> box = Pixels(Canvas, alarms.X, alarms.Y, alarms.Right, alarms.Bottom);
+    CloseMenus();
+    return box;
+  };
+  const std::vector<uint16_t> alone = drawAlarms(false);
+  EXPECT_EQ(drawAlarms(true), alone);
+
+  tWndMenu& main = OpenAndDraw(kMainMenuNumber);
+  Select(main, 39);
+  tWndMenu& alarms = OpenAndDraw(3);
+  ASSERT_GE(alarms.LineCount, 3);
+  EXPECT_EQ(LineOf(alarms, 2020)->Caption, tString("Arrival"));
+  EXPECT_EQ(LineOf(alarms, 2023)->Caption, tString("Off course"));
+  EXPECT_EQ(LineOf(alarms, 2026)->Caption, tString("Anchor"));
+  EXPECT_TRUE(Canvas.GuardsIntact());
+  golden::ExpectMatchesGolden(Canvas, "menu_sub_over_page", fonttest::DemoFontFingerprint());
+}
+
+// The variation line of the navigation menu shows its whole value.
+TEST_F(MenuPictureTest, TheVariationLineShowsItsWholeValue) {
+  if (!UseModel("Quillonex7")) GTEST_SKIP() << "another model was chosen in this process";
+  StoreAdvancedMenus();
+  StoreMagneticHeading();
+  {
+    tEventGenerator& generator = EventGenerator();
+    tLockScope lock(generator.Lock);
+    generator.Navigation.AutomaticVariation.BaseAngle = 13.9 * kDegrees;
+  }
+  DrawHatchedPage();
+  tWndMenu& main = OpenAndDraw(kMainMenuNumber);
+  Select(main, 2018);
+  tWndMenu& navigation = OpenAndDraw(14);
+  Select(navigation, 2031);
+  tWndMenuItem* variation = LineOf(navigation, 2031);
+  ASSERT_NE(variation, nullptr);
+  ASSERT_TRUE(variation->List);
+  EXPECT_EQ(variation->Caption, tString("Magnetic variation"));
+  EXPECT_EQ(variation->List->GetSelectedText(), tString("Automatic 13.9E"));
+  EXPECT_TRUE(Canvas.GuardsIntact());
+  golden::ExpectMatchesGolden(Canvas, "menu_variation", fonttest::DemoFontFingerprint());
+}
+
+// The carousel's menu on a split page: its layout list shows "Side by side"
+// whole, and the menu covers the carousel under it.
+TEST_F(MenuPictureTest, TheCarouselLayoutMenuShowsItsWholeChoice) {
+  if (!UseModel("Quillonex7")) GTEST_SKIP() << "another model was chosen in this process";
+  tInterfaceDataStorage storage;
+  for (int32_t mode = 2; mode <= 13; ++mode) {
+    storage.SetMode(mode, tString("Page"), 0, 0, 0);
+    for (int32_t e = 0; e < 6; ++e) storage.SetModeEntry(mode, e, tString("Layout"), 0, 0, 0, 0);
+  }
+  int32_t current = 5, entry = 0;
+  storage.SetModeCurrentEntry(current, entry);
+  storage.SetCurrentMode(current);
+  DrawHatchedPage();
+
+  tWindowCreationRecord record;
+  record.ResourceId = &kPageCarouselWindow;
+  record.X = 0;
+  record.Y = kCarouselTop;
+  record.Width = kCarouselWidth;
+  record.Height = kCarouselHeight;
+  record.Graphics = Lines.Graphics;
+  tCriticalSection lock{4702, "ComponentServer"};
+  record.WindowLock = &lock;
+  tRef<tPageSelectorCarousel> carousel = tRef<tPageSelectorCarousel>::New(record);
+  carousel->HandleCommand(kCommandOpen, 0, 0);
+  carousel->HandleCommand(kCommandPaintFocused, 0, 0);
+  carousel->HandleCommand(kCommandContextMenu, 0, 0);
+  ASSERT_GT(carousel->MenuEntryCount, 0);
+  carousel->HandleCommand(kCommandPaintUnfocused, 0, 0);
+
+  tWndMenu& menu = OpenAndDraw(kPopupMenuNumber);
+  tWndMenuItem* layout = nullptr;
+  for (int32_t i = 0; i < menu.LineCount && !layout; ++i)
+    if (Line(menu, i)->List) layout = Line(menu, i);
+  ASSERT_NE(layout, nullptr);
+  // Every choice fits between the list's text inset and its arrow button.
+  const tDropDownBox& list = *layout->List;
+  bool sideBySide = false;
+  for (int16_t i = 0; i < list.GetItemCount(); ++i) {
+    const tString entry = list.List.GetItemText(i);
+    sideBySide = sideBySide || entry == tString("Side by side");
+    tShortPair size{0, 0};
+    Lines.Graphics->GetTextWidth(list.ListFont, entry, false, size);
+    EXPECT_LE(size.first, (list.X2 - 18) - (list.X1 + 5) + 1) << i;
+  }
+  EXPECT_TRUE(sideBySide);
+  EXPECT_TRUE(Canvas.GuardsIntact());
+  golden::ExpectMatchesGolden(Canvas, "menu_carousel_layout", fonttest::DemoFontFingerprint());
+  tMenuServer::ClearPopup();
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ tRead Take(tPngImage& image) {
   return r;
 }
 
-uint16_t Rgb555(tRgb c) { return uint16_t((c.R >> 3) << 10 | (c.G >> 3) << 5 | c.B >> 3); }
+uint16_t PngImageRgb555(tRgb c) { return uint16_t((c.R >> 3) << 10 | (c.G >> 3) << 5 | c.B >> 3); }
 
 }  // namespace
 
@@ -42,7 +42,7 @@ TEST(PngImageTest, PaletteWithTransparencyGivesColoursAndAlphaMap) {
   for (int y = 0; y < 3; ++y)
     for (int x = 0; x < 5; ++x) {
       const int i = (x + y) % 4;
-      EXPECT_EQ(r.Pixels[y * 5 + x], Rgb555(options.Colours[size_t(i)]));
+      EXPECT_EQ(r.Pixels[y * 5 + x], PngImageRgb555(options.Colours[size_t(i)]));
       EXPECT_EQ(r.Alpha[y * 5 + x], alphas[i]);
     }
 }
@@ -56,7 +56,7 @@ TEST(PngImageTest, DepthsAndInterlacingDecodeToTheSamePicture) {
   tPngImage expected(reference.data(), reference.size());
   const tRead want = Take(expected);
   ASSERT_TRUE(expected.IsDecoded());
-  EXPECT_EQ(want.Pixels[3 * 11 + 4], Rgb555(pixel(4, 3)));
+  EXPECT_EQ(want.Pixels[3 * 11 + 4], PngImageRgb555(pixel(4, 3)));
   EXPECT_EQ(want.Alpha[3 * 11 + 4], alpha(4, 3));
 
   fixtures::tPngOptions interlaced = plain, deep = plain;

@@ -22,7 +22,7 @@ struct tNode {
 
 tRef<tNode> MakeNode(int id) { return tRef<tNode>::New(id); }
 
-std::vector<int> Drain(tRefQueue<tNode>& queue) {
+std::vector<int> ContainersDrain(tRefQueue<tNode>& queue) {
   std::vector<int> ids;
   tRef<tNode> node;
   for (queue.PopFront(node); node; queue.PopFront(node)) ids.push_back(node->id);
@@ -47,7 +47,7 @@ TEST(RefQueue, FifoOrderUnlinkAndCountsRestoredByClear) {
     tRefQueue<tNode> queue;
     for (auto* n : {&a, &b, &c}) queue.PushBack(*n);
     EXPECT_EQ(queue.Count(), 3);
-    EXPECT_EQ(Drain(queue), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(ContainersDrain(queue), (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(queue.Count(), 0);
 
     for (auto* n : {&a, &b, &c, &d}) queue.PushBack(*n);

@@ -13,13 +13,13 @@
 
 namespace {
 
-std::string Utf8(const tString& text) { return text.ToUtf8().Get(); }
+std::string EditMaskUtf8(const tString& text) { return text.ToUtf8().Get(); }
 
 TEST(EditMaskTest, BeforeAnyMaskedEditOnlyTheHemisphereClassesHoldText) {
   for (int32_t i = 0; i < kCharacterClassCount; ++i) {
     tTextItem item = GetCharacterClass(i);
     EXPECT_EQ(item.Number, kCharacterClassPhrases[i]);
-    EXPECT_EQ(Utf8(item.Text), (i == 4 || i == 5) ? "--" : "") << i;
+    EXPECT_EQ(EditMaskUtf8(item.Text), (i == 4 || i == 5) ? "--" : "") << i;
   }
   EXPECT_EQ(GetCharacterClass(16).Number, 0);
 }
@@ -40,17 +40,17 @@ TEST(EditMaskTest, RefreshTakesTheCurrentLanguagesSets) {
 
   SetLanguage(0);
   RefreshCharacterClasses();
-  EXPECT_EQ(Utf8(GetCharacterClass(0).Text), "0123456789");
-  EXPECT_EQ(Utf8(GetCharacterClass(8).Text), "NS");
-  EXPECT_EQ(Utf8(GetCharacterClass(4).Text), "--");  // literal classes keep their sets
+  EXPECT_EQ(EditMaskUtf8(GetCharacterClass(0).Text), "0123456789");
+  EXPECT_EQ(EditMaskUtf8(GetCharacterClass(8).Text), "NS");
+  EXPECT_EQ(EditMaskUtf8(GetCharacterClass(4).Text), "--");  // literal classes keep their sets
 
   SetLanguage(2);
   RefreshCharacterClasses();
-  EXPECT_EQ(Utf8(GetCharacterClass(0).Text), "9876543210");
+  EXPECT_EQ(EditMaskUtf8(GetCharacterClass(0).Text), "9876543210");
 
   SetHemisphereCharacters(tString("NS"), tString("EW"));
-  EXPECT_EQ(Utf8(GetCharacterClass(4).Text), "NS");
-  EXPECT_EQ(Utf8(GetCharacterClass(5).Text), "EW");
+  EXPECT_EQ(EditMaskUtf8(GetCharacterClass(4).Text), "NS");
+  EXPECT_EQ(EditMaskUtf8(GetCharacterClass(5).Text), "EW");
   ASSERT_EQ(chdir("/"), 0);
   std::system(("rm -rf " + dir).c_str());
 }

@@ -342,7 +342,8 @@ TEST(CanboatInterop, TheFrameTableAndTheStacksAnswersDecodeAsWeReadThem) {
   EXPECT_EQ(next, rows.size()) << "the decoder did not read " << (next < rows.size() ? rows[next]->Name : "");
 
   // B's answers.
-  const std::vector<uint32_t> transmitList = {59392, 59904, 60160, 60416, 60928, 126464, 65290, 126996};
+  const std::vector<uint32_t> transmitList = {59392,  59904,  60160, 60416, 60928,
+                                              126464, 126208, 65290, 126996};
   const std::vector<uint32_t> receiveList = {59392, 59904, 60160, 60416, 65240, 60928, 126208, 130311};
   std::vector<std::string> seen;
   for (const tDecodedMessage& message : decoded) {
@@ -389,6 +390,81 @@ TEST(CanboatInterop, TheFrameTableAndTheStacksAnswersDecodeAsWeReadThem) {
   }
   EXPECT_EQ(seen, (std::vector<std::string>{"product", "transmit list", "receive list", "no to 65290",
                                             "no to 130999", "group function acknowledgement"}));
+  fs::remove_all(root);
+}
+
+// A group-function request too long for one frame goes by the transport
+// protocol as a standard sender writes it (the PGN with destination byte 0
+// in the request to send); the unit answers it as it answers one frame.
+TEST(CanboatInterop, ARequestByTransportIsAnsweredAndEverythingDecodes) {
+  std::string why;
+  const std::string analyzer = DecoderProgram(why);
+  if (analyzer.empty()) GTEST_SKIP() << why;
+
+  char pattern[] = "/tmp/n2k-interop.XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const fs::path root = pattern;
+  pid_t hub = -1;
+  const tChildGuard hubGuard{hub};
+  const std::string address = StartHub(root, hub);
+  ASSERT_FALSE(address.empty());
+  setenv("EMU_N2K_TCP", address.c_str(), 1);
+  N2kProductInfo product;
+  product.Version = 2100;
+  product.ProductCode = 7980;
+  N2kCopyText(product.ModelId, "Velto-7x ZQM Display", 32);
+  tStation a;
+  tStation b;
+  a.Start(kA, N2kNameFields{0x1ABCD, 1857, 3, 17, 150, 80, 9, 4, 1});
+  b.Start(kB, N2kNameFields{0x00042, 140, 0, 0, 130, 25, 0, 4, 1}, &product);
+  unsetenv("EMU_N2K_TCP");
+  RunBoth(a, b, 40);
+  ASSERT_EQ(a.Stack.GetClaimedAddress(0, 0), kA);
+  ASSERT_EQ(b.Stack.GetClaimedAddress(0, 0), kB);
+
+  // Product code 7980 (field 2) asked of B, 14 bytes: two packets.
+  const std::vector<uint8_t> request = Hex("00 14 F0 01 FF FF FF FF FF FF 01 02 2C 1F");
+  N2kMsg* message = nullptr;
+  ASSERT_EQ(a.Stack.TakeBuffer(kN2kMultiPacket, &message), kN2kOk);
+  message->SourceIndex = 0;
+  message->Priority = 3;
+  message->Pgn = N2kPgnTo(126208, kB);
+  message->Length = static_cast<uint16_t>(request.size());
+  std::memcpy(message->Data, request.data(), request.size());
+  int16_t result = 1;
+  ASSERT_EQ(a.Stack.QueueMultiPacket(0, &message, kB, &result), kN2kOk);
+  for (int i = 0; i < 200 && result == kN2kTransferUnderWay; ++i) RunBoth(a, b, 1);
+  ASSERT_EQ(result, kN2kOk);
+  RunBoth(a, b, 10);
+  End(hub);
+
+  const std::vector<tDecodedMessage> decoded = Decode(root / "hub.log", analyzer);
+  ASSERT_FALSE(decoded.empty()) << ReadAll(root / "hub.log");
+  std::vector<std::string> seen;
+  for (const tDecodedMessage& m : decoded) {
+    double value = 0;
+    if (m.Pgn == 60416) {
+      // Connection management names the PGN itself, whoever sends it.
+      const std::string kind = m.Text("Group Function Code");
+      seen.push_back(kind);
+      double pgn = 0;
+      EXPECT_TRUE(m.Number("PGN", pgn) && pgn == 126208) << kind << " names PGN " << pgn;
+      EXPECT_EQ(m.Destination, kind == "RTS" ? kB : kA) << kind;
+    } else if (m.Pgn == 126208 && m.Source == kB) {
+      seen.push_back("acknowledgement");
+      EXPECT_EQ(m.Destination, kA);
+      EXPECT_TRUE(m.Number("PGN", value) && value == 126996);
+      EXPECT_TRUE(m.Number("PGN error code", value) && value == 0);
+      EXPECT_TRUE(m.Number("Number of Parameters", value) && value == 1);
+      EXPECT_TRUE(m.Number("list.0.Parameter", value) && value == 0);
+    } else if (m.Pgn == 126996 && m.Source == kB) {
+      seen.push_back("product");
+      EXPECT_TRUE(m.Number("Product Code", value) && value == 7980);
+      EXPECT_EQ(m.Text("Model ID"), "Velto-7x ZQM Display");
+    }
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{"RTS", "CTS", "EOM", "acknowledgement", "product"}))
+      << ReadAll(root / "hub.log");
   fs::remove_all(root);
 }
 

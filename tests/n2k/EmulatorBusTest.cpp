@@ -6,6 +6,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <map>
 #include <sstream>
 
 #include "DecoderSupport.h"
@@ -15,6 +16,40 @@
 using namespace n2ktest;
 
 namespace {
+
+// The frames of a candump log.
+std::vector<CanFrame> LoggedFrames(const std::string& log) {
+  std::vector<CanFrame> frames;
+  std::istringstream lines(log);
+  std::string line;
+  while (std::getline(lines, line)) {
+    const size_t hash = line.find('#');
+    if (hash == std::string::npos || hash < 8) continue;
+    CanFrame frame;
+    frame.Identifier = static_cast<uint32_t>(std::stoul(line.substr(hash - 8, 8), nullptr, 16));
+    const std::vector<uint8_t> data = Hex(line.c_str() + hash + 1);
+    frame.Length = static_cast<uint8_t>(std::min<size_t>(data.size(), 8));
+    std::copy(data.begin(), data.begin() + frame.Length, frame.Data);
+    frames.push_back(frame);
+  }
+  return frames;
+}
+
+// The serial number a unit keeps in its ".ini".
+uint32_t KeptSerial(const fs::path& ini) {
+  const std::string text = ReadAll(ini);
+  const size_t at = text.find("SerialNumber=");
+  return at == std::string::npos ? 0 : static_cast<uint32_t>(std::stoul(text.substr(at + 13)));
+}
+
+// The last NAME claimed at each address, from the claims in a log.
+std::map<uint8_t, uint64_t> ClaimsByAddress(const std::vector<CanFrame>& frames) {
+  std::map<uint8_t, uint64_t> claims;
+  for (const CanFrame& frame : frames)
+    if (N2kPgnOfField(N2kPgnField(frame.Identifier)) == kPgnAddressClaim && frame.Length == 8)
+      claims[N2kIdentifierSource(frame.Identifier)] = N2kNameValue(frame.Data);
+  return claims;
+}
 
 TEST(EmulatorOnTheBus, TheUnitsClaimIsInTheHubsLog) {
   char pattern[] = "/tmp/emulator-bus.XXXXXX";
@@ -39,28 +74,94 @@ TEST(EmulatorOnTheBus, TheUnitsClaimIsInTheHubsLog) {
   const bool claimed = WaitForText(hubLog, " 18EEFF00#", 60000);
   End(emulator);
   EXPECT_TRUE(claimed) << "hub log:\n" << ReadAll(hubLog) << "\nhub:\n" << ReadAll(hubErrors);
-  // The NAME: manufacturer 140 and the display's function, class and group.
+  // The NAME: the unit's own serial number, manufacturer 140 and the
+  // display's function, class and group.
   const std::string log = ReadAll(hubLog);
-  EXPECT_NE(log.find(" 18EEFF00#000080110096A0C0"), std::string::npos) << log;
+  const uint32_t serial = KeptSerial(root / "Quillonex7.ini");
+  EXPECT_GE(serial, 1u) << ReadAll(root / "Quillonex7.ini");
+  const std::map<uint8_t, uint64_t> claims = ClaimsByAddress(LoggedFrames(log));
+  ASSERT_EQ(claims.count(0), 1u) << log;
+  EXPECT_EQ(claims.at(0), (0xC0A09600ull << 32) | (140u << 21) | serial) << log;
   fs::remove_all(root);
 }
 
-// The frames of a candump log.
-std::vector<CanFrame> LoggedFrames(const std::string& log) {
-  std::vector<CanFrame> frames;
-  std::istringstream lines(log);
-  std::string line;
-  while (std::getline(lines, line)) {
-    const size_t hash = line.find('#');
-    if (hash == std::string::npos || hash < 8) continue;
-    CanFrame frame;
-    frame.Identifier = static_cast<uint32_t>(std::stoul(line.substr(hash - 8, 8), nullptr, 16));
-    const std::vector<uint8_t> data = Hex(line.c_str() + hash + 1);
-    frame.Length = static_cast<uint8_t>(std::min<size_t>(data.size(), 8));
-    std::copy(data.begin(), data.begin() + frame.Length, frame.Data);
-    frames.push_back(frame);
+// Two units, each with its own files, on one hub: each keeps a serial
+// number of its own, so their NAMEs differ, the lower keeps the address
+// both prefer and the other moves to the next; each answers from its own
+// address with the serial its NAME carries.
+TEST(EmulatorOnTheBus, TwoUnitsOnOneHubClaimTwoAddresses) {
+  char pattern[] = "/tmp/emulator-two.XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const fs::path root = pattern;
+  const fs::path hubLog = root / "hub.log";
+  pid_t hub = -1;
+  const tChildGuard hubGuard{hub};
+  int typing = -1;
+  const std::string address = StartHub(root, hub, &typing);
+  ASSERT_FALSE(address.empty()) << ReadAll(root / "hub.err");
+
+  setenv("EMU_N2K_TCP", address.c_str(), 1);
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  pid_t units[2] = {-1, -1};
+  const tChildGuard firstGuard{units[0]};
+  const tChildGuard secondGuard{units[1]};
+  for (int i = 0; i < 2; ++i) {
+    const fs::path folder = root / (i == 0 ? "a" : "b");
+    fs::create_directory(folder);
+    fs::create_symlink(FW_BINARY_DIR "/bin/emulator", folder / "Quillonex7");
+    units[i] = Spawn({(folder / "Quillonex7").string()}, folder / "emulator.txt");
+    ASSERT_GT(units[i], 0);
   }
-  return frames;
+  unsetenv("EMU_N2K_TCP");
+  // Both claimed, at two addresses with two NAMEs.
+  auto twoClaimed = [&] {
+    const std::map<uint8_t, uint64_t> claims = ClaimsByAddress(LoggedFrames(ReadAll(hubLog)));
+    return claims.count(0) == 1 && claims.count(1) == 1 && claims.at(0) != claims.at(1);
+  };
+  bool claimed = false;
+  for (uint32_t start = MonotonicMilliseconds(); !claimed && MonotonicMilliseconds() - start < 60000;)
+    if (!(claimed = twoClaimed())) SleepMilliseconds(100);
+  ASSERT_TRUE(claimed) << ReadAll(hubLog);
+  // Whoever lost has claimed again at 1 for 11 ticks; then both answer.
+  SleepMilliseconds(1500);
+  const std::string typed = "18EAFF10#14F001\n";
+  ASSERT_EQ(write(typing, typed.data(), typed.size()), ssize_t(typed.size()));
+  bool answered = false;
+  for (uint32_t start = MonotonicMilliseconds(); !answered && MonotonicMilliseconds() - start < 30000;) {
+    const std::string log = ReadAll(hubLog);
+    answered = log.find(" 19F01400#13") != std::string::npos && log.find(" 19F01401#13") != std::string::npos;
+    if (!answered) SleepMilliseconds(100);
+  }
+  close(typing);
+  End(units[0]);
+  End(units[1]);
+  End(hub);
+  const std::string log = ReadAll(hubLog);
+  ASSERT_TRUE(answered) << log;
+
+  const uint32_t serials[2] = {KeptSerial(root / "a" / "Quillonex7.ini"),
+                               KeptSerial(root / "b" / "Quillonex7.ini")};
+  EXPECT_NE(serials[0], serials[1]);
+  const std::vector<CanFrame> frames = LoggedFrames(log);
+  const std::map<uint8_t, uint64_t> claims = ClaimsByAddress(frames);
+  std::vector<uint32_t> uniques;
+  for (uint8_t at : {0, 1}) {
+    const uint32_t unique = static_cast<uint32_t>(claims.at(at)) & 0x1FFFFF;
+    uniques.push_back(unique);
+    EXPECT_TRUE(unique == serials[0] || unique == serials[1]) << unique;
+  }
+  // The lower NAME kept address 0.
+  EXPECT_LT(claims.at(0), claims.at(1));
+  for (const tAssembled& product : FastPackets(frames, kPgnProductInformation)) {
+    ASSERT_LE(product.Source, 1);
+    // The serial code, padded with blanks, is the number the NAME carries.
+    const std::string code(product.Data.begin() + 100, product.Data.begin() + 132);
+    const std::string number = std::to_string(uniques[product.Source]);
+    EXPECT_EQ(code, number + std::string(32 - number.size(), ' '));
+  }
+  EXPECT_EQ(FastPackets(frames, kPgnProductInformation).size(), 2u);
+  fs::remove_all(root);
 }
 
 TEST(EmulatorOnTheBus, TheUnitAnswersRequestsTypedIntoTheHub) {
@@ -108,8 +209,8 @@ TEST(EmulatorOnTheBus, TheUnitAnswersRequestsTypedIntoTheHub) {
   EXPECT_EQ(modelId, "Quillonex7 Display" + std::string(14, ' '));
   const std::vector<tAssembled> pgnLists = FastPackets(frames, 126464);
   ASSERT_EQ(pgnLists.size(), 2u) << log;
-  EXPECT_EQ(pgnLists[0].Data, Hex("00 00E800 00EA00 00EB00 00EC00 00EE00 00EE01 00EF00 2BFF00 14F001 18FF01 "
-                                  "1DFF01 1EFF01 22FF01 23FF01"));
+  EXPECT_EQ(pgnLists[0].Data, Hex("00 00E800 00EA00 00EB00 00EC00 00EE00 00EE01 00ED01 00EF00 2BFF00 14F001 "
+                                  "18FF01 1DFF01 1EFF01 22FF01 23FF01"));
   EXPECT_EQ(pgnLists[1].Data, Hex("01 00E800 00EA00 00EB00 00EC00 D8FE00 00EE00 00ED01 00EF00 2BFF00 C8FF00 "
                                   "14F001 18FF01 1DFF01 1EFF01 22FF01 23FF01"));
 

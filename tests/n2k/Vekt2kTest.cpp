@@ -4,10 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "device/ModelTable.h"
+#include "kernel/FileNames.h"
 #include "kernel/Time.h"
 #include "n2k/Vekt2k.h"
 #include "n2k/Vekt2kHost.h"
@@ -40,6 +45,91 @@ TEST(Vekt2kIdentity, BrandAndProductNameGiveTheCodes) {
 }
 
 std::string Padded(const std::string& text) { return text + std::string(31 - text.size(), ' '); }
+
+TEST(Vekt2kIdentity, TheUniqueNumberAndTheSerialCodeComeFromTheSerialNumber) {
+  struct tCase {
+    int32_t Brand;
+    uint32_t Serial;
+    uint32_t Unique;
+    const char* Code;
+  };
+  const tCase cases[] = {
+      {0, 0, 0, "0"},
+      {5, 0, 0x100000, "000000#"},
+      {0, 123456, 23456, "123456"},
+      {5, 123456, 0x100000 + 25152, "023456#"},
+      {6, 7, 0x100007, "000007#"},
+      {3, 32767, 32767, "32767"},
+      {0, 0x7FFFFFFF, 83647, "2147483647"},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << "brand " << c.Brand << " serial " << c.Serial);
+    EXPECT_EQ(tVekt2k::UniqueNumberOfSerial(c.Brand, c.Serial), c.Unique);
+    char text[32];
+    tVekt2k::WriteSerialCode(c.Brand, static_cast<int32_t>(c.Serial), text);
+    EXPECT_STREQ(text, Padded(c.Code).c_str());
+  }
+  // A drawn number (1..32767) reads the same in both for every brand.
+  for (int32_t brand : {0, 5, 6})
+    for (uint32_t serial : {1u, 32767u}) {
+      char text[32];
+      tVekt2k::WriteSerialCode(brand, static_cast<int32_t>(serial), text);
+      EXPECT_EQ(std::strtoul(text, nullptr, 10), tVekt2k::UniqueNumberOfSerial(brand, serial) & 0xFFFFF);
+    }
+}
+
+namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST(Vekt2kIdentity, AUnitWithoutASerialNumberDrawsOneOnceAndKeepsIt) {
+  char pattern[] = "/tmp/vekt2k-serial.XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const fs::path ini = fs::path(pattern) / "Quillonex7.ini";
+  struct tCase {
+    const char* Stored;  // the key's line, or none
+    uint32_t Kept;       // 0: a new one is drawn
+  };
+  const tCase cases[] = {
+      {nullptr, 0},
+      {"SerialNumber=0", 0},
+      {"SerialNumber=-4", 0},
+      {"SerialNumber=12ab", 0},
+      {"SerialNumber=", 0},
+      {"SerialNumber=2147483648", 0},
+      {"SerialNumber=4242", 4242},
+      {"SerialNumber=123456", 123456},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.Stored != nullptr ? c.Stored : "no key");
+    {
+      std::ofstream out(ini);
+      out << "[Position]\nX=12\n[NMEA 2000]\nTCP=127.0.0.1:9\n";
+      if (c.Stored != nullptr) out << c.Stored << "\n";
+    }
+    const uint32_t serial = tVekt2k::OwnSerialNumber(ini.c_str());
+    if (c.Kept != 0) {
+      EXPECT_EQ(serial, c.Kept);
+    } else {
+      EXPECT_GE(serial, 1u);
+      EXPECT_LE(serial, 32767u);
+    }
+    // Kept beside what the file held, and read back the next time.
+    const std::string text = ReadFile(ini);
+    EXPECT_NE(text.find("SerialNumber=" + std::to_string(serial)), std::string::npos) << text;
+    EXPECT_NE(text.find("X=12"), std::string::npos) << text;
+    EXPECT_NE(text.find("TCP=127.0.0.1:9"), std::string::npos) << text;
+    EXPECT_EQ(tVekt2k::OwnSerialNumber(ini.c_str()), serial);
+  }
+  // Without a file of its own the unit still has a number.
+  const uint32_t unnamed = tVekt2k::OwnSerialNumber("");
+  EXPECT_GE(unnamed, 1u);
+  EXPECT_LE(unnamed, 32767u);
+  fs::remove_all(pattern);
+}
 
 TEST(Vekt2kIdentity, TheTextsArePaddedWithBlanksAndCutToTheirField) {
   char text[32];
@@ -85,6 +175,11 @@ struct Vekt2kNode : ::testing::Test {
 };
 
 TEST_F(Vekt2kNode, TheNodeClaimsItsPreferredAddressWithItsName) {
+  // The unit's serial number, as its ".ini" keeps it.
+  char pattern[] = "/tmp/vekt2k-node.XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  ASSERT_TRUE(DeriveFileNames(std::string(pattern) + "/KappilVyd"));
+  std::ofstream(IniFileName) << "[NMEA 2000]\nSerialNumber=4242\n";
   GetVekt2kHost().Start();
   ASSERT_EQ(GetVekt2kHost().IsStarted(), 1);
   ASSERT_EQ(GetVekt2kHost().IsReady(), 1);
@@ -94,11 +189,13 @@ TEST_F(Vekt2kNode, TheNodeClaimsItsPreferredAddressWithItsName) {
   EXPECT_TRUE(HasNmea2000Node());
   const uint64_t name = node->GetOwnName(0);
   EXPECT_EQ(name >> 32, 0xC0A09600u);  // instances 0 by default
-  EXPECT_EQ(static_cast<uint32_t>(name), 0x100000u | (381u << 21));
+  EXPECT_EQ(static_cast<uint32_t>(name), (0x100000u + 4242) | (381u << 21));
+  EXPECT_EQ(node->GetSerialNumber(), 4242u);
   EXPECT_EQ(node->GetProductInfo().Version, 1301);
   EXPECT_EQ(node->GetProductInfo().ProductCode, 24758);
   EXPECT_STREQ(node->GetProductInfo().ModelId, Padded("KappilVyd Display").c_str());
-  EXPECT_STREQ(node->GetProductInfo().SerialCode, Padded("000000#").c_str());
+  EXPECT_STREQ(node->GetProductInfo().SerialCode, Padded("004242#").c_str());
+  std::filesystem::remove_all(pattern);
   EXPECT_EQ(tN2kStack::Process().GetMainSource(0), 0);
 
   Steps(300);
@@ -141,8 +238,9 @@ TEST_F(Vekt2kNode, TheNodeAnswersRequestsForItsProductInformationAndItsPgnLists)
   const std::vector<n2ktest::tAssembled> lists = n2ktest::FastPackets(seen, kPgnPgnList);
   ASSERT_EQ(lists.size(), 2u);
   EXPECT_EQ(lists[0].Destination, 0x10);
-  EXPECT_EQ(lists[0].Data, n2ktest::Hex("00 00E800 00EA00 00EB00 00EC00 00EE00 00EE01 00EF00 2BFF00 14F001 "
-                                        "18FF01 1DFF01 1EFF01 22FF01 23FF01"));
+  EXPECT_EQ(lists[0].Data,
+            n2ktest::Hex("00 00E800 00EA00 00EB00 00EC00 00EE00 00EE01 00ED01 00EF00 2BFF00 14F001 "
+                         "18FF01 1DFF01 1EFF01 22FF01 23FF01"));
   EXPECT_EQ(lists[1].Data, n2ktest::Hex("01 00E800 00EA00 00EB00 00EC00 D8FE00 00EE00 00ED01 00EF00 2BFF00 "
                                         "C8FF00 14F001 18FF01 1DFF01 1EFF01 22FF01 23FF01"));
   // With no table installed the source selection settles idle.

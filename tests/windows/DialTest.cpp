@@ -21,7 +21,7 @@
 
 namespace {
 
-std::string Text(const tString& s) { return std::string(s.ToUtf8().Get()); }
+std::string DialText(const tString& s) { return std::string(s.ToUtf8().Get()); }
 
 std::string XmlOf(const tDialInfo& info) {
   std::string xml = "<?xml version=\"1.0\"?>\n";
@@ -65,9 +65,9 @@ tDialInfo Sample() {
 }
 
 void ExpectSameDescription(const tDialInfo& a, const tDialInfo& b) {
-  EXPECT_EQ(Text(a.ImageName), Text(b.ImageName));
-  EXPECT_EQ(Text(a.DialText), Text(b.DialText));
-  EXPECT_EQ(Text(a.UnitsText), Text(b.UnitsText));
+  EXPECT_EQ(DialText(a.ImageName), DialText(b.ImageName));
+  EXPECT_EQ(DialText(a.DialText), DialText(b.DialText));
+  EXPECT_EQ(DialText(a.UnitsText), DialText(b.UnitsText));
   EXPECT_EQ(a.AngleStart, b.AngleStart);
   EXPECT_EQ(a.AngleEnd, b.AngleEnd);
   EXPECT_EQ(a.Minimum, b.Minimum);
@@ -212,6 +212,15 @@ TEST_F(DialTest, SweepModesAndValueAngles) {
     EXPECT_EQ(dial.ValueToAngle(0), c.Start) << c.Mode;
     EXPECT_EQ(dial.AngleOnDial(0), c.OnDialAtZero) << c.Mode;
   }
+}
+
+// Angles from a hostile dial file: the sweep is limited, not wrapped round
+// to a negative one by an overflowing difference.
+TEST_F(DialTest, HostileAnglesGiveALimitedSweep) {
+  tDial dial(PackPoint(100, 100), tRef<tPackageGraphics>());
+  dial.Configure(Gauge(-2000000000, 2000000000, 0, 100));
+  EXPECT_EQ(dial.SweepMode, 2);
+  EXPECT_EQ(dial.SweepAngle(), INT32_MAX);
 }
 
 TEST_F(DialTest, ValuesAreHeldToTheRangeOfAnAnalogDial) {
@@ -359,7 +368,7 @@ TEST_F(DialCardTest, AFaceAndDescriptionOnTheCardAreUsedAndHostileNamesRefused) 
   info.DialText = tString("Mine");
   dial.Configure(info);
   EXPECT_EQ(dial.ImageFound, 1);
-  EXPECT_EQ(Text(dial.Info.DialText), "From the card");
+  EXPECT_EQ(DialText(dial.Info.DialText), "From the card");
   EXPECT_EQ(dial.Width, 90);  // the card's dial size
   EXPECT_EQ(dial.Height, 80);
   EXPECT_EQ(dial.ImageWidth, 60);
@@ -375,7 +384,7 @@ TEST_F(DialCardTest, AFaceAndDescriptionOnTheCardAreUsedAndHostileNamesRefused) 
     asked.ImageName = tString(name);
     other.Configure(asked);
     EXPECT_EQ(other.ImageFound, 0) << name;
-    EXPECT_EQ(Text(other.Info.DialText), "Mine") << name;
+    EXPECT_EQ(DialText(other.Info.DialText), "Mine") << name;
   }
 }
 

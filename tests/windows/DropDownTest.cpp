@@ -9,7 +9,7 @@
 
 namespace {
 
-std::string Text(const tString& s) { return std::string(s.ToUtf8().Get()); }
+std::string DropDownText(const tString& s) { return std::string(s.ToUtf8().Get()); }
 
 void Fill(tDropDownBox& box, int32_t n) {
   for (int32_t i = 0; i < n; ++i) box.AddItem(tString(("Choice " + std::to_string(i)).c_str()), tString());
@@ -81,28 +81,28 @@ TEST(DropDownTest, AListWiderThanTheBoxMovesToTheScreenEdge) {
 
 TEST(DropDownTest, ExitRestoresTheValueAndTheClosedBoxShowsTheSavedItem) {
   tDropDownBox box(PackPoint(100, 100), PackPoint(200, 30), tRef<tPackageGraphics>(), 0);
-  EXPECT_EQ(Text(box.GetSelectedText()), "");  // no items: an empty value
+  EXPECT_EQ(DropDownText(box.GetSelectedText()), "");  // no items: an empty value
   box.AddItemEx(tString("Metres"), tString("m"), tString("Depth in metres"));
   box.AddItemEx(tString("Feet"), tString("ft"), tString("Depth in feet"));
   box.AddItemEx(tString("Fathoms"), tString("fa"), tString());
   box.SetHelpText(tString("Depth unit"));
   box.SelectItem(1);
-  EXPECT_EQ(Text(box.GetHelpLine()), "Depth unit");
+  EXPECT_EQ(DropDownText(box.GetHelpLine()), "Depth unit");
   box.BeginEdit(true);
   EXPECT_FALSE(box.OnDownKey(true));
   box.OnDownKey(false);
   EXPECT_EQ(box.GetSelectedIndex(), 2);
-  EXPECT_EQ(Text(box.GetHelpLine()), "Depth unit");  // the item has none
+  EXPECT_EQ(DropDownText(box.GetHelpLine()), "Depth unit");  // the item has none
   box.OnUpKey(true);
-  EXPECT_EQ(Text(box.GetHelpLine()), "Depth in feet");
+  EXPECT_EQ(DropDownText(box.GetHelpLine()), "Depth in feet");
   box.OnUpKey(false);
   box.OnUpKey(true);
-  EXPECT_EQ(Text(box.GetSelectedSecondText()), "m");
+  EXPECT_EQ(DropDownText(box.GetSelectedSecondText()), "m");
   EXPECT_FALSE(box.OnLeftKey(true));
   EXPECT_FALSE(box.OnRightKey(true));
   box.EndEdit();
   EXPECT_EQ(box.GetSelectedIndex(), 1);
-  EXPECT_EQ(Text(box.GetSelectedText()), "Feet");
+  EXPECT_EQ(DropDownText(box.GetSelectedText()), "Feet");
   // The window's own commit keeps the new value.
   box.BeginEdit(true);
   box.OnUpKey(true);

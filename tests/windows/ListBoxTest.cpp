@@ -21,7 +21,7 @@ struct tList {
   tListBox box;
 };
 
-std::string Text(const tString& s) { return std::string(s.ToUtf8().Get()); }
+std::string ListBoxText(const tString& s) { return std::string(s.ToUtf8().Get()); }
 
 TEST(ListBoxTest, TheStoreGrowsItsBlockTableByHalfAgain) {
   tListItemStore store;
@@ -38,9 +38,9 @@ TEST(ListBoxTest, TheStoreGrowsItsBlockTableByHalfAgain) {
   tListItem first;
   first.Text = tString("first");
   store.Insert(0, first);
-  EXPECT_EQ(Text(store.At(0).Text), "first");
-  EXPECT_EQ(Text(store.At(129).Text), "128");  // moved across a block edge
-  EXPECT_EQ(Text(store.At(513).Text), "512");
+  EXPECT_EQ(ListBoxText(store.At(0).Text), "first");
+  EXPECT_EQ(ListBoxText(store.At(129).Text), "128");  // moved across a block edge
+  EXPECT_EQ(ListBoxText(store.At(513).Text), "512");
 }
 
 TEST(ListBoxTest, SortedInsertionIsNaturalAndStable) {
@@ -51,15 +51,15 @@ TEST(ListBoxTest, SortedInsertionIsNaturalAndStable) {
     for (const char* name : {"Wpt 10", "Wpt 9", "Wpt 1", "Anchor"}) box.AddItem(tString(name), true, true);
     box.InsertItem(tString("Wpt 9"), tString("second"), tString(), true, true);
     std::vector<std::string> order;
-    for (int16_t i = 0; i < box.GetItemCount(); ++i) order.push_back(Text(box.GetItemText(i)));
+    for (int16_t i = 0; i < box.GetItemCount(); ++i) order.push_back(ListBoxText(box.GetItemText(i)));
     std::vector<std::string> expected = {"Anchor", "Wpt 1", "Wpt 9", "Wpt 9", "Wpt 10"};
     if (unsortedFirst) expected.push_back("Zulu");
     EXPECT_EQ(order, expected);
     // The equal text went after the first one.
     box.SetSelectedIndex(3, false);
-    EXPECT_EQ(Text(box.GetSelectedSecondText()), "second");
+    EXPECT_EQ(ListBoxText(box.GetSelectedSecondText()), "second");
     box.SetSelectedIndex(2, false);
-    EXPECT_EQ(Text(box.GetSelectedSecondText()), "");
+    EXPECT_EQ(ListBoxText(box.GetSelectedSecondText()), "");
   }
 }
 
@@ -69,11 +69,11 @@ TEST(ListBoxTest, HelpLinesFollowTheirItems) {
   box.AddItemWithHelp(tString("b"), tString("help b"), true, true);
   box.AddItemWithHelp(tString("a"), tString(""), true, true);
   box.SetSelectedIndex(1, false);
-  EXPECT_EQ(Text(box.GetHelpLine()), "list help");  // not editing
+  EXPECT_EQ(ListBoxText(box.GetHelpLine()), "list help");  // not editing
   box.BeginEdit(true);
-  EXPECT_EQ(Text(box.GetHelpLine()), "help b");
+  EXPECT_EQ(ListBoxText(box.GetHelpLine()), "help b");
   box.SetSelectedIndex(0, false);
-  EXPECT_EQ(Text(box.GetHelpLine()), "list help");  // an empty help line
+  EXPECT_EQ(ListBoxText(box.GetHelpLine()), "list help");  // an empty help line
 }
 
 TEST(ListBoxTest, SetSelectedIndexScrollsByTheRules) {
@@ -162,8 +162,8 @@ TEST(ListBoxTest, AnEmptyListIgnoresKeysAndScrolling) {
   box.SetSelectedIndex(3, true);
   EXPECT_EQ(box.FirstVisible, 0);
   EXPECT_EQ(box.GetSelectedIndex(), 0);
-  EXPECT_EQ(Text(box.GetSelectedText()), "");
-  EXPECT_EQ(Text(box.GetSelectedSecondText()), "");
+  EXPECT_EQ(ListBoxText(box.GetSelectedText()), "");
+  EXPECT_EQ(ListBoxText(box.GetSelectedSecondText()), "");
 }
 
 TEST(ListBoxTest, EndEditRestoresTheSelection) {

@@ -10,7 +10,7 @@
 
 namespace {
 
-std::string Text(const tString& s) { return std::string(s.ToUtf8().Get()); }
+std::string ListViewText(const tString& s) { return std::string(s.ToUtf8().Get()); }
 
 // Two text columns, rows 20 high, visible rows visible.
 struct tView {
@@ -36,11 +36,11 @@ TEST(ListViewTest, CellsFormRowsCountedByTheFirstColumn) {
   v.view.AddCell(7, tString("no column"), true, 0);  // refused
   tString text;
   ASSERT_TRUE(v.view.GetCellText(0, 2, text));
-  EXPECT_EQ(Text(text), "Row 2");
+  EXPECT_EQ(ListViewText(text), "Row 2");
   EXPECT_FALSE(v.view.GetCellText(0, 3, text));
   v.view.SetCellText(1, 1, tString("changed"));
   ASSERT_TRUE(v.view.GetCellText(1, 1, text));
-  EXPECT_EQ(Text(text), "changed");
+  EXPECT_EQ(ListViewText(text), "changed");
   v.view.SetCellText(1, 9, tString("beyond"));  // no such row: nothing
   v.view.ClearRows();
   EXPECT_EQ(v.view.GetRowCount(), 0);

@@ -17,7 +17,7 @@
 
 namespace {
 
-std::string Text(const tString& s) { return std::string(s.ToUtf8().Get()); }
+std::string MaskEditText(const tString& s) { return std::string(s.ToUtf8().Get()); }
 
 class MaskEditTest : public ::testing::Test {
 protected:
@@ -34,18 +34,18 @@ TEST_F(MaskEditTest, DigitsTurnAndWrapThroughTheirSet) {
   edit.SetText(tString("00:00:00"), true);
   edit.BeginEdit(true);
   EXPECT_FALSE(edit.OnDownKey(true));
-  EXPECT_EQ(Text(edit.GetEditText()), "90:00:00");
+  EXPECT_EQ(MaskEditText(edit.GetEditText()), "90:00:00");
   EXPECT_FALSE(edit.OnUpKey(true));
   EXPECT_FALSE(edit.OnUpKey(true));
-  EXPECT_EQ(Text(edit.GetEditText()), "10:00:00");
+  EXPECT_EQ(MaskEditText(edit.GetEditText()), "10:00:00");
   // A character outside its set first becomes the set's first one.
   edit.SetText(tString("x0:00:00"), true);
   edit.BeginEdit(true);
   edit.OnUpKey(true);
-  EXPECT_EQ(Text(edit.GetEditText()), "10:00:00");
+  EXPECT_EQ(MaskEditText(edit.GetEditText()), "10:00:00");
   // Releases change nothing.
   EXPECT_FALSE(edit.OnUpKey(false));
-  EXPECT_EQ(Text(edit.GetEditText()), "10:00:00");
+  EXPECT_EQ(MaskEditText(edit.GetEditText()), "10:00:00");
 }
 
 TEST_F(MaskEditTest, CursorSkipsLiteralsAndStopsAtTheEnds) {
@@ -63,7 +63,7 @@ TEST_F(MaskEditTest, CursorSkipsLiteralsAndStopsAtTheEnds) {
   EXPECT_TRUE(edit.OnRightKey(true));
   EXPECT_EQ(edit.GetCursorPosition(), 9);
   edit.OnUpKey(true);
-  EXPECT_EQ(Text(edit.GetEditText()), "11:22:33 PM");
+  EXPECT_EQ(MaskEditText(edit.GetEditText()), "11:22:33 PM");
   const int16_t back[] = {7, 6, 4, 3, 1, 0};
   for (int16_t e : back) {
     EXPECT_FALSE(edit.OnLeftKey(true));
@@ -112,13 +112,13 @@ TEST_F(MaskEditTest, FillOnEntryPutsTheSetsFirstCharacter) {
   edit.SetFormats(records, 3);
   edit.SetText(tString("x?/??"), true);
   edit.BeginEdit(true);
-  EXPECT_EQ(Text(edit.GetEditText()), "0?/??");
+  EXPECT_EQ(MaskEditText(edit.GetEditText()), "0?/??");
   edit.OnRightKey(true);
   edit.OnRightKey(true);
-  EXPECT_EQ(Text(edit.GetEditText()), "00/0?");
+  EXPECT_EQ(MaskEditText(edit.GetEditText()), "00/0?");
   edit.FillOnEntry = 0;
   edit.OnRightKey(true);
-  EXPECT_EQ(Text(edit.GetEditText()), "00/0?");
+  EXPECT_EQ(MaskEditText(edit.GetEditText()), "00/0?");
 }
 
 TEST_F(MaskEditTest, LatitudeShowsBlankPaddedDegreesAndEditsDigits) {
@@ -131,13 +131,13 @@ TEST_F(MaskEditTest, LatitudeShowsBlankPaddedDegreesAndEditsDigits) {
   tString shown("N   5");
   shown.AppendUnit(MakeUnit(kDegreeMark));
   shown.Append(tString("07.123'"));
-  EXPECT_EQ(Text(edit.GetSavedText()), Text(shown));
+  EXPECT_EQ(MaskEditText(edit.GetSavedText()), MaskEditText(shown));
   edit.BeginEdit(true);
-  EXPECT_EQ(Text(edit.GetEditText()), Text(text));
+  EXPECT_EQ(MaskEditText(edit.GetEditText()), MaskEditText(text));
   // The hemisphere turns through N and S.
   edit.OnUpKey(true);
   EXPECT_EQ(edit.GetEditText().CodeAt(0), 'S');
-  EXPECT_EQ(Text(edit.Caption), "Latitude");
+  EXPECT_EQ(MaskEditText(edit.Caption), "Latitude");
 }
 
 TEST_F(MaskEditTest, VariantTwoHidesThePositionEdit) {
@@ -152,7 +152,7 @@ TEST_F(MaskEditTest, VariantTwoHidesThePositionEdit) {
   edit.SetFormatGroup(3);
   edit.SetFormat(2);
   EXPECT_TRUE(edit.IsVisible());
-  EXPECT_EQ(Text(edit.Caption), "Northing");
+  EXPECT_EQ(MaskEditText(edit.Caption), "Northing");
 }
 
 TEST_F(MaskEditTest, NumberEditKeepsItsRange) {
@@ -172,7 +172,7 @@ TEST_F(MaskEditTest, NumberEditKeepsItsRange) {
   for (const tCase& c : cases) {
     edit.SetRange(c.Minimum, c.Maximum, c.Decimals, c.Signed);
     edit.SetValue(c.Value);
-    EXPECT_EQ(Text(edit.GetSavedText()), c.Shown) << c.Value;
+    EXPECT_EQ(MaskEditText(edit.GetSavedText()), c.Shown) << c.Value;
   }
   edit.SetRange(0, 20, 0, true);
   edit.SetValue(-7);
@@ -185,10 +185,10 @@ TEST_F(MaskEditTest, NumberEditWithDecimals) {
   edit.SetRange(0, 99, 2, false);
   ASSERT_EQ(edit.RecordCount, 3);
   edit.SetFloatValue(3.25f);
-  EXPECT_EQ(Text(edit.GetSavedText()), "03.25");
+  EXPECT_EQ(MaskEditText(edit.GetSavedText()), "03.25");
   EXPECT_FLOAT_EQ(edit.GetFloatValue(), 3.25f);
   edit.SetFloatValue(250.0f);
-  EXPECT_EQ(Text(edit.GetSavedText()), "99.99");
+  EXPECT_EQ(MaskEditText(edit.GetSavedText()), "99.99");
 }
 
 TEST_F(MaskEditTest, BlankPaddedFieldsReadBackWithTrailingBlanks) {
@@ -196,11 +196,11 @@ TEST_F(MaskEditTest, BlankPaddedFieldsReadBackWithTrailingBlanks) {
   const tFormatRecord record = {1, 3, 0, 999, 0};
   edit.SetFormats(&record, 1);
   edit.SetText(tString(" 5 "), true);
-  EXPECT_EQ(Text(edit.GetText()), "5  ");
+  EXPECT_EQ(MaskEditText(edit.GetText()), "5  ");
   edit.SetText(tString("   "), true);
-  EXPECT_EQ(Text(edit.GetText()), "0  ");
+  EXPECT_EQ(MaskEditText(edit.GetText()), "0  ");
   edit.ResetText();
-  EXPECT_EQ(Text(edit.GetText()), "0  ");
+  EXPECT_EQ(MaskEditText(edit.GetText()), "0  ");
 }
 
 TEST_F(MaskEditTest, EndEditRestoresAndBeginEditFalseKeeps) {
@@ -209,12 +209,12 @@ TEST_F(MaskEditTest, EndEditRestoresAndBeginEditFalseKeeps) {
   edit.BeginEdit(true);
   edit.OnUpKey(true);
   edit.EndEdit();
-  EXPECT_EQ(Text(edit.GetText()), "12:34:56");
+  EXPECT_EQ(MaskEditText(edit.GetText()), "12:34:56");
   EXPECT_EQ(edit.Editing, 0);
   edit.BeginEdit(true);
   edit.OnUpKey(true);
   edit.BeginEdit(false);
-  EXPECT_EQ(Text(edit.GetText()), "22:34:56");
+  EXPECT_EQ(MaskEditText(edit.GetText()), "22:34:56");
   EXPECT_EQ(edit.GetCursorPosition(), 0);
 }
 
@@ -222,18 +222,18 @@ TEST_F(MaskEditTest, FreeTextPadsCapitalisesAndTrims) {
   tTextEditKeyboard edit(PackPoint(0, 0), PackPoint(160, 24), tRef<tPackageGraphics>(), false, 1);
   edit.SetSingleFormat(1, 6);
   edit.SetText(tString("ab"), true);
-  EXPECT_EQ(Text(edit.GetSavedText()), "ab    ");
-  EXPECT_EQ(Text(edit.GetText()), "ab");
+  EXPECT_EQ(MaskEditText(edit.GetSavedText()), "ab    ");
+  EXPECT_EQ(MaskEditText(edit.GetText()), "ab");
   edit.BeginEdit(true);
   edit.OnUpKey(true);  // "a" steps on, and the words are capitalised
-  EXPECT_EQ(Text(edit.GetEditText()), "Bb    ");
+  EXPECT_EQ(MaskEditText(edit.GetEditText()), "Bb    ");
   edit.UpperCase = 1;
   edit.OnRightKey(true);
   edit.OnDownKey(true);
-  EXPECT_EQ(Text(edit.GetEditText()), "BA    ");
+  EXPECT_EQ(MaskEditText(edit.GetEditText()), "BA    ");
   // A text longer than the maximum is kept whole.
   edit.SetText(tString("abcdefgh"), true);
-  EXPECT_EQ(Text(edit.GetText()), "abcdefgh");
+  EXPECT_EQ(MaskEditText(edit.GetText()), "abcdefgh");
 }
 
 TEST_F(MaskEditTest, EditsMatchTheirPicture) {

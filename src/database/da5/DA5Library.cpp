@@ -59,7 +59,7 @@ bool NameIsOneOf(const tString& name, const char* const* names, size_t count) {
   return false;
 }
 
-int32_t ReadCompactCount(tSerialize& stream) {
+int32_t DA5LibraryReadCompactCount(tSerialize& stream) {
   int32_t count = 0;
   stream.ReadCompactInt32(count);
   return count;
@@ -221,7 +221,7 @@ void tDA5Library::LoadFromStream(tFileRead& stream, bool reuseIfSame, bool heade
   const int64_t streets = SectionPosition(stream, header.StreetIndexOffset);
   if (streets < 0) return Refuse(eLoadFailure::kOffsetOutsideFile);
   stream.Seek(static_cast<int32_t>(streets));
-  const int32_t streetCount = ReadCompactCount(stream);
+  const int32_t streetCount = DA5LibraryReadCompactCount(stream);
   if (streetCount < 0 || !CountFits(stream, streetCount, 4)) return Refuse(eLoadFailure::kReadCheck);
   header.StreetIndexOffset = static_cast<int32_t>(stream.GetPosition());
   header.StreetIndexCount = streetCount;
@@ -237,7 +237,7 @@ bool tDA5Library::ReadSearchTables(tFileRead& stream) {
     return false;
   }
   stream.Seek(static_cast<int32_t>(start));
-  int32_t count = ReadCompactCount(stream);
+  int32_t count = DA5LibraryReadCompactCount(stream);
   if (count > kMaxSearchTables || count < 0) count = 0;
   if (!CountFits(stream, count, kLeastSearchEntry) || !SearchTables.Allocate(count)) {
     Refuse(eLoadFailure::kReadCheck);
@@ -247,7 +247,7 @@ bool tDA5Library::ReadSearchTables(tFileRead& stream) {
     tSearchTableEntry& entry = SearchTables.Elements[i];
     ReadChartString(stream, entry.CategoryName);
     ReadChartString(stream, entry.SecondText);
-    const int32_t numbers = ReadCompactCount(stream);
+    const int32_t numbers = DA5LibraryReadCompactCount(stream);
     if (numbers > kMaxSearchFeatures) {
       entry.FirstRecord = entry.EndRecord = -1;
       entry.NameIndexCount = 0;
@@ -300,7 +300,7 @@ bool tDA5Library::ResolveSearchTables(tFileRead& stream) {
       return false;
     }
     stream.Seek(static_cast<int32_t>(list));
-    const int32_t items = ReadCompactCount(stream);
+    const int32_t items = DA5LibraryReadCompactCount(stream);
     if (items < 0 || !CountFits(stream, items, 1)) {
       Refuse(eLoadFailure::kReadCheck);
       return false;
@@ -337,7 +337,7 @@ bool tDA5Library::ReadNameRecordIndex(tFileRead& stream) {
     return false;
   }
   stream.Seek(static_cast<int32_t>(start));
-  const int32_t count = ReadCompactCount(stream);
+  const int32_t count = DA5LibraryReadCompactCount(stream);
   if (count < 0 || !CountFits(stream, count, 4)) {
     Refuse(eLoadFailure::kReadCheck);
     return false;
@@ -373,7 +373,7 @@ bool tDA5Library::ReadTextTables(tFileRead& stream) {
       return false;
     }
     stream.Seek(static_cast<int32_t>(start));
-    const int32_t count = ReadCompactCount(stream);
+    const int32_t count = DA5LibraryReadCompactCount(stream);
     if (count < 0 || !CountFits(stream, count, 4)) {
       Refuse(eLoadFailure::kReadCheck);
       return false;

@@ -45,8 +45,9 @@ void PutPgnField(uint8_t* bytes, uint32_t field) {
   bytes[2] = (field >> 16) & 0xFF;
 }
 
-// In what a receiver sends, a PDU1 PGN's destination byte reads 0.
-uint32_t ReplyPgn(uint32_t field) { return N2kIsPdu1(field) ? field & 0x1FF00 : field; }
+// Connection management names a PDU1 PGN with its destination byte 0: the
+// frame's own identifier says who it is for.
+uint32_t ManagementPgn(uint32_t field) { return N2kIsPdu1(field) ? field & 0x1FF00 : field; }
 
 bool SamePgn(uint32_t a, uint32_t b) { return N2kPgnOfField(a) == N2kPgnOfField(b); }
 
@@ -137,12 +138,12 @@ bool tN2kStack::SendClearToSend(N2kMsg* message) {
   message->Window = granted;
   const uint8_t bytes[4] = {granted, static_cast<uint8_t>(message->PacketCounter + 1), 0xFF, 0xFF};
   return SendConnectionFrame(message->SourceIndex, message->Source, kClearToSend, bytes,
-                             ReplyPgn(message->Pgn));
+                             ManagementPgn(message->Pgn));
 }
 
 void tN2kStack::SendAbort(uint8_t source, uint8_t peer, uint32_t pgnField) {
   const uint8_t bytes[4] = {0xFF, 0xFF, 0xFF, 0xFF};
-  SendConnectionFrame(source, peer, kAbort, bytes, ReplyPgn(pgnField));
+  SendConnectionFrame(source, peer, kAbort, bytes, ManagementPgn(pgnField));
 }
 
 bool tN2kStack::StoreDataPacket(N2kMsg* message, const CanFrame& frame) {
@@ -235,7 +236,10 @@ void tN2kStack::ReceiveRequestToSend(const CanFrame& frame, uint8_t source) {
     return;
   }
   reception->Priority = N2kIdentifierPriority(frame.Identifier);
-  reception->Pgn = field;
+  // A connection is to the source it reached, whatever destination byte the
+  // sender wrote in the PGN (a standard sender writes 0): the message reads
+  // as addressed to that source, as it would have come in one frame.
+  reception->Pgn = N2kIsPdu1(field) ? (field & 0x1FF00) | sources_[source].Address : field;
   reception->SourceIndex = source;
   reception->Length = length;
   reception->Handlers = HandlersOf(LookUpReceive(N2kPgnOfField(field)));
@@ -313,7 +317,7 @@ void tN2kStack::ReceiveTransportData(const CanFrame& frame) {
     const uint8_t bytes[4] = {static_cast<uint8_t>(reception->Length & 0xFF),
                               static_cast<uint8_t>(reception->Length >> 8),
                               static_cast<uint8_t>(reception->PacketCounter + 1), 0xFF};
-    SendConnectionFrame(source, sender, kEndOfMessage, bytes, ReplyPgn(reception->Pgn));
+    SendConnectionFrame(source, sender, kEndOfMessage, bytes, ManagementPgn(reception->Pgn));
     CompleteReception(reception, &connectionReceptions_);
     return;
   }
@@ -346,7 +350,8 @@ void tN2kStack::StepBroadcastSend() {
     const uint8_t bytes[4] = {static_cast<uint8_t>(send->Length & 0xFF),
                               static_cast<uint8_t>(send->Length >> 8),
                               static_cast<uint8_t>(PacketsOf(send->Length)), 0xFF};
-    if (SendConnectionFrame(send->SourceIndex, kN2kGlobal, kBroadcastAnnounce, bytes, send->Pgn)) {
+    if (SendConnectionFrame(send->SourceIndex, kN2kGlobal, kBroadcastAnnounce, bytes,
+                            ManagementPgn(send->Pgn))) {
       send->State = kSending;
       send->PacketCounter = 0;
       send->Timer = kBroadcastGapTicks;
@@ -386,7 +391,8 @@ void tN2kStack::StepConnectionSends() {
       const uint8_t bytes[4] = {static_cast<uint8_t>(send->Length & 0xFF),
                                 static_cast<uint8_t>(send->Length >> 8),
                                 static_cast<uint8_t>(PacketsOf(send->Length)), 0xFF};
-      if (SendConnectionFrame(send->SourceIndex, send->Source, kRequestToSend, bytes, send->Pgn)) {
+      if (SendConnectionFrame(send->SourceIndex, send->Source, kRequestToSend, bytes,
+                              ManagementPgn(send->Pgn))) {
         send->Timer = kResponseTicks;
         send->State = kWaitingForClearToSend;
       }

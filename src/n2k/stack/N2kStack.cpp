@@ -589,6 +589,8 @@ int16_t tN2kStack::SendIsoRequest(uint8_t port, uint8_t source, uint32_t pgn, ui
   if (source > 1 || !(sources_[source].Flags & kSourceActive)) return kN2kBadArgument;
   if (sources_[source].Flags & kSourceClaiming) return kN2kClaiming;
   if (sources_[source].Address == kN2kCannotClaim) return kN2kNoAddress;
+  // Nobody answers at 252..254: the null address names no one device.
+  if (destination > kN2kLastAddress && destination != kN2kGlobal) return kN2kBadArgument;
   N2kMsg* message = nullptr;
   const int16_t taken = TakeBuffer(kN2kSingleFrame, &message);
   if (taken != kN2kOk) return taken;
@@ -619,8 +621,9 @@ void tN2kStack::DispatchOne(N2kMsg* message, uint8_t activeAtStart) {
   } else {
     message->Device = addressTable_.NoteMessage(message->Source, now);
     // Who is this? Asked of the sender alone: a request to everybody would
-    // make every device claim again.
-    if (message->Device == nullptr && message->Source != kN2kGlobal &&
+    // make every device claim again. A sender without an address (254, or
+    // a reserved one) has no claim to give and cannot be asked.
+    if (message->Device == nullptr && message->Source <= kN2kLastAddress &&
         now - lastUnknownRequest_ >= kUnknownSenderRequestMs) {
       SendIsoRequest(0, mainSource_, kPgnAddressClaim, message->Source);
       lastUnknownRequest_ = now;

@@ -214,6 +214,29 @@ void tN2kServices::SendNumbered(uint16_t param, uint16_t number, bool set, uint8
   Send(out);
 }
 
+void tN2kServices::SendShared(uint16_t param) {
+  // A source choice goes out as the choice it is (130840), so that the
+  // other displays' selections take it; a value as a set to everybody.
+  if (params_[param].Key == kN2kParamSourceSelection) {
+    const uint16_t kind = KindOfParam(param);
+    if (kind < kindCount_) Announce(kind);
+    return;
+  }
+  SendParameter(param, kSet, 255, 255);
+}
+
+bool tN2kServices::SameValue(uint16_t param, const tReceivedValue& received) {
+  uint8_t buffer[256];
+  const uint8_t size = ReadValue(param, buffer);
+  if (params_[param].Type == 9)
+    return size == received.Length && std::memcmp(buffer, received.Data, size) == 0;
+  // A value is its type's bytes, whatever else the message carries (the
+  // short form always 4); the short form holds only the first 4 of 8.
+  const size_t compared = std::min<size_t>(size, received.Length);
+  if (compared < std::min<size_t>(size, 4)) return false;
+  return std::memcmp(buffer, received.Data, compared) == 0;
+}
+
 void tN2kServices::SetCounter(uint16_t param, uint8_t counter) {
   if (ParamSetCounterHook != nullptr) ParamSetCounterHook(param, counter);
   for (uint16_t k = 0; k < kindCount_; ++k)
@@ -258,20 +281,12 @@ bool tN2kServices::Accepts(uint16_t param, const tReceivedValue& received) {
         return true;
       }
       if (theirs != ours) {
-        SendParameter(param, kSet, 255, 255);
+        SendShared(param);
         return false;
       }
-      uint8_t buffer[256];
-      const uint8_t size = ReadValue(param, buffer);
-      const bool differ = size != received.Length || std::memcmp(buffer, received.Data, size) != 0;
-      if (differ && own < received.Sender) {
+      if (!SameValue(param, received) && own < received.Sender) {
         SetCounter(param, NextCounter(theirs));
-        if (entry.Key == kN2kParamSourceSelection) {
-          const uint16_t kind = KindOfParam(param);
-          if (kind < kindCount_) Announce(kind);
-        } else {
-          SendParameter(param, kSet, 255, 255);
-        }
+        SendShared(param);
         return false;
       }
       return true;

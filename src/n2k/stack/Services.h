@@ -145,6 +145,11 @@ private:
   void SendParameter(uint16_t param, uint8_t operation, uint8_t target, uint8_t value);
   void SendNumbered(uint16_t param, uint16_t number, bool set, uint8_t destination);
   bool Accepts(uint16_t param, const tReceivedValue& received);
+  // A shared parameter's value (or source choice) sent to everybody.
+  void SendShared(uint16_t param);
+  // Whether a received value equals the unit's, over the parameter type's
+  // size.
+  bool SameValue(uint16_t param, const tReceivedValue& received);
   void Notify(N2kParamNotifyHook hook, uint16_t param, const tReceivedValue& received);
   void RemovePending(uint16_t at);
 

@@ -14,9 +14,11 @@ namespace {
 // announce itself this long after the start.
 constexpr uint32_t kGiveUpAnnouncingMs = 3000;
 
-// What every source sends and takes besides its registrations and handlers.
+// What every source sends and takes besides its registrations and handlers;
+// the stack itself sends group functions (acknowledgements and refusals).
 constexpr uint32_t kTransmitListPgns[] = {kPgnIsoAcknowledgement,  kPgnIsoRequest,   kPgnTransportData,
-                                          kPgnTransportConnection, kPgnAddressClaim, kPgnPgnList};
+                                          kPgnTransportConnection, kPgnAddressClaim, kPgnPgnList,
+                                          kPgnGroupFunction};
 constexpr uint32_t kReceiveListPgns[] = {kPgnIsoAcknowledgement,  kPgnIsoRequest,       kPgnTransportData,
                                          kPgnTransportConnection, kPgnCommandedAddress, kPgnAddressClaim,
                                          kPgnGroupFunction};

@@ -52,10 +52,51 @@ struct GroupFunction : tBusFixture {
     Run({unit.get()}, 3, 10);
     return Seen();
   }
+  // The same by the transport protocol: a connection to the source at 'to'
+  // whose request names the PGN with the destination byte given, or a
+  // broadcast. The requester sends its packets as a clear to send allows.
+  std::vector<CanFrame> AskByTransport(bool broadcast, uint8_t to, uint8_t pgnByte,
+                                       const std::vector<uint8_t>& data) {
+    const uint8_t packets = static_cast<uint8_t>((data.size() + 6) / 7);
+    const uint8_t destination = broadcast ? kN2kGlobal : to;
+    Inject(
+        Frame(6, N2kPgnTo(kPgnTransportConnection, destination), kRequester,
+              {uint8_t(broadcast ? 32 : 16), uint8_t(data.size()), 0, packets, 0xFF, pgnByte, 0xED, 0x01}));
+    Run({unit.get()}, 1, 10);
+    for (uint8_t packet = 1; packet <= packets; ++packet) {
+      CanFrame frame = Frame(6, N2kPgnTo(kPgnTransportData, destination), kRequester, {packet});
+      frame.Length = 8;
+      for (size_t i = 0; i < 7 && (packet - 1) * 7 + i < data.size(); ++i)
+        frame.Data[1 + i] = data[(packet - 1) * 7 + i];
+      Inject(frame);
+      Run({unit.get()}, 1, 10);
+    }
+    Run({unit.get()}, 3, 10);
+    return Seen();
+  }
   N2kProductInfo product;
   N2kSourceDescriptor descriptor;
   std::unique_ptr<tNode> unit;
 };
+
+// What the unit answered: group functions (from, to, bytes), product
+// informations and address claims (from).
+struct tAnswers {
+  std::vector<std::vector<uint8_t>> GroupFunctions;
+  std::vector<uint8_t> Products;
+  std::vector<uint8_t> Claims;
+  bool operator==(const tAnswers&) const = default;
+};
+tAnswers AnswersIn(const std::vector<CanFrame>& frames) {
+  tAnswers answers;
+  for (const tAssembled& m : FastPackets(frames, kPgnGroupFunction))
+    answers.GroupFunctions.push_back(std::vector<uint8_t>{m.Source, m.Destination} + m.Data);
+  for (const tAssembled& m : FastPackets(frames, kPgnProductInformation))
+    answers.Products.push_back(m.Source);
+  for (const CanFrame& claim : tBusFixture::OfPgn(frames, kPgnAddressClaim))
+    answers.Claims.push_back(N2kIdentifierSource(claim.Identifier));
+  return answers;
+}
 
 std::vector<uint8_t> Acknowledgement(uint32_t pgn, uint8_t errors, uint8_t count, const char* codes) {
   return std::vector<uint8_t>{2} + Le(pgn, 3) + std::vector<uint8_t>{errors, count} + Hex(codes);
@@ -162,17 +203,54 @@ TEST_F(GroupFunction, ARequestAboutTheNameIsAnsweredByTheClaimAloneOrByARefusal)
 
   // By the transport protocol to everybody: answered once it is complete.
   const std::vector<uint8_t> data = Request(60928, Hex("09") + std::vector<uint8_t>{4}, 1);
-  Inject(Frame(6, N2kPgnTo(kPgnTransportConnection, kN2kGlobal), kRequester,
-               {32, uint8_t(data.size()), 0, 2, 0xFF, 0x00, 0xED, 0x01}));
-  for (uint8_t packet = 1; packet <= 2; ++packet) {
-    CanFrame frame = Frame(6, N2kPgnTo(kPgnTransportData, kN2kGlobal), kRequester, {packet});
-    frame.Length = 8;
-    for (size_t i = 0; i < 7 && (packet - 1) * 7 + i < data.size(); ++i)
-      frame.Data[1 + i] = data[(packet - 1) * 7 + i];
-    Inject(frame);
+  EXPECT_EQ(OfPgn(AskByTransport(true, kN2kGlobal, 0x00, data), kPgnAddressClaim).size(), 2u);
+}
+
+TEST_F(GroupFunction, ARequestByTransportIsAnsweredAsTheSameRequestInOneMessage) {
+  Start();
+  struct tPath {
+    const char* What;
+    bool Broadcast;
+    uint8_t PgnByte;  // the destination byte the sender wrote in the PGN
+    uint8_t To;       // the connection's source, or 255 for a broadcast
+  };
+  const tPath paths[] = {
+      {"a standard sender's connection", false, 0x00, kUnit + 1},
+      {"a connection naming the unit's address", false, kUnit + 1, kUnit + 1},
+      {"a connection naming everybody", false, 0xFF, kUnit + 1},
+      {"a connection to source 0", false, 0x00, kUnit},
+      {"a broadcast", true, 0x00, kN2kGlobal},
+      {"a broadcast naming everybody", true, 0xFF, kN2kGlobal},
+  };
+  struct tRequest {
+    const char* What;
+    std::vector<uint8_t> Data;
+  };
+  const tRequest requests[] = {
+      {"product code matches", Request(126996, Hex("02") + Le(kProductCode, 2), 1)},
+      {"product code differs", Request(126996, Hex("02") + Le(kProductCode + 1, 2), 1)},
+      {"the NAME matches", Request(60928, Hex("02") + Le(140, 2) + Hex("05 96 07 50"), 3)},
+      {"another maker's NAME", Request(60928, Hex("02") + Le(381, 2) + Hex("01 00 00 00"), 2)},
+      {"a command nobody takes", Hex("01") + Le(127250, 3) + Hex("F8 01 03 05 06 07 08 09")},
+  };
+  size_t addressedAnswers = 0;
+  for (const tPath& path : paths) {
+    for (const tRequest& request : requests) {
+      SCOPED_TRACE(testing::Message() << path.What << ", " << request.What);
+      ASSERT_GT(request.Data.size(), 8u);  // too long for one frame
+      const tAnswers direct = AnswersIn(Ask(path.To, request.Data));
+      const tAnswers transported =
+          AnswersIn(AskByTransport(path.Broadcast, path.To, path.PgnByte, request.Data));
+      EXPECT_EQ(transported, direct);
+      if (!path.Broadcast) addressedAnswers += transported.GroupFunctions.size();
+      for (const std::vector<uint8_t>& reply : transported.GroupFunctions) {
+        EXPECT_EQ(reply[0], path.To);
+        EXPECT_EQ(reply[1], kRequester);
+      }
+    }
   }
-  Run({unit.get()}, 3, 10);
-  EXPECT_EQ(OfPgn(Seen(), kPgnAddressClaim).size(), 2u);
+  // Every addressed request but the matching NAME heard a reply.
+  EXPECT_EQ(addressedAnswers, 4u * 4u);
 }
 
 TEST_F(GroupFunction, WithoutAHandlerAnythingButTheStacksOwnRequestsIsRefused) {

@@ -8,11 +8,11 @@ using namespace n2ktest;
 
 namespace {
 
-constexpr uint32_t kPgn = 126998;       // PDU2
-constexpr uint32_t kPdu1Pgn = 0x1EF00;  // 126720, PDU1
+constexpr uint32_t kIsoTransportPgn = 126998;  // PDU2
+constexpr uint32_t kPdu1Pgn = 0x1EF00;         // 126720, PDU1
 constexpr uint8_t kPeer = 50;
 
-std::vector<uint8_t> Bytes(size_t count) {
+std::vector<uint8_t> IsoTransportBytes(size_t count) {
   std::vector<uint8_t> data(count);
   for (size_t i = 0; i < count; ++i) data[i] = static_cast<uint8_t>(i * 7 + 1);
   return data;
@@ -24,7 +24,8 @@ struct IsoTransport : tBusFixture {
     Received().clear();
     result = 1;
   }
-  int16_t Queue(tNode& node, const std::vector<uint8_t>& data, uint8_t destination, uint32_t pgn = kPgn) {
+  int16_t Queue(tNode& node, const std::vector<uint8_t>& data, uint8_t destination,
+                uint32_t pgn = kIsoTransportPgn) {
     N2kMsg* message = nullptr;
     const int16_t taken = node.Stack->TakeBuffer(kN2kMultiPacket, &message);
     if (taken != kN2kOk) return taken;
@@ -36,7 +37,7 @@ struct IsoTransport : tBusFixture {
     return node.Stack->QueueMultiPacket(0, &message, destination, &result);
   }
   // Connection management from the scripted peer to the node at 'to'.
-  void FromPeer(uint8_t to, std::initializer_list<uint8_t> bytes, uint32_t pgn = kPgn) {
+  void FromPeer(uint8_t to, std::initializer_list<uint8_t> bytes, uint32_t pgn = kIsoTransportPgn) {
     CanFrame frame = Frame(6, N2kPgnTo(kPgnTransportConnection, to), kPeer, bytes);
     frame.Data[5] = pgn & 0xFF;
     frame.Data[6] = (pgn >> 8) & 0xFF;
@@ -58,10 +59,10 @@ struct IsoTransport : tBusFixture {
 TEST_F(IsoTransport, ABroadcastOfNineBytesGoesInTwoPacketsWithFfPadding) {
   tNode sender(0x100, 10);
   tNode receiver(0x200, 20);
-  receiver.Stack->RegisterReceive(0, kPgn, 0, &handler);
+  receiver.Stack->RegisterReceive(0, kIsoTransportPgn, 0, &handler);
   Run({&sender, &receiver}, 20);
   Seen();
-  const std::vector<uint8_t> data = Bytes(9);
+  const std::vector<uint8_t> data = IsoTransportBytes(9);
   ASSERT_EQ(Queue(sender, data, 255), kN2kOk);
   EXPECT_EQ(result, kN2kTransferUnderWay);
   Run({&sender, &receiver}, 10);
@@ -69,7 +70,8 @@ TEST_F(IsoTransport, ABroadcastOfNineBytesGoesInTwoPacketsWithFfPadding) {
   const std::vector<CanFrame> announce = OfPgn(frames, kPgnTransportConnection);
   const std::vector<CanFrame> packets = OfPgn(frames, kPgnTransportData);
   ASSERT_EQ(announce.size(), 1u);
-  const uint8_t bam[8] = {32, 9, 0, 2, 0xFF, kPgn & 0xFF, (kPgn >> 8) & 0xFF, kPgn >> 16};
+  const uint8_t bam[8] = {
+      32, 9, 0, 2, 0xFF, kIsoTransportPgn & 0xFF, (kIsoTransportPgn >> 8) & 0xFF, kIsoTransportPgn >> 16};
   EXPECT_EQ(std::memcmp(announce[0].Data, bam, 8), 0);
   EXPECT_EQ(N2kDestination(N2kPgnField(announce[0].Identifier)), 255);
   ASSERT_EQ(packets.size(), 2u);
@@ -89,7 +91,7 @@ TEST_F(IsoTransport, FiveHundredBytesGoToOnePeerUnderItsFlowControl) {
   receiver.Stack->RegisterReceive(0, kPdu1Pgn, 0, &handler);
   Run({&sender, &receiver}, 20);
   Seen();
-  const std::vector<uint8_t> data = Bytes(500);
+  const std::vector<uint8_t> data = IsoTransportBytes(500);
   ASSERT_EQ(Queue(sender, data, 20, kPdu1Pgn), kN2kOk);
   // Only one transfer at a time: the one buffer is taken.
   N2kMsg* second = nullptr;
@@ -102,15 +104,39 @@ TEST_F(IsoTransport, FiveHundredBytesGoToOnePeerUnderItsFlowControl) {
   EXPECT_EQ(OfPgn(frames, kPgnTransportData).size(), 72u);  // no packet twice, none past the end
   const std::vector<CanFrame> connection = OfPgn(frames, kPgnTransportConnection);
   ASSERT_GE(connection.size(), 3u);
-  const uint8_t rts[8] = {16, 0xF4, 1, 72, 0xFF, 20, 0xEF, 1};
+  // Connection management names the PGN with its destination byte 0, the
+  // sender's request as the receiver's replies.
+  const uint8_t rts[8] = {16, 0xF4, 1, 72, 0xFF, 0, 0xEF, 1};
   EXPECT_EQ(std::memcmp(connection.front().Data, rts, 8), 0);
-  // The receiver's replies name the PGN with its destination byte 0.
   const uint8_t cts[8] = {17, 2, 1, 0xFF, 0xFF, 0, 0xEF, 1};
   EXPECT_EQ(std::memcmp(connection[1].Data, cts, 8), 0);
   const uint8_t eom[8] = {19, 0xF4, 1, 72, 0xFF, 0, 0xEF, 1};
   EXPECT_EQ(std::memcmp(connection.back().Data, eom, 8), 0);
   EXPECT_EQ(sender.Stack->FreeBuffers(kN2kMultiPacket), 1);
   EXPECT_EQ(receiver.Stack->FreeBuffers(kN2kMultiPacket), 1);
+}
+
+TEST_F(IsoTransport, APdu1PgnIsAnnouncedWithDestinationByte0AndArrivesAddressedToItsReceiver) {
+  for (uint8_t destination : {kN2kGlobal, uint8_t(20)}) {
+    SetUp();
+    tNode sender(0x100, 10);
+    tNode receiver(0x200, 20);
+    receiver.Stack->RegisterReceive(0, kPdu1Pgn, 0, &handler);
+    Run({&sender, &receiver}, 20);
+    Seen();
+    ASSERT_EQ(Queue(sender, Bytes(30), destination, kPdu1Pgn), kN2kOk);
+    Run({&sender, &receiver}, 40);
+    EXPECT_EQ(result, kN2kOk) << int(destination);
+    const std::vector<CanFrame> connection = OfPgn(Seen(), kPgnTransportConnection);
+    ASSERT_FALSE(connection.empty());
+    // The broadcast announce or the request to send.
+    EXPECT_EQ(connection[0].Data[0], destination == kN2kGlobal ? 32 : 16);
+    EXPECT_EQ(N2kDestination(N2kPgnField(connection[0].Identifier)), destination);
+    EXPECT_EQ(std::vector<uint8_t>(connection[0].Data + 5, connection[0].Data + 8), Hex("00 EF 01"))
+        << int(destination);
+    ASSERT_EQ(Received().size(), 1u);
+    EXPECT_EQ(Received()[0].Pgn, N2kPgnTo(kPdu1Pgn, destination));
+  }
 }
 
 TEST_F(IsoTransport, RequestsThatCannotBeTakenAreAnsweredWithAnAbort) {
@@ -122,16 +148,16 @@ TEST_F(IsoTransport, RequestsThatCannotBeTakenAreAnsweredWithAnAbort) {
   };
   const tCase cases[] = {
       {"no handler for the source", 126996, 100, false},
-      {"501 bytes", kPgn, 501, false},
-      {"the buffer is in use", kPgn, 100, true},
-      {"taken", kPgn, 500, false},
+      {"501 bytes", kIsoTransportPgn, 501, false},
+      {"the buffer is in use", kIsoTransportPgn, 100, true},
+      {"taken", kIsoTransportPgn, 500, false},
   };
   for (const tCase& c : cases) {
     SetUp();
     tNode node(0x100, 10);
     node.OpenSecond(0x200, 11);
     N2kReceiveHandler forSecond{1, &Collect};
-    node.Stack->RegisterReceive(0, kPgn, 0, &handler);
+    node.Stack->RegisterReceive(0, kIsoTransportPgn, 0, &handler);
     node.Stack->RegisterReceive(0, 126996, 0, &forSecond);  // a handler, but for source 1
     Run({&node}, 20);
     N2kMsg* held = nullptr;
@@ -167,7 +193,7 @@ TEST_F(IsoTransport, ClearToSendOutsideTheMessageIsIgnoredAndTheSenderStopsAtIts
   tNode node(0x100, 10);
   Run({&node}, 20);
   Seen();
-  ASSERT_EQ(Queue(node, Bytes(20), kPeer), kN2kOk);  // 3 packets
+  ASSERT_EQ(Queue(node, IsoTransportBytes(20), kPeer), kN2kOk);  // 3 packets
   Run({&node}, 2);
   ASSERT_EQ(Connection().size(), 1u);  // the request to send
   for (uint8_t next : {3, 0, 4}) {     // two ahead, packet 0, past the end
@@ -198,7 +224,7 @@ TEST_F(IsoTransport, APeerThatHoldsTooLongOrAbortsEndsTheSend) {
     SetUp();
     tNode node(0x100, 10);
     Run({&node}, 20);
-    ASSERT_EQ(Queue(node, Bytes(20), kPeer), kN2kOk);
+    ASSERT_EQ(Queue(node, IsoTransportBytes(20), kPeer), kN2kOk);
     Run({&node}, 2);
     FromPeer(10, {17, 0, 1, 0xFF, 0xFF});  // hold
     Run({&node}, 1);
@@ -217,7 +243,7 @@ TEST_F(IsoTransport, APeerThatHoldsTooLongOrAbortsEndsTheSend) {
 
 TEST_F(IsoTransport, ANewAnnounceRestartsTheSendersBroadcast) {
   tNode node(0x100, 10);
-  node.Stack->RegisterReceive(0, kPgn, 0, &handler);
+  node.Stack->RegisterReceive(0, kIsoTransportPgn, 0, &handler);
   Run({&node}, 20);
   FromPeer(255, {32, 20, 0, 3, 0xFF});
   DataFromPeer(255, 1);
@@ -242,7 +268,7 @@ TEST_F(IsoTransport, AConnectionReceptionEndsWithAnAbortOnSilenceOrALostPacket) 
   for (bool lost : {false, true}) {
     SetUp();
     tNode node(0x100, 10);
-    node.Stack->RegisterReceive(0, kPgn, 0, &handler);
+    node.Stack->RegisterReceive(0, kIsoTransportPgn, 0, &handler);
     Run({&node}, 20);
     Seen();
     FromPeer(10, {16, 30, 0, 5, 0xFF});
@@ -266,7 +292,7 @@ TEST_F(IsoTransport, AConnectionReceptionEndsWithAnAbortOnSilenceOrALostPacket) 
 
 TEST_F(IsoTransport, AReceptionWhoseClearToSendCannotGoOutEndsAndFreesTheBuffer) {
   tNode node(0x100, 10);
-  node.Stack->RegisterReceive(0, kPgn, 0, &handler);
+  node.Stack->RegisterReceive(0, kIsoTransportPgn, 0, &handler);
   Run({&node}, 20);
   tInProcessBus::Get().SetWriteBudget(node.Handle(), 0);
   FromPeer(10, {16, 30, 0, 5, 0xFF});
@@ -278,10 +304,10 @@ TEST_F(IsoTransport, AReceptionWhoseClearToSendCannotGoOutEndsAndFreesTheBuffer)
 
 TEST_F(IsoTransport, SendsAreRefusedWhileClaimingOrToReservedAddresses) {
   tNode node(0x100, 10);
-  EXPECT_EQ(Queue(node, Bytes(20), 255), kN2kClaiming);
+  EXPECT_EQ(Queue(node, IsoTransportBytes(20), 255), kN2kClaiming);
   Run({&node}, 20);
-  EXPECT_EQ(Queue(node, Bytes(20), 253), kN2kBadArgument);
-  EXPECT_EQ(Queue(node, Bytes(20), 254), kN2kBadArgument);
+  EXPECT_EQ(Queue(node, IsoTransportBytes(20), 253), kN2kBadArgument);
+  EXPECT_EQ(Queue(node, IsoTransportBytes(20), 254), kN2kBadArgument);
   EXPECT_EQ(node.Stack->FreeBuffers(kN2kMultiPacket), 1);
 }
 

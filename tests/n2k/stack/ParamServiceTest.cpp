@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "ServicesFixture.h"
@@ -12,7 +13,7 @@ namespace {
 
 using namespace n2ktest;
 
-constexpr uint8_t kPeer = 0x30;
+constexpr uint8_t kParamServicePeer = 0x30;
 
 // What each stack's hooks keep, by the stack's number.
 struct tKept {
@@ -95,7 +96,7 @@ struct ParamService : tServicesFixture {
   void SendShort(uint8_t target, uint8_t valueByte, uint8_t group, uint8_t counter, uint8_t code,
                  uint16_t key, uint8_t operation, uint32_t value) {
     InjectFastPacket(
-        3, 130845, kPeer,
+        3, 130845, kParamServicePeer,
         Makers({target, valueByte, group, counter, code, uint8_t(key), uint8_t(key >> 8), operation}) +
             Le(value, 4));
     Run({a.get()}, 3);
@@ -161,6 +162,102 @@ TEST_F(ParamService, AReceivedSharedValueIsTakenWhenItsCounterIsNewer) {
   }
 }
 
+// Shared parameters of each value size, their values kept as a real node
+// keeps them: only the type's bytes are written, the rest stays 0xFF.
+struct tSized {
+  uint8_t Size;
+  uint64_t Value;
+  uint8_t Counter;
+};
+tSized Sized[5];
+uint8_t SizedCounter(uint16_t param) { return Sized[param].Counter; }
+void SetSizedCounter(uint16_t param, uint8_t counter) { Sized[param].Counter = counter; }
+void ReadSized(uint8_t buffer[256], uint16_t param) {
+  std::memcpy(buffer, &Sized[param].Value, Sized[param].Size);
+  buffer[255] = Sized[param].Size;
+}
+std::vector<N2kParamNotice> SizedNotices;
+void NotifySized(const N2kParamNotice* notice) { SizedNotices.push_back(*notice); }
+
+TEST_F(ParamService, SharedValuesAreComparedOverTheirTypesSize) {
+  // Types 1, 2, 4 and 6 (8 bytes) in the short form; 8 bytes in the long.
+  struct tParam {
+    uint8_t Type;
+    uint8_t Size;
+    uint16_t Key;
+  };
+  const tParam params[] = {{1, 1, 11}, {2, 2, 12}, {4, 4, 13}, {6, 8, 14}, {6, 8, 0x8015}};
+  for (const tParam& p : params) table.push_back(Param(1, p.Key, kN2kParamShared, p.Type));
+  a = std::make_unique<tNode>(1, 10);
+  Run({a.get()}, 20);
+  On(*a, [&] {
+    N2kParamsSetHook1(&NotifySized);
+    N2kParamsSetHook3(&ReadSized);
+    N2kParamsSetReadHook(&SizedCounter);
+    N2kParamsSetUpdateHook(&SetSizedCounter);
+    N2kParamsSetHook8(&Group<0>);
+    N2kParamsSetTable(table.data(), static_cast<uint16_t>(table.size()));
+    N2kServicesInit();
+  });
+  Tick({a.get()}, 8);  // the table's own sets go out first
+  struct tCase {
+    int8_t Counter;  // theirs against ours (7): older, equal, newer
+    bool SameValue;
+    bool Taken;
+    uint8_t CounterAfter;
+    bool OursSent;
+  };
+  // The unit (10) is below the peer (0x30): with equal counters and values
+  // that differ it keeps its own and raises the counter.
+  const tCase cases[] = {
+      {-1, true, false, 7, true}, {-1, false, false, 7, true}, {0, true, true, 7, false},
+      {0, false, false, 8, true}, {+1, true, true, 8, false},  {+1, false, true, 8, false},
+  };
+  constexpr uint64_t kOurs = 0x8877665544332211;
+  for (uint16_t index = 0; index < std::size(params); ++index) {
+    const tParam& p = params[index];
+    const bool longForm = p.Key >= 0x8000;
+    for (const tCase& c : cases) {
+      SCOPED_TRACE(testing::Message()
+                   << "size " << int(p.Size) << (longForm ? " long" : " short") << ", theirs "
+                   << int(c.Counter) << (c.SameValue ? ", same value" : ", other value"));
+      for (tSized& sized : Sized) sized = tSized{0, 0, 255};
+      Sized[index] = {p.Size, kOurs & (p.Size == 8 ? ~0ull : (1ull << (8 * p.Size)) - 1), 7};
+      SizedNotices.clear();
+      Seen();
+      // Their value: ours, or ours with its first byte changed, in the
+      // type's bytes; what the message carries past them is other padding.
+      std::vector<uint8_t> value = Le(Sized[index].Value, p.Size);
+      if (!c.SameValue) value[0] ^= 0x5A;
+      if (longForm) {
+        value.insert(value.begin(), p.Size);
+      } else {
+        value.resize(4, 0x00);
+      }
+      const uint8_t theirs = static_cast<uint8_t>(7 + c.Counter);
+      InjectFastPacket(3, longForm ? 130846 : 130845, kPeer,
+                       Makers({255, 255, 255, theirs, 1, uint8_t(p.Key), uint8_t(p.Key >> 8), 1}) + value);
+      Run({a.get()}, 3);
+      EXPECT_EQ(SizedNotices.size(), c.Taken ? 1u : 0u);
+      EXPECT_EQ(Sized[index].Counter, c.CounterAfter);
+      const std::vector<CanFrame> frames = Seen();
+      const std::vector<tAssembled> sent = FastPackets(frames, longForm ? 130846 : 130845);
+      EXPECT_TRUE(FastPackets(frames, longForm ? 130845 : 130846).empty());
+      ASSERT_EQ(sent.size(), c.OursSent ? 1u : 0u);
+      if (c.OursSent) {
+        EXPECT_EQ(sent[0].Data[5], c.CounterAfter);
+        EXPECT_EQ(sent[0].Data[9], 1);  // a set, to everybody
+        EXPECT_EQ(sent[0].Data[2], 255);
+        const size_t at = longForm ? 11 : 10;
+        EXPECT_EQ(
+            std::vector<uint8_t>(sent[0].Data.begin() + at,
+                                 sent[0].Data.begin() + at + std::min<size_t>(p.Size, longForm ? 8 : 4)),
+            std::vector<uint8_t>(Le(Sized[index].Value, std::min<size_t>(p.Size, longForm ? 8 : 4))));
+      }
+    }
+  }
+}
+
 TEST_F(ParamService, AGroupByteOtherThanTheUnitsIsIgnored) {
   table = {Param(1, 5, kN2kParamSetByAnyone)};
   StartOne();
@@ -171,7 +268,7 @@ TEST_F(ParamService, AGroupByteOtherThanTheUnitsIsIgnored) {
   SendShort(255, 255, 3, 255, 1, 5, 1, 2);
   ASSERT_EQ(Kept[0].Notices.size(), 1u);
   EXPECT_EQ(Kept[0].Notices[0].Value, 2u);
-  EXPECT_EQ(Kept[0].Notices[0].Sender, kPeer);
+  EXPECT_EQ(Kept[0].Notices[0].Sender, kParamServicePeer);
   // Modes 3 and 5 take sets, not reports.
   SendShort(255, 255, 3, 255, 1, 5, 2, 2);
   EXPECT_EQ(Kept[0].Notices.size(), 1u);
@@ -244,7 +341,7 @@ TEST_F(ParamService, LongValuesAreReadOnlyWithinTheMessageAndSentOnlyWhenTheyFit
   auto sendLong = [&](uint8_t n, size_t bytes) {
     std::vector<uint8_t> data = Makers({255, 255, 255, 255, 1, 0x01, 0x80, 1, n});
     for (size_t i = 0; i < bytes; ++i) data.push_back(uint8_t(0xA0 + i));
-    InjectFastPacket(3, 130846, kPeer, data);
+    InjectFastPacket(3, 130846, kParamServicePeer, data);
     Run({a.get()}, 3);
   };
   sendLong(3, 2);      // runs past the message
@@ -255,7 +352,7 @@ TEST_F(ParamService, LongValuesAreReadOnlyWithinTheMessageAndSentOnlyWhenTheyFit
   EXPECT_EQ(Kept[0].Notices[0].Length, 3);
   EXPECT_EQ(Kept[0].Notices[0].Data[2], 0xA2);
   // A short 130845 is no value either.
-  InjectFastPacket(3, 130845, kPeer, Makers({255, 255, 255, 255, 1, 5, 0, 1, 9, 9, 9}));
+  InjectFastPacket(3, 130845, kParamServicePeer, Makers({255, 255, 255, 255, 1, 5, 0, 1, 9, 9, 9}));
   Run({a.get()}, 3);
   EXPECT_EQ(Kept[0].Notices.size(), 1u);
 
@@ -283,10 +380,11 @@ TEST_F(ParamService, TheNumberedFormsCarryCode3Key0) {
   ASSERT_EQ(numbered.size(), 1u);
   EXPECT_EQ(std::vector<uint8_t>(numbered[0].Data, numbered[0].Data + 8),
             (std::vector<uint8_t>{0x41, 0x9F, 49, 0xC0, 4, 3, 2, 1}));
-  Inject(Frame(3, 65480, kPeer, {0x41, 0x9F, 49, 0x40, 9, 0, 0, 0}));
-  Inject(Frame(3, 0xEF0A, kPeer, {0x41, 0x9F, 49, 0x40, 8, 0, 0, 0}));
-  Inject(Frame(3, 0xEF0A, kPeer, {0x41, 0x9F, 49, 0xC0, 7, 0, 0, 0}));  // a set: not taken this way
-  Inject(Frame(3, 0xEF0A, kPeer, {0x41, 0x9F, 50, 0x40, 6, 0, 0, 0}));
+  Inject(Frame(3, 65480, kParamServicePeer, {0x41, 0x9F, 49, 0x40, 9, 0, 0, 0}));
+  Inject(Frame(3, 0xEF0A, kParamServicePeer, {0x41, 0x9F, 49, 0x40, 8, 0, 0, 0}));
+  Inject(
+      Frame(3, 0xEF0A, kParamServicePeer, {0x41, 0x9F, 49, 0xC0, 7, 0, 0, 0}));  // a set: not taken this way
+  Inject(Frame(3, 0xEF0A, kParamServicePeer, {0x41, 0x9F, 50, 0x40, 6, 0, 0, 0}));
   Run({a.get()}, 3);
   ASSERT_EQ(Kept[0].Notices.size(), 2u);
   EXPECT_EQ(Kept[0].Notices[0].Value, 9u);

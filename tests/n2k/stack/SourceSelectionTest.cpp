@@ -29,19 +29,19 @@ struct tDisplay {
 tDisplay Displays[2];
 
 template <int N>
-void Read(uint8_t buffer[256], uint16_t param) {
+void SourceSelectionRead(uint8_t buffer[256], uint16_t param) {
   std::memcpy(buffer, Displays[N].Names[param], 8);
 }
 template <int N>
-uint8_t Counter(uint16_t param) {
+uint8_t SourceSelectionCounter(uint16_t param) {
   return Displays[N].Counters[param];
 }
 template <int N>
-void SetCounter(uint16_t param, uint8_t counter) {
+void SourceSelectionSetCounter(uint16_t param, uint8_t counter) {
   Displays[N].Counters[param] = counter;
 }
 template <int N>
-void Notify(const N2kParamNotice* notice) {
+void SourceSelectionNotify(const N2kParamNotice* notice) {
   if (notice->Length == 8) std::memcpy(Displays[N].Names[notice->ParamIndex], notice->Data, 8);
 }
 template <int N>
@@ -100,10 +100,10 @@ struct SourceSelection : tServicesFixture {
       d.Events.push_back(event);
     }
     On(node, [&] {
-      N2kParamsSetHook1(&Notify<N>);
-      N2kParamsSetHook3(&Read<N>);
-      N2kParamsSetReadHook(&Counter<N>);
-      N2kParamsSetUpdateHook(&SetCounter<N>);
+      N2kParamsSetHook1(&SourceSelectionNotify<N>);
+      N2kParamsSetHook3(&SourceSelectionRead<N>);
+      N2kParamsSetReadHook(&SourceSelectionCounter<N>);
+      N2kParamsSetUpdateHook(&SourceSelectionSetCounter<N>);
       N2kSourceSelSetHook1(&PassEnded<N>);
       N2kParamsSetTable(d.Params.data(), static_cast<uint16_t>(d.Params.size()));
       N2kSourceSelSetTable(d.Kinds.data(), static_cast<uint16_t>(d.Kinds.size()));
@@ -288,6 +288,65 @@ TEST_F(SourceSelection, TwoDisplaysRunOnePassTogether) {
   frames = Seen();
   ASSERT_FALSE(PassMessages(frames).empty());
   EXPECT_EQ(PassMessages(frames)[0], (std::pair<uint8_t, uint8_t>{10, 253}));
+}
+
+TEST_F(SourceSelection, AnOlderChoiceFromAnotherDisplayIsAnsweredWithTheUnitsOwnAnnouncement) {
+  a = std::make_unique<tNode>(1, 10);
+  Run({a.get()}, 20);
+  uint8_t ours[8];
+  uint8_t theirs[8];
+  Name(ours, 101, 1857, 60, 145);
+  Name(theirs, 102, 140, 60, 145);
+  Install<0>(*a, {2});
+  // The unit's stored choice for position, counter 7.
+  std::memcpy(Displays[0].Names[0], ours, 8);
+  Displays[0].Counters[0] = 7;
+  On(*a, [] { N2kServicesInit(); });
+  Tick({a.get()}, 80);
+  const tN2kServices& services = a->Stack->Services();
+  ASSERT_EQ(services.SelectionState(), 6);
+  ASSERT_EQ(std::memcmp(services.Kind(0).Name, ours, 8), 0);
+  struct tCase {
+    const char* What;
+    int8_t Counter;  // theirs against the unit's
+    bool SameName;
+    bool Taken;
+    bool Announced;  // the unit sends its own choice (counter raised when equal)
+  };
+  // The unit (10) is below the peer (0x30).
+  const tCase cases[] = {
+      {"older", -1, false, false, true},
+      {"equal, same choice", 0, true, true, false},
+      {"equal, another choice", 0, false, false, true},
+      {"newer", +1, false, true, false},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    const uint8_t counter = services.Kind(0).Counter;
+    const uint8_t* name = c.SameName ? ours : theirs;
+    Seen();
+    InjectFastPacket(3, 130840, 0x30,
+                     Makers({255, 2, 255, 0x30, 255, uint8_t(counter + c.Counter), name[0], name[1], name[2],
+                             name[3], name[4], name[5], name[6], name[7], 255}));
+    Tick({a.get()}, 3);
+    const std::vector<CanFrame> frames = Seen();
+    EXPECT_TRUE(FastPackets(frames, 130846).empty());
+    std::vector<std::vector<uint8_t>> announced;
+    for (const tAssembled& m : FastPackets(frames, 130840))
+      if (m.Source == 10 && m.Data[3] == 2) announced.push_back(m.Data);
+    ASSERT_EQ(announced.size(), c.Announced ? 1u : 0u);
+    const uint8_t expected = c.Taken          ? uint8_t(counter + c.Counter)
+                             : c.Counter == 0 ? uint8_t(counter + 1)
+                                              : counter;
+    EXPECT_EQ(services.Kind(0).Counter, expected);
+    EXPECT_EQ(Displays[0].Counters[0], expected);
+    EXPECT_EQ(std::memcmp(services.Kind(0).Name, c.Taken ? name : ours, 8), 0);
+    if (c.Announced) {
+      EXPECT_EQ(announced[0][7], expected);
+      EXPECT_EQ(std::vector<uint8_t>(announced[0].begin() + 8, announced[0].begin() + 16),
+                std::vector<uint8_t>(ours, ours + 8));
+    }
+  }
 }
 
 }  // namespace

@@ -252,6 +252,27 @@ TEST_F(StackCore, AnUnknownSenderIsAskedForItsClaimAtMostEvery100Ms) {
   EXPECT_EQ(std::memcmp(Received().back().Device, name, 8), 0);
 }
 
+TEST_F(StackCore, ASenderWithoutAnAddressIsNeverAskedForItsClaim) {
+  tNode node(0x100, 10);
+  N2kReceiveHandler handler{0, &Collect};
+  node.Stack->RegisterReceive(0, 130311, kN2kSingleFrame, &handler);
+  Run({&node}, 20);
+  Seen();
+  Received().clear();
+  // In one pass: the null address and a reserved one first, then a device.
+  for (uint8_t sender : {254, 253, 40}) Inject(Frame(5, 130311, sender, {1}));
+  Run({&node}, 2, 35);
+  std::vector<uint8_t> asked;
+  for (const CanFrame& request : OfPgn(Seen(), kPgnIsoRequest))
+    asked.push_back(N2kDestination(N2kPgnField(request.Identifier)));
+  EXPECT_EQ(asked, std::vector<uint8_t>{40});
+  EXPECT_EQ(Received().size(), 3u);  // their messages still reach the handlers
+  // Nobody can be asked at 252..254.
+  for (uint8_t to : {252, 253, 254})
+    EXPECT_EQ(node.Stack->SendIsoRequest(0, 0, kPgnAddressClaim, to), kN2kBadArgument) << int(to);
+  EXPECT_EQ(node.Stack->SendIsoRequest(0, 0, kPgnAddressClaim, kN2kLastAddress), kN2kOk);
+}
+
 TEST_F(StackCore, FreeFunctionsActOnTheStackTheCallerIsInside) {
   tNode node(0x100, 10);
   static tN2kStack* inside = nullptr;

@@ -252,7 +252,7 @@ TEST_F(Transmit, APgnListRequestToEverybodyBringsBothListsOfBothSourcesCutToAFas
   Request(kPgnPgnList, kN2kGlobal);
   Run({&unit}, 3, 10);
 
-  const std::vector<uint32_t> fixedTransmit = {59392, 59904, 60160, 60416, 60928, 126464};
+  const std::vector<uint32_t> fixedTransmit = {59392, 59904, 60160, 60416, 60928, 126464, 126208};
   const std::vector<uint32_t> fixedReceive = {59392, 59904, 60160, 60416, 65240, 60928, 126208};
   std::vector<uint32_t> transmit0 = fixedTransmit;
   for (uint32_t i = 0; transmit0.size() < 74; ++i) transmit0.push_back(130800 + i);

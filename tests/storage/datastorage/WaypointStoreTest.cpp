@@ -13,7 +13,7 @@ namespace {
 
 using WaypointStoreTest = StoreTest;
 
-tWaypointRecord Waypoint(const char* name, int32_t y = 100, int32_t x = 200) {
+tWaypointRecord WaypointStoreWaypoint(const char* name, int32_t y = 100, int32_t x = 200) {
   tWaypointRecord record;
   record.Name = tString(name);
   record.Position = {y, x};
@@ -38,43 +38,43 @@ std::vector<int16_t> ListedSlots() {
 
 TEST_F(WaypointStoreTest, ListKeepsSlotsAscendingWithTheirPositions) {
   DataStorage.Start();
-  ASSERT_EQ(DataStorage.StoreWaypoint(10, Waypoint("A")), 0);
-  ASSERT_EQ(DataStorage.StoreWaypoint(4, Waypoint("B")), 0);
+  ASSERT_EQ(DataStorage.StoreWaypoint(10, WaypointStoreWaypoint("A")), 0);
+  ASSERT_EQ(DataStorage.StoreWaypoint(4, WaypointStoreWaypoint("B")), 0);
   EXPECT_EQ(ListedSlots(), (std::vector<int16_t>{4, 10}));
   int16_t position = -1;
   EXPECT_EQ(DataStorage.GetWaypointNumber(10, position), 0);
   EXPECT_EQ(position, 1);
 
-  ASSERT_EQ(DataStorage.StoreWaypoint(12, Waypoint("C")), 0);
+  ASSERT_EQ(DataStorage.StoreWaypoint(12, WaypointStoreWaypoint("C")), 0);
   DataStorage.DeleteWaypoint(4);
   EXPECT_EQ(ListedSlots(), (std::vector<int16_t>{10, 12}));
   EXPECT_EQ(DataStorage.GetWaypointNumber(4, position), 2);
   EXPECT_EQ(position, 0);
 
   // The lowest free slot is taken.
-  for (int16_t slot : {0, 1, 2}) ASSERT_EQ(DataStorage.StoreWaypoint(slot, Waypoint("D")), 0);
+  for (int16_t slot : {0, 1, 2}) ASSERT_EQ(DataStorage.StoreWaypoint(slot, WaypointStoreWaypoint("D")), 0);
   int16_t slot = -1;
-  EXPECT_EQ(DataStorage.AddWaypoint(Waypoint("E"), slot), 0);
+  EXPECT_EQ(DataStorage.AddWaypoint(WaypointStoreWaypoint("E"), slot), 0);
   EXPECT_EQ(slot, 3);
   EXPECT_EQ(ListedSlots(), (std::vector<int16_t>{0, 1, 2, 3, 10, 12}));
 }
 
 TEST_F(WaypointStoreTest, BadSlotsAndAFullTable) {
-  tWaypointRecord record = Waypoint("Full");
+  tWaypointRecord record = WaypointStoreWaypoint("Full");
   record.Comment = tString("kept");
   EXPECT_EQ(DataStorage.GetWaypoint(3000, record), 2);
   EXPECT_EQ(record.Name.Length(), 0);
   EXPECT_EQ(record.Position, tMercatorPoint());
   EXPECT_EQ(record.Symbol, 0);
   EXPECT_EQ(record.Depth, 0.0f);
-  EXPECT_EQ(DataStorage.StoreWaypoint(3000, Waypoint("X")), 3);
-  EXPECT_EQ(DataStorage.StoreWaypoint(-1, Waypoint("X")), 3);
+  EXPECT_EQ(DataStorage.StoreWaypoint(3000, WaypointStoreWaypoint("X")), 3);
+  EXPECT_EQ(DataStorage.StoreWaypoint(-1, WaypointStoreWaypoint("X")), 3);
   DataStorage.DeleteWaypoint(3000);  // nothing
 
   for (int32_t slot = 0; slot < 3000; ++slot)
-    ASSERT_EQ(DataStorage.StoreWaypoint(slot, Waypoint("W"), false), 0);
+    ASSERT_EQ(DataStorage.StoreWaypoint(slot, WaypointStoreWaypoint("W"), false), 0);
   int16_t slot = 77;
-  EXPECT_EQ(DataStorage.AddWaypoint(Waypoint("X"), slot), 3);
+  EXPECT_EQ(DataStorage.AddWaypoint(WaypointStoreWaypoint("X"), slot), 3);
   EXPECT_EQ(slot, 0);
   EXPECT_EQ(DataStorage.MemoryUsed, 3000 * (88 + 1));
   DataStorage.DeleteAllWaypoints();
@@ -83,17 +83,17 @@ TEST_F(WaypointStoreTest, BadSlotsAndAFullTable) {
 }
 
 TEST_F(WaypointStoreTest, RenameChargesTheNameLengthDifference) {
-  ASSERT_EQ(DataStorage.StoreWaypoint(5, Waypoint("A"), false), 0);
+  ASSERT_EQ(DataStorage.StoreWaypoint(5, WaypointStoreWaypoint("A"), false), 0);
   EXPECT_EQ(DataStorage.MemoryUsed, 89);
-  ASSERT_EQ(DataStorage.StoreWaypoint(5, Waypoint("ABCD"), false), 0);
+  ASSERT_EQ(DataStorage.StoreWaypoint(5, WaypointStoreWaypoint("ABCD"), false), 0);
   EXPECT_EQ(DataStorage.MemoryUsed, 92);
-  ASSERT_EQ(DataStorage.StoreWaypoint(5, Waypoint("A"), false), 0);
+  ASSERT_EQ(DataStorage.StoreWaypoint(5, WaypointStoreWaypoint("A"), false), 0);
   DataStorage.MemoryUsed = kUserDataMemoryLimit - 2;
-  EXPECT_EQ(DataStorage.StoreWaypoint(5, Waypoint("ABCD"), false), 2);
+  EXPECT_EQ(DataStorage.StoreWaypoint(5, WaypointStoreWaypoint("ABCD"), false), 2);
   tWaypointRecord record;
   DataStorage.GetWaypoint(5, record);
   EXPECT_EQ(Utf8(record.Name), "A");
-  EXPECT_EQ(DataStorage.StoreWaypoint(6, Waypoint("B"), false), 2);
+  EXPECT_EQ(DataStorage.StoreWaypoint(6, WaypointStoreWaypoint("B"), false), 2);
 }
 
 TEST_F(WaypointStoreTest, NextNameFillsTheFirstGapOfThreeAndFourDigitNames) {
@@ -112,7 +112,8 @@ TEST_F(WaypointStoreTest, NextNameFillsTheFirstGapOfThreeAndFourDigitNames) {
   for (const Case& c : cases) {
     DataStorage.ResetForTest();
     int32_t slot = 0;
-    for (const char* name : c.names) ASSERT_EQ(DataStorage.StoreWaypoint(slot++, Waypoint(name), false), 0);
+    for (const char* name : c.names)
+      ASSERT_EQ(DataStorage.StoreWaypoint(slot++, WaypointStoreWaypoint(name), false), 0);
     tString name;
     EXPECT_EQ(DataStorage.GetNextWaypointName(0, name), 0);
     EXPECT_EQ(Utf8(name), c.expected);
@@ -121,7 +122,7 @@ TEST_F(WaypointStoreTest, NextNameFillsTheFirstGapOfThreeAndFourDigitNames) {
   for (int32_t n = 1; n <= 999; ++n) {
     char text[8];
     snprintf(text, sizeof text, "%03d", n);
-    ASSERT_EQ(DataStorage.StoreWaypoint(n - 1, Waypoint(text), false), 0);
+    ASSERT_EQ(DataStorage.StoreWaypoint(n - 1, WaypointStoreWaypoint(text), false), 0);
   }
   tString name;
   DataStorage.GetNextWaypointName(0, name);
@@ -147,7 +148,7 @@ TEST_F(WaypointStoreTest, ANewWaypointWithoutRoomInTheStoreIsRemovedAgain) {
   DataStorage.Start();
   tStoreFull full;
   int16_t slot = -1;
-  EXPECT_EQ(DataStorage.AddWaypoint(Waypoint("New"), slot), 2);
+  EXPECT_EQ(DataStorage.AddWaypoint(WaypointStoreWaypoint("New"), slot), 2);
   EXPECT_EQ(slot, 0);
   EXPECT_EQ(ListedSlots(), std::vector<int16_t>{});
   EXPECT_EQ(DataStorage.MemoryUsed, 0);
@@ -157,10 +158,10 @@ TEST_F(WaypointStoreTest, ANewWaypointWithoutRoomInTheStoreIsRemovedAgain) {
 // the next save that finds room writes it, so it survives a restart.
 TEST_F(WaypointStoreTest, AFailedRewriteStaysUnsavedAndTheNextSaveWritesIt) {
   DataStorage.Start();
-  ASSERT_EQ(DataStorage.StoreWaypoint(7, Waypoint("Old")), 0);
+  ASSERT_EQ(DataStorage.StoreWaypoint(7, WaypointStoreWaypoint("Old")), 0);
   {
     tStoreFull full;
-    EXPECT_EQ(DataStorage.StoreWaypoint(7, Waypoint("Newer")), 2);
+    EXPECT_EQ(DataStorage.StoreWaypoint(7, WaypointStoreWaypoint("Newer")), 2);
     EXPECT_FALSE(DataStorage.Waypoints[7]->Saved);
     EXPECT_EQ(DataStorage.SaveAll(), 2);
   }
@@ -181,7 +182,7 @@ TEST_F(WaypointStoreTest, AStaleDuplicateRecordIsDeletedAtLoad) {
   StoreImageBuilder image;
   auto payload = [](const char* name) {
     tWriteStream stream;
-    WriteWaypointPayload(stream, 3, Waypoint(name));
+    WriteWaypointPayload(stream, 3, WaypointStoreWaypoint(name));
     return std::vector<uint8_t>(stream.Data, stream.Data + stream.WritePos);
   };
   image.Put(0, StoreImageBuilder::Record(0, payload("Stale")));
@@ -208,7 +209,7 @@ TEST_F(WaypointStoreTest, AFullStoreIsCollectedBeforeTheSecondTry) {
   ASSERT_LT(PersistantStore.Remaining, 0x200000);
   ASSERT_EQ(PersistantStore.StartDataAdd, 0);
   int16_t slot = -1;
-  EXPECT_EQ(DataStorage.AddWaypoint(Waypoint("After"), slot), 0);
+  EXPECT_EQ(DataStorage.AddWaypoint(WaypointStoreWaypoint("After"), slot), 0);
   EXPECT_GT(PersistantStore.StartDataAdd, 0);
   EXPECT_EQ(DataStorage.SettingsObjects[1]->Slots[0].RecordOffset >= 0, true);
   Restart();

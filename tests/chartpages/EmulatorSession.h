@@ -1,0 +1,176 @@
+#pragma once
+// The built emulator on the X display (the tests run under Xvfb), for the
+// screenshot tests of pages: started as a model from the bundled demo
+// configuration in a folder of its own (where a test may put a store file
+// first), driven by PC keys through xdotool, its screen area grabbed with
+// ImageMagick's `import`, and ended with SIGTERM. Skip reasons come back as
+// texts; one window test runs on a display at a time.
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "graphics/RootWindowGrab.h"
+#include "platform/Clock.h"
+#include "platform/PngImage.h"
+
+extern char** environ;
+
+class tEmulatorSession {
+public:
+  static constexpr int kLeft = 100, kTop = 100, kScreenX = 131, kScreenY = 152;
+  static constexpr int kWidth = 800, kHeight = 480;
+
+  // Empty when the display and the tools are there.
+  static std::string Unavailable() {
+    if (!std::getenv("DISPLAY")) return "no X display";
+    for (const char* tool : {"import", "xdotool"})
+      if (std::system(("command -v " + std::string(tool) + " >/dev/null 2>&1").c_str()) != 0)
+        return std::string(tool) + " is not installed";
+    return {};
+  }
+
+  // The folder the emulator runs from, made at once: a store file put there
+  // as <model>.dat before Start is the unit's memory.
+  explicit tEmulatorSession(std::string model) : model_(std::move(model)) {
+    char pattern[] = "/tmp/page-shot.XXXXXX";
+    if (mkdtemp(pattern)) root_ = pattern;
+  }
+  ~tEmulatorSession() {
+    Stop();
+    if (!root_.empty()) std::filesystem::remove_all(root_);
+    if (lockFd_ >= 0) close(lockFd_);
+  }
+
+  std::filesystem::path Folder() const { return root_; }
+  std::filesystem::path StoreFile() const { return root_ / (model_ + ".dat"); }
+
+  // Starts the emulator with these variables set; false when it did not
+  // present its first page.
+  bool Start(const std::vector<std::pair<std::string, std::string>>& environment = {}) {
+    const std::string lock = "/tmp/fw-shell-screenshot" + std::string(std::getenv("DISPLAY")) + ".lock";
+    lockFd_ = open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (lockFd_ >= 0) flock(lockFd_, LOCK_EX);
+    const std::filesystem::path program = root_ / model_;
+    std::filesystem::create_symlink(FW_BINARY_DIR "/bin/emulator", program);
+    std::ofstream(root_ / (model_ + ".ini")) << "[WINDOW POSITION]\nX=" << kLeft << "\nY=" << kTop << "\n";
+    unsetenv("SDL_VIDEODRIVER");
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    setenv("SDL_RENDER_DRIVER", "software", 1);
+    setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
+    for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
+    const std::string path = program.string();
+    char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, FW_SOURCE_DIR "/data/demo");
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, (root_ / "out.txt").c_str(), O_WRONLY | O_CREAT,
+                                     0644);
+    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    const bool spawned = posix_spawn(&child_, path.c_str(), &actions, nullptr, argv, environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    for (const auto& [name, value] : environment) unsetenv(name.c_str());
+    if (!spawned) return false;
+    const uint32_t start = MonotonicMilliseconds();
+    while (MonotonicMilliseconds() - start < 60000) {
+      if (Output().find("first page presented") != std::string::npos) {
+        // Keys go to the window under the pointer while no window manager runs.
+        Run("xdotool mousemove " + std::to_string(kLeft + kScreenX + 400) + " " +
+            std::to_string(kTop + kScreenY + 240));
+        return true;
+      }
+      SleepMilliseconds(50);
+    }
+    return false;
+  }
+
+  // Presses and releases PC keys (xdotool names), a pause after each for
+  // the unit to take it.
+  void Keys(const std::vector<std::string>& keys, uint32_t pauseMs = 400) {
+    for (const std::string& key : keys) {
+      Run("xdotool key " + key);
+      SleepMilliseconds(pauseMs);
+    }
+  }
+
+  // The unit's screen as RGB rows; empty when the grab failed.
+  std::vector<uint8_t> Screen() {
+    std::vector<uint8_t> rgba, screen;
+    int width = 0, height = 0;
+    const std::vector<uint8_t> png = GrabRootWindowPng();
+    if (!platform::DecodePngRgba(png.data(), png.size(), rgba, width, height) ||
+        width < kLeft + kScreenX + kWidth || height < kTop + kScreenY + kHeight)
+      return screen;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) {
+        const uint8_t* p = &rgba[(size_t(kTop + kScreenY + y) * width + kLeft + kScreenX + x) * 4];
+        screen.insert(screen.end(), p, p + 3);
+      }
+    return screen;
+  }
+
+  // Grabs until accept takes the screen or ms pass; the last grab.
+  template <class tAccept>
+  std::vector<uint8_t> ScreenWhen(tAccept accept, uint32_t ms) {
+    std::vector<uint8_t> screen;
+    const uint32_t start = MonotonicMilliseconds();
+    do {
+      screen = Screen();
+      if (!screen.empty() && accept(screen)) break;
+      SleepMilliseconds(300);
+    } while (MonotonicMilliseconds() - start < ms);
+    return screen;
+  }
+
+  // Keeps a screen beside the build for a look by eye.
+  static void Save(const std::vector<uint8_t>& screen, const std::string& name) {
+    std::vector<uint8_t> picture;
+    if (screen.size() == size_t(kWidth) * kHeight * 3 &&
+        platform::EncodePngRgb(screen.data(), kWidth, kHeight, picture))
+      std::ofstream(std::string(FW_BINARY_DIR) + "/" + name, std::ios::binary)
+          .write(reinterpret_cast<const char*>(picture.data()), std::streamsize(picture.size()));
+  }
+
+  // Ends the emulator; true when it ended by itself after SIGTERM with 0.
+  bool Stop() {
+    if (child_ <= 0) return true;
+    kill(child_, SIGTERM);
+    int status = 0;
+    bool ended = false;
+    const uint32_t start = MonotonicMilliseconds();
+    while (!ended && MonotonicMilliseconds() - start < 20000) {
+      ended = waitpid(child_, &status, WNOHANG) == child_;
+      if (!ended) SleepMilliseconds(20);
+    }
+    if (!ended) {
+      kill(child_, SIGKILL);
+      waitpid(child_, &status, 0);
+    }
+    child_ = 0;
+    return ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }
+
+  std::string Output() const {
+    std::ifstream in(root_ / "out.txt");
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
+
+private:
+  static void Run(const std::string& command) { [[maybe_unused]] int ignored = std::system(command.c_str()); }
+
+  std::string model_;
+  std::filesystem::path root_;
+  pid_t child_ = 0;
+  int lockFd_ = -1;
+};

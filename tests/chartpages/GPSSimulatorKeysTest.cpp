@@ -1,0 +1,141 @@
+// The simulator keys window: UP and DOWN step the simulated speed, LEFT and
+// RIGHT the course, in steps that grow while a key of the pair is held (its
+// presses counted until a release); the window sits in the top-right
+// corner and shows course and speed as the simulator has them.
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "GPSPageFixture.h"
+#include "chartpages/GPSPageValues.h"
+#include "chartpages/WndGPSSimulatorKeys.h"
+#include "format/Units.h"
+#include "gps/PackageGPS.h"
+#include "windows/MaskEdit.h"
+
+namespace {
+
+constexpr double kRadiansPerDegree = 0.017453292519943295;
+
+class GPSSimulatorKeysTest : public GPSPageTest {
+public:
+  void SetUp() override {
+    GPSPageTest::SetUp();
+    tUnitOptions units;
+    LoadUnitOptions(units);
+    units.S[0] = 1;  // knots
+    SaveUnitOptions(units);
+  }
+  tRef<tWndGPSSimulatorKeys> Open() {
+    tRef<tWndGPSSimulatorKeys> window = tRef<tWndGPSSimulatorKeys>::New(Record(kSimulatorKeysWindow));
+    window->HandleCommand(kCommandOpen, 0, 0);
+    return window;
+  }
+  static void Simulate(double knots, double degrees) {
+    tPackageGPS gps;
+    tSimulatorSettings settings;
+    gps.ReadSimulatorSettings(settings);
+    settings.Speed = knots;
+    settings.Course = degrees * kRadiansPerDegree;
+    settings.Simulate = true;
+    settings.FreeRun = false;
+    gps.WriteSimulatorSettings(settings);
+  }
+  static tSimulatorSettings Simulator() {
+    tSimulatorSettings settings;
+    tPackageGPS().ReadSimulatorSettings(settings);
+    return settings;
+  }
+  // The shown values after each of n presses of a key without a release.
+  static std::vector<int32_t> Presses(tWndGPSSimulatorKeys& window, int32_t press, int32_t n, bool speed) {
+    std::vector<int32_t> shown;
+    for (int32_t i = 0; i < n; ++i) {
+      window.HandleCommand(press, 0, 0);
+      shown.push_back(speed ? window.ShownSpeed() : window.ShownCourse());
+    }
+    return shown;
+  }
+};
+
+TEST_F(GPSSimulatorKeysTest, HeldUpStepsTheSpeedByOnesThenTensAndStopsAt999) {
+  Simulate(5.0, 0.0);
+  tRef<tWndGPSSimulatorKeys> window = Open();
+  EXPECT_EQ(Presses(*window, kCommandUpPress, 6, true), (std::vector<int32_t>{6, 7, 8, 9, 10, 20}));
+  EXPECT_TRUE(Simulator().FreeRun) << "the user steers";
+  EXPECT_DOUBLE_EQ(Simulator().Speed, 20.0);
+  // Ten presses counted: 50 a press from 998 stops at 999.
+  Simulate(998.0, 0.0);
+  EXPECT_EQ(Presses(*window, kCommandUpPress, 5, true), (std::vector<int32_t>{999, 999, 999, 999, 999}));
+  // A release starts the steps again at 1.
+  window->HandleCommand(kCommandUpPress + 1, 0, 0);
+  EXPECT_EQ(window->SpeedPresses, 0);
+  Simulate(7.0, 0.0);
+  EXPECT_EQ(Presses(*window, kCommandDownPress, 1, true), (std::vector<int32_t>{6}));
+}
+
+TEST_F(GPSSimulatorKeysTest, DownGoesToTheNextMultipleOfTheStepBelow) {
+  struct {
+    double from;
+    int32_t shown;
+  } const cases[] = {{23.0, 20}, {20.0, 10}, {0.0, 0}, {5.0, 0}};
+  tRef<tWndGPSSimulatorKeys> window = Open();
+  for (const auto& c : cases) {
+    window->HandleCommand(kCommandDownPress + 1, 0, 0);
+    Simulate(c.from, 0.0);
+    // Five presses bring the step to 10; the sixth is measured.
+    for (int32_t i = 0; i < 5; ++i) window->HandleCommand(kCommandDownPress, 0, 0);
+    Simulate(c.from, 0.0);
+    window->HandleCommand(kCommandDownPress, 0, 0);
+    EXPECT_EQ(window->ShownSpeed(), c.shown) << c.from;
+  }
+  EXPECT_EQ(SpeedDown(23, 10), 20);
+  EXPECT_EQ(SpeedUp(998, 50), 999);
+}
+
+TEST_F(GPSSimulatorKeysTest, TheCourseTurnsInGrowingStepsAndWraps) {
+  Simulate(4.0, 100.0);
+  tRef<tWndGPSSimulatorKeys> window = Open();
+  EXPECT_EQ(Presses(*window, kCommandRightPress, 11, false),
+            (std::vector<int32_t>{101, 102, 103, 104, 105, 107, 109, 111, 113, 115, 120}));
+  window->HandleCommand(kCommandRightPress + 1, 0, 0);
+  Simulate(4.0, 359.0);
+  EXPECT_EQ(Presses(*window, kCommandRightPress, 1, false), (std::vector<int32_t>{0}));
+  window->HandleCommand(kCommandRightPress + 1, 0, 0);
+  Simulate(4.0, 0.0);
+  EXPECT_EQ(Presses(*window, kCommandLeftPress, 1, false), (std::vector<int32_t>{359}));
+  // LEFT and RIGHT share one count; UP and DOWN do not touch it.
+  EXPECT_EQ(window->CoursePresses, 1);
+  window->HandleCommand(kCommandUpPress + 1, 0, 0);
+  EXPECT_EQ(window->CoursePresses, 1);
+  window->HandleCommand(kCommandRightPress + 1, 0, 0);
+  EXPECT_EQ(window->CoursePresses, 0);
+}
+
+TEST_F(GPSSimulatorKeysTest, ShowsCourseAndSpeedInTheUsersUnitsAndReference) {
+  tUnitOptions units;
+  LoadUnitOptions(units);
+  units.S[0] = 2;  // metric: km/h
+  units.S[9] = 1;  // magnetic
+  units.VariationAutomatic = false;
+  units.Variation = 10.0f;  // 10 degrees east
+  SaveUnitOptions(units);
+  Simulate(10.0, 5.0);
+  tRef<tWndGPSSimulatorKeys> window = Open();
+  EXPECT_EQ(window->ShownSpeed(), 19);    // 18.52
+  EXPECT_EQ(window->ShownCourse(), 355);  // 5 true less 10 east
+  // The window's place: the screen's top-right corner.
+  EXPECT_EQ(window->X, 601);
+  EXPECT_EQ(window->Y, 0);
+  EXPECT_EQ(window->Right, 799);
+  EXPECT_EQ(window->Bottom, 73);
+  EXPECT_EQ(window->CoversScreen, 0);
+  // No focus: the arrows are the window's own.
+  EXPECT_EQ(window->Focus, -1);
+  EXPECT_EQ(window->Navigation, nullptr);
+  // UP on metric: 19 km/h becomes 20, stored back in knots.
+  window->HandleCommand(kCommandUpPress, 0, 0);
+  EXPECT_NEAR(Simulator().Speed, 20.0 / 1.852, 1e-9);
+}
+
+}  // namespace

@@ -1,0 +1,68 @@
+// The GPS status page in the running emulator: the internal receiver's
+// port is a pty the test writes NMEA 0183 into, MENU, System and GPS status
+// open the page, and the unit's screen shows the satellites in the sky plot
+// with their signal bars. The screenshot is kept in the build folder for a
+// look by eye. Skips without a display or the X tools.
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <string>
+
+#include "EmulatorSession.h"
+#include "NmeaFeed.h"
+#include "kernel/PtyPair.h"
+
+namespace {
+
+// Pixels of the sky area (5..392 x 30..437) in a strong blue: the plotted
+// satellites and the bars of those used in the fix.
+int32_t BluePixels(const std::vector<uint8_t>& screen) {
+  int32_t n = 0;
+  for (int y = 34; y < 434; ++y)
+    for (int x = 9; x < 389; ++x) {
+      const uint8_t* p = &screen[(size_t(y) * tEmulatorSession::kWidth + x) * 3];
+      n += p[2] > 150 && p[0] < 80 && p[1] < 80;
+    }
+  return n;
+}
+
+TEST(GPSStatusScreenshotTest, TheStatusPageShowsTheSatellitesOfTheReceiversSentences) {
+  if (const std::string why = tEmulatorSession::Unavailable(); !why.empty()) GTEST_SKIP() << why;
+  tPtyPair receiver;
+  ASSERT_FALSE(receiver.path.empty());
+  tEmulatorSession emulator("Quillonex7");
+  ASSERT_TRUE(emulator.Start({{"EMU_COM2", receiver.path}})) << emulator.Output();
+  auto feed = [&receiver] {
+    const std::string second = nmeafeed::OneSecond();
+    [[maybe_unused]] ssize_t written = write(receiver.master, second.data(), second.size());
+    receiver.Read(4096, 10);  // what the unit sends its receiver
+  };
+  // The first fix raises its alarm, which would take the keys below: fed
+  // until the alarm is there, it is acknowledged with the start-up notice.
+  const uint32_t start = MonotonicMilliseconds();
+  while (emulator.Output().find("GPS fix found") == std::string::npos &&
+         MonotonicMilliseconds() - start < 30000) {
+    feed();
+    SleepMilliseconds(300);
+  }
+  // MENU opens on the chart's line, one up is System, and its fourth line
+  // opens the GPS status page.
+  emulator.Keys({"Escape", "Escape", "Escape", "m", "Up", "Return", "Down", "Down", "Down", "Return"});
+  std::vector<uint8_t> screen = emulator.ScreenWhen(
+      [&](const std::vector<uint8_t>& s) {
+        feed();
+        return BluePixels(s) > 2000;
+      },
+      20000);
+  tEmulatorSession::Save(screen, "gps-status-page.png");
+  const std::string output = emulator.Output();
+  EXPECT_TRUE(emulator.Stop()) << output;
+  ASSERT_FALSE(screen.empty()) << "the grab failed";
+  EXPECT_GT(BluePixels(screen), 2000)
+      << "no satellites in the sky plot; see " FW_BINARY_DIR "/gps-status-page.png\n"
+      << output;
+}
+
+}  // namespace

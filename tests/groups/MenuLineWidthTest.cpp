@@ -1,0 +1,124 @@
+// Every line of every stored menu, in English, measured against the room
+// its menu window gives it: the caption in the menu font up to the control
+// (or the sub-menu mark), every entry of a list in the list's font inside
+// the list's value box, a shown value in its label's font inside the label.
+// Run for the default model and a chart-only one, with the advanced menus
+// off and on, and with settings that make the values as wide as they get.
+// The measured table is printed with the test's output.
+
+#include <algorithm>
+#include <cmath>
+
+#include "RealMenuTest.h"
+#include "events/EventGenerator.h"
+#include "events/PackageEventGenerator.h"
+#include "format/Units.h"
+#include "kernel/UnitOptions.h"
+#include "windows/DefaultMenus.h"
+#include "windows/PackageWindowFactory.h"
+
+namespace {
+
+constexpr int32_t kCaptionLeft = 33;   // the caption's inset in its line
+constexpr int32_t kSubMenuMark = 9;    // the mark's columns at a sub-menu line's right end
+constexpr int32_t kListTextInset = 5;  // the list's text from its left edge
+constexpr int32_t kListArrowButton = 18;
+constexpr double kDegrees = 3.14159265358979323846 / 180.0;
+
+struct tMeasure {
+  int32_t Item = 0;
+  std::string Text;
+  int32_t Width = 0, Room = 0;
+};
+
+std::string Text(const tString& text) {
+  const tCharRef utf8 = text.ToUtf8();
+  return std::string(utf8.Get(), size_t(utf8.Length()));
+}
+
+class MenuLineWidthTest : public RealMenuTest, public ::testing::WithParamInterface<const char*> {
+protected:
+  int32_t Width(int32_t font, const tString& text) {
+    tShortPair size{0, 0};
+    Lines.Graphics->GetTextWidth(font, text, false, size);
+    return size.first;
+  }
+
+  // The caption and the widest value of one line against their rooms.
+  void MeasureLine(const tWndMenu& menu, const tWndMenuItem& line, std::vector<tMeasure>& captions,
+                   std::vector<tMeasure>& values) {
+    EXPECT_GE(line.X, menu.X) << line.ItemId();
+    EXPECT_LE(line.Right, menu.Right) << line.ItemId();
+    if (line.Kind == kLineSeparator || line.Caption.IsEmpty()) return;
+    int32_t right = line.Right;
+    if (line.Control) right = line.Control->X1 - 4;
+    if (line.Kind == kLineSubMenu) right = line.Right - kSubMenuMark;
+    captions.push_back({line.ItemId(), Text(line.Caption), Width(kMenuFont, line.Caption),
+                        right - (line.X + kCaptionLeft) + 1});
+    if (line.List) {
+      const tDropDownBox& list = *line.List;
+      tMeasure widest{line.ItemId(), "", -1, (list.X2 - kListArrowButton) - (list.X1 + kListTextInset) + 1};
+      for (int16_t i = 0; i < list.GetItemCount(); ++i) {
+        const tString entry = list.List.GetItemText(i);
+        const int32_t w = Width(list.ListFont, entry);
+        if (w > widest.Width) widest = {line.ItemId(), Text(entry), w, widest.Room};
+      }
+      if (widest.Width >= 0) values.push_back(widest);
+    }
+    if (line.ValueLabel && !line.ValueLabel->Caption.IsEmpty())
+      values.push_back({line.ItemId(), Text(line.ValueLabel->Caption),
+                        Width(line.ValueLabel->FontId, line.ValueLabel->Caption), line.ValueLabel->Width});
+  }
+};
+
+TEST_P(MenuLineWidthTest, EveryLabelAndValueFitsTheRoomItsMenuGivesIt) {
+  if (!UseModel(GetParam())) GTEST_SKIP() << "another model was chosen in this process";
+  // The widest values the settings give: a three-digit variation to the
+  // west, five-digit distances, magnetic bearings (the variation line shows
+  // only then).
+  tUnitOptions units;
+  LoadUnitOptions(units);
+  units.S[9] = 1;
+  SaveUnitOptions(units);
+  {
+    tEventGenerator& generator = EventGenerator();
+    tLockScope lock(generator.Lock);
+    generator.Navigation.AutomaticVariation.BaseAngle = -123.4 * kDegrees;
+  }
+  tNavigationAlarmSettings alarms;
+  tPackageEventGenerator().LoadNavigationAlarms(alarms);
+  alarms.ArrivalRadius = alarms.OffCourseLimit = alarms.AnchorRadius = 99.0;
+  tPackageEventGenerator().SaveNavigationAlarms(alarms);
+
+  std::vector<tMeasure> captions, values;
+  int32_t menusShown = 0;
+  for (uint8_t advanced : {0, 1}) {
+    tWindowFactorySettings settings;
+    tPackageWindowFactory::LoadSettings(settings);
+    settings.Flag0 = advanced;
+    tPackageWindowFactory::SaveSettings(settings);
+    for (const tDefaultMenu& stored : kDefaultMenus) {
+      CloseMenus();
+      tWndMenu& menu = OpenAndDraw(stored.Menu);
+      if (menu.LineCount == 0) continue;
+      ++menusShown;
+      EXPECT_LE(menu.Right, 799) << "menu " << stored.Menu;
+      for (int32_t i = 0; i < menu.LineCount; ++i)
+        if (const tWndMenuItem* line = Line(menu, i)) MeasureLine(menu, *line, captions, values);
+    }
+  }
+  EXPECT_GT(menusShown, 10);
+  ASSERT_FALSE(captions.empty());
+  ASSERT_FALSE(values.empty());
+
+  std::printf("%s: item, text, width in pixels, room in pixels\n", GetParam());
+  for (const std::vector<tMeasure>* table : {&captions, &values})
+    for (const tMeasure& m : *table) {
+      std::printf("  %5d  %-28s %4d %4d\n", m.Item, m.Text.c_str(), m.Width, m.Room);
+      EXPECT_LE(m.Width, m.Room) << "item " << m.Item << " \"" << m.Text << "\"";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, MenuLineWidthTest, ::testing::Values("Quillonex7", "Velto-7m"));
+
+}  // namespace
