@@ -8,7 +8,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <source_location>
 
 #include "kernel/LockAnnotations.h"
 #include "kernel/LockOrder.h"
@@ -19,10 +18,13 @@ public:
   // The number and debug name identify the lock in the unit's sources; only
   // the lock-order check of the test builds keeps them, with the place the
   // lock is made, as the lock's class (see LockOrder.h).
+  // (The builtins rather than std::source_location: the clang of the
+  // sanitizer tree lacks what libstdc++'s needs.)
   constexpr explicit tCriticalSection(int32_t number = 0, const char* debugName = nullptr, int32_t unused = 0,
-                                      std::source_location where = std::source_location::current()) noexcept
+                                      const char* file = __builtin_FILE(),
+                                      uint32_t line = __builtin_LINE()) noexcept
 #if defined(FW_LOCK_ORDER_CHECK)
-      : order_(number, debugName, where.file_name(), where.line())
+      : order_(number, debugName, file, line)
 #endif
   {
   }
