@@ -24,8 +24,7 @@ constexpr int32_t kStopPackage = 99;
 
 tMessageRef Take(tMailbox& mailbox) {
   tMessageRef message;
-  while (mailbox.Wait() != 0 || mailbox.Receive(&message) != kMailOk || !message) {
-  }
+  while (mailbox.Wait() != 0 || mailbox.Receive(&message) != kMailOk || !message) {}
   return message;
 }
 
@@ -39,7 +38,8 @@ public:
         if (m->packageId == kStopPackage) return;
         if (m->number != kMsgPLDrawLayer) continue;
         const auto* job = MessageAs<tMsgPLDrawLayer>(m);
-        MailboxTable.Send(job->replyAddress, tRef<tMsgPLLayerDone>::New(job->jobId, job->layerKind, uint8_t(0)), 0);
+        MailboxTable.Send(job->replyAddress,
+                          tRef<tMsgPLLayerDone>::New(job->jobId, job->layerKind, uint8_t(0)), 0);
       }
     });
   }
@@ -106,7 +106,8 @@ void BM_DrawPerspective(benchmark::State& state) {
   tPackageGraphics graphics;
   graphics.SetTarget(source);
   uint16_t* pixels = graphics.GetCanvas()->GetPixels().Pixels16();
-  for (int32_t i = 0; i < 800 * 480; ++i) pixels[i] = uint16_t(((i % 800) / 16 + (i / 800) / 16) % 2 ? 0x4210 : 0x6318);
+  for (int32_t i = 0; i < 800 * 480; ++i)
+    pixels[i] = uint16_t(((i % 800) / 16 + (i / 800) / 16) % 2 ? 0x4210 : 0x6318);
   graphics.SetTarget(target);
   const tViewport view(0, 0, 4800, 8000, 800u | 480u << 16, 0, 0, 0, 1.0f, true, {800, 480});
   for (auto _ : state) {
@@ -117,8 +118,8 @@ void BM_DrawPerspective(benchmark::State& state) {
 BENCHMARK(BM_DrawPerspective)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_WorldToScreen(benchmark::State& state) {
-  const tViewport view(6000000, 1000000, 6004800, 1008000, 800u | 480u << 16, int16_t(state.range(0)), 6002400,
-                       1004000, 1.0f, false, {800, 480});
+  const tViewport view(6000000, 1000000, 6004800, 1008000, 800u | 480u << 16, int16_t(state.range(0)),
+                       6002400, 1004000, 1.0f, false, {800, 480});
   int32_t i = 0;
   for (auto _ : state) {
     const tMercatorPoint world{6000000 + (i * 37) % 4800, 1000000 + (i * 53) % 8000};

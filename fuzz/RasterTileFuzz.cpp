@@ -1,7 +1,7 @@
 // Raster tiles over outside bytes, read and decoded through a library: the
 // first byte picks the compression type (0, 1, 15, 240) and whether a mask
-// follows, the next four the width and height (each taken modulo 640, less
-// 64), the sixth where the pixels end and the mask begins.
+// follows, the next four the width and height (any 16-bit side), the sixth
+// where the pixels end and the mask begins.
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -21,8 +21,6 @@ namespace {
 
 constexpr uint32_t kTypes[] = {kTileJpeg2000, kTileDxt1, kTileBitPackedGrid, kTileCompressedGrid};
 constexpr size_t kHeader = 6;
-constexpr int kSideRange = 640;
-constexpr int kSideBelow = 64;
 
 tRef<tFeatureDefinition> Definition() {
   const tDA5Bytes bytes = WriteFeatureDefinition(12, MakeRasterDefinition(12, "Tile", 2000, 1e5, 0));
@@ -39,10 +37,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < kHeader) return 0;
   tDA5RasterTile tile;
   tile.Compression = kTypes[data[0] % 4];
-  // Sides from -64 to 575: past the decoder's 512 and below 1, without the
-  // huge buffers that only slow the search down.
-  tile.Width = static_cast<int16_t>((data[1] | data[2] << 8) % kSideRange - kSideBelow);
-  tile.Height = static_cast<int16_t>((data[3] | data[4] << 8) % kSideRange - kSideBelow);
+  // Any side: a record of a few bytes may declare sides far past what the
+  // decoder takes, and must not size a buffer from them.
+  tile.Width = static_cast<int16_t>(data[1] | data[2] << 8);
+  tile.Height = static_cast<int16_t>(data[3] | data[4] << 8);
   const uint8_t* body = data + kHeader;
   const size_t bodySize = size - kHeader;
   const size_t split = (data[0] & 4) ? bodySize * data[5] / 256 : bodySize;

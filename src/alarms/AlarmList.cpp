@@ -134,6 +134,17 @@ void tAlarmList::Clear() {
   records_.clear();
 }
 
+void tAlarmList::ResetForTest() {
+  tLockScope lock(lock_);
+  records_.clear();
+  taskAddress_ = tMailAddress();
+  sequence_ = 0;
+  windowOpen_ = false;
+  enabled_ = true;
+  playId_ = -1;
+  outputs_ = &UnitAlarmOutputs();
+}
+
 tAlarmRecordRef tAlarmList::First() {
   tLockScope lock(lock_);
   return Head();

@@ -64,6 +64,8 @@ public:
   void Refresh();
   // Forgets every record: no refresh, no acknowledgement.
   void Clear();
+  // Every field back to its start value (tests that share a process).
+  void ResetForTest();
 
   // Alarm raising on or off (off for every command-line test mode).
   static void Enable(bool enabled);

@@ -5,6 +5,7 @@
 #include "alarms/AlarmList.h"
 #include "app/TaskTable.h"
 #include "chartpages/GPSPages.h"
+#include "chartpages/WndChartDataOptions.h"
 #include "device/ModelTable.h"
 #include "diagnostics/DiagnosticPages.h"
 #include "diagnostics/TestsData.h"
@@ -126,6 +127,8 @@ void InitApplication() {
   InstallWindowHooks();
   // Sonar log names carry the card's drive letter.
   MapCardDrive();
+  // The chart menu opens the data boxes' options window {1, 22}.
+  RegisterChartDataOptionsWindow();
   // The navigation state's sentences go out through the serial server; a
   // card put in opens its window through the group manager.
   SetNmeaSentenceSink([](const tString& sentence) { tPackageSerialServer().SendSentence(sentence); });

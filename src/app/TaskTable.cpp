@@ -13,6 +13,7 @@
 #include "kernel/ComponentServer.h"
 #include "n2k/Vekt2kTask.h"
 #include "plotter/PlotterTasks.h"
+#include "plotter/overlays/OverlayDataTask.h"
 #include "search/DataSearchTask.h"
 #include "sonar/Sonar.h"
 #include "storage/datastorage/DataStorageTask.h"
@@ -54,7 +55,7 @@ const tTaskRow TaskTable[kTaskTableRowCount] = {
     {16, &WindowCalculationTask, kStack, 10240, "WindowCalculation"},
     {14, &SunMoonTask, nullptr, 0, "SunMoon"},
     {12, &DatabaseTask, kStack, 20240, "Database"},
-    {10, &OverlayDataTask, kStack, 4096, "Overlay Data"},
+    {10, &tOverlayData::OverlayDataTask, kStack, 4096, "Overlay Data"},
     {6, &OrvaneFileScanTask, kStack, 22000, "OrvaneFileScan"},
     {6, &tPlotter::DrawingTask, kStack, 10240, "PlotterDrawing"},
     {6, &DatabaseDrawingTask, kStack, 33000, "DatabaseDrawing"},

@@ -59,15 +59,13 @@ constexpr int32_t kAccuracyPhrase = 610;
 constexpr int32_t kHdopPhrase = 38;
 constexpr int32_t kBestFourPhrase = 737;
 constexpr int32_t kAveragePhrase = 736;
-constexpr int32_t kTimePhrase = 1100;
+constexpr int32_t kDrawnTimePhrase = 1100;
 constexpr int32_t kDatePhrase = 639;
 
 // Data types the blocks show: the estimated position error and the
 // position of the default source.
 constexpr int32_t kPositionErrorType = 4;
 constexpr int32_t kPositionType = 163;
-
-constexpr double kHalfPi = 1.5707963267948966;
 
 tString WithCaption(const tString& caption, const char* separator, const tString& value) {
   tString text = caption;
@@ -354,6 +352,6 @@ void tWndGPSStatus::DrawTime(const tRect& block, const tGPSPageSnapshot& snapsho
   g.SelectFont(kBlockFont);
   g.SetColour(kSlotText, kText);
   const int32_t step = (block.y2 - block.y1 - 25) / 2;
-  g.DrawText(block.x1 + 10, block.y1 + 25, WithCaption(PhraseText(kTimePhrase), ": ", time), 0, 0);
+  g.DrawText(block.x1 + 10, block.y1 + 25, WithCaption(PhraseText(kDrawnTimePhrase), ": ", time), 0, 0);
   g.DrawText(block.x1 + 10, block.y1 + 25 + step, WithCaption(PhraseText(kDatePhrase), ": ", date), 0, 0);
 }

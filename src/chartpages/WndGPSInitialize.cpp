@@ -23,7 +23,7 @@ constexpr int32_t kButtonFont = 7;
 constexpr int32_t kMonths = 12;
 constexpr int32_t kDays = 31;
 
-constexpr int32_t kClosePhrase = 927;
+constexpr int32_t kInitialiseClosePhrase = 927;
 constexpr int32_t kCloseHelpPhrase = 1021;
 constexpr int32_t kErrorTitlePhrase = 1444;
 constexpr int32_t kRetryPhrase = 1426;
@@ -80,7 +80,7 @@ void tWndGPSInitialize::CreateControls() {
       PackPoint(X + rect.x1, Y + rect.y1), PackPoint(rect.x2 - rect.x1 + 1, rect.y2 - rect.y1 + 1), Graphics);
   if (button) {
     button->SetFont(kButtonFont);
-    button->SetCaption(tString(GetPhrase(kClosePhrase, Language)), false);
+    button->SetCaption(tString(GetPhrase(kInitialiseClosePhrase, Language)), false);
     button->SetHelpText(tString(GetPhrase(kCloseHelpPhrase, Language)));
   }
   controls_[kCloseButton] = tRef<tControl>(button);

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr int32_t kEvents[] = {13};
+constexpr int32_t kListEvents[] = {13};
 constexpr int32_t kSatelliteUpdate = 13;
 
 constexpr int32_t kListFont = 16;
@@ -20,7 +20,7 @@ constexpr int16_t kLabelHeight = 24;
 constexpr int32_t kListStyle = 8;
 
 constexpr int32_t kErrorPhrase = 1337;
-constexpr int32_t kFixPhrase = 966;
+constexpr int32_t kListFixPhrase = 966;
 constexpr int32_t kSearchingPhrase = 1445;
 constexpr int32_t kSignalPhrase = 236;
 constexpr int32_t kDegreePhrase = 1141;
@@ -49,8 +49,8 @@ tWndGPSSatelliteList::tWndGPSSatelliteList(const tWindowCreationRecord& record) 
   Bottom = 479;
   UpdateCoversScreen();
   Focusable = 1;
-  InterestList = kEvents;
-  InterestCount = int16_t(std::size(kEvents));
+  InterestList = kListEvents;
+  InterestCount = int16_t(std::size(kListEvents));
 }
 
 tWndGPSSatelliteList::~tWndGPSSatelliteList() {
@@ -82,7 +82,7 @@ void tWndGPSSatelliteList::CreateControls() {
     made->SetCaption(caption, false);
     controls_[index] = tRef<tControl>(made);
   };
-  tString errorCaption = PhraseText(kErrorPhrase), fixCaption = PhraseText(kFixPhrase);
+  tString errorCaption = PhraseText(kErrorPhrase), fixCaption = PhraseText(kListFixPhrase);
   tString signalCaption = PhraseText(kSignalPhrase);
   for (tString* caption : {&errorCaption, &fixCaption, &signalCaption}) caption->AppendChar(':');
   label(kErrorCaption, X + 5, Y + 30, errorCaption);

@@ -16,7 +16,6 @@
 namespace {
 
 constexpr double kDegreesPerRadian = 57.29577951308232;
-constexpr double kRadiansPerDegree = 0.017453292519943295;
 constexpr int32_t kMagneticReference = 1;
 
 // One caption per language index of the phrase tables; a language without

@@ -93,8 +93,11 @@ std::atomic<int32_t> ProductRowIndex{-1};
 
 // One cached answer: the value and whether the lookup was made.
 struct tCached {
+  explicit tCached(int32_t initial) : Value(initial), Initial(initial) {}
+
   std::atomic<int32_t> Value;
   std::atomic<bool> Known{false};
+  const int32_t Initial;
 
   // Stores the answer, then marks it known.
   void Publish(int32_t value) {
@@ -170,6 +173,21 @@ int32_t FindModelRow(const char* name) {
     }
   }
   return -1;
+}
+
+void ResetProductForTest(const char* name) {
+  std::call_once(ProductNameOnce, [] {});
+  StoreBaseName(name != nullptr ? name : "");
+  ProductRowIndex.store(-1, std::memory_order_relaxed);
+  for (tCached* cache : {&Brand, &SonarChannels, &SonarTestKind, &SonarTestFlag, &SizeClass,
+                         &TemperatureInputs, &DataType29, &FeatureMask, &MaxSonarRange}) {
+    cache->Value.store(cache->Initial, std::memory_order_relaxed);
+    cache->Known.store(false, std::memory_order_release);
+  }
+  HasSonarFlag = 1;
+  HasChartFlag = 1;
+  HasGpsFlag = 1;
+  HasImagingFlag = 0;
 }
 
 void SetProductName(const char* executablePath) {

@@ -40,6 +40,9 @@ int32_t FindModelRow(const char* name);
 // Without it the name comes from the file name the process was started as,
 // so a model-named link to the one binary selects that model.
 void SetProductName(const char* executablePath);
+// Tests that share a process: the product becomes name and every cached
+// answer is looked up again.
+void ResetProductForTest(const char* name);
 
 const char* GetProductName();
 int32_t GetProductBrand();

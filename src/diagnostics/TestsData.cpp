@@ -38,6 +38,34 @@ tTestsData& TestsData() {
 
 tTestsData::tTestsData() = default;
 
+void tTestsData::ResetForTest() {
+  tLockScope lock(lock_);
+  SupplyFlag = 1;
+  BatteryWarning = 0;
+  NoBattery = 0;
+  std::fill(std::begin(SonarTestFlags), std::end(SonarTestFlags), uint8_t(0));
+  std::fill(std::begin(SonarTestResults), std::end(SonarTestResults), 0);
+  KeyEcho = 0;
+  SampleKind = kRingArenaBytes;
+  TestsAddress = tMailAddress{-1, 0};
+  SamplePeriodMs = 1000;
+  RingHead = RingTail = 0;
+  std::fill(std::begin(Samples), std::end(Samples), 0);
+  SupplyVoltage = kStartVoltage;
+  CallbackKey = 0;
+  MixedWord = -1;
+  std::fill(std::begin(MinimumSlots), std::end(MinimumSlots), 0);
+  MinimumIndex = MinimumCount = 0;
+  VoltageAverage = tMovingAverage{10, 100.0f};
+  BurnInMode = 0;
+  CurrentRecord = tBurnInRecord();
+  RecordCount = 0;
+  TestsStartOption = 0;
+  RecordsCounted = 0;
+  CommitCountdown = 0;
+  HistoryFullTraced = false;
+}
+
 void tTestsData::AddSample(int32_t value, int32_t kind) {
   const bool supply = PlatformPowerQuery();
   SupplyFlag.store(supply ? 1 : 0, std::memory_order_relaxed);

@@ -94,6 +94,9 @@ public:
   void BacklightTestStep() {}
   void SetCpuClock(int32_t clock) {}
 
+  // Every field back to its start value (tests that share a process).
+  void ResetForTest();
+
   void Enter() { lock_.Enter(); }
   void Leave() { lock_.Leave(); }
   tCriticalSection& Lock() { return lock_; }

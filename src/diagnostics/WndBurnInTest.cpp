@@ -28,7 +28,7 @@ constexpr int32_t kLines = 7;
 constexpr int32_t kFill = 5;
 constexpr int32_t kText = 7;
 constexpr int32_t kOutline = 9;
-constexpr int32_t kOutlineSlot = 2;
+constexpr int32_t kBurnInOutlineSlot = 2;
 constexpr int32_t kTableBox = 8;
 constexpr uint32_t kRowFlags = kTextBottomAlign;
 
@@ -195,7 +195,7 @@ void tWndBurnInTest::DrawTable() {
   g.SetColour(kSlotDraw, kLines);
   g.SetColour(kSlotFill, kFill);
   g.SetColour(kSlotText, kText);
-  g.SetColour(kOutlineSlot, kOutline);
+  g.SetColour(kBurnInOutlineSlot, kOutline);
   const int32_t x0 = X + kColumn0;
   const int32_t x1 = x0 + TextWidth(font, "Test ");
   const int32_t x2 = x1 + TextWidth(font, "000/000 ");

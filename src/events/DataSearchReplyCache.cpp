@@ -1,5 +1,6 @@
 #include "events/DataSearchReplyCache.h"
 
+#include "chartpages/MapSettings.h"
 #include "events/EventGenerator.h"
 #include "kernel/Time.h"
 #include "search/PackageDataSearch.h"
@@ -46,6 +47,15 @@ void Answer(tReplyRecord& record, bool keepPending = false) {
 void tDataSearchReplyCache::SetReplyAddress(tMailAddress address) {
   tLockScope lock(owner_.Lock);
   address_ = address;
+}
+
+void tDataSearchReplyCache::ResetChartViewModes() {
+  for (int32_t instance = 0; instance < kChartViewInstances; ++instance) {
+    tMapSettings settings;
+    if (!GetMapSettings(instance, settings)) continue;
+    settings.Mode = 0;
+    PutMapSettings(instance, settings);
+  }
 }
 
 template <class tMsg, class tPayload>

@@ -68,8 +68,8 @@ public:
   explicit tDataSearchReplyCache(tEventGenerator& owner) : owner_(owner) {}
 
   void SetReplyAddress(tMailAddress address);
-  // Chart page settings 0..3 back to their first view mode.
-  void ResetChartViewModes() {}
+  // Chart page settings 0..3 back to their first view mode (mode 0).
+  void ResetChartViewModes();
 
   // Requests: each answers whether the post succeeded. A failed post
   // leaves the kind pending and its key advanced.

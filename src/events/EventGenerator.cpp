@@ -124,6 +124,7 @@ void tEventGenerator::ResetToDefaults() {
   audio.WriteOption104(record104);
   Lock.Leave();
 
+  SonarData.ApplySetupSettings();
   Navigation.ApplyGpsSettings();
   ReplyCache.ResetChartViewModes();
   ReapplySerialSettings();

@@ -14,12 +14,14 @@
 #include "events/PackageEventGenerator.h"
 #include "gps/CourseLine.h"
 #include "gps/GPSMessages.h"
+#include "gps/GPSState.h"
 #include "gps/NavigationMessages.h"
 #include "gps/PackageGPS.h"
 #include "gps/PackageNavigation.h"
 #include "gps/PackageSerialServer.h"
 #include "gps/Positions.h"
 #include "kernel/Time.h"
+#include "storage/datastorage/InterfaceDataStorage.h"
 #include "windows/PackageWindowFactory.h"
 
 namespace {
@@ -170,6 +172,9 @@ void tGPSKV::OnNavigationRecord(tNavRecord r) {
   // under its own lock.
   tDeviceIdent selected;
   tPackageGPS().GetSourceSettings(selected);
+  const bool demo = generator.DemoModeFlag.load() != 0;
+  const tMercatorPoint gpsPosition =
+      demo && r.Fix.Simulated != 0 ? GetGPSState().GetMercatorPosition() : tMercatorPoint();
   {
     tLockScope lock(GPSKVLock());
     tGPSFix& fix = r.Fix;
@@ -191,6 +196,8 @@ void tGPSKV::OnNavigationRecord(tNavRecord r) {
     if (fix.PositionValid != 0 && fix.Simulated == 0) {
       LastPosition = tLastPosition{fix.Latitude, fix.Longitude, fix.Altitude, fix.CourseOverGround};
       tPackageEventGenerator().SaveLastPosition(LastPosition);
+    } else if (fix.PositionValid != 0 && demo) {
+      StoreDemoPosition(r, gpsPosition);
     }
     const bool currentReal = current.PositionValid != 0 && current.Simulated == 0;
     bool fixSteps = true;
@@ -380,7 +387,15 @@ void tGPSKV::UpdateNavigation(const tNavRecord& r) {
         AlarmLatches.Arrival = AlarmLatches.Passing = true;
         if (!demo) RaiseAlarmWithText(kAlarmArrival);
       }
-      advanced = RouteNavigator.AdvanceOnArrival();
+      // A reversed route's active leg already leads back from the end just
+      // reached, unless that leg came from the vessel: its target is still
+      // the end, and the leg after it leads back. Advancing past it as well
+      // would skip a waypoint, and end a two-point route.
+      const bool fromVessel = RouteNavigator.State().LegFromVessel;
+      if (demo && ReverseRouteAtItsEnd())
+        advanced = !fromVessel || RouteNavigator.AdvanceOnArrival();
+      else
+        advanced = RouteNavigator.AdvanceOnArrival();
     } else if (r.DistanceToGo >= 0.0) {
       SuppressPassing = false;
     } else if (!SuppressPassing) {
@@ -398,6 +413,32 @@ void tGPSKV::UpdateNavigation(const tNavRecord& r) {
     }
   }
   SaveLatches();
+}
+
+bool tGPSKV::ReverseRouteAtItsEnd() {
+  const int16_t route = RouteNavigator.GetActiveRoute();
+  const int16_t leg = RouteNavigator.GetActiveLeg();
+  if (route < 0 || leg < 0) return false;
+  tInterfaceDataStorage storage;
+  int16_t count = 0;
+  if (storage.GetRouteLegCount(route, count) != 0 || count < 2 || leg != count - 1) return false;
+  uint8_t reversed = 0;
+  if (storage.GetRouteFlag(route, reversed) != 0 || storage.SetRouteFlag(route, reversed ? 0 : 1) != 0)
+    return false;
+  RouteNavigator.RouteReversed(route);
+  return true;
+}
+
+// The demo's simulated voyage is where the unit starts next time. Saved
+// every kDemoPositionSaveMs rather than on every fix, to spare the store.
+void tGPSKV::StoreDemoPosition(const tNavRecord& r, const tMercatorPoint& gpsPosition) {
+  const uint32_t now = GetMilliseconds();
+  if (DemoPositionStored && now - DemoPositionStoredAt < kDemoPositionSaveMs) return;
+  DemoPositionStored = true;
+  DemoPositionStoredAt = now;
+  const tLatLon position = MercatorToLatLon(gpsPosition);
+  LastPosition = tLastPosition{position.latitude, position.longitude, r.Fix.Altitude, r.Fix.CourseOverGround};
+  tPackageEventGenerator().SaveLastPosition(LastPosition);
 }
 
 void tGPSKV::OnTimeUpdate(const tDateTime& utc, const tDateTime& local) {

@@ -32,6 +32,7 @@
 class tResourceID;
 
 inline constexpr int32_t kTimeToGoCap = 360000;  // seconds (100 hours)
+inline constexpr uint32_t kDemoPositionSaveMs = 10000;
 
 class tGPSKV {
 public:
@@ -66,6 +67,7 @@ public:
   void GotoWaypointFlagged(int16_t slot);
   void GotoPosition(const tLatLon& position);
   void GotoPositionNamed(const tLatLon& position, const tString& name);
+  // Refused (nothing changes) until the chart database looks features up.
   void GotoMapFeature(const tResourceID& feature);
   void CancelNavigation();
   void RestartNavigation(const tLatLon& origin);
@@ -167,6 +169,10 @@ public:
   int32_t DemoCountdown = 800;  // ticks to the next demo step
   uint32_t LastUpdateTime = 0;
   tLastPosition LastPosition;
+  // In demo mode the simulated position is kept as the last position, at
+  // most every kDemoPositionSaveMs; when it was last stored.
+  bool DemoPositionStored = false;
+  uint32_t DemoPositionStoredAt = 0;
   // The satellite broadcast and the differential status, for the pages and
   // the GGA, GSA and GSV sentences.
   tGPSSatellite Satellites[kGPSSatelliteCount] = {};
@@ -224,6 +230,11 @@ private:
   void ResetGotoState();
   void SaveLatches();
   void UpdateNavigation(const tNavRecord& record);
+  // Demo mode on arrival at a route's last waypoint: the route is reversed
+  // in data storage and the navigator told. False when the active leg is
+  // not a route's last, or the route has fewer than two points.
+  bool ReverseRouteAtItsEnd();
+  void StoreDemoPosition(const tNavRecord& record, const tMercatorPoint& gpsPosition);
   void PublishItems(const tNavRecord& record, const tDeviceIdent& selected);
   void WatchForNoData();
   void ReplayTrailStep();

@@ -31,7 +31,7 @@ constexpr int32_t kNewWaypointKindFallback = 1;
 constexpr tLastPosition kTestModePosition{0.6317762218722393, -1.6735748883232446, 0.0, 0.0};
 constexpr int32_t kDataItemTypes[] = {0, 2, 3, 4, 30, 5, 54};
 
-tCriticalSection& GPSKVCommandsLock() { return EventGenerator().Lock; }
+tCriticalSection& Lock() { return EventGenerator().Lock; }
 
 int32_t Language() {
   const int32_t language = tEventGenerator::ChosenLanguage();
@@ -53,7 +53,7 @@ void tGPSKV::RestoreLastPosition() {
   } else {
     tPackageEventGenerator().LoadLastPosition(position);
   }
-  tLockScope lock(GPSKVCommandsLock());
+  tLockScope lock(Lock());
   LastPosition = position;
   Current.Fix.Latitude = position.Latitude;
   Current.Fix.Longitude = position.Longitude;
@@ -97,7 +97,7 @@ void tGPSKV::LoadSettings() {
   int32_t powerSaving[kPowerSavingValueCount];
   gps.ReadPowerSavingOptions(powerSaving);
   gps.WritePowerSavingOptions(powerSaving);
-  tLockScope lock(GPSKVCommandsLock());
+  tLockScope lock(Lock());
   for (int32_t i = 0; i < kPowerSavingValueCount; ++i) GpsInput[i] = powerSaving[i];
   NavigationAlarms = alarms;
   Trip = trip;
@@ -130,7 +130,7 @@ void tGPSKV::ApplyGpsSettings() {
   gps.ReadOption79(flag);
   if (GetStartMode() == kCommandLineTestMode) flag = false;
   gps.WriteOption79(flag);
-  tLockScope lock(GPSKVCommandsLock());
+  tLockScope lock(Lock());
   TimeSettingsOffered = false;
 }
 
@@ -155,7 +155,7 @@ void tEventGenerator::ApplyPendingGpsSource() {
 void tGPSKV::Start(tMailAddress address) {
   tLatLon last;
   {
-    tLockScope lock(GPSKVCommandsLock());
+    tLockScope lock(Lock());
     address_ = address;
     last = tLatLon{LastPosition.Latitude, LastPosition.Longitude};
     for (int32_t type : kDataItemTypes) {
@@ -178,7 +178,7 @@ void tGPSKV::Start(tMailAddress address) {
 }
 
 void tGPSKV::RestoreNavigation() {
-  tLockScope lock(GPSKVCommandsLock());
+  tLockScope lock(Lock());
   tPackageNavigation navigation;
   navigation.UnsubscribeNavUpdate(0, address_);
   navigation.SubscribeNavUpdate(0, address_);
@@ -206,7 +206,7 @@ void tGPSKV::ResetGotoState() {
 }
 
 bool tGPSKV::SwitchAnchorAlarmOff() {
-  tLockScope lock(GPSKVCommandsLock());
+  tLockScope lock(Lock());
   const bool wasOn = NavigationAlarms.AnchorOn;
   NavigationAlarms.AnchorOn = false;
   return wasOn;
@@ -215,21 +215,21 @@ bool tGPSKV::SwitchAnchorAlarmOff() {
 void tGPSKV::SaveNavigationAlarms() {
   tNavigationAlarmSettings copy;
   {
-    tLockScope lock(GPSKVCommandsLock());
+    tLockScope lock(Lock());
     copy = NavigationAlarms;
   }
   tPackageEventGenerator().SaveNavigationAlarms(copy);
 }
 
 void tGPSKV::ResetAlarmLatchesForGoto() {
-  tLockScope lock(GPSKVCommandsLock());
+  tLockScope lock(Lock());
   AlarmLatches = tAlarmLatches{false, true, true, true};
   WithinArrivalRadius = PassedPerpendicular = SuppressPassing = false;
   SaveLatches();
 }
 
 void tGPSKV::TakeVesselPositionForGoto(tLatLon& position) {
-  tLockScope lock(GPSKVCommandsLock());
+  tLockScope lock(Lock());
   position = Current.Position();
   NavigationCancelled = false;
 }
@@ -245,7 +245,7 @@ tLatLon tGPSKV::PrepareGoto(bool flagged) {
 
 void tGPSKV::GotoWaypoint(int16_t slot) {
   {
-    tLockScope lock(GPSKVCommandsLock());
+    tLockScope lock(Lock());
     const tLatLon origin = PrepareGoto(false);
     RouteNavigator.GotoWaypoint(slot, origin, false);
   }
@@ -254,7 +254,7 @@ void tGPSKV::GotoWaypoint(int16_t slot) {
 
 void tGPSKV::GotoWaypointFlagged(int16_t slot) {
   {
-    tLockScope lock(GPSKVCommandsLock());
+    tLockScope lock(Lock());
     const tLatLon origin = PrepareGoto(true);
     FlaggedGoto = true;
     RouteNavigator.GotoWaypoint(slot, origin, true);
@@ -268,7 +268,7 @@ void tGPSKV::GotoPosition(const tLatLon& position) {
 
 void tGPSKV::GotoPositionNamed(const tLatLon& position, const tString& name) {
   {
-    tLockScope lock(GPSKVCommandsLock());
+    tLockScope lock(Lock());
     const tLatLon origin = PrepareGoto(false);
     RouteNavigator.GotoPosition(position, origin, name, kPositionGotoTag, false);
   }
@@ -276,20 +276,16 @@ void tGPSKV::GotoPositionNamed(const tLatLon& position, const tString& name) {
 }
 
 void tGPSKV::GotoMapFeature(const tResourceID& feature) {
-  // The chart database names features once it is built here: the shared
-  // cursor position stands in, as for a feature without a position.
-  tMercatorPoint cursor;
-  {
-    tLockScope lock(GPSKVCommandsLock());
-    cursor = EventGenerator().ChartCursor;
-  }
-  GotoPosition(MercatorToLatLon(cursor));
+  // Refused until the chart database can give a feature's position and
+  // name: steering anywhere else (the chart cursor, say) would take the
+  // vessel to a place nobody chose. Whatever is navigated stays.
+  (void)feature;
 }
 
 void tGPSKV::StartRoute(int16_t route, int16_t leg, uint8_t choose, uint8_t legFromVessel,
                         uint8_t suppressPassing) {
   {
-    tLockScope lock(GPSKVCommandsLock());
+    tLockScope lock(Lock());
     const tLatLon origin = PrepareGoto(false);
     SuppressPassing = suppressPassing != 0;
     RouteNavigator.StartRoute(route, leg, choose != 0, origin, legFromVessel != 0);
@@ -299,7 +295,7 @@ void tGPSKV::StartRoute(int16_t route, int16_t leg, uint8_t choose, uint8_t legF
 
 void tGPSKV::CancelNavigation() {
   {
-    tLockScope lock(GPSKVCommandsLock());
+    tLockScope lock(Lock());
     ResetGotoState();
     RouteNavigator.Stop();
     Navigating = false;
@@ -308,13 +304,13 @@ void tGPSKV::CancelNavigation() {
 }
 
 void tGPSKV::RestartNavigation(const tLatLon& origin) {
-  tLockScope lock(GPSKVCommandsLock());
+  tLockScope lock(Lock());
   RouteNavigator.Restart(origin);
 }
 
 void tGPSKV::RouteLegInserted(int16_t route, int16_t index) {
   {
-    tLockScope lock(GPSKVCommandsLock());
+    tLockScope lock(Lock());
     RouteNavigator.RouteLegInserted(route, index);
   }
   NotifyNavigationChanged();
@@ -322,7 +318,7 @@ void tGPSKV::RouteLegInserted(int16_t route, int16_t index) {
 
 void tGPSKV::RouteLegRemoved(int16_t route, int16_t index) {
   {
-    tLockScope lock(GPSKVCommandsLock());
+    tLockScope lock(Lock());
     if (RouteNavigator.RouteLegRemoved(route, index)) ResetGotoState();
   }
   NotifyNavigationChanged();
@@ -330,7 +326,7 @@ void tGPSKV::RouteLegRemoved(int16_t route, int16_t index) {
 
 void tGPSKV::RouteDeleted(int16_t route) {
   {
-    tLockScope lock(GPSKVCommandsLock());
+    tLockScope lock(Lock());
     if (RouteNavigator.RouteDeleted(route)) ResetGotoState();
   }
   NotifyNavigationChanged();
@@ -338,7 +334,7 @@ void tGPSKV::RouteDeleted(int16_t route) {
 
 void tGPSKV::AllRoutesDeleted() {
   {
-    tLockScope lock(GPSKVCommandsLock());
+    tLockScope lock(Lock());
     if (RouteNavigator.AllRoutesDeleted()) ResetGotoState();
   }
   NotifyNavigationChanged();
@@ -346,7 +342,7 @@ void tGPSKV::AllRoutesDeleted() {
 
 void tGPSKV::AllWaypointsDeleted() {
   {
-    tLockScope lock(GPSKVCommandsLock());
+    tLockScope lock(Lock());
     if (RouteNavigator.AllWaypointsDeleted()) ResetGotoState();
   }
   NotifyNavigationChanged();
@@ -354,24 +350,24 @@ void tGPSKV::AllWaypointsDeleted() {
 
 void tGPSKV::WaypointDeleted(int16_t slot) {
   {
-    tLockScope lock(GPSKVCommandsLock());
+    tLockScope lock(Lock());
     if (RouteNavigator.WaypointDeleted(slot)) ResetGotoState();
   }
   NotifyNavigationChanged();
 }
 
 void tGPSKV::WaypointChanged(int16_t slot) {
-  tLockScope lock(GPSKVCommandsLock());
+  tLockScope lock(Lock());
   RouteNavigator.WaypointChanged(slot);
 }
 
 void tGPSKV::WaypointRenamed(int16_t slot, const tString& name) {
-  tLockScope lock(GPSKVCommandsLock());
+  tLockScope lock(Lock());
   RouteNavigator.WaypointRenamed(slot, name);
 }
 
 bool tGPSKV::Activate(int16_t waypoint, bool atActiveLeg) {
-  GPSKVCommandsLock().Enter();
+  Lock().Enter();
   tRouteNavigationState saved;
   LoadRouteNavigationState(saved);
   tInterfaceDataStorage storage;
@@ -416,7 +412,7 @@ bool tGPSKV::Activate(int16_t waypoint, bool atActiveLeg) {
     if (!atActiveLeg) insertAt = legs;
     failed = storage.InsertRouteLeg(route, insertAt, waypoint) != 0 || storage.SaveRoute(route) != 0;
   }
-  GPSKVCommandsLock().Leave();
+  Lock().Leave();
   if (failed) return true;
   if (!existing)
     StartRoute(route, 0, 0, 1, 0);
@@ -430,7 +426,7 @@ bool tGPSKV::Activate(int16_t waypoint, bool atActiveLeg) {
 void tGPSKV::SetNavigationAlarms(const tNavigationAlarmSettings& record) {
   bool cancel = false;
   {
-    tLockScope lock(GPSKVCommandsLock());
+    tLockScope lock(Lock());
     cancel = NavigationAlarms.AnchorOn && !record.AnchorOn;
     NavigationAlarms = record;
   }
@@ -438,37 +434,37 @@ void tGPSKV::SetNavigationAlarms(const tNavigationAlarmSettings& record) {
 }
 
 void tGPSKV::SetCountUpTimer(const tTimerSettings& record) {
-  tLockScope lock(GPSKVCommandsLock());
+  tLockScope lock(Lock());
   CountUpTimer = record;
 }
 
 void tGPSKV::SetCountdownTimer(const tTimerSettings& record) {
-  tLockScope lock(GPSKVCommandsLock());
+  tLockScope lock(Lock());
   CountdownTimer = record;
 }
 
 void tGPSKV::SetAlarmClock(const tAlarmClockSettings& record) {
-  tLockScope lock(GPSKVCommandsLock());
+  tLockScope lock(Lock());
   AlarmClock = record;
 }
 
 void tGPSKV::SetTripSettings(const tTripSettings& record) {
-  tLockScope lock(GPSKVCommandsLock());
+  tLockScope lock(Lock());
   Trip = record;
 }
 
 void tGPSKV::SetDifferentialOnly(bool on) {
-  tLockScope lock(GPSKVCommandsLock());
+  tLockScope lock(Lock());
   DifferentialOnly = on;
 }
 
 void tGPSKV::SetAlarmLatches(const tAlarmLatches& record) {
-  tLockScope lock(GPSKVCommandsLock());
+  tLockScope lock(Lock());
   AlarmLatches = record;
 }
 
 void tGPSKV::SetKind1Alarms(bool on) {
-  tLockScope lock(GPSKVCommandsLock());
+  tLockScope lock(Lock());
   AlarmSwitch83 = on;
 }
 
@@ -481,7 +477,7 @@ void tGPSKV::BuildNmeaOutput(uint32_t mask) {
   int32_t activeLeg = -1, fromLeg = -1;
   double variation = 0.0;
   {
-    tLockScope lock(GPSKVCommandsLock());
+    tLockScope lock(Lock());
     navigation.Fix = Current.Fix;
     navigation.Navigating = Current.Navigating;
     navigation.DistanceToDestination = Current.DistanceToDestination;
@@ -497,8 +493,7 @@ void tGPSKV::BuildNmeaOutput(uint32_t mask) {
     navigating = RouteNavigator.IsNavigating();
     activeLeg = RouteNavigator.GetActiveLeg();
     fromLeg = RouteNavigator.GetFromLeg();
-    // The variation the unit shows, east positive (the model's declination).
-    variation = AutomaticVariation.BaseAngle;
+    variation = AutomaticVariation.Subtract(0.0);
   }
   tString sentence;
   if ((mask & kNMEAOutputAPB) != 0) {
@@ -519,10 +514,10 @@ void tGPSKV::BuildNmeaOutput(uint32_t mask) {
     if (!sentence.IsEmpty()) QueueNmeaSentence(sentence);
   }
   if ((mask & kNMEAOutputRMC) != 0) {
-    BuildGPRMC(navigation.Fix, utc, variation, sentence);
+    BuildGPRMC(navigation.Fix, utc, -variation, sentence);
     QueueNmeaSentence(sentence);
   }
-  tLockScope lock(GPSKVCommandsLock());
+  tLockScope lock(Lock());
   if ((mask & kNMEAOutputGGA) != 0) {
     BuildGPGGA(navigation.Fix, utc, Satellites, Dops, CorrectionAge, ReferenceStation, sentence);
     QueueNmeaSentence(sentence);

@@ -10,6 +10,7 @@
 #include "events/PackageEventGenerator.h"
 #include "events/SettingsFields.h"
 #include "kernel/MailboxTable.h"
+#include "kernel/Maths.h"
 #include "kernel/Serialize.h"
 #include "kernel/Trace.h"
 #include "sonar/PackageSonar.h"
@@ -17,7 +18,6 @@
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
 constexpr double kHomeLatitude = 0.63092808884;
 constexpr double kHomeLongitude = -1.6727756241;
 constexpr double kRegionLatitude = 0.8530008739795707;

@@ -15,6 +15,7 @@
 #include "kernel/Time.h"
 #include "kernel/UnitOptions.h"
 #include "sonar/PackageSonar.h"
+#include "sonarpages/SonarPageOptions.h"
 
 namespace {
 
@@ -75,6 +76,38 @@ void Register(tDataSourceEntry& source, int32_t type, uint8_t modifier) {
 tEventGenerator& Generator() { return EventGenerator(); }
 
 void Notify(int32_t event) { tEventListeners::NotifyEvent(event); }
+
+// The settings of no setup: the test options' two fields off, the live
+// sonar as the chart source, the transducer, the colour tables and the
+// server options as stored, and sonar page 0 out of its full-zoom mode.
+void ApplySonarTestAndSourceSettings(tPackageSonar& sonar) {
+  tSonarTestOptions test;
+  sonar.ReadSetting16(test);
+  for (int32_t byte = 0; byte < kSonarTestFieldBytes; ++byte) test.Bytes[byte] = 0;
+  sonar.WriteSetting16(test);
+  tSonarChartSource source;
+  sonar.ReadSetting8(source);
+  source.Replay = false;
+  source.ReplayFileId = 0xFFFFFFFFu;
+  sonar.WriteSetting8(source);
+  int32_t transducer = 0;
+  sonar.ReadSetting72(transducer);
+  sonar.WriteSetting72(transducer, false);
+  sonar.UpdateTransducerCapabilities();
+  tSonarColourTable custom;
+  sonar.ReadSetting73(custom);
+  sonar.WriteSetting73(custom);
+  tSonarUserColourTables user;
+  sonar.ReadSetting74(user);
+  sonar.WriteSetting74(user);
+  sonar.ReadSetting141();
+  sonar.WriteSetting141(false);
+  tSonarPageOptions page;
+  if (ReadSonarPageOptions(0, page)) {
+    page.Bytes[kSonarPageFullZoomByte] = 0;
+    WriteSonarPageOptions(0, page);
+  }
+}
 
 }  // namespace
 
@@ -294,28 +327,29 @@ void tSonarDataState::LoadWaterLog() {
   WaterLog = log;
 }
 
-void tSonarDataState::ApplySonarSettings(tMailAddress address) {
+void tSonarDataState::ApplySetupSettings() {
   tPackageSonar sonar;
   int32_t setup = 0;
   sonar.ReadSetting108(setup);
   sonar.WriteSetting108(setup, false);
+  tSonarChannelSelection channels;
+  sonar.ReadSetting5(setup, channels);
+  sonar.WriteSetting5(setup, channels, false);
   for (int16_t entry = 0; entry < 4; ++entry) {
     tSonarGainSettings gain;
     sonar.ReadSetting6(entry, int16_t(setup), gain);
     sonar.WriteSetting6(entry, int16_t(setup), gain, false);
+    tSonarPaletteScale scale;
+    sonar.ReadSetting94(entry, int16_t(setup), scale);
+    sonar.WriteSetting94(entry, int16_t(setup), scale);
   }
-  tSonarChannelSelection channels;
-  sonar.ReadSetting5(setup, channels);
-  sonar.WriteSetting5(setup, channels, false);
   tSonarChartSettings chart;
   sonar.ReadSetting7(setup, chart);
   sonar.WriteSetting7(setup, chart, false);
-  tSonarChartSource source;
-  sonar.ReadSetting8(source);
-  source.Replay = false;
-  source.ReplayFileId = 0xFFFFFFFFu;
-  sonar.WriteSetting8(source);
-  sonar.UpdateTransducerCapabilities();
+  tSonarPaletteChoice palettes;
+  sonar.ReadSetting12(setup, palettes);
+  sonar.WriteSetting12(setup, palettes, false);
+  ApplySonarTestAndSourceSettings(sonar);
   // Logging is always off after a start.
   tPackageEventGenerator proxy;
   tSonarLogSettings logging;
@@ -324,6 +358,10 @@ void tSonarDataState::ApplySonarSettings(tMailAddress address) {
   logging.StartTime = 0;
   sonar.RefreshChartState();
   proxy.SaveSonarLogging(logging);
+}
+
+void tSonarDataState::ApplySonarSettings(tMailAddress address) {
+  ApplySetupSettings();
   Subscribe(address);
 }
 

@@ -55,8 +55,12 @@ public:
   void LoadSettings();
   // Settings record 13 into the water-distance log.
   void LoadWaterLog();
-  // The sonar package's settings read and written back, logging off, and
-  // the subscriptions for address (start-up and factory reset).
+  // The sonar package's settings read and written back (the current
+  // setup's records with the live sonar as the chart source, the test
+  // options and sonar page 0's full-zoom option cleared) and logging off:
+  // after every start-up and factory reset.
+  void ApplySetupSettings();
+  // ApplySetupSettings, then the subscriptions for address (start-up).
   void ApplySonarSettings(tMailAddress address);
   void Subscribe(tMailAddress address);
   void ReleaseCharts();

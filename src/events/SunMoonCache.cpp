@@ -1,6 +1,7 @@
 #include "events/SunMoonCache.h"
 
 #include "events/EventGenerator.h"
+#include "kernel/Time.h"
 #include "tides/PackageSunMoon.h"
 
 namespace {
@@ -30,20 +31,28 @@ bool tSunMoonCache::Request(tKind& kind, bool& valid, const tSunMoonQuery& query
   tLockScope lock(owner_.Lock);
   valid = false;
   kind.Latest = query;
-  if (kind.Sequence != 0) {
-    ++kind.Sequence;
-    return true;
+  if (kind.Sequence == 0) {
+    kind.Sequence = 1;
+    return Send(kind, moon);
   }
-  kind.Sequence = 1;
-  if (Post(moon, kind.Sequence, query, address_) == kMailOk) return true;
+  if (++kind.Sequence == 0) kind.Sequence = 1;
+  if (GetMilliseconds() - kind.PostedAt < kSunMoonAnswerTimeoutMs) return true;
+  // The calculation in flight was never answered: this one replaces it.
+  return Send(kind, moon);
+}
+
+bool tSunMoonCache::Send(tKind& kind, bool moon) {
+  kind.Posted = kind.Sequence;
+  kind.PostedAt = GetMilliseconds();
+  if (Post(moon, kind.Sequence, kind.Latest, address_) == kMailOk) return true;
   // Nothing will answer a request that was never queued: waiting for it
   // would shut this kind off for the rest of the run.
   kind.Sequence = 0;
   return false;
 }
 
-void tSunMoonCache::Resend(tKind& kind, bool moon) {
-  if (Post(moon, kind.Sequence, kind.Latest, address_) != kMailOk) kind.Sequence = 0;
+void tSunMoonCache::OnOlderAnswer(tKind& kind, int16_t sequence, bool moon) {
+  if (sequence == kind.Posted) Send(kind, moon);
 }
 
 void tSunMoonCache::OnAnswer(int16_t number, const tMessageRef& message) {
@@ -61,7 +70,7 @@ void tSunMoonCache::OnSunInformation(int16_t sequence, const tMsgSMSunInformatio
     tLockScope lock(owner_.Lock);
     if (sun_.Sequence == 0) return;  // nothing asked: a duplicate
     if (sequence != sun_.Sequence) {
-      Resend(sun_, false);
+      OnOlderAnswer(sun_, sequence, false);
       return;
     }
     Sun.Rise = answer.rise;
@@ -78,7 +87,7 @@ void tSunMoonCache::OnMoonInformation(int16_t sequence, const tMsgSMMoonInformat
     tLockScope lock(owner_.Lock);
     if (moon_.Sequence == 0) return;
     if (sequence != moon_.Sequence) {
-      Resend(moon_, true);
+      OnOlderAnswer(moon_, sequence, true);
       return;
     }
     Moon.Rise = answer.rise;

@@ -3,7 +3,9 @@
 // with event 24 when the answer to its latest request is in. At most one
 // calculation per kind is outstanding; requests made meanwhile are kept
 // (the newest replaces the older) and sent when the outstanding answer
-// comes back.
+// comes back. A calculation unanswered for kSunMoonAnswerTimeoutMs is given
+// up at the next request, which goes out in its place: a lost request never
+// shuts its kind off.
 //
 // Guarded by the event generator's lock; answers are handled on the event
 // generator's task, requests come from the pages' task. The event goes out
@@ -17,6 +19,8 @@
 #include "tides/SunMoonMessages.h"
 
 class tEventGenerator;
+
+inline constexpr uint32_t kSunMoonAnswerTimeoutMs = 10000;
 
 struct tSunResult {
   bool Valid = false;
@@ -52,15 +56,21 @@ public:
   tMoonResult Moon;
 
 private:
-  // One kind's request state: 0 = nothing outstanding.
+  // One kind's request state: Sequence 0 = nothing outstanding; Posted is
+  // the number of the calculation in flight, sent at PostedAt.
   struct tKind {
     int16_t Sequence = 0;
+    int16_t Posted = 0;
+    uint32_t PostedAt = 0;
     tSunMoonQuery Latest;
   };
   bool Request(tKind& kind, bool& valid, const tSunMoonQuery& query, bool moon);
-  // After a stale answer: the newest request goes out under the current
-  // sequence.
-  void Resend(tKind& kind, bool moon);
+  // The newest request goes out under the current sequence; false (and
+  // nothing outstanding) when it could not be posted.
+  bool Send(tKind& kind, bool moon);
+  // An answer that is not the newest: only the one in flight sends the
+  // newest request; an abandoned calculation's late answer changes nothing.
+  void OnOlderAnswer(tKind& kind, int16_t sequence, bool moon);
 
   tEventGenerator& owner_;
   tKind sun_;

@@ -196,6 +196,38 @@ tDataValue FindDataValue(const tDeviceDataIdent& wanted) {
   }
 }
 
+bool SetDataValueCaption(const tDeviceDataIdent& wanted, const tString& caption) {
+  auto setIn = [&](tDataValueList& readings) {
+    tDataValue* stored = readings.FindStored(wanted.Data);
+    if (stored == nullptr) return false;
+    stored->SetCaption(caption);
+    return true;
+  };
+  auto setInTable = [&](tDataSourceTable& table) {
+    int32_t index = 0;
+    return table.FindIndex(wanted.Device, index) == tDataSourceTable::kFound &&
+           setIn(table.At(index).Readings);
+  };
+  switch (wanted.Device.DeviceClass) {
+    case 0: {
+      tLockScope lock(EventGenerator().Lock);
+      return setInTable(EventGenerator().SourceTable);
+    }
+    case 1:
+    case 2:
+    case 3: {
+      tLockScope lock(EventGenerator().Lock);
+      return setIn(EventGenerator().SourceEntry(wanted.Device.DeviceClass)->Readings);
+    }
+    case 4: {
+      tVekt2kHost& node = GetVekt2kHost();
+      tLockScope lock(node.Lock);
+      return node.IsStarted() && setInTable(node.GetDataSourceTable());
+    }
+    default: return false;
+  }
+}
+
 bool CollectDataIdents(const tDataIdent& wanted, tDataRowArray& rows, bool onlyValid, bool firstOnly) {
   bool any = false;
   // Adds the rows of one source (an entry or a table); true when the first

@@ -13,6 +13,7 @@
 #include "storage/values/DataIdent.h"
 
 class tDataValue;
+class tString;
 class tDataSourceEntry;
 class tDataRowArray;
 
@@ -39,5 +40,8 @@ tDataSourceEntry FindDataSourceEntry(const tDeviceIdent& device);
 // A copy of the stored reading, whose time stamp is refreshed; the shared
 // empty value's copy when there is none.
 tDataValue FindDataValue(const tDeviceDataIdent& wanted);
+// Gives the stored reading of the item (the one FindDataValue finds) the
+// caption as its own; false when no source holds the item.
+bool SetDataValueCaption(const tDeviceDataIdent& wanted, const tString& caption);
 bool CollectDataIdents(const tDataIdent& wanted, tDataRowArray& rows, bool onlyValid, bool firstOnly);
 void BuildDataSourceList(tDataRowArray& rows);

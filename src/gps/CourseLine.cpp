@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
 constexpr double kMetresPerNauticalMile = 1852.0;
 constexpr int32_t kFarAway = 0x7FFFFFFF;
 

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "gps/GPSState.h"
+#include "kernel/Maths.h"
 #include "kernel/Time.h"
 #include "n2k/Vekt2k.h"
 #include "n2k/Vekt2kHost.h"
@@ -14,7 +15,6 @@
 namespace {
 
 constexpr double kGPSInputsDegreesPerRadian = 57.29577951308232;
-constexpr double kGPSInputsPi = 3.141592653589793;
 constexpr double kFeetPerMetre = 3.2808398950131235;
 constexpr double kKnotsPerMetrePerSecond = 1.9438444924406046;
 // The top three values of a 64-bit input mean "not available".
@@ -25,8 +25,7 @@ constexpr int32_t kGPSInputsSecondsPerDay = 86400;
 enum : uint8_t { kMethodNoFix = 0, kMethodDifferential = 2, kMethodPrecise = 3, kMethodRtkFixed = 4 };
 
 bool InRange(double latitude, double longitude) {
-  return latitude >= -kGPSInputsPi / 2 && latitude <= kGPSInputsPi / 2 && longitude >= -kGPSInputsPi &&
-         longitude <= kGPSInputsPi;
+  return latitude >= -kPi / 2 && latitude <= kPi / 2 && longitude >= -kPi && longitude <= kPi;
 }
 
 }  // namespace

@@ -6,12 +6,12 @@
 #include "gps/GPSState.h"
 #include "gps/PackageSerialServer.h"
 #include "gps/Positions.h"
+#include "kernel/Maths.h"
 #include "n2k/Vekt2kMFD.h"
 #include "platform/Clock.h"
 
 namespace {
 
-constexpr double kGPSSimulatorPi = 3.141592653589793;
 // Radians covered in one second at one knot on the 6356752.3142 m sphere.
 constexpr double kRadiansPerKnotSecond = 8.09288169518978e-08;
 constexpr uint32_t kFeedHoldMs = 5000;
@@ -63,9 +63,9 @@ void tGPSState::HandSimulatorToNode() {
 void tGPSState::FeedSimulator(const tLatLon& position, uint8_t positionValid, double course, double speed,
                               double altitude, uint8_t altitudeValid, uint32_t now) {
   tLockScope lock(lock_);
-  const bool inRange = position.latitude >= -kGPSSimulatorPi && position.latitude <= kGPSSimulatorPi &&
-                       position.longitude >= -kGPSSimulatorPi && position.longitude <= kGPSSimulatorPi &&
-                       std::fabs(speed) < kFastestFeed && std::fabs(altitude) < kHighestFeed;
+  const bool inRange = position.latitude >= -kPi && position.latitude <= kPi && position.longitude >= -kPi &&
+                       position.longitude <= kPi && std::fabs(speed) < kFastestFeed &&
+                       std::fabs(altitude) < kHighestFeed;
   if (simulate_ && !freeRun_ && inRange) {
     simPosition_ = position;
     simCourse_ = course;
@@ -85,10 +85,10 @@ void tGPSState::SimulatorStep(uint32_t now) {
     simPositionValid_ = 1;
     const double distance = simSpeed_ * kRadiansPerKnotSecond;
     double latitude = simPosition_.latitude + distance * std::cos(simCourse_);
-    if (latitude >= kGPSSimulatorPi / 2) {
-      latitude = kGPSSimulatorPi / 2;
-    } else if (latitude <= -kGPSSimulatorPi / 2) {
-      latitude = -kGPSSimulatorPi / 2;
+    if (latitude >= kPi / 2) {
+      latitude = kPi / 2;
+    } else if (latitude <= -kPi / 2) {
+      latitude = -kPi / 2;
     } else {
       simPosition_.longitude += distance * std::sin(simCourse_) / std::cos(latitude);
     }

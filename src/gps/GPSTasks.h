@@ -1,7 +1,6 @@
 #pragma once
 // Entries of the GPS, navigation and serial server packages in the task
-// table: callback packages served on the "Initialization" thread. The
-// serial server is still a stand-in.
+// table: callback packages served on the "Initialization" thread.
 
 #include "kernel/Message.h"
 

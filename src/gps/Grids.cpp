@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
 constexpr double Degrees(double d) { return d * kPi / 180.0; }
 
 }  // namespace

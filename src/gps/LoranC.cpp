@@ -6,11 +6,10 @@
 #include "gps/Datums.h"
 #include "gps/Positions.h"
 #include "gps/Projections.h"
+#include "kernel/Maths.h"
 
 namespace {
 
-constexpr double kLoranCPi = 3.141592653589793;
-constexpr double kLoranCTwoPi = 2.0 * kLoranCPi;
 constexpr double kMetresPerNauticalMile = 1852.0;
 constexpr int kPositionIterations = 25;
 constexpr double kSettledMetres = 2.0;
@@ -84,12 +83,12 @@ void GeodesicInverse(const tEllipsoid& ellipsoid, const tLatLon& from, const tLa
   const double across = sinB2 * cosB1 - sinB1 * cosB2 * cosL;
   const double sinS = std::sqrt(sinL * cosB2 * sinL * cosB2 + across * across);
   if (sinS == 0.0) {
-    metres = cosS < 0.0 ? kLoranCPi * ellipsoid.a * (1.0 - f) : 0.0;
+    metres = cosS < 0.0 ? kPi * ellipsoid.a * (1.0 - f) : 0.0;
     azimuth = 0.0;
     return;
   }
   double s = std::asin(std::min(sinS, 1.0));
-  if (cosS < 0.0) s = kLoranCPi - s;
+  if (cosS < 0.0) s = kPi - s;
   const double c = b * sinL / sinS;  // sine of the equatorial azimuth
   const double m = 1.0 - c * c;      // its cosine squared
   const double s2 = s * s;
@@ -104,7 +103,7 @@ void GeodesicInverse(const tEllipsoid& ellipsoid, const tLatLon& from, const tLa
   const double lambda = L + c * ((f + f2) * s - a * f2 / 2.0 * (sinS + 2.0 * s2 / sinS) +
                                  m * f2 / 4.0 * (sinS * cosS - 5.0 * s + 4.0 * s2 * cotS));
   azimuth = std::atan2(cosB2 * std::sin(lambda), cosB1 * sinB2 - sinB1 * cosB2 * std::cos(lambda));
-  if (azimuth < 0.0) azimuth += kLoranCTwoPi;
+  if (azimuth < 0.0) azimuth += kTwoPi;
 }
 
 void LoranGeodesic(const tEllipsoid& ellipsoid, const tLatLon& from, const tLatLon& to, double& microseconds,
@@ -139,7 +138,7 @@ bool LoranPosition(const tLoranSelection& selection, double td1, double td2, dou
 
   // Start between the baselines, as far out as the shorter one.
   double bearing = (stations.baselineAzimuth[0] + stations.baselineAzimuth[1]) / 2.0;
-  if (std::fabs(stations.baselineAzimuth[0] - stations.baselineAzimuth[1]) > kLoranCPi) bearing += kLoranCPi;
+  if (std::fabs(stations.baselineAzimuth[0] - stations.baselineAzimuth[1]) > kPi) bearing += kPi;
   tLatLon here = stations.master;
   const double shorter = std::min(stations.baseline[0], stations.baseline[1]);
   MovePosition(here, shorter * kLoranMetresPerMicrosecond / kMetresPerNauticalMile, bearing);

@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr double kRadiansPerDegree = 0.017453292519943295;
 constexpr float kRadiansPerDegreeSingle = 0.017453292f;
 
 struct tDistressText {

@@ -5,12 +5,12 @@
 
 #include "gps/NMEADecoders.h"
 #include "kernel/Checksum.h"
+#include "kernel/Maths.h"
 
 namespace {
 
 constexpr double kNMEAInputRadiansPerDegree = 0.017453292519943295;
 constexpr double kFeetPerMetre = 3.2808398950131235;
-constexpr double kNMEAInputPi = 3.141592653589793;
 
 // True when the units from position first spell text.
 bool HasAt(const tString& sentence, int32_t first, const char* text) {
@@ -341,7 +341,7 @@ void AssembleNMEAFix(const tString (&sentences)[kNMEASlotCount], tLatLon& rememb
     fix.Longitude = remembered.longitude;
     return;
   }
-  if (std::fabs(position.latitude) > kNMEAInputPi || std::fabs(position.longitude) > kNMEAInputPi) {
+  if (std::fabs(position.latitude) > kPi || std::fabs(position.longitude) > kPi) {
     position = remembered;
   } else {
     remembered = position;

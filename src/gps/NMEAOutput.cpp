@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "kernel/DateTime.h"
+#include "kernel/Maths.h"
 #include "kernel/String.h"
 
 namespace {
@@ -13,9 +14,6 @@ constexpr double kNMEAOutputFeetPerMetre = 3.2808398950131235;
 constexpr double kMetresPerFoot = 0.3048;
 constexpr double kFathomsPerFoot = 0.16666666666666666;
 constexpr double kKilometresPerNauticalMile = 1.852;
-constexpr double kQuarterPi = 0.7853981633974483;
-constexpr double kPi = 3.141592653589793;
-constexpr double kTwoPi = 6.283185307179586;
 
 // The same direction in -π..π.
 double FoldAngle(double radians) {

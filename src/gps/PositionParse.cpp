@@ -10,12 +10,11 @@
 #include "gps/PositionFormat.h"
 #include "gps/PositionFormatPrivate.h"
 #include "gps/Positions.h"
+#include "kernel/Maths.h"
 #include "kernel/String.h"
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
-constexpr double kRadiansPerDegree = kPi / 180.0;
 constexpr char kMGRSAlphabet[] = "ABCDEFGHJKLMNPQRSTUVWXYZ";
 constexpr int32_t kMercatorParseLimit = 19970326;
 

@@ -6,8 +6,6 @@
 #include "kernel/Maths.h"
 
 namespace {
-constexpr double kHalfPi = 1.5707963267948966;
-constexpr double kPositionsPi = 3.141592653589793;
 // Past this many radians a longitude is reduced with fmod before the loops.
 constexpr double kLongitudeReduction = 100.0;
 }  // namespace
@@ -42,23 +40,23 @@ int32_t WrapMercatorX(tMercatorPoint& point) {
 }
 
 void WrapLongitude(tLatLon& position) {
-  if (position.longitude > kPositionsPi) position.longitude -= kTwoPi;
-  if (position.longitude < -kPositionsPi) position.longitude += kTwoPi;
+  if (position.longitude > kPi) position.longitude -= kTwoPi;
+  if (position.longitude < -kPi) position.longitude += kTwoPi;
 }
 
 void NormaliseLatLon(tLatLon& position) {
   if (position.latitude > kHalfPi) {
-    position.latitude = kPositionsPi - position.latitude;
-    position.longitude += kPositionsPi;
+    position.latitude = kPi - position.latitude;
+    position.longitude += kPi;
   }
   if (position.latitude < -kHalfPi) {
-    position.latitude = -kPositionsPi - position.latitude;
-    position.longitude += kPositionsPi;
+    position.latitude = -kPi - position.latitude;
+    position.longitude += kPi;
   }
   if (position.longitude > kLongitudeReduction || position.longitude < -kLongitudeReduction)
     position.longitude = std::fmod(position.longitude, kTwoPi);
-  while (position.longitude > kPositionsPi) position.longitude -= kTwoPi;
-  while (position.longitude < -kPositionsPi) position.longitude += kTwoPi;
+  while (position.longitude > kPi) position.longitude -= kTwoPi;
+  while (position.longitude < -kPi) position.longitude += kTwoPi;
 }
 
 void MovePosition(tLatLon& position, double distance, double bearing) {
@@ -81,10 +79,10 @@ void MovePosition(tLatLon& position, double distance, double bearing) {
   }
   if (std::isnan(deltaLon) || deltaLon > kTwoPi || deltaLon < -kTwoPi) deltaLon = 0.0;
   // The arc cosine takes the smaller way round; the side comes from the bearing.
-  if (bearing > kPositionsPi)
+  if (bearing > kPi)
     position.longitude -= deltaLon;
   else
     position.longitude += deltaLon;
-  if (position.longitude > kPositionsPi) position.longitude -= kTwoPi;
-  if (position.longitude < -kPositionsPi) position.longitude += kTwoPi;
+  if (position.longitude > kPi) position.longitude -= kTwoPi;
+  if (position.longitude < -kPi) position.longitude += kTwoPi;
 }

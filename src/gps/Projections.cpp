@@ -4,11 +4,11 @@
 #include <complex>
 
 #include "gps/Datums.h"
+#include "kernel/Maths.h"
 
 namespace {
 
-constexpr double kProjectionsPi = 3.141592653589793;
-constexpr double kDegree = kProjectionsPi / 180.0;
+constexpr double kDegree = kPi / 180.0;
 
 struct tShape {
   double a;
@@ -34,8 +34,8 @@ double MeridianDistance(const tShape& s, double latitude) {
 }  // namespace
 
 double WrapAngle(double radians) {
-  if (radians > kProjectionsPi) radians -= 2.0 * kProjectionsPi;
-  if (radians < -kProjectionsPi) radians += 2.0 * kProjectionsPi;
+  if (radians > kPi) radians -= 2.0 * kPi;
+  if (radians < -kPi) radians += 2.0 * kPi;
   return radians;
 }
 
@@ -193,8 +193,7 @@ struct tSwissSphere {
 
 double IsometricLatitude(double e, double latitude) {
   const double es = e * std::sin(latitude);
-  return std::log(std::tan(kProjectionsPi / 4.0 + latitude / 2.0)) -
-         e / 2.0 * std::log((1.0 + es) / (1.0 - es));
+  return std::log(std::tan(kPi / 4.0 + latitude / 2.0)) - e / 2.0 * std::log((1.0 + es) / (1.0 - es));
 }
 
 tSwissSphere SwissSphere(const tEllipsoid& ellipsoid, double originLatitude) {
@@ -204,7 +203,7 @@ tSwissSphere SwissSphere(const tEllipsoid& ellipsoid, double originLatitude) {
   const double cos0 = std::cos(originLatitude), sin0 = std::sin(originLatitude);
   sphere.alpha = std::sqrt(1.0 + s.ep2 * cos0 * cos0 * cos0 * cos0);
   sphere.b0 = std::asin(sin0 / sphere.alpha);
-  sphere.k = std::log(std::tan(kProjectionsPi / 4.0 + sphere.b0 / 2.0)) -
+  sphere.k = std::log(std::tan(kPi / 4.0 + sphere.b0 / 2.0)) -
              sphere.alpha * IsometricLatitude(sphere.e, originLatitude);
   sphere.radius = s.a * std::sqrt(1.0 - s.e2) / (1.0 - s.e2 * sin0 * sin0);
   return sphere;
@@ -219,26 +218,26 @@ void SwissForward(const tEllipsoid& ellipsoid, double originLatitude, double cen
                   double latitude, double longitude, double& x, double& y) {
   const tSwissSphere sphere = SwissSphere(ellipsoid, originLatitude);
   const double S = sphere.alpha * IsometricLatitude(sphere.e, latitude) + sphere.k;
-  const double b = 2.0 * std::atan(std::exp(S)) - kProjectionsPi / 2.0;
+  const double b = 2.0 * std::atan(std::exp(S)) - kPi / 2.0;
   const double l = sphere.alpha * WrapAngle(longitude - centralLongitude);
   const double bBar =
       std::asin(std::cos(sphere.b0) * std::sin(b) - std::sin(sphere.b0) * std::cos(b) * std::cos(l));
   const double lBar = std::asin(std::cos(b) * std::sin(l) / std::cos(bBar));
   x = sphere.radius * lBar;
-  y = sphere.radius * std::log(std::tan(kProjectionsPi / 4.0 + bBar / 2.0));
+  y = sphere.radius * std::log(std::tan(kPi / 4.0 + bBar / 2.0));
 }
 
 void SwissInverse(const tEllipsoid& ellipsoid, double originLatitude, double centralLongitude, double x,
                   double y, double& latitude, double& longitude) {
   const tSwissSphere sphere = SwissSphere(ellipsoid, originLatitude);
-  const double bBar = 2.0 * std::atan(std::exp(y / sphere.radius)) - kProjectionsPi / 2.0;
+  const double bBar = 2.0 * std::atan(std::exp(y / sphere.radius)) - kPi / 2.0;
   const double lBar = x / sphere.radius;
   const double b =
       std::asin(std::cos(sphere.b0) * std::sin(bBar) + std::sin(sphere.b0) * std::cos(bBar) * std::cos(lBar));
   const double l = std::asin(std::cos(bBar) * std::sin(lBar) / std::cos(b));
   longitude = WrapAngle(centralLongitude + l / sphere.alpha);
   // Newton's method on the isometric latitude, from the sphere's latitude.
-  const double target = (std::log(std::tan(kProjectionsPi / 4.0 + b / 2.0)) - sphere.k) / sphere.alpha;
+  const double target = (std::log(std::tan(kPi / 4.0 + b / 2.0)) - sphere.k) / sphere.alpha;
   const double e2 = sphere.e * sphere.e;
   double phi = b;
   for (int i = 0; i < kSwissIterations; ++i) {

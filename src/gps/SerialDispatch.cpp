@@ -157,7 +157,11 @@ void tSerialServer::TakeWaypointSentence(int32_t kind, const tString& text) {
     tWaypointRecord record;
     const eDSCResult result = DecodeDSC(record, text, UtcNow());
     if (result == kDSCExpansionFollows) pendingDSC_ = record;
-    if (result == kDSCComplete) AddWaypoint(record);
+    if (result != kDSCComplete) return;
+    // A caller repeating its call moves its one waypoint rather than adding
+    // another beside it.
+    DeleteWaypointsNamed(record.Name);
+    AddWaypoint(record);
     return;
   }
   if (pendingDSC_.Name.IsEmpty()) return;
@@ -166,6 +170,8 @@ void tSerialServer::TakeWaypointSentence(int32_t kind, const tString& text) {
   // another caller's waypoint whose MMSI shares them.
   DeleteWaypointsNamed(pendingDSC_.Name);
   AddWaypoint(pendingDSC_);
+  // A repeated expansion finds no call to append to and is dropped.
+  pendingDSC_ = tWaypointRecord();
 }
 
 void tSerialServer::TakeHeading(int32_t kind, const tString& text) {

@@ -33,10 +33,9 @@ int32_t NextLowerFont(int32_t fontId) {
 
 }  // namespace
 
-int32_t WrappedLineAdvance(int32_t fontId) {
-  const tFontMetricsRecord m = GetFontMetricsRecord(fontId);
-  return m.lineHeight + m.descent - m.topOffset;
-}
+// Every line of a text is one line height below the one before, as the
+// glyph drawing places it.
+int32_t WrappedLineAdvance(int32_t fontId) { return GetFontMetricsRecord(fontId).lineHeight; }
 
 void MeasureText(int32_t fontId, const tString& text, int32_t& width, int32_t& height, bool ink,
                  bool monospace, bool outline) {
@@ -50,7 +49,7 @@ void MeasureText(int32_t fontId, const tString& text, int32_t& width, int32_t& h
     const uint16_t c = text.CodeAt(i);
     if (c == 0) continue;
     if (c == kLineFeed) {
-      e += monospace ? digits.LineHeight + m.descent : m.lineHeight + m.descent - m.topOffset;
+      e += monospace ? digits.LineHeight + m.descent : m.lineHeight;
       widest = std::max(widest, line);
       line = 0;
       continue;
@@ -89,7 +88,7 @@ void MeasureTextRange(int32_t fontId, int32_t first, int32_t last, const tString
       startSeen = true;
     }
     if (c == kLineFeed) {
-      e += m.lineHeight + m.descent - m.topOffset;
+      e += m.lineHeight;
       widest = std::max(widest, line);
       line = 0;
     } else if (c != 0) {
@@ -178,7 +177,7 @@ void WrapTextToWidth(int32_t fontId, tString& text, int32_t width, tShortPair& s
   result.SetShapedFlag(text.GetShapedFlag());
   text = result;
   size = {Saturate16(std::max(0, widest - m.characterSpacing)),
-          Saturate16(text.IsEmpty() ? 0 : lines * (m.lineHeight + m.descent - m.topOffset))};
+          Saturate16(text.IsEmpty() ? 0 : lines * m.lineHeight)};
 }
 
 int32_t FitTextToWidth(int32_t fontId, const tString& text, int32_t width, int32_t height, bool wrap,

@@ -32,5 +32,5 @@ void WrapTextToWidth(int32_t fontId, tString& text, int32_t width, tShortPair& s
 int32_t FitTextToWidth(int32_t fontId, const tString& text, int32_t width, int32_t height, bool wrap,
                        int32_t& outFontId, tString& outText, tShortPair& size);
 
-// Line advance of a block line in a font: line height + descent - top offset.
+// Line advance of a block line in a font: its line height, as drawn.
 int32_t WrappedLineAdvance(int32_t fontId);

@@ -19,7 +19,6 @@
 namespace {
 
 constexpr uint16_t kTextRenderLineFeed = 0x000A;
-constexpr double kRadiansPerDegree = 3.14159265358979323846 / 180.0;
 
 // Coverage 0..255 as a weight 0..256, so that full coverage reaches the
 // colour exactly and none leaves the pixel as it was.
@@ -270,8 +269,6 @@ void tCanvas::DrawText(const tString& text, int32_t& x, int32_t& y, int32_t anch
   }
   FontEngineLock.Enter();
   const FT_Size size = LookupFontSize(font, GetFontFaceIndex(font));
-  const int32_t ascender = size != nullptr ? static_cast<int32_t>(size->metrics.ascender >> 6) : 0;
-  const int32_t depth = size != nullptr ? -static_cast<int32_t>(size->metrics.descender >> 6) : 0;
   FontEngineLock.Leave();
   if (size == nullptr) return;
 
@@ -280,7 +277,10 @@ void tCanvas::DrawText(const tString& text, int32_t& x, int32_t& y, int32_t anch
   const bool mono = flags & kTextMonospace;
   const bool condensed = flags & kTextCondensed;
   const int32_t cell = condensed ? digits.CondensedCellWidth : digits.CellWidth;
-  const int32_t lineAdvance = mono ? digits.LineHeight + m.descent : ascender + depth;
+  // The line height the block layout, the wrapping and the measuring use:
+  // the rounded ascender and depth can add up to a pixel more a line, and
+  // a fitted text would run past the bottom of the room it was fitted to.
+  const int32_t lineAdvance = mono ? digits.LineHeight + m.descent : m.lineHeight;
   const int32_t baseline = mono ? digits.Top : m.pixelSize + m.topOffset;
   const int32_t w0 = lineWidths != nullptr ? lineWidths[0] : 0;
   const bool outlined = angle == 0 && (flags & kTextOutline) && state_.Colours[2] != kNoColour;

@@ -248,8 +248,14 @@ private:
   int16_t FindTopOverlay(const tInt32Pair& pair) const;
   bool RefusedInFactoryTest(const tInt32Pair& pair) const;
   // Makes room for a new overlay of that factory group by the alarm-on-top
-  // rule and answers the index it takes.
-  int16_t MakeOverlayRoom(int32_t group, bool switchDisplay);
+  // rule and answers the index it takes. A new alarm takes the top alarm's
+  // index: the old one is moved into replaced, still on screen, until
+  // SettleOverlay knows whether the new one was made.
+  int16_t MakeOverlayRoom(int32_t group, bool switchDisplay, tWindowSlot& replaced);
+  // Keeps the overlay at index when its window exists and lets the replaced
+  // alarm go; else the replaced alarm returns to its place, or the index
+  // leaves the stack. True when the new window stays.
+  bool SettleOverlay(int16_t index, tWindowSlot& replaced);
   void RemoveOverlay(int32_t index);
   void RestoreDisplayAfterAlarm(const tWindowSlot& slot);
   void StartFocusSelection();

@@ -204,12 +204,13 @@ bool tGroupManager::RefusedInFactoryTest(const tInt32Pair& pair) const {
   return false;
 }
 
-int16_t tGroupManager::MakeOverlayRoom(int32_t group, bool switchDisplay) {
+int16_t tGroupManager::MakeOverlayRoom(int32_t group, bool switchDisplay, tWindowSlot& replaced) {
   const int16_t top = int16_t(overlayCount_ - 1);
   if (top >= 0 && overlays_[top].Group == kGroupAlarm) {
     // The alarm keeps the top: a new alarm takes its place, anything else
     // goes below it.
     if (group == kGroupAlarm) {
+      replaced = std::move(overlays_[top]);
       overlays_[top] = tWindowSlot();
       return top;
     }
@@ -225,6 +226,23 @@ int16_t tGroupManager::MakeOverlayRoom(int32_t group, bool switchDisplay) {
   }
   overlays_[overlayCount_] = tWindowSlot();
   return overlayCount_++;
+}
+
+bool tGroupManager::SettleOverlay(int16_t index, tWindowSlot& replaced) {
+  if (overlays_[index].WindowExists()) {
+    // Released once the stack holds the new alarm, as a removed overlay is.
+    replaced.Holder.Clear();
+    return true;
+  }
+  if (replaced.Group != kGroupAlarm) {
+    RemoveOverlay(index);
+    return false;
+  }
+  // An alarm that could not be made leaves the one on show in place.
+  tWindowSlot failed = std::move(overlays_[index]);
+  overlays_[index] = std::move(replaced);
+  failed.Holder.Clear();
+  return false;
 }
 
 void tGroupManager::RemoveOverlay(int32_t index) {
@@ -255,14 +273,13 @@ void tGroupManager::OpenOverlay(const tInt32Pair& pair, const tDeviceDataIdent& 
   for (const tInt32Pair& once : kOpenedOnce)
     if (SamePair(pair, once) && FindTopOverlay(pair) >= 0) return;
   if (overlayCount_ < kOverlaySlotCount) {
-    const int16_t index = MakeOverlayRoom(pair.First, true);
+    tWindowSlot replaced;
+    const int16_t index = MakeOverlayRoom(pair.First, true, replaced);
     tWindowSlot& slot = overlays_[index];
     CreateSlotWindow(pair, {0, 0}, {int16_t(kScreenWidth), int16_t(kScreenHeight)}, dataSource, slot,
                      parameters);
-    if (slot.WindowExists())
-      OpenOverlayWindow(slot);
-    else
-      RemoveOverlay(index);
+    if (slot.WindowExists()) OpenOverlayWindow(slot);
+    SettleOverlay(index, replaced);
   }
   RequestRedrawHere(2);
 }
@@ -274,7 +291,8 @@ void tGroupManager::AddOverlay(const tInt32Pair& pair, const tWindowKey& key, ui
     RequestRedrawHere(2);
     return;
   }
-  const int16_t index = MakeOverlayRoom(pair.First, false);
+  tWindowSlot replaced;
+  const int16_t index = MakeOverlayRoom(pair.First, false, replaced);
   tWindowSlot& slot = overlays_[index];
   tRef<tWindowHolder> holder = tRef<tWindowHolder>::New();
   if (holder) {
@@ -289,10 +307,8 @@ void tGroupManager::AddOverlay(const tInt32Pair& pair, const tWindowKey& key, ui
   slot.WindowId = pair.Second;
   slot.FullScreen = fullScreen;
   slot.Visible = 1;
-  if (slot.WindowExists())
-    OpenOverlayWindow(slot);
-  else
-    RemoveOverlay(index);
+  if (slot.WindowExists()) OpenOverlayWindow(slot);
+  SettleOverlay(index, replaced);
   RequestRedrawHere(2);
 }
 
@@ -313,7 +329,8 @@ int32_t tGroupManager::AddBuiltWindow(const tRef<tWindow>& window, bool hidden) 
   }
   holder->Group = pair.First;
   holder->WindowId = pair.Second;
-  const int16_t index = MakeOverlayRoom(pair.First, true);
+  tWindowSlot replaced;
+  const int16_t index = MakeOverlayRoom(pair.First, true, replaced);
   tWindowSlot& slot = overlays_[index];
   slot.Holder = holder;
   slot.X = window->X;
@@ -328,9 +345,7 @@ int32_t tGroupManager::AddBuiltWindow(const tRef<tWindow>& window, bool hidden) 
   slot.KeepHidden = hidden ? 1 : 0;
   slot.Visible = hidden ? 0 : 1;
   OpenOverlayWindow(slot);
-  if (slot.WindowExists()) return kWindowTaken;
-  RemoveOverlay(index);
-  return kWindowRefused;
+  return SettleOverlay(index, replaced) ? kWindowTaken : kWindowRefused;
 }
 
 void tGroupManager::OnCloseWindow(const tInt32Pair& pair) {

@@ -188,21 +188,29 @@ void tFileWriteBuffer::Allocate(int32_t size) {
   fill_ = 0;
 }
 
+void tFileWriteBuffer::WriteThrough(int32_t handle, const void* data, int32_t count) {
+  if (PosixWrite(handle, data, count) != count) failed_ = true;
+}
+
 void tFileWriteBuffer::Write(int32_t handle, const void* data, int32_t count) {
-  if (buffer_.IsEmpty() || data == nullptr || count <= 0) return;
+  if (data == nullptr || count <= 0) return;
+  if (buffer_.IsEmpty()) {
+    failed_ = true;
+    return;
+  }
   const uint8_t* bytes = static_cast<const uint8_t*>(data);
   int32_t consumed = 0;
   if (fill_ > 0 && count >= size_ - fill_) {
     consumed = size_ - fill_;
     std::memcpy(buffer_.Get() + fill_, bytes, static_cast<size_t>(consumed));
-    PosixWrite(handle, buffer_.Get(), size_);
+    WriteThrough(handle, buffer_.Get(), size_);
     fill_ = 0;
   }
   int32_t remaining = count - consumed;
   if (remaining == 0) return;
   int32_t whole = remaining - remaining % size_;
   if (whole > 0) {
-    PosixWrite(handle, bytes + consumed, whole);
+    WriteThrough(handle, bytes + consumed, whole);
     consumed += whole;
     remaining -= whole;
   }
@@ -212,7 +220,7 @@ void tFileWriteBuffer::Write(int32_t handle, const void* data, int32_t count) {
 
 void tFileWriteBuffer::Flush(int32_t handle) {
   if (buffer_.IsEmpty()) return;
-  if (fill_ > 0) PosixWrite(handle, buffer_.Get(), fill_);
+  if (fill_ > 0) WriteThrough(handle, buffer_.Get(), fill_);
   fill_ = 0;
   buffer_.Clear();
 }

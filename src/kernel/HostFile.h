@@ -81,9 +81,15 @@ public:
 
   int32_t Size() const { return size_; }
   int32_t Fill() const { return fill_; }
+  // True once the host took fewer bytes than it was handed, or bytes came
+  // while no buffer was held: the file then lacks some of what was written.
+  bool Failed() const { return failed_; }
 
 private:
+  void WriteThrough(int32_t handle, const void* data, int32_t count);
+
   tRef<uint8_t> buffer_;
   int32_t size_ = 0;
   int32_t fill_ = 0;
+  bool failed_ = false;
 };

@@ -21,7 +21,11 @@ double CachedAtan(double a);
 double CachedExp(double a);
 double CachedSqrt(double a);
 
+inline constexpr double kPi = 3.141592653589793;
+inline constexpr double kHalfPi = 1.5707963267948966;
+inline constexpr double kQuarterPi = 0.7853981633974483;
 inline constexpr double kTwoPi = 6.283185307179586;
+inline constexpr double kRadiansPerDegree = kPi / 180.0;
 
 // a in [0, 2π).
 double WrapAngle2Pi(double a);

@@ -13,7 +13,7 @@ tMailboxRef CallbackMailboxes[kMailboxSlotCount];
 void DropMessage(tMessageRef*) {}
 }  // namespace
 
-void RunPackageTaskStandIn(int32_t packageId) {
+void RunPackageTaskStandIn(int32_t packageId, tMessageCallback answer) {
   // A task that starts while the unit shuts down makes no mailbox: nothing
   // would ever be taken from it.
   tMailboxRef mailbox;
@@ -31,6 +31,7 @@ void RunPackageTaskStandIn(int32_t packageId) {
       continue;
     }
     if (mailbox->Wait() == 0) mailbox->Receive(&message);
+    if (message && answer) answer(&message);
     message.Clear();
   }
 }
@@ -40,7 +41,8 @@ void RunIdleTaskStandIn() {
   for (;;) SleepMilliseconds(60 * 60 * 1000);
 }
 
-void StartCallbackPackageStandIn(void* registrationRecord, int32_t packageId, bool withAddress) {
+void StartCallbackPackageStandIn(void* registrationRecord, int32_t packageId, bool withAddress,
+                                 tMessageCallback answer) {
   auto* record = static_cast<tRegistrationRecord*>(registrationRecord);
   if (!withAddress) {
     ComponentServer.RegisterComponent(packageId, kPackagePriority, kNoMailAddress);
@@ -51,6 +53,6 @@ void StartCallbackPackageStandIn(void* registrationRecord, int32_t packageId, bo
   if (record->sharedMailbox) mailbox->Redirect(record->sharedMailbox->Address());
   ComponentServer.RegisterComponent(packageId, kPackagePriority, mailbox->Address());
   record->slot = mailbox->Address().slot;
-  record->callback = &DropMessage;
+  record->callback = answer ? answer : &DropMessage;
   CallbackMailboxes[record->slot] = mailbox;
 }

@@ -1,5 +1,6 @@
 #include "kernel/String.h"
 
+#include <charconv>
 #include <cstring>
 #include <utility>
 
@@ -646,41 +647,33 @@ int32_t tString::ParseInteger() const {
 }
 
 double tString::ToDouble() const {
+  // The span scanned: blanks and signs before the first digit, digits, one
+  // decimal point (full stop or comma), at most 25 units.
   int32_t scanned = 0;
-  int32_t point = -1;
+  bool pointSeen = false;
   bool digitSeen = false;
   bool negative = false;
+  // Its digits and point, rounded once as a whole: summing digit by place
+  // would round at every step ("-0.75" giving -0.7500000000000001).
+  char text[32] = {'0'};
+  int32_t length = 1;
   for (; scanned < size_ && scanned < 25; ++scanned) {
     const uint16_t c = UnitCode(units_[scanned]);
     if (IsDigitCode(c)) {
       digitSeen = true;
+      text[length++] = static_cast<char>(c);
     } else if (c == '.' || c == ',') {
-      if (point >= 0) break;
-      point = scanned;
-    } else if (!digitSeen && point < 0 && (c == ' ' || c == '+' || c == '-')) {
+      if (pointSeen) break;
+      pointSeen = true;
+      text[length++] = '.';
+    } else if (!digitSeen && !pointSeen && (c == ' ' || c == '+' || c == '-')) {
       if (c == '-') negative = true;
     } else {
       break;
     }
   }
-  if (point < 0) point = scanned;
   double value = 0.0;
-  double place = 1.0;
-  for (int32_t i = point - 1; i >= 0; --i) {
-    const uint16_t c = UnitCode(units_[i]);
-    if (IsDigitCode(c)) {
-      value += (c - '0') * place;
-      place *= 10.0;
-    }
-  }
-  place = 0.1;
-  for (int32_t i = point + 1; i < scanned; ++i) {
-    const uint16_t c = UnitCode(units_[i]);
-    if (IsDigitCode(c)) {
-      value += (c - '0') * place;
-      place /= 10.0;
-    }
-  }
+  if (digitSeen) std::from_chars(text, text + length, value, std::chars_format::fixed);
   return negative ? -value : value;
 }
 

@@ -43,7 +43,7 @@ public:
   }
 };
 
-// Settings object 153: whether the data overlays show (default on).
-// LEAST VERSION kept in memory until the data overlays store it.
+// Settings object 153: whether the data overlays show (default on); kept
+// with the data overlays (plotter/overlays/DataOverlaysShown.cpp).
 bool ReadDataOverlaysShown();
 void WriteDataOverlaysShown(bool shown);

@@ -63,7 +63,8 @@ private:
 
   void FillRow(int64_t y, uint16_t colour) {
     if (y < 0 || y >= dstHeight_) return;
-    const int64_t first = std::max<int64_t>(targetX_, 0), last = std::min<int64_t>(int64_t(targetX_) + w_, dstWidth_);
+    const int64_t first = std::max<int64_t>(targetX_, 0),
+                  last = std::min<int64_t>(int64_t(targetX_) + w_, dstWidth_);
     if (first < last) FillWords(dst_ + y * dstPitch_ + first, int32_t(last - first), 1, dstPitch_, colour);
   }
 

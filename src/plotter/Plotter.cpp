@@ -85,7 +85,8 @@ void tPlotter::TakeRequest(tFrame& frame, const tFrameRequest& request) const {
 
 void tPlotter::RequestFrame(const tFrameRequest& request) {
   if (!request.firstCanvas.IsSet()) {
-    Post(request.replyAddress, tRef<tMsgPLFrameDone>::New(request.frameKey, request.viewSlot, uint8_t(0), int16_t(0)));
+    Post(request.replyAddress,
+         tRef<tMsgPLFrameDone>::New(request.frameKey, request.viewSlot, uint8_t(0), int16_t(0)));
     return;
   }
   tLockScope lock(lock_);
@@ -175,8 +176,8 @@ bool tPlotter::PostNextLayer(tFrame& frame, bool update, bool compose) {
       return true;
     }
     if (update)
-      Post(frame.replyAddress,
-           tRef<tMsgPLFrameUpdated>::New(frame.frameKey, frame.viewSlot, frame.layerFlags, frame.layersPosted));
+      Post(frame.replyAddress, tRef<tMsgPLFrameUpdated>::New(frame.frameKey, frame.viewSlot, frame.layerFlags,
+                                                             frame.layersPosted));
 
     const tLayerNode& node = frame.layers[frame.current];
     frame.jobId = nextJobId_;
@@ -263,7 +264,8 @@ void tPlotter::RegisterLayerKind(int16_t kind, tMailAddress owner) {
 
 void tPlotter::UnregisterLayerKind(int16_t kind, tMailAddress owner) {
   tLockScope lock(lock_);
-  auto at = std::find_if(registry_.begin(), registry_.end(), [&](const tLayerNode& n) { return n.kind == kind; });
+  auto at =
+      std::find_if(registry_.begin(), registry_.end(), [&](const tLayerNode& n) { return n.kind == kind; });
   if (at != registry_.end() && at->owner == owner) registry_.erase(at);
 }
 

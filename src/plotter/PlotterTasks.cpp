@@ -2,7 +2,6 @@
 
 #include "kernel/ComponentServer.h"
 #include "kernel/Mailbox.h"
-#include "kernel/PackageStandIn.h"
 #include "kernel/StartupFlags.h"
 #include "kernel/Task.h"
 #include "platform/Clock.h"
@@ -60,4 +59,3 @@ void PlotterTask(void*) {
   }
 }
 
-void OverlayDataTask(void*) { RunIdleTaskStandIn(); }

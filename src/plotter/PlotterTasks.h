@@ -8,6 +8,3 @@
 // package, then takes the layer jobs, their aborts and the layer owners'
 // answers.
 void PlotterTask(void* argument);
-// "Overlay Data": loads and saves the overlay file (a stand-in until the
-// data overlays are built).
-void OverlayDataTask(void* argument);

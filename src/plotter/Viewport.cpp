@@ -91,7 +91,8 @@ tViewport::tViewport(int32_t originY, int32_t originX, int32_t farY, int32_t far
     centre.x = WrapEasting(int64_t(origin.x) + (extent.x >> 1));
     const tLatLon position = MercatorToLatLon(centre);
     if (scaleDivisor != 0.0f)
-      groundMetresPerPixel = float(std::cos(position.latitude)) * float(extent.x) / float(width) / scaleDivisor;
+      groundMetresPerPixel =
+          float(std::cos(position.latitude)) * float(extent.x) / float(width) / scaleDivisor;
   }
   WorkOutViewBounds();
 }

@@ -11,7 +11,9 @@ namespace {
 
 // Both ends at or beyond the same edge of 0..limit: a segment lying on an
 // edge is rejected.
-bool BothBeyond(int32_t a, int32_t b, int32_t limit) { return (a <= 0 && b <= 0) || (a >= limit && b >= limit); }
+bool BothBeyond(int32_t a, int32_t b, int32_t limit) {
+  return (a <= 0 && b <= 0) || (a >= limit && b >= limit);
+}
 
 // Moves end to x = edge along the segment; false when the segment has no
 // extent in x (nothing to interpolate along).

@@ -4,8 +4,9 @@
 //
 // LEAST VERSION: what the event generator calls until the sonar package is
 // built here. The subscriptions are kept (three per list) but nothing is
-// ever sent to them; settings records 5, 6, 7, 8 and 108 are read and
-// written through data storage with their defaults; a chart view is never
+// ever sent to them; settings records 5, 6, 7, 8, 12, 16, 72, 73, 74, 94,
+// 108 and 141 are read and written through data storage with their
+// defaults, and a write applies nothing further; a chart view is never
 // created; the logging and alarm records are kept as copies; no sonar
 // module reports its software information, so none is held unless a
 // caller sets one. Every
@@ -77,6 +78,46 @@ struct tSonarLoggingOptions {
   int32_t Spare = 0;
 };
 
+// Settings record 94, the palette scales of a chart slot: two percentages,
+// the first for chart slots 0 and 1, the second for slots 2 and 3.
+struct tSonarPaletteScale {
+  uint16_t Conventional = 31;
+  uint16_t Imaging = 31;
+};
+
+// Settings record 12, the palette kinds of a setup (memory order; the
+// stream holds both conventional kinds first).
+struct tSonarPaletteChoice {
+  int32_t Conventional = 3;
+  int32_t Imaging = 12;
+  int32_t ConventionalNight = 4;
+  int32_t ImagingNight = 16;
+};
+
+// Settings record 16, the sonar test options: seven bytes, which the package
+// keeps as an int32 (bytes 0..3), an int16 (bytes 4 and 5) and byte 6.
+inline constexpr int32_t kSonarTestOptionBytes = 7;
+// The int32 and the int16: the two option fields a start-up clears.
+inline constexpr int32_t kSonarTestFieldBytes = 6;
+struct tSonarTestOptions {
+  uint8_t Bytes[kSonarTestOptionBytes] = {};
+};
+
+// Settings record 73 (and each of record 74's three): a palette definition.
+inline constexpr int32_t kSonarPaletteColours = 256;
+struct tSonarColourTable {
+  int16_t EdgeWidth = 1;
+  int32_t EdgeColour = 0;
+  int32_t Background = 0;
+  uint8_t Colours[kSonarPaletteColours * 3] = {};
+};
+
+struct tSonarUserColourTables {
+  tSonarColourTable Tables[3];
+};
+
+inline constexpr int32_t kSonarDefaultTransducer = 26;
+
 inline constexpr int32_t kSonarSetupCount = 9;
 inline constexpr int32_t kSonarChannelCount = 5;
 
@@ -146,6 +187,21 @@ public:
   void WriteSetting7(int32_t setup, const tSonarChartSettings& record, bool notify);
   void ReadSetting8(tSonarChartSource& record);
   void WriteSetting8(const tSonarChartSource& record);
+  void ReadSetting94(int16_t entry, int16_t setup, tSonarPaletteScale& record);
+  void WriteSetting94(int16_t entry, int16_t setup, const tSonarPaletteScale& record);
+  void ReadSetting12(int32_t setup, tSonarPaletteChoice& record);
+  void WriteSetting12(int32_t setup, const tSonarPaletteChoice& record, bool notify);
+  void ReadSetting16(tSonarTestOptions& record);
+  void WriteSetting16(const tSonarTestOptions& record);
+  void ReadSetting72(int32_t& transducer);
+  void WriteSetting72(int32_t transducer, bool notify);
+  void ReadSetting73(tSonarColourTable& record);
+  void WriteSetting73(const tSonarColourTable& record);
+  void ReadSetting74(tSonarUserColourTables& record);
+  void WriteSetting74(const tSonarUserColourTables& record);
+  // Record 141 carries no value: only the writer's notify flag is stored.
+  void ReadSetting141();
+  void WriteSetting141(bool notify);
   // Writes the default records 7, 5 and 6 (its four entries) of the setup
   // and commits them; records 94, 12 and 109 are not kept here yet.
   void ResetSettingsToDefaults(int32_t setup);

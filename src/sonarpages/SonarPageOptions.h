@@ -12,6 +12,9 @@
 inline constexpr int32_t kSonarPageOptionBytes = 16;
 // The option the man-overboard preparation clears on page index 0.
 inline constexpr int32_t kSonarPageManOverboardByte = 14;
+// The same byte, option 8 (every pane held at zoom level 0), as the sonar
+// settings' start-up and reset clear it.
+inline constexpr int32_t kSonarPageFullZoomByte = kSonarPageManOverboardByte;
 
 struct tSonarPageOptions {
   uint8_t Bytes[kSonarPageOptionBytes] = {};

@@ -17,10 +17,10 @@
 
 namespace {
 
-tString TextOf(const char* const* texts, int32_t language) {
-  if (!texts) return tString();
-  const char* text = language >= 0 ? texts[language] : nullptr;
-  if (!text) text = texts[0];
+tString TextOf(const tLanguageTexts& texts, int32_t language) {
+  if (!texts.Texts || texts.Count < 1) return tString();
+  const char* text = language >= 0 && language < texts.Count ? texts.Texts[language] : nullptr;
+  if (!text) text = texts.Texts[0];
   return text ? tString(text) : tString();
 }
 
@@ -106,7 +106,7 @@ void tWindow::CreateControlsFromTable(const tControlTemplate* table) {
     control->SetCaption(TextOf(row.Texts, Language), true);
     // The display format also sets the caption of its rows.
     if (auto* position = dynamic_cast<tPositionEdit*>(&*control)) position->SetFormat(row.Flag);
-    if (auto* selectable = dynamic_cast<tSelectableControl*>(&*control); selectable && row.HelpTexts)
+    if (auto* selectable = dynamic_cast<tSelectableControl*>(&*control); selectable && row.HelpTexts.Texts)
       selectable->SetHelpText(TextOf(row.HelpTexts, Language));
   }
 }

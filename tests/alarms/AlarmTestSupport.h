@@ -12,8 +12,13 @@
 
 class tRecordingOutputs : public tAlarmOutputs {
 public:
-  tRecordingOutputs() { AlarmList().SetOutputs(this); }
-  ~tRecordingOutputs() override { AlarmList().SetOutputs(nullptr); }
+  // The list starts empty and is left empty, for the cases that follow in
+  // the same process.
+  tRecordingOutputs() {
+    AlarmList().ResetForTest();
+    AlarmList().SetOutputs(this);
+  }
+  ~tRecordingOutputs() override { AlarmList().ResetForTest(); }
 
   bool FirstPageOpened() override { return Ready; }
   void PlaySequence(const tAudioSequenceRef& program, int32_t noInterrupt, int32_t& id) override {

@@ -24,7 +24,14 @@ protected:
   void SetUp() override {
     StoreTest::SetUp();
     Restart();
+    FullVolume();
   }
+  void TearDown() override {
+    FullVolume();
+    StoreTest::TearDown();
+  }
+  // The one engine of the process starts, and is left, at full volume.
+  static void FullVolume() { AudioEngine.SetVolume(tSoundOptions()); }
   std::vector<uint8_t> StoredBytes(int32_t id) {
     tPackedOptions stored;
     if (tInterfaceDataStorage().ReadObject(id, 0, stored) != 0) return {};

@@ -70,8 +70,11 @@ protected:
     SetLanguage(0);
     SetSound(true, 0);
   }
-  // Selects the product before anything asks for its flags.
-  static void UseProduct(const char* name) { SetProductName(name); }
+  void TearDown() override {
+    SetDemo(false);
+    StoreTest::TearDown();
+  }
+  static void UseProduct(const char* name) { ResetProductForTest(name); }
   static void SetSound(bool alarmSounds, int32_t style) {
     tSoundOptions options;
     options.AlarmSounds = alarmSounds;

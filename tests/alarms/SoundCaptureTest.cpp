@@ -32,7 +32,13 @@ protected:
     setenv("SDL_DISKAUDIOFILE", raw_.c_str(), 1);
     ThreadsStarted = 1;
     AudioEngine.StartThread();
+    // The host output counts its bytes over the whole process; this case's
+    // capture file holds only those from here on.
+    base_ = HostWaveOut().BytesFilled();
   }
+
+  // Bytes filled since this case began.
+  uint64_t Filled() const { return HostWaveOut().BytesFilled() - base_; }
 
   bool DeviceOpen() {
     tKernelLockScope kernel;
@@ -48,8 +54,8 @@ protected:
   // disk driver may not have written the last buffers it was given when the
   // device closes.
   std::vector<int16_t> Capture() {
-    const uint64_t from = HostWaveOut().BytesFilled();
-    while (HostWaveOut().BytesFilled() < from + 12000) SleepMilliseconds(10);
+    const uint64_t from = Filled();
+    while (Filled() < from + 12000) SleepMilliseconds(10);
     HostWaveOut().ReleaseHostDevice();
     std::ifstream in(raw_, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -57,7 +63,7 @@ protected:
     // is still paused after its open, before the first fill: the file runs
     // that far ahead of the bytes filled. A slow start (a loaded machine,
     // the thread sanitizer) writes one buffer of it or more.
-    const uint64_t filled = HostWaveOut().BytesFilled();
+    const uint64_t filled = Filled();
     lead_ = bytes.size() > filled ? bytes.size() - filled : 0;
     std::vector<int16_t> left(bytes.size() / 4);
     for (size_t i = 0; i < left.size(); ++i)
@@ -102,6 +108,7 @@ protected:
   std::string raw_;
   // Bytes of the capture file before the first fill.
   uint64_t lead_ = 0;
+  uint64_t base_ = 0;
   tWatchdog watchdog_{60};
 };
 
@@ -141,10 +148,10 @@ TEST_F(SoundCaptureTest, NothingSoundsAfterTheProgramIsStopped) {
   int32_t id = -2;
   audio.PlaySequence(tProgram().RepeatStart().Note(1024, 100).RepeatEnd(-1), 0, id);
   // Let it loop for a while (0.4 s at 32000 bytes a second).
-  const uint64_t started = HostWaveOut().BytesFilled();
-  while (HostWaveOut().BytesFilled() < started + 12800) SleepMilliseconds(10);
+  const uint64_t started = Filled();
+  while (Filled() < started + 12800) SleepMilliseconds(10);
   audio.StopSequence(id);
-  const uint64_t stoppedAt = HostWaveOut().BytesFilled();
+  const uint64_t stoppedAt = Filled();
   EXPECT_FALSE(DeviceOpen());
   const std::vector<int16_t> left = Capture();
   size_t last = 0;

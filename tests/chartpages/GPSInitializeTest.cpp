@@ -20,8 +20,6 @@
 
 namespace {
 
-std::string Text(const tString& text) { return std::string(text.ToUtf8().Get()); }
-
 class GPSInitializeTest : public GPSPageTest {
 public:
   void SetUp() override {

@@ -18,12 +18,15 @@
 #include "graphics/GoldenImage.h"
 #include "graphics/PackageGraphics.h"
 #include "groups/GroupManagerMessages.h"
+#include "kernel/Maths.h"
 #include "kernel/PathsConfig.h"
 #include "kernel/Phrase.h"
 #include "kernel/StartupFlags.h"
 #include "storage/store/StoreTestSupport.h"
 #include "windows/WindowFactory.h"
 #include "windows/WindowTestSupport.h"
+
+inline std::string Text(const tString& text) { return std::string(text.ToUtf8().Get()); }
 
 // One satellite of a script: {PRN, azimuth and elevation in degrees, SNR,
 // used}; tracked is set for every scripted channel.
@@ -37,8 +40,6 @@ struct tScriptedSatellite {
 
 class GPSPageTest : public StoreTest {
 public:
-  static constexpr double kRadiansPerDegree = 3.141592653589793 / 180.0;
-
   void SetUp() override {
     StoreTest::SetUp();
     // Live kernel lock: writing the port settings starts the serial ports'

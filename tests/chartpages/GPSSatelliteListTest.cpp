@@ -15,8 +15,6 @@
 
 namespace {
 
-std::string Text(const tString& text) { return std::string(text.ToUtf8().Get()); }
-
 class GPSSatelliteListTest : public GPSPageTest {
 public:
   tRef<tWndGPSSatelliteList> Open() {

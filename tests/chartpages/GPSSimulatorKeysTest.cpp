@@ -12,11 +12,10 @@
 #include "chartpages/WndGPSSimulatorKeys.h"
 #include "format/Units.h"
 #include "gps/PackageGPS.h"
+#include "kernel/Maths.h"
 #include "windows/MaskEdit.h"
 
 namespace {
-
-constexpr double kRadiansPerDegree = 0.017453292519943295;
 
 class GPSSimulatorKeysTest : public GPSPageTest {
 public:

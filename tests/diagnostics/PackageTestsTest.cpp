@@ -33,12 +33,15 @@ protected:
     StoreTest::SetUp();
     ThreadsStarted = 1;
     Restart();
+    TestsData().ResetForTest();
     Now = 0;
     SetMillisecondSourceForTest(&TestClock);
     GetMilliseconds();  // takes the base: the clock reads Now from here on
   }
   void TearDown() override {
     SetMillisecondSourceForTest(nullptr);
+    SetStartMode(0);
+    TestsData().ResetForTest();
     StoreTest::TearDown();
   }
 
@@ -258,6 +261,14 @@ TEST_F(PackageTestsTest, WaitForIdleReturnsOnceTheIdleTaskHasRun) {
 // its way. A flash package that never started has nothing to flush, so its
 // state object is not made just to be flushed.
 TEST(EnterShutdownModeTest, MakesNoFlashStateAndSetsTheFlag) {
+  // The flags go back as they were: the cases after this one in the same
+  // process need live locks and mailboxes.
+  struct tFlagsBack {
+    ~tFlagsBack() {
+      ShuttingDown = 0;
+      ThreadsStarted = 0;
+    }
+  } back;
   ThreadsStarted = 1;
   ASSERT_EQ(ExistingFlashStore(), nullptr);
   tPackageTests::PrepareShutdown();

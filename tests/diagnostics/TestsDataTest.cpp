@@ -25,11 +25,18 @@ protected:
     StoreTest::SetUp();
     ThreadsStarted = 1;
     Restart();
+    TestsData().ResetForTest();
     generator = tMailboxRef::New();
     tests = tMailboxRef::New();
     ASSERT_TRUE(generator && tests);
     ComponentServer.RegisterComponent(kEventGeneratorPackage, kPackagePriority, generator->Address());
     TestsData().RegisterWithEventGenerator(tests->Address());
+  }
+
+  void TearDown() override {
+    SetStartMode(0);
+    TestsData().ResetForTest();
+    StoreTest::TearDown();
   }
 
   // The keys of the callback requests the event generator received.

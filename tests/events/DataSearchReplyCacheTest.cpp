@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "ReplyCacheFixture.h"
 #include "search/DataSearchMessages.h"
+#include "search/DataSearchTask.h"
 
 namespace {
 
@@ -169,6 +172,51 @@ TEST_F(DataSearchReplyCacheTest, AFailedPostLeavesTheKindPendingAndAnswersFalse)
   EXPECT_FALSE(Cache().CalculateTotalRouteDistance(2));
   EXPECT_TRUE(Cache().TotalDistance.Pending);
   EXPECT_EQ(Cache().TotalDistance.Key, 1);
+}
+
+TEST_F(DataSearchReplyCacheTest, TheSearchStandInAnswersEverySearchWithNothingFound) {
+  tDataSearchReplyCache& cache = Cache();
+  const struct {
+    const char* What;
+    std::function<void()> Ask;
+    int32_t Event;
+    std::function<bool()> NothingFound;
+  } cases[] = {
+      {"a map feature", [&] { cache.FindSelectedMapFeature(1, tSelectionQuery{}); }, 19,
+       [&] { return cache.MapFeature[1].Answered && !cache.MapFeature[1].Found; }},
+      {"a waypoint", [&] { cache.FindSelectedWaypoint(2, tSelectionQuery{}); }, 20,
+       [&] { return cache.Waypoint[2].Answered && !cache.Waypoint[2].Found; }},
+      {"a trail", [&] { cache.FindSelectedTrail(3, tSelectionQuery{}); }, 22,
+       [&] { return cache.Trail[3].Answered && !cache.Trail[3].Found; }},
+      {"the nearest", [&] { cache.NearestSearch(tNearestQuery{}); }, 26,
+       [&] { return cache.Nearest.List.Final && cache.Nearest.List.Items.empty(); }},
+      {"the nearest by name",
+       [&] {
+         tNearestQuery named;
+         named.Name = tString("Marina");
+         cache.NearestSearch(named);
+       },
+       26, [&] { return cache.Nearest.List.Final && cache.Nearest.List.Items.empty(); }},
+      {"the nearest stations", [&] { cache.NearestTidesCurrentsSearch(tTidesCurrentsQuery{}); }, 27,
+       [&] { return cache.NearestTidesCurrents.List.Final; }},
+      {"a route from a trail", [&] { cache.CreateRouteFromTrail(0); }, 28,
+       [&] { return cache.RouteFromTrail.Answered && cache.RouteFromTrailPoints.empty(); }},
+      {"a tide station", [&] { cache.GetTideInformation(tStationQuery{}); }, 52,
+       [&] { return cache.Tide.EventCount == 0 && cache.Tide.PointCount == 0; }},
+      {"a current station", [&] { cache.GetCurrentInformation(tStationQuery{}); }, 53,
+       [&] { return cache.Current.EventCount == 0 && cache.Current.PointCount == 0; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    c.Ask();
+    std::vector<tMessageRef> sent = Take(*search);
+    ASSERT_EQ(sent.size(), 1u);
+    AnswerDataSearchRequest(&sent[0]);
+    DrainOwn();
+    EXPECT_EQ(Events(), std::vector<int32_t>{c.Event});
+    tLockScope lock(Generator().Lock);
+    EXPECT_TRUE(c.NothingFound());
+  }
 }
 
 }  // namespace

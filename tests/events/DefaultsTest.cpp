@@ -5,8 +5,11 @@
 
 #include "EventGeneratorFixture.h"
 #include "alarms/SoundOptions.h"
+#include "chartpages/MapSettings.h"
 #include "gps/PackageSerialServer.h"
 #include "kernel/Serialize.h"
+#include "sonar/PackageSonar.h"
+#include "sonarpages/SonarPageOptions.h"
 #include "storage/datastorage/InterfaceDataStorage.h"
 #include "storage/datastorage/UserDataRecords.h"
 
@@ -122,6 +125,108 @@ TEST_F(DefaultsTest, TheResetHandsTheStoredSoundOptionsOnAndKeepsOption104) {
   id = kAudioRecord104Object;
   tPackedOptions option104;
   EXPECT_EQ(tInterfaceDataStorage().ReadObject(id, 0, option104), 0);
+}
+
+TEST_F(DefaultsTest, TheResetLeavesTheChartModesAndReappliesTheSonarSetup) {
+  // Chart pages in modes of their own, the sonar replaying a log with its
+  // test options on, sonar page 0 held at full zoom.
+  for (int32_t instance = 0; instance < kChartViewInstances; ++instance) {
+    tMapSettings chart;
+    ASSERT_TRUE(GetMapSettings(instance, chart));
+    chart.Mode = 3 + instance;
+    chart.Range = 500.0 * (instance + 1);
+    ASSERT_TRUE(PutMapSettings(instance, chart));
+  }
+  tPackageSonar sonar;
+  tSonarTestOptions test;
+  for (uint8_t& byte : test.Bytes) byte = 1;
+  sonar.WriteSetting16(test);
+  tSonarChartSource source;
+  source.Replay = true;
+  source.ReplayFileId = 7;
+  sonar.WriteSetting8(source);
+  tSonarPageOptions page;
+  page.Bytes[kSonarPageFullZoomByte] = 1;
+  page.Bytes[12] = 1;
+  ASSERT_TRUE(WriteSonarPageOptions(0, page));
+
+  Generator().ResetToDefaults();
+
+  for (int32_t instance = 0; instance < kChartViewInstances; ++instance) {
+    tMapSettings chart;
+    ASSERT_TRUE(GetMapSettings(instance, chart));
+    EXPECT_EQ(chart.Mode, 0) << instance;
+    EXPECT_EQ(chart.Range, 500.0 * (instance + 1)) << "the rest is kept";
+  }
+  sonar.ReadSetting16(test);
+  EXPECT_EQ(std::vector<uint8_t>(test.Bytes, test.Bytes + kSonarTestOptionBytes),
+            (std::vector<uint8_t>{0, 0, 0, 0, 0, 0, 1}))
+      << "the int32 and the int16 cleared, byte 6 kept";
+  sonar.ReadSetting8(source);
+  EXPECT_FALSE(source.Replay) << "the live sonar";
+  EXPECT_EQ(source.ReplayFileId, 0xFFFFFFFFu);
+  ASSERT_TRUE(ReadSonarPageOptions(0, page));
+  EXPECT_EQ(page.Bytes[kSonarPageFullZoomByte], 0);
+  EXPECT_EQ(page.Bytes[12], 1);
+  // The current setup's records and the setup-free ones are in the store.
+  struct tStored {
+    int32_t Id, Slot;
+  };
+  for (const tStored record :
+       {tStored{5, 0}, tStored{6, 3}, tStored{7, 0}, tStored{12, 0}, tStored{72, 0}, tStored{73, 0},
+        tStored{74, 0}, tStored{94, 0}, tStored{94, 3}, tStored{108, 0}, tStored{141, 0}}) {
+    int32_t id = record.Id;
+    tPackedOptions stored;
+    EXPECT_EQ(tInterfaceDataStorage().ReadObject(id, record.Slot, stored), 0)
+        << "record " << record.Id << " slot " << record.Slot;
+  }
+}
+
+TEST_F(DefaultsTest, TheSonarRecordsKeepTheirStreamOrderAndSetupDefaults) {
+  tPackageSonar sonar;
+  tInterfaceDataStorage storage;
+  const auto storedBytes = [&](int32_t id, int32_t slot) {
+    tPackedOptions stored;
+    EXPECT_EQ(storage.ReadObject(id, slot, stored), 0);
+    return std::vector<uint8_t>(stored.Bytes(), stored.Bytes() + stored.Size());
+  };
+  // Record 12: memory order 1, 2, 3, 4 is stored 1, 3, 2, 4.
+  sonar.WriteSetting12(1, tSonarPaletteChoice{1, 2, 3, 4}, false);
+  const std::vector<uint8_t> bytes = storedBytes(12, 1);
+  ASSERT_GE(bytes.size(), 16u);
+  EXPECT_EQ((std::vector<uint8_t>{bytes[0], bytes[4], bytes[8], bytes[12]}),
+            (std::vector<uint8_t>{1, 3, 2, 4}));
+  tSonarPaletteChoice choice;
+  sonar.ReadSetting12(1, choice);
+  EXPECT_EQ((std::vector<int32_t>{choice.Conventional, choice.Imaging, choice.ConventionalNight,
+                                  choice.ImagingNight}),
+            (std::vector<int32_t>{1, 2, 3, 4}));
+  // Defaults by setup, a setup outside 0..8 taking setup 0's.
+  const struct {
+    int32_t Setup;
+    std::vector<int32_t> Kinds;
+    uint16_t Scale;
+  } rows[] = {
+      {0, {3, 12, 4, 16}, 31}, {3, {5, 12, 4, 16}, 31}, {8, {3, 3, 3, 3}, 30}, {9, {3, 12, 4, 16}, 31}};
+  for (const auto& row : rows) {
+    tSonarPaletteChoice fresh;
+    sonar.ReadSetting12(row.Setup, fresh);
+    EXPECT_EQ((std::vector<int32_t>{fresh.Conventional, fresh.Imaging, fresh.ConventionalNight,
+                                    fresh.ImagingNight}),
+              row.Kinds)
+        << "setup " << row.Setup;
+    tSonarPaletteScale scale;
+    sonar.ReadSetting94(2, int16_t(row.Setup), scale);
+    EXPECT_EQ(scale.Conventional, row.Scale) << "setup " << row.Setup;
+  }
+  // Record 16: bytes b2, b0, b1, b4, b3, b5, b6 in the stream.
+  tSonarTestOptions test;
+  for (uint8_t i = 0; i < kSonarTestOptionBytes; ++i) test.Bytes[i] = uint8_t(10 + i);
+  sonar.WriteSetting16(test);
+  EXPECT_EQ(storedBytes(16, 0), (std::vector<uint8_t>{12, 10, 11, 14, 13, 15, 16}));
+  // Record 141 holds its notify flag only.
+  sonar.WriteSetting141(true);
+  EXPECT_EQ(storedBytes(141, 0), std::vector<uint8_t>{1});
 }
 
 }  // namespace

@@ -9,8 +9,10 @@
 #include "NavigationFixture.h"
 #include "events/NmeaSentenceSink.h"
 #include "events/PackageEventGenerator.h"
+#include "gps/GPSState.h"
 #include "gps/NMEAInput.h"
 #include "gps/NavigationMessages.h"
+#include "kernel/ResourceID.h"
 
 namespace {
 
@@ -181,6 +183,96 @@ TEST_F(NavigationStateTest, ActivateRouteWithFlagOnAPlainGotoMakesATemporaryRout
   int16_t routes = 0;
   tInterfaceDataStorage().GetRouteCount(routes);
   EXPECT_EQ(routes, 1);
+}
+
+TEST_F(NavigationStateTest, AGotoToAMapFeatureIsRefusedAndLeavesTheGotoThere) {
+  {
+    tLockScope lock(Generator().Lock);
+    Generator().ChartCursor = LatLonToMercator(Degrees(20, 20));
+  }
+  Nav().GotoMapFeature(tResourceID());
+  EXPECT_FALSE(Nav().RouteNavigator.IsNavigating()) << "nothing is started";
+
+  Nav().GotoPosition(Degrees(10, 10));
+  const tRouteNavigationState before = Nav().RouteNavigator.State();
+  Nav().GotoMapFeature(tResourceID());
+  const tRouteNavigationState after = Nav().RouteNavigator.State();
+  EXPECT_TRUE(after.Navigating);
+  EXPECT_EQ(after.GotoKind, before.GotoKind);
+  EXPECT_EQ(after.DestinationTag, before.DestinationTag);
+  EXPECT_TRUE(after.Destination.Equals(before.Destination));
+}
+
+TEST_F(NavigationStateTest, DemoModeRunsARouteBackFromItsEnd) {
+  const int16_t w[3] = {AddWaypoint(0, 0, "W0"), AddWaypoint(0, 1, "W1"), AddWaypoint(0, 2, "W2")};
+  const struct {
+    const char* What;
+    std::vector<int16_t> Points;
+    int16_t StartLeg;
+    bool FromVessel;
+    bool Demo;
+    std::vector<int16_t> Targets;  // after each of three arrivals
+  } cases[] = {
+      {"three points", {w[0], w[1], w[2]}, 2, false, true, {w[1], w[0], w[1]}},
+      {"three points, the last leg from the vessel", {w[0], w[1], w[2]}, 2, true, true, {w[1], w[0], w[1]}},
+      {"two points", {w[0], w[1]}, 1, false, true, {w[0], w[1], w[0]}},
+      {"outside demo mode the route ends", {w[0], w[1], w[2]}, 2, false, false, {w[2], w[2], w[2]}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    tInterfaceDataStorage storage;
+    int16_t route = -1;
+    ASSERT_EQ(storage.AddRoute(0, route), 0);
+    for (size_t i = 0; i < c.Points.size(); ++i)
+      ASSERT_EQ(storage.InsertRouteLeg(route, int32_t(i), c.Points[i]), 0);
+    Generator().DemoModeFlag = c.Demo ? 1 : 0;
+    Nav().StartRoute(route, c.StartLeg, 0, c.FromVessel ? 1 : 0, 0);
+    ASSERT_EQ(Leg(route, Nav().RouteNavigator.GetActiveLeg()), c.Points.back());
+    std::vector<int16_t> targets;
+    for (int arrival = 0; arrival < 3; ++arrival) {
+      Nav().OnNavigationRecord(OnLeg(Nav(), 0.0));
+      EXPECT_TRUE(Nav().RouteNavigator.IsNavigating());
+      targets.push_back(Leg(route, Nav().RouteNavigator.GetActiveLeg()));
+    }
+    EXPECT_EQ(targets, c.Targets);
+    Nav().CancelNavigation();
+  }
+  Generator().DemoModeFlag = 0;
+  EXPECT_EQ(Raised(14), 1) << "the arrival alarm outside demo mode only";
+}
+
+TEST_F(NavigationStateTest, DemoModeKeepsTheSimulatedPositionEveryTenSeconds) {
+  const auto gpsAt = [](double latitude) {
+    GetGPSState().SetPosition(int32_t(latitude * 1e7), int32_t(-80.0 * 1e7));
+    return MercatorToLatLon(GetGPSState().GetMercatorPosition());
+  };
+  const auto stored = [] {
+    tLastPosition position;
+    tPackageEventGenerator().LoadLastPosition(position);
+    return position;
+  };
+  const tNavRecord simulated = Fix(10, 10, true, false, 0, true);
+  Generator().DemoModeFlag = 1;
+  const tLatLon first = gpsAt(30.0);
+  ASSERT_NEAR(first.latitude, Degrees(30, -80).latitude, 1e-6);
+  Nav().OnNavigationRecord(simulated);
+  EXPECT_DOUBLE_EQ(stored().Latitude, first.latitude) << "the GPS package's position, not the record's";
+  EXPECT_DOUBLE_EQ(stored().Longitude, first.longitude);
+
+  gpsAt(31.0);
+  NavigationClock() += kDemoPositionSaveMs - 1;
+  Nav().OnNavigationRecord(simulated);
+  EXPECT_DOUBLE_EQ(stored().Latitude, first.latitude) << "not yet";
+  NavigationClock() += 1;
+  Nav().OnNavigationRecord(simulated);
+  EXPECT_NEAR(stored().Latitude, Degrees(31, -80).latitude, 1e-6);
+
+  Generator().DemoModeFlag = 0;
+  gpsAt(32.0);
+  NavigationClock() += kDemoPositionSaveMs;
+  Nav().OnNavigationRecord(simulated);
+  EXPECT_NEAR(stored().Latitude, Degrees(31, -80).latitude, 1e-6)
+      << "outside demo mode a simulated fix is not kept";
 }
 
 std::vector<std::string>& Sentences() {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -263,8 +264,10 @@ TEST_F(SonarDataTest, SonarSentencesGoOutInTheirOrder) {
 TEST_F(SonarDataTest, AMissingHeadingRaisesAlarm37Once) {
   tSerialDataSource& serial = EventGenerator().SerialData;
   TestMilliseconds() = 50000;
-  serial.SetHeading(123);
+  // As the serial server stores an HDG sentence's heading.
+  tPackageEventGenerator().StoreNmeaHeading(123.0 * M_PI / 180.0, true, false);
   EXPECT_TRUE(serial.Source.Readings.Get(tDataIdent{54, 0, 0, 0}).IsValid());
+  EXPECT_NEAR(serial.Source.Readings.Get(tDataIdent{54, 0, 0, 0}).Value, 123.0, 1e-9);
   TestMilliseconds() = 55999;
   serial.Tick();
   EXPECT_EQ(CountTrace("Alarm 37:"), 0);

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "ReplyCacheFixture.h"
+#include "kernel/Time.h"
 #include "tides/SunMoonMessages.h"
+#include "tides/SunMoonTask.h"
 
 namespace {
 
@@ -74,6 +76,55 @@ TEST_F(SunMoonCacheTest, ARequestThatCouldNotBePostedDoesNotBlockItsKind) {
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(As<tMsgSMMoonCalculation>(sent[0]).requestNumber, 1);
   EXPECT_EQ(As<tMsgSMMoonCalculation>(sent[0]).utcOffset, 50);
+}
+
+uint32_t& Clock() {
+  static uint32_t now = 5000;
+  return now;
+}
+
+// The test's clock for the time of a scope.
+struct tClockScope {
+  tClockScope() {
+    SetMillisecondSourceForTest([] { return Clock(); });
+  }
+  ~tClockScope() { SetMillisecondSourceForTest(nullptr); }
+};
+
+TEST_F(SunMoonCacheTest, ACalculationNeverAnsweredIsGivenUpAfterItsTimeOut) {
+  const tClockScope clock;
+  tSunMoonCache& cache = Generator().SunMoon;
+  cache.RequestCalculation(Query(100));  // lost: never answered
+  ASSERT_EQ(Requests<tMsgSMMoonCalculation>(*sunMoon, kMsgSMMoonCalculation).size(), 1u);
+  Clock() += kSunMoonAnswerTimeoutMs - 1;
+  cache.RequestCalculation(Query(200));
+  EXPECT_TRUE(Requests<tMsgSMMoonCalculation>(*sunMoon, kMsgSMMoonCalculation).empty()) << "still waiting";
+  Clock() += 1;
+  cache.RequestCalculation(Query(300));
+  std::vector<tMessageRef> sent = Requests<tMsgSMMoonCalculation>(*sunMoon, kMsgSMMoonCalculation);
+  ASSERT_EQ(sent.size(), 1u) << "the newest goes out in place of the lost one";
+  EXPECT_EQ(As<tMsgSMMoonCalculation>(sent[0]).requestNumber, 3);
+  EXPECT_EQ(As<tMsgSMMoonCalculation>(sent[0]).utcOffset, 300);
+
+  // The lost one's late answer sends nothing again and tells nothing.
+  Deliver(MoonAnswer(1, 0.25));
+  EXPECT_TRUE(Requests<tMsgSMMoonCalculation>(*sunMoon, kMsgSMMoonCalculation).empty());
+  EXPECT_TRUE(Events().empty());
+  Deliver(MoonAnswer(3, 0.5));
+  EXPECT_EQ(Events(), std::vector<int32_t>{24});
+  EXPECT_DOUBLE_EQ(cache.Moon.IlluminatedFraction, 0.5);
+}
+
+TEST_F(SunMoonCacheTest, ThePackageStandInAnswersNothingFound) {
+  tSunMoonCache& cache = Generator().SunMoon;
+  cache.RequestSunCalculation(Query(0));
+  std::vector<tMessageRef> sent = Requests<tMsgSMSunCalculation>(*sunMoon, kMsgSMSunCalculation);
+  ASSERT_EQ(sent.size(), 1u);
+  AnswerSunMoonRequest(&sent[0]);
+  DrainOwn();
+  EXPECT_EQ(Events(), std::vector<int32_t>{24});
+  EXPECT_TRUE(cache.Sun.Valid);
+  EXPECT_EQ(cache.Sun.Flags, kSunMoonNoRise | kSunMoonNoSet);
 }
 
 }  // namespace

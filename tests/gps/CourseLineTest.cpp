@@ -5,10 +5,10 @@
 #include <cmath>
 
 #include "gps/Positions.h"
+#include "kernel/Maths.h"
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
 constexpr double kCourseLineDegree = kPi / 180.0;
 constexpr double kNm = 1.0 / kNauticalMilesPerRadian;  // one nautical mile in radians
 

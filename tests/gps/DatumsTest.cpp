@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "OracleTools.h"
+#include "kernel/Maths.h"
 
 namespace {
 
-constexpr double kDatumsPi = 3.141592653589793;
-constexpr double Degrees(double d) { return d * kDatumsPi / 180.0; }
-constexpr double ToDegrees(double r) { return r * 180.0 / kDatumsPi; }
+constexpr double Degrees(double d) { return d * kPi / 180.0; }
+constexpr double ToDegrees(double r) { return r * 180.0 / kPi; }
 
 // Metres between two nearby positions on the WGS 84 ellipsoid, north and
 // east.
@@ -27,8 +27,8 @@ tOffset Offset(const tLatLon& from, const tLatLon& to) {
   const double s = std::sin(from.latitude);
   const double w = 1.0 - e2 * s * s;
   double dLon = to.longitude - from.longitude;
-  if (dLon > kDatumsPi) dLon -= 2 * kDatumsPi;
-  if (dLon < -kDatumsPi) dLon += 2 * kDatumsPi;
+  if (dLon > kPi) dLon -= 2 * kPi;
+  if (dLon < -kPi) dLon += 2 * kPi;
   return {(to.latitude - from.latitude) * a * (1.0 - e2) / (w * std::sqrt(w)),
           dLon * a * std::cos(from.latitude) / std::sqrt(w)};
 }
@@ -49,7 +49,7 @@ TEST(DatumsTest, TablesHoldEveryRow) {
 }
 
 TEST(DatumsTest, RowZeroLeavesEveryPositionUntouched) {
-  const tLatLon positions[] = {{0.7, -1.8}, {kDatumsPi / 2, 3.0}, {-1.2, kDatumsPi}, {2.5, 120.0}};
+  const tLatLon positions[] = {{0.7, -1.8}, {kPi / 2, 3.0}, {-1.2, kPi}, {2.5, 120.0}};
   for (const tLatLon& p : positions) {
     tLatLon from = p, to = p;
     EXPECT_EQ(ShiftDatumFromWGS84(kWGS84Datum, from), 0);
@@ -71,15 +71,15 @@ TEST(DatumsTest, NorthAmerican1927ShiftsEastAndSouth) {
 TEST(DatumsTest, AtThePoleTheLongitudeShiftIsSkippedAndTheLatitudeFolds) {
   // cos φ is not exactly 0 in doubles, so the skip rests on the size test
   // of the longitude shift.
-  tLatLon north{kDatumsPi / 2, 0.25};
+  tLatLon north{kPi / 2, 0.25};
   ShiftDatumFromWGS84(1, north);  // pushed past the pole: folded, half a turn round
-  EXPECT_LT(north.latitude, kDatumsPi / 2);
-  EXPECT_GT(north.latitude, kDatumsPi / 2 - 1e-5);
-  EXPECT_NEAR(north.longitude, 0.25 - kDatumsPi, 1e-12);
-  tLatLon south{-kDatumsPi / 2, 0.25};
+  EXPECT_LT(north.latitude, kPi / 2);
+  EXPECT_GT(north.latitude, kPi / 2 - 1e-5);
+  EXPECT_NEAR(north.longitude, 0.25 - kPi, 1e-12);
+  tLatLon south{-kPi / 2, 0.25};
   ShiftDatumToWGS84(1, south);  // moved off the pole northwards: no fold
-  EXPECT_GT(south.latitude, -kDatumsPi / 2);
-  EXPECT_LT(south.latitude, -kDatumsPi / 2 + 1e-5);
+  EXPECT_GT(south.latitude, -kPi / 2);
+  EXPECT_LT(south.latitude, -kPi / 2 + 1e-5);
   EXPECT_NEAR(south.longitude, 0.25, 1e-12);
 }
 

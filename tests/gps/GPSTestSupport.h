@@ -12,15 +12,13 @@
 #include "gps/GPSMessages.h"
 #include "gps/GPSState.h"
 #include "kernel/Mailbox.h"
+#include "kernel/Maths.h"
 #include "kernel/StartupFlags.h"
 #include "kernel/Time.h"
 #include "storage/store/StoreTestSupport.h"
 
 inline std::atomic<uint32_t> FakeMilliseconds{0};
 inline uint32_t ReadFakeMilliseconds() { return FakeMilliseconds.load(); }
-
-inline constexpr double kTestPi = 3.141592653589793;
-inline constexpr double kRadiansPerDegree = kTestPi / 180.0;
 
 // Seconds since 2000 of a UTC date and time.
 inline int32_t SecondsOf(int16_t year, int16_t month, int16_t day, int16_t hour = 0, int16_t minute = 0,

@@ -11,10 +11,10 @@
 #include "gps/Datums.h"
 #include "gps/Projections.h"
 #include "kernel/EditMask.h"
+#include "kernel/Maths.h"
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
 constexpr double Degrees(double d) { return d * kPi / 180.0; }
 constexpr double ToDegrees(double r) { return r * 180.0 / kPi; }
 const tEllipsoid& kWGS84 = DatumEllipsoid(kWGS84Datum);

@@ -11,12 +11,12 @@
 #include "OracleTools.h"
 #include "gps/Datums.h"
 #include "gps/Positions.h"
+#include "kernel/Maths.h"
 
 namespace {
 
-constexpr double kLoranCPi = 3.141592653589793;
-constexpr double LoranCDegrees(double d) { return d * kLoranCPi / 180.0; }
-constexpr double LoranCToDegrees(double r) { return r * 180.0 / kLoranCPi; }
+constexpr double LoranCDegrees(double d) { return d * kPi / 180.0; }
+constexpr double LoranCToDegrees(double r) { return r * 180.0 / kPi; }
 
 double LoranCMetres(const tLatLon& a, const tLatLon& b) {
   return 6371000.0 * std::hypot(b.latitude - a.latitude, (b.longitude - a.longitude) * std::cos(a.latitude));
@@ -66,10 +66,10 @@ TEST(LoranCTest, GeodesicAgreesWithGeodSolve) {
       GeodesicInverse(ellipsoid, pairs[i].first, pairs[i].second, metres, azimuth);
       // Second order in the flattening: a few centimetres in 2000 km.
       EXPECT_NEAR(metres, theirs[i][2], 0.01 + 4e-8 * metres) << "row " << row << " pair " << i;
-      const double expected = std::fmod(LoranCDegrees(theirs[i][0]) + 2 * kLoranCPi, 2 * kLoranCPi);
+      const double expected = std::fmod(LoranCDegrees(theirs[i][0]) + 2 * kPi, 2 * kPi);
       EXPECT_NEAR(azimuth, expected, 1e-7) << "row " << row << " pair " << i;
       EXPECT_GE(azimuth, 0.0);
-      EXPECT_LT(azimuth, 2 * kLoranCPi);
+      EXPECT_LT(azimuth, 2 * kPi);
     }
   }
 }
@@ -112,7 +112,7 @@ TEST(LoranCTest, PositionReturnsToTheTimeDifferencesOfEveryChain) {
       double b1 = 0, b2 = 0, az1 = 0, az2 = 0;
       LoranGeodesic(ellipsoid, m, Secondary(chain, 0), b1, az1);
       LoranGeodesic(ellipsoid, m, Secondary(chain, 1), b2, az2);
-      double bearing = (az1 + az2) / 2.0 + (std::fabs(az1 - az2) > kLoranCPi ? kLoranCPi : 0.0);
+      double bearing = (az1 + az2) / 2.0 + (std::fabs(az1 - az2) > kPi ? kPi : 0.0);
       tLatLon here = m;
       MovePosition(here, 0.7 * std::min(b1, b2) * kLoranMetresPerMicrosecond / 1852.0, bearing + 0.2);
       double td1 = 0, td2 = 0;

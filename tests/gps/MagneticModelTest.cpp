@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "kernel/Maths.h"
 #include "kernel/Trace.h"
 
 namespace {
 
-constexpr double kMagneticModelPi = 3.141592653589793;
-constexpr double MagneticModelDegrees(double d) { return d * kMagneticModelPi / 180.0; }
-constexpr double MagneticModelToDegrees(double r) { return r * 180.0 / kMagneticModelPi; }
+constexpr double MagneticModelDegrees(double d) { return d * kPi / 180.0; }
+constexpr double MagneticModelToDegrees(double r) { return r * 180.0 / kPi; }
 
 // A decimal year as the unit's clock counts it: seconds since 2000.0 in
 // 365-day years.

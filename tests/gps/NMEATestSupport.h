@@ -6,6 +6,7 @@
 #include <string>
 
 #include "gps/NMEAInput.h"
+#include "kernel/Maths.h"
 #include "kernel/String.h"
 
 inline std::string Text(const tString& text) { return text.ToUtf8().Get(); }
@@ -17,6 +18,5 @@ inline tString Sentence(const std::string& body) {
   return text;
 }
 
-constexpr double kNMEATestPi = 3.141592653589793;
-constexpr double Radians(double degrees) { return degrees * kNMEATestPi / 180.0; }
-constexpr double DegreesOf(double radians) { return radians * 180.0 / kNMEATestPi; }
+constexpr double Radians(double degrees) { return degrees * kPi / 180.0; }
+constexpr double DegreesOf(double radians) { return radians * 180.0 / kPi; }

@@ -5,6 +5,7 @@
 #include "gps/NavigationState.h"
 #include "gps/PackageGPS.h"
 #include "gps/PackageNavigation.h"
+#include "kernel/Maths.h"
 #include "kernel/Serialize.h"
 #include "storage/datastorage/InterfaceDataStorage.h"
 
@@ -124,7 +125,7 @@ TEST_F(NavigationTest, SteeringWritesTheBearingIntoTheSimulatorUntilTheDestinati
   navigation_.StartNavigation(kOrigin, kDestination, 1);
   // From east of the leg the bearing to the destination is west of north.
   const double first = SimulatorCourse();
-  EXPECT_GT(first, 3 * kTestPi / 2);
+  EXPECT_GT(first, 3 * kPi / 2);
   EXPECT_TRUE(GetGPSState().IsSimulating());
 
   Fix(kOrigin.latitude + 5 * kMile, kOrigin.longitude + 1 * kMile, 0.0, 6.0);
@@ -150,7 +151,7 @@ TEST_F(NavigationTest, ANewLegWhileSteeringIsPendingAndTheSameCallAdoptsIt) {
   EXPECT_FALSE(NavigationPackageState().HasPendingLeg());
   // Toward the east destination from a mile south-west of it.
   EXPECT_GT(SimulatorCourse(), 0.5);
-  EXPECT_LT(SimulatorCourse(), kTestPi / 2);
+  EXPECT_LT(SimulatorCourse(), kPi / 2);
 }
 
 TEST_F(NavigationTest, DisplaySettingOneSuspendsTheSteeringComputation) {
@@ -166,7 +167,7 @@ TEST_F(NavigationTest, DisplaySettingOneSuspendsTheSteeringComputation) {
   EXPECT_EQ(SimulatorCourse(), steered);
   WriteDisplayValue(0);
   Fix(kOrigin.latitude + 5 * kMile, kOrigin.longitude - 3 * kMile, 0.0, 6.0);
-  EXPECT_LT(SimulatorCourse(), kTestPi / 2);  // now north-east, toward the leg's end
+  EXPECT_LT(SimulatorCourse(), kPi / 2);  // now north-east, toward the leg's end
 }
 
 TEST_F(NavigationTest, ClearStateDropsThePositionOfTheLastFix) {

@@ -8,6 +8,7 @@
 #include "device/ModelTable.h"
 #include "events/PackageEventGenerator.h"
 #include "kernel/ComponentServer.h"
+#include "kernel/Maths.h"
 #include "kernel/Serialize.h"
 #include "n2k/Vekt2kHost.h"
 #include "n2k/Vekt2kMFD.h"
@@ -203,14 +204,14 @@ TEST_F(SimulatorTest, DeadReckoningCases) {
 }
 
 TEST_F(SimulatorTest, HeadingNorthThroughThePoleStopsAtIt) {
-  Start(kTestPi / 2 - 10 * kKnotSecond, 0.3, 0.0, 6.0);
+  Start(kPi / 2 - 10 * kKnotSecond, 0.3, 0.0, 6.0);
   double longitude = 0.0;
   for (int i = 0; i < 4; ++i) {
     const tGPSFix fix = Step();
-    EXPECT_LE(fix.Latitude, kTestPi / 2);
+    EXPECT_LE(fix.Latitude, kPi / 2);
     longitude = fix.Longitude;
   }
-  EXPECT_EQ(Step().Latitude, kTestPi / 2);
+  EXPECT_EQ(Step().Latitude, kPi / 2);
   EXPECT_EQ(Step().Longitude, longitude);
 }
 

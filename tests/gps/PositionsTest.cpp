@@ -1,4 +1,5 @@
 #include "gps/Positions.h"
+#include "kernel/Maths.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +7,6 @@
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
-constexpr double kHalfPi = kPi / 2.0;
 constexpr double Degrees(double d) { return d * kPi / 180.0; }
 
 enum eOperation { kToMercator, kFromMercator, kWrapX, kNormalise, kMove };

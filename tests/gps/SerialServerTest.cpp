@@ -330,6 +330,32 @@ TEST_F(SerialServerTest, DSCWithExpansionReplacesOnlyTheCallersOwnWaypoint) {
   EXPECT_EQ(Waypoints().size(), 3u);
 }
 
+TEST_F(SerialServerTest, RepeatedCallsKeepOneWaypointPerCaller) {
+  ComponentServer.RegisterComponent(kEventGeneratorComponent, kPackagePriority, Box());
+  // The same call without expansion, five times: the caller's one waypoint
+  // moves to the last reported position.
+  for (int i = 0; i < 5; ++i)
+    Dispatch(Finished("$CDDSC,20,211111111,16,99,00,21000020" + std::to_string(10 + i) + ",1234,,,S,"),
+             kNmeaPort);
+  std::vector<tWaypointRecord> stored = Waypoints();
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(Text(stored[0].Name), "211111111");
+  const tLatLon last = MercatorToLatLon(stored[0].Position);
+  EXPECT_NEAR(last.longitude / kRadiansPerDegree, 20.0 + 14.0 / 60.0, 2e-5);
+
+  // One call with its expansion, the expansion repeated three times: the
+  // completed call is no longer pending, so its speed is written once.
+  Dispatch(Finished("$CDDSC,20,233333333,12,10,00,1453012345,1234,,,S,E"), kNmeaPort);
+  for (int i = 0; i < 3; ++i) Dispatch(Finished("$CDDSE,1,1,A,233333333,02,0125"), kNmeaPort);
+  EXPECT_TRUE(server_->PendingDSC().Name.IsEmpty());
+  stored = Waypoints();
+  ASSERT_EQ(stored.size(), 2u);
+  EXPECT_EQ(Text(stored[1].Name), "233333333");
+  const std::string comment = Text(stored[1].Comment);
+  EXPECT_NE(comment.find("Vessel Speed:"), std::string::npos) << comment;
+  EXPECT_EQ(comment.find("Vessel Speed:"), comment.rfind("Vessel Speed:")) << comment;
+}
+
 TEST_F(SerialServerTest, HeadingsReachTheNmeaDataSource) {
   tEventGenerator& generator = EventGenerator();
   Dispatch(Finished("$HCHDG,271.6,,,,"), kNmeaPort);

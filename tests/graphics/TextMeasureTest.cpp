@@ -36,7 +36,7 @@ TEST_F(TextMeasureTest, WidthIsTheWidestLineAndHeightGrowsPerLine) {
   EXPECT_EQ(h, m.lineHeight);
   MeasureText(7, tString("Speed\nWater temperature"), w, h, false, false, false);
   EXPECT_EQ(w, AdvanceOf(7, "Water temperature"));
-  EXPECT_EQ(h, m.lineHeight + m.lineHeight + m.descent - m.topOffset);
+  EXPECT_EQ(h, 2 * m.lineHeight);
   MeasureText(7, tString(), w, h, false, false, false);
   EXPECT_EQ(w, 0);
   EXPECT_EQ(h, m.lineHeight);

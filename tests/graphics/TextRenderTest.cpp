@@ -227,6 +227,40 @@ TEST_F(TextRenderTest, WrapFlagWrapsToTheClipWidth) {
   EXPECT_GT(ink.Height(), GetFontMetricsRecord(7).lineHeight);
 }
 
+TEST_F(TextRenderTest, DrawnLinesAreAsFarApartAsMeasuredAndWrapped) {
+  // In every font a fitted text may get, the lines land where measuring,
+  // wrapping and the block layout put them; a drawing a pixel lower a line
+  // would run past the bottom of the room it was fitted to.
+  for (int32_t font = 0; font < 40; ++font) {
+    if (!IsFontIdInUse(font)) continue;
+    SCOPED_TRACE(font);
+    const int32_t lineHeight = GetFontMetricsRecord(font).lineHeight;
+    tTestCanvas canvas(2 * GetGlyphMetrics(font, 'X', 0).Advance + 8, 5 * lineHeight + 8);
+    canvas->SelectFont(font);
+    canvas->SetColour(1, kWhite);
+    canvas->DrawTextEx(0, 0, 0, 0, tString("X\nX\nX\nX"), false);
+    // The first inked row of each line: the rows between two lines are blank.
+    std::vector<int32_t> tops;
+    bool above = false;
+    for (int32_t y = 0; y < canvas.Height(); ++y) {
+      bool ink = false;
+      for (int32_t x = 0; x < canvas.Width(); ++x) ink |= canvas.At(x, y) != 0;
+      if (ink && !above) tops.push_back(y);
+      above = ink;
+    }
+    ASSERT_EQ(tops.size(), 4u);
+    const int32_t drawn = tops[3] - tops[0];
+    int32_t w = 0, one = 0, four = 0;
+    MeasureText(font, tString("X"), w, one, false, false, false);
+    MeasureText(font, tString("X\nX\nX\nX"), w, four, false, false, false);
+    EXPECT_EQ(drawn, four - one) << "measured";
+    tString wrapped("X X X X");
+    tShortPair size;
+    WrapTextToWidth(font, wrapped, GetGlyphMetrics(font, 'X', 0).Advance, size);
+    EXPECT_EQ(drawn + one, size.second) << "wrapped";
+  }
+}
+
 TEST_F(TextRenderTest, RangeDrawsItsBoxOrCaretBehindTheText) {
   canvas_->SetColour(11, kTextRenderGreen);
   const int32_t a = GetGlyphMetrics(7, 'a', 0).Advance;

@@ -28,7 +28,15 @@
 
 namespace {
 
+constexpr int32_t kSonarServerOptionsRecord = 141;
 constexpr int32_t kFilledSlots[] = {0, 3};
+
+// The entries of the factory reset's table that are skipped: these ids
+// keep their objects.
+const std::vector<int32_t> kKeptIds = {0,   25,  33,  34,  35,  36,  85,  86, 96,
+                                       102, 112, 115, 124, 135, 136, 141, 142};
+
+bool IsKept(int32_t id) { return std::find(kKeptIds.begin(), kKeptIds.end(), id) != kKeptIds.end(); }
 
 // A payload no owner writes: the id and slot behind a marker.
 std::vector<uint8_t> Marker(int32_t id, int32_t slot) {
@@ -92,12 +100,11 @@ protected:
 };
 
 TEST_F(FactoryResetTest, TheTableDeletes153IdsAndKeepsTheRest) {
+  ASSERT_EQ(kFactoryResetTableSize, 170);
   int32_t deleted = 0;
   for (int32_t i = 0; i < kFactoryResetTableSize; ++i) {
-    const bool kept = std::find(std::begin(kFactoryResetKeptIds), std::end(kFactoryResetKeptIds), i) !=
-                      std::end(kFactoryResetKeptIds);
-    EXPECT_EQ(kFactoryResetIds[i], kept ? kNotReset : i) << i;
-    deleted += !kept;
+    EXPECT_EQ(kFactoryResetIds[i], IsKept(i) ? kNotReset : i) << i;
+    deleted += kFactoryResetIds[i] != kNotReset;
   }
   EXPECT_EQ(deleted, 153);
 }
@@ -119,9 +126,13 @@ TEST_F(FactoryResetTest, ResetIdsLoseTheirValuesAndKeptIdsKeepThem) {
     // The event generator's own reset picks the recording trail again (a
     // marker names no trail there).
     if (id == kRecordingTrailRecord) continue;
-    const bool kept = kFactoryResetIds[id] == kNotReset;
-    for (int32_t slot : kFilledSlots)
+    const bool kept = IsKept(id);
+    for (int32_t slot : kFilledSlots) {
+      // The sonar's reset writes its server options back, a record that
+      // holds no value but the writer's flag.
+      if (id == kSonarServerOptionsRecord && slot == 0) continue;
       EXPECT_EQ(HoldsMarker(id, slot), kept) << "id " << id << " slot " << slot;
+    }
   }
   EXPECT_TRUE(HoldsMarker(0, 0));
   int32_t language = 0;

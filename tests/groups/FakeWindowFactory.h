@@ -8,6 +8,7 @@
 // its task and from threads that add built windows.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <utility>
@@ -57,6 +58,7 @@ public:
                        const tRef<tAdditionalWindowCreationParameters>& parameters) override {
     std::lock_guard<std::mutex> lock(mutex_);
     ++createCalls_;
+    if (OnCreate) OnCreate(pair);
     if (refused_.count(KeyOf(pair))) return 4;
     tRef<tFakeWindow> window = tRef<tFakeWindow>::New(pair);
     if (!window) return 4;
@@ -142,6 +144,9 @@ public:
   std::vector<int32_t> PackageEvents;
   int32_t DefaultMenuStores = 0;
   void (*OnStoreDefaultMenus)() = nullptr;
+  // Called as a window is asked for, under the factory's lock: it may read
+  // Created but call nothing of the factory.
+  std::function<void(const tInt32Pair&)> OnCreate;
 
 private:
   std::mutex mutex_;

@@ -191,6 +191,28 @@ TEST_F(GroupWindowsTest, OverlayStackRules) {
   EXPECT_EQ(Released({2, 1}), 3);  // every alarm of the script is gone but the last
 }
 
+TEST_F(GroupWindowsTest, ANewAlarmIsMadeBeforeTheOldGoesAndOneNotMadeKeepsIt) {
+  Open({2, 1});
+  int32_t releasedWhileMaking = -1;
+  Factory.OnCreate = [&](const tInt32Pair&) { releasedWhileMaking = Released({2, 1}); };
+  Open({2, 2});
+  Factory.OnCreate = nullptr;
+  EXPECT_EQ(releasedWhileMaking, 0) << "the old alarm was still on show";
+  EXPECT_EQ(OverlayPairs(), (tPairs{{2, 2}}));
+  EXPECT_EQ(Released({2, 1}), 1);
+
+  // An alarm the factory cannot make, and one added by a key of no window,
+  // leave the one on show in place.
+  Factory.Refuse({2, 3});
+  Open({2, 3});
+  EXPECT_EQ(OverlayPairs(), (tPairs{{2, 2}}));
+  Manager().AddOverlay({2, 4}, tWindowKey(), 1);
+  EXPECT_EQ(OverlayPairs(), (tPairs{{2, 2}}));
+  EXPECT_EQ(Released({2, 2}), 0);
+  ASSERT_EQ(Manager().OverlayCount(), 1);
+  EXPECT_TRUE(Manager().OverlaySlot(0).WindowExists());
+}
+
 TEST_F(GroupWindowsTest, FifteenOverlaysAreTheMost) {
   for (int32_t i = 0; i < 16; ++i) Open(tInt32Pair{1, 100 + i});
   EXPECT_EQ(Manager().OverlayCount(), 15);

@@ -13,6 +13,7 @@
 #include "events/EventGenerator.h"
 #include "events/PackageEventGenerator.h"
 #include "format/Units.h"
+#include "kernel/Maths.h"
 #include "kernel/UnitOptions.h"
 #include "windows/DefaultMenus.h"
 #include "windows/PackageWindowFactory.h"
@@ -23,7 +24,6 @@ constexpr int32_t kCaptionLeft = 33;   // the caption's inset in its line
 constexpr int32_t kSubMenuMark = 9;    // the mark's columns at a sub-menu line's right end
 constexpr int32_t kListTextInset = 5;  // the list's text from its left edge
 constexpr int32_t kListArrowButton = 18;
-constexpr double kDegrees = 3.14159265358979323846 / 180.0;
 
 struct tMeasure {
   int32_t Item = 0;
@@ -83,7 +83,7 @@ TEST_P(MenuLineWidthTest, EveryLabelAndValueFitsTheRoomItsMenuGivesIt) {
   {
     tEventGenerator& generator = EventGenerator();
     tLockScope lock(generator.Lock);
-    generator.Navigation.AutomaticVariation.BaseAngle = -123.4 * kDegrees;
+    generator.Navigation.AutomaticVariation.BaseAngle = -123.4 * kRadiansPerDegree;
   }
   tNavigationAlarmSettings alarms;
   tPackageEventGenerator().LoadNavigationAlarms(alarms);

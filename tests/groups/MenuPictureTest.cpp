@@ -9,6 +9,7 @@
 #include "RealMenuTest.h"
 #include "events/EventGenerator.h"
 #include "format/Units.h"
+#include "kernel/Maths.h"
 #include "kernel/UnitOptions.h"
 #include "storage/datastorage/InterfaceDataStorage.h"
 #include "windows/PackageWindowFactory.h"
@@ -17,8 +18,6 @@
 namespace {
 
 using MenuPictureTest = RealMenuTest;
-
-constexpr double kDegrees = 3.14159265358979323846 / 180.0;
 
 // The advanced menus: the alarms menu then holds the navigation alarms.
 void StoreAdvancedMenus() {
@@ -128,7 +127,7 @@ TEST_F(MenuPictureTest, TheVariationLineShowsItsWholeValue) {
   {
     tEventGenerator& generator = EventGenerator();
     tLockScope lock(generator.Lock);
-    generator.Navigation.AutomaticVariation.BaseAngle = 13.9 * kDegrees;
+    generator.Navigation.AutomaticVariation.BaseAngle = 13.9 * kRadiansPerDegree;
   }
   DrawHatchedPage();
   tWndMenu& main = OpenAndDraw(kMainMenuNumber);

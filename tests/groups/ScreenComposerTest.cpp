@@ -68,6 +68,23 @@ TEST_F(ScreenComposerTest, TenLevelZeroRequestsGiveOneFrameAfterTheTimer) {
   EXPECT_TRUE(Paints().empty());
 }
 
+TEST_F(ScreenComposerTest, APageOpensOnAScreenThatCarriesTheSelectionColours) {
+  OpenChartPage();
+  tPackageGraphics& graphics = *Manager().DrawingInterface();
+  tCanvas* canvas = graphics.GetCanvas();
+  ASSERT_NE(canvas, nullptr);
+  // The slots a list's selection and an edit's range are drawn in, with the
+  // colour indices the group manager gives them before a page opens.
+  const struct { int32_t Slot, Index; } slots[] = {{10, 9}, {11, 10}, {12, 13}, {13, 14}};
+  for (const auto& s : slots) {
+    const uint16_t set = canvas->GetColour(s.Slot);
+    graphics.SetColour(s.Slot, s.Index);
+    EXPECT_EQ(set, canvas->GetColour(s.Slot)) << "slot " << s.Slot;
+    graphics.SetColour(s.Slot, 0);
+    EXPECT_NE(set, canvas->GetColour(s.Slot)) << "slot " << s.Slot << " is not just colour 0";
+  }
+}
+
 TEST_F(ScreenComposerTest, APartialRedrawOverFourOverlaysWaitsForTheTimer) {
   for (int overlays : {3, 4}) {
     SCOPED_TRACE(overlays);

@@ -13,6 +13,7 @@
 
 #include "kernel/KernelTestSupport.h"
 #include "kernel/String.h"
+#include "platform/HostFileIo.h"
 #include "platform/HostPath.h"
 
 namespace {
@@ -181,6 +182,29 @@ TEST_F(HostFileTest, WriteBufferHandsTheHostWholeBuffers) {
   std::string written = ReadAll("out.bin");
   ASSERT_EQ(written.size(), 2100u);
   EXPECT_EQ(std::memcmp(written.data(), data.data(), data.size()), 0);
+  EXPECT_TRUE(writer.Failed());  // the ten bytes before the buffer were lost
+}
+
+TEST_F(HostFileTest, WriteBufferTellsWhenTheHostTookLessThanItWasGiven) {
+  int32_t h = PosixOpen((folder_.Path + "/out.bin").c_str(), O_WRONLY | O_CREAT | O_TRUNC);
+  ASSERT_GE(h, 0);
+  const std::vector<uint8_t> data(3000, 7);
+  tFileWriteBuffer good;
+  good.Allocate(1024);
+  good.Write(h, data.data(), 3000);
+  good.Flush(h);
+  EXPECT_FALSE(good.Failed());
+  SetHostTransferHook(
+      [](eHostTransfer kind, int32_t, uint8_t*, int64_t, int64_t) { return kind != eHostTransfer::Write; });
+  for (int32_t count : {100, 3000}) {  // lost in the flush, and in a whole-buffer write
+    tFileWriteBuffer bad;
+    bad.Allocate(1024);
+    bad.Write(h, data.data(), count);
+    bad.Flush(h);
+    EXPECT_TRUE(bad.Failed()) << count;
+  }
+  SetHostTransferHook(nullptr);
+  PosixClose(h);
 }
 
 }  // namespace

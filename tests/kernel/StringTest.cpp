@@ -177,6 +177,21 @@ TEST(String, ParseIntegerAndDouble) {
   EXPECT_FLOAT_EQ(tString("0.125").ToFloat(), 0.125f);
 }
 
+TEST(String, ToDoubleIsCorrectlyRounded) {
+  // Exactly the double nearest the decimal text, as a compiler reads it.
+  const struct {
+    const char* Text;
+    double Value;
+  } cases[] = {
+      {"-0.75", -0.75}, {"0.1", 0.1},       {"123.456", 123.456}, {"0.3", 0.3},
+      {"2,675", 2.675}, {"  +9.99x", 9.99}, {".5", 0.5},          {"7.", 7.0},
+      {".", 0.0},       {"-", 0.0},         {"1.2.3", 1.2},       {"52.5083333333", 52.5083333333},
+  };
+  for (const auto& c : cases) EXPECT_EQ(tString(c.Text).ToDouble(), c.Value) << c.Text;
+  // At most 25 units are read.
+  EXPECT_EQ(tString("1234567890123456789012345678").ToDouble(), 1234567890123456789012345.0);
+}
+
 TEST(String, AppendStopsAtTheLengthLimit) {
   tString big;
   big.Reserve(tString::kMaxLength);

@@ -87,7 +87,8 @@ TEST(PerspectiveTest, APictureOverTheTargetsEdgeIsCut) {
   PaintTestPicture(source);
   tPackageGraphics graphics{tRef<tCanvas>(&*target)};
   for (tScreenPoint32 at : {tScreenPoint32{-150, -100}, tScreenPoint32{100, 60}, tScreenPoint32{-500, 0}}) {
-    for (bool smooth : {false, true}) PerspectiveOf(kWidth, kHeight).DrawPerspective(graphics, at, {0, 0}, AsResource(source), smooth);
+    for (bool smooth : {false, true})
+      PerspectiveOf(kWidth, kHeight).DrawPerspective(graphics, at, {0, 0}, AsResource(source), smooth);
     EXPECT_TRUE(target.GuardsIntact());
   }
   // An empty picture size draws nothing at all.

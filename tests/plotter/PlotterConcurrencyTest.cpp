@@ -40,7 +40,8 @@ TEST(PlotterConcurrencyTest, RequestsAbortsAndRegistrationsOnThreeThreads) {
   const tMailAddress reply = requester->Address();
 
   std::thread requests([&] {
-    for (int16_t key = 0; key < kRounds; ++key) tPackagePlotter().RequestFrame(RequestFor(canvases[key % 2], key, reply));
+    for (int16_t key = 0; key < kRounds; ++key)
+      tPackagePlotter().RequestFrame(RequestFor(canvases[key % 2], key, reply));
   });
   std::thread aborts([&] {
     for (int16_t key = 0; key < kRounds; ++key) tPackagePlotter().AbortFrame(key, canvases[(key / 2) % 2]);
@@ -60,7 +61,8 @@ TEST(PlotterConcurrencyTest, RequestsAbortsAndRegistrationsOnThreeThreads) {
   registrations.join();
 
   // The last frame of each canvas is drawn, whatever came before it.
-  for (int16_t i = 0; i < 2; ++i) tPackagePlotter().RequestFrame(RequestFor(canvases[i], int16_t(1000 + i), reply));
+  for (int16_t i = 0; i < 2; ++i)
+    tPackagePlotter().RequestFrame(RequestFor(canvases[i], int16_t(1000 + i), reply));
   std::set<std::string> last;
   while (last.size() < 2) {
     const std::string answer = Describe(Take(*requester));

@@ -134,7 +134,8 @@ const tFrameCase kCases[] = {
      }},
     {"AnEmptyRegistryFinishesAtOnce",
      [](PlotterFramesTest& t) {
-       for (const auto& node : Plotter().Registry()) tPackagePlotter().UnregisterLayerKind(node.kind, node.owner);
+       for (const auto& node : Plotter().Registry())
+         tPackagePlotter().UnregisterLayerKind(node.kind, node.owner);
        ASSERT_TRUE(Plotter().Registry().empty());
        t.Request(t.a, 1);
        EXPECT_EQ(t.Next(), "done 1 0 1");

@@ -59,15 +59,23 @@ TEST_F(PlotterOptionsTest, ShortAndHostileRecords) {
     const char* name;
     int32_t id;
     std::vector<uint8_t> stored;
-    std::vector<int32_t> read;        // the flags or fields in stream order
-    std::vector<uint8_t> storedAfter; // empty: as stored
+    std::vector<int32_t> read;         // the flags or fields in stream order
+    std::vector<uint8_t> storedAfter;  // empty: as stored
   };
   const tCase cases[] = {
       {"31 short", 31, {0, 0, 0}, {0, 0, 0, 0, 1, 0, 1, 1, 0}, {0, 0, 0, 0, 1, 0, 1, 1, 0}},
       {"31 flag bytes not 0 or 1", 31, {2, 255, 0, 7, 0, 1, 0, 0, 9}, {1, 1, 0, 1, 0, 1, 0, 0, 1}, {}},
       {"31 longer than its layout", 31, {0, 0, 0, 0, 0, 0, 0, 0, 0, 1}, {0, 0, 0, 0, 0, 0, 0, 0, 0}, {}},
-      {"32 only its first field", 32, {5, 0}, {5, 1, 0, 0, 1, 1, 0, 1, 0}, {5, 0, 1, 0, 0, 0, 1, 1, 0, 0, 1, 0}},
-      {"32 cut inside a field", 32, {7, 0, 0, 3}, {7, 0, 0, 0, 1, 1, 0, 1, 0}, {7, 0, 0, 0, 0, 0, 1, 1, 0, 0, 1, 0}},
+      {"32 only its first field",
+       32,
+       {5, 0},
+       {5, 1, 0, 0, 1, 1, 0, 1, 0},
+       {5, 0, 1, 0, 0, 0, 1, 1, 0, 0, 1, 0}},
+      {"32 cut inside a field",
+       32,
+       {7, 0, 0, 3},
+       {7, 0, 0, 0, 1, 1, 0, 1, 0},
+       {7, 0, 0, 0, 0, 0, 1, 1, 0, 0, 1, 0}},
       {"32 flag bytes not 0 or 1",
        32,
        {0xFF, 0xFF, 200, 0x34, 0x12, 128, 3, 0, 0x80, 255, 17, 99},

@@ -30,8 +30,8 @@ namespace plotter_rig {
 // The chart database's kinds, and every kind a test draws, in frame order:
 // a kind's mark goes into its column of row 0 of the layer canvas.
 inline constexpr int16_t kDatabaseKinds[] = {-1, 277, 278, 398, 399, 400, 900, 901, 902, 1400};
-inline constexpr int16_t kMarkedKinds[] = {-1,   271,  277,  278,  398,  399,  400,  500,  900,
-                                           901,  902,  1000, 1100, 1200, 1300, 1400, 1500, 2100};
+inline constexpr int16_t kMarkedKinds[] = {-1,  271, 277,  278,  398,  399,  400,  500,  900,
+                                           901, 902, 1000, 1100, 1200, 1300, 1400, 1500, 2100};
 inline constexpr int32_t kBackground = 38;
 
 inline int32_t MarkColumn(int16_t kind) {
@@ -52,8 +52,7 @@ inline bool Send(tMailAddress to, int32_t package, int16_t number) {
 
 inline tMessageRef Take(tMailbox& mailbox) {
   tMessageRef message;
-  while (mailbox.Wait() != 0 || mailbox.Receive(&message) != kMailOk || !message) {
-  }
+  while (mailbox.Wait() != 0 || mailbox.Receive(&message) != kMailOk || !message) {}
   return message;
 }
 

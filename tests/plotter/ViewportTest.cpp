@@ -65,7 +65,8 @@ TEST(ViewportTest, EdgeCases) {
        [] {
          const tViewport view = ChartView(0, kEast - 3000);
          tScreenPoint a, b;
-         ASSERT_TRUE(view.ClipWorldSegment({6000000 + 1000, kEast - 100}, {6000000 + 1000, kWest + 100}, a, b));
+         ASSERT_TRUE(
+             view.ClipWorldSegment({6000000 + 1000, kEast - 100}, {6000000 + 1000, kWest + 100}, a, b));
          EXPECT_EQ(a.x, 290);
          EXPECT_EQ(b.x, 310);  // 200 m, not the whole world
        }},
@@ -76,8 +77,8 @@ TEST(ViewportTest, EdgeCases) {
          const tViewport view = ChartView(0, kWest + 1000);
          bool first = true, second = false;
          tScreenPoint one[2], other[2];
-         view.ClipWorldSegmentWrapped({6000000 + 1000, kEast - 100}, {6000000 + 1000, kEast + 1100}, first, one,
-                                      second, other);
+         view.ClipWorldSegmentWrapped({6000000 + 1000, kEast - 100}, {6000000 + 1000, kEast + 1100}, first,
+                                      one, second, other);
          EXPECT_FALSE(first);
          ASSERT_TRUE(second);
          EXPECT_EQ(other[0].x, 0);
@@ -105,7 +106,10 @@ TEST(ViewportTest, EdgeCases) {
       {"perspective rows with b = 134",
        [] {
          const tViewport view = PerspectiveView(true);
-         const tRowCase rows[] = {{170, false, 0}, {171, true, 479 + 79}, {190, true, 479}, {439, true, 479 - 312},
+         const tRowCase rows[] = {{170, false, 0},
+                                  {171, true, 479 + 79},
+                                  {190, true, 479},
+                                  {439, true, 479 - 312},
                                   {440, false, 0}};
          for (const tRowCase& row : rows) {
            tScreenPoint32 p{400, 480 - row.r};
@@ -146,7 +150,8 @@ TEST(ViewportTest, WorldToScreenAndBackStayWithinAPixel) {
       for (int32_t dx = 0; dx <= 8000; dx += 1000) {
         const tMercatorPoint world{view.origin.y + dy, view.origin.x + dx};
         const tScreenPoint screen = view.WorldToScreen(world);
-        const tMercatorPoint back = view.ScreenToWorld(uint32_t(uint16_t(screen.x)) | uint32_t(uint16_t(screen.y)) << 16);
+        const tMercatorPoint back =
+            view.ScreenToWorld(uint32_t(uint16_t(screen.x)) | uint32_t(uint16_t(screen.y)) << 16);
         EXPECT_LE(std::abs(back.x - world.x), 11) << rotation << " " << dx << "," << dy;
         EXPECT_LE(std::abs(back.y - world.y), 11) << rotation << " " << dx << "," << dy;
       }
@@ -178,8 +183,8 @@ TEST(ViewportTest, ADegenerateViewIsEmpty) {
   };
   for (const tCase& c : cases) {
     SCOPED_TRACE(c.name);
-    const tViewport view(100, 200, 100 + c.extentY, 200 + c.extentX, Packed(c.width, c.height), 30, 100, 200, 1.0f,
-                         c.perspective, {800, c.perspectiveHeight});
+    const tViewport view(100, 200, 100 + c.extentY, 200 + c.extentX, Packed(c.width, c.height), 30, 100, 200,
+                         1.0f, c.perspective, {800, c.perspectiveHeight});
     EXPECT_TRUE(view.IsEmpty());
     EXPECT_EQ(view.metresPerPixelX, 0);
     tScreenPoint screen{7, 7};
@@ -209,8 +214,8 @@ TEST(ViewportTest, FarPositionsSaturate) {
   EXPECT_FALSE(view.ContainsPoint({0, 100000}, screen));
   // Turned about its far corner, the view's origin lies more than the
   // 32-bit range away from it after the turn.
-  const tViewport turned(-1073741823, kWest, 1073741823, kEast, Packed(800, 480), 180, 1073741823, kEast, 1.0f, false,
-                         {800, 480});
+  const tViewport turned(-1073741823, kWest, 1073741823, kEast, Packed(800, 480), 180, 1073741823, kEast,
+                         1.0f, false, {800, 480});
   tMercatorPoint p = turned.origin;
   MakeRelative(p, turned.origin);
   turned.Rotate(p);

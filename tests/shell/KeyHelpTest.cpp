@@ -81,16 +81,16 @@ TEST(KeyHelpTest, ListsEveryKeyTheSkinMapsInAlignedColumns) {
   for (const char* shortcut : {"Ctrl+C", "Ctrl+K", "Ctrl+Q"}) EXPECT_FALSE(LineOf(lines, shortcut).empty());
 }
 
-std::string TempFile(const char* name) {
+std::string KeyHelpTempFile(const char* name) {
   std::string path = ::testing::TempDir() + "/keyhelp-" + std::to_string(getpid()) + "-" + name;
   std::remove(path.c_str());
   return path;
 }
 
-struct tDelivered {
+struct tHelpDelivered {
   int32_t Number;
   int32_t Code;
-  bool operator==(const tDelivered&) const = default;
+  bool operator==(const tHelpDelivered&) const = default;
 };
 
 class KeyHelpWindowTest : public ::testing::Test {
@@ -108,7 +108,7 @@ protected:
   // A skin-mode window, or false when the dummy display is too narrow.
   bool Make() {
     window_ = std::make_unique<tSkinWindow>();
-    if (!window_->Create(tSkinWindowOptions{"Unit7", TempFile("window.ini")})) return false;
+    if (!window_->Create(tSkinWindowOptions{"Unit7", KeyHelpTempFile("window.ini")})) return false;
     return window_->StretchMode == 0;
   }
   void Key(platform::eHostEvent kind, int virtualKey, bool ctrl = false) {
@@ -132,8 +132,8 @@ protected:
       window_->HandleEvent(event);
     }
   }
-  std::vector<tDelivered> Delivered() {
-    std::vector<tDelivered> keys;
+  std::vector<tHelpDelivered> Delivered() {
+    std::vector<tHelpDelivered> keys;
     tMessageRef message;
     while (inbox_.Receive(&message) == kMailOk && message)
       keys.push_back({message->number, MessageAs<tKeyServerKeyMessage>(message)->KeyCode});
@@ -172,7 +172,7 @@ TEST_F(KeyHelpWindowTest, CtrlKShowsThePanelAndItKeepsTheKeysUntilClosed) {
   Key(platform::eHostEvent::KeyDown, 13);
   EXPECT_FALSE(window_->KeyHelpShown());
   Key(platform::eHostEvent::KeyUp, 13);
-  EXPECT_EQ(Delivered(), std::vector<tDelivered>{});
+  EXPECT_EQ(Delivered(), std::vector<tHelpDelivered>{});
   EXPECT_EQ(Panel(), face);
 
   // A key held before the help opened is still released; a click closes
@@ -180,16 +180,16 @@ TEST_F(KeyHelpWindowTest, CtrlKShowsThePanelAndItKeepsTheKeysUntilClosed) {
   Key(platform::eHostEvent::KeyDown, 'P');
   Press('K', true);
   Key(platform::eHostEvent::KeyUp, 'P');
-  EXPECT_EQ(Delivered(), (std::vector<tDelivered>{{kMsgKYKeyDown, 8}, {kMsgKYKeyUp, 8}}));
+  EXPECT_EQ(Delivered(), (std::vector<tHelpDelivered>{{kMsgKYKeyDown, 8}, {kMsgKYKeyUp, 8}}));
   const tKeyButtonRow& menu = KeyButtonRows[4];
   Click(menu.X + 10, menu.Y + 10);
   EXPECT_FALSE(window_->KeyHelpShown());
-  EXPECT_EQ(Delivered(), std::vector<tDelivered>{});
+  EXPECT_EQ(Delivered(), std::vector<tHelpDelivered>{});
   Press('K', true);
   Press('K', true);
   EXPECT_FALSE(window_->KeyHelpShown());
   Press('M');
-  EXPECT_EQ(Delivered(), (std::vector<tDelivered>{{kMsgKYKeyDown, 4}, {kMsgKYKeyUp, 4}}));
+  EXPECT_EQ(Delivered(), (std::vector<tHelpDelivered>{{kMsgKYKeyDown, 4}, {kMsgKYKeyUp, 4}}));
 }
 
 }  // namespace

@@ -78,6 +78,30 @@ TEST_F(ControlTemplatesTest, RowsFillTheirSlotsAndSkipTheRest) {
   EXPECT_FALSE(controls[5]);
 }
 
+TEST_F(ControlTemplatesTest, ALanguagePastTheTableTakesTheFirstText) {
+  const char* const onlyEnglish[] = {"Depth"};
+  const char* const secondMissing[] = {"Time", nullptr};
+  const tControlTemplate table[] = {
+      {kTemplateWindowTitle, 0, -1, -1, -1, -1, 0, 0, 0, 0, 0, 0, 0, onlyEnglish, nullptr},
+      {kControlTimeEdit, 1, -1, -1, -1, -1, 1, 15, 0, 5, 5, 90, 24, onlyEnglish, nullptr},
+      {kControlTimeEdit, 2, -1, -1, -1, -1, 1, 15, 0, 5, 35, 90, 24, secondMissing, onlyEnglish},
+  };
+  for (const int32_t language : {0, 1, 5, 33}) {
+    SCOPED_TRACE(language);
+    constexpr int16_t kCount = 3;
+    tRef<tControl> controls[kCount];
+    tWindow window(tProbeWindow::Record(id_, &lock_, 200, 150));
+    window.Language = language;
+    window.ControlCount = kCount;
+    window.Controls = controls;
+    window.CreateControlsFromTable(table);
+    EXPECT_EQ(Text(window.Title), "Depth");
+    ASSERT_TRUE(controls[1] && controls[2]);
+    EXPECT_EQ(Text(controls[1]->Caption), "Depth");
+    EXPECT_EQ(Text(controls[2]->Caption), "Time");
+  }
+}
+
 TEST_F(ControlTemplatesTest, EveryBuiltKindGetsItsClass) {
   const int32_t kinds[] = {0, 1, 2, 3, 4, 5, 6, 7, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 25, 29};
   constexpr int16_t kCount = 22;

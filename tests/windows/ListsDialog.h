@@ -48,10 +48,11 @@ public:
     Focus = 0;
   }
 
-  // The selection colours a page's canvas carries for its lists.
+  // The selection colours a page's canvas carries for its lists: those the
+  // group manager sets on the screen before a page opens.
   void Paint() override {
     if (Graphics)
-      for (auto [slot, colour] : {std::pair{10, 225}, {11, 212}, {12, 224}, {13, 6}})
+      for (auto [slot, colour] : {std::pair{10, 9}, {11, 10}, {12, 13}, {13, 14}})
         Graphics->SetColour(slot, colour);
     tWindow::Paint();
   }

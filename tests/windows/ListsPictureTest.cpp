@@ -29,10 +29,11 @@ protected:
     fonttest::UseDemoFonts();
     tWindowFactory::Global().RegisterWindowImages();
   }
-  // The colours a window's canvas carries for its controls.
+  // The colours a window's canvas carries for its controls: those the group
+  // manager sets on the screen before a page opens.
   static void WindowColours(tPackageGraphics& g) {
     g.SelectImageSet(0);
-    for (auto [slot, colour] : {std::pair{1, 7}, {10, 225}, {11, 212}, {12, 224}, {13, 6}})
+    for (auto [slot, colour] : {std::pair{1, 7}, {10, 9}, {11, 10}, {12, 13}, {13, 14}})
       g.SetColour(slot, colour);
   }
   static void DrawAt(tPackageGraphics& g, tControl& control, bool focused, const tRect& clip) {

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "database/da5/NumberReaders.h"
+#include "database/da5/RasterTiles.h"
 #include "kernel/Serialize.h"
 
 namespace {
@@ -43,9 +44,11 @@ tFieldRead ReadDataField(tSerialize& stream, tDataBuffer& field, uint32_t least,
   return tFieldRead::kDone;
 }
 
-// height x (width + 1) x 2 bytes; 0 unless both dimensions are positive.
+// height x (width + 1) x 2 bytes; 0 unless both dimensions are positive and
+// within what the decoder takes. A few bytes of record may declare any
+// side: the buffer is never sized from a side the decoder would refuse.
 int64_t GridBufferSize(int16_t width, int16_t height) {
-  if (width <= 0 || height <= 0) return 0;
+  if (width <= 0 || height <= 0 || width > kLargestRasterSide || height > kLargestRasterSide) return 0;
   return static_cast<int64_t>(height) * (width + 1) * 2;
 }
 

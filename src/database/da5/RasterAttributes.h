@@ -4,8 +4,8 @@
 //
 // A data field of size S is kept only inside its limits; a size outside
 // them is not consumed. A size inside the limits that exceeds the field's
-// buffer (height x (width + 1) x 2 bytes, both dimensions positive) is
-// skipped whole. A size the stream cannot hold, or a buffer that cannot be
+// buffer (height x (width + 1) x 2 bytes, both dimensions positive and at
+// most kLargestRasterSide) is skipped whole. A size the stream cannot hold, or a buffer that cannot be
 // had, ends the read there with S 0.
 //
 // Thread ownership: see FeatureAttributes.h. The decoder fills Decoded.

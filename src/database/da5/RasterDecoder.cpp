@@ -155,10 +155,18 @@ bool Decodable(const tRasterAttributes& tile) {
          tile.Compressed.Size > 0 && tile.Compressed.Bytes;
 }
 
+// A tile that will never have pixels holds none of its read bytes either.
+eTileDecode Refuse(tRasterAttributes& tile) {
+  tile.Extra = tDataBuffer();
+  tile.Compressed = tDataBuffer();
+  tile.MaskRuns = tDataBuffer();
+  return eTileDecode::kRefused;
+}
+
 // Runs with the slot claimed.
 eTileDecode DecodeInSlot(tRasterDecoder& decoder, tRasterAttributes& tile) {
   if (!SetUpDecoder(decoder)) return eTileDecode::kBusy;  // the arena may have room next time
-  if (!Decodable(tile)) return eTileDecode::kRefused;
+  if (!Decodable(tile)) return Refuse(tile);
   decoder.Width = tile.Width;
   decoder.Height = tile.Height;
   decoder.SampleCount = decoder.Width * decoder.Height;
@@ -176,7 +184,7 @@ eTileDecode DecodeInSlot(tRasterDecoder& decoder, tRasterAttributes& tile) {
   // A buffer decoded into holds no compressed bytes any more.
   if (pixels == tile.Compressed.Bytes) tile.Compressed = tDataBuffer();
   tile.MaskRuns = tDataBuffer();
-  if (!done) return eTileDecode::kRefused;
+  if (!done) return Refuse(tile);
   tile.Decoded = std::move(pixels);
   return eTileDecode::kDecoded;
 }

@@ -97,8 +97,9 @@ void tDA5Library::GetRasterTile(tFileRead& stream, tRasterAttributes& out,
   const eTileDecode result = DecodeRasterTile(out);
   const uint32_t decoded = GetMilliseconds();
   DebugPrint("Rd: %d | Dc: %d", static_cast<int>(read - start), static_cast<int>(decoded - read));
-  // A decode given up on a busy slot is tried again by the next request.
-  if (result == eTileDecode::kBusy) return;
+  // A decode given up on a busy slot is tried again by the next request; a
+  // refused tile takes no slot from the tiles that do draw.
+  if (result != eTileDecode::kDecoded) return;
   tTileCacheEntry dropped;  // released after the lock is left
   tKernelLockScope lock;
   tTileCache& cache = TileCache();

@@ -1,7 +1,8 @@
 #pragma once
 // Raster tiles of the chart libraries: the scale limits between which the
 // renderer draws raster features, the process-wide cache of the 40 most
-// recently decoded tiles, and the decoding of a tile's pixels.
+// recently decoded tiles (a refused tile is not kept), and the decoding of a
+// tile's pixels.
 //
 // Decoded pixels by compression type: 0 (JPEG 2000) RGB565 words; 1 (DXT1)
 // RGB555 words with bit 15 set (the word of colour 0x00FF without it); 15
@@ -42,7 +43,8 @@ enum class eTileDecode {
 
 // Decodes the tile's compressed pixels into tile.Decoded (the compressed
 // buffer is taken over when it is the tile's own and large enough) and
-// releases its mask runs; without success tile.Decoded is empty.
+// releases its mask runs; without success tile.Decoded is empty, and a
+// refused tile keeps none of its data buffers.
 eTileDecode DecodeRasterTile(tRasterAttributes& tile);
 
 // The decoder slot: DecodeRasterTile claims it for one decode; a claim that

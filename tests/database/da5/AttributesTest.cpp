@@ -269,6 +269,38 @@ TEST(Attributes, GridAndPixelSizesOutsideTheirBuffersAreSkipped) {
   EXPECT_EQ(stream.Left(), 8);
 }
 
+TEST(Attributes, SidesPastTheDecoderSizeNoBuffer) {
+  // A few bytes may declare any side: a side the decoder refuses sizes no
+  // buffer, and the read stops at the field as for a buffer not to be had.
+  struct tCase {
+    int16_t Width, Height;
+    bool Kept;
+  } cases[] = {{512, 512, true}, {513, 2, false}, {2, 513, false}, {4000, 4000, false}, {32767, 1, false}};
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Width << " x " << c.Height);
+    tDA5Bytes bytes;
+    bytes.I16(c.Width).I16(c.Height).U32(16);
+    for (uint8_t i = 0; i < 16; ++i) bytes.U8(i);
+    const int32_t leftWhenStopped = 16;  // the size is read, its bytes are not
+
+    tRasterAttributes tile;
+    tile.Flags = 0x8 | tRasterAttributes::kCompressedPixels | tFeatureAttributes::kReadBit;
+    tRecordStream tileStream(bytes, 12);
+    ReadFeatureAttributes(tileStream.Stream(), tile);
+    EXPECT_EQ(!tile.Compressed.Bytes.IsEmpty(), c.Kept);
+    EXPECT_EQ(tile.Compressed.Capacity, c.Kept ? 512 * 513 * 2 : 0);
+    EXPECT_EQ(tileStream.Left(), c.Kept ? 0 : leftWhenStopped);
+
+    t3DAttributes grid;
+    grid.Flags = 0x800 | 0x80 | tFeatureAttributes::kReadBit;
+    tRecordStream gridStream(bytes, 12);
+    ReadFeatureAttributes(gridStream.Stream(), grid);
+    EXPECT_EQ(!grid.FirstGrid.Bytes.IsEmpty(), c.Kept);
+    EXPECT_EQ(grid.FirstGrid.Capacity, c.Kept ? 512 * 513 * 2 : 0);
+    EXPECT_EQ(gridStream.Left(), c.Kept ? 0 : leftWhenStopped);
+  }
+}
+
 TEST(Attributes, RasterValuesByVersionAndMaskRunLimits) {
   tDA5Bytes v11;
   for (uint32_t v = 1; v <= 6; ++v) v11.U32(v * 1000);

@@ -9,6 +9,7 @@
 #include "database/da5/TileTestSupport.h"
 #include "graphics/GoldenImage.h"
 #include "images/ImageFixtures.h"
+#include "kernel/Arena.h"
 
 namespace {
 
@@ -239,6 +240,32 @@ TEST_F(RasterTilesTest, TheFortyFirstDecodedTileReplacesTheFirst) {
   EXPECT_EQ(RasterTileDecodeCount(), 41) << "the second is cached";
   Decode(library_, file, 0);
   EXPECT_EQ(RasterTileDecodeCount(), 42) << "the first was replaced";
+}
+
+TEST_F(RasterTilesTest, ATileDeclaringHugeSidesTakesNoBufferAndNoCacheSlot) {
+  // Forty tiles that decode fill the cache; then 16 bytes declaring
+  // 4000 x 4000, and a side one past the decoder's.
+  std::vector<tDA5Bytes> records;
+  for (int i = 0; i < kRasterTileCacheSize; ++i)
+    records.push_back(Tile(kTileBitPackedGrid, 2, 2, {8, 0, uint8_t(i)}));
+  records.push_back(
+      Tile(kTileBitPackedGrid, 4000, 4000, std::vector<uint8_t>(16, 8), EncodeMaskRuns({{0, 4}})));
+  records.push_back(Tile(kTileDxt1, 513, 4, std::vector<uint8_t>(16, 8)));
+  tTileFile file(records);
+  for (size_t i = 0; i < kRasterTileCacheSize; ++i) Decode(library_, file, i);
+  ASSERT_EQ(RasterTileDecodeCount(), kRasterTileCacheSize);
+  const size_t peak = GetArenaPeak();
+  for (size_t n : {size_t{kRasterTileCacheSize}, size_t{kRasterTileCacheSize + 1}}) {
+    SCOPED_TRACE(n);
+    const tRasterAttributes refused = Decode(library_, file, n);
+    EXPECT_TRUE(refused.Decoded.IsEmpty());
+    EXPECT_TRUE(refused.Compressed.Bytes.IsEmpty());
+    EXPECT_EQ(refused.Compressed.Capacity, 0);
+    EXPECT_TRUE(refused.MaskRuns.Bytes.IsEmpty());
+  }
+  EXPECT_LT(GetArenaPeak(), peak + (1 << 20)) << "no buffer was sized from the sides";
+  Decode(library_, file, 0);
+  EXPECT_EQ(RasterTileDecodeCount(), kRasterTileCacheSize) << "the first tile kept its slot";
 }
 
 TEST_F(RasterTilesTest, ADecodeGivenUpOnABusySlotIsNotCached) {
