@@ -18,8 +18,8 @@
 
 namespace {
 
-constexpr int32_t kEvent = 5;
-constexpr int32_t kInterest[] = {kEvent};
+constexpr int32_t kListenedEvent = 5;
+constexpr int32_t kListenedInterest[] = {kListenedEvent};
 
 std::vector<std::string> Reports;
 void KeepReport(const tLockOrderReport& report) { Reports.push_back(report.Text); }
@@ -28,7 +28,7 @@ void KeepReport(const tLockOrderReport& report) { Reports.push_back(report.Text)
 class tFactoryListener : public tWindow {
 public:
   explicit tFactoryListener(const tWindowCreationRecord& record) : tWindow(record) {
-    InterestList = kInterest;
+    InterestList = kListenedInterest;
     InterestCount = 1;
   }
   void OnEvent(int32_t event) override {
@@ -87,11 +87,11 @@ TEST_F(FactoryWindowEventTest, AnEventAndAFactoryCallReachOneWindowInOneLockOrde
   // The event generator's side, on a task of its own.
   std::thread generator([] {
     SetCurrentThreadName("EventGenerator");
-    tEventGenerator::NotifyEvent(kEvent);
+    tEventGenerator::NotifyEvent(kListenedEvent);
   });
   generator.join();
 
-  EXPECT_EQ(window->Events, std::vector<int32_t>{kEvent});
+  EXPECT_EQ(window->Events, std::vector<int32_t>{kListenedEvent});
   EXPECT_TRUE(window->ListLockHeld);
   EXPECT_TRUE(window->WindowLockHeld);
   EXPECT_EQ(Redraws(), std::vector<int32_t>{0});
