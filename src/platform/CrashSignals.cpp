@@ -13,8 +13,15 @@
 #include <signal.h>
 #include <unistd.h>
 
+// g++ names the sanitizers with macros, clang through __has_feature.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define FW_SANITIZER_SYMBOLS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define FW_SANITIZER_SYMBOLS 1
+#endif
+#endif
+#if defined(FW_SANITIZER_SYMBOLS)
 #include <sanitizer/common_interface_defs.h>
 #endif
 
