@@ -256,23 +256,6 @@ void AddOrder(int from, int to, tHeldLocks& held) {
     Records[RecordCount++] = record;
   }
   Before[from][to / 64].fetch_or(uint64_t(1) << (to % 64), std::memory_order_release);
-  // LOCALDUMP-BEGIN
-  if (const char* dump = std::getenv("FW_LOCK_ORDER_DUMP")) {
-    std::string line;
-    AppendClass(line, from);
-    line += " -> ";
-    AppendClass(line, to);
-    char name[16];
-    GetCurrentThreadName(name, sizeof name);
-    line += " [";
-    line += name;
-    line += "]\n";
-    if (FILE* f = std::fopen(dump, "a")) {
-      std::fputs(line.c_str(), f);
-      std::fclose(f);
-    }
-  }
-  // LOCALDUMP-END
 }
 
 }  // namespace
