@@ -21,8 +21,18 @@ inline void TsanLockBefore(const void* lock) { __tsan_mutex_pre_lock(const_cast<
 inline void TsanLockAfter(const void* lock) { __tsan_mutex_post_lock(const_cast<void*>(lock), 0, 0); }
 inline void TsanUnlockBefore(const void* lock) { __tsan_mutex_pre_unlock(const_cast<void*>(lock), 0); }
 inline void TsanUnlockAfter(const void* lock) { __tsan_mutex_post_unlock(const_cast<void*>(lock), 0); }
-// A free lock ends: a lock made later at its address is a new one.
-inline void TsanLockDestroyed(const void* lock) { __tsan_mutex_destroy(const_cast<void*>(lock), 0); }
+// The bounds of the program's static data (the C runtime's and the
+// linker's symbols).
+extern "C" char __data_start[], _end[];
+// A free lock ends: a lock made later at its address is a new one. A lock
+// of static storage is never told ended: the tasks live until the process
+// ends and may still take it while static destructors run, and nothing is
+// made at its address again.
+inline void TsanLockDestroyed(const void* lock) {
+  const char* at = static_cast<const char*>(lock);
+  if (at >= __data_start && at < _end) return;
+  __tsan_mutex_destroy(const_cast<void*>(lock), 0);
+}
 #else
 inline void TsanLockBefore(const void*) {}
 inline void TsanLockAfter(const void*) {}
