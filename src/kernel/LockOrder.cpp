@@ -36,6 +36,7 @@ struct tClass {
   const char* name;
   const char* file;
   uint32_t line;
+  int16_t rank;  // its row in the unit's lock order, -1 for a lock not in it
 };
 
 // Where an order was first seen: the thread, the classes it held then
@@ -68,6 +69,79 @@ void AppendStack(std::string& text, void* const* frames, int count) {
 bool SameText(const char* a, const char* b) {
   if (a == b) return true;
   return a && b && std::strcmp(a, b) == 0;
+}
+
+// The unit's lock order, outermost first: a thread takes locks only
+// downwards. It is the table "Lock order" of docs/architecture.md, row for
+// row; a lock with a number is known by it, one without by its name. Locks
+// on one row (WithAbove) are not ordered against each other here; the
+// cycle check still sees them.
+struct tOrderRow {
+  int32_t Id;
+  const char* Name;
+  bool WithAbove = false;
+};
+constexpr tOrderRow kLockOrder[] = {
+    {4700, nullptr},           // window list
+    {0, "GroupManager"},       // group manager
+    {4702, nullptr},           // window
+    {4900, nullptr},           // menu server
+    {0, "ModeServer"},         // page catalogue
+    {4800, nullptr},           // window calculation jobs
+    {4705, nullptr},           // data box edits
+    {4710, nullptr},           // overlay file requests
+    {5000, nullptr},           // tests data
+    {6100, nullptr},           // chart view slots, in slot order
+    {6101, nullptr, true},     //
+    {6102, nullptr, true},     //
+    {6103, nullptr, true},     //
+    {6110, nullptr},           // chart libraries
+    {0, "Signal"},             // a signal's connections
+    {5500, nullptr},           // event generator
+    {6111, nullptr},           // chart drawing
+    {6000, nullptr},           // navigation
+    {6300, nullptr},           // alarms
+    {6500, nullptr},           // GPS state
+    {5499, nullptr},           // NMEA 2000 host
+    {0, "Vekt2kSignalInbox"},  // NMEA 2000 signals for the pages
+    {6150, nullptr},           // chart navigation settings
+    {7000, nullptr},           // tone engine
+    {7500, nullptr},           // serial server
+    {5700, nullptr},           // sonar
+    {5701, nullptr},           // sonar master
+    {0, "SonarFrame"},         // the sonar link's settings frame
+    {5702, nullptr},           // sonar settings cache
+    {9500, nullptr},           // flash devices
+    {9501, nullptr},           // flash store
+    {30102, nullptr},          // skin images
+    {0, "Plotter"},            // plotter
+    {8500, nullptr},           // graphics
+    {8510, nullptr},           // fonts
+    {8506, nullptr},           // glyph metrics
+    {8501, nullptr},           // canvas copy
+    {4000, nullptr},           // unit options
+    {20002, nullptr},          // edit mask classes
+    {30000, nullptr},          // image decoders
+    {30100, nullptr, true},    //
+    {30101, nullptr, true},    //
+    {9000, nullptr},           // data storage
+    {9001, nullptr},           // store
+    {10000, nullptr},          // component server
+    {20001, nullptr},          // phrases
+    {0, "SignalHolder"},       // a slot holder's signals
+    {0, "Display"},            // the frame the shell shows
+    {0, "Event"},              // one event's state
+    {0, "KernelLock"},         // kernel lock
+    {0, "Arena"},              // allocator
+};
+
+int RankOf(int32_t id, const char* name) {
+  int rank = -1;
+  for (const tOrderRow& row : kLockOrder) {
+    if (!row.WithAbove) ++rank;
+    if (id != 0 ? row.Id == id : row.Id == 0 && SameText(row.Name, name)) return rank;
+  }
+  return -1;
 }
 
 // The graph and everything but the held lists. Records and classes are
@@ -148,13 +222,8 @@ int FindPath(int start, int goal, int16_t* path) {
   return 0;
 }
 
-std::string DescribeCycle(int held, int taken, const tHeldLocks& now, const tStack& nowStack,
-                          const int16_t* path, int length) {
-  std::string text = "Lock order inversion: taking ";
-  AppendClass(text, taken);
-  text += " while holding ";
-  AppendClass(text, held);
-  text += ",\nbut the opposite order was taken before.\n\n";
+// The current thread: its name, the locks it holds and where it takes one more.
+void AppendNow(std::string& text, int taken, const tHeldLocks& now, const tStack& nowStack) {
   char name[16];
   GetCurrentThreadName(name, sizeof name);
   char head[96];
@@ -167,6 +236,27 @@ std::string DescribeCycle(int held, int taken, const tHeldLocks& now, const tSta
   AppendClass(text, taken);
   text += '\n';
   AppendStack(text, nowStack.frames, nowStack.count);
+}
+
+std::string DescribeUpward(int held, int taken, const tHeldLocks& now, const tStack& nowStack) {
+  std::string text = "Lock order inversion: taking ";
+  AppendClass(text, taken);
+  text += " while holding ";
+  AppendClass(text, held);
+  text += ",\nbut it comes first in the unit's lock order (docs/architecture.md, \"Lock order\").\n\n";
+  AppendNow(text, taken, now, nowStack);
+  return text;
+}
+
+std::string DescribeCycle(int held, int taken, const tHeldLocks& now, const tStack& nowStack,
+                          const int16_t* path, int length) {
+  std::string text = "Lock order inversion: taking ";
+  AppendClass(text, taken);
+  text += " while holding ";
+  AppendClass(text, held);
+  text += ",\nbut the opposite order was taken before.\n\n";
+  AppendNow(text, taken, now, nowStack);
+  char head[96];
   for (int i = 0; i + 1 < length; ++i) {
     const tOrderRecord* record = RecordOf(path[i], path[i + 1]);
     if (!record) continue;
@@ -212,7 +302,8 @@ public:
         return -1;
       }
       found = ClassCount++;
-      Classes[found] = tClass{site.id_, site.name_, site.file_, site.line_};
+      Classes[found] =
+          tClass{site.id_, site.name_, site.file_, site.line_, int16_t(RankOf(site.id_, site.name_))};
     }
     site.class_.store(int16_t(found), std::memory_order_release);
     return found;
@@ -228,7 +319,8 @@ private:
 
 namespace {
 
-// Records from before to; reports instead when to already comes before from.
+// Records from before to; reports instead when to already comes before
+// from, in the orders seen or in the unit's lock order.
 void AddOrder(int from, int to, tHeldLocks& held) {
   tStack stack;
   stack.count = CaptureStackFrames(stack.frames, kMaxFrames);
@@ -236,9 +328,13 @@ void AddOrder(int from, int to, tHeldLocks& held) {
   if (Known(from, to) || (Reported[from][to / 64] >> (to % 64)) & 1) return;
   int16_t path[kMaxClasses];
   const int length = FindPath(to, from, path);
-  if (length > 0) {
+  const bool upward =
+      Classes[from].rank >= 0 && Classes[to].rank >= 0 && Classes[to].rank < Classes[from].rank;
+  if (length > 0 || upward) {
     Reported[from][to / 64] |= uint64_t(1) << (to % 64);
-    const std::string text = DescribeCycle(from, to, held, stack, path, length);
+    // A cycle seen tells more (the other thread's stack) than the table.
+    const std::string text = length > 0 ? DescribeCycle(from, to, held, stack, path, length)
+                                        : DescribeUpward(from, to, held, stack);
     guard.unlock();
     Report(from, to, text);
     return;
@@ -285,6 +381,8 @@ void LockOrderRelease(const void* lock) {
     return;
   }
 }
+
+int LockOrderRank(int32_t id, const char* name) { return RankOf(id, name); }
 
 tLockOrderReportHook SetLockOrderReportHook(tLockOrderReportHook hook) {
   return Hook.exchange(hook, std::memory_order_acq_rel);

@@ -17,6 +17,11 @@
 // sources where it is made. A lock taken again by its holder adds no order;
 // neither does a second lock of the class a thread already holds.
 //
+// Beside the orders seen, the check knows the unit's lock order
+// (docs/architecture.md, "Lock order"): taking a lock of that table while
+// holding one further down it is reported the first time, even when no
+// thread has taken the two the other way yet.
+//
 // Compiled into the locks only where FW_LOCK_ORDER_CHECK is set (the
 // sanitizer and ThreadSanitizer trees); the functions exist in every build
 // so that the benchmark can time them. Any thread.
@@ -59,6 +64,10 @@ void LockOrderAcquire(const void* lock, tLockOrderSite& site);
 // Called when the thread lets go of lock for good (its last leave), and
 // when a lock object ends, in case its thread still held it.
 void LockOrderRelease(const void* lock);
+
+// The row of a lock (by number, or by name when it has none) in the unit's
+// lock order, outermost 0; -1 for a lock not in it.
+int LockOrderRank(int32_t id, const char* name);
 
 struct tLockOrderReport {
   // The lock being taken and the held one it would be taken after.

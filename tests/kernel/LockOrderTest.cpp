@@ -1,10 +1,14 @@
 // The lock-order check: orders between lock classes, global to the process,
-// reported the first time one closes a cycle.
+// reported the first time one closes a cycle or goes up the unit's lock
+// order.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <deque>
+#include <fstream>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -110,6 +114,88 @@ TEST_F(LockOrderTest, OrdersOfDifferentThreadsMeetWithoutRunningTogether) {
   for (const char* part :
        {"FirstOrder", "SecondOrder", "92000 Outer", "92001 Inner", "call stack", "LockOrderTest.cpp"})
     EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
+}
+
+// Locks of the unit's table are checked against it on first sight: the
+// reverse order need not have run in this process.
+TEST_F(LockOrderTest, TakingALockOfTheTableUnderOneBelowItIsReportedAtOnce) {
+  struct tCase {
+    const char* name;
+    int32_t held, taken;
+    const char* heldName;
+    const char* takenName;
+    bool reported;
+  };
+  const tCase cases[] = {
+      {"data storage, then the event generator", 9000, 5500, "ComponentServer", "ComponentServer", true},
+      {"the event generator, then data storage", 5500, 9000, "ComponentServer", "ComponentServer", false},
+      {"a window, then the window list", 4702, 4700, "ComponentServer", "ComponentServer", true},
+      {"the kernel lock, then a named lock above it", 0, 0, "KernelLock", "Plotter", true},
+      {"a lock outside the table, then one in it", 95000, 9000, "Test", "ComponentServer", false},
+      {"a lock of the table, then one outside it", 9000, 95001, "ComponentServer", "Test", false},
+      {"two chart view slots against slot order", 6102, 6101, "ComponentServer", "ComponentServer", false},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::deque<tTestLock> locks;
+    locks.emplace_back(c.held, c.heldName);
+    locks.emplace_back(c.taken, c.takenName);
+    Seen.clear();
+    TakeNested(locks, {0, 1});
+    if (!c.reported) {
+      EXPECT_TRUE(Seen.empty()) << Seen.front().text;
+      continue;
+    }
+    ASSERT_EQ(Seen.size(), 1u);
+    EXPECT_EQ(Seen[0].taken, c.taken);
+    EXPECT_EQ(Seen[0].held, c.held);
+    EXPECT_NE(Seen[0].text.find("comes first in the unit's lock order"), std::string::npos) << Seen[0].text;
+    EXPECT_NE(Seen[0].text.find("LockOrderTest.cpp"), std::string::npos) << "the taker's stack\n"
+                                                                         << Seen[0].text;
+    // Reported once: the order is not recorded and not told again.
+    TakeNested(locks, {0, 1});
+    EXPECT_EQ(Seen.size(), 1u);
+  }
+}
+
+// The check's table and the one in the architecture map are the same,
+// row for row, so that a lock given a row in one gets it in the other.
+TEST(LockOrderTable, IsTheArchitectureMapsTable) {
+  std::ifstream file(std::string(FW_SOURCE_DIR) + "/docs/architecture.md");
+  ASSERT_TRUE(file.good());
+  std::stringstream whole;
+  whole << file.rdbuf();
+  const std::string text = whole.str();
+  const size_t table = text.find("| lock | id | guards | may take while holding it |");
+  ASSERT_NE(table, std::string::npos);
+  std::istringstream lines(text.substr(table));
+  std::string line;
+  std::getline(lines, line);
+  std::getline(lines, line);  // the rule under the head
+  const std::regex key(R"re((\d+)|"([^"]+)")re");
+  int row = 0;
+  std::string last;
+  while (std::getline(lines, line) && line.rfind("| ", 0) == 0) {
+    SCOPED_TRACE(line);
+    // The second column: the lock's numbers, or its name in quotes.
+    const size_t from = line.find(" | ") + 3;
+    const std::string ids = line.substr(from, line.find(" | ", from) - from);
+    int keys = 0;
+    for (auto it = std::sregex_iterator(ids.begin(), ids.end(), key); it != std::sregex_iterator();
+         ++it, ++keys) {
+      const std::smatch& m = *it;
+      const int rank =
+          m[1].matched ? LockOrderRank(std::stoi(m[1].str()), nullptr) : LockOrderRank(0, m[2].str().c_str());
+      EXPECT_EQ(rank, row) << m.str();
+      last = m.str();
+    }
+    EXPECT_GT(keys, 0);
+    ++row;
+  }
+  // The arena's lock is innermost in both: no row of the check's follows.
+  EXPECT_EQ(last, "\"Arena\"");
+  EXPECT_EQ(LockOrderRank(0, "NotALock"), -1);
+  EXPECT_EQ(LockOrderRank(95000, "ComponentServer"), -1);
 }
 
 TEST(LockOrderDeathTest, WithoutAHookTheReportEndsTheProcess) {
