@@ -97,7 +97,7 @@ uint16_t tGraphicsState::ResolveColourIndex(int32_t index) {
   tLockScope lock(Lock);
   const int32_t theme = ColourTheme >= 0 && ColourTheme < kThemeCount ? ColourTheme : 0;
   const uint8_t entry = index >= 0 && index < kColourIndexCount ? ThemeMaps[theme][index] : 0;
-  return CurrentBank[entry];
+  return CurrentBank.load()[entry];
 }
 
 int32_t tGraphicsState::SetColourIndexMap(int32_t index, uint8_t entry) {
@@ -122,14 +122,15 @@ int32_t tGraphicsState::SetPaletteMode(int32_t mode) {
 }
 
 int32_t tGraphicsState::GetPaletteMode(int32_t& mode) const {
-  mode = PaletteMode >= 0 && PaletteMode <= 3 ? PaletteMode : 5;
+  const int32_t current = PaletteMode.load();
+  mode = current >= 0 && current <= 3 ? current : 5;
   return 0;
 }
 
 uint16_t tGraphicsState::SetColourTableEntry(uint8_t entry, uint8_t red, uint8_t green, uint8_t blue) {
   AdjustRgbForDisplay(&red, &green, &blue);
   const uint16_t value = static_cast<uint16_t>((red & 0xF8) << 7 | (green & 0xF8) << 2 | blue >> 3);
-  Banks[PaletteMode & 3][entry] = value;
+  Banks[PaletteMode.load() & 3][entry] = value;
   return value;
 }
 
@@ -184,7 +185,8 @@ int32_t tGraphicsState::WritePaletteDump(char drive) {
   uint16_t bank[256];
   {
     tLockScope lock(Lock);
-    for (int32_t e = 0; e < 256; ++e) bank[e] = CurrentBank[e];
+    const uint16_t* current = CurrentBank.load();
+    for (int32_t e = 0; e < 256; ++e) bank[e] = current[e];
   }
   const int32_t handle = PosixOpen(path, O_WRONLY | O_CREAT | O_TRUNC);
   if (handle < 0) return 1;

@@ -80,7 +80,11 @@ TEST(DatabaseConcurrencyTest, JobsPagesAndRescansAtOnce) {
         (void)GetDatabase().LayerKinds.Count;
       }
       tPackageDatabase().SetSelectedFeatures(3, selected);
-      (void)GetDatabase().ScaleForView(2.0f, 1, 0);
+      {
+        // A view's options are read under its slot's lock, as drawing does.
+        tLockScope slot(GetDatabase().ViewSlotLocks[1]);
+        (void)GetDatabase().ScaleForView(2.0f, 1, 0);
+      }
     }
   });
 
