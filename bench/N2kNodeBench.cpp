@@ -60,6 +60,7 @@ void BM_N2kNodeBusiestStep(benchmark::State& state) {
     node->MakeAllJobsDue();
     Now += 600;  // the poll's product-information request is due each time
     node->Step();
+    node->AfterSteps();
     state.PauseTiming();
     while (tInProcessBus::Get().Receive(peer, frame)) {}
     state.ResumeTiming();

@@ -80,6 +80,11 @@ function(fw_unity_exclusions)
   endforeach()
 endfunction()
 
+# The lock-order check (kernel/LockOrder.h) runs wherever the sanitizers do.
+if(FW_SANITIZE OR FW_TSAN)
+  add_compile_definitions(FW_LOCK_ORDER_CHECK)
+endif()
+
 function(fw_library)
   cmake_parse_arguments(FW "" "" "BELOW;UPWARD;SYSTEM;EXTRA" ${ARGN})
   file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR})

@@ -198,7 +198,7 @@ public:
   // --- features and views (Database.cpp)
   void SetSelectedFeatures(int32_t count, const tRef<tResourceID>& features);
   // A size scaled by the view slot's line-scaling mode: doubled in mode 1,
-  // halved in mode 3 unless keep is set.
+  // halved in mode 3 unless keep is set. Under the view slot's lock.
   float ScaleForView(float size, int16_t viewSlot, uint8_t keep);
   int32_t GetObjectKind(const tResourceID& object, int32_t& kind);
   int32_t GetFeatureInfo(const tResourceID& object, tMapFeatureInfo& info);

@@ -1,6 +1,9 @@
 #include "database/EventLock.h"
 
 void tEventLock::AcquireShared() {
+#if defined(FW_LOCK_ORDER_CHECK)
+  LockOrderAcquire(this, order_);
+#endif
   section_.Enter();
   ++users_;
   section_.Leave();
@@ -14,6 +17,9 @@ void tEventLock::ReleaseShared() {
     writerWake_.Set();
   }
   section_.Leave();
+#if defined(FW_LOCK_ORDER_CHECK)
+  LockOrderRelease(this);
+#endif
 }
 
 void tEventLock::AcquireExclusive() {

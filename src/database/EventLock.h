@@ -13,6 +13,7 @@
 
 #include "kernel/CriticalSection.h"
 #include "kernel/Event.h"
+#include "kernel/LockOrder.h"
 
 inline constexpr int32_t kLibraryLockNumber = 6110;
 
@@ -36,6 +37,12 @@ public:
 
 private:
   tCriticalSection section_{kLibraryLockNumber, "ComponentServer"};
+#if defined(FW_LOCK_ORDER_CHECK)
+  // A shared hold is a hold of the library lock for the lock-order check
+  // too: a reader that takes a lock the writer takes under its exclusive
+  // hold stops both as surely as a second writer would.
+  tLockOrderSite order_{kLibraryLockNumber, "ComponentServer", __FILE__, __LINE__};
+#endif
   tEvent writerWake_;
   int32_t users_ = 0;
   int32_t waitingWriters_ = 0;

@@ -9,7 +9,7 @@
 #include "device/DisplayEmulation.h"
 #include "kernel/CriticalSection.h"
 
-tCriticalSection DisplayLock;
+tCriticalSection DisplayLock(0, "Display");
 
 namespace {
 

@@ -28,7 +28,6 @@ int32_t RedrawLevel(int32_t event) {
   return 0;
 }
 
-// Called with the window's lock held.
 bool Lists(const tWindow& window, int32_t event) {
   for (int32_t i = 0; i < window.InterestCount; ++i)
     if (window.InterestList[i] == event) return true;
@@ -43,21 +42,11 @@ uint8_t TickEventsOf(const tWindow& window) {
                  (Lists(window, kTickEventProcessorFree) ? 2 : 0));
 }
 
-// Hands the event to a window that lists it; true when it did. The
-// factory's window-list lock comes before the window's, the order every
-// window call takes them in: the other order deadlocks against the group
-// manager commanding the same window.
-bool Deliver(tWindow& window, int32_t event) {
-  tCriticalSection* list = window.Factory ? &window.Factory->WindowListLock : nullptr;
-  tCriticalSection* lock = window.WindowLock;
-  if (list) list->Enter();
-  if (lock) lock->Enter();
-  const bool listed = window.InterestList != nullptr && Lists(window, event);
-  if (listed) tWindow::NotifyEvent(&window, event);
-  if (lock) lock->Leave();
-  if (list) list->Leave();
-  return listed;
-}
+// Hands the event to a window that lists it; true when it did. The window
+// takes its locks itself, in the order of every other way into a window:
+// taking the window lock here first would invert it against a task that
+// holds the window-list lock and calls the window.
+bool Deliver(tWindow& window, int32_t event) { return tWindow::NotifyEvent(&window, event); }
 
 }  // namespace
 

@@ -140,9 +140,10 @@ void tEventGenerator::ApplyPendingGpsSource() {
     tLockScope lock(Lock);
     if (!GpsSourcePending) return;
   }
-  // The selection is read under the NMEA 2000 host lock, which comes before
-  // this one: it is never taken while this one is held. Without a running
-  // node, or before the pass reported the position, the choice waits.
+  // The selection is read under the NMEA 2000 host lock, with this one
+  // left; the node calls this only after leaving the host lock. Without a
+  // running node, or before the pass reported the position, the choice
+  // waits.
   tVekt2kSourceSelection* selection = GetNmea2000SourceSelection();
   tVekt2kSourceResult result;
   if (selection == nullptr || !selection->GetEntry(kPositionSelection, result)) return;

@@ -97,7 +97,7 @@ uint16_t tGraphicsState::ResolveColourIndex(int32_t index) {
   tLockScope lock(Lock);
   const int32_t theme = ColourTheme >= 0 && ColourTheme < kThemeCount ? ColourTheme : 0;
   const uint8_t entry = index >= 0 && index < kColourIndexCount ? ThemeMaps[theme][index] : 0;
-  return CurrentBank[entry];
+  return CurrentBank.load()[entry];
 }
 
 int32_t tGraphicsState::SetColourIndexMap(int32_t index, uint8_t entry) {
@@ -187,7 +187,8 @@ int32_t tGraphicsState::WritePaletteDump(char drive) {
   uint16_t bank[256];
   {
     tLockScope lock(Lock);
-    for (int32_t e = 0; e < 256; ++e) bank[e] = CurrentBank[e];
+    const uint16_t* current = CurrentBank.load();
+    for (int32_t e = 0; e < 256; ++e) bank[e] = current[e];
   }
   const int32_t handle = PosixOpen(path, O_WRONLY | O_CREAT | O_TRUNC);
   if (handle < 0) return 1;

@@ -5,6 +5,7 @@
 // never destroyed. Every service below holds the graphics lock (8500,
 // recursive, taken by any drawing task) unless its comment says otherwise.
 
+#include <atomic>
 #include <cstdint>
 
 #include "graphics/Colours.h"
@@ -67,12 +68,13 @@ public:
 
   uint16_t Banks[4][256] = {};
   int32_t LastBrightness = 0;
-  const uint16_t* CurrentBank = Banks[0];
+  // Atomic: ColourTableEntry and image conversion read the bank without the lock.
+  std::atomic<const uint16_t*> CurrentBank{Banks[0]};
   mutable tCriticalSection Lock{8500, "ComponentServer"};
   uint8_t DisplayOn = 0;
   int32_t CanvasTotal = 0;
   int32_t ColourTheme = 0;
-  int32_t PaletteMode = 0;
+  std::atomic<int32_t> PaletteMode{0};
   // Colour index -> colour-table entry, per theme.
   uint8_t ThemeMaps[kThemeCount][kColourIndexCount] = {};
   // Persist across calls; -1 until the first display settings are applied.
@@ -85,12 +87,14 @@ public:
   // outside 0..233 resolves to entry 0.
   uint16_t ResolveColourIndex(int32_t index);
   // Colour-table entry -> RGB555 of the current bank (no lock).
-  uint16_t ColourTableEntry(uint8_t entry) const { return CurrentBank[entry]; }
+  uint16_t ColourTableEntry(uint8_t entry) const { return CurrentBank.load()[entry]; }
   // Rebuilds entries 0..159 of every bank for the theme and the LCD contrast.
   void BuildPalettes();
   int32_t SetColourIndexMap(int32_t index, uint8_t entry);
   int32_t GetColourIndex(int32_t index, uint8_t& entry);
-  // No lock: chart, plotter and sonar code select a bank around their loads.
+  // Chart, plotter and sonar code select a bank around their loads. Set under
+  // the graphics lock; the mode and the bank are atomic for readers that take
+  // none (ColourTableEntry, image conversion).
   int32_t SetPaletteMode(int32_t mode);
   int32_t GetPaletteMode(int32_t& mode) const;
   uint16_t SetColourTableEntry(uint8_t entry, uint8_t red, uint8_t green, uint8_t blue);

@@ -207,6 +207,13 @@ public:
   tPackageGraphics* DrawingInterface() const { return graphics_.Get(); }
   // Back to the state of a fresh program.
   void ResetForTest();
+  // Tests: calls a window the way the group manager does, under the window
+  // list's lock and then its own.
+  template <class tCall>
+  void CallAsManagerForTest(tCall call) {
+    tScope scope(*this);
+    call();
+  }
 
 private:
   // The locks of an operation that may call a window, in their order: the

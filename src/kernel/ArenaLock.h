@@ -13,6 +13,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "kernel/LockAnnotations.h"
+#include "kernel/LockOrder.h"
 #include "platform/Futex.h"
 
 class tArenaLock {
@@ -22,11 +24,21 @@ public:
   tArenaLock& operator=(const tArenaLock&) = delete;
 
   void Lock() {
+#if defined(FW_LOCK_ORDER_CHECK)
+    LockOrderAcquire(this, order_);
+#endif
+    TsanLockBefore(this);
     int32_t expected = kFree;
     if (!word_.compare_exchange_strong(expected, kHeld, std::memory_order_acquire)) LockSlow();
+    TsanLockAfter(this);
   }
   void Unlock() {
+    TsanUnlockBefore(this);
     if (word_.exchange(kFree, std::memory_order_release) == kHeldWithSleepers) FutexWake(&word_, 1);
+    TsanUnlockAfter(this);
+#if defined(FW_LOCK_ORDER_CHECK)
+    LockOrderRelease(this);
+#endif
   }
 
 private:
@@ -48,6 +60,9 @@ private:
   }
 
   std::atomic<int32_t> word_{kFree};
+#if defined(FW_LOCK_ORDER_CHECK)
+  tLockOrderSite order_{0, "Arena", __FILE__, __LINE__};
+#endif
 };
 
 // Holds the arena lock for a scope.

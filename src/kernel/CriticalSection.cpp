@@ -3,7 +3,16 @@
 #include "kernel/StartupFlags.h"
 #include "platform/Futex.h"
 
-tCriticalSection::~tCriticalSection() { owner_.store(-1, std::memory_order_relaxed); }
+tCriticalSection::~tCriticalSection() {
+#if defined(FW_TSAN_LOCKS) || defined(FW_LOCK_ORDER_CHECK)
+  const int32_t owner = owner_.load(std::memory_order_relaxed);
+  if (owner == 0) TsanLockDestroyed(this);
+#endif
+#if defined(FW_LOCK_ORDER_CHECK)
+  if (owner == CurrentThreadId()) LockOrderRelease(this);
+#endif
+  owner_.store(-1, std::memory_order_relaxed);
+}
 
 void tCriticalSection::WaitForHandOff() {
   for (;;) {

@@ -9,14 +9,25 @@
 #include <atomic>
 #include <cstdint>
 
+#include "kernel/LockAnnotations.h"
+#include "kernel/LockOrder.h"
 #include "platform/Thread.h"
 
 class tCriticalSection {
 public:
-  // The number and debug name identify the lock in the unit's sources; nothing
-  // reads them, so they are not kept.
-  constexpr explicit tCriticalSection(int32_t number = 0, const char* debugName = nullptr,
-                                      int32_t unused = 0) noexcept {}
+  // The number and debug name identify the lock in the unit's sources; only
+  // the lock-order check of the test builds keeps them, with the place the
+  // lock is made, as the lock's class (see LockOrder.h).
+  // (The builtins rather than std::source_location: the clang of the
+  // sanitizer tree lacks what libstdc++'s needs.)
+  constexpr explicit tCriticalSection(int32_t number = 0, const char* debugName = nullptr, int32_t unused = 0,
+                                      const char* file = __builtin_FILE(),
+                                      uint32_t line = __builtin_LINE()) noexcept
+#if defined(FW_LOCK_ORDER_CHECK)
+      : order_(number, debugName, file, line)
+#endif
+  {
+  }
   ~tCriticalSection();
   tCriticalSection(const tCriticalSection&) = delete;
   tCriticalSection& operator=(const tCriticalSection&) = delete;
@@ -34,7 +45,12 @@ public:
       ++nesting_;
       return;
     }
+#if defined(FW_LOCK_ORDER_CHECK)
+    LockOrderAcquire(this, order_);
+#endif
+    TsanLockBefore(this);
     if (entries_.fetch_add(1, std::memory_order_acquire) != 0) WaitForHandOff();
+    TsanLockAfter(this);
     owner_.store(self, std::memory_order_relaxed);
     nesting_ = 1;
   }
@@ -42,7 +58,12 @@ public:
     if (owner_.load(std::memory_order_relaxed) != self) return;  // not ours
     if (--nesting_ > 0) return;
     owner_.store(0, std::memory_order_relaxed);
+    TsanUnlockBefore(this);
     if (entries_.fetch_sub(1, std::memory_order_release) > 1) HandOff();
+    TsanUnlockAfter(this);
+#if defined(FW_LOCK_ORDER_CHECK)
+    LockOrderRelease(this);
+#endif
   }
 
   // Thread id of the holder, 0 when free, -1 after destruction.
@@ -63,6 +84,9 @@ private:
   std::atomic<int32_t> handoffs_{0};
   std::atomic<int32_t> owner_{0};
   int32_t nesting_ = 0;  // written by the holder only
+#if defined(FW_LOCK_ORDER_CHECK)
+  tLockOrderSite order_;
+#endif
 };
 
 // Holds a critical section for the life of a scope.

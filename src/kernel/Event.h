@@ -29,7 +29,7 @@ public:
 private:
   void WaitInternal(bool reset);
 
-  tCriticalSection lock_;
+  tCriticalSection lock_{0, "Event"};
   tManualResetEvent event_;
   std::atomic<int16_t> waiters_{0};
   std::atomic<uint8_t> signalled_{0};

@@ -24,7 +24,7 @@
 
 class tKernelLock {
 public:
-  constexpr tKernelLock() noexcept : section_() {}
+  constexpr tKernelLock() noexcept : section_(0, "KernelLock") {}
   // Lives for the whole process: threads may still use it while static
   // destructors run, so it is never torn down.
   ~tKernelLock() {}

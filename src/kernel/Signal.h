@@ -77,7 +77,7 @@ public:
   }
 
 private:
-  mutable tCriticalSection lock_;
+  mutable tCriticalSection lock_{0, "SignalHolder"};
   std::vector<tSignalBase*> signals_;
 };
 
@@ -198,7 +198,7 @@ private:
     std::erase(connections_, nullptr);
   }
 
-  mutable tCriticalSection lock_;
+  mutable tCriticalSection lock_{0, "Signal"};
   std::vector<std::unique_ptr<tConnection>> connections_;
   std::vector<std::unique_ptr<tConnection>> retired_;
   int32_t emitting_ = 0;

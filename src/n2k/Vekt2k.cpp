@@ -234,6 +234,14 @@ void tVekt2k::Step() {
   UnlockNmea2000Host();
 }
 
+void tVekt2k::AfterSteps() {
+  if (magneticDue_) {
+    magneticDue_ = false;
+    RefreshMagneticModel();
+  }
+  selection_->ApplyPassEnded();
+}
+
 void tVekt2k::RunSchedule() {
   for (const tScheduleRow& row : kSchedule) {
     int32_t& countdown = countdowns_[row.Countdown];
@@ -249,8 +257,9 @@ void tVekt2k::RunSchedule() {
       case kTransmitPass: N2kTransmitTick(0); break;
       case kDeviceListPoll: deviceList_->PollStep(); break;
       // The calculated data and the simulator come with their objects; the
-      // node's own magnetic model is brought to the fix here meanwhile.
-      case kCalculatedData: RefreshMagneticModel(); break;
+      // node's own magnetic model is brought to the fix after the steps
+      // meanwhile.
+      case kCalculatedData: magneticDue_ = true; break;
       case kOwnNameChanges: ProcessOwnNameChanges(); break;
       case kAlarmChecks:
       case kCountdownCount: break;
@@ -448,7 +457,9 @@ bool tVekt2k::CollectSourceIdents(int32_t index, tDataRowArray& idents, tVekt2kS
 void tVekt2k::RefreshMagneticModel() {
   tLatLon position;
   int32_t seconds = 0;
-  if (tPackageEventGenerator().GetFixAndDate(position, seconds)) {
+  const bool fix = tPackageEventGenerator().GetFixAndDate(position, seconds);
+  LockNmea2000Host();
+  if (fix) {
     MagneticModelSetTime(magneticModel_, seconds);
   } else {
     // No fix: the position record 168 keeps, at its time.
@@ -457,6 +468,7 @@ void tVekt2k::RefreshMagneticModel() {
   }
   MagneticModelSetPosition(magneticModel_, position);
   declination_.store(magneticModel_.Declination, std::memory_order_relaxed);
+  UnlockNmea2000Host();
 }
 
 double tVekt2k::GetMagneticVariation() const {

@@ -116,6 +116,12 @@ public:
   // negative, so a job runs every N + 2 calls, all first on the second.
   // Takes the host lock.
   void Step();
+  // What the steps leave for after the host lock: the magnetic model
+  // brought to the fix and a GPS source choice applied after a selection
+  // pass, both of which take the event generator's lock, which comes
+  // before the host lock. The task calls it on its own thread once it has
+  // left the host lock.
+  void AfterSteps();
 
   // Identity.
   uint64_t GetOwnName(int32_t source) const;
@@ -175,7 +181,8 @@ public:
   double GetMagneticVariation() const;
   double AutomaticDeclination() const { return declination_.load(std::memory_order_relaxed); }
   // Sets the model from the unit's fix and date; the step does it with the
-  // calculated data.
+  // calculated data. Takes the host lock after reading the fix: not to be
+  // called with the host lock held.
   void RefreshMagneticModel();
 
   // Requests.
@@ -280,6 +287,7 @@ private:
   int32_t brand_ = 0;
   uint32_t serialNumber_ = 0;
   int32_t countdowns_[kCountdownCount] = {};
+  bool magneticDue_ = false;  // the task's own
   uint32_t lastProductRequest_ = 0;
   std::unique_ptr<tVekt2kSourceSelection> selection_;
   std::unique_ptr<tVekt2kSignals> signals_;

@@ -143,7 +143,11 @@ void tVekt2kSourceSelection::OnChange(uint16_t position, uint8_t found, uint8_t 
 void tVekt2kSourceSelection::OnPassEnded() {
   if (suppressed_ != 0) return;
   PostNmea2000RedrawEvent(kSelectionPassEndedEvent);
-  tPackageEventGenerator().ApplyPendingGpsSource();
+  passEnded_.store(true, std::memory_order_release);
+}
+
+void tVekt2kSourceSelection::ApplyPassEnded() {
+  if (passEnded_.exchange(false, std::memory_order_acq_rel)) tPackageEventGenerator().ApplyPendingGpsSource();
 }
 
 tVekt2kSourceSelection* GetNmea2000SourceSelection() {

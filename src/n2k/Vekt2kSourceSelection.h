@@ -130,6 +130,10 @@ public:
   // The stack's hooks, on the one instance.
   void OnChange(uint16_t position, uint8_t found, uint8_t address);
   void OnPassEnded();
+  // After the steps, outside the host lock: a pass that ended lets the event
+  // generator apply a GPS source choice that waited for it (the event
+  // generator's and the GPS locks come before the host lock).
+  void ApplyPassEnded();
   void OnTakeOver() { suppressed_ = 1; }
 
 private:
@@ -142,6 +146,7 @@ private:
   uint8_t suppressed_ = 0;
   tVekt2kName automatic_[kSelectionIndices];
   std::atomic<bool> resetPending_{false};
+  std::atomic<bool> passEnded_{false};
   std::atomic<int32_t> resets_{0};
 };
 

@@ -70,8 +70,12 @@ void Vekt2kTaskEntry(void*) {
         for (uint32_t i = 0; i < steps; ++i) host.Step();
       }
       // A saved record 168 reaches the store file here, outside the host
-      // lock, so that the pages never wait for the disk.
-      if (tVekt2k* node = GetNmea2000Node()) node->CommitSettings();
+      // lock, so that the pages never wait for the disk; what reads the
+      // event generator comes here too.
+      if (tVekt2k* node = GetNmea2000Node()) {
+        node->AfterSteps();
+        node->CommitSettings();
+      }
       continue;
     }
     // The node needs its settings, so it starts once data storage is ready.

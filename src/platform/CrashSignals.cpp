@@ -13,6 +13,18 @@
 #include <signal.h>
 #include <unistd.h>
 
+// g++ names the sanitizers with macros, clang through __has_feature.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define FW_SANITIZER_SYMBOLS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define FW_SANITIZER_SYMBOLS 1
+#endif
+#endif
+#if defined(FW_SANITIZER_SYMBOLS)
+#include <sanitizer/common_interface_defs.h>
+#endif
+
 namespace {
 
 constexpr int kMaxFrames = 64;
@@ -91,43 +103,78 @@ void OnFatalSignal(int number, siginfo_t*, void*) {
 
 }  // namespace
 
-size_t CaptureStackText(char* out, size_t size) {
-  if (out == nullptr || size == 0) return 0;
-  out[0] = '\0';
-  void* frames[kMaxFrames];
-  int count = backtrace(frames, kMaxFrames);
-  size_t used = 0;
-  // Frame 0 is this function; the caller's frame comes first in the text.
-  for (int i = 1; i < count && used + 1 < size; ++i) {
-    Dl_info info{};
-    const char* module = "?";
-    const char* symbol = nullptr;
-    char* demangled = nullptr;
-    if (dladdr(frames[i], &info) != 0) {
-      if (info.dli_fname != nullptr) {
-        const char* slash = std::strrchr(info.dli_fname, '/');
-        module = slash != nullptr ? slash + 1 : info.dli_fname;
-      }
-      if (info.dli_sname != nullptr) {
-        int status = 0;
-        demangled = abi::__cxa_demangle(info.dli_sname, nullptr, nullptr, &status);
-        symbol = status == 0 && demangled != nullptr ? demangled : info.dli_sname;
-      }
+namespace {
+
+// One frame as "module!symbol [address]", or "module+offset [address]"
+// without a symbol (addr2line finds the line from the offset).
+int FormatFrameByModule(void* frame, char* out, size_t size) {
+  Dl_info info{};
+  const char* module = "?";
+  const char* symbol = nullptr;
+  char* demangled = nullptr;
+  if (dladdr(frame, &info) != 0) {
+    if (info.dli_fname != nullptr) {
+      const char* slash = std::strrchr(info.dli_fname, '/');
+      module = slash != nullptr ? slash + 1 : info.dli_fname;
     }
-    // Without a symbol the offset in the module still lets addr2line find
-    // the source line.
-    const uintptr_t offset =
-        reinterpret_cast<uintptr_t>(frames[i]) - reinterpret_cast<uintptr_t>(info.dli_fbase);
-    int n = symbol != nullptr
-                ? std::snprintf(out + used, size - used, "%s!%s [%p]\n", module, symbol, frames[i])
-                : std::snprintf(out + used, size - used, "%s+0x%lx [%p]\n", module,
-                                static_cast<unsigned long>(offset), frames[i]);
-    std::free(demangled);
+    if (info.dli_sname != nullptr) {
+      int status = 0;
+      demangled = abi::__cxa_demangle(info.dli_sname, nullptr, nullptr, &status);
+      symbol = status == 0 && demangled != nullptr ? demangled : info.dli_sname;
+    }
+  }
+  const uintptr_t offset = reinterpret_cast<uintptr_t>(frame) - reinterpret_cast<uintptr_t>(info.dli_fbase);
+  int n = symbol != nullptr ? std::snprintf(out, size, "%s!%s [%p]\n", module, symbol, frame)
+                            : std::snprintf(out, size, "%s+0x%lx [%p]\n", module,
+                                            static_cast<unsigned long>(offset), frame);
+  std::free(demangled);
+  return n;
+}
+
+// The sanitizers carry a symboliser that knows functions, files and lines
+// even where the program exports no symbols.
+int FormatFrame(void* frame, char* out, size_t size) {
+#if defined(FW_SANITIZER_SYMBOLS)
+  char line[512];
+  __sanitizer_symbolize_pc(frame, "%F %L", line, sizeof line);
+  if (line[0] != '\0') return std::snprintf(out, size, "  %s [%p]\n", line, frame);
+#endif
+  return FormatFrameByModule(frame, out, size);
+}
+
+size_t FormatFrames(void* const* frames, int count, char* out, size_t size,
+                    int (*format)(void*, char*, size_t)) {
+  if (out == nullptr || size == 0) return 0;
+  size_t used = 0;
+  for (int i = 0; i < count && used + 1 < size; ++i) {
+    int n = format(frames[i], out + used, size - used);
     if (n < 0) break;
     used += static_cast<size_t>(n) < size - used ? static_cast<size_t>(n) : size - used - 1;
   }
   out[used] = '\0';
   return used;
+}
+
+}  // namespace
+
+size_t CaptureStackText(char* out, size_t size) {
+  if (out == nullptr || size == 0) return 0;
+  void* frames[kMaxFrames];
+  int count = backtrace(frames, kMaxFrames);
+  // Frame 0 is this function; the caller's frame comes first in the text.
+  return FormatFrames(frames + 1, count - 1, out, size, &FormatFrameByModule);
+}
+
+int CaptureStackFrames(void** frames, int max) {
+  if (frames == nullptr || max <= 0) return 0;
+  void* all[kMaxFrames + 1];
+  const int count = backtrace(all, max + 1 < kMaxFrames + 1 ? max + 1 : kMaxFrames + 1);
+  for (int i = 1; i < count; ++i) frames[i - 1] = all[i];
+  return count > 0 ? count - 1 : 0;
+}
+
+size_t FormatStackFrames(void* const* frames, int count, char* out, size_t size) {
+  return FormatFrames(frames, count, out, size, &FormatFrame);
 }
 
 void PrepareThreadForFatalSignalReport() {

@@ -9,6 +9,13 @@
 // characters. Answers the number of characters written.
 size_t CaptureStackText(char* out, size_t size);
 
+// The calling thread's return addresses, its caller first, at most max;
+// answers how many. Cheap: nothing is looked up until they are formatted.
+int CaptureStackFrames(void** frames, int max);
+// Frames as text, one a line, zero-terminated and cut to size - 1
+// characters; in sanitizer builds with function, file and line.
+size_t FormatStackFrames(void* const* frames, int count, char* out, size_t size);
+
 // Arms the handlers of SIGSEGV, SIGBUS, SIGILL, SIGFPE and SIGABRT: each
 // writes "Fatal signal N (name)" and the call stack to reportPath (through a
 // temporary file renamed over it, so a reader never sees half a report) and

@@ -28,6 +28,12 @@ void SetCurrentThreadName(const char* name) {
   pthread_setname_np(pthread_self(), shortName);
 }
 
+void GetCurrentThreadName(char* out, int size) {
+  if (size <= 0) return;
+  out[0] = '\0';
+  if (pthread_getname_np(pthread_self(), out, static_cast<size_t>(size)) != 0) out[0] = '\0';
+}
+
 void SetCurrentThreadPriority(tThreadPriority priority) {
   if (priority == tThreadPriority::Idle) {
     sched_param param{};

@@ -30,6 +30,8 @@ inline int32_t CurrentThreadId() {
 
 // Names the calling thread (the host keeps the first 15 characters).
 void SetCurrentThreadName(const char* name);
+// The calling thread's name into out (at least 16 bytes), "" when unknown.
+void GetCurrentThreadName(char* out, int size);
 
 // Best effort: levels above Normal need rights a user process seldom has and
 // then stay at Normal.

@@ -29,7 +29,7 @@ struct tNameSlot {
 };
 
 struct tNameCache {
-  tCriticalSection Lock;
+  tCriticalSection Lock{0, "FeatureNames"};
   tNameSlot Slots[kNameSlots];
   std::atomic<int64_t> FileReads{0};
 };

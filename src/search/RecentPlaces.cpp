@@ -19,7 +19,7 @@ int32_t StoredSize(const tRecentPlace& place) {
 }
 
 tCriticalSection& CycleLock() {
-  static tCriticalSection lock;
+  static tCriticalSection lock{0, "RecentPlaces"};
   return lock;
 }
 

@@ -109,10 +109,16 @@ void tWindow::Activate() {
   Active = 1;
 }
 
-void tWindow::NotifyEvent(tWindow* window, int32_t event) {
-  if (!window) return;
+bool tWindow::NotifyEvent(tWindow* window, int32_t event) {
+  if (!window) return false;
+  // The interest list is read under the locks too: a handler on another
+  // task may change it.
   tWindowLocks locks(*window);
-  if (window->Active) window->OnEvent(event);
+  bool listed = false;
+  for (int32_t i = 0; window->InterestList && i < window->InterestCount && !listed; ++i)
+    listed = window->InterestList[i] == event;
+  if (listed && window->Active) window->OnEvent(event);
+  return listed;
 }
 
 void tWindow::Deactivate() {

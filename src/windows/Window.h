@@ -157,9 +157,10 @@ public:
   // Not virtual.
   void Open() { HandleCommand(kCommandOpen, 0, 0); }
   void Activate();
-  // Under the window lock, when active: OnEvent. The event generator's
-  // notification calls it.
-  static void NotifyEvent(tWindow* window, int32_t event);
+  // The event generator's one way into a window: under the window-list
+  // lock and then the window lock, as every other way in, OnEvent when the
+  // window lists the event and is active. True when it lists the event.
+  static bool NotifyEvent(tWindow* window, int32_t event);
   void CloseLocked();
   void CloseOrRequestClose(bool request);
   void Redraw();

@@ -7,14 +7,16 @@
 #include "windows/Window.h"
 #include "windows/WindowFactory.h"
 
-// Holds the factory's window-list lock and then the window lock, as far as
-// the window has them (one built outside the factory has neither). Every
-// way into a window takes both in this order, so a window may create
-// windows through the factory whoever called it.
+// Holds the factory's window-list lock and then the window lock. Every way
+// into a window takes both in this order, so a window may create windows
+// through the factory whoever called it. A window with a lock of its own
+// but no factory still takes the one factory's list lock first: the
+// children it builds register there, and taking the list lock under a
+// window lock would invert the order. A window with neither (built outside
+// the factory) takes nothing.
 class tWindowLocks {
 public:
-  explicit tWindowLocks(const tWindow& window)
-      : list_(window.Factory ? &window.Factory->WindowListLock : nullptr), window_(window.WindowLock) {
+  explicit tWindowLocks(const tWindow& window) : list_(ListLockOf(window)), window_(window.WindowLock) {
     if (list_) list_->Enter();
     if (window_) window_->Enter();
   }
@@ -26,6 +28,10 @@ public:
   tWindowLocks& operator=(const tWindowLocks&) = delete;
 
 private:
+  static tCriticalSection* ListLockOf(const tWindow& window) {
+    if (window.Factory) return &window.Factory->WindowListLock;
+    return window.WindowLock ? &tWindowFactory::Global().WindowListLock : nullptr;
+  }
   tCriticalSection* list_;
   tCriticalSection* window_;
 };

@@ -13,6 +13,7 @@
 #include "chartpages/WndGPSMap.h"
 #include "events/EventGenerator.h"
 #include "gps/Positions.h"
+#include "groups/GroupManager.h"
 #include "kernel/Time.h"
 
 inline uint32_t& ChartTestClock() {
@@ -44,7 +45,9 @@ public:
     Page = tRef<tWndGPSMap>::New(Record(kChartPageWindow, width, height));
     Page->CanvasWidth = 800;
     Page->CanvasHeight = 480;
-    Page->HandleCommand(kCommandOpen, 0, 0);
+    // Opened as the group manager opens a page, under its locks: the page
+    // asks it how many windows are active.
+    tGroupManager::Global().CallAsManagerForTest([this] { Page->HandleCommand(kCommandOpen, 0, 0); });
     return *Page;
   }
 

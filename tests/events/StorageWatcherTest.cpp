@@ -17,7 +17,7 @@
 
 namespace {
 
-int CountTrace(const std::string& text) {
+int CountWatcherTrace(const std::string& text) {
   int n = 0;
   for (const auto& line : TraceRing.lines) n += std::strstr(line, text.c_str()) != nullptr;
   return n;
@@ -70,8 +70,8 @@ TEST_F(StorageWatcherTest, ConfigurationLines) {
   tSonarConfig config;
   const std::string text = "conventional=45\nx=\n";
   ParseSonarConfig(text.data(), int32_t(text.size()), config);
-  EXPECT_EQ(CountTrace("Config file lines [conventional] = [45]"), 1);
-  EXPECT_EQ(CountTrace("Config file lines"), 1);
+  EXPECT_EQ(CountWatcherTrace("Config file lines [conventional] = [45]"), 1);
+  EXPECT_EQ(CountWatcherTrace("Config file lines"), 1);
 }
 
 TEST_F(StorageWatcherTest, TheConfigurationFileIsReadOnceFound) {
@@ -96,12 +96,12 @@ TEST_F(StorageWatcherTest, TheConfigurationFileIsReadOnceFound) {
 
 TEST_F(StorageWatcherTest, CardInAndOut) {
   Watcher().OnDeviceReady(3);
-  EXPECT_EQ(CountTrace("Alarm 27:"), 1);
+  EXPECT_EQ(CountWatcherTrace("Alarm 27:"), 1);
   Watcher().OnDeviceReady(0);
-  EXPECT_EQ(CountTrace("Alarm 27:"), 1) << "only the card slot";
+  EXPECT_EQ(CountWatcherTrace("Alarm 27:"), 1) << "only the card slot";
   EXPECT_TRUE(Opened().empty()) << "a readable card is not an unknown format";
   Watcher().OnDeviceRemoved();
-  EXPECT_EQ(CountTrace("Alarm 28:"), 1);
+  EXPECT_EQ(CountWatcherTrace("Alarm 28:"), 1);
   Watcher().OnCopyProgress(5, 100, 400);
   EXPECT_EQ(Watcher().CopyProgress[1], 100);
   EXPECT_EQ(Watcher().CopyProgress[2], 400);

@@ -117,7 +117,9 @@ TEST(CriticalSection, RecursiveForTheHolderExclusiveForOthers) {
   }));
   lock.Leave();
   lock.Leave();
-  SleepMilliseconds(100);  // the waiter gets in and out
+  // The waiter gets in and out (a loaded machine may be slow to run it).
+  const uint32_t start = MonotonicMilliseconds();
+  while (lock.EntryCount() != 0 && MonotonicMilliseconds() - start < 10000) SleepMilliseconds(2);
   EXPECT_EQ(lock.Owner(), 0);
   EXPECT_EQ(lock.EntryCount(), 0);
 }
@@ -243,6 +245,11 @@ TEST(Event, SetReleasesEverySimultaneousWaiter) {
       event.WaitAndReset();
       ++passed;
     });
+  // All four must be waiting before the set: one that came later would find
+  // the event reset by the last of the others and wait for good.
+  const uint32_t start = MonotonicMilliseconds();
+  while (event.WaiterCount() < 4 && MonotonicMilliseconds() - start < 10000) SleepMilliseconds(2);
+  EXPECT_EQ(event.WaiterCount(), 4);
   SleepMilliseconds(50);
   EXPECT_EQ(passed, 0);
   event.Set();

@@ -29,20 +29,20 @@ struct tRecorder {
   int portWakes = 0, fives = 0, fifties = 0, seconds = 0, passes = 0;
   bool lockHeldEveryCall = true;
 };
-tRecorder* Record = nullptr;
+tRecorder* TickRecord = nullptr;
 
 void Check() {
-  if (!KernelLockHeldByMe()) Record->lockHeldEveryCall = false;
+  if (!KernelLockHeldByMe()) TickRecord->lockHeldEveryCall = false;
 }
 
 tTickCalls RecordingCalls() {
   tTickCalls calls;
-  calls.portWake = [] { Check(), ++Record->portWakes; };
-  calls.clockTick = [](uint32_t ms) { Check(), Record->clockSteps.push_back(ms); };
-  calls.every5Ms = [] { Check(), ++Record->fives; };
-  calls.every50Ms = [] { Check(), ++Record->fifties; };
-  calls.every1000Ms = [] { Check(), ++Record->seconds; };
-  calls.eachPass = [] { Check(), ++Record->passes; };
+  calls.portWake = [] { Check(), ++TickRecord->portWakes; };
+  calls.clockTick = [](uint32_t ms) { Check(), TickRecord->clockSteps.push_back(ms); };
+  calls.every5Ms = [] { Check(), ++TickRecord->fives; };
+  calls.every50Ms = [] { Check(), ++TickRecord->fifties; };
+  calls.every1000Ms = [] { Check(), ++TickRecord->seconds; };
+  calls.eachPass = [] { Check(), ++TickRecord->passes; };
   return calls;
 }
 
@@ -50,10 +50,10 @@ class TickTest : public ::testing::Test {
 protected:
   void SetUp() override {
     ThreadsStarted = 1;
-    Record = &record_;
+    TickRecord = &record_;
     schedule_.Begin();
   }
-  void TearDown() override { Record = nullptr; }
+  void TearDown() override { TickRecord = nullptr; }
   tRecorder record_;
   tFakeClock clock_;
   tTickSchedule schedule_{RecordingCalls(), clock_};
@@ -153,13 +153,13 @@ class DueTickTest : public ::testing::Test {
 protected:
   void SetUp() override {
     ThreadsStarted = 1;
-    Record = &record_;
+    TickRecord = &record_;
     tTickCalls calls = RecordingCalls();
     calls.stepsUntilDue = [] { return DueIn; };
     schedule_ = std::make_unique<tTickSchedule>(calls, clock_);
     schedule_->Begin();
   }
-  void TearDown() override { Record = nullptr; }
+  void TearDown() override { TickRecord = nullptr; }
   tRecorder record_;
   tWakeableClock clock_;
   std::unique_ptr<tTickSchedule> schedule_;

@@ -287,8 +287,9 @@ tMapDrawJob::tHitResult tMapDrawJob::HitTest(const tMercatorPoint& position, tSc
     result.Kind = kNoHitKind;
     return result;
   }
-  tEventLockGuard libraries(LibraryLock());
+  // The view's slot before the libraries, as drawing and a rescan take them.
   tLockScope slot(database.ViewSlotLocks[ViewSlot]);
+  tEventLockGuard libraries(LibraryLock());
   LoadJobOptions();
   tRef<tPackageGraphics> saved = Graphics;
   Graphics = tRef<tPackageGraphics>::New();  // no target: drawing has no effect

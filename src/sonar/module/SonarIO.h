@@ -159,7 +159,7 @@ private:
   void EmitWater(const tTemperatureAndSpeed& water);
   void SendStoredSettings();
 
-  tCriticalSection frameLock_;
+  tCriticalSection frameLock_{0, "SonarFrame"};
   tRangeCellArray settingsFrame_;
 };
 

@@ -200,11 +200,16 @@ TEST_F(RouteStoreTest, ARecordLostInCompactionIsWrittenAgain) {
   ASSERT_EQ(DataStorage.SaveRoute(route), 0);
   const int32_t offset = DataStorage.Routes[route]->RecordOffset;
   int32_t type = 0, length = 0;
-  ASSERT_EQ(PersistantStore.ReadRecordLocked(offset, type, length), 0);
-  DataStorage.ForgetRecord(kRecordRoute, offset + 256);  // not its record
-  EXPECT_TRUE(DataStorage.Routes[route]->Saved);
-  DataStorage.ForgetRecord(kRecordRoute, offset);
-  PersistantStore.Unlock();
+  {
+    // As the compaction calls it: under the data-storage lock, then the
+    // store's, in the unit's order.
+    tDataStorageLock lock(DataStorage);
+    ASSERT_EQ(PersistantStore.ReadRecordLocked(offset, type, length), 0);
+    DataStorage.ForgetRecord(kRecordRoute, offset + 256);  // not its record
+    EXPECT_TRUE(DataStorage.Routes[route]->Saved);
+    DataStorage.ForgetRecord(kRecordRoute, offset);
+    PersistantStore.Unlock();
+  }
   EXPECT_FALSE(DataStorage.Routes[route]->Saved);
   EXPECT_EQ(DataStorage.Routes[route]->RecordOffset, -1);
   EXPECT_EQ(DataStorage.SaveAll(), 0);
