@@ -70,6 +70,7 @@ public:
     void (*Post)() = nullptr;  // posts tMsgEGAteCommand
   };
   void SetActions(const tActions& actions) { actions_ = actions; }
+  void SetEnabledForTest(bool on) { enabled_ = on; }
 
 private:
   bool ConditionHolds(const tAteRequest& request) const;
