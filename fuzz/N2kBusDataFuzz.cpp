@@ -93,7 +93,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     switch (kind) {
       case 0: bus.Frame(kSinglePgns[selector % std::size(kSinglePgns)], kSender, bytes, length); break;
       case 1:
-        bus.FastPacket(kFastPgns[selector % std::size(kFastPgns)], kSender, bytes, length > 223 ? 223 : length);
+        bus.FastPacket(kFastPgns[selector % std::size(kFastPgns)], kSender, bytes,
+                       length > 223 ? 223 : length);
         break;
       case 2: {
         N2kMsg message;

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "alarms/RaiseAlarm.h"
-#include "events/SettingsRecords.h"
 #include "events/PackageEventGenerator.h"
+#include "events/SettingsRecords.h"
 #include "format/DataLookup.h"
 #include "n2k/Vekt2k.h"
 #include "n2k/stack/N2kApi.h"

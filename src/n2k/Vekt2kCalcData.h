@@ -79,8 +79,8 @@ private:
 
 class tVekt2kCalcDataMFD : public tVekt2kCalcData {
 public:
-  using tVekt2kCalcData::tVekt2kCalcData;
   using tVekt2kCalcData::CheckAlarms;
+  using tVekt2kCalcData::tVekt2kCalcData;
 
   // Every 52nd node step: the unit's sensor values, the automatic position
   // source and the water temperature for the sonar log.

@@ -28,7 +28,7 @@ struct tOwnItem {
 constexpr tOwnItem kOwnItems[] = {{33, 0}, {30, 1}, {31, 0}, {29, 0}};
 
 // The navigation and trip values of the event generator, by data item.
-constexpr tOwnItem kNavigationItems[] = {{6, 0}, {30, 3}, {8, 0}, {9, 0}, {11, 0},
+constexpr tOwnItem kNavigationItems[] = {{6, 0},  {30, 3}, {8, 0},  {9, 0}, {11, 0},
                                          {12, 0}, {14, 0}, {19, 0}, {13, 0}};
 constexpr tOwnItem kTripItems[] = {{20, 0}, {30, 4}, {21, 0}, {30, 5}, {22, 0}};
 
@@ -99,7 +99,9 @@ void tVekt2kCalcDataMFD::PublishGpsFix(const tNMEAFixAssembly& assembly) {
   if (fix.AltitudeValid == 1) StoreOwnValue(0, 0, 0, 0, fix.Altitude);
 }
 
-void tVekt2kCalcDataMFD::PublishValue4(double feet) { StoreOwnValue(4, 0, 0, 0, feet * kNauticalMilesPerFoot); }
+void tVekt2kCalcDataMFD::PublishValue4(double feet) {
+  StoreOwnValue(4, 0, 0, 0, feet * kNauticalMilesPerFoot);
+}
 
 void tVekt2kCalcDataMFD::PublishNavigationValues(double latitude, double longitude, double course,
                                                  uint8_t altitudeValid, double altitude, double speed) {

@@ -6,7 +6,8 @@ tVekt2kHost::tVekt2kHost() = default;
 
 const tDataSourceEntry& tVekt2kHost::FindSelectedSource(const tDeviceDataIdent& wanted,
                                                         const tDataIdent& data, uint8_t& instance) {
-  instance = 0;
+  // Before the start the wanted instance is left as it was: the lookup's
+  // caller then answers from the unit's own values.
   if (!IsStarted()) return EmptyDataSourceEntry();
   tVekt2k* node = GetNmea2000Node();
   if (node == nullptr) {
@@ -19,6 +20,7 @@ const tDataSourceEntry& tVekt2kHost::FindSelectedSource(const tDeviceDataIdent& 
     instance = found.Data.Instance;
     return unstarted_.FindEntry(found.Device);
   }
+  instance = 0;
   const tVekt2kSelectedSource source = node->GetDataSource(data);
   tDeviceIdent device = wanted.Device;
   device.Name = tDeviceName{source.NameLow, source.NameHigh};

@@ -4,6 +4,7 @@
 
 #include "n2k/Vekt2kMainDeviceRx.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <iterator>
@@ -31,8 +32,8 @@ constexpr bool HasU32(uint32_t v) { return v < 0xFFFFFFFDu; }
 constexpr bool HasS32(int32_t v) { return v < 0x7FFFFFFD; }
 constexpr bool HasS64(int64_t v) { return v < 0x7FFFFFFFFFFFFFFDll; }
 
-constexpr double kAngleUnit = 0.0001;       // rad
-constexpr double kTemperatureUnit = 0.01;   // K
+constexpr double kAngleUnit = 0.0001;      // rad
+constexpr double kTemperatureUnit = 0.01;  // K
 constexpr double kKelvinOffset = 273.15;
 constexpr double kHighestPressure = 1935.158660153928;  // inches of mercury
 constexpr double kDaysFrom1970To2000 = 10957;
@@ -90,7 +91,8 @@ constexpr tReceiveRow kReceiveRows[] = {
      &Receive<N2kSpeed, &N2kUnpack128259, &Rx::OnSpeedWaterReferenced, &N2kSourceSelSpeed>},
     {129025, kN2kSingleFrame,
      &Receive<N2kPositionRapid, &N2kUnpack129025, &Rx::OnPositionRapidUpdate, &N2kSourceSelPosition>},
-    {129026, kN2kSingleFrame, &Receive<N2kCogSogRapid, &N2kUnpack129026, &Rx::OnCogSogRapidUpdate, &NoReport>},
+    {129026, kN2kSingleFrame,
+     &Receive<N2kCogSogRapid, &N2kUnpack129026, &Rx::OnCogSogRapidUpdate, &NoReport>},
     // A fast packet on the bus; longer ones come by the transport protocol.
     {129029, kN2kMultiPacket,
      &Receive<N2kGnssPosition, &N2kUnpack129029, &Rx::OnGnssPositionData, &N2kSourceSelGnssPosition>},
@@ -166,8 +168,8 @@ void tVekt2kMainDeviceRx::StoreIdentValue(const tDataIdent& ident, const tVekt2k
   table.At(index).Readings.Update(reading);
 }
 
-void tVekt2kMainDeviceRx::StoreValue(int32_t dataType, const tVekt2kName& sender, uint8_t address, double value,
-                                     double lowest, double highest) {
+void tVekt2kMainDeviceRx::StoreValue(int32_t dataType, const tVekt2kName& sender, uint8_t address,
+                                     double value, double lowest, double highest) {
   StoreIdentValue(Ident(dataType), sender, address, value, lowest, highest);
 }
 
@@ -264,7 +266,8 @@ void tVekt2kMainDeviceRx::OnPositionRapidUpdate(const N2kPositionRapid& r, const
                                                 uint8_t address) {
   if (!HasS32(r.Latitude) || !HasS32(r.Longitude)) return;
   BeginUpdate();
-  StorePosition(sender, address, r.Latitude * 1e-7 * kRadiansPerDegree, r.Longitude * 1e-7 * kRadiansPerDegree);
+  StorePosition(sender, address, r.Latitude * 1e-7 * kRadiansPerDegree,
+                r.Longitude * 1e-7 * kRadiansPerDegree);
 }
 
 void tVekt2kMainDeviceRx::OnCogSogRapidUpdate(const N2kCogSogRapid& r, const tVekt2kName& sender,
@@ -286,13 +289,16 @@ void tVekt2kMainDeviceRx::OnGnssPositionData(const N2kGnssPosition& r, const tVe
     if (dateTaken_ == 0 || r.Date != lastDate_) {
       lastDate_ = r.Date;
       dateTaken_ = 1;
-      if (r.Date >= kDaysFrom1970To2000)
-        node_->SetMagneticModelTime(static_cast<uint32_t>((r.Date - kDaysFrom1970To2000) * 86400.0));
+      // The model keeps seconds since 2000 in 31 bits: a date after 2068
+      // is held at the last second it can take.
+      const double seconds = std::min((r.Date - kDaysFrom1970To2000) * 86400.0, 2147483647.0);
+      if (seconds >= 0.0) node_->SetMagneticModelTime(static_cast<uint32_t>(seconds));
     }
   }
   if (HasU32(r.Time)) StoreValue(25, sender, address, r.Time * 0.0001, 0.0, 86401.0);
   if (HasS64(r.Latitude) && HasS64(r.Longitude))
-    StorePosition(sender, address, r.Latitude * 1e-16 * kRadiansPerDegree, r.Longitude * 1e-16 * kRadiansPerDegree);
+    StorePosition(sender, address, r.Latitude * 1e-16 * kRadiansPerDegree,
+                  r.Longitude * 1e-16 * kRadiansPerDegree);
   if (HasS64(r.Altitude))
     StoreValue(0, sender, address, r.Altitude * 1e-6 * kVekt2kFeetPerMetre, -30259186351706.04,
                30259186351706.04);

@@ -113,14 +113,19 @@ void tVekt2kSignalInbox::OnSignal(int32_t id, const tDeviceName* sender, const v
   message.Size = static_cast<uint16_t>(std::min(size, tVekt2kSignalMessage::kDataCapacity));
   if (data != nullptr && message.Size != 0) std::memcpy(message.Data, data, message.Size);
   tLockScope lock(lock_);
-  if (waiting_.size() >= kCapacity) waiting_.pop_front();
-  waiting_.push_back(message);
+  if (count_ == kCapacity) {
+    first_ = (first_ + 1) % kCapacity;
+    --count_;
+  }
+  waiting_[(first_ + count_) % kCapacity] = message;
+  ++count_;
 }
 
 bool tVekt2kSignalInbox::Take(tVekt2kSignalMessage& message) {
   tLockScope lock(lock_);
-  if (waiting_.empty()) return false;
-  message = waiting_.front();
-  waiting_.pop_front();
+  if (count_ == 0) return false;
+  message = waiting_[first_];
+  first_ = (first_ + 1) % kCapacity;
+  --count_;
   return true;
 }

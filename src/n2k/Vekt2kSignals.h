@@ -14,7 +14,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <vector>
 
 #include "kernel/CriticalSection.h"
@@ -101,8 +100,9 @@ struct tVekt2kSignalMessage {
 // is gone.
 class tVekt2kSignalInbox final : public tVekt2kSignalCallback {
 public:
-  // At most this many signals wait; older ones are dropped first.
-  static constexpr size_t kCapacity = 64;
+  // At most this many signals wait; older ones are dropped first. A ring
+  // of its own, so that the inbox lives wholly inside its window.
+  static constexpr size_t kCapacity = 16;
 
   ~tVekt2kSignalInbox() override;
   void OnSignal(int32_t id, const tDeviceName* sender, const void* data, size_t size) override;
@@ -111,5 +111,7 @@ public:
 
 private:
   mutable tCriticalSection lock_{0, "Vekt2kSignalInbox"};
-  std::deque<tVekt2kSignalMessage> waiting_;
+  tVekt2kSignalMessage waiting_[kCapacity];
+  size_t first_ = 0;
+  size_t count_ = 0;
 };

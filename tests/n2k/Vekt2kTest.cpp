@@ -245,10 +245,11 @@ TEST_F(Vekt2kNode, TheNodeAnswersRequestsForItsProductInformationAndItsPgnLists)
   // 65293 and 128267 taken; the display's data: the navigation and
   // environment PGNs, 65291, 129540 and 130074 taken, 65291, 130074 and
   // the production test's 130818 both ways.
-  EXPECT_EQ(lists[1].Data,
-            n2ktest::Hex("01 00E800 00EA00 00EB00 00EC00 D8FE00 00EE00 00ED01 00EF00 05FF00 0BFF00 0DFF00 "
-                         "2BFF00 C8FF00 14F001 12F101 13F101 03F501 0BF501 01F801 02F801 05F801 03FA01 04FA01 "
-                         "1AFC01 06FD01 07FD01 08FD01 02FF01 18FF01 1DFF01 1EFF01 22FF01 23FF01"));
+  EXPECT_EQ(
+      lists[1].Data,
+      n2ktest::Hex("01 00E800 00EA00 00EB00 00EC00 D8FE00 00EE00 00ED01 00EF00 05FF00 0BFF00 0DFF00 "
+                   "2BFF00 C8FF00 14F001 12F101 13F101 03F501 0BF501 01F801 02F801 05F801 03FA01 04FA01 "
+                   "1AFC01 06FD01 07FD01 08FD01 02FF01 18FF01 1DFF01 1EFF01 22FF01 23FF01"));
   // With no table installed the source selection settles idle.
   EXPECT_FALSE(N2kSourceSelIsIdle());
   Steps(7 * 170);
