@@ -18,7 +18,6 @@
 #include "n2k/Vekt2kSourceSelection.h"
 #include "n2k/stack/InProcessBus.h"
 #include "n2k/stack/N2kApi.h"
-#include "n2k/stack/N2kServices.h"
 #include "n2k/stack/N2kStack.h"
 
 namespace {
@@ -70,10 +69,11 @@ CanFrame DataFrame(uint32_t pgn, uint8_t source, const uint8_t (&bytes)[8]) {
   return frame;
 }
 
+// The node's bus check: the frame service reads what came, the dispatch
+// calls the handlers.
 void StackStep() {
   LockNmea2000Host();
-  N2kTimerTick();
-  N2kStackTick();
+  N2kBusCheck();
   UnlockNmea2000Host();
 }
 
@@ -103,6 +103,15 @@ void BM_N2kBusDataToStoredValues(benchmark::State& state) {
     frames += kDevices * 4;
   }
   state.SetItemsProcessed(frames);
+  // How many devices hold a heading: all of them when nothing was dropped.
+  LockNmea2000Host();
+  tDataSourceTable& table = GetNmea2000Node()->DataSources();
+  tDataIdent heading;
+  heading.DataType = 54;
+  int holding = 0;
+  for (int32_t i = 0; i < table.Count(); ++i) holding += table.At(i).Readings.Get(heading).IsValid() ? 1 : 0;
+  UnlockNmea2000Host();
+  state.counters["devices_with_heading"] = holding;
   CanFrame frame;
   while (tInProcessBus::Get().Receive(peer, frame)) {}
 }

@@ -104,7 +104,9 @@ TEST_F(BusData, EachMessageBecomesTheSendersValuesInTheUnitsUnits) {
     Send(c.Pgn, Hex(c.Bytes));
     const std::optional<double> held = PeerValue(c.Type, c.Modifier);
     ASSERT_EQ(held.has_value(), c.Expected.has_value());
-    if (c.Expected) EXPECT_NEAR(*held, *c.Expected, 1e-9);
+    if (c.Expected) {
+      EXPECT_NEAR(*held, *c.Expected, 1e-9);
+    }
   }
 }
 
