@@ -3,4 +3,7 @@
 #include "chartpages/WndGPSMap.h"
 #include "windows/WindowCatalogue.h"
 
-void RegisterChartPages() { RegisterWindowClass("tWndGPSMap", &tWndGPSMap::Create); }
+void RegisterChartPages() {
+  RegisterWindowClass("tWndGPSMap", &tWndGPSMap::Create);
+  tWndGPSMap::InstallCursorTextsHook();
+}

@@ -24,11 +24,28 @@
 
 namespace {
 
-constexpr int32_t kChartPageEvents[] = {kChartEventPeriodic, kChartEventNavigation, kChartEventFrameUpdated,
-                                        kChartEventFrameDone, kChartEventFramesSettled};
-// The title of the cursor box in each mode (0: none).
-constexpr int32_t kModeTitlePhrases[kChartPageModeCount] = {0,    1192, 403, 404, 405,  406,
-                                                            1427, 408,  404, 409, 1184, 1185};
+constexpr int32_t kChartPageEvents[] = {kChartEventPeriodic,
+                                        kChartEventNavigation,
+                                        kChartEventFrameUpdated,
+                                        kChartEventFrameDone,
+                                        kChartEventFramesSettled,
+                                        kChartEventMapFeatureReply,
+                                        kChartEventWaypointReply,
+                                        kChartEventRouteReply,
+                                        kChartEventTrailReply,
+                                        kChartEventIconReply,
+                                        kChartEventUserDataChanged,
+                                        kChartEventNavigationChanged,
+                                        kChartEventSelectionInformation,
+                                        kChartEventNewWaypoint,
+                                        kChartEventExit,
+                                        kChartEventMoveWaypoint,
+                                        kChartEventEndMove,
+                                        kChartEventEditWaypoint,
+                                        kChartEventDelete,
+                                        kChartEventRouteVisibility,
+                                        kChartEventEditRoute,
+                                        kChartEventDeleteRoute};
 // The frame the page draws round itself when it shares its group.
 constexpr int16_t kOwnFrameInset = 4;
 
@@ -152,9 +169,7 @@ void tWndGPSMap::OnOptionsChanged() {
   Extension.SetSegment(Options, Units.S[0], 0);
   LoadDataBoxes();
   // 6: the mode's title and what the menu offers.
-  const int32_t title = kModeTitlePhrases[Settings.mode];
-  ModeTitle = title != 0 ? PhraseText(title) : tString();
-  UpdateLayout();
+  SetModeTitle();
   ModeActive = Settings.mode != kChartModeNormal;
   tMenuServer::SetContextText(ModeActive ? 0 : 1, tString());
   // 7.
@@ -165,10 +180,7 @@ void tWndGPSMap::OnOptionsChanged() {
   Polar = Settings.viewCentre.y > kPolarNorthing || Settings.viewCentre.y < -kPolarNorthing;
   SetUpView(kNoStep, Settings.viewCentre, Settings.range, Settings.range, Extents);
   // 9.
-  for (tString& line : PositionLines) line = tString();
-  ThirdLine = DistanceText = BearingText = tString();
-  DistanceUnitText = PhraseText(DistanceUnitPhrase(Units.S[0]));
-  CursorTextsStale = true;
+  EmptyCursorTexts();
   UpdateVesselState();
   if (rotationAfterReload_ && CursorOn) SelectRotation();
   EnsureFrameCanvas();
@@ -227,13 +239,41 @@ void tWndGPSMap::OnEvent(int32_t event) {
     case kChartEventFrameUpdated: OnFrameUpdated(); break;
     case kChartEventFrameDone: OnFrameDone(); break;
     case kChartEventFramesSettled: OnFramesSettled(); break;
-    default: break;
+    case kChartEventWaypointReply:
+      if (CursorOn) OnWaypointReply();
+      break;
+    case kChartEventRouteReply:
+      if (CursorOn) OnRouteReply();
+      break;
+    case kChartEventTrailReply:
+      if (CursorOn) OnTrailReply();
+      break;
+    case kChartEventMapFeatureReply:
+      if (CursorOn) OnMapFeatureReply();
+      break;
+    case kChartEventIconReply:
+      if (CursorOn) OnIconReply();
+      break;
+    case kChartEventUserDataChanged: OnUserDataChanged(); break;
+    case kChartEventNavigationChanged: OnNavigationChanged(); break;
+    default: OnCommandEvent(event); break;
   }
 }
 
 void tWndGPSMap::ClearSelection() {
   Selection = tChartSelection();
   Requested = PictureAvailable = InFlight = false;
+  RequestFrame();
+}
+
+void tWndGPSMap::OnNavigationChanged() {
+  NewFrameNeeded = true;
+  InFlight = false;
+  Requested = false;
+  const bool pending = Selection.Pending;
+  Selection = tChartSelection();
+  if (pending) EventGenerator().ReplyCache.CancelSelection(int16_t(Instance));
+  if (!RequestWanted) AbortFrame();
   RequestFrame();
 }
 
@@ -261,10 +301,7 @@ void tWndGPSMap::EnterCursorMode() {
   PlacedAtVessel = true;
   UpdateCursorPosition(true);
   UpdateLayout();
-  for (tString& line : PositionLines) line = tString();
-  ThirdLine = DistanceText = BearingText = tString();
-  DistanceUnitText = PhraseText(DistanceUnitPhrase(Units.S[0]));
-  CursorTextsStale = true;
+  EmptyCursorTexts();
 }
 
 void tWndGPSMap::UpdateCursorPosition(bool select) {
@@ -286,15 +323,4 @@ void tWndGPSMap::CentreOnCursor() {
   Settings.viewCentre.y = std::clamp(Settings.viewCentre.y, -kPolarNorthing, kPolarNorthing);
   CursorX = int16_t(ViewSize.first / 2);
   CursorY = int16_t(ViewSize.second / 2);
-}
-
-void tWndGPSMap::SelectAtCursor() {
-  // What lies under the cursor comes from the data search's replies; until
-  // they are asked for, nothing is selected.
-  if (Selection.Pending) {
-    EventGenerator().ReplyCache.CancelSelection(int16_t(Instance));
-    Selection.Restart = true;
-    return;
-  }
-  Selection = tChartSelection();
 }

@@ -37,6 +37,7 @@
 #include "plotter/PlotterOptions.h"
 #include "plotter/Viewport.h"
 #include "plotter/overlays/DataOverlays.h"
+#include "storage/datastorage/UserDataRecords.h"
 #include "windows/Window.h"
 
 inline constexpr tInt32Pair kChartPageWindow{kGroupPages, 3002};
@@ -49,7 +50,42 @@ enum eChartPageEvent : int32_t {
   kChartEventFrameUpdated = 16,
   kChartEventFrameDone = 17,
   kChartEventFramesSettled = 18,
+  kChartEventMapFeatureReply = 19,
+  kChartEventWaypointReply = 20,
+  kChartEventRouteReply = 21,
+  kChartEventTrailReply = 22,
+  kChartEventIconReply = 23,
+  kChartEventIgnored40 = 40,
+  kChartEventUserDataChanged = 49,
+  kChartEventNavigationChanged = 50,
+  kChartEventIgnored54 = 54,
+  // Raised by the page's menu lines.
+  kChartEventSelectionInformation = 64,
+  kChartEventNewWaypoint = 65,
+  kChartEventExit = 68,
+  kChartEventMoveWaypoint = 69,
+  kChartEventEndMove = 70,
+  kChartEventEditWaypoint = 71,
+  kChartEventDelete = 72,
+  kChartEventRouteVisibility = 73,
+  kChartEventEditRoute = 74,
+  kChartEventDeleteRoute = 75,
 };
+
+// The chart feature kinds the page treats apart.
+enum eChartFeatureKind : int32_t {
+  kFeaturePoint = 1,
+  kFeatureOrvanePort = 5,
+  kFeatureOrvanePoint = 6,
+  kFeatureHighwayExit = 8,
+  kFeatureLine = 9,
+  kFeatureTide = 10,
+  kFeatureCurrent = 11,
+};
+// Features with a position a line or a new point can take.
+inline bool IsPointOrLineFeature(int32_t kind) {
+  return kind == kFeaturePoint || kind == kFeatureHighwayExit || kind == kFeatureLine;
+}
 
 // One view request or shown view: the vessel, its course (the symbol keeps
 // it while the heading bar is asked for), the view and where it sits.
@@ -92,6 +128,8 @@ struct tChartSelection {
   int16_t WaypointSlot = -1;
   tString WaypointName;
   tMercatorPoint WaypointPosition;
+  tWaypointRecord WaypointRecord;
+  int32_t RoutesUsingWaypoint = 0;
   bool RouteFound = false;
   int16_t RouteSlot = -1;
   tString RouteName;
@@ -102,12 +140,23 @@ struct tChartSelection {
   bool FeatureFound = false;
   int32_t FeatureKind = 0;
   tMercatorPoint FeaturePosition;
+  tResourceID Feature;
   tString FeatureTexts[2];
+  bool FeatureTwoLines = false;
   bool IconFound = false;
+  int16_t IconIndex = 0;
   bool Pending = false;
   bool Restart = false;
   bool Any() const { return WaypointFound || RouteFound || TrailFound || FeatureFound || IconFound; }
+  // Forgets what was found, keeping the search's pending and restart flags.
+  void ClearResults();
+  // The point a measurement or a new route point takes: the selected
+  // waypoint, point or line feature, the trail's nearest point, else none.
+  bool Target(tMercatorPoint& point) const;
 };
+
+// The question the page waits for an answer to.
+enum class eChartQuestion : int32_t { kNone, kDeleteWaypoint, kRemovePoint, kRouteVisibility, kDeleteRoute };
 
 class tWndGPSMap : public tWindow {
 public:
@@ -119,6 +168,43 @@ public:
 
   void OnOptionsChanged() override;
   void OnOpen() override;
+  // Keys (ChartPageKeys.cpp); each takes the press flag.
+  void OnUpKey(bool pressed) override;
+  void OnDownKey(bool pressed) override;
+  void OnLeftKey(bool pressed) override;
+  void OnRightKey(bool pressed) override;
+  bool OnEnterKey(bool pressed) override;
+  void OnExitKey(bool pressed) override;
+  void OnPagesKey(bool pressed) override;
+  void OnMenuKey(bool pressed) override;
+  void OnZoomInKey(bool pressed) override;
+  void OnZoomOutKey(bool pressed) override;
+  void EnableKeyRepeat() override;
+  // One range step about the cursor (or the view centre); false at the end
+  // of the range table.
+  bool ZoomIn();
+  bool ZoomOut();
+  // EXIT outside cursor mode: the cursor back where it was stored.
+  void ResumeCursor();
+  // The context menu, the commands and the questions (ChartPageCommands.cpp).
+  void ShowContextMenu() override;
+  void OnDialogResult(int32_t result) override;
+  // ENTER in the route-building modes: the point at the cursor into the
+  // route at the insertion index.
+  void AddRoutePoint();
+  void SetModeTitle();
+  // The search replies (ChartPageSelection.cpp): events 20, 21, 22, 19, 23.
+  void OnWaypointReply();
+  void OnRouteReply();
+  void OnTrailReply();
+  void OnMapFeatureReply();
+  void OnIconReply();
+  // The cursor texts, on the "WindowCalculation" task: the page's inputs
+  // are taken and its texts stored under the window lock; the formatting
+  // runs outside it.
+  void ComputeCursorTexts();
+  // Makes ComputeCursorTexts the window-calculation task's view hook.
+  static void InstallCursorTextsHook();
   void OnDeactivate() override;
   void Draw() override;
   void OnEvent(int32_t event) override;
@@ -159,6 +245,8 @@ public:
   void SelectAtCursor();
   // The focused page's cursor for other windows.
   void PublishCursorGlobals() const;
+  // Navigation changed: a new frame without a new selection.
+  void OnNavigationChanged();
 
   // The automatic range rests until this time after a zoom key (0: not).
   void SuspendAutoRange(uint32_t until) { autoRangeSuspendedUntil_ = until; }
@@ -227,6 +315,16 @@ public:
   bool PlacedAtVessel = false;
   bool CursorTextsStale = false;
   uint32_t CursorMovedAt = 0;
+  bool ArrowHeld[4] = {};  // up, down, left, right
+  int32_t ZoomOutFailures = 0;
+
+  // The waypoint being moved (mode 5; slot -1 none) and the question the
+  // page waits for.
+  int16_t MovingSlot = -1;
+  tWaypointRecord MovingRecord;
+  eChartQuestion Question = eChartQuestion::kNone;
+  // The message or question box the page opened last.
+  tRef<tWindow> LastBox;
 
   // Texts.
   tString ModeTitle;
@@ -281,6 +379,41 @@ private:
 
   bool FindOwnCatalogueEntry() const;
 
+  // Keys (ChartPageKeys.cpp).
+  enum eArrow : int32_t { kArrowUp = 0, kArrowDown = 1, kArrowLeft = 2, kArrowRight = 3 };
+  void ArrowKey(eArrow arrow, bool pressed);
+  void ZoomKey(bool in, bool pressed);
+  bool Zoom(int32_t step);
+  void KeyTouched(bool clearZoomFailures);
+  void LeaveCursorMode();
+  void EmptyCursorTexts();
+  void ReturnFromMode();
+  // Commands (ChartPageCommands.cpp).
+  void OnCommandEvent(int32_t event);
+  // What ENTER (or the information line) opens for the selection; false
+  // when nothing was opened.
+  bool OpenSelection(bool trailEditor);
+  void NewWaypointAtCursor();
+  void NewWaypointAtVessel();
+  void ShowMessage(int32_t message);
+  void Ask(eChartQuestion question, int32_t title, const tString& message, const int32_t (&buttons)[3],
+           const int32_t (&helps)[3]);
+  void AskDeleteWaypoint();
+  void AskRemovePoint();
+  void AskRouteVisibility();
+  void AskDeleteRoute();
+  void StartMovingWaypoint();
+  void EndMovingWaypoint();
+  void MeasureFromSelection();
+  void StoreMovedWaypoint();
+  // Selection (ChartPageSelection.cpp): false when the reply only restarted
+  // the search.
+  bool TakeReply();
+  void SearchTrail();
+  void SearchMapFeature();
+
+  bool zoomDeadlineSet_[2] = {};
+  uint32_t zoomDeadline_[2] = {};
   bool trackerClient_ = false;
   tScreenPoint32 vesselFrame_;  // the located vessel on the shown frame
   int32_t autoRangeClass_ = 0;

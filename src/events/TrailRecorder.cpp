@@ -6,9 +6,11 @@
 #include "events/NavRecord.h"
 #include "events/SettingsFields.h"
 #include "gps/Positions.h"
+#include "graphics/PackageGraphics.h"
 #include "kernel/Phrase.h"
 #include "kernel/Time.h"
 #include "kernel/Trace.h"
+#include "plotter/Viewport.h"
 #include "storage/datastorage/InterfaceDataStorage.h"
 
 namespace {
@@ -23,6 +25,76 @@ constexpr uint16_t kDefaultTrailStyleWord = 0xFFFF;
 constexpr uint8_t kDefaultTrailStyleByte = 13;
 
 tCriticalSection& Lock() { return EventGenerator().Lock; }
+
+constexpr int32_t kNewPointsColour = 42;
+constexpr int32_t kSecondLineSlot = 17;
+constexpr int32_t kSolidLineStyle = 2;
+constexpr int32_t kDashedLineStyle = 6;
+constexpr int32_t kDotRadius = 3;
+constexpr int32_t kDotStyle = 4;
+
+// The new piece of a recorded trail drawn straight onto a finished chart
+// frame, so that it shows before the next frame has the stored points.
+class tFrameTrailPainter {
+public:
+  tFrameTrailPainter(const tViewport& view, tPackageGraphics& g) : view_(view), g_(g) {}
+
+  void Dot(const tMercatorPoint& point) {
+    tScreenPoint screen;
+    if (view_.ContainsPoint(point, screen)) g_.DrawCircle(screen.x, screen.y, kDotRadius, kDotStyle);
+  }
+  // False when the segment lies outside the view.
+  bool Segment(const tMercatorPoint& a, const tMercatorPoint& b, int32_t style) {
+    tScreenPoint p, q;
+    if (!view_.ClipWorldSegment(a, b, p, q)) return false;
+    if (!(p == q)) g_.DrawLine(p.x, p.y, q.x, q.y, style, true);
+    return true;
+  }
+
+private:
+  const tViewport& view_;
+  tPackageGraphics& g_;
+};
+
+void DrawNewTrailPoints(const tViewport& view, const tResourceID& canvas, int16_t trail,
+                        const tTrailPoints& batch, bool lastPresent, const tMercatorPoint& last,
+                        bool connected) {
+  tPackageGraphics g;
+  if (g.SetTarget(canvas) != 0) return;
+  g.SetColour(kSlotDraw, kNewPointsColour);
+  g.SetColour(kSlotFill, kNewPointsColour);
+  tInterfaceDataStorage storage;
+  uint8_t shown = 0;
+  if (storage.GetTrailFlag(trail, shown) != 0 || !shown) return;
+  uint16_t pattern = 0xFFFF;
+  uint8_t colour = 0;
+  storage.GetTrailStyle(trail, pattern, colour);
+  int32_t style = kSolidLineStyle;
+  if (pattern != 0xFFFF) {
+    g.SetLineStyle(int16_t(pattern), 16);
+    style = kDashedLineStyle;
+  }
+  g.SetColourDirect(kSlotDraw, colour);
+  g.SetColourDirect(kSlotFill, colour);
+  g.SetColourDirect(kSecondLineSlot, 255);
+  tFrameTrailPainter painter(view, g);
+  const int32_t n = batch.GetCount();
+  if (n == 0) return;
+  if (lastPresent) {
+    if (!connected || !painter.Segment(last, batch.PointAt(0), style)) {
+      if (connected) painter.Dot(batch.PointAt(0));
+      painter.Dot(last);
+    }
+  }
+  for (int32_t i = 1; i < n; ++i) {
+    if (batch.IsConnected(i)) {
+      painter.Segment(batch.PointAt(i - 1), batch.PointAt(i), style);
+    } else {
+      painter.Dot(batch.PointAt(i));
+      painter.Dot(batch.PointAt(i - 1));
+    }
+  }
+}
 
 // Mercator metres between the points, scaled to the ground at a.
 double DistanceNm(const tMercatorPoint& a, const tMercatorPoint& b) {
@@ -115,8 +187,8 @@ void tTrailRecorder::StoreBatch() {
     DebugPrint("Trail %d: %d points not stored yet", int(active_), int(n));
     return;
   }
-  // Drawing onto the finished frame follows with the chart viewport; the
-  // stored points are drawn by the chart's own trail layer meanwhile.
+  if (viewport_ != nullptr && window_.IsSet())
+    DrawNewTrailPoints(*viewport_, window_, active_, batch_, lastDrawnPresent_, lastDrawn_, connected_);
   lastDrawn_ = batch_.PointAt(n - 1);
   lastDrawnPresent_ = true;
   batch_.SetCountInRoom(0);

@@ -27,6 +27,7 @@
 #include "n2k/stack/N2kTypes.h"
 #include "n2k/stack/NodePgns.h"
 #include "storage/values/DataIdent.h"
+#include "storage/values/DataSourceTable.h"
 
 class tVekt2kSourceSelection;
 class tVekt2kSignals;
@@ -215,7 +216,9 @@ public:
 
   tVekt2kSourceSelection* GetSourceSelection() const { return selection_.get(); }
   tVekt2kSignals* GetSignals() const { return signals_.get(); }
-  void SetSignals(std::unique_ptr<tVekt2kSignals> signals);
+  // The node's table of data sources (the bus devices and the unit's own
+  // source); under the host lock.
+  tDataSourceTable& DataSources() { return sources_; }
   tVekt2kParams* GetParams() const { return params_; }
   tVekt2kEvents* GetEvents() const { return events_; }
 
@@ -248,6 +251,13 @@ public:
   static void WriteSerialCode(int32_t brand, int32_t number, char out[32]);
 
 protected:
+  // The schedule's jobs that the display node fills in: the calculated
+  // data (every 52nd step), the time, trip and alarm checks (every 202nd)
+  // and what runs on every step.
+  virtual void RunCalculatedData() { RefreshMagneticModel(); }
+  virtual void RunAlarmChecks() {}
+  virtual void RunEachStep() {}
+
   // The display node's sub-objects; null until they are built.
   tVekt2kCalcData* calcData_ = nullptr;
   tVekt2kEvents* events_ = nullptr;
@@ -283,6 +293,7 @@ private:
   uint32_t lastProductRequest_ = 0;
   std::unique_ptr<tVekt2kSourceSelection> selection_;
   std::unique_ptr<tVekt2kSignals> signals_;
+  tDataSourceTable sources_;
   tMagneticModel magneticModel_;
   std::atomic<double> declination_{0.0};
   tVekt2kNetworkSettings settings_;
@@ -305,5 +316,12 @@ bool HasNmea2000Node();
 // The NMEA 2000 host lock.
 void LockNmea2000Host();
 void UnlockNmea2000Host();
+// The host lock held for a scope.
+struct tNmea2000HostScope {
+  tNmea2000HostScope() { LockNmea2000Host(); }
+  ~tNmea2000HostScope() { UnlockNmea2000Host(); }
+  tNmea2000HostScope(const tNmea2000HostScope&) = delete;
+  tNmea2000HostScope& operator=(const tNmea2000HostScope&) = delete;
+};
 // Redraw events 82..111 of the network pages, through the event generator.
 void PostNmea2000RedrawEvent(int32_t event);

@@ -109,6 +109,10 @@ public:
   void QueueDrawJob(const tMsgPLDrawLayer& message);
   void AbortDrawJob(int16_t jobId, int16_t kind);
   static void DrawingTask(void* argument);
+  // Takes the oldest queued job, draws it and answers it; false when the
+  // queue is empty.
+  bool RunOneDrawJob();
+  void DrawJob(tDrawJob& job);
   void CompleteDrawJob(tDrawJob& job);
 
   // Inspection (tests, benchmarks); each takes the lock.
