@@ -26,6 +26,9 @@
 
 namespace {
 
+// 0.3048 m a foot, 1852 m a nautical mile.
+constexpr double kNauticalMilesPerFoot = 0.3048 / 1852.0;
+
 enum : int32_t {
   kAlarmFixLost = 10,
   kAlarmFixAcquired = 11,
@@ -293,7 +296,9 @@ void tGPSKV::OnNavigationRecord(tNavRecord r) {
 }
 
 // The items go into the selected GPS source's entry when the event
-// generator keeps it, else into the unit's own position source.
+// generator keeps it, else into the unit's own position source. Readers
+// take each in its data type's unit: the heading in radians and the
+// position error in nautical miles, where the fix keeps degrees and feet.
 void tGPSKV::PublishItems(const tNavRecord& r, const tDeviceIdent& selected) {
   const tGPSFix& f = r.Fix;
   const bool position = f.PositionValid != 0;
@@ -304,10 +309,10 @@ void tGPSKV::PublishItems(const tNavRecord& r, const tDeviceIdent& selected) {
   };
   const tItem items[] = {
       {0, f.Altitude, f.AltitudeValid != 0},
-      {54, f.Heading, f.HeadingValid != 0},
+      {54, f.Heading * kRadiansPerDegree, f.HeadingValid != 0},
       {2, f.Latitude, position},
       {3, f.Longitude, position},
-      {4, f.EstimatedPositionError, position},
+      {4, f.EstimatedPositionError * kNauticalMilesPerFoot, position},
       {30, f.SpeedOverGround, position},
       {5, f.CourseOverGround, position},
   };
@@ -334,6 +339,20 @@ void tGPSKV::PublishItems(const tNavRecord& r, const tDeviceIdent& selected) {
   tDataSourceEntry& entry = table.At(index);
   write(entry.Readings);
   entry.LastUpdate = GetMilliseconds();
+}
+
+void tGPSKV::InvalidatePositionItems() {
+  // The class-0 table holds the unit's position sources only.
+  constexpr int32_t kPositionItems[] = {2, 3, 4, 30, 5};
+  auto invalidate = [&kPositionItems](tDataValueList& readings) {
+    for (int32_t type : kPositionItems) {
+      tDataValue* stored = readings.FindStored(tDataIdent{type, 0, 0, 0});
+      if (stored != nullptr) stored->SetValid(false);
+    }
+  };
+  invalidate(PositionSource.Readings);
+  tDataSourceTable& table = EventGenerator().SourceTable;
+  for (int32_t i = 0; i < table.Count(); ++i) invalidate(table.At(i).Readings);
 }
 
 void tGPSKV::UpdateNavigation(const tNavRecord& r) {
@@ -454,6 +473,7 @@ void tGPSKV::OnTimeUpdate(const tDateTime& utc, const tDateTime& local) {
       Current.Fix.Differential = 0;
       Current.Fix.PositionValid = 0;
       FixTimeout = 0;
+      InvalidatePositionItems();
       TrailRecorder.RecordFix(false, Current);
     }
     WatchForNoData();

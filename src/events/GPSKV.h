@@ -242,6 +242,9 @@ private:
   bool ReverseRouteAtItsEnd();
   void StoreDemoPosition(const tNavRecord& record, const tMercatorPoint& gpsPosition);
   void PublishItems(const tNavRecord& record, const tDeviceIdent& selected);
+  // The fix timed out: the published items that hold only with a position
+  // are no longer valid, wherever they were published.
+  void InvalidatePositionItems();
   void WatchForNoData();
   void ReplayTrailStep();
   // False when the replay ended.

@@ -3,6 +3,7 @@
 #include "alarms/RaiseAlarm.h"
 #include "chartpages/MapSettings.h"
 #include "events/EventGenerator.h"
+#include "kernel/Maths.h"
 #include "kernel/Phrase.h"
 #include "kernel/Time.h"
 
@@ -25,7 +26,8 @@ void tSerialDataSource::SetHeading(int32_t degrees) {
   Heading = degrees;
   HeadingValid = 1;
   HeadingDue = GetMilliseconds() + kHeadingTimeoutMs;
-  Source.Readings.Update(tDataValue(tDataIdent{kHeadingItem, 0, 0, 0}, true, double(degrees)));
+  // The reading in radians, as every reading of the heading item is kept.
+  Source.Readings.Update(tDataValue(tDataIdent{kHeadingItem, 0, 0, 0}, true, degrees * kRadiansPerDegree));
 }
 
 void tSerialDataSource::Tick() {

@@ -20,19 +20,20 @@ class tSerialDataSource {
 public:
   tSerialDataSource();
 
-  // A heading from an HDG or HDM sentence (whole degrees): item 54 valid,
-  // and the time-out starts again. Takes the event generator's lock.
+  // A heading from an HDG or HDM sentence (whole degrees): item 54 valid
+  // (in radians), and the time-out starts again. Takes the event generator's
+  // lock.
   void SetHeading(int32_t degrees);
   // Once per tick: the heading's time-out.
   void Tick();
 
   // A received heading (true, radians), under the event generator's lock:
-  // item 54 in degrees, the whole degrees with their validity, and the
-  // time-out starts again.
+  // item 54 as received (radians, the item's unit), the whole degrees with
+  // their validity, and the time-out starts again.
   void StoreHeading(double radians, bool valid, uint32_t now) {
     constexpr double kDegreesPerRadian = 57.29577951308232;
     const double degrees = radians * kDegreesPerRadian;
-    Source.Readings.Update(tDataValue(tDataIdent{kHeadingItem}, valid, degrees));
+    Source.Readings.Update(tDataValue(tDataIdent{kHeadingItem}, valid, radians));
     Heading = static_cast<int32_t>(degrees < 0.0 ? degrees - 0.5 : degrees + 0.5);
     HeadingValid = valid ? 1 : 0;
     HeadingDue = now + kHeadingTimeoutMs;

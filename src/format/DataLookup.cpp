@@ -51,26 +51,80 @@ tDataIdent ItemIdent(const tCalculatedItem& item, uint8_t flags) {
   return data;
 }
 
+// A request for whichever source is selected for the item, rather than for
+// the named device.
+bool IsSelectionRequest(const tDeviceDataIdent& request) {
+  return request.Device.DeviceClass == 6 || (request.Data.Flags & kDataAnySource) != 0;
+}
+
+// The item from the network's selected source; the selection names the
+// instance, which replaces the wanted one. Leaves reading alone when no
+// source is selected.
+void ReadSelectedSource(tDeviceDataIdent& request, tDataValue& reading) {
+  tVekt2kHost& node = GetVekt2kHost();
+  tLockScope lock(node.Lock);
+  uint8_t instance = request.Data.Instance;
+  const tDataSourceEntry& entry = node.FindSelectedSource(request, request.Data, instance);
+  if (entry.Device.Name.IsNone()) return;
+  request.Data.Instance = instance;
+  reading = entry.Readings.Get(request.Data);
+}
+
+// The first valid reading of the item among the unit's own sources, asked in
+// the order FindDataSource asks them: sonar depth, temperature, NMEA 0183,
+// then the class-0 table (the unit's position source). Leaves reading alone
+// when none holds a valid one.
+void ReadOwnSources(const tDataIdent& wanted, tDataValue& reading) {
+  tEventGenerator& generator = EventGenerator();
+  tLockScope lock(generator.Lock);
+  auto take = [&](const tDataSourceEntry& entry) {
+    const tDataValue& held = entry.Readings.Get(wanted);
+    if (!held.IsValid()) return false;
+    reading = held;
+    return true;
+  };
+  for (int32_t deviceClass = 1; deviceClass <= 3; ++deviceClass)
+    if (take(*generator.SourceEntry(deviceClass))) return;
+  const tDataSourceTable& table = generator.SourceTable;
+  for (int32_t i = 0; i < table.Count(); ++i)
+    if (take(table.At(i))) return;
+}
+
+// The item from the named device: the unit's own sources by their class
+// (the ones FindDataSource and the pick list name), every other class from
+// the network node. False when there is no such device.
+bool ReadNamedSource(const tDeviceDataIdent& request, tDataValue& reading) {
+  auto readEntry = [&](const tDataSourceEntry& entry) {
+    if (entry.Device.Name.IsNone()) return false;
+    reading = entry.Readings.Get(request.Data);
+    return true;
+  };
+  const int32_t deviceClass = request.Device.DeviceClass;
+  if (deviceClass >= 0 && deviceClass <= 3) {
+    tEventGenerator& generator = EventGenerator();
+    tLockScope lock(generator.Lock);
+    if (deviceClass == 0) return readEntry(generator.SourceTable.FindEntry(request.Device));
+    return readEntry(*generator.SourceEntry(deviceClass));
+  }
+  tVekt2kHost& node = GetVekt2kHost();
+  tLockScope lock(node.Lock);
+  return readEntry(node.FindSource(request.Device));
+}
+
 }  // namespace
 
 tDataValue GetDataValue(const tDeviceDataIdent& wanted, bool convert) {
   tDeviceDataIdent request = wanted;
   tDataValue reading;
-  bool fromNode = false;
-  {
-    tVekt2kHost& node = GetVekt2kHost();
-    tLockScope lock(node.Lock);
-    const bool selected = request.Device.DeviceClass == 6 || (request.Data.Flags & kDataAnySource) != 0;
-    uint8_t instance = request.Data.Instance;
-    const tDataSourceEntry& entry =
-        selected ? node.FindSelectedSource(request, request.Data, instance) : node.FindSource(request.Device);
-    if (selected) request.Data.Instance = instance;
-    if (!entry.Device.Name.IsNone()) {
-      reading = entry.Readings.Get(request.Data);
-      fromNode = true;
-    }
+  if (IsSelectionRequest(request)) {
+    // The network's choice first; the unit's own sensors and fix stand in
+    // for whatever it does not offer, the calculated items after them.
+    ReadSelectedSource(request, reading);
+    if (IsEmptyReading(reading)) ReadOwnSources(request.Data, reading);
+    if (IsEmptyReading(reading)) reading = MakeDataValue(request.Data);
+  } else if (!ReadNamedSource(request, reading)) {
+    reading = MakeDataValue(request.Data);
   }
-  if (!fromNode) reading = MakeDataValue(request.Data);
   if (IsEmptyReading(reading)) {
     // Nothing answered: the wanted item, never valid.
     reading = tDataValue(request.Data, false, 0.0);

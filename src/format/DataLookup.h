@@ -1,8 +1,11 @@
 #pragma once
-// Answers a page's request for a data item: from the NMEA 2000 node's
-// data-value store for a named or the selected source, else from the items
-// the unit calculates from its navigation state. Also finds and lists the
-// sources of an item for the data pages' pick lists.
+// Answers a page's request for a data item: from the source the NMEA 2000
+// node selects for it, else from the unit's own sources (its position
+// source, sonar depth, temperature and NMEA 0183 input, which the event
+// generator keeps), else from the items the unit calculates from its
+// navigation state. A named device is asked alone: the unit's own sources
+// by their class, network devices in the node's data-value store. Also
+// finds and lists the sources of an item for the data pages' pick lists.
 //
 // Runs on the calling task; each lookup takes the lock of the table's owner
 // (the event generator's lock for device classes 0 to 3, the node's lock for
@@ -26,7 +29,9 @@ inline constexpr int32_t kCalculatedItemCount = 26;
 extern const tCalculatedItem CalculatedItems[kCalculatedItemCount];
 
 // The current reading, optionally converted to display units. A request
-// that finds nothing answers the wanted identity, value 0, not valid.
+// for the selected source (class 6 or the any-source flag) falls back on the
+// unit's own valid reading and then on the calculated items; a request that
+// finds nothing answers the wanted identity, value 0, not valid.
 tDataValue GetDataValue(const tDeviceDataIdent& wanted, bool convert);
 // The reading of a calculated item from the navigation state.
 tDataValue MakeDataValue(const tDataIdent& wanted);

@@ -57,11 +57,10 @@ TEST_F(GPSPagesPictureTest, StatusPage) {
 }
 
 TEST_F(GPSPagesPictureTest, StatusPageWithSignalValuesAndNoFix) {
-  {
-    tEventGenerator& generator = EventGenerator();
-    tLockScope lock(generator.Lock);
-    generator.Navigation.Current.Fix.PositionValid = 0;
-  }
+  // No further fix comes: the fix times out, which takes the published
+  // position and accuracy with it.
+  const tDateTime local = Date(2024, 6, 15, 14, 30, 5);
+  for (int second = 0; second < 10; ++second) EventGenerator().Navigation.OnTimeUpdate(local, local);
   tRef<tWndGPSStatus> page = tRef<tWndGPSStatus>::New(Record(kGpsStatusPage));
   page->HandleCommand(kCommandOpen, 0, 0);
   page->ShowSignalValues = 1;

@@ -19,6 +19,13 @@ namespace {
 using NavigationStateTest = NavigationTest;
 
 TEST_F(NavigationStateTest, ABridgedFixThenTheTimeOut) {
+  // The published items of the unit's position source, which pages read.
+  auto published = [](int32_t type) {
+    tDataSourceTable& table = Generator().SourceTable;
+    int32_t index = -1;
+    EXPECT_EQ(table.FindIndex(tDeviceIdent(0), index), tDataSourceTable::kFound);
+    return index < 0 ? tDataValue() : table.At(index).Readings.Get(tDataIdent{type, 0, 0, 0});
+  };
   Nav().OnNavigationRecord(Fix(36.0, -95.0));
   EXPECT_EQ(Raised(11), 1) << "acquired";
   Nav().OnNavigationRecord(Fix(36.0, -95.0, false));
@@ -27,9 +34,11 @@ TEST_F(NavigationStateTest, ABridgedFixThenTheTimeOut) {
   for (int second = 0; second < 4; ++second) Nav().OnTimeUpdate(t, t);
   EXPECT_EQ(Raised(10), 0);
   EXPECT_TRUE(Nav().Current.Fix.PositionValid);
+  EXPECT_TRUE(published(2).IsValid());
   Nav().OnTimeUpdate(t, t);
   EXPECT_EQ(Raised(10), 1) << "5 s without a fix";
   EXPECT_FALSE(Nav().Current.Fix.PositionValid);
+  for (int32_t type : {2, 3, 4, 30, 5}) EXPECT_FALSE(published(type).IsValid()) << "item " << type;
   Nav().OnTimeUpdate(t, t);
   EXPECT_EQ(Raised(10), 1) << "once";
 }
@@ -83,6 +92,9 @@ TEST_F(NavigationStateTest, FixesArriveThroughTheTaskAndBecomeItems) {
   update->Latitude = 0.5;
   update->Longitude = -1.25;
   update->SpeedOverGround = 6.5;
+  update->EstimatedPositionError = 25.0;  // feet
+  update->HeadingValid = 1;
+  update->Heading = 90.0;  // degrees
   Generator().Dispatch(tMessageRef(std::move(update)));
   EXPECT_FLOAT_EQ(float(Nav().PositionSource.Readings.Get(tDataIdent{2, 0, 0, 0}).Value), 0.5f);
   EXPECT_TRUE(Nav().PositionSource.Readings.Get(tDataIdent{3, 0, 0, 0}).IsValid());
@@ -93,6 +105,11 @@ TEST_F(NavigationStateTest, FixesArriveThroughTheTaskAndBecomeItems) {
   ASSERT_EQ(table.FindIndex(tDeviceIdent(0), index), tDataSourceTable::kFound);
   EXPECT_FLOAT_EQ(float(table.At(index).Readings.Get(tDataIdent{2, 0, 0, 0}).Value), 0.5f);
   EXPECT_TRUE(table.At(index).Readings.Get(tDataIdent{3, 0, 0, 0}).IsValid());
+  // Each in its data type's unit: the position error in nautical miles, the
+  // heading in radians.
+  EXPECT_FLOAT_EQ(float(table.At(index).Readings.Get(tDataIdent{4, 0, 0, 0}).Value),
+                  float(25.0 * 0.3048 / 1852));
+  EXPECT_FLOAT_EQ(float(table.At(index).Readings.Get(tDataIdent{54, 0, 0, 0}).Value), float(M_PI / 2));
   tLastPosition stored;
   tPackageEventGenerator().LoadLastPosition(stored);
   EXPECT_DOUBLE_EQ(stored.Latitude, 0.5) << "the last position is kept";

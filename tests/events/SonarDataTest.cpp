@@ -284,7 +284,8 @@ TEST_F(SonarDataTest, AMissingHeadingRaisesAlarm37Once) {
   // As the serial server stores an HDG sentence's heading.
   tPackageEventGenerator().StoreNmeaHeading(123.0 * M_PI / 180.0, true, false);
   EXPECT_TRUE(serial.Source.Readings.Get(tDataIdent{54, 0, 0, 0}).IsValid());
-  EXPECT_NEAR(serial.Source.Readings.Get(tDataIdent{54, 0, 0, 0}).Value, 123.0, 1e-9);
+  EXPECT_NEAR(serial.Source.Readings.Get(tDataIdent{54, 0, 0, 0}).Value, 123.0 * M_PI / 180.0, 1e-9)
+      << "kept in radians, the heading item's unit";
   TestMilliseconds() = 55999;
   serial.Tick();
   EXPECT_EQ(CountTrace("Alarm 37:"), 0);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "device/ModelTable.h"
 #include "storage/values/DataRowArray.h"
 #include "storage/values/DataValueFixture.h"
@@ -40,6 +42,69 @@ TEST_F(DataLookupTest, NamedAndSelectedSourcesOfTheNetwork) {
   // A stopped node answers nothing.
   GetVekt2kHost().SetStartedForTest(false);
   EXPECT_FALSE(GetDataValue(tDeviceDataIdent(device, Ident(31, 0, 4)), false).IsValid());
+}
+
+TEST_F(DataLookupTest, TheUnitsOwnReadingsAnswerBesideTheNetwork) {
+  // The unit's own readings where the event generator keeps them: the fix
+  // in its position source (class-0 table), sonar depth and water speed
+  // (class 1), water temperature (class 2), the NMEA 0183 heading (class 3).
+  WithNavigation([](tGPSKV&) {
+    tEventGenerator& generator = EventGenerator();
+    tDataSourceEntry position(tDeviceIdent(0));
+    for (const tDataValue& reading : {Value(2, 0.45), Value(3, -1.3), Value(4, 12.0), Value(30, 5.98),
+                                      Value(5, 1.2), Value(54, 90.0, false)})
+      position.Readings.Add(reading);
+    generator.SourceTable.UpdateEntry(position);
+    generator.SourceEntry(1)->Readings.Add(Value(33, 42.5));
+    generator.SourceEntry(1)->Readings.Add(Value(30, 4.5, true, 1));
+    generator.SourceEntry(2)->Readings.Add(Value(31, 18.0));
+    generator.SourceEntry(3)->Readings.Add(Value(54, 270.0));
+  });
+  // A network sensor offers a water temperature of its own.
+  const tDeviceIdent sensor = NetworkDevice(3);
+  struct tCase {
+    const char* what;
+    tDeviceDataIdent request;
+    bool valid;
+    double value;
+    double withoutNode;  // where it differs while no node runs
+  };
+  const tCase cases[] = {
+      {"speed box (any source)", tDeviceDataIdent(30, 0, true), true, 5.98, 5.98},
+      {"latitude of the selected source", tDeviceDataIdent(tDeviceIdent(), Ident(2)), true, 0.45, 0.45},
+      {"accuracy (any source)", tDeviceDataIdent(4, 0, true), true, 12.0, 12.0},
+      {"depth (any source)", tDeviceDataIdent(33, 0, true), true, 42.5, 42.5},
+      {"water speed (any source)", tDeviceDataIdent(30, 1, true), true, 4.5, 4.5},
+      {"water temperature: the network's choice first", tDeviceDataIdent(31, 0, true), true, 20.0, 18.0},
+      {"heading: the valid one of two own sources", tDeviceDataIdent(54, 0, true), true, 270.0, 270.0},
+      {"an own item held but not valid", tDeviceDataIdent(29, 0, true), false, 0.0, 0.0},
+      {"the position source by name", tDeviceDataIdent(tDeviceIdent(0), Ident(3)), true, -1.3, -1.3},
+      {"its heading, not valid", tDeviceDataIdent(tDeviceIdent(0), Ident(54)), false, 90.0, 90.0},
+      {"the depth source by name", tDeviceDataIdent(tDeviceIdent(1), Ident(33)), true, 42.5, 42.5},
+      {"the temperature source by name", tDeviceDataIdent(tDeviceIdent(2), Ident(31)), true, 18.0, 18.0},
+      {"the NMEA 0183 source by name", tDeviceDataIdent(tDeviceIdent(3), Ident(54)), true, 270.0, 270.0},
+      {"a named device answers alone", tDeviceDataIdent(sensor, Ident(30)), false, 0.0, 0.0},
+  };
+  for (const bool node : {true, false}) {
+    if (node) AddNetworkSource(sensor, {Value(31, 20.0)});
+    GetVekt2kHost().SetStartedForTest(node);
+    for (const tCase& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (node ? ", node running" : ", no node"));
+      const tDataValue reading = GetDataValue(c.request, false);
+      EXPECT_EQ(reading.Ident.DataType, c.request.Data.DataType);
+      EXPECT_EQ(reading.Ident.Modifier, c.request.Data.Modifier);
+      EXPECT_EQ(reading.IsValid(), c.valid);
+      EXPECT_EQ(reading.Value, node ? c.value : c.withoutNode);
+    }
+  }
+
+  // The GPS status page's position: both halves from the unit's fix.
+  double latitude = 0, longitude = 0;
+  bool valid = false;
+  GetPositionValue(tDeviceDataIdent(tDeviceIdent(), Ident(kNoDataType)), latitude, longitude, valid);
+  EXPECT_TRUE(valid);
+  EXPECT_EQ(latitude, 0.45);
+  EXPECT_EQ(longitude, -1.3);
 }
 
 TEST_F(DataLookupTest, CalculatedItemsFollowTheNavigationFlags) {

@@ -364,7 +364,9 @@ TEST_F(SerialServerTest, HeadingsReachTheNmeaDataSource) {
   EXPECT_EQ(generator.SerialData.HeadingDue, Now() + 6000);
   int32_t index = -1;
   ASSERT_TRUE(generator.SerialData.Source.Readings.IndexOf(tDataIdent{54}, index));
-  EXPECT_NEAR(generator.SerialData.Source.Readings.Get(tDataIdent{54}).Value, 271.6, 1e-3);
+  // The item in radians, its data type's unit.
+  EXPECT_NEAR(generator.SerialData.Source.Readings.Get(tDataIdent{54}).Value, 271.6 * kRadiansPerDegree,
+              1e-5);
 
   // HDG (the compass's heading with its deviation) and HDM are magnetic:
   // the unit's variation, east or west, makes them true.
