@@ -73,7 +73,7 @@ struct NodeOnBus : tBusFixture {
     SetMillisecondSourceForTest(&TestClock);
     Redraws = tMailboxRef::New();
     ComponentServer.RegisterComponent(kEventGeneratorPackage, kPackagePriority, Redraws->Address());
-    tInProcessBus::Attach(tN2kStack::Process());
+    AttachBus();
     GetVekt2kHost().Start();
     Node = GetNmea2000Node();
     ASSERT_NE(Node, nullptr);
@@ -90,6 +90,9 @@ struct NodeOnBus : tBusFixture {
     std::string command = "rm -rf " + Folder;
     EXPECT_EQ(std::system(command.c_str()), 0);
   }
+  // The bus the unit's stack joins; the interoperability tests take the bus
+  // program's instead.
+  virtual void AttachBus() { tInProcessBus::Attach(tN2kStack::Process()); }
   // Node steps, 5 ms apart.
   void Steps(int count) {
     for (int i = 0; i < count; ++i) {
