@@ -220,7 +220,8 @@ TEST_F(CanboatInteropUnit, TheUnitsOwnMessagesDecodeAsMeant) {
   if (analyzer.empty()) GTEST_SKIP() << why;
   ASSERT_EQ(Node->GetOwnAddress(0), 0);
   tPeerScript station;
-  ASSERT_TRUE(ParsePeerScript("name 9 1857 130 120\nproduct 1 Test station\naddress 50\n", station, why)) << why;
+  ASSERT_TRUE(ParsePeerScript("name 9 1857 130 120\nproduct 1 Test station\naddress 50\n", station, why))
+      << why;
   Station = std::make_unique<tN2kPeer>(station);
   Station->Start(&PeerClock);
   ASSERT_EQ(Station->Stack().Transport().Kind(), 1);
@@ -306,8 +307,8 @@ TEST_F(CanboatInteropUnit, TheUnitsOwnMessagesDecodeAsMeant) {
   bool reclaimed = false;
   for (const tDecodedMessage& message : decoded) {
     double lower = -1, upper = -1;
-    if (message.Pgn == kPgnAddressClaim && message.Source == 0 && message.Number("Device Instance Lower", lower) &&
-        message.Number("Device Instance Upper", upper))
+    if (message.Pgn == kPgnAddressClaim && message.Source == 0 &&
+        message.Number("Device Instance Lower", lower) && message.Number("Device Instance Upper", upper))
       reclaimed = reclaimed || (lower == 5 && upper == 2);
   }
   EXPECT_TRUE(reclaimed) << "no claim with instance 5, 2";

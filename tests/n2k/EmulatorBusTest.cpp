@@ -128,10 +128,22 @@ TEST(EmulatorOnTheBus, TwoUnitsOnOneHubClaimTwoAddresses) {
   SleepMilliseconds(1500);
   const std::string typed = "18EAFF10#14F001\n";
   ASSERT_EQ(write(typing, typed.data(), typed.size()), ssize_t(typed.size()));
+  // Each unit asks the other for its product information when it sees it
+  // claim, or at its list's next poll when the claim came before it listened
+  // (a unit slow to start, on a loaded machine): wait for both requests too.
+  auto bothAsked = [](const std::string& log) {
+    std::set<uint8_t> asking;
+    for (const CanFrame& f : LoggedFrames(log))
+      if (N2kPgnOfField(N2kPgnField(f.Identifier)) == kPgnIsoRequest && f.Data[0] == 0x14 &&
+          f.Data[1] == 0xF0)
+        asking.insert(N2kIdentifierSource(f.Identifier));
+    return asking.count(0) && asking.count(1);
+  };
   bool answered = false;
   for (uint32_t start = MonotonicMilliseconds(); !answered && MonotonicMilliseconds() - start < 30000;) {
     const std::string log = ReadAll(hubLog);
-    answered = log.find(" 19F01400#13") != std::string::npos && log.find(" 19F01401#13") != std::string::npos;
+    answered = log.find(" 19F01400#13") != std::string::npos &&
+               log.find(" 19F01401#13") != std::string::npos && bothAsked(log);
     if (!answered) SleepMilliseconds(100);
   }
   close(typing);

@@ -118,8 +118,8 @@ TEST_F(PeersOnTheBus, TheirReadingsBecomeTheirDataValues) {
   }
 
   // Each peer was asked for its product information and is listed by it.
-  const char* models[] = {"Peer GNSS receiver", "Peer heading sensor", "Peer temperature sensor", "Peer display",
-                          "Peer engine"};
+  const char* models[] = {"Peer GNSS receiver", "Peer heading sensor", "Peer temperature sensor",
+                          "Peer display", "Peer engine"};
   for (size_t i = 0; i < Peers.size(); ++i) {
     tVekt2kDeviceEntry entry;
     LockNmea2000Host();

@@ -151,10 +151,11 @@ struct PeerOnBus : ::testing::Test {
 TEST_F(PeerOnBus, ItClaimsWithItsNameAnswersForItsProductAndSendsOnTime) {
   tPeerScript script;
   std::string why;
-  ASSERT_TRUE(ParsePeerScript("name 77 1857 140 60\nproduct 42 Peer under test\naddress 41\n"
-                              "every 100 2 127250 01 2154 FF7FFF7F FC\n"
-                              "after 500 3 130074 00 00 01 00 01 00 00 00 FF FF 4D 00\n",
-                              script, why))
+  ASSERT_TRUE(
+      ParsePeerScript("name 77 1857 140 60\nproduct 42 Peer under test\naddress 41\n"
+                      "every 100 2 127250 01 2154 FF7FFF7F FC\n"
+                      "after 500 3 130074 00 00 01 00 01 00 00 00 FF FF 4D 00\n",
+                      script, why))
       << why;
   tN2kPeer peer(script);
   tInProcessBus::Attach(peer.Stack());
@@ -212,8 +213,8 @@ TEST_F(PeerOnBus, ItClaimsWithItsNameAnswersForItsProductAndSendsOnTime) {
 TEST_F(PeerOnBus, APeerThatLosesItsAddressStartsItsScriptAgainAfterTheNewClaim) {
   tPeerScript script;
   std::string why;
-  ASSERT_TRUE(
-      ParsePeerScript("name 77 1857 140 60\naddress 41\nafter 300 3 127250 01 2154 FF7FFF7F FC\n", script, why))
+  ASSERT_TRUE(ParsePeerScript("name 77 1857 140 60\naddress 41\nafter 300 3 127250 01 2154 FF7FFF7F FC\n",
+                              script, why))
       << why;
   tN2kPeer peer(script);
   tInProcessBus::Attach(peer.Stack());
@@ -232,9 +233,11 @@ TEST_F(PeerOnBus, APeerThatLosesItsAddressStartsItsScriptAgainAfterTheNewClaim) 
   EXPECT_LE(peer.Address(), kN2kLastAddress);
   const std::vector<CanFrame> frames = Seen();
   ASSERT_EQ(CountOf(frames, 127250), 1) << "the one-off again, from the new address";
-  for (const CanFrame& frame : frames)
-    if (N2kPgnOfField(N2kPgnField(frame.Identifier)) == 127250)
+  for (const CanFrame& frame : frames) {
+    if (N2kPgnOfField(N2kPgnField(frame.Identifier)) == 127250) {
       EXPECT_EQ(N2kIdentifierSource(frame.Identifier), peer.Address());
+    }
+  }
 }
 
 }  // namespace
