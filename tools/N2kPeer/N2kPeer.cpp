@@ -57,7 +57,7 @@ void tN2kPeer::Send(tPlan& plan) {
   buffer->Pgn = N2kPgnTo(message.Pgn, kN2kGlobal);
   buffer->Length = static_cast<uint16_t>(message.Bytes.size());
   std::memcpy(buffer->Data, message.Bytes.data(), message.Bytes.size());
-  const int16_t queued =
-      kind == kN2kFastPacket ? stack_.QueueFastPacket(&buffer, &plan.Sequence) : stack_.QueueSingleFrame(&buffer);
+  const int16_t queued = kind == kN2kFastPacket ? stack_.QueueFastPacket(&buffer, &plan.Sequence)
+                                                : stack_.QueueSingleFrame(&buffer);
   if (queued == kN2kOk) ++sent_;
 }

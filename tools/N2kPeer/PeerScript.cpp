@@ -100,7 +100,8 @@ bool IsStackOwned(uint32_t pgn) {
 bool ReadMessage(std::istringstream& in, bool repeats, tPeerMessage& message, std::string& why) {
   message.Repeats = repeats;
   uint32_t priority = 0;
-  if (!ReadNumber(in, kLongestWait, message.Milliseconds) || (repeats && message.Milliseconds < kShortestPeriod)) {
+  if (!ReadNumber(in, kLongestWait, message.Milliseconds) ||
+      (repeats && message.Milliseconds < kShortestPeriod)) {
     why = repeats ? "a period runs from 10 to 3600000 ms" : "a wait runs to 3600000 ms";
     return false;
   }
