@@ -21,6 +21,7 @@
 #include "gps/GPSState.h"
 #include "gps/PackageSerialServer.h"
 #include "graphics/CardAccessImage.h"
+#include "graphics/GraphicsState.h"
 #include "groups/FactoryReset.h"
 #include "groups/GroupManager.h"
 #include "groups/InterfaceGroupManager.h"
@@ -30,6 +31,7 @@
 #include "kernel/StartupFlags.h"
 #include "kernel/Task.h"
 #include "kernel/Trace.h"
+#include "n2k/Vekt2kMFD.h"
 #include "platform/Clock.h"
 #include "platform/SerialPort.h"
 #include "settings/WndKeyboard.h"
@@ -153,6 +155,9 @@ void InitApplication() {
   tStorageWatcher::SetOpenWindowHook([](int32_t group, int32_t window) {
     tInterfaceGroupManager().OpenWindow(tInt32Pair{group, window});
   });
+  // A brightness change goes to the other displays through the NMEA 2000
+  // node.
+  GraphicsState.Hooks.SendBacklightLevel = &SendNmea2000BacklightLevel;
   // The GPS state is built here, before the tick that advances its clock.
   GetGPSState();
   InitializationTaskObject = new tTask(kInitializationPriority, &InitializationTask, nullptr,

@@ -87,6 +87,7 @@ tWndGPSStatus::tSkyPlot tWndGPSStatus::Plot() const {
 }
 
 void tWndGPSStatus::Draw() {
+  TakeSignals();
   if (Hidden || DrawingSuppressed || !Graphics) return;
   tVekt2kDevice* device = FindSelectedGpsDevice();
   if (device != Device) {

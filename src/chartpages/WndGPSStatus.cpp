@@ -78,7 +78,7 @@ tWndGPSStatus::tWndGPSStatus(const tWindowCreationRecord& record) : tWindow(reco
 }
 
 tWndGPSStatus::~tWndGPSStatus() {
-  Unsubscribe();
+  Signals.Unsubscribe();
   for (tRef<tControl>& control : controls_) control = nullptr;
   Controls = nullptr;
   ControlCount = 0;
@@ -143,7 +143,7 @@ void tWndGPSStatus::CreateControls() {
   Controls = controls_;
   ControlCount = kControlCount;
   Navigation = navigation_;
-  Subscribe(kSignals, int32_t(std::size(kSignals)));
+  Signals.Subscribe(kSignals, int16_t(std::size(kSignals)));
 }
 
 void tWndGPSStatus::OnOpen() {
@@ -257,7 +257,11 @@ void tWndGPSStatus::SetBoxFromDevice(tCheckBox* box) {
   box->SetVisible(true);
 }
 
-void tWndGPSStatus::OnSignal(int32_t signal, const tDeviceName& device, const tVekt2kSignalRecord& record) {
-  if (!Device || signal != kSignalGpsPowerMode || device != Device->Name) return;
-  if (tCheckBox* box = PowerSavingBox()) box->Ticked = record.Fields[3] == 1 ? 1 : 0;
+void tWndGPSStatus::TakeSignals() {
+  tVekt2kSignalMessage signal;
+  while (Signals.Take(signal)) {
+    if (!Device || signal.Id != kSignalGpsPowerMode || signal.Sender != Device->Name) continue;
+    if (signal.Size <= kGpsPowerModeByte) continue;
+    if (tCheckBox* box = PowerSavingBox()) box->Ticked = signal.Data[kGpsPowerModeByte] == 1 ? 1 : 0;
+  }
 }

@@ -9,8 +9,8 @@
 // the third and later UP presses the GPS initialise window.
 //
 // Thread ownership: runs on the group manager's task under the window lock;
-// it reads the navigation state under the event generator's lock. OnSignal
-// comes on the NMEA 2000 task and only writes the check box's tick byte.
+// it reads the navigation state under the event generator's lock. Signals
+// come on the NMEA 2000 task into the page's inbox and are acted on at Draw.
 
 #include <cstdint>
 
@@ -28,7 +28,7 @@ struct tSatelliteView;
 inline constexpr tInt32Pair kGpsStatusPage{kGroupDialogs, 2048};
 inline constexpr tInt32Pair kGpsStatusPane{kGroupPages, 3004};
 
-class tWndGPSStatus : public tWindow, public tVekt2kSignalCallback {
+class tWndGPSStatus : public tWindow {
 public:
   enum eControl : int16_t {
     kCloseButton = 0,
@@ -69,7 +69,8 @@ public:
   void OnOpen() override;
   void Draw() override;
 
-  void OnSignal(int32_t signal, const tDeviceName& device, const tVekt2kSignalRecord& record) override;
+  // Acts on the signals that came since the last call (from Draw).
+  void TakeSignals();
 
   // The actions of the buttons and the menu.
   void OpenSourcePicker();
@@ -83,6 +84,7 @@ public:
   bool IsPane() const { return ResourceId.First == kGroupPages; }
 
   tVekt2kDevice* Device = nullptr;
+  tVekt2kSignalInbox Signals;
   uint16_t DownReleases = 0;
   uint16_t UpPresses = 0;
   uint8_t ShowSignalValues = 0;

@@ -12,6 +12,7 @@
 #include "kernel/Mailbox.h"
 #include "kernel/StartupFlags.h"
 #include "kernel/Task.h"
+#include "n2k/Vekt2kAte.h"
 
 namespace {
 
@@ -80,8 +81,10 @@ constexpr std::array<tOwnHandler, kOwnHandlerCount> OwnHandlers() {
   table[kMsgEGDelayedCallback] = [](tEventGenerator& g, const tMessageRef& m) {
     g.OnOwnDelayedCallback(As<tMsgEGDelayedCallback>(m).key);
   };
-  // The NMEA 2000 test link is not built: nothing waits to be sent.
-  table[kMsgEGAteCommand] = [](tEventGenerator&, const tMessageRef&) {};
+  // The NMEA 2000 node's production-test answers are made and sent here.
+  table[kMsgEGAteCommand] = [](tEventGenerator&, const tMessageRef&) {
+    if (tVekt2kAte* ate = GetNmea2000Ate()) ate->TransmitPending();
+  };
   table[kMsgEGProcessInterval] = [](tEventGenerator& g, const tMessageRef& m) {
     g.ProcessIntervals(As<tMsgEGProcessInterval>(m));
   };

@@ -106,10 +106,13 @@ public:
   // The trail the trails page replays (-1 none); the replay starts again
   // from its first point.
   void SetTrailPageSlot(int16_t slot);
+  // The waypoint being edited (-1 none), under the event generator's lock.
+  void SetEditedWaypoint(int16_t slot);
 
   // The GPS receiver's power-saving record (mode first, interval second).
   int32_t GpsInput[6] = {};
   int16_t TrailPageSlot = -1;
+  int16_t EditedWaypoint = -1;
   // The trail replay: a window of up to 100 points from its base index.
   int32_t ReplayBase = 0;
   int32_t ReplayStep = 0;

@@ -366,6 +366,11 @@ void tGPSKV::WaypointDeleted(int16_t slot) {
   NotifyNavigationChanged();
 }
 
+void tGPSKV::SetEditedWaypoint(int16_t slot) {
+  tLockScope lock(CommandsLock());
+  EditedWaypoint = slot;
+}
+
 void tGPSKV::WaypointChanged(int16_t slot) {
   tLockScope lock(CommandsLock());
   RouteNavigator.WaypointChanged(slot);

@@ -207,6 +207,29 @@ void tPackageEventGenerator::SetTrailPageSlot(int16_t slot) {
   EventGenerator().Navigation.SetTrailPageSlot(slot);
 }
 
+void tPackageEventGenerator::SetEditedWaypoint(int16_t slot) {
+  WithNavigation([slot](tGPSKV& nav) { nav.SetEditedWaypoint(slot); });
+}
+
+bool tPackageEventGenerator::GetOwnValue(int32_t dataType, uint8_t modifier, double& value) {
+  tEventGenerator& generator = EventGenerator();
+  tLockScope lock(generator.Lock);
+  tDataIdent wanted;
+  wanted.DataType = dataType;
+  wanted.Modifier = modifier;
+  for (int32_t deviceClass = 1; deviceClass <= 3; ++deviceClass) {
+    const tDataValue& reading = generator.SourceEntry(deviceClass)->Readings.Get(wanted);
+    if (reading.Ident.DataType != dataType || !reading.IsValid()) continue;
+    value = reading.Value;
+    return true;
+  }
+  return false;
+}
+
+void tPackageEventGenerator::SetNetworkTemperature(float celsius, bool valid) {
+  EventGenerator().SonarData.Logger.SetTemperature(celsius, valid);
+}
+
 void tPackageEventGenerator::SaveStateForShutdown() { EventGenerator().SaveStateForShutdown(); }
 
 void tPackageEventGenerator::StoreNmeaHeading(double radians, bool valid, bool magnetic) {

@@ -132,6 +132,13 @@ public:
   void AllRoutesDeleted();
   void AllWaypointsDeleted();
   void SetTrailPageSlot(int16_t slot);
+  void SetEditedWaypoint(int16_t slot);
+  // A value of the unit's own sources (sonar depth and water speed,
+  // temperatures, NMEA 0183), read under the event generator's lock; false
+  // when none holds it valid.
+  bool GetOwnValue(int32_t dataType, uint8_t modifier, double& value);
+  // The network's water temperature for the sonar log.
+  void SetNetworkTemperature(float celsius, bool valid);
   // Settings record 86, the trail recorder's last points and the sonar
   // log's final flush; the group manager's shutdown calls it before it
   // saves everything.

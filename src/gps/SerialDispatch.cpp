@@ -199,7 +199,7 @@ void tSerialServer::TakeGPSSentence(int32_t kind, const tString& text) {
   // The node decides whether this unit is the network's GPS source; without
   // a node the unit's own receiver is.
   tVekt2kMFD* node = GetNmea2000MfdNode();
-  if (node != nullptr && !node->PublishGpsFix(assembly.Fix)) return;
+  if (node != nullptr && !node->PublishGpsFix(assembly)) return;
   tGPSAssembledFix fix;
   CopyAssembly(assembly, fix);
   state.SetAssembledFix(fix);

@@ -161,8 +161,8 @@ void tVekt2k::WriteSerialCode(int32_t brand, int32_t number, char out[32]) {
 }
 
 tVekt2k::tVekt2k() {
-  // The data-source table is the host's: it hands it to the data values.
-  GetVekt2kHost().GetDataSourceTable().Active = 1;
+  // The data values read the node's table through the host.
+  sources_.Active = 1;
   LoadVekt2kNetworkSettings(settings_);
   deviceList_ = std::make_unique<tVekt2kDeviceList>(this);
 
@@ -211,6 +211,9 @@ tVekt2k::tVekt2k() {
   N2kResetFastPacketErrors(0);
   RegisterManagement();
 
+  signals_.reset(CreateNmea2000Signals());
+  signals_->Reset();
+
   selection_ = std::make_unique<tVekt2kSourceSelection>(this);
   selection_->SetForced(1);
   selection_->InstallHooks();
@@ -231,13 +234,23 @@ void tVekt2k::Step() {
   LockNmea2000Host();
   selection_->RunPendingReset();
   RunSchedule();
+  RunEachStep();
   UnlockNmea2000Host();
 }
 
 void tVekt2k::AfterSteps() {
-  if (magneticDue_) {
-    magneticDue_ = false;
-    RefreshMagneticModel();
+  std::vector<std::function<void()>> handed;
+  LockNmea2000Host();
+  handed.swap(deferred_);
+  UnlockNmea2000Host();
+  for (const std::function<void()>& work : handed) work();
+  if (calculatedDue_) {
+    calculatedDue_ = false;
+    RunCalculatedData();
+  }
+  if (alarmChecksDue_) {
+    alarmChecksDue_ = false;
+    RunAlarmChecks();
   }
   selection_->ApplyPassEnded();
 }
@@ -256,12 +269,11 @@ void tVekt2k::RunSchedule() {
       case kBusCheck: N2kBusCheck(); break;
       case kTransmitPass: N2kTransmitTick(0); break;
       case kDeviceListPoll: deviceList_->PollStep(); break;
-      // The calculated data and the simulator come with their objects; the
-      // node's own magnetic model is brought to the fix after the steps
-      // meanwhile.
-      case kCalculatedData: magneticDue_ = true; break;
+      // The calculated data and the alarm checks read the event generator,
+      // which takes the host lock under its own: they run after the steps.
+      case kCalculatedData: calculatedDue_ = true; break;
       case kOwnNameChanges: ProcessOwnNameChanges(); break;
-      case kAlarmChecks:
+      case kAlarmChecks: alarmChecksDue_ = true; break;
       case kCountdownCount: break;
     }
     countdown = row.Countdown == kBusCheck && busCheckFlag_ != 0 ? 0 : row.Reload;
@@ -275,7 +287,7 @@ uint8_t tVekt2k::GetOwnAddress(int32_t source) const {
 }
 
 void tVekt2k::EnterDataSource(const tVekt2kName& name, uint8_t address, bool onlyWhenMissing) {
-  tDataSourceTable& table = GetVekt2kHost().GetDataSourceTable();
+  tDataSourceTable& table = sources_;
   tDeviceIdent device(kVekt2kDeviceClass);
   device.DeviceType = kVekt2kDeviceType;
   device.Name = tDeviceName{name.Low, name.High};
@@ -443,7 +455,7 @@ bool tVekt2k::CollectSourceIdents(int32_t index, tDataRowArray& idents, tVekt2kS
   tDataIdent wanted = tVekt2kSourceSelection::RepresentativeIdent(index);
   if (wanted.DataType == kNoRepresentativeType) return selected;
   LockNmea2000Host();
-  const tDataSourceTable& table = GetVekt2kHost().GetDataSourceTable();
+  const tDataSourceTable& table = sources_;
   for (uint8_t instance = 0; instance < 8; ++instance) {
     wanted.Instance = instance;
     table.CollectIdents(wanted, idents, false, false);
@@ -562,7 +574,8 @@ bool tVekt2k::GetDeviceValues(const tVekt2kName& name, tDataValueList& values) c
   device.Name = tDeviceName{name.Low, name.High};
   device.SourceAddress = address;
   LockNmea2000Host();
-  tDataSourceTable& table = GetVekt2kHost().GetDataSourceTable();
+  // The look-up only remembers what it found last.
+  tDataSourceTable& table = const_cast<tDataSourceTable&>(sources_);
   int32_t index = 0;
   const bool found = table.FindIndex(device, index) == tDataSourceTable::kFound;
   if (found) values = table.At(index).Readings;
@@ -586,12 +599,6 @@ tString tVekt2k::GetManufacturerName(uint16_t code, int32_t language) {
   for (const tVekt2kManufacturer& row : kVekt2kManufacturers)
     if (row.Code == code) return tString(row.Name);
   return tString(GetPhrase(kUnknownManufacturerPhrase, language));
-}
-
-void tVekt2k::SetSignals(std::unique_ptr<tVekt2kSignals> signals) {
-  LockNmea2000Host();
-  signals_ = std::move(signals);
-  UnlockNmea2000Host();
 }
 
 void tVekt2k::EnableSimulatorSource() {
@@ -631,17 +638,3 @@ void LockNmea2000Host() { GetVekt2kHost().Lock.Enter(); }
 void UnlockNmea2000Host() { GetVekt2kHost().Lock.Leave(); }
 
 void PostNmea2000RedrawEvent(int32_t event) { tPackageEventGenerator().PostRedrawEvent(event); }
-
-tVekt2kSignals* GetNmea2000Signals() {
-  tVekt2k* node = GetNmea2000Node();
-  return node != nullptr ? node->GetSignals() : nullptr;
-}
-
-void tVekt2kParams::SetSource(int32_t index, const tVekt2kName& name, uint8_t instance) {
-  if (tVekt2k* node = GetNmea2000Node()) node->SetSelectedSource(index, name, instance);
-}
-
-tVekt2kParams& GetNmea2000Params() {
-  static tVekt2kParams* params = new tVekt2kParams;  // lives for the whole run
-  return *params;
-}

@@ -17,6 +17,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -27,6 +28,7 @@
 #include "n2k/stack/N2kTypes.h"
 #include "n2k/stack/NodePgns.h"
 #include "storage/values/DataIdent.h"
+#include "storage/values/DataSourceTable.h"
 
 class tVekt2kSourceSelection;
 class tVekt2kSignals;
@@ -116,12 +118,16 @@ public:
   // negative, so a job runs every N + 2 calls, all first on the second.
   // Takes the host lock.
   void Step();
-  // What the steps leave for after the host lock: the magnetic model
-  // brought to the fix and a GPS source choice applied after a selection
-  // pass, both of which take the event generator's lock, which comes
-  // before the host lock. The task calls it on its own thread once it has
-  // left the host lock.
+  // What the steps leave for after the host lock: the calculated data with
+  // the magnetic model brought to the fix, the alarm checks, a GPS source
+  // choice applied after a selection pass and what the receive side handed
+  // over (DeferAfterSteps); each takes a lock that comes before the host
+  // lock (the GPS state, the event generator, the group manager). The task
+  // calls it on its own thread once it has left the host lock.
   void AfterSteps();
+  // Called under the host lock, by the receive side: the work runs in the
+  // next AfterSteps, in the order handed over.
+  void DeferAfterSteps(std::function<void()> work) { deferred_.push_back(std::move(work)); }
 
   // Identity.
   uint64_t GetOwnName(int32_t source) const;
@@ -222,7 +228,9 @@ public:
 
   tVekt2kSourceSelection* GetSourceSelection() const { return selection_.get(); }
   tVekt2kSignals* GetSignals() const { return signals_.get(); }
-  void SetSignals(std::unique_ptr<tVekt2kSignals> signals);
+  // The node's table of data sources (the bus devices and the unit's own
+  // source); under the host lock.
+  tDataSourceTable& DataSources() { return sources_; }
   tVekt2kParams* GetParams() const { return params_; }
   tVekt2kEvents* GetEvents() const { return events_; }
 
@@ -255,6 +263,14 @@ public:
   static void WriteSerialCode(int32_t brand, int32_t number, char out[32]);
 
 protected:
+  // The schedule's jobs that the display node fills in: the calculated
+  // data (every 52nd step), the time, trip and alarm checks (every 202nd)
+  // and what runs on every step. The first two run in AfterSteps, outside
+  // the host lock, and take it themselves where they touch the node.
+  virtual void RunCalculatedData() { RefreshMagneticModel(); }
+  virtual void RunAlarmChecks() {}
+  virtual void RunEachStep() {}
+
   // The display node's sub-objects; null until they are built.
   tVekt2kCalcData* calcData_ = nullptr;
   tVekt2kEvents* events_ = nullptr;
@@ -287,10 +303,14 @@ private:
   int32_t brand_ = 0;
   uint32_t serialNumber_ = 0;
   int32_t countdowns_[kCountdownCount] = {};
-  bool magneticDue_ = false;  // the task's own
+  // The task's own: set by a step, carried out by AfterSteps.
+  bool calculatedDue_ = false;
+  std::vector<std::function<void()>> deferred_;  // under the host lock
+  bool alarmChecksDue_ = false;
   uint32_t lastProductRequest_ = 0;
   std::unique_ptr<tVekt2kSourceSelection> selection_;
   std::unique_ptr<tVekt2kSignals> signals_;
+  tDataSourceTable sources_;
   tMagneticModel magneticModel_;
   std::atomic<double> declination_{0.0};
   tVekt2kNetworkSettings settings_;
@@ -313,5 +333,12 @@ bool HasNmea2000Node();
 // The NMEA 2000 host lock.
 void LockNmea2000Host();
 void UnlockNmea2000Host();
+// The host lock held for a scope.
+struct tNmea2000HostScope {
+  tNmea2000HostScope() { LockNmea2000Host(); }
+  ~tNmea2000HostScope() { UnlockNmea2000Host(); }
+  tNmea2000HostScope(const tNmea2000HostScope&) = delete;
+  tNmea2000HostScope& operator=(const tNmea2000HostScope&) = delete;
+};
 // Redraw events 82..111 of the network pages, through the event generator.
 void PostNmea2000RedrawEvent(int32_t event);

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 
+#include "n2k/Vekt2kSignals.h"
 #include "storage/values/DataIdent.h"
 
 // An entry of the node's device list.
@@ -38,30 +39,6 @@ public:
 // The proxy of a device; null when the device has none.
 inline tVekt2kGpsProxy* GetGpsProxy(tVekt2kDevice&) { return nullptr; }
 
-// A decoded signal record: field 3 of signal 2 (the power-mode message of a
-// GPS device) is its power mode.
-struct tVekt2kSignalRecord {
-  int32_t Fields[8] = {};
-};
-
 inline constexpr int32_t kSignalGpsPowerMode = 2;
-
-// The second base of a window that wants signal notifications: it lists the
-// signal numbers (below 14) it takes, and no notification reaches it once it
-// has unsubscribed.
-class tVekt2kSignalCallback {
-public:
-  virtual ~tVekt2kSignalCallback() { Unsubscribe(); }
-  virtual void OnSignal(int32_t signal, const tDeviceName& device, const tVekt2kSignalRecord& record) = 0;
-
-  void Subscribe(const int32_t* signals, int32_t count) {
-    subscribed_ = 0;
-    for (int32_t i = 0; i < count; ++i)
-      if (signals[i] >= 0 && signals[i] < 14) subscribed_ |= uint16_t(1u << signals[i]);
-  }
-  void Unsubscribe() { subscribed_ = 0; }
-  bool Subscribed(int32_t signal) const { return signal >= 0 && signal < 14 && (subscribed_ >> signal) & 1u; }
-
-private:
-  uint16_t subscribed_ = 0;
-};
+// The byte of a 65293 record (signal 2) that carries the power mode.
+inline constexpr int32_t kGpsPowerModeByte = 3;

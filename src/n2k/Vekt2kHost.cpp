@@ -6,21 +6,36 @@ tVekt2kHost::tVekt2kHost() = default;
 
 const tDataSourceEntry& tVekt2kHost::FindSelectedSource(const tDeviceDataIdent& wanted,
                                                         const tDataIdent& data, uint8_t& instance) {
+  // Before the start the wanted instance is left as it was: the lookup's
+  // caller then answers from the unit's own values.
   if (!IsStarted()) return EmptyDataSourceEntry();
-  // Until source selection exists the first source offering a valid reading
-  // is the selected one.
-  tDataIdent any = data;
-  any.Instance = 255;  // the selection names the instance
-  any.Flags |= kDataAnySource | kDataWildcard;
-  tDeviceDataIdent found = wanted;
-  if (!sources_.FindValue(any, found)) return EmptyDataSourceEntry();
-  instance = found.Data.Instance;
-  return sources_.FindEntry(found.Device);
+  tVekt2k* node = GetNmea2000Node();
+  if (node == nullptr) {
+    // A test's table without a node: the first source with a valid reading.
+    tDataIdent any = data;
+    any.Instance = 255;
+    any.Flags |= kDataAnySource | kDataWildcard;
+    tDeviceDataIdent found = wanted;
+    if (!unstarted_.FindValue(any, found)) return EmptyDataSourceEntry();
+    instance = found.Data.Instance;
+    return unstarted_.FindEntry(found.Device);
+  }
+  instance = 0;
+  const tVekt2kSelectedSource source = node->GetDataSource(data);
+  tDeviceIdent device = wanted.Device;
+  device.Name = tDeviceName{source.NameLow, source.NameHigh};
+  instance = source.SourceInstance;
+  return node->DataSources().FindEntry(device);
 }
 
 const tDataSourceEntry& tVekt2kHost::FindSource(const tDeviceIdent& device) {
   if (!IsStarted()) return EmptyDataSourceEntry();
-  return sources_.FindEntry(device);
+  return GetDataSourceTable().FindEntry(device);
+}
+
+tDataSourceTable& tVekt2kHost::GetDataSourceTable() {
+  tVekt2k* node = GetNmea2000Node();
+  return node != nullptr ? node->DataSources() : unstarted_;
 }
 
 void tVekt2kHost::Start() {
@@ -28,7 +43,6 @@ void tVekt2kHost::Start() {
   if (IsStarted()) return;
   EnableNmea2000Stack();
   CreateNmea2000Node();
-  sources_.Active = 1;
   started_.store(1, std::memory_order_release);
   ready_.store(1, std::memory_order_release);
 }
@@ -38,13 +52,13 @@ void tVekt2kHost::Step() {
   if (node == nullptr) return;
   node->Step();
   if (ageingCountdown_-- > 0) return;
-  sources_.Age();
+  node->DataSources().Age();
   ageingCountdown_ = kAgeingReload;
 }
 
 void tVekt2kHost::SetStartedForTest(bool started) {
   tLockScope lock(Lock);
-  sources_.Active = started ? 1 : 0;
+  unstarted_.Active = started ? 1 : 0;
   started_.store(started ? 1 : 0, std::memory_order_release);
   ready_.store(started ? 1 : 0, std::memory_order_release);
 }

@@ -1,9 +1,10 @@
 #pragma once
 // The NMEA 2000 host: what other packages reach of the NMEA 2000 node. It
 // holds the host lock, the node (created by Start on the "Vekt2k" task),
-// the started and ready flags, the ageing countdown of the data sources
-// and, until the node keeps its own, the table of data sources the data
-// values read. With no node running every lookup answers the shared empty
+// the started and ready flags and the ageing countdown of the data sources.
+// The table of data sources the data values read is the node's; before the
+// node runs the host hands out a table of its own, empty unless a test
+// filled it (SetStartedForTest), and every lookup answers the shared empty
 // entry.
 //
 // The flags are written once under Lock and read by any thread without it;
@@ -23,12 +24,14 @@ public:
   tVekt2kHost();
 
   // All three run under Lock, which the caller holds while it uses the entry.
-  // The entry of the source selected for the item; instance receives the
-  // data instance that selection names.
+  // The entry of the device the node takes the item from (the selected
+  // source of its kind, the automatic choice or the unit itself), with the
+  // wanted ident's class, type and flags; instance receives the instance
+  // byte of that choice.
   const tDataSourceEntry& FindSelectedSource(const tDeviceDataIdent& wanted, const tDataIdent& data,
                                              uint8_t& instance);
   const tDataSourceEntry& FindSource(const tDeviceIdent& device);
-  tDataSourceTable& GetDataSourceTable() { return sources_; }
+  tDataSourceTable& GetDataSourceTable();
 
   uint8_t IsStarted() const { return started_.load(std::memory_order_acquire); }
   uint8_t IsReady() const { return ready_.load(std::memory_order_acquire); }
@@ -42,13 +45,14 @@ public:
   int32_t AgeingCountdown() const { return ageingCountdown_; }
 
   // Sets or clears the flags without a node, so that tests can fill the
-  // data sources without a bus.
+  // data sources without a bus: the host's own table then answers, the
+  // first source with a valid reading standing for the selected one.
   void SetStartedForTest(bool started);
 
   tCriticalSection Lock{5499, "ComponentServer"};
 
 private:
-  tDataSourceTable sources_;
+  tDataSourceTable unstarted_;
   std::atomic<uint8_t> started_{0};
   std::atomic<uint8_t> ready_{0};
   int32_t ageingCountdown_ = kAgeingReload;

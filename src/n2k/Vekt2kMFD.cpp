@@ -1,8 +1,39 @@
 #include "n2k/Vekt2kMFD.h"
 
-#include "gps/GPSState.h"
+#include <atomic>
+
+#include "gps/NMEAInput.h"
 #include "gps/PackageGPS.h"
+#include "kernel/FileNames.h"
+#include "kernel/Time.h"
+#include "n2k/Vekt2kAte.h"
+#include "n2k/Vekt2kCalcData.h"
 #include "n2k/Vekt2kHost.h"
+#include "n2k/Vekt2kMainDeviceRx.h"
+#include "n2k/Vekt2kMainDeviceTx.h"
+#include "n2k/Vekt2kParams.h"
+#include "n2k/Vekt2kSourceSelection.h"
+
+namespace {
+// A backlight level waiting for the node's step; -1 none.
+std::atomic<int32_t> PendingBacklight{-1};
+
+}  // namespace
+
+tVekt2kMFD::tVekt2kMFD() {
+  tNmea2000HostScope lock;
+  GetNmea2000Params().LoadCalibrations();
+  receive_ = std::make_unique<tVekt2kMainDeviceRxMFD>(this);
+  transmit_ = std::make_unique<tVekt2kMainDeviceTxMFD>(this);
+  calc_ = std::make_unique<tVekt2kCalcDataMFD>(this);
+  ate_ = std::make_unique<tVekt2kAte>(this, ProductionTestEnabled(IniFileName));
+  params_ = &GetNmea2000Params();
+  receiveSide_ = receive_.get();
+  transmitSide_ = transmit_.get();
+  calcData_ = calc_.get();
+}
+
+tVekt2kMFD::~tVekt2kMFD() = default;
 
 bool tVekt2kMFD::IsSimulatedPositionActive() const {
   tSimulatorSettings settings;
@@ -14,61 +45,83 @@ tVekt2kName tVekt2kMFD::GetSimulatedSourceName() const { return tVekt2kName::Of(
 
 void tVekt2kMFD::PublishNavigationValues(double latitude, double longitude, double course,
                                          uint8_t altitudeValid, double altitude, double speed) {
-  tVekt2kHost& host = GetVekt2kHost();
-  host.Lock.Enter();
-  navigation_ = {latitude, longitude, course, altitudeValid, altitude, speed};
-  ++navigationCount_;
-  host.Lock.Leave();
+  tNmea2000HostScope lock;
+  calc_->PublishNavigationValues(latitude, longitude, course, altitudeValid, altitude, speed);
 }
 
 void tVekt2kMFD::PublishValue4(double feet) {
-  tVekt2kHost& host = GetVekt2kHost();
-  host.Lock.Enter();
-  value4_ = feet;
-  host.Lock.Leave();
+  if (IsSimulatedPositionActive()) return;
+  tNmea2000HostScope lock;
+  calc_->PublishValue4(feet);
 }
 
-bool tVekt2kMFD::PublishGpsFix(const tGPSFix&) {
-  tVekt2kHost& host = GetVekt2kHost();
-  host.Lock.Enter();
-  ++gpsFixCount_;
-  host.Lock.Leave();
-  return true;
+bool tVekt2kMFD::PublishGpsFix(const tNMEAFixAssembly& fix) {
+  if (IsSimulatedPositionActive()) return false;
+  tNmea2000HostScope lock;
+  calc_->PublishGpsFix(fix);
+  tVekt2kSelectedSource selected;
+  bool automatic = false;
+  if (!GetSelectedSource(kPositionSelection, selected, automatic)) return false;
+  const tVekt2kName own = tVekt2kName::Of(GetOwnName(0));
+  return selected.NameLow == own.Low && selected.NameHigh == own.High;
 }
 
-int32_t tVekt2kMFD::GpsFixCount() const {
-  tVekt2kHost& host = GetVekt2kHost();
-  host.Lock.Enter();
-  const int32_t count = gpsFixCount_;
-  host.Lock.Leave();
-  return count;
+int16_t tVekt2kMFD::SendWaypoint(const tWaypointRecord& waypoint) {
+  tNmea2000HostScope lock;
+  return transmit_->SendWaypoint(waypoint);
+}
+
+int16_t tVekt2kMFD::SendBacklightLevel(int32_t percent) {
+  tNmea2000HostScope lock;
+  return transmit_->SendBacklightLevel(static_cast<uint8_t>(percent));
 }
 
 tNavigationValues tVekt2kMFD::LastNavigationValues() const {
-  tVekt2kHost& host = GetVekt2kHost();
-  host.Lock.Enter();
-  tNavigationValues values = navigation_;
-  host.Lock.Leave();
+  tNmea2000HostScope lock;
+  tNavigationValues values;
+  tDeviceIdent own(kVekt2kDeviceClass);
+  const tVekt2kName name = tVekt2kName::Of(GetOwnName(0));
+  own.Name = tDeviceName{name.Low, name.High};
+  const tDataSourceEntry& entry = const_cast<tVekt2kMFD*>(this)->DataSources().FindEntry(own);
+  auto read = [&](int32_t type, double& out) {
+    tDataIdent ident;
+    ident.DataType = type;
+    const tDataValue& value = entry.Readings.Get(ident);
+    if (value.Ident.DataType != type) return false;
+    out = value.Value;
+    return true;
+  };
+  read(2, values.Latitude);
+  read(3, values.Longitude);
+  read(5, values.Course);
+  read(30, values.Speed);
+  values.AltitudeValid = read(0, values.Altitude) ? 1 : 0;
   return values;
 }
 
-double tVekt2kMFD::LastValue4() const {
-  tVekt2kHost& host = GetVekt2kHost();
-  host.Lock.Enter();
-  double value = value4_;
-  host.Lock.Leave();
-  return value;
+void tVekt2kMFD::RunCalculatedData() {
+  tVekt2k::RunCalculatedData();
+  calc_->PeriodicUpdate();
 }
 
-int32_t tVekt2kMFD::NavigationValuesCount() const {
-  tVekt2kHost& host = GetVekt2kHost();
-  host.Lock.Enter();
-  int32_t count = navigationCount_;
-  host.Lock.Leave();
-  return count;
+void tVekt2kMFD::RunEachStep() {
+  const int32_t level = PendingBacklight.exchange(-1);
+  if (level >= 0) transmit_->SendBacklightLevel(static_cast<uint8_t>(level));
+  ate_->Tick(CanGetTimeMs());
+}
+
+void tVekt2kMFD::RunAlarmChecks() {
+  calc_->PublishTimeAndTrip();
+  calc_->CheckAlarms();
 }
 
 tVekt2kMFD* GetNmea2000MfdNode() {
   // The one node is always the display's.
   return HasNmea2000Node() ? static_cast<tVekt2kMFD*>(GetNmea2000Node()) : nullptr;
+}
+
+void SendNmea2000BacklightLevel(uint8_t percent) {
+  tVekt2kHost& host = GetVekt2kHost();
+  if (!host.IsStarted() || !host.IsReady()) return;
+  PendingBacklight.store(percent);
 }

@@ -1,26 +1,29 @@
 #pragma once
 // The display's NMEA 2000 node (tVekt2kMFD): the node with the display's
-// answers (the simulated position while the GPS simulator setting is on,
-// the unit's own NAME as the simulated source) and what the GPS package and
-// the serial server hand it.
+// sub-objects, made in this order after the node itself: parameters,
+// events, simulator, receive side, transmit side, calculated data, and the
+// production-test answers. It feeds the GPS state from the selected bus
+// source, stores waypoints and follows the backlight of other displays,
+// sends waypoints and its own backlight level, and publishes the unit's own
+// navigation values as data values of its source.
 //
-// LEAST VERSION of the display's side: its parameters, events, simulator,
-// receive and transmit sides and calculated data are not built yet (the
-// node's pointers stay null); the simulator's navigation values, the
-// averaged position error and the fixes assembled from NMEA 0183 (counted
-// only) are kept as the last ones handed over, and the node answers that
-// the unit itself is the selected GPS source. The node exists only while
-// the NMEA 2000 host runs.
-//
-// Called from the GPS package's threads; the values are guarded by the
-// host's lock.
+// The publishing operations are called from the GPS package's and the
+// serial server's threads and take the NMEA 2000 host lock; the sends are
+// made with that lock held by the caller.
 
 #include <cstdint>
+#include <memory>
 
 #include "n2k/Vekt2k.h"
 
-struct tGPSFix;
+struct tNMEAFixAssembly;
+class tWaypointRecord;
+class tVekt2kAte;
+class tVekt2kMainDeviceRxMFD;
+class tVekt2kMainDeviceTxMFD;
+class tVekt2kCalcDataMFD;
 
+// The unit's own navigation values as the node holds them.
 struct tNavigationValues {
   double Latitude = 0.0;   // radians
   double Longitude = 0.0;  // radians
@@ -32,30 +35,53 @@ struct tNavigationValues {
 
 class tVekt2kMFD : public tVekt2k {
 public:
+  tVekt2kMFD();
+  ~tVekt2kMFD() override;
+
   // Reads the GPS package's stored simulator setting (data storage only, so
   // no GPS lock is taken under the host lock).
   bool IsSimulatedPositionActive() const override;
   tVekt2kName GetSimulatedSourceName() const override;
 
+  // The simulator's values (not while it is off: they are its own).
   void PublishNavigationValues(double latitude, double longitude, double course, uint8_t altitudeValid,
                                double altitude, double speed);
-  // The averaged estimated position error, feet.
+  // The averaged estimated position error, feet; not while simulating.
   void PublishValue4(double feet);
-  // A fix assembled from NMEA 0183; true when the unit itself is the
-  // selected source of GPS data, so that its GPS package takes the fix.
-  bool PublishGpsFix(const tGPSFix& fix);
-  int32_t GpsFixCount() const;
+  // A fix assembled from NMEA 0183 (not published while simulating); true
+  // when the unit itself is the selected source of GPS data, so that its
+  // GPS package takes the fix. Always false while simulating.
+  bool PublishGpsFix(const tNMEAFixAssembly& fix);
 
+  // Sends, the caller holding the host lock.
+  int16_t SendWaypoint(const tWaypointRecord& waypoint);
+  int16_t SendBacklightLevel(int32_t percent);
+
+  // The unit's own position, course, speed and altitude items.
   tNavigationValues LastNavigationValues() const;
-  double LastValue4() const;
-  int32_t NavigationValuesCount() const;
+
+  tVekt2kMainDeviceRxMFD* ReceiveSide() const { return receive_.get(); }
+  tVekt2kMainDeviceTxMFD* TransmitSide() const { return transmit_.get(); }
+  tVekt2kCalcDataMFD* CalcData() const { return calc_.get(); }
+  tVekt2kAte* Ate() const { return ate_.get(); }
+
+protected:
+  void RunCalculatedData() override;
+  void RunAlarmChecks() override;
+  void RunEachStep() override;
 
 private:
-  tNavigationValues navigation_;
-  int32_t navigationCount_ = 0;
-  double value4_ = 0.0;
-  int32_t gpsFixCount_ = 0;
+  std::unique_ptr<tVekt2kMainDeviceRxMFD> receive_;
+  std::unique_ptr<tVekt2kMainDeviceTxMFD> transmit_;
+  std::unique_ptr<tVekt2kCalcDataMFD> calc_;
+  std::unique_ptr<tVekt2kAte> ate_;
 };
 
 // The display node while the NMEA 2000 host runs, else null.
 tVekt2kMFD* GetNmea2000MfdNode();
+
+// The graphics package's backlight hook: a brightness change goes to the
+// bus when the host is started and ready. It takes no lock: the level is
+// sent by the node's next step, so a caller holding a later lock never
+// waits for the host lock.
+void SendNmea2000BacklightLevel(uint8_t percent);

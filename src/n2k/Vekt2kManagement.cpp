@@ -55,7 +55,8 @@ constexpr tTransmitRow kTransmitRows[] = {
 };
 
 void Notify(int32_t id, const tVekt2kName& sender, const void* data, size_t size) {
-  if (tVekt2kSignals* signals = GetNmea2000Signals()) signals->Notify(id, sender, data, size);
+  const tDeviceName name{sender.Low, sender.High};
+  if (tVekt2kSignals* signals = GetNmea2000Signals()) signals->Emit(id, &name, data, size);
 }
 
 tVekt2kName SenderName(const N2kMsg& message) {

@@ -52,9 +52,12 @@ inline std::string DecoderProgram(std::string& why) {
   return analyzer;
 }
 
-// Every message the decoder reads in a candump log.
+// Every message the decoder reads in a candump log. Messages it has no
+// layout for (the makers' proprietary PGNs) come as well, with their maker
+// and industry codes and their bytes ("Data", hex; a fast packet's bytes run
+// on into the padding, so compare the leading ones).
 inline std::vector<tDecodedMessage> Decode(const std::filesystem::path& log, const std::string& analyzer) {
-  const std::string command = "node " + analyzer + " --no-enums --file " + log.string() +
+  const std::string command = "node " + analyzer + " --no-enums --show-non-matches --file " + log.string() +
                               " 2>/dev/null | node " + FW_SOURCE_DIR "/tests/n2k/interop/flatten.js";
   std::vector<tDecodedMessage> messages;
   FILE* output = popen(command.c_str(), "r");

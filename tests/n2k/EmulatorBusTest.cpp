@@ -232,10 +232,15 @@ TEST(EmulatorOnTheBus, TheUnitAnswersRequestsTypedIntoTheHub) {
   EXPECT_EQ(modelId, "Quillonex7 Display" + std::string(14, ' '));
   const std::vector<tAssembled> pgnLists = FastPackets(frames, 126464);
   ASSERT_EQ(pgnLists.size(), 2u) << log;
-  EXPECT_EQ(pgnLists[0].Data, Hex("00 00E800 00EA00 00EB00 00EC00 00EE00 00EE01 00ED01 00EF00 07FF00 0AFF00 "
-                                  "0DFF00 2BFF00 14F001 0CFF01 18FF01 1DFF01 1EFF01 22FF01 23FF01"));
-  EXPECT_EQ(pgnLists[1].Data, Hex("01 00E800 00EA00 00EB00 00EC00 D8FE00 00EE00 00ED01 00EF00 0DFF00 2BFF00 "
-                                  "C8FF00 14F001 0BF501 18FF01 1DFF01 1EFF01 22FF01 23FF01"));
+  EXPECT_EQ(pgnLists[0].Data,
+            Hex("00 00E800 00EA00 00EB00 00EC00 00EE00 00EE01 00ED01 00EF00 07FF00 0AFF00 "
+                "0BFF00 0DFF00 2BFF00 14F001 1AFC01 02FF01 0CFF01 18FF01 1DFF01 1EFF01 22FF01 "
+                "23FF01"));
+  EXPECT_EQ(pgnLists[1].Data,
+            Hex("01 00E800 00EA00 00EB00 00EC00 D8FE00 00EE00 00ED01 00EF00 05FF00 0BFF00 "
+                "0DFF00 2BFF00 C8FF00 14F001 12F101 13F101 03F501 0BF501 01F801 02F801 05F801 "
+                "03FA01 04FA01 1AFC01 06FD01 07FD01 08FD01 02FF01 18FF01 1DFF01 1EFF01 22FF01 "
+                "23FF01"));
 
   // The decoder reads the same, when the ctest installed it.
   std::string why;

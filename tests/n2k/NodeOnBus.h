@@ -44,6 +44,18 @@ struct tSignal {
   std::vector<uint8_t> Data;
 };
 
+// Records every signal the node emits.
+struct tSignalRecorder final : tVekt2kSignalCallback {
+  static constexpr int32_t kAll[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13};
+  explicit tSignalRecorder(std::vector<tSignal>& into) : Into(into) { Subscribe(kAll, 14); }
+  ~tSignalRecorder() override { Unsubscribe(); }
+  void OnSignal(int32_t id, const tDeviceName* sender, const void* data, size_t size) override {
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    Into.push_back({id, tVekt2kName{sender->Low, sender->High}, std::vector<uint8_t>(bytes, bytes + size)});
+  }
+  std::vector<tSignal>& Into;
+};
+
 struct NodeOnBus : tBusFixture {
   void SetUp() override {
     tBusFixture::SetUp();
@@ -61,34 +73,32 @@ struct NodeOnBus : tBusFixture {
     SetMillisecondSourceForTest(&TestClock);
     Redraws = tMailboxRef::New();
     ComponentServer.RegisterComponent(kEventGeneratorPackage, kPackagePriority, Redraws->Address());
-    tInProcessBus::Attach(tN2kStack::Process());
+    AttachBus();
     GetVekt2kHost().Start();
     Node = GetNmea2000Node();
     ASSERT_NE(Node, nullptr);
-    auto signals = std::make_unique<tVekt2kSignals>();
-    signals->Subscribe(&Record, this);
-    Node->SetSignals(std::move(signals));
+    Recorder = std::make_unique<tSignalRecorder>(Signals);
     Steps(300);
     ASSERT_EQ(Node->GetOwnAddress(0), 0);
     Seen();
     TakeRedraws();
   }
   void TearDown() override {
+    Recorder.reset();
     SetMillisecondSourceForTest(nullptr);
     PersistantStore.ResetForTest();
     std::string command = "rm -rf " + Folder;
     EXPECT_EQ(std::system(command.c_str()), 0);
   }
-  static void Record(void* context, int32_t id, const tVekt2kName& sender, const void* data, size_t size) {
-    const auto* bytes = static_cast<const uint8_t*>(data);
-    static_cast<NodeOnBus*>(context)->Signals.push_back(
-        {id, sender, std::vector<uint8_t>(bytes, bytes + size)});
-  }
+  // The bus the unit's stack joins; the interoperability tests take the bus
+  // program's instead.
+  virtual void AttachBus() { tInProcessBus::Attach(tN2kStack::Process()); }
   // Node steps, 5 ms apart.
   void Steps(int count) {
     for (int i = 0; i < count; ++i) {
       Now += 5;
       Node->Step();
+      Node->AfterSteps();  // as the task does, once it has left the host lock
     }
   }
   void Claim(uint8_t address, const tVekt2kName& name) {
@@ -118,6 +128,7 @@ struct NodeOnBus : tBusFixture {
   tVekt2k* Node = nullptr;
   tMailboxRef Redraws;
   std::vector<tSignal> Signals;
+  std::unique_ptr<tSignalRecorder> Recorder;
 };
 
 }  // namespace n2ktest

@@ -169,6 +169,7 @@ struct Vekt2kNode : ::testing::Test {
     for (int i = 0; i < count; ++i) {
       FakeMs += 5;
       GetNmea2000Node()->Step();
+      GetNmea2000Node()->AfterSteps();
     }
   }
   CanHandle monitor = -1;
@@ -239,12 +240,17 @@ TEST_F(Vekt2kNode, TheNodeAnswersRequestsForItsProductInformationAndItsPgnLists)
   ASSERT_EQ(lists.size(), 2u);
   EXPECT_EQ(lists[0].Destination, 0x10);
   EXPECT_EQ(lists[0].Data,
-            n2ktest::Hex("00 00E800 00EA00 00EB00 00EC00 00EE00 00EE01 00ED01 00EF00 07FF00 0AFF00 0DFF00 "
-                         "2BFF00 14F001 0CFF01 18FF01 1DFF01 1EFF01 22FF01 23FF01"));
+            n2ktest::Hex("00 00E800 00EA00 00EB00 00EC00 00EE00 00EE01 00ED01 00EF00 07FF00 0AFF00 0BFF00 "
+                         "0DFF00 2BFF00 14F001 1AFC01 02FF01 0CFF01 18FF01 1DFF01 1EFF01 22FF01 23FF01"));
   // The node's management PGNs: the makers' commands and 130828 sent,
-  // 65293 and 128267 taken.
-  EXPECT_EQ(lists[1].Data, n2ktest::Hex("01 00E800 00EA00 00EB00 00EC00 D8FE00 00EE00 00ED01 00EF00 0DFF00 "
-                                        "2BFF00 C8FF00 14F001 0BF501 18FF01 1DFF01 1EFF01 22FF01 23FF01"));
+  // 65293 and 128267 taken; the display's data: the navigation and
+  // environment PGNs, 65291, 129540 and 130074 taken, 65291, 130074 and
+  // the production test's 130818 both ways.
+  EXPECT_EQ(
+      lists[1].Data,
+      n2ktest::Hex("01 00E800 00EA00 00EB00 00EC00 D8FE00 00EE00 00ED01 00EF00 05FF00 0BFF00 0DFF00 "
+                   "2BFF00 C8FF00 14F001 12F101 13F101 03F501 0BF501 01F801 02F801 05F801 03FA01 04FA01 "
+                   "1AFC01 06FD01 07FD01 08FD01 02FF01 18FF01 1DFF01 1EFF01 22FF01 23FF01"));
   // With no table installed the source selection settles idle.
   EXPECT_FALSE(N2kSourceSelIsIdle());
   Steps(7 * 170);

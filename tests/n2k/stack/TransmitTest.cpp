@@ -9,7 +9,7 @@ using namespace n2ktest;
 namespace {
 
 constexpr uint8_t kTransmitUnit = 10;
-constexpr uint8_t kRequester = 0x20;
+constexpr uint8_t kTransmitRequester = 0x20;
 
 // A registration whose message says which registration sent it (byte 0).
 void FillMark(N2kTransmitRegistration* registration, N2kMsg* message) {
@@ -45,7 +45,7 @@ struct Transmit : tBusFixture {
   }
   // ISO request from the scripted requester.
   void Request(uint32_t pgn, uint8_t destination) {
-    Inject(Frame(6, N2kPgnTo(kPgnIsoRequest, destination), kRequester,
+    Inject(Frame(6, N2kPgnTo(kPgnIsoRequest, destination), kTransmitRequester,
                  {uint8_t(pgn), uint8_t(pgn >> 8), uint8_t(pgn >> 16)}));
   }
 };
@@ -223,7 +223,7 @@ TEST_F(Transmit, RequestsForWhatIsNotSentAreRefusedOnlyWhenAskedOfTheUnitAlone) 
     if (c.Control < 0) continue;
     const CanFrame& ack = acks[0];
     EXPECT_EQ(ack.Identifier,
-              N2kMakeIdentifier(6, N2kPgnTo(kPgnIsoAcknowledgement, kRequester), c.Destination));
+              N2kMakeIdentifier(6, N2kPgnTo(kPgnIsoAcknowledgement, kTransmitRequester), c.Destination));
     const std::vector<uint8_t> expected =
         std::vector<uint8_t>{uint8_t(c.Control), 0xFF, 0xFF, 0xFF, 0xFF} + Le(c.Pgn, 3);
     EXPECT_EQ(std::vector<uint8_t>(ack.Data, ack.Data + ack.Length), expected);
@@ -274,7 +274,7 @@ TEST_F(Transmit, APgnListRequestToEverybodyBringsBothListsOfBothSourcesCutToAFas
       return m.Source == e.Source && !m.Data.empty() && m.Data[0] == e.Kind;
     });
     ASSERT_NE(found, lists.end()) << int(e.Source) << " list " << int(e.Kind);
-    EXPECT_EQ(found->Destination, kRequester);
+    EXPECT_EQ(found->Destination, kTransmitRequester);
     std::vector<uint8_t> bytes = {e.Kind};
     for (uint32_t pgn : e.Pgns) bytes = bytes + Le(pgn, 3);
     // Source 0's transmit list fills the 223 bytes with 74 PGNs.

@@ -1,0 +1,317 @@
+// Interoperability of what the bundled peers and the unit's display node
+// send: the bus program's candump log is read by the independent decoder
+// (see DecoderSupport.h) and every field it finds must be the value meant.
+//   - each peer script (data/n2k/*.txt) played by tools/N2kPeer's code;
+//   - the unit's waypoint list, backlight level and production-test reply,
+//     a maker's command, and its answer to a NAME command with the new claim.
+//
+// Runs as the ctest n2k.Interop; skipped when the decoder cannot run.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "DecoderSupport.h"
+#include "N2kPeer.h"
+#include "NodeOnBus.h"
+#include "ProcessSupport.h"
+#include "gps/Positions.h"
+#include "n2k/Vekt2kAte.h"
+#include "n2k/Vekt2kMFD.h"
+#include "storage/datastorage/UserDataRecords.h"
+
+// A namespace of its own: the unity batches join this file with the other
+// interoperability test, whose helpers live in an anonymous namespace.
+namespace peerinterop {
+
+using namespace n2ktest;
+
+struct tField {
+  std::string Path;
+  double Number;
+  std::string Text;  // when not empty: found in the decoded text instead
+};
+
+// Checks one decoded message's fields; the message is the first of that
+// PGN from that source.
+void ExpectDecoded(const std::vector<tDecodedMessage>& decoded, uint32_t pgn, int source,
+                   const std::vector<tField>& fields) {
+  SCOPED_TRACE("PGN " + std::to_string(pgn) + " from " + std::to_string(source));
+  for (const tDecodedMessage& message : decoded) {
+    if (message.Pgn != pgn || message.Source != source) continue;
+    for (const tField& field : fields) {
+      double number = 0;
+      if (!field.Text.empty())
+        EXPECT_NE(message.Text(field.Path).find(field.Text), std::string::npos)
+            << field.Path << ": " << message.Text(field.Path);
+      else if (!message.Number(field.Path, number))
+        ADD_FAILURE() << "no number " << field.Path << " (" << message.Text(field.Path) << ")";
+      else
+        EXPECT_NEAR(number, field.Number, 1e-6 * std::max(1.0, std::fabs(field.Number))) << field.Path;
+    }
+    return;
+  }
+  ADD_FAILURE() << "not decoded";
+}
+
+// A temporary folder with the bus program in it.
+struct tHubRun {
+  fs::path Root;
+  pid_t Hub = -1;
+  int Typing = -1;
+  std::string Address;
+  bool Start() {
+    char pattern[] = "/tmp/n2k-peerinterop.XXXXXX";
+    if (mkdtemp(pattern) == nullptr) return false;
+    Root = pattern;
+    Address = StartHub(Root, Hub, &Typing);
+    return !Address.empty();
+  }
+  // Ends the hub so that its log is whole.
+  std::vector<tDecodedMessage> Decode(const std::string& analyzer) {
+    SleepMilliseconds(300);
+    End(Hub);
+    return n2ktest::Decode(Root / "hub.log", analyzer);
+  }
+  ~tHubRun() {
+    End(Hub);
+    if (Typing >= 0) close(Typing);
+    if (!Root.empty()) fs::remove_all(Root);
+  }
+};
+
+tPeerScript Script(const char* file) {
+  std::ifstream in(std::string(FW_SOURCE_DIR "/data/n2k/") + file);
+  std::stringstream text;
+  text << in.rdbuf();
+  tPeerScript script;
+  std::string why;
+  EXPECT_TRUE(ParsePeerScript(text.str(), script, why)) << file << ": " << why;
+  return script;
+}
+
+uint32_t PeerClockMs = 0;
+uint32_t PeerClock() { return PeerClockMs; }
+
+TEST(CanboatInteropPeers, ThePeerScriptsDecodeToTheValuesMeant) {
+  std::string why;
+  const std::string analyzer = DecoderProgram(why);
+  if (analyzer.empty()) GTEST_SKIP() << why;
+  tHubRun run;
+  ASSERT_TRUE(run.Start());
+  setenv("EMU_N2K_TCP", run.Address.c_str(), 1);
+  std::vector<tPeerScript> scripts;
+  for (const char* file : {"gps.txt", "compass.txt", "temperature.txt", "waypoint.txt", "engine.txt"})
+    scripts.push_back(Script(file));
+  std::vector<std::unique_ptr<tN2kPeer>> peers;
+  for (const tPeerScript& script : scripts) {
+    peers.push_back(std::make_unique<tN2kPeer>(script));
+    peers.back()->Start(&PeerClock);
+    ASSERT_EQ(peers.back()->Stack().Transport().Kind(), 1) << "on the bus program";
+  }
+  unsetenv("EMU_N2K_TCP");
+  // 2.5 s of the peers' time: every message is sent at least once.
+  for (int i = 0; i < 250; ++i) {
+    PeerClockMs += 10;
+    for (auto& peer : peers) peer->Step();
+    SleepMilliseconds(1);
+  }
+  for (size_t i = 0; i < peers.size(); ++i) ASSERT_EQ(peers[i]->Address(), scripts[i].Address) << i;
+  const std::vector<tDecodedMessage> decoded = run.Decode(analyzer);
+  ASSERT_FALSE(decoded.empty()) << ReadAll(run.Root / "hub.log");
+
+  // Who they are.
+  for (const tPeerScript& script : scripts)
+    ExpectDecoded(decoded, kPgnAddressClaim, script.Address,
+                  {{"Unique Number", double(script.Name.UniqueNumber)},
+                   {"Manufacturer Code", double(script.Name.ManufacturerCode)},
+                   {"Device Function", double(script.Name.Function)},
+                   {"Device Class", double(script.Name.DeviceClass)}});
+  // What they say, as the scripts' comments give it.
+  ExpectDecoded(decoded, 129025, 40, {{"Latitude", 50.7}, {"Longitude", -1.1}});
+  ExpectDecoded(decoded, 129026, 40, {{"COG Reference", 0}, {"COG", 0.7854}, {"SOG", 3.19}});
+  ExpectDecoded(decoded, 129029, 40,
+                {{"Date", 0, "2024.10.04"},
+                 {"Time", 0, "12:30:00"},
+                 {"Latitude", 50.7},
+                 {"Longitude", -1.1},
+                 {"Altitude", 12.5},
+                 {"GNSS type", 0},
+                 {"Method", 1},
+                 {"Number of SVs", 9},
+                 {"HDOP", 0.9},
+                 {"PDOP", 1.6},
+                 {"Geoidal Separation", 47}});
+  ExpectDecoded(decoded, 129539, 40, {{"Desired Mode", 3}, {"Actual Mode", 2}, {"HDOP", 0.9}, {"VDOP", 1.3}});
+  ExpectDecoded(decoded, 127250, 41, {{"Heading", 2.1537}, {"Reference", 0}});
+  ExpectDecoded(decoded, 130312, 42, {{"Instance", 0}, {"Source", 0}, {"Actual Temperature", 285.65}});
+  ExpectDecoded(decoded, 130310, 42,
+                {{"Water Temperature", 285.65},
+                 {"Outside Ambient Air Temperature", 291.15},
+                 {"Atmospheric Pressure", 101300}});
+  ExpectDecoded(decoded, 130074, 43,
+                {{"nItems", 1},
+                 {"list.0.WP ID", 77},
+                 {"list.0.WP Name", 0, "Peer buoy"},
+                 {"list.0.WP Latitude", 50.71},
+                 {"list.0.WP Longitude", -1.09}});
+  ExpectDecoded(decoded, 127488, 44, {{"Instance", 0}, {"Speed", 1800}});
+  ExpectDecoded(decoded, 127489, 44,
+                {{"Instance", 0},
+                 {"Oil pressure", 300000},
+                 {"Oil temperature", 363.2},
+                 {"Temperature", 355.15},
+                 {"Alternator Potential", 13.8},
+                 {"Fuel Rate", 12.5},
+                 {"Total Engine hours", 0, "250:00:00"},
+                 {"Engine Load", 45}});
+}
+
+// The unit's node, its stack on the bus program instead of the in-process
+// bus, beside a station that commands it.
+struct CanboatInteropUnit : NodeOnBus {
+  void AttachBus() override {
+    ASSERT_TRUE(Run.Start());
+    setenv("EMU_N2K_TCP", Run.Address.c_str(), 1);
+  }
+  void TearDown() override {
+    unsetenv("EMU_N2K_TCP");
+    NodeOnBus::TearDown();
+  }
+  tVekt2kMFD& Mfd() { return *static_cast<tVekt2kMFD*>(Node); }
+  // The unit's steps beside the station's, with the real time the bus
+  // program needs to pass the frames on.
+  void Both(int steps) {
+    for (int i = 0; i < steps; ++i) {
+      Steps(1);
+      if (Station) {
+        PeerClockMs += 5;
+        Station->Step();
+      }
+      SleepMilliseconds(1);
+    }
+  }
+  // A fast-packet message from the station.
+  void StationSends(uint8_t priority, uint32_t pgnField, const std::vector<uint8_t>& bytes) {
+    tN2kStack& stack = Station->Stack();
+    N2kMsg* message = nullptr;
+    ASSERT_EQ(stack.TakeBuffer(kN2kFastPacket, &message), kN2kOk);
+    message->SourceIndex = 0;
+    message->Priority = priority;
+    message->Pgn = pgnField;
+    message->Length = static_cast<uint16_t>(bytes.size());
+    std::memcpy(message->Data, bytes.data(), bytes.size());
+    ASSERT_EQ(stack.QueueFastPacket(&message, &Sequence), kN2kOk);
+  }
+  tHubRun Run;
+  std::unique_ptr<tN2kPeer> Station;
+  uint8_t Sequence = 0;
+  static inline int Posted = 0;
+};
+
+TEST_F(CanboatInteropUnit, TheUnitsOwnMessagesDecodeAsMeant) {
+  std::string why;
+  const std::string analyzer = DecoderProgram(why);
+  if (analyzer.empty()) GTEST_SKIP() << why;
+  ASSERT_EQ(Node->GetOwnAddress(0), 0);
+  tPeerScript station;
+  ASSERT_TRUE(ParsePeerScript("name 9 1857 130 120\nproduct 1 Test station\naddress 50\n", station, why))
+      << why;
+  Station = std::make_unique<tN2kPeer>(station);
+  Station->Start(&PeerClock);
+  ASSERT_EQ(Station->Stack().Transport().Kind(), 1);
+  Both(200);
+  ASSERT_EQ(Station->Address(), 50);
+
+  // A waypoint: id 10085, "Home" at 0.5 rad north, 0.1 rad west.
+  tWaypointRecord waypoint;
+  waypoint.Name = tString("Home");
+  waypoint.Symbol = 10085;
+  waypoint.Position = LatLonToMercator(tLatLon{0.5, -0.1});
+  Mfd().SendWaypoint(waypoint);
+  // The backlight at 80 %.
+  Mfd().SendBacklightLevel(80);
+  // A maker's command to the station.
+  const uint8_t command[8] = {0x8C, 0x00, 0x04, 0x00, 50, 0x11, 0xFF, 0xFF};
+  std::memcpy(Node->Command65287(), command, 8);
+  Node->SendCommand65287();
+  Both(40);
+
+  // The production test asked for command 20 (two zero bytes back).
+  tVekt2kAte* ate = Mfd().Ate();
+  ate->SetEnabledForTest(true);
+  tVekt2kAte::tActions actions;
+  actions.EraseStore = [] {};
+  actions.StopWave = [] {};
+  actions.OpenTestWindow = [] {};
+  actions.Post = [] { ++Posted; };
+  ate->SetActions(actions);
+  // The replies go out when the event generator's task asks for them.
+  auto request = [&](const char* bytes) {
+    StationSends(7, 130818, Hex(bytes));
+    Both(40);
+    for (int i = 0; i < 4 && Posted > 0; ++i) {
+      Posted = 0;
+      ate->TransmitPending();
+      Both(40);
+    }
+  };
+  request("1399 FF 01 FC 01");  // enter test mode
+  request("1399 FF 14 FC");
+
+  // A NAME command: device instance lower 5, upper 2.
+  StationSends(3, N2kPgnTo(kPgnGroupFunction, 0), Hex("01 00EE00 F8 02 03 05 04 02"));
+  Both(200);
+  const std::vector<tDecodedMessage> decoded = Run.Decode(analyzer);
+  ASSERT_FALSE(decoded.empty()) << ReadAll(Run.Root / "hub.log");
+
+  ExpectDecoded(decoded, 130074, 0,
+                {{"Start WP ID", 0},
+                 {"nItems", 1},
+                 {"Number of valid WPs in the WP-List", 1},
+                 {"Database ID", 0},
+                 {"list.0.WP ID", 10085},
+                 {"list.0.WP Name", 0, "Home"},
+                 {"list.0.WP Latitude", 28.6478897},
+                 {"list.0.WP Longitude", -5.7295779}});
+  // Proprietary messages: maker and industry as numbers, then the bytes.
+  ExpectDecoded(decoded, 65291, 0, {{"Manufacturer Code", 140}, {"Industry Code", 4}, {"Data", 0, "50 ff"}});
+  ExpectDecoded(decoded, 65287, 0, {{"Manufacturer Code", 140}, {"Industry Code", 4}, {"Data", 0, "32 11"}});
+  std::vector<std::string> replies;
+  for (const tDecodedMessage& message : decoded)
+    if (message.Pgn == 130818 && message.Source == 0) {
+      double maker = 0, industry = 0;
+      EXPECT_TRUE(message.Number("Manufacturer Code", maker) && maker == 275);
+      EXPECT_TRUE(message.Number("Industry Code", industry) && industry == 4);
+      // After the byte ahead of the command: command, status, data.
+      replies.push_back(message.Text("Data").substr(3));
+    }
+  ASSERT_EQ(replies.size(), 2u);
+  EXPECT_EQ(replies[0].rfind("01 fd", 0), 0u) << replies[0];
+  EXPECT_EQ(replies[1].rfind("14 fd 00 00", 0), 0u) << replies[1];
+  // The command is acknowledged field by field, and the unit claims again
+  // with its new instance.
+  ExpectDecoded(decoded, kPgnGroupFunction, 0,
+                {{"Function Code", 0, "Acknowledge"},
+                 {"PGN", 60928},
+                 {"PGN error code", 0},
+                 {"Transmission interval/Priority error code", 0},
+                 {"Number of Parameters", 2},
+                 {"list.0.Parameter", 0},
+                 {"list.1.Parameter", 0}});
+  bool reclaimed = false;
+  for (const tDecodedMessage& message : decoded) {
+    double lower = -1, upper = -1;
+    if (message.Pgn == kPgnAddressClaim && message.Source == 0 &&
+        message.Number("Device Instance Lower", lower) && message.Number("Device Instance Upper", upper))
+      reclaimed = reclaimed || (lower == 5 && upper == 2);
+  }
+  EXPECT_TRUE(reclaimed) << "no claim with instance 5, 2";
+}
+
+}  // namespace peerinterop

@@ -1,0 +1,362 @@
+// Bus data reaching the unit: messages from scripted peers become data
+// values of their senders, the selected position source feeds the GPS
+// state, another display's backlight and waypoints are taken, and the
+// unit's own sends.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <optional>
+
+#include "NodeOnBus.h"
+#include "events/EventGenerator.h"
+#include "gps/GPSState.h"
+#include "gps/NMEAInput.h"
+#include "gps/Positions.h"
+#include "graphics/GraphicsState.h"
+#include "n2k/Vekt2kCalcData.h"
+#include "n2k/Vekt2kMFD.h"
+#include "n2k/Vekt2kMainDeviceRx.h"
+#include "n2k/Vekt2kMainDeviceTx.h"
+#include "n2k/Vekt2kSourceSelection.h"
+#include "storage/datastorage/InterfaceDataStorage.h"
+#include "storage/datastorage/UserDataRecords.h"
+
+namespace {
+
+using n2ktest::Frame;
+using n2ktest::Hex;
+using n2ktest::NodeOnBus;
+using n2ktest::PeerName;
+
+constexpr uint8_t kPeer = 0x31;
+
+struct BusData : NodeOnBus {
+  void SetUp() override {
+    NodeOnBus::SetUp();
+    Claim(kPeer, PeerName(9));
+    Steps(14);
+    Seen();
+  }
+  tVekt2kMFD& Mfd() { return *static_cast<tVekt2kMFD*>(Node); }
+  void Send(uint32_t pgn, const std::vector<uint8_t>& bytes, uint8_t source = kPeer) {
+    CanFrame frame = Frame(2, pgn, source, {});
+    for (size_t i = 0; i < bytes.size() && i < 8; ++i) frame.Data[i] = bytes[i];
+    frame.Length = uint8_t(std::min<size_t>(bytes.size(), 8));
+    Inject(frame);
+    Steps(8);  // the stack's own step comes every seventh
+  }
+  // A value the sender holds, when valid.
+  std::optional<double> ValueOf(const tVekt2kName& sender, int32_t type, uint8_t modifier = 0) {
+    tDataValueList values;
+    tDeviceIdent device(kVekt2kDeviceClass);
+    device.Name = tDeviceName{sender.Low, sender.High};
+    LockNmea2000Host();
+    const tDataSourceEntry& entry = Node->DataSources().FindEntry(device);
+    tDataIdent wanted;
+    wanted.DataType = type;
+    wanted.Modifier = modifier;
+    const tDataValue value = entry.Readings.Get(wanted);
+    UnlockNmea2000Host();
+    if (value.Ident.DataType != type || !value.IsValid()) return std::nullopt;
+    return value.Value;
+  }
+  std::optional<double> PeerValue(int32_t type, uint8_t modifier = 0) {
+    return ValueOf(PeerName(9), type, modifier);
+  }
+  void SelectPeerAsPosition() { Node->SetSelectedSource(kPositionSelection, PeerName(9), 0); }
+};
+
+// A frame in, and what the peer then holds of one item (nullopt: nothing).
+struct tFrameCase {
+  const char* What;
+  uint32_t Pgn;
+  const char* Bytes;
+  int32_t Type;
+  uint8_t Modifier;
+  std::optional<double> Expected;
+};
+
+TEST_F(BusData, EachMessageBecomesTheSendersValuesInTheUnitsUnits) {
+  const tFrameCase cases[] = {
+      {"true heading 1 rad", 127250, "00 1027 FF7F 6400 FC", 54, 0, 1.0},
+      {"its variation", 127250, "00 1027 FF7F 6400 FC", 59, 0, 0.01},
+      {"no deviation", 127250, "00 1027 FF7F 6400 FC", 100, 0, std::nullopt},
+      {"rate 0x7FC90000, just in range", 127251, "00 0000C97F FFFFFF", 55, 0,
+       0x7FC90000 * 1e-6 * 0.03125 / 0.10471975511966666},
+      {"water speed by pitot: modifier 2, no calibration", 128259, "00 F401 FFFF 01 FFFF", 30, 2,
+       5.0 * kVekt2kKnotsPerMetrePerSecond},
+      {"no ground speed", 128259, "00 F401 FFFF 01 FFFF", 30, 0, std::nullopt},
+      {"paddle speed: modifier 1", 128259, "01 6400 C800 00 FFFF", 30, 1,
+       1.0 * kVekt2kKnotsPerMetrePerSecond},
+      {"ground speed", 128259, "01 6400 C800 00 FFFF", 30, 0, 2.0 * kVekt2kKnotsPerMetrePerSecond},
+      {"latitude", 129025, "80969800 80EB10FC", 2, 0, 1.0 * kRadiansPerDegree},
+      {"longitude", 129025, "80969800 80EB10FC", 3, 0, -6.6 * kRadiansPerDegree},
+      {"water temperature", 130310, "00 C373 FFFF FFFF", 31, 0, 296.35 - 273.15},
+      {"pressure from hPa", 130310, "00 FFFF FFFF F503", 151, 0, 1013 * kVekt2kInchesHgPerHectopascal},
+      {"atmospheric pressure kind", 130310, "00 FFFF FFFF F503", 32, 6, 1013 * kVekt2kInchesHgPerHectopascal},
+      {"temperature source 14 is 37", 130312, "00 01 0E 1C74 FFFF FF", 31, 37, 297.24 - 273.15},
+      {"temperature source 13 kept", 130312, "00 01 0D 1C74 FFFF FF", 31, 13, 297.24 - 273.15},
+      {"humidity outside", 130311, "00 41 FFFF 1027 FFFF", 82, 1, 10000 * 0.00004},
+  };
+  for (const tFrameCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    Send(c.Pgn, Hex(c.Bytes));
+    const std::optional<double> held = PeerValue(c.Type, c.Modifier);
+    ASSERT_EQ(held.has_value(), c.Expected.has_value());
+    if (c.Expected) {
+      EXPECT_NEAR(*held, *c.Expected, 1e-9);
+    }
+  }
+}
+
+TEST_F(BusData, WhatIsNotAvailableOutOfRangeOrNotTheMakersIsDropped) {
+  const tFrameCase cases[] = {
+      {"heading with reference 2", 127250, "00 1027 0A00 FF7F FE", 54, 0, std::nullopt},
+      {"rate 0x7FFF0000", 127251, "00 0000FF7F FFFFFF", 55, 0, std::nullopt},
+      {"rate 0x7FFEFFFF, past the range", 127251, "00 FFFFFE7F FFFFFF", 55, 0, std::nullopt},
+      {"course without speed", 129026, "00 FC 1027 FFFF FFFF", 5, 0, std::nullopt},
+      {"maker 141's temperature", 65285, "8D80 00 1C74 FFFFFF", 31, 0, std::nullopt},
+      {"a latitude past the pole", 129025, "807F3D36 00000000", 2, 0, std::nullopt},
+  };
+  for (const tFrameCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    Send(c.Pgn, Hex(c.Bytes));
+    EXPECT_FALSE(PeerValue(c.Type, c.Modifier).has_value());
+  }
+  // The makers' own temperature is taken.
+  Send(65285, Hex("8C80 01 1C74 FFFFFF"));
+  EXPECT_NEAR(PeerValue(31, 1).value_or(0), 297.24 - 273.15, 1e-9);
+}
+
+TEST_F(BusData, ASenderNotYetEnteredGetsAnEntryOfItsOwn) {
+  // Known to the stack, then dropped from the data sources (aged out).
+  LockNmea2000Host();
+  tDeviceIdent device(kVekt2kDeviceClass);
+  device.Name = tDeviceName{PeerName(9).Low, PeerName(9).High};
+  Node->DataSources().RemoveEntry(device);
+  UnlockNmea2000Host();
+  Send(129025, Hex("80969800 80969800"));
+  EXPECT_TRUE(PeerValue(2).has_value());
+  EXPECT_EQ(EmptyDataSourceEntry().Readings.Count(), 0) << "the shared empty entry stays empty";
+}
+
+TEST_F(BusData, TheGpsStateFollowsOnlyTheSelectedPositionSource) {
+  Claim(0x32, PeerName(10));
+  Steps(14);
+  SelectPeerAsPosition();
+  GetGPSState().SetPosition(0, 0);
+  // Another GPS's position is its own data value, not the unit's fix.
+  Send(129025, Hex("00E1F505 00E1F505"), 0x32);
+  EXPECT_TRUE(ValueOf(PeerName(10), 2).has_value());
+  tGPSFix fix = GetGPSState().GetPublishedFix();
+  EXPECT_NE(fix.Latitude, 10.0 * kRadiansPerDegree);
+  Send(129025, Hex("80969800 80EB10FC"));
+  fix = GetGPSState().GetPublishedFix();
+  EXPECT_NEAR(fix.Latitude, 1.0 * kRadiansPerDegree, 1e-9);
+  EXPECT_NEAR(fix.Longitude, -6.6 * kRadiansPerDegree, 1e-9);
+}
+
+TEST_F(BusData, ABacklightLevelFromAnotherDisplayIsAppliedAndNotSentBack) {
+  const struct {
+    uint8_t Percent;
+    int16_t Brightness;
+  } cases[] = {{30, 3}, {55, 5}, {150, 10}, {0, 0}};
+  int sent = 0;
+  GraphicsState.Hooks.SendBacklightLevel = &SendNmea2000BacklightLevel;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(int(c.Percent));
+    Send(65291, {0x8C, 0x80, c.Percent, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF});
+    tDisplaySettings settings;
+    GraphicsState.LoadDisplaySettings(settings);
+    EXPECT_EQ(settings.Brightness, c.Brightness);
+    Steps(8);
+    sent += int(OfPgn(Seen(), 65291).size());
+  }
+  EXPECT_EQ(sent, 0) << "two displays would step each other up";
+  // The unit's own change goes out, at the node's next step.
+  tDisplaySettings settings;
+  GraphicsState.LoadDisplaySettings(settings);
+  settings.Brightness = 7;
+  GraphicsState.SaveDisplaySettings(settings, 1);
+  Steps(8);
+  const auto frames = OfPgn(Seen(), 65291);
+  ASSERT_EQ(frames.size(), 1u);
+  EXPECT_EQ(std::vector<uint8_t>(frames[0].Data, frames[0].Data + 8), Hex("8C80 50 FF FFFFFFFF"));
+  GraphicsState.Hooks.SendBacklightLevel = nullptr;
+}
+
+std::vector<uint8_t> WaypointList(int items, const char* name) {
+  std::vector<uint8_t> bytes = Hex("0000 0000 0000 0000 FFFF");
+  bytes[2] = uint8_t(items);
+  bytes[4] = uint8_t(items);
+  for (int i = 0; i < items; ++i) {
+    const std::vector<uint8_t> id = n2ktest::Le(uint64_t(40 + i), 2);
+    bytes.insert(bytes.end(), id.begin(), id.end());
+    const size_t length = std::strlen(name);
+    bytes.push_back(uint8_t(length + 2));
+    bytes.push_back(1);
+    bytes.insert(bytes.end(), name, name + length);
+    const std::vector<uint8_t> lat = n2ktest::Le(uint32_t(int32_t(12.5e7 + i)), 4);
+    const std::vector<uint8_t> lon = n2ktest::Le(uint32_t(int32_t(-3.25e7)), 4);
+    bytes.insert(bytes.end(), lat.begin(), lat.end());
+    bytes.insert(bytes.end(), lon.begin(), lon.end());
+  }
+  return bytes;
+}
+
+TEST_F(BusData, AReceivedWaypointListStoresItsFirstItemOnly) {
+  tInterfaceDataStorage storage;
+  int16_t before = 0;
+  storage.GetWaypointCount(before);
+  InjectFastPacket(3, 130074, kPeer, WaypointList(3, "K\xC3\xB8ge"));
+  Steps(14);
+  int16_t after = 0;
+  storage.GetWaypointCount(after);
+  ASSERT_EQ(after, before + 1);
+  int16_t slot = 0;
+  storage.GetWaypointSlot(after - 1, slot);
+  tWaypointRecord stored;
+  ASSERT_EQ(storage.GetWaypoint(slot, stored), 0);
+  EXPECT_EQ(std::string(stored.Name.ToUtf8().Get()), "K\xC3\xB8ge");
+  EXPECT_EQ(stored.Symbol, 40);
+  EXPECT_EQ(stored.Kind, 0);
+  EXPECT_EQ(stored.Depth, kNoDepth);
+  const tLatLon position = MercatorToLatLon(stored.Position);
+  EXPECT_NEAR(position.latitude / kRadiansPerDegree, 12.5, 1e-5);
+  EXPECT_NEAR(position.longitude / kRadiansPerDegree, -3.25, 1e-5);
+  tLockScope lock(EventGenerator().Lock);
+  EXPECT_EQ(EventGenerator().Navigation.EditedWaypoint, slot);
+}
+
+TEST_F(BusData, AWaypointListThatFindsTheStoreFullEditsNoWaypoint) {
+  tInterfaceDataStorage storage;
+  int16_t most = 0;
+  storage.GetMaxWaypoints(most);
+  tWaypointRecord filler;
+  for (int16_t count = 0; storage.GetWaypointCount(count), count < most;) {
+    int16_t slot = 0;
+    filler.Name = tString("F");
+    ASSERT_EQ(storage.AddWaypoint(filler, slot), 0);
+  }
+  {
+    tLockScope lock(EventGenerator().Lock);
+    EventGenerator().Navigation.EditedWaypoint = 17;
+  }
+  InjectFastPacket(3, 130074, kPeer, WaypointList(1, "Late"));
+  Steps(14);
+  int16_t count = 0;
+  storage.GetWaypointCount(count);
+  EXPECT_EQ(count, most);
+  tLockScope lock(EventGenerator().Lock);
+  EXPECT_EQ(EventGenerator().Navigation.EditedWaypoint, 17);
+}
+
+TEST_F(BusData, ASentWaypointCarriesItsNameWholeInUtf8AndItsPositionTruncated) {
+  struct tCase {
+    std::string Name;
+    std::string Sent;
+  };
+  const std::string sixty(60, 'a');
+  const tCase cases[] = {
+      {"Buoy", "Buoy"},
+      {"K\xC3\xB8ge \xE2\x82\xAC", "K\xC3\xB8ge \xE2\x82\xAC"},  // 6 characters, 10 bytes
+      {sixty + "bcd", sixty},
+      // A two-byte character across the limit is left out whole.
+      {std::string(59, 'a') + "\xC3\xB8z", std::string(59, 'a')},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    tWaypointRecord waypoint;
+    waypoint.Name = tString(c.Name.c_str());
+    waypoint.Symbol = 0x12345;
+    waypoint.Position = LatLonToMercator(tLatLon{0.5, -0.25});
+    Mfd().SendWaypoint(waypoint);
+    Steps(20);
+    const auto lists = n2ktest::FastPackets(Seen(), 130074);
+    ASSERT_EQ(lists.size(), 1u);
+    const std::vector<uint8_t>& d = lists[0].Data;
+    ASSERT_GE(d.size(), 14u);
+    EXPECT_EQ(d[2] | d[3] << 8, 1);
+    EXPECT_EQ(d[10] | d[11] << 8, 0x2345);
+    EXPECT_EQ(d[12], c.Sent.size() + 2);
+    EXPECT_EQ(d[13], 1);
+    ASSERT_EQ(d.size(), 14 + c.Sent.size() + 8);
+    EXPECT_EQ(std::string(d.begin() + 14, d.begin() + 14 + long(c.Sent.size())), c.Sent);
+    const size_t at = 14 + c.Sent.size();
+    const tLatLon sentAt = MercatorToLatLon(waypoint.Position);
+    EXPECT_EQ(int32_t(d[at] | d[at + 1] << 8 | d[at + 2] << 16 | uint32_t(d[at + 3]) << 24),
+              int32_t(std::trunc(sentAt.latitude * 1e7 * 57.29577951308232)));
+  }
+  // 0.5 rad north, as the record holds it before the Mercator round trip.
+  EXPECT_EQ(int32_t(std::trunc(0.5 * 1e7 * 57.29577951308232)), 286478897);
+}
+
+TEST_F(BusData, TheUnitPublishesItsOwnFixAndAnswersWhetherItIsThePositionSource) {
+  tNMEAFixAssembly assembly;
+  assembly.Fix.Valid = 1;
+  assembly.Fix.Latitude = 0.7;
+  assembly.Fix.Longitude = -0.2;
+  assembly.Fix.SpeedOverGround = 6.5;
+  assembly.Fix.CourseOverGround = 1.25;
+  assembly.Fix.AltitudeValid = 1;
+  assembly.Fix.Altitude = 33.0;
+  assembly.Dops.HorizontalDilution = 1.5f;
+  assembly.FixTime.FromSeconds(86400 * 100 + 3661);
+  EXPECT_TRUE(Mfd().PublishGpsFix(assembly)) << "the unit is its own position source";
+  const tVekt2kName own = tVekt2kName::Of(Node->GetOwnName(0));
+  EXPECT_EQ(ValueOf(own, 2), 0.7);
+  EXPECT_EQ(ValueOf(own, 30), 6.5);
+  EXPECT_EQ(ValueOf(own, 0), 33.0);
+  EXPECT_EQ(ValueOf(own, 116), 1.5);
+  EXPECT_EQ(ValueOf(own, 25), 3661.0);
+  EXPECT_EQ(ValueOf(own, 139), 100.0);
+  Mfd().PublishValue4(1000.0);
+  EXPECT_NEAR(ValueOf(own, 4).value_or(0), 1000 * 0.3048 / 1852, 1e-9);
+  SelectPeerAsPosition();
+  EXPECT_FALSE(Mfd().PublishGpsFix(assembly)) << "a bus GPS is the source";
+  assembly.Fix.Valid = 0;
+  Mfd().PublishGpsFix(assembly);
+  EXPECT_FALSE(ValueOf(own, 2).has_value());
+  EXPECT_FALSE(ValueOf(own, 25).has_value());
+}
+
+TEST_F(BusData, TheDataValuesOfASelectedItemComeFromTheChosenSource) {
+  Send(129025, Hex("80969800 80969800"));
+  tNMEAFixAssembly assembly;
+  assembly.Fix.Valid = 1;
+  assembly.Fix.Latitude = 0.3;
+  Mfd().PublishGpsFix(assembly);
+  tDataIdent latitude;
+  latitude.DataType = 2;
+  uint8_t instance = 9;
+  tVekt2kHost& host = GetVekt2kHost();
+  tLockScope lock(host.Lock);
+  const tDeviceDataIdent any(tDeviceIdent(), latitude);
+  EXPECT_EQ(host.FindSelectedSource(any, latitude, instance).Readings.Get(latitude).Value, 0.3);
+  EXPECT_EQ(instance, 0);
+  SelectPeerAsPosition();
+  EXPECT_NEAR(host.FindSelectedSource(any, latitude, instance).Readings.Get(latitude).Value,
+              kRadiansPerDegree, 1e-12);
+}
+
+TEST(LocalDateAndTime, WrapsAtMidnightBothWays) {
+  struct {
+    double Days, Seconds;
+    int32_t Offset;
+    double LocalDays, LocalSeconds;
+  } cases[] = {
+      {100, 3600, -7200, 99, 86400 - 3600},
+      {100, 86000, 400, 101, 0},  // exactly midnight is the next day
+      {100, 86000, 500, 101, 100},
+      {100, 40000, 3600, 100, 43600},
+  };
+  for (const auto& c : cases) {
+    double days = 0, seconds = 0;
+    tVekt2kCalcDataMFD::LocalDateAndTime(c.Days, c.Seconds, c.Offset, days, seconds);
+    EXPECT_EQ(days, c.LocalDays) << c.Seconds << " " << c.Offset;
+    EXPECT_EQ(seconds, c.LocalSeconds) << c.Seconds << " " << c.Offset;
+  }
+}
+
+}  // namespace
