@@ -18,6 +18,10 @@ using namespace n2ktest;
 
 namespace {
 
+// A deadline, not a measure: a sanitizer build started among a full parallel
+// test run can take minutes to reach the bus.
+constexpr uint32_t kClaimDeadlineMs = 180000;
+
 // The frames of a candump log.
 std::vector<CanFrame> LoggedFrames(const std::string& log) {
   std::vector<CanFrame> frames;
@@ -72,7 +76,7 @@ TEST(EmulatorOnTheBus, TheUnitsClaimIsInTheHubsLog) {
   unsetenv("EMU_N2K_TCP");
   ASSERT_GT(emulator, 0);
   // Priority 6, PGN 60928 to everybody, from address 0 (the default).
-  const bool claimed = WaitForText(hubLog, " 18EEFF00#", 60000);
+  const bool claimed = WaitForText(hubLog, " 18EEFF00#", kClaimDeadlineMs);
   End(emulator);
   EXPECT_TRUE(claimed) << "hub log:\n" << ReadAll(hubLog) << "\nhub:\n" << ReadAll(hubErrors);
   // The NAME: the unit's own serial number, manufacturer 140 and the
@@ -121,7 +125,8 @@ TEST(EmulatorOnTheBus, TwoUnitsOnOneHubClaimTwoAddresses) {
     return claims.count(0) == 1 && claims.count(1) == 1 && claims.at(0) != claims.at(1);
   };
   bool claimed = false;
-  for (uint32_t start = MonotonicMilliseconds(); !claimed && MonotonicMilliseconds() - start < 60000;)
+  for (uint32_t start = MonotonicMilliseconds();
+       !claimed && MonotonicMilliseconds() - start < kClaimDeadlineMs;)
     if (!(claimed = twoClaimed())) SleepMilliseconds(100);
   ASSERT_TRUE(claimed) << ReadAll(hubLog);
   // Whoever lost has claimed again at 1 for 11 ticks; then both answer.
@@ -206,7 +211,8 @@ TEST(EmulatorOnTheBus, TheUnitAnswersRequestsTypedIntoTheHub) {
   const tChildGuard emulatorGuard{emulator};
   unsetenv("EMU_N2K_TCP");
   ASSERT_GT(emulator, 0);
-  ASSERT_TRUE(WaitForText(hubLog, " 18EEFF00#", 60000)) << ReadAll(hubLog);
+  ASSERT_TRUE(WaitForText(hubLog, " 18EEFF00#", kClaimDeadlineMs)) << ReadAll(hubLog) << "\nemulator:\n"
+                                                                   << ReadAll(root / "emulator.txt");
   // The address is the unit's once nobody contested its claim for 11 ticks
   // of 35 ms; a request before then goes unanswered, as on any bus.
   SleepMilliseconds(1000);

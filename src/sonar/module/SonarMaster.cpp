@@ -319,6 +319,9 @@ void tQuillonexSonar::SendLocked() {
 void tQuillonexSonar::SendModuleSettings() {
   tSonarSettingsCache& cache = SonarSettingsCache();
   const bool split = !tSonarSettingsCache::IsDebugTuning() && cache.PrimarySlot() != cache.SecondarySlot();
+  // The link is made before the master's lock is taken: making it connects
+  // signals, whose locks come before the master's.
+  (void)SonarIO();
   tLockScope lock(lock_);
   if (!working_) return;
   if ((working_->SPLIT_FREQ != 0) != split) working_->SPLIT_FREQ = split ? 1 : 0;
