@@ -13,9 +13,14 @@ void NavFileSlot::CreateCaches(int32_t kind) {
     Caches[i] = std::make_unique<NavPageCache>(shape.PageCount, shape.PageSize);
     ++CacheCount;
   }
+  for (size_t channel = 0; channel < ChannelCaches.size(); ++channel) {
+    const int32_t cache = kNavChannelCache[channel];
+    ChannelCaches[channel] = cache == 0 ? nullptr : Caches[static_cast<size_t>(cache - 1)].get();
+  }
 }
 
 void NavFileSlot::DeleteCaches() {
+  ChannelCaches = {};
   for (auto& cache : Caches) cache.reset();
   CacheCount = 0;
 }

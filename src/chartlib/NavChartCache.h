@@ -69,6 +69,9 @@ struct NavFileSlot {
   std::unique_ptr<NavFile> File;
   std::array<std::unique_ptr<NavPageCache>, 4> Caches;  // caches 1 to 4
   int32_t CacheCount = 0;
+  // The cache each channel reads (null for the window channel and where
+  // the kind has no such cache); kept by CreateCaches and DeleteCaches.
+  std::array<NavPageCache*, kNavChannelCount> ChannelCaches = {};
   // The resident window: the file's bytes WindowFirst..WindowLast, held in
   // WindowBuffer (WindowSize bytes) while its owner keeps it there; the
   // slot never owns the buffer. -1/-1: no window.
@@ -81,8 +84,8 @@ struct NavFileSlot {
   int32_t FileId = -1;  // -1: opened by path
   int32_t DeviceId = -1;
 
-  // The caches of the component kind, empty ones first dropped; the layout
-  // table gives their shapes.
+  // The caches of the component kind (those held before are dropped); the
+  // layout table gives their shapes.
   void CreateCaches(int32_t kind);
   void DeleteCaches();
 };
@@ -103,10 +106,8 @@ public:
   uint8_t ReadByte(int32_t slot, uint32_t& position, int32_t channel) {
     NavFileSlot* s = SlotOrNull(slot);
     if (s != nullptr && static_cast<uint32_t>(channel) < static_cast<uint32_t>(kNavChannelCount)) {
-      const int32_t cache = kNavChannelCache[static_cast<size_t>(channel)];
-      if (cache != 0 && s->Caches[static_cast<size_t>(cache - 1)]) {
-        const uint8_t byte = s->Caches[static_cast<size_t>(cache - 1)]->ByteAt(
-            s->File.get(), position, kNavSeekFailureLine, kNavReadFailureLine);
+      if (NavPageCache* cache = s->ChannelCaches[static_cast<size_t>(channel)]) {
+        const uint8_t byte = cache->ByteAt(s->File.get(), position, kNavSeekFailureLine, kNavReadFailureLine);
         ++position;
         return byte;
       }

@@ -40,7 +40,8 @@ void NavDateTime::SetDate(int32_t day, int32_t month, int32_t year) {
   if (day < 1 || day > MonthLength(year, month))
     ThrowArithmeticError(kNavDateTimeSource, kDayLine, kNavErrorInvalidArgument);
   const int32_t leapDays = year > 2035 ? (year - 2033) / 4 : -((2036 - year) / 4);
-  int32_t days = (year - 2036) * 365 + leapDays + kDaysBeforeMonth[static_cast<size_t>(month - 1)] + (day - 1);
+  int32_t days =
+      (year - 2036) * 365 + leapDays + kDaysBeforeMonth[static_cast<size_t>(month - 1)] + (day - 1);
   if (IsLeapYear(year) && month >= 3) ++days;
   value_ = kNavOneDay * days;
 }

@@ -19,8 +19,10 @@ namespace Orvane {
 class NavFile;
 
 // The source texts the readers' failures carry.
-inline constexpr const char* kNavChartReaderSource = "comps\\datbase\\library\\orvane\\navinterface\\NavChart_inl";
-inline constexpr const char* kNavPageCacheSource = "comps\\datbase\\library\\orvane\\navinterface\\NavChartCache_inl";
+inline constexpr const char* kNavChartReaderSource =
+    "comps\\datbase\\library\\orvane\\navinterface\\NavChart_inl";
+inline constexpr const char* kNavPageCacheSource =
+    "comps\\datbase\\library\\orvane\\navinterface\\NavChartCache_inl";
 inline constexpr int32_t kNavPageCacheTooLargeLine = 54;
 
 class NavPageCache {
@@ -43,30 +45,49 @@ public:
   // the valid length of its page, raises readLine (kind 5, the readers'
   // source text).
   uint8_t ByteAt(NavFile* file, uint32_t position, int32_t seekLine, int32_t readLine) {
-    const uint32_t base = position & pageMask_;
-    const uint32_t index = (base & indexMask_) >> sizeShift_;
-    const uint32_t offset = position & offsetMask_;
-    if (tags_[index] == (base & tagMask_) && offset < lengths_[index]) return pages_[base2(index) + offset];
+    // Most reads stay in the page of the read before.
+    const uint32_t intoLast = position - lastStart_;
+    if (intoLast < lastLength_) return lastPage_[intoLast];
+    const uint32_t index = (position >> sizeShift_) & countMask_;
+    const tEntry& entry = entries_[index];
+    if (entry.Tag == (position & tagMask_) && (position & offsetMask_) < entry.Length) {
+      lastStart_ = position & ~offsetMask_;
+      lastLength_ = entry.Length;
+      lastPage_ = pages_.get() + (static_cast<size_t>(index) << sizeShift_);
+      return lastPage_[position & offsetMask_];
+    }
     return Miss(file, position, seekLine, readLine);
   }
 
 private:
   static constexpr uint32_t kEmptyTag = 0xFFFFFFFF;
 
-  size_t base2(uint32_t index) const { return static_cast<size_t>(index) << sizeShift_; }
+  // One cache entry: the tag of the page it holds (kEmptyTag: none) and
+  // the page's valid bytes (0 when empty).
+  struct tEntry {
+    uint32_t Tag = kEmptyTag;
+    uint32_t Length = 0;
+  };
+
   uint8_t Miss(NavFile* file, uint32_t position, int32_t seekLine, int32_t readLine);
 
+  // A position is tag | page index | offset: the index picks the entry
+  // (page number modulo the page count), the tag tells which page of those
+  // sharing the entry it holds.
+  uint32_t sizeShift_;   // log2 of the page size
+  uint32_t countMask_;   // page count - 1
+  uint32_t offsetMask_;  // page size - 1
+  uint32_t tagMask_;     // the position bits above the page index
   uint32_t pageCount_;
   uint32_t pageSize_;
-  uint32_t sizeShift_;
-  uint32_t countShift_;
-  uint32_t tagMask_;     // the position bits above the page index
-  uint32_t offsetMask_;  // the position bits inside a page
-  uint32_t indexMask_;   // the bits in between
-  uint32_t pageMask_;    // the start of a position's page
-  std::unique_ptr<uint8_t[]> pages_;    // pageCount_ pages of pageSize_ bytes
-  std::unique_ptr<uint32_t[]> tags_;    // kEmptyTag: nothing loaded
-  std::unique_ptr<uint32_t[]> lengths_;  // the valid bytes of each loaded page (0 when empty)
+  std::unique_ptr<tEntry[]> entries_;
+  std::unique_ptr<uint8_t[]> pages_;  // pageCount_ pages of pageSize_ bytes
+  // The page the last read found: its start in the file, its valid bytes
+  // (0: none) and where it lies in pages_. Whatever replaces an entry's page
+  // forgets it first.
+  uint32_t lastStart_ = 0;
+  uint32_t lastLength_ = 0;
+  const uint8_t* lastPage_ = nullptr;
 };
 
 }  // namespace Orvane

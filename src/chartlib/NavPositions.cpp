@@ -48,10 +48,11 @@ uint32_t NavMercatorToLatLon(const NavGeoPoint& in, NavLatLon& out) {
     out.Latitude = 0.0;
     return kNavPositionOutOfRange;
   }
-  out.Latitude = in.Y == 0 ? 0.0
-                           : std::atan(std::tan(2.0 * std::atan(std::exp(in.Y / kNavEarthRadius)) - 1.570796327) *
-                                       kNavLatitudeFactor) *
-                                 kNavDegreesPerRadian;
+  out.Latitude = in.Y == 0
+                     ? 0.0
+                     : std::atan(std::tan(2.0 * std::atan(std::exp(in.Y / kNavEarthRadius)) - 1.570796327) *
+                                 kNavLatitudeFactor) *
+                           kNavDegreesPerRadian;
   int64_t x = in.X;
   if (x < -kNavHalfTurn)
     x += kNavTurn;

@@ -44,8 +44,8 @@ NavTimeSpan NavTimeSpan::operator*(int32_t n) const {
   const uint64_t magnitude = static_cast<uint64_t>(value_ < 0 ? -value_ : value_);
   const int64_t high = static_cast<int64_t>(magnitude >> 16);
   const uint64_t low = magnitude & 0xFFFF;
-  const uint64_t factor = n < 0 ? uint64_t{0} - static_cast<uint64_t>(static_cast<int64_t>(n))
-                                : static_cast<uint64_t>(n);
+  const uint64_t factor =
+      n < 0 ? uint64_t{0} - static_cast<uint64_t>(static_cast<int64_t>(n)) : static_cast<uint64_t>(n);
   const int64_t highProduct = high * static_cast<int64_t>(factor);
   if (highProduct > INT32_MAX)
     ThrowArithmeticError(kNavTimeSpanSource, kMultiplyHighLine, kNavErrorOutOfRange);
@@ -53,7 +53,8 @@ NavTimeSpan NavTimeSpan::operator*(int32_t n) const {
   if ((lowProduct >> 32) >= kLowProductLimit)
     ThrowArithmeticError(kNavTimeSpanSource, kMultiplyLowLine, kNavErrorOutOfRange);
   const int64_t newHigh = static_cast<int64_t>(lowProduct >> 16) + highProduct;
-  if (newHigh > kLargestHigh) ThrowArithmeticError(kNavTimeSpanSource, kMultiplyResultLine, kNavErrorOutOfRange);
+  if (newHigh > kLargestHigh)
+    ThrowArithmeticError(kNavTimeSpanSource, kMultiplyResultLine, kNavErrorOutOfRange);
   const int64_t result = (newHigh << 16) | static_cast<int64_t>(lowProduct & 0xFFFF);
   return NavTimeSpan((value_ < 0) != (n < 0) ? -result : result);
 }

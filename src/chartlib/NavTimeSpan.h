@@ -35,7 +35,8 @@ public:
     return NavTimeSpan(static_cast<int64_t>(seconds) * 1000);
   }
   static constexpr NavTimeSpan FromSecondsMillis(int32_t seconds, uint32_t milliseconds) {
-    if (milliseconds >= 1000) ThrowArithmeticError(kNavTimeSpanSource, kMillisecondsLine, kNavErrorInvalidArgument);
+    if (milliseconds >= 1000)
+      ThrowArithmeticError(kNavTimeSpanSource, kMillisecondsLine, kNavErrorInvalidArgument);
     return NavTimeSpan(static_cast<int64_t>(seconds) * 1000 + milliseconds);
   }
 

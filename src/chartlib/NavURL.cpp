@@ -128,8 +128,8 @@ std::string NavURL::GetText() const {
   return out;
 }
 
-void NavFeatureURL::SetFeatureValues(std::string_view fileName, int32_t category, int32_t code, int32_t fileId,
-                                     int32_t deviceId) {
+void NavFeatureURL::SetFeatureValues(std::string_view fileName, int32_t category, int32_t code,
+                                     int32_t fileId, int32_t deviceId) {
   SetString(kNavUrlFileName, fileName);
   SetInt(kNavUrlCategory, category);
   SetInt(kNavUrlCode, code);
@@ -137,8 +137,8 @@ void NavFeatureURL::SetFeatureValues(std::string_view fileName, int32_t category
   SetInt(kNavUrlDeviceId, deviceId);
 }
 
-NavFeatureURL NavFeatureURL::NavFeatureURLFromValues(std::string_view fileName, int32_t category, int32_t code,
-                                                     int32_t fileId, int32_t deviceId) {
+NavFeatureURL NavFeatureURL::NavFeatureURLFromValues(std::string_view fileName, int32_t category,
+                                                     int32_t code, int32_t fileId, int32_t deviceId) {
   NavFeatureURL url;
   url.SetFeatureValues(fileName, category, code, fileId, deviceId);
   return url;

@@ -93,9 +93,9 @@ class NavXF2URL : public NavFeatureURL {
 public:
   NavXF2URL() = default;
   explicit NavXF2URL(std::string_view text) : NavFeatureURL(text) {}
-  static NavXF2URL NavXF2URLFromValues(std::string_view fileName, int32_t category, int32_t code, int32_t mapId,
-                                       int32_t layerOffset, int32_t featureOffset, int32_t entryOffset,
-                                       int32_t fileId, int32_t deviceId);
+  static NavXF2URL NavXF2URLFromValues(std::string_view fileName, int32_t category, int32_t code,
+                                       int32_t mapId, int32_t layerOffset, int32_t featureOffset,
+                                       int32_t entryOffset, int32_t fileId, int32_t deviceId);
 
   NavXF2Offsets GetOffsets() const {
     return {GetInt(kNavUrlLayerOffset), GetInt(kNavUrlFeatureOffset), GetInt(kNavUrlEntryOffset)};

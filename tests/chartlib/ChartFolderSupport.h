@@ -26,7 +26,9 @@ protected:
     tFlashTestFolder::SetDeviceSlots(demo_, folder_.Folder("maps"), orvane_, card_);
   }
 
-  static void Write(const std::string& path, const std::string& bytes) { tFlashTestFolder::WriteFile(path, bytes); }
+  static void Write(const std::string& path, const std::string& bytes) {
+    tFlashTestFolder::WriteFile(path, bytes);
+  }
   // The flash package lists the device folders (once per test process).
   static void List() { GetFlashStore().Start(); }
 

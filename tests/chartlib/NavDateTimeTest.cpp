@@ -110,7 +110,8 @@ TEST(NavDateTimeTest, SpanArithmeticRefusesWhatLeavesItsRange) {
   NavTimeSpan kept = big;
   EXPECT_EQ(FailureOf([&] { kept += kNavOneDay; }).first, 301);
   EXPECT_EQ(kept, big) << "a failed sum leaves its operand";
-  EXPECT_EQ(FailureOf([] { NavTimeSpan::FromSecondsMillis(1, 1000); }), Failure(107, kNavErrorInvalidArgument));
+  EXPECT_EQ(FailureOf([] { NavTimeSpan::FromSecondsMillis(1, 1000); }),
+            Failure(107, kNavErrorInvalidArgument));
   EXPECT_EQ(NavTimeSpan::FromSecondsMillis(-2, 999).Milliseconds64(), -1001);
   // The three multiplication checks: the high word, the low word's product
   // and the new high word.
@@ -133,8 +134,8 @@ TEST(NavDateTimeTest, EveryDayFrom1970To2101ReadsBackAsTheGregorianDate) {
   for (sys_days day = sys_days{year{1970} / January / 1}; day <= sys_days{year{2100} / December / 31};
        day += days{1}) {
     const year_month_day ymd{day};
-    const tDate expected{static_cast<int32_t>(unsigned(ymd.day())), static_cast<int32_t>(unsigned(ymd.month())),
-                         static_cast<int32_t>(ymd.year())};
+    const tDate expected{static_cast<int32_t>(unsigned(ymd.day())),
+                         static_cast<int32_t>(unsigned(ymd.month())), static_cast<int32_t>(ymd.year())};
     if (DateOf(moment) != expected || TimeOf(moment) != tDate{12, 30, 15}) {
       if (++wrong < 5) ADD_FAILURE() << "read " << DateOf(moment) << " for " << expected;
     }

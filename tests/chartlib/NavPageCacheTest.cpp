@@ -103,7 +103,8 @@ TEST_F(PageCacheTest, EveryChannelReadsTheFileThroughItsOwnCache) {
     SCOPED_TRACE(channel);
     uint32_t position = 0;
     bool same = true;
-    for (size_t i = 0; i < 70000; ++i) same = same && Cache().ReadByte(slot, position, channel) == PatternAt(i);
+    for (size_t i = 0; i < 70000; ++i)
+      same = same && Cache().ReadByte(slot, position, channel) == PatternAt(i);
     EXPECT_TRUE(same);
     EXPECT_EQ(position, 70000u) << "each read moves the position on by one";
   }

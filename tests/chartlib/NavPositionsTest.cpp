@@ -74,7 +74,9 @@ TEST(NavPositionsTest, EdgeCasesOfPositionsNumbersAndTexts) {
          EXPECT_EQ(result, kNavBearingOutOfRange);
        }},
       {"from x 20000000 to x -20000000 the short way is east",
-       [] { EXPECT_FLOAT_EQ(Bearing({20000000, 5}, {-20000000, 5}), 90.0f); }},
+       [] {
+         EXPECT_FLOAT_EQ(Bearing({20000000, 5}, {-20000000, 5}), 90.0f);
+       }},
       {"decimal texts",
        [] {
          EXPECT_DOUBLE_EQ(NavParseNumber("-12.5"), -12.5);
@@ -115,9 +117,9 @@ TEST(NavPositionsTest, PositionsThatAreNoNumbersAreNotConverted) {
     double latitude, longitude;
     uint32_t result;
   } cases[] = {
-      {nan, 10, kNavPositionOutOfRange},  {10, nan, kNavPositionOutOfRange},
-      {10, inf, kNavPositionOutOfRange},  {10, -inf, kNavPositionOutOfRange},
-      {inf, 10, kNavPositionLimited},     // held at 80
+      {nan, 10, kNavPositionOutOfRange}, {10, nan, kNavPositionOutOfRange},
+      {10, inf, kNavPositionOutOfRange}, {10, -inf, kNavPositionOutOfRange},
+      {inf, 10, kNavPositionLimited},    // held at 80
       {10, 1e300, kNavPositionLimited},  // far beyond one turn: held to 32 bits, reported
   };
   for (const auto& c : cases) {
