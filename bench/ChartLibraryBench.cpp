@@ -37,7 +37,8 @@ struct tBenchCharts {
     std::string bytes(kFileSize, '\0');
     for (int32_t i = 0; i < kFileSize; ++i) bytes[i] = static_cast<char>(i * 31 + 7);
     std::ofstream(Path, std::ios::binary).write(bytes.data(), kFileSize);
-    for (int slot : {4, 6, 8}) std::snprintf(GlobalPathsConfig.Slots[slot], kPathsSlotSize, "%s/empty/", Root.c_str());
+    for (int slot : {4, 6, 8})
+      std::snprintf(GlobalPathsConfig.Slots[slot], kPathsSlotSize, "%s/empty/", Root.c_str());
     std::snprintf(GlobalPathsConfig.Slots[5], kPathsSlotSize, "%s", charts.c_str());
     GetFlashStore().Start();
   }

@@ -43,7 +43,8 @@ struct tFuzzChartFolder {
     std::filesystem::create_directories(Root + "/empty/");
     Path = charts + "fuzz.nv2";
     std::ofstream(Path, std::ios::binary).put('\0');
-    for (int slot : {4, 6, 8}) std::snprintf(GlobalPathsConfig.Slots[slot], kPathsSlotSize, "%s/empty/", Root.c_str());
+    for (int slot : {4, 6, 8})
+      std::snprintf(GlobalPathsConfig.Slots[slot], kPathsSlotSize, "%s/empty/", Root.c_str());
     std::snprintf(GlobalPathsConfig.Slots[5], kPathsSlotSize, "%s", charts.c_str());
     GetFlashStore().Start();
   }

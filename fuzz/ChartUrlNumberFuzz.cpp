@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(again.GetText() == written);
     Check(again.Size() == url.Size());
     const Orvane::NavXF2Offsets offsets = url.GetOffsets();
-    const int32_t values[] = {url.GetCategory(), url.GetCode(), url.GetFileId(), url.GetDeviceId(),
+    const int32_t values[] = {url.GetCategory(), url.GetCode(),   url.GetFileId(), url.GetDeviceId(),
                               offsets.Layer,     offsets.Feature, offsets.Entry};
     volatile uint32_t sink = 0;
     for (int32_t value : values) sink = sink + static_cast<uint32_t>(value);
