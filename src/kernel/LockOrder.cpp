@@ -105,7 +105,8 @@ constexpr tOrderRow kLockOrder[] = {
     {6500, nullptr},           // GPS state
     {5499, nullptr},           // NMEA 2000 host
     {0, "Vekt2kSignalInbox"},  // NMEA 2000 signals for the pages
-    {6150, nullptr},           // chart navigation settings
+    {6149, nullptr},           // chart library mutexes (settings, chart cache)
+    {6154, nullptr},           // chart file port
     {7000, nullptr},           // tone engine
     {7500, nullptr},           // serial server
     {5700, nullptr},           // sonar
