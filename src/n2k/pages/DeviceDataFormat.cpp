@@ -73,7 +73,8 @@ tString DeviceDataValueText(const tDataIdent& ident, double value, const tDevice
     const tUnit fill = format.TimeStyle == 0 ? MakeUnit('0') : 0;
     return CalendarOf(value).FormatTimeOfDay(format.TimeStyle, fill, true);
   }
-  if (OneOf(type, kDateTypes)) return CalendarOf(value * kSecondsPerDay).FormatDate(format.DateOrder, type != 96);
+  if (OneOf(type, kDateTypes))
+    return CalendarOf(value * kSecondsPerDay).FormatDate(format.DateOrder, type != 96);
   if (type == kVariationType) return tString(std::fabs(value), decimals);
   if (type == kDurationType)
     return CalendarOf(value).FormatTimeOfDay(tDateTime::kStyleDurationNoSeconds, MakeUnit('0'), false);

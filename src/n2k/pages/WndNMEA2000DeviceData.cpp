@@ -11,8 +11,8 @@
 #include "kernel/Phrase.h"
 #include "kernel/Time.h"
 #include "n2k/Vekt2k.h"
-#include "n2k/pages/PageCommon.h"
 #include "n2k/pages/DeviceDataFormat.h"
+#include "n2k/pages/PageCommon.h"
 #include "storage/values/DataValue.h"
 #include "windows/ListView.h"
 
@@ -158,9 +158,10 @@ tWndNMEA2000DeviceData::~tWndNMEA2000DeviceData() {
 
 void tWndNMEA2000DeviceData::CreateControls() {
   if (!list_) {
-    list_ = tRef<tListView>::New(PackPoint(X + kMargin, Y + kMargin + kTitleHeight),
-                                 PackPoint(Right - X - 2 * kMargin + 1, Bottom - Y - kTitleHeight - 2 * kMargin + 1),
-                                 Graphics, true, 0);
+    list_ = tRef<tListView>::New(
+        PackPoint(X + kMargin, Y + kMargin + kTitleHeight),
+        PackPoint(Right - X - 2 * kMargin + 1, Bottom - Y - kTitleHeight - 2 * kMargin + 1), Graphics, true,
+        0);
     if (!list_) return;
     const int16_t half = int16_t(list_->Width / 2);
     list_->AddColumn(0, 0, int16_t(half - 1), kFont);
@@ -226,8 +227,7 @@ void tWndNMEA2000DeviceData::FillList() {
     return;
   }
   bool changed = rows_.size() != laidOutCaptions_.size();
-  for (size_t i = 0; !changed && i < rows_.size(); ++i)
-    changed = !(rows_[i].Caption == laidOutCaptions_[i]);
+  for (size_t i = 0; !changed && i < rows_.size(); ++i) changed = !(rows_[i].Caption == laidOutCaptions_[i]);
   if (changed) LayOut();
   for (size_t i = 0; i < rows_.size(); ++i) {
     list.AddCell(0, rows_[i].Caption, true, captionFonts_[i]);

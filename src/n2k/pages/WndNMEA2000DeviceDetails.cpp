@@ -20,7 +20,8 @@ constexpr int32_t kDeviceInfoEvents[] = {kAddressClaimAwaitedEvent};
 constexpr int32_t kAnsweredPhrase = 1963;
 constexpr int32_t kNoAnswerPhrase = 1964;
 constexpr int32_t kAskingPhrase = 1965;
-constexpr int32_t kDetailsCaptionPhrases[tWndNMEA2000DeviceDetails::kLineCount] = {1607, 774, 1612, 1613, 39, 1614, 1615};
+constexpr int32_t kDetailsCaptionPhrases[tWndNMEA2000DeviceDetails::kLineCount] = {1607, 774,  1612, 1613,
+                                                                                   39,   1614, 1615};
 constexpr int32_t kButtonPhrases[tWndNMEA2000DeviceDetails::kButtonCount] = {635, 1600, 1397};
 // LEFT and RIGHT go round the three buttons.
 constexpr int16_t kButtonNeighbours[tWndNMEA2000DeviceDetails::kButtonCount][2] = {{2, 1}, {0, 2}, {1, 0}};
@@ -151,8 +152,9 @@ void tWndNMEA2000DeviceDetails::CreateControls() {
   for (int16_t i = 0; i < kButtonCount; ++i) {
     tRect rect;
     GetBottomButtonRect(uint32_t(i + 2), rect, uint16_t(Width), uint16_t(Height));
-    tRef<tButton> button = tRef<tButton>::New(PackPoint(X + rect.x1, Y + rect.y1),
-                                              PackPoint(rect.x2 - rect.x1 + 1, rect.y2 - rect.y1 + 1), Graphics);
+    tRef<tButton> button =
+        tRef<tButton>::New(PackPoint(X + rect.x1, Y + rect.y1),
+                           PackPoint(rect.x2 - rect.x1 + 1, rect.y2 - rect.y1 + 1), Graphics);
     if (!button) return;
     button->SetCaption(PhraseText(kButtonPhrases[i], Language), false);
     controls_[i] = tRef<tControl>(button);

@@ -40,7 +40,15 @@ public:
   // How often the device is asked whether it is still there.
   static constexpr uint32_t kAnswerCheckMs = 10000;
   // The display texts, in the order of the page's lines.
-  enum eText : int32_t { kManufacturer, kSoftwareVersion, kModelVersion, kAddress, kSerial, kInstance, kTextCount };
+  enum eText : int32_t {
+    kManufacturer,
+    kSoftwareVersion,
+    kModelVersion,
+    kAddress,
+    kSerial,
+    kInstance,
+    kTextCount
+  };
 
   tWndVekt2kDeviceInfo(tWindow* parent, const tVekt2kName& name, int16_t x, int16_t y, int16_t width,
                        int16_t height);

@@ -15,8 +15,8 @@ namespace {
 constexpr int32_t kDiagnosticsTitlePhrase = 1617;
 constexpr int32_t kBusUpPhrase = 1961;
 constexpr int32_t kClosePhrase = 1397;
-constexpr int32_t kDiagnosticsCaptionPhrases[tWndVekt2kDiagnostics::kRowCount] = {1747, 1827, 1828, 1825, 1848,
-                                                                       1753, 1826, 1849, 1746};
+constexpr int32_t kDiagnosticsCaptionPhrases[tWndVekt2kDiagnostics::kRowCount] = {
+    1747, 1827, 1828, 1825, 1848, 1753, 1826, 1849, 1746};
 enum eRow : int32_t { kBusState = 0, kLoadRow = 8 };
 constexpr int16_t kFirstRowOffset = 21;
 constexpr int16_t kRowGap = 2;
@@ -108,8 +108,8 @@ void tWndVekt2kDiagnostics::Refresh(const CanBusStatistics& statistics, uint32_t
   const uint32_t frames = total >= FrameTotal ? total - FrameTotal : 0;
   FrameTotal = total;
   set(kBusState, PhraseText(kBusUpPhrase, Language));
-  const uint32_t numbers[] = {statistics.OverrunCount, statistics.Reserved2,      statistics.ReceiveErrors,
-                              statistics.TransmitErrors, portCounter,             statistics.ReceivedFrames,
+  const uint32_t numbers[] = {statistics.OverrunCount,     statistics.Reserved2, statistics.ReceiveErrors,
+                              statistics.TransmitErrors,   portCounter,          statistics.ReceivedFrames,
                               statistics.TransmittedFrames};
   for (int32_t row = 1; row <= 7; ++row) set(row, tString(numbers[row - 1], false));
   set(kLoadRow, LoadText(BusLoadPercent(frames, elapsed)));
@@ -134,7 +134,8 @@ void tWndNMEA2000Diagnostics::CreateControls() {
   const int32_t column = (Right - X + 1 - 2 * kMargin) / 2;
   int32_t y = Y + kFirstRowOffset + kMargin;
   for (int32_t row = 0; row < kRowCount; ++row, y += lineHeight + kRowGap) {
-    tRef<tLabel> caption = tRef<tLabel>::New(PackPoint(X + kMargin, y), PackPoint(column, lineHeight), Graphics);
+    tRef<tLabel> caption =
+        tRef<tLabel>::New(PackPoint(X + kMargin, y), PackPoint(column, lineHeight), Graphics);
     tRef<tLabel> value =
         tRef<tLabel>::New(PackPoint(X + kMargin + column, y), PackPoint(column, lineHeight), Graphics);
     if (!caption || !value) return;
@@ -146,8 +147,9 @@ void tWndNMEA2000Diagnostics::CreateControls() {
     controls_[2 * row] = tRef<tControl>(caption);
     controls_[2 * row + 1] = tRef<tControl>(value);
   }
-  tRef<tButton> close = tRef<tButton>::New(PackPoint(Right - kMargin - kButtonWidth, Bottom - kMargin - kButtonHeight),
-                                           PackPoint(kButtonWidth, kButtonHeight), Graphics);
+  tRef<tButton> close =
+      tRef<tButton>::New(PackPoint(Right - kMargin - kButtonWidth, Bottom - kMargin - kButtonHeight),
+                         PackPoint(kButtonWidth, kButtonHeight), Graphics);
   if (!close) return;
   close->SetCaption(PhraseText(kClosePhrase, Language), false);
   close->SetFocus(true);

@@ -107,9 +107,10 @@ void tWndVekt2kDeviceList::RefreshDeviceList() {
   }
   SortKey = 0;
   if (rowCount_ > 0 && rowCount_ < kMostRows)
-    std::sort(rows_.Get(), rows_.Get() + rowCount_, [](const tVekt2kDevListEntry& a, const tVekt2kDevListEntry& b) {
-      return a.Model.Compare(b.Model, 0x7FFFFFFF, false) < 0;
-    });
+    std::sort(rows_.Get(), rows_.Get() + rowCount_,
+              [](const tVekt2kDevListEntry& a, const tVekt2kDevListEntry& b) {
+                return a.Model.Compare(b.Model, 0x7FFFFFFF, false) < 0;
+              });
   FillList();
 }
 
@@ -271,7 +272,8 @@ void tWndNMEA2000Management::RememberSelection() {
 void tWndNMEA2000Management::RestoreSelection() {
   tListView* list = DeviceList();
   if (!list || rowCount_ == 0) return;
-  if (RememberedRow >= 0 && RememberedRow < rowCount_ && !SameDevice(rows_[RememberedRow].Name, RememberedName)) {
+  if (RememberedRow >= 0 && RememberedRow < rowCount_ &&
+      !SameDevice(rows_[RememberedRow].Name, RememberedName)) {
     RememberedRow = 0;
     RememberedName = rows_[0].Name;
     ShowDeviceData();
@@ -284,8 +286,8 @@ void tWndNMEA2000Management::ShowDeviceData() {
   dataWindow_ = nullptr;
   tListView* list = DataList();
   if (!list) return;
-  dataWindow_ = tRef<tWndNMEA2000DeviceData>::New(this, RememberedName, 0, 0, 0, 0, tRef<tListView>(list),
-                                                  false, true);
+  dataWindow_ =
+      tRef<tWndNMEA2000DeviceData>::New(this, RememberedName, 0, 0, 0, 0, tRef<tListView>(list), false, true);
   if (dataWindow_) dataWindow_->RebuildRows();
 }
 

@@ -28,10 +28,25 @@ struct tGroup {
   uint8_t Value;
   bool Expanded;
 };
-enum eGroup : int32_t { kGps, kSonar, kTemperature, kSea, kLiveWell, kBaitWell, kRefrigeration, kWater, kGroups };
+enum eGroup : int32_t {
+  kGps,
+  kSonar,
+  kTemperature,
+  kSea,
+  kLiveWell,
+  kBaitWell,
+  kRefrigeration,
+  kWater,
+  kGroups
+};
 constexpr tGroup kGroupRows[kGroups] = {
-    {970, -1, 0, false},  {1394, -1, 0, true},        {757, kSonar, 1, true}, {1402, kTemperature, 1, false},
-    {2032, kTemperature, 1, false}, {2031, kTemperature, 1, false}, {187, kTemperature, 1, false},
+    {970, -1, 0, false},
+    {1394, -1, 0, true},
+    {757, kSonar, 1, true},
+    {1402, kTemperature, 1, false},
+    {2032, kTemperature, 1, false},
+    {2031, kTemperature, 1, false},
+    {187, kTemperature, 1, false},
     {11, kSonar, 1, false},
 };
 // The kinds listed under each group: kind, group, automatic entry.
@@ -41,7 +56,7 @@ struct tKindRow {
   bool Automatic;
 };
 constexpr tKindRow kKindRows[] = {
-    {kPositionKind, kGps, true}, {5, kWater, false},    {6, kSea, false},
+    {kPositionKind, kGps, true}, {5, kWater, false},     {6, kSea, false},
     {18, kLiveWell, false},      {17, kBaitWell, false}, {16, kRefrigeration, false},
 };
 
@@ -78,8 +93,8 @@ tWndPickDataSources::~tWndPickDataSources() {
 
 tTreeView* tWndPickDataSources::Tree() const { return dynamic_cast<tTreeView*>(controls_[0].Get()); }
 
-int32_t tWndPickDataSources::AddItem(const tString& text, int32_t parent, bool root, uint8_t value, bool ticked,
-                                     bool expanded, const tRecord& record) {
+int32_t tWndPickDataSources::AddItem(const tString& text, int32_t parent, bool root, uint8_t value,
+                                     bool ticked, bool expanded, const tRecord& record) {
   tTreeView* tree = Tree();
   if (!tree) return -1;
   const int32_t id = tree->AddItem(text, parent, root, value, ticked ? kTicked : 0, expanded, false);
@@ -91,9 +106,9 @@ int32_t tWndPickDataSources::AddItem(const tString& text, int32_t parent, bool r
 
 void tWndPickDataSources::CreateControls() {
   Node = GetNmea2000Node();
-  tRef<tTreeView> tree = tRef<tTreeView>::New(PackPoint(X + kMargin, Y + kMargin + kTitleHeight),
-                                              PackPoint(Width - 2 * kMargin, Height - 2 * kMargin - kTitleHeight),
-                                              Graphics, false, 0);
+  tRef<tTreeView> tree = tRef<tTreeView>::New(
+      PackPoint(X + kMargin, Y + kMargin + kTitleHeight),
+      PackPoint(Width - 2 * kMargin, Height - 2 * kMargin - kTitleHeight), Graphics, false, 0);
   if (!tree) return;
   controls_[0] = tRef<tControl>(tree);
   Controls = controls_;
@@ -109,8 +124,8 @@ void tWndPickDataSources::CreateControls() {
     for (int32_t g = 0; g < kGroups; ++g) {
       const tGroup& row = kGroupRows[g];
       const bool root = row.Parent < 0;
-      groupIds[g] = AddItem(PhraseText(row.Phrase, Language), root ? -1 : groupIds[row.Parent], root, row.Value,
-                            false, row.Expanded, EmptyRecord(kGroupKind));
+      groupIds[g] = AddItem(PhraseText(row.Phrase, Language), root ? -1 : groupIds[row.Parent], root,
+                            row.Value, false, row.Expanded, EmptyRecord(kGroupKind));
     }
     for (const tKindRow& row : kKindRows)
       if (groupIds[row.Group] >= 0) AddSourcesOfKind(row.Kind, groupIds[row.Group], row.Automatic);
@@ -154,7 +169,8 @@ void tWndPickDataSources::AddSourcesOfKind(int32_t kind, int32_t parent, bool wi
   }
   for (int32_t i = 0; i < candidates.Count(); ++i) {
     const tDeviceDataIdent& candidate = candidates.At(i);
-    if (candidate.Device.DeviceClass != kVekt2kDeviceClass || (candidate.Data.Flags & kDataValid) == 0) continue;
+    if (candidate.Device.DeviceClass != kVekt2kDeviceClass || (candidate.Data.Flags & kDataValid) == 0)
+      continue;
     const tVekt2kName name{candidate.Device.Name.Low, candidate.Device.Name.High};
     const bool ticked = !automatic && name == chosen && candidate.Data.Instance == choice.SourceInstance;
     ownListed = ownListed || name == own;
