@@ -38,27 +38,29 @@ TEST_F(DeviceDataText, ValuesAreWrittenByTheirDataType) {
     const char* Expected;
   };
   const tCase cases[] = {
-      {5, 359.6, "000"},   // a course rounds into the circle
-      {54, 7.2, "007"},    // a heading in three digits
-      {54, -0.4, "000"},   // never below zero
-      {77, 190.0, "-170"}, // signed angles turn past 180
-      {77, 180.0, "180"},  //
-      {78, 359.6, "0"},    //
-      {59, -5.0, "5"},     // the variation shows its size, the side follows
-      {33, 12.345, "12.3"},
-      {72, 3723.0, "01:02"},  // a duration, hours and minutes
+      {5, 359.6, "000"},                                 // a course rounds into the circle
+      {54, 7.2, "007"},                                  // a heading in three digits
+      {54, -0.4, "000"},                                 // never below zero
+      {77, 190.0, "-170"},                               // signed angles turn past 180
+      {77, 180.0, "180"},                                //
+      {78, 359.6, "0"},                                  //
+      {59, -5.0, "5"},                                   // the variation shows its size, the side follows
+      {33, 12.345, "12.3"},      {72, 3723.0, "01:02"},  // a duration, hours and minutes
       {2, 0.5, "position text"},
   };
   for (const tCase& c : cases) {
     SCOPED_TRACE(c.Type);
-    EXPECT_EQ(Text(DeviceDataValueText(Ident(c.Type), c.Value, Format, tString("position text"))), c.Expected);
+    EXPECT_EQ(Text(DeviceDataValueText(Ident(c.Type), c.Value, Format, tString("position text"))),
+              c.Expected);
   }
 }
 
 TEST_F(DeviceDataText, TheVariationsSideAndTheCaptions) {
   const tString degrees("\xC2\xB0");
   EXPECT_EQ(Text(DeviceDataUnitText(Ident(59), -5.0, degrees, Format)), "\xC2\xB0W");
-  EXPECT_EQ(Text(DeviceDataUnitText(Ident(59), 5.0, degrees, Format)), "\xC2\xB0" "E");
+  EXPECT_EQ(Text(DeviceDataUnitText(Ident(59), 5.0, degrees, Format)),
+            "\xC2\xB0"
+            "E");
   EXPECT_EQ(Text(DeviceDataUnitText(Ident(59), 0.0, degrees, Format)), "\xC2\xB0");
   EXPECT_EQ(Text(DeviceDataUnitText(Ident(54), -5.0, degrees, Format)), "\xC2\xB0");
 
@@ -116,8 +118,8 @@ struct DeviceDataOfAPeer : PagesOnTheBus {};
 
 TEST_F(DeviceDataOfAPeer, RowsAreTheDevicesValidValuesInCaptionOrder) {
   Run(3000);
-  tRef<tWndNMEA2000DeviceData> page = Open<tWndNMEA2000DeviceData>(
-      Parent.Get(), PeerName(kGps), 134, 80, 533, 320, tRef<tListView>(), false, false);
+  tRef<tWndNMEA2000DeviceData> page = Open<tWndNMEA2000DeviceData>(Parent.Get(), PeerName(kGps), 134, 80, 533,
+                                                                   320, tRef<tListView>(), false, false);
   ASSERT_TRUE(page);
   const std::vector<tDeviceDataRow>& rows = page->Rows();
   ASSERT_GE(rows.size(), 4u);
@@ -127,7 +129,11 @@ TEST_F(DeviceDataOfAPeer, RowsAreTheDevicesValidValuesInCaptionOrder) {
   for (const tDeviceDataRow& row : rows) values.push_back(Text(row.Value));
   // The position in the user's format, 6.2 knots in the default miles an
   // hour, the fix's date.
-  for (const char* shown : {"N  50\xC2\xB0" "42.000'", "W   1\xC2\xB0" "06.000'", "7.1mph", "10/04/2024"})
+  for (const char* shown : {"N  50\xC2\xB0"
+                            "42.000'",
+                            "W   1\xC2\xB0"
+                            "06.000'",
+                            "7.1mph", "10/04/2024"})
     EXPECT_NE(std::find(values.begin(), values.end(), shown), values.end())
         << shown << " in " << ::testing::PrintToString(values);
   EXPECT_EQ(page->List()->GetRowCount(), int32_t(rows.size()));

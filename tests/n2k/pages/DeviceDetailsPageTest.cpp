@@ -15,7 +15,15 @@ namespace {
 using n2kpagestest::PagesOnTheBus;
 using n2kpagestest::Text;
 
-enum : int32_t { kManufacturerLine, kSoftwareLine, kModelVersionLine, kAddressLine, kSerialLine, kInstanceLine, kStatusLine };
+enum : int32_t {
+  kManufacturerLine,
+  kSoftwareLine,
+  kModelVersionLine,
+  kAddressLine,
+  kSerialLine,
+  kInstanceLine,
+  kStatusLine
+};
 
 struct DetailsPage : PagesOnTheBus {
   void SetUp() override {
@@ -44,7 +52,7 @@ TEST_F(DetailsPage, ShowsTheDeviceAndAsksForItsClaim) {
   EXPECT_FALSE(Text(Page->Value(kSoftwareLine)).empty());
   EXPECT_EQ(Text(Page->Caption(kStatusLine)), "Status: ");
   EXPECT_EQ(Status(), "Asking...");
-    EXPECT_EQ(RequestsFor(Seen(), kPgnAddressClaim), std::vector<uint8_t>{41});
+  EXPECT_EQ(RequestsFor(Seen(), kPgnAddressClaim), std::vector<uint8_t>{41});
   EXPECT_GT(Page->ValueX, Page->CaptionX);
 }
 
@@ -115,7 +123,7 @@ TEST_F(DetailsPage, TheConfigurationPageFollowsTheProductCode) {
     uint16_t Code;
     eDeviceConfigKind Kind;
   };
-  const tCase cases[] = {{484, kConfigTemperature}, {3919, kConfigSpeed}, {5486, kConfigGps},
+  const tCase cases[] = {{484, kConfigTemperature}, {3919, kConfigSpeed},   {5486, kConfigGps},
                          {23409, kConfigGps},       {9101, kConfigGeneric}, {0, kConfigGeneric}};
   for (const tCase& c : cases) EXPECT_EQ(DeviceConfigKindOfProduct(c.Code), c.Kind) << c.Code;
 
@@ -144,7 +152,8 @@ TEST_F(DetailsPage, ADeviceWithoutProductInformationShowsNothingAndAsksNothing) 
   // The node holds its record: the generic page opens.
   EXPECT_TRUE(Page->OpenConfiguration());
   // A NAME the node never saw opens nothing.
-  tRef<tWndNMEA2000DeviceDetails> stranger = Open<tWndNMEA2000DeviceDetails>(Parent.Get(), n2ktest::PeerName(999));
+  tRef<tWndNMEA2000DeviceDetails> stranger =
+      Open<tWndNMEA2000DeviceDetails>(Parent.Get(), n2ktest::PeerName(999));
   EXPECT_FALSE(stranger->OpenConfiguration());
 }
 

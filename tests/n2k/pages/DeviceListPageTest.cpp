@@ -51,8 +51,8 @@ TEST_F(DeviceListPage, ListsEveryDeviceByModelWithTheUnitsOwnRow) {
   ASSERT_EQ(list.GetRowCount(), 5);
   // Sorted by the model text; the unit's own row says so in column 1.
   const std::string ownModel = Cell(list, 0, RowOf(OwnName()));
-  const std::vector<std::string> expected = {"Peer GNSS receiver", "Peer heading sensor", "Peer temperature sensor",
-                                             "Unknown device"};
+  const std::vector<std::string> expected = {"Peer GNSS receiver", "Peer heading sensor",
+                                             "Peer temperature sensor", "Unknown device"};
   std::vector<std::string> models;
   for (int32_t i = 0; i < 5; ++i)
     if (i != RowOf(OwnName())) models.push_back(Cell(list, 0, i));
@@ -61,8 +61,9 @@ TEST_F(DeviceListPage, ListsEveryDeviceByModelWithTheUnitsOwnRow) {
   EXPECT_EQ(Cell(list, 1, RowOf(OwnName())), "This display");
   EXPECT_FALSE(ownModel.empty());
   const int32_t gps = RowOf(PeerName(kGps));
-  EXPECT_EQ(Cell(list, 1, gps), Text(tVekt2k::CleanDeviceText(
-                                    reinterpret_cast<const uint8_t*>(Scripts[kGps].Product.SerialCode), 0, 32)));
+  EXPECT_EQ(Cell(list, 1, gps),
+            Text(tVekt2k::CleanDeviceText(reinterpret_cast<const uint8_t*>(Scripts[kGps].Product.SerialCode),
+                                          0, 32)));
   EXPECT_EQ(Cell(list, 2, gps), "Orsket");
   const int32_t unknown = RowOf(n2ktest::PeerName(31337));
   EXPECT_EQ(Cell(list, 1, unknown), " ");

@@ -14,8 +14,16 @@ namespace {
 using n2kpagestest::PagesOnTheBus;
 using n2kpagestest::Text;
 
-enum : int32_t { kStateRow = 0, kOverrunRow = 1, kReceiveErrorRow = 3, kTransmitErrorRow = 4, kCounterRow = 5,
-                 kReceivedRow = 6, kSentRow = 7, kLoadRow = 8 };
+enum : int32_t {
+  kStateRow = 0,
+  kOverrunRow = 1,
+  kReceiveErrorRow = 3,
+  kTransmitErrorRow = 4,
+  kCounterRow = 5,
+  kReceivedRow = 6,
+  kSentRow = 7,
+  kLoadRow = 8
+};
 
 CanBusStatistics Statistics(uint32_t received, uint32_t sent, bool down = false) {
   CanBusStatistics statistics;

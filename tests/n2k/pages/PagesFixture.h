@@ -15,12 +15,12 @@
 #include <vector>
 
 #include "N2kPeer.h"
-#include "n2k/NodeOnBus.h"
 #include "graphics/CanvasFixture.h"
 #include "graphics/FontTestSupport.h"
 #include "graphics/PackageGraphics.h"
 #include "kernel/PathsConfig.h"
 #include "kernel/Phrase.h"
+#include "n2k/NodeOnBus.h"
 #include "windows/WindowFactory.h"
 #include "windows/WindowTestSupport.h"
 

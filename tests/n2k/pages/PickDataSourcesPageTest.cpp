@@ -12,8 +12,8 @@
 
 #include "PagesFixture.h"
 #include "gps/GPSState.h"
-#include "kernel/Maths.h"
 #include "groups/MenuServer.h"
+#include "kernel/Maths.h"
 #include "n2k/Vekt2kSourceSelection.h"
 #include "n2k/pages/WndPickDataSources.h"
 #include "windows/TreeView.h"
@@ -142,8 +142,8 @@ TEST_F(Picker, EnterOnATickedGroupOrPlaceholderItemChangesNothing) {
   const std::vector<std::string> before = Lines(*Tree);
   tVekt2kSelectedSource record;
   Node->GetSelectedSourceRecord(kPositionSelection, record);
-  for (const std::string& text : {std::string("GPS"), Text(Node->DeviceList().Find(OwnName())->ModelName),
-                                  std::string("None")}) {
+  for (const std::string& text :
+       {std::string("GPS"), Text(Node->DeviceList().Find(OwnName())->ModelName), std::string("None")}) {
     Choose(text);
     EXPECT_EQ(Lines(*Tree), before) << text;
   }
@@ -169,7 +169,8 @@ TEST_F(Picker, AStoredChoiceThatSuppliesNothingShowsUnknownDevice) {
   EXPECT_EQ(*(sea + 3), "      [x] Unknown device");
   // The stored choice's stand-in cannot be chosen again.
   for (int32_t id = 0; id < int32_t(Page->Records().size()); ++id)
-    if (Page->Records()[size_t(id)].Kind == 6 && !Page->Records()[size_t(id)].Selectable) Tree->SelectItem(id, false);
+    if (Page->Records()[size_t(id)].Kind == 6 && !Page->Records()[size_t(id)].Selectable)
+      Tree->SelectItem(id, false);
   ASSERT_EQ(Tree->GetSelectedItemState(), 1);
   Press(*Page, kCommandEnterPress);
   tVekt2kSelectedSource record;
