@@ -10,7 +10,7 @@
 #include "kernel/CriticalSection.h"
 #include "kernel/Phrase.h"
 #include "kernel/Trace.h"
-#include "n2k/WndPickDataSources.h"
+#include "n2k/pages/WndPickDataSources.h"
 #include "plotter/overlays/DataOverlays.h"
 #include "settings/WndDataView.h"
 #include "storage/datastorage/InterfaceDataStorage.h"
@@ -249,7 +249,7 @@ void tWndChartDataOptions::OnMenuCommand(int32_t item, int32_t action) {
     case kDataOptionsSize: ApplySize(); break;
     case kDataOptionsAdd: OpenDataView(); break;
     case kDataOptionsRemove: RemoveCurrentDataBox(); break;
-    case kDataOptionsSources: NewChildWindow<tWndPickDataSources>(this, uint8_t(0), uint8_t(0)); break;
+    case kDataOptionsSources: NewChildWindow<tWndPickDataSources>(this, uint8_t(0), uint8_t(1)); break;
     case kDataOptionsStopMoving: StopMoving(); break;
     case kDataOptionsClose: Close(); break;
     default: break;

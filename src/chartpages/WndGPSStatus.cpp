@@ -16,7 +16,7 @@
 #include "groups/SettingsActions.h"
 #include "kernel/Phrase.h"
 #include "kernel/Trace.h"
-#include "n2k/WndPickDataSources.h"
+#include "n2k/pages/WndPickDataSources.h"
 #include "windows/Button.h"
 #include "windows/Label.h"
 #include "windows/WndPopupBox.h"

@@ -1,0 +1,90 @@
+#pragma once
+// The data-source picker {1, 26}: for each kind of data several bus devices
+// may supply (position; water speed; sea, live well, bait well and
+// refrigeration temperatures) a group of the devices that supply it now,
+// the current choice ticked. ENTER on a device hands the choice to the
+// NMEA 2000 node, which keeps it in its network settings; the GPS state
+// then follows the chosen position source.
+//
+// The tree is built once per opening from the node's selection and data
+// sources; without a node it shows one item, "None", and ENTER does
+// nothing.
+//
+// Thread ownership: a window like every other, on the group manager's task
+// under the window lock; the node's calls take the NMEA 2000 host lock.
+
+#include <cstdint>
+#include <vector>
+
+#include "n2k/Vekt2kDeviceList.h"
+#include "storage/values/DataIdent.h"
+#include "windows/Window.h"
+
+class tTreeView;
+class tVekt2k;
+
+inline constexpr tInt32Pair kPickDataSourcesId{kGroupDialogs, 26};
+
+// The expanded state the zoom keys last gave each item, by item id.
+class tFlagArray {
+public:
+  void Set(int32_t n, uint8_t value);
+  uint8_t Get(int32_t n) const { return n >= 0 && n < int32_t(bytes_.size()) ? bytes_[size_t(n)] : 0; }
+  int32_t Count() const { return int32_t(bytes_.size()); }
+
+private:
+  std::vector<uint8_t> bytes_;
+};
+
+class tWndPickDataSources : public tWindow {
+public:
+  // The kind of a group item.
+  static constexpr int32_t kGroupKind = 36;
+
+  // One per tree item, by item id.
+  struct tRecord {
+    tDeviceDataIdent Source;
+    int32_t Kind = kGroupKind;
+    uint8_t Automatic = 0;
+    uint8_t Selectable = 0;
+  };
+
+  // The first byte is kept unused; menuMode is 1 from the chart data
+  // options, 0 from the menus and the GPS status page.
+  tWndPickDataSources(tWindow* parent, uint8_t kept, uint8_t menuMode);
+  ~tWndPickDataSources() override;
+
+  void CreateControls() override;
+  bool OnEnterKey(bool pressed) override;
+  void OnZoomInKey(bool pressed) override;
+  void OnZoomOutKey(bool pressed) override;
+  void ShowContextMenu() override;
+  void OnMenuCommand(int32_t item, int32_t action) override;
+  void OnEvent(int32_t event) override {}
+
+  // Adds the candidates of a kind under the parent item.
+  void AddSourcesOfKind(int32_t kind, int32_t parent, bool withAutomatic);
+  // The text of a source: the device's model, with the instance when not 0.
+  tString GetSourceText(const tDeviceDataIdent& source) const;
+  // Chooses the selected item (ENTER's press).
+  void ChooseSelected();
+
+  tTreeView* Tree() const;
+  const std::vector<tRecord>& Records() const { return records_; }
+  const tFlagArray& ExpandedFlags() const { return expanded_; }
+
+  tVekt2k* Node = nullptr;
+  uint8_t Kept = 0;
+  uint8_t MenuMode = 0;
+
+private:
+  int32_t AddItem(const tString& text, int32_t parent, bool root, uint8_t value, bool ticked, bool expanded,
+                  const tRecord& record);
+  void ZoomKey(bool pressed, bool expand);
+
+  tRef<tControl> controls_[1];
+  int16_t navigation_[1][4] = {{-1, -1, -1, -1}};
+  std::vector<tRecord> records_;
+  tFlagArray expanded_;
+  tPopupMenuItem menu_[1] = {{717, 931, 1, 0, 0, 0}};
+};
