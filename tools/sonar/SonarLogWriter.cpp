@@ -51,7 +51,8 @@ void WaveletCells(std::vector<uint8_t>& out, const std::vector<uint8_t>& cells, 
   if (!cells.empty()) {
     StretchCellsToFixed(int32_t(cells.size()), cells.data(), n, values.data());
     // The padding repeats the last cell, so the last block has no edge.
-    for (int32_t i = n; i < int32_t(values.size()); ++i) values[size_t(i)] = values[size_t(std::max(n - 1, 0))];
+    for (int32_t i = n; i < int32_t(values.size()); ++i)
+      values[size_t(i)] = values[size_t(std::max(n - 1, 0))];
   }
   tVectorStream stream(out);
   EncodeSonarColumn(values.data(), int32_t(values.size()), budget, stream);
@@ -175,9 +176,9 @@ std::vector<uint8_t> WriteDemoSonarLog() {
     h.WaterTemperature = tSyntheticDemo::TemperatureAt(t);
     h.Level = 100;
     const double angle = kTwoPi * t / kSyntheticSteps;
-    const tLatLon position{kCentreLatitude + kRadiusNm * kNmRadians * std::sin(angle),
-                           kCentreLongitude + kRadiusNm * kNmRadians * (1.0 - std::cos(angle)) /
-                                                  std::cos(kCentreLatitude)};
+    const tLatLon position{
+        kCentreLatitude + kRadiusNm * kNmRadians * std::sin(angle),
+        kCentreLongitude + kRadiusNm * kNmRadians * (1.0 - std::cos(angle)) / std::cos(kCentreLatitude)};
     const tMercatorPoint point = LatLonToMercator(position);
     h.Easting = point.x;
     h.Northing = point.y;

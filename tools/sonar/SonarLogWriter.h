@@ -22,10 +22,10 @@ struct tFlagCodedFrame {
   std::optional<float> WaterSpeed;
   std::optional<tMercatorPoint> Position;  // written northing first
   bool DepthNotValid = false;
-  std::optional<float> KeptA, KeptB;  // bits 10 and 11
-  bool KeptFlag = false;              // bit 12
-  int32_t Further = 0;                // further floats (bits 0..2 less bits 13, 14)
-  std::optional<uint32_t> KeptWord;   // bit 13
+  std::optional<float> KeptA, KeptB;           // bits 10 and 11
+  bool KeptFlag = false;                       // bit 12
+  int32_t Further = 0;                         // further floats (bits 0..2 less bits 13, 14)
+  std::optional<uint32_t> KeptWord;            // bit 13
   std::optional<std::array<float, 3>> Course;  // bit 14: A, course (radians), B
   // The flags word as given, in place of the one the fields make.
   std::optional<uint16_t> RawFlags;

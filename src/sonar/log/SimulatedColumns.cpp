@@ -41,13 +41,12 @@ namespace {
 constexpr int16_t kBandThresholds[kSimulatedBands - 1] = {10, 15, 20, 60, 150, 500, 1000, 5000};
 
 // Selector 0 of each band: {period, value B} by channel group.
-constexpr int32_t kConventionalBase[kSimulatedBands][2] = {{25, 15},    {50, 25},    {100, 50},
-                                                           {100, 50},   {200, 100},  {400, 200},
-                                                           {1000, 500}, {1400, 700}, {1400, 700}};
+constexpr int32_t kConventionalBase[kSimulatedBands][2] = {
+    {25, 15}, {50, 25}, {100, 50}, {100, 50}, {200, 100}, {400, 200}, {1000, 500}, {1400, 700}, {1400, 700}};
 constexpr int32_t kLowFrequencyBase[kSimulatedBands][2] = {{100, 50},   {100, 50},   {100, 50},
                                                            {200, 100},  {400, 300},  {800, 400},
                                                            {1000, 500}, {1400, 700}, {1400, 700}};
-constexpr int32_t kImagingBase[kSimulatedBands][2] = {{25, 15}, {25, 15}, {30, 15},  {40, 20},  {60, 30},
+constexpr int32_t kImagingBase[kSimulatedBands][2] = {{25, 15}, {25, 15},  {30, 15},  {40, 20}, {60, 30},
                                                       {80, 40}, {120, 60}, {120, 60}, {120, 60}};
 // The finer selectors: code A by selector, and from selector 3 on twice
 // the period (value B its half), as channel 0's shallowest band has them.
@@ -69,7 +68,9 @@ tSimulatedPingRow SimulatedPingRow(int32_t selector, int32_t band, int32_t chann
   selector = std::clamp(selector, 0, kSimulatedSelectors - 1);
   band = std::clamp(band, 0, kSimulatedBands - 1);
   channel = std::clamp(channel, 0, kSimulatedChannels - 1);
-  const int32_t(*base)[2] = channel == 0 ? kConventionalBase : channel <= 2 ? kLowFrequencyBase : kImagingBase;
+  const int32_t(*base)[2] = channel == 0   ? kConventionalBase
+                            : channel <= 2 ? kLowFrequencyBase
+                                           : kImagingBase;
   tSimulatedPingRow row{base[band][0], base[band][1], kSelectorCodes[selector]};
   if (selector >= kDoublingSelector) {
     row.Period *= 2;
@@ -150,7 +151,8 @@ void tSonar::GenerateSimulatedColumn() {
   }
   const int32_t rangeKey = autoRange ? kSimulatedLastKey : kSimulatedDepthTable[start].Key;
   int32_t j = 0;
-  while (j < kSimulatedDepthRows - 1 && kSimulatedDepthTable[j].Key < depth && kSimulatedDepthTable[j].Key < rangeKey)
+  while (j < kSimulatedDepthRows - 1 && kSimulatedDepthTable[j].Key < depth &&
+         kSimulatedDepthTable[j].Key < rangeKey)
     ++j;
   slot.SimRange = kSimulatedDepthTable[j].Range;
   const int32_t bandValue =

@@ -51,7 +51,7 @@ tRef<T> NewMessage() {
 
 }  // namespace
 
-tSonarLogReplay::tSonarLogReplay() : demo_(std::make_unique<tSyntheticDemo>()) { demo_->Reset(); }
+tSonarLogReplay::tSonarLogReplay() = default;
 
 tSonarLogReplay::~tSonarLogReplay() = default;
 
@@ -90,6 +90,8 @@ bool tSonarLogReplay::OpenLog() {
   ResetForOpen();
   if (synthetic_) {
     Close();
+    // The bottom profile and the generator, made when the demo is chosen.
+    if (!demo_) demo_ = std::make_unique<tSyntheticDemo>();
     demo_->Reset();
     return true;
   }
@@ -242,7 +244,8 @@ int32_t tSonarLogReplay::ReadFlagCoded(tFrame& f) {
   stream_.ReadUInt16(flags).ReadFloat(f.Lower).ReadFloat(f.Depth);
   int32_t bytes = kFlagHeaderBytes;
   f.Flags = flags;
-  const int32_t further = int32_t(flags & kFurtherCount) - ((flags & kHasKeptWord) ? 1 : 0) - ((flags & kHasCourse) ? 3 : 0);
+  const int32_t further =
+      int32_t(flags & kFurtherCount) - ((flags & kHasKeptWord) ? 1 : 0) - ((flags & kHasCourse) ? 3 : 0);
   if (further < 0) {
     f.Upper = f.Lower = 0.0f;
     f.DepthValid = false;
@@ -328,8 +331,9 @@ int32_t tSonarLogReplay::ReadFrameHeader(tFrame& f) {
   f.ValueB = h.Altitude;
   f.ValueFlag = (h.Flags & kSl2AltitudeValid) != 0 ? 1 : 0;
   if (f.Depth <= kShortDepth)
-    DebugPrint("$$$$$$$$$$$$$$$$$$$$$$$$$ short column received that had to be tossed "
-               "$$$$$$$$$$$$$$$$$$$$$$$$$$$");
+    DebugPrint(
+        "$$$$$$$$$$$$$$$$$$$$$$$$$ short column received that had to be tossed "
+        "$$$$$$$$$$$$$$$$$$$$$$$$$$$");
   f.Usable = f.Upper < f.Lower && f.Lower > kLowestLower && f.Depth > 0.0f &&
              (!hasPosition || PositionInRange(f.Position));
   return kSl2FrameHeaderSize;
@@ -419,8 +423,7 @@ void tSonarLogReplay::HandlePosition(const tFrame& f, tSonarReplaySink& sink) {
       speedAverage_.ResetAndAddFloat(float(speed));
     lineCourse_ = float(line.BearingToDestination);
     previous_ = p;
-    if (drives)
-      afterLock_.GpsStores.push_back({p, 1, lineCourse_, speedAverage_.GetAverageFloat(), 0.0f, 0});
+    if (drives) afterLock_.GpsStores.push_back({p, 1, lineCourse_, speedAverage_.GetAverageFloat(), 0.0f, 0});
   }
   sink.PublishPosition(p, lineCourse_, speedAverage_.GetAverageFloat());
 }
@@ -441,7 +444,8 @@ bool tSonarLogReplay::SyntheticStep(int32_t slot, int32_t channel, tSonarReplayS
     m->Valid[0] = 1;
     posted = sink.Post(tMessageRef(std::move(m)));
   }
-  if (tRef<tMsgSNScrollChart> m = NewMessage<tMsgSNScrollChart>()) posted = sink.Post(tMessageRef(std::move(m)));
+  if (tRef<tMsgSNScrollChart> m = NewMessage<tMsgSNScrollChart>())
+    posted = sink.Post(tMessageRef(std::move(m)));
   return posted;
 }
 
@@ -498,7 +502,8 @@ bool tSonarLogReplay::Step(int32_t slot, int32_t channel, tSonarReplaySink& sink
     if (headerKind_ != kReplayFrameHeaders || f.Slot <= kChannelSlotLimit) {
       sink.StoreColumn(f.Slot, f.Channel, f.Upper, lower, cells_.data(), n);
       SendValues(f, channel, sink);
-      if (tRef<tMsgSNScrollChart> m = NewMessage<tMsgSNScrollChart>()) posted = sink.Post(tMessageRef(std::move(m)));
+      if (tRef<tMsgSNScrollChart> m = NewMessage<tMsgSNScrollChart>())
+        posted = sink.Post(tMessageRef(std::move(m)));
       HandlePosition(f, sink);
     }
   }

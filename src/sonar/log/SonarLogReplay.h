@@ -22,8 +22,8 @@
 #include "events/Sl2Format.h"
 #include "gps/CourseLine.h"
 #include "kernel/LatLon.h"
-#include "kernel/MercatorPoint.h"
 #include "kernel/Maths.h"
+#include "kernel/MercatorPoint.h"
 #include "kernel/Message.h"
 #include "kernel/String.h"
 #include "sonar/log/SyntheticDemo.h"
@@ -134,7 +134,6 @@ public:
   const tReplayValue& Value(int32_t index) const { return values_[index]; }
   const tString& Name() const { return name_; }
   void SetRestartPendingForTest(bool pending) { restartPending_ = pending ? 1 : 0; }
-  const tSyntheticDemo& Demo() const { return *demo_; }
 
 private:
   // One frame as the step uses it.

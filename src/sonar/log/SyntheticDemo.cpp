@@ -76,8 +76,10 @@ void Fish(uint8_t* cells, int32_t t) {
     int64_t f0 = (int64_t(k) << 15) / side * f.Level;
     const float h = 20.0f - float(f.Depth) / 65.0f;
     const float off = float(f.Centre - t);
-    const int32_t q = int32_t(std::sqrt((1.1f * h * off) * (1.1f * h * off) + float(f.Depth) * float(f.Depth)));
-    const int32_t r = int32_t(std::sqrt(float(f.Depth + f.Extent) * float(f.Depth + f.Extent) + (h * off) * (h * off)));
+    const int32_t q =
+        int32_t(std::sqrt((1.1f * h * off) * (1.1f * h * off) + float(f.Depth) * float(f.Depth)));
+    const int32_t r =
+        int32_t(std::sqrt(float(f.Depth + f.Extent) * float(f.Depth + f.Extent) + (h * off) * (h * off)));
     if (q >= r) continue;
     const int64_t fall = f0 / (r - q);
     for (int32_t i = q; i <= kLastCell && f0 > 0; ++i) {
@@ -145,10 +147,11 @@ int32_t tSyntheticDemo::Next(uint8_t (&cells)[kSyntheticCells], bool secondBrand
     if (i0 <= 409) EchoLayer(cells, Random, i0, 410, 9600 - 256 * std::abs(279 - t), false);
   }
   if (t >= 346 && t <= 379)
-    EchoLayer(cells, Random, int32_t(260 - 120 * std::sin(t / 8.0)), 673 - t, 9600 - 576 * Distance(364, t), false);
+    EchoLayer(cells, Random, int32_t(260 - 120 * std::sin(t / 8.0)), 673 - t, 9600 - 576 * Distance(364, t),
+              false);
   if (t >= 371 && t <= 432)
-    EchoLayer(cells, Random, int32_t(520 - 120 * std::sin(t / 16.0 + 1.5)), 600, 14080 - 192 * Distance(395, t),
-              true);
+    EchoLayer(cells, Random, int32_t(520 - 120 * std::sin(t / 16.0 + 1.5)), 600,
+              14080 - 192 * Distance(395, t), true);
   Fish(cells, t);
   Bottom(cells, Random, Profile[t]);
   return t;

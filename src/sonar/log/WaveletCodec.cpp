@@ -19,9 +19,7 @@ constexpr int32_t kLowestCell = 8;
 
 // Coded columns come from files: scales and sums are worked in 64 bits and
 // brought back into the int32 range, so no input overflows.
-int32_t ToInt32(int64_t x) {
-  return int32_t(std::clamp<int64_t>(x, INT32_MIN, INT32_MAX));
-}
+int32_t ToInt32(int64_t x) { return int32_t(std::clamp<int64_t>(x, INT32_MIN, INT32_MAX)); }
 
 int32_t Filter(int64_t a, int64_t b, int64_t c, int64_t d) { return ToInt32((a + b + c + d) >> 8); }
 
@@ -69,7 +67,8 @@ void WaveletTransform(int32_t* values, int32_t n, bool forward) {
   }
 }
 
-void DecodeSonarColumn(tSerialize& stream, int32_t byteCount, int32_t cellCount, std::vector<uint8_t>& cells) {
+void DecodeSonarColumn(tSerialize& stream, int32_t byteCount, int32_t cellCount,
+                       std::vector<uint8_t>& cells) {
   cells.assign(size_t(std::max(cellCount, 0)), 0);
   if (byteCount <= 0) return;
   std::vector<uint8_t> bytes(size_t(byteCount), 0);
@@ -88,7 +87,8 @@ void DecodeSonarColumn(tSerialize& stream, int32_t byteCount, int32_t cellCount,
       values[size_t(made++)] = ToInt32(int64_t(code - kZeroCode) * scale);
     }
   }
-  for (int32_t b = 0; b < blocks; ++b) WaveletTransform(values.data() + size_t(b) * kWaveletBlock, kWaveletBlock, false);
+  for (int32_t b = 0; b < blocks; ++b)
+    WaveletTransform(values.data() + size_t(b) * kWaveletBlock, kWaveletBlock, false);
   for (int32_t i = 0; i < cellCount; ++i) {
     const int32_t level = values[size_t(i)] >> 8;
     cells[size_t(i)] = uint8_t(level < kLowestCell ? 0 : std::min(level, 255));
@@ -99,14 +99,17 @@ void EncodeSonarColumn(const int32_t* input, int32_t count, int32_t budget, tSer
   if (budget <= 0) return;
   const int32_t n = input != nullptr && count > 0 ? count / kWaveletBlock * kWaveletBlock : 0;
   std::vector<int32_t> v(input, input + n);
-  for (int32_t b = 0; b < n / kWaveletBlock; ++b) WaveletTransform(v.data() + size_t(b) * kWaveletBlock, kWaveletBlock, true);
+  for (int32_t b = 0; b < n / kWaveletBlock; ++b)
+    WaveletTransform(v.data() + size_t(b) * kWaveletBlock, kWaveletBlock, true);
 
   std::vector<tEntry> entries(static_cast<size_t>(n));
-  for (int32_t i = 0; i < n; ++i) entries[size_t(i)] = {int32_t(std::min<int64_t>(std::llabs(v[size_t(i)]), INT32_MAX)), 0, i};
+  for (int32_t i = 0; i < n; ++i)
+    entries[size_t(i)] = {int32_t(std::min<int64_t>(std::llabs(v[size_t(i)]), INT32_MAX)), 0, i};
   std::vector<int32_t> order(static_cast<size_t>(n));
   std::iota(order.begin(), order.end(), 0);
-  std::stable_sort(order.begin(), order.end(),
-                   [&entries](int32_t a, int32_t b) { return entries[size_t(a)].Magnitude > entries[size_t(b)].Magnitude; });
+  std::stable_sort(order.begin(), order.end(), [&entries](int32_t a, int32_t b) {
+    return entries[size_t(a)].Magnitude > entries[size_t(b)].Magnitude;
+  });
   std::vector<int32_t> place(static_cast<size_t>(n));
   for (int32_t p = 0; p < n; ++p) place[size_t(order[size_t(p)])] = p;
 

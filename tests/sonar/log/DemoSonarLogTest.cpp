@@ -7,8 +7,8 @@
 
 #include "SonarLogWriter.h"
 #include "events/SonarLogSettings.h"
-#include "sonar/SonarChartFixture.h"
 #include "sonar/ReplayPosition.h"
+#include "sonar/SonarChartFixture.h"
 #include "sonar/log/ReplayFixture.h"
 #include "storage/flash/FlashStore.h"
 #include "storage/flash/FlashTestFolder.h"
@@ -17,7 +17,8 @@
 namespace {
 
 std::vector<uint8_t> StoredDemoLog() {
-  std::ifstream in(std::string(FW_SOURCE_DIR) + "/data/demo/simulator/" + kDemoSonarLogName, std::ios::binary);
+  std::ifstream in(std::string(FW_SOURCE_DIR) + "/data/demo/simulator/" + kDemoSonarLogName,
+                   std::ios::binary);
   return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
@@ -36,7 +37,8 @@ TEST(DemoSonarLogFileTest, TheStoredDemoLogIsTheWritersAndReplaysWhole) {
   synthetic.SelectSource(true, -1);
   tRecordingSink scene;
   for (int32_t i = 0; i < kSyntheticSteps; ++i) synthetic.Step(0, 0, scene);
-  for (int32_t i = 0; i < kSyntheticSteps; i += 97) EXPECT_EQ(sink.Columns[size_t(i)].Cells, scene.Columns[size_t(i)].Cells);
+  for (int32_t i = 0; i < kSyntheticSteps; i += 97)
+    EXPECT_EQ(sink.Columns[size_t(i)].Cells, scene.Columns[size_t(i)].Cells);
   // A loop round the harbour: it ends about where it began, at walking pace.
   ASSERT_EQ(sink.Published.size(), size_t(kSyntheticSteps - 1));
   for (const tKeptPosition& p : sink.Published) ASSERT_LT(p.Speed, 8.0f);

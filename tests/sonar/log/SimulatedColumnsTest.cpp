@@ -61,9 +61,9 @@ TEST(SimulatedPingTableTest, BandsRowsAndThePeriodRule) {
   const struct {
     int32_t selector, band, channel, period, valueB, codeA;
   } rows[] = {
-      {0, 0, 0, 25, 15, 0},   {1, 0, 0, 25, 15, 1},     {2, 0, 0, 25, 15, 2},  {3, 0, 0, 50, 25, 2},
-      {4, 0, 0, 50, 25, 3},   {5, 0, 0, 50, 25, 3},     {0, 3, 0, 100, 50, 0}, {0, 4, 1, 400, 300, 0},
-      {0, 8, 2, 1400, 700, 0}, {0, 2, 3, 30, 15, 0},    {0, 8, 4, 120, 60, 0},
+      {0, 0, 0, 25, 15, 0},    {1, 0, 0, 25, 15, 1}, {2, 0, 0, 25, 15, 2},  {3, 0, 0, 50, 25, 2},
+      {4, 0, 0, 50, 25, 3},    {5, 0, 0, 50, 25, 3}, {0, 3, 0, 100, 50, 0}, {0, 4, 1, 400, 300, 0},
+      {0, 8, 2, 1400, 700, 0}, {0, 2, 3, 30, 15, 0}, {0, 8, 4, 120, 60, 0},
   };
   for (const auto& r : rows) {
     const tSimulatedPingRow row = SimulatedPingRow(r.selector, r.band, r.channel);

@@ -7,8 +7,8 @@
 #include "SonarLogWriter.h"
 #include "gps/Positions.h"
 #include "kernel/Maths.h"
-#include "sonar/log/ReplayFixture.h"
 #include "sonar/SonarTestSupport.h"
+#include "sonar/log/ReplayFixture.h"
 
 namespace {
 
@@ -41,7 +41,8 @@ tSl2Frame Sl2(int32_t slot, float upper, float lower, float depth, int32_t cells
 int ShortColumnTraces() {
   tKernelLockScope lock;
   int n = 0;
-  for (const auto& line : TraceRing.lines) n += std::string(line).find("short column received") != std::string::npos;
+  for (const auto& line : TraceRing.lines)
+    n += std::string(line).find("short column received") != std::string::npos;
   return n;
 }
 
@@ -62,7 +63,8 @@ TEST(SonarLogReplayTest, HeaderFormsAreTellApartAndUnusableOnesRefused) {
     uint32_t wavelet;
   } cases[] = {
       {"1000 is the oldest kind's block size", Words({1000, 0, 0}, 2000), true, kReplayFlagCoded, 1000, 2, 0},
-      {"the oldest kind with a wavelet count", Words({200, 960, 0}, 400), true, kReplayFlagCoded, 200, 2, 960},
+      {"the oldest kind with a wavelet count", Words({200, 960, 0}, 400), true, kReplayFlagCoded, 200, 2,
+       960},
       {"format 0", Words({0, 1, 100, 0, 0}, 300), true, kReplayFlagCoded, 100, 3, 0},
       {"format 1 with 1920-cell wavelets", Words({1, 1, 100, 1920, 0}, 300), true, kReplayFlagCoded, 100, 3,
        1920},
@@ -70,8 +72,8 @@ TEST(SonarLogReplayTest, HeaderFormsAreTellApartAndUnusableOnesRefused) {
       {"block size 0", Words({0, 1, 0, 0, 0}, 300), false, 0, 0, 0, 0},
       {"shorter than a block", Words({0, 1, 400, 0, 0}, 300), false, 0, 0, 0, 0},
       {"a wavelet count of 65536 has no column", Words({0, 1, 100, 0, 1}, 300), false, 0, 0, 0, 0},
-      {"a wavelet count's low 16 bits are the column", Words({0, 1, 100, 960, 1}, 300), true, kReplayFlagCoded,
-       100, 3, 960 + 65536},
+      {"a wavelet count's low 16 bits are the column", Words({0, 1, 100, 960, 1}, 300), true,
+       kReplayFlagCoded, 100, 3, 960 + 65536},
       {"empty", {}, false, 0, 0, 0, 0},
   };
   for (const auto& c : cases) {
@@ -180,9 +182,8 @@ TEST(SonarLogReplayTest, FramesOfTheCurrentFormatPassTheirChecks) {
   good.Header.FrequencySlot = 3;
   good.Header.Level = 77;
   tSonarLogReplay replay;
-  ASSERT_TRUE(OpenLogBytes(replay, WriteSl2Log({shallow, channel4, inverted, noDepth, shallowRange, farEast, good,
-                                                good},
-                                               1000)));
+  ASSERT_TRUE(OpenLogBytes(
+      replay, WriteSl2Log({shallow, channel4, inverted, noDepth, shallowRange, farEast, good, good}, 1000)));
   tRecordingSink sink;
   const bool expected[] = {true, false, false, false, false, false, true};
   for (bool posted : expected) EXPECT_EQ(replay.Step(0, 0, sink), posted);
@@ -227,9 +228,10 @@ TEST(SonarLogReplayTest, CutCellsRaiseTheLowerLimitAndShortLengthsEndTheLog) {
 }
 
 TEST(SonarLogReplayTest, TheLogLoopsAndAOneFrameLogEnds) {
-  const std::vector<uint8_t> three = WriteSl2Log(
-      {Sl2(0, 0.0f, 40.0f, 20.0f, 50, 0), Sl2(0, 0.0f, 40.0f, 20.0f, 70, 1), Sl2(0, 0.0f, 40.0f, 20.0f, 90, 2)},
-      400);
+  const std::vector<uint8_t> three =
+      WriteSl2Log({Sl2(0, 0.0f, 40.0f, 20.0f, 50, 0), Sl2(0, 0.0f, 40.0f, 20.0f, 70, 1),
+                   Sl2(0, 0.0f, 40.0f, 20.0f, 90, 2)},
+                  400);
   tSonarLogReplay replay;
   ASSERT_TRUE(OpenLogBytes(replay, three));
   tRecordingSink sink;
@@ -357,7 +359,8 @@ TEST(SonarLogReplayTest, TheSyntheticDemoRepeatsEvery585Steps) {
   tRecordingSink sink;
   for (int32_t i = 0; i < kSyntheticSteps + 3; ++i) ASSERT_TRUE(replay.Step(0, 0, sink));
   ASSERT_EQ(sink.Columns.size(), size_t(kSyntheticSteps + 3));
-  for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(sink.Columns[size_t(i)].Cells, sink.Columns[size_t(kSyntheticSteps + i)].Cells);
+  for (int32_t i = 0; i < 3; ++i)
+    EXPECT_EQ(sink.Columns[size_t(i)].Cells, sink.Columns[size_t(kSyntheticSteps + i)].Cells);
   EXPECT_NE(sink.Columns[0].Cells, sink.Columns[1].Cells);
   EXPECT_FLOAT_EQ(sink.Columns[0].Lower, 64.0f);
   EXPECT_EQ(sink.Columns[0].Cells.size(), size_t(kSyntheticCells));

@@ -53,7 +53,9 @@ TEST(WaveletCodecTest, CodeBytesStandForCoefficientsAndRuns) {
       {"0 is -64 x scale", {127, 0}, {63 * kScale, -64 * kScale}},
       {"127 is 63 x scale", {127}, {63 * kScale}},
       {"128 is one zero", {127, 128, 100}, {63 * kScale, 0, 36 * kScale}},
-      {"255 is 128 zeros", {127, 255, 100}, [] {
+      {"255 is 128 zeros",
+       {127, 255, 100},
+       [] {
          std::vector<int32_t> c(130, 0);
          c[0] = 63 * kScale;
          c[129] = 36 * kScale;
@@ -74,8 +76,8 @@ TEST(WaveletCodecTest, EarlyEndsGiveZerosAndSurplusBytesAreConsumed) {
   EXPECT_EQ(Decode(shortColumn, kWaveletBlock, &consumed), Inverse({63 * 3000, 26 * 3000}));
   EXPECT_EQ(consumed, int32_t(shortColumn.size()));
   std::vector<uint8_t> full = Coded(3000, {127});
-  full.insert(full.end(), 7, 255);  // 1 + 7 x 128 = 897 coefficients
-  full.push_back(255);              // 1025: cut to 1024
+  full.insert(full.end(), 7, 255);   // 1 + 7 x 128 = 897 coefficients
+  full.push_back(255);               // 1025: cut to 1024
   full.insert(full.end(), 30, 127);  // surplus: dropped
   EXPECT_EQ(Decode(full, kWaveletBlock, &consumed), Inverse({63 * 3000}));
   EXPECT_EQ(consumed, int32_t(full.size()));
@@ -115,7 +117,8 @@ TEST(WaveletCodecTest, AStepAndItsInverseReturnTheInput) {
     WaveletStep(step.data(), n, false);
     // The fourth tap of -32 is not quite the filter's, so the pair comes
     // back within two cell levels rather than exactly.
-    for (int32_t i = 0; i < n; ++i) EXPECT_NEAR(step[size_t(i)], values[size_t(i)], 2 << 8) << n << " at " << i;
+    for (int32_t i = 0; i < n; ++i)
+      EXPECT_NEAR(step[size_t(i)], values[size_t(i)], 2 << 8) << n << " at " << i;
   }
   std::vector<int32_t> tiny = {1, 2};
   WaveletStep(tiny.data(), 2, true);
