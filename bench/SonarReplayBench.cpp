@@ -87,7 +87,8 @@ BENCHMARK(BM_ReplayFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_DecodeSonarColumn(benchmark::State& state) {
   std::vector<int32_t> values(2048, 0);
-  for (int32_t i = 0; i < 2048; ++i) values[size_t(i)] = (i < 80 ? 200 : i > 1300 ? 230 - (i - 1300) / 8 : 10) << 8;
+  for (int32_t i = 0; i < 2048; ++i)
+    values[size_t(i)] = (i < 80 ? 200 : i > 1300 ? 230 - (i - 1300) / 8 : 10) << 8;
   std::vector<uint8_t> coded(1200 + 64);
   tReadStream writer(coded.data(), int32_t(coded.size()));
   EncodeSonarColumn(values.data(), 2048, 1200, writer);

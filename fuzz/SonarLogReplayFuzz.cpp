@@ -20,7 +20,8 @@ namespace {
 
 class tCheckingSink : public tSonarReplaySink {
 public:
-  void StoreColumn(int32_t slot, int32_t, float upper, float lower, const uint8_t* cells, int32_t n) override {
+  void StoreColumn(int32_t slot, int32_t, float upper, float lower, const uint8_t* cells,
+                   int32_t n) override {
     if (n < 0 || n > 65535 || (n > 0 && cells == nullptr) || slot < 0 || slot > 3) std::abort();
     for (int32_t i = 0; i < n; ++i) sum_ += cells[i];
     // Frames with 144-byte headers pass only with upper < lower; the limits

@@ -13,9 +13,10 @@
 namespace {
 
 std::vector<uint8_t> Coded(int32_t scale, const std::vector<uint8_t>& codes) {
-  std::vector<uint8_t> bytes(4);
-  std::memcpy(bytes.data(), &scale, 4);
-  bytes.insert(bytes.end(), codes.begin(), codes.end());
+  std::vector<uint8_t> bytes;
+  bytes.reserve(4 + codes.size());
+  for (int32_t i = 0; i < 4; ++i) bytes.push_back(uint8_t(uint32_t(scale) >> (8 * i)));
+  for (uint8_t code : codes) bytes.push_back(code);
   return bytes;
 }
 
