@@ -258,3 +258,5 @@ tString FormatCSMSoftwareInfo() {
   if (!Module().HasSoftwareInfo) return tString();
   return FormatCSMSoftwareInfo(Module().SoftwareInfo);
 }
+
+void tPackageSonar::IsReplayStopped(bool& stopped) { stopped = Sonar().IsReplayStopped(); }

@@ -135,6 +135,8 @@ public:
   // Draws a display view's whole window from its first row (the zoom
   // offset) into the view's own canvas.
   void DrawChart(const tResourceID& view, int32_t firstRow);
+  // Whether the log replay has nothing to replay; the package keeps a copy.
+  void IsReplayStopped(bool& stopped);
   // Copies a display view onto a page's canvas at (x, y), width x height,
   // its newest visible column at the right edge (shift columns further
   // back), with the view's waypoint marks; upper and lower are the depths

@@ -2,7 +2,7 @@
 // The position carried by the sonar log record being replayed, for the
 // chart page's replay mark: the position and its age in milliseconds.
 //
-// LEAST VERSION: the log replay keeps no positions yet, so there is none.
+// The log replay (log/ReplayControl.cpp) keeps it.
 //
 // Any task.
 

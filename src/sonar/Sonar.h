@@ -47,6 +47,8 @@ class tPackageGraphics;
 struct tSonarDrawParameters;
 class tResourceID;
 struct tGPSFix;
+class tSonarLogReplay;
+struct tSonarReplayAfterLock;
 struct tRangeCellArray;
 
 // Set by the event generator's start-up once the sonar, data storage and
@@ -296,9 +298,36 @@ public:
   void StoreReplayColumn(int32_t slot, int32_t channel, float upper, float lower, const uint8_t* cells,
                          int32_t n);
   // One step of the log replay for the slot; true when it posted a column.
+  // The caller holds the package lock and runs RunReplayAfterLock once it
+  // has left it.
   bool ReplayStep(int32_t slot, int32_t channel);
   void SetReplayActive(bool active);
   bool IsReplayActive();
+
+  // The log replay (log/ReplayControl.cpp). The chart source from record
+  // 8: a chosen log, the synthetic demo, or the unit's own demo log; called
+  // with no package lock held.
+  void ChooseDemoChart();
+  void SelectReplaySource(bool on, int32_t fileId);
+  bool OpenReplayLog();
+  bool OpenReplayByName(int32_t device, const tString& name);
+  bool OpenSecondReplayByName(int32_t device, const tString& name);
+  void SetReplayDirection(bool forward, int32_t n);
+  bool IsReplayForward();
+  // No log and no synthetic demo to replay; a copy is kept.
+  bool IsReplayStopped();
+  // The replay's GPS stores and record 8 changes, which must not run under
+  // the package lock.
+  void RunReplayAfterLock(tSonarReplayAfterLock& work);
+  // The last replayed position and its age (any task; kernel lock only).
+  bool GetReplayPosition(tMercatorPoint& position, uint32_t& ageMs);
+  // The replay object itself, made on first use (package lock held).
+  tSonarLogReplay& Replay();
+
+  // The simulated ping parameters of the next slot, at each expiry of the
+  // simulator's countdown (log/SimulatedColumns.cpp; Sonar task, package
+  // lock held).
+  void GenerateSimulatedColumn();
 
   // The two steps the Sonar task runs (SonarScroll.cpp).
   void OnScrollChart();
@@ -382,8 +411,12 @@ public:
   void SetCurrentSlotForTest(int32_t slot);
   void SetSyntheticReplay(bool on);
   void StoreFix(const tGPSFix& fix);
+  // Test hooks of the simulated columns: the slot depth the generator reads
+  // and the fixed value it may use.
+  void SetSlotDepthForTest(int32_t slot, float depth);
 
 private:
+  friend class tSonarReplayAdapter;
   bool IsCurrentSetup(int32_t setup) const { return setup == copies_.SetupIndex; }
   void ResetLastCounters();
   // Record 77 of the current set-up from the chart-state block.
@@ -475,8 +508,16 @@ private:
   uint8_t interferenceSeen_ = 0;
   uint8_t demoModeKnown_ = 0;
   uint8_t chartFrozenStatus_ = 0;
-  uint8_t syntheticReplay_ = 0;  // the replay makes synthetic demo columns
-  int32_t replayColumns_ = 0;    // replayed columns of slots 2 and 3
+  uint8_t syntheticReplay_ = 0;        // the replay makes synthetic demo columns
+  tSonarLogReplay* replay_ = nullptr;  // made on first use, lives with the package
+  int32_t replayFileId_ = -1;          // the file id record 8 chose last
+  uint8_t demoLogOpened_ = 0;          // the unit's own demo log was opened once
+  uint8_t replayStopped_ = 1;          // the copy IsReplayStopped keeps
+  uint8_t rangeHold_ = 0;              // the simulated columns keep the range
+  uint8_t fixedValueOn_ = 0;
+  int16_t fixedValue_ = 0;
+  int32_t testLevel_ = 0;
+  int32_t replayColumns_ = 0;  // replayed columns of slots 2 and 3
   int32_t imagingColumns_ = 0;
 
   // Under the kernel lock (the tick thread holds only that one).
@@ -485,6 +526,10 @@ private:
   uint32_t lastTick_ = 0;
   int32_t tickPingPeriod_ = 300;
   tMailAddress tickAddress_;
+  // The last replayed position for the chart page.
+  tMercatorPoint replayPosition_;
+  uint32_t replayPositionAt_ = 0;
+  uint8_t replayPositionValid_ = 0;
 };
 
 // A chart-update entry's object: the view whose columns the subscriber

@@ -90,10 +90,7 @@ void tSonar::ApplyPaletteScale(int32_t setup, int32_t entry, const tSonarPalette
   RedrawSlotViews(entry);
 }
 
-void tSonar::ChooseChartSource() {
-  // The chart source follows record 8 once the log replay is built; until
-  // then the live sonar stays the source.
-}
+void tSonar::ChooseChartSource() { ChooseDemoChart(); }
 
 void tSonar::ApplyPaletteSelection(int32_t setup, const tSonarPaletteChoice& record) {
   tDisplaySettings display;

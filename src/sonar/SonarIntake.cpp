@@ -147,9 +147,6 @@ void tSonar::StoreReplayColumn(int32_t slot, int32_t channel, float u, float l, 
   b.LowerAtStore = L;
 }
 
-// The log replay grows here; until it does no replayed column is made.
-bool tSonar::ReplayStep(int32_t, int32_t) { return false; }
-
 void tSonar::SetReplayActive(bool active) {
   tLockScope lock(lock_);
   replayActive_ = active ? 1 : 0;

@@ -17,6 +17,7 @@
 #include "kernel/Serialize.h"
 #include "sonar/Sonar.h"
 #include "sonar/SonarMessages.h"
+#include "sonar/log/SonarLogReplay.h"
 
 namespace {
 
@@ -182,14 +183,18 @@ void tSonar::OnSimulateColumn() {
     stepReady_ = 0;
   }
   bool produced = false;
+  tSonarReplayAfterLock work;
   {
     tLockScope lock(lock_);
-    // Without a replay the tick's message only paces what runs here.
-    if (replayActive_ && copies_.Chart.ScrollChart)
-      produced = ReplayStep(currentSlot_, SlotChannel(currentSlot_));
+    // The tick posts at every expiry of the ping period: the next slot's
+    // simulated ping parameters, then one replay step when a replay runs.
+    GenerateSimulatedColumn();
+    if (replayActive_ && copies_.Chart.ScrollChart) produced = ReplayStep(currentSlot_, replayChannel_);
+    work = Replay().TakeAfterLock();
   }
   // The scroll step of a produced column sets the flag again.
   if (!produced) SetStepReady(true);
+  RunReplayAfterLock(work);
 }
 
 void tSonar::ScrollChart(int16_t position1, int16_t position2) {

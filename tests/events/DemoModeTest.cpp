@@ -216,7 +216,11 @@ protected:
     std::filesystem::remove_all(card_);
     GetFlashStore().PingDevices();
     folder_.Folder("card");
-    for (const char* name : names) tFlashTestFolder::WriteFile(card_ + name, "x");
+    // A format-0 log of one 16-byte block, which the replay can open.
+    std::string log(26, '\0');
+    log[2] = 1;     // version
+    log[4] = 0x10;  // block size
+    for (const char* name : names) tFlashTestFolder::WriteFile(card_ + name, log);
     GetFlashStore().PingDevices();
   }
 };

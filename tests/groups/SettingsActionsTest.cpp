@@ -239,7 +239,9 @@ TEST_F(SettingsActionsTest, WithoutSonarTheSimulatorStartsAndStops) {
   EXPECT_FALSE(simulator.Simulate);
   EXPECT_FALSE(simulator.FreeRun);
   EXPECT_EQ(StoredChartSource().ReplayFileId, 44u);
-  EXPECT_EQ(inbox_.Count(kMsgGMOptionsChanged), 2);
+  // The two toggles, and the replay turning record 8 off at the start: file
+  // 44 is no log on the card.
+  EXPECT_EQ(inbox_.Count(kMsgGMOptionsChanged), 3);
 }
 
 TEST_F(SettingsActionsTest, WithSonarAndChartTheReplayTakesTheLogAtTheStoredPosition) {
@@ -251,7 +253,9 @@ TEST_F(SettingsActionsTest, WithSonarAndChartTheReplayTakesTheLogAtTheStoredPosi
 
   EXPECT_EQ(ToggleSimulator(&tFakeCard::List), kSonarReplayStarted);
   const tSonarChartSource source = StoredChartSource();
-  EXPECT_TRUE(source.Replay);
+  // The fake card's file 13 is no log the replay can open: it turns record
+  // 8 off again, keeping the file chosen.
+  EXPECT_FALSE(source.Replay);
   EXPECT_TRUE(source.GpsFlag);
   EXPECT_EQ(source.ReplayFileId, 13u);  // qualifying: 11, 13, 14
   simulator = StoredSimulator();

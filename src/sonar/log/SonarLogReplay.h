@@ -1,0 +1,208 @@
+#pragma once
+// The sonar log replay: one frame of a log a step, turned into a column of
+// a chart slot, with the frame's depth, temperatures, water speed and
+// position handed on; or, without a log, the synthetic demo picture.
+//
+// Logs: an oldest-kind header (a block size above 100 and a wavelet cell
+// count), formats 0 and 1 (format, version, block size, wavelet cell count)
+// with flag-coded frame headers in fixed blocks, or format 2 (format,
+// version, block size, second word) with 144-byte frame headers
+// (events/Sl2Format.h) and frames of their own lengths. The frame starts of
+// a format-2 log are indexed when it opens, so steps backwards land on
+// frames; a frame length below the header's ends the log there.
+//
+// Threads: the Sonar task, under the sonar package lock, which its owner
+// (tSonar) holds around every call. What must not run under that lock (the
+// GPS package, record 8) is collected and taken by the owner afterwards.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "events/Sl2Format.h"
+#include "gps/CourseLine.h"
+#include "kernel/LatLon.h"
+#include "kernel/Maths.h"
+#include "kernel/MercatorPoint.h"
+#include "kernel/Message.h"
+#include "kernel/String.h"
+#include "sonar/log/SyntheticDemo.h"
+#include "storage/flash/FileRead.h"
+
+// What a step hands on.
+class tSonarReplaySink {
+public:
+  virtual ~tSonarReplaySink() = default;
+  // The column into the chart (tSonar::StoreReplayColumn).
+  virtual void StoreColumn(int32_t slot, int32_t channel, float upper, float lower, const uint8_t* cells,
+                           int32_t n) = 0;
+  // A format-2 frame's per-slot chart word (the slot's automatic
+  // sensitivity).
+  virtual void SetSlotWord(int32_t slot, int16_t value) = 0;
+  // To the Sonar task's own mailbox; true when posted.
+  virtual bool Post(tMessageRef message) = 0;
+  virtual void PublishPosition(const tLatLon& position, float course, float speed) = 0;
+  // The replay drives the GPS position (the package's simulation flag).
+  virtual bool DrivesGps() = 0;
+  // The product's second brand shows no mid-water layer in the demo.
+  virtual bool SecondBrand() { return false; }
+};
+
+// Work for after the package lock.
+struct tSonarReplayAfterLock {
+  struct tGpsStore {
+    tLatLon Position;
+    uint8_t Valid = 0;
+    float Course = 0.0f;
+    float Speed = 0.0f;
+    float Value = 0.0f;
+    uint8_t Flag = 0;
+  };
+  std::vector<tGpsStore> GpsStores;
+  // The log became unusable: record 8 goes off (when it was chosen) and the
+  // group manager is told.
+  bool SwitchOff = false;
+  bool WriteRecord = false;
+  // The replay went off: a GPS simulator it drove stops.
+  bool StopGpsSimulator = false;
+  uint32_t FileId = 0xFFFFFFFFu;
+};
+
+// A value with its age in replayed frames.
+struct tReplayValue {
+  int32_t Age = 30;
+  float Value = 0.0f;
+};
+
+enum eReplayHeaderKind : int32_t {
+  kReplayFlagCoded = 0,
+  kReplayFrameHeaders = 1,
+  kReplayNotOpened = 3,
+};
+
+class tSonarLogReplay {
+public:
+  static constexpr int32_t kValidAge = 29;  // a value older than this is not sent as valid
+  static constexpr int32_t kOldestKindAbove = 100;
+  static constexpr int32_t kDemoLogPositionLimit = 19970326;
+
+  tSonarLogReplay();
+  ~tSonarLogReplay();
+  tSonarLogReplay(const tSonarLogReplay&) = delete;
+  tSonarLogReplay& operator=(const tSonarLogReplay&) = delete;
+
+  // Record 8's choice: on with a file id (-1: the synthetic demo), or off.
+  void SelectSource(bool on, int32_t fileId);
+  // (Re)opens the file id and reads its header; false when it is not a
+  // usable log (then closed, and a chosen one switched off after the lock).
+  bool OpenLog();
+  // The named file of a flash device; false when there is none.
+  bool OpenByName(int32_t device, const tString& name);
+  // An open host file (tests, fuzzing); the replay closes it.
+  bool OpenHandle(int32_t hostHandle, const tString& name);
+  void Close();
+
+  // One step for the chart slot and channel; true when a column went to the
+  // chart and the scroll message was posted.
+  bool Step(int32_t slot, int32_t channel, tSonarReplaySink& sink);
+  void SetDirection(bool forward, int32_t n);
+  bool IsForward() const { return !backwards_ || restartPending_; }
+  // Nothing to replay: no usable log and no synthetic demo.
+  bool IsStopped() const { return !synthetic_ && !IsOpen(); }
+  bool IsOpen() const { return headerKind_ != kReplayNotOpened && frameCount_ > 0; }
+
+  // The slots 2 and 3 object, made by OpenSecondByName.
+  tSonarLogReplay* Secondary() { return secondary_.get(); }
+  bool OpenSecondByName(int32_t device, const tString& name);
+
+  tSonarReplayAfterLock TakeAfterLock();
+  // The last replayed position and when it was replayed (milliseconds).
+  bool LastPosition(tMercatorPoint& position, uint32_t& at) const;
+
+  // State for the owner and the tests.
+  int32_t FileId() const { return fileId_; }
+  bool Chosen() const { return chosen_ != 0; }
+  bool Synthetic() const { return synthetic_ != 0; }
+  int32_t Format() const { return format_; }
+  int32_t HeaderKind() const { return headerKind_; }
+  int32_t BlockSize() const { return blockSize_; }
+  uint32_t WaveletCells() const { return waveletCells_; }
+  int32_t FrameCount() const { return frameCount_; }
+  int32_t NextFrame() const { return nextFrame_; }
+  int32_t FramesRead() const { return framesRead_; }
+  bool IsDemoLog() const { return demoLog_ != 0; }
+  const tReplayValue& Value(int32_t index) const { return values_[index]; }
+  const tString& Name() const { return name_; }
+  void SetRestartPendingForTest(bool pending) { restartPending_ = pending ? 1 : 0; }
+
+private:
+  // One frame as the step uses it.
+  struct tFrame {
+    int32_t Start = 0;
+    int32_t Length = 0;
+    uint32_t Flags = 0;
+    int32_t Slot = 0, Channel = 0;
+    float Upper = 0.0f, Lower = 0.0f, Depth = 0.0f;
+    bool DepthValid = false;
+    bool HasPosition = false;
+    tMercatorPoint Position;
+    bool HasCourse = false;
+    float Course = 0.0f, ValueA = 0.0f, ValueB = 0.0f;
+    uint8_t ValueFlag = 0;
+    int16_t SlotWord = 0;
+    bool Usable = true;
+  };
+
+  void ResetForOpen();
+  bool ReadHeader();
+  void IndexFrames();
+  void Unusable();
+  int32_t FrameStart(int32_t frame) const;
+  int32_t ReadFlagCoded(tFrame& frame);
+  int32_t ReadFrameHeader(tFrame& frame);
+  int32_t ReadCells(const tFrame& frame, int32_t headerBytes, float& lower);
+  bool PositionInRange(const tMercatorPoint& p) const;
+  void AgeValues();
+  void SendValues(const tFrame& frame, int32_t channel, tSonarReplaySink& sink);
+  void HandlePosition(const tFrame& frame, tSonarReplaySink& sink);
+  bool SyntheticStep(int32_t slot, int32_t channel, tSonarReplaySink& sink);
+  // At the log's end: again from the first frame, or off for a one-frame log.
+  void AtEnd();
+
+  tReplayValue values_[4];  // temperatures 1..3, water speed
+  tFileRead stream_;
+  tString name_;
+  uint16_t secondWord_ = 0;
+  uint32_t waveletCells_ = 0;
+  int32_t blockSize_ = 0;
+  int32_t previousLength_ = 0;
+  int32_t format_ = 0;
+  int32_t version_ = 0;
+  int32_t fileId_ = -1;
+  int32_t headerKind_ = kReplayNotOpened;
+  int32_t firstFrame_ = 0;
+  int32_t frameCount_ = 0;
+  int32_t fileSize_ = 0;
+  std::vector<int32_t> frameStarts_;  // format 2
+  int32_t nextFrame_ = 0;
+  uint8_t chosen_ = 0;
+  uint8_t restartPending_ = 0;
+  uint8_t backwards_ = 0;
+  uint8_t hostFile_ = 0;
+  tLatLon previous_;
+  bool havePosition_ = false;
+  float lineCourse_ = 0.0f;  // of the last great-circle line, radians
+  tMovingAverage speedAverage_;
+  uint8_t synthetic_ = 0;
+  std::unique_ptr<tSonarLogReplay> secondary_;
+  uint8_t frameHeader_[kSl2FrameHeaderSize] = {};
+  int32_t lastFrameIndex_[kSl2ChannelSlots] = {};
+  int32_t framesRead_ = 0;
+  uint8_t demoLog_ = 0;
+  std::unique_ptr<tSyntheticDemo> demo_;
+  std::vector<uint8_t> cells_;  // the frame's column, the one held
+  tSonarReplayAfterLock afterLock_;
+  tMercatorPoint lastPosition_;
+  uint32_t lastPositionAt_ = 0;
+  bool haveLastPosition_ = false;
+};

@@ -1,0 +1,191 @@
+#include "SonarLogWriter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "gps/Positions.h"
+#include "kernel/LatLon.h"
+#include "kernel/Maths.h"
+#include "kernel/Serialize.h"
+#include "sonar/log/SyntheticDemo.h"
+#include "sonar/log/WaveletCodec.h"
+
+namespace {
+
+void Put16(std::vector<uint8_t>& out, uint32_t v) {
+  out.push_back(uint8_t(v));
+  out.push_back(uint8_t(v >> 8));
+}
+void Put32(std::vector<uint8_t>& out, uint32_t v) {
+  for (int32_t i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
+}
+void PutFloat(std::vector<uint8_t>& out, float f) {
+  uint32_t v = 0;
+  std::memcpy(&v, &f, 4);
+  Put32(out, v);
+}
+
+// A growing byte stream for the encoder.
+class tVectorStream : public tSerialize {
+public:
+  explicit tVectorStream(std::vector<uint8_t>& out) : out_(out) { SetBuffer(chunk_, sizeof chunk_); }
+  ~tVectorStream() override { Flush(); }
+  bool Refill(uint8_t*) override { return false; }
+  bool Flush() override {
+    out_.insert(out_.end(), chunk_, chunk_ + WritePos);
+    SetBuffer(chunk_, sizeof chunk_);
+    return true;
+  }
+
+private:
+  std::vector<uint8_t>& out_;
+  uint8_t chunk_[256] = {};
+};
+
+void WaveletCells(std::vector<uint8_t>& out, const std::vector<uint8_t>& cells, uint32_t waveletCells,
+                  int32_t budget) {
+  const int32_t n = int32_t(waveletCells & 0xFFFF);
+  const int32_t padded = (n + kWaveletBlock - 1) / kWaveletBlock * kWaveletBlock;
+  std::vector<int32_t> values(size_t(std::max(padded, kWaveletBlock)), 0);
+  if (!cells.empty()) {
+    StretchCellsToFixed(int32_t(cells.size()), cells.data(), n, values.data());
+    // The padding repeats the last cell, so the last block has no edge.
+    for (int32_t i = n; i < int32_t(values.size()); ++i)
+      values[size_t(i)] = values[size_t(std::max(n - 1, 0))];
+  }
+  tVectorStream stream(out);
+  EncodeSonarColumn(values.data(), int32_t(values.size()), budget, stream);
+}
+
+}  // namespace
+
+uint16_t FlagCodedFlags(const tFlagCodedFrame& f) {
+  if (f.RawFlags) return *f.RawFlags;
+  uint32_t flags = 0;
+  if (f.Upper) flags |= 0x8;
+  for (int32_t k = 0; k < 3; ++k)
+    if (f.Temperatures[k]) flags |= 0x10u << k;
+  if (f.WaterSpeed) flags |= 0x80;
+  if (f.Position) flags |= 0x100;
+  if (f.DepthNotValid) flags |= 0x200;
+  if (f.KeptA) flags |= 0x400;
+  if (f.KeptB) flags |= 0x800;
+  if (f.KeptFlag) flags |= 0x1000;
+  if (f.KeptWord) flags |= 0x2000;
+  if (f.Course) flags |= 0x4000;
+  const int32_t count = f.Further + (f.KeptWord ? 1 : 0) + (f.Course ? 3 : 0);
+  return uint16_t(flags | uint32_t(std::clamp(count, 0, 7)));
+}
+
+std::vector<uint8_t> WriteFlagCodedLog(eFlagCodedForm form, uint16_t blockSize, uint32_t waveletCells,
+                                       const std::vector<tFlagCodedFrame>& frames) {
+  std::vector<uint8_t> out;
+  if (form == eFlagCodedForm::kOldest) {
+    Put16(out, blockSize);
+  } else {
+    Put16(out, form == eFlagCodedForm::kFormat0 ? 0 : 1);
+    Put16(out, 1);  // version
+    Put16(out, blockSize);
+  }
+  Put32(out, waveletCells);
+  for (const tFlagCodedFrame& f : frames) {
+    const size_t start = out.size();
+    const uint16_t flags = FlagCodedFlags(f);
+    Put16(out, flags);
+    PutFloat(out, f.Lower);
+    PutFloat(out, f.Depth);
+    const int32_t further = int32_t(flags & 7) - ((flags & 0x2000) ? 1 : 0) - ((flags & 0x4000) ? 3 : 0);
+    if (further >= 0) {
+      if (f.Upper) PutFloat(out, *f.Upper);
+      for (const auto& t : f.Temperatures)
+        if (t) PutFloat(out, *t);
+      if (f.WaterSpeed) PutFloat(out, *f.WaterSpeed);
+      if (f.Position) {
+        Put32(out, uint32_t(f.Position->y));
+        Put32(out, uint32_t(f.Position->x));
+      }
+      if (f.KeptA) PutFloat(out, *f.KeptA);
+      if (f.KeptB) PutFloat(out, *f.KeptB);
+      for (int32_t k = 0; k < further; ++k) PutFloat(out, float(k));
+      if (f.KeptWord) Put32(out, *f.KeptWord);
+      if (f.Course)
+        for (float v : *f.Course) PutFloat(out, v);
+    }
+    const int32_t used = int32_t(out.size() - start);
+    if (waveletCells != 0) {
+      WaveletCells(out, f.Cells, waveletCells, std::max(0, blockSize - used));
+    } else {
+      Put16(out, uint32_t(f.Cells.size()));
+      out.insert(out.end(), f.Cells.begin(), f.Cells.end());
+    }
+    // Padding up to the block; a frame longer than its block is cut.
+    out.resize(start + blockSize, 0);
+  }
+  return out;
+}
+
+std::vector<uint8_t> WriteSl2Log(const std::vector<tSl2Frame>& frames, uint16_t blockSize) {
+  std::vector<uint8_t> out(kSl2FileHeaderSize);
+  tSl2FileHeader file;
+  file.FrameSize = blockSize;
+  uint8_t fileBytes[kSl2FileHeaderSize];
+  file.Store(fileBytes);
+  std::memcpy(out.data(), fileBytes, sizeof fileBytes);
+  uint16_t previous = 0;
+  for (const tSl2Frame& f : frames) {
+    tSl2FrameHeader h = f.Header;
+    if (h.CellCount == 0) h.CellCount = uint16_t(f.Cells.size());
+    if (h.FrameLength == 0) h.FrameLength = uint16_t(Sl2FrameLength(int32_t(f.Cells.size())));
+    h.PreviousLength = previous;
+    h.FrameOffset = uint32_t(out.size());
+    previous = h.FrameLength;
+    uint8_t bytes[kSl2FrameHeaderSize];
+    h.Store(bytes);
+    const size_t start = out.size();
+    out.insert(out.end(), bytes, bytes + kSl2FrameHeaderSize);
+    out.insert(out.end(), f.Cells.begin(), f.Cells.end());
+    // Padding up to the frame length; a shorter length cuts the cells.
+    if (h.FrameLength >= kSl2FrameHeaderSize) out.resize(start + h.FrameLength, kSl2PaddingByte);
+  }
+  return out;
+}
+
+std::vector<uint8_t> WriteDemoSonarLog() {
+  // The loop round which the boat goes in one pass of the demo: about five
+  // knots, frames a second apart, near the simulated boat's start.
+  constexpr double kCentreLatitude = 36.1495 * kRadiansPerDegree;
+  constexpr double kCentreLongitude = -95.8430 * kRadiansPerDegree;
+  constexpr double kRadiusNm = 0.13;
+  constexpr double kNmRadians = kRadiansPerDegree / 60.0;
+  tSyntheticDemo demo;
+  demo.Reset();
+  std::vector<tSl2Frame> frames;
+  frames.reserve(kSyntheticSteps);
+  for (int32_t i = 0; i < kSyntheticSteps; ++i) {
+    tSl2Frame f;
+    uint8_t cells[kSyntheticCells];
+    const int32_t t = demo.Next(cells, false);
+    f.Cells.assign(cells, cells + kSyntheticCells);
+    tSl2FrameHeader& h = f.Header;
+    h.Channel = 0;
+    h.FrameNumber = uint32_t(t);
+    h.UpperLimit = 0.0f;
+    h.LowerLimit = kSyntheticLower;
+    h.Depth = tSyntheticDemo::DepthAt(demo.Profile[t]);
+    h.WaterTemperature = tSyntheticDemo::TemperatureAt(t);
+    h.Level = 100;
+    const double angle = kTwoPi * t / kSyntheticSteps;
+    const tLatLon position{
+        kCentreLatitude + kRadiusNm * kNmRadians * std::sin(angle),
+        kCentreLongitude + kRadiusNm * kNmRadians * (1.0 - std::cos(angle)) / std::cos(kCentreLatitude)};
+    const tMercatorPoint point = LatLonToMercator(position);
+    h.Easting = point.x;
+    h.Northing = point.y;
+    h.Time = uint32_t(t) * 1000u;
+    h.ColumnTime = h.Time;
+    h.Flags = kSl2DepthValid | kSl2TemperatureValid | kSl2PositionValid;
+    frames.push_back(std::move(f));
+  }
+  return WriteSl2Log(frames, uint16_t(Sl2FrameLength(kSyntheticCells)));
+}

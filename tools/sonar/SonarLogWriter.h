@@ -1,0 +1,55 @@
+#pragma once
+// Our writer of sonar logs for the tests, the fuzz seeds and the unit's
+// demo log: the oldest kind and formats 0 and 1 with flag-coded frame
+// headers (cells as bytes or wavelet coded by the firmware's encoder), and
+// format 2 with the recorder's 144-byte frame header. The flag-coded layout
+// is laid out here byte by byte from its bit table, apart from the reader.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "events/Sl2Format.h"
+#include "kernel/MercatorPoint.h"
+
+// One frame of a flag-coded log; each optional value sets its flag bit.
+struct tFlagCodedFrame {
+  float Lower = 0.0f;
+  float Depth = 0.0f;
+  std::optional<float> Upper;
+  std::optional<float> Temperatures[3];
+  std::optional<float> WaterSpeed;
+  std::optional<tMercatorPoint> Position;  // written northing first
+  bool DepthNotValid = false;
+  std::optional<float> KeptA, KeptB;           // bits 10 and 11
+  bool KeptFlag = false;                       // bit 12
+  int32_t Further = 0;                         // further floats (bits 0..2 less bits 13, 14)
+  std::optional<uint32_t> KeptWord;            // bit 13
+  std::optional<std::array<float, 3>> Course;  // bit 14: A, course (radians), B
+  // The flags word as given, in place of the one the fields make.
+  std::optional<uint16_t> RawFlags;
+  std::vector<uint8_t> Cells;
+};
+
+enum class eFlagCodedForm { kOldest, kFormat0, kFormat1 };
+
+// The flags word a frame's fields make.
+uint16_t FlagCodedFlags(const tFlagCodedFrame& frame);
+// A whole log: its file header, then each frame padded to the block size.
+// waveletCells 0 stores cells as bytes (a count, then the cells); otherwise
+// each column is wavelet coded into the rest of its block.
+std::vector<uint8_t> WriteFlagCodedLog(eFlagCodedForm form, uint16_t blockSize, uint32_t waveletCells,
+                                       const std::vector<tFlagCodedFrame>& frames);
+
+struct tSl2Frame {
+  tSl2FrameHeader Header;  // FrameLength and CellCount of 0 are filled in
+  std::vector<uint8_t> Cells;
+};
+std::vector<uint8_t> WriteSl2Log(const std::vector<tSl2Frame>& frames, uint16_t blockSize);
+
+// The unit's demo log "DemoChart.sl2": the synthetic demo's 585 steps
+// recorded on slot 0, with depth, temperature and positions round a loop
+// near the demo chart's harbour.
+inline constexpr const char* kDemoSonarLogName = "DemoChart.sl2";
+std::vector<uint8_t> WriteDemoSonarLog();
