@@ -137,8 +137,9 @@ void tWndSonarSonar::MarkWaypointAtCursor() {
   }
   const tString buttons[kPopupButtonSlots] = {PhraseText(kOkPhrase), tString(), tString(), tString()};
   const tString helps[kPopupButtonSlots];
-  NewChildWindow<tWndPopupBox>(this, PhraseText(kNoPositionTitle), PhraseText(kNoPositionText), kNoPositionIcon,
-                               kNoPositionTimeoutMs, true, int16_t(1), buttons, false, false, helps);
+  NewChildWindow<tWndPopupBox>(this, PhraseText(kNoPositionTitle), PhraseText(kNoPositionText),
+                               kNoPositionIcon, kNoPositionTimeoutMs, true, int16_t(1), buttons, false, false,
+                               helps);
 }
 
 void tWndSonarSonar::SendCursorColumnPosition() {
@@ -154,7 +155,8 @@ void tWndSonarSonar::ShowContextMenu() {
   }
   tMenuServer::ClearEntries();
   tSonarColumnInfo column;
-  const bool columnValid = engine_->GetColumnInfo(Views[0], View.CursorColumn, column) >= 0 && column.Flag != 0;
+  const bool columnValid =
+      engine_->GetColumnInfo(Views[0], View.CursorColumn, column) >= 0 && column.Flag != 0;
   bool navigating = false;
   {
     tEventGenerator& generator = EventGenerator();
@@ -164,7 +166,9 @@ void tWndSonarSonar::ShowContextMenu() {
   const bool chart = ProductHasChart() != 0;
   const bool down = IsDownLookingView();
   const bool cursor = View.CursorMode;
-  auto add = [](int32_t item, int32_t position) { tMenuServer::AddEntry({kMenuLineKind, item}, int16_t(position)); };
+  auto add = [](int32_t item, int32_t position) {
+    tMenuServer::AddEntry({kMenuLineKind, item}, int16_t(position));
+  };
   if (cursor) add(10328, 200);
   const bool navigationLine = chart && navigating;
   if (navigationLine) add(2013, 210);

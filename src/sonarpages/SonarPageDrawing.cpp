@@ -120,7 +120,7 @@ void tWndSonarSonar::DrawPane(int32_t x, int32_t y, int32_t w, int32_t h, int32_
     if (View.CursorMode && RangeFlag) {
       const int32_t state = engine_->ScrollState(Views[pane]);
       if (pane == 0) ScrollState = int16_t(state);
-    } else if (!View.CursorMode) {
+    } else {
       engine_->SetViewFlag(GetSonarViewIndex(), 0);
     }
     // 15.
@@ -130,11 +130,13 @@ void tWndSonarSonar::DrawPane(int32_t x, int32_t y, int32_t w, int32_t h, int32_
     g.SetColour(kOutlineSlot, kLabelOutline);
     g.SetColour(kSlotText, kLabelText);
     g.SelectFont(kLabelFont);
-    g.DrawText(x + w / 2, y + h - 6, PhraseText(kStoppedNoticePhrase), kTextOutline | kTextBottomAlign | kTextCentre, 0);
+    g.DrawText(x + w / 2, y + h - 6, PhraseText(kStoppedNoticePhrase),
+               kTextOutline | kTextBottomAlign | kTextCentre, 0);
   }
 }
 
-void tWndSonarSonar::DrawCursor(int32_t pane, int32_t x, int32_t y, int32_t w, int32_t h, int32_t chartWidth) {
+void tWndSonarSonar::DrawCursor(int32_t pane, int32_t x, int32_t y, int32_t w, int32_t h,
+                                int32_t chartWidth) {
   tPackageGraphics& g = *Graphics;
   View.CursorColumn = std::clamp<int32_t>(View.CursorColumn, 0, std::max(0, chartWidth - 1));
   HighestCursorColumn = std::min(HighestCursorColumn, std::max(0, chartWidth - 1));

@@ -28,14 +28,18 @@ int32_t tSonarPageEngine::CreateChart(const tShortPair& size, int32_t level, int
   return sonar_.CreateChart(size, level, offset, 0, viewKind, channel, downLooking, downLooking, 0, 0, view);
 }
 
-void tSonarPageEngine::DrawChart(const tResourceID& view, int32_t firstRow) { sonar_.DrawChart(view, firstRow); }
+void tSonarPageEngine::DrawChart(const tResourceID& view, int32_t firstRow) {
+  sonar_.DrawChart(view, firstRow);
+}
 
-void tSonarPageEngine::DrawChartLayer(const tResourceID& target, const tShortPair& origin, const tShortPair& size,
-                                      const tResourceID& view, float upper, float lower) {
+void tSonarPageEngine::DrawChartLayer(const tResourceID& target, const tShortPair& origin,
+                                      const tShortPair& size, const tResourceID& view, float upper,
+                                      float lower) {
   sonar_.DrawChartLayer(target, origin, size, 0, view, 0, upper, lower);
 }
 
-int32_t tSonarPageEngine::GetColumnInfo(const tResourceID& view, int32_t columnsBack, tSonarColumnInfo& info) {
+int32_t tSonarPageEngine::GetColumnInfo(const tResourceID& view, int32_t columnsBack,
+                                        tSonarColumnInfo& info) {
   return sonar_.GetColumnInfo(view, columnsBack, info);
 }
 
@@ -60,6 +64,29 @@ int32_t tSonarPageEngine::ScrollState(const tResourceID& view) {
   return 0;
 }
 
+bool tSonarPageEngine::GetViewWindow(const tResourceID& view, int32_t& newest, int32_t& oldest) {
+  tSonar& sonar = Sonar();
+  tLockScope lock(sonar.Lock());
+  auto* chart = dynamic_cast<tSonarChart*>(view.Object());
+  if (chart == nullptr || chart->IsDataView() || chart->WindowRight < 0 || chart->WindowLeft < 0)
+    return false;
+  newest = chart->WindowRight;
+  oldest = chart->WindowLeft;
+  return true;
+}
+
+// The engine keeps the window inside the history at its next step.
+void tSonarPageEngine::SetViewWindow(const tResourceID& view, int32_t newest, int32_t oldest) {
+  tSonar& sonar = Sonar();
+  tLockScope lock(sonar.Lock());
+  auto* chart = dynamic_cast<tSonarChart*>(view.Object());
+  if (chart == nullptr || chart->IsDataView() || newest < 0 || oldest < 0) return;
+  const int32_t width = chart->RequestedWidth;
+  chart->WindowRight = newest;
+  chart->WindowLeft = newest - width;  // the new view's own width
+  (void)oldest;
+}
+
 void tSonarPageEngine::SetZoomed(bool zoomed, int32_t index) { Sonar().SetZoomed(zoomed, index); }
 bool tSonarPageEngine::GetZoomed() { return sonar_.GetZoomed() != 0; }
 void tSonarPageEngine::SetDualChannelMode(bool on) { sonar_.SetDualChannelMode(on, false); }
@@ -73,7 +100,8 @@ int32_t tSonarPageEngine::ReadSetup() {
   return setup;
 }
 
-void tSonarPageEngine::ReadChannels(int32_t setup, tSonarChannelBlock& conventional, tSonarChannelBlock& imaging) {
+void tSonarPageEngine::ReadChannels(int32_t setup, tSonarChannelBlock& conventional,
+                                    tSonarChannelBlock& imaging) {
   sonar_.ReadSetting5(setup, conventional, imaging);
 }
 
@@ -82,7 +110,9 @@ void tSonarPageEngine::WriteChannels(int32_t setup, const tSonarChannelBlock& co
   sonar_.WriteSetting5(setup, conventional, imaging, false);
 }
 
-void tSonarPageEngine::ReadChart(int32_t setup, tSonarChartSettings& record) { sonar_.ReadSetting7(setup, record); }
+void tSonarPageEngine::ReadChart(int32_t setup, tSonarChartSettings& record) {
+  sonar_.ReadSetting7(setup, record);
+}
 
 void tSonarPageEngine::WriteChart(int32_t setup, const tSonarChartSettings& record) {
   sonar_.WriteSetting7(setup, record, false);

@@ -35,6 +35,11 @@ public:
   // Where the view's window stands in its history: 1 at the newest
   // columns, -1 at the oldest, 0 between (and for an unknown view).
   virtual int32_t ScrollState(const tResourceID& view);
+  // A view's window on its history (the newest and the oldest column id
+  // shown; false without one), and the same window given to a new view, so
+  // a view made again keeps what it showed.
+  virtual bool GetViewWindow(const tResourceID& view, int32_t& newest, int32_t& oldest);
+  virtual void SetViewWindow(const tResourceID& view, int32_t newest, int32_t oldest);
   virtual void SetZoomed(bool zoomed, int32_t index);
   virtual bool GetZoomed();
   virtual void SetDualChannelMode(bool on);

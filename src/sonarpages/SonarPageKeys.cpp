@@ -80,8 +80,9 @@ void tWndSonarSonar::AskToStopAutomaticRange() {
   const tString buttons[kPopupButtonSlots] = {PhraseText(kQuestionYesPhrase), PhraseText(kQuestionNoPhrase),
                                               tString(), tString()};
   const tString helps[kPopupButtonSlots];
-  Question = NewChildWindow<tWndPopupBox>(this, PhraseText(kQuestionTitlePhrase), PhraseText(kQuestionTextPhrase),
-                                          kQuestionIcon, 0, true, int16_t(1), buttons, false, false, helps);
+  Question =
+      NewChildWindow<tWndPopupBox>(this, PhraseText(kQuestionTitlePhrase), PhraseText(kQuestionTextPhrase),
+                                   kQuestionIcon, 0, true, int16_t(1), buttons, false, false, helps);
 }
 
 void tWndSonarSonar::MoveZoomWindowUp(int32_t rows) {

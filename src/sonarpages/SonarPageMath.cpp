@@ -20,11 +20,12 @@ bool UsableMid(float mid) { return std::isfinite(mid) && mid != 0.0f; }
 
 int32_t EffectiveZoomLevel(int32_t storedLevel, int32_t windowId, bool fullRangeOnly) {
   if (fullRangeOnly) return 0;
+  storedLevel = std::clamp(storedLevel, 0, kSonarZoomLevels - 1);
   return IsSplitZoomWindow(windowId) ? std::max(storedLevel, 1) : storedLevel;
 }
 
 int32_t ArrowZoomLevel(int32_t storedLevel, int32_t windowId, bool fullRangeOnly) {
-  const int32_t level = fullRangeOnly ? 0 : storedLevel;
+  const int32_t level = fullRangeOnly ? 0 : std::clamp(storedLevel, 0, kSonarZoomLevels - 1);
   return IsSplitZoomWindow(windowId) ? std::max(level, 1) : level;
 }
 

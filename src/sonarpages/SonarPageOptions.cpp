@@ -1,5 +1,7 @@
 #include "sonarpages/SonarPageOptions.h"
 
+#include <algorithm>
+
 #include "device/ModelTable.h"
 #include "events/EventListeners.h"
 #include "kernel/Serialize.h"
@@ -9,6 +11,8 @@ namespace {
 
 constexpr uint16_t kStoredOptionBits = (1u << tSonarPageOptions::kOptionCount) - 1;
 constexpr int32_t kSonarDefaultFirstValue = 3;
+// The rows of a full-height view; a half-height one keeps inside them.
+constexpr int32_t kStoredViewRows = 471;
 constexpr int32_t kDefaultOnOptions[] = {2, 7};
 
 // The field of option n in either constness; null outside 0..10.
@@ -103,9 +107,23 @@ tSerialize& UnpackSonarPageOptions(tSerialize& stream, tSonarPageOptions& record
   return stream;
 }
 
+void BoundSonarViewSettings(tSonarViewSettings& record) {
+  record.ZoomLevel = int16_t(std::clamp<int32_t>(record.ZoomLevel, 0, kSonarZoomLevels - 1));
+  for (int32_t level = 0; level < kSonarZoomLevels; ++level) {
+    const int32_t last = (kStoredViewRows << level) - kStoredViewRows;
+    record.ZoomOffsets[level] = int16_t(std::clamp<int32_t>(record.ZoomOffsets[level], 0, last));
+  }
+  record.CursorRow = std::max<int16_t>(record.CursorRow, 0);
+  record.CursorColumn = std::max(record.CursorColumn, 0);
+}
+
 void ReadSonarViewSettings(int32_t slot, tSonarViewSettings& record) {
   record = tSonarViewSettings();
-  if (Load(kSonarViewSettingsObject, slot, record, UnpackSonarViewSettings)) return;
+  const bool whole = Load(kSonarViewSettingsObject, slot, record, UnpackSonarViewSettings);
+  // Stored bytes are outside input: a level or offset out of range would
+  // index past the page's tables.
+  BoundSonarViewSettings(record);
+  if (whole) return;
   Store(kSonarViewSettingsObject, slot, record, PackSonarViewSettings, false);
 }
 

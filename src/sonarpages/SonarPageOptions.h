@@ -76,7 +76,12 @@ tSerialize& UnpackSonarViewSettings(tSerialize& stream, tSonarViewSettings& reco
 tSerialize& PackSonarPageOptions(tSerialize& stream, const tSonarPageOptions& record);
 tSerialize& UnpackSonarPageOptions(tSerialize& stream, tSonarPageOptions& record);
 
-// Fill the record from the slot's object; never fail. A missing or short
+// Holds what a stored object 14 may hand out to what the pages can use: the
+// level to 0..2, each zoom offset inside its level's chart (of 471 view
+// rows), the cursor at row and column 0 or beyond.
+void BoundSonarViewSettings(tSonarViewSettings& record);
+
+// Fill the record from the slot's object (object 14 bounded); never fail. A missing or short
 // object is completed with the defaults and written back (object 14 not
 // committed, object 15 committed); no event is sent.
 void ReadSonarViewSettings(int32_t slot, tSonarViewSettings& record);

@@ -31,9 +31,12 @@ constexpr int32_t kDepthSelector = 6;
 
 }  // namespace
 
-int32_t tWndSonarSonar::SonarPageEventList[7] = {kSonarEventBlink,       kSonarEventCreateViews,
-                                                 kSonarEventBlink,       kSonarEventRangeChanged,
-                                                 kSonarEventPageOptions, kSonarEventMarkWaypoint,
+int32_t tWndSonarSonar::SonarPageEventList[7] = {kSonarEventBlink,
+                                                 kSonarEventCreateViews,
+                                                 kSonarEventBlink,
+                                                 kSonarEventRangeChanged,
+                                                 kSonarEventPageOptions,
+                                                 kSonarEventMarkWaypoint,
                                                  kSonarEventSendCursorPosition};
 
 tWndSonarSonar::tWndSonarSonar(const tWindowCreationRecord& record, int32_t pageKind)
@@ -165,8 +168,13 @@ void tWndSonarSonar::CreateChartViews() {
   // 1.
   ViewsPending = true;
   if (!DrawnOnce) return;
-  // 2.
-  for (tResourceID& view : Views) view = tResourceID();
+  // 2: what each view showed, then the views go.
+  int32_t newest[2] = {-1, -1}, oldest[2] = {-1, -1};
+  for (int32_t pane = 0; pane < 2; ++pane) {
+    if (Views[pane].IsSet() && !engine_->GetViewWindow(Views[pane], newest[pane], oldest[pane]))
+      newest[pane] = oldest[pane] = -1;
+    Views[pane] = tResourceID();
+  }
   // 3.
   const tSonarViewKinds kinds = SonarViewKinds(ChannelsInUse.PrimaryChannel, ChannelsInUse.SecondaryChannel);
   // 4.
@@ -201,12 +209,15 @@ void tWndSonarSonar::CreateChartViews() {
   }
   ViewsPending = false;
   SonarPageEventList[0] = kSonarEventChartUpdate;
-  // 7: the engine keeps no scroll position for a new view, so each new view
-  // starts at the newest columns (a frozen one would otherwise show none)
-  // with its zoom window's first row.
+  // 7: each new view shows what the old one did (a new one the newest
+  // columns; a frozen view would otherwise show none), from its zoom
+  // window's first row.
   for (int32_t pane = 0; pane < 2; ++pane) {
     if (!Views[pane].IsSet()) continue;
-    engine_->ScrollChartToNewest(Views[pane]);
+    if (newest[pane] >= 0 && oldest[pane] >= 0)
+      engine_->SetViewWindow(Views[pane], newest[pane], oldest[pane]);
+    else
+      engine_->ScrollChartToNewest(Views[pane]);
     engine_->DrawChart(Views[pane], layout.Views[pane].Offset);
   }
 }

@@ -190,7 +190,8 @@ public:
 
 class tWndPlumbeamSonar : public tWndSonarSonar {
 public:
-  explicit tWndPlumbeamSonar(const tWindowCreationRecord& record) : tWndSonarSonar(record, kSonarPageKindImaging) {}
+  explicit tWndPlumbeamSonar(const tWindowCreationRecord& record)
+      : tWndSonarSonar(record, kSonarPageKindImaging) {}
   int32_t GetSonarViewIndex() const override { return 1; }
   bool IsDownLookingView() const override { return true; }
   static tRef<tWindow> Create(const tWindowCreationRecord& record, const tDeviceDataIdent& dataSource);

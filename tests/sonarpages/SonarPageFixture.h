@@ -56,12 +56,13 @@ inline tEngineScript& Script() {
 
 class tRecordingEngine : public tSonarPageEngine {
 public:
-  int32_t CreateChart(const tShortPair& size, int32_t level, int32_t offset, int32_t viewKind, int32_t channel,
-                      bool downLooking, tResourceID& view) override {
+  int32_t CreateChart(const tShortPair& size, int32_t level, int32_t offset, int32_t viewKind,
+                      int32_t channel, bool downLooking, tResourceID& view) override {
     tEngineScript& s = Script();
     s.Calls.push_back("Create " + std::to_string(size.first) + "x" + std::to_string(size.second) + " L" +
-                      std::to_string(level) + " o" + std::to_string(offset) + " k" + std::to_string(viewKind) +
-                      " c" + std::to_string(channel) + " d" + std::to_string(downLooking ? 1 : 0));
+                      std::to_string(level) + " o" + std::to_string(offset) + " k" +
+                      std::to_string(viewKind) + " c" + std::to_string(channel) + " d" +
+                      std::to_string(downLooking ? 1 : 0));
     view = tResourceID();
     if (s.RefuseViews) return 1;
     tRef<tResourceObject> object = tRef<tResourceObject>::New();
@@ -93,6 +94,15 @@ public:
     Script().Calls.push_back("Scroll " + Script().Name(view) + " " + std::to_string(n));
   }
   int32_t ScrollState(const tResourceID&) override { return Script().ScrollState; }
+  // Every view shows columns 100..50 until a test says otherwise.
+  bool GetViewWindow(const tResourceID& view, int32_t& newest, int32_t& oldest) override {
+    newest = 100;
+    oldest = 50;
+    return true;
+  }
+  void SetViewWindow(const tResourceID& view, int32_t newest, int32_t oldest) override {
+    Script().Calls.push_back("Window " + Script().Name(view) + " " + std::to_string(newest));
+  }
   void SetZoomed(bool zoomed, int32_t index) override {}
   bool GetZoomed() override { return false; }
   void SetDualChannelMode(bool on) override {}
@@ -109,9 +119,8 @@ public:
     GPSPageTest::SetUp();
     ResetProductForTest("Quillonex7");
     Script() = tEngineScript();
-    SetSonarPageEngineMaker([]() -> std::unique_ptr<tSonarPageEngine> {
-      return std::make_unique<tRecordingEngine>();
-    });
+    SetSonarPageEngineMaker(
+        []() -> std::unique_ptr<tSonarPageEngine> { return std::make_unique<tRecordingEngine>(); });
   }
   void TearDown() override {
     for (tRef<tWndSonarSonar>& page : Pages)

@@ -75,8 +75,8 @@ TEST(SonarPageMathTest, FollowingTheBottomMovesInStepsAndLimitsFarMoves) {
 TEST(SonarPageMathTest, AnUnusableMidLimitLeavesTheOffsets) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const float inf = std::numeric_limits<float>::infinity();
-  for (const auto& [oldMid, newMid] : {std::pair{0.0f, 50.0f}, std::pair{50.0f, 0.0f}, std::pair{nan, 50.0f},
-                                       std::pair{50.0f, inf}}) {
+  for (const auto& [oldMid, newMid] :
+       {std::pair{0.0f, 50.0f}, std::pair{50.0f, 0.0f}, std::pair{nan, 50.0f}, std::pair{50.0f, inf}}) {
     int16_t o[kSonarZoomLevels] = {0, 100, 300};
     EXPECT_FALSE(RescaleZoomOffsets(o, oldMid, newMid, R));
     EXPECT_EQ(Offsets(o), (std::vector<int16_t>{0, 100, 300}));
@@ -94,7 +94,8 @@ TEST(SonarPageMathTest, TheLevelThePanesShow) {
       {0, 1010, false, 1, 1}, {2, 1000, true, 0, 0},  {2, 1003, true, 0, 1},
   };
   for (const tCase& c : cases) {
-    EXPECT_EQ(EffectiveZoomLevel(c.Stored, c.Window, c.FullRangeOnly), c.Shown) << c.Stored << " " << c.Window;
+    EXPECT_EQ(EffectiveZoomLevel(c.Stored, c.Window, c.FullRangeOnly), c.Shown)
+        << c.Stored << " " << c.Window;
     EXPECT_EQ(ArrowZoomLevel(c.Stored, c.Window, c.FullRangeOnly), c.Arrows) << c.Stored << " " << c.Window;
   }
 }

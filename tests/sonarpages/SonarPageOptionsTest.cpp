@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "SonarPageFixture.h"
-#include "kernel/Serialize.h"
 #include "groups/WndMenuItem.h"
+#include "kernel/Serialize.h"
 #include "sonarpages/SonarPageOptions.h"
 
 namespace {
@@ -30,21 +30,21 @@ TEST_F(SonarPageOptionsTest, ViewSettingsKeepTheirFifteenBytesAndReadBack) {
   tSonarViewSettings record;
   record.ZoomLevel = 2;
   record.CursorMode = true;
-  record.CursorRow = -3;
+  record.CursorRow = 3;
   record.CursorColumn = 0x01020304;
   record.PendingScroll = 99;  // not stored
-  record.ZoomOffsets[0] = 5;
+  record.ZoomOffsets[0] = 0;
   record.ZoomOffsets[1] = 300;
   record.ZoomOffsets[2] = 1400;
   const std::vector<uint8_t> bytes = Packed(record);
-  EXPECT_EQ(bytes, (std::vector<uint8_t>{2, 0, 1, 0xFD, 0xFF, 4, 3, 2, 1, 5, 0, 0x2C, 1, 0x78, 5}));
+  EXPECT_EQ(bytes, (std::vector<uint8_t>{2, 0, 1, 3, 0, 4, 3, 2, 1, 0, 0, 0x2C, 1, 0x78, 5}));
 
   WriteSonarViewSettings(1, record);
   tSonarViewSettings back;
   ReadSonarViewSettings(1, back);
   EXPECT_EQ(back.ZoomLevel, 2);
   EXPECT_TRUE(back.CursorMode);
-  EXPECT_EQ(back.CursorRow, -3);
+  EXPECT_EQ(back.CursorRow, 3);
   EXPECT_EQ(back.CursorColumn, 0x01020304);
   EXPECT_EQ(back.PendingScroll, 0);
   EXPECT_EQ(back.ZoomOffsets[2], 1400);
@@ -67,6 +67,20 @@ TEST_F(SonarPageOptionsTest, AMissingOrShortViewRecordIsCompletedWithZerosAndNot
   EXPECT_EQ(record.CursorColumn, 0);
   EXPECT_EQ(StoredBytes(kSonarViewSettingsObject, 1).size(), 15u);
 
+  // Stored bytes out of range are held to what the pages can use.
+  tSonarViewSettings hostile;
+  hostile.ZoomLevel = 9;
+  hostile.CursorRow = -4;
+  hostile.ZoomOffsets[0] = -5;
+  hostile.ZoomOffsets[1] = 2000;
+  hostile.ZoomOffsets[2] = 30000;
+  WriteSonarViewSettings(0, hostile);
+  ReadSonarViewSettings(0, record);
+  EXPECT_EQ(record.ZoomLevel, 2);
+  EXPECT_EQ(record.CursorRow, 0);
+  EXPECT_EQ((std::vector<int16_t>{record.ZoomOffsets[0], record.ZoomOffsets[1], record.ZoomOffsets[2]}),
+            (std::vector<int16_t>{0, 471, 1413}));
+
   // Object 14 stays in RAM: after a restart only what was committed is there.
   Restart();
   EXPECT_TRUE(StoredBytes(kSonarViewSettingsObject, 0).empty());
@@ -76,7 +90,7 @@ TEST_F(SonarPageOptionsTest, PageOptionsStoreElevenBitsAndDropTheRest) {
   tSonarPageOptions record;
   record.FirstValue = -2;
   record.Options[0] = record.Options[5] = true;
-  record.FullRangeOnly = true;    // bit 8
+  record.FullRangeOnly = true;     // bit 8
   record.TemperatureGraph = true;  // bit 10
   EXPECT_EQ(Packed(record), (std::vector<uint8_t>{0xFE, 0xFF, 0x21, 0x05}));
 
@@ -90,7 +104,9 @@ TEST_F(SonarPageOptionsTest, PageOptionsStoreElevenBitsAndDropTheRest) {
   EXPECT_EQ(read.FirstValue, -2) << "widened with its sign";
   EXPECT_TRUE(read.AmplitudeStrip);
   for (int32_t n = 0; n < tSonarPageOptions::kOptionCount; ++n)
-    if (n != tSonarPageOptions::kAmplitudeStrip) EXPECT_FALSE(read.Get(n)) << n;
+    if (n != tSonarPageOptions::kAmplitudeStrip) {
+      EXPECT_FALSE(read.Get(n)) << n;
+    }
   EXPECT_FALSE(read.Get(11));
   WriteSonarPageOptions(0, read);
   EXPECT_EQ(StoredBytes(kSonarPageOptionsObject, 0), (std::vector<uint8_t>{0xFE, 0xFF, 0x00, 0x02}));

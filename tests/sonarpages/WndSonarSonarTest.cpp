@@ -49,27 +49,27 @@ TEST_F(WndSonarSonarTest, EachWindowIdAsksForItsViews) {
     tCalls Creates;
   };
   const tCase cases[] = {
-      // The change of window id sets the level to 0; the offsets stay.
-      {1000, 0, 1, {"Create 797x478 L0 o10 k0 c0 d0"}},
-      {1001, 2, 1, {"Create 797x478 L0 o10 k0 c2 d0"}},
+      // The change of window id sets the level to 0.
+      {1000, 0, 1, {"Create 797x478 L0 o0 k0 c0 d0"}},
+      {1001, 2, 1, {"Create 797x478 L0 o0 k0 c2 d0"}},
       // Split zoom: the zoomed pane at least 2x (the stored level 2 here),
       // the full range beside it, one channel.
-      {1003, 0, 1, {"Create 397x478 L2 o90 k0 c0 d0", "Create 397x478 L0 o10 k0 c0 d0"}},
+      {1003, 0, 1, {"Create 397x478 L2 o90 k0 c0 d0", "Create 397x478 L0 o0 k0 c0 d0"}},
       // Dual channel: the second channel on the left, at the stored level
       // (reset to 0 by the change of window id).
-      {1004, 0, 1, {"Create 397x478 L0 o10 k1 c1 d0", "Create 397x478 L0 o10 k0 c0 d0"}},
-      {1004, 0, 4, {"Create 397x478 L0 o10 k2 c4 d0", "Create 397x478 L0 o10 k0 c0 d0"}},
-      {1004, 3, 4, {"Create 397x478 L0 o10 k3 c4 d0", "Create 397x478 L0 o10 k2 c3 d0"}},
+      {1004, 0, 1, {"Create 397x478 L0 o0 k1 c1 d0", "Create 397x478 L0 o0 k0 c0 d0"}},
+      {1004, 0, 4, {"Create 397x478 L0 o0 k2 c4 d0", "Create 397x478 L0 o0 k0 c0 d0"}},
+      {1004, 3, 4, {"Create 397x478 L0 o0 k3 c4 d0", "Create 397x478 L0 o0 k2 c3 d0"}},
       // The down-looking pages take the imaging block (channels 3, 3).
-      {1008, 0, 1, {"Create 797x478 L0 o10 k2 c3 d1"}},
-      {1010, 0, 1, {"Create 397x478 L2 o90 k2 c3 d1", "Create 397x478 L0 o10 k2 c3 d1"}},
+      {1008, 0, 1, {"Create 797x478 L0 o0 k2 c3 d1"}},
+      {1010, 0, 1, {"Create 397x478 L2 o90 k2 c3 d1", "Create 397x478 L0 o0 k2 c3 d1"}},
   };
   for (const tCase& c : cases) {
     SCOPED_TRACE(c.Window);
     Script() = tEngineScript();
     WriteChannels(c.First, c.Second);
     const int32_t slot = c.Window >= 1008 ? 1 : 0;
-    StoreView(slot, 2, 10, 30, 90);
+    StoreView(slot, 2, 0, 30, 90);
     tWndSonarSonar& page = Open(c.Window);
     EXPECT_EQ(Script().Of("Create"), c.Creates);
     EXPECT_TRUE(page.ChartReady);
@@ -94,21 +94,60 @@ TEST_F(WndSonarSonarTest, ZoomAndArrowKeysByWindowOptionAndAutomaticRange) {
     tCalls Calls;  // the Create and Draw calls the keys made
   };
   const tCase cases[] = {
-      {"zoom in to 4x, then no further", 1000, false, false, 0,
-       {kCommandZoomInPress, kCommandZoomInPress, kCommandZoomInPress}, 2, {0, 0, 0}, 1,
+      {"zoom in to 4x, then no further",
+       1000,
+       false,
+       false,
+       0,
+       {kCommandZoomInPress, kCommandZoomInPress, kCommandZoomInPress},
+       2,
+       {0, 0, 0},
+       1,
        {"Create 797x478 L1 o0 k0 c0 d0", "Draw v2 0", "Create 797x478 L2 o0 k0 c0 d0", "Draw v3 0"}},
       {"zoom out at 1x", 1000, false, false, 0, {kCommandZoomOutPress}, 0, {0, 0, 0}, 1, {}},
       {"split zoom never below 2x", 1003, false, false, 0, {kCommandZoomOutPress}, 0, {0, 0, 0}, 1, {}},
-      {"split zoom from a stored 0 straight to 4x", 1003, false, false, 0, {kCommandZoomInPress}, 2, {0, 0, 0}, 0,
+      {"split zoom from a stored 0 straight to 4x",
+       1003,
+       false,
+       false,
+       0,
+       {kCommandZoomInPress},
+       2,
+       {0, 0, 0},
+       0,
        {"Create 397x478 L2 o0 k0 c0 d0", "Create 397x478 L0 o0 k0 c0 d0", "Draw v3 0", "Draw v4 0"}},
       {"option 8: zoom out refused", 1000, true, false, 1, {kCommandZoomOutPress}, 1, {0, 0, 0}, 1, {}},
-      {"option 8: zoom in raises the stored level only", 1000, true, false, 1, {kCommandZoomInPress}, 2,
-       {0, 0, 0}, 0, {"Create 797x478 L0 o0 k0 c0 d0", "Draw v2 0"}},
-      {"down at 2x moves every level's window", 1000, false, false, 1,
-       {kCommandDownPress, kCommandDownPress}, 1, {0, 2, 4}, 0, {"Draw v1 1", "Draw v1 2"}},
+      {"option 8: zoom in raises the stored level only",
+       1000,
+       true,
+       false,
+       1,
+       {kCommandZoomInPress},
+       2,
+       {0, 0, 0},
+       0,
+       {"Create 797x478 L0 o0 k0 c0 d0", "Draw v2 0"}},
+      {"down at 2x moves every level's window",
+       1000,
+       false,
+       false,
+       1,
+       {kCommandDownPress, kCommandDownPress},
+       1,
+       {0, 2, 4},
+       0,
+       {"Draw v1 1", "Draw v1 2"}},
       {"up at the top", 1000, false, false, 1, {kCommandUpPress}, 1, {0, 0, 0}, 1, {}},
       {"down at 1x", 1000, false, false, 0, {kCommandDownPress}, 0, {0, 0, 0}, 1, {}},
-      {"dual channel moves both views", 1004, false, false, 1, {kCommandDownPress}, 1, {0, 1, 2}, 0,
+      {"dual channel moves both views",
+       1004,
+       false,
+       false,
+       1,
+       {kCommandDownPress},
+       1,
+       {0, 1, 2},
+       0,
        {"Draw v1 1", "Draw v2 1"}},
       {"imaging page", 1008, false, false, 2, {kCommandDownPress}, 2, {0, 0, 1}, 0, {"Draw v1 1"}},
       {"automatic range asks instead", 1000, false, true, 1, {kCommandDownPress}, 1, {0, 0, 0}, 0, {}},
@@ -187,6 +226,11 @@ TEST_F(WndSonarSonarTest, TheCursorFreezesTheChartAndWalksBackThroughIt) {
   // EXIT leaves the cursor mode LEFT entered.
   Tap(page, kCommandLeftPress);
   ASSERT_TRUE(page.View.CursorMode);
+  // Views made again while the chart stands keep the columns they showed.
+  Script().Calls.clear();
+  Tap(page, kCommandZoomInPress);
+  EXPECT_EQ(Script().Of("Window"), (tCalls{"Window v3 100", "Window v4 100"}));
+  EXPECT_TRUE(Script().Of("Newest").empty());
   Tap(page, kCommandExitPress);
   EXPECT_FALSE(page.View.CursorMode);
 }
@@ -306,7 +350,9 @@ TEST_F(WndSonarSonarTest, AnsweringYesSwitchesAutomaticRangeOffInRecordsFiveAndS
     EXPECT_EQ(conventional.AutoRange, c.ConventionalAfter);
     EXPECT_EQ(imaging.AutoRange, c.ImagingAfter);
     EXPECT_EQ(range.AutoRange, c.RangeAfter);
-    if (c.Answer == 1) EXPECT_EQ(conventional.FishSymbols, before.FishSymbols) << "fish symbols stay";
+    if (c.Answer == 1) {
+      EXPECT_EQ(conventional.FishSymbols, before.FishSymbols) << "fish symbols stay";
+    }
     EXPECT_EQ(Inbox.Count(kMsgGMOptionsChanged), c.Answer == 1 ? 1 : 0);
     page.Deactivate();
     Pages.clear();
@@ -353,13 +399,39 @@ TEST_F(WndSonarSonarTest, TheContextMenuFollowsThePageKindAndTheCursor) {
   const tCase cases[] = {
       {1000,
        true,
-       {{10328, 200}, {35, 220}, {10334, 230}, {10335, 240}, {35, 250}, {10308, 260}, {10300, 270},
-        {10301, 280}, {10309, 290}, {10307, 300}, {10310, 310}, {10302, 320}, {10303, 330}, {35, 350},
-        {36, 360}, {35, 370}, {38, 390}}},
+       {{10328, 200},
+        {35, 220},
+        {10334, 230},
+        {10335, 240},
+        {35, 250},
+        {10308, 260},
+        {10300, 270},
+        {10301, 280},
+        {10309, 290},
+        {10307, 300},
+        {10310, 310},
+        {10302, 320},
+        {10303, 330},
+        {35, 350},
+        {36, 360},
+        {35, 370},
+        {38, 390}}},
       {1008,
        false,
-       {{10334, 230}, {35, 250}, {10338, 260}, {10343, 275}, {10301, 280}, {10339, 290}, {10307, 300},
-        {10311, 319}, {10302, 320}, {10303, 330}, {35, 350}, {36, 360}, {35, 370}, {38, 390}}},
+       {{10334, 230},
+        {35, 250},
+        {10338, 260},
+        {10343, 275},
+        {10301, 280},
+        {10339, 290},
+        {10307, 300},
+        {10311, 319},
+        {10302, 320},
+        {10303, 330},
+        {35, 350},
+        {36, 360},
+        {35, 370},
+        {38, 390}}},
   };
   for (const tCase& c : cases) {
     SCOPED_TRACE(c.Window);
