@@ -37,6 +37,7 @@
 #include "settings/WndKeyboard.h"
 #include "settings/WndLLInput.h"
 #include "sonar/Sonar.h"
+#include "sonarpages/SonarPages.h"
 #include "storage/flash/FlashTask.h"
 #include "storage/flash/PosixDevice.h"
 #include "windows/NavigationCommands.h"
@@ -143,6 +144,7 @@ void InitApplication() {
   RegisterGPSPages();
   RegisterChartPages();
   RegisterNavigationPages();
+  RegisterSonarPages();
   RegisterDiagnosticPages();
   InstallWindowHooks();
   // Sonar log names carry the card's drive letter.

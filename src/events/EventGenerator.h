@@ -193,6 +193,13 @@ public:
   // Read without the lock by other packages (no card-access image in demo
   // mode); written under it.
   std::atomic<uint8_t> DemoModeFlag{0};
+  // The page kind (0 conventional, 1 down-looking imaging) of the sonar
+  // chart page that had the focus at its last draw; the page menus act on
+  // that kind's page options.
+  int16_t CurrentSonarSlot = 0;
+  // The slot of the waypoint the waypoint editor stored last (-1 none);
+  // the sonar page marks it on its chart.
+  int16_t LastStoredWaypoint = -1;
   // A GPS source was chosen in the menus and waits for ApplyPendingGpsSource.
   bool GpsSourcePending = false;
   // Hands the network's selected position source to the GPS package.

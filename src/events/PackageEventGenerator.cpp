@@ -253,6 +253,30 @@ void tPackageEventGenerator::ClearSonarViewIds() {
   generator.SonarData.ClearViewIds();
 }
 
+int32_t tPackageEventGenerator::GetCurrentSonarSlot() {
+  tEventGenerator& generator = EventGenerator();
+  tLockScope lock(generator.Lock);
+  return generator.CurrentSonarSlot;
+}
+
+void tPackageEventGenerator::SetCurrentSonarSlot(int32_t slot) {
+  tEventGenerator& generator = EventGenerator();
+  tLockScope lock(generator.Lock);
+  generator.CurrentSonarSlot = int16_t(slot);
+}
+
+int32_t tPackageEventGenerator::GetLastStoredWaypoint() {
+  tEventGenerator& generator = EventGenerator();
+  tLockScope lock(generator.Lock);
+  return generator.LastStoredWaypoint;
+}
+
+void tPackageEventGenerator::SetLastStoredWaypoint(int32_t slot) {
+  tEventGenerator& generator = EventGenerator();
+  tLockScope lock(generator.Lock);
+  generator.LastStoredWaypoint = int16_t(slot);
+}
+
 bool tPackageEventGenerator::IsPositionFixValid() {
   tEventGenerator& generator = EventGenerator();
   tLockScope lock(generator.Lock);

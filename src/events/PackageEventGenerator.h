@@ -153,6 +153,14 @@ public:
   // read; both under the kernel lock.
   static void PublishChartCursor(const tChartCursor& cursor);
   static tChartCursor GetChartCursor();
+  // The current-sonar-slot word, under the event generator's lock: the
+  // focused sonar chart page writes its page kind on every draw, the page
+  // menus read it.
+  static int32_t GetCurrentSonarSlot();
+  static void SetCurrentSonarSlot(int32_t slot);
+  // The slot of the waypoint the editor stored last, under the same lock.
+  static int32_t GetLastStoredWaypoint();
+  static void SetLastStoredWaypoint(int32_t slot);
   // Whether the navigation state holds a valid position fix.
   bool IsPositionFixValid();
   // The fix's position (radians) and the UTC date (seconds since 2000), read

@@ -102,10 +102,9 @@ void ApplySonarTestAndSourceSettings(tPackageSonar& sonar) {
   sonar.ReadSetting141();
   sonar.WriteSetting141(false);
   tSonarPageOptions page;
-  if (ReadSonarPageOptions(0, page)) {
-    page.Bytes[kSonarPageFullZoomByte] = 0;
-    WriteSonarPageOptions(0, page);
-  }
+  ReadSonarPageOptions(kSonarPageKindConventional, page);
+  page.FullRangeOnly = false;
+  WriteSonarPageOptions(kSonarPageKindConventional, page);
 }
 
 }  // namespace

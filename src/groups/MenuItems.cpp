@@ -32,7 +32,6 @@ namespace {
 
 // The sonar page the options belong to. The event generator publishes no
 // current sonar page: the first.
-constexpr int32_t kCurrentSonarPage = 0;
 
 // The chart page the options belong to: the instance the focused chart
 // page published.
@@ -149,30 +148,33 @@ bool tWndMenuItem::IsGpsOption68Set() {
   return flag;
 }
 
+// The page options of the page kind whose sonar page has the focus.
 bool tWndMenuItem::IsSonarPageOption13Set() {
   tSonarPageOptions record;
-  ReadSonarPageOptions(kCurrentSonarPage, record);
-  return record.Bytes[13] != 0;
+  ReadSonarPageOptions(tPackageEventGenerator::GetCurrentSonarSlot(), record);
+  return record.TemperatureGraph;
 }
 
 bool tWndMenuItem::IsSonarPageOption12Set() {
   tSonarPageOptions record;
-  ReadSonarPageOptions(kCurrentSonarPage, record);
-  return record.Bytes[12] != 0;
+  ReadSonarPageOptions(tPackageEventGenerator::GetCurrentSonarSlot(), record);
+  return record.AmplitudeStrip;
 }
 
 void tWndMenuItem::ToggleSonarPageOption13(int32_t) {
+  const int32_t slot = tPackageEventGenerator::GetCurrentSonarSlot();
   tSonarPageOptions record;
-  ReadSonarPageOptions(kCurrentSonarPage, record);
-  record.Bytes[13] = record.Bytes[13] ? 0 : 1;
-  WriteSonarPageOptions(kCurrentSonarPage, record);
+  ReadSonarPageOptions(slot, record);
+  record.TemperatureGraph = !record.TemperatureGraph;
+  WriteSonarPageOptions(slot, record);
 }
 
 void tWndMenuItem::ToggleSonarPageOption12(int32_t) {
+  const int32_t slot = tPackageEventGenerator::GetCurrentSonarSlot();
   tSonarPageOptions record;
-  ReadSonarPageOptions(kCurrentSonarPage, record);
-  record.Bytes[12] = record.Bytes[12] ? 0 : 1;
-  WriteSonarPageOptions(kCurrentSonarPage, record);
+  ReadSonarPageOptions(slot, record);
+  record.AmplitudeStrip = !record.AmplitudeStrip;
+  WriteSonarPageOptions(slot, record);
 }
 
 bool tWndMenuItem::IsSonarAlarm0On() { return SonarAlarms().ShallowOn; }

@@ -318,7 +318,10 @@ void tSonar::AddWaypointMark(const tResourceID& view, int32_t columnsBack, int32
   if (chart == nullptr) return;
   tSonarColumnInfo info;
   const int32_t index = GetColumnInfo(view, columnsBack, info);
-  chart->Marks.push_back({uint16_t(waypointSlot), index, waypoint.Name, waypoint.Symbol, waypoint.Depth});
+  // The marks live with the columns, in the data view, where the page's
+  // layer draws them from.
+  chart->DataView().Marks.push_back(
+      {uint16_t(waypointSlot), index, waypoint.Name, waypoint.Symbol, waypoint.Depth});
 }
 
 void tSonar::SetViewFlag(int32_t index, uint8_t value) {

@@ -8,6 +8,7 @@
 
 namespace {
 constexpr int32_t kUserDataChangedEvent = 49;
+constexpr int32_t kNewWaypointStoredEvent = 77;
 }  // namespace
 
 int32_t tWndGPSEditWaypoint::Open(tWindow* parent, int32_t slot, const tWaypointRecord& record, bool) {
@@ -17,6 +18,10 @@ int32_t tWndGPSEditWaypoint::Open(tWindow* parent, int32_t slot, const tWaypoint
     tWaypointRecord completed;
     result = StoreNewWaypoint(parent ? parent->Language : 0, record.Position, record.Elevation, record.Depth,
                               stored, completed);
+    if (result == 0) {
+      tPackageEventGenerator::SetLastStoredWaypoint(stored);
+      if (parent) parent->OnEvent(kNewWaypointStoredEvent);
+    }
   } else {
     result = tInterfaceDataStorage().StoreWaypoint(slot, record);
   }

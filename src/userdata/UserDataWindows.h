@@ -4,8 +4,10 @@
 //
 // LEAST VERSIONS until the waypoint, route and trail pages are built here:
 // the waypoint editor stores the waypoint it is given as if the user had
-// accepted it and tells the windows that user data changed (event 49); the
-// other windows open nothing.
+// accepted it, tells the windows that user data changed (event 49) and,
+// for a new waypoint, its owner directly (event 77, after the event
+// generator keeps the new slot as the last stored waypoint); the other
+// windows open nothing.
 //
 // The group manager's task (the chart page's keys and commands).
 
@@ -19,7 +21,8 @@ class tWindow;
 class tWndGPSEditWaypoint {
 public:
   // slot -1 is a new waypoint: a free slot, a default name and symbol. The
-  // data-storage result (0 stored, 2 no room, 3 no free slot).
+  // data-storage result (0 stored, 2 no room, 3 no free slot). Runs in the
+  // owner's handler, under the window lock the owner holds.
   static int32_t Open(tWindow* parent, int32_t slot, const tWaypointRecord& record, bool placedAtCursor);
 };
 

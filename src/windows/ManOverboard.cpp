@@ -39,10 +39,9 @@ tString Phrase(int32_t id, int32_t language) { return tString(GetPhrase(id, lang
 // the options that would hide the mark.
 void ClearPageOptionsForManOverboard() {
   tSonarPageOptions sonar;
-  if (ReadSonarPageOptions(0, sonar)) {
-    sonar.Bytes[kSonarPageManOverboardByte] = 0;
-    WriteSonarPageOptions(0, sonar);
-  }
+  ReadSonarPageOptions(kSonarPageKindConventional, sonar);
+  sonar.FullRangeOnly = false;
+  WriteSonarPageOptions(kSonarPageKindConventional, sonar);
   for (int32_t view = 0; view < kChartViewInstances; ++view) {
     tMapSettings chart;
     if (!GetMapSettings(view, chart)) continue;

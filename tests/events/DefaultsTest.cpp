@@ -147,9 +147,9 @@ TEST_F(DefaultsTest, TheResetLeavesTheChartModesAndReappliesTheSonarSetup) {
   source.ReplayFileId = 7;
   sonar.WriteSetting8(source);
   tSonarPageOptions page;
-  page.Bytes[kSonarPageFullZoomByte] = 1;
-  page.Bytes[12] = 1;
-  ASSERT_TRUE(WriteSonarPageOptions(0, page));
+  page.FullRangeOnly = true;
+  page.AmplitudeStrip = true;
+  WriteSonarPageOptions(0, page);
 
   Generator().ResetToDefaults();
 
@@ -166,9 +166,9 @@ TEST_F(DefaultsTest, TheResetLeavesTheChartModesAndReappliesTheSonarSetup) {
   sonar.ReadSetting8(source);
   EXPECT_FALSE(source.Replay) << "the live sonar";
   EXPECT_EQ(source.ReplayFileId, 0xFFFFFFFFu);
-  ASSERT_TRUE(ReadSonarPageOptions(0, page));
-  EXPECT_EQ(page.Bytes[kSonarPageFullZoomByte], 0);
-  EXPECT_EQ(page.Bytes[12], 1);
+  ReadSonarPageOptions(0, page);
+  EXPECT_FALSE(page.FullRangeOnly);
+  EXPECT_TRUE(page.AmplitudeStrip);
   // The current setup's records and the setup-free ones are in the store.
   struct tStored {
     int32_t Id, Slot;

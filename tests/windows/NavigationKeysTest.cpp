@@ -119,8 +119,8 @@ TEST_F(NavigationKeysTest, ManOverboardWithAFixMarksNavigatesAndTells) {
   SetProductName("Quillonex7");
   Navigation.FixValid = true;
   tSonarPageOptions sonar;
-  sonar.Bytes[kSonarPageManOverboardByte] = 1;
-  sonar.Bytes[3] = 7;
+  sonar.FullRangeOnly = true;
+  sonar.Options[3] = true;
   WriteSonarPageOptions(0, sonar);
   tMapSettings inMode;
   inMode.mode = 5;
@@ -156,8 +156,8 @@ TEST_F(NavigationKeysTest, ManOverboardWithAFixMarksNavigatesAndTells) {
   EXPECT_EQ(boxes[0]->Escapable, 1);
 
   ReadSonarPageOptions(0, sonar);
-  EXPECT_EQ(sonar.Bytes[kSonarPageManOverboardByte], 0);
-  EXPECT_EQ(sonar.Bytes[3], 7);
+  EXPECT_FALSE(sonar.FullRangeOnly);
+  EXPECT_TRUE(sonar.Options[3]);
   for (int32_t view = 0; view < kChartViewInstances; ++view) {
     tMapSettings chart;
     GetMapSettings(view, chart);

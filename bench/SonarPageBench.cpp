@@ -1,0 +1,116 @@
+// The full-screen sonar chart page {0, 1000} over the real sonar engine: a
+// data view of 1547 columns of 1920 levels filled with a scripted bottom,
+// the page's display view, and the page drawing into an 800 x 480 canvas
+// as the group manager asks it to.
+//   - An arrow in cursor mode: the key moves the cursor (LEFT and RIGHT in
+//     turn) and the page draws it, the chart layer with it.
+//   - A zoom key: the page makes its view again at the other level, the
+//     engine draws its whole window, and the page draws.
+// The automatic range is on, as a unit starts: every draw moves the zoom
+// windows after the depth and has the engine redraw its window.
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <vector>
+
+#include "StoreBenchSupport.h"
+#include "graphics/PackageGraphics.h"
+#include "kernel/CriticalSection.h"
+#include "kernel/StartupFlags.h"
+#include "sonar/PackageSonar.h"
+#include "sonar/Sonar.h"
+#include "sonar/SonarMessages.h"
+#include "sonarpages/WndSonarSonar.h"
+
+namespace {
+
+constexpr int16_t kDataColumns = 1547;
+
+std::vector<uint8_t> Column(int32_t x) {
+  std::vector<uint8_t> cells(1920, 0);
+  for (int32_t i = 0; i < 80; ++i) cells[size_t(i)] = uint8_t(200 - 2 * i);
+  const int32_t bottom = 1200 + int32_t(200 * std::sin(x / 40.0));
+  for (int32_t i = bottom; i < 1920; ++i) cells[size_t(i)] = uint8_t(std::max(60, 250 - (i - bottom) / 4));
+  return cells;
+}
+
+struct tBenchPage {
+  tResourceID Data[2];
+  tResourceID Canvas;
+  tRef<tPackageGraphics> Graphics;
+  tCriticalSection Lock{4702, "ComponentServer"};
+  tInt32Pair Id{kGroupPages, 1000};
+  tRef<tWndSonarSonar> Page;
+};
+
+tBenchPage& Bench() {
+  static tBenchPage* bench = [] {
+    static const std::string path = MakeBenchStorePath("/tmp/sonarpagebenchXXXXXX");
+    FreshBenchStore(path);
+    ThreadsStarted = 1;
+    auto* made = new tBenchPage;
+    tPackageSonar sonar;
+    sonar.WriteSetting12(0, DefaultSonarPaletteChoice(0), false);
+    for (int32_t slot = 0; slot < 2; ++slot)
+      Sonar().CreateChart({kDataColumns, 1920}, 2, true, slot, 0, 0, 0, 0, 0, made->Data[slot]);
+    Sonar().OnDepthUpdate(40.0f, true, 0);
+    for (int32_t x = -1; x < kDataColumns; ++x) {
+      const std::vector<uint8_t> cells = Column(x);
+      Sonar().AddColumn(0, 101.9f, tRangeCellArray::CopyOf(cells.data(), 1920), x);
+      Sonar().OnScrollChart();
+    }
+    int32_t mode = 2;
+    tInterfaceGraphics().CreateCanvas({800, 480}, 0, mode, 0, made->Canvas);
+    made->Graphics = tRef<tPackageGraphics>::New();
+    made->Graphics->SetTarget(made->Canvas);
+    tWindowCreationRecord record;
+    record.ResourceId = &made->Id;
+    record.Width = 800;
+    record.Height = 480;
+    record.WindowLock = &made->Lock;
+    record.Graphics = made->Graphics;
+    made->Page = tRef<tWndSonarSonar>(tRef<tWndConventionalSonar>::New(record));
+    made->Page->CanvasWidth = 800;
+    made->Page->CanvasHeight = 480;
+    made->Page->HandleCommand(kCommandOpen, 0, 0);
+    // The views are made at the second draw, once the page has drawn.
+    made->Page->HandleCommand(kCommandPaintFocused, 0, 0);
+    made->Page->HandleCommand(kCommandPaintFocused, 0, 0);
+    return made;
+  }();
+  return *bench;
+}
+
+void Tap(tWndSonarSonar& page, int32_t command) {
+  page.HandleCommand(command, 0, 0);
+  page.HandleCommand(command + 1, 0, 0);
+}
+
+void BM_ArrowToCursorDrawn(benchmark::State& state) {
+  tWndSonarSonar& page = *Bench().Page;
+  if (!page.View.CursorMode) Tap(page, kCommandLeftPress);
+  bool left = true;
+  for (auto _ : state) {
+    Tap(page, left ? kCommandLeftPress : kCommandRightPress);
+    page.HandleCommand(kCommandPaintFocused, 0, 0);
+    left = !left;
+  }
+  if (!page.ChartReady) state.SkipWithError("the page made no chart views");
+}
+BENCHMARK(BM_ArrowToCursorDrawn)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+
+void BM_ZoomToViewsDrawn(benchmark::State& state) {
+  tWndSonarSonar& page = *Bench().Page;
+  if (page.View.CursorMode) Tap(page, kCommandExitPress);
+  bool in = true;
+  for (auto _ : state) {
+    Tap(page, in ? kCommandZoomInPress : kCommandZoomOutPress);
+    page.HandleCommand(kCommandPaintFocused, 0, 0);
+    in = !in;
+  }
+  if (!page.ChartReady) state.SkipWithError("the page made no chart views");
+}
+BENCHMARK(BM_ZoomToViewsDrawn)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+
+}  // namespace

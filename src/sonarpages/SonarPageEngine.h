@@ -1,0 +1,68 @@
+#pragma once
+// The sonar engine as a sonar chart page uses it: its chart views, their
+// windows and freeze flags, waypoint marks, and the sonar records the page
+// reads and writes. The page owns one and makes every engine call through
+// it; tests put a recording one in its place (SetSonarPageEngineMaker).
+//
+// The page's task, under the window lock; the engine takes its own locks.
+
+#include <cstdint>
+#include <memory>
+
+#include "sonar/PackageSonar.h"
+
+class tResourceID;
+struct tShortPair;
+
+class tSonarPageEngine {
+public:
+  virtual ~tSonarPageEngine() = default;
+
+  // A display view of the view kind's chart slot: level is the scale step,
+  // the offset travels in the engine's unused argument, and the
+  // down-looking flag fills both of its flags. 0 made; the view stays empty
+  // otherwise.
+  virtual int32_t CreateChart(const tShortPair& size, int32_t level, int32_t offset, int32_t viewKind,
+                              int32_t channel, bool downLooking, tResourceID& view);
+  virtual void DrawChart(const tResourceID& view, int32_t firstRow);
+  virtual void DrawChartLayer(const tResourceID& target, const tShortPair& origin, const tShortPair& size,
+                              const tResourceID& view, float upper, float lower);
+  virtual int32_t GetColumnInfo(const tResourceID& view, int32_t columnsBack, tSonarColumnInfo& info);
+  virtual void AddWaypointMark(const tResourceID& view, int32_t columnsBack, int32_t waypointSlot);
+  virtual void SetViewFlag(int32_t index, uint8_t value);
+  virtual void ScrollChartToNewest(const tResourceID& view);
+  virtual void ScrollChartView(const tResourceID& view, int32_t columns);
+  // Where the view's window stands in its history: 1 at the newest
+  // columns, -1 at the oldest, 0 between (and for an unknown view).
+  virtual int32_t ScrollState(const tResourceID& view);
+  // A view's window on its history (the newest and the oldest column id
+  // shown; false without one), and the same window given to a new view, so
+  // a view made again keeps what it showed.
+  virtual bool GetViewWindow(const tResourceID& view, int32_t& newest, int32_t& oldest);
+  virtual void SetViewWindow(const tResourceID& view, int32_t newest, int32_t oldest);
+  virtual void SetZoomed(bool zoomed, int32_t index);
+  virtual bool GetZoomed();
+  virtual void SetDualChannelMode(bool on);
+  // True when no log replays: no log open, or its replay stopped.
+  virtual bool IsReplayStopped();
+
+  // The records, through the package's readers and writers.
+  virtual int32_t ReadSetup();
+  virtual void ReadChannels(int32_t setup, tSonarChannelBlock& conventional, tSonarChannelBlock& imaging);
+  virtual void WriteChannels(int32_t setup, const tSonarChannelBlock& conventional,
+                             const tSonarChannelBlock& imaging);
+  virtual void ReadChart(int32_t setup, tSonarChartSettings& record);
+  virtual void WriteChart(int32_t setup, const tSonarChartSettings& record);
+  virtual void ReadSource(tSonarChartSource& record);
+  virtual void ReadPalettes(int32_t setup, tSonarPaletteChoice& record);
+  virtual void WritePalettes(int32_t setup, const tSonarPaletteChoice& record, bool flag);
+  virtual void GetDepth(float& feet, bool& valid);
+
+protected:
+  tPackageSonar sonar_;
+};
+
+using tSonarPageEngineMaker = std::unique_ptr<tSonarPageEngine> (*)();
+// The engine a page made now gets; null restores the real one.
+void SetSonarPageEngineMaker(tSonarPageEngineMaker maker);
+std::unique_ptr<tSonarPageEngine> MakeSonarPageEngine();

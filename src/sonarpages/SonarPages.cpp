@@ -1,0 +1,9 @@
+#include "sonarpages/SonarPages.h"
+
+#include "sonarpages/WndSonarSonar.h"
+#include "windows/WindowCatalogue.h"
+
+void RegisterSonarPages() {
+  RegisterWindowClass("tWndConventionalSonar", &tWndConventionalSonar::Create);
+  RegisterWindowClass("tWndPlumbeamSonar", &tWndPlumbeamSonar::Create);
+}

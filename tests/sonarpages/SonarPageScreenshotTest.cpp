@@ -1,0 +1,123 @@
+// The sonar page in the running emulator under Xvfb, with a GPS receiver
+// feeding a fix and the sonar module's recording of our own scene on the
+// card: PAGES to the sonar page, which scrolls; LEFT freezes the chart
+// under a cursor; ENTER stores a waypoint there and marks it; ZOOM IN
+// doubles the picture; MENU opens the sonar menu. The screens are kept
+// beside the build to be looked at.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "chartpages/EmulatorSession.h"
+#include "chartpages/NmeaFeed.h"
+#include "kernel/PtyPair.h"
+#include "platform/Clock.h"
+#include "SonarStreamWriter.h"
+
+namespace {
+
+// Pixels that differ between two grabs inside the rectangle.
+int32_t ChangedPixels(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int x0 = 0, int y0 = 0,
+                      int x1 = tEmulatorSession::kWidth, int y1 = tEmulatorSession::kHeight) {
+  if (a.size() != b.size() || a.empty()) return -1;
+  int32_t n = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) {
+      const size_t i = (size_t(y) * tEmulatorSession::kWidth + x) * 3;
+      n += a[i] != b[i] || a[i + 1] != b[i + 1] || a[i + 2] != b[i + 2];
+    }
+  return n;
+}
+
+// Waypoint marks on the chart carry a red flag; the chart's palette has no
+// red.
+int32_t MarkPixels(const std::vector<uint8_t>& screen) {
+  int32_t n = 0;
+  for (size_t i = 0; i + 2 < screen.size(); i += 3)
+    n += screen[i] > 200 && screen[i + 1] < 60 && screen[i + 2] < 60;
+  return n;
+}
+
+// Taps that bring the cursor from half the pane (394 columns back) to 28.
+constexpr int kCursorSteps = 366;
+
+// The chart right of and below the data boxes in the top left corner.
+int32_t ChartChanges(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+  return ChangedPixels(a, b, 300, 220, 795, 475);
+}
+
+TEST(SonarPageScreenshotTest, TheSonarPageScrollsFreezesUnderTheCursorStoresAWaypointAndZooms) {
+  if (const std::string why = tEmulatorSession::Unavailable(); !why.empty()) GTEST_SKIP() << why;
+  tPtyPair receiver;
+  ASSERT_FALSE(receiver.path.empty());
+  tEmulatorSession emulator("Quillonex7");
+  // The demo configuration with the module's recording on the card.
+  const std::filesystem::path demo = emulator.Folder() / "demo";
+  std::filesystem::copy(FW_SOURCE_DIR "/data/demo", demo, std::filesystem::copy_options::recursive);
+  ASSERT_TRUE(WriteSonarFile((demo / "card" / "data_sonar2.bin").string(), WriteSonarStream(tSonarScene())));
+  emulator.RunIn(demo);
+  ASSERT_TRUE(emulator.Start({{"EMU_COM2", receiver.path}, {"EMU_N2K_TCP", "127.0.0.1:1"}})) << emulator.Output();
+  nmeafeed::tReceiver feeding(receiver);
+  const uint32_t start = MonotonicMilliseconds();
+  while (emulator.Output().find("GPS fix found") == std::string::npos && MonotonicMilliseconds() - start < 90000)
+    SleepMilliseconds(300);
+  // PAGES; one page to the left of the chart is the full sonar page.
+  emulator.Keys({"Escape", "Escape", "p", "Left", "Return"}, 600);
+  SleepMilliseconds(10000);
+  const std::vector<uint8_t> page = emulator.Screen();
+  tEmulatorSession::Save(page, "sonar-page.png");
+  const std::vector<uint8_t> scrolled =
+      emulator.ScreenWhen([&](const std::vector<uint8_t>& s) { return ChartChanges(page, s) > 500; }, 5000);
+
+  // ENTER without the cursor: a waypoint at the vessel, marked on the
+  // newest column.
+  emulator.Keys({"Return"}, 1000);
+  const std::vector<uint8_t> marked = emulator.Screen();
+  tEmulatorSession::Save(marked, "sonar-page-waypoint.png");
+
+  emulator.Keys({"Left"});
+  const std::vector<uint8_t> cursor = emulator.Screen();
+  SleepMilliseconds(1500);
+  const std::vector<uint8_t> stillCursor = emulator.Screen();
+  tEmulatorSession::Save(stillCursor, "sonar-page-cursor.png");
+
+  // The cursor starts half a pane back; RIGHT brings it near the newest
+  // columns, where the chart has positions, and ENTER marks a waypoint
+  // under it.
+  std::string rights = "xdotool key --delay 15";
+  for (int i = 0; i < kCursorSteps; ++i) rights += " Right";
+  ASSERT_EQ(std::system(rights.c_str()), 0);
+  SleepMilliseconds(1000);
+  const std::vector<uint8_t> moved = emulator.Screen();
+  emulator.Keys({"Return"}, 1000);
+  const std::vector<uint8_t> cursorMarked = emulator.Screen();
+  tEmulatorSession::Save(cursorMarked, "sonar-page-cursor-waypoint.png");
+
+  emulator.Keys({"Escape", "z"}, 1000);
+  const std::vector<uint8_t> zoomed = emulator.Screen();
+  tEmulatorSession::Save(zoomed, "sonar-page-zoom.png");
+
+  emulator.Keys({"m"}, 1000);
+  const std::vector<uint8_t> menu = emulator.Screen();
+  tEmulatorSession::Save(menu, "sonar-page-menu.png");
+
+  const std::string output = emulator.Output();
+  EXPECT_TRUE(emulator.Stop()) << output;
+  ASSERT_FALSE(page.empty()) << "the grab failed";
+  EXPECT_NE(output.find("page 3/0 opened"), std::string::npos) << output;
+  EXPECT_GT(ChartChanges(page, scrolled), 500) << "the chart does not scroll; see sonar-page.png";
+  EXPECT_EQ(MarkPixels(scrolled), 0);
+  EXPECT_GT(MarkPixels(marked), 20) << "no waypoint mark; see sonar-page-waypoint.png";
+  EXPECT_GT(ChangedPixels(scrolled, cursor), 500) << "no cursor; see sonar-page-cursor.png";
+  EXPECT_EQ(ChartChanges(cursor, stillCursor), 0) << "the chart moves under the cursor";
+  EXPECT_GT(MarkPixels(cursorMarked), MarkPixels(moved) + 20)
+      << "no mark under the cursor; see sonar-page-cursor-waypoint.png";
+  EXPECT_GT(ChartChanges(cursorMarked, zoomed), 2000) << "no zoom; see sonar-page-zoom.png";
+  EXPECT_GT(ChangedPixels(zoomed, menu), 2000) << "no menu; see sonar-page-menu.png";
+}
+
+}  // namespace
