@@ -55,8 +55,8 @@ tCheckBox* tWndAudio::MuteBox() const { return dynamic_cast<tCheckBox*>(controls
 void tWndAudio::CreateControls() {
   tRect rect;
   GetBottomButtonRect(1, rect, uint16_t(Width), uint16_t(Height));
-  tRef<tButton> button = tRef<tButton>::New(PackPoint(X + rect.x1, Y + rect.y1),
-                                            PackPoint(rect.x2 - rect.x1 + 1, rect.y2 - rect.y1 + 1), Graphics);
+  tRef<tButton> button = tRef<tButton>::New(
+      PackPoint(X + rect.x1, Y + rect.y1), PackPoint(rect.x2 - rect.x1 + 1, rect.y2 - rect.y1 + 1), Graphics);
   const int16_t buttonTop = int16_t(Y + rect.y1);
   const int16_t trackWidth = int16_t(rect.x2 - rect.x1 + 1);
   if (button) {
@@ -67,7 +67,8 @@ void tWndAudio::CreateControls() {
 
   const int16_t left = int16_t(X + kAudioMargin), width = int16_t(Width - 2 * kAudioMargin);
   const int16_t muteTop = int16_t(buttonTop - kAudioRowStep);
-  tRef<tCheckBox> mute = tRef<tCheckBox>::New(PackPoint(left, muteTop), PackPoint(width, kAudioMuteRowHeight), Graphics);
+  tRef<tCheckBox> mute =
+      tRef<tCheckBox>::New(PackPoint(left, muteTop), PackPoint(width, kAudioMuteRowHeight), Graphics);
   if (mute) {
     SetControlText(*mute, SettingsPhrase(kAudioMutePhrase, Language));
     mute->Ticked = Options.VolumeLevel == 0 ? 1 : 0;
@@ -75,8 +76,8 @@ void tWndAudio::CreateControls() {
   controls_[kMuteBox] = tRef<tControl>(mute);
 
   tRef<tSlider> slider =
-      tRef<tSlider>::New(PackPoint(left, muteTop - kAudioRowStep), PackPoint(width, kAudioSliderHeight), Graphics,
-                         SettingsPhrase(kAudioVolumePhrase, Language), trackWidth);
+      tRef<tSlider>::New(PackPoint(left, muteTop - kAudioRowStep), PackPoint(width, kAudioSliderHeight),
+                         Graphics, SettingsPhrase(kAudioVolumePhrase, Language), trackWidth);
   if (slider) {
     slider->SetFont(StandardControlFont());
     slider->SetRange(kAudioLowestLevel, kAudioHighestLevel);

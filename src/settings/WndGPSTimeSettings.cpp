@@ -93,7 +93,9 @@ int32_t tWndGPSTimeSettings::InitialOffsetSeconds() {
   return 0;
 }
 
-tSlider* tWndGPSTimeSettings::Slider() const { return dynamic_cast<tSlider*>(controls_[kOffsetSlider].Get()); }
+tSlider* tWndGPSTimeSettings::Slider() const {
+  return dynamic_cast<tSlider*>(controls_[kOffsetSlider].Get());
+}
 
 tDropDownBox* tWndGPSTimeSettings::List(int16_t index) const {
   return index == kTimeFormatList || index == kDateFormatList
@@ -105,8 +107,9 @@ void tWndGPSTimeSettings::CreateControls() {
   auto button = [&](int16_t index, int32_t column, int32_t caption, int32_t help) {
     tRect rect;
     GetBottomButtonRect(uint32_t(column), rect, uint16_t(Width), uint16_t(Height));
-    tRef<tButton> made = tRef<tButton>::New(PackPoint(X + rect.x1, Y + rect.y1),
-                                            PackPoint(rect.x2 - rect.x1 + 1, rect.y2 - rect.y1 + 1), Graphics);
+    tRef<tButton> made =
+        tRef<tButton>::New(PackPoint(X + rect.x1, Y + rect.y1),
+                           PackPoint(rect.x2 - rect.x1 + 1, rect.y2 - rect.y1 + 1), Graphics);
     if (made) {
       SetControlText(*made, SettingsPhrase(caption, Language));
       made->SetHelpText(SettingsPhrase(help, Language));
@@ -143,9 +146,9 @@ void tWndGPSTimeSettings::CreateControls() {
     if (TimeFormat == kTimeTwelveHours) time->SelectItem(0);
     if (TimeFormat == kTimeTwentyFourHours) time->SelectItem(1);
   }
-  tRef<tSlider> slider = tRef<tSlider>::New(PackPoint(left, timeTop - kTimeGap - kTimeRowHeight),
-                                            PackPoint(width, kTimeRowHeight), Graphics,
-                                            SettingsPhrase(kTimeOffsetPhrase, Language), int16_t(width / 2 - 1));
+  tRef<tSlider> slider = tRef<tSlider>::New(
+      PackPoint(left, timeTop - kTimeGap - kTimeRowHeight), PackPoint(width, kTimeRowHeight), Graphics,
+      SettingsPhrase(kTimeOffsetPhrase, Language), int16_t(width / 2 - 1));
   if (slider) {
     slider->SetFont(StandardControlFont());
     slider->SetRange(kOffsetSliderLowest, kOffsetSliderHighest);

@@ -36,18 +36,17 @@ constexpr int32_t kNmeaMenuValue = 7;
 
 // {up, down, left, right}; the label and the frames take no focus.
 constexpr int16_t kNmeaNavigation[tWndNMEA0183SentenceSelection::kControlCount][4] = {
-    {14, 2, 14, 1}, {14, 3, 0, 2},   {0, 4, 1, 3},      {1, 5, 2, 4},  {2, 6, 3, 5},     {3, 7, 4, 6},
-    {4, 8, 5, 7},   {5, 9, 6, 8},    {6, 10, 7, 9},     {7, 10, 8, 10}, {8, 11, 9, 11},  {10, 13, 10, 13},
-    {-1, -1, -1, -1},  {11, 0, 11, 14}, {11, 0, 13, 0},
-    {-1, -1, -1, -1}, {-1, -1, -1, -1},
+    {14, 2, 14, 1},   {14, 3, 0, 2},   {0, 4, 1, 3},   {1, 5, 2, 4},     {2, 6, 3, 5},     {3, 7, 4, 6},
+    {4, 8, 5, 7},     {5, 9, 6, 8},    {6, 10, 7, 9},  {7, 10, 8, 10},   {8, 11, 9, 11},   {10, 13, 10, 13},
+    {-1, -1, -1, -1}, {11, 0, 11, 14}, {11, 0, 13, 0}, {-1, -1, -1, -1}, {-1, -1, -1, -1},
 };
 
 }  // namespace
 
 const tWndNMEA0183SentenceSelection::tSentenceBox tWndNMEA0183SentenceSelection::kSentenceBoxes[] = {
-    {"GLL", 0x1, 135},   {"GGA", 0x10, 136},  {"RMC/RMB", 0x6, 137}, {"GSA/GSV", 0x60, 138},
+    {"GLL", 0x1, 135},   {"GGA", 0x10, 136},   {"RMC/RMB", 0x6, 137}, {"GSA/GSV", 0x60, 138},
     {"APB", 0x8, 139},   {"BWC", 0x1000, 140}, {"DBT", 0x800, 141},   {"VLW", 0x80, 142},
-    {"DPT", 0x400, 143}, {"VHW", 0x100, 144}, {"MTW", 0x200, 145},
+    {"DPT", 0x400, 143}, {"VHW", 0x100, 144},  {"MTW", 0x200, 145},
 };
 
 tWndNMEA0183SentenceSelection::tWndNMEA0183SentenceSelection(tWindow* parent)
@@ -109,7 +108,8 @@ void tWndNMEA0183SentenceSelection::BuildControls(uint32_t mask) {
   const int16_t sonarTop = HasChart ? kNmeaSecondFrameTop : kNmeaGpsFrameTop;
   const int16_t baudTop = HasSonar ? int16_t(sonarTop + kNmeaBaudBelowSonarFrame) : kNmeaSecondFrameTop;
   auto frame = [&](int16_t index, int16_t top, int32_t caption, bool shown) {
-    tRef<tFrame> made = tRef<tFrame>::New(PackPoint(kNmeaFrameX, top), PackPoint(kNmeaFrameWidth, kNmeaFrameHeight), Graphics);
+    tRef<tFrame> made = tRef<tFrame>::New(PackPoint(kNmeaFrameX, top),
+                                          PackPoint(kNmeaFrameWidth, kNmeaFrameHeight), Graphics);
     if (made) {
       SetControlText(*made, SettingsPhrase(caption, Language));
       made->SetVisible(shown);
@@ -121,7 +121,8 @@ void tWndNMEA0183SentenceSelection::BuildControls(uint32_t mask) {
   for (int16_t i = kFirstSentenceBox; i <= kLastSentenceBox; ++i) {
     const bool sonar = i >= kFirstSonarBox;
     const int16_t row = int16_t(sonar ? i - kFirstSonarBox : i) / 2;
-    const int16_t top = int16_t((sonar ? sonarTop : kNmeaGpsFrameTop) + kNmeaFirstRowBelowFrame + row * kNmeaRowPitch);
+    const int16_t top =
+        int16_t((sonar ? sonarTop : kNmeaGpsFrameTop) + kNmeaFirstRowBelowFrame + row * kNmeaRowPitch);
     const int16_t left = (sonar ? i - kFirstSonarBox : i) % 2 == 0 ? kNmeaLeftColumn : kNmeaRightColumn;
     tRef<tCheckBox> box =
         tRef<tCheckBox>::New(PackPoint(left, top), PackPoint(kNmeaColumnWidth, kNmeaBoxHeight), Graphics);
@@ -135,16 +136,16 @@ void tWndNMEA0183SentenceSelection::BuildControls(uint32_t mask) {
     }
     controls_[i] = tRef<tControl>(box);
   }
-  tRef<tDropDownBox> list = tRef<tDropDownBox>::New(PackPoint(kNmeaLeftColumn, baudTop),
-                                                    PackPoint(kNmeaColumnWidth, kNmeaBoxHeight), Graphics, uint8_t(0));
+  tRef<tDropDownBox> list = tRef<tDropDownBox>::New(
+      PackPoint(kNmeaLeftColumn, baudTop), PackPoint(kNmeaColumnWidth, kNmeaBoxHeight), Graphics, uint8_t(0));
   if (list) {
     SetControlText(*list, SettingsPhrase(kNmeaBaudPhrase, Language));
     for (int32_t code = 0; code < kListedRates; ++code)
       list->AddItem(tString(kSerialBaudRates[code], false), tString());
   }
   controls_[kBaudList] = tRef<tControl>(list);
-  tRef<tLabel> label =
-      tRef<tLabel>::New(PackPoint(kNmeaLabelX, baudTop), PackPoint(kNmeaColumnWidth, kNmeaBoxHeight), Graphics);
+  tRef<tLabel> label = tRef<tLabel>::New(PackPoint(kNmeaLabelX, baudTop),
+                                         PackPoint(kNmeaColumnWidth, kNmeaBoxHeight), Graphics);
   if (label) {
     SetControlText(*label, SettingsPhrase(kNmeaBaudPhrase, Language));
     label->Alignment = kNmeaLabelPlacement;
@@ -153,8 +154,9 @@ void tWndNMEA0183SentenceSelection::BuildControls(uint32_t mask) {
   auto button = [&](int16_t index, uint32_t column, int32_t caption, int32_t help) {
     tRect rect;
     GetBottomButtonRect(column, rect, uint16_t(Width), uint16_t(Height));
-    tRef<tButton> made = tRef<tButton>::New(PackPoint(X + rect.x1, Y + rect.y1),
-                                            PackPoint(rect.x2 - rect.x1 + 1, rect.y2 - rect.y1 + 1), Graphics);
+    tRef<tButton> made =
+        tRef<tButton>::New(PackPoint(X + rect.x1, Y + rect.y1),
+                           PackPoint(rect.x2 - rect.x1 + 1, rect.y2 - rect.y1 + 1), Graphics);
     if (made) {
       SetControlText(*made, SettingsPhrase(caption, Language));
       made->SetFont(font);

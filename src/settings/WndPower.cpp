@@ -67,7 +67,8 @@ tCheckBox* tWndPower::NightBox() const { return dynamic_cast<tCheckBox*>(control
 
 void tWndPower::CreateControls() {
   const int16_t left = int16_t(X + kPowerMargin), width = int16_t(Width - 2 * kPowerMargin);
-  auto button = [&](int16_t index, int16_t top, int16_t buttonWidth, int16_t x, int32_t caption, int32_t help) {
+  auto button = [&](int16_t index, int16_t top, int16_t buttonWidth, int16_t x, int32_t caption,
+                    int32_t help) {
     tRef<tButton> made =
         tRef<tButton>::New(PackPoint(x, top), PackPoint(buttonWidth, kPowerButtonHeight), Graphics);
     if (made) {
@@ -93,7 +94,8 @@ void tWndPower::CreateControls() {
   button(kStandbyButton, standbyTop, width, left, kPowerStandbyPhrase, kPowerStandbyHelpPhrase);
 
   const int16_t nightTop = int16_t(standbyTop - kPowerGap - kPowerRowHeight);
-  tRef<tCheckBox> night = tRef<tCheckBox>::New(PackPoint(left, nightTop), PackPoint(width, kPowerRowHeight), Graphics);
+  tRef<tCheckBox> night =
+      tRef<tCheckBox>::New(PackPoint(left, nightTop), PackPoint(width, kPowerRowHeight), Graphics);
   if (night) {
     SetControlText(*night, SettingsPhrase(kPowerNightPhrase, Language));
     night->Ticked = Display.ColourScheme == kNightTheme ? 1 : 0;
@@ -130,12 +132,12 @@ void tWndPower::RefreshHelpTexts() {
   if (tSlider* slider = Slider()) {
     const int32_t help = Display.Brightness == kPowerDarkest     ? kPowerBacklightOffHelp
                          : Display.Brightness == kPowerBrightest ? kPowerBacklightFullHelp
-                                                            : kPowerBacklightHelp;
+                                                                 : kPowerBacklightHelp;
     slider->SetHelpText(SettingsPhrase(help, Language));
   }
   if (tCheckBox* night = NightBox())
-    night->SetHelpText(
-        SettingsPhrase(Display.ColourScheme == kNightTheme ? kPowerNightShownHelp : kPowerDayShownHelp, Language));
+    night->SetHelpText(SettingsPhrase(
+        Display.ColourScheme == kNightTheme ? kPowerNightShownHelp : kPowerDayShownHelp, Language));
 }
 
 void tWndPower::SaveAndApply() { tInterfaceGraphics().SaveDisplaySettings(Display, kPowerApplyNow); }

@@ -144,8 +144,7 @@ TEST_F(NmeaOutputPageTest, TheBaudRateCodeIsKeptUnlessAnotherRateIsChosen) {
     const char* Shown;
     int32_t Accepted;
   } cases[] = {
-      {3, -1, "9600", 3},  {3, 6, "9600", 6},  {8, -1, "230400", 8},
-      {8, 0, "230400", 0}, {10, 2, "921600", 2},
+      {3, -1, "9600", 3}, {3, 6, "9600", 6}, {8, -1, "230400", 8}, {8, 0, "230400", 0}, {10, 2, "921600", 2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Stored);

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "graphics/FontTestSupport.h"
-#include "groups/GroupTestSupport.h"
 #include "graphics/PackageGraphics.h"
+#include "groups/GroupTestSupport.h"
 #include "kernel/PathsConfig.h"
 #include "kernel/Phrase.h"
 #include "settings/SettingsPages.h"

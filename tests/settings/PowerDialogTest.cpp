@@ -55,7 +55,8 @@ TEST_F(PowerDialogTest, PowerStepsTheBacklightAndThePresentedLevelFollows) {
 TEST_F(PowerDialogTest, BacklightStepsFromEveryLevel) {
   const struct {
     int16_t From, To;
-  } steps[] = {{10, 6}, {9, 6}, {7, 6}, {6, 3}, {5, 3}, {4, 3}, {3, 0}, {2, 0}, {1, 0}, {0, 10}, {11, 10}, {-1, 10}};
+  } steps[] = {{10, 6}, {9, 6}, {7, 6}, {6, 3},  {5, 3},   {4, 3},
+               {3, 0},  {2, 0}, {1, 0}, {0, 10}, {11, 10}, {-1, 10}};
   for (const auto& step : steps) EXPECT_EQ(tWndPower::NextBacklightStep(step.From), step.To) << step.From;
 }
 

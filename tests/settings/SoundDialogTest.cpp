@@ -31,7 +31,8 @@ TEST_F(SoundDialogTest, OpensAtFullLevelUnmutedOnTheSliderInEditMode) {
   EXPECT_EQ(window->Focus, tWndAudio::kVolumeSlider);
   EXPECT_EQ(window->Slider()->Editing, 1);
   const tRect close = window->Controls[tWndAudio::kCloseButton]->GetRect();
-  EXPECT_EQ((std::vector<int>{close.x1, close.y1, close.x2, close.y2}), (std::vector<int>{402, 267, 524, 310}));
+  EXPECT_EQ((std::vector<int>{close.x1, close.y1, close.x2, close.y2}),
+            (std::vector<int>{402, 267, 524, 310}));
 }
 
 TEST_F(SoundDialogTest, EachLevelStoresItsVolumeInBothFields) {

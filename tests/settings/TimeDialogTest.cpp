@@ -161,12 +161,12 @@ TEST(ClockOffsetTest, AShortOrOutOfRangeRecordIsNotTaken) {
     bool Taken;
     int32_t Offset;
   } records[] = {
-      {{0x10, 0x0E, 0, 0, 1}, true, 3600},         // 3600, flag
-      {{0x10, 0x0E, 0, 0}, false, 0},              // no flag byte
+      {{0x10, 0x0E, 0, 0, 1}, true, 3600},  // 3600, flag
+      {{0x10, 0x0E, 0, 0}, false, 0},       // no flag byte
       {{0xD0, 0xB6, 0, 0, 0}, true, 46800},
-      {{0xD1, 0xB6, 0, 0, 0}, false, 0},           // 46801
+      {{0xD1, 0xB6, 0, 0, 0}, false, 0},  // 46801
       {{0x30, 0x49, 0xFF, 0xFF, 0}, true, -46800},
-      {{0xF0, 0x49, 0x02, 0, 0}, false, 0},        // 150000
+      {{0xF0, 0x49, 0x02, 0, 0}, false, 0},  // 150000
       {{}, false, 0},
   };
   for (const auto& r : records) {
