@@ -8,9 +8,10 @@
 #include <cstdint>
 
 #include "kernel/String.h"
+#include "windows/KeyPresses.h"
+#include "windows/Window.h"
 
 class tControl;
-class tWindow;
 
 // Puts a dialog built by the factory at its own rectangle (the factory
 // hands every overlay the whole screen).
@@ -23,3 +24,17 @@ tString SettingsPhrase(int32_t phrase, int32_t language);
 void SetControlText(tControl& control, const tString& caption);
 // Commits a settings object's slot 0 to the store.
 void CommitSettingsObject(int32_t id);
+
+// The base of the settings dialogs: ENTER and EXIT act on their release
+// only when the dialog had the press. An alarm shown with a dialog (the
+// fix that offers the time settings raises one) takes the press, and the
+// release that falls through must not close the dialog or tick a box; nor
+// does the release of the key whose press opened the dialog.
+class tSettingsDialog : public tWindow {
+public:
+  using tWindow::tWindow;
+  int32_t HandleCommand(int32_t command, int32_t a, int32_t b) override;
+
+private:
+  tKeyPresses presses_;
+};

@@ -2,7 +2,6 @@
 
 #include "alarms/PackageAudio.h"
 #include "graphics/Layout.h"
-#include "settings/SettingsDialogs.h"
 #include "windows/Button.h"
 #include "windows/Slider.h"
 
@@ -24,7 +23,7 @@ constexpr int32_t kAudioVolumePhrase = 1164;
 
 }  // namespace
 
-tWndAudio::tWndAudio(const tWindowCreationRecord& record) : tWindow(record) {
+tWndAudio::tWndAudio(const tWindowCreationRecord& record) : tSettingsDialog(record) {
   PlaceDialog(*this, kAudioX, kAudioY, kAudioWidth, kAudioHeight);
   Title = SettingsPhrase(kAudioTitlePhrase, Language);
   Focus = kVolumeSlider;

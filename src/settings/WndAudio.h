@@ -9,14 +9,14 @@
 #include <cstdint>
 
 #include "alarms/SoundOptions.h"
-#include "windows/Window.h"
+#include "settings/SettingsDialogs.h"
 
 class tCheckBox;
 class tSlider;
 
 inline constexpr tInt32Pair kAudioWindow{kGroupDialogs, 79};
 
-class tWndAudio : public tWindow {
+class tWndAudio : public tSettingsDialog {
 public:
   enum eControl : int16_t { kVolumeSlider = 0, kMuteBox = 1, kCloseButton = 2, kControlCount = 3 };
 

@@ -8,7 +8,6 @@
 #include "groups/InterfaceGroupManager.h"
 #include "kernel/Serialize.h"
 #include "settings/ClockOffset.h"
-#include "settings/SettingsDialogs.h"
 #include "storage/datastorage/InterfaceDataStorage.h"
 #include "windows/Button.h"
 #include "windows/DropDown.h"
@@ -43,7 +42,7 @@ tDateTime TimeFromSeconds(int32_t seconds) {
 
 }  // namespace
 
-tWndGPSTimeSettings::tWndGPSTimeSettings(const tWindowCreationRecord& record) : tWindow(record) {
+tWndGPSTimeSettings::tWndGPSTimeSettings(const tWindowCreationRecord& record) : tSettingsDialog(record) {
   const int16_t height = ComputeWindowHeight(true, 0, 3, 0);
   PlaceDialog(*this, kTimeX, int16_t(kTimeScreenBottom - height), kTimeWidth, height);
   InterestList = kTimeInterest;

@@ -12,14 +12,14 @@
 #include <cstdint>
 
 #include "kernel/DateTime.h"
-#include "windows/Window.h"
+#include "settings/SettingsDialogs.h"
 
 class tDropDownBox;
 class tSlider;
 
 inline constexpr tInt32Pair kTimeSettingsWindow{kGroupDialogs, 2057};
 
-class tWndGPSTimeSettings : public tWindow {
+class tWndGPSTimeSettings : public tSettingsDialog {
 public:
   enum eControl : int16_t {
     kOffsetSlider = 0,

@@ -6,7 +6,6 @@
 #include "gps/PackageSerialServer.h"
 #include "graphics/Layout.h"
 #include "groups/InterfaceGroupManager.h"
-#include "settings/SettingsDialogs.h"
 #include "windows/Button.h"
 #include "windows/DropDown.h"
 #include "windows/Label.h"
@@ -50,7 +49,7 @@ const tWndNMEA0183SentenceSelection::tSentenceBox tWndNMEA0183SentenceSelection:
 };
 
 tWndNMEA0183SentenceSelection::tWndNMEA0183SentenceSelection(tWindow* parent)
-    : tWindow(parent, kNmea0183OutputWindow, 0, 0, kNmeaPageWidth, kNmeaPageHeight, false, true),
+    : tSettingsDialog(parent, kNmea0183OutputWindow, 0, 0, kNmeaPageWidth, kNmeaPageHeight, false, true),
       HasChart(ProductHasChart() != 0),
       HasSonar(ProductHasSonar() != 0) {
   tPackageSerialServer serial;

@@ -12,14 +12,14 @@
 
 #include <cstdint>
 
-#include "windows/Window.h"
+#include "settings/SettingsDialogs.h"
 
 class tCheckBox;
 class tDropDownBox;
 
 inline constexpr tInt32Pair kNmea0183OutputWindow{kGroupDialogs, 2116};
 
-class tWndNMEA0183SentenceSelection : public tWindow {
+class tWndNMEA0183SentenceSelection : public tSettingsDialog {
 public:
   enum eControl : int16_t {
     kFirstSentenceBox = 0,

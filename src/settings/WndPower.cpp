@@ -3,7 +3,6 @@
 #include "graphics/Layout.h"
 #include "graphics/PackageGraphics.h"
 #include "groups/InterfaceGroupManager.h"
-#include "settings/SettingsDialogs.h"
 #include "sonar/PackageSonar.h"
 #include "windows/Button.h"
 #include "windows/Slider.h"
@@ -31,7 +30,7 @@ int32_t LastTheme = -1;
 
 }  // namespace
 
-tWndPower::tWndPower(const tWindowCreationRecord& record) : tWindow(record) {
+tWndPower::tWndPower(const tWindowCreationRecord& record) : tSettingsDialog(record) {
   const int16_t height = ComputeWindowHeight(true, 3, 1, 0);
   PlaceDialog(*this, kPowerX, int16_t(kPowerScreenBottom - height), kPowerWidth, height);
   Title = SettingsPhrase(kPowerTitlePhrase, Language);

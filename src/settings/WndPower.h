@@ -13,14 +13,14 @@
 #include <cstdint>
 
 #include "graphics/GraphicsState.h"
-#include "windows/Window.h"
+#include "settings/SettingsDialogs.h"
 
 class tCheckBox;
 class tSlider;
 
 inline constexpr tInt32Pair kPowerWindow{kGroupDialogs, 58};
 
-class tWndPower : public tWindow {
+class tWndPower : public tSettingsDialog {
 public:
   enum eControl : int16_t {
     kBacklightSlider = 0,

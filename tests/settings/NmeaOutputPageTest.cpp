@@ -157,6 +157,20 @@ TEST_F(NmeaOutputPageTest, TheBaudRateCodeIsKeptUnlessAnotherRateIsChosen) {
   }
 }
 
+TEST_F(NmeaOutputPageTest, ReleasesWhosePressWentElsewhereDoNothing) {
+  StoreMask(0x1);
+  tRef<tPage> page = Open();
+  // An alarm over the page took these presses.
+  page->HandleCommand(kCommandEnterPress + 1, 0, 0);
+  page->HandleCommand(kCommandExitPress + 1, 0, 0);
+  EXPECT_EQ(page->Box(0)->Ticked, 1);
+  EXPECT_EQ(Posted(kMsgGMCloseWindow), 0);
+  Key(*page, kCommandEnterPress);
+  EXPECT_EQ(page->Box(0)->Ticked, 0);
+  Key(*page, kCommandExitPress);
+  EXPECT_EQ(Posted(kMsgGMCloseWindow), 1);
+}
+
 TEST_F(NmeaOutputPageTest, TheContextMenuLeavesOrAccepts) {
   StoreMask(0x10);
   tRef<tPage> page = Open();

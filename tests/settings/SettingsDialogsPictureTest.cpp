@@ -27,7 +27,9 @@ public:
     window.Draw();
     EXPECT_TRUE(Canvas.GuardsIntact());
   }
-  void Expect(const char* name) { golden::ExpectMatchesGolden(Canvas, name, fonttest::DemoFontFingerprint()); }
+  void Expect(const char* name) {
+    golden::ExpectMatchesGolden(Canvas, name, fonttest::DemoFontFingerprint());
+  }
 };
 
 TEST_F(SettingsDialogsPictureTest, Sound) {
