@@ -34,6 +34,7 @@
 #include "n2k/Vekt2kMFD.h"
 #include "platform/Clock.h"
 #include "platform/SerialPort.h"
+#include "settings/SettingsPages.h"
 #include "settings/WndKeyboard.h"
 #include "settings/WndLLInput.h"
 #include "sonar/Sonar.h"
@@ -146,6 +147,7 @@ void InitApplication() {
   RegisterNavigationPages();
   RegisterSonarPages();
   RegisterDiagnosticPages();
+  RegisterSettingsPages();
   InstallWindowHooks();
   // Sonar log names carry the card's drive letter.
   MapCardDrive();

@@ -25,7 +25,6 @@
 #include <cstdint>
 
 #include "chartpages/COGExtension.h"
-#include "chartpages/KeyPresses.h"
 #include "chartpages/MapSettings.h"
 #include "gps/PositionFormat.h"
 #include "graphics/GraphicsState.h"
@@ -39,6 +38,7 @@
 #include "plotter/Viewport.h"
 #include "plotter/overlays/DataOverlays.h"
 #include "storage/datastorage/UserDataRecords.h"
+#include "windows/KeyPresses.h"
 #include "windows/Window.h"
 
 inline constexpr tInt32Pair kChartPageWindow{kGroupPages, 3002};

@@ -14,7 +14,6 @@
 
 #include <cstdint>
 
-#include "chartpages/KeyPresses.h"
 #include "chartpages/SteerGeometry.h"
 #include "kernel/MercatorPoint.h"
 #include "kernel/Ref.h"
@@ -24,6 +23,7 @@
 #include "plotter/Viewport.h"
 #include "plotter/overlays/DataBoxOptions.h"
 #include "plotter/overlays/DataOverlays.h"
+#include "windows/KeyPresses.h"
 #include "windows/Window.h"
 
 inline constexpr tInt32Pair kSteerScreenWindow{kGroupPages, 3005};

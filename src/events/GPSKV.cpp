@@ -9,6 +9,7 @@
 #include "alarms/InterfaceAlarms.h"
 #include "alarms/RaiseAlarm.h"
 #include "device/ModelTable.h"
+#include "diagnostics/PackageTests.h"
 #include "events/EventGenerator.h"
 #include "events/EventListeners.h"
 #include "events/PackageEventGenerator.h"
@@ -20,11 +21,17 @@
 #include "gps/PackageNavigation.h"
 #include "gps/PackageSerialServer.h"
 #include "gps/Positions.h"
+#include "groups/InterfaceGroupManager.h"
 #include "kernel/Time.h"
 #include "storage/datastorage/InterfaceDataStorage.h"
 #include "windows/PackageWindowFactory.h"
 
 namespace {
+
+// The time settings offered on the first dated fix.
+constexpr tInt32Pair kTimeSettingsWindowId{1, 2057};
+// A receiver without a date yet reports years up to this one.
+constexpr int16_t kLastUndatedYear = 2001;
 
 // 0.3048 m a foot, 1852 m a nautical mile.
 constexpr double kNauticalMilesPerFoot = 0.3048 / 1852.0;
@@ -171,6 +178,7 @@ void tGPSKV::OnNavigationRecord(tNavRecord r) {
   tEventGenerator& generator = EventGenerator();
   double moved = 0.0;
   bool changed = false;
+  bool offerTimeSettings = false;
   // Read before the lock: the GPS state calls into the event generator
   // under its own lock.
   tDeviceIdent selected;
@@ -203,6 +211,7 @@ void tGPSKV::OnNavigationRecord(tNavRecord r) {
       StoreDemoPosition(r, gpsPosition);
     }
     const bool currentReal = current.PositionValid != 0 && current.Simulated == 0;
+    const bool realPosition = fix.PositionValid != 0;
     bool fixSteps = true;
     if (fix.PositionValid == 0) {
       // One missing fix is bridged; the fix time-out decides.
@@ -222,6 +231,7 @@ void tGPSKV::OnNavigationRecord(tNavRecord r) {
         DemoCountdown = kDemoCountdownAfterFixLoss;
       }
     } else if (fixSteps) {
+      if (realPosition && OfferTimeSettings()) offerTimeSettings = true;
       const bool kind1 = fix.DifferentialMode == 1;
       if (current.PositionValid == 0 || current.Simulated != 0) {
         // A fix is acquired.
@@ -292,7 +302,22 @@ void tGPSKV::OnNavigationRecord(tNavRecord r) {
     generator.SonarData.Logger.SetPosition(LatLonToMercator(r.Position()), float(r.Fix.SpeedOverGround),
                                            float(r.Fix.CourseOverGround), r.Fix.AltitudeValid != 0,
                                            float(r.Fix.Altitude));
+  if (offerTimeSettings) tInterfaceGroupManager().OpenWindow(kTimeSettingsWindowId);
   if (changed) tEventListeners::NotifyEvent(kEventNavigationRecord);
+}
+
+// Once a run, the first real fix that brings a date offers the time
+// settings, unless the clock was set by hand or the unit runs its burn-in.
+// Caller holds the event generator's lock.
+bool tGPSKV::OfferTimeSettings() {
+  if (TimeSettingsOffered || !PositionSeen || UtcDate.Year <= kLastUndatedYear) return false;
+  uint8_t burnIn = 0;
+  tPackageTests::ReadBurnInMode(burnIn);
+  if (burnIn != 0) return false;
+  uint8_t manual = 0;
+  if (tPackageGPS().GetManualClockFlag(manual) != 0) return false;
+  TimeSettingsOffered = true;
+  return true;
 }
 
 // The items go into the selected GPS source's entry when the event

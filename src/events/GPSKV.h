@@ -245,6 +245,7 @@ private:
   // The fix timed out: the published items that hold only with a position
   // are no longer valid, wherever they were published.
   void InvalidatePositionItems();
+  bool OfferTimeSettings();
   void WatchForNoData();
   void ReplayTrailStep();
   // False when the replay ended.

@@ -22,6 +22,7 @@
 #include "kernel/StringNumbers.h"
 #include "kernel/UnitOptions.h"
 #include "plotter/PackagePlotter.h"
+#include "settings/WndNMEA0183SentenceSelection.h"
 #include "sonarpages/SonarPageOptions.h"
 #include "userdata/RouteSettings.h"
 #include "windows/DropDown.h"
@@ -373,14 +374,18 @@ void tWndMenuItem::FillLabel10335() {
   ValueLabel->SetVisible(true);
 }
 
-// The entry windows of the navigation and sonar alarm distances and the
-// NMEA 0183 output window are not built yet: the lines close the menus and
-// open nothing.
+// The entry windows of the navigation and sonar alarm distances are not
+// built yet: the lines close the menus and open nothing.
 void tWndMenuItem::OpenArrivalRadiusInput(int32_t) { tMenuServer::CloseAllMenus(); }
 void tWndMenuItem::OpenOffCourseInput(int32_t) { tMenuServer::CloseAllMenus(); }
 void tWndMenuItem::OpenAnchorRadiusInput(int32_t) { tMenuServer::CloseAllMenus(); }
 void tWndMenuItem::OpenShallowWaterInput(int32_t) { tMenuServer::CloseAllMenus(); }
-void tWndMenuItem::OpenNmea0183OutputWindow(int32_t) { tMenuServer::CloseAllMenus(); }
+
+// The NMEA 0183 output page is built by its line, on the line's surface.
+void tWndMenuItem::OpenNmea0183OutputWindow(int32_t) {
+  tMenuServer::CloseAllMenus();
+  NewChildWindow<tWndNMEA0183SentenceSelection>(this);
+}
 
 // --- windows, dialogs and commands
 

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "device/DisplayEmulation.h"
 #include "device/ModelTable.h"
 #include "device/ScreenPresent.h"
 #include "groups/GroupManager.h"
@@ -535,10 +536,31 @@ void tSkinWindow::UploadScreen(const uint16_t* pixels, void* self) {
   // Under the display lock: the generation read is the one of these pixels.
   auto* window = static_cast<tSkinWindow*>(self);
   const uint32_t generation = FrameGeneration();
-  if (window->uploaded_ && generation == window->uploadedGeneration_) return;
+  const int16_t backlight = LcdBrightness.load();
+  if (window->uploaded_ && generation == window->uploadedGeneration_ &&
+      backlight == window->uploadedBacklight_)
+    return;
+  // The backlight dims what the window shows, as the unit's lamp does; the
+  // frame itself (and a screen copy) stays as drawn.
+  if (backlight < kDefaultLcdBrightness) {
+    uint8_t level[32];
+    for (int32_t c = 0; c < 32; ++c) {
+      uint8_t component = uint8_t(c << 3 | c >> 2);
+      ApplyLcdBrightness(&component);
+      level[c] = uint8_t(component >> 3);
+    }
+    window->dimmed_.resize(size_t(kFramePixelCount));
+    for (int32_t i = 0; i < kFramePixelCount; ++i) {
+      const uint16_t p = pixels[i];
+      window->dimmed_[size_t(i)] =
+          uint16_t(level[(p >> 10) & 31] << 10 | level[(p >> 5) & 31] << 5 | level[p & 31]);
+    }
+    pixels = window->dimmed_.data();
+  }
   window->Host.UpdateScreenTexture(pixels, FrameWidth * 2);
   window->uploaded_ = true;
   window->uploadedGeneration_ = generation;
+  window->uploadedBacklight_ = backlight;
 }
 
 void tSkinWindow::UploadScreenOnce() { UseScreenPixels(&UploadScreen, this); }

@@ -151,6 +151,9 @@ private:
   // The screen bitmap's frame generation in the screen texture.
   bool uploaded_ = false;
   uint32_t uploadedGeneration_ = 0;
+  // The backlight the last upload was dimmed to, and the dimmed copy.
+  int16_t uploadedBacklight_ = 10;
+  std::vector<uint16_t> dimmed_;
   bool keyHelpShown_ = false;
   // Keys pressed while the key help showed: their release is the help's too.
   std::vector<int> keyHelpKeys_;

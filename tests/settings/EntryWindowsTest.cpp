@@ -15,7 +15,7 @@
 
 namespace {
 
-std::string Text(const tString& s) { return std::string(s.ToUtf8().Get()); }
+std::string EntryText(const tString& s) { return std::string(s.ToUtf8().Get()); }
 
 class EntryWindowsTest : public ::testing::Test {
 protected:
@@ -37,8 +37,8 @@ TEST_F(EntryWindowsTest, TheTextEditGetsItsTrimmedTextBackAndStopsEditing) {
   edit.SetText(tString("Dock"));
   edit.BeginEdit(true);
   EXPECT_EQ(edit.Editing, 0);
-  EXPECT_EQ(Text(edit.GetText()), "Dock");
-  EXPECT_EQ(Text(edit.Link->Text), "Dock");  // not the padded text it was opened with
+  EXPECT_EQ(EntryText(edit.GetText()), "Dock");
+  EXPECT_EQ(EntryText(edit.Link->Text), "Dock");  // not the padded text it was opened with
 }
 
 TEST_F(EntryWindowsTest, ThePositionPairKeepsItsPositionAndStopsEditing) {
@@ -49,8 +49,8 @@ TEST_F(EntryWindowsTest, ThePositionPairKeepsItsPositionAndStopsEditing) {
   const tString longitude = pair.GetLongitudeText();
   pair.BeginEdit(true);
   EXPECT_EQ(pair.Editing, 0);
-  EXPECT_EQ(Text(pair.GetLatitudeText()), Text(latitude));
-  EXPECT_EQ(Text(pair.GetLongitudeText()), Text(longitude));
+  EXPECT_EQ(EntryText(pair.GetLatitudeText()), EntryText(latitude));
+  EXPECT_EQ(EntryText(pair.GetLongitudeText()), EntryText(longitude));
 }
 
 }  // namespace

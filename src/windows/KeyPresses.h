@@ -1,5 +1,5 @@
 #pragma once
-// tKeyPresses: which of ENTER, EXIT and PAGES a page saw pressed. The pages
+// tKeyPresses: which of ENTER, EXIT and PAGES a window saw pressed. Windows
 // act on these keys as they come up, but the alarm window above a page
 // takes exactly these keys and acts on the press: once it has gone, the
 // release falls through to the page. A page that keeps its presses here

@@ -1,0 +1,12 @@
+#include "settings/SettingsPages.h"
+
+#include "settings/WndAudio.h"
+#include "settings/WndGPSTimeSettings.h"
+#include "settings/WndPower.h"
+#include "windows/WindowCatalogue.h"
+
+void RegisterSettingsPages() {
+  RegisterWindowClass("tWndAudio", &tWndAudio::Create);
+  RegisterWindowClass("tWndPower", &tWndPower::Create);
+  RegisterWindowClass("tWndGPSTimeSettings", &tWndGPSTimeSettings::Create);
+}
