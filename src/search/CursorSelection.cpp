@@ -91,7 +91,8 @@ void tWaypointScan::ScanList(bool waypointsOn, bool routesOn) {
     int16_t slot = -1;
     tWaypointRecord record;
     int64_t distance = 0;
-    if (storage_.GetWaypointSlot(position, slot) != kCandidateRead || storage_.GetWaypoint(slot, record) != kCandidateRead)
+    if (storage_.GetWaypointSlot(position, slot) != kCandidateRead ||
+        storage_.GetWaypoint(slot, record) != kCandidateRead)
       continue;
     if (record.Kind == kUserWaypoint && waypointsOn) {
       if (proximity_.SquaredDistance(record.Position, distance) && distance <= best_) {
@@ -100,7 +101,8 @@ void tWaypointScan::ScanList(bool waypointsOn, bool routesOn) {
         best_ = distance;
       }
     } else if (record.Kind == kRoutePoint && routesOn) {
-      if (proximity_.SquaredDistance(record.Position, distance) && (distance <= best_ || distance <= routeBest_))
+      if (proximity_.SquaredDistance(record.Position, distance) &&
+          (distance <= best_ || distance <= routeBest_))
         OfferRoutePoint(slot, distance);
     }
   }
@@ -158,28 +160,35 @@ tWaypointHit FindSelectedWaypoint(const tCursorQuery& query) {
   return scan.Hit();
 }
 
-tIconHit FindSelectedIcon(const tCursorQuery& query) {
-  SelectionCancelFlag.store(false, std::memory_order_relaxed);
+tIconHit FindIconAmong(const tCursorQuery& query, const std::vector<tIconRecord>& icons) {
   tIconHit hit;
-  uint8_t layers[kOptions31Size];
-  tPackagePlotter().ReadOptions31(query.Window, layers);
-  if (!layers[kShowIcons]) return hit;
-  tInterfaceDataStorage storage;
   const tScreenProximity proximity(query.View, query.Cursor, query.Radius);
   int64_t best = proximity.RadiusSquared();
-  int16_t count = 0;
-  storage.GetIconCount(count);
-  for (int32_t i = 0; i < count && !SelectionCancelled(); ++i) {
-    tIconRecord icon;
+  for (size_t i = 0; i < icons.size() && !SelectionCancelled(); ++i) {
     int64_t distance = 0;
-    if (storage.GetIcon(i, icon) != kCandidateRead) continue;
-    if (proximity.SquaredDistance(tMercatorPoint{icon.y, icon.x}, distance) && distance <= best) {
+    if (proximity.SquaredDistance(tMercatorPoint{icons[i].y, icons[i].x}, distance) && distance <= best) {
       hit.Found = true;
       hit.Icon = int16_t(i);
       best = distance;
     }
   }
   return hit;
+}
+
+tIconHit FindSelectedIcon(const tCursorQuery& query) {
+  SelectionCancelFlag.store(false, std::memory_order_relaxed);
+  uint8_t layers[kOptions31Size];
+  tPackagePlotter().ReadOptions31(query.Window, layers);
+  if (!layers[kShowIcons]) return {};
+  tInterfaceDataStorage storage;
+  int16_t count = 0;
+  storage.GetIconCount(count);
+  // Icons are read by their place in the list: one that cannot be read
+  // is past its end, the list having shrunk meanwhile.
+  std::vector<tIconRecord> icons;
+  tIconRecord icon;
+  for (int32_t i = 0; i < count && storage.GetIcon(i, icon) == kCandidateRead; ++i) icons.push_back(icon);
+  return FindIconAmong(query, icons);
 }
 
 void FindSelectedMapFeature(const tMsgDRFindSelectedMapFeature& request, tMsgDRMapFeatureSelected& reply) {
@@ -199,9 +208,8 @@ void FindSelectedMapFeature(const tMsgDRFindSelectedMapFeature& request, tMsgDRM
     tLockScope lock(database.DrawingLock);
     database.CollectHighlightedFeatures(*job);
   }
-  const tMapDrawJob::tHitResult hit =
-      job->HitTest(request.cursor, tScreenPoint{request.offsetX, request.offsetY}, request.radius,
-                   request.secondRadius);
+  const tMapDrawJob::tHitResult hit = job->HitTest(
+      request.cursor, tScreenPoint{request.offsetX, request.offsetY}, request.radius, request.secondRadius);
   reply.found = hit.Found ? 1 : 0;
   reply.feature = hit.Id;
   reply.texts[0] = hit.Name;

@@ -13,12 +13,14 @@
 // search answers what it had found by then.
 
 #include <cstdint>
+#include <vector>
 
 #include "kernel/MercatorPoint.h"
 #include "plotter/Viewport.h"
 
 class tMsgDRFindSelectedMapFeature;
 class tMsgDRMapFeatureSelected;
+struct tIconRecord;
 
 // What a selection request gives: the chart window (0..3: its layer flags,
 // its map settings, its view slot), the cursor, the view and the radius in
@@ -68,6 +70,9 @@ tLineHit FindSelectedRoute(const tCursorQuery& query);
 
 // User icons, at every scale, while the icon layer is on.
 tIconHit FindSelectedIcon(const tCursorQuery& query);
+// The scan of FindSelectedIcon over a list of icons (the store's, read
+// beforehand; a model whose store keeps no icons has none).
+tIconHit FindIconAmong(const tCursorQuery& query, const std::vector<tIconRecord>& icons);
 
 // The segments and lone points of the trails shown on the chart, read in
 // chunks of at most kTrailChunk points.

@@ -23,13 +23,14 @@ bool LineSearchCancelled() { return SelectionCancelFlag.load(std::memory_order_r
 // The map settings' modes that show one route: building one (from the chart
 // or from the list), showing one, and showing one of its points.
 bool ModeShowsRoute(int32_t mode) {
-  return mode == kChartModeBuildRoute || mode == kChartModeShowRoute || mode == kChartModeBuildRouteFromList ||
-         mode == kChartModeShowRoutePoint;
+  return mode == kChartModeBuildRoute || mode == kChartModeShowRoute ||
+         mode == kChartModeBuildRouteFromList || mode == kChartModeShowRoutePoint;
 }
 
 class tLineScan {
 public:
-  explicit tLineScan(const tCursorQuery& query) : query_(query), radius_(MetricRadius(query.View, query.Radius)) {}
+  explicit tLineScan(const tCursorQuery& query)
+      : query_(query), radius_(MetricRadius(query.View, query.Radius)) {}
 
   // The legs of one route; a route of fewer than 2 readable points has none.
   void TestRoute(int16_t route);
@@ -56,7 +57,8 @@ private:
 bool tLineScan::WaypointPosition(int16_t route, int32_t index, tMercatorPoint& position) {
   int16_t slot = -1;
   tWaypointRecord record;
-  if (storage_.GetRouteLeg(route, index, slot) != kLineRead || storage_.GetWaypoint(slot, record) != kLineRead)
+  if (storage_.GetRouteLeg(route, index, slot) != kLineRead ||
+      storage_.GetWaypoint(slot, record) != kLineRead)
     return false;
   position = record.Position;
   return true;
@@ -125,7 +127,8 @@ tLineHit FindSelectedRoute(const tCursorQuery& query) {
   if (layers[kShowRoutes] && ShowAllRoutesAtScale(query.View)) {
     tRouteNavigationState navigation;
     LoadRouteNavigationState(navigation);
-    const int16_t navigated = navigation.Navigating && navigation.RouteMode ? navigation.RouteSlot : int16_t(-1);
+    const int16_t navigated =
+        navigation.Navigating && navigation.RouteMode ? navigation.RouteSlot : int16_t(-1);
     int16_t count = 0;
     storage.GetRouteCount(count);
     for (int32_t position = 0; position < count && !LineSearchCancelled(); ++position) {
@@ -153,8 +156,8 @@ tLineHit FindSelectedTrail(const tCursorQuery& query) {
   for (int32_t position = 0; position < count && !LineSearchCancelled(); ++position) {
     int16_t trail = -1;
     uint8_t shown = 0;
-    if (storage.GetTrailSlot(position, trail) != kLineRead || storage.GetTrailFlag(trail, shown) != kLineRead ||
-        !shown)
+    if (storage.GetTrailSlot(position, trail) != kLineRead ||
+        storage.GetTrailFlag(trail, shown) != kLineRead || !shown)
       continue;
     scan.TestTrail(trail);
   }

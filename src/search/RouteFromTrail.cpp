@@ -21,7 +21,8 @@ class tSimplifier {
 public:
   explicit tSimplifier(const std::vector<tMercatorPoint>& points) : p_(points) {
     // Mercator metres stretch with the latitude: 50 m and 20 m on the ground.
-    const double stretch = 1.0 / std::max(std::cos(MercatorToLatLon(points.front()).latitude), kSmallestCosine);
+    const double stretch =
+        1.0 / std::max(std::cos(MercatorToLatLon(points.front()).latitude), kSmallestCosine);
     near_ = int64_t(kNearMetres * stretch);
     floor_ = int64_t(kFloorMetres * stretch);
   }
@@ -67,7 +68,8 @@ private:
   bool Near(int32_t anchor, int32_t index) const {
     const tMercatorPoint& a = p_[size_t(anchor)];
     const tMercatorPoint& q = p_[size_t(index)];
-    return std::llabs(int64_t(a.y) - q.y) < near_ && std::llabs(int64_t(WrapEasting(int64_t(a.x) - q.x))) < near_;
+    return std::llabs(int64_t(a.y) - q.y) < near_ &&
+           std::llabs(int64_t(WrapEasting(int64_t(a.x) - q.x))) < near_;
   }
 
   // One pass; false when it needs kRouteFromTrailWorkList points.

@@ -49,8 +49,8 @@ tWaypointSortCounts SortWaypointList(tWaypointListItem* entries, int32_t room, i
   for (int32_t position = 0; position < count && filled < room; ++position) {
     int16_t slot = -1;
     tWaypointRecord record;
-    if (storage.GetWaypointSlot(position, slot) != kSortRead || storage.GetWaypoint(slot, record) != kSortRead ||
-        record.Kind != kListedKind)
+    if (storage.GetWaypointSlot(position, slot) != kSortRead ||
+        storage.GetWaypoint(slot, record) != kSortRead || record.Kind != kListedKind)
       continue;
     tWaypointListItem& item = entries[filled++];
     item.Name = record.Name;
@@ -58,7 +58,8 @@ tWaypointSortCounts SortWaypointList(tWaypointListItem* entries, int32_t room, i
     item.Icon = record.Symbol;
     item.Position = record.Position;
     const tLatLon at = MercatorToLatLon(record.Position);
-    item.Distance = GreatCircleDistanceNm(vessel.latitude, vessel.longitude, at.latitude, at.longitude) * factor;
+    item.Distance =
+        GreatCircleDistanceNm(vessel.latitude, vessel.longitude, at.latitude, at.longitude) * factor;
   }
   counts.Filled = int16_t(filled);
   std::sort(entries, entries + filled, byName ? ByName : ByDistance);
