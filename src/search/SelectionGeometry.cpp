@@ -24,16 +24,17 @@ tScreenProximity::tScreenProximity(const tViewport& view, const tMercatorPoint& 
   // One metre more than the radius covers the rounding to whole pixels.
   marginX_ = double(r) / view.pixelsPerMetreX + 1.0;
   marginY_ = double(r) / view.pixelsPerMetreY + 1.0;
-  Project(cursor, false, cursorX_, cursorY_);
+  // A cursor further off the view than the radius has no candidate within
+  // it; the bound also keeps every product below within 64 bits.
+  usable_ = Project(cursor, 2.0, cursorX_, cursorY_);
 }
 
-bool tScreenProximity::Project(const tMercatorPoint& world, bool bounded, int64_t& x, int64_t& y) const {
+bool tScreenProximity::Project(const tMercatorPoint& world, double margins, int64_t& x, int64_t& y) const {
   tMercatorPoint p = world;
   MakeRelative(p, view_.origin);
   view_.Rotate(p);
-  if (bounded && (p.x < -marginX_ || p.x > view_.extent.x + marginX_ || p.y < -marginY_ ||
-                  p.y > view_.extent.y + marginY_))
-    return false;
+  const double mx = margins * marginX_, my = margins * marginY_;
+  if (p.x < -mx || p.x > view_.extent.x + mx || p.y < -my || p.y > view_.extent.y + my) return false;
   // The same products the drawing's projection rounds, without its 16 bits.
   x = RoundToScreen(float(p.x) * view_.pixelsPerMetreX);
   y = RoundToScreen(float(int64_t(view_.extent.y) - p.y) * view_.pixelsPerMetreY);
@@ -42,7 +43,7 @@ bool tScreenProximity::Project(const tMercatorPoint& world, bool bounded, int64_
 
 bool tScreenProximity::SquaredDistance(const tMercatorPoint& world, int64_t& squared) const {
   int64_t x = 0, y = 0;
-  if (!usable_ || !Project(world, true, x, y)) return false;
+  if (!usable_ || !Project(world, 1.0, x, y)) return false;
   const int64_t dx = x - cursorX_, dy = y - cursorY_;
   squared = dx * dx + dy * dy;
   return true;

@@ -24,11 +24,13 @@ public:
   int64_t RadiusSquared() const { return radiusSquared_; }
   // The squared pixel distance from the cursor; false for a candidate
   // outside the view grown by the radius on every side (and for any
-  // candidate of an empty view).
+  // candidate of an empty view, or of a cursor off the view by more than
+  // twice the radius).
   bool SquaredDistance(const tMercatorPoint& world, int64_t& squared) const;
 
 private:
-  bool Project(const tMercatorPoint& world, bool bounded, int64_t& x, int64_t& y) const;
+  // False for a point further off the view than margins times the radius.
+  bool Project(const tMercatorPoint& world, double margins, int64_t& x, int64_t& y) const;
 
   const tViewport& view_;
   bool usable_ = false;

@@ -30,8 +30,7 @@ namespace cursor_selection_test {
 // corner), screen y growing downwards.
 tViewport View(double m) {
   const auto height = int32_t(479 * m), width = int32_t(799 * m);
-  return tViewport(0, 0, height, width, 800u | 480u << 16, 0, height / 2, width / 2, 1.0f, false,
-                   {800, 480});
+  return tViewport(0, 0, height, width, 800u | 480u << 16, 0, height / 2, width / 2, 1.0f, false, {800, 480});
 }
 tMercatorPoint At(double m, double px, double py) {
   return tMercatorPoint{int32_t((479 - py) * m), int32_t(px * m)};
@@ -125,13 +124,20 @@ protected:
   }
 
   // Posts one selection (number 2, 4, 6 or 100) and collects its replies.
-  std::vector<tAnswer> Ask(int16_t number, const tViewport& view, const tMercatorPoint& cursor, int16_t radius) {
+  std::vector<tAnswer> Ask(int16_t number, const tViewport& view, const tMercatorPoint& cursor,
+                           int16_t radius) {
     tPackageDataSearch search;
     const int16_t key = ++key_;
     switch (number) {
-      case kMsgDRFindSelectedWaypoint: search.FindSelectedWaypoint(key, 0, cursor, view, radius, inbox->Address()); break;
-      case kMsgDRFindSelectedRoute: search.FindSelectedRoute(key, 0, cursor, view, radius, inbox->Address()); break;
-      case kMsgDRFindSelectedIcon: search.FindSelectedIcon(key, 0, cursor, view, radius, inbox->Address()); break;
+      case kMsgDRFindSelectedWaypoint:
+        search.FindSelectedWaypoint(key, 0, cursor, view, radius, inbox->Address());
+        break;
+      case kMsgDRFindSelectedRoute:
+        search.FindSelectedRoute(key, 0, cursor, view, radius, inbox->Address());
+        break;
+      case kMsgDRFindSelectedIcon:
+        search.FindSelectedIcon(key, 0, cursor, view, radius, inbox->Address());
+        break;
       default: search.FindSelectedTrail(key, 0, cursor, view, radius, inbox->Address()); break;
     }
     std::vector<tAnswer> answers;
@@ -347,7 +353,8 @@ TEST_F(CursorSelectionTest, IconsAreFoundAtAnyScaleWaypointsOnlyWhereTheyAreDraw
     Clear();
     const tMercatorPoint far = At(m, 100, 100), here = At(m, kCursorX + 2, kCursorY);
     const tCursorQuery query{0, At(m, kCursorX, kCursorY), View(m), 10};
-    const tIconHit icon = FindIconAmong(query, {tIconRecord{far.y, far.x, 3}, tIconRecord{here.y, here.x, 4}});
+    const tIconHit icon =
+        FindIconAmong(query, {tIconRecord{far.y, far.x, 3}, tIconRecord{here.y, here.x, 4}});
     EXPECT_TRUE(icon.Found);
     EXPECT_EQ(icon.Icon, 1);
     const int16_t w = Waypoint(here);
@@ -368,10 +375,8 @@ TEST_F(CursorSelectionTest, TrailSegmentsAcrossChunkBoundaries) {
     int32_t Boundary;  // the later point of the segment through the cursor
     bool Connected;
   } cases[] = {
-      {"first boundary, connected", 1000, true},
-      {"first boundary, not connected", 1000, false},
-      {"second boundary, connected", 2000, true},
-      {"second boundary, not connected", 2000, false},
+      {"first boundary, connected", 1000, true},  {"first boundary, not connected", 1000, false},
+      {"second boundary, connected", 2000, true}, {"second boundary, not connected", 2000, false},
       {"inside the last chunk", 2300, true},
   };
   for (const auto& c : cases) {
