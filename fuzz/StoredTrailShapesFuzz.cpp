@@ -30,8 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // A view from the first 24 bytes: its corners, rotation and the radius.
   const int32_t y0 = Take32(data, size), x0 = Take32(data, size), y1 = Take32(data, size),
                 x1 = Take32(data, size), turn = Take32(data, size), radius = Take32(data, size);
-  const tViewport view(y0, x0, y1, x1, 800u | 480u << 16, int16_t(turn % 360), y0 / 2 + y1 / 2, x0 / 2 + x1 / 2,
-                       1.0f, false, {800, 480});
+  const tViewport view(y0, x0, y1, x1, 800u | 480u << 16, int16_t(turn % 360), y0 / 2 + y1 / 2,
+                       x0 / 2 + x1 / 2, 1.0f, false, {800, 480});
   std::vector<tMercatorPoint> trail;
   while (size >= 8) {
     const int32_t y = Take32(data, size);

@@ -393,7 +393,9 @@ TEST_F(CursorSelectionTest, TrailSegmentsAcrossChunkBoundaries) {
     const int16_t trail = Trail(points, connected);
     EXPECT_EQ(AskAtCursor(kMsgDRFindSelectedTrail, 5),
               (std::vector<tAnswer>{{kMsgDRTrailSelected, c.Connected ? 1 : 0, c.Connected ? trail : 0}}));
-    if (c.Connected) EXPECT_EQ(LastTrailPoint, cursor);
+    if (c.Connected) {
+      EXPECT_EQ(LastTrailPoint, cursor);
+    }
   }
 }
 

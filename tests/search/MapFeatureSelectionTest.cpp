@@ -29,8 +29,9 @@ protected:
   static tViewport View() { return ViewAt(kHarbourE, kHarbourN, 3); }
 
   const tMsgDRMapFeatureSelected& Ask(const tMercatorPoint& at, const tViewport& view, int16_t window = 0) {
-    EXPECT_EQ(tPackageDataSearch().FindSelectedMapFeature(61, window, at, view, 0, 0, 10, 10, inbox->Address()),
-              kMailOk);
+    EXPECT_EQ(
+        tPackageDataSearch().FindSelectedMapFeature(61, window, at, view, 0, 0, 10, 10, inbox->Address()),
+        kMailOk);
     EXPECT_EQ(inbox->Wait(), 0);
     inbox->Receive(&reply_);
     EXPECT_EQ(reply_->number, kMsgDRMapFeatureSelected);

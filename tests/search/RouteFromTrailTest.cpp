@@ -44,7 +44,8 @@ tPoints ZigZag(tMercatorPoint from, int32_t n, int32_t dy, int32_t dx) {
 TEST(RouteFromTrailTest, TrailsOfKnownShape) {
   const tMercatorPoint equator{0, 1000}, sixty{Northing(60), 1000};
   const tPoints straight = Line(equator, 500, 37, 100);
-  const tPoints corner = Joined(Line(equator, 100, 0, 100), Line({equator.y + 100, equator.x + 9900}, 100, 100, 0));
+  const tPoints corner =
+      Joined(Line(equator, 100, 0, 100), Line({equator.y + 100, equator.x + 9900}, 100, 100, 0));
   // At 60° a Mercator metre is half a metre on the ground: 90 Mercator
   // metres each way is within 50 m of the first point; on the equator it
   // is not.
@@ -67,7 +68,9 @@ TEST(RouteFromTrailTest, TrailsOfKnownShape) {
     SCOPED_TRACE(c.What);
     const tPoints route = SimplifyTrail(c.Trail);
     EXPECT_EQ(route.size(), c.Size);
-    if (!c.Route.empty()) EXPECT_EQ(route, c.Route);
+    if (!c.Route.empty()) {
+      EXPECT_EQ(route, c.Route);
+    }
   }
   EXPECT_GT(SimplifyTrail(box0).size(), 2u) << "the 50 m are measured on the ground";
   EXPECT_TRUE(SimplifyTrail({}).empty());
@@ -88,7 +91,9 @@ TEST(RouteFromTrailTest, CurvesAreRefinedWithinTwentyNinePoints) {
     EXPECT_LE(route.size(), 29u);
     EXPECT_EQ(route.front(), arc.front());
     EXPECT_EQ(route.back(), arc.back());
-    if (radius >= 3000) EXPECT_GT(route.size(), 3u);
+    if (radius >= 3000) {
+      EXPECT_GT(route.size(), 3u);
+    }
   }
 }
 
@@ -121,7 +126,8 @@ TEST_F(RouteFromTrailTaskTest, TheReplyCarriesTheRoutesPoints) {
   } cases[] = {{trail, {corner.front(), corner[99], corner.back()}}, {int16_t(trail + 1), {}}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Trail);
-    ASSERT_EQ(tPackageDataSearch().CreateRouteFromTrail(int16_t(c.Trail + 40), c.Trail, inbox->Address()), kMailOk);
+    ASSERT_EQ(tPackageDataSearch().CreateRouteFromTrail(int16_t(c.Trail + 40), c.Trail, inbox->Address()),
+              kMailOk);
     ASSERT_EQ(inbox->Wait(), 0);
     tMessageRef m;
     inbox->Receive(&m);

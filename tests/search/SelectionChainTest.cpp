@@ -19,7 +19,9 @@
 namespace selection_chain_test {
 
 // 10 m a pixel, the Mercator origin at the bottom left.
-tViewport View() { return tViewport(0, 0, 4790, 7990, 800u | 480u << 16, 0, 2395, 3995, 1.0f, false, {800, 480}); }
+tViewport View() {
+  return tViewport(0, 0, 4790, 7990, 800u | 480u << 16, 0, 2395, 3995, 1.0f, false, {800, 480});
+}
 const tMercatorPoint kCursor{2390, 4000};  // pixel (400, 240)
 
 int16_t AddWaypoint(const tMercatorPoint& at, int32_t kind = 0) {
