@@ -23,7 +23,14 @@ constexpr double kInHg[6] = {1, 33.86398193, 0.03386398193, 0.4911540696, 33.863
 // Selector, factors by selector value, long and short unit names, digits and
 // decimals; by unit class.
 const tUnitClass UnitClasses[kUnitClassCount] = {
-    /* 0 distance, nm */ {S(0), {1.150779448, 1, 1.852}, {146, 1323, 147}, {113, 114, 115}, 6, 2},
+    // Selectors 3..5 (feet, yards, metres) are the waypoint list's.
+    /* 0 distance, nm */
+    {S(0),
+     {1.150779448, 1, 1.852, 6076.1154855456, 2025.3718285152, 1852},
+     {146, 1323, 147},
+     {113, 114, 115},
+     6,
+     2},
     /* 1 short distance, nm */
     {S(1), {6076.115486, 2025.371829, 1852}, {1324, 174, 148}, {1294, 112, 116}, 4, 1},
     /* 2 height, ft */

@@ -3,6 +3,7 @@
 #include "kernel/Time.h"
 
 std::atomic<bool> SelectionCancelFlag{false};
+std::atomic<int32_t> SelectionCancelCount{0};
 tSearchCancelMark NearestSearchCancelMark;
 tSearchCancelMark TidesCurrentsSearchCancelMark;
 tSearchCancelMark AlphabeticSearchListCancelMark;
@@ -13,6 +14,11 @@ tSearchCancelMark AlphabeticStateListCancelMark;
 tSearchCancelMark AlphabeticCityListCancelMark;
 std::atomic<uint16_t> TideRequestSequence{0};
 std::atomic<uint16_t> CurrentRequestSequence{0};
+
+void CancelSelections() {
+  SelectionCancelFlag.store(true, std::memory_order_relaxed);
+  SelectionCancelCount.fetch_add(1, std::memory_order_relaxed);
+}
 
 void tSearchCancelMark::Cancel() {
   Threshold.store(uint32_t(NextSequenceNumber()), std::memory_order_relaxed);

@@ -29,6 +29,11 @@ struct tSearchCancelMark {
 };
 
 extern std::atomic<bool> SelectionCancelFlag;
+// Moves on with every cancel of the selections: the chart renderer's hit
+// test watches for a change of it, as its other searches watch their marks.
+extern std::atomic<int32_t> SelectionCancelCount;
+// Sets the selection flag and moves the count on.
+void CancelSelections();
 extern tSearchCancelMark NearestSearchCancelMark;
 extern tSearchCancelMark TidesCurrentsSearchCancelMark;
 extern tSearchCancelMark AlphabeticSearchListCancelMark;

@@ -1,14 +1,20 @@
 #include "search/DataSearchTask.h"
 
+#include <algorithm>
 #include <array>
+#include <climits>
 #include <utility>
+#include <vector>
 
 #include "kernel/MailboxTable.h"
 #include "kernel/PackageTask.h"
 #include "kernel/Trace.h"
 #include "search/CancelState.h"
+#include "search/CursorSelection.h"
 #include "search/DataSearchMessages.h"
+#include "search/RouteFromTrail.h"
 #include "search/RouteLengths.h"
+#include "search/WaypointSorting.h"
 #include "userdata/UserDataFiles.h"
 
 namespace {
@@ -45,18 +51,79 @@ void HandleEmpty(const tMessageRef& message) {
       request.replyAddress, [](tReply&) {}, request.key);
 }
 
-// Selections clear the selection flag when they start.
-template <class tRequest, class tReply>
-void HandleSelection(const tMessageRef& message) {
-  SelectionCancelFlag.store(false, std::memory_order_relaxed);
-  HandleEmpty<tRequest, tReply>(message);
+template <int16_t Number>
+tCursorQuery QueryOf(const tMsgDRFindSelected<Number>& request) {
+  return tCursorQuery{request.windowIndex, request.cursor, request.view, request.radius};
+}
+
+void HandleMapFeatureSelection(const tMessageRef& message) {
+  const auto& request = Request<tMsgDRFindSelectedMapFeature>(message);
+  PostReply<tMsgDRMapFeatureSelected>(
+      request.replyAddress, [&](tMsgDRMapFeatureSelected& reply) { FindSelectedMapFeature(request, reply); },
+      request.key);
+}
+
+// A route point, or a waypoint some route uses, is told as a route
+// selection first; the waypoint answer always follows.
+void HandleWaypointSelection(const tMessageRef& message) {
+  const auto& request = Request<tMsgDRFindSelectedWaypoint>(message);
+  const tWaypointHit hit = FindSelectedWaypoint(QueryOf(request));
+  if (hit.RouteReplyDue())
+    PostReply<tMsgDRRouteSelected>(
+        request.replyAddress,
+        [&](tMsgDRRouteSelected& reply) {
+          reply.found = hit.RoutePointFound ? 1 : 0;
+          reply.route = hit.Route;
+          reply.waypoint = hit.RoutePoint;
+          reply.byLine = 0;
+        },
+        request.key);
+  PostReply<tMsgDRWaypointSelected>(
+      request.replyAddress,
+      [&](tMsgDRWaypointSelected& reply) {
+        reply.found = hit.WaypointFound ? 1 : 0;
+        reply.waypoint = hit.Waypoint;
+      },
+      request.key);
 }
 
 void HandleRouteSelection(const tMessageRef& message) {
-  SelectionCancelFlag.store(false, std::memory_order_relaxed);
   const auto& request = Request<tMsgDRFindSelectedRoute>(message);
+  const tLineHit hit = FindSelectedRoute(QueryOf(request));
   PostReply<tMsgDRRouteSelected>(
-      request.replyAddress, [](tMsgDRRouteSelected& reply) { reply.byLine = 1; }, request.key);
+      request.replyAddress,
+      [&](tMsgDRRouteSelected& reply) {
+        reply.found = hit.Found ? 1 : 0;
+        reply.route = hit.Found ? hit.Slot : int16_t(-1);
+        reply.waypoint = -1;
+        reply.byLine = 1;
+      },
+      request.key);
+}
+
+void HandleIconSelection(const tMessageRef& message) {
+  const auto& request = Request<tMsgDRFindSelectedIcon>(message);
+  const tIconHit hit = FindSelectedIcon(QueryOf(request));
+  PostReply<tMsgDRIconSelected>(
+      request.replyAddress,
+      [&](tMsgDRIconSelected& reply) {
+        reply.found = hit.Found ? 1 : 0;
+        reply.icon = hit.Found ? hit.Icon : int16_t(0);
+      },
+      request.key);
+}
+
+void HandleTrailSelection(const tMessageRef& message) {
+  const auto& request = Request<tMsgDRFindSelectedTrail>(message);
+  const tLineHit hit = FindSelectedTrail(QueryOf(request));
+  PostReply<tMsgDRTrailSelected>(
+      request.replyAddress,
+      [&](tMsgDRTrailSelected& reply) {
+        reply.found = hit.Found ? 1 : 0;
+        reply.trail = hit.Found ? hit.Slot : int16_t(0);
+        if (hit.Found) reply.point = hit.Point;
+      },
+      request.key);
 }
 
 // A route or leg that cannot be read is not answered: its requester must
@@ -154,13 +221,45 @@ void HandleStation(const tMessageRef& message) {
       request.sequenceNumber);
 }
 
+// The array a request hands over: its elements, as many as were
+// allocated; nothing for a handle that holds no arena array.
+int32_t ArrayRoom(const tRef<tWaypointListItem>& entries) {
+  if (!entries || HandleCountOf(entries.Get()) == 0) return 0;
+  const int64_t elements = BlockHeaderOf(entries.Get())->elementCount;
+  return elements < 0 ? 1 : int32_t(std::min<int64_t>(elements, INT32_MAX));
+}
+
 void HandleSortWaypointList(const tMessageRef& message) {
   const auto& request = Request<tMsgDRSortWaypointList>(message);
+  const tWaypointSortCounts counts =
+      SortWaypointList(request.entries.Get(), ArrayRoom(request.entries), request.count, request.byName != 0);
   PostReply<tMsgDRSortWaypointList>(request.replyAddress, [&](tMsgDRSortWaypointList& reply) {
     reply.key = request.key;
     reply.entries = request.entries;
+    reply.count = counts.Scanned;
+    reply.filled = counts.Filled;
     reply.byName = request.byName;
   });
+}
+
+// The route's points travel as one array; a trail without points gets a
+// count of 0 and no array.
+void HandleCreateRouteFromTrail(const tMessageRef& message) {
+  const auto& request = Request<tMsgDRCreateRouteFromTrail>(message);
+  const std::vector<tMercatorPoint> route = CreateRouteFromTrail(request.trail);
+  tRef<tMercatorPoint> points;
+  if (!route.empty() && !points.Allocate(int32_t(route.size()))) {
+    DebugPrint("DataSearch: no memory for a route from a trail; dropped");
+    return;
+  }
+  for (size_t i = 0; i < route.size(); ++i) points[ptrdiff_t(i)] = route[i];
+  PostReply<tMsgDRRouteCreatedFromTrail>(
+      request.replyAddress,
+      [&](tMsgDRRouteCreatedFromTrail& reply) {
+        reply.points.Count = int16_t(route.size());
+        reply.points.Items = points;
+      },
+      request.key);
 }
 
 struct tRow {
@@ -169,17 +268,17 @@ struct tRow {
 };
 
 constexpr tRow kRequestRows[] = {
-    {kMsgDRFindSelectedMapFeature, &HandleSelection<tMsgDRFindSelectedMapFeature, tMsgDRMapFeatureSelected>},
-    {kMsgDRFindSelectedWaypoint, &HandleSelection<tMsgDRFindSelectedWaypoint, tMsgDRWaypointSelected>},
+    {kMsgDRFindSelectedMapFeature, &HandleMapFeatureSelection},
+    {kMsgDRFindSelectedWaypoint, &HandleWaypointSelection},
     {kMsgDRFindSelectedRoute, &HandleRouteSelection},
-    {kMsgDRFindSelectedIcon, &HandleSelection<tMsgDRFindSelectedIcon, tMsgDRIconSelected>},
+    {kMsgDRFindSelectedIcon, &HandleIconSelection},
     {kMsgDRCalculateTotalRouteDistance, &HandleTotalRouteDistance},
     {kMsgDRCalculateRouteLegLength, &HandleRouteLegLength},
     {kMsgDRSaveUserData, &HandleSaveUserData},
     {kMsgDRReceivedUserData, &HandleReceivedUserData},
     {kMsgDRSendUserData, &HandleSendUserData},
     {kMsgDRLoadUserData, &HandleLoadUserData},
-    {kMsgDRCreateRouteFromTrail, &HandleEmpty<tMsgDRCreateRouteFromTrail, tMsgDRRouteCreatedFromTrail>},
+    {kMsgDRCreateRouteFromTrail, &HandleCreateRouteFromTrail},
     {kMsgDRNearestWaypointSearch, &HandleEmpty<tMsgDRNearestWaypointSearch, tMsgDRNearestWaypointList>},
     {kMsgDRNearestSearch, &HandleNearest<tMsgDRNearestSearch, NearestSearchCancelMark>},
     {kMsgDRNearestOrvaneTidesCurrentsSearch,
@@ -215,7 +314,7 @@ constexpr tRow kRequestRows[] = {
      &HandleStation<tMsgDRGetTideInformation, tMsgDRTideInformation, TideRequestSequence>},
     {kMsgDRGetCurrentInformation,
      &HandleStation<tMsgDRGetCurrentInformation, tMsgDRCurrentInformation, CurrentRequestSequence>},
-    {kMsgDRFindSelectedTrail, &HandleSelection<tMsgDRFindSelectedTrail, tMsgDRTrailSelected>},
+    {kMsgDRFindSelectedTrail, &HandleTrailSelection},
     {kMsgDRAlphaNearestSearch, &HandleNearest<tMsgDRAlphaNearestSearch, NearestSearchCancelMark>},
     {kMsgDRSortWaypointList, &HandleSortWaypointList},
 };

@@ -427,7 +427,7 @@ int tPackageDataSearch::SortWaypointList(int16_t key, const tRef<tWaypointListIt
   });
 }
 
-void tPackageDataSearch::CancelSelection() { SelectionCancelFlag.store(true, std::memory_order_relaxed); }
+void tPackageDataSearch::CancelSelection() { CancelSelections(); }
 void tPackageDataSearch::CancelNearestSearch() { NearestSearchCancelMark.Cancel(); }
 void tPackageDataSearch::CancelNearestTidesCurrentsSearch() { TidesCurrentsSearchCancelMark.Cancel(); }
 void tPackageDataSearch::CancelAlphabeticSearchList() { AlphabeticSearchListCancelMark.Cancel(); }
@@ -515,7 +515,7 @@ int32_t tPackageDataSearch::FindFeatureName(const tMercatorPoint& position, cons
 }
 
 void CancelAllSearches() {
-  SelectionCancelFlag.store(true, std::memory_order_relaxed);
+  CancelSelections();
   TidesCurrentsSearchCancelMark.Cancel();
   NearestSearchCancelMark.Cancel();
   AlphabeticSearchListCancelMark.Cancel();

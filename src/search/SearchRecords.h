@@ -163,10 +163,13 @@ struct tStringPair {
   tString Second;
 };
 
-// One entry of a sorted waypoint list.
+// One entry of the waypoint page's sorted list.
 struct tWaypointListItem {
-  int16_t Slot = -1;
-  float Distance = 0.0f;
+  tString Name;
+  int16_t Slot = -1;      // data storage slot
+  int32_t Icon = 0;       // the waypoint's symbol
+  double Distance = 0.0;  // from the vessel, in the user's distance unit
+  tMercatorPoint Position;
 };
 
 struct tRecentPlace {

@@ -1,6 +1,7 @@
 #include "userdata/WaypointDeletion.h"
 
 #include "kernel/String.h"
+#include "search/PackageDataSearch.h"
 #include "storage/datastorage/InterfaceDataStorage.h"
 #include "storage/datastorage/UserDataRecords.h"
 
@@ -17,27 +18,11 @@ bool IsAutomaticName(const tString& name) {
   return n <= kMaxAutomaticNameLength && name.CodeAt(0) == '(' && name.CodeAt(n - 1) == ')';
 }
 
-bool RouteUsesSlot(tInterfaceDataStorage& storage, int32_t route, int32_t slot) {
-  int16_t legs = 0;
-  storage.GetRouteLegCount(route, legs);
-  for (int32_t leg = 0; leg < legs; ++leg) {
-    int16_t used = -1;
-    if (storage.GetRouteLeg(route, leg, used) == 0 && used == slot) return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 int32_t CountRoutesUsingWaypoint(int32_t slot) {
-  tInterfaceDataStorage storage;
-  int16_t routes = 0;
-  storage.GetRouteCount(routes);
-  int32_t count = 0;
-  for (int32_t position = 0; position < routes; ++position) {
-    int16_t route = 0;
-    if (storage.GetRouteSlot(position, route) == 0 && RouteUsesSlot(storage, route, slot)) ++count;
-  }
+  int16_t count = 0, route = -1;
+  tPackageDataSearch().CountRoutesUsingWaypoint(slot, count, route);
   return count;
 }
 

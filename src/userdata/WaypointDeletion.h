@@ -20,5 +20,6 @@ bool DeleteWaypoint(int32_t slot, bool notify);
 // when storing a renamed point failed.
 bool RenumberRoutePointNames(int32_t routeSlot, bool notify);
 
-// The number of routes whose legs use the slot.
+// The number of routes whose legs use the slot, each counted once: the data
+// search's count without the route it names.
 int32_t CountRoutesUsingWaypoint(int32_t slot);

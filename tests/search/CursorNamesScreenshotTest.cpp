@@ -1,0 +1,109 @@
+// The chart page in the running emulator under Xvfb: the cursor stopped on
+// a waypoint or a trail names it beside the cursor, and MENU offers its
+// commands. The screens are kept beside the build to be looked at.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "chartpages/EmulatorSession.h"
+#include "events/PackageEventGenerator.h"
+#include "events/SettingsRecords.h"
+#include "gps/Positions.h"
+#include "kernel/Maths.h"
+#include "platform/Clock.h"
+#include "storage/datastorage/DataStorage.h"
+#include "storage/datastorage/InterfaceDataStorage.h"
+#include "storage/datastorage/UserDataRecords.h"
+#include "storage/store/Persistant.h"
+
+namespace cursor_names_screenshot_test {
+
+// Pixels that differ between two grabs inside a rectangle of the screen.
+int32_t ChangedPixels(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int x0 = 0, int y0 = 0,
+                      int x1 = 800, int y1 = 480) {
+  if (a.size() != b.size() || a.size() != size_t(800 * 480 * 3)) return -1;
+  int32_t n = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) {
+      const size_t i = (size_t(y) * 800 + size_t(x)) * 3;
+      n += a[i] != b[i] || a[i + 1] != b[i + 1] || a[i + 2] != b[i + 2];
+    }
+  return n;
+}
+
+// The unit's memory before it starts: the vessel's last position a degree
+// north of the demo chart, where no chart feature lies under the cursor, a
+// waypoint there and a trail running north from it.
+void WriteStore(const std::string& path) {
+  tPersistant::SetFileName(path.c_str());
+  PersistantStore.ResetForTest();
+  DataStorage.ResetForTest();
+  DataStorage.Start();
+  tInterfaceDataStorage storage;
+  tLastPosition start;
+  start.Latitude += kRadiansPerDegree;
+  tPackageEventGenerator().SaveLastPosition(start);
+  const tMercatorPoint boat = LatLonToMercator(tLatLon{start.Latitude, start.Longitude});
+  tWaypointRecord harbour;
+  harbour.Position = boat;
+  harbour.Name = tString("HARBOUR");
+  int16_t slot = -1;
+  ASSERT_EQ(storage.AddWaypoint(harbour, slot), 0);
+  int16_t trail = -1;
+  ASSERT_EQ(storage.AddTrail(trail), 0);
+  ASSERT_EQ(storage.SetTrailName(trail, tString("North track")), 0);
+  ASSERT_EQ(storage.SetTrailFlag(trail, 1), 0);
+  tTrailPoints points;
+  points.SetCount(1000);
+  for (int32_t i = 0; i < 1000; ++i) {
+    points.PointAt(i) = {boat.y + 10 * i, boat.x};
+    points.SetConnected(i, i > 0);
+  }
+  ASSERT_EQ(storage.AddTrailPoints(trail, points), 0);
+  ASSERT_EQ(storage.SaveTrail(trail), 0);
+  ASSERT_EQ(storage.SaveAll(), 0);
+  PersistantStore.ResetForTest();
+  DataStorage.ResetForTest();
+}
+
+TEST(CursorNamesScreenshotTest, TheCursorBoxNamesTheWaypointOrTrailUnderTheCursor) {
+  if (const std::string why = tEmulatorSession::Unavailable(); !why.empty()) GTEST_SKIP() << why;
+  tEmulatorSession emulator("Velto-7m");
+  WriteStore(emulator.StoreFile().string());
+  ASSERT_TRUE(emulator.Start()) << emulator.Output();
+  SleepMilliseconds(1500);
+  emulator.Keys({"Escape"});
+  for (int i = 0; i < 22; ++i) emulator.Keys({"KP_Add"}, 350);
+  SleepMilliseconds(2000);
+  const std::vector<uint8_t> zoomed = emulator.Screen();
+  tEmulatorSession::Save(zoomed, "cursor-names-zoomed.png");
+  // The cursor comes up on the vessel, where the waypoint lies.
+  emulator.Keys({"Left", "Right"}, 400);
+  SleepMilliseconds(3000);
+  const std::vector<uint8_t> waypoint = emulator.Screen();
+  tEmulatorSession::Save(waypoint, "cursor-names-waypoint.png");
+  emulator.Keys({"m"}, 1500);
+  const std::vector<uint8_t> waypointMenu = emulator.Screen();
+  tEmulatorSession::Save(waypointMenu, "cursor-names-waypoint-menu.png");
+  emulator.Keys({"Escape"}, 800);
+  // 15 pixels north: beyond the waypoint's 10, on the trail.
+  for (int i = 0; i < 15; ++i) emulator.Keys({"Up"}, 250);
+  SleepMilliseconds(3000);
+  const std::vector<uint8_t> trail = emulator.Screen();
+  tEmulatorSession::Save(trail, "cursor-names-trail.png");
+  emulator.Keys({"m"}, 1500);
+  const std::vector<uint8_t> trailMenu = emulator.Screen();
+  tEmulatorSession::Save(trailMenu, "cursor-names-trail-menu.png");
+  const std::string output = emulator.Output();
+  EXPECT_TRUE(emulator.Stop()) << output;
+  ASSERT_FALSE(zoomed.empty()) << "the grab failed";
+  // The name beside the cursor, up and to the right of it.
+  EXPECT_GT(ChangedPixels(zoomed, waypoint, 420, 80, 700, 230), 300) << "no name; see cursor-names-waypoint.png";
+  EXPECT_GT(ChangedPixels(waypoint, trail, 420, 80, 700, 230), 300) << "no trail name; see cursor-names-trail.png";
+  // The menu's first command line is the waypoint's, then the trail's.
+  EXPECT_GT(ChangedPixels(waypointMenu, trailMenu, 30, 38, 370, 68), 100) << output;
+}
+
+}  // namespace cursor_names_screenshot_test
