@@ -22,7 +22,6 @@
 namespace {
 
 constexpr double kViewDegreesPerRadian = 57.29577951308232;
-constexpr double kViewRadiansPerDegree = 0.017453292519943295;
 constexpr double kMetresPerSecondPerKnot = 0.5144445;
 constexpr int32_t kBackgroundColour = 38;
 // Above this range (400 statute miles) the view is north up unless the
