@@ -9,6 +9,7 @@
 #include "search/CancelState.h"
 #include "search/DataSearchMessages.h"
 #include "search/RouteLengths.h"
+#include "search/StationInformation.h"
 #include "userdata/UserDataFiles.h"
 
 namespace {
@@ -154,6 +155,13 @@ void HandleStation(const tMessageRef& message) {
       request.sequenceNumber);
 }
 
+void HandleTideInformation(const tMessageRef& message) {
+  const auto& request = Request<tMsgDRGetTideInformation>(message);
+  if (IsStaleStationRequest(request.sequenceNumber, TideRequestSequence.load(std::memory_order_relaxed)))
+    return;
+  GetTideInformationService(request);
+}
+
 void HandleSortWaypointList(const tMessageRef& message) {
   const auto& request = Request<tMsgDRSortWaypointList>(message);
   PostReply<tMsgDRSortWaypointList>(request.replyAddress, [&](tMsgDRSortWaypointList& reply) {
@@ -211,8 +219,7 @@ constexpr tRow kRequestRows[] = {
     {kMsgDRSaveNamedUserData, &HandleSaveNamedUserData},
     {kMsgDRLoadNamedUserData, &HandleLoadNamedUserData},
     {kMsgDRGetAlphabeticSearchListAlpha, &HandleAlphabeticSearchList},
-    {kMsgDRGetTideInformation,
-     &HandleStation<tMsgDRGetTideInformation, tMsgDRTideInformation, TideRequestSequence>},
+    {kMsgDRGetTideInformation, &HandleTideInformation},
     {kMsgDRGetCurrentInformation,
      &HandleStation<tMsgDRGetCurrentInformation, tMsgDRCurrentInformation, CurrentRequestSequence>},
     {kMsgDRFindSelectedTrail, &HandleSelection<tMsgDRFindSelectedTrail, tMsgDRTrailSelected>},
