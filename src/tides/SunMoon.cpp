@@ -181,23 +181,24 @@ double PhaseDate(int32_t q, double k) {
          0.0104 * Sin(2 * f) - 0.0051 * Sin(mp + ms) - 0.0074 * Sin(ms - mp);
 }
 
-// The first principal phase whose local day is not before the date.
+// The first principal phase whose local day is not before the date. The
+// estimate of the lunation from the day of the year is a day or more off
+// the true phases, and rounding it up to the next quarter can pass over a
+// full moon on the day itself: the walk starts two quarters earlier and
+// takes the first candidate whose local day is not before the date.
 int32_t NextMoonPhase(int32_t year, double dayOfYear, double julianDay, double zone) {
   const double e = zone / kTwoPi;
-  double k = ((dayOfYear - e - 2.5) / 365.25 + year - 1900) * 12.3685;
-  double limit = julianDay;
+  double k = ((dayOfYear - e - 2.5) / 365.25 + year - 1900) * 12.3685 - 0.5;
   int32_t q = 0;
-  // The second candidate is always taken; the bound only guards the loop.
   for (int32_t candidate = 0; candidate < 8; ++candidate) {
-    const double k0 = std::trunc(k);
+    const double k0 = std::floor(k);
     q = static_cast<int32_t>(std::trunc((k - k0) * 4 + 0.99999));
     const double K = k0 + q / 4.0;
     k = K + 0.25;
-    const double a = std::trunc(PhaseDate(q, K) - 0.5 - e + 1);
-    if (!(limit > a)) return q;
-    limit = a;
+    const double day = std::trunc(PhaseDate(q, K) - 0.5 - e + 1);
+    if (!(julianDay > day)) return q % 4;
   }
-  return q;
+  return q % 4;
 }
 
 }  // namespace
