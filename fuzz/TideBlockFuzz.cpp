@@ -49,8 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (LoadTideStationData(stream, 1, station, time, loaded)) {
     tRef<tTideInformation> information = tRef<tTideInformation>::New();
     if (information)
-      loaded.Predictor.FillTideInformation(loaded.Station, loaded.Harmonics, tString("Fuzz"), time, offset, points,
-                                           *information);
+      loaded.Predictor.FillTideInformation(loaded.Station, loaded.Harmonics, tString("Fuzz"), time, offset,
+                                           points, *information);
   }
   return 0;
 }

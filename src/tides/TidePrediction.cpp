@@ -184,7 +184,7 @@ bool BuildTideInformation(const tTideStationData* data, const tString& name, int
                           int32_t points, uint16_t sequence, tMailAddress reply) {
   tRef<tMsgDRTideInformation> message = tRef<tMsgDRTideInformation>::New(sequence);
   if (!message) {
-    DebugPrint("DataSearch: no memory for the tide information; dropped");
+    DebugPrint("DataSearch: no memory for a reply; dropped");
     return false;
   }
   tTideInformation& information = message->information;

@@ -29,10 +29,10 @@ namespace {
 using tide_test::At;
 
 // The standard list's names in slot order, as the data file writes them.
-const char* const kSlotNames[37] = {"M2",  "S2",  "N2",  "K1",  "M4",   "O1",  "M6",   "MK3", "S4",  "MN4",
-                                    "NU2", "S6",  "MU2", "2N2", "OO1",  "LDA2", "S1",  "M1",  "J1",  "MM",
-                                    "SSA", "SA",  "MSF", "MF",  "RHO1", "Q1",  "T2",   "R2",  "2Q1", "P1",
-                                    "2SM2", "M3", "L2",  "2MK3", "K2",  "M8",  "MS4"};
+const char* const kSlotNames[37] = {"M2",   "S2", "N2",  "K1",   "M4",   "O1",   "M6", "MK3", "S4",  "MN4",
+                                    "NU2",  "S6", "MU2", "2N2",  "OO1",  "LDA2", "S1", "M1",  "J1",  "MM",
+                                    "SSA",  "SA", "MSF", "MF",   "RHO1", "Q1",   "T2", "R2",  "2Q1", "P1",
+                                    "2SM2", "M3", "L2",  "2MK3", "K2",   "M8",   "MS4"};
 constexpr const char* kDataFile = "/usr/share/xtide/harmonics-dwf-20191229-free.tcd";
 constexpr int32_t kSeattle = 787;
 
@@ -65,7 +65,8 @@ protected:
 TEST_F(PublishedHarmonicsTest, TheSpeedTableAgreesWithThePublishedSpeeds) {
   const tHarmonicPredictor predictor;
   for (int slot = 0; slot < 37; ++slot)
-    EXPECT_NEAR(predictor.speed[slot] / kRadiansPerDegree, get_speed(index[slot]), 1.0000001e-7) << kSlotNames[slot];
+    EXPECT_NEAR(predictor.speed[slot] / kRadiansPerDegree, get_speed(index[slot]), 1.0000001e-7)
+        << kSlotNames[slot];
 }
 
 TEST_F(PublishedHarmonicsTest, SeattlePredictedFromItsTideBlockMatchesTheExactSum) {
@@ -122,7 +123,8 @@ TEST_F(PublishedHarmonicsTest, SeattlePredictedFromItsTideBlockMatchesTheExactSu
     for (int slot = 0; slot < 37; ++slot) {
       const int32_t i = index[slot];
       sum += double(get_node_factor(i, yearIndex)) * record.amplitude[i] *
-             std::cos((get_speed(i) * hours + get_equilibrium(i, yearIndex) - record.epoch[i]) * kRadiansPerDegree);
+             std::cos((get_speed(i) * hours + get_equilibrium(i, yearIndex) - record.epoch[i]) *
+                      kRadiansPerDegree);
     }
     return sum * kMetresPerFoot;
   };
@@ -134,7 +136,8 @@ TEST_F(PublishedHarmonicsTest, SeattlePredictedFromItsTideBlockMatchesTheExactSu
     const double after = exact(t + 60);
     if (now > before && after <= now) expected.push_back({kTideHighWater, float(now), t});
     if (now < before && after >= now) expected.push_back({kTideLowWater, float(now), t});
-    if ((t - from) % 600 == 0) worst = std::max(worst, std::fabs(data.Predictor.HeightAt(data.Harmonics, t) - now));
+    if ((t - from) % 600 == 0)
+      worst = std::max(worst, std::fabs(data.Predictor.HeightAt(data.Harmonics, t) - now));
     before = now;
     now = after;
   }

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <unistd.h>
+#include <cmath>
 
 #include <cstdio>
 #include <fstream>
@@ -138,7 +138,8 @@ TEST(SunMoonTest, ThePackageAnswersItsTwoRequests) {
 // Runs the reference script over a batch of query lines; empty when
 // python3 or its ephem module is missing.
 std::vector<std::string> Reference(const std::vector<std::string>& queries) {
-  const std::string input = std::string(FW_BINARY_DIR) + "/tides-reference-" + std::to_string(getpid()) + ".txt";
+  const std::string input =
+      std::string(FW_BINARY_DIR) + "/tides-reference-" + std::to_string(getpid()) + ".txt";
   {
     std::ofstream out(input);
     for (const std::string& q : queries) out << q << "\n";
@@ -163,8 +164,8 @@ std::vector<std::string> Reference(const std::vector<std::string>& queries) {
 struct tPlace {
   double Latitude, Longitude;
 };
-constexpr tPlace kPlaces[] = {{0, 0},     {20, -157}, {36.15, -95.84}, {-33.9, 18.4},
-                              {47.6, -122.3}, {55.7, 12.6}, {60, 25},  {-45, 170}};
+constexpr tPlace kPlaces[] = {{0, 0},         {20, -157},   {36.15, -95.84}, {-33.9, 18.4},
+                              {47.6, -122.3}, {55.7, 12.6}, {60, 25},        {-45, 170}};
 constexpr int kMonths[] = {1, 3, 6, 9, 12};
 
 struct tEventCase {
@@ -211,7 +212,8 @@ TEST(SunMoonReferenceTest, MoonTimesAgreeWithinTenMinutes) {
     for (int month : kMonths) {
       for (int day : {3, 10, 17, 24}) {
         const tAnswer moon = Moon(Query(place.Latitude, place.Longitude, 2024, month, day, offset));
-        const std::string where = std::to_string(place.Latitude) + " " + std::to_string(place.Longitude) + " ";
+        const std::string where =
+            std::to_string(place.Latitude) + " " + std::to_string(place.Longitude) + " ";
         if (!(moon.flags & kSunMoonNoRise))
           cases.push_back({"event moon rise " + where + std::to_string(moon.rise.ToSeconds() - offset),
                            moon.rise.ToSeconds() - offset});
