@@ -11,6 +11,8 @@
 
 class tSerialize;
 
+// The station records as the file lays them out; the prediction engines
+// keep their own in-memory records (tides/TideEngine.h).
 struct tTideStationFileRecord {
   uint8_t Kind = 0;
   int8_t Bytes[4] = {};
