@@ -300,9 +300,47 @@ bool tTidePredictor::ComputeTideHeightAtTime(const tTideStationRecord& station,
   return HighAndLow(list[i - 1], list[i], high, low);
 }
 
+tTideEventList tTidePredictor::StationExtremes(const tTideStationRecord& station,
+                                               const tTideHarmonicsRecord& harmonics, int32_t start,
+                                               int32_t end) const {
+  if (station.isReference) return FindExtremes(harmonics, start, end);
+  return SelectEventsInWindow(SubordinateEventsAround(station, harmonics, start, end), start, end);
+}
+
+tTideEvent tTidePredictor::PreviousStationExtreme(const tTideStationRecord& station,
+                                                  const tTideHarmonicsRecord& harmonics, int32_t time) const {
+  if (station.isReference) return FindPreviousExtreme(harmonics, time);
+  const tTideEventList list = SubordinateEventsAround(station, harmonics, time, time);
+  if (list.size() < 2) return list.empty() ? tTideEvent{} : list[0];
+  return list[ScanFor(list, time) - 1];
+}
+
+tTideEvent tTidePredictor::NextStationExtreme(const tTideStationRecord& station,
+                                              const tTideHarmonicsRecord& harmonics, int32_t time) const {
+  if (station.isReference) return FindNextExtreme(harmonics, time);
+  const tTideEventList list = SubordinateEventsAround(station, harmonics, time, time);
+  if (list.size() < 2) return list.empty() ? tTideEvent{} : list[0];
+  return list[ScanFor(list, time)];
+}
+
+bool tTidePredictor::StationTideStateAt(const tTideStationRecord& station,
+                                        const tTideHarmonicsRecord& harmonics, int32_t time,
+                                        tTideEvent& state) const {
+  if (station.isReference) {
+    state = TideStateAt(harmonics, time);
+    return true;
+  }
+  const tTideEventList list = SubordinateEventsAround(station, harmonics, time, time);
+  if (list.size() < 2) return false;
+  state = InterpolateTideEvent(list, time);
+  return true;
+}
+
 std::vector<int32_t> CurvePointMinutes(int32_t points) {
   std::vector<int32_t> minutes;
-  if (points < 1 || points > kTideDayMaxPoints) return minutes;
+  if (points < 1) return minutes;
+  // More points than minutes would step by none.
+  points = std::min(points, kTideDayMaxPoints);
   const double x = 1440.0 / points;
   const auto low = static_cast<int32_t>(std::trunc(x));
   const auto high = static_cast<int32_t>(std::ceil(x));

@@ -112,6 +112,19 @@ public:
   bool ComputeTideHeightAtTime(const tTideStationRecord& station, const tTideHarmonicsRecord& harmonics,
                                int32_t time, tTideEvent& state, tTideEvent& high, tTideEvent& low) const;
 
+  // The same questions for either kind of station: a subordinate station
+  // answers from its corrected events (the previous or next one by the
+  // interpolation's scan; the only one when there is one, kind 0 when there
+  // is none; its state false with fewer than two).
+  tTideEventList StationExtremes(const tTideStationRecord& station, const tTideHarmonicsRecord& harmonics,
+                                 int32_t start, int32_t end) const;
+  tTideEvent PreviousStationExtreme(const tTideStationRecord& station, const tTideHarmonicsRecord& harmonics,
+                                    int32_t time) const;
+  tTideEvent NextStationExtreme(const tTideStationRecord& station, const tTideHarmonicsRecord& harmonics,
+                                int32_t time) const;
+  bool StationTideStateAt(const tTideStationRecord& station, const tTideHarmonicsRecord& harmonics,
+                          int32_t time, tTideEvent& state) const;
+
   // The day of a displayed date (any time of it) under a daylight-saving
   // offset, with points curve points.
   tTideDay BuildReferenceDay(const tTideHarmonicsRecord& harmonics, int32_t date, int32_t offset,
@@ -131,6 +144,6 @@ tTideEvent InterpolateTideEvent(const tTideEventList& list, int32_t time);
 // start) / 60 of them.
 tTideEventList SelectEventsInWindow(const tTideEventList& list, int32_t start, int32_t end);
 
-// The minutes of a day at which points curve points lie (1 ≤ points ≤
-// 1440; an empty list otherwise).
+// The minutes of a day at which points curve points lie: none for fewer
+// than 1, at most one a minute.
 std::vector<int32_t> CurvePointMinutes(int32_t points);

@@ -64,7 +64,9 @@ TEST_F(StationInformationTest, TheDemoHarbourHasItsDayOfHighsAndLows) {
     EXPECT_TRUE(event.Kind == kTideHighWater || event.Kind == kTideLowWater);
     EXPECT_GE(event.Time, day);
     EXPECT_LT(event.Time, day + 86400);
-    if (i > 0) EXPECT_NE(event.Kind, information.Events[i - 1].Kind);
+    if (i > 0) {
+      EXPECT_NE(event.Kind, information.Events[i - 1].Kind);
+    }
   }
   EXPECT_EQ(information.Points[0].Time, day);
   EXPECT_EQ(information.Points[650].Time, day + 1430 * 60);

@@ -98,8 +98,12 @@ TEST(SunMoonTest, AMissingTimeIsFlaggedAndTheRestStillGiven) {
     EXPECT_GE(moon.illuminatedFraction, 0.0);
     EXPECT_LE(moon.illuminatedFraction, 1.0);
     const tDateTime none;
-    if (moon.flags & kSunMoonNoRise) EXPECT_EQ(moon.rise.ToSeconds(), none.ToSeconds());
-    if (moon.flags & kSunMoonNoSet) EXPECT_EQ(moon.set.ToSeconds(), none.ToSeconds());
+    if (moon.flags & kSunMoonNoRise) {
+      EXPECT_EQ(moon.rise.ToSeconds(), none.ToSeconds());
+    }
+    if (moon.flags & kSunMoonNoSet) {
+      EXPECT_EQ(moon.set.ToSeconds(), none.ToSeconds());
+    }
   }
   EXPECT_GT(missing, 0);
   tDateTime out;

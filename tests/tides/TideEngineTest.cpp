@@ -198,7 +198,8 @@ TEST(TideEngineTest, CurvePointsAreSpreadOverTheDay) {
       EXPECT_EQ(minutes[i + 1] - minutes[i], c.firstSteps[i]) << c.points << " step " << i;
   }
   EXPECT_TRUE(CurvePointMinutes(0).empty());
-  EXPECT_TRUE(CurvePointMinutes(1441).empty());
+  EXPECT_TRUE(CurvePointMinutes(-5).empty());
+  EXPECT_EQ(CurvePointMinutes(5000), CurvePointMinutes(1440));
 }
 
 TEST(TideEngineTest, TheDayRunsOnPredictionTimeAndShowsDisplayedTimes) {
@@ -251,6 +252,37 @@ TEST(TideEngineTest, TheInformationHoldsAtMostFiveEventsAndEightHundredPoints) {
   EXPECT_EQ(information.PointCount, 800);
   EXPECT_EQ(information.StationName, tString("North Pier East"));
   for (int32_t i = 0; i < information.PointCount; ++i) ASSERT_EQ(information.Points[i].Kind, kTideCurvePoint);
+}
+
+TEST(TideEngineTest, EitherKindOfStationAnswersItsExtremesAndState) {
+  const tTidePredictor predictor;
+  const tTideHarmonicsRecord h = tide_test::MixedTide();
+  tTideStationRecord reference;
+  reference.isReference = true;
+  tTideStationRecord later = tide_test::Subordinate();
+  later.highWaterHours = later.lowWaterHours = 1;  // everything an hour later
+  const int32_t from = At(2024, 5, 20), to = At(2024, 5, 21), time = At(2024, 5, 20, 9, 0);
+  const tTideEventList own = predictor.StationExtremes(reference, h, from, to);
+  const tTideEventList moved = predictor.StationExtremes(later, h, from, to);
+  ASSERT_GE(own.size(), 3u);
+  for (const tTideEvent& event : moved) {
+    EXPECT_GE(event.time, from);
+    EXPECT_LT(event.time, to);
+  }
+  // The subordinate's events are the reference's an hour on.
+  const tTideEventList shifted = predictor.StationExtremes(reference, h, from - 3600, to - 3600);
+  ASSERT_EQ(moved.size(), shifted.size());
+  for (size_t i = 0; i < moved.size(); ++i) EXPECT_EQ(moved[i].time, shifted[i].time + 3600);
+  const tTideEvent previous = predictor.PreviousStationExtreme(later, h, time);
+  const tTideEvent next = predictor.NextStationExtreme(later, h, time);
+  EXPECT_EQ(previous.time, predictor.PreviousStationExtreme(reference, h, time - 3600).time + 3600);
+  EXPECT_EQ(next.time, predictor.NextStationExtreme(reference, h, time - 3600).time + 3600);
+  tTideEvent state;
+  ASSERT_TRUE(predictor.StationTideStateAt(later, h, time, state));
+  EXPECT_EQ(state.kind, previous.kind == kTideHighWater ? kTideFalling : kTideRising);
+  const tTideHarmonicsRecord flat = tide_test::Harmonics(5.0, {});
+  EXPECT_FALSE(predictor.StationTideStateAt(later, flat, time, state));
+  EXPECT_EQ(predictor.NextStationExtreme(later, flat, time).kind, kTideNothing);
 }
 
 }  // namespace
