@@ -30,7 +30,7 @@ tVekt2kName DeviceName(uint32_t n) { return {n | 140u << 21, 0xC0A09600}; }
 
 // Data types of the values a busy device supplies (a mix of positions,
 // angles, speeds, temperatures, times and plain numbers).
-constexpr int32_t kValueTypes[30] = {2,  3,  5,  9,  13, 14, 23, 30, 31, 33, 35, 36, 49, 52, 54,
+constexpr int32_t kValueTypes[30] = {2,  3,  5,  9,  13, 14, 23, 30, 31, 33, 35,  36,  49,  52,  54,
                                      58, 59, 72, 76, 77, 78, 79, 81, 83, 99, 126, 140, 141, 151, 154};
 
 struct tPagesBench {
@@ -44,7 +44,8 @@ struct tPagesBench {
     node = GetNmea2000Node();
     for (int i = 0; i < 252; ++i) {
       CanFrame frame;
-      frame.Identifier = N2kMakeIdentifier(6, N2kPgnTo(kPgnAddressClaim, 255), static_cast<uint8_t>(1 + i % 251));
+      frame.Identifier =
+          N2kMakeIdentifier(6, N2kPgnTo(kPgnAddressClaim, 255), static_cast<uint8_t>(1 + i % 251));
       frame.Length = 8;
       N2kNameBytes(DeviceName(static_cast<uint32_t>(i + 1)).Value(), frame.Data);
       tInProcessBus::Get().Send(peer, frame);

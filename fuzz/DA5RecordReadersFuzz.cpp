@@ -83,9 +83,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
       }
       case 12: {
-        tTideStationRecord tide;
+        tTideStationFileRecord tide;
         ReadTideStationRecord(stream, tide);
-        tCurrentStationRecord current;
+        tCurrentStationFileRecord current;
         ReadCurrentStationRecord(stream, current);
         break;
       }

@@ -14,6 +14,7 @@
 #include "search/DataSearchMessages.h"
 #include "search/RouteFromTrail.h"
 #include "search/RouteLengths.h"
+#include "search/StationInformation.h"
 #include "search/WaypointSorting.h"
 #include "userdata/UserDataFiles.h"
 
@@ -229,6 +230,13 @@ int32_t ArrayRoom(const tRef<tWaypointListItem>& entries) {
   return elements < 0 ? 1 : int32_t(std::min<int64_t>(elements, INT32_MAX));
 }
 
+void HandleTideInformation(const tMessageRef& message) {
+  const auto& request = Request<tMsgDRGetTideInformation>(message);
+  if (IsStaleStationRequest(request.sequenceNumber, TideRequestSequence.load(std::memory_order_relaxed)))
+    return;
+  GetTideInformationService(request);
+}
+
 void HandleSortWaypointList(const tMessageRef& message) {
   const auto& request = Request<tMsgDRSortWaypointList>(message);
   const tWaypointSortCounts counts =
@@ -310,8 +318,7 @@ constexpr tRow kRequestRows[] = {
     {kMsgDRSaveNamedUserData, &HandleSaveNamedUserData},
     {kMsgDRLoadNamedUserData, &HandleLoadNamedUserData},
     {kMsgDRGetAlphabeticSearchListAlpha, &HandleAlphabeticSearchList},
-    {kMsgDRGetTideInformation,
-     &HandleStation<tMsgDRGetTideInformation, tMsgDRTideInformation, TideRequestSequence>},
+    {kMsgDRGetTideInformation, &HandleTideInformation},
     {kMsgDRGetCurrentInformation,
      &HandleStation<tMsgDRGetCurrentInformation, tMsgDRCurrentInformation, CurrentRequestSequence>},
     {kMsgDRFindSelectedTrail, &HandleTrailSelection},

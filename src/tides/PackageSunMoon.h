@@ -1,8 +1,6 @@
 #pragma once
 // The sun and moon package's proxy (package 19), built on the caller's
 // stack: posts a calculation, whose answer goes to the reply address.
-// LEAST VERSION: the package answers every request with nothing found
-// (SunMoonTask.h).
 //
 // Any thread; the post waits at most 1000 ms for room in the mailbox.
 

@@ -24,6 +24,9 @@ enum : int16_t {
 enum : int16_t {
   kSunMoonNoSet = 0x0001,
   kSunMoonNoRise = 0x0002,
+  // The sun only: above or below the horizon all day, with neither time.
+  kSunMoonAboveAllDay = 0x0010 | kSunMoonNoRise | kSunMoonNoSet,
+  kSunMoonBelowAllDay = 0x0020 | kSunMoonNoRise | kSunMoonNoSet,
 };
 
 // What a calculation is asked for: where, which day, and local time minus

@@ -2,22 +2,29 @@
 
 #include <utility>
 
+#include "kernel/CallbackPackage.h"
+#include "kernel/ComponentServer.h"
 #include "kernel/MailboxTable.h"
-#include "kernel/PackageStandIn.h"
+#include "tides/SunMoon.h"
 #include "tides/SunMoonMessages.h"
 
 namespace {
 
-// The callback runs on the thread that serves every callback package: it
-// waits no longer than a post to this package would.
 constexpr int32_t kAnswerWaitMs = 1000;
 
-template <class tRequest, class tAnswer>
-void AnswerNothingFound(const tMessageRef& message) {
+// The package's own mailbox; it lives as long as the process.
+tMailboxRef SunMoonMailbox;
+
+template <class tRequest, class tAnswer, void (*Compute)(const tSunMoonQuery&, tAnswer&)>
+void Answer(const tMessageRef& message) {
   const auto* request = MessageAs<tRequest>(message);
   tRef<tAnswer> answer = tRef<tAnswer>::New(request->requestNumber);
   if (!answer) return;
-  answer->flags = kSunMoonNoRise | kSunMoonNoSet;
+  tSunMoonQuery query;
+  query.Position = request->position;
+  query.Date = request->date;
+  query.UtcOffset = request->utcOffset;
+  Compute(query, *answer);
   MailboxTable.Send(request->replyAddress, tMessageRef(std::move(answer)), kAnswerWaitMs);
 }
 
@@ -26,11 +33,19 @@ void AnswerNothingFound(const tMessageRef& message) {
 void AnswerSunMoonRequest(tMessageRef* message) {
   if (message == nullptr || !*message || (*message)->packageId != kSunMoonPackageId) return;
   if ((*message)->number == kMsgSMSunCalculation)
-    AnswerNothingFound<tMsgSMSunCalculation, tMsgSMSunInformation>(*message);
+    Answer<tMsgSMSunCalculation, tMsgSMSunInformation, &ComputeSunInformation>(*message);
   else if ((*message)->number == kMsgSMMoonCalculation)
-    AnswerNothingFound<tMsgSMMoonCalculation, tMsgSMMoonInformation>(*message);
+    Answer<tMsgSMMoonCalculation, tMsgSMMoonInformation, &ComputeMoonInformation>(*message);
 }
 
-void SunMoonTask(void* record) {
-  StartCallbackPackageStandIn(record, kSunMoonPackageId, true, &AnswerSunMoonRequest);
+void SunMoonTask(void* registrationRecord) {
+  auto* record = static_cast<tRegistrationRecord*>(registrationRecord);
+  SunMoonMailbox = tMailboxRef::New();
+  if (!SunMoonMailbox || SunMoonMailbox->Address().IsNone()) return;
+  if (record != nullptr && record->sharedMailbox) SunMoonMailbox->Redirect(record->sharedMailbox->Address());
+  if (record != nullptr) {
+    record->slot = SunMoonMailbox->Address().slot;
+    record->callback = &AnswerSunMoonRequest;
+  }
+  ComponentServer.RegisterComponent(kSunMoonPackageId, kPackagePriority, SunMoonMailbox->Address());
 }

@@ -1,7 +1,198 @@
 #include "tides/TidePrediction.h"
 
-bool ComputeTideHeightAtTime(const tStationTables&, int32_t, double&, double&, double&) { return false; }
+#include <array>
+
+#include "database/Database.h"
+#include "database/MapFeatures.h"
+#include "database/da5/DA5Library.h"
+#include "database/da5/StationRecords.h"
+#include "kernel/MailboxTable.h"
+#include "kernel/Serialize.h"
+#include "kernel/Trace.h"
+#include "search/DataSearchMessages.h"
+#include "storage/flash/FileRead.h"
+
+namespace {
+
+constexpr int32_t kInformationWaitMs = 1000;
+constexpr int32_t kLargestRecord = 1029;
+
+// A record's bytes, read with the chart readers and never past its end.
+struct tRecordBytes {
+  std::array<uint8_t, kLargestRecord> Bytes{};
+  tReadStream Stream;
+
+  bool Read(tFileRead& file, const tTideBlock& block, eTideTable table, int32_t index) {
+    if (!ReadTideRecord(file, block, table, index, Bytes.data())) return false;
+    Stream.SetBuffer(Bytes.data(), kTideTableRecordSize[table]);
+    Stream.Version = file.Version;
+    return true;
+  }
+};
+
+}  // namespace
+
+bool ReadTideBlock(tFileRead& stream, int32_t position, tTideBlock& block) {
+  block = {};
+  if (position <= 0 || position >= stream.FileSize) return false;
+  int64_t at = position;
+  for (int32_t table = 0; table < kTideTableCount; ++table) {
+    if (at >= stream.FileSize) return false;
+    stream.Seek(static_cast<int32_t>(at));
+    int32_t count = -1;
+    stream.ReadCompactInt32(count);
+    const int64_t start = stream.GetPosition();
+    const int64_t end = start + int64_t{count} * kTideTableRecordSize[table];
+    if (count < 0 || end > stream.FileSize) return false;
+    block.Count[table] = count;
+    block.Start[table] = start;
+    at = end;
+  }
+  return true;
+}
+
+bool ReadTideRecord(tFileRead& stream, const tTideBlock& block, eTideTable table, int32_t index,
+                    uint8_t* bytes) {
+  if (table < 0 || table >= kTideTableCount || index < 0 || index >= block.Count[table]) return false;
+  const int32_t size = kTideTableRecordSize[table];
+  stream.Seek(static_cast<int32_t>(block.Start[table] + int64_t{index} * size));
+  return stream.ReadBytes(bytes, size) == size;
+}
+
+bool LoadYearData(tFileRead& stream, const tTideBlock& block, int32_t time, tHarmonicPredictor& predictor) {
+  if (block.Count[kYearTable] <= 0) return false;
+  tRecordBytes first;
+  if (!first.Read(stream, block, kYearTable, 0)) return false;
+  uint16_t firstYear = 0;
+  first.Stream.ReadUInt16(firstYear);
+  tDateTime date;
+  date.FromSeconds(time);
+  const int32_t index = int32_t{date.Year} - firstYear;
+  tRecordBytes bytes;
+  if (!bytes.Read(stream, block, kYearTable, index)) return false;
+  tStationValueTable record;
+  ReadStationValueTable(bytes.Stream, record);
+  tHarmonicYearRecord year;
+  year.year = record.Year;
+  year.flag = record.Flag;
+  // A record cut short is not used: its missing slots would read as
+  // constituents without a node factor.
+  if (record.Values.Pairs.Count != kConstituentSlots) return false;
+  year.pairs.resize(kConstituentSlots);
+  for (int32_t i = 0; i < kConstituentSlots; ++i) {
+    const tDoublePair pair = record.Values.At(i);
+    year.pairs[size_t(i)] = {pair.First, pair.Second};
+  }
+  return predictor.SetYearData(year);
+}
+
+namespace {
+
+void LoadTideStation(tTideStationRecord& station, const tTideStationFileRecord& record) {
+  station = {};
+  station.isReference = record.Kind == 1;
+  station.highWaterHours = record.Bytes[0];
+  station.highWaterMinutes = record.Bytes[1];
+  station.lowWaterHours = record.Bytes[2];
+  station.lowWaterMinutes = record.Bytes[3];
+  station.highWaterFactor = record.Values[0];
+  station.highWaterOffset = record.Values[1];
+  station.lowWaterFactor = record.Values[2];
+  station.lowWaterOffset = record.Values[3];
+}
+
+// False when the record names more constituents than it carries pairs.
+bool LoadTideHarmonics(tTideHarmonicsRecord& harmonics, const tTideValueTable& record) {
+  harmonics = {};
+  const int32_t pairs = record.Values.Pairs.Count;
+  if (record.Second > pairs || record.Second > kMostTideConstituents) return false;
+  harmonics.datum = static_cast<float>(record.Datum);
+  harmonics.count = record.Second;
+  harmonics.amplitudes.resize(size_t(harmonics.count));
+  harmonics.phases.resize(size_t(harmonics.count));
+  for (int32_t i = 0; i < harmonics.count; ++i) {
+    const tDoublePair pair = record.Values.At(i);
+    harmonics.amplitudes[size_t(i)] = static_cast<float>(pair.First);
+    harmonics.phases[size_t(i)] = static_cast<float>(pair.Second);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool LoadTideStationData(tFileRead& stream, int32_t tablesPosition, int32_t station, int32_t time,
+                         tTideStationData& data) {
+  tTideBlock block;
+  if (!ReadTideBlock(stream, tablesPosition, block)) return false;
+  tRecordBytes stationBytes;
+  if (!stationBytes.Read(stream, block, kTideStationTable, station)) return false;
+  tTideStationFileRecord record;
+  ReadTideStationRecord(stationBytes.Stream, record);
+  tRecordBytes harmonicBytes;
+  if (!harmonicBytes.Read(stream, block, kTideHarmonicTable, record.ValueTable)) return false;
+  tTideValueTable harmonics;
+  ReadTideValueTable(harmonicBytes.Stream, harmonics);
+  data = {};
+  LoadYearData(stream, block, time, data.Predictor);
+  LoadTideStation(data.Station, record);
+  return LoadTideHarmonics(data.Harmonics, harmonics);
+}
+
+tStationTables StationTablesOf(const tStationValues& station) {
+  tStationTables tables;
+  tables.Station = station.StationIndex;
+  const tDatabase& database = GetDatabase();
+  if (!station.IsDA5Station || station.LibraryIndex < 0 || station.LibraryIndex >= database.Libraries.Count)
+    return tables;
+  const txDA5Library library = database.Libraries.At(station.LibraryIndex);
+  if (library && library->AtlasHeader.StationOffset > 0) {
+    tables.FileIndex = library->FileIndex;
+    tables.TablesPosition = library->AtlasHeader.StationOffset;
+  }
+  return tables;
+}
+
+bool OpenStationFile(const tStationTables& station, tFileRead& stream) {
+  return station.FileIndex >= 0 && station.TablesPosition > 0 && stream.Open(station.FileIndex, true);
+}
+
+bool ComputeTideHeightAtTime(tFileRead& stream, const tStationTables& station, int32_t time, double& height,
+                             double& low, double& high) {
+  tTideStationData data;
+  if (!LoadTideStationData(stream, station.TablesPosition, station.Station, time, data)) return false;
+  tTideEvent state, highWater, lowWater;
+  if (!data.Predictor.ComputeTideHeightAtTime(data.Station, data.Harmonics, time, state, highWater, lowWater))
+    return false;
+  height = state.height;
+  low = lowWater.height;
+  high = highWater.height;
+  return true;
+}
+
+bool ComputeTideHeightAtTime(const tStationTables& station, int32_t time, double& height, double& low,
+                             double& high) {
+  tFileRead stream;
+  if (!OpenStationFile(station, stream)) return false;
+  return ComputeTideHeightAtTime(stream, station, time, height, low, high);
+}
 
 bool ComputeCurrentAtTime(const tStationTables&, int32_t, double&, double&, double&, double&) {
   return false;
+}
+
+bool BuildTideInformation(const tTideStationData* data, const tString& name, int32_t date, int32_t offset,
+                          int32_t points, uint16_t sequence, tMailAddress reply) {
+  tRef<tMsgDRTideInformation> message = tRef<tMsgDRTideInformation>::New(sequence);
+  if (!message) {
+    DebugPrint("DataSearch: no memory for a reply; dropped");
+    return false;
+  }
+  tTideInformation& information = message->information;
+  information.EventCount = 0;
+  information.PointCount = 0;
+  if (data != nullptr)
+    data->Predictor.FillTideInformation(data->Station, data->Harmonics, name, date, offset, points,
+                                        information);
+  MailboxTable.Send(reply, tMessageRef(std::move(message)), kInformationWaitMs);
+  return true;
 }

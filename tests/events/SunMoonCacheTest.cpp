@@ -2,6 +2,7 @@
 
 #include "ReplyCacheFixture.h"
 #include "kernel/Time.h"
+#include "tides/SunMoon.h"
 #include "tides/SunMoonMessages.h"
 #include "tides/SunMoonTask.h"
 
@@ -115,7 +116,7 @@ TEST_F(SunMoonCacheTest, ACalculationNeverAnsweredIsGivenUpAfterItsTimeOut) {
   EXPECT_DOUBLE_EQ(cache.Moon.IlluminatedFraction, 0.5);
 }
 
-TEST_F(SunMoonCacheTest, ThePackageStandInAnswersNothingFound) {
+TEST_F(SunMoonCacheTest, ThePackagesAnswerReachesTheCache) {
   tSunMoonCache& cache = Generator().SunMoon;
   cache.RequestSunCalculation(Query(0));
   std::vector<tMessageRef> sent = Requests<tMsgSMSunCalculation>(*sunMoon, kMsgSMSunCalculation);
@@ -124,7 +125,11 @@ TEST_F(SunMoonCacheTest, ThePackageStandInAnswersNothingFound) {
   DrainOwn();
   EXPECT_EQ(Events(), std::vector<int32_t>{24});
   EXPECT_TRUE(cache.Sun.Valid);
-  EXPECT_EQ(cache.Sun.Flags, kSunMoonNoRise | kSunMoonNoSet);
+  tMsgSMSunInformation expected(0);
+  ComputeSunInformation(Query(0), expected);
+  EXPECT_EQ(cache.Sun.Flags, expected.flags);
+  EXPECT_EQ(cache.Sun.Rise.ToSeconds(), expected.rise.ToSeconds());
+  EXPECT_EQ(cache.Sun.Set.ToSeconds(), expected.set.ToSeconds());
 }
 
 }  // namespace

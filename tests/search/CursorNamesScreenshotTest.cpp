@@ -100,8 +100,10 @@ TEST(CursorNamesScreenshotTest, TheCursorBoxNamesTheWaypointOrTrailUnderTheCurso
   EXPECT_TRUE(emulator.Stop()) << output;
   ASSERT_FALSE(zoomed.empty()) << "the grab failed";
   // The name beside the cursor, up and to the right of it.
-  EXPECT_GT(ChangedPixels(zoomed, waypoint, 420, 80, 700, 230), 300) << "no name; see cursor-names-waypoint.png";
-  EXPECT_GT(ChangedPixels(waypoint, trail, 420, 80, 700, 230), 300) << "no trail name; see cursor-names-trail.png";
+  EXPECT_GT(ChangedPixels(zoomed, waypoint, 420, 80, 700, 230), 300)
+      << "no name; see cursor-names-waypoint.png";
+  EXPECT_GT(ChangedPixels(waypoint, trail, 420, 80, 700, 230), 300)
+      << "no trail name; see cursor-names-trail.png";
   // The menu's first command line is the waypoint's, then the trail's.
   EXPECT_GT(ChangedPixels(waypointMenu, trailMenu, 30, 38, 370, 68), 100) << output;
 }

@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "SonarStreamWriter.h"
 #include "chartpages/EmulatorSession.h"
 #include "chartpages/NmeaFeed.h"
 #include "kernel/PtyPair.h"
 #include "platform/Clock.h"
-#include "SonarStreamWriter.h"
 
 namespace {
 
@@ -60,10 +60,12 @@ TEST(SonarPageScreenshotTest, TheSonarPageScrollsFreezesUnderTheCursorStoresAWay
   std::filesystem::copy(FW_SOURCE_DIR "/data/demo", demo, std::filesystem::copy_options::recursive);
   ASSERT_TRUE(WriteSonarFile((demo / "card" / "data_sonar2.bin").string(), WriteSonarStream(tSonarScene())));
   emulator.RunIn(demo);
-  ASSERT_TRUE(emulator.Start({{"EMU_COM2", receiver.path}, {"EMU_N2K_TCP", "127.0.0.1:1"}})) << emulator.Output();
+  ASSERT_TRUE(emulator.Start({{"EMU_COM2", receiver.path}, {"EMU_N2K_TCP", "127.0.0.1:1"}}))
+      << emulator.Output();
   nmeafeed::tReceiver feeding(receiver);
   const uint32_t start = MonotonicMilliseconds();
-  while (emulator.Output().find("GPS fix found") == std::string::npos && MonotonicMilliseconds() - start < 90000)
+  while (emulator.Output().find("GPS fix found") == std::string::npos &&
+         MonotonicMilliseconds() - start < 90000)
     SleepMilliseconds(300);
   // PAGES; one page to the left of the chart is the full sonar page.
   emulator.Keys({"Escape", "Escape", "p", "Left", "Return"}, 600);

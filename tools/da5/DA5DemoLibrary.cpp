@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include "da5/DA5TideWriter.h"
 
 #include "da5/DA5AttributeWriter.h"
+#include "da5/DA5TideWriter.h"
 #include "da5/DA5TileWriter.h"
 
 namespace {
@@ -483,6 +485,24 @@ void AddRasters(tRegionBuilder& lake, tRegionBuilder& approach) {
 
 }  // namespace
 
+// The harbour's tide station (station 0 of the tide data, the number its
+// point record carries): an invented semi-diurnal tide with a diurnal
+// inequality, and year records for 2020 to 2039.
+namespace {
+
+tDA5TideBlock DemoTideBlock() {
+  tDA5TideBlock block;
+  block.Stations.push_back({});
+  tDA5TideHarmonics harbour;
+  harbour.Datum = 3.5;
+  harbour.Constituents = {{2.1, 1.2}, {0.5, 1.6}, {0.4, 0.9}, {1.1, 2.4}, {0, 0}, {0.8, 2.1}};
+  block.Harmonics.push_back(harbour);
+  block.Years = MakeSimpleYearRecords(2020, 20);
+  return block;
+}
+
+}  // namespace
+
 tDA5FileSpec MakeDemoLibrary(tDA5DemoContents* contents) {
   tDA5DemoContents local;
   tDA5DemoContents& made = contents ? *contents : local;
@@ -605,7 +625,7 @@ tDA5FileSpec MakeDemoLibrary(tDA5DemoContents* contents) {
   spec.Sections[kNameTexts] = WriteTextTable({"Tembra Marina", "Keystone Point", "Shell Cove"});
   spec.Sections[kSecondTexts] = WriteTextTable({"Fuel", "Launch"});
   spec.Absent[kExtra] = true;
-  spec.Absent[kStations] = true;
+  spec.Sections[kStations] = WriteTideBlock(DemoTideBlock());
   spec.Sections[kNotices] = tDA5Bytes().Compact(0);
   return spec;
 }

@@ -11,6 +11,7 @@
 
 #include "da5/DA5AttributeWriter.h"
 #include "da5/DA5DemoLibrary.h"
+#include "da5/DA5TideWriter.h"
 #include "da5/DA5TileWriter.h"
 #include "da5/DA5Writer.h"
 
@@ -128,6 +129,43 @@ void AddressSeeds() {
   Put("DA5AddressEntriesFuzz", "places", seed(2, WriteNameRecordTable({none, place, place})));
 }
 
+// The tide target's form: 8 bytes of choices (station, minutes, seconds,
+// offset, points), then the tide data.
+void TideSeeds() {
+  const auto put = [](const char* name, const tDA5TideBlock& block, uint8_t station, uint32_t minutes) {
+    std::vector<uint8_t> bytes = {station,
+                                  uint8_t(minutes),
+                                  uint8_t(minutes >> 8),
+                                  uint8_t(minutes >> 16),
+                                  uint8_t(minutes >> 24),
+                                  30,
+                                  1,
+                                  0};
+    Append(bytes, WriteTideBlock(block).Data);
+    Put("TideBlockFuzz", name, bytes);
+  };
+  tDA5TideBlock block;
+  tDA5TideStation reference;
+  tDA5TideStation subordinate;
+  subordinate.Kind = 2;
+  subordinate.HighHours = 1;
+  subordinate.LowMinutes = -30;
+  subordinate.HighFactor = 0.9;
+  block.Stations = {reference, subordinate};
+  tDA5TideHarmonics harmonics;
+  harmonics.Datum = 3.5;
+  harmonics.Constituents = {{2.1, 1.2}, {0.5, 1.6}, {0.4, 0.9}, {1.1, 2.4}, {0, 0}, {0.8, 2.1}};
+  block.Harmonics = {harmonics};
+  block.Years = MakeSimpleYearRecords(2024, 2);
+  const uint32_t march2024 = (24 * 365 + 6 + 60) * 1440;
+  put("reference", block, 0, march2024);
+  put("subordinate", block, 1, march2024 + 777);
+  block.Years.clear();
+  put("no-years", block, 0, march2024);
+  block.Harmonics[0].Constituents.assign(124, {0.1, 0.2});
+  put("full-record", block, 0, march2024);
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: da5seeds <corpus folder>\n");
@@ -135,6 +173,7 @@ int main(int argc, char** argv) {
   }
   gCorpus = argv[1];
   RendererSeeds();
+  TideSeeds();
   AddressSeeds();
   for (int version : {3, 5, 6, 12}) {
     tDA5FileSpec spec = MakeSmallLibrary(static_cast<uint16_t>(version));

@@ -26,14 +26,14 @@ tDoublePair tDoubleArray::At(int32_t n) const {
 
 tDoublePair* tDoubleArray::AtOwned(int32_t n) const { return Pairs.At(n); }
 
-tSerialize& ReadTideStationRecord(tSerialize& stream, tTideStationRecord& record) {
+tSerialize& ReadTideStationRecord(tSerialize& stream, tTideStationFileRecord& record) {
   stream.ReadUInt8(record.Kind);
   for (int8_t& b : record.Bytes) stream.ReadChar(b);
   for (float& v : record.Values) Read88Short(stream, v);
   return stream.ReadUInt16(record.ValueTable);
 }
 
-tSerialize& ReadCurrentStationRecord(tSerialize& stream, tCurrentStationRecord& record) {
+tSerialize& ReadCurrentStationRecord(tSerialize& stream, tCurrentStationFileRecord& record) {
   stream.ReadUInt8(record.Kind);
   for (int8_t& b : record.Bytes) stream.ReadChar(b);
   for (float& v : record.Values) Read88Short(stream, v);

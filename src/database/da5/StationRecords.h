@@ -11,14 +11,16 @@
 
 class tSerialize;
 
-struct tTideStationRecord {
+// The station records as the file lays them out; the prediction engines
+// keep their own in-memory records (tides/TideEngine.h).
+struct tTideStationFileRecord {
   uint8_t Kind = 0;
   int8_t Bytes[4] = {};
   float Values[4] = {};
   uint16_t ValueTable = 0;
 };
 
-struct tCurrentStationRecord {
+struct tCurrentStationFileRecord {
   uint8_t Kind = 0;
   int8_t Bytes[8] = {};
   float Values[2] = {};
@@ -59,8 +61,8 @@ struct tCurrentValueTable {
   tDoubleArray Values;
 };
 
-tSerialize& ReadTideStationRecord(tSerialize& stream, tTideStationRecord& record);
-tSerialize& ReadCurrentStationRecord(tSerialize& stream, tCurrentStationRecord& record);
+tSerialize& ReadTideStationRecord(tSerialize& stream, tTideStationFileRecord& record);
+tSerialize& ReadCurrentStationRecord(tSerialize& stream, tCurrentStationFileRecord& record);
 tSerialize& ReadStationValueTable(tSerialize& stream, tStationValueTable& table);
 tSerialize& ReadTideValueTable(tSerialize& stream, tTideValueTable& table);
 tSerialize& ReadCurrentValueTable(tSerialize& stream, tCurrentValueTable& table);

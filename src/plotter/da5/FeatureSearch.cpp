@@ -146,10 +146,18 @@ void tMapDrawJob::SearchPointRecord(tDA5Library& library, tPointAttributes& reco
       if (!CompareNamePrefix(name, Search.NameFilter, Search.WholeName, true)) continue;
     }
     tRef<tDBMapFeature> feature;
+    // A station tells its clients where its tide data lie.
+    const tStationValues station{
+        1, library.LibraryNumber,
+        (record.Flags & tPointAttributes::kValue2000) ? record.Value2000 : record.Value4000, position};
     if (record.Flags & tPointAttributes::kValue2000) {
-      feature = tRef<tDBTideFeature>::New();
+      tRef<tDBTideFeature> tide = tRef<tDBTideFeature>::New();
+      if (tide) tide->Station = station;
+      feature = tide;
     } else if (record.Flags & tPointAttributes::kValue4000) {
-      feature = tRef<tDBCurrentFeature>::New(record.Value4000);
+      tRef<tDBCurrentFeature> current = tRef<tDBCurrentFeature>::New(record.Value4000);
+      if (current) current->Station = station;
+      feature = current;
     } else {
       tRef<tDBPointFeature> point = tRef<tDBPointFeature>::New();
       if (point) {

@@ -31,20 +31,6 @@ bool PositionOf(const tDBMapFeature& feature, tMercatorPoint& position) {
   return false;
 }
 
-tStationTables StationOf(const tStationValues& station) {
-  tStationTables tables;
-  tables.Station = station.StationIndex;
-  const tDatabase& database = GetDatabase();
-  if (station.IsDA5Station && station.LibraryIndex >= 0 && station.LibraryIndex < database.Libraries.Count) {
-    const txDA5Library library = database.Libraries.Libraries[station.LibraryIndex];
-    if (library) {
-      tables.FileIndex = library->FileIndex;
-      tables.TablesPosition = library->AtlasHeader.StationOffset;
-    }
-  }
-  return tables;
-}
-
 }  // namespace
 
 void tMapDrawJob::DrawMapObject(const tResourceID& object, tScreenPoint offset, int32_t extra) {
@@ -78,17 +64,21 @@ void tMapDrawJob::DrawMapObject(const tResourceID& object, tScreenPoint offset, 
     g.RestoreState();
     return;
   }
-  const int32_t time = GetGPSState().GetTimeSeconds();
+  // Stations predict on standard time: the clock less daylight saving.
+  tGPSState& gps = GetGPSState();
+  const int32_t time = gps.GetTimeSeconds() - gps.GetDstOffset();
   if (kind == int32_t(eMapFeatureKind::kTide)) {
     tTideValue value;
-    value.Known = ComputeTideHeightAtTime(StationOf(static_cast<const tDBTideFeature&>(*feature).Station),
-                                          time, value.Height, value.Low, value.High);
+    value.Known =
+        ComputeTideHeightAtTime(StationTablesOf(static_cast<const tDBTideFeature&>(*feature).Station), time,
+                                value.Height, value.Low, value.High);
     DrawTideStation(at, value, 1);
   } else if (kind == int32_t(eMapFeatureKind::kCurrent)) {
     tCurrentValue value;
     double slack = 0, maximum = 0;
-    value.Known = ComputeCurrentAtTime(StationOf(static_cast<const tDBCurrentFeature&>(*feature).Station),
-                                       time, value.Speed, value.Direction, slack, maximum);
+    value.Known =
+        ComputeCurrentAtTime(StationTablesOf(static_cast<const tDBCurrentFeature&>(*feature).Station), time,
+                             value.Speed, value.Direction, slack, maximum);
     DrawCurrentArrow(at, value, extra != 0);
   }
 }

@@ -221,7 +221,9 @@ void tMapDrawJob::DrawStation(tDA5Library& library, tPointAttributes& record, tS
   }
   const tStationTables station{library.FileIndex, library.AtlasHeader.StationOffset,
                                tide ? record.Value2000 : record.Value4000};
-  const int32_t time = GetGPSState().GetTimeSeconds();
+  // Stations predict on standard time: the clock less daylight saving.
+  tGPSState& gps = GetGPSState();
+  const int32_t time = gps.GetTimeSeconds() - gps.GetDstOffset();
   if (tide) {
     tTideValue value;
     value.Known = ComputeTideHeightAtTime(station, time, value.Height, value.Low, value.High);

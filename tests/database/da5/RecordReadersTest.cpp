@@ -170,7 +170,7 @@ TEST(RecordReaders, NameRecordsStationsAndTables) {
 
   tDA5Bytes tide;
   tide.U8(1).I8(-1).I8(2).I8(3).I8(4).Short88(1.5).Short88(-2).Short88(0).Short88(0).U16(9);
-  tTideStationRecord station;
+  tTideStationFileRecord station;
   tRecordStream tideStream(tide, 12);
   ReadTideStationRecord(tideStream.Stream(), station);
   EXPECT_EQ(tideStream.Left(), 0);

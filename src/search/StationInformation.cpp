@@ -1,0 +1,29 @@
+#include "search/StationInformation.h"
+
+#include "database/Database.h"
+#include "database/EventLock.h"
+#include "database/MapFeatures.h"
+#include "gps/GPSState.h"
+#include "storage/flash/FileRead.h"
+#include "tides/TidePrediction.h"
+
+void GetTideInformationService(const tMsgDRGetTideInformation& request) {
+  // Prediction runs on the clock's standard time: the displayed day less
+  // the daylight-saving offset (not the zone's offset from UTC, which would
+  // move every tide by hours).
+  const int32_t offset = GetGPSState().GetDstOffset();
+  const tRef<tDBMapFeature> feature = MapFeatureOf(request.station);
+  const auto* station = dynamic_cast<const tDBTideFeature*>(feature.Get());
+  tTideStationData data;
+  bool loaded = false;
+  if (station != nullptr && station->Station.IsDA5Station) {
+    tEventLockGuard hold(LibraryLock());
+    const tStationTables tables = StationTablesOf(station->Station);
+    tFileRead stream;
+    loaded = OpenStationFile(tables, stream) &&
+             LoadTideStationData(stream, tables.TablesPosition, tables.Station, request.time, data);
+  }
+  // The request's 16-bit value is the number of curve points.
+  BuildTideInformation(loaded ? &data : nullptr, station != nullptr ? station->Name : tString(), request.time,
+                       offset, request.value, request.sequenceNumber, request.replyAddress);
+}

@@ -1,0 +1,59 @@
+#pragma once
+// The tide data of a DA5 chart library, as the tide-data offset of the
+// atlas header points at it: five counted tables of fixed-size records (tide
+// stations, tide harmonic records, current stations, current harmonic
+// records, year records). Fixed-point values are rounded to the nearest
+// step. For the tests, the fuzz seeds and the demo library.
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "da5/DA5Bytes.h"
+
+// A 15-byte tide station record.
+struct tDA5TideStation {
+  uint8_t Kind = 1;  // 1 a reference station, else subordinate
+  int8_t HighHours = 0, HighMinutes = 0, LowHours = 0, LowMinutes = 0;
+  double HighFactor = 1, HighOffset = 0, LowFactor = 1, LowOffset = 0;  // 8.8
+  uint16_t Harmonics = 0;                                               // the harmonic record's number
+};
+
+// A 1001-byte tide harmonic record: datum in feet, (amplitude in feet, phase
+// in radians) of slots 0, 1, ...
+struct tDA5TideHarmonics {
+  int16_t Word = 0;
+  double Datum = 0;
+  std::vector<std::pair<double, double>> Constituents;
+  // The constituent count written before the pairs; -1 writes the pairs'
+  // number (a test writes a count the record does not carry).
+  int32_t Count = -1;
+};
+
+// A 1029-byte year record: (node factor, equilibrium argument in radians)
+// of slot 0, 1, ... (128 of them in a sound record).
+struct tDA5YearRecord {
+  uint16_t Year = 2024;
+  uint8_t Flag = 1;
+  std::vector<std::pair<double, double>> Pairs;
+};
+
+struct tDA5TideBlock {
+  std::vector<tDA5TideStation> Stations;
+  std::vector<tDA5TideHarmonics> Harmonics;
+  // The current tables travel as records of their size, written as given.
+  std::vector<std::vector<uint8_t>> CurrentStations;
+  std::vector<std::vector<uint8_t>> CurrentHarmonics;
+  std::vector<tDA5YearRecord> Years;
+};
+
+inline constexpr int32_t kDA5TideRecordSizes[5] = {15, 1001, 19, 609, 1029};
+
+tDA5Bytes WriteTideBlock(const tDA5TideBlock& block);
+
+// Year records with node factor 1 and the equilibrium arguments at the
+// year's start of the five main constituents (M2, S2, N2, K1, O1; every
+// other slot factor 1, argument 0), from the mean longitudes of moon, sun
+// and lunar perigee; for invented stations that should still turn with the
+// moon's phases from year to year.
+std::vector<tDA5YearRecord> MakeSimpleYearRecords(int32_t firstYear, int32_t count);
