@@ -124,7 +124,8 @@ int32_t tGraphicsState::SetPaletteMode(int32_t mode) {
 
 int32_t tGraphicsState::GetPaletteMode(int32_t& mode) const {
   tLockScope lock(Lock);
-  mode = PaletteMode >= 0 && PaletteMode <= 3 ? PaletteMode : 5;
+  const int32_t current = PaletteMode;
+  mode = current >= 0 && current <= 3 ? current : 5;
   return 0;
 }
 
