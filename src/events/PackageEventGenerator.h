@@ -21,6 +21,7 @@
 
 class tResourceID;
 class tString;
+struct tCursorTarget;
 struct tLatLon;
 
 // The focused chart page's cursor as other windows see it: whether it is
@@ -153,6 +154,10 @@ public:
   // read; both under the kernel lock.
   static void PublishChartCursor(const tChartCursor& cursor);
   static tChartCursor GetChartCursor();
+  // What the selection searches of chart page instance 0..3 found under
+  // its cursor (events/CursorTarget.h), read under the event generator's
+  // lock; false, and the target left alone, for another instance.
+  bool GetCursorTarget(int32_t instance, tCursorTarget& target);
   // Whether the navigation state holds a valid position fix.
   bool IsPositionFixValid();
   // The fix's position (radians) and the UTC date (seconds since 2000), read
