@@ -14,8 +14,8 @@
 struct tCursorTarget {
   bool IsWaypoint = false;
   int16_t WaypointSlot = -1;
-  int32_t Kind = 0;          // the feature's kind (tDBMapFeature kinds)
-  uint8_t HasFeature = 0;    // a chart feature was found there
-  tString Name;              // the feature's first text
+  int32_t Kind = 0;        // the feature's kind (tDBMapFeature kinds)
+  uint8_t HasFeature = 0;  // a chart feature was found there
+  tString Name;            // the feature's first text
   tResourceID Feature;
 };

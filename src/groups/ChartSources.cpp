@@ -24,9 +24,12 @@ struct tSourcePhrase {
   int16_t Source;
 };
 constexpr tSourcePhrase kSourcePhrases[] = {
-    {kPhraseBuiltIn, kBuiltInCharts}, {kPhraseBuiltInSiblingBrands, kBuiltInCharts},
-    {kPhraseNv2, kOrvaneNv2Charts},   {1213, 5},
-    {1214, 6},                        {1215, 7},
+    {kPhraseBuiltIn, kBuiltInCharts},
+    {kPhraseBuiltInSiblingBrands, kBuiltInCharts},
+    {kPhraseNv2, kOrvaneNv2Charts},
+    {1213, 5},
+    {1214, 6},
+    {1215, 7},
     {kPhraseNv3, kOrvaneNv3Charts},
 };
 
@@ -54,7 +57,8 @@ void Add(tChartSourceChoices& choices, int32_t phrase) {
 
 void OfferMixedCard(tChartSourceChoices& choices) {
   for (int32_t i = 0; i < 3; ++i) Add(choices, kPhraseMixedFirst + i);
-  if (choices.Source == kOrvaneNv2Charts || choices.Source == kOrvaneNv3Charts) choices.Source = kMixedCardLast;
+  if (choices.Source == kOrvaneNv2Charts || choices.Source == kOrvaneNv3Charts)
+    choices.Source = kMixedCardLast;
   if (choices.Source >= kOrvaneNv2Charts && choices.Source <= kOrvaneNv3Charts)
     choices.Selected = choices.Source - kOrvaneNv2Charts;
 }
@@ -109,7 +113,8 @@ tChartSourceChoices ListChartSources(int16_t storedSource) {
       OfferMixedCard(choices);
       return choices;
     }
-    if (choices.Source >= kMixedCardFirst && choices.Source <= kMixedCardLast) choices.Source = kOrvaneNv2Charts;
+    if (choices.Source >= kMixedCardFirst && choices.Source <= kMixedCardLast)
+      choices.Source = kOrvaneNv2Charts;
     nv2 = nv2 || name.Nv2;
     nv3 = nv3 || name.Nv3;
   }

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "ChartPageFixture.h"
 #include "GPSPageFixture.h"
 #include "chartlib/OrvaneCardKind.h"
 #include "chartpages/MapSettings.h"
@@ -207,19 +208,21 @@ TEST_F(ChartMenusTest, EachCommandChangesItsFieldTellsThePagesAndClosesWhereItSh
       {"routes", 2036, -1, [] { return double(Layer(kShowRoutes)); }, 0, false},
       {"trails", 2037, -1, [] { return double(Layer(kShowTrails)); }, 0, false},
       // mode × 10 + the anchor flag, of the current page
-      {"measure", 2006, -1, [] { return Page(kPageInstance).mode * 10.0 + Page(kPageInstance).measureAnchorSet; },
-       10, true},
+      {"measure", 2006, -1,
+       [] { return Page(kPageInstance).mode * 10.0 + Page(kPageInstance).measureAnchorSet; }, 10, true},
       {"stop measuring", 2065, -1, [] { return double(Page(kPageInstance).mode); }, 0, true},
       // cursor × 10 + recallable, always of page 0
-      {"cursor on", 2062, -1, [] { return Page(0).cursorActive * 10.0 + Page(0).cursorRecallable; }, 10, true},
-      {"cursor off", 2010, -1, [] { return Page(0).cursorActive * 10.0 + Page(0).cursorRecallable; }, 1, true},
+      {"cursor on", 2062, -1, [] { return Page(0).cursorActive * 10.0 + Page(0).cursorRecallable; }, 10,
+       true},
+      {"cursor off", 2010, -1, [] { return Page(0).cursorActive * 10.0 + Page(0).cursorRecallable; }, 1,
+       true},
       // orientation × 10 + the saved orientation: heading up is 3
       {"chart view", 2012, 2,
        [] { return Window(kPageInstance).orientation * 10.0 + Window(kPageInstance).savedOrientation; }, 33,
        false},
       // length × 10 + the tick flag: the first entry is no line, ticks on
-      {"course line", 2034, 0, [] { return Window(kPageInstance).cogExtension * 10.0 + Window(kPageInstance).flag12; },
-       1, false},
+      {"course line", 2034, 0,
+       [] { return Window(kPageInstance).cogExtension * 10.0 + Window(kPageInstance).flag12; }, 1, false},
       {"full detail", 2033, 1, [] { return double(ChartOptions().chartOption8); }, 0, true},
       {"route behaviour", 2042, 2, [] { return double(ReadRouteSettings()); }, 2, false},
       {"variation by hand", 2031, 0, [] { return double(Units().VariationAutomatic); }, 0, false},
@@ -469,6 +472,46 @@ TEST_F(ChartMenusTest, GoToNeedsAFixAndSteersToTheCursorTarget) {
       EXPECT_EQ(Text(Navigator().GetDestinationName()), c.destination);
     }
   }
+}
+
+// The open chart page takes the menus' cursor and measuring switches on
+// the options-changed notice, also when its own arrows turned the cursor on
+// since it last read its settings.
+class ChartPageMenusTest : public ChartPageTest {
+protected:
+  void Run(int32_t item) {
+    pairs_.push_back({4, item});
+    tWindowCreationRecord record;
+    record.ResourceId = &pairs_.back();
+    record.Width = 300;
+    record.Height = 32;
+    record.WindowLock = &WindowLock;
+    tRef<tWndMenuItem> line = tRef<tWndMenuItem>::New(record);
+    line->HandleCommand(kCommandOpen, 0, 0);
+    line->HandleCommand(kCommandEnterPress, 0, 0);
+    line->HandleCommand(kCommandEnterPress + 1, 0, 0);
+    Page->HandleCommand(kCommandOptionsChanged, 0, 0);
+  }
+  std::deque<tInt32Pair> pairs_;
+};
+
+TEST_F(ChartPageMenusTest, ThePageTakesTheCursorAndMeasuringSwitches) {
+  ScriptVessel(25.0, -80.0, 0.0, 0.0);
+  tWndGPSMap& page = Open();
+  FrameDone();
+  page.HandleCommand(kCommandLeftPress, 0, 0);
+  page.HandleCommand(kCommandLeftPress + 1, 0, 0);
+  ASSERT_TRUE(page.CursorOn);
+  Run(2010);
+  EXPECT_FALSE(page.CursorOn) << "cursor off";
+  Run(2062);
+  EXPECT_TRUE(page.CursorOn) << "cursor on";
+  Run(2006);
+  EXPECT_EQ(page.Settings.mode, kChartModeMeasure);
+  EXPECT_FALSE(page.Settings.measureAnchorSet);
+  Run(2065);
+  EXPECT_EQ(page.Settings.mode, kChartModeNormal);
+  EXPECT_TRUE(page.CursorOn);
 }
 
 }  // namespace
