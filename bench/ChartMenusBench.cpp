@@ -94,7 +94,8 @@ void BM_ChartOptionsMenuOverA500FileCard(benchmark::State& state) {
   tMenusScreen menus;
   tFlashTestFolder folder;
   const std::string card = folder.Folder("card");
-  tFlashTestFolder::SetDeviceSlots(folder.Folder("demo"), folder.Folder("maps"), folder.Folder("orvane"), card);
+  tFlashTestFolder::SetDeviceSlots(folder.Folder("demo"), folder.Folder("maps"), folder.Folder("orvane"),
+                                   card);
   for (int32_t i = 0; i < 498; ++i) {
     char name[32];
     std::snprintf(name, sizeof name, "log%03d.sl2", int(i));
