@@ -5,6 +5,7 @@
 
 #include "chartlib/OrvaneCardKind.h"
 #include "device/ModelTable.h"
+#include "kernel/String.h"
 #include "storage/flash/FileKinds.h"
 #include "storage/flash/FlashInfo.h"
 #include "storage/flash/PackageFlash.h"
@@ -32,24 +33,6 @@ constexpr tSourcePhrase kSourcePhrases[] = {
     {1215, 7},
     {kPhraseNv3, kOrvaneNv3Charts},
 };
-
-// Which Orvane set a listed file belongs to: a chart file whose lowered name
-// holds ".nv2" or ".nv3" after its first character. The list names a file
-// by its path on the device; the name is what follows the last separator,
-// so that a file called ".nv2" is no chart set wherever it lies.
-struct tOrvaneName {
-  bool Nv2 = false;
-  bool Nv3 = false;
-};
-tOrvaneName ClassifyName(const tFlashFileInfo& info) {
-  if (info.FileKind != kFileKindOrvaneChart) return {};
-  std::string name(info.Name.ToUtf8().Get());
-  const size_t separator = name.find_last_of("\\/:");
-  if (separator != std::string::npos) name.erase(0, separator + 1);
-  std::transform(name.begin(), name.end(), name.begin(),
-                 [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; });
-  return {name.find(".nv2", 1) != std::string::npos, name.find(".nv3", 1) != std::string::npos};
-}
 
 void Add(tChartSourceChoices& choices, int32_t phrase) {
   if (choices.Count < kMaxChartSourceEntries) choices.Phrases[choices.Count++] = phrase;
@@ -93,6 +76,16 @@ void OfferNormalCard(tChartSourceChoices& choices, bool nv2, bool nv3) {
 
 }  // namespace
 
+// The list names a file by its path on the device: only the name decides.
+tChartSetName ChartSetOfPath(const tString& path) {
+  std::string name(path.ToUtf8().Get());
+  const size_t separator = name.find_last_of("\\/:");
+  if (separator != std::string::npos) name.erase(0, separator + 1);
+  std::transform(name.begin(), name.end(), name.begin(),
+                 [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; });
+  return {name.find(".nv2", 1) != std::string::npos, name.find(".nv3", 1) != std::string::npos};
+}
+
 tChartSourceChoices ListChartSources(int16_t storedSource) {
   tChartSourceChoices choices;
   choices.Source = storedSource;
@@ -106,7 +99,8 @@ tChartSourceChoices ListChartSources(int16_t storedSource) {
   for (int32_t position = 0; position < count && !(nv2 && nv3); ++position) {
     tFlashFileInfo info;
     if (flash.GetFileInfo(position, info) != 0) continue;
-    const tOrvaneName name = ClassifyName(info);
+    if (info.FileKind != kFileKindOrvaneChart) continue;
+    const tChartSetName name = ChartSetOfPath(info.Name);
     if (!name.Nv2 && !name.Nv3) continue;
     // The card's kind does not depend on the file: asked at the first set.
     if (!nv2 && !nv3 && ReportOrvaneCardKind(flash, count)) {

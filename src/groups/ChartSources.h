@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+class tString;
+
 // The chart sources record 32 stores.
 enum eChartSource : int16_t {
   kBuiltInCharts = 0,
@@ -26,6 +28,15 @@ struct tChartSourceChoices {
   int32_t Selected = 0;
   int16_t Source = kBuiltInCharts;  // the stored source, repaired
 };
+
+// Which chart sets a listed file's path names: the name after the path's
+// last separator, lowered, holds ".nv2" or ".nv3" after its first
+// character (a file called ".nv2" is no chart set).
+struct tChartSetName {
+  bool Nv2 = false;
+  bool Nv3 = false;
+};
+tChartSetName ChartSetOfPath(const tString& path);
 
 // The choices the card's files give for a stored source.
 tChartSourceChoices ListChartSources(int16_t storedSource);
