@@ -277,11 +277,13 @@ void tWndMenuItem::FillVariationList() {
   List->SetVisible(true);
 }
 
+// The basic detail (entry 0) is stored as 1 by the line's action: the list
+// shows the stored choice.
 void tWndMenuItem::FillChartOption14List() {
   tPlotterOptions32 record;
   tPackagePlotter().ReadOptions32(int16_t(CurrentChartWindow()), record);
   static constexpr int32_t kPhrases[] = {228, 227};
-  FillPhraseList(kPhrases, 2, record.chartOption8 ? 1 : 0, StandardWidth175());
+  FillPhraseList(kPhrases, 2, record.chartOption8 ? 0 : 1, StandardWidth175());
 }
 
 void tWndMenuItem::FillChartWindowList2034() {
