@@ -7,9 +7,11 @@
 
 #include "chartpages/MapSettings.h"
 #include "events/PackageEventGenerator.h"
+#include "format/Units.h"
 #include "groups/InterfaceGroupManager.h"
 #include "groups/MenuServer.h"
 #include "groups/WndMenuItem.h"
+#include "settings/WndMagVarInput.h"
 #include "windows/DropDown.h"
 
 namespace {
@@ -43,7 +45,22 @@ void tWndMenuItem::OpenWaypointsRoutesTrailsWindow(int32_t key) {}
 void tWndMenuItem::ApplyRecord156Choice(int32_t key) {}
 void tWndMenuItem::FillRecord156List() {}
 void tWndMenuItem::ApplyUnitChoice2030(int32_t key) {}
-void tWndMenuItem::ApplyMagneticVariationMode(int32_t key) {}
+// Manual (entry 0) opens the variation's entry dialog at once; automatic
+// opens nothing.
+void tWndMenuItem::ApplyMagneticVariationMode(int32_t) {
+  if (!List || List->Editing) return;
+  const int32_t entry = List->GetSelectedIndex();
+  if (entry != 0 && entry != 1) return;
+  tUnitOptions options;
+  LoadUnitOptions(options);
+  options.VariationAutomatic = entry == 1;
+  SaveUnitOptions(options);
+  tInterfaceGroupManager().OptionsChanged();
+  if (entry == 0) {
+    tMenuServer::CloseAllMenus();
+    NewChildWindow<tWndMagVarInput>(this);
+  }
+}
 void tWndMenuItem::ApplyChartSelection(int32_t key) {}
 void tWndMenuItem::FillChartSelectionList() {}
 void tWndMenuItem::ApplyChartOption2033(int32_t key) {}
