@@ -76,8 +76,8 @@ void tEntryDialog::ShowMessage(const tString& message, int32_t icon, int16_t def
   const tString buttons[kPopupButtonSlots] = {firstButton, tString(), tString(), tString()};
   const tString helps[kPopupButtonSlots];
   LastMessage = message;
-  NewChildWindow<tWndPopupBox>(this, Phrase(kEntryMessageTitle), message, icon, 0, true, defaultButton, buttons,
-                               false, false, helps);
+  NewChildWindow<tWndPopupBox>(this, Phrase(kEntryMessageTitle), message, icon, 0, true, defaultButton,
+                               buttons, false, false, helps);
 }
 
 tString WithUnitName(const tString& value, const tString& unitName) {

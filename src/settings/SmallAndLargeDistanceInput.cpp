@@ -10,7 +10,8 @@
 
 namespace {
 
-constexpr int16_t kDistanceHelpX = 275, kDistanceHelpY = 135, kDistanceHelpWidth = 250, kDistanceHelpHeight = 200;
+constexpr int16_t kDistanceHelpX = 275, kDistanceHelpY = 135, kDistanceHelpWidth = 250,
+                  kDistanceHelpHeight = 200;
 constexpr int16_t kDistanceEditY = 340, kDistanceEditWidth = 124, kDistanceEditHeight = 30;
 constexpr int16_t kSmallEditX = 275, kLargeEditX = 401;
 constexpr int32_t kDistanceEditingPhrase = 1045;
@@ -69,9 +70,13 @@ const tDistanceEntryUnit tSmallAndLargeDistanceInput::kLargeUnits[3] = {
 const tDistanceEntryUnit tSmallAndLargeDistanceInput::kSmallUnits[3] = {
     {300, 6076.1154855456}, {1260, 2025.3718285152}, {116, 1852.0}};
 
-double& tWndArrivalRadiusInput::Distance(tNavigationAlarmSettings& record) const { return record.ArrivalRadius; }
+double& tWndArrivalRadiusInput::Distance(tNavigationAlarmSettings& record) const {
+  return record.ArrivalRadius;
+}
 double& tWndOffCourseInput::Distance(tNavigationAlarmSettings& record) const { return record.OffCourseLimit; }
-double& tWndAnchorRadiusInput::Distance(tNavigationAlarmSettings& record) const { return record.AnchorRadius; }
+double& tWndAnchorRadiusInput::Distance(tNavigationAlarmSettings& record) const {
+  return record.AnchorRadius;
+}
 
 tSmallAndLargeDistanceInput::tSmallAndLargeDistanceInput(tWindow* parent, const tInt32Pair& id)
     : tEntryDialog(parent, id, kX, kY, kWidth, kHeight) {
@@ -144,12 +149,12 @@ void tSmallAndLargeDistanceInput::OnOpen() {
   const tFormatRecord largeRecords[3] = {{kLiteralKind, 1, 0, 0, '0'},
                                          {kLiteralKind, 1, 0, 0, '.'},
                                          {0, 4, 0, kLargeLimits[largeSelector].DigitLimit, '0'}};
-  tRef<tNumberEdit> smallEdit =
-      tRef<tNumberEdit>::New(PackPoint(kSmallEditX, kDistanceEditY), PackPoint(kDistanceEditWidth, kDistanceEditHeight),
-                             Graphics, false, 1, nullptr, tRef<tControl>());
-  tRef<tNumberEdit> largeEdit =
-      tRef<tNumberEdit>::New(PackPoint(kLargeEditX, kDistanceEditY), PackPoint(kDistanceEditWidth, kDistanceEditHeight),
-                             Graphics, false, 1, nullptr, tRef<tControl>());
+  tRef<tNumberEdit> smallEdit = tRef<tNumberEdit>::New(PackPoint(kSmallEditX, kDistanceEditY),
+                                                       PackPoint(kDistanceEditWidth, kDistanceEditHeight),
+                                                       Graphics, false, 1, nullptr, tRef<tControl>());
+  tRef<tNumberEdit> largeEdit = tRef<tNumberEdit>::New(PackPoint(kLargeEditX, kDistanceEditY),
+                                                       PackPoint(kDistanceEditWidth, kDistanceEditHeight),
+                                                       Graphics, false, 1, nullptr, tRef<tControl>());
   controls_[kSmallEdit] = tRef<tControl>(smallEdit);
   controls_[kLargeEdit] = tRef<tControl>(largeEdit);
   ControlCount = kControlCount;

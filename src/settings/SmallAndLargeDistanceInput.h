@@ -82,7 +82,8 @@ private:
 
 class tWndArrivalRadiusInput : public tSmallAndLargeDistanceInput {
 public:
-  explicit tWndArrivalRadiusInput(tWindow* parent) : tSmallAndLargeDistanceInput(parent, kArrivalRadiusInput) {}
+  explicit tWndArrivalRadiusInput(tWindow* parent)
+      : tSmallAndLargeDistanceInput(parent, kArrivalRadiusInput) {}
   bool IsSmallUnitMode() const override { return SmallUnitMode != 0; }
   void SetSmallUnitMode(bool small) override { SmallUnitMode = small ? 1 : 0; }
   int32_t GetMenuContext() const override { return 11; }

@@ -39,12 +39,13 @@ tString tWndMagVarInput::VariationText(float degrees, int32_t language) {
   return text;
 }
 
-tWndMagVarInput::tWndMagVarInput(tWindow* parent) : tEntryDialog(parent, kMagVarInput, kX, kY, kWidth, kHeight) {
+tWndMagVarInput::tWndMagVarInput(tWindow* parent)
+    : tEntryDialog(parent, kMagVarInput, kX, kY, kWidth, kHeight) {
   Title = Phrase(kVariationTitlePhrase);
   CreateHelpText(kVariationHelpX, kVariationHelpY, kVariationHelpWidth, kVariationHelpHeight);
   tRef<tNumberEdit> edit = tRef<tNumberEdit>::New(PackPoint(kVariationEditX, kVariationEditY),
-                                                  PackPoint(kVariationEditWidth, kVariationEditHeight), Graphics,
-                                                  false, 1, nullptr, tRef<tControl>());
+                                                  PackPoint(kVariationEditWidth, kVariationEditHeight),
+                                                  Graphics, false, 1, nullptr, tRef<tControl>());
   controls_[kVariationEdit] = tRef<tControl>(edit);
   ControlCount = kControlCount;
   Focus = kVariationEdit;

@@ -50,9 +50,9 @@ tWndShallowWaterInput::tWndShallowWaterInput(tWindow* parent)
   }
   records[count++] = {kLiteralKind, nameLength, 0, 0, ' '};
 
-  tRef<tNumberEdit> edit =
-      tRef<tNumberEdit>::New(PackPoint(kDepthEditX, kDepthEditY), PackPoint(kDepthEditWidth, kDepthEditHeight),
-                             Graphics, false, 1, nullptr, tRef<tControl>());
+  tRef<tNumberEdit> edit = tRef<tNumberEdit>::New(PackPoint(kDepthEditX, kDepthEditY),
+                                                  PackPoint(kDepthEditWidth, kDepthEditHeight), Graphics,
+                                                  false, 1, nullptr, tRef<tControl>());
   controls_[kDepthEdit] = tRef<tControl>(edit);
   ControlCount = kControlCount;
   Focus = kDepthEdit;
@@ -123,7 +123,7 @@ void tWndShallowWaterInput::Accept() {
   FormatInteger(limit, DepthMax, 3, MakeUnit(' '));
   // The unit name and the closing words are two phrases: a blank keeps
   // them apart.
-  ShowMessage(Phrase(kDepthTooLargePhrase) + tString("\n") + limit + tString(" ") + DepthUnitName + tString(" ") +
-                  Phrase(kDepthLargestPhrase),
+  ShowMessage(Phrase(kDepthTooLargePhrase) + tString("\n") + limit + tString(" ") + DepthUnitName +
+                  tString(" ") + Phrase(kDepthLargestPhrase),
               kDepthMessageIcon, 0, tString());
 }

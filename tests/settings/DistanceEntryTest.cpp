@@ -88,7 +88,8 @@ TEST_F(DistanceEntryTest, AFootAboveTheLimitDashesTheMilesAndIsRefusedWithMessag
   EXPECT_EQ(Large(*d), "-.---- nm");
   Key(*d, kCommandEnterPress);
   ASSERT_FALSE(d->LastMessage.IsEmpty());
-  EXPECT_EQ(Text(d->LastMessage), "The small limit must not exceed\n1000 ft (0.1646 nm) is the largest value allowed.");
+  EXPECT_EQ(Text(d->LastMessage),
+            "The small limit must not exceed\n1000 ft (0.1646 nm) is the largest value allowed.");
   EXPECT_EQ(Alarms().AnchorRadius, 0.0);
   EXPECT_TRUE(Closed().empty());
   // Back down a foot, the miles come back and the entry is taken.

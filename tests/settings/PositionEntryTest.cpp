@@ -42,11 +42,12 @@ public:
     FormatKindToGridIndex(settings.Kind, &context.GridIndex);
     tString a, b, c;
     uint8_t north = 1;
-    FormatPosition(context, {latitude * kRadiansPerDegree, longitude * kRadiansPerDegree}, a, b, c, north, ' ',
-                   kSelectedPositionFormat);
+    FormatPosition(context, {latitude * kRadiansPerDegree, longitude * kRadiansPerDegree}, a, b, c, north,
+                   ' ', kSelectedPositionFormat);
     return {Text(a), Text(b)};
   }
-  std::unique_ptr<tLLEdit> Pair(const std::string& latitude, const std::string& longitude, int32_t group = 1) {
+  std::unique_ptr<tLLEdit> Pair(const std::string& latitude, const std::string& longitude,
+                                int32_t group = 1) {
     auto pair = std::make_unique<tLLEdit>(PackPoint(100, 100), PackPoint(340, 30), Graphics, 1, Line.Get(),
                                           tString(), tString(), 0, false);
     pair->Latitude->SetFormatGroup(group);
@@ -110,7 +111,8 @@ TEST_F(PositionEntryTest, LeftAndRightWrapBetweenTheTwoEdits) {
   EXPECT_EQ(HelpLine(*d), "Use UP and DOWN to choose N or S.");
   // On the longitude's letter the help names E and W.
   Key(*d, kCommandLeftPress);
-  for (int32_t n = 0; n < last && d->LongitudeEdit()->GetCursorPosition() > 0; ++n) Key(*d, kCommandLeftPress);
+  for (int32_t n = 0; n < last && d->LongitudeEdit()->GetCursorPosition() > 0; ++n)
+    Key(*d, kCommandLeftPress);
   ASSERT_EQ(d->LatitudeActive, 0);
   EXPECT_EQ(d->LongitudeEdit()->GetCursorPosition(), 0);
   EXPECT_EQ(HelpLine(*d), "Use UP and DOWN to choose E or W.");
@@ -134,8 +136,8 @@ TEST_F(PositionEntryTest, TextsThatDoNotParseAreRefusedWithTheirReason) {
     SCOPED_TRACE(c.Latitude + " / " + c.Longitude);
     Inbox.Clear();
     auto pair = Pair(lat, lon);
-    tRef<tWndLLInput> d = OpenChild<tWndLLInput>(tString(c.Latitude.c_str()), tString(c.Longitude.c_str()),
-                                                 pair->Link);
+    tRef<tWndLLInput> d =
+        OpenChild<tWndLLInput>(tString(c.Latitude.c_str()), tString(c.Longitude.c_str()), pair->Link);
     pair->Editing = 1;
     Key(*d, kCommandEnterPress);
     if (*c.Message == 0) {

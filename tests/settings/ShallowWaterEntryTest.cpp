@@ -31,16 +31,18 @@ struct tDepthCase {
   const char* Shown;
   const char* Typed;  // from the first digit on
   bool Accepted;
-  float StoredAfter;     // when accepted
+  float StoredAfter;    // when accepted
   const char* Message;  // when refused
 };
 
 TEST_F(ShallowWaterEntryTest, EachDepthUnitShowsTheStoredDepthAndTakesDepthsUpToItsLimit) {
   const tDepthCase cases[] = {
       {0, 10.0f, "010 ft", "999", true, 999.0f, ""},
-      {1, 10.0f, "001.7 ftm", "166.9", false, 0, "The depth must not exceed\n166 ftm is the largest value allowed."},
+      {1, 10.0f, "001.7 ftm", "166.9", false, 0,
+       "The depth must not exceed\n166 ftm is the largest value allowed."},
       {1, 10.0f, "001.7 ftm", "166.0", true, 996.0f, ""},
-      {2, 10.0f, "003.0 m", "304.8", false, 0, "The depth must not exceed\n304 m is the largest value allowed."},
+      {2, 10.0f, "003.0 m", "304.8", false, 0,
+       "The depth must not exceed\n304 m is the largest value allowed."},
       {2, 10.0f, "003.0 m", "304.0", true, float(304.0 / 0.3048), ""},
       // A selector outside the table shows and stores feet.
       {5, 12.0f, "012 ft", "020", true, 20.0f, ""},
