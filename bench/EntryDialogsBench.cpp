@@ -1,7 +1,7 @@
 // The entry dialogs' costs on the screen canvas: a digit of the alarm
 // distance stepped with UP, the other unit's edit rewritten from it and the
 // dialog drawn again (against a masked edit's own UP and redraw in
-// MaskEditBench), and the check of a typed position that Accept makes.
+// MaskEditBench) with its parts, and the check of a typed position that Accept makes.
 
 #include <benchmark/benchmark.h>
 
@@ -64,6 +64,35 @@ void BM_DistanceDigitStepSyncAndRedraw(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_DistanceDigitStepSyncAndRedraw)->Unit(benchmark::kMicrosecond);
+
+// Its parts: the key with the linked edit rewritten, the dialog's drawing
+// and, of that, the help text.
+void BM_DistanceDigitStepAndSync(benchmark::State& state) {
+  static tEntryBench bench;
+  tRef<tWndAnchorRadiusInput> dialog = tRef<tWndAnchorRadiusInput>::New(bench.Line.Get());
+  dialog->HandleCommand(kCommandOpen, 0, 0);
+  for (auto _ : state) {
+    dialog->HandleCommand(kCommandUpPress, 0, 0);
+    dialog->HandleCommand(kCommandUpPress + 1, 0, 0);
+  }
+}
+BENCHMARK(BM_DistanceDigitStepAndSync)->Unit(benchmark::kMicrosecond);
+
+void BM_DistanceDialogDraw(benchmark::State& state) {
+  static tEntryBench bench;
+  tRef<tWndAnchorRadiusInput> dialog = tRef<tWndAnchorRadiusInput>::New(bench.Line.Get());
+  dialog->HandleCommand(kCommandOpen, 0, 0);
+  for (auto _ : state) dialog->Draw();
+}
+BENCHMARK(BM_DistanceDialogDraw)->Unit(benchmark::kMicrosecond);
+
+void BM_EntryHelpTextDraw(benchmark::State& state) {
+  static tEntryBench bench;
+  tRef<tWndAnchorRadiusInput> dialog = tRef<tWndAnchorRadiusInput>::New(bench.Line.Get());
+  dialog->HandleCommand(kCommandOpen, 0, 0);
+  for (auto _ : state) dialog->Controls[tSmallAndLargeDistanceInput::kHelp]->Draw(false);
+}
+BENCHMARK(BM_EntryHelpTextDraw)->Unit(benchmark::kMicrosecond);
 
 // What Accept checks: the two texts parsed in the stored position format.
 void BM_PositionAcceptParse(benchmark::State& state) {
