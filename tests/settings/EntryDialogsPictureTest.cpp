@@ -22,7 +22,9 @@ public:
     window.Draw();
     EXPECT_TRUE(Canvas.GuardsIntact());
   }
-  void Expect(const char* name) { golden::ExpectMatchesGolden(Canvas, name, fonttest::DemoFontFingerprint()); }
+  void Expect(const char* name) {
+    golden::ExpectMatchesGolden(Canvas, name, fonttest::DemoFontFingerprint());
+  }
   void StoreAnchorRadius(double nauticalMiles) {
     tNavigationAlarmSettings record;
     tPackageEventGenerator().LoadNavigationAlarms(record);
@@ -67,10 +69,9 @@ TEST_F(EntryDialogsPictureTest, VariationOnItsLetter) {
 }
 
 TEST_F(EntryDialogsPictureTest, PositionDialog) {
-  tLLEdit pair(PackPoint(100, 100), PackPoint(340, 30), Graphics, 1, Line.Get(), tString("N  45\u00b030.000'"),
-               tString("E  10\u00b015.000'"), 0, false);
-  tRef<tWndLLInput> d =
-      OpenChild<tWndLLInput>(pair.GetLatitudeText(), pair.GetLongitudeText(), pair.Link);
+  tLLEdit pair(PackPoint(100, 100), PackPoint(340, 30), Graphics, 1, Line.Get(),
+               tString("N  45\u00b030.000'"), tString("E  10\u00b015.000'"), 0, false);
+  tRef<tWndLLInput> d = OpenChild<tWndLLInput>(pair.GetLatitudeText(), pair.GetLongitudeText(), pair.Link);
   Draw(*d);
   Expect("entry_position");
 }
