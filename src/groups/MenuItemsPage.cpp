@@ -315,14 +315,19 @@ void tWndMenuItem::ApplyUnitChoice2030(int32_t) {
   tMenuServer::OpenMenu(kNavigationSettingsMenu);
 }
 
+// Manual (entry 0) opens the variation's entry dialog at once; automatic
+// opens nothing.
 void tWndMenuItem::ApplyMagneticVariationMode(int32_t) {
   const int32_t entry = ChosenEntry(List);
-  if (entry < 0) return;
+  if (entry != 0 && entry != 1) return;
   tUnitOptions options;
   LoadUnitOptions(options);
   options.VariationAutomatic = entry == 1;
-  if (entry != 1) tWndMagVarInput::Open(this, Language);
   StoreUnitOptionsNow(options);
+  if (entry == 0) {
+    tMenuServer::CloseAllMenus();
+    NewChildWindow<tWndMagVarInput>(this);
+  }
 }
 
 // --- routes and the unshown choice of record 156
