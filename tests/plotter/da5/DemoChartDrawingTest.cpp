@@ -10,6 +10,7 @@
 #include "../PlotterGolden.h"
 #include "ChartRig.h"
 #include "da5/DA5DemoLibrary.h"
+#include "gps/GPSState.h"
 #include "graphics/GraphicsState.h"
 #include "graphics/PackageGraphics.h"
 #include "kernel/PathsConfig.h"
@@ -25,6 +26,14 @@ protected:
   void SetUp() override {
     tChartTest::SetUp();
     Install({WriteDemoLibrary()});
+    // The harbour's tide symbol shows the height at the unit's clock: a fixed
+    // time keeps the picture the same on every run.
+    tDateTime noon;
+    noon.Year = 2024;
+    noon.Month = 3;
+    noon.Day = 15;
+    noon.Hour = 12;
+    GetGPSState().SetClock(noon);
   }
 };
 
