@@ -120,8 +120,8 @@ double TemperatureOffsetInUnit(float fahrenheitOffset, int32_t unit) {
 
 int16_t TemperatureSliderValue(float fahrenheitOffset, int32_t unit) {
   const int16_t limit = TemperatureSliderLimit(unit);
-  return int16_t(std::clamp<double>(std::round(TemperatureOffsetInUnit(fahrenheitOffset, unit) * 10.0),
-                                    -limit, limit));
+  return int16_t(
+      std::clamp<double>(std::round(TemperatureOffsetInUnit(fahrenheitOffset, unit) * 10.0), -limit, limit));
 }
 
 float TemperatureOffsetFromSlider(int16_t value, int32_t unit) {
@@ -170,7 +170,8 @@ bool IsAcceptableSonarLogName(const tString& name) {
 tString SonarLogPath(const tString& folder, const tString& name) {
   std::string text = Utf8(name);
   std::string lower = text;
-  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](unsigned char c) { return char(std::tolower(c)); });
   if (lower.size() < 4 || lower.compare(lower.size() - 4, 4, ".sl2") != 0) text += ".sl2";
   return folder + tString(text.c_str());
 }

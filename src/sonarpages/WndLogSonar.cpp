@@ -23,7 +23,8 @@
 namespace {
 
 constexpr int16_t kLogX = 160, kLogY = 150, kLogWidth = 480, kLogHeight = 180;
-constexpr int32_t kLogTitle = 1166, kLogCloseText = 1416, kNameCaption = 663, kStartText = 1470, kStopText = 1469;
+constexpr int32_t kLogTitle = 1166, kLogCloseText = 1416, kNameCaption = 663, kStartText = 1470,
+                  kStopText = 1469;
 constexpr int32_t kBrowseText = 1587, kFileText = 1168;
 constexpr int32_t kOverwriteText = 662, kOverwriteIcon = 74, kYesText = 1408, kNoText = 1409;
 constexpr int32_t kLogLiveEvent = 1;
@@ -34,8 +35,9 @@ constexpr tInt32Pair kFileBrowserWindow{kGroupDialogs, 7};
 struct tLogPlace {
   int16_t Index, X1, Y1, X2, Y2;
 };
-constexpr tLogPlace kLogPlaces[6] = {{0, 481, 282, 634, 325}, {2, 165, 190, 634, 240}, {3, 165, 282, 318, 325},
-                                     {4, 323, 245, 422, 276}, {5, 323, 282, 476, 325}, {6, 165, 245, 317, 276}};
+constexpr tLogPlace kLogPlaces[6] = {{0, 481, 282, 634, 325}, {2, 165, 190, 634, 240},
+                                     {3, 165, 282, 318, 325}, {4, 323, 245, 422, 276},
+                                     {5, 323, 282, 476, 325}, {6, 165, 245, 317, 276}};
 
 constexpr int16_t kLogNavigation[tWndLogSonar::kControlCount][4] = {
     {2, 0, 5, 0}, {1, 1, 1, 1}, {2, 3, 2, 2}, {2, 3, 3, 5}, {4, 4, 4, 4}, {2, 5, 3, 0}, {6, 6, 6, 6}};
@@ -83,19 +85,23 @@ void tWndLogSonar::CreateControls() {
       tRef<tLabel> label = tRef<tLabel>::New(at, size, Graphics);
       if (label) {
         label->Alignment = 3;
-        SetSonarControlText(*label, p.Index == kTimeLeft ? tString("0:00:00") : SonarPhrase(kFileText, Language));
+        SetSonarControlText(*label,
+                            p.Index == kTimeLeft ? tString("0:00:00") : SonarPhrase(kFileText, Language));
       }
       made = tRef<tControl>(label);
     } else {
       tRef<tButton> button = tRef<tButton>::New(at, size, Graphics);
-      const int32_t phrase = p.Index == kCloseButton ? kLogCloseText : p.Index == kBrowseButton ? kBrowseText : kStartText;
+      const int32_t phrase = p.Index == kCloseButton    ? kLogCloseText
+                             : p.Index == kBrowseButton ? kBrowseText
+                                                        : kStartText;
       if (button) SetSonarControlText(*button, SonarPhrase(phrase, Language), false);
       made = tRef<tControl>(button);
     }
     controls_[p.Index] = made;
   }
   for (int16_t i = 0; i < kControlCount; ++i)
-    SetControlNeighbours(i, kLogNavigation[i][0], kLogNavigation[i][1], kLogNavigation[i][2], kLogNavigation[i][3]);
+    SetControlNeighbours(i, kLogNavigation[i][0], kLogNavigation[i][1], kLogNavigation[i][2],
+                         kLogNavigation[i][3]);
 }
 
 tString tWndLogSonar::EditText() const {
@@ -132,8 +138,8 @@ void tWndLogSonar::OnOptionsChanged() {
   tPackageSonar().GetChannelState(a, b, c, d, rate, f, g, h);
   RateValue = rate;
   if (controls_[kToggleButton])
-    SetSonarControlText(*controls_[kToggleButton], SonarPhrase(Settings.LoggingOn ? kStopText : kStartText, Language),
-                        false);
+    SetSonarControlText(*controls_[kToggleButton],
+                        SonarPhrase(Settings.LoggingOn ? kStopText : kStartText, Language), false);
   if (controls_[kNameEdit]) controls_[kNameEdit]->Enabled = Settings.LoggingOn ? 0 : 1;
   Rescan();
   if (controls_[kToggleButton]) controls_[kToggleButton]->Enabled = UsableCount > 0 ? 1 : 0;
@@ -190,7 +196,8 @@ void tWndLogSonar::ReadChartLoggingOptions() {
     // name stays.
     if (IsAcceptableSonarLogName(typed)) {
       Settings.SetFileName(SonarLogPath(Folder, typed));
-      DebugPrint("!!!!!!!!!!!!=>ReadChartLoggingOptions()=>>>FilenameAndPath [%s]", Settings.FileName.ToUtf8().Get());
+      DebugPrint("!!!!!!!!!!!!=>ReadChartLoggingOptions()=>>>FilenameAndPath [%s]",
+                 Settings.FileName.ToUtf8().Get());
     } else {
       NameRefused = true;
     }
@@ -234,11 +241,11 @@ void tWndLogSonar::StartOrAsk() {
       tFlashFileInfo info;
       if (flash.GetFileInfo(i, info) != 0 || info.DeviceIndex != UsableDevices[0]) continue;
       if (std::string(info.Name.ToUtf8().Get()) != std::string(wanted.ToUtf8().Get())) continue;
-      const tString buttons[kPopupButtonSlots] = {SonarPhrase(kYesText, Language), SonarPhrase(kNoText, Language),
-                                                  tString(), tString()};
+      const tString buttons[kPopupButtonSlots] = {SonarPhrase(kYesText, Language),
+                                                  SonarPhrase(kNoText, Language), tString(), tString()};
       const tString helps[kPopupButtonSlots];
-      Question = NewChildWindow<tWndPopupBox>(this, wanted, SonarPhrase(kOverwriteText, Language), kOverwriteIcon, 0,
-                                              true, int16_t(2), buttons, false, false, helps);
+      NewChildWindow<tWndPopupBox>(this, wanted, SonarPhrase(kOverwriteText, Language), kOverwriteIcon, 0,
+                                   true, int16_t(2), buttons, false, false, helps);
       return;
     }
   }
@@ -246,7 +253,6 @@ void tWndLogSonar::StartOrAsk() {
 }
 
 void tWndLogSonar::OnDialogResult(int32_t result) {
-  Question = nullptr;
   if (result == 1) ToggleRecording();
 }
 

@@ -54,7 +54,6 @@ public:
   int16_t UsableDevices[kMaxUsableCards] = {};
   int64_t FreeBytes[kMaxUsableCards] = {};
   tString Folder;
-  tRef<tWindow> Question;
   // Set when a typed name was refused (it then keeps the last good name).
   bool NameRefused = false;
 

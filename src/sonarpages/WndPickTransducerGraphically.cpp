@@ -81,9 +81,9 @@ void tWndPickTransducerGraphically::CreateControls() {
     if (cancel) SetSonarControlText(*cancel, CancelText);
     controls_[1] = tRef<tControl>(cancel);
   }
-  tRef<tDropDownBox> list =
-      tRef<tDropDownBox>::New(PackPoint(kPickerListLeft, kPickerButtonTop),
-                              PackPoint(leftmost - kPickerGap - kPickerListLeft, kPickerButtonHeight), Graphics, 0);
+  tRef<tDropDownBox> list = tRef<tDropDownBox>::New(
+      PackPoint(kPickerListLeft, kPickerButtonTop),
+      PackPoint(leftmost - kPickerGap - kPickerListLeft, kPickerButtonHeight), Graphics, 0);
   if (list) {
     list->SetFont(SonarDialogFont());
     for (int32_t id : TransducerModelOrder)
@@ -104,9 +104,13 @@ void tWndPickTransducerGraphically::CreateControls() {
 void tWndPickTransducerGraphically::ApplyFocus() {
   for (tRef<tControl>& control : controls_)
     if (auto* selectable = dynamic_cast<tSelectableControl*>(control.Get())) selectable->SetFocus(false);
-  const int32_t index = FocusState == kConfirm ? 0 : FocusState == kCancel ? 1 : FocusState == kModelList ? 2 : -1;
+  const int32_t index = FocusState == kConfirm     ? 0
+                        : FocusState == kCancel    ? 1
+                        : FocusState == kModelList ? 2
+                                                   : -1;
   if (index < 0) return;
-  if (auto* selectable = dynamic_cast<tSelectableControl*>(controls_[index].Get())) selectable->SetFocus(true);
+  if (auto* selectable = dynamic_cast<tSelectableControl*>(controls_[index].Get()))
+    selectable->SetFocus(true);
 }
 
 void tWndPickTransducerGraphically::OnLeftKey(bool pressed) {

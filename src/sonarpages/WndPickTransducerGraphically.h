@@ -29,7 +29,14 @@ inline constexpr tPicturedTransducer kPicturedTransducers[3] = {
 
 class tWndPickTransducerGraphically : public tWindow {
 public:
-  enum eFocus : int32_t { kPicture0 = 0, kPicture1 = 1, kPicture2 = 2, kConfirm = 3, kCancel = 4, kModelList = 5 };
+  enum eFocus : int32_t {
+    kPicture0 = 0,
+    kPicture1 = 1,
+    kPicture2 = 2,
+    kConfirm = 3,
+    kCancel = 4,
+    kModelList = 5
+  };
 
   tWndPickTransducerGraphically(tWindow* opener, const tString& confirmText, const tString& cancelText);
   ~tWndPickTransducerGraphically() override;

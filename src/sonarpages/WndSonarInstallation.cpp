@@ -40,13 +40,15 @@ struct tControlPlace {
   int16_t X1, Y1, X2, Y2;
 };
 constexpr tControlPlace kPlaces[tWndSonarInstallation::kControlCount] = {
-    {170, 196, 624, 219}, {170, 229, 624, 252}, {539, 258, 629, 281}, {170, 296, 624, 319}, {539, 325, 629, 348},
-    {165, 360, 634, 391}, {165, 432, 397, 475}, {402, 432, 634, 475}, {165, 225, 634, 287}, {165, 292, 634, 354},
-    {170, 258, 523, 281}, {170, 325, 523, 348}, {165, 396, 634, 427}};
+    {170, 196, 624, 219}, {170, 229, 624, 252}, {539, 258, 629, 281}, {170, 296, 624, 319},
+    {539, 325, 629, 348}, {165, 360, 634, 391}, {165, 432, 397, 475}, {402, 432, 634, 475},
+    {165, 225, 634, 287}, {165, 292, 634, 354}, {170, 258, 523, 281}, {170, 325, 523, 348},
+    {165, 396, 634, 427}};
 
 constexpr int16_t kInstallNavigation[tWndSonarInstallation::kControlCount][4] = {
-    {7, 1, 0, 0}, {0, 3, 1, 1}, {2, 2, 2, 2}, {1, 5, 3, 3}, {4, 4, 4, 4}, {3, 12, 5, 5}, {12, 0, 7, 7},
-    {12, 0, 6, 6}, {8, 8, 8, 8}, {9, 9, 9, 9}, {10, 10, 10, 10}, {11, 11, 11, 11}, {5, 6, 12, 12}};
+    {7, 1, 0, 0},     {0, 3, 1, 1},     {2, 2, 2, 2},  {1, 5, 3, 3}, {4, 4, 4, 4},
+    {3, 12, 5, 5},    {12, 0, 7, 7},    {12, 0, 6, 6}, {8, 8, 8, 8}, {9, 9, 9, 9},
+    {10, 10, 10, 10}, {11, 11, 11, 11}, {5, 6, 12, 12}};
 
 uint32_t Size(const tControlPlace& p) { return PackPoint(p.X2 - p.X1 + 1, p.Y2 - p.Y1 + 1); }
 
@@ -93,8 +95,9 @@ void tWndSonarInstallation::CreateControls() {
   for (int32_t i = 0; i < 3; ++i) {
     const tControlPlace& p = kPlaces[sliders[i]];
     const int16_t width = int16_t(p.X2 - p.X1 + 1);
-    tRef<tSlider> slider = tRef<tSlider>::New(PackPoint(p.X1, p.Y1), Size(p), Graphics,
-                                              SonarPhrase(sliderLabels[i], Language), int16_t(width - width * 2 / 5));
+    tRef<tSlider> slider =
+        tRef<tSlider>::New(PackPoint(p.X1, p.Y1), Size(p), Graphics, SonarPhrase(sliderLabels[i], Language),
+                           int16_t(width - width * 2 / 5));
     if (slider) {
       slider->SetFont(SonarDialogFont());
       slider->SetHelpText(SonarPhrase(sliderHelps[i], Language));
@@ -108,9 +111,10 @@ void tWndSonarInstallation::CreateControls() {
     if (frame) frame->Heavy = 1;
     controls_[index] = tRef<tControl>(frame);
   }
-  const std::pair<int16_t, int32_t> labels[4] = {
-      {kSpeedReading, 0}, {kTemperatureReading, 0}, {kSpeedLabel, kWaterSpeedText},
-      {kTemperatureLabel, kWaterTemperatureText}};
+  const std::pair<int16_t, int32_t> labels[4] = {{kSpeedReading, 0},
+                                                 {kTemperatureReading, 0},
+                                                 {kSpeedLabel, kWaterSpeedText},
+                                                 {kTemperatureLabel, kWaterTemperatureText}};
   for (const auto& [index, phrase] : labels) {
     const tControlPlace& p = kPlaces[index];
     tRef<tLabel> label = tRef<tLabel>::New(PackPoint(p.X1, p.Y1), Size(p), Graphics);
@@ -120,8 +124,10 @@ void tWndSonarInstallation::CreateControls() {
     }
     controls_[index] = tRef<tControl>(label);
   }
-  const std::pair<int16_t, int32_t> buttons[4] = {
-      {kResetLogButton, kResetHelp}, {kOkButton, kOkHelp}, {kCancelButton, kInstallCancelHelp}, {kTransducerButton, 0}};
+  const std::pair<int16_t, int32_t> buttons[4] = {{kResetLogButton, kResetHelp},
+                                                  {kOkButton, kOkHelp},
+                                                  {kCancelButton, kInstallCancelHelp},
+                                                  {kTransducerButton, 0}};
   for (const auto& [index, help] : buttons) {
     const tControlPlace& p = kPlaces[index];
     tRef<tButton> button = tRef<tButton>::New(PackPoint(p.X1, p.Y1), Size(p), Graphics);
@@ -175,7 +181,8 @@ void tWndSonarInstallation::OnControlChanged(int32_t index) {
   if (index == kDepthSlider) {
     Working.KeelOffset = DepthOffsetFromSlider(value, Metres());
     if (Metres()) {
-      text = tString(double(Working.KeelOffset) * 0.3048, 2) + tString(" ") + SonarPhrase(kMetresShort, Language);
+      text = tString(double(Working.KeelOffset) * 0.3048, 2) + tString(" ") +
+             SonarPhrase(kMetresShort, Language);
     } else {
       tString feet;
       int32_t inches = 0;
@@ -204,10 +211,10 @@ void tWndSonarInstallation::RefreshReadings() {
   {
     tLockScope lock(EventGenerator().Lock);
     const tDataValue temperature = GetDataValue(tDeviceDataIdent(kWaterTemperatureItem, 0, true), false);
-    temperatureText = temperature.IsValid()
-                          ? tString(CelsiusToUnit(temperature.Value, TemperatureUnit()), 1)
-                          : tString("-.-");
-    temperatureText += SonarPhrase(kDegree, Language) + SonarPhrase(kTemperatureNames[TemperatureUnit()], Language);
+    temperatureText = temperature.IsValid() ? tString(CelsiusToUnit(temperature.Value, TemperatureUnit()), 1)
+                                            : tString("-.-");
+    temperatureText +=
+        SonarPhrase(kDegree, Language) + SonarPhrase(kTemperatureNames[TemperatureUnit()], Language);
     // The number and its unit name both follow the speed selector.
     const int32_t speedUnit = Units.S[2] >= 0 && Units.S[2] < 3 ? Units.S[2] : 1;
     const tDataValue speed = GetDataValue(tDeviceDataIdent(kWaterSpeedItem, 1, true), false);
@@ -255,14 +262,13 @@ void tWndSonarInstallation::OnControlSelected(int32_t index) {
       break;
     case kResetLogButton: tPackageEventGenerator().ResetData35(); break;
     default:
-      Picker = NewChildWindow<tWndPickTransducerGraphically>(this, SonarPhrase(683, Language),
-                                                              SonarPhrase(kInstallCancelText, Language));
+      NewChildWindow<tWndPickTransducerGraphically>(this, SonarPhrase(683, Language),
+                                                    SonarPhrase(kInstallCancelText, Language));
       break;
   }
 }
 
 void tWndSonarInstallation::OnDialogResult(int32_t result) {
-  Picker = nullptr;
   if (result != 1) return;
   tPackageSonar().ReadSetting72(TransducerNow);
   if (controls_[kTransducerButton]) SetSonarControlText(*controls_[kTransducerButton], TransducerCaption());

@@ -62,7 +62,6 @@ public:
   int32_t TransducerAtOpening = 0;
   tUnitOptions Units;
   int32_t Closing = kStillOpen;
-  tRef<tWindow> Picker;
 
 private:
   bool Metres() const { return Units.S[6] == 2; }

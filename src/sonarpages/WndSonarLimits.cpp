@@ -73,9 +73,11 @@ void tWndSonarLimits::CreateControls() {
   for (int32_t button = 0; button < 2; ++button) {
     tRect rect;
     GetBottomButtonRect(uint32_t(button), rect, uint16_t(Width), uint16_t(Height));
-    tRef<tButton> made = tRef<tButton>::New(PackPoint(X + rect.x1, Y + rect.y1),
-                                            PackPoint(rect.x2 - rect.x1 + 1, rect.y2 - rect.y1 + 1), Graphics);
-    if (made) SetSonarControlText(*made, SonarPhrase(button == 0 ? kApplyText : kCancelText, Language), false);
+    tRef<tButton> made =
+        tRef<tButton>::New(PackPoint(X + rect.x1, Y + rect.y1),
+                           PackPoint(rect.x2 - rect.x1 + 1, rect.y2 - rect.y1 + 1), Graphics);
+    if (made)
+      SetSonarControlText(*made, SonarPhrase(button == 0 ? kApplyText : kCancelText, Language), false);
     controls_[button] = tRef<tControl>(made);
   }
   const tRect buttons = controls_[kApplyButton] ? controls_[kApplyButton]->GetRect() : tRect{};
@@ -84,16 +86,17 @@ void tWndSonarLimits::CreateControls() {
   const int16_t upperTop = int16_t(lowerTop - kLimitsSpacing - kLimitsEditHeight);
   const int16_t helpTop = int16_t(Y + kLimitsMargin + kLimitsTitleHeight);
 
-  tRef<tHelpText> help = tRef<tHelpText>::New(PackPoint(left, helpTop),
-                                              PackPoint(width, upperTop - kLimitsSpacing - helpTop), Graphics);
+  tRef<tHelpText> help = tRef<tHelpText>::New(
+      PackPoint(left, helpTop), PackPoint(width, upperTop - kLimitsSpacing - helpTop), Graphics);
   if (help) help->SetFont(SonarDialogFont());
   controls_[kHelp] = tRef<tControl>(help);
 
   const int16_t tops[2] = {lowerTop, upperTop};
   const int32_t captions[2] = {kLowerCaption, kUpperCaption};
   for (int32_t i = 0; i < 2; ++i) {
-    tRef<tNumberEdit> edit = tRef<tNumberEdit>::New(PackPoint(left, tops[i]), PackPoint(width, kLimitsEditHeight),
-                                                    Graphics, true, Language, this, controls_[kHelp]);
+    tRef<tNumberEdit> edit =
+        tRef<tNumberEdit>::New(PackPoint(left, tops[i]), PackPoint(width, kLimitsEditHeight), Graphics, true,
+                               Language, this, controls_[kHelp]);
     if (edit) {
       SetSonarControlText(*edit, SonarPhrase(captions[i], Language), false);
       edit->SetCaptionWidthPercent(50);
@@ -133,9 +136,7 @@ void tWndSonarLimits::OnOpen() {
   UpdateHelpText();
 }
 
-tString tWndSonarLimits::HelpLine() const {
-  return controls_[kHelp] ? controls_[kHelp]->Caption : tString();
-}
+tString tWndSonarLimits::HelpLine() const { return controls_[kHelp] ? controls_[kHelp]->Caption : tString(); }
 
 void tWndSonarLimits::UpdateHelpText() {
   tString text;
@@ -203,7 +204,6 @@ void tWndSonarLimits::OnControlSelected(int32_t index) {
 }
 
 void tWndSonarLimits::OnDialogResult(int32_t result) {
-  errorBox_ = nullptr;
   if (result == 0 || result == 2) Close();
 }
 
@@ -216,18 +216,19 @@ void tWndSonarLimits::ApplyLimits() {
   const int32_t row = UnitRow(DepthRow());
   float lower480 = 0.0f;
   tSonarChartSettings next = Range;
-  const eSonarLimitsCheck check =
-      ApplySonarLimits(upper, lower, offset, SonarDepthFactor(row), MinimumSpan, MaximumRange, next, lower480);
+  const eSonarLimitsCheck check = ApplySonarLimits(upper, lower, offset, SonarDepthFactor(row), MinimumSpan,
+                                                   MaximumRange, next, lower480);
   if (check == eSonarLimitsCheck::kSpanTooSmall || check == eSonarLimitsCheck::kBeyondMaximum) {
     const bool span = check == eSonarLimitsCheck::kSpanTooSmall;
     ErrorMessage = SonarPhrase(span ? kSpanErrorText : kMaximumErrorText, Language);
     ErrorMessage.ReplaceFirst(tString("[depth]"), tString(int32_t(span ? MinimumSpan : MaximumRange), false) +
-                                                      tString(" ") + SonarPhrase(kUnitShortNames[row], Language));
+                                                      tString(" ") +
+                                                      SonarPhrase(kUnitShortNames[row], Language));
     const tString buttons[kPopupButtonSlots] = {SonarPhrase(kRetryText, Language),
                                                 SonarPhrase(kCancelText, Language), tString(), tString()};
     const tString helps[kPopupButtonSlots];
-    errorBox_ = NewChildWindow<tWndPopupBox>(this, SonarPhrase(kErrorTitle, Language), ErrorMessage, kErrorIcon, 0,
-                                             true, int16_t(1), buttons, false, false, helps);
+    NewChildWindow<tWndPopupBox>(this, SonarPhrase(kErrorTitle, Language), ErrorMessage, kErrorIcon, 0, true,
+                                 int16_t(1), buttons, false, false, helps);
     return;
   }
   if (check == eSonarLimitsCheck::kUnchanged) {
@@ -239,8 +240,8 @@ void tWndSonarLimits::ApplyLimits() {
   {
     tLockScope lock(EventGenerator().Lock);
     // Limits that automatic ranging would choose itself keep it on.
-    const bool standard = Range.UpperLimit == 0.0f &&
-                          IsStandardRangeForDepth(lower480, float(depth.Value), row);
+    const bool standard =
+        Range.UpperLimit == 0.0f && IsStandardRangeForDepth(lower480, float(depth.Value), row);
     if (!standard) {
       Range.AutoRange = false;
       tSonarChannelSelection channels;

@@ -65,5 +65,4 @@ private:
 
   tRef<tControl> controls_[kControlCount];
   int16_t navigation_[kControlCount][4] = {};
-  tRef<tWindow> errorBox_;
 };

@@ -40,8 +40,9 @@ TEST(SonarLimitsMathTest, ApplyChecksSpanAndMaximum) {
   for (const tCase& c : cases) {
     tSonarChartSettings record;
     float lower480 = 0.0f;
-    EXPECT_EQ(ApplySonarLimits(c.Upper, c.Lower, c.Offset, c.Factor, c.MinimumSpan, c.Maximum, record, lower480),
-              c.Expected)
+    EXPECT_EQ(
+        ApplySonarLimits(c.Upper, c.Lower, c.Offset, c.Factor, c.MinimumSpan, c.Maximum, record, lower480),
+        c.Expected)
         << c.Upper << ".." << c.Lower;
   }
   tSonarChartSettings record;
@@ -92,7 +93,7 @@ TEST(SonarLogMathTest, TimeLeft) {
   const int32_t single = SonarLogByteRate(8, 100, false, 60000);
   const int32_t dual = SonarLogByteRate(8, 100, true, 60000);
   EXPECT_EQ(single, 19700);
-  EXPECT_EQ(dual, 9850);  // half the rate, twice the time
+  EXPECT_EQ(dual, 9850);                                     // half the rate, twice the time
   EXPECT_EQ(SonarLogByteRate(9, 100, false, 60000), 60000);  // no division by 0
   EXPECT_EQ(SonarLogByteRate(8, 0, false, 60000), 60000);
   EXPECT_EQ(SonarLogByteRate(8, 1, false, 60000), 60000);
@@ -111,8 +112,13 @@ TEST(SonarLogMathTest, NamesStayInTheCardFolder) {
     const char* Name;
     bool Accepted;
   };
-  const tCase cases[] = {{"Chart [1].sl2", true}, {"a/b.sl2", false}, {"a\\b.sl2", false}, {"..sl2", false},
-                         {"../x", false},         {"", false},         {"123456789012345678901234567890", true},
+  const tCase cases[] = {{"Chart [1].sl2", true},
+                         {"a/b.sl2", false},
+                         {"a\\b.sl2", false},
+                         {"..sl2", false},
+                         {"../x", false},
+                         {"", false},
+                         {"123456789012345678901234567890", true},
                          {"1234567890123456789012345678901", false}};
   for (const tCase& c : cases) EXPECT_EQ(IsAcceptableSonarLogName(tString(c.Name)), c.Accepted) << c.Name;
   EXPECT_EQ(Utf8(SonarLogPath(tString("D:\\"), tString("Reef"))), "D:\\Reef.sl2");
