@@ -173,5 +173,8 @@ tString SonarLogPath(const tString& folder, const tString& name) {
   std::transform(lower.begin(), lower.end(), lower.begin(),
                  [](unsigned char c) { return char(std::tolower(c)); });
   if (lower.size() < 4 || lower.compare(lower.size() - 4, 4, ".sl2") != 0) text += ".sl2";
-  return folder + tString(text.c_str());
+  // The folder part of a stored name ends before its separator.
+  const std::string base = Utf8(folder);
+  const bool separated = base.empty() || base.back() == '\\' || base.back() == '/';
+  return folder + tString(separated ? "" : "\\") + tString(text.c_str());
 }

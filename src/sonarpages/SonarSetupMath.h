@@ -68,5 +68,6 @@ int32_t SonarLogByteRate(int32_t chartSpeed, int32_t rateValue, bool dualChannel
 tString FormatSonarTimeLeft(int64_t seconds);
 // A name typed for a log: 1..30 characters, no folder separators, no "..".
 bool IsAcceptableSonarLogName(const tString& name);
-// The log's full name: folder + name, with ".sl2" added when it is missing.
+// The log's full name: folder, a backslash when the folder does not end in
+// a separator, and the name, with ".sl2" added when it is missing.
 tString SonarLogPath(const tString& folder, const tString& name);

@@ -50,6 +50,26 @@ tString NameWithoutFolder(const tString& name) {
 
 }  // namespace
 
+bool tWndLogSonar::ExistsOnCard(const tString& name, const tString& wanted) const {
+  if (UsableCount <= 0) return false;
+  tInterfaceFlash flash;
+  int16_t count = 0;
+  if (flash.GetFileCount(&count) == 0) {
+    for (int16_t i = 0; i < count; ++i) {
+      tFlashFileInfo info;
+      if (flash.GetFileInfo(i, info) != 0) continue;
+      DebugPrint("!!!!!!!!!!!!=>ButtonPressed()=>>>FileStatus.FileName [%s]", info.Name.ToUtf8().Get());
+      if (info.DeviceIndex != UsableDevices[0]) continue;
+      if (std::string(info.Name.ToUtf8().Get()) == std::string(wanted.ToUtf8().Get())) return true;
+    }
+  }
+  // A file the card's list has not caught up with yet is still on the
+  // card: recording would empty it.
+  tSonarLogSettings probe;
+  probe.FileName = name;
+  return probe.FileExists();
+}
+
 tWndLogSonar::tWndLogSonar(const tWindowCreationRecord& record) : tWindow(record) {
   PlaceSonarDialog(*this, kLogX, kLogY, kLogWidth, kLogHeight);
   ControlCount = kControlCount;
@@ -234,22 +254,16 @@ void tWndLogSonar::StartOrAsk() {
   const tString name = typed.Length() != 0 ? SonarLogPath(Folder, typed) : Settings.FileName;
   DebugPrint("!!!!!!!!!!!!=>ButtonPressed()=>>>FileName [%s]", name.ToUtf8().Get());
   const tString wanted = NameWithoutFolder(name);
-  tInterfaceFlash flash;
-  int16_t count = 0;
-  if (UsableCount > 0 && flash.GetFileCount(&count) == 0) {
-    for (int16_t i = 0; i < count; ++i) {
-      tFlashFileInfo info;
-      if (flash.GetFileInfo(i, info) != 0 || info.DeviceIndex != UsableDevices[0]) continue;
-      if (std::string(info.Name.ToUtf8().Get()) != std::string(wanted.ToUtf8().Get())) continue;
-      const tString buttons[kPopupButtonSlots] = {SonarPhrase(kYesText, Language),
-                                                  SonarPhrase(kNoText, Language), tString(), tString()};
-      const tString helps[kPopupButtonSlots];
-      NewChildWindow<tWndPopupBox>(this, wanted, SonarPhrase(kOverwriteText, Language), kOverwriteIcon, 0,
-                                   true, int16_t(2), buttons, false, false, helps);
-      return;
-    }
+  if (!ExistsOnCard(name, wanted)) {
+    ToggleRecording();
+    return;
   }
-  ToggleRecording();
+  const tString buttons[kPopupButtonSlots] = {SonarPhrase(kYesText, Language), SonarPhrase(kNoText, Language),
+                                              tString(), tString()};
+  const tString helps[kPopupButtonSlots];
+  ++QuestionsAsked;
+  NewChildWindow<tWndPopupBox>(this, wanted, SonarPhrase(kOverwriteText, Language), kOverwriteIcon, 0, true,
+                               int16_t(2), buttons, false, false, helps);
 }
 
 void tWndLogSonar::OnDialogResult(int32_t result) {

@@ -56,10 +56,13 @@ public:
   tString Folder;
   // Set when a typed name was refused (it then keeps the last good name).
   bool NameRefused = false;
+  int32_t QuestionsAsked = 0;
 
 private:
   void Rescan();
   void StartOrAsk();
+  // The name is taken on the first usable card (by its list or on disk).
+  bool ExistsOnCard(const tString& name, const tString& wanted) const;
 
   tRef<tControl> controls_[kControlCount];
   int16_t navigation_[kControlCount][4] = {};

@@ -123,6 +123,7 @@ TEST(SonarLogMathTest, NamesStayInTheCardFolder) {
   for (const tCase& c : cases) EXPECT_EQ(IsAcceptableSonarLogName(tString(c.Name)), c.Accepted) << c.Name;
   EXPECT_EQ(Utf8(SonarLogPath(tString("D:\\"), tString("Reef"))), "D:\\Reef.sl2");
   EXPECT_EQ(Utf8(SonarLogPath(tString("D:\\"), tString("Reef.SL2"))), "D:\\Reef.SL2");
+  EXPECT_EQ(Utf8(SonarLogPath(tString("D:"), tString("Reef"))), "D:\\Reef.sl2");
 }
 
 TEST(TransducerPickerTableTest, ModelOrderOffersEveryIdButSix) {

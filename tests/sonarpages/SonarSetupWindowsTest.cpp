@@ -3,7 +3,9 @@
 
 #include <string>
 
+#include "events/EventGenerator.h"
 #include "events/PackageEventGenerator.h"
+#include "events/SonarLogger.h"
 #include "format/Units.h"
 #include "sonar/Transducers.h"
 #include "sonarpages/SonarPageFixture.h"
@@ -12,6 +14,8 @@
 #include "sonarpages/WndPickTransducerGraphically.h"
 #include "sonarpages/WndSonarInstallation.h"
 #include "sonarpages/WndSonarLimits.h"
+#include "storage/flash/FlashStore.h"
+#include "storage/flash/FlashTestFolder.h"
 #include "windows/DropDown.h"
 #include "windows/MaskEdit.h"
 #include "windows/Slider.h"
@@ -148,7 +152,8 @@ TEST_F(SonarSetupTest, InstallationOkWithANewTransducerOpensTheSonarGroup) {
   tPackageSonar().WriteSetting72(27, false);  // as the picker does
   page->OnDialogResult(1);
   EXPECT_EQ(page->TransducerNow, 27);
-  EXPECT_NE(Text(page->TextOf(tWndSonarInstallation::kTransducerButton)).find("ZQM 50/200"), std::string::npos);
+  EXPECT_NE(Text(page->TextOf(tWndSonarInstallation::kTransducerButton)).find("ZQM 50/200"),
+            std::string::npos);
   Inbox.Clear();
   tGroupManager::Global().CallAsManagerForTest(
       [&] { page->OnControlSelected(tWndSonarInstallation::kOkButton); });
@@ -243,6 +248,72 @@ TEST_F(SonarSetupTest, LoggingWithoutACardShowsNoTimeAndCannotStart) {
   tRef<tWndLogSonar> page = OpenDialog<tWndLogSonar>(kSonarLogWindow);
   EXPECT_EQ(Text(page->TimeLeftText()), "0:00:00");
   EXPECT_EQ(page->UsableCount, 0);
+}
+
+class SonarLogPageTest : public SonarSetupTest {
+public:
+  void SetUp() override {
+    SonarSetupTest::SetUp();
+    card_ = folder_.Root + "/card/";
+    tFlashTestFolder::SetDeviceSlots(folder_.Folder("demo"), folder_.Folder("maps"), folder_.Folder("orvane"),
+                                     card_);
+    folder_.Folder("card");
+    MapCardDrive();
+    GetFlashStore().Start();
+  }
+  bool OnCard(const std::string& name) const { return std::filesystem::exists(card_ + name); }
+  tRef<tWndLogSonar> OpenLog() { return OpenDialog<tWndLogSonar>(kSonarLogWindow); }
+  static void Press(tWndLogSonar& page, int32_t control) {
+    tGroupManager::Global().CallAsManagerForTest([&] { page.OnControlSelected(control); });
+  }
+
+  tFlashTestFolder folder_;
+  std::string card_;
+};
+
+TEST_F(SonarLogPageTest, StartsAndStopsTheRecorderOnTheCard) {
+  tRef<tWndLogSonar> page = OpenLog();
+  EXPECT_EQ(page->UsableCount, 1);
+  EXPECT_EQ(Text(page->EditText()), "Chart [0].sl2");
+  EXPECT_NE(Text(page->TimeLeftText()), "0:00:00");
+  Press(*page, tWndLogSonar::kToggleButton);
+  EXPECT_TRUE(EventGenerator().SonarData.Logger.IsLogging());
+  EXPECT_TRUE(OnCard("Chart [0].sl2"));
+
+  tRef<tWndLogSonar> again = OpenLog();
+  EXPECT_TRUE(again->Settings.LoggingOn);
+  EXPECT_EQ(again->Controls[tWndLogSonar::kNameEdit]->Enabled, 0);
+  Press(*again, tWndLogSonar::kToggleButton);
+  tSonarLogSettings stored;
+  tPackageEventGenerator().LoadSonarLogging(stored);
+  EXPECT_FALSE(stored.LoggingOn);
+}
+
+TEST_F(SonarLogPageTest, AnExistingNameIsAskedAboutAndABadNameRefused) {
+  tFlashTestFolder::WriteFile(card_ + "Reef.sl2", "old");
+  GetFlashStore().PingDevices();
+  tRef<tWndLogSonar> page = OpenLog();
+  page->SetEditText(tString("Reef"));  // the check adds ".sl2" as the recording does
+  Press(*page, tWndLogSonar::kToggleButton);
+  EXPECT_EQ(page->QuestionsAsked, 1);
+  EXPECT_FALSE(EventGenerator().SonarData.Logger.IsLogging());
+  EXPECT_EQ(tFlashTestFolder::ReadFile(card_ + "Reef.sl2"), "old");
+
+  page->SetEditText(tString("..\\escape"));
+  Press(*page, tWndLogSonar::kToggleButton);
+  EXPECT_TRUE(page->NameRefused);
+  EXPECT_FALSE(EventGenerator().SonarData.Logger.IsLogging());
+}
+
+TEST_F(SonarLogPageTest, ClosingWhileStoppedKeepsTheTypedName) {
+  tRef<tWndLogSonar> page = OpenLog();
+  page->SetEditText(tString("Wreck"));
+  Press(*page, tWndLogSonar::kCloseButton);
+  tSonarLogSettings stored;
+  tPackageEventGenerator().LoadSonarLogging(stored);
+  EXPECT_FALSE(stored.LoggingOn);
+  EXPECT_EQ(Text(stored.FileName), "D:\\Wreck.sl2");
+  EXPECT_FALSE(EventGenerator().SonarData.Logger.IsLogging());
 }
 
 }  // namespace
