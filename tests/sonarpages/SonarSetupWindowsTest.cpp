@@ -8,6 +8,7 @@
 #include "events/SonarLogger.h"
 #include "format/Units.h"
 #include "sonar/Transducers.h"
+#include "sonar/log/ReplayFixture.h"
 #include "sonarpages/SonarPageFixture.h"
 #include "sonarpages/SonarSetupDialogs.h"
 #include "sonarpages/WndLogSonar.h"
@@ -287,6 +288,38 @@ TEST_F(SonarLogPageTest, StartsAndStopsTheRecorderOnTheCard) {
   tSonarLogSettings stored;
   tPackageEventGenerator().LoadSonarLogging(stored);
   EXPECT_FALSE(stored.LoggingOn);
+}
+
+TEST_F(SonarLogPageTest, WhatThePageRecordedReplays) {
+  tRef<tWndLogSonar> page = OpenLog();
+  Press(*page, tWndLogSonar::kToggleButton);
+  tSonarLogger& logger = EventGenerator().SonarData.Logger;
+  ASSERT_TRUE(logger.IsLogging());
+  logger.SetDepth(30.0f, true);  // the replay skips frames without a depth
+  for (int32_t i = 0; i < 5; ++i) {
+    tRangeCellColumn column;
+    column.UpperLimit = 0.0f;
+    column.LowerLimit = 100.0f;
+    column.CellCount = 300;
+    column.Cells.Resize(300);
+    for (int32_t c = 0; c < 300; ++c) column.Cells.Data[c] = uint8_t(20 + (c + i) % 200);
+    logger.LogPing(column);
+  }
+  tRef<tWndLogSonar> again = OpenLog();
+  Press(*again, tWndLogSonar::kToggleButton);
+  EXPECT_FALSE(logger.IsFileOpen());
+
+  const std::string bytes = tFlashTestFolder::ReadFile(card_ + "Chart [0].sl2");
+  ASSERT_GT(bytes.size(), 8u);
+  tSonarLogReplay replay;
+  ASSERT_TRUE(OpenLogBytes(replay, std::vector<uint8_t>(bytes.begin(), bytes.end()), "Chart [0].sl2"));
+  tRecordingSink sink;
+  for (int32_t i = 0; i < 5; ++i) replay.Step(0, 0, sink);
+  ASSERT_GE(sink.Columns.size(), 4u);
+  EXPECT_FLOAT_EQ(sink.Columns[0].Lower, 100.0f);
+  ASSERT_GE(sink.Columns[0].Cells.size(), 300u);
+  EXPECT_EQ(sink.Columns[0].Cells[10], 30);
+  EXPECT_EQ(sink.Columns[1].Cells[10], 31);
 }
 
 TEST_F(SonarLogPageTest, AnExistingNameIsAskedAboutAndABadNameRefused) {
