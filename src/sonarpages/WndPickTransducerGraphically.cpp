@@ -229,6 +229,7 @@ void tWndPickTransducerGraphically::Draw() {
   if (Hidden || DrawingSuppressed || !Graphics) return;
   tWindow::Draw();
   tPackageGraphics& g = *Graphics;
+  g.SetClipRect({X, Y, Right, Bottom});
   const int32_t left = (800 - kPictureWidth) / 2, top = Y + kContentTop + 1;
   // Our picture of the three transducer kinds: a body and a cable for
   // each, inside its highlight rectangle.
@@ -242,7 +243,10 @@ void tWndPickTransducerGraphically::Draw() {
     g.DrawVerticalLineClipped(cx, kind.Y1 + top + 8, cy - h / 2);
     g.SetColour(kSlotText, kPictureInk);
     g.SelectFont(SonarDialogFont());
-    g.DrawText(cx - w + 6, cy - 8, tString(TransducerTable[FindTransducerIndex(kind.Id)].Name), 0, 0);
+    // The beam below the body, and the model's name under it.
+    g.DrawLine(cx - w / 2, cy + h / 2, cx - w, cy + h + h / 2, 0, true);
+    g.DrawLine(cx + w / 2, cy + h / 2, cx + w, cy + h + h / 2, 0, true);
+    g.DrawText(cx - w, cy + h + h / 2 + 4, tString(TransducerTable[FindTransducerIndex(kind.Id)].Name), 0, 0);
   }
   if (const tDropDownBox* list = ModelList()) {
     g.SetColour(kSlotText, kPictureInk);
