@@ -4,6 +4,7 @@
 // Runs on the group manager's task under the window lock, like every line.
 
 #include "groups/InterfaceGroupManager.h"
+#include "groups/MenuServer.h"
 #include "groups/WndMenuItem.h"
 
 void tWndMenuItem::ToggleAutoSensitivity(int32_t key) {}
@@ -13,6 +14,7 @@ void tWndMenuItem::FillSonarRangeList() {}
 void tWndMenuItem::ToggleSonarRecord7FirstFlag(int32_t key) {}
 bool tWndMenuItem::IsSonarRecord7FirstFlagClear() { return false; }
 void tWndMenuItem::OpenSonarLogWindow(int32_t key) {
+  tMenuServer::CloseAllMenus();
   tInterfaceGroupManager().OpenWindow(tInt32Pair{1, 1003});
 }
 void tWndMenuItem::OpenSonarSetupMenu(int32_t key) {}
@@ -43,6 +45,7 @@ void tWndMenuItem::FillSonarSetupList() {}
 void tWndMenuItem::ConfirmSonarSetupReset(int32_t key) {}
 void tWndMenuItem::OnSonarSetupResetConfirmed(int32_t result) {}
 void tWndMenuItem::OpenSonarInstallationWindow(int32_t key) {
+  tMenuServer::CloseAllMenus();
   tInterfaceGroupManager().OpenWindow(tInt32Pair{1, 1009});
 }
 void tWndMenuItem::ToggleSplitView(int32_t key) {}

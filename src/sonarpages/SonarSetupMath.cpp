@@ -20,7 +20,6 @@ constexpr int16_t kInchLimit = 120, kCentimetreLimit = 300;
 constexpr int32_t kLogFrameBytes = 1970000;
 constexpr int32_t kChartSpeedSteps = 9;
 constexpr int64_t kMostHours = 99;
-constexpr int32_t kLongestLogName = 30;
 
 int16_t Clip16(double v) { return int16_t(int32_t(std::trunc(v))); }
 
@@ -161,7 +160,9 @@ tString FormatSonarTimeLeft(int64_t seconds) {
 }
 
 bool IsAcceptableSonarLogName(const tString& name) {
-  if (name.Length() < 1 || name.Length() > kLongestLogName) return false;
+  // The length is the edit's business: the page's own dated names are
+  // longer than the edit lets the user type.
+  if (name.Length() < 1) return false;
   const std::string text = Utf8(name);
   return text.find('/') == std::string::npos && text.find('\\') == std::string::npos &&
          text.find("..") == std::string::npos;

@@ -66,7 +66,7 @@ int32_t SonarLogByteRate(int32_t chartSpeed, int32_t rateValue, bool dualChannel
 // Seconds as "h:mm:ss", the hours counting days too; above 99 hours
 // "99:99:99".
 tString FormatSonarTimeLeft(int64_t seconds);
-// A name typed for a log: 1..30 characters, no folder separators, no "..".
+// A name typed for a log: not empty, no folder separators, no "..".
 bool IsAcceptableSonarLogName(const tString& name);
 // The log's full name: folder, a backslash when the folder does not end in
 // a separator, and the name, with ".sl2" added when it is missing.

@@ -119,7 +119,7 @@ TEST(SonarLogMathTest, NamesStayInTheCardFolder) {
                          {"../x", false},
                          {"", false},
                          {"123456789012345678901234567890", true},
-                         {"1234567890123456789012345678901", false}};
+                         {"Chart 12_14_2026 12:16:11 AM [0].sl2", true}};
   for (const tCase& c : cases) EXPECT_EQ(IsAcceptableSonarLogName(tString(c.Name)), c.Accepted) << c.Name;
   EXPECT_EQ(Utf8(SonarLogPath(tString("D:\\"), tString("Reef"))), "D:\\Reef.sl2");
   EXPECT_EQ(Utf8(SonarLogPath(tString("D:\\"), tString("Reef.SL2"))), "D:\\Reef.SL2");

@@ -5,10 +5,10 @@
 
 #include <filesystem>
 
-#include "graphics/GoldenImage.h"
 #include "events/PackageEventGenerator.h"
 #include "events/SonarLogSettings.h"
 #include "graphics/FontTestSupport.h"
+#include "graphics/GoldenImage.h"
 #include "sonarpages/SonarPageFixture.h"
 #include "sonarpages/WndLogSonar.h"
 #include "sonarpages/WndPickTransducerGraphically.h"
@@ -79,7 +79,8 @@ TEST_F(SonarSetupPictureTest, SonarLog) {
   GetFlashStore().Start();
   tRef<tWndLogSonar> window = OpenDialog<tWndLogSonar>(kSonarLogWindow);
   // The time left depends on the free space of the test machine's disk.
-  if (window->Controls[tWndLogSonar::kTimeLeft]) window->Controls[tWndLogSonar::kTimeLeft]->SetCaption(tString("2:15:00"), true);
+  if (window->Controls[tWndLogSonar::kTimeLeft])
+    window->Controls[tWndLogSonar::kTimeLeft]->SetCaption(tString("2:15:00"), true);
   DrawAndExpect(*window, "sonar_log");
 }
 

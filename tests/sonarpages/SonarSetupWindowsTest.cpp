@@ -338,6 +338,15 @@ TEST_F(SonarLogPageTest, AnExistingNameIsAskedAboutAndABadNameRefused) {
   EXPECT_FALSE(EventGenerator().SonarData.Logger.IsLogging());
 }
 
+TEST_F(SonarLogPageTest, ADatedNameRecords) {
+  tRef<tWndLogSonar> page = OpenLog();
+  page->SetEditText(tString("Chart 12_14_2026 12:18:19 AM [0].sl2"));
+  Press(*page, tWndLogSonar::kToggleButton);
+  EXPECT_FALSE(page->NameRefused);
+  EXPECT_TRUE(EventGenerator().SonarData.Logger.IsLogging());
+  EXPECT_TRUE(OnCard("Chart 12_14_2026 12:18:19 AM [0].sl2"));
+}
+
 TEST_F(SonarLogPageTest, ClosingWhileStoppedKeepsTheTypedName) {
   tRef<tWndLogSonar> page = OpenLog();
   page->SetEditText(tString("Wreck"));
