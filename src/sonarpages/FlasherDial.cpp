@@ -24,7 +24,7 @@ constexpr int32_t kFlWeakestLevel = 64;
 constexpr int32_t kFlSmallestOuterRadius = 24;
 
 constexpr tFlasherStepRow kFlStepRows[] = {
-    {0.1f, 0.02f}, {0.2f, 0.05f}, {0.5f, 0.1f}, {1, 0.2f},  {2, 0.5f},   {5, 1},       {10, 2},     {20, 5},
+    {0.1f, 0.02f}, {0.2f, 0.05f}, {0.5f, 0.1f}, {1, 0.2f},  {2, 0.5f},   {5, 1},      {10, 2},      {20, 5},
     {50, 10},      {100, 20},     {200, 50},    {500, 100}, {1000, 200}, {2000, 500}, {5000, 1000},
 };
 
@@ -110,7 +110,8 @@ int32_t FlasherMarkerStep(float depth, float upper, float span, int32_t layout) 
 }
 
 void WeakenFlasherSurface(uint8_t (&cells)[kFlasherColumnCells], float storedUpper, float cellsPerFoot) {
-  const int32_t b = std::min(RoundFloatToInt((kFlWeakenedFeet - storedUpper) * cellsPerFoot), kFlasherColumnCells - 1);
+  const int32_t b =
+      std::min(RoundFloatToInt((kFlWeakenedFeet - storedUpper) * cellsPerFoot), kFlasherColumnCells - 1);
   if (b <= 0) return;
   const int64_t e = RoundFloatToInt(storedUpper * float(kFlWeakestLevel) / kFlWeakenedFeet);
   for (int32_t n = 0; n <= b; ++n) {
@@ -121,9 +122,11 @@ void WeakenFlasherSurface(uint8_t (&cells)[kFlasherColumnCells], float storedUpp
 
 void MakeFlasherRingBuffer(const tFlasherColumnInput& input, uint8_t (&ring)[kFlasherRingEntries + 1]) {
   std::fill(std::begin(ring), std::end(ring), uint8_t(0));
-  const float halfSpan = (input.StoredLower - input.StoredUpper) / 2.0f;
-  if (input.Cells == nullptr || !(halfSpan > 0.0f) || !std::isfinite(halfSpan)) return;
-  const float cellsPerFoot = float(kFlasherColumnCells) / halfSpan;
+  // The column's cells cover the whole stored range, upper to lower (the
+  // ring's 960 entries show its first 471/960).
+  const float span = input.StoredLower - input.StoredUpper;
+  if (input.Cells == nullptr || !(span > 0.0f) || !std::isfinite(span)) return;
+  const float cellsPerFoot = float(kFlasherColumnCells) / span;
   uint8_t cells[kFlasherColumnCells];
   std::copy(input.Cells, input.Cells + kFlasherColumnCells, cells);
   if (input.WeakenSurface) WeakenFlasherSurface(cells, input.StoredUpper, cellsPerFoot);
@@ -132,7 +135,8 @@ void MakeFlasherRingBuffer(const tFlasherColumnInput& input, uint8_t (&ring)[kFl
       ring[i] = cells[int64_t(i) * kFlasherShownCells / kFlasherRingDenominator];
     return;
   }
-  for (int32_t i = 0; i <= kFlHalfRing; ++i) ring[i] = cells[int64_t(i) * 2 * kFlasherShownCells / kFlasherRingDenominator];
+  for (int32_t i = 0; i <= kFlHalfRing; ++i)
+    ring[i] = cells[int64_t(i) * 2 * kFlasherShownCells / kFlasherRingDenominator];
   // The left half: from just below the depth at 6 o'clock up to a few feet
   // above it at 12, both in the column's cells (feet from the upper limit).
   const int64_t d = RoundFloatToInt((input.DepthFeet + kFlZoomBelowDepth - input.StoredUpper) * cellsPerFoot);

@@ -66,7 +66,8 @@ void tWndSonarFlasher::Draw() {
   if (Replay) {
     g.SelectImageSet(0);
     const bool blink = EventGenerator().BlinkPhase();
-    g.DrawImage(X + Width - StatusImageWidth / 2 - 7, Y + 13, blink ? kFlReplayImageOn : kFlReplayImageOff, true);
+    g.DrawImage(X + Width - StatusImageWidth / 2 - 7, Y + 13, blink ? kFlReplayImageOn : kFlReplayImageOff,
+                true);
   }
   // 4.
   const bool colourUnit = GetProductSonarChannels() > 1;
@@ -123,8 +124,22 @@ void tWndSonarFlasher::DrawFlasherPane(int32_t x, int32_t y, int32_t w, int32_t 
     int32_t voltage = 0;
     uint8_t flag = 0;
     tPackageTests::GetStatusPair(voltage, flag);
-    DrawLevelGauge(g, voltage, {int16_t(X + 10), int16_t(Bottom - 60)}, {int16_t(X + 170), int16_t(Bottom - 30)});
+    DrawLevelGauge(g, voltage, {int16_t(X + 10), int16_t(Bottom - 60)},
+                   {int16_t(X + 170), int16_t(Bottom - 30)});
   }
+}
+
+tFlasherColumnInput tWndSonarFlasher::ColumnInput(const uint8_t* cells, int32_t setup) const {
+  tFlasherColumnInput input;
+  input.Cells = cells;
+  input.StoredUpper = Range.UpperLimit;
+  input.StoredLower = Range.LowerLimit;
+  input.WeakenSurface = setup == kFlWeakenedSetup;
+  input.Layout = Options.RingLayout;
+  // The column's cells count feet below the transducer; the page's depth is
+  // in the display unit and includes the depth offset.
+  input.DepthFeet = Depth / DepthFactor() - DepthOffset;
+  return input;
 }
 
 void tWndSonarFlasher::DrawFlasherRing(const tFlasherDial& dial, int32_t cx, int32_t cy, int32_t viewKind,
@@ -143,7 +158,8 @@ void tWndSonarFlasher::DrawFlasherRing(const tFlasherDial& dial, int32_t cx, int
   {
     tEventGenerator& generator = EventGenerator();
     tLockScope lock(generator.Lock);
-    const tRangeCellColumn& column = generator.SonarData.Columns[std::clamp(viewKind, 0, kSonarChartViews - 1)];
+    const tRangeCellColumn& column =
+        generator.SonarData.Columns[std::clamp(viewKind, 0, kSonarChartViews - 1)];
     painted = RangeFlag && column.Cells.Data != nullptr && column.Cells.Length >= kFlasherColumnCells &&
               FlasherNearest(column.UpperLimit) == FlasherNearest(Range.UpperLimit) &&
               FlasherNearest(column.LowerLimit) == FlasherNearest(Range.LowerLimit);
@@ -151,15 +167,7 @@ void tWndSonarFlasher::DrawFlasherRing(const tFlasherDial& dial, int32_t cx, int
       int32_t setup = 0;
       sonar.ReadSetting108(setup);
       Setup = setup;
-      tFlasherColumnInput input;
-      input.Cells = column.Cells.Data;
-      input.StoredUpper = Range.UpperLimit;
-      input.StoredLower = Range.LowerLimit;
-      input.WeakenSurface = setup == kFlWeakenedSetup;
-      input.Layout = Options.RingLayout;
-      // The zoom half works in the column's unit.
-      input.DepthFeet = Depth / DepthFactor();
-      MakeFlasherRingBuffer(input, ring);
+      MakeFlasherRingBuffer(ColumnInput(column.Cells.Data, setup), ring);
       bottomRow = column.BottomRow;
       surfaceRow = column.SurfaceRow;
       sonar.GetGainRamp(viewKind, ramp);
@@ -176,7 +184,8 @@ void tWndSonarFlasher::DrawFlasherRing(const tFlasherDial& dial, int32_t cx, int
     sonar.ReadSetting12(Setup, choice);
     tDisplaySettings display;
     g.LoadDisplaySettings(display);
-    const int32_t kind = display.ColourScheme == kFlNightTheme ? choice.ConventionalNight : choice.Conventional;
+    const int32_t kind =
+        display.ColourScheme == kFlNightTheme ? choice.ConventionalNight : choice.Conventional;
     // The bank is shared with other sonar pictures: its colours are loaded
     // afresh for every ring.
     tSonarColourTable custom;
@@ -200,10 +209,12 @@ void tWndSonarFlasher::DrawFlasherRing(const tFlasherDial& dial, int32_t cx, int
     const int32_t colourLine = ComputeColorLineLevel(sensitivity, selector);
     // 9.
     int32_t count = 0;
-    DrawChartColumns(Palette, ring, level, colourLine, int32_t(surfaceRow * kFlasherRingDenominator / kFlasherShownCells),
+    DrawChartColumns(Palette, ring, level, colourLine,
+                     int32_t(surfaceRow * kFlasherRingDenominator / kFlasherShownCells),
                      int32_t(bottomRow * kFlasherRingDenominator / kFlasherShownCells), false, 255,
                      kFlasherRingEntries + 1, true, count, ramp);
-    g.DrawGlyphColumn(cx, cy, dial.RingMap.data(), dial.OuterRadius, dial.OuterRadius, ring, kFlasherRingEntries);
+    g.DrawGlyphColumn(cx, cy, dial.RingMap.data(), dial.OuterRadius, dial.OuterRadius, ring,
+                      kFlasherRingEntries);
     g.SetPaletteMode(0);
   }
   // 10.
@@ -219,7 +230,9 @@ void tWndSonarFlasher::DrawFlasherScale(const tFlasherDial& dial, int32_t cx, in
   tPackageGraphics& g = *Graphics;
   const bool split = Options.RingLayout == kFlasherSplitTurn;
   const float turnSpan = split ? Span * 2.0f : Span;
-  const auto index = [&](float v) { return FlasherNearest((v - UpperLimit) * float(kFlasherSteps) / turnSpan); };
+  const auto index = [&](float v) {
+    return FlasherNearest((v - UpperLimit) * float(kFlasherSteps) / turnSpan);
+  };
   const tFlasherRingTable& labelTable = dial.Tables[kFlasherLabel];
   const tFlasherRingTable& innerTable = dial.Tables[kFlasherInner];
   const auto tick = [&](int32_t n, int32_t style) {
@@ -238,8 +251,8 @@ void tWndSonarFlasher::DrawFlasherScale(const tFlasherDial& dial, int32_t cx, in
   int16_t lineHeight = 0, ascent = 0, descent = 0, spacing = 0;
   GetFontMetrics(kFlLimitFont, lineHeight, ascent, descent, spacing);
   const tFlasherPoint top = FlasherRingPoint(labelTable, 0);
-  g.DrawText(cx + top.x + 1, cy + top.y + 2 * spacing + descent / 2, FlasherUpperLimitText(UpperLimit), kFlCentreFlags,
-             0);
+  g.DrawText(cx + top.x + 1, cy + top.y + 2 * spacing + descent / 2, FlasherUpperLimitText(UpperLimit),
+             kFlCentreFlags, 0);
   // 4.
   if (Span > 0.0f && std::isfinite(Span)) {
     float v = float(FlasherNearest(UpperLimit / row.Minor) - 1) * row.Minor + kFlTickStartNudge;
@@ -300,8 +313,8 @@ void tWndSonarFlasher::DrawFlasherScale(const tFlasherDial& dial, int32_t cx, in
     GetFontMetrics(dial.DepthFont, depthHeight, a, b, c);
     g.SetColour(kFlSlotOutline, 2);
     g.SelectFont(kFlTickFont);
-    g.DrawText(cx, cy + depthHeight / 2 + 10, tString(kFlKilohertz[selector], false) + PhraseText(kFlKilohertzPhrase),
-               kFlFrequencyFlags, 0);
+    g.DrawText(cx, cy + depthHeight / 2 + 10,
+               tString(kFlKilohertz[selector], false) + PhraseText(kFlKilohertzPhrase), kFlFrequencyFlags, 0);
   }
 }
 

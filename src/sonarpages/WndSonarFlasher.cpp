@@ -9,12 +9,12 @@
 
 #include "events/EventGenerator.h"
 #include "format/DataLookup.h"
+#include "format/Units.h"
 #include "graphics/FontServices.h"
 #include "graphics/ImageStore.h"
 #include "groups/InterfaceGroupManager.h"
 #include "groups/MenuServer.h"
 #include "kernel/Phrase.h"
-#include "format/Units.h"
 #include "sonar/PackageSonar.h"
 #include "sonar/SonarTables.h"
 #include "storage/datastorage/InterfaceDataStorage.h"
@@ -38,7 +38,8 @@ constexpr int32_t kFlFlasherTitlePhrase = 1390;
 constexpr int32_t kFlReplayNamePhrase = 1528;
 constexpr int32_t kFlStoppedTitlePhrase = 1578;
 constexpr int32_t kFlMenuLineKind = 4;
-constexpr int32_t kFlUpKey = 0, kFlDownKey = 1, kFlLeftKey = 2, kFlRightKey = 3, kFlZoomOutKey = 9, kFlZoomInKey = 10;
+constexpr int32_t kFlUpKey = 0, kFlDownKey = 1, kFlLeftKey = 2, kFlRightKey = 3, kFlZoomOutKey = 9,
+                  kFlZoomInKey = 10;
 constexpr int32_t kFlFastRepeatMs = 20;
 constexpr int32_t kFlSlowRepeatMs = 200;
 
@@ -109,8 +110,8 @@ void tWndSonarFlasher::OnOpen() {
     int32_t font = kFlDepthFontStart;
     tString fitted;
     tShortPair size{0, 0};
-    FitText(kFlDepthFontStart, tString("00.0"), int16_t(std::max(1, 3 * dial.InnerRadius / 2 - 4)), int16_t(Height),
-            false, font, fitted, size);
+    FitText(kFlDepthFontStart, tString("00.0"), int16_t(std::max(1, 3 * dial.InnerRadius / 2 - 4)),
+            int16_t(Height), false, font, fitted, size);
     dial.DepthFont = font;
   }
 }
@@ -150,6 +151,7 @@ void tWndSonarFlasher::OnOptionsChanged() {
     tLockScope lock(generator.Lock);
     k = generator.SonarData.Installation.KeelOffset;
   }
+  DepthOffset = k;
   // 5.
   DepthOffsetCaption = tString();
   if (k != 0.0f) {

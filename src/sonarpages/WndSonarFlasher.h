@@ -60,6 +60,8 @@ public:
   void UpdateFlasherDepth();
   // The depth unit's factor from feet.
   float DepthFactor() const;
+  // What the ring buffer of a column is made from, in the column's feet.
+  tFlasherColumnInput ColumnInput(const uint8_t* cells, int32_t setup) const;
 
   // The page's values, read by the drawing and the tests.
   float UpperLimit = 0.0f;  // display units, at 12 o'clock
@@ -78,6 +80,7 @@ public:
   // list itself stays whole for the menu's editing.
   tDataBoxOptionsArray DepthBoxes[2];
   bool Replay = false;
+  float DepthOffset = 0.0f;  // feet, the sonar installation's
   tString DepthOffsetCaption;
   bool RangeFlag = false;
   int16_t StatusImageWidth = 0;
