@@ -20,15 +20,15 @@ TEST(FlasherDialTest, RingPointsWalkTheTurnClockwiseFrom12OClock) {
     tFlasherPoint offset;
   };
   const tCase cases[] = {
-      {0, {0, -100}},    // 12 o'clock
-      {45, {100, -3}},   // just above 3 o'clock
-      {46, {100, 0}},    // 3 o'clock
-      {91, {3, 100}},    // just before 6 o'clock
-      {92, {0, 100}},    // 6 o'clock
-      {137, {-100, 3}},  // just before 9 o'clock
-      {138, {-100, 0}},  // 9 o'clock
-      {183, {-3, -100}}, // just before 12 again
-      {184, {0, 0}},     // past the turn
+      {0, {0, -100}},     // 12 o'clock
+      {45, {100, -3}},    // just above 3 o'clock
+      {46, {100, 0}},     // 3 o'clock
+      {91, {3, 100}},     // just before 6 o'clock
+      {92, {0, 100}},     // 6 o'clock
+      {137, {-100, 3}},   // just before 9 o'clock
+      {138, {-100, 0}},   // 9 o'clock
+      {183, {-3, -100}},  // just before 12 again
+      {184, {0, 0}},      // past the turn
       {-1, {0, 0}},
   };
   for (const tCase& c : cases) {
@@ -43,13 +43,13 @@ TEST(FlasherDialTest, RingMapHoldsTheEntryOfEachQuadrantPixel) {
   ASSERT_EQ(map.size(), size_t(R * R));
   // Row 0 is the top (R - 1 above the centre); column u is u right of it.
   auto at = [&](int32_t u, int32_t v) { return map[size_t(R - 1 - v) * R + size_t(u)]; };
-  EXPECT_EQ(at(0, 99), 0);      // 12 o'clock
-  EXPECT_EQ(at(99, 0), 240);    // 3 o'clock
-  EXPECT_EQ(at(60, 60), 120);   // half way
-  EXPECT_EQ(at(74, 0), 240);    // on (r - 1): still the ring
-  EXPECT_EQ(at(73, 0), 255);    // inside it
-  EXPECT_EQ(at(0, 0), 255);     // the centre
-  EXPECT_EQ(at(99, 99), 255);   // beyond R
+  EXPECT_EQ(at(0, 99), 0);     // 12 o'clock
+  EXPECT_EQ(at(99, 0), 240);   // 3 o'clock
+  EXPECT_EQ(at(60, 60), 120);  // half way
+  EXPECT_EQ(at(74, 0), 240);   // on (r - 1): still the ring
+  EXPECT_EQ(at(73, 0), 255);   // inside it
+  EXPECT_EQ(at(0, 0), 255);    // the centre
+  EXPECT_EQ(at(99, 99), 255);  // beyond R
   EXPECT_EQ(at(80, 80), 255);
   // Every ring byte lies in the quadrant's 0..240.
   for (uint8_t m : map) EXPECT_TRUE(m <= 240 || m == 255);
@@ -61,9 +61,8 @@ TEST(FlasherDialTest, StepRowIsTheFirstWhoseMajorStepCoversATwelfth) {
     float major, minor;
   };
   const tCase cases[] = {
-      {1.2f, 0.1f, 0.02f}, {12.0f, 1.0f, 0.2f},    {49.06f, 5.0f, 1.0f}, {100.0f, 10.0f, 2.0f},
-      {60000.0f, 5000.0f, 1000.0f},
-      {70000.0f, 5000.0f, 1000.0f},  // a twelfth above 5000: the last row
+      {1.2f, 0.1f, 0.02f},          {12.0f, 1.0f, 0.2f},          {49.06f, 5.0f, 1.0f}, {100.0f, 10.0f, 2.0f},
+      {60000.0f, 5000.0f, 1000.0f}, {70000.0f, 5000.0f, 1000.0f},  // a twelfth above 5000: the last row
       {1.0e9f, 5000.0f, 1000.0f},
   };
   for (const tCase& c : cases) {
@@ -75,8 +74,8 @@ TEST(FlasherDialTest, StepRowIsTheFirstWhoseMajorStepCoversATwelfth) {
 }
 
 TEST(FlasherDialTest, UpperLimitTextKeepsADecimalOnlyForALargeFraction) {
-  const std::pair<float, const char*> cases[] = {{0.0f, "0"}, {2.5f, "2.5"}, {12.5f, "13"}, {10.0f, "10"},
-                                                 {0.4f, "0.4"}};
+  const std::pair<float, const char*> cases[] = {
+      {0.0f, "0"}, {2.5f, "2.5"}, {12.5f, "13"}, {10.0f, "10"}, {0.4f, "0.4"}};
   for (const auto& [upper, text] : cases) {
     SCOPED_TRACE(upper);
     EXPECT_STREQ(FlasherUpperLimitText(upper).ToUtf8().Get(), text);
@@ -91,9 +90,9 @@ TEST(FlasherDialTest, MarkerStepOnlyInsideTheTurn) {
   };
   // Range 10..60 in the display unit.
   const tCase cases[] = {
-      {60.0f, 0, -1},  // the lower limit is step 184, past the turn
-      {60.0f, 1, -1},  {35.0f, 1, 46},  // halfway: 3 o'clock in the split layout
-      {35.0f, 0, 92},  {10.0f, 0, 0},   {9.0f, 0, -1}, {59.8f, 0, 183},
+      {60.0f, 0, -1},                  // the lower limit is step 184, past the turn
+      {60.0f, 1, -1}, {35.0f, 1, 46},  // halfway: 3 o'clock in the split layout
+      {35.0f, 0, 92}, {10.0f, 0, 0},  {9.0f, 0, -1}, {59.8f, 0, 183},
   };
   for (const tCase& c : cases) {
     SCOPED_TRACE(std::to_string(c.depth) + " layout " + std::to_string(c.layout));

@@ -14,6 +14,7 @@
 #include "chartpages/GPSPageFixture.h"
 #include "device/ModelTable.h"
 #include "events/EventGenerator.h"
+#include "format/Units.h"
 #include "groups/GroupManager.h"
 #include "groups/GroupManagerMessages.h"
 #include "groups/MenuServer.h"
@@ -21,7 +22,6 @@
 #include "sonar/PackageSonar.h"
 #include "storage/datastorage/DataStorage.h"
 #include "storage/values/DataValue.h"
-#include "format/Units.h"
 
 namespace {
 
@@ -197,10 +197,9 @@ TEST_F(WndSonarFlasherTest, ArrowsStepThePrimarySensitivityAndFlutterWhenHeld) {
     int32_t flutters;
   };
   const tCase cases[] = {
-      {kCommandUpPress, 100, 1},    // already at the top: every step flutters
-      {kCommandUpPress, 100, 2},    {kCommandDownPress, 99, 2},
-      {kCommandLeftPress, 98, 2},   {kCommandRightPress, 99, 2},
-      {kCommandRightPress, 100, 2}, {kCommandRightPress, 100, 3},
+      {kCommandUpPress, 100, 1},  // already at the top: every step flutters
+      {kCommandUpPress, 100, 2},   {kCommandDownPress, 99, 2},   {kCommandLeftPress, 98, 2},
+      {kCommandRightPress, 99, 2}, {kCommandRightPress, 100, 2}, {kCommandRightPress, 100, 3},
   };
   for (const tCase& c : cases) {
     page.HandleCommand(c.command, 0, 0);
@@ -217,7 +216,8 @@ TEST_F(WndSonarFlasherTest, ContextMenuListsTheFlasherLines) {
   const int32_t n = tMenuServer::CopyLines(kContextLines, lines, 10);
   std::vector<std::pair<int32_t, int16_t>> got;
   for (int32_t i = 0; i < n; ++i) got.push_back({lines[i].ItemId, lines[i].Order});
-  EXPECT_EQ(got, (std::vector<std::pair<int32_t, int16_t>>{{10301, 203}, {10302, 206}, {7, 209}, {10303, 216}}));
+  EXPECT_EQ(got,
+            (std::vector<std::pair<int32_t, int16_t>>{{10301, 203}, {10302, 206}, {7, 209}, {10303, 216}}));
   ASSERT_TRUE(GetEditedDataOverlays());
   EXPECT_EQ(GetEditedDataOverlays().Get(), page.DataBoxes.Get());
 }
@@ -252,7 +252,8 @@ TEST_F(WndSonarFlasherTest, SplitPanesEachCentreTheirOwnDial) {
   }
   // The ring's outer edge at 12 o'clock sits above each pane's own centre.
   Paint(page);
-  const int32_t cy = 240, leftCentre = 3 + (400 / 2 - 4) / 2 + 400, rightCentre = 400 + 400 / 2 + (400 - 400 / 2 - 3) / 2;
+  const int32_t cy = 240, leftCentre = 3 + (400 / 2 - 4) / 2 + 400,
+                rightCentre = 400 + 400 / 2 + (400 - 400 / 2 - 3) / 2;
   const uint16_t background = Canvas.At(400 + 3, 470);
   for (int32_t cx : {leftCentre, rightCentre}) {
     SCOPED_TRACE(cx);
@@ -348,7 +349,8 @@ TEST_F(WndSonarFlasherTest, DrawsWhileTheCacheFillsAndTheSensitivityMoves) {
   });
   std::thread keys([&] {
     bool clamped = false;
-    for (int32_t i = 0; !stop.load(); ++i) tPackageSonar().AdjustSensitivity(0, 0, i % 2 ? 1 : -1, true, clamped);
+    for (int32_t i = 0; !stop.load(); ++i)
+      tPackageSonar().AdjustSensitivity(0, 0, i % 2 ? 1 : -1, true, clamped);
   });
   for (int32_t i = 0; i < 40; ++i) Paint(page);
   stop = true;
