@@ -27,7 +27,7 @@ void FillColumn() {
 }
 
 void BM_DrawFlasherPane(benchmark::State& state) {
-  tBenchPageScreen screen("flasherbench");
+  tBenchPageScreen screen("/tmp/flasherbenchXXXXXX");
   tPackageSonar sonar;
   tSonarChartSettings chart;
   sonar.ReadSetting7(0, chart);
@@ -36,8 +36,7 @@ void BM_DrawFlasherPane(benchmark::State& state) {
   chart.ScrollChart = true;
   sonar.WriteSetting7(0, chart, false);
   FillColumn();
-  tRef<tWndSonarFlasher> page =
-      tRef<tWndSonarFlasher>::New(screen.Record({0, kFlasherSingleWindow}));
+  tRef<tWndSonarFlasher> page = tRef<tWndSonarFlasher>::New(screen.Record({0, kFlasherSingleWindow}));
   page->HandleCommand(kCommandOpen, 0, 0);
   page->Depth = 30.0f;
   page->DepthValid = true;
@@ -46,7 +45,11 @@ void BM_DrawFlasherPane(benchmark::State& state) {
     page->DrawFlasherPane(3, 2, 794, 475, true, 0, 0, false);
     benchmark::ClobberMemory();
   }
-  state.counters["R"] = double(page->Dials[0].OuterRadius);
+  const int32_t R = page->Dials[0].OuterRadius;
+  state.counters["R"] = double(R);
+  // 1 when the ring was painted: its 12 o'clock differs from the dial's middle.
+  state.counters["ring"] =
+      screen.canvas.ReadPixel(400, 240 - R + 3) != screen.canvas.ReadPixel(400, 240) ? 1 : 0;
 }
 BENCHMARK(BM_DrawFlasherPane)->Unit(benchmark::kMillisecond);
 
