@@ -46,8 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   input.WeakenSurface = size % 2 == 0;
   uint8_t ring[kFlasherRingEntries + 1];
   MakeFlasherRingBuffer(input, ring);
-  const int32_t step = FlasherMarkerStep(options.Spare, input.StoredUpper, input.StoredLower - input.StoredUpper,
-                                         options.RingLayout);
+  const int32_t step = FlasherMarkerStep(options.Spare, input.StoredUpper,
+                                         input.StoredLower - input.StoredUpper, options.RingLayout);
   Check(step >= -1 && step < kFlasherSteps);
   return 0;
 }
