@@ -1,6 +1,7 @@
 #include "sonarpages/SonarPages.h"
 
 #include "sonarpages/WndLogSonar.h"
+#include "sonarpages/WndSonarFlasher.h"
 #include "sonarpages/WndSonarInstallation.h"
 #include "sonarpages/WndSonarLimits.h"
 #include "sonarpages/WndSonarSonar.h"
@@ -12,4 +13,5 @@ void RegisterSonarPages() {
   RegisterWindowClass("tWndSonarLimits", &tWndSonarLimits::Create);
   RegisterWindowClass("tWndLogSonar", &tWndLogSonar::Create);
   RegisterWindowClass("tWndSonarInstallation", &tWndSonarInstallation::Create);
+  RegisterWindowClass("tWndSonarFlasher", &tWndSonarFlasher::Create);
 }
