@@ -50,6 +50,18 @@ int32_t ChartChanges(const std::vector<uint8_t>& a, const std::vector<uint8_t>& 
   return ChangedPixels(a, b, 300, 220, 795, 475);
 }
 
+// Whether the chart, which fills from the right edge as pings come, has
+// reached the column this many pixels back: the sonar's colours there, which
+// the white page behind the chart does not have.
+bool ChartReaches(const std::vector<uint8_t>& screen, int back) {
+  const int x = 795 - back;
+  for (int y = 250; y < 470; ++y) {
+    const size_t i = (size_t(y) * tEmulatorSession::kWidth + x) * 3;
+    if (i + 2 < screen.size() && screen[i + 2] > screen[i] + 40) return true;
+  }
+  return false;
+}
+
 TEST(SonarPageScreenshotTest, TheSonarPageScrollsFreezesUnderTheCursorStoresAWaypointAndZooms) {
   if (const std::string why = tEmulatorSession::Unavailable(); !why.empty()) GTEST_SKIP() << why;
   tPtyPair receiver;
@@ -69,8 +81,10 @@ TEST(SonarPageScreenshotTest, TheSonarPageScrollsFreezesUnderTheCursorStoresAWay
     SleepMilliseconds(300);
   // PAGES; one page to the left of the chart is the full sonar page.
   emulator.Keys({"Escape", "Escape", "p", "Left", "Return"}, 600);
-  SleepMilliseconds(10000);
-  const std::vector<uint8_t> page = emulator.Screen();
+  // The waypoint below goes 28 columns back: wait until the chart reaches
+  // well past them (a sanitizer build on a loaded machine pings slowly).
+  const std::vector<uint8_t> page =
+      emulator.ScreenWhen([](const std::vector<uint8_t>& s) { return ChartReaches(s, 80); }, 120000);
   tEmulatorSession::Save(page, "sonar-page.png");
   const std::vector<uint8_t> scrolled =
       emulator.ScreenWhen([&](const std::vector<uint8_t>& s) { return ChartChanges(page, s) > 500; }, 5000);
