@@ -69,8 +69,10 @@ TEST_F(CurrentTablesTest, StationRecordsLoadAsWritten) {
     int32_t Seconds;
     float Loaded;
   } const cases[] = {
-      {1, 0, 0, 1.0, true, 0, 1.0f},         {0, -1, 30, 0.5, false, -1800, 0.5f},
-      {2, 0, -45, -0.5, false, -2700, -0.5f}, {255, -1, -30, 1.25, false, -5400, 1.25f},
+      {1, 0, 0, 1.0, true, 0, 1.0f},
+      {0, -1, 30, 0.5, false, -1800, 0.5f},
+      {2, 0, -45, -0.5, false, -2700, -0.5f},
+      {255, -1, -30, 1.25, false, -5400, 1.25f},
   };
   for (const auto& c : cases) {
     tDA5CurrentStation station;
@@ -111,9 +113,8 @@ TEST_F(CurrentTablesTest, HarmonicRecordsLoadTheirComponents) {
     int32_t Pairs;
     bool Loads, SignedRoot;
   } const cases[] = {
-      {1, 0, 37, true, true},  {2, 0, 74, true, false}, {0, 1, 74, true, false},
-      {1, 2, 74, true, true},  {0, 2, 37, false, false}, {0, 0, 36, false, false},
-      {0, 7, 73, false, false}, {0, 0, 0, false, false},
+      {1, 0, 37, true, true},   {2, 0, 74, true, false},  {0, 1, 74, true, false},  {1, 2, 74, true, true},
+      {0, 2, 37, false, false}, {0, 0, 36, false, false}, {0, 7, 73, false, false}, {0, 0, 0, false, false},
   };
   for (uint16_t i = 0; i < std::size(cases); ++i) {
     tDA5CurrentStation station;
@@ -203,7 +204,8 @@ protected:
     EXPECT_EQ(AttachMapFeature(id, tRef<tDBMapFeature>(feature)), 0);
     return id;
   }
-  const tCurrentInformation& Ask(const tResourceID& station, int32_t time, int16_t points, uint16_t sequence) {
+  const tCurrentInformation& Ask(const tResourceID& station, int32_t time, int16_t points,
+                                 uint16_t sequence) {
     tMsgDRGetCurrentInformation request;
     request.station = station;
     request.time = time;
@@ -228,7 +230,8 @@ TEST_F(CurrentInformationTest, TheDemoChannelHasItsDayOfFloodsEbbsAndSlacks) {
   EXPECT_EQ(information.StationName, tString("Tembra Channel"));
   EXPECT_EQ(information.PointCount, 651);
   ASSERT_GE(information.EventCount, 6);
-  static constexpr int32_t kCycle[] = {kCurrentMaxFlood, kCurrentEbbBegins, kCurrentMaxEbb, kCurrentFloodBegins};
+  static constexpr int32_t kCycle[] = {kCurrentMaxFlood, kCurrentEbbBegins, kCurrentMaxEbb,
+                                       kCurrentFloodBegins};
   int32_t at = 0;
   while (kCycle[at] != information.Events[0].Kind) ++at;
   for (int32_t i = 0; i < information.EventCount; ++i) {
