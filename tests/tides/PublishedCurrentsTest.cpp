@@ -32,9 +32,9 @@ using tide_test::At;
 #if defined(FW_HAVE_LIBTCD)
 
 const char* const kCurrentSlotNames[37] = {
-    "M2",  "S2",  "N2", "K1", "M4", "O1", "M6",  "MK3", "S4", "MN4", "NU2", "S6",   "MU2",
-    "2N2", "OO1", "LDA2", "S1", "M1", "J1", "MM", "SSA", "SA", "MSF", "MF",  "RHO1", "Q1",
-    "T2",  "R2",  "2Q1", "P1", "2SM2", "M3", "L2", "2MK3", "K2", "M8", "MS4"};
+    "M2",  "S2",  "N2",   "K1", "M4",   "O1", "M6", "MK3",  "S4", "MN4", "NU2", "S6",   "MU2",
+    "2N2", "OO1", "LDA2", "S1", "M1",   "J1", "MM", "SSA",  "SA", "MSF", "MF",  "RHO1", "Q1",
+    "T2",  "R2",  "2Q1",  "P1", "2SM2", "M3", "L2", "2MK3", "K2", "M8",  "MS4"};
 constexpr const char* kCurrentDataFile = "/usr/share/xtide/harmonics-dwf-20191229-free.tcd";
 
 struct tPublishedCase {
@@ -88,7 +88,7 @@ std::vector<tCurrentEvent> WalkEvents(const std::vector<double>& v, int32_t firs
     if (!holds) continue;
     const float speed = k == kCurrentMaxFlood ? float(v[m]) : (k == kCurrentMaxEbb ? float(-v[m]) : 0.0f);
     events.push_back({k, speed, 0, first + int32_t(m) * 60});
-    k = k == kCurrentMaxFlood ? kCurrentEbbBegins
+    k = k == kCurrentMaxFlood    ? kCurrentEbbBegins
         : k == kCurrentEbbBegins ? kCurrentMaxEbb
         : k == kCurrentMaxEbb    ? kCurrentFloodBegins
                                  : kCurrentMaxFlood;
@@ -187,7 +187,8 @@ TEST_P(PublishedCurrentsTest, MaximaAndSlacksOfMarch2024MatchTheExactSum) {
   // constants are of squared knots.
   const int32_t t = At(2024, 3, 10, 10, 17);
   const double sum = exact(t) - record.datum_offset;
-  const double reported = record.datum_offset + (squared ? std::copysign(std::sqrt(std::fabs(sum)), sum) : sum);
+  const double reported =
+      record.datum_offset + (squared ? std::copysign(std::sqrt(std::fabs(sum)), sum) : sum);
   EXPECT_NEAR(data.Predictor.AxialCurrentAt(data.Harmonics, t).speed, reported, 0.01);
   std::printf("%s, March 2024: %zu events, worst time %d s, worst maximum %.4f %s\n", record.header.name,
               found.size(), worstTime, worstSpeed, c.Units);
