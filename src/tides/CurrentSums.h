@@ -43,7 +43,13 @@ public:
 
   const tCurrentHarmonicsRecord& Record() const { return record_; }
   // The value the one-axis searches compare and report: datum + sum.
-  double V(int32_t t) const { return record_.datum + axis1_.Sum(t); }
+  double V(int32_t t) const {
+    tRemembered& slot = remembered_[size_t(t) % kRemembered];
+    if (!slot.HasValue || slot.Minute != t) {
+      slot = {t, true, false, record_.datum + axis1_.Sum(t), {}};
+    }
+    return slot.Value;
+  }
   // The value reported at a time: the sum replaced by its signed root when
   // the record says so.
   double R(int32_t t) const {
@@ -51,7 +57,27 @@ public:
     if (record_.signedRoot) h = (h < 0 ? -1.0 : 1.0) * std::sqrt(std::fabs(h));
     return record_.datum + h;
   }
+  // Every test compares a minute with its neighbour and the next test moves
+  // on by one, so the last few minutes are kept rather than summed again.
   tVector Vector(int32_t t) const {
+    tRemembered& slot = remembered_[size_t(t) % kRemembered];
+    if (!slot.HasVector || slot.Minute != t) slot = {t, false, true, 0, SumVector(t)};
+    return slot.Vector;
+  }
+  double FromEbb(double bearing) const { return AngularDistance(bearing, record_.ebbDirection); }
+  double FromFlood(double bearing) const { return AngularDistance(bearing, record_.floodDirection); }
+
+private:
+  static constexpr size_t kRemembered = 8;
+  struct tRemembered {
+    int32_t Minute = 0;
+    bool HasValue = false;
+    bool HasVector = false;
+    double Value = 0;
+    tVector Vector;
+  };
+
+  tVector SumVector(int32_t t) const {
     double u = record_.datum + axis1_.Sum(t);
     double w = record_.axis2Datum + axis2_.Sum(t);
     if (record_.axisMode == 2) {
@@ -63,13 +89,11 @@ public:
     }
     return {std::sqrt(u * u + w * w), BearingOf(u, w)};
   }
-  double FromEbb(double bearing) const { return AngularDistance(bearing, record_.ebbDirection); }
-  double FromFlood(double bearing) const { return AngularDistance(bearing, record_.floodDirection); }
 
-private:
   const tCurrentHarmonicsRecord& record_;
   tHarmonicTerms axis1_;
   tHarmonicTerms axis2_;
+  mutable tRemembered remembered_[kRemembered];
 };
 
 // The kind sought after an event of a kind: 4 → 7 → 5 → 6 → 4.
