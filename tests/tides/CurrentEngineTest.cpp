@@ -201,7 +201,9 @@ TEST(CurrentEngineTest, AMinimumThatKeepsTheFloodBearingIsNoSlack) {
   EXPECT_GE(kinds[kCurrentEbbBegins], 3);
   EXPECT_GE(kinds[kCurrentFloodBegins], 3);
   for (const tCurrentEvent& e : reversing)
-    if (e.kind == kCurrentEbbBegins || e.kind == kCurrentFloodBegins) EXPECT_LT(e.speed, 0.02);
+    if (e.kind == kCurrentEbbBegins || e.kind == kCurrentFloodBegins) {
+      EXPECT_LT(e.speed, 0.02);
+    }
 
   const tCurrentEventList steady =
       predictor.FindVectorEvents(TwoAxes(1, 1.2, {{0, {0.4, 0}}}, 0, {}, 5, 185), from, to);
@@ -318,7 +320,9 @@ TEST(CurrentEngineTest, ASubordinateWithoutDifferencesKeepsItsReferencesEvents) 
     const int32_t quarter = e.time + (slack.time - e.time) / 4 / 60 * 60;
     const double f = double(quarter - e.time) / (slack.time - e.time);
     const double expected = e.speed * (1 - (std::sin(kPi * f - kHalfPi) + 1) / 2);
-    if (quarter < to) EXPECT_NEAR(day.curve[size_t((quarter - from) / 60)].speed, expected, 1e-4);
+    if (quarter < to) {
+      EXPECT_NEAR(day.curve[size_t((quarter - from) / 60)].speed, expected, 1e-4);
+    }
   }
 }
 

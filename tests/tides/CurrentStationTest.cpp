@@ -239,8 +239,9 @@ TEST_F(CurrentInformationTest, TheDemoChannelHasItsDayOfFloodsEbbsAndSlacks) {
     EXPECT_EQ(event.Kind, kCycle[(at + i) % 4]) << i;
     EXPECT_GE(event.Time, day);
     EXPECT_LT(event.Time, day + 86400);
-    if (event.Kind == kCurrentMaxFlood) EXPECT_EQ(event.Direction, 65);
-    if (event.Kind == kCurrentMaxEbb) EXPECT_EQ(event.Direction, 245);
+    if (event.Kind == kCurrentMaxFlood || event.Kind == kCurrentMaxEbb) {
+      EXPECT_EQ(event.Direction, event.Kind == kCurrentMaxFlood ? 65 : 245);
+    }
   }
   float least = 0, most = 0;
   for (int32_t i = 0; i < information.PointCount; ++i) {

@@ -122,7 +122,9 @@ TEST_P(PublishedCurrentsTest, MaximaAndSlacksOfMarch2024MatchTheExactSum) {
   for (int32_t i = 0; i < int32_t(get_tide_db_header().constituents); ++i) {
     bool known = false;
     for (int slot = 0; slot < 37; ++slot) known |= index[slot] == i;
-    if (record.amplitude[i] != 0) EXPECT_TRUE(known) << get_constituent(i);
+    if (record.amplitude[i] != 0) {
+      EXPECT_TRUE(known) << get_constituent(i);
+    }
   }
   for (int slot = 0; slot < 37; ++slot) {
     const int32_t i = index[slot];
