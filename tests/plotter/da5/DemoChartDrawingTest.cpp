@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include "gps/GPSState.h"
+#include "kernel/DateTime.h"
+
 #include <cstdio>
 
 #include "../PlotterGolden.h"
@@ -25,6 +28,14 @@ protected:
   void SetUp() override {
     tChartTest::SetUp();
     Install({WriteDemoLibrary()});
+    // The tide symbol and the current arrow show the values of the clock's
+    // time: a fixed one keeps the pictures the same from run to run.
+    tDateTime noon;
+    noon.Year = 2026;
+    noon.Month = 3;
+    noon.Day = 15;
+    noon.Hour = 12;
+    GetGPSState().SetClock(noon);
   }
 };
 
