@@ -208,20 +208,6 @@ void HandleAlphabeticSearchList(const tMessageRef& message) {
       request.replyAddress, [&](tMsgDRAlphabeticSearchListAlpha& reply) { reply.cancelled = runs ? 0 : 1; });
 }
 
-// A stale tide or current request gets no reply.
-template <class tRequest, class tReply, std::atomic<uint16_t>& StaleMark>
-void HandleStation(const tMessageRef& message) {
-  const tRequest& request = Request<tRequest>(message);
-  if (IsStaleStationRequest(request.sequenceNumber, StaleMark.load(std::memory_order_relaxed))) return;
-  PostReply<tReply>(
-      request.replyAddress,
-      [](tReply& reply) {
-        reply.information.EventCount = 0;
-        reply.information.PointCount = 0;
-      },
-      request.sequenceNumber);
-}
-
 // The array a request hands over: its elements, as many as were
 // allocated; nothing for a handle that holds no arena array.
 int32_t ArrayRoom(const tRef<tWaypointListItem>& entries) {
@@ -235,6 +221,13 @@ void HandleTideInformation(const tMessageRef& message) {
   if (IsStaleStationRequest(request.sequenceNumber, TideRequestSequence.load(std::memory_order_relaxed)))
     return;
   GetTideInformationService(request);
+}
+
+void HandleCurrentInformation(const tMessageRef& message) {
+  const auto& request = Request<tMsgDRGetCurrentInformation>(message);
+  if (IsStaleStationRequest(request.sequenceNumber, CurrentRequestSequence.load(std::memory_order_relaxed)))
+    return;
+  GetCurrentInformationService(request);
 }
 
 void HandleSortWaypointList(const tMessageRef& message) {
@@ -319,8 +312,7 @@ constexpr tRow kRequestRows[] = {
     {kMsgDRLoadNamedUserData, &HandleLoadNamedUserData},
     {kMsgDRGetAlphabeticSearchListAlpha, &HandleAlphabeticSearchList},
     {kMsgDRGetTideInformation, &HandleTideInformation},
-    {kMsgDRGetCurrentInformation,
-     &HandleStation<tMsgDRGetCurrentInformation, tMsgDRCurrentInformation, CurrentRequestSequence>},
+    {kMsgDRGetCurrentInformation, &HandleCurrentInformation},
     {kMsgDRFindSelectedTrail, &HandleTrailSelection},
     {kMsgDRAlphaNearestSearch, &HandleNearest<tMsgDRAlphaNearestSearch, NearestSearchCancelMark>},
     {kMsgDRSortWaypointList, &HandleSortWaypointList},

@@ -485,9 +485,11 @@ void AddRasters(tRegionBuilder& lake, tRegionBuilder& approach) {
 
 }  // namespace
 
-// The harbour's tide station (station 0 of the tide data, the number its
-// point record carries): an invented semi-diurnal tide with a diurnal
-// inequality, and year records for 2020 to 2039.
+// The harbour's tide station and the channel's current station (station 0
+// of their tables, the number their point records carry): an invented
+// semi-diurnal tide with a diurnal inequality, a reversing current along
+// the channel (flood 65°, ebb 245°, knots), and year records for 2020 to
+// 2039.
 namespace {
 
 tDA5TideBlock DemoTideBlock() {
@@ -497,6 +499,20 @@ tDA5TideBlock DemoTideBlock() {
   harbour.Datum = 3.5;
   harbour.Constituents = {{2.1, 1.2}, {0.5, 1.6}, {0.4, 0.9}, {1.1, 2.4}, {0, 0}, {0.8, 2.1}};
   block.Harmonics.push_back(harbour);
+  tDA5CurrentStation channel;
+  channel.FloodDirection = 65;
+  channel.EbbDirection = 245;
+  block.CurrentStations.push_back(channel);
+  tDA5CurrentHarmonics flow;
+  flow.FloodDirection = 65;
+  flow.EbbDirection = 245;
+  flow.Datum = 0.1;
+  flow.Pairs.assign(37, {0.0, 0.0});
+  flow.Pairs[0] = {1.8, 2.0};   // M2
+  flow.Pairs[1] = {0.4, 2.4};   // S2
+  flow.Pairs[3] = {0.2, 3.1};   // K1
+  flow.Pairs[5] = {0.15, 2.6};  // O1
+  block.CurrentHarmonics.push_back(flow);
   block.Years = MakeSimpleYearRecords(2020, 20);
   return block;
 }

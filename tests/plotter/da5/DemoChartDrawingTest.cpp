@@ -13,6 +13,7 @@
 #include "gps/GPSState.h"
 #include "graphics/GraphicsState.h"
 #include "graphics/PackageGraphics.h"
+#include "kernel/DateTime.h"
 #include "kernel/PathsConfig.h"
 #include "kernel/ResourceID.h"
 #include "plotter/da5/LabelDrawing.h"
@@ -26,10 +27,10 @@ protected:
   void SetUp() override {
     tChartTest::SetUp();
     Install({WriteDemoLibrary()});
-    // The harbour's tide symbol shows the height at the unit's clock: a fixed
-    // time keeps the picture the same on every run.
+    // The tide symbol and the current arrow show the values of the clock's
+    // time: a fixed one keeps the pictures the same from run to run.
     tDateTime noon;
-    noon.Year = 2024;
+    noon.Year = 2026;
     noon.Month = 3;
     noon.Day = 15;
     noon.Hour = 12;
