@@ -296,11 +296,9 @@ int32_t ScrollAlphabeticSearchList(int32_t listIndex, const tString& category, c
   if (shift >= 0) {
     std::vector<tAlphaSearchItem> own;
     StepAlphabeticCursors(+1, forward, own);
-    while (int32_t(taken.size()) < wanted && StepAlphabeticCursors(+1, forward, taken)) {
-    }
+    while (int32_t(taken.size()) < wanted && StepAlphabeticCursors(+1, forward, taken)) {}
   } else {
-    while (int32_t(taken.size()) < wanted && StepAlphabeticCursors(-1, backward, taken)) {
-    }
+    while (int32_t(taken.size()) < wanted && StepAlphabeticCursors(-1, backward, taken)) {}
   }
   const int32_t k = int32_t(taken.size());
   tRef<tAlphaSearchItem> fresh;

@@ -7,9 +7,9 @@
 #include "database/Database.h"
 #include "database/DatabaseMessages.h"
 #include "database/MapFeatures.h"
-#include "groups/InterfaceGroupManager.h"
 #include "gps/CourseLine.h"
 #include "gps/Positions.h"
+#include "groups/InterfaceGroupManager.h"
 #include "kernel/MailboxTable.h"
 #include "kernel/Maths.h"
 #include "kernel/Time.h"
@@ -77,7 +77,8 @@ bool OutsidePruning(const tMercatorPoint& p) {
 // First index whose distance is >= d (ties before) or > d (ties after).
 int32_t InsertionIndex(float d, bool afterTies) {
   int32_t j = 0;
-  while (j < State.Count && (afterTies ? State.Items[size_t(j)].Distance <= d : State.Items[size_t(j)].Distance < d))
+  while (j < State.Count &&
+         (afterTies ? State.Items[size_t(j)].Distance <= d : State.Items[size_t(j)].Distance < d))
     ++j;
   return j;
 }
@@ -97,7 +98,8 @@ void InsertAt(int32_t j, const tNearestListItem& item, const tMercatorPoint& pos
 }
 
 bool Close(const tMercatorPoint& a, const tMercatorPoint& b) {
-  return std::abs(int64_t{a.y} - b.y) <= kNearestSamePlace && std::abs(int64_t{a.x} - b.x) <= kNearestSamePlace;
+  return std::abs(int64_t{a.y} - b.y) <= kNearestSamePlace &&
+         std::abs(int64_t{a.x} - b.x) <= kNearestSamePlace;
 }
 
 template <class tReply>
@@ -172,8 +174,7 @@ bool PositionOf(const tDBMapFeature& feature, tMercatorPoint& position) {
     case eMapFeatureKind::kCurrent:
       position = static_cast<const tDBCurrentFeature&>(feature).Station.Position;
       return true;
-    default:
-      return false;
+    default: return false;
   }
 }
 
@@ -245,8 +246,8 @@ int32_t TaskLanguage() {
   return language == kDefaultLanguage ? 0 : language;
 }
 
-void StartSearch(uint32_t sequence, uint16_t key, tMailAddress reply, int32_t listIndex, const tLatLon& position,
-                 int16_t maximum, bool entries) {
+void StartSearch(uint32_t sequence, uint16_t key, tMailAddress reply, int32_t listIndex,
+                 const tLatLon& position, int16_t maximum, bool entries) {
   Stale = !NearestSearchCancelMark.Begin(sequence);
   State.Key = key;
   State.Reply = reply;
@@ -353,8 +354,8 @@ void NearestWaypointSearch(const tMsgDRNearestWaypointSearch& request) {
   for (int32_t i = 0; i < count && maximum > 0; ++i) {
     int16_t slot = -1;
     tWaypointRecord record;
-    if (storage.GetWaypointSlot(i, slot) != kStorageRead || storage.GetWaypoint(slot, record) != kStorageRead ||
-        record.Kind != kListedWaypointKind)
+    if (storage.GetWaypointSlot(i, slot) != kStorageRead ||
+        storage.GetWaypoint(slot, record) != kStorageRead || record.Kind != kListedWaypointKind)
       continue;
     const bool full = int32_t(ranked.size()) >= maximum;
     if (full && OutsidePruning(record.Position)) continue;
@@ -369,7 +370,8 @@ void NearestWaypointSearch(const tMsgDRNearestWaypointSearch& request) {
       State.Pruning = PruningRectAround(request.position.latitude, ranked.back().Distance);
   }
   reply->entries.Count = int16_t(ranked.size());
-  if (!ranked.empty() && !AllocateResults(reply->entries.Items, int32_t(ranked.size()))) reply->entries.Count = 0;
+  if (!ranked.empty() && !AllocateResults(reply->entries.Items, int32_t(ranked.size())))
+    reply->entries.Count = 0;
   for (int32_t i = 0; i < reply->entries.Count; ++i) {
     tNearestWaypointItem& item = *reply->entries.At(i);
     const tRanked& r = ranked[size_t(i)];
@@ -391,37 +393,39 @@ void NearestSearch(const tMsgDRNearestSearch& request) {
   tEventLockGuard libraries(LibraryLock());
   const bool nameFlag = request.nameFlag != 0;
   const tNameRange keys = NameRangeOf(request.name);
-  tNearestTables tables(request.listIndex, request.category, request.subcategory, request.subcategoryFlag != 0);
+  tNearestTables tables(request.listIndex, request.category, request.subcategory,
+                        request.subcategoryFlag != 0);
   const int32_t longest = tables.Bound(nameFlag ? &keys : nullptr);
   if (Cancelled()) return ReleaseSearch();
   if (CompareSearchTexts(request.category, tString("Search All"), false) == 0)
     OfferPointsOfInterest(keys.Prefix, nameFlag, keys.Exact);
   const double cap = (longest > 1000 || (longest > 700 && !nameFlag)) ? kWideRingMiles : kOneRingMiles;
   if (tRef<tMapDrawJob> job = WalkJob())
-    job->FindNearestFeatures(request.position, State.Centre, request.category, request.subcategory, keys.Prefix,
-                             nameFlag, keys.Exact, OfferWalkedFeature, cap);
+    job->FindNearestFeatures(request.position, State.Centre, request.category, request.subcategory,
+                             keys.Prefix, nameFlag, keys.Exact, OfferWalkedFeature, cap);
   if (Cancelled()) return ReleaseSearch();
   if (!Full()) {
     for (int32_t r = 0; r < longest; ++r) {
       if (Cancelled()) return ReleaseSearch();
-      const bool any = tables.Step(r, nameFlag && keys.Exact, keys.Prefix, [](const tNearestTables::tStep& step) {
-        State.Library = step.Entry.Library;
-        State.ListFormat = step.Entry.Format;
-        State.ListOffset = step.Entry.Offset;
-        State.EntryStart = step.Start;
-        State.Step = step.Offset;
-        if (Full() && OutsidePruning(step.Position)) return;
-        const tLatLon at = MercatorToLatLon(step.Position);
-        const float d = float(DistanceTo(at));
-        const int32_t j = InsertionIndex(d, false);
-        if (j >= State.Maximum) return;
-        if (SameNamedNeighbour(j, step.Entry, step.Position)) return;
-        tNearestListItem item;
-        item.Distance = d;
-        item.Position = at;
-        InsertAt(j, item, step.Position, step.Entry);
-        SendPartialWhenDue();
-      });
+      const bool any =
+          tables.Step(r, nameFlag && keys.Exact, keys.Prefix, [](const tNearestTables::tStep& step) {
+            State.Library = step.Entry.Library;
+            State.ListFormat = step.Entry.Format;
+            State.ListOffset = step.Entry.Offset;
+            State.EntryStart = step.Start;
+            State.Step = step.Offset;
+            if (Full() && OutsidePruning(step.Position)) return;
+            const tLatLon at = MercatorToLatLon(step.Position);
+            const float d = float(DistanceTo(at));
+            const int32_t j = InsertionIndex(d, false);
+            if (j >= State.Maximum) return;
+            if (SameNamedNeighbour(j, step.Entry, step.Position)) return;
+            tNearestListItem item;
+            item.Distance = d;
+            item.Position = at;
+            InsertAt(j, item, step.Position, step.Entry);
+            SendPartialWhenDue();
+          });
       if (!any) break;
     }
   }
@@ -438,8 +442,8 @@ void AlphaNearestSearch(const tMsgDRAlphaNearestSearch& request) {
       State.Filter = true;
       State.FilterText = request.filter;
       State.FilterText.ToUpper();
-      job->FindNearestFeatures(request.position, State.Centre, request.category, request.subcategory, tString(),
-                               false, false, OfferWalkedFeature, double(request.radiusCap));
+      job->FindNearestFeatures(request.position, State.Centre, request.category, request.subcategory,
+                               tString(), false, false, OfferWalkedFeature, double(request.radiusCap));
       State.Filter = false;
     }
     if (!Cancelled()) SendNearestList(true);
@@ -450,8 +454,8 @@ void AlphaNearestSearch(const tMsgDRAlphaNearestSearch& request) {
 void NearestOrvaneTidesCurrentsSearch(const tMsgDRNearestOrvaneTidesCurrentsSearch& request) {
   const bool stale = !TidesCurrentsSearchCancelMark.Begin(request.sequenceNumber);
   tRef<tNearestListItem> stations;
-  const int16_t count = GetDatabase().FindNearestOrvaneStations(request.tides != 0, request.currents != 0,
-                                                                request.position, request.maximumCount, stations);
+  const int16_t count = GetDatabase().FindNearestOrvaneStations(
+      request.tides != 0, request.currents != 0, request.position, request.maximumCount, stations);
   if (stale || TidesCurrentsSearchCancelMark.IsCancelled()) return;
   tRef<tMsgDRNearestList> reply = tRef<tMsgDRNearestList>::New(request.key);
   if (reply) {

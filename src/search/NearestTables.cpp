@@ -15,7 +15,8 @@ constexpr uint8_t kSearchableCode = 0x2, kNamedOnlyCode = 0x4;
 bool TableAccents() { return DA5Version10Loaded.load() != 0; }
 
 int32_t CompareKey(const tString& name, const tString& key, bool prefix) {
-  return prefix ? name.Compare(key, key.Length(), TableAccents()) : CompareSearchTexts(name, key, TableAccents());
+  return prefix ? name.Compare(key, key.Length(), TableAccents())
+                : CompareSearchTexts(name, key, TableAccents());
 }
 
 // The first index in 0..n whose name passes the test (names are sorted, so
@@ -76,7 +77,10 @@ int32_t UpperNameBound(tEntryNameFetch& fetch, int32_t n, const tString& key, bo
 
 tNearestTables::tNearestTables(int32_t listIndex, const tString& category, const tString& subcategory,
                                bool subcategoryFlag)
-    : listIndex_(listIndex), category_(category), subcategory_(subcategory), subcategoryFlag_(subcategoryFlag) {}
+    : listIndex_(listIndex),
+      category_(category),
+      subcategory_(subcategory),
+      subcategoryFlag_(subcategoryFlag) {}
 
 int32_t tNearestTables::Bound(const tNameRange* names) {
   const int32_t libraries = SearchLibraryCount();
@@ -92,7 +96,8 @@ int32_t tNearestTables::Bound(const tNameRange* names) {
     tables_ = std::max(tables_, library->SearchTables.Count);
     for (int32_t t = 0; t < library->SearchTables.Count; ++t) {
       const tSearchTableEntry& table = library->SearchTables.Elements[t];
-      if (!SearchTableQualifies(*library, table, listIndex_, category_, subcategory_, subcategoryFlag_)) continue;
+      if (!SearchTableQualifies(*library, table, listIndex_, category_, subcategory_, subcategoryFlag_))
+        continue;
       tRange& range = ranges[size_t(t)];
       range.Format = table.NameIndex.RecordKind;
       range.Walk = SearchTableWalkOffset(*library, table);

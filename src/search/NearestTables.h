@@ -42,7 +42,8 @@ int32_t UpperNameBound(tEntryNameFetch& fetch, int32_t n, const tString& key, bo
 
 class tNearestTables {
 public:
-  tNearestTables(int32_t listIndex, const tString& category, const tString& subcategory, bool subcategoryFlag);
+  tNearestTables(int32_t listIndex, const tString& category, const tString& subcategory,
+                 bool subcategoryFlag);
 
   // Sets up every table's range (of names only when given) and answers the
   // longest range.

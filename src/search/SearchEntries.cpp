@@ -126,8 +126,8 @@ void BlankLineBreaks(tString& name) {
   name.ReplaceUnit(MakeUnit('\n'), MakeUnit(' '));
 }
 
-void ReadFeatureNameText(int32_t index, tFileRead& stream, int32_t format, int32_t walkOffset, int16_t library,
-                         tString& name) {
+void ReadFeatureNameText(int32_t index, tFileRead& stream, int32_t format, int32_t walkOffset,
+                         int16_t library, tString& name) {
   tDA5Library* owner = SearchLibraryAt(library);
   if (owner && IsReadableEntryFormat(format)) {
     tNamedIndexEntry entry;
@@ -159,7 +159,8 @@ void ReadFeatureNameFromLibrary(const tSearchEntryRef& entry, tString& name) {
 void ReadFeatureNameCallback(void* context, int32_t index, tString& name) {
   const auto& fetch = *static_cast<const tEntryNameFetch*>(context);
   name.Clear();
-  if (fetch.Stream) ReadFeatureNameText(index, *fetch.Stream, fetch.Format, fetch.Offset, fetch.Library, name);
+  if (fetch.Stream)
+    ReadFeatureNameText(index, *fetch.Stream, fetch.Format, fetch.Offset, fetch.Library, name);
 }
 
 bool ReadSearchEntryPosition(const tSearchEntryRef& reference, bool nameCheck, const tString& name,
@@ -170,7 +171,8 @@ bool ReadSearchEntryPosition(const tSearchEntryRef& reference, bool nameCheck, c
   tFileRead stream;
   if (!OpenSearchLibrary(*library, stream)) return false;
   tNamedIndexEntry entry;
-  if (!ReadEntryAt(stream, *library, reference.Format, reference.Offset, reference.Index, entry)) return false;
+  if (!ReadEntryAt(stream, *library, reference.Format, reference.Offset, reference.Index, entry))
+    return false;
   uint16_t kind = 0;
   const tRef<tFeatureAttributes> attributes = ReadEntryAttributes(*library, stream, entry, kind);
   if (!attributes) return false;
@@ -203,7 +205,8 @@ tRef<tDBMapFeature> BuildSearchEntryFeature(const tSearchEntryRef& reference) {
   tNamedIndexEntry entry;
   if (!ReadEntryAt(stream, *library, reference.Format, reference.Offset, reference.Index, entry)) return {};
   const int16_t code = int16_t(entry.FeatureDefinition);
-  if (entry.FeatureDefinition >= uint16_t(std::max<int16_t>(library->NumFeatureDefinitions, 0))) return feature;
+  if (entry.FeatureDefinition >= uint16_t(std::max<int16_t>(library->NumFeatureDefinitions, 0)))
+    return feature;
   const tRef<tFeatureDefinition> definition = library->GetFeatureDefinition(code);
   if (!definition) return feature;
   uint16_t kind = 0;

@@ -48,8 +48,8 @@ int32_t SearchTableWalkOffset(const tDA5Library& library, const tSearchTableEntr
 // The entry's own name when it has 1 to 31 units, else the point label or
 // the area name; CR and LF become blanks. A name that cannot be read is
 // left as it was.
-void ReadFeatureNameText(int32_t index, tFileRead& stream, int32_t format, int32_t walkOffset, int16_t library,
-                         tString& name);
+void ReadFeatureNameText(int32_t index, tFileRead& stream, int32_t format, int32_t walkOffset,
+                         int16_t library, tString& name);
 void ReadFeatureNameFromLibrary(const tSearchEntryRef& entry, tString& name);
 
 // The fetch of a sorted-list search over one open table.

@@ -20,8 +20,8 @@ namespace alphabetic_search_list_test {
 
 using namespace search_fixture;
 
-const char* const kNames[] = {"Anchor", "Bay",    "Cove",  "Dock",  "Eddy",    "Ferry", "Gulf", "Harbor",
-                              "Inlet",  "Jetty",  "Key",   "Lagoon", "Marsh", "Narrows", "Oxbow"};
+const char* const kNames[] = {"Anchor", "Bay",   "Cove", "Dock",   "Eddy",  "Ferry",   "Gulf", "Harbor",
+                              "Inlet",  "Jetty", "Key",  "Lagoon", "Marsh", "Narrows", "Oxbow"};
 
 tTable Table(const std::vector<tFeature>& entries) {
   tTable table;
@@ -49,7 +49,8 @@ protected:
     for (const char* name : kNames) first.push_back({name, name, kPointCode, east += 1000, 0});
     // Cove again 1 m from the first library's, Dock 5 m away.
     Install({WriteSearchLibrary({Table(first)}),
-             WriteSearchLibrary({Table({{"Cove", "Cove", kPointCode, 3001, 1}, {"Dock", "Dock", kPointCode, 4005, 0}})})});
+             WriteSearchLibrary(
+                 {Table({{"Cove", "Cove", kPointCode, 3001, 1}, {"Dock", "Dock", kPointCode, 4005, 0}})})});
   }
   tRef<tMsgDRGetAlphabeticSearchListAlpha> Request(const char* key, uint16_t n, uint16_t m) {
     tRef<tMsgDRGetAlphabeticSearchListAlpha> request = tRef<tMsgDRGetAlphabeticSearchListAlpha>::New();
@@ -127,7 +128,8 @@ TEST_F(AlphabeticSearchListTest, ANameInTwoLibrariesIsOneItemThatTellsWhetherThe
 }
 
 TEST_F(AlphabeticSearchListTest, ARunOfOneNameIsCountedWithoutReadingEveryEntry) {
-  std::vector<tFeature> entries = {{"Alder", "Alder", kPointCode, 10, 0}, {"Birch", "Birch", kPointCode, 20, 0}};
+  std::vector<tFeature> entries = {{"Alder", "Alder", kPointCode, 10, 0},
+                                   {"Birch", "Birch", kPointCode, 20, 0}};
   for (int32_t i = 0; i < 20; ++i) entries.push_back({"Cedar", "Cedar", kPointCode, 30, 0});
   entries.push_back({"Dogwood", "Dogwood", kPointCode, 40, 0});
   entries.push_back({"Elm", "Elm", kPointCode, 50, 0});
@@ -154,8 +156,8 @@ TEST_F(AlphabeticSearchListTest, ScrollingMovesTheWindowAndStopsAtTheEnds) {
   const auto scroll = [&](int16_t shift, int16_t& moved) {
     int16_t count = 0;
     tRef<tAlphaSearchItem> out;
-    EXPECT_EQ(ScrollAlphabeticSearchList(0, tString("Marinas"), tString(), false, 10, current, shift, count, out,
-                                         moved),
+    EXPECT_EQ(ScrollAlphabeticSearchList(0, tString("Marinas"), tString(), false, 10, current, shift, count,
+                                         out, moved),
               0);
     EXPECT_EQ(count, 10);
     current = out;
@@ -164,8 +166,8 @@ TEST_F(AlphabeticSearchListTest, ScrollingMovesTheWindowAndStopsAtTheEnds) {
     return names;
   };
   int16_t moved = 0;
-  EXPECT_EQ(scroll(3, moved), (tNames{"Dock", "Eddy", "Ferry", "Gulf", "Harbor", "Inlet", "Jetty", "Key",
-                                      "Lagoon", "Marsh"}));
+  EXPECT_EQ(scroll(3, moved),
+            (tNames{"Dock", "Eddy", "Ferry", "Gulf", "Harbor", "Inlet", "Jetty", "Key", "Lagoon", "Marsh"}));
   EXPECT_EQ(moved, 3);
   EXPECT_EQ(scroll(10, moved).back(), "Oxbow");
   EXPECT_EQ(moved, 2);

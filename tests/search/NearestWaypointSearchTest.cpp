@@ -83,7 +83,10 @@ TEST_F(NearestWaypointSearchTest, EqualDistancesKeepListOrderAndOtherKindsAreLef
 TEST_F(NearestWaypointSearchTest, AFullListNearThePoleTakesPlacesAcrossIt) {
   // Spread over the longitudes around the pole, the nearest lie on the far
   // side of it from the search position.
-  Store({{"Across", 89.95, 180}, {"Quarter", 89.9, 90}, {"Behind", 89.0, 0}, {"South", 85.0, 0},
+  Store({{"Across", 89.95, 180},
+         {"Quarter", 89.9, 90},
+         {"Behind", 89.0, 0},
+         {"South", 85.0, 0},
          {"Opposite", 89.8, -170}});
   EXPECT_EQ(Nearest(89.9, 0, 3), (tNames{"Quarter", "Across", "Opposite"}));
   EXPECT_EQ(Nearest(90, 0, 2), (tNames{"Across", "Quarter"}));

@@ -74,7 +74,8 @@ TEST_F(SearchEntriesTest, PositionsOfPointsAreasAndWhatHasNone) {
   for (const auto& row : rows) {
     tMercatorPoint at{-1, -1};
     bool placed = true;
-    EXPECT_EQ(ReadSearchEntryPosition(Entry(row.Index), false, tString(), at, &placed), row.Read) << row.Index;
+    EXPECT_EQ(ReadSearchEntryPosition(Entry(row.Index), false, tString(), at, &placed), row.Read)
+        << row.Index;
     EXPECT_EQ(placed, row.Placed) << row.Index;
     if (row.Placed) EXPECT_EQ(at, row.At) << row.Index;
   }
