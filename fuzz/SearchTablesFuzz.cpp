@@ -86,7 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   tDatabase& database = GetDatabase();
   {
     tEventLockExclusive libraries(LibraryLock());
-    if (!AllocateDA5LibraryList(database.Libraries, 1) || !AllocateDA5Library(database.Libraries.Libraries[0], 1)) {
+    if (!AllocateDA5LibraryList(database.Libraries, 1) ||
+        !AllocateDA5Library(database.Libraries.Libraries[0], 1)) {
       close(fd);
       return 0;
     }

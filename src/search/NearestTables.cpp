@@ -85,12 +85,18 @@ tNearestTables::tNearestTables(int32_t listIndex, const tString& category, const
 int32_t tNearestTables::Bound(const tNameRange* names) {
   const int32_t libraries = SearchLibraryCount();
   ranges_.assign(size_t(std::max(libraries, 0)), {});
+  streams_.clear();
+  streams_.resize(ranges_.size());
   int32_t longest = 0;
   for (int32_t l = 0; l < libraries; ++l) {
     tDA5Library* library = SearchLibraryAt(l);
     if (!library || SearchLibraryPassedOver(*library)) continue;
-    tFileRead stream;
-    if (!OpenSearchLibrary(*library, stream)) continue;
+    streams_[size_t(l)] = std::make_unique<tFileRead>();
+    tFileRead& stream = *streams_[size_t(l)];
+    if (!OpenSearchLibrary(*library, stream)) {
+      streams_[size_t(l)].reset();
+      continue;
+    }
     std::vector<tRange>& ranges = ranges_[size_t(l)];
     ranges.resize(size_t(library->SearchTables.Count));
     tables_ = std::max(tables_, library->SearchTables.Count);
@@ -130,7 +136,9 @@ bool tNearestTables::Step(int32_t r, bool nameCheck, const tString& name,
       step.Start = range.First;
       step.Offset = r;
       bool placed = false;
-      if (!ReadSearchEntryPosition(step.Entry, nameCheck, name, step.Position, &placed)) {
+      tFileRead* stream = streams_[l].get();
+      if (!stream ||
+          !ReadSearchEntryPositionOn(*stream, step.Entry, nameCheck, name, step.Position, &placed)) {
         range.End = 0;
         continue;
       }

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "kernel/MercatorPoint.h"
@@ -17,6 +18,7 @@
 #include "search/SearchEntries.h"
 
 class tDA5Library;
+class tFileRead;
 struct tSearchTableEntry;
 
 // A name text as a key: the text before a '*' past its first unit finds
@@ -68,4 +70,6 @@ private:
   bool subcategoryFlag_;
   int32_t tables_ = 0;
   std::vector<std::vector<tRange>> ranges_;  // by library, then table
+  // One reader per library for the whole walk.
+  std::vector<std::unique_ptr<tFileRead>> streams_;
 };

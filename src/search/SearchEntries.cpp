@@ -170,6 +170,14 @@ bool ReadSearchEntryPosition(const tSearchEntryRef& reference, bool nameCheck, c
   if (!library || !IsReadableEntryFormat(reference.Format)) return false;
   tFileRead stream;
   if (!OpenSearchLibrary(*library, stream)) return false;
+  return ReadSearchEntryPositionOn(stream, reference, nameCheck, name, position, hasPosition);
+}
+
+bool ReadSearchEntryPositionOn(tFileRead& stream, const tSearchEntryRef& reference, bool nameCheck,
+                               const tString& name, tMercatorPoint& position, bool* hasPosition) {
+  if (hasPosition) *hasPosition = false;
+  tDA5Library* library = SearchLibraryAt(reference.Library);
+  if (!library || !IsReadableEntryFormat(reference.Format)) return false;
   tNamedIndexEntry entry;
   if (!ReadEntryAt(stream, *library, reference.Format, reference.Offset, reference.Index, entry))
     return false;

@@ -68,6 +68,10 @@ void ReadFeatureNameCallback(void* context, int32_t index, tString& name);
 bool ReadSearchEntryPosition(const tSearchEntryRef& entry, bool nameCheck, const tString& name,
                              tMercatorPoint& position, bool* hasPosition = nullptr);
 
+// The same over a reader the caller keeps open on the entry's library.
+bool ReadSearchEntryPositionOn(tFileRead& stream, const tSearchEntryRef& entry, bool nameCheck,
+                               const tString& name, tMercatorPoint& position, bool* hasPosition = nullptr);
+
 // The point feature (kind code 7) built from the entry, or null for an
 // unreadable format or a kind other than point and area.
 tRef<tDBMapFeature> BuildSearchEntryFeature(const tSearchEntryRef& entry);

@@ -35,10 +35,10 @@ protected:
   // The final list of a search from (e, n), its partial lists passed over.
   const tMsgDRNearestList& Ask(const char* category, const char* subcategory, int32_t e, int32_t n) {
     const tLatLon at = MercatorToLatLon({n, e});
-    EXPECT_EQ(tPackageDataSearch().NearestSearch(uint32_t(NextSequenceNumber()), 12, 0, tString(category),
-                                                  tString(subcategory), 0, tString(), 0, at, 200,
-                                                  inbox->Address()),
-              kMailOk);
+    EXPECT_EQ(
+        tPackageDataSearch().NearestSearch(uint32_t(NextSequenceNumber()), 12, 0, tString(category),
+                                           tString(subcategory), 0, tString(), 0, at, 200, inbox->Address()),
+        kMailOk);
     do {
       EXPECT_EQ(inbox->Wait(), 0);
       inbox->Receive(&reply_);

@@ -206,20 +206,18 @@ TEST_F(NearestSearchTest, LowerCaseSearchAllStillListsThePointsOfInterestOfTheSq
   }
 }
 
-// The test's clock, moved on by every open of a chart file; each reply's
-// time is the clock when the next file is opened after it.
+// The test's clock, moved on by 40 ms at every reading (a slow search);
+// each reply's time is the clock at the first reading after it was posted.
 std::atomic<uint32_t> Now{0};
-uint32_t TestClock() { return Now.load(); }
 tMailbox* Watched = nullptr;
 int32_t RepliesSeen = 0;
 std::vector<uint32_t> ReplyTimes;
-bool SlowOpen(const tDA5Library& library, tFileRead& stream) {
+uint32_t SlowClock() {
   if (Watched && Watched->QueueCount() > RepliesSeen) {
     RepliesSeen = Watched->QueueCount();
     ReplyTimes.push_back(Now.load());
   }
-  Now += 40;
-  return stream.Open(library.FileIndex, true);
+  return Now += 40;
 }
 
 TEST_F(NearestSearchTest, PartialListsComeAfter250MsThenAtLeast500MsApart) {
@@ -230,18 +228,20 @@ TEST_F(NearestSearchTest, PartialListsComeAfter250MsThenAtLeast500MsApart) {
   }
   Install({WriteSearchLibrary({Sorted(entries)})});
   Now = 5000;
-  SetMillisecondSourceForTest(TestClock);
   Watched = &*inbox;
-  SetLibraryStreamOpener(SlowOpen);
+  SetMillisecondSourceForTest(SlowClock);
   NearestSearch(*Request("Marinas", "", 20));
-  SetLibraryStreamOpener(nullptr);
+  SetMillisecondSourceForTest(nullptr);
   Watched = nullptr;
   const std::vector<tMessageRef> replies = Replies();
   ASSERT_GE(replies.size(), 3u);
-  // The clock's first reading (the search's start) counts as 0.
+  // The clock's first reading (the search's start) counts as 0: the times
+  // are relative to 5040.
   ASSERT_GE(ReplyTimes.size(), 2u);
-  EXPECT_GE(ReplyTimes[0], 250u);
-  for (size_t i = 1; i < ReplyTimes.size(); ++i) EXPECT_GE(ReplyTimes[i] - ReplyTimes[i - 1], 500u) << i;
+  EXPECT_GE(ReplyTimes[0] - 5040, 250u);
+  // The partial lists are spaced; the final one follows whenever the search ends.
+  const size_t partials = std::min(ReplyTimes.size(), replies.size() - 1);
+  for (size_t i = 1; i < partials; ++i) EXPECT_GE(ReplyTimes[i] - ReplyTimes[i - 1], 500u) << i;
   for (size_t i = 0; i < replies.size(); ++i) {
     const auto& list = *MessageAs<tMsgDRNearestList>(replies[i]);
     EXPECT_EQ(list.final, i + 1 == replies.size() ? 1 : 0);

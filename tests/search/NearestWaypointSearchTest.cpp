@@ -62,7 +62,9 @@ protected:
     for (int32_t i = 0; i < reply.entries.Count; ++i) {
       const tNearestWaypointItem& item = *reply.entries.At(i);
       EXPECT_EQ(item.Icon, 9);
-      if (i > 0) EXPECT_LE(reply.entries.At(i - 1)->Distance, item.Distance);
+      if (i > 0) {
+        EXPECT_LE(reply.entries.At(i - 1)->Distance, item.Distance);
+      }
       names.push_back(item.Name.ToUtf8().Get());
     }
     return names;

@@ -77,7 +77,9 @@ TEST_F(SearchEntriesTest, PositionsOfPointsAreasAndWhatHasNone) {
     EXPECT_EQ(ReadSearchEntryPosition(Entry(row.Index), false, tString(), at, &placed), row.Read)
         << row.Index;
     EXPECT_EQ(placed, row.Placed) << row.Index;
-    if (row.Placed) EXPECT_EQ(at, row.At) << row.Index;
+    if (row.Placed) {
+      EXPECT_EQ(at, row.At) << row.Index;
+    }
   }
   tMercatorPoint at;
   EXPECT_TRUE(ReadSearchEntryPosition(Entry(0), true, tString("label of an empty entry"), at));

@@ -11,12 +11,9 @@ tDA5Bytes RecordOf(const tDA5SearchFeature& f) {
           {f.Easting, f.Northing}, {f.Side, 0}, {0, f.Side}, {-f.Side, 0}, {0, -f.Side}};
       return WriteAreaFeature(f.Label, {ring});
     }
-    case kDA5SearchLine:
-      return WriteLineFeature(f.Label, 0x1, {{f.Easting, f.Northing}, {100, 100}});
-    case kDA5SearchBarePoint:
-      return tDA5Bytes().ChartString(f.Label);
-    default:
-      return WritePointFeature(f.Label, f.Easting, f.Northing);
+    case kDA5SearchLine: return WriteLineFeature(f.Label, 0x1, {{f.Easting, f.Northing}, {100, 100}});
+    case kDA5SearchBarePoint: return tDA5Bytes().ChartString(f.Label);
+    default: return WritePointFeature(f.Label, f.Easting, f.Northing);
   }
 }
 

@@ -34,7 +34,8 @@ int32_t DA5SearchEntrySize(uint16_t version);
 // The library, with the records' offsets (from the end of the atlas
 // header) written into the entries.
 tDA5FileSpec MakeSearchLibrary(const std::vector<tDA5SearchTableSpec>& tables, uint16_t version = 12);
-std::vector<uint8_t> WriteSearchLibrary(const std::vector<tDA5SearchTableSpec>& tables, uint16_t version = 12);
+std::vector<uint8_t> WriteSearchLibrary(const std::vector<tDA5SearchTableSpec>& tables,
+                                        uint16_t version = 12);
 
 // Two tables (points with a bare point, an area with a line) whose
 // sections the fuzz target and its seeds replace.
