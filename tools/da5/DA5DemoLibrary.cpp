@@ -281,15 +281,17 @@ std::vector<tDA5PointDefinitionSpec> PointSpecs() {
   marinaStyle.TextOffset = true;
   marinaStyle.TextDx = 10;
   marina.Styles = {marinaStyle};
-  const auto station = [&](int16_t code, const char* name, int32_t field) {
+  // The stations form the category the Find page lists by distance.
+  const auto station = [&](int16_t code, const char* kind, int32_t field) {
     tDA5PointDefinitionSpec& spec = specs[size_t(code)];
-    spec.Name = name;
+    spec.Name = "Tides and Currents";
+    spec.SecondName = kind;
     spec.Layer = kSymbolLayer;
     spec.RecordFields = kDA5PointName | kDA5PointList | field;
     spec.Styles = {tDA5PointStyle{}};
   };
-  station(kTideStation, "Tide station", kDA5PointTideStation);
-  station(kCurrentStation, "Current station", kDA5PointCurrentStation);
+  station(kTideStation, "Tides", kDA5PointTideStation);
+  station(kCurrentStation, "Currents", kDA5PointCurrentStation);
   tDA5PointDefinitionSpec& anchorage = specs[kAnchorage];
   anchorage.Name = "Anchorage";
   anchorage.Layer = kSymbolLayer;
@@ -568,6 +570,12 @@ tDA5FileSpec MakeDemoLibrary(tDA5DemoContents* contents) {
   AddPoint(approach, points, kLight, kHarbourE - 1800, kHarbourN, lakeLight);
   tDA5PointRecord marina;
   AddPoint(lake, points, kMarina, kHarbourE + 1120, kHarbourN, marina);
+  // The searches walk the lake level: the stations are listed from there.
+  tDA5PointRecord tide, current;
+  tide.Name = "Tembra Harbour";
+  current.Name = "Tembra Channel";
+  AddPoint(lake, points, kTideStation, kHarbourE + 600, kHarbourN - 420, tide);
+  AddPoint(lake, points, kCurrentStation, kHarbourE - 300, kHarbourN + 180, current);
   for (tRegionBuilder* region : {&lake, &approach, &harbour}) AddShore(*region);
   AddRasters(lake, approach);
   for (tRegionBuilder* region : {&approach, &harbour}) {

@@ -7,10 +7,12 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "da5/DA5AttributeWriter.h"
 #include "da5/DA5DemoLibrary.h"
+#include "da5/DA5SearchLibrary.h"
 #include "da5/DA5TideWriter.h"
 #include "da5/DA5TileWriter.h"
 #include "da5/DA5Writer.h"
@@ -212,6 +214,18 @@ void CurrentSeeds() {
   put("signed-root", block, 0, march2024, 0x7F);
 }
 
+// The search tables and the records behind them, each behind its
+// section-choosing byte.
+void SearchTableSeeds() {
+  const tDA5FileSpec spec = MakeSmallSearchLibrary();
+  for (const auto& [name, selector, section] :
+       {std::tuple{"tables", uint8_t(0), kSearchTables}, std::tuple{"records", uint8_t(1), kStreetIndex}}) {
+    std::vector<uint8_t> bytes{selector};
+    Append(bytes, spec.Sections[section].Data);
+    Put("SearchTablesFuzz", name, bytes);
+  }
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: da5seeds <corpus folder>\n");
@@ -222,6 +236,7 @@ int main(int argc, char** argv) {
   CurrentSeeds();
   TideSeeds();
   AddressSeeds();
+  SearchTableSeeds();
   for (int version : {3, 5, 6, 12}) {
     tDA5FileSpec spec = MakeSmallLibrary(static_cast<uint16_t>(version));
     spec.CheckedWord = version == 6 ? 999 : 0;
