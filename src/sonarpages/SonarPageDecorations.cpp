@@ -10,16 +10,16 @@
 
 #include "events/EventGenerator.h"
 #include "events/PackageEventGenerator.h"
-#include "graphics/PackageGraphics.h"
-#include "graphics/TextFlags.h"
 #include "gps/PositionFormat.h"
 #include "gps/Positions.h"
+#include "graphics/FontServices.h"
+#include "graphics/GraphicsState.h"
+#include "graphics/PackageGraphics.h"
+#include "graphics/TextFlags.h"
 #include "sonar/SonarPalette.h"
 #include "sonar/SonarTables.h"
 #include "sonarpages/SonarPageScale.h"
 #include "sonarpages/WndSonarSonar.h"
-#include "graphics/FontServices.h"
-#include "graphics/GraphicsState.h"
 
 namespace {
 
@@ -219,8 +219,8 @@ int32_t tWndSonarSonar::DrawDepthBand(const tRect& pane, int32_t right, int32_t 
   return u - 1;
 }
 
-void tWndSonarSonar::DrawAmplitudeStrip(const tRect& pane, int32_t x, int32_t width, int32_t level, int32_t viewKind,
-                                        int32_t channel) {
+void tWndSonarSonar::DrawAmplitudeStrip(const tRect& pane, int32_t x, int32_t width, int32_t level,
+                                        int32_t viewKind, int32_t channel) {
   tPackageGraphics& g = *Graphics;
   if (!ChartReady || width <= 0) return;
   level = std::clamp(level, 0, kSonarZoomLevels - 1);
@@ -243,7 +243,8 @@ void tWndSonarSonar::DrawAmplitudeStrip(const tRect& pane, int32_t x, int32_t wi
     tLockScope lock(generator.Lock);
     const tRangeCellColumn& ping = generator.SonarData.Columns[kind];
     const int32_t count = std::min<int32_t>(ping.CellCount, ping.Cells.Length);
-    if (ping.Cells.Bytes() != nullptr && count > 0) cells.assign(ping.Cells.Bytes(), ping.Cells.Bytes() + count);
+    if (ping.Cells.Bytes() != nullptr && count > 0)
+      cells.assign(ping.Cells.Bytes(), ping.Cells.Bytes() + count);
     bottomCell = ping.BottomRow > 0 ? ping.BottomRow : -1;
     sensitivity = generator.SonarData.Sensitivity[std::clamp(kind * 2 + PageKind, 0, 7)];
   }
@@ -288,14 +289,17 @@ void tWndSonarSonar::DrawTemperatureGraph(const tRect& pane, int32_t chartWidth,
   // Without a single temperature in the history there is no scale to draw.
   if (temperatures.empty()) return;
   const int32_t selector = Units.S[kTemperatureSelector];
-  const float lowU = SonarTemperatureInUnit(lowest, selector), highU = SonarTemperatureInUnit(highest, selector);
+  const float lowU = SonarTemperatureInUnit(lowest, selector),
+              highU = SonarTemperatureInUnit(highest, selector);
   const float low = std::floor(lowU);
   const int32_t step = SonarTemperatureStep(lowU, highU);
   g.SelectFont(kBarFont);
   g.SetColour(kDecorOutlineSlot, kDecorOutline);
   g.SetColour(kSlotText, kDecorText);
-  g.DrawText(pane.x1 + chartWidth - 50, kGraphTop, IntegerText(int32_t(low) + step), kTextOutline | kTextBaselineTop, 0);
-  g.DrawText(pane.x1 + chartWidth - 50, kGraphBottom, IntegerText(int32_t(low)), kTextOutline | kTextBaselineTop, 0);
+  g.DrawText(pane.x1 + chartWidth - 50, kGraphTop, IntegerText(int32_t(low) + step),
+             kTextOutline | kTextBaselineTop, 0);
+  g.DrawText(pane.x1 + chartWidth - 50, kGraphBottom, IntegerText(int32_t(low)),
+             kTextOutline | kTextBaselineTop, 0);
   auto rowOf = [&](float t) { return kGraphBottom - Nearest(double(t - low) * 100.0 / step); };
   float history[kGraphSmoothing] = {};
   int32_t filled = 0;
@@ -362,8 +366,8 @@ void tWndSonarSonar::DrawPaneLabels(const tRect& pane, bool frequencyCaption, in
   if (!RangeFlag && !plain) {
     int16_t fontHeight = 0, topOffset = 0, pixelSize = 0, outline = 0;
     GetFontMetrics(16, fontHeight, topOffset, pixelSize, outline);
-    g.DrawText((x + m) / 2, y + h - fontHeight - 6, PhraseText(416), kTextOutline | kTextBottomAlign | kTextCentre,
-               0);
+    g.DrawText((x + m) / 2, y + h - fontHeight - 6, PhraseText(416),
+               kTextOutline | kTextBottomAlign | kTextCentre, 0);
   }
 }
 
@@ -424,7 +428,8 @@ void tWndSonarSonar::DrawCursorInfoBox(const tRect& pane, int32_t paneIndex, int
   if (depth.Length() > 0) g.DrawText(left + width - margin - 2, y, depth, kTextRightAlign, 0);
 }
 
-void tWndSonarSonar::DrawCursorDepth(const tRect& pane, int32_t x0, int32_t cursorX, int32_t width, int32_t level) {
+void tWndSonarSonar::DrawCursorDepth(const tRect& pane, int32_t x0, int32_t cursorX, int32_t width,
+                                     int32_t level) {
   tPackageGraphics& g = *Graphics;
   const int32_t e = GetEffectiveZoomLevel();
   int32_t row = View.CursorRow;

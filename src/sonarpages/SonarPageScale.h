@@ -39,7 +39,7 @@ struct tSonarScrollThumb {
   bool Shown = false;
   int32_t Offset = 0;  // from the bar's left end
   int32_t Width = 0;
-  int32_t State = 0;   // -1 the oldest columns shown, 1 the newest, 0 between
+  int32_t State = 0;  // -1 the oldest columns shown, 1 the newest, 0 between
 };
 tSonarScrollThumb SonarScrollThumb(int32_t history, int32_t scrolled, int32_t visible, int32_t barWidth);
 

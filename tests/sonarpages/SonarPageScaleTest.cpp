@@ -17,8 +17,8 @@ TEST(SonarPageScaleTest, EndLabelsKeepADecimalOnlyWhereItMatters) {
     const char* bottom;
   };
   const Case cases[] = {
-      {0.0f, "0", "0"},       {50.0f, "50", "50"},       {50.5f, "50.5", "50.5"},
-      {150.5f, "150.5", "151"}, {49.95f, "50", "50"},    {12.3f, "12.3", "12.3"},
+      {0.0f, "0", "0"},         {50.0f, "50", "50"},  {50.5f, "50.5", "50.5"},
+      {150.5f, "150.5", "151"}, {49.95f, "50", "50"}, {12.3f, "12.3", "12.3"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
@@ -46,12 +46,11 @@ TEST(SonarPageScaleTest, StepRowsFollowTheSpanPerLabel) {
     float major, minor;
   };
   const Case cases[] = {
-      {50.0f, 471, 10, 2},    // 8.6 rows' worth per label
-      {25.0f, 471, 5, 1},     // 2.9
-      {120.0f, 471, 40, 10},  // the fixed 120 span
-      {0.5f, 471, 0.1f, 0.02f},
-      {100000.0f, 471, 5000, 1000},  // past the table: its last row
-      {50.0f, 942, 5, 1},            // a zoomed view counts its rows twice
+      {50.0f, 471, 10, 2},                                     // 8.6 rows' worth per label
+      {25.0f, 471, 5, 1},                                      // 2.9
+      {120.0f, 471, 40, 10},                                   // the fixed 120 span
+      {0.5f, 471, 0.1f, 0.02f}, {100000.0f, 471, 5000, 1000},  // past the table: its last row
+      {50.0f, 942, 5, 1},                                      // a zoomed view counts its rows twice
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.span);
@@ -68,7 +67,7 @@ TEST(SonarPageScaleTest, NarrowPanesDropTheBandFirstThenTheZoomBar) {
     bool wantZoom, wantBand;
   };
   const Case cases[] = {
-      {500, true, true, true, true},  {389, true, true, true, false}, {390, true, true, true, true},
+      {500, true, true, true, true},   {389, true, true, true, false},  {390, true, true, true, true},
       {285, true, true, false, false}, {286, true, false, true, false}, {285, false, true, false, true},
   };
   for (const Case& c : cases) {
