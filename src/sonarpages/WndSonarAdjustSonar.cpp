@@ -66,7 +66,7 @@ struct tSliderRow {
 // Built in this order; the label and the help of controls 0 and 4 depend
 // on the window.
 constexpr tSliderRow kSliderRows[] = {
-    {0, 0, 100, 1, 706}, {4, 0, 50, 1, 418},  {1, 0, 3, 1, 565},   {2, 0, 3, 1, 567},
+    {0, 0, 100, 1, 706}, {4, 0, 50, 1, 418}, {1, 0, 3, 1, 565},   {2, 0, 3, 1, 567},
     {3, 0, 4, 1, 566},   {5, 0, 100, 10, 0}, {6, 0, 50, 1, 1636},
 };
 
@@ -145,7 +145,8 @@ void tWndSonarAdjustSonar::SetTableWord(int32_t index, int32_t value) const {
 void tWndSonarAdjustSonar::ReadTableOffsets() {
   // Stored offsets beyond the window's limits are held to them, so a key
   // always moves from a value the window could have written.
-  AutoOffset = std::clamp<int16_t>(TableWord(kAutoOffsetRow + TableIndex()), -kAutoOffsetLimit, kAutoOffsetLimit);
+  AutoOffset =
+      std::clamp<int16_t>(TableWord(kAutoOffsetRow + TableIndex()), -kAutoOffsetLimit, kAutoOffsetLimit);
   ImagingOffset = std::clamp<int16_t>(TableWord(kStoredImagingOffsetRow + TableIndex()), -kImagingOffsetLimit,
                                       kImagingOffsetLimit);
 }
@@ -200,9 +201,8 @@ void tWndSonarAdjustSonar::CreateControls() {
     const int16_t height = int16_t(size.second + kRowExtra);
     for (int16_t i = 0; i < OfferedCount; ++i)
       if (Order[i] == row.Control) tallest = std::max(tallest, height);
-    tRef<tSlider> slider =
-        tRef<tSlider>::New(PackPoint(left, Y + kTopMargin + kTitleRows), PackPoint(width, height), Graphics,
-                           label, width);
+    tRef<tSlider> slider = tRef<tSlider>::New(PackPoint(left, Y + kTopMargin + kTitleRows),
+                                              PackPoint(width, height), Graphics, label, width);
     if (slider) {
       slider->SetFont(font);
       slider->LabelAbove = 1;
@@ -226,7 +226,8 @@ void tWndSonarAdjustSonar::CreateControls() {
   Focus = int16_t(current);
   // 7.
   for (int16_t i = 0; i < kControlCount; ++i)
-    SetControlNeighbours(i, int16_t(std::max(0, i - 1)), int16_t(std::min<int32_t>(kSliderCount - 1, i + 1)), i, i);
+    SetControlNeighbours(i, int16_t(std::max(0, i - 1)), int16_t(std::min<int32_t>(kSliderCount - 1, i + 1)),
+                         i, i);
   // 10's frames exist in every layout; only the extra controls show them.
   for (int32_t i : {kFirstFrame, kSecondFrame}) {
     tRef<tFrame> frame = tRef<tFrame>::New(PackPoint(X, Y), PackPoint(Width, 10), Graphics);
@@ -318,8 +319,8 @@ void tWndSonarAdjustSonar::OnOpen() {
       buttons[i] += Phrase(kKilohertzPhrase);
     }
     ChannelQuestion = true;
-    NewChildWindow<tWndPopupBox>(this, Phrase(kQuestionTitlePhrase), Phrase(kQuestionTextPhrase), kQuestionIcon,
-                                 0, true, int16_t(1), buttons, false, false, helps);
+    NewChildWindow<tWndPopupBox>(this, Phrase(kQuestionTitlePhrase), Phrase(kQuestionTextPhrase),
+                                 kQuestionIcon, 0, true, int16_t(1), buttons, false, false, helps);
     return;
   }
   LoadAdjustValues();
@@ -351,8 +352,7 @@ void tWndSonarAdjustSonar::LoadAdjustValues() {
   // 2.
   tPackageSonar().ReadSetting94(int16_t(ViewKind), int16_t(Setup), Contrast);
   // 3.
-  if (tSlider* s = Slider(kImagingContrast))
-    s->SetValue(int16_t(std::min<int32_t>(Contrast.Imaging, 50)));
+  if (tSlider* s = Slider(kImagingContrast)) s->SetValue(int16_t(std::min<int32_t>(Contrast.Imaging, 50)));
   // 4.
   if (tSlider* s = Slider(kContrast)) {
     if (SecondFlag && ViewKind >= 2)
@@ -449,8 +449,12 @@ void tWndSonarAdjustSonar::UpdateValueText(int32_t index) {
       slider->SetCaption(AutoSensitivity ? SonarOffsetText(AutoOffset) : PercentText(value), false);
       break;
     case kSurfaceFilter:
-    case kNoiseFilter: slider->SetCaption(Phrase(kFilterPhrases[std::clamp<int32_t>(value, 0, 3)]), false); break;
-    case kScrollSpeed: slider->SetCaption(Phrase(kSpeedPhrases[std::clamp<int32_t>(value, 0, 4)]), false); break;
+    case kNoiseFilter:
+      slider->SetCaption(Phrase(kFilterPhrases[std::clamp<int32_t>(value, 0, 3)]), false);
+      break;
+    case kScrollSpeed:
+      slider->SetCaption(Phrase(kSpeedPhrases[std::clamp<int32_t>(value, 0, 4)]), false);
+      break;
     case kContrast:
       slider->SetCaption(PercentText(SecondFlag && ViewKind >= 2 ? 2 * ImagingOffset : 2 * value), false);
       break;
@@ -556,7 +560,8 @@ void tWndSonarAdjustSonar::StepControl(bool pressed, int32_t step) {
   if (!pressed) return;
   const int32_t current = Order[Position];
   UpdateValueText(current);
-  if (current == kSurfaceFilter || current == kNoiseFilter || current == kScrollSpeed) StoreRowSetting(current);
+  if (current == kSurfaceFilter || current == kNoiseFilter || current == kScrollSpeed)
+    StoreRowSetting(current);
 }
 
 void tWndSonarAdjustSonar::Draw() {

@@ -98,10 +98,8 @@ TEST_F(SonarAdjustWindowTest, EachSetUpOffersItsOrderTable) {
     int16_t shown;
   };
   const tCase cases[] = {
-      {8, kSonarAdjustWindow, false, {0, 4, 2, 1, 3}, 1},
-      {8, kSonarAdjustImagingWindow, false, {4, 2, 1}, 1},
-      {0, kSonarAdjustImagingWindow, true, {4}, 1},
-      {0, kSonarAdjustWindow, true, {0, 4, 6, 5}, 4},
+      {8, kSonarAdjustWindow, false, {0, 4, 2, 1, 3}, 1}, {8, kSonarAdjustImagingWindow, false, {4, 2, 1}, 1},
+      {0, kSonarAdjustImagingWindow, true, {4}, 1},       {0, kSonarAdjustWindow, true, {0, 4, 6, 5}, 4},
       {2, kSonarAdjustWindow, false, {0, 4}, 2},
   };
   for (const tCase& c : cases) {
@@ -290,7 +288,7 @@ TEST_F(SonarAdjustWindowTest, TheChannelQuestionChoosesTheViewKind) {
   FakeNow = 30000;
   Draw(*window);
   EXPECT_EQ(Canvas.Count(Canvas.At(0, 0)), 800 * 480);  // nothing drawn
-  tPackageSonar().SetChartStateWord(2, 44);  // view kind 1, page kind 0
+  tPackageSonar().SetChartStateWord(2, 44);             // view kind 1, page kind 0
   window->OnDialogResult(2);
   EXPECT_FALSE(window->ChannelQuestion);
   EXPECT_EQ(window->ViewKind, 1);
