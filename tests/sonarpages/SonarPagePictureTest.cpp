@@ -46,7 +46,7 @@ TEST_F(SonarPagePictureTest, NarrowPanesDropTheDepthBandThenTheZoomBar) {
   // Page 1000's pane is the window less 6 columns.
   struct tCase {
     int16_t window;
-    bool zoomBar;         // option 5 adds to the picture
+    bool zoomBar;          // option 5 adds to the picture
     bool bandWithZoomBar;  // option 6 adds to it with option 5 on
     bool bandAlone;        // option 6 adds to it without option 5
   };
