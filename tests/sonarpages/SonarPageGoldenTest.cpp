@@ -3,6 +3,9 @@
 // the two-pane zoom page 1003, the two-channel page 1004 and the
 // down-looking page 1008, each as it scrolls and in cursor mode, with the
 // zoom bar, depth band, amplitude strip and temperature graph on.
+// The sonar package lives for the whole process and keeps its palettes
+// from the tests before; the pictures are those of a fresh process, as
+// ctest runs every test.
 
 #include <gtest/gtest.h>
 
@@ -11,8 +14,8 @@
 #include <vector>
 
 #include "SonarPageFixture.h"
-#include "graphics/GoldenImage.h"
 #include "graphics/Canvas.h"
+#include "graphics/GoldenImage.h"
 #include "graphics/PackageGraphics.h"
 #include "sonar/Sonar.h"
 #include "sonar/SonarMessages.h"
@@ -54,17 +57,31 @@ public:
     options.TemperatureGraph = true;
     WriteSonarPageOptions(0, options);
     WriteSonarPageOptions(1, options);
-    tPackageSonar().WriteSetting12(0, DefaultSonarPaletteChoice(0), false);
+    // The sonar outlives each test: its chart state, gains and palette
+    // scales go back to the defaults so the colours do not depend on the
+    // tests before.
+    tPackageSonar sonar;
+    sonar.RefreshChartState();
+    sonar.WriteSetting12(0, DefaultSonarPaletteChoice(0), true);
+    for (int16_t kind = 0; kind < 4; ++kind) {
+      sonar.WriteSetting6(kind, 0, DefaultSonarGain(0), false);
+      sonar.WriteSetting94(kind, 0, DefaultSonarPaletteScale(0));
+    }
+    bool clamped = false;
+    for (int32_t slot = 0; slot < 4; ++slot) sonar.AdjustSensitivity(0, slot, 0, true, clamped);
     for (int32_t slot = 0; slot < 3; ++slot)
       Sonar().CreateChart({kDataColumns, int16_t(kDataCells)}, 2, true, slot, 0, 0, 0, 0, 0, data_[slot]);
     Sonar().OnDepthUpdate(float(tSyntheticDemo::DepthAt(400)), true, 0);
-    tSyntheticDemo demo;
-    demo.Reset();
-    for (int32_t x = -1; x < 900; ++x) {
-      const std::vector<uint8_t> cells = DemoColumn(demo);
-      for (int32_t slot = 0; slot < 3; ++slot)
+    // Each slot scrolls its own columns in while it is the current one.
+    for (int32_t slot = 2; slot >= 0; --slot) {
+      Sonar().SetCurrentSlotForTest(slot);
+      tSyntheticDemo demo;
+      demo.Reset();
+      for (int32_t x = -1; x < 900; ++x) {
+        const std::vector<uint8_t> cells = DemoColumn(demo);
         Sonar().AddColumn(slot, kDataLower, tRangeCellArray::CopyOf(cells.data(), kDataCells), x);
-      Sonar().OnScrollChart();
+        Sonar().OnScrollChart();
+      }
     }
   }
   void TearDown() override {
