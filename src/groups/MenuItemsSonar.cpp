@@ -22,7 +22,9 @@ void tWndMenuItem::OpenSonarMenu9(int32_t key) {}
 void tWndMenuItem::OpenSonarMenu8(int32_t key) {}
 void tWndMenuItem::ApplyRecord7Factor(int32_t key) {}
 void tWndMenuItem::FillRecord7FactorList() {}
-void tWndMenuItem::OpenSonarAdjustWindow(int32_t key) {}
+void tWndMenuItem::OpenSonarAdjustWindow(int32_t key) {
+  tInterfaceGroupManager().OpenWindow(tInt32Pair{1, 1007});
+}
 void tWndMenuItem::ApplyFrequency(int32_t key) {}
 void tWndMenuItem::FillFrequencyList() {}
 void tWndMenuItem::OpenSonarOptionsMenu(int32_t key) {}
@@ -61,7 +63,9 @@ void tWndMenuItem::SendSonarMenuEvent10(int32_t key) {}
 void tWndMenuItem::GotoFromSonar(int32_t key) {}
 void tWndMenuItem::ApplyLevelBImaging(int32_t key) {}
 void tWndMenuItem::FillLevelListBImaging() {}
-void tWndMenuItem::OpenSonarAdjustWindowImaging(int32_t key) {}
+void tWndMenuItem::OpenSonarAdjustWindowImaging(int32_t key) {
+  tInterfaceGroupManager().OpenWindow(tInt32Pair{1, 1008});
+}
 void tWndMenuItem::ApplyFrequencyPlumbeam(int32_t key) {}
 void tWndMenuItem::FillFrequencyListPlumbeam() {}
 void tWndMenuItem::ToggleSplitViewImaging(int32_t key) {}

@@ -1,6 +1,7 @@
 #include "sonarpages/SonarPages.h"
 
 #include "sonarpages/WndLogSonar.h"
+#include "sonarpages/WndSonarAdjustSonar.h"
 #include "sonarpages/WndSonarFlasher.h"
 #include "sonarpages/WndSonarInstallation.h"
 #include "sonarpages/WndSonarLimits.h"
@@ -14,4 +15,5 @@ void RegisterSonarPages() {
   RegisterWindowClass("tWndLogSonar", &tWndLogSonar::Create);
   RegisterWindowClass("tWndSonarInstallation", &tWndSonarInstallation::Create);
   RegisterWindowClass("tWndSonarFlasher", &tWndSonarFlasher::Create);
+  RegisterWindowClass("tWndSonarAdjustSonar", &tWndSonarAdjustSonar::Create);
 }

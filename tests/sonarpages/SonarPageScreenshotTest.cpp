@@ -2,8 +2,10 @@
 // feeding a fix and the sonar module's recording of our own scene on the
 // card: PAGES to the sonar page, which scrolls; LEFT freezes the chart
 // under a cursor; ENTER stores a waypoint there and marks it; ZOOM IN
-// doubles the picture; MENU opens the sonar menu. The screens are kept
-// beside the build to be looked at.
+// doubles the picture; MENU opens the sonar menu, whose second line opens
+// the adjustment window, where the sensitivity and the contrast recolour
+// the chart at once. The screens are kept beside the build to be looked
+// at.
 
 #include <gtest/gtest.h>
 
@@ -121,6 +123,24 @@ TEST(SonarPageScreenshotTest, TheSonarPageScrollsFreezesUnderTheCursorStoresAWay
   const std::vector<uint8_t> menu = emulator.Screen();
   tEmulatorSession::Save(menu, "sonar-page-menu.png");
 
+  // The adjustment window over a chart frozen under the cursor: the
+  // sensitivity up, then the contrast; the chart beside the window takes
+  // the new colours at once.
+  emulator.Keys({"Escape", "Left"}, 1000);
+  // In cursor mode the menu's first line goes back to the live view.
+  emulator.Keys({"m", "Down", "Down", "Return"}, 800);
+  SleepMilliseconds(1000);
+  const std::vector<uint8_t> adjust = emulator.Screen();
+  tEmulatorSession::Save(adjust, "sonar-adjust.png");
+  std::string raise = "xdotool key --delay 40";
+  for (int i = 0; i < 25; ++i) raise += " Right";
+  raise += " Down";
+  for (int i = 0; i < 15; ++i) raise += " Right";
+  ASSERT_EQ(std::system(raise.c_str()), 0);
+  SleepMilliseconds(1500);
+  const std::vector<uint8_t> adjusted = emulator.Screen();
+  tEmulatorSession::Save(adjusted, "sonar-adjusted.png");
+
   const std::string output = emulator.Output();
   EXPECT_TRUE(emulator.Stop()) << output;
   ASSERT_FALSE(page.empty()) << "the grab failed";
@@ -129,11 +149,15 @@ TEST(SonarPageScreenshotTest, TheSonarPageScrollsFreezesUnderTheCursorStoresAWay
   EXPECT_EQ(MarkPixels(scrolled), 0);
   EXPECT_GT(MarkPixels(marked), 20) << "no waypoint mark; see sonar-page-waypoint.png";
   EXPECT_GT(ChangedPixels(scrolled, cursor), 500) << "no cursor; see sonar-page-cursor.png";
-  EXPECT_EQ(ChartChanges(cursor, stillCursor), 0) << "the chart moves under the cursor";
+  // Above the scroll bar, whose thumb follows the history as it grows.
+  EXPECT_EQ(ChangedPixels(cursor, stillCursor, 300, 220, 795, 450), 0) << "the chart moves under the cursor";
   EXPECT_GT(MarkPixels(cursorMarked), MarkPixels(moved) + 20)
       << "no mark under the cursor; see sonar-page-cursor-waypoint.png";
   EXPECT_GT(ChartChanges(cursorMarked, zoomed), 2000) << "no zoom; see sonar-page-zoom.png";
   EXPECT_GT(ChangedPixels(zoomed, menu), 2000) << "no menu; see sonar-page-menu.png";
+  // Right of the window, where the newest columns stand, left of the scale.
+  EXPECT_GT(ChangedPixels(adjust, adjusted, 600, 40, 750, 440), 500)
+      << "the chart keeps its colours; see sonar-adjust.png and sonar-adjusted.png";
 }
 
 }  // namespace
