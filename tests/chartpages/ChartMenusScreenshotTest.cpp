@@ -18,7 +18,8 @@ namespace {
 int32_t DifferingPixels(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
   if (a.size() != b.size()) return -1;
   int32_t n = 0;
-  for (size_t i = 0; i + 2 < a.size(); i += 3) n += a[i] != b[i] || a[i + 1] != b[i + 1] || a[i + 2] != b[i + 2];
+  for (size_t i = 0; i + 2 < a.size(); i += 3)
+    n += a[i] != b[i] || a[i + 1] != b[i + 1] || a[i + 2] != b[i + 2];
   return n;
 }
 
@@ -60,10 +61,10 @@ TEST(ChartMenusScreenshotTest, ThePageMenuAndTheChartOptionsWithTheCardsSources)
   ASSERT_FALSE(page.empty()) << "the grab failed";
   EXPECT_GT(DifferingPixels(page, context), 2000) << "no menu; see chart-menus-context.png\n" << output;
   EXPECT_GT(DifferingPixels(context, options), 2000) << "no chart options; see chart-menus-options.png\n"
-                                                      << output;
+                                                     << output;
   // Two more entries than the built-in charts open below the list.
   EXPECT_GT(DifferingPixels(options, sources), 1000) << "no source list; see chart-menus-sources.png\n"
-                                                      << output;
+                                                     << output;
   EXPECT_NE(output.find("Normal Orvane uSD Found"), std::string::npos) << output;
 }
 

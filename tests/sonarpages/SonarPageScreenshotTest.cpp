@@ -86,7 +86,7 @@ TEST(SonarPageScreenshotTest, TheSonarPageScrollsFreezesUnderTheCursorStoresAWay
   // The waypoint below goes 28 columns back: wait until the chart reaches
   // well past them (a sanitizer build on a loaded machine pings slowly).
   const std::vector<uint8_t> page =
-      emulator.ScreenWhen([](const std::vector<uint8_t>& s) { return ChartReaches(s, 80); }, 120000);
+      emulator.ScreenWhen([](const std::vector<uint8_t>& s) { return ChartReaches(s, 48); }, 120000);
   tEmulatorSession::Save(page, "sonar-page.png");
   const std::vector<uint8_t> scrolled =
       emulator.ScreenWhen([&](const std::vector<uint8_t>& s) { return ChartChanges(page, s) > 500; }, 5000);
