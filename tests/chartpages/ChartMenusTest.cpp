@@ -225,7 +225,8 @@ TEST_F(ChartMenusTest, EachCommandChangesItsFieldTellsThePagesAndClosesWhereItSh
        [] { return Window(kPageInstance).cogExtension * 10.0 + Window(kPageInstance).flag12; }, 1, false},
       {"full detail", 2033, 1, [] { return double(ChartOptions().chartOption8); }, 0, true},
       {"route behaviour", 2042, 2, [] { return double(ReadRouteSettings()); }, 2, false},
-      {"variation by hand", 2031, 0, [] { return double(Units().VariationAutomatic); }, 0, false},
+      // the variation's entry dialog opens at once, over the closed menus
+      {"variation by hand", 2031, 0, [] { return double(Units().VariationAutomatic); }, 0, true},
   };
   for (const tCase& c : cases) {
     SCOPED_TRACE(c.what);

@@ -151,7 +151,9 @@ TEST(SonarPageScreenshotTest, TheSonarPageScrollsFreezesUnderTheCursorStoresAWay
   EXPECT_GT(ChangedPixels(scrolled, cursor), 500) << "no cursor; see sonar-page-cursor.png";
   // Above the scroll bar, whose thumb follows the history as it grows.
   EXPECT_EQ(ChangedPixels(cursor, stillCursor, 300, 220, 795, 450), 0) << "the chart moves under the cursor";
-  EXPECT_GT(MarkPixels(cursorMarked), MarkPixels(moved) + 20)
+  // The new mark's flag sits under the cursor's depth box at the right edge;
+  // its number shows left of it, above the cursor's position box.
+  EXPECT_GT(ChangedPixels(moved, cursorMarked, 600, 222, 735, 380), 20)
       << "no mark under the cursor; see sonar-page-cursor-waypoint.png";
   EXPECT_GT(ChartChanges(cursorMarked, zoomed), 2000) << "no zoom; see sonar-page-zoom.png";
   EXPECT_GT(ChangedPixels(zoomed, menu), 2000) << "no menu; see sonar-page-menu.png";
