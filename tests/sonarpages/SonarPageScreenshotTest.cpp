@@ -22,6 +22,21 @@
 
 namespace {
 
+// The pings come from the module's replay at its own pace, and a sanitizer
+// build draws too few columns in the test's time for the picture checks of
+// the cursor and the zoom: the optimised build alone runs this test.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitizedBuild = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool kSanitizedBuild = true;
+#else
+constexpr bool kSanitizedBuild = false;
+#endif
+#else
+constexpr bool kSanitizedBuild = false;
+#endif
+
 // Pixels that differ between two grabs inside the rectangle.
 int32_t ChangedPixels(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int x0 = 0, int y0 = 0,
                       int x1 = tEmulatorSession::kWidth, int y1 = tEmulatorSession::kHeight) {
@@ -65,6 +80,7 @@ bool ChartReaches(const std::vector<uint8_t>& screen, int back) {
 }
 
 TEST(SonarPageScreenshotTest, TheSonarPageScrollsFreezesUnderTheCursorStoresAWaypointAndZooms) {
+  if (kSanitizedBuild) GTEST_SKIP() << "too few pings in a sanitizer build for the picture checks";
   if (const std::string why = tEmulatorSession::Unavailable(); !why.empty()) GTEST_SKIP() << why;
   tPtyPair receiver;
   ASSERT_FALSE(receiver.path.empty());
