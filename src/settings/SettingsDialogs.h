@@ -1,6 +1,6 @@
 #pragma once
-// What the settings dialogs share: their place on the screen, the standard
-// control font and the phrase texts.
+// What the settings dialogs share beyond the dialogs' common helpers: the
+// phrase texts, the fitted captions and the commit of slot 0.
 //
 // Thread ownership: called by the dialogs on the group manager's task under
 // the window lock.
@@ -8,22 +8,20 @@
 #include <cstdint>
 
 #include "kernel/String.h"
+#include "windows/DialogPlacement.h"
 #include "windows/KeyPresses.h"
 #include "windows/Window.h"
 
 class tControl;
 
-// Puts a dialog built by the factory at its own rectangle (the factory
-// hands every overlay the whole screen).
-void PlaceDialog(tWindow& window, int16_t x, int16_t y, int16_t width, int16_t height);
-// The standard control font (font id 7 with the framework's metrics).
-int32_t StandardControlFont();
-tString SettingsPhrase(int32_t phrase, int32_t language);
+inline tString SettingsPhrase(int32_t phrase, int32_t language) { return PhraseText(phrase, language); }
 // Gives the control the standard control font and the caption, fitted to
 // its width.
-void SetControlText(tControl& control, const tString& caption);
+inline void SetControlText(tControl& control, const tString& caption) {
+  SetStandardControlText(control, caption);
+}
 // Commits a settings object's slot 0 to the store.
-void CommitSettingsObject(int32_t id);
+inline void CommitSettingsObject(int32_t id) { CommitStoredObject(id, 0); }
 
 // The base of the settings dialogs: ENTER and EXIT act on their release
 // only when the dialog had the press. An alarm shown with a dialog (the

@@ -51,6 +51,9 @@ enum eControlKind : int32_t {
   kTemplateNumericLabel = 29,
 };
 
+// The shade of the box a focused slider or box edit draws around itself.
+constexpr int32_t kBoxFocusShade = 38;
+
 // Packs a point or size as the controls take it: x (width) in the low and
 // y (height) in the high 16 bits.
 constexpr uint32_t PackPoint(int32_t x, int32_t y) {

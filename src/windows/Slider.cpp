@@ -13,7 +13,6 @@ constexpr int32_t kFocusColour = 212;
 constexpr int32_t kQuietFocusColour = 14;
 constexpr int32_t kSliderBoxFilled = 0;
 constexpr int32_t kBoxFocusFrame = 15;
-constexpr int32_t kBoxFocusShade = 38;
 constexpr int32_t kBoxSliderFill = 31;
 constexpr int32_t kBoxSliderFrame = 34;
 constexpr int32_t kBoxCaptionFocused = 2;
