@@ -1,6 +1,7 @@
 #include "settings/SettingsPages.h"
 
 #include "settings/WndAudio.h"
+#include "settings/WndCharacterMap.h"
 #include "settings/WndGPSTimeSettings.h"
 #include "settings/WndPower.h"
 #include "windows/WindowCatalogue.h"
@@ -9,4 +10,5 @@ void RegisterSettingsPages() {
   RegisterWindowClass("tWndAudio", &tWndAudio::Create);
   RegisterWindowClass("tWndPower", &tWndPower::Create);
   RegisterWindowClass("tWndGPSTimeSettings", &tWndGPSTimeSettings::Create);
+  RegisterWindowClass("tWndCharacterMap", &tWndCharacterMap::Create);
 }
