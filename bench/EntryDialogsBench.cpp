@@ -5,47 +5,15 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <string>
-
-#include "StoreBenchSupport.h"
-#include "device/ModelTable.h"
-#include "graphics/PackageGraphics.h"
-#include "kernel/PathsConfig.h"
-#include "kernel/Phrase.h"
+#include "DialogBenchSupport.h"
 #include "settings/SmallAndLargeDistanceInput.h"
 #include "settings/WndLLInput.h"
 
 namespace {
 
-std::string SourceFolder() {
-  std::string here = __FILE__;
-  here = here.substr(0, here.rfind('/'));
-  return here.substr(0, here.rfind('/'));
-}
-
-struct tEntryBench {
-  tEntryBench() {
-    SetProductName("Quillonex7");
-    std::snprintf(GlobalPathsConfig.Slots[3], kPathsSlotSize, "%s/data/demo/fonts/", SourceFolder().c_str());
-    std::snprintf(GlobalPathsConfig.Slots[7], kPathsSlotSize, "%s/data/demo/translations/",
-                  SourceFolder().c_str());
-    SetLanguage(0);
-    FreshBenchStore(MakeBenchStorePath("/tmp/entrybenchXXXXXX"));
-    int32_t mode = kCanvasOwnPixels;
-    tInterfaceGraphics().CreateCanvas({800, 480}, 0, mode, 0, Screen);
-    record.ResourceId = &lineId;
-    record.Width = 800;
-    record.Height = 480;
-    record.Graphics = tRef<tPackageGraphics>::New();
-    record.Graphics->SetTarget(Screen);
-    record.Graphics->SelectImageSet(0);
-    Line = tRef<tWindow>::New(record);
-  }
-  tResourceID Screen;
-  tInt32Pair lineId{kGroupDialogs, 1};
-  tWindowCreationRecord record;
-  tRef<tWindow> Line;
+// The entry dialogs are built by their openers: no rows to register.
+struct tEntryBench : tDialogBenchScreen {
+  tEntryBench() : tDialogBenchScreen("/tmp/entrybenchXXXXXX", nullptr) {}
 };
 
 // UP on the last foot digit: the miles follow and the dialog is drawn.
