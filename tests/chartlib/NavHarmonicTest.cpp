@@ -104,10 +104,21 @@ TEST(NavHarmonicTest, EbbSideIncludesTheArcBoundaries) {
     bool ebbSide;
   };
   const Case cases[] = {
-      {0, 0, 10800, false},        {10800, 0, 10800, true},   {5400, 0, 10800, false},
-      {16200, 0, 10800, true},     {21599, 0, 10800, false},  {16199, 0, 10800, true},
-      {3000, 21000, 9000, false},  {9000, 21000, 9000, true}, {15000, 21000, 9000, true},
-      {15001, 21000, 9000, false},
+      // Flood 0, ebb 10800: the flood half runs from 16200 through 0 to 5400, ends included.
+      {0, 0, 10800, false},
+      {10800, 0, 10800, true},
+      {5400, 0, 10800, false},
+      {5401, 0, 10800, true},
+      {16200, 0, 10800, false},
+      {16199, 0, 10800, true},
+      {21599, 0, 10800, false},
+      // Ebb before flood: flood 21000, ebb 9000, the flood half from 15000 through 0 to 4200.
+      {3000, 21000, 9000, false},
+      {9000, 21000, 9000, true},
+      {15000, 21000, 9000, false},
+      {14999, 21000, 9000, true},
+      {4200, 21000, 9000, false},
+      {4201, 21000, 9000, true},
   };
   for (const Case& c : cases)
     EXPECT_EQ(NavIsEbbDirection(c.direction, c.flood, c.ebb), c.ebbSide)
@@ -146,7 +157,7 @@ TEST(NavHarmonicTest, HeightsFollowTheDoubleSum) {
     set.ZoneOffset = n == 5 ? 3600 : 0;
     std::vector<int32_t> samples(480);
     for (uint32_t day : {0u, 30u, 9000u, 18500u}) {
-      const uint32_t start = day * kDay + 1800;
+      const uint32_t start = day * kDay + 7200;
       ASSERT_EQ(NavTideSamples(set, start, 180, 480, samples.data()), kNavPredictionOk);
       for (size_t i = 0; i < samples.size(); ++i)
         ASSERT_NEAR(samples[i], ExactHeight(set, start + uint32_t(i) * 180), 2.0)

@@ -30,9 +30,11 @@ constexpr const char* kDataFile = "/usr/share/xtide/harmonics-dwf-20191229-free.
 constexpr int32_t kSeattle = 787;
 constexpr double kMillimetresPerFoot = 304.8;
 
-// Rows whose factor or phase the nodal recipe cannot give exactly; the
-// generator takes the nearest slot and lists them.
-const std::set<std::string> kApproximated = {"2MK3", "M12", "OQ2", "KJ2", "3MO5", "SKM2", "MSK2", "3MK5"};
+// 2MK3's phase (twice M2's less K1's) is no sum of the recipe: the generator
+// takes the nearest slot and lists it. M1's published argument follows
+// another convention for its perigee term; its factor agrees.
+const std::set<std::string> kApproximated = {"2MK3"};
+const std::set<std::string> kOwnArgument = {"M1"};
 
 class NavPublishedConstantsTest : public ::testing::Test {
 protected:
@@ -57,8 +59,7 @@ double Wrap(double degrees) { return std::remainder(degrees, 360.0); }
 
 TEST_F(NavPublishedConstantsTest, TheTableAgreesWithThePublishedConstituents) {
   const int32_t year = 2000 - header_.start_year;
-  NavNodalArray atStart, midYear;
-  ASSERT_TRUE(NavComputeNodalArray(0, atStart));
+  NavNodalArray midYear;
   ASSERT_TRUE(NavComputeNodalArray(int64_t(183) * 86400, midYear));
   int checked = 0;
   for (int32_t row = 0; row < kNavConstituentCount; ++row) {
@@ -68,13 +69,14 @@ TEST_F(NavPublishedConstantsTest, TheTableAgreesWithThePublishedConstituents) {
     ASSERT_GE(i, 0) << name;
     const NavConstituentRow& r = kNavConstituentTable[row];
     const double speed = 360.0 * 3600 / std::ldexp(double(r.Period), -int32_t(r.Scale));
-    EXPECT_NEAR(speed, get_speed(i), 1e-7) << name;
+    // Periods held to 2^-17 s and speeds published to 1e-7 agree within 2e-7.
+    EXPECT_NEAR(speed, get_speed(i), 2e-7) << name;
     const bool approximate = kApproximated.count(name) != 0;
     // The published arguments hold V0 at the start of the year and u at its middle.
     const double argument = (double(r.V0) + midYear.Slot[43 + r.PhaseSlot]) / 65536.0 * 360;
-    EXPECT_NEAR(Wrap(argument - get_equilibrium(i, year)), 0, approximate ? 3.0 : 0.1) << name;
-    EXPECT_NEAR(midYear.Slot[r.FactorSlot] / 65536.0, get_node_factor(i, year), approximate ? 0.06 : 0.002)
-        << name;
+    if (!kOwnArgument.count(name))
+      EXPECT_NEAR(Wrap(argument - get_equilibrium(i, year)), 0, approximate ? 1.0 : 0.1) << name;
+    EXPECT_NEAR(midYear.Slot[r.FactorSlot] / 65536.0, get_node_factor(i, year), 0.002) << name;
     ++checked;
   }
   EXPECT_EQ(checked, kNavConstituentCount - 4);

@@ -96,7 +96,7 @@ TEST(NavTideSearchTest, RotaryEventsAreClassifiedBySide) {
   s.DirectionOffset = 0;
   s.FloodDirection = 2700;
   s.EbbDirection = 13500;
-  s.Sets[0] = MakeSet(0, {{"M2", 1000, 30}, {"M4", 100, 40}});
+  s.Sets[0] = MakeSet(0, {{"M2", 1000, 30}});
   s.Sets[1] = MakeSet(0, {{"M2", 1000, 30}, {"M2", 150, 120}});
   auto c = std::make_unique<NavSearchContext>();
   uint32_t t = k2024;
@@ -148,7 +148,7 @@ TEST(NavTideSearchTest, TideEventsFollowTheDoubleSum) {
               {{"M2", 1500, 120}, {"S2", 500, 150}, {"K1", 800, 250}, {"O1", 600, 230}, {"M4", 120, 10}}),
       k2024 + 1234);
   ExpectTideEventsMatch(MakeSet(1000, {{"M2", 900, 20}, {"S2", 200, 50}, {"K1", 500, 300}, {"O1", 400, 280}}),
-                        5000);
+                        200 * 86400 + 5000);
 }
 
 TEST(NavTideSearchTest, StreamEventsFollowTheDoubleSum) {

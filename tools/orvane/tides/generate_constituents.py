@@ -25,6 +25,8 @@ import sys
 # h (sun), p (lunar perigee), p1 (solar perigee).
 RATES = [15.0, 0.549016532, 0.0410686388, 0.0046418347, 0.0000019609]
 UNIX_2000 = 946684800
+# The ephemeris runs on terrestrial time, about 64 s ahead of UTC in 2000.
+DELTA_T = 64.0
 STEP_COARSE = 1 << 21
 STEP_FINE = 1 << 19
 N_COARSE = 769
@@ -34,7 +36,7 @@ N_FINE = 3073
 def astro(t):
     """Mean longitudes (degrees) at t seconds since 2000-01-01 00:00 UTC, by
     the classical polynomials in Julian centuries from 1899-12-31 12:00."""
-    c = (t / 86400.0 + 36524.5) / 36525.0
+    c = ((t + DELTA_T) / 86400.0 + 36524.5) / 36525.0
     s = 270.434164 + 481267.8831 * c - 0.0011 * c ** 2 + 0.0000019 * c ** 3
     h = 279.696678 + 36000.768925 * c + 0.000303 * c ** 2
     p = 334.329556 + 4069.034033 * c - 0.010325 * c ** 2 - 0.000012 * c ** 3
@@ -82,9 +84,12 @@ def basic_nodal(t):
     r_inv = math.sqrt(1 - 12 * th * math.cos(2 * P) + 36 * th * th)
     R = math.atan2(math.sin(2 * P), 1 / (6 * th) - math.cos(2 * P))
     f["L2"], u["L2"] = f["M2"] * r_inv, 2 * xi - 2 * nu - R
-    q_inv = math.sqrt(0.25 + 1.5 * ci * math.cos(2 * P) / math.cos(I / 2) ** 2 + 2.25 * ci * ci / math.cos(I / 2) ** 4)
-    Q = math.atan2((5 * ci - 1) * math.sin(P), (7 * ci + 1) * math.cos(P))
-    f["M1"], u["M1"] = f["O1"] * q_inv, xi - nu + Q
+    # M1's argument moves with the perigee through Q; its tabulated speed
+    # already carries the perigee's rate, so the phase keeps Q less p.
+    _, _, _, p_deg, _, _ = astro(t)
+    Q = math.atan2(0.483 * math.sin(P), math.cos(P))
+    f["M1"] = f["O1"] * math.sqrt(2.310 + 1.435 * math.cos(2 * P))
+    u["M1"] = xi - nu + Q - math.radians(p_deg)
     return f, {k: math.degrees(v) for k, v in u.items()}, (xi, nu, nup)
 
 
@@ -125,7 +130,6 @@ BASIC = {
     "PI1": schureman(1, 0, -2, 0, 1, 90, "1"),
     "PSI1": schureman(1, 0, 2, 0, -1, -90, "1"),
     "PHI1": schureman(1, 0, 3, 0, 0, -90, "1"),
-    "UPS1": schureman(1, 3, 1, -1, 0, -90, "OO1"),
     "S3": schureman(3, 0, 0, 0, 0, 0, "1"),
     "S4": schureman(4, 0, 0, 0, 0, 0, "1"),
     "S6": schureman(6, 0, 0, 0, 0, 0, "1"),
@@ -158,22 +162,14 @@ COMPOUND = {
     "2(MS)N10": "2*M2+2*S2+N2", "TK1": "T2-K1", "RP1": "R2-P1", "KP1": "K2-P1", "2NS2": "2*N2-S2",
     "M12": "6*M2", "OQ2": "O1+Q1", "KJ2": "K1+J1", "3MO5": "3*M2-O1", "SKM2": "S2+K2-M2",
     "MSK2": "M2+S2-K2", "3MK5": "3*M2-K1", "MNUS2": "M2+NU2-S2", "2MS2K2": "2*M2-S2-K2",
+    "MSK5": "M2+S2+K1", "3MSK9": "3*M2+S2+K1", "3MSL10": "3*M2+S2+L2", "4MSL12": "4*M2+S2+L2", "2MSL8": "2*M2+S2+L2", "2ML2S2": "2*M2+L2-2*S2", "MLN2S2": "M2+L2+N2-2*S2", "2MLS4": "2*M2+L2-S2", "3MLS6": "3*M2+L2-S2", "4MLS8": "4*M2+L2-S2", "2NMLS6": "2*N2+M2+L2-S2", "2MNLS6": "2*M2+N2+L2-S2",
 }
 
 # Rows with a fixed place; the rest follow in this order.
 FIXED = {0: "M2", 1: "S2", 2: "K1", 3: "O1", 4: "SA", 5: "SSA", 6: "MM", 7: "MSF", 8: "MF", 9: "S1",
          11: "P1", 12: "N2", 14: "K2", 19: "M4", 30: "S4", 31: "S6", 132: "4M2S12"}
 PLACEHOLDERS = {65, 68, 69, 70}
-ORDER = ["Q1", "M6", "MK3", "MN4", "MS4", "2N2", "MU2", "NU2", "L2", "T2", "2Q1", "J1", "OO1", "RHO1",
-         "M1", "M3", "M8", "2MK3", "2SM2", "LDA2", "R2", "SIG1", "CHI1", "THE1", "PI1", "PSI1", "PHI1",
-         "UPS1", "S3", "MSM", "MK4", "2MK5", "2MK6", "2MN6", "2MS6", "3MK7", "3MN8", "3MS8", "MO3",
-         "2MO5", "MKS2", "MNS2", "MSN2", "MSK6", "2MN2", "3MS2", "3MS4", "2NM6", "MSN6", "SK3", "SK4",
-         "SN4", "2SK5", "2SM6", "ML4", "2ML6", "3ML8", "SL4", "MSL6", "N4", "3MK8", "2(MN)8", "2MSN8",
-         "2(MS)8", "M10", "4MN10", "4MS10", "3MNS10", "3M2S10", "4MNS12", "5MS12", "SO1", "SO3", "NO1",
-         "MP1", "OP2", "2MK2", "2MP3", "2MP5", "3MP5", "MNO5", "2MNO7", "2MSO7", "MNK5", "2NMK7",
-         "2MSK8", "SNK6", "2MNS4", "3MN4", "2MSN4", "4MS4", "2MSK4", "3MNS6", "4MS6", "3MSN6", "2MNU6",
-         "MKNU6", "2MNK8", "2(MS)N10", "TK1", "RP1", "KP1", "2NS2", "M12", "OQ2", "KJ2", "3MO5", "SKM2",
-         "MSK2", "3MK5", "MNUS2", "2MS2K2"]
+ORDER = ["Q1", "M6", "MK3", "MN4", "MS4", "2N2", "MU2", "NU2", "L2", "T2", "2Q1", "J1", "OO1", "RHO1", "M1", "M3", "M8", "2MK3", "2SM2", "LDA2", "R2", "SIG1", "CHI1", "THE1", "PI1", "PSI1", "PHI1", "S3", "MSM", "MK4", "2MK5", "2MK6", "2MN6", "2MS6", "3MK7", "3MN8", "3MS8", "MO3", "2MO5", "MKS2", "MNS2", "MSN2", "MSK6", "2MN2", "3MS2", "3MS4", "2NM6", "MSN6", "SK3", "SK4", "SN4", "2SK5", "2SM6", "ML4", "2ML6", "3ML8", "SL4", "MSL6", "N4", "3MK8", "2(MN)8", "2MSN8", "2(MS)8", "M10", "4MN10", "4MS10", "3MNS10", "3M2S10", "4MNS12", "5MS12", "SO3", "NO1", "OP2", "2MK2", "2MP3", "2MP5", "3MP5", "MNO5", "2MNO7", "2MSO7", "MNK5", "2NMK7", "2MSK8", "SNK6", "2MNS4", "3MN4", "2MSN4", "4MS4", "2MSK4", "3MNS6", "4MS6", "3MSN6", "2MNU6", "MKNU6", "2MNK8", "2(MS)N10", "TK1", "RP1", "KP1", "2NS2", "MNUS2", "MSK5", "2NMLS6", "3MSK9", "3MSL10", "4MSL12", "2MSL8", "2ML2S2", "MLN2S2", "2MLS4", "3MLS6", "4MLS8"]
 
 
 def parse(formula):
