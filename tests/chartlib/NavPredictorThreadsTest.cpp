@@ -21,7 +21,8 @@ TEST(NavPredictorThreadsTest, FourThreadsAgreeWithOne) {
     auto c = std::make_unique<NavSearchContext>();
     for (int32_t day = 0; day < 40; ++day) {
       // Leap days and different years on each thread.
-      const int32_t packed = (1 + (day * 7 + seed) % 28) * 10000 + (1 + (day + seed) % 12) * 100 + (day * 3 + seed) % 50;
+      const int32_t packed =
+          (1 + (day * 7 + seed) % 28) * 10000 + (1 + (day + seed) % 12) * 100 + (day * 3 + seed) % 50;
       int64_t seconds = 0;
       out.push_back(NavPackedToSeconds(0, packed, 123456, seconds));
       out.push_back(seconds);

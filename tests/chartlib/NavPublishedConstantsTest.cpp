@@ -74,8 +74,9 @@ TEST_F(NavPublishedConstantsTest, TheTableAgreesWithThePublishedConstituents) {
     const bool approximate = kApproximated.count(name) != 0;
     // The published arguments hold V0 at the start of the year and u at its middle.
     const double argument = (double(r.V0) + midYear.Slot[43 + r.PhaseSlot]) / 65536.0 * 360;
-    if (!kOwnArgument.count(name))
+    if (!kOwnArgument.count(name)) {
       EXPECT_NEAR(Wrap(argument - get_equilibrium(i, year)), 0, approximate ? 1.0 : 0.1) << name;
+    }
     EXPECT_NEAR(midYear.Slot[r.FactorSlot] / 65536.0, get_node_factor(i, year), 0.002) << name;
     ++checked;
   }
