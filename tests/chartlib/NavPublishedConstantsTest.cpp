@@ -101,7 +101,7 @@ TEST_F(NavPublishedConstantsTest, SeattleFollowsTheDoubleSum) {
   }
   ASSERT_GE(set.Count, 30);
 
-  const uint32_t from = 764553600;  // 2024-03-24 00:00 less 60 days: 2024-01-24
+  const uint32_t from = 764553600;  // 2024-03-24 00:00
   std::vector<int32_t> samples(480);
   double worst = 0;
   for (uint32_t day = 0; day < 30; day += 3) {
