@@ -7,12 +7,13 @@
 namespace {
 
 constexpr const char* kFontNames[tWndCharacterMap::kNamedFonts] = {
-    "PLAIN_START",      "PLAIN_5",          "PLAIN_7",          "PLAIN_8",         "PLAIN_10",
-    "PLAIN_12",         "PLAIN_14",         "PLAIN_16",         "PLAIN_19",        "PLAIN_22",
-    "PLAIN_END",        "BOLD_START",       "BOLD_7",           "BOLD_8",          "BOLD_10",
-    "BOLD_12",          "BOLD_16",          "BOLD_NUMERIC_22",  "BOLD_NUMERIC_29", "BOLD_NUMERIC_36",
-    "BOLD_NUMERIC_48",  "BOLD_NUMERIC_72",  "BOLD_NUMERIC_130", "BOLD_END",        "BLOCK_NUMERIC_5",
-    "BLOCK_3x5",        "BLOCK_5x5",        "LAST"};
+    "PLAIN_START",     "PLAIN_5",         "PLAIN_7",          "PLAIN_8",
+    "PLAIN_10",        "PLAIN_12",        "PLAIN_14",         "PLAIN_16",
+    "PLAIN_19",        "PLAIN_22",        "PLAIN_END",        "BOLD_START",
+    "BOLD_7",          "BOLD_8",          "BOLD_10",          "BOLD_12",
+    "BOLD_16",         "BOLD_NUMERIC_22", "BOLD_NUMERIC_29",  "BOLD_NUMERIC_36",
+    "BOLD_NUMERIC_48", "BOLD_NUMERIC_72", "BOLD_NUMERIC_130", "BOLD_END",
+    "BLOCK_NUMERIC_5", "BLOCK_3x5",       "BLOCK_5x5",        "LAST"};
 constexpr int32_t kMapMargin = 5, kMapGap = 5, kMapLabelHeight = 24, kMapTitleHeight = 25;
 constexpr int32_t kMapCells = 16;
 constexpr int32_t kMapLineColourEntry = 4;

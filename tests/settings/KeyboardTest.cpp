@@ -48,7 +48,8 @@ public:
     for (int32_t e : Heard) n += e == event ? 1 : 0;
     return n;
   }
-  static constexpr int32_t kEvents[3] = {kKeyboardChangedEvent, kKeyboardCancelledEvent, kKeyboardAcceptedEvent};
+  static constexpr int32_t kEvents[3] = {kKeyboardChangedEvent, kKeyboardCancelledEvent,
+                                         kKeyboardAcceptedEvent};
   std::vector<int32_t> Heard;
 };
 
@@ -183,11 +184,27 @@ TEST_F(KeyboardTest, EditingTable) {
       {"insert in the middle", "ABCD", 6, {tWndKeyboard::kCursorRight, key('X')}, "AXBCD", 2, 0},
       {"backspace at 0", "AB", 4, {tWndKeyboard::kBackspace}, "AB", 0, 1},
       {"left at 0", "AB", 4, {tWndKeyboard::kCursorLeft}, "AB", 0, 1},
-      {"backspace after one move", "ABC", 4, {tWndKeyboard::kCursorRight, tWndKeyboard::kBackspace}, "BC", 0, 0},
-      {"space at the end", "AB", 3,
-       {tWndKeyboard::kCursorRight, tWndKeyboard::kCursorRight, tWndKeyboard::kSpace}, "AB", 2, 0},
-      {"right at the end gives the tone", "AB", 2, {tWndKeyboard::kCursorRight, tWndKeyboard::kCursorRight},
-       "AB", 1, 1},
+      {"backspace after one move",
+       "ABC",
+       4,
+       {tWndKeyboard::kCursorRight, tWndKeyboard::kBackspace},
+       "BC",
+       0,
+       0},
+      {"space at the end",
+       "AB",
+       3,
+       {tWndKeyboard::kCursorRight, tWndKeyboard::kCursorRight, tWndKeyboard::kSpace},
+       "AB",
+       2,
+       0},
+      {"right at the end gives the tone",
+       "AB",
+       2,
+       {tWndKeyboard::kCursorRight, tWndKeyboard::kCursorRight},
+       "AB",
+       1,
+       1},
       {"clear", "Harbour", 8, {tWndKeyboard::kCursorRight, tWndKeyboard::kClear}, "", 0, 0},
       {"typing keeps the case", "", 8, {tWndKeyboard::kCase, key('Q'), key('1'), key('W')}, "q1w", 3, 0},
   };
@@ -285,8 +302,8 @@ TEST_F(KeyboardTest, TheOpenerSeesOneChangeOnAcceptAndItsOwnTextAfterCancel) {
     page->Edit->SetLength(1, 8);
     page->Edit->SetText(tString("Dock"));
     page->Edit->BeginEdit(true);
-    tRef<tWndKeyboard> k = OpenChild<tWndKeyboard>(tString("Dock    "), page->Edit->Link, tString("Name"),
-                                                   int16_t(8));
+    tRef<tWndKeyboard> k =
+        OpenChild<tWndKeyboard>(tString("Dock    "), page->Edit->Link, tString("Name"), int16_t(8));
     ASSERT_TRUE(k);
     if (k->AlphabeticLayout == 0) Press(*k, tWndKeyboard::kLayout);
     Type(*k, 'Q');
@@ -334,8 +351,8 @@ TEST_F(KeyboardTest, TheLayoutChoiceIsStoredAndAnUnreadableRecordIsAlphabetical)
 }
 
 TEST_F(KeyboardTest, NonKeyboardStepsThroughTheAllowedCharacters) {
-  const tRef<tWndNonKeyboard> k = OpenChild<tWndNonKeyboard>(tString("xBx"), tRef<tKeyboardLink>(),
-                                                             tString("Name"), int16_t(3));
+  const tRef<tWndNonKeyboard> k =
+      OpenChild<tWndNonKeyboard>(tString("xBx"), tRef<tKeyboardLink>(), tString("Name"), int16_t(3));
   ASSERT_TRUE(k);
   k->SetAllowedCharacters(tString("ABC"), 3);
   k->SetCursor(1);
@@ -360,8 +377,8 @@ TEST_F(KeyboardTest, NonKeyboardStepsThroughTheAllowedCharacters) {
 }
 
 TEST_F(KeyboardTest, NonKeyboardWithoutRestrictionTurnsTheEditAndChangesCase) {
-  const tRef<tWndNonKeyboard> k = OpenChild<tWndNonKeyboard>(tString("a1"), tRef<tKeyboardLink>(),
-                                                             tString("Name"), int16_t(2));
+  const tRef<tWndNonKeyboard> k =
+      OpenChild<tWndNonKeyboard>(tString("a1"), tRef<tKeyboardLink>(), tString("Name"), int16_t(2));
   ASSERT_TRUE(k);
   EXPECT_EQ(k->Height, 540);
   const int32_t heard = Listener->Count(kKeyboardChangedEvent);
