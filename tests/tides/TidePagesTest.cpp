@@ -9,7 +9,7 @@
 
 namespace {
 
-std::string Text(const tString& s) {
+std::string PageText(const tString& s) {
   const tCharRef utf8 = s.ToUtf8();
   return utf8.Get() ? std::string(utf8.Get()) : std::string();
 }
@@ -20,7 +20,8 @@ tTideInformation TideDay() {
   info.Events[0] = {2, 0.2f, 6 * 3600};
   info.Events[1] = {1, 1.8f, 12 * 3600};
   info.PointCount = 651;
-  for (int32_t i = 0; i < 651; ++i) info.Points[i] = {3, 0.5f + 0.4f * float(i) / 650.0f, i * 1440 * 60 / 650};
+  for (int32_t i = 0; i < 651; ++i)
+    info.Points[i] = {3, 0.5f + 0.4f * float(i) / 650.0f, i * 1440 * 60 / 650};
   return info;
 }
 
@@ -40,11 +41,11 @@ TEST(TidePageScale, WorkedDayInMetresAndFeet) {
 
   const tTideTable m = MakeTideTable(info, DepthUnit(2), 0, 0);
   ASSERT_TRUE(m.ScaleShown);
-  EXPECT_EQ(Text(m.Top).substr(0, 4), "1.8 ");
-  EXPECT_EQ(Text(m.Bottom).substr(0, 4), "0.2 ");
+  EXPECT_EQ(PageText(m.Top).substr(0, 4), "1.8 ");
+  EXPECT_EQ(PageText(m.Bottom).substr(0, 4), "0.2 ");
   const tTideTable f = MakeTideTable(info, DepthUnit(0), 0, 0);
-  EXPECT_EQ(Text(f.Top).substr(0, 4), "5.9 ");
-  EXPECT_EQ(Text(f.Bottom).substr(0, 4), "0.7 ");
+  EXPECT_EQ(PageText(f.Top).substr(0, 4), "5.9 ");
+  EXPECT_EQ(PageText(f.Bottom).substr(0, 4), "0.7 ");
   // Bars fill the graph from the lowest to the highest value.
   EXPECT_EQ(TideBarLength(1.8f, 256, metres), 264);
   EXPECT_EQ(TideBarLength(0.1f, 256, metres), 0);
@@ -60,9 +61,9 @@ TEST(TidePageTable, FiveEventsFourRowsAndKindZeroLeavesNoGap) {
   info.Events[4] = {1, 1.7f, 15 * 3600};
   const tTideTable t = MakeTideTable(info, DepthUnit(2), 0, 0);
   ASSERT_EQ(t.Rows.size(), 4u);
-  EXPECT_EQ(Text(t.Rows[1].Time), " 3:00");
-  EXPECT_EQ(Text(t.Rows[1].Height).substr(0, 3), "1.8");
-  EXPECT_EQ(Text(t.Rows[3].Time), "15:00");
+  EXPECT_EQ(PageText(t.Rows[1].Time), " 3:00");
+  EXPECT_EQ(PageText(t.Rows[1].Height).substr(0, 3), "1.8");
+  EXPECT_EQ(PageText(t.Rows[3].Time), "15:00");
   info.EventCount = 0;
   EXPECT_FALSE(MakeTideTable(info, DepthUnit(2), 0, 0).ScaleShown);
 }
@@ -129,19 +130,19 @@ TEST(CurrentPage, WorkedScaleBarAndTable) {
   EXPECT_EQ(CurrentBarEnd(2.4f, 256, 793), 52);
   tAngleOffset none;
   const tCurrentTable t = MakeCurrentTable(info, SpeedUnit(1), false, none, 0, 0);
-  EXPECT_EQ(Text(t.Scale).substr(0, 4), "3.1 ");
+  EXPECT_EQ(PageText(t.Scale).substr(0, 4), "3.1 ");
   ASSERT_EQ(t.Rows.size(), 2u);
-  EXPECT_EQ(Text(t.Rows[0].Name), "Fld");
-  EXPECT_EQ(Text(t.Rows[1].Speed).substr(0, 4), "3.1 ");  // no sign on the ebb
+  EXPECT_EQ(PageText(t.Rows[0].Name), "Fld");
+  EXPECT_EQ(PageText(t.Rows[1].Speed).substr(0, 4), "3.1 ");  // no sign on the ebb
   // 10 degrees true with 15 degrees east variation reads 355 magnetic.
   tAngleOffset east;
   east.BaseAngle = 15.0 * kRadiansPerDegree;
   const tCurrentTable m = MakeCurrentTable(info, SpeedUnit(1), true, east, 0, 0);
-  EXPECT_EQ(Text(m.Rows[0].Direction).substr(0, 3), "355");
+  EXPECT_EQ(PageText(m.Rows[0].Direction).substr(0, 3), "355");
   // Ten knots and more show no decimals.
   tCurrentInformation fast = info;
   fast.Events[0].Speed = 12.0f;
-  EXPECT_EQ(Text(MakeCurrentTable(fast, SpeedUnit(1), false, none, 0, 0).Scale).substr(0, 3), "12 ");
+  EXPECT_EQ(PageText(MakeCurrentTable(fast, SpeedUnit(1), false, none, 0, 0).Scale).substr(0, 3), "12 ");
 }
 
 TEST(CurrentPage, NineSlacksKeepFourAndMaximaStopAtFour) {
@@ -153,13 +154,13 @@ TEST(CurrentPage, NineSlacksKeepFourAndMaximaStopAtFour) {
   tAngleOffset none;
   const tCurrentTable t = MakeCurrentTable(info, SpeedUnit(1), false, none, 0, 0);
   ASSERT_EQ(t.Slacks.size(), 4u);
-  EXPECT_EQ(Text(t.Slacks[0]), " 1:00 Fld");
-  EXPECT_EQ(Text(t.Slacks[1]), " 2:00 Ebb");
+  EXPECT_EQ(PageText(t.Slacks[0]), " 1:00 Fld");
+  EXPECT_EQ(PageText(t.Slacks[1]), " 2:00 Ebb");
   for (int32_t i = 0; i < 6; ++i) info.Events[i] = {4, 1.0f, 0.0f, 0};
   EXPECT_EQ(MakeCurrentTable(info, SpeedUnit(1), false, none, 0, 0).Rows.size(), 4u);
 }
 
-tNearestListItem Station(const char* name, double latitudeMinutes) {
+tNearestListItem FoundStation(const char* name, double latitudeMinutes) {
   tNearestListItem item;
   item.Name = tString(name);
   item.Category = 25;
@@ -168,12 +169,13 @@ tNearestListItem Station(const char* name, double latitudeMinutes) {
 }
 
 TEST(FindPage, NearestFirstEqualDistancesByName) {
-  std::vector<tNearestListItem> items = {Station("Zeta", 2.0), Station("Beta", 1.0), Station("Alpha", 2.0)};
+  std::vector<tNearestListItem> items = {FoundStation("Zeta", 2.0), FoundStation("Beta", 1.0),
+                                         FoundStation("Alpha", 2.0)};
   SortStationsByDistance(items, {0.0, 0.0}, 1.0);
   ASSERT_EQ(items.size(), 3u);
-  EXPECT_EQ(Text(items[0].Name), "Beta");
-  EXPECT_EQ(Text(items[1].Name), "Alpha");
-  EXPECT_EQ(Text(items[2].Name), "Zeta");
+  EXPECT_EQ(PageText(items[0].Name), "Beta");
+  EXPECT_EQ(PageText(items[1].Name), "Alpha");
+  EXPECT_EQ(PageText(items[2].Name), "Zeta");
   EXPECT_NEAR(items[0].Distance, 1.0, 0.01);
   std::vector<tNearestListItem> none;
   SortStationsByDistance(none, {0.0, 0.0}, 1.0);

@@ -297,7 +297,7 @@ tWndGPSTidePage::tWndGPSTidePage(tWindow* parent, const tResourceID& station, co
     : tWindow(parent, id, 0, 0, 800, 480, false, true), Station(station), graphBottom_(graphBottom) {
   controls_.resize(size_t(controlCount));
   navigationRows_.assign(size_t(controlCount) * 4, int16_t(-1));
-  navigation_ = reinterpret_cast<int16_t (*)[4]>(navigationRows_.data());
+  navigation_ = reinterpret_cast<int16_t(*)[4]>(navigationRows_.data());
   Controls = controls_.data();
   ControlCount = controlCount;
   Navigation = navigation_;
@@ -314,12 +314,13 @@ tWndGPSTidePage::~tWndGPSTidePage() {
 }
 
 tLabel* tWndGPSTidePage::Label(int32_t index) const {
-  return index >= 0 && size_t(index) < controls_.size() ? dynamic_cast<tLabel*>(controls_[size_t(index)].Get())
-                                                         : nullptr;
+  return index >= 0 && size_t(index) < controls_.size()
+             ? dynamic_cast<tLabel*>(controls_[size_t(index)].Get())
+             : nullptr;
 }
 
-tLabel* tWndGPSTidePage::MakeLabel(int16_t index, int16_t x, int16_t y, int16_t w, int16_t h, int32_t alignment,
-                                   const tString& caption) {
+tLabel* tWndGPSTidePage::MakeLabel(int16_t index, int16_t x, int16_t y, int16_t w, int16_t h,
+                                   int32_t alignment, const tString& caption) {
   tRef<tLabel> label = tRef<tLabel>::New(PackPoint(x, y), PackPoint(w, h), Graphics);
   if (label) {
     label->SetFont(kPageFont);
@@ -344,8 +345,8 @@ void tWndGPSTidePage::MakeCommonControls(int16_t listTop, int16_t dayX, int16_t 
   const int16_t widths[3] = {100, 145, 100};
   const int32_t captions[3] = {kDayCaptionPhrase, kMonthCaptionPhrase, kYearCaptionPhrase};
   for (int16_t k = 0; k < 3; ++k) {
-    tRef<tDropDownBox> list =
-        tRef<tDropDownBox>::New(PackPoint(xs[k], listTop), PackPoint(widths[k], listHeight), Graphics, uint8_t(0));
+    tRef<tDropDownBox> list = tRef<tDropDownBox>::New(PackPoint(xs[k], listTop),
+                                                      PackPoint(widths[k], listHeight), Graphics, uint8_t(0));
     controls_[size_t(1 + k)] = tRef<tControl>(list);
     MakeLabel(int16_t(firstDateLabel + k), xs[k], labelTop, widths[k], kControlHeight, 0,
               Phrase(captions[k], Language));
@@ -358,7 +359,8 @@ void tWndGPSTidePage::MakeCommonControls(int16_t listTop, int16_t dayX, int16_t 
   readout_ = readout;
   MakeLabel(topScale, 685, 30, 100, kControlHeight, 0, tString());
   MakeLabel(bottomScale, 685, bottomScaleY, 100, kControlHeight, 0, tString());
-  if (tLabel* label = MakeLabel(readout, 685, 30, 100, kControlHeight, 0, tString())) label->SetVisible(false);
+  if (tLabel* label = MakeLabel(readout, 685, 30, 100, kControlHeight, 0, tString()))
+    label->SetVisible(false);
   SetControlNeighbours(1, 1, 1, 0, 2);
   SetControlNeighbours(2, 2, 2, 1, 3);
   SetControlNeighbours(3, 3, 3, 2, 0);
@@ -375,7 +377,8 @@ void tWndGPSTidePage::TakeTodayAndFillDateLists() {
   tDropDownBox* month = list(2);
   tDropDownBox* year = list(3);
   if (!day || !month || !year) return;
-  for (int32_t k = 0; k < 12; ++k) month->AddItemEx(Phrase(kFirstMonthPhrase + k, Language), tString(), tString());
+  for (int32_t k = 0; k < 12; ++k)
+    month->AddItemEx(Phrase(kFirstMonthPhrase + k, Language), tString(), tString());
   for (int16_t k = 0; k < kYearCount; ++k) year->AddItem(tString(int16_t(kFirstYear + k), false), tString());
   for (int16_t k = 1; k <= 31; ++k) day->AddItem(tString(k, false), tString());
   month->SelectItem(int16_t(PageDate.Month - 1));
@@ -446,9 +449,30 @@ void tWndGPSTidePage::PlaceReadout(int32_t y, const tString& text) {
   readout->SetVisible(true);
 }
 
+void tWndGPSTidePage::LayoutReadout() {
+  const int32_t curves = std::min<int32_t>(CurveCount(), kCurvePoints);
+  if (curves <= 0) return;
+  {
+    tLockScope lock(EventGenerator().Lock);
+    const tDateTime& now = EventGenerator().Navigation.CurrentDate;
+    NowColumnValue = NowColumn(now.Hour, now.Minute);
+  }
+  const int32_t point = Cursor.On ? Cursor.Column : NowColumnValue;
+  if (point < 0 || point >= curves) return;
+  tString text;
+  const int32_t y = BarEnd(point, text);
+  if (y < 0) return;
+  tLabel* readout = Label(readout_);
+  if (!readout) return;
+  PlaceReadout(y, text);
+  const tRect r = readout->GetRect();
+  for (tLabel* scale : {Label(topScale_), Label(bottomScale_)})
+    if (scale && !scale->Caption.IsEmpty()) scale->SetVisible(!RectsOverlap(r, scale->GetRect()));
+}
+
 template <class tBars>
-void tWndGPSTidePage::DrawGraphFrame(int32_t datumY, const tString& noData, const tString& waiting, tBars bars,
-                                     const char*) {
+void tWndGPSTidePage::DrawGraphFrame(int32_t datumY, const tString& noData, const tString& waiting,
+                                     tBars bars, const char*) {
   tPackageGraphics* g = Graphics.Get();
   if (!g) return;
   const tRect window{X, Y, Right, Bottom};
@@ -514,7 +538,8 @@ void tWndGPSTidePage::DrawGraphFrame(int32_t datumY, const tString& noData, cons
     if (readoutY >= 0)
       for (int32_t dy = 0; dy < 2; ++dy)
         g->DrawLine(kGraphLeft, readoutY + dy, kGraphRight, readoutY + dy, 4, true);
-    for (int32_t dy = 0; dy < 2; ++dy) g->DrawLine(kGraphLeft, datumY + dy, kGraphRight, datumY + dy, 4, true);
+    for (int32_t dy = 0; dy < 2; ++dy)
+      g->DrawLine(kGraphLeft, datumY + dy, kGraphRight, datumY + dy, 4, true);
   }
   g->SetClipRect(window);
   g->SetColour(0, 7);
@@ -573,7 +598,8 @@ void tWndGPSTides::OnControlChanged(int32_t index) { tWndGPSTidePage::OnControlC
 void tWndGPSTides::Request() {
   Information.PointCount = -1;
   Information.EventCount = 0;
-  EventGenerator().ReplyCache.GetTideInformation(tStationQuery{Station, PageDate.ToSeconds(), kDayPointCount});
+  EventGenerator().ReplyCache.GetTideInformation(
+      tStationQuery{Station, PageDate.ToSeconds(), kDayPointCount});
   RequestMoonTimes();
 }
 
@@ -601,8 +627,10 @@ void tWndGPSTides::OnEvent(int32_t event) {
     // the time it leaves then is no time of that day.
     const bool noRise = (moon.Flags & kSunMoonNoRise) != 0;
     const bool noSet = (moon.Flags & kSunMoonNoSet) != 0;
-    if (tLabel* l = Label(19)) l->SetCaption(noSet ? tString("--:--") : ShortTimeText(moon.Set, TimeStyle), false);
-    if (tLabel* l = Label(18)) l->SetCaption(noRise ? tString("--:--") : ShortTimeText(moon.Rise, TimeStyle), false);
+    if (tLabel* l = Label(19))
+      l->SetCaption(noSet ? tString("--:--") : ShortTimeText(moon.Set, TimeStyle), false);
+    if (tLabel* l = Label(18))
+      l->SetCaption(noRise ? tString("--:--") : ShortTimeText(moon.Rise, TimeStyle), false);
     if (tLabel* l = Label(16)) l->SetCaption(Phrase(846, Language) + tString(":"), false);
     if (tLabel* l = Label(17)) l->SetCaption(Phrase(847, Language) + tString(":"), false);
     return;
@@ -617,8 +645,12 @@ void tWndGPSTides::OnEvent(int32_t event) {
 void tWndGPSTides::ShowEvents() {
   for (int16_t i = 4; i <= 15; ++i)
     if (tLabel* label = Label(i)) label->SetVisible(false);
-  if (tLabel* label = Label(20)) label->SetVisible(false);
-  if (tLabel* label = Label(21)) label->SetVisible(false);
+  // Emptied too: the readout shows again only scale labels that hold a value.
+  for (int16_t i = 20; i <= 21; ++i)
+    if (tLabel* label = Label(i)) {
+      label->SetVisible(false);
+      label->SetCaption(tString(), false);
+    }
   LoadDateTimeOptions(TimeStyle, DateOrder);
   const tTideTable table = MakeTideTable(Information, DepthUnit(Units.S[6]), TimeStyle, Language);
   for (size_t r = 0; r < table.Rows.size(); ++r) {
@@ -640,7 +672,17 @@ void tWndGPSTides::ShowEvents() {
   }
 }
 
+int32_t tWndGPSTides::BarEnd(int32_t i, tString& text) {
+  const tPageUnit unit = DepthUnit(Units.S[6]);
+  const tTideScale scale = MakeTideScale(Information, unit.FixedFactor);
+  const int32_t bar = TideBarLength(Information.Points[i].Height, unit.FixedFactor, scale);
+  if (bar == 0) return -1;
+  text = ValueText(Information.Points[i].Height * unit.Factor, 1, Phrase(unit.Phrase, Language));
+  return kTideGraphBottom - bar;
+}
+
 void tWndGPSTides::Draw() {
+  LayoutReadout();
   tWindow::Draw();
   const tPageUnit unit = DepthUnit(Units.S[6]);
   const tString unitText = Phrase(unit.Phrase, Language);
@@ -651,6 +693,7 @@ void tWndGPSTides::Draw() {
     const int32_t bar = TideBarLength(Information.Points[i].Height, unit.FixedFactor, scale);
     if (bar == 0) return -1;
     const int32_t x = kGraphLeft + i;
+    // Column 0 keeps the background colour the frame left set.
     if (i > 0) {
       g.SetClipRect(window);
       g.SetColour(0, colours[size_t(i)]);
@@ -686,7 +729,8 @@ void tWndGPSCurrents::CreateControls() {
     MakeLabel(int16_t(6 + 4 * r), 126, y, 111, kControlHeight, 0, tString());
     MakeLabel(int16_t(7 + 4 * r), 242, y, 111, kControlHeight, 0, tString());
   }
-  for (int16_t k = 0; k < 4; ++k) MakeLabel(int16_t(22 + k), 484, int16_t(290 + 30 * k), 148, kControlHeight, 0, tString());
+  for (int16_t k = 0; k < 4; ++k)
+    MakeLabel(int16_t(22 + k), 484, int16_t(290 + 30 * k), 148, kControlHeight, 0, tString());
   auto frame = [this](int16_t index, int16_t x, int16_t y, int16_t w, int16_t h, int32_t phrase) {
     tRef<tFrame> made = tRef<tFrame>::New(PackPoint(x, y), PackPoint(w, h), Graphics);
     if (made) made->SetCaption(Phrase(phrase, Language), false);
@@ -764,7 +808,16 @@ void tWndGPSCurrents::ShowEvents() {
     }
 }
 
+int32_t tWndGPSCurrents::BarEnd(int32_t i, tString& text) {
+  const tCurrentPoint& p = Information.Points[i];
+  if (p.Kind == 0) return -1;
+  const tPageUnit unit = SpeedUnit(Units.S[2]);
+  text = ValueText(std::fabs(p.Speed * unit.Factor), 1, Phrase(unit.Phrase, Language));
+  return CurrentBarEnd(p.Speed, unit.FixedFactor, ScaleMaximum == 0 ? 1 : ScaleMaximum);
+}
+
 void tWndGPSCurrents::Draw() {
+  LayoutReadout();
   tWindow::Draw();
   const tPageUnit unit = SpeedUnit(Units.S[2]);
   const tString unitText = Phrase(unit.Phrase, Language);

@@ -120,8 +120,8 @@ struct tCurrentRow {
 struct tCurrentTable {
   int32_t ScaleMaximum = 0;  // display units x 256
   tString Scale;
-  std::vector<tCurrentRow> Rows;    // at most four shown
-  std::vector<tString> Slacks;      // at most four kept and shown
+  std::vector<tCurrentRow> Rows;  // at most four shown
+  std::vector<tString> Slacks;    // at most four kept and shown
 };
 // variation: radians east, subtracted from the directions when magnetic.
 tCurrentTable MakeCurrentTable(const tCurrentInformation& info, const tPageUnit& unit, bool magnetic,
@@ -148,6 +148,9 @@ public:
   // The information's curve count: -1 while waiting, 0 without data.
   virtual int32_t CurveCount() const = 0;
   virtual void Request() = 0;
+  // The row the bar of curve point i ends at and its readout text; -1
+  // for a point without a bar.
+  virtual int32_t BarEnd(int32_t i, tString& text) = 0;
 
   tResourceID Station;
   tDateTime PageDate;
@@ -173,6 +176,10 @@ protected:
   void DrawGraphFrame(int32_t datumY, const tString& noData, const tString& waiting, tBars bars,
                       const char* unit);
   void PlaceReadout(int32_t y, const tString& text);
+  // Places the readout and shows or hides the scale labels before the
+  // labels are drawn, so that one drawing shows them where the graph puts
+  // them.
+  void LayoutReadout();
 
   std::vector<tRef<tControl>> controls_;
   std::vector<int16_t> navigationRows_;
@@ -197,6 +204,7 @@ public:
 
   int32_t CurveCount() const override { return Information.PointCount; }
   void Request() override;
+  int32_t BarEnd(int32_t i, tString& text) override;
   void RequestMoonTimes();
   void ShowEvents();
 
@@ -218,6 +226,7 @@ public:
 
   int32_t CurveCount() const override { return Information.PointCount; }
   void Request() override;
+  int32_t BarEnd(int32_t i, tString& text) override;
   void ShowEvents();
 
   tCurrentInformation Information;

@@ -74,8 +74,8 @@ tWndFind::tWndFind(tWindow* parent, uint8_t cursorActive)
   if (!cursorActive && !positionKnown) {
     const tString buttons[kPopupButtonSlots] = {FindPhrase(1408, Language), tString(), tString(), tString()};
     const tString helps[kPopupButtonSlots];
-    NewChildWindow<tWndPopupBox>(this, Title, FindPhrase(1181, Language), 72, 0, true, int16_t(1), buttons, false,
-                                 true, helps);
+    NewChildWindow<tWndPopupBox>(this, Title, FindPhrase(1181, Language), 72, 0, true, int16_t(1), buttons,
+                                 false, true, helps);
   }
 }
 
@@ -89,7 +89,8 @@ tWndFind::~tWndFind() {
 }
 
 void tWndFind::CreateControls() {
-  List = tRef<tListView>::New(PackPoint(X + 5, Y + 35), PackPoint(Width - 10, Height - 40), Graphics, false, 0);
+  List =
+      tRef<tListView>::New(PackPoint(X + 5, Y + 35), PackPoint(Width - 10, Height - 40), Graphics, false, 0);
   if (!List) return;
   const int32_t w = List->Width - 19;
   const int32_t wI = 32;
@@ -101,9 +102,9 @@ void tWndFind::CreateControls() {
   tUnitOptions options;
   LoadUnitOptions(options);
   List->SetColumnTitle(0, FindPhrase(992, Language));
-  List->SetColumnTitle(2, FindPhrase(650, Language) + tString("(") +
-                              FindPhrase(GetUnitNamePhrase(kDistanceUnitClass, options.S[0], true), Language) +
-                              tString(")"));
+  List->SetColumnTitle(
+      2, FindPhrase(650, Language) + tString("(") +
+             FindPhrase(GetUnitNamePhrase(kDistanceUnitClass, options.S[0], true), Language) + tString(")"));
   controls_[0] = tRef<tControl>(List);
   Controls = controls_;
   ControlCount = 1;
@@ -157,8 +158,8 @@ void tWndFind::TakeResults(int32_t event) {
   Results.clear();
   {
     tLockScope lock(EventGenerator().Lock);
-    const tNearestResult& result =
-        event == kNearestEvent ? EventGenerator().ReplyCache.Nearest : EventGenerator().ReplyCache.NearestTidesCurrents;
+    const tNearestResult& result = event == kNearestEvent ? EventGenerator().ReplyCache.Nearest
+                                                          : EventGenerator().ReplyCache.NearestTidesCurrents;
     ResultsValid = result.Answered && result.List.Items;
     // The list is the search's own array: the page sorts a copy.
     for (int32_t i = 0; ResultsValid && i < result.List.Count; ++i) Results.push_back(result.List.Items[i]);
@@ -188,7 +189,8 @@ void tWndFind::ShowContextMenu() {
   MenuEntryCount = 0;
   if (const tNearestListItem* item = CurrentResult()) {
     MenuEntries[MenuEntryCount++] = {1171, 535, 0, 0, kFindOpen, 0};
-    MenuEntries[MenuEntryCount++] = {731, item->Category == kTideImage ? 1173 : 1174, 1, 0, kFindShowOnChart, 0};
+    MenuEntries[MenuEntryCount++] = {731, item->Category == kTideImage ? 1173 : 1174, 1, 0, kFindShowOnChart,
+                                     0};
   }
   MenuEntries[MenuEntryCount++] = {1172, 1182, 5, 0, kFindCategory, 0};
   MenuEntries[MenuEntryCount++] = {550, 1490, 1, 0, kFindLeave, 0};
