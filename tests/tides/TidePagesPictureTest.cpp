@@ -3,12 +3,18 @@
 #include <gtest/gtest.h>
 
 #include "chartpages/GPSPageFixture.h"
+#include "events/DataSearchReplyCache.h"
 #include "format/UnitRecords.h"
 #include "format/Units.h"
+#include "gps/Positions.h"
+#include "groups/MenuServer.h"
 #include "kernel/UnitOptions.h"
 #include "tides/SunMoonMessages.h"
 #include "tides/pages/TidePages.h"
+#include "tides/pages/WndFind.h"
+#include "windows/DropDown.h"
 #include "windows/Label.h"
+#include "windows/ListView.h"
 
 namespace {
 
@@ -46,7 +52,7 @@ tCurrentInformation CurrentReply() {
   info.PointCount = 651;
   for (int32_t i = 0; i < 651; ++i) {
     const double minutes = i * 1440.0 / 650.0;
-    const double v = minutes < 6 * 60 + 10 ? -1.2 * std::sin((minutes / 370.0) * kPi)
+    const double v = minutes < 6 * 60 + 10    ? -1.2 * std::sin((minutes / 370.0) * kPi)
                      : minutes < 12 * 60 + 40 ? 2.4 * std::sin((minutes - 370) / 390.0 * kPi)
                                               : -3.1 * std::sin((minutes - 760) / 680.0 * kPi);
     info.Points[i] = {1, float(v), 0.0f, day + int32_t(minutes * 60)};
@@ -79,7 +85,9 @@ public:
     window.Draw();
     EXPECT_TRUE(Canvas.GuardsIntact());
   }
-  void Expect(const char* name) { golden::ExpectMatchesGolden(Canvas, name, fonttest::DemoFontFingerprint()); }
+  void Expect(const char* name) {
+    golden::ExpectMatchesGolden(Canvas, name, fonttest::DemoFontFingerprint());
+  }
   static void Reply(tWindow& page, const tTideInformation& info) {
     {
       tLockScope lock(EventGenerator().Lock);
@@ -204,6 +212,99 @@ TEST_F(TidePagesPictureTest, CurrentPageWaitingDayAndCursor) {
   EXPECT_EQ(page->ScaleMaximum, scale);
   Reply(*page, CurrentReply());
   EXPECT_NE(Caption(*page, 20), before);
+}
+
+}  // namespace
+
+namespace {
+
+// The menu server keeps the owner of the last page menu: released after
+// each case, as closing the menu does.
+class FindPageTest : public TidePagesPictureTest {
+public:
+  void TearDown() override {
+    tMenuServer::ClearPopup();
+    TidePagesPictureTest::TearDown();
+  }
+};
+
+TEST_F(FindPageTest, NoStationsLeavesAnEmptyListAndTheShortMenu) {
+  tRef<tWindow> parent = tRef<tWindow>::New(Record({kGroupDialogs, 1}));
+  tRef<tWndFind> page = tRef<tWndFind>::New(parent.Get(), uint8_t(1));
+  page->HandleCommand(kCommandOpen, 0, 0);
+  EXPECT_EQ(page->SearchCount, 1);
+  {
+    tLockScope lock(EventGenerator().Lock);
+    tNearestResult& result = EventGenerator().ReplyCache.Nearest;
+    result.Answered = true;
+    result.List.Count = 0;
+    result.List.Items.Allocate(1);
+  }
+  page->OnEvent(26);
+  ASSERT_TRUE(page->List);
+  EXPECT_EQ(page->List->GetRowCount(), 0);
+  page->ShowContextMenu();
+  ASSERT_EQ(page->MenuEntryCount, 2);
+  EXPECT_EQ(page->MenuEntries[0].TextPhrase, 1172);
+  EXPECT_EQ(page->MenuEntries[1].TextPhrase, 550);
+}
+
+TEST_F(FindPageTest, ListsByDistanceAndTheSameCategoryStartsNoSearch) {
+  tRef<tWindow> parent = tRef<tWindow>::New(Record({kGroupDialogs, 1}));
+  tRef<tWndFind> page = tRef<tWndFind>::New(parent.Get(), uint8_t(1));
+  page->Centre = LatLonToMercator({50.0 * kRadiansPerDegree, -1.0 * kRadiansPerDegree});
+  page->HandleCommand(kCommandOpen, 0, 0);
+  {
+    tLockScope lock(EventGenerator().Lock);
+    tNearestResult& result = EventGenerator().ReplyCache.Nearest;
+    result.Answered = true;
+    result.List.Count = 2;
+    result.List.Items.Allocate(2);
+    result.List.Items[0].Name = tString("Far Point");
+    result.List.Items[0].Category = 25;
+    result.List.Items[0].Position = {50.1 * kRadiansPerDegree, -1.0 * kRadiansPerDegree};
+    result.List.Items[1].Name = tString("Near Quay");
+    result.List.Items[1].Category = 26;
+    result.List.Items[1].Position = {50.02 * kRadiansPerDegree, -1.0 * kRadiansPerDegree};
+  }
+  page->OnEvent(26);
+  ASSERT_EQ(page->List->GetRowCount(), 2);
+  tString first;
+  ASSERT_TRUE(page->List->GetCellText(0, 0, first));
+  EXPECT_EQ(Text(first), "Near Quay");
+  page->ShowContextMenu();
+  ASSERT_EQ(page->MenuEntryCount, 4);
+  EXPECT_EQ(page->MenuEntries[1].HelpPhrase, 1174);  // a current station's show-on-chart help
+
+  // The category's drop-down: the same choice again starts no search.
+  tRef<tDropDownBox> box = tRef<tDropDownBox>::New(PackPoint(0, 0), PackPoint(100, 30), Graphics, uint8_t(0));
+  page->OnDropDownSelected(tRef<tControl>(box), 2);
+  EXPECT_EQ(box->GetSelectedIndex(), tWndFind::Category);
+  const int32_t searches = page->SearchCount;
+  page->OnMenuCommand(2, 0);
+  EXPECT_EQ(page->SearchCount, searches);
+  const int32_t before = tWndFind::Category;
+  page->OnDropDownSelected(tRef<tControl>(box), 2);
+  box->SelectItem(int16_t((before + 1) % 3));
+  page->OnMenuCommand(2, 0);
+  EXPECT_EQ(page->SearchCount, searches + 1);
+  EXPECT_EQ(tWndFind::Category, (before + 1) % 3);
+  tWndFind::Category = 0;
+}
+
+TEST(FindPageQueries, CategoriesChooseTheSearch) {
+  const tLatLon centre{0.5, -0.1};
+  EXPECT_EQ(Text(StationCategoryQuery(0, centre).Subcategory), "Tides");
+  EXPECT_EQ(Text(StationCategoryQuery(1, centre).Subcategory), "Currents");
+  EXPECT_EQ(StationCategoryQuery(2, centre).SubcategoryFlag, 0);
+  EXPECT_EQ(Text(StationCategoryQuery(2, centre).Category), "Tides and Currents");
+  // The other chart format asks for both kinds in one request.
+  const tTidesCurrentsQuery both = StationKindsQuery(2, centre);
+  EXPECT_EQ(both.Tides, 1);
+  EXPECT_EQ(both.Currents, 1);
+  EXPECT_EQ(StationKindsQuery(0, centre).Currents, 0);
+  EXPECT_EQ(StationKindsQuery(1, centre).Tides, 0);
+  EXPECT_EQ(StationKindsQuery(1, centre).MaximumCount, 200);
 }
 
 }  // namespace

@@ -3,10 +3,12 @@
 #include <algorithm>
 
 #include "chartpages/MapSettings.h"
+#include "events/DataSearchReplyCache.h"
 #include "events/EventGenerator.h"
 #include "format/Units.h"
 #include "gps/CourseLine.h"
 #include "gps/Positions.h"
+#include "graphics/PackageGraphics.h"
 #include "groups/InterfaceGroupManager.h"
 #include "kernel/CriticalSection.h"
 #include "kernel/Phrase.h"
@@ -55,6 +57,25 @@ void SortStationsByDistance(std::vector<tNearestListItem>& items, const tLatLon&
   });
 }
 
+tNearestQuery StationCategoryQuery(int32_t category, const tLatLon& centre) {
+  tNearestQuery query;
+  query.Category = tString("Tides and Currents");
+  query.Subcategory = category == 0 ? tString("Tides") : category == 1 ? tString("Currents") : tString();
+  query.SubcategoryFlag = query.Subcategory.IsEmpty() ? 0 : 1;
+  query.Position = centre;
+  query.MaximumCount = kMaximumResults;
+  return query;
+}
+
+tTidesCurrentsQuery StationKindsQuery(int32_t category, const tLatLon& centre) {
+  tTidesCurrentsQuery query;
+  query.Tides = category == 0 || category == 2 ? 1 : 0;
+  query.Currents = category == 1 || category == 2 ? 1 : 0;
+  query.Position = centre;
+  query.MaximumCount = kMaximumResults;
+  return query;
+}
+
 tWndFind::tWndFind(tWindow* parent, uint8_t cursorActive)
     : tWindow(parent, kFindWindow, 0, 0, 800, 480, false, true), CursorActive(cursorActive) {
   InterestList = kFindInterest;
@@ -92,19 +113,29 @@ void tWndFind::CreateControls() {
   List =
       tRef<tListView>::New(PackPoint(X + 5, Y + 35), PackPoint(Width - 10, Height - 40), Graphics, false, 0);
   if (!List) return;
+  tUnitOptions options;
+  LoadUnitOptions(options);
+  const tString distanceTitle =
+      FindPhrase(650, Language) + tString("(") +
+      FindPhrase(GetUnitNamePhrase(kDistanceUnitClass, options.S[0], true), Language) + tString(")");
+  // The symbol column takes the wider station symbol, the distance column
+  // its title or a two-decimal number, whichever is wider.
+  tShortPair tide, current;
+  if (Graphics) {
+    Graphics->GetImageSize(kStationImageGroup, kTideImage, tide);
+    Graphics->GetImageSize(kStationImageGroup, kCurrentImage, current);
+  }
+  const int32_t wI = std::max<int32_t>({tide.first, current.first, 1});
+  const tString widths[2] = {distanceTitle, tString("0.00")};
+  int32_t widest = 0;
+  const int32_t wD = MeasureWidestText(widths, 2, kListFont, widest);
   const int32_t w = List->Width - 19;
-  const int32_t wI = 32;
-  const int32_t wD = 90;
   const int32_t g = w - wI - wD - 10;
   List->AddColumn(0, 0, int16_t(g - 1), kListFont);
   List->AddColumn(1, int16_t(g + 5), int16_t(g + 4 + wI), kListFont);
   List->AddColumn(0, int16_t(g + wI + 10), int16_t(g + wI + wD + 9), kListFont);
-  tUnitOptions options;
-  LoadUnitOptions(options);
   List->SetColumnTitle(0, FindPhrase(992, Language));
-  List->SetColumnTitle(
-      2, FindPhrase(650, Language) + tString("(") +
-             FindPhrase(GetUnitNamePhrase(kDistanceUnitClass, options.S[0], true), Language) + tString(")"));
+  List->SetColumnTitle(2, distanceTitle);
   controls_[0] = tRef<tControl>(List);
   Controls = controls_;
   ControlCount = 1;
@@ -122,22 +153,11 @@ void tWndFind::Search() {
   tDataSearchReplyCache& cache = EventGenerator().ReplyCache;
   if (chart.chartOption3 != 0) {
     cache.CancelNearestTidesCurrentsSearch();
-    tTidesCurrentsQuery query;
-    query.Tides = Category == 0 || Category == 2 ? 1 : 0;
-    query.Currents = Category == 1 || Category == 2 ? 1 : 0;
-    query.Position = centre;
-    query.MaximumCount = kMaximumResults;
-    cache.NearestTidesCurrentsSearch(query);
+    cache.NearestTidesCurrentsSearch(StationKindsQuery(Category, centre));
     return;
   }
   cache.CancelNearestSearch();
-  tNearestQuery query;
-  query.Category = tString("Tides and Currents");
-  query.Subcategory = Category == 0 ? tString("Tides") : Category == 1 ? tString("Currents") : tString();
-  query.SubcategoryFlag = query.Subcategory.IsEmpty() ? 0 : 1;
-  query.Position = centre;
-  query.MaximumCount = kMaximumResults;
-  cache.NearestSearch(query);
+  cache.NearestSearch(StationCategoryQuery(Category, centre));
 }
 
 void tWndFind::OnEvent(int32_t event) {

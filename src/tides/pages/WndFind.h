@@ -26,6 +26,14 @@ inline constexpr tInt32Pair kFindWindow{kGroupDialogs, 2122};
 // distances by name.
 void SortStationsByDistance(std::vector<tNearestListItem>& items, const tLatLon& centre, double unitFactor);
 
+struct tNearestQuery;
+struct tTidesCurrentsQuery;
+// The two searches of a category (0 tides, 1 currents, 2 both) around a
+// centre: over the charts' own "Tides and Currents" category, and over the
+// stations of the other chart format, both kinds in one request.
+tNearestQuery StationCategoryQuery(int32_t category, const tLatLon& centre);
+tTidesCurrentsQuery StationKindsQuery(int32_t category, const tLatLon& centre);
+
 class tWndFind : public tWindow {
 public:
   tWndFind(tWindow* parent, uint8_t cursorActive);
