@@ -2,6 +2,8 @@
 // the demo fonts: waiting, no data, a day, and a day under the cursor.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "chartpages/GPSPageFixture.h"
 #include "events/DataSearchReplyCache.h"
 #include "format/UnitRecords.h"

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "tides/pages/TidePages.h"
 #include "tides/pages/WndFind.h"
