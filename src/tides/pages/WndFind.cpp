@@ -31,6 +31,7 @@ constexpr int32_t kCurrentImage = 26;
 constexpr int32_t kStationImageGroup = 2;
 constexpr int32_t kListFont = 15;
 constexpr int32_t kDistanceUnitClass = 0;
+constexpr int32_t kOkPhrase = 683;
 
 enum eFindAction : int32_t { kFindOpen = 0, kFindShowOnChart = 1, kFindCategory = 2, kFindLeave = 3 };
 
@@ -93,7 +94,7 @@ tWndFind::tWndFind(tWindow* parent, uint8_t cursorActive)
     positionKnown = nav.Fix.Valid != 0 || nav.Fix.PositionValid != 0;
   }
   if (!cursorActive && !positionKnown) {
-    const tString buttons[kPopupButtonSlots] = {FindPhrase(1408, Language), tString(), tString(), tString()};
+    const tString buttons[kPopupButtonSlots] = {FindPhrase(kOkPhrase, Language), tString(), tString(), tString()};
     const tString helps[kPopupButtonSlots];
     NewChildWindow<tWndPopupBox>(this, Title, FindPhrase(1181, Language), 72, 0, true, int16_t(1), buttons,
                                  false, true, helps);
