@@ -94,7 +94,8 @@ tWndFind::tWndFind(tWindow* parent, uint8_t cursorActive)
     positionKnown = nav.Fix.Valid != 0 || nav.Fix.PositionValid != 0;
   }
   if (!cursorActive && !positionKnown) {
-    const tString buttons[kPopupButtonSlots] = {FindPhrase(kOkPhrase, Language), tString(), tString(), tString()};
+    const tString buttons[kPopupButtonSlots] = {FindPhrase(kOkPhrase, Language), tString(), tString(),
+                                                tString()};
     const tString helps[kPopupButtonSlots];
     NewChildWindow<tWndPopupBox>(this, Title, FindPhrase(1181, Language), 72, 0, true, int16_t(1), buttons,
                                  false, true, helps);
