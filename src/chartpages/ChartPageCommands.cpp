@@ -11,7 +11,7 @@
 #include "kernel/Trace.h"
 #include "sonar/PackageSonar.h"
 #include "storage/datastorage/InterfaceDataStorage.h"
-#include "tides/TideWindows.h"
+#include "tides/pages/TidePages.h"
 #include "userdata/NewWaypoint.h"
 #include "userdata/RouteEditing.h"
 #include "userdata/UserDataWindows.h"

@@ -26,6 +26,7 @@
 #include "settings/WndNMEA0183SentenceSelection.h"
 #include "settings/WndShallowWaterInput.h"
 #include "sonarpages/SonarPageOptions.h"
+#include "tides/pages/WndFind.h"
 #include "userdata/RouteSettings.h"
 #include "windows/DropDown.h"
 #include "windows/Label.h"
@@ -430,6 +431,11 @@ void tWndMenuItem::RestartNavigationHere(int32_t) {
   tMenuServer::CloseAllMenus();
 }
 
-// The waypoint editor and the find page are not built yet.
+// The waypoint editor is not built yet.
 void tWndMenuItem::OpenNewWaypointEditor(int32_t) { tMenuServer::CloseAllMenus(); }
-void tWndMenuItem::OpenFindWindow(int32_t) { tMenuServer::CloseAllMenus(); }
+
+// Centred on the chart cursor when the chart page shows one, else on the boat.
+void tWndMenuItem::OpenFindWindow(int32_t) {
+  tMenuServer::CloseAllMenus();
+  NewChildWindow<tWndFind>(this, uint8_t(tPackageEventGenerator::GetChartCursor().Active ? 1 : 0));
+}
