@@ -55,7 +55,8 @@ struct tPeerDisplay {
         auto it = Current->Values.find(p);
         if (it != Current->Values.end()) std::memcpy(buffer, &it->second, 4);
       });
-      N2kParamsSetReadHook([](uint16_t p) { return p < kVekt2kParamCount ? Current->Counters[p] : uint8_t(255); });
+      N2kParamsSetReadHook(
+          [](uint16_t p) { return p < kVekt2kParamCount ? Current->Counters[p] : uint8_t(255); });
       N2kParamsSetUpdateHook([](uint16_t p, uint8_t c) {
         if (p < kVekt2kParamCount) Current->Counters[p] = c;
       });

@@ -100,11 +100,20 @@ TEST(Vekt2kSimulatorTest, WalksStayWithinTheirBounds) {
   const struct {
     eSimValue Value;
     double Low, High;
-  } bounds[] = {{kSimWaterSpeed, 1, 7},   {kSimDepth, 1, 100},   {kSimWaterTemperature, 0, 40},
-                {kSimDrift, 0, 1},        {kSimTrueWindSpeed, 3, 10}, {kSimOffset, -30, 30},
-                {kSimValueA, -45, 45},    {kSimLevel1, 70, 99},  {kSimValueC, 1000, 6000},
-                {kSimD1, 1100, 1300},     {kSimE4, 30, 60},      {kSimHeading, 0, 360},
-                {kSimTrueWindDirection, 0, 360}, {kSimCourse, 0, 360}};
+  } bounds[] = {{kSimWaterSpeed, 1, 7},
+                {kSimDepth, 1, 100},
+                {kSimWaterTemperature, 0, 40},
+                {kSimDrift, 0, 1},
+                {kSimTrueWindSpeed, 3, 10},
+                {kSimOffset, -30, 30},
+                {kSimValueA, -45, 45},
+                {kSimLevel1, 70, 99},
+                {kSimValueC, 1000, 6000},
+                {kSimD1, 1100, 1300},
+                {kSimE4, 30, 60},
+                {kSimHeading, 0, 360},
+                {kSimTrueWindDirection, 0, 360},
+                {kSimCourse, 0, 360}};
   for (const auto& b : bounds) {
     EXPECT_GE(sim.Value(b.Value), b.Low) << b.Value;
     EXPECT_LE(sim.Value(b.Value), b.High) << b.Value;
@@ -156,8 +165,7 @@ TEST_F(SimulatorOnTheNode, DemoModeStartsItAndItsValuesWander) {
   bool automatic = false;
   Node->CollectSourceIdents(kPositionSelection, idents, record, automatic);
   bool offered = false;
-  for (int32_t i = 0; i < idents.Count(); ++i)
-    offered |= idents.At(i).Device.Name.Low == kSimulatorName.Low;
+  for (int32_t i = 0; i < idents.Count(); ++i) offered |= idents.At(i).Device.Name.Low == kSimulatorName.Low;
   EXPECT_TRUE(offered);
 }
 
