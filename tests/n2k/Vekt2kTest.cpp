@@ -239,9 +239,10 @@ TEST_F(Vekt2kNode, TheNodeAnswersRequestsForItsProductInformationAndItsPgnLists)
   const std::vector<n2ktest::tAssembled> lists = n2ktest::FastPackets(seen, kPgnPgnList);
   ASSERT_EQ(lists.size(), 2u);
   EXPECT_EQ(lists[0].Destination, 0x10);
-  EXPECT_EQ(lists[0].Data,
-            n2ktest::Hex("00 00E800 00EA00 00EB00 00EC00 00EE00 00EE01 00ED01 00EF00 07FF00 0AFF00 0BFF00 "
-                         "0DFF00 2BFF00 14F001 1AFC01 02FF01 0CFF01 18FF01 1DFF01 1EFF01 22FF01 23FF01"));
+  EXPECT_EQ(
+      lists[0].Data,
+      n2ktest::Hex("00 00E800 00EA00 00EB00 00EC00 00EE00 00EE01 00ED01 00EF00 07FF00 0AFF00 0BFF00 "
+                   "0DFF00 2BFF00 14F001 1AFC01 02FF01 0CFF01 18FF01 1DFF01 1EFF01 22FF01 23FF01 28FF01"));
   // The node's management PGNs: the makers' commands and 130828 sent,
   // 65293 and 128267 taken; the display's data: the navigation and
   // environment PGNs, 65291, 129540 and 130074 taken, 65291, 130074 and
