@@ -6,6 +6,9 @@
 //     turn) and the page draws it, the chart layer with it.
 //   - A zoom key: the page makes its view again at the other level, the
 //     engine draws its whole window, and the page draws.
+//   - The two-channel page {0, 1003} drawn over its ready views, with
+//     every decoration of both panes (scale, zoom bar, depth band,
+//     amplitude strip, temperature graph, scroll bar, captions).
 // The automatic range is on, as a unit starts: every draw moves the zoom
 // windows after the depth and has the engine redraw its window.
 
@@ -21,6 +24,7 @@
 #include "sonar/PackageSonar.h"
 #include "sonar/Sonar.h"
 #include "sonar/SonarMessages.h"
+#include "sonarpages/SonarPageOptions.h"
 #include "sonarpages/WndSonarSonar.h"
 
 namespace {
@@ -41,8 +45,27 @@ struct tBenchPage {
   tRef<tPackageGraphics> Graphics;
   tCriticalSection Lock{4702, "ComponentServer"};
   tInt32Pair Id{kGroupPages, 1000};
+  tInt32Pair DualId{kGroupPages, 1003};
   tRef<tWndSonarSonar> Page;
+  tRef<tWndSonarSonar> Dual;
 };
+
+tRef<tWndSonarSonar> OpenPage(tBenchPage& bench, const tInt32Pair& id) {
+  tWindowCreationRecord record;
+  record.ResourceId = &id;
+  record.Width = 800;
+  record.Height = 480;
+  record.WindowLock = &bench.Lock;
+  record.Graphics = bench.Graphics;
+  tRef<tWndSonarSonar> page(tRef<tWndConventionalSonar>::New(record));
+  page->CanvasWidth = 800;
+  page->CanvasHeight = 480;
+  page->HandleCommand(kCommandOpen, 0, 0);
+  // The views are made at the second draw, once the page has drawn.
+  page->HandleCommand(kCommandPaintFocused, 0, 0);
+  page->HandleCommand(kCommandPaintFocused, 0, 0);
+  return page;
+}
 
 tBenchPage& Bench() {
   static tBenchPage* bench = [] {
@@ -57,26 +80,23 @@ tBenchPage& Bench() {
     Sonar().OnDepthUpdate(40.0f, true, 0);
     for (int32_t x = -1; x < kDataColumns; ++x) {
       const std::vector<uint8_t> cells = Column(x);
-      Sonar().AddColumn(0, 101.9f, tRangeCellArray::CopyOf(cells.data(), 1920), x);
+      for (int32_t slot = 0; slot < 2; ++slot)
+        Sonar().AddColumn(slot, 101.9f, tRangeCellArray::CopyOf(cells.data(), 1920), x);
       Sonar().OnScrollChart();
     }
     int32_t mode = 2;
     tInterfaceGraphics().CreateCanvas({800, 480}, 0, mode, 0, made->Canvas);
     made->Graphics = tRef<tPackageGraphics>::New();
     made->Graphics->SetTarget(made->Canvas);
-    tWindowCreationRecord record;
-    record.ResourceId = &made->Id;
-    record.Width = 800;
-    record.Height = 480;
-    record.WindowLock = &made->Lock;
-    record.Graphics = made->Graphics;
-    made->Page = tRef<tWndSonarSonar>(tRef<tWndConventionalSonar>::New(record));
-    made->Page->CanvasWidth = 800;
-    made->Page->CanvasHeight = 480;
-    made->Page->HandleCommand(kCommandOpen, 0, 0);
-    // The views are made at the second draw, once the page has drawn.
-    made->Page->HandleCommand(kCommandPaintFocused, 0, 0);
-    made->Page->HandleCommand(kCommandPaintFocused, 0, 0);
+    // Every decoration on: zoom bar, depth band, strip and temperature graph.
+    tSonarPageOptions options;
+    ReadSonarPageOptions(0, options);
+    for (int32_t n : {tSonarPageOptions::kZoomBar, tSonarPageOptions::kDepthBand,
+                      tSonarPageOptions::kAmplitudeStrip, tSonarPageOptions::kTemperatureGraph})
+      options.Set(n, true);
+    WriteSonarPageOptions(0, options);
+    made->Page = OpenPage(*made, made->Id);
+    made->Dual = OpenPage(*made, made->DualId);
     return made;
   }();
   return *bench;
@@ -112,5 +132,12 @@ void BM_ZoomToViewsDrawn(benchmark::State& state) {
   if (!page.ChartReady) state.SkipWithError("the page made no chart views");
 }
 BENCHMARK(BM_ZoomToViewsDrawn)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+
+void BM_TwoPaneDraw(benchmark::State& state) {
+  tWndSonarSonar& page = *Bench().Dual;
+  for (auto _ : state) page.Draw();
+  if (!page.ChartReady) state.SkipWithError("the page made no chart views");
+}
+BENCHMARK(BM_TwoPaneDraw)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
 
 }  // namespace

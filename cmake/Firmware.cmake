@@ -171,6 +171,8 @@ function(fw_tests name)
     fw_test_pch_target()
     target_precompile_headers(test_${name} REUSE_FROM fw_test_pch)
   endif()
+  # The timeout only ends a hung case: the emulator's own cases allow its start
+  # three minutes when a sanitizer build starts among a full parallel run.
   gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                       PROPERTIES TIMEOUT 120 LABELS ${name})
+                       PROPERTIES TIMEOUT 300 LABELS ${name})
 endfunction()

@@ -72,6 +72,15 @@ public:
   bool GetFoundAttribute(int32_t feature, int32_t part, NavFoundPart& out) const;
 
   NavChartDataSet* DataSet() const { return dataSet_; }
+  // The data set's option byte: true when it already held the value (then
+  // nothing changes); without a data set nothing is set and the answer is
+  // false.
+  bool SetDataSetOption(uint8_t option) {
+    if (!dataSet_) return false;
+    if (dataSet_->Option == option) return true;
+    dataSet_->Option = option;
+    return false;
+  }
   // The raster pixel placed on the view's anchor by the last draw.
   int32_t RasterAnchorX = kRasterWidth / 2;
   int32_t RasterAnchorY = kRasterHeight / 2;

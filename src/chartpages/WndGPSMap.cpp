@@ -124,7 +124,12 @@ bool tWndGPSMap::ReloadSettings() {
   tMapSettings record;
   GetMapSettings(Instance, record);
   bool taken = false;
-  if (!CursorOn || int32_t(record.cursorActive) != lastCursorFlag_ || record.mode != lastMode_) {
+  // The page stores its own cursor and mode as it changes them: a stored
+  // flag or mode unlike the page's was set by another (the chart menus'
+  // cursor and measuring lines), even when it matches the last read.
+  const bool changedElsewhere = record.cursorActive != CursorOn || record.mode != Settings.mode;
+  if (!CursorOn || changedElsewhere || int32_t(record.cursorActive) != lastCursorFlag_ ||
+      record.mode != lastMode_) {
     Settings = record;
     CursorOn = record.cursorActive;
     rotationAfterReload_ = true;

@@ -37,6 +37,7 @@
 #include "database/da5/LayerNameKeys.h"
 #include "kernel/CriticalSection.h"
 #include "kernel/Event.h"
+#include "kernel/LatLon.h"
 #include "kernel/MailAddress.h"
 #include "kernel/MercatorPoint.h"
 #include "kernel/Ref.h"
@@ -51,6 +52,7 @@ class tInterfaceDataStorage;
 struct tMapFeatureInfo;
 struct tOrvanePortInformation;
 struct tOrvanePointInformation;
+struct tNearestListItem;
 namespace Orvane {
 class NavChartDataSet;
 class NavDraw;
@@ -194,6 +196,11 @@ public:
   int32_t GetOrvanePortInformation(const tResourceID& feature, tOrvanePortInformation& information);
   int32_t GetOrvanePointInformation(const tResourceID& feature, tRef<tOrvanePointInformation>& entries,
                                     int32_t& count);
+  // The tide and current stations of the Orvane charts nearest a position:
+  // the count of the list left in stations. No station object exists until
+  // the chart library is in, so the list stays empty.
+  int16_t FindNearestOrvaneStations(bool tides, bool currents, const tLatLon& position, int16_t maximum,
+                                    tRef<tNearestListItem>& stations);
 
   // --- features and views (Database.cpp)
   void SetSelectedFeatures(int32_t count, const tRef<tResourceID>& features);

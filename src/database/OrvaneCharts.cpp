@@ -187,3 +187,7 @@ int32_t tDatabase::GetOrvanePointInformation(const tResourceID& feature,
                                              tRef<tOrvanePointInformation>& entries, int32_t& count) {
   return FillOrvanePointInformation(feature, entries, count) ? kInformationFilled : kInformationMissing;
 }
+
+int16_t tDatabase::FindNearestOrvaneStations(bool, bool, const tLatLon&, int16_t, tRef<tNearestListItem>&) {
+  return 0;
+}

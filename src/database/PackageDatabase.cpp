@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "chartlib/NavDraw.h"
 #include "database/Database.h"
 
 namespace {
@@ -68,6 +69,14 @@ int32_t tPackageDatabase::GetOrvanePointInformation(const tResourceID& point,
   entries = answer->Entries;
   count = answer->Count;
   return 0;
+}
+
+void tPackageDatabase::CloseOrvaneObjects() { GetDatabase().CloseOrvaneObjects(); }
+
+void tPackageDatabase::SetOrvaneDataSetOption(uint8_t option) {
+  tDatabase& database = GetDatabase();
+  tLockScope lock(database.DrawingLock);
+  if (database.OrvaneDraw) database.OrvaneDraw->SetDataSetOption(option);
 }
 
 int32_t tPackageDatabase::ScanFiles() {

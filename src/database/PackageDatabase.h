@@ -42,6 +42,11 @@ public:
   int32_t GetOrvanePortInformation(const tResourceID& port, tOrvanePortInformation& information);
   int32_t GetOrvanePointInformation(const tResourceID& point, tRef<tOrvanePointInformation>& entries,
                                     int32_t& count);
+  // The chart source changed: the Orvane chart objects are closed now, or
+  // once the activity that claims them lets go (tDatabase::CloseOrvaneObjects).
+  void CloseOrvaneObjects();
+  // The Orvane data set's option byte, when the data set exists.
+  void SetOrvaneDataSetOption(uint8_t option);
   // Asks for a full rescan of the chart files; does not wait. Requests
   // are handled in turn, each as a rescan of its own.
   int32_t ScanFiles();

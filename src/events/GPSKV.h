@@ -155,7 +155,7 @@ public:
 
   tAngleOffset AutomaticVariation;  // magnetic variation of the position
   tMagneticModel MagneticModel;     // gives the variation its base angle
-  double SteerSide = 0.0;           // its sign picks "From" or "To" for the destination caption
+  double SteerSide = 0.0;           // its sign picks "To" or "From" for the destination caption
   tString DestinationName;
 
   // The navigation records and the fix state.

@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "events/CursorTarget.h"
 #include "events/EventGenerator.h"
 #include "events/Messages.h"
 #include "gps/Positions.h"
@@ -119,6 +120,22 @@ void tPackageEventGenerator::PublishChartCursor(const tChartCursor& cursor) {
 tChartCursor tPackageEventGenerator::GetChartCursor() {
   tKernelLockScope lock;
   return EventGenerator().ChartCursor;
+}
+
+bool tPackageEventGenerator::GetCursorTarget(int32_t instance, tCursorTarget& target) {
+  if (instance < 0 || instance >= kSearchWindowSlots) return false;
+  tEventGenerator& generator = EventGenerator();
+  tLockScope lock(generator.Lock);
+  const tDataSearchReplyCache& cache = generator.ReplyCache;
+  const tSlotSelection& waypoint = cache.Waypoint[instance];
+  const tMapFeatureResult& feature = cache.MapFeature[instance];
+  target.IsWaypoint = waypoint.Found != 0;
+  target.WaypointSlot = waypoint.Slot;
+  target.Kind = feature.FeatureKind;
+  target.HasFeature = feature.Found;
+  target.Name = feature.Texts[0];
+  target.Feature = feature.Feature;
+  return true;
 }
 
 void tPackageEventGenerator::GotoMarkedPosition() {

@@ -21,6 +21,7 @@
 
 class tResourceID;
 class tString;
+struct tCursorTarget;
 struct tLatLon;
 
 // The focused chart page's cursor as other windows see it: whether it is
@@ -161,6 +162,10 @@ public:
   // The slot of the waypoint the editor stored last, under the same lock.
   static int32_t GetLastStoredWaypoint();
   static void SetLastStoredWaypoint(int32_t slot);
+  // What the selection searches of chart page instance 0..3 found under
+  // its cursor (events/CursorTarget.h), read under the event generator's
+  // lock; false, and the target left alone, for another instance.
+  bool GetCursorTarget(int32_t instance, tCursorTarget& target);
   // Whether the navigation state holds a valid position fix.
   bool IsPositionFixValid();
   // The fix's position (radians) and the UTC date (seconds since 2000), read

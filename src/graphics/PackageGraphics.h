@@ -288,6 +288,18 @@ public:
     if (canvas_) canvas_->FillMirroredRing(cx, cy, runs, width, rows, colours, length);
   }
 
+  // A quarter map (width x height bytes from its top row, 255 where nothing
+  // is painted) mirrored about (x, y): byte m paints the upper-right pixel
+  // from entries[m], the lower-right from entries[length / 2 - m], the
+  // lower-left from entries[length / 2 + m] and the upper-left from
+  // entries[length - m]; each entry is a colour-table entry of the current
+  // bank (length + 1 of them). The map's non-255 bytes of a row must be one
+  // run, as a ring's are.
+  void DrawGlyphColumn(int32_t x, int32_t y, const uint8_t* map, int32_t width, int32_t height,
+                       const uint8_t* entries, int32_t length) {
+    if (canvas_) canvas_->FillMirroredRing(x, y, map, width, height, entries, length);
+  }
+
   // Copies between and within canvases.
   void CopyFromCanvas(const tShortPair& destination, const tResourceID& source, const tShortPair& sourcePoint,
                       const tShortPair& size, bool transparent);

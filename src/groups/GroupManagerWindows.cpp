@@ -122,9 +122,20 @@ void tGroupManager::OpenGroupFromLayout(int32_t mode, int32_t entry, uint8_t par
   int16_t count = 0;
   storage.GetModeEntryWindowCount(mode, entry, count);
   if (count <= 0) {
+    // Storing the defaults anew forgets which page is the current one; when
+    // the entry is empty even then, the page on the screen stays current.
+    int32_t shownMode = 0, shownEntry = 0;
+    const bool shown =
+        storage.GetCurrentMode(shownMode) == 0 && storage.GetModeCurrentEntry(shownMode, shownEntry) == 0;
     tGroupWindowFactory::Current().StoreDefaultMenus(true);
     storage.GetModeEntryWindowCount(mode, entry, count);
-    if (count <= 0) return;
+    if (count <= 0) {
+      if (shown) {
+        storage.SetCurrentMode(shownMode);
+        storage.SetModeCurrentEntry(shownMode, shownEntry);
+      }
+      return;
+    }
   }
   currentMode_.store(mode, std::memory_order_relaxed);
   currentEntry_.store(entry, std::memory_order_relaxed);

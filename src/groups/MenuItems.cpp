@@ -22,7 +22,9 @@
 #include "kernel/StringNumbers.h"
 #include "kernel/UnitOptions.h"
 #include "plotter/PackagePlotter.h"
+#include "settings/SmallAndLargeDistanceInput.h"
 #include "settings/WndNMEA0183SentenceSelection.h"
+#include "settings/WndShallowWaterInput.h"
 #include "sonarpages/SonarPageOptions.h"
 #include "userdata/RouteSettings.h"
 #include "windows/DropDown.h"
@@ -277,11 +279,13 @@ void tWndMenuItem::FillVariationList() {
   List->SetVisible(true);
 }
 
+// The basic detail (entry 0) is stored as 1 by the line's action: the list
+// shows the stored choice.
 void tWndMenuItem::FillChartOption14List() {
   tPlotterOptions32 record;
   tPackagePlotter().ReadOptions32(int16_t(CurrentChartWindow()), record);
   static constexpr int32_t kPhrases[] = {228, 227};
-  FillPhraseList(kPhrases, 2, record.chartOption8 ? 1 : 0, StandardWidth175());
+  FillPhraseList(kPhrases, 2, record.chartOption8 ? 0 : 1, StandardWidth175());
 }
 
 void tWndMenuItem::FillChartWindowList2034() {
@@ -374,12 +378,24 @@ void tWndMenuItem::FillLabel10335() {
   ValueLabel->SetVisible(true);
 }
 
-// The entry windows of the navigation and sonar alarm distances are not
-// built yet: the lines close the menus and open nothing.
-void tWndMenuItem::OpenArrivalRadiusInput(int32_t) { tMenuServer::CloseAllMenus(); }
-void tWndMenuItem::OpenOffCourseInput(int32_t) { tMenuServer::CloseAllMenus(); }
-void tWndMenuItem::OpenAnchorRadiusInput(int32_t) { tMenuServer::CloseAllMenus(); }
-void tWndMenuItem::OpenShallowWaterInput(int32_t) { tMenuServer::CloseAllMenus(); }
+// The alarm distances and the shallow depth are typed in their entry
+// dialogs, built by the lines on the lines' surface as the menus close.
+void tWndMenuItem::OpenArrivalRadiusInput(int32_t) {
+  tMenuServer::CloseAllMenus();
+  NewChildWindow<tWndArrivalRadiusInput>(this);
+}
+void tWndMenuItem::OpenOffCourseInput(int32_t) {
+  tMenuServer::CloseAllMenus();
+  NewChildWindow<tWndOffCourseInput>(this);
+}
+void tWndMenuItem::OpenAnchorRadiusInput(int32_t) {
+  tMenuServer::CloseAllMenus();
+  NewChildWindow<tWndAnchorRadiusInput>(this);
+}
+void tWndMenuItem::OpenShallowWaterInput(int32_t) {
+  tMenuServer::CloseAllMenus();
+  NewChildWindow<tWndShallowWaterInput>(this);
+}
 
 // The NMEA 0183 output page is built by its line, on the line's surface.
 void tWndMenuItem::OpenNmea0183OutputWindow(int32_t) {

@@ -3,6 +3,8 @@
 //
 // Runs on the group manager's task under the window lock, like every line.
 
+#include "groups/InterfaceGroupManager.h"
+#include "groups/MenuServer.h"
 #include "groups/WndMenuItem.h"
 
 void tWndMenuItem::ToggleAutoSensitivity(int32_t key) {}
@@ -11,13 +13,18 @@ void tWndMenuItem::ApplySonarRange(int32_t key) {}
 void tWndMenuItem::FillSonarRangeList() {}
 void tWndMenuItem::ToggleSonarRecord7FirstFlag(int32_t key) {}
 bool tWndMenuItem::IsSonarRecord7FirstFlagClear() { return false; }
-void tWndMenuItem::OpenSonarLogWindow(int32_t key) {}
+void tWndMenuItem::OpenSonarLogWindow(int32_t key) {
+  tMenuServer::CloseAllMenus();
+  tInterfaceGroupManager().OpenWindow(tInt32Pair{1, 1003});
+}
 void tWndMenuItem::OpenSonarSetupMenu(int32_t key) {}
 void tWndMenuItem::OpenSonarMenu9(int32_t key) {}
 void tWndMenuItem::OpenSonarMenu8(int32_t key) {}
 void tWndMenuItem::ApplyRecord7Factor(int32_t key) {}
 void tWndMenuItem::FillRecord7FactorList() {}
-void tWndMenuItem::OpenSonarAdjustWindow(int32_t key) {}
+void tWndMenuItem::OpenSonarAdjustWindow(int32_t key) {
+  tInterfaceGroupManager().OpenWindow(tInt32Pair{1, 1007});
+}
 void tWndMenuItem::ApplyFrequency(int32_t key) {}
 void tWndMenuItem::FillFrequencyList() {}
 void tWndMenuItem::OpenSonarOptionsMenu(int32_t key) {}
@@ -39,7 +46,10 @@ void tWndMenuItem::SelectSonarSetup(int32_t key) {}
 void tWndMenuItem::FillSonarSetupList() {}
 void tWndMenuItem::ConfirmSonarSetupReset(int32_t key) {}
 void tWndMenuItem::OnSonarSetupResetConfirmed(int32_t result) {}
-void tWndMenuItem::OpenSonarInstallationWindow(int32_t key) {}
+void tWndMenuItem::OpenSonarInstallationWindow(int32_t key) {
+  tMenuServer::CloseAllMenus();
+  tInterfaceGroupManager().OpenWindow(tInt32Pair{1, 1009});
+}
 void tWndMenuItem::ToggleSplitView(int32_t key) {}
 bool tWndMenuItem::IsSplitViewOn() { return false; }
 void tWndMenuItem::ToggleMode3Layout5(int32_t key) {}
@@ -53,7 +63,9 @@ void tWndMenuItem::SendSonarMenuEvent10(int32_t key) {}
 void tWndMenuItem::GotoFromSonar(int32_t key) {}
 void tWndMenuItem::ApplyLevelBImaging(int32_t key) {}
 void tWndMenuItem::FillLevelListBImaging() {}
-void tWndMenuItem::OpenSonarAdjustWindowImaging(int32_t key) {}
+void tWndMenuItem::OpenSonarAdjustWindowImaging(int32_t key) {
+  tInterfaceGroupManager().OpenWindow(tInt32Pair{1, 1008});
+}
 void tWndMenuItem::ApplyFrequencyPlumbeam(int32_t key) {}
 void tWndMenuItem::FillFrequencyListPlumbeam() {}
 void tWndMenuItem::ToggleSplitViewImaging(int32_t key) {}

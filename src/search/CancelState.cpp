@@ -24,6 +24,7 @@ void tSearchCancelMark::Cancel() {
   Threshold.store(uint32_t(NextSequenceNumber()), std::memory_order_relaxed);
   Drawn.store(true, std::memory_order_relaxed);
   Cancelled.store(true, std::memory_order_relaxed);
+  Count.fetch_add(1, std::memory_order_relaxed);
 }
 
 bool tSearchCancelMark::Begin(uint32_t sequence) {

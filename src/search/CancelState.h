@@ -18,6 +18,8 @@ struct tSearchCancelMark {
   // A threshold drawn at least once: the counter's first number is 0, which
   // would otherwise read as posted before a cancel that never came.
   std::atomic<bool> Drawn{false};
+  // Moves on with every cancel: the chart walk stops once it changed.
+  std::atomic<int32_t> Count{0};
 
   // Draws a new threshold and sets the cancelled flag.
   void Cancel();

@@ -161,8 +161,8 @@ struct tTideInformation {
 
 struct tCurrentPoint {
   int32_t Kind = 0;
-  float Rate = 0.0f;
-  float Second = 0.0f;
+  float Speed = 0.0f;      // knots; ebb negative on curve points
+  float Direction = 0.0f;  // degrees true; 0 on curve points
   int32_t Time = 0;
 };
 

@@ -9,9 +9,11 @@
 #include "kernel/MailboxTable.h"
 #include "kernel/PackageTask.h"
 #include "kernel/Trace.h"
+#include "search/AlphabeticSearchList.h"
 #include "search/CancelState.h"
 #include "search/CursorSelection.h"
 #include "search/DataSearchMessages.h"
+#include "search/NearestSearch.h"
 #include "search/RouteFromTrail.h"
 #include "search/RouteLengths.h"
 #include "search/StationInformation.h"
@@ -184,14 +186,10 @@ void HandleReceivedUserData(const tMessageRef& message) {
   ReceiveUserData(transfer, request.replyAddress);
 }
 
-// The nearest searches: a search posted before the last cancel ends with
-// the lists it has posted, so without any.
-template <class tRequest, tSearchCancelMark& Mark>
-void HandleNearest(const tMessageRef& message) {
-  const tRequest& request = Request<tRequest>(message);
-  if (!Mark.Begin(request.sequenceNumber)) return;
-  PostReply<tMsgDRNearestList>(
-      request.replyAddress, [](tMsgDRNearestList& reply) { reply.final = 1; }, request.key);
+// The searches take their request as it came.
+template <class tRequest, void (*Search)(const tRequest&)>
+void HandleSearch(const tMessageRef& message) {
+  Search(Request<tRequest>(message));
 }
 
 // The place lists: a cancelled one gets no reply.
@@ -199,27 +197,6 @@ template <class tRequest, class tReply, tSearchCancelMark& Mark>
 void HandleMarked(const tMessageRef& message) {
   if (!Mark.Begin(Request<tRequest>(message).sequenceNumber)) return;
   HandleEmpty<tRequest, tReply>(message);
-}
-
-void HandleAlphabeticSearchList(const tMessageRef& message) {
-  const auto& request = Request<tMsgDRGetAlphabeticSearchListAlpha>(message);
-  const bool runs = AlphabeticSearchListCancelMark.Begin(request.sequenceNumber);
-  PostReply<tMsgDRAlphabeticSearchListAlpha>(
-      request.replyAddress, [&](tMsgDRAlphabeticSearchListAlpha& reply) { reply.cancelled = runs ? 0 : 1; });
-}
-
-// A stale tide or current request gets no reply.
-template <class tRequest, class tReply, std::atomic<uint16_t>& StaleMark>
-void HandleStation(const tMessageRef& message) {
-  const tRequest& request = Request<tRequest>(message);
-  if (IsStaleStationRequest(request.sequenceNumber, StaleMark.load(std::memory_order_relaxed))) return;
-  PostReply<tReply>(
-      request.replyAddress,
-      [](tReply& reply) {
-        reply.information.EventCount = 0;
-        reply.information.PointCount = 0;
-      },
-      request.sequenceNumber);
 }
 
 // The array a request hands over: its elements, as many as were
@@ -235,6 +212,13 @@ void HandleTideInformation(const tMessageRef& message) {
   if (IsStaleStationRequest(request.sequenceNumber, TideRequestSequence.load(std::memory_order_relaxed)))
     return;
   GetTideInformationService(request);
+}
+
+void HandleCurrentInformation(const tMessageRef& message) {
+  const auto& request = Request<tMsgDRGetCurrentInformation>(message);
+  if (IsStaleStationRequest(request.sequenceNumber, CurrentRequestSequence.load(std::memory_order_relaxed)))
+    return;
+  GetCurrentInformationService(request);
 }
 
 void HandleSortWaypointList(const tMessageRef& message) {
@@ -287,10 +271,10 @@ constexpr tRow kRequestRows[] = {
     {kMsgDRSendUserData, &HandleSendUserData},
     {kMsgDRLoadUserData, &HandleLoadUserData},
     {kMsgDRCreateRouteFromTrail, &HandleCreateRouteFromTrail},
-    {kMsgDRNearestWaypointSearch, &HandleEmpty<tMsgDRNearestWaypointSearch, tMsgDRNearestWaypointList>},
-    {kMsgDRNearestSearch, &HandleNearest<tMsgDRNearestSearch, NearestSearchCancelMark>},
+    {kMsgDRNearestWaypointSearch, &HandleSearch<tMsgDRNearestWaypointSearch, NearestWaypointSearch>},
+    {kMsgDRNearestSearch, &HandleSearch<tMsgDRNearestSearch, NearestSearch>},
     {kMsgDRNearestOrvaneTidesCurrentsSearch,
-     &HandleNearest<tMsgDRNearestOrvaneTidesCurrentsSearch, TidesCurrentsSearchCancelMark>},
+     &HandleSearch<tMsgDRNearestOrvaneTidesCurrentsSearch, NearestOrvaneTidesCurrentsSearch>},
     {kMsgDRCreateIntersectionList, &HandleEmpty<tMsgDRCreateIntersectionList, tMsgDRIntersectionListCreated>},
     {kMsgDRCreateRoadList, &HandleEmpty<tMsgDRCreateRoadList, tMsgDRRoadListCreated>},
     {kMsgDRFindMatchingStates, &HandleEmpty<tMsgDRFindMatchingStates, tMsgDRMatchingStatesFound>},
@@ -317,12 +301,12 @@ constexpr tRow kRequestRows[] = {
     {kMsgDRGetExitFromMapFeature, &HandleEmpty<tMsgDRGetExitFromMapFeature, tMsgDRFoundExitFromMapFeature>},
     {kMsgDRSaveNamedUserData, &HandleSaveNamedUserData},
     {kMsgDRLoadNamedUserData, &HandleLoadNamedUserData},
-    {kMsgDRGetAlphabeticSearchListAlpha, &HandleAlphabeticSearchList},
+    {kMsgDRGetAlphabeticSearchListAlpha,
+     &HandleSearch<tMsgDRGetAlphabeticSearchListAlpha, GetAlphabeticSearchListAlpha>},
     {kMsgDRGetTideInformation, &HandleTideInformation},
-    {kMsgDRGetCurrentInformation,
-     &HandleStation<tMsgDRGetCurrentInformation, tMsgDRCurrentInformation, CurrentRequestSequence>},
+    {kMsgDRGetCurrentInformation, &HandleCurrentInformation},
     {kMsgDRFindSelectedTrail, &HandleTrailSelection},
-    {kMsgDRAlphaNearestSearch, &HandleNearest<tMsgDRAlphaNearestSearch, NearestSearchCancelMark>},
+    {kMsgDRAlphaNearestSearch, &HandleSearch<tMsgDRAlphaNearestSearch, AlphaNearestSearch>},
     {kMsgDRSortWaypointList, &HandleSortWaypointList},
 };
 static_assert(std::size(kRequestRows) == 36);

@@ -27,3 +27,21 @@ void GetTideInformationService(const tMsgDRGetTideInformation& request) {
   BuildTideInformation(loaded ? &data : nullptr, station != nullptr ? station->Name : tString(), request.time,
                        offset, request.value, request.sequenceNumber, request.replyAddress);
 }
+
+void GetCurrentInformationService(const tMsgDRGetCurrentInformation& request) {
+  const int32_t offset = GetGPSState().GetDstOffset();
+  const tRef<tDBMapFeature> feature = MapFeatureOf(request.station);
+  const auto* station = dynamic_cast<const tDBCurrentFeature*>(feature.Get());
+  tCurrentStationData data;
+  bool loaded = false;
+  if (station != nullptr && station->Station.IsDA5Station) {
+    tEventLockGuard hold(LibraryLock());
+    const tStationTables tables = StationTablesOf(station->Station);
+    tFileRead stream;
+    loaded = OpenStationFile(tables, stream) &&
+             LoadCurrentStationData(stream, tables.TablesPosition, tables.Station, request.time, data);
+  }
+  // The request's 16-bit value is the number of curve points.
+  BuildCurrentInformation(loaded ? &data : nullptr, station != nullptr ? station->Name : tString(),
+                          request.time, offset, request.value, request.sequenceNumber, request.replyAddress);
+}

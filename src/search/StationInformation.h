@@ -12,3 +12,7 @@
 // station, or an empty information when the id is no DA5 tide station or
 // its data cannot be read.
 void GetTideInformationService(const tMsgDRGetTideInformation& request);
+
+// Answers a current information request that is not stale, in the same way
+// for a DA5 current station.
+void GetCurrentInformationService(const tMsgDRGetCurrentInformation& request);

@@ -122,6 +122,9 @@ bool tPackageSonar::GetChartStateWord(int32_t index, int16_t& value) {
 bool tPackageSonar::SetChartStateWord(int32_t index, int16_t value) {
   return Sonar().SetChartStateWord(index, value);
 }
+void tPackageSonar::GetGainRamp(int32_t slot, uint8_t (&ramp)[kSonarRampRows]) {
+  Sonar().CopyGainRamp(slot, ramp);
+}
 void tPackageSonar::SetChartChannel(const tSonarChartChannelRequest& request) {
   Sonar().SetChartChannel(request);
 }

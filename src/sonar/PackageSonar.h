@@ -18,6 +18,7 @@
 #include "kernel/MailAddress.h"
 #include "kernel/Package.h"
 #include "kernel/String.h"
+#include "sonar/SonarPalette.h"
 #include "sonar/SonarRecords.h"
 #include "sonar/SonarTables.h"
 #include "sonar/Transducers.h"
@@ -108,6 +109,8 @@ public:
   // false for an index outside it.
   bool GetChartStateWord(int32_t index, int16_t& value);
   bool SetChartStateWord(int32_t index, int16_t value);
+  // A copy of a chart slot's (0..3) gain ramp, under the package's lock.
+  void GetGainRamp(int32_t slot, uint8_t (&ramp)[kSonarRampRows]);
   void SetChartChannel(const tSonarChartChannelRequest& request);
   // Non-zero: the unit goes to standby (posted to the Sonar task).
   void SetStandbyMode(int32_t standby);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "device/ModelTable.h"
 #include "gps/GPSFix.h"
@@ -398,6 +399,12 @@ tSonarColumnBuffer tSonar::ColumnBuffer(int32_t slot) {
 tSonarPalette tSonar::Palette(int32_t slot) {
   tLockScope lock(lock_);
   return palettes_[std::clamp(slot, 0, kSonarChartSlotCount - 1)];
+}
+
+void tSonar::CopyGainRamp(int32_t slot, uint8_t (&ramp)[kSonarRampRows]) {
+  tLockScope lock(lock_);
+  std::copy(std::begin(gainRamps_[std::clamp(slot, 0, kSonarChartSlotCount - 1)]),
+            std::end(gainRamps_[std::clamp(slot, 0, kSonarChartSlotCount - 1)]), ramp);
 }
 
 int32_t tSonar::CurrentSlot() {

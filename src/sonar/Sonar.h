@@ -406,6 +406,8 @@ public:
 
   tSonarColumnBuffer ColumnBuffer(int32_t slot);
   tSonarPalette Palette(int32_t slot);
+  // A copy of a slot's gain ramp (the flasher colours its ring with it).
+  void CopyGainRamp(int32_t slot, uint8_t (&ramp)[kSonarRampRows]);
   int32_t CurrentSlot();
   bool StepReady();
   void SetCurrentSlotForTest(int32_t slot);

@@ -6,13 +6,19 @@
 
 #include <algorithm>
 
+#include "device/ModelTable.h"
+#include "diagnostics/PackageTests.h"
 #include "events/PackageEventGenerator.h"
+#include "format/Gauges.h"
 #include "graphics/Canvas.h"
+#include "graphics/FontServices.h"
 #include "graphics/PackageGraphics.h"
 #include "graphics/TextFlags.h"
 #include "kernel/Time.h"
 #include "sonarpages/SonarPageMath.h"
+#include "sonarpages/SonarPageScale.h"
 #include "sonarpages/WndSonarSonar.h"
+#include "windows/DefaultMenus.h"
 
 namespace {
 
@@ -61,20 +67,65 @@ void tWndSonarSonar::Draw() {
   if (Range.AutoRange) FollowBottom(e);
   // 9.
   ++DrawCount;
+  // 8.
+  const bool frequencyCaption = tUnitTraits::OfProduct().ColourClass > 1 &&
+                                !(ModeIndex == kPlainPageMode && ModeKind == kPlainPageKind);
+  const bool band = PageOptions.FullRangeOnly || PageOptions.Get(6);
+  const bool strip = PageOptions.AmplitudeStrip;
+  const bool zoomBar = PageOptions.Get(5);
+  const tSonarViewKinds kinds = SonarViewKinds(ChannelsInUse.PrimaryChannel, ChannelsInUse.SecondaryChannel);
   // 10: the panes; on two-pane windows the right pane first.
   const int32_t x1 = X, y1 = Y, w = Width, h = Height;
+  tSonarPaneDrawing pane;
+  pane.FrequencyCaption = frequencyCaption;
+  pane.ViewKind = kinds.First;
+  pane.Channel = ChannelsInUse.PrimaryChannel;
   if (IsTwoPane()) {
     const int32_t q = w / 2 - 4;
     const int32_t rightX = x1 + 3 + q + 1;
-    const int32_t rightLevel = IsSplitZoom() ? 0 : e;
-    DrawPane(rightX, y1 + 2, w - q - 8, h - 5, rightLevel, 1);
-    DrawPane(x1 + 3, y1 + 2, q, h - 5, e, 0);
+    const bool dual = WindowId() == 1004;
+    tSonarPaneDrawing right = pane;
+    right.Level = IsSplitZoom() ? 0 : e;
+    right.Strip = strip;
+    right.ZoomBar = zoomBar;
+    right.Band = band;
+    right.ZoomCaption = !dual;
+    right.Index = 1;
+    right.SecondLargeFont = dual;
+    DrawPane(rightX, y1 + 2, w - q - 8, h - 5, right);
+    tSonarPaneDrawing left = pane;
+    left.Level = e;
+    left.Strip = dual && strip;
+    left.LargeFont = true;
+    left.FrequencyCaption = dual && frequencyCaption;
+    left.SecondLargeFont = dual;
+    if (dual) {
+      left.ViewKind = kinds.Second;
+      left.Channel = ChannelsInUse.SecondaryChannel;
+    }
+    DrawPane(x1 + 3, y1 + 2, q, h - 5, left);
     g.SetClipRect({X, Y, Right, Bottom});
     g.SetColour(kSlotDraw, kDividerColour);
     g.DrawVerticalLineClipped(rightX - 1, y1 + 2, y1 + 2 + h - 5);
   } else {
-    DrawPane(x1 + 3, y1 + 2, w - 6, h - 5, e, 0);
+    pane.Level = e;
+    pane.Strip = strip;
+    pane.LargeFont = WindowId() == 1000 || WindowId() == 1008;
+    pane.ZoomBar = zoomBar;
+    pane.Band = band;
+    DrawPane(x1 + 3, y1 + 2, w - 6, h - 5, pane);
   }
+  g.SetClipRect({X, Y, Right, Bottom});
+  // 12: the level gauge of the test set-up.
+  if (Setup == 8 && !(ModeIndex == kPlainPageMode && (ModeKind == 5 || ModeKind == 6))) {
+    int32_t voltage = 0;
+    uint8_t flag = 0;
+    tPackageTests::GetStatusPair(voltage, flag);
+    DrawLevelGauge(g, voltage, {int16_t(x1 + 10), int16_t(Bottom - 60)},
+                   {int16_t(x1 + 170), int16_t(Bottom - 30)});
+  }
+  // 13.
+  if (ProductHasChart()) DrawStatusIcon();
   // The data boxes of the page where the mode's layout puts the focus.
   if (ModeEntryWindow && DataBoxes && !(ModeIndex == kPlainPageMode && ModeKind == kPlainPageKind)) {
     DataBoxes->Area = kWholeScreenArea;
@@ -86,57 +137,91 @@ void tWndSonarSonar::Draw() {
   DrawnOnce = true;
 }
 
-void tWndSonarSonar::DrawPane(int32_t x, int32_t y, int32_t w, int32_t h, int32_t level, int32_t pane) {
+void tWndSonarSonar::DrawPane(int32_t x, int32_t y, int32_t w, int32_t h, const tSonarPaneDrawing& p) {
   tPackageGraphics& g = *Graphics;
   if (w <= 4 || h <= 4) return;
+  const tRect rect{int16_t(x), int16_t(y), int16_t(x + w - 1), int16_t(y + h - 1)};
   // 1.
-  g.SetClipRect({int16_t(x), int16_t(y), int16_t(x + w - 1), int16_t(y + h - 1)});
+  g.SetClipRect(rect);
   g.SetColour(kSlotFill, kPaneFill);
   g.DrawBox(x, y, x + w - 1, y + h - 1, 0);
+  g.DrawHorizontalLineClipped(x + 2, x + w - 3, y + 2);
   g.SetColour(kSlotDraw, kPaneEdge);
   g.DrawHorizontalLineClipped(x - 1, x + w, y - 1);
-  if (ChartReady) {
-    // 8..10.
-    const int32_t chartWidth = w - 5;
-    ChartWidths[pane] = int16_t(chartWidth);
-    level = std::clamp(level, 0, kSonarZoomLevels - 1);
-    const int32_t o = View.ZoomOffsets[level];
-    int32_t z = h - 4, top = 2;
-    if (o < 0) {
-      top = 2 - o;
-      z += o;
-    }
-    const double levelRows = double(ViewRows) * double(1 << level);
-    const float tz = float(o * double(Span) / levelRows + TopValue);
-    const float sz = Span / float(1 << level);
-    const float f = DepthFactor();
-    tResourceID target;
-    g.GetTarget(target);
-    // The engine works in feet, the page in the user's unit.
-    engine_->DrawChartLayer(target, {int16_t(x + 2), int16_t(y + top)}, {int16_t(chartWidth), int16_t(z)},
-                            Views[pane], tz / f, (tz + sz) / f);
-    // 14: the scroll position tells the keys whether older or newer
-    // columns are there.
-    if (View.CursorMode && RangeFlag) {
-      const int32_t state = engine_->ScrollState(Views[pane]);
-      if (pane == 0) ScrollState = int16_t(state);
+  // 2, 3.
+  const int32_t level = std::clamp(p.Level, 0, kSonarZoomLevels - 1);
+  const tSonarPaneBars bars = SonarPaneBars(w, p.ZoomBar, p.Band);
+  int32_t right = x + w - 3;
+  if (bars.DepthBand) right = DrawDepthBand(rect, right, level);
+  if (bars.ZoomBar) right = DrawZoomBar(rect, right, level);
+  if (bars.DepthBand || bars.ZoomBar) {
+    g.SetColour(kSlotDraw, 4);
+    g.DrawVerticalLineClipped(right, y + 2, y + h - 3);
+    --right;
+  }
+  // 4.
+  const int32_t font = (p.LargeFont || p.SecondLargeFont) && level == 0 ? 18 : 16;
+  tShortPair bottomSize{}, zeroSize{};
+  GetTextWidth(font, DepthScaleBottomText(float(std::lround(BottomValue))), true, bottomSize);
+  GetTextWidth(16, tString("0.0"), true, zeroSize);
+  int32_t m = right - ((std::max(bottomSize.first, zeroSize.first) - 1) >> 1) - 5;
+  // 5, 6.
+  int32_t n = w >= 400 ? 58 : 38;
+  int32_t stripX = 0;
+  if (p.Strip) {
+    right -= n;
+    stripX = right;
+    if (m > right - 2) {
+      m = right - 2;
     } else {
-      engine_->SetViewFlag(GetSonarViewIndex(), 0);
+      stripX = m + 2;
+      n += right - m - 2;
     }
-    // 15.
-    if (View.CursorMode && !PageOptions.FullRangeOnly) DrawCursor(pane, x, y, w, h, chartWidth);
   }
-  if (!RangeFlag && !(ModeIndex == kPlainPageMode && ModeKind == kPlainPageKind)) {
-    g.SetColour(kOutlineSlot, kLabelOutline);
-    g.SetColour(kSlotText, kLabelText);
-    g.SelectFont(kLabelFont);
-    g.DrawText(x + w / 2, y + h - 6, PhraseText(kStoppedNoticePhrase),
-               kTextOutline | kTextBottomAlign | kTextCentre, 0);
+  // 7.
+  if (!ChartReady) {
+    DrawPaneLabels(rect, p.FrequencyCaption, p.Channel, m, level, p.ZoomCaption);
+    g.SetClipRect({X, Y, Right, Bottom});
+    return;
   }
+  // 8, 9, 10.
+  const int32_t chartWidth = p.Strip ? m - x - 3 : w - 5;
+  ChartWidths[p.Index] = int16_t(chartWidth);
+  const int32_t o = View.ZoomOffsets[level];
+  int32_t z = h - 4, top = 2;
+  if (o < 0) {
+    top = 2 - o;
+    z += o;
+  }
+  const float tz = LevelTop(level), sz = LevelSpan(level);
+  const float f = DepthFactor();
+  tResourceID target;
+  g.GetTarget(target);
+  // The engine works in feet, the page in the user's unit.
+  engine_->DrawChartLayer(target, {int16_t(x + 2), int16_t(y + top)}, {int16_t(chartWidth), int16_t(z)},
+                          Views[p.Index], tz / f, (tz + sz) / f);
+  g.SetClipRect(rect);
+  // 11, 12, 13.
+  if (p.Strip) DrawAmplitudeStrip(rect, stripX, n, level, p.ViewKind, p.Channel);
+  DrawDepthScale(rect, m, level, font);
+  if (PageOptions.TemperatureGraph) DrawTemperatureGraph(rect, chartWidth, p.Index);
+  // 14.
+  if (View.CursorMode && RangeFlag)
+    DrawScrollBar(rect, p.Index, chartWidth);
+  else
+    engine_->SetViewFlag(GetSonarViewIndex(), 0);
+  // 15.
+  DrawPaneLabels(rect, p.FrequencyCaption, p.Channel, m, level, p.ZoomCaption);
+  if (View.CursorMode && !PageOptions.FullRangeOnly) {
+    const int32_t cursorX = DrawCursor(p.Index, x, y, w, h, chartWidth);
+    if (p.Index == 1 || !IsTwoPane()) DrawCursorInfoBox(rect, p.Index, cursorX);
+    DrawCursorDepth(rect, x + 2, cursorX, w - 4, level);
+  }
+  g.SetClipRect({X, Y, Right, Bottom});
 }
 
-void tWndSonarSonar::DrawCursor(int32_t pane, int32_t x, int32_t y, int32_t w, int32_t h,
-                                int32_t chartWidth) {
+int32_t tWndSonarSonar::DrawCursor(int32_t pane, int32_t x, int32_t y, int32_t w, int32_t h,
+                                   int32_t chartWidth) {
   tPackageGraphics& g = *Graphics;
   View.CursorColumn = std::clamp<int32_t>(View.CursorColumn, 0, std::max(0, chartWidth - 1));
   HighestCursorColumn = std::min(HighestCursorColumn, std::max(0, chartWidth - 1));
@@ -148,14 +233,12 @@ void tWndSonarSonar::DrawCursor(int32_t pane, int32_t x, int32_t y, int32_t w, i
     if (IsTwoPane()) engine_->ScrollChartView(Views[1], View.PendingScroll);
   }
   if (pane == 0) View.PendingScroll = 0;
-  const int32_t row = std::clamp<int32_t>(y + 4 + View.CursorRow, y + 2, y + h - 3);
   g.SaveState();
   g.SetColour(kSlotDraw, kCursorColour);
   g.SetColour(kSlotDashGap, kCursorSecondColour);
   g.SetLineStyle(kCursorDashes, kCursorDashLength);
   for (int32_t dx : {0, -1}) g.DrawLine(cx + dx, y + 2, cx + dx, y + h - 3, 0, true);
-  g.DrawLine(x + 2, row, x + 2 + chartWidth - 1, row, 0, true);
-  g.DrawLine(x + 2, row - 1, x + 2 + chartWidth - 1, row - 1, 0, true);
   g.RestoreState();
   (void)w;
+  return cx;
 }

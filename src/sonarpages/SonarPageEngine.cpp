@@ -52,18 +52,6 @@ void tSonarPageEngine::ScrollChartToNewest(const tResourceID& view) { Sonar().Sc
 void tSonarPageEngine::ScrollChartView(const tResourceID& view, int32_t columns) {
   Sonar().ScrollChartView(view, Word(columns));
 }
-int32_t tSonarPageEngine::ScrollState(const tResourceID& view) {
-  tSonar& sonar = Sonar();
-  tLockScope lock(sonar.Lock());
-  auto* chart = dynamic_cast<tSonarChart*>(view.Object());
-  if (chart == nullptr || chart->IsDataView() || !chart->Source) return 0;
-  const tSonarChart& source = *chart->Source;
-  if (chart->WindowRight < 0 || chart->WindowLeft < 0) return 0;
-  if (chart->WindowRight >= source.IdAt(source.WriteX - 1)) return 1;
-  if (chart->WindowLeft <= source.IdAt(source.WriteX + 1)) return -1;
-  return 0;
-}
-
 bool tSonarPageEngine::GetViewWindow(const tResourceID& view, int32_t& newest, int32_t& oldest) {
   tSonar& sonar = Sonar();
   tLockScope lock(sonar.Lock());
@@ -132,4 +120,64 @@ void tSonarPageEngine::GetDepth(float& feet, bool& valid) {
   uint8_t flag = 0;
   sonar_.GetDepth(feet, flag);
   valid = flag != 0;
+}
+
+bool tSonarPageEngine::GetChartScrollPosition(const tResourceID& view, int32_t& history, int32_t& scrolled,
+                                              int32_t& visible) {
+  history = scrolled = visible = 0;
+  tSonar& sonar = Sonar();
+  tLockScope lock(sonar.Lock());
+  auto* chart = dynamic_cast<tSonarChart*>(view.Object());
+  if (chart == nullptr || chart->IsDataView()) return false;
+  tSonarChart& data = chart->DataView();
+  if (!chart->HasColumnData()) return true;
+  const int32_t newest = data.IdAt(data.WriteX - 1);
+  int32_t oldest = newest;
+  for (int32_t i = 0; i < data.Width; ++i) {
+    const int32_t id = data.Columns[size_t(i)].Id;
+    if (id > 0) oldest = std::min(oldest, id);
+  }
+  if (newest <= 0) return true;
+  history = newest - oldest + 1;
+  visible = std::min<int32_t>(chart->RequestedWidth, history);
+  scrolled = chart->WindowLeft >= 0 ? newest - chart->WindowLeft + 1 : visible;
+  return true;
+}
+
+bool tSonarPageEngine::ReadTemperatures(const tResourceID& view, int32_t count, float& lowest, float& highest,
+                                        std::vector<float>& newestFirst) {
+  newestFirst.clear();
+  tSonar& sonar = Sonar();
+  tLockScope lock(sonar.Lock());
+  auto* chart = dynamic_cast<tSonarChart*>(view.Object());
+  if (chart == nullptr || chart->IsDataView() || !chart->HasColumnData()) return false;
+  tSonarChart& data = chart->DataView();
+  bool any = false;
+  for (int32_t i = 0; i < data.Width; ++i) {
+    const tChartColumn& column = data.Columns[size_t(i)];
+    if (column.Id <= 0 || column.WaterTemperature == kSonarNoTemperature) continue;
+    lowest = any ? std::min(lowest, column.WaterTemperature) : column.WaterTemperature;
+    highest = any ? std::max(highest, column.WaterTemperature) : column.WaterTemperature;
+    any = true;
+  }
+  const int32_t start = chart->WindowRight >= 0 ? data.IndexOf(chart->WindowRight) : -1;
+  if (!any || start < 0) return any;
+  for (int32_t i = 0; i < std::min<int32_t>(count, data.Width); ++i) {
+    const tChartColumn& column = data.Columns[size_t(data.Wrap(start - i))];
+    if (column.Id <= 0) break;
+    if (column.WaterTemperature != kSonarNoTemperature) newestFirst.push_back(column.WaterTemperature);
+  }
+  return true;
+}
+
+tSonarPaletteScale tSonarPageEngine::ReadPaletteScale(int32_t setup, int32_t viewKind) {
+  tSonarPaletteScale record;
+  sonar_.ReadSetting94(int16_t(viewKind), int16_t(setup), record);
+  return record;
+}
+
+tSonarGainSettings tSonarPageEngine::ReadGain(int32_t setup, int32_t viewKind) {
+  tSonarGainSettings record;
+  sonar_.ReadSetting6(int16_t(viewKind), int16_t(setup), record);
+  return record;
 }

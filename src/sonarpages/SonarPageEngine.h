@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "sonar/PackageSonar.h"
 
@@ -32,9 +33,6 @@ public:
   virtual void SetViewFlag(int32_t index, uint8_t value);
   virtual void ScrollChartToNewest(const tResourceID& view);
   virtual void ScrollChartView(const tResourceID& view, int32_t columns);
-  // Where the view's window stands in its history: 1 at the newest
-  // columns, -1 at the oldest, 0 between (and for an unknown view).
-  virtual int32_t ScrollState(const tResourceID& view);
   // A view's window on its history (the newest and the oldest column id
   // shown; false without one), and the same window given to a new view, so
   // a view made again keeps what it showed.
@@ -46,7 +44,21 @@ public:
   // True when no log replays: no log open, or its replay stopped.
   virtual bool IsReplayStopped();
 
+  // A view's place in its history: the stored columns, how far back from
+  // the newest the window's oldest column lies, and the columns shown.
+  // False for an unknown view.
+  virtual bool GetChartScrollPosition(const tResourceID& view, int32_t& history, int32_t& scrolled,
+                                      int32_t& visible);
+  // The water temperatures (degrees Celsius) of the view's columns, from
+  // its newest shown column back over at most count columns, those without
+  // one left out; lowest and highest over the whole history. False for an
+  // unknown view or one without a window.
+  virtual bool ReadTemperatures(const tResourceID& view, int32_t count, float& lowest, float& highest,
+                                std::vector<float>& newestFirst);
+
   // The records, through the package's readers and writers.
+  virtual tSonarPaletteScale ReadPaletteScale(int32_t setup, int32_t viewKind);
+  virtual tSonarGainSettings ReadGain(int32_t setup, int32_t viewKind);
   virtual int32_t ReadSetup();
   virtual void ReadChannels(int32_t setup, tSonarChannelBlock& conventional, tSonarChannelBlock& imaging);
   virtual void WriteChannels(int32_t setup, const tSonarChannelBlock& conventional,

@@ -39,6 +39,7 @@
 #include "kernel/String.h"
 #include "kernel/UnitOptions.h"
 #include "plotter/overlays/DataOverlays.h"
+#include "sonar/SonarPalette.h"
 #include "sonar/SonarRecords.h"
 #include "sonarpages/SonarPageEngine.h"
 #include "sonarpages/SonarPageOptions.h"
@@ -59,6 +60,21 @@ enum eSonarPageEvent : int32_t {
 // EXIT released this often outside cursor mode opens the hidden page on
 // brand-0 products.
 inline constexpr int16_t kSonarHiddenPageExitCount = 5;
+
+// What one pane of the page draws.
+struct tSonarPaneDrawing {
+  int32_t Level = 0;
+  bool Strip = false;
+  bool LargeFont = false;
+  bool ZoomBar = false;
+  bool Band = false;
+  bool ZoomCaption = true;
+  bool FrequencyCaption = false;
+  int32_t ViewKind = 0;
+  int32_t Channel = 0;
+  int32_t Index = 0;
+  bool SecondLargeFont = false;
+};
 
 class tWndSonarSonar : public tWindow {
 public:
@@ -173,8 +189,35 @@ private:
   void ArrowStep(int32_t& step);
   void AskToStopAutomaticRange();
   // Draws one pane's chart (least drawing; SonarPageDrawing.cpp).
-  void DrawPane(int32_t x, int32_t y, int32_t w, int32_t h, int32_t level, int32_t pane);
-  void DrawCursor(int32_t pane, int32_t x, int32_t y, int32_t w, int32_t h, int32_t chartWidth);
+  void DrawPane(int32_t x, int32_t y, int32_t w, int32_t h, const tSonarPaneDrawing& pane);
+  // The cross-hair's vertical lines; answers the cursor's x.
+  int32_t DrawCursor(int32_t pane, int32_t x, int32_t y, int32_t w, int32_t h, int32_t chartWidth);
+
+public:
+  // The decorations around a pane's chart (SonarPageDecorations.cpp). The
+  // rectangles are the pane's, inclusive.
+  // Top depth and span shown at a zoom level, and a depth's row there.
+  float LevelTop(int32_t level) const;
+  float LevelSpan(int32_t level) const;
+  int32_t DepthRow(float depth, int32_t level) const;
+  void DrawDepthScale(const tRect& pane, int32_t m, int32_t level, int32_t font);
+  // Each bar returns the new right edge left of it.
+  int32_t DrawZoomBar(const tRect& pane, int32_t right, int32_t level);
+  int32_t DrawDepthBand(const tRect& pane, int32_t right, int32_t level);
+  void DrawAmplitudeStrip(const tRect& pane, int32_t x, int32_t width, int32_t level, int32_t viewKind,
+                          int32_t channel);
+  void DrawTemperatureGraph(const tRect& pane, int32_t chartWidth, int32_t paneIndex);
+  void DrawScrollBar(const tRect& pane, int32_t paneIndex, int32_t chartWidth);
+  void DrawPaneLabels(const tRect& pane, bool frequencyCaption, int32_t channel, int32_t m, int32_t level,
+                      bool zoomCaption);
+  void DrawCursorInfoBox(const tRect& pane, int32_t paneIndex, int32_t cursorX);
+  void DrawCursorDepth(const tRect& pane, int32_t x0, int32_t cursorX, int32_t width, int32_t level);
+  void DrawStatusIcon();
+  // The strip's own palette: the pages scale record 94 differently from
+  // the chart.
+  tSonarPalette StripPalette;
+
+private:
   void LoadDataBoxes();
   tString PhraseText(int32_t id) const;
 };

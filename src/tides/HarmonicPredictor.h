@@ -62,10 +62,6 @@ public:
   double speed[kConstituentSlots];
 };
 
-// The tidal-current engine's predictor: the same layout and year data; its
-// prediction methods come with the current engine.
-class tCurrentPredictor : public tHarmonicPredictor {};
-
 // Seconds since 2000-01-01 00:00 of 1 January 00:00 of the year of a time.
 int32_t StartOfYearSeconds(int32_t seconds);
 // Whole minutes from 1 January 00:00 of yearOf's year to a time (the

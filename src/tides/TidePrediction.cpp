@@ -1,11 +1,13 @@
 #include "tides/TidePrediction.h"
 
 #include <array>
+#include <cmath>
 
 #include "database/Database.h"
 #include "database/MapFeatures.h"
 #include "database/da5/DA5Library.h"
 #include "database/da5/StationRecords.h"
+#include "kernel/DateTime.h"
 #include "kernel/MailboxTable.h"
 #include "kernel/Serialize.h"
 #include "kernel/Trace.h"
@@ -176,8 +178,98 @@ bool ComputeTideHeightAtTime(const tStationTables& station, int32_t time, double
   return ComputeTideHeightAtTime(stream, station, time, height, low, high);
 }
 
-bool ComputeCurrentAtTime(const tStationTables&, int32_t, double&, double&, double&, double&) {
-  return false;
+namespace {
+
+void LoadCurrentStation(tCurrentStationRecord& station, const tCurrentStationFileRecord& record) {
+  station = {};
+  station.isReference = record.Kind == 1;
+  int32_t* const differences[8] = {&station.floodBeginsHours, &station.floodBeginsMinutes,
+                                   &station.maxFloodHours,    &station.maxFloodMinutes,
+                                   &station.ebbBeginsHours,   &station.ebbBeginsMinutes,
+                                   &station.maxEbbHours,      &station.maxEbbMinutes};
+  for (int32_t i = 0; i < 8; ++i) *differences[i] = record.Bytes[i];
+  station.floodSpeedFactor = record.Values[0];
+  station.ebbSpeedFactor = record.Values[1];
+  station.floodDirection = record.Words[0];
+  station.ebbDirection = record.Words[1];
+}
+
+void LoadPairs(const tDoubleArray& values, int32_t first, std::vector<float>& amplitudes,
+               std::vector<float>& phases) {
+  amplitudes.resize(kCurrentConstituents);
+  phases.resize(kCurrentConstituents);
+  for (int32_t i = 0; i < kCurrentConstituents; ++i) {
+    const tDoublePair pair = values.At(first + i);
+    amplitudes[size_t(i)] = static_cast<float>(pair.First);
+    phases[size_t(i)] = static_cast<float>(pair.Second);
+  }
+}
+
+// False when the record carries fewer pairs than its components need: the
+// missing ones would read as constituents of no amplitude and the station
+// would predict a current it does not have.
+bool LoadCurrentHarmonics(tCurrentHarmonicsRecord& harmonics, const tCurrentValueTable& record) {
+  harmonics = {};
+  harmonics.reserved = record.First;
+  harmonics.signedRoot = record.Byte1 == 1;
+  harmonics.axisMode = record.Byte2;
+  harmonics.floodDirection = record.Second;
+  harmonics.ebbDirection = record.Third;
+  harmonics.datum = static_cast<float>(record.Value1);
+  harmonics.axis2Datum = static_cast<float>(record.Value2);
+  const int32_t needed = kCurrentConstituents * (harmonics.TwoComponents() ? 2 : 1);
+  if (record.Values.Pairs.Count < needed) return false;
+  harmonics.axis1Count = kCurrentConstituents;
+  LoadPairs(record.Values, 0, harmonics.axis1Amplitudes, harmonics.axis1Phases);
+  if (harmonics.TwoComponents()) {
+    harmonics.axis2Count = kCurrentConstituents;
+    LoadPairs(record.Values, kCurrentConstituents, harmonics.axis2Amplitudes, harmonics.axis2Phases);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool LoadCurrentStationData(tFileRead& stream, int32_t tablesPosition, int32_t station, int32_t time,
+                            tCurrentStationData& data) {
+  tTideBlock block;
+  if (!ReadTideBlock(stream, tablesPosition, block)) return false;
+  tRecordBytes stationBytes;
+  if (!stationBytes.Read(stream, block, kCurrentStationTable, station)) return false;
+  tCurrentStationFileRecord record;
+  ReadCurrentStationRecord(stationBytes.Stream, record);
+  tRecordBytes harmonicBytes;
+  if (!harmonicBytes.Read(stream, block, kCurrentHarmonicTable, record.Words[2])) return false;
+  tCurrentValueTable harmonics;
+  ReadCurrentValueTable(harmonicBytes.Stream, harmonics);
+  data = {};
+  LoadYearData(stream, block, time, data.Predictor);
+  LoadCurrentStation(data.Station, record);
+  return LoadCurrentHarmonics(data.Harmonics, harmonics);
+}
+
+bool ComputeCurrentAtTime(tFileRead& stream, const tStationTables& station, int32_t time, double& speed,
+                          double& direction) {
+  tCurrentStationData data;
+  if (!LoadCurrentStationData(stream, station.TablesPosition, station.Station, time, data)) return false;
+  tCurrentEvent now;
+  if (!data.Predictor.ComputeCurrentAtTime(data.Station, data.Harmonics, time, now) ||
+      now.kind == kCurrentNothing)
+    return false;
+  // The arrow points the way the water goes; an ebb's sign is already in
+  // its direction.
+  speed = std::fabs(now.speed);
+  direction = now.direction;
+  return true;
+}
+
+bool ComputeCurrentAtTime(const tStationTables& station, int32_t time, double& speed, double& direction,
+                          double& slack, double& maximum) {
+  slack = 0;
+  maximum = 0;
+  tFileRead stream;
+  if (!OpenStationFile(station, stream)) return false;
+  return ComputeCurrentAtTime(stream, station, time, speed, direction);
 }
 
 bool BuildTideInformation(const tTideStationData* data, const tString& name, int32_t date, int32_t offset,
@@ -193,6 +285,24 @@ bool BuildTideInformation(const tTideStationData* data, const tString& name, int
   if (data != nullptr)
     data->Predictor.FillTideInformation(data->Station, data->Harmonics, name, date, offset, points,
                                         information);
+  MailboxTable.Send(reply, tMessageRef(std::move(message)), kInformationWaitMs);
+  return true;
+}
+
+bool BuildCurrentInformation(const tCurrentStationData* data, const tString& name, int32_t date,
+                             int32_t offset, int32_t points, uint16_t sequence, tMailAddress reply) {
+  tRef<tMsgDRCurrentInformation> message = tRef<tMsgDRCurrentInformation>::New(sequence);
+  if (!message) {
+    DebugPrint("DataSearch: no memory for a reply; dropped");
+    return false;
+  }
+  tCurrentInformation& information = message->information;
+  for (tCurrentPoint& point : information.Points) point.Kind = 0;
+  information.EventCount = 0;
+  information.PointCount = 0;
+  if (data != nullptr)
+    data->Predictor.FillCurrentInformation(data->Station, data->Harmonics, name, date, offset, points,
+                                           information);
   MailboxTable.Send(reply, tMessageRef(std::move(message)), kInformationWaitMs);
   return true;
 }

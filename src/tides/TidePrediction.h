@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "kernel/MailAddress.h"
+#include "tides/CurrentEngine.h"
 #include "tides/TideEngine.h"
 
 class tFileRead;
@@ -82,13 +83,32 @@ bool ComputeTideHeightAtTime(const tStationTables& station, int32_t time, double
                              double& high);
 bool ComputeTideHeightAtTime(tFileRead& stream, const tStationTables& station, int32_t time, double& height,
                              double& low, double& high);
-// The current's speed (knots) and direction (degrees true) at a time and
-// its two further values; false when there is no prediction.
-// LEAST VERSION until the current engine is built: no prediction.
+// A current station's prediction data.
+struct tCurrentStationData {
+  tCurrentPredictor Predictor;
+  tCurrentStationRecord Station;
+  tCurrentHarmonicsRecord Harmonics;
+};
+// Loads current station number station of the tide data at tablesPosition
+// with the year data for the year of time; false when the station cannot be
+// predicted (no such station or harmonic record, or a harmonic record with
+// fewer pairs than its axis mode needs).
+bool LoadCurrentStationData(tFileRead& stream, int32_t tablesPosition, int32_t station, int32_t time,
+                            tCurrentStationData& data);
+
+// The current at a prediction time for a chart arrow: its speed (knots, a
+// magnitude) and direction (degrees true); false when there is no value.
+// The two further values are not predicted and stay 0.
 bool ComputeCurrentAtTime(const tStationTables& station, int32_t time, double& speed, double& direction,
                           double& slack, double& maximum);
+bool ComputeCurrentAtTime(tFileRead& stream, const tStationTables& station, int32_t time, double& speed,
+                          double& direction);
 
 // Posts the tide information of a displayed date to reply: the day of the
 // loaded station, or an empty one without data; true once posted.
 bool BuildTideInformation(const tTideStationData* data, const tString& name, int32_t date, int32_t offset,
                           int32_t points, uint16_t sequence, tMailAddress reply);
+// Posts the current information of a displayed date to reply: the day of
+// the loaded station, or an empty one without data; true once posted.
+bool BuildCurrentInformation(const tCurrentStationData* data, const tString& name, int32_t date,
+                             int32_t offset, int32_t points, uint16_t sequence, tMailAddress reply);

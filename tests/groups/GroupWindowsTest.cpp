@@ -97,10 +97,24 @@ TEST_F(GroupWindowsTest, AWindowTheFactoryCannotMakeLeavesAnEmptyWindow) {
 }
 
 TEST_F(GroupWindowsTest, AnEntryWithoutWindowsStoresTheDefaultsAndElseKeepsThePage) {
+  // The defaults are stored as the window factory stores them: the mode
+  // tree cleared, the default pages written without a current entry.
+  Factory.OnStoreDefaultMenus = [] {
+    tInterfaceDataStorage().ClearModeTree();
+    StoreLayout(2, 0, {{kGroupWindowsChart, 0, 0, 400, 480}, {kGroupWindowsSonar, 400, 0, 400, 480}});
+  };
   Manager().OpenGroupFromLayout(9, 3, 0);
   EXPECT_EQ(Factory.DefaultMenuStores, 1);
   EXPECT_EQ(Manager().CurrentMode(), 2);
   EXPECT_EQ(Manager().GroupWindowCount(), 2);
+  // The page on the screen is still the stored current page, which the pages
+  // look themselves up by.
+  tInterfaceDataStorage storage;
+  int32_t mode = -1, entry = -1;
+  EXPECT_EQ(storage.GetCurrentMode(mode), 0);
+  EXPECT_EQ(mode, 2);
+  EXPECT_EQ(storage.GetModeCurrentEntry(mode, entry), 0);
+  EXPECT_EQ(entry, 0);
   // Stored again, the defaults hold the entry: it opens.
   Factory.OnStoreDefaultMenus = [] { StoreLayout(9, 3, {{kGroupWindowsChart}}); };
   Manager().OpenGroupFromLayout(9, 3, 0);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "events/ReplyCacheFixture.h"
+#include "kernel/MessagingFixture.h"
 #include "search/DataSearchRig.h"
 #include "search/PackageDataSearch.h"
 #include "storage/datastorage/InterfaceDataStorage.h"

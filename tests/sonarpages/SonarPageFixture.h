@@ -93,7 +93,15 @@ public:
   void ScrollChartView(const tResourceID& view, int32_t n) override {
     Script().Calls.push_back("Scroll " + Script().Name(view) + " " + std::to_string(n));
   }
-  int32_t ScrollState(const tResourceID&) override { return Script().ScrollState; }
+  // A 1000-column history of which 300 show: at its newest end (state 1),
+  // its oldest (-1) or between (0).
+  bool GetChartScrollPosition(const tResourceID&, int32_t& history, int32_t& scrolled,
+                              int32_t& visible) override {
+    history = 1000;
+    visible = 300;
+    scrolled = Script().ScrollState == 1 ? 300 : Script().ScrollState == -1 ? 1000 : 600;
+    return true;
+  }
   // Every view shows columns 100..50 until a test says otherwise.
   bool GetViewWindow(const tResourceID& view, int32_t& newest, int32_t& oldest) override {
     newest = 100;

@@ -61,8 +61,8 @@ protected:
 
 TEST_F(TideBlockTest, AStationAndItsHarmonicsLoadAsWritten) {
   tDA5TideBlock block = OneStation();
-  block.CurrentStations = {std::vector<uint8_t>(19, 1)};
-  block.CurrentHarmonics = {std::vector<uint8_t>(609, 2), std::vector<uint8_t>(609, 3)};
+  block.CurrentStations = {tDA5CurrentStation{}};
+  block.CurrentHarmonics = {tDA5CurrentHarmonics{}, tDA5CurrentHarmonics{}};
   Open(block);
   tTideBlock tables;
   ASSERT_TRUE(ReadTideBlock(stream, kTablesAt, tables));

@@ -13,9 +13,9 @@
 #include "windows/SwitchBox.h"
 #include "windows/Window.h"
 
-class tEntryDialog : public tWindow {
+class tTemplateEntryDialog : public tWindow {
 public:
-  explicit tEntryDialog(const tWindowCreationRecord& record) : tWindow(record) { Focusable = 1; }
+  explicit tTemplateEntryDialog(const tWindowCreationRecord& record) : tWindow(record) { Focusable = 1; }
 
   void CreateControls() override {
     static const char* const kTitle[] = {"Sonar settings"};

@@ -32,9 +32,9 @@ TEST(EntryScreenshotTest, TheTemplateDialogTurnsADigitOnTheScreen) {
   SetLanguage(0);
   tSkinScreenshot shot;
   if (const std::string why = shot.Open("entry"); !why.empty()) GTEST_SKIP() << why;
-  tScreenDialog<tEntryDialog> screen;
+  tScreenDialog<tTemplateEntryDialog> screen;
   if (const std::string why = screen.Create({150, 80}, {470, 250}); !why.empty()) FAIL() << why;
-  tEntryDialog* const dialog = screen.Dialog;
+  tTemplateEntryDialog* const dialog = screen.Dialog;
   tPackageGraphics* const screenGraphics = screen.Graphics;
   auto paint = [&] { screen.Paint(); };
   paint();

@@ -134,7 +134,7 @@ tDA5Definition MakeStyledPointDefinition(const tDA5PointDefinitionSpec& spec) {
   tDA5Definition definition;
   definition.Kind = 1;
   definition.Name = spec.Name;
-  definition.SecondName = spec.Name + " points";
+  definition.SecondName = spec.SecondName.empty() ? spec.Name + " points" : spec.SecondName;
   definition.FirstScale = spec.FirstScale;
   definition.SecondScale = spec.SecondScale;
   definition.Words[0] = spec.Layer;

@@ -106,6 +106,7 @@ enum eDA5PointFields : int32_t {
 // (position; 0x2 an angle per position; 0x8 a byte per position).
 struct tDA5PointDefinitionSpec {
   std::string Name;
+  std::string SecondName;  // the name followed by " points" when empty
   double FirstScale = 1e6;
   double SecondScale = 0;
   uint16_t Layer = 400;

@@ -281,15 +281,17 @@ std::vector<tDA5PointDefinitionSpec> PointSpecs() {
   marinaStyle.TextOffset = true;
   marinaStyle.TextDx = 10;
   marina.Styles = {marinaStyle};
-  const auto station = [&](int16_t code, const char* name, int32_t field) {
+  // The stations form the category the Find page lists by distance.
+  const auto station = [&](int16_t code, const char* kind, int32_t field) {
     tDA5PointDefinitionSpec& spec = specs[size_t(code)];
-    spec.Name = name;
+    spec.Name = "Tides and Currents";
+    spec.SecondName = kind;
     spec.Layer = kSymbolLayer;
     spec.RecordFields = kDA5PointName | kDA5PointList | field;
     spec.Styles = {tDA5PointStyle{}};
   };
-  station(kTideStation, "Tide station", kDA5PointTideStation);
-  station(kCurrentStation, "Current station", kDA5PointCurrentStation);
+  station(kTideStation, "Tides", kDA5PointTideStation);
+  station(kCurrentStation, "Currents", kDA5PointCurrentStation);
   tDA5PointDefinitionSpec& anchorage = specs[kAnchorage];
   anchorage.Name = "Anchorage";
   anchorage.Layer = kSymbolLayer;
@@ -485,9 +487,11 @@ void AddRasters(tRegionBuilder& lake, tRegionBuilder& approach) {
 
 }  // namespace
 
-// The harbour's tide station (station 0 of the tide data, the number its
-// point record carries): an invented semi-diurnal tide with a diurnal
-// inequality, and year records for 2020 to 2039.
+// The harbour's tide station and the channel's current station (station 0
+// of their tables, the number their point records carry): an invented
+// semi-diurnal tide with a diurnal inequality, a reversing current along
+// the channel (flood 65°, ebb 245°, knots), and year records for 2020 to
+// 2039.
 namespace {
 
 tDA5TideBlock DemoTideBlock() {
@@ -497,6 +501,20 @@ tDA5TideBlock DemoTideBlock() {
   harbour.Datum = 3.5;
   harbour.Constituents = {{2.1, 1.2}, {0.5, 1.6}, {0.4, 0.9}, {1.1, 2.4}, {0, 0}, {0.8, 2.1}};
   block.Harmonics.push_back(harbour);
+  tDA5CurrentStation channel;
+  channel.FloodDirection = 65;
+  channel.EbbDirection = 245;
+  block.CurrentStations.push_back(channel);
+  tDA5CurrentHarmonics flow;
+  flow.FloodDirection = 65;
+  flow.EbbDirection = 245;
+  flow.Datum = 0.1;
+  flow.Pairs.assign(37, {0.0, 0.0});
+  flow.Pairs[0] = {1.8, 2.0};   // M2
+  flow.Pairs[1] = {0.4, 2.4};   // S2
+  flow.Pairs[3] = {0.2, 3.1};   // K1
+  flow.Pairs[5] = {0.15, 2.6};  // O1
+  block.CurrentHarmonics.push_back(flow);
   block.Years = MakeSimpleYearRecords(2020, 20);
   return block;
 }
@@ -552,6 +570,12 @@ tDA5FileSpec MakeDemoLibrary(tDA5DemoContents* contents) {
   AddPoint(approach, points, kLight, kHarbourE - 1800, kHarbourN, lakeLight);
   tDA5PointRecord marina;
   AddPoint(lake, points, kMarina, kHarbourE + 1120, kHarbourN, marina);
+  // The searches walk the lake level: the stations are listed from there.
+  tDA5PointRecord tide, current;
+  tide.Name = "Tembra Harbour";
+  current.Name = "Tembra Channel";
+  AddPoint(lake, points, kTideStation, kHarbourE + 600, kHarbourN - 420, tide);
+  AddPoint(lake, points, kCurrentStation, kHarbourE - 300, kHarbourN + 180, current);
   for (tRegionBuilder* region : {&lake, &approach, &harbour}) AddShore(*region);
   AddRasters(lake, approach);
   for (tRegionBuilder* region : {&approach, &harbour}) {

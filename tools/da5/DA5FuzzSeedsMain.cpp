@@ -7,10 +7,12 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "da5/DA5AttributeWriter.h"
 #include "da5/DA5DemoLibrary.h"
+#include "da5/DA5SearchLibrary.h"
 #include "da5/DA5TideWriter.h"
 #include "da5/DA5TileWriter.h"
 #include "da5/DA5Writer.h"
@@ -166,6 +168,64 @@ void TideSeeds() {
   put("full-record", block, 0, march2024);
 }
 
+// The current target's form: the tide target's 8 bytes, then tide data
+// with current stations of each kind of harmonic record.
+void CurrentSeeds() {
+  const auto put = [](const char* name, const tDA5TideBlock& block, uint8_t station, uint32_t minutes,
+                      uint8_t points) {
+    std::vector<uint8_t> bytes = {station,
+                                  uint8_t(minutes),
+                                  uint8_t(minutes >> 8),
+                                  uint8_t(minutes >> 16),
+                                  uint8_t(minutes >> 24),
+                                  30,
+                                  1,
+                                  points};
+    Append(bytes, WriteTideBlock(block).Data);
+    Put("CurrentTablesFuzz", name, bytes);
+  };
+  tDA5TideBlock block;
+  tDA5CurrentStation reference, subordinate, rotating;
+  subordinate.Kind = 0;
+  subordinate.Differences[2] = -1;
+  subordinate.Differences[7] = 30;
+  subordinate.FloodFactor = 0.8;
+  rotating.Harmonics = 1;
+  block.CurrentStations = {reference, subordinate, rotating};
+  tDA5CurrentHarmonics axis;
+  axis.Datum = 0.1;
+  axis.Pairs.assign(37, {0.0, 0.0});
+  axis.Pairs[0] = {1.8, 2.0};
+  axis.Pairs[3] = {0.2, 3.1};
+  tDA5CurrentHarmonics vector = axis;
+  vector.AxisMode = 2;
+  vector.FloodDirection = 40;
+  vector.EbbDirection = 220;
+  vector.Pairs.resize(74, {0.0, 0.0});
+  vector.Pairs[37] = {0.6, 0.5};
+  block.CurrentHarmonics = {axis, vector};
+  block.Years = MakeSimpleYearRecords(2024, 2);
+  const uint32_t march2024 = (24 * 365 + 6 + 60) * 1440;
+  put("reference", block, 0, march2024, 0);
+  put("subordinate", block, 1, march2024 + 777, 0x80);
+  put("two-components", block, 2, march2024, 0);
+  block.CurrentHarmonics[0].Kind = 1;
+  block.Years.clear();
+  put("signed-root", block, 0, march2024, 0x7F);
+}
+
+// The search tables and the records behind them, each behind its
+// section-choosing byte.
+void SearchTableSeeds() {
+  const tDA5FileSpec spec = MakeSmallSearchLibrary();
+  for (const auto& [name, selector, section] :
+       {std::tuple{"tables", uint8_t(0), kSearchTables}, std::tuple{"records", uint8_t(1), kStreetIndex}}) {
+    std::vector<uint8_t> bytes{selector};
+    Append(bytes, spec.Sections[section].Data);
+    Put("SearchTablesFuzz", name, bytes);
+  }
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: da5seeds <corpus folder>\n");
@@ -173,8 +233,10 @@ int main(int argc, char** argv) {
   }
   gCorpus = argv[1];
   RendererSeeds();
+  CurrentSeeds();
   TideSeeds();
   AddressSeeds();
+  SearchTableSeeds();
   for (int version : {3, 5, 6, 12}) {
     tDA5FileSpec spec = MakeSmallLibrary(static_cast<uint16_t>(version));
     spec.CheckedWord = version == 6 ? 999 : 0;

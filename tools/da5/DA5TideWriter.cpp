@@ -42,9 +42,22 @@ tDA5Bytes YearBytes(const tDA5YearRecord& year) {
   return b;
 }
 
-tDA5Bytes RawBytes(const std::vector<uint8_t>& bytes) {
+tDA5Bytes CurrentStationBytes(const tDA5CurrentStation& station) {
   tDA5Bytes b;
-  b.Data = bytes;
+  b.U8(station.Kind);
+  for (const int8_t difference : station.Differences) b.I8(difference);
+  b.I16(Round88(station.FloodFactor)).I16(Round88(station.EbbFactor));
+  return b.U16(station.FloodDirection).U16(station.EbbDirection).U16(station.Harmonics);
+}
+
+tDA5Bytes CurrentHarmonicBytes(const tDA5CurrentHarmonics& harmonics) {
+  tDA5Bytes b;
+  b.U16(harmonics.Word).U8(harmonics.Kind).U8(harmonics.AxisMode);
+  b.U16(harmonics.FloodDirection).U16(harmonics.EbbDirection);
+  b.I32(Round1616(harmonics.Datum)).I32(Round1616(harmonics.Axis2Datum));
+  const auto pairs = static_cast<int32_t>(harmonics.Pairs.size());
+  b.Compact(harmonics.Count < 0 ? pairs : harmonics.Count);
+  for (const auto& [amplitude, phase] : harmonics.Pairs) b.I32(Round1616(amplitude)).I32(Round1616(phase));
   return b;
 }
 
@@ -62,8 +75,8 @@ tDA5Bytes WriteTideBlock(const tDA5TideBlock& block) {
   tDA5Bytes out;
   AppendTable(out, block.Stations, kDA5TideRecordSizes[0], StationBytes);
   AppendTable(out, block.Harmonics, kDA5TideRecordSizes[1], HarmonicBytes);
-  AppendTable(out, block.CurrentStations, kDA5TideRecordSizes[2], RawBytes);
-  AppendTable(out, block.CurrentHarmonics, kDA5TideRecordSizes[3], RawBytes);
+  AppendTable(out, block.CurrentStations, kDA5TideRecordSizes[2], CurrentStationBytes);
+  AppendTable(out, block.CurrentHarmonics, kDA5TideRecordSizes[3], CurrentHarmonicBytes);
   AppendTable(out, block.Years, kDA5TideRecordSizes[4], YearBytes);
   return out;
 }

@@ -38,12 +38,36 @@ struct tDA5YearRecord {
   std::vector<std::pair<double, double>> Pairs;
 };
 
+// A 19-byte current station record.
+struct tDA5CurrentStation {
+  uint8_t Kind = 1;  // 1 a reference station, else subordinate
+  // Hours and minutes of flood begins, maximum flood, ebb begins, maximum ebb.
+  int8_t Differences[8] = {};
+  double FloodFactor = 1, EbbFactor = 1;  // 8.8
+  uint16_t FloodDirection = 0, EbbDirection = 180;
+  uint16_t Harmonics = 0;  // the harmonic record's number
+};
+
+// A 609-byte current harmonic record: (amplitude, phase in radians) of
+// slots 0 to 36 of the first component, then of the second (37 pairs for
+// one axis, 74 for two).
+struct tDA5CurrentHarmonics {
+  uint16_t Word = 0;
+  uint8_t Kind = 0;      // 1: the sum is reported as its signed root
+  uint8_t AxisMode = 0;  // 0 one axis; 2 turned by the flood direction; else as given
+  uint16_t FloodDirection = 0, EbbDirection = 180;
+  double Datum = 0, Axis2Datum = 0;  // 16.16
+  std::vector<std::pair<double, double>> Pairs;
+  // The pair count written (-1: the pairs' number); a test writes fewer
+  // pairs than the axis mode needs with Pairs alone.
+  int32_t Count = -1;
+};
+
 struct tDA5TideBlock {
   std::vector<tDA5TideStation> Stations;
   std::vector<tDA5TideHarmonics> Harmonics;
-  // The current tables travel as records of their size, written as given.
-  std::vector<std::vector<uint8_t>> CurrentStations;
-  std::vector<std::vector<uint8_t>> CurrentHarmonics;
+  std::vector<tDA5CurrentStation> CurrentStations;
+  std::vector<tDA5CurrentHarmonics> CurrentHarmonics;
   std::vector<tDA5YearRecord> Years;
 };
 

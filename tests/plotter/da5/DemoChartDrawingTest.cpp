@@ -10,8 +10,10 @@
 #include "../PlotterGolden.h"
 #include "ChartRig.h"
 #include "da5/DA5DemoLibrary.h"
+#include "gps/GPSState.h"
 #include "graphics/GraphicsState.h"
 #include "graphics/PackageGraphics.h"
+#include "kernel/DateTime.h"
 #include "kernel/PathsConfig.h"
 #include "kernel/ResourceID.h"
 #include "plotter/da5/LabelDrawing.h"
@@ -25,6 +27,14 @@ protected:
   void SetUp() override {
     tChartTest::SetUp();
     Install({WriteDemoLibrary()});
+    // The tide symbol and the current arrow show the values of the clock's
+    // time: a fixed one keeps the pictures the same from run to run.
+    tDateTime noon;
+    noon.Year = 2026;
+    noon.Month = 3;
+    noon.Day = 15;
+    noon.Hour = 12;
+    GetGPSState().SetClock(noon);
   }
 };
 

@@ -1,0 +1,122 @@
+// A chart library's search tables and the feature records their entries
+// point at, over outside bytes behind a valid container: the first byte
+// picks the section that the rest replaces (the tables with their entries,
+// or the records after the street index). The library is installed as the
+// database's only one, then both searches and the entry readers walk it.
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+
+#include "da5/DA5SearchLibrary.h"
+#include "database/Database.h"
+#include "database/da5/DA5Library.h"
+#include "database/da5/LibraryIcons.h"
+#include "gps/Positions.h"
+#include "kernel/Mailbox.h"
+#include "plotter/da5/MapDrawJob.h"
+#include "search/AlphabeticSearchList.h"
+#include "search/DataSearchMessages.h"
+#include "search/NearestSearch.h"
+#include "search/SearchEntries.h"
+#include "storage/flash/FileRead.h"
+
+namespace {
+
+int LibraryFile = -1;
+
+bool OpenFuzzLibrary(const tDA5Library&, tFileRead& stream) {
+  const int fd = dup(LibraryFile);
+  if (fd < 0) return false;
+  lseek(fd, 0, SEEK_SET);
+  stream.OpenHandle(fd);  // the stream closes it
+  return true;
+}
+
+void Drain(tMailbox& inbox) {
+  while (inbox.QueueCount() > 0) {
+    tMessageRef message;
+    inbox.Receive(&message);
+  }
+}
+
+void RunSearches(tMailbox& inbox) {
+  for (const char* category : {"Marinas", "Lakes"}) {
+    tRef<tMsgDRNearestSearch> nearest = tRef<tMsgDRNearestSearch>::New();
+    if (!nearest) return;
+    nearest->category = tString(category);
+    nearest->maximumCount = 3;
+    nearest->replyAddress = inbox.Address();
+    NearestSearch(*nearest);
+    nearest->name = tString("B*");
+    nearest->nameFlag = 1;
+    NearestSearch(*nearest);
+    tRef<tMsgDRGetAlphabeticSearchListAlpha> alpha = tRef<tMsgDRGetAlphabeticSearchListAlpha>::New();
+    if (!alpha) return;
+    alpha->category = tString(category);
+    alpha->keyText = tString("Birch");
+    alpha->length = 4;
+    alpha->before = 2;
+    alpha->replyAddress = inbox.Address();
+    GetAlphabeticSearchListAlpha(*alpha);
+    Drain(inbox);
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 1) return 0;
+  static tMailboxRef inbox = tMailboxRef::New();
+  if (!inbox) return 0;
+  tDA5FileSpec spec = MakeSmallSearchLibrary();
+  spec.Sections[data[0] % 2 ? kStreetIndex : kSearchTables].Data.assign(data + 1, data + size);
+  const std::vector<uint8_t> file = WriteDA5File(spec);
+  const int fd = memfd_create("search", 0);
+  if (fd < 0) return 0;
+  if (write(fd, file.data(), file.size()) != static_cast<ssize_t>(file.size())) {
+    close(fd);
+    return 0;
+  }
+  LibraryFile = fd;
+  SetLibraryStreamOpener(OpenFuzzLibrary);
+  ClearLibraryIcons();
+  tDatabase& database = GetDatabase();
+  {
+    tEventLockExclusive libraries(LibraryLock());
+    if (!AllocateDA5LibraryList(database.Libraries, 1) ||
+        !AllocateDA5Library(database.Libraries.Libraries[0], 1)) {
+      close(fd);
+      return 0;
+    }
+    database.LibraryCount = 1;
+    tFileRead stream;
+    if (OpenFuzzLibrary(*database.Libraries.Libraries[0], stream))
+      database.Libraries.Libraries[0]->LoadFromStream(stream, false, false);
+  }
+  if (SearchLibraryAt(0)) {
+    RunSearches(*inbox);
+    const tDA5Library& library = *SearchLibraryAt(0);
+    for (int32_t t = 0; t < library.SearchTables.Count && t < 4; ++t) {
+      const tSearchTableEntry& table = library.SearchTables.Elements[t];
+      const int32_t walk = SearchTableWalkOffset(library, table);
+      for (int32_t i = -1; i < 6; ++i) {
+        const tSearchEntryRef entry{0, table.NameIndex.RecordKind, walk, i};
+        tString name;
+        ReadFeatureNameFromLibrary(entry, name);
+        tMercatorPoint position;
+        (void)ReadSearchEntryPosition(entry, true, name, position);
+        (void)MakeSearchEntryFeatureID(entry);
+      }
+    }
+  }
+  {
+    tEventLockExclusive libraries(LibraryLock());
+    database.Libraries = {};
+    database.LibraryCount = 0;
+  }
+  close(fd);
+  return 0;
+}

@@ -1,0 +1,18 @@
+#pragma once
+// Navigating to what the current chart page selected: the go-to of the
+// chart menus and of the information windows.
+//
+// LEAST VERSION until the waypoint and information pages are built here:
+// the selection is the event generator's cursor target of the current
+// chart instance; the pages' own reply-cache copy comes with them.
+//
+// The group manager's task; the event generator and the chart database are
+// called through their proxies, each under its own lock.
+
+class tResourceID;
+
+// Starts a go-to through the event generator: to the waypoint when one is
+// selected; to the chart feature when the selection found one of kind 1, 6
+// or 8 (a non-empty feature that the database knows as a point replaces
+// the selection's feature); otherwise to the stored cursor position.
+void PostResourceEvent(const tResourceID& feature);

@@ -1,0 +1,129 @@
+// Pictures of the sonar chart pages over the real sonar engine, its data
+// views filled from the seeded synthetic demo scene: the full page 1000,
+// the two-pane zoom page 1003, the two-channel page 1004 and the
+// down-looking page 1008, each as it scrolls and in cursor mode, with the
+// zoom bar, depth band, amplitude strip and temperature graph on.
+// The sonar package lives for the whole process and keeps its palettes
+// from the tests before; the pictures are those of a fresh process, as
+// ctest runs every test.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "SonarPageFixture.h"
+#include "graphics/Canvas.h"
+#include "graphics/GoldenImage.h"
+#include "graphics/PackageGraphics.h"
+#include "sonar/Sonar.h"
+#include "sonar/SonarMessages.h"
+#include "sonar/log/SyntheticDemo.h"
+
+namespace {
+
+constexpr int16_t kDataColumns = 1547;
+constexpr int32_t kDataCells = 1920;
+constexpr float kDataLower = 101.9f;  // feet, the default range's column
+
+// The demo's 0..64 ft column laid over the data view's 0..101.9 ft.
+std::vector<uint8_t> DemoColumn(tSyntheticDemo& demo) {
+  uint8_t cells[kSyntheticCells] = {};
+  demo.Next(cells, false);
+  std::vector<uint8_t> column(kDataCells, 0);
+  for (int32_t i = 0; i < kDataCells; ++i) {
+    const float feet = float(i) * kDataLower / float(kDataCells);
+    const int32_t cell = int32_t(feet / kSyntheticLower * float(kSyntheticCells));
+    if (cell < kSyntheticCells) column[size_t(i)] = cells[cell];
+  }
+  return column;
+}
+
+class SonarPageGoldenTest : public SonarPageTest {
+public:
+  void SetUp() override {
+    SonarPageTest::SetUp();
+    // The real engine draws the chart layer, into a canvas it can find by
+    // its resource id.
+    SetSonarPageEngineMaker(nullptr);
+    int32_t mode = 2;
+    tInterfaceGraphics().CreateCanvas({800, 480}, 0, mode, 0, canvas_);
+    Graphics->SetTarget(canvas_);
+    tSonarPageOptions options;
+    ReadSonarPageOptions(0, options);
+    for (int32_t n : {tSonarPageOptions::kZoomBar, tSonarPageOptions::kDepthBand}) options.Set(n, true);
+    options.AmplitudeStrip = true;
+    options.TemperatureGraph = true;
+    WriteSonarPageOptions(0, options);
+    WriteSonarPageOptions(1, options);
+    // The sonar outlives each test: its chart state, gains and palette
+    // scales go back to the defaults so the colours do not depend on the
+    // tests before.
+    tPackageSonar sonar;
+    sonar.RefreshChartState();
+    sonar.WriteSetting12(0, DefaultSonarPaletteChoice(0), true);
+    for (int16_t kind = 0; kind < 4; ++kind) {
+      sonar.WriteSetting6(kind, 0, DefaultSonarGain(0), false);
+      sonar.WriteSetting94(kind, 0, DefaultSonarPaletteScale(0));
+    }
+    bool clamped = false;
+    for (int32_t slot = 0; slot < 4; ++slot) sonar.AdjustSensitivity(0, slot, 0, true, clamped);
+    for (int32_t slot = 0; slot < 3; ++slot)
+      Sonar().CreateChart({kDataColumns, int16_t(kDataCells)}, 2, true, slot, 0, 0, 0, 0, 0, data_[slot]);
+    Sonar().OnDepthUpdate(float(tSyntheticDemo::DepthAt(400)), true, 0);
+    // Each slot scrolls its own columns in while it is the current one.
+    for (int32_t slot = 2; slot >= 0; --slot) {
+      Sonar().SetCurrentSlotForTest(slot);
+      tSyntheticDemo demo;
+      demo.Reset();
+      for (int32_t x = -1; x < 900; ++x) {
+        const std::vector<uint8_t> cells = DemoColumn(demo);
+        Sonar().AddColumn(slot, kDataLower, tRangeCellArray::CopyOf(cells.data(), kDataCells), x);
+        Sonar().OnScrollChart();
+      }
+    }
+  }
+  void TearDown() override {
+    SonarPageTest::TearDown();
+    for (tResourceID& view : data_) view = tResourceID();
+    canvas_ = tResourceID();
+  }
+  void Expect(const std::string& name) {
+    tCanvas* canvas = Graphics->GetCanvas();
+    ASSERT_NE(canvas, nullptr);
+    std::vector<uint8_t> rgb;
+    for (int32_t y = 0; y < 480; ++y)
+      for (int32_t x = 0; x < 800; ++x) {
+        const uint16_t c = canvas->ReadPixel(x, y);
+        for (int32_t shift : {10, 5, 0}) {
+          const uint8_t five = (c >> shift) & 31;
+          rgb.push_back(uint8_t(five << 3 | five >> 2));
+        }
+      }
+    golden::ExpectRgbMatchesGolden(rgb, 800, 480, name, fonttest::DemoFontFingerprint());
+  }
+
+private:
+  tResourceID data_[3];
+  tResourceID canvas_;
+};
+
+TEST_F(SonarPageGoldenTest, EachPageScrollingAndInCursorMode) {
+  for (int32_t id : {1000, 1003, 1004, 1008}) {
+    SCOPED_TRACE(id);
+    tWndSonarSonar& page = Open(id);
+    ASSERT_TRUE(page.ChartReady);
+    Paint(page);
+    Expect("sonar-page-" + std::to_string(id));
+    // Forty columns back in cursor mode, two rows down.
+    for (int32_t i = 0; i < 40; ++i) Tap(page, kCommandLeftPress);
+    ASSERT_TRUE(page.View.CursorMode);
+    Paint(page);
+    Expect("sonar-page-" + std::to_string(id) + "-cursor");
+    Tap(page, kCommandExitPress);
+    page.Deactivate();
+  }
+}
+
+}  // namespace

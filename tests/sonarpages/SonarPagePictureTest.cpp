@@ -1,0 +1,101 @@
+// What the sonar chart page draws around its chart, through the page
+// itself: which bars a pane of each width keeps, the frequency caption by
+// the unit's colour class, and a chart that stands still (record 7's
+// first byte clear): the notice and no scroll bar.
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "SonarPageFixture.h"
+#include "device/ModelTable.h"
+
+namespace {
+
+class SonarPagePictureTest : public SonarPageTest {
+public:
+  static void SetOptions(std::initializer_list<int32_t> on, bool strip = false) {
+    tSonarPageOptions options;
+    ReadSonarPageOptions(0, options);
+    for (int32_t n = 0; n < tSonarPageOptions::kOptionCount; ++n) options.Set(n, false);
+    for (int32_t n : on) options.Set(n, true);
+    options.AmplitudeStrip = strip;
+    WriteSonarPageOptions(0, options);
+  }
+  std::vector<uint16_t> Picture(tWndSonarSonar& page) {
+    Canvas.Clear();
+    Paint(page);
+    std::vector<uint16_t> pixels;
+    for (int32_t y = 0; y < 480; ++y)
+      for (int32_t x = 0; x < 800; ++x) pixels.push_back(Canvas.At(x, y));
+    return pixels;
+  }
+  // The distinct colours of a rectangle: 1 where nothing but the pane's
+  // fill is drawn.
+  int Colours(int32_t x1, int32_t y1, int32_t x2, int32_t y2) const {
+    std::set<uint16_t> seen;
+    for (int32_t y = y1; y <= y2; ++y)
+      for (int32_t x = x1; x <= x2; ++x) seen.insert(Canvas.At(x, y));
+    return int(seen.size());
+  }
+};
+
+TEST_F(SonarPagePictureTest, NarrowPanesDropTheDepthBandThenTheZoomBar) {
+  // Page 1000's pane is the window less 6 columns.
+  struct tCase {
+    int16_t window;
+    bool zoomBar;          // option 5 adds to the picture
+    bool bandWithZoomBar;  // option 6 adds to it with option 5 on
+    bool bandAlone;        // option 6 adds to it without option 5
+  };
+  const tCase cases[] = {
+      {280, false, false, true},  // pane 274: below 286
+      {380, true, false, true},   // pane 374: below 390
+      {500, true, true, true},    // pane 494
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.window);
+    auto draw = [&](std::initializer_list<int32_t> on) {
+      SetOptions(on);
+      return Picture(Open(1000, c.window, 480));
+    };
+    const std::vector<uint16_t> none = draw({}), zoom = draw({5}), both = draw({5, 6}), band = draw({6});
+    EXPECT_EQ(zoom != none, c.zoomBar);
+    EXPECT_EQ(both != zoom, c.bandWithZoomBar);
+    EXPECT_EQ(band != none, c.bandAlone);
+  }
+}
+
+TEST_F(SonarPagePictureTest, TheFrequencyCaptionNeedsAColourUnit) {
+  // The caption stands at the foot of the pane, left of the scale.
+  for (const char* product : {"Tesh-5x", "Velto-5x"}) {
+    SCOPED_TRACE(product);
+    ResetProductForTest(product);
+    Picture(Open(1000));
+    const bool colour = GetProductSonarChannels() > 1;
+    EXPECT_EQ(Colours(200, 452, 560, 474) > 1, colour);
+  }
+}
+
+TEST_F(SonarPagePictureTest, AChartThatStandsStillShowsTheNoticeAndNoScrollBar) {
+  SetOptions({}, true);
+  Script().ScrollState = -1;  // the oldest columns: a drawn bar says -1
+  for (bool scrolls : {true, false}) {
+    SCOPED_TRACE(scrolls);
+    WriteRange(0.0f, 50.0f, false, scrolls);
+    tWndSonarSonar& page = Open(1000);
+    Picture(page);
+    // The notice stands above the frequency caption.
+    EXPECT_EQ(Colours(200, 415, 560, 448) > 1, !scrolls);
+    // In cursor mode the scroll bar comes only with a scrolling chart.
+    Tap(page, kCommandLeftPress);
+    ASSERT_TRUE(page.View.CursorMode);
+    page.ScrollState = 0;
+    Picture(page);
+    EXPECT_EQ(page.ScrollState, scrolls ? -1 : 0);
+  }
+}
+
+}  // namespace
