@@ -227,11 +227,13 @@ tVekt2k::~tVekt2k() = default;
 
 void tVekt2k::StartUp() {
   N2kServicesInit();
-  if (settings_.SimulatorEnabled) EnableSimulatorSource();
+  // Demo mode may have asked for the simulator before the node ran.
+  if (Vekt2kTakeSimulatorSourceRequest() || settings_.SimulatorEnabled) EnableSimulatorSource();
 }
 
 void tVekt2k::Step() {
   LockNmea2000Host();
+  if (Vekt2kTakeSimulatorSourceRequest()) EnableSimulatorSource();
   selection_->RunPendingReset();
   RunSchedule();
   RunEachStep();
@@ -271,7 +273,10 @@ void tVekt2k::RunSchedule() {
       case kDeviceListPoll: deviceList_->PollStep(); break;
       // The calculated data and the alarm checks read the event generator,
       // which takes the host lock under its own: they run after the steps.
-      case kCalculatedData: calculatedDue_ = true; break;
+      case kCalculatedData:
+        if (simulator_ != nullptr) simulator_->Step();
+        calculatedDue_ = true;
+        break;
       case kOwnNameChanges: ProcessOwnNameChanges(); break;
       case kAlarmChecks: alarmChecksDue_ = true; break;
       case kCountdownCount: break;
@@ -306,7 +311,7 @@ void tVekt2k::ReloadSettings() {
   LockNmea2000Host();
   LoadVekt2kNetworkSettings(settings_);
   UnlockNmea2000Host();
-  if (params_ != nullptr) GetNmea2000Params().PublishChanges();
+  if (params_ != nullptr) params_->PublishChanges();
 }
 
 void tVekt2k::SaveSettings() {
@@ -375,6 +380,14 @@ bool tVekt2k::SetChangeCounter(int32_t p, uint8_t counter) {
   LockNmea2000Host();
   settings_.ChangeCounters[p] = counter;
   SaveSettings();
+  UnlockNmea2000Host();
+  return true;
+}
+
+bool tVekt2k::SetChangeCounterUnsaved(int32_t p, uint8_t counter) {
+  if (p < 0 || p >= tVekt2kNetworkSettings::kChangeCounters) return false;
+  LockNmea2000Host();
+  settings_.ChangeCounters[p] = counter;
   UnlockNmea2000Host();
   return true;
 }
@@ -603,8 +616,10 @@ tString tVekt2k::GetManufacturerName(uint16_t code, int32_t language) {
 
 void tVekt2k::EnableSimulatorSource() {
   LockNmea2000Host();
-  EnterDataSource(GetSimulatedSourceName(), kN2kCannotClaim, true);
+  EnterDataSource(kSimulatorName, kSimulatorAddress, true);
   Vekt2kEnableSimulatorSource();
+  Vekt2kTakeSimulatorSourceRequest();  // taken here
+  if (simulator_ != nullptr && !simulator_->Running()) simulator_->Start();
   if (!settings_.SimulatorEnabled) {
     settings_.SimulatorEnabled = true;
     SaveSettings();

@@ -163,6 +163,9 @@ public:
   // Change counter p of the parameter service; false beyond the 125.
   bool GetChangeCounter(int32_t p, uint8_t& counter) const;
   bool SetChangeCounter(int32_t p, uint8_t counter);
+  // The parameter service's counter write: the copy only, saved with the
+  // settings' next change.
+  bool SetChangeCounterUnsaved(int32_t p, uint8_t counter);
   bool GetSelectedSourceRecord(int32_t index, tVekt2kSelectedSource& record) const;
 
   // Source selection.

@@ -8,6 +8,7 @@
 #include "events/SettingsRecords.h"
 #include "format/DataLookup.h"
 #include "n2k/Vekt2k.h"
+#include "n2k/Vekt2kParams.h"
 #include "n2k/stack/N2kApi.h"
 #include "storage/values/DataSourceTable.h"
 
@@ -24,8 +25,6 @@ enum : int32_t {
   kDepthChangeOn = 4,
   kSpeedOn = 5,
 };
-// Its limits.
-enum : int32_t { kShallowLimit = 0, kDeepLimit = 1, kOffCourseLimit = 2, kSpeedLimit = 3 };
 
 constexpr int32_t kDepthType = 33;
 constexpr int32_t kSpeedCheckType = 145;

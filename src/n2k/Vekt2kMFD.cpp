@@ -8,10 +8,12 @@
 #include "kernel/Time.h"
 #include "n2k/Vekt2kAte.h"
 #include "n2k/Vekt2kCalcData.h"
+#include "n2k/Vekt2kEvents.h"
 #include "n2k/Vekt2kHost.h"
 #include "n2k/Vekt2kMainDeviceRx.h"
 #include "n2k/Vekt2kMainDeviceTx.h"
 #include "n2k/Vekt2kParams.h"
+#include "n2k/Vekt2kSimulator.h"
 #include "n2k/Vekt2kSourceSelection.h"
 
 namespace {
@@ -22,18 +24,23 @@ std::atomic<int32_t> PendingBacklight{-1};
 
 tVekt2kMFD::tVekt2kMFD() {
   tNmea2000HostScope lock;
-  GetNmea2000Params().LoadCalibrations();
+  params_ = &GetNmea2000Params();
+  eventsObject_ = std::make_unique<tVekt2kEvents>(this);
+  events_ = eventsObject_.get();
+  simulatorObject_ = std::make_unique<tVekt2kSimulator>(this);
+  simulator_ = simulatorObject_.get();
+  events_->Init();
+  params_->Init(this);
   receive_ = std::make_unique<tVekt2kMainDeviceRxMFD>(this);
   transmit_ = std::make_unique<tVekt2kMainDeviceTxMFD>(this);
   calc_ = std::make_unique<tVekt2kCalcDataMFD>(this);
   ate_ = std::make_unique<tVekt2kAte>(this, ProductionTestEnabled(IniFileName));
-  params_ = &GetNmea2000Params();
   receiveSide_ = receive_.get();
   transmitSide_ = transmit_.get();
   calcData_ = calc_.get();
 }
 
-tVekt2kMFD::~tVekt2kMFD() = default;
+tVekt2kMFD::~tVekt2kMFD() { GetNmea2000Params().Detach(); }
 
 bool tVekt2kMFD::IsSimulatedPositionActive() const {
   tSimulatorSettings settings;

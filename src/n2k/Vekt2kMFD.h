@@ -2,10 +2,10 @@
 // The display's NMEA 2000 node (tVekt2kMFD): the node with the display's
 // sub-objects, made in this order after the node itself: parameters,
 // events, simulator, receive side, transmit side, calculated data, and the
-// production-test answers. It feeds the GPS state from the selected bus
-// source, stores waypoints and follows the backlight of other displays,
-// sends waypoints and its own backlight level, and publishes the unit's own
-// navigation values as data values of its source.
+// production-test answers; it also owns the events and the simulator. It
+// feeds the GPS state from the selected bus source, stores waypoints and follows the backlight of other
+// displays, sends waypoints and its own backlight level, and publishes the unit's own navigation values as
+// data values of its source.
 //
 // The publishing operations are called from the GPS package's and the
 // serial server's threads and take the NMEA 2000 host lock; the sends are
@@ -22,6 +22,8 @@ class tVekt2kAte;
 class tVekt2kMainDeviceRxMFD;
 class tVekt2kMainDeviceTxMFD;
 class tVekt2kCalcDataMFD;
+class tVekt2kEvents;
+class tVekt2kSimulator;
 
 // The unit's own navigation values as the node holds them.
 struct tNavigationValues {
@@ -64,6 +66,7 @@ public:
   tVekt2kMainDeviceTxMFD* TransmitSide() const { return transmit_.get(); }
   tVekt2kCalcDataMFD* CalcData() const { return calc_.get(); }
   tVekt2kAte* Ate() const { return ate_.get(); }
+  tVekt2kSimulator* Simulator() const { return simulatorObject_.get(); }
 
 protected:
   void RunCalculatedData() override;
@@ -75,6 +78,8 @@ private:
   std::unique_ptr<tVekt2kMainDeviceTxMFD> transmit_;
   std::unique_ptr<tVekt2kCalcDataMFD> calc_;
   std::unique_ptr<tVekt2kAte> ate_;
+  std::unique_ptr<tVekt2kEvents> eventsObject_;
+  std::unique_ptr<tVekt2kSimulator> simulatorObject_;
 };
 
 // The display node while the NMEA 2000 host runs, else null.

@@ -6,6 +6,7 @@
 #include "gps/Positions.h"
 #include "kernel/String.h"
 #include "n2k/Vekt2k.h"
+#include "n2k/Vekt2kUnits.h"
 #include "n2k/stack/N2kApi.h"
 #include "storage/datastorage/UserDataRecords.h"
 
@@ -13,7 +14,6 @@ namespace {
 constexpr uint32_t kTxPgnWaypoints = 130074;
 constexpr uint32_t kTxPgnBacklight = 65291;
 constexpr uint8_t kEightBitText = 1;
-constexpr double kDegreesPerRadian = 57.29577951308232;
 
 int32_t ToTenMillionths(double radians) {
   return static_cast<int32_t>(std::trunc(radians * 1e7 * kDegreesPerRadian));

@@ -20,9 +20,13 @@
 #include "N2kPeer.h"
 #include "NodeOnBus.h"
 #include "ProcessSupport.h"
+#include "format/Units.h"
 #include "gps/Positions.h"
 #include "n2k/Vekt2kAte.h"
+#include "n2k/Vekt2kEvents.h"
 #include "n2k/Vekt2kMFD.h"
+#include "n2k/Vekt2kParams.h"
+#include "n2k/stack/N2kApi.h"
 #include "storage/datastorage/UserDataRecords.h"
 
 // A namespace of its own: the unity batches join this file with the other
@@ -312,6 +316,81 @@ TEST_F(CanboatInteropUnit, TheUnitsOwnMessagesDecodeAsMeant) {
       reclaimed = reclaimed || (lower == 5 && upper == 2);
   }
   EXPECT_TRUE(reclaimed) << "no claim with instance 5, 2";
+}
+
+// The shared settings and the network events the unit sends: the makers'
+// proprietary messages (their code 1857, industry 4), bytes as our layouts.
+TEST_F(CanboatInteropUnit, TheSharedSettingsAndEventsDecodeAsTheMakersMessages) {
+  std::string why;
+  const std::string analyzer = DecoderProgram(why);
+  if (analyzer.empty()) GTEST_SKIP() << why;
+  tPeerScript station;
+  ASSERT_TRUE(ParsePeerScript("name 9 1857 130 120\nproduct 1 Test station\naddress 50\n", station, why))
+      << why;
+  Station = std::make_unique<tN2kPeer>(station);
+  Station->Start(&PeerClock);
+  Both(200);
+  ASSERT_EQ(Station->Address(), 50);
+
+  // The speed unit changed (parameter 36: code 5, key 20, set, wire 1).
+  tUnitOptions units;
+  LoadUnitOptions(units);
+  units.S[2] = 2;
+  SaveUnitOptions(units);
+  GetNmea2000Params().PublishChanges();
+  // A buffer to the station (parameter 97: code 7, key 66). No row of the
+  // table has a key of the long form (130846): that form is only received.
+  uint8_t bytes[256] = {0xA1, 0xB2, 0xC3};
+  GetNmea2000Params().SendBuffer(50, 97, bytes);
+  // An acknowledged off-course alarm and standby entered.
+  GetNmea2000Events()->TriggerEvent(kNetworkAlarmAcknowledgedEntry, 255, 0, tVekt2kEvents::EventForAlarm(38));
+  GetNmea2000Events()->TriggerEvent(kStandbyEnteredEntry, 255, 255, -1);
+  // A text record.
+  N2kPgn130856& text = GetNmea2000Events()->TextRecord();
+  text.A = 7;
+  text.B = 9;
+  text.TextLength = 2;
+  text.Text[0] = 'O';
+  text.Text[1] = 'K';
+  {
+    tNmea2000HostScope lock;
+    N2kTransmitRegisteredFirst(0, 0, 130856);
+  }
+  // An addressed event from the station (group 18, id 0) is answered.
+  StationSends(3, 130850, Hex("419F 00FF01 12 0000 05000000"));
+  Both(200);
+  const std::vector<tDecodedMessage> decoded = Run.Decode(analyzer);
+  ASSERT_FALSE(decoded.empty()) << ReadAll(Run.Root / "hub.log");
+
+  // The decoder knows these PGNs under the makers' code (1857) and industry
+  // 4, and reads them field by field: one message of each carries the
+  // values meant.
+  const struct {
+    uint32_t Pgn;
+    std::vector<std::pair<std::string, double>> Numbers;
+    std::string Text;
+  } wanted[] = {
+      {130845, {{"Key", 0x1405}, {"Display Group", 1}}, ""},  // code 5, key 20: the speed unit
+      {130845, {{"Key", 0x4207}}, ""},                        // code 7, key 66: the buffer
+      {130850, {{"Event", 56}, {"Reserved3", 68}}, ""},       // acknowledged, code 68
+      {130850, {{"Event", 46}}, ""},                          // standby entered
+      {130851, {{"Proprietary ID", 0}}, ""},                  // the reply to the station
+      {130856, {{"Message ID", 0x0907}, {"B", 4}, {"C", 1}}, "OK"},
+  };
+  for (const auto& w : wanted) {
+    bool found = false;
+    for (const tDecodedMessage& message : decoded) {
+      if (message.Pgn != w.Pgn || message.Source != 0) continue;
+      EXPECT_TRUE(message.Has("Manufacturer Code") && message.Has("Industry Code")) << w.Pgn;
+      bool all = w.Text.empty() || message.Text("Text") == w.Text;
+      for (const auto& [path, value] : w.Numbers) {
+        double number = -1;
+        all = all && message.Number(path, number) && number == value;
+      }
+      found |= all;
+    }
+    EXPECT_TRUE(found) << w.Pgn << " " << w.Numbers.front().first;
+  }
 }
 
 }  // namespace peerinterop

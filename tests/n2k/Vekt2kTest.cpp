@@ -239,9 +239,10 @@ TEST_F(Vekt2kNode, TheNodeAnswersRequestsForItsProductInformationAndItsPgnLists)
   const std::vector<n2ktest::tAssembled> lists = n2ktest::FastPackets(seen, kPgnPgnList);
   ASSERT_EQ(lists.size(), 2u);
   EXPECT_EQ(lists[0].Destination, 0x10);
-  EXPECT_EQ(lists[0].Data,
-            n2ktest::Hex("00 00E800 00EA00 00EB00 00EC00 00EE00 00EE01 00ED01 00EF00 07FF00 0AFF00 0BFF00 "
-                         "0DFF00 2BFF00 14F001 1AFC01 02FF01 0CFF01 18FF01 1DFF01 1EFF01 22FF01 23FF01"));
+  EXPECT_EQ(
+      lists[0].Data,
+      n2ktest::Hex("00 00E800 00EA00 00EB00 00EC00 00EE00 00EE01 00ED01 00EF00 07FF00 0AFF00 0BFF00 "
+                   "0DFF00 2BFF00 14F001 1AFC01 02FF01 0CFF01 18FF01 1DFF01 1EFF01 22FF01 23FF01 28FF01"));
   // The node's management PGNs: the makers' commands and 130828 sent,
   // 65293 and 128267 taken; the display's data: the navigation and
   // environment PGNs, 65291, 129540 and 130074 taken, 65291, 130074 and
@@ -251,10 +252,23 @@ TEST_F(Vekt2kNode, TheNodeAnswersRequestsForItsProductInformationAndItsPgnLists)
       n2ktest::Hex("01 00E800 00EA00 00EB00 00EC00 D8FE00 00EE00 00ED01 00EF00 05FF00 0BFF00 0DFF00 "
                    "2BFF00 C8FF00 14F001 12F101 13F101 03F501 0BF501 01F801 02F801 05F801 03FA01 04FA01 "
                    "1AFC01 06FD01 07FD01 08FD01 02FF01 18FF01 1DFF01 1EFF01 22FF01 23FF01"));
-  // With no table installed the source selection settles idle.
-  EXPECT_FALSE(N2kSourceSelIsIdle());
+  // A fresh unit's source records name the unit itself, so after its
+  // verification the selection keeps that choice rather than going idle,
+  // and a query for the heading source (65323, group value 1) is answered
+  // with the unit at its address.
   Steps(7 * 170);
-  EXPECT_TRUE(N2kSourceSelIsIdle());
+  EXPECT_FALSE(N2kSourceSelIsIdle());
+  while (tInProcessBus::Get().Receive(monitor, frame)) {}
+  tInProcessBus::Get().Send(monitor, n2ktest::Frame(3, 65323, 0x10, {0x41, 0x9F, 255, 0, 1}));
+  Steps(30);
+  seen.clear();
+  while (tInProcessBus::Get().Receive(monitor, frame)) seen.push_back(frame);
+  const std::vector<n2ktest::tAssembled> answers = n2ktest::FastPackets(seen, 130840);
+  ASSERT_EQ(answers.size(), 1u);
+  ASSERT_EQ(answers[0].Data.size(), 17u);
+  EXPECT_EQ(answers[0].Data[3], 0);  // the heading
+  EXPECT_EQ(answers[0].Data[5], 0);  // at the unit's address
+  EXPECT_EQ(N2kNameValue(answers[0].Data.data() + 8), node->GetOwnName(0));
 }
 
 TEST_F(Vekt2kNode, AllSevenJobsRunOnTheSecondStepThenEachAfterItsReloadPlusTwo) {

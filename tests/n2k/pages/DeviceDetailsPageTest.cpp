@@ -28,7 +28,10 @@ enum : int32_t {
 struct DetailsPage : PagesOnTheBus {
   void SetUp() override {
     PagesOnTheBus::SetUp();
-    Run(3000);
+    // The node's source selection ends its start first: after about three
+    // seconds it takes the GNSS receiver as the position source, asking it
+    // for its claim. The requests seen afterwards are the page's.
+    Run(4000);
     TakeRedraws();
     Seen();
   }
