@@ -133,7 +133,8 @@ TEST(OrvaneRectTest, OutcodesMeetingsIntersectionsAndPieces) {
   EXPECT_EQ(NavRectOutcode(50, 60, r), kNavOutAbove);
   EXPECT_EQ(NavRectOutcode(-1, -1, r), kNavOutBelow | kNavOutLeft);
   EXPECT_EQ(NavRectOutcode(101, 25, r), kNavOutRight);
-  for (const auto& [x, y] : std::vector<std::pair<int, int>>{{0, 0}, {100, 50}, {0, 50}, {100, 0}, {50, 0}, {0, 25}})
+  for (const auto& [x, y] :
+       std::vector<std::pair<int, int>>{{0, 0}, {100, 50}, {0, 50}, {100, 0}, {50, 0}, {0, 25}})
     EXPECT_EQ(NavRectContainsPoint(r, x, y), 1) << x << "," << y;
   EXPECT_EQ(NavRectContainsPoint(r, 101, 0), 0);
   EXPECT_EQ(NavRectArea(r), 5000.0f);
@@ -149,7 +150,8 @@ TEST(OrvaneRectTest, OutcodesMeetingsIntersectionsAndPieces) {
   EXPECT_EQ(NavRectIntersects(r, NavRectInit(-10, 10, 200, 20)), 1);
   EXPECT_EQ(NavRectIntersects(r, NavRectInit(-10, 60, 200, 70)), 0);
   const NavRect nearDateLine = NavRectInit(20038000, 0, 20038200, 10);
-  EXPECT_EQ(NavRectIntersects(nearDateLine, NavRectInit(-20038500, 5, -20038450, 5)), 2) << "unwrapped toward it";
+  EXPECT_EQ(NavRectIntersects(nearDateLine, NavRectInit(-20038500, 5, -20038450, 5)), 2)
+      << "unwrapped toward it";
 
   EXPECT_EQ(NavRectsMeet(r, NavRectInit(100, 50, 200, 60)), 1) << "touching corners";
   EXPECT_EQ(NavRectsMeet(r, NavRectInit(101, 0, 200, 60)), 0);
@@ -184,7 +186,7 @@ class OrvaneCellListTest : public tOrvaneComponentTest {};
 TEST_F(OrvaneCellListTest, CellsExtentLevelsAndDateLineCopies) {
   orvane::tComponent c;
   c.Cells = {
-      {-100000, 5000000, 100000, 5200000, 4, 4, 0, 0, 0},    // an ordinary cell
+      {-100000, 5000000, 100000, 5200000, 4, 4, 0, 0, 0},         // an ordinary cell
       {20000000, -10000000, -20000000, 10000000, 1, 1, 0, 0, 0},  // across the date line
   };
   const int32_t slot = Open(c);
@@ -263,18 +265,13 @@ TEST(OrvaneStaticTablesTest, ComponentsCategoriesAndSections) {
   EXPECT_EQ(NavCategoryName(264, 0), "Port");
   EXPECT_EQ(NavCategoryName(257, 4), "Porto");
   EXPECT_EQ(NavCategoryName(264, 4), "Porto");
-  EXPECT_EQ(NavCategoryName(258, 1), "Mar\xE9"
-                                     "e");
+  EXPECT_EQ(NavCategoryName(258, 1), "Mar\351e");
   EXPECT_EQ(NavCategoryName(-1000, 2), "All");
   EXPECT_EQ(NavCategoryName(300, 0), "");
-  EXPECT_TRUE(NavIsSkippedSection("Autre Donn\xE9"
-                                  "e",
-                                  1));
-  EXPECT_FALSE(NavIsSkippedSection("Autre Donn\xE9"
-                                   "e",
-                                   0));
+  EXPECT_TRUE(NavIsSkippedSection("Autre Donn\351e", 1));
+  EXPECT_FALSE(NavIsSkippedSection("Autre Donn\351e", 0));
   EXPECT_TRUE(NavIsSkippedSection("T&c", 7)) << "beyond Italian: English";
-  EXPECT_TRUE(NavIsSkippedSection("Relaci\xF3n", 2));
+  EXPECT_TRUE(NavIsSkippedSection("Relaci\363n", 2));
 
   // The class layer's tables are the one copy of these.
   const std::array<std::string_view, 11> languages = {"EN", "FR", "ES", "DE", "IT", "DA",

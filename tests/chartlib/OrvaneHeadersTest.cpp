@@ -17,7 +17,8 @@ class OrvaneHeadersTest : public tOrvaneComponentTest {};
 
 // The latitude of a Mercator row on the chart core's sphere.
 double LatitudeOf(double y) {
-  return std::atan(std::tan(2.0 * std::atan(std::exp(y / 6378388.0)) - 1.570796327) * 1.0067642927) * 57.29577951308;
+  return std::atan(std::tan(2.0 * std::atan(std::exp(y / 6378388.0)) - 1.570796327) * 1.0067642927) *
+         57.29577951308;
 }
 
 TEST_F(OrvaneHeadersTest, ComponentHeaderChecksOfBothKinds) {
@@ -55,7 +56,8 @@ TEST_F(OrvaneHeadersTest, ComponentHeaderChecksOfBothKinds) {
   for (int mode : {0, 5, 6, 7}) {
     SCOPED_TRACE(mode);
     NavComponentHeader header;
-    const uint32_t result = NavCoreReadHeaderB(Open(orvane::WriteStationHeader(mode, mode == 5, 30, 40), 4), header);
+    const uint32_t result =
+        NavCoreReadHeaderB(Open(orvane::WriteStationHeader(mode, mode == 5, 30, 40), 4), header);
     EXPECT_EQ(result, mode <= 5 ? kNavOk : kNavComponentModeB);
     EXPECT_EQ(header.Mode, mode <= 5 ? mode : -1);
     EXPECT_EQ(header.Flag, mode == 5 ? 1 : 0);
@@ -65,12 +67,12 @@ TEST_F(OrvaneHeadersTest, ComponentHeaderChecksOfBothKinds) {
 TEST_F(OrvaneHeadersTest, CellHeadersBecomeDescriptors) {
   orvane::tComponent c;
   c.Cells = {
-      {-50000, 0, 50000, 1110000, 4, 4, 7, 9, 1234},  // inside the limits
+      {-50000, 0, 50000, 1110000, 4, 4, 7, 9, 1234},       // inside the limits
       {-50000, 15433200, 50000, 15433300, 4, 4, 7, 9, 5},  // y past the limit: not scaled
-      {0, 0, 10, 10, 0, 4, 0, 0, 0},                  // A of 0
-      {0, 0, 10, 10, 4, 0, 0, 0, 0},                  // B of 0
-      {0, 0, 10, 10, 131072, 4, 0, 0, 0},             // A · 16384 past int32
-      {0, 0, 10, 10, 4, 131071, 0, 0, 0},             // the largest B that scales
+      {0, 0, 10, 10, 0, 4, 0, 0, 0},                       // A of 0
+      {0, 0, 10, 10, 4, 0, 0, 0, 0},                       // B of 0
+      {0, 0, 10, 10, 131072, 4, 0, 0, 0},                  // A · 16384 past int32
+      {0, 0, 10, 10, 4, 131071, 0, 0, 0},                  // the largest B that scales
   };
   orvane::tLayout layout;
   const int32_t slot = Open(c, &layout);
@@ -152,7 +154,8 @@ TEST_F(OrvaneHeadersTest, TheIndexRunsOutUntilRestarted) {
   ASSERT_EQ(NavCoreOpenIndex(Open(c), index), kNavOk);
   uint32_t value = 0;
   std::vector<uint32_t> read;
-  for (int32_t restart = 1; NavCoreNextIndexEntry(index, value, restart) == kNavOk; restart = 0) read.push_back(value);
+  for (int32_t restart = 1; NavCoreNextIndexEntry(index, value, restart) == kNavOk; restart = 0)
+    read.push_back(value);
   EXPECT_EQ(read, (std::vector<uint32_t>{11, 22, 33}));
   EXPECT_EQ(NavCoreNextIndexEntry(index, value, 0), kNavIndexExhausted);
   EXPECT_EQ(NavCoreNextIndexEntry(index, value, 1), kNavOk);
@@ -172,7 +175,8 @@ TEST_F(OrvaneHeadersTest, TheIndexRunsOutUntilRestarted) {
 }
 
 TEST(OrvaneViewMathsTest, PowersOfTwoGroundDistancesAndZoomLimits) {
-  const std::pair<double, float> powers[] = {{1, 1}, {2, 2}, {5, 8}, {8, 8}, {0.5, 0.5}, {0.3, 0.5}, {0, 0}, {-4, 0}};
+  const std::pair<double, float> powers[] = {{1, 1},     {2, 2},     {5, 8}, {8, 8},
+                                             {0.5, 0.5}, {0.3, 0.5}, {0, 0}, {-4, 0}};
   for (const auto& [x, expected] : powers) {
     float out = -1;
     NavPowerOfTwoAbove(x, out);
@@ -211,7 +215,8 @@ TEST(OrvaneChartContextTest, InitialisationAndTheClassSet) {
   EXPECT_EQ(NavCoreIsClassEnabled(context, 34), 1);
   NavCoreClearClassSet(context);
   NavCoreEnableClass(context, 255);
-  for (int n = 0; n < 256; ++n) EXPECT_EQ(NavCoreIsClassEnabled(context, static_cast<uint8_t>(n)), n == 255 ? 1 : 0);
+  for (int n = 0; n < 256; ++n)
+    EXPECT_EQ(NavCoreIsClassEnabled(context, static_cast<uint8_t>(n)), n == 255 ? 1 : 0);
 }
 
 }  // namespace

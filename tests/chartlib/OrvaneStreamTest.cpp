@@ -19,11 +19,11 @@ TEST_F(OrvaneStreamTest, TagsLengthsAndRecordBounds) {
   // 0x80 and 0xC0 both give a four-byte length; a record of length 0 ends
   // where it starts.
   const std::vector<uint8_t> bytes = {
-      0x85, 0x80, 3, 0, 0, 0, 1, 2, 3,  // code 5, 0x80, length 3, head
-      0xC5, 0x00, 2, 0, 0, 0, 4, 5,     // code 5, 0xC0, length 2
-      0x47, 0x00, 1, 0, 9,              // code 7, two-byte length 1
-      0x0A, 0x84, 0,                    // code 10, selector 4, head, empty
-      0x01, 0x00, 2, 0xFF, 0xFF,        // code 1, one-byte length 2
+      0x85, 0x80, 3, 0,    0,    0, 1, 2, 3,  // code 5, 0x80, length 3, head
+      0xC5, 0x00, 2, 0,    0,    0, 4, 5,     // code 5, 0xC0, length 2
+      0x47, 0x00, 1, 0,    9,                 // code 7, two-byte length 1
+      0x0A, 0x84, 0,                          // code 10, selector 4, head, empty
+      0x01, 0x00, 2, 0xFF, 0xFF,              // code 1, one-byte length 2
   };
   const int32_t slot = Open(bytes);
   NavRecordStream s;
@@ -35,7 +35,8 @@ TEST_F(OrvaneStreamTest, TagsLengthsAndRecordBounds) {
     uint32_t Start;
     int32_t Continuation;
   };
-  const tExpected expected[] = {{5, 3, 4, 6, 0}, {5, 2, 4, 15, 1}, {7, 1, 2, 21, 1}, {10, 0, 1, 25, 0}, {1, 2, 1, 28, 1}};
+  const tExpected expected[] = {
+      {5, 3, 4, 6, 0}, {5, 2, 4, 15, 1}, {7, 1, 2, 21, 1}, {10, 0, 1, 25, 0}, {1, 2, 1, 28, 1}};
   for (size_t i = 0; i < std::size(expected); ++i) {
     SCOPED_TRACE(i);
     const int32_t code = i == 0 ? NavStreamReadTag(s) : NavStreamNextTag(s);
@@ -66,11 +67,11 @@ TEST_F(OrvaneStreamTest, SeeksFollowLinksAndEndAtTheEndLink) {
   tBytes b;
   tRecordOptions continuation;
   continuation.Head = false;
-  orvane::WriteRecord(b, 5, {1, 2}, continuation);            // the wanted code, but not a head
-  const uint32_t link = orvane::WriteLink(b, 0);               // patched to P below
-  orvane::WriteRecord(b, 9, std::vector<uint8_t>(300, 0));     // skipped over by the link
+  orvane::WriteRecord(b, 5, {1, 2}, continuation);          // the wanted code, but not a head
+  const uint32_t link = orvane::WriteLink(b, 0);            // patched to P below
+  orvane::WriteRecord(b, 9, std::vector<uint8_t>(300, 0));  // skipped over by the link
   const uint32_t p = b.Size();
-  const uint32_t found = orvane::WriteRecord(b, 5, {7});       // at P
+  const uint32_t found = orvane::WriteRecord(b, 5, {7});  // at P
   const uint32_t endLink = orvane::WriteLink(b, orvane::kLinkEnd);
   b.PutU32At(link, p);
   const int32_t slot = Open(b.Data);
@@ -120,16 +121,13 @@ TEST(OrvaneMemoryCursorTest, StoredFloatsDecodeWithinTwoToThe32) {
     float Expected;
   };
   const tCase cases[] = {
-      {{0x00, 0x00, 0x80, 0x3F}, 1.0f},
-      {{0x00, 0x00, 0xC0, 0xBF}, -1.5f},
-      {{0x00, 0x00, 0x00, 0x00}, 0.0f},
-      {{0x00, 0x00, 0x80, 0x4F}, 0x1p32f},            // exponent 127 + 32
-      {{0x00, 0x00, 0xC0, 0x4F}, 0x1.8p32f},
-      {{0x00, 0x00, 0x80, 0x2F}, 0x1p-32f},           // 127 - 32
-      {{0x00, 0x00, 0x00, 0x50}, kOnes},              // 127 + 33
-      {{0x00, 0x00, 0x00, 0x2F}, kOnes},              // 127 - 33: no denormal-like tiny value
-      {{0x00, 0x00, 0x80, 0x7F}, kOnes},              // exponent 255: no infinity
-      {{0x01, 0x00, 0x00, 0x80}, 0.0f},               // exponent 0 with a sign and mantissa
+      {{0x00, 0x00, 0x80, 0x3F}, 1.0f},      {{0x00, 0x00, 0xC0, 0xBF}, -1.5f},
+      {{0x00, 0x00, 0x00, 0x00}, 0.0f},      {{0x00, 0x00, 0x80, 0x4F}, 0x1p32f},   // exponent 127 + 32
+      {{0x00, 0x00, 0xC0, 0x4F}, 0x1.8p32f}, {{0x00, 0x00, 0x80, 0x2F}, 0x1p-32f},  // 127 - 32
+      {{0x00, 0x00, 0x00, 0x50}, kOnes},                                            // 127 + 33
+      {{0x00, 0x00, 0x00, 0x2F}, kOnes},  // 127 - 33: no denormal-like tiny value
+      {{0x00, 0x00, 0x80, 0x7F}, kOnes},  // exponent 255: no infinity
+      {{0x01, 0x00, 0x00, 0x80}, 0.0f},   // exponent 0 with a sign and mantissa
   };
   for (const tCase& c : cases) {
     NavByteCursor cursor{c.Bytes};

@@ -19,10 +19,10 @@ orvane::tTextBlock Block(uint16_t first, int ranges, uint8_t encoding = 0) {
   block.Encoding = encoding;
   for (int r = 0; r < ranges; ++r) {
     const auto id = static_cast<uint16_t>(first + r * 4);
-    block.Ranges.push_back({id,
-                            static_cast<uint16_t>(id + 3),
-                            {{id, "T" + std::to_string(id)},
-                             {static_cast<uint16_t>(id + 2), "T" + std::to_string(id + 2)}}});
+    block.Ranges.push_back(
+        {id,
+         static_cast<uint16_t>(id + 3),
+         {{id, "T" + std::to_string(id)}, {static_cast<uint16_t>(id + 2), "T" + std::to_string(id + 2)}}});
   }
   return block;
 }
@@ -43,7 +43,8 @@ protected:
     std::vector<char> buffer(static_cast<size_t>(capacity) + 1, '#');
     int32_t length = capacity;
     const uint32_t result = NavCoreGetText(id, *table_, buffer.data(), length);
-    if (result != kNavOk && result != kNavBuiltInText) return "result " + std::to_string(result) + " length " + std::to_string(length);
+    if (result != kNavOk && result != kNavBuiltInText)
+      return "result " + std::to_string(result) + " length " + std::to_string(length);
     return std::string(buffer.data(), static_cast<size_t>(length));
   }
 };
@@ -55,10 +56,10 @@ TEST_F(OrvaneTextTableTest, TextsAreFoundByRangeAndByScan) {
   EXPECT_EQ(table_->RangeCount, 5);
   const std::string missing = "result " + std::to_string(kNavTextNotFound) + " length 0";
   const std::pair<uint32_t, std::string> cases[] = {
-      {9, "T9"}, {11, "T11"}, {25, "T25"}, {27, "T27"}, {13, "T13"},  // first, third, last range
-      {10, missing},                                                // inside a range, not stored
-      {28, missing},                                                // the last range's last id
-      {29, missing},                                                // beyond the last range: scanned
+      {9, "T9"},         {11, "T11"}, {25, "T25"}, {27, "T27"}, {13, "T13"},  // first, third, last range
+      {10, missing},                                                          // inside a range, not stored
+      {28, missing},                                                          // the last range's last id
+      {29, missing},  // beyond the last range: scanned
       {100000, missing},
   };
   for (const auto& [id, text] : cases) EXPECT_EQ(Text(id), text) << id;

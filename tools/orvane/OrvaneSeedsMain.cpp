@@ -16,7 +16,8 @@ orvane::tTextBlock Block(uint8_t encoding, uint16_t firstId, int ranges) {
   block.Encoding = encoding;
   for (int r = 0; r < ranges; ++r) {
     const auto first = static_cast<uint16_t>(firstId + r * 4);
-    block.Ranges.push_back({first, static_cast<uint16_t>(first + 3),
+    block.Ranges.push_back({first,
+                            static_cast<uint16_t>(first + 3),
                             {{first, "Harbour"}, {static_cast<uint16_t>(first + 2), "North Pier"}}});
   }
   return block;

@@ -137,7 +137,8 @@ std::vector<uint8_t> WriteComponent(const tComponent& c, tLayout* layout) {
       out.Data[entry + 1] = block.Second;
       out.Data[entry + 2] = block.Encoding;
       out.PutU32At(entry + 3, at);
-      for (const tTextRange& range : block.Ranges) WriteRecord(out, kTextRangeCode, RangeData(range, block.Encoding));
+      for (const tTextRange& range : block.Ranges)
+        WriteRecord(out, kTextRangeCode, RangeData(range, block.Encoding));
       WriteLink(out, kLinkEnd);
     }
   }

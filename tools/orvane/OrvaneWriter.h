@@ -30,17 +30,18 @@ public:
 };
 
 struct tRecordOptions {
-  bool Head = true;            // bit 15
-  int LengthWidth = 0;         // 1, 2 or 4; 0: the narrowest that holds the length
-  bool WideAsC0 = false;       // a 4-byte length tagged 0xC0 instead of 0x80
-  uint32_t Selector = 0;       // bits 8-10
-  bool RecordFlag = false;     // bit 14
+  bool Head = true;         // bit 15
+  int LengthWidth = 0;      // 1, 2 or 4; 0: the narrowest that holds the length
+  bool WideAsC0 = false;    // a 4-byte length tagged 0xC0 instead of 0x80
+  uint32_t Selector = 0;    // bits 8-10
+  bool RecordFlag = false;  // bit 14
 };
 
 inline constexpr uint32_t kLinkEnd = 0xFFFFFFFFu;
 
 // Appends one record to out; answers the position of its data.
-uint32_t WriteRecord(tBytes& out, int code, const std::vector<uint8_t>& data, const tRecordOptions& options = {});
+uint32_t WriteRecord(tBytes& out, int code, const std::vector<uint8_t>& data,
+                     const tRecordOptions& options = {});
 // Appends a link record to target (kLinkEnd ends a sequence); answers the
 // position of its target field, for patching.
 uint32_t WriteLink(tBytes& out, uint32_t target, const tRecordOptions& options = {});
@@ -70,8 +71,8 @@ struct tTextBlock {
 
 // A component of kinds 0-3.
 struct tComponent {
-  int Mode = 0;               // bits 0-2 of the header word (6 and 7 are refused by readers)
-  bool HeaderFlag = false;    // bit 12
+  int Mode = 0;             // bits 0-2 of the header word (6 and 7 are refused by readers)
+  bool HeaderFlag = false;  // bit 12
   uint32_t HeaderLength = 160;
   bool SeekToHeader = false;  // a continuation record comes first, so check A seeks the header
   bool WithHeader = true;
@@ -79,7 +80,7 @@ struct tComponent {
   std::vector<tCell> Cells;
   bool WithTextTable = true;
   std::vector<tTextBlock> TextBlocks;
-  bool WithIndex = false;     // the kind-3 index
+  bool WithIndex = false;  // the kind-3 index
   std::vector<uint32_t> Index;
 };
 

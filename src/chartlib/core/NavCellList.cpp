@@ -84,7 +84,8 @@ uint32_t NavCoreReadCellList(int32_t slot, NavCellComponent& extent, int32_t& co
     return kNavCellListAllocation;
   }
   NavPartBounds part;
-  if (const NavFileSlot* s = NavChartCache::Instance().SlotOrNull(slot); s != nullptr && s->WindowBuffer != nullptr) {
+  if (const NavFileSlot* s = NavChartCache::Instance().SlotOrNull(slot);
+      s != nullptr && s->WindowBuffer != nullptr) {
     part.Start = static_cast<uint32_t>(s->WindowFirst);
     part.End = static_cast<uint32_t>(s->WindowLast);
   }

@@ -41,7 +41,8 @@ void ScaleCell(NavCellDescriptor& c) {
   float metres = 0.0f;
   const uint32_t result = NavCoreGroundDistance(c.Y0, topRow, c.Level, c.Level, metres);
   c.Scale1 = metres;
-  if (result == kNavOk && NavCoreGroundDistance(c.Y0, topRow, c.Level, 0, metres) == kNavOk) c.Scale2 = metres;
+  if (result == kNavOk && NavCoreGroundDistance(c.Y0, topRow, c.Level, 0, metres) == kNavOk)
+    c.Scale2 = metres;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // by language and the port-text section titles that are not shown. The
 // language codes, URL keys and time-span constants are the class layer's
 // (NavSettings.h, NavURL.h, NavTimeSpan.h). Texts are 8-bit, Windows-1252
+// (octal escapes)
 // for the accented letters.
 //
 // Constant tables and plain functions; any thread.
@@ -43,24 +44,25 @@ std::string NavFindComponentFile(const std::string& base, int32_t component,
 
 inline constexpr int32_t kNavCategoryCount = 9;
 inline constexpr int32_t kNavAllCategories = -1000;
-inline constexpr std::array<int32_t, kNavCategoryCount> kNavCategoryCodes = {257, 258, 259, 260, 261,
-                                                                            262, 263, 264, kNavAllCategories};
+inline constexpr std::array<int32_t, kNavCategoryCount> kNavCategoryCodes = {
+    257, 258, 259, 260, 261, 262, 263, 264, kNavAllCategories};
 inline constexpr int32_t kNavNamedLanguages = 5;  // English, French, Spanish, German, Italian
-inline constexpr std::array<std::array<std::string_view, kNavCategoryCount>, kNavNamedLanguages> kNavCategoryNames = {{
-    {"Port", "Tide", "Current", "Refuge/Lodge", "Resort", "Park", "Lake", "Port", "All"},
-    {"Port", "Mar\xE9""e", "Current", "Refuge/Lodge", "Resort", "Park", "Lake", "Port", "All"},
-    {"Port", "Marea", "Current", "Refuge/Lodge", "Resort", "Park", "Lake", "Port", "All"},
-    {"Port", "Tide", "Current", "Refuge/Lodge", "Resort", "Park", "Lake", "Port", "All"},
-    {"Porto", "Marea", "Corrente", "Rifugio", "Ritrovo", "Parco", "Lago", "Porto", "All"},
-}};
+inline constexpr std::array<std::array<std::string_view, kNavCategoryCount>, kNavNamedLanguages>
+    kNavCategoryNames = {{
+        {"Port", "Tide", "Current", "Refuge/Lodge", "Resort", "Park", "Lake", "Port", "All"},
+        {"Port", "Mar\351e", "Current", "Refuge/Lodge", "Resort", "Park", "Lake", "Port", "All"},
+        {"Port", "Marea", "Current", "Refuge/Lodge", "Resort", "Park", "Lake", "Port", "All"},
+        {"Port", "Tide", "Current", "Refuge/Lodge", "Resort", "Park", "Lake", "Port", "All"},
+        {"Porto", "Marea", "Corrente", "Rifugio", "Ritrovo", "Parco", "Lago", "Porto", "All"},
+    }};
 
 inline constexpr int32_t kNavSkippedSectionCount = 5;
 // By section, then language.
 inline constexpr std::array<std::array<std::string_view, kNavNamedLanguages>, kNavSkippedSectionCount>
     kNavSkippedSections = {{
-        {"Other Data", "Autre Donn\xE9""e", "Otros Datos", "Sonstiges", "Altro"},
+        {"Other Data", "Autre Donn\351e", "Otros Datos", "Sonstiges", "Altro"},
         {"Html", "Html", "Html", "Html", "Html"},
-        {"Relation", "Relations", "Relaci\xF3n", "Bericht", "Relazione"},
+        {"Relation", "Relations", "Relaci\363n", "Bericht", "Relazione"},
         {"Dockage", "Quai Visiteurs", "Atraques", "Dockanlagen", "Attracchi"},
         {"T&c", "Courants Et Marees", "Corrientes Y Mareas", "Gezeiten U. Stroemungen", "Correnti E Maree"},
     }};

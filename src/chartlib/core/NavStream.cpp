@@ -90,7 +90,9 @@ uint32_t NavStreamSkipCounted(NavRecordStream& s) {
   return n;
 }
 
-uint32_t NavPagedGetByte(NavPagedStream& s) { return NavChartCache::Instance().ReadBytePaged(s.Slot, s.Position); }
+uint32_t NavPagedGetByte(NavPagedStream& s) {
+  return NavChartCache::Instance().ReadBytePaged(s.Slot, s.Position);
+}
 
 uint32_t NavPagedGetU16(NavPagedStream& s) {
   const uint32_t low = NavPagedGetByte(s);

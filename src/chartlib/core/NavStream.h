@@ -73,7 +73,9 @@ int32_t NavStreamSeekRecord(NavRecordStream& s, int32_t wanted);
 uint32_t NavStreamSkipCounted(NavRecordStream& s);
 inline bool NavStreamInRecord(const NavRecordStream& s) { return s.Position < s.DataEnd; }
 inline bool NavStreamAtRecordEnd(const NavRecordStream& s) { return s.Position >= s.DataEnd; }
-inline int32_t NavStreamIsContinuation(const NavRecordStream& s) { return (s.Tag & kNavHeadFlag) == 0 ? 1 : 0; }
+inline int32_t NavStreamIsContinuation(const NavRecordStream& s) {
+  return (s.Tag & kNavHeadFlag) == 0 ? 1 : 0;
+}
 // True when the data end of the last record read wrapped past 4 GiB or
 // lies beyond the component's bytes: a walk ends there as "missing".
 inline bool NavStreamRecordOutside(const NavRecordStream& s, uint32_t componentBytes) {

@@ -12,8 +12,15 @@ namespace Orvane {
 namespace {
 
 constexpr std::array<std::string_view, kNavBuiltInTexts> kBuiltInTexts = {
-    "ERROR TEXT (ENGLISH)", "Data not available", "Unknown",      "Stake, pole, perch, post", "Withy",
-    "Beacon tower",         "Lattice beacon",     "Pile beacon",  "Cairn",
+    "ERROR TEXT (ENGLISH)",
+    "Data not available",
+    "Unknown",
+    "Stake, pole, perch, post",
+    "Withy",
+    "Beacon tower",
+    "Lattice beacon",
+    "Pile beacon",
+    "Cairn",
 };
 
 // Copies n bytes at most, terminating when there is room.
@@ -59,8 +66,8 @@ uint32_t IndexedLookup(uint32_t id, const NavTextTable& table, char* buffer, int
   }
 }
 
-uint32_t SequentialScan(uint32_t id, const NavTextTable& table, uint32_t start, uint8_t encoding, char* buffer,
-                        int32_t& length) {
+uint32_t SequentialScan(uint32_t id, const NavTextTable& table, uint32_t start, uint8_t encoding,
+                        char* buffer, int32_t& length) {
   NavRecordStream s;
   NavStreamInit(s, table.Key, start);
   const uint32_t bytes = NavStreamComponentBytes(table.Key);
@@ -157,8 +164,8 @@ uint32_t NavCoreGetText(uint32_t id, const NavTextTable& table, char* buffer, in
     if (table.RangeCount > 0 && id <= table.RangeLast[static_cast<size_t>(table.RangeCount - 1)])
       result = IndexedLookup(id, table, buffer, length);
     else
-      result = SequentialScan(id, table, table.RangeCount > 0 ? table.IndexedEnd : block.Position, block.Encoding,
-                              buffer, length);
+      result = SequentialScan(id, table, table.RangeCount > 0 ? table.IndexedEnd : block.Position,
+                              block.Encoding, buffer, length);
     if (result != kNavOk && table.SelectedBlock != 0) {
       length = capacity;
       result = SequentialScan(id, table, table.Blocks[0].Position, table.Blocks[0].Encoding, buffer, length);

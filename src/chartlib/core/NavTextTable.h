@@ -22,7 +22,7 @@ inline constexpr int32_t kNavTextBlocks = 10;
 inline constexpr int32_t kNavTextRanges = 4500;
 inline constexpr uint32_t kNavTextBlockEntryBytes = 7;
 inline constexpr uint8_t kNavWideTextEncoding = 1;  // texts in 16-bit units
-inline constexpr uint32_t kNavBuiltInTexts = 9;      // ids 0..8
+inline constexpr uint32_t kNavBuiltInTexts = 9;     // ids 0..8
 
 struct NavTextBlock {
   uint8_t First = 0;

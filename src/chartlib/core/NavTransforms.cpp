@@ -70,7 +70,8 @@ uint32_t NavCoreWorldToScreen(const NavChartContext& context, const NavGeoPoint&
 }
 
 uint32_t NavCoreScreenToWorld(const NavChartContext& context, const NavFinePoint& fine, NavGeoPoint& out) {
-  out.Y = static_cast<int32_t>(MetresOf(static_cast<double>(context.MetresPerFineY) * fine.Y + context.YOrigin));
+  out.Y =
+      static_cast<int32_t>(MetresOf(static_cast<double>(context.MetresPerFineY) * fine.Y + context.YOrigin));
   int64_t x = MetresOf(static_cast<double>(context.MetresPerFineX) * fine.X + context.XOrigin);
   if (x > kNavHalfTurn) x -= kNavTurn;
   if (x < -kNavHalfTurn) x += kNavTurn;
@@ -97,7 +98,8 @@ uint32_t NavRhumbDistance(const NavLatLon& from, const NavLatLon& to, double bea
     distance = std::fabs((to.Latitude - from.Latitude) * 60.0 / std::cos(radians));
     return kNavOk;
   }
-  const double delta = NavSignedDegrees(NavNormalizeDegrees(to.Longitude) - NavNormalizeDegrees(from.Longitude));
+  const double delta =
+      NavSignedDegrees(NavNormalizeDegrees(to.Longitude) - NavNormalizeDegrees(from.Longitude));
   const double meanLatitude = (from.Latitude + to.Latitude) / 2.0 / kNavDegreesPerRadian;
   distance = std::fabs(std::cos(meanLatitude) * delta * 60.0 / std::sin(radians));
   return kNavOk;

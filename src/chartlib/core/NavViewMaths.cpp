@@ -13,7 +13,8 @@ constexpr int32_t kRowLimit = kNavYLimit - 1;
 constexpr double kMetresPerDegree = 111136.2;
 
 double LatitudeOfRow(int32_t y) {
-  return std::atan(std::tan(2.0 * std::atan(std::exp(y / kNavEarthRadius)) - 1.570796327) * kNavLatitudeFactor) *
+  return std::atan(std::tan(2.0 * std::atan(std::exp(y / kNavEarthRadius)) - 1.570796327) *
+                   kNavLatitudeFactor) *
          kNavDegreesPerRadian;
 }
 
