@@ -35,7 +35,7 @@ public:
     static tBenchComponents components;
     return components;
   }
-  int32_t Texts = -1, Cells = -1, Plain = -1;
+  int32_t Texts = -1, Cells = -1, ResidentCells = -1, Plain = -1;
 
 private:
   tBenchComponents() {
@@ -54,7 +54,8 @@ private:
     for (int r = 0; r < kRanges; ++r) {
       const auto id = static_cast<uint16_t>(9 + r * 8);
       orvane::tTextRange range{id, static_cast<uint16_t>(id + 7), {}};
-      for (uint16_t k = 0; k < 8; k += 2) range.Texts.push_back({static_cast<uint16_t>(id + k), "Light tower"});
+      for (uint16_t k = 0; k < 8; k += 2)
+        range.Texts.push_back({static_cast<uint16_t>(id + k), "Light tower"});
       block.Ranges.push_back(range);
     }
     texts.TextBlocks = {block};
@@ -67,6 +68,13 @@ private:
       cells.Cells.push_back({x, y, x + 80000, y + 80000, 16, 16, 0, 0, 0});
     }
     orvane::WriteFile(charts + "cells.nv2", orvane::WriteComponent(cells));
+    // The same in mode 1, its cell headers resident as the chart set's
+    // opening keeps them.
+    cells.Mode = 1;
+    orvane::tLayout layout;
+    const std::vector<uint8_t> resident = orvane::WriteComponent(cells, &layout);
+    orvane::WriteFile(charts + "resident.nv2", resident);
+    window_.assign(resident.begin() + layout.WindowFirst, resident.begin() + layout.WindowLast + 1);
 
     std::vector<uint8_t> plain(kPlainBytes);
     for (uint32_t i = 0; i < kPlainBytes; ++i) plain[i] = static_cast<uint8_t>(i * 31);
@@ -75,6 +83,12 @@ private:
     GetFlashStore().Start();
     Texts = Open(charts + "texts.nv2");
     Cells = Open(charts + "cells.nv2");
+    ResidentCells = Open(charts + "resident.nv2");
+    Orvane::NavFileSlot& r = *Orvane::NavChartCache::Instance().SlotOrNull(ResidentCells);
+    r.WindowBuffer = window_.data();
+    r.WindowSize = static_cast<int32_t>(window_.size());
+    r.WindowFirst = static_cast<int32_t>(layout.WindowFirst);
+    r.WindowLast = static_cast<int32_t>(layout.WindowLast);
     Plain = Open(charts + "plain.nv2");
   }
   ~tBenchComponents() {
@@ -91,6 +105,7 @@ private:
     return slot;
   }
   std::string root_;
+  std::vector<uint8_t> window_;
 };
 
 void BM_OrvaneTextAmongRanges(benchmark::State& state) {
@@ -99,9 +114,17 @@ void BM_OrvaneTextAmongRanges(benchmark::State& state) {
   int32_t count = 0;
   Orvane::NavCoreInitCell(*table);
   if (Orvane::NavCoreLoadCell(*table, slot, count) != Orvane::kNavOk) state.SkipWithError("load failed");
-  // A few ids spread over the block, their pages read once before timing.
+  // Ids spread over the block whose texts lie in pages that the
+  // direct-mapped cache keeps side by side (cache 1: 8 pages of 2048 bytes),
+  // read once before timing.
   std::vector<uint32_t> ids;
-  for (int r = 0; r < kRanges; r += 450) ids.push_back(static_cast<uint32_t>(9 + r * 8 + 6));
+  uint32_t entriesTaken = 0;
+  for (int r = 0; r < kRanges; r += 97) {
+    const uint32_t entry = 1u << ((table->RangePositions[static_cast<size_t>(r)] / 2048) % 8);
+    if ((entriesTaken & entry) != 0) continue;
+    entriesTaken |= entry;
+    ids.push_back(static_cast<uint32_t>(9 + r * 8 + 6));
+  }
   char buffer[64];
   for (uint32_t id : ids) {
     int32_t length = 63;
@@ -117,8 +140,10 @@ void BM_OrvaneTextAmongRanges(benchmark::State& state) {
 }
 BENCHMARK(BM_OrvaneTextAmongRanges);
 
+// range(0): 1 for the mode-1 component whose headers are resident.
 void BM_OrvaneCellHeaders(benchmark::State& state) {
-  const int32_t slot = tBenchComponents::Get().Cells;
+  const int32_t slot =
+      state.range(0) != 0 ? tBenchComponents::Get().ResidentCells : tBenchComponents::Get().Cells;
   for (auto _ : state) {
     Orvane::NavCellComponent extent;
     Orvane::NavExtentInit(extent);
@@ -128,7 +153,7 @@ void BM_OrvaneCellHeaders(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kCells);
 }
-BENCHMARK(BM_OrvaneCellHeaders)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OrvaneCellHeaders)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_OrvaneStreamU32(benchmark::State& state) {
   Orvane::NavFileStream s{tBenchComponents::Get().Plain, 0, 0};

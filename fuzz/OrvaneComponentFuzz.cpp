@@ -107,7 +107,8 @@ void ReadIndex(int32_t slot, size_t fileSize) {
   if (Orvane::NavCoreOpenIndex(slot, index) != Orvane::kNavOk) return;
   uint32_t value = 0;
   size_t entries = 0;
-  for (int32_t restart = 1; Orvane::NavCoreNextIndexEntry(index, value, restart) == Orvane::kNavOk; restart = 0)
+  for (int32_t restart = 1; Orvane::NavCoreNextIndexEntry(index, value, restart) == Orvane::kNavOk;
+       restart = 0)
     Check(++entries <= fileSize / 4);
 }
 

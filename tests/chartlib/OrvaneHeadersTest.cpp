@@ -51,7 +51,9 @@ TEST_F(OrvaneHeadersTest, ComponentHeaderChecksOfBothKinds) {
     NavComponentHeader header;
     EXPECT_EQ(NavCoreReadHeaderA(Open(c.Component), header), c.Result);
     EXPECT_EQ(header.Mode, c.Mode);
-    if (c.Mode >= 0) EXPECT_EQ(header.Flag, 1);
+    if (c.Mode >= 0) {
+      EXPECT_EQ(header.Flag, 1);
+    }
   }
   for (int mode : {0, 5, 6, 7}) {
     SCOPED_TRACE(mode);

@@ -23,18 +23,18 @@ TEST(OrvaneWriterTest, AComponentMatchesItsBytesLaidOutByHand) {
   std::vector<uint8_t> hand;
   Append(hand, {0x10, 0x80, 160});  // code 16, head, one-byte length 160
   hand.resize(163, 0);
-  hand[144] = 0x01;  // mode 1
-  hand[145] = 0x10;  // bit 12
+  hand[144] = 0x01;                             // mode 1
+  hand[145] = 0x10;                             // bit 12
   Append(hand, {0x04, 0x80, 4, 170, 0, 0, 0});  // cell list: the header at 170
   Append(hand, {0x11, 0x80, 52, 0, 0, 0, 0});   // cell header
   Append(hand, {0xFE, 0xFF, 0xFF, 0xFF, 3, 0, 0, 0, 4, 3, 2, 1, 0xFC, 0xFC, 0xFD, 0xFE});
   Append(hand, {0, 0, 0, 0, 5, 0, 0, 0, 6, 0, 0, 0, 0, 0, 0, 0, 7, 0, 0, 0, 8, 0, 0, 0, 0, 0, 0, 0});
   Append(hand, {0x0D, 0x0C, 0x0B, 0x0A});
-  Append(hand, {0x05, 0x80, 7, 1, 2, 0, 235, 0, 0, 0});                           // text-block table
-  Append(hand, {0x30, 0x80, 12, 9, 0, 9, 0, 9, 0, 4, 0, 'Q', 'u', 'a', 'y'});      // text range
-  Append(hand, {0x00, 0x80, 4, 0xFF, 0xFF, 0xFF, 0xFF});                         // the block's end
-  Append(hand, {0x06, 0x80, 4, 0xFE, 0xCA, 0, 0});                               // index
-  Append(hand, {0x00, 0x80, 4, 0xFF, 0xFF, 0xFF, 0xFF});                         // the component's end
+  Append(hand, {0x05, 0x80, 7, 1, 2, 0, 235, 0, 0, 0});                        // text-block table
+  Append(hand, {0x30, 0x80, 12, 9, 0, 9, 0, 9, 0, 4, 0, 'Q', 'u', 'a', 'y'});  // text range
+  Append(hand, {0x00, 0x80, 4, 0xFF, 0xFF, 0xFF, 0xFF});                       // the block's end
+  Append(hand, {0x06, 0x80, 4, 0xFE, 0xCA, 0, 0});                             // index
+  Append(hand, {0x00, 0x80, 4, 0xFF, 0xFF, 0xFF, 0xFF});                       // the component's end
   // The resident part: the cell list and the cell headers.
   hand[148] = 163;
   hand[152] = 224;
@@ -62,7 +62,8 @@ TEST(OrvaneWriterTest, RecordsOfEveryLengthWidth) {
     orvane::tBytes out;
     const uint32_t start = orvane::WriteRecord(out, 3, std::vector<uint8_t>(t.Length, 0xEE), t.Options);
     EXPECT_EQ(start, t.Head.size());
-    EXPECT_EQ(std::vector<uint8_t>(out.Data.begin(), out.Data.begin() + static_cast<long>(t.Head.size())), t.Head);
+    EXPECT_EQ(std::vector<uint8_t>(out.Data.begin(), out.Data.begin() + static_cast<long>(t.Head.size())),
+              t.Head);
     EXPECT_EQ(out.Size(), t.Head.size() + t.Length);
   }
   orvane::tBytes station;

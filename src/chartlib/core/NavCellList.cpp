@@ -78,11 +78,16 @@ uint32_t NavCoreReadCellList(int32_t slot, NavCellComponent& extent, int32_t& co
   const int64_t cells = list.Length / 4;
   const int64_t total = extent.Count + 2 * cells;
   if (total < 1) return kNavCellListEmpty;
+  // The list is read whole first: its page and the headers' pages would
+  // otherwise take turns in the same cache entries.
+  std::vector<uint32_t> positions;
   try {
     extent.Cells.resize(static_cast<size_t>(total));
+    positions.resize(static_cast<size_t>(cells));
   } catch (const std::bad_alloc&) {
     return kNavCellListAllocation;
   }
+  for (uint32_t& position : positions) position = NavStreamGetU32(list);
   NavPartBounds part;
   if (const NavFileSlot* s = NavChartCache::Instance().SlotOrNull(slot);
       s != nullptr && s->WindowBuffer != nullptr) {
@@ -90,10 +95,9 @@ uint32_t NavCoreReadCellList(int32_t slot, NavCellComponent& extent, int32_t& co
     part.End = static_cast<uint32_t>(s->WindowLast);
   }
   uint32_t result = kNavOk;
-  for (int64_t i = 0; i < cells; ++i) {
-    NavStreamSetPos(list, list.DataStart + static_cast<uint32_t>(i) * 4);
+  for (size_t i = 0; i < positions.size(); ++i) {
     NavRecordStream cell;
-    NavStreamInit(cell, slot, NavStreamGetU32(list));
+    NavStreamInit(cell, slot, positions[i]);
     NavCellDescriptor& c = extent.Cells[static_cast<size_t>(extent.Count)];
     result = NavCoreReadCellHeader(cell, static_cast<uint16_t>(i), part, c);
     if (result != kNavOk) break;

@@ -15,24 +15,6 @@ void NavStreamInit(NavRecordStream& s, int32_t slot, uint32_t position) {
   s.Channel = 0;
 }
 
-uint32_t NavStreamGetByte(NavFileStream& s) {
-  return NavChartCache::Instance().ReadByte(s.Slot, s.Position, s.Channel);
-}
-
-uint32_t NavStreamGetU16(NavFileStream& s) {
-  NavChartCache& cache = NavChartCache::Instance();
-  const uint32_t low = cache.ReadByte(s.Slot, s.Position, s.Channel);
-  return low | static_cast<uint32_t>(cache.ReadByte(s.Slot, s.Position, s.Channel)) << 8;
-}
-
-uint32_t NavStreamGetU32(NavFileStream& s) {
-  NavChartCache& cache = NavChartCache::Instance();
-  uint32_t value = 0;
-  for (int shift = 0; shift < 32; shift += 8)
-    value |= static_cast<uint32_t>(cache.ReadByte(s.Slot, s.Position, s.Channel)) << shift;
-  return value;
-}
-
 int32_t NavStreamReadTag(NavRecordStream& s) {
   s.Tag = static_cast<uint16_t>(NavStreamGetU16(s));
   switch ((s.Tag >> 6) & 3) {

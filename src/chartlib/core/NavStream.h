@@ -21,6 +21,8 @@
 
 #include <cstdint>
 
+#include "chartlib/NavChartCache.h"
+
 namespace Orvane {
 
 inline constexpr uint32_t kNavLinkEnd = 0xFFFFFFFFu;
@@ -57,9 +59,33 @@ inline void NavStreamSetPos(NavFileStream& s, uint32_t position) { s.Position = 
 inline void NavStreamAdvance(NavFileStream& s, uint32_t n) { s.Position += n; }
 inline void NavStreamSetChannel(NavFileStream& s, int32_t channel) { s.Channel = channel; }
 
-uint32_t NavStreamGetByte(NavFileStream& s);
-uint32_t NavStreamGetU16(NavFileStream& s);
-uint32_t NavStreamGetU32(NavFileStream& s);
+// Inline: every byte of a component passes here. The wider reads keep the
+// position in a register and store it once.
+inline uint32_t NavStreamGetByte(NavFileStream& s) {
+  return NavChartCache::Instance().ReadByte(s.Slot, s.Position, s.Channel);
+}
+
+inline uint32_t NavStreamGetU16(NavFileStream& s) {
+  NavChartCache& cache = NavChartCache::Instance();
+  uint32_t position = s.Position;
+  const uint32_t low = cache.ReadByte(s.Slot, position, s.Channel);
+  const uint32_t high = cache.ReadByte(s.Slot, position, s.Channel);
+  s.Position = position;
+  return low | high << 8;
+}
+
+inline uint32_t NavStreamGetU32(NavFileStream& s) {
+  NavChartCache& cache = NavChartCache::Instance();
+  const int32_t slot = s.Slot;
+  const int32_t channel = s.Channel;
+  uint32_t position = s.Position;
+  const uint32_t b0 = cache.ReadByte(slot, position, channel);
+  const uint32_t b1 = cache.ReadByte(slot, position, channel);
+  const uint32_t b2 = cache.ReadByte(slot, position, channel);
+  const uint32_t b3 = cache.ReadByte(slot, position, channel);
+  s.Position = position;
+  return b0 | b1 << 8 | b2 << 16 | b3 << 24;
+}
 
 // Reads the tag and length at the position; the position is left at the
 // data start. The record's code.
