@@ -6,7 +6,7 @@ namespace Orvane {
 
 namespace {
 
-double Scaled(double value, int inverse, double factor) {
+double ScaledByFactor(double value, int inverse, double factor) {
   return inverse != 0 ? value / factor : value * factor;
 }
 
@@ -24,11 +24,15 @@ double NavSignedDegrees(double a) {
   return r;
 }
 
-double NavFeetFactor(double value, int inverse) { return Scaled(value, inverse, kNavFeetPerMetre); }
-double NavFathomFactor(double value, int inverse) { return Scaled(value, inverse, kNavFathomsPerMetre); }
-double NavConvertFactorKm(double value, int inverse) { return Scaled(value, inverse, kNavKilometresPerMile); }
+double NavFeetFactor(double value, int inverse) { return ScaledByFactor(value, inverse, kNavFeetPerMetre); }
+double NavFathomFactor(double value, int inverse) {
+  return ScaledByFactor(value, inverse, kNavFathomsPerMetre);
+}
+double NavConvertFactorKm(double value, int inverse) {
+  return ScaledByFactor(value, inverse, kNavKilometresPerMile);
+}
 double NavConvertFactorMiles(double value, int inverse) {
-  return Scaled(value, inverse, kNavStatuteMilesPerMile);
+  return ScaledByFactor(value, inverse, kNavStatuteMilesPerMile);
 }
 
 double NavSectorWidth(double from, double to) { return to < from ? to + 360.0 - from : to - from; }

@@ -13,11 +13,11 @@ namespace Orvane {
 
 namespace {
 
-int32_t Held(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
+int32_t HeldInt32(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 
-void Widen(NavRect& extent, int64_t x0, int64_t x1, int32_t y0, int32_t y1) {
-  extent.X0 = std::min(extent.X0, Held(x0));
-  extent.X1 = std::max(extent.X1, Held(x1));
+void WidenExtent(NavRect& extent, int64_t x0, int64_t x1, int32_t y0, int32_t y1) {
+  extent.X0 = std::min(extent.X0, HeldInt32(x0));
+  extent.X1 = std::max(extent.X1, HeldInt32(x1));
   extent.Y0 = std::min(extent.Y0, y0);
   extent.Y1 = std::max(extent.Y1, y1);
 }
@@ -26,10 +26,10 @@ void WidenByCell(NavRect& extent, const NavCellDescriptor& c) {
   if (c.X1 < c.X0) {
     const int64_t x0 = NavWrapX(c.X0);
     const int64_t x1 = NavWrapX(c.X1);
-    Widen(extent, x0, x1, c.Y0, c.Y1);
-    Widen(extent, x0 - kNavTurn, x1 - kNavTurn, c.Y0, c.Y1);
+    WidenExtent(extent, x0, x1, c.Y0, c.Y1);
+    WidenExtent(extent, x0 - kNavTurn, x1 - kNavTurn, c.Y0, c.Y1);
   } else {
-    Widen(extent, c.X0, c.X1, c.Y0, c.Y1);
+    WidenExtent(extent, c.X0, c.X1, c.Y0, c.Y1);
   }
 }
 
@@ -43,10 +43,10 @@ bool NeedsDateLineCopy(const NavCellDescriptor& c) {
 NavCellDescriptor DateLineCopy(const NavCellDescriptor& c) {
   NavCellDescriptor copy = c;
   if (c.X1 < c.X0) {
-    copy.X1 = Held(NavWrapX(c.X1));
+    copy.X1 = HeldInt32(NavWrapX(c.X1));
   } else {
-    copy.X0 = Held(static_cast<int64_t>(c.X0) + kNavTurn);
-    copy.X1 = Held(static_cast<int64_t>(c.X1) + kNavTurn);
+    copy.X0 = HeldInt32(static_cast<int64_t>(c.X0) + kNavTurn);
+    copy.X1 = HeldInt32(static_cast<int64_t>(c.X1) + kNavTurn);
   }
   return copy;
 }

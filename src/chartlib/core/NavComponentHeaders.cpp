@@ -22,7 +22,7 @@ void ModeOfWord(uint32_t word, NavComponentHeader& out) {
   out.Flag = (word & kHeaderFlagBit) != 0 ? 1 : 0;
 }
 
-int32_t ReadI32(NavRecordStream& s) { return static_cast<int32_t>(NavStreamGetU32(s)); }
+int32_t ReadCellI32(NavRecordStream& s) { return static_cast<int32_t>(NavStreamGetU32(s)); }
 
 bool InsideCellLimits(const NavCellDescriptor& c) {
   const auto within = [](int32_t v, int64_t limit) { return std::abs(static_cast<int64_t>(v)) <= limit; };
@@ -90,10 +90,10 @@ uint32_t NavCoreReadCellHeader(NavRecordStream& stream, uint16_t cellNumber, con
   c.CellNumber = cellNumber;
   c.Level = 0;
   NavStreamAdvance(stream, 4);
-  c.X0 = ReadI32(stream);
-  c.Y0 = ReadI32(stream);
-  c.X1 = ReadI32(stream);
-  c.Y1 = ReadI32(stream);
+  c.X0 = ReadCellI32(stream);
+  c.Y0 = ReadCellI32(stream);
+  c.X1 = ReadCellI32(stream);
+  c.Y1 = ReadCellI32(stream);
   NavStreamAdvance(stream, 4);
   const uint32_t a = NavStreamGetU32(stream);
   const uint32_t b = NavStreamGetU32(stream);

@@ -24,7 +24,7 @@ constexpr std::array<std::string_view, kNavBuiltInTexts> kBuiltInTexts = {
 };
 
 // Copies n bytes at most, terminating when there is room.
-void CopyOut(std::string_view text, char* buffer, int32_t& length) {
+void CopyBuiltInText(std::string_view text, char* buffer, int32_t& length) {
   const int32_t n = length < 0 ? 0 : std::min(length, static_cast<int32_t>(text.size()));
   if (n > 0) std::memcpy(buffer, text.data(), static_cast<size_t>(n));
   if (n < length) buffer[n] = '\0';
@@ -32,7 +32,7 @@ void CopyOut(std::string_view text, char* buffer, int32_t& length) {
 }
 
 // Reads the text whose {u16 length} is at the stream's position.
-uint32_t ReadText(NavRecordStream& s, uint8_t encoding, char* buffer, int32_t& length) {
+uint32_t ReadStoredText(NavRecordStream& s, uint8_t encoding, char* buffer, int32_t& length) {
   const uint32_t stored = NavStreamGetU16(s);
   if (encoding == kNavWideTextEncoding) return kNavTextNotFound;  // 16-bit units for an 8-bit caller
   const int32_t n = std::min(length, static_cast<int32_t>(stored));
@@ -61,7 +61,7 @@ uint32_t IndexedLookup(uint32_t id, const NavTextTable& table, char* buffer, int
   for (;;) {
     const uint32_t stored = NavStreamGetU16(s);
     if (stored > id) return kNavTextNotFound;
-    if (stored == id) return ReadText(s, table.Blocks[table.SelectedBlock].Encoding, buffer, length);
+    if (stored == id) return ReadStoredText(s, table.Blocks[table.SelectedBlock].Encoding, buffer, length);
     NavStreamSkipCounted(s);
   }
 }
@@ -79,7 +79,7 @@ uint32_t SequentialScan(uint32_t id, const NavTextTable& table, uint32_t start, 
     const uint32_t last = NavStreamGetU16(s);
     if (id < first || id > last) continue;
     while (NavStreamInRecord(s)) {
-      if (NavStreamGetU16(s) == id) return ReadText(s, encoding, buffer, length);
+      if (NavStreamGetU16(s) == id) return ReadStoredText(s, encoding, buffer, length);
       NavStreamSkipCounted(s);
     }
     return kNavTextNotFound;
@@ -154,7 +154,7 @@ uint32_t NavCoreLoadCell(NavTextTable& table, int32_t slot, int32_t& count) {
 
 uint32_t NavCoreGetText(uint32_t id, const NavTextTable& table, char* buffer, int32_t& length) {
   if (id < kNavBuiltInTexts) {
-    CopyOut(kBuiltInTexts[id], buffer, length);
+    CopyBuiltInText(kBuiltInTexts[id], buffer, length);
     return kNavBuiltInText;
   }
   uint32_t result = kNavTextNotFound;

@@ -14,7 +14,7 @@ namespace {
 constexpr int64_t kWorldYLimit = kNavYLimit - 1;
 
 // trunc(v + 0.5) held to int32; clamped is set when it had to be held.
-int32_t FineOf(double v, bool& clamped) {
+int32_t FineUnitsOf(double v, bool& clamped) {
   const double r = std::trunc(v + 0.5);
   if (std::isnan(r)) {
     clamped = true;
@@ -32,13 +32,13 @@ int32_t FineOf(double v, bool& clamped) {
 }
 
 // Half away from zero, held to int32.
-int64_t MetresOf(double v) {
+int64_t MetresRounded(double v) {
   const double r = std::trunc(v < 0 ? v - 0.5 : v + 0.5);
   if (!(r == r)) return 0;
   return static_cast<int64_t>(std::fmax(-2147483648.0, std::fmin(2147483647.0, r)));
 }
 
-bool InsideCell(const NavChartContext& c, const NavFinePoint& p) {
+bool InsideCellGrid(const NavChartContext& c, const NavFinePoint& p) {
   return p.X >= 0 && p.X <= c.Cell.FineWidth && p.Y >= 0 && p.Y <= c.Cell.FineHeight;
 }
 
@@ -55,7 +55,7 @@ uint32_t NavCoreWorldToScreen(const NavChartContext& context, const NavGeoPoint&
     return kNavWorldOutside;
   }
   bool clamped = false;
-  out.Y = FineOf((static_cast<double>(point.Y) - context.YOrigin) / context.MetresPerFineY, clamped);
+  out.Y = FineUnitsOf((static_cast<double>(point.Y) - context.YOrigin) / context.MetresPerFineY, clamped);
   int64_t x = point.X;
   if (x < -kNavHalfTurn) x += kNavTurn;
   if (x > kNavHalfTurn) x -= kNavTurn;
@@ -64,19 +64,19 @@ uint32_t NavCoreWorldToScreen(const NavChartContext& context, const NavGeoPoint&
     x = NavWrapX(x);
     origin = NavWrapX(origin);
   }
-  out.X = FineOf(static_cast<double>(x - origin) / context.MetresPerFineX, clamped);
+  out.X = FineUnitsOf(static_cast<double>(x - origin) / context.MetresPerFineX, clamped);
   if (clamped) return kNavFineClamped;
-  return InsideCell(context, out) ? kNavOk : kNavOutsideCell;
+  return InsideCellGrid(context, out) ? kNavOk : kNavOutsideCell;
 }
 
 uint32_t NavCoreScreenToWorld(const NavChartContext& context, const NavFinePoint& fine, NavGeoPoint& out) {
-  out.Y =
-      static_cast<int32_t>(MetresOf(static_cast<double>(context.MetresPerFineY) * fine.Y + context.YOrigin));
-  int64_t x = MetresOf(static_cast<double>(context.MetresPerFineX) * fine.X + context.XOrigin);
+  out.Y = static_cast<int32_t>(
+      MetresRounded(static_cast<double>(context.MetresPerFineY) * fine.Y + context.YOrigin));
+  int64_t x = MetresRounded(static_cast<double>(context.MetresPerFineX) * fine.X + context.XOrigin);
   if (x > kNavHalfTurn) x -= kNavTurn;
   if (x < -kNavHalfTurn) x += kNavTurn;
   out.X = static_cast<int32_t>(x);
-  return InsideCell(context, fine) ? kNavOk : kNavOutsideCell;
+  return InsideCellGrid(context, fine) ? kNavOk : kNavOutsideCell;
 }
 
 uint32_t NavCoreCellToView(const NavChartContext& context, const NavFinePoint& fine, NavFinePoint& out) {

@@ -9,7 +9,7 @@ namespace Orvane {
 
 namespace {
 
-constexpr int32_t kRowLimit = kNavYLimit - 1;
+constexpr int32_t kGroundRowLimit = kNavYLimit - 1;
 constexpr double kMetresPerDegree = 111136.2;
 
 double LatitudeOfRow(int32_t y) {
@@ -21,7 +21,8 @@ double LatitudeOfRow(int32_t y) {
 }  // namespace
 
 uint32_t NavCoreGroundDistance(int32_t y1, int32_t y2, int32_t a, int32_t b, float& metres) {
-  if (std::abs(static_cast<int64_t>(y1)) > kRowLimit || std::abs(static_cast<int64_t>(y2)) > kRowLimit) {
+  if (std::abs(static_cast<int64_t>(y1)) > kGroundRowLimit ||
+      std::abs(static_cast<int64_t>(y2)) > kGroundRowLimit) {
     metres = 0.0f;
     return kNavWorldOutside;
   }
