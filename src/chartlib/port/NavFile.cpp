@@ -151,6 +151,10 @@ int32_t NavFile::Close() {
 
 bool NavFile::IsOpen() const { return Impl()->IsOpen(); }
 
+uint32_t NavFile::Size() const {
+  return Impl()->IsOpen() && Impl()->Stream.FileSize > 0 ? static_cast<uint32_t>(Impl()->Stream.FileSize) : 0;
+}
+
 void NavFile::SetPath(const std::string& path) { Impl()->Path = path; }
 
 void NavFile::GetPath(std::string& path) const { path = Impl()->Path; }

@@ -50,6 +50,8 @@ public:
   // Closes the file when one is open; the path stays. Always 0.
   int32_t Close();
   bool IsOpen() const;
+  // The open file's size in bytes; 0 when none is open.
+  uint32_t Size() const;
 
   // Stores a path without opening anything.
   void SetPath(const std::string& path);

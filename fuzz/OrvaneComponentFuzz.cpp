@@ -1,0 +1,155 @@
+// The chart core's component readers over a component of fuzz bytes, read
+// through the chart cache: both header checks, the cell list with every
+// cell header, the text table with two lookups, and the kind-3 index. A
+// reader either answers or fails with the library's exception (a byte the
+// file does not have); every walk ends; what it answers stays in bounds.
+//
+// Input: options (bit 0: a resident window as the header's words give it;
+// bit 1: text block 1 selected), two u16 text ids, then the component.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "chartlib/NavChartCache.h"
+#include "chartlib/NavException.h"
+#include "chartlib/core/NavCellList.h"
+#include "chartlib/core/NavComponentHeaders.h"
+#include "chartlib/core/NavCoreResult.h"
+#include "chartlib/core/NavTextTable.h"
+#include "chartlib/port/NavFile.h"
+#include "kernel/PathsConfig.h"
+#include "storage/flash/FlashStore.h"
+
+namespace {
+
+void Check(bool condition) {
+  if (!condition) __builtin_trap();
+}
+
+struct tComponentFuzzFolder {
+  tComponentFuzzFolder() {
+    char pattern[] = "/tmp/orvanecomponentfuzz-XXXXXX";
+    const char* made = ::mkdtemp(pattern);
+    Root = made != nullptr ? made : "/tmp";
+    const std::string charts = Root + "/Orvane/Charts/";
+    std::filesystem::create_directories(charts);
+    std::filesystem::create_directories(Root + "/empty/");
+    Path = charts + "fuzz.nv2";
+    std::ofstream(Path, std::ios::binary).put('\0');
+    for (int slot : {4, 6, 8})
+      std::snprintf(GlobalPathsConfig.Slots[slot], kPathsSlotSize, "%s/empty/", Root.c_str());
+    std::snprintf(GlobalPathsConfig.Slots[5], kPathsSlotSize, "%s", charts.c_str());
+    GetFlashStore().Start();
+  }
+  ~tComponentFuzzFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(Root, ignored);
+  }
+  static tComponentFuzzFolder& Folder() {
+    static tComponentFuzzFolder folder;
+    return folder;
+  }
+  std::string Root;
+  std::string Path;
+};
+
+uint32_t Word(const std::vector<uint8_t>& file, size_t at) {
+  if (at + 4 > file.size()) return 0xFFFFFFFFu;
+  return static_cast<uint32_t>(file[at]) | static_cast<uint32_t>(file[at + 1]) << 8 |
+         static_cast<uint32_t>(file[at + 2]) << 16 | static_cast<uint32_t>(file[at + 3]) << 24;
+}
+
+// Runs a reader; its only failure is the chart cache's file access.
+template <class tReader>
+void Guarded(tReader reader) {
+  try {
+    reader();
+  } catch (const Orvane::NavException& e) {
+    Check(e.Kind() == Orvane::kNavErrorFileAccess);
+  }
+}
+
+void ReadCells(int32_t slot) {
+  Orvane::NavCellComponent extent;
+  Orvane::NavExtentInit(extent);
+  int32_t count = -1;
+  const uint32_t result = Orvane::NavCoreReadCellList(slot, extent, count);
+  if (result == Orvane::kNavOk) Check(count == extent.Count);
+  Check(static_cast<size_t>(extent.Count) == extent.Cells.size());
+  for (const Orvane::NavCellDescriptor& c : extent.Cells) Check(c.FineWidth > 0 && c.FineHeight > 0);
+}
+
+void ReadTexts(int32_t slot, bool second, uint32_t id1, uint32_t id2) {
+  static Orvane::NavTextTable table;  // large: kept between runs
+  Orvane::NavCoreInitCell(table);
+  table.SelectedBlock = second ? 1 : 0;
+  int32_t count = 0;
+  Orvane::NavCoreLoadCell(table, slot, count);
+  Check(table.BlockCount <= Orvane::kNavTextBlocks && table.RangeCount <= Orvane::kNavTextRanges);
+  for (uint32_t id : {id1, id2}) {
+    char buffer[40];
+    int32_t length = 32;
+    const uint32_t result = Orvane::NavCoreGetText(id, table, buffer, length);
+    Check(length >= 0 && length <= 32);
+    if (result != Orvane::kNavOk && result != Orvane::kNavBuiltInText) Check(length == 0);
+  }
+}
+
+void ReadIndex(int32_t slot, size_t fileSize) {
+  Orvane::NavComponentIndex index;
+  if (Orvane::NavCoreOpenIndex(slot, index) != Orvane::kNavOk) return;
+  uint32_t value = 0;
+  size_t entries = 0;
+  for (int32_t restart = 1; Orvane::NavCoreNextIndexEntry(index, value, restart) == Orvane::kNavOk;
+       restart = 0)
+    Check(++entries <= fileSize / 4);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  constexpr size_t kPrefix = 5;
+  if (size < kPrefix || size > 200000) return 0;
+  tComponentFuzzFolder& folder = tComponentFuzzFolder::Folder();
+  const uint8_t options = data[0];
+  const uint32_t id1 = data[1] | data[2] << 8;
+  const uint32_t id2 = data[3] | data[4] << 8;
+  const std::vector<uint8_t> file(data + kPrefix, data + size);
+  std::ofstream(folder.Path, std::ios::binary | std::ios::trunc)
+      .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+
+  Orvane::NavChartCache& cache = Orvane::NavChartCache::Instance();
+  const int32_t slot = cache.AcquireSlot();
+  Orvane::NavFileSlot& s = *cache.SlotOrNull(slot);
+  s.File = std::make_unique<Orvane::NavFile>();
+  Check(s.File->Open(folder.Path, Orvane::NavFile::kModeRead));
+  s.CreateCaches((options & 4) != 0 ? 3 : 0);
+
+  // The resident part, where the header's words place it inside the file.
+  std::vector<uint8_t> window;
+  const uint32_t first = Word(file, 148);
+  const uint32_t last = Word(file, 152);
+  if ((options & 1) != 0 && first <= last && last < file.size()) {
+    window.assign(file.begin() + first, file.begin() + last + 1);
+    s.WindowBuffer = window.data();
+    s.WindowSize = static_cast<int32_t>(window.size());
+    s.WindowFirst = static_cast<int32_t>(first);
+    s.WindowLast = static_cast<int32_t>(last);
+  }
+
+  Orvane::NavComponentHeader header;
+  Guarded([&] { Orvane::NavCoreReadHeaderA(slot, header); });
+  Guarded([&] { Orvane::NavCoreReadHeaderB(slot, header); });
+  Guarded([&] { ReadCells(slot); });
+  Guarded([&] { ReadTexts(slot, (options & 2) != 0, id1, id2); });
+  Guarded([&] { ReadIndex(slot, file.size()); });
+  cache.ReleaseSlot(slot);
+  return 0;
+}
