@@ -95,7 +95,8 @@ void CarryThree(int32_t mode, int32_t oldLayout, int32_t newLayout, const tLayou
   const int32_t otherFirst = change.Imaging ? kConventionalFirst : kImagingFirst;
   const int32_t otherLast = change.Imaging ? kConventionalLast : kImagingLast;
   const int32_t oNamed = IndexOf(old, change.From), nNamed = IndexOf(next, change.To);
-  const int32_t oOther = FirstOfKind(old, otherFirst, otherLast), nOther = FirstOfKind(next, otherFirst, otherLast);
+  const int32_t oOther = FirstOfKind(old, otherFirst, otherLast),
+                nOther = FirstOfKind(next, otherFirst, otherLast);
   if (oNamed < 0 || nNamed < 0 || oOther < 0 || nOther < 0 || oNamed == oOther || nNamed == nOther) return;
   Place(next[size_t(nNamed)], old[size_t(oNamed)]);
   Place(next[size_t(nOther)], old[size_t(oOther)]);
@@ -140,20 +141,26 @@ tLayoutChange ConventionalSplitChange(int32_t mode, int32_t layout) {
   switch (mode) {
     case 3: {
       const int32_t from = layout == 5 ? 0 : layout;
-      if (IsOneOf(from, {0, 2})) change.Layout = 1;
-      else if (from == 1) change.Layout = 0;
+      if (IsOneOf(from, {0, 2}))
+        change.Layout = 1;
+      else if (from == 1)
+        change.Layout = 0;
       break;
     }
     case 4:
       if (layout == 0 || layout == 1) change.Layout = 1 - layout;
       break;
     case 5:
-      if (layout == 0 || layout == 1) change = {2, layout == 0 ? kSonarChart : kDualChart, kSplitChart};
-      else if (layout == 2) change = {0, kSplitChart, kSonarChart};
+      if (layout == 0 || layout == 1)
+        change = {2, layout == 0 ? kSonarChart : kDualChart, kSplitChart};
+      else if (layout == 2)
+        change = {0, kSplitChart, kSonarChart};
       break;
     case 6:
-      if (layout == 0 || layout == 1) change.Layout = 2;
-      else if (layout == 2) change.Layout = 0;
+      if (layout == 0 || layout == 1)
+        change.Layout = 2;
+      else if (layout == 2)
+        change.Layout = 0;
       break;
     case 9:
     case 10: {
@@ -169,16 +176,24 @@ tLayoutChange ConventionalSplitChange(int32_t mode, int32_t layout) {
       break;
     }
     case 11:
-      if (IsOneOf(layout, {0, 5})) change = {2, kSonarChart, kSplitChart};
-      else if (IsOneOf(layout, {1, 4})) change = {3, kSonarChart, kSplitChart};
-      else if (layout == 2) change = {0, kSplitChart, kSonarChart};
-      else if (layout == 3) change = {1, kSplitChart, kSonarChart};
+      if (IsOneOf(layout, {0, 5}))
+        change = {2, kSonarChart, kSplitChart};
+      else if (IsOneOf(layout, {1, 4}))
+        change = {3, kSonarChart, kSplitChart};
+      else if (layout == 2)
+        change = {0, kSplitChart, kSonarChart};
+      else if (layout == 3)
+        change = {1, kSplitChart, kSonarChart};
       break;
     case 12:
-      if (IsOneOf(layout, {1, 5})) change.Layout = 3;
-      else if (layout == 2) change.Layout = 0;
-      else if (layout == 3) change.Layout = 1;
-      else if (IsOneOf(layout, {0, 4})) change.Layout = 2;
+      if (IsOneOf(layout, {1, 5}))
+        change.Layout = 3;
+      else if (layout == 2)
+        change.Layout = 0;
+      else if (layout == 3)
+        change.Layout = 1;
+      else if (IsOneOf(layout, {0, 4}))
+        change.Layout = 2;
       break;
     default: break;
   }

@@ -174,8 +174,8 @@ protected:
     storage.DeleteModeEntry(mode, layout);
     for (const tPlaced& w : windows) {
       int16_t index = 0;
-      storage.AddModeEntryWindow(mode, layout, tInt32Pair{0, w.Id}, tShortPair{w.X, w.Y}, tShortPair{w.W, w.H},
-                                 tDeviceDataIdent(), index);
+      storage.AddModeEntryWindow(mode, layout, tInt32Pair{0, w.Id}, tShortPair{w.X, w.Y},
+                                 tShortPair{w.W, w.H}, tDeviceDataIdent(), index);
     }
     storage.SetModeEntry(mode, layout, name, type, f1, f2, f3);
     storage.SaveModeEntry(mode, layout);
@@ -194,7 +194,9 @@ protected:
     tPackageSonar().ReadSetting7(setup, record);
     return record;
   }
-  static void PutChart(const tSonarChartSettings& record) { tPackageSonar().WriteSetting7(kSetup, record, true); }
+  static void PutChart(const tSonarChartSettings& record) {
+    tPackageSonar().WriteSetting7(kSetup, record, true);
+  }
   static tSonarGainSettings Gain(int32_t entry, int32_t setup = kSetup) {
     tSonarGainSettings record;
     tPackageSonar().ReadSetting6(int16_t(entry), int16_t(setup), record);
@@ -241,17 +243,18 @@ TEST_F(SonarMenusTest, EachCommandChangesItsFieldTellsThePagesAndClosesWhereItSh
     bool closes;
   };
   const tCase cases[] = {
-      {"automatic sensitivity off", 10300, -1, [] { return Gain(0).AutoSensitivity + 10.0 * Gain(3).AutoSensitivity; },
+      {"automatic sensitivity off", 10300, -1,
+       [] { return Gain(0).AutoSensitivity + 10.0 * Gain(3).AutoSensitivity; }, 0, false},
+      {"both channels off", 10343, -1, [] { return Gain(1).SecondAutoFlag + 10.0 * Gain(2).SecondAutoFlag; },
        0, false},
-      {"both channels off", 10343, -1, [] { return Gain(1).SecondAutoFlag + 10.0 * Gain(2).SecondAutoFlag; }, 0,
-       false},
       {"pause", 10302, -1, [] { return double(Chart().ScrollChart); }, 0, false},
       {"bottom lock", 10316, -1, [] { return double(Chart().LastFlag); }, 1, false},
       // block A's automatic range × 10 + record 7's: locking clears both
-      {"range lock", 10317, -1,
-       [] { return Channels().Conventional.AutoRange * 10.0 + Chart().AutoRange; }, 0, false},
+      {"range lock", 10317, -1, [] { return Channels().Conventional.AutoRange * 10.0 + Chart().AutoRange; },
+       0, false},
       {"fish symbols", 10327, -1,
-       [] { return Channels().Conventional.FishSymbols * 10.0 + Channels().Conventional.FishDepth; }, 0, false},
+       [] { return Channels().Conventional.FishSymbols * 10.0 + Channels().Conventional.FishDepth; }, 0,
+       false},
       {"scroll speed lowest", 10307, 0, [] { return double(Chart().ChartSpeedFloat); }, -1.0, false},
       {"imaging sensitivity", 10313, 0, [] { return double(Gain(2).ValueA); }, 0, false},
       {"noise filter", 10314, 2, [] { return double(Gain(0).ValueA); }, 2, false},
@@ -538,7 +541,8 @@ TEST_F(SonarMenusTest, SplitViewMovesTheLayoutCarriesAndSetsOneFrequency) {
 }
 
 TEST_F(SonarMenusTest, ThreeWindowCarriesPairTheNamedAndTheOtherKindsWindows) {
-  const std::vector<tPlaced> old = {{1008, 0, 0, 200, 480}, {3002, 200, 0, 300, 480}, {1000, 500, 0, 300, 480}};
+  const std::vector<tPlaced> old = {
+      {1008, 0, 0, 200, 480}, {3002, 200, 0, 300, 480}, {1000, 500, 0, 300, 480}};
   for (int32_t mode : {9, 10}) {
     SCOPED_TRACE(mode);
     // Conventional: 1000 -> 1003 on layout 0 -> 2.
@@ -567,7 +571,8 @@ TEST_F(SonarMenusTest, ThreeWindowCarriesPairTheNamedAndTheOtherKindsWindows) {
   // and the page still moves.
   Page(9, 0);
   PutWindows(9, 0, old);
-  const std::vector<tPlaced> plain = {{3002, 0, 0, 268, 480}, {1003, 268, 0, 266, 480}, {4, 534, 0, 266, 480}};
+  const std::vector<tPlaced> plain = {
+      {3002, 0, 0, 268, 480}, {1003, 268, 0, 266, 480}, {4, 534, 0, 266, 480}};
   PutWindows(9, 2, plain);
   Enter(Line(10322));
   EXPECT_EQ(LayoutOf(9), 2);
@@ -671,8 +676,8 @@ TEST_F(SonarMenusTest, SubMenusHoldTheirStoredLines) {
   Enter(Line(10310));
   EXPECT_EQ(tMenuServer::GetDepth(), 1);
   tMenuServer::ResetForTest();
-  EXPECT_EQ(Items(OpenMenuWindow(5)), (std::vector<int32_t>{10314, 10315, 35, 10322, 10323, 35, 10324, 10326,
-                                                            10327}));
+  EXPECT_EQ(Items(OpenMenuWindow(5)),
+            (std::vector<int32_t>{10314, 10315, 35, 10322, 10323, 35, 10324, 10326, 10327}));
   tMenuServer::ResetForTest();
   Enter(Line(10304));
   EXPECT_EQ(tMenuServer::GetDepth(), 1);
