@@ -9,6 +9,7 @@
 #include <cmath>
 #include <deque>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -162,6 +163,12 @@ protected:
       out.push_back({id.Second, position.first, position.second, size.first, size.second});
     }
     return out;
+  }
+  // The left edge of each window of a layout, by window id.
+  static std::map<int32_t, int16_t> LeftEdges(int32_t mode, int32_t layout) {
+    std::map<int32_t, int16_t> edges;
+    for (const tPlaced& w : Windows(mode, layout)) edges[w.Id] = w.X;
+    return edges;
   }
   // The layout stored again with these windows (each on the whole screen
   // unless placed otherwise).
@@ -550,22 +557,12 @@ TEST_F(SonarMenusTest, ThreeWindowCarriesPairTheNamedAndTheOtherKindsWindows) {
     PutWindows(mode, 0, old);
     Enter(Line(10322));
     EXPECT_EQ(LayoutOf(mode), 2);
-    const std::vector<tPlaced> split = Windows(mode, 2);
-    ASSERT_EQ(split.size(), 3u);
-    for (const tPlaced& w : split) {
-      if (w.Id == 1003) EXPECT_EQ(w.X, 500);
-      if (w.Id == 1008) EXPECT_EQ(w.X, 0);
-      if (w.Id == 3002) EXPECT_EQ(w.X, 200);
-    }
+    EXPECT_EQ(LeftEdges(mode, 2), (std::map<int32_t, int16_t>{{1003, 500}, {1008, 0}, {3002, 200}}));
     // Imaging: 1008 -> 1010 on layout 0 -> 1.
     Page(mode, 0);
     Enter(Line(10340));
     EXPECT_EQ(LayoutOf(mode), 1);
-    for (const tPlaced& w : Windows(mode, 1)) {
-      if (w.Id == 1010) EXPECT_EQ(w.X, 0);
-      if (w.Id == 1000) EXPECT_EQ(w.X, 500);
-      if (w.Id == 3002) EXPECT_EQ(w.X, 200);
-    }
+    EXPECT_EQ(LeftEdges(mode, 1), (std::map<int32_t, int16_t>{{1010, 0}, {1000, 500}, {3002, 200}}));
   }
   // No window of the other kind in the new layout: it stays as it was,
   // and the page still moves.
