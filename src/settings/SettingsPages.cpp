@@ -2,11 +2,17 @@
 
 #include "settings/WndAudio.h"
 #include "settings/WndGPSTimeSettings.h"
+#include "settings/WndLanguage.h"
 #include "settings/WndPower.h"
+#include "settings/WndSimulatorOptions.h"
+#include "settings/WndStartupWizard.h"
 #include "windows/WindowCatalogue.h"
 
 void RegisterSettingsPages() {
   RegisterWindowClass("tWndAudio", &tWndAudio::Create);
   RegisterWindowClass("tWndPower", &tWndPower::Create);
   RegisterWindowClass("tWndGPSTimeSettings", &tWndGPSTimeSettings::Create);
+  RegisterWindowClass("tWndLanguage", &tWndLanguage::Create);
+  RegisterWindowClass("tWndStartupWizard", &tWndStartupWizard::Create);
+  RegisterWindowClass("tWndSimulatorOptions", &tWndSimulatorOptions::Create);
 }
