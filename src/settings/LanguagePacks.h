@@ -18,13 +18,14 @@ struct tLanguageList {
 };
 
 inline constexpr int32_t kStandardPackIds[] = {6, 4, 21, 0, 1, 3, 9, 2, 5, 8, 11, 12, 7};
-inline constexpr int32_t kEasternEuropeanPackIds[] = {20, 13, 4, 0, 1, 3, 17, 2, 15, 16, 5, 30, 29, 10, 14, 28};
+inline constexpr int32_t kEasternEuropeanPackIds[] = {20, 13, 4, 0,  1,  3,  17, 2,
+                                                      15, 16, 5, 30, 29, 10, 14, 28};
 inline constexpr int32_t kRussianUkrainianPackIds[] = {4, 0, 1, 3, 2, 5, 18, 19};
 inline constexpr int32_t kAsianPackIds[] = {0, 1, 24, 25, 27, 26, 22, 23};
 inline constexpr int32_t kMiddleEasternPackIds[] = {32, 4, 0, 1, 3, 31, 2, 5};
-inline constexpr int32_t kAllLanguageIds[kLanguageCount] = {32, 20, 13, 6,  4,  21, 0,  1,  3,  17, 31,
-                                                            9,  2,  15, 16, 5,  24, 25, 30, 29, 8,  11,
-                                                            10, 12, 18, 14, 7,  27, 28, 19, 26, 22, 23};
+inline constexpr int32_t kAllLanguageIds[kLanguageCount] = {32, 20, 13, 6,  4, 21, 0,  1,  3,  17, 31,
+                                                            9,  2,  15, 16, 5, 24, 25, 30, 29, 8,  11,
+                                                            10, 12, 18, 14, 7, 27, 28, 19, 26, 22, 23};
 
 struct tLanguagePack {
   std::string_view Name;

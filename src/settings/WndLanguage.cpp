@@ -101,4 +101,3 @@ void tWndLanguage::Close() {
 void tWndLanguage::ShowContextMenu() {
   ShowMenu(kLanguageMenu, int32_t(std::size(kLanguageMenu)), kLanguageMenuValue);
 }
-

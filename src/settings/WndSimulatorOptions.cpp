@@ -25,7 +25,8 @@ namespace {
 constexpr int16_t kSimulatorScreenWidth = 800, kSimulatorWidth = 330, kSimulatorScreenBottom = 480;
 constexpr int16_t kSimulatorLeft = 240, kSimulatorRowWidth = 320, kSimulatorHalfWidth = 158;
 constexpr int16_t kSimulatorRightColumn = 402, kSimulatorRowHeight = 24, kSimulatorButtonHeight = 32;
-constexpr int16_t kSimulatorFileY = 271, kSimulatorKindY = 300, kSimulatorSpeedY = 329, kSimulatorCourseY = 358;
+constexpr int16_t kSimulatorFileY = 271, kSimulatorKindY = 300, kSimulatorSpeedY = 329,
+                  kSimulatorCourseY = 358;
 constexpr int16_t kSimulatorStartY = 395;
 constexpr int32_t kSimulatorMaxShown = 999, kSimulatorMaxCourse = 360, kSimulatorLastCourse = 359;
 constexpr double kSpeedFactors[3] = {1.15077944802, 1.0, 1.852};
@@ -40,7 +41,8 @@ constexpr int32_t kSpeedPhrase = 742, kSpeedHelpPhrase = 1037;
 constexpr int32_t kKindPhrase = 971, kFileHelpPhrase = 1156, kFilePhrase = 1394;
 constexpr int32_t kKindCourseHelpPhrase = 1163, kKindOtherHelpPhrase = 1099;
 constexpr int32_t kRangeTitlePhrase = 978, kRangeMessagePhrase = 111, kRangeButtonPhrase = 683;
-constexpr int32_t kStartQuestionPhrase = 901, kCursorPhrase = 1070, kVesselPhrase = 1036, kNoChangePhrase = 1020;
+constexpr int32_t kStartQuestionPhrase = 901, kCursorPhrase = 1070, kVesselPhrase = 1036,
+                  kNoChangePhrase = 1020;
 constexpr int32_t kSimulatorErrorIcon = 20000;
 constexpr int32_t kSimulatorQuestionIcon = 74;
 
@@ -55,12 +57,14 @@ int32_t ShownSimulatorSpeed(double knots, int32_t speedSelector) {
   return shown > kSimulatorMaxShown ? kSimulatorMaxShown : int32_t(shown);
 }
 
-double SimulatorSpeedKnots(int32_t shown, int32_t speedSelector) { return shown / SpeedFactor(speedSelector); }
+double SimulatorSpeedKnots(int32_t shown, int32_t speedSelector) {
+  return shown / SpeedFactor(speedSelector);
+}
 
 tWndSimulatorOptions::tWndSimulatorOptions(const tWindowCreationRecord& record) : tSettingsDialog(record) {
   HasSonar = ProductHasSonar() != 0;
-  PlaceDialog(*this, int16_t((kSimulatorScreenWidth - kSimulatorWidth) / 2), int16_t(kSimulatorScreenBottom - kFullHeight),
-              kSimulatorWidth, kFullHeight);
+  PlaceDialog(*this, int16_t((kSimulatorScreenWidth - kSimulatorWidth) / 2),
+              int16_t(kSimulatorScreenBottom - kFullHeight), kSimulatorWidth, kFullHeight);
   Focus = HasSonar ? kFileList : kSpeedEdit;
   ControlCount = kControlCount;
   Controls = controls_;
@@ -94,7 +98,8 @@ tNumberEdit* tWndSimulatorOptions::CourseEdit() const {
 void tWndSimulatorOptions::CreateControls() {
   LoadUnitOptions(Units);
   const int32_t font = StandardControlFont();
-  auto button = [&](int16_t index, int16_t x, int16_t y, int16_t w, int16_t h, int32_t caption, int32_t help) {
+  auto button = [&](int16_t index, int16_t x, int16_t y, int16_t w, int16_t h, int32_t caption,
+                    int32_t help) {
     tRef<tButton> made = tRef<tButton>::New(PackPoint(x, y), PackPoint(w, h), Graphics);
     if (made) {
       SetControlText(*made, SettingsPhrase(caption, Language));
@@ -106,22 +111,22 @@ void tWndSimulatorOptions::CreateControls() {
     tRect rect;
     GetBottomButtonRect(uint32_t(i), rect, uint16_t(Width), uint16_t(Height));
     button(i == 0 ? kAcceptButton : kCancelButton, int16_t(X + rect.x1), int16_t(Y + rect.y1),
-           int16_t(rect.x2 - rect.x1 + 1), int16_t(rect.y2 - rect.y1 + 1), i == 0 ? kAcceptPhrase : kCancelPhrase,
-           i == 0 ? kAcceptHelpPhrase : kCancelHelpPhrase);
+           int16_t(rect.x2 - rect.x1 + 1), int16_t(rect.y2 - rect.y1 + 1),
+           i == 0 ? kAcceptPhrase : kCancelPhrase, i == 0 ? kAcceptHelpPhrase : kCancelHelpPhrase);
   }
-  button(kStartButton, kSimulatorLeft, kSimulatorStartY, kSimulatorRowWidth, kSimulatorButtonHeight, kStartPhrase,
-         kStartHelpPhrase);
+  button(kStartButton, kSimulatorLeft, kSimulatorStartY, kSimulatorRowWidth, kSimulatorButtonHeight,
+         kStartPhrase, kStartHelpPhrase);
 
   auto label = [&](int16_t index, int16_t y, const tString& text) {
-    tRef<tLabel> made =
-        tRef<tLabel>::New(PackPoint(kSimulatorLeft, y), PackPoint(kSimulatorHalfWidth, kSimulatorRowHeight), Graphics);
+    tRef<tLabel> made = tRef<tLabel>::New(PackPoint(kSimulatorLeft, y),
+                                          PackPoint(kSimulatorHalfWidth, kSimulatorRowHeight), Graphics);
     if (made) SetControlText(*made, text);
     controls_[index] = tRef<tControl>(made);
   };
   auto edit = [&](int16_t index, int16_t y, int32_t help) {
-    tRef<tNumberEdit> made =
-        tRef<tNumberEdit>::New(PackPoint(kSimulatorRightColumn, y), PackPoint(kSimulatorHalfWidth, kSimulatorRowHeight),
-                               Graphics, false, 1, this, tRef<tControl>());
+    tRef<tNumberEdit> made = tRef<tNumberEdit>::New(PackPoint(kSimulatorRightColumn, y),
+                                                    PackPoint(kSimulatorHalfWidth, kSimulatorRowHeight),
+                                                    Graphics, false, 1, this, tRef<tControl>());
     if (made) {
       made->SetFont(font);
       made->SetHelpText(SettingsPhrase(help, Language));
@@ -143,15 +148,17 @@ void tWndSimulatorOptions::CreateControls() {
   edit(kSpeedEdit, kSimulatorSpeedY, kSpeedHelpPhrase);
 
   if (HasSonar) {
-    tRef<tDropDownBox> kind = tRef<tDropDownBox>::New(
-        PackPoint(kSimulatorLeft, kSimulatorKindY), PackPoint(kSimulatorRowWidth, kSimulatorRowHeight), Graphics, 0);
+    tRef<tDropDownBox> kind =
+        tRef<tDropDownBox>::New(PackPoint(kSimulatorLeft, kSimulatorKindY),
+                                PackPoint(kSimulatorRowWidth, kSimulatorRowHeight), Graphics, 0);
     if (kind) {
       SetControlText(*kind, SettingsPhrase(kKindPhrase, Language));
       kind->SetCaptionWidthPercent(50);
     }
     controls_[kKindList] = tRef<tControl>(kind);
-    tRef<tDropDownBox> file = tRef<tDropDownBox>::New(
-        PackPoint(kSimulatorLeft, kSimulatorFileY), PackPoint(kSimulatorRowWidth, kSimulatorRowHeight), Graphics, 0);
+    tRef<tDropDownBox> file =
+        tRef<tDropDownBox>::New(PackPoint(kSimulatorLeft, kSimulatorFileY),
+                                PackPoint(kSimulatorRowWidth, kSimulatorRowHeight), Graphics, 0);
     if (file) {
       file->SetHelpText(SettingsPhrase(kFileHelpPhrase, Language));
       SetControlText(*file, SettingsPhrase(kFilePhrase, Language));
@@ -251,7 +258,8 @@ void tWndSimulatorOptions::Relayout() {
     place(height);
     ShownKind = kind;
   }
-  if (kinds) kinds->SetHelpText(SettingsPhrase(kind == 1 ? kKindCourseHelpPhrase : kKindOtherHelpPhrase, Language));
+  if (kinds)
+    kinds->SetHelpText(SettingsPhrase(kind == 1 ? kKindCourseHelpPhrase : kKindOtherHelpPhrase, Language));
 }
 
 bool tWndSimulatorOptions::OnEnterKey(bool pressed) {
@@ -262,8 +270,8 @@ bool tWndSimulatorOptions::OnEnterKey(bool pressed) {
       const tString buttons[kPopupButtonSlots] = {SettingsPhrase(kRangeButtonPhrase, Language)};
       const tString helps[kPopupButtonSlots] = {};
       NewChildWindow<tWndPopupBox>(this, SettingsPhrase(kRangeTitlePhrase, Language),
-                                   SettingsPhrase(kRangeMessagePhrase, Language), kSimulatorErrorIcon, 0, true,
-                                   int16_t(1), buttons, false, true, helps);
+                                   SettingsPhrase(kRangeMessagePhrase, Language), kSimulatorErrorIcon, 0,
+                                   true, int16_t(1), buttons, false, true, helps);
     }
   }
   tWindow::OnEnterKey(pressed);
@@ -276,8 +284,8 @@ void tWndSimulatorOptions::AskStartPosition() {
                                               SettingsPhrase(kNoChangePhrase, Language)};
   const tString helps[kPopupButtonSlots] = {};
   NewChildWindow<tWndPopupBox>(this, SettingsPhrase(kStartPhrase, Language),
-                               SettingsPhrase(kStartQuestionPhrase, Language), kSimulatorQuestionIcon, 0, true,
-                               int16_t(1), buttons, false, true, helps);
+                               SettingsPhrase(kStartQuestionPhrase, Language), kSimulatorQuestionIcon, 0,
+                               true, int16_t(1), buttons, false, true, helps);
 }
 
 void tWndSimulatorOptions::OnDialogResult(int32_t answer) {
@@ -327,7 +335,8 @@ void tWndSimulatorOptions::Accept() {
   const tDropDownBox* kinds = KindList();
   const int16_t kind = HasSonar ? (kinds ? kinds->GetSelectedIndex() : int16_t(-1)) : int16_t(1);
   Settings.PageValue1 = kind;
-  if (const tNumberEdit* speed = SpeedEdit()) Settings.Speed = SimulatorSpeedKnots(speed->GetIntValue(), Units.S[2]);
+  if (const tNumberEdit* speed = SpeedEdit())
+    Settings.Speed = SimulatorSpeedKnots(speed->GetIntValue(), Units.S[2]);
   Settings.FreeRun = true;
   const int32_t degrees = CourseEdit() ? CourseEdit()->GetIntValue() : 0;
   tPackageNavigation().SetNavigationMode(0);

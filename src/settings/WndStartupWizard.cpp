@@ -100,7 +100,8 @@ void tWndStartupWizard::OnDialogResult(int32_t answer) {
     return;
   }
   if (Step == kWizardTransducerStep) {
-    NewChildWindow<tWndPickTransducerGraphically>(this, SettingsPhrase(kWizardPickerPhrase, Language), tString());
+    NewChildWindow<tWndPickTransducerGraphically>(this, SettingsPhrase(kWizardPickerPhrase, Language),
+                                                  tString());
     return;
   }
   Ask(reported);
@@ -186,6 +187,6 @@ void tWndStartupWizard::Ask(bool reported) {
   const tString helps[kPopupButtonSlots] = {};
   const int32_t timeout = Step == 0 ? kFirstQuestionTimeoutMs : 0;
   Question = NewChildWindow<tWndPopupBox>(this, SettingsPhrase(kWizardTitlePhrase, Language), message,
-                                          kWizardQuestionIcon, timeout, true, int16_t(reported ? 1 : 2), buttons,
-                                          true, false, helps);
+                                          kWizardQuestionIcon, timeout, true, int16_t(reported ? 1 : 2),
+                                          buttons, true, false, helps);
 }

@@ -44,19 +44,19 @@ inline constexpr int32_t kWizardDemonstrationStep = 11, kWizardFinishedStep = 12
 
 using enum eWizardOperation;
 inline constexpr tWizardStep kSonarWizardSteps[kWizardStepCount] = {
-    {kDemonstration, kStay, 2, kStay, 2, false},      // 0 run the demonstration?
-    {kNone, 0, kStay, 0, kStay, false},               // 1 opening
-    {kNone, 10, 12, 10, 12, false},                   // 2 set up now?
-    {kNone, kStay, kStay, kStay, kStay, false},       // 3
-    {kUnitsPreset, 5, 7, 5, 6, true},                 // 4 statute units?
-    {kSonarSetup8, 8, 7, 6, 6, false},                // 5 fresh water?
-    {kLargeUnitsPreset, 7, 7, 7, 7, false},           // 6 metric units?
-    {kSonarSetup12, 8, 8, 8, 8, false},               // 7 sonar set-up
-    {kAdvancedMenus, 12, 12, 12, 12, false},          // 8 advanced menus?
-    {kNone, kStay, kStay, kStay, kStay, false},       // 9
-    {kNone, 4, 4, 4, 4, false},                       // 10 transducer picked
-    {kNone, kStay, kStay, kStay, kStay, false},       // 11
-    {kNone, kStay, kStay, kStay, kStay, false},       // 12
+    {kDemonstration, kStay, 2, kStay, 2, false},  // 0 run the demonstration?
+    {kNone, 0, kStay, 0, kStay, false},           // 1 opening
+    {kNone, 10, 12, 10, 12, false},               // 2 set up now?
+    {kNone, kStay, kStay, kStay, kStay, false},   // 3
+    {kUnitsPreset, 5, 7, 5, 6, true},             // 4 statute units?
+    {kSonarSetup8, 8, 7, 6, 6, false},            // 5 fresh water?
+    {kLargeUnitsPreset, 7, 7, 7, 7, false},       // 6 metric units?
+    {kSonarSetup12, 8, 8, 8, 8, false},           // 7 sonar set-up
+    {kAdvancedMenus, 12, 12, 12, 12, false},      // 8 advanced menus?
+    {kNone, kStay, kStay, kStay, kStay, false},   // 9
+    {kNone, 4, 4, 4, 4, false},                   // 10 transducer picked
+    {kNone, kStay, kStay, kStay, kStay, false},   // 11
+    {kNone, kStay, kStay, kStay, kStay, false},   // 12
 };
 inline constexpr tWizardStep kPlainWizardSteps[kWizardStepCount] = {
     {kDemonstrationPlain, kStay, 2, kStay, 2, false},  // 0 run the demonstration?

@@ -28,7 +28,9 @@ public:
       std::filesystem::remove(entry.path(), ignored);
     started = true;
   }
-  void Write(const std::string& name, const std::string& bytes) { tFlashTestFolder::WriteFile(Demo + "/" + name, bytes); }
+  void Write(const std::string& name, const std::string& bytes) {
+    tFlashTestFolder::WriteFile(Demo + "/" + name, bytes);
+  }
   // A sonar log the replay opens.
   void WriteLog(const std::string& name) {
     std::filesystem::copy_file(FW_SOURCE_DIR "/data/demo/simulator/DemoChart.sl2", Demo + "/" + name);

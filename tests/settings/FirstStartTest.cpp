@@ -11,16 +11,16 @@
 #include "SettingsDialogFixture.h"
 #include "device/ModelTable.h"
 #include "events/PackageEventGenerator.h"
+#include "events/SonarLogSettings.h"
 #include "format/Units.h"
 #include "groups/InterfaceGroupManager.h"
-#include "sonar/PackageSonar.h"
 #include "settings/LanguagePacks.h"
 #include "settings/WndLanguage.h"
 #include "settings/WndStartupWizard.h"
+#include "sonar/PackageSonar.h"
 #include "storage/flash/FlashStore.h"
-#include "storage/flash/PackageFlash.h"
 #include "storage/flash/FlashTestFolder.h"
-#include "events/SonarLogSettings.h"
+#include "storage/flash/PackageFlash.h"
 #include "windows/ListBox.h"
 #include "windows/PackageWindowFactory.h"
 #include "windows/WndPopupBox.h"
@@ -294,7 +294,7 @@ TEST(SimulatorFileKindTest, FilesOfTheUnitsImagingKindOnly) {
   struct {
     int32_t kind;
     bool plain, imaging;
-  } cases[] = {{2, true, true}, {50, true, true}, {15, true, false}, {38, true, false},
+  } cases[] = {{2, true, true},   {50, true, true},   {15, true, false}, {38, true, false},
                {47, false, true}, {10, false, false}, {0, false, false}};
   for (const auto& c : cases) {
     EXPECT_EQ(IsSimulatorSonarFile(c.kind, false), c.plain) << c.kind;
