@@ -183,7 +183,9 @@ TEST_P(WizardPathTest, LeadsThroughItsQuestions) {
     wizard->OnDialogResult(answer);
     steps.push_back(wizard->Step);
     // Only the first question times out.
-    if (wizard->Question) EXPECT_EQ(wizard->Question->Timeout, 0);
+    if (wizard->Question) {
+      EXPECT_EQ(wizard->Question->Timeout, 0);
+    }
   }
   EXPECT_EQ(steps, c.steps);
   tUnitOptions units;
