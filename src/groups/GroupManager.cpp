@@ -335,16 +335,13 @@ void tGroupManager::LoadOptions() {
 }
 
 void tGroupManager::OpenStartupWizardOnce() {
-  tScope scope(*this);
-  if (startupWizardOpened_) return;
-  startupWizardOpened_ = 1;
-  OpenOverlayDefault(kStartupWizard, nullptr);
+  // Posted: the language page asks from under the window lock, which comes
+  // after the group manager's.
+  if (startupWizardOpened_.exchange(1)) return;
+  tInterfaceGroupManager().OpenWindow(kStartupWizard);
 }
 
-void tGroupManager::ClearStartupWizardGuard() {
-  tScope scope(*this);
-  startupWizardOpened_ = 0;
-}
+void tGroupManager::ClearStartupWizardGuard() { startupWizardOpened_ = 0; }
 
 void tGroupManager::OnOptionsChanged() {
   tScope scope(*this);
@@ -469,7 +466,8 @@ void tGroupManager::ResetForTest() {
   powerHoldFired_ = displayStateBeforeAlarm_ = reloadOptions_ = started_ = 0;
   for (int16_t& value : statusBox_) value = 0;
   flashReady_ = simulating_ = setupComplete_ = languageWindowShown_ = 0;
-  factoryTold_ = startupWizardOpened_ = 0;
+  factoryTold_ = 0;
+  startupWizardOpened_ = 0;
   lastComposition_ = 0;
   composedBattery_ = composedSimulating_ = 0;
   composedRunState_ = kRunning;

@@ -372,12 +372,12 @@ private:
   uint8_t languageWindowShown_ = 0;
 
   // Program-wide in the unit.
-  uint8_t factoryTold_ = 0;          // packages 9, 6, 10 handed to the window factory
-  uint8_t startupWizardOpened_ = 0;  // the start-up wizard's once-per-run guard
-  uint32_t lastComposition_ = 0;     // millisecond clock of the last composition
-  uint8_t firstPresented_ = 0;       // the first page reached the screen
-  uint8_t bannerShown_ = 0;          // the simulator banner
-  uint32_t bannerStamp_ = 0;         // millisecond clock of its last change
+  uint8_t factoryTold_ = 0;                      // packages 9, 6, 10 handed to the window factory
+  std::atomic<uint8_t> startupWizardOpened_{0};  // the start-up wizard's once-per-run guard
+  uint32_t lastComposition_ = 0;                 // millisecond clock of the last composition
+  uint8_t firstPresented_ = 0;                   // the first page reached the screen
+  uint8_t bannerShown_ = 0;                      // the simulator banner
+  uint32_t bannerStamp_ = 0;                     // millisecond clock of its last change
   // What the last composition drew of the indications that change alone.
   uint8_t composedBattery_ = 0;
   int32_t composedRunState_ = kRunning;

@@ -3,7 +3,10 @@
 #include "settings/WndAudio.h"
 #include "settings/WndCharacterMap.h"
 #include "settings/WndGPSTimeSettings.h"
+#include "settings/WndLanguage.h"
 #include "settings/WndPower.h"
+#include "settings/WndSimulatorOptions.h"
+#include "settings/WndStartupWizard.h"
 #include "windows/WindowCatalogue.h"
 
 void RegisterSettingsPages() {
@@ -11,4 +14,7 @@ void RegisterSettingsPages() {
   RegisterWindowClass("tWndPower", &tWndPower::Create);
   RegisterWindowClass("tWndGPSTimeSettings", &tWndGPSTimeSettings::Create);
   RegisterWindowClass("tWndCharacterMap", &tWndCharacterMap::Create);
+  RegisterWindowClass("tWndLanguage", &tWndLanguage::Create);
+  RegisterWindowClass("tWndStartupWizard", &tWndStartupWizard::Create);
+  RegisterWindowClass("tWndSimulatorOptions", &tWndSimulatorOptions::Create);
 }

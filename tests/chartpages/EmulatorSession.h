@@ -22,8 +22,13 @@
 #include <vector>
 
 #include "graphics/RootWindowGrab.h"
+#include "groups/InterfaceGroupManager.h"
+#include "kernel/Serialize.h"
 #include "platform/Clock.h"
 #include "platform/PngImage.h"
+#include "storage/datastorage/DataStorage.h"
+#include "storage/datastorage/InterfaceDataStorage.h"
+#include "storage/store/Persistant.h"
 
 extern char** environ;
 
@@ -61,10 +66,15 @@ public:
   // configuration unless a test gives its own.
   void RunIn(const std::filesystem::path& folder) { workFolder_ = folder; }
   std::filesystem::path StoreFile() const { return root_ / (model_ + ".dat"); }
+  // The unit starts as one set up before (a language chosen, the start-up
+  // wizard answered), on its page; a test of the first start keeps the
+  // store as it is.
+  void KeepFirstStart() { firstStart_ = true; }
 
   // Starts the emulator with these variables set; false when it did not
   // present its first page.
   bool Start(const std::vector<std::pair<std::string, std::string>>& environment = {}) {
+    if (!firstStart_) MarkSetUp(StoreFile());
     const std::string lock = "/tmp/fw-shell-screenshot" + std::string(std::getenv("DISPLAY")) + ".lock";
     lockFd_ = open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (lockFd_ >= 0) flock(lockFd_, LOCK_EX);
@@ -99,6 +109,32 @@ public:
       SleepMilliseconds(50);
     }
     return false;
+  }
+
+  // Adds to the store file (made when missing) a chosen language and a
+  // complete initial set-up, unless it holds them already.
+  static void MarkSetUp(const std::filesystem::path& store) {
+    tPersistant::SetFileName(store.c_str());
+    PersistantStore.ResetForTest();
+    DataStorage.ResetForTest();
+    DataStorage.Start();
+    tInterfaceDataStorage storage;
+    tPackedOptions held;
+    int32_t id = kLanguageOptionId;
+    if (storage.ReadObject(id, 0, held) != 0) {
+      tPackedOptions language;
+      language.WriteInt16(0);
+      storage.WriteObject(id, 0, language);
+    }
+    id = kSetupCompleteOptionId;
+    if (storage.ReadObject(id, 0, held) != 0) {
+      tPackedOptions complete;
+      complete.WriteBool(true);
+      storage.WriteObject(id, 0, complete);
+    }
+    storage.SaveAll();
+    PersistantStore.ResetForTest();
+    DataStorage.ResetForTest();
   }
 
   // Presses and releases PC keys (xdotool names), a pause after each for
@@ -180,4 +216,5 @@ private:
   std::filesystem::path workFolder_ = FW_SOURCE_DIR "/data/demo";
   pid_t child_ = 0;
   int lockFd_ = -1;
+  bool firstStart_ = false;
 };

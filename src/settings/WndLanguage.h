@@ -1,0 +1,38 @@
+#pragma once
+// tWndLanguage {1, 10}: the list of the languages the installed pack offers,
+// the stored one highlighted. Closing applies the highlighted language
+// (group-manager option 64, committed only when it changed); while the
+// unit's initial set-up is incomplete it then leads on to the start-up
+// wizard, which makes this list the first question of a first start.
+//
+// Thread ownership: runs on the group manager's task under the window lock.
+
+#include <cstdint>
+
+#include "settings/LanguagePacks.h"
+#include "settings/SettingsDialogs.h"
+
+class tListBox;
+
+inline constexpr tInt32Pair kLanguageWindow{kGroupDialogs, 10};
+
+class tWndLanguage : public tSettingsDialog {
+public:
+  explicit tWndLanguage(const tWindowCreationRecord& record);
+  ~tWndLanguage() override;
+  static tRef<tWindow> Create(const tWindowCreationRecord& record, const tDeviceDataIdent& dataSource);
+
+  void Close() override;
+  void ShowContextMenu() override;
+  void CreateControls() override;
+  void OnOpen() override;
+
+  tListBox* List() const;
+
+  tLanguageList Languages;
+  int32_t StoredLanguage = 0;
+
+private:
+  tRef<tControl> controls_[1];
+  int16_t navigation_[1][4] = {};
+};
