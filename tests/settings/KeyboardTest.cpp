@@ -239,7 +239,9 @@ TEST_F(KeyboardTest, TheLinkGetsTheTrimmedTextCutOnlyForAMaximum) {
     const tRef<tKeyboardLink> link = tRef<tKeyboardLink>::New();
     const tRef<tWndKeyboard> k = Keyboard(c.text, c.maximum, link);
     ASSERT_TRUE(k);
-    if (c.maximum > 0) EXPECT_EQ(k->Edit()->GetSavedText().Length(), c.maximum);
+    if (c.maximum > 0) {
+      EXPECT_EQ(k->Edit()->GetSavedText().Length(), c.maximum);
+    }
     Press(*k, tWndKeyboard::kAccept);
     EXPECT_EQ(Text(link->Text), c.result);
   }
