@@ -191,6 +191,10 @@ void tWndGPSWaypoints::RebuildList(int32_t select) {
   int16_t count = 0;
   tInterfaceDataStorage().GetWaypointCount(count);
   if (count <= 0) {
+    // An older sort's answer would bring back what was just deleted.
+    EventGenerator().ReplyCache.ClearWaypointSearch();
+    SortOutstanding = false;
+    FirstFillPending = false;
     rowCount_ = 0;
     items_ = nullptr;
   } else {
@@ -624,7 +628,7 @@ tString tWndGPSWaypoints::UpdateFindKeyboard() {
   uint32_t last = ' ';
   auto add = [&](uint32_t c) {
     if (c == last) return;
-    keys.AppendUnit(tUnit(c));
+    keys.AppendUnit(MakeUnit(uint16_t(c)));
     last = c;
   };
   const int32_t n = std::min(FindCursor, FindText.Length());
@@ -636,7 +640,17 @@ tString tWndGPSWaypoints::UpdateFindKeyboard() {
     FindInSortedList(key, rowCount_, false, this, &FetchRowName, found, before, after, next, false);
     tString lowerPrefix = prefix;
     lowerPrefix.ToLower();
-    for (int32_t row = std::min(found, rowCount_ - 1); row >= 0; --row) {
+    // A name whose next letter sorts after 'x' lies past the key: the
+    // walk starts from the last row that still matches.
+    auto matches = [&](int32_t row) {
+      tString head = items_[row].Name;
+      head.ToLower();
+      return head.Compare(lowerPrefix, n, false) == 0;
+    };
+    int32_t start = std::min(found, rowCount_ - 1);
+    if (start < 0 && after >= 0 && matches(after)) start = after;
+    while (start >= 0 && start + 1 < rowCount_ && matches(start + 1)) ++start;
+    for (int32_t row = start; row >= 0; --row) {
       tString head = items_[row].Name;
       head.ToLower();
       if (head.Compare(lowerPrefix, n, false) != 0) break;

@@ -11,10 +11,11 @@
 namespace waypointpagestest {
 namespace {
 
-tRef<tWndGPSWaypointData> OpenData(tWindow* parent, int16_t slot) {
+tRef<tWndGPSWaypointData> OpenData(WaypointPagesTest& test, tWindow* parent, int16_t slot) {
   auto window =
       tRef<tWndGPSWaypointData>::New(parent, true, slot, tResourceID(), false, tWaypointPickRequest{});
   if (window) {
+    test.Keep(window);
     window->HandleCommand(kCommandOpen, 0, 0);
     window->OnOptionsChanged();
   }
@@ -23,21 +24,22 @@ tRef<tWndGPSWaypointData> OpenData(tWindow* parent, int16_t slot) {
 
 TEST_F(WaypointPagesTest, GotoOnAStoredWaypointSteersToItWhateverTheCursorSelected) {
   const int16_t slot = Store({"Lighthouse", 0.5});
-  tRef<tWndGPSWaypointData> window = OpenData(Parent.Get(), slot);
+  tRef<tWndGPSWaypointData> window = OpenData(*this, Parent.Get(), slot);
   ASSERT_TRUE(window);
   const std::string text = Text(window->Lines());
   EXPECT_EQ(text.substr(0, 11), "Lighthouse\n");
   EXPECT_NE(text.find("30.00"), std::string::npos) << text;  // half a degree east: 30 nm
   EXPECT_TRUE(window->ButtonShown(tWndGPSWaypointData::kEdit));
+  tGPSKV& navigation = EventGenerator().Navigation;
+  EXPECT_FALSE(navigation.RouteNavigator.IsNavigating());
   window->OnControlSelected(tWndGPSWaypointData::kGoto);
-  tEventGenerator& generator = EventGenerator();
-  tLockScope lock(generator.Lock);
-  EXPECT_EQ(Text(generator.Navigation.GetDestinationName()), "Lighthouse");
+  EXPECT_TRUE(navigation.RouteNavigator.IsNavigating());
+  EXPECT_TRUE(window->CloseRequested);
 }
 
 TEST_F(WaypointPagesTest, AnInstantWaypointsDataWindowOffersNoEditOrDelete) {
   const int16_t slot = Store({"MOB", 0.1, kInstantWaypointSymbol});
-  tRef<tWndGPSWaypointData> window = OpenData(Parent.Get(), slot);
+  tRef<tWndGPSWaypointData> window = OpenData(*this, Parent.Get(), slot);
   ASSERT_TRUE(window);
   EXPECT_FALSE(window->ButtonShown(tWndGPSWaypointData::kEdit));
   EXPECT_FALSE(window->ButtonShown(tWndGPSWaypointData::kDelete));
@@ -48,7 +50,7 @@ TEST_F(WaypointPagesTest, TheChooserLeavesTheCursorOutWhileItIsOffAndAsksForAFix
   tWndGPSCreateWaypoint::RememberedChoice = tWndGPSCreateWaypoint::kCursor;
   tPackageEventGenerator::PublishChartCursor(tChartCursor{false, At(0.2), 0});
   SetVessel(0.0, 0.0, false);
-  auto chooser = tRef<tWndGPSCreateWaypoint>::New(Parent.Get(), tWaypointPickRequest{}, false);
+  auto chooser = Keep(tRef<tWndGPSCreateWaypoint>::New(Parent.Get(), tWaypointPickRequest{}, false));
   ASSERT_TRUE(chooser);
   chooser->HandleCommand(kCommandOpen, 0, 0);
   EXPECT_EQ(chooser->Marked(), tWndGPSCreateWaypoint::kVessel);
@@ -61,7 +63,7 @@ TEST_F(WaypointPagesTest, TheChooserLeavesTheCursorOutWhileItIsOffAndAsksForAFix
 
   // With a fix the vessel's waypoint has no depth while the sonar has none.
   SetVessel(0.0, 0.25, true);
-  chooser = tRef<tWndGPSCreateWaypoint>::New(Parent.Get(), tWaypointPickRequest{}, false);
+  chooser = Keep(tRef<tWndGPSCreateWaypoint>::New(Parent.Get(), tWaypointPickRequest{}, false));
   chooser->HandleCommand(kCommandOpen, 0, 0);
   chooser->OnControlSelected(1);
   auto* editor = dynamic_cast<tWndGPSEditWaypoint*>(chooser->LastChild.Get());

@@ -37,13 +37,14 @@ protected:
     Owner = tRef<tRecordingParent>::New(PageWindowRecord(ownerId_, WindowLock, Graphics));
   }
   void TearDown() override {
+    Owner->Deactivate();
     Owner = nullptr;
     WaypointPagesTest::TearDown();
   }
   template <class... tArgs>
   tRef<tWndGPSEditWaypoint> Open(tArgs&&... args) {
     auto editor = tRef<tWndGPSEditWaypoint>::New(Owner.Get(), std::forward<tArgs>(args)...);
-    if (editor) editor->HandleCommand(kCommandOpen, 0, 0);
+    if (editor) Keep(editor)->HandleCommand(kCommandOpen, 0, 0);
     return editor;
   }
   static std::string Message(const tRef<tWindow>& box) {
@@ -101,7 +102,12 @@ TEST_F(WaypointEditorTest, AnIncompleteOrUnreadablePositionIsQuestionedAndNothin
   editor->Close();
   EXPECT_EQ(Message(editor->LastChild), PhraseOf(1448));
 
-  TypePosition(*editor, tString("N 99 99.999"), tString("E999 99.999"));
+  // A latitude of 95 degrees.
+  tString latitude, longitude;
+  Texts(At(0.5), latitude, longitude);
+  latitude.Delete(3, 4);
+  latitude.Insert(3, tString("95"));
+  TypePosition(*editor, latitude, longitude);
   editor->Close();
   EXPECT_EQ(Message(editor->LastChild), PhraseOf(1447));
   editor->OnDialogResult(2);  // leave
@@ -178,7 +184,7 @@ TEST_F(WaypointEditorTest, AFullStoreRefusesANewWaypointAndKeepsAWaypointWithNoR
   }
   tRef<tWndGPSEditWaypoint> editor = Open(-1, tWaypointPickRequest{}, false);
   EXPECT_EQ(Message(editor->LastChild), PhraseOf(1564));
-  EXPECT_FALSE(editor->Active);
+  EXPECT_TRUE(editor->CloseRequested);
 
   int16_t route = -1;
   ASSERT_EQ(storage.AddRoute(0, route), 0);

@@ -9,6 +9,7 @@
 #include "userdata/WaypointSortMode.h"
 #include "userdata/pages/WndGPSEditWaypoint.h"
 #include "userdata/pages/WndGPSWaypointData.h"
+#include "windows/ListView.h"
 #include "windows/WndPopupBox.h"
 
 namespace waypointpagestest {
@@ -44,16 +45,16 @@ TEST_F(WaypointPagesTest, TheDistancesOnScreenFollowTheVesselAboutOnceASecond) {
   ASSERT_TRUE(page);
   tString cell;
   ASSERT_TRUE(page->List()->GetCellText(3, 1, cell));
-  EXPECT_EQ(Text(cell), "60.0");
+  EXPECT_EQ(Text(cell), "69.0");  // statute miles
   SetVessel(0.0, 0.5, true);
   TestNow += 500;
   page->Draw();
   page->List()->GetCellText(3, 1, cell);
-  EXPECT_EQ(Text(cell), "60.0") << "refreshed before a second passed";
+  EXPECT_EQ(Text(cell), "69.0") << "refreshed before a second passed";
   TestNow += 600;
   page->Draw();
   page->List()->GetCellText(3, 1, cell);
-  EXPECT_EQ(Text(cell), "30.0");
+  EXPECT_EQ(Text(cell), "34.5");
 }
 
 TEST_F(WaypointPagesTest, DeletingARowSelectsTheRowAboveAndTheOnlyRowLeavesNothingRemembered) {

@@ -17,6 +17,7 @@
 #include "graphics/FontTestSupport.h"
 #include "graphics/PackageGraphics.h"
 #include "groups/GroupManagerMessages.h"
+#include "groups/MenuServer.h"
 #include "kernel/Mailbox.h"
 #include "kernel/Maths.h"
 #include "kernel/PathsConfig.h"
@@ -26,6 +27,9 @@
 #include "storage/datastorage/InterfaceDataStorage.h"
 #include "storage/datastorage/UserDataRecords.h"
 #include "storage/store/StoreTestSupport.h"
+#include "userdata/pages/WndGPSCreateWaypoint.h"
+#include "userdata/pages/WndGPSEditWaypoint.h"
+#include "userdata/pages/WndGPSWaypointData.h"
 #include "userdata/pages/WndGPSWaypoints.h"
 #include "windows/WindowFactory.h"
 #include "windows/WindowTestSupport.h"
@@ -46,7 +50,7 @@ struct tPlace {
 };
 
 class WaypointPagesTest : public RunningStoreTest {
-protected:
+public:
   void SetUp() override {
     RunningStoreTest::SetUp();
     Restart();
@@ -67,10 +71,32 @@ protected:
     tWndGPSWaypoints::RememberedWaypoint = -1;
   }
   void TearDown() override {
+    // A window keeps its parent, and a page the last window it opened:
+    // the pairs are let go here.
+    for (tRef<tWindow>& window : Opened) Release(window);
+    Opened.clear();
+    tMenuServer::ResetForTest();  // it keeps the owner of the last menu
     Inbox.Clear();
     Parent = nullptr;
     SetMillisecondSourceForTest(nullptr);
     RunningStoreTest::TearDown();
+  }
+
+  template <class T>
+  tRef<T> Keep(tRef<T> window) {
+    Opened.push_back(tRef<tWindow>(window));
+    return window;
+  }
+  static void Release(tRef<tWindow> window) {
+    if (!window) return;
+    tRef<tWindow> child;
+    if (auto* list = dynamic_cast<tWndGPSWaypoints*>(window.Get())) child = std::move(list->LastChild);
+    if (auto* editor = dynamic_cast<tWndGPSEditWaypoint*>(window.Get())) child = std::move(editor->LastChild);
+    if (auto* data = dynamic_cast<tWndGPSWaypointData*>(window.Get())) child = std::move(data->LastChild);
+    if (auto* chooser = dynamic_cast<tWndGPSCreateWaypoint*>(window.Get()))
+      child = std::move(chooser->LastChild);
+    window->Deactivate();
+    Release(child);
   }
 
   static void SetVessel(double latitudeDegrees, double longitudeDegrees, bool valid) {
@@ -112,23 +138,32 @@ protected:
             ? tRef<tWndGPSWaypoints>::New(Parent.Get(), kWaypointListId, tString("Waypoints"), distances, use)
             : tRef<tWndGPSWaypoints>::New(Parent.Get(), tWaypointPickRequest{}, tString("Pick"), false, use);
     if (!page) return page;
+    Keep(page);
     page->HandleCommand(kCommandOpen, 0, 0);
     page->Draw();
     Settle(*page);
     return page;
   }
-  // The newest sort's answer, handed to the page as event 81.
+  // The newest sort's answer, handed to the page as event 81; the cache
+  // drops the answers to older requests, as the page's event never comes
+  // for them.
   void Settle(tWndGPSWaypoints& page) {
     if (!page.SortOutstanding) return;
-    ASSERT_EQ(replies->Wait(), 0);
-    tMessageRef reply;
-    replies->Receive(&reply);
-    ASSERT_TRUE(reply);
-    EventGenerator().ReplyCache.OnReply(reply->number, reply);
+    for (;;) {
+      ASSERT_EQ(replies->Wait(), 0);
+      tMessageRef reply;
+      replies->Receive(&reply);
+      ASSERT_TRUE(reply);
+      tEventGenerator& generator = EventGenerator();
+      generator.ReplyCache.OnReply(reply->number, reply);
+      bool pending = false;
+      {
+        tLockScope lock(generator.Lock);
+        pending = generator.ReplyCache.Sort.Pending;
+      }
+      if (!pending) break;
+    }
     tWindow::NotifyEvent(&page, 81);
-    // An older request's answer leaves the sort outstanding: wait for the
-    // next one.
-    if (page.SortOutstanding) Settle(page);
   }
   static std::vector<std::string> Names(const tWndGPSWaypoints& page) {
     std::vector<std::string> names;
@@ -147,6 +182,7 @@ protected:
   tGroupManagerInbox Inbox;
   tRef<tWindow> Parent;
   tMailboxRef replies;
+  std::vector<tRef<tWindow>> Opened;
 
 private:
   tInt32Pair parentId_{0, 1};
