@@ -35,10 +35,18 @@ void OpenFeatureDataHook(tWindow* parent, const tResourceID& feature) {
   NewChildWindow<tWndGPSWaypointData>(parent, false, -1, feature, false, tWaypointPickRequest{});
 }
 
+// LEAST VERSION of the tabbed waypoints, routes and trails page until its
+// tabs are built here: the waypoint tab alone, the list with distances.
+tRef<tWindow> MakeWaypointTab(const tWindowCreationRecord& record, const tDeviceDataIdent&) {
+  return tRef<tWindow>(tRef<tWndGPSWaypoints>::New(record, waypointpages::Phrase(779, record.Language), true,
+                                                   kWaypointListUse));
+}
+
 }  // namespace
 
 void RegisterWaypointPages() {
   RegisterWindowClass("tWndGPSWaypoints", &tWndGPSWaypoints::Create);
+  RegisterWindowClass("tWndTabbedWaypointsRoutesTrails", &MakeWaypointTab);
   tWaypointWindowHooks hooks;
   hooks.OpenEditor = &OpenEditorHook;
   hooks.OpenData = &OpenDataHook;

@@ -231,6 +231,10 @@ void tWndGPSWaypoints::RebuildList(int32_t select) {
   list->SetColumnTitle(1, Phrase(kNamePhrase, Language));
   list->SetColumnTitle(2, Phrase(kPositionPhrase, Language));
   list->SetColumnTitle(3, distanceTitle);
+  // Rows hold the two lines of a position.
+  int16_t lineHeight = 0, topOffset = 0, pixelSize = 0, outline = 0;
+  tInterfaceGraphics().GetFontMetrics(kListFont, lineHeight, topOffset, pixelSize, outline);
+  list->RowHeight = std::max<int16_t>(list->RowHeight, int16_t(2 * lineHeight + 12));
   RefillNeeded = false;
   ColumnsBuilt = true;
 }
