@@ -16,7 +16,10 @@ void SetWaypointWindowHooks(const tWaypointWindowHooks& hooks) { Hooks = hooks; 
 
 int32_t tWaypointWindows::OpenEditor(tWindow* parent, int32_t slot, const tWaypointRecord& record,
                                      bool placedAtCursor) {
-  if (Hooks.OpenEditor) {
+  // A new waypoint the pages hand over ready (the chart page's and the
+  // sonar page's marks) is stored at once, as before; a stored one opens
+  // in the editor.
+  if (Hooks.OpenEditor && slot >= 0) {
     Hooks.OpenEditor(parent, slot, record, placedAtCursor);
     return 0;
   }

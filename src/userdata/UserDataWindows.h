@@ -32,9 +32,9 @@ void SetWaypointWindowHooks(const tWaypointWindowHooks& hooks);
 
 class tWaypointWindows {
 public:
-  // slot -1 is a new waypoint. With the pages installed the editor opens
-  // and 0 is answered; without them the data-storage result (0 stored, 2
-  // no room, 3 no free slot). Runs in the owner's handler, under the window
+  // slot -1 is a new waypoint, stored at once: the data-storage result (0
+  // stored, 2 no room, 3 no free slot). A stored slot opens the editor
+  // when the pages are installed (0 answered). Runs in the owner's handler, under the window
   // lock the owner holds.
   static int32_t OpenEditor(tWindow* parent, int32_t slot, const tWaypointRecord& record,
                             bool placedAtCursor);

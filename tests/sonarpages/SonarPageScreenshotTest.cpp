@@ -107,9 +107,8 @@ TEST(SonarPageScreenshotTest, TheSonarPageScrollsFreezesUnderTheCursorStoresAWay
   const std::vector<uint8_t> scrolled =
       emulator.ScreenWhen([&](const std::vector<uint8_t>& s) { return ChartChanges(page, s) > 500; }, 5000);
 
-  // ENTER without the cursor: the editor of a waypoint at the vessel,
-  // whose ENTER stores it, marked on the newest column.
-  emulator.Keys({"Return"}, 600);
+  // ENTER without the cursor: a waypoint at the vessel, marked on the
+  // newest column.
   emulator.Keys({"Return"}, 1000);
   const std::vector<uint8_t> marked = emulator.Screen();
   tEmulatorSession::Save(marked, "sonar-page-waypoint.png");
@@ -128,7 +127,6 @@ TEST(SonarPageScreenshotTest, TheSonarPageScrollsFreezesUnderTheCursorStoresAWay
   ASSERT_EQ(std::system(rights.c_str()), 0);
   SleepMilliseconds(1000);
   const std::vector<uint8_t> moved = emulator.Screen();
-  emulator.Keys({"Return"}, 600);
   emulator.Keys({"Return"}, 1000);
   const std::vector<uint8_t> cursorMarked = emulator.Screen();
   tEmulatorSession::Save(cursorMarked, "sonar-page-cursor-waypoint.png");

@@ -282,6 +282,9 @@ void tWndGPSEditWaypoint::Close() {
         tNmea2000HostScope host;
         if (tVekt2kMFD* node = GetNmea2000MfdNode()) node->SendWaypoint(Record);
       }
+      // The sonar page marks the last stored waypoint on its column when
+      // it hears event 77.
+      tPackageEventGenerator::SetLastStoredWaypoint(slot);
       if (Parent) {
         events.SetEditedWaypoint(slot);
         tWindow::NotifyEvent(Parent, kNewWaypointStoredEvent);
