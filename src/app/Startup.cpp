@@ -41,6 +41,7 @@
 #include "sonarpages/SonarPages.h"
 #include "storage/flash/FlashTask.h"
 #include "storage/flash/PosixDevice.h"
+#include "userdata/pages/WaypointPages.h"
 #include "windows/NavigationCommands.h"
 #include "windows/PopupTimeout.h"
 #include "windows/WndPopupBox.h"
@@ -148,6 +149,7 @@ void InitApplication() {
   RegisterSonarPages();
   RegisterDiagnosticPages();
   RegisterSettingsPages();
+  RegisterWaypointPages();
   InstallWindowHooks();
   // Sonar log names carry the card's drive letter.
   MapCardDrive();

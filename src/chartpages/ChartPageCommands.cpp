@@ -141,7 +141,7 @@ void tWndGPSMap::ShowContextMenu() {
 bool tWndGPSMap::OpenSelection(bool trailEditor) {
   const tChartSelection& s = Selection;
   if (s.WaypointFound) {
-    tWndGPSWaypointData::Open(this, s.WaypointSlot);
+    tWaypointWindows::OpenData(this, s.WaypointSlot);
     return true;
   }
   if (s.RouteFound) {
@@ -151,7 +151,7 @@ bool tWndGPSMap::OpenSelection(bool trailEditor) {
   if (s.FeatureFound) {
     switch (s.FeatureKind) {
       case kFeaturePoint:
-        tWndGPSWaypointData::OpenFeature(this, OneLine(s.FeatureTexts[0]), s.Feature);
+        tWaypointWindows::OpenFeatureData(this, OneLine(s.FeatureTexts[0]), s.Feature);
         return true;
       // The chart library's point and port windows come with its charts.
       case kFeatureOrvanePort:
@@ -173,7 +173,7 @@ void tWndGPSMap::NewWaypointAtCursor() {
   tWaypointRecord record;
   record.Position = Settings.cursorPosition;
   record.CreationTime = WaypointCreationTimeNow();
-  tWndGPSEditWaypoint::Open(this, -1, record, true);
+  tWaypointWindows::OpenEditor(this, -1, record, true);
 }
 
 void tWndGPSMap::NewWaypointAtVessel() {
@@ -197,7 +197,7 @@ void tWndGPSMap::NewWaypointAtVessel() {
   uint8_t depthValid = 0;
   tPackageSonar().GetDepth(depth, depthValid);
   record.Depth = depthValid ? depth : kNoDepth;
-  tWndGPSEditWaypoint::Open(this, -1, record, false);
+  tWaypointWindows::OpenEditor(this, -1, record, false);
 }
 
 void tWndGPSMap::ShowMessage(int32_t message) {
@@ -355,7 +355,7 @@ void tWndGPSMap::OnCommandEvent(int32_t event) {
       if (Selection.RoutesUsingWaypoint > 0)
         ShowMessage(kPhraseWaypointInRoute);
       else
-        tWndGPSEditWaypoint::Open(this, Selection.WaypointSlot, Selection.WaypointRecord, false);
+        tWaypointWindows::OpenEditor(this, Selection.WaypointSlot, Selection.WaypointRecord, false);
       break;
     case kChartEventDelete:
       // A waypoint a route uses is not deleted from here.

@@ -102,6 +102,8 @@ public:
   void LoadSettings86(tEventGeneratorCore& record);
   void SaveSettings89(int32_t value);
   void LoadSettings89(int32_t& value);
+  // The default symbol of a new waypoint as the generator keeps it.
+  int32_t GetNewWaypointValue();
   void SaveNetworkSettings162(const tNetworkSettings162& record);
   void LoadNetworkSettings162(tNetworkSettings162& record);
   void SaveNetworkSettings166(const tNetworkSettings166& record);

@@ -261,6 +261,12 @@ void tPackageEventGenerator::LoadSettings89(int32_t& value) {
   LoadRecord(kNewWaypointValueRecord, value, kDefaultNewWaypointValue);
 }
 
+int32_t tPackageEventGenerator::GetNewWaypointValue() {
+  int32_t value = kDefaultNewWaypointValue;
+  WithGenerator([&](tEventGenerator& g) { value = g.NewWaypointValue; });
+  return value;
+}
+
 void tPackageEventGenerator::SaveNetworkSettings162(const tNetworkSettings162& record) {
   Store(kNetworkRecord162, record);
 }

@@ -12,6 +12,11 @@ struct tRect {
   int16_t y2 = 0;
 
   bool IsEmpty() const { return x1 > x2 || y1 > y2; }
+  // Corners are inclusive: rectangles that only share an edge or a corner
+  // overlap.
+  bool Overlaps(const tRect& other) const {
+    return other.x1 <= x2 && other.x2 >= x1 && other.y1 <= y2 && other.y2 >= y1;
+  }
   bool operator==(const tRect&) const = default;
 
   // The rectangle between two packed points (x in the low, y in the high

@@ -132,7 +132,7 @@ void tWndSonarSonar::MarkWaypointAtCursor() {
   }
   if (column.Flag != 0) {
     DrawCount = 0;
-    tWndGPSEditWaypoint::Open(this, -1, record, View.CursorMode);
+    tWaypointWindows::OpenEditor(this, -1, record, View.CursorMode);
     return;
   }
   const tString buttons[kPopupButtonSlots] = {PhraseText(kOkPhrase), tString(), tString(), tString()};

@@ -1,5 +1,6 @@
 #include "userdata/NewWaypoint.h"
 
+#include "events/PackageEventGenerator.h"
 #include "gps/GPSState.h"
 #include "kernel/MercatorPoint.h"
 #include "kernel/String.h"
@@ -10,6 +11,8 @@ namespace {
 // The data-storage answer when every slot is taken.
 constexpr int32_t kStorageAllSlotsUsed = 3;
 }  // namespace
+
+int32_t NewWaypointSymbol() { return tPackageEventGenerator().GetNewWaypointValue(); }
 
 int32_t WaypointCreationTimeNow() { return GetGPSState().GetTimeSeconds(); }
 
@@ -23,7 +26,7 @@ int32_t StoreNewWaypoint(int32_t language, const tMercatorPoint& position, int32
   int32_t selector = language;
   storage.GetNextWaypointName(selector, record.Name);
   record.CreationTime = WaypointCreationTimeNow();
-  record.Symbol = kDefaultWaypointSymbol;
+  record.Symbol = NewWaypointSymbol();
   record.Kind = 0;
   slot = -1;
   const int32_t result = storage.AddWaypoint(record, slot);

@@ -1,10 +1,8 @@
 #pragma once
 // The waypoint pages' new-waypoint service: completes a waypoint record at
-// a position and stores it in the first free slot.
-//
-// LEAST VERSION of that service until the waypoint pages are built here:
-// the default symbol 10000, the next free default name and the unit's local
-// time; the pages' own defaults (record 89) come with them.
+// a position (the next free default name, the default symbol the event
+// generator keeps from record 89, the unit's local time) and stores it in
+// the first free slot.
 //
 // Any task; every step goes through the DataStorage proxy.
 
@@ -20,7 +18,7 @@ enum eNewWaypointResult : int32_t {
   kNewWaypointNoSlot = 3,    // every waypoint slot is in use
 };
 
-// The default symbol of a new waypoint.
+// The default symbol of a new waypoint before the user picks another.
 inline constexpr int32_t kDefaultWaypointSymbol = 10000;
 
 // Altitude in feet, depth in feet (99999 none). On success slot and record
@@ -30,3 +28,7 @@ int32_t StoreNewWaypoint(int32_t language, const tMercatorPoint& position, int32
 
 // Now, as a waypoint's creation time: seconds since 2000-01-01 00:00 local.
 int32_t WaypointCreationTimeNow();
+
+// The default symbol of the next new waypoint (record 89, as the event
+// generator keeps it).
+int32_t NewWaypointSymbol();

@@ -3,6 +3,7 @@
 #include "database/PackageDatabase.h"
 #include "events/CursorTarget.h"
 #include "events/PackageEventGenerator.h"
+#include "kernel/MercatorPoint.h"
 #include "kernel/ResourceID.h"
 
 namespace {
@@ -42,3 +43,5 @@ void PostResourceEvent(const tResourceID& feature) {
     events.GotoStoredPosition();
   }
 }
+
+void GotoMercatorPosition(tMercatorPoint position) { tPackageEventGenerator().GotoPosition(position); }

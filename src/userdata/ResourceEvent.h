@@ -10,9 +10,14 @@
 // called through their proxies, each under its own lock.
 
 class tResourceID;
+struct tMercatorPoint;
 
 // Starts a go-to through the event generator: to the waypoint when one is
 // selected; to the chart feature when the selection found one of kind 1, 6
 // or 8 (a non-empty feature that the database knows as a point replaces
 // the selection's feature); otherwise to the stored cursor position.
 void PostResourceEvent(const tResourceID& feature);
+
+// Starts navigation from the vessel to a position in Mercator metres, in
+// the caller's own task (the sonar chart's recorded positions).
+void GotoMercatorPosition(tMercatorPoint position);

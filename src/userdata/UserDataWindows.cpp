@@ -9,9 +9,20 @@
 namespace {
 constexpr int32_t kUserDataChangedEvent = 49;
 constexpr int32_t kNewWaypointStoredEvent = 77;
+tWaypointWindowHooks Hooks;
 }  // namespace
 
-int32_t tWndGPSEditWaypoint::Open(tWindow* parent, int32_t slot, const tWaypointRecord& record, bool) {
+void SetWaypointWindowHooks(const tWaypointWindowHooks& hooks) { Hooks = hooks; }
+
+int32_t tWaypointWindows::OpenEditor(tWindow* parent, int32_t slot, const tWaypointRecord& record,
+                                     bool placedAtCursor) {
+  // A new waypoint the pages hand over ready (the chart page's and the
+  // sonar page's marks) is stored at once, as before; a stored one opens
+  // in the editor.
+  if (Hooks.OpenEditor && slot >= 0) {
+    Hooks.OpenEditor(parent, slot, record, placedAtCursor);
+    return 0;
+  }
   int32_t result = 0;
   if (slot < 0) {
     int16_t stored = -1;
@@ -29,7 +40,12 @@ int32_t tWndGPSEditWaypoint::Open(tWindow* parent, int32_t slot, const tWaypoint
   return result;
 }
 
-void tWndGPSWaypointData::Open(tWindow*, int32_t) {}
-void tWndGPSWaypointData::OpenFeature(tWindow*, const tString&, const tResourceID&) {}
+void tWaypointWindows::OpenData(tWindow* parent, int32_t slot) {
+  if (Hooks.OpenData) Hooks.OpenData(parent, slot);
+}
+
+void tWaypointWindows::OpenFeatureData(tWindow* parent, const tString&, const tResourceID& feature) {
+  if (Hooks.OpenFeatureData) Hooks.OpenFeatureData(parent, feature);
+}
 void tWndGPSEditRoute::Open(tWindow*, int32_t) {}
 void tWndGPSEditTrail::Open(tWindow*, int32_t) {}

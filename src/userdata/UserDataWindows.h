@@ -2,12 +2,13 @@
 // The waypoint, route and trail windows the chart page opens on what lies
 // under its cursor.
 //
-// LEAST VERSIONS until the waypoint, route and trail pages are built here:
-// the waypoint editor stores the waypoint it is given as if the user had
-// accepted it, tells the windows that user data changed (event 49) and,
-// for a new waypoint, its owner directly (event 77, after the event
-// generator keeps the new slot as the last stored waypoint); the other
-// windows open nothing.
+// The waypoint pages install the editor and the data window at start-up
+// (SetWaypointWindowHooks). Without them (a lower floor's own tests) the
+// editor stores the waypoint it is given as if the user had accepted it,
+// tells the windows that user data changed (event 49) and, for a new
+// waypoint, its owner directly (event 77, after the event generator keeps
+// the new slot as the last stored waypoint). The route and trail editors
+// are LEAST VERSIONS that open nothing until their pages are built.
 //
 // The group manager's task (the chart page's keys and commands).
 
@@ -18,19 +19,28 @@ class tString;
 class tWaypointRecord;
 class tWindow;
 
-class tWndGPSEditWaypoint {
-public:
-  // slot -1 is a new waypoint: a free slot, a default name and symbol. The
-  // data-storage result (0 stored, 2 no room, 3 no free slot). Runs in the
-  // owner's handler, under the window lock the owner holds.
-  static int32_t Open(tWindow* parent, int32_t slot, const tWaypointRecord& record, bool placedAtCursor);
+// What the waypoint pages open for the lower floors.
+struct tWaypointWindowHooks {
+  // The editor: a stored slot, or -1 with a prepared record (its position,
+  // elevation and depth).
+  void (*OpenEditor)(tWindow* parent, int32_t slot, const tWaypointRecord& record,
+                     bool placedAtCursor) = nullptr;
+  void (*OpenData)(tWindow* parent, int32_t slot) = nullptr;
+  void (*OpenFeatureData)(tWindow* parent, const tResourceID& feature) = nullptr;
 };
+void SetWaypointWindowHooks(const tWaypointWindowHooks& hooks);
 
-class tWndGPSWaypointData {
+class tWaypointWindows {
 public:
-  static void Open(tWindow* parent, int32_t slot);
+  // slot -1 is a new waypoint, stored at once: the data-storage result (0
+  // stored, 2 no room, 3 no free slot). A stored slot opens the editor
+  // when the pages are installed (0 answered). Runs in the owner's handler, under the window
+  // lock the owner holds.
+  static int32_t OpenEditor(tWindow* parent, int32_t slot, const tWaypointRecord& record,
+                            bool placedAtCursor);
+  static void OpenData(tWindow* parent, int32_t slot);
   // The details of a chart feature under its name.
-  static void OpenFeature(tWindow* parent, const tString& name, const tResourceID& feature);
+  static void OpenFeatureData(tWindow* parent, const tString& name, const tResourceID& feature);
 };
 
 class tWndGPSEditRoute {

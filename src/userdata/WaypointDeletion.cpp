@@ -1,5 +1,7 @@
 #include "userdata/WaypointDeletion.h"
 
+#include "events/PackageEventGenerator.h"
+#include "groups/InterfaceGroupManager.h"
 #include "kernel/String.h"
 #include "search/PackageDataSearch.h"
 #include "storage/datastorage/InterfaceDataStorage.h"
@@ -10,6 +12,7 @@ namespace {
 constexpr int32_t kRoutePointSymbol = 10043;
 constexpr int32_t kRoutePointKind = 1;
 constexpr int32_t kMaxAutomaticNameLength = 5;
+constexpr int32_t kUserDataChanged = 49;
 
 // A name the pages gave ("(3)") or none: the user typed anything else.
 bool IsAutomaticName(const tString& name) {
@@ -52,7 +55,9 @@ bool RenumberRoutePointNames(int32_t routeSlot, bool notify) {
 bool DeleteWaypoint(int32_t slot, bool notify) {
   tInterfaceDataStorage storage;
   bool keepVisiting = true;
-  if (CountRoutesUsingWaypoint(slot) > 0) {
+  bool replaced = true;
+  const bool used = CountRoutesUsingWaypoint(slot) > 0;
+  if (used) {
     int16_t routes = 0;
     storage.GetRouteCount(routes);
     for (int32_t position = routes - 1; position >= 0 && keepVisiting; --position) {
@@ -61,22 +66,33 @@ bool DeleteWaypoint(int32_t slot, bool notify) {
       int16_t legs = 0;
       storage.GetRouteLegCount(route, legs);
       for (int32_t leg = legs - 1; leg >= 0 && keepVisiting; --leg) {
-        int16_t used = -1;
-        if (storage.GetRouteLeg(route, leg, used) != 0 || used != slot) continue;
+        int16_t usedSlot = -1;
+        if (storage.GetRouteLeg(route, leg, usedSlot) != 0 || usedSlot != slot) continue;
         tWaypointRecord point;
         storage.GetWaypoint(slot, point);
         point.Name = tString("(1)");
         point.Symbol = kRoutePointSymbol;
         point.Kind = kRoutePointKind;
         int16_t copy = 0;
-        if (storage.AddWaypoint(point, copy) == 0) {
-          storage.DeleteRouteLeg(route, leg);
-          storage.InsertRouteLeg(route, leg, copy);
+        if (storage.AddWaypoint(point, copy) != 0) {
+          // No room for the route point: the leg keeps the waypoint, so the
+          // waypoint must stay.
+          replaced = false;
+          keepVisiting = false;
+          break;
         }
+        storage.DeleteRouteLeg(route, leg);
+        storage.InsertRouteLeg(route, leg, copy);
         keepVisiting = RenumberRoutePointNames(route, notify);
       }
     }
   }
+  if (!replaced) return false;
+  if (notify) tPackageEventGenerator().WaypointDeleted(int16_t(slot));
   storage.DeleteWaypoint(slot);
+  if (notify) {
+    if (used) tInterfaceGroupManager().OptionsChanged();
+    tPackageEventGenerator().PostRedrawEvent(kUserDataChanged);
+  }
   return keepVisiting;
 }

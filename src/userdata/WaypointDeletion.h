@@ -1,7 +1,7 @@
 #pragma once
-// The waypoint pages' own deletion of a waypoint, which keeps routes whole,
-// and the route-point naming it uses. The least of the waypoint pages that
-// data storage needs until those pages are built here.
+// The deletion of a waypoint that keeps routes whole, and the route-point
+// naming it uses: the waypoint pages, the chart page and data storage's
+// delete-all call it.
 //
 // Thread ownership: any task; every step goes through the DataStorage proxy.
 
@@ -10,9 +10,11 @@
 // Deletes a user waypoint: each route leg that names it first gets a new
 // route point (a copy named "(1)", symbol 10043, kind 1) in its place, then
 // the route's points are renamed by their order and the slot is deleted.
-// False when the renaming failed and the walk stopped early. With notify
-// set the pages would also tell the navigator and send notification 49;
-// those parts come with the navigator and the event generator.
+// False when the walk stopped early: the renaming failed (the slot is
+// still deleted), or no route point could be stored in a leg's place, when
+// the waypoint stays so that no leg is left on a freed slot. With notify
+// set the navigator hears of the deletion, the windows get the options
+// change and event 49.
 bool DeleteWaypoint(int32_t slot, bool notify);
 
 // Names a route's unnamed route points "(1)", "(2)"... by their order (from

@@ -1,0 +1,120 @@
+#include "userdata/pages/WaypointPages.h"
+
+#include <algorithm>
+
+#include "chartpages/MapSettings.h"
+#include "events/PackageEventGenerator.h"
+#include "gps/Positions.h"
+#include "groups/InterfaceGroupManager.h"
+#include "kernel/Phrase.h"
+#include "storage/datastorage/InterfaceDataStorage.h"
+#include "userdata/UserDataWindows.h"
+#include "userdata/pages/WndGPSEditWaypoint.h"
+#include "userdata/pages/WndGPSWaypointData.h"
+#include "userdata/pages/WndGPSWaypoints.h"
+#include "windows/WindowCatalogue.h"
+#include "windows/WndPopupBox.h"
+
+namespace {
+
+constexpr double kShowOnChartRange = 2000.0;
+constexpr int32_t kChartGroup = 2;
+
+void OpenEditorHook(tWindow* parent, int32_t slot, const tWaypointRecord& record, bool atCursor) {
+  if (slot < 0)
+    NewChildWindow<tWndGPSEditWaypoint>(parent, slot, record, tWaypointPickRequest{}, atCursor);
+  else
+    NewChildWindow<tWndGPSEditWaypoint>(parent, slot, atCursor);
+}
+
+void OpenDataHook(tWindow* parent, int32_t slot) {
+  NewChildWindow<tWndGPSWaypointData>(parent, true, slot, tResourceID(), false, tWaypointPickRequest{});
+}
+
+void OpenFeatureDataHook(tWindow* parent, const tResourceID& feature) {
+  NewChildWindow<tWndGPSWaypointData>(parent, false, -1, feature, false, tWaypointPickRequest{});
+}
+
+// LEAST VERSION of the tabbed waypoints, routes and trails page until its
+// tabs are built here: the waypoint tab alone, the list with distances.
+tRef<tWindow> MakeWaypointTab(const tWindowCreationRecord& record, const tDeviceDataIdent&) {
+  return tRef<tWindow>(tRef<tWndGPSWaypoints>::New(record, waypointpages::Phrase(779, record.Language), true,
+                                                   kWaypointListUse));
+}
+
+}  // namespace
+
+void RegisterWaypointPages() {
+  RegisterWindowClass("tWndGPSWaypoints", &tWndGPSWaypoints::Create);
+  RegisterWindowClass("tWndTabbedWaypointsRoutesTrails", &MakeWaypointTab);
+  tWaypointWindowHooks hooks;
+  hooks.OpenEditor = &OpenEditorHook;
+  hooks.OpenData = &OpenDataHook;
+  hooks.OpenFeatureData = &OpenFeatureDataHook;
+  SetWaypointWindowHooks(hooks);
+}
+
+namespace waypointpages {
+
+tString Phrase(int32_t id, int32_t language) { return tString(GetPhrase(id, language)); }
+
+tRef<tWindow> ShowNotice(tWindow* owner, int32_t title, int32_t message, int32_t icon, int32_t button) {
+  const int32_t language = owner ? owner->Language : 0;
+  const tString buttons[kPopupButtonSlots] = {Phrase(button, language), tString(), tString(), tString()};
+  const tString helps[kPopupButtonSlots];
+  return tRef<tWindow>(NewChildWindow<tWndPopupBox>(owner, Phrase(title, language), Phrase(message, language),
+                                                    icon, 0, true, int16_t(1), buttons, false, false, helps));
+}
+
+tRef<tWindow> Ask(tWindow* owner, int32_t title, const tString& message, int32_t icon, int32_t button1,
+                  int32_t help1, int32_t button2, int32_t help2, int16_t focused) {
+  const int32_t language = owner ? owner->Language : 0;
+  const tString buttons[kPopupButtonSlots] = {Phrase(button1, language), Phrase(button2, language), tString(),
+                                              tString()};
+  const tString helps[kPopupButtonSlots] = {Phrase(help1, language), Phrase(help2, language), tString(),
+                                            tString()};
+  return tRef<tWindow>(NewChildWindow<tWndPopupBox>(owner, Phrase(title, language), message, icon, 0, true,
+                                                    focused, buttons, false, false, helps));
+}
+
+tString WithName(const tString& phrase, const tString& name) {
+  tString text = phrase;
+  const int32_t at = text.FindString(tString("[name]"), 0);
+  if (at >= 0) {
+    text.Delete(at, at + 5);
+    text.Insert(at, name);
+  }
+  return text;
+}
+
+void ShowPlaceOnChart(const tMercatorPoint& position, int32_t viewKind) {
+  tMapSettings settings;
+  GetMapSettings(0, settings);
+  settings.savedRange = settings.range;
+  settings.savedCursorActive = settings.cursorActive;
+  settings.savedCursorPosition = settings.cursorPosition;
+  settings.savedViewCentre = settings.viewCentre;
+  settings.range = std::min(settings.range, kShowOnChartRange);
+  settings.cursorActive = true;
+  settings.cursorPosition = position;
+  settings.viewCentre = position;
+  settings.mode = viewKind;
+  int32_t mode = 0;
+  tInterfaceDataStorage().GetCurrentMode(mode);
+  settings.returnGroup = mode;
+  settings.returnVariant = 0;
+  PutMapSettings(0, settings);
+  tInterfaceGroupManager groups;
+  groups.OpenGroup(kChartGroup, 0);
+  groups.SetAllWindowsVisible(0);
+}
+
+bool VesselPosition(tMercatorPoint& position) {
+  tLatLon vessel{};
+  int32_t seconds = 0;
+  const bool valid = tPackageEventGenerator().GetFixAndDate(vessel, seconds);
+  if (valid) position = LatLonToMercator(vessel);
+  return valid;
+}
+
+}  // namespace waypointpages

@@ -1,0 +1,202 @@
+// The waypoint editor: what a confirmed new or changed waypoint stores and
+// announces, the position questions, and the full store; with them the
+// deletion that finds no room for a route point.
+
+#include "WaypointPagesFixture.h"
+#include "gps/PositionFormat.h"
+#include "userdata/NewWaypoint.h"
+#include "userdata/WaypointDeletion.h"
+#include "userdata/pages/WndGPSEditWaypoint.h"
+#include "windows/DropDown.h"
+#include "windows/LLEdit.h"
+#include "windows/TextEdit.h"
+#include "windows/WndPopupBox.h"
+
+namespace waypointpagestest {
+namespace {
+
+// A parent that keeps the events it hears.
+class tRecordingParent : public tWindow {
+public:
+  explicit tRecordingParent(const tWindowCreationRecord& record) : tWindow(record) {
+    InterestList = kEvents;
+    InterestCount = 1;
+    Active = 1;
+  }
+  void OnEvent(int32_t event) override { Events.push_back(event); }
+  std::vector<int32_t> Events;
+
+private:
+  static constexpr int32_t kEvents[1] = {77};
+};
+
+class WaypointEditorTest : public WaypointPagesTest {
+protected:
+  void SetUp() override {
+    WaypointPagesTest::SetUp();
+    Owner = tRef<tRecordingParent>::New(PageWindowRecord(ownerId_, WindowLock, Graphics));
+  }
+  void TearDown() override {
+    Owner->Deactivate();
+    Owner = nullptr;
+    WaypointPagesTest::TearDown();
+  }
+  template <class... tArgs>
+  tRef<tWndGPSEditWaypoint> Open(tArgs&&... args) {
+    auto editor = tRef<tWndGPSEditWaypoint>::New(Owner.Get(), std::forward<tArgs>(args)...);
+    if (editor) Keep(editor)->HandleCommand(kCommandOpen, 0, 0);
+    return editor;
+  }
+  static std::string Message(const tRef<tWindow>& box) {
+    auto* popup = dynamic_cast<tWndPopupBox*>(box.Get());
+    return popup ? Text(popup->Message) : std::string("(no box)");
+  }
+  static std::string PhraseOf(int32_t id) { return Text(tString(GetPhrase(id, 0))); }
+  static void TypePosition(tWndGPSEditWaypoint& editor, const tString& latitude, const tString& longitude) {
+    editor.PositionEntry()->SetLatitudeText(latitude);
+    editor.PositionEntry()->SetLongitudeText(longitude);
+    editor.OnControlChanged(tWndGPSEditWaypoint::kPosition);
+  }
+  static void Texts(const tMercatorPoint& at, tString& latitude, tString& longitude) {
+    tPositionFormatSettings settings;
+    ReadPositionFormatSettings(settings);
+    tPositionFormat format;
+    format.Kind = settings.Kind;
+    tString third;
+    uint8_t north = 1;
+    FormatPosition(format, MercatorToLatLon(at), latitude, longitude, third, north, 32, settings.Kind);
+  }
+
+  tRef<tRecordingParent> Owner;
+
+private:
+  tInt32Pair ownerId_{0, 2};
+};
+
+TEST_F(WaypointEditorTest, ANewWaypointTakesThePickedSymbolAsTheNextDefaultAndTellsItsParent) {
+  tRef<tWndGPSEditWaypoint> editor = Open(-1, tWaypointPickRequest{}, false);
+  ASSERT_TRUE(editor);
+  EXPECT_EQ(editor->Record.Position, At(0.0)) << "a new waypoint starts at the vessel";
+  editor->SymbolGrid()->SelectSymbol(10085);
+  editor->OnControlChanged(tWndGPSEditWaypoint::kSymbol);
+  const int32_t optionsChanged = Posted(kMsgGMOptionsChanged);
+  editor->Close();
+
+  ASSERT_GE(editor->StoredSlot, 0);
+  tWaypointRecord stored;
+  ASSERT_EQ(tInterfaceDataStorage().GetWaypoint(editor->StoredSlot, stored), 0);
+  EXPECT_EQ(stored.Symbol, 10085);
+  EXPECT_EQ(stored.Depth, 99999.0f);
+  EXPECT_EQ(Owner->Events, std::vector<int32_t>{77});
+  EXPECT_EQ(Posted(kMsgGMOptionsChanged), optionsChanged + 1);
+  EXPECT_EQ(NewWaypointSymbol(), 10085);
+  tRef<tWndGPSEditWaypoint> next = Open(-1, tWaypointPickRequest{}, false);
+  EXPECT_EQ(next->Record.Symbol, 10085);
+}
+
+TEST_F(WaypointEditorTest, AnIncompleteOrUnreadablePositionIsQuestionedAndNothingIsStored) {
+  SetVessel(0.0, 0.0, false);
+  tRef<tWndGPSEditWaypoint> editor = Open(-1, tWaypointPickRequest{}, false);
+  ASSERT_TRUE(editor);
+  EXPECT_NE(Text(editor->PositionEntry()->GetLatitudeText()).find('-'), std::string::npos);
+  editor->Close();
+  EXPECT_EQ(Message(editor->LastChild), PhraseOf(1448));
+
+  // A latitude of 95 degrees.
+  tString latitude, longitude;
+  Texts(At(0.5), latitude, longitude);
+  latitude.Delete(3, 4);
+  latitude.Insert(3, tString("95"));
+  TypePosition(*editor, latitude, longitude);
+  editor->Close();
+  EXPECT_EQ(Message(editor->LastChild), PhraseOf(1447));
+  editor->OnDialogResult(2);  // leave
+  EXPECT_EQ(WaypointCount(), 0);
+  EXPECT_TRUE(Owner->Events.empty());
+}
+
+TEST_F(WaypointEditorTest, AnUntouchedStoredWaypointStoresAndAnnouncesNothing) {
+  const int16_t slot = Store({"Reef", 0.3, 10031});
+  tWaypointRecord before;
+  tInterfaceDataStorage().GetWaypoint(slot, before);
+  tRef<tWndGPSEditWaypoint> editor = Open(slot, false);
+  ASSERT_TRUE(editor);
+  const int32_t optionsChanged = Posted(kMsgGMOptionsChanged);
+  Press(*editor, kCommandMenuPress);
+  editor->OnMenuCommand(1, 0);  // confirm
+  tWaypointRecord after;
+  tInterfaceDataStorage().GetWaypoint(slot, after);
+  EXPECT_TRUE(after.Equals(before));
+  EXPECT_EQ(Posted(kMsgGMOptionsChanged), optionsChanged);
+}
+
+TEST_F(WaypointEditorTest, MovingAWaypointSetsItsCreationTimeAndRenamingKeepsIt) {
+  const int16_t slot = Store({"Reef", 0.3});
+  tWaypointRecord record;
+  tInterfaceDataStorage().GetWaypoint(slot, record);
+  record.CreationTime = 5;
+  tInterfaceDataStorage().StoreWaypoint(slot, record);
+
+  tRef<tWndGPSEditWaypoint> rename = Open(slot, false);
+  rename->NameEdit()->SetText(tString("Rock"));
+  rename->OnControlChanged(tWndGPSEditWaypoint::kName);
+  rename->Close();
+  tInterfaceDataStorage().GetWaypoint(slot, record);
+  EXPECT_EQ(Text(record.Name), "Rock");
+  EXPECT_EQ(record.CreationTime, 5);
+
+  tRef<tWndGPSEditWaypoint> move = Open(slot, false);
+  tString latitude, longitude;
+  Texts(At(0.5), latitude, longitude);
+  TypePosition(*move, latitude, longitude);
+  move->Close();
+  tInterfaceDataStorage().GetWaypoint(slot, record);
+  EXPECT_NE(record.Position, At(0.3));
+  EXPECT_EQ(record.CreationTime, WaypointCreationTimeNow());
+  EXPECT_NE(record.CreationTime, 5);
+}
+
+TEST_F(WaypointEditorTest, ANegativeMercatorPositionIsNotTakenForAnIncompleteOne) {
+  tPositionFormatSettings settings;
+  ReadPositionFormatSettings(settings);
+  settings.Kind = kPositionMercator;
+  WritePositionFormatSettings(settings);
+  const int16_t slot = Store({"West", -0.5});
+  tRef<tWndGPSEditWaypoint> editor = Open(slot, false);
+  ASSERT_TRUE(editor);
+  ASSERT_NE(Text(editor->PositionEntry()->GetLongitudeText()).find('-'), std::string::npos);
+  EXPECT_NE(editor->ValidatePosition(), tWndGPSEditWaypoint::kIncomplete);
+}
+
+TEST_F(WaypointEditorTest, AFullStoreRefusesANewWaypointAndKeepsAWaypointWithNoRoomForItsRoutePoint) {
+  tInterfaceDataStorage storage;
+  int16_t most = 0;
+  storage.GetMaxWaypoints(most);
+  std::vector<int16_t> slots;
+  for (int32_t i = 0; i < most; ++i) {
+    tWaypointRecord record;
+    record.Name = tString("W");
+    record.Name.AppendNumber(i);
+    record.Position = At(0.001 * i);
+    int16_t slot = -1;
+    ASSERT_EQ(storage.AddWaypoint(record, slot), 0);
+    slots.push_back(slot);
+  }
+  tRef<tWndGPSEditWaypoint> editor = Open(-1, tWaypointPickRequest{}, false);
+  EXPECT_EQ(Message(editor->LastChild), PhraseOf(1564));
+  EXPECT_TRUE(editor->CloseRequested);
+
+  int16_t route = -1;
+  ASSERT_EQ(storage.AddRoute(0, route), 0);
+  ASSERT_EQ(storage.InsertRouteLeg(route, 0, slots[7]), 0);
+  EXPECT_FALSE(DeleteWaypoint(slots[7], true));
+  tWaypointRecord kept;
+  EXPECT_EQ(storage.GetWaypoint(slots[7], kept), 0);
+  EXPECT_EQ(Text(kept.Name), "W7");
+  int16_t leg = -1;
+  storage.GetRouteLeg(route, 0, leg);
+  EXPECT_EQ(leg, slots[7]);
+}
+
+}  // namespace
+}  // namespace waypointpagestest

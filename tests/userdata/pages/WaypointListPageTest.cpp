@@ -1,0 +1,195 @@
+// The waypoint list: the sort orders, the rows after a deletion, a
+// deletion that keeps a route whole, the find keys and the delete-all
+// question that a dismissal must not answer.
+
+#include <set>
+
+#include "WaypointPagesFixture.h"
+#include "userdata/WaypointDeletion.h"
+#include "userdata/WaypointSortMode.h"
+#include "userdata/pages/WndGPSEditWaypoint.h"
+#include "userdata/pages/WndGPSWaypointData.h"
+#include "windows/ListView.h"
+#include "windows/WndPopupBox.h"
+
+namespace waypointpagestest {
+namespace {
+
+const std::vector<tPlace> kHarbour = {
+    {"Delta", 0.4}, {"alpha", 0.3}, {"Charlie", 0.1}, {"Bravo", 0.2}, {"Echo", 0.05}};
+
+TEST_F(WaypointPagesTest, TheListSortsByDistanceOrByNameAndThePickerByNameAlways) {
+  StoreAll(kHarbour);
+  struct {
+    int32_t StoredMode;
+    int32_t Use;
+    std::vector<std::string> Expected;
+  } cases[] = {
+      {kSortWaypointsByDistance, kWaypointListUse, {"Echo", "Charlie", "Bravo", "alpha", "Delta"}},
+      {kSortWaypointsByName, kWaypointListUse, {"alpha", "Bravo", "Charlie", "Delta", "Echo"}},
+      {kSortWaypointsByDistance, kWaypointPickerByNameUse, {"alpha", "Bravo", "Charlie", "Delta", "Echo"}},
+      {kSortWaypointsByDistance, kWaypointPickerUse, {"Echo", "Charlie", "Bravo", "alpha", "Delta"}},
+  };
+  for (const auto& c : cases) {
+    WriteWaypointSortMode(c.StoredMode);
+    tRef<tWndGPSWaypoints> page = OpenList(c.Use);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(Names(*page), c.Expected) << "mode " << c.StoredMode << ", use " << c.Use;
+    page->Deactivate();
+  }
+}
+
+TEST_F(WaypointPagesTest, TheDistancesOnScreenFollowTheVesselAboutOnceASecond) {
+  StoreAll({{"Near", 0.1}, {"Far", 1.0}});
+  tRef<tWndGPSWaypoints> page = OpenList();
+  ASSERT_TRUE(page);
+  tString cell;
+  ASSERT_TRUE(page->List()->GetCellText(3, 1, cell));
+  EXPECT_EQ(Text(cell), "69.0");  // statute miles
+  SetVessel(0.0, 0.5, true);
+  TestNow += 500;
+  page->Draw();
+  page->List()->GetCellText(3, 1, cell);
+  EXPECT_EQ(Text(cell), "69.0") << "refreshed before a second passed";
+  TestNow += 600;
+  page->Draw();
+  page->List()->GetCellText(3, 1, cell);
+  EXPECT_EQ(Text(cell), "34.5");
+}
+
+TEST_F(WaypointPagesTest, DeletingARowSelectsTheRowAboveAndTheOnlyRowLeavesNothingRemembered) {
+  StoreAll(kHarbour);
+  tRef<tWndGPSWaypoints> page = OpenList();
+  ASSERT_TRUE(page);
+  for (int i = 0; i < 3; ++i) Press(*page, kCommandDownPress);
+  ASSERT_EQ(page->SelectedRow(), 3);
+  const int16_t above = page->Row(2).Slot;
+  page->RunCommand(tWndGPSWaypoints::kDelete);
+  ASSERT_TRUE(page->LastChild);
+  EXPECT_EQ(
+      Text(static_cast<tWndPopupBox*>(page->LastChild.Get())->Message).find("alpha") != std::string::npos,
+      true);
+  page->OnDialogResult(1);
+  Settle(*page);
+  EXPECT_EQ(page->RowCount(), 4);
+  EXPECT_EQ(page->SelectedSlot(), above);
+  EXPECT_EQ(Names(*page), (std::vector<std::string>{"Echo", "Charlie", "Bravo", "Delta"}));
+  page->Deactivate();
+
+  // A list of one.
+  for (int32_t i = 0; i < 3; ++i) DeleteWaypoint(page->Row(i).Slot, false);
+  page = OpenList();
+  ASSERT_EQ(page->RowCount(), 1);
+  page->RunCommand(tWndGPSWaypoints::kDelete);
+  page->OnDialogResult(1);
+  Settle(*page);
+  EXPECT_EQ(page->RowCount(), 0);
+  EXPECT_EQ(tWndGPSWaypoints::RememberedWaypoint, -1);
+  // Nothing to edit: ENTER is not used.
+  const int32_t flutters = Posted(kMsgGMKeyFlutter);
+  Press(*page, kCommandEnterPress);
+  EXPECT_EQ(Posted(kMsgGMKeyFlutter), flutters + 1);
+}
+
+TEST_F(WaypointPagesTest, ADismissedDeleteAllDeletesNothingAndTheWaitBoxClosingDeletesAll) {
+  StoreAll(kHarbour);
+  tRef<tWndGPSWaypoints> page = OpenList();
+  ASSERT_TRUE(page);
+  page->RunCommand(tWndGPSWaypoints::kDeleteAllCommand);
+  page->OnDialogResult(0);  // EXIT on the question
+  EXPECT_EQ(WaypointCount(), 5);
+  EXPECT_EQ(page->Pending, tWndGPSWaypoints::kNoQuestion);
+
+  page->RunCommand(tWndGPSWaypoints::kDeleteAllCommand);
+  page->OnDialogResult(1);  // the question's delete button: the wait box shows
+  EXPECT_EQ(WaypointCount(), 5);
+  page->OnDialogResult(0);  // the wait box closed
+  EXPECT_EQ(WaypointCount(), 0);
+  Settle(*page);
+  EXPECT_EQ(page->RowCount(), 0);
+}
+
+TEST_F(WaypointPagesTest, AWaypointARouteUsesTwiceLeavesTwoHiddenRoutePointsInItsPlace) {
+  const std::vector<int16_t> slots = StoreAll({{"Home", 0.0}, {"Buoy", 0.1}});
+  tInterfaceDataStorage storage;
+  int16_t route = -1;
+  ASSERT_EQ(storage.AddRoute(0, route), 0);
+  for (int16_t leg : {slots[0], slots[1], slots[0]}) {
+    int16_t legs = 0;
+    storage.GetRouteLegCount(route, legs);
+    ASSERT_EQ(storage.InsertRouteLeg(route, legs, leg), 0);
+  }
+  tRef<tWndGPSWaypoints> page = OpenList();
+  ASSERT_EQ(page->RowCount(), 2);
+  ASSERT_EQ(Text(page->Row(0).Name), "Home");
+  page->RunCommand(tWndGPSWaypoints::kDelete);
+  page->OnDialogResult(1);
+  Settle(*page);
+
+  EXPECT_EQ(Names(*page), std::vector<std::string>{"Buoy"});
+  int16_t legs = 0;
+  storage.GetRouteLegCount(route, legs);
+  ASSERT_EQ(legs, 3);
+  std::vector<std::string> names;
+  for (int32_t i : {0, 2}) {
+    int16_t slot = -1;
+    storage.GetRouteLeg(route, i, slot);
+    EXPECT_NE(slot, slots[0]);
+    tWaypointRecord point;
+    ASSERT_EQ(storage.GetWaypoint(slot, point), 0);
+    EXPECT_EQ(point.Kind, 1);
+    EXPECT_EQ(point.Position, At(0.0));
+    names.push_back(Text(point.Name));
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"(1)", "(3)"}));
+}
+
+TEST_F(WaypointPagesTest, TheFindKeysAreTheNextCharactersOfTheMatchingNamesAndAccentsAreFound) {
+  StoreAll({{"Bass", 0.1}, {"alpha", 0.2}, {"Ärö", 0.3}, {"Bay", 0.4}, {"Cove", 0.5}, {"bank", 0.6}});
+  WriteWaypointSortMode(kSortWaypointsByName);
+  tRef<tWndGPSWaypoints> page = OpenList();
+  ASSERT_TRUE(page);
+  page->RunCommand(tWndGPSWaypoints::kFindByName);
+  ASSERT_TRUE(page->FindKeyboardOpen);
+
+  // Nothing typed: the first characters, in row order.
+  page->FindText = tString();
+  page->FindCursor = 0;
+  EXPECT_EQ(Text(page->UpdateFindKeyboard()), std::string("a") + "\xC3\x84" + "bBC\n");
+
+  // "ba": what may follow in "bank", "Bass" and "Bay".
+  page->FindText = tString("ba");
+  page->FindCursor = 2;
+  tWindow::NotifyEvent(page.Get(), 78);
+  const std::string keys = Text(page->FindKeys);
+  EXPECT_EQ(std::set<char>(keys.begin(), keys.end() - 1), (std::set<char>{'n', 's', 'y'}));
+  EXPECT_EQ(keys.back(), '\n');
+  EXPECT_EQ(Text(page->Row(page->SelectedRow()).Name).substr(0, 2), "ba");
+
+  // Without its accent the name is still found.
+  page->FindText = tString("Aro");
+  page->FindCursor = 3;
+  tWindow::NotifyEvent(page.Get(), 78);
+  EXPECT_EQ(Text(page->Row(page->SelectedRow()).Name), "\xC3\x84r\xC3\xB6");
+  tWindow::NotifyEvent(page.Get(), 80);
+  EXPECT_FALSE(page->FindKeyboardOpen);
+}
+
+TEST_F(WaypointPagesTest, EnterOpensTheEditorOrForAnInstantWaypointItsDataWindow) {
+  StoreAll({{"Mark", 0.1}, {"Instant", 0.2, kInstantWaypointSymbol}});
+  tRef<tWndGPSWaypoints> page = OpenList();
+  ASSERT_TRUE(page);
+  Press(*page, kCommandEnterPress);
+  EXPECT_NE(dynamic_cast<tWndGPSEditWaypoint*>(page->LastChild.Get()), nullptr);
+  page->ShowContextMenu();
+  EXPECT_EQ(page->MenuCommands()[0], tWndGPSWaypoints::kEdit);
+
+  Press(*page, kCommandDownPress);
+  Press(*page, kCommandEnterPress);
+  EXPECT_NE(dynamic_cast<tWndGPSWaypointData*>(page->LastChild.Get()), nullptr);
+  page->ShowContextMenu();
+  EXPECT_NE(page->MenuCommands()[0], tWndGPSWaypoints::kEdit);
+}
+
+}  // namespace
+}  // namespace waypointpagestest
