@@ -15,7 +15,7 @@
 namespace {
 
 constexpr const char* kCaptions[tWndSpecialModes::kButtons] = {"Enable Normal Mode", "Enable Demo Mode",
-                                                                "Enable Burn-in Mode"};
+                                                               "Enable Burn-in Mode"};
 // Up, down, left, right: UP and DOWN cycle through the three buttons.
 constexpr int16_t kNavigation[tWndSpecialModes::kButtons][4] = {{2, 1, 0, 0}, {0, 2, 1, 1}, {1, 0, 2, 2}};
 
@@ -86,7 +86,8 @@ void tWndSpecialModes::CreateControls() {
   const int16_t width = int16_t(799 - 2 * margin);
   int16_t y = int16_t(((166 - height) * 3 - (gap + margin) * 2) / 2);
   for (int32_t i = 0; i < kButtons; ++i) {
-    tRef<tButton> button = tRef<tButton>::New(PackPoint(X + margin, Y + y), PackPoint(width, height), Graphics);
+    tRef<tButton> button =
+        tRef<tButton>::New(PackPoint(X + margin, Y + y), PackPoint(width, height), Graphics);
     if (button) SetStandardControlText(*button, tString(kCaptions[i]));
     controls_[i] = tRef<tControl>(button);
     for (int32_t k = 0; k < 4; ++k) navigation_[i][k] = kNavigation[i][k];

@@ -40,9 +40,9 @@ struct tFactoryTestRow {
   bool (*Condition)();
 };
 constexpr tFactoryTestRow kSequence[kFactoryTestStepCount] = {
-    {kStepDisplayTest, AlwaysRuns}, {kStepKeyTest, AlwaysRuns},       {kStepBacklightTest, AlwaysRuns},
-    {kStepSonarTest, HasSonar},     {kStepSerialTest, AlwaysRuns},    {kStepCardTest, AlwaysRuns},
-    {kStepCanTest, HasCanSizeClass}, {kStepGpsTest, HasChart},        {kStepSoftwareInfo, AlwaysRuns},
+    {kStepDisplayTest, AlwaysRuns},  {kStepKeyTest, AlwaysRuns},    {kStepBacklightTest, AlwaysRuns},
+    {kStepSonarTest, HasSonar},      {kStepSerialTest, AlwaysRuns}, {kStepCardTest, AlwaysRuns},
+    {kStepCanTest, HasCanSizeClass}, {kStepGpsTest, HasChart},      {kStepSoftwareInfo, AlwaysRuns},
     {kStepSpecialModes, AlwaysRuns},
 };
 

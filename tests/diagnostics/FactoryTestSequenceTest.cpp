@@ -24,10 +24,10 @@ TEST_F(FactoryTestSequenceTest, EachModelRunsTheStepsItsFlagsAllow) {
     std::vector<int16_t> Steps;
   };
   const tCase cases[] = {
-      {"Velto-5m-HD", {0, 1, 2, 4, 5, 7, 8, 9}},             // none, 0, chart
-      {"KappilVyd", {0, 1, 2, 4, 5, 6, 8, 9}},               // none, 1, none
-      {"FennikColorS", {0, 1, 2, 3, 4, 5, 8, 9}},            // sonar, 0, none
-      {"Quillonex7", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}},        // sonar, 2, chart
+      {"Velto-5m-HD", {0, 1, 2, 4, 5, 7, 8, 9}},       // none, 0, chart
+      {"KappilVyd", {0, 1, 2, 4, 5, 6, 8, 9}},         // none, 1, none
+      {"FennikColorS", {0, 1, 2, 3, 4, 5, 8, 9}},      // sonar, 0, none
+      {"Quillonex7", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}},  // sonar, 2, chart
   };
   RecordEveryStep();
   for (const tCase& c : cases) {

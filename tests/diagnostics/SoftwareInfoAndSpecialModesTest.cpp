@@ -11,14 +11,14 @@
 #include <iterator>
 
 #include "FactoryTestFixture.h"
+#include "device/ProductStubs.h"
 #include "diagnostics/PackageTests.h"
 #include "diagnostics/WndSoftwareInfo.h"
 #include "diagnostics/WndSpecialModes.h"
 #include "events/PackageEventGenerator.h"
-#include "device/ProductStubs.h"
-#include "windows/DialogPlacement.h"
 #include "sonar/PackageSonar.h"
 #include "storage/datastorage/InterfaceDataStorage.h"
+#include "windows/DialogPlacement.h"
 
 namespace {
 
@@ -45,10 +45,10 @@ TEST_F(SoftwareInfoTest, TheLinesFollowTheModel) {
 
   ResetProductForTest("Quillonex7");  // size class 2, sonar and chart
   tWndSoftwareInfo::tLayout layout = tWndSoftwareInfo::Layout();
-  EXPECT_EQ(Texts(layout), (std::vector<std::string>{"Serial #: WIN32", "Quillonex7",
-                                                     "Product Version: 2.0.2.dev.0", "OS Version: Unknown", build,
-                                                     "CSM Version: 3.1.4", "May  6 2013  16:18:36", "GPS: Unknown",
-                                                     chartNone}));
+  EXPECT_EQ(Texts(layout),
+            (std::vector<std::string>{"Serial #: WIN32", "Quillonex7", "Product Version: 2.0.2.dev.0",
+                                      "OS Version: Unknown", build, "CSM Version: 3.1.4",
+                                      "May  6 2013  16:18:36", "GPS: Unknown", chartNone}));
   EXPECT_EQ(layout.Advance[6], 2) << "an empty line after the build stamp";
   EXPECT_EQ(layout.Lines[7].Font, 14);
   EXPECT_EQ(layout.Lines[8].Font, 14);
