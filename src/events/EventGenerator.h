@@ -43,6 +43,9 @@ class tMsgEGProcessInterval;
 class tPackageGraphics;
 class tWindow;
 
+// The event of the display test's tick; no other window lists it.
+inline constexpr int32_t kEventDisplayTestTick = 99;
+
 // The start-up's progress. Pending flags are cleared by the step that
 // serves them; the others stay set once set.
 struct tStartupFlags {
@@ -144,6 +147,11 @@ public:
   // The time-out event 0.
   void ArmTimeoutEvent(int32_t ms);
   void DisarmTimeoutEvent();
+  // The display test's own one-shot tick (kEventDisplayTestTick), apart from
+  // the time-out: pop-up boxes time out on event 0, and an animation that
+  // re-armed it every 100 ms would close them after 100 ms.
+  void ArmDisplayTestTick(int32_t ms);
+  void DisarmDisplayTestTick();
   // A delayed callback to the own mailbox: the time-out when key is the
   // armed one.
   void OnOwnDelayedCallback(uint16_t key);
@@ -240,6 +248,8 @@ private:
   tMailAddress address_;
   uint16_t timeoutSequence_ = 0;
   bool timeoutArmed_ = false;
+  uint16_t tickSequence_ = 0;
+  bool tickArmed_ = false;
   int16_t nmeaOutputCounter_ = 0;
   int32_t storageCheckCountdown_ = 2000;
   int32_t settingsSaveCounter_ = 0;

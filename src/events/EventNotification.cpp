@@ -20,6 +20,14 @@ constexpr int32_t kEventChartFrameDone = 17;
 constexpr int32_t kTickEventRefresh = 46;
 constexpr int32_t kTickEventProcessorFree = 54;
 
+// The keys of the two one-shots differ in their top bit, so a late callback
+// of one never ends the other; neither key is 0.
+constexpr uint16_t kTickKeyBit = 0x8000;
+uint16_t NextOneShotKey(uint16_t key, uint16_t bit) {
+  const uint16_t next = uint16_t(((key & 0x7FFF) + 1) & 0x7FFF);
+  return uint16_t((next == 0 ? 1 : next) | bit);
+}
+
 // The redraw an event asks the group manager for: 2 the full screen, 1
 // partial, 0 the dirty windows.
 int32_t RedrawLevel(int32_t event) {
@@ -131,9 +139,21 @@ void tEventListeners::NotifyEvent(int32_t event) {
 
 void tEventGenerator::ArmTimeoutEvent(int32_t ms) {
   tLockScope lock(Lock);
-  ++timeoutSequence_;
+  timeoutSequence_ = NextOneShotKey(timeoutSequence_, 0);
   AddDelayedCallback(uint32_t(ms), timeoutSequence_, address_);
   timeoutArmed_ = true;
+}
+
+void tEventGenerator::ArmDisplayTestTick(int32_t ms) {
+  tLockScope lock(Lock);
+  tickSequence_ = NextOneShotKey(tickSequence_, kTickKeyBit);
+  AddDelayedCallback(uint32_t(ms), tickSequence_, address_);
+  tickArmed_ = true;
+}
+
+void tEventGenerator::DisarmDisplayTestTick() {
+  tLockScope lock(Lock);
+  tickArmed_ = false;
 }
 
 void tEventGenerator::DisarmTimeoutEvent() {
@@ -143,13 +163,18 @@ void tEventGenerator::DisarmTimeoutEvent() {
 }
 
 void tEventGenerator::OnOwnDelayedCallback(uint16_t key) {
-  bool expired = false;
+  bool expired = false, ticked = false;
   {
     tLockScope lock(Lock);
     if (timeoutArmed_ && key == timeoutSequence_) {
       timeoutArmed_ = false;
       expired = true;
     }
+    if (tickArmed_ && key == tickSequence_) {
+      tickArmed_ = false;
+      ticked = true;
+    }
   }
   if (expired) NotifyEvent(kEventTimeout);
+  if (ticked) NotifyEvent(kEventDisplayTestTick);
 }

@@ -156,4 +156,28 @@ TEST_F(EventNotificationTest, TheTimeOutFollowsTheLatestArming) {
   EXPECT_EQ(fired(), 1u);
 }
 
+// The display test's tick and the time-out are two one-shots: an
+// animation re-arming its tick every 100 ms neither fires nor delays the
+// time-out a pop-up box waits for, and ending it leaves the time-out armed.
+TEST_F(EventNotificationTest, TheDisplayTestTickLeavesTheTimeOutAlone) {
+  tRef<tTestWindow> box = OpenTestWindow(1, {0});
+  tRef<tTestWindow> test = OpenTestWindow(2, {kEventDisplayTestTick});
+  auto count = [](int32_t window) {
+    const auto calls = tTestWindow::Calls();
+    return std::count_if(calls.begin(), calls.end(), [&](const Call& c) { return c.Id == window; });
+  };
+  Generator().ArmTimeoutEvent(500);
+  for (int32_t i = 0; i < 4; ++i) {
+    Generator().ArmDisplayTestTick(100);
+    RunTicks(20);
+  }
+  EXPECT_EQ(count(2), 4);
+  EXPECT_EQ(count(1), 0);
+  Generator().ArmDisplayTestTick(100);
+  Generator().DisarmDisplayTestTick();
+  RunTicks(20);
+  EXPECT_EQ(count(1), 1) << "the time-out comes at 500 ms";
+  EXPECT_EQ(count(2), 4) << "a disarmed tick never comes";
+}
+
 }  // namespace
