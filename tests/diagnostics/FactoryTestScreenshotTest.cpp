@@ -71,35 +71,35 @@ TEST(FactoryTestScreenshotTest, PatternsSoftwarePageAndBurnInChoice) {
   if (const std::string why = tEmulatorSession::Unavailable(); !why.empty()) GTEST_SKIP() << why;
   std::string store;  // the store the first run leaves
   {
-  tEmulatorSession emulator("Quillonex7");
-  WriteFactoryTestOption(emulator);
-  ASSERT_TRUE(emulator.Start()) << emulator.Output();
+    tEmulatorSession emulator("Quillonex7");
+    WriteFactoryTestOption(emulator);
+    ASSERT_TRUE(emulator.Start()) << emulator.Output();
 
-  std::vector<uint8_t> screen = emulator.ScreenWhen(ShowsColumnBand, 15000);
-  tEmulatorSession::Save(screen, "factory-display-pattern-3.png");
-  ASSERT_FALSE(screen.empty()) << "the grab failed";
-  EXPECT_TRUE(ShowsColumnBand(screen)) << "see " FW_BINARY_DIR "/factory-display-pattern-3.png\n"
-                                       << emulator.Output();
+    std::vector<uint8_t> screen = emulator.ScreenWhen(ShowsColumnBand, 15000);
+    tEmulatorSession::Save(screen, "factory-display-pattern-3.png");
+    ASSERT_FALSE(screen.empty()) << "the grab failed";
+    EXPECT_TRUE(ShowsColumnBand(screen)) << "see " FW_BINARY_DIR "/factory-display-pattern-3.png\n"
+                                         << emulator.Output();
 
-  emulator.Keys({"Up", "Up"});
-  screen = emulator.ScreenWhen(ShowsColourBars, 10000);
-  tEmulatorSession::Save(screen, "factory-display-pattern-1.png");
-  EXPECT_TRUE(ShowsColourBars(screen)) << "see " FW_BINARY_DIR "/factory-display-pattern-1.png";
+    emulator.Keys({"Up", "Up"});
+    screen = emulator.ScreenWhen(ShowsColourBars, 10000);
+    tEmulatorSession::Save(screen, "factory-display-pattern-1.png");
+    EXPECT_TRUE(ShowsColourBars(screen)) << "see " FW_BINARY_DIR "/factory-display-pattern-1.png";
 
-  // The steps between are not built yet: the software information is next.
-  emulator.Keys({"Escape"});
-  screen = emulator.ScreenWhen(ShowsTextLines, 10000);
-  tEmulatorSession::Save(screen, "factory-software-information.png");
-  EXPECT_TRUE(ShowsTextLines(screen)) << "see " FW_BINARY_DIR "/factory-software-information.png";
+    // The steps between are not built yet: the software information is next.
+    emulator.Keys({"Escape"});
+    screen = emulator.ScreenWhen(ShowsTextLines, 10000);
+    tEmulatorSession::Save(screen, "factory-software-information.png");
+    EXPECT_TRUE(ShowsTextLines(screen)) << "see " FW_BINARY_DIR "/factory-software-information.png";
 
-  // The special modes page; ZOOM IN chooses burn-in mode, the display
-  // blinks for two seconds and the unit ends by itself.
-  emulator.Keys({"Escape"}, 1000);
-  emulator.Keys({"z"}, 4000);
-  const std::string output = emulator.Output();
-  EXPECT_TRUE(emulator.Stop()) << output;
-  std::ifstream in(emulator.StoreFile(), std::ios::binary);
-  store.assign(std::istreambuf_iterator<char>(in), {});
+    // The special modes page; ZOOM IN chooses burn-in mode, the display
+    // blinks for two seconds and the unit ends by itself.
+    emulator.Keys({"Escape"}, 1000);
+    emulator.Keys({"z"}, 4000);
+    const std::string output = emulator.Output();
+    EXPECT_TRUE(emulator.Stop()) << output;
+    std::ifstream in(emulator.StoreFile(), std::ios::binary);
+    store.assign(std::istreambuf_iterator<char>(in), {});
   }
   ASSERT_FALSE(store.empty());
 
