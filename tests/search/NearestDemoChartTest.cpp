@@ -26,11 +26,15 @@ protected:
   void SetUp() override {
     tChartTest::SetUp();
     Install({WriteDemoLibrary()});
-    tTestCanvas canvas(800, 480);
-    DrawChart(ViewAt(kHarbourE, kHarbourN, 3), canvas);
+    DrawAt(3);
     data_search_rig::StartDataSearchTask();
     inbox = tMailboxRef::New();
     ASSERT_TRUE(inbox);
+  }
+  // The chart page's view drawn at a ground scale (metres per pixel).
+  static void DrawAt(double groundScale) {
+    tTestCanvas canvas(800, 480);
+    DrawChart(ViewAt(kHarbourE, kHarbourN, groundScale), canvas);
   }
   // The final list of a search from (e, n), its partial lists passed over.
   const tMsgDRNearestList& Ask(const char* category, const char* subcategory, int32_t e, int32_t n) {
@@ -72,6 +76,24 @@ TEST_F(NearestDemoChartTest, TheStationsComeByDistanceAsTheFindPageOpensThem) {
   const tMsgDRNearestList& tides = Ask("Tides and Currents", "Tides", kHarbourE, kHarbourN);
   ASSERT_EQ(tides.count, 1);
   EXPECT_EQ(NameOf(tides, 0), "Tembra Harbour");
+}
+
+TEST_F(NearestDemoChartTest, TheStationsAreFoundWhateverTheChartShows) {
+  // The start-up range (about 600 m a pixel), a world view where the demo
+  // draws nothing, and a view nobody has drawn yet.
+  for (double scale : {604.0, 20000.0, 0.0}) {
+    if (scale > 0) {
+      DrawAt(scale);
+    } else {
+      tLockScope slot(GetDatabase().ViewSlotLocks[0]);
+      GetDatabase().VisibleRegions[0].Clear();
+      GetDatabase().VisibleRegionCount[0] = 0;
+    }
+    const tMsgDRNearestList& list = Ask("Tides and Currents", "", kHarbourE + 500, kHarbourN - 500);
+    ASSERT_EQ(list.count, 2) << scale;
+    EXPECT_EQ(NameOf(list, 0), "Tembra Harbour") << scale;
+    EXPECT_EQ(NameOf(list, 1), "Tembra Channel") << scale;
+  }
 }
 
 TEST_F(NearestDemoChartTest, SearchAllMakesOneRingOf3000MetresEachWay) {

@@ -248,6 +248,25 @@ std::vector<tTileNode> CellsMeeting(tFileRead& stream, const tDA5Library& librar
 
 }  // namespace
 
+// The libraries a search walks. A nearest search is about a position, not
+// about what the chart page shows: it takes every loaded library, so that
+// Find lists the same features at any range (and before any drawing). The
+// name search keeps to the libraries the view shows.
+std::vector<int16_t> tMapDrawJob::SearchedLibraries() const {
+  const tDatabase& database = GetDatabase();
+  std::vector<int16_t> numbers;
+  if (Search.Category) {
+    for (int32_t l = 0; l < database.Libraries.Count; ++l) numbers.push_back(int16_t(l));
+    return numbers;
+  }
+  std::set<int16_t> seen;
+  for (int32_t i = 0; i < database.VisibleRegionCount[ViewSlot]; ++i) {
+    const int16_t number = database.VisibleRegions[ViewSlot][i].Library;
+    if (seen.insert(number).second) numbers.push_back(number);
+  }
+  return numbers;
+}
+
 void tMapDrawJob::SearchFeatures() {
   if (!IsViewSlot(ViewSlot)) return;
   tDatabase& database = GetDatabase();
@@ -255,11 +274,8 @@ void tMapDrawJob::SearchFeatures() {
   if (Viewport.IsEmpty()) return;
   Search.ViewPoint = {Viewport.WorldToScreen(Search.Position).x, Viewport.WorldToScreen(Search.Position).y};
   Search.Point = Search.ViewPoint;
-  std::set<int16_t> seen;
-  for (int32_t i = 0; i < database.VisibleRegionCount[ViewSlot] && !Search.Found && !Search.Cancelled();
-       ++i) {
-    const int16_t number = database.VisibleRegions[ViewSlot][i].Library;
-    if (!seen.insert(number).second) continue;
+  for (const int16_t number : SearchedLibraries()) {
+    if (Search.Found || Search.Cancelled()) break;
     const txDA5Library library = database.Libraries.At(number);
     if (!library || !library->IsUsable()) continue;
     const tMercatorRect& bounds = library->AtlasHeader.Bounds;

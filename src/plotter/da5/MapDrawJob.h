@@ -250,6 +250,7 @@ public:
   bool PrepareSearch(const tMercatorPoint& position, int32_t radius, int16_t& library,
                      std::vector<int32_t>& names);
   void SearchFeatures();
+  std::vector<int16_t> SearchedLibraries() const;
 
   // --- what the layer request gives
   tResourceID Canvas;  // emptied when the job completes

@@ -1,0 +1,56 @@
+// Find in the running emulator under Xvfb, at the range the chart page
+// starts with (300 mi, where the demo chart draws nothing): the demo's tide
+// and current stations near the vessel are listed all the same.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "chartpages/EmulatorSession.h"
+
+namespace find_screenshot_test {
+
+// Pixels of the screen's rectangle for which bright() holds.
+template <class tTest>
+int32_t CountPixels(const std::vector<uint8_t>& screen, int x0, int y0, int x1, int y1, tTest bright) {
+  if (screen.size() != size_t(800 * 480 * 3)) return -1;
+  int32_t n = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) {
+      const uint8_t* p = &screen[(size_t(y) * 800 + size_t(x)) * 3];
+      n += bright(p[0], p[1], p[2]) ? 1 : 0;
+    }
+  return n;
+}
+
+bool White(uint8_t r, uint8_t g, uint8_t b) { return r > 200 && g > 200 && b > 200; }
+bool Selection(uint8_t r, uint8_t g, uint8_t b) { return r < 60 && g > 70 && g < 140 && b > 200; }
+
+TEST(FindScreenshotTest, FindListsTheStationsAtTheStartUpRange) {
+  if (const std::string why = tEmulatorSession::Unavailable(); !why.empty()) GTEST_SKIP() << why;
+  tEmulatorSession emulator("Quillonex7");
+  ASSERT_TRUE(emulator.Start()) << emulator.Output();
+  SleepMilliseconds(1500);
+  // The notice away, MENU, the second line ("Find..."): the tide station is
+  // listed; then the category "Tides and currents" from the page's own menu
+  // (its third line once a station is listed).
+  emulator.Keys({"Escape", "m"}, 1000);
+  emulator.Keys({"Down", "Return"}, 2500);
+  emulator.Keys({"m"}, 1200);
+  emulator.Keys({"Down", "Down", "Return"}, 1200);
+  emulator.Keys({"Down", "Down", "Return"}, 600);
+  // The first row selected, the second in white on black below it.
+  const auto listed = [](const std::vector<uint8_t>& s) {
+    return CountPixels(s, 5, 64, 400, 80, Selection) > 2000 && CountPixels(s, 5, 84, 400, 102, White) > 100;
+  };
+  const std::vector<uint8_t> found = emulator.ScreenWhen(listed, 10000);
+  tEmulatorSession::Save(found, "find-start-up-range.png");
+  const std::string output = emulator.Output();
+  EXPECT_TRUE(emulator.Stop()) << output;
+  ASSERT_FALSE(found.empty()) << "the grab failed";
+  EXPECT_TRUE(listed(found)) << "no two stations; see find-start-up-range.png";
+}
+
+}  // namespace find_screenshot_test
