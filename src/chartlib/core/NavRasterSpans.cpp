@@ -1,0 +1,119 @@
+// Spans and block fills a word (two pixels) at a time, the dash stepping
+// and the hatch span.
+
+#include "chartlib/core/NavRasterSpans.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+
+namespace Orvane {
+
+namespace {
+
+uint32_t MaskedOp(uint32_t word, uint32_t mask, uint32_t colours, uint8_t mode) {
+  switch (mode) {
+    case kNavModeReplace: return (word & ~mask) | (colours & mask);
+    case kNavModeAnd: return word & (colours | ~mask);
+    case kNavModeOr: return word | (colours & mask);
+    case kNavModeXor: return word ^ (colours & mask);
+    default: return word;
+  }
+}
+
+// Pixels xa .. xe - 1 of one row (xa < xe).
+void WordRun(uint32_t* line, int32_t xa, int32_t xe, uint32_t colours, uint8_t mode) {
+  const int32_t first = xa >> 1, last = xe >> 1;
+  const uint32_t firstMask = (xa & 1) ? 0xFFFF0000u : 0xFFFFFFFFu;
+  const uint32_t lastMask = (xe & 1) ? 0x0000FFFFu : 0u;
+  if (first == last) {
+    line[first] = MaskedOp(line[first], firstMask & lastMask, colours, mode);
+    return;
+  }
+  line[first] = MaskedOp(line[first], firstMask, colours, mode);
+  uint32_t* w = line + first + 1;
+  uint32_t* const end = line + last;
+  switch (mode) {
+    case kNavModeReplace: std::fill(w, end, colours); break;
+    case kNavModeAnd:
+      for (; w < end; ++w) *w &= colours;
+      break;
+    case kNavModeOr:
+      for (; w < end; ++w) *w |= colours;
+      break;
+    case kNavModeXor:
+      for (; w < end; ++w) *w ^= colours;
+      break;
+    default: break;
+  }
+  if (lastMask) line[last] = MaskedOp(line[last], lastMask, colours, mode);
+}
+
+}  // namespace
+
+void NavRasterFillBlock(NavRasterContext& c, int32_t x, int32_t row, int32_t dx, int32_t drow) {
+  const int32_t xa = dx < 0 ? x + dx : x, xe = (dx < 0 ? x : x + dx) + 1;
+  const int32_t ra = drow < 0 ? row + drow : row, re = drow < 0 ? row : row + drow;
+  const uint32_t colours = uint32_t(c.foreground) * 0x10001u;
+  // Whole rows of an even width lie end to end: one run over all of them.
+  const int64_t run = int64_t(re - ra + 1) * c.width;
+  if (xa == 0 && xe == c.width && c.width % 2 == 0 && run <= INT32_MAX) {
+    WordRun(c.pixels + size_t(ra) * size_t(c.wordsPerRow), 0, int32_t(run), colours, c.mode);
+    return;
+  }
+  for (int32_t r = ra; r <= re; ++r)
+    WordRun(c.pixels + size_t(r) * size_t(c.wordsPerRow), xa, xe, colours, c.mode);
+}
+
+void NavRasterHSpan(NavRasterContext& c, int32_t x, int32_t row, int32_t count) {
+  if (count == 0) return;
+  const int32_t xa = count > 0 ? x : x + count + 1, xe = count > 0 ? x + count : x + 1;
+  WordRun(c.pixels + size_t(row) * size_t(c.wordsPerRow), xa, xe, uint32_t(c.foreground) * 0x10001u, c.mode);
+}
+
+void NavRasterVSpan(NavRasterContext& c, int32_t x, int32_t row, int32_t count) {
+  const int32_t ra = count > 0 ? row : row + count + 1, re = count > 0 ? row + count : row + 1;
+  for (int32_t r = ra; r < re; ++r) NavPut(c, x, r);
+}
+
+uint32_t NavRasterNextDashBit(NavRasterContext& c) {
+  if (!c.patternOn || !c.patternData) return 1;
+  const NavPatternSet* set = NavRasterPatternSetSlot(c.patternSet);
+  NavPatternPhase& p = c.phase;
+  const uint8_t repeat = std::max<uint8_t>(p.repeat, 1);
+  p.counter = uint8_t((p.counter + 1) % repeat);
+  if (p.counter == 0) {
+    p.bitIndex = uint8_t((p.bitIndex + 1) % 8);
+    if (p.bitIndex == 0 && ++p.byteIndex >= set->bytesPerPattern) p.byteIndex = 0;
+  }
+  if (p.byteIndex >= set->bytesPerPattern) p.byteIndex = 0;
+  return (c.patternData[p.byteIndex] >> p.bitIndex) & 1u;
+}
+
+bool NavPatternBit(const NavRasterContext& c, int64_t col, int64_t row) {
+  const NavPatternSet* set = NavRasterPatternSetSlot(c.patternSet);
+  if (!c.patternData || !set) return true;  // no pattern: solid
+  const int64_t rowBytes = set->width / 8 + (set->width % 8 ? 1 : 0);
+  int64_t bit = col % set->width;
+  if (set->width % 8) bit += 8 - set->width % 8;
+  const int64_t index = (row % set->height) * rowBytes + bit / 8;
+  if (index >= set->bytesPerPattern) return false;
+  return (c.patternData[index] >> (bit % 8)) & 1;
+}
+
+uint32_t NavRasterPatternSpan(NavRasterContext& c, int32_t x, int32_t row, int32_t count) {
+  NavRasterResetPattern(c);
+  if (!NavCanDraw(c)) return 0;
+  int64_t first = x, last = int64_t(x) + count;
+  if (count < 0) first = int64_t(x) + count + 1, last = int64_t(x) + 1;
+  if (row < c.clipRow0 || row > c.clipRow1) return 0;
+  const int64_t patternRow = std::llabs(int64_t(row) - c.row);
+  const int64_t from = std::max<int64_t>(first, c.clipX0), to = std::min<int64_t>(last, c.clipX1);
+  // Columns continue from the first column's distance; rows mirror about the origin.
+  const int64_t distance = std::llabs(first - c.x) - first;
+  for (int64_t col = from; col <= to; ++col)
+    if (NavPatternBit(c, distance + col, patternRow)) NavPut(c, int32_t(col), row);
+  return 0;
+}
+
+}  // namespace Orvane
