@@ -44,4 +44,28 @@ inline constexpr uint32_t kNavNoCellList = 33025;
 inline constexpr uint32_t kNavCellListEmpty = 33048;
 inline constexpr uint32_t kNavCellListAllocation = 0x10008105u;
 
+// The raster (codes below 0x10000000 stop the caller).
+inline constexpr uint32_t kNavRasterOutside = 0x10000401u;  // partly or wholly outside the clip
+inline constexpr uint32_t kNavRasterXorWhileThick = 0x10000404u;
+inline constexpr uint32_t kNavRasterThickWhileXor = 0x10000405u;
+inline constexpr uint32_t kNavRasterBoxOutside = 0x10000407u;  // an area fill with nothing to draw
+inline constexpr uint32_t kNavRasterNoPalette = 1025;
+inline constexpr uint32_t kNavRasterAborted = 1027;
+inline constexpr uint32_t kNavRasterBadFont = 1028;
+inline constexpr uint32_t kNavRasterBadSymbolSet = 1029;
+inline constexpr uint32_t kNavRasterBadWidth = 1049;
+inline constexpr uint32_t kNavRasterBadArrowKind = 1050;
+inline constexpr uint32_t kNavRasterArrowTooNarrow = 1051;
+inline constexpr uint32_t kNavRasterArrowTooShort = 1052;
+inline constexpr uint32_t kNavRasterBadAngle = 1053;
+inline constexpr uint32_t kNavRasterTooManyEdges = 1054;
+inline constexpr uint32_t kNavRasterBadDepth = 1058;
+inline constexpr uint32_t kNavRasterBadPalette = 1059;
+
+// Tide and current prediction: a series or value answers kNavPredictionOk,
+// or kNavBeyondNodalTables for a time outside the nodal series (2000 to
+// January 2051).
+inline constexpr uint32_t kNavPredictionOk = 0x80000000u;
+inline constexpr uint32_t kNavBeyondNodalTables = 0x10021;
+
 }  // namespace Orvane

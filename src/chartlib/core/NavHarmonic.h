@@ -15,6 +15,7 @@
 
 #include <cstdint>
 
+#include "chartlib/core/NavCoreResult.h"
 #include "chartlib/core/NavFixed.h"
 
 namespace Orvane {
@@ -24,8 +25,6 @@ inline constexpr int32_t kNavNodalSlots = 85;
 inline constexpr int32_t kNavNodalSeriesCount = 17;
 inline constexpr int32_t kNavMaxConstituents = 150;
 inline constexpr int64_t kNavNodalSpan = int64_t(768) << 21;
-inline constexpr uint32_t kNavPredictionOk = 0x80000000u;
-inline constexpr uint32_t kNavBeyondNodalTables = 0x10021;
 inline constexpr uint32_t kNavRefreshInterval = 1800;
 
 struct NavConstituentRow {

@@ -18,26 +18,9 @@
 #include <cstdint>
 
 #include "chartlib/NavPositions.h"
+#include "chartlib/core/NavCoreResult.h"
 
 namespace Orvane {
-
-// Results (kNavOk is success; codes below 0x10000000 stop the caller).
-inline constexpr uint32_t kNavRasterOutside = 0x10000401u;  // partly or wholly outside the clip
-inline constexpr uint32_t kNavRasterXorWhileThick = 0x10000404u;
-inline constexpr uint32_t kNavRasterThickWhileXor = 0x10000405u;
-inline constexpr uint32_t kNavRasterBoxOutside = 0x10000407u;  // an area fill with nothing to draw
-inline constexpr uint32_t kNavRasterNoPalette = 1025;
-inline constexpr uint32_t kNavRasterAborted = 1027;
-inline constexpr uint32_t kNavRasterBadFont = 1028;
-inline constexpr uint32_t kNavRasterBadSymbolSet = 1029;
-inline constexpr uint32_t kNavRasterBadWidth = 1049;
-inline constexpr uint32_t kNavRasterBadArrowKind = 1050;
-inline constexpr uint32_t kNavRasterArrowTooNarrow = 1051;
-inline constexpr uint32_t kNavRasterArrowTooShort = 1052;
-inline constexpr uint32_t kNavRasterBadAngle = 1053;
-inline constexpr uint32_t kNavRasterTooManyEdges = 1054;
-inline constexpr uint32_t kNavRasterBadDepth = 1058;
-inline constexpr uint32_t kNavRasterBadPalette = 1059;
 
 inline constexpr bool NavRasterIsError(uint32_t result) { return result < 0x10000000u; }
 
