@@ -24,8 +24,10 @@ namespace n2ktest {
 
 namespace fs = std::filesystem;
 
-// The child's input is /dev/null, or the descriptor given.
-inline pid_t Spawn(const std::vector<std::string>& arguments, const fs::path& output, int input = -1) {
+// The child's input is /dev/null, or the descriptor given; it starts in
+// the folder given, else in the test's.
+inline pid_t Spawn(const std::vector<std::string>& arguments, const fs::path& output, int input = -1,
+                   const fs::path& folder = {}) {
   std::vector<char*> argv;
   for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
@@ -39,6 +41,7 @@ inline pid_t Spawn(const std::vector<std::string>& arguments, const fs::path& ou
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                    0644);
+  if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
   pid_t child = -1;
   const int failed = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
