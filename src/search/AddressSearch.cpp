@@ -63,7 +63,8 @@ bool PlaceRecordAgrees(const tDA5NameRecord& place, const tNameKey& names) {
 
 bool ReadPlaceRecord(tRoadNameTable& table, int32_t offset, tDA5NameRecord& place) {
   const int64_t at = int64_t{table.Library().NameRecordDataPosition} + offset;
-  if (offset < 0 || table.Library().NameRecordDataPosition <= 0 || at >= table.Stream().FileSize) return false;
+  if (offset < 0 || table.Library().NameRecordDataPosition <= 0 || at >= table.Stream().FileSize)
+    return false;
   table.Stream().Seek(int32_t(at));
   ReadDA5NameRecord(table.Stream(), place);
   return true;
@@ -181,21 +182,25 @@ void tAddressWork::Ranges(const tLineAttributes& road) {
   }
 }
 
-void tAddressWork::Evaluate(const tAddressSides& sides, const tMercatorPoint* points, int32_t first, int32_t last,
-                            tMercatorPoint start, int64_t length, bool& previousExact) {
+void tAddressWork::Evaluate(const tAddressSides& sides, const tMercatorPoint* points, int32_t first,
+                            int32_t last, tMercatorPoint start, int64_t length, bool& previousExact) {
   const bool area[2] = {AreaTextMatches(area_, sides_[0].Text, sides_[0].Key.Text2, sides_[0].Key.Text1),
                         AreaTextMatches(area_, sides_[1].Text, sides_[1].Key.Text2, sides_[1].Key.Text1)};
   const int64_t h = number_;
   bool added = false;
   for (int32_t side = 0; side < 2; ++side) {
-    const bool inside = std::min(sides.From[side], sides.To[side]) <= h && h <= std::max(sides.From[side], sides.To[side]);
+    const bool inside =
+        std::min(sides.From[side], sides.To[side]) <= h && h <= std::max(sides.From[side], sides.To[side]);
     if (!area[side] || previousExact || !SideUsable(sides, side, h) || !inside) continue;
     if (!exact_) {
       exact_ = true;
       areaSeen_ = true;
       list_.clear();
     }
-    Add(side, PositionOnAddressRange(points, first, last, start, scale_, h, length, sides.From[side], sides.To[side], side), h, 0);
+    Add(side,
+        PositionOnAddressRange(points, first, last, start, scale_, h, length, sides.From[side],
+                               sides.To[side], side),
+        h, 0);
     added = true;
   }
   previousExact = added;
@@ -214,8 +219,8 @@ void tAddressWork::Evaluate(const tAddressSides& sides, const tMercatorPoint* po
   const int64_t clamped = from < to ? (h < from ? from : to) : (h >= to ? from : to);
   const int64_t distance = std::llabs(h - clamped);
   if (distance > kNearestNumberReach) return;
-  Add(side, PositionOnAddressRange(points, first, last, start, scale_, clamped, length, from, to, side), clamped,
-      distance);
+  Add(side, PositionOnAddressRange(points, first, last, start, scale_, clamped, length, from, to, side),
+      clamped, distance);
 }
 
 void tAddressWork::Add(int32_t side, const tRangePlacement& at, int64_t number, int64_t distance) {
@@ -293,7 +298,8 @@ bool ReadRoadFeature(tRoadNameTable& table, int16_t definition, int32_t offset, 
 tFeatureAddress ReadAddressRecord(tRoadNameTable& table, int32_t index) {
   tFeatureAddress address;
   tDA5NameRecord place;
-  if (ReadNameRecordAt(table.Library(), table.Stream(), index, address.Text, place)) address.Places = PlaceKeyOf(place);
+  if (ReadNameRecordAt(table.Library(), table.Stream(), index, address.Text, place))
+    address.Places = PlaceKeyOf(place);
   return address;
 }
 
@@ -317,7 +323,8 @@ tString PaddedPostalCode(const tString& text) {
   return padded;
 }
 
-tAddressSides DecodeAddressRange(const tShapeRecord& range, int64_t previousFirstTo, int64_t previousSecondTo) {
+tAddressSides DecodeAddressRange(const tShapeRecord& range, int64_t previousFirstTo,
+                                 int64_t previousSecondTo) {
   tAddressSides sides;
   sides.To[0] = previousFirstTo;
   sides.To[1] = previousSecondTo;
@@ -447,14 +454,16 @@ std::vector<tAddressMatch> FindAddressMatches(int32_t houseNumber, const tTextPa
     for (int32_t n = FirstRoadEntry(table, key); n >= 0 && n < table.Entries() && !work.Full(); ++n) {
       tRoadRecord entry;
       if (!table.Entry(n, entry) || !RoadEntryMatches(entry.Name, key)) break;
-      for (int32_t r = 0; r < entry.SegmentCount && !work.Full(); ++r) work.Feature(table, entry, entry.Segments[r]);
+      for (int32_t r = 0; r < entry.SegmentCount && !work.Full(); ++r)
+        work.Feature(table, entry, entry.Segments[r]);
     }
   }
   return std::move(work.Matches());
 }
 
 void FindAddress(const tMsgDRFindAddress& request) {
-  std::vector<tAddressMatch> matches = FindAddressMatches(request.number, request.road, request.places, request.areaText);
+  std::vector<tAddressMatch> matches =
+      FindAddressMatches(request.number, request.road, request.places, request.areaText);
   tRef<tMsgDRAddressListFound> reply = tRef<tMsgDRAddressListFound>::New(request.key);
   if (!reply) {
     DebugPrint("DataSearch: no memory for an address reply; dropped");

@@ -47,7 +47,8 @@ struct tAddressSides {
   bool Parity[2] = {};  // the side holds only numbers of its from's parity
   bool Addresses = false;
 };
-tAddressSides DecodeAddressRange(const tShapeRecord& range, int64_t previousFirstTo, int64_t previousSecondTo);
+tAddressSides DecodeAddressRange(const tShapeRecord& range, int64_t previousFirstTo,
+                                 int64_t previousSecondTo);
 // The side can hold number h.
 bool SideUsable(const tAddressSides& sides, int32_t side, int64_t h);
 

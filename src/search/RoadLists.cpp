@@ -29,7 +29,8 @@ int32_t RoadListClamp(int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_M
 struct tRoadBounds {
   int64_t MinY = 1, MinX = 1, MaxY = 0, MaxX = 0;  // empty: overlaps nothing
   bool Overlaps(const tRoadBounds& o) const {
-    return MinY <= MaxY && o.MinY <= o.MaxY && MinY <= o.MaxY && o.MinY <= MaxY && MinX <= o.MaxX && o.MinX <= MaxX;
+    return MinY <= MaxY && o.MinY <= o.MaxY && MinY <= o.MaxY && o.MinY <= MaxY && MinX <= o.MaxX &&
+           o.MinX <= MaxX;
   }
 };
 
@@ -84,8 +85,10 @@ bool WithinRoadLine(int64_t v, int64_t a, int64_t b) { return std::min(a, b) <= 
 
 // Where two segments cross, ends included.
 bool LinesCross(const tRoadLine& s, const tRoadLine& t, int64_t& y, int64_t& x) {
-  if (std::max(s.Y0, s.Y1) < std::min(t.Y0, t.Y1) || std::max(t.Y0, t.Y1) < std::min(s.Y0, s.Y1)) return false;
-  if (std::max(s.X0, s.X1) < std::min(t.X0, t.X1) || std::max(t.X0, t.X1) < std::min(s.X0, s.X1)) return false;
+  if (std::max(s.Y0, s.Y1) < std::min(t.Y0, t.Y1) || std::max(t.Y0, t.Y1) < std::min(s.Y0, s.Y1))
+    return false;
+  if (std::max(s.X0, s.X1) < std::min(t.X0, t.X1) || std::max(t.X0, t.X1) < std::min(s.X0, s.X1))
+    return false;
   const auto slope = [](const tRoadLine& g) {
     return g.X1 == g.X0 ? kRoadVerticalSlope : double(g.Y1 - g.Y0) / double(g.X1 - g.X0);
   };
@@ -96,15 +99,19 @@ bool LinesCross(const tRoadLine& s, const tRoadLine& t, int64_t& y, int64_t& x) 
   if (s.X1 == s.X0) xd = double(s.X0);
   if (t.X1 == t.X0) xd = double(t.X0);
   xd = std::trunc(xd);
-  double yd = m1 < kRoadSlopeLimit ? m1 * (xd - double(s.X0)) + double(s.Y0) : m2 * (xd - double(t.X0)) + double(t.Y0);
+  double yd = m1 < kRoadSlopeLimit ? m1 * (xd - double(s.X0)) + double(s.Y0)
+                                   : m2 * (xd - double(t.X0)) + double(t.Y0);
   yd = std::trunc(yd);
   // Tested as doubles before any conversion: far outside both segments
   // the quotient may not fit an integer.
   constexpr double kFarCrossing = 9.0e18;
-  if (!std::isfinite(xd) || !std::isfinite(yd) || std::fabs(xd) > kFarCrossing || std::fabs(yd) > kFarCrossing) return false;
+  if (!std::isfinite(xd) || !std::isfinite(yd) || std::fabs(xd) > kFarCrossing ||
+      std::fabs(yd) > kFarCrossing)
+    return false;
   x = int64_t(xd);
   y = int64_t(yd);
-  return WithinRoadLine(y, s.Y0, s.Y1) && WithinRoadLine(y, t.Y0, t.Y1) && WithinRoadLine(x, s.X0, s.X1) && WithinRoadLine(x, t.X0, t.X1);
+  return WithinRoadLine(y, s.Y0, s.Y1) && WithinRoadLine(y, t.Y0, t.Y1) && WithinRoadLine(x, s.X0, s.X1) &&
+         WithinRoadLine(x, t.X0, t.X1);
 }
 
 struct tRoadFeature {
@@ -150,7 +157,8 @@ int32_t EqualRoadEntry(tRoadNameTable& table, const tString& name) {
 }
 
 template <class tReply, class tItem>
-void PostRoadList(tMailAddress to, int16_t key, std::vector<tItem>& items, tResultList<tItem> tReply::*field) {
+void PostRoadList(tMailAddress to, int16_t key, std::vector<tItem>& items,
+                  tResultList<tItem> tReply::*field) {
   tRef<tReply> reply = tRef<tReply>::New(key);
   if (!reply) {
     DebugPrint("DataSearch: no memory for a road reply; dropped");
@@ -184,8 +192,8 @@ std::vector<tRoadListItem> BuildRoadList(const tTextPairKey& road, const tPlaceK
     if (table.Entries() == 0) continue;
     int32_t lo = -1, hi = -1;
     tTextPairKey before, after;
-    FindNeighboursByTextPair(road, table.Entries(), false, &table, &tRoadNameTable::FetchNamePair, accents, lo,
-                             before, hi, after);
+    FindNeighboursByTextPair(road, table.Entries(), false, &table, &tRoadNameTable::FetchNamePair, accents,
+                             lo, before, hi, after);
     int32_t n = -1;
     if (lo >= 0 && lo == hi)
       n = lo;
@@ -228,8 +236,10 @@ std::vector<tRoadListItem> BuildRoadList(const tTextPairKey& road, const tPlaceK
       // compare padded, as the filters see them.
       const tTextPairKey pair{item.Text1, item.Text2, item.Value1, item.Value2};
       const bool twice = std::any_of(listed.begin(), listed.end(), [&](const tListedRoadItem& other) {
-        const tTextPairKey otherPair{other.Item.Text1, other.Item.Text2, other.Item.Value1, other.Item.Value2};
-        return otherPair.Equals(pair) && other.Item.Names.Equals(item.Names) && other.PaddedPostal.Equals(padded);
+        const tTextPairKey otherPair{other.Item.Text1, other.Item.Text2, other.Item.Value1,
+                                     other.Item.Value2};
+        return otherPair.Equals(pair) && other.Item.Names.Equals(item.Names) &&
+               other.PaddedPostal.Equals(padded);
       });
       if (!twice) listed.push_back({std::move(item), padded});
     }
@@ -281,9 +291,11 @@ std::vector<tIntersectionItem> BuildIntersectionList(const tString& firstRoad, c
               if (!boundsA[size_t(ra)].Overlaps(boundsB)) continue;
               const tRoadSegment& first = entryA.Segments[ra];
               tRoadCrossing crossing;
-              if (!FindRoadCrossing({&tableA, first.A, first.B}, {&tableB, second.A, second.B}, crossing)) continue;
+              if (!FindRoadCrossing({&tableA, first.A, first.B}, {&tableB, second.A, second.B}, crossing))
+                continue;
               const tString padded = PaddedPostalCode(crossing.Address.Text);
-              if (!place.AnyPlace && place.Places.CompareFilled(crossing.Address.Places, accents) != 0) continue;
+              if (!place.AnyPlace && place.Places.CompareFilled(crossing.Address.Places, accents) != 0)
+                continue;
               if (!place.AnyPostalCode && !place.PostalCode.Equals(padded)) continue;
               const bool listed = std::any_of(items.begin(), items.end(), [&](const tIntersectionItem& item) {
                 return std::llabs(item.Value5 - crossing.Y) <= kSameCrossing &&
@@ -323,11 +335,13 @@ std::vector<tIntersectionItem> BuildIntersectionList(const tString& firstRoad, c
 
 void CreateRoadList(const tMsgDRCreateRoadList& request) {
   std::vector<tRoadListItem> items = BuildRoadList(request.road, request.place);
-  PostRoadList<tMsgDRRoadListCreated>(request.replyAddress, request.key, items, &tMsgDRRoadListCreated::roads);
+  PostRoadList<tMsgDRRoadListCreated>(request.replyAddress, request.key, items,
+                                      &tMsgDRRoadListCreated::roads);
 }
 
 void CreateIntersectionList(const tMsgDRCreateIntersectionList& request) {
-  std::vector<tIntersectionItem> items = BuildIntersectionList(request.firstRoad, request.secondRoad, request.place);
+  std::vector<tIntersectionItem> items =
+      BuildIntersectionList(request.firstRoad, request.secondRoad, request.place);
   PostRoadList<tMsgDRIntersectionListCreated>(request.replyAddress, request.key, items,
-                                          &tMsgDRIntersectionListCreated::intersections);
+                                              &tMsgDRIntersectionListCreated::intersections);
 }

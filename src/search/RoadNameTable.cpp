@@ -4,6 +4,7 @@
 #include "database/EventLock.h"
 #include "database/da5/NumberReaders.h"
 #include "plotter/da5/MapDrawJob.h"
+#include "search/SearchEntries.h"
 
 namespace {
 
@@ -34,19 +35,13 @@ bool RoadLibraryEligible(const tDA5Library& library) {
   return library.BackgroundMap == 0;
 }
 
-void BlankLineBreaks(tString& text) {
-  for (int32_t i = 0; i < text.Length(); ++i) {
-    const uint16_t code = text.CodeAt(i);
-    if (code == '\r' || code == '\n') *text.UnitAt(i) = MakeUnit(' ');
-  }
-}
-
 tRoadNameTable::tRoadNameTable(const txDA5Library& library, int16_t libraryIndex)
     : library_(library), index_(libraryIndex) {
   if (!library_ || library_->AtlasHeader.StreetIndexCount < 2) return;
   if (!OpenLibraryStream(*library_, stream_)) return;
   // The offsets must lie inside the file.
-  const int64_t end = int64_t{library_->AtlasHeader.StreetIndexOffset} + 4 * int64_t{library_->AtlasHeader.StreetIndexCount};
+  const int64_t end =
+      int64_t{library_->AtlasHeader.StreetIndexOffset} + 4 * int64_t{library_->AtlasHeader.StreetIndexCount};
   if (library_->AtlasHeader.StreetIndexOffset <= 0 || end > stream_.FileSize) return;
   entries_ = library_->AtlasHeader.StreetIndexCount - 1;
 }
@@ -124,7 +119,8 @@ tString NormaliseOrdinalRoadName(const tString& name) {
   bool ordinal = false;
   for (int32_t i = 0; i + 1 < n && !ordinal; ++i) {
     const uint16_t a = LowerRoadUnit(name.CodeAt(i)), b = LowerRoadUnit(name.CodeAt(i + 1));
-    ordinal = (a == 's' && b == 't') || (a == 'n' && b == 'd') || (a == 'r' && b == 'd') || (a == 't' && b == 'h');
+    ordinal =
+        (a == 's' && b == 't') || (a == 'n' && b == 'd') || (a == 'r' && b == 'd') || (a == 't' && b == 'h');
   }
   if (ordinal) key.InsertUnit(n - 2, kOrdinalMark);
   return key;
@@ -188,8 +184,8 @@ int32_t GetAlphabeticRoadNamePosition(int32_t library, int32_t entry, int32_t& p
     if (table.Entries() == 0) continue;
     int32_t lo = -1, hi = -1;
     tTextPairKey before, after;
-    FindNeighboursByTextPair(key, table.Entries(), false, &table, &tRoadNameTable::FetchNamePair, RoadNameAccents(),
-                             lo, before, hi, after);
+    FindNeighboursByTextPair(key, table.Entries(), false, &table, &tRoadNameTable::FetchNamePair,
+                             RoadNameAccents(), lo, before, hi, after);
     // Equal names count before the key in earlier libraries, after it in later ones.
     const int32_t index = lo == hi && passed ? lo - 1 : lo;
     if (index >= 0) position += index + 1;
@@ -228,7 +224,8 @@ int32_t FindRoadNameByText(tString text, tRoadNameEntry& entry) {
   return 0;
 }
 
-int32_t StepRoadNameSearchChar(int32_t forward, tRoadNameEntry current, int32_t cursor, tRoadNameEntry& entry) {
+int32_t StepRoadNameSearchChar(int32_t forward, tRoadNameEntry current, int32_t cursor,
+                               tRoadNameEntry& entry) {
   const tString typed = ReadLibraryName(current.Library, current.Entry);
   const bool accents = RoadNameAccents();
   tEventLockGuard hold(LibraryLock());
@@ -238,9 +235,9 @@ int32_t StepRoadNameSearchChar(int32_t forward, tRoadNameEntry current, int32_t 
     tRoadNameTable table(library, i);
     if (table.Entries() == 0) return true;
     tString text = typed;
-    const int32_t answer =
-        StepAlphabeticSearchChar(forward != 0 ? 1 : -1, table.Entries(), i == current.Library ? current.Entry : -1,
-                                 text, cursor, &table, &tRoadNameTable::FetchName, accents);
+    const int32_t answer = StepAlphabeticSearchChar(forward != 0 ? 1 : -1, table.Entries(),
+                                                    i == current.Library ? current.Entry : -1, text, cursor,
+                                                    &table, &tRoadNameTable::FetchName, accents);
     if (answer < 0 || answer >= table.Entries()) return true;
     const tTextPairKey candidate = table.NamePair(answer);
     if (!held || TakeSteppedCandidate(forward != 0, typed, cursor, candidate, best, accents)) {

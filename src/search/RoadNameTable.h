@@ -62,9 +62,6 @@ private:
   int32_t entries_ = 0;
 };
 
-// Line breaks read as blanks.
-void BlankLineBreaks(tString& text);
-
 // ReadLibraryName and ReadLibraryNamePair: one read through a reader of
 // their own; empty outside the list or the table.
 tString ReadLibraryName(int32_t libraryIndex, int32_t n);
@@ -91,5 +88,6 @@ struct tRoadNameEntry {
 int32_t CountRoadNames(int32_t& total);
 int32_t GetAlphabeticRoadNamePosition(int32_t library, int32_t entry, int32_t& position);
 int32_t FindRoadNameByText(tString text, tRoadNameEntry& entry);
-int32_t StepRoadNameSearchChar(int32_t forward, tRoadNameEntry current, int32_t cursor, tRoadNameEntry& entry);
+int32_t StepRoadNameSearchChar(int32_t forward, tRoadNameEntry current, int32_t cursor,
+                               tRoadNameEntry& entry);
 int32_t FindRoadNameByPair(const tTextPairKey& road, tRoadNameEntry& entry);

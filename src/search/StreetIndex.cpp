@@ -33,7 +33,8 @@ bool NameBeginsWith(const tString& name, const tString& text) {
 // eight on them.
 tString IndexNameForKey(tStreetTable& table, int32_t n, const tString& key) {
   tString name = table.ShortName(n);
-  if (name.Length() == kShortUnits && key.Length() >= kShortUnits && name.CompareStrict(key, kShortUnits) == 0)
+  if (name.Length() == kShortUnits && key.Length() >= kShortUnits &&
+      name.CompareStrict(key, kShortUnits) == 0)
     name = table.FullName(n);
   return name;
 }
@@ -53,7 +54,8 @@ tNameListItem MakePlaceItem(tStreetTable& table, int32_t n, const tString& name,
       item.Flag1 = uint8_t(record->State.Flags & 1);
       item.Flag2 = uint8_t((record->State.Flags >> 1) & 1);
       if (thirdText) {
-        for (const char* c = record->State.Texts[1].Text; *c; ++c) item.Names.Text3.AppendUnit(MakeUnit(uint8_t(*c)));
+        for (const char* c = record->State.Texts[1].Text; *c; ++c)
+          item.Names.Text3.AppendUnit(MakeUnit(uint8_t(*c)));
       }
     }
     tResourceServer::Attach(tRef<tResourceObject>(record), item.Feature);
@@ -62,7 +64,8 @@ tNameListItem MakePlaceItem(tStreetTable& table, int32_t n, const tString& name,
 }
 
 // Takes entry n into the list unless its name is there already.
-bool TakePlaceEntry(tStreetTable& table, int32_t n, const tString& name, tPlaceNameList& list, bool thirdText) {
+bool TakePlaceEntry(tStreetTable& table, int32_t n, const tString& name, tPlaceNameList& list,
+                    bool thirdText) {
   for (const tNameListItem& listed : list.Items())
     if (listed.Names.Text1.Equals(name)) return false;
   return list.Insert(MakePlaceItem(table, n, name, thirdText));
@@ -268,7 +271,8 @@ void CollectMatchingNames(tStreetTable& table, int32_t limit, const tString& tex
   if (limit <= 0 || list.Size() >= limit) return;
   const tNameNeighbours found = FindNeighboursInNameIndex(text, table);
   const int32_t k = text.Length();
-  int32_t start = found.Before >= 0 && NameBeginsWith(found.BeforeName, text) ? found.Before : found.Before + 1;
+  int32_t start =
+      found.Before >= 0 && NameBeginsWith(found.BeforeName, text) ? found.Before : found.Before + 1;
   start = std::max(start, 0);
   for (int32_t i = start; i < table.Count(); ++i) {
     const tString name = table.FullName(i);

@@ -1,6 +1,7 @@
 #include "da5/DA5StreetWriter.h"
 
 #include <algorithm>
+#include <string>
 
 namespace {
 
@@ -33,8 +34,9 @@ struct tFullTexts {
 tDA5Definition RoadDefinition(const std::string& name, int32_t addressFlags, uint16_t scale) {
   tDA5Definition definition;
   definition.Kind = 2;
-  definition.Name = name;
-  definition.SecondName = name + " lines";
+  // Definitions are shared between libraries by name: each scale has its own.
+  definition.Name = scale == 1 ? name : name + " " + std::to_string(scale);
+  definition.SecondName = definition.Name + " lines";
   definition.FirstScale = 100000;
   // Name, points and the address-record fields in every record.
   WriteAttributeWords(definition.Attributes, 0x1 | 0x20 | addressFlags, 0x20);
@@ -53,12 +55,11 @@ tDA5Bytes RoadRecord(const tDA5RoadFeature& road) {
 
 tDA5FileSpec BuildRoadLibrary(const tDA5RoadLibrarySpec& spec, int32_t base) {
   tDA5FileSpec file = MakeSmallLibrary(
-      spec.Version,
-      {RoadDefinition("Roads", 0x80, spec.Scale), RoadDefinition("Lanes", 0x40, spec.Scale),
-       RoadDefinition("Tracks", 0, spec.Scale)});
+      spec.Version, {RoadDefinition("Roads", 0x80, spec.Scale), RoadDefinition("Lanes", 0x40, spec.Scale),
+                     RoadDefinition("Tracks", 0, spec.Scale)});
   // Place records and the offsets of their data.
-  const tDA5Bytes places = WriteNameRecordTable(spec.Places.empty() ? std::vector<tDA5NameRecordSpec>{{}}
-                                                                    : spec.Places);
+  const tDA5Bytes places =
+      WriteNameRecordTable(spec.Places.empty() ? std::vector<tDA5NameRecordSpec>{{}} : spec.Places);
   std::vector<int32_t> placeOffsets;
   {
     tDA5Bytes data;
@@ -103,7 +104,7 @@ tDA5FileSpec BuildRoadLibrary(const tDA5RoadLibrarySpec& spec, int32_t base) {
       };
       if (spec.Version < 8) {
         records.Compact(0);
-      } else if (reference.Place1 == reference.Place2) {
+      } else if (reference.Place1 == reference.Place2 && reference.Place1 != -1) {
         records.I32(placeAt(reference.Place1));
       } else {
         records.I32(-1).I32(placeAt(reference.Place1)).I32(placeAt(reference.Place2));
@@ -118,7 +119,8 @@ tDA5FileSpec BuildRoadLibrary(const tDA5RoadLibrarySpec& spec, int32_t base) {
 
 int32_t StreetIndexTableOffset(const std::string& region) { return int32_t(IndexHeader(0, region).Size()); }
 
-std::vector<uint8_t> WriteStreetIndexFile(const std::vector<tDA5StreetState>& states, const std::string& region) {
+std::vector<uint8_t> WriteStreetIndexFile(const std::vector<tDA5StreetState>& states,
+                                          const std::string& region) {
   tDA5Bytes bytes = IndexHeader(uint32_t(StreetIndexTableOffset(region)), region);
   tFullTexts texts;
   // The state table, its city tables, their road tables; each table's
