@@ -72,7 +72,8 @@ TEST_F(AddressSearchTest, ExactAndNearestNumbersOnOneRange) {
     size_t Count;
     int32_t Found, Distance;
     int32_t Side;  // 0 first (north of an east-bound road), 1 second
-  } cases[] = {{25, 1, 25, 0, 0}, {26, 1, 26, 0, 1}, {151, 1, 99, 52, 0}, {3000, 0, 0, 0, 0}, {-1500, 1, 2, 1502, 1}};
+  } cases[] = {
+      {25, 1, 25, 0, 0}, {26, 1, 26, 0, 1}, {151, 1, 99, 52, 0}, {3000, 0, 0, 0, 0}, {-1500, 1, 2, 1502, 1}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Number);
     const std::vector<tAddressMatch> matches = Find(c.Number);
@@ -139,18 +140,15 @@ TEST_F(AddressSearchTest, AnExactMatchDropsTheNearestOnesFoundBefore) {
 }
 
 TEST_F(AddressSearchTest, PlacementOnTheRange) {
-  tDA5RoadLibrarySpec spec = Library({EastRoad(kN, Range(8, 1, 50, 0)),
-                                      // A break inside the range: the walk ends before the target.
-                                      [] {
-                                        tDA5RoadFeature road = EastRoad(kN + 3000, Range(8, 4, 1, 98));
-                                        road.Points = {{kE, kN + 3000, 0, 0, 0, Range(8, 4, 1, 98)},
-                                                       {1000, 0},
-                                                       {0, 0},
-                                                       {5000, 0},
-                                                       {100, 0}};
-                                        return road;
-                                      }()},
-                                     {Name("Break Rd", {1}), Name("Middle Rd", {0})});
+  tDA5RoadLibrarySpec spec = Library(
+      {EastRoad(kN, Range(8, 1, 50, 0)),
+       // A break inside the range: the walk ends before the target.
+       [] {
+         tDA5RoadFeature road = EastRoad(kN + 3000, Range(8, 4, 1, 98));
+         road.Points = {{kE, kN + 3000, 0, 0, 0, Range(8, 4, 1, 98)}, {1000, 0}, {0, 0}, {5000, 0}, {100, 0}};
+         return road;
+       }()},
+      {Name("Break Rd", {1}), Name("Middle Rd", {0})});
   // Large numbers on a long range: (h - from) x length needs 64 bits.
   tDA5RoadLibrarySpec wide = Library({}, {});
   wide.Scale = 4;
@@ -199,8 +197,9 @@ TEST_F(AddressSearchTest, TwentyOneMatchesReplyTwentyWithTheMoreFlag) {
 }
 
 TEST_F(AddressSearchTest, TheKeyTakesItsEntryAndTheEntriesOfTheKeyAndABlank) {
-  InstallRoads({Library({EastRoad(kN), EastRoad(kN + 1000), EastRoad(kN + 2000), EastRoad(kN + 3000)},
-                        {Name("21\x02st", {0}), Name("Main Ave", {1}), Name("Main St", {2}), Name("Mainland", {3})})});
+  InstallRoads(
+      {Library({EastRoad(kN), EastRoad(kN + 1000), EastRoad(kN + 2000), EastRoad(kN + 3000)},
+               {Name("21\x02st", {0}), Name("Main Ave", {1}), Name("Main St", {2}), Name("Mainland", {3})})});
   EXPECT_EQ(Utf8(NormaliseOrdinalRoadName(tString("21st"))), "21\x02st");
   EXPECT_EQ(Utf8(NormaliseOrdinalRoadName(tString("21ST"))), "21\x02ST");
   EXPECT_EQ(Utf8(NormaliseOrdinalRoadName(tString("Main 21"))), "Main 21");

@@ -17,7 +17,8 @@ using namespace street_rig;
 
 constexpr int32_t kRoadE = 1000000, kRoadN = 4000000;
 
-tDA5RoadFeature Line(int32_t e, int32_t n, std::vector<std::pair<int32_t, int32_t>> steps, int32_t address = 0) {
+tDA5RoadFeature Line(int32_t e, int32_t n, std::vector<std::pair<int32_t, int32_t>> steps,
+                     int32_t address = 0) {
   tDA5RoadFeature road;
   road.First = road.Second = address;
   road.Points = {{e, n}};
@@ -61,11 +62,12 @@ class RoadListsTest : public tStreetTest {};
 TEST_F(RoadListsTest, CrossingsOfOnePairOfVerticalSegmentsAndOfTwoLibraries) {
   // Main St runs east; First Ave is vertical across it; Loop Rd crosses it
   // twice; Diagonal runs north-east.
-  InstallRoads({Roads({Line(kRoadE, kRoadN, {{1000, 0}}),
-                       Line(kRoadE + 200, kRoadN - 100, {{0, 200}, {400, 0}, {0, -200}})},
-                      {Filed("Loop Rd", {1}), Filed("Main St", {0})}),
-                Roads({Line(kRoadE + 500, kRoadN - 500, {{0, 1000}}), Line(kRoadE, kRoadN - 500, {{1000, 1000}})},
-                      {Filed("Diagonal", {1}), Filed("First Ave", {0})})});
+  InstallRoads(
+      {Roads({Line(kRoadE, kRoadN, {{1000, 0}}),
+              Line(kRoadE + 200, kRoadN - 100, {{0, 200}, {400, 0}, {0, -200}})},
+             {Filed("Loop Rd", {1}), Filed("Main St", {0})}),
+       Roads({Line(kRoadE + 500, kRoadN - 500, {{0, 1000}}), Line(kRoadE, kRoadN - 500, {{1000, 1000}})},
+             {Filed("Diagonal", {1}), Filed("First Ave", {0})})});
   const tPlaceKey any = AnyPlace();
   // Filed in two libraries; the vertical second segment fixes x.
   std::vector<tIntersectionItem> items = BuildIntersectionList(tString("Main St"), tString("First Ave"), any);
@@ -139,8 +141,8 @@ TEST_F(RoadListsTest, ARoadListStopsAtFiftyAndListsASameRoadOnce) {
   }
   tDA5RoadLibrarySpec many = Roads(roads, {Filed("Main St", all)});
   // Two features with the same place and code: one entry.
-  tDA5RoadLibrarySpec twice = Roads({Line(kRoadE, kRoadN, {{5, 0}}), Line(kRoadE + 50, kRoadN, {{5, 0}})},
-                                    {Filed("Oak St", {0, 1})});
+  tDA5RoadLibrarySpec twice =
+      Roads({Line(kRoadE, kRoadN, {{5, 0}}), Line(kRoadE + 50, kRoadN, {{5, 0}})}, {Filed("Oak St", {0, 1})});
   InstallRoads({many, twice});
   tTextPairKey road;
   road.Text1 = tString("Main St");

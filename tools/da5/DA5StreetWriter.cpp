@@ -155,10 +155,53 @@ std::vector<uint8_t> WriteStreetIndexFile(const std::vector<tDA5StreetState>& st
   return bytes.Data;
 }
 
-std::vector<uint8_t> WriteRoadLibrary(const tDA5RoadLibrarySpec& spec) {
+tDA5FileSpec MakeRoadLibrary(const tDA5RoadLibrarySpec& spec) {
   // Where the road-name section starts does not depend on what it holds: a
   // first pass finds it.
   tDA5Layout layout;
   WriteDA5File(BuildRoadLibrary(spec, 0x01000000), &layout);
-  return WriteDA5File(BuildRoadLibrary(spec, layout.SectionStart[kStreetIndex] - layout.DataBase));
+  return BuildRoadLibrary(spec, layout.SectionStart[kStreetIndex] - layout.DataBase);
+}
+
+std::vector<uint8_t> WriteRoadLibrary(const tDA5RoadLibrarySpec& spec) {
+  return WriteDA5File(MakeRoadLibrary(spec));
+}
+
+std::vector<tDA5StreetState> SmallStreetIndex() {
+  tDA5StreetState alaska;
+  alaska.Names[0] = "Alaska";
+  alaska.Names[1] = "AK";
+  alaska.Cities = {{"Anchorage", {{"Main Street", "Main St"}}}};
+  tDA5StreetState carolina;
+  carolina.Names[0] = "Carolina";
+  carolina.Flags = 2;
+  tDA5StreetState colorado;
+  colorado.Names[0] = "Colorado Territory";
+  colorado.Names[1] = "CO";
+  colorado.Flags = 1;
+  colorado.Cities = {{"Boulder", {{"Arapahoe Avenue", "Arapahoe Ave"}, {"Broadway", "Broadway"}}},
+                     {"Denver", {{"Colfax Avenue", "Colfax Ave"}}}};
+  return {alaska, carolina, colorado};
+}
+
+tDA5RoadLibrarySpec SmallRoadLibrary() {
+  tDA5RoadLibrarySpec spec;
+  spec.Places = {{{"Tulsa", "", "Tulsa County", "OK"}}, {{"Austin", "", "Travis", "TX"}}};
+  spec.Addresses = {{"74101", 0}, {"123", 1}};
+  tDA5RoadFeature main;
+  main.First = 0;
+  main.Second = 1;
+  main.Points = {{1000, 4000, 0, 0, 0, {1, 2, {1, 98, 2, 98}}},
+                 {500, 0},
+                 {500, 0, 0, 0, 0, {4, 3, {10, 40}}},
+                 {0, 0},
+                 {300, 0},
+                 {200, 0}};
+  tDA5RoadFeature first;
+  first.Definition = kDA5RoadSingle;
+  first.Single = 1;
+  first.Points = {{1500, 3500}, {0, 1000}};
+  spec.Features = {main, first};
+  spec.Names = {{"First Ave", "", 0, {{1, 0, 1}}}, {"Main St", "", 0, {{0, -1, -1}, {0, 0, 0}}}};
+  return spec;
 }

@@ -82,3 +82,11 @@ struct tDA5RoadLibrarySpec {
   std::vector<tDA5RoadName> Names;  // in name order
 };
 std::vector<uint8_t> WriteRoadLibrary(const tDA5RoadLibrarySpec& spec);
+// The container spec of such a library (its sections for the fuzz target).
+tDA5FileSpec MakeRoadLibrary(const tDA5RoadLibrarySpec& spec);
+
+// Small fixtures for the fuzz target and its seeds: three states with
+// cities and roads; a library where Main St (two ranges, a break) crosses
+// First Ave.
+std::vector<tDA5StreetState> SmallStreetIndex();
+tDA5RoadLibrarySpec SmallRoadLibrary();
