@@ -9,6 +9,7 @@
 #include "kernel/MailboxTable.h"
 #include "kernel/PackageTask.h"
 #include "kernel/Trace.h"
+#include "search/AddressSearch.h"
 #include "search/AlphabeticSearchList.h"
 #include "search/CancelState.h"
 #include "search/CursorSelection.h"
@@ -17,6 +18,7 @@
 #include "search/RouteFromTrail.h"
 #include "search/RouteLengths.h"
 #include "search/StationInformation.h"
+#include "search/StreetIndex.h"
 #include "search/WaypointSorting.h"
 #include "userdata/UserDataFiles.h"
 
@@ -192,13 +194,6 @@ void HandleSearch(const tMessageRef& message) {
   Search(Request<tRequest>(message));
 }
 
-// The place lists: a cancelled one gets no reply.
-template <class tRequest, class tReply, tSearchCancelMark& Mark>
-void HandleMarked(const tMessageRef& message) {
-  if (!Mark.Begin(Request<tRequest>(message).sequenceNumber)) return;
-  HandleEmpty<tRequest, tReply>(message);
-}
-
 // The array a request hands over: its elements, as many as were
 // allocated; nothing for a handle that holds no arena array.
 int32_t ArrayRoom(const tRef<tWaypointListItem>& entries) {
@@ -275,23 +270,16 @@ constexpr tRow kRequestRows[] = {
     {kMsgDRNearestSearch, &HandleSearch<tMsgDRNearestSearch, NearestSearch>},
     {kMsgDRNearestOrvaneTidesCurrentsSearch,
      &HandleSearch<tMsgDRNearestOrvaneTidesCurrentsSearch, NearestOrvaneTidesCurrentsSearch>},
-    {kMsgDRCreateIntersectionList, &HandleEmpty<tMsgDRCreateIntersectionList, tMsgDRIntersectionListCreated>},
-    {kMsgDRCreateRoadList, &HandleEmpty<tMsgDRCreateRoadList, tMsgDRRoadListCreated>},
-    {kMsgDRFindMatchingStates, &HandleEmpty<tMsgDRFindMatchingStates, tMsgDRMatchingStatesFound>},
-    {kMsgDRFindMatchingCities,
-     &HandleMarked<tMsgDRFindMatchingCities, tMsgDRMatchingCitiesFound, MatchingCitiesCancelMark>},
-    {kMsgDRFindMatchingRoads,
-     &HandleMarked<tMsgDRFindMatchingRoads, tMsgDRMatchingRoadsFound, MatchingRoadsCancelMark>},
-    {kMsgDRCreateAlphabeticRoadList,
-     &HandleMarked<tMsgDRCreateAlphabeticRoadList, tMsgDRAlphabeticRoadListCreated,
-                   AlphabeticRoadListCancelMark>},
+    {kMsgDRCreateIntersectionList, &HandleSearch<tMsgDRCreateIntersectionList, CreateIntersectionList>},
+    {kMsgDRCreateRoadList, &HandleSearch<tMsgDRCreateRoadList, CreateRoadList>},
+    {kMsgDRFindMatchingStates, &HandleSearch<tMsgDRFindMatchingStates, FindMatchingStates>},
+    {kMsgDRFindMatchingCities, &HandleSearch<tMsgDRFindMatchingCities, FindMatchingCities>},
+    {kMsgDRFindMatchingRoads, &HandleSearch<tMsgDRFindMatchingRoads, FindMatchingRoads>},
+    {kMsgDRCreateAlphabeticRoadList, &HandleSearch<tMsgDRCreateAlphabeticRoadList, CreateAlphabeticRoadList>},
     {kMsgDRCreateAlphabeticStateList,
-     &HandleMarked<tMsgDRCreateAlphabeticStateList, tMsgDRAlphabeticStateListCreated,
-                   AlphabeticStateListCancelMark>},
-    {kMsgDRCreateAlphabeticCityList,
-     &HandleMarked<tMsgDRCreateAlphabeticCityList, tMsgDRAlphabeticCityListCreated,
-                   AlphabeticCityListCancelMark>},
-    {kMsgDRFindAddress, &HandleEmpty<tMsgDRFindAddress, tMsgDRAddressListFound>},
+     &HandleSearch<tMsgDRCreateAlphabeticStateList, CreateAlphabeticStateList>},
+    {kMsgDRCreateAlphabeticCityList, &HandleSearch<tMsgDRCreateAlphabeticCityList, CreateAlphabeticCityList>},
+    {kMsgDRFindAddress, &HandleSearch<tMsgDRFindAddress, FindAddress>},
     {kMsgDR_GetAlphabeticExitHighwayList,
      &HandleEmpty<tMsgDR_GetAlphabeticExitHighwayList, tMsgDRHighwayExitListFound>},
     {kMsgDRGetExitInformation, &HandleEmpty<tMsgDRGetExitInformation, tMsgDRFoundExitInformation>},

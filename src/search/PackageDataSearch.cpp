@@ -7,6 +7,7 @@
 #include "search/CancelState.h"
 #include "search/FeatureNames.h"
 #include "search/RecentPlaces.h"
+#include "search/RoadNameTable.h"
 #include "storage/datastorage/InterfaceDataStorage.h"
 
 namespace {
@@ -512,6 +513,35 @@ int32_t tPackageDataSearch::FindFeatureName(const tMercatorPoint& position, cons
   const int32_t result = ::FindFeatureName(position, name, feature);
   if (result != 0) feature = tResourceID();
   return result;
+}
+
+int32_t tPackageDataSearch::CountRoadNames(int32_t& count) {
+  const int32_t result = ::CountRoadNames(count);
+  if (result != 0) count = 0;
+  return result;
+}
+
+int32_t tPackageDataSearch::GetAlphabeticRoadNamePosition(const tRoadNameEntry& entry, int32_t& position) {
+  const int32_t result = ::GetAlphabeticRoadNamePosition(entry.Library, entry.Entry, position);
+  if (result != 0) position = 0;
+  return result;
+}
+
+int32_t tPackageDataSearch::StepRoadNameSearchChar(int32_t forward, const tRoadNameEntry& current,
+                                                   int32_t cursor, tRoadNameEntry& entry) {
+  const int32_t result = ::StepRoadNameSearchChar(forward, current, cursor, entry);
+  if (result != 0) entry = {};
+  return result;
+}
+
+int32_t tPackageDataSearch::FindRoadNameByPair(const tTextPairKey& road, tRoadNameEntry& entry) {
+  const int32_t result = ::FindRoadNameByPair(road, entry);
+  if (result != 0) entry = {};
+  return result;
+}
+
+int32_t tPackageDataSearch::FindRoadNameByText(tString text, tRoadNameEntry& entry) {
+  return ::FindRoadNameByText(std::move(text), entry);
 }
 
 void CancelAllSearches() {

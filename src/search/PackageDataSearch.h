@@ -20,6 +20,7 @@
 #include "search/DataSearchMessages.h"
 
 class tRecentPlaceList;
+struct tRoadNameEntry;
 
 inline constexpr int32_t kDataSearchPackageId = kDataSearchPackage;
 
@@ -128,6 +129,17 @@ public:
   // The map feature of that name at that position: 0 with its id, or 1 with
   // the id emptied.
   int32_t FindFeatureName(const tMercatorPoint& position, const tString& name, tResourceID& feature);
+
+  // The road-name queries over every eligible library's road-name table
+  // (an entry is {library, entry}). On a non-zero result the outputs are
+  // emptied: count and position 0, entry {0, 0}; FindRoadNameByText leaves
+  // its entry as the search did.
+  int32_t CountRoadNames(int32_t& count);
+  int32_t GetAlphabeticRoadNamePosition(const tRoadNameEntry& entry, int32_t& position);
+  int32_t StepRoadNameSearchChar(int32_t forward, const tRoadNameEntry& current, int32_t cursor,
+                                 tRoadNameEntry& entry);
+  int32_t FindRoadNameByPair(const tTextPairKey& road, tRoadNameEntry& entry);
+  int32_t FindRoadNameByText(tString text, tRoadNameEntry& entry);
 
   // Posts a request built elsewhere; the mail code of the post.
   int Post(tMessageRef request);

@@ -13,6 +13,7 @@
 #include "da5/DA5AttributeWriter.h"
 #include "da5/DA5DemoLibrary.h"
 #include "da5/DA5SearchLibrary.h"
+#include "da5/DA5StreetWriter.h"
 #include "da5/DA5TideWriter.h"
 #include "da5/DA5TileWriter.h"
 #include "da5/DA5Writer.h"
@@ -226,6 +227,21 @@ void SearchTableSeeds() {
   }
 }
 
+// A street index, and a road library's sections, behind their mode byte.
+void StreetSeeds() {
+  std::vector<uint8_t> index{0};
+  Append(index, WriteStreetIndexFile(SmallStreetIndex()));
+  Put("StreetsFuzz", "index", index);
+  const tDA5FileSpec spec = MakeRoadLibrary(SmallRoadLibrary());
+  for (const auto& [name, selector, section] :
+       {std::tuple{"entries", uint8_t(1), kStreetIndex}, std::tuple{"places", uint8_t(2), kNameRecords},
+        std::tuple{"addresses", uint8_t(3), kAddressEntries}}) {
+    std::vector<uint8_t> bytes{selector};
+    Append(bytes, spec.Sections[section].Data);
+    Put("StreetsFuzz", name, bytes);
+  }
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: da5seeds <corpus folder>\n");
@@ -237,6 +253,7 @@ int main(int argc, char** argv) {
   TideSeeds();
   AddressSeeds();
   SearchTableSeeds();
+  StreetSeeds();
   for (int version : {3, 5, 6, 12}) {
     tDA5FileSpec spec = MakeSmallLibrary(static_cast<uint16_t>(version));
     spec.CheckedWord = version == 6 ? 999 : 0;

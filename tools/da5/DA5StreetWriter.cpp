@@ -1,0 +1,207 @@
+#include "da5/DA5StreetWriter.h"
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+constexpr const char* kIndexVersion = "V1.2.0";
+
+tDA5Bytes IndexHeader(uint32_t tableOffset, const std::string& region) {
+  tDA5Bytes bytes;
+  bytes.U32(tableOffset).CompactUInt16(6).Raw(kIndexVersion).ChartString(region);
+  return bytes;
+}
+
+// The texts longer than eight units, written after the tables; each name
+// field patched with its text's offset once that is known.
+struct tFullTexts {
+  std::vector<std::pair<size_t, std::string>> Pending;  // field offset, text
+
+  void NameField(tDA5Bytes& bytes, const std::string& text) {
+    for (size_t i = 0; i < 8; ++i) bytes.U8(i < text.size() ? uint8_t(text[i]) : 0);
+    if (text.size() > 8) Pending.emplace_back(bytes.Size(), text);
+    bytes.U32(0);
+  }
+  void Write(tDA5Bytes& bytes) {
+    for (const auto& [field, text] : Pending) {
+      bytes.PatchU32(field, uint32_t(bytes.Size()));
+      bytes.ChartString(text);
+    }
+  }
+};
+
+tDA5Definition RoadDefinition(const std::string& name, int32_t addressFlags, uint16_t scale) {
+  tDA5Definition definition;
+  definition.Kind = 2;
+  // Definitions are shared between libraries by name: each scale has its own.
+  definition.Name = scale == 1 ? name : name + " " + std::to_string(scale);
+  definition.SecondName = definition.Name + " lines";
+  definition.FirstScale = 100000;
+  // Name, points and the address-record fields in every record.
+  WriteAttributeWords(definition.Attributes, 0x1 | 0x20 | addressFlags, 0x20);
+  WritePointLayout(definition.Attributes, tDA5Layout8{0x1 | 0x20, scale, false, 0});
+  return definition;
+}
+
+tDA5Bytes RoadRecord(const tDA5RoadFeature& road) {
+  tDA5Bytes bytes;
+  bytes.ChartString(road.Label);
+  WritePointList(bytes, 0x1 | 0x20, road.Points, true);
+  if (road.Definition == kDA5RoadPerSide) bytes.Compact(road.First).Compact(road.Second);
+  if (road.Definition == kDA5RoadSingle) bytes.Compact(road.Single);
+  return bytes;
+}
+
+tDA5FileSpec BuildRoadLibrary(const tDA5RoadLibrarySpec& spec, int32_t base) {
+  tDA5FileSpec file = MakeSmallLibrary(
+      spec.Version, {RoadDefinition("Roads", 0x80, spec.Scale), RoadDefinition("Lanes", 0x40, spec.Scale),
+                     RoadDefinition("Tracks", 0, spec.Scale)});
+  // Place records and the offsets of their data.
+  const tDA5Bytes places =
+      WriteNameRecordTable(spec.Places.empty() ? std::vector<tDA5NameRecordSpec>{{}} : spec.Places);
+  std::vector<int32_t> placeOffsets;
+  {
+    tDA5Bytes data;
+    for (const tDA5NameRecordSpec& record : spec.Places) {
+      placeOffsets.push_back(int32_t(data.Size()));
+      for (const std::string& name : record.Names) data.ChartString(name);
+      data.Bit24(record.Value);
+    }
+  }
+  file.Sections[kNameRecords] = places;
+  std::vector<std::string> texts;
+  std::vector<tDA5AddressEntry> entries;
+  for (const tDA5AddressRecordSpec& address : spec.Addresses) {
+    entries.push_back({uint32_t(texts.size()), uint32_t(address.Place)});
+    texts.push_back(address.Text);
+  }
+  if (texts.empty()) texts.push_back("");
+  file.Sections[kNameTexts] = WriteTextTable(texts);
+  file.Sections[kAddressEntries] = WriteAddressEntries(entries);
+
+  // The road-name table: element 0 names nothing.
+  const auto count = int32_t(spec.Names.size() + 1);
+  const int32_t tableSize = int32_t(tDA5Bytes().Compact(count).Size()) + 4 * count;
+  tDA5Bytes records;
+  std::vector<int32_t> featureAt;
+  for (const tDA5RoadFeature& road : spec.Features) {
+    featureAt.push_back(int32_t(records.Size()));
+    records.Append(RoadRecord(road));
+  }
+  std::vector<uint32_t> offsets{0};
+  for (const tDA5RoadName& name : spec.Names) {
+    offsets.push_back(uint32_t(base + tableSize + int32_t(records.Size())));
+    records.ChartString(name.Name);
+    if (spec.Version < 8) records.ChartString(name.Second).U8(name.Codes);
+    records.Compact(int32_t(name.Features.size()));
+    for (const tDA5RoadReference& reference : name.Features) {
+      const tDA5RoadFeature& road = spec.Features[size_t(reference.Feature)];
+      records.Compact(reference.Definition >= 0 ? reference.Definition : road.Definition);
+      records.Compact(base + tableSize + featureAt[size_t(reference.Feature)]);
+      const auto placeAt = [&](int32_t place) {
+        return place >= 0 && place < int32_t(placeOffsets.size()) ? placeOffsets[size_t(place)] : place;
+      };
+      if (spec.Version < 8) {
+        records.Compact(0);
+      } else if (reference.Place1 == reference.Place2 && reference.Place1 != -1) {
+        records.I32(placeAt(reference.Place1));
+      } else {
+        records.I32(-1).I32(placeAt(reference.Place1)).I32(placeAt(reference.Place2));
+      }
+    }
+  }
+  file.Sections[kStreetIndex] = WriteStreetIndex(offsets).Append(records);
+  return file;
+}
+
+}  // namespace
+
+int32_t StreetIndexTableOffset(const std::string& region) { return int32_t(IndexHeader(0, region).Size()); }
+
+std::vector<uint8_t> WriteStreetIndexFile(const std::vector<tDA5StreetState>& states,
+                                          const std::string& region) {
+  tDA5Bytes bytes = IndexHeader(uint32_t(StreetIndexTableOffset(region)), region);
+  tFullTexts texts;
+  // The state table, its city tables, their road tables; each table's
+  // offset patched into its owner's record.
+  std::vector<size_t> stateTableFields;
+  bytes.I32(int32_t(states.size()));
+  for (const tDA5StreetState& state : states) {
+    for (const std::string& name : state.Names) texts.NameField(bytes, name);
+    bytes.U32(state.Flags);
+    stateTableFields.push_back(bytes.Size());
+    bytes.U32(0);
+  }
+  for (size_t s = 0; s < states.size(); ++s) {
+    bytes.PatchU32(stateTableFields[s], uint32_t(bytes.Size()));
+    bytes.I32(int32_t(states[s].Cities.size()));
+    std::vector<size_t> cityFields;
+    for (const tDA5StreetCity& city : states[s].Cities) {
+      texts.NameField(bytes, city.Name);
+      cityFields.push_back(bytes.Size());
+      bytes.U32(0);
+    }
+    for (size_t c = 0; c < states[s].Cities.size(); ++c) {
+      bytes.PatchU32(cityFields[c], uint32_t(bytes.Size()));
+      bytes.I32(int32_t(states[s].Cities[c].Roads.size()));
+      for (const tDA5StreetRoad& road : states[s].Cities[c].Roads) {
+        texts.NameField(bytes, road.Search);
+        texts.NameField(bytes, road.Display);
+      }
+    }
+  }
+  texts.Write(bytes);
+  return bytes.Data;
+}
+
+tDA5FileSpec MakeRoadLibrary(const tDA5RoadLibrarySpec& spec) {
+  // Where the road-name section starts does not depend on what it holds: a
+  // first pass finds it.
+  tDA5Layout layout;
+  WriteDA5File(BuildRoadLibrary(spec, 0x01000000), &layout);
+  return BuildRoadLibrary(spec, layout.SectionStart[kStreetIndex] - layout.DataBase);
+}
+
+std::vector<uint8_t> WriteRoadLibrary(const tDA5RoadLibrarySpec& spec) {
+  return WriteDA5File(MakeRoadLibrary(spec));
+}
+
+std::vector<tDA5StreetState> SmallStreetIndex() {
+  tDA5StreetState alaska;
+  alaska.Names[0] = "Alaska";
+  alaska.Names[1] = "AK";
+  alaska.Cities = {{"Anchorage", {{"Main Street", "Main St"}}}};
+  tDA5StreetState carolina;
+  carolina.Names[0] = "Carolina";
+  carolina.Flags = 2;
+  tDA5StreetState colorado;
+  colorado.Names[0] = "Colorado Territory";
+  colorado.Names[1] = "CO";
+  colorado.Flags = 1;
+  colorado.Cities = {{"Boulder", {{"Arapahoe Avenue", "Arapahoe Ave"}, {"Broadway", "Broadway"}}},
+                     {"Denver", {{"Colfax Avenue", "Colfax Ave"}}}};
+  return {alaska, carolina, colorado};
+}
+
+tDA5RoadLibrarySpec SmallRoadLibrary() {
+  tDA5RoadLibrarySpec spec;
+  spec.Places = {{{"Tulsa", "", "Tulsa County", "OK"}}, {{"Austin", "", "Travis", "TX"}}};
+  spec.Addresses = {{"74101", 0}, {"123", 1}};
+  tDA5RoadFeature main;
+  main.First = 0;
+  main.Second = 1;
+  main.Points = {{1000, 4000, 0, 0, 0, {1, 2, {1, 98, 2, 98}}},
+                 {500, 0},
+                 {500, 0, 0, 0, 0, {4, 3, {10, 40}}},
+                 {0, 0},
+                 {300, 0},
+                 {200, 0}};
+  tDA5RoadFeature first;
+  first.Definition = kDA5RoadSingle;
+  first.Single = 1;
+  first.Points = {{1500, 3500}, {0, 1000}};
+  spec.Features = {main, first};
+  spec.Names = {{"First Ave", "", 0, {{1, 0, 1}}}, {"Main St", "", 0, {{0, -1, -1}, {0, 0, 0}}}};
+  return spec;
+}

@@ -1,0 +1,92 @@
+#pragma once
+// Road charts for the street and address search tests, their fuzz seeds and
+// the benchmarks: the folder's ".bin" street index (states, cities, roads
+// with eight-unit short names and full texts), and DA5 libraries whose
+// road-name table lists road features with address ranges, place records
+// and address records.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "da5/DA5AttributeWriter.h"
+#include "da5/DA5Writer.h"
+
+// --- Street index ---------------------------------------------------------
+
+struct tDA5StreetRoad {
+  std::string Search;
+  std::string Display;
+};
+struct tDA5StreetCity {
+  std::string Name;
+  std::vector<tDA5StreetRoad> Roads;  // in name order
+};
+struct tDA5StreetState {
+  std::string Names[3];
+  uint32_t Flags = 0;
+  std::vector<tDA5StreetCity> Cities;  // in name order
+};
+// The whole file: the base-map header (state-table offset, "V1.2.0", the
+// region), the state table, each state's city table, each city's road
+// table, then the full texts of the names longer than eight units. Each
+// name byte is one code unit (Latin-1 texts).
+std::vector<uint8_t> WriteStreetIndexFile(const std::vector<tDA5StreetState>& states,
+                                          const std::string& region = "NORTH AMERICA");
+// The state table's offset in such a file.
+int32_t StreetIndexTableOffset(const std::string& region = "NORTH AMERICA");
+
+// --- Road libraries ---------------------------------------------------------
+
+// Definition numbers of the road library: how a road's records name its
+// address records.
+enum : uint16_t { kDA5RoadPerSide = 0, kDA5RoadSingle = 1, kDA5RoadUnaddressed = 2 };
+
+struct tDA5RoadFeature {
+  std::string Label;
+  uint16_t Definition = kDA5RoadPerSide;
+  int32_t Single = -1;  // address record of both sides
+  int32_t First = -1;   // the left side's, seen along the stored points
+  int32_t Second = -1;  // the right side's
+  // Point 0 stored, the later ones as steps ({0, 0} a break); the point at
+  // which a range begins carries it as its shape record (Values: c, d, e, f
+  // for kinds 1, 2, 3, 8; a, b for kinds 4 to 7; Run: the segments).
+  std::vector<tDA5StoredPoint> Points;
+};
+
+struct tDA5RoadReference {
+  int32_t Feature = 0;  // index into the library's features
+  int32_t Place1 = -1;  // place records (indices), -1 none; version 8 and later
+  int32_t Place2 = -1;
+  int32_t Definition = -1;  // -1: the feature's own
+};
+
+struct tDA5RoadName {
+  std::string Name;
+  std::string Second;  // below version 8
+  uint8_t Codes = 0;   // below version 8: two four-bit codes
+  std::vector<tDA5RoadReference> Features;
+};
+
+struct tDA5AddressRecordSpec {
+  std::string Text;   // the postal text
+  int32_t Place = 0;  // its place record
+};
+
+struct tDA5RoadLibrarySpec {
+  uint16_t Version = 12;
+  uint16_t Scale = 1;  // the coordinate scale of every road
+  std::vector<tDA5NameRecordSpec> Places;
+  std::vector<tDA5AddressRecordSpec> Addresses;
+  std::vector<tDA5RoadFeature> Features;
+  std::vector<tDA5RoadName> Names;  // in name order
+};
+std::vector<uint8_t> WriteRoadLibrary(const tDA5RoadLibrarySpec& spec);
+// The container spec of such a library (its sections for the fuzz target).
+tDA5FileSpec MakeRoadLibrary(const tDA5RoadLibrarySpec& spec);
+
+// Small fixtures for the fuzz target and its seeds: three states with
+// cities and roads; a library where Main St (two ranges, a break) crosses
+// First Ave.
+std::vector<tDA5StreetState> SmallStreetIndex();
+tDA5RoadLibrarySpec SmallRoadLibrary();
