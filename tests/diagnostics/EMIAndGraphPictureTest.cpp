@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include "ServicePageFixture.h"
 #include "device/ModelTable.h"
 #include "diagnostics/WndEMITest.h"
@@ -10,7 +11,6 @@
 #include "events/EventGenerator.h"
 #include "format/Units.h"
 #include "graphics/GoldenImage.h"
-#include <cmath>
 
 #include "kernel/Maths.h"
 
@@ -46,7 +46,8 @@ TEST_F(EMIAndGraphPictureTest, EMIPage) {
   {
     tEventGenerator& generator = EventGenerator();
     tLockScope lock(generator.Lock);
-    const tGPSSatellite channels[] = {{1, 1, 0, 4, 45}, {1, 1, 0, 9, 41}, {1, 0, 0, 17, 30}, {1, 0, 0, 28, 22}};
+    const tGPSSatellite channels[] = {
+        {1, 1, 0, 4, 45}, {1, 1, 0, 9, 41}, {1, 0, 0, 17, 30}, {1, 0, 0, 28, 22}};
     for (int32_t i = 0; i < 4; ++i) generator.Navigation.Satellites[i] = channels[i];
     generator.Navigation.SatelliteTracks[0] = {4, 1.2, 0.9};
     generator.Navigation.SatelliteTracks[1] = {9, 3.1, 0.4};

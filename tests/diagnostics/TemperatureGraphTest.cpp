@@ -81,11 +81,11 @@ TEST(TemperatureAxis, TheFirstStepWhoseTwoStepsReachTheHighEnd) {
   struct {
     float low, high, axisLow, axisHigh;
   } const cases[] = {
-      {17, 19, 17, 19},     // 18.1 .. 18.4 widened by a quarter, then to whole degrees
-      {17, 20, 16, 20},     // step 2
-      {-1, 0, -1, 0},       // step 0.5
-      {-3, 4, -5, 5},       // step 5 from the multiple below -3
-      {0, 3000, 0, 2000},   // nothing fits: the last step
+      {17, 19, 17, 19},    // 18.1 .. 18.4 widened by a quarter, then to whole degrees
+      {17, 20, 16, 20},    // step 2
+      {-1, 0, -1, 0},      // step 0.5
+      {-3, 4, -5, 5},      // step 5 from the multiple below -3
+      {0, 3000, 0, 2000},  // nothing fits: the last step
   };
   for (const auto& c : cases) {
     const tTemperatureAxis axis = ChooseTemperatureAxis(c.low, c.high);
@@ -103,15 +103,16 @@ TEST(TemperatureAxis, TicksFitOneLabelPer55PixelsAndAShortPaneStillGetsOne) {
     int32_t pixels;
     float major;
   } const cases[] = {
-      {kTimeTicks, int32_t(std::size(kTimeTicks)), 20, 275, 5},   // 20 / 5 labels
-      {kTimeTicks, int32_t(std::size(kTimeTicks)), 20, 30, 20},   // under 55 pixels: one label
-      {kTimeTicks, int32_t(std::size(kTimeTicks)), 20, 0, 20},    // no pixels at all
-      {kTimeTicks, int32_t(std::size(kTimeTicks)), 900, 55, 150}, // beyond the table: its last
+      {kTimeTicks, int32_t(std::size(kTimeTicks)), 20, 275, 5},    // 20 / 5 labels
+      {kTimeTicks, int32_t(std::size(kTimeTicks)), 20, 30, 20},    // under 55 pixels: one label
+      {kTimeTicks, int32_t(std::size(kTimeTicks)), 20, 0, 20},     // no pixels at all
+      {kTimeTicks, int32_t(std::size(kTimeTicks)), 900, 55, 150},  // beyond the table: its last
       {kTemperatureTicks, int32_t(std::size(kTemperatureTicks)), 2, 165, 1},
       {kTemperatureTicks, int32_t(std::size(kTemperatureTicks)), 0.5f, 600, 0.1f},
   };
   for (const auto& c : cases)
-    EXPECT_FLOAT_EQ(ChooseTicks(c.table, c.count, c.span, c.pixels).Major, c.major) << c.span << " " << c.pixels;
+    EXPECT_FLOAT_EQ(ChooseTicks(c.table, c.count, c.span, c.pixels).Major, c.major)
+        << c.span << " " << c.pixels;
 }
 
 TEST_F(TemperatureGraphTest, TwoCloseTemperaturesGiveAnAxisOfTwoDegrees) {
