@@ -2,8 +2,10 @@
 
 #include "diagnostics/WndBurnInTest.h"
 #include "diagnostics/WndDisplayTest.h"
+#include "diagnostics/WndEMITest.h"
 #include "diagnostics/WndInternalSystemInformation.h"
 #include "diagnostics/WndSoftwareInfo.h"
+#include "diagnostics/WndSonarTemperatureGraph.h"
 #include "diagnostics/WndSpecialModes.h"
 #include "diagnostics/WndTestPage.h"
 #include "windows/WindowCatalogue.h"
@@ -20,4 +22,6 @@ void RegisterDiagnosticPages() {
   RegisterWindowClass("tWndTestPage", &tWndTestPage::Create);
   RegisterWindowClass("tWndDisplayTest", &tWndDisplayTest::Create);
   RegisterFactoryTestSteps();
+  RegisterWindowClass("tWndEMITest", &tWndEMITest::Create);
+  RegisterWindowClass("tWndSonarTemperatureGraph", &tWndSonarTemperatureGraph::Create);
 }

@@ -10,8 +10,7 @@ constexpr uint32_t kInitialTable[31] = {
     0xda672e2a, 0x1588ca88, 0xe369735d, 0x904f35f7, 0xd7158fd6, 0x6fa6f051, 0x616e6b96, 0xac94efdc,
     0x36413f93, 0xc622c298, 0xf5a42ab8, 0x8a88d77b, 0xf5ad9d0e, 0x8999220b, 0x27fb47b9};
 
-int32_t Step(tRandomState& s) {
-  tKernelLockScope lock;
+int32_t RandomStepUnlocked(tRandomState& s) {
   // A state from outside (a copied or corrupt record) must not index past
   // the register.
   if (s.Front < 1 || s.Front > 31) s.Front = 4;
@@ -28,6 +27,19 @@ int32_t Step(tRandomState& s) {
   return result;
 }
 
+int32_t Step(tRandomState& s) {
+  tKernelLockScope lock;
+  return RandomStepUnlocked(s);
+}
+
+void RandomReseed(tRandomState& state, int32_t seed, int32_t first) {
+  state.Words[1] = seed ^ first;
+  for (int i = 1; i <= 30; ++i)
+    state.Words[i + 1] = static_cast<int32_t>(static_cast<uint32_t>(state.Words[i]) * 1103515145u + 12345u);
+  state.Front = 4;
+  state.Rear = 1;
+}
+
 }  // namespace
 
 void RandomInit(tRandomState& state) {
@@ -41,14 +53,17 @@ void SeedRandom(tRandomState& state, int32_t seed) {
   const int32_t first = Step(state);
   {
     tKernelLockScope lock;
-    state.Words[1] = seed ^ first;
-    for (int i = 1; i <= 30; ++i)
-      state.Words[i + 1] = static_cast<int32_t>(static_cast<uint32_t>(state.Words[i]) * 1103515145u + 12345u);
-    state.Front = 4;
-    state.Rear = 1;
+    RandomReseed(state, seed, first);
   }
   for (int i = 0; i < 310; ++i) Step(state);
 }
+
+void SeedRandomOwned(tRandomState& state, int32_t seed) {
+  RandomReseed(state, seed, RandomStepUnlocked(state));
+  for (int i = 0; i < 310; ++i) RandomStepUnlocked(state);
+}
+
+int32_t RandomOwned(tRandomState& state) { return RandomStepUnlocked(state); }
 
 int32_t Random(tRandomState& state) { return Step(state); }
 

@@ -20,6 +20,10 @@ void RandomInit(tRandomState& state);
 void SeedRandom(tRandomState& state, int32_t seed);
 // The next value, in -2^30 .. 2^30 - 1.
 int32_t Random(tRandomState& state);
+// The same sequences for a state that only one thread ever touches: no lock
+// is taken (the memory test runs beside tasks that hold the kernel lock).
+void SeedRandomOwned(tRandomState& state, int32_t seed);
+int32_t RandomOwned(tRandomState& state);
 
 // The generator shared by the packages that only need "some" randomness
 // (the GPS package reseeds it from its clock), initialised on first use.
