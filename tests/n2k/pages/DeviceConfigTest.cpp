@@ -473,3 +473,52 @@ TEST_F(DeviceConfig, CalibrationStartsStopsAndClosingStopsFirst) {
 }
 
 }  // namespace
+
+namespace {
+
+// The bundled sensor and receiver that answer: the configuration seen end
+// to end, as in the running unit.
+struct ScriptedDevices : DeviceConfig {
+  enum : size_t { kSensorPeer = 3, kReceiverPeer = 4 };
+  void SetUp() override {
+    DeviceConfig::SetUp();
+    AddPeer(BundledPeerScript("temperature-sensor.txt"));
+    AddPeer(BundledPeerScript("gps-receiver.txt"));
+    Run(5000);  // the claims, then the product information one by one
+    Seen();
+  }
+};
+
+TEST_F(ScriptedDevices, TheSensorTakesInstanceSixAndThePageShowsItsNewClaim) {
+  tRef<tWndDeviceConfigTempMFD> page = Open<tWndDeviceConfigTempMFD>(Parent.Get(), PeerName(kSensorPeer));
+  ASSERT_TRUE(page);
+  EXPECT_EQ(Text(page->Title), "Peer sea temperature Configuration");
+  page->InstanceList()->SelectItem(2);
+  page->OnEditEnter(tWndDeviceConfigTempMFD::kInstanceList);
+  Run(200);
+  page->Draw();
+  EXPECT_FALSE(page->Waiting);
+  EXPECT_EQ(page->Edit(tWndDeviceConfigBaseMFD::kInstanceEdit)->GetIntValue(), 6);
+  EXPECT_EQ(page->Name.High & 0xFF, 6u);
+  tVekt2kDeviceEntry entry;
+  ASSERT_TRUE(Node->LookUpDevice(PeerName(kSensorPeer), entry));
+  EXPECT_EQ(entry.Name.High & 0xFF, 6u);
+  EXPECT_EQ(page->BoxesShown, 0);
+}
+
+TEST_F(ScriptedDevices, TheReceiverKeepsFiveHertzAndThePageSaysSo) {
+  tRef<tWndDeviceConfigGPSMFD> page =
+      Open<tWndDeviceConfigGPSMFD>(Parent.Get(), PeerName(kReceiverPeer), uint16_t(12060));
+  ASSERT_TRUE(page);
+  Run(200);
+  page->Draw();
+  EXPECT_EQ(page->List(tWndDeviceConfigGPSMFD::kUpdateRate)->GetSelectedIndex(), 1);
+  page->List(tWndDeviceConfigGPSMFD::kUpdateRate)->SelectItem(2);
+  page->OnEditEnter(tWndDeviceConfigGPSMFD::kUpdateRate);
+  Run(200);
+  page->Draw();
+  EXPECT_EQ(page->List(tWndDeviceConfigGPSMFD::kUpdateRate)->GetSelectedIndex(), 1);
+  EXPECT_EQ(page->LastBoxTitle, 970);
+}
+
+}  // namespace
