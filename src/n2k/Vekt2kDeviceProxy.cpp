@@ -33,9 +33,11 @@ constexpr int32_t kProxyDisplayEvent = 74;
 // The angle unit of parameters 28 and 33: 0.0001 rad as a float.
 constexpr double kProxyParameterAngleUnit = static_cast<double>(0.0001f);
 // The receiver flag's power-saving options.
-constexpr int32_t kProxyFlagOnMode = 0, kProxyFlagOnPeriod = 400, kProxyFlagOffMode = 2, kProxyFlagOffPeriod = 1000;
+constexpr int32_t kProxyFlagOnMode = 0, kProxyFlagOnPeriod = 400, kProxyFlagOffMode = 2,
+                  kProxyFlagOffPeriod = 1000;
 // The 65293 record: destination, instance, b2..b7.
-constexpr int32_t kProxyRecordDestination = 0, kProxyRecordInstance = 1, kProxyRecordFlag = 3, kProxyRecordB4 = 4, kProxyRecordB5 = 5;
+constexpr int32_t kProxyRecordDestination = 0, kProxyRecordInstance = 1, kProxyRecordFlag = 3,
+                  kProxyRecordB4 = 4, kProxyRecordB5 = 5;
 constexpr uint8_t kProxyRecordAllOnes[8] = {0xFF, 0xFF, 0x0F, 0x03, 0xFF, 0x0F, 0x0F, 0x0F};
 // The serial-number makers of parameter 55.
 constexpr uint16_t kProxyCommandMaker = 140;
@@ -47,7 +49,8 @@ T* ProxyAccessor() {
   return proxy;
 }
 
-void ProxySendParameterBytes(const tVekt2kDeviceEntry& device, int32_t p, const uint8_t* first, size_t count) {
+void ProxySendParameterBytes(const tVekt2kDeviceEntry& device, int32_t p, const uint8_t* first,
+                             size_t count) {
   uint8_t bytes[kVekt2kValueBufferSize] = {};
   std::memcpy(bytes, first, count);
   GetNmea2000Params().SendBuffer(device.Address, p, bytes);
@@ -101,8 +104,8 @@ void ProxyOnParameter55(const tVekt2kName&, const uint8_t* value, uint8_t length
 
 // --- the base
 
-void tVekt2kDeviceProxy::SendGroupCommand(const tVekt2kDeviceEntry& device, uint32_t pgn, const uint8_t* pairs,
-                                          uint8_t pairBytes, uint8_t pairCount) {
+void tVekt2kDeviceProxy::SendGroupCommand(const tVekt2kDeviceEntry& device, uint32_t pgn,
+                                          const uint8_t* pairs, uint8_t pairBytes, uint8_t pairCount) {
   tNmea2000HostScope lock;
   tVekt2k* node = GetNmea2000Node();
   if (node == nullptr) return;
@@ -120,8 +123,8 @@ void tVekt2kDeviceProxy::SendGroupCommand(const tVekt2kDeviceEntry& device, uint
 
 void tVekt2kDeviceProxy::SetInstance(const tVekt2kDeviceEntry* device, int32_t instance) {
   if (device == nullptr) return;
-  const uint8_t pairs[4] = {kProxyInstanceLowerField, static_cast<uint8_t>(instance & 7), kProxyInstanceUpperField,
-                            static_cast<uint8_t>((instance >> 3) & 0x1F)};
+  const uint8_t pairs[4] = {kProxyInstanceLowerField, static_cast<uint8_t>(instance & 7),
+                            kProxyInstanceUpperField, static_cast<uint8_t>((instance >> 3) & 0x1F)};
   SendGroupCommand(*device, kPgnAddressClaim, pairs, sizeof pairs, 2);
 }
 
@@ -203,13 +206,22 @@ void tCompassProxy::StartCalibration(const tVekt2kDeviceEntry* device) {
 void tCompassProxy::StopCalibration(const tVekt2kDeviceEntry* device) {
   ProxyTriggerEvent(device, kProxyStopCalibrationEvent, -1);
 }
-void tCompassProxy::RequestParameter28(const tVekt2kDeviceEntry* device) { ProxyRequestParameter(device, 28); }
-void tCompassProxy::RequestParameter30(const tVekt2kDeviceEntry* device) { ProxyRequestParameter(device, 30); }
-void tCompassProxy::RequestParameter31(const tVekt2kDeviceEntry* device) { ProxyRequestParameter(device, 31); }
-void tCompassProxy::RequestParameter32(const tVekt2kDeviceEntry* device) { ProxyRequestParameter(device, 32); }
+void tCompassProxy::RequestParameter28(const tVekt2kDeviceEntry* device) {
+  ProxyRequestParameter(device, 28);
+}
+void tCompassProxy::RequestParameter30(const tVekt2kDeviceEntry* device) {
+  ProxyRequestParameter(device, 30);
+}
+void tCompassProxy::RequestParameter31(const tVekt2kDeviceEntry* device) {
+  ProxyRequestParameter(device, 31);
+}
+void tCompassProxy::RequestParameter32(const tVekt2kDeviceEntry* device) {
+  ProxyRequestParameter(device, 32);
+}
 
 uint16_t tCompassProxy::Parameter28Of(float radians) {
-  return static_cast<uint16_t>(static_cast<int32_t>(static_cast<double>(radians) / kProxyParameterAngleUnit + 0.5));
+  return static_cast<uint16_t>(
+      static_cast<int32_t>(static_cast<double>(radians) / kProxyParameterAngleUnit + 0.5));
 }
 
 void tCompassProxy::SetParameter28(const tVekt2kDeviceEntry* device, float radians) {
@@ -219,13 +231,15 @@ void tCompassProxy::SetParameter28(const tVekt2kDeviceEntry* device, float radia
 // --- speed and temperature sensors
 
 void tSpeedSensorProxy::SetInstance(const tVekt2kDeviceEntry* device, int32_t instance) {
-  if (device != nullptr) ProxySendSensorCommand(*device, true, kProxySetInstanceCommand, static_cast<uint8_t>(instance));
+  if (device != nullptr)
+    ProxySendSensorCommand(*device, true, kProxySetInstanceCommand, static_cast<uint8_t>(instance));
 }
 void tSpeedSensorProxy::SendCommand2(const tVekt2kDeviceEntry* device) {
   if (device != nullptr) ProxySendSensorCommand(*device, true, kProxySecondCommand, 0xFF);
 }
 void tTempSensorProxy::SetInstance(const tVekt2kDeviceEntry* device, int32_t instance) {
-  if (device != nullptr) ProxySendSensorCommand(*device, false, kProxySetInstanceCommand, static_cast<uint8_t>(instance));
+  if (device != nullptr)
+    ProxySendSensorCommand(*device, false, kProxySetInstanceCommand, static_cast<uint8_t>(instance));
 }
 void tTempSensorProxy::SendCommand2(const tVekt2kDeviceEntry* device) {
   if (device != nullptr) ProxySendSensorCommand(*device, false, kProxySecondCommand, 0xFF);
@@ -233,10 +247,18 @@ void tTempSensorProxy::SendCommand2(const tVekt2kDeviceEntry* device) {
 
 // --- the display
 
-void tHVDisplayProxy::RequestParameter116(const tVekt2kDeviceEntry* device) { ProxyRequestParameter(device, 116); }
-void tHVDisplayProxy::RequestParameter117(const tVekt2kDeviceEntry* device) { ProxyRequestParameter(device, 117); }
-void tHVDisplayProxy::RequestParameter118(const tVekt2kDeviceEntry* device) { ProxyRequestParameter(device, 118); }
-void tHVDisplayProxy::RequestParameter119(const tVekt2kDeviceEntry* device) { ProxyRequestParameter(device, 119); }
+void tHVDisplayProxy::RequestParameter116(const tVekt2kDeviceEntry* device) {
+  ProxyRequestParameter(device, 116);
+}
+void tHVDisplayProxy::RequestParameter117(const tVekt2kDeviceEntry* device) {
+  ProxyRequestParameter(device, 117);
+}
+void tHVDisplayProxy::RequestParameter118(const tVekt2kDeviceEntry* device) {
+  ProxyRequestParameter(device, 118);
+}
+void tHVDisplayProxy::RequestParameter119(const tVekt2kDeviceEntry* device) {
+  ProxyRequestParameter(device, 119);
+}
 
 void tHVDisplayProxy::SetParameter118(const tVekt2kDeviceEntry* device, uint8_t value) {
   if (device != nullptr) ProxySendParameterBytes(*device, 118, &value, 1);
@@ -288,7 +310,9 @@ void tHVDisplayProxy::SetParameter117ByDataType(const tVekt2kDeviceEntry* device
 void tKorvattWindProxy::SetInstance(const tVekt2kDeviceEntry* device, int32_t instance) {
   if (device != nullptr) GetNmea2000Params().SendValue34(static_cast<uint8_t>(instance), device->Address);
 }
-void tKorvattWindProxy::RequestParameter33(const tVekt2kDeviceEntry* device) { ProxyRequestParameter(device, 33); }
+void tKorvattWindProxy::RequestParameter33(const tVekt2kDeviceEntry* device) {
+  ProxyRequestParameter(device, 33);
+}
 void tKorvattWindProxy::SetParameter33(const tVekt2kDeviceEntry* device, float radians) {
   if (device == nullptr) return;
   const auto wire =
@@ -336,8 +360,12 @@ void tGpsInternalProxy::SetInstance(const tVekt2kDeviceEntry* device, int32_t in
 void tGpsInternalProxy::SetReceiverFlag(const tVekt2kDeviceEntry*, bool flag) {
   tPackageGPS gps;
   gps.WriteOption68(flag);
-  const int32_t values[kPowerSavingValueCount] = {
-      flag ? kProxyFlagOnMode : kProxyFlagOffMode, flag ? kProxyFlagOnPeriod : kProxyFlagOffPeriod, 1000, 1000, 2000000000, 10};
+  const int32_t values[kPowerSavingValueCount] = {flag ? kProxyFlagOnMode : kProxyFlagOffMode,
+                                                  flag ? kProxyFlagOnPeriod : kProxyFlagOffPeriod,
+                                                  1000,
+                                                  1000,
+                                                  2000000000,
+                                                  10};
   gps.WritePowerSavingOptions(values);
   tInterfaceGroupManager().OptionsChanged();
 }

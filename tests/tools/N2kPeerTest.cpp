@@ -108,9 +108,12 @@ TEST(PeerScript, AnswersAndInstanceCommandsAreCheckedLikeMessages) {
     bool Read;
   };
   const tCase cases[] = {
-      {"answer 6 65293 8C 80 FF 00 CF 00 F1 FF", true}, {"instance-command 65287", true},
-      {"instance-command 65290", true},                   {"instance-command 65293", false},
-      {"answer 6 59904 00 EE 00", false},                {"answer 6 60928 01 02", false},
+      {"answer 6 65293 8C 80 FF 00 CF 00 F1 FF", true},
+      {"instance-command 65287", true},
+      {"instance-command 65290", true},
+      {"instance-command 65293", false},
+      {"answer 6 59904 00 EE 00", false},
+      {"answer 6 60928 01 02", false},
       {"answer 6 130074 00 01 02 03 04 05 06 07 08", false},
   };
   for (const tCase& c : cases) {

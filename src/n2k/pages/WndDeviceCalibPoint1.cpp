@@ -73,17 +73,18 @@ void tWndDeviceCalibPoint1MFD::CreateControls() {
     if (!instructions.IsEmpty()) instructions.Append(tString("\n"));
     instructions.Append(PhraseText(phrase, Language));
   }
-  PutControl(kInstructions, MakeLabel(OwnLabelX, OwnLabelY, width, kCalibInstructionsHeight, instructions, kCalibCentred));
-  PutControl(kValueText, MakeLabel(OwnLabelX, OwnLabelY + kCalibInstructionsHeight + kCalibLineHeight, width, kCalibLineHeight,
-                                   ValueText(Value, Language), 0));
+  PutControl(kInstructions,
+             MakeLabel(OwnLabelX, OwnLabelY, width, kCalibInstructionsHeight, instructions, kCalibCentred));
+  PutControl(kValueText, MakeLabel(OwnLabelX, OwnLabelY + kCalibInstructionsHeight + kCalibLineHeight, width,
+                                   kCalibLineHeight, ValueText(Value, Language), 0));
   PutControl(kCalibratingText,
-             MakeLabel(OwnLabelX, OwnLabelY + kCalibInstructionsHeight + 3 * kCalibLineHeight, width, kCalibLineHeight,
-                       PhraseText(kCalibCalibratingPhrase, Language), 0));
+             MakeLabel(OwnLabelX, OwnLabelY + kCalibInstructionsHeight + 3 * kCalibLineHeight, width,
+                       kCalibLineHeight, PhraseText(kCalibCalibratingPhrase, Language), 0));
   if (tControl* text = ControlAt(kCalibratingText)) text->SetVisible(false);
   tRect slot;
   GetBottomButtonRect(kCalibStartStopSlot, slot, uint16_t(Width), uint16_t(Height));
-  tRef<tButton> button = tRef<tButton>::New(PackPoint(X + slot.x1, Y + slot.y1),
-                                            PackPoint(slot.x2 - slot.x1 + 1, slot.y2 - slot.y1 + 1), Graphics);
+  tRef<tButton> button = tRef<tButton>::New(
+      PackPoint(X + slot.x1, Y + slot.y1), PackPoint(slot.x2 - slot.x1 + 1, slot.y2 - slot.y1 + 1), Graphics);
   if (button) button->SetCaption(PhraseText(kCalibStartPhrase, Language), false);
   PutControl(kStartStopButton, tRef<tControl>(button));
   ControlCount = kControlCount;
@@ -151,7 +152,8 @@ void tWndDeviceCalibPoint1MFD::OnSignal(int32_t id, const tDeviceName*, const vo
   if (id != kCalibCalibrationEnded) return;
   const auto* bytes = static_cast<const uint8_t*>(data);
   const bool succeeded = size > 0 && bytes[0] == 0;
-  const tString buttons[kPopupButtonSlots] = {PhraseText(kCalibOkPhrase, Language), tString(), tString(), tString()};
+  const tString buttons[kPopupButtonSlots] = {PhraseText(kCalibOkPhrase, Language), tString(), tString(),
+                                              tString()};
   const tString helps[kPopupButtonSlots];
   NewChildWindow<tWndPopupBox>(this, PhraseText(kCalibCalibratingPhrase, Language),
                                PhraseText(succeeded ? kCalibSucceededPhrase : kCalibFailedPhrase, Language),

@@ -26,7 +26,7 @@ enum : int32_t {
   kGpsSignalTwoState = 13,
 };
 constexpr int32_t kGpsGpsSignals[] = {kSignalAddressClaim, kSignal65293,    kGpsSignalOffset,
-                                   kGpsSignalPercent,      kGpsSignalAngle,    kGpsSignalTwoState};
+                                      kGpsSignalPercent,   kGpsSignalAngle, kGpsSignalTwoState};
 constexpr uint16_t kGpsExtendedProducts[] = {6829, 12060, 13682};
 constexpr int32_t kGpsSettingsTitle = 970;
 constexpr int32_t kGpsOffsetTitle = 1834;
@@ -45,8 +45,8 @@ constexpr double kGpsDegreesPerUnit = 57.2957795131 / 10000.0;
 constexpr size_t kGpsFlagByte = 3, kGpsB4Byte = 4, kGpsB5Byte = 5;
 // {up, down, left, right}.
 constexpr int16_t kGpsGpsNavigation[][5] = {
-    {5, 4, 6, 5, 5}, {6, 5, 7, 6, 6}, {7, 6, 8, 7, 7}, {8, 7, 0, 8, 8}, {0, 8, 4, 0, 0}, {9, 0, 5, 4, 4},
-    {4, 0, 5, 9, 9},
+    {5, 4, 6, 5, 5}, {6, 5, 7, 6, 6}, {7, 6, 8, 7, 7}, {8, 7, 0, 8, 8},
+    {0, 8, 4, 0, 0}, {9, 0, 5, 4, 4}, {4, 0, 5, 9, 9},
 };
 
 int16_t GpsSigned16(const uint8_t* value, size_t size) {
@@ -77,7 +77,9 @@ int32_t tWndDeviceConfigGPSMFD::OffsetDegrees(int16_t value) {
   return int32_t(std::lround(double(value) * kGpsDegreesPerUnit));
 }
 
-tCheckBox* tWndDeviceConfigGPSMFD::FlagBox() const { return dynamic_cast<tCheckBox*>(ControlAt(kReceiverFlag)); }
+tCheckBox* tWndDeviceConfigGPSMFD::FlagBox() const {
+  return dynamic_cast<tCheckBox*>(ControlAt(kReceiverFlag));
+}
 tDropDownBox* tWndDeviceConfigGPSMFD::List(int16_t index) const {
   return dynamic_cast<tDropDownBox*>(ControlAt(index));
 }
@@ -124,8 +126,8 @@ void tWndDeviceConfigGPSMFD::CreateControls() {
       default: control = MakeLabel(EditX, top, width, rowHeight, tString(), 0); break;
     }
     PutControl(index, control);
-    PutControl(int16_t(kFirstCaption + row),
-               MakeLabel(LabelX, top, captionWidth, rowHeight, PhraseText(kGpsRowCaptions[row], Language), 6));
+    PutControl(int16_t(kFirstCaption + row), MakeLabel(LabelX, top, captionWidth, rowHeight,
+                                                       PhraseText(kGpsRowCaptions[row], Language), 6));
   }
   tRect slot;
   GetBottomButtonRect(kGpsCalibrateSlot, slot, uint16_t(Width), uint16_t(Height));
@@ -138,8 +140,9 @@ void tWndDeviceConfigGPSMFD::CreateControls() {
   for (int16_t i = kPercentText; i < kControlCount; ++i)
     if (i != kCalibrateButton) SetControlNeighbours(i, i, i, i, i);
   if (!Extended)
-    for (int16_t hidden : {int16_t(kSettingB4), int16_t(kUpdateRate), int16_t(kOffsetEdit), int16_t(kFirstCaption + 1),
-                           int16_t(kFirstCaption + 2), int16_t(kFirstCaption + 3)})
+    for (int16_t hidden :
+         {int16_t(kSettingB4), int16_t(kUpdateRate), int16_t(kOffsetEdit), int16_t(kFirstCaption + 1),
+          int16_t(kFirstCaption + 2), int16_t(kFirstCaption + 3)})
       if (tControl* control = ControlAt(hidden)) control->SetVisible(false);
   Focus = kReceiverFlag;
 

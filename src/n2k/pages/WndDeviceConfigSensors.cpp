@@ -30,12 +30,14 @@ constexpr uint16_t kSensorOwnKindMakers[] = {381, 1857};
 void ApplyDeviceSerialNumber(const tVekt2kDeviceEntry& device, int32_t serial) {
   const uint16_t maker = uint16_t(device.Name.Low >> 21);
   if (maker == kSensorSerialCommandMaker) {
-    if (tGenericDeviceProxy* proxy = GetGenericDeviceProxy()) proxy->SetSerialNumber(&device, uint32_t(serial), 0);
+    if (tGenericDeviceProxy* proxy = GetGenericDeviceProxy())
+      proxy->SetSerialNumber(&device, uint32_t(serial), 0);
     return;
   }
   for (uint16_t own : kSensorOwnKindMakers)
     if (maker == own)
-      if (tGenericDeviceProxy* proxy = GetGenericDeviceProxy()) proxy->SetOwnSerialNumber(&device, uint32_t(serial));
+      if (tGenericDeviceProxy* proxy = GetGenericDeviceProxy())
+        proxy->SetOwnSerialNumber(&device, uint32_t(serial));
 }
 
 // --- generic and speed
@@ -75,7 +77,8 @@ void tWndDeviceConfigGenericMFD::ApplySerialNumber(int32_t serial) {
   if (FindDevice(entry)) ApplyDeviceSerialNumber(entry, serial);
 }
 
-void tWndDeviceConfigGenericMFD::OnSignal(int32_t id, const tDeviceName* sender, const void* data, size_t size) {
+void tWndDeviceConfigGenericMFD::OnSignal(int32_t id, const tDeviceName* sender, const void* data,
+                                          size_t size) {
   if (!Waiting || id != kSignalNameCommandAcknowledged || AwaitedSignal != id || !FromDevice(sender)) return;
   CommandPending = 0;
   N2kGroupFunction acknowledgement;
@@ -114,7 +117,9 @@ int16_t tWndDeviceConfigTempMFD::ItemOfInstance(int32_t instance) {
 }
 
 int32_t tWndDeviceConfigTempMFD::InstanceOfItem(int16_t item) {
-  return item >= 0 && item < int16_t(std::size(kSensorTemperatureInstances)) ? kSensorTemperatureInstances[item] : 0;
+  return item >= 0 && item < int16_t(std::size(kSensorTemperatureInstances))
+             ? kSensorTemperatureInstances[item]
+             : 0;
 }
 
 tDropDownBox* tWndDeviceConfigTempMFD::InstanceList() const {
@@ -128,7 +133,8 @@ void tWndDeviceConfigTempMFD::CreateControls() {
   tRef<tDropDownBox> list =
       tRef<tDropDownBox>::New(PackPoint(EditX, top), PackPoint(Right - EditX - 5, rowHeight), Graphics, 0);
   if (list) {
-    for (int32_t phrase : kSensorTemperatureItemPhrases) list->AddItem(PhraseText(phrase, Language), tString());
+    for (int32_t phrase : kSensorTemperatureItemPhrases)
+      list->AddItem(PhraseText(phrase, Language), tString());
     list->ConfirmThroughWindow = 1;
   }
   PutControl(kInstanceList, tRef<tControl>(list));

@@ -135,7 +135,8 @@ TEST_F(DeviceConfig, TheMakersCommandsFillEveryOtherFieldWithOnes) {
   const std::vector<CanFrame> seen = Seen();
   frames = OfPgn(seen, kPgn65293);
   ASSERT_EQ(frames.size(), 1u);
-  EXPECT_EQ(Bytes(frames[0]), (std::vector<uint8_t>{0x8C, 0x80, kReceiverAddress, 0xFF, 0xFF, 0xFF, 0xF2, 0xFF}));
+  EXPECT_EQ(Bytes(frames[0]),
+            (std::vector<uint8_t>{0x8C, 0x80, kReceiverAddress, 0xFF, 0xFF, 0xFF, 0xF2, 0xFF}));
   EXPECT_EQ(RequestsFor(seen, kPgn65293), std::vector<uint8_t>{kReceiverAddress});
 }
 
@@ -203,7 +204,8 @@ TEST_F(DeviceConfig, TheServiceSequenceComesFromTheSettingWhenWhole) {
   int32_t sequence[kServiceSequenceLength] = {};
   std::ofstream(IniFileName) << "[NMEA 2000]\nServiceSequence=0,1,2,3,4,6,8,9,10,0\n";
   LoadServiceSequence(IniFileName, sequence);
-  EXPECT_EQ(std::vector<int32_t>(sequence, sequence + 10), (std::vector<int32_t>{0, 1, 2, 3, 4, 6, 8, 9, 10, 0}));
+  EXPECT_EQ(std::vector<int32_t>(sequence, sequence + 10),
+            (std::vector<int32_t>{0, 1, 2, 3, 4, 6, 8, 9, 10, 0}));
   int32_t fallback[kServiceSequenceLength] = {};
   LoadServiceSequence("", fallback);
   for (const char* bad : {"1,2,3", "0,1,2,3,4,6,8,9,10,0,1", "0,1,2,3,4,6,8,9,10,77"}) {
@@ -341,7 +343,8 @@ TEST_F(DeviceConfig, TheGpsPageOffersTheCompassRowsOnlyForTheirReceivers) {
   Run(100);
   std::set<uint32_t> pgns;
   for (const CanFrame& f : Seen())
-    if ((f.Identifier & 0xFF) == Node->GetOwnAddress(0)) pgns.insert(N2kPgnOfField(N2kPgnField(f.Identifier)));
+    if ((f.Identifier & 0xFF) == Node->GetOwnAddress(0))
+      pgns.insert(N2kPgnOfField(N2kPgnField(f.Identifier)));
   EXPECT_EQ(pgns, (std::set<uint32_t>{kPgnIsoRequest}));  // only the settings request
   plain->Close();
 
@@ -351,7 +354,8 @@ TEST_F(DeviceConfig, TheGpsPageOffersTheCompassRowsOnlyForTheirReceivers) {
   Run(100);
   pgns.clear();
   for (const CanFrame& f : Seen())
-    if ((f.Identifier & 0xFF) == Node->GetOwnAddress(0)) pgns.insert(N2kPgnOfField(N2kPgnField(f.Identifier)));
+    if ((f.Identifier & 0xFF) == Node->GetOwnAddress(0))
+      pgns.insert(N2kPgnOfField(N2kPgnField(f.Identifier)));
   EXPECT_GT(pgns.size(), 1u);  // the parameter requests too
   EXPECT_EQ(page->AwaitedSignal, 3);
   EXPECT_EQ(page->Timeout, 1000);
@@ -389,7 +393,8 @@ TEST_F(DeviceConfig, TheOffsetIsShownInWholeDegreesHalvesAwayFromZero) {
     int32_t Degrees;
   };
   const tCase cases[] = {{-12217, -70}, {-120, -1}, {-87, 0}, {87, 0}, {120, 1}, {31416, 180}};
-  for (const tCase& c : cases) EXPECT_EQ(tWndDeviceConfigGPSMFD::OffsetDegrees(c.Value), c.Degrees) << c.Value;
+  for (const tCase& c : cases)
+    EXPECT_EQ(tWndDeviceConfigGPSMFD::OffsetDegrees(c.Value), c.Degrees) << c.Value;
 
   tRef<tWndDeviceConfigGPSMFD> page = Open<tWndDeviceConfigGPSMFD>(Parent.Get(), Receiver, uint16_t(12060));
   ASSERT_TRUE(page);
@@ -426,8 +431,8 @@ TEST_F(DeviceConfig, ANearZeroValueShowsDashes) {
     float Value;
     const char* Shown;
   };
-  const tCase cases[] = {{0.04f, "Value -- deg"}, {-0.04f, "Value -- deg"}, {2.5f, "Value 2.5 deg"},
-                         {-0.06f, "Value -0.1 deg"}};
+  const tCase cases[] = {
+      {0.04f, "Value -- deg"}, {-0.04f, "Value -- deg"}, {2.5f, "Value 2.5 deg"}, {-0.06f, "Value -0.1 deg"}};
   for (const tCase& c : cases)
     EXPECT_EQ(Text(tWndDeviceCalibPoint1MFD::ValueTextOf(phrase, c.Value)), c.Shown) << c.Value;
   EXPECT_EQ(Text(tWndDeviceCalibPoint1MFD::ValueTextOf(tString("Offset"), 2.5f)), "Offset");
