@@ -150,7 +150,9 @@ TEST_F(DeviceConfig, TheDisplaysDataCodesLookUpBothWays) {
   for (const tCase& c : cases) {
     int16_t code = 0;
     EXPECT_EQ(tHVDisplayProxy::CodeOfDataType(c.DataType, code), c.Found) << c.DataType;
-    if (c.Found) EXPECT_EQ(code, c.Code) << c.DataType;
+    if (c.Found) {
+      EXPECT_EQ(code, c.Code) << c.DataType;
+    }
   }
   int32_t type = 0;
   ASSERT_TRUE(tHVDisplayProxy::DataTypeOfCode(-1, type));
