@@ -13,6 +13,8 @@
 #include "kernel/Time.h"
 #include "n2k/Vekt2k.h"
 #include "n2k/Vekt2kHost.h"
+#include "n2k/Vekt2kSignals.h"
+#include "n2k/pages/WndDeviceConfigGPS.h"
 #include "n2k/pages/WndNMEA2000DeviceData.h"
 #include "n2k/pages/WndNMEA2000DeviceDetails.h"
 #include "n2k/pages/WndNMEA2000Management.h"
@@ -60,6 +62,8 @@ struct tPagesBench {
       N2kProductInfo product;
       std::snprintf(product.ModelId, sizeof product.ModelId, "Sensor %03d of the bench", (i * 37) % 252);
       std::snprintf(product.SerialCode, sizeof product.SerialCode, "%06d", i);
+      // Device 2 is a GPS receiver with a compass part: the largest page.
+      if (i == 1) product.ProductCode = 12060;
       list.SetProductInfo(DeviceName(static_cast<uint32_t>(i + 1)), product);
     }
     // Device 1 supplies thirty values.
@@ -127,5 +131,42 @@ void BM_N2kEnterToDetails(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_N2kEnterToDetails)->Unit(benchmark::kMillisecond);
+
+// Configure on the details page of the GPS receiver to its page drawn.
+void BM_N2kConfigureToPage(benchmark::State& state) {
+  tPagesBench& bench = Bench();
+  tRef<tWndNMEA2000DeviceDetails> details =
+      tRef<tWndNMEA2000DeviceDetails>::New(bench.parent.Get(), DeviceName(2));
+  details->HandleCommand(kCommandOpen, 0, 0);
+  int32_t controls = 0;
+  for (auto _ : state) {
+    tRef<tWindow> page = details->OpenConfiguration();
+    page->HandleCommand(kCommandOpen, 0, 0);
+    page->PaintFlags[0] = 1;
+    page->Draw();
+    controls = page->ControlCount;
+    page->Deactivate();
+  }
+  state.counters["controls"] = controls;
+}
+BENCHMARK(BM_N2kConfigureToPage)->Unit(benchmark::kMillisecond);
+
+// A parameter answer from the node's task to the page drawn with it.
+void BM_N2kSignalToPageRedrawn(benchmark::State& state) {
+  tPagesBench& bench = Bench();
+  tRef<tWndDeviceConfigGPSMFD> page =
+      tRef<tWndDeviceConfigGPSMFD>::New(bench.parent.Get(), DeviceName(2), uint16_t(12060));
+  page->HandleCommand(kCommandOpen, 0, 0);
+  const tDeviceName sender{DeviceName(2).Low, DeviceName(2).High};
+  int16_t value = 0;
+  for (auto _ : state) {
+    value = int16_t(value + 1);
+    GetNmea2000Signals()->Emit(5, &sender, &value, sizeof value);
+    page->PaintFlags[0] = 1;
+    page->Draw();
+  }
+  state.counters["angle"] = page->AngleValue;
+}
+BENCHMARK(BM_N2kSignalToPageRedrawn)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -89,8 +89,10 @@ tWndGPSStatus::tSkyPlot tWndGPSStatus::Plot() const {
 void tWndGPSStatus::Draw() {
   TakeSignals();
   if (Hidden || DrawingSuppressed || !Graphics) return;
-  tVekt2kDevice* device = FindSelectedGpsDevice();
-  if (device != Device) {
+  tVekt2kDeviceEntry device;
+  const bool found = FindSelectedGpsDevice(device);
+  if (found != HasDevice || (found && !(device.Name == Device.Name))) {
+    HasDevice = found;
     Device = device;
     SetBoxFromDevice(PowerSavingBox());
   }

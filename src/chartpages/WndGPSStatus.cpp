@@ -74,7 +74,7 @@ tWndGPSStatus::tWndGPSStatus(const tWindowCreationRecord& record) : tWindow(reco
     Right = 799;
     Bottom = 479;
   }
-  Device = FindSelectedGpsDevice();
+  HasDevice = FindSelectedGpsDevice(Device);
 }
 
 tWndGPSStatus::~tWndGPSStatus() {
@@ -240,18 +240,18 @@ void tWndGPSStatus::TogglePowerMode() {
   bool on = false;
   tPackageGPS().ReadOption68(on);
   tInterfaceGroupManager().OptionsChanged();
-  if (Device)
-    if (tVekt2kGpsProxy* proxy = GetGpsProxy(*Device)) proxy->SetPowerMode(*Device, on);
+  if (HasDevice)
+    if (tGpsCommonProxy* proxy = GetGpsProxy(&Device)) proxy->SetReceiverFlag(&Device, on);
   if (tCheckBox* box = PowerSavingBox()) box->Ticked = on ? 1 : 0;
 }
 
 void tWndGPSStatus::SetBoxFromDevice(tCheckBox* box) {
   if (!box) return;
   bool on = false;
-  if (Device)
-    if (tVekt2kGpsProxy* proxy = GetGpsProxy(*Device)) {
-      on = proxy->GetPowerMode(*Device);
-      proxy->RequestPowerMode(*Device);
+  if (HasDevice)
+    if (tGpsCommonProxy* proxy = GetGpsProxy(&Device)) {
+      on = proxy->GetReceiverFlag(&Device);
+      proxy->RequestReceiverSettings(&Device);
     }
   box->Ticked = on ? 1 : 0;
   box->SetVisible(true);
@@ -260,7 +260,9 @@ void tWndGPSStatus::SetBoxFromDevice(tCheckBox* box) {
 void tWndGPSStatus::TakeSignals() {
   tVekt2kSignalMessage signal;
   while (Signals.Take(signal)) {
-    if (!Device || signal.Id != kSignalGpsPowerMode || signal.Sender != Device->Name) continue;
+    if (!HasDevice || signal.Id != kSignalGpsPowerMode || signal.Sender.Low != Device.Name.Low ||
+        signal.Sender.High != Device.Name.High)
+      continue;
     if (signal.Size <= kGpsPowerModeByte) continue;
     if (tCheckBox* box = PowerSavingBox()) box->Ticked = signal.Data[kGpsPowerModeByte] == 1 ? 1 : 0;
   }

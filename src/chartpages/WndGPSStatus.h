@@ -83,7 +83,9 @@ public:
   tString SkyMessage(int32_t shown) const;
   bool IsPane() const { return ResourceId.First == kGroupPages; }
 
-  tVekt2kDevice* Device = nullptr;
+  // The GPS device of the position source selection, when listed.
+  tVekt2kDeviceEntry Device;
+  bool HasDevice = false;
   tVekt2kSignalInbox Signals;
   uint16_t DownReleases = 0;
   uint16_t UpPresses = 0;

@@ -224,6 +224,9 @@ public:
   void Send130828();
   void SendGroupFunctionReply(int32_t source);
   const N2kGroupFunction& GroupReply() const { return groupReply_; }
+  // The same record, filled by the device proxies with a command (under
+  // the host lock, then SendGroupFunctionReply).
+  N2kGroupFunction& GroupCommand() { return groupReply_; }
   // Writes the NAME changes the stack marked into the settings.
   void ProcessOwnNameChanges();
   // Enters the simulator's source and keeps it enabled.

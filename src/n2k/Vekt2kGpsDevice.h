@@ -1,43 +1,20 @@
 #pragma once
-// What the pages ask of the NMEA 2000 node about a GPS device on the bus:
-// the device the position source selection names, the proxy that reads and
-// sets its power mode, and the notifications of its signals.
+// What the GPS pages ask of the NMEA 2000 node about the GPS device the
+// position source selection names: its record in the node's device list
+// (to be given to its proxy, GetGpsProxy in Vekt2kDeviceProxy.h) and the
+// signal that carries its receiver settings.
 //
-// LEAST VERSION until the node keeps a device list, a source selection
-// derived from the bus, proxies and signals: no device is ever found, so the
-// callers take their "no GPS device" paths; a subscription is kept but no
-// signal is ever delivered.
-//
-// Header only; any task.
+// Any task that holds no lock after the NMEA 2000 host lock.
 
 #include <cstdint>
 
+#include "n2k/Vekt2kDeviceList.h"
+#include "n2k/Vekt2kDeviceProxy.h"
 #include "n2k/Vekt2kSignals.h"
-#include "storage/values/DataIdent.h"
 
-// An entry of the node's device list.
-struct tVekt2kDevice {
-  tDeviceName Name;
-  uint8_t Address = 255;
-};
-
-// The device the position source selection (entry 2) names, looked up in
-// the node's device list; null when there is none or no node runs.
-inline tVekt2kDevice* FindSelectedGpsDevice() { return nullptr; }
-
-// The power-mode side of a GPS device: the internal receiver keeps it in its
-// own option, an external antenna is asked over the bus.
-class tVekt2kGpsProxy {
-public:
-  virtual ~tVekt2kGpsProxy() = default;
-  virtual void SetPowerMode(tVekt2kDevice& device, bool on) = 0;
-  virtual bool GetPowerMode(tVekt2kDevice& device) = 0;
-  // Asks an external antenna for its power-mode message.
-  virtual void RequestPowerMode(tVekt2kDevice& device) = 0;
-};
-
-// The proxy of a device; null when the device has none.
-inline tVekt2kGpsProxy* GetGpsProxy(tVekt2kDevice&) { return nullptr; }
+// The device of selection 2 (position), the unit's own entry when the unit
+// is its source; false when no node runs or the device is not listed.
+bool FindSelectedGpsDevice(tVekt2kDeviceEntry& entry);
 
 inline constexpr int32_t kSignalGpsPowerMode = 2;
 // The byte of a 65293 record (signal 2) that carries the power mode.

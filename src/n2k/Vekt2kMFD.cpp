@@ -8,6 +8,7 @@
 #include "kernel/Time.h"
 #include "n2k/Vekt2kAte.h"
 #include "n2k/Vekt2kCalcData.h"
+#include "n2k/Vekt2kDeviceProxy.h"
 #include "n2k/Vekt2kEvents.h"
 #include "n2k/Vekt2kHost.h"
 #include "n2k/Vekt2kMainDeviceRx.h"
@@ -15,6 +16,7 @@
 #include "n2k/Vekt2kParams.h"
 #include "n2k/Vekt2kSimulator.h"
 #include "n2k/Vekt2kSourceSelection.h"
+#include "n2k/stack/N2kApi.h"
 
 namespace {
 // A backlight level waiting for the node's step; -1 none.
@@ -31,6 +33,7 @@ tVekt2kMFD::tVekt2kMFD() {
   simulator_ = simulatorObject_.get();
   events_->Init();
   params_->Init(this);
+  InstallDeviceProxyParam55Handler();
   receive_ = std::make_unique<tVekt2kMainDeviceRxMFD>(this);
   transmit_ = std::make_unique<tVekt2kMainDeviceTxMFD>(this);
   calc_ = std::make_unique<tVekt2kCalcDataMFD>(this);

@@ -23,6 +23,7 @@
 #include "format/Units.h"
 #include "gps/Positions.h"
 #include "n2k/Vekt2kAte.h"
+#include "n2k/Vekt2kDeviceProxy.h"
 #include "n2k/Vekt2kEvents.h"
 #include "n2k/Vekt2kMFD.h"
 #include "n2k/Vekt2kParams.h"
@@ -391,6 +392,72 @@ TEST_F(CanboatInteropUnit, TheSharedSettingsAndEventsDecodeAsTheMakersMessages) 
     }
     EXPECT_TRUE(found) << w.Pgn << " " << w.Numbers.front().first;
   }
+}
+
+// The device proxies' commands to a station on the bus: the instance command
+// (126208, fields 3 and 4 and their values as numbers), the maker's
+// proprietary commands (code 140, industry 4) and the request for 65293.
+TEST_F(CanboatInteropUnit, TheDeviceProxiesCommandsDecodeAsTheMakersMessages) {
+  std::string why;
+  const std::string analyzer = DecoderProgram(why);
+  if (analyzer.empty()) GTEST_SKIP() << why;
+  ASSERT_EQ(Node->GetOwnAddress(0), 0);
+  tPeerScript station;
+  ASSERT_TRUE(ParsePeerScript("name 9 140 130 120\nproduct 1 Test station\naddress 50\n", station, why))
+      << why;
+  Station = std::make_unique<tN2kPeer>(station);
+  Station->Start(&PeerClock);
+  Both(400);
+  ASSERT_EQ(Station->Address(), 50);
+  tVekt2kDeviceEntry device;
+  tVekt2kName name;
+  ASSERT_TRUE(Node->NameOfAddress(50, name));
+  ASSERT_TRUE(Node->LookUpDevice(name, device));
+
+  GetCompassProxy()->SetInstance(&device, 21);
+  Both(40);
+  GetTempSensorProxy()->SetInstance(&device, 6);
+  Both(40);
+  GetSpeedSensorProxy()->SetInstance(&device, 4);
+  Both(40);
+  GetGpsAntennaProxy()->SetReceiverSettingB5(&device, 2);
+  Both(40);
+  GetGenericDeviceProxy()->SetSerialNumber(&device, 4711, 0);
+  Both(200);
+  const std::vector<tDecodedMessage> decoded = Run.Decode(analyzer);
+  ASSERT_FALSE(decoded.empty()) << ReadAll(Run.Root / "hub.log");
+
+  ExpectDecoded(decoded, kPgnGroupFunction, 0,
+                {{"PGN", 60928},
+                 {"Number of Parameters", 2},
+                 {"list.0.Parameter", 3},
+                 {"list.0.Value", 5},
+                 {"list.1.Parameter", 4},
+                 {"list.1.Value", 2}});
+  ExpectDecoded(decoded, 65287, 0, {{"Manufacturer Code", 140}, {"Industry Code", 4}, {"Data", 0, "32 06"}});
+  // Command 0, the station, instance 4, then 0x7FFF.
+  ExpectDecoded(decoded, 65290, 0,
+                {{"Manufacturer Code", 140}, {"Industry Code", 4}, {"Data", 0, "00 32 04 ff 7f ff"}});
+  // The station, then all ones but the update rate's 2.
+  ExpectDecoded(decoded, 65293, 0,
+                {{"Manufacturer Code", 140}, {"Industry Code", 4}, {"Data", 0, "32 ff ff ff f2 ff"}});
+  bool asked = false;
+  for (const tDecodedMessage& message : decoded) {
+    double pgn = 0;
+    if (message.Pgn == kPgnIsoRequest && message.Source == 0 && message.Destination == 50 &&
+        message.Number("PGN", pgn))
+      asked = asked || pgn == 65293;
+  }
+  EXPECT_TRUE(asked) << "no request for 65293";
+  // The station, serial 4711, value 0, then the check block.
+  bool serial = false;
+  for (const tDecodedMessage& message : decoded) {
+    double maker = 0;
+    if (message.Pgn == 130828 && message.Source == 0 && message.Number("Manufacturer Code", maker) &&
+        maker == 140)
+      serial = serial || message.Text("Data").rfind("32 67 12 00 00 00 00 00 00", 0) == 0;
+  }
+  EXPECT_TRUE(serial) << "no 130828 with the serial number";
 }
 
 }  // namespace peerinterop

@@ -102,6 +102,27 @@ TEST(PeerScript, ABadLineIsRefusedWithItsNumber) {
   EXPECT_FALSE(ParsePeerScript(longest + " AB", script, why));
 }
 
+TEST(PeerScript, AnswersAndInstanceCommandsAreCheckedLikeMessages) {
+  struct tCase {
+    const char* Line;
+    bool Read;
+  };
+  const tCase cases[] = {
+      {"answer 6 65293 8C 80 FF 00 CF 00 F1 FF", true},
+      {"instance-command 65287", true},
+      {"instance-command 65290", true},
+      {"instance-command 65293", false},
+      {"answer 6 59904 00 EE 00", false},
+      {"answer 6 60928 01 02", false},
+      {"answer 6 130074 00 01 02 03 04 05 06 07 08", false},
+  };
+  for (const tCase& c : cases) {
+    tPeerScript script;
+    std::string why;
+    EXPECT_EQ(ParsePeerScript(std::string("name 1 2 3 4\n") + c.Line, script, why), c.Read) << c.Line << why;
+  }
+}
+
 TEST(PeerScript, TheBundledScriptsAreReadable) {
   int read = 0;
   for (const auto& file : std::filesystem::directory_iterator(FW_SOURCE_DIR "/data/n2k")) {

@@ -1,11 +1,62 @@
 #include "N2kPeer.h"
 
+#include <algorithm>
 #include <cstring>
+#include <mutex>
 
 #include "n2k/stack/N2kApi.h"
 
+namespace {
+
+// The peers of the process, for the receive handler to find its own.
+std::mutex PeersLock;
+std::vector<tN2kPeer*> Peers;
+
+void FillAnswer(N2kTransmitRegistration* registration, N2kMsg* message) {
+  const auto* answer = static_cast<const tPeerMessage*>(registration->Data);
+  message->Priority = answer->Priority;
+  message->Pgn = answer->Pgn;
+  message->Length = static_cast<uint16_t>(answer->Bytes.size());
+  std::memcpy(message->Data, answer->Bytes.data(), answer->Bytes.size());
+}
+
+}  // namespace
+
 tN2kPeer::tN2kPeer(const tPeerScript& script) : script_(script) {
   for (const tPeerMessage& message : script_.Messages) plans_.push_back({&message, 0, false, 0});
+  // Sized once: the stack keeps pointers to the registrations and handlers.
+  answers_.resize(script_.Answers.size());
+  commandHandlers_.resize(script_.InstanceCommands.size());
+  const std::lock_guard<std::mutex> lock(PeersLock);
+  Peers.push_back(this);
+}
+
+tN2kPeer::~tN2kPeer() {
+  const std::lock_guard<std::mutex> lock(PeersLock);
+  Peers.erase(std::remove(Peers.begin(), Peers.end(), this), Peers.end());
+}
+
+void tN2kPeer::OnInstanceCommand(N2kMsg* message) {
+  tN2kPeer* peer = nullptr;
+  {
+    const std::lock_guard<std::mutex> lock(PeersLock);
+    for (tN2kPeer* p : Peers)
+      if (&p->stack_ == &ActiveN2kStack()) peer = p;
+  }
+  if (peer != nullptr && message != nullptr) peer->TakeInstanceCommand(*message);
+}
+
+void tN2kPeer::TakeInstanceCommand(const N2kMsg& message) {
+  // Maker 140 (0x8C, 0x80), command 0 (set instance), this address, value.
+  constexpr uint8_t kSetInstance = 0;
+  if (message.Length < 5 || message.Data[0] != 0x8C || message.Data[1] != 0x80) return;
+  if (message.Data[2] != kSetInstance || message.Data[3] != Address()) return;
+  const uint8_t instance = message.Data[4];
+  script_.Name.InstanceLower = instance & 7;
+  script_.Name.InstanceUpper = static_cast<uint8_t>(instance >> 3);
+  uint8_t name[8];
+  N2kJoinName(script_.Name, name);
+  stack_.SetDeviceName(0, 0, name);
 }
 
 void tN2kPeer::Start(uint32_t (*clock)()) {
@@ -15,6 +66,23 @@ void tN2kPeer::Start(uint32_t (*clock)()) {
   descriptor_.Address = script_.Address;
   N2kJoinName(script_.Name, descriptor_.Name);
   stack_.SetProductInfo(&descriptor_, &script_.Product, 1);
+  for (size_t i = 0; i < answers_.size(); ++i) {
+    N2kTransmitRegistration& r = answers_[i];
+    r = N2kTransmitRegistration();
+    r.Port = 0;
+    r.SourceIndex = 0;
+    r.Data = &script_.Answers[i];
+    r.Fill = &FillAnswer;
+    r.Kind = kN2kSingleFrame;
+    r.Pgn = script_.Answers[i].Pgn;
+    r.Interval = kN2kIntervalOnRequest;
+    stack_.RegisterTransmit(&r);
+  }
+  for (size_t i = 0; i < commandHandlers_.size(); ++i) {
+    commandHandlers_[i] = N2kReceiveHandler();
+    commandHandlers_[i].Callback = &tN2kPeer::OnInstanceCommand;
+    stack_.RegisterReceive(0, script_.InstanceCommands[i], kN2kSingleFrame, &commandHandlers_[i]);
+  }
 }
 
 uint8_t tN2kPeer::Address() { return stack_.GetClaimedAddress(0, 0); }

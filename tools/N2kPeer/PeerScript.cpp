@@ -148,6 +148,31 @@ bool ParseLine(const std::string& line, tPeerScript& script, bool& named, std::s
     script.Address = static_cast<uint8_t>(number);
     return true;
   }
+  if (keyword == "answer") {
+    tPeerMessage message;
+    uint32_t priority = 0;
+    if (!ReadNumber(in, 7, priority) || !ReadNumber(in, 0x1FFFF, message.Pgn) || N2kIsPdu1(message.Pgn) ||
+        IsStackOwned(message.Pgn)) {
+      why = "answer needs a priority (to 7) and a PGN to everyone that the stack does not send";
+      return false;
+    }
+    message.Priority = static_cast<uint8_t>(priority);
+    if (!ReadBytes(in, message.Bytes, why)) return false;
+    if (message.IsFastPacket()) {
+      why = "an answer is one frame";
+      return false;
+    }
+    script.Answers.push_back(message);
+    return true;
+  }
+  if (keyword == "instance-command") {
+    if (!ReadNumber(in, 0x1FFFF, number) || (number != 65287 && number != 65290)) {
+      why = "instance-command takes 65287 or 65290";
+      return false;
+    }
+    script.InstanceCommands.push_back(number);
+    return true;
+  }
   if (keyword == "every" || keyword == "after") {
     tPeerMessage message;
     if (!ReadMessage(in, keyword == "every", message, why)) return false;

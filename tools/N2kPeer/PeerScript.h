@@ -9,6 +9,10 @@
 //   address N                       (the address it claims first, 0..251)
 //   every MS PRIORITY PGN BYTES...  (sent every MS milliseconds from the claim on)
 //   after MS PRIORITY PGN BYTES...  (sent once, MS milliseconds after the claim)
+//   answer PRIORITY PGN BYTES...    (sent whenever another device asks for the PGN)
+//   instance-command PGN            (65287 or 65290: the maker's command 0 to
+//                                    this address sets the device instance, and
+//                                    the peer claims again with its new NAME)
 //
 // Bytes are hexadecimal, in pairs, with blanks anywhere between pairs; more
 // than eight make a fast packet. Messages go to every device.
@@ -33,6 +37,8 @@ struct tPeerScript {
   N2kProductInfo Product;
   uint8_t Address = 0;
   std::vector<tPeerMessage> Messages;
+  std::vector<tPeerMessage> Answers;
+  std::vector<uint32_t> InstanceCommands;
 };
 
 // Reads a whole script. False, with the line and why, for anything outside

@@ -7,6 +7,7 @@
 
 #include "PagesFixture.h"
 #include "n2k/pages/WndDeviceConfig.h"
+#include "n2k/pages/WndDeviceConfigSensors.h"
 #include "n2k/pages/WndNMEA2000DeviceDetails.h"
 #include "n2k/stack/N2kStack.h"
 

@@ -7,6 +7,10 @@
 
 #include "PagesFixture.h"
 #include "graphics/GoldenImage.h"
+#include "n2k/Vekt2kSignals.h"
+#include "n2k/pages/WndDeviceCalibPoint1.h"
+#include "n2k/pages/WndDeviceConfigGPS.h"
+#include "n2k/pages/WndDeviceConfigSensors.h"
 #include "n2k/pages/WndNMEA2000DeviceData.h"
 #include "n2k/pages/WndNMEA2000DeviceDetails.h"
 #include "n2k/pages/WndNMEA2000Diagnostics.h"
@@ -76,6 +80,39 @@ TEST_F(PagesPicture, PickDataSources) {
   tRef<tWndPickDataSources> page = Open<tWndPickDataSources>(Parent.Get(), uint8_t(1), uint8_t(0));
   page->Tree()->SelectItem(8, false);  // the position group's automatic entry
   DrawAndCompare(*page, "n2k_pick_data_sources");
+}
+
+// The configuration pages: the temperature sensor's named instances, the
+// generic page of the heading sensor with its serial row shown, the GPS
+// receiver with its compass values, and the calibration while it runs.
+TEST_F(PagesPicture, TemperatureConfiguration) {
+  tRef<tWndDeviceConfigTempMFD> page = Open<tWndDeviceConfigTempMFD>(Parent.Get(), PeerName(kTemperature));
+  DrawAndCompare(*page, "n2k_config_temperature");
+}
+
+TEST_F(PagesPicture, GenericConfiguration) {
+  tRef<tWndDeviceConfigGenericMFD> page = Open<tWndDeviceConfigGenericMFD>(Parent.Get(), PeerName(kCompass));
+  for (int32_t code : page->ServiceSequence) page->RecordKey(code);
+  DrawAndCompare(*page, "n2k_config_generic");
+}
+
+TEST_F(PagesPicture, GpsConfiguration) {
+  tRef<tWndDeviceConfigGPSMFD> page =
+      Open<tWndDeviceConfigGPSMFD>(Parent.Get(), PeerName(kGps), uint16_t(12060));
+  const tVekt2kName gps = PeerName(kGps);
+  const tDeviceName from{gps.Low, gps.High};
+  const int16_t offset = -12217, percent = 4250, angle = 349, on = 1;
+  GetNmea2000Signals()->Emit(3, &from, &offset, 2);
+  GetNmea2000Signals()->Emit(4, &from, &percent, 2);
+  GetNmea2000Signals()->Emit(5, &from, &angle, 2);
+  GetNmea2000Signals()->Emit(13, &from, &on, 2);
+  DrawAndCompare(*page, "n2k_config_gps");
+}
+
+TEST_F(PagesPicture, CalibrationRunning) {
+  tRef<tWndDeviceCalibPoint1MFD> page = Open<tWndDeviceCalibPoint1MFD>(Parent.Get(), PeerName(kGps));
+  page->StartOrStop();
+  DrawAndCompare(*page, "n2k_config_calibration");
 }
 
 }  // namespace
