@@ -28,8 +28,8 @@ public:
   // opens) with the help line for it.
   tRef<tWndKeyboard> Keyboard(uint8_t alphabetical, bool upper) {
     StoreKeyboardLayout(alphabetical);
-    tRef<tWndKeyboard> k = OpenChild<tWndKeyboard>(tString("Buoy 7"), tRef<tKeyboardLink>(), tString("Name"),
-                                                    int16_t(20));
+    tRef<tWndKeyboard> k =
+        OpenChild<tWndKeyboard>(tString("Buoy 7"), tRef<tKeyboardLink>(), tString("Name"), int16_t(20));
     if (!k) return k;
     k->SetCursor(4);
     if (!upper) {
