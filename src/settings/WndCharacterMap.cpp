@@ -1,5 +1,6 @@
 #include "settings/WndCharacterMap.h"
 
+#include "graphics/FontEngine.h"
 #include "graphics/PackageGraphics.h"
 #include "groups/InterfaceGroupManager.h"
 #include "windows/Label.h"
@@ -19,9 +20,12 @@ constexpr int32_t kMapCells = 16;
 constexpr int32_t kMapLineColourEntry = 4;
 constexpr int32_t kUpKeyGroup = 0, kDownKeyGroup = 1, kMapRepeatMs = 200;
 
-// A unit that has no glyph of its own in any font: the controls and the
-// halves of a surrogate pair; its cell stays empty.
-bool DrawableUnit(uint16_t code) { return code >= 0x20 && (code < 0xD800 || code > 0xDFFF); }
+// A unit that has no glyph of its own in any font (the controls and the
+// halves of a surrogate pair), or none in the loaded faces, keeps its cell
+// empty: the font's stand-in box in every such cell would read as a glyph.
+bool DrawableUnit(int32_t fontId, uint16_t code) {
+  return code >= 0x20 && (code < 0xD800 || code > 0xDFFF) && FontHasGlyph(fontId, code);
+}
 
 }  // namespace
 
@@ -114,7 +118,7 @@ void tWndCharacterMap::Draw() {
   for (int32_t r = 0; r < kMapCells; ++r)
     for (int32_t c = 0; c < kMapCells; ++c) {
       const uint16_t code = uint16_t(CharacterSet * 256 + kMapCells * r + c);
-      if (!DrawableUnit(code)) continue;
+      if (!DrawableUnit(FontId, code)) continue;
       g.DrawText(X + cellWidth * c, y0 + cellHeight * r, tString::FromUnit(MakeUnit(code)), 0, 0);
     }
 }
