@@ -130,7 +130,13 @@ tString tWndLogSonar::EditText() const {
 }
 
 void tWndLogSonar::SetEditText(const tString& text) {
-  if (auto* edit = dynamic_cast<tTextEdit*>(controls_[kNameEdit].Get())) edit->SetText(text);
+  auto* edit = dynamic_cast<tTextEdit*>(controls_[kNameEdit].Get());
+  if (!edit) return;
+  // The unit's own dated names ("Chart 12_14_2026 02:54:43 AM [0].sl2") are
+  // longer than a typed name may be; the edit holds them whole, or the
+  // keyboard would cut the name, extension and all, when it hands it back.
+  if (text.Length() > kLongestName) edit->SetLength(kShortestName, int16_t(text.Length()));
+  edit->SetText(text);
 }
 
 tString tWndLogSonar::TimeLeftText() const {

@@ -20,6 +20,7 @@
 #include "windows/DropDown.h"
 #include "windows/MaskEdit.h"
 #include "windows/Slider.h"
+#include "windows/TextEdit.h"
 
 namespace {
 
@@ -341,6 +342,11 @@ TEST_F(SonarLogPageTest, AnExistingNameIsAskedAboutAndABadNameRefused) {
 TEST_F(SonarLogPageTest, ADatedNameRecords) {
   tRef<tWndLogSonar> page = OpenLog();
   page->SetEditText(tString("Chart 12_14_2026 12:18:19 AM [0].sl2"));
+  // The keyboard hands a name back cut to the edit's maximum: the dated name
+  // must fit whole.
+  const auto* edit = dynamic_cast<const tTextEdit*>(page->Controls[tWndLogSonar::kNameEdit].Get());
+  ASSERT_NE(edit, nullptr);
+  EXPECT_GE(edit->MaximumLength, 36);
   Press(*page, tWndLogSonar::kToggleButton);
   EXPECT_FALSE(page->NameRefused);
   EXPECT_TRUE(EventGenerator().SonarData.Logger.IsLogging());
