@@ -111,7 +111,9 @@ TEST_F(WaypointEditorTest, APagesNewWaypointIsStoredOnlyWhenTheEditorIsConfirmed
   ASSERT_TRUE(editor);
   Keep(editor)->HandleCommand(kCommandOpen, 0, 0);
   EXPECT_EQ(Text(editor->Title), PhraseOf(998));
-  // ENTER on the offered OK.
+  // ENTER on the offered OK; the page hears 77 from the editor alone (the
+  // sonar page lists no such event with the event generator).
+  Owner->InterestCount = 0;
   Press(*editor, kCommandEnterPress);
   SetWaypointWindowHooks(tWaypointWindowHooks{});
 
