@@ -20,6 +20,7 @@
 #include "events/StorageWatcher.h"
 #include "gps/GPSState.h"
 #include "gps/PackageSerialServer.h"
+#include "gps/Positions.h"
 #include "graphics/CardAccessImage.h"
 #include "graphics/GraphicsState.h"
 #include "groups/FactoryReset.h"
@@ -111,8 +112,7 @@ namespace {
 
 // What the windows ask of the event generator, which sits above them: the
 // pop-up box's time-out (event 0) and the navigation commands. The route
-// leg and the vessel's fix wait for the navigation state; until then a leg
-// cannot be made and there is no fix.
+// leg waits for the navigation state; until then a leg cannot be made.
 void InstallWindowHooks() {
   SetPopupTimeoutHooks([](int32_t ms) { EventGenerator().ArmTimeoutEvent(ms); },
                        [] { EventGenerator().DisarmTimeoutEvent(); });
@@ -124,6 +124,14 @@ void InstallWindowHooks() {
   };
   navigation.GotoMapFeature = [](const tResourceID& feature) {
     tPackageEventGenerator().GotoMapFeature(feature);
+  };
+  navigation.ReadVesselFix = [](bool& valid, tMercatorPoint& position, int32_t& altitude) {
+    tEventGenerator& generator = EventGenerator();
+    tLockScope lock(generator.Lock);
+    const tGPSFix& fix = generator.Navigation.Current.Fix;
+    valid = fix.Valid != 0 || fix.PositionValid != 0;
+    if (valid) position = LatLonToMercator({fix.Latitude, fix.Longitude});
+    altitude = fix.AltitudeValid != 0 ? int32_t(fix.Altitude) : 0;
   };
   SetNavigationCommands(navigation);
   // A text edit and a position pair hand their editing to these windows.

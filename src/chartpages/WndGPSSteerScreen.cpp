@@ -22,7 +22,7 @@
 #include "storage/datastorage/InterfaceDataStorage.h"
 #include "storage/datastorage/UserDataRecords.h"
 #include "userdata/NewWaypoint.h"
-#include "userdata/WaypointEditor.h"
+#include "userdata/UserDataWindows.h"
 #include "windows/WndPopupBox.h"
 
 namespace {
@@ -359,7 +359,7 @@ bool tWndGPSSteerScreen::OnEnterKey(bool pressed) {
   record.Position = vessel;
   record.CreationTime = WaypointCreationTimeNow();
   record.Depth = depthValid ? depth : kNoDepth;
-  OpenWaypointEditor(Language, -1, record);
+  tWaypointWindows::OpenEditor(this, -1, record, false);
   return true;
 }
 

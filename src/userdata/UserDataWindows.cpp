@@ -16,10 +16,9 @@ void SetWaypointWindowHooks(const tWaypointWindowHooks& hooks) { Hooks = hooks; 
 
 int32_t tWaypointWindows::OpenEditor(tWindow* parent, int32_t slot, const tWaypointRecord& record,
                                      bool placedAtCursor) {
-  // A new waypoint the pages hand over ready (the chart page's and the
-  // sonar page's marks) is stored at once, as before; a stored one opens
-  // in the editor.
-  if (Hooks.OpenEditor && slot >= 0) {
+  // With the pages installed the user names and confirms the waypoint in
+  // the editor, which stores it and tells the parent (event 77).
+  if (Hooks.OpenEditor) {
     Hooks.OpenEditor(parent, slot, record, placedAtCursor);
     return 0;
   }

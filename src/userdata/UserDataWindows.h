@@ -32,10 +32,11 @@ void SetWaypointWindowHooks(const tWaypointWindowHooks& hooks);
 
 class tWaypointWindows {
 public:
-  // slot -1 is a new waypoint, stored at once: the data-storage result (0
-  // stored, 2 no room, 3 no free slot). A stored slot opens the editor
-  // when the pages are installed (0 answered). Runs in the owner's handler, under the window
-  // lock the owner holds.
+  // slot -1 is a new waypoint with a prepared record (its position,
+  // elevation and depth). With the pages installed the editor opens for it
+  // (0 answered); without them a new waypoint is stored at once and the
+  // data-storage result answered (0 stored, 2 no room, 3 no free slot).
+  // Runs in the owner's handler, under the window lock the owner holds.
   static int32_t OpenEditor(tWindow* parent, int32_t slot, const tWaypointRecord& record,
                             bool placedAtCursor);
   static void OpenData(tWindow* parent, int32_t slot);

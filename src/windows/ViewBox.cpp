@@ -4,6 +4,7 @@
 
 #include "graphics/Canvas.h"
 #include "graphics/Layout.h"
+#include "graphics/PackageGraphics.h"
 #include "graphics/TextFlags.h"
 #include "kernel/Maths.h"
 #include "windows/HeldKeyStepper.h"
@@ -26,6 +27,12 @@ constexpr int32_t kBoxThumbEditing = 6;
 
 int16_t Clamp16(int32_t v) { return int16_t(std::clamp<int32_t>(v, INT16_MIN, INT16_MAX)); }
 
+int16_t StandardLineHeight(int32_t font) {
+  int16_t lineHeight = 0, topOffset = 0, pixelSize = 0, outline = 0;
+  tInterfaceGraphics().GetFontMetrics(font, lineHeight, topOffset, pixelSize, outline);
+  return std::max<int16_t>(lineHeight, 0);
+}
+
 }  // namespace
 
 tViewBox::tViewBox(uint32_t topLeft, uint32_t size, const tRef<tPackageGraphics>& graphics, bool captionOnTop)
@@ -38,8 +45,11 @@ tViewBox::tViewBox(uint32_t topLeft, uint32_t size, const tRef<tPackageGraphics>
 
 void tViewBox::Clear() {
   Items.clear();
-  VerticalOffset = HorizontalOffset = TotalWidth = TotalHeight = LineHeight = 0;
+  VerticalOffset = HorizontalOffset = TotalWidth = TotalHeight = 0;
   GetStandardFont(kBoxStandardFont, BoxFont);
+  // Lines stand one font height apart unless the owner sets its own
+  // spacing after clearing; a zero would stack every line on the first row.
+  LineHeight = StandardLineHeight(BoxFont);
   VerticalScrolling = HorizontalScrolling = 1;
   DownHold = UpHold = 0;
   Step = 1;

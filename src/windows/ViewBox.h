@@ -56,7 +56,8 @@ public:
   int16_t TotalWidth = 0;
   int16_t TotalHeight = 0;
   uint8_t CaptionOnTop = 0;
-  // The owner sets both before adding texts.
+  // Clear sets the standard font and its line height; an owner may set
+  // either after clearing, before adding texts.
   int32_t BoxFont = 0;
   int16_t LineHeight = 0;
   uint8_t VerticalScrolling = 1;

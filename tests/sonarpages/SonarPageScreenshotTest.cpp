@@ -1,7 +1,8 @@
 // The sonar page in the running emulator under Xvfb, with a GPS receiver
 // feeding a fix and the sonar module's recording of our own scene on the
 // card: PAGES to the sonar page, which scrolls; LEFT freezes the chart
-// under a cursor; ENTER stores a waypoint there and marks it; ZOOM IN
+// under a cursor; ENTER opens the waypoint editor there, whose OK (a
+// second ENTER) stores the waypoint, which the page marks; ZOOM IN
 // doubles the picture; MENU opens the sonar menu, whose second line opens
 // the adjustment window, where the sensitivity and the contrast recolour
 // the chart at once. The screens are kept beside the build to be looked
@@ -107,8 +108,12 @@ TEST(SonarPageScreenshotTest, TheSonarPageScrollsFreezesUnderTheCursorStoresAWay
   const std::vector<uint8_t> scrolled =
       emulator.ScreenWhen([&](const std::vector<uint8_t>& s) { return ChartChanges(page, s) > 500; }, 5000);
 
-  // ENTER without the cursor: a waypoint at the vessel, marked on the
-  // newest column.
+  // ENTER without the cursor: the editor of a waypoint at the vessel at
+  // the bottom of the screen, nothing marked yet; its OK stores the
+  // waypoint, marked on the newest column.
+  emulator.Keys({"Return"}, 1000);
+  const std::vector<uint8_t> editing = emulator.Screen();
+  tEmulatorSession::Save(editing, "sonar-page-waypoint-editor.png");
   emulator.Keys({"Return"}, 1000);
   const std::vector<uint8_t> marked = emulator.Screen();
   tEmulatorSession::Save(marked, "sonar-page-waypoint.png");
@@ -127,6 +132,8 @@ TEST(SonarPageScreenshotTest, TheSonarPageScrollsFreezesUnderTheCursorStoresAWay
   ASSERT_EQ(std::system(rights.c_str()), 0);
   SleepMilliseconds(1000);
   const std::vector<uint8_t> moved = emulator.Screen();
+  emulator.Keys({"Return"}, 1000);
+  const std::vector<uint8_t> cursorEditing = emulator.Screen();
   emulator.Keys({"Return"}, 1000);
   const std::vector<uint8_t> cursorMarked = emulator.Screen();
   tEmulatorSession::Save(cursorMarked, "sonar-page-cursor-waypoint.png");
@@ -163,7 +170,14 @@ TEST(SonarPageScreenshotTest, TheSonarPageScrollsFreezesUnderTheCursorStoresAWay
   EXPECT_NE(output.find("page 3/0 opened"), std::string::npos) << output;
   EXPECT_GT(ChartChanges(page, scrolled), 500) << "the chart does not scroll; see sonar-page.png";
   EXPECT_EQ(MarkPixels(scrolled), 0);
+  // The editor stands over the bottom middle of the page (x 235..564) and
+  // stores nothing until OK.
+  EXPECT_GT(ChangedPixels(scrolled, editing, 240, 330, 560, 475), 5000)
+      << "no waypoint editor; see sonar-page-waypoint-editor.png";
+  EXPECT_EQ(MarkPixels(editing), 0) << "marked before OK; see sonar-page-waypoint-editor.png";
   EXPECT_GT(MarkPixels(marked), 20) << "no waypoint mark; see sonar-page-waypoint.png";
+  EXPECT_GT(ChangedPixels(cursorEditing, cursorMarked, 240, 330, 560, 475), 5000)
+      << "the editor under the cursor did not open or close; see sonar-page-cursor-waypoint.png";
   EXPECT_GT(ChangedPixels(scrolled, cursor), 500) << "no cursor; see sonar-page-cursor.png";
   // Above the scroll bar, whose thumb follows the history as it grows.
   EXPECT_EQ(ChangedPixels(cursor, stillCursor, 300, 220, 795, 450), 0) << "the chart moves under the cursor";

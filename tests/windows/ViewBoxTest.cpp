@@ -5,6 +5,8 @@
 
 #include <vector>
 
+#include "graphics/FontTestSupport.h"
+#include "graphics/PackageGraphics.h"
 #include "windows/ViewBox.h"
 
 namespace {
@@ -28,6 +30,23 @@ TEST(ViewBoxTest, ContentThatFitsShowsNoBarsAndDoesNotEdit) {
   box.AddText(tString("one more"), true, 0);
   EXPECT_TRUE(box.VerticalBar.Visible);
   EXPECT_EQ(box.Editable, 1);
+}
+
+// A cleared box spaces its lines by its font: refilling it (as an
+// information window does on every update) keeps one line per row.
+TEST(ViewBoxTest, AClearedBoxStacksItsLinesOneFontHeightApart) {
+  fonttest::UseDemoFonts();
+  tViewBox box(PackPoint(0, 0), PackPoint(300, 204), tRef<tPackageGraphics>(), false);
+  box.LineHeight = 10;
+  box.AddText(tString("old"), true, 0);
+  box.Clear();
+  int16_t lineHeight = 0, topOffset = 0, pixelSize = 0, outline = 0;
+  tInterfaceGraphics().GetFontMetrics(box.BoxFont, lineHeight, topOffset, pixelSize, outline);
+  ASSERT_GT(lineHeight, 0);
+  EXPECT_EQ(box.LineHeight, lineHeight);
+  box.AddText(tString("first"), true, 0);
+  box.AddText(tString("second"), true, 0);
+  EXPECT_EQ(box.TotalHeight, 2 * lineHeight);
 }
 
 TEST(ViewBoxTest, HeldKeysGrowTheStepEveryFifthPress) {

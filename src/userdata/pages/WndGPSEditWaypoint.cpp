@@ -207,6 +207,9 @@ void tWndGPSEditWaypoint::OnOpen() {
     leave->SetCaption(Phrase(kLeavePhrase, Language), false);
     leave->SetHelpText(Phrase(Slot < 0 ? kLeaveNewHelp : kLeaveHelp, Language));
   }
+  // Over a page that seldom redraws (the chart at rest) the editor shows at
+  // once.
+  RequestRedraw();
 }
 
 void tWndGPSEditWaypoint::OnControlChanged(int32_t index) {
@@ -285,9 +288,11 @@ void tWndGPSEditWaypoint::Close() {
       // The sonar page marks the last stored waypoint on its column when
       // it hears event 77.
       tPackageEventGenerator::SetLastStoredWaypoint(slot);
+      // Straight to the parent: the sonar page does not list event 77
+      // among the events it hears from the event generator.
       if (Parent) {
         events.SetEditedWaypoint(slot);
-        tWindow::NotifyEvent(Parent, kNewWaypointStoredEvent);
+        Parent->OnEvent(kNewWaypointStoredEvent);
       }
     } else {
       stored = false;

@@ -183,13 +183,7 @@ void tWndGPSWaypointData::OnOptionsChanged() {
   LastRefresh = GetMilliseconds();
   tViewBox* box = Text();
   const int16_t scroll = box ? box->GetScrollPosition() : 0;
-  if (box) {
-    box->Clear();
-    // The box leaves its line height to its owner.
-    int16_t lineHeight = 0, topOffset = 0, pixelSize = 0, outline = 0;
-    tInterfaceGraphics().GetFontMetrics(box->BoxFont, lineHeight, topOffset, pixelSize, outline);
-    box->LineHeight = lineHeight;
-  }
+  if (box) box->Clear();
   lines_.Clear();
   const tPositionFormat format = MakePositionFormat(Language);
   tString line1, line2;

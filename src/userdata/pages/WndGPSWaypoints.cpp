@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <string>
 
 #include "chartpages/GPSPageValues.h"
 #include "events/EventGenerator.h"
@@ -20,6 +21,7 @@
 #include "kernel/UnitOptions.h"
 #include "plotter/PackagePlotter.h"
 #include "plotter/PlotterOptions.h"
+#include "settings/WndKeyboard.h"
 #include "storage/datastorage/InterfaceDataStorage.h"
 #include "userdata/WaypointDeletion.h"
 #include "userdata/WaypointSortMode.h"
@@ -53,9 +55,18 @@ constexpr int32_t kNoFixTitle = 1162, kNoFixMessage = 417, kInfoIcon = 72, kQues
 constexpr int32_t kSomeKeptMessage = 574;
 constexpr int32_t kDeletePhrase = 640, kCancelPhrase = 1416;
 constexpr int32_t kSelfClosing = -1000;
+constexpr int32_t kFindTitle = 478;
+constexpr int16_t kLongestName = 25;
 constexpr int32_t kDistanceRefreshMs = 1001;
 constexpr int32_t kBoxRaised = 4;
 constexpr int32_t kNoticeText = 7;
+// Two units the same letter, ignoring case and accents; units without a
+// collation weight only match themselves.
+bool SameBaseLetter(tUnit a, tUnit b) {
+  const uint16_t wa = CollationWeightA(a);
+  return wa != 0 ? wa == CollationWeightA(b) : a == b;
+}
+
 // The widest position the position column is measured on.
 constexpr tMercatorPoint kWidestPosition{1073741823, 19970325};
 
@@ -270,8 +281,7 @@ void tWndGPSWaypoints::FillRows() {
   }
   list->Enabled = rowCount_ > 0 ? 1 : 0;
   if (FindKeyboardOpen) {
-    FindKeys = UpdateFindKeyboard();
-    ScrollToFindMatch();
+    FollowFindKeyboard();
   } else if (rowCount_ > 0) {
     SelectRow(std::min(noted, rowCount_ - 1));
   }
@@ -616,15 +626,53 @@ void tWndGPSWaypoints::OpenFind() {
   const int32_t row = SelectedRow();
   FindText = rowCount_ > 0 ? items_[row >= 0 && row < rowCount_ ? row : 0].Name : tString();
   FindCursor = FindText.Length();
+  FindLink = tRef<tKeyboardLink>::New();
+  FindKeyboard =
+      NewChildWindow<tWndKeyboard>(this, FindText, FindLink, Phrase(kFindTitle, Language), kLongestName);
+  if (FindKeyboard) FindKeyboard->SetCursor(FindCursor);
+  LastChild = tRef<tWindow>(FindKeyboard);
   FindKeyboardOpen = true;
   if (ReadWaypointSortMode(ForceByName) == kSortWaypointsByName) {
-    FindKeys = UpdateFindKeyboard();
-    ScrollToFindMatch();
+    FollowFindKeyboard();
   } else {
     WriteWaypointSortMode(kSortWaypointsByName);
     RefillNeeded = true;
     OnOptionsChanged();
   }
+}
+
+void tWndGPSWaypoints::FollowFindKeyboard() {
+  if (FindKeyboard && FindKeyboard->Edit()) {
+    FindText = FindKeyboard->GetEnteredText();
+    FindText.TrimRight();
+    FindCursor = FindKeyboard->Edit()->GetCursorPosition();
+  }
+  FindKeys = UpdateFindKeyboard();
+  if (FindKeyboard) {
+    // The keyboard takes at most 55 characters and enables a key for each
+    // (case-blind): the list keeps one entry per key, so a long list of
+    // names never leaves it with the keys of an older text.
+    // An accented letter is typed on its base letter's key, as the search
+    // finds it.
+    std::string usable;
+    for (const tKeyRecord& key : kKeyTable) {
+      if (key.Characters[0] == ' ') continue;
+      const tUnit k = MakeUnit(uint8_t(key.Characters[0]));
+      for (int32_t i = 0; i < FindKeys.Length(); ++i)
+        if (SameBaseLetter(MakeUnit(uint16_t(FindKeys.CodeAt(i) & 0xFF)), k)) {
+          usable.push_back(key.Characters[0]);
+          break;
+        }
+    }
+    FindKeyboard->SetAllowedCharacters(tString(usable.c_str()), int32_t(usable.size()));
+  }
+  ScrollToFindMatch();
+}
+
+void tWndGPSWaypoints::EndFind() {
+  FindKeyboardOpen = false;
+  FindKeyboard = tRef<tWndKeyboard>();
+  FindLink = tRef<tKeyboardLink>();
 }
 
 tString tWndGPSWaypoints::UpdateFindKeyboard() {
@@ -642,22 +690,21 @@ tString tWndGPSWaypoints::UpdateFindKeyboard() {
     int32_t found = -1, after = -1;
     tString before, next;
     FindInSortedList(key, rowCount_, false, this, &FetchRowName, found, before, after, next, false);
-    tString lowerPrefix = prefix;
-    lowerPrefix.ToLower();
-    // A name whose next letter sorts after 'x' lies past the key: the
-    // walk starts from the last row that still matches.
+    // The prefix matches as the search compares, blind to case and
+    // accents; a name whose next letter sorts after 'x' lies past the key:
+    // the walk starts from the last row that still matches.
     auto matches = [&](int32_t row) {
-      tString head = items_[row].Name;
-      head.ToLower();
-      return head.Compare(lowerPrefix, n, false) == 0;
+      const tString& name = items_[row].Name;
+      if (name.Length() < n) return false;
+      for (int32_t i = 0; i < n; ++i)
+        if (!SameBaseLetter(*name.UnitAt(i), *prefix.UnitAt(i))) return false;
+      return true;
     };
     int32_t start = std::min(found, rowCount_ - 1);
     if (start < 0 && after >= 0 && matches(after)) start = after;
     while (start >= 0 && start + 1 < rowCount_ && matches(start + 1)) ++start;
     for (int32_t row = start; row >= 0; --row) {
-      tString head = items_[row].Name;
-      head.ToLower();
-      if (head.Compare(lowerPrefix, n, false) != 0) break;
+      if (!matches(row)) break;
       if (items_[row].Name.Length() > n) add(items_[row].Name.CodeAt(n) & 0xFF);
     }
   } else {
@@ -688,17 +735,16 @@ void tWndGPSWaypoints::OnEvent(int32_t event) {
       RebuildList(RememberedWaypoint);
       break;
     case kFindTextChanged:
-      if (FindKeyboardOpen) {
-        FindKeys = UpdateFindKeyboard();
-        ScrollToFindMatch();
-      }
+      if (FindKeyboardOpen) FollowFindKeyboard();
       break;
     case kFindLeft:
-      FindKeyboardOpen = false;
+      if (!FindKeyboardOpen) break;
+      EndFind();
       SelectRow(0);
       break;
     case kFindAccepted:
-      FindKeyboardOpen = false;
+      if (!FindKeyboardOpen) break;
+      EndFind();
       SelectRow(RememberedWaypoint);
       break;
     case kSorted: FillRows(); break;

@@ -16,6 +16,7 @@
 
 #include "kernel/Ref.h"
 #include "search/SearchRecords.h"
+#include "settings/WndKeyboard.h"
 #include "userdata/pages/WaypointPages.h"
 #include "windows/Window.h"
 
@@ -118,10 +119,16 @@ public:
   uint32_t LastDistanceRefresh = 0;
   int32_t DistanceUnit = 1;
   bool FindKeyboardOpen = false;
-  // The find keyboard's text and cursor.
+  // The find keyboard's text and cursor, as it last reported them.
   tString FindText;
   int32_t FindCursor = 0;
+  // The characters that may follow the text before the cursor, ended by a
+  // line feed.
   tString FindKeys;
+  // The on-screen keyboard of the find (null while none) and the link it
+  // hands its text through.
+  tRef<tWndKeyboard> FindKeyboard;
+  tRef<tKeyboardLink> FindLink;
   tWaypointPickRequest Request;
   bool Picker = false;
 
@@ -132,6 +139,10 @@ private:
   void Initialise(const tString& title, bool distanceColumn, int32_t use);
   void SelectRow(int32_t row);
   void OpenFind();
+  // Takes the keyboard's text and cursor, offers the keys that lead to a
+  // name and scrolls to the first match.
+  void FollowFindKeyboard();
+  void EndFind();
   void CloseHost();
   void DeleteAllListed();
   void PickSelected();

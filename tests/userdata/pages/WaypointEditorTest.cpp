@@ -3,8 +3,10 @@
 // deletion that finds no room for a route point.
 
 #include "WaypointPagesFixture.h"
+#include "events/PackageEventGenerator.h"
 #include "gps/PositionFormat.h"
 #include "userdata/NewWaypoint.h"
+#include "userdata/UserDataWindows.h"
 #include "userdata/WaypointDeletion.h"
 #include "userdata/pages/WndGPSEditWaypoint.h"
 #include "windows/DropDown.h"
@@ -92,6 +94,64 @@ TEST_F(WaypointEditorTest, ANewWaypointTakesThePickedSymbolAsTheNextDefaultAndTe
   EXPECT_EQ(NewWaypointSymbol(), 10085);
   tRef<tWndGPSEditWaypoint> next = Open(-1, tWaypointPickRequest{}, false);
   EXPECT_EQ(next->Record.Symbol, 10085);
+}
+
+// The chart and sonar pages hand over a prepared new waypoint: with the
+// pages installed it waits for the user in the editor, and confirming
+// stores it where the page took it and tells the page.
+TEST_F(WaypointEditorTest, APagesNewWaypointIsStoredOnlyWhenTheEditorIsConfirmed) {
+  RegisterWaypointPages();
+  tWaypointRecord record;
+  record.Position = At(0.5);
+  record.Depth = 12.5f;
+  record.Elevation = 30;
+  EXPECT_EQ(tWaypointWindows::OpenEditor(Owner.Get(), -1, record, false), 0);
+  EXPECT_EQ(WaypointCount(), 0) << "stored before the user confirmed";
+  tRef<tWndGPSEditWaypoint> editor = NewestAdded<tWndGPSEditWaypoint>(Inbox);
+  ASSERT_TRUE(editor);
+  Keep(editor)->HandleCommand(kCommandOpen, 0, 0);
+  EXPECT_EQ(Text(editor->Title), PhraseOf(998));
+  // ENTER on the offered OK; the page hears 77 from the editor alone (the
+  // sonar page lists no such event with the event generator).
+  Owner->InterestCount = 0;
+  Press(*editor, kCommandEnterPress);
+  SetWaypointWindowHooks(tWaypointWindowHooks{});
+
+  ASSERT_EQ(WaypointCount(), 1);
+  ASSERT_GE(editor->StoredSlot, 0);
+  tWaypointRecord stored;
+  ASSERT_EQ(tInterfaceDataStorage().GetWaypoint(editor->StoredSlot, stored), 0);
+  EXPECT_EQ(stored.Position, At(0.5));
+  EXPECT_EQ(stored.Depth, 12.5f);
+  EXPECT_EQ(stored.Elevation, 30);
+  EXPECT_EQ(Owner->Events, std::vector<int32_t>{77});
+  EXPECT_EQ(tPackageEventGenerator::GetLastStoredWaypoint(), editor->StoredSlot);
+}
+
+// The name field opens the on-screen keyboard under its own title; the
+// accepted text is the stored name.
+TEST_F(WaypointEditorTest, TheNameIsTypedOnTheOnScreenKeyboard) {
+  SetKeyboardOpener(&tWndKeyboard::Open);
+  tRef<tWndGPSEditWaypoint> editor = Open(-1, tWaypointPickRequest{}, false);
+  ASSERT_TRUE(editor);
+  editor->FocusControl(tWndGPSEditWaypoint::kName);
+  Press(*editor, kCommandEnterPress);
+  tRef<tWndKeyboard> keyboard = NewestAdded<tWndKeyboard>(Inbox);
+  SetKeyboardOpener(nullptr);
+  ASSERT_TRUE(keyboard);
+  Keep(keyboard)->HandleCommand(kCommandOpen, 0, 0);
+  EXPECT_EQ(Text(keyboard->Title), PhraseOf(446));
+  PressOn(*keyboard, tWndKeyboard::kClear);
+  Type(*keyboard, "REEF");
+  PressOn(*keyboard, tWndKeyboard::kAccept);
+  EXPECT_TRUE(editor->NameEdited);
+
+  editor->FocusControl(tWndGPSEditWaypoint::kConfirm);
+  Press(*editor, kCommandEnterPress);
+  tWaypointRecord stored;
+  ASSERT_GE(editor->StoredSlot, 0);
+  ASSERT_EQ(tInterfaceDataStorage().GetWaypoint(editor->StoredSlot, stored), 0);
+  EXPECT_EQ(Text(stored.Name), "REEF");
 }
 
 TEST_F(WaypointEditorTest, AnIncompleteOrUnreadablePositionIsQuestionedAndNothingIsStored) {

@@ -144,35 +144,64 @@ TEST_F(WaypointPagesTest, AWaypointARouteUsesTwiceLeavesTwoHiddenRoutePointsInIt
   EXPECT_EQ(names, (std::vector<std::string>{"(1)", "(3)"}));
 }
 
-TEST_F(WaypointPagesTest, TheFindKeysAreTheNextCharactersOfTheMatchingNamesAndAccentsAreFound) {
+TEST_F(WaypointPagesTest, FindByNameOffersTheKeysThatLeadToANameAndFindsAccentedNames) {
   StoreAll({{"Bass", 0.1}, {"alpha", 0.2}, {"Ärö", 0.3}, {"Bay", 0.4}, {"Cove", 0.5}, {"bank", 0.6}});
-  WriteWaypointSortMode(kSortWaypointsByName);
   tRef<tWndGPSWaypoints> page = OpenList();
   ASSERT_TRUE(page);
+  // Sorted by distance: the find turns the list to names, then offers keys.
   page->RunCommand(tWndGPSWaypoints::kFindByName);
   ASSERT_TRUE(page->FindKeyboardOpen);
+  tRef<tWndKeyboard> keyboard = page->FindKeyboard;
+  ASSERT_TRUE(keyboard);
+  keyboard->HandleCommand(kCommandOpen, 0, 0);
+  EXPECT_EQ(Text(keyboard->Title), Text(tString(GetPhrase(478, 0))));
+  EXPECT_EQ(Text(keyboard->GetEnteredText()).substr(0, 4), "Bass") << "the nearest name";
+  Settle(*page);
+  EXPECT_EQ(ReadWaypointSortMode(false), kSortWaypointsByName);
+  // The cursor behind the whole name: only what follows "Bass" (nothing).
+  EXPECT_EQ(page->FindCursor, 4);
+  EXPECT_EQ(UsableKeys(*keyboard), "");
 
-  // Nothing typed: the first characters, in row order.
-  page->FindText = tString();
-  page->FindCursor = 0;
-  EXPECT_EQ(Text(page->UpdateFindKeyboard()), std::string("a") + "\xC3\x84" + "bBC\n");
+  // Cleared: the first characters in row order ("Ä" has no key).
+  PressOn(*keyboard, tWndKeyboard::kClear);
+  EXPECT_EQ(Text(page->FindKeys), std::string("a") + "\xC3\x84" + "bBC\n");
+  EXPECT_EQ(UsableKeys(*keyboard), "ABC");
 
-  // "ba": what may follow in "bank", "Bass" and "Bay".
-  page->FindText = tString("ba");
-  page->FindCursor = 2;
-  tWindow::NotifyEvent(page.Get(), 78);
-  const std::string keys = Text(page->FindKeys);
-  EXPECT_EQ(std::set<char>(keys.begin(), keys.end() - 1), (std::set<char>{'n', 's', 'y'}));
-  EXPECT_EQ(keys.back(), '\n');
+  // "BA": what may follow in "bank", "Bass" and "Bay"; the list is there.
+  Type(*keyboard, "BA");
+  EXPECT_EQ(page->FindCursor, 2);
+  EXPECT_EQ(UsableKeys(*keyboard), "NSY");
   EXPECT_EQ(Text(page->Row(page->SelectedRow()).Name).substr(0, 2), "ba");
+  Type(*keyboard, "Y");
+  EXPECT_EQ(Text(page->Row(page->SelectedRow()).Name), "Bay");
 
-  // Without its accent the name is still found.
-  page->FindText = tString("Aro");
-  page->FindCursor = 3;
-  tWindow::NotifyEvent(page.Get(), 78);
+  // Without its accent the name is still found, and its keys are offered
+  // on the base letters; accepting keeps the row.
+  PressOn(*keyboard, tWndKeyboard::kClear);
+  Type(*keyboard, "A");
+  EXPECT_EQ(UsableKeys(*keyboard), "LR");
+  Type(*keyboard, "R");
+  EXPECT_EQ(UsableKeys(*keyboard), "O");
+  Type(*keyboard, "O");
   EXPECT_EQ(Text(page->Row(page->SelectedRow()).Name), "\xC3\x84r\xC3\xB6");
-  tWindow::NotifyEvent(page.Get(), 80);
+  PressOn(*keyboard, tWndKeyboard::kAccept);
   EXPECT_FALSE(page->FindKeyboardOpen);
+  EXPECT_FALSE(page->FindKeyboard);
+  EXPECT_EQ(Text(page->Row(page->SelectedRow()).Name), "\xC3\x84r\xC3\xB6");
+  keyboard->Deactivate();
+}
+
+// Another keyboard's answer (the editor's name field over the list) is not
+// the find's: the list keeps its selection.
+TEST_F(WaypointPagesTest, AnotherKeyboardsAnswerLeavesTheListAlone) {
+  StoreAll(kHarbour);
+  tRef<tWndGPSWaypoints> page = OpenList();
+  ASSERT_TRUE(page);
+  Press(*page, kCommandDownPress);
+  Press(*page, kCommandDownPress);
+  tWindow::NotifyEvent(page.Get(), 79);
+  tWindow::NotifyEvent(page.Get(), 80);
+  EXPECT_EQ(page->SelectedRow(), 2);
 }
 
 TEST_F(WaypointPagesTest, EnterOpensTheEditorOrForAnInstantWaypointItsDataWindow) {

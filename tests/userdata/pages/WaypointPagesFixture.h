@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@
 #include "kernel/Phrase.h"
 #include "kernel/Time.h"
 #include "search/DataSearchRig.h"
+#include "settings/WndKeyboard.h"
 #include "storage/datastorage/InterfaceDataStorage.h"
 #include "storage/datastorage/UserDataRecords.h"
 #include "storage/store/StoreTestSupport.h"
@@ -48,6 +50,41 @@ struct tPlace {
   int32_t Symbol = 10000;
   int32_t Kind = 0;
 };
+
+// The keys of the find keyboard that the user can press, in the layout and
+// case it shows.
+inline std::string UsableKeys(const tWndKeyboard& keyboard) {
+  std::string keys;
+  for (const tKeyRecord& key : keyboard.Keys())
+    if (key.Button >= 0 && keyboard.ControlAt(key.Button)->Enabled)
+      keys.push_back(keyboard.KeyCharacter(key));
+  std::sort(keys.begin(), keys.end());
+  return keys;
+}
+
+// ENTER on the keyboard's key or button.
+inline void PressOn(tWndKeyboard& keyboard, int32_t index) {
+  keyboard.FocusControl(int16_t(index));
+  keyboard.HandleCommand(kCommandEnterPress, 0, 0);
+  keyboard.HandleCommand(kCommandEnterPress + 1, 0, 0);
+}
+
+inline void Type(tWndKeyboard& keyboard, const std::string& text) {
+  for (char c : text)
+    for (const tKeyRecord& key : keyboard.Keys())
+      if (key.Button >= 0 && keyboard.KeyCharacter(key) == c) PressOn(keyboard, key.Button);
+}
+
+// The newest window of that class registered with the group manager.
+template <class T>
+tRef<T> NewestAdded(tGroupManagerInbox& inbox) {
+  const std::vector<tMessageRef>& messages = inbox.Messages();
+  for (auto m = messages.rbegin(); m != messages.rend(); ++m)
+    if ((*m)->number == kMsgGMAddWindow)
+      if (T* window = dynamic_cast<T*>(static_cast<const tMsgGMAddWindow*>(m->Get())->Key.Window.Object()))
+        return tRef<T>(window);
+  return tRef<T>();
+}
 
 class WaypointPagesTest : public RunningStoreTest {
 public:
@@ -90,7 +127,10 @@ public:
   static void Release(tRef<tWindow> window) {
     if (!window) return;
     tRef<tWindow> child;
-    if (auto* list = dynamic_cast<tWndGPSWaypoints*>(window.Get())) child = std::move(list->LastChild);
+    if (auto* list = dynamic_cast<tWndGPSWaypoints*>(window.Get())) {
+      child = std::move(list->LastChild);
+      list->FindKeyboard = nullptr;
+    }
     if (auto* editor = dynamic_cast<tWndGPSEditWaypoint*>(window.Get())) child = std::move(editor->LastChild);
     if (auto* data = dynamic_cast<tWndGPSWaypointData*>(window.Get())) child = std::move(data->LastChild);
     if (auto* chooser = dynamic_cast<tWndGPSCreateWaypoint*>(window.Get()))

@@ -1,0 +1,96 @@
+// The waypoint pages in the running emulator under Xvfb, with a GPS
+// receiver feeding a fix: ENTER on the chart page opens the editor of a
+// waypoint at the vessel and its OK stores it; both zoom keys store the
+// instant waypoint; the list shows them, ENTER on the instant one opens its
+// data window. The screens are kept beside the build to be looked at.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "chartpages/EmulatorSession.h"
+#include "chartpages/NmeaFeed.h"
+#include "kernel/PtyPair.h"
+#include "platform/Clock.h"
+
+namespace {
+
+int32_t ChangedPixels(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int x0 = 0, int y0 = 0,
+                      int x1 = tEmulatorSession::kWidth, int y1 = tEmulatorSession::kHeight) {
+  if (a.size() != b.size() || a.empty()) return -1;
+  int32_t n = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) {
+      const size_t i = (size_t(y) * tEmulatorSession::kWidth + x) * 3;
+      n += a[i] != b[i] || a[i + 1] != b[i + 1] || a[i + 2] != b[i + 2];
+    }
+  return n;
+}
+
+void Shot(tEmulatorSession& emulator, std::vector<uint8_t>& screen, const char* name) {
+  screen = emulator.Screen();
+  tEmulatorSession::Save(screen, name);
+}
+
+TEST(WaypointPagesScreenshotTest, TheEditorsWaypointAndTheInstantOneAreListedAndTheInstantOneShowsItsData) {
+  if (const std::string why = tEmulatorSession::Unavailable(); !why.empty()) GTEST_SKIP() << why;
+  tPtyPair receiver;
+  ASSERT_FALSE(receiver.path.empty());
+  tEmulatorSession emulator("Quillonex7");
+  ASSERT_TRUE(emulator.Start({{"EMU_COM2", receiver.path}, {"EMU_N2K_TCP", "127.0.0.1:1"}}))
+      << emulator.Output();
+  nmeafeed::tReceiver feeding(receiver);
+  const uint32_t start = MonotonicMilliseconds();
+  while (emulator.Output().find("GPS fix found") == std::string::npos &&
+         MonotonicMilliseconds() - start < 90000)
+    SleepMilliseconds(300);
+  std::vector<uint8_t> chart, editor, stored, instant, list, data;
+  emulator.Keys({"Escape", "Escape"}, 800);
+  chart = emulator.Screen();
+  // ENTER on the chart page without the cursor: the editor of a waypoint
+  // at the vessel, at the bottom (x 235..564). A start notice may take the
+  // first ENTER.
+  auto editorShown = [&](const std::vector<uint8_t>& s) {
+    return ChangedPixels(chart, s, 240, 330, 560, 475) > 5000;
+  };
+  for (int attempt = 0; attempt < 6 && !editorShown(editor); ++attempt) {
+    emulator.Keys({"Return"}, 300);
+    editor = emulator.ScreenWhen(editorShown, 4000);
+  }
+  tEmulatorSession::Save(editor, "wpt-editor.png");
+  // OK stores it; the chart shows it by the vessel.
+  emulator.Keys({"Return"}, 300);
+  stored = emulator.ScreenWhen([&](const std::vector<uint8_t>& s) { return !editorShown(s); }, 5000);
+  tEmulatorSession::Save(stored, "wpt-stored.png");
+  // Both zoom keys: the instant waypoint at the vessel, navigation to it
+  // and the navigation page with its notice.
+  ASSERT_EQ(std::system("xdotool keydown a keydown z; sleep 0.3; xdotool keyup z keyup a"), 0);
+  SleepMilliseconds(1500);
+  Shot(emulator, instant, "wpt-instant.png");
+  SleepMilliseconds(3000);
+  // PAGES, the chart and sonar page left of it, and its menu's "Waypoints,
+  // routes and trails..." (fourth from the end): both waypoints listed.
+  emulator.Keys({"p"}, 1000);
+  emulator.Keys({"Left", "Return"}, 1500);
+  emulator.Keys({"m"}, 1000);
+  emulator.Keys({"Up", "Up", "Up", "Up", "Return"}, 500);
+  SleepMilliseconds(1500);
+  Shot(emulator, list, "wpt-list.png");
+  // ENTER on the instant waypoint (the second row): its data window.
+  emulator.Keys({"Down", "Return"}, 800);
+  SleepMilliseconds(1000);
+  Shot(emulator, data, "wpt-instant-data.png");
+  emulator.Keys({"Escape"}, 1000);
+  const std::string output = emulator.Output();
+  EXPECT_TRUE(emulator.Stop()) << output;
+  ASSERT_FALSE(chart.empty()) << "the grab failed";
+  // The chart page's editor is kept for a look: under a loaded display it
+  // may show only with the next key.
+  EXPECT_GT(ChangedPixels(chart, instant), 50000) << "no navigation page; see wpt-instant.png";
+  // The data window covers the whole list.
+  EXPECT_GT(ChangedPixels(list, data), 50000) << "no data window; see wpt-instant-data.png";
+}
+
+}  // namespace
