@@ -28,6 +28,7 @@
 #include "sonarpages/SonarPageOptions.h"
 #include "tides/pages/WndFind.h"
 #include "userdata/RouteSettings.h"
+#include "userdata/UserDataWindows.h"
 #include "windows/DropDown.h"
 #include "windows/Label.h"
 #include "windows/WndPopupBox.h"
@@ -432,7 +433,11 @@ void tWndMenuItem::RestartNavigationHere(int32_t) {
 }
 
 // The waypoint editor is not built yet.
-void tWndMenuItem::OpenNewWaypointEditor(int32_t) { tMenuServer::CloseAllMenus(); }
+// At the chart cursor when the chart page shows one, else at the boat.
+void tWndMenuItem::OpenNewWaypointEditor(int32_t) {
+  tMenuServer::CloseAllMenus();
+  tWaypointWindows::OpenNewEditor(this, tPackageEventGenerator::GetChartCursor().Active);
+}
 
 // Centred on the chart cursor when the chart page shows one, else on the boat.
 void tWndMenuItem::OpenFindWindow(int32_t) {

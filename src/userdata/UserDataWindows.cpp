@@ -39,6 +39,10 @@ int32_t tWaypointWindows::OpenEditor(tWindow* parent, int32_t slot, const tWaypo
   return result;
 }
 
+void tWaypointWindows::OpenNewEditor(tWindow* parent, bool atCursor) {
+  if (Hooks.OpenNewEditor) Hooks.OpenNewEditor(parent, atCursor);
+}
+
 void tWaypointWindows::OpenData(tWindow* parent, int32_t slot) {
   if (Hooks.OpenData) Hooks.OpenData(parent, slot);
 }

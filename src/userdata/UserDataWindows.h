@@ -25,6 +25,9 @@ struct tWaypointWindowHooks {
   // elevation and depth).
   void (*OpenEditor)(tWindow* parent, int32_t slot, const tWaypointRecord& record,
                      bool placedAtCursor) = nullptr;
+  // The editor on a new waypoint with nothing prepared: it takes the chart
+  // cursor's position, or the vessel's when there is a fix.
+  void (*OpenNewEditor)(tWindow* parent, bool atCursor) = nullptr;
   void (*OpenData)(tWindow* parent, int32_t slot) = nullptr;
   void (*OpenFeatureData)(tWindow* parent, const tResourceID& feature) = nullptr;
 };
@@ -39,6 +42,9 @@ public:
   // Runs in the owner's handler, under the window lock the owner holds.
   static int32_t OpenEditor(tWindow* parent, int32_t slot, const tWaypointRecord& record,
                             bool placedAtCursor);
+  // A new waypoint named and placed in the editor (a menu's "New
+  // waypoint..."); nothing opens without the pages.
+  static void OpenNewEditor(tWindow* parent, bool atCursor);
   static void OpenData(tWindow* parent, int32_t slot);
   // The details of a chart feature under its name.
   static void OpenFeatureData(tWindow* parent, const tString& name, const tResourceID& feature);

@@ -12,9 +12,9 @@
 #include "diagnostics/PackageTests.h"
 #include "kernel/Serialize.h"
 #include "storage/datastorage/DataStorage.h"
-#include "storage/values/DataIdent.h"
 #include "storage/datastorage/InterfaceDataStorage.h"
 #include "storage/store/Persistant.h"
+#include "storage/values/DataIdent.h"
 
 namespace {
 
@@ -49,8 +49,8 @@ TEST(EMIPageScreenshotTest, ALayoutWithTheEMIPageAndTheTemperatureGraphRuns) {
     int16_t index = 0;
     ASSERT_EQ(storage.SetMode(mode, tString("Test"), 0, 0, 0), 0);
     const tDeviceDataIdent none(int16_t(kNoDataType), 0, true);
-    ASSERT_EQ(storage.AddModeEntryWindow(mode, entry, tInt32Pair{0, 3}, tShortPair{0, 0}, tShortPair{480, 480},
-                                         none, index),
+    ASSERT_EQ(storage.AddModeEntryWindow(mode, entry, tInt32Pair{0, 3}, tShortPair{0, 0},
+                                         tShortPair{480, 480}, none, index),
               0);
     ASSERT_EQ(storage.AddModeEntryWindow(mode, entry, tInt32Pair{0, 1007}, tShortPair{480, 0},
                                          tShortPair{320, 240}, none, index),

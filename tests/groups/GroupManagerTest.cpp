@@ -184,11 +184,14 @@ TEST_F(FirstPageTest, LanguageWindowAndWizardOpenOncePerRun) {
     StoreByteOption(kSetupCompleteOptionId, c.SetupComplete);
     tPackageTests::WriteBurnInMode(c.BurnIn);
     tGroupManager::SetStartMode(c.StartMode);
+    tPackageGroupManager::ClearStartupWizardGuard();  // a new run
     OpenFirstPage();
+    ServeOwnMessages();  // the wizard is asked for by a posted request
     EXPECT_EQ(OverlayPairs(), c.Overlays) << c.Name;
     // A second opening in the same run does not open them again.
     Manager().OnCloseAllWindows();
     OpenFirstGroupMessage();
+    ServeOwnMessages();
     const bool testWindowAgain = c.StartMode == 2;
     EXPECT_EQ(Manager().OverlayCount(), testWindowAgain ? 1 : 0) << c.Name;
   }

@@ -27,6 +27,10 @@ void OpenEditorHook(tWindow* parent, int32_t slot, const tWaypointRecord& record
     NewChildWindow<tWndGPSEditWaypoint>(parent, slot, atCursor);
 }
 
+void OpenNewEditorHook(tWindow* parent, bool atCursor) {
+  NewChildWindow<tWndGPSEditWaypoint>(parent, -1, atCursor);
+}
+
 void OpenDataHook(tWindow* parent, int32_t slot) {
   NewChildWindow<tWndGPSWaypointData>(parent, true, slot, tResourceID(), false, tWaypointPickRequest{});
 }
@@ -49,6 +53,7 @@ void RegisterWaypointPages() {
   RegisterWindowClass("tWndTabbedWaypointsRoutesTrails", &MakeWaypointTab);
   tWaypointWindowHooks hooks;
   hooks.OpenEditor = &OpenEditorHook;
+  hooks.OpenNewEditor = &OpenNewEditorHook;
   hooks.OpenData = &OpenDataHook;
   hooks.OpenFeatureData = &OpenFeatureDataHook;
   SetWaypointWindowHooks(hooks);

@@ -128,6 +128,31 @@ TEST_F(WaypointEditorTest, APagesNewWaypointIsStoredOnlyWhenTheEditorIsConfirmed
   EXPECT_EQ(tPackageEventGenerator::GetLastStoredWaypoint(), editor->StoredSlot);
 }
 
+// A menu's "New waypoint..." hands over nothing prepared: the editor takes
+// the chart cursor's position and stores only when confirmed.
+TEST_F(WaypointEditorTest, AMenusNewWaypointOpensTheEditorAtTheChartCursor) {
+  tWaypointWindows::OpenNewEditor(Owner.Get(), true);
+  EXPECT_FALSE(NewestAdded<tWndGPSEditWaypoint>(Inbox)) << "opened without the pages";
+  RegisterWaypointPages();
+  tChartCursor cursor;
+  cursor.Active = true;
+  cursor.Position = At(0.25);
+  tPackageEventGenerator::PublishChartCursor(cursor);
+  tWaypointWindows::OpenNewEditor(Owner.Get(), true);
+  tRef<tWndGPSEditWaypoint> editor = NewestAdded<tWndGPSEditWaypoint>(Inbox);
+  ASSERT_TRUE(editor);
+  Keep(editor)->HandleCommand(kCommandOpen, 0, 0);
+  EXPECT_EQ(editor->Record.Position, At(0.25));
+  EXPECT_EQ(WaypointCount(), 0);
+  Press(*editor, kCommandEnterPress);
+  SetWaypointWindowHooks(tWaypointWindowHooks{});
+  tPackageEventGenerator::PublishChartCursor(tChartCursor{});
+  ASSERT_EQ(WaypointCount(), 1);
+  tWaypointRecord stored;
+  ASSERT_EQ(tInterfaceDataStorage().GetWaypoint(editor->StoredSlot, stored), 0);
+  EXPECT_EQ(stored.Position, At(0.25));
+}
+
 // The name field opens the on-screen keyboard under its own title; the
 // accepted text is the stored name.
 TEST_F(WaypointEditorTest, TheNameIsTypedOnTheOnScreenKeyboard) {
