@@ -1,8 +1,14 @@
 #include "diagnostics/DiagnosticPages.h"
 
+#include "diagnostics/WndBacklightTest.h"
 #include "diagnostics/WndBurnInTest.h"
+#include "diagnostics/WndCANTest.h"
 #include "diagnostics/WndDisplayTest.h"
+#include "diagnostics/WndGPSTest.h"
 #include "diagnostics/WndInternalSystemInformation.h"
+#include "diagnostics/WndKeyTest.h"
+#include "diagnostics/WndMMCTest.h"
+#include "diagnostics/WndSerialTest.h"
 #include "diagnostics/WndSoftwareInfo.h"
 #include "diagnostics/WndSpecialModes.h"
 #include "diagnostics/WndTestPage.h"
@@ -10,6 +16,12 @@
 
 void RegisterFactoryTestSteps() {
   RegisterDisplayTestStep();
+  RegisterKeyTestStep();
+  RegisterBacklightTestStep();
+  RegisterSerialTestStep();
+  RegisterCardTestStep();
+  RegisterCanTestStep();
+  RegisterGpsTestStep();
   RegisterSoftwareInfoStep();
   RegisterSpecialModesStep();
 }
