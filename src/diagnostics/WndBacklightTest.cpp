@@ -41,8 +41,9 @@ tWndBacklightTest::~tWndBacklightTest() {
 
 void tWndBacklightTest::CreateControls() {
   const int16_t y = (480 - kStepButtonHeight) / 2;
-  tRef<tSlider> slider = tRef<tSlider>::New(PackPoint(X + kStepMargin, Y + y),
-                                            PackPoint(800 - 2 * kStepMargin, kStepButtonHeight), Graphics, true, 0);
+  tRef<tSlider> slider =
+      tRef<tSlider>::New(PackPoint(X + kStepMargin, Y + y),
+                         PackPoint(800 - 2 * kStepMargin, kStepButtonHeight), Graphics, true, 0);
   if (slider) SetStandardControlText(*slider, tString("Audio"));
   controls_[0] = tRef<tControl>(slider);
   Controls = controls_;

@@ -46,8 +46,8 @@ tWndCANTest::~tWndCANTest() {
 
 void tWndCANTest::CreateControls() {
   auto field = [&](int32_t index, int16_t x, int16_t y, const char* caption) {
-    tRef<tTextEdit> edit =
-        tRef<tTextEdit>::New(PackPoint(X + x, Y + y), PackPoint(kFieldWidth, kFieldHeight), Graphics, 0, this, true);
+    tRef<tTextEdit> edit = tRef<tTextEdit>::New(PackPoint(X + x, Y + y), PackPoint(kFieldWidth, kFieldHeight),
+                                                Graphics, 0, this, true);
     if (edit) SetStandardControlText(*edit, tString(caption));
     controls_[index] = tRef<tControl>(edit);
   };
@@ -57,8 +57,8 @@ void tWndCANTest::CreateControls() {
     if (box) SetStandardControlText(*box, tString(caption));
     controls_[index] = tRef<tControl>(box);
   };
-  tRef<tButton> button =
-      tRef<tButton>::New(PackPoint(X + kButtonX, Y + kButtonY), PackPoint(kButtonWidth, kButtonHeight), Graphics);
+  tRef<tButton> button = tRef<tButton>::New(PackPoint(X + kButtonX, Y + kButtonY),
+                                            PackPoint(kButtonWidth, kButtonHeight), Graphics);
   if (button) SetStandardControlText(*button, tString("Test"));
   controls_[kTestButton] = tRef<tControl>(button);
   field(kStatus, kButtonX, kStatusY, "CAN Status");

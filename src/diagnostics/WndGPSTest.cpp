@@ -6,6 +6,7 @@
 #include "diagnostics/WndTestPage.h"
 #include "events/EventGenerator.h"
 #include "format/DataFormat.h"
+#include "format/Units.h"
 #include "gps/Grids.h"
 #include "graphics/PackageGraphics.h"
 #include "kernel/Phrase.h"
@@ -32,8 +33,8 @@ struct tListColumn {
   int16_t Left, Right;
   int32_t TitlePhrase;
 };
-constexpr tListColumn kColumns[] = {{0, 86, 234}, {87, 173, 236}, {174, 260, 1406}, {261, 347, 1407},
-                                    {348, 438, 235}};
+constexpr tListColumn kColumns[] = {
+    {0, 86, 234}, {87, 173, 236}, {174, 260, 1406}, {261, 347, 1407}, {348, 438, 235}};
 
 constexpr tRect kListRect{5, 30, 473, 474};
 constexpr tRect kStatusRect{482, 30, 795, 354};
@@ -223,7 +224,8 @@ void tWndGPSTest::DrawStatus(const tGpsTestSnapshot& snapshot) {
   g.SelectFont(kTextFont);
   const int32_t step = (kStatusRect.y2 - kStatusRect.y1 - kLabelHeight) / 6;
   for (int32_t k = 0; k < 6; ++k)
-    g.DrawText(X + kStatusRect.x1 + 2 * kStepGap, Y + kStatusRect.y1 + kLabelHeight + k * step, lines[k], 0, 0);
+    g.DrawText(X + kStatusRect.x1 + 2 * kStepGap, Y + kStatusRect.y1 + kLabelHeight + k * step, lines[k], 0,
+               0);
 }
 
 void tWndGPSTest::DrawPosition(const tGpsTestSnapshot& snapshot) {

@@ -28,9 +28,9 @@ struct tGpsTestSnapshot {
 tGpsTestSnapshot ReadGpsTestSnapshot();
 
 struct tGpsTestAverages {
-  float Tracked = 0.0f;   // tracked channels among the first n, SNR 0 included
-  float TopFour = 0.0f;   // the four strongest matches of the shown satellites
-  float Signal = 0.0f;    // channels among the first n with an SNR above 0
+  float Tracked = 0.0f;  // tracked channels among the first n, SNR 0 included
+  float TopFour = 0.0f;  // the four strongest matches of the shown satellites
+  float Signal = 0.0f;   // channels among the first n with an SNR above 0
 };
 // n = min(satellites in view, 13).
 tGpsTestAverages ComputeGpsTestAverages(const tGpsTestSnapshot& snapshot);

@@ -84,6 +84,19 @@ void tWndKeyTest::Show(int32_t key, bool pressed) {
   RequestRedraw();
 }
 
+// Each held key's button is drawn lit, however many are held: the window's
+// one focused control cannot show that.
+void tWndKeyTest::Draw() {
+  if (Hidden || DrawingSuppressed || !Graphics) return;
+  DrawFrame(true, 1, -1, 0, false, 0, 0, false);
+  for (tRef<tControl>& control : controls_) {
+    auto* button = static_cast<tButton*>(control.Get());
+    if (!button) continue;
+    Graphics->SetClipRect(button->GetRect());
+    button->Draw(button->Focused != 0);
+  }
+}
+
 void tWndKeyTest::OnPagesKey(bool pressed) {
   Show(kPages, pressed);
   if (!pressed) Leave();

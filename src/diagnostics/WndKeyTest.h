@@ -48,6 +48,7 @@ public:
   void OnAuxKey(bool) override { RequestRedraw(); }
   void CreateControls() override;
   void OnOpen() override;
+  void Draw() override;
 
   // The button of a key; null for the keys without one.
   tButton* Button(int32_t key) const;

@@ -17,8 +17,8 @@ namespace {
 constexpr int32_t kCardEvents[] = {1};
 constexpr int32_t kPatternRun = 2048;
 constexpr int32_t kFlashEntry = 4;
-constexpr int32_t kFillSlot = 5;
-constexpr int32_t kFillColour = 6;
+constexpr int32_t kCardFillSlot = 5;
+constexpr int32_t kCardFillColour = 6;
 constexpr int32_t kStatusFont = 13;
 constexpr int32_t kDetailsFont = 15;
 constexpr int32_t kLabelFont = 14;
@@ -101,9 +101,11 @@ void tWndMMCTest::CreateControls() {
                                int16_t(top + kStepLabelHeight + kStepGap)};
   const char* const texts[kLabels] = {"Card A", "Card B", ""};
   for (int32_t i = 0; i < kLabels; ++i) {
-    const int16_t width = i == 2 ? int16_t(3 * kStepLabelWidth) : kStepLabelWidth;
-    tRef<tLabel> label =
-        tRef<tLabel>::New(PackPoint(X + kStepCentreX, Y + ys[i]), PackPoint(width, kStepLabelHeight), Graphics);
+    // "Card A: Passed" is wider than a 1.5-button label in the control
+    // font: the result line gets the reason line's width.
+    const int16_t width = i == 1 ? kStepLabelWidth : int16_t(3 * kStepLabelWidth);
+    tRef<tLabel> label = tRef<tLabel>::New(PackPoint(X + kStepCentreX, Y + ys[i]),
+                                           PackPoint(width, kStepLabelHeight), Graphics);
     if (label) SetStandardControlText(*label, tString(texts[i]));
     controls_[i] = tRef<tControl>(label);
   }
@@ -142,8 +144,9 @@ eCardTestResult tWndMMCTest::RunMMCTest() {
   }
   Card.Passed = result == kCardPassed ? 1 : 0;
   Card.ShownPassed = Card.Passed;
-  if (tLabel* label = Label(2)) label->SetCaption(reason, true);
-  if (tLabel* label = Label(0)) label->SetCaption(tString(Card.Passed ? "Card A: Passed" : "Card A: Failed"), true);
+  if (tLabel* label = Label(2)) label->SetCaption(reason, false);
+  if (tLabel* label = Label(0))
+    label->SetCaption(tString(Card.Passed ? "Card A: Passed" : "Card A: Failed"), false);
   RunRequest = 0;
   return result;
 }
@@ -184,9 +187,9 @@ void tWndMMCTest::Draw() {
   tPackageGraphics& g = *Graphics;
   DrawFrame(true, 1, -1, 0, false, 0, 0, false);
   if (EventGenerator().BlinkPhase() && !Card.ShownPassed) {
-    g.SetColourDirect(kFillSlot, kFlashEntry);
+    g.SetColourDirect(kCardFillSlot, kFlashEntry);
     g.DrawBox(X, Y + kStepTitleHeight, X + Width - 1, Y + Height - 1, 0);
-    g.SetColour(kFillSlot, kFillColour);
+    g.SetColour(kCardFillSlot, kCardFillColour);
   }
   DrawControls(true, 0);
   g.SelectFont(kDetailsFont);

@@ -58,7 +58,9 @@ void tWndSerialTest::CreateControls() {
     const int16_t x = prompt ? 0 : kStepCentreX;
     const int16_t y = prompt ? int16_t(480 - kStepLabelHeight)
                              : int16_t(kStepMargin + kStepTitleHeight + i * (kStepLabelHeight + kStepGap));
-    const int16_t width = prompt ? int16_t(3 * kStepLabelWidth) : kStepLabelWidth;
+    // The result texts are wider than a 1.5-button label in the control
+    // font; every line gets the prompt's width so none is cut.
+    const int16_t width = int16_t(3 * kStepLabelWidth);
     tRef<tLabel> label =
         tRef<tLabel>::New(PackPoint(X + x, Y + y), PackPoint(width, kStepLabelHeight), Graphics);
     if (label) SetStandardControlText(*label, tString(kTexts[i]));
@@ -76,7 +78,7 @@ void tWndSerialTest::OnOpen() {
     tLabel* label = Label(port);
     if (!label) continue;
     const bool fitted = SerialPortFitted(port);
-    label->SetCaption(PortText(port, fitted ? ": Failed" : ": Passed"), true);
+    label->SetCaption(PortText(port, fitted ? ": Failed" : ": Passed"), false);
     label->SetVisible(fitted);
   }
   tLabel* voltage = Label(kVoltageLabel);
@@ -91,8 +93,8 @@ void tWndSerialTest::OnOpen() {
   const tString buttons[kPopupButtonSlots] = {tString(GetPhrase(kVoltageOkPhrase, Language)), tString(),
                                               tString(), tString()};
   const tString helps[kPopupButtonSlots];
-  NewChildWindow<tWndPopupBox>(this, tString("Error"), message, kVoltageErrorKind, 0, true, int16_t(1), buttons,
-                               false, false, helps);
+  NewChildWindow<tWndPopupBox>(this, tString("Error"), message, kVoltageErrorKind, 0, true, int16_t(1),
+                               buttons, false, false, helps);
 }
 
 bool tWndSerialTest::ShowVoltage(float& volts) {
@@ -101,7 +103,7 @@ bool tWndSerialTest::ShowVoltage(float& volts) {
   if (tLabel* voltage = Label(kVoltageLabel)) {
     tString text("Voltage: ");
     text.Append(tString(volts, 2));
-    voltage->SetCaption(text, true);
+    voltage->SetCaption(text, false);
   }
   return SupplyVoltageInSpec(volts);
 }
@@ -117,7 +119,7 @@ void tWndSerialTest::RunSerialTest() {
       passed = true;
     else
       passed = tPackageSerialServer().LoopbackTest(port) == kLoopbackPassed;
-    label->SetCaption(PortText(port, passed ? ": Passed" : ": Failed"), true);
+    label->SetCaption(PortText(port, passed ? ": Passed" : ": Failed"), false);
     DebugPrint("SerPort %i: %s", int(port), passed ? "Passed" : "Failed");
   }
 }
@@ -147,7 +149,9 @@ void tWndSerialTest::Draw() {
 }
 
 namespace {
-tRef<tWindow> BuildSerialTest(tWndTestPage& page) { return tRef<tWindow>(NewChildWindow<tWndSerialTest>(page)); }
+tRef<tWindow> BuildSerialTest(tWndTestPage& page) {
+  return tRef<tWindow>(NewChildWindow<tWndSerialTest>(page));
+}
 }  // namespace
 
 void RegisterSerialTestStep() { SetFactoryTestBuilder(kStepSerialTest, &BuildSerialTest); }

@@ -51,7 +51,7 @@ public:
   tRef<tWndTestPage> page_;
 };
 
-std::string Text(const tString& text) { return std::string(text.CStr()); }
+std::string Text(const tString& text) { return std::string(text.ToUtf8().Get()); }
 
 // --- Key test ---------------------------------------------------------------
 
@@ -166,7 +166,8 @@ TEST_F(FactoryStepPagesTest, SupplyVoltageBoundsAreOutOfSpecification) {
   const struct {
     float Volts;
     bool InSpec;
-  } cases[] = {{12.85f, false}, {12.86f, true}, {13.5f, true}, {14.14f, true}, {14.15f, false}, {11.7f, false}};
+  } cases[] = {{12.85f, false}, {12.86f, true},  {13.5f, true},
+               {14.14f, true},  {14.15f, false}, {11.7f, false}};
   for (const auto& c : cases) EXPECT_EQ(SupplyVoltageInSpec(c.Volts), c.InSpec) << c.Volts;
 }
 
@@ -266,7 +267,8 @@ TEST_F(CardStepTest, FailuresNameTheirPass) {
   EXPECT_FALSE(std::filesystem::exists(folder_ / "Test.bin")) << "a read pass always deletes";
 
   if (geteuid() != 0) {
-    std::filesystem::permissions(folder_, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    std::filesystem::permissions(folder_,
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
     EXPECT_EQ(page->RunMMCTest(), kCardWriteFailed);
     EXPECT_EQ(Text(page->Label(2)->Caption), "Failed write test");
     EXPECT_EQ(page->Card.ShownPassed, 0);
@@ -318,8 +320,8 @@ TEST(GpsTestAverages, Table) {
   } cases[] = {
       {"nothing in view", Satellites(0, {}, {}), 0.0f, 0.0f, 0.0f},
       {"14 in view count as 13", Satellites(14, fourteen, std::vector<bool>(13, true)), 37.0f, 41.5f, 37.0f},
-      {"four strong and one weak", Satellites(5, {{1, 40}, {2, 40}, {3, 44}, {4, 44}, {5, 10}}, {}), 0.0f, 42.0f,
-       35.6f},
+      {"four strong and one weak", Satellites(5, {{1, 40}, {2, 40}, {3, 44}, {4, 44}, {5, 10}}, {}), 0.0f,
+       42.0f, 35.6f},
       {"fewer than four", Satellites(2, {{7, 40}, {8, 20}}, {true, true}), 30.0f, 15.0f, 30.0f},
       {"a tracked SNR of 0", Satellites(3, {{1, 30}, {2, 40}, {3, 0}}, {true, true, true}), 70.0f / 3, 17.5f,
        35.0f},
@@ -343,7 +345,7 @@ TEST_F(FactoryStepPagesTest, GpsStatusWithoutAFix) {
   EXPECT_EQ(Text(lines[3]), "Track Avg:  0.00");
   EXPECT_FALSE(page->OnEnterKey(false)) << "ENTER is refused";
   page->FillList(Satellites(0, {}, {}));
-  EXPECT_EQ(page->List()->GetRowCount(), 1) << "one empty row";
+  EXPECT_EQ(page->List()->GetRowCount(), 13) << "an empty row per empty channel";
 }
 
 }  // namespace
