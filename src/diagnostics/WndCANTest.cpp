@@ -106,8 +106,10 @@ bool tWndCANTest::RunCANTest() {
       SetField(kTx0, Decimal(kCanTestIdentifier));
       CanStatus read = kCanNoMessage;
       // A reply crosses the bus program in well under a millisecond, never
-      // within a few thousand bare reads: each poll waits a little.
-      for (int32_t poll = 0; poll < kCanTestPolls; ++poll) {
+      // within a few thousand bare reads: each poll waits a little, and the
+      // whole wait ends after a second however long the sleeps were.
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+      for (int32_t poll = 0; poll < kCanTestPolls && std::chrono::steady_clock::now() < deadline; ++poll) {
         CanFrame reply;
         read = CanRead(kCanPort, &reply);
         if (read == kCanOk) {

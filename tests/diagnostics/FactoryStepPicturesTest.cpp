@@ -34,7 +34,9 @@ public:
     page->HandleCommand(kCommandOpen, 0, 0);
     return page;
   }
-  void Expect(const char* name) { golden::ExpectMatchesGolden(Canvas, name, fonttest::DemoFontFingerprint()); }
+  void Expect(const char* name) {
+    golden::ExpectMatchesGolden(Canvas, name, fonttest::DemoFontFingerprint());
+  }
   tRef<tWndTestPage> parent_;
 };
 
@@ -97,7 +99,8 @@ TEST_F(FactoryStepPicturesTest, GpsTestWithAFix) {
     const int16_t prns[5] = {3, 7, 12, 19, 28};
     const int16_t snrs[5] = {44, 38, 0, 29, 41};
     for (int32_t i = 0; i < 5; ++i) {
-      navigation.SatelliteTracks[i] = {prns[i], (40.0 + 60 * i) * kRadiansPerDegree, (15.0 + 12 * i) * kRadiansPerDegree};
+      navigation.SatelliteTracks[i] = {prns[i], (40.0 + 60 * i) * kRadiansPerDegree,
+                                       (15.0 + 12 * i) * kRadiansPerDegree};
       navigation.Satellites[i] = {uint8_t(i != 3), 1, 0, prns[i], snrs[i]};
     }
     navigation.SatellitesInView = 5;
