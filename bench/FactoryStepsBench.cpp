@@ -55,11 +55,13 @@ void BM_GpsTestDraw(benchmark::State& state) {
     tLockScope lock(generator.Lock);
     tGPSKV& navigation = generator.Navigation;
     for (int16_t i = 0; i < 5; ++i) {
-      navigation.SatelliteTracks[i] = {int16_t(3 + i), (40.0 + 60 * i) * kRadiansPerDegree, 30 * kRadiansPerDegree};
+      navigation.SatelliteTracks[i] = {int16_t(3 + i), (40.0 + 60 * i) * kRadiansPerDegree,
+                                       30 * kRadiansPerDegree};
       navigation.Satellites[i] = {1, 1, 0, int16_t(3 + i), int16_t(30 + i)};
     }
     navigation.SatellitesInView = 5;
-    navigation.Current.Fix.Valid = navigation.Current.Fix.PositionValid = navigation.Current.Fix.AltitudeValid = 1;
+    navigation.Current.Fix.Valid = navigation.Current.Fix.PositionValid =
+        navigation.Current.Fix.AltitudeValid = 1;
   }
   tRef<tWndTestPage> parent = tRef<tWndTestPage>::New(screen.Record(kTestPageId));
   tRef<tWndGPSTest> page = tRef<tWndGPSTest>::New(*parent);
@@ -82,9 +84,6 @@ void BM_CanRunWithEcho(benchmark::State& state) {
   hub.SetLog(log);
   hub.SetInput(-1);
   std::atomic<bool> stop{false};
-  std::thread hubThread([&] {
-    while (!stop) hub.Serve(1);
-  });
   tCanTcpLink echo;
   echo.Connect("127.0.0.1", hub.Port(), 1000);
   std::thread echoThread([&] {
@@ -104,7 +103,12 @@ void BM_CanRunWithEcho(benchmark::State& state) {
     CanOpenChannel(0);
     CanBusOnOff(0, true);
   }
-  while (hub.ClientCount() < 2) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  // The hub belongs to one thread at a time: it takes both connections
+  // here, then serves on its own.
+  for (int i = 0; i < 400 && hub.ClientCount() < 2; ++i) hub.Serve(5);
+  std::thread hubThread([&] {
+    while (!stop) hub.Serve(1);
+  });
   tRef<tWndTestPage> parent = tRef<tWndTestPage>::New(screen.Record(kTestPageId));
   tRef<tWndCANTest> page = tRef<tWndCANTest>::New(*parent);
   page->Open();

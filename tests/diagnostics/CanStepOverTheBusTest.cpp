@@ -30,9 +30,6 @@ public:
     log_ = std::fopen("/dev/null", "w");
     hub_.SetLog(log_);
     hub_.SetInput(-1);
-    hubThread_ = std::thread([this] {
-      while (!stop_) hub_.Serve(5);
-    });
     const std::string address = "127.0.0.1:" + std::to_string(hub_.Port());
     SetCanTcpSetting(address.c_str());
     tLockScope lock(GetVekt2kHost().Lock);
@@ -56,7 +53,6 @@ public:
   // the frame's own).
   void StartEcho(uint32_t answer) {
     ASSERT_TRUE(echo_.Connect("127.0.0.1", hub_.Port(), 1000));
-    while (hub_.ClientCount() < 2) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     echoThread_ = std::thread([this, answer] {
       while (!echoStop_) {
         uint8_t record[kCanRecordSize];
@@ -77,6 +73,15 @@ public:
     if (echoThread_.joinable()) echoThread_.join();
     echo_.Close();
   }
+  // Takes the connections on this thread, then serves the bus on its own:
+  // the hub belongs to one thread at a time.
+  void StartHub(size_t clients) {
+    for (int i = 0; i < 400 && hub_.ClientCount() < clients; ++i) hub_.Serve(5);
+    ASSERT_EQ(hub_.ClientCount(), clients);
+    hubThread_ = std::thread([this] {
+      while (!stop_) hub_.Serve(5);
+    });
+  }
   tWndCANTest* OpenPage() {
     page_ = NewPage();
     can_ = tRef<tWndCANTest>::New(*page_);
@@ -96,6 +101,7 @@ public:
 
 TEST_F(CanStepOverTheBusTest, AnEchoingClientPassesAndRunsRepeat) {
   StartEcho(0);
+  StartHub(2);
   tWndCANTest* page = OpenPage();
   for (int run = 0; run < 2; ++run) {
     EXPECT_TRUE(page->RunCANTest()) << run;
@@ -106,6 +112,7 @@ TEST_F(CanStepOverTheBusTest, AnEchoingClientPassesAndRunsRepeat) {
 }
 
 TEST_F(CanStepOverTheBusTest, AloneTheFrameIsSentButNothingComesBack) {
+  StartHub(1);
   tWndCANTest* page = OpenPage();
   EXPECT_FALSE(page->RunCANTest());
   EXPECT_EQ(page->TransmitOk, 1) << "the local echo is off: our own frame does not count";
@@ -116,6 +123,7 @@ TEST_F(CanStepOverTheBusTest, AloneTheFrameIsSentButNothingComesBack) {
 
 TEST_F(CanStepOverTheBusTest, AnotherIdentifierFails) {
   StartEcho(0x1ABCDEF);
+  StartHub(2);
   tWndCANTest* page = OpenPage();
   EXPECT_FALSE(page->RunCANTest());
   EXPECT_EQ(page->TransmitOk, 1);

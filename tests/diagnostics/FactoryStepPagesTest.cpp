@@ -7,11 +7,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "../kernel/PtyPair.h"
 #include "FactoryTestFixture.h"
 #include "alarms/PackageAudio.h"
 #include "alarms/SoundOptions.h"
@@ -21,6 +24,7 @@
 #include "diagnostics/WndKeyTest.h"
 #include "diagnostics/WndMMCTest.h"
 #include "diagnostics/WndSerialTest.h"
+#include "gps/GPSState.h"
 #include "groups/GroupManager.h"
 #include "platform/SerialPort.h"
 
@@ -195,6 +199,50 @@ TEST_F(FactoryStepPagesTest, AFittedPortWithoutLoopBackFails) {
   page->OnMenuKey(false);
   EXPECT_EQ(Text(page->Label(0)->Caption), "Port 0: Failed");
   SetSerialDevicePath(0, nullptr);
+}
+
+// A pty pair on COM1: with a thread sending back every byte the port passes,
+// without one it fails.
+TEST_F(FactoryStepPagesTest, APtyLoopBackPassesAndASilentOneFails) {
+  for (const bool echo : {true, false}) {
+    tPtyPair pty;
+    ASSERT_FALSE(pty.path.empty());
+    SetSerialDevicePath(0, pty.path.c_str());
+    std::atomic<bool> stop{false};
+    std::thread loop([&] {
+      while (!stop) {
+        pollfd p{pty.master, POLLIN, 0};
+        if (poll(&p, 1, 5) <= 0) continue;
+        uint8_t buffer[1024];
+        const ssize_t n = read(pty.master, buffer, sizeof buffer);
+        if (n > 0 && echo) [[maybe_unused]]
+          ssize_t w = write(pty.master, buffer, size_t(n));
+      }
+    });
+    tWndSerialTest* page = OpenStep<tWndSerialTest>(kStepSerialTest);
+    ASSERT_NE(page, nullptr);
+    page->Open();
+    page->OnMenuKey(false);
+    EXPECT_EQ(Text(page->Label(0)->Caption), echo ? "Port 0: Passed" : "Port 0: Failed") << echo;
+    stop = true;
+    loop.join();
+    SetSerialDevicePath(0, nullptr);
+    for (tRef<tWindow>& window : Windows()) window->Close();
+    Windows().clear();
+  }
+}
+
+// The built-in receiver on port 1 cannot be looped back: its fix passes it.
+TEST_F(FactoryStepPagesTest, TheInternalReceiversPortPassesAfterAFix) {
+  SetSerialDevicePath(1, "/dev/null");
+  tWndSerialTest* page = OpenStep<tWndSerialTest>(kStepSerialTest);
+  ASSERT_NE(page, nullptr);
+  page->Open();
+  ASSERT_TRUE(page->Label(1)->IsVisible());
+  GetGPSState().UpdateFix(MonotonicMilliseconds());
+  page->OnMenuKey(false);
+  EXPECT_EQ(Text(page->Label(1)->Caption), "Port 1: Passed");
+  SetSerialDevicePath(1, nullptr);
 }
 
 // --- Memory card ----------------------------------------------------------------
