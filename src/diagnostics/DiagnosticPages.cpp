@@ -1,9 +1,15 @@
 #include "diagnostics/DiagnosticPages.h"
 
+#include "diagnostics/WndBacklightTest.h"
 #include "diagnostics/WndBurnInTest.h"
+#include "diagnostics/WndCANTest.h"
 #include "diagnostics/WndDisplayTest.h"
 #include "diagnostics/WndEMITest.h"
+#include "diagnostics/WndGPSTest.h"
 #include "diagnostics/WndInternalSystemInformation.h"
+#include "diagnostics/WndKeyTest.h"
+#include "diagnostics/WndMMCTest.h"
+#include "diagnostics/WndSerialTest.h"
 #include "diagnostics/WndSoftwareInfo.h"
 #include "diagnostics/WndSonarTemperatureGraph.h"
 #include "diagnostics/WndSpecialModes.h"
@@ -12,6 +18,12 @@
 
 void RegisterFactoryTestSteps() {
   RegisterDisplayTestStep();
+  RegisterKeyTestStep();
+  RegisterBacklightTestStep();
+  RegisterSerialTestStep();
+  RegisterCardTestStep();
+  RegisterCanTestStep();
+  RegisterGpsTestStep();
   RegisterSoftwareInfoStep();
   RegisterSpecialModesStep();
 }

@@ -327,6 +327,8 @@ void tInterfaceGroupManager::GetCurrentPage(int32_t& mode, int32_t& entry) {
   entry = CurrentPageEntry.load();
 }
 
+void tInterfaceGroupManager::SetKeyTestMode(uint8_t on) { tGroupManager::Global().SetKeyTestMode(on); }
+
 int32_t tInterfaceGroupManager::CountActiveWindows() { return tGroupManager::Global().CountActiveWindows(); }
 
 void tInterfaceGroupManager::SetCurrentPage(int32_t mode, int32_t entry) {

@@ -106,6 +106,9 @@ public:
   // The next presented frame is copied for the shell, and the whole screen
   // is redrawn.
   void ForceFullRedraw();
+  // While set, every key goes to the window as it is pressed and released,
+  // POWER too (the factory key test). Any task.
+  static void SetKeyTestMode(uint8_t on);
 
 private:
   void Post(tMessageRef message);

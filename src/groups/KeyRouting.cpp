@@ -150,6 +150,17 @@ void tGroupManager::OnKeyDown(int32_t code) {
   if (toolTipShown_) RequestRedrawHere(2);
   toolTipShown_ = 0;
   timerKeys_[kTimerToolTip] = -1;
+  if (KeyTestMode() && groupCount_ != 0) {
+    // The key test shows every key as it is: no hold timer (a held POWER
+    // must not shut the unit down), no zoom pairing, no diagonal rule.
+    KeyBeep();
+    const int32_t row = FindKeyRow(code);
+    if (row < 0) return;
+    keysHeld_[row] = 1;
+    keyDown_ = 1;
+    ExecuteKeyCommand(kKeyTable[row].PressCommand);
+    return;
+  }
   if (code == kKeyPower) {
     StartTimer(kTimerPowerHold, kPowerHoldMs);
     ExecuteKeyCommand(kKeyTable[FindKeyRow(kKeyPower)].PressCommand);
@@ -231,6 +242,16 @@ void tGroupManager::StepFactoryBacklight() {
 }
 
 void tGroupManager::OnKeyUp(int32_t code) {
+  if (KeyTestMode() && groupCount_ != 0) {
+    const int32_t row = FindKeyRow(code);
+    if (row < 0) return;
+    keysHeld_[row] = 0;
+    ExecuteKeyCommand(kKeyTable[row].ReleaseCommand);
+    bool anyHeld = false;
+    for (uint8_t held : keysHeld_) anyHeld = anyHeld || held;
+    if (!anyHeld) keyDown_ = 0;
+    return;
+  }
   if (code == kKeyPower) {
     if (!powerHoldFired_ && screen_.IsSet()) {
       if (CurrentMode() == kFactoryTestMode)

@@ -1,12 +1,15 @@
 // The factory test in the running emulator, started by the factory-test
 // option in its store: the display test's pattern 3 and, two UP presses
-// on, pattern 1; EXIT to the software information page and on to the
+// on, pattern 1; EXIT to the key test (POWER held there keeps the unit
+// on), on through the step pages to the GPS test and the software
+// information page, and on to the
 // special modes page, whose burn-in choice ends the process; the next start
 // opens on the burn-in page. The screenshots are kept in the build folder
 // for a look by eye. Skips without a display or the X tools.
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -86,7 +89,21 @@ TEST(FactoryTestScreenshotTest, PatternsSoftwarePageAndBurnInChoice) {
     tEmulatorSession::Save(screen, "factory-display-pattern-1.png");
     EXPECT_TRUE(ShowsColourBars(screen)) << "see " FW_BINARY_DIR "/factory-display-pattern-1.png";
 
-    // The steps between are not built yet: the software information is next.
+    // The key test, with POWER held for two seconds: the unit stays on and
+    // no power window opens.
+    emulator.Keys({"Escape"}, 1500);
+    tEmulatorSession::Save(emulator.Screen(), "factory-key-test.png");
+    [[maybe_unused]] int ignored = std::system("xdotool keydown End");  // POWER
+    SleepMilliseconds(2000);
+    tEmulatorSession::Save(emulator.Screen(), "factory-key-test-power-held.png");
+    ignored = std::system("xdotool keyup End");
+    SleepMilliseconds(500);
+
+    // Backlight, serial, card and CAN; then the GPS page.
+    for (int i = 0; i < 5; ++i) emulator.Keys({"Escape"}, 700);
+    SleepMilliseconds(1000);
+    tEmulatorSession::Save(emulator.Screen(), "factory-gps-test.png");
+
     emulator.Keys({"Escape"});
     screen = emulator.ScreenWhen(ShowsTextLines, 10000);
     tEmulatorSession::Save(screen, "factory-software-information.png");

@@ -72,6 +72,7 @@ TEST_F(FactoryTestSequenceTest, StepsWithoutAWindowAreSkippedAndNoneOpensNothing
 // test, the software information, the special modes, then the display test
 // again.
 TEST_F(FactoryTestSequenceTest, TheBuiltStepsHandOverWithExit) {
+  for (int16_t step = kStepKeyTest; step <= kStepGpsTest; ++step) SetFactoryTestBuilder(step, nullptr);
   SetFactoryTestBuilder(kStepDisplayTest, [](tWndTestPage& page) {
     Windows().push_back(tRef<tWindow>(NewChildWindow<tWndDisplayTest>(page)));
     return Windows().back();

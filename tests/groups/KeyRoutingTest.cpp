@@ -237,6 +237,22 @@ TEST_F(KeyRoutingTest, PowerHeldOneSecondSavesAndShutsDown) {
   EXPECT_EQ(complete, 1);
 }
 
+// The factory key test: every key straight to the window, POWER held two
+// seconds included, and two held keys both given without diagonal keys.
+TEST_F(KeyRoutingTest, KeyTestModeGivesEveryKeyAndKeepsTheUnitOn) {
+  StoreLayout(2, 0, {{kKeyRoutingChart}});
+  OpenPage(2, 0);
+  tInterfaceGroupManager::SetKeyTestMode(1);
+  const int32_t w = kKeyRoutingChart.Second;
+  Run({Press(kKeyPower), Wait(2000), Press(kKeyUpArrow), Wait(100), Release(kKeyUpArrow),
+       Release(kKeyPower)});
+  Advance(2000);
+  tInterfaceGroupManager::SetKeyTestMode(0);
+  EXPECT_FALSE(IsShuttingDown());
+  EXPECT_EQ(Manager().OverlayCount(), 0) << "no power window";
+  EXPECT_EQ(Commands(), (std::vector<tTimedCommand>{{0, w, 27}, {2000, w, 1}, {2100, w, 2}, {2100, w, 28}}));
+}
+
 TEST_F(KeyRoutingTest, FactoryTestPowerTapsStepTheBacklight) {
   StoreLayout(14, 0, {{kKeyRoutingChart}});
   tInterfaceGraphics graphics;
