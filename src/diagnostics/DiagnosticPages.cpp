@@ -4,6 +4,8 @@
 #include "diagnostics/WndDisplayTest.h"
 #include "diagnostics/WndInternalSystemInformation.h"
 #include "diagnostics/WndSoftwareInfo.h"
+#include "diagnostics/WndSonarDebug.h"
+#include "diagnostics/WndSonarTest.h"
 #include "diagnostics/WndSpecialModes.h"
 #include "diagnostics/WndTestPage.h"
 #include "windows/WindowCatalogue.h"
@@ -12,6 +14,7 @@ void RegisterFactoryTestSteps() {
   RegisterDisplayTestStep();
   RegisterSoftwareInfoStep();
   RegisterSpecialModesStep();
+  RegisterSonarTestStep();
 }
 
 void RegisterDiagnosticPages() {
@@ -19,5 +22,7 @@ void RegisterDiagnosticPages() {
   RegisterWindowClass("tWndBurnInTest", &tWndBurnInTest::Create);
   RegisterWindowClass("tWndTestPage", &tWndTestPage::Create);
   RegisterWindowClass("tWndDisplayTest", &tWndDisplayTest::Create);
+  RegisterWindowClass("tWndSonarTest", &tWndSonarTest::Create);
+  RegisterWindowClass("tWndSonarDebug", &tWndSonarDebug::Create);
   RegisterFactoryTestSteps();
 }
