@@ -49,8 +49,12 @@ constexpr int16_t kRightColumn[9] = {3, 6, 7, 8, 5, 12, 13, 15, 17};
 
 // Record 16's bytes.
 enum : int32_t {
-  kByteDigitalDepth = 0, kByteFishId = 1, kByteOverridePeriod = 2, kByteOverrideDisc = 3,
-  kByteShowParameters = 4, kByteDisableDigital = 5,
+  kByteDigitalDepth = 0,
+  kByteFishId = 1,
+  kByteOverridePeriod = 2,
+  kByteOverrideDisc = 3,
+  kByteShowParameters = 4,
+  kByteDisableDigital = 5,
 };
 
 }  // namespace

@@ -18,9 +18,24 @@ class tWndSonarDebug : public tWindow {
 public:
   static constexpr int32_t kControlCount = 18;
   enum : int32_t {
-    kShowParameters = 0, kBurst = 1, kPingPeriod = 2, kOverridePing = 3, kIntraCorr = 4, kInterCorr = 5,
-    kDcDc = 6, kDisc = 7, kOverrideDisc = 8, kDisableDigital = 9, kOverridePeriod = 10, kDigitalDepth = 11,
-    kFishId = 12, kMiscBool = 13, kPingFreq = 14, kPaDuty = 15, kApply = 16, kClose = 17,
+    kShowParameters = 0,
+    kBurst = 1,
+    kPingPeriod = 2,
+    kOverridePing = 3,
+    kIntraCorr = 4,
+    kInterCorr = 5,
+    kDcDc = 6,
+    kDisc = 7,
+    kOverrideDisc = 8,
+    kDisableDigital = 9,
+    kOverridePeriod = 10,
+    kDigitalDepth = 11,
+    kFishId = 12,
+    kMiscBool = 13,
+    kPingFreq = 14,
+    kPaDuty = 15,
+    kApply = 16,
+    kClose = 17,
   };
 
   explicit tWndSonarDebug(const tWindowCreationRecord& record);

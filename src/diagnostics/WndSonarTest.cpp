@@ -61,18 +61,33 @@ constexpr tControlRow kControlRows[tWndSonarTest::kControlCount] = {
     {false, "Press Enter to Switch UART and Speed/Temp Lines", 400, 432, 1140, 48},
     {false, "Speed/Temp Disabled", 400, 262, 1140, 48}};
 constexpr int16_t kSonarTestNavigation[6][4] = {{5, 1, 0, 0}, {0, 3, 1, 2}, {0, 4, 1, 2},
-                                       {1, 5, 3, 4}, {2, 5, 3, 4}, {3, 0, 5, 5}};
+                                                {1, 5, 3, 4}, {2, 5, 3, 4}, {3, 0, 5, 5}};
 
 // Burst length and intra-correlation by frequency index.
 constexpr int32_t kBurst[5] = {200, 200, 200, 25, 25};
 constexpr int32_t kIntra[5] = {100, 200, 100, 15, 15};
 
 constexpr const char* kLevelNames[4] = {" Max (", " Max Diag. (", " MidRange (", " MinRange ("};
-constexpr const char* kReportLines[kSonarDiagnosticValues] = {
-    "BLen = ",       "RcvInt = ",     "CCor = ",          "ChartDisc = ",         "NoiseDisc = ",
-    "ChartLine = ",  "DigLine = ",    "NoiseCount = ",    "CurrentNoiseCount = ", "NoiseAverage = ",
-    "RS = ",         "SB = ",         "POS = ",           "Solutions = ",         "DigitalLL = ",
-    "LastValidDepth = ", "Confidence = ", "MaxNoiseValue = ", "NoiseWindowLength = ", "NoisePercent = "};
+constexpr const char* kReportLines[kSonarDiagnosticValues] = {"BLen = ",
+                                                              "RcvInt = ",
+                                                              "CCor = ",
+                                                              "ChartDisc = ",
+                                                              "NoiseDisc = ",
+                                                              "ChartLine = ",
+                                                              "DigLine = ",
+                                                              "NoiseCount = ",
+                                                              "CurrentNoiseCount = ",
+                                                              "NoiseAverage = ",
+                                                              "RS = ",
+                                                              "SB = ",
+                                                              "POS = ",
+                                                              "Solutions = ",
+                                                              "DigitalLL = ",
+                                                              "LastValidDepth = ",
+                                                              "Confidence = ",
+                                                              "MaxNoiseValue = ",
+                                                              "NoiseWindowLength = ",
+                                                              "NoisePercent = "};
 
 tString FrequencyName(int32_t frequency) { return tString(PhraseOfChoice1136(frequency)); }
 
@@ -354,8 +369,8 @@ void tWndSonarTest::ApplyTestItem() {
 void tWndSonarTest::CreateTestChart(int32_t frequency) {
   ChartView = tResourceID();
   const bool imaging = frequency == 3 || frequency == 4;
-  tPackageSonar().CreateChart(tShortPair{ChartWidth, ChartHeight}, 0, 0, 0, imaging ? 2 : 0, frequency, imaging,
-                              imaging, 0, 0, ChartView);
+  tPackageSonar().CreateChart(tShortPair{ChartWidth, ChartHeight}, 0, 0, 0, imaging ? 2 : 0, frequency,
+                              imaging, imaging, 0, 0, ChartView);
 }
 
 // --- Keys ---------------------------------------------------------------------------------
@@ -578,7 +593,8 @@ void tWndSonarTest::DrawTuningReport() {
   for (int32_t c = 0; c < kSonarDiagnosticChannels; ++c) GetSonarDiagnosticBlock(c, blocks[c]);
   for (int32_t line = 0; line < kSonarDiagnosticValues; ++line) {
     tString text(kReportLines[line]);
-    for (int32_t c = 0; c < kSonarDiagnosticChannels; ++c) text = text + tString(", ") + Number(blocks[c][line]);
+    for (int32_t c = 0; c < kSonarDiagnosticChannels; ++c)
+      text = text + tString(", ") + Number(blocks[c][line]);
     g.DrawText(10, 80 + 15 * line, text, kTextOutline, 0, 0);
   }
 }
@@ -592,7 +608,8 @@ tString tWndSonarTest::EvaluateDigitalTest() {
   bool t1Ok, t2Ok = true;
   if (kindZero) {
     t1Ok = Temp1 > 99.0f - Temp1Tolerance && Temp1 < 99.0f + Temp1Tolerance;
-    if (GetProductTemperatureInputs() >= 2) t2Ok = Temp2 > 10.0f - Temp2Tolerance && Temp2 < 10.0f + Temp2Tolerance;
+    if (GetProductTemperatureInputs() >= 2)
+      t2Ok = Temp2 > 10.0f - Temp2Tolerance && Temp2 < 10.0f + Temp2Tolerance;
   } else {
     t1Ok = Temp1 > 50.0f && Temp1 < 100.0f;
   }
@@ -627,9 +644,7 @@ void tWndSonarTest::Draw() {
   if (CurrentItem >= 0) {
     CurrentCode = Items[CurrentItem].Code;
     switch (KindOf(CurrentCode)) {
-      case kSonarItemBasic:
-        DrawNoiseTest();
-        break;
+      case kSonarItemBasic: DrawNoiseTest(); break;
       case kSonarItemLevel:
       case kSonarItemNoAmplifier: {
         tResourceID target;
@@ -656,6 +671,6 @@ void tWndSonarTest::Draw() {
 // --- Registration ---------------------------------------------------------------------------------
 
 void RegisterSonarTestStep() {
-  SetFactoryTestBuilder(kStepSonarTest,
-                        [](tWndTestPage& page) { return tRef<tWindow>(NewChildWindow<tWndSonarTest>(page)); });
+  SetFactoryTestBuilder(
+      kStepSonarTest, [](tWndTestPage& page) { return tRef<tWindow>(NewChildWindow<tWndSonarTest>(page)); });
 }

@@ -161,9 +161,9 @@ TEST_F(SonarTestPageTest, EachKindSetsTheSonarUp) {
     if (c.digital)
       EXPECT_EQ(page->Title, tString("Sonar Test Mode : Digital"));
     else if (c.item <= 4)
-      EXPECT_EQ(page->Title, tString("Sonar Tuning: ") + name +
-                                 (c.duty ? tString(" duty=") + tString(int32_t(slider->GetValue()), false)
-                                         : tString()));
+      EXPECT_EQ(page->Title,
+                tString("Sonar Tuning: ") + name +
+                    (c.duty ? tString(" duty=") + tString(int32_t(slider->GetValue()), false) : tString()));
     else
       EXPECT_EQ(page->Title, name + tString(c.title));
     const tSonarChartChannelRequest& r = page->LastRequest;
@@ -353,7 +353,8 @@ TEST_F(SonarTestPageTest, ZoomInAcceptsTheTemperatureWindowOnly) {
     float temp1;
     bool accepted;
   };
-  for (const tCase& c : {tCase{95.0f, false}, tCase{95.1f, true}, tCase{102.9f, true}, tCase{103.0f, false}}) {
+  for (const tCase& c :
+       {tCase{95.0f, false}, tCase{95.1f, true}, tCase{102.9f, true}, tCase{103.0f, false}}) {
     SCOPED_TRACE(c.temp1);
     page->Temp1 = c.temp1;
     page->FlutterGiven = c.accepted ? 1 : 0;
@@ -362,7 +363,8 @@ TEST_F(SonarTestPageTest, ZoomInAcceptsTheTemperatureWindowOnly) {
   }
   // Two temperature inputs: temperature 2 must lie in 6..14 as well.
   ResetProductForTest("FennikColorMS");
-  for (const std::pair<float, bool>& c : {std::pair{6.0f, false}, std::pair{10.0f, true}, std::pair{14.0f, false}}) {
+  for (const std::pair<float, bool>& c :
+       {std::pair{6.0f, false}, std::pair{10.0f, true}, std::pair{14.0f, false}}) {
     page->Temp1 = 99.0f;
     page->Temp2 = c.first;
     page->FlutterGiven = c.second ? 1 : 0;
@@ -387,10 +389,12 @@ TEST_F(SonarTestPageTest, TheDigitalEvaluationNamesTheFirstFailure) {
   EXPECT_EQ(page->EvaluateDigitalTest(), tString());
   page->Depth = 52.0f;
   page->Voltage = 15.0f;
-  EXPECT_EQ(page->EvaluateDigitalTest(), tString("Voltage out of spec\n520 Depth\n600 Speed\n150 Voltage\n990 Temp"));
+  EXPECT_EQ(page->EvaluateDigitalTest(),
+            tString("Voltage out of spec\n520 Depth\n600 Speed\n150 Voltage\n990 Temp"));
   page->Voltage = 13.5f;
   page->Temp1 = 0.0f;
-  EXPECT_EQ(page->EvaluateDigitalTest(), tString("Depth out of spec\n520 Depth\n600 Speed\n135 Voltage\n0 Temp"));
+  EXPECT_EQ(page->EvaluateDigitalTest(),
+            tString("Depth out of spec\n520 Depth\n600 Speed\n135 Voltage\n0 Temp"));
 }
 
 }  // namespace
