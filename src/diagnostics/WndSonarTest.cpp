@@ -560,7 +560,7 @@ void tWndSonarTest::DrawNoiseTest() {
   for (int32_t y = 23; y <= 463; y += 20) g.DrawLine(2, y, 797, y, 0, true);
   const float pixelsPerFoot = 796.0f / 60.0f;
   for (int32_t x = 2; x <= 794; x += 132)
-    g.DrawText(x, 23, Number(int32_t(float(x - 2) / pixelsPerFoot)), kTextOutline, 0, 0);
+    g.DrawText(x, 23, Fixed(float(x - 2) / pixelsPerFoot, 0), kTextOutline, 0, 0);
 
   tPackageSonar sonar;
   int32_t setup = 0;

@@ -22,6 +22,7 @@ public:
   }
   tRef<tWndSonarDebug> OpenPage() {
     tRef<tWndSonarDebug> page = tRef<tWndSonarDebug>::New(Record(kSonarDebugId));
+    page->CanvasHeight = 480;  // the test canvas reports no target size
     page->HandleCommand(kCommandOpen, 0, 0);
     return page;
   }
@@ -41,9 +42,10 @@ TEST_F(SonarDebugPageTest, OpenShowsTheSwitchesAndNeverTheOverride) {
 
   tRef<tWndSonarDebug> page = OpenPage();
   EXPECT_EQ(page->Title, tString("Sonar Debug"));
-  for (int32_t slot : {tWndSonarDebug::kOverridePeriod, tWndSonarDebug::kFishId, tWndSonarDebug::kOverrideDisc,
-                       tWndSonarDebug::kShowParameters, tWndSonarDebug::kDigitalDepth,
-                       tWndSonarDebug::kDisableDigital, tWndSonarDebug::kMiscBool})
+  for (int32_t slot :
+       {tWndSonarDebug::kOverridePeriod, tWndSonarDebug::kFishId, tWndSonarDebug::kOverrideDisc,
+        tWndSonarDebug::kShowParameters, tWndSonarDebug::kDigitalDepth, tWndSonarDebug::kDisableDigital,
+        tWndSonarDebug::kMiscBool})
     EXPECT_TRUE(page->Checked(slot)) << slot;
   EXPECT_FALSE(page->Checked(tWndSonarDebug::kOverridePing));
   EXPECT_EQ(page->OverrideFlag, 0);
@@ -55,8 +57,8 @@ TEST_F(SonarDebugPageTest, OpenShowsTheSwitchesAndNeverTheOverride) {
   EXPECT_EQ(page->X, 0);
   EXPECT_EQ(page->Width, 366);
   EXPECT_EQ(page->Height, 427);
-  EXPECT_EQ(page->Y, (page->CanvasHeight - 427) >> 1);  // 26 on the unit's 480 rows
-  EXPECT_EQ(page->ControlSlots[tWndSonarDebug::kApply]->Y1, 358 + page->Y);
+  EXPECT_EQ(page->Y, 26);
+  EXPECT_EQ(page->ControlSlots[tWndSonarDebug::kApply]->Y1, 358 + 26);
   // The columns walk round; LEFT and RIGHT cross to the same row.
   EXPECT_EQ(page->NavigationRows[16][1], 0);
   EXPECT_EQ(page->NavigationRows[3][0], 17);
