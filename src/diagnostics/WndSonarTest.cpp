@@ -386,7 +386,7 @@ void tWndSonarTest::StepItem(bool pressed, int32_t step) {
 }
 
 void tWndSonarTest::SideKey(bool pressed, int32_t direction) {
-  if (DutyMode || (!InSequence && CurrentItem >= 0 && KindOf(Items[CurrentItem].Code) == kSonarItemBasic)) {
+  if (DutyMode) {
     direction < 0 ? tWindow::OnLeftKey(pressed) : tWindow::OnRightKey(pressed);
     return;
   }

@@ -102,6 +102,11 @@ TEST_F(SonarTestPageTest, OpenedAloneUpAndDownKeepTheItem) {
     (page.Get()->*key)(false);
     EXPECT_EQ(page->CurrentItem, 0);
   }
+  // Outside duty mode LEFT and RIGHT leave the slider alone.
+  const int16_t before = slider->GetValue();
+  page->OnRightKey(true);
+  page->OnRightKey(false);
+  EXPECT_EQ(slider->GetValue(), before);
   // The duty slider sets the frequency's tuning value and the title.
   slider->SetValue(300);
   page->OnControlChanged(5);

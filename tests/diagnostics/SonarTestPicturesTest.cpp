@@ -20,8 +20,8 @@ TEST_F(SonarTestPicturesTest, AmplitudePlotOfAFixedColumn) {
   page->HandleCommand(kCommandOpen, 0, 0);
   page->OnOptionsChanged();
   for (int32_t i = 0; i < tWndSonarTest::kColumnCells; ++i) {
-    uint8_t a = uint8_t(4 + (i * 37) % 11);                  // noise
-    if (i < 60) a = 200;                                      // the surface band
+    uint8_t a = uint8_t(4 + (i * 37) % 11);                    // noise
+    if (i < 60) a = 200;                                       // the surface band
     if (i >= 600 && i < 640) a = uint8_t(90 + (i - 600) * 2);  // the bottom echo
     page->Column[i] = a;
   }
