@@ -13,6 +13,7 @@
 #include "device/ProductStubs.h"
 #include "diagnostics/WndSonarTest.h"
 #include "events/EventGenerator.h"
+#include "events/EventListeners.h"
 #include "kernel/Phrase.h"
 #include "kernel/StringNumbers.h"
 #include "sonar/PackageSonar.h"
@@ -52,6 +53,11 @@ public:
     return out;
   }
   static tString Name(int32_t frequency) { return tString(PhraseOfChoice1136(frequency)); }
+  // The blink phase turns on every GPS second notice (event 14).
+  static void SetBlinkPhase(bool on) {
+    for (int32_t i = 0; i < 2 && EventGenerator().BlinkPhase() != on; ++i) tEventListeners::NotifyEvent(14);
+    ASSERT_EQ(EventGenerator().BlinkPhase(), on);
+  }
   static void StoreColumn(const std::vector<uint8_t>& cells) {
     tLockScope hold(EventGenerator().Lock);
     tRangeCellColumn& column = EventGenerator().SonarData.Columns[0];
@@ -283,10 +289,18 @@ TEST_F(SonarTestPageTest, ReadoutsAndTheColumnCopy) {
   page->OnEvent(3);
   EXPECT_EQ(page->Column[0], 7);
   EXPECT_EQ(page->Column[1919], 7);  // a long column fills exactly the 1920 cells
-  // No valid depth and the blink phase clear: the bare prefix.
-  if (!EventGenerator().BlinkPhase()) EXPECT_EQ(page->ControlSlots[0]->Caption, tString("Digital Depth "));
-  // The water speed is always shown.
+  // No valid depth and the blink phase clear: the bare prefix, the old
+  // value kept; the water speed is always shown.
+  SetBlinkPhase(false);
+  page->Depth = 12.5f;
+  page->OnEvent(4);
+  EXPECT_EQ(page->ControlSlots[0]->Caption, tString("Digital Depth "));
+  EXPECT_EQ(page->Depth, 12.5f);
   EXPECT_EQ(page->ControlSlots[3]->Caption, tString("Water Speed ") + FormatDoubleClamped(0.0, 5, 1));
+  // With the blink phase set the (invalid) depth is shown.
+  SetBlinkPhase(true);
+  page->OnEvent(4);
+  EXPECT_EQ(page->ControlSlots[0]->Caption, tString("Digital Depth ") + FormatDoubleClamped(0.0, 5, 1));
 
   std::vector<uint8_t> shorter(500, 9);
   StoreColumn(shorter);
@@ -306,7 +320,7 @@ TEST_F(SonarTestPageTest, ReadoutsAndTheColumnCopy) {
   page->Options.S[4] = 1;
   page->Temp1 = -500.0f;
   page->OnEvent(5);
-  if (page->Temp1 == -500.0f) GTEST_SKIP() << "no temperature reading and the blink phase clear";
+  ASSERT_NE(page->Temp1, -500.0f);  // read in the blink phase
   const float celsius = page->Temp1;
   page->Options.S[4] = 2;
   page->OnEvent(5);
