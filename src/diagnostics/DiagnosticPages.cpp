@@ -11,7 +11,9 @@
 #include "diagnostics/WndMMCTest.h"
 #include "diagnostics/WndSerialTest.h"
 #include "diagnostics/WndSoftwareInfo.h"
+#include "diagnostics/WndSonarDebug.h"
 #include "diagnostics/WndSonarTemperatureGraph.h"
+#include "diagnostics/WndSonarTest.h"
 #include "diagnostics/WndSpecialModes.h"
 #include "diagnostics/WndTestPage.h"
 #include "windows/WindowCatalogue.h"
@@ -26,6 +28,7 @@ void RegisterFactoryTestSteps() {
   RegisterGpsTestStep();
   RegisterSoftwareInfoStep();
   RegisterSpecialModesStep();
+  RegisterSonarTestStep();
 }
 
 void RegisterDiagnosticPages() {
@@ -33,6 +36,8 @@ void RegisterDiagnosticPages() {
   RegisterWindowClass("tWndBurnInTest", &tWndBurnInTest::Create);
   RegisterWindowClass("tWndTestPage", &tWndTestPage::Create);
   RegisterWindowClass("tWndDisplayTest", &tWndDisplayTest::Create);
+  RegisterWindowClass("tWndSonarTest", &tWndSonarTest::Create);
+  RegisterWindowClass("tWndSonarDebug", &tWndSonarDebug::Create);
   RegisterFactoryTestSteps();
   RegisterWindowClass("tWndEMITest", &tWndEMITest::Create);
   RegisterWindowClass("tWndSonarTemperatureGraph", &tWndSonarTemperatureGraph::Create);

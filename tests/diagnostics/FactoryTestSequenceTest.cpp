@@ -72,7 +72,8 @@ TEST_F(FactoryTestSequenceTest, StepsWithoutAWindowAreSkippedAndNoneOpensNothing
 // test, the software information, the special modes, then the display test
 // again.
 TEST_F(FactoryTestSequenceTest, TheBuiltStepsHandOverWithExit) {
-  for (int16_t step = kStepKeyTest; step <= kStepGpsTest; ++step) SetFactoryTestBuilder(step, nullptr);
+  // Only these three: an earlier test's tear-down installs every real step.
+  for (int16_t step = 0; step < kFactoryTestStepCount; ++step) SetFactoryTestBuilder(step, nullptr);
   SetFactoryTestBuilder(kStepDisplayTest, [](tWndTestPage& page) {
     Windows().push_back(tRef<tWindow>(NewChildWindow<tWndDisplayTest>(page)));
     return Windows().back();
