@@ -4,6 +4,7 @@
 
 #include "device/ModelTable.h"
 #include "events/EventGenerator.h"
+#include "format/UnitRecords.h"
 #include "graphics/Layout.h"
 #include "graphics/PackageGraphics.h"
 #include "groups/InterfaceGroupManager.h"
@@ -14,7 +15,6 @@
 #include "kernel/HostFile.h"
 #include "kernel/PathsConfig.h"
 #include "kernel/Phrase.h"
-#include "format/UnitRecords.h"
 #include "settings/SettingsDialogs.h"
 #include "sonar/PackageSonar.h"
 #include "storage/flash/PackageFlash.h"
@@ -41,8 +41,8 @@ tString CardPhrase(int32_t id, int32_t language) { return tString(GetPhrase(id, 
 tRef<tWindow> Box(tWindow* owner, const tString& title, const tString& message, int32_t icon, bool question) {
   const int32_t language = owner->Language;
   const tString buttons[kPopupButtonSlots] = {CardPhrase(question ? kYesPhrase : kOkPhrase, language),
-                                              question ? CardPhrase(kNoPhrase, language) : tString(), tString(),
-                                              tString()};
+                                              question ? CardPhrase(kNoPhrase, language) : tString(),
+                                              tString(), tString()};
   const tString helps[kPopupButtonSlots];
   return tRef<tWindow>(NewChildWindow<tWndPopupBox>(owner, title, message, icon, 0, true,
                                                     int16_t(question ? 2 : 1), buttons, false, false, helps));
@@ -83,9 +83,10 @@ tListView* tWndBrowseFiles::List() const { return dynamic_cast<tListView*>(contr
 
 void tWndBrowseFiles::CreateControls() {
   const int16_t margin = 5, title = 25;
-  auto list = tRef<tListView>::New(PackPoint(int16_t(X + margin), int16_t(Y + margin + title)),
-                                   PackPoint(int16_t(Width - 2 * margin), int16_t(Height - 2 * margin - title)),
-                                   Graphics, true, 0);
+  auto list = tRef<tListView>::New(
+      PackPoint(int16_t(X + margin), int16_t(Y + margin + title)),
+      PackPoint(int16_t(Width - 2 * margin), int16_t(Height - 2 * margin - title)), Graphics, true, 0);
+  if (list) list->SetFont(StandardControlFont());
   controls_[0] = tRef<tControl>(list);
   SetControlNeighbours(0, 0, 0, 0, 0);
 }
@@ -246,11 +247,11 @@ void tWndFile::CreateControls() {
 
   const int16_t rowTop[3] = {int16_t(Y + margin + title + buttonHeight + gap), 0, 0};
   int16_t rows[3] = {rowTop[0], int16_t(rowTop[0] + line + gap), int16_t(rowTop[0] + 2 * (line + gap))};
-  const int16_t captions[3][3] = {{kKindCaption, kKindValue, 488}, {kSizeCaption, kSizeValue, 490},
-                                  {kDateCaption, kDateValue, 489}};
+  const int16_t captions[3][3] = {
+      {kKindCaption, kKindValue, 488}, {kSizeCaption, kSizeValue, 490}, {kDateCaption, kDateValue, 489}};
   for (int i = 0; i < 3; ++i) {
-    auto caption = tRef<tLabel>::New(PackPoint(int16_t(X + margin), rows[i]), PackPoint(captionWidth, line),
-                                     Graphics);
+    auto caption =
+        tRef<tLabel>::New(PackPoint(int16_t(X + margin), rows[i]), PackPoint(captionWidth, line), Graphics);
     if (caption) {
       SetControlText(*caption, CardPhrase(captions[i][2], Language));
       caption->Alignment = 3;
@@ -266,9 +267,9 @@ void tWndFile::CreateControls() {
   for (int i = 0; i < 3; ++i) {
     tRect rect;
     GetBottomButtonRect(uint32_t(2 + i), rect, uint16_t(Width), uint16_t(Height));
-    auto button = tRef<tButton>::New(PackPoint(int16_t(X + rect.x1), int16_t(Y + rect.y1)),
-                                     PackPoint(int16_t(rect.x2 - rect.x1 + 1), int16_t(rect.y2 - rect.y1 + 1)),
-                                     Graphics);
+    auto button = tRef<tButton>::New(
+        PackPoint(int16_t(X + rect.x1), int16_t(Y + rect.y1)),
+        PackPoint(int16_t(rect.x2 - rect.x1 + 1), int16_t(rect.y2 - rect.y1 + 1)), Graphics);
     if (button) {
       SetControlText(*button, buttons[i][1] ? CardPhrase(buttons[i][1], Language) : tString());
       if (buttons[i][2]) button->SetHelpText(CardPhrase(buttons[i][2], Language));
@@ -279,7 +280,6 @@ void tWndFile::CreateControls() {
   SetControlNeighbours(kEraseButton, kNameEdit, kNameEdit, kCloseButton, kActionButton);
   SetControlNeighbours(kActionButton, kNameEdit, kNameEdit, kEraseButton, kCloseButton);
   SetControlNeighbours(kCloseButton, kNameEdit, kNameEdit, kActionButton, kEraseButton);
-  CenterHorizontally();
 }
 
 void tWndFile::OnOpen() {
@@ -343,8 +343,8 @@ void tWndFile::OnOptionsChanged() {
 }
 
 void tWndFile::ShowMessage(int32_t message) {
-  LastChild = Box(this, CardPhrase(kMessageTitlePhrase, Language), CardPhrase(message, Language), kMessageIcon,
-                  false);
+  LastChild = Box(this, CardPhrase(kMessageTitlePhrase, Language), CardPhrase(message, Language),
+                  kMessageIcon, false);
 }
 
 void tWndFile::OnControlSelected(int32_t index) {
@@ -480,7 +480,8 @@ void tWndGraphicView::Load() {
     if (handle >= 0) {
       int32_t width = 0, height = 0, sourceWidth = 0, sourceHeight = 0;
       tRef<uint16_t> pixels;
-      decoded = LoadJpegFromFile(handle, 16, pixels, width, height, sourceWidth, sourceHeight, false, 0, 0, false);
+      decoded =
+          LoadJpegFromFile(handle, 16, pixels, width, height, sourceWidth, sourceHeight, false, 0, 0, false);
       if (decoded) Picture.Assign(PackSize(width, height), pixels, 1);
       PosixClose(handle);
     }

@@ -58,7 +58,9 @@ tPictureHeader ReadJpegHeader(const uint8_t* data, size_t length) {
 tCardFileName SplitCardFileName(const tString& name) {
   tCardFileName split;
   split.Base = name;
-  const int32_t dot = name.FindLastChar('.');
+  // By code point: a wide character whose low byte is a dot is no dot.
+  int32_t dot = name.Length() - 1;
+  while (dot >= 0 && name.CodeAt(dot) != '.') --dot;
   if (dot >= 0) {
     if (dot < name.Length() - 1) split.Extension = name.SubString(dot + 1, name.Length() - 1);
     split.Base.Delete(dot, name.Length() - 1);
@@ -97,8 +99,8 @@ bool DecodeCardPicture(const uint8_t* data, size_t length, tPixelBuffer& picture
   const tPictureHeader header = ReadPictureHeader(data, length);
   if (header.Kind == ePictureKind::kNone) return false;
   const int64_t pixels = int64_t(header.Width) * header.Height;
-  const bool large =
-      pixels > kPictureFullDecodeLimit || header.Width > kPictureLongestSide || header.Height > kPictureLongestSide;
+  const bool large = pixels > kPictureFullDecodeLimit || header.Width > kPictureLongestSide ||
+                     header.Height > kPictureLongestSide;
   tRef<uint16_t> array;
   int32_t width = 0, height = 0;
   if (header.Kind == ePictureKind::kJpeg) {

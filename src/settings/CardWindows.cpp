@@ -110,11 +110,12 @@ tWndFormatFlash::tWndFormatFlash(tWindow* parent, uint16_t deviceIndex)
 
 void tWndFormatFlash::OnOpen() {
   const tString buttons[kPopupButtonSlots] = {CardWindowPhrase(kCardYesPhrase, Language),
-                                              CardWindowPhrase(kCardNoPhrase, Language), tString(), tString()};
+                                              CardWindowPhrase(kCardNoPhrase, Language), tString(),
+                                              tString()};
   const tString helps[kPopupButtonSlots];
   LastChild = tRef<tWindow>(NewChildWindow<tWndPopupBox>(this, CardWindowPhrase(1475, Language),
-                                                         CardWindowPhrase(1477, Language), kCardQuestionIcon, 0,
-                                                         true, int16_t(2), buttons, false, false, helps));
+                                                         CardWindowPhrase(1477, Language), kCardQuestionIcon,
+                                                         0, true, int16_t(2), buttons, false, false, helps));
 }
 
 void tWndFormatFlash::OnDialogResult(int32_t result) {
@@ -143,7 +144,10 @@ void tWndFormatFlash::OnDialogResult(int32_t result) {
       // A format that did not happen is told, as the card page tells it;
       // the window closes once the message is answered.
       Reporting = 1;
-      LastChild = CardBox(this, kCardMessageTitle, LastResult == 3 ? 1488 : LastResult == 5 ? 1487 : 1489,
+      LastChild = CardBox(this, kCardMessageTitle,
+                          LastResult == 3   ? 1488
+                          : LastResult == 5 ? 1487
+                                            : 1489,
                           kCardMessageIcon, false);
       return;
     }
@@ -219,7 +223,8 @@ void tWndDevice::OnOptionsChanged() {
     if (!usable) notReady->SetCaption(CardWindowPhrase(1484, Language), true);
   }
   if (usable) {
-    if (tControl* total = Control(kTotalValue)) total->SetCaption(CardSizeText(info.Capacity, Language), true);
+    if (tControl* total = Control(kTotalValue))
+      total->SetCaption(CardSizeText(info.Capacity, Language), true);
     if (tControl* free = Control(kFreeValue))
       free->SetCaption(CardSizeText(info.Capacity - info.Used, Language), true);
   }
@@ -258,8 +263,10 @@ void tWndDevice::OnControlChanged(int32_t index) {
 
 // --- the copy progress
 
-tWndCopyFile::tWndCopyFile(tWindow* parent, const tString& text, int32_t total, tCopyProgressFunction progress)
-    : tWindow(parent, kCopyFileWindow, int16_t((800 - 305) / 2), int16_t((480 - 121) / 2), 305, 121, true, true),
+tWndCopyFile::tWndCopyFile(tWindow* parent, const tString& text, int32_t total,
+                           tCopyProgressFunction progress)
+    : tWindow(parent, kCopyFileWindow, int16_t((800 - 305) / 2), int16_t((480 - 121) / 2), 305, 121, true,
+              true),
       Text(text),
       Total(total),
       Progress(progress) {
@@ -327,16 +334,16 @@ tProgress* tWndCardTransferProgress::Bar() const { return dynamic_cast<tProgress
 void tWndCardTransferProgress::CreateControls() {
   const int16_t margin = 5, title = 25, gap = 5;
   const int16_t barTop = int16_t(Bottom - margin - 32);
-  auto bar = tRef<tProgress>::New(PackPoint(int16_t(X + margin), barTop), PackPoint(int16_t(Width - 2 * margin), 32),
-                                  Graphics);
+  auto bar = tRef<tProgress>::New(PackPoint(int16_t(X + margin), barTop),
+                                  PackPoint(int16_t(Width - 2 * margin), 32), Graphics);
   if (bar) {
     bar->SetMinimum(0);
     bar->SetMaximum(100);
   }
   controls_[1] = tRef<tControl>(bar);
-  auto help = tRef<tHelpText>::New(PackPoint(int16_t(X + margin), int16_t(Y + title + 5)),
-                                   PackPoint(int16_t(Right - X - 2 * margin + 1), int16_t(barTop - gap - title - Y - 5)),
-                                   Graphics);
+  auto help = tRef<tHelpText>::New(
+      PackPoint(int16_t(X + margin), int16_t(Y + title + 5)),
+      PackPoint(int16_t(Right - X - 2 * margin + 1), int16_t(barTop - gap - title - Y - 5)), Graphics);
   if (help) SetStandardControlText(*help, CardWindowPhrase(Saving ? 483 : 482, Language), false);
   controls_[0] = tRef<tControl>(help);
   Focus = -1;

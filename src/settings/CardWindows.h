@@ -123,13 +123,15 @@ private:
 
 class tWndLoadFromCardProgress : public tWndCardTransferProgress {
 public:
-  explicit tWndLoadFromCardProgress(const tWindowCreationRecord& record) : tWndCardTransferProgress(record, false) {}
+  explicit tWndLoadFromCardProgress(const tWindowCreationRecord& record)
+      : tWndCardTransferProgress(record, false) {}
   static tRef<tWindow> Create(const tWindowCreationRecord& record, const tDeviceDataIdent& dataSource);
 };
 
 class tWndSaveToCardProgress : public tWndCardTransferProgress {
 public:
-  explicit tWndSaveToCardProgress(const tWindowCreationRecord& record) : tWndCardTransferProgress(record, true) {}
+  explicit tWndSaveToCardProgress(const tWindowCreationRecord& record)
+      : tWndCardTransferProgress(record, true) {}
   static tRef<tWindow> Create(const tWindowCreationRecord& record, const tDeviceDataIdent& dataSource);
 };
 

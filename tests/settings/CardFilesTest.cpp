@@ -43,6 +43,7 @@ TEST(CardFileName, SplitsAtTheLastDotOnly) {
       {"README", "README", "", "Run1."},
       {"dot.", "dot", "", "Run1."},
       {"card/Pics.jpg", "card/Pics", "jpg", "Run1.jpg"},
+      {"\xC4\xAEx", "\xC4\xAEx", "", "Run1."},  // U+012E's low byte is a dot's
   };
   for (const auto& c : cases) {
     const tCardFileName split = SplitCardFileName(tString(c.name));
@@ -60,9 +61,9 @@ TEST(CardSizeText, ScalesAtTheUnitEdges) {
     int64_t size;
     std::string text;
   } cases[] = {
-      {0, "0" + bytes},         {1024, "1,024" + bytes}, {1025, "1" + kb},
-      {1048576, "1,024" + kb},  {1048577, "1" + mb},     {int64_t(1536) << 20, "1,536" + mb},
-      {512 << 20, "512" + mb},  {1536, "1.5" + kb},
+      {0, "0" + bytes},        {1024, "1,024" + bytes}, {1025, "1" + kb},
+      {1048576, "1,024" + kb}, {1048577, "1" + mb},     {int64_t(1536) << 20, "1,536" + mb},
+      {512 << 20, "512" + mb}, {1536, "1.5" + kb},
   };
   for (const auto& c : cases) EXPECT_EQ(Utf8(CardSizeText(c.size, 0)), c.text) << c.size;
 }
@@ -139,7 +140,8 @@ TEST(CardPicture, DecodesBySignature) {
   std::string large = jpeg;
   const size_t sof = large.find("\xFF\xC0");
   ASSERT_NE(sof, std::string::npos);
-  const tPictureHeader claimed = ReadPictureHeader(reinterpret_cast<const uint8_t*>(large.data()), large.size());
+  const tPictureHeader claimed =
+      ReadPictureHeader(reinterpret_cast<const uint8_t*>(large.data()), large.size());
   EXPECT_EQ(claimed.Width, 1600);
 
   const std::string damaged = jpeg.substr(0, 300);
@@ -246,7 +248,8 @@ TEST_F(CardFilesTest, TheBrowserListsOnlyTheCardsFilesWithSizesAndSpace) {
   EXPECT_EQ(Utf8(page->Title), Phrase(1587));
   std::vector<std::string> names = Rows(*page);
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"Notes.txt", "Track.sl2"})) << "the demo folder's file is not listed";
+  EXPECT_EQ(names, (std::vector<std::string>{"Notes.txt", "Track.sl2"}))
+      << "the demo folder's file is not listed";
   std::vector<std::string> sizes = Rows(*page, 1);
   std::sort(sizes.begin(), sizes.end());
   EXPECT_EQ(sizes, (std::vector<std::string>{"1" + Phrase(292), "5" + Phrase(293)}));
@@ -454,7 +457,8 @@ TEST_F(CardFilesTest, TheSlideWindowLoadsTheTourSlideAndClosesOnARelease) {
     const std::string bytes = ReadAll(FW_SOURCE_DIR "/data/demo/simulator/sC.png");
     std::ofstream(small, std::ios::binary) << bytes;
   }
-  EXPECT_TRUE(tWndSlideViewer::LoadSlide(tString(small.c_str()), slide)) << "the extension matches in any case";
+  EXPECT_TRUE(tWndSlideViewer::LoadSlide(tString(small.c_str()), slide))
+      << "the extension matches in any case";
   EXPECT_FALSE(tWndSlideViewer::LoadSlide(tString((Card + "/none.png").c_str()), slide));
   EXPECT_EQ(slide.GetWidth(), 0);
 
@@ -478,8 +482,8 @@ TEST_F(CardFilesTest, TheSmallWindowsShowTheirFigures) {
   EXPECT_LE(storage->Bar()->Value, 100);
 
   tRef<tWndBrowseFiles> page = Browse();
-  tRef<tWndCopyFile> copy = NewChildWindow<tWndCopyFile>(page.Get(), tString("Run1.sl2"), 3,
-                                                         [](tWindow*) { return int32_t(2); });
+  tRef<tWndCopyFile> copy =
+      NewChildWindow<tWndCopyFile>(page.Get(), tString("Run1.sl2"), 3, [](tWindow*) { return int32_t(2); });
   copy->HandleCommand(kCommandOpen, 0, 0);
   EXPECT_EQ(copy->Bar()->Value, 66);
   Inbox.Clear();

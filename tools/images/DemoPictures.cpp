@@ -64,7 +64,8 @@ void DrawScene(tPicture& p, double hue) {
   // Waves: lighter streaks that thin toward the horizon.
   for (int y = horizon + 4; y < p.Height; y += 9) {
     const int length = 8 + (y - horizon) / 6;
-    for (int x = (y * 37) % 53; x < p.Width; x += 3 * length) p.Fill(x, y, x + length, y + 1, {170, 200, 220}, 0.5);
+    for (int x = (y * 37) % 53; x < p.Width; x += 3 * length)
+      p.Fill(x, y, x + length, y + 1, {170, 200, 220}, 0.5);
   }
   // Buoys: red and green marks, one pair for every 400 pixels of width.
   for (int i = 0; i < p.Width / 400; ++i) {
@@ -98,7 +99,8 @@ public:
       const int gx = int(pen >> 6) + g->bitmap_left, gy = baseline - g->bitmap_top;
       for (unsigned row = 0; row < g->bitmap.rows; ++row)
         for (unsigned col = 0; col < g->bitmap.width; ++col)
-          p.Blend(gx + int(col), gy + int(row), c, g->bitmap.buffer[row * unsigned(g->bitmap.pitch) + col] / 255.0);
+          p.Blend(gx + int(col), gy + int(row), c,
+                  g->bitmap.buffer[row * unsigned(g->bitmap.pitch) + col] / 255.0);
       pen += g->advance.x;
     }
   }
@@ -118,8 +120,8 @@ bool WritePng(const std::string& path, const tPicture& p) {
     return false;
   }
   png_init_io(png, file);
-  png_set_IHDR(png, info, png_uint_32(p.Width), png_uint_32(p.Height), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_IHDR(png, info, png_uint_32(p.Width), png_uint_32(p.Height), 8, PNG_COLOR_TYPE_RGB,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_set_compression_level(png, 9);
   png_write_info(png, info);
   for (int y = 0; y < p.Height; ++y)
