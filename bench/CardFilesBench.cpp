@@ -8,10 +8,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "DialogBenchSupport.h"
-#include "kernel/Thread.h"
+#include "kernel/StartupFlags.h"
 #include "settings/CardFilePages.h"
 #include "settings/SettingsPages.h"
 #include "storage/flash/FileRead.h"
@@ -90,6 +91,19 @@ void BM_CardPictureOpenToPresent(benchmark::State& state) {
   state.counters["pixels"] = 1600.0 * 960.0;
 }
 BENCHMARK(BM_CardPictureOpenToPresent)->Unit(benchmark::kMillisecond);
+
+// The decode alone, from the file's bytes in memory.
+void BM_CardPictureDecode(benchmark::State& state) {
+  std::ifstream in(BenchSourceFolder() + "/data/demo/card/Harbour.jpg", std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  tPixelBuffer picture;
+  for (auto _ : state) {
+    DecodeCardPicture(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), picture);
+    benchmark::DoNotOptimize(picture.GetWidth());
+  }
+  if (picture.GetWidth() != 1600) state.SkipWithError("the picture did not decode");
+}
+BENCHMARK(BM_CardPictureDecode)->Unit(benchmark::kMillisecond);
 
 void BM_ViewerPanKeyToScreen(benchmark::State& state) {
   tCardFilesBench& bench = Bench();

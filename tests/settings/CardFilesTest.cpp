@@ -29,6 +29,14 @@ namespace {
 
 std::string Utf8(const tString& text) { return std::string(text.ToUtf8().Get()); }
 
+// A fitted caption may be wrapped onto two lines.
+std::string OneLine(const tString& text) {
+  std::string line = Utf8(text);
+  for (char& c : line)
+    if (c == '\n') c = ' ';
+  return line;
+}
+
 std::string ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -314,11 +322,13 @@ TEST_F(CardFilesTest, TheFileWindowShowsTheButtonsOfTheKind) {
     ASSERT_TRUE(window) << c.name;
     EXPECT_EQ(window->Control(tWndFile::kEraseButton)->IsVisible(), c.erase) << c.name;
     EXPECT_EQ(window->Control(tWndFile::kActionButton)->IsVisible(), c.action != 0) << c.name;
-    if (c.action) EXPECT_EQ(Utf8(window->TextOf(tWndFile::kActionButton)), Phrase(c.action)) << c.name;
+    if (c.action) {
+      EXPECT_EQ(OneLine(window->TextOf(tWndFile::kActionButton)), Phrase(c.action)) << c.name;
+    }
     tString shown = window->NameEdit()->GetText();
     shown.TrimRight();
     EXPECT_EQ(Utf8(shown), Utf8(SplitCardFileName(tString(c.name)).Base)) << c.name;
-    EXPECT_EQ(Utf8(window->TextOf(tWndFile::kSizeValue)), "5" + Phrase(293)) << c.name;
+    EXPECT_EQ(OneLine(window->TextOf(tWndFile::kSizeValue)), "5" + Phrase(293)) << c.name;
   }
 }
 
@@ -390,7 +400,7 @@ TEST_F(CardFilesTest, ReplayStartsAndStopsThisLog) {
   List();
   tRef<tWndBrowseFiles> page = Browse();
   tRef<tWndFile> window = OpenFile(*page, "Track.sl2");
-  EXPECT_EQ(Utf8(window->TextOf(tWndFile::kActionButton)), Phrase(1479));
+  EXPECT_EQ(OneLine(window->TextOf(tWndFile::kActionButton)), Phrase(1479));
   Select(*window, tWndFile::kActionButton);
   tSonarChartSource source;
   tPackageSonar().ReadSetting8(source);
@@ -400,7 +410,7 @@ TEST_F(CardFilesTest, ReplayStartsAndStopsThisLog) {
   EXPECT_TRUE(Closes(kBrowseFilesWindow)) << "both windows close";
 
   tRef<tWndFile> again = OpenFile(*page, "Track.sl2");
-  EXPECT_EQ(Utf8(again->TextOf(tWndFile::kActionButton)), Phrase(349));
+  EXPECT_EQ(OneLine(again->TextOf(tWndFile::kActionButton)), Phrase(349));
   Select(*again, tWndFile::kActionButton);
   tPackageSonar().ReadSetting8(source);
   EXPECT_FALSE(source.Replay);
