@@ -14,6 +14,13 @@ int64_t HostFreeBytes(const char* hostPath) {
   return static_cast<int64_t>(info.f_bavail) * static_cast<int64_t>(info.f_frsize);
 }
 
+int64_t HostTotalBytes(const char* hostPath) {
+  struct statvfs info;
+  const char* path = (hostPath == nullptr || hostPath[0] == 0) ? "." : hostPath;
+  if (::statvfs(path, &info) != 0) return -1;
+  return static_cast<int64_t>(info.f_blocks) * static_cast<int64_t>(info.f_frsize);
+}
+
 int32_t HostSetFileSize(int32_t handle, int64_t size) {
   if (handle < 0 || size < 0) return -1;
   int result;

@@ -10,6 +10,8 @@
 
 // Bytes available to the caller on the volume holding hostPath; -1 on failure.
 int64_t HostFreeBytes(const char* hostPath);
+// Size in bytes of the volume holding hostPath; -1 on failure.
+int64_t HostTotalBytes(const char* hostPath);
 // Sets the length of an open file; 0 or -1.
 int32_t HostSetFileSize(int32_t handle, int64_t size);
 // Commits the folder's entries to disk; 0 or -1.

@@ -1,5 +1,7 @@
 #include "settings/SettingsPages.h"
 
+#include "settings/CardFilePages.h"
+#include "settings/CardWindows.h"
 #include "settings/WndAudio.h"
 #include "settings/WndCharacterMap.h"
 #include "settings/WndGPSTimeSettings.h"
@@ -17,4 +19,6 @@ void RegisterSettingsPages() {
   RegisterWindowClass("tWndLanguage", &tWndLanguage::Create);
   RegisterWindowClass("tWndStartupWizard", &tWndStartupWizard::Create);
   RegisterWindowClass("tWndSimulatorOptions", &tWndSimulatorOptions::Create);
+  RegisterCardFilePages();
+  RegisterCardWindows();
 }

@@ -110,17 +110,7 @@ void CloseJob(tFlashStore& store, const tMessageRef& job) {
 
 void RenameFileJob(tFlashStore& store, const tMessageRef& job) {
   auto* request = MessageAs<tMsgFLRenameFile>(job);
-  int32_t result = kDeviceFailed;
-  {
-    tLockScope deviceLock(DeviceLock);
-    int16_t deviceIndex = -1;
-    int32_t fileIndex = -1;
-    if (store.FindFileById(request->FileId, &deviceIndex, &fileIndex) && IsUsableDevice(store, deviceIndex)) {
-      result = store.Devices[deviceIndex]->RenameFile(fileIndex, request->NewName);
-      if (result == kDeviceDone) store.NotifyFilesChanged();
-    }
-  }
-  Reply<tMsgFLRenameFileReturn>(job, result);
+  Reply<tMsgFLRenameFileReturn>(job, store.RenameFileNow(request->FileId, request->NewName));
 }
 
 void RenameDeviceJob(tFlashStore& store, const tMessageRef& job) {
@@ -210,6 +200,17 @@ int32_t RunJob(tFlashStore& store, const tMessageRef& job) {
 }
 
 }  // namespace
+
+int32_t tFlashStore::RenameFileNow(int32_t fileId, const tString& newName) {
+  tLockScope deviceLock(DeviceLock);
+  int16_t deviceIndex = -1;
+  int32_t fileIndex = -1;
+  if (!FindFileById(fileId, &deviceIndex, &fileIndex) || !IsUsableDevice(*this, deviceIndex))
+    return kDeviceFailed;
+  const int32_t result = Devices[deviceIndex]->RenameFile(fileIndex, newName);
+  if (result == kDeviceDone) NotifyFilesChanged();
+  return result;
+}
 
 tString PlainFileName(const tString& path) {
   int32_t start = 0;

@@ -125,6 +125,10 @@ public:
   // result. The programmer's erase job, and the proxy's erase while no flash
   // task runs.
   int32_t EraseFileNow(int32_t fileId);
+  // The rename of a file by id: 2 no such file or device not ready, else
+  // the device's result. The programmer's rename job, and the proxy's
+  // rename while no flash task runs.
+  int32_t RenameFileNow(int32_t fileId, const tString& newName);
   // The flash task's start: the first cache table, then the first poll.
   void Start();
 

@@ -191,6 +191,7 @@ int32_t tPackageFlash::EraseFile(int32_t fileId) {
 }
 
 int32_t tPackageFlash::RenameFile(int32_t fileId, const tString& newName) {
+  if (!IsConnected()) return GetFlashStore().RenameFileNow(fileId, newName);
   return Request<tMsgFLRenameFileReturn>(*this, tRef<tMsgFLRenameFile>::New(fileId, newName));
 }
 

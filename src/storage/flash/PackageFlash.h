@@ -85,6 +85,9 @@ public:
   // start-up, single-threaded tools and tests) the erase runs on the
   // caller's thread under the same locks, with the same results.
   int32_t EraseFile(int32_t fileId);
+  // 0 renamed, 2 no such file, 3 read-only, 5 refused (a name with a
+  // folder) or failed; runs on the caller's thread while no flash task runs,
+  // as the erase does.
   int32_t RenameFile(int32_t fileId, const tString& newName);
   int32_t RenameDevice(int32_t deviceIndex, const tString& newName);
   int32_t FormatDeviceQuarvell(int32_t deviceIndex, const tString& volumeName);

@@ -141,6 +141,13 @@ void tPosixDevice::MeasureFreeBytes() {
   const std::string folder = TranslateHostPath(Folder != nullptr ? Folder : "");
   const int64_t free = HostFreeBytes(folder.c_str());
   if (free >= 0) FreeBytes = free;
+  // The card's size is its host volume's, in whole units, so that capacity
+  // less used stays the free space and the pages can show both.
+  const int64_t total = HostTotalBytes(folder.c_str());
+  if (total > 0) {
+    const int64_t units = total / kUnitSize;
+    UnitCount = static_cast<int32_t>(units > INT32_MAX ? INT32_MAX : units);
+  }
 }
 
 void tPosixDevice::Reset() {

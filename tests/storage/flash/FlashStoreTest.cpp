@@ -194,9 +194,13 @@ TEST_F(FlashStoreTest, QueriesAnswerTheFailureValuesForBadIndexes) {
   int16_t maxFiles = 0;
   ASSERT_EQ(flash.GetDeviceInfo(3, &kind, &ready, nullptr, &capacity, &used, nullptr, &maxFiles), 0);
   EXPECT_EQ(ready, 1);
-  EXPECT_EQ(capacity, 0) << "folder devices have no unit count";
-  EXPECT_LT(used, 0) << "capacity - used is the host volume's free space";
-  EXPECT_EQ(-used, GetFlashStore().Devices[3]->FreeBytes);
+  if (kind == 3) {
+    EXPECT_GT(capacity, 0) << "the card reports its host volume's size";
+    EXPECT_EQ(capacity % 512, 0);
+  } else {
+    EXPECT_EQ(capacity, 0) << "other folder devices have no unit count";
+  }
+  EXPECT_EQ(capacity - used, GetFlashStore().Devices[3]->FreeBytes) << "capacity - used is the free space";
   EXPECT_EQ(maxFiles, 1024);
   EXPECT_NE(flash.GetDeviceInfo(7, &kind, &ready, nullptr, &capacity, &used, nullptr, &maxFiles), 0);
   EXPECT_EQ(kind, -1);

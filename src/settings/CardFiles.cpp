@@ -1,0 +1,183 @@
+#include "settings/CardFiles.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "images/JpegImage.h"
+#include "images/PngImage.h"
+#include "kernel/Phrase.h"
+#include "kernel/StringNumbers.h"
+
+namespace {
+
+constexpr int32_t kLargeUnitPhrase = 291, kSmallUnitPhrase = 292, kByteUnitPhrase = 293;
+constexpr int32_t kVolumeLabelPhrase = 1478;
+constexpr int32_t kScreenWidth = 800, kScreenHeight = 480;
+// Sides above this are decoded scaled whatever their pixel count: the
+// pixel buffer keeps its sizes in 16 bits.
+constexpr int32_t kPictureLongestSide = 4096;
+
+uint32_t ReadBigEndian(const uint8_t* p, int bytes) {
+  uint32_t value = 0;
+  for (int i = 0; i < bytes; ++i) value = value << 8 | p[i];
+  return value;
+}
+
+tPictureHeader ReadJpegHeader(const uint8_t* data, size_t length) {
+  tPictureHeader header;
+  size_t at = 2;
+  while (at + 4 <= length) {
+    if (data[at] != 0xFF) return header;
+    uint8_t marker = data[at + 1];
+    if (marker == 0xFF) {  // fill byte
+      ++at;
+      continue;
+    }
+    if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
+      at += 2;
+      continue;
+    }
+    if (marker == 0xD9 || marker == 0xDA) return header;  // no frame before the data
+    const size_t segment = ReadBigEndian(data + at + 2, 2);
+    if (segment < 2) return header;
+    const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+    if (frame) {
+      if (at + 9 > length || segment < 7) return header;
+      header.Height = int32_t(ReadBigEndian(data + at + 5, 2));
+      header.Width = int32_t(ReadBigEndian(data + at + 7, 2));
+      if (header.Width > 0 && header.Height > 0) header.Kind = ePictureKind::kJpeg;
+      return header;
+    }
+    at += 2 + segment;
+  }
+  return header;
+}
+
+}  // namespace
+
+tCardFileName SplitCardFileName(const tString& name) {
+  tCardFileName split;
+  split.Base = name;
+  // By code point: a wide character whose low byte is a dot is no dot.
+  int32_t dot = name.Length() - 1;
+  while (dot >= 0 && name.CodeAt(dot) != '.') --dot;
+  if (dot >= 0) {
+    if (dot < name.Length() - 1) split.Extension = name.SubString(dot + 1, name.Length() - 1);
+    split.Base.Delete(dot, name.Length() - 1);
+  }
+  return split;
+}
+
+tString CardFileNewName(const tString& edited, const tString& extension) {
+  return edited + tString(".") + extension;
+}
+
+tString CardSizeText(int64_t bytes, int32_t language) {
+  return FormatStorageSize(bytes, tString(GetPhrase(kLargeUnitPhrase, language)),
+                           tString(GetPhrase(kSmallUnitPhrase, language)),
+                           tString(GetPhrase(kByteUnitPhrase, language)));
+}
+
+tPictureHeader ReadPictureHeader(const uint8_t* data, size_t length) {
+  static constexpr uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+  tPictureHeader header;
+  if (data == nullptr) return header;
+  if (length >= 24 && std::equal(kPngSignature, kPngSignature + 8, data) && data[12] == 'I' &&
+      data[13] == 'H' && data[14] == 'D' && data[15] == 'R') {
+    const uint32_t width = ReadBigEndian(data + 16, 4), height = ReadBigEndian(data + 20, 4);
+    if (width > 0 && height > 0 && width <= 0x7FFFFFFF && height <= 0x7FFFFFFF) {
+      header = {ePictureKind::kPng, int32_t(width), int32_t(height)};
+    }
+    return header;
+  }
+  if (length >= 4 && data[0] == 0xFF && data[1] == 0xD8) return ReadJpegHeader(data, length);
+  return header;
+}
+
+bool DecodeCardPicture(const uint8_t* data, size_t length, tPixelBuffer& picture) {
+  picture = tPixelBuffer();
+  const tPictureHeader header = ReadPictureHeader(data, length);
+  if (header.Kind == ePictureKind::kNone) return false;
+  const int64_t pixels = int64_t(header.Width) * header.Height;
+  const bool large = pixels > kPictureFullDecodeLimit || header.Width > kPictureLongestSide ||
+                     header.Height > kPictureLongestSide;
+  tRef<uint16_t> array;
+  int32_t width = 0, height = 0;
+  if (header.Kind == ePictureKind::kJpeg) {
+    if (large) {
+      // A camera picture decoded whole would take most of the arena: it is
+      // decoded straight into the box instead.
+      const double scale =
+          std::min(double(kPictureScaledBox) / header.Width, double(kPictureScaledBox) / header.Height);
+      width = std::max(1, int32_t(header.Width * scale));
+      height = std::max(1, int32_t(header.Height * scale));
+    }
+    int32_t sourceWidth = 0, sourceHeight = 0;
+    if (!DecodeJpegToPixels(data, length, 16, array, width, height, sourceWidth, sourceHeight, false, 0, 0,
+                            large))
+      return false;
+  } else {
+    // The PNG reader has no scaled decode; a picture too large for it is
+    // not opened.
+    if (large) return false;
+    tPngImage png(data, length);
+    if (!png.IsDecoded()) return false;
+    int16_t w = 0, h = 0;
+    png.GetPixels(array, w, h);
+    width = w;
+    height = h;
+  }
+  if (!array || width <= 0 || height <= 0) return false;
+  picture.Assign(PackSize(width, height), array, 1);
+  return true;
+}
+
+void tViewerPlace::Centre() {
+  X = (kScreenWidth - 1 - Width) / 2;
+  Y = (kScreenHeight - 1 - Height) / 2;
+}
+
+void tViewerPlace::Pan(int32_t dx, int32_t dy) {
+  const int32_t step = Width / 30;
+  X += dx * step;
+  Y += dy * step;
+}
+
+void tViewerPlace::Zoom(bool in) {
+  const int32_t before = Step;
+  const int32_t after = in ? (before >= 3 ? 1 : before + 1) : (before <= 1 ? 3 : before - 1);
+  const int32_t d = 4 - after;
+  if (Width > kScreenWidth) {
+    const int32_t half = kScreenWidth / 2;
+    X = half - (half - X) * (4 - before) / d;
+    const int32_t least = kScreenWidth - 1 - Width / d;
+    if (X < least) X = least;
+    if (X > 0) X = 0;
+  }
+  if (Height > kScreenHeight) {
+    const int32_t half = kScreenHeight / 2;
+    Y = half - (half - Y) * (4 - before) / d;
+    const int32_t least = kScreenHeight - 1 - Height / d;
+    if (Y < least) Y = least;
+    if (Y > 0) Y = 0;
+  }
+  Step = after;
+}
+
+int32_t CopyPercent(int64_t copied, int64_t total) {
+  if (total <= 0) return 100;
+  const double share = double(copied) * 100.0 / double(total);
+  return int32_t(std::clamp(share, 0.0, 100.0));
+}
+
+int32_t StoragePercent(float use) {
+  if (!(use > 0.0f)) return 0;
+  const double percent = std::floor(double(use) * 100.0 + 0.5);
+  return int32_t(std::min(percent, 100.0));
+}
+
+tString FormatVolumeLabel(int32_t counter, int32_t language) {
+  tString label(GetPhrase(kVolumeLabelPhrase, language));
+  const int32_t number = counter % 1000;
+  return label + tString(" ") + tString(number < 0 ? number + 1000 : number, false);
+}

@@ -1,0 +1,416 @@
+#include "settings/CardWindows.h"
+
+#include <algorithm>
+
+#include "events/EventGenerator.h"
+#include "graphics/FontServices.h"
+#include "graphics/Layout.h"
+#include "graphics/PackageGraphics.h"
+#include "groups/InterfaceGroupManager.h"
+#include "kernel/CriticalSection.h"
+#include "kernel/Phrase.h"
+#include "kernel/Serialize.h"
+#include "settings/SettingsDialogs.h"
+#include "storage/datastorage/InterfaceDataStorage.h"
+#include "storage/flash/PackageFlash.h"
+#include "windows/Button.h"
+#include "windows/Label.h"
+#include "windows/Progress.h"
+#include "windows/TextEdit.h"
+#include "windows/WindowCatalogue.h"
+#include "windows/WndPopupBox.h"
+
+namespace {
+
+constexpr int32_t kCardMessageTitle = 1444, kCardOkPhrase = 683, kCardYesPhrase = 1408, kCardNoPhrase = 1409;
+constexpr int32_t kCardQuestionIcon = 74, kCardMessageIcon = 73;
+constexpr int32_t kCopyEvents[] = {41};
+constexpr int32_t kLoadEvents[] = {42, 43};
+constexpr int32_t kSaveEvents[] = {44, 45};
+
+tString CardWindowPhrase(int32_t id, int32_t language) { return tString(GetPhrase(id, language)); }
+
+tRef<tWindow> CardBox(tWindow* owner, int32_t title, int32_t message, int32_t icon, bool question) {
+  const int32_t language = owner->Language;
+  const tString buttons[kPopupButtonSlots] = {
+      CardWindowPhrase(question ? kCardYesPhrase : kCardOkPhrase, language),
+      question ? CardWindowPhrase(kCardNoPhrase, language) : tString(), tString(), tString()};
+  const tString helps[kPopupButtonSlots];
+  return tRef<tWindow>(NewChildWindow<tWndPopupBox>(owner, CardWindowPhrase(title, language),
+                                                    CardWindowPhrase(message, language), icon, 0, true,
+                                                    int16_t(question ? 2 : 1), buttons, false, false, helps));
+}
+
+template <class tControlClass>
+tRef<tControlClass> NewControlAt(tWindow& window, int16_t x, int16_t y, int16_t w, int16_t h) {
+  return tRef<tControlClass>::New(PackPoint(int16_t(window.X + x), int16_t(window.Y + y)), PackPoint(w, h),
+                                  window.Graphics);
+}
+
+void SetBar(tProgress* bar, int32_t percent) {
+  if (!bar) return;
+  bar->SetValue(percent);
+  bar->Percent = int16_t(std::clamp(percent, 0, 100));
+}
+
+}  // namespace
+
+// --- how full the store is
+
+tWndCheckFreeStorage::tWndCheckFreeStorage(const tWindowCreationRecord& record) : tWindow(record) {
+  PlaceDialog(*this, 259, 184, 281, 111);
+  ControlCount = 4;
+  Controls = controls_;
+}
+
+tWndCheckFreeStorage::~tWndCheckFreeStorage() {
+  for (tRef<tControl>& control : controls_) control = nullptr;
+  Controls = nullptr;
+  ControlCount = 0;
+}
+
+tRef<tWindow> tWndCheckFreeStorage::Create(const tWindowCreationRecord& record, const tDeviceDataIdent&) {
+  return tRef<tWindow>(tRef<tWndCheckFreeStorage>::New(record));
+}
+
+tProgress* tWndCheckFreeStorage::Bar() const { return dynamic_cast<tProgress*>(controls_[0].Get()); }
+
+void tWndCheckFreeStorage::CreateControls() {
+  auto bar = NewControlAt<tProgress>(*this, 16, 12, 249, 63);
+  if (bar) {
+    bar->SetMinimum(0);
+    bar->SetMaximum(100);
+    SetControlText(*bar, tString("Storage Used"));
+  }
+  controls_[0] = tRef<tControl>(bar);
+  auto empty = NewControlAt<tLabel>(*this, 16, 82, 57, 25);
+  if (empty) SetControlText(*empty, tString("Empty"));
+  controls_[2] = tRef<tControl>(empty);
+  auto full = NewControlAt<tLabel>(*this, 200, 82, 65, 25);
+  if (full) {
+    SetControlText(*full, tString("Full"));
+    full->Alignment = 2;
+  }
+  controls_[3] = tRef<tControl>(full);
+}
+
+void tWndCheckFreeStorage::OnOpen() {
+  float use = 0.0f;
+  if (tInterfaceDataStorage().GetStorageUse(use) != 0) use = 0.0f;
+  SetBar(Bar(), StoragePercent(use));
+  Title = tString();
+  Focus = -1;
+  Navigation = nullptr;
+}
+
+// --- the format question
+
+tWndFormatFlash::tWndFormatFlash(tWindow* parent, uint16_t deviceIndex)
+    : tWindow(parent, kFormatFlashWindow, 0, 0, 0, 0, true, true), DeviceIndex(deviceIndex) {}
+
+void tWndFormatFlash::OnOpen() {
+  const tString buttons[kPopupButtonSlots] = {CardWindowPhrase(kCardYesPhrase, Language),
+                                              CardWindowPhrase(kCardNoPhrase, Language), tString(),
+                                              tString()};
+  const tString helps[kPopupButtonSlots];
+  LastChild = tRef<tWindow>(NewChildWindow<tWndPopupBox>(this, CardWindowPhrase(1475, Language),
+                                                         CardWindowPhrase(1477, Language), kCardQuestionIcon,
+                                                         0, true, int16_t(2), buttons, false, false, helps));
+}
+
+void tWndFormatFlash::OnDialogResult(int32_t result) {
+  if (Reporting) {
+    Close();
+    return;
+  }
+  if (DeviceIndex != 0xFFFF && result == 1) {
+    tInterfaceDataStorage storage;
+    tPackedOptions record;
+    int32_t id = kFormatCounterObject;
+    int32_t counter = 1;
+    if (storage.ReadObject(id, 0, record) == 0) {
+      int32_t stored = 1;
+      record.ReadInt32(stored);
+      if (!record.ReadPastEnd) counter = stored;
+    }
+    tPackedOptions next;
+    next.WriteInt32(counter + 1);
+    id = kFormatCounterObject;
+    storage.WriteObject(id, 0, next);
+    id = kFormatCounterObject;
+    storage.CommitObject(id, 0);
+    LastResult = tPackageFlash().FormatDevice(DeviceIndex, FormatVolumeLabel(counter, Language));
+    if (LastResult != 0) {
+      // A format that did not happen is told, as the card page tells it;
+      // the window closes once the message is answered.
+      Reporting = 1;
+      LastChild = CardBox(this, kCardMessageTitle,
+                          LastResult == 3   ? 1488
+                          : LastResult == 5 ? 1487
+                                            : 1489,
+                          kCardMessageIcon, false);
+      return;
+    }
+  }
+  Close();
+}
+
+// --- the card's information page
+
+tWndDevice::tWndDevice(tWindow* parent, uint16_t deviceIndex)
+    : tWindow(parent, kFileWindow, int16_t((800 - 361) / 2), int16_t((480 - 249) / 2), 361, 249, true, true),
+      DeviceIndex(deviceIndex) {
+  Controls = controls_;
+  Navigation = navigation_;
+}
+
+tWndDevice::~tWndDevice() {
+  for (tRef<tControl>& control : controls_) control = nullptr;
+  Controls = nullptr;
+  ControlCount = 0;
+}
+
+void tWndDevice::CreateControls() {
+  ControlCount = kControlCount;
+  auto edit = tRef<tTextEdit>::New(PackPoint(int16_t(X + 16), int16_t(Y + 32)), PackPoint(329, 57), Graphics,
+                                   Language, this, true);
+  if (edit) {
+    SetControlText(*edit, tString("MMC Card Label"));
+    edit->SetHelpText(tString("Enter a name label for this MMC card."));
+  }
+  controls_[kLabelEdit] = tRef<tControl>(edit);
+  auto format = NewControlAt<tButton>(*this, 16, 192, 105, 33);
+  if (format) {
+    SetControlText(*format, tString("Format"));
+    format->SetHelpText(tString("Format this MMC card."));
+  }
+  controls_[kFormatButton] = tRef<tControl>(format);
+  const struct {
+    int16_t index, x, y, w;
+    const char* text;
+  } labels[] = {{kFreeCaption, 16, 152, 193, "Free Space:"},
+                {kFreeValue, 224, 152, 129, ""},
+                {kTotalCaption, 16, 112, 185, "Total Size:"},
+                {kTotalValue, 224, 112, 129, ""},
+                {kNotReady, 16, 128, 185, "Not Ready"}};
+  for (const auto& row : labels) {
+    auto label = NewControlAt<tLabel>(*this, row.x, row.y, row.w, 25);
+    if (label) SetControlText(*label, tString(row.text));
+    controls_[row.index] = tRef<tControl>(label);
+  }
+  SetControlNeighbours(kLabelEdit, kLabelEdit, kFormatButton, kLabelEdit, kLabelEdit);
+  SetControlNeighbours(kFormatButton, kLabelEdit, kFormatButton, kFormatButton, kFormatButton);
+}
+
+void tWndDevice::OnOpen() { Title = tString("MMC Card Information"); }
+
+void tWndDevice::OnOptionsChanged() {
+  tInterfaceFlash flash;
+  tString name;
+  flash.GetDeviceName(DeviceIndex, name);
+  tFlashDeviceInfo info;
+  flash.GetDeviceInfoRecord(DeviceIndex, info);
+  if (auto* edit = dynamic_cast<tTextEdit*>(Control(kLabelEdit))) {
+    edit->SetLength(1, 11);
+    edit->SetText(name);
+  }
+  // A folder card is always writable while it is ready.
+  const bool usable = info.Ready != 0;
+  for (int32_t index : {kFreeCaption, kFreeValue, kTotalCaption, kTotalValue})
+    if (tControl* control = Control(index)) control->SetVisible(usable);
+  if (tControl* notReady = Control(kNotReady)) {
+    notReady->SetVisible(!usable);
+    if (!usable) notReady->SetCaption(CardWindowPhrase(1484, Language), true);
+  }
+  if (usable) {
+    if (tControl* total = Control(kTotalValue))
+      total->SetCaption(CardSizeText(info.Capacity, Language), true);
+    if (tControl* free = Control(kFreeValue))
+      free->SetCaption(CardSizeText(info.Capacity - info.Used, Language), true);
+  }
+}
+
+void tWndDevice::ShowMessage(int32_t message) {
+  LastChild = CardBox(this, kCardMessageTitle, message, kCardMessageIcon, false);
+}
+
+void tWndDevice::OnControlSelected(int32_t index) {
+  if (index != kFormatButton) return;
+  PendingQuestion = 1;
+  LastChild = CardBox(this, 1414, 1486, kCardQuestionIcon, true);
+}
+
+void tWndDevice::OnDialogResult(int32_t result) {
+  if (PendingQuestion != 1) return;
+  PendingQuestion = 0;
+  if (result != 1) return;
+  auto* edit = dynamic_cast<tTextEdit*>(Control(kLabelEdit));
+  tString label = edit ? edit->GetText() : tString();
+  label.TrimRight();
+  const int32_t formatted = tPackageFlash().FormatDevice(DeviceIndex, label);
+  if (formatted == 0) return;
+  ShowMessage(formatted == 3 ? 1488 : formatted == 5 ? 1487 : 1489);
+}
+
+void tWndDevice::OnControlChanged(int32_t index) {
+  if (index != kLabelEdit || Editing) return;
+  auto* edit = dynamic_cast<tTextEdit*>(Control(kLabelEdit));
+  if (!edit) return;
+  tString label = edit->GetText();
+  label.TrimRight();
+  if (tPackageFlash().RenameDevice(DeviceIndex, label) == 3) ShowMessage(1487);
+}
+
+// --- the copy progress
+
+tWndCopyFile::tWndCopyFile(tWindow* parent, const tString& text, int32_t total,
+                           tCopyProgressFunction progress)
+    : tWindow(parent, kCopyFileWindow, int16_t((800 - 305) / 2), int16_t((480 - 121) / 2), 305, 121, true,
+              true),
+      Text(text),
+      Total(total),
+      Progress(progress) {
+  InterestList = kCopyEvents;
+  InterestCount = int16_t(std::size(kCopyEvents));
+}
+
+tWndCopyFile::~tWndCopyFile() {
+  for (tRef<tControl>& control : controls_) control = nullptr;
+  Controls = nullptr;
+  ControlCount = 0;
+}
+
+tProgress* tWndCopyFile::Bar() const { return dynamic_cast<tProgress*>(controls_[1].Get()); }
+
+void tWndCopyFile::OnExitKey(bool pressed) {
+  // The copy runs on; only its opener closes this window.
+  if (!pressed) FlutterKey();
+}
+
+void tWndCopyFile::CreateControls() {
+  ControlCount = 2;
+  Controls = controls_;
+  auto bar = NewControlAt<tProgress>(*this, 24, 40, 257, 57);
+  if (bar) {
+    bar->SetMinimum(0);
+    bar->SetMaximum(100);
+  }
+  controls_[1] = tRef<tControl>(bar);
+}
+
+void tWndCopyFile::OnOpen() {
+  Title = tString("Copying...");
+  if (tProgress* bar = Bar()) bar->SetCaption(Text, true);
+  Focus = -1;
+  Navigation = nullptr;
+  OnEvent(41);
+}
+
+void tWndCopyFile::OnEvent(int32_t) {
+  const int32_t copied = Progress ? Progress(Parent) : 0;
+  SetBar(Bar(), CopyPercent(copied, Total));
+}
+
+// --- the user-data transfer bars
+
+tWndCardTransferProgress::tWndCardTransferProgress(const tWindowCreationRecord& record, bool saving)
+    : tWindow(record), Saving(saving) {
+  PlaceDialog(*this, 200, 144, 400, 192);
+  ControlCount = 2;
+  Controls = controls_;
+  InterestList = saving ? kSaveEvents : kLoadEvents;
+  InterestCount = 2;
+  if (!saving) Title = CardWindowPhrase(1438, Language);
+}
+
+tWndCardTransferProgress::~tWndCardTransferProgress() {
+  for (tRef<tControl>& control : controls_) control = nullptr;
+  Controls = nullptr;
+  ControlCount = 0;
+}
+
+tProgress* tWndCardTransferProgress::Bar() const { return dynamic_cast<tProgress*>(controls_[1].Get()); }
+
+void tWndCardTransferProgress::CreateControls() {
+  const int16_t margin = 5, title = 25, gap = 5;
+  const int16_t barTop = int16_t(Bottom - margin - 32);
+  auto bar = tRef<tProgress>::New(PackPoint(int16_t(X + margin), barTop),
+                                  PackPoint(int16_t(Width - 2 * margin), 32), Graphics);
+  if (bar) {
+    bar->SetMinimum(0);
+    bar->SetMaximum(100);
+  }
+  controls_[1] = tRef<tControl>(bar);
+  auto help = tRef<tHelpText>::New(
+      PackPoint(int16_t(X + margin), int16_t(Y + title + 5)),
+      PackPoint(int16_t(Right - X - 2 * margin + 1), int16_t(barTop - gap - title - Y - 5)), Graphics);
+  if (help) SetStandardControlText(*help, CardWindowPhrase(Saving ? 483 : 482, Language), false);
+  controls_[0] = tRef<tControl>(help);
+  Focus = -1;
+}
+
+void tWndCardTransferProgress::OnEvent(int32_t event) {
+  const int32_t progressEvent = Saving ? 44 : 42;
+  if (event == progressEvent) {
+    tEventGenerator& events = EventGenerator();
+    int32_t figure = 0;
+    {
+      tLockScope lock(events.Lock);
+      figure = Saving ? events.ReplyCache.SaveProgress : events.ReplyCache.LoadProgress;
+    }
+    SetBar(Bar(), int16_t(figure));
+  } else if (event == progressEvent + 1) {
+    Close();
+  }
+}
+
+tRef<tWindow> tWndLoadFromCardProgress::Create(const tWindowCreationRecord& record, const tDeviceDataIdent&) {
+  return tRef<tWindow>(tRef<tWndLoadFromCardProgress>::New(record));
+}
+
+tRef<tWindow> tWndSaveToCardProgress::Create(const tWindowCreationRecord& record, const tDeviceDataIdent&) {
+  return tRef<tWindow>(tRef<tWndSaveToCardProgress>::New(record));
+}
+
+// --- the unknown-format notice
+
+tWndUnknownFormat::tWndUnknownFormat(const tWindowCreationRecord& record) : tWindow(record) {
+  PlaceDialog(*this, 385, 225, 30, 30);
+}
+
+tRef<tWindow> tWndUnknownFormat::Create(const tWindowCreationRecord& record, const tDeviceDataIdent&) {
+  return tRef<tWindow>(tRef<tWndUnknownFormat>::New(record));
+}
+
+void tWndUnknownFormat::OnOpen() {
+  IconWidth = 43;
+  Title = CardWindowPhrase(kCardMessageTitle, Language);
+  tShortPair size{0, 0};
+  WrapText(StandardControlFont(), CardWindowPhrase(1476, Language), 400, Message, size);
+  const int32_t tw = size.first;
+  int32_t th = size.second;
+  if (IconWidth > 0 && th < 43) th = 43;
+  const int32_t b = IconWidth;
+  const int32_t left = 393 - tw / 2 - b / 2, top = 235 - th / 2;
+  const int32_t right = 407 + tw / 2 + b / 2, bottom = 264 + th / 2;
+  PlaceDialog(*this, int16_t(left), int16_t(top), int16_t(right - left + 1), int16_t(bottom - top + 1));
+  TextX = int16_t((left + right) / 2 + (IconWidth > 0 ? 16 : 0));
+  TextY = int16_t((top + bottom) / 2 + 9);
+  IconX = int16_t(TextX - tw / 2 - b / 2 - 3);
+  IconY = TextY;
+}
+
+void tWndUnknownFormat::Draw() {
+  tWindow::Draw();
+  if (!Graphics) return;
+  if (IconWidth > 0) Graphics->DrawImage(IconX, IconY, 73, true);
+  Graphics->SelectFont(StandardControlFont());
+  Graphics->DrawText(TextX, TextY, Message, 3, 0);
+}
+
+void RegisterCardWindows() {
+  RegisterWindowClass("tWndCheckFreeStorage", &tWndCheckFreeStorage::Create);
+  RegisterWindowClass("tWndUnknownFormat", &tWndUnknownFormat::Create);
+  RegisterWindowClass("tWndLoadFromCardProgress", &tWndLoadFromCardProgress::Create);
+  RegisterWindowClass("tWndSaveToCardProgress", &tWndSaveToCardProgress::Create);
+}

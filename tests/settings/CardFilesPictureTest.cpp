@@ -1,0 +1,146 @@
+// Pictures of the card's windows as the screen shows them, in English with
+// the demo fonts: the browser over three files (the card's sizes set to
+// fixed figures), a sonar log's file window, the viewer over the demo card
+// picture, and the small card windows.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "DemoFilesFixture.h"
+#include "SettingsDialogFixture.h"
+#include "device/ModelTable.h"
+#include "events/EventGenerator.h"
+#include "settings/CardFilePages.h"
+#include "settings/CardWindows.h"
+#include "storage/flash/Device.h"
+#include "storage/flash/FlashStore.h"
+#include "storage/flash/FlashTestFolder.h"
+#include "storage/flash/PackageFlash.h"
+#include "windows/ListView.h"
+
+namespace {
+
+class CardFilesPictureTest : public SettingsDialogTest {
+public:
+  void SetUp() override {
+    SettingsDialogTest::SetUp();
+    ResetProductForTest("Quillonex7");
+    cardFolder_ = files_.Demo.substr(0, files_.Demo.size() - 5) + "/card";
+    std::error_code ignored;
+    std::filesystem::create_directories(cardFolder_, ignored);
+    for (const auto& entry : std::filesystem::directory_iterator(cardFolder_, ignored))
+      std::filesystem::remove_all(entry.path(), ignored);
+  }
+  void TearDown() override {
+    for (const tRef<tWindow>& window : held_) window->Deactivate();
+    held_.clear();
+    SettingsDialogTest::TearDown();
+  }
+  // Lists the card with a volume of 1.5 GiB, 512 MiB of it free.
+  void ListCard() {
+    tDemoFiles::List();
+    tInterfaceFlash flash;
+    int16_t count = 0;
+    flash.GetDeviceCount(&count);
+    for (int16_t i = 0; i < count; ++i) {
+      int32_t kind = -1;
+      flash.GetDeviceKind(i, &kind);
+      if (kind != kCardDeviceKind) continue;
+      tRef<tDevice> device = GetFlashStore().GetDevice(i);
+      device->UnitCount = int32_t((int64_t(1536) << 20) / device->UnitSize);
+      device->FreeBytes = int64_t(512) << 20;
+      cardDevice_ = i;
+    }
+  }
+  int16_t IndexOfCardFile(const char* name) {
+    tInterfaceFlash flash;
+    int16_t count = 0;
+    flash.GetFileCount(&count);
+    for (int16_t i = 0; i < count; ++i) {
+      tFlashFileInfo info;
+      if (flash.GetFileInfo(i, info) == 0 && info.Name.GetFileName().Equals(tString(name))) return i;
+    }
+    return -1;
+  }
+  void Draw(tWindow& window) {
+    Canvas.Clear();
+    window.PaintFlags[0] = 1;
+    window.Draw();
+    EXPECT_TRUE(Canvas.GuardsIntact());
+  }
+  void Expect(const char* name) {
+    golden::ExpectMatchesGolden(Canvas, name, fonttest::DemoFontFingerprint());
+  }
+  template <class T>
+  tRef<T> Hold(tRef<T> window) {
+    if (window) held_.push_back(tRef<tWindow>(window));
+    return window;
+  }
+
+  tDemoFiles files_;
+  std::string cardFolder_;
+  int16_t cardDevice_ = -1;
+  std::vector<tRef<tWindow>> held_;
+};
+
+TEST_F(CardFilesPictureTest, BrowserFileWindowAndViewer) {
+  std::filesystem::copy_file(FW_SOURCE_DIR "/data/demo/card/Harbour.jpg", cardFolder_ + "/Harbour.jpg");
+  tFlashTestFolder::WriteFile(cardFolder_ + "/Track.sl2", std::string(1048577, 'x'));
+  tFlashTestFolder::WriteFile(cardFolder_ + "/Notes.txt", "hello");
+  ListCard();
+  tRef<tWndBrowseFiles> page = Hold(OpenDialog<tWndBrowseFiles>(kBrowseFilesWindow));
+  ASSERT_EQ(page->RowMap.size(), 3u);
+  page->List()->SetFocus(true);
+  Draw(*page);
+  Expect("cardfiles_browser");
+
+  tRef<tWndFile> file = Hold(NewChildWindow<tWndFile>(page.Get(), IndexOfCardFile("Track.sl2")));
+  file->HandleCommand(kCommandOpen, 0, 0);
+  Draw(*file);
+  Expect("cardfiles_file_window");
+
+  tFlashFileInfo info;
+  tInterfaceFlash().GetFileInfo(IndexOfCardFile("Harbour.jpg"), info);
+  tRef<tWndGraphicView> viewer = Hold(NewChildWindow<tWndGraphicView>(file.Get(), int32_t(info.FileId)));
+  viewer->HandleCommand(kCommandOpen, 0, 0);
+  viewer->HandleCommand(kCommandRightPress, 0, 0);
+  viewer->OnEvent(1);
+  Draw(*viewer);
+  Expect("cardfiles_viewer");
+}
+
+TEST_F(CardFilesPictureTest, SmallCardWindows) {
+  ListCard();
+  tRef<tWndCheckFreeStorage> storage = OpenDialog<tWndCheckFreeStorage>(kCheckFreeStorageWindow);
+  Draw(*storage);
+  Expect("cardfiles_storage");
+
+  tRef<tWndBrowseFiles> page = Hold(OpenDialog<tWndBrowseFiles>(kBrowseFilesWindow));
+  tRef<tWndDevice> device = Hold(NewChildWindow<tWndDevice>(page.Get(), uint16_t(cardDevice_)));
+  device->HandleCommand(kCommandOpen, 0, 0);
+  Draw(*device);
+  Expect("cardfiles_device");
+
+  tRef<tWndCopyFile> copy =
+      NewChildWindow<tWndCopyFile>(page.Get(), tString("Run1.sl2"), 3, [](tWindow*) { return int32_t(2); });
+  copy->HandleCommand(kCommandOpen, 0, 0);
+  Draw(*copy);
+  Expect("cardfiles_copy");
+
+  {
+    tEventGenerator& events = EventGenerator();
+    tLockScope lock(events.Lock);
+    events.ReplyCache.LoadProgress = 42;
+  }
+  tRef<tWndLoadFromCardProgress> load = OpenDialog<tWndLoadFromCardProgress>(kLoadFromCardWindow);
+  load->OnEvent(42);
+  Draw(*load);
+  Expect("cardfiles_load_progress");
+
+  tRef<tWndUnknownFormat> notice = OpenDialog<tWndUnknownFormat>(kUnknownFormatWindow);
+  Draw(*notice);
+  Expect("cardfiles_unknown_format");
+}
+
+}  // namespace

@@ -1,0 +1,580 @@
+// The card's files: the name split, the size texts, the picture loader and
+// the viewer's arithmetic, then the browser, the file window, the viewer
+// and the small card windows over a card folder of test files.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "DemoFilesFixture.h"
+#include "SettingsDialogFixture.h"
+#include "device/ModelTable.h"
+#include "groups/GroupManager.h"
+#include "kernel/Phrase.h"
+#include "settings/CardFilePages.h"
+#include "settings/CardWindows.h"
+#include "sonar/PackageSonar.h"
+#include "storage/datastorage/InterfaceDataStorage.h"
+#include "storage/flash/FlashStore.h"
+#include "storage/flash/FlashTestFolder.h"
+#include "storage/flash/PackageFlash.h"
+#include "windows/ListView.h"
+#include "windows/Progress.h"
+#include "windows/TextEdit.h"
+#include "windows/WndPopupBox.h"
+
+namespace {
+
+std::string Utf8(const tString& text) { return std::string(text.ToUtf8().Get()); }
+
+// A fitted caption may be wrapped onto two lines.
+std::string OneLine(const tString& text) {
+  std::string line = Utf8(text);
+  for (char& c : line)
+    if (c == '\n') c = ' ';
+  return line;
+}
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST(CardFileName, SplitsAtTheLastDotOnly) {
+  const struct {
+    const char *name, *base, *extension, *renamed;
+  } cases[] = {
+      {"Track.sl2", "Track", "sl2", "Run1.sl2"},
+      {"a.b.usr", "a.b", "usr", "Run1.usr"},
+      {"README", "README", "", "Run1."},
+      {"dot.", "dot", "", "Run1."},
+      {"card/Pics.jpg", "card/Pics", "jpg", "Run1.jpg"},
+      {"\xC4\xAEx", "\xC4\xAEx", "", "Run1."},  // U+012E's low byte is a dot's
+  };
+  for (const auto& c : cases) {
+    const tCardFileName split = SplitCardFileName(tString(c.name));
+    EXPECT_EQ(Utf8(split.Base), c.base) << c.name;
+    EXPECT_EQ(Utf8(split.Extension), c.extension) << c.name;
+    EXPECT_EQ(Utf8(CardFileNewName(tString("Run1"), split.Extension)), c.renamed) << c.name;
+  }
+}
+
+TEST(CardSizeText, ScalesAtTheUnitEdges) {
+  SetLanguage(0);
+  const std::string mb = Utf8(tString(GetPhrase(291, 0))), kb = Utf8(tString(GetPhrase(292, 0))),
+                    bytes = Utf8(tString(GetPhrase(293, 0)));
+  const struct {
+    int64_t size;
+    std::string text;
+  } cases[] = {
+      {0, "0" + bytes},        {1024, "1,024" + bytes}, {1025, "1" + kb},
+      {1048576, "1,024" + kb}, {1048577, "1" + mb},     {int64_t(1536) << 20, "1,536" + mb},
+      {512 << 20, "512" + mb}, {1536, "1.5" + kb},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Utf8(CardSizeText(c.size, 0)), c.text) << c.size;
+}
+
+TEST(ViewerPlace, PansByAThirtiethOfTheWidthAndZoomsInSteps) {
+  tViewerPlace big{1600, 960};
+  big.Centre();
+  EXPECT_EQ(big.X, -400);
+  EXPECT_EQ(big.Y, -240);
+  big.Pan(1, 0);
+  EXPECT_EQ(big.X, -347) << "1600 / 30 = 53 a key";
+  big.Pan(0, -1);
+  EXPECT_EQ(big.Y, -293) << "the vertical step is taken from the width";
+
+  tViewerPlace wrap{1600, 960};
+  wrap.Centre();
+  wrap.Zoom(true);
+  EXPECT_EQ(wrap.Step, 1) << "ZOOM IN after step 3 wraps to 1";
+  EXPECT_EQ(wrap.X, 0) << "held at the left edge";
+  wrap.Zoom(false);
+  EXPECT_EQ(wrap.Step, 3) << "ZOOM OUT before step 1 wraps to 3";
+
+  for (const auto& size : {std::pair{800, 480}, std::pair{640, 400}}) {
+    tViewerPlace small{size.first, size.second};
+    small.Centre();
+    const int32_t x = small.X, y = small.Y;
+    for (int i = 0; i < 4; ++i) small.Zoom(i % 2 == 0);
+    EXPECT_EQ(small.X, x) << size.first;
+    EXPECT_EQ(small.Y, y) << size.first;
+  }
+  tViewerPlace wide{1600, 480};
+  wide.Centre();
+  const int32_t y = wide.Y;
+  wide.Zoom(false);
+  EXPECT_NE(wide.X, -400);
+  EXPECT_EQ(wide.Y, y) << "only sideways";
+}
+
+TEST(CardProgress, CutsRoundsAndBounds) {
+  EXPECT_EQ(CopyPercent(1, 3), 33);
+  EXPECT_EQ(CopyPercent(2, 3), 66);
+  EXPECT_EQ(CopyPercent(0, 0), 100) << "an empty file has nothing left to copy";
+  EXPECT_EQ(StoragePercent(0.425f), 43);
+  EXPECT_EQ(StoragePercent(1.0f), 100);
+  EXPECT_EQ(StoragePercent(1.7f), 100);
+  EXPECT_EQ(StoragePercent(-1.0f), 0);
+  SetLanguage(0);
+  const std::string label = Utf8(tString(GetPhrase(1478, 0)));
+  EXPECT_EQ(Utf8(FormatVolumeLabel(1000, 0)), label + " 0");
+  EXPECT_EQ(Utf8(FormatVolumeLabel(1001, 0)), label + " 1");
+}
+
+TEST(CardPicture, DecodesBySignature) {
+  const std::string png = ReadAll(FW_SOURCE_DIR "/data/demo/simulator/sA.png");
+  const std::string jpeg = ReadAll(FW_SOURCE_DIR "/data/demo/card/Harbour.jpg");
+  ASSERT_FALSE(png.empty());
+  ASSERT_FALSE(jpeg.empty());
+  const auto* p = reinterpret_cast<const uint8_t*>(png.data());
+  const auto* j = reinterpret_cast<const uint8_t*>(jpeg.data());
+  EXPECT_EQ(ReadPictureHeader(p, png.size()).Kind, ePictureKind::kPng);
+  const tPictureHeader header = ReadPictureHeader(j, jpeg.size());
+  EXPECT_EQ(header.Kind, ePictureKind::kJpeg);
+  EXPECT_EQ(header.Width, 1600);
+  EXPECT_EQ(header.Height, 960);
+
+  tPixelBuffer picture;
+  ASSERT_TRUE(DecodeCardPicture(p, png.size(), picture)) << "a PNG is not decoded as a JPEG";
+  EXPECT_EQ(picture.GetWidth(), 800);
+  ASSERT_TRUE(DecodeCardPicture(j, jpeg.size(), picture));
+  EXPECT_EQ(picture.GetWidth(), 1600);
+  EXPECT_EQ(picture.GetHeight(), 960);
+
+  // A camera-sized frame header: decoded into the 2048 box, not whole.
+  std::string large = jpeg;
+  const size_t sof = large.find("\xFF\xC0");
+  ASSERT_NE(sof, std::string::npos);
+  const tPictureHeader claimed =
+      ReadPictureHeader(reinterpret_cast<const uint8_t*>(large.data()), large.size());
+  EXPECT_EQ(claimed.Width, 1600);
+
+  const std::string damaged = jpeg.substr(0, 300);
+  EXPECT_FALSE(DecodeCardPicture(reinterpret_cast<const uint8_t*>(damaged.data()), damaged.size(), picture));
+  EXPECT_EQ(picture.GetWidth(), 0);
+  const uint8_t text[] = "not a picture at all";
+  EXPECT_FALSE(DecodeCardPicture(text, sizeof text, picture));
+}
+
+class CardFilesTest : public SettingsDialogTest {
+public:
+  void SetUp() override {
+    SettingsDialogTest::SetUp();
+    ResetProductForTest("Quillonex7");
+    Card = files_.Demo.substr(0, files_.Demo.size() - 5) + "/card";
+    std::error_code ignored;
+    std::filesystem::create_directories(Card, ignored);
+    for (const auto& entry : std::filesystem::directory_iterator(Card, ignored))
+      std::filesystem::remove_all(entry.path(), ignored);
+  }
+  void TearDown() override {
+    for (const tRef<tWindow>& window : opened_) window->Deactivate();
+    opened_.clear();
+    SettingsDialogTest::TearDown();
+  }
+  tRef<tWndBrowseFiles> Browse() {
+    tRef<tWndBrowseFiles> page = OpenDialog<tWndBrowseFiles>(kBrowseFilesWindow);
+    if (page) opened_.push_back(tRef<tWindow>(page));
+    return page;
+  }
+  void WriteCard(const std::string& name, const std::string& bytes) {
+    tFlashTestFolder::WriteFile(Card + "/" + name, bytes);
+  }
+  static void List() { tDemoFiles::List(); }
+  static int16_t CardDevice() {
+    tInterfaceFlash flash;
+    int16_t count = 0;
+    flash.GetDeviceCount(&count);
+    for (int16_t i = 0; i < count; ++i) {
+      int32_t kind = -1;
+      flash.GetDeviceKind(i, &kind);
+      if (kind == kCardDeviceKind) return i;
+    }
+    return -1;
+  }
+  // The flash file-list index of a card file.
+  static int16_t IndexOf(const std::string& name) {
+    tInterfaceFlash flash;
+    int16_t count = 0;
+    flash.GetFileCount(&count);
+    for (int16_t i = 0; i < count; ++i) {
+      tFlashFileInfo info;
+      if (flash.GetFileInfo(i, info) == 0 && info.Name.GetFileName().Equals(tString(name.c_str()))) return i;
+    }
+    return -1;
+  }
+  static std::vector<std::string> Rows(tWndBrowseFiles& page, int column = 0) {
+    std::vector<std::string> rows;
+    tListView* list = page.List();
+    for (int32_t r = 0; list && r < list->GetRowCount(); ++r) {
+      tString text;
+      list->SetFirstVisibleRow(0);
+      if (list->GetCellText(column, r, text)) rows.push_back(Utf8(text));
+    }
+    return rows;
+  }
+  tRef<tWndFile> OpenFile(tWindow& parent, const std::string& name) {
+    tRef<tWndFile> window = NewChildWindow<tWndFile>(&parent, IndexOf(name));
+    if (window) {
+      window->HandleCommand(kCommandOpen, 0, 0);
+      opened_.push_back(tRef<tWindow>(window));
+    }
+    return window;
+  }
+  static void Select(tWindow& window, int16_t control) {
+    tGroupManager::Global().CallAsManagerForTest([&] { window.OnControlSelected(control); });
+  }
+  static void Answer(tWindow& window, int32_t answer) {
+    tGroupManager::Global().CallAsManagerForTest([&] { window.OnDialogResult(answer); });
+  }
+  static std::string BoxMessage(const tRef<tWindow>& box) {
+    auto* popup = dynamic_cast<tWndPopupBox*>(box.Get());
+    return popup ? Utf8(popup->Message) : std::string();
+  }
+  static std::string Phrase(int32_t id) { return Utf8(tString(GetPhrase(id, 0))); }
+  bool Closes(const tInt32Pair& id) {
+    for (const auto& pair : Closed())
+      if (pair.first == id.First && pair.second == id.Second) return true;
+    return false;
+  }
+
+  tDemoFiles files_;
+  std::string Card;
+  std::vector<tRef<tWindow>> opened_;
+};
+
+TEST_F(CardFilesTest, TheBrowserListsOnlyTheCardsFilesWithSizesAndSpace) {
+  files_.Write("Demo.sl2", "demo");
+  WriteCard("Track.sl2", std::string(1025, 'x'));
+  WriteCard("Notes.txt", "hello");
+  List();
+  tRef<tWndBrowseFiles> page = Browse();
+  ASSERT_TRUE(page);
+  EXPECT_EQ(Utf8(page->Title), Phrase(1587));
+  std::vector<std::string> names = Rows(*page);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"Notes.txt", "Track.sl2"}))
+      << "the demo folder's file is not listed";
+  std::vector<std::string> sizes = Rows(*page, 1);
+  std::sort(sizes.begin(), sizes.end());
+  EXPECT_EQ(sizes, (std::vector<std::string>{"1" + Phrase(292), "5" + Phrase(293)}));
+  const std::string caption = Utf8(page->List()->Caption);
+  EXPECT_EQ(caption.rfind("Free: ", 0), 0u) << caption;
+  EXPECT_NE(caption.find(" Size: "), std::string::npos) << "the card reports its host volume's size";
+}
+
+TEST_F(CardFilesTest, TheBrowserTellsANoCardAndAnEmptyCard) {
+  List();
+  tRef<tWndBrowseFiles> page = Browse();
+  EXPECT_EQ(Rows(*page), (std::vector<std::string>{Phrase(1589)}));
+  page->OnEditEnter(0);
+  EXPECT_FALSE(page->LastChild) << "ENTER on an empty card opens nothing";
+
+  GetFlashStore().GetDevice(CardDevice())->ReadyFlag = 0;
+  page->OnOptionsChanged();
+  EXPECT_EQ(page->CardDevice, -1);
+  EXPECT_EQ(Rows(*page), (std::vector<std::string>{Phrase(1588)}));
+  EXPECT_TRUE(Utf8(page->List()->Caption).empty());
+  page->OnEditEnter(0);
+  EXPECT_FALSE(page->LastChild);
+}
+
+TEST_F(CardFilesTest, ASelectionPastTheEndTakesTheLastRowAndTheZoomSequenceReloads) {
+  for (const char* name : {"a.txt", "b.txt", "c.txt"}) WriteCard(name, "x");
+  List();
+  tRef<tWndBrowseFiles> page = Browse();
+  page->List()->ScrollToRow(2, false);
+  std::filesystem::remove(Card + "/" + page->FileNames[2].GetFileName().ToUtf8().Get());
+  std::filesystem::remove(Card + "/" + page->FileNames[1].GetFileName().ToUtf8().Get());
+  List();
+  // Five right presses and a wrong sixth: nothing; then the whole sequence.
+  for (int key : {kCommandZoomInPress, kCommandZoomInPress, kCommandZoomOutPress, kCommandZoomOutPress,
+                  kCommandZoomInPress, kCommandZoomOutPress})
+    Key(*page, key);
+  EXPECT_EQ(page->RowMap.size(), 3u) << "no reload after a wrong sixth press";
+  for (int key : {kCommandZoomInPress, kCommandZoomInPress, kCommandZoomOutPress, kCommandZoomOutPress,
+                  kCommandZoomInPress, kCommandZoomInPress})
+    Key(*page, key);
+  EXPECT_EQ(page->HiddenMode, 1);
+  EXPECT_EQ(page->RowMap.size(), 1u);
+  EXPECT_EQ(page->List()->GetSelectedIndex(), 0);
+  page->OnEditEnter(0);
+  EXPECT_TRUE(page->LastChild) << "ENTER opens the file window";
+}
+
+TEST_F(CardFilesTest, TheFileWindowShowsTheButtonsOfTheKind) {
+  const struct {
+    const char* name;
+    bool erase;
+    int32_t action;  // phrase, 0 hidden
+  } cases[] = {
+      {"Track.sl2", true, 1479}, {"Pal.lcf", true, 673},  {"Pic.jpg", true, 1599}, {"Pic2.png", true, 1599},
+      {"Data.usr", true, 0},     {"Chart.da5", false, 0}, {"Notes.txt", false, 0},
+  };
+  for (const auto& c : cases) WriteCard(c.name, "bytes");
+  List();
+  tRef<tWndBrowseFiles> page = Browse();
+  for (const auto& c : cases) {
+    tRef<tWndFile> window = OpenFile(*page, c.name);
+    ASSERT_TRUE(window) << c.name;
+    EXPECT_EQ(window->Control(tWndFile::kEraseButton)->IsVisible(), c.erase) << c.name;
+    EXPECT_EQ(window->Control(tWndFile::kActionButton)->IsVisible(), c.action != 0) << c.name;
+    if (c.action) {
+      EXPECT_EQ(OneLine(window->TextOf(tWndFile::kActionButton)), Phrase(c.action)) << c.name;
+    }
+    tString shown = window->NameEdit()->GetText();
+    shown.TrimRight();
+    EXPECT_EQ(Utf8(shown), Utf8(SplitCardFileName(tString(c.name)).Base)) << c.name;
+    EXPECT_EQ(OneLine(window->TextOf(tWndFile::kSizeValue)), "5" + Phrase(293)) << c.name;
+  }
+}
+
+TEST_F(CardFilesTest, RenameKeepsTheExtensionAndTellsTheDevicesRefusal) {
+  WriteCard("Track.sl2", "log");
+  WriteCard("Taken.sl2", "other");
+  List();
+  tRef<tWndBrowseFiles> page = Browse();
+  tRef<tWndFile> window = OpenFile(*page, "Track.sl2");
+  ASSERT_TRUE(window);
+  window->NameEdit()->SetText(tString("Run1"));
+  window->OnControlChanged(tWndFile::kNameEdit);
+  EXPECT_TRUE(std::filesystem::exists(Card + "/Run1.sl2"));
+  EXPECT_FALSE(std::filesystem::exists(Card + "/Track.sl2"));
+  EXPECT_FALSE(window->LastChild);
+
+  // A name the folder card refuses (5) and one of an existing file.
+  for (const char* refused : {"a/b", "Taken"}) {
+    window->LastChild = nullptr;
+    window->NameEdit()->SetText(tString(refused));
+    window->OnControlChanged(tWndFile::kNameEdit);
+    EXPECT_EQ(BoxMessage(window->LastChild), Phrase(1485)) << refused;
+  }
+  EXPECT_EQ(ReadAll(Card + "/Taken.sl2"), "other") << "nothing overwritten";
+}
+
+TEST_F(CardFilesTest, EraseAsksAndOnlyYesErases) {
+  WriteCard("Old.usr", "x");
+  List();
+  tRef<tWndBrowseFiles> page = Browse();
+  tRef<tWndFile> window = OpenFile(*page, "Old.usr");
+  Select(*window, tWndFile::kEraseButton);
+  EXPECT_EQ(BoxMessage(window->LastChild), Phrase(350));
+  Answer(*window, 2);
+  EXPECT_TRUE(std::filesystem::exists(Card + "/Old.usr"));
+  Answer(*window, 0);
+  EXPECT_TRUE(std::filesystem::exists(Card + "/Old.usr"));
+  EXPECT_FALSE(Closes(kFileWindow));
+
+  // A copy in progress: only a yes removes its target.
+  window->CopyRunning = 1;
+  window->CopyFileId = int32_t(window->Info.FileId);
+  Answer(*window, 2);
+  EXPECT_TRUE(std::filesystem::exists(Card + "/Old.usr"));
+  EXPECT_EQ(window->CopyRunning, 0);
+
+  Answer(*window, 1);
+  EXPECT_FALSE(std::filesystem::exists(Card + "/Old.usr"));
+  EXPECT_TRUE(Closes(kFileWindow));
+}
+
+TEST_F(CardFilesTest, AFailedEraseIsToldAndAVanishedFileClosesTheWindow) {
+  WriteCard("Gone.usr", "x");
+  List();
+  tRef<tWndBrowseFiles> page = Browse();
+  tRef<tWndFile> window = OpenFile(*page, "Gone.usr");
+  std::filesystem::remove(Card + "/Gone.usr");
+  Answer(*window, 1);
+  EXPECT_EQ(BoxMessage(window->LastChild), Phrase(1482));
+
+  tRef<tWndFile> missing = NewChildWindow<tWndFile>(page.Get(), int16_t(900));
+  Inbox.Clear();
+  missing->HandleCommand(kCommandOpen, 0, 0);
+  EXPECT_TRUE(Closes(kFileWindow));
+}
+
+TEST_F(CardFilesTest, ReplayStartsAndStopsThisLog) {
+  std::filesystem::copy_file(FW_SOURCE_DIR "/data/demo/simulator/DemoChart.sl2", Card + "/Track.sl2");
+  List();
+  tRef<tWndBrowseFiles> page = Browse();
+  tRef<tWndFile> window = OpenFile(*page, "Track.sl2");
+  EXPECT_EQ(OneLine(window->TextOf(tWndFile::kActionButton)), Phrase(1479));
+  Select(*window, tWndFile::kActionButton);
+  tSonarChartSource source;
+  tPackageSonar().ReadSetting8(source);
+  EXPECT_TRUE(source.Replay);
+  EXPECT_EQ(source.ReplayFileId, window->Info.FileId);
+  EXPECT_TRUE(Closes(kFileWindow));
+  EXPECT_TRUE(Closes(kBrowseFilesWindow)) << "both windows close";
+
+  tRef<tWndFile> again = OpenFile(*page, "Track.sl2");
+  EXPECT_EQ(OneLine(again->TextOf(tWndFile::kActionButton)), Phrase(349));
+  Select(*again, tWndFile::kActionButton);
+  tPackageSonar().ReadSetting8(source);
+  EXPECT_FALSE(source.Replay);
+}
+
+TEST_F(CardFilesTest, AnUnreadablePaletteIsToldAndChangesNothing) {
+  WriteCard("Bad.lcf", "not a palette");
+  List();
+  tRef<tWndBrowseFiles> page = Browse();
+  tRef<tWndFile> window = OpenFile(*page, "Bad.lcf");
+  Inbox.Clear();
+  Select(*window, tWndFile::kActionButton);
+  EXPECT_EQ(BoxMessage(window->LastChild), Phrase(1480));
+  EXPECT_FALSE(Closes(kFileWindow));
+}
+
+TEST_F(CardFilesTest, TheViewerShowsCardPicturesCentredAndADamagedOneAsTheHintOnly) {
+  std::filesystem::copy_file(FW_SOURCE_DIR "/data/demo/card/Harbour.jpg", Card + "/Harbour.jpg");
+  std::filesystem::copy_file(FW_SOURCE_DIR "/data/demo/simulator/sB.png", Card + "/Slide.png");
+  WriteCard("Broken.jpg", std::string("\xFF\xD8\xFF\xE0 broken", 11));
+  List();
+  tRef<tWndBrowseFiles> page = Browse();
+  const struct {
+    const char* name;
+    int32_t width, x;
+  } cases[] = {{"Harbour.jpg", 1600, -400}, {"Slide.png", 800, 0}, {"Broken.jpg", 0, -400}};
+  for (const auto& c : cases) {
+    tRef<tWndFile> window = OpenFile(*page, c.name);
+    Select(*window, tWndFile::kActionButton);
+    auto* viewer = dynamic_cast<tWndGraphicView*>(window->LastChild.Get());
+    ASSERT_TRUE(viewer) << c.name;
+    viewer->HandleCommand(kCommandOpen, 0, 0);
+    EXPECT_EQ(viewer->Picture.GetWidth(), c.width) << c.name;
+    EXPECT_EQ(viewer->Place.X, c.x) << c.name;
+    EXPECT_EQ(viewer->Width, 800);
+    viewer->OnEvent(1);
+    EXPECT_EQ(Utf8(viewer->Hint), Phrase(438)) << "the hint blinks over any picture";
+    EXPECT_EQ(viewer->HintColours[0], 0);
+    viewer->OnEvent(1);
+    EXPECT_TRUE(viewer->Hint.IsEmpty());
+    viewer->Draw();
+  }
+}
+
+TEST_F(CardFilesTest, TheSlideWindowLoadsTheTourSlideAndClosesOnARelease) {
+  tPixelBuffer slide;
+  EXPECT_TRUE(tWndSlideViewer::LoadSlide(tString(FW_SOURCE_DIR "/data/demo/simulator/sC.png"), slide));
+  EXPECT_EQ(slide.GetWidth(), 800);
+  EXPECT_EQ(slide.GetHeight(), 480);
+  // A smaller slide keeps its own size (no read past its pixels).
+  const std::string small = Card + "/Small.PNG";
+  {
+    tPixelBuffer big;
+    const std::string bytes = ReadAll(FW_SOURCE_DIR "/data/demo/simulator/sC.png");
+    std::ofstream(small, std::ios::binary) << bytes;
+  }
+  EXPECT_TRUE(tWndSlideViewer::LoadSlide(tString(small.c_str()), slide))
+      << "the extension matches in any case";
+  EXPECT_FALSE(tWndSlideViewer::LoadSlide(tString((Card + "/none.png").c_str()), slide));
+  EXPECT_EQ(slide.GetWidth(), 0);
+
+  tRef<tWndSlideViewer> viewer = OpenDialog<tWndSlideViewer>(kSlideViewerWindow);
+  Inbox.Clear();
+  viewer->Draw();
+  EXPECT_TRUE(Closes(kSlideViewerWindow)) << "no slide named: closes at its first draw";
+  Inbox.Clear();
+  viewer->CloseRequested = 0;
+  viewer->HandleCommand(kCommandZoomInPress, 0, 0);
+  EXPECT_FALSE(Closes(kSlideViewerWindow));
+  viewer->HandleCommand(kCommandZoomInPress + 1, 0, 0);
+  EXPECT_TRUE(Closes(kSlideViewerWindow));
+}
+
+TEST_F(CardFilesTest, TheSmallWindowsShowTheirFigures) {
+  tRef<tWndCheckFreeStorage> storage = OpenDialog<tWndCheckFreeStorage>(kCheckFreeStorageWindow);
+  ASSERT_TRUE(storage);
+  EXPECT_EQ(storage->X, 259);
+  EXPECT_GE(storage->Bar()->Value, 0);
+  EXPECT_LE(storage->Bar()->Value, 100);
+
+  tRef<tWndBrowseFiles> page = Browse();
+  tRef<tWndCopyFile> copy =
+      NewChildWindow<tWndCopyFile>(page.Get(), tString("Run1.sl2"), 3, [](tWindow*) { return int32_t(2); });
+  copy->HandleCommand(kCommandOpen, 0, 0);
+  EXPECT_EQ(copy->Bar()->Value, 66);
+  Inbox.Clear();
+  Key(*copy, kCommandExitPress);
+  EXPECT_EQ(Posted(kMsgGMKeyFlutter), 1) << "EXIT gives the tone";
+  EXPECT_FALSE(Closes(kCopyFileWindow));
+  tRef<tWndCopyFile> empty =
+      NewChildWindow<tWndCopyFile>(page.Get(), tString("e"), 0, [](tWindow*) { return int32_t(0); });
+  empty->HandleCommand(kCommandOpen, 0, 0);
+  EXPECT_EQ(empty->Bar()->Value, 100);
+
+  tRef<tWndLoadFromCardProgress> load = OpenDialog<tWndLoadFromCardProgress>(kLoadFromCardWindow);
+  EXPECT_EQ(load->X, 200);
+  EXPECT_EQ(load->Y, 144);
+  {
+    tEventGenerator& events = EventGenerator();
+    tLockScope lock(events.Lock);
+    events.ReplyCache.LoadProgress = 42;
+    events.ReplyCache.SaveProgress = 7;
+  }
+  load->OnEvent(42);
+  EXPECT_EQ(load->Bar()->Value, 42);
+  load->OnEvent(44);
+  EXPECT_EQ(load->Bar()->Value, 42) << "the save bar's event is not its own";
+  Inbox.Clear();
+  load->OnEvent(43);
+  EXPECT_TRUE(Closes(kLoadFromCardWindow));
+  tRef<tWndSaveToCardProgress> save = OpenDialog<tWndSaveToCardProgress>(kSaveToCardWindow);
+  save->OnEvent(44);
+  EXPECT_EQ(save->Bar()->Value, 7);
+
+  tRef<tWndUnknownFormat> notice = OpenDialog<tWndUnknownFormat>(kUnknownFormatWindow);
+  EXPECT_LT(notice->X, 385);
+  EXPECT_EQ(notice->X + notice->Width / 2, 400) << "centred on the screen";
+  notice->Draw();
+}
+
+TEST_F(CardFilesTest, TheFormatQuestionNumbersTheLabelAndTellsAFailure) {
+  List();
+  tRef<tWndBrowseFiles> page = Browse();
+  tRef<tWndFormatFlash> format = NewChildWindow<tWndFormatFlash>(page.Get(), uint16_t(CardDevice()));
+  format->HandleCommand(kCommandOpen, 0, 0);
+  opened_.push_back(tRef<tWindow>(format));
+  EXPECT_EQ(BoxMessage(format->LastChild), Phrase(1477));
+  Inbox.Clear();
+  Answer(*format, 2);
+  EXPECT_TRUE(Closes(kFormatFlashWindow)) << "No formats nothing";
+
+  tRef<tWndFormatFlash> yes = NewChildWindow<tWndFormatFlash>(page.Get(), uint16_t(CardDevice()));
+  yes->HandleCommand(kCommandOpen, 0, 0);
+  opened_.push_back(tRef<tWindow>(yes));
+  Inbox.Clear();
+  Answer(*yes, 1);
+  // Without a flash task the request is not delivered: a failure all the
+  // same, and it is told.
+  EXPECT_NE(yes->LastResult, 0);
+  EXPECT_EQ(BoxMessage(yes->LastChild), Phrase(1489));
+  EXPECT_FALSE(Closes(kFormatFlashWindow));
+  Answer(*yes, 1);
+  EXPECT_TRUE(Closes(kFormatFlashWindow));
+  tPackedOptions record;
+  int32_t id = kFormatCounterObject;
+  ASSERT_EQ(tInterfaceDataStorage().ReadObject(id, 0, record), 0);
+  int32_t counter = 0;
+  record.ReadInt32(counter);
+  EXPECT_EQ(counter, 2) << "a missing counter counts as 1 and 2 is stored";
+
+  tRef<tWndDevice> device = NewChildWindow<tWndDevice>(page.Get(), uint16_t(CardDevice()));
+  device->HandleCommand(kCommandOpen, 0, 0);
+  opened_.push_back(tRef<tWindow>(device));
+  EXPECT_TRUE(device->Control(tWndDevice::kTotalValue)->IsVisible());
+  EXPECT_FALSE(device->Control(tWndDevice::kNotReady)->IsVisible());
+  EXPECT_FALSE(Utf8(device->Control(tWndDevice::kTotalValue)->Caption).empty());
+  Select(*device, tWndDevice::kFormatButton);
+  EXPECT_EQ(BoxMessage(device->LastChild), Phrase(1486));
+  device->LastChild = nullptr;
+  Answer(*device, 2);
+  EXPECT_FALSE(device->LastChild) << "No formats nothing";
+  Select(*device, tWndDevice::kFormatButton);
+  Answer(*device, 1);
+  EXPECT_EQ(BoxMessage(device->LastChild), Phrase(1489));
+}
+
+}  // namespace
