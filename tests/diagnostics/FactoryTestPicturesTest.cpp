@@ -9,6 +9,7 @@
 #include "FactoryTestFixture.h"
 #include "device/DisplayEmulation.h"
 #include "diagnostics/WndSoftwareInfo.h"
+#include "events/EventGenerator.h"
 #include "events/PackageEventGenerator.h"
 #include "graphics/GoldenImage.h"
 #include "sonar/PackageSonar.h"
