@@ -140,29 +140,35 @@ TEST(TwoUnitsOnTheHub, AUnitsPresetAndAnAcknowledgedAlarmFollowFromOneUnitToTheO
   GetUnitOptionsPreset(sailing, 2, work);
   ASSERT_FALSE(SameShownUnits(sailing, before)) << "the preset must change what is shown";
   // On the chart page the main menu opens on its Chart line, three above Units.
-  first.Keys({"Escape", "Escape", "Escape", "m", "Up", "Return", "Down", "Down", "Down", "Return", "Return", "Down",
-              "Down", "Return"},
+  first.Keys({"Escape", "Escape", "Escape", "m", "Up", "Return", "Down", "Down", "Down", "Return", "Return",
+              "Down", "Down", "Return"},
              600);
   tEmulatorSession::Save(first.Screen(), "two-units-preset.png");
   tUnitOptions followed;
-  EXPECT_TRUE(Within(kFollowDeadlineMs, [&] {
-    return KeptUnits(secondStore, root / "copy.dat", followed) && SameShownUnits(followed, sailing);
-  })) << "speed " << followed.S[2] << ", temperature " << followed.S[4] << ", depth "
-                    << followed.S[6] << "; see " FW_BINARY_DIR "/two-units-preset.png\nfirst unit:\n"
-                    << first.Output();
+  EXPECT_TRUE(Within(kFollowDeadlineMs,
+                     [&] {
+                       return KeptUnits(secondStore, root / "copy.dat", followed) &&
+                              SameShownUnits(followed, sailing);
+                     }))
+      << "speed " << followed.S[2] << ", temperature " << followed.S[4] << ", depth " << followed.S[6]
+      << "; see " FW_BINARY_DIR "/two-units-preset.png\nfirst unit:\n"
+      << first.Output();
   // The first unit announced it (the parameter message, from address 0).
   EXPECT_TRUE(HubCarried(ReadAll(hubLog), 130845, 0));
 
   // (b) A device joins and raises network alarm code 25 on both.
   first.Keys({"Escape", "Escape", "Escape"});
-  pid_t peer = Spawn({FW_BINARY_DIR "/bin/N2kPeer", FW_SOURCE_DIR "/data/n2k/network-alarm.txt", "--hub", address},
-                     root / "peer.txt");
+  pid_t peer =
+      Spawn({FW_BINARY_DIR "/bin/N2kPeer", FW_SOURCE_DIR "/data/n2k/network-alarm.txt", "--hub", address},
+            root / "peer.txt");
   const tChildGuard peerGuard{peer};
   ASSERT_GT(peer, 0);
   const std::string alarm = "Network alarm, code 25";
-  ASSERT_TRUE(Within(kFollowDeadlineMs, [&] {
-    return ReadAll(otherOutput).find(alarm) != std::string::npos && first.Output().find(alarm) != std::string::npos;
-  }))
+  ASSERT_TRUE(Within(kFollowDeadlineMs,
+                     [&] {
+                       return ReadAll(otherOutput).find(alarm) != std::string::npos &&
+                              first.Output().find(alarm) != std::string::npos;
+                     }))
       << "first unit:\n"
       << first.Output() << "\nsecond unit:\n"
       << ReadAll(otherOutput) << "\npeer:\n"
