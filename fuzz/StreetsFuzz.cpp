@@ -80,8 +80,10 @@ void WalkIndex(tMailbox& inbox) {
   states.text = tString("Colorado T");
   FindMatchingStates(states);
   for (bool forward : {true, false}) {
-    if (auto list = ListOf<tMsgDRCreateAlphabeticStateList>(inbox, forward, "Ca", {})) CreateAlphabeticStateList(*list);
-    if (auto list = ListOf<tMsgDRCreateAlphabeticCityList>(inbox, forward, "B", state)) CreateAlphabeticCityList(*list);
+    if (auto list = ListOf<tMsgDRCreateAlphabeticStateList>(inbox, forward, "Ca", {}))
+      CreateAlphabeticStateList(*list);
+    if (auto list = ListOf<tMsgDRCreateAlphabeticCityList>(inbox, forward, "B", state))
+      CreateAlphabeticCityList(*list);
   }
   DrainStreets(inbox);
   tRef<tMsgDRFindMatchingCities> cities = tRef<tMsgDRFindMatchingCities>::New();
@@ -98,7 +100,8 @@ void WalkIndex(tMailbox& inbox) {
   roads->context = city;
   roads->replyAddress = inbox.Address();
   FindMatchingRoads(*roads);
-  if (auto list = ListOf<tMsgDRCreateAlphabeticRoadList>(inbox, false, "C", city)) CreateAlphabeticRoadList(*list);
+  if (auto list = ListOf<tMsgDRCreateAlphabeticRoadList>(inbox, false, "C", city))
+    CreateAlphabeticRoadList(*list);
   DrainStreets(inbox);
   (void)LookUpNamedRecord(tString("Carolina"));
 }
