@@ -238,15 +238,21 @@ bool tExitIndex::Highway(int32_t h, tExitHighway& highway) {
 }
 
 tTextPairKey tExitIndex::NamePair(int32_t h) {
+  if (const auto known = namePairs_.find(h); known != namePairs_.end()) return known->second;
   tExitHighway highway;
-  if (!Highway(h, highway)) return {};
-  return names_.NamePair(highway.NameNumber - 1);
+  tTextPairKey key;
+  if (Highway(h, highway)) key = names_.NamePair(highway.NameNumber - 1);
+  namePairs_.emplace(h, key);
+  return key;
 }
 
 tString tExitIndex::FirstName(int32_t h) {
+  if (const auto known = firstNames_.find(h); known != firstNames_.end()) return known->second;
   tExitHighway highway;
-  if (!Highway(h, highway)) return {};
-  return names_.Name(highway.NameNumber - 1);
+  tString name;
+  if (Highway(h, highway)) name = names_.Name(highway.NameNumber - 1);
+  firstNames_.emplace(h, name);
+  return name;
 }
 
 bool tExitIndex::Reference(const tExitHighway& highway, int32_t e, tExitIndexEntry& reference) {

@@ -19,6 +19,7 @@
 // hold of the library lock; the readers are the caller's own.
 
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "database/da5/DA5Library.h"
@@ -81,6 +82,10 @@ private:
   int32_t highways_ = 0;
   int64_t table_ = 0;       // the first highway offset
   int64_t recordBase_ = 0;  // the exit-record base
+  // The searches fetch the same highways again and again: each name is read
+  // once per index.
+  std::unordered_map<int32_t, tString> firstNames_;
+  std::unordered_map<int32_t, tTextPairKey> namePairs_;
 };
 
 // {library, index} of one highway.
