@@ -67,8 +67,7 @@ void InstallRoadTable() {
   ClearLibraryIcons();
   tEventLockExclusive libraries(LibraryLock());
   tDatabase& database = GetDatabase();
-  if (!AllocateDA5LibraryList(database.Libraries, 1) ||
-      !AllocateDA5Library(database.Libraries.Libraries[0], 1))
+  if (!AllocateDA5LibraryList(database.Libraries, 1) || !AllocateDA5Library(database.Libraries.Libraries[0], 1))
     std::abort();
   SetDA5SharingList(&database.Libraries);
   tDA5Library& library = *database.Libraries.Libraries[0];
