@@ -10,6 +10,7 @@
 
 #include "database/MapFeatures.h"
 #include "kernel/Maths.h"
+#include "kernel/StartupFlags.h"
 #include "search/DataSearchTask.h"
 #include "search/HighwayExits.h"
 #include "search/NamedRecords.h"
@@ -618,6 +619,9 @@ TEST_F(HighwayExitsTest, FailedQueriesLeaveEmptyOutputs) {
 // Queries from two threads while the database replaces its libraries.
 TEST_F(HighwayExitsTest, QueriesRunWhileTheLibrariesAreReplaced) {
   InstallSpecs({SmallExitLibrary(), Highways({"I-35", "I-44"})});
+  // The caches the readers share are guarded by the kernel lock, which
+  // guards nothing until threads are started.
+  ThreadsStarted = 1;
   std::atomic<bool> stop{false};
   const auto query = [&] {
     while (!stop.load()) {
@@ -640,6 +644,7 @@ TEST_F(HighwayExitsTest, QueriesRunWhileTheLibrariesAreReplaced) {
   stop.store(true);
   a.join();
   b.join();
+  ThreadsStarted = 0;
   int32_t total = 0;
   CountExitHighways(total);
   EXPECT_EQ(total, 4);
