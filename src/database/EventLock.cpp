@@ -1,5 +1,7 @@
 #include "database/EventLock.h"
 
+#include "kernel/KernelLock.h"
+
 void tEventLock::AcquireShared() {
 #if defined(FW_LOCK_ORDER_CHECK)
   LockOrderAcquire(this, order_);
@@ -7,6 +9,15 @@ void tEventLock::AcquireShared() {
   section_.Enter();
   ++users_;
   section_.Leave();
+}
+
+bool tEventLock::TryAcquireShared() {
+  {
+    tKernelLockScope kernel;
+    if (section_.EntryCount() != 0) return false;
+  }
+  AcquireShared();
+  return true;
 }
 
 void tEventLock::ReleaseShared() {

@@ -25,6 +25,11 @@ public:
 
   void AcquireShared();
   void ReleaseShared();
+  // The shared hold only when, looked at under the kernel lock, no thread is
+  // inside or waiting for the critical section (no writer holds or waits
+  // for the lock); false without a hold otherwise. For the queries that
+  // answer "nothing loaded" rather than wait for a rescan.
+  bool TryAcquireShared();
   // Returns once no shared hold is left, inside the critical section.
   void AcquireExclusive();
   void ReleaseExclusive();

@@ -14,6 +14,7 @@
 #include "search/CancelState.h"
 #include "search/CursorSelection.h"
 #include "search/DataSearchMessages.h"
+#include "search/HighwayExits.h"
 #include "search/NearestSearch.h"
 #include "search/RouteFromTrail.h"
 #include "search/RouteLengths.h"
@@ -46,14 +47,6 @@ void PostReply(tMailAddress to, tFill fill, tArgs... args) {
 template <class tRequest>
 const tRequest& Request(const tMessageRef& message) {
   return *MessageAs<tRequest>(message);
-}
-
-// A keyed reply with nothing in it.
-template <class tRequest, class tReply>
-void HandleEmpty(const tMessageRef& message) {
-  const tRequest& request = Request<tRequest>(message);
-  PostReply<tReply>(
-      request.replyAddress, [](tReply&) {}, request.key);
 }
 
 template <int16_t Number>
@@ -281,12 +274,12 @@ constexpr tRow kRequestRows[] = {
     {kMsgDRCreateAlphabeticCityList, &HandleSearch<tMsgDRCreateAlphabeticCityList, CreateAlphabeticCityList>},
     {kMsgDRFindAddress, &HandleSearch<tMsgDRFindAddress, FindAddress>},
     {kMsgDR_GetAlphabeticExitHighwayList,
-     &HandleEmpty<tMsgDR_GetAlphabeticExitHighwayList, tMsgDRHighwayExitListFound>},
-    {kMsgDRGetExitInformation, &HandleEmpty<tMsgDRGetExitInformation, tMsgDRFoundExitInformation>},
-    {kMsgDR_GetNearestExitHighway, &HandleEmpty<tMsgDR_GetNearestExitHighway, tMsgDRNearestExitHighwayFound>},
+     &HandleSearch<tMsgDR_GetAlphabeticExitHighwayList, GetAlphabeticExitHighwayList>},
+    {kMsgDRGetExitInformation, &HandleSearch<tMsgDRGetExitInformation, GetExitInformation>},
+    {kMsgDR_GetNearestExitHighway, &HandleSearch<tMsgDR_GetNearestExitHighway, GetNearestExitHighway>},
     {kMsgDR_GetFirstAlphabeticExitHighwayIndex,
-     &HandleEmpty<tMsgDR_GetFirstAlphabeticExitHighwayIndex, tMsgDRFirstAlphabeticExitHighwayIndexFound>},
-    {kMsgDRGetExitFromMapFeature, &HandleEmpty<tMsgDRGetExitFromMapFeature, tMsgDRFoundExitFromMapFeature>},
+     &HandleSearch<tMsgDR_GetFirstAlphabeticExitHighwayIndex, GetFirstAlphabeticExitHighwayIndex>},
+    {kMsgDRGetExitFromMapFeature, &HandleSearch<tMsgDRGetExitFromMapFeature, FindExitFromMapFeature>},
     {kMsgDRSaveNamedUserData, &HandleSaveNamedUserData},
     {kMsgDRLoadNamedUserData, &HandleLoadNamedUserData},
     {kMsgDRGetAlphabeticSearchListAlpha,

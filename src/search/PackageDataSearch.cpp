@@ -4,8 +4,11 @@
 
 #include "kernel/Serialize.h"
 #include "kernel/Trace.h"
+#include "search/AlphabeticSearchList.h"
 #include "search/CancelState.h"
 #include "search/FeatureNames.h"
+#include "search/HighwayExits.h"
+#include "search/NamedRecords.h"
 #include "search/RecentPlaces.h"
 #include "search/RoadNameTable.h"
 #include "storage/datastorage/InterfaceDataStorage.h"
@@ -542,6 +545,139 @@ int32_t tPackageDataSearch::FindRoadNameByPair(const tTextPairKey& road, tRoadNa
 
 int32_t tPackageDataSearch::FindRoadNameByText(tString text, tRoadNameEntry& entry) {
   return ::FindRoadNameByText(std::move(text), entry);
+}
+
+namespace {
+
+// The empty states of the failed queries.
+template <class tWindow>
+void EmptyWindow(tWindow& list, int16_t& count, int16_t& centre) {
+  list = tWindow();
+  count = 0;
+  centre = 0;
+}
+
+template <class tEntry>
+int32_t EmptiedOnFailure(int32_t result, tEntry& entry) {
+  if (result != 0) entry = tEntry();
+  return result;
+}
+
+}  // namespace
+
+int32_t tPackageDataSearch::FindFirstAlphabeticRoadName(tRoadNameEntry& entry) {
+  return EmptiedOnFailure(::FindFirstAlphabeticRoadName(entry), entry);
+}
+
+int32_t tPackageDataSearch::BuildAlphabeticRoadNameList(const tRoadNameEntry& centre, int32_t length,
+                                                        int32_t centrePosition, tTextPairWindow& list,
+                                                        int16_t& count, int16_t& outCentre) {
+  const int32_t result = ::BuildAlphabeticRoadNameList(centre.Library, centre.Entry, length, centrePosition,
+                                                       list, count, outCentre);
+  if (result != 0) EmptyWindow(list, count, outCentre);
+  return result;
+}
+
+int32_t tPackageDataSearch::CountNamedRecords(int32_t& count) {
+  return EmptiedOnFailure(::CountNamedRecords(count), count);
+}
+
+int32_t tPackageDataSearch::FindFirstAlphabeticNamedRecord(tNamedRecordEntry& entry) {
+  return EmptiedOnFailure(::FindFirstAlphabeticNamedRecord(entry), entry);
+}
+
+int32_t tPackageDataSearch::GetAlphabeticNamedRecordPosition(const tNamedRecordEntry& entry,
+                                                             int32_t& position) {
+  return EmptiedOnFailure(::GetAlphabeticNamedRecordPosition(entry.Library, entry.Record, position),
+                          position);
+}
+
+int32_t tPackageDataSearch::StepNamedRecordSearchChar(int32_t forward, const tNamedRecordEntry& current,
+                                                      int32_t cursor, tNamedRecordEntry& entry) {
+  return EmptiedOnFailure(::StepNamedRecordSearchChar(forward, current, cursor, entry), entry);
+}
+
+int32_t tPackageDataSearch::BuildAlphabeticNamedRecordList(const tNamedRecordEntry& centre, int32_t length,
+                                                           int32_t centrePosition, tNameKeyWindow& list,
+                                                           int16_t& count, int16_t& outCentre) {
+  const int32_t result = ::BuildAlphabeticNamedRecordList(centre.Library, centre.Record, length,
+                                                          centrePosition, list, count, outCentre);
+  if (result != 0) EmptyWindow(list, count, outCentre);
+  return result;
+}
+
+int32_t tPackageDataSearch::FindNamedRecordByText(const tNameKey& text, tNamedRecordEntry& entry) {
+  return EmptiedOnFailure(::FindNamedRecordByText(text, entry), entry);
+}
+
+int32_t tPackageDataSearch::CountExitHighways(int32_t& count) {
+  return EmptiedOnFailure(::CountExitHighways(count), count);
+}
+
+int32_t tPackageDataSearch::FindFirstAlphabeticExitHighway(tExitHighwayEntry& entry) {
+  return EmptiedOnFailure(::FindFirstAlphabeticExitHighway(entry), entry);
+}
+
+int32_t tPackageDataSearch::GetAlphabeticExitHighwayPosition(const tExitHighwayEntry& entry,
+                                                             int32_t& position) {
+  return EmptiedOnFailure(::GetAlphabeticExitHighwayPosition(entry.Library, entry.Highway, position),
+                          position);
+}
+
+int32_t tPackageDataSearch::StepExitHighwaySearchChar(int32_t forward, const tExitHighwayEntry& current,
+                                                      int32_t cursor, tExitHighwayEntry& entry) {
+  return EmptiedOnFailure(::StepExitHighwaySearchChar(forward, current, cursor, entry), entry);
+}
+
+int32_t tPackageDataSearch::BuildAlphabeticExitHighwayList(const tExitHighwayEntry& centre, int32_t length,
+                                                           int32_t centrePosition, tTextPairWindow& list,
+                                                           int16_t& count, int16_t& outCentre) {
+  const int32_t result = ::BuildAlphabeticExitHighwayList(centre.Library, centre.Highway, length,
+                                                          centrePosition, list, count, outCentre);
+  if (result != 0) EmptyWindow(list, count, outCentre);
+  return result;
+}
+
+int32_t tPackageDataSearch::FindExitHighwayByName(const tTextPairKey& highway, tExitHighwayEntry& entry) {
+  return EmptiedOnFailure(::FindExitHighwayByName(highway, entry), entry);
+}
+
+int32_t tPackageDataSearch::FindNearestExitHighway(const tMercatorPoint& position, tTextPairKey& highway) {
+  return EmptiedOnFailure(::FindNearestExitHighway(position, highway), highway);
+}
+
+int32_t tPackageDataSearch::FindNearestExitOnHighway(const tMercatorPoint& position, bool headingKnown,
+                                                     double heading, const tTextPairKey& highway,
+                                                     tExitLocation& exit, tString& number, tString& text,
+                                                     tString& mileMarker, uint8_t& direction) {
+  const int32_t result = ::FindNearestExitOnHighway(position, headingKnown, heading, highway, exit, number,
+                                                    text, mileMarker, direction);
+  if (result != 0) {
+    exit = tExitLocation();
+    number = text = mileMarker = tString();
+    direction = 0;
+  }
+  return result;
+}
+
+int32_t tPackageDataSearch::ListHighwayExits(const tTextPairKey& highway,
+                                             tResultList<tThreeTextItem, int32_t>& list) {
+  return EmptiedOnFailure(::ListHighwayExits(highway, list), list);
+}
+
+int32_t tPackageDataSearch::BuildHighwayExitWindow(const tExitLocation& exit, int16_t before, int16_t after,
+                                                   tResultList<tThreeTextItem, int32_t>& list,
+                                                   int16_t& centre, int32_t& total) {
+  return EmptiedOnFailure(::BuildHighwayExitWindow(exit, before, after, list, centre, total), list);
+}
+
+int32_t tPackageDataSearch::ScrollAlphabeticSearchList(int32_t listIndex, const tString& category,
+                                                       const tString& subcategory, bool subcategoryFlag,
+                                                       int16_t count, const tRef<tAlphaSearchItem>& current,
+                                                       int16_t shift, int16_t& outCount,
+                                                       tRef<tAlphaSearchItem>& out, int16_t& moved) {
+  return ::ScrollAlphabeticSearchList(listIndex, category, subcategory, subcategoryFlag, count, current,
+                                      shift, outCount, out, moved);
 }
 
 void CancelAllSearches() {

@@ -21,6 +21,11 @@
 
 class tRecentPlaceList;
 struct tRoadNameEntry;
+struct tNamedRecordEntry;
+struct tExitHighwayEntry;
+struct tTextPairWindow;
+struct tNameKeyWindow;
+struct tAlphaSearchItem;
 
 inline constexpr int32_t kDataSearchPackageId = kDataSearchPackage;
 
@@ -140,6 +145,47 @@ public:
                                  tRoadNameEntry& entry);
   int32_t FindRoadNameByPair(const tTextPairKey& road, tRoadNameEntry& entry);
   int32_t FindRoadNameByText(tString text, tRoadNameEntry& entry);
+  int32_t FindFirstAlphabeticRoadName(tRoadNameEntry& entry);
+  int32_t BuildAlphabeticRoadNameList(const tRoadNameEntry& centre, int32_t length, int32_t centrePosition,
+                                      tTextPairWindow& list, int16_t& count, int16_t& outCentre);
+
+  // The named-record queries (an entry is {library, record}); emptied the
+  // same way on a non-zero result.
+  int32_t CountNamedRecords(int32_t& count);
+  int32_t FindFirstAlphabeticNamedRecord(tNamedRecordEntry& entry);
+  int32_t GetAlphabeticNamedRecordPosition(const tNamedRecordEntry& entry, int32_t& position);
+  int32_t StepNamedRecordSearchChar(int32_t forward, const tNamedRecordEntry& current, int32_t cursor,
+                                    tNamedRecordEntry& entry);
+  int32_t BuildAlphabeticNamedRecordList(const tNamedRecordEntry& centre, int32_t length,
+                                         int32_t centrePosition, tNameKeyWindow& list, int16_t& count,
+                                         int16_t& outCentre);
+  int32_t FindNamedRecordByText(const tNameKey& text, tNamedRecordEntry& entry);
+
+  // The exit-highway queries (an entry is {library, highway}) and the exit
+  // lists of one highway; emptied the same way on a non-zero result.
+  int32_t CountExitHighways(int32_t& count);
+  int32_t FindFirstAlphabeticExitHighway(tExitHighwayEntry& entry);
+  int32_t GetAlphabeticExitHighwayPosition(const tExitHighwayEntry& entry, int32_t& position);
+  int32_t StepExitHighwaySearchChar(int32_t forward, const tExitHighwayEntry& current, int32_t cursor,
+                                    tExitHighwayEntry& entry);
+  int32_t BuildAlphabeticExitHighwayList(const tExitHighwayEntry& centre, int32_t length,
+                                         int32_t centrePosition, tTextPairWindow& list, int16_t& count,
+                                         int16_t& outCentre);
+  int32_t FindExitHighwayByName(const tTextPairKey& highway, tExitHighwayEntry& entry);
+  int32_t FindNearestExitHighway(const tMercatorPoint& position, tTextPairKey& highway);
+  int32_t FindNearestExitOnHighway(const tMercatorPoint& position, bool headingKnown, double heading,
+                                   const tTextPairKey& highway, tExitLocation& exit, tString& number,
+                                   tString& text, tString& mileMarker, uint8_t& direction);
+  int32_t ListHighwayExits(const tTextPairKey& highway, tResultList<tThreeTextItem, int32_t>& list);
+  int32_t BuildHighwayExitWindow(const tExitLocation& exit, int16_t before, int16_t after,
+                                 tResultList<tThreeTextItem, int32_t>& list, int16_t& centre, int32_t& total);
+
+  // Moves an alphabetic search list's window by shift names (the search
+  // leaves its outputs as they are on any result).
+  int32_t ScrollAlphabeticSearchList(int32_t listIndex, const tString& category, const tString& subcategory,
+                                     bool subcategoryFlag, int16_t count,
+                                     const tRef<tAlphaSearchItem>& current, int16_t shift, int16_t& outCount,
+                                     tRef<tAlphaSearchItem>& out, int16_t& moved);
 
   // Posts a request built elsewhere; the mail code of the post.
   int Post(tMessageRef request);

@@ -128,12 +128,17 @@ tString NormaliseOrdinalRoadName(const tString& name) {
 
 bool TakeSteppedCandidate(bool forward, const tString& typed, int32_t cursor, const tTextPairKey& candidate,
                           const tTextPairKey& best, bool accents) {
+  return TakeSteppedText(forward, typed, cursor, candidate.Text1, best.Text1,
+                         candidate.Compare(best, accents) < 0, accents);
+}
+
+bool TakeSteppedText(bool forward, const tString& typed, int32_t cursor, const tString& candidate,
+                     const tString& best, bool candidateFirst, bool accents) {
   const int32_t k = cursor + 1;
-  const bool candidateFirst = candidate.Compare(best, accents) < 0;
-  if (candidate.Text1.Equals(best.Text1)) return candidateFirst;
-  const int32_t candidateVsTyped = candidate.Text1.Compare(typed, k, accents);
-  const int32_t bestVsTypedPrefix = best.Text1.Compare(typed, k, accents);
-  const int32_t bestVsTyped = CompareSearchTexts(best.Text1, typed, accents);
+  if (candidate.Equals(best)) return candidateFirst;
+  const int32_t candidateVsTyped = candidate.Compare(typed, k, accents);
+  const int32_t bestVsTypedPrefix = best.Compare(typed, k, accents);
+  const int32_t bestVsTyped = CompareSearchTexts(best, typed, accents);
   if (forward) {
     if (candidateVsTyped > 0) return bestVsTyped <= 0 || candidateFirst;
     if (candidateVsTyped == 0) return bestVsTypedPrefix == 0 && candidateFirst;
@@ -141,7 +146,7 @@ bool TakeSteppedCandidate(bool forward, const tString& typed, int32_t cursor, co
     return bestVsTyped <= 0 && candidateFirst;
   }
   if (candidateVsTyped == 0) return candidateFirst && bestVsTypedPrefix == 0;
-  const int32_t candidateVsBest = candidate.Text1.Compare(best.Text1, k, accents);
+  const int32_t candidateVsBest = candidate.Compare(best, k, accents);
   const auto byPrefix = [&] { return candidateVsBest > 0 || (candidateVsBest == 0 && candidateFirst); };
   if (candidateVsTyped > 0) {
     // Back past the start of the alphabet.

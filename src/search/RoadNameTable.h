@@ -75,6 +75,10 @@ tString NormaliseOrdinalRoadName(const tString& name);
 // replaces best. typed is the current text, cursor the stepped position.
 bool TakeSteppedCandidate(bool forward, const tString& typed, int32_t cursor, const tTextPairKey& candidate,
                           const tTextPairKey& best, bool accents);
+// The same over first texts; candidateFirst tells whether the candidate's
+// whole key sorts before the best's.
+bool TakeSteppedText(bool forward, const tString& typed, int32_t cursor, const tString& candidate,
+                     const tString& best, bool candidateFirst, bool accents);
 
 // {library, entry} of one road name.
 struct tRoadNameEntry {

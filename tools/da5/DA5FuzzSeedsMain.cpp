@@ -242,6 +242,21 @@ void StreetSeeds() {
   }
 }
 
+// A road library with highway exits: its exit index, its road-name section
+// with the exit records, its named records.
+void HighwayExitSeeds() {
+  tDA5RoadLibrarySpec library = SmallExitLibrary();
+  library.Places = {{{"Austin", "", "Travis", "TX"}}, {{"Tulsa", "", "Tulsa County", "OK"}}};
+  const tDA5FileSpec spec = MakeRoadLibrary(library);
+  for (const auto& [name, selector, section] :
+       {std::tuple{"index", uint8_t(0), kExitIndex}, std::tuple{"exits", uint8_t(1), kStreetIndex},
+        std::tuple{"records", uint8_t(2), kNameRecords}}) {
+    std::vector<uint8_t> bytes{selector};
+    Append(bytes, spec.Sections[section].Data);
+    Put("HighwayExitsFuzz", name, bytes);
+  }
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: da5seeds <corpus folder>\n");
@@ -254,6 +269,7 @@ int main(int argc, char** argv) {
   AddressSeeds();
   SearchTableSeeds();
   StreetSeeds();
+  HighwayExitSeeds();
   for (int version : {3, 5, 6, 12}) {
     tDA5FileSpec spec = MakeSmallLibrary(static_cast<uint16_t>(version));
     spec.CheckedWord = version == 6 ? 999 : 0;

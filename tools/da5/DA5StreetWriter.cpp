@@ -53,10 +53,70 @@ tDA5Bytes RoadRecord(const tDA5RoadFeature& road) {
   return bytes;
 }
 
+constexpr int32_t kExitDetail = 0x100;
+constexpr int32_t kExitRecordFields = kDA5PointSymbol | kDA5PointList | kExitDetail;
+constexpr uint16_t kMissingDefinition = 99;
+
+tDA5PointDefinitionSpec ExitDefinitionSpec(const tDA5RoadLibrarySpec& spec) {
+  tDA5PointDefinitionSpec exits;
+  exits.Name = spec.Scale == 1 ? "Exits" : "Exits " + std::to_string(spec.Scale);
+  if (!spec.ExitStyle) exits.Name += " plain";
+  exits.RecordFields = kExitRecordFields;
+  exits.Multiplier = spec.Scale;
+  if (spec.ExitStyle) {
+    tDA5PointStyle near, far;
+    near.MaximumScale = 5e5;
+    near.Symbol = spec.ExitStyleSymbol;
+    far.MaximumScale = 2e6;
+    far.Symbol = spec.ExitStyleSymbol + 1;
+    exits.Styles = {far, near};
+  }
+  return exits;
+}
+
+tDA5Bytes ExitRecord(const tDA5Exit& exit) {
+  tDA5Bytes bytes;
+  bytes.Compact(exit.Symbol);
+  WritePointList(bytes, 0x1, {{exit.Easting, exit.Northing}}, true);
+  bytes.ChartString(exit.Number).ChartString(exit.Text).Compact(exit.MileMarker).Compact(exit.Order);
+  bytes.Compact(int32_t(exit.Services.size()));
+  for (const tDA5ExitService& service : exit.Services) {
+    bytes.Compact(int32_t(service.Names.size()));
+    for (int32_t name : service.Names) bytes.Compact(name);
+    bytes.I8(service.Kind).Compact(service.Caption);
+    bytes.Compact(int32_t(service.Further.size()));
+    for (int32_t name : service.Further) bytes.Compact(name);
+    bytes.Compact(service.Icon);
+  }
+  return bytes;
+}
+
+// The index: the count, the highway offsets (relative to the end of their
+// table), the highway records with their exit references.
+tDA5Bytes ExitIndex(const tDA5RoadLibrarySpec& spec, const std::vector<std::vector<int32_t>>& exitAt) {
+  tDA5Bytes records;
+  std::vector<uint32_t> offsets;
+  for (size_t h = 0; h < spec.Highways.size(); ++h) {
+    const tDA5Highway& highway = spec.Highways[h];
+    offsets.push_back(uint32_t(records.Size()));
+    records.Compact(highway.Name + 1).Compact(int32_t(highway.Exits.size()));
+    for (size_t e = 0; e < highway.Exits.size(); ++e)
+      records.U32(uint32_t(exitAt[h][e]))
+          .U16(0)
+          .U16(highway.Exits[e].Defined ? uint16_t(kDA5ExitDefinition) : kMissingDefinition);
+  }
+  tDA5Bytes index;
+  index.Compact(spec.ExitIndexCountOverride >= 0 ? spec.ExitIndexCountOverride : int32_t(offsets.size()));
+  for (uint32_t offset : offsets) index.U32(offset);
+  return index.Append(records);
+}
+
 tDA5FileSpec BuildRoadLibrary(const tDA5RoadLibrarySpec& spec, int32_t base) {
-  tDA5FileSpec file = MakeSmallLibrary(
-      spec.Version, {RoadDefinition("Roads", 0x80, spec.Scale), RoadDefinition("Lanes", 0x40, spec.Scale),
-                     RoadDefinition("Tracks", 0, spec.Scale)});
+  std::vector<tDA5Definition> definitions{RoadDefinition("Roads", 0x80, spec.Scale),
+                                          RoadDefinition("Lanes", 0x40, spec.Scale),
+                                          RoadDefinition("Tracks", 0, spec.Scale)};
+  if (!spec.Highways.empty()) definitions.push_back(MakeStyledPointDefinition(ExitDefinitionSpec(spec)));
+  tDA5FileSpec file = MakeSmallLibrary(spec.Version, definitions);
   // Place records and the offsets of their data.
   const tDA5Bytes places =
       WriteNameRecordTable(spec.Places.empty() ? std::vector<tDA5NameRecordSpec>{{}} : spec.Places);
@@ -76,6 +136,7 @@ tDA5FileSpec BuildRoadLibrary(const tDA5RoadLibrarySpec& spec, int32_t base) {
     entries.push_back({uint32_t(texts.size()), uint32_t(address.Place)});
     texts.push_back(address.Text);
   }
+  texts.insert(texts.end(), spec.Texts.begin(), spec.Texts.end());
   if (texts.empty()) texts.push_back("");
   file.Sections[kNameTexts] = WriteTextTable(texts);
   file.Sections[kAddressEntries] = WriteAddressEntries(entries);
@@ -89,6 +150,15 @@ tDA5FileSpec BuildRoadLibrary(const tDA5RoadLibrarySpec& spec, int32_t base) {
     featureAt.push_back(int32_t(records.Size()));
     records.Append(RoadRecord(road));
   }
+  std::vector<std::vector<int32_t>> exitAt;
+  for (const tDA5Highway& highway : spec.Highways) {
+    exitAt.emplace_back();
+    for (const tDA5Exit& exit : highway.Exits) {
+      exitAt.back().push_back(base + tableSize + int32_t(records.Size()));
+      records.Append(ExitRecord(exit));
+    }
+  }
+  if (!spec.Highways.empty()) file.Sections[kExitIndex] = ExitIndex(spec, exitAt);
   std::vector<uint32_t> offsets{0};
   for (const tDA5RoadName& name : spec.Names) {
     offsets.push_back(uint32_t(base + tableSize + int32_t(records.Size())));
@@ -203,5 +273,37 @@ tDA5RoadLibrarySpec SmallRoadLibrary() {
   first.Points = {{1500, 3500}, {0, 1000}};
   spec.Features = {main, first};
   spec.Names = {{"First Ave", "", 0, {{1, 0, 1}}}, {"Main St", "", 0, {{0, -1, -1}, {0, 0, 0}}}};
+  return spec;
+}
+
+tDA5RoadLibrarySpec SmallExitLibrary() {
+  tDA5RoadLibrarySpec spec;
+  spec.Texts = {"Fuel", "Food", "Lodging", "Quik Stop"};
+  tDA5RoadFeature road;
+  road.Definition = kDA5RoadUnaddressed;
+  road.Points = {{1000, 1000}, {0, 4000}};
+  spec.Features = {road};
+  spec.Names = {{"I-44", "", 0, {{0}}}, {"US-75", "", 0, {{0}}}};
+  tDA5Exit twelve;
+  twelve.Number = "12A";
+  twelve.Text = "Main St";
+  twelve.MileMarker = 12;
+  twelve.Order = 10;
+  twelve.Easting = 1000;
+  twelve.Northing = 2000;
+  twelve.Services = {{{0, 3}, 1, 1, {2}, 0}};
+  tDA5Exit thirteen;
+  thirteen.Number = "13";
+  thirteen.MileMarker = 13;
+  thirteen.Order = 20;
+  thirteen.Symbol = 0;
+  thirteen.Easting = 1000;
+  thirteen.Northing = 3000;
+  tDA5Exit mile;
+  mile.MileMarker = 245;
+  mile.Order = 5;
+  mile.Easting = 1500;
+  mile.Northing = 1500;
+  spec.Highways = {{0, {twelve, thirteen}}, {1, {mile}}};
   return spec;
 }

@@ -73,6 +73,30 @@ struct tDA5AddressRecordSpec {
   int32_t Place = 0;  // its place record
 };
 
+// Highway exits: points of the exit definition (number 3) with their
+// detail fields, filed in the exit index under their highway's name.
+struct tDA5ExitService {
+  std::vector<int32_t> Names;  // name-text numbers, joined by blanks
+  int8_t Kind = 0;
+  int32_t Caption = 0;  // a name-text number
+  std::vector<int32_t> Further;
+  int32_t Icon = 0;
+};
+struct tDA5Exit {
+  std::string Number;  // "12A"; empty: named by its mile marker
+  std::string Text;
+  int32_t MileMarker = 0;
+  int32_t Order = 0;    // the exits of a highway ascend by it
+  int32_t Symbol = -1;  // -1: the style's
+  int32_t Easting = 0, Northing = 0;
+  std::vector<tDA5ExitService> Services;
+  bool Defined = true;  // false: its reference names a definition the library lacks
+};
+struct tDA5Highway {
+  int32_t Name = 0;  // index into the spec's Names
+  std::vector<tDA5Exit> Exits;
+};
+
 struct tDA5RoadLibrarySpec {
   uint16_t Version = 12;
   uint16_t Scale = 1;  // the coordinate scale of every road
@@ -80,7 +104,15 @@ struct tDA5RoadLibrarySpec {
   std::vector<tDA5AddressRecordSpec> Addresses;
   std::vector<tDA5RoadFeature> Features;
   std::vector<tDA5RoadName> Names;  // in name order
+  // Name texts after the address texts (numbered from Addresses.size()).
+  std::vector<std::string> Texts;
+  std::vector<tDA5Highway> Highways;  // in name order
+  bool ExitStyle = true;              // false: the exit definition has no style entry
+  int32_t ExitStyleSymbol = 0;
+  int32_t ExitIndexCountOverride = -1;  // >= 0: the count written instead (damaged files)
 };
+// The exits' feature definition in such a library.
+inline constexpr int16_t kDA5ExitDefinition = 3;
 std::vector<uint8_t> WriteRoadLibrary(const tDA5RoadLibrarySpec& spec);
 // The container spec of such a library (its sections for the fuzz target).
 tDA5FileSpec MakeRoadLibrary(const tDA5RoadLibrarySpec& spec);
@@ -90,3 +122,5 @@ tDA5FileSpec MakeRoadLibrary(const tDA5RoadLibrarySpec& spec);
 // First Ave.
 std::vector<tDA5StreetState> SmallStreetIndex();
 tDA5RoadLibrarySpec SmallRoadLibrary();
+// Two highways with exits (I-44 with a service list, US-75 by mile markers).
+tDA5RoadLibrarySpec SmallExitLibrary();

@@ -34,6 +34,7 @@ std::vector<uint8_t> WriteDA5File(const tDA5FileSpec& spec, tDA5Layout* layout) 
   bool absent[kSectionCount];
   for (int s = 0; s < kSectionCount; ++s) absent[s] = spec.Absent[s];
   if (spec.Sections[kAddressEntries].Size() == 0) absent[kAddressEntries] = true;
+  if (spec.Sections[kExitIndex].Size() == 0) absent[kExitIndex] = true;
   for (int s = 0; s < kSectionCount; ++s) {
     if (absent[s]) continue;
     offset[s] = static_cast<int32_t>(data.Size());
@@ -52,7 +53,8 @@ std::vector<uint8_t> WriteDA5File(const tDA5FileSpec& spec, tDA5Layout* layout) 
   // The reader takes one off the block offset after a matching CRC.
   header.I32(offset[kBlocks] + (crcTested ? 1 : 0)).I32(0);
   header.I32(0).I32(0);
-  header.I32(offset[kStreetIndex]).I32(0).I32(offset[kSearchTables]).I32(0).I32(offset[kNameRecords]);
+  header.I32(offset[kStreetIndex]).I32(0).I32(offset[kSearchTables]).I32(offset[kExitIndex]);
+  header.I32(offset[kNameRecords]);
   header.I32(offset[kAddressEntries]);
   for (int i = 0; i < 4; ++i) header.I32(0);
   header.I32(offset[kNameTexts]).I32(spec.NameTextForm).I32(offset[kSecondTexts]).I32(spec.SecondTextForm);

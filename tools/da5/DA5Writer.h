@@ -28,6 +28,7 @@ enum eDA5Section : int {
   kNotices,
   kStations,
   kAddressEntries,  // left out (offset 0) while empty
+  kExitIndex,       // the highway exit index (header word 68); left out while empty
   kSectionCount
 };
 

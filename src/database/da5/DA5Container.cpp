@@ -31,7 +31,7 @@ tSerialize& ReadDA5AtlasHeader(tSerialize& stream, tAtlasHeader& header) {
   int32_t discarded = 0;
   stream.ReadInt32(discarded).ReadInt32(discarded);
   stream.ReadInt32(header.StreetIndexOffset).ReadInt32(header.StreetIndexCount);
-  stream.ReadInt32(header.SearchTableOffset).ReadInt32(header.Kept68);
+  stream.ReadInt32(header.SearchTableOffset).ReadInt32(header.ExitIndexOffset);
   stream.ReadInt32(header.NameRecordOffset);
   stream.ReadInt32(header.AddressEntryOffset);
   for (int32_t& word : header.Kept80) stream.ReadInt32(word);

@@ -54,7 +54,7 @@ struct tAtlasHeader {
   int32_t StreetIndexOffset = 0;  // after the load: the position after the street index count
   int32_t StreetIndexCount = 0;   // the word at 60, replaced at the load
   int32_t SearchTableOffset = 0;
-  int32_t Kept68 = 0;
+  int32_t ExitIndexOffset = 0;  // the highway exit index, relative to D; 0: none
   int32_t NameRecordOffset = 0;
   int32_t AddressEntryOffset = 0;  // the address entries the renderer reads; 0: none
   int32_t Kept80[4] = {};

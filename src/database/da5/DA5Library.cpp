@@ -9,6 +9,7 @@
 #include "storage/flash/FileRead.h"
 
 std::atomic<uint8_t> DA5Version10Loaded{0};
+std::atomic<uint8_t> DA5BackgroundMapsExcluded{0};
 
 namespace {
 std::atomic<uint32_t> LoadCount{0};

@@ -45,6 +45,9 @@ struct tSearchTableEntry {
 // Set once a library of version 10 or later was loaded; never cleared.
 // While set, chart names compare with the accent-distinguishing collation.
 extern std::atomic<uint8_t> DA5Version10Loaded;
+// While set, the exit searches pass over background-map libraries. Nothing
+// sets it yet; the searches only read it.
+extern std::atomic<uint8_t> DA5BackgroundMapsExcluded;
 
 class tDA5Library {
 public:
