@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "chartpages/GPSPageFixture.h"
+#include "chartpages/MenuLinesFixture.h"
 #include "device/ModelTable.h"
 #include "events/PackageEventGenerator.h"
 #include "format/Units.h"
@@ -38,17 +38,13 @@ namespace {
 // shows.
 constexpr int32_t kSetup = 2;
 
-class SonarMenusTest : public GPSPageTest {
+class SonarMenusTest : public MenuLinesTest {
 protected:
   void SetUp() override {
-    GPSPageTest::SetUp();
+    MenuLinesTest::SetUp();
     product_ = GetProductName();
     ResetProductForTest("Velto-7-ZQM");
-    lines_.Graphics = Graphics;
-    lines_.Lock = &WindowLock;
-    tGroupWindowFactory::Install(&lines_);
-    tMenuServer::ResetForTest();
-    StoreDefaultMenusForTest();
+    InstallMenuLines();
     tPackageWindowFactory::StoreDefaultMenus(false);
     // Every channel of the unit fitted.
     UpdateTransducerCapabilities(0, true);
@@ -57,63 +53,10 @@ protected:
     Inbox.Clear();
   }
   void TearDown() override {
-    menus_.clear();
-    lines_.Windows.clear();
-    standalone_.clear();
-    tMenuServer::ResetForTest();
-    tGroupWindowFactory::Install(nullptr);
     ResetProductForTest(product_.c_str());
-    GPSPageTest::TearDown();
+    MenuLinesTest::TearDown();
   }
 
-  // A line of the item, built and opened as a menu builds it.
-  tWndMenuItem& Line(int32_t item) {
-    pairs_.push_back({4, item});
-    tWindowCreationRecord record;
-    record.ResourceId = &pairs_.back();
-    record.X = 2;
-    record.Y = 34;
-    record.Width = 300;
-    record.Height = 32;
-    record.WindowLock = &WindowLock;
-    record.Graphics = Graphics;
-    standalone_.push_back(tRef<tWndMenuItem>::New(record));
-    standalone_.back()->HandleCommand(kCommandOpen, 0, 0);
-    return *standalone_.back();
-  }
-  tWndMenu& OpenMenuWindow(int32_t menu) {
-    tMenuServer::OpenMenu(menu);
-    tWindowCreationRecord record;
-    record.ResourceId = &kMenuWindow;
-    record.Width = 1;
-    record.Height = 1;
-    record.WindowLock = &WindowLock;
-    record.Graphics = Graphics;
-    menus_.push_back(tRef<tWndMenu>::New(record));
-    menus_.back()->HandleCommand(kCommandOpen, 0, 0);
-    return *menus_.back();
-  }
-  static std::vector<int32_t> Items(const tWndMenu& menu) {
-    std::vector<int32_t> items;
-    for (int32_t i = 0; i < menu.LineCount; ++i) items.push_back(menu.Lines[i].Pair.Second);
-    return items;
-  }
-  static void Enter(tWndMenuItem& line) {
-    line.HandleCommand(kCommandEnterPress, 0, 0);
-    line.HandleCommand(kCommandEnterPress + 1, 0, 0);
-  }
-  static void Choose(tWndMenuItem& line, int16_t entry) {
-    Enter(line);
-    ASSERT_TRUE(line.List && line.List->Editing);
-    line.List->SelectItem(entry);
-    Enter(line);
-  }
-  static std::vector<std::string> ListTexts(const tWndMenuItem& line) {
-    std::vector<std::string> texts;
-    for (int16_t i = 0; line.List && i < line.List->GetItemCount(); ++i)
-      texts.push_back(Text(line.List->List.GetItemText(i)));
-    return texts;
-  }
   static int32_t Selected(const tWndMenuItem& line) { return line.List ? line.List->GetSelectedIndex() : -2; }
 
   // The sonar page's menu with a sub-menu above it.
@@ -231,10 +174,6 @@ protected:
     block.SecondaryChannel = second;
   }
 
-  std::deque<tInt32Pair> pairs_;
-  std::vector<tRef<tWndMenuItem>> standalone_;
-  std::vector<tRef<tWndMenu>> menus_;
-  tRealLineFactory lines_;
   std::string product_;
 };
 
