@@ -346,26 +346,8 @@ int32_t GetAlphabeticExitHighwayPosition(int32_t library, int32_t highway, int32
   const std::unique_ptr<tExitIndex> own = OpenHighway(library, highway);
   if (!own) return 1;
   const tTextPairKey key = own->NamePair(highway);
-  const tDatabase& database = GetDatabase();
-  bool passed = false;
-  for (int32_t i = 0; i < database.LibraryCount; ++i) {
-    if (i == library) {
-      position += highway;
-      passed = true;
-      continue;
-    }
-    const txDA5Library other = database.Libraries.At(i);
-    if (!other || !ExitLibraryEligible(*other)) continue;
-    tExitIndex index(other, int16_t(i));
-    if (index.Highways() == 0) continue;
-    int32_t lo = -1, hi = -1;
-    tTextPairKey before, after;
-    FindNeighboursByTextPair(key, index.Highways(), false, &index, &tExitIndex::FetchNamePair,
-                             RoadNameAccents(), lo, before, hi, after);
-    // Equal names count before the key in earlier libraries only.
-    const int32_t at = lo == hi && passed ? lo - 1 : lo;
-    if (at >= 0) position += at + 1;
-  }
+  position =
+      MergedNamePosition<tExitIndex>(key, library, highway, &ExitLibraryEligible, &tExitIndex::Highways);
   return 0;
 }
 

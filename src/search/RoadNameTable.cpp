@@ -175,26 +175,8 @@ int32_t GetAlphabeticRoadNamePosition(int32_t library, int32_t entry, int32_t& p
   position = 0;
   const tTextPairKey key = ReadLibraryNamePair(library, entry);
   tEventLockGuard hold(LibraryLock());
-  const tDatabase& database = GetDatabase();
-  bool passed = false;
-  for (int32_t i = 0; i < database.LibraryCount; ++i) {
-    if (i == library) {
-      position += entry;
-      passed = true;
-      continue;
-    }
-    const txDA5Library other = database.Libraries.At(i);
-    if (!other || !RoadLibraryEligible(*other)) continue;
-    tRoadNameTable table(other, int16_t(i));
-    if (table.Entries() == 0) continue;
-    int32_t lo = -1, hi = -1;
-    tTextPairKey before, after;
-    FindNeighboursByTextPair(key, table.Entries(), false, &table, &tRoadNameTable::FetchNamePair,
-                             RoadNameAccents(), lo, before, hi, after);
-    // Equal names count before the key in earlier libraries, after it in later ones.
-    const int32_t index = lo == hi && passed ? lo - 1 : lo;
-    if (index >= 0) position += index + 1;
-  }
+  position =
+      MergedNamePosition<tRoadNameTable>(key, library, entry, &RoadLibraryEligible, &tRoadNameTable::Entries);
   return 0;
 }
 

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 
+#include "database/Database.h"
 #include "database/da5/DA5Library.h"
 #include "database/da5/RecordReaders.h"
 #include "kernel/Collation.h"
@@ -79,6 +80,39 @@ bool TakeSteppedCandidate(bool forward, const tString& typed, int32_t cursor, co
 // whole key sorts before the best's.
 bool TakeSteppedText(bool forward, const tString& typed, int32_t cursor, const tString& candidate,
                      const tString& best, bool candidateFirst, bool accents);
+
+// Where entry `entry` of library `library` stands among the names of every
+// eligible library's table taken together (key is its name pair; the
+// caller holds the library lock): the names before it in each other table,
+// an equal name counting before the key in earlier libraries and after it
+// in later ones. tTable is built on a library and its index, and reads its
+// name pairs through its FetchNamePair.
+template <class tTable>
+int32_t MergedNamePosition(const tTextPairKey& key, int32_t library, int32_t entry,
+                           bool (*eligible)(const tDA5Library&), int32_t (tTable::*count)() const) {
+  const tDatabase& database = GetDatabase();
+  int32_t position = 0;
+  bool passed = false;
+  for (int32_t i = 0; i < database.LibraryCount; ++i) {
+    if (i == library) {
+      position += entry;
+      passed = true;
+      continue;
+    }
+    const txDA5Library other = database.Libraries.At(i);
+    if (!other || !eligible(*other)) continue;
+    tTable table(other, int16_t(i));
+    const int32_t n = (table.*count)();
+    if (n == 0) continue;
+    int32_t lo = -1, hi = -1;
+    tTextPairKey before, after;
+    FindNeighboursByTextPair(key, n, false, &table, &tTable::FetchNamePair, RoadNameAccents(), lo, before, hi,
+                             after);
+    const int32_t at = lo == hi && passed ? lo - 1 : lo;
+    if (at >= 0) position += at + 1;
+  }
+  return position;
+}
 
 // {library, entry} of one road name.
 struct tRoadNameEntry {
