@@ -24,8 +24,8 @@
 #include "chartlib/NavChartCache.h"
 #include "chartlib/NavException.h"
 #include "chartlib/port/NavFile.h"
-#include "kernel/PathsConfig.h"
-#include "storage/flash/FlashStore.h"
+
+#include "ChartFuzzFolder.h"
 
 namespace {
 
@@ -33,32 +33,10 @@ void Check(bool condition) {
   if (!condition) __builtin_trap();
 }
 
-struct tFuzzChartFolder {
-  tFuzzChartFolder() {
-    char pattern[] = "/tmp/chartcachefuzz-XXXXXX";
-    const char* made = ::mkdtemp(pattern);
-    Root = made != nullptr ? made : "/tmp";
-    const std::string charts = Root + "/Orvane/Charts/";
-    std::filesystem::create_directories(charts);
-    std::filesystem::create_directories(Root + "/empty/");
-    Path = charts + "fuzz.nv2";
-    std::ofstream(Path, std::ios::binary).put('\0');
-    for (int slot : {4, 6, 8})
-      std::snprintf(GlobalPathsConfig.Slots[slot], kPathsSlotSize, "%s/empty/", Root.c_str());
-    std::snprintf(GlobalPathsConfig.Slots[5], kPathsSlotSize, "%s", charts.c_str());
-    GetFlashStore().Start();
-  }
-  ~tFuzzChartFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(Root, ignored);
-  }
-  static tFuzzChartFolder& Folder() {
-    static tFuzzChartFolder folder;
-    return folder;
-  }
-  std::string Root;
-  std::string Path;
-};
+tChartFuzzFolder& Folder() {
+  static tChartFuzzFolder folder("chartcachefuzz");
+  return folder;
+}
 
 uint32_t Word(const uint8_t* p) {
   return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
@@ -72,7 +50,7 @@ constexpr size_t kReadBytes = 5;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < kHeaderBytes || size > 200000) return 0;
-  tFuzzChartFolder& folder = tFuzzChartFolder::Folder();
+  tChartFuzzFolder& folder = Folder();
   const int32_t kind = data[0] % Orvane::kNavComponentKinds;
   const uint32_t windowFirst = Word(data + 1);
   const uint32_t windowLength = static_cast<uint32_t>(data[5]) | static_cast<uint32_t>(data[6]) << 8;

@@ -24,8 +24,8 @@
 #include "chartlib/core/NavCoreResult.h"
 #include "chartlib/core/NavTextTable.h"
 #include "chartlib/port/NavFile.h"
-#include "kernel/PathsConfig.h"
-#include "storage/flash/FlashStore.h"
+
+#include "ChartFuzzFolder.h"
 
 namespace {
 
@@ -33,32 +33,10 @@ void Check(bool condition) {
   if (!condition) __builtin_trap();
 }
 
-struct tComponentFuzzFolder {
-  tComponentFuzzFolder() {
-    char pattern[] = "/tmp/orvanecomponentfuzz-XXXXXX";
-    const char* made = ::mkdtemp(pattern);
-    Root = made != nullptr ? made : "/tmp";
-    const std::string charts = Root + "/Orvane/Charts/";
-    std::filesystem::create_directories(charts);
-    std::filesystem::create_directories(Root + "/empty/");
-    Path = charts + "fuzz.nv2";
-    std::ofstream(Path, std::ios::binary).put('\0');
-    for (int slot : {4, 6, 8})
-      std::snprintf(GlobalPathsConfig.Slots[slot], kPathsSlotSize, "%s/empty/", Root.c_str());
-    std::snprintf(GlobalPathsConfig.Slots[5], kPathsSlotSize, "%s", charts.c_str());
-    GetFlashStore().Start();
-  }
-  ~tComponentFuzzFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(Root, ignored);
-  }
-  static tComponentFuzzFolder& Folder() {
-    static tComponentFuzzFolder folder;
-    return folder;
-  }
-  std::string Root;
-  std::string Path;
-};
+tChartFuzzFolder& Folder() {
+  static tChartFuzzFolder folder("orvanecomponentfuzz");
+  return folder;
+}
 
 uint32_t Word(const std::vector<uint8_t>& file, size_t at) {
   if (at + 4 > file.size()) return 0xFFFFFFFFu;
@@ -117,7 +95,7 @@ void ReadIndex(int32_t slot, size_t fileSize) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   constexpr size_t kPrefix = 5;
   if (size < kPrefix || size > 200000) return 0;
-  tComponentFuzzFolder& folder = tComponentFuzzFolder::Folder();
+  tChartFuzzFolder& folder = Folder();
   const uint8_t options = data[0];
   const uint32_t id1 = data[1] | data[2] << 8;
   const uint32_t id2 = data[3] | data[4] << 8;
