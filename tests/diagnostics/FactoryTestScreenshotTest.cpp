@@ -99,8 +99,8 @@ TEST(FactoryTestScreenshotTest, PatternsSoftwarePageAndBurnInChoice) {
     ignored = std::system("xdotool keyup End");
     SleepMilliseconds(500);
 
-    // Backlight, serial, card and CAN; then the GPS page.
-    for (int i = 0; i < 5; ++i) emulator.Keys({"Escape"}, 700);
+    // Backlight, sonar, serial, card and CAN; then the GPS page.
+    for (int i = 0; i < 6; ++i) emulator.Keys({"Escape"}, 700);
     SleepMilliseconds(1000);
     tEmulatorSession::Save(emulator.Screen(), "factory-gps-test.png");
 

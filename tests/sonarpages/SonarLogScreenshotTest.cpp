@@ -19,11 +19,13 @@
 
 namespace {
 
-// The log the page named: the one ".sl2" file on the card.
+// The log the page named ("Chart ..."): the demo card carries a log of its
+// own beside it.
 std::filesystem::path FindLog(const std::filesystem::path& card) {
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator(card, error))
-    if (entry.path().extension() == ".sl2") return entry.path();
+    if (entry.path().extension() == ".sl2" && entry.path().filename().string().rfind("Chart ", 0) == 0)
+      return entry.path();
   return card / "none.sl2";
 }
 
