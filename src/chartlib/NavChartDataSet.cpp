@@ -35,7 +35,8 @@ NavCellComponent& NavChartRecord::GetCellComponent(int32_t kind) {
 }
 
 NavStationComponent& NavChartRecord::GetStationComponent(int32_t kind) {
-  if (kind < 3 || kind > 5) ThrowInternalError(kNavChartDataSetSource, kNavStationComponentLine, kNavErrorOpen);
+  if (kind < 3 || kind > 5)
+    ThrowInternalError(kNavChartDataSetSource, kNavStationComponentLine, kNavErrorOpen);
   return StationComponents[static_cast<size_t>(kind - 3)];
 }
 
@@ -48,7 +49,9 @@ void NavChartRecord::EmptyComponents() {
 }
 
 NavChartDataSet::NavChartDataSet(int32_t rasterWidth, int32_t rasterHeight, int32_t openFileLimit)
-    : limit_(std::clamp(openFileLimit, 1, kLargestOpenFileLimit)), width_(rasterWidth), height_(rasterHeight) {}
+    : limit_(std::clamp(openFileLimit, 1, kLargestOpenFileLimit)),
+      width_(rasterWidth),
+      height_(rasterHeight) {}
 
 std::unique_ptr<NavChartDataSet> NavChartDataSet::NavChartDataSetPrivate(int32_t openFileLimit) {
   return std::make_unique<NavChartDataSet>(kPrivateSize, kPrivateSize, openFileLimit);
@@ -170,7 +173,8 @@ bool NavChartDataSet::ListCellComponents(int32_t kind, const NavRect* rectangle,
     buckets_[bucket].push_back({&c, entry.Slots[static_cast<size_t>(kind)]});
   }
   for (const std::vector<tListed>& bucket : buckets_)
-    for (const tListed& listed : bucket) summaries_[static_cast<size_t>(count++)] = SummaryOf(*listed.Component, listed.Slot);
+    for (const tListed& listed : bucket)
+      summaries_[static_cast<size_t>(count++)] = SummaryOf(*listed.Component, listed.Slot);
   if (count == 0) return false;
   summaries = summaries_.data();
   return true;

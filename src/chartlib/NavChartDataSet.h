@@ -32,7 +32,8 @@
 
 namespace Orvane {
 
-inline constexpr const char* kNavChartDataSetSource = "comps\\datbase\\library\\orvane\\navinterface\\NavChartDataSet";
+inline constexpr const char* kNavChartDataSetSource =
+    "comps\\datbase\\library\\orvane\\navinterface\\NavChartDataSet";
 inline constexpr int32_t kNavCellComponentLine = 499;
 inline constexpr int32_t kNavStationComponentLine = 514;
 inline constexpr int32_t kNavKinds = 7;
@@ -124,8 +125,8 @@ public:
   // The cell components of the kind (0..2) at or above level that meet the
   // rectangle (any when null), by set rank 0..4 and, within a rank, the
   // class-1 charts first; each group in chart index order. True when any.
-  bool ListCellComponents(int32_t kind, const NavRect* rectangle, int32_t level, const NavComponentSummary*& summaries,
-                          int32_t& count);
+  bool ListCellComponents(int32_t kind, const NavRect* rectangle, int32_t level,
+                          const NavComponentSummary*& summaries, int32_t& count);
   // The chart's cell component of the kind as the first summary; null
   // when the chart, its record or its cells are absent.
   const NavComponentSummary* GetCellSummary(int32_t chartIndex, int32_t kind);

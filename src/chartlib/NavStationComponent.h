@@ -29,8 +29,8 @@ public:
 
   // Stores the index value and window; the window's bytes are copied when
   // size is not 0.
-  void SetIndexWindow(uint32_t firstIndexValue, int32_t windowFirst, int32_t windowLast, const uint8_t* buffer,
-                      int32_t size);
+  void SetIndexWindow(uint32_t firstIndexValue, int32_t windowFirst, int32_t windowLast,
+                      const uint8_t* buffer, int32_t size);
   // Drops the window and its copy; the summary stays.
   void Reset();
   // Summarises the stations opened in context; false while no station

@@ -26,7 +26,8 @@ inline std::vector<uint8_t> ChartSetCells(int n, int mode = 0, int32_t x0 = 0) {
 // The same with the kind-3 index after it.
 inline std::vector<uint8_t> ChartSetCellsWithIndex(int n, std::vector<uint32_t> index) {
   orvane::tComponent c;
-  for (int i = 0; i < n; ++i) c.Cells.push_back({i * 200000, 5000000, i * 200000 + 100000, 5100000, 4, 4, 0, 0, 0});
+  for (int i = 0; i < n; ++i)
+    c.Cells.push_back({i * 200000, 5000000, i * 200000 + 100000, 5100000, 4, 4, 0, 0, 0});
   c.WithIndex = true;
   c.Index = std::move(index);
   return orvane::WriteComponent(c);

@@ -74,7 +74,8 @@ TEST(NavChartDataSetTest, TextTablesAreTakenInTurn) {
 }
 
 TEST(NavChartDataSetTest, OpenFileLimitIsHeldToOneToEight) {
-  for (const auto& [given, held] : std::vector<std::pair<int32_t, int32_t>>{{0, 1}, {-3, 1}, {2, 2}, {8, 8}, {9, 8}}) {
+  for (const auto& [given, held] :
+       std::vector<std::pair<int32_t, int32_t>>{{0, 1}, {-3, 1}, {2, 2}, {8, 8}, {9, 8}}) {
     EXPECT_EQ(NavChartDataSet(1280, 768, given).OpenFileLimit(), held) << given;
     EXPECT_EQ(NavChartDataSet::NavChartDataSetPrivate(given)->OpenFileLimit(), held) << given;
   }
@@ -97,12 +98,14 @@ TEST(NavChartDataSetTest, ListingsGoByRankThenClassThenChartIndex) {
   set.SetComponents(6, nullptr, SlotsFrom(6));  // registers nothing
   EXPECT_EQ(set.ChartCount(), 6);
 
-  EXPECT_EQ(ListedSlots(set), (std::vector<int32_t>{1, 3, 4, 5, 40})) << "the class-1 chart waits for the option";
+  EXPECT_EQ(ListedSlots(set), (std::vector<int32_t>{1, 3, 4, 5, 40}))
+      << "the class-1 chart waits for the option";
   set.Option = 1;
   EXPECT_EQ(ListedSlots(set), (std::vector<int32_t>{2, 1, 3, 4, 5, 40}));
   const NavRect near{500, 500, 600, 600};
   EXPECT_EQ(ListedSlots(set, &near), (std::vector<int32_t>{2, 1, 3, 5, 40}));
-  EXPECT_EQ(ListedSlots(set, &near, 5), (std::vector<int32_t>{2, 1, 3, 40})) << "level high 4 is below level 5";
+  EXPECT_EQ(ListedSlots(set, &near, 5), (std::vector<int32_t>{2, 1, 3, 40}))
+      << "level high 4 is below level 5";
   const NavRect nowhere{-9000000, -9000000, -8000000, -8000000};
   EXPECT_TRUE(ListedSlots(set, &nowhere).empty());
 

@@ -104,7 +104,8 @@ TEST_F(NavChartSetsTest, ComponentFilesBesideTheMainFileAreOpenedOnce) {
     const int32_t attached = Cache().AddChart(other, path, -1, -1, 0x07, 2);
     ASSERT_GE(attached, 0);
     for (int32_t kind = 0; kind < 3; ++kind)
-      EXPECT_EQ(Cache().GetComponentPath(other, attached, kind), Cache().GetComponentPath(set, chart, kind)) << kind;
+      EXPECT_EQ(Cache().GetComponentPath(other, attached, kind), Cache().GetComponentPath(set, chart, kind))
+          << kind;
     Cache().CloseChart(other, attached);
     Cache().CloseChart(set, chart);
   }
@@ -125,10 +126,10 @@ TEST_F(NavChartSetsTest, FirstOpeningKeepsTheChartUnlessItsOnlyComponentFailed) 
     int32_t line;   // of the last failure
   };
   const std::vector<tCase> cases = {
-      {path, 0x08, -1, kNavOpenCIndexLine},      // the index alone
-      {path, 0x20, -1, kNavOpenBSummaryLine},    // the ".bp2" alone
-      {path, 0x28, 0, kNavOpenBSummaryLine},     // both fail: the chart stays, no slots
-      {bad, 0x01, -1, kNavOpenAHeaderLine},      // the cells alone
+      {path, 0x08, -1, kNavOpenCIndexLine},        // the index alone
+      {path, 0x20, -1, kNavOpenBSummaryLine},      // the ".bp2" alone
+      {path, 0x28, 0, kNavOpenBSummaryLine},       // both fail: the chart stays, no slots
+      {bad, 0x01, -1, kNavOpenAHeaderLine},        // the cells alone
       {bad, kHostFlags, -1, kNavOpenAHeaderLine},  // 127 on an ".nv2" stops at its cells too
       {bad, 0x03, 0, kNavOpenAFileLine},           // no ".pp": kept without slots
   };
@@ -178,7 +179,8 @@ TEST_F(NavChartSetsTest, DamagedComponentsFailAtTheirLines) {
       {"mode 7", orvane::WriteStationHeader(7, false, 0, 23), 4, kNavOpenBHeaderLine},
       {"mode 2", orvane::WriteStationHeader(2, false, 0, 23), 5, kNavOpenBModeLine},
       {"window past the end", orvane::WriteStationHeader(1, false, 0, 64), 4, kNavOpenBWindowLine},
-      {"no window named", orvane::WriteStationHeader(1, false, 0xFFFFFFFFu, 0xFFFFFFFFu), 5, kNavOpenBModeLine},
+      {"no window named", orvane::WriteStationHeader(1, false, 0xFFFFFFFFu, 0xFFFFFFFFu), 5,
+       kNavOpenBModeLine},
       {"mode 0", orvane::WriteStationHeader(0, false, 0, 0), 4, kNavOpenBSummaryLine},
   };
   for (size_t i = 0; i < cases.size(); ++i) {
@@ -203,7 +205,8 @@ TEST_F(NavChartSetsTest, DamagedComponentsFailAtTheirLines) {
     EXPECT_EQ(failure, (std::pair<int32_t, int32_t>{c.line, kNavErrorOpen}));
     EXPECT_EQ(record.CellComponents[0].Count, 0);
     EXPECT_EQ(record.StationComponents[0].WindowFirst, -1);
-    for (int32_t kind = 0; kind < kNavKinds; ++kind) EXPECT_TRUE(set.ActiveSlots(kind).empty()) << "slot released";
+    for (int32_t kind = 0; kind < kNavKinds; ++kind)
+      EXPECT_TRUE(set.ActiveSlots(kind).empty()) << "slot released";
     // The same failure through AddChart, with the component asked for alone.
     const uint32_t flags = kNavKindFlags[static_cast<size_t>(c.kind)];
     EXPECT_EQ(Cache().AddChart(set, path, -1, -1, flags, 0), -1);
