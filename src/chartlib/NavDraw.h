@@ -1,9 +1,9 @@
 #pragma once
-// The Orvane chart library's chart data set and draw context, as the chart
-// database holds them.
+// The Orvane chart library's draw context, as the chart database holds it
+// with its chart data set (NavChartDataSet.h).
 //
-// LEAST VERSION until the chart library is built here: nothing opens a
-// chart set, so a draw context covers no chart, finds no feature and keeps
+// LEAST VERSION until the drawing is built here: a draw context covers no
+// chart, finds no feature and keeps
 // no layer; the database's claim and drawing code runs over it unchanged.
 //
 // Thread ownership: the database's Orvane claim gives both objects to one
@@ -12,28 +12,14 @@
 #include <cstdint>
 #include <vector>
 
+#include "chartlib/NavChartDataSet.h"
+
 namespace Orvane {
 
 // The library's raster, which the host's chart layers copy from.
 inline constexpr int32_t kRasterWidth = 1280;
 inline constexpr int32_t kRasterHeight = 768;
 inline constexpr int32_t kRasterBytesPerPixel = 2;
-
-class NavChartDataSet {
-public:
-  NavChartDataSet(int32_t width, int32_t height, int32_t bytesPerPixel)
-      : Width(width), Height(height), BytesPerPixel(bytesPerPixel) {}
-  NavChartDataSet(const NavChartDataSet&) = delete;
-  NavChartDataSet& operator=(const NavChartDataSet&) = delete;
-  virtual ~NavChartDataSet() = default;
-
-  int32_t Width;
-  int32_t Height;
-  int32_t BytesPerPixel;
-  // 1 while the chart set-up runs: drawing and closing leave the set alone.
-  uint8_t Busy = 0;
-  uint8_t Option = 0;
-};
 
 // One layer of the draw context: shown (1) or hidden (0) and the object
 // classes it holds.

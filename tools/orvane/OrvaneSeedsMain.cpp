@@ -1,6 +1,8 @@
 // Writes the seed corpus of the component fuzz target into
 // <folder>/OrvaneComponentFuzz/. Each seed is a five-byte prefix (options,
-// two text ids) and a component written by the writer.
+// two text ids) and a component written by the writer. The chart set
+// target's seeds (<folder>/ChartSetFuzz/) are a flags byte and a main
+// component.
 
 #include <cstdio>
 #include <filesystem>
@@ -67,5 +69,21 @@ int main(int argc, char** argv) {
   };
   for (const auto& [name, bytes] : seeds)
     if (!orvane::WriteFile(folder + name, bytes)) return 1;
+
+  const std::string sets = std::string(argv[1]) + "/ChartSetFuzz/";
+  std::filesystem::create_directories(sets);
+  const auto setSeed = [](uint8_t flags, const orvane::tComponent& c) {
+    std::vector<uint8_t> seed = {flags};
+    const std::vector<uint8_t> bytes = orvane::WriteComponent(c);
+    seed.insert(seed.end(), bytes.begin(), bytes.end());
+    return seed;
+  };
+  const std::vector<std::pair<std::string, std::vector<uint8_t>>> setSeeds = {
+      {"host", setSeed(0, cells)},         // flags 127
+      {"resident", setSeed(2, resident)},  // the cells alone
+      {"stations", setSeed(3, blocks)},    // cells and the kind-3 index
+  };
+  for (const auto& [name, bytes] : setSeeds)
+    if (!orvane::WriteFile(sets + name, bytes)) return 1;
   return 0;
 }
