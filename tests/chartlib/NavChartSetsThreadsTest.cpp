@@ -61,7 +61,8 @@ TEST_F(ChartSetThreadsTest, HostReadsWhileTwoInformationSetsOpenAndCloseTheSet) 
         if (cache.ReadByte(slot, position, 0) != bytes_[i]) ++wrong;
       const NavComponentSummary* s = nullptr;
       int32_t count = 0;
-      if (!host.ListCellComponents(0, nullptr, 0, s, count) || count != 1 || s[0].Slot != slot || s[0].Count != 40)
+      if (!host.ListCellComponents(0, nullptr, 0, s, count) || count != 1 || s[0].Slot != slot ||
+          s[0].Count != 40)
         ++wrong;
       ++passes;
     }
@@ -78,7 +79,8 @@ TEST_F(ChartSetThreadsTest, HostReadsWhileTwoInformationSetsOpenAndCloseTheSet) 
           continue;
         }
         uint32_t position = static_cast<uint32_t>(seed);
-        if (cache.ReadByte(set->GetSlot(charts[i], 0), position, 0) != bytes_[static_cast<size_t>(seed)]) ++wrong;
+        if (cache.ReadByte(set->GetSlot(charts[i], 0), position, 0) != bytes_[static_cast<size_t>(seed)])
+          ++wrong;
         const NavComponentSummary* s = nullptr;
         int32_t count = 0;
         if (!set->ListCellComponents(1, nullptr, 0, s, count) || s[0].Count != 5) ++wrong;
