@@ -357,25 +357,9 @@ int32_t StepExitHighwaySearchChar(int32_t forward, tExitHighwayEntry current, in
   const std::unique_ptr<tExitIndex> own = OpenHighway(current.Library, current.Highway);
   if (!own) return 1;
   const tString typed = own->FirstName(current.Highway);
-  const bool accents = RoadNameAccents();
-  bool held = false;
-  tTextPairKey best;
-  ForEachExitLibrary([&](const txDA5Library& library, int16_t i) {
-    tExitIndex index(library, i);
-    if (index.Highways() == 0) return true;
-    tString text = typed;
-    const int32_t answer = StepAlphabeticSearchChar(forward != 0 ? 1 : -1, index.Highways(),
-                                                    i == current.Library ? current.Highway : -1, text, cursor,
-                                                    &index, &tExitIndex::FetchFirstName, accents);
-    if (answer < 0 || answer >= index.Highways()) return true;
-    const tTextPairKey candidate = index.NamePair(answer);
-    if (!held || TakeSteppedCandidate(forward != 0, typed, cursor, candidate, best, accents)) {
-      best = candidate;
-      entry = {i, answer};
-      held = true;
-    }
-    return true;
-  });
+  StepNameAcrossLibraries<tExitIndex>(forward != 0, typed, cursor, current.Library, current.Highway,
+                                      &ExitLibraryEligible, &tExitIndex::Highways,
+                                      &tExitIndex::FetchFirstName, entry.Library, entry.Highway);
   return 0;
 }
 

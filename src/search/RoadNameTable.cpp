@@ -214,26 +214,10 @@ int32_t FindRoadNameByText(tString text, tRoadNameEntry& entry) {
 int32_t StepRoadNameSearchChar(int32_t forward, tRoadNameEntry current, int32_t cursor,
                                tRoadNameEntry& entry) {
   const tString typed = ReadLibraryName(current.Library, current.Entry);
-  const bool accents = RoadNameAccents();
   tEventLockGuard hold(LibraryLock());
-  bool held = false;
-  tTextPairKey best;
-  ForEachRoadLibrary([&](const txDA5Library& library, int16_t i) {
-    tRoadNameTable table(library, i);
-    if (table.Entries() == 0) return true;
-    tString text = typed;
-    const int32_t answer = StepAlphabeticSearchChar(forward != 0 ? 1 : -1, table.Entries(),
-                                                    i == current.Library ? current.Entry : -1, text, cursor,
-                                                    &table, &tRoadNameTable::FetchName, accents);
-    if (answer < 0 || answer >= table.Entries()) return true;
-    const tTextPairKey candidate = table.NamePair(answer);
-    if (!held || TakeSteppedCandidate(forward != 0, typed, cursor, candidate, best, accents)) {
-      best = candidate;
-      entry = {i, answer};
-      held = true;
-    }
-    return true;
-  });
+  StepNameAcrossLibraries<tRoadNameTable>(forward != 0, typed, cursor, current.Library, current.Entry,
+                                          &RoadLibraryEligible, &tRoadNameTable::Entries,
+                                          &tRoadNameTable::FetchName, entry.Library, entry.Entry);
   return 0;
 }
 

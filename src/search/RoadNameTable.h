@@ -114,6 +114,40 @@ int32_t MergedNamePosition(const tTextPairKey& key, int32_t library, int32_t ent
   return position;
 }
 
+// The name a typed character steps to across every eligible library's
+// table: each table steps from the typed name (the current entry its
+// default in its own library), and of the candidates the one
+// TakeSteppedCandidate keeps wins (the caller holds the library lock).
+// Leaves foundLibrary and foundEntry untouched when no table answers.
+template <class tTable>
+void StepNameAcrossLibraries(bool forward, const tString& typed, int32_t cursor, int32_t library,
+                             int32_t entry, bool (*eligible)(const tDA5Library&),
+                             int32_t (tTable::*count)() const, tSortedListFetch fetchName,
+                             int16_t& foundLibrary, int32_t& foundEntry) {
+  const tDatabase& database = GetDatabase();
+  const bool accents = RoadNameAccents();
+  bool held = false;
+  tTextPairKey best;
+  for (int32_t i = 0; i < database.LibraryCount; ++i) {
+    const txDA5Library other = database.Libraries.At(i);
+    if (!other || !eligible(*other)) continue;
+    tTable table(other, int16_t(i));
+    const int32_t n = (table.*count)();
+    if (n == 0) continue;
+    tString text = typed;
+    const int32_t answer = StepAlphabeticSearchChar(forward ? 1 : -1, n, i == library ? entry : -1, text,
+                                                    cursor, &table, fetchName, accents);
+    if (answer < 0 || answer >= n) continue;
+    const tTextPairKey candidate = table.NamePair(answer);
+    if (!held || TakeSteppedCandidate(forward, typed, cursor, candidate, best, accents)) {
+      best = candidate;
+      foundLibrary = int16_t(i);
+      foundEntry = answer;
+      held = true;
+    }
+  }
+}
+
 // {library, entry} of one road name.
 struct tRoadNameEntry {
   int16_t Library = 0;
