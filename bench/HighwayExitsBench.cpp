@@ -38,25 +38,25 @@ bool OpenExits(const tDA5Library& library, tFileRead& stream) {
 // Library l holds every highway whose number is l modulo 3 or above 4000,
 // so lists merge entries of several libraries and share some names.
 std::vector<uint8_t> ExitLibrary(int32_t l) {
-  tDA5RoadLibrarySpec spec;
-  spec.Texts = {"Fuel", "Food", "Lodging"};
+  tDA5RoadLibraryContents contents;
+  contents.Texts = {"Fuel", "Food", "Lodging"};
   tDA5RoadFeature road;
   road.Definition = kDA5RoadUnaddressed;
   road.Points = {{1000, 1000}, {0, 1000}};
-  spec.Features = {road};
+  contents.Features = {road};
   for (int32_t h = 0; h < kHighways; ++h) {
     char name[16];
     std::snprintf(name, sizeof name, "Hwy %04d", int(h < 400 ? h * 10 + l : 4000 + h));
-    spec.Names.push_back({name, "", 0, {{0}}});
+    contents.Names.push_back({name, "", 0, {{0}}});
     tDA5Exit exit;
     exit.Number = std::to_string(h) + "A";
     exit.Order = h;
     exit.Easting = 1000;
     exit.Northing = 1000 + h;
     exit.Services = {{{0, 1}, 1, 2, {0}, 0}, {{2}, 2, 0, {}, 0}};
-    spec.Highways.push_back({h, {exit}});
+    contents.Highways.push_back({h, {exit}});
   }
-  return WriteRoadLibrary(spec);
+  return WriteRoadLibrary(contents);
 }
 
 void InstallExits() {

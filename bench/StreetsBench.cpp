@@ -51,18 +51,18 @@ std::string RoadName(int32_t i) {
 
 void InstallRoadTable() {
   if (RoadFile >= 0) return;
-  tDA5RoadLibrarySpec spec;
-  spec.Places = {{{"Tulsa", "", "Tulsa County", "OK"}}};
-  spec.Addresses = {{"74101", 0}};
+  tDA5RoadLibraryContents contents;
+  contents.Places = {{{"Tulsa", "", "Tulsa County", "OK"}}};
+  contents.Addresses = {{"74101", 0}};
   for (int32_t i = 0; i < 1000; ++i) {
     tDA5RoadFeature road;
     road.First = road.Second = 0;
     road.Points.push_back({1000 * (i % 40), 1000 * (i / 40), 0, 0, 0, {1, 1, {1, 98, 2, 98}}});
     for (int32_t r = 0; r < 50; ++r) road.Points.push_back({20, 0, 0, 0, 0, {1, 1, {2, 98, 2, 98}}});
-    spec.Features.push_back(road);
-    spec.Names.push_back({RoadName(i), "", 0, {{i}}});
+    contents.Features.push_back(road);
+    contents.Names.push_back({RoadName(i), "", 0, {{i}}});
   }
-  RoadFile = MemoryFile(WriteRoadLibrary(spec));
+  RoadFile = MemoryFile(WriteRoadLibrary(contents));
   SetLibraryStreamOpener(OpenRoads);
   ClearLibraryIcons();
   tEventLockExclusive libraries(LibraryLock());

@@ -119,11 +119,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!inbox) return 0;
   tDatabase& database = GetDatabase();
   constexpr eDA5Section kSections[] = {kExitIndex, kStreetIndex, kNameRecords};
-  tDA5RoadLibrarySpec library = SmallExitLibrary();
+  tDA5RoadLibraryContents library = SmallExitLibrary();
   library.Places = {{{"Austin", "", "Travis", "TX"}}, {{"Tulsa", "", "Tulsa County", "OK"}}};
-  tDA5FileSpec spec = MakeRoadLibrary(library);
-  spec.Sections[kSections[data[0] % 3]].Data.assign(data + 1, data + size);
-  const std::vector<uint8_t> file = WriteDA5File(spec);
+  tDA5FileSpec contents = MakeRoadLibrary(library);
+  contents.Sections[kSections[data[0] % 3]].Data.assign(data + 1, data + size);
+  const std::vector<uint8_t> file = WriteDA5File(contents);
   ExitsFile = memfd_create("exits", 0);
   if (ExitsFile < 0) return 0;
   if (write(ExitsFile, file.data(), file.size()) != static_cast<ssize_t>(file.size())) {

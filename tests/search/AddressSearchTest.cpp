@@ -35,13 +35,13 @@ tDA5RoadFeature EastRoad(int32_t n, tDA5ShapeRecord range = Range(1, 1, 1, 98, 2
   return road;
 }
 
-tDA5RoadLibrarySpec Library(std::vector<tDA5RoadFeature> features, std::vector<tDA5RoadName> names) {
-  tDA5RoadLibrarySpec spec;
-  spec.Places = {{{"Tulsa", "Tulsa city", "Tulsa County", "OK"}}, {{"Austin", "", "Travis", "TX"}}};
-  spec.Addresses = {{"Northside", 0}, {"Midtown", 1}};
-  spec.Features = std::move(features);
-  spec.Names = std::move(names);
-  return spec;
+tDA5RoadLibraryContents Library(std::vector<tDA5RoadFeature> features, std::vector<tDA5RoadName> names) {
+  tDA5RoadLibraryContents contents;
+  contents.Places = {{{"Tulsa", "Tulsa city", "Tulsa County", "OK"}}, {{"Austin", "", "Travis", "TX"}}};
+  contents.Addresses = {{"Northside", 0}, {"Midtown", 1}};
+  contents.Features = std::move(features);
+  contents.Names = std::move(names);
+  return contents;
 }
 
 tDA5RoadName Name(const std::string& name, std::vector<int32_t> features) {
@@ -140,7 +140,7 @@ TEST_F(AddressSearchTest, AnExactMatchDropsTheNearestOnesFoundBefore) {
 }
 
 TEST_F(AddressSearchTest, PlacementOnTheRange) {
-  tDA5RoadLibrarySpec spec = Library(
+  tDA5RoadLibraryContents contents = Library(
       {EastRoad(kN, Range(8, 1, 50, 0)),
        // A break inside the range: the walk ends before the target.
        [] {
@@ -150,14 +150,14 @@ TEST_F(AddressSearchTest, PlacementOnTheRange) {
        }()},
       {Name("Break Rd", {1}), Name("Middle Rd", {0})});
   // Large numbers on a long range: (h - from) x length needs 64 bits.
-  tDA5RoadLibrarySpec wide = Library({}, {});
+  tDA5RoadLibraryContents wide = Library({}, {});
   wide.Scale = 4;
   tDA5RoadFeature road;
   road.First = road.Second = 0;
   road.Points = {{kE / 4, kN / 4, 0, 0, 0, Range(8, 1, 1, 2000000)}, {25000, 0}};
   wide.Features = {road};
   wide.Names = {Name("Long Rd", {0})};
-  InstallRoads({spec, wide});
+  InstallRoads({contents, wide});
 
   // from = to: the middle of the range.
   std::vector<tAddressMatch> matches = Find(50, "Middle Rd");

@@ -21,29 +21,29 @@ namespace highway_exits_test {
 
 using namespace street_rig;
 
-tDA5RoadLibrarySpec RoadsNamed(const std::vector<std::string>& names) {
-  tDA5RoadLibrarySpec spec;
+tDA5RoadLibraryContents RoadsNamed(const std::vector<std::string>& names) {
+  tDA5RoadLibraryContents contents;
   tDA5RoadFeature road;
   road.Definition = kDA5RoadUnaddressed;
   road.Points = {{1000, 1000}, {0, 1000}};
-  spec.Features = {road};
-  for (const std::string& name : names) spec.Names.push_back({name, "", 0, {{0}}});
-  return spec;
+  contents.Features = {road};
+  for (const std::string& name : names) contents.Names.push_back({name, "", 0, {{0}}});
+  return contents;
 }
 
 // A library whose every road name is a highway with one exit.
-tDA5RoadLibrarySpec Highways(const std::vector<std::string>& names, uint16_t version = 12) {
-  tDA5RoadLibrarySpec spec = RoadsNamed(names);
-  spec.Version = version;
+tDA5RoadLibraryContents Highways(const std::vector<std::string>& names, uint16_t version = 12) {
+  tDA5RoadLibraryContents contents = RoadsNamed(names);
+  contents.Version = version;
   for (size_t i = 0; i < names.size(); ++i) {
     tDA5Exit exit;
     exit.Number = std::to_string(i + 1);
     exit.Order = int32_t(i);
     exit.Easting = 1000;
     exit.Northing = 1000 + int32_t(i) * 100;
-    spec.Highways.push_back({int32_t(i), {exit}});
+    contents.Highways.push_back({int32_t(i), {exit}});
   }
-  return spec;
+  return contents;
 }
 
 std::vector<std::string> Lettered(char from, char to) {
@@ -66,9 +66,10 @@ std::vector<std::string> Names(const tTextPairWindow& list) {
 
 class HighwayExitsTest : public tStreetTest {
 protected:
-  void InstallSpecs(const std::vector<tDA5RoadLibrarySpec>& specs, const std::string& prefix = "chart") {
+  void InstallRoadLibraries(const std::vector<tDA5RoadLibraryContents>& roadLibraries,
+                            const std::string& prefix = "chart") {
     std::vector<std::vector<uint8_t>> files;
-    for (const tDA5RoadLibrarySpec& spec : specs) files.push_back(WriteRoadLibrary(spec));
+    for (const tDA5RoadLibraryContents& contents : roadLibraries) files.push_back(WriteRoadLibrary(contents));
     Install(files, prefix);
   }
   template <class tRequest>
@@ -96,7 +97,7 @@ protected:
 };
 
 TEST_F(HighwayExitsTest, ExitInformationNamesTheExitAndListsItsServices) {
-  InstallSpecs({SmallExitLibrary()});
+  InstallRoadLibraries({SmallExitLibrary()});
   const tRef<tMsgDRFoundExitInformation> twelve = ExitInformation(0, 0, 0);
   ASSERT_TRUE(twelve);
   EXPECT_EQ(twelve->key, 9);
@@ -136,9 +137,9 @@ TEST_F(HighwayExitsTest, ExitInformationNamesTheExitAndListsItsServices) {
 }
 
 TEST_F(HighwayExitsTest, StaleOrOutOfRangeExitsAnswerEmpty) {
-  tDA5RoadLibrarySpec spec = SmallExitLibrary();
-  spec.Highways[0].Exits[1].Defined = false;
-  InstallSpecs({spec});
+  tDA5RoadLibraryContents contents = SmallExitLibrary();
+  contents.Highways[0].Exits[1].Defined = false;
+  InstallRoadLibraries({contents});
   const tExitLocation cases[] = {{1, 0, 0}, {-1, 0, 0}, {0, 2, 0}, {0, -1, 0},
                                  {0, 0, 2}, {0, 0, -1}, {0, 0, 1}};
   for (const tExitLocation& exit : cases) {
@@ -151,9 +152,9 @@ TEST_F(HighwayExitsTest, StaleOrOutOfRangeExitsAnswerEmpty) {
 }
 
 TEST_F(HighwayExitsTest, AnExitDefinitionWithoutStylesGivesNoSymbol) {
-  tDA5RoadLibrarySpec spec = SmallExitLibrary();
-  spec.ExitStyle = false;
-  InstallSpecs({spec});
+  tDA5RoadLibraryContents contents = SmallExitLibrary();
+  contents.ExitStyle = false;
+  InstallRoadLibraries({contents});
   const tRef<tDBMapFeature> object = MapFeatureOf(ExitInformation(0, 0, 0)->information.Object);
   ASSERT_TRUE(object);
   EXPECT_EQ(object->Symbol, kNoMapSymbol);
@@ -161,7 +162,7 @@ TEST_F(HighwayExitsTest, AnExitDefinitionWithoutStylesGivesNoSymbol) {
 }
 
 TEST_F(HighwayExitsTest, ExitFromMapFeatureFindsTheExitBehindAnObject) {
-  InstallSpecs({SmallExitLibrary()});
+  InstallRoadLibraries({SmallExitLibrary()});
   const tResourceID object = ExitInformation(0, 0, 1)->information.Object;
   auto request = tRef<tMsgDRGetExitFromMapFeature>::New();
   request->key = 4;
@@ -188,7 +189,7 @@ TEST_F(HighwayExitsTest, ExitFromMapFeatureFindsTheExitBehindAnObject) {
 }
 
 TEST_F(HighwayExitsTest, NearestHighwayBeyondEveryRoadAnswersNone) {
-  InstallSpecs({SmallExitLibrary()});
+  InstallRoadLibraries({SmallExitLibrary()});
   auto request = tRef<tMsgDR_GetNearestExitHighway>::New();
   request->position = {40000000, 40000000};
   Dispatch(request);
@@ -200,7 +201,7 @@ TEST_F(HighwayExitsTest, NearestHighwayBeyondEveryRoadAnswersNone) {
 }
 
 TEST_F(HighwayExitsTest, AHighwayOfTwoLibrariesIsListedOnce) {
-  InstallSpecs({Highways({"I-35", "I-44"}), Highways({"I-40", "I-44", "I-70"})});
+  InstallRoadLibraries({Highways({"I-35", "I-44"}), Highways({"I-40", "I-44", "I-70"})});
   const tRef<tMsgDRHighwayExitListFound> reply = HighwayList(0, 0, 10, 0);
   ASSERT_TRUE(reply);
   ASSERT_EQ(reply->highways.Count, 4);
@@ -238,7 +239,7 @@ TEST_F(HighwayExitsTest, AHighwayOfTwoLibrariesIsListedOnce) {
 }
 
 TEST_F(HighwayExitsTest, TheWindowKeepsItsCentreWhereTheListAllowsIt) {
-  InstallSpecs({Highways(Lettered('A', 'T'))});  // HA..HT: 20 highways
+  InstallRoadLibraries({Highways(Lettered('A', 'T'))});  // HA..HT: 20 highways
   struct tCase {
     int32_t highway;
     int16_t length, centre;
@@ -281,7 +282,7 @@ TEST_F(HighwayExitsTest, TheWindowKeepsItsCentreWhereTheListAllowsIt) {
 }
 
 TEST_F(HighwayExitsTest, NewFormatAndBackgroundRulesChooseTheLibraries) {
-  InstallSpecs({Highways({"I-35"}), Highways({"I-10", "I-20"}, 9)});
+  InstallRoadLibraries({Highways({"I-35"}), Highways({"I-10", "I-20"}, 9)});
   int32_t total = 0;
   CountExitHighways(total);
   EXPECT_EQ(total, 1);  // the version-9 library is passed over...
@@ -305,7 +306,7 @@ TEST_F(HighwayExitsTest, NewFormatAndBackgroundRulesChooseTheLibraries) {
 }
 
 TEST_F(HighwayExitsTest, TheTryingQueriesAnswerNothingDuringARescan) {
-  InstallSpecs({Highways({"I-35"})});
+  InstallRoadLibraries({Highways({"I-35"})});
   tPackageDataSearch search;
   int32_t highways = -1, records = -1;
   tExitHighwayEntry entry{3, 3};
@@ -324,7 +325,7 @@ TEST_F(HighwayExitsTest, TheTryingQueriesAnswerNothingDuringARescan) {
 }
 
 TEST_F(HighwayExitsTest, SteppingTheTypedCharacterCrossesLibraries) {
-  InstallSpecs({Highways({"Alpha", "Delta"}), Highways({"Bravo", "Echo"})});
+  InstallRoadLibraries({Highways({"Alpha", "Delta"}), Highways({"Bravo", "Echo"})});
   tExitHighwayEntry entry{7, 7};
   EXPECT_EQ(StepExitHighwaySearchChar(1, {0, 0}, 0, entry), 0);
   EXPECT_EQ(entry.Library, 1);  // A steps to B
@@ -337,7 +338,7 @@ TEST_F(HighwayExitsTest, SteppingTheTypedCharacterCrossesLibraries) {
 TEST_F(HighwayExitsTest, AStepWithoutAnAnswerLeavesTheEntry) {
   // The current highway's library is passed over under the new format, and
   // the other has no exit index: no library answers.
-  InstallSpecs({RoadsNamed({"Main St"}), Highways({"Alpha"}, 9)});
+  InstallRoadLibraries({RoadsNamed({"Main St"}), Highways({"Alpha"}, 9)});
   tExitHighwayEntry entry{5, 6};
   EXPECT_EQ(StepExitHighwaySearchChar(1, {1, 0}, 0, entry), 0);
   EXPECT_EQ(entry.Library, 5);
@@ -347,8 +348,8 @@ TEST_F(HighwayExitsTest, AStepWithoutAnAnswerLeavesTheEntry) {
 // --- Exits of one highway -----------------------------------------------------------
 
 // Exits northwards along x = 1000, 1000 m apart, ordered as they lie.
-tDA5RoadLibrarySpec NorthboundHighway(int32_t exits, int32_t firstOrder = 0, int32_t step = 10) {
-  tDA5RoadLibrarySpec spec = RoadsNamed({"I-35"});
+tDA5RoadLibraryContents NorthboundHighway(int32_t exits, int32_t firstOrder = 0, int32_t step = 10) {
+  tDA5RoadLibraryContents contents = RoadsNamed({"I-35"});
   tDA5Highway highway;
   for (int32_t e = 0; e < exits; ++e) {
     tDA5Exit exit;
@@ -358,12 +359,12 @@ tDA5RoadLibrarySpec NorthboundHighway(int32_t exits, int32_t firstOrder = 0, int
     exit.Northing = 10000 + (firstOrder + e * step) * 100;
     highway.Exits.push_back(exit);
   }
-  spec.Highways = {highway};
-  return spec;
+  contents.Highways = {highway};
+  return contents;
 }
 
 TEST_F(HighwayExitsTest, TheNearestExitFollowsTheHeading) {
-  InstallSpecs({NorthboundHighway(4)});  // exits at northings 10000, 11000, 12000, 13000
+  InstallRoadLibraries({NorthboundHighway(4)});  // exits at northings 10000, 11000, 12000, 13000
   struct tCase {
     int32_t northing;
     bool headingKnown;
@@ -397,10 +398,10 @@ TEST_F(HighwayExitsTest, TheNearestExitFollowsTheHeading) {
 }
 
 TEST_F(HighwayExitsTest, ALoneDefinedExitAnswersAsWithoutAHeading) {
-  tDA5RoadLibrarySpec spec = NorthboundHighway(3);
-  spec.Highways[0].Exits[0].Defined = false;
-  spec.Highways[0].Exits[2].Defined = false;
-  InstallSpecs({spec});
+  tDA5RoadLibraryContents contents = NorthboundHighway(3);
+  contents.Highways[0].Exits[0].Defined = false;
+  contents.Highways[0].Exits[2].Defined = false;
+  InstallRoadLibraries({contents});
   tExitLocation exit;
   tString number, text, mile;
   uint8_t direction = 9;
@@ -411,10 +412,10 @@ TEST_F(HighwayExitsTest, ALoneDefinedExitAnswersAsWithoutAHeading) {
 }
 
 TEST_F(HighwayExitsTest, AHighwayWithoutDefinedExitsIsFoundWithoutAnExit) {
-  tDA5RoadLibrarySpec spec = NorthboundHighway(2);
-  spec.Highways[0].Exits[0].Defined = false;
-  spec.Highways[0].Exits[1].Defined = false;
-  InstallSpecs({spec});
+  tDA5RoadLibraryContents contents = NorthboundHighway(2);
+  contents.Highways[0].Exits[0].Defined = false;
+  contents.Highways[0].Exits[1].Defined = false;
+  InstallRoadLibraries({contents});
   tExitLocation exit;
   tString number, text, mile;
   uint8_t direction = 9;
@@ -425,11 +426,11 @@ TEST_F(HighwayExitsTest, AHighwayWithoutDefinedExitsIsFoundWithoutAnExit) {
 TEST_F(HighwayExitsTest, ExitListsMergeLibrariesByOrder) {
   // Library 0 has orders 0, 10, 20, 30; library 1 has 20, 25, 30 with an
   // undefined exit at the end, which sorts last.
-  tDA5RoadLibrarySpec second = NorthboundHighway(3, 20, 5);
+  tDA5RoadLibraryContents second = NorthboundHighway(3, 20, 5);
   tDA5Exit undefined;
   undefined.Defined = false;
   second.Highways[0].Exits.push_back(undefined);
-  InstallSpecs({NorthboundHighway(4), second});
+  InstallRoadLibraries({NorthboundHighway(4), second});
   tResultList<tThreeTextItem, int32_t> list;
   EXPECT_EQ(ListHighwayExits(Pair("I-35"), list), 0);
   ASSERT_EQ(list.Count, 6);
@@ -459,7 +460,7 @@ TEST_F(HighwayExitsTest, ExitListsMergeLibrariesByOrder) {
 }
 
 TEST_F(HighwayExitsTest, TheWindowSearchHalvesALongHighway) {
-  InstallSpecs({NorthboundHighway(200, 0, 1)});
+  InstallRoadLibraries({NorthboundHighway(200, 0, 1)});
   tResultList<tThreeTextItem, int32_t> list;
   int16_t centre = 0;
   int32_t total = 0;
@@ -473,19 +474,19 @@ TEST_F(HighwayExitsTest, TheWindowSearchHalvesALongHighway) {
 
 // --- Named records and road names -----------------------------------------------------
 
-tDA5RoadLibrarySpec Places(const std::vector<std::vector<std::string>>& records) {
-  tDA5RoadLibrarySpec spec = RoadsNamed({"Main St"});
-  for (const auto& names : records) spec.Places.push_back({{names[0], names[1], names[2], names[3]}});
-  return spec;
+tDA5RoadLibraryContents Places(const std::vector<std::vector<std::string>>& records) {
+  tDA5RoadLibraryContents contents = RoadsNamed({"Main St"});
+  for (const auto& names : records) contents.Places.push_back({{names[0], names[1], names[2], names[3]}});
+  return contents;
 }
 
 TEST_F(HighwayExitsTest, NamedRecordListsCountEqualRecordsOnce) {
-  InstallSpecs({Places({{"Austin", "", "", ""},
-                        {"Boston", "", "", ""},
-                        {"Boston", "", "", ""},
-                        {"Boston", "", "", ""},
-                        {"Dallas", "", "", ""}}),
-                Places({{"Chicago", "", "", ""}, {"Denver", "", "", ""}})});
+  InstallRoadLibraries({Places({{"Austin", "", "", ""},
+                                {"Boston", "", "", ""},
+                                {"Boston", "", "", ""},
+                                {"Boston", "", "", ""},
+                                {"Dallas", "", "", ""}}),
+                        Places({{"Chicago", "", "", ""}, {"Denver", "", "", ""}})});
   int32_t total = 0;
   EXPECT_EQ(CountNamedRecords(total), 0);
   EXPECT_EQ(total, 7);
@@ -533,7 +534,7 @@ TEST_F(HighwayExitsTest, NamedRecordListsCountEqualRecordsOnce) {
 }
 
 TEST_F(HighwayExitsTest, RoadNameListSkipsATableOfOneEntry) {
-  InstallSpecs({RoadsNamed({"Elm", "Oak"}), RoadsNamed({}), RoadsNamed({"Ash", "Pine"})});
+  InstallRoadLibraries({RoadsNamed({"Elm", "Oak"}), RoadsNamed({}), RoadsNamed({"Ash", "Pine"})});
   tRoadNameEntry entry{7, 7};
   EXPECT_EQ(FindFirstAlphabeticRoadName(entry), 0);
   EXPECT_EQ(entry.Library, 2);
@@ -548,7 +549,7 @@ TEST_F(HighwayExitsTest, RoadNameListSkipsATableOfOneEntry) {
 // --- The proxy's empty outputs ---------------------------------------------------------------
 
 TEST_F(HighwayExitsTest, FailedQueriesLeaveEmptyOutputs) {
-  InstallSpecs({RoadsNamed({"Elm"})});
+  InstallRoadLibraries({RoadsNamed({"Elm"})});
   tPackageDataSearch search;
   const auto window = [](tTextPairWindow& list, int16_t& count, int16_t& centre) {
     return list.Count == 0 && !list.Items && count == 0 && centre == 0;
@@ -618,7 +619,7 @@ TEST_F(HighwayExitsTest, FailedQueriesLeaveEmptyOutputs) {
 
 // Queries from two threads while the database replaces its libraries.
 TEST_F(HighwayExitsTest, QueriesRunWhileTheLibrariesAreReplaced) {
-  InstallSpecs({SmallExitLibrary(), Highways({"I-35", "I-44"})});
+  InstallRoadLibraries({SmallExitLibrary(), Highways({"I-35", "I-44"})});
   // The caches the readers share are guarded by the kernel lock, which
   // guards nothing until threads are started.
   ThreadsStarted = 1;

@@ -33,14 +33,14 @@ tDA5RoadName Filed(const std::string& name, std::vector<int32_t> features) {
   return entry;
 }
 
-tDA5RoadLibrarySpec Roads(std::vector<tDA5RoadFeature> features, std::vector<tDA5RoadName> names,
-                          const std::string& postal = "74101") {
-  tDA5RoadLibrarySpec spec;
-  spec.Places = {{{"Tulsa", "", "Tulsa County", "OK"}}};
-  spec.Addresses = {{postal, 0}};
-  spec.Features = std::move(features);
-  spec.Names = std::move(names);
-  return spec;
+tDA5RoadLibraryContents Roads(std::vector<tDA5RoadFeature> features, std::vector<tDA5RoadName> names,
+                              const std::string& postal = "74101") {
+  tDA5RoadLibraryContents contents;
+  contents.Places = {{{"Tulsa", "", "Tulsa County", "OK"}}};
+  contents.Addresses = {{postal, 0}};
+  contents.Features = std::move(features);
+  contents.Names = std::move(names);
+  return contents;
 }
 
 tPlaceKey AnyPlace() {
@@ -139,9 +139,9 @@ TEST_F(RoadListsTest, ARoadListStopsAtFiftyAndListsASameRoadOnce) {
     roads.back().Label = "Main St " + std::to_string(i);
     all.push_back(i);
   }
-  tDA5RoadLibrarySpec many = Roads(roads, {Filed("Main St", all)});
+  tDA5RoadLibraryContents many = Roads(roads, {Filed("Main St", all)});
   // Two features with the same place and code: one entry.
-  tDA5RoadLibrarySpec twice =
+  tDA5RoadLibraryContents twice =
       Roads({Line(kRoadE, kRoadN, {{5, 0}}), Line(kRoadE + 50, kRoadN, {{5, 0}})}, {Filed("Oak St", {0, 1})});
   InstallRoads({many, twice});
   tTextPairKey road;

@@ -43,9 +43,9 @@ protected:
     GetDatabase().BaseMap.FileId = id;
     GetDatabase().BaseMap.DataOffset = uint32_t(StreetIndexTableOffset());
   }
-  void InstallRoads(const std::vector<tDA5RoadLibrarySpec>& specs) {
+  void InstallRoads(const std::vector<tDA5RoadLibraryContents>& roadLibraries) {
     std::vector<std::vector<uint8_t>> files;
-    for (const tDA5RoadLibrarySpec& spec : specs) files.push_back(WriteRoadLibrary(spec));
+    for (const tDA5RoadLibraryContents& contents : roadLibraries) files.push_back(WriteRoadLibrary(contents));
     Install(files);
   }
 

@@ -58,9 +58,9 @@ std::vector<uint8_t> Attributes(int kind, int version, const tDA5Bytes& definiti
 // region's tile grid for its two point definitions (codes 1 and 2, layers
 // 400 and 401; code 0 nests tiles).
 void RendererSeeds() {
-  tDA5PointDefinitionSpec spec;
-  spec.LayoutFlags = 0x1 | 0x2 | 0x8;
-  spec.RecordFields = kDA5PointName | kDA5PointList | kDA5PointTideStation | kDA5PointDepth;
+  tDA5PointDefinitionSpec contents;
+  contents.LayoutFlags = 0x1 | 0x2 | 0x8;
+  contents.RecordFields = kDA5PointName | kDA5PointList | kDA5PointTideStation | kDA5PointDepth;
   const auto mark = [&](int16_t code, int32_t e, int32_t n, uint8_t byte) {
     tDA5PointRecord record;
     record.Name = std::string(1, 'B') += std::to_string(e % 100);
@@ -70,7 +70,7 @@ void RendererSeeds() {
     second.Easting = 40, second.Byte = 9;
     record.Points = {first, second};
     record.Depth = 4.5;
-    return tDA5TileRecord{code, WritePointRecord(spec, record)};
+    return tDA5TileRecord{code, WritePointRecord(contents, record)};
   };
   tDA5Tile tile;
   tile.Records = {mark(1, 0, 0, 5), mark(1, 30, 10, 1), mark(2, -20, 40, 7)};
@@ -218,11 +218,11 @@ void CurrentSeeds() {
 // The search tables and the records behind them, each behind its
 // section-choosing byte.
 void SearchTableSeeds() {
-  const tDA5FileSpec spec = MakeSmallSearchLibrary();
+  const tDA5FileSpec contents = MakeSmallSearchLibrary();
   for (const auto& [name, selector, section] :
        {std::tuple{"tables", uint8_t(0), kSearchTables}, std::tuple{"records", uint8_t(1), kStreetIndex}}) {
     std::vector<uint8_t> bytes{selector};
-    Append(bytes, spec.Sections[section].Data);
+    Append(bytes, contents.Sections[section].Data);
     Put("SearchTablesFuzz", name, bytes);
   }
 }
@@ -232,12 +232,12 @@ void StreetSeeds() {
   std::vector<uint8_t> index{0};
   Append(index, WriteStreetIndexFile(SmallStreetIndex()));
   Put("StreetsFuzz", "index", index);
-  const tDA5FileSpec spec = MakeRoadLibrary(SmallRoadLibrary());
+  const tDA5FileSpec contents = MakeRoadLibrary(SmallRoadLibrary());
   for (const auto& [name, selector, section] :
        {std::tuple{"entries", uint8_t(1), kStreetIndex}, std::tuple{"places", uint8_t(2), kNameRecords},
         std::tuple{"addresses", uint8_t(3), kAddressEntries}}) {
     std::vector<uint8_t> bytes{selector};
-    Append(bytes, spec.Sections[section].Data);
+    Append(bytes, contents.Sections[section].Data);
     Put("StreetsFuzz", name, bytes);
   }
 }
@@ -245,14 +245,14 @@ void StreetSeeds() {
 // A road library with highway exits: its exit index, its road-name section
 // with the exit records, its named records.
 void HighwayExitSeeds() {
-  tDA5RoadLibrarySpec library = SmallExitLibrary();
+  tDA5RoadLibraryContents library = SmallExitLibrary();
   library.Places = {{{"Austin", "", "Travis", "TX"}}, {{"Tulsa", "", "Tulsa County", "OK"}}};
-  const tDA5FileSpec spec = MakeRoadLibrary(library);
+  const tDA5FileSpec contents = MakeRoadLibrary(library);
   for (const auto& [name, selector, section] :
        {std::tuple{"index", uint8_t(0), kExitIndex}, std::tuple{"exits", uint8_t(1), kStreetIndex},
         std::tuple{"records", uint8_t(2), kNameRecords}}) {
     std::vector<uint8_t> bytes{selector};
-    Append(bytes, spec.Sections[section].Data);
+    Append(bytes, contents.Sections[section].Data);
     Put("HighwayExitsFuzz", name, bytes);
   }
 }
@@ -271,11 +271,11 @@ int main(int argc, char** argv) {
   StreetSeeds();
   HighwayExitSeeds();
   for (int version : {3, 5, 6, 12}) {
-    tDA5FileSpec spec = MakeSmallLibrary(static_cast<uint16_t>(version));
-    spec.CheckedWord = version == 6 ? 999 : 0;
+    tDA5FileSpec contents = MakeSmallLibrary(static_cast<uint16_t>(version));
+    contents.CheckedWord = version == 6 ? 999 : 0;
     std::string name(1, 'v');  // appended: "v" + ... is a false overlap for GCC 12 at -O3
     name += std::to_string(version);
-    Put("DA5ContainerFuzz", name, WriteDA5File(spec));
+    Put("DA5ContainerFuzz", name, WriteDA5File(contents));
   }
   tDA5Layout8 layout;
   layout.Flags = 0x1 | 0x2 | 0x20;

@@ -57,18 +57,18 @@ constexpr int32_t kExitDetail = 0x100;
 constexpr int32_t kExitRecordFields = kDA5PointSymbol | kDA5PointList | kExitDetail;
 constexpr uint16_t kMissingDefinition = 99;
 
-tDA5PointDefinitionSpec ExitDefinitionSpec(const tDA5RoadLibrarySpec& spec) {
+tDA5PointDefinitionSpec ExitDefinitionSpec(const tDA5RoadLibraryContents& contents) {
   tDA5PointDefinitionSpec exits;
-  exits.Name = spec.Scale == 1 ? "Exits" : "Exits " + std::to_string(spec.Scale);
-  if (!spec.ExitStyle) exits.Name += " plain";
+  exits.Name = contents.Scale == 1 ? "Exits" : "Exits " + std::to_string(contents.Scale);
+  if (!contents.ExitStyle) exits.Name += " plain";
   exits.RecordFields = kExitRecordFields;
-  exits.Multiplier = spec.Scale;
-  if (spec.ExitStyle) {
+  exits.Multiplier = contents.Scale;
+  if (contents.ExitStyle) {
     tDA5PointStyle near, far;
     near.MaximumScale = 5e5;
-    near.Symbol = spec.ExitStyleSymbol;
+    near.Symbol = contents.ExitStyleSymbol;
     far.MaximumScale = 2e6;
-    far.Symbol = spec.ExitStyleSymbol + 1;
+    far.Symbol = contents.ExitStyleSymbol + 1;
     exits.Styles = {far, near};
   }
   return exits;
@@ -93,11 +93,12 @@ tDA5Bytes ExitRecord(const tDA5Exit& exit) {
 
 // The index: the count, the highway offsets (relative to the end of their
 // table), the highway records with their exit references.
-tDA5Bytes ExitIndex(const tDA5RoadLibrarySpec& spec, const std::vector<std::vector<int32_t>>& exitAt) {
+tDA5Bytes ExitIndex(const tDA5RoadLibraryContents& contents,
+                    const std::vector<std::vector<int32_t>>& exitAt) {
   tDA5Bytes records;
   std::vector<uint32_t> offsets;
-  for (size_t h = 0; h < spec.Highways.size(); ++h) {
-    const tDA5Highway& highway = spec.Highways[h];
+  for (size_t h = 0; h < contents.Highways.size(); ++h) {
+    const tDA5Highway& highway = contents.Highways[h];
     offsets.push_back(uint32_t(records.Size()));
     records.Compact(highway.Name + 1).Compact(int32_t(highway.Exits.size()));
     for (size_t e = 0; e < highway.Exits.size(); ++e)
@@ -106,24 +107,26 @@ tDA5Bytes ExitIndex(const tDA5RoadLibrarySpec& spec, const std::vector<std::vect
           .U16(highway.Exits[e].Defined ? uint16_t(kDA5ExitDefinition) : kMissingDefinition);
   }
   tDA5Bytes index;
-  index.Compact(spec.ExitIndexCountOverride >= 0 ? spec.ExitIndexCountOverride : int32_t(offsets.size()));
+  index.Compact(contents.ExitIndexCountOverride >= 0 ? contents.ExitIndexCountOverride
+                                                     : int32_t(offsets.size()));
   for (uint32_t offset : offsets) index.U32(offset);
   return index.Append(records);
 }
 
-tDA5FileSpec BuildRoadLibrary(const tDA5RoadLibrarySpec& spec, int32_t base) {
-  std::vector<tDA5Definition> definitions{RoadDefinition("Roads", 0x80, spec.Scale),
-                                          RoadDefinition("Lanes", 0x40, spec.Scale),
-                                          RoadDefinition("Tracks", 0, spec.Scale)};
-  if (!spec.Highways.empty()) definitions.push_back(MakeStyledPointDefinition(ExitDefinitionSpec(spec)));
-  tDA5FileSpec file = MakeSmallLibrary(spec.Version, definitions);
+tDA5FileSpec BuildRoadLibrary(const tDA5RoadLibraryContents& contents, int32_t base) {
+  std::vector<tDA5Definition> definitions{RoadDefinition("Roads", 0x80, contents.Scale),
+                                          RoadDefinition("Lanes", 0x40, contents.Scale),
+                                          RoadDefinition("Tracks", 0, contents.Scale)};
+  if (!contents.Highways.empty())
+    definitions.push_back(MakeStyledPointDefinition(ExitDefinitionSpec(contents)));
+  tDA5FileSpec file = MakeSmallLibrary(contents.Version, definitions);
   // Place records and the offsets of their data.
   const tDA5Bytes places =
-      WriteNameRecordTable(spec.Places.empty() ? std::vector<tDA5NameRecordSpec>{{}} : spec.Places);
+      WriteNameRecordTable(contents.Places.empty() ? std::vector<tDA5NameRecordSpec>{{}} : contents.Places);
   std::vector<int32_t> placeOffsets;
   {
     tDA5Bytes data;
-    for (const tDA5NameRecordSpec& record : spec.Places) {
+    for (const tDA5NameRecordSpec& record : contents.Places) {
       placeOffsets.push_back(int32_t(data.Size()));
       for (const std::string& name : record.Names) data.ChartString(name);
       data.Bit24(record.Value);
@@ -132,47 +135,47 @@ tDA5FileSpec BuildRoadLibrary(const tDA5RoadLibrarySpec& spec, int32_t base) {
   file.Sections[kNameRecords] = places;
   std::vector<std::string> texts;
   std::vector<tDA5AddressEntry> entries;
-  for (const tDA5AddressRecordSpec& address : spec.Addresses) {
+  for (const tDA5AddressRecordSpec& address : contents.Addresses) {
     entries.push_back({uint32_t(texts.size()), uint32_t(address.Place)});
     texts.push_back(address.Text);
   }
-  texts.insert(texts.end(), spec.Texts.begin(), spec.Texts.end());
+  texts.insert(texts.end(), contents.Texts.begin(), contents.Texts.end());
   if (texts.empty()) texts.push_back("");
   file.Sections[kNameTexts] = WriteTextTable(texts);
   file.Sections[kAddressEntries] = WriteAddressEntries(entries);
 
   // The road-name table: element 0 names nothing.
-  const auto count = int32_t(spec.Names.size() + 1);
+  const auto count = int32_t(contents.Names.size() + 1);
   const int32_t tableSize = int32_t(tDA5Bytes().Compact(count).Size()) + 4 * count;
   tDA5Bytes records;
   std::vector<int32_t> featureAt;
-  for (const tDA5RoadFeature& road : spec.Features) {
+  for (const tDA5RoadFeature& road : contents.Features) {
     featureAt.push_back(int32_t(records.Size()));
     records.Append(RoadRecord(road));
   }
   std::vector<std::vector<int32_t>> exitAt;
-  for (const tDA5Highway& highway : spec.Highways) {
+  for (const tDA5Highway& highway : contents.Highways) {
     exitAt.emplace_back();
     for (const tDA5Exit& exit : highway.Exits) {
       exitAt.back().push_back(base + tableSize + int32_t(records.Size()));
       records.Append(ExitRecord(exit));
     }
   }
-  if (!spec.Highways.empty()) file.Sections[kExitIndex] = ExitIndex(spec, exitAt);
+  if (!contents.Highways.empty()) file.Sections[kExitIndex] = ExitIndex(contents, exitAt);
   std::vector<uint32_t> offsets{0};
-  for (const tDA5RoadName& name : spec.Names) {
+  for (const tDA5RoadName& name : contents.Names) {
     offsets.push_back(uint32_t(base + tableSize + int32_t(records.Size())));
     records.ChartString(name.Name);
-    if (spec.Version < 8) records.ChartString(name.Second).U8(name.Codes);
+    if (contents.Version < 8) records.ChartString(name.Second).U8(name.Codes);
     records.Compact(int32_t(name.Features.size()));
     for (const tDA5RoadReference& reference : name.Features) {
-      const tDA5RoadFeature& road = spec.Features[size_t(reference.Feature)];
+      const tDA5RoadFeature& road = contents.Features[size_t(reference.Feature)];
       records.Compact(reference.Definition >= 0 ? reference.Definition : road.Definition);
       records.Compact(base + tableSize + featureAt[size_t(reference.Feature)]);
       const auto placeAt = [&](int32_t place) {
         return place >= 0 && place < int32_t(placeOffsets.size()) ? placeOffsets[size_t(place)] : place;
       };
-      if (spec.Version < 8) {
+      if (contents.Version < 8) {
         records.Compact(0);
       } else if (reference.Place1 == reference.Place2 && reference.Place1 != -1) {
         records.I32(placeAt(reference.Place1));
@@ -225,16 +228,16 @@ std::vector<uint8_t> WriteStreetIndexFile(const std::vector<tDA5StreetState>& st
   return bytes.Data;
 }
 
-tDA5FileSpec MakeRoadLibrary(const tDA5RoadLibrarySpec& spec) {
+tDA5FileSpec MakeRoadLibrary(const tDA5RoadLibraryContents& contents) {
   // Where the road-name section starts does not depend on what it holds: a
   // first pass finds it.
   tDA5Layout layout;
-  WriteDA5File(BuildRoadLibrary(spec, 0x01000000), &layout);
-  return BuildRoadLibrary(spec, layout.SectionStart[kStreetIndex] - layout.DataBase);
+  WriteDA5File(BuildRoadLibrary(contents, 0x01000000), &layout);
+  return BuildRoadLibrary(contents, layout.SectionStart[kStreetIndex] - layout.DataBase);
 }
 
-std::vector<uint8_t> WriteRoadLibrary(const tDA5RoadLibrarySpec& spec) {
-  return WriteDA5File(MakeRoadLibrary(spec));
+std::vector<uint8_t> WriteRoadLibrary(const tDA5RoadLibraryContents& contents) {
+  return WriteDA5File(MakeRoadLibrary(contents));
 }
 
 std::vector<tDA5StreetState> SmallStreetIndex() {
@@ -254,10 +257,10 @@ std::vector<tDA5StreetState> SmallStreetIndex() {
   return {alaska, carolina, colorado};
 }
 
-tDA5RoadLibrarySpec SmallRoadLibrary() {
-  tDA5RoadLibrarySpec spec;
-  spec.Places = {{{"Tulsa", "", "Tulsa County", "OK"}}, {{"Austin", "", "Travis", "TX"}}};
-  spec.Addresses = {{"74101", 0}, {"123", 1}};
+tDA5RoadLibraryContents SmallRoadLibrary() {
+  tDA5RoadLibraryContents contents;
+  contents.Places = {{{"Tulsa", "", "Tulsa County", "OK"}}, {{"Austin", "", "Travis", "TX"}}};
+  contents.Addresses = {{"74101", 0}, {"123", 1}};
   tDA5RoadFeature main;
   main.First = 0;
   main.Second = 1;
@@ -271,19 +274,19 @@ tDA5RoadLibrarySpec SmallRoadLibrary() {
   first.Definition = kDA5RoadSingle;
   first.Single = 1;
   first.Points = {{1500, 3500}, {0, 1000}};
-  spec.Features = {main, first};
-  spec.Names = {{"First Ave", "", 0, {{1, 0, 1}}}, {"Main St", "", 0, {{0, -1, -1}, {0, 0, 0}}}};
-  return spec;
+  contents.Features = {main, first};
+  contents.Names = {{"First Ave", "", 0, {{1, 0, 1}}}, {"Main St", "", 0, {{0, -1, -1}, {0, 0, 0}}}};
+  return contents;
 }
 
-tDA5RoadLibrarySpec SmallExitLibrary() {
-  tDA5RoadLibrarySpec spec;
-  spec.Texts = {"Fuel", "Food", "Lodging", "Quik Stop"};
+tDA5RoadLibraryContents SmallExitLibrary() {
+  tDA5RoadLibraryContents contents;
+  contents.Texts = {"Fuel", "Food", "Lodging", "Quik Stop"};
   tDA5RoadFeature road;
   road.Definition = kDA5RoadUnaddressed;
   road.Points = {{1000, 1000}, {0, 4000}};
-  spec.Features = {road};
-  spec.Names = {{"I-44", "", 0, {{0}}}, {"US-75", "", 0, {{0}}}};
+  contents.Features = {road};
+  contents.Names = {{"I-44", "", 0, {{0}}}, {"US-75", "", 0, {{0}}}};
   tDA5Exit twelve;
   twelve.Number = "12A";
   twelve.Text = "Main St";
@@ -304,6 +307,6 @@ tDA5RoadLibrarySpec SmallExitLibrary() {
   mile.Order = 5;
   mile.Easting = 1500;
   mile.Northing = 1500;
-  spec.Highways = {{0, {twelve, thirteen}}, {1, {mile}}};
-  return spec;
+  contents.Highways = {{0, {twelve, thirteen}}, {1, {mile}}};
+  return contents;
 }

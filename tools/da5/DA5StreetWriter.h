@@ -93,11 +93,11 @@ struct tDA5Exit {
   bool Defined = true;  // false: its reference names a definition the library lacks
 };
 struct tDA5Highway {
-  int32_t Name = 0;  // index into the spec's Names
+  int32_t Name = 0;  // index into the contents's Names
   std::vector<tDA5Exit> Exits;
 };
 
-struct tDA5RoadLibrarySpec {
+struct tDA5RoadLibraryContents {
   uint16_t Version = 12;
   uint16_t Scale = 1;  // the coordinate scale of every road
   std::vector<tDA5NameRecordSpec> Places;
@@ -113,14 +113,14 @@ struct tDA5RoadLibrarySpec {
 };
 // The exits' feature definition in such a library.
 inline constexpr int16_t kDA5ExitDefinition = 3;
-std::vector<uint8_t> WriteRoadLibrary(const tDA5RoadLibrarySpec& spec);
-// The container spec of such a library (its sections for the fuzz target).
-tDA5FileSpec MakeRoadLibrary(const tDA5RoadLibrarySpec& spec);
+std::vector<uint8_t> WriteRoadLibrary(const tDA5RoadLibraryContents& contents);
+// The container contents of such a library (its sections for the fuzz target).
+tDA5FileSpec MakeRoadLibrary(const tDA5RoadLibraryContents& contents);
 
 // Small fixtures for the fuzz target and its seeds: three states with
 // cities and roads; a library where Main St (two ranges, a break) crosses
 // First Ave.
 std::vector<tDA5StreetState> SmallStreetIndex();
-tDA5RoadLibrarySpec SmallRoadLibrary();
+tDA5RoadLibraryContents SmallRoadLibrary();
 // Two highways with exits (I-44 with a service list, US-75 by mile markers).
-tDA5RoadLibrarySpec SmallExitLibrary();
+tDA5RoadLibraryContents SmallExitLibrary();
