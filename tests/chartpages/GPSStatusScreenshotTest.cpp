@@ -44,10 +44,14 @@ TEST(GPSStatusScreenshotTest, TheStatusPageShowsTheSatellitesOfTheReceiversSente
   // MENU opens the chart page's menu, whose last line (one up from the
   // first) is the main menu; that opens on the chart's line, one up is
   // System, and its fourth line opens the GPS status page.
-  emulator.Keys(
-      {"Escape", "Escape", "Escape", "m", "Up", "Return", "Up", "Return", "Down", "Down", "Down", "Return"});
-  std::vector<uint8_t> screen =
-      emulator.ScreenWhen([&](const std::vector<uint8_t>& s) { return BluePixels(s) > 2000; }, 60000);
+  // On a loaded machine the alarm can come up after the escapes meant for
+  // it and take the keys: the walk is tried again from the chart page.
+  std::vector<uint8_t> screen;
+  for (int attempt = 0; attempt < 3 && (screen.empty() || BluePixels(screen) <= 2000); ++attempt) {
+    emulator.Keys({"Escape", "Escape", "Escape", "m", "Up", "Return", "Up", "Return", "Down", "Down", "Down",
+                   "Return"});
+    screen = emulator.ScreenWhen([&](const std::vector<uint8_t>& s) { return BluePixels(s) > 2000; }, 30000);
+  }
   tEmulatorSession::Save(screen, "gps-status-page.png");
   const std::string output = emulator.Output();
   EXPECT_TRUE(emulator.Stop()) << output;
