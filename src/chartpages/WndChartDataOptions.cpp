@@ -291,14 +291,14 @@ void tWndChartDataOptions::ApplySize() {
   ApplyDataBox(Edited);
 }
 
-void tWndChartDataOptions::OpenDataView() {
-  tDataViewCallbacks callbacks;
+tRef<tWindow> tWndChartDataOptions::OpenDataView() {
+  tDataBoxCallbacks callbacks;
   const tRef<tWindow> self(this);
   callbacks.Add = {&AddCallback, self};
   callbacks.Remove = {&RemoveCallback, self};
   callbacks.Update = {&UpdateCallback, self};
-  const tDataBoxOptionsArray copy = Boxes();
-  tWndDataView::tWndDataViewWithOptions(this, callbacks, copy, tDataBoxOptions());
+  callbacks.Boxes = Boxes();
+  return tRef<tWindow>(tWndDataView::tWndDataViewWithOptions(this, callbacks));
 }
 
 // --- changing the boxes

@@ -68,7 +68,8 @@ public:
   void StartMoving();
   void StopMoving();
   void ApplySize();
-  void OpenDataView();
+  // Opens the data item picker over this window; the picker, or empty.
+  tRef<tWindow> OpenDataView();
   void RemoveCurrentDataBox();
   // Stores the box at the selected row and saves the array.
   void ApplyDataBox(tDataBoxOptions box);

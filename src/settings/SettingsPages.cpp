@@ -4,6 +4,7 @@
 #include "settings/CardWindows.h"
 #include "settings/WndAudio.h"
 #include "settings/WndCharacterMap.h"
+#include "settings/WndDataView.h"
 #include "settings/WndGPSTimeSettings.h"
 #include "settings/WndLanguage.h"
 #include "settings/WndPower.h"
@@ -19,6 +20,7 @@ void RegisterSettingsPages() {
   RegisterWindowClass("tWndLanguage", &tWndLanguage::Create);
   RegisterWindowClass("tWndStartupWizard", &tWndStartupWizard::Create);
   RegisterWindowClass("tWndSimulatorOptions", &tWndSimulatorOptions::Create);
+  RegisterWindowClass("tWndDataView", &tWndDataView::Create);
   RegisterCardFilePages();
   RegisterCardWindows();
 }

@@ -15,6 +15,7 @@
 #include "settings/WndDataView.h"
 #include "windows/DropDown.h"
 #include "windows/ListView.h"
+#include "windows/TreeView.h"
 #include "windows/WindowTestSupport.h"
 
 namespace {
@@ -292,9 +293,14 @@ TEST_F(ChartDataOptionsTest, APageClosedUnderTheWindowLeavesItEditingTheBoxesAlo
 TEST_F(ChartDataOptionsTest, TheDataViewsCallbacksChangeTheBoxes) {
   tRef<tDataBoxOptionsArray> page = Page({Box(30), Box(33)});
   tWndChartDataOptions& window = Open();
-  const int32_t opened = tWndDataView::OpenCount();
-  Choose(window, kDataOptionsAdd);
-  EXPECT_EQ(tWndDataView::OpenCount(), opened + 1);
+  // The picker starts from a copy of the boxes and the window's callbacks.
+  const tRef<tWindow> picker = window.OpenDataView();
+  const auto* view = dynamic_cast<const tWndDataView*>(picker.Get());
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->ListMode, tWndDataView::kChartDataMode);
+  EXPECT_EQ(Types(view->Link.Boxes), (std::vector<int32_t>{30, 33}));
+  EXPECT_NE(view->Link.Boxes.Boxes.Get(), page->Boxes.Get());
+  EXPECT_EQ(view->Link.Add.Owner.Get(), window_.Get());
   const tRef<tWindow> handle(window_);
   tWndChartDataOptions::AddCallback(handle, Box(31));
   EXPECT_EQ(Types(*page), (std::vector<int32_t>{30, 33, 31}));
@@ -314,6 +320,33 @@ TEST_F(ChartDataOptionsTest, TheDataViewsCallbacksChangeTheBoxes) {
   EXPECT_EQ(Tones(), 1);
   LoadDataOverlays(stored, 0);
   EXPECT_EQ(stored.Count, 2);  // nothing was saved
+}
+
+TEST_F(ChartDataOptionsTest, ThePickersEnterAddsAndRemovesABoxOfThePage) {
+  tRef<tDataBoxOptionsArray> page = Page({Box(30)});
+  tWndChartDataOptions& window = Open();
+  const tRef<tWindow> picker = window.OpenDataView();
+  auto* view = dynamic_cast<tWndDataView*>(picker.Get());
+  ASSERT_NE(view, nullptr);
+  view->HandleCommand(kCommandOpen, 0, 0);
+  // The first listed item the page has no box of (the unit's own list).
+  int32_t id = -1;
+  for (size_t i = 0; i < view->Entries.size() && id < 0; ++i) {
+    const int32_t type = view->Entries[i].Ident.Data.DataType;
+    if (type != kNoDataType && type != 30) id = int32_t(i);
+  }
+  ASSERT_GE(id, 0);
+  const int32_t type = view->Entries[size_t(id)].Ident.Data.DataType;
+  view->Tree()->SelectItem(id, false);
+  Press(*view, kCommandEnterPress);
+  EXPECT_EQ(Types(*page), (std::vector<int32_t>{30, type}));
+  EXPECT_EQ(view->Tree()->GetSelectedItemState(), 1);
+  tDataBoxOptionsArray stored;
+  LoadDataOverlays(stored, 0);
+  EXPECT_EQ(Types(stored), (std::vector<int32_t>{30, type}));
+  Press(*view, kCommandEnterPress);
+  EXPECT_EQ(Types(*page), (std::vector<int32_t>{30}));
+  EXPECT_EQ(view->Tree()->GetSelectedItemState(), 0);
 }
 
 }  // namespace

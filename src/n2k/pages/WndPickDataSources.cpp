@@ -70,13 +70,6 @@ tWndPickDataSources::tRecord EmptyRecord(int32_t kind) {
 
 }  // namespace
 
-void tFlagArray::Set(int32_t n, uint8_t value) {
-  if (n < 0) return;
-  if (size_t(n) >= bytes_.capacity()) bytes_.reserve(size_t(n) * 3 / 2 + 2);
-  if (size_t(n) >= bytes_.size()) bytes_.resize(size_t(n) + 1, 0);
-  bytes_[size_t(n)] = value;
-}
-
 tWndPickDataSources::tWndPickDataSources(tWindow* parent, uint8_t kept, uint8_t menuMode)
     : tWindow(parent, kPickDataSourcesId, 0, 0, 800, 480, false, true), Kept(kept), MenuMode(menuMode) {
   Focusable = 1;

@@ -18,23 +18,13 @@
 
 #include "n2k/Vekt2kDeviceList.h"
 #include "storage/values/DataIdent.h"
+#include "windows/FlagArray.h"
 #include "windows/Window.h"
 
 class tTreeView;
 class tVekt2k;
 
 inline constexpr tInt32Pair kPickDataSourcesId{kGroupDialogs, 26};
-
-// The expanded state the zoom keys last gave each item, by item id.
-class tFlagArray {
-public:
-  void Set(int32_t n, uint8_t value);
-  uint8_t Get(int32_t n) const { return n >= 0 && n < int32_t(bytes_.size()) ? bytes_[size_t(n)] : 0; }
-  int32_t Count() const { return int32_t(bytes_.size()); }
-
-private:
-  std::vector<uint8_t> bytes_;
-};
 
 class tWndPickDataSources : public tWindow {
 public:
