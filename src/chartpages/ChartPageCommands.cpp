@@ -145,7 +145,7 @@ bool tWndGPSMap::OpenSelection(bool trailEditor) {
     return true;
   }
   if (s.RouteFound) {
-    tWndGPSEditRoute::Open(this, s.RouteSlot);
+    tRouteWindows::OpenEditor(this, s.RouteSlot);
     return true;
   }
   if (s.FeatureFound) {
@@ -368,7 +368,7 @@ void tWndGPSMap::OnCommandEvent(int32_t event) {
       if (Selection.RouteFound) AskRouteVisibility();
       break;
     case kChartEventEditRoute:
-      if (Selection.RouteFound) tWndGPSEditRoute::Open(this, Selection.RouteSlot);
+      if (Selection.RouteFound) tRouteWindows::OpenEditor(this, Selection.RouteSlot);
       break;
     case kChartEventDeleteRoute:
       if (Selection.RouteFound) AskDeleteRoute();
