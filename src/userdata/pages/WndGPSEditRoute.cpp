@@ -82,7 +82,9 @@ void InsertPicked(const tRef<tWindow>& requester, int32_t slot) {
 void InstallRouteLegTexts() { tWindowCalculation::SetRouteLegTextsHook(&RouteLegTextsHook); }
 
 tWndGPSEditRoute::tWndGPSEditRoute(tWindow* parent, int32_t routeSlot)
-    : tWindow(parent, kRouteEditorId, 0, 0, 800, 480, false, true), RouteSlot(routeSlot), NewRoute(routeSlot < 0) {
+    : tWindow(parent, kRouteEditorId, 0, 0, 800, 480, false, true),
+      RouteSlot(routeSlot),
+      NewRoute(routeSlot < 0) {
   Focusable = 1;
   InterestList = kRouteEditorEvents;
   InterestCount = int16_t(std::size(kRouteEditorEvents));
@@ -114,7 +116,8 @@ void tWndGPSEditRoute::CreateControls() {
   const int16_t buttonWidth = int16_t(save.x2 - save.x1 + 1), buttonHeight = int16_t(save.y2 - save.y1 + 1);
   auto name = tRef<tTextEdit>::New(PackPoint(int16_t(X + 5), int16_t(Y + 35)), PackPoint(390, 24), Graphics,
                                    Language, this, false);
-  auto shown = tRef<tCheckBox>::New(PackPoint(int16_t(X + 405), int16_t(Y + 35)), PackPoint(390, 24), Graphics);
+  auto shown =
+      tRef<tCheckBox>::New(PackPoint(int16_t(X + 405), int16_t(Y + 35)), PackPoint(390, 24), Graphics);
   auto list = tRef<tListView>::New(PackPoint(int16_t(X + 5), int16_t(Y + 64)), PackPoint(790, 361), Graphics,
                                    false, 0);
   auto navigate = tRef<tButton>::New(PackPoint(int16_t(X + save.x1 - buttonWidth - 10), int16_t(Y + save.y1)),
@@ -128,8 +131,9 @@ void tWndGPSEditRoute::CreateControls() {
   controls_[kSave] = tRef<tControl>(saveButton);
   ControlCount = 5;
   if (NewRoute) {
-    controls_[kCancel] = tRef<tControl>(tRef<tButton>::New(PackPoint(int16_t(X + third.x1), int16_t(Y + third.y1)),
-                                                           PackPoint(buttonWidth, buttonHeight), Graphics));
+    controls_[kCancel] =
+        tRef<tControl>(tRef<tButton>::New(PackPoint(int16_t(X + third.x1), int16_t(Y + third.y1)),
+                                          PackPoint(buttonWidth, buttonHeight), Graphics));
     ControlCount = 6;
   }
   for (int32_t i = kNavigateButton; i < ControlCount; ++i)
@@ -161,7 +165,8 @@ void tWndGPSEditRoute::OnOpen() {
     int16_t slot = -1;
     const int32_t result = storage.AddRoute(0, slot);
     if (result == 2 || result == 3) {
-      LastChild = ShowNotice(this, kErrorTitle, result == 2 ? kMemoryFull : kNoRouteSlot, kErrorIcon, kOkPhrase);
+      LastChild =
+          ShowNotice(this, kErrorTitle, result == 2 ? kMemoryFull : kNoRouteSlot, kErrorIcon, kOkPhrase);
       RouteSlot = -1;
       return;
     }
@@ -264,8 +269,8 @@ void tWndGPSEditRoute::FillPointList() {
   } else {
     list->AddColumn(0, int16_t(R - 2 * w - 11), int16_t(R - w - 6), kEditorFont);
     list->AddColumn(0, int16_t(R - w - 5), R, kEditorFont);
-    list->SetColumnTitle(2, Phrase(Mode == kRouteListCumulative ? kTotalPhrase : kLegDistancePhrase, Language) +
-                                unit);
+    list->SetColumnTitle(
+        2, Phrase(Mode == kRouteListCumulative ? kTotalPhrase : kLegDistancePhrase, Language) + unit);
     list->SetColumnTitle(3, Phrase(kLegBearingPhrase, Language) + tString("(") +
                                 Phrase(Units.S[9] == 1 ? kMagneticPhrase : kTruePhrase, Language) +
                                 tString(")"));
@@ -276,8 +281,8 @@ void tWndGPSEditRoute::FillPointList() {
     entry.LegIndex = int16_t(i);
     storage.GetRouteLeg(RouteSlot, i, entry.WaypointSlot);
     storage.GetWaypoint(entry.WaypointSlot, entry.Waypoint);
-    if (entry.Waypoint.Kind == 2 &&
-        tPackageDataSearch().FindFeatureName(entry.Waypoint.Position, entry.Waypoint.Name, entry.Feature) == 0) {
+    if (entry.Waypoint.Kind == 2 && tPackageDataSearch().FindFeatureName(
+                                        entry.Waypoint.Position, entry.Waypoint.Name, entry.Feature) == 0) {
       tMapFeatureInfo info;
       if (tPackageDatabase().GetFeatureInfo(entry.Feature, info) == 0) {
         entry.FeatureFound = 1;
@@ -395,7 +400,8 @@ void tWndGPSEditRoute::OnControlChanged(int32_t index) {
   if (index == kName) NameChanged = true;
   if (index == kShown) {
     VisibilityChanged = true;
-    if (tCheckBox* box = ShownBox()) box->SetHelpText(Phrase(box->Ticked ? kShownHelp : kHiddenHelp, Language));
+    if (tCheckBox* box = ShownBox())
+      box->SetHelpText(Phrase(box->Ticked ? kShownHelp : kHiddenHelp, Language));
   }
 }
 
@@ -461,13 +467,14 @@ void tWndGPSEditRoute::RunCommand(int32_t command) {
     case kOptions: tMenuServer::OpenMenu(kOptionsMenu); break;
     case kEditWaypoint:
       if (entry >= 0)
-        LastChild = NewChildWindow<tWndGPSEditWaypoint>(this, int32_t(entries_[size_t(entry)].WaypointSlot), false);
+        LastChild =
+            NewChildWindow<tWndGPSEditWaypoint>(this, int32_t(entries_[size_t(entry)].WaypointSlot), false);
       break;
     case kPointData:
       if (entry >= 0)
-        LastChild = NewChildWindow<tWndGPSWaypointData>(this, true, int32_t(entries_[size_t(entry)].WaypointSlot),
-                                                        entries_[size_t(entry)].Feature, false,
-                                                        tWaypointPickRequest{});
+        LastChild = NewChildWindow<tWndGPSWaypointData>(
+            this, true, int32_t(entries_[size_t(entry)].WaypointSlot), entries_[size_t(entry)].Feature, false,
+            tWaypointPickRequest{});
       break;
     case kRemovePoint:
     case kRemoveWaypoint:
@@ -504,14 +511,13 @@ void tWndGPSEditRoute::AskNavigate() {
   tString firstHelp = Phrase(1160, Language), lastHelp = Phrase(1161, Language);
   firstHelp.ReplaceFirst(tString("[first point/waypoint]"), first);
   lastHelp.ReplaceFirst(tString("[last point/waypoint]"), last);
-  const tString buttons[kPopupButtonSlots] = {Phrase(667, Language), Phrase(718, Language), Phrase(1416, Language),
-                                              tString()};
+  const tString buttons[kPopupButtonSlots] = {Phrase(667, Language), Phrase(718, Language),
+                                              Phrase(1416, Language), tString()};
   const tString helps[kPopupButtonSlots] = {firstHelp, lastHelp, Phrase(424, Language), tString()};
   Pending = kAskNavigate;
-  LastChild = tRef<tWindow>(NewChildWindow<tWndPopupBox>(this, Phrase(749, Language),
-                                                         WithName(Phrase(747, Language), name),
-                                                         kEditorQuestionIcon, 0, true, int16_t(1), buttons, false,
-                                                         false, helps));
+  LastChild = tRef<tWindow>(
+      NewChildWindow<tWndPopupBox>(this, Phrase(749, Language), WithName(Phrase(747, Language), name),
+                                   kEditorQuestionIcon, 0, true, int16_t(1), buttons, false, false, helps));
 }
 
 void tWndGPSEditRoute::OnControlSelected(int32_t index) {

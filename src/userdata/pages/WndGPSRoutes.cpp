@@ -169,9 +169,9 @@ void tWndGPSRoutes::OnOptionsChanged() {
     entry.DistanceValid = 0;
   }
   if (entries_.size() > 1)
-    std::stable_sort(entries_.begin(), entries_.end(), [](const tRouteListEntry& a, const tRouteListEntry& b) {
-      return a.Name.CompareNatural(b.Name) < 0;
-    });
+    std::stable_sort(
+        entries_.begin(), entries_.end(),
+        [](const tRouteListEntry& a, const tRouteListEntry& b) { return a.Name.CompareNatural(b.Name) < 0; });
   FillList(false);
   DistanceCursor = 0;
   AskLength();
@@ -252,7 +252,8 @@ void tWndGPSRoutes::FillList(bool useRequest) {
   const tString unit = DistanceUnitText(DistanceUnit, Language);
   // The distance column is measured in the fallback language so the
   // columns stay put whatever language shows.
-  const int16_t wD = RouteTextWidth(Phrase(kRouteDistancePhrase, 0) + tString("()") + DistanceUnitText(DistanceUnit, 0));
+  const int16_t wD =
+      RouteTextWidth(Phrase(kRouteDistancePhrase, 0) + tString("()") + DistanceUnitText(DistanceUnit, 0));
   const int16_t wL = RouteTextWidth(Phrase(kLegsPhrase, Language));
   const int16_t wS = RouteTextWidth(tString("12345678"));
   const int16_t W = width;
@@ -275,7 +276,8 @@ void tWndGPSRoutes::FillList(bool useRequest) {
     tString legs;
     legs.AppendNumber(entry.PointCount > 0 ? entry.PointCount - 1 : 0);
     list->AddCell(3, legs, true, 0);
-    list->AddCell(4, entry.DistanceValid ? FormatNumberAutoDecimals(entry.Distance, false) : tString(), true, 0);
+    list->AddCell(4, entry.DistanceValid ? FormatNumberAutoDecimals(entry.Distance, false) : tString(), true,
+                  0);
     if (chosen < 0 && entry.Slot == select) chosen = i;
   }
   list->Enabled = 1;
@@ -396,10 +398,9 @@ void tWndGPSRoutes::AskNavigate(const tRouteListEntry& entry) {
                                             Replaced(Phrase(1161, Language), "[last point/waypoint]", last),
                                             Phrase(424, Language), tString()};
   Pending = kAskNavigate;
-  LastChild = tRef<tWindow>(NewChildWindow<tWndPopupBox>(this, Phrase(749, Language),
-                                                         WithName(Phrase(747, Language), entry.Name),
-                                                         kRouteQuestionIcon, 0, true, int16_t(1), buttons,
-                                                         false, false, helps));
+  LastChild = tRef<tWindow>(
+      NewChildWindow<tWndPopupBox>(this, Phrase(749, Language), WithName(Phrase(747, Language), entry.Name),
+                                   kRouteQuestionIcon, 0, true, int16_t(1), buttons, false, false, helps));
 }
 
 void tWndGPSRoutes::RunCommand(int32_t command) {
@@ -441,8 +442,8 @@ void tWndGPSRoutes::RunCommand(int32_t command) {
     case kDelete:
       if (row < 0) break;
       Pending = kAskDelete;
-      LastChild = Ask(this, 644, WithName(Phrase(619, Language), entries_[size_t(row)].Name), kRouteQuestionIcon,
-                      640, 1153, 1416, 1146, 1);
+      LastChild = Ask(this, 644, WithName(Phrase(619, Language), entries_[size_t(row)].Name),
+                      kRouteQuestionIcon, 640, 1153, 1416, 1146, 1);
       break;
     case kDeleteAll:
       if (entries_.empty()) break;
