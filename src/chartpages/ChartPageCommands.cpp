@@ -278,13 +278,16 @@ void tWndGPSMap::OnDialogResult(int32_t answer) {
     case eChartQuestion::kRemovePoint: {
       if (answer != 1 || !s.RouteFound || !s.WaypointFound) break;
       tInterfaceDataStorage storage;
+      // Copies: each removal tells the navigator, whose notice may reach
+      // this page and change its selection meanwhile.
+      const int32_t routeSlot = s.RouteSlot, waypointSlot = s.WaypointSlot;
       int16_t legs = 0;
-      storage.GetRouteLegCount(s.RouteSlot, legs);
+      storage.GetRouteLegCount(routeSlot, legs);
       // From the end, so that the indexes still to visit stay put.
       for (int32_t leg = legs - 1; leg >= 0; --leg) {
         int16_t slot = -1;
-        if (storage.GetRouteLeg(s.RouteSlot, leg, slot) == 0 && slot == s.WaypointSlot)
-          DeleteRoutePoint(s.RouteSlot, leg);
+        if (storage.GetRouteLeg(routeSlot, leg, slot) == 0 && slot == waypointSlot)
+          DeleteRoutePoint(routeSlot, leg);
       }
       NewFrameNeeded = true;
       tDataSearchReplyCache& cache = EventGenerator().ReplyCache;

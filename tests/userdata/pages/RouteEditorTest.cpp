@@ -2,11 +2,11 @@
 #include <chrono>
 #include <thread>
 
+#include "RoutePagesFixture.h"
 #include "gps/CourseLine.h"
 #include "gps/MagneticModel.h"
 #include "kernel/StringNumbers.h"
 #include "windows/AngleFormat.h"
-#include "RoutePagesFixture.h"
 
 namespace {
 
@@ -34,8 +34,8 @@ TEST_F(RoutePagesTest, AOnePointRouteHasNoLegAndTheRunningTotalTakesTheDecimalsO
 
   // Legs of 150 and 5 nm along the equator.
   WriteRouteSettings(kRouteListCumulative);
-  const int16_t route =
-      MakeRoute("Sum", {StoreAt("P0", 0, 0, 0), StoreAt("P1", 0, 2.5, 0), StoreAt("P2", 0, 2.5 + 5.0 / 60, 0)});
+  const int16_t route = MakeRoute(
+      "Sum", {StoreAt("P0", 0, 0, 0), StoreAt("P1", 0, 2.5, 0), StoreAt("P2", 0, 2.5 + 5.0 / 60, 0)});
   tRef<tWndGPSEditRoute> page = OpenEditor(route);
   ASSERT_TRUE(page);
   ComputeLegTexts();
@@ -100,8 +100,8 @@ TEST_F(RoutePagesTest, AReversedRouteNumbersItsPointsFromTheEndAndKeepsTypedName
   EXPECT_EQ(NameOf(points[0]), "(1)");
   EXPECT_EQ(NameOf(points[1]), "(2)");
   EXPECT_EQ(NameOf(points[2]), "Typed");
-  EXPECT_EQ(NameOf(points[3]), "(7)");       // a waypoint is never renamed
-  EXPECT_EQ(NameOf(points[4]), "(12345)");   // longer than 5: typed
+  EXPECT_EQ(NameOf(points[3]), "(7)");      // a waypoint is never renamed
+  EXPECT_EQ(NameOf(points[4]), "(12345)");  // longer than 5: typed
   // Unreversed, the numbers follow the positions again.
   tInterfaceDataStorage().SetRouteFlag(route, 0);
   EXPECT_TRUE(RenumberRoutePointNames(route, false));
@@ -109,7 +109,8 @@ TEST_F(RoutePagesTest, AReversedRouteNumbersItsPointsFromTheEndAndKeepsTypedName
 }
 
 TEST_F(RoutePagesTest, RemovingAPointDeletesARoutePointNoRouteUsesAndKeepsEverythingElse) {
-  const int16_t mark = StoreAt("Mark", 0, 0, 0), point = StoreAt("(2)", 0, 1, 1), feature = StoreAt("Pier", 0, 2, 2);
+  const int16_t mark = StoreAt("Mark", 0, 0, 0), point = StoreAt("(2)", 0, 1, 1),
+                feature = StoreAt("Pier", 0, 2, 2);
   const int16_t twice = StoreAt("(4)", 0, 3, 1), shared = StoreAt("(5)", 0, 4, 1);
   const int16_t route = MakeRoute("Mixed", {mark, point, feature, twice, shared, twice});
   MakeRoute("Other", {shared, mark});
@@ -200,7 +201,8 @@ TEST_F(RoutePagesTest, ARefillWhileTheTaskComputesARowDropsThatRow) {
     while (!stop.load()) WindowCalculation.RunOnePass();
   });
   for (int32_t i = 0; i < 20; ++i) page->HandleCommand(kCommandOptionsChanged, 0, 0);
-  for (int32_t wait = 0; wait < 20000 && JobPresent(); ++wait) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  for (int32_t wait = 0; wait < 20000 && JobPresent(); ++wait)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   stop = true;
   WindowCalculation.Signal();
   task.join();

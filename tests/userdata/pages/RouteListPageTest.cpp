@@ -12,8 +12,8 @@ TEST_F(RoutePagesTest, WithoutRoutesTheListHasOneUntitledColumnAndTheMenuOnlyCre
   EXPECT_EQ(page->List()->GetRowCount(), 0);
   page->ShowContextMenu();
   const std::vector<int32_t> menu(page->MenuCommands(), page->MenuCommands() + page->MenuCount());
-  EXPECT_EQ(menu, (std::vector<int32_t>{tWndGPSRoutes::kNew, -1, tWndGPSRoutes::kExport, tWndGPSRoutes::kImport,
-                                        -1, 11}));
+  EXPECT_EQ(menu, (std::vector<int32_t>{tWndGPSRoutes::kNew, -1, tWndGPSRoutes::kExport,
+                                        tWndGPSRoutes::kImport, -1, 11}));
   page->OnEditEnter(0);  // ENTER on an empty list opens nothing
   EXPECT_FALSE(page->LastChild);
 }
@@ -117,7 +117,8 @@ TEST_F(RoutePagesTest, NavigateNeedsAFixAndOnlyAChosenDirectionStartsTheRoute) {
 
 TEST_F(RoutePagesTest, DeleteAllKeepsOrdinaryWaypointsAndDeletingOneRouteKeepsThePointsAnotherUses) {
   const int16_t mark = StoreAt("Mark", 0, 0, 0);
-  const int16_t shared = StoreAt("(1)", 0, 1, 1), own = StoreAt("(2)", 0, 2, 1), feature = StoreAt("Pier", 0, 3, 2);
+  const int16_t shared = StoreAt("(1)", 0, 1, 1), own = StoreAt("(2)", 0, 2, 1),
+                feature = StoreAt("Pier", 0, 3, 2);
   // Two routes share a route point, as a merged file can make them.
   const int16_t first = MakeRoute("First", {shared, own, mark, feature});
   MakeRoute("Second", {mark, shared});

@@ -8,10 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "WaypointPagesFixture.h"
 #include "events/Messages.h"
-#include "search/DataSearchMessages.h"
 #include "format/Units.h"
 #include "kernel/ComponentServer.h"
+#include "search/DataSearchMessages.h"
 #include "userdata/RouteEditing.h"
 #include "userdata/RouteSettings.h"
 #include "userdata/WaypointDeletion.h"
@@ -20,7 +21,6 @@
 #include "windows/ListView.h"
 #include "windows/WindowCalculationTask.h"
 #include "windows/WndPopupBox.h"
-#include "WaypointPagesFixture.h"
 
 namespace routepagestest {
 
@@ -84,7 +84,8 @@ public:
     int16_t route = -1;
     EXPECT_EQ(storage.AddRoute(0, route), 0);
     storage.SetRouteName(route, tString(name));
-    for (size_t i = 0; i < points.size(); ++i) EXPECT_EQ(storage.InsertRouteLeg(route, int32_t(i), points[i]), 0);
+    for (size_t i = 0; i < points.size(); ++i)
+      EXPECT_EQ(storage.InsertRouteLeg(route, int32_t(i), points[i]), 0);
     storage.SetRouteFlag(route, reversed ? 1 : 0);
     storage.SaveRoute(route);
     return route;
