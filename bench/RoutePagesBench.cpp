@@ -39,7 +39,8 @@ std::string RouteBenchSource() {
 struct tRouteBench {
   tRouteBench() {
     SetProductName("Quillonex7");
-    std::snprintf(GlobalPathsConfig.Slots[3], kPathsSlotSize, "%s/data/demo/fonts/", RouteBenchSource().c_str());
+    std::snprintf(GlobalPathsConfig.Slots[3], kPathsSlotSize, "%s/data/demo/fonts/",
+                  RouteBenchSource().c_str());
     std::snprintf(GlobalPathsConfig.Slots[7], kPathsSlotSize, "%s/data/demo/translations/",
                   RouteBenchSource().c_str());
     SetLanguage(0);
@@ -71,8 +72,8 @@ struct tRouteBench {
       for (int32_t i = 0; i < points; ++i) {
         tWaypointRecord point;
         point.Kind = 1;
-        point.Position =
-            LatLonToMercator(tLatLon{(50 + i * 0.1) * kRadiansPerDegree, (-60 + i * 0.5 + r) * kRadiansPerDegree});
+        point.Position = LatLonToMercator(
+            tLatLon{(50 + i * 0.1) * kRadiansPerDegree, (-60 + i * 0.5 + r) * kRadiansPerDegree});
         int16_t slot = -1;
         storage.AddWaypoint(point, slot);
         storage.InsertRouteLeg(route, i, slot);
@@ -113,6 +114,7 @@ void BM_LegTextsOfAHundredLegs(benchmark::State& state) {
     while (page->NextRow < page->PointCount) page->UpdateRouteLegTexts();
     benchmark::DoNotOptimize(page->List()->Columns[3].TextCells.size());
   }
+  state.counters["rows"] = double(page->List()->Columns[3].TextCells.size());
   page->Deactivate();
 }
 BENCHMARK(BM_LegTextsOfAHundredLegs)->Unit(benchmark::kMillisecond);
@@ -154,6 +156,7 @@ void BM_FillAHundredRoutes(benchmark::State& state) {
     page->OnOptionsChanged();
     benchmark::DoNotOptimize(page->List()->GetRowCount());
   }
+  state.counters["rows"] = double(page->List()->GetRowCount());
   page->Deactivate();
 }
 BENCHMARK(BM_FillAHundredRoutes)->Unit(benchmark::kMillisecond);

@@ -110,8 +110,9 @@ int32_t tWndGPSEditRoute::SelectedEntry() const {
 
 void tWndGPSEditRoute::CreateControls() {
   tRect third{}, second{};
-  GetBottomButtonRect(2, third, uint16_t(Width), uint16_t(Height));
-  GetBottomButtonRect(1, second, uint16_t(Width), uint16_t(Height));
+  // The row of three: the second and third columns.
+  GetBottomButtonRect(4, third, uint16_t(Width), uint16_t(Height));
+  GetBottomButtonRect(3, second, uint16_t(Width), uint16_t(Height));
   const tRect save = NewRoute ? second : third;
   const int16_t buttonWidth = int16_t(save.x2 - save.x1 + 1), buttonHeight = int16_t(save.y2 - save.y1 + 1);
   auto name = tRef<tTextEdit>::New(PackPoint(int16_t(X + 5), int16_t(Y + 35)), PackPoint(390, 24), Graphics,
@@ -429,7 +430,7 @@ void tWndGPSEditRoute::AddMenuLine(void* items, int32_t text, int32_t help, int1
 }
 
 void tWndGPSEditRoute::ShowContextMenu() {
-  tPopupMenuItem items[10];
+  tPopupMenuItem* items = menuItems_;
   menuCount_ = 0;
   const bool selecting = Selecting();
   const bool rows = PointCount > 0;

@@ -125,6 +125,8 @@ private:
   int16_t navigation_[6][4] = {};
   int32_t menuCommands_[10] = {};
   int32_t menuCount_ = 0;
+  // The menu server reads the lines while the menu is open.
+  tPopupMenuItem menuItems_[10] = {};
 };
 
 // Installs the editor's leg texts on the WindowCalculation task.

@@ -340,7 +340,7 @@ void tWndGPSRoutes::AddMenuLine(void* items, int32_t text, int32_t help, int16_t
 }
 
 void tWndGPSRoutes::ShowContextMenu() {
-  tPopupMenuItem items[11];
+  tPopupMenuItem* items = menuItems_;
   menuCount_ = 0;
   const int32_t row = SelectedRow();
   const bool rows = !entries_.empty();

@@ -111,4 +111,6 @@ private:
   int16_t navigation_[1][4] = {{-1, -1, -1, -1}};
   int32_t menuCommands_[11] = {};
   int32_t menuCount_ = 0;
+  // The menu server reads the lines while the menu is open.
+  tPopupMenuItem menuItems_[11] = {};
 };
