@@ -14,7 +14,6 @@
 #include "userdata/pages/WndGPSRoutes.h"
 #include "userdata/pages/WndGPSWaypointData.h"
 #include "userdata/pages/WndGPSWaypoints.h"
-#include "windows/TabWindow.h"
 #include "windows/WindowCatalogue.h"
 #include "windows/WndPopupBox.h"
 
@@ -46,23 +45,11 @@ void OpenFeatureDataHook(tWindow* parent, const tResourceID& feature) {
   NewChildWindow<tWndGPSWaypointData>(parent, false, -1, feature, false, tWaypointPickRequest{});
 }
 
-// LEAST VERSION of the tabbed waypoints, routes and trails page until it
-// is built here with its trail tab: the waypoint list (with distances) and
-// the route list under a strip of tabs.
-constexpr tInt32Pair kWaypointTabId{kGroupDialogs, 2056};
-
+// LEAST VERSION of the tabbed waypoints, routes and trails page until its
+// tabs are built here: the waypoint tab alone, the list with distances.
 tRef<tWindow> MakeWaypointTab(const tWindowCreationRecord& record, const tDeviceDataIdent&) {
-  auto tabs = tRef<tTabWindow>::New(record);
-  if (!tabs) return tRef<tWindow>();
-  tWindowCreationRecord page = record;
-  page.ResourceId = &kWaypointTabId;
-  auto waypoints =
-      tRef<tWndGPSWaypoints>::New(page, waypointpages::Phrase(779, record.Language), true, kWaypointListUse);
-  page.ResourceId = &kRouteListId;
-  auto routes = tRef<tWndGPSRoutes>::New(page);
-  if (waypoints) tabs->AddTab(tRef<tWindow>(waypoints));
-  if (routes) tabs->AddTab(tRef<tWindow>(routes));
-  return tRef<tWindow>(tabs);
+  return tRef<tWindow>(tRef<tWndGPSWaypoints>::New(record, waypointpages::Phrase(779, record.Language), true,
+                                                   kWaypointListUse));
 }
 
 }  // namespace
