@@ -145,7 +145,7 @@ bool tWndGPSMap::OpenSelection(bool trailEditor) {
     return true;
   }
   if (s.RouteFound) {
-    tWndGPSEditRoute::Open(this, s.RouteSlot);
+    tRouteWindows::OpenEditor(this, s.RouteSlot);
     return true;
   }
   if (s.FeatureFound) {
@@ -278,13 +278,16 @@ void tWndGPSMap::OnDialogResult(int32_t answer) {
     case eChartQuestion::kRemovePoint: {
       if (answer != 1 || !s.RouteFound || !s.WaypointFound) break;
       tInterfaceDataStorage storage;
+      // Copies: each removal tells the navigator, whose notice may reach
+      // this page and change its selection meanwhile.
+      const int32_t routeSlot = s.RouteSlot, waypointSlot = s.WaypointSlot;
       int16_t legs = 0;
-      storage.GetRouteLegCount(s.RouteSlot, legs);
+      storage.GetRouteLegCount(routeSlot, legs);
       // From the end, so that the indexes still to visit stay put.
       for (int32_t leg = legs - 1; leg >= 0; --leg) {
         int16_t slot = -1;
-        if (storage.GetRouteLeg(s.RouteSlot, leg, slot) == 0 && slot == s.WaypointSlot)
-          DeleteRoutePoint(s.RouteSlot, leg);
+        if (storage.GetRouteLeg(routeSlot, leg, slot) == 0 && slot == waypointSlot)
+          DeleteRoutePoint(routeSlot, leg);
       }
       NewFrameNeeded = true;
       tDataSearchReplyCache& cache = EventGenerator().ReplyCache;
@@ -368,7 +371,7 @@ void tWndGPSMap::OnCommandEvent(int32_t event) {
       if (Selection.RouteFound) AskRouteVisibility();
       break;
     case kChartEventEditRoute:
-      if (Selection.RouteFound) tWndGPSEditRoute::Open(this, Selection.RouteSlot);
+      if (Selection.RouteFound) tRouteWindows::OpenEditor(this, Selection.RouteSlot);
       break;
     case kChartEventDeleteRoute:
       if (Selection.RouteFound) AskDeleteRoute();

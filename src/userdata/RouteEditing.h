@@ -1,19 +1,23 @@
 #pragma once
-// Route changes the chart page makes from its questions: one leg out of a
-// route, a whole route, the route's show-on-chart flag.
+// Route changes shared by the route pages and the chart page: one point out
+// of a route, a whole route, the route started in one direction.
 //
-// LEAST VERSIONS until the route pages are built here: each goes straight
-// to data storage and saves the route; the chart's user-data cache has
-// nothing to refresh yet.
-//
-// Any task; every step goes through the DataStorage proxy.
+// Any task; every step goes through the DataStorage proxy, the navigator
+// hears of each change and the windows get the options change.
 
 #include <cstdint>
 
-// Removes leg (the waypoint at that index) from the route; a route point
-// (not a listed waypoint) that no route uses any more is deleted, and the
-// route's unnamed points are named again by their order. False when the
-// route has no such leg.
+// Removes the leg from the route and tells the navigator; a route point
+// (kind 1) that no route uses any more is deleted (a merged file may share
+// one between routes, or a route may pass it twice), and the route's
+// unnamed points are named again by their order. Waypoints and chart-feature
+// points stay stored. False when the route has no such leg.
 bool DeleteRoutePoint(int32_t routeSlot, int32_t leg);
+
+// Deletes the route and the route and chart-feature points that no other
+// route uses; the navigator stops when it follows the route.
 void DeleteRoute(int32_t routeSlot);
-void SetRouteVisible(int32_t routeSlot, bool visible);
+
+// Stores the route's direction (only when it differs) and starts following
+// the route from its first leg.
+void SetRouteVisible(int32_t routeSlot, bool reversed);

@@ -1,13 +1,18 @@
 #pragma once
-// The route settings (data-storage record 45): which of the three route
-// behaviours the route pages use.
+// The route settings (data-storage record 45, slot 0): how the route
+// editor lists a route's points.
 //
-// LEAST VERSION: kept in memory at its default (0) until the route pages are
-// built here with the record's fields and its store.
-//
-// Any task; the copy has a lock of its own.
+// Any task; every step goes through the DataStorage proxy.
 
 #include <cstdint>
 
+enum : int32_t {
+  kRouteListCumulative = 0,  // the running total of the leg distances
+  kRouteListLegs = 1,        // each leg's own distance
+  kRouteListPositions = 2,   // each point's position
+};
+
+// The stored list mode; an absent or short record reads as the leg
+// distances (the default is not written back).
 int32_t ReadRouteSettings();
 void WriteRouteSettings(int32_t setting);

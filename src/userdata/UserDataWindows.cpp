@@ -50,5 +50,7 @@ void tWaypointWindows::OpenData(tWindow* parent, int32_t slot) {
 void tWaypointWindows::OpenFeatureData(tWindow* parent, const tString&, const tResourceID& feature) {
   if (Hooks.OpenFeatureData) Hooks.OpenFeatureData(parent, feature);
 }
-void tWndGPSEditRoute::Open(tWindow*, int32_t) {}
+void tRouteWindows::OpenEditor(tWindow* parent, int32_t routeSlot) {
+  if (Hooks.OpenRouteEditor) Hooks.OpenRouteEditor(parent, routeSlot);
+}
 void tWndGPSEditTrail::Open(tWindow*, int32_t) {}

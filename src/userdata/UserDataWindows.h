@@ -7,8 +7,9 @@
 // editor stores the waypoint it is given as if the user had accepted it,
 // tells the windows that user data changed (event 49) and, for a new
 // waypoint, its owner directly (event 77, after the event generator keeps
-// the new slot as the last stored waypoint). The route and trail editors
-// are LEAST VERSIONS that open nothing until their pages are built.
+// the new slot as the last stored waypoint). The route editor opens through
+// the pages' hook; the trail editor is a LEAST VERSION that opens nothing
+// until its page is built.
 //
 // The group manager's task (the chart page's keys and commands).
 
@@ -30,6 +31,8 @@ struct tWaypointWindowHooks {
   void (*OpenNewEditor)(tWindow* parent, bool atCursor) = nullptr;
   void (*OpenData)(tWindow* parent, int32_t slot) = nullptr;
   void (*OpenFeatureData)(tWindow* parent, const tResourceID& feature) = nullptr;
+  // The route editor on a stored route.
+  void (*OpenRouteEditor)(tWindow* parent, int32_t routeSlot) = nullptr;
 };
 void SetWaypointWindowHooks(const tWaypointWindowHooks& hooks);
 
@@ -50,9 +53,10 @@ public:
   static void OpenFeatureData(tWindow* parent, const tString& name, const tResourceID& feature);
 };
 
-class tWndGPSEditRoute {
+// The route editor on a stored route; nothing opens without the pages.
+class tRouteWindows {
 public:
-  static void Open(tWindow* parent, int32_t routeSlot);
+  static void OpenEditor(tWindow* parent, int32_t routeSlot);
 };
 
 class tWndGPSEditTrail {

@@ -48,6 +48,7 @@ bool RenumberRoutePointNames(int32_t routeSlot, bool notify) {
     if (name == point.Name) continue;
     point.Name = name;
     if (storage.StoreWaypoint(slot, point) != 0) return false;
+    if (notify) tPackageEventGenerator().WaypointRenamed(slot, name);
   }
   return true;
 }

@@ -545,19 +545,19 @@ TEST_F(ChartKeysTest, TheVisibilityQuestionNamesTheFirstAndLastPoints) {
   EXPECT_EQ(Text(popup->Buttons[0].HelpText), "Follow the route from Harbour.");
   EXPECT_EQ(Text(popup->Buttons[1].HelpText), "Follow the route backwards from Island.");
   EXPECT_EQ(Text(popup->Message).find("Trip") != std::string::npos, true);
-  // The answers: 2 hides nothing and shows "reverse" as visibility on, 1 off.
+  // The answers: 2 follows the route reversed, 1 forward, 3 changes nothing.
   page.OnDialogResult(2);
-  uint8_t visible = 0;
-  tInterfaceDataStorage().GetRouteVisible(route, visible);
-  EXPECT_EQ(visible, 1);
+  uint8_t reversed = 0;
+  tInterfaceDataStorage().GetRouteFlag(route, reversed);
+  EXPECT_EQ(reversed, 1);
   page.Question = eChartQuestion::kRouteVisibility;
   page.OnDialogResult(1);
-  tInterfaceDataStorage().GetRouteVisible(route, visible);
-  EXPECT_EQ(visible, 0);
+  tInterfaceDataStorage().GetRouteFlag(route, reversed);
+  EXPECT_EQ(reversed, 0);
   page.Question = eChartQuestion::kRouteVisibility;
   page.OnDialogResult(3);
-  tInterfaceDataStorage().GetRouteVisible(route, visible);
-  EXPECT_EQ(visible, 0);
+  tInterfaceDataStorage().GetRouteFlag(route, reversed);
+  EXPECT_EQ(reversed, 0);
 }
 
 TEST_F(ChartKeysTest, CursorTextsAreWorkedOutBesideTheDrawing) {

@@ -9,7 +9,9 @@
 #include "kernel/Phrase.h"
 #include "storage/datastorage/InterfaceDataStorage.h"
 #include "userdata/UserDataWindows.h"
+#include "userdata/pages/WndGPSEditRoute.h"
 #include "userdata/pages/WndGPSEditWaypoint.h"
+#include "userdata/pages/WndGPSRoutes.h"
 #include "userdata/pages/WndGPSWaypointData.h"
 #include "userdata/pages/WndGPSWaypoints.h"
 #include "windows/WindowCatalogue.h"
@@ -35,6 +37,10 @@ void OpenDataHook(tWindow* parent, int32_t slot) {
   NewChildWindow<tWndGPSWaypointData>(parent, true, slot, tResourceID(), false, tWaypointPickRequest{});
 }
 
+void OpenRouteEditorHook(tWindow* parent, int32_t routeSlot) {
+  NewChildWindow<tWndGPSEditRoute>(parent, routeSlot);
+}
+
 void OpenFeatureDataHook(tWindow* parent, const tResourceID& feature) {
   NewChildWindow<tWndGPSWaypointData>(parent, false, -1, feature, false, tWaypointPickRequest{});
 }
@@ -51,11 +57,14 @@ tRef<tWindow> MakeWaypointTab(const tWindowCreationRecord& record, const tDevice
 void RegisterWaypointPages() {
   RegisterWindowClass("tWndGPSWaypoints", &tWndGPSWaypoints::Create);
   RegisterWindowClass("tWndTabbedWaypointsRoutesTrails", &MakeWaypointTab);
+  RegisterWindowClass("tWndGPSRoutes", &tWndGPSRoutes::Create);
+  InstallRouteLegTexts();
   tWaypointWindowHooks hooks;
   hooks.OpenEditor = &OpenEditorHook;
   hooks.OpenNewEditor = &OpenNewEditorHook;
   hooks.OpenData = &OpenDataHook;
   hooks.OpenFeatureData = &OpenFeatureDataHook;
+  hooks.OpenRouteEditor = &OpenRouteEditorHook;
   SetWaypointWindowHooks(hooks);
 }
 

@@ -424,7 +424,7 @@ void tWndGPSWaypoints::AddMenuLine(tPopupMenuItem* items, int32_t text, int32_t 
 }
 
 void tWndGPSWaypoints::ShowContextMenu() {
-  tPopupMenuItem items[20];
+  tPopupMenuItem* items = menuItems_;
   menuCount_ = 0;
   if (Picker) {
     const bool byName = Use == kWaypointPickerByNameUse;

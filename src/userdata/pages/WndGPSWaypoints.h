@@ -155,4 +155,6 @@ private:
   tRef<tControl> sortDropDown_;
   int32_t menuCommands_[20] = {};
   int32_t menuCount_ = 0;
+  // The menu server reads the lines while the menu is open.
+  tPopupMenuItem menuItems_[20] = {};
 };
