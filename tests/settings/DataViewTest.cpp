@@ -79,7 +79,8 @@ public:
   }
 
   // The factory's form, over the given sources.
-  tFixtureDataView& OpenDataView(std::vector<tDeviceDataIdent> sources, const tDeviceDataIdent& starting = {}) {
+  tFixtureDataView& OpenDataView(std::vector<tDeviceDataIdent> sources,
+                                 const tDeviceDataIdent& starting = {}) {
     view_ = tRef<tFixtureDataView>::New(Record(kDataViewWindow));
     view_->Sources = std::move(sources);
     view_->StartingItem = starting;
@@ -87,7 +88,8 @@ public:
     return *view_;
   }
   // The chart data options form, over the given sources and boxes.
-  tFixtureDataView& OpenChartData(std::vector<tDeviceDataIdent> sources, const std::vector<tDataBoxOptions>& boxes) {
+  tFixtureDataView& OpenChartData(std::vector<tDeviceDataIdent> sources,
+                                  const std::vector<tDataBoxOptions>& boxes) {
     opener_ = tRef<tWindow>::New(Record(kDataOptionsId));
     tDataBoxCallbacks callbacks;
     callbacks.Add = {&RecordAdd, opener_};
@@ -157,7 +159,7 @@ public:
   tRef<tFixtureDataView> view_;
 };
 
-const std::vector<tDeviceDataIdent> kEveryGroup = {Any(5),  Any(6),     Any(13), Any(21), Any(24),
+const std::vector<tDeviceDataIdent> kEveryGroup = {Any(5),  Any(6),     Any(13), Any(21),          Any(24),
                                                    Any(33), Any(31, 0), Any(32), Named(36, kNameA)};
 
 TEST_F(DataViewTest, TheTreeGroupsTheSourceList) {
@@ -186,8 +188,7 @@ TEST_F(DataViewTest, TheTreeGroupsTheSourceList) {
     tFixtureDataView& view = c.ChartData ? OpenChartData(c.Sources, {}) : OpenDataView(c.Sources);
     EXPECT_EQ(Outline(view), c.Expected);
     // Entry n stays the entry of tree item n.
-    for (const tTreeItem* item : view.Tree()->Rows())
-      ASSERT_LT(size_t(item->Id), view.Entries.size());
+    for (const tTreeItem* item : view.Tree()->Rows()) ASSERT_LT(size_t(item->Id), view.Entries.size());
   }
   ResetProductForTest("Quillonex7");
   tFixtureDataView& view = OpenDataView(kEveryGroup);
@@ -198,8 +199,8 @@ TEST_F(DataViewTest, TheTreeGroupsTheSourceList) {
 
 TEST_F(DataViewTest, DataBoxesMarkTheirItems) {
   tDataBoxOptions anyTemperature = BoxOf(Any(31, 0, 255), kDataWildcard);
-  const std::vector<tDeviceDataIdent> sources = {Any(31, 0, 0), Any(31, 0, 1), Named(32, kNameA), Named(32, kNameB),
-                                                 Any(21)};
+  const std::vector<tDeviceDataIdent> sources = {Any(31, 0, 0), Any(31, 0, 1), Named(32, kNameA),
+                                                 Named(32, kNameB), Any(21)};
   tFixtureDataView& view = OpenChartData(sources, {anyTemperature, BoxOf(Named(32, kNameA))});
   EXPECT_EQ(view.ListMode, tWndDataView::kChartDataMode);
   EXPECT_EQ(view.MarkLimit, 10);
