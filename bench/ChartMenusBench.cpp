@@ -9,52 +9,21 @@
 #include <cstdio>
 #include <string>
 
-#include "../tests/groups/MenuLineFactory.h"
 #include "../tests/storage/flash/FlashTestFolder.h"
-#include "PageBenchSupport.h"
+#include "MenuBenchSupport.h"
 #include "chartpages/MapSettings.h"
 #include "chartpages/WndGPSMap.h"
-#include "device/ModelTable.h"
 #include "events/EventGenerator.h"
 #include "events/SonarLogSettings.h"
 #include "groups/MenuServer.h"
-#include "groups/WndMenu.h"
-#include "kernel/StartupFlags.h"
 #include "storage/flash/FlashStore.h"
 
 namespace {
 
 constexpr double kMenusBenchDegree = 3.141592653589793 / 180.0;
 
-// The screen, the real line factory and a menu window's creation record.
-struct tMenusScreen {
-  tMenusScreen() : screen("/tmp/chartmenusbenchXXXXXX") {
-    ThreadsStarted = 1;
-    SetProductName("Velto-7m");
-    lines.Graphics = screen.graphics;
-    lines.Lock = &screen.lock;
-    tGroupWindowFactory::Install(&lines);
-    StoreDefaultMenusForTest();
-    menuRecord = screen.Record(kMenuWindow, 1, 1);
-  }
-  ~tMenusScreen() { tGroupWindowFactory::Install(nullptr); }
-
-  // The top menu's window, built and drawn as the focused overlay; its line
-  // count.
-  int32_t PresentTopMenu() {
-    tRef<tWndMenu> menu = tRef<tWndMenu>::New(menuRecord);
-    menu->HandleCommand(kCommandOpen, 0, 0);
-    menu->HandleCommand(kCommandPaintFocused, 0, 0);
-    return menu->LineCount;
-  }
-
-  tBenchPageScreen screen;
-  tRealLineFactory lines;
-  tWindowCreationRecord menuRecord;
-};
-
 void BM_ChartPageMenuReleaseToMenuPresented(benchmark::State& state) {
-  tMenusScreen menus;
+  tMenusBenchScreen menus("/tmp/chartmenusbenchXXXXXX", "Velto-7m");
   {
     tEventGenerator& generator = EventGenerator();
     tLockScope hold(generator.Lock);
@@ -91,7 +60,7 @@ BENCHMARK(BM_ChartPageMenuReleaseToMenuPresented)
 
 // The card's files are walked to the end: the chart sets come last.
 void BM_ChartOptionsMenuOverA500FileCard(benchmark::State& state) {
-  tMenusScreen menus;
+  tMenusBenchScreen menus("/tmp/chartmenusbenchXXXXXX", "Velto-7m");
   tFlashTestFolder folder;
   const std::string card = folder.Folder("card");
   tFlashTestFolder::SetDeviceSlots(folder.Folder("demo"), folder.Folder("maps"), folder.Folder("orvane"),

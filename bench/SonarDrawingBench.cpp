@@ -6,9 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cmath>
-#include <vector>
-
+#include "SonarBenchData.h"
 #include "StoreBenchSupport.h"
 #include "graphics/PackageGraphics.h"
 #include "kernel/StartupFlags.h"
@@ -18,18 +16,8 @@
 
 namespace {
 
-constexpr int16_t kDataColumns = 1547;
 constexpr int16_t kViewWidth = 754;   // a canvas of 797 columns
 constexpr int16_t kViewHeight = 453;  // and 478 rows
-
-std::vector<uint8_t> Column(int32_t x) {
-  std::vector<uint8_t> cells(1920, 0);
-  for (int32_t i = 0; i < 80; ++i) cells[size_t(i)] = uint8_t(200 - 2 * i);
-  const int32_t bottom = 1200 + int32_t(200 * std::sin(x / 40.0));
-  for (int32_t i = bottom; i < 1920; ++i) cells[size_t(i)] = uint8_t(std::max(60, 250 - (i - bottom) / 4));
-  for (int32_t i = 600 + x % 300; i < 640 + x % 300; ++i) cells[size_t(i)] = 220;
-  return cells;
-}
 
 struct tPicture {
   tResourceID Data[2];
@@ -46,14 +34,14 @@ tPicture& Picture() {
     tPackageSonar sonar;
     sonar.WriteSetting12(0, DefaultSonarPaletteChoice(0), false);
     for (int32_t slot = 0; slot < 2; ++slot)
-      Sonar().CreateChart({kDataColumns, 1920}, 2, true, slot, 0, 0, 0, 0, 0, made->Data[slot]);
+      Sonar().CreateChart({kBenchSonarColumns, 1920}, 2, true, slot, 0, 0, 0, 0, 0, made->Data[slot]);
     // The whole chart range on the view's rows.
     Sonar().CreateChart({kViewWidth, kViewHeight}, -1, false, 0, 0, 0, 0, 0, 0, made->Display);
     int32_t mode = 2;
     tInterfaceGraphics().CreateCanvas({800, 480}, 0, mode, 0, made->Page);
     Sonar().OnDepthUpdate(60.0f, true, 0);
-    for (int32_t x = -1; x < kDataColumns; ++x) {
-      const std::vector<uint8_t> cells = Column(x);
+    for (int32_t x = -1; x < kBenchSonarColumns; ++x) {
+      const std::vector<uint8_t> cells = BenchSonarColumn(x, true);
       Sonar().AddColumn(0, 101.9f, tRangeCellArray::CopyOf(cells.data(), 1920), x);
       Sonar().OnScrollChart();
     }
@@ -73,7 +61,7 @@ BENCHMARK(BM_RedrawDisplayView)->Unit(benchmark::kMillisecond);
 // its display view (slot 0), against the same step of a slot without one.
 void ScrollSlot(benchmark::State& state, int32_t slot) {
   Picture();
-  const std::vector<uint8_t> cells = Column(7);
+  const std::vector<uint8_t> cells = BenchSonarColumn(7, true);
   const tRangeCellArray column = tRangeCellArray::CopyOf(cells.data(), 1920);
   int32_t sequence = 0;
   for (auto _ : state) {

@@ -9,19 +9,12 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cmath>
-#include <vector>
+#include "MenuBenchSupport.h"
+#include "SonarBenchData.h"
 
-#include "../tests/groups/MenuLineFactory.h"
-#include "PageBenchSupport.h"
-#include "device/ModelTable.h"
 #include "groups/MenuServer.h"
-#include "groups/WndMenu.h"
 #include "groups/WndMenuItem.h"
-#include "kernel/StartupFlags.h"
 #include "sonar/PackageSonar.h"
-#include "sonar/Sonar.h"
-#include "sonar/SonarMessages.h"
 #include "sonarpages/WndSonarSonar.h"
 #include "storage/datastorage/InterfaceDataStorage.h"
 #include "windows/DropDown.h"
@@ -29,42 +22,16 @@
 
 namespace {
 
-constexpr int16_t kMenusBenchColumns = 1547;
-
-std::vector<uint8_t> MenusBenchColumn(int32_t x) {
-  std::vector<uint8_t> cells(1920, 0);
-  for (int32_t i = 0; i < 80; ++i) cells[size_t(i)] = uint8_t(200 - 2 * i);
-  const int32_t bottom = 1200 + int32_t(200 * std::sin(x / 40.0));
-  for (int32_t i = bottom; i < 1920; ++i) cells[size_t(i)] = uint8_t(std::max(60, 250 - (i - bottom) / 4));
-  return cells;
-}
-
 struct tSonarMenusBench {
-  tSonarMenusBench() : screen("/tmp/sonarmenusbenchXXXXXX") {
-    ThreadsStarted = 1;
-    ResetProductForTest("Velto-7-ZQM");
-    lines.Graphics = screen.graphics;
-    lines.Lock = &screen.lock;
-    tGroupWindowFactory::Install(&lines);
-    StoreDefaultMenusForTest();
+  tSonarMenusBench() : menus("/tmp/sonarmenusbenchXXXXXX", "Velto-7-ZQM"), screen(menus.screen) {
     tPackageWindowFactory::StoreDefaultMenus(false);
     UpdateTransducerCapabilities(0, true);
-    menuRecord = screen.Record(kMenuWindow, 1, 1);
-    for (int32_t slot = 0; slot < 2; ++slot)
-      Sonar().CreateChart({kMenusBenchColumns, 1920}, 2, true, slot, 0, 0, 0, 0, 0, data[slot]);
-    Sonar().OnDepthUpdate(40.0f, true, 0);
-    for (int32_t x = -1; x < kMenusBenchColumns; ++x) {
-      const std::vector<uint8_t> cells = MenusBenchColumn(x);
-      for (int32_t slot = 0; slot < 2; ++slot)
-        Sonar().AddColumn(slot, 101.9f, tRangeCellArray::CopyOf(cells.data(), 1920), x);
-      Sonar().OnScrollChart();
-    }
+    FillBenchSonarCharts(data, 40.0f);
     int32_t mode = 3, layout = 0;
     tInterfaceDataStorage storage;
     storage.SetCurrentMode(mode);
     storage.SetModeCurrentEntry(mode, layout);
   }
-  ~tSonarMenusBench() { tGroupWindowFactory::Install(nullptr); }
 
   // The page of a window id, opened and drawn until its views are made.
   tRef<tWndSonarSonar> PresentPage(int32_t windowId) {
@@ -83,16 +50,10 @@ struct tSonarMenusBench {
     page->HandleCommand(kCommandPaintFocused, 0, 0);
     return page;
   }
-  int32_t PresentTopMenu() {
-    tRef<tWndMenu> menu = tRef<tWndMenu>::New(menuRecord);
-    menu->HandleCommand(kCommandOpen, 0, 0);
-    menu->HandleCommand(kCommandPaintFocused, 0, 0);
-    return menu->LineCount;
-  }
+  int32_t PresentTopMenu() { return menus.PresentTopMenu(); }
 
-  tBenchPageScreen screen;
-  tRealLineFactory lines;
-  tWindowCreationRecord menuRecord;
+  tMenusBenchScreen menus;
+  tBenchPageScreen& screen;
   tResourceID data[2];
   tInt32Pair pageId;
   tInt32Pair lineId{4, 10309};
@@ -111,7 +72,7 @@ void BM_SonarPageMenuReleaseToMenuPresented(benchmark::State& state) {
     page->HandleCommand(kCommandMenuPress + 1, 0, 0);
     lines = bench.PresentTopMenu();
     state.PauseTiming();
-    bench.lines.Windows.clear();
+    bench.menus.lines.Windows.clear();
     tMenuServer::ResetForTest();
     state.ResumeTiming();
   }

@@ -14,9 +14,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cmath>
-#include <vector>
-
+#include "SonarBenchData.h"
 #include "StoreBenchSupport.h"
 #include "graphics/PackageGraphics.h"
 #include "kernel/CriticalSection.h"
@@ -28,16 +26,6 @@
 #include "sonarpages/WndSonarSonar.h"
 
 namespace {
-
-constexpr int16_t kDataColumns = 1547;
-
-std::vector<uint8_t> Column(int32_t x) {
-  std::vector<uint8_t> cells(1920, 0);
-  for (int32_t i = 0; i < 80; ++i) cells[size_t(i)] = uint8_t(200 - 2 * i);
-  const int32_t bottom = 1200 + int32_t(200 * std::sin(x / 40.0));
-  for (int32_t i = bottom; i < 1920; ++i) cells[size_t(i)] = uint8_t(std::max(60, 250 - (i - bottom) / 4));
-  return cells;
-}
 
 struct tBenchPage {
   tResourceID Data[2];
@@ -75,15 +63,7 @@ tBenchPage& Bench() {
     auto* made = new tBenchPage;
     tPackageSonar sonar;
     sonar.WriteSetting12(0, DefaultSonarPaletteChoice(0), false);
-    for (int32_t slot = 0; slot < 2; ++slot)
-      Sonar().CreateChart({kDataColumns, 1920}, 2, true, slot, 0, 0, 0, 0, 0, made->Data[slot]);
-    Sonar().OnDepthUpdate(40.0f, true, 0);
-    for (int32_t x = -1; x < kDataColumns; ++x) {
-      const std::vector<uint8_t> cells = Column(x);
-      for (int32_t slot = 0; slot < 2; ++slot)
-        Sonar().AddColumn(slot, 101.9f, tRangeCellArray::CopyOf(cells.data(), 1920), x);
-      Sonar().OnScrollChart();
-    }
+    FillBenchSonarCharts(made->Data, 40.0f);
     int32_t mode = 2;
     tInterfaceGraphics().CreateCanvas({800, 480}, 0, mode, 0, made->Canvas);
     made->Graphics = tRef<tPackageGraphics>::New();
