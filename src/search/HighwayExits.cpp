@@ -117,22 +117,12 @@ int32_t BuildPairWindow(const tTextPairKey& centreKey, int32_t l0, int32_t i0,
   }
   const std::vector<tTextPairListItem> before = MergePass(lower, length - 1, true, accents);
   const std::vector<tTextPairListItem> after = MergePass(upper, length - 1, false, accents);
-  int32_t n = length, c = centre;
-  if (!FitAlphabeticWindow(int32_t(before.size()), int32_t(after.size()), n, c)) return 1;
-  tRef<tTextPairListItem> items;
-  if (!AllocateResults(items, n)) return 1;
-  for (int32_t k = 0; k < c; ++k) *items.At(c - 1 - k) = before[size_t(k)];
-  tTextPairListItem* middle = items.At(c);
-  middle->Key = centreKey;
-  middle->Library = l0;
-  middle->Index = i0;
-  middle->Libraries = occurrences;
-  for (int32_t k = 0; c + 1 + k < n; ++k) *items.At(c + 1 + k) = after[size_t(k)];
-  list.Count = int16_t(n);
-  list.Items = items;
-  count = int16_t(n);
-  centrePosition = int16_t(c);
-  return 0;
+  tTextPairListItem middle;
+  middle.Key = centreKey;
+  middle.Library = l0;
+  middle.Index = i0;
+  middle.Libraries = occurrences;
+  return LayOutAlphabeticWindow(before, middle, after, length, centre, list, count, centrePosition);
 }
 
 // The open exit indices of the eligible libraries with highways.

@@ -106,6 +106,28 @@ struct tTextPairWindow {
 // 1 or c outside 0..L-1.
 bool FitAlphabeticWindow(int32_t before, int32_t after, int32_t& length, int32_t& centre);
 
+// The merged window laid out: the entries found before the centre (nearest
+// first) in reverse, the centre, then those after it, as many as
+// FitAlphabeticWindow allows. 1 (list and count untouched) when nothing is
+// listed or the arena has no room.
+template <class tItem, class tWindow>
+int32_t LayOutAlphabeticWindow(const std::vector<tItem>& before, const tItem& middle,
+                               const std::vector<tItem>& after, int32_t length, int32_t centre, tWindow& list,
+                               int16_t& count, int16_t& centrePosition) {
+  int32_t n = length, c = centre;
+  if (!FitAlphabeticWindow(int32_t(before.size()), int32_t(after.size()), n, c)) return 1;
+  tRef<tItem> items;
+  if (!AllocateResults(items, n)) return 1;
+  for (int32_t k = 0; k < c; ++k) *items.At(c - 1 - k) = before[size_t(k)];
+  *items.At(c) = middle;
+  for (int32_t k = 0; c + 1 + k < n; ++k) *items.At(c + 1 + k) = after[size_t(k)];
+  list.Count = int16_t(n);
+  list.Items = items;
+  count = int16_t(n);
+  centrePosition = int16_t(c);
+  return 0;
+}
+
 // --- Highway lists ------------------------------------------------------------
 
 int32_t CountExitHighways(int32_t& total);

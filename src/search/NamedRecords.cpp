@@ -249,22 +249,12 @@ int32_t BuildAlphabeticNamedRecordList(int32_t library, int32_t record, int32_t 
   }
   const std::vector<tNameKeyListItem> before = NamedPass(lower, length - 1, true, accents);
   const std::vector<tNameKeyListItem> after = NamedPass(upper, length - 1, false, accents);
-  int32_t n = length, c = centre;
-  if (!FitAlphabeticWindow(int32_t(before.size()), int32_t(after.size()), n, c)) return 1;
-  tRef<tNameKeyListItem> items;
-  if (!AllocateResults(items, n)) return 1;
-  for (int32_t k = 0; k < c; ++k) *items.At(c - 1 - k) = before[size_t(k)];
-  tNameKeyListItem* middle = items.At(c);
-  middle->Names = key;
-  middle->Library = library;
-  middle->Index = record;
-  middle->Count = occurrences;
-  for (int32_t k = 0; c + 1 + k < n; ++k) *items.At(c + 1 + k) = after[size_t(k)];
-  list.Count = int16_t(n);
-  list.Items = items;
-  count = int16_t(n);
-  centrePosition = int16_t(c);
-  return 0;
+  tNameKeyListItem middle;
+  middle.Names = key;
+  middle.Library = library;
+  middle.Index = record;
+  middle.Count = occurrences;
+  return LayOutAlphabeticWindow(before, middle, after, length, centre, list, count, centrePosition);
 }
 
 int32_t FindNamedRecordByText(const tNameKey& key, tNamedRecordEntry& entry) {
