@@ -4,42 +4,17 @@
 // the named records. The five exit requests and the highway, exit-list,
 // named-record and road-name queries then run over it.
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 
+#include "DA5FuzzLibrary.h"
 #include "da5/DA5StreetWriter.h"
-#include "database/Database.h"
-#include "database/EventLock.h"
 #include "database/MapFeatures.h"
-#include "database/da5/DA5Library.h"
-#include "database/da5/LibraryIcons.h"
-#include "kernel/Mailbox.h"
-#include "plotter/da5/MapDrawJob.h"
 #include "search/DataSearchMessages.h"
 #include "search/HighwayExits.h"
 #include "search/NamedRecords.h"
 
 namespace {
-
-int ExitsFile = -1;
-
-bool OpenExitsFile(const tDA5Library&, tFileRead& stream) {
-  const int fd = dup(ExitsFile);
-  if (fd < 0) return false;
-  lseek(fd, 0, SEEK_SET);
-  stream.OpenHandle(fd);  // the stream closes it
-  return true;
-}
-
-void Drain(tMailbox& inbox) {
-  while (inbox.QueueCount() > 0) {
-    tMessageRef message;
-    inbox.Receive(&message);
-  }
-}
 
 void RunRequests(tMailbox& inbox) {
   tResourceID object;
@@ -72,7 +47,7 @@ void RunRequests(tMailbox& inbox) {
   nearest.position = {2000, 1000};
   nearest.replyAddress = inbox.Address();
   GetNearestExitHighway(nearest);
-  Drain(inbox);
+  DrainFuzzInbox(inbox);
 }
 
 void RunQueries() {
@@ -117,42 +92,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   static tMailboxRef inbox = tMailboxRef::New();
   if (!inbox) return 0;
-  tDatabase& database = GetDatabase();
   constexpr eDA5Section kSections[] = {kExitIndex, kStreetIndex, kNameRecords};
   tDA5RoadLibraryContents library = SmallExitLibrary();
   library.Places = {{{"Austin", "", "Travis", "TX"}}, {{"Tulsa", "", "Tulsa County", "OK"}}};
   tDA5FileSpec contents = MakeRoadLibrary(library);
   contents.Sections[kSections[data[0] % 3]].Data.assign(data + 1, data + size);
-  const std::vector<uint8_t> file = WriteDA5File(contents);
-  ExitsFile = memfd_create("exits", 0);
-  if (ExitsFile < 0) return 0;
-  if (write(ExitsFile, file.data(), file.size()) != static_cast<ssize_t>(file.size())) {
-    close(ExitsFile);
+  if (!FuzzLibraryFile().Hold(WriteDA5File(contents))) return 0;
+  if (!InstallFuzzLibrary()) {
+    RemoveFuzzLibraries();
     return 0;
-  }
-  SetLibraryStreamOpener(OpenExitsFile);
-  ClearLibraryIcons();
-  {
-    tEventLockExclusive libraries(LibraryLock());
-    if (!AllocateDA5LibraryList(database.Libraries, 1) ||
-        !AllocateDA5Library(database.Libraries.Libraries[0], 1)) {
-      close(ExitsFile);
-      return 0;
-    }
-    database.LibraryCount = 1;
-    SetDA5SharingList(&database.Libraries);
-    tFileRead stream;
-    if (OpenExitsFile(*database.Libraries.Libraries[0], stream))
-      database.Libraries.Libraries[0]->LoadFromStream(stream, false, false);
-    if (!database.Libraries.Libraries[0]->IsUsable()) database.LibraryCount = 0;
   }
   RunRequests(*inbox);
   RunQueries();
-  {
-    tEventLockExclusive libraries(LibraryLock());
-    database.Libraries = {};
-    database.LibraryCount = 0;
-  }
-  close(ExitsFile);
+  RemoveFuzzLibraries();
   return 0;
 }

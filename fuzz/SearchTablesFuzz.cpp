@@ -4,43 +4,18 @@
 // or the records after the street index). The library is installed as the
 // database's only one, then both searches and the entry readers walk it.
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 
+#include "DA5FuzzLibrary.h"
 #include "da5/DA5SearchLibrary.h"
-#include "database/Database.h"
-#include "database/da5/DA5Library.h"
-#include "database/da5/LibraryIcons.h"
 #include "gps/Positions.h"
-#include "kernel/Mailbox.h"
-#include "plotter/da5/MapDrawJob.h"
 #include "search/AlphabeticSearchList.h"
 #include "search/DataSearchMessages.h"
 #include "search/NearestSearch.h"
 #include "search/SearchEntries.h"
-#include "storage/flash/FileRead.h"
 
 namespace {
-
-int LibraryFile = -1;
-
-bool OpenFuzzLibrary(const tDA5Library&, tFileRead& stream) {
-  const int fd = dup(LibraryFile);
-  if (fd < 0) return false;
-  lseek(fd, 0, SEEK_SET);
-  stream.OpenHandle(fd);  // the stream closes it
-  return true;
-}
-
-void Drain(tMailbox& inbox) {
-  while (inbox.QueueCount() > 0) {
-    tMessageRef message;
-    inbox.Receive(&message);
-  }
-}
 
 void RunSearches(tMailbox& inbox) {
   for (const char* category : {"Marinas", "Lakes"}) {
@@ -61,7 +36,7 @@ void RunSearches(tMailbox& inbox) {
     alpha->before = 2;
     alpha->replyAddress = inbox.Address();
     GetAlphabeticSearchListAlpha(*alpha);
-    Drain(inbox);
+    DrainFuzzInbox(inbox);
   }
 }
 
@@ -73,28 +48,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!inbox) return 0;
   tDA5FileSpec spec = MakeSmallSearchLibrary();
   spec.Sections[data[0] % 2 ? kStreetIndex : kSearchTables].Data.assign(data + 1, data + size);
-  const std::vector<uint8_t> file = WriteDA5File(spec);
-  const int fd = memfd_create("search", 0);
-  if (fd < 0) return 0;
-  if (write(fd, file.data(), file.size()) != static_cast<ssize_t>(file.size())) {
-    close(fd);
+  if (!FuzzLibraryFile().Hold(WriteDA5File(spec))) return 0;
+  if (!InstallFuzzLibrary()) {
+    RemoveFuzzLibraries();
     return 0;
-  }
-  LibraryFile = fd;
-  SetLibraryStreamOpener(OpenFuzzLibrary);
-  ClearLibraryIcons();
-  tDatabase& database = GetDatabase();
-  {
-    tEventLockExclusive libraries(LibraryLock());
-    if (!AllocateDA5LibraryList(database.Libraries, 1) ||
-        !AllocateDA5Library(database.Libraries.Libraries[0], 1)) {
-      close(fd);
-      return 0;
-    }
-    database.LibraryCount = 1;
-    tFileRead stream;
-    if (OpenFuzzLibrary(*database.Libraries.Libraries[0], stream))
-      database.Libraries.Libraries[0]->LoadFromStream(stream, false, false);
   }
   if (SearchLibraryAt(0)) {
     RunSearches(*inbox);
@@ -112,11 +69,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
     }
   }
-  {
-    tEventLockExclusive libraries(LibraryLock());
-    database.Libraries = {};
-    database.LibraryCount = 0;
-  }
-  close(fd);
+  RemoveFuzzLibraries();
   return 0;
 }

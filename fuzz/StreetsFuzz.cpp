@@ -5,20 +5,15 @@
 // its place records, its address entries), searched for addresses, road
 // lists, intersections and through the road-name queries.
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
+#include "DA5FuzzLibrary.h"
 #include "da5/DA5StreetWriter.h"
 #include "database/Database.h"
 #include "database/EventLock.h"
-#include "database/da5/DA5Library.h"
-#include "database/da5/LibraryIcons.h"
 #include "kernel/Mailbox.h"
-#include "plotter/da5/MapDrawJob.h"
 #include "search/AddressSearch.h"
 #include "search/DataSearchMessages.h"
 #include "search/RoadNameTable.h"
@@ -27,24 +22,7 @@
 
 namespace {
 
-int StreetsFile = -1;
-
-bool OpenStreetsFile(tFileRead& stream) {
-  const int fd = dup(StreetsFile);
-  if (fd < 0) return false;
-  lseek(fd, 0, SEEK_SET);
-  stream.OpenHandle(fd);  // the stream closes it
-  return true;
-}
-bool OpenStreetIndex(int32_t, tFileRead& stream) { return OpenStreetsFile(stream); }
-bool OpenRoadLibrary(const tDA5Library&, tFileRead& stream) { return OpenStreetsFile(stream); }
-
-void DrainStreets(tMailbox& inbox) {
-  while (inbox.QueueCount() > 0) {
-    tMessageRef message;
-    inbox.Receive(&message);
-  }
-}
+bool OpenStreetIndex(int32_t, tFileRead& stream) { return FuzzLibraryFile().Open(stream); }
 
 // The first entry's id of the latest reply, or an empty id.
 template <class tReply>
@@ -85,7 +63,7 @@ void WalkIndex(tMailbox& inbox) {
     if (auto list = ListOf<tMsgDRCreateAlphabeticCityList>(inbox, forward, "B", state))
       CreateAlphabeticCityList(*list);
   }
-  DrainStreets(inbox);
+  DrainFuzzInbox(inbox);
   tRef<tMsgDRFindMatchingCities> cities = tRef<tMsgDRFindMatchingCities>::New();
   if (!cities) return;
   cities->limit = 4;
@@ -102,7 +80,7 @@ void WalkIndex(tMailbox& inbox) {
   FindMatchingRoads(*roads);
   if (auto list = ListOf<tMsgDRCreateAlphabeticRoadList>(inbox, false, "C", city))
     CreateAlphabeticRoadList(*list);
-  DrainStreets(inbox);
+  DrainFuzzInbox(inbox);
   (void)LookUpNamedRecord(tString("Carolina"));
 }
 
@@ -129,14 +107,6 @@ void SearchRoads() {
   (void)FindRoadNameByPair(main, entry);
 }
 
-bool WriteStreets(const std::vector<uint8_t>& bytes) {
-  StreetsFile = memfd_create("streets", 0);
-  if (StreetsFile < 0) return false;
-  if (write(StreetsFile, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size())) return true;
-  close(StreetsFile);
-  return false;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -146,7 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   tDatabase& database = GetDatabase();
   const uint8_t mode = data[0] % 4;
   if (mode == 0) {
-    if (!WriteStreets(std::vector<uint8_t>(data + 1, data + size))) return 0;
+    if (!FuzzLibraryFile().Hold(std::vector<uint8_t>(data + 1, data + size))) return 0;
     uint32_t offset = 0;
     if (size >= 5) std::memcpy(&offset, data + 1, 4);
     tStreetIndex::SetOpener(OpenStreetIndex);
@@ -160,34 +130,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       tEventLockExclusive libraries(LibraryLock());
       database.BaseMap = tBaseMapFile();
     }
-    close(StreetsFile);
+    FuzzLibraryFile().Release();
     return 0;
   }
   constexpr eDA5Section kSections[] = {kStreetIndex, kNameRecords, kAddressEntries};
   tDA5FileSpec spec = MakeRoadLibrary(SmallRoadLibrary());
   spec.Sections[kSections[mode - 1]].Data.assign(data + 1, data + size);
-  if (!WriteStreets(WriteDA5File(spec))) return 0;
-  SetLibraryStreamOpener(OpenRoadLibrary);
-  ClearLibraryIcons();
-  {
-    tEventLockExclusive libraries(LibraryLock());
-    if (!AllocateDA5LibraryList(database.Libraries, 1) ||
-        !AllocateDA5Library(database.Libraries.Libraries[0], 1)) {
-      close(StreetsFile);
-      return 0;
-    }
-    database.LibraryCount = 1;
-    SetDA5SharingList(&database.Libraries);
-    tFileRead stream;
-    if (OpenStreetsFile(stream)) database.Libraries.Libraries[0]->LoadFromStream(stream, false, false);
-    if (!database.Libraries.Libraries[0]->IsUsable()) database.LibraryCount = 0;
+  if (!FuzzLibraryFile().Hold(WriteDA5File(spec))) return 0;
+  if (!InstallFuzzLibrary()) {
+    RemoveFuzzLibraries();
+    return 0;
   }
   SearchRoads();
-  {
-    tEventLockExclusive libraries(LibraryLock());
-    database.Libraries = {};
-    database.LibraryCount = 0;
-  }
-  close(StreetsFile);
+  RemoveFuzzLibraries();
   return 0;
 }
