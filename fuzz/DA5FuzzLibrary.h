@@ -59,7 +59,8 @@ inline bool InstallFuzzLibrary() {
   ClearLibraryIcons();
   tDatabase& database = GetDatabase();
   tEventLockExclusive libraries(LibraryLock());
-  if (!AllocateDA5LibraryList(database.Libraries, 1) || !AllocateDA5Library(database.Libraries.Libraries[0], 1))
+  if (!AllocateDA5LibraryList(database.Libraries, 1) ||
+      !AllocateDA5Library(database.Libraries.Libraries[0], 1))
     return false;
   database.LibraryCount = 1;
   SetDA5SharingList(&database.Libraries);

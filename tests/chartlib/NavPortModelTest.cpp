@@ -28,12 +28,12 @@ TEST(NavMoonPhasesTest, QuartersAndSearches) {
     int32_t Quarter;
   };
   const Case cases[] = {
-      {0, true, true, 0},                                     // before the first estimate: quarter 0
-      {first[0], true, true, 1},                              // strictly after
-      {first[1], false, true, 0},                             // strictly before
-      {first[0], false, false, 0},                            // nothing before the first
+      {0, true, true, 0},           // before the first estimate: quarter 0
+      {first[0], true, true, 1},    // strictly after
+      {first[1], false, true, 0},   // strictly before
+      {first[0], false, false, 0},  // nothing before the first
       {first[2] - 1, true, true, 2},
-      {NavMoonQuarterTime(2523), true, false, 0},             // nothing past the table's end
+      {NavMoonQuarterTime(2523), true, false, 0},  // nothing past the table's end
       {NavMoonQuarterTime(2523) + 86400 * 400, false, true, 2523},
       {NavMoonQuarterTime(1500), true, true, 1501},
       {NavMoonQuarterTime(1500), false, true, 1499},

@@ -16,7 +16,8 @@ using predictor_test::MakeSet;
 constexpr uint32_t kSecondaryStart2024 = 757382400;  // 2024-01-01 00:00 since 2000
 
 NavConstituentSet SecondaryReference() {
-  return MakeSet(1500, {{"M2", 1200, 40}, {"S2", 400, 75}, {"K1", 250, 200}, {"O1", 180, 310}, {"N2", 230, 20}});
+  return MakeSet(1500,
+                 {{"M2", 1200, 40}, {"S2", 400, 75}, {"K1", 250, 200}, {"O1", 180, 310}, {"N2", 230, 20}});
 }
 
 TEST(NavSecondaryTest, WeightsAndPerEventCorrections) {
@@ -32,11 +33,12 @@ TEST(NavSecondaryTest, WeightsAndPerEventCorrections) {
     NavFixed Weight;
     int32_t Correction;
   };
-  const Case cases[] = {{1000, kNavFixedOne, 1200},          // at the high level: the high-water difference
-                        {-800, 0, -600},                      // at the low level: the low-water difference
-                        {500, 49152, 750},                    // midway to the high level: 0.75
-                        {-400, 16384, -150},                  // midway to the low level: 0.25
-                        {5000, kNavFixedOne, 1200}, {-5000, 0, -600}};
+  const Case cases[] = {{1000, kNavFixedOne, 1200},  // at the high level: the high-water difference
+                        {-800, 0, -600},             // at the low level: the low-water difference
+                        {500, 49152, 750},           // midway to the high level: 0.75
+                        {-400, 16384, -150},         // midway to the low level: 0.25
+                        {5000, kNavFixedOne, 1200},
+                        {-5000, 0, -600}};
   for (const Case& k : cases) {
     SCOPED_TRACE(k.Value);
     EXPECT_EQ(NavLevelWeight(k.Value, *ring), k.Weight);
@@ -72,7 +74,7 @@ TEST(NavSecondaryTest, RotaryDirectionBlendsAndAnswersSouthWithoutEvents) {
   NavRingInitRotary(*ring, c);
   ring->Previous = 5;
   ring->Current = 6;
-  ring->Slots[5] = {0, 0, 3, 0, 0};      // slack before ebb, heading 0
+  ring->Slots[5] = {0, 0, 3, 0, 0};           // slack before ebb, heading 0
   ring->Slots[6] = {3600, 3600, 0, 0, 5400};  // flood maximum heading 90 degrees
   // The reference at the maximum's direction takes the secondary's flood.
   EXPECT_EQ(NavRotaryDirection(*ring, 1200, 12000, 5400), 1200);

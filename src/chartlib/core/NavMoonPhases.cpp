@@ -16,11 +16,11 @@ constexpr int64_t kMoonQuarterSeconds = 637861;
 // 2000-02-01 00:00 in engine seconds: the earliest date the tide services take.
 constexpr int64_t kMoonFirstServiceDay = 31 * 86400;
 
-int64_t MoonFirstEstimate(int64_t s) { return s >= kMoonFirstEstimate ? (s - kMoonFirstEstimate) / kMoonQuarterSeconds : 0; }
-
-NavMoonPhase MoonPhase(int32_t k) {
-  return {true, NavMoonQuarterTime(k) + kNavEngineEpoch, k % 4};
+int64_t MoonFirstEstimate(int64_t s) {
+  return s >= kMoonFirstEstimate ? (s - kMoonFirstEstimate) / kMoonQuarterSeconds : 0;
 }
+
+NavMoonPhase MoonPhase(int32_t k) { return {true, NavMoonQuarterTime(k) + kNavEngineEpoch, k % 4}; }
 
 }  // namespace
 

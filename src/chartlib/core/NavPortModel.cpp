@@ -19,14 +19,26 @@ constexpr int32_t kPortMinus30 = 60075, kPortMinus15 = 62805, kPortPlus15 = 2731
 // Rows are this core's constituent rows, named by the constituent each
 // inference stands for (2N2, MU2, N2, NU2, LDA2, L2; T2, K2; PI1, P1, PHI1,
 // J1; 2Q1, SIG1, Q1, RHO1).
-const NavPortInference kNavPortInference[kNavPortInferenceRows] = {
-    {kNavPortM2, 0, 0, 65536},        {kNavPortM2, 18, kPortMinus30, 1661}, {kNavPortM2, 20, kPortMinus30, 2003},
-    {kNavPortM2, 12, kPortMinus15, 12548}, {kNavPortM2, 21, kPortMinus15, 2383}, {kNavPortM2, 35, kPortPlus15, 484},
-    {kNavPortM2, 22, kPortPlus15, 1853},  {kNavPortS2, 1, 0, 65536},        {kNavPortS2, 23, 0, 3841},
-    {kNavPortS2, 14, 0, 17836},       {kNavPortK1, 2, 0, 65536},        {kNavPortK1, 40, 0, 1271},
-    {kNavPortK1, 11, 0, 21688},       {kNavPortK1, 42, 0, 933},         {kNavPortK1, 25, 0, 3664},
-    {kNavPortO1, 3, 0, 65536},        {kNavPortO1, 24, 0, 1661},        {kNavPortO1, 37, 0, 2003},
-    {kNavPortO1, 10, 0, 12548},       {kNavPortO1, 27, 0, 2384}};
+const NavPortInference kNavPortInference[kNavPortInferenceRows] = {{kNavPortM2, 0, 0, 65536},
+                                                                   {kNavPortM2, 18, kPortMinus30, 1661},
+                                                                   {kNavPortM2, 20, kPortMinus30, 2003},
+                                                                   {kNavPortM2, 12, kPortMinus15, 12548},
+                                                                   {kNavPortM2, 21, kPortMinus15, 2383},
+                                                                   {kNavPortM2, 35, kPortPlus15, 484},
+                                                                   {kNavPortM2, 22, kPortPlus15, 1853},
+                                                                   {kNavPortS2, 1, 0, 65536},
+                                                                   {kNavPortS2, 23, 0, 3841},
+                                                                   {kNavPortS2, 14, 0, 17836},
+                                                                   {kNavPortK1, 2, 0, 65536},
+                                                                   {kNavPortK1, 40, 0, 1271},
+                                                                   {kNavPortK1, 11, 0, 21688},
+                                                                   {kNavPortK1, 42, 0, 933},
+                                                                   {kNavPortK1, 25, 0, 3664},
+                                                                   {kNavPortO1, 3, 0, 65536},
+                                                                   {kNavPortO1, 24, 0, 1661},
+                                                                   {kNavPortO1, 37, 0, 2003},
+                                                                   {kNavPortO1, 10, 0, 12548},
+                                                                   {kNavPortO1, 27, 0, 2384}};
 
 namespace {
 
@@ -62,8 +74,8 @@ uint32_t NavBuildPortModel(NavPortStation& station, int32_t date, int32_t time, 
   NavPortModel m;
   float mean = 0;
   if (station.VariationMask & 1u) {
-    const uint32_t r = NavAgeOfTideValue(station.ZoneOffset, date, time, station.Values[0],
-                                         station.Count[0], mean);
+    const uint32_t r =
+        NavAgeOfTideValue(station.ZoneOffset, date, time, station.Values[0], station.Count[0], mean);
     if (r != kNavPredictionOk) return r;
   } else if (!PortGroupValue(station, 0, month, mean)) {
     return kNavValueMissing;
@@ -131,7 +143,8 @@ void PortRefresh(NavPortEvaluator& ev, uint32_t t) {
 }
 
 // P = sum of A sin(angle), Q = mean level + sum of A cos(angle).
-void PortSums(const NavConstituentSet& set, const NavStationTerms& terms, uint32_t t, NavFixed& p, NavFixed& q) {
+void PortSums(const NavConstituentSet& set, const NavStationTerms& terms, uint32_t t, NavFixed& p,
+              NavFixed& q) {
   p = 0;
   q = NavFixedFromInt(set.Z0);
   for (int32_t i = 0; i < set.Count; ++i) {

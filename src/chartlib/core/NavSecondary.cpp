@@ -12,7 +12,9 @@ namespace {
 constexpr int64_t kRingLastStationTime = 0xFFFFFFFFll;
 constexpr int32_t kRingTurn = 21600;  // minutes of arc
 
-uint32_t RingClamp(int64_t t) { return t < 0 ? 0u : t > kRingLastStationTime ? uint32_t(kRingLastStationTime) : uint32_t(t); }
+uint32_t RingClamp(int64_t t) {
+  return t < 0 ? 0u : t > kRingLastStationTime ? uint32_t(kRingLastStationTime) : uint32_t(t);
+}
 
 int32_t RingClamp32(int64_t v) { return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : int32_t(v); }
 
@@ -49,16 +51,20 @@ NavRingEvent RingFromTide(const NavConstituentSet& set, NavEventResult e, bool s
 }
 
 NavRingEvent RingTideNext(NavEventRing& r, int64_t t) {
-  return RingFromTide(*r.Tide->Reference, NavFindTideEvent(*r.Tide->Reference, RingClamp(t), r.Search), false);
+  return RingFromTide(*r.Tide->Reference, NavFindTideEvent(*r.Tide->Reference, RingClamp(t), r.Search),
+                      false);
 }
 NavRingEvent RingTidePrevious(NavEventRing& r, int64_t t) {
-  return RingFromTide(*r.Tide->Reference, NavFindPrevTideEvent(*r.Tide->Reference, RingClamp(t), r.Search), false);
+  return RingFromTide(*r.Tide->Reference, NavFindPrevTideEvent(*r.Tide->Reference, RingClamp(t), r.Search),
+                      false);
 }
 NavRingEvent RingStreamNext(NavEventRing& r, int64_t t) {
-  return RingFromTide(*r.Stream->Reference, NavFindTideEvent(*r.Stream->Reference, RingClamp(t), r.Search), true);
+  return RingFromTide(*r.Stream->Reference, NavFindTideEvent(*r.Stream->Reference, RingClamp(t), r.Search),
+                      true);
 }
 NavRingEvent RingStreamPrevious(NavEventRing& r, int64_t t) {
-  return RingFromTide(*r.Stream->Reference, NavFindPrevTideEvent(*r.Stream->Reference, RingClamp(t), r.Search), true);
+  return RingFromTide(*r.Stream->Reference,
+                      NavFindPrevTideEvent(*r.Stream->Reference, RingClamp(t), r.Search), true);
 }
 NavRingEvent RingFromRotary(NavRotaryEvent e) {
   NavRingEvent r;
@@ -78,9 +84,7 @@ NavRingEvent RingRotaryPrevious(NavEventRing& r, int64_t t) {
 bool RingTideNone(int32_t kind) { return kind == kNavTideNone; }
 bool RingRotaryNone(int32_t kind) { return kind == kNavStreamNone; }
 
-void RingCorrect(NavEventRing& r, NavRingEvent& e) {
-  e.Corrected = e.Time + r.Operations->Correction(r, e);
-}
+void RingCorrect(NavEventRing& r, NavRingEvent& e) { e.Corrected = e.Time + r.Operations->Correction(r, e); }
 
 void RingFinish(NavEventRing& r) {
   if (r.Operations->Finish != nullptr) r.Operations->Finish(r);
@@ -92,11 +96,12 @@ int32_t RingSlackAverage(const NavStreamCorrections& c) {
 
 }  // namespace
 
-const NavRingOperations kNavTideRing{RingTideNext, RingTidePrevious, RingTideNone, NavTideTimeCorrection, nullptr};
-const NavRingOperations kNavStreamRing{RingStreamNext, RingStreamPrevious, RingTideNone, NavStreamTimeCorrection,
-                                       NavLocateSlack};
-const NavRingOperations kNavRotaryRing{RingRotaryNext, RingRotaryPrevious, RingRotaryNone, NavRotaryTimeCorrection,
-                                       nullptr};
+const NavRingOperations kNavTideRing{RingTideNext, RingTidePrevious, RingTideNone, NavTideTimeCorrection,
+                                     nullptr};
+const NavRingOperations kNavStreamRing{RingStreamNext, RingStreamPrevious, RingTideNone,
+                                       NavStreamTimeCorrection, NavLocateSlack};
+const NavRingOperations kNavRotaryRing{RingRotaryNext, RingRotaryPrevious, RingRotaryNone,
+                                       NavRotaryTimeCorrection, nullptr};
 
 void NavRingInitTide(NavEventRing& r, const NavTideCorrections& c) {
   r.Operations = &kNavTideRing;
@@ -198,8 +203,9 @@ void NavLocateSlack(NavEventRing& r) {
   const NavEventResult e = NavFindStreamEvent(*r.Stream->Reference, RingClamp(p.Time + 300), r.Search);
   if (e.Kind == kNavSlackBeforeFlood || e.Kind == kNavSlackBeforeEbb) {
     r.Slack = e.Time;
-    r.CorrectedSlack = int64_t(e.Time) + (e.Kind == kNavSlackBeforeFlood ? r.Stream->SlackBeforeFloodDifference
-                                                                          : r.Stream->SlackBeforeEbbDifference);
+    r.CorrectedSlack =
+        int64_t(e.Time) + (e.Kind == kNavSlackBeforeFlood ? r.Stream->SlackBeforeFloodDifference
+                                                          : r.Stream->SlackBeforeEbbDifference);
     return;
   }
   r.Slack = (p.Time + c.Time) / 2;
@@ -293,7 +299,8 @@ NavValueCorrection NavStreamCorrection(int32_t v, const NavEventRing& r, const N
           NavFixedAddSat(c.EbbRatio, NavFixedMul(w, NavFixedSubSat(c.FloodRatio, c.EbbRatio)))};
 }
 
-NavValueCorrection NavRotarySpeedCorrection(int32_t speed, const NavEventRing& r, const NavStreamCorrections& c) {
+NavValueCorrection NavRotarySpeedCorrection(int32_t speed, const NavEventRing& r,
+                                            const NavStreamCorrections& c) {
   const NavFixed w = NavSpeedWeight(speed, r);
   const int32_t kind = r.Slots[r.Current].Kind;
   NavFixed m = kNavFixedOne / 2;
@@ -361,7 +368,8 @@ int32_t RingTideAt(NavEventRing& ring, RingReferenceTerms& terms, const NavTideC
 }
 
 // The corrected stream at t with the ring as it stands.
-int32_t RingStreamAt(NavEventRing& ring, RingReferenceTerms& terms, const NavStreamCorrections& c, int64_t t) {
+int32_t RingStreamAt(NavEventRing& ring, RingReferenceTerms& terms, const NavStreamCorrections& c,
+                     int64_t t) {
   const int64_t tau = t - NavRingStreamTimeOffset(ring, t);
   terms.Refresh(*c.Reference, tau);
   const int32_t v = NavFixedRound(NavHarmonicValue(RingClamp(tau), terms.Terms[0], *c.Reference));
@@ -441,11 +449,13 @@ int32_t NavSecondaryTideEvents(const NavTideCorrections& c, uint32_t t, int32_t 
   int32_t found = 0;
   NavRingEvent e;
   while (found < n && RingNextOutput(*ring, at, e))
-    out[found++] = {uint8_t(e.Kind), e.Corrected, NavApplyCorrection(e.Value, NavTideHeightCorrection(e.Value, *ring, c)), 0};
+    out[found++] = {uint8_t(e.Kind), e.Corrected,
+                    NavApplyCorrection(e.Value, NavTideHeightCorrection(e.Value, *ring, c)), 0};
   return found;
 }
 
-int32_t NavSecondaryRotaryEvents(const NavStreamCorrections& c, uint32_t t, int32_t n, NavSecondaryEvent* out) {
+int32_t NavSecondaryRotaryEvents(const NavStreamCorrections& c, uint32_t t, int32_t n,
+                                 NavSecondaryEvent* out) {
   if (c.Rotary == nullptr) return 0;
   auto ring = std::make_unique<NavEventRing>();
   NavRingInitRotary(*ring, c);
@@ -480,7 +490,8 @@ NavFixed RingCorrectedStream(NavSearchContext& context, uint32_t t) {
 
 }  // namespace
 
-int32_t NavSecondaryStreamEvents(const NavStreamCorrections& c, uint32_t t, int32_t n, NavSecondaryEvent* out) {
+int32_t NavSecondaryStreamEvents(const NavStreamCorrections& c, uint32_t t, int32_t n,
+                                 NavSecondaryEvent* out) {
   if (c.Reference == nullptr) return 0;
   auto ring = std::make_unique<NavEventRing>();
   NavRingInitStream(*ring, c);
@@ -500,10 +511,10 @@ int32_t NavSecondaryStreamEvents(const NavStreamCorrections& c, uint32_t t, int3
     const int32_t value = maximum ? NavApplyCorrection(e.Value, NavStreamCorrection(e.Value, *ring, c)) : 0;
     const NavSecondaryEvent event{maximum ? uint8_t(e.Kind) : kNavStreamNone, e.Corrected, value, 0};
     if (maximum && !NavSameSign(value, previousValue) && e.Corrected > previousTime) {
-      const uint32_t slack = NavRefineRoot(RingClamp(previousTime), RingClamp(e.Corrected), previousValue, value,
-                                           RingNoRefresh, RingCorrectedStream, *search);
-      out[found++] = {uint8_t(e.Kind == kNavStreamMaxFlood ? kNavSlackBeforeFlood : kNavSlackBeforeEbb), slack,
-                      0, 0};
+      const uint32_t slack = NavRefineRoot(RingClamp(previousTime), RingClamp(e.Corrected), previousValue,
+                                           value, RingNoRefresh, RingCorrectedStream, *search);
+      out[found++] = {uint8_t(e.Kind == kNavStreamMaxFlood ? kNavSlackBeforeFlood : kNavSlackBeforeEbb),
+                      slack, 0, 0};
       if (found == n) break;
     }
     out[found++] = event;

@@ -18,7 +18,7 @@ namespace Orvane {
 
 struct NavTideCorrections {
   const NavConstituentSet* Reference = nullptr;
-  int32_t HighTimeDifference = 0;  // seconds
+  int32_t HighTimeDifference = 0;    // seconds
   int16_t HighHeightDifference = 0;  // mm
   NavFixed HighRatio = kNavFixedOne;
   int32_t LowTimeDifference = 0;
@@ -31,7 +31,7 @@ struct NavTideCorrections {
 struct NavStreamCorrections {
   const NavConstituentSet* Reference = nullptr;  // single axis
   const NavRotaryStation* Rotary = nullptr;      // rotary
-  int32_t FloodTimeDifference = 0;  // seconds, maximum flood
+  int32_t FloodTimeDifference = 0;               // seconds, maximum flood
   int32_t SlackBeforeFloodDifference = 0;
   int32_t EbbTimeDifference = 0;
   int32_t SlackBeforeEbbDifference = 0;
@@ -137,7 +137,9 @@ uint32_t NavSecondaryRotarySamples(const NavStreamCorrections& c, uint32_t t, ui
 // n events from t; answer how many were found (fewer where the reference
 // has none).
 int32_t NavSecondaryTideEvents(const NavTideCorrections& c, uint32_t t, int32_t n, NavSecondaryEvent* out);
-int32_t NavSecondaryStreamEvents(const NavStreamCorrections& c, uint32_t t, int32_t n, NavSecondaryEvent* out);
-int32_t NavSecondaryRotaryEvents(const NavStreamCorrections& c, uint32_t t, int32_t n, NavSecondaryEvent* out);
+int32_t NavSecondaryStreamEvents(const NavStreamCorrections& c, uint32_t t, int32_t n,
+                                 NavSecondaryEvent* out);
+int32_t NavSecondaryRotaryEvents(const NavStreamCorrections& c, uint32_t t, int32_t n,
+                                 NavSecondaryEvent* out);
 
 }  // namespace Orvane
