@@ -175,6 +175,22 @@ public:
     return screen;
   }
 
+  // The pixel at x, y of a screen as Screen() returns it.
+  static const uint8_t* Pixel(const std::vector<uint8_t>& screen, int x, int y) {
+    return &screen[(size_t(y) * kWidth + x) * 3];
+  }
+
+  // The near-white pixels of the rectangle x1..x2, y1..y2 (edges included).
+  static int32_t WhitePixels(const std::vector<uint8_t>& screen, int x1, int y1, int x2, int y2) {
+    int32_t n = 0;
+    for (int y = y1; y <= y2; ++y)
+      for (int x = x1; x <= x2; ++x) {
+        const uint8_t* p = Pixel(screen, x, y);
+        n += p[0] > 200 && p[1] > 200 && p[2] > 200;
+      }
+    return n;
+  }
+
   // Keeps a screen beside the build for a look by eye.
   static void Save(const std::vector<uint8_t>& screen, const std::string& name) {
     std::vector<uint8_t> picture;

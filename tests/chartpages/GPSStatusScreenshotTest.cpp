@@ -22,7 +22,7 @@ int32_t BluePixels(const std::vector<uint8_t>& screen) {
   int32_t n = 0;
   for (int y = 34; y < 434; ++y)
     for (int x = 9; x < 389; ++x) {
-      const uint8_t* p = &screen[(size_t(y) * tEmulatorSession::kWidth + x) * 3];
+      const uint8_t* p = tEmulatorSession::Pixel(screen, x, y);
       n += p[2] > 150 && p[0] < 80 && p[1] < 80;
     }
   return n;

@@ -19,13 +19,7 @@ namespace {
 // The page's frame-caption band (the value labels at x 402..662) differs
 // from the chart page that was there before.
 int32_t TripLabelPixels(const std::vector<uint8_t>& screen) {
-  int32_t n = 0;
-  for (int y = 40; y < 380; ++y)
-    for (int x = 405; x < 660; ++x) {
-      const uint8_t* p = &screen[(size_t(y) * tEmulatorSession::kWidth + x) * 3];
-      n += p[0] > 200 && p[1] > 200 && p[2] > 200;
-    }
-  return n;
+  return tEmulatorSession::WhitePixels(screen, 405, 40, 659, 379);
 }
 
 TEST(TripCalculatorScreenshotTest, MenuSystemTripCalculatorShowsTheTrip) {

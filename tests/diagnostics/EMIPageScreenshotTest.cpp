@@ -18,21 +18,6 @@
 
 namespace {
 
-const uint8_t* ScreenPixel(const std::vector<uint8_t>& screen, int x, int y) {
-  return &screen[(size_t(y) * tEmulatorSession::kWidth + x) * 3];
-}
-
-// Near-white pixels in a rectangle.
-int32_t LightPixels(const std::vector<uint8_t>& screen, int x1, int y1, int x2, int y2) {
-  int32_t n = 0;
-  for (int y = y1; y <= y2; ++y)
-    for (int x = x1; x <= x2; ++x) {
-      const uint8_t* p = ScreenPixel(screen, x, y);
-      n += p[0] > 200 && p[1] > 200 && p[2] > 200;
-    }
-  return n;
-}
-
 // A layout of the test's own (mode 1, entry 5, beside the burn-in pages): the EMI page on the left
 // 480 pixels, the temperature graph above an empty right half. The unit
 // opens it as the user's last page.
@@ -68,7 +53,8 @@ TEST(EMIPageScreenshotTest, ALayoutWithTheEMIPageAndTheTemperatureGraphRuns) {
   // The items and the graph's frame and labels.
   const std::vector<uint8_t> screen = emulator.ScreenWhen(
       [](const std::vector<uint8_t>& s) {
-        return LightPixels(s, 10, 25, 240, 220) > 300 && LightPixels(s, 486, 40, 795, 235) > 300;
+        return tEmulatorSession::WhitePixels(s, 10, 25, 240, 220) > 300 &&
+               tEmulatorSession::WhitePixels(s, 486, 40, 795, 235) > 300;
       },
       15000);
   tEmulatorSession::Save(screen, "emi-page.png");
@@ -76,8 +62,10 @@ TEST(EMIPageScreenshotTest, ALayoutWithTheEMIPageAndTheTemperatureGraphRuns) {
   EXPECT_TRUE(emulator.Stop()) << output;
   ASSERT_FALSE(screen.empty()) << "the grab failed";
   EXPECT_NE(output.find("page 1/5 opened"), std::string::npos) << output;
-  EXPECT_GT(LightPixels(screen, 10, 25, 240, 220), 300) << "no items; see " FW_BINARY_DIR "/emi-page.png";
-  EXPECT_GT(LightPixels(screen, 486, 40, 795, 235), 300) << "no graph; see " FW_BINARY_DIR "/emi-page.png";
+  EXPECT_GT(tEmulatorSession::WhitePixels(screen, 10, 25, 240, 220), 300)
+      << "no items; see " FW_BINARY_DIR "/emi-page.png";
+  EXPECT_GT(tEmulatorSession::WhitePixels(screen, 486, 40, 795, 235), 300)
+      << "no graph; see " FW_BINARY_DIR "/emi-page.png";
 }
 
 }  // namespace

@@ -24,33 +24,32 @@
 
 namespace {
 
-const uint8_t* At(const std::vector<uint8_t>& screen, int x, int y) {
-  return &screen[(size_t(y) * tEmulatorSession::kWidth + x) * 3];
-}
-
 bool Near(const uint8_t* p, int r, int g, int b) {
   return std::abs(p[0] - r) < 40 && std::abs(p[1] - g) < 40 && std::abs(p[2] - b) < 40;
 }
 
 // Pattern 3's band of one-pixel columns, black and white in turn.
 bool ShowsColumnBand(const std::vector<uint8_t>& s) {
-  return Near(At(s, 100, 264), 0, 0, 0) && Near(At(s, 101, 264), 255, 255, 255) &&
-         Near(At(s, 300, 270), 0, 0, 0) && Near(At(s, 301, 270), 255, 255, 255);
+  return Near(tEmulatorSession::Pixel(s, 100, 264), 0, 0, 0) &&
+         Near(tEmulatorSession::Pixel(s, 101, 264), 255, 255, 255) &&
+         Near(tEmulatorSession::Pixel(s, 300, 270), 0, 0, 0) &&
+         Near(tEmulatorSession::Pixel(s, 301, 270), 255, 255, 255);
 }
 
 // Pattern 1's first bar (red) and the white between the bars.
 bool ShowsColourBars(const std::vector<uint8_t>& s) {
-  return Near(At(s, 44, 240), 255, 0, 0) && Near(At(s, 80, 240), 255, 255, 255);
+  return Near(tEmulatorSession::Pixel(s, 44, 240), 255, 0, 0) &&
+         Near(tEmulatorSession::Pixel(s, 80, 240), 255, 255, 255);
 }
 
 // Lines of text on an even page: pixels in the middle that differ from the
 // page's own colour, few enough to be text.
 bool ShowsTextLines(const std::vector<uint8_t>& s) {
-  const uint8_t* page = At(s, 50, 420);
+  const uint8_t* page = tEmulatorSession::Pixel(s, 50, 420);
   int32_t n = 0, all = 0;
   for (int y = 150; y < 350; ++y)
     for (int x = 200; x < 600; ++x, ++all) {
-      const uint8_t* p = At(s, x, y);
+      const uint8_t* p = tEmulatorSession::Pixel(s, x, y);
       n += p[0] != page[0] || p[1] != page[1] || p[2] != page[2];
     }
   return n > 1000 && n < all / 4 && !ShowsColumnBand(s);

@@ -19,27 +19,12 @@
 
 namespace {
 
-const uint8_t* Pixel(const std::vector<uint8_t>& screen, int x, int y) {
-  return &screen[(size_t(y) * tEmulatorSession::kWidth + x) * 3];
-}
-
-// Near-white pixels in a rectangle.
-int32_t WhitePixels(const std::vector<uint8_t>& screen, int x1, int y1, int x2, int y2) {
-  int32_t n = 0;
-  for (int y = y1; y <= y2; ++y)
-    for (int x = x1; x <= x2; ++x) {
-      const uint8_t* p = Pixel(screen, x, y);
-      n += p[0] > 200 && p[1] > 200 && p[2] > 200;
-    }
-  return n;
-}
-
 // The share of a rectangle's pixels that have its most common colour.
 double MostCommonShare(const std::vector<uint8_t>& screen, int x1, int y1, int x2, int y2) {
   std::vector<uint32_t> colours;
   for (int y = y1; y <= y2; ++y)
     for (int x = x1; x <= x2; ++x) {
-      const uint8_t* p = Pixel(screen, x, y);
+      const uint8_t* p = tEmulatorSession::Pixel(screen, x, y);
       colours.push_back(uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]);
     }
   std::sort(colours.begin(), colours.end());
@@ -64,12 +49,13 @@ TEST(ServicePagesScreenshotTest, TheHiddenSequenceOfTheSystemInformationBoxOpens
   emulator.Keys({"z", "a", "z", "a", "Left", "Right", "Left", "Right", "Up", "Up", "Down", "Down"}, 250);
   // The history graph's bars: the ring's arena samples since start.
   const std::vector<uint8_t> screen = emulator.ScreenWhen(
-      [](const std::vector<uint8_t>& s) { return WhitePixels(s, 10, 300, 194, 462) > 50; }, 15000);
+      [](const std::vector<uint8_t>& s) { return tEmulatorSession::WhitePixels(s, 10, 300, 194, 462) > 50; },
+      15000);
   tEmulatorSession::Save(screen, "system-information-page.png");
   const std::string output = emulator.Output();
   EXPECT_TRUE(emulator.Stop()) << output;
   ASSERT_FALSE(screen.empty()) << "the grab failed";
-  EXPECT_GT(WhitePixels(screen, 10, 300, 194, 462), 50)
+  EXPECT_GT(tEmulatorSession::WhitePixels(screen, 10, 300, 194, 462), 50)
       << "no history graph; see " FW_BINARY_DIR "/system-information-page.png\n"
       << output;
 }

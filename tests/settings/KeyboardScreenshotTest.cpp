@@ -35,7 +35,7 @@ std::vector<uint8_t> SecondLetterKey(const std::vector<uint8_t>& screen) {
   if (screen.size() != size_t(tEmulatorSession::kWidth) * tEmulatorSession::kHeight * 3) return block;
   for (int y = 266; y < 296; ++y)
     for (int x = 85; x < 161; ++x) {
-      const uint8_t* p = &screen[(size_t(y) * tEmulatorSession::kWidth + x) * 3];
+      const uint8_t* p = tEmulatorSession::Pixel(screen, x, y);
       block.insert(block.end(), p, p + 3);
     }
   return block;
