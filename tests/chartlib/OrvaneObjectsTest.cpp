@@ -65,10 +65,12 @@ protected:
   };
   static tObjPoints PointsOf(const NavRunBatch& out) {
     tObjPoints p;
-    for (int32_t i = 1; i + 1 <= out[0]; i += 2) p.emplace_back(out[static_cast<size_t>(i)], out[static_cast<size_t>(i + 1)]);
+    for (int32_t i = 1; i + 1 <= out[0]; i += 2)
+      p.emplace_back(out[static_cast<size_t>(i)], out[static_cast<size_t>(i + 1)]);
     return p;
   }
-  std::vector<tBatch> Batches(NavObjectRecord& object, NavFeatureRecord& feature, NavPointRun* state = nullptr) {
+  std::vector<tBatch> Batches(NavObjectRecord& object, NavFeatureRecord& feature,
+                              NavPointRun* state = nullptr) {
     NavPointRun run;
     NavRunBatch out{};
     std::vector<tBatch> batches;
@@ -145,9 +147,9 @@ TEST_F(OrvaneObjectsTest, EncoderPicksTheShortestForm) {
     uint32_t Bytes;
   };
   const tCase cases[] = {
-      {1, 1, 1},     {-7, 7, 1},    {7, -7, 1},  {0, -1, 1},    {8, 0, 2},      {-128, 7, 2},   {100, -6, 2},
-      {3, -7, 1},    {-7, 8, 2},    {0, 127, 2}, {8, 8, 3},     {-128, -128, 3}, {127, -7, 3},  {128, 0, 5},
-      {0, -129, 5},  {-300, 40, 5},
+      {1, 1, 1},    {-7, 7, 1},  {7, -7, 1},   {0, -1, 1},    {8, 0, 2}, {-128, 7, 2},
+      {100, -6, 2}, {3, -7, 1},  {-7, 8, 2},   {0, 127, 2},   {8, 8, 3}, {-128, -128, 3},
+      {127, -7, 3}, {128, 0, 5}, {0, -129, 5}, {-300, 40, 5},
   };
   tRun run;
   run.X = 1000;
@@ -176,7 +178,8 @@ TEST_F(OrvaneObjectsTest, EncoderPicksTheShortestForm) {
 
 TEST_F(OrvaneObjectsTest, ScaledValues) {
   const std::pair<uint32_t, float> cases[] = {
-      {0x3FFF, -0.1f}, {0xC005, 500.0f}, {0x0005, 0.5f}, {0x4005, 5.0f}, {0x8005, 50.0f}, {0x2000, -819.2f}, {0x7FFF, -1.0f},
+      {0x3FFF, -0.1f}, {0xC005, 500.0f},  {0x0005, 0.5f},  {0x4005, 5.0f},
+      {0x8005, 50.0f}, {0x2000, -819.2f}, {0x7FFF, -1.0f},
   };
   for (const auto& [raw, value] : cases) EXPECT_FLOAT_EQ(NavScaledValueOf(raw), value) << std::hex << raw;
   // Through both records that carry one.
@@ -314,8 +317,8 @@ TEST_F(OrvaneObjectsTest, EveryFeatureCodeIsWalked) {
   Load({o});
 
   uint32_t last = 0;
-  EXPECT_EQ(Walk(0, &last),
-            (std::vector<int>{24, 32, 40, 44, 54, 25, 25, 26, 26, 33, 33, 34, 34, 141, 142, 42, 42, 45, 45, 3, 4}));
+  EXPECT_EQ(Walk(0, &last), (std::vector<int>{24, 32, 40,  44,  54, 25, 25, 26, 26, 33, 33,
+                                              34, 34, 141, 142, 42, 42, 45, 45, 3,  4}));
   EXPECT_EQ(last, kNavNoMoreFeatures);
 
   // What a found feature carries.
@@ -344,8 +347,7 @@ TEST_F(OrvaneObjectsTest, EveryFeatureCodeIsWalked) {
   ASSERT_EQ(batches.size(), 1u);
   EXPECT_EQ(batches[0].Points, (tObjPoints{{5, 0}, {6, 0}}));
   while (NavCoreNextFeature(context_, object, feature2, 0) == kNavOk && feature2.RecordCode != 19 &&
-         feature2.FeatureClass != 4) {
-  }
+         feature2.FeatureClass != 4) {}
   EXPECT_EQ(feature2.FeatureClass, 4);
   EXPECT_EQ(feature2.TagFlag, 1);
   EXPECT_EQ(NavCoreNextFeature(context_, object, feature2, 0), kNavNoMoreFeatures);
@@ -382,22 +384,25 @@ TEST_F(OrvaneObjectsTest, FeatureAtAGivenPosition) {
   NavObjectRecord object;
   NavFeatureRecord feature;
   const int32_t slot = context_.Stream.Slot;
-  EXPECT_EQ(NavCoreReadFeatureAt({layout_.Objects[0], layout_.Features[0], layout_.Entries[2]}, slot, object, feature),
+  EXPECT_EQ(NavCoreReadFeatureAt({layout_.Objects[0], layout_.Features[0], layout_.Entries[2]}, slot, object,
+                                 feature),
             kNavOk);
   EXPECT_EQ(feature.Point.X, 1003);
   EXPECT_EQ(feature.Point.Y, 2005);
   EXPECT_EQ(feature.FeatureClass, 77);
   EXPECT_EQ(feature.ObjectClass, 9);
-  EXPECT_EQ(NavCoreReadFeatureAt({layout_.Objects[0], layout_.Features[0], 0}, slot, object, feature), kNavOk);
+  EXPECT_EQ(NavCoreReadFeatureAt({layout_.Objects[0], layout_.Features[0], 0}, slot, object, feature),
+            kNavOk);
   EXPECT_EQ(feature.Point.X, 1001);
   const NavFeatureRef bad[] = {
-      {layout_.Objects[0], layout_.Features[0] + 1, 0},                  // not a record's tag
-      {layout_.Objects[0] + 2, layout_.Features[0], 0},                  // no object there
+      {layout_.Objects[0], layout_.Features[0] + 1, 0},                   // not a record's tag
+      {layout_.Objects[0] + 2, layout_.Features[0], 0},                   // no object there
       {layout_.Objects[0], layout_.Features[0], layout_.Entries[2] + 4},  // past the record
       {layout_.Objects[0], layout_.Features[0], 1},                       // before its entries
       {layout_.Objects[0], 0x7FFFFF00, 0},
   };
-  for (const NavFeatureRef& ref : bad) EXPECT_EQ(NavCoreReadFeatureAt(ref, slot, object, feature), kNavNoFeatureRecord);
+  for (const NavFeatureRef& ref : bad)
+    EXPECT_EQ(NavCoreReadFeatureAt(ref, slot, object, feature), kNavNoFeatureRecord);
 }
 
 // One row of the clipping table: a feature (or group) against the view
@@ -477,7 +482,8 @@ TEST_F(OrvaneObjectsTest, ClippingAndBandsFollowTheFlags) {
       {"grid box in the view box, not in fine units", ObjGridBox(2000, 2000, 2100, 2100), 7, false},
       {"grid box in fine units", ObjGridBox(150, 150, 160, 160), 7, true},
       {"grid box in fine units, before the level origin", ObjGridBox(150, 150, 160, 160), 3, false},
-      {"grid group hidden", ObjGridGroup(5000, 5000, 6000, 6000, ObjGridBox(2000, 2000, 2100, 2100)), 3, false},
+      {"grid group hidden", ObjGridGroup(5000, 5000, 6000, 6000, ObjGridBox(2000, 2000, 2100, 2100)), 3,
+       false},
       {"origin box inside", ObjOriginBox(1010000, 2010000, 100, 100), 3, true},
       {"origin box inside, absolute", ObjOriginBox(1010000, 2010000, 100, 100), 7, true},
       {"origin box beyond the right edge", ObjOriginBox(1200000, 2010000, 100, 100), 3, false},
@@ -485,10 +491,10 @@ TEST_F(OrvaneObjectsTest, ClippingAndBandsFollowTheFlags) {
       {"origin box beyond, not clipped", ObjOriginBox(1200000, 2010000, 100, 100), 2, true},
       {"box across the date line passes partly",
        ObjMercatorGroup(1200000, 2010000, 1150000, 2020000, ObjPoint(1050000, 2050000)), 3, true},
-      {"box beyond the right edge", ObjMercatorGroup(1150000, 2010000, 1200000, 2020000, ObjPoint(1050000, 2050000)), 3,
-       false},
-      {"box overlapping the view", ObjMercatorGroup(900000, 1900000, 1010000, 2010000, ObjPoint(1050000, 2050000)), 3,
-       true},
+      {"box beyond the right edge",
+       ObjMercatorGroup(1150000, 2010000, 1200000, 2020000, ObjPoint(1050000, 2050000)), 3, false},
+      {"box overlapping the view",
+       ObjMercatorGroup(900000, 1900000, 1010000, 2010000, ObjPoint(1050000, 2050000)), 3, true},
       {"point inside", ObjPoint(1050000, 2050000), 3, true},
       {"point inside, absolute", ObjPoint(1050000, 2050000), 7, true},
       {"point outside", ObjPoint(1200000, 2050000), 3, false},
@@ -500,10 +506,17 @@ TEST_F(OrvaneObjectsTest, ClippingAndBandsFollowTheFlags) {
       {"band 3..4 at level 5, zoom shift 13", ObjGridBox(2000, 2000, 2100, 2100, 0x34), 3, false, 13},
       {"band 6..9 at level 5", ObjGridBox(2000, 2000, 2100, 2100, 0x69), 3, false},
       {"band 6..9 at level 5, zoom shift 13", ObjGridBox(2000, 2000, 2100, 2100, 0x69), 3, true, 13},
-      {"band 8..9 above the lower limit, zoom shift 13", ObjGridBox(2000, 2000, 2100, 2100, 0x89), 3, false, 13},
+      {"band 8..9 above the lower limit, zoom shift 13", ObjGridBox(2000, 2000, 2100, 2100, 0x89), 3, false,
+       13},
       {"band 4..6 at level 5", ObjGridBox(2000, 2000, 2100, 2100, 0x46), 3, true},
       {"band 6..9 without the band test", ObjGridBox(2000, 2000, 2100, 2100, 0x69), 1, true},
-      {"band of a point", [] { tFeature f = ObjPoint(1050000, 2050000); f.Band = 0x69; return f; }(), 2, false},
+      {"band of a point",
+       [] {
+         tFeature f = ObjPoint(1050000, 2050000);
+         f.Band = 0x69;
+         return f;
+       }(),
+       2, false},
   };
   for (const tObjClipRow& row : rows) {
     SCOPED_TRACE(row.Name);
@@ -526,8 +539,8 @@ TEST_F(OrvaneObjectsTest, PointsAcrossTheDateLineAndProjection) {
     bool Found;
   };
   const tCase cases[] = {
-      {-20000000, 3, true}, {-20000000, 7, true}, {-19000000, 3, false},
-      {-19000000, 7, false}, {20050000, 3, true}, {19000000, 7, false},
+      {-20000000, 3, true},  {-20000000, 7, true}, {-19000000, 3, false},
+      {-19000000, 7, false}, {20050000, 3, true},  {19000000, 7, false},
   };
   for (const tCase& c : cases) {
     SCOPED_TRACE(testing::Message() << c.X << " flags " << c.Flags);
@@ -668,7 +681,8 @@ TEST_F(OrvaneObjectsTest, BrokenRunListsStopAtTheRecord) {
   r.X = 10;
   r.Points = {{11, 0}};
   // A run count of 200 in a record that holds two entries.
-  Load({One(ObjLines({r, r}))}, [&](tBytes& out) { out.Data[layout_.Features[0] + 3 + 8 + 1 + 1 + 1] = 200; });
+  Load({One(ObjLines({r, r}))},
+       [&](tBytes& out) { out.Data[layout_.Features[0] + 3 + 8 + 1 + 1 + 1] = 200; });
   NavObjectRecord object;
   NavFeatureRecord feature;
   FirstFeature(object, feature);
@@ -678,7 +692,8 @@ TEST_F(OrvaneObjectsTest, BrokenRunListsStopAtTheRecord) {
 
   // An entry pointing back into the records, or past the file.
   for (uint32_t entry : {layout_.Features[0], 0x3FFFFFF0u}) {
-    Load({One(ObjLines({r, r}))}, [&](tBytes& out) { out.PutU32At(layout_.Features[0] + 3 + 8 + 1 + 1 + 1 + 1 + 4, entry); });
+    Load({One(ObjLines({r, r}))},
+         [&](tBytes& out) { out.PutU32At(layout_.Features[0] + 3 + 8 + 1 + 1 + 1 + 1 + 4, entry); });
     FirstFeature(object, feature);
     batches = Batches(object, feature);
     ASSERT_EQ(batches.size(), 2u);
@@ -702,8 +717,8 @@ TEST_F(OrvaneObjectsTest, DepthHistory) {
   notArea.Class = 36;
   tObject passed = area(999);
   passed.Code = 20;  // the walk stops here
-  Load({area(100), area(100), area(328, 1), notArea, zero, area(0x7FFFFFFD, 2), area(0x7FFFFFFE), area(547, 2),
-        area(20), passed, area(30)});
+  Load({area(100), area(100), area(328, 1), notArea, zero, area(0x7FFFFFFD, 2), area(0x7FFFFFFE),
+        area(547, 2), area(20), passed, area(30)});
   EXPECT_EQ(NavCoreCollectDepthValues(context_), kNavOk);
   // 100; 328 ft = 99.97 → 99; fathoms past int32 are not kept; 0x7FFFFFFE
   // counts as 0; 547 fm = 999.96 → 999; 20. Newest first, four kept.
@@ -711,7 +726,8 @@ TEST_F(OrvaneObjectsTest, DepthHistory) {
 
   Load({});
   EXPECT_EQ(NavCoreCollectDepthValues(context_), kNavNoMoreObjects);
-  EXPECT_EQ(context_.DepthValues, (std::array<int32_t, 4>{kNavNoDepth, kNavNoDepth, kNavNoDepth, kNavNoDepth}));
+  EXPECT_EQ(context_.DepthValues,
+            (std::array<int32_t, 4>{kNavNoDepth, kNavNoDepth, kNavNoDepth, kNavNoDepth}));
 }
 
 TEST_F(OrvaneObjectsTest, ScaledRunsKeepExactLevelUnits) {
@@ -723,8 +739,8 @@ TEST_F(OrvaneObjectsTest, ScaledRunsKeepExactLevelUnits) {
     tObjPoints Expected;
   };
   const tCase cases[] = {
-      {2, 5, {0x10, 0x10, 0x10}, {{1, 0}, {2, 0}}},        // 5 → 1 (fraction 1), 6, 7, then 8 → 2
-      {2, 5, {0xD0}, {{1, 0}, {0, 0}}},                    // -3 from fraction 1: level 0, fraction 2
+      {2, 5, {0x10, 0x10, 0x10}, {{1, 0}, {2, 0}}},          // 5 → 1 (fraction 1), 6, 7, then 8 → 2
+      {2, 5, {0xD0}, {{1, 0}, {0, 0}}},                      // -3 from fraction 1: level 0, fraction 2
       {2, 5, {0xD0, 0x10, 0x10}, {{1, 0}, {0, 0}, {1, 0}}},  // 2 + 1 + 1 = 4: one further
       {-1, 5, {0x10, 0x89, 0, 0, 0x0F}, {{10, 0}, {12, 0}, {12, 0}, {12, -2}}},
   };
@@ -739,7 +755,8 @@ TEST_F(OrvaneObjectsTest, ScaledRunsKeepExactLevelUnits) {
     FirstFeature(object, feature);
     NavScaledRun state;
     NavRunBatch out{};
-    EXPECT_EQ(NavCoreNextScaledRun(context_, object, feature, NavLevelFrame{c.Shift, 0, 0}, state, out), kNavOk);
+    EXPECT_EQ(NavCoreNextScaledRun(context_, object, feature, NavLevelFrame{c.Shift, 0, 0}, state, out),
+              kNavOk);
     EXPECT_EQ(PointsOf(out), c.Expected);
     EXPECT_EQ(object.State, kNavRunsFinished);
   }
@@ -753,7 +770,8 @@ TEST_F(OrvaneObjectsTest, ScaledRunsKeepExactLevelUnits) {
   FirstFeature(object, feature);
   NavScaledRun state;
   NavRunBatch out{};
-  ASSERT_EQ(NavCoreNextScaledRun(context_, object, feature, NavLevelFrame{2, 0, 0}, state, out), kNavRunBatchFull);
+  ASSERT_EQ(NavCoreNextScaledRun(context_, object, feature, NavLevelFrame{2, 0, 0}, state, out),
+            kNavRunBatchFull);
   EXPECT_EQ(out[0], 128);
   ASSERT_EQ(NavCoreNextScaledRun(context_, object, feature, NavLevelFrame{2, 0, 0}, state, out), kNavOk);
   const tObjPoints rest = PointsOf(out);
@@ -813,22 +831,25 @@ TEST_F(OrvaneObjectsTest, ScaledReaderAgreesWithTheGridReader) {
       if (!resumed) perRun.emplace_back();
       perRun.back().insert(perRun.back().end(), p.begin(), p.end());
       resumed = result == kNavRunBatchFull;
-      EXPECT_EQ(result == kNavRunNewLine, object.State == kNavNextRunPending && !runs[perRun.size()].Continues);
+      EXPECT_EQ(result == kNavRunNewLine,
+                object.State == kNavNextRunPending && !runs[perRun.size()].Continues);
     }
     return perRun;
   };
   NavPointRun gridState;
-  const std::vector<tObjPoints> grid = collect([&](NavObjectRecord& o, NavFeatureRecord& f, NavRunBatch& out) {
-    return NavCoreNextPointRun(context_, o, f, gridState, out);
-  });
+  const std::vector<tObjPoints> grid =
+      collect([&](NavObjectRecord& o, NavFeatureRecord& f, NavRunBatch& out) {
+        return NavCoreNextPointRun(context_, o, f, gridState, out);
+      });
   ASSERT_EQ(grid.size(), runs.size());
   for (int32_t shift = -2; shift <= 6; ++shift) {
     SCOPED_TRACE(shift);
     const NavLevelFrame level{shift, 20011, 19997};
     NavScaledRun state;
-    const std::vector<tObjPoints> scaled = collect([&](NavObjectRecord& o, NavFeatureRecord& f, NavRunBatch& out) {
-      return NavCoreNextScaledRun(context_, o, f, level, state, out);
-    });
+    const std::vector<tObjPoints> scaled =
+        collect([&](NavObjectRecord& o, NavFeatureRecord& f, NavRunBatch& out) {
+          return NavCoreNextScaledRun(context_, o, f, level, state, out);
+        });
     ASSERT_EQ(scaled.size(), grid.size());
     for (size_t r = 0; r < grid.size(); ++r) {
       // The start point, then a point wherever the level point moved.

@@ -185,7 +185,19 @@ bool InNibble(int32_t v) { return v >= -7 && v <= 7; }
 bool InByte(int32_t v) { return v >= -128 && v <= 127; }
 uint32_t Nibble(int32_t v) { return static_cast<uint32_t>(v) & 15; }
 
-enum class tPart { kGridBox, kOriginBox, kClass, kBand, kAttributes, kRuns, kSecondRuns, kAbsolute, kRelative, kScaled, kRest };
+enum class tPart {
+  kGridBox,
+  kOriginBox,
+  kClass,
+  kBand,
+  kAttributes,
+  kRuns,
+  kSecondRuns,
+  kAbsolute,
+  kRelative,
+  kScaled,
+  kRest
+};
 
 struct tCodeParts {
   int Code;
@@ -249,37 +261,21 @@ struct tObjectWriter {
         case tPart::kGridBox:
           for (uint16_t v : f.Box) d.U16(v);
           break;
-        case tPart::kOriginBox:
-          d.I32(f.Origin[0]).I32(f.Origin[1]).U16(f.Size[0]).U16(f.Size[1]);
-          break;
-        case tPart::kClass:
-          d.U8(src.Class);
-          break;
-        case tPart::kBand:
-          d.U8(src.Band);
-          break;
+        case tPart::kOriginBox: d.I32(f.Origin[0]).I32(f.Origin[1]).U16(f.Size[0]).U16(f.Size[1]); break;
+        case tPart::kClass: d.U8(src.Class); break;
+        case tPart::kBand: d.U8(src.Band); break;
         case tPart::kAttributes:
           Width(d, width, static_cast<uint32_t>(src.Attributes.size()));
           d.Raw(src.Attributes);
           break;
-        case tPart::kRuns:
-          RunList(d, width, src.Runs, patches);
-          break;
-        case tPart::kSecondRuns:
-          RunList(d, width, src.SecondRuns, patches);
-          break;
-        case tPart::kAbsolute:
-          d.I32(f.Point[0]).I32(f.Point[1]);
-          break;
+        case tPart::kRuns: RunList(d, width, src.Runs, patches); break;
+        case tPart::kSecondRuns: RunList(d, width, src.SecondRuns, patches); break;
+        case tPart::kAbsolute: d.I32(f.Point[0]).I32(f.Point[1]); break;
         case tPart::kRelative:
           if constexpr (std::is_same_v<tSource, tFeatureEntry>) d.U16(src.Dx).U16(src.Dy);
           break;
-        case tPart::kScaled:
-          d.U16(src.Scaled);
-          break;
-        case tPart::kRest:
-          d.Raw(f.Rest);
-          break;
+        case tPart::kScaled: d.U16(src.Scaled); break;
+        case tPart::kRest: d.Raw(f.Rest); break;
       }
     }
   }
@@ -402,6 +398,15 @@ void EncodeStep(tBytes& out, int32_t dx, int32_t dy, int32_t x, int32_t y) {
   } else {
     out.U8(0x88).U16(static_cast<uint32_t>(x)).U16(static_cast<uint32_t>(y));
   }
+}
+
+std::vector<uint8_t> WriteCellHead(const tCell& cell) {
+  tComponent c;
+  c.Cells = {cell};
+  c.WithTextTable = false;
+  const size_t size = WriteComponent(c).size();
+  c.Cells[0].FirstObject = static_cast<uint32_t>(size);
+  return WriteComponent(c);
 }
 
 uint32_t WriteObjectArea(tBytes& out, const std::vector<tObject>& objects, tObjectLayout* layout) {

@@ -131,7 +131,7 @@ struct tFeatureEntry {
 };
 
 struct tFeature {
-  int Code = 24;  // 24-26, 32-34, 40-42, 44, 45, 54; 19 a group of Members
+  int Code = 24;                   // 24-26, 32-34, 40-42, 44, 45, 54; 19 a group of Members
   uint16_t Box[4] = {0, 0, 0, 0};  // grid box (and a group's grid form)
   int32_t Origin[2] = {0, 0};      // origin box: x, y, width, height
   uint16_t Size[2] = {0, 0};
@@ -157,10 +157,10 @@ struct tTriple {
 };
 
 struct tObject {
-  bool Group = false;          // a group of Members under a Mercator box
+  bool Group = false;  // a group of Members under a Mercator box
   int32_t Box[4] = {0, 0, 0, 0};
   std::vector<tObject> Members;
-  int Code = 18;               // other codes are records the walk passes over
+  int Code = 18;  // other codes are records the walk passes over
   uint8_t Class = 0;
   uint16_t Value = 0;
   uint32_t Second = 0;
@@ -183,6 +183,10 @@ struct tObjectLayout {
 // list (ended the same way) and the run data; answers the first object's
 // position.
 uint32_t WriteObjectArea(tBytes& out, const std::vector<tObject>& objects, tObjectLayout* layout = nullptr);
+
+// A component of one cell whose first object lies just past its end: an
+// object area appended to these bytes belongs to the cell.
+std::vector<uint8_t> WriteCellHead(const tCell& cell);
 
 // The opcodes from one point to the next, shortest first: one byte for
 // both deltas within -7..7, two with one of them in a byte, three with

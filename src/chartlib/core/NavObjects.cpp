@@ -1,6 +1,7 @@
 #include "chartlib/core/NavObjects.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -47,15 +48,30 @@ using G = tObjGeometry;
 constexpr std::array<tObjLayout, 13> kObjLayouts = {{
     {24, G::kRuns, {P::kGridBox, P::kClass, P::kBand, P::kAttributes, P::kRunList, P::kEnd}, {P::kEnd}},
     {32, G::kRuns, {P::kGridBox, P::kClass, P::kBand, P::kAttributes, P::kRunList, P::kEnd}, {P::kEnd}},
-    {25, G::kRuns, {P::kGridBox, P::kClass, P::kEnd}, {P::kBand, P::kAttributes, P::kRunList, P::kSecondRunList, P::kEnd}},
+    {25,
+     G::kRuns,
+     {P::kGridBox, P::kClass, P::kEnd},
+     {P::kBand, P::kAttributes, P::kRunList, P::kSecondRunList, P::kEnd}},
     {33, G::kRuns, {P::kGridBox, P::kClass, P::kEnd}, {P::kBand, P::kAttributes, P::kRunList, P::kEnd}},
-    {26, G::kRuns, {P::kGridBox, P::kClass, P::kBand, P::kEnd}, {P::kAttributes, P::kRunList, P::kSecondRunList, P::kEnd}},
+    {26,
+     G::kRuns,
+     {P::kGridBox, P::kClass, P::kBand, P::kEnd},
+     {P::kAttributes, P::kRunList, P::kSecondRunList, P::kEnd}},
     {34, G::kRuns, {P::kGridBox, P::kClass, P::kBand, P::kEnd}, {P::kAttributes, P::kRunList, P::kEnd}},
     {40, G::kPoint, {P::kClass, P::kBand, P::kAttributes, P::kAbsolutePoint, P::kEnd}, {P::kEnd}},
-    {41, G::kOriginPoints, {P::kOriginBox, P::kBand, P::kEnd}, {P::kClass, P::kAttributes, P::kRelativePoint, P::kEnd}},
-    {42, G::kOriginPoints, {P::kOriginBox, P::kClass, P::kBand, P::kEnd}, {P::kAttributes, P::kRelativePoint, P::kEnd}},
+    {41,
+     G::kOriginPoints,
+     {P::kOriginBox, P::kBand, P::kEnd},
+     {P::kClass, P::kAttributes, P::kRelativePoint, P::kEnd}},
+    {42,
+     G::kOriginPoints,
+     {P::kOriginBox, P::kClass, P::kBand, P::kEnd},
+     {P::kAttributes, P::kRelativePoint, P::kEnd}},
     {44, G::kPoint, {P::kClass, P::kBand, P::kAttributes, P::kScaled, P::kAbsolutePoint, P::kEnd}, {P::kEnd}},
-    {45, G::kOriginPoints, {P::kOriginBox, P::kClass, P::kBand, P::kAttributes, P::kEnd}, {P::kScaled, P::kRelativePoint, P::kEnd}},
+    {45,
+     G::kOriginPoints,
+     {P::kOriginBox, P::kClass, P::kBand, P::kAttributes, P::kEnd},
+     {P::kScaled, P::kRelativePoint, P::kEnd}},
     {54, G::kData, {P::kClass, P::kAttributes, P::kRest, P::kEnd}, {P::kEnd}},
     {0, G::kData, {P::kEnd}, {P::kEnd}},
 }};
@@ -106,13 +122,18 @@ void ReadObjectBody(NavRecordStream& s, NavObjectRecord& object) {
     const int32_t unit = (s.Tag >> 8) & 7;
     if (unit <= 2) object.UnitKind = kNavUnitMetres + unit;
   }
-  object.Attributes.fill(NavAttributePair{});
+  for (size_t word = 0; word < object.AttributesSet.size(); ++word) {
+    for (uint64_t bits = object.AttributesSet[word]; bits != 0; bits &= bits - 1)
+      object.Attributes[word * 64 + static_cast<size_t>(std::countr_zero(bits))] = NavAttributePair{};
+    object.AttributesSet[word] = 0;
+  }
   while (static_cast<uint64_t>(s.Position) + 9 <= s.DataEnd) {
     const uint32_t code = NavStreamGetByte(s);
     NavAttributePair pair;
     pair.First = NavStreamGetU32(s);
     pair.Second = NavStreamGetU32(s);
     object.Attributes[code] = pair;
+    object.AttributesSet[code >> 6] |= uint64_t{1} << (code & 63);
   }
 }
 
@@ -201,8 +222,7 @@ void SkipRunList(NavRecordStream& s, int32_t width) {
 // Reads one part; false when the record ends before it does.
 bool ReadPart(NavRecordStream& s, tObjPart part, NavFeatureRecord& f) {
   switch (part) {
-    case P::kEnd:
-      return true;
+    case P::kEnd: return true;
     case P::kGridBox:
       f.Box.X0 = static_cast<int32_t>(NavStreamGetU16(s));
       f.Box.Y0 = static_cast<int32_t>(NavStreamGetU16(s));
@@ -221,9 +241,7 @@ bool ReadPart(NavRecordStream& s, tObjPart part, NavFeatureRecord& f) {
       f.GridRelative = 0;
       break;
     }
-    case P::kClass:
-      f.FeatureClass = static_cast<uint8_t>(NavStreamGetByte(s));
-      break;
+    case P::kClass: f.FeatureClass = static_cast<uint8_t>(NavStreamGetByte(s)); break;
     case P::kBand: {
       const uint32_t band = NavStreamGetByte(s);
       f.LowLevel = static_cast<int32_t>(band >> 4);
@@ -239,9 +257,7 @@ bool ReadPart(NavRecordStream& s, tObjPart part, NavFeatureRecord& f) {
       f.AfterAttributes = s.Position;
       break;
     case P::kRunList:
-    case P::kSecondRunList:
-      SkipRunList(s, s.LengthSize);
-      break;
+    case P::kSecondRunList: SkipRunList(s, s.LengthSize); break;
     case P::kAbsolutePoint:
       f.Point.X = static_cast<int32_t>(NavStreamGetU32(s));
       f.Point.Y = static_cast<int32_t>(NavStreamGetU32(s));
@@ -253,12 +269,8 @@ bool ReadPart(NavRecordStream& s, tObjPart part, NavFeatureRecord& f) {
       f.Point.Y = static_cast<int32_t>(static_cast<uint32_t>(f.Origin.Y) + dy);
       break;
     }
-    case P::kScaled:
-      NavCoreReadScaledValue(s, f);
-      break;
-    case P::kRest:
-      f.BytesLeft = s.DataEnd > s.Position ? s.DataEnd - s.Position : 0;
-      break;
+    case P::kScaled: NavCoreReadScaledValue(s, f); break;
+    case P::kRest: f.BytesLeft = s.DataEnd > s.Position ? s.DataEnd - s.Position : 0; break;
   }
   return s.Position <= s.DataEnd;
 }
@@ -279,11 +291,10 @@ void TakeObject(const NavObjectRecord& object, NavFeatureRecord& f) {
   f.ObjectPosition = object.RecordPosition;
 }
 
-// Reads a record's head at position: its tag and the parts of its head.
+// Reads the parts of a record's head; its tag at position was just read.
 // The layout, or null for a record that is no feature.
 const tObjLayout* ReadFeatureHead(NavRecordStream& s, uint32_t position, NavFeatureRecord& f) {
-  s.Position = position;
-  const int32_t code = NavStreamReadTag(s);
+  const int32_t code = s.Tag & 0x3F;
   const tObjLayout* layout = LayoutOf(code);
   f.RecordPosition = position;
   f.RecordCode = code;
@@ -305,22 +316,18 @@ const tObjLayout* ReadFeatureHead(NavRecordStream& s, uint32_t position, NavFeat
 
 // The head's own test; for origin boxes it records how much is visible.
 bool HeadPasses(const NavChartContext& c, const tObjLayout& layout, NavFeatureRecord& f, int32_t flags) {
-  const bool bandInHead =
-      std::find(layout.Head.begin(), layout.Head.end(), P::kBand) != layout.Head.end();
+  const bool bandInHead = std::find(layout.Head.begin(), layout.Head.end(), P::kBand) != layout.Head.end();
   if (bandInHead && (flags & kNavTestBand) != 0 && !BandPasses(c, f)) return false;
   switch (layout.Geometry) {
-    case G::kRuns:
-      return GridBoxVisible(c, f.Box, flags);
-    case G::kPoint:
-      return PointPasses(c, f, flags);
+    case G::kRuns: return GridBoxVisible(c, f.Box, flags);
+    case G::kPoint: return PointPasses(c, f, flags);
     case G::kOriginPoints: {
       const int32_t seen = MercatorBoxVisible(c, f.Box, flags);
       f.WhollyInside = seen == 2 ? 1 : 0;
       f.PartlyVisible = seen == 1 ? 1 : 0;
       return seen != 0;
     }
-    case G::kData:
-      return true;
+    case G::kData: return true;
   }
   return false;
 }
@@ -338,14 +345,10 @@ float NavScaledValueOf(uint32_t raw) {
   int32_t m = static_cast<int32_t>(raw & 0x3FFF);
   if ((m & 0x2000) != 0) m -= 0x4000;
   switch ((raw >> 14) & 3) {
-    case 0:
-      return static_cast<float>(m / 10.0);
-    case 1:
-      return static_cast<float>(m);
-    case 2:
-      return static_cast<float>(m * 10);
-    default:
-      return static_cast<float>(m * 100);
+    case 0: return static_cast<float>(m / 10.0);
+    case 1: return static_cast<float>(m);
+    case 2: return static_cast<float>(m * 10);
+    default: return static_cast<float>(m * 100);
   }
 }
 
@@ -461,7 +464,8 @@ uint32_t NavCoreNextFeature(NavChartContext& context, NavObjectRecord& object, N
           box.Y1 = static_cast<int32_t>(NavStreamGetU32(s));
         }
         const uint32_t after = NavStreamGetU32(s);
-        const bool visible = grid ? GridBoxVisible(context, box, flags) : MercatorBoxVisible(context, box, flags) != 0;
+        const bool visible =
+            grid ? GridBoxVisible(context, box, flags) : MercatorBoxVisible(context, box, flags) != 0;
         if (!visible) {
           if (!ForwardInside(after, position, bytes)) {
             object.State = kNavFeaturesExhausted;
@@ -566,8 +570,8 @@ inline tObjDelta ReadOpcode(NavChartCache& cache, int32_t slot, uint32_t& positi
       const uint32_t x1 = cache.ReadByte(slot, position, kNavRunChannel);
       const uint32_t y0 = cache.ReadByte(slot, position, kNavRunChannel);
       const uint32_t y1 = cache.ReadByte(slot, position, kNavRunChannel);
-      return {tObjStep::kAbsolute, static_cast<int32_t>(x0 | x1 << 8), static_cast<int32_t>(y0 | y1 << 8), false,
-              false};
+      return {tObjStep::kAbsolute, static_cast<int32_t>(x0 | x1 << 8), static_cast<int32_t>(y0 | y1 << 8),
+              false, false};
     }
     const int32_t dx = static_cast<int8_t>(cache.ReadByte(slot, position, kNavRunChannel));
     if (lo == 9) {
@@ -595,7 +599,8 @@ bool StartRun(const NavChartContext& c, tRun& run, uint32_t& x, uint32_t& y) {
   s.Position = run.NextEntry;
   const uint32_t entry = NavStreamGetU32(s);
   const uint32_t data = entry & 0x3FFFFFFFu;
-  if (data <= run.NextEntry || static_cast<uint64_t>(data) + 4 > NavStreamComponentBytes(s.Slot)) return false;
+  if (data <= run.NextEntry || static_cast<uint64_t>(data) + 4 > NavStreamComponentBytes(s.Slot))
+    return false;
   run.NextEntry = s.Position;
   run.DataPosition = data;
   run.Flag = (entry >> 30) & 1;
@@ -662,10 +667,8 @@ uint32_t NavCoreNextPointRun(NavChartContext& context, NavObjectRecord& object, 
       run.Y = static_cast<int32_t>(y);
       break;
     }
-    case kNavRunInterrupted:
-      break;
-    default:
-      return kNavOk;
+    case kNavRunInterrupted: break;
+    default: return kNavOk;
   }
   out[1] = run.X;
   out[2] = run.Y;
@@ -790,10 +793,8 @@ uint32_t NavCoreNextScaledRun(NavChartContext& context, NavObjectRecord& object,
       PlaceAbsolute(run, level, x, y);
       break;
     }
-    case kNavRunInterrupted:
-      break;
-    default:
-      return kNavOk;
+    case kNavRunInterrupted: break;
+    default: return kNavOk;
   }
   out[1] = run.X;
   out[2] = run.Y;

@@ -76,6 +76,8 @@ struct NavObjectRecord {
   uint32_t FeaturePosition = 0;
   uint32_t SecondValue = 0;  // carried as read
   std::array<NavAttributePair, 256> Attributes = {};
+  // Which slots may be nonzero: only those are cleared for the next record.
+  std::array<uint64_t, 4> AttributesSet = {};
   uint32_t RecordPosition = 0;
   uint32_t FeatureReadPosition = 0;
   int32_t State = kNavObjectNone;
@@ -85,10 +87,10 @@ struct NavFeatureRecord {
   int32_t LowLevel = 0;
   int32_t HighLevel = 15;
   uint8_t FeatureClass = 0;
-  NavGeoPoint Point;         // Mercator metres
-  NavFinePoint Projected;    // view grid
+  NavGeoPoint Point;       // Mercator metres
+  NavFinePoint Projected;  // view grid
   float ScaledValue = 0.0f;
-  int32_t TagFlag = 0;       // bit 14 of the record's tag
+  int32_t TagFlag = 0;  // bit 14 of the record's tag
   uint8_t ObjectClass = 0;
   uint32_t ObjectPosition = 0;
   uint32_t RecordPosition = 0;  // of the record's tag
