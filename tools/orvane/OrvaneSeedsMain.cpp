@@ -2,7 +2,8 @@
 // <folder>/OrvaneComponentFuzz/. Each seed is a five-byte prefix (options,
 // two text ids) and a component written by the writer. The chart set
 // target's seeds (<folder>/ChartSetFuzz/) are a flags byte and a main
-// component.
+// component; the object target's (<folder>/OrvaneObjectsFuzz/) two option
+// bytes and a cell's object area.
 
 #include <cstdio>
 #include <filesystem>
@@ -30,6 +31,116 @@ std::vector<uint8_t> Seed(uint8_t options, uint16_t id1, uint16_t id2, const orv
                                static_cast<uint8_t>(id2), static_cast<uint8_t>(id2 >> 8)};
   const std::vector<uint8_t> bytes = orvane::WriteComponent(c);
   seed.insert(seed.end(), bytes.begin(), bytes.end());
+  return seed;
+}
+
+// A cell's objects for the object fuzz target: groups of both kinds, every
+// feature code, runs of every opcode form across batches.
+std::vector<orvane::tObject> SeedObjects() {
+  using namespace orvane;
+  auto run = [](uint16_t x, uint16_t y, int points, int step) {
+    tRun r;
+    r.X = x;
+    r.Y = y;
+    for (int i = 1; i <= points; ++i) r.Points.push_back({x + i * step, y + (i % 5) * step - (i % 3) * 90});
+    return r;
+  };
+  tObject depth;
+  depth.Class = 38;
+  depth.Value1 = 55;
+  depth.Value2 = 100;
+  depth.Unit = 1;
+  depth.Triples = {{38, 0x80000000u, 0}, {7, 1, 2}};
+  tFeature area;
+  area.Code = 24;
+  area.Class = 38;
+  area.Box[2] = area.Box[3] = 4000;
+  area.Attributes = {1, 2};
+  tRun second = run(300, 300, 5, 200);
+  second.Continues = true;
+  tRun third = run(10, 10, 70, 3);
+  third.Flag30 = true;
+  area.Runs = {run(100, 100, 20, 9), second, third};
+  depth.Features = {area};
+
+  tObject buoy;
+  buoy.Class = 56;
+  tFeature point;
+  point.Code = 44;
+  point.Class = 14;
+  point.Scaled = 0xC005;
+  point.Point[0] = 1060000;
+  point.Point[1] = 2060000;
+  tFeature cluster;
+  cluster.Code = 45;
+  cluster.Class = 129;
+  cluster.Origin[0] = 1055000;
+  cluster.Origin[1] = 2055000;
+  cluster.Size[0] = cluster.Size[1] = 2000;
+  for (uint16_t dx : {10, 500, 1900}) {
+    tFeatureEntry e;
+    e.Dx = dx;
+    e.Dy = static_cast<uint16_t>(dx / 2);
+    e.Scaled = 0x3FFF;
+    cluster.Entries.push_back(e);
+  }
+  tFeature group;
+  group.Code = 19;
+  group.GroupGrid = false;
+  group.GroupBox[0] = 1000000;
+  group.GroupBox[1] = 2000000;
+  group.GroupBox[2] = 1100000;
+  group.GroupBox[3] = 2100000;
+  group.Members = {point, cluster};
+  tFeature text;
+  text.Code = 54;
+  text.Class = 75;
+  text.Rest = {'P', 'i', 'e', 'r'};
+  buoy.Features = {group, text};
+
+  tObject coast;
+  coast.Class = 121;
+  tFeature lines;
+  lines.Code = 25;
+  lines.Class = 30;
+  lines.Box[2] = lines.Box[3] = 60000;
+  for (int i = 0; i < 2; ++i) {
+    tFeatureEntry e;
+    e.Band = static_cast<uint8_t>(0x25 + i);
+    e.Runs = {run(static_cast<uint16_t>(1000 + i), 2000, 40, 130)};
+    e.SecondRuns = {run(5, 5, 2, 1)};
+    lines.Entries.push_back(e);
+  }
+  tFeature gridGroup;
+  gridGroup.Code = 19;
+  gridGroup.Box[2] = gridGroup.Box[3] = 100;
+  tFeature soundings;
+  soundings.Code = 41;
+  soundings.Origin[0] = 1000000;
+  soundings.Origin[1] = 2000000;
+  soundings.Size[0] = soundings.Size[1] = 100;
+  soundings.Entries = {tFeatureEntry{}};
+  gridGroup.Members = {soundings};
+  coast.Features = {lines, gridGroup};
+
+  tObject grouped;
+  grouped.Group = true;
+  grouped.Box[0] = 1000000;
+  grouped.Box[1] = 2000000;
+  grouped.Box[2] = 1100000;
+  grouped.Box[3] = 2100000;
+  grouped.Members = {buoy, coast};
+  return {depth, grouped, depth};
+}
+
+std::vector<uint8_t> ObjectSeed(uint8_t options, uint8_t shift) {
+  const orvane::tCell cell = {1000000, 2000000, 1200000, 2200000, 4, 4, 0, 0, 0};
+  orvane::tBytes out;
+  out.Raw(orvane::WriteCellHead(cell));
+  const uint32_t head = out.Size();
+  orvane::WriteObjectArea(out, SeedObjects());
+  std::vector<uint8_t> seed = {options, shift};
+  seed.insert(seed.end(), out.Data.begin() + head, out.Data.end());
   return seed;
 }
 
@@ -85,5 +196,15 @@ int main(int argc, char** argv) {
   };
   for (const auto& [name, bytes] : setSeeds)
     if (!orvane::WriteFile(sets + name, bytes)) return 1;
+
+  const std::string objects = std::string(argv[1]) + "/OrvaneObjectsFuzz/";
+  std::filesystem::create_directories(objects);
+  const std::vector<std::pair<std::string, std::vector<uint8_t>>> objectSeeds = {
+      {"world", ObjectSeed(0, 2)},
+      {"box", ObjectSeed(1, 6)},
+      {"dateline", ObjectSeed(6, 0)},
+  };
+  for (const auto& [name, bytes] : objectSeeds)
+    if (!orvane::WriteFile(objects + name, bytes)) return 1;
   return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <type_traits>
 
 namespace orvane {
 
@@ -172,6 +173,256 @@ bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
   std::ofstream file(path, std::ios::binary | std::ios::trunc);
   file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   return static_cast<bool>(file);
+}
+
+}  // namespace orvane
+
+namespace orvane {
+
+namespace {
+
+bool InNibble(int32_t v) { return v >= -7 && v <= 7; }
+bool InByte(int32_t v) { return v >= -128 && v <= 127; }
+uint32_t Nibble(int32_t v) { return static_cast<uint32_t>(v) & 15; }
+
+enum class tPart {
+  kGridBox,
+  kOriginBox,
+  kClass,
+  kBand,
+  kAttributes,
+  kRuns,
+  kSecondRuns,
+  kAbsolute,
+  kRelative,
+  kScaled,
+  kRest
+};
+
+struct tCodeParts {
+  int Code;
+  std::vector<tPart> Head, Entry;
+};
+
+const std::vector<tCodeParts>& CodeParts() {
+  using enum tPart;
+  static const std::vector<tCodeParts> parts = {
+      {24, {kGridBox, kClass, kBand, kAttributes, kRuns}, {}},
+      {32, {kGridBox, kClass, kBand, kAttributes, kRuns}, {}},
+      {25, {kGridBox, kClass}, {kBand, kAttributes, kRuns, kSecondRuns}},
+      {33, {kGridBox, kClass}, {kBand, kAttributes, kRuns}},
+      {26, {kGridBox, kClass, kBand}, {kAttributes, kRuns, kSecondRuns}},
+      {34, {kGridBox, kClass, kBand}, {kAttributes, kRuns}},
+      {40, {kClass, kBand, kAttributes, kAbsolute}, {}},
+      {41, {kOriginBox, kBand}, {kClass, kAttributes, kRelative}},
+      {42, {kOriginBox, kClass, kBand}, {kAttributes, kRelative}},
+      {44, {kClass, kBand, kAttributes, kScaled, kAbsolute}, {}},
+      {45, {kOriginBox, kClass, kBand, kAttributes}, {kScaled, kRelative}},
+      {54, {kClass, kAttributes, kRest}, {}},
+  };
+  return parts;
+}
+
+// A run entry to fill once the run's data is written: its offset in the
+// record's data.
+struct tRunPatch {
+  uint32_t At;
+  const tRun* Run;
+};
+
+struct tObjectWriter {
+  tBytes& Out;
+  tObjectLayout Where;
+  std::vector<std::pair<uint32_t, const tRun*>> Runs;  // absolute entry positions
+
+  void Width(tBytes& d, int width, uint32_t v) {
+    if (width == 1)
+      d.U8(v);
+    else if (width == 2)
+      d.U16(v);
+    else
+      d.U32(v);
+  }
+
+  void RunList(tBytes& d, int width, const std::vector<tRun>& runs, std::vector<tRunPatch>& patches) {
+    Width(d, width, static_cast<uint32_t>(runs.size()));
+    for (const tRun& r : runs) {
+      patches.push_back({d.Size(), &r});
+      d.U32(0);
+    }
+  }
+
+  // The parts of a head or an entry; src gives the feature or entry values.
+  template <class tSource>
+  void Parts(tBytes& d, int width, const std::vector<tPart>& parts, const tFeature& f, const tSource& src,
+             std::vector<tRunPatch>& patches) {
+    for (tPart p : parts) {
+      switch (p) {
+        case tPart::kGridBox:
+          for (uint16_t v : f.Box) d.U16(v);
+          break;
+        case tPart::kOriginBox: d.I32(f.Origin[0]).I32(f.Origin[1]).U16(f.Size[0]).U16(f.Size[1]); break;
+        case tPart::kClass: d.U8(src.Class); break;
+        case tPart::kBand: d.U8(src.Band); break;
+        case tPart::kAttributes:
+          Width(d, width, static_cast<uint32_t>(src.Attributes.size()));
+          d.Raw(src.Attributes);
+          break;
+        case tPart::kRuns: RunList(d, width, src.Runs, patches); break;
+        case tPart::kSecondRuns: RunList(d, width, src.SecondRuns, patches); break;
+        case tPart::kAbsolute: d.I32(f.Point[0]).I32(f.Point[1]); break;
+        case tPart::kRelative:
+          if constexpr (std::is_same_v<tSource, tFeatureEntry>) d.U16(src.Dx).U16(src.Dy);
+          break;
+        case tPart::kScaled: d.U16(src.Scaled); break;
+        case tPart::kRest: d.Raw(f.Rest); break;
+      }
+    }
+  }
+
+  std::vector<uint8_t> FeatureData(const tFeature& f, const tCodeParts& parts, int width,
+                                   std::vector<tRunPatch>& patches, std::vector<uint32_t>& entries) {
+    tBytes d;
+    patches.clear();
+    entries.clear();
+    Parts(d, width, parts.Head, f, f, patches);
+    for (const tFeatureEntry& e : f.Entries) {
+      entries.push_back(d.Size());
+      Parts(d, width, parts.Entry, f, e, patches);
+    }
+    return d.Data;
+  }
+
+  void Feature(const tFeature& f) {
+    tRecordOptions options;
+    options.RecordFlag = f.Flag14;
+    options.Head = !f.Continuation;
+    Where.Features.push_back(Out.Size());
+    if (f.Code == 19) {
+      tBytes d;
+      if (f.GroupGrid) {
+        for (uint16_t v : f.Box) d.U16(v);
+      } else {
+        for (int32_t v : f.GroupBox) d.I32(v);
+        options.Selector = 1;
+      }
+      const uint32_t skipAt = d.Size();
+      d.U32(0);
+      const uint32_t data = WriteRecord(Out, 19, d.Data, options);
+      for (const tFeature& m : f.Members) Feature(m);
+      Out.PutU32At(data + skipAt, Out.Size());
+      return;
+    }
+    const tCodeParts* parts = nullptr;
+    for (const tCodeParts& p : CodeParts())
+      if (p.Code == f.Code) parts = &p;
+    if (parts == nullptr) {
+      WriteRecord(Out, f.Code, f.Rest, options);
+      return;
+    }
+    std::vector<tRunPatch> patches;
+    std::vector<uint32_t> entries;
+    int width = f.LengthWidth;
+    std::vector<uint8_t> data;
+    if (width != 0) {
+      data = FeatureData(f, *parts, width, patches, entries);
+    } else {
+      for (int w : {1, 2, 4}) {
+        data = FeatureData(f, *parts, w, patches, entries);
+        width = w;
+        if ((w == 1 && data.size() <= 0xFF) || (w == 2 && data.size() <= 0xFFFF)) break;
+      }
+    }
+    options.LengthWidth = width;
+    const uint32_t at = WriteRecord(Out, f.Code, data, options);
+    for (const tRunPatch& p : patches) Runs.emplace_back(at + p.At, p.Run);
+    for (uint32_t e : entries) Where.Entries.push_back(at + e);
+  }
+
+  void Objects(const std::vector<tObject>& objects, std::vector<std::pair<uint32_t, const tObject*>>& made) {
+    for (const tObject& o : objects) {
+      if (o.Group) {
+        tBytes d;
+        for (int32_t v : o.Box) d.I32(v);
+        d.U32(0);
+        const uint32_t data = WriteRecord(Out, 19, d.Data);
+        Objects(o.Members, made);
+        Out.PutU32At(data + 16, Out.Size());
+        continue;
+      }
+      tBytes d;
+      d.U8(o.Class).U16(o.Value).U32(0).U32(o.Second).I32(o.Value1).I32(o.Value2);
+      for (const tTriple& t : o.Triples) d.U8(t.Code).U32(t.First).U32(t.Second);
+      tRecordOptions options;
+      options.Selector = o.Unit;
+      if (o.Code == 18) Where.Objects.push_back(Out.Size());
+      const uint32_t data = WriteRecord(Out, o.Code, d.Data, options);
+      if (o.Code == 18) made.emplace_back(data, &o);
+    }
+  }
+
+  void RunData(uint32_t entryAt, const tRun& r) {
+    uint32_t entry = Out.Size() & 0x3FFFFFFFu;
+    if (r.Flag30) entry |= 1u << 30;
+    if (r.Continues) entry |= 1u << 31;
+    Out.PutU32At(entryAt, entry);
+    Where.Runs.push_back(Out.Size());
+    Out.U16(r.X).U16(r.Y);
+    if (!r.Opcodes.empty()) {
+      Out.Raw(r.Opcodes);
+    } else {
+      int32_t x = r.X;
+      int32_t y = r.Y;
+      for (const tRunPoint& p : r.Points) {
+        if (p.X == x && p.Y == y) continue;
+        EncodeStep(Out, p.X - x, p.Y - y, p.X, p.Y);
+        x = p.X;
+        y = p.Y;
+      }
+    }
+    Out.U8(0);
+  }
+};
+
+}  // namespace
+
+void EncodeStep(tBytes& out, int32_t dx, int32_t dy, int32_t x, int32_t y) {
+  if (InNibble(dx) && InNibble(dy) && (dx | dy) != 0) {
+    out.U8(Nibble(dx) << 4 | Nibble(dy));
+  } else if (InByte(dx) && dy >= -6 && dy <= 7) {
+    out.U8(0x80 | Nibble(dy)).U8(static_cast<uint32_t>(dx) & 0xFF);
+  } else if (InNibble(dx) && InByte(dy)) {
+    out.U8(Nibble(dx) << 4 | 8).U8(static_cast<uint32_t>(dy) & 0xFF);
+  } else if (InByte(dx) && InByte(dy)) {
+    out.U8(0x89).U8(static_cast<uint32_t>(dx) & 0xFF).U8(static_cast<uint32_t>(dy) & 0xFF);
+  } else {
+    out.U8(0x88).U16(static_cast<uint32_t>(x)).U16(static_cast<uint32_t>(y));
+  }
+}
+
+std::vector<uint8_t> WriteCellHead(const tCell& cell) {
+  tComponent c;
+  c.Cells = {cell};
+  c.WithTextTable = false;
+  const size_t size = WriteComponent(c).size();
+  c.Cells[0].FirstObject = static_cast<uint32_t>(size);
+  return WriteComponent(c);
+}
+
+uint32_t WriteObjectArea(tBytes& out, const std::vector<tObject>& objects, tObjectLayout* layout) {
+  tObjectWriter w{out, {}, {}};
+  w.Where.First = out.Size();
+  std::vector<std::pair<uint32_t, const tObject*>> made;
+  w.Objects(objects, made);
+  WriteLink(out, kLinkEnd);
+  for (const auto& [data, object] : made) {
+    out.PutU32At(data + 3, out.Size());
+    for (const tFeature& f : object->Features) w.Feature(f);
+    WriteLink(out, kLinkEnd);
+  }
+  for (const auto& [at, run] : w.Runs) w.RunData(at, *run);
+  if (layout != nullptr) *layout = w.Where;
+  return w.Where.First;
 }
 
 }  // namespace orvane

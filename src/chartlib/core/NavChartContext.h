@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 
+#include "chartlib/core/NavRect.h"
 #include "chartlib/core/NavStream.h"
 
 namespace Orvane {
@@ -27,6 +28,20 @@ struct NavCellDescriptor {
   float Scale1 = 0.0f;
   float Scale2 = 0.0f;
 };
+
+// A zoom level's frame over a cell's grid: grid units less the origin,
+// shifted right by the shift (left when it is negative).
+struct NavFinePointPair {
+  int32_t X0 = 0, Y0 = 0, X1 = 0, Y1 = 0;
+};
+
+struct NavLevelFrame {
+  int32_t Shift = 0;
+  int32_t OriginX = 0;
+  int32_t OriginY = 0;
+};
+
+inline constexpr int32_t kNavNoDepth = 0x7FFFFFFE;
 
 // One bit per object class byte (base class · 4 + geometry).
 using NavClassSet = std::array<uint32_t, 8>;
@@ -50,6 +65,20 @@ struct NavChartContext {
   float MetresPerFineY = 0.0f;
   int32_t ViewOriginX = 0;
   int32_t ViewOriginY = 0;
+
+  // What the object readers clip against (the view set-up's too): the view
+  // in Mercator metres (x1 may pass the date line), its lower-left and
+  // upper-right corners in the cell's fine units, the level frame that maps
+  // grid boxes onto the view box (0..ViewWidth-1 by 0..ViewHeight-1) and
+  // the current level of the band test.
+  NavRect ViewRect;
+  NavFinePointPair ViewFine;
+  NavLevelFrame LevelFrame;
+  int32_t CurrentLevel = 0;
+
+  // The last four distinct depths of the cell's depth areas, newest first,
+  // in tenths of a metre; kNavNoDepth where none.
+  std::array<int32_t, 4> DepthValues = {kNavNoDepth, kNavNoDepth, kNavNoDepth, kNavNoDepth};
 };
 
 // Clears the current cell (slot and number -1, the rest 0) and the view

@@ -1,0 +1,883 @@
+#include "chartlib/core/NavObjects.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <limits>
+
+#include "chartlib/core/NavCoreResult.h"
+
+namespace Orvane {
+
+namespace objects_detail {}
+using namespace objects_detail;
+
+namespace objects_detail {
+
+// The parts a feature record is made of; each code lists its head and, for
+// codes with several features in one record, the entries that repeat until
+// the record ends.
+enum class tObjPart : uint8_t {
+  kEnd,
+  kGridBox,
+  kOriginBox,
+  kClass,
+  kBand,
+  kAttributes,
+  kRunList,
+  kSecondRunList,
+  kAbsolutePoint,
+  kRelativePoint,
+  kScaled,
+  kRest,
+};
+
+// How a record's features are tested: a grid box over runs, a lone point,
+// an origin box over sorted points, or plain data.
+enum class tObjGeometry : uint8_t { kRuns, kPoint, kOriginPoints, kData };
+
+struct tObjLayout {
+  int32_t Code;
+  tObjGeometry Geometry;
+  std::array<tObjPart, 6> Head;
+  std::array<tObjPart, 5> Entry;
+};
+
+using P = tObjPart;
+using G = tObjGeometry;
+constexpr std::array<tObjLayout, 13> kObjLayouts = {{
+    {24, G::kRuns, {P::kGridBox, P::kClass, P::kBand, P::kAttributes, P::kRunList, P::kEnd}, {P::kEnd}},
+    {32, G::kRuns, {P::kGridBox, P::kClass, P::kBand, P::kAttributes, P::kRunList, P::kEnd}, {P::kEnd}},
+    {25,
+     G::kRuns,
+     {P::kGridBox, P::kClass, P::kEnd},
+     {P::kBand, P::kAttributes, P::kRunList, P::kSecondRunList, P::kEnd}},
+    {33, G::kRuns, {P::kGridBox, P::kClass, P::kEnd}, {P::kBand, P::kAttributes, P::kRunList, P::kEnd}},
+    {26,
+     G::kRuns,
+     {P::kGridBox, P::kClass, P::kBand, P::kEnd},
+     {P::kAttributes, P::kRunList, P::kSecondRunList, P::kEnd}},
+    {34, G::kRuns, {P::kGridBox, P::kClass, P::kBand, P::kEnd}, {P::kAttributes, P::kRunList, P::kEnd}},
+    {40, G::kPoint, {P::kClass, P::kBand, P::kAttributes, P::kAbsolutePoint, P::kEnd}, {P::kEnd}},
+    {41,
+     G::kOriginPoints,
+     {P::kOriginBox, P::kBand, P::kEnd},
+     {P::kClass, P::kAttributes, P::kRelativePoint, P::kEnd}},
+    {42,
+     G::kOriginPoints,
+     {P::kOriginBox, P::kClass, P::kBand, P::kEnd},
+     {P::kAttributes, P::kRelativePoint, P::kEnd}},
+    {44, G::kPoint, {P::kClass, P::kBand, P::kAttributes, P::kScaled, P::kAbsolutePoint, P::kEnd}, {P::kEnd}},
+    {45,
+     G::kOriginPoints,
+     {P::kOriginBox, P::kClass, P::kBand, P::kAttributes, P::kEnd},
+     {P::kScaled, P::kRelativePoint, P::kEnd}},
+    {54, G::kData, {P::kClass, P::kAttributes, P::kRest, P::kEnd}, {P::kEnd}},
+    {0, G::kData, {P::kEnd}, {P::kEnd}},
+}};
+
+constexpr std::array<int8_t, 64> MakeLayoutIndex() {
+  std::array<int8_t, 64> index{};
+  for (int8_t& i : index) i = -1;
+  for (size_t i = 0; i + 1 < kObjLayouts.size(); ++i) index[kObjLayouts[i].Code] = static_cast<int8_t>(i);
+  return index;
+}
+constexpr std::array<int8_t, 64> kObjLayoutIndex = MakeLayoutIndex();
+
+const tObjLayout* LayoutOf(int32_t code) {
+  if (code < 0 || code >= 64 || kObjLayoutIndex[code] < 0) return nullptr;
+  return &kObjLayouts[static_cast<size_t>(kObjLayoutIndex[code])];
+}
+
+bool HasEntries(const tObjLayout& layout) { return layout.Entry[0] != P::kEnd; }
+
+bool IsDepthUnitClass(uint8_t classByte) {
+  const uint8_t base = classByte & 0xFC;
+  return base == 36 || base == 112 || base == 140 || base == 180;
+}
+
+constexpr uint8_t kDepthAreaClass = 38;
+
+uint32_t ReadWidth(NavFileStream& s, int32_t width) {
+  if (width == 1) return NavStreamGetByte(s);
+  if (width == 2) return NavStreamGetU16(s);
+  return NavStreamGetU32(s);
+}
+
+int32_t NibbleValue(uint32_t n) { return n <= 8 ? static_cast<int32_t>(n) : static_cast<int32_t>(n) - 16; }
+
+// Fills the record's common fields from an object record whose tag was
+// just read; the stream is at its data.
+void ReadObjectBody(NavRecordStream& s, NavObjectRecord& object) {
+  object.ClassByte = static_cast<uint8_t>(NavStreamGetByte(s));
+  object.Value = static_cast<uint16_t>(NavStreamGetU16(s));
+  object.FeaturePosition = NavStreamGetU32(s);
+  object.SecondValue = NavStreamGetU32(s);
+  object.Value1 = static_cast<int32_t>(NavStreamGetU32(s));
+  object.Value2 = static_cast<int32_t>(NavStreamGetU32(s));
+  object.Value1Units = object.Value1 / 10.0;
+  object.Value2Units = object.Value2 / 10.0;
+  object.UnitKind = kNavUnitNone;
+  if (IsDepthUnitClass(object.ClassByte)) {
+    const int32_t unit = (s.Tag >> 8) & 7;
+    if (unit <= 2) object.UnitKind = kNavUnitMetres + unit;
+  }
+  for (size_t word = 0; word < object.AttributesSet.size(); ++word) {
+    for (uint64_t bits = object.AttributesSet[word]; bits != 0; bits &= bits - 1)
+      object.Attributes[word * 64 + static_cast<size_t>(std::countr_zero(bits))] = NavAttributePair{};
+    object.AttributesSet[word] = 0;
+  }
+  while (static_cast<uint64_t>(s.Position) + 9 <= s.DataEnd) {
+    const uint32_t code = NavStreamGetByte(s);
+    NavAttributePair pair;
+    pair.First = NavStreamGetU32(s);
+    pair.Second = NavStreamGetU32(s);
+    object.Attributes[code] = pair;
+    object.AttributesSet[code >> 6] |= uint64_t{1} << (code & 63);
+  }
+}
+
+// True when a position another record points to lies ahead of from and
+// leaves room for a tag inside the component.
+bool ForwardInside(uint32_t target, uint32_t from, uint32_t bytes) {
+  return target > from && static_cast<uint64_t>(target) + 3 <= bytes;
+}
+
+bool BandPasses(const NavChartContext& c, const NavFeatureRecord& f) {
+  if (c.ZoomShift < 14) return !(f.HighLevel < c.CurrentLevel || f.LowLevel > c.Cell.LowerZoomLimit);
+  return c.CurrentLevel >= f.LowLevel && c.CurrentLevel <= f.HighLevel;
+}
+
+int64_t ToLevel(int64_t v, int32_t origin, int32_t shift) {
+  const int64_t d = v - origin;
+  if (shift >= 0) return d >> std::min(shift, 62);
+  return d * (int64_t{1} << std::min(-shift, 30));
+}
+
+bool SpansMeet(int64_t a0, int64_t a1, int64_t b0, int64_t b1) { return a0 <= b1 && a1 >= b0; }
+
+bool GridBoxVisible(const NavChartContext& c, const NavRect& box, int32_t flags) {
+  if ((flags & kNavClipToView) == 0) return true;
+  if ((flags & kNavAbsolute) == 0) {
+    const NavLevelFrame& l = c.LevelFrame;
+    return SpansMeet(ToLevel(box.X0, l.OriginX, l.Shift), ToLevel(box.X1, l.OriginX, l.Shift), 0,
+                     c.ViewWidth - 1) &&
+           SpansMeet(ToLevel(box.Y0, l.OriginY, l.Shift), ToLevel(box.Y1, l.OriginY, l.Shift), 0,
+                     c.ViewHeight - 1);
+  }
+  const NavFinePointPair& v = c.ViewFine;
+  return SpansMeet(int64_t{box.X0} * 16384, int64_t{box.X1} * 16384, v.X0, v.X1) &&
+         SpansMeet(int64_t{box.Y0} * 16384, int64_t{box.Y1} * 16384, v.Y0, v.Y1);
+}
+
+// 0 fails, 1 partly visible, 2 wholly inside (or not clipped).
+int32_t MercatorBoxVisible(const NavChartContext& c, const NavRect& box, int32_t flags) {
+  if ((flags & kNavClipToView) == 0) return 2;
+  const int32_t a = NavRectOutcodeWrapped(box.X0, box.Y0, c.ViewRect);
+  const int32_t b = NavRectOutcodeWrapped(box.X1, box.Y1, c.ViewRect);
+  if ((a | b) == 0) return 2;
+  if ((flags & kNavAbsolute) != 0) return NavRectsMeet(c.ViewRect, box) != 0 ? 1 : 0;
+  if ((a & b) != 0) return box.X1 < box.X0 ? 1 : 0;
+  return 1;
+}
+
+bool ViewCrossesDateLine(const NavRect& v) { return v.X1 < v.X0 || v.X1 > kNavHalfTurn; }
+
+// x in the view's turn, and the view's right edge in the same turn.
+int64_t UnwrappedX(const NavRect& v, int64_t x) {
+  return ViewCrossesDateLine(v) && x < v.X0 ? x + kNavTurn : x;
+}
+int64_t RightEdge(const NavRect& v) { return v.X1 < v.X0 ? int64_t{v.X1} + kNavTurn : v.X1; }
+
+void Project(const NavChartContext& c, NavFeatureRecord& f) {
+  NavFinePoint fine;
+  NavCoreWorldToScreen(c, f.Point, fine);
+  NavCoreCellToView(c, fine, f.Projected);
+}
+
+bool PointPasses(const NavChartContext& c, NavFeatureRecord& f, int32_t flags) {
+  const bool absolute = (flags & kNavAbsolute) != 0;
+  if ((flags & kNavClipToView) == 0 || f.WhollyInside != 0) {
+    if (!absolute) Project(c, f);
+    return true;
+  }
+  if (!absolute) {
+    if (NavRectOutcodeWrapped(f.Point.X, f.Point.Y, c.ViewRect) != 0) return false;
+    Project(c, f);
+    return true;
+  }
+  int64_t x = f.Point.X;
+  if (x < c.ViewRect.X0 && x + kNavTurn <= c.ViewRect.X1) x += kNavTurn;
+  if (x > c.ViewRect.X1 && x - kNavTurn >= c.ViewRect.X0) x -= kNavTurn;
+  return NavRectContainsPoint(c.ViewRect, x, f.Point.Y) != 0;
+}
+
+// Skips a run list: its count, then its entries, never past the record.
+void SkipRunList(NavRecordStream& s, int32_t width) {
+  const uint64_t n = ReadWidth(s, width);
+  const uint64_t end = std::min<uint64_t>(s.Position + n * 4, std::max(s.DataEnd, s.Position));
+  s.Position = static_cast<uint32_t>(end);
+}
+
+// Reads one part; false when the record ends before it does.
+bool ReadPart(NavRecordStream& s, tObjPart part, NavFeatureRecord& f) {
+  switch (part) {
+    case P::kEnd: return true;
+    case P::kGridBox:
+      f.Box.X0 = static_cast<int32_t>(NavStreamGetU16(s));
+      f.Box.Y0 = static_cast<int32_t>(NavStreamGetU16(s));
+      f.Box.X1 = static_cast<int32_t>(NavStreamGetU16(s));
+      f.Box.Y1 = static_cast<int32_t>(NavStreamGetU16(s));
+      f.GridRelative = 1;
+      break;
+    case P::kOriginBox: {
+      const uint32_t x = NavStreamGetU32(s);
+      const uint32_t y = NavStreamGetU32(s);
+      const uint32_t w = NavStreamGetU16(s);
+      const uint32_t h = NavStreamGetU16(s);
+      f.Origin = NavGeoPoint{static_cast<int32_t>(x), static_cast<int32_t>(y)};
+      f.Box = NavRect{static_cast<int32_t>(x), static_cast<int32_t>(y), static_cast<int32_t>(x + w),
+                      static_cast<int32_t>(y + h)};
+      f.GridRelative = 0;
+      break;
+    }
+    case P::kClass: f.FeatureClass = static_cast<uint8_t>(NavStreamGetByte(s)); break;
+    case P::kBand: {
+      const uint32_t band = NavStreamGetByte(s);
+      f.LowLevel = static_cast<int32_t>(band >> 4);
+      f.HighLevel = static_cast<int32_t>(band & 15);
+      break;
+    }
+    case P::kAttributes:
+      // The block is stepped over by its length taken as 16 bits, as the
+      // writers of these cells lay it out.
+      f.AttributeLength = ReadWidth(s, s.LengthSize);
+      f.AttributePosition = s.Position;
+      s.Position += f.AttributeLength & 0xFFFF;
+      f.AfterAttributes = s.Position;
+      break;
+    case P::kRunList:
+    case P::kSecondRunList: SkipRunList(s, s.LengthSize); break;
+    case P::kAbsolutePoint:
+      f.Point.X = static_cast<int32_t>(NavStreamGetU32(s));
+      f.Point.Y = static_cast<int32_t>(NavStreamGetU32(s));
+      break;
+    case P::kRelativePoint: {
+      const uint32_t dx = NavStreamGetU16(s);
+      const uint32_t dy = NavStreamGetU16(s);
+      f.Point.X = static_cast<int32_t>(static_cast<uint32_t>(f.Origin.X) + dx);
+      f.Point.Y = static_cast<int32_t>(static_cast<uint32_t>(f.Origin.Y) + dy);
+      break;
+    }
+    case P::kScaled: NavCoreReadScaledValue(s, f); break;
+    case P::kRest: f.BytesLeft = s.DataEnd > s.Position ? s.DataEnd - s.Position : 0; break;
+  }
+  return s.Position <= s.DataEnd;
+}
+
+template <size_t N>
+bool ReadParts(NavRecordStream& s, const std::array<tObjPart, N>& parts, NavFeatureRecord& f) {
+  for (tObjPart part : parts) {
+    if (part == P::kEnd) break;
+    if (!ReadPart(s, part, f)) return false;
+  }
+  return true;
+}
+
+void TakeObject(const NavObjectRecord& object, NavFeatureRecord& f) {
+  f.ObjectAttributes = object.Attributes[f.FeatureClass];
+  f.UnitKind = object.UnitKind;
+  f.ObjectClass = object.ClassByte;
+  f.ObjectPosition = object.RecordPosition;
+}
+
+// Reads the parts of a record's head; its tag at position was just read.
+// The layout, or null for a record that is no feature.
+const tObjLayout* ReadFeatureHead(NavRecordStream& s, uint32_t position, NavFeatureRecord& f) {
+  const int32_t code = s.Tag & 0x3F;
+  const tObjLayout* layout = LayoutOf(code);
+  f.RecordPosition = position;
+  f.RecordCode = code;
+  f.LengthWidth = s.LengthSize;
+  f.RecordEnd = s.DataEnd;
+  f.TagFlag = (s.Tag >> 14) & 1;
+  f.EntryPosition = 0;
+  f.BytesLeft = 0;
+  f.PartlyVisible = 0;
+  f.WhollyInside = 0;
+  if (code == 54) {
+    f.LowLevel = 0;
+    f.HighLevel = 15;
+  }
+  if (layout == nullptr) return nullptr;
+  if (!ReadParts(s, layout->Head, f)) return nullptr;
+  return layout;
+}
+
+// The head's own test; for origin boxes it records how much is visible.
+bool HeadPasses(const NavChartContext& c, const tObjLayout& layout, NavFeatureRecord& f, int32_t flags) {
+  const bool bandInHead = std::find(layout.Head.begin(), layout.Head.end(), P::kBand) != layout.Head.end();
+  if (bandInHead && (flags & kNavTestBand) != 0 && !BandPasses(c, f)) return false;
+  switch (layout.Geometry) {
+    case G::kRuns: return GridBoxVisible(c, f.Box, flags);
+    case G::kPoint: return PointPasses(c, f, flags);
+    case G::kOriginPoints: {
+      const int32_t seen = MercatorBoxVisible(c, f.Box, flags);
+      f.WhollyInside = seen == 2 ? 1 : 0;
+      f.PartlyVisible = seen == 1 ? 1 : 0;
+      return seen != 0;
+    }
+    case G::kData: return true;
+  }
+  return false;
+}
+
+NavRecordStream StreamOn(const NavChartContext& c, int32_t channel) {
+  NavRecordStream s;
+  NavStreamInit(s, c.Stream.Slot, 0);
+  s.Channel = channel;
+  return s;
+}
+
+}  // namespace objects_detail
+
+float NavScaledValueOf(uint32_t raw) {
+  int32_t m = static_cast<int32_t>(raw & 0x3FFF);
+  if ((m & 0x2000) != 0) m -= 0x4000;
+  switch ((raw >> 14) & 3) {
+    case 0: return static_cast<float>(m / 10.0);
+    case 1: return static_cast<float>(m);
+    case 2: return static_cast<float>(m * 10);
+    default: return static_cast<float>(m * 100);
+  }
+}
+
+void NavCoreReadScaledValue(NavFileStream& stream, NavFeatureRecord& feature) {
+  feature.ScaledValue = NavScaledValueOf(NavStreamGetU16(stream));
+}
+
+uint32_t NavCoreNextObject(NavChartContext& context, NavObjectRecord& object, int32_t first) {
+  if (first != 0) {
+    context.ObjectCounter = 1;
+    context.NextObject = context.Cell.FirstObject;
+    object.DepthAreaRun = 0;
+  } else {
+    ++context.ObjectCounter;
+  }
+  NavRecordStream& s = context.Stream;
+  s.Channel = kNavObjectChannel;
+  const uint32_t bytes = NavStreamComponentBytes(s.Slot);
+  for (uint32_t step = 0; step <= bytes / 3; ++step) {
+    const uint32_t position = context.NextObject;
+    if (static_cast<uint64_t>(position) + 3 > bytes) return kNavNoMoreObjects;
+    s.Position = position;
+    const int32_t code = NavStreamReadTag(s);
+    if (NavStreamRecordOutside(s, bytes) || code == 0) return kNavNoMoreObjects;
+    if (code == kNavGroupCode) {
+      NavRect box;
+      box.X0 = static_cast<int32_t>(NavStreamGetU32(s));
+      box.Y0 = static_cast<int32_t>(NavStreamGetU32(s));
+      box.X1 = static_cast<int32_t>(NavStreamGetU32(s));
+      box.Y1 = static_cast<int32_t>(NavStreamGetU32(s));
+      const uint32_t after = NavStreamGetU32(s);
+      if (NavRectsMeet(context.ViewRect, box) != 0) {
+        context.NextObject = s.DataEnd;
+      } else {
+        // A skip backward or out of the cell would walk for ever.
+        if (!ForwardInside(after, position, bytes)) return kNavNoMoreObjects;
+        context.NextObject = after;
+      }
+      continue;
+    }
+    context.NextObject = s.DataEnd;
+    if (code != kNavObjectCode) continue;
+    ReadObjectBody(s, object);
+    object.DepthAreaRun = object.ClassByte == kDepthAreaClass ? object.DepthAreaRun + 1 : 0;
+    object.RecordPosition = position;
+    object.State = kNavObjectRead;
+    return kNavOk;
+  }
+  return kNavNoMoreObjects;
+}
+
+uint32_t NavCoreReadObjectAt(int32_t slot, uint32_t position, NavObjectRecord& object) {
+  NavRecordStream s;
+  NavStreamInit(s, slot, position);
+  s.Channel = kNavObjectChannel;
+  const uint32_t bytes = NavStreamComponentBytes(slot);
+  if (static_cast<uint64_t>(position) + 3 > bytes) return kNavNoMoreObjects;
+  if (NavStreamReadTag(s) != kNavObjectCode || NavStreamRecordOutside(s, bytes)) return kNavNoMoreObjects;
+  ReadObjectBody(s, object);
+  object.RecordPosition = position;
+  object.State = kNavObjectRead;
+  return kNavOk;
+}
+
+uint32_t NavCoreNextFeature(NavChartContext& context, NavObjectRecord& object, NavFeatureRecord& feature,
+                            int32_t flags) {
+  if (object.State == kNavObjectNone) return kNavNoObjectRead;
+  if (object.State == kNavObjectRead) {
+    object.FeatureReadPosition = object.FeaturePosition;
+    feature.NextRecord = 1;
+  }
+  object.State = kNavFeaturesBeingRead;
+  NavRecordStream s = StreamOn(context, kNavFeatureChannel);
+  const uint32_t bytes = NavStreamComponentBytes(s.Slot);
+  const tObjLayout* layout = LayoutOf(feature.RecordCode);
+  for (uint32_t step = 0; step <= bytes / 3 + 1; ++step) {
+    if (feature.NextRecord != 0) {
+      uint32_t position = object.FeatureReadPosition;
+      // The next head record: continuation records only carry on the one
+      // before.
+      for (;;) {
+        if (static_cast<uint64_t>(position) + 3 > bytes) {
+          object.State = kNavFeaturesExhausted;
+          return kNavNoMoreFeatures;
+        }
+        s.Position = position;
+        NavStreamReadTag(s);
+        if (NavStreamRecordOutside(s, bytes)) {
+          object.State = kNavFeaturesExhausted;
+          return kNavNoMoreFeatures;
+        }
+        if (NavStreamIsContinuation(s) == 0) break;
+        position = s.DataEnd;
+      }
+      const int32_t code = s.Tag & 0x3F;
+      if (code == 0) {
+        object.State = kNavFeaturesExhausted;
+        return kNavNoMoreFeatures;
+      }
+      object.FeatureReadPosition = s.DataEnd;
+      if (code == kNavGroupCode) {
+        NavRect box;
+        const bool grid = ((s.Tag >> 8) & 3) == 0;
+        if (grid) {
+          box.X0 = static_cast<int32_t>(NavStreamGetU16(s));
+          box.Y0 = static_cast<int32_t>(NavStreamGetU16(s));
+          box.X1 = static_cast<int32_t>(NavStreamGetU16(s));
+          box.Y1 = static_cast<int32_t>(NavStreamGetU16(s));
+        } else {
+          box.X0 = static_cast<int32_t>(NavStreamGetU32(s));
+          box.Y0 = static_cast<int32_t>(NavStreamGetU32(s));
+          box.X1 = static_cast<int32_t>(NavStreamGetU32(s));
+          box.Y1 = static_cast<int32_t>(NavStreamGetU32(s));
+        }
+        const uint32_t after = NavStreamGetU32(s);
+        const bool visible =
+            grid ? GridBoxVisible(context, box, flags) : MercatorBoxVisible(context, box, flags) != 0;
+        if (!visible) {
+          if (!ForwardInside(after, position, bytes)) {
+            object.State = kNavFeaturesExhausted;
+            return kNavNoMoreFeatures;
+          }
+          object.FeatureReadPosition = after;
+        }
+        continue;
+      }
+      layout = ReadFeatureHead(s, position, feature);
+      if (layout == nullptr || !HeadPasses(context, *layout, feature, flags)) continue;
+      if (!HasEntries(*layout)) {
+        TakeObject(object, feature);
+        return kNavOk;
+      }
+      feature.NextRecord = 0;
+      object.FeatureReadPosition = s.Position;
+    }
+    // Inside a record of entries.
+    s.Position = object.FeatureReadPosition;
+    s.DataEnd = feature.RecordEnd;
+    s.LengthSize = static_cast<uint8_t>(feature.LengthWidth);
+    const bool clip = (flags & kNavClipToView) != 0;
+    while (layout != nullptr && s.Position < s.DataEnd) {
+      feature.EntryPosition = s.Position;
+      if (!ReadParts(s, layout->Entry, feature)) break;
+      object.FeatureReadPosition = s.Position;
+      bool found = false;
+      if (layout->Geometry == G::kRuns) {
+        found = layout->Entry[0] != P::kBand || (flags & kNavTestBand) == 0 || BandPasses(context, feature);
+      } else {
+        if (clip && feature.WhollyInside == 0 &&
+            UnwrappedX(context.ViewRect, feature.Point.X) > RightEdge(context.ViewRect))
+          break;  // sorted by x: the rest lies beyond the view
+        found = PointPasses(context, feature, flags);
+      }
+      if (found) {
+        if (s.Position >= s.DataEnd) {
+          feature.NextRecord = 1;
+          object.FeatureReadPosition = feature.RecordEnd;
+        }
+        TakeObject(object, feature);
+        return kNavOk;
+      }
+    }
+    feature.NextRecord = 1;
+    object.FeatureReadPosition = feature.RecordEnd;
+  }
+  object.State = kNavFeaturesExhausted;
+  return kNavNoMoreFeatures;
+}
+
+uint32_t NavCoreReadFeatureAt(const NavFeatureRef& ref, int32_t slot, NavObjectRecord& object,
+                              NavFeatureRecord& feature) {
+  if (NavCoreReadObjectAt(slot, ref.ObjectPosition, object) != kNavOk) return kNavNoFeatureRecord;
+  const uint32_t bytes = NavStreamComponentBytes(slot);
+  if (static_cast<uint64_t>(ref.FeaturePosition) + 3 > bytes) return kNavNoFeatureRecord;
+  NavRecordStream s;
+  NavStreamInit(s, slot, ref.FeaturePosition);
+  s.Channel = kNavFeatureChannel;
+  NavStreamReadTag(s);
+  if (NavStreamIsContinuation(s) != 0 || NavStreamRecordOutside(s, bytes)) return kNavNoFeatureRecord;
+  const tObjLayout* layout = ReadFeatureHead(s, ref.FeaturePosition, feature);
+  if (layout == nullptr) return kNavNoFeatureRecord;
+  if (HasEntries(*layout)) {
+    const uint32_t entry = ref.EntryPosition != 0 ? ref.EntryPosition : s.Position;
+    if (entry < s.Position || entry >= s.DataEnd) return kNavNoFeatureRecord;
+    s.Position = entry;
+    feature.EntryPosition = entry;
+    if (!ReadParts(s, layout->Entry, feature)) return kNavNoFeatureRecord;
+  }
+  TakeObject(object, feature);
+  feature.NextRecord = 1;
+  object.FeatureReadPosition = feature.RecordEnd;
+  object.State = kNavFeaturesBeingRead;
+  return kNavOk;
+}
+
+namespace objects_detail {
+
+// What a run's start or an opcode gives.
+enum class tObjStep : uint8_t { kEnd, kAbsolute, kRelative };
+
+struct tObjDelta {
+  tObjStep Step;
+  int32_t A;  // dx, or x
+  int32_t B;  // dy, or y
+  // For a relative step: whether each delta came from a following byte
+  // (its scaled split then comes from the byte table).
+  bool ByteX;
+  bool ByteY;
+};
+
+inline tObjDelta ReadOpcode(NavChartCache& cache, int32_t slot, uint32_t& position) {
+  const uint32_t op = cache.ReadByte(slot, position, kNavRunChannel);
+  if (op == 0) return {tObjStep::kEnd, 0, 0, false, false};
+  const uint32_t hi = op >> 4;
+  const uint32_t lo = op & 15;
+  if (hi == 8) {
+    if (lo == 8) {
+      const uint32_t x0 = cache.ReadByte(slot, position, kNavRunChannel);
+      const uint32_t x1 = cache.ReadByte(slot, position, kNavRunChannel);
+      const uint32_t y0 = cache.ReadByte(slot, position, kNavRunChannel);
+      const uint32_t y1 = cache.ReadByte(slot, position, kNavRunChannel);
+      return {tObjStep::kAbsolute, static_cast<int32_t>(x0 | x1 << 8), static_cast<int32_t>(y0 | y1 << 8),
+              false, false};
+    }
+    const int32_t dx = static_cast<int8_t>(cache.ReadByte(slot, position, kNavRunChannel));
+    if (lo == 9) {
+      const int32_t dy = static_cast<int8_t>(cache.ReadByte(slot, position, kNavRunChannel));
+      return {tObjStep::kRelative, dx, dy, true, true};
+    }
+    return {tObjStep::kRelative, dx, NibbleValue(lo), true, false};
+  }
+  if (lo == 8) {
+    const int32_t dy = static_cast<int8_t>(cache.ReadByte(slot, position, kNavRunChannel));
+    return {tObjStep::kRelative, NibbleValue(hi), dy, false, true};
+  }
+  return {tObjStep::kRelative, NibbleValue(hi), NibbleValue(lo), false, false};
+}
+
+// Starts the run at the entry position: its entry, then its first point
+// (u16 x, u16 y). False when the entry lies outside the feature record or
+// points backward or out of the component.
+template <class tRun>
+bool StartRun(const NavChartContext& c, tRun& run, uint32_t& x, uint32_t& y) {
+  if (static_cast<uint64_t>(run.NextEntry) + 4 > run.EntriesEnd) return false;
+  NavFileStream s;
+  s.Slot = c.Stream.Slot;
+  s.Channel = kNavFeatureChannel;
+  s.Position = run.NextEntry;
+  const uint32_t entry = NavStreamGetU32(s);
+  const uint32_t data = entry & 0x3FFFFFFFu;
+  if (data <= run.NextEntry || static_cast<uint64_t>(data) + 4 > NavStreamComponentBytes(s.Slot))
+    return false;
+  run.NextEntry = s.Position;
+  run.DataPosition = data;
+  run.Flag = (entry >> 30) & 1;
+  s.Channel = kNavRunChannel;
+  s.Position = data;
+  x = NavStreamGetU16(s);
+  y = NavStreamGetU16(s);
+  run.ResumePosition = s.Position;
+  return true;
+}
+
+// Opens the run list after the attribute block: its count in the record's
+// width; the entries end with the record.
+template <class tRun>
+void OpenRunList(const NavChartContext& c, const NavFeatureRecord& f, tRun& run) {
+  NavFileStream s;
+  s.Slot = c.Stream.Slot;
+  s.Channel = kNavFeatureChannel;
+  s.Position = f.AfterAttributes;
+  run.RunCount = ReadWidth(s, f.LengthWidth);
+  run.RunsDone = 0;
+  run.NextEntry = s.Position;
+  run.EntriesEnd = f.RecordEnd;
+}
+
+// After a run's end: the next run's entry decides whether the line goes on.
+template <class tRun>
+uint32_t EndRun(const NavChartContext& c, NavObjectRecord& object, tRun& run) {
+  ++run.RunsDone;
+  if (run.RunsDone < run.RunCount && static_cast<uint64_t>(run.NextEntry) + 4 <= run.EntriesEnd) {
+    object.State = kNavNextRunPending;
+    NavFileStream s;
+    s.Slot = c.Stream.Slot;
+    s.Channel = kNavFeatureChannel;
+    s.Position = run.NextEntry;
+    return (NavStreamGetU32(s) & 0x80000000u) != 0 ? kNavOk : kNavRunNewLine;
+  }
+  object.State = kNavRunsFinished;
+  return kNavOk;
+}
+
+}  // namespace objects_detail
+
+uint32_t NavCoreNextPointRun(NavChartContext& context, NavObjectRecord& object, NavFeatureRecord& feature,
+                             NavPointRun& run, NavRunBatch& out) {
+  out[0] = 0;
+  int32_t n = 0;
+  switch (object.State) {
+    case kNavFeaturesBeingRead:
+      OpenRunList(context, feature, run);
+      if (run.RunCount == 0) {
+        object.State = kNavRunsFinished;
+        return kNavOk;
+      }
+      [[fallthrough]];
+    case kNavNextRunPending: {
+      uint32_t x = 0;
+      uint32_t y = 0;
+      if (!StartRun(context, run, x, y)) {
+        object.State = kNavRunsFinished;
+        return kNavOk;
+      }
+      run.X = static_cast<int32_t>(x);
+      run.Y = static_cast<int32_t>(y);
+      break;
+    }
+    case kNavRunInterrupted: break;
+    default: return kNavOk;
+  }
+  out[1] = run.X;
+  out[2] = run.Y;
+  n = 2;
+  NavChartCache& cache = NavChartCache::Instance();
+  const int32_t slot = context.Stream.Slot;
+  uint32_t position = run.ResumePosition;
+  int32_t x = run.X;
+  int32_t y = run.Y;
+  for (;;) {
+    const tObjDelta d = ReadOpcode(cache, slot, position);
+    if (d.Step == tObjStep::kEnd) break;
+    if (d.Step == tObjStep::kAbsolute) {
+      x = d.A;
+      y = d.B;
+    } else {
+      if ((d.A | d.B) == 0) continue;
+      x += d.A;
+      y += d.B;
+    }
+    out[static_cast<size_t>(n + 1)] = x;
+    out[static_cast<size_t>(n + 2)] = y;
+    n += 2;
+    if (n > kNavRunBatchInts - 1) {
+      out[0] = n;
+      run.X = x;
+      run.Y = y;
+      run.ResumePosition = position;
+      object.State = kNavRunInterrupted;
+      return kNavRunBatchFull;
+    }
+  }
+  out[0] = n;
+  run.X = x;
+  run.Y = y;
+  run.ResumePosition = position;
+  return EndRun(context, object, run);
+}
+
+namespace objects_detail {
+
+struct tObjSplit {
+  int32_t Q;
+  int32_t R;
+};
+
+constexpr int32_t kLargestSplitShift = 30;
+
+struct tObjSplitTables {
+  std::array<std::array<tObjSplit, 16>, kLargestSplitShift + 1> Nibbles;
+  std::array<std::array<tObjSplit, 256>, kLargestSplitShift + 1> Bytes;
+};
+
+constexpr tObjSplit SplitOf(int32_t d, int32_t shift) {
+  const int64_t unit = int64_t{1} << shift;
+  int64_t q = d / unit;
+  int64_t r = d - q * unit;
+  if (r < 0) {
+    r += unit;
+    --q;
+  }
+  return {static_cast<int32_t>(q), static_cast<int32_t>(r)};
+}
+
+constexpr tObjSplitTables MakeSplitTables() {
+  tObjSplitTables t{};
+  for (int32_t s = 0; s <= kLargestSplitShift; ++s) {
+    for (int32_t n = 0; n < 16; ++n)
+      t.Nibbles[static_cast<size_t>(s)][static_cast<size_t>(n)] = SplitOf(n <= 8 ? n : n - 16, s);
+    for (int32_t b = 0; b < 256; ++b)
+      t.Bytes[static_cast<size_t>(s)][static_cast<size_t>(b)] = SplitOf(b < 128 ? b : b - 256, s);
+  }
+  return t;
+}
+
+constexpr tObjSplitTables kObjSplits = MakeSplitTables();
+
+inline const tObjSplit& SplitFor(int32_t delta, bool fromByte, int32_t shift) {
+  const size_t s = static_cast<size_t>(shift);
+  return fromByte ? kObjSplits.Bytes[s][static_cast<size_t>(delta & 0xFF)]
+                  : kObjSplits.Nibbles[s][static_cast<size_t>(delta & 0x0F)];
+}
+
+void PlaceAbsolute(NavScaledRun& run, const NavLevelFrame& level, uint32_t x, uint32_t y) {
+  const int64_t dx = int64_t{x} - level.OriginX;
+  const int64_t dy = int64_t{y} - level.OriginY;
+  if (level.Shift >= 0) {
+    const int64_t mask = (int64_t{1} << level.Shift) - 1;
+    run.X = static_cast<int32_t>(dx >> level.Shift);
+    run.Y = static_cast<int32_t>(dy >> level.Shift);
+    run.FractionX = static_cast<int32_t>(dx & mask);
+    run.FractionY = static_cast<int32_t>(dy & mask);
+  } else {
+    run.X = static_cast<int32_t>(static_cast<uint32_t>(static_cast<int32_t>(dx)) << -level.Shift);
+    run.Y = static_cast<int32_t>(static_cast<uint32_t>(static_cast<int32_t>(dy)) << -level.Shift);
+    run.FractionX = 0;
+    run.FractionY = 0;
+  }
+}
+
+}  // namespace objects_detail
+
+uint32_t NavCoreNextScaledRun(NavChartContext& context, NavObjectRecord& object, NavFeatureRecord& feature,
+                              const NavLevelFrame& level, NavScaledRun& run, NavRunBatch& out) {
+  out[0] = 0;
+  if (level.Shift > kLargestSplitShift || level.Shift < -31) return kNavOk;
+  switch (object.State) {
+    case kNavFeaturesBeingRead:
+      OpenRunList(context, feature, run);
+      if (run.RunCount == 0) {
+        object.State = kNavRunsFinished;
+        return kNavOk;
+      }
+      [[fallthrough]];
+    case kNavNextRunPending: {
+      uint32_t x = 0;
+      uint32_t y = 0;
+      if (!StartRun(context, run, x, y)) {
+        object.State = kNavRunsFinished;
+        return kNavOk;
+      }
+      PlaceAbsolute(run, level, x, y);
+      break;
+    }
+    case kNavRunInterrupted: break;
+    default: return kNavOk;
+  }
+  out[1] = run.X;
+  out[2] = run.Y;
+  int32_t n = 2;
+  NavChartCache& cache = NavChartCache::Instance();
+  const int32_t slot = context.Stream.Slot;
+  uint32_t position = run.ResumePosition;
+  const int32_t shift = level.Shift;
+  const int32_t unit = shift >= 0 ? int32_t{1} << shift : 0;
+  for (;;) {
+    const tObjDelta d = ReadOpcode(cache, slot, position);
+    if (d.Step == tObjStep::kEnd) break;
+    if (d.Step == tObjStep::kAbsolute) {
+      PlaceAbsolute(run, level, static_cast<uint32_t>(d.A), static_cast<uint32_t>(d.B));
+    } else if (shift < 0) {
+      run.X = static_cast<int32_t>(static_cast<uint32_t>(run.X) + (static_cast<uint32_t>(d.A) << -shift));
+      run.Y = static_cast<int32_t>(static_cast<uint32_t>(run.Y) + (static_cast<uint32_t>(d.B) << -shift));
+    } else {
+      const tObjSplit& sx = SplitFor(d.A, d.ByteX, shift);
+      const tObjSplit& sy = SplitFor(d.B, d.ByteY, shift);
+      int32_t qx = sx.Q;
+      int32_t qy = sy.Q;
+      run.FractionX += sx.R;
+      if (run.FractionX >= unit) {
+        run.FractionX -= unit;
+        ++qx;
+      }
+      run.FractionY += sy.R;
+      if (run.FractionY >= unit) {
+        run.FractionY -= unit;
+        ++qy;
+      }
+      if ((qx | qy) == 0) continue;
+      run.X += qx;
+      run.Y += qy;
+    }
+    out[static_cast<size_t>(n + 1)] = run.X;
+    out[static_cast<size_t>(n + 2)] = run.Y;
+    n += 2;
+    if (n > kNavRunBatchInts - 1) {
+      out[0] = n;
+      run.ResumePosition = position;
+      object.State = kNavRunInterrupted;
+      return kNavRunBatchFull;
+    }
+  }
+  out[0] = n;
+  run.ResumePosition = position;
+  const uint32_t result = EndRun(context, object, run);
+  if (object.State == kNavRunsFinished) {
+    run.FractionX = 0;
+    run.FractionY = 0;
+  }
+  return result;
+}
+
+uint32_t NavCoreCollectDepthValues(NavChartContext& context) {
+  context.DepthValues.fill(kNavNoDepth);
+  NavRecordStream s = StreamOn(context, kNavObjectChannel);
+  const uint32_t bytes = NavStreamComponentBytes(s.Slot);
+  uint32_t position = context.Cell.FirstObject;
+  bool any = false;
+  NavObjectRecord object;
+  for (uint32_t step = 0; step <= bytes / 3; ++step) {
+    if (static_cast<uint64_t>(position) + 3 > bytes) break;
+    s.Position = position;
+    if (NavStreamReadTag(s) != kNavObjectCode || NavStreamRecordOutside(s, bytes)) break;
+    any = true;
+    position = s.DataEnd;
+    ReadObjectBody(s, object);
+    if (object.ClassByte != kDepthAreaClass || (object.Value1 == 0 && object.Value2 == 0)) continue;
+    double depth = object.Value1 >= kNavNoDepth ? 0.0 : object.Value1;
+    const int32_t unit = (s.Tag >> 8) & 7;
+    if (unit == 1) depth /= 3.280839895;
+    if (unit == 2) depth /= 0.54701999;
+    // A depth that leaves int32 once converted is no depth to keep.
+    if (!std::isfinite(depth) || depth >= 2147483647.0 || depth <= -2147483648.0) continue;
+    const auto value = static_cast<int32_t>(depth);
+    if (value == context.DepthValues[0]) continue;
+    std::copy_backward(context.DepthValues.begin(), context.DepthValues.end() - 1, context.DepthValues.end());
+    context.DepthValues[0] = value;
+  }
+  return any ? kNavOk : kNavNoMoreObjects;
+}
+
+}  // namespace Orvane
