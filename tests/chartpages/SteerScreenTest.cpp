@@ -365,8 +365,11 @@ TEST_F(SteerScreenTest, PanelCaptionsEndBeforeTheirUnits) {
       lower.ToLower();
       if (!lower.Equals(caption)) ++shortened;
     }
-    if (width == 150) EXPECT_GT(shortened, 0);  // the long captions do not all fit
-    if (width == 400) EXPECT_EQ(shortened, 0);
+    if (width == 150) {
+      EXPECT_GT(shortened, 0);  // the long captions do not all fit
+    } else {
+      EXPECT_EQ(shortened, 0);
+    }
   }
 }
 
