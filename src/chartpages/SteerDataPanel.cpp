@@ -11,7 +11,7 @@ namespace {
 constexpr int32_t kPanelEvents[] = {1, 12};
 constexpr int32_t kPanelOuterFill = 5;
 constexpr int32_t kPanelFill = 6;
-constexpr int32_t kPanelCaptionFont = 15;
+constexpr int32_t kPanelCaptionFont = kSteerPanelCaptionFont;
 constexpr int32_t kPanelCaptionColour = 7;
 constexpr int32_t kPanelValueFont = 19;
 constexpr int32_t kPanelSmallValueFont = 16;
@@ -20,7 +20,29 @@ constexpr uint32_t kPanelRightAligned = 0x40;
 constexpr uint32_t kPanelCentredAlternate = 0x8001;
 constexpr int32_t kPanelBox = 37;
 
+int32_t CaptionWidth(tPackageGraphics& graphics, const tString& text) {
+  tShortPair size;
+  graphics.GetTextWidth(kPanelCaptionFont, text, false, size);
+  return size.first;
+}
+
 }  // namespace
+
+tString FitSteerPanelCaption(tPackageGraphics& graphics, const tString& caption, const tString& shortCaption,
+                             int32_t room) {
+  tString text = caption;
+  text.ToLower();
+  if (CaptionWidth(graphics, text) <= room) return text;
+  // Short names are abbreviations: they keep their capitals.
+  if (!shortCaption.IsEmpty() && CaptionWidth(graphics, shortCaption) <= room) return shortCaption;
+  while (!text.IsEmpty() && CaptionWidth(graphics, text) > room) {
+    // Whole characters: a UTF-8 character's continuation bytes go with it.
+    int32_t last = text.Length() - 1;
+    while (last > 0 && (text.CodeAt(last) & 0xC0) == 0x80) --last;
+    text = last > 0 ? text.SubString(0, last - 1) : tString();
+  }
+  return text;
+}
 
 tSteerDataPanel::tSteerDataPanel(const tWindowCreationRecord& record) : tWindow(record) {
   InterestList = kPanelEvents;
@@ -38,6 +60,34 @@ void tSteerDataPanel::OnOptionsChanged() {
   LoadDateTimeOptions(TimeStyle, DateOrder);
 }
 
+void tSteerDataPanel::FormatRow(int32_t k, tString& caption, tString& unit, tString& value) {
+  tFormatOptions options;
+  options.Units = Units;
+  options.TimeStyle = TimeStyle;
+  options.DateOrder = DateOrder;
+  options.Selector = Language;
+  options.Ident = tDeviceDataIdent(kSteerPanelRows[k].Type, kSteerPanelRows[k].Modifier, true);
+  options.ShowPlaceholders = EventGenerator().BlinkPhase();
+  tFormattedValue formatted;
+  FormatDataValue(formatted, options);
+  unit = formatted.UnitText;
+  value = formatted.ValueText;
+  if (!Graphics) {
+    caption = formatted.Caption;
+    caption.ToLower();
+    return;
+  }
+  tShortPair unitSize;
+  Graphics->GetTextWidth(kPanelCaptionFont, unit, false, unitSize);
+  const int32_t room =
+      (Right - 10) - (X + 10) - (unit.IsEmpty() ? 0 : unitSize.first + kSteerPanelCaptionGap);
+  tFormatOptions shortOptions = options;
+  shortOptions.ShortCaptions = true;
+  tFormattedValue shortFormatted;
+  FormatDataValue(shortFormatted, shortOptions);
+  caption = FitSteerPanelCaption(*Graphics, formatted.Caption, shortFormatted.Caption, room);
+}
+
 void tSteerDataPanel::Draw() {
   if (!Graphics || Hidden || DrawingSuppressed) return;
   tPackageGraphics& g = *Graphics;
@@ -47,26 +97,16 @@ void tSteerDataPanel::Draw() {
   g.SetColour(kSlotFill, kPanelOuterFill);
   g.DrawBox(x1, y1, x2, y2, 0);
   g.SetColour(kSlotFill, kPanelFill);
-  const bool blink = EventGenerator().BlinkPhase();
   for (int32_t k = 0; k < 6; ++k) {
-    tFormatOptions options;
-    options.Units = Units;
-    options.TimeStyle = TimeStyle;
-    options.DateOrder = DateOrder;
-    options.Selector = Language;
-    options.Ident = tDeviceDataIdent(kSteerPanelRows[k].Type, kSteerPanelRows[k].Modifier, true);
-    options.ShowPlaceholders = blink;
-    tFormattedValue value;
-    FormatDataValue(value, options);
-    tString caption = value.Caption;
-    caption.ToLower();
+    tString caption, unit, value;
+    FormatRow(k, caption, unit, value);
     const int32_t top = y1 + 10 + kSteerPanelRowHeight * k;
     g.SelectFont(kPanelCaptionFont);
     g.SetColour(kSlotText, kPanelCaptionColour);
     g.DrawText(x1 + 10, top, caption, 0, 0);
-    g.DrawText(x2 - 10, top, value.UnitText, kPanelRightAligned, 0);
+    g.DrawText(x2 - 10, top, unit, kPanelRightAligned, 0);
     g.SelectFont(k == kPanelSmallValueRow ? kPanelSmallValueFont : kPanelValueFont);
-    g.DrawText((x1 + x2) / 2, y1 + 39 + kSteerPanelRowHeight * k, value.ValueText, kPanelCentredAlternate, 0);
+    g.DrawText((x1 + x2) / 2, y1 + 39 + kSteerPanelRowHeight * k, value, kPanelCentredAlternate, 0);
   }
   g.DrawBox(x1 + 2, y1 + 2, x2 - 2, y2 - 2, kPanelBox);
   g.RestoreState();

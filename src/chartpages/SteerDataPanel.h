@@ -20,6 +20,19 @@ struct tSteerPanelRow {
 };
 inline constexpr tSteerPanelRow kSteerPanelRows[6] = {{11, 0}, {9, 0}, {8, 0}, {13, 0}, {30, 0}, {6, 0}};
 inline constexpr int32_t kSteerPanelRowHeight = 78;
+inline constexpr int32_t kSteerPanelCaptionFont = 15;
+// Left between a row's caption and its unit text.
+inline constexpr int32_t kSteerPanelCaptionGap = 6;
+
+class tPackageGraphics;
+class tString;
+
+// The caption a row shows in room pixels of the caption font: the long
+// caption in lower case when it fits, else the item's short name when it
+// fits, else the long caption cut to whole characters that fit. A narrow panel thus never
+// runs a caption into its unit text.
+tString FitSteerPanelCaption(tPackageGraphics& graphics, const tString& caption, const tString& shortCaption,
+                             int32_t room);
 
 class tSteerDataPanel : public tWindow {
 public:
@@ -29,6 +42,8 @@ public:
 
   void OnOptionsChanged() override;
   void Draw() override;
+  // What row k (0..5) shows, formatted as the draw does.
+  void FormatRow(int32_t k, tString& caption, tString& unit, tString& value);
 
   tUnitOptions Units;
   int32_t TimeStyle = 0;

@@ -122,8 +122,10 @@ void tGPSState::SimulatorStep(uint32_t now) {
 }
 
 void tGPSState::SetInitialPosition(const tLatLon& position, double altitude) {
-  tLockScope lock(lock_);
+  // The receiver's set-up pauses for two seconds: outside the lock, so the
+  // readers of the state are not held up meanwhile.
   ConfigureReceiver();
+  tLockScope lock(lock_);
   if (!published_.PositionValid) {
     published_.Latitude = position.latitude;
     published_.Longitude = position.longitude;
@@ -144,7 +146,7 @@ void tGPSState::SetInitialPosition(const tLatLon& position, double altitude) {
 }
 
 void tGPSState::ConfigureReceiver() {
-  tLockScope lock(lock_);
+  // Takes no lock of the state: only the serial server's, per string.
   tPackageSerialServer server;
   server.SendToReceiver("$PSTMNMEACONFIG,115200,1785942,0");
   if (pause_)

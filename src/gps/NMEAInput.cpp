@@ -166,9 +166,12 @@ tSBASSatellite ReadSBASStatus(const tString& sentence) {
 }
 
 // GSV satellites into the arrays; answers the satellites-in-view count the
-// sentences gave (SBAS satellites taken off) and sets stored.
-int32_t ReadSatellitesInView(const tString (&sentences)[kNMEASlotCount], tNMEAFixAssembly& out,
-                             int32_t& stored) {
+// sentences gave and sets stored. SBAS satellites are taken off when the
+// receiver's own status sentence reports the one it uses (it is appended
+// from there); a receiver without that sentence, as any other talker on a
+// port, has its SBAS satellites kept as GSV lists them.
+int32_t ReadSatellitesInView(const tString (&sentences)[kNMEASlotCount], bool sbasFromStatus,
+                             tNMEAFixAssembly& out, int32_t& stored) {
   stored = 0;
   const tString& first = sentences[kNMEAKindGSV1];
   if (first.IsEmpty()) return 0;
@@ -188,8 +191,7 @@ int32_t ReadSatellitesInView(const tString (&sentences)[kNMEASlotCount], tNMEAFi
       const tString number = NextNMEAField(working);
       if (number.IsEmpty()) break;
       const int32_t satellite = number.ParseInteger();
-      if (satellite >= 120 && satellite <= 138) {
-        // SBAS satellites come from the receiver's own status sentence.
+      if (sbasFromStatus && satellite >= 120 && satellite <= 138) {
         NextNMEAField(working);
         NextNMEAField(working);
         NextNMEAField(working);
@@ -306,7 +308,8 @@ void AssembleNMEAFix(const tString (&sentences)[kNMEASlotCount], tLatLon& rememb
   }
 
   int32_t stored = 0;
-  int32_t count = ReadSatellitesInView(sentences, out, stored);
+  const bool sbasFromStatus = !sentences[kNMEAKindReceiverSBAS].IsEmpty();
+  int32_t count = ReadSatellitesInView(sentences, sbasFromStatus, out, stored);
   if (sbas.number > 0 && stored < kGPSSatelliteCount) {
     tGPSSatellite& entry = out.Satellites[stored];
     entry.Tracked = fix.Differential;

@@ -13,6 +13,7 @@
 #include "chartpages/SteerGeometry.h"
 #include "chartpages/WndGPSSteerScreen.h"
 #include "events/EventGenerator.h"
+#include "format/UnitRecords.h"
 #include "graphics/FontTestSupport.h"
 #include "graphics/GoldenImage.h"
 #include "graphics/PackageGraphics.h"
@@ -337,6 +338,58 @@ TEST_F(SteerScreenTest, ThePanelShowsItsSixRows) {
   panel->OnOptionsChanged();
   Canvas.Clear();
   DrawAndCompare(*panel, "steer_data_panel");
+}
+
+// At the page's 150 pixels no row's caption may reach its unit text; a
+// wide panel keeps the long captions.
+TEST_F(SteerScreenTest, PanelCaptionsEndBeforeTheirUnits) {
+  ScriptVessel(25.0, -80.0, 30.0, 6.0);
+  ScriptLeg(60.0, 75.0, -0.008, 0.12, 0.05, "Harbour mouth");
+  SaveDateTimeOptions(1, 0);  // a 12-hour clock gives the arrival row its "AM"
+  for (const int16_t width : {int16_t(150), int16_t(400)}) {
+    tWindowCreationRecord record = Record(kSteerDataPanelWindow, width, 480);
+    record.X = int16_t(800 - width);
+    tRef<tSteerDataPanel> panel = tRef<tSteerDataPanel>::New(record);
+    panel->OnOptionsChanged();
+    int32_t shortened = 0;
+    for (int32_t k = 0; k < 6; ++k) {
+      tString caption, unit, value;
+      panel->FormatRow(k, caption, unit, value);
+      tShortPair captionSize, unitSize;
+      panel->Graphics->GetTextWidth(kSteerPanelCaptionFont, caption, false, captionSize);
+      panel->Graphics->GetTextWidth(kSteerPanelCaptionFont, unit, false, unitSize);
+      EXPECT_FALSE(caption.IsEmpty()) << k;
+      EXPECT_LE(10 + captionSize.first + kSteerPanelCaptionGap + unitSize.first + 10, width)
+          << width << " row " << k << ": " << Text(caption) << " / " << Text(unit);
+      tString lower = caption;
+      lower.ToLower();
+      if (!lower.Equals(caption)) ++shortened;
+    }
+    if (width == 150) {
+      EXPECT_GT(shortened, 0);  // the long captions do not all fit
+    } else {
+      EXPECT_EQ(shortened, 0);
+    }
+  }
+}
+
+TEST_F(SteerScreenTest, PanelCaptionIsLongThenShortThenCut) {
+  tRef<tPackageGraphics> graphics = Graphics;
+  auto width = [&](const char* text) {
+    tShortPair size;
+    graphics->GetTextWidth(kSteerPanelCaptionFont, tString(text), false, size);
+    return int32_t(size.first);
+  };
+  const tString name("Distance to waypoint"), abbreviation("DTW");
+  EXPECT_EQ(Text(FitSteerPanelCaption(*graphics, name, abbreviation, width("distance to waypoint"))),
+            "distance to waypoint");
+  EXPECT_EQ(Text(FitSteerPanelCaption(*graphics, name, abbreviation, width("distance to waypoint") - 1)),
+            "DTW");
+  const std::string cut = Text(FitSteerPanelCaption(*graphics, name, abbreviation, width("DTW") - 1));
+  EXPECT_FALSE(cut.empty());
+  EXPECT_EQ(std::string("distance to waypoint").rfind(cut, 0), 0u) << cut;
+  EXPECT_EQ(Text(FitSteerPanelCaption(*graphics, name, abbreviation, width("dist"))), "dist");
+  EXPECT_EQ(Text(FitSteerPanelCaption(*graphics, name, abbreviation, 0)), "");
 }
 
 }  // namespace

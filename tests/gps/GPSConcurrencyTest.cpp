@@ -103,4 +103,40 @@ TEST_F(GPSConcurrencyTest, TickInputsAndEpochOnFourThreads) {
   EXPECT_EQ(times, static_cast<int32_t>(seconds.size()));
 }
 
+// The receiver's set-up pauses two seconds between its strings; the state's
+// readers (the GPS pages ask whether a fix came) must not wait for it, and
+// the start position lands once the pause is over.
+TEST_F(GPSConcurrencyTest, ReadersAreNotHeldUpByTheReceiversSetUpPause) {
+  static std::atomic<int32_t> pausing{0};
+  static std::atomic<int32_t> release{0};
+  pausing = 0;
+  release = 0;
+  tGPSState state(kGPSConcurrencyStart);
+  state.SetReceiverPause([](uint32_t) {
+    pausing = 1;
+    while (release.load() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  });
+  std::thread setUp([&] { state.SetInitialPosition({0.5, -0.25}, 0.0); });
+  while (pausing.load() == 0) std::this_thread::yield();
+
+  std::atomic<int32_t> answered{0};
+  std::thread reader([&] {
+    (void)state.HasReceivedFix();
+    (void)state.GetPublishedFix();
+    answered = 1;
+  });
+  // Generous: a reader blocked by the pause would never answer before the
+  // release below.
+  for (int i = 0; i < 5000 && answered.load() == 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_EQ(answered.load(), 1) << "a reader waited for the receiver's pause";
+  release = 1;
+  reader.join();
+  setUp.join();
+  const tGPSFix fix = state.GetPublishedFix();
+  EXPECT_DOUBLE_EQ(fix.Latitude, 0.5);
+  EXPECT_DOUBLE_EQ(fix.Longitude, -0.25);
+  EXPECT_EQ(fix.PositionValid, 0);
+}
+
 }  // namespace

@@ -289,6 +289,29 @@ TEST(NMEAInputTest, SBASSatelliteComesFromTheReceiversStatus) {
   EXPECT_NEAR(DegreesOf(out.SkyView[2].Azimuth), 200.0, 1e-9);
 }
 
+// Without the receiver's status sentence nothing else reports SBAS
+// satellites: an outside talker's GSV keeps them, in their place.
+TEST(NMEAInputTest, SBASSatellitesOfAGSVWithoutTheReceiversStatusAreKept) {
+  tSlots slots;
+  slots.Set(kNMEAKindGGA, "$GPGGA,120000,5230.5000,N,00415.2500,W,2,05,1.0,,,,,,");
+  slots.Set(kNMEAKindGSV1, "$GPGSV,2,1,05,01,45,120,40,133,30,200,35,03,10,300,30,120,5,90,20");
+  slots.Set(kNMEAKindGSV1 + 1, "$GPGSV,2,2,05,07,60,45,44");
+  slots.Set(kNMEAKindGSA, "$GPGSA,A,3,01,133,03,,,,,,,,,,1.8,1.0,1.5");
+  tLatLon remembered;
+  tNMEAFixAssembly out;
+  AssembleNMEAFix(slots.sentences, remembered, out);
+  EXPECT_EQ(out.SatelliteCount, 5);
+  const int16_t numbers[] = {1, 133, 3, 120, 7};
+  for (int32_t i = 0; i < 5; ++i) {
+    EXPECT_EQ(out.Satellites[i].SatelliteNumber, numbers[i]) << i;
+    EXPECT_EQ(out.SkyView[i].SatelliteNumber, numbers[i]) << i;
+  }
+  EXPECT_EQ(out.Satellites[1].SignalToNoiseRatio, 35);
+  EXPECT_NEAR(DegreesOf(out.SkyView[1].Elevation), 30.0, 1e-9);
+  EXPECT_EQ(out.Satellites[1].UsedInSolution, 1);  // GSA lists it
+  EXPECT_EQ(out.Satellites[3].UsedInSolution, 0);
+}
+
 TEST(NMEAInputTest, ReceiverVersionIsCutAsTheReceiverDoes) {
   const std::pair<std::string, std::string> cases[] = {
       {"APPVER_1.2", "APPVER_1.2"},
