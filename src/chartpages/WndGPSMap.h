@@ -23,6 +23,7 @@
 // generator's lock and publishes its cursor under the kernel lock.
 
 #include <cstdint>
+#include <vector>
 
 #include "chartpages/COGExtension.h"
 #include "chartpages/MapSettings.h"
@@ -144,6 +145,11 @@ struct tChartSelection {
   tResourceID Feature;
   tString FeatureTexts[2];
   bool FeatureTwoLines = false;
+  // A highway exit's own data: its number, its road text and the symbols
+  // of its services.
+  tString ExitNumber;
+  tString ExitText;
+  std::vector<int32_t> ExitServiceSymbols;
   bool IconFound = false;
   int16_t IconIndex = 0;
   bool Pending = false;
@@ -360,6 +366,9 @@ private:
   void DrawNorthIndicator();
   void DrawScaleBar();
   void DrawCursorLabel();
+  // The box of a highway exit under the cursor: its name, the distance and
+  // bearing to it, its services' symbols.
+  void DrawExitInformation();
   void DrawDataBoxes();
   void LoadDataBoxes();
   // A point of the shown frame's flat canvas on the window; false when it
