@@ -437,6 +437,7 @@ TEST_F(ChartKeysTest, AnExitUnderTheCursorIsKeptWithItsExitDataOnly) {
                {"an empty answer (a stale exit)", true, false, false}};
   tWndGPSMap& page = OpenWithFrame();
   tDataSearchReplyCache& cache = EventGenerator().ReplyCache;
+  Tap(kCommandUpPress);  // the cursor on
   for (const auto& c : cases) {
     SCOPED_TRACE(c.What);
     Advance(61000);
