@@ -14,6 +14,7 @@
 #include "events/EventGenerator.h"
 #include "format/Units.h"
 #include "gps/Positions.h"
+#include "graphics/Colours.h"
 #include "graphics/HelpTextBox.h"
 #include "graphics/Layout.h"
 #include "graphics/PackageGraphics.h"
@@ -23,6 +24,7 @@
 #include "kernel/StringNumbers.h"
 #include "kernel/Time.h"
 #include "plotter/PackagePlotter.h"
+#include "plotter/da5/LabelDrawing.h"
 #include "sonar/ReplayPosition.h"
 #include "storage/datastorage/InterfaceDataStorage.h"
 #include "storage/datastorage/UserDataRecords.h"
@@ -193,6 +195,8 @@ void tWndGPSMap::DrawPicture() {
   if (Shown.View && Shown.View->perspective) {
     Shown.View->DrawPerspective(g, {ViewRect.x1, ViewRect.y1}, {Shown.OffsetX, Shown.OffsetY}, FrameCanvas,
                                 true);
+    DrawMapLabels(g, *Shown.View, FrameLabels, {-Shown.OffsetX, -Shown.OffsetY},
+                  GraphicsState.ColourTheme == kNightTheme, {ViewRect.x1, ViewRect.y1});
     return;
   }
   if (FrameCanvas.IsSet()) {

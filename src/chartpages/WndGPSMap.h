@@ -27,6 +27,7 @@
 
 #include "chartpages/COGExtension.h"
 #include "chartpages/MapSettings.h"
+#include "database/DrawingLists.h"
 #include "gps/PositionFormat.h"
 #include "graphics/GraphicsState.h"
 #include "kernel/MercatorPoint.h"
@@ -292,6 +293,9 @@ public:
   // Frame bookkeeping.
   uint16_t LastFrame = 0;
   tResourceID FrameCanvas;
+  // The symbols and labels of the shown frame when it is a perspective
+  // view: the page's own copy, drawn upright over the tilted picture.
+  tMapLabelArray FrameLabels;
   tResourceID SecondCanvas;
   tShortPair FrameSize;
   tRect CreationRect;
@@ -369,6 +373,8 @@ private:
   // The box of a highway exit under the cursor: its name, the distance and
   // bearing to it, its services' symbols.
   void DrawExitInformation();
+  // Copies the finished frame's perspective labels (ChartPageView.cpp).
+  void TakeFrameLabels();
   void DrawDataBoxes();
   void LoadDataBoxes();
   // A point of the shown frame's flat canvas on the window; false when it
