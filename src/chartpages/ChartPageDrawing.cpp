@@ -10,9 +10,11 @@
 #include "chartpages/ChartPageMath.h"
 #include "chartpages/WndGPSMap.h"
 #include "database/ChartCoverage.h"
+#include "database/da5/LibraryIcons.h"
 #include "events/EventGenerator.h"
 #include "format/Units.h"
 #include "gps/Positions.h"
+#include "graphics/Colours.h"
 #include "graphics/HelpTextBox.h"
 #include "graphics/Layout.h"
 #include "graphics/PackageGraphics.h"
@@ -22,6 +24,7 @@
 #include "kernel/StringNumbers.h"
 #include "kernel/Time.h"
 #include "plotter/PackagePlotter.h"
+#include "plotter/da5/LabelDrawing.h"
 #include "sonar/ReplayPosition.h"
 #include "storage/datastorage/InterfaceDataStorage.h"
 #include "storage/datastorage/UserDataRecords.h"
@@ -56,6 +59,12 @@ constexpr int32_t kCursorBoxFont = 15;
 constexpr int32_t kAngleUnitClass = 4;
 constexpr int32_t kMarkFont = 16;
 constexpr int32_t kLabelFont = 7;
+// The exit box: style 22 (fill slot, frame in the draw slot) in the
+// theme's colours 12 and 11; two text lines and rows of service symbols.
+constexpr int32_t kExitBoxStyle = 22, kExitBoxFill = 12, kExitBoxText = 11;
+constexpr int32_t kExitTitlePhrase = 400, kUnnumberedExitPhrase = 401;
+constexpr int32_t kExitBoxMinimumWidth = 80, kExitBoxGap = 12, kExitLineHeight = 16;
+constexpr int32_t kExitSymbolStep = 18, kExitSymbolRows = 2;
 constexpr uint32_t kMarkTextFlags = kTextCentre | kTextBaselineMiddle | kTextOutline;  // 0x601
 
 // The widest view the range rings are drawn in (metres).
@@ -186,6 +195,8 @@ void tWndGPSMap::DrawPicture() {
   if (Shown.View && Shown.View->perspective) {
     Shown.View->DrawPerspective(g, {ViewRect.x1, ViewRect.y1}, {Shown.OffsetX, Shown.OffsetY}, FrameCanvas,
                                 true);
+    DrawMapLabels(g, *Shown.View, FrameLabels, {-Shown.OffsetX, -Shown.OffsetY},
+                  GraphicsState.ColourTheme == kNightTheme, {ViewRect.x1, ViewRect.y1});
     return;
   }
   if (FrameCanvas.IsSet()) {
@@ -506,7 +517,72 @@ void tWndGPSMap::DrawScaleBar() {
   g.DrawLine(right, barY - 1, right, barY - 4, 1, true);
 }
 
+void tWndGPSMap::DrawExitInformation() {
+  tPackageGraphics& g = *Graphics;
+  tString title;
+  if (!Selection.ExitNumber.IsEmpty())
+    title = PhraseText(kExitTitlePhrase) + tString(" ") + Selection.ExitNumber;
+  else if (!Selection.ExitText.IsEmpty())
+    title = PhraseText(kUnnumberedExitPhrase) + tString(" ") + Selection.ExitText;
+  else
+    title = Selection.FeatureTexts[0];  // named by its mile marker
+  tString second;
+  if (!DistanceText.IsEmpty()) {
+    second = DistanceText + tString(" ") + DistanceUnitText + tString(" ") + BearingText;
+    second += PhraseText(GetUnitNamePhrase(
+        kAngleUnitClass, GetUnitSelectorValue(Units, UnitClasses[kAngleUnitClass].Selector), true));
+  }
+  int16_t margin = 5, unused = 5;
+  GetStandardMargins(0, margin, unused);
+  tShortPair size{0, 0};
+  int32_t width = kExitBoxMinimumWidth;
+  for (const tString* line : {&title, &second}) {
+    tInterfaceGraphics().GetTextWidth(kLabelFont, *line, false, size);
+    width = std::max<int32_t>(width, size.first + 2 * margin);
+  }
+  // The services' symbols in rows as wide as the text; what does not fit
+  // ends with an ellipsis.
+  const int32_t perRow = std::max<int32_t>(1, (width - 2 * margin) / kExitSymbolStep);
+  const auto symbols = int32_t(Selection.ExitServiceSymbols.size());
+  const int32_t rows = std::min<int32_t>((symbols + perRow - 1) / perRow, kExitSymbolRows);
+  const bool more = symbols > rows * perRow;
+  const int32_t lines = second.IsEmpty() ? 1 : 2;
+  const int32_t height = 2 * margin + lines * kExitLineHeight + rows * kExitSymbolStep;
+  // Beside the cursor, on the side where the view has room.
+  const int32_t cx = ViewRect.x1 + CursorX, cy = ViewRect.y1 + CursorY;
+  int32_t x1 = cx + kExitBoxGap, y1 = cy + kExitBoxGap;
+  if (x1 + width > ViewRect.x2) x1 = std::max<int32_t>(ViewRect.x1, cx - kExitBoxGap - width);
+  if (y1 + height > ViewRect.y2) y1 = std::max<int32_t>(ViewRect.y1, cy - kExitBoxGap - height);
+  g.SetColour(kSlotFill, kExitBoxFill);
+  g.SetColour(kSlotDraw, kExitBoxText);
+  g.DrawBox(x1, y1, x1 + width, y1 + height, kExitBoxStyle);
+  g.SetColour(kSlotText, kExitBoxText);
+  g.SelectFont(kLabelFont);
+  int32_t y = y1 + margin;
+  g.DrawText(x1 + margin, y, title, kTextBaselineTop, 0);
+  y += kExitLineHeight;
+  if (!second.IsEmpty()) {
+    g.DrawText(x1 + margin, y, second, kTextBaselineTop, 0);
+    y += kExitLineHeight;
+  }
+  g.SelectImageSet(kLibraryIconImageSet);
+  for (int32_t i = 0; i < std::min(symbols, rows * perRow); ++i) {
+    const int32_t column = i % perRow, row = i / perRow;
+    const bool last = more && i == rows * perRow - 1;
+    const int32_t x = x1 + margin + column * kExitSymbolStep + kExitSymbolStep / 2;
+    const int32_t sy = y + row * kExitSymbolStep + kExitSymbolStep / 2;
+    if (last)
+      g.DrawText(x, sy, tString("..."), kTextCentre | kTextBaselineMiddle, 0);
+    else
+      g.DrawImage(x, sy, Selection.ExitServiceSymbols[size_t(i)], true);
+  }
+}
+
 void tWndGPSMap::DrawCursorLabel() {
+  if (Selection.FeatureFound && Selection.FeatureKind == kFeatureHighwayExit) {
+    DrawExitInformation();
+    return;
+  }
   if (!Active || !(Selection.Any() || Settings.mode == kChartModeMeasure)) return;
   if (Settings.mode != kChartModeMeasure && GetMilliseconds() - CursorMovedAt > kCursorLabelIdleMs) return;
   if (Options.cursorLabel == 0 && Settings.mode != kChartModeMeasure) return;

@@ -25,6 +25,7 @@
 #include "kernel/Phrase.h"
 #include "kernel/StringNumbers.h"
 #include "kernel/Time.h"
+#include "search/SearchRecords.h"
 #include "storage/datastorage/InterfaceDataStorage.h"
 #include "userdata/WaypointDeletion.h"
 #include "windows/AngleFormat.h"
@@ -301,11 +302,13 @@ void tWndGPSMap::OnMapFeatureReply() {
   if (!TakeReply()) return;
   tMapFeatureResult feature;
   bool exitKnown = false;
+  tExitInformation exit;
   {
     tEventGenerator& generator = EventGenerator();
     tLockScope lock(generator.Lock);
     feature = generator.ReplyCache.MapFeature[Instance];
     exitKnown = generator.ReplyCache.Exits[Instance].InformationAnswered;
+    if (exitKnown) exit = generator.ReplyCache.Exits[Instance].Information;
   }
   const bool wasFound = Selection.FeatureFound;
   Selection.FeatureFound = feature.Found != 0;
@@ -314,9 +317,21 @@ void tWndGPSMap::OnMapFeatureReply() {
   Selection.FeatureTexts[0] = feature.Texts[0];
   Selection.FeatureTexts[1] = feature.Texts[1];
   Selection.FeatureTwoLines = !feature.Texts[1].IsEmpty();
-  // An exit without its exit data is not kept.
-  if (Selection.FeatureFound && feature.FeatureKind == kFeatureHighwayExit && !exitKnown)
-    Selection.FeatureFound = false;
+  Selection.ExitNumber = tString();
+  Selection.ExitText = tString();
+  Selection.ExitServiceSymbols.clear();
+  if (Selection.FeatureFound && feature.FeatureKind == kFeatureHighwayExit) {
+    // An exit without its exit data is not kept: an empty answer (a stale
+    // or unknown exit) carries no resource.
+    if (!exitKnown || !exit.Object.IsSet()) {
+      Selection.FeatureFound = false;
+    } else {
+      Selection.ExitNumber = exit.Number;
+      Selection.ExitText = exit.Text;
+      for (int32_t i = 0; i < exit.ServiceCount && exit.Services; ++i)
+        Selection.ExitServiceSymbols.push_back(ExitListItemAt(exit.Services, i)->Icon);
+    }
+  }
   if (!Selection.FeatureFound) return;
   if (feature.FeatureKind == kFeaturePoint || feature.FeatureKind == kFeatureHighwayExit) {
     tMapFeatureInfo info;

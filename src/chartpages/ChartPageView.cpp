@@ -8,6 +8,7 @@
 
 #include "chartpages/ChartPageMath.h"
 #include "chartpages/WndGPSMap.h"
+#include "database/Database.h"
 #include "events/EventGenerator.h"
 #include "events/RouteNavigator.h"
 #include "gps/Positions.h"
@@ -436,12 +437,26 @@ void tWndGPSMap::OnFrameDone() {
   if (LocateVessel()) {
     PictureAvailable = ShownValid = true;
     TakeTrailState();
+    TakeFrameLabels();
   } else {
     Requested = PictureAvailable = ShownValid = false;
   }
   InFlight = false;
   if (CursorOn) SelectAtCursor();
   if (RequestWanted) RequestFrame();
+}
+
+void tWndGPSMap::TakeFrameLabels() {
+  FrameLabels.Clear();
+  if (!Shown.View || !Shown.View->perspective || Instance < 0 || Instance >= kViewSlotCount) return;
+  // The next frame's preparation clears the slot's list: it is copied
+  // before that frame is asked for, element by element (the list's array
+  // stays the drawing's).
+  tDatabase& database = GetDatabase();
+  tLockScope lock(database.ViewSlotLocks[Instance]);
+  const tMapLabelArray& labels = database.Labels[Instance];
+  for (int32_t i = 0; i < labels.Count; ++i)
+    if (!FrameLabels.Add(labels.Elements[i])) break;
 }
 
 void tWndGPSMap::OnFramesSettled() {

@@ -23,9 +23,11 @@
 // generator's lock and publishes its cursor under the kernel lock.
 
 #include <cstdint>
+#include <vector>
 
 #include "chartpages/COGExtension.h"
 #include "chartpages/MapSettings.h"
+#include "database/DrawingLists.h"
 #include "gps/PositionFormat.h"
 #include "graphics/GraphicsState.h"
 #include "kernel/MercatorPoint.h"
@@ -144,6 +146,11 @@ struct tChartSelection {
   tResourceID Feature;
   tString FeatureTexts[2];
   bool FeatureTwoLines = false;
+  // A highway exit's own data: its number, its road text and the symbols
+  // of its services.
+  tString ExitNumber;
+  tString ExitText;
+  std::vector<int32_t> ExitServiceSymbols;
   bool IconFound = false;
   int16_t IconIndex = 0;
   bool Pending = false;
@@ -286,6 +293,9 @@ public:
   // Frame bookkeeping.
   uint16_t LastFrame = 0;
   tResourceID FrameCanvas;
+  // The symbols and labels of the shown frame when it is a perspective
+  // view: the page's own copy, drawn upright over the tilted picture.
+  tMapLabelArray FrameLabels;
   tResourceID SecondCanvas;
   tShortPair FrameSize;
   tRect CreationRect;
@@ -360,6 +370,11 @@ private:
   void DrawNorthIndicator();
   void DrawScaleBar();
   void DrawCursorLabel();
+  // The box of a highway exit under the cursor: its name, the distance and
+  // bearing to it, its services' symbols.
+  void DrawExitInformation();
+  // Copies the finished frame's perspective labels (ChartPageView.cpp).
+  void TakeFrameLabels();
   void DrawDataBoxes();
   void LoadDataBoxes();
   // A point of the shown frame's flat canvas on the window; false when it

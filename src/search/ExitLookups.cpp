@@ -197,10 +197,8 @@ bool HighwayDirection(tExitIndex& index, const tExitHighway& highway, int32_t j,
 
 }  // namespace
 
-tString ExitName(const tString& number, int32_t mileMarker) {
-  if (!number.IsEmpty()) return tString("Exit ") + number;
-  return tString("Mile ") + tString(mileMarker, false);
-}
+// The same name the chart shows for the exit.
+tString ExitName(const tString& number, int32_t mileMarker) { return BuildExitLabel(number, mileMarker); }
 
 bool GetExitInformation(const tExitLocation& exit, tExitInformation& information) {
   information = tExitInformation();

@@ -9,8 +9,10 @@
 
 #include "ChartPageFixture.h"
 #include "chartpages/ChartPageMath.h"
+#include "database/MapFeatures.h"
 #include "groups/GroupManagerMessages.h"
 #include "groups/MenuServer.h"
+#include "search/SearchRecords.h"
 #include "storage/datastorage/InterfaceDataStorage.h"
 #include "userdata/WaypointDeletion.h"
 #include "windows/WndPopupBox.h"
@@ -420,6 +422,61 @@ TEST_F(ChartKeysTest, TheSearchChainGoesFromWaypointToTrailToFeature) {
   EXPECT_FALSE(page.Selection.Restart);
   EXPECT_TRUE(page.Selection.Pending);
   EXPECT_NE(cache.Waypoint[0].Key, restartKey);
+}
+
+// An exit is kept only with its exit data, which the page takes over for
+// the exit box: an unanswered or empty exit answer drops it.
+TEST_F(ChartKeysTest, AnExitUnderTheCursorIsKeptWithItsExitDataOnly) {
+  const struct {
+    const char* What;
+    bool Answered;
+    bool WithObject;
+    bool Kept;
+  } cases[] = {{"the exit's data in", true, true, true},
+               {"its information not yet in", false, true, false},
+               {"an empty answer (a stale exit)", true, false, false}};
+  tWndGPSMap& page = OpenWithFrame();
+  tDataSearchReplyCache& cache = EventGenerator().ReplyCache;
+  Tap(kCommandUpPress);  // the cursor on
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    Advance(61000);
+    page.SelectAtCursor();
+    while (page.Selection.Restart) page.OnEvent(kChartEventWaypointReply);
+    page.OnEvent(kChartEventWaypointReply);
+    page.OnEvent(kChartEventTrailReply);
+    ASSERT_TRUE(cache.MapFeature[0].Pending);
+    {
+      tLockScope lock(EventGenerator().Lock);
+      tMapFeatureResult& feature = cache.MapFeature[0];
+      feature.Found = 1;
+      feature.FeatureKind = kFeatureHighwayExit;
+      feature.Texts[0] = tString("Exit 12A");
+      tExitChain& chain = cache.Exits[0];
+      chain.InformationAnswered = c.Answered;
+      chain.Information = tExitInformation();
+      chain.Information.Number = tString("12A");
+      chain.Information.Text = tString("Harbour Rd");
+      if (c.WithObject) {
+        tRef<tDBMapFeature> exit = tRef<tDBExitMapFeature>::New();
+        ASSERT_EQ(AttachMapFeature(chain.Information.Object, exit), 0);
+        ASSERT_TRUE(AllocateResults(chain.Information.Services, 2));
+        chain.Information.ServiceCount = 2;
+        ExitListItemAt(chain.Information.Services, 0)->Icon = 8;
+        ExitListItemAt(chain.Information.Services, 1)->Icon = 9;
+      }
+    }
+    page.OnEvent(kChartEventMapFeatureReply);
+    EXPECT_EQ(page.Selection.FeatureFound, c.Kept);
+    if (!c.Kept) {
+      EXPECT_TRUE(page.Selection.ExitNumber.IsEmpty());
+      continue;
+    }
+    EXPECT_EQ(page.Selection.FeatureKind, kFeatureHighwayExit);
+    EXPECT_EQ(page.Selection.ExitNumber, tString("12A"));
+    EXPECT_EQ(page.Selection.ExitText, tString("Harbour Rd"));
+    EXPECT_EQ(page.Selection.ExitServiceSymbols, (std::vector<int32_t>{8, 9}));
+  }
 }
 
 TEST_F(ChartKeysTest, RouteBuildingReportsEveryRefusal) {

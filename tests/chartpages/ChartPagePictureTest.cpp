@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "ChartPageFixture.h"
+#include "database/Database.h"
 #include "graphics/FontTestSupport.h"
 #include "graphics/GoldenImage.h"
 #include "graphics/GraphicsState.h"
@@ -148,6 +149,37 @@ TEST_F(ChartPagePictureTest, APictureWithoutACanvasShowsTheNoChartNotice) {
   tWndGPSMap& page = Show(tChartWindowOptions(), 0.0, 0.0);
   page.FrameCanvas = tResourceID();
   DrawAndCompare(page, "chart_page_no_chart");
+}
+
+// The labels the frame's perspective drawing collected stand upright over
+// the tilted picture: a callout and a boxed label, taken with the frame.
+TEST_F(ChartPagePictureTest, PerspectiveShowsTheFramesLabelsUpright) {
+  tPlotterOptions32 chart;
+  tPackagePlotter().ReadOptions32(0, chart);
+  chart.chartOption3 = 4;
+  tPackagePlotter().WriteOptions32(0, chart);
+  {
+    tDatabase& database = GetDatabase();
+    tLockScope lock(database.ViewSlotLocks[0]);
+    tMapLabelArray& labels = database.Labels[0];
+    labels.Clear();
+    ASSERT_TRUE(labels.Add(tMapLabel(420, 300, 0, 0, tString("Keystone Point"), 0x408, 0, 14, 0, 15, 0, 0)));
+    ASSERT_TRUE(
+        labels.Add(tMapLabel(520, 380, 8, 0, tString("Fl R 4s"), 0x408 | 0x1000, 0, 13, 0, 15, 44, 0)));
+  }
+  tChartWindowOptions options;
+  options.orientation = kPerspective;
+  tWndGPSMap& page = Show(options, 20.0, 6.0);
+  ASSERT_TRUE(page.Shown.View && page.Shown.View->perspective);
+  EXPECT_EQ(page.FrameLabels.Count, 2);
+  // The slot's list is the drawing's: a later frame's clearing leaves the
+  // page's copy.
+  {
+    tDatabase& database = GetDatabase();
+    tLockScope lock(database.ViewSlotLocks[0]);
+    database.Labels[0].Clear();
+  }
+  DrawAndCompare(page, "chart_page_perspective_labels");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "kernel/MessagingFixture.h"
 #include "plotter/da5/ChartRig.h"
 #include "search/DataSearchRig.h"
+#include "search/HighwayExits.h"
 #include "search/PackageDataSearch.h"
 
 namespace map_feature_selection_test {
@@ -67,6 +68,59 @@ TEST_F(MapFeatureSelectionTest, NothingFoundKeepsTheDefaults) {
     EXPECT_EQ(reply.value, 1);
     EXPECT_TRUE(reply.texts[0].IsEmpty());
   }
+}
+
+// The chart's exits are found under the cursor as exits, and the exit
+// search takes them up: the exit behind the feature, then its information.
+TEST_F(MapFeatureSelectionTest, AnExitUnderTheCursorLeadsToItsHighwayAndInformation) {
+  tDA5DemoContents demo;
+  MakeDemoLibrary(&demo);
+  ASSERT_EQ(demo.ExitPositions.size(), 2u);
+  const struct {
+    const char* Name;
+    const char* Number;
+    int32_t Services;
+  } cases[] = {{"Exit 12A", "12A", 2}, {"Mile 14", "", 0}};
+  for (int32_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(cases[i].Name);
+    const auto [e, n] = demo.ExitPositions[size_t(i)];
+    // The approach shows the exits; a few pixels off still finds them.
+    tTestCanvas canvas(800, 480);
+    DrawChart(ViewAt(e, n, 20), canvas);
+    const tMsgDRMapFeatureSelected& hit = Ask({n + 40, e - 40}, ViewAt(e, n, 20));
+    ASSERT_EQ(hit.found, 1);
+    EXPECT_EQ(hit.featureKind, 8);
+    EXPECT_EQ(std::string(hit.texts[0].ToUtf8().Get()), cases[i].Name);
+    tExitLocation exit;
+    tTextPairKey highway;
+    ASSERT_TRUE(FindExitFromMapFeature(hit.feature, exit, highway));
+    EXPECT_EQ(exit.Library, 0);
+    EXPECT_EQ(exit.Highway, 0);
+    EXPECT_EQ(exit.Exit, i);
+    EXPECT_EQ(std::string(highway.Text1.ToUtf8().Get()), "SR-7");
+    tExitInformation information;
+    ASSERT_TRUE(GetExitInformation(exit, information));
+    EXPECT_EQ(std::string(information.Number.ToUtf8().Get()), cases[i].Number);
+    EXPECT_EQ(information.Position.x, e);
+    EXPECT_EQ(information.Position.y, n);
+    ASSERT_EQ(information.ServiceCount, cases[i].Services);
+  }
+  // The first exit's services: fuel, and food with lodging beside it.
+  const auto [e, n] = demo.ExitPositions[0];
+  const tMsgDRMapFeatureSelected& hit = Ask({n, e}, ViewAt(e, n, 20));
+  tExitLocation exit;
+  tTextPairKey highway;
+  ASSERT_TRUE(FindExitFromMapFeature(hit.feature, exit, highway));
+  tExitInformation information;
+  ASSERT_TRUE(GetExitInformation(exit, information));
+  ASSERT_EQ(information.ServiceCount, 2);
+  const tExitListItem& fuel = *ExitListItemAt(information.Services, 0);
+  const tExitListItem& food = *ExitListItemAt(information.Services, 1);
+  EXPECT_EQ(std::string(fuel.Names.ToUtf8().Get()), "Fuel");
+  EXPECT_EQ(std::string(food.Names.ToUtf8().Get()), "Food");
+  ASSERT_EQ(food.FurtherCount, 1);
+  EXPECT_EQ(std::string(food.FurtherNames.At(0)->ToUtf8().Get()), "Lodging");
+  EXPECT_NE(fuel.Icon, food.Icon);
 }
 
 }  // namespace map_feature_selection_test

@@ -95,6 +95,7 @@ enum eDA5PointFields : int32_t {
   kDA5PointName = 0x1,
   kDA5PointSymbol = 0x2,
   kDA5PointList = 0x8,
+  kDA5PointExit = 0x100,  // the exit's fields (the street writer's WriteExitDetail)
   kDA5PointNameReference = 0x200,
   kDA5PointTideStation = 0x2000,
   kDA5PointCurrentStation = 0x4000,

@@ -6,6 +6,7 @@
 #include "da5/DA5TideWriter.h"
 
 #include "da5/DA5AttributeWriter.h"
+#include "da5/DA5StreetWriter.h"
 #include "da5/DA5TideWriter.h"
 #include "da5/DA5TileWriter.h"
 
@@ -119,10 +120,22 @@ enum : int16_t {
   kRoad,
   kRoadShield,
   kShallowArea,
+  kHighwayExit,
 };
 
 // Icon numbers.
-enum : int32_t { kIconRedBuoy, kIconGreenBuoy, kIconMarina, kIconAnchor, kIconLight, kIconFill, kIconShield };
+enum : int32_t {
+  kIconRedBuoy,
+  kIconGreenBuoy,
+  kIconMarina,
+  kIconAnchor,
+  kIconLight,
+  kIconFill,
+  kIconShield,
+  kIconExit,
+  kIconFuel,
+  kIconFood,
+};
 
 // The shore: land lies east of this easting.
 double ShoreEasting(double northing) {
@@ -353,6 +366,54 @@ void AddNavigationMarks(tRegionBuilder& region, const std::vector<tDA5PointDefin
   AddPoint(region, specs, kCurrentStation, kHarbourE - 300, kHarbourN + 180, current);
 }
 
+// Highway exits on the shore road, a highway of the road-name table: a
+// symbol with the exit's name beside it.
+constexpr int32_t kExitFields = kDA5PointSymbol | kDA5PointList | kDA5PointExit | kDA5PointNameReference;
+constexpr int32_t kExitHighwayName = 1;  // the road-name table's first entry
+// Name texts of the services (after the three place names).
+enum : int32_t { kTextFuel = 3, kTextFood, kTextLodging };
+
+tDA5PointDefinitionSpec ExitSpec() {
+  tDA5PointDefinitionSpec spec;
+  spec.Name = "Highway exits";
+  spec.Layer = kSymbolLayer;
+  spec.RecordFields = kExitFields;
+  tDA5PointStyle style = TextStyle(11, 0x04, 0);
+  style.Symbol = kIconExit;
+  style.TextOffset = true;
+  style.TextDx = 9;
+  spec.Styles = {style};
+  return spec;
+}
+
+std::vector<tDA5Exit> DemoExits() {
+  tDA5Exit marina;
+  marina.Number = "12A";
+  marina.Text = "Harbour Rd";
+  marina.MileMarker = 12;
+  marina.Order = 10;
+  marina.Services = {{{kTextFuel}, 1, kTextFuel, {}, kIconFuel},
+                     {{kTextFood}, 2, kTextFood, {kTextLodging}, kIconFood}};
+  tDA5Exit north;
+  north.MileMarker = 14;
+  north.Order = 20;
+  return {marina, north};
+}
+
+// Where the exits lie along the road (northings from the harbour).
+constexpr double kExitNorthings[] = {2500, 5500};
+
+// An exit record: symbol, position, the exit's fields, its highway.
+tDA5Bytes ExitRecordBody(const tRegionBuilder& region, const tDA5Exit& exit, double e, double n) {
+  tDA5PointDefinitionSpec leading = ExitSpec();
+  leading.RecordFields = kDA5PointSymbol | kDA5PointList;
+  tDA5PointRecord record;
+  record.Points = {region.Stored(e, n)};
+  tDA5Bytes bytes = WritePointRecord(leading, record);
+  WriteExitDetail(bytes, exit);
+  return bytes.Compact(kExitHighwayName);
+}
+
 // Chart colour numbers of the demo's lines and areas.
 constexpr uint8_t kLandColour = 20, kShallowColour = 176, kMediumColour = 218, kCoastColour = 0,
                   kContourColour = 8, kRoadColour = 19;
@@ -540,7 +601,8 @@ tDA5FileSpec MakeDemoLibrary(tDA5DemoContents* contents) {
     int Shape;
   };
   const tIcon icons[] = {{"BUOY_RED", 4, 0}, {"BUOY_GREEN", 2, 0}, {"MARINA", 12, 1}, {"ANCHOR", 9, 1},
-                         {"LIGHT", 14, 0},   {"FILL_TESTS", 1, 1}, {"SHIELD", 12, 1}};
+                         {"LIGHT", 14, 0},   {"FILL_TESTS", 1, 1}, {"SHIELD", 12, 1}, {"EXIT", 2, 1},
+                         {"FUEL", 4, 0},     {"FOOD", 14, 1}};
   std::vector<tDA5TableEntry8> iconEntries;
   for (const tIcon& icon : icons) {
     made.Icons.emplace_back(icon.Name);
@@ -583,6 +645,17 @@ tDA5FileSpec MakeDemoLibrary(tDA5DemoContents* contents) {
     shield.Name = "Shore Road";
     AddPoint(*region, points, kRoadShield, kHarbourE + 3500, kHarbourN + 1500, shield);
   }
+  // The exits: on the approach's stretch of the shore road only, so that
+  // each is one record of the chart.
+  const std::vector<tDA5Exit> exits = DemoExits();
+  std::vector<tDA5Bytes> exitBodies;
+  for (size_t i = 0; i < exits.size(); ++i) {
+    const double n = kHarbourN + kExitNorthings[i], e = ShoreEasting(n) + 900;
+    const tDA5StoredPoint stored = approach.Stored(e, n);
+    made.ExitPositions.emplace_back(stored.Easting, stored.Northing);
+    exitBodies.push_back(ExitRecordBody(approach, exits[i], e, n));
+    approach.Add(kSymbolLayer, kHighwayExit, e, n, exitBodies.back());
+  }
 
   std::vector<tDA5Definition> definitions = {
       MakeNestedTileDefinition(), MakeStyledAreaDefinition(AreaSpec("Land", kLandColour, false)),
@@ -598,6 +671,7 @@ tDA5FileSpec MakeDemoLibrary(tDA5DemoContents* contents) {
   definitions.push_back(MakeStyledLineDefinition(RoadSpec()));
   definitions.push_back(MakeStyledPointDefinition(points[size_t(kRoadShield)]));
   definitions.push_back(MakeStyledAreaDefinition(AreaSpec("Shallow area", kShallowColour, false)));
+  definitions.push_back(MakeStyledPointDefinition(ExitSpec()));
   made.RasterDefinition = kShorePhoto;
   std::vector<tDA5TableEntry8> definitionEntries;
   for (const tDA5Definition& definition : definitions) {
@@ -625,7 +699,6 @@ tDA5FileSpec MakeDemoLibrary(tDA5DemoContents* contents) {
   outline.Parts[1].LayerKinds = {{kSymbolLayer, 1}};
   spec.Sections[kBlocks] = WriteBlockTable(kVersion, {lake.Block, approach.Block, harbour.Block, outline});
 
-  spec.Sections[kStreetIndex] = WriteStreetIndex({0, 4});
   tDA5SearchTable marinas;
   marinas.Category = "Marinas";
   marinas.SecondText = "Harbours";
@@ -646,11 +719,34 @@ tDA5FileSpec MakeDemoLibrary(tDA5DemoContents* contents) {
   ramp.Names[0] = "Boat ramp";
   ramp.Value = 2;
   spec.Sections[kNameRecords] = WriteNameRecordTable({unnamed, pier, ramp});
-  spec.Sections[kNameTexts] = WriteTextTable({"Tembra Marina", "Keystone Point", "Shell Cove"});
+  spec.Sections[kNameTexts] =
+      WriteTextTable({"Tembra Marina", "Keystone Point", "Shell Cove", "Fuel", "Food", "Lodging"});
   spec.Sections[kSecondTexts] = WriteTextTable({"Fuel", "Launch"});
   spec.Absent[kExtra] = true;
   spec.Sections[kStations] = WriteTideBlock(DemoTideBlock());
   spec.Sections[kNotices] = tDA5Bytes().Compact(0);
+
+  // The road-name table holds the highway; the exit index names each exit
+  // by where its record lies in the tile data, which a first write finds.
+  // Neither section changes size with the offsets it holds.
+  const auto roadNames = [](int32_t sectionBase) {
+    const int32_t table = int32_t(WriteStreetIndex({0, 0}).Size());
+    tDA5Bytes bytes = WriteStreetIndex({0, uint32_t(sectionBase + table)});
+    return bytes.ChartString("SR-7").Compact(0);
+  };
+  const std::vector<tDA5Highway> highways = {{kExitHighwayName - 1, exits}};
+  std::vector<std::vector<int32_t>> exitAt(1, std::vector<int32_t>(exits.size(), 0));
+  spec.Sections[kStreetIndex] = roadNames(0);
+  spec.Sections[kExitIndex] = WriteExitIndex(highways, exitAt, kHighwayExit);
+  tDA5Layout layout;
+  const std::vector<uint8_t> first = WriteDA5File(spec, &layout);
+  for (size_t i = 0; i < exitBodies.size(); ++i) {
+    const std::vector<uint8_t>& body = exitBodies[i].Data;
+    const auto at = std::search(first.begin(), first.end(), body.begin(), body.end());
+    if (at != first.end()) exitAt[0][i] = int32_t(at - first.begin()) - layout.DataBase;
+  }
+  spec.Sections[kStreetIndex] = roadNames(layout.SectionStart[kStreetIndex] - layout.DataBase);
+  spec.Sections[kExitIndex] = WriteExitIndex(highways, exitAt, kHighwayExit);
   return spec;
 }
 

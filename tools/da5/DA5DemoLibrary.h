@@ -5,12 +5,14 @@
 // default), in three levels: the lake, reaching the chart centre of the
 // demo tour (36.4216 N, 95.6743 W), the approach and the harbour. Land,
 // shore, depth contours, soundings, lateral buoys, lights, the marina, an
-// anchorage and a tide and a current station, with names; one raster tile
+// anchorage, a tide and a current station and two highway exits (with
+// their exit index), with names; one raster tile
 // of each compression type after the lake's tile grid. Every table the
 // library load reads is there.
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "da5/DA5Writer.h"
@@ -29,6 +31,9 @@ struct tDA5DemoContents {
   int16_t RasterDefinition = 0;  // the definition the tiles belong to
   std::vector<std::string> Icons;
   std::vector<std::string> Definitions;
+  // The highway exits on the shore road: where each lies (Mercator metres),
+  // in the order of their highway's exit list.
+  std::vector<std::pair<int32_t, int32_t>> ExitPositions;  // easting, northing
 };
 
 tDA5FileSpec MakeDemoLibrary(tDA5DemoContents* contents = nullptr);

@@ -78,39 +78,13 @@ tDA5Bytes ExitRecord(const tDA5Exit& exit) {
   tDA5Bytes bytes;
   bytes.Compact(exit.Symbol);
   WritePointList(bytes, 0x1, {{exit.Easting, exit.Northing}}, true);
-  bytes.ChartString(exit.Number).ChartString(exit.Text).Compact(exit.MileMarker).Compact(exit.Order);
-  bytes.Compact(int32_t(exit.Services.size()));
-  for (const tDA5ExitService& service : exit.Services) {
-    bytes.Compact(int32_t(service.Names.size()));
-    for (int32_t name : service.Names) bytes.Compact(name);
-    bytes.I8(service.Kind).Compact(service.Caption);
-    bytes.Compact(int32_t(service.Further.size()));
-    for (int32_t name : service.Further) bytes.Compact(name);
-    bytes.Compact(service.Icon);
-  }
+  WriteExitDetail(bytes, exit);
   return bytes;
 }
 
-// The index: the count, the highway offsets (relative to the end of their
-// table), the highway records with their exit references.
 tDA5Bytes ExitIndex(const tDA5RoadLibraryContents& contents,
                     const std::vector<std::vector<int32_t>>& exitAt) {
-  tDA5Bytes records;
-  std::vector<uint32_t> offsets;
-  for (size_t h = 0; h < contents.Highways.size(); ++h) {
-    const tDA5Highway& highway = contents.Highways[h];
-    offsets.push_back(uint32_t(records.Size()));
-    records.Compact(highway.Name + 1).Compact(int32_t(highway.Exits.size()));
-    for (size_t e = 0; e < highway.Exits.size(); ++e)
-      records.U32(uint32_t(exitAt[h][e]))
-          .U16(0)
-          .U16(highway.Exits[e].Defined ? uint16_t(kDA5ExitDefinition) : kMissingDefinition);
-  }
-  tDA5Bytes index;
-  index.Compact(contents.ExitIndexCountOverride >= 0 ? contents.ExitIndexCountOverride
-                                                     : int32_t(offsets.size()));
-  for (uint32_t offset : offsets) index.U32(offset);
-  return index.Append(records);
+  return WriteExitIndex(contents.Highways, exitAt, kDA5ExitDefinition, contents.ExitIndexCountOverride);
 }
 
 tDA5FileSpec BuildRoadLibrary(const tDA5RoadLibraryContents& contents, int32_t base) {
@@ -189,6 +163,39 @@ tDA5FileSpec BuildRoadLibrary(const tDA5RoadLibraryContents& contents, int32_t b
 }
 
 }  // namespace
+
+void WriteExitDetail(tDA5Bytes& bytes, const tDA5Exit& exit) {
+  bytes.ChartString(exit.Number).ChartString(exit.Text).Compact(exit.MileMarker).Compact(exit.Order);
+  bytes.Compact(int32_t(exit.Services.size()));
+  for (const tDA5ExitService& service : exit.Services) {
+    bytes.Compact(int32_t(service.Names.size()));
+    for (int32_t name : service.Names) bytes.Compact(name);
+    bytes.I8(service.Kind).Compact(service.Caption);
+    bytes.Compact(int32_t(service.Further.size()));
+    for (int32_t name : service.Further) bytes.Compact(name);
+    bytes.Compact(service.Icon);
+  }
+}
+
+tDA5Bytes WriteExitIndex(const std::vector<tDA5Highway>& highways,
+                         const std::vector<std::vector<int32_t>>& exitAt, int16_t definition,
+                         int32_t countOverride) {
+  tDA5Bytes records;
+  std::vector<uint32_t> offsets;
+  for (size_t h = 0; h < highways.size(); ++h) {
+    const tDA5Highway& highway = highways[h];
+    offsets.push_back(uint32_t(records.Size()));
+    records.Compact(highway.Name + 1).Compact(int32_t(highway.Exits.size()));
+    for (size_t e = 0; e < highway.Exits.size(); ++e)
+      records.U32(uint32_t(exitAt[h][e]))
+          .U16(0)
+          .U16(highway.Exits[e].Defined ? uint16_t(definition) : kMissingDefinition);
+  }
+  tDA5Bytes index;
+  index.Compact(countOverride >= 0 ? countOverride : int32_t(offsets.size()));
+  for (uint32_t offset : offsets) index.U32(offset);
+  return index.Append(records);
+}
 
 int32_t StreetIndexTableOffset(const std::string& region) { return int32_t(IndexHeader(0, region).Size()); }
 

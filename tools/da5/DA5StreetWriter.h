@@ -113,6 +113,16 @@ struct tDA5RoadLibraryContents {
 };
 // The exits' feature definition in such a library.
 inline constexpr int16_t kDA5ExitDefinition = 3;
+// An exit record's detail fields: number, text, mile marker, order value
+// and the services.
+void WriteExitDetail(tDA5Bytes& bytes, const tDA5Exit& exit);
+// The exit index: the count, the highway offsets (relative to the end of
+// their table), the highway records (name number = Name + 1) with their
+// exit references (exitAt: record offsets from the data base; an undefined
+// exit names a definition the library lacks).
+tDA5Bytes WriteExitIndex(const std::vector<tDA5Highway>& highways,
+                         const std::vector<std::vector<int32_t>>& exitAt, int16_t definition,
+                         int32_t countOverride = -1);
 std::vector<uint8_t> WriteRoadLibrary(const tDA5RoadLibraryContents& contents);
 // The container contents of such a library (its sections for the fuzz target).
 tDA5FileSpec MakeRoadLibrary(const tDA5RoadLibraryContents& contents);

@@ -57,6 +57,34 @@ bool Inside(const tMercatorRect& outer, const tMercatorRect& inner) {
   return inner.x1 >= outer.x1 && inner.x2 <= outer.x2 && inner.y1 >= outer.y1 && inner.y2 <= outer.y2;
 }
 
+// A highway's exit is also found by a filter that names the highway
+// first ("I-44 Exit 12A"): the exit's name after the filter's first four
+// characters.
+bool ExitNamedInFilter(const tString& name, const tString& filter) {
+  if (filter.Length() < 2 || filter.CodeAt(0) != 'I' || filter.CodeAt(1) != '-') return false;
+  return !name.IsEmpty() && filter.FindString(name, 4) >= 0;
+}
+
+// The exit under the cursor as the exit search takes it up: its library,
+// its highway's name number and where its record lies.
+tRef<tDBMapFeature> MakeExitFeature(tDA5Library& library, const tPointAttributes& record, int16_t code,
+                                    int64_t recordOffset, const tMercatorPoint& position,
+                                    const tPointStyleHeader* style) {
+  tRef<tDBExitMapFeature> exit = tRef<tDBExitMapFeature>::New();
+  if (!exit) return {};
+  exit->Position = position;
+  if (style) exit->Style = style->Style;
+  exit->LibraryIndex = library.LibraryNumber;
+  exit->RecordReferences[0] = record.NameReferences.Count > 0 ? record.NameReferences.Elements[0] : 0;
+  exit->RecordReferences[1] = int32_t(std::clamp<int64_t>(recordOffset, 0, INT32_MAX));
+  const bool ownIcon = (record.Flags & tPointAttributes::kSymbolIcon) && record.SymbolIcon != -1;
+  if (ownIcon || style)
+    exit->Symbol = library.GetIconIndex(int16_t(ownIcon ? record.SymbolIcon : style->Style.SymbolIcon), code);
+  else
+    exit->Symbol = kNoMapSymbol;
+  return exit;
+}
+
 }  // namespace
 
 bool CompareNamePrefix(const tString& name, const tString& filter, bool whole, bool secondTry) {
@@ -117,13 +145,14 @@ bool tMapDrawJob::CategoryAllows(tDA5Library& library, int16_t code, const tFeat
 }
 
 void tMapDrawJob::SearchPointRecord(tDA5Library& library, tPointAttributes& record, int16_t code,
-                                    const tFeatureDefinition&, const tPointStyleHeader* style) {
+                                    int64_t recordOffset, const tPointStyleHeader* style) {
   const tShapePointList& points = record.Points;
   if (points.Count <= 0 || !points.Positions || !Search.PerspectiveOk) return;
   std::vector<tMercatorPoint> positions(size_t(points.Count));
   points.MapPositions(positions.data());
   const bool perByte = !points.Bytes.IsEmpty() && style;
-  const tString label = record.GetLabelText(Units.S[6]);
+  const bool exit = (record.Flags & kPointExit) != 0;
+  const tString label = exit ? BuildExitLabel(record) : record.GetLabelText(Units.S[6]);
   for (int32_t i = 0; i < points.Count && !Search.Cancelled(); ++i) {
     if (perByte && points.GetOptionalByte(i) < tPointStyleFields{*style}.Threshold()) continue;
     const tMercatorPoint& position = positions[size_t(i)];
@@ -143,14 +172,18 @@ void tMapDrawJob::SearchPointRecord(tDA5Library& library, tPointAttributes& reco
       tString name = label;
       name.ReplaceUnit(MakeUnit('\r'), MakeUnit(' '));
       name.ReplaceUnit(MakeUnit('\n'), MakeUnit(' '));
-      if (!CompareNamePrefix(name, Search.NameFilter, Search.WholeName, true)) continue;
+      if (!CompareNamePrefix(name, Search.NameFilter, Search.WholeName, true) &&
+          !(exit && ExitNamedInFilter(name, Search.NameFilter)))
+        continue;
     }
     tRef<tDBMapFeature> feature;
     // A station tells its clients where its tide data lie.
     const tStationValues station{
         1, library.LibraryNumber,
         (record.Flags & tPointAttributes::kValue2000) ? record.Value2000 : record.Value4000, position};
-    if (record.Flags & tPointAttributes::kValue2000) {
+    if (exit) {
+      feature = MakeExitFeature(library, record, code, recordOffset, position, style);
+    } else if (record.Flags & tPointAttributes::kValue2000) {
       tRef<tDBTideFeature> tide = tRef<tDBTideFeature>::New();
       if (tide) tide->Station = station;
       feature = tide;

@@ -57,11 +57,13 @@ bool CalloutBox(tScreenPoint32 point, tShortPair textSize, bool left, int32_t wi
 }
 
 void DrawMapLabels(tPackageGraphics& g, const tViewport& view, const tMapLabelArray& labels,
-                   tScreenPoint32 shift, bool night) {
+                   tScreenPoint32 shift, bool night, tScreenPoint32 target) {
   for (int32_t i = 0; i < labels.Count; ++i) {
     const tMapLabel& label = labels.Elements[i];
     tScreenPoint32 point{label.X + shift.x, label.Y + shift.y};
     if (!view.FlatToPerspective(point)) continue;
+    point.x += target.x;
+    point.y += target.y;
     if (label.Symbol != kNoLabelSymbol) {
       g.SelectImageSet(label.ImageSet);
       g.DrawImage(point.x, point.y, label.Symbol, true);

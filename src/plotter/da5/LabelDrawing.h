@@ -16,9 +16,10 @@ class tPackageGraphics;
 // The callout's fill: direct colour 7 in the night theme, else 15.
 inline constexpr int32_t kCalloutFillDay = 15, kCalloutFillNight = 7;
 
-// shift: the label's frame position less the shown view offset.
+// shift: the label's frame position less the shown view offset; target:
+// where the view's corner lies on the graphics' target.
 void DrawMapLabels(tPackageGraphics& g, const tViewport& view, const tMapLabelArray& labels,
-                   tScreenPoint32 shift, bool night);
+                   tScreenPoint32 shift, bool night, tScreenPoint32 target = {0, 0});
 
 // A callout box for a text of a size over point: wide as the text plus 10,
 // high as it plus 15, ending 13 pixels above the point, on the point's left

@@ -94,6 +94,11 @@ int64_t SegmentDistance(tScreenPoint32 p, tScreenPoint32 a, tScreenPoint32 b, in
 // unless whole, with the accent-folded name as a second try.
 bool CompareNamePrefix(const tString& name, const tString& filter, bool whole, bool secondTry);
 
+// The name of a highway exit: "Exit" and its number, or "Mile" and its
+// mile marker when it has no number.
+tString BuildExitLabel(const tString& number, int32_t mileMarker);
+tString BuildExitLabel(const tPointAttributes& exit);
+
 // The depth between contours: the inverse-distance mean of the quadrants'
 // values (8.8 fixed-point metres), in the height unit of a selector,
 // rounded; false when no quadrant holds a contour. A contour at distance 0
@@ -357,8 +362,9 @@ private:
   bool AreaContainsSearchPoint(tFileRead& stream, int32_t recordEnd, int32_t rings);
   tStepTerms StepTerms() const;
   // Search of the point records (FeatureSearch.cpp).
-  void SearchPointRecord(tDA5Library& library, tPointAttributes& record, int16_t code,
-                         const tFeatureDefinition& definition, const tPointStyleHeader* style);
+  // recordOffset: the file position of the record's attributes.
+  void SearchPointRecord(tDA5Library& library, tPointAttributes& record, int16_t code, int64_t recordOffset,
+                         const tPointStyleHeader* style);
   bool TakeCandidate(const tRef<tDBMapFeature>& feature);
   void SearchTileTree(tTileNode& node, tFileRead& stream, tDA5Library& library, int32_t depth);
   bool CategoryAllows(tDA5Library& library, int16_t code, const tFeatureDefinition& definition);

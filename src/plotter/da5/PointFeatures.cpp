@@ -120,8 +120,10 @@ void tMapDrawJob::DrawPointFeatures(tDA5Library& library, tFileRead& stream, int
     }
     tPointAttributes record = *attributes;
     record.LibraryNumber = static_cast<uint16_t>(library.LibraryNumber);
+    // An exit is told by where its record lies: the exit index names it so.
+    const int64_t recordOffset = stream.GetPosition();
     ReadFeatureAttributes(stream, record);
-    SearchPointRecord(library, record, code, definition, style);
+    SearchPointRecord(library, record, code, recordOffset, style);
     return;
   }
   const tPointStyleHeader* style =
@@ -178,7 +180,7 @@ void tMapDrawJob::DrawPointPositions(tDA5Library& library, tPointAttributes& rec
     }
     const tScreenPoint anchor{Short(screen.x + dx), Short(screen.y - dy)};
     if (!labelBuilt) {
-      label = record.GetLabelText(depthUnit);
+      label = (record.Flags & kPointExit) ? BuildExitLabel(record) : record.GetLabelText(depthUnit);
       labelBuilt = true;
     }
     if (Viewport.metresPerPixelX < kHighlightScaleLimit && IsHighlighted(positions[size_t(i)], label))
@@ -297,6 +299,15 @@ void tMapDrawJob::DrawPointLabel(const tString& source, const tPointStyleHeader&
     Graphics->SetColourDirect(kSlotDraw, frame);
   }
   Graphics->DrawText(point.x + dx, point.y + dy, text, flags, angle);
+}
+
+tString BuildExitLabel(const tString& number, int32_t mileMarker) {
+  if (!number.IsEmpty()) return tString("Exit ") + number;
+  return tString("Mile ") + tString(mileMarker, false);
+}
+
+tString BuildExitLabel(const tPointAttributes& exit) {
+  return BuildExitLabel(exit.DetailText1, exit.DetailValue1);
 }
 
 bool tMapDrawJob::IsHighlighted(const tMercatorPoint& position, const tString& label) const {
