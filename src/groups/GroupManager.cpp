@@ -118,6 +118,18 @@ void tGroupManager::RequestRedraw(int32_t level) {
 }
 
 void tGroupManager::ShutDown() {
+  // One save at a time: the shell's fallback calls this when the group
+  // manager is slow to end, and a second save queued behind the first would
+  // only hold the shell's thread, which then could not end the process when
+  // the signal watch forces it.
+  static std::atomic<bool> saving{false};
+  if (saving.exchange(true)) {
+    DebugPrint("GroupManager: shutdown already under way\n");
+    return;
+  }
+  struct tSaved {
+    ~tSaved() { saving.store(false); }
+  } saved;
   DebugPrint("GroupManager: shutdown\n");
   // Nothing changed may be lost: the event generator's state first, then
   // every setting reaches the store.

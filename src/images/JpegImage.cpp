@@ -161,6 +161,23 @@ void WriteRow(tDecodeJob& job, const JSAMPLE* samples, int32_t components, int32
   uint8_t* out = base + (int64_t(targetRow) * job.Width + targetColumn) * bytesPerPixel;
   const int32_t keyRed = int32_t(job.KeyColour >> 16 & 0xFF), keyGreen = int32_t(job.KeyColour >> 8 & 0xFF),
                 keyBlue = int32_t(job.KeyColour & 0xFF);
+  // A row at its own width, the common case, needs no source column per
+  // pixel: the division below costs as much as the rest of the decode.
+  if (columns == sourceColumns && components == 3 && job.Bits == 16) {
+    uint16_t* target = reinterpret_cast<uint16_t*>(out);
+    const JSAMPLE* in = samples;
+    if (!job.ColourKey) {
+      for (int32_t i = 0; i < columns; ++i, in += 3)
+        target[i] = uint16_t((in[0] >> 3) << 10 | (in[1] >> 3) << 5 | in[2] >> 3);
+      return;
+    }
+    for (int32_t i = 0; i < columns; ++i, in += 3) {
+      const uint8_t r = in[0], g = in[1], b = in[2];
+      const bool keyed = WithinKey(r, keyRed) && WithinKey(g, keyGreen) && WithinKey(b, keyBlue);
+      target[i] = keyed ? job.Replacement : uint16_t((r >> 3) << 10 | (g >> 3) << 5 | b >> 3);
+    }
+    return;
+  }
   for (int32_t i = 0; i < columns; ++i) {
     const int64_t source =
         (columns == 1 || sourceColumns == 1) ? 0 : int64_t(i) * (sourceColumns - 1) / (columns - 1);

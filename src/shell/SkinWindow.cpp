@@ -637,10 +637,15 @@ void tSkinWindow::RunLoop() {
   // The loop sleeps until an event or a wake comes, and ends with the first
   // one after shutdown began; whoever begins it wakes the loop.
   ServeWindowMail(nullptr);
+  // The fallback runs once: when the group manager's own save is still
+  // under way it returns at once, and the loop waits on for the save or for
+  // the signal watch's forced end.
+  bool fallbackRun = false;
   while (!IsShuttingDown()) {
     platform::tHostEvent event;
     const uint32_t requested = ShutdownRequestedAt.load();
-    if (requested && GetMilliseconds() - requested >= kShutdownGraceMs) {
+    if (requested && !fallbackRun && GetMilliseconds() - requested >= kShutdownGraceMs) {
+      fallbackRun = true;
       DebugPrint("Shell: the group manager did not shut down; saving and stopping here\n");
       tGroupManager::ShutDown();
       continue;

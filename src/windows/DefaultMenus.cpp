@@ -67,10 +67,17 @@ int32_t DefaultCurrentMode(const tUnitTraits& unit, bool sonarFirst) {
 
 void tWindowFactory::StoreDefaultMenus(bool reset) {
   tInterfaceDataStorage storage;
-  if (reset) storage.ClearModeTree();
   int32_t language = 0;
   tInterfaceGroupManager().GetLanguage(language);
   if (language == kLanguageNotChosen) language = 0;
+  uint8_t burnInMode = 0;
+  tPackageTests::ReadBurnInMode(burnInMode);
+  const bool burnIn = burnInMode != 0;
+  const tUnitTraits unit = tUnitTraits::OfProduct();
+  // Some eighty records: one sync for them all, not one each (a page opened
+  // on an empty entry rewrites the tree while the user waits).
+  tDataStorageSaveBatch batch;
+  if (reset) storage.ClearModeTree();
 
   int32_t mode = kMenuMode;
   int16_t menus = 0;
@@ -88,10 +95,6 @@ void tWindowFactory::StoreDefaultMenus(bool reset) {
       storage.SaveModeEntry(mode, entry);
     }
 
-  uint8_t burnInMode = 0;
-  tPackageTests::ReadBurnInMode(burnInMode);
-  const bool burnIn = burnInMode != 0;
-  const tUnitTraits unit = tUnitTraits::OfProduct();
   for (const tDefaultPage& page : kDefaultPages) {
     mode = page.Mode;
     const tString name = PhraseText(page.NamePhrase, language);

@@ -221,6 +221,10 @@ int32_t tDataStorage::SaveAll() {
   auto note = [&result](int32_t r) {
     if (r != 0) result = 2;
   };
+  // The shutdown's save: one sync for all the records, not one each (the
+  // unit waits for it before it ends). The data-storage lock is held
+  // throughout, so no compaction moves a record whose deletion waits.
+  const bool batched = PersistantStore.BeginSyncBatch();
   for (int32_t m = 0; m < ModeListCount; ++m) {
     const int32_t mode = ModeList[m];
     if (Modes[mode]->WritePending) note(WriteMode(mode));
@@ -241,6 +245,7 @@ int32_t tDataStorage::SaveAll() {
     note(SaveTrail(TrailList[position]));
   note(SaveLayerFlags());
   note(SaveModeList());
+  if (batched && !PersistantStore.EndSyncBatch()) result = 2;
   return result;
 }
 

@@ -4,6 +4,7 @@
 #include "storage/datastorage/DataStorage.h"
 #include "storage/datastorage/DataStorageMessages.h"
 #include "storage/datastorage/InterfaceDataStorageCalls.h"
+#include "storage/store/Persistant.h"
 
 namespace {
 
@@ -88,4 +89,14 @@ void tInterfaceDataStorage::PostSaveModeTree() { Send(tRef<tMsgDSSaveModeTree>::
 
 void tInterfaceDataStorage::PostReceiveVoxaMessage(const uint8_t (&data)[512], uint16_t length) {
   Send(tRef<tMsgDSReceiveVoxaMessage>::New(data, length), kPostTimeout);
+}
+
+tDataStorageSaveBatch::tDataStorageSaveBatch() {
+  DataStorage.Lock();
+  batched_ = PersistantStore.BeginSyncBatch();
+}
+
+tDataStorageSaveBatch::~tDataStorageSaveBatch() {
+  if (batched_) PersistantStore.EndSyncBatch();
+  DataStorage.Unlock();
 }

@@ -200,3 +200,19 @@ public:
 };
 
 class tPackageDataStorage : public tInterfaceDataStorage {};
+
+// While one lives, the records its thread writes reach the store file with
+// one sync at its end instead of one each (a rewrite of the mode tree is
+// some eighty records). It holds the data-storage lock throughout, so no
+// compaction moves a replaced record whose deletion waits for that sync:
+// take it after any lock that must come before the data-storage lock.
+class tDataStorageSaveBatch {
+public:
+  tDataStorageSaveBatch();
+  ~tDataStorageSaveBatch();
+  tDataStorageSaveBatch(const tDataStorageSaveBatch&) = delete;
+  tDataStorageSaveBatch& operator=(const tDataStorageSaveBatch&) = delete;
+
+private:
+  bool batched_ = false;
+};

@@ -7,6 +7,7 @@
 
 #include "kernel/FileNames.h"
 #include "platform/HostFileIo.h"
+#include "platform/Thread.h"
 #include "storage/store/StoreTrace.h"
 
 tPersistant PersistantStore;
@@ -244,6 +245,15 @@ int32_t tPersistant::ReadRecordLocked(int32_t offset, int32_t& type, int32_t& le
 
 void tPersistant::DeleteRecord(int32_t offset) {
   if (offset == -1) return;
+  tLockScope lock(StoreLock);
+  if (InBatch()) {
+    BatchDeletions.push_back(offset);
+    return;
+  }
+  ZeroRecord(offset);
+}
+
+void tPersistant::ZeroRecord(int32_t offset) {
   StoreLock.Enter();
   int32_t type = 0, length = 0;
   if (ReadRecord(offset, type, length) == 0) {
@@ -305,7 +315,45 @@ bool tPersistant::WriteAt(int32_t offset, const void* bytes, int32_t count, bool
   tLockScope lock(StoreLock);
   if (FileHandle < 0 || offset < 0 || count < 0 || offset + count > DataStorageSize) return false;
   if (!HostWriteFileAt(FileHandle, bytes, count, offset)) return false;
-  return !sync || HostSyncFileData(FileHandle) == 0;
+  if (!sync) return true;
+  if (InBatch()) {
+    BatchSyncOwed = true;
+    return true;
+  }
+  return Sync();
+}
+
+bool tPersistant::Sync() {
+  ++SyncCount;
+  return HostSyncFileData(FileHandle) == 0;
+}
+
+bool tPersistant::InBatch() const { return BatchDepth > 0 && BatchThread == CurrentThreadId(); }
+
+bool tPersistant::BeginSyncBatch() {
+  tLockScope lock(StoreLock);
+  const int32_t self = CurrentThreadId();
+  if (BatchDepth > 0 && BatchThread != self) return false;
+  BatchThread = self;
+  ++BatchDepth;
+  return true;
+}
+
+bool tPersistant::EndSyncBatch() {
+  tLockScope lock(StoreLock);
+  if (!InBatch()) return false;
+  if (--BatchDepth > 0) return true;
+  BatchThread = 0;
+  bool synced = true;
+  if (BatchSyncOwed) {
+    BatchSyncOwed = false;
+    synced = FileHandle >= 0 && Sync();
+  }
+  std::vector<int32_t> deletions;
+  deletions.swap(BatchDeletions);
+  if (synced)
+    for (int32_t offset : deletions) ZeroRecord(offset);
+  return synced;
 }
 
 bool tPersistant::ReadAt(int32_t offset, void* bytes, int32_t count) {

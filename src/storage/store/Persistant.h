@@ -17,6 +17,7 @@
 // (then the kernel lock, which the store itself no longer takes).
 
 #include <cstdint>
+#include <vector>
 
 #include "kernel/CriticalSection.h"
 #include "kernel/Serialize.h"
@@ -106,6 +107,20 @@ public:
   bool IsSpaceLow();
   float GetUsage();
 
+  // A batch of commits made by one thread: each record's sync waits for the
+  // batch's end, which syncs once, and the deletions of the copies those
+  // records replace wait until then too, so a power cut never finds the old
+  // copy deleted and the new one not yet on the disk. A save of many records
+  // then costs one sync instead of one each, which on a loaded disk is the
+  // difference between a fraction of a second and minutes. Other threads'
+  // commits are unaffected: while one thread's batch is open, another's
+  // begin answers false and opens nothing (its commits sync one by one; it
+  // must not end a batch). Batches nest; the outermost end answers false
+  // when its sync failed (the replaced copies are then kept: the loader
+  // takes the newest copy of each record).
+  bool BeginSyncBatch();
+  bool EndSyncBatch();
+
   bool WriteAt(int32_t offset, const void* bytes, int32_t count, bool sync = true);
   bool ReadAt(int32_t offset, void* bytes, int32_t count);
   static uint16_t Checksum(const void* bytes, int32_t count);
@@ -130,12 +145,25 @@ public:
   int32_t DataStorageSize = kStoreFileSize;
   int32_t RecordType = 0;
   int32_t ObjFailures = 0;
+  // Syncs of the store file's data since start-up.
+  int32_t SyncCount = 0;
 
 private:
+  bool InBatch() const;
+  bool Sync();
+
   int32_t Commit(int32_t& offset, bool moved);
   // Writes the size bytes of the record buffer at the write position with
   // read-back verification; shared by commits and moves.
   int32_t Append(int32_t size, int32_t reserve, bool isMove, int32_t& offset);
+  void ZeroRecord(int32_t offset);
+
+  // The batch, under the store lock: its thread (0 none), depth, whether a
+  // sync is owed, and the deletions held back.
+  int32_t BatchThread = 0;
+  int32_t BatchDepth = 0;
+  bool BatchSyncOwed = false;
+  std::vector<int32_t> BatchDeletions;
 };
 
 extern tPersistant PersistantStore;

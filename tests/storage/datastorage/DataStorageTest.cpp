@@ -224,6 +224,33 @@ TEST_F(DataStorageTest, SettingsSurviveARestart) {
   }
 }
 
+// The shutdown's save: every changed object reaches the file with one sync,
+// and the copies the new records replace are deleted only after it.
+TEST_F(DataStorageTest, SaveAllSyncsOnceAndDeletesReplacedCopiesAfterTheSync) {
+  Restart();
+  tPackedOptions first;
+  Put(first, {1});
+  ASSERT_EQ(DataStorage.WriteObject(9, 0, first), 0);
+  ASSERT_EQ(DataStorage.CommitObject(9, 0), 0);
+  const int32_t replaced = DataStorage.SettingsObjects[9]->Slots[0].RecordOffset;
+  for (int32_t id = 10; id < 40; ++id) {
+    tPackedOptions o;
+    Put(o, {uint8_t(id), 2});
+    ASSERT_EQ(DataStorage.WriteObject(id, 0, o), 0);
+  }
+  tPackedOptions second;
+  Put(second, {3});
+  ASSERT_EQ(DataStorage.WriteObject(9, 0, second), 0);
+  const int32_t syncs = PersistantStore.SyncCount;
+  EXPECT_EQ(DataStorage.SaveAll(), 0);
+  EXPECT_EQ(PersistantStore.SyncCount - syncs, 1);
+  EXPECT_EQ(StoreImageBuilder::ReadFrom(Path)[size_t(replaced)], 0);  // the old copy is deleted
+
+  Restart();
+  EXPECT_EQ(Read(9, 0), std::vector<uint8_t>({3}));
+  for (int32_t id = 10; id < 40; ++id) ASSERT_EQ(Read(id, 0), std::vector<uint8_t>({uint8_t(id), 2})) << id;
+}
+
 TEST_F(DataStorageTest, StorageLowAndUse) {
   Restart();
   bool low = true;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "StoreImageBuilder.h"
@@ -54,6 +55,54 @@ int32_t Append(int32_t type, int32_t payloadLength, uint8_t fill = 0x42) {
   int32_t offset = -1;
   const int32_t result = PersistantStore.CommitRecord(offset);
   return result == 0 ? offset : -1 - result;
+}
+
+bool Readable(int32_t offset) {
+  int32_t type = 0, length = 0;
+  const bool valid = PersistantStore.ReadRecordLocked(offset, type, length) == 0;
+  PersistantStore.Unlock();
+  return valid;
+}
+
+// A batch holds back its thread's syncs and deletions until its outermost
+// end; another thread meanwhile writes and deletes as without one.
+TEST_F(PersistantTest, ASyncBatchSyncsOnceAtItsEndAndDeletesAfterTheSync) {
+  Restart();
+  const int32_t old = Append(kRecordSettingsObject, 8, 0x01);
+  const int32_t syncs = PersistantStore.SyncCount;
+  ASSERT_TRUE(PersistantStore.BeginSyncBatch());
+  ASSERT_TRUE(PersistantStore.BeginSyncBatch());  // nested
+  const int32_t replacement = Append(kRecordSettingsObject, 8, 0x02);
+  Append(kRecordIcon, 20, 0x03);
+  PersistantStore.DeleteRecord(old);
+  EXPECT_TRUE(PersistantStore.EndSyncBatch());
+  EXPECT_EQ(PersistantStore.SyncCount, syncs);
+  EXPECT_TRUE(Readable(old)) << "deleted before the batch's sync";
+
+  int32_t otherSyncs = 0;
+  bool otherBatched = true, otherDeleted = false;
+  const int32_t otherOld = Append(kRecordIcon, 4, 0x04);
+  std::thread other([&] {
+    otherBatched = PersistantStore.BeginSyncBatch();
+    const int32_t before = PersistantStore.SyncCount;
+    Append(kRecordIcon, 4, 0x05);
+    otherSyncs = PersistantStore.SyncCount - before;
+    PersistantStore.DeleteRecord(otherOld);
+    otherDeleted = !Readable(otherOld);
+  });
+  other.join();
+  EXPECT_FALSE(otherBatched);
+  EXPECT_EQ(otherSyncs, 1);
+  EXPECT_TRUE(otherDeleted);
+
+  EXPECT_TRUE(PersistantStore.EndSyncBatch());
+  EXPECT_EQ(PersistantStore.SyncCount, syncs + 2);  // the other thread's and the batch's
+  EXPECT_FALSE(Readable(old));
+  EXPECT_TRUE(Readable(replacement));
+  EXPECT_FALSE(PersistantStore.EndSyncBatch()) << "no batch is open";
+  // Without a batch each commit syncs again.
+  Append(kRecordIcon, 4, 0x06);
+  EXPECT_EQ(PersistantStore.SyncCount, syncs + 3);
 }
 
 TEST_F(PersistantTest, NewStoreIsErasedAndHoldsNoRecord) {

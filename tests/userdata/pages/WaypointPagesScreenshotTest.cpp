@@ -17,21 +17,6 @@
 
 namespace {
 
-// Under ThreadSanitizer the emulator does not end within the session's stop
-// deadline after this walk (the data window, navigation to the instant
-// waypoint): the case runs in the optimised and address-sanitizer builds.
-#if defined(__SANITIZE_THREAD__)
-constexpr bool kThreadSanitizedBuild = true;
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-constexpr bool kThreadSanitizedBuild = true;
-#else
-constexpr bool kThreadSanitizedBuild = false;
-#endif
-#else
-constexpr bool kThreadSanitizedBuild = false;
-#endif
-
 int32_t ChangedPixels(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int x0 = 0, int y0 = 0,
                       int x1 = tEmulatorSession::kWidth, int y1 = tEmulatorSession::kHeight) {
   if (a.size() != b.size() || a.empty()) return -1;
@@ -50,8 +35,6 @@ void Shot(tEmulatorSession& emulator, std::vector<uint8_t>& screen, const char* 
 }
 
 TEST(WaypointPagesScreenshotTest, TheEditorsWaypointAndTheInstantOneAreListedAndTheInstantOneShowsItsData) {
-  if (kThreadSanitizedBuild)
-    GTEST_SKIP() << "the emulator's stop outlasts its deadline under ThreadSanitizer";
   if (const std::string why = tEmulatorSession::Unavailable(); !why.empty()) GTEST_SKIP() << why;
   tPtyPair receiver;
   ASSERT_FALSE(receiver.path.empty());
