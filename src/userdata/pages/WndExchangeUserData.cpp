@@ -68,7 +68,8 @@ tTextEdit* tWndExchangeUserData::NameEdit() const {
   return dynamic_cast<tTextEdit*>(controls_[kFileName].Get());
 }
 tDropDownBox* tWndExchangeUserData::Box(int32_t index) const {
-  return index == kFileList || index == kVersion ? dynamic_cast<tDropDownBox*>(controls_[index].Get()) : nullptr;
+  return index == kFileList || index == kVersion ? dynamic_cast<tDropDownBox*>(controls_[index].Get())
+                                                 : nullptr;
 }
 tHelpText* tWndExchangeUserData::HelpLine() const { return dynamic_cast<tHelpText*>(controls_[kHelp].Get()); }
 
@@ -78,18 +79,19 @@ void tWndExchangeUserData::CreateControls() {
   GetBottomButtonRect(1, right, uint16_t(Width), uint16_t(Height));
   const int16_t x0 = int16_t(X + 5), wide = int16_t(Width - 10);
   const int16_t buttonWidth = int16_t(left.x2 - left.x1 + 1), buttonHeight = int16_t(left.y2 - left.y1 + 1);
-  controls_[kHelp] = tRef<tControl>(tRef<tHelpText>::New(PackPoint(x0, int16_t(Y + 35)), PackPoint(wide, 60),
-                                                         Graphics));
-  controls_[kFileName] = tRef<tControl>(tRef<tTextEdit>::New(PackPoint(x0, int16_t(Y + 105)),
-                                                             PackPoint(wide, 24), Graphics, Language, this, true));
+  controls_[kHelp] =
+      tRef<tControl>(tRef<tHelpText>::New(PackPoint(x0, int16_t(Y + 35)), PackPoint(wide, 60), Graphics));
+  controls_[kFileName] = tRef<tControl>(tRef<tTextEdit>::New(
+      PackPoint(x0, int16_t(Y + 105)), PackPoint(wide, 24), Graphics, Language, this, true));
   controls_[kFileList] = tRef<tControl>(
       tRef<tDropDownBox>::New(PackPoint(x0, int16_t(Y + 105)), PackPoint(wide, 24), Graphics, 0));
   controls_[kVersion] = tRef<tControl>(
       tRef<tDropDownBox>::New(PackPoint(x0, int16_t(Y + 139)), PackPoint(wide, 24), Graphics, 0));
   controls_[kStart] = tRef<tControl>(tRef<tButton>::New(PackPoint(int16_t(X + left.x1), int16_t(Y + left.y1)),
                                                         PackPoint(buttonWidth, buttonHeight), Graphics));
-  controls_[kLeave] = tRef<tControl>(tRef<tButton>::New(
-      PackPoint(int16_t(X + right.x1), int16_t(Y + right.y1)), PackPoint(buttonWidth, buttonHeight), Graphics));
+  controls_[kLeave] =
+      tRef<tControl>(tRef<tButton>::New(PackPoint(int16_t(X + right.x1), int16_t(Y + right.y1)),
+                                        PackPoint(buttonWidth, buttonHeight), Graphics));
   ControlCount = kControlCount;
   SetControlNeighbours(kFileName, kFileList, kVersion, kFileName, kFileName);
   SetControlNeighbours(kFileList, kStart, kFileName, kFileList, kFileList);
@@ -291,13 +293,13 @@ void tWndExchangeUserData::StartSave() {
   ShowButtons(false);
 }
 
-bool tWndExchangeUserData::Report(int32_t result, const int32_t* messages, int32_t count, int32_t successMessage) {
+bool tWndExchangeUserData::Report(int32_t result, const int32_t* messages, int32_t count,
+                                  int32_t successMessage) {
   if (result == 0) {
     const tString none[kPopupButtonSlots];
-    LastChild = tRef<tWindow>(NewChildWindow<tWndPopupBox>(Parent, Phrase(kSuccessTitle, Language),
-                                                           Phrase(successMessage, Language), kSuccessIcon,
-                                                           int32_t(kSuccessShownMs), true, int16_t(0), none, false,
-                                                           false, none));
+    LastChild = tRef<tWindow>(NewChildWindow<tWndPopupBox>(
+        Parent, Phrase(kSuccessTitle, Language), Phrase(successMessage, Language), kSuccessIcon,
+        int32_t(kSuccessShownMs), true, int16_t(0), none, false, false, none));
     Close();
     return true;
   }

@@ -85,8 +85,9 @@ void tWndGPSEditTrail::CreateControls() {
   controls_[kName] = tRef<tControl>(
       tRef<tTextEdit>::New(PackPoint(x0, nameTop), PackPoint(half, 24), Graphics, Language, this, true));
   controls_[kColour] = tRef<tControl>(tRef<tDropDownSymbols>::New(PackPoint(x1, nameTop), PackPoint(half, 24),
-                                                                   Graphics, 4, 4, Language, -1, -1));
-  controls_[kShown] = tRef<tControl>(tRef<tCheckBox>::New(PackPoint(x0, checkTop), PackPoint(half, 24), Graphics));
+                                                                  Graphics, 4, 4, Language, -1, -1));
+  controls_[kShown] =
+      tRef<tControl>(tRef<tCheckBox>::New(PackPoint(x0, checkTop), PackPoint(half, 24), Graphics));
   controls_[kRecording] =
       tRef<tControl>(tRef<tCheckBox>::New(PackPoint(x1, checkTop), PackPoint(half, 24), Graphics));
   controls_[kMakeRoute] = tRef<tControl>(
@@ -256,7 +257,8 @@ void tWndGPSEditTrail::Close() {
   if (refused) {
     Notice(kNoMemory);
     if (NewTrail) {
-      if (EventGenerator().Navigation.TrailRecorder.GetActiveTrail() == Slot) generator.SaveRecordingTrail(-1);
+      if (EventGenerator().Navigation.TrailRecorder.GetActiveTrail() == Slot)
+        generator.SaveRecordingTrail(-1);
       storage.DeleteTrail(Slot);
       deleted = true;
       Slot = -1;
@@ -301,13 +303,14 @@ void tWndGPSEditTrail::OnControlSelected(int32_t index) {
   switch (index) {
     case kMakeRoute:
       if (Slot < 0) break;
-    {
-      const tString none[kPopupButtonSlots];
-      WaitPopup = tRef<tWindow>(NewChildWindow<tWndPopupBox>(this, Phrase(1463, Language), Phrase(1464, Language),
-                                                             72, 0, true, int16_t(0), none, false, false, none));
-      EventGenerator().ReplyCache.CreateRouteFromTrail(Slot);
-      break;
-    }
+      {
+        const tString none[kPopupButtonSlots];
+        WaitPopup =
+            tRef<tWindow>(NewChildWindow<tWndPopupBox>(this, Phrase(1463, Language), Phrase(1464, Language),
+                                                       72, 0, true, int16_t(0), none, false, false, none));
+        EventGenerator().ReplyCache.CreateRouteFromTrail(Slot);
+        break;
+      }
     case kSave: Close(); break;
     case kLeave: tWindow::Close(); break;
     default: break;

@@ -22,7 +22,16 @@ inline constexpr tInt32Pair kEditTrailId{kGroupDialogs, 2012};
 
 class tWndGPSEditTrail : public tWindow {
 public:
-  enum eControl : int16_t { kName = 0, kColour, kShown, kRecording, kMakeRoute, kSave, kLeave, kControlCount };
+  enum eControl : int16_t {
+    kName = 0,
+    kColour,
+    kShown,
+    kRecording,
+    kMakeRoute,
+    kSave,
+    kLeave,
+    kControlCount
+  };
   static constexpr int32_t kMaximumNameLength = 16;
   static constexpr int32_t kFirstSwatch = 432;
   static constexpr int32_t kSimulatorPresses = 5;

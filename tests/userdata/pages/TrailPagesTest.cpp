@@ -9,14 +9,14 @@
 #include "chartpages/MapSettings.h"
 #include "gps/PackageGPS.h"
 #include "groups/GroupManager.h"
+#include "platform/HostFileIo.h"
 #include "search/DataSearchMessages.h"
 #include "storage/datastorage/DataStorage.h"
-#include "platform/HostFileIo.h"
 #include "storage/flash/Device.h"
 #include "storage/flash/FlashInfo.h"
 #include "storage/flash/FlashStore.h"
-#include "storage/flash/PackageFlash.h"
 #include "storage/flash/FlashTestFolder.h"
+#include "storage/flash/PackageFlash.h"
 #include "userdata/pages/WndExchangeUserData.h"
 #include "userdata/pages/WndGPSEditTrail.h"
 #include "userdata/pages/WndGPSTrails.h"
@@ -35,7 +35,8 @@ public:
   void SetUp() override {
     RoutePagesTest::SetUp();
     card = folder.Folder("card");
-    tFlashTestFolder::SetDeviceSlots(folder.Folder("demo"), folder.Folder("maps"), folder.Folder("orvane"), card);
+    tFlashTestFolder::SetDeviceSlots(folder.Folder("demo"), folder.Folder("maps"), folder.Folder("orvane"),
+                                     card);
     tPackageEventGenerator().SaveRecordingTrail(-1);
   }
   void TearDown() override {
@@ -357,6 +358,9 @@ TEST_F(TrailPagesTest, AnExportWithTheDefaultNameWritesDataUsrInTheChosenVersion
   EXPECT_EQ(second->RequestVersion, 2);
   AnswerFile(*second);
   EXPECT_EQ(tFlashTestFolder::ReadFile(card + "Old.usr")[0], 2);
+  // What was written is offered for import at once.
+  tRef<tWndExchangeUserData> back = OpenExchange(true, false);
+  EXPECT_EQ(back->FileCount, 2);
 }
 
 TEST_F(TrailPagesTest, AnExistingNameIsAskedAboutAndTheSecondButtonSavesNothing) {
@@ -387,8 +391,9 @@ TEST_F(TrailPagesTest, AnExistingNameIsAskedAboutAndTheSecondButtonSavesNothing)
 }
 
 TEST_F(TrailPagesTest, ImportListsOnlyTheCardsUserDataFilesAndLoadsOne) {
-  tFlashTestFolder::WriteFile(card + "Trip.gpx",
-                              "<?xml version=\"1.0\"?><gpx><wpt lat=\"1\" lon=\"2\"><name>Buoy</name></wpt></gpx>");
+  tFlashTestFolder::WriteFile(
+      card + "Trip.gpx",
+      "<?xml version=\"1.0\"?><gpx><wpt lat=\"1\" lon=\"2\"><name>Buoy</name></wpt></gpx>");
   tFlashTestFolder::WriteFile(card + "notes.txt", "x");
   tFlashTestFolder::WriteFile(folder.Folder("demo") + "Demo.usr", "x");
   tRef<tWndExchangeUserData> page = OpenExchange(true);
