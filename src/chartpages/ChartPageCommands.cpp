@@ -163,7 +163,7 @@ bool tWndGPSMap::OpenSelection(bool trailEditor) {
     }
   }
   if (trailEditor && s.TrailFound) {
-    tWndGPSEditTrail::Open(this, s.TrailSlot);
+    tTrailWindows::OpenEditor(this, s.TrailSlot);
     return true;
   }
   return false;

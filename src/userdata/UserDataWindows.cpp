@@ -53,4 +53,6 @@ void tWaypointWindows::OpenFeatureData(tWindow* parent, const tString&, const tR
 void tRouteWindows::OpenEditor(tWindow* parent, int32_t routeSlot) {
   if (Hooks.OpenRouteEditor) Hooks.OpenRouteEditor(parent, routeSlot);
 }
-void tWndGPSEditTrail::Open(tWindow*, int32_t) {}
+void tTrailWindows::OpenEditor(tWindow* parent, int32_t trailSlot) {
+  if (Hooks.OpenTrailEditor) Hooks.OpenTrailEditor(parent, trailSlot);
+}

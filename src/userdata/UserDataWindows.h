@@ -8,8 +8,7 @@
 // tells the windows that user data changed (event 49) and, for a new
 // waypoint, its owner directly (event 77, after the event generator keeps
 // the new slot as the last stored waypoint). The route editor opens through
-// the pages' hook; the trail editor is a LEAST VERSION that opens nothing
-// until its page is built.
+// the pages' hook, and so does the trail editor.
 //
 // The group manager's task (the chart page's keys and commands).
 
@@ -33,6 +32,8 @@ struct tWaypointWindowHooks {
   void (*OpenFeatureData)(tWindow* parent, const tResourceID& feature) = nullptr;
   // The route editor on a stored route.
   void (*OpenRouteEditor)(tWindow* parent, int32_t routeSlot) = nullptr;
+  // The trail editor on a stored trail (-1: a new one).
+  void (*OpenTrailEditor)(tWindow* parent, int32_t trailSlot) = nullptr;
 };
 void SetWaypointWindowHooks(const tWaypointWindowHooks& hooks);
 
@@ -59,7 +60,8 @@ public:
   static void OpenEditor(tWindow* parent, int32_t routeSlot);
 };
 
-class tWndGPSEditTrail {
+// The trail editor; nothing opens without the pages.
+class tTrailWindows {
 public:
-  static void Open(tWindow* parent, int32_t trailSlot);
+  static void OpenEditor(tWindow* parent, int32_t trailSlot);
 };

@@ -10,10 +10,13 @@
 #include "storage/datastorage/InterfaceDataStorage.h"
 #include "userdata/UserDataWindows.h"
 #include "userdata/pages/WndGPSEditRoute.h"
+#include "userdata/pages/WndGPSEditTrail.h"
 #include "userdata/pages/WndGPSEditWaypoint.h"
 #include "userdata/pages/WndGPSRoutes.h"
+#include "userdata/pages/WndGPSTrails.h"
 #include "userdata/pages/WndGPSWaypointData.h"
 #include "userdata/pages/WndGPSWaypoints.h"
+#include "userdata/pages/WndTabbedWaypointsRoutesTrails.h"
 #include "windows/WindowCatalogue.h"
 #include "windows/WndPopupBox.h"
 
@@ -45,19 +48,17 @@ void OpenFeatureDataHook(tWindow* parent, const tResourceID& feature) {
   NewChildWindow<tWndGPSWaypointData>(parent, false, -1, feature, false, tWaypointPickRequest{});
 }
 
-// LEAST VERSION of the tabbed waypoints, routes and trails page until its
-// tabs are built here: the waypoint tab alone, the list with distances.
-tRef<tWindow> MakeWaypointTab(const tWindowCreationRecord& record, const tDeviceDataIdent&) {
-  return tRef<tWindow>(tRef<tWndGPSWaypoints>::New(record, waypointpages::Phrase(779, record.Language), true,
-                                                   kWaypointListUse));
+void OpenTrailEditorHook(tWindow* parent, int32_t trailSlot) {
+  NewChildWindow<tWndGPSEditTrail>(parent, trailSlot);
 }
 
 }  // namespace
 
 void RegisterWaypointPages() {
   RegisterWindowClass("tWndGPSWaypoints", &tWndGPSWaypoints::Create);
-  RegisterWindowClass("tWndTabbedWaypointsRoutesTrails", &MakeWaypointTab);
+  RegisterWindowClass("tWndTabbedWaypointsRoutesTrails", &tWndTabbedWaypointsRoutesTrails::Create);
   RegisterWindowClass("tWndGPSRoutes", &tWndGPSRoutes::Create);
+  RegisterWindowClass("tWndGPSTrails", &tWndGPSTrails::Create);
   InstallRouteLegTexts();
   tWaypointWindowHooks hooks;
   hooks.OpenEditor = &OpenEditorHook;
@@ -65,6 +66,7 @@ void RegisterWaypointPages() {
   hooks.OpenData = &OpenDataHook;
   hooks.OpenFeatureData = &OpenFeatureDataHook;
   hooks.OpenRouteEditor = &OpenRouteEditorHook;
+  hooks.OpenTrailEditor = &OpenTrailEditorHook;
   SetWaypointWindowHooks(hooks);
 }
 

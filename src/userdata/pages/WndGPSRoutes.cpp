@@ -19,6 +19,7 @@
 #include "storage/datastorage/UserDataRecords.h"
 #include "userdata/RouteEditing.h"
 #include "userdata/pages/WaypointPages.h"
+#include "userdata/pages/WndExchangeUserData.h"
 #include "userdata/pages/WndGPSEditRoute.h"
 #include "windows/ListView.h"
 #include "windows/WndPopupBox.h"
@@ -450,10 +451,8 @@ void tWndGPSRoutes::RunCommand(int32_t command) {
       Pending = kAskDeleteAll;
       LastChild = Ask(this, 641, Phrase(617, Language), kRouteQuestionIcon, 944, 1151, 1416, 509, 2);
       break;
-    case kExport:
-    case kImport:
-      // The exchange page comes with the trail and exchange pages.
-      break;
+    case kExport: LastChild = NewChildWindow<tWndExchangeUserData>(this, false); break;
+    case kImport: LastChild = NewChildWindow<tWndExchangeUserData>(this, true); break;
     default:
       if (command >= kLeaveFirst && command <= kLeaveLast) CloseHost();
       break;

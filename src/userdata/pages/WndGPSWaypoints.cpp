@@ -25,6 +25,7 @@
 #include "storage/datastorage/InterfaceDataStorage.h"
 #include "userdata/WaypointDeletion.h"
 #include "userdata/WaypointSortMode.h"
+#include "userdata/pages/WndExchangeUserData.h"
 #include "userdata/pages/WndGPSEditWaypoint.h"
 #include "userdata/pages/WndGPSWaypointData.h"
 #include "windows/DropDown.h"
@@ -544,10 +545,8 @@ void tWndGPSWaypoints::RunCommand(int32_t command) {
       Pending = kAskDeleteAll;
       break;
     case kFindByName: OpenFind(); break;
-    case kExport:
-    case kImport:
-      // The exchange page comes with the user-data pages; nothing to open yet.
-      break;
+    case kExport: LastChild = NewChildWindow<tWndExchangeUserData>(this, false); break;
+    case kImport: LastChild = NewChildWindow<tWndExchangeUserData>(this, true); break;
     default:
       if (command >= kLeaveFirst && command <= kLeaveLast) CloseHost();
       break;

@@ -32,9 +32,7 @@ std::vector<uint8_t> Take(tEmulatorSession& emulator, const char* name, uint32_t
   return screen;
 }
 
-// Needs the route tab of the user-data page {1, 2055}, which comes with
-// that page; until then the route list is not reachable from the menus.
-TEST(RoutePagesScreenshotTest, DISABLED_ARouteIsBuiltFromStoredWaypointsListedAndFollowed) {
+TEST(RoutePagesScreenshotTest, ARouteIsBuiltFromStoredWaypointsListedAndFollowed) {
   if (const std::string why = tEmulatorSession::Unavailable(); !why.empty()) GTEST_SKIP() << why;
   tPtyPair receiver;
   ASSERT_FALSE(receiver.path.empty());

@@ -1,0 +1,338 @@
+#include "userdata/pages/WndGPSTrails.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "chartpages/MapSettings.h"
+#include "events/EventGenerator.h"
+#include "events/PackageEventGenerator.h"
+#include "graphics/PackageGraphics.h"
+#include "plotter/PackagePlotter.h"
+#include "plotter/PlotterOptions.h"
+#include "storage/datastorage/InterfaceDataStorage.h"
+#include "storage/datastorage/UserDataRecords.h"
+#include "userdata/pages/WaypointPages.h"
+#include "userdata/pages/WndExchangeUserData.h"
+#include "userdata/pages/WndGPSEditTrail.h"
+#include "windows/Button.h"
+#include "windows/ListView.h"
+#include "windows/PackageWindowFactory.h"
+
+using namespace waypointpages;
+
+namespace {
+
+constexpr int32_t kTrailListEvents[] = {42};
+constexpr int32_t kUserDataLoadProgress = 42;
+
+constexpr int32_t kTrailFont = 15;
+constexpr int32_t kTrailListTitle = 764;
+constexpr int32_t kShownPhrase = 4, kRecordingPhrase = 711, kColourPhrase = 888, kPointsPhrase = 1013;
+constexpr int32_t kFirstSwatch = 432;
+constexpr int32_t kTrailSeparator = 1380;
+constexpr int16_t kTrailPlainLine = 0, kTrailLeaveLine = 1, kTrailSeparatorLine = 6;
+constexpr int32_t kTrailInfoIcon = 72, kTrailQuestionIcon = 74;
+// The trail layer's byte in the plotter's user-data layer flags.
+constexpr int32_t kTrailLayerByte = 4;
+
+int16_t TrailTextWidth(const tString& text) {
+  tShortPair size;
+  tInterfaceGraphics().GetTextWidth(kTrailFont, text, false, size);
+  return size.first;
+}
+
+}  // namespace
+
+tWndGPSTrails::tWndGPSTrails(tWindow* parent, const tInt32Pair& id)
+    : tWindow(parent, id, 0, 0, 800, 480, false, true) {
+  Initialise();
+}
+
+tWndGPSTrails::tWndGPSTrails(const tWindowCreationRecord& record) : tWindow(record) { Initialise(); }
+
+tWndGPSTrails::~tWndGPSTrails() {
+  controls_[0] = nullptr;
+  Controls = nullptr;
+  ControlCount = 0;
+}
+
+void tWndGPSTrails::Initialise() {
+  Focusable = 1;
+  Title = Phrase(kTrailListTitle, Language);
+  InterestList = kTrailListEvents;
+  InterestCount = int16_t(std::size(kTrailListEvents));
+  Controls = controls_;
+  Navigation = navigation_;
+}
+
+tRef<tWindow> tWndGPSTrails::Create(const tWindowCreationRecord& record, const tDeviceDataIdent&) {
+  return tRef<tWindow>(tRef<tWndGPSTrails>::New(record));
+}
+
+tListView* tWndGPSTrails::List() const { return dynamic_cast<tListView*>(controls_[0].Get()); }
+
+int32_t tWndGPSTrails::SelectedRow() const {
+  const tListView* list = List();
+  const int32_t row = list ? list->GetSelectedIndex() : -1;
+  return row >= 0 && row < int32_t(entries_.size()) ? row : -1;
+}
+
+void tWndGPSTrails::CreateControls() {
+  auto list = tRef<tListView>::New(PackPoint(int16_t(X + 5), int16_t(Y + 75)), PackPoint(790, 400), Graphics,
+                                   false, 0);
+  if (!list) return;
+  list->SetHorizontalScroll(false);
+  list->ConfirmThroughWindow = 1;
+  controls_[0] = tRef<tControl>(list);
+  ControlCount = 1;
+  Focus = 0;
+}
+
+void tWndGPSTrails::ListIntoEditing() {
+  if (tListView* list = List()) {
+    list->Enabled = 1;
+    list->SetFocus(true);
+    list->BeginEdit(true);
+    Editing = 1;
+  }
+}
+
+void tWndGPSTrails::OnOpen() {
+  Title = Phrase(kTrailListTitle, Language);
+  HintShown = false;
+  tWindowFactorySettings settings;
+  tPackageWindowFactory::LoadSettings(settings);
+  if (settings.Flag3 == 0) {
+    settings.Flag3 = 1;
+    tPackageWindowFactory::SaveSettings(settings);
+  }
+  if (!SelectRequested) {
+    SelectRequested = true;
+    SelectSlot = EventGenerator().Navigation.TrailRecorder.GetActiveTrail();
+  }
+  ListIntoEditing();
+  Pending = kNoQuestion;
+}
+
+void tWndGPSTrails::RequestSelectTrail(int32_t trailSlot) {
+  tLockScope lock(*WindowLock);
+  SelectRequested = true;
+  SelectSlot = trailSlot;
+}
+
+void tWndGPSTrails::OnOptionsChanged() {
+  Refresh();
+  SelectRequested = false;
+}
+
+void tWndGPSTrails::OnEvent(int32_t event) {
+  if (event == kUserDataLoadProgress) Refresh();
+}
+
+void tWndGPSTrails::Refresh() {
+  tInterfaceDataStorage storage;
+  int16_t count = 0;
+  storage.GetTrailCount(count);
+  const int16_t recording = EventGenerator().Navigation.TrailRecorder.GetActiveTrail();
+  entries_.assign(size_t(std::max<int16_t>(count, 0)), tTrailListEntry());
+  for (int32_t i = 0; i < int32_t(entries_.size()); ++i) {
+    tTrailListEntry& entry = entries_[size_t(i)];
+    int16_t slot = 0;
+    storage.GetTrailSlot(i, slot);
+    entry.Slot = uint16_t(slot);
+    storage.GetTrailName(slot, entry.Name);
+    storage.GetTrailPointCount(slot, entry.PointCount);
+    storage.GetTrailFlag(slot, entry.Shown);
+    uint16_t style = 0;
+    storage.GetTrailStyle(slot, style, entry.Colour);
+    entry.Recording = slot == recording ? 1 : 0;
+  }
+  std::stable_sort(entries_.begin(), entries_.end(), [](const tTrailListEntry& a, const tTrailListEntry& b) {
+    return a.Name.CompareNatural(b.Name) < 0;
+  });
+  FillList();
+}
+
+void tWndGPSTrails::FillList() {
+  tListView* list = List();
+  if (!list) return;
+  const int32_t count = int32_t(entries_.size());
+  const int32_t first = list->FirstVisibleRow;
+  const int32_t previous = list->GetSelectedIndex();
+  list->Clear();
+  const int16_t width = int16_t(list->X2 - list->X1 + 1);
+  if (count == 0) {
+    list->AddColumn(0, 0, int16_t(width - 1), kTrailFont);
+    list->Enabled = 0;
+    RequestRedraw();
+    return;
+  }
+  const tString shown = Phrase(kShownPhrase, Language), recording = Phrase(kRecordingPhrase, Language);
+  const tString colour = Phrase(kColourPhrase, Language), points = Phrase(kPointsPhrase, Language);
+  const int16_t w0 = int16_t(TrailTextWidth(shown) + 5), w1 = int16_t(TrailTextWidth(recording) + 5);
+  const int16_t w3 = int16_t(TrailTextWidth(colour) + 5);
+  const int16_t w4 = int16_t(std::max(TrailTextWidth(tString("10000 ")), TrailTextWidth(points)) + 5);
+  // The last column ends short of the scroll bar.
+  const int16_t end4 = int16_t(width - 22);
+  const int16_t start4 = int16_t(end4 - w4 + 1);
+  const int16_t start3 = int16_t(start4 - w3);
+  list->AddColumn(1, 0, int16_t(w0 - 1), kTrailFont);
+  list->AddColumn(1, w0, int16_t(w0 + w1 - 1), kTrailFont);
+  list->AddColumn(0, int16_t(w0 + w1), int16_t(start3 - 1), kTrailFont);
+  list->AddColumn(1, start3, int16_t(start4 - 1), kTrailFont);
+  list->AddColumn(0, start4, end4, kTrailFont);
+  list->SetColumnTitle(0, shown);
+  list->SetColumnTitle(1, recording);
+  list->SetColumnTitle(2, Phrase(kNamePhrase, Language));
+  list->SetColumnTitle(3, colour);
+  list->SetColumnTitle(4, points);
+  int32_t chosen = -1;
+  for (int32_t i = 0; i < count; ++i) {
+    const tTrailListEntry& entry = entries_[size_t(i)];
+    list->AddValueCell(0, 0, entry.Shown ? kImageCheckBoxTicked : kImageCheckBoxClear);
+    list->AddValueCell(1, 0, entry.Recording ? kImageCheckBoxTicked : kImageCheckBoxClear);
+    list->AddCell(2, entry.Name, true, 0);
+    list->AddValueCell(3, 0, kFirstSwatch + entry.Colour);
+    tString number;
+    number.AppendNumber(entry.PointCount);
+    number += tString(" ");
+    list->AddCell(4, number, true, 0);
+    if (chosen < 0 && SelectRequested && entry.Slot == SelectSlot) chosen = i;
+  }
+  list->Enabled = 1;
+  list->SetFirstVisibleRow(std::min(std::max(first, 0), count - 1));
+  list->SelectedRow = chosen >= 0 ? chosen : std::min(std::max(previous, 0), count - 1);
+  list->ScrollToRow(list->SelectedRow, false);
+  RequestRedraw();
+}
+
+void tWndGPSTrails::PreparePaint() {
+  if (HintShown || entries_.empty()) return;
+  HintShown = true;
+  uint8_t flags[kOptions31Size] = {};
+  tPackagePlotter().ReadOptions31(0, flags);
+  if (flags[kTrailLayerByte] == 0) LastChild = ShowNotice(this, 237, 1581, kTrailInfoIcon, kOkPhrase);
+}
+
+void tWndGPSTrails::OnUpKey(bool pressed) {
+  ListIntoEditing();
+  tWindow::OnUpKey(pressed);
+}
+
+void tWndGPSTrails::OnDownKey(bool pressed) {
+  ListIntoEditing();
+  tWindow::OnDownKey(pressed);
+}
+
+void tWndGPSTrails::OnEditEnter(int32_t index) {
+  if (index == 0 && !entries_.empty()) RunCommand(kEdit);
+}
+
+void tWndGPSTrails::AddMenuLine(int32_t text, int32_t help, int16_t kind, int32_t command) {
+  menuItems_[menuCount_] = tPopupMenuItem{text, help, kind, 0, command, 0};
+  menuCommands_[menuCount_++] = command;
+}
+
+void tWndGPSTrails::ShowContextMenu() {
+  menuCount_ = 0;
+  const int32_t row = SelectedRow();
+  const bool rows = !entries_.empty();
+  if (rows) AddMenuLine(658, 656, kTrailPlainLine, kEdit);
+  AddMenuLine(265, 1310, kTrailPlainLine, kNew);
+  if (rows && row >= 0 && entries_[size_t(row)].PointCount > 0)
+    AddMenuLine(731, 1417, kTrailLeaveLine, kShowOnChart);
+  if (rows) AddMenuLine(640, 1307, kTrailPlainLine, kDelete);
+  AddMenuLine(kTrailSeparator, kTrailSeparator, kTrailSeparatorLine, kNoCommand);
+  if (rows) AddMenuLine(944, 1311, kTrailPlainLine, kDeleteAll);
+  AddMenuLine(722, 1068, kTrailPlainLine, kExport);
+  AddMenuLine(674, 982, kTrailPlainLine, kImport);
+  AddMenuLine(kTrailSeparator, kTrailSeparator, kTrailSeparatorLine, kNoCommand);
+  int32_t mode = 0;
+  tInterfaceDataStorage().GetCurrentMode(mode);
+  if (mode == 3 || mode == 4)
+    AddMenuLine(1064, 1058, kTrailLeaveLine, 11);
+  else if (mode >= 5 && mode <= 10)
+    AddMenuLine(1062, 1057, kTrailLeaveLine, 12);
+  else if (mode == 13)
+    AddMenuLine(1066, 1059, kTrailLeaveLine, 9);
+  else
+    AddMenuLine(1060, 1056, kTrailLeaveLine, 10);
+  ShowMenu(menuItems_, menuCount_, 3);
+}
+
+void tWndGPSTrails::OnMenuCommand(int32_t item, int32_t) {
+  RunCommand(item >= 0 && item < menuCount_ ? menuCommands_[item] : kNoCommand);
+}
+
+void tWndGPSTrails::CloseHost() {
+  if (Parent && !(Parent->ResourceId.First == 0 && Parent->ResourceId.Second == 1) && !Parent->CoversScreen &&
+      Parent->ControlCount > 0)
+    Parent->Close();
+  else
+    Close();
+}
+
+// The first connected point among the first few is where the chart goes;
+// a trail that starts with unconnected points only shows nothing.
+void tWndGPSTrails::ShowTrailOnChart(const tTrailListEntry& entry) {
+  if (entry.PointCount <= 0) return;
+  tTrailPoints points;
+  const int32_t n = std::min<int32_t>(kShowSearchPoints, entry.PointCount);
+  if (tInterfaceDataStorage().GetTrailPoints(entry.Slot, 0, n, points) != 0) return;
+  for (int32_t i = 0; i < points.GetCount(); ++i)
+    if (points.IsConnected(i)) {
+      ShowPlaceOnChart(points.PointAt(i), kChartModeShowTrail);
+      return;
+    }
+}
+
+void tWndGPSTrails::RunCommand(int32_t command) {
+  const int32_t row = SelectedRow();
+  switch (command) {
+    case kEdit:
+      if (row >= 0) LastChild = NewChildWindow<tWndGPSEditTrail>(this, int32_t(entries_[size_t(row)].Slot));
+      break;
+    case kNew: LastChild = NewChildWindow<tWndGPSEditTrail>(this, -1); break;
+    case kShowOnChart:
+      if (row >= 0) ShowTrailOnChart(entries_[size_t(row)]);
+      break;
+    case kDelete:
+      if (row < 0) break;
+      Pending = kAskDelete;
+      LastChild = Ask(this, 646, WithName(Phrase(620, Language), entries_[size_t(row)].Name),
+                      kTrailQuestionIcon, 640, 1154, 1416, 1148, 1);
+      break;
+    case kDeleteAll:
+      if (entries_.empty()) break;
+      Pending = kAskDeleteAll;
+      LastChild = Ask(this, 643, Phrase(618, Language), kTrailQuestionIcon, 944, 1152, 1416, 509, 2);
+      break;
+    case kExport: LastChild = NewChildWindow<tWndExchangeUserData>(this, false); break;
+    case kImport: LastChild = NewChildWindow<tWndExchangeUserData>(this, true); break;
+    default:
+      if (command >= kLeaveFirst && command <= kLeaveLast) CloseHost();
+      break;
+  }
+}
+
+void tWndGPSTrails::OnDialogResult(int32_t result) {
+  const int32_t pending = Pending;
+  Pending = kNoQuestion;
+  if (result != 1) return;
+  tInterfaceDataStorage storage;
+  tPackageEventGenerator generator;
+  const int32_t row = SelectedRow();
+  if (pending == kAskDeleteAll) {
+    storage.DeleteAllTrails();
+    generator.SaveRecordingTrail(-1);
+  } else if (pending == kAskDelete && row >= 0) {
+    // The recorder must not write into the slot while it goes.
+    const int16_t slot = int16_t(entries_[size_t(row)].Slot);
+    if (EventGenerator().Navigation.TrailRecorder.GetActiveTrail() == slot) generator.SaveRecordingTrail(-1);
+    storage.DeleteTrail(slot);
+  } else {
+    return;
+  }
+  Refresh();
+  generator.PostRedrawEvent(kUserDataChanged);
+}
