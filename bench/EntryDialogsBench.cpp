@@ -16,11 +16,14 @@ struct tEntryBench : tDialogBenchScreen {
   tEntryBench() : tDialogBenchScreen("/tmp/entrybenchXXXXXX", nullptr) {}
 };
 
-// UP on the last foot digit: the miles follow and the dialog is drawn.
+// UP on the last foot digit: the miles follow and the dialog is painted as
+// the group manager paints it redrawn alone over an unchanged screen: the
+// two edits are drawn again, the help text only when its text changes.
 void BM_DistanceDigitStepSyncAndRedraw(benchmark::State& state) {
   static tEntryBench bench;
   tRef<tWndAnchorRadiusInput> dialog = tRef<tWndAnchorRadiusInput>::New(bench.Line.Get());
   dialog->HandleCommand(kCommandOpen, 0, 0);
+  dialog->HandleCommand(kCommandPaintFocused, 0, 0);
   for (int32_t i = 0; i < 3; ++i) {
     dialog->HandleCommand(kCommandRightPress, 0, 0);
     dialog->HandleCommand(kCommandRightPress + 1, 0, 0);
@@ -28,7 +31,7 @@ void BM_DistanceDigitStepSyncAndRedraw(benchmark::State& state) {
   for (auto _ : state) {
     dialog->HandleCommand(kCommandUpPress, 0, 0);
     dialog->HandleCommand(kCommandUpPress + 1, 0, 0);
-    dialog->Draw();
+    dialog->HandleCommand(kCommandPaintFocusedPainting, 0, 0);
   }
 }
 BENCHMARK(BM_DistanceDigitStepSyncAndRedraw)->Unit(benchmark::kMicrosecond);

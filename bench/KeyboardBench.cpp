@@ -46,6 +46,8 @@ BENCHMARK(BM_KeyboardConstruct)->Unit(benchmark::kMicrosecond);
 
 // ENTER on a character key, then on Backspace, each painted and presented:
 // the text grows and shrinks by one unit, so every iteration does the same.
+// The paint is the one the group manager gives the keyboard redrawn alone
+// over an unchanged screen: only what the key changed is drawn.
 void BM_KeyboardKeyToScreen(benchmark::State& state) {
   static tKeyboardBench bench;
   tRef<tWndKeyboard> keyboard = bench.Keyboard("Buoy 7");
@@ -57,7 +59,7 @@ void BM_KeyboardKeyToScreen(benchmark::State& state) {
   for (auto _ : state) {
     k.FocusControl(typing ? keyA : tWndKeyboard::kBackspace);
     Press(k, kCommandEnterPress);
-    k.HandleCommand(kCommandPaintFocused, 0, 0);
+    k.HandleCommand(kCommandPaintFocusedPainting, 0, 0);
     tInterfaceGraphics().Present(bench.Screen);
     typing = !typing;
   }
@@ -66,7 +68,8 @@ void BM_KeyboardKeyToScreen(benchmark::State& state) {
 BENCHMARK(BM_KeyboardKeyToScreen)->Unit(benchmark::kMicrosecond);
 
 // RIGHT along the digit row and back, each step painted and presented: the
-// focus moves with the help line rewritten, as the arrow benchmark does.
+// focus moves with the help line rewritten, as the arrow benchmark does;
+// the two keys the focus moves between are drawn again.
 void BM_KeyboardArrowToScreen(benchmark::State& state) {
   static tKeyboardBench bench;
   tRef<tWndKeyboard> keyboard = bench.Keyboard("Buoy 7");
@@ -77,7 +80,7 @@ void BM_KeyboardArrowToScreen(benchmark::State& state) {
   int32_t steps = 0;
   for (auto _ : state) {
     Press(k, right ? kCommandRightPress : kCommandLeftPress);
-    k.HandleCommand(kCommandPaintFocused, 0, 0);
+    k.HandleCommand(kCommandPaintFocusedPainting, 0, 0);
     tInterfaceGraphics().Present(bench.Screen);
     if (++steps == 8) {
       steps = 0;

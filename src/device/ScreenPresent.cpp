@@ -74,18 +74,23 @@ int PresentFrame(const uint16_t* const* framePixels) {
   const uint16_t* frame = framePixels ? *framePixels : nullptr;
   // A frame like the one on the screen (the periodic recomposition of an
   // idle page) is not copied, converted or painted again: it is shown. The
-  // rows before the first that differs need no copy, so the comparison
-  // costs about what the copy it saves would.
+  // rows before the first and after the last that differ need no copy, so
+  // the comparison costs about what the copy it saves would: a key that
+  // changed a band of a dialog copies that band.
   bool same = false;
   if (frame && frame != screen) {
     const size_t rowBytes = size_t(FrameWidth) * 2;
+    auto rowSame = [&](int32_t row) {
+      return std::memcmp(screen + row * FrameWidth, frame + row * FrameWidth, rowBytes) == 0;
+    };
     int32_t row = 0;
-    while (row < FrameHeight &&
-           std::memcmp(screen + row * FrameWidth, frame + row * FrameWidth, rowBytes) == 0)
-      ++row;
+    while (row < FrameHeight && rowSame(row)) ++row;
     same = row == FrameHeight;
-    if (!same)
-      std::memcpy(screen + row * FrameWidth, frame + row * FrameWidth, size_t(FrameHeight - row) * rowBytes);
+    if (!same) {
+      int32_t last = FrameHeight - 1;
+      while (last > row && rowSame(last)) --last;
+      std::memcpy(screen + row * FrameWidth, frame + row * FrameWidth, size_t(last - row + 1) * rowBytes);
+    }
   }
   if (!same) CopiedFrames.fetch_add(1, std::memory_order_acq_rel);
   DisplayLock.Leave();

@@ -8,6 +8,7 @@
 // drawing-enabled flag is clear. The package services of tInterfaceGraphics
 // run on the caller's task under the graphics lock.
 
+#include <algorithm>
 #include <cstdint>
 
 #include "graphics/Canvas.h"
@@ -187,9 +188,32 @@ public:
   void SetLineOffset(int32_t offset) {
     if (canvas_) canvas_->SetLineOffset(offset);
   }
+  // Within a clip bound every clip rectangle set is cut to the bound: a
+  // window repainting one part of itself runs its whole drawing, and only
+  // that part of the canvas changes.
   void SetClipRect(const tRect& rect) {
-    if (canvas_) canvas_->SetClipRect(rect);
+    if (!canvas_) return;
+    if (!bounded_) {
+      canvas_->SetClipRect(rect);
+      return;
+    }
+    // Corners are put in order first, as the canvas does; an empty cut
+    // becomes a rectangle off the canvas, since the canvas would put its
+    // reversed corners in order too.
+    tRect cut{
+        std::max(std::min(rect.x1, rect.x2), bound_.x1), std::max(std::min(rect.y1, rect.y2), bound_.y1),
+        std::min(std::max(rect.x1, rect.x2), bound_.x2), std::min(std::max(rect.y1, rect.y2), bound_.y2)};
+    if (cut.IsEmpty()) cut = {-1, -1, -1, -1};
+    canvas_->SetClipRect(cut);
   }
+  void SetClipBound(const tRect& bound) {
+    bounded_ = 0;
+    SetClipRect(bound);
+    bound_ = bound;
+    bounded_ = 1;
+  }
+  void ClearClipBound() { bounded_ = 0; }
+  bool ClipBounded() const { return bounded_ != 0; }
   void SaveState() {
     if (canvas_) canvas_->PushState();
   }
@@ -309,6 +333,9 @@ public:
 
 private:
   bool Drawable() const { return canvas_ && canvas_->Enabled; }
+
+  tRect bound_;
+  uint8_t bounded_ = 0;
 };
 
 // The drawing interface of the screen; null until the screen canvas exists.

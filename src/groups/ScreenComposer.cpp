@@ -140,6 +140,12 @@ bool tGroupManager::BannerChangeDue(uint32_t now) const {
 
 void tGroupManager::DrawPass() {
   if (!allDirty_ && overlayCount_ > 0) tInterfaceGraphics().SyncDisplay();
+  // The top overlay redrawn over an unchanged screen paints only what
+  // changed in it, as the focused page window alone does: nothing under it
+  // is drawn in this pass and no indication of the last frame lies over it.
+  bool drewBelowTop = allDirty_ || composedBattery_ || (composedSimulating_ && bannerShown_) || statusBar_ ||
+                      composedRunState_ != kRunning || DebugOptions[0].load(std::memory_order_relaxed) ||
+                      DebugOptions[3].load(std::memory_order_relaxed);
   // The scan from the top stops at a visible full-screen overlay.
   int16_t noted = -1;
   bool fullScreen = false;
@@ -169,6 +175,7 @@ void tGroupManager::DrawPass() {
       if (i == focused || !(group_[i].Dirty || allDirty_)) continue;
       group_[i].Dirty = 0;
       drewOther = true;
+      drewBelowTop = true;
       if (group_[i].Holds(kDeferredWindow))
         deferred = i;
       else
@@ -178,6 +185,7 @@ void tGroupManager::DrawPass() {
       if (overlayCount_ == 0 && !drewOther && !allDirty_ && !coveredBefore_)
         top = kCommandPaintFocusedPainting;
       group_[focused].Dirty = 0;
+      drewBelowTop = true;
       int32_t command = top;
       if (noted >= 0 && overlays_[noted].Group != kGroupSimulatorKeys)
         command = kCommandPaintUnfocused;
@@ -201,7 +209,11 @@ void tGroupManager::DrawPass() {
       continue;
     }
     slot.Dirty = 0;
-    SendCommand(slot, i == overlayCount_ - 1 ? top : kCommandPaintUnfocused);
+    if (i != overlayCount_ - 1)
+      SendCommand(slot, kCommandPaintUnfocused);
+    else
+      SendCommand(slot, top == kCommandPaintFocused && !drewBelowTop ? kCommandPaintFocusedPainting : top);
+    drewBelowTop = true;
     ++i;
   }
   DrawSystemStatus();

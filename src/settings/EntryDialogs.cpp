@@ -18,12 +18,24 @@ constexpr int32_t kEntryMessageTitle = 978;
 tEntryDialog::tEntryDialog(tWindow* parent, const tInt32Pair& id, int16_t x, int16_t y, int16_t width,
                            int16_t height)
     : tSettingsDialog(parent, id, x, y, width, height, false, true) {
+  // A key repaints the edits, and the help text when it changes.
+  TracksInvalidRegion = 1;
   InterestList = kEntryInterest;
   InterestCount = 1;
   Focusable = 1;
   Controls = controls_;
   ControlCount = 0;
   Focus = -1;
+}
+
+int32_t tEntryDialog::HandleCommand(int32_t command, int32_t a, int32_t b) {
+  if (command >= kCommandUpPress && command < kCommandPaintPlain) InvalidateEdits();
+  return tSettingsDialog::HandleCommand(command, a, b);
+}
+
+void tEntryDialog::InvalidateEdits() {
+  for (int16_t i = 0; i < kMaxControls; ++i)
+    if (i != kHelpControl && controls_[i]) Invalidate(*controls_[i]);
 }
 
 void tEntryDialog::OnMenuCommand(int32_t item, int32_t) {
@@ -56,7 +68,9 @@ void tEntryDialog::SetHelpLine(int32_t firstPhrase) {
   text.Append(Phrase(kEntryHowToConfirm));
   text.Append(tString("\n\n"));
   text.Append(Phrase(kEntryHowToChange));
+  const tString shown = help->Caption;
   help->SetCaption(text, false);
+  if (!(help->Caption == shown)) Invalidate(*help);
 }
 
 void tEntryDialog::DrawEntryFrame() {
@@ -67,6 +81,7 @@ void tEntryDialog::DrawEntryFrame() {
 
 void tEntryDialog::DrawControl(int16_t index, bool focused) {
   if (!Graphics || index < 0 || index >= kMaxControls || !controls_[index]) return;
+  if (!NeedsPaint(*controls_[index])) return;
   Graphics->SetClipRect(controls_[index]->GetRect());
   controls_[index]->Draw(focused);
 }

@@ -24,10 +24,15 @@ public:
 
   tEntryDialog(tWindow* parent, const tInt32Pair& id, int16_t x, int16_t y, int16_t width, int16_t height);
 
+  int32_t HandleCommand(int32_t command, int32_t a, int32_t b) override;
   void OnMenuCommand(int32_t item, int32_t action) override;
   bool OnEnterKey(bool pressed) override;
   void ShowContextMenu() override;
-  void OnEvent(int32_t) override { Redraw(); }
+  // The edits' cursor follows the blink phase (event 1).
+  void OnEvent(int32_t) override {
+    InvalidateEdits();
+    Redraw();
+  }
   void OnOpen() override {}
 
   // Stores what the dialog shows and closes it, or shows why it cannot.
@@ -51,6 +56,9 @@ protected:
   void SetHelpLine(int32_t firstPhrase);
   // The standard frame of an entry dialog (fill colour 6).
   void DrawEntryFrame();
+  // Every control but the help text: a key may rewrite any of them (the
+  // other unit follows the one typed in).
+  void InvalidateEdits();
   // Draws one control of the list, clipped to it.
   void DrawControl(int16_t index, bool focused);
   void ShowMessage(const tString& message, int32_t icon, int16_t defaultButton, const tString& firstButton);

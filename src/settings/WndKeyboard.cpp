@@ -110,6 +110,8 @@ tWndKeyboard::tWndKeyboard(tWindow* parent, const tString& text, const tRef<tKey
   MaxLength = maxLength;
   AlphabeticLayout = LoadKeyboardLayout();
   Title = title;
+  // A key repaints the edit, the keys whose look it changed and the help.
+  TracksInvalidRegion = 1;
 
   TextEdit =
       tRef<tTextEditKeyboard>::New(PackPoint(X + kSideMargin, Y + kEditTop),
@@ -325,7 +327,13 @@ void tWndKeyboard::UpdateHelpText() {
   if (line != 0) text.Append(Phrase(line));
   text.AppendChar('\n');
   text.Append(Phrase(kPhraseHowToType));
+  const tString shown = HelpText->Caption;
   HelpText->SetCaption(text, false);
+  if (!(HelpText->Caption == shown)) Invalidate(*HelpText);
+}
+
+void tWndKeyboard::InvalidateEdit() {
+  if (TextEdit) Invalidate(*TextEdit);
 }
 
 void tWndKeyboard::SetAllowedCharacters(const tString& characters, int32_t count) {
@@ -335,6 +343,7 @@ void tWndKeyboard::SetAllowedCharacters(const tString& characters, int32_t count
   RestrictKeys = 1;
   AllowedCharacters = count > 0 ? characters.SubString(0, count - 1) : tString();
   UpdateKeyEnabling();
+  InvalidateWindow();
 }
 
 void tWndKeyboard::SetCursor(int32_t n) {
@@ -342,6 +351,7 @@ void tWndKeyboard::SetCursor(int32_t n) {
   TextEdit->BeginEditing();
   for (int32_t i = 0; i < n; ++i)
     if (TextEdit->OnRightKey(true)) FlutterKey();
+  InvalidateEdit();
   UpdateHelpText();
 }
 
@@ -423,12 +433,14 @@ void tWndKeyboard::OnControlSelected(int32_t index) {
     case kCase:
       UpperCase = UpperCase ? 0 : 1;
       UpdateKeyCaptions();
+      InvalidateWindow();
       break;
     case kLayout:
       AlphabeticLayout = AlphabeticLayout ? 0 : 1;
       StoreKeyboardLayout(AlphabeticLayout);
       UpdateKeyEnabling();
       UpdateKeyCaptions();
+      InvalidateWindow();
       break;
     case kSpace:
       Insert(p, MakeUnit(' '));
@@ -456,6 +468,8 @@ void tWndKeyboard::OnControlSelected(int32_t index) {
       }
       break;
   }
+  // Every key but the two that leave moves the cursor or changes the text.
+  InvalidateEdit();
   UpdateHelpText();
   FollowText();
   if (changed) tEventListeners::NotifyEvent(kKeyboardChangedEvent);
@@ -538,11 +552,11 @@ void tWndKeyboard::Draw() {
   Graphics->SetColour(kSlotFill, kKeyboardFillColour);
   DrawFrame(true, 0, -1, 0, false, 0, 0, false);
   DrawControls(true, 0);
-  if (HelpText) {
+  if (HelpText && NeedsPaint(*HelpText)) {
     Graphics->SetClipRect(HelpText->GetRect());
     HelpText->Draw(false);
   }
-  if (TextEdit) {
+  if (TextEdit && NeedsPaint(*TextEdit)) {
     Graphics->SetClipRect(TextEdit->GetRect());
     TextEdit->Draw(true);
   }
@@ -572,6 +586,7 @@ tString tWndNonKeyboard::GetEnteredText() const { return TextEdit ? TextEdit->Ge
 void tWndNonKeyboard::SetTextKeepCursor(const tString& text) {
   if (!TextEdit) return;
   TextEdit->SetText(text, true);
+  InvalidateEdit();
   const int32_t length = TextEdit->GetSavedText().Length();
   if (length > 0 && TextEdit->GetCursorPosition() > length - 1) SetCursor(length - 1);
   const int32_t p = TextEdit->GetCursorPosition();

@@ -125,7 +125,11 @@ public:
   void OnOpen() override {}
   void Draw() override;
   void Close() override;
-  void OnEvent(int32_t) override { Redraw(); }
+  // The edit's cursor follows the blink phase (event 1).
+  void OnEvent(int32_t) override {
+    InvalidateEdit();
+    Redraw();
+  }
 
   // The text of the edit as the keyboard hands it on.
   virtual tString GetEnteredText() const;
@@ -157,7 +161,9 @@ public:
 
 protected:
   tString Phrase(int32_t id) const;
+  // Rewrites the help for the focused key; a changed text is repainted.
   void UpdateHelpText();
+  void InvalidateEdit();
   void UpdateKeyCaptions();
   void UpdateKeyEnabling();
   // The opener's text and the link's result text follow the edit.

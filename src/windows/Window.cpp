@@ -231,7 +231,7 @@ void tWindow::PaintCommand(uint8_t focused, uint8_t help, uint8_t alternate, boo
   PaintFlags[1] = 1;
   PaintFlags[2] = help;
   PaintFlags[3] = alternate;
-  Paint();
+  PaintChanged();
 }
 
 int32_t tWindow::HandleCommand(int32_t command, int32_t a, int32_t b) {
@@ -240,6 +240,7 @@ int32_t tWindow::HandleCommand(int32_t command, int32_t a, int32_t b) {
   switch (command) {
     case kCommandOpen: {
       Marked = 0;
+      InvalidateWindow();
       CreateControls();
       OnOpen();
       const bool focusValid = Focus >= 0 && Focus < ControlCount && Controls;
@@ -301,7 +302,7 @@ int32_t tWindow::HandleCommand(int32_t command, int32_t a, int32_t b) {
     case kCommandPaintPlain:
       Marked = 0;
       PaintFlags[0] = PaintFlags[1] = PaintFlags[2] = PaintFlags[3] = 0;
-      Paint();
+      PaintChanged();
       return 0;
     case kCommandPaintFocused: PaintCommand(1, 0, 0, true); return 0;
     case kCommandPaintFocusedPainting:
@@ -314,7 +315,7 @@ int32_t tWindow::HandleCommand(int32_t command, int32_t a, int32_t b) {
       PaintFlags[0] = 0;
       PaintFlags[1] = 1;
       PaintFlags[2] = PaintFlags[3] = 0;
-      Paint();
+      PaintChanged();
       return 0;
     case kCommandPaintWithHelpPainting: Painting = 1; [[fallthrough]];
     case kCommandPaintWithHelp:
@@ -331,7 +332,11 @@ int32_t tWindow::HandleCommand(int32_t command, int32_t a, int32_t b) {
       return 0;
     case kCommandMarkCovered: Marked = 1; return 0;
     case kCommandContextMenu: ShowContextMenu(); return 0;
-    case kCommandOptionsChanged: OnOptionsChanged(); return 0;
+    case kCommandOptionsChanged:
+      // The colours may have changed with the options.
+      InvalidateWindow();
+      OnOptionsChanged();
+      return 0;
     default: return command;
   }
 }

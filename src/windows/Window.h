@@ -258,6 +258,26 @@ public:
   virtual void SetHidden(bool hidden) { Hidden = hidden ? 1 : 0; }                  // 47
   virtual bool WantsEnterFlutter() { return true; }                                 // 48
 
+  // The invalid region: the parts of the window that changed since it was
+  // last painted. A window that sets TracksInvalidRegion reports every
+  // change of its look that the focus does not explain; a paint given while
+  // nothing else changed on screen (Painting) then redraws only the noted
+  // rectangles, the focused control and the control the focus left, each
+  // by a run of Draw bounded to it. Every other paint draws the whole
+  // window and empties the region.
+  void Invalidate(const tRect& rect);
+  // A control's part reaches past its rectangle by what its focus frame
+  // takes (kControlReach).
+  void Invalidate(const tControl& control);
+  void InvalidateControl(int16_t index);
+  // The next paint draws the whole window whatever command it comes with.
+  void InvalidateWindow() { invalidWhole_ = 1; }
+  // Whether a part of the window being repainted meets rect (always true
+  // while the whole window is drawn): drawing that misses it can be skipped.
+  bool NeedsPaint(const tRect& rect) const { return !paintBounded_ || paintBound_.Overlaps(rect); }
+  bool NeedsPaint(const tControl& control) const;
+  static constexpr int16_t kControlReach = 2;
+
   // Builds the controls of a template table (ControlTemplates.cpp): one row
   // per slot of the control list, which the window points at storage for
   // ControlCount entries (and Navigation, when it has one) beforehand.
@@ -307,6 +327,7 @@ public:
   // One row {up, down, left, right} per control, -1 at an edge; null for a
   // window without keyboard navigation. Its storage belongs to the class.
   int16_t (*Navigation)[4] = nullptr;
+  uint8_t TracksInvalidRegion = 0;
   uint8_t FlutterGiven = 0;
   uint8_t SingleEnterable = 0;
   uint8_t QuestionPending = 0;
@@ -333,12 +354,30 @@ private:
   void ShowErrorBox(const tString& message);
   void PaintCommand(uint8_t focused, uint8_t help, uint8_t alternate, bool prepare);
   void DrawDividerArrows();
+  // Draws what the last Paint left out of date: the whole window, or only
+  // the parts of the invalid region; the region is empty afterwards.
+  void PaintChanged();
+  bool PaintsPartially() const;
+  // The rectangles the paint running now redraws; -1 when it draws the
+  // whole window.
+  int32_t PendingPaintParts(tRect* parts, int32_t capacity) const;
 
   // Held while the parent is owned (the parent pointer is then counted).
   tRef<tWindow> parentHold_;
   // Built by the child constructor with the register flag; RegisterChild
   // clears it.
   uint8_t registerPending_ = 0;
+
+  // The invalid region (see Invalidate), and how the last paint left the
+  // window: its focused control and its paint flags.
+  static constexpr int32_t kInvalidParts = 8;
+  tRect invalid_[kInvalidParts];
+  int16_t invalidCount_ = 0;
+  uint8_t invalidWhole_ = 1;
+  int16_t paintedFocus_ = -1;
+  uint8_t paintedFlags_[4] = {};
+  tRect paintBound_;
+  uint8_t paintBounded_ = 0;
 };
 
 // Builds a window of class T with its arguments and registers it when its

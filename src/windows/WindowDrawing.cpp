@@ -3,6 +3,7 @@
 // with the focused one last, the divider arrows of the page-layout edit mode
 // and the layout metrics shared by the dialogs.
 
+#include <algorithm>
 #include <atomic>
 
 #include "graphics/Layout.h"
@@ -95,7 +96,9 @@ void tWindow::DrawControls(bool useWindowLook, int32_t look) {
   if (!Controls || !Graphics) return;
   auto drawOne = [&](int32_t i) {
     tControl* control = Controls[i].Get();
-    if (!control) return;
+    // Drawn clipped to its rectangle: one outside the part being repainted
+    // would change nothing.
+    if (!control || !NeedsPaint(*control)) return;
     Graphics->SetClipRect(control->GetRect());
     control->Draw(look != 0);
   };
@@ -180,6 +183,99 @@ void tWindow::DrawFrame(bool filled, int32_t second, int16_t bottom, int32_t fou
     if (WindowMetrics.ControlFont != g.GetFont()) g.SelectFont(WindowMetrics.ControlFont);
   }
   g.SetClipRect({X, Y, Right, last});
+}
+
+// --- The invalid region ---------------------------------------------------------------
+
+void tWindow::Invalidate(const tRect& rect) {
+  if (rect.IsEmpty() || invalidWhole_) return;
+  // A part meeting one already noted joins it, so no pixel is drawn twice.
+  tRect part = rect;
+  for (int32_t i = 0; i < invalidCount_;) {
+    const tRect& noted = invalid_[i];
+    if (!noted.Overlaps(part)) {
+      ++i;
+      continue;
+    }
+    part = {std::min(part.x1, noted.x1), std::min(part.y1, noted.y1), std::max(part.x2, noted.x2),
+            std::max(part.y2, noted.y2)};
+    invalid_[i] = invalid_[--invalidCount_];
+    i = 0;
+  }
+  if (invalidCount_ == kInvalidParts) {
+    invalidWhole_ = 1;
+    return;
+  }
+  invalid_[invalidCount_++] = part;
+}
+
+namespace {
+
+tRect ControlExtent(const tControl& control) {
+  const tRect r = control.GetRect();
+  const int16_t reach = tWindow::kControlReach;
+  return {int16_t(r.x1 - reach), int16_t(r.y1 - reach), int16_t(r.x2 + reach), int16_t(r.y2 + reach)};
+}
+
+}  // namespace
+
+void tWindow::Invalidate(const tControl& control) { Invalidate(ControlExtent(control)); }
+
+void tWindow::InvalidateControl(int16_t index) {
+  if (Controls && index >= 0 && index < ControlCount && Controls[index]) Invalidate(*Controls[index]);
+}
+
+bool tWindow::NeedsPaint(const tControl& control) const { return NeedsPaint(ControlExtent(control)); }
+
+bool tWindow::PaintsPartially() const {
+  if (!TracksInvalidRegion || !Painting || invalidWhole_ || !Graphics || PaintFlags[2]) return false;
+  for (int32_t i = 0; i < 4; ++i)
+    if (PaintFlags[i] != paintedFlags_[i]) return false;
+  return true;
+}
+
+int32_t tWindow::PendingPaintParts(tRect* parts, int32_t capacity) const {
+  if (!PaintsPartially()) return -1;
+  // Worked out on a copy of the region: asking changes nothing.
+  tWindow& self = const_cast<tWindow&>(*this);
+  const int16_t count = invalidCount_;
+  tRect saved[kInvalidParts];
+  std::copy(invalid_, invalid_ + count, saved);
+  // The focused control may have taken the key, and the one the focus left
+  // must lose its focused look.
+  self.InvalidateControl(Focus);
+  if (paintedFocus_ != Focus) self.InvalidateControl(paintedFocus_);
+  int32_t n = -1;
+  if (!invalidWhole_ && invalidCount_ <= capacity) {
+    n = invalidCount_;
+    std::copy(invalid_, invalid_ + n, parts);
+  }
+  std::copy(saved, saved + count, self.invalid_);
+  self.invalidCount_ = count;
+  self.invalidWhole_ = 0;
+  return n;
+}
+
+void tWindow::PaintChanged() {
+  tRect parts[kInvalidParts];
+  const int32_t count = PendingPaintParts(parts, kInvalidParts);
+  if (count < 0) {
+    Paint();
+  } else {
+    tPackageGraphics& g = *Graphics;
+    for (int32_t i = 0; i < count; ++i) {
+      paintBound_ = parts[i];
+      paintBounded_ = 1;
+      g.SetClipBound(parts[i]);
+      Paint();
+      g.ClearClipBound();
+      paintBounded_ = 0;
+    }
+  }
+  invalidCount_ = 0;
+  invalidWhole_ = 0;
+  paintedFocus_ = Focus;
+  std::copy(PaintFlags, PaintFlags + 4, paintedFlags_);
 }
 
 void tWindow::Paint() {

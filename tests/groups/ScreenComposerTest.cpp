@@ -167,6 +167,29 @@ TEST_F(ScreenComposerTest, AnOverlayWhoseWindowWentLeavesTheStackAtTheNextFrame)
   EXPECT_EQ(Manager().OverlayCount(), 0);
 }
 
+// The top window asking to be drawn after a key is drawn alone over the
+// last frame, with the command that lets it paint only what changed; a frame
+// that draws the page too gives it the plain top command.
+TEST_F(ScreenComposerTest, TheTopOverlayRedrawnAloneOverTheLastFramePaintsOnlyWhatChanged) {
+  using tPaints = std::vector<std::pair<int32_t, int32_t>>;
+  OpenChartPage();
+  Manager().OpenOverlayDefault(kDialog, nullptr);
+  Settle();
+  Paints();
+  const tWindowKey key = Manager().OverlaySlot(0).Holder->Key;
+  Manager().OnRedrawWindow(key, 2);
+  EXPECT_EQ(Paints(), (tPaints{{kDialog.Second, kCommandPaintFocusedPainting}}));
+  RequestRedraw(2);
+  EXPECT_EQ(Paints(), (tPaints{{kChart.Second, 44}, {kDialog.Second, kCommandPaintFocused}}));
+  // Under the battery warning of the last frame it is drawn whole.
+  TestsData().BatteryWarning.store(1);
+  RequestRedraw(2);
+  Paints();
+  Manager().OnRedrawWindow(key, 2);
+  EXPECT_EQ(Paints(), (tPaints{{kDialog.Second, kCommandPaintFocused}}));
+  TestsData().BatteryWarning.store(0);
+}
+
 TEST_F(ScreenComposerTest, StandbyFadesWhileMessagesArriveAndAReleaseEndsIt) {
   OpenChartPage();
   tInterfaceGraphics graphics;
