@@ -8,6 +8,8 @@
 #   .ci/tsan.sh build   configure and build the tree (build-tsan/)
 #   .ci/tsan.sh test    run the cases
 #   .ci/tsan.sh         both
+# Its cases still run one process each (FW_TEST_PER_SUITE=OFF) until its
+# suites have run green one process per suite.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs="${TSAN_JOBS:-$(nproc)}"
@@ -18,7 +20,7 @@ labels=""
 skipped=""
 for line in "${lines[@]}"; do
   if [[ "$line" == -* ]]; then
-    skipped+="${skipped:+|}${line#-}"
+    skipped+="${skipped:+:}${line#-}"
     continue
   fi
   if [[ "$line" == +* ]]; then
@@ -35,18 +37,17 @@ build() {
   read -r -a extra <<<"${FW_CMAKE_ARGS:-}"
   cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g" \
-    "-DCMAKE_C_FLAGS_DEBUG=-O1 -g" -DFW_TSAN=ON -DFW_BENCH=OFF "${extra[@]}" >/dev/null
+    "-DCMAKE_C_FLAGS_DEBUG=-O1 -g" -DFW_TSAN=ON -DFW_BENCH=OFF -DFW_TEST_PER_SUITE=OFF "${extra[@]}" >/dev/null
   cmake --build build-tsan -j "$jobs" --target "${targets[@]}"
 }
 
 run_tests() {
   export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
   export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:${TSAN_OPTIONS:-}"
-  local leave_out=()
-  [[ -n "$skipped" ]] && leave_out=(-E "^(${skipped})\$")
+  # Cases left out run in no suite's process (cmake/TestSuites.cmake).
+  export FW_TEST_LEAVE_OUT="$skipped"
   cd build-tsan
-  xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure -j "$jobs" -L "^(${labels})\$" \
-    "${leave_out[@]}"
+  xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure -j "$jobs" -L "^(${labels})\$"
 }
 
 case "${1:-all}" in

@@ -171,8 +171,17 @@ function(fw_tests name)
     fw_test_pch_target()
     target_precompile_headers(test_${name} REUSE_FROM fw_test_pch)
   endif()
-  # The timeout only ends a hung case: the emulator's own cases allow its start
-  # three minutes when a sanitizer build starts among a full parallel run.
-  gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                       PROPERTIES TIMEOUT 300 LABELS ${name})
+  # One CTest test per suite (cmake/TestSuites.cmake), found when CTest runs;
+  # tests/run-alone.txt names those still run one process per case.
+  set(include_file ${CMAKE_CURRENT_BINARY_DIR}/test_${name}_suites.cmake)
+  file(GENERATE OUTPUT ${include_file} CONTENT
+"set(FW_TEST_PROGRAM [==[$<TARGET_FILE:test_${name}>]==])
+set(FW_TEST_LIST [==[${CMAKE_CURRENT_BINARY_DIR}/test_${name}_suites.txt]==])
+set(FW_TEST_LABEL [==[${name}]==])
+set(FW_TEST_WORKING_DIR [==[${CMAKE_CURRENT_BINARY_DIR}]==])
+set(FW_TEST_ALONE [==[${CMAKE_SOURCE_DIR}/tests/run-alone.txt]==])
+set(FW_TEST_EVERY_CASE [==[$<NOT:$<BOOL:${FW_TEST_PER_SUITE}>>]==])
+include([==[${CMAKE_SOURCE_DIR}/cmake/TestSuites.cmake]==])
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()
