@@ -102,41 +102,40 @@ TEST_F(PartialRepaintTest, KeyboardKeys) {
       OpenChild<tWndKeyboard>(tString("Buoy 7"), tRef<tKeyboardLink>(), tString("Name"), int16_t(12));
   ASSERT_TRUE(k);
   k->SetCursor(4);
-  ExpectPartialLikeWhole(*k, {
-                                 Press("right", kCommandRightPress),
-                                 Press("up to the letters", kCommandUpPress, 2),
-                                 Press("type", kCommandEnterPress),
-                                 Press("type again", kCommandEnterPress),
-                                 Press("left", kCommandLeftPress),
-                                 Press("down", kCommandDownPress),
-                                 Press("type", kCommandEnterPress),
-                                 Blink(),
-                                 FocusAndEnter("backspace", tWndKeyboard::kBackspace),
-                                 FocusAndEnter("cursor left", tWndKeyboard::kCursorLeft),
-                                 FocusAndEnter("cursor right", tWndKeyboard::kCursorRight),
-                                 FocusAndEnter("space", tWndKeyboard::kSpace),
-                                 FocusAndEnter("case", tWndKeyboard::kCase),
-                                 Press("down from case", kCommandDownPress),
-                                 FocusAndEnter("layout", tWndKeyboard::kLayout),
-                                 {"narrowed", [](tWindow& w) {
-                                    static_cast<tWndKeyboard&>(w).SetAllowedCharacters(tString("AB"), 2);
-                                  }},
-                                 FocusAndEnter("clear", tWndKeyboard::kClear),
-                                 Press("up", kCommandUpPress),
-                             });
+  ExpectPartialLikeWhole(
+      *k, {
+              Press("right", kCommandRightPress),
+              Press("up to the letters", kCommandUpPress, 2),
+              Press("type", kCommandEnterPress),
+              Press("type again", kCommandEnterPress),
+              Press("left", kCommandLeftPress),
+              Press("down", kCommandDownPress),
+              Press("type", kCommandEnterPress),
+              Blink(),
+              FocusAndEnter("backspace", tWndKeyboard::kBackspace),
+              FocusAndEnter("cursor left", tWndKeyboard::kCursorLeft),
+              FocusAndEnter("cursor right", tWndKeyboard::kCursorRight),
+              FocusAndEnter("space", tWndKeyboard::kSpace),
+              FocusAndEnter("case", tWndKeyboard::kCase),
+              Press("down from case", kCommandDownPress),
+              FocusAndEnter("layout", tWndKeyboard::kLayout),
+              {"narrowed",
+               [](tWindow& w) { static_cast<tWndKeyboard&>(w).SetAllowedCharacters(tString("AB"), 2); }},
+              FocusAndEnter("clear", tWndKeyboard::kClear),
+              Press("up", kCommandUpPress),
+          });
   ExpectMarkKept(*k, Press("right", kCommandRightPress));
   ExpectMarkKept(*k, Press("type", kCommandEnterPress));
 }
 
 TEST_F(PartialRepaintTest, KeyboardWithoutGrid) {
-  const tRef<tWndNonKeyboard> k = OpenChild<tWndNonKeyboard>(tString("ABC"), tRef<tKeyboardLink>(),
-                                                             tString("Name"), int16_t(3), int16_t(600),
-                                                             int16_t(300));
+  const tRef<tWndNonKeyboard> k = OpenChild<tWndNonKeyboard>(
+      tString("ABC"), tRef<tKeyboardLink>(), tString("Name"), int16_t(3), int16_t(600), int16_t(300));
   ASSERT_TRUE(k);
-  ExpectPartialLikeWhole(*k, {Press("up", kCommandUpPress), Press("right", kCommandRightPress),
-                              Press("down", kCommandDownPress), Press("zoom in", kCommandZoomInPress),
-                              Press("zoom out", kCommandZoomOutPress), Press("left", kCommandLeftPress),
-                              Blink()});
+  ExpectPartialLikeWhole(
+      *k, {Press("up", kCommandUpPress), Press("right", kCommandRightPress), Press("down", kCommandDownPress),
+           Press("zoom in", kCommandZoomInPress), Press("zoom out", kCommandZoomOutPress),
+           Press("left", kCommandLeftPress), Blink()});
 }
 
 TEST_F(PartialRepaintTest, DistanceInTwoUnits) {
@@ -174,8 +173,8 @@ TEST_F(PartialRepaintTest, DepthVariationAndPosition) {
   ExpectMarkKept(*variation, Press("left", kCommandLeftPress));
   variation->Close();
 
-  tLLEdit pair(PackPoint(100, 100), PackPoint(340, 30), Graphics, 1, Line.Get(), tString("N  45\u00b030.000'"),
-               tString("E  10\u00b015.000'"), 0, false);
+  tLLEdit pair(PackPoint(100, 100), PackPoint(340, 30), Graphics, 1, Line.Get(),
+               tString("N  45\u00b030.000'"), tString("E  10\u00b015.000'"), 0, false);
   const tRef<tWndLLInput> position =
       OpenChild<tWndLLInput>(pair.GetLatitudeText(), pair.GetLongitudeText(), pair.Link);
   ASSERT_TRUE(position);
