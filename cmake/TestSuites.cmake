@@ -115,7 +115,11 @@ foreach(fw_entry IN LISTS fw_suites)
   # The timeout only ends a hung run: each case may take up to a minute more
   # than the first, whose five minutes allow the emulator's start in a
   # sanitizer program among a full parallel run.
-  if(fw_enabled GREATER 1)
+  # A screenshot case waits for the display's lock while another program's
+  # walk holds it, so each of its cases gets the whole five minutes.
+  if(fw_enabled GREATER 1 AND fw_suite MATCHES "Screenshot")
+    math(EXPR fw_timeout "300 * ${fw_enabled}")
+  elseif(fw_enabled GREATER 1)
     math(EXPR fw_timeout "300 + 60 * (${fw_enabled} - 1)")
   else()
     set(fw_timeout 300)

@@ -83,8 +83,7 @@ TEST(WaypointPagesScreenshotTest, TheEditorsWaypointAndTheInstantOneAreListedAnd
   SleepMilliseconds(1000);
   Shot(emulator, data, "wpt-instant-data.png");
   emulator.Keys({"Escape"}, 1000);
-  const std::string output = emulator.Output();
-  EXPECT_TRUE(emulator.Stop()) << output;
+  EXPECT_TRUE(emulator.Stop()) << emulator.Output();
   ASSERT_FALSE(chart.empty()) << "the grab failed";
   // The chart page's editor is kept for a look: under a loaded display it
   // may show only with the next key.
