@@ -149,9 +149,11 @@ TEST(NavStationRecordsTest, NumberingClassesAndHandles) {
   const struct {
     uint32_t Bits;
     int32_t Class;
-  } classes[] = {{0, 1}, {1, 2}, {2, 4}, {9, 3}, {17, 5}, {25, 6}, {33, 7}, {41, 8}, {49, 9}, {57, 10}, {3, 0}};
+  } classes[] = {{0, 1},  {1, 2},  {2, 4},  {9, 3},   {17, 5}, {25, 6},
+                 {33, 7}, {41, 8}, {49, 9}, {57, 10}, {3, 0}};
   for (const auto& k : classes) {
-    EXPECT_EQ(NavCoreStationClassOfWord(k.Bits << 5, cls), k.Class ? kStationResultOk : kNavNoClass) << k.Bits;
+    EXPECT_EQ(NavCoreStationClassOfWord(k.Bits << 5, cls), k.Class ? kStationResultOk : kNavNoClass)
+        << k.Bits;
     EXPECT_EQ(cls, k.Class) << k.Bits;
   }
   NavStationContext closed;
@@ -286,9 +288,7 @@ TEST(NavStationSettingsTest, LanguagesCategoriesDirectionsAndMissingValues) {
   NavCoreInitStationContext(c);
   EXPECT_FLOAT_EQ(NavCoreOffsetDirection(c, 90), 90);
   c.DirectionOffset = 300;
-  const struct {
-    float In, Out;
-  } directions[] = {{0, 0}, {-10, -10}, {90, 30}, {60, 0}, {59.5f, 359.5f}};
+  const struct { float In, Out; } directions[] = {{0, 0}, {-10, -10}, {90, 30}, {60, 0}, {59.5f, 359.5f}};
   for (const auto& d : directions) EXPECT_NEAR(NavCoreOffsetDirection(c, d.In), d.Out, 1e-3) << d.In;
   const uint8_t missing[4] = {0xFF, 0xFF, 0xFF, 0xFF}, present[4] = {0xFF, 0xFF, 0xFF, 0xFE};
   EXPECT_TRUE(NavIsMissingValue(missing));

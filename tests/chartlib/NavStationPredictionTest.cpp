@@ -62,11 +62,14 @@ int64_t UtcOf(int32_t date, int32_t time) {
   return s;
 }
 
-int64_t StationTimeOf(int32_t date, int32_t time, int32_t zone) { return UtcOf(date, time) - kNavEngineEpoch + zone; }
+int64_t StationTimeOf(int32_t date, int32_t time, int32_t zone) {
+  return UtcOf(date, time) - kNavEngineEpoch + zone;
+}
 
 // Events of a day against expected turning points (station times).
-void ExpectEventsAmong(const NavTideEvent* events, int32_t n, const std::vector<predictor_test::ExactEvent>& expected,
-                       int64_t midnight, const char* what) {
+void ExpectEventsAmong(const NavTideEvent* events, int32_t n,
+                       const std::vector<predictor_test::ExactEvent>& expected, int64_t midnight,
+                       const char* what) {
   int32_t matched = 0;
   for (int32_t i = 0; i < n; ++i) {
     if (events[i].Kind == kNavTideNone) continue;
@@ -82,7 +85,8 @@ void ExpectEventsAmong(const NavTideEvent* events, int32_t n, const std::vector<
 
 template <typename F>
 void ExpectEventsNear(const NavTideEvent* events, int32_t n, F exact, int64_t midnight, const char* what) {
-  ExpectEventsAmong(events, n, ExactExtremes(exact, uint32_t(midnight - 3600), uint32_t(midnight + 86400 + 3600)),
+  ExpectEventsAmong(events, n,
+                    ExactExtremes(exact, uint32_t(midnight - 3600), uint32_t(midnight + 86400 + 3600)),
                     midnight, what);
 }
 
@@ -97,7 +101,8 @@ TEST(NavStationPredictionTest, HarmonicTideCurveAndDayMatchTheExactSum) {
   EXPECT_FLOAT_EQ(station.Levels[0], 3.0f);
   std::vector<NavTideSample> curve(480);
   int32_t count = 0;
-  ASSERT_EQ(NavTideCurve(s->Context, station, kDate, 0, 24, 1, curve.data(), 480, count), kPredictionResultOk);
+  ASSERT_EQ(NavTideCurve(s->Context, station, kDate, 0, 24, 1, curve.data(), 480, count),
+            kPredictionResultOk);
   ASSERT_EQ(count, 480);
   const int64_t t0 = StationTimeOf(kDate, 0, 3600);
   for (int32_t i = 0; i < count; ++i) {
@@ -109,7 +114,8 @@ TEST(NavStationPredictionTest, HarmonicTideCurveAndDayMatchTheExactSum) {
   EXPECT_EQ(curve[479].Time, 235700);
   NavTideEvent day[kNavTideDayEvents];
   ASSERT_EQ(NavTideDay(s->Context, station, kDate, day), kPredictionResultOk);
-  ExpectEventsNear(day, kNavTideDayEvents, [&](uint32_t t) { return ExactHeight(station.Set, t); }, t0, "harmonic");
+  ExpectEventsNear(
+      day, kNavTideDayEvents, [&](uint32_t t) { return ExactHeight(station.Set, t); }, t0, "harmonic");
   // The height now is the curve's.
   float now = 0;
   ASSERT_EQ(NavTideHeightAt(s->Context, station, kDate, 0, now), kPredictionResultOk);
@@ -187,12 +193,14 @@ TEST(NavStationPredictionTest, SecondaryTideFollowsItsReference) {
     NavTideEvent day[kNavTideDayEvents];
     const int64_t t0 = StationTimeOf(kDate, 0, 3600);
     if (pass == 0) {
-      ASSERT_EQ(NavTideCurve(s->Context, station, kDate, 0, 24, 1, curve.data(), 480, count), kPredictionResultOk);
+      ASSERT_EQ(NavTideCurve(s->Context, station, kDate, 0, 24, 1, curve.data(), 480, count),
+                kPredictionResultOk);
       // The chain asks in blocks of at most 256 samples.
       std::vector<int32_t> direct(480);
       ASSERT_EQ(NavSecondaryTideSamples(station.Corrections, uint32_t(t0), 180, 256, direct.data()),
                 kNavPredictionOk);
-      ASSERT_EQ(NavSecondaryTideSamples(station.Corrections, uint32_t(t0 + 256 * 180), 180, 224, direct.data() + 256),
+      ASSERT_EQ(NavSecondaryTideSamples(station.Corrections, uint32_t(t0 + 256 * 180), 180, 224,
+                                        direct.data() + 256),
                 kNavPredictionOk);
       for (int32_t i = 0; i < 480; ++i) ASSERT_NEAR(curve[size_t(i)].Height, direct[size_t(i)] * 0.001, 1e-6);
       ASSERT_EQ(NavTideDay(s->Context, station, kDate, day), kPredictionResultOk);
@@ -200,7 +208,8 @@ TEST(NavStationPredictionTest, SecondaryTideFollowsItsReference) {
       for (const NavTideEvent& e : day) highs += e.Kind == kNavTideHigh;
       EXPECT_GE(highs, 1);
     } else {
-      EXPECT_EQ(NavTideCurve(s->Context, station, kDate, 0, 24, 1, curve.data(), 480, count), kNavValueMissing);
+      EXPECT_EQ(NavTideCurve(s->Context, station, kDate, 0, 24, 1, curve.data(), 480, count),
+                kNavValueMissing);
       // Highs take their corrections; lows lack one and are none.
       ASSERT_EQ(NavTideDay(s->Context, station, kDate, day), kPredictionResultOk);
       const auto exact = ExactExtremes([&](uint32_t t) { return ExactHeight(station.Set, t); },
@@ -225,17 +234,19 @@ TEST(NavStationPredictionTest, SecondaryTideFollowsItsReference) {
 }
 
 TEST(NavStationPredictionTest, HarmonicStreamsSingleAxisAndRotary) {
-  const auto stream = orvane::HarmonicStreamRecord(0, 45, 225, 0.0f, Pairs({{"M2", {2.0f, 30}}, {"S2", {0.6f, 70}}}));
+  const auto stream =
+      orvane::HarmonicStreamRecord(0, 45, 225, 0.0f, Pairs({{"M2", {2.0f, 30}}, {"S2", {0.6f, 70}}}));
   const std::vector<orvane::tPair> second = Pairs({{"M2", {0.8f, 120}}, {"S2", {0.2f, 160}}});
-  const auto rotary = orvane::HarmonicStreamRecord(0, 10, 190, 0.0f, Pairs({{"M2", {2.0f, 30}}, {"S2", {0.6f, 70}}}),
-                                                   0.0f, &second);
+  const auto rotary = orvane::HarmonicStreamRecord(
+      0, 10, 190, 0.0f, Pairs({{"M2", {2.0f, 30}}, {"S2", {0.6f, 70}}}), 0.0f, &second);
   auto s = Open({}, {{0, 0, 0, stream}, {8, 0, 0, rotary}});
   NavStreamStation station;
   ASSERT_EQ(NavReadStreamStation(s->Context, 3, station), kPredictionResultOk);
   EXPECT_FALSE(station.Rotary);
   std::vector<NavStreamSample> curve(480);
   int32_t count = 0;
-  ASSERT_EQ(NavStreamCurve(s->Context, station, kDate, 0, 24, 1, curve.data(), 480, count), kPredictionResultOk);
+  ASSERT_EQ(NavStreamCurve(s->Context, station, kDate, 0, 24, 1, curve.data(), 480, count),
+            kPredictionResultOk);
   const int64_t t0 = StationTimeOf(kDate, 0, 0);
   int32_t slow = 0;
   for (int32_t i = 0; i < count; ++i) {
@@ -275,7 +286,8 @@ TEST(NavStationPredictionTest, HarmonicStreamsSingleAxisAndRotary) {
   ASSERT_EQ(NavReadStationEntry(s->Context, id, orvane::EntryOffset(2), entry), kPredictionResultOk);
   ASSERT_EQ(NavReadHarmonicStream(s->Context, id, entry, station), kPredictionResultOk);
   ASSERT_TRUE(station.Rotary);
-  ASSERT_EQ(NavStreamCurve(s->Context, station, kDate, 0, 24, 4, curve.data(), 480, count), kPredictionResultOk);
+  ASSERT_EQ(NavStreamCurve(s->Context, station, kDate, 0, 24, 4, curve.data(), 480, count),
+            kPredictionResultOk);
   ASSERT_EQ(count, 120);
   for (int32_t i = 0; i < count; ++i) {
     int32_t direction = 0, speed = 0;
@@ -300,7 +312,8 @@ TEST(NavStationPredictionTest, StandardPortCurveAndDayFollowTheModel) {
   ASSERT_EQ(station.Family, kNavFamilyStandardPort);
   std::vector<NavTideSample> curve(480);
   int32_t count = 0;
-  ASSERT_EQ(NavTideCurve(s->Context, station, kDate, 0, 24, 1, curve.data(), 480, count), kPredictionResultOk);
+  ASSERT_EQ(NavTideCurve(s->Context, station, kDate, 0, 24, 1, curve.data(), 480, count),
+            kPredictionResultOk);
   const int64_t t0 = StationTimeOf(kDate, 0, 3600);
   for (int32_t i = 0; i < count; i += 7)
     ASSERT_NEAR(curve[size_t(i)].Height, NavPortHeight(station.Model, uint32_t(t0 + 180 * i)) * 0.001, 0.002);
@@ -360,7 +373,8 @@ TEST(NavStationPredictionTest, SecondaryPortCorrectsTheStandardPort) {
   EXPECT_GE(compared, 3);
   std::vector<NavTideSample> curve(480);
   int32_t count = 0;
-  ASSERT_EQ(NavTideCurve(s->Context, station, kDate, 0, 24, 1, curve.data(), 480, count), kPredictionResultOk);
+  ASSERT_EQ(NavTideCurve(s->Context, station, kDate, 0, 24, 1, curve.data(), 480, count),
+            kPredictionResultOk);
   // The curve passes through the corrected events.
   for (const NavTideEvent& e : day) {
     if (e.Kind == kNavTideNone) continue;
@@ -403,7 +417,8 @@ TEST(NavStationPredictionTest, StreamTablesAgainstTheirStandardPort) {
   EXPECT_NEAR(NavBlendDirection(170, 190, 0.5f), 180, 1e-4);
   std::vector<NavStreamSample> curve(480);
   int32_t count = 0;
-  ASSERT_EQ(NavStreamCurve(s->Context, station, kDate, 0, 24, 1, curve.data(), 480, count), kPredictionResultOk);
+  ASSERT_EQ(NavStreamCurve(s->Context, station, kDate, 0, 24, 1, curve.data(), 480, count),
+            kPredictionResultOk);
   int32_t flood = 0, ebb = 0;
   for (int32_t i = 0; i < count; ++i) {
     const NavStreamSample& c = curve[size_t(i)];

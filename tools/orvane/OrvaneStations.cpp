@@ -18,7 +18,8 @@ void PutFloat(tBytes& out, float v) {
 }
 
 // A section: the 12-byte header {end, type, record size, count} and body.
-std::vector<uint8_t> Section(int type, uint32_t recordSize, uint32_t count, const std::vector<uint8_t>& body) {
+std::vector<uint8_t> Section(int type, uint32_t recordSize, uint32_t count,
+                             const std::vector<uint8_t>& body) {
   tBytes s;
   s.U32(12 + static_cast<uint32_t>(body.size())).U16(type).U16(recordSize).U16(count).U16(0);
   s.Raw(body);
@@ -45,7 +46,9 @@ std::vector<uint8_t> PredictionTable(const std::vector<tPrediction>& entries) {
 std::vector<uint8_t> WriteStationComponent(const tStationComponent& c) {
   const uint32_t records = static_cast<uint32_t>(c.Records.size());
   std::vector<std::pair<int, std::vector<uint8_t>>> sections;
-  auto omitted = [&](int type) { return std::find(c.OmitTypes.begin(), c.OmitTypes.end(), type) != c.OmitTypes.end(); };
+  auto omitted = [&](int type) {
+    return std::find(c.OmitTypes.begin(), c.OmitTypes.end(), type) != c.OmitTypes.end();
+  };
 
   // Language records (2 and 4) point at blocks placed after the sections;
   // their offsets are patched once the sections' size is known.
@@ -85,6 +88,51 @@ std::vector<uint8_t> WriteStationComponent(const tStationComponent& c) {
   }
   tBytes directory;
   directory.U16(13).U16(kTideTableId).U16(14).U16(kStreamTableId);
+  for (const tServiceTable& t : c.ServiceTables) directory.U16(t.Kind).U16(t.Id);
+  const uint32_t directoryCount = 2 + static_cast<uint32_t>(c.ServiceTables.size());
+  // The service-kind list: entry size at +8, count at +10, then {kind,
+  // header offset} and a closing offset; the headers follow.
+  tBytes kinds;
+  {
+    const uint32_t n = static_cast<uint32_t>(c.Kinds.size());
+    uint32_t header = 12 + 8 * (n + 1);
+    for (const tServiceKind& k : c.Kinds) {
+      kinds.U32(k.Kind).U32(header);
+      header += static_cast<uint32_t>(k.Header.size());
+    }
+    kinds.U32(0).U32(header);
+    for (const tServiceKind& k : c.Kinds) kinds.Raw(k.Header);
+  }
+  // Positioned tables: the service tables and text table 1, patched below.
+  std::vector<std::pair<uint16_t, std::vector<uint8_t>>> positioned;
+  for (const tServiceTable& t : c.ServiceTables) {
+    tBytes table;
+    const uint32_t n = static_cast<uint32_t>(t.Streams.size());
+    uint32_t stream = 12 + 8 * n;
+    table.U32(0).U16(t.Kind).U16(0).U16(8).U16(n);
+    for (const auto& v : t.Streams) {
+      table.U32(stream).U32(0);
+      stream += static_cast<uint32_t>(v.size());
+    }
+    for (const auto& v : t.Streams) table.Raw(v);
+    table.PutU32At(0, table.Size());
+    positioned.push_back({t.Id, table.Data});
+  }
+  if (!c.Texts.empty()) {
+    tBytes table;
+    const uint32_t n = static_cast<uint32_t>(c.Texts.size());
+    table.U32(0).U16(0).U16(0).U16(2).U16(n);
+    uint32_t text = 12 + 2 * n;
+    for (const std::string& t : c.Texts) {
+      table.U16(text);
+      text += static_cast<uint32_t>(t.size()) + 1;
+    }
+    for (const std::string& t : c.Texts) table.Text(t).U8(0);
+    table.PutU32At(0, table.Size());
+    positioned.push_back({0xFF01, table.Data});
+  }
+  tBytes positions17;
+  for (const auto& p : positioned) positions17.U16(p.first).U16(0).U32(0);
 
   if (!omitted(2)) sections.push_back({2, languageSection(2)});
   if (!omitted(3)) sections.push_back({3, Section(3, 0, 0, {})});
@@ -95,7 +143,15 @@ std::vector<uint8_t> WriteStationComponent(const tStationComponent& c) {
   if (!omitted(8)) sections.push_back({8, Section(8, 8, records, positions.Data)});
   if (!omitted(9)) sections.push_back({9, Section(9, 8, records, names.Data)});
   if (!omitted(10)) sections.push_back({10, Section(10, 12, records, table.Data)});
-  if (!omitted(11)) sections.push_back({11, Section(11, 4, 2, directory.Data)});
+  if (!omitted(11)) sections.push_back({11, Section(11, 4, directoryCount, directory.Data)});
+  if (!c.Kinds.empty()) {
+    std::vector<uint8_t> list = Section(12, 8, 8, kinds.Data);
+    list[10] = static_cast<uint8_t>(c.Kinds.size());
+    list[11] = static_cast<uint8_t>(c.Kinds.size() >> 8);
+    sections.push_back({12, list});
+  }
+  if (!positioned.empty())
+    sections.push_back({17, Section(17, 8, static_cast<uint32_t>(positioned.size()), positions17.Data)});
   if (!omitted(13))
     sections.push_back({13, Section(13, 6, static_cast<uint32_t>(c.Tides.size()), PredictionTable(c.Tides))});
   if (!omitted(14))
@@ -131,9 +187,18 @@ std::vector<uint8_t> WriteStationComponent(const tStationComponent& c) {
     for (const std::string& name : l.Names) out.Text(name).U8(0);
     (void)start;
   }
+  std::vector<uint32_t> tables;
+  for (const auto& p : positioned) {
+    tables.push_back(out.Size() - kStationBase);
+    out.Raw(p.second);
+  }
   for (size_t i = 0; i < sections.size(); ++i) {
+    if (sections[i].first == 17)
+      for (size_t k = 0; k < tables.size(); ++k)
+        out.PutU32At(kStationBase + starts[i] + 12 + 8 * k + 4, tables[k]);
     if (sections[i].first != 2 && sections[i].first != 4) continue;
-    for (uint32_t k = 0; k < languages; ++k) out.PutU32At(kStationBase + starts[i] + 12 + 6 * k + 2, blocks[k]);
+    for (uint32_t k = 0; k < languages; ++k)
+      out.PutU32At(kStationBase + starts[i] + 12 + 6 * k + 2, blocks[k]);
   }
   return out.Data;
 }

@@ -59,12 +59,31 @@ struct tLanguage {
   std::vector<std::string> Names;  // service names by name number (from 1)
 };
 
+// A kind of service block: its header bytes (a leading u16, then one
+// {T, K, name text index[, choice list]} entry per service).
+struct tServiceKind {
+  uint32_t Kind = 300;
+  std::vector<uint8_t> Header;
+};
+
+// A table of service values: entry n (from 1, 8 bytes at 12 + 8 (n - 1))
+// leads to its value stream.
+struct tServiceTable {
+  uint16_t Kind = 300;
+  uint16_t Id = 0x8010;
+  std::vector<std::vector<uint8_t>> Streams;
+};
+inline uint32_t ServiceEntryOffset(uint32_t n) { return 12 + 8 * (n - 1); }
+
 struct tStationComponent {
   std::vector<tStationRecord> Records;
   std::vector<tLanguage> Languages{tLanguage{}};
   std::vector<tService> Services;  // table 2, by service number (from 1)
   std::vector<tService> Tops;      // table 1
   std::vector<tPrediction> Tides, Streams;
+  std::vector<std::string> Texts;  // text table 1, ids from 1
+  std::vector<tServiceKind> Kinds;
+  std::vector<tServiceTable> ServiceTables;
   std::vector<int> OmitTypes;  // section types left out
   int ExtraSections = 0;       // sections of type 16 added
   uint16_t SectionCountOverride = 0;
@@ -94,8 +113,8 @@ struct tStandardPort {
   float Levels[4] = {5.0f, 4.0f, 1.5f, 0.5f};  // MHWS, MHWN, MLWN, MLWS
   float MeanLevel = 3.0f;
   float Pairs[4][2] = {{100, 1.5f}, {140, 0.5f}, {200, 0.2f}, {190, 0.15f}};  // {phase, amplitude}
-  float Shallow[4] = {0, 0, 0, 0};  // F4, f4, F6, f6
-  std::vector<float> Monthly;       // 12 mean-level corrections, or none
+  float Shallow[4] = {0, 0, 0, 0};                                            // F4, f4, F6, f6
+  std::vector<float> Monthly;  // 12 mean-level corrections, or none
 };
 std::vector<uint8_t> StandardPortRecord(const tStandardPort& port);
 std::vector<uint8_t> SecondaryPortRecord(const float times[8], const float heights[4],

@@ -344,7 +344,8 @@ uint32_t NavCoreGetRecordName(const NavStationContext& c, uint32_t n, char* buff
   if (!StationReadEntry(c, n, e)) return kNavSectionsShort;
   const NavSection& names = StationSection(c, 9);
   uint32_t offset = 0;
-  if (uint64_t(names.Start) + e.NameIndex + 8 > names.End || !NavStationU32(c, names.Start + e.NameIndex, offset))
+  if (uint64_t(names.Start) + e.NameIndex + 8 > names.End ||
+      !NavStationU32(c, names.Start + e.NameIndex, offset))
     return kNavSectionsShort;
   if (uint64_t(names.Start) + offset >= names.End) return kNavSectionsShort;
   StationCopyText(c, names.Start + offset, buffer, length);
@@ -488,7 +489,8 @@ uint32_t NavCoreReadPortRecord(const NavStationContext& c, uint32_t n, NavPortRe
   uint32_t services = 0;
   if (!NavStationU16(c, e.Body + 6, services)) return kNavServicesPastSection;
   if (services == 0) return kNavPortNoServices;
-  if (uint64_t(e.Body) + 8 + uint64_t(services) * 6 > StationSection(c, 10).End) return kNavServicesPastSection;
+  if (uint64_t(e.Body) + 8 + uint64_t(services) * 6 > StationSection(c, 10).End)
+    return kNavServicesPastSection;
   bool all = true;
   for (uint32_t i = 0; i < services; ++i) {
     uint32_t code = 0;
@@ -524,8 +526,8 @@ uint32_t NavCoreListPortServices(const NavPortRecord& port, uint32_t& count, Nav
   return StationListChildren(port, 0, count, pairs, capacity);
 }
 
-uint32_t NavCoreListPortSubServices(const NavPortRecord& port, uint16_t code, uint16_t subCode, uint32_t& count,
-                                    NavServicePair* pairs, uint32_t capacity) {
+uint32_t NavCoreListPortSubServices(const NavPortRecord& port, uint16_t code, uint16_t subCode,
+                                    uint32_t& count, NavServicePair* pairs, uint32_t capacity) {
   count = 0;
   if (port.Used == 0) return kNavNoServiceList;
   const int32_t node = NavServiceTreeSearch(port, 0, code, static_cast<uint8_t>(subCode));

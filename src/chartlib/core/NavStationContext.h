@@ -74,6 +74,7 @@ struct NavStationContext {
   NavSection Sections[kNavSectionTypes];
   NavLanguageBlock Language;
   NavLanguageBlock Language2;
+  NavSection TextTable;  // the current text table of the service values
   // The list window: forward and backward cursors (record numbers).
   uint32_t ForwardCursor = 1;
   uint32_t BackwardCursor = 0;
@@ -144,8 +145,8 @@ int32_t NavServiceTreeInsert(const NavStationContext& c, NavPortRecord& port, ui
 uint32_t NavCoreReadPortRecord(const NavStationContext& c, uint32_t n, NavPortRecord& port);
 uint32_t NavCoreListPortServices(const NavPortRecord& port, uint32_t& count, NavServicePair* pairs,
                                  uint32_t capacity);
-uint32_t NavCoreListPortSubServices(const NavPortRecord& port, uint16_t code, uint16_t subCode, uint32_t& count,
-                                    NavServicePair* pairs, uint32_t capacity);
+uint32_t NavCoreListPortSubServices(const NavPortRecord& port, uint16_t code, uint16_t subCode,
+                                    uint32_t& count, NavServicePair* pairs, uint32_t capacity);
 uint32_t NavCoreGetServiceName(const NavStationContext& c, uint16_t code, uint16_t subCode, char* buffer,
                                uint32_t length);
 

@@ -90,8 +90,8 @@ bool PortCorrect(const NavTideStation& s, int32_t month, int64_t dayStart, PortE
   int32_t difference = 0;
   if (s.TwoTimes) {
     const int64_t tod = e.Time - dayStart;
-    if (NavInterpolateTimeDifference(s, high, int32_t(std::clamp<int64_t>(tod, -864000, 864000)), difference) !=
-        kDayOk)
+    if (NavInterpolateTimeDifference(s, high, int32_t(std::clamp<int64_t>(tod, -864000, 864000)),
+                                     difference) != kDayOk)
       return false;
   } else {
     const int32_t k = high ? 1 : 5;
@@ -114,8 +114,8 @@ uint32_t PortModelFor(const NavStationContext& c, NavTideStation& s, int32_t dat
 }
 
 // Corrected events around [from, to] in station time, in corrected order.
-int32_t PortCorrectedEvents(const NavTideStation& s, int32_t month, int64_t dayStart, int64_t from, int64_t to,
-                            PortEvent* out, int32_t n, uint32_t& failure) {
+int32_t PortCorrectedEvents(const NavTideStation& s, int32_t month, int64_t dayStart, int64_t from,
+                            int64_t to, PortEvent* out, int32_t n, uint32_t& failure) {
   const int32_t count = PortGroupedEvents(s, from, to, out, n);
   for (int32_t i = 0; i < count; ++i) {
     if (s.Family == kNavFamilySecondaryPort && !PortCorrect(s, month, dayStart, out[i], failure))
@@ -165,11 +165,13 @@ uint32_t NavPortCorrectHeight(const NavTideStation& s, bool high, float h, float
   return kDayOk;
 }
 
-uint32_t NavInterpolateTimeDifference(const NavTideStation& s, bool high, int32_t timeOfDay, int32_t& difference) {
+uint32_t NavInterpolateTimeDifference(const NavTideStation& s, bool high, int32_t timeOfDay,
+                                      int32_t& difference) {
   const int32_t k = high ? 0 : 4;
   for (int32_t i = 0; i < 4; ++i)
     if (!s.TimePresent[k + i]) return kNavValueMissing;
-  const double t1 = s.TimePoints[k], d1 = s.TimePoints[k + 1], t2 = s.TimePoints[k + 2], d2 = s.TimePoints[k + 3];
+  const double t1 = s.TimePoints[k], d1 = s.TimePoints[k + 1], t2 = s.TimePoints[k + 2],
+               d2 = s.TimePoints[k + 3];
   double m = DayWrap(timeOfDay);
   const double xs[6] = {t2 - 43200, t1, t2, t1 + 43200, t2 + 43200, t1 + 86400};
   const double ds[6] = {d2, d1, d2, d1, d2, d1};
@@ -275,8 +277,8 @@ uint32_t NavTideCurve(const NavStationContext& c, NavTideStation& s, int32_t dat
       uint32_t failure = 0;
       const int64_t end = t0 + int64_t(n) * stepSeconds;
       const int64_t b = t0 - startOfDay;
-      const int32_t m = PortCorrectedEvents(s, NavMonthOfPacked(date), b, t0 - 43200 - 7200, end + 43200, events,
-                                            kMaxEvents, failure);
+      const int32_t m = PortCorrectedEvents(s, NavMonthOfPacked(date), b, t0 - 43200 - 7200, end + 43200,
+                                            events, kMaxEvents, failure);
       if (failure != 0) return failure;
       int32_t pair = 0;
       for (int32_t i = 0; i < n; ++i) {
@@ -318,10 +320,11 @@ uint32_t NavTideDay(const NavStationContext& c, NavTideStation& s, int32_t date,
   const int64_t dayStart = utc - kNavEngineEpoch + s.ReferenceZone;  // station time of the caller's midnight
   const int64_t w = dayStart - 1800;
   if (s.Family == kNavFamilySecondaryHarmonic && DayCompleteTide(s)) {
-    const int64_t f = std::max(std::llabs(s.Corrections.HighTimeDifference),
-                               std::llabs(s.Corrections.LowTimeDifference));
+    const int64_t f =
+        std::max(std::llabs(s.Corrections.HighTimeDifference), std::llabs(s.Corrections.LowTimeDifference));
     NavSecondaryEvent events[kNavTideDayEvents];
-    const int32_t n = NavSecondaryTideEvents(s.Corrections, DayClamp32(w - f + 900), kNavTideDayEvents, events);
+    const int32_t n =
+        NavSecondaryTideEvents(s.Corrections, DayClamp32(w - f + 900), kNavTideDayEvents, events);
     for (int32_t i = 0; i < n; ++i) {
       out[i].Kind = events[i].Kind;
       out[i].Height = float(events[i].Value * 0.001);
@@ -378,7 +381,8 @@ float StreamDegrees(int32_t minutesOfArc) { return float(((minutesOfArc % 21600)
 }  // namespace
 
 uint32_t NavStreamCurve(const NavStationContext& c, NavStreamStation& s, int32_t date, int32_t time,
-                        int32_t spanHours, int32_t step, NavStreamSample* out, int32_t capacity, int32_t& count) {
+                        int32_t spanHours, int32_t step, NavStreamSample* out, int32_t capacity,
+                        int32_t& count) {
   count = 0;
   const int32_t n = DaySampleCount(spanHours, step);
   if (n == 0 || n > capacity) return kNavBadStep;
@@ -412,7 +416,8 @@ uint32_t NavStreamCurve(const NavStationContext& c, NavStreamStation& s, int32_t
       while (g + 1 < held && hw[g] + 21600 < t) ++g;
       const double since = double(t - hw[g]) / 3600.0;
       const double clamped = std::clamp(since, -6.0, 6.0);
-      const int32_t lo = std::min(5, int32_t(std::floor(clamped)) + 6 < 0 ? 0 : int32_t(std::floor(clamped)) + 6);
+      const int32_t lo =
+          std::min(5, int32_t(std::floor(clamped)) + 6 < 0 ? 0 : int32_t(std::floor(clamped)) + 6);
       const int32_t row = std::clamp(lo, 0, 11);
       const double w = std::clamp(clamped + 6 - row, 0.0, 1.0);
       const NavStreamRowValues a = NavStreamRow(s, row - 6, phase, x);
@@ -420,8 +425,9 @@ uint32_t NavStreamCurve(const NavStationContext& c, NavStreamStation& s, int32_t
       const float rate = float(a.RateA + w * (b.RateA - a.RateA));
       const float dir = NavBlendDirection(float(a.Direction), float(b.Direction), float(w));
       const int32_t hour = int32_t(std::floor(clamped));
-      const bool flood = hours.SlackFlood <= hours.SlackEbb ? hour >= hours.SlackFlood && hour < hours.SlackEbb
-                                                            : hour >= hours.SlackFlood || hour < hours.SlackEbb;
+      const bool flood = hours.SlackFlood <= hours.SlackEbb
+                             ? hour >= hours.SlackFlood && hour < hours.SlackEbb
+                             : hour >= hours.SlackFlood || hour < hours.SlackEbb;
       out[i].State = flood ? kNavStateFlood : kNavStateEbb;
       out[i].Direction = dir;
       out[i].Speed = flood ? rate : -rate;
@@ -520,11 +526,14 @@ uint32_t NavStreamDay(const NavStationContext& c, NavStreamStation& s, int32_t d
         if (g + 1 < held && t >= hw[g + 1] - 21600) break;
         if (t <= lastTime || t < 0 || t >= 86400) continue;
         int32_t kind = kNavStreamNone;
-        if (h == hours.MaxFlood) kind = kNavStreamMaxFlood;
-        else if (h == hours.MaxEbb) kind = kNavStreamMaxEbb;
+        if (h == hours.MaxFlood)
+          kind = kNavStreamMaxFlood;
+        else if (h == hours.MaxEbb)
+          kind = kNavStreamMaxEbb;
         else if (h == hours.SlackFlood || (std::abs(h) == 6 && std::abs(hours.SlackFlood) == 6))
           kind = kNavSlackBeforeFlood;
-        else if (h == hours.SlackEbb) kind = kNavSlackBeforeEbb;
+        else if (h == hours.SlackEbb)
+          kind = kNavSlackBeforeEbb;
         if (kind == kNavStreamNone || kind == lastKind) continue;
         if (warning && (kind == kNavStreamMaxEbb || kind == kNavSlackBeforeEbb)) continue;
         const NavStreamRowValues row = NavStreamRow(s, h, phase, x);
@@ -566,7 +575,7 @@ uint32_t NavStreamDay(const NavStationContext& c, NavStreamStation& s, int32_t d
                                : NavSecondaryStreamEvents(s.Corrections, t, kNavStreamDayEvents, events);
     for (int32_t i = 0; i < n; ++i) {
       const uint8_t kind = events[i].Kind;
-      const float direction = s.Rotary ? StreamDegrees(events[i].Direction)
+      const float direction = s.Rotary                     ? StreamDegrees(events[i].Direction)
                               : kind == kNavStreamMaxFlood ? s.FloodDirection
                               : kind == kNavStreamMaxEbb   ? s.EbbDirection
                                                            : -1.0f;
@@ -594,21 +603,30 @@ uint32_t NavStreamDay(const NavStationContext& c, NavStreamStation& s, int32_t d
       NavCurrentValueAt(s.Set, e.Time, v);
       kind = e.Kind, time = e.Time;
       speed = float(v * 0.001);
-      direction = kind == kNavStreamMaxFlood ? s.FloodDirection : kind == kNavStreamMaxEbb ? s.EbbDirection : 0;
+      direction = kind == kNavStreamMaxFlood ? s.FloodDirection
+                  : kind == kNavStreamMaxEbb ? s.EbbDirection
+                                             : 0;
     }
     t = time + 3600;
     if (secondary) {
       // Each kind with its own fields; a kind without them is none.
-      const int32_t field = kind == kNavStreamMaxFlood ? 1 : kind == kNavStreamMaxEbb ? 3
-                          : kind == kNavSlackBeforeFlood ? 0 : 2;
-      const bool ratio = kind == kNavStreamMaxFlood ? s.Present[4] : kind == kNavStreamMaxEbb ? s.Present[5] : true;
+      const int32_t field = kind == kNavStreamMaxFlood     ? 1
+                            : kind == kNavStreamMaxEbb     ? 3
+                            : kind == kNavSlackBeforeFlood ? 0
+                                                           : 2;
+      const bool ratio = kind == kNavStreamMaxFlood ? s.Present[4]
+                         : kind == kNavStreamMaxEbb ? s.Present[5]
+                                                    : true;
       if (kind > 3 || !s.Present[field] || !ratio) {
         kind = kNavStreamNone;
       } else {
         time += s.Times[field];
-        if (kind == kNavStreamMaxFlood) speed *= s.FloodRatio, direction = s.FloodDirection;
-        else if (kind == kNavStreamMaxEbb) speed *= s.EbbRatio, direction = s.EbbDirection;
-        else direction = -1.0f;
+        if (kind == kNavStreamMaxFlood)
+          speed *= s.FloodRatio, direction = s.FloodDirection;
+        else if (kind == kNavStreamMaxEbb)
+          speed *= s.EbbRatio, direction = s.EbbDirection;
+        else
+          direction = -1.0f;
       }
     }
     finish(out[i], kind, time, direction, speed);
@@ -681,8 +699,10 @@ uint32_t NavStreamExtremeHours(const NavStreamStation& s, int32_t phase, float x
 }
 
 float NavBlendDirection(float a, float b, float w) {
-  if (b - a > 180) a += 360;
-  else if (a - b > 180) b += 360;
+  if (b - a > 180)
+    a += 360;
+  else if (a - b > 180)
+    b += 360;
   float r = a + w * (b - a);
   r = std::fmod(r, 360.0f);
   if (r < 0) r += 360;

@@ -87,8 +87,32 @@ uint32_t NavLocateTable(const NavStationContext& c, uint32_t id, NavSection& tab
     if (at + 4 > d.End || !NavStationU16(c, uint32_t(at), k) || !NavStationU16(c, uint32_t(at) + 2, tableId))
       break;
     if (tableId != id) continue;
-    if (k >= uint32_t(kNavSectionTypes) || c.Sections[k].Start == 0) return kNavTableMissing;
-    table = c.Sections[k];
+    if (k < uint32_t(kNavSectionTypes) && c.Sections[k].Start != 0) {
+      table = c.Sections[k];
+      return kReaderOk;
+    }
+    return NavLocatePositionedTable(c, id, table);
+  }
+  return kNavTableMissing;
+}
+
+uint32_t NavLocatePositionedTable(const NavStationContext& c, uint32_t id, NavSection& table) {
+  const NavSection& d = c.Sections[17];
+  if (d.Start == 0) return kNavTableMissing;
+  for (uint32_t i = 0; i < d.Count; ++i) {
+    const uint64_t at = uint64_t(d.Start) + 12 + uint64_t(i) * 8;
+    uint32_t tableId = 0, offset = 0;
+    if (at + 8 > d.End || !NavStationU16(c, uint32_t(at), tableId) ||
+        !NavStationU32(c, uint32_t(at) + 4, offset))
+      break;
+    if (tableId != id) continue;
+    const uint64_t start = uint64_t(c.Base) + offset;
+    uint32_t end = 0, size = 0, count = 0;
+    if (start > c.Size || !NavStationU32(c, uint32_t(start), end) ||
+        !NavStationU16(c, uint32_t(start) + 8, size) || !NavStationU16(c, uint32_t(start) + 10, count))
+      return kNavTableMissing;
+    if (end < 12 || start + end > c.Size) return kNavTableMissing;
+    table = NavSection{uint32_t(start), uint32_t(start + end), count, size};
     return kReaderOk;
   }
   return kNavTableMissing;
@@ -121,11 +145,13 @@ uint32_t NavStationEntryOffset(const NavStationContext& c, uint32_t object, uint
   return kNavNoStationEntry;
 }
 
-uint32_t NavReadStationEntry(const NavStationContext& c, uint32_t id, uint32_t offset, NavStationEntry& entry) {
+uint32_t NavReadStationEntry(const NavStationContext& c, uint32_t id, uint32_t offset,
+                             NavStationEntry& entry) {
   entry = NavStationEntry{};
   NavSection t;
   if (const uint32_t r = NavLocateTable(c, id, t); r != kReaderOk) return r;
-  if (t.Size < 6 || offset < 12 || uint64_t(offset) >= uint64_t(t.Count) * t.Size + 12) return kNavEntryOutside;
+  if (t.Size < 6 || offset < 12 || uint64_t(offset) >= uint64_t(t.Count) * t.Size + 12)
+    return kNavEntryOutside;
   const uint64_t e = uint64_t(t.Start) + offset;
   uint32_t word = 0, g = 0;
   if (e + 6 > t.End || !NavStationU16(c, uint32_t(e), word) || !NavStationU32(c, uint32_t(e) + 2, g))
@@ -157,7 +183,8 @@ uint32_t ReaderPairs(const NavStationContext& c, const NavStationEntry& e, uint3
     // The constituent table has 133 rows: a pair beyond its last is dropped.
     if (i >= uint32_t(kNavConstituentCount)) break;
     float amplitude = 0, phase = 0;
-    if (!ReaderFloat(c, e, first + 8 * i, amplitude) || !ReaderFloat(c, e, first + 8 * i + 4, phase)) continue;
+    if (!ReaderFloat(c, e, first + 8 * i, amplitude) || !ReaderFloat(c, e, first + 8 * i + 4, phase))
+      continue;
     const double a = double(amplitude) * factor;
     const int32_t ai = ReaderTruncate(a);
     if (keepAbove0Only ? !(ai > 0 && ai <= 32767) : (ai == 0 || ai > 32767 || ai < -32768)) continue;
@@ -181,7 +208,8 @@ uint32_t NavReadHarmonicTide(const NavStationContext& c, uint32_t id, const NavS
   if (entry.ReferenceOffset != 0) {
     station.Family = kNavFamilySecondaryHarmonic;
     for (int32_t i = 0; i < 6; ++i) station.Present[i] = ReaderFloat(c, entry, 4 + 4 * i, v[i]);
-    if (const uint32_t r = NavReadStationEntry(c, id, entry.ReferenceOffset, harmonic); r != kReaderOk) return r;
+    if (const uint32_t r = NavReadStationEntry(c, id, entry.ReferenceOffset, harmonic); r != kReaderOk)
+      return r;
     if ((harmonic.TypeWord & 0xFF) >= 16) return kNavReferenceFamily;
   }
   const double factor = (harmonic.TypeWord & 3) == 1 ? 304.8 : 1000.0;
@@ -233,7 +261,8 @@ uint32_t NavReadHarmonicStream(const NavStationContext& c, uint32_t id, const Na
       station.FloodDirection = flood;
       station.EbbDirection = ebb;
     }
-    if (const uint32_t r = NavReadStationEntry(c, id, entry.ReferenceOffset, harmonic); r != kReaderOk) return r;
+    if (const uint32_t r = NavReadStationEntry(c, id, entry.ReferenceOffset, harmonic); r != kReaderOk)
+      return r;
     if ((harmonic.TypeWord & 0xFF) >= 16) return kNavReferenceFamily;
   }
   const bool root = (harmonic.TypeWord & 3) == 2;
@@ -375,7 +404,8 @@ uint32_t NavReadPortTide(const NavStationContext& c, uint32_t id, const NavStati
     station.TimePoints[i] *= 60;
   }
   NavStationEntry standard;
-  if (const uint32_t r = NavReadStationEntry(c, id, entry.ReferenceOffset, standard); r != kReaderOk) return r;
+  if (const uint32_t r = NavReadStationEntry(c, id, entry.ReferenceOffset, standard); r != kReaderOk)
+    return r;
   const uint32_t family = standard.TypeWord & 0xF0;
   if (family != 0x80 && family != 0x90) return kNavReferenceFamily;
   const bool feet = (standard.TypeWord & 3) == 1;
@@ -386,7 +416,8 @@ uint32_t NavReadPortTide(const NavStationContext& c, uint32_t id, const NavStati
   if (entry.RecordSize >= 112) {
     station.HasMonthly = true;
     for (int32_t m = 0; m < 12; ++m)
-      if (!ReaderFloat(c, entry, 64 + 4 * m, station.MonthlyCorrections[m])) station.MonthlyCorrections[m] = 0;
+      if (!ReaderFloat(c, entry, 64 + 4 * m, station.MonthlyCorrections[m]))
+        station.MonthlyCorrections[m] = 0;
   }
   const NavStationFamily keep = station.Family;
   const int32_t zone = station.Zone;
@@ -430,7 +461,8 @@ uint32_t NavReadStreamStation(const NavStationContext& c, uint32_t object, NavSt
   }
 }
 
-uint32_t NavReadStreamTable(const NavStationContext& c, const NavStationEntry& entry, NavStreamStation& station) {
+uint32_t NavReadStreamTable(const NavStationContext& c, const NavStationEntry& entry,
+                            NavStreamStation& station) {
   station = NavStreamStation{};
   station.Family = kNavFamilyStreamTable;
   // The zone is in minutes, as in every other record.
@@ -442,11 +474,13 @@ uint32_t NavReadStreamTable(const NavStationContext& c, const NavStationEntry& e
       return kNavValueMissing;
     NavStreamRowValues& row = station.Rows[i];
     row.Direction = int16_t(direction);
-    if (!NavStationFloat(c, entry.Record + at + 3, row.RateA) || !NavStationFloat(c, entry.Record + at + 9, row.RateB))
+    if (!NavStationFloat(c, entry.Record + at + 3, row.RateA) ||
+        !NavStationFloat(c, entry.Record + at + 9, row.RateB))
       return kNavValueMissing;
   }
   if (const uint32_t r = NavStreamTableCheck(station); r != kReaderOk) return r;
-  if (entry.ReferenceKind != uint32_t(kNavTideTable) || entry.ReferenceOffset == 0) return kNavReferenceFamily;
+  if (entry.ReferenceKind != uint32_t(kNavTideTable) || entry.ReferenceOffset == 0)
+    return kNavReferenceFamily;
   uint32_t tideId = 0;
   if (const uint32_t r = NavFindTableId(c, kNavTideTable, tideId); r != kReaderOk) return r;
   NavStationEntry standard;

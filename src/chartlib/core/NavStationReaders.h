@@ -123,9 +123,9 @@ struct NavStreamStation {
   NavStreamCorrections Corrections;
   bool Present[6] = {};  // SBF, MF, SBE, ME time; flood, ebb ratio
   float FloodRatio = 1, EbbRatio = 1;
-  int32_t Times[4] = {};         // seconds
-  float FloodDirection = 0;      // degrees
-  float EbbDirection = 180;      // degrees
+  int32_t Times[4] = {};     // seconds
+  float FloodDirection = 0;  // degrees
+  float EbbDirection = 180;  // degrees
   bool OwnDirections = false;
   // Tidal-stream table: rows for hours -6 ... +6 and the standard port.
   NavStreamRowValues Rows[13];
@@ -138,8 +138,13 @@ uint32_t NavCheckDateTime(int32_t callerOffset, int32_t date, int32_t time, int6
 
 uint32_t NavFindTableId(const NavStationContext& c, int32_t kind, uint32_t& id);
 uint32_t NavLocateTable(const NavStationContext& c, uint32_t id, NavSection& table);
+// A table held outside the sections, through the positions of section 17
+// ({u16 id, u16 length, u32 offset from the base}); its header carries the
+// entry size at +8 and the count at +10.
+uint32_t NavLocatePositionedTable(const NavStationContext& c, uint32_t id, NavSection& table);
 uint32_t NavStationEntryOffset(const NavStationContext& c, uint32_t object, uint32_t id, uint32_t& offset);
-uint32_t NavReadStationEntry(const NavStationContext& c, uint32_t id, uint32_t offset, NavStationEntry& entry);
+uint32_t NavReadStationEntry(const NavStationContext& c, uint32_t id, uint32_t offset,
+                             NavStationEntry& entry);
 
 uint32_t NavReadHarmonicTide(const NavStationContext& c, uint32_t id, const NavStationEntry& entry,
                              NavTideStation& station);
@@ -147,7 +152,8 @@ uint32_t NavReadHarmonicStream(const NavStationContext& c, uint32_t id, const Na
                                NavStreamStation& station);
 uint32_t NavReadPortTide(const NavStationContext& c, uint32_t id, const NavStationEntry& entry,
                          NavTideStation& station);
-uint32_t NavReadStreamTable(const NavStationContext& c, const NavStationEntry& entry, NavStreamStation& station);
+uint32_t NavReadStreamTable(const NavStationContext& c, const NavStationEntry& entry,
+                            NavStreamStation& station);
 // Reads a station of either table whatever its family.
 uint32_t NavReadTideStation(const NavStationContext& c, uint32_t object, NavTideStation& station);
 uint32_t NavReadStreamStation(const NavStationContext& c, uint32_t object, NavStreamStation& station);
@@ -187,7 +193,8 @@ NavStreamRowValues NavStreamRow(const NavStreamStation& station, int32_t hour, i
 struct NavStreamHours {
   int32_t SlackFlood = 0, MaxFlood = 0, SlackEbb = 0, MaxEbb = 0;
 };
-uint32_t NavStreamExtremeHours(const NavStreamStation& station, int32_t phase, float x, NavStreamHours& hours);
+uint32_t NavStreamExtremeHours(const NavStreamStation& station, int32_t phase, float x,
+                               NavStreamHours& hours);
 // Directions a (weight 0) to b (weight 1) along the shorter arc, degrees in 0 ... 360.
 float NavBlendDirection(float a, float b, float w);
 
