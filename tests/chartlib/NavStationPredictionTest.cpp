@@ -1,14 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <vector>
 
 #include "PredictorTestSupport.h"
+#include "RasterTestSupport.h"
 #include "StationFixture.h"
 #include "chartlib/core/NavPackedDate.h"
+#include "chartlib/core/NavRasterContext.h"
 #include "chartlib/core/NavStationReaders.h"
+#include "graphics/GoldenImage.h"
 
 namespace {
 
@@ -431,6 +435,14 @@ TEST(NavStationPredictionTest, StreamTablesAgainstTheirStandardPort) {
   }
   EXPECT_GT(flood, 100);
   EXPECT_GT(ebb, 100);
+  // Both streams reach their table's strength (at least the neap rates).
+  float strongestFlood = 0, strongestEbb = 0;
+  for (int32_t i = 0; i < count; ++i) {
+    strongestFlood = std::max(strongestFlood, curve[size_t(i)].Speed);
+    strongestEbb = std::min(strongestEbb, curve[size_t(i)].Speed);
+  }
+  EXPECT_GT(strongestFlood, 0.95f);
+  EXPECT_LT(strongestEbb, -1.05f);
   NavStreamEvent day[kNavStreamDayEvents];
   ASSERT_EQ(NavStreamDay(s->Context, station, kDate, day), kPredictionResultOk);
   EXPECT_NE(day[0].Kind, kNavStreamNone);
@@ -450,6 +462,108 @@ TEST(NavStationPredictionTest, StreamTablesAgainstTheirStandardPort) {
   auto g = Open({{0x80, 0, 0, orvane::StandardPortRecord(StandardPort())}},
                 {{0x20, 13, 1, orvane::StreamTableRecord(60, flat)}});
   EXPECT_EQ(NavReadStreamStation(g->Context, 3, station), kNavValueMissing);
+}
+
+// One panel a family: a day's curve (navy), the zero line (grey) and the
+// day's events (red high water or flood maximum, blue low water or ebb
+// maximum, green slack). Six panels of 360 × 64, the tides 0.5 m and the
+// streams 0.1 kn to a pixel.
+TEST(NavStationPredictionTest, DaysOfEveryFamilyGolden) {
+  constexpr int32_t kWidth = 360, kPanel = 64;
+  raster_test::Raster r(kWidth + 1, kPanel * 6, 0xEF5B);
+  NavRasterContext& g = r.c;
+  const float complete[6] = {30, 1.1f, 0.2f, -20, 0.9f, -0.1f};
+  const float times[8] = {20, 20, 0, 0, -10, -10, 0, 0};
+  const float heights[4] = {0.5f, 0.3f, 0.1f, -0.2f};
+  orvane::tStreamRow rows[13];
+  StreamRows(rows);
+  auto s =
+      Open({{0, 0, 0, orvane::HarmonicTideRecord(60, 2.5f, kFourTerms)},
+            {0, 0, 1, orvane::SecondaryTideRecord(60, complete)},
+            {0x80, 0, 0, orvane::StandardPortRecord(StandardPort())},
+            {0x20, 0, 3, orvane::SecondaryPortRecord(times, heights)}},
+           {{0, 0, 0,
+             orvane::HarmonicStreamRecord(0, 45, 225, 0.0f, Pairs({{"M2", {2.0f, 30}}, {"S2", {0.6f, 70}}}))},
+            {0x20, 13, 3, orvane::StreamTableRecord(60, rows)}});
+  auto panelY = [&](int32_t panel, double value, double scale) {
+    return int32_t(std::lround((5 - panel) * kPanel + kPanel / 2 + value * scale));
+  };
+  auto marker = [&](int32_t panel, int32_t x, double value, double scale, uint16_t colour) {
+    NavRasterSetForeground(g, colour);
+    NavRasterFillRect(g, x - 2, panelY(panel, value, scale) - 2, 5, 5);
+  };
+  uint32_t id = 0;
+  ASSERT_EQ(NavFindTableId(s->Context, kNavTideTable, id), kPredictionResultOk);
+  for (int32_t panel = 0; panel < 4; ++panel) {
+    NavStationEntry entry;
+    ASSERT_EQ(NavReadStationEntry(s->Context, id, orvane::EntryOffset(uint32_t(panel) + 1), entry),
+              kPredictionResultOk);
+    NavTideStation station;
+    const uint32_t read = panel < 2 ? NavReadHarmonicTide(s->Context, id, entry, station)
+                                    : NavReadPortTide(s->Context, id, entry, station);
+    ASSERT_EQ(read, kPredictionResultOk) << panel;
+    NavTideSample curve[480];
+    int32_t count = 0;
+    ASSERT_EQ(NavTideCurve(s->Context, station, kDate, 0, 24, 1, curve, 480, count), kPredictionResultOk)
+        << panel;
+    const double scale = 8;  // pixels a metre
+    NavRasterSetForeground(g, 0x8410);
+    NavRasterMoveTo(g, 0, panelY(panel, 0, scale));
+    NavRasterLineTo(g, kWidth, panelY(panel, 0, scale));
+    NavRasterSetForeground(g, 0x0010);
+    NavRasterMoveTo(g, 0, panelY(panel, curve[0].Height - 2.5, scale));
+    for (int32_t i = 1; i < count; ++i)
+      NavRasterLineTo(g, i * kWidth / count, panelY(panel, curve[i].Height - 2.5, scale));
+    NavTideEvent day[kNavTideDayEvents];
+    ASSERT_EQ(NavTideDay(s->Context, station, kDate, day), kPredictionResultOk) << panel;
+    for (const NavTideEvent& e : day) {
+      if (e.Kind == kNavTideNone) continue;
+      const int32_t x = NavPackedTimeToSeconds(e.Time) * kWidth / 86400;
+      marker(panel, x, e.Height - 2.5, scale, e.Kind == kNavTideHigh ? 0xF800 : 0x001F);
+    }
+  }
+  ASSERT_EQ(NavFindTableId(s->Context, kNavStreamTable, id), kPredictionResultOk);
+  for (int32_t panel = 4; panel < 6; ++panel) {
+    NavStationEntry entry;
+    ASSERT_EQ(NavReadStationEntry(s->Context, id, orvane::EntryOffset(uint32_t(panel) - 3), entry),
+              kPredictionResultOk);
+    NavStreamStation station;
+    const uint32_t read = panel == 4 ? NavReadHarmonicStream(s->Context, id, entry, station)
+                                     : NavReadStreamTable(s->Context, entry, station);
+    ASSERT_EQ(read, kPredictionResultOk) << panel;
+    NavStreamSample curve[480];
+    int32_t count = 0;
+    ASSERT_EQ(NavStreamCurve(s->Context, station, kDate, 0, 24, 1, curve, 480, count), kPredictionResultOk);
+    const double scale = 10;  // pixels a knot
+    NavRasterSetForeground(g, 0x8410);
+    NavRasterMoveTo(g, 0, panelY(panel, 0, scale));
+    NavRasterLineTo(g, kWidth, panelY(panel, 0, scale));
+    NavRasterSetForeground(g, 0x0010);
+    NavRasterMoveTo(g, 0, panelY(panel, curve[0].Speed, scale));
+    for (int32_t i = 1; i < count; ++i)
+      NavRasterLineTo(g, i * kWidth / count, panelY(panel, curve[i].Speed, scale));
+    NavStreamEvent day[kNavStreamDayEvents];
+    ASSERT_EQ(NavStreamDay(s->Context, station, kDate, day), kPredictionResultOk);
+    for (const NavStreamEvent& e : day) {
+      if (e.Kind == kNavStreamNone) continue;
+      const int32_t x = NavPackedTimeToSeconds(e.Time) * kWidth / 86400;
+      const double v = e.Kind == kNavStreamMaxEbb ? -e.Speed : e.Kind == kNavStreamMaxFlood ? e.Speed : 0;
+      marker(panel, x, v, scale,
+             e.Kind == kNavStreamMaxFlood ? 0xF800
+             : e.Kind == kNavStreamMaxEbb ? 0x001F
+                                          : 0x07E0);
+    }
+  }
+  EXPECT_TRUE(r.GuardsIntact());
+  std::vector<uint8_t> rgb;
+  for (int32_t row = 0; row < g.height; ++row)
+    for (int32_t x = 0; x < g.width; ++x) {
+      const uint16_t p = r.At(x, row);
+      const uint8_t red = p >> 11, green = (p >> 5) & 63, blue = p & 31;
+      rgb.insert(rgb.end(), {uint8_t(red << 3 | red >> 2), uint8_t(green << 2 | green >> 4),
+                             uint8_t(blue << 3 | blue >> 2)});
+    }
+  golden::ExpectRgbMatchesGolden(rgb, g.width, g.height, "orvane_tide_days");
 }
 
 }  // namespace

@@ -27,7 +27,9 @@ struct ValueStreams {
   }
   uint32_t Get(uint32_t& at, uint32_t bytes) {
     uint32_t v = 0;
-    const bool ok = bytes == 1 ? NavStationU8(C, at, v) : bytes == 2 ? NavStationU16(C, at, v) : NavStationU32(C, at, v);
+    const bool ok = bytes == 1   ? NavStationU8(C, at, v)
+                    : bytes == 2 ? NavStationU16(C, at, v)
+                                 : NavStationU32(C, at, v);
     if (!ok) Failed = true;
     at += bytes;
     return v;
@@ -59,7 +61,8 @@ uint32_t NavReadTextByIndex(const NavStationContext& c, uint32_t index, char* bu
   uint32_t i = 0;
   for (; i + 1 < length; ++i) {
     uint32_t ch = 0;
-    if (uint64_t(t.Start) + offset + i >= t.End || !NavStationU8(c, t.Start + offset + i, ch) || ch == 0) break;
+    if (uint64_t(t.Start) + offset + i >= t.End || !NavStationU8(c, t.Start + offset + i, ch) || ch == 0)
+      break;
     buffer[i] = char(ch);
   }
   if (length > 0) buffer[i] = 0;
@@ -99,7 +102,8 @@ uint32_t NavNextServiceBlock(const NavStationContext& c, uint32_t port, NavServi
   for (uint32_t i = r.TableEntry; i < list.Count; ++i) {
     const uint64_t at = uint64_t(list.Start) + 12 + uint64_t(i) * 4;
     uint32_t kind = 0, id = 0;
-    if (at + 4 > list.End || !NavStationU16(c, uint32_t(at), kind) || !NavStationU16(c, uint32_t(at) + 2, id)) break;
+    if (at + 4 > list.End || !NavStationU16(c, uint32_t(at), kind) || !NavStationU16(c, uint32_t(at) + 2, id))
+      break;
     uint32_t kindIndex = 0;
     if (kind <= 255 || NavFindServiceKind(c, kind, kindIndex) != kValueOk) continue;
     uint32_t offset = 0;
@@ -119,7 +123,8 @@ uint32_t NavNextServiceBlock(const NavStationContext& c, uint32_t port, NavServi
     uint32_t headerOffset = 0, nextOffset = 0;
     const uint32_t entry = kinds.Start + 12 + (kindIndex - 1) * 8;
     if (!NavStationU32(c, entry + 4, headerOffset)) return kNavEntryOutside;
-    if (!NavStationU32(c, entry + 12, nextOffset) || nextOffset < headerOffset) nextOffset = kinds.End - kinds.Start;
+    if (!NavStationU32(c, entry + 12, nextOffset) || nextOffset < headerOffset)
+      nextOffset = kinds.End - kinds.Start;
     r.HeaderStart = kinds.Start + headerOffset;
     r.HeaderEnd = kinds.Start + nextOffset;
     r.HeaderPosition = r.HeaderStart;
@@ -132,12 +137,13 @@ uint32_t NavSkipServiceValue(const NavStationContext& c, NavServiceValue& r, uin
   ValueStreams s{c, r};
   if (t == 0) {
     const uint32_t n = s.Header8();
-    if (k == 0) r.ValuePosition += 1;
+    if (k == 0)
+      r.ValuePosition += 1;
     else if (k == 128) {
       const uint32_t m = s.Value8();
       r.ValuePosition += m;
-    }
-    else return kNavUnknownEncoding;
+    } else
+      return kNavUnknownEncoding;
     r.HeaderPosition += 2 * n;
   } else if (t == 1 && (k == 0 || k == 6)) {
     const uint32_t length = s.Value8();
@@ -147,8 +153,12 @@ uint32_t NavSkipServiceValue(const NavStationContext& c, NavServiceValue& r, uin
   } else if (t == 2 || t == 4) {
     const uint32_t form = t == 2 ? k & ~0x60u : k;
     const uint32_t single = form & 0x7F;
-    const uint32_t width = t == 2 ? (single == 1 || single == 3 ? 2 : single == 2 || single == 4 ? 4 : 0)
-                                  : (single == 1 ? 2 : single == 2 ? 4 : 0);
+    const uint32_t width = t == 2 ? (single == 1 || single == 3   ? 2
+                                     : single == 2 || single == 4 ? 4
+                                                                  : 0)
+                                  : (single == 1   ? 2
+                                     : single == 2 ? 4
+                                                   : 0);
     if (width == 0 || (form & 0x80 && form > (t == 2 ? 132u : 130u))) return kNavUnknownEncoding;
     if (form & 0x80) {
       const uint32_t n = s.Value8();
@@ -200,20 +210,30 @@ uint32_t NavReadServiceValue(const NavStationContext& c, NavServiceValue& r, uin
   } else if (t == 1 && k == 1) {
     r.Type = kNavServiceText;
     const uint32_t index = s.Value16();
-    if (index == 0xFFFF) marker = kNavValueMissing;
-    else if (index == 0xFFFE) marker = kNavValueNotApplicable;
-    else ValueText(c, index, r.Values[0].Text);
+    if (index == 0xFFFF)
+      marker = kNavValueMissing;
+    else if (index == 0xFFFE)
+      marker = kNavValueNotApplicable;
+    else
+      ValueText(c, index, r.Values[0].Text);
     r.Count = 1;
   } else if (t == 2 || t == 4) {
     const uint32_t scale = t == 2 ? k & 0x60 : 0;
     const uint32_t form = t == 2 ? k & ~0x60u : k;
     const uint32_t single = form & 0x7F;
     const bool list = (form & 0x80) != 0;
-    const uint32_t width = t == 2 ? (single == 1 || single == 3 ? 2 : single == 2 || single == 4 ? 4 : 0)
-                                  : (single == 1 ? 2 : single == 2 ? 4 : 0);
+    const uint32_t width = t == 2 ? (single == 1 || single == 3   ? 2
+                                     : single == 2 || single == 4 ? 4
+                                                                  : 0)
+                                  : (single == 1   ? 2
+                                     : single == 2 ? 4
+                                                   : 0);
     if (width == 0 || (list && form > (t == 2 ? 132u : 130u))) return kNavUnknownEncoding;
     const bool isSigned = t == 2 && (single == 3 || single == 4);
-    r.Type = t == 4 ? kNavServiceInteger : scale != 0 ? kNavServiceFloat : isSigned ? kNavServiceSigned : kNavServiceUnsigned;
+    r.Type = t == 4       ? kNavServiceInteger
+             : scale != 0 ? kNavServiceFloat
+             : isSigned   ? kNavServiceSigned
+                          : kNavServiceUnsigned;
     const uint32_t n = list ? s.Value8() : 1;
     const uint32_t divisor = NavScaleDivisor(10, scale);
     for (uint32_t j = 0; j < n; ++j) {
@@ -227,9 +247,12 @@ uint32_t NavReadServiceValue(const NavStationContext& c, NavServiceValue& r, uin
       }
       slot.Unsigned = raw;
       if (isSigned) slot.Integer = value;
-      const uint32_t missing = isSigned ? (width == 2 ? 0x7FFFu : 0x7FFFFFFFu) : (width == 2 ? 0xFFFFu : 0xFFFFFFFFu);
-      if (raw == missing) marker = kNavValueMissing;
-      else if (raw == missing - 1) marker = kNavValueNotApplicable;
+      const uint32_t missing =
+          isSigned ? (width == 2 ? 0x7FFFu : 0x7FFFFFFFu) : (width == 2 ? 0xFFFFu : 0xFFFFFFFFu);
+      if (raw == missing)
+        marker = kNavValueMissing;
+      else if (raw == missing - 1)
+        marker = kNavValueNotApplicable;
     }
   } else {
     return kNavUnknownEncoding;
@@ -267,8 +290,10 @@ uint32_t NavFindServiceValue(NavStationContext& c, uint32_t port, NavServiceValu
     if (const uint32_t got = NavReadTextByIndex(c, index, r.Name, sizeof r.Name); got != kValueOk) return got;
     c.TextTable = previous;
     if (std::strcmp(r.Name, name) == 0) {
-      if (previous.Start != 0) NavReadTextByIndex(c, index, r.Name, sizeof r.Name);
-      else NavSelectTextTable(c, 1);
+      if (previous.Start != 0)
+        NavReadTextByIndex(c, index, r.Name, sizeof r.Name);
+      else
+        NavSelectTextTable(c, 1);
       const uint32_t read = NavReadServiceValue(c, r, t, k);
       c.TextTable = previous;
       return read == kNavValueRead ? kValueOk : read;

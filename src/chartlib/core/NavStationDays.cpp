@@ -416,9 +416,7 @@ uint32_t NavStreamCurve(const NavStationContext& c, NavStreamStation& s, int32_t
       while (g + 1 < held && hw[g] + 21600 < t) ++g;
       const double since = double(t - hw[g]) / 3600.0;
       const double clamped = std::clamp(since, -6.0, 6.0);
-      const int32_t lo =
-          std::min(5, int32_t(std::floor(clamped)) + 6 < 0 ? 0 : int32_t(std::floor(clamped)) + 6);
-      const int32_t row = std::clamp(lo, 0, 11);
+      const int32_t row = std::clamp(int32_t(std::floor(clamped)) + 6, 0, 11);
       const double w = std::clamp(clamped + 6 - row, 0.0, 1.0);
       const NavStreamRowValues a = NavStreamRow(s, row - 6, phase, x);
       const NavStreamRowValues b = NavStreamRow(s, row - 5, phase, x);
