@@ -144,13 +144,13 @@ std::vector<uint8_t> WriteStationComponent(const tStationComponent& c) {
   if (!omitted(9)) sections.push_back({9, Section(9, 8, records, names.Data)});
   if (!omitted(10)) sections.push_back({10, Section(10, 12, records, table.Data)});
   if (!omitted(11)) sections.push_back({11, Section(11, 4, directoryCount, directory.Data)});
-  if (!c.Kinds.empty()) {
+  if (!c.Kinds.empty() && !omitted(12)) {
     std::vector<uint8_t> list = Section(12, 8, 8, kinds.Data);
     list[10] = static_cast<uint8_t>(c.Kinds.size());
     list[11] = static_cast<uint8_t>(c.Kinds.size() >> 8);
     sections.push_back({12, list});
   }
-  if (!positioned.empty())
+  if (!positioned.empty() && !omitted(17))
     sections.push_back({17, Section(17, 8, static_cast<uint32_t>(positioned.size()), positions17.Data)});
   if (!omitted(13))
     sections.push_back({13, Section(13, 6, static_cast<uint32_t>(c.Tides.size()), PredictionTable(c.Tides))});
@@ -288,6 +288,82 @@ std::vector<uint8_t> StreamTableRecord(int16_t zoneMinutes, const tStreamRow row
     PutFloat(out, rows[i].RateB);
   }
   return out.Data;
+}
+
+namespace {
+
+std::vector<tPair> PairsAt(const std::vector<std::pair<int, tPair>>& rows) {
+  std::vector<tPair> pairs;
+  for (const auto& r : rows) {
+    if (static_cast<int>(pairs.size()) <= r.first) pairs.resize(static_cast<size_t>(r.first) + 1);
+    pairs[static_cast<size_t>(r.first)] = r.second;
+  }
+  return pairs;
+}
+
+}  // namespace
+
+tStationComponent DemoStations(int32_t x, int32_t y) {
+  tStationComponent c;
+  // Rows 0-3 of the core's constituent table are M2, S2, K1 and O1.
+  constexpr int kM2 = 0, kS2 = 1, kK1 = 2, kO1 = 3;
+  const std::vector<tPair> tide =
+      PairsAt({{kM2, {1.6f, 120}}, {kS2, {0.55f, 160}}, {kK1, {0.3f, 40}}, {kO1, {0.2f, 300}}});
+  const std::vector<tPair> along = PairsAt({{kM2, {2.0f, 30}}, {kS2, {0.6f, 70}}});
+  const std::vector<tPair> across = PairsAt({{kM2, {0.8f, 120}}, {kS2, {0.2f, 160}}});
+  const float secondary[6] = {25, 1.1f, 0.2f, -15, 0.9f, -0.1f};
+  tStandardPort standard;
+  standard.ZoneMinutes = 0;
+  standard.Shallow[0] = 40, standard.Shallow[1] = 0.02f;
+  const float times[8] = {20, 20, 0, 0, -10, -10, 0, 0};
+  const float heights[4] = {0.5f, 0.3f, 0.1f, -0.2f};
+  tStreamRow rows[13];
+  const int16_t directions[13] = {350, 350, 355, 0, 5, 10, 10, 170, 175, 180, 185, 190, 190};
+  const float rates[13] = {0.1f, 0.8f, 1.5f, 2.0f, 1.6f, 0.9f, 0.2f, 0.9f, 1.7f, 2.2f, 1.8f, 1.0f, 0.3f};
+  for (int i = 0; i < 13; ++i) rows[i] = {directions[i], rates[i], rates[i] * 0.5f};
+  c.Tides = {{0, 0, 0, HarmonicTideRecord(0, 2.5f, tide)},
+             {0, 0, 1, SecondaryTideRecord(0, secondary)},
+             {0x80, 0, 0, StandardPortRecord(standard)},
+             {0x20, 0, 3, SecondaryPortRecord(times, heights)}};
+  c.Streams = {{8, 0, 0, HarmonicStreamRecord(0, 10, 190, 0, along, 0, &across)},
+               {0x20, 13, 3, StreamTableRecord(0, rows)}};
+
+  auto record = [&](uint16_t word, int dx, int dy, const char* name, std::vector<tReference> refs) {
+    tStationRecord r;
+    r.TypeWord = word | 0x1F;
+    r.X = x + dx;
+    r.Y = y + dy;
+    r.Name = name;
+    r.References = std::move(refs);
+    return r;
+  };
+  c.Records = {record(kClassPort, 0, 0, "Harbour", {{3, 0}, {5, 0}, {4, 0}, {0x8010, ServiceEntryOffset(1)}}),
+               record(kClassTide, 800, -400, "Harbour Entrance", {{kTideTableId, EntryOffset(1)}}),
+               record(kClassTide, -3000, 2500, "North Point", {{kTideTableId, EntryOffset(2)}}),
+               record(kClassTide, 6000, 1500, "Kingsport", {{kTideTableId, EntryOffset(3)}}),
+               record(kClassCurrent, 2500, -2500, "The Race", {{kStreamTableId, EntryOffset(1)}}),
+               record(kClassCurrent, -4500, -1500, "The Sound", {{kStreamTableId, EntryOffset(2)}}),
+               record(kClassTide, -6000, 500, "Mill Bay", {{kTideTableId, EntryOffset(4)}})};
+  c.Records[1].LinkTo = 1;
+  c.Services = {{1, 0}, {2, 1}, {3, 1}, {4, 1}, {5, 2}};
+  c.Tops = {{1, 0}};
+  c.Languages = {{1, {"Marina", "Fuel", "Power", "Dockage", "Diesel"}},
+                 {3, {"Port de plaisance", "Carburant", "Courant", "Quai Visiteurs", "Gazole"}}};
+  c.Texts = {"Power", "Amperage", "Crane", "Lift", "Fuel", "Diesel", "Petrol", "Rail", "Notes"};
+  tBytes header;
+  header.U16(0);
+  header.U8(0).U8(0).U16(5).U8(2).U16(6).U16(7);
+  header.U8(2).U8(1).U16(1);
+  header.U8(2).U8(0x40 | 2).U16(2);
+  header.U8(4).U8(129).U16(8);
+  header.U8(0).U8(128).U16(3).U8(2).U16(6).U16(7);
+  header.U8(1).U8(0).U16(9);
+  header.U8(2).U8(3).U16(4);
+  c.Kinds = {{300, header.Data}};
+  tBytes values;
+  values.U8(2).U16(4).U32(3200).U8(2).U16(12).U16(15).U8(1).U8(1).U8(11).Text("Visitors ok").U16(10);
+  c.ServiceTables = {{300, 0x8010, {values.Data}}};
+  return c;
 }
 
 }  // namespace orvane

@@ -125,4 +125,10 @@ struct tStreamRow {
 };
 std::vector<uint8_t> StreamTableRecord(int16_t zoneMinutes, const tStreamRow rows[13]);
 
+// The demo set's station component: a port with services and values
+// (record 1), a harmonic (2), a secondary (3) and a standard-port (4) tide
+// station, a rotary current (5), a tidal-stream table (6) and a secondary
+// port (7), around (x, y) in Mercator metres.
+tStationComponent DemoStations(int32_t x = -545000, int32_t y = 6450000);
+
 }  // namespace orvane

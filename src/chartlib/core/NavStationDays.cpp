@@ -131,7 +131,7 @@ float PortHeightInPair(const NavTideStation& s, const PortEvent& e0, const PortE
   const double o = dc == 0 ? 1.0 : double(std::llabs(e1.Time - e0.Time)) / double(dc);
   const int64_t cT = useAfter ? e1.Corrected : e0.Corrected;
   const int64_t tT = useAfter ? e1.Time : e0.Time;
-  const int64_t ts = tT + int64_t(std::llround(o * double(t - cT)));
+  const int64_t ts = tT + int64_t(std::clamp(o * double(t - cT), -4.0e9, 4.0e9));
   const float h = float(NavPortHeight(s.Model, DayClamp32(ts)) * 0.001);
   return NavPortHeightBetween(h, e0.Height, e1.Height, e0.CorrectedHeight, e1.CorrectedHeight);
 }

@@ -28,6 +28,10 @@ int16_t ReaderInt16(double v) {
 
 NavFixed ReaderRatio(double v) { return ReaderTruncate(v >= 0 ? v * 65536.0 + 0.5 : v * 65536.0 - 0.5); }
 
+// Minutes to whole seconds, held within ten days either way: no station
+// differs from its reference by more, and later sums of times stay exact.
+int32_t ReaderSeconds(double minutes) { return std::clamp(ReaderTruncate(minutes * 60), -864000, 864000); }
+
 int32_t ReaderPhase(double degrees) {
   const double f = degrees / 360.0 * 65536.0;
   return ReaderTruncate(f >= 0 ? f + 0.5 : f - 0.5);
@@ -214,10 +218,10 @@ uint32_t NavReadHarmonicTide(const NavStationContext& c, uint32_t id, const NavS
   }
   const double factor = (harmonic.TypeWord & 3) == 1 ? 304.8 : 1000.0;
   if (station.Family == kNavFamilySecondaryHarmonic) {
-    station.HighTime = ReaderTruncate(double(v[0]) * 60);
+    station.HighTime = ReaderSeconds(v[0]);
     station.HighRatio = v[1];
     station.HighDifference = float(double(v[2]) * factor * 0.001);
-    station.LowTime = ReaderTruncate(double(v[3]) * 60);
+    station.LowTime = ReaderSeconds(v[3]);
     station.LowRatio = v[4];
     station.LowDifference = float(double(v[5]) * factor * 0.001);
     NavTideCorrections& k = station.Corrections;
@@ -308,11 +312,11 @@ uint32_t NavReadHarmonicStream(const NavStationContext& c, uint32_t id, const Na
     rs.DirectionOffset = station.StreamKind == 8 ? 0 : minutes(flood);
   }
   NavStreamCorrections& k = station.Corrections;
-  k.SlackBeforeFloodDifference = ReaderTruncate(double(v[0]) * 60);
-  k.FloodTimeDifference = ReaderTruncate(double(v[1]) * 60);
-  k.SlackBeforeEbbDifference = ReaderTruncate(double(v[2]) * 60);
-  k.EbbTimeDifference = ReaderTruncate(double(v[3]) * 60);
-  for (int32_t i = 0; i < 4; ++i) station.Times[i] = ReaderTruncate(double(v[i]) * 60);
+  k.SlackBeforeFloodDifference = ReaderSeconds(v[0]);
+  k.FloodTimeDifference = ReaderSeconds(v[1]);
+  k.SlackBeforeEbbDifference = ReaderSeconds(v[2]);
+  k.EbbTimeDifference = ReaderSeconds(v[3]);
+  for (int32_t i = 0; i < 4; ++i) station.Times[i] = ReaderSeconds(v[i]);
   station.FloodRatio = station.Present[4] ? v[4] : 1;
   station.EbbRatio = station.Present[5] ? v[5] : 1;
   const double fr = root ? double(v[4]) * v[4] : v[4];
@@ -401,7 +405,9 @@ uint32_t NavReadPortTide(const NavStationContext& c, uint32_t id, const NavStati
   station.TwoTimes = (entry.TypeWord & 8) != 0;
   for (int32_t i = 0; i < 8; ++i) {
     station.TimePresent[i] = ReaderFloat(c, entry, 16 + 4 * i, station.TimePoints[i]);
-    station.TimePoints[i] *= 60;
+    // Minutes to seconds, held within ten days either way so that every
+    // later sum of times stays exact in 64 bits.
+    station.TimePoints[i] = std::clamp(station.TimePoints[i] * 60.0f, -864000.0f, 864000.0f);
   }
   NavStationEntry standard;
   if (const uint32_t r = NavReadStationEntry(c, id, entry.ReferenceOffset, standard); r != kReaderOk)
