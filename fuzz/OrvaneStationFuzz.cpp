@@ -42,7 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   NavCoreListStations(*c, 1, ids, 4, count);
   NavCoreListStations(*c, 3, ids, 4, count);
   uint32_t cursor = 0;
-  NavCoreFindStationsInRect(*c, NavRectInit(-20000000, -20000000, 20000000, 20000000), true, cursor, ids, 16, count);
+  NavCoreFindStationsInRect(*c, NavRectInit(-20000000, -20000000, 20000000, 20000000), true, cursor, ids, 16,
+                            count);
 
   const uint32_t records = std::min<uint32_t>(c->Sections[10].Count, 12);
   auto port = std::make_unique<NavPortRecord>();

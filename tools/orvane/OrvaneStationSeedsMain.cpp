@@ -16,7 +16,8 @@ int main(int argc, char** argv) {
   }
   const std::string folder = std::string(argv[1]) + "/OrvaneStationFuzz/";
   std::filesystem::create_directories(folder);
-  auto write = [&](const std::string& name, uint8_t options, uint8_t zone, const orvane::tStationComponent& c) {
+  auto write = [&](const std::string& name, uint8_t options, uint8_t zone,
+                   const orvane::tStationComponent& c) {
     std::vector<uint8_t> seed = {options, zone};
     const std::vector<uint8_t> bytes = orvane::WriteStationComponent(c);
     seed.insert(seed.end(), bytes.begin(), bytes.end());
