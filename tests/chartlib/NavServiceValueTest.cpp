@@ -73,7 +73,9 @@ TEST(NavServiceValueTest, EveryEncodingByName) {
     EXPECT_STREQ(value->Name, k.Name);
     EXPECT_EQ(value->Type, k.Type) << k.Name;
     EXPECT_EQ(value->Count, k.Count) << k.Name;
-    if (k.First != nullptr) EXPECT_STREQ(value->Values[0].Text, k.First) << k.Name;
+    if (k.First != nullptr) {
+      EXPECT_STREQ(value->Values[0].Text, k.First) << k.Name;
+    }
   }
   ASSERT_EQ(NavCoreGetPortValue(c, 1, "Power", *value), kNavValueMissing);
   EXPECT_EQ(value->Values[0].Unsigned, 0xFFFFu);
@@ -121,7 +123,9 @@ TEST(NavServiceValueTest, MarkersScalesAndSkips) {
     auto r = std::make_unique<NavServiceValue>();
     r->HeaderPosition = 0;
     EXPECT_EQ(NavReadServiceValue(c, *r, k.T, k.K), k.Result) << k.T << "/" << k.K;
-    if (k.T == 2 && k.K == 0x21) EXPECT_FLOAT_EQ(r->Values[0].Float, 6553.5f);
+    if (k.T == 2 && k.K == 0x21) {
+      EXPECT_FLOAT_EQ(r->Values[0].Float, 6553.5f);
+    }
     auto s = std::make_unique<NavServiceValue>();
     s->HeaderPosition = 0;
     const uint32_t skipped = NavSkipServiceValue(c, *s, k.T, k.K);

@@ -428,10 +428,12 @@ TEST(NavStationPredictionTest, StreamTablesAgainstTheirStandardPort) {
     const NavStreamSample& c = curve[size_t(i)];
     (c.State == kNavStateFlood ? flood : ebb) += 1;
     EXPECT_EQ(c.Speed < 0, c.State == kNavStateEbb);
-    if (std::fabs(c.Speed) > 1.2f && c.State == kNavStateFlood)
+    if (std::fabs(c.Speed) > 1.2f && c.State == kNavStateFlood) {
       EXPECT_TRUE(c.Direction < 15 || c.Direction > 345) << c.Direction;
-    if (std::fabs(c.Speed) > 1.2f && c.State == kNavStateEbb)
+    }
+    if (std::fabs(c.Speed) > 1.2f && c.State == kNavStateEbb) {
       EXPECT_TRUE(c.Direction > 165 && c.Direction < 195) << c.Direction;
+    }
   }
   EXPECT_GT(flood, 100);
   EXPECT_GT(ebb, 100);
