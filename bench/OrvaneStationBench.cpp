@@ -42,7 +42,8 @@ void BM_TideDayCurve(benchmark::State& state) {
   for (auto _ : state) {
     int32_t count = 0;
     NavReadTideStation(*o->Context, record, *station);
-    benchmark::DoNotOptimize(NavTideCurve(*o->Context, *station, kBenchDate, 0, 24, 1, curve.data(), 480, count));
+    benchmark::DoNotOptimize(
+        NavTideCurve(*o->Context, *station, kBenchDate, 0, 24, 1, curve.data(), 480, count));
   }
 }
 BENCHMARK(BM_TideDayCurve)->Arg(2)->Arg(3)->Arg(4)->Arg(7)->Unit(benchmark::kMillisecond);
@@ -81,7 +82,8 @@ void BM_HourOfHundredStations(benchmark::State& state) {
     for (uint32_t n = 1; n <= 100; ++n) {
       int32_t count = 0;
       NavReadTideStation(*o->Context, n, *station);
-      benchmark::DoNotOptimize(NavTideCurve(*o->Context, *station, kBenchDate, 120000, 1, 1, hour, 20, count));
+      benchmark::DoNotOptimize(
+          NavTideCurve(*o->Context, *station, kBenchDate, 120000, 1, 1, hour, 20, count));
     }
   }
 }
