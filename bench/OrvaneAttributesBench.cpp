@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -48,12 +49,13 @@ private:
 
     using namespace orvane;
     const tAttributeBlock block = EncodeAttributes(
-        kLight, {Number(191, 9001), List(35, {1}), List(72, {1, 3}), Number(87, 2), Number(90, 125),
-                 Number(101, 2), List(102, {1}), Number(103, 1), Number(109, 400), Number(110, 4500),
-                 Number(122, 9000), Number(123, 27000), Number(127, 401), Number(128, 50), Number(129, 402),
-                 List(131, {1}), Number(142, 12), Number(149, 3), Number(152, 403), Number(kLastCode, 7)});
-    std::vector<uint8_t> file = {0};
-    file.insert(file.end(), block.Bytes.begin(), block.Bytes.end());
+        kLight,
+        {Number(191, 9001), List(35, {1}),      List(72, {1, 3}), Number(87, 2),    Number(90, 125),
+         Number(101, 2),    List(102, {1}),     Number(103, 1),   Number(109, 400), Number(110, 4500),
+         Number(122, 9000), Number(123, 27000), Number(127, 401), Number(128, 50),  Number(129, 402),
+         List(131, {1}),    Number(142, 12),    Number(149, 3),   Number(152, 403), Number(kLastCode, 7)});
+    std::vector<uint8_t> file(1 + block.Bytes.size(), 0);
+    std::copy(block.Bytes.begin(), block.Bytes.end(), file.begin() + 1);
     WriteFile(charts + "light.nv2", file);
     GetFlashStore().Start();
 
@@ -83,7 +85,8 @@ void BM_OrvaneAttributeWalk(benchmark::State& state) {
   int64_t values = 0;
   for (auto _ : state) {
     bool restart = true;
-    while (Orvane::NavCoreNextAttribute(light.Slot, feature, value, restart) != Orvane::kNavNoMoreAttributes) {
+    while (Orvane::NavCoreNextAttribute(light.Slot, feature, value, restart) !=
+           Orvane::kNavNoMoreAttributes) {
       restart = false;
       ++values;
     }

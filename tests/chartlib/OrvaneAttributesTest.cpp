@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -54,7 +55,8 @@ protected:
     static tFlashTestFolder folder;
     static const std::string charts = [] {
       const std::string orvane = folder.Folder("Orvane/Charts");
-      tFlashTestFolder::SetDeviceSlots(folder.Folder("demo"), folder.Folder("maps"), orvane, folder.Folder("card"));
+      tFlashTestFolder::SetDeviceSlots(folder.Folder("demo"), folder.Folder("maps"), orvane,
+                                       folder.Folder("card"));
       return orvane;
     }();
     return charts;
@@ -78,11 +80,11 @@ protected:
   // A feature whose block is these bytes. The file goes on after the block
   // with bytes that would decode as values, so a read past the block's end
   // shows as a wrong answer, not only under a sanitizer.
-  NavFeatureRecord Feature(const tAttrBytes& block, uint8_t featureClass, NavAttributePair set, int32_t low = 15,
-                           int32_t high = 15) {
-    tAttrBytes file = {0xEE, 0xEE, 0xEE};
-    file.insert(file.end(), block.begin(), block.end());
-    file.insert(file.end(), 600, 0x03);
+  NavFeatureRecord Feature(const tAttrBytes& block, uint8_t featureClass, NavAttributePair set,
+                           int32_t low = 15, int32_t high = 15) {
+    tAttrBytes file(3 + block.size() + 600, 0x03);
+    file[0] = file[1] = file[2] = 0xEE;
+    std::copy(block.begin(), block.end(), file.begin() + 3);
     slot_ = Open(file);
     NavFeatureRecord f;
     f.AttributePosition = 3;
@@ -108,8 +110,8 @@ TEST(OrvaneAttributeCatalogue, ClassTableRows) {
       {37, {191, 79, 80, 81, 109, 110, 111, 112, 98, 188, 193, 194}},
       {41, {191, 82, 83, 84, 117, 130, 149, 98, 188, 193, 194}},
       {56, {191, 26, 109, 125, 126, 127, 128, 129, 141, 80, 81, 131, 98, 152, 188, 193, 194}},
-      {71, {191, 35, 72, 80, 81, 87, 90, 96, 101, 102, 103, 104, 109, 110, 122, 123, 127, 128, 129, 131, 142, 144,
-            149, 98, 152, 188, 193, 194}},
+      {71, {191, 35,  72,  80,  81,  87,  90,  96,  101, 102, 103, 104, 109, 110,
+            122, 123, 127, 128, 129, 131, 142, 144, 149, 98,  152, 188, 193, 194}},
       {88, {191, 149, 98, 188, 193, 194}},
   };
   for (const auto& [c, codes] : telling) {
@@ -141,7 +143,8 @@ TEST(OrvaneAttributeCatalogue, ClassTableRows) {
     for (int i = 0; i < n; ++i) {
       const uint16_t code = NavCoreClassAttribute(cls, i);
       EXPECT_EQ(NavCoreClassAttributeIndex(cls, code), i) << "class " << c << " repeats " << code;
-      EXPECT_NE(NavCoreAttributeType(code), ' ') << "class " << c << " lists code " << code << " with no type";
+      EXPECT_NE(NavCoreAttributeType(code), ' ')
+          << "class " << c << " lists code " << code << " with no type";
     }
   }
   EXPECT_EQ(NavCoreClassAttributeIndex(kAttrLights, 82), -1);
@@ -150,7 +153,8 @@ TEST(OrvaneAttributeCatalogue, ClassTableRows) {
 }
 
 TEST(OrvaneAttributeCatalogue, AttributeTableEntries) {
-  for (int i = 0; i < kNavAttributeEntries; ++i) EXPECT_EQ(kNavAttributeTable[static_cast<size_t>(i)].Code, i);
+  for (int i = 0; i < kNavAttributeEntries; ++i)
+    EXPECT_EQ(kNavAttributeTable[static_cast<size_t>(i)].Code, i);
   EXPECT_EQ(NavCoreAttributeType(0), ' ');
   EXPECT_EQ(NavCoreAttributeType(258), ' ');
   EXPECT_EQ(NavCoreAttributeType(259), 0);
@@ -165,9 +169,10 @@ TEST(OrvaneAttributeCatalogue, AttributeTableEntries) {
     int16_t Divisor;
     uint8_t Unit, Decimals;
   };
-  const tRow rows[] = {{4, 'J', 10, 2, 1},   {72, 'L', 801, 0, 0}, {114, 'K', 10, 11, 3}, {143, 'M', 100, 2, 2},
-                       {191, 'P', 1, 0, 0},  {193, 'G', 0, 0, 0},  {243, 'K', 1000, 2, 4}, {257, 'E', 2416, 0, 0},
-                       {164, 'D', 0, 0, 0},  {182, 'F', 0, 0, 0}};
+  const tRow rows[] = {{4, 'J', 10, 2, 1},     {72, 'L', 801, 0, 0},   {114, 'K', 10, 11, 3},
+                       {143, 'M', 100, 2, 2},  {191, 'P', 1, 0, 0},    {193, 'G', 0, 0, 0},
+                       {243, 'K', 1000, 2, 4}, {257, 'E', 2416, 0, 0}, {164, 'D', 0, 0, 0},
+                       {182, 'F', 0, 0, 0}};
   for (const tRow& r : rows) {
     int16_t divisor = -5;
     uint8_t unit = 99, decimals = 99;
@@ -270,17 +275,41 @@ TEST_F(OrvaneAttributesTest, EveryTypeLetter) {
       {'B', 127, {0x34, 0x12}, kNavValueTextId, 0x1234, 0, {1, 0}, {2, 0}},
       {'T', 109, {3, 0}, kNavValueTextId, 3, 0, {1, 0}, {2, 0}},
       {'G', 193, {0, 1}, kNavValueWord, 256, 0, {1, 0}, {2, 0}},
-      {'H', 137, {0x00, 0x80}, kNavValueFloat, 0, 3276.8f, {0xFF, 0x7F}, {0xFE, 0x7F}},         // ÷ 10
-      {'J', 110, {0x10, 0x27}, kNavValueFloat, 0, 100.0f, {0xFF, 0xFF}, {0xFE, 0xFF}},         // ÷ 100
-      {'J', 4, {0xFD, 0xFF}, kNavValueFloat, 0, 6553.3f, {0xFF, 0xFF}, {0xFE, 0xFF}},          // ÷ 10
-      {'K', 243, {0x87, 0xD6, 0x12, 0x00}, kNavValueFloat, 0, 1234.567f, {0xFF, 0xFF, 0xFF, 0xFF},
+      {'H', 137, {0x00, 0x80}, kNavValueFloat, 0, 3276.8f, {0xFF, 0x7F}, {0xFE, 0x7F}},  // ÷ 10
+      {'J', 110, {0x10, 0x27}, kNavValueFloat, 0, 100.0f, {0xFF, 0xFF}, {0xFE, 0xFF}},   // ÷ 100
+      {'J', 4, {0xFD, 0xFF}, kNavValueFloat, 0, 6553.3f, {0xFF, 0xFF}, {0xFE, 0xFF}},    // ÷ 10
+      {'K',
+       243,
+       {0x87, 0xD6, 0x12, 0x00},
+       kNavValueFloat,
+       0,
+       1234.567f,
+       {0xFF, 0xFF, 0xFF, 0xFF},
        {0xFE, 0xFF, 0xFF, 0xFF}},  // ÷ 1000
-      {'M', 143, {0x06, 0xFF, 0xFF, 0xFF}, kNavValueFloat, 0, -2.5f, {0xFF, 0xFF, 0xFF, 0x7F},
+      {'M',
+       143,
+       {0x06, 0xFF, 0xFF, 0xFF},
+       kNavValueFloat,
+       0,
+       -2.5f,
+       {0xFF, 0xFF, 0xFF, 0x7F},
        {0xFE, 0xFF, 0xFF, 0x7F}},  // ÷ 100
-      {'I', 215, {0xF9, 0xFF, 0xFF, 0xFF}, kNavValueSigned, static_cast<uint32_t>(-7), 0, {0xFF, 0xFF, 0xFF, 0x7F},
+      {'I',
+       215,
+       {0xF9, 0xFF, 0xFF, 0xFF},
+       kNavValueSigned,
+       static_cast<uint32_t>(-7),
+       0,
+       {0xFF, 0xFF, 0xFF, 0x7F},
        {0xFE, 0xFF, 0xFF, 0x7F}},
       {'O', 155, {0x2C, 0x01}, kNavValueUnsigned, 300, 0, {0xFF, 0xFF}, {0xFE, 0xFF}},
-      {'P', 191, {0xFD, 0xFF, 0xFF, 0xFF}, kNavValueUnsigned, 0xFFFFFFFDu, 0, {0xFF, 0xFF, 0xFF, 0xFF},
+      {'P',
+       191,
+       {0xFD, 0xFF, 0xFF, 0xFF},
+       kNavValueUnsigned,
+       0xFFFFFFFDu,
+       0,
+       {0xFF, 0xFF, 0xFF, 0xFF},
        {0xFE, 0xFF, 0xFF, 0xFF}},
   };
   for (const tRow& r : rows) {
@@ -290,12 +319,14 @@ TEST_F(OrvaneAttributesTest, EveryTypeLetter) {
     NavFeatureRecord f = One(r.Code, r.Plain);
     ASSERT_EQ(NavCoreGetSlotAttribute(slot_, f, v, r.Code), kNavOk);
     EXPECT_EQ(v.Kind, r.Kind);
-    if (r.Kind == kNavValueFloat)
+    if (r.Kind == kNavValueFloat) {
       EXPECT_FLOAT_EQ(NavAttributeFloat(v), r.Float);
-    else
+    } else {
       EXPECT_EQ(v.Value, r.Value);
-    if (r.Kind == kNavValueText || r.Kind == kNavValueList)
+    }
+    if (r.Kind == kNavValueText || r.Kind == kNavValueList) {
       EXPECT_EQ(AttrPayloadText(v), std::string(r.Plain.begin() + 1, r.Plain.end()));
+    }
 
     const std::pair<const tAttrBytes*, uint32_t> specials[] = {{&r.Unknown, kNavAttributeUnknown},
                                                                {&r.Undefined, kNavAttributeUndefined}};
@@ -310,8 +341,9 @@ TEST_F(OrvaneAttributesTest, EveryTypeLetter) {
   // N keeps no markers: what would be I's markers in 16 bits are numbers.
   NavAttributeValue v;
   const uint8_t n = AttrClassWith(168);
-  NavFeatureRecord f = Feature({0xFF, 0x7F, 0xFF, 0xFF}, n,
-                               AttrBits({NavCoreClassAttributeIndex(n, 168), NavCoreClassAttributeIndex(n, 170)}));
+  NavFeatureRecord f =
+      Feature({0xFF, 0x7F, 0xFF, 0xFF}, n,
+              AttrBits({NavCoreClassAttributeIndex(n, 168), NavCoreClassAttributeIndex(n, 170)}));
   ASSERT_LT(NavCoreClassAttributeIndex(n, 170), NavCoreClassAttributeIndex(n, 168));
   EXPECT_EQ(NavCoreGetSlotAttribute(slot_, f, v, 170), kNavOk);
   EXPECT_EQ(v.Kind, kNavValueSigned);
@@ -326,8 +358,11 @@ TEST_F(OrvaneAttributesTest, DecoderRefusals) {
   const struct {
     uint16_t Code;
     uint32_t Result;
-  } rows[] = {{0, kNavAttributeUnsupported},     {258, kNavAttributeUnsupported}, {182, kNavAttributeUnsupported},
-              {259, kNavAttributeNotInTable},    {65535, kNavAttributeNotInTable}};
+  } rows[] = {{0, kNavAttributeUnsupported},
+              {258, kNavAttributeUnsupported},
+              {182, kNavAttributeUnsupported},
+              {259, kNavAttributeNotInTable},
+              {65535, kNavAttributeNotInTable}};
   for (const auto& r : rows) {
     NavFileStream s{slot_, f.AttributePosition, 3};
     v.Kind = 9;
@@ -420,12 +455,12 @@ TEST_F(OrvaneAttributesTest, NoReadPastTheBlock) {
     tAttrBytes Bytes;
     int32_t Low, High;
   } rows[] = {
-      {80, {5, 'a', 'b'}, 15, 15},                     // text longer than the rest of the block
-      {72, {}, 15, 15},                                // no length byte
-      {127, {0x34}, 15, 15},                           // half a word
-      {191, {1, 2, 3}, 15, 15},                        // three of four bytes
-      {164, {1, 2, 0, 3, 4, 1}, 0, 1},                 // second level cut after its e
-      {164, {1, 2, 0, 3}, 0, 0},                       // first level short
+      {80, {5, 'a', 'b'}, 15, 15},      // text longer than the rest of the block
+      {72, {}, 15, 15},                 // no length byte
+      {127, {0x34}, 15, 15},            // half a word
+      {191, {1, 2, 3}, 15, 15},         // three of four bytes
+      {164, {1, 2, 0, 3, 4, 1}, 0, 1},  // second level cut after its e
+      {164, {1, 2, 0, 3}, 0, 0},        // first level short
   };
   for (const tRow& r : rows) {
     NavFeatureRecord f = One(r.Code, r.Bytes, r.Low, r.High);
@@ -451,24 +486,24 @@ TEST_F(OrvaneAttributesTest, WalkInClassOrder) {
     float Float;
   };
   const std::vector<tRow> rows = {
-      {Number(191, 424242), kNavValueUnsigned, 424242, 0},                                // P
-      {Number(199, 4), kNavValueEnum, 4, 0},                                              // E
-      {Number(109, 300), kNavValueTextId, 300, 0},                                        // T
-      {orvane::List(72, {1, 4}), kNavValueList, 2, 0},                                            // L
-      {Number(127, 7), kNavValueTextId, 7, 0},                                            // B
-      {Text(80, "20250601"), kNavValueText, 8, 0},                                        // A
-      {Text(212, "156.8"), kNavValueText, 5, 0},                                          // S
-      {Number(85, 123), kNavValueFloat, 0, 12.3f},                                        // K ÷ 10
-      {Number(90, 45), kNavValueFloat, 0, 4.5f},                                          // J ÷ 10
-      {Number(143, -1234), kNavValueFloat, 0, -12.34f},                                   // M ÷ 100
-      {Number(140, 250), kNavValueFloat, 0, 2.5f},                                        // H ÷ 100
-      {Number(215, -3), kNavValueSigned, static_cast<uint32_t>(-3), 0},                   // I
-      {Unknown(216), kNavValueSigned, 0, 0},                                              // I, unknown
-      {Number(170, 9), kNavValueSigned, 9, 0},                                            // N
-      {Number(155, 60), kNavValueUnsigned, 60, 0},                                        // O
+      {Number(191, 424242), kNavValueUnsigned, 424242, 0},               // P
+      {Number(199, 4), kNavValueEnum, 4, 0},                             // E
+      {Number(109, 300), kNavValueTextId, 300, 0},                       // T
+      {orvane::List(72, {1, 4}), kNavValueList, 2, 0},                   // L
+      {Number(127, 7), kNavValueTextId, 7, 0},                           // B
+      {Text(80, "20250601"), kNavValueText, 8, 0},                       // A
+      {Text(212, "156.8"), kNavValueText, 5, 0},                         // S
+      {Number(85, 123), kNavValueFloat, 0, 12.3f},                       // K ÷ 10
+      {Number(90, 45), kNavValueFloat, 0, 4.5f},                         // J ÷ 10
+      {Number(143, -1234), kNavValueFloat, 0, -12.34f},                  // M ÷ 100
+      {Number(140, 250), kNavValueFloat, 0, 2.5f},                       // H ÷ 100
+      {Number(215, -3), kNavValueSigned, static_cast<uint32_t>(-3), 0},  // I
+      {Unknown(216), kNavValueSigned, 0, 0},                             // I, unknown
+      {Number(170, 9), kNavValueSigned, 9, 0},                           // N
+      {Number(155, 60), kNavValueUnsigned, 60, 0},                       // O
       {Levels(164, {{2, 500, 1, 1}, {0, 0, 0, 0, true}, {3, 600, 2, 2}}), kNavValueLevels, 3, 0},  // D
-      {Number(98, 11), kNavValueTextId, 11, 0},                                           // T
-      {Number(193, 5), kNavValueWord, 5, 0},                                              // G
+      {Number(98, 11), kNavValueTextId, 11, 0},                                                    // T
+      {Number(193, 5), kNavValueWord, 5, 0},                                                       // G
   };
   std::vector<tAttribute> in;
   for (auto it = rows.rbegin(); it != rows.rend(); ++it) in.push_back(it->In);  // any order
@@ -488,10 +523,11 @@ TEST_F(OrvaneAttributesTest, WalkInClassOrder) {
     EXPECT_EQ(result, r.In.Special != 0 ? kNavAttributeUnknown : kNavOk);
     EXPECT_EQ(v.Code, r.In.Code);
     EXPECT_EQ(v.Kind, r.Kind);
-    if (r.Kind == kNavValueFloat)
+    if (r.Kind == kNavValueFloat) {
       EXPECT_FLOAT_EQ(NavAttributeFloat(v), r.Float);
-    else
+    } else {
       EXPECT_EQ(v.Value, r.Value);
+    }
   }
   EXPECT_EQ(i, rows.size());
   EXPECT_EQ(f.AttributeReadPosition, f.AttributePosition + f.AttributeLength);
@@ -504,7 +540,7 @@ TEST_F(OrvaneAttributesTest, WalkInClassOrder) {
   EXPECT_EQ(NavAttributeLevel(v, 2).Value, 600u);
   ASSERT_EQ(NavCoreGetSlotAttribute(slot_, f, v, 80), kNavOk);
   EXPECT_EQ(AttrPayloadText(v), "20250601");
-  EXPECT_EQ(NavCoreGetSlotAttribute(slot_, f, v, 82), kNavAttributeAbsent);  // not in the class
+  EXPECT_EQ(NavCoreGetSlotAttribute(slot_, f, v, 82), kNavAttributeAbsent);   // not in the class
   EXPECT_EQ(NavCoreGetSlotAttribute(slot_, f, v, 188), kNavAttributeAbsent);  // in it, not present
 
   // A restart walks again from the first.
@@ -544,7 +580,8 @@ TEST_F(OrvaneAttributesTest, WalkEnds) {
 // the reader needs.
 TEST_F(OrvaneAttributesTest, FeatureOfAWrittenCell) {
   using namespace orvane;
-  const tAttributeBlock block = EncodeAttributes(kAttrLights, {Text(80, "x"), Number(109, 77), Number(191, 5)});
+  const tAttributeBlock block =
+      EncodeAttributes(kAttrLights, {Text(80, "x"), Number(109, 77), Number(191, 5)});
   tObject object;
   object.Class = 20;
   object.Triples = {{kAttrLights, block.First, block.Second}};
