@@ -34,13 +34,16 @@ tChartFuzzFolder& AttrFolder() {
   return folder;
 }
 
-uint32_t AttrU32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
+uint32_t AttrU32(const uint8_t* p) {
+  return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
 
 void CheckValue(uint32_t result, const Orvane::NavAttributeValue& v) {
   if (Orvane::NavIsError(result)) return;
   AttrCheck(v.Kind <= Orvane::kNavValueLevels);
   if (v.Kind == Orvane::kNavValueText || v.Kind == Orvane::kNavValueList) AttrCheck(v.Value <= 253);
-  if (v.Kind == Orvane::kNavValueLevels) AttrCheck(v.Value <= static_cast<uint32_t>(Orvane::kNavMaxLevelEntries));
+  if (v.Kind == Orvane::kNavValueLevels)
+    AttrCheck(v.Value <= static_cast<uint32_t>(Orvane::kNavMaxLevelEntries));
 }
 
 }  // namespace

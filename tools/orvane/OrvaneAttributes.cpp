@@ -30,27 +30,19 @@ struct tWire {
 
 tWire WireOf(char type) {
   switch (type) {
-    case 'E':
-      return {1, 255, 254};
+    case 'E': return {1, 255, 254};
     case 'B':
     case 'T':
-    case 'G':
-      return {2, 1, 2};
-    case 'H':
-      return {2, 0x7FFF, 0x7FFE};
+    case 'G': return {2, 1, 2};
+    case 'H': return {2, 0x7FFF, 0x7FFE};
     case 'J':
-    case 'O':
-      return {2, 0xFFFF, 0xFFFE};
-    case 'N':
-      return {2, 0, 0};
+    case 'O': return {2, 0xFFFF, 0xFFFE};
+    case 'N': return {2, 0, 0};
     case 'K':
-    case 'P':
-      return {4, 0xFFFFFFFF, 0xFFFFFFFE};
+    case 'P': return {4, 0xFFFFFFFF, 0xFFFFFFFE};
     case 'M':
-    case 'I':
-      return {4, 0x7FFFFFFF, 0x7FFFFFFE};
-    default:
-      return {0, 0, 0};
+    case 'I': return {4, 0x7FFFFFFF, 0x7FFFFFFE};
+    default: return {0, 0, 0};
   }
 }
 
@@ -138,7 +130,8 @@ tAttributeBlock EncodeAttributes(uint8_t featureClass, std::vector<tAttribute> a
   uint64_t set = 0;
   for (const tAttribute& a : attributes) {
     const int position = ClassPosition(featureClass, a.Code);
-    if (position < 0) throw std::invalid_argument("attribute " + std::to_string(a.Code) + " is not in the class");
+    if (position < 0)
+      throw std::invalid_argument("attribute " + std::to_string(a.Code) + " is not in the class");
     const uint64_t bit = uint64_t{1} << (63 - position);
     if ((set & bit) != 0) throw std::invalid_argument("attribute " + std::to_string(a.Code) + " given twice");
     set |= bit;

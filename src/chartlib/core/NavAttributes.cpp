@@ -19,7 +19,8 @@ inline uint64_t BlockEnd(const NavFeatureRecord& feature) {
 
 // Whether n more bytes lie inside the block from the stream's position.
 inline bool Fits(const NavFileStream& s, const NavFeatureRecord& feature, uint32_t n) {
-  return s.Position >= feature.AttributePosition && static_cast<uint64_t>(s.Position) + n <= BlockEnd(feature);
+  return s.Position >= feature.AttributePosition &&
+         static_cast<uint64_t>(s.Position) + n <= BlockEnd(feature);
 }
 
 inline uint64_t PresenceSet(const NavFeatureRecord& feature) {
@@ -40,24 +41,18 @@ uint32_t SkipValue(uint8_t type, NavFileStream& s, const NavFeatureRecord& featu
       if (n >= 254) n = 0;
       break;
     }
-    case 'E':
-      n = 1;
-      break;
+    case 'E': n = 1; break;
     case 'I':
     case 'K':
     case 'M':
-    case 'P':
-      n = 4;
-      break;
+    case 'P': n = 4; break;
     case 'B':
     case 'G':
     case 'H':
     case 'J':
     case 'N':
     case 'O':
-    case 'T':
-      n = 2;
-      break;
+    case 'T': n = 2; break;
     case 'D': {
       if (feature.HighLevel < feature.LowLevel) return kNavOk;
       if (!Fits(s, feature, 5)) return kNavAttributeUnsupported;
@@ -70,8 +65,7 @@ uint32_t SkipValue(uint8_t type, NavFileStream& s, const NavFeatureRecord& featu
       }
       return kNavOk;
     }
-    default:
-      return kNavAttributeUnsupported;
+    default: return kNavAttributeUnsupported;
   }
   if (!Fits(s, feature, n)) return kNavAttributeUnsupported;
   NavStreamAdvance(s, n);
@@ -90,9 +84,12 @@ inline void SetFloat(NavAttributeValue& value, float f) {
   value.Value = std::bit_cast<uint32_t>(f);
 }
 
-inline float Divided(float raw, int16_t divisor) { return divisor == 0 ? raw : raw / static_cast<float>(divisor); }
+inline float Divided(float raw, int16_t divisor) {
+  return divisor == 0 ? raw : raw / static_cast<float>(divisor);
+}
 
-uint32_t DecodeBytes(NavFileStream& s, const NavFeatureRecord& feature, NavAttributeValue& value, uint8_t kind) {
+uint32_t DecodeBytes(NavFileStream& s, const NavFeatureRecord& feature, NavAttributeValue& value,
+                     uint8_t kind) {
   if (!Fits(s, feature, 1)) return kNavAttributeUnsupported;
   const uint32_t n = NavStreamGetByte(s);
   if (n >= 254) return Special(value, kind, n, 255, 254);
@@ -143,10 +140,8 @@ uint32_t DecodeByType(uint8_t type, int16_t divisor, NavFileStream& s, const Nav
   auto need = [&](uint32_t n) { return Fits(s, feature, n); };
   switch (type) {
     case 'A':
-    case 'S':
-      return DecodeBytes(s, feature, value, kNavValueText);
-    case 'L':
-      return DecodeBytes(s, feature, value, kNavValueList);
+    case 'S': return DecodeBytes(s, feature, value, kNavValueText);
+    case 'L': return DecodeBytes(s, feature, value, kNavValueList);
     case 'E': {
       if (!need(1)) return kNavAttributeUnsupported;
       const uint32_t raw = NavStreamGetByte(s);
@@ -171,7 +166,8 @@ uint32_t DecodeByType(uint8_t type, int16_t divisor, NavFileStream& s, const Nav
       if (!need(2)) return kNavAttributeUnsupported;
       const uint32_t raw = NavStreamGetU16(s);
       const uint32_t unknown = type == 'H' ? 0x7FFFu : 0xFFFFu;
-      if (raw == unknown || raw == unknown - 1) return Special(value, kNavValueFloat, raw, unknown, unknown - 1);
+      if (raw == unknown || raw == unknown - 1)
+        return Special(value, kNavValueFloat, raw, unknown, unknown - 1);
       SetFloat(value, Divided(static_cast<float>(raw), divisor));
       return kNavOk;
     }
@@ -187,7 +183,8 @@ uint32_t DecodeByType(uint8_t type, int16_t divisor, NavFileStream& s, const Nav
       if (!need(4)) return kNavAttributeUnsupported;
       const uint32_t raw = NavStreamGetU32(s);
       const uint8_t kind = type == 'M' ? kNavValueFloat : kNavValueSigned;
-      if (raw == 0x7FFFFFFFu || raw == 0x7FFFFFFEu) return Special(value, kind, raw, 0x7FFFFFFFu, 0x7FFFFFFEu);
+      if (raw == 0x7FFFFFFFu || raw == 0x7FFFFFFEu)
+        return Special(value, kind, raw, 0x7FFFFFFFu, 0x7FFFFFFEu);
       const int32_t v = static_cast<int32_t>(raw);
       if (type == 'M') {
         SetFloat(value, Divided(static_cast<float>(v), divisor));
@@ -212,16 +209,14 @@ uint32_t DecodeByType(uint8_t type, int16_t divisor, NavFileStream& s, const Nav
       if (!need(width)) return kNavAttributeUnsupported;
       const uint32_t raw = type == 'O' ? NavStreamGetU16(s) : NavStreamGetU32(s);
       const uint32_t unknown = type == 'O' ? 0xFFFFu : 0xFFFFFFFFu;
-      if (raw == unknown || raw == unknown - 1) return Special(value, kNavValueUnsigned, raw, unknown, unknown - 1);
+      if (raw == unknown || raw == unknown - 1)
+        return Special(value, kNavValueUnsigned, raw, unknown, unknown - 1);
       value.Kind = kNavValueUnsigned;
       value.Value = divisor == 0 ? raw : raw / static_cast<uint32_t>(static_cast<uint16_t>(divisor));
       return kNavOk;
     }
-    case 'D':
-      return DecodeLevels(s, feature, value);
-    default:
-      value.Kind = kNavValueNone;
-      return kNavAttributeUnsupported;
+    case 'D': return DecodeLevels(s, feature, value);
+    default: value.Kind = kNavValueNone; return kNavAttributeUnsupported;
   }
 }
 
@@ -311,7 +306,8 @@ uint32_t NavCoreDecodeAttribute(uint16_t code, NavFileStream& stream, const NavF
   uint8_t unitKind = 0;
   uint8_t decimals = 0;
   if (NavCoreAttributeFormat(code, divisor, unitKind, decimals) != 0) return kNavAttributeNotInTable;
-  if (unitKind == kNavUnitMetres && feature.UnitKind != kNavUnitNone) unitKind = static_cast<uint8_t>(feature.UnitKind);
+  if (unitKind == kNavUnitMetres && feature.UnitKind != kNavUnitNone)
+    unitKind = static_cast<uint8_t>(feature.UnitKind);
   value.UnitKind = unitKind;
   return DecodeByType(NavCoreAttributeType(code), divisor, stream, feature, value);
 }
@@ -340,7 +336,8 @@ uint32_t NavCoreGetAttribute(const NavChartContext& context, const NavFeatureRec
   return NavCoreGetSlotAttribute(context.Stream.Slot, feature, value, code);
 }
 
-uint32_t NavCoreNextAttribute(int32_t slot, NavFeatureRecord& feature, NavAttributeValue& value, bool restart) {
+uint32_t NavCoreNextAttribute(int32_t slot, NavFeatureRecord& feature, NavAttributeValue& value,
+                              bool restart) {
   if (restart) {
     feature.AttributeReadPosition = feature.AttributePosition;
     feature.AttributeLastPosition = -1;

@@ -91,13 +91,17 @@ struct NavLevelEntry {
 // The value of kind 4 as a float, of kind 5 as a signed integer; entry i of
 // a kind-9 value.
 float NavAttributeFloat(const NavAttributeValue& value);
-inline int32_t NavAttributeSigned(const NavAttributeValue& value) { return static_cast<int32_t>(value.Value); }
+inline int32_t NavAttributeSigned(const NavAttributeValue& value) {
+  return static_cast<int32_t>(value.Value);
+}
 NavLevelEntry NavAttributeLevel(const NavAttributeValue& value, int32_t i);
 
 // Class byte: bits 0-1 the geometry (0 point, 1 line, 2 area), the rest the
 // base class.
 inline constexpr int32_t NavCoreGeometryKind(uint8_t classByte) { return classByte & 3; }
-inline constexpr uint8_t NavCoreBaseClass(uint8_t classByte) { return static_cast<uint8_t>(classByte & 0xFC); }
+inline constexpr uint8_t NavCoreBaseClass(uint8_t classByte) {
+  return static_cast<uint8_t>(classByte & 0xFC);
+}
 
 // Catalogue look-ups.
 const char* NavCoreClassName(uint8_t featureClass);
@@ -118,7 +122,8 @@ uint32_t NavCoreGetSlotAttribute(int32_t slot, const NavFeatureRecord& feature, 
                                  uint16_t code);
 uint32_t NavCoreGetAttribute(const NavChartContext& context, const NavFeatureRecord& feature,
                              NavAttributeValue& value, uint16_t code);
-uint32_t NavCoreNextAttribute(int32_t slot, NavFeatureRecord& feature, NavAttributeValue& value, bool restart);
+uint32_t NavCoreNextAttribute(int32_t slot, NavFeatureRecord& feature, NavAttributeValue& value,
+                              bool restart);
 // Decodes the value at the stream's position (inside the feature's block)
 // and moves past it.
 uint32_t NavCoreDecodeAttribute(uint16_t code, NavFileStream& stream, const NavFeatureRecord& feature,
