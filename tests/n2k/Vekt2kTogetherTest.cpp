@@ -25,6 +25,7 @@
 #include "events/SettingsRecords.h"
 #include "format/DataLookup.h"
 #include "graphics/GraphicsState.h"
+#include "kernel/StartupFlags.h"
 #include "kernel/Time.h"
 #include "n2k/Vekt2kCalcData.h"
 #include "n2k/Vekt2kMFD.h"
@@ -83,14 +84,17 @@ struct Together : NodeOnBus {
 };
 
 CanFrame HeadingFrame(uint16_t tenThousandthsRad) {
-  return Frame(2, 127250, kHeadingPeer,
-               {0x01, uint8_t(tenThousandthsRad), uint8_t(tenThousandthsRad >> 8), 0xFF, 0x7F, 0xFF, 0x7F, 0x00});
+  return Frame(
+      2, 127250, kHeadingPeer,
+      {0x01, uint8_t(tenThousandthsRad), uint8_t(tenThousandthsRad >> 8), 0xFF, 0x7F, 0xFF, 0x7F, 0x00});
 }
 
 TEST_F(Together, PagesAlarmsAndTheNodeRunAtOnce) {
   constexpr int kRounds = 120;
   std::atomic<bool> nodeDone{false};
   std::atomic<int> pageReads{0}, alarmRounds{0}, signalsTaken{0};
+  // As in the running unit: the kernel lock is live once tasks run.
+  const uint8_t threadsWere = ThreadsStarted.exchange(1);
 
   std::thread pages([&] {
     static constexpr int32_t kIds[] = {0, 2, 8};
@@ -143,6 +147,7 @@ TEST_F(Together, PagesAlarmsAndTheNodeRunAtOnce) {
   nodeDone = true;
   pages.join();
   alarms.join();
+  ThreadsStarted = threadsWere;
 
   EXPECT_GT(pageReads.load(), 0);
   EXPECT_GT(alarmRounds.load(), 0);
