@@ -129,8 +129,11 @@ TEST_F(Together, PagesAlarmsAndTheNodeRunAtOnce) {
 
   tDeviceName sender{1, 1};
   const uint8_t data[8] = {};
-  for (int round = 0; round < kRounds; ++round) {
-    Inject(HeadingFrame(uint16_t(10000 + round)));
+  // At least kRounds, and until the others have gone round a few times
+  // each (an optimised node can finish before they start).
+  int round = 0;
+  for (; round < kRounds || ((pageReads < 20 || alarmRounds < 20) && round < 20000); ++round) {
+    Inject(HeadingFrame(uint16_t(10000 + round % 1000)));
     // Another display at 30 %: applied, never sent back.
     Inject(Frame(6, 65291, 0x34, {0x8C, 0x80, 30, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
     // The unit's depth across the limit, so that the checks raise.
@@ -149,8 +152,8 @@ TEST_F(Together, PagesAlarmsAndTheNodeRunAtOnce) {
   alarms.join();
   ThreadsStarted = threadsWere;
 
-  EXPECT_GT(pageReads.load(), 0);
-  EXPECT_GT(alarmRounds.load(), 0);
+  EXPECT_GE(pageReads.load(), 20);
+  EXPECT_GE(alarmRounds.load(), 20);
   // The last heading reached the peer's entry.
   tDeviceIdent device(kVekt2kDeviceClass);
   const tVekt2kName peer = PeerName(33);
@@ -161,7 +164,7 @@ TEST_F(Together, PagesAlarmsAndTheNodeRunAtOnce) {
   const tDataValue value = Node->DataSources().FindEntry(device).Readings.Get(wanted);
   UnlockNmea2000Host();
   ASSERT_TRUE(value.IsValid());
-  EXPECT_NEAR(value.Value, (10000 + kRounds - 1) * 1e-4, 1e-6);
+  EXPECT_NEAR(value.Value, (10000 + (round - 1) % 1000) * 1e-4, 1e-6);
 }
 
 }  // namespace
