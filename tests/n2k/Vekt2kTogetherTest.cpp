@@ -51,6 +51,7 @@ struct Together : NodeOnBus {
     savedHook_ = GraphicsState.Hooks.SendBacklightLevel;
     GraphicsState.Hooks.SendBacklightLevel = &SendNmea2000BacklightLevel;
     AlarmList().ResetForTest();
+    alarmsWere_ = tAlarmList::Enabled();
     tAlarmList::Enable(true);
     // Shallow water under 10 ft.
     tNetworkSettings162 record;
@@ -64,7 +65,7 @@ struct Together : NodeOnBus {
   void TearDown() override {
     GraphicsState.Hooks.SendBacklightLevel = savedHook_;
     AlarmList().ResetForTest();
-    tAlarmList::Enable(false);
+    tAlarmList::Enable(alarmsWere_);
     tDisplaySettings settings;
     GraphicsState.LoadDisplaySettings(settings);
     settings.Brightness = 10;
@@ -81,6 +82,7 @@ struct Together : NodeOnBus {
   }
   tVekt2kMFD& Mfd() { return *static_cast<tVekt2kMFD*>(Node); }
   void (*savedHook_)(uint8_t) = nullptr;
+  bool alarmsWere_ = false;
 };
 
 CanFrame HeadingFrame(uint16_t tenThousandthsRad) {
