@@ -96,7 +96,7 @@ double DistanceTo(const tLatLon& vessel, const tMercatorPoint& position, double 
 
 void FetchRowName(void* context, int32_t index, tString& text) {
   auto* page = static_cast<tWndGPSWaypoints*>(context);
-  text = index >= 0 && index < page->RowCount() ? page->Row(index).Name : tString();
+  text = page->Listed(index) ? page->Row(index).Name : tString();
 }
 
 }  // namespace
@@ -169,7 +169,7 @@ int32_t tWndGPSWaypoints::SelectedRow() const {
 
 int32_t tWndGPSWaypoints::SelectedSlot() const {
   const int32_t row = SelectedRow();
-  return row >= 0 && row < rowCount_ && items_ ? items_[row].Slot : -1;
+  return Listed(row) ? items_[row].Slot : -1;
 }
 
 void tWndGPSWaypoints::CreateControls() {
@@ -194,6 +194,9 @@ void tWndGPSWaypoints::OnOpen() {
     list->BeginEdit(true);
     Editing = 1;
   }
+  // A tab of a tabbed page is drawn by the page, never through its own
+  // Draw: the first sort is asked for here.
+  RefreshBeforeDraw();
 }
 
 void tWndGPSWaypoints::RebuildList(int32_t select) {
@@ -290,6 +293,8 @@ void tWndGPSWaypoints::FillRows() {
   SortOutstanding = false;
   if (RememberedWaypoint < 0 && rowCount_ > 0) RememberedWaypoint = int16_t(SelectedSlot());
   RequestRedraw();
+  // A tab is shown by its tabbed page.
+  if (DrawingSuppressed && Parent) Parent->RequestRedraw();
 }
 
 void tWndGPSWaypoints::SelectRow(int32_t row) {
@@ -407,7 +412,7 @@ bool tWndGPSWaypoints::OnEnterKey(bool pressed) {
     return true;
   }
   const int32_t row = SelectedRow();
-  if (row < 0 || row >= rowCount_) return true;
+  if (!Listed(row)) return true;
   if (items_[row].Icon == kInstantWaypointSymbol) {
     LastChild = NewChildWindow<tWndGPSWaypointData>(this, true, items_[row].Slot, tResourceID(), false,
                                                     tWaypointPickRequest{});
@@ -436,7 +441,7 @@ void tWndGPSWaypoints::ShowContextMenu() {
   }
   const bool rows = rowCount_ > 0;
   const int32_t row = SelectedRow();
-  const bool instant = rows && row >= 0 && row < rowCount_ && items_[row].Icon == kInstantWaypointSymbol;
+  const bool instant = Listed(row) && items_[row].Icon == kInstantWaypointSymbol;
   if (rows && !instant) AddMenuLine(items, 658, 956, kPlainLine, kEdit);
   AddMenuLine(items, 265, 1086, kPlainLine, kNew);
   if (rows) {
@@ -499,7 +504,7 @@ void tWndGPSWaypoints::CloseHost() {
 
 void tWndGPSWaypoints::RunCommand(int32_t command) {
   const int32_t row = SelectedRow();
-  const bool valid = row >= 0 && row < rowCount_;
+  const bool valid = Listed(row);
   switch (command) {
     case kEdit:
       if (!valid) break;
@@ -563,7 +568,7 @@ void tWndGPSWaypoints::DeleteAllListed() {
   // The rows' slots first: each deletion may make route points that the
   // list must not see.
   std::vector<int16_t> slots;
-  for (int32_t i = 0; i < rowCount_; ++i) slots.push_back(items_[i].Slot);
+  for (int32_t i = 0; Listed(i); ++i) slots.push_back(items_[i].Slot);
   for (size_t i = 0; i < slots.size(); ++i)
     if (!DeleteWaypoint(slots[i], false)) kept = true;
   if (kept) {
@@ -595,7 +600,7 @@ void tWndGPSWaypoints::OnDialogResult(int32_t result) {
   } else if (pending == kDeleteOne && result == 1) {
     Pending = kNoQuestion;
     const int32_t row = SelectedRow();
-    if (row < 0 || row >= rowCount_) return;
+    if (!Listed(row)) return;
     int16_t next = -1;
     if (row > 0)
       next = items_[row - 1].Slot;
@@ -623,7 +628,7 @@ void tWndGPSWaypoints::OnOptionsChanged() {
 
 void tWndGPSWaypoints::OpenFind() {
   const int32_t row = SelectedRow();
-  FindText = rowCount_ > 0 ? items_[row >= 0 && row < rowCount_ ? row : 0].Name : tString();
+  FindText = Listed(0) ? items_[Listed(row) ? row : 0].Name : tString();
   FindCursor = FindText.Length();
   FindLink = tRef<tKeyboardLink>::New();
   FindKeyboard =
@@ -683,7 +688,9 @@ tString tWndGPSWaypoints::UpdateFindKeyboard() {
     last = c;
   };
   const int32_t n = std::min(FindCursor, FindText.Length());
-  if (n > 0) {
+  if (!items_) {
+    // Nothing listed yet: no key leads anywhere.
+  } else if (n > 0) {
     tString prefix = FindText.SubString(0, n - 1);
     tString key = prefix + tString("XXXXXX");
     int32_t found = -1, after = -1;
@@ -715,7 +722,7 @@ tString tWndGPSWaypoints::UpdateFindKeyboard() {
 }
 
 void tWndGPSWaypoints::ScrollToFindMatch() {
-  if (FindText.IsEmpty() || FindText.CodeAt(0) == ' ' || rowCount_ == 0) return;
+  if (FindText.IsEmpty() || FindText.CodeAt(0) == ' ' || !Listed(0)) return;
   const tString key = FindText.SubString(0, std::min(FindCursor, FindText.Length()) - 1);
   int32_t found = -1, after = -1;
   tString before, next;
