@@ -68,38 +68,17 @@ tString LegName(tInterfaceDataStorage& storage, int32_t route, int32_t leg) {
 }  // namespace
 
 tWndGPSRoutes::tWndGPSRoutes(tWindow* parent, const tInt32Pair& id)
-    : tWindow(parent, id, 0, 0, 800, 480, false, true) {
-  Initialise();
+    : tUserDataListPage(parent, id, kRouteListTitle, kRouteListEvents, int16_t(std::size(kRouteListEvents))) {
 }
 
-tWndGPSRoutes::tWndGPSRoutes(const tWindowCreationRecord& record) : tWindow(record) { Initialise(); }
-
-tWndGPSRoutes::~tWndGPSRoutes() {
-  controls_[0] = nullptr;
-  Controls = nullptr;
-  ControlCount = 0;
-}
-
-void tWndGPSRoutes::Initialise() {
-  Focusable = 1;
-  Title = Phrase(kRouteListTitle, Language);
-  InterestList = kRouteListEvents;
-  InterestCount = int16_t(std::size(kRouteListEvents));
-  Controls = controls_;
-  Navigation = navigation_;
-}
+tWndGPSRoutes::tWndGPSRoutes(const tWindowCreationRecord& record)
+    : tUserDataListPage(record, kRouteListTitle, kRouteListEvents, int16_t(std::size(kRouteListEvents))) {}
 
 tRef<tWindow> tWndGPSRoutes::Create(const tWindowCreationRecord& record, const tDeviceDataIdent&) {
   return tRef<tWindow>(tRef<tWndGPSRoutes>::New(record));
 }
 
-tListView* tWndGPSRoutes::List() const { return dynamic_cast<tListView*>(controls_[0].Get()); }
-
-int32_t tWndGPSRoutes::SelectedRow() const {
-  const tListView* list = List();
-  const int32_t row = list ? list->GetSelectedIndex() : -1;
-  return row >= 0 && row < int32_t(entries_.size()) ? row : -1;
-}
+int32_t tWndGPSRoutes::SelectedRow() const { return SelectedListRow(int32_t(entries_.size())); }
 
 void tWndGPSRoutes::CreateControls() {
   auto list = tRef<tListView>::New(PackPoint(int16_t(X + 5), int16_t(Y + 75)),

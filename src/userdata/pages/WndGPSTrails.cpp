@@ -44,38 +44,17 @@ int16_t TrailTextWidth(const tString& text) {
 }  // namespace
 
 tWndGPSTrails::tWndGPSTrails(tWindow* parent, const tInt32Pair& id)
-    : tWindow(parent, id, 0, 0, 800, 480, false, true) {
-  Initialise();
+    : tUserDataListPage(parent, id, kTrailListTitle, kTrailListEvents, int16_t(std::size(kTrailListEvents))) {
 }
 
-tWndGPSTrails::tWndGPSTrails(const tWindowCreationRecord& record) : tWindow(record) { Initialise(); }
-
-tWndGPSTrails::~tWndGPSTrails() {
-  controls_[0] = nullptr;
-  Controls = nullptr;
-  ControlCount = 0;
-}
-
-void tWndGPSTrails::Initialise() {
-  Focusable = 1;
-  Title = Phrase(kTrailListTitle, Language);
-  InterestList = kTrailListEvents;
-  InterestCount = int16_t(std::size(kTrailListEvents));
-  Controls = controls_;
-  Navigation = navigation_;
-}
+tWndGPSTrails::tWndGPSTrails(const tWindowCreationRecord& record)
+    : tUserDataListPage(record, kTrailListTitle, kTrailListEvents, int16_t(std::size(kTrailListEvents))) {}
 
 tRef<tWindow> tWndGPSTrails::Create(const tWindowCreationRecord& record, const tDeviceDataIdent&) {
   return tRef<tWindow>(tRef<tWndGPSTrails>::New(record));
 }
 
-tListView* tWndGPSTrails::List() const { return dynamic_cast<tListView*>(controls_[0].Get()); }
-
-int32_t tWndGPSTrails::SelectedRow() const {
-  const tListView* list = List();
-  const int32_t row = list ? list->GetSelectedIndex() : -1;
-  return row >= 0 && row < int32_t(entries_.size()) ? row : -1;
-}
+int32_t tWndGPSTrails::SelectedRow() const { return SelectedListRow(int32_t(entries_.size())); }
 
 void tWndGPSTrails::CreateControls() {
   auto list = tRef<tListView>::New(PackPoint(int16_t(X + 5), int16_t(Y + 75)), PackPoint(790, 400), Graphics,
