@@ -16,7 +16,9 @@
 #include <string>
 #include <thread>
 
+#include "PageBenchSupport.h"
 #include "StoreBenchSupport.h"
+#include "WindowBenchScreen.h"
 #include "device/ModelTable.h"
 #include "events/EventGenerator.h"
 #include "graphics/PackageGraphics.h"
@@ -39,12 +41,6 @@
 #include "userdata/pages/WndExchangeUserData.h"
 
 namespace {
-
-std::string ExchangeBenchSource() {
-  std::string here = __FILE__;
-  here = here.substr(0, here.rfind('/'));
-  return here.substr(0, here.rfind('/'));
-}
 
 void SetFolderSlot(int slot, const std::string& value) {
   std::snprintf(GlobalPathsConfig.Slots[slot], kPathsSlotSize, "%s", value.c_str());
@@ -86,10 +82,10 @@ void FillFullStore() {
   if (DataStorage.SaveAll() != 0) std::abort();
 }
 
-struct tExchangeBench {
+struct tExchangeBench : tBenchWindowScreen {
   tExchangeBench() {
     SetProductName("Quillonex7");
-    const std::string source = ExchangeBenchSource();
+    const std::string source = BenchSourceFolder();
     SetFolderSlot(3, source + "/data/demo/fonts/");
     SetFolderSlot(7, source + "/data/demo/translations/");
     SetLanguage(0);
@@ -127,16 +123,7 @@ struct tExchangeBench {
     Replies = tMailboxRef::New();
     EventGenerator().ReplyCache.SetReplyAddress(Replies->Address());
 
-    int32_t mode = kCanvasOwnPixels;
-    tInterfaceGraphics().CreateCanvas({800, 480}, 0, mode, 0, Screen);
-    record.ResourceId = &lineId;
-    record.Width = 800;
-    record.Height = 480;
-    record.WindowLock = &Lock;
-    record.Graphics = tRef<tPackageGraphics>::New();
-    record.Graphics->SetTarget(Screen);
-    record.Graphics->SelectImageSet(0);
-    Line = tRef<tWindow>::New(record);
+    MakeScreen();
   }
   ~tExchangeBench() {
     std::error_code ignored;
@@ -165,11 +152,6 @@ struct tExchangeBench {
   int16_t Card = -1;
   int64_t Messages = 0;  // answers taken, progress notes included
   tMailboxRef Replies;
-  tResourceID Screen;
-  tInt32Pair lineId{kGroupDialogs, 1};
-  tCriticalSection Lock{4702, "ComponentServer"};
-  tWindowCreationRecord record;
-  tRef<tWindow> Line;
 };
 
 tExchangeBench& ExchangeBench() {

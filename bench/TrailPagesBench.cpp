@@ -8,7 +8,9 @@
 #include <cstdio>
 #include <string>
 
+#include "PageBenchSupport.h"
 #include "StoreBenchSupport.h"
+#include "WindowBenchScreen.h"
 #include "device/ModelTable.h"
 #include "graphics/PackageGraphics.h"
 #include "kernel/CriticalSection.h"
@@ -23,31 +25,12 @@ namespace {
 
 constexpr int32_t kTrails = 100;
 
-std::string TrailBenchSource() {
-  std::string here = __FILE__;
-  here = here.substr(0, here.rfind('/'));
-  return here.substr(0, here.rfind('/'));
-}
-
-struct tTrailBench {
+struct tTrailBench : tBenchWindowScreen {
   tTrailBench() {
     SetProductName("Quillonex7");
-    std::snprintf(GlobalPathsConfig.Slots[3], kPathsSlotSize, "%s/data/demo/fonts/",
-                  TrailBenchSource().c_str());
-    std::snprintf(GlobalPathsConfig.Slots[7], kPathsSlotSize, "%s/data/demo/translations/",
-                  TrailBenchSource().c_str());
-    SetLanguage(0);
+    UseBenchFontsAndTexts(BenchSourceFolder());
     FreshBenchStore(MakeBenchStorePath("/tmp/trailbenchXXXXXX"));
-    int32_t mode = kCanvasOwnPixels;
-    tInterfaceGraphics().CreateCanvas({800, 480}, 0, mode, 0, Screen);
-    record.ResourceId = &lineId;
-    record.Width = 800;
-    record.Height = 480;
-    record.WindowLock = &Lock;
-    record.Graphics = tRef<tPackageGraphics>::New();
-    record.Graphics->SetTarget(Screen);
-    record.Graphics->SelectImageSet(0);
-    Line = tRef<tWindow>::New(record);
+    MakeScreen();
     tInterfaceDataStorage storage;
     for (int32_t t = 0; t < kTrails; ++t) {
       int16_t slot = -1;
@@ -58,11 +41,6 @@ struct tTrailBench {
       storage.SaveTrail(slot);
     }
   }
-  tResourceID Screen;
-  tInt32Pair lineId{kGroupDialogs, 1};
-  tCriticalSection Lock{4702, "ComponentServer"};
-  tWindowCreationRecord record;
-  tRef<tWindow> Line;
 };
 
 tTrailBench& TrailBench() {
