@@ -3,14 +3,14 @@
 #include "userdata/pages/WaypointPages.h"
 #include "windows/ListView.h"
 
-tUserDataListPage::tUserDataListPage(tWindow* parent, const tInt32Pair& id, int32_t title, const int32_t* events,
-                                     int16_t eventCount)
+tUserDataListPage::tUserDataListPage(tWindow* parent, const tInt32Pair& id, int32_t title,
+                                     const int32_t* events, int16_t eventCount)
     : tWindow(parent, id, 0, 0, 800, 480, false, true) {
   Initialise(title, events, eventCount);
 }
 
-tUserDataListPage::tUserDataListPage(const tWindowCreationRecord& record, int32_t title, const int32_t* events,
-                                     int16_t eventCount)
+tUserDataListPage::tUserDataListPage(const tWindowCreationRecord& record, int32_t title,
+                                     const int32_t* events, int16_t eventCount)
     : tWindow(record) {
   Initialise(title, events, eventCount);
 }

@@ -18,7 +18,8 @@ protected:
   // copied); title is the page's phrase.
   tUserDataListPage(tWindow* parent, const tInt32Pair& id, int32_t title, const int32_t* events,
                     int16_t eventCount);
-  tUserDataListPage(const tWindowCreationRecord& record, int32_t title, const int32_t* events, int16_t eventCount);
+  tUserDataListPage(const tWindowCreationRecord& record, int32_t title, const int32_t* events,
+                    int16_t eventCount);
   ~tUserDataListPage() override;
 
   // The list's selected row when it lies among the first rows; else -1.
