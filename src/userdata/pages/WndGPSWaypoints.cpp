@@ -38,6 +38,7 @@ namespace {
 
 constexpr int32_t kListEvents[] = {12, 43, 77, 78, 79, 80, 81};
 enum : int32_t {
+  kFixEvent = 12,
   kStoredWaypointsChanged = 43,
   kListNewWaypointEvent = 77,
   kFindTextChanged = 78,
@@ -754,6 +755,18 @@ void tWndGPSWaypoints::OnEvent(int32_t event) {
       SelectRow(RememberedWaypoint);
       break;
     case kSorted: FillRows(); break;
+    case kFixEvent: {
+      // A sort answered before the page listened (a tab opens before its
+      // tabbed page is shown) is taken with the next fix.
+      bool answered = false;
+      if (SortOutstanding) {
+        tEventGenerator& generator = EventGenerator();
+        tLockScope lock(generator.Lock);
+        answered = bool(generator.ReplyCache.SortedList.Entries);
+      }
+      if (answered) FillRows();
+      break;
+    }
     default: break;
   }
 }
