@@ -283,11 +283,9 @@ void tWndGPSRoutes::Draw() {
 }
 
 void tWndGPSRoutes::PreparePaint() {
-  if (HintShown || entries_.empty()) return;
-  HintShown = true;
-  uint8_t flags[kOptions31Size] = {};
-  tPackagePlotter().ReadOptions31(0, flags);
-  if (flags[kShowRoutes] == 0) LastChild = ShowNotice(this, 237, 1583, kRouteInfoIcon, kOkPhrase);
+  if (tRef<tWindow> hint =
+          ShowLayerHintOnce(this, HintShown, !entries_.empty(), kShowRoutes, 1583, kRouteInfoIcon))
+    LastChild = hint;
 }
 
 void tWndGPSRoutes::OnUpKey(bool pressed) {
@@ -354,13 +352,7 @@ void tWndGPSRoutes::OnMenuCommand(int32_t item, int32_t) {
   RunCommand(item >= 0 && item < menuCount_ ? menuCommands_[item] : kNoCommand);
 }
 
-void tWndGPSRoutes::CloseHost() {
-  if (Parent && !(Parent->ResourceId.First == 0 && Parent->ResourceId.Second == 1) && !Parent->CoversScreen &&
-      Parent->ControlCount > 0)
-    Parent->Close();
-  else
-    Close();
-}
+void tWndGPSRoutes::CloseHost() { CloseListHost(*this); }
 
 void tWndGPSRoutes::AskNavigate(const tRouteListEntry& entry) {
   if (!tPackageEventGenerator().IsPositionFixValid()) {

@@ -186,11 +186,9 @@ void tWndGPSTrails::FillList() {
 }
 
 void tWndGPSTrails::PreparePaint() {
-  if (HintShown || entries_.empty()) return;
-  HintShown = true;
-  uint8_t flags[kOptions31Size] = {};
-  tPackagePlotter().ReadOptions31(0, flags);
-  if (flags[kTrailLayerByte] == 0) LastChild = ShowNotice(this, 237, 1581, kTrailInfoIcon, kOkPhrase);
+  if (tRef<tWindow> hint =
+          ShowLayerHintOnce(this, HintShown, !entries_.empty(), kTrailLayerByte, 1581, kTrailInfoIcon))
+    LastChild = hint;
 }
 
 void tWndGPSTrails::OnUpKey(bool pressed) {
@@ -243,13 +241,7 @@ void tWndGPSTrails::OnMenuCommand(int32_t item, int32_t) {
   RunCommand(item >= 0 && item < menuCount_ ? menuCommands_[item] : kNoCommand);
 }
 
-void tWndGPSTrails::CloseHost() {
-  if (Parent && !(Parent->ResourceId.First == 0 && Parent->ResourceId.Second == 1) && !Parent->CoversScreen &&
-      Parent->ControlCount > 0)
-    Parent->Close();
-  else
-    Close();
-}
+void tWndGPSTrails::CloseHost() { CloseListHost(*this); }
 
 // The first connected point among the first few is where the chart goes;
 // a trail that starts with unconnected points only shows nothing.

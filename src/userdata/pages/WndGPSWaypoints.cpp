@@ -372,11 +372,9 @@ void tWndGPSWaypoints::Draw() {
 }
 
 void tWndGPSWaypoints::PreparePaint() {
-  if (LayerHintShown || rowCount_ == 0) return;
-  LayerHintShown = true;
-  uint8_t flags[kOptions31Size] = {};
-  tPackagePlotter().ReadOptions31(0, flags);
-  if (flags[kShowWaypoints] == 0) LastChild = ShowNotice(this, 237, 1582, kInfoIcon, kOkPhrase);
+  if (tRef<tWindow> hint =
+          ShowLayerHintOnce(this, LayerHintShown, rowCount_ > 0, kShowWaypoints, 1582, kInfoIcon))
+    LastChild = hint;
 }
 
 void tWndGPSWaypoints::OnUpKey(bool pressed) {
@@ -495,13 +493,7 @@ void tWndGPSWaypoints::OnMenuCommand(int32_t item, int32_t) {
   RunCommand(item >= 0 && item < menuCount_ ? menuCommands_[item] : kNoCommand);
 }
 
-void tWndGPSWaypoints::CloseHost() {
-  if (Parent && !(Parent->ResourceId.First == 0 && Parent->ResourceId.Second == 1) && !Parent->CoversScreen &&
-      Parent->ControlCount > 0)
-    Parent->Close();
-  else
-    Close();
-}
+void tWndGPSWaypoints::CloseHost() { CloseListHost(*this); }
 
 void tWndGPSWaypoints::RunCommand(int32_t command) {
   const int32_t row = SelectedRow();
