@@ -2,11 +2,15 @@
 // demo log from the demo file directory, the synthetic demo, a chosen log
 // on the card; and the demo log itself, which must match its writer.
 
+#include <atomic>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 #include "SonarLogWriter.h"
 #include "events/SonarLogSettings.h"
+#include "kernel/KernelLock.h"
+#include "kernel/StartupFlags.h"
 #include "sonar/ReplayPosition.h"
 #include "sonar/SonarChartFixture.h"
 #include "sonar/log/ReplayFixture.h"
@@ -156,6 +160,64 @@ TEST_F(DemoChartSourceTest, AChosenLogOfOneFrameTurnsRecord8Off) {
   EXPECT_FALSE(source.Replay);
   EXPECT_EQ(source.ReplayFileId, uint32_t(id));
   EXPECT_TRUE(Sonar().IsReplayStopped());
+}
+
+// The demo log plays as on the unit: the tick counts the ping period down
+// and wakes the Sonar task, which steps the replay under the package lock,
+// while a page scrolls and redraws its view and reads the replayed position.
+TEST_F(DemoChartSourceTest, TheDemoLogPlaysWhileTheTickCountsAndAPageReads) {
+  const std::vector<uint8_t> log = WriteDemoSonarLog();
+  tFlashTestFolder::WriteFile(demo_ + kDemoSonarLogName, std::string(log.begin(), log.end()));
+  Start();
+  Source(false, 0xFFFFFFFFu);
+  ASSERT_TRUE(Sonar().IsReplayActive());
+  ThreadsStarted = 1;  // the kernel lock orders the threads as in the unit
+  const tResourceID display = DisplayView(0, 150, 40);
+  constexpr int kSteps = 6;
+  std::atomic<int> handled{0};
+  std::atomic<bool> done{false};
+  std::thread tick([&] {
+    while (!done) {
+      tSonar::SimulatorTick();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  });
+  std::thread task([&] {
+    tMessageRef message;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (handled < kSteps && std::chrono::steady_clock::now() < until) {
+      if (own_.Receive(&message) == kMailOk) {
+        const bool simulate = message->number == kMsgSNSimulateColumn;
+        Sonar().HandleMessage(message);
+        if (simulate) ++handled;
+      } else {
+        std::this_thread::yield();
+      }
+    }
+    // The scroll steps the last replayed columns posted.
+    while (own_.Receive(&message) == kMailOk) Sonar().HandleMessage(message);
+    done = true;
+  });
+  std::thread page([&] {
+    for (int i = 0; !done; ++i) {
+      Sonar().ScrollChartView(display, int16_t(i % 5 - 2));
+      Sonar().RedrawSlotViews(0);
+      tMercatorPoint position;
+      uint32_t age = 0;
+      GetSonarReplayPosition(position, age);
+      bool stopped = false;
+      tPackageSonar().IsReplayStopped(stopped);
+    }
+  });
+  task.join();
+  page.join();
+  tick.join();
+  ThreadsStarted = 0;
+  ASSERT_GE(handled.load(), kSteps) << "the tick kept waking the task";
+  EXPECT_GT(Sonar().SlotValues(0).UsedColumns, 0);
+  tMercatorPoint position;
+  uint32_t age = 0;
+  EXPECT_TRUE(GetSonarReplayPosition(position, age));
 }
 
 }  // namespace
