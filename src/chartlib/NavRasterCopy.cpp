@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
+#include <cstring>
 
 namespace Orvane {
 
@@ -65,6 +67,16 @@ void CopyRow(const uint32_t* src, int64_t s, uint32_t* dst, int64_t d, int64_t n
 template <uint8_t Mode>
 void CopyRows(const NavRasterContext& from, int64_t x, int64_t row, NavRasterContext& to, int64_t dx,
               int64_t drow, int64_t rows, int64_t n) {
+  // Even x in the low half: on a little-endian host pixel x is the bytes
+  // 2x and 2x + 1 of its row, whatever the parity, so a replacing copy is a
+  // plain byte move.
+  if constexpr (Mode == kNavModeReplace && std::endian::native == std::endian::little) {
+    for (int64_t r = 0; r < rows; ++r)
+      std::memmove(reinterpret_cast<unsigned char*>(to.pixels + (drow + r) * to.wordsPerRow) + 2 * dx,
+                   reinterpret_cast<const unsigned char*>(from.pixels + (row + r) * from.wordsPerRow) + 2 * x,
+                   static_cast<size_t>(2 * n));
+    return;
+  }
   for (int64_t r = 0; r < rows; ++r)
     CopyRow<Mode>(from.pixels + (row + r) * from.wordsPerRow, x, to.pixels + (drow + r) * to.wordsPerRow, dx,
                   n);

@@ -101,7 +101,9 @@ TEST(NavCellChoiceTest, ClaimingBetweenTwoCells) {
     ChoiceClaim claim{{whole, right}, {ChoiceEntry(0, 1.0f), ChoiceEntry(1, c.laterLower)}};
     ASSERT_EQ(claim.Run(), c.kept);
     EXPECT_TRUE(SameRects(ChoiceRects(claim.entries[0]), c.first));
-    if (c.kept == 2) EXPECT_TRUE(SameRects(ChoiceRects(claim.entries[1]), c.second));
+    if (c.kept == 2) {
+      EXPECT_TRUE(SameRects(ChoiceRects(claim.entries[1]), c.second));
+    }
   }
 }
 

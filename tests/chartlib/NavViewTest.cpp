@@ -72,7 +72,7 @@ TEST(NavViewExtentTest, WidthsScalesAndWraps) {
     EXPECT_EQ(e.Y1, 7);
     if (c.result != kNavOk) continue;
     EXPECT_FLOAT_EQ(e.MetresPerPixel, c.metresPerPixel);
-    if (c.scale > 0) EXPECT_EQ(e.DetailScale, c.scale);
+    EXPECT_EQ(e.DetailScale, c.scale);
     EXPECT_TRUE(std::isfinite(e.DetailScale));
   }
   NavViewExtent e;
