@@ -134,6 +134,9 @@ public:
   // copy carries its cell's number too); true when any did.
   bool DisableCell(int32_t chartIndex, int32_t kind, int32_t cellNumber);
 
+  int32_t RasterWidth() const { return width_; }
+  int32_t RasterHeight() const { return height_; }
+
   // Listings include class-1 charts while this is not 0.
   uint8_t Option = 0;
   // Set by the host while it scans and adds chart sets.

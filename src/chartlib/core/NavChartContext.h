@@ -46,6 +46,27 @@ inline constexpr int32_t kNavNoDepth = 0x7FFFFFFE;
 // One bit per object class byte (base class · 4 + geometry).
 using NavClassSet = std::array<uint32_t, 8>;
 
+// The zoom fields the view set-up derives for the current cell, beside the
+// view fields above: fine units are 1/16384 of a cell unit, and a zoom
+// shift of n makes one pixel 2^n fine units.
+struct NavZoomView {
+  int32_t Constant = 0;   // 0x400000 once a zoom is set
+  int32_t FineWidth = 0;  // view size in fine units
+  int32_t FineHeight = 0;
+  float ZoomFactor = 1.0f;       // 2^zoom shift
+  float DegreesLeft = 0.0f;      // cell left, x metres per fine unit and
+  float DegreesPerFineX = 0.0f;  // cell right, each in degrees
+  float DegreesRight = 0.0f;
+  int32_t RightX = 0, TopY = 0;  // the view's upper right in fine units
+  int32_t CentreX = 0, CentreY = 0;
+  float EffectiveScale = 0.0f;
+  // Derived: level shift, zoom shift - 14, the view's lower left and size
+  // in cell units.
+  int32_t LevelShift = 0;
+  int32_t CellShift = 0;
+  int32_t CellX0 = 0, CellY0 = 0, CellWidth = 0, CellHeight = 0;
+};
+
 struct NavChartContext {
   NavRecordStream Stream;
   NavCellDescriptor Cell;
@@ -79,6 +100,8 @@ struct NavChartContext {
   // The last four distinct depths of the cell's depth areas, newest first,
   // in tenths of a metre; kNavNoDepth where none.
   std::array<int32_t, 4> DepthValues = {kNavNoDepth, kNavNoDepth, kNavNoDepth, kNavNoDepth};
+
+  NavZoomView Zoom;
 };
 
 // Clears the current cell (slot and number -1, the rest 0) and the view
