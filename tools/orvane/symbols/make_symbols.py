@@ -436,12 +436,12 @@ def hot_spot(set_no, index, w, h):
     return (w // 2, h // 2)
 
 
-def pack(cv):
-    """4-bit pixels, rows bottom-up, high nibble first, padded per row."""
-    w, h = cv.w, cv.h
+def pack(cv, row_bytes):
+    """4-bit pixels, rows bottom-up, high nibble first, each row padded with
+    the transparent index to the set's row length (bytes per symbol / height)."""
     out = []
-    for y in range(h - 1, -1, -1):
-        row = cv.p[y] + ([T] if w % 2 else [])
+    for y in range(cv.h - 1, -1, -1):
+        row = cv.p[y] + [T] * (2 * row_bytes - cv.w)
         out.append("".join("%X" % v for v in row))
     return out
 
@@ -517,7 +517,7 @@ def generate():
         for i in range(count):
             cv = drawn[i](w, h) if i in drawn else marked(w, h, i)
             hx, hy = hot_spot(set_no, i, w, h)
-            rows = pack(cv)
+            rows = pack(cv, size // h)
             lines.append("  {%d, %d, %d," % (i, hx, hy))
             lines += ['   "%s"' % r for r in rows]
             lines[-1] += "},"
