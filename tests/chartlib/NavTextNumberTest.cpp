@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <set>
 #include <string>
 
 #include "chartlib/core/NavBitmapFont.h"
@@ -106,6 +107,20 @@ TEST(NavTextRoutinesTest, ClassAndValueNameNumbers) {
   } values[] = {{1, 1, 3},   {1, 4, 6}, {1, 0, 0},   {1, 254, 1},
                 {1, 255, 2}, {5, 1, 0}, {300, 1, 0}, {-4, 1, 0}};
   for (const ValueCase& k : values) EXPECT_EQ(NavCoreValueNameNumber(k.code, k.value), k.number) << k.code;
+
+  // No value name reads a class name's text entry.
+  std::set<int32_t> classEntries;
+  for (int32_t c = 0; c < 256; ++c)
+    if (NavCoreClassNameNumber(c)) classEntries.insert(NavCoreNameEntry(NavCoreClassNameNumber(c)));
+  classEntries.insert(1376);
+  int32_t named = 0;
+  for (int32_t code = 0; code < 260; ++code)
+    for (int32_t v = 1; v < 254; ++v)
+      if (const int32_t n = NavCoreValueNameNumber(code, v); n > 0 && n < kNavNameNumbers) {
+        ++named;
+        EXPECT_EQ(classEntries.count(NavCoreNameEntry(n)), 0u) << "attribute " << code << " value " << v;
+      }
+  EXPECT_GT(named, 0);
 
   length = sizeof name;
   EXPECT_EQ(NavCoreSpecialText(table, 2, name, length), kNavBuiltInText);

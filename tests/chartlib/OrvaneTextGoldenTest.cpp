@@ -19,9 +19,10 @@ using namespace Orvane;
 using raster_test::Raster;
 
 // The draw options' default palette.
-const uint16_t kChartPalette[30] = {0x0000, 0x8000, 0xADB0, 0x9E60, 0x9E60, 0xF6EF, 0xFF4E, 0x8400, 0x001F, 0xC819,
-                                    0x05FD, 0x25BF, 0x25BF, 0xEF5D, 0x94B2, 0xF980, 0x07E0, 0xFFE0, 0x07FF, 0xF81F,
-                                    0x077D, 0xC75F, 0x3199, 0xFFFF, 0xA7EE, 0xB596, 0xEFF7, 0x063F, 0x9F20, 0x2380};
+const uint16_t kChartPalette[30] = {0x0000, 0x8000, 0xADB0, 0x9E60, 0x9E60, 0xF6EF, 0xFF4E, 0x8400,
+                                    0x001F, 0xC819, 0x05FD, 0x25BF, 0x25BF, 0xEF5D, 0x94B2, 0xF980,
+                                    0x07E0, 0xFFE0, 0x07FF, 0xF81F, 0x077D, 0xC75F, 0x3199, 0xFFFF,
+                                    0xA7EE, 0xB596, 0xEFF7, 0x063F, 0x9F20, 0x2380};
 constexpr uint16_t kPaper = 0xCE79, kWater = 0xAEDC, kInk = 0x0000, kMark = 0xF81F, kGrid = 0xB5B6;
 
 std::vector<uint8_t> WidenedRaster(const Raster& r) {
@@ -148,7 +149,8 @@ TEST_F(OrvaneTextGoldenTest, Labels) {
   NavRasterPolyline(r.c, roadB);
   NavCoreBoxedTextAtLabelPoint(r.c, slots, roadA, "Harbour Rd", kChartPalette[0], kChartPalette[23],
                                kChartPalette[8]);
-  NavCoreBoxedTextAtLabelPoint(r.c, slots, roadB, "Quay", kChartPalette[0], kChartPalette[17], kChartPalette[15]);
+  NavCoreBoxedTextAtLabelPoint(r.c, slots, roadB, "Quay", kChartPalette[0], kChartPalette[17],
+                               kChartPalette[15]);
   const NavDecoration road[3] = {{{61, 43, 1, 1}, 7, 7}, {{61, 55, 1, 1}, 7, 7}, {{61, 53, 1, 1}, 7, 7}};
   const int32_t roadC[] = {4, 220, 150, 410, 150};
   NavRasterPolyline(r.c, roadC);
@@ -165,7 +167,7 @@ TEST_F(OrvaneTextGoldenTest, Labels) {
   struct Turned {
     uint8_t direction;
     int32_t angle, x, y;
-  } turned[] = {{0, 0, 20, 70}, {1, 0, 120, 90}, {2, 0, 160, 20}, {3, 0, 190, 90},
+  } turned[] = {{0, 0, 20, 70},   {1, 0, 120, 90},   {2, 0, 160, 20},  {3, 0, 190, 90},
                 {0, 45, 230, 20}, {0, 180, 380, 80}, {0, 270, 300, 95}};
   for (const Turned& t : turned) {
     NavRasterSelectTextFont(r.c, 2);

@@ -54,6 +54,14 @@ bool GlyphCell(NavRasterContext& c, int64_t x, int64_t row, int32_t xs, int32_t 
   return inside;
 }
 
+// One pixel of a half word; replace, the usual mode, without the call.
+inline void GlyphWrite(uint32_t& word, int32_t shift, uint16_t colour, uint8_t mode) {
+  if (mode == kNavModeReplace)
+    word = (word & ~(0xFFFFu << shift)) | (uint32_t(colour) << shift);
+  else
+    word = NavRasterPixelOp(word, shift, colour, mode);
+}
+
 }  // namespace
 
 uint32_t NavCoreInitFont(int32_t index, NavBitmapFont* font) {
@@ -133,7 +141,22 @@ uint32_t NavRasterDrawGlyph(NavRasterContext& c, uint8_t code) {
   const uint16_t pen = c.foreground;
   const uint8_t direction = c.textDirection;
   bool inside = true;
-  if (NavCanDraw(c)) {
+  const bool whole = direction != 2 && direction != 3 && xs == 1 && ys == 1 && NavCanDraw(c) &&
+                     x0 >= c.clipX0 && x0 + w - 1 <= c.clipX1 && r0 - rows + 1 >= c.clipRow0 &&
+                     r0 <= c.clipRow1;
+  if (whole) {
+    // The common case: one pixel a bit, the whole cell inside the clip.
+    const int32_t x = int32_t(x0);
+    for (int32_t k = 0; k < rows; ++k) {
+      const uint8_t* bits = glyph + 1 + k * perRow;
+      uint32_t* line = c.pixels + size_t(r0 - k) * size_t(c.wordsPerRow);
+      for (int32_t col = 0; col < w; ++col) {
+        const bool set = bits[col >> 3] & (1u << (col & 7));
+        if (!set && c.transparent) continue;
+        GlyphWrite(line[size_t((x + col) >> 1)], ((x + col) & 1) * 16, set ? pen : 0, c.mode);
+      }
+    }
+  } else if (NavCanDraw(c)) {
     for (int32_t k = 0; k < rows; ++k) {
       const uint8_t* bits = glyph + 1 + k * perRow;
       for (int32_t col = 0; col < w; ++col) {
@@ -196,6 +219,24 @@ uint32_t NavRasterDrawSymbol(NavRasterContext& c, uint8_t index) {
   const bool skipTransparent = c.transparent && c.transparentIndex < c.paletteEntries;
   const uint16_t clear = skipTransparent ? c.palette[c.transparentIndex] : 0;
   bool inside = true;
+  if (depth == 4 && d == 0 && xs == 1 && ys == 1 && NavCanDraw(c) && c.x >= c.clipX0 &&
+      int64_t(c.x) + set->width - 1 <= c.clipX1 && int64_t(c.row) - set->height + 1 >= c.clipRow0 &&
+      c.row <= c.clipRow1) {
+    // The common case: 4-bit pixels, unscaled, upright, wholly inside the clip.
+    for (int32_t r = 0; r < set->height; ++r) {
+      const uint8_t* in = bits + size_t(r) * size_t(set->bytesPerRow);
+      uint32_t* line = c.pixels + size_t(c.row - r) * size_t(c.wordsPerRow);
+      for (int32_t p = 0; p < set->width; ++p) {
+        const uint32_t value = (in[p >> 1] >> ((p & 1) ? 0 : 4)) & 15;
+        if (value >= uint32_t(c.paletteEntries)) continue;
+        const uint16_t colour = c.palette[value];
+        if (skipTransparent && colour == clear) continue;
+        const int32_t x = c.x + p;
+        GlyphWrite(line[size_t(x >> 1)], (x & 1) * 16, colour, c.mode);
+      }
+    }
+    return kNavOk;
+  }
   int64_t lineX = c.x, lineRow = c.row;
   for (int32_t r = 0; r < set->height; ++r) {
     const uint8_t* line = bits + size_t(r) * size_t(set->bytesPerRow);

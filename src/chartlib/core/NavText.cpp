@@ -14,12 +14,15 @@ namespace {
 
 constexpr int32_t kClassFirst = 2419, kOwnClassFirst = 2339, kSharedClassEntry = 1376;
 
-// Name numbers 1 to 2418 name the text entries of the same number (the two
-// generic values, then the value names the attribute catalogue points at);
-// from 2419 on two numbers per class: its name, then the shared entry.
+// Name numbers 1 to 2418 name the two generic values, then the value names
+// the attribute catalogue points at: up to 1200 the text entry of the same
+// number, above it the entry 1400 further on, clear of the class names'
+// entries (1201-1376, 1511, 1512, 2510, 2511). From 2419 on two numbers per
+// class: its name, then the shared entry.
 constexpr std::array<int32_t, kNavNameNumbers> MakeNameTable() {
   std::array<int32_t, kNavNameNumbers> table{};
-  for (int32_t n = 1; n < kClassFirst; ++n) table[size_t(n)] = n;
+  for (int32_t n = 1; n < kClassFirst; ++n)
+    table[size_t(n)] = n < kNavValueNamesMoved ? n : n + kNavValueNameShift;
   for (int32_t c = 0; c < 160; ++c) {
     table[size_t(2 * c + kClassFirst)] = 1201 + c;
     table[size_t(2 * c + kClassFirst + 1)] = kSharedClassEntry;
@@ -66,7 +69,9 @@ int32_t NavCoreValueNameNumber(int32_t code, int32_t value) {
   if (first <= 0 || value <= 0 || value > 255) return 0;
   if (value == 254) return 1;
   if (value == 255) return 2;
-  return first + value - 1;
+  // A value past the value names would read the class names that follow them.
+  const int32_t n = first + value - 1;
+  return n < kClassFirst ? n : 0;
 }
 
 bool NavCoreValueName(const NavTextTable& table, int32_t code, int32_t value, char* buffer, int32_t& length) {

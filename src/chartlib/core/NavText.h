@@ -15,6 +15,9 @@ namespace Orvane {
 
 inline constexpr int32_t kNavNameNumbers = 2777;
 inline constexpr int32_t kNavTextMax = 255;
+// Value names from this name number on live kNavValueNameShift entries
+// further on in a chart's text table.
+inline constexpr int32_t kNavValueNamesMoved = 1201, kNavValueNameShift = 1400;
 
 // The text-table entry of name number n (0 for n outside the table).
 int32_t NavCoreNameEntry(int32_t n);
