@@ -91,7 +91,9 @@ TEST(NavTextRoutinesTest, ClassAndValueNameNumbers) {
   for (const ClassCase& k : classes) {
     EXPECT_EQ(NavCoreClassNameNumber(k.featureClass), k.number) << k.featureClass;
     EXPECT_EQ(NavCoreNameEntry(k.number), k.entry) << k.featureClass;
-    if (k.number) EXPECT_EQ(NavCoreNameEntry(k.number + 1), 1376) << k.featureClass;
+    if (k.number) {
+      EXPECT_EQ(NavCoreNameEntry(k.number + 1), 1376) << k.featureClass;
+    }
   }
   NavTextTable table;
   NavCoreInitCell(table);
