@@ -47,7 +47,8 @@ void BM_OrvaneGlyphs10000(benchmark::State& state) {
       r.c.row = kHeight - 1 - (line * lineHeight) % (kHeight - lineHeight);
       for (int32_t i = 0; i < perLine && drawn < 10000; ++i, ++drawn) {
         const uint8_t code = uint8_t(33 + drawn % 94);
-        benchmark::DoNotOptimize(scale == 1 ? NavRasterDrawGlyphPlain(r.c, code) : NavRasterDrawGlyph(r.c, code));
+        benchmark::DoNotOptimize(scale == 1 ? NavRasterDrawGlyphPlain(r.c, code)
+                                            : NavRasterDrawGlyph(r.c, code));
       }
     }
     benchmark::ClobberMemory();
@@ -60,8 +61,8 @@ void BM_OrvaneSymbols2000(benchmark::State& state) {
   TextRaster r;
   for (auto _ : state) {
     for (int32_t i = 0; i < 2000; ++i)
-      benchmark::DoNotOptimize(
-          NavCoreDrawSymbolAt(r.c, 20 + (i * 37) % 1240, 20 + (i * 53) % 730, 16, 1, 50, uint8_t(1 + i % 178)));
+      benchmark::DoNotOptimize(NavCoreDrawSymbolAt(r.c, 20 + (i * 37) % 1240, 20 + (i * 53) % 730, 16, 1, 50,
+                                                   uint8_t(1 + i % 178)));
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(int64_t(state.iterations()) * 2000);
