@@ -1,0 +1,276 @@
+// The built-in fonts' records, the glyph blit with its advance, and the
+// symbol blit. Both blits write one pixel at a time through the clip test;
+// a pixel outside is skipped and reported, never written.
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "chartlib/core/NavBitmapFont.h"
+#include "chartlib/core/NavRasterSpans.h"
+
+namespace Orvane {
+
+namespace {
+
+struct FontShape {
+  const char* name;
+  int32_t width, height, descent;
+};
+constexpr FontShape kFontShapes[kNavBuiltInFonts] = {
+    {"Orvane06x09", 6, 9, 2},   {"Orvane06x11", 6, 11, 2},  {"Orvane09x15", 9, 15, 3},
+    {"Orvane12x17", 12, 17, 4}, {"Orvane12x21", 12, 21, 4}, {"Orvane18x29_OldEy", 18, 29, 6},
+};
+
+struct BuiltInFonts {
+  NavBitmapFont fonts[kNavBuiltInFonts];
+  BuiltInFonts() {
+    for (int32_t i = 0; i < kNavBuiltInFonts; ++i) NavCoreInitFont(i, &fonts[i]);
+  }
+};
+const BuiltInFonts& BuiltInFontRecords() {
+  static const BuiltInFonts fonts;
+  return fonts;
+}
+
+uint32_t GlyphOffset(const uint8_t* table, uint32_t index) {
+  const uint8_t* p = table + 4 * index;
+  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+int32_t GlyphRound(double v) { return NavSaturate(v > 0 ? v + 0.5 : v - 0.5); }
+
+// One cell of xs x ys pixels, its top-left at (x, row) in memory rows
+// (rows growing downward); false when a pixel fell outside the clip.
+bool GlyphCell(NavRasterContext& c, int64_t x, int64_t row, int32_t xs, int32_t ys) {
+  bool inside = true;
+  for (int32_t j = 0; j < ys; ++j)
+    for (int32_t i = 0; i < xs; ++i) {
+      if (NavInClip(c, x + i, row + j))
+        NavPut(c, int32_t(x + i), int32_t(row + j));
+      else
+        inside = false;
+    }
+  return inside;
+}
+
+// One pixel of a half word; replace, the usual mode, without the call.
+inline void GlyphWrite(uint32_t& word, int32_t shift, uint16_t colour, uint8_t mode) {
+  if (mode == kNavModeReplace)
+    word = (word & ~(0xFFFFu << shift)) | (uint32_t(colour) << shift);
+  else
+    word = NavRasterPixelOp(word, shift, colour, mode);
+}
+
+}  // namespace
+
+uint32_t NavCoreInitFont(int32_t index, NavBitmapFont* font) {
+  if (!font || index < 0 || index >= kNavBuiltInFonts) return 1;
+  const FontShape& shape = kFontShapes[index];
+  *font = NavBitmapFont{};
+  std::strncpy(font->name, shape.name, sizeof font->name - 1);
+  font->glyphTable = kNavFontTables[index];
+  font->cellWidth = shape.width;
+  font->cellHeight = shape.height;
+  font->bytesPerRow = (shape.width + 7) / 8;
+  font->recordSize = 1 + shape.height * font->bytesPerRow;
+  font->firstCode = 0;
+  font->lastCode = 255;
+  font->descent = shape.descent;
+  return 0;
+}
+
+const NavBitmapFont& NavCoreBuiltInFont(int32_t index) {
+  return BuiltInFontRecords().fonts[std::clamp(index, 0, kNavBuiltInFonts - 1)];
+}
+
+uint32_t NavCoreRegisterFonts(int32_t firstSlot) {
+  if (firstSlot < 0 || firstSlot > kNavFontSlots - kNavBuiltInFonts) return kNavRasterBadFont;
+  for (int32_t i = 0; i < kNavBuiltInFonts; ++i)
+    NavRasterRegisterTextFont(&BuiltInFontRecords().fonts[i], firstSlot + i);
+  NavRasterSetGlyphRoutine(&NavRasterDrawGlyph);
+  return kNavOk;
+}
+
+const uint8_t* NavFontGlyph(const NavBitmapFont& font, uint8_t code) {
+  return font.glyphTable + GlyphOffset(font.glyphTable, uint8_t(code - font.firstCode));
+}
+
+void NavTextAdvanceAtAngle(double a, int32_t glyphWidth, int32_t rows, int32_t xScale, int32_t yScale,
+                           NavAdvance& advance) {
+  if (!(a >= 0 && a < 360)) return;
+  const double w = double(glyphWidth) * xScale, h = double(rows) * yScale;
+  const int32_t W = NavSaturate(w), H = NavSaturate(h);
+  constexpr double kDegrees = 180.0 / 3.14159265358979323846, kRadians = 1 / kDegrees;
+  if (a == 90) {
+    advance = {0, H};
+    return;
+  }
+  if (a == 270) {
+    advance = {0, -H};
+    return;
+  }
+  const double t = std::tan(a * kRadians);
+  if (a < 90) {
+    const double corner = std::atan(h / w) * kDegrees;
+    advance = a < corner ? NavAdvance{W, GlyphRound(w * t)} : NavAdvance{GlyphRound(h / t), H};
+  } else if (a < 180) {
+    const double corner = 90 + std::atan(w / h) * kDegrees;
+    advance = a < corner ? NavAdvance{-GlyphRound(h * std::tan((a - 90) * kRadians)), H}
+                         : NavAdvance{-W, GlyphRound(w * std::tan((180 - a) * kRadians))};
+  } else if (a < 270) {
+    const double corner = 180 + std::atan(h / w) * kDegrees;
+    advance = a < corner ? NavAdvance{-W, -GlyphRound(w * t)} : NavAdvance{-GlyphRound(h / t), -H};
+  } else {
+    const double corner = 270 + std::atan(w / h) * kDegrees;
+    advance = a < corner ? NavAdvance{GlyphRound(h * std::tan((a - 90) * kRadians)), -H}
+                         : NavAdvance{W, -GlyphRound(w * std::tan((360 - a) * kRadians))};
+  }
+}
+
+uint32_t NavRasterDrawGlyph(NavRasterContext& c, uint8_t code) {
+  if (c.abort) return kNavRasterAborted;
+  const NavBitmapFont* font = c.textFontRecord;
+  if (!font || !font->glyphTable) return kNavRasterBadFont;
+  const uint8_t* glyph = NavFontGlyph(*font, code);
+  const int32_t w = std::min<int32_t>(glyph[0], font->cellWidth);
+  const int32_t perRow = (w + 7) / 8, rows = font->cellHeight;
+  c.lastGlyphWidth = uint8_t(w);
+  const int32_t xs = c.textXRepeat, ys = c.textYRepeat;
+  const int64_t x0 = c.x, r0 = c.row;
+  const uint16_t pen = c.foreground;
+  const uint8_t direction = c.textDirection;
+  bool inside = true;
+  const bool whole = direction != 2 && direction != 3 && xs == 1 && ys == 1 && NavCanDraw(c) &&
+                     x0 >= c.clipX0 && x0 + w - 1 <= c.clipX1 && r0 - rows + 1 >= c.clipRow0 &&
+                     r0 <= c.clipRow1;
+  if (whole) {
+    // The common case: one pixel a bit, the whole cell inside the clip.
+    const int32_t x = int32_t(x0);
+    for (int32_t k = 0; k < rows; ++k) {
+      const uint8_t* bits = glyph + 1 + k * perRow;
+      uint32_t* line = c.pixels + size_t(r0 - k) * size_t(c.wordsPerRow);
+      for (int32_t col = 0; col < w; ++col) {
+        const bool set = bits[col >> 3] & (1u << (col & 7));
+        if (!set && c.transparent) continue;
+        GlyphWrite(line[size_t((x + col) >> 1)], ((x + col) & 1) * 16, set ? pen : 0, c.mode);
+      }
+    }
+  } else if (NavCanDraw(c)) {
+    for (int32_t k = 0; k < rows; ++k) {
+      const uint8_t* bits = glyph + 1 + k * perRow;
+      for (int32_t col = 0; col < w; ++col) {
+        const bool set = bits[col >> 3] & (1u << (col & 7));
+        if (!set && c.transparent) continue;
+        c.foreground = set ? pen : 0;
+        int64_t x, row;
+        int32_t cw = xs, ch = ys;
+        if (direction == 2) {  // rows run leftward, columns up
+          x = x0 - int64_t(k + 1) * ys + 1, row = r0 - int64_t(col + 1) * xs + 1, cw = ys, ch = xs;
+        } else if (direction == 3) {  // rows run rightward, columns down
+          x = x0 + int64_t(k) * ys, row = r0 + int64_t(col) * xs, cw = ys, ch = xs;
+        } else {
+          x = x0 + int64_t(col) * xs, row = r0 - int64_t(k + 1) * ys + 1;
+        }
+        inside &= GlyphCell(c, x, row, cw, ch);
+      }
+    }
+  } else {
+    inside = false;
+  }
+  c.foreground = pen;
+  if (c.textAngle == 0 || direction != 0) {
+    const int64_t along = int64_t(w) * xs;
+    switch (direction) {
+      case 0: c.x = NavSaturate64(x0 + along); break;
+      case 1: c.row = NavSaturate64(r0 + int64_t(rows) * ys); break;
+      case 2: c.row = NavSaturate64(r0 - along); break;
+      case 3: c.row = NavSaturate64(r0 + along); break;
+      default: c.x = NavSaturate64(x0 + along); break;
+    }
+  } else {
+    NavAdvance step;
+    NavTextAdvanceAtAngle(c.textAngle, glyph[0], rows, xs, ys, step);
+    c.x = NavSaturate64(x0 + step.dx);
+    c.row = NavSaturate64(r0 - step.dy);
+  }
+  return inside ? kNavOk : kNavRasterOutside;
+}
+
+uint32_t NavRasterDrawGlyphPlain(NavRasterContext& c, uint8_t code) { return NavRasterDrawGlyph(c, code); }
+
+uint32_t NavRasterDrawSymbol(NavRasterContext& c, uint8_t index) {
+  if (c.abort) return kNavRasterAborted;
+  const NavSymbolSet* set = NavRasterSymbolSetSlot(c.symbolSet);
+  if (!set || !set->data) return kNavRasterBadSymbolSet;
+  const uint8_t* bits = set->data + size_t(index) * size_t(set->bytesPerSymbol);
+  c.symbol = index;
+  c.symbolData = bits;
+  const int32_t depth = set->bitsPerPixel;
+  if (depth > 16) return kNavRasterBadDepth;
+  if (!c.palette) return kNavRasterNoPalette;
+  if (depth > c.paletteEntries) return kNavRasterBadDepth;
+  const int32_t xs = c.symbolXRepeat, ys = c.symbolYRepeat;
+  // Pixel step and row step in (x, memory row) by direction.
+  static constexpr int32_t kPixel[4][2] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
+  static constexpr int32_t kRow[4][2] = {{0, -1}, {1, 0}, {0, 1}, {-1, 0}};
+  const int32_t d = c.symbolDirection & 3;
+  const uint16_t pen = c.foreground;
+  const bool skipTransparent = c.transparent && c.transparentIndex < c.paletteEntries;
+  const uint16_t clear = skipTransparent ? c.palette[c.transparentIndex] : 0;
+  bool inside = true;
+  if (depth == 4 && d == 0 && xs == 1 && ys == 1 && NavCanDraw(c) && c.x >= c.clipX0 &&
+      int64_t(c.x) + set->width - 1 <= c.clipX1 && int64_t(c.row) - set->height + 1 >= c.clipRow0 &&
+      c.row <= c.clipRow1) {
+    // The common case: 4-bit pixels, unscaled, upright, wholly inside the clip.
+    for (int32_t r = 0; r < set->height; ++r) {
+      const uint8_t* in = bits + size_t(r) * size_t(set->bytesPerRow);
+      uint32_t* line = c.pixels + size_t(c.row - r) * size_t(c.wordsPerRow);
+      for (int32_t p = 0; p < set->width; ++p) {
+        const uint32_t value = (in[p >> 1] >> ((p & 1) ? 0 : 4)) & 15;
+        if (value >= uint32_t(c.paletteEntries)) continue;
+        const uint16_t colour = c.palette[value];
+        if (skipTransparent && colour == clear) continue;
+        const int32_t x = c.x + p;
+        GlyphWrite(line[size_t(x >> 1)], (x & 1) * 16, colour, c.mode);
+      }
+    }
+    return kNavOk;
+  }
+  int64_t lineX = c.x, lineRow = c.row;
+  for (int32_t r = 0; r < set->height; ++r) {
+    const uint8_t* line = bits + size_t(r) * size_t(set->bytesPerRow);
+    for (int32_t rep = 0; rep < ys; ++rep) {
+      int64_t x = lineX, row = lineRow;
+      for (int32_t p = 0; p < set->width; ++p) {
+        uint32_t value;
+        bool known = true;
+        if (depth == 16) {
+          value = uint32_t(line[2 * p]) << 8 | line[2 * p + 1];
+        } else {
+          const int32_t bit = p * depth;
+          value = (line[bit >> 3] >> (8 - depth - (bit & 7))) & ((1u << depth) - 1);
+          // An index past the palette draws nothing.
+          known = value < uint32_t(c.paletteEntries);
+          value = known ? c.palette[value] : 0;
+        }
+        const bool skip = !known || (skipTransparent && value == clear);
+        for (int32_t s = 0; s < xs; ++s) {
+          if (!skip) {
+            c.foreground = uint16_t(value);
+            if (NavInClip(c, x, row) && NavCanDraw(c))
+              NavPut(c, int32_t(x), int32_t(row));
+            else
+              inside = false;
+          }
+          x += kPixel[d][0], row += kPixel[d][1];
+        }
+      }
+      lineX += kRow[d][0], lineRow += kRow[d][1];
+    }
+  }
+  c.foreground = pen;
+  return inside ? kNavOk : kNavRasterOutside;
+}
+
+}  // namespace Orvane

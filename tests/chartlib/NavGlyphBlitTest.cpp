@@ -1,0 +1,297 @@
+// Glyph and symbol blits on the core's raster: placement by direction, the
+// advance (also at an angle, against the ray's exit point in doubles),
+// transparency, clipping and the symbol checks.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "RasterTestSupport.h"
+#include "chartlib/core/NavBitmapFont.h"
+#include "chartlib/core/NavSymbols.h"
+
+namespace {
+
+using namespace Orvane;
+using raster_test::Raster;
+
+constexpr uint16_t kGlyphBack = 0x1234, kGlyphPen = 0xF800;
+
+// A one-glyph font: every code points at one record of the given width byte
+// and rows (bottom row first, one byte a row).
+struct TinyFont {
+  std::vector<uint8_t> table;
+  NavBitmapFont font;
+  TinyFont(uint8_t widthByte, int32_t cellWidth, std::vector<uint8_t> rows) {
+    table.assign(1028 + 1 + rows.size(), 0);
+    for (int32_t i = 0; i < 256; ++i) {
+      table[size_t(4 * i)] = 1028 & 0xFF;
+      table[size_t(4 * i + 1)] = 1028 >> 8;
+    }
+    table[1028] = widthByte;
+    std::copy(rows.begin(), rows.end(), table.begin() + 1029);
+    font.glyphTable = table.data();
+    font.cellWidth = cellWidth;
+    font.cellHeight = int32_t(rows.size());
+    font.bytesPerRow = 1;
+    font.recordSize = 1 + font.cellHeight;
+  }
+};
+
+void UseFont(NavRasterContext& c, const NavBitmapFont& f) {
+  NavRasterRegisterTextFont(&f, 69);
+  NavRasterSelectTextFont(c, 69);
+}
+
+class NavGlyphBlitTest : public ::testing::Test {
+protected:
+  void TearDown() override {
+    NavRasterRegisterTextFont(nullptr, 69);
+    NavRasterSetGlyphRoutine(nullptr);
+  }
+};
+
+// Where the ray at `degrees` leaves the w x h box laid into its quadrant,
+// each coordinate rounded half away from zero.
+NavAdvance RayExit(double degrees, double w, double h) {
+  const double a = degrees * 3.14159265358979323846 / 180, cx = std::cos(a), cy = std::sin(a);
+  const double tx = std::fabs(cx) < 1e-12 ? INFINITY : w / std::fabs(cx);
+  const double ty = std::fabs(cy) < 1e-12 ? INFINITY : h / std::fabs(cy);
+  const double t = std::min(tx, ty);
+  auto rnd = [](double v) { return int32_t(v > 0 ? v + 0.5 : v - 0.5); };
+  return {rnd(t * cx), rnd(t * cy)};
+}
+
+TEST_F(NavGlyphBlitTest, AdvanceAtAngleFollowsTheRay) {
+  struct Cell {
+    int32_t width, rows, xs, ys;
+  } cells[] = {{6, 6, 1, 1}, {6, 12, 1, 1}, {6, 6, 2, 2}, {9, 15, 1, 2}};
+  for (const Cell& k : cells)
+    for (int32_t angle = 0; angle < 360; angle += 15) {
+      NavAdvance got{-99, -99};
+      NavTextAdvanceAtAngle(angle, k.width, k.rows, k.xs, k.ys, got);
+      const NavAdvance want = RayExit(angle, k.width * k.xs, k.rows * k.ys);
+      EXPECT_EQ(got.dx, want.dx) << angle << " deg, " << k.width << "x" << k.rows;
+      EXPECT_EQ(got.dy, want.dy) << angle << " deg, " << k.width << "x" << k.rows;
+    }
+  NavAdvance square;
+  NavTextAdvanceAtAngle(45, 8, 8, 1, 1, square);
+  EXPECT_EQ(square.dx, 8);
+  EXPECT_EQ(square.dy, 8);
+  NavAdvance kept{3, 4};
+  for (double bad : {-1.0, 360.0, std::nan("")}) {
+    NavTextAdvanceAtAngle(bad, 8, 8, 1, 1, kept);
+    EXPECT_EQ(kept.dx, 3);
+    EXPECT_EQ(kept.dy, 4);
+  }
+}
+
+TEST_F(NavGlyphBlitTest, PlacementAndAdvanceByDirection) {
+  // One set bit: column 1 of glyph row 2 (from the bottom), a 4 x 3 cell.
+  TinyFont tiny(4, 4, {0x00, 0x00, 0x02});
+  struct Case {
+    uint8_t direction;
+    int32_t dx, drow;  // the pixel from the origin (memory rows)
+    int32_t advanceX, advanceRow;
+  } cases[] = {{0, 1, -2, 4, 0}, {1, 1, -2, 0, 3}, {2, -2, -1, 0, -4}, {3, 2, 1, 0, 4}};
+  for (const Case& k : cases) {
+    Raster r(40, 40, kGlyphBack);
+    UseFont(r.c, tiny.font);
+    r.c.textDirection = k.direction;
+    r.c.transparent = 1;
+    NavRasterSetForeground(r.c, kGlyphPen);
+    r.c.x = 20, r.c.row = 20;
+    EXPECT_EQ(NavRasterDrawGlyph(r.c, 'A'), kNavOk);
+    EXPECT_EQ(r.Drawn(kGlyphBack), (std::set<std::pair<int32_t, int32_t>>{{20 + k.dx, 20 + k.drow}}))
+        << "direction " << int(k.direction);
+    EXPECT_EQ(r.c.x, 20 + k.advanceX) << int(k.direction);
+    EXPECT_EQ(r.c.row, 20 + k.advanceRow) << int(k.direction);
+    EXPECT_EQ(r.c.lastGlyphWidth, 4);
+  }
+}
+
+TEST_F(NavGlyphBlitTest, WidthByteIsLimitedToTheCell) {
+  TinyFont wide(20, 6, {0xFF, 0xFF});
+  Raster r(40, 20, kGlyphBack);
+  UseFont(r.c, wide.font);
+  NavRasterSetForeground(r.c, kGlyphPen);
+  r.c.x = 5, r.c.row = 10;
+  NavRasterDrawGlyph(r.c, 'x');
+  EXPECT_EQ(r.Drawn(kGlyphBack).size(), 12u);  // 6 columns x 2 rows, no more
+  EXPECT_EQ(r.c.x, 11);
+  EXPECT_EQ(r.c.lastGlyphWidth, 6);
+  EXPECT_TRUE(r.GuardsIntact());
+}
+
+TEST_F(NavGlyphBlitTest, OpaqueAndTransparentCellsWithScale) {
+  NavCoreRegisterFonts(0);
+  const NavBitmapFont& f = NavCoreBuiltInFont(2);
+  const uint8_t* glyph = NavFontGlyph(f, 'W');
+  int32_t set = 0;
+  for (int32_t k = 0; k < f.cellHeight; ++k)
+    for (int32_t col = 0; col < f.cellWidth; ++col)
+      set += (glyph[1 + k * f.bytesPerRow + col / 8] >> (col % 8)) & 1;
+  ASSERT_GT(set, 0);
+  for (uint8_t direction = 0; direction < 4; ++direction) {
+    // Opaque text in pen colour 0 covers its whole (scaled) cell in 0.
+    Raster opaque(80, 80, kGlyphBack);
+    NavRasterSelectTextFont(opaque.c, 2);
+    NavRasterSetTextScale(opaque.c, 2, 1);
+    NavRasterSetForeground(opaque.c, 0);
+    opaque.c.textDirection = direction;
+    opaque.c.x = 40, opaque.c.row = 40;
+    NavRasterDrawGlyph(opaque.c, 'W');
+    EXPECT_EQ(int32_t(opaque.Drawn(kGlyphBack).size()), f.cellWidth * f.cellHeight * 2) << int(direction);
+    for (const auto& p : opaque.Drawn(kGlyphBack)) EXPECT_EQ(opaque.At(p.first, p.second), 0);
+
+    // Transparent text touches only its set bits.
+    Raster clear(80, 80, kGlyphBack);
+    NavRasterSelectTextFont(clear.c, 2);
+    NavRasterSetTextScale(clear.c, 2, 1);
+    NavRasterSetForeground(clear.c, kGlyphPen);
+    clear.c.transparent = 1;
+    clear.c.textDirection = direction;
+    clear.c.x = 40, clear.c.row = 40;
+    NavRasterDrawGlyph(clear.c, 'W');
+    EXPECT_EQ(int32_t(clear.Drawn(kGlyphBack).size()), set * 2) << int(direction);
+    EXPECT_EQ(clear.c.foreground, kGlyphPen);
+  }
+}
+
+TEST_F(NavGlyphBlitTest, ClippedGlyphsAndTextLoop) {
+  NavCoreRegisterFonts(0);
+  Raster r(30, 20, kGlyphBack);
+  NavRasterSelectTextFont(r.c, 5);
+  NavRasterSetForeground(r.c, kGlyphPen);
+  r.c.x = 20, r.c.row = 5;  // far past the right and top edges
+  EXPECT_EQ(NavRasterDrawGlyph(r.c, 'M'), kNavRasterOutside);
+  EXPECT_TRUE(r.GuardsIntact());
+  r.c.x = std::numeric_limits<int32_t>::max() - 3;
+  EXPECT_EQ(NavRasterDrawGlyph(r.c, 'M'), kNavRasterOutside);
+  EXPECT_EQ(r.c.x, std::numeric_limits<int32_t>::max());  // the advance saturates
+
+  // The string loop uses the registered glyph blit: backwards at 180 degrees.
+  Raster a(100, 30, kGlyphBack), b(100, 30, kGlyphBack);
+  for (Raster* t : {&a, &b}) {
+    NavRasterSelectTextFont(t->c, 1);
+    NavRasterSetForeground(t->c, kGlyphPen);
+    t->c.transparent = 1;
+    NavRasterMoveTo(t->c, 60, 10);
+  }
+  NavRasterSetAngle(a.c, 180);
+  NavRasterDrawText(a.c, reinterpret_cast<const uint8_t*>("AB"));
+  EXPECT_EQ(a.c.x, 48);
+  NavRasterMoveTo(b.c, 54, 10);
+  NavRasterDrawText(b.c, reinterpret_cast<const uint8_t*>("AB"));
+  EXPECT_EQ(a.Pixels(), b.Pixels());  // drawn last letter first, "AB" at 180 degrees still reads AB
+
+  NavRasterAbort(r.c);
+  EXPECT_EQ(NavRasterDrawGlyph(r.c, 'M'), kNavRasterAborted);
+}
+
+// A 4 x 2 symbol at 4 bits: bottom row 0xA1 0x7F, top row 0x23 0x45.
+const uint8_t kGlyphSymbol[] = {0xA1, 0x7F, 0x23, 0x45};
+const uint16_t kGlyphPalette[16] = {0x0000, 0x1111, 0x2222, 0x3333, 0x4444, 0x5555, 0x6666, 0x7777,
+                                    0x8888, 0x9999, 0xAAAA, 0xBBBB, 0xCCCC, 0xDDDD, 0xEEEE, 0xFFFF};
+
+Raster SymbolRaster(int32_t paletteEntries) {
+  Raster r(20, 20, kGlyphBack);
+  NavRasterRegisterSymbolSet(r.c, kGlyphSymbol, 40, 4, 2, 4);
+  NavRasterSetSymbolDepth(40, 4);
+  if (paletteEntries) NavRasterSetPalette(r.c, kGlyphPalette, paletteEntries);
+  r.c.x = 8, r.c.row = 10;
+  return r;
+}
+
+TEST_F(NavGlyphBlitTest, SymbolPixelsByDirection) {
+  // Pixel (p, symbol row) of each direction, in memory rows from the origin.
+  struct Case {
+    uint8_t direction;
+    int32_t px, prow, rx, rrow;  // pixel step and row step
+  } cases[] = {{0, 1, 0, 0, -1}, {1, 0, 1, 1, 0}, {2, -1, 0, 0, 1}, {3, 0, -1, -1, 0}};
+  const uint8_t values[2][4] = {{0xA, 0x1, 0x7, 0xF}, {0x2, 0x3, 0x4, 0x5}};
+  for (const Case& k : cases) {
+    Raster r = SymbolRaster(16);
+    r.c.symbolDirection = k.direction;
+    r.c.transparent = 1;
+    r.c.transparentIndex = 7;
+    EXPECT_EQ(NavRasterDrawSymbol(r.c, 0), kNavOk);
+    for (int32_t row = 0; row < 2; ++row)
+      for (int32_t p = 0; p < 4; ++p) {
+        const int32_t x = 8 + p * k.px + row * k.rx, mr = 10 + p * k.prow + row * k.rrow;
+        const uint16_t want = values[row][p] == 7 ? kGlyphBack : kGlyphPalette[values[row][p]];
+        EXPECT_EQ(r.At(x, mr), want) << "direction " << int(k.direction) << " p " << p << " row " << row;
+      }
+    EXPECT_EQ(r.Drawn(kGlyphBack).size(), 7u);
+    EXPECT_EQ(r.c.x, 8);  // the position stays
+    EXPECT_EQ(r.c.row, 10);
+  }
+}
+
+TEST_F(NavGlyphBlitTest, SymbolChecksScaleAndClip) {
+  {
+    Raster r = SymbolRaster(0);
+    EXPECT_EQ(NavRasterDrawSymbol(r.c, 0), kNavRasterNoPalette);
+    EXPECT_TRUE(r.Drawn(kGlyphBack).empty());
+  }
+  {
+    Raster r = SymbolRaster(3);  // shorter than the bit count
+    EXPECT_EQ(NavRasterDrawSymbol(r.c, 0), kNavRasterBadDepth);
+    EXPECT_TRUE(r.Drawn(kGlyphBack).empty());
+  }
+  {
+    // Indices past a palette of 5 entries draw nothing (0xA, 7 and 0xF here).
+    Raster r = SymbolRaster(5);
+    EXPECT_EQ(NavRasterDrawSymbol(r.c, 0), kNavOk);
+    EXPECT_EQ(r.Drawn(kGlyphBack).size(), 4u);
+    EXPECT_EQ(r.At(8, 10), kGlyphBack);
+    EXPECT_EQ(r.At(9, 10), kGlyphPalette[1]);
+  }
+  {
+    // Opaque, scaled 2 x 3, and half outside the clip on the left.
+    Raster r = SymbolRaster(16);
+    NavRasterSetSymbolScale(r.c, 2, 3);
+    r.c.x = -4;
+    EXPECT_EQ(NavRasterDrawSymbol(r.c, 0), kNavRasterOutside);
+    EXPECT_EQ(r.Drawn(kGlyphBack).size(), 2u * 2u * 6u);  // pixels 2 and 3 of both rows, each 2 x 3
+    EXPECT_EQ(r.At(0, 10), 0x7777);
+    EXPECT_EQ(r.At(3, 5), kGlyphPalette[5]);
+    EXPECT_TRUE(r.GuardsIntact());
+  }
+}
+
+TEST_F(NavGlyphBlitTest, BuiltInSetsHoldEveryIndex) {
+  Raster r(120, 120, kGlyphBack);
+  ASSERT_EQ(NavCoreRegisterSymbolSets(r.c), kNavOk);
+  NavRasterSetPalette(r.c, kGlyphPalette, 16);
+  r.c.transparent = 1;
+  r.c.transparentIndex = 7;
+  for (uint8_t set : {50, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 65, 66}) {
+    const NavSymbolSet* s = NavRasterSymbolSetSlot(set);
+    ASSERT_NE(s->data, nullptr) << int(set);
+    EXPECT_EQ(s->bitsPerPixel, 4);
+    r.c.symbolSet = set;
+    r.c.x = 2, r.c.row = 110;
+    // index 255 is past every set's pictures: transparent, and read inside the set
+    EXPECT_EQ(NavRasterDrawSymbol(r.c, 255), kNavOk);
+    EXPECT_TRUE(r.Drawn(kGlyphBack).empty()) << int(set);
+    EXPECT_EQ(NavRasterDrawSymbol(r.c, 0), kNavOk);
+    EXPECT_FALSE(r.Drawn(kGlyphBack).empty()) << int(set);
+    std::fill(r.words.begin() + raster_test::kGuardWords, r.words.end() - raster_test::kGuardWords,
+              uint32_t(kGlyphBack) * 0x10001u);
+  }
+  int32_t dx = 0, dy = 0;
+  ASSERT_TRUE(NavCoreSymbolHotSpot(63, 2, dx, dy));
+  EXPECT_EQ(dx, 9);
+  EXPECT_EQ(dy, 11);
+  ASSERT_TRUE(NavCoreSymbolHotSpot(61, 37, dx, dy));
+  EXPECT_EQ(dy, 0);
+  EXPECT_FALSE(NavCoreSymbolHotSpot(51, 0, dx, dy));
+  EXPECT_FALSE(NavCoreSymbolHotSpot(63, 200, dx, dy));
+  EXPECT_EQ(NavRasterPatternSetSlot(0)->count, 15);
+  EXPECT_EQ(NavRasterPatternSetSlot(5)->bytesPerPattern, 1470);
+}
+
+}  // namespace
