@@ -1,5 +1,6 @@
 #include "chartlib/core/NavLabelLists.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -14,9 +15,22 @@ namespace {
 
 // The text of an attribute, at most limit characters; false when the
 // feature does not carry it as a text.
-bool ReadText(const NavChartContext& c, const NavFeatureRecord& f, uint16_t code, size_t limit, std::string& out) {
+bool ReadText(const NavChartContext& c, const NavTextTable* texts, const NavFeatureRecord& f, uint16_t code,
+              size_t limit, std::string& out) {
   NavAttributeValue value;
-  if (NavCoreGetAttribute(c, f, value, code) != kNavOk || value.Kind != kNavValueText) return false;
+  if (NavCoreGetAttribute(c, f, value, code) != kNavOk) return false;
+  if (value.Kind == kNavValueTextId) {
+    if (texts == nullptr) return false;
+    std::array<char, 256> buffer = {};
+    int32_t length = static_cast<int32_t>(std::min<size_t>(limit, buffer.size() - 1));
+    if (NavCoreGetText(value.Value, *texts, buffer.data(), length) != kNavOk) return false;
+    out.assign(buffer.data(),
+               static_cast<size_t>(std::clamp<int32_t>(length, 0, static_cast<int32_t>(limit))));
+    const size_t end = out.find('\0');
+    if (end != std::string::npos) out.resize(end);
+    return true;
+  }
+  if (value.Kind != kNavValueText) return false;
   const size_t length = std::min<size_t>({value.Value, value.Payload.size(), limit});
   out.assign(reinterpret_cast<const char*>(value.Payload.data()), length);
   const size_t end = out.find('\0');
@@ -51,12 +65,12 @@ void Store(std::array<char, N>& to, const std::string& text) {
 
 }  // namespace
 
-uint32_t NavAddLightLabel(NavLabelLists* lists, const NavChartContext& c, const NavFeatureRecord& f, int32_t x,
-                          int32_t y) {
+uint32_t NavAddLightLabel(NavLabelLists* lists, const NavChartContext& c, const NavTextTable* texts,
+                          const NavFeatureRecord& f, int32_t x, int32_t y) {
   if (lists == nullptr || lists->LightCount >= kNavLabelEntries) return kNavOk;
   std::string text;
   try {
-    if (!ReadText(c, f, kNavLightCharacterAttribute, 255, text)) return kNavOk;
+    if (!ReadText(c, texts, f, kNavLightCharacterAttribute, 255, text)) return kNavOk;
   } catch (const NavInternalError&) {
     return kNavOk;
   }
@@ -69,16 +83,16 @@ uint32_t NavAddLightLabel(NavLabelLists* lists, const NavChartContext& c, const 
   return kNavOk;
 }
 
-uint32_t NavAddPictureLabel(NavLabelLists* lists, const NavChartContext& c, const NavFeatureRecord& f, int32_t x,
-                            int32_t y) {
+uint32_t NavAddPictureLabel(NavLabelLists* lists, const NavChartContext& c, const NavTextTable* texts,
+                            const NavFeatureRecord& f, int32_t x, int32_t y) {
   if (lists == nullptr || lists->PictureCount >= kNavLabelEntries) return kNavOk;
   std::string name;
   std::string path;
   int32_t number = 0;
   int32_t orientation = 0;
   try {
-    if (!ReadText(c, f, kNavObjectNameAttribute, kNavNameChars, name)) name.clear();
-    if (!ReadText(c, f, kNavPicturePathAttribute, kNavPicturePathChars, path)) return kNavOk;
+    if (!ReadText(c, texts, f, kNavObjectNameAttribute, kNavNameChars, name)) name.clear();
+    if (!ReadText(c, texts, f, kNavPicturePathAttribute, kNavPicturePathChars, path)) return kNavOk;
     if (!ReadNumber(c, f, kNavPictureNumberAttribute, number)) return kNavOk;
     if (!ReadNumber(c, f, kNavOrientationAttribute, orientation)) return kNavOk;
   } catch (const NavInternalError&) {

@@ -15,6 +15,7 @@
 
 #include "chartlib/core/NavChartContext.h"
 #include "chartlib/core/NavObjects.h"
+#include "chartlib/core/NavTextTable.h"
 
 namespace Orvane {
 
@@ -54,11 +55,13 @@ struct NavLabelLists {
   std::array<NavPictureLabel, kNavLabelEntries> Pictures = {};
 };
 
-// The feature's attributes are read through the context's stream slot.
-uint32_t NavAddLightLabel(NavLabelLists* lists, const NavChartContext& context, const NavFeatureRecord& feature,
-                          int32_t x, int32_t y);
-uint32_t NavAddPictureLabel(NavLabelLists* lists, const NavChartContext& context, const NavFeatureRecord& feature,
-                            int32_t x, int32_t y);
+// The feature's attributes are read through the context's stream slot;
+// texts stored as ids come from the text source (none: such a text counts
+// as missing).
+uint32_t NavAddLightLabel(NavLabelLists* lists, const NavChartContext& context, const NavTextTable* texts,
+                          const NavFeatureRecord& feature, int32_t x, int32_t y);
+uint32_t NavAddPictureLabel(NavLabelLists* lists, const NavChartContext& context, const NavTextTable* texts,
+                            const NavFeatureRecord& feature, int32_t x, int32_t y);
 
 // The difference of the first differing bytes (as unsigned), 0 when equal.
 int32_t NavTextCompare(const char* a, const char* b);

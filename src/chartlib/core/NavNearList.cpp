@@ -8,7 +8,9 @@ namespace Orvane {
 
 namespace {
 
-bool AtReference(float distance, float reference) { return std::fabs(distance - reference) <= kNavTieTolerance; }
+bool AtReference(float distance, float reference) {
+  return std::fabs(distance - reference) <= kNavTieTolerance;
+}
 
 }  // namespace
 
@@ -36,7 +38,8 @@ uint32_t NavNearListStartRound(NavQueryRecord& q, int32_t first) {
 
 void NavNearListMakeRoom(NavQueryRecord& q, int32_t slot) {
   if (slot < 0 || slot >= kNavNearSlots) return;
-  for (int32_t i = kNavNearSlots - 1; i > slot; --i) q.Slots[static_cast<size_t>(i)] = q.Slots[static_cast<size_t>(i - 1)];
+  for (int32_t i = kNavNearSlots - 1; i > slot; --i)
+    q.Slots[static_cast<size_t>(i)] = q.Slots[static_cast<size_t>(i - 1)];
 }
 
 uint32_t NavNearListInsert(NavQueryRecord& q, int32_t first, float distance, const NavNearHit& hit) {

@@ -162,7 +162,8 @@ float Measure(NavChartContext& c, NavObjectRecord& object, NavFeatureRecord& fea
 
 // One scan of every cell: offers every admitted candidate to the list.
 void Scan(NavChartContext& c, NavQueryRecord& q, int32_t first, const tScan& scan) {
-  const int32_t flags = (scan.ReaderMode == 1 ? kNavClipToView | kNavTestBand : 0) | (q.Filter.Flags & kNavAbsolute);
+  const int32_t flags =
+      (scan.ReaderMode == 1 ? kNavClipToView | kNavTestBand : 0) | (q.Filter.Flags & kNavAbsolute);
   const bool quick = scan.Geometry == kNavGeometryPoint && scan.WithDistance == 0;
   const bool switch140 = scan.Geometry == kNavGeometryPoint && (q.Filter.Flags & kNavAdmitPointMarks) != 0 &&
                          NavCoreIsClassEnabled(c, kNavSwitchedPointClass) != 0;
@@ -175,7 +176,8 @@ void Scan(NavChartContext& c, NavQueryRecord& q, int32_t first, const tScan& sca
     try {
       NavObjectRecord object;
       NavFeatureRecord feature;
-      for (uint32_t r = NavCoreNextObject(c, object, 1); r == kNavOk && !full; r = NavCoreNextObject(c, object, 0)) {
+      for (uint32_t r = NavCoreNextObject(c, object, 1); r == kNavOk && !full;
+           r = NavCoreNextObject(c, object, 0)) {
         while (!full && NavCoreNextFeature(c, object, feature, flags) == kNavOk) {
           if (NavCoreGeometryKind(feature.FeatureClass) != scan.Geometry) continue;
           if (NavClassFilter(c, feature.FeatureClass, scan.Wanted, scan.LayerState) == 0) continue;
@@ -220,15 +222,15 @@ uint32_t NextHit(NavChartContext& c, NavObjectRecord& object, NavFeatureRecord& 
     NavPositionQueryCell(c, q.Cells[hit.Cell]);
     try {
       if (NavCoreReadFeatureAt(hit.Ref, c.Stream.Slot, object, feature) == kNavOk) return kNavOk;
-    } catch (const NavInternalError&) {
-    }
+    } catch (const NavInternalError&) {}
   }
   return kNavNoMoreHits;
 }
 
 }  // namespace
 
-int32_t NavClassFilter(const NavChartContext& context, uint8_t featureClass, uint8_t wanted, int32_t allClasses) {
+int32_t NavClassFilter(const NavChartContext& context, uint8_t featureClass, uint8_t wanted,
+                       int32_t allClasses) {
   if (wanted != 0 && featureClass != wanted) return 0;
   if (allClasses != 0) return 1;
   return NavCoreIsClassEnabled(context, featureClass) != 0 ? 1 : 0;
@@ -255,8 +257,8 @@ void NavPositionQueryCell(NavChartContext& c, const NavCellDescriptor& cell) {
   c.XEnd = cell.X1;
   const double width = static_cast<double>(cell.X1) - cell.X0;
   const double height = static_cast<double>(cell.Y1) - cell.Y0;
-  c.MetresPerFineX = cell.FineWidth > 0 ? static_cast<float>((width < 0 ? width + kNavTurn : width) / cell.FineWidth)
-                                        : 0.0f;
+  c.MetresPerFineX =
+      cell.FineWidth > 0 ? static_cast<float>((width < 0 ? width + kNavTurn : width) / cell.FineWidth) : 0.0f;
   c.MetresPerFineY = cell.FineHeight > 0 ? static_cast<float>(height / cell.FineHeight) : 0.0f;
 }
 
@@ -306,21 +308,23 @@ uint32_t NavAreaDistance(NavChartContext& c, NavObjectRecord& object, NavFeature
   return kNavOk;
 }
 
-uint32_t NavCoreNextAreaHit(NavChartContext& c, uint8_t wanted, NavObjectRecord& object, NavFeatureRecord& feature,
-                            NavQueryRecord& q, int32_t newQuery, int32_t readerMode, int32_t layerState,
-                            int32_t withDistance) {
-  return NextHit(c, object, feature, q, newQuery, tScan{kNavGeometryArea, wanted, readerMode, layerState, withDistance});
+uint32_t NavCoreNextAreaHit(NavChartContext& c, uint8_t wanted, NavObjectRecord& object,
+                            NavFeatureRecord& feature, NavQueryRecord& q, int32_t newQuery,
+                            int32_t readerMode, int32_t layerState, int32_t withDistance) {
+  return NextHit(c, object, feature, q, newQuery,
+                 tScan{kNavGeometryArea, wanted, readerMode, layerState, withDistance});
 }
 
-uint32_t NavCoreNextLineHit(NavChartContext& c, uint8_t wanted, NavObjectRecord& object, NavFeatureRecord& feature,
-                            NavQueryRecord& q, int32_t newQuery, int32_t readerMode, int32_t layerState,
-                            int32_t withDistance) {
-  return NextHit(c, object, feature, q, newQuery, tScan{kNavGeometryLine, wanted, readerMode, layerState, withDistance});
+uint32_t NavCoreNextLineHit(NavChartContext& c, uint8_t wanted, NavObjectRecord& object,
+                            NavFeatureRecord& feature, NavQueryRecord& q, int32_t newQuery,
+                            int32_t readerMode, int32_t layerState, int32_t withDistance) {
+  return NextHit(c, object, feature, q, newQuery,
+                 tScan{kNavGeometryLine, wanted, readerMode, layerState, withDistance});
 }
 
-uint32_t NavCoreNextPointHit(NavChartContext& c, uint8_t wanted, NavObjectRecord& object, NavFeatureRecord& feature,
-                             NavQueryRecord& q, int32_t newQuery, int32_t readerMode, int32_t layerState,
-                             int32_t withDistance) {
+uint32_t NavCoreNextPointHit(NavChartContext& c, uint8_t wanted, NavObjectRecord& object,
+                             NavFeatureRecord& feature, NavQueryRecord& q, int32_t newQuery,
+                             int32_t readerMode, int32_t layerState, int32_t withDistance) {
   return NextHit(c, object, feature, q, newQuery,
                  tScan{kNavGeometryPoint, wanted, readerMode, layerState, withDistance});
 }

@@ -35,7 +35,8 @@ inline constexpr uint16_t kNavUniqueIdAttribute = 191;
 
 // 1 when the class passes: a wanted class (0: any) must match; then the
 // all-classes flag or the class enable set admits it.
-int32_t NavClassFilter(const NavChartContext& context, uint8_t featureClass, uint8_t wanted, int32_t allClasses);
+int32_t NavClassFilter(const NavChartContext& context, uint8_t featureClass, uint8_t wanted,
+                       int32_t allClasses);
 // 1 when the feature passes the filter record (class, uniqid, marks).
 int32_t NavCandidateFilter(const NavChartContext& context, const NavFeatureRecord& feature,
                            const NavCandidateFilterRecord& filter);
@@ -69,13 +70,13 @@ uint32_t NavAreaDistance(NavChartContext& context, NavObjectRecord& object, NavF
 // was never started and newQuery is 0. readerMode 1 clips to the context's
 // view; layerState admits classes the enable set has off.
 uint32_t NavCoreNextAreaHit(NavChartContext& context, uint8_t wanted, NavObjectRecord& object,
-                            NavFeatureRecord& feature, NavQueryRecord& query, int32_t newQuery, int32_t readerMode,
-                            int32_t layerState, int32_t withDistance);
+                            NavFeatureRecord& feature, NavQueryRecord& query, int32_t newQuery,
+                            int32_t readerMode, int32_t layerState, int32_t withDistance);
 uint32_t NavCoreNextLineHit(NavChartContext& context, uint8_t wanted, NavObjectRecord& object,
-                            NavFeatureRecord& feature, NavQueryRecord& query, int32_t newQuery, int32_t readerMode,
-                            int32_t layerState, int32_t withDistance);
+                            NavFeatureRecord& feature, NavQueryRecord& query, int32_t newQuery,
+                            int32_t readerMode, int32_t layerState, int32_t withDistance);
 uint32_t NavCoreNextPointHit(NavChartContext& context, uint8_t wanted, NavObjectRecord& object,
-                             NavFeatureRecord& feature, NavQueryRecord& query, int32_t newQuery, int32_t readerMode,
-                             int32_t layerState, int32_t withDistance);
+                             NavFeatureRecord& feature, NavQueryRecord& query, int32_t newQuery,
+                             int32_t readerMode, int32_t layerState, int32_t withDistance);
 
 }  // namespace Orvane

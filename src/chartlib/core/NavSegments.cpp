@@ -13,7 +13,8 @@ namespace {
 constexpr int64_t kScreenXLimit = kNavHalfTurn;
 
 int32_t RoundAway(float v) {
-  const double r = v >= 0.0f ? std::floor(static_cast<double>(v) + 0.5) : std::ceil(static_cast<double>(v) - 0.5);
+  const double r =
+      v >= 0.0f ? std::floor(static_cast<double>(v) + 0.5) : std::ceil(static_cast<double>(v) - 0.5);
   if (r > INT32_MAX) return INT32_MAX;
   if (r < INT32_MIN) return INT32_MIN;
   return static_cast<int32_t>(r);
@@ -52,8 +53,10 @@ int32_t NavSegmentFoot(NavPoint32 p, NavPoint32 a, NavPoint32 b, NavPoint32& foo
 int64_t NavPointSegmentDistance2(NavPoint32 p, NavPoint32 b, NavPoint32& a) {
   NavPoint32 foot;
   if (NavSegmentFoot(p, a, b, foot) == 0) {
-    const int64_t toA = std::llabs(static_cast<int64_t>(foot.X) - a.X) + std::llabs(static_cast<int64_t>(foot.Y) - a.Y);
-    const int64_t toB = std::llabs(static_cast<int64_t>(foot.X) - b.X) + std::llabs(static_cast<int64_t>(foot.Y) - b.Y);
+    const int64_t toA =
+        std::llabs(static_cast<int64_t>(foot.X) - a.X) + std::llabs(static_cast<int64_t>(foot.Y) - a.Y);
+    const int64_t toB =
+        std::llabs(static_cast<int64_t>(foot.X) - b.X) + std::llabs(static_cast<int64_t>(foot.Y) - b.Y);
     foot = toB < toA ? b : a;
   }
   a = foot;

@@ -61,7 +61,8 @@ uint32_t NavViewHalvePoint(const NavViewBlock& view, int32_t& x, int32_t& y) {
   return kNavOk;
 }
 
-uint32_t NavViewSetScaleMode(NavViewBlock& view, NavRasterContext& raster, int32_t mode, int32_t resizeStore) {
+uint32_t NavViewSetScaleMode(NavViewBlock& view, NavRasterContext& raster, int32_t mode,
+                             int32_t resizeStore) {
   const bool twice = mode == kNavScaleDouble;
   const int32_t width = twice ? view.DoubleWidth : view.NormalWidth;
   const int32_t height = twice ? view.DoubleHeight : view.NormalHeight;
@@ -80,7 +81,8 @@ uint32_t NavViewSetScaleMode(NavViewBlock& view, NavRasterContext& raster, int32
 
 uint32_t NavTurnPoint(const NavRotationRecord& p, int32_t x, int32_t y, int32_t direction, int32_t& outX,
                       int32_t& outY) {
-  return direction == kNavTurnForward ? NavViewToScreen(p, x, y, outX, outY) : NavViewFromScreen(p, x, y, outX, outY);
+  return direction == kNavTurnForward ? NavViewToScreen(p, x, y, outX, outY)
+                                      : NavViewFromScreen(p, x, y, outX, outY);
 }
 
 uint32_t NavTurnPoints(const NavRotationRecord& p, int32_t* points, int32_t pairs, int32_t direction) {
@@ -93,8 +95,8 @@ uint32_t NavTurnPoints(const NavRotationRecord& p, int32_t* points, int32_t pair
   return kNavOk;
 }
 
-uint32_t NavTurnPointsOversampled(NavViewBlock& view, NavRasterContext& raster, int32_t* points, int32_t pairs,
-                                  int32_t direction) {
+uint32_t NavTurnPointsOversampled(NavViewBlock& view, NavRasterContext& raster, int32_t* points,
+                                  int32_t pairs, int32_t direction) {
   if (points == nullptr || pairs <= 0 || NavRotationWholeDegrees(view.Projection) == 0) return kNavOk;
   if (view.ScaleMode != kNavScaleDouble) return NavTurnPoints(view.Projection, points, pairs, direction);
   const int32_t offsetX = view.Projection.OffsetX;

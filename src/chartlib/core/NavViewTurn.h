@@ -57,13 +57,14 @@ inline constexpr int32_t kNavTurnBack = 0;
 uint32_t NavTurnPoint(const NavRotationRecord& projection, int32_t x, int32_t y, int32_t direction,
                       int32_t& outX, int32_t& outY);
 // pairs {x, y} in place; nothing when the angle in whole degrees is 0.
-uint32_t NavTurnPoints(const NavRotationRecord& projection, int32_t* points, int32_t pairs, int32_t direction);
+uint32_t NavTurnPoints(const NavRotationRecord& projection, int32_t* points, int32_t pairs,
+                       int32_t direction);
 
 // The same on the oversampled raster: turned at the normal size (the
 // raster switched to it and back around the turning). A single point is
 // then doubled (forward) or halved first (back). The offsets come back
 // exactly as they were, odd ones too.
-uint32_t NavTurnPointsOversampled(NavViewBlock& view, NavRasterContext& raster, int32_t* points, int32_t pairs,
-                                  int32_t direction);
+uint32_t NavTurnPointsOversampled(NavViewBlock& view, NavRasterContext& raster, int32_t* points,
+                                  int32_t pairs, int32_t direction);
 
 }  // namespace Orvane
