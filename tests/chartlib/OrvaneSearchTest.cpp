@@ -9,9 +9,11 @@
 
 #include "OrvaneFixture.h"
 #include "chartlib/core/NavAttributes.h"
+#include "chartlib/core/NavCoreResult.h"
 #include "chartlib/core/NavLabelLists.h"
 #include "chartlib/core/NavSearch.h"
 #include "chartlib/core/NavViewTurn.h"
+#include "orvane/OrvaneAttributes.h"
 
 namespace {
 
@@ -35,7 +37,8 @@ std::vector<std::vector<int>> PagesOf(const std::vector<float>& distances) {
       NavNearListInsert(q, first, distances[i], hit);
     }
     std::vector<int> page;
-    for (int32_t i = 0; i < q.Count; ++i) page.push_back(static_cast<int>(q.Slots[static_cast<size_t>(i)].Hit.Ref.ObjectPosition));
+    for (int32_t i = 0; i < q.Count; ++i)
+      page.push_back(static_cast<int>(q.Slots[static_cast<size_t>(i)].Hit.Ref.ObjectPosition));
     pages.push_back(page);
     if (q.Count < kNavNearSlots) break;
   }
@@ -104,11 +107,11 @@ TEST(OrvaneSegmentsTest, FootDistanceAndRectangle) {
     int64_t Distance2;
   };
   const tFootCase feet[] = {
-      {{5, 5}, {0, 0}, {10, 0}, 1, {5, 0}, 25},      // foot inside
-      {{15, 3}, {0, 0}, {10, 0}, 0, {10, 0}, 34},    // foot beyond the end: the end
-      {{-4, 1}, {0, 0}, {10, 0}, 0, {0, 0}, 17},     // before the start
-      {{3, 4}, {7, 7}, {7, 7}, 1, {7, 7}, 25},       // a segment of one point
-      {{0, 10}, {0, 0}, {10, 10}, 1, {5, 5}, 50},    // diagonal, foot at the middle
+      {{5, 5}, {0, 0}, {10, 0}, 1, {5, 0}, 25},        // foot inside
+      {{15, 3}, {0, 0}, {10, 0}, 0, {10, 0}, 34},      // foot beyond the end: the end
+      {{-4, 1}, {0, 0}, {10, 0}, 0, {0, 0}, 17},       // before the start
+      {{3, 4}, {7, 7}, {7, 7}, 1, {7, 7}, 25},         // a segment of one point
+      {{0, 10}, {0, 0}, {10, 10}, 1, {5, 5}, 50},      // diagonal, foot at the middle
       {{-3, -3}, {-10, 0}, {0, -10}, 1, {-5, -5}, 8},  // negative coordinates round away from zero
   };
   for (const tFootCase& c : feet) {
@@ -125,17 +128,18 @@ TEST(OrvaneSegmentsTest, FootDistanceAndRectangle) {
     int32_t X0, Y0, X1, Y1, Meets;
   };
   const tRectCase rects[] = {
-      {0, 0, 5, 30, 0},      // wholly left
-      {0, 15, 30, 15, 1},    // across, no end inside
-      {15, 15, 40, 40, 1},   // one end inside
-      {0, 25, 30, 25, 0},    // above, both ends outside different borders
-      {0, 21, 9, 30, 0},     // past the corner
-      {5, 0, 25, 30, 1},     // diagonal across
-      {15, 15, 15, 15, 0},   // one point, even inside
-      {20, 0, 20, 30, 1},    // along the border (borders included)
+      {0, 0, 5, 30, 0},     // wholly left
+      {0, 15, 30, 15, 1},   // across, no end inside
+      {15, 15, 40, 40, 1},  // one end inside
+      {0, 25, 30, 25, 0},   // above, both ends outside different borders
+      {0, 21, 9, 30, 0},    // past the corner
+      {5, 0, 25, 30, 1},    // diagonal across
+      {15, 15, 15, 15, 0},  // one point, even inside
+      {20, 0, 20, 30, 1},   // along the border (borders included)
   };
   for (const tRectCase& c : rects)
-    EXPECT_EQ(NavSegmentMeetsRect(r, c.X0, c.Y0, c.X1, c.Y1), c.Meets) << c.X0 << "," << c.Y0 << " " << c.X1 << "," << c.Y1;
+    EXPECT_EQ(NavSegmentMeetsRect(r, c.X0, c.Y0, c.X1, c.Y1), c.Meets)
+        << c.X0 << "," << c.Y0 << " " << c.X1 << "," << c.Y1;
 }
 
 TEST(OrvaneSegmentsTest, TextRoutines) {
@@ -202,7 +206,7 @@ TEST(OrvaneTurningTest, RotationRecordFoldsTheAngle) {
     int32_t Quadrant;
     double Residual;
   };
-  const tCase cases[] = {{100, 100, 2, 10}, {-180, 180, 3, 0}, {540, 180, 3, 0}, {-100, -100, 4, -10},
+  const tCase cases[] = {{100, 100, 2, 10}, {-180, 180, 3, 0}, {540, 180, 3, 0},  {-100, -100, 4, -10},
                          {30, 30, 1, 30},   {720, 0, 1, 0},    {-540, 180, 3, 0}, {200, -160, 3, 20}};
   for (const tCase& k : cases) {
     NavRotationRecord r;
@@ -252,7 +256,7 @@ TEST(OrvaneTurningTest, ForwardThenBackLandsWithinAPixel) {
       std::vector<int32_t> turned = points;
       ASSERT_EQ(NavTurnPointsOversampled(view, raster, turned.data(), 20, kNavTurnForward), kNavOk);
       if (degrees == 0.0f) EXPECT_EQ(turned, points);  // no turning at 0
-      if (degrees == 180.0f && !oversampled) {  // a half turn about (400, 240), then the offsets
+      if (degrees == 180.0f && !oversampled) {         // a half turn about (400, 240), then the offsets
         EXPECT_NEAR(turned[0], 800 - points[0] + 7, 1);
         EXPECT_NEAR(turned[1], 480 - points[1] - 3, 1);
       }
@@ -345,17 +349,19 @@ protected:
     return o;
   }
 
-  using tDriver = uint32_t (*)(NavChartContext&, uint8_t, NavObjectRecord&, NavFeatureRecord&, NavQueryRecord&,
-                               int32_t, int32_t, int32_t, int32_t);
+  using tDriver = uint32_t (*)(NavChartContext&, uint8_t, NavObjectRecord&, NavFeatureRecord&,
+                               NavQueryRecord&, int32_t, int32_t, int32_t, int32_t);
   // Every hit: {feature tag, distance of the slot it came from}.
-  std::vector<std::pair<uint32_t, float>> All(tDriver driver, int32_t x, int32_t y, int32_t withDistance = 1) {
+  std::vector<std::pair<uint32_t, float>> All(tDriver driver, int32_t x, int32_t y,
+                                              int32_t withDistance = 1) {
     query_.Point = NavGeoPoint{x, y};
     std::vector<std::pair<uint32_t, float>> hits;
     NavObjectRecord object;
     NavFeatureRecord feature;
     for (int32_t first = 1; hits.size() < 5000; first = 0) {
       if (driver(context_, 0, object, feature, query_, first, 0, 0, withDistance) != kNavOk) break;
-      hits.emplace_back(feature.RecordPosition, query_.Slots[static_cast<size_t>(query_.ReadIndex - 1)].Distance);
+      hits.emplace_back(feature.RecordPosition,
+                        query_.Slots[static_cast<size_t>(query_.ReadIndex - 1)].Distance);
     }
     return hits;
   }
@@ -408,7 +414,8 @@ TEST_F(OrvaneSearchTest, ProtocolAndTheSeventyFirstHit) {
   ASSERT_EQ(NavCoreNextLineHit(context_, 0, object, feature, query_, 1, 0, 0, 1), kNavOk);
   EXPECT_STREQ(query_.Text.data(), "VALID");
   EXPECT_EQ(query_.Count, 70);
-  for (int i = 1; i < 70; ++i) ASSERT_EQ(NavCoreNextLineHit(context_, 0, object, feature, query_, 0, 0, 0, 1), kNavOk);
+  for (int i = 1; i < 70; ++i)
+    ASSERT_EQ(NavCoreNextLineHit(context_, 0, object, feature, query_, 0, 0, 0, 1), kNavOk);
   ASSERT_EQ(NavCoreNextLineHit(context_, 0, object, feature, query_, 0, 0, 0, 1), kNavOk);  // searched on
   EXPECT_FLOAT_EQ(query_.Slots[0].Distance, 70.0f);
   EXPECT_EQ(NavCoreNextLineHit(context_, 0, object, feature, query_, 0, 0, 0, 1), kNavNoMoreHits);
@@ -431,8 +438,8 @@ TEST_F(OrvaneSearchTest, PointInAreaWithIslandsAndVertexRows) {
 
   struct tCase {
     int32_t X, Y;
-    size_t Hits;        // without distance: the areas that hold the point
-    float Distance;     // of the first hit with distance
+    size_t Hits;     // without distance: the areas that hold the point
+    float Distance;  // of the first hit with distance
   };
   const tCase cases[] = {
       {20, 20, 1, 0.0f},    // in the water
@@ -478,6 +485,53 @@ TEST_F(OrvaneSearchTest, PointHitsFollowTheMarksAndTheFastPath) {
   EXPECT_EQ(hits.size(), 75u);
 }
 
+TEST_F(OrvaneSearchTest, ScreenModeMeasuresInViewPixelsWithinTheView) {
+  // The view: 800 x 480 pixels of 4 m (zoom shift 16 over fine units of
+  // 1/16384 m) from (1001, 1003), so that pixels do not fall on whole
+  // grid units. A line at x = 2000 m, a point at (2002, 2000) m, and a
+  // line beyond the view's right edge.
+  tFeature point;
+  point.Code = 40;
+  point.Class = kPointClass;
+  point.Point[0] = 2002;
+  point.Point[1] = 2000;
+  Load({Object({Line({{2000, 1000}, {2000, 3000}}), Line({{9000, 1000}, {9000, 3000}})}), Object({point})});
+  context_.ViewRect = NavRect{1001, 1003, 1001 + 800 * 4, 1003 + 480 * 4};
+  context_.ZoomShift = 16;
+  query_.Filter.Flags = kNavAdmitPointMarks;
+
+  // World mode: both lines, in metres.
+  auto hits = All(&NavCoreNextLineHit, 1900, 2000);
+  ASSERT_EQ(hits.size(), 2u);
+  EXPECT_FLOAT_EQ(hits[0].second, 100.0f);
+  EXPECT_FLOAT_EQ(hits[1].second, 7100.0f);
+
+  // Screen mode: the query at pixel (224, 249), the line at pixel column
+  // 249, the point at 250; the line outside the view is no hit.
+  query_.ScreenMode = 1;
+  hits = All(&NavCoreNextLineHit, 1900, 2000);
+  ASSERT_EQ(hits.size(), 1u);
+  EXPECT_FLOAT_EQ(hits[0].second, 25.0f);
+  // The nearest point goes back to Mercator metres, within a pixel.
+  EXPECT_NEAR(query_.Nearest.X, 2000, 4);
+  EXPECT_NEAR(query_.Nearest.Y, 2000, 4);
+  hits = All(&NavCoreNextPointHit, 1900, 2000);
+  ASSERT_EQ(hits.size(), 1u);
+  EXPECT_FLOAT_EQ(hits[0].second, 26.0f);
+  // An area is measured in the same pixels: a ring around the query point
+  // holds it, and its outline 10 pixels away is the distance outside it.
+  Load({Object({Ring(1800, 1800, 2100, 2100)})});
+  context_.ViewRect = NavRect{1001, 1003, 1001 + 800 * 4, 1003 + 480 * 4};
+  context_.ZoomShift = 16;
+  query_.ScreenMode = 1;
+  hits = All(&NavCoreNextAreaHit, 1900, 2000);
+  ASSERT_EQ(hits.size(), 1u);
+  EXPECT_FLOAT_EQ(hits[0].second, 0.0f);
+  hits = All(&NavCoreNextAreaHit, 1760, 2000);
+  ASSERT_EQ(hits.size(), 1u);
+  EXPECT_FLOAT_EQ(hits[0].second, 10.0f);
+}
+
 TEST(OrvaneLabelListTest, FullListsAndMissingAttributesAddNothing) {
   NavChartContext context;
   NavCoreInitChartContext(context, 800, 480);
@@ -494,6 +548,83 @@ TEST(OrvaneLabelListTest, FullListsAndMissingAttributesAddNothing) {
   // The path leaves room for the longest picture number and a terminator.
   static_assert(sizeof(NavPictureLabel::Path) >= kNavPicturePathChars + sizeof("-2147483648"));
   static_assert(sizeof(NavLightLabel::Text) == kNavLightTextChars + 1);
+}
+
+// Light and picture labels whose texts are stored as ids: the ids resolve
+// through the cell's text table.
+class OrvaneLabelTextTest : public tOrvaneComponentTest {
+protected:
+  // A component with one text block, and the feature's attribute block
+  // behind it; the context reads through its slot.
+  NavFeatureRecord Feature(uint8_t featureClass, std::vector<orvane::tAttribute> attributes) {
+    orvane::tTextBlock block;
+    block.Ranges.push_back({300, 303, {{300, "Fl(2)WR.10s12345678901234"}, {302, "Pier Head;Old Light"}}});
+    block.Ranges.push_back({400, 403, {{400, "pics\\harbour\\"}}});
+    orvane::tComponent component;
+    component.TextBlocks = {block};
+    std::vector<uint8_t> bytes = orvane::WriteComponent(component);
+    const auto position = static_cast<uint32_t>(bytes.size());
+    const orvane::tAttributeBlock encoded = orvane::EncodeAttributes(featureClass, std::move(attributes));
+    bytes.insert(bytes.end(), encoded.Bytes.begin(), encoded.Bytes.end());
+    bytes.resize(bytes.size() + 64, 0);
+    const int32_t slot = Open(bytes);
+    NavCoreInitChartContext(context_, 800, 480);
+    context_.Stream.Slot = slot;
+    int32_t count = 0;
+    NavCoreInitCell(*texts_);
+    EXPECT_EQ(NavCoreLoadCell(*texts_, slot, count), kNavOk);
+    NavFeatureRecord f;
+    f.FeatureClass = featureClass;
+    f.AttributePosition = position;
+    f.AttributeLength = static_cast<uint32_t>(encoded.Bytes.size());
+    f.ObjectAttributes = NavAttributePair{encoded.First, encoded.Second};
+    f.LowLevel = f.HighLevel = 15;
+    return f;
+  }
+  static uint8_t ClassWith(std::initializer_list<uint16_t> codes) {
+    for (int c = 0; c < kNavClassCount; ++c) {
+      bool all = true;
+      for (uint16_t code : codes) all = all && NavCoreClassAttributeIndex(static_cast<uint8_t>(c), code) >= 0;
+      if (all) return static_cast<uint8_t>(c);
+    }
+    return 0;
+  }
+
+  NavChartContext context_;
+  std::unique_ptr<NavTextTable> texts_ = std::make_unique<NavTextTable>();
+  std::unique_ptr<NavLabelLists> lists_ = std::make_unique<NavLabelLists>();
+};
+
+TEST_F(OrvaneLabelTextTest, TextIdsResolveThroughTheTextTable) {
+  const uint8_t light = ClassWith({kNavLightCharacterAttribute});
+  ASSERT_NE(light, 0);
+  const NavFeatureRecord f = Feature(light, {orvane::Number(kNavLightCharacterAttribute, 300)});
+  // Without a text table the id cannot be read: no label.
+  EXPECT_EQ(NavAddLightLabel(lists_.get(), context_, nullptr, f, 10, 20), kNavOk);
+  EXPECT_EQ(lists_->LightCount, 0);
+  ASSERT_EQ(NavAddLightLabel(lists_.get(), context_, texts_.get(), f, 10, 20), kNavOk);
+  ASSERT_EQ(lists_->LightCount, 1);
+  EXPECT_STREQ(lists_->Lights[0].Text.data(), "Fl(2)WR.10s123456789");  // the first 20 characters
+  EXPECT_EQ(lists_->Lights[0].X, 10);
+  EXPECT_EQ(lists_->Lights[0].Y, 20);
+  // An id the table does not hold adds nothing.
+  const NavFeatureRecord missing = Feature(light, {orvane::Number(kNavLightCharacterAttribute, 301)});
+  EXPECT_EQ(NavAddLightLabel(lists_.get(), context_, texts_.get(), missing, 10, 20), kNavOk);
+  EXPECT_EQ(lists_->LightCount, 1);
+
+  // Picture labels: the name and path come from the table; our catalogue
+  // has no class with every attribute a picture label needs, so a class
+  // with the name, path and number shows that the missing orientation
+  // adds nothing even when the texts resolve.
+  const uint8_t picture = ClassWith({kNavPicturePathAttribute, kNavPictureNumberAttribute});
+  ASSERT_NE(picture, 0);
+  std::vector<orvane::tAttribute> values = {orvane::Number(kNavPicturePathAttribute, 400),
+                                            orvane::Number(kNavPictureNumberAttribute, 7)};
+  if (NavCoreClassAttributeIndex(picture, kNavObjectNameAttribute) >= 0)
+    values.push_back(orvane::Number(kNavObjectNameAttribute, 302));
+  const NavFeatureRecord p = Feature(picture, values);
+  EXPECT_EQ(NavAddPictureLabel(lists_.get(), context_, texts_.get(), p, 1, 2), kNavOk);
+  EXPECT_EQ(lists_->PictureCount, 0);
 }
 
 }  // namespace

@@ -55,6 +55,10 @@ struct NavQueryRecord {
   std::array<char, 8> Text = {};  // "VALID" once started
   NavCandidateFilterRecord Filter;
   NavGeoPoint Point;  // Mercator metres
+  // 0: measured in each cell's grid units and listed in Mercator metres;
+  // 1 (screen mode): measured and listed in view pixels, so that a hit
+  // counts as near by what the user sees at the present zoom.
+  int32_t ScreenMode = 0;
   // The cells searched, in order.
   const NavCellDescriptor* Cells = nullptr;
   int32_t CellCount = 0;

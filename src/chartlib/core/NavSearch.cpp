@@ -1,5 +1,7 @@
 #include "chartlib/core/NavSearch.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -18,14 +20,61 @@ bool IsPointMark(int32_t code) { return code >= 40 && code <= 42; }
 bool IsSoundingMark(int32_t code) { return code == 44 || code == 45; }
 bool IsPointRecord(int32_t code) { return IsPointMark(code) || IsSoundingMark(code); }
 
-NavRect CellGrid(const NavChartContext& c) {
-  return NavRect{0, 0, c.Cell.FineWidth >> kFineShift, c.Cell.FineHeight >> kFineShift};
+// Screen coordinates are kept within +-2^29 so that squared distances of
+// the segment geometry stay within 64 bits.
+constexpr int64_t kScreenLimit = int64_t{1} << 29;
+
+// The units a query measures in on the current cell: the cell's grid, or
+// view pixels in screen mode.
+struct tFrame {
+  bool Screen = false;
+  int32_t Shift = 14;
+  int64_t OriginX = 0;
+  int64_t OriginY = 0;
+
+  static int32_t Clamp(int64_t v) { return static_cast<int32_t>(std::clamp(v, -kScreenLimit, kScreenLimit)); }
+  int64_t Down(int64_t fine, int64_t origin) const { return (fine - origin) >> Shift; }  // floor, as drawn
+  NavPoint32 FromFine(int64_t x, int64_t y) const {
+    if (!Screen)
+      return NavPoint32{static_cast<int32_t>(x >> kFineShift), static_cast<int32_t>(y >> kFineShift)};
+    return NavPoint32{Clamp(Down(x, OriginX)), Clamp(Down(y, OriginY))};
+  }
+  // A run point (grid units) in the frame.
+  NavPoint32 FromGrid(int32_t x, int32_t y) const {
+    if (!Screen) return NavPoint32{x, y};
+    return FromFine(static_cast<int64_t>(x) * (int64_t{1} << kFineShift),
+                    static_cast<int64_t>(y) * (int64_t{1} << kFineShift));
+  }
+  NavFinePoint ToFine(NavPoint32 p) const {
+    const int64_t scale = int64_t{1} << (Screen ? Shift : kFineShift);
+    const int64_t x = static_cast<int64_t>(p.X) * scale + (Screen ? OriginX : 0);
+    const int64_t y = static_cast<int64_t>(p.Y) * scale + (Screen ? OriginY : 0);
+    return NavFinePoint{static_cast<int32_t>(std::clamp<int64_t>(x, INT32_MIN, INT32_MAX)),
+                        static_cast<int32_t>(std::clamp<int64_t>(y, INT32_MIN, INT32_MAX))};
+  }
+};
+
+tFrame FrameOf(const NavChartContext& c, const NavQueryRecord& q) {
+  tFrame f;
+  f.Screen = q.ScreenMode != 0;
+  f.Shift = std::clamp(c.ZoomShift, 0, 30);
+  f.OriginX = c.ViewOriginX;
+  f.OriginY = c.ViewOriginY;
+  return f;
 }
 
-NavPoint32 GridOf(const NavChartContext& c, const NavGeoPoint& point) {
+NavPoint32 WorldIn(const NavChartContext& c, const tFrame& f, const NavGeoPoint& point) {
   NavFinePoint fine;
   NavCoreWorldToScreen(c, point, fine);
-  return NavPoint32{fine.X >> kFineShift, fine.Y >> kFineShift};
+  return f.FromFine(fine.X, fine.Y);
+}
+
+// The query rectangle: the cell's grid, or the view's corners in pixels.
+NavRect QueryRect(const NavChartContext& c, const tFrame& f) {
+  if (!f.Screen) return NavRect{0, 0, c.Cell.FineWidth >> kFineShift, c.Cell.FineHeight >> kFineShift};
+  const NavPoint32 a = WorldIn(c, f, NavGeoPoint{c.ViewRect.X0, c.ViewRect.Y0});
+  const NavPoint32 b = WorldIn(c, f, NavGeoPoint{c.ViewRect.X1, c.ViewRect.Y1});
+  return NavRect{std::min(a.X, b.X), std::min(a.Y, b.Y), std::max(a.X, b.X), std::max(a.Y, b.Y)};
 }
 
 // Walks a feature's runs as lines: Visit(x, y) for every point, EndLine()
@@ -33,14 +82,16 @@ NavPoint32 GridOf(const NavChartContext& c, const NavGeoPoint& point) {
 // run that continues the line joins it; both give a zero-length step,
 // which neither the crossings nor the distances notice.
 template <class tVisitor>
-void WalkLines(NavChartContext& c, NavObjectRecord& object, NavFeatureRecord& feature, tVisitor& visitor) {
+void WalkLines(NavChartContext& c, const tFrame& frame, NavObjectRecord& object, NavFeatureRecord& feature,
+               tVisitor& visitor) {
   NavPointRun run;
   NavRunBatch out{};
   bool open = false;
   for (int32_t guard = 0; guard < (1 << 24); ++guard) {
     const uint32_t result = NavCoreNextPointRun(c, object, feature, run, out);
     for (int32_t i = 1; i + 1 <= out[0]; i += 2) {
-      visitor.Visit(out[static_cast<size_t>(i)], out[static_cast<size_t>(i + 1)]);
+      const NavPoint32 q = frame.FromGrid(out[static_cast<size_t>(i)], out[static_cast<size_t>(i + 1)]);
+      visitor.Visit(q.X, q.Y);
       open = true;
     }
     const bool finished = object.State == kNavRunsFinished;
@@ -122,10 +173,8 @@ struct tArea : tNearest {
   }
 };
 
-void KeepNearest(const NavChartContext& c, NavQueryRecord& q, NavPoint32 grid) {
-  const NavFinePoint fine{static_cast<int32_t>(static_cast<uint32_t>(grid.X) << kFineShift),
-                          static_cast<int32_t>(static_cast<uint32_t>(grid.Y) << kFineShift)};
-  NavCoreScreenToWorld(c, fine, q.Nearest);
+void KeepNearest(const NavChartContext& c, const tFrame& f, NavQueryRecord& q, NavPoint32 p) {
+  NavCoreScreenToWorld(c, f.ToFine(p), q.Nearest);
 }
 
 float Root(int64_t d2) { return static_cast<float>(std::sqrt(static_cast<double>(d2))); }
@@ -148,7 +197,7 @@ float Measure(NavChartContext& c, NavObjectRecord& object, NavFeatureRecord& fea
     default:
       if (scan.WithDistance == 0) return 1.0f;
       if (IsPointRecord(feature.RecordCode)) {
-        const NavPoint32 at = GridOf(c, feature.Point);
+        const NavPoint32 at = WorldIn(c, FrameOf(c, q), feature.Point);
         const double dx = static_cast<double>(at.X) - p.X;
         const double dy = static_cast<double>(at.Y) - p.Y;
         distance = static_cast<float>(std::sqrt(dx * dx + dy * dy));
@@ -171,8 +220,9 @@ void Scan(NavChartContext& c, NavQueryRecord& q, int32_t first, const tScan& sca
   bool full = false;
   for (int32_t cell = 0; cell < q.CellCount && q.Cells != nullptr && !full; ++cell) {
     NavPositionQueryCell(c, q.Cells[cell]);
-    const NavPoint32 p = NavQueryGridPoint(c, q);
-    const double metres = NavQueryGridMetres(c);
+    const NavPoint32 p = NavQueryUnitPoint(c, q);
+    // Screen pixels are the same on every cell; grid units are not.
+    const double metres = q.ScreenMode != 0 ? 1.0 : NavQueryGridMetres(c);
     try {
       NavObjectRecord object;
       NavFeatureRecord feature;
@@ -260,11 +310,17 @@ void NavPositionQueryCell(NavChartContext& c, const NavCellDescriptor& cell) {
   c.MetresPerFineX =
       cell.FineWidth > 0 ? static_cast<float>((width < 0 ? width + kNavTurn : width) / cell.FineWidth) : 0.0f;
   c.MetresPerFineY = cell.FineHeight > 0 ? static_cast<float>(height / cell.FineHeight) : 0.0f;
+  // Screen pixels count from the view's lower-left corner on every cell.
+  NavFinePoint origin;
+  if (c.MetresPerFineX > 0.0f && c.MetresPerFineY > 0.0f)
+    NavCoreWorldToScreen(c, NavGeoPoint{c.ViewRect.X0, c.ViewRect.Y0}, origin);
+  c.ViewOriginX = origin.X;
+  c.ViewOriginY = origin.Y;
 }
 
-NavPoint32 NavQueryGridPoint(const NavChartContext& c, const NavQueryRecord& q) {
+NavPoint32 NavQueryUnitPoint(const NavChartContext& c, const NavQueryRecord& q) {
   if (c.MetresPerFineX <= 0.0f || c.MetresPerFineY <= 0.0f) return NavPoint32{INT32_MIN / 2, INT32_MIN / 2};
-  return GridOf(c, q.Point);
+  return WorldIn(c, FrameOf(c, q), q.Point);
 }
 
 double NavQueryGridMetres(const NavChartContext& c) {
@@ -276,14 +332,15 @@ uint32_t NavNearestDistance(NavChartContext& c, NavObjectRecord& object, NavFeat
   distance = -1.0f;
   tNearest walk;
   walk.P = p;
-  walk.Rect = CellGrid(c);
+  const tFrame frame = FrameOf(c, q);
+  walk.Rect = QueryRect(c, frame);
   walk.TestAll = testAll != 0;
   walk.Closed = NavCoreGeometryKind(feature.FeatureClass) == kNavGeometryArea;
   if (!walk.TestAll && NavRectOutcode(p.X, p.Y, walk.Rect) != 0) return kNavOk;
-  WalkLines(c, object, feature, walk);
+  WalkLines(c, frame, object, feature, walk);
   if (walk.Best < 0) return kNavOk;
   distance = Root(walk.Best);
-  KeepNearest(c, q, walk.BestPoint);
+  KeepNearest(c, frame, q, walk.BestPoint);
   return kNavOk;
 }
 
@@ -292,10 +349,11 @@ uint32_t NavAreaDistance(NavChartContext& c, NavObjectRecord& object, NavFeature
   distance = -1.0f;
   tArea walk;
   walk.P = p;
-  walk.Rect = CellGrid(c);
+  const tFrame frame = FrameOf(c, q);
+  walk.Rect = QueryRect(c, frame);
   walk.TestAll = true;
   walk.Closed = true;
-  WalkLines(c, object, feature, walk);
+  WalkLines(c, frame, object, feature, walk);
   if (walk.Ring > 0 && !walk.Outside) {
     distance = 0.0f;
     q.Nearest = q.Point;
@@ -303,7 +361,7 @@ uint32_t NavAreaDistance(NavChartContext& c, NavObjectRecord& object, NavFeature
   }
   if (withDistance != 0 && walk.Best >= 0) {
     distance = Root(walk.Best);
-    KeepNearest(c, q, walk.BestPoint);
+    KeepNearest(c, frame, q, walk.BestPoint);
   }
   return kNavOk;
 }

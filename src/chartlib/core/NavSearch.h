@@ -8,7 +8,10 @@
 // into the cell's grid: fine units shifted right by 14) and handed to the
 // list in Mercator metres (grid units times the cell's metres per grid
 // unit), so that the hits of cells at different scales compare. Points are
-// measured the same way as line and area outlines.
+// measured the same way as line and area outlines. A query in screen mode
+// measures and lists in view pixels instead: fine units less the view
+// origin (the view's lower-left corner in the cell), shifted right by the
+// context's zoom shift, the query rectangle being the view.
 //
 // The drivers move the chart context from cell to cell (its cell, stream
 // slot and cell frame) and leave it on the cell of the hit they hand out,
@@ -41,17 +44,20 @@ int32_t NavClassFilter(const NavChartContext& context, uint8_t featureClass, uin
 int32_t NavCandidateFilter(const NavChartContext& context, const NavFeatureRecord& feature,
                            const NavCandidateFilterRecord& filter);
 
-// Sets the context on the cell: its descriptor, stream slot and the frame
-// that maps Mercator metres onto its fine units.
+// Sets the context on the cell: its descriptor, stream slot, the frame
+// that maps Mercator metres onto its fine units, and the view origin (the
+// lower-left corner of the context's view rectangle in those fine units).
 void NavPositionQueryCell(NavChartContext& context, const NavCellDescriptor& cell);
-// The query point in the current cell's grid units.
-NavPoint32 NavQueryGridPoint(const NavChartContext& context, const NavQueryRecord& query);
+// The query point in the units the query measures in on the current cell
+// (grid units, or view pixels in screen mode).
+NavPoint32 NavQueryUnitPoint(const NavChartContext& context, const NavQueryRecord& query);
 // Metres per grid unit of the current cell (x axis).
 double NavQueryGridMetres(const NavChartContext& context);
 
-// The distance in grid units from p to the feature's outline, -1 when it
-// has no segment, or when p lies outside the cell's grid and testAll is
-// not set (with testAll, only segments that meet the cell's grid count).
+// The distance in the query's units from p (in those units) to the
+// feature's outline, -1 when it has no segment, or when p lies outside the
+// query rectangle (the cell's grid; the view in screen mode) and testAll
+// is not set (with testAll, only segments that meet that rectangle count).
 // The nearest point goes to the query in Mercator metres. The feature
 // must be fresh from NavCoreNextFeature (its runs not yet read).
 uint32_t NavNearestDistance(NavChartContext& context, NavObjectRecord& object, NavFeatureRecord& feature,
@@ -61,7 +67,7 @@ uint32_t NavNearestDistance(NavChartContext& context, NavObjectRecord& object, N
 // point must lie inside the first ring (odd crossings to its left) and
 // outside every later one (islands); a ring of fewer than three points
 // encloses nothing. With withDistance, an outside point gets the distance
-// to the outline instead (grid units).
+// to the outline instead (the query's units).
 uint32_t NavAreaDistance(NavChartContext& context, NavObjectRecord& object, NavFeatureRecord& feature,
                          NavQueryRecord& query, NavPoint32 p, int32_t withDistance, float& distance);
 
