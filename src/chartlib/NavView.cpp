@@ -1,5 +1,7 @@
 #include "chartlib/NavView.h"
 
+#include "chartlib/core/NavViewTurn.h"
+
 #include <algorithm>
 
 #include "chartlib/NavChartDataSet.h"
@@ -101,9 +103,10 @@ bool NavView::SetDetailMode(int32_t mode) {
 }
 
 bool NavView::RotatePoint(const NavRotationRecord& rotation, NavFinePoint& point) const {
-  NavFinePoint turned;
-  if (NavRotationForward(rotation, point.X, point.Y, turned) != kNavOk) return false;
-  point = turned;
+  int32_t x = 0, y = 0;
+  if (NavViewToScreen(rotation, point.X, point.Y, x, y) != kNavOk) return false;
+  point.X = x;
+  point.Y = y;
   return true;
 }
 

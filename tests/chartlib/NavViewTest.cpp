@@ -7,6 +7,7 @@
 
 #include "chartlib/NavChartDataSet.h"
 #include "chartlib/NavView.h"
+#include "chartlib/core/NavViewTurn.h"
 #include "chartlib/NavZoom.h"
 
 namespace {
@@ -149,12 +150,16 @@ TEST(NavViewTest, DetailModesAndTurning) {
   }
   // Turning in place is the rotation record's forward turning.
   NavRotationRecord rotation;
-  rotation.CentreX = 100, rotation.CentreY = 50;
-  NavFinePoint p{110, 57}, expected;
-  ASSERT_EQ(NavRotationForward(rotation, p.X, p.Y, expected), kNavOk);
+  NavRotationInit(rotation);
+  NavRotationSetCentre(rotation, 100, 50);
+  NavRotationSetAngle(rotation, 90.0f);
+  NavFinePoint p{110, 57};
+  int32_t x = 0, y = 0;
+  ASSERT_EQ(NavViewToScreen(rotation, p.X, p.Y, x, y), kNavOk);
   EXPECT_TRUE(NavView(nullptr, 1).RotatePoint(rotation, p));
-  EXPECT_EQ(p.X, expected.X);
-  EXPECT_EQ(p.Y, expected.Y);
+  EXPECT_EQ(p.X, x);
+  EXPECT_EQ(p.Y, y);
+  EXPECT_NE(p.X, 110) << "a quarter turn moves the point";
 }
 
 TEST(NavZoomTest, UnwrapRangeEachBranch) {
