@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include "da5/DA5TideWriter.h"
 
@@ -159,6 +160,7 @@ struct tRegionBuilder {
     uint16_t Layer;
     int16_t Code;
     tDA5Bytes Body;
+    bool Spread = false;  // a piece of a line cut by the cells: kept whole in a nested cell
   };
   std::vector<std::vector<tEntry>> Cells;
 
@@ -187,10 +189,39 @@ struct tRegionBuilder {
   bool Contains(double e, double n) const {
     return e >= Block.West && e < Block.East && n >= Block.South && n < Block.North;
   }
-  void Add(uint16_t layer, int16_t code, double e, double n, tDA5Bytes body) {
+  size_t CellOf(double e, double n) const {
     const int column = std::clamp(int((e - Block.West) / Grid.CellWidth), 0, Grid.Columns - 1);
     const int row = std::clamp(int((n - Block.South) / Grid.CellHeight), 0, Grid.Rows - 1);
-    Cells[size_t(row) * size_t(Grid.Columns) + size_t(column)].push_back({layer, code, std::move(body)});
+    return size_t(row) * size_t(Grid.Columns) + size_t(column);
+  }
+  void Add(uint16_t layer, int16_t code, double e, double n, tDA5Bytes body) {
+    Cells[CellOf(e, n)].push_back({layer, code, std::move(body)});
+  }
+  // A line goes to every cell it passes through, each holding the run of
+  // segments with an end in it: a tile is drawn only while it is in view,
+  // so a line kept whole in the cell of its first point would vanish with
+  // that cell. A segment across a border belongs to both cells, so the
+  // pieces meet.
+  void AddLine(uint16_t layer, int16_t code, const std::vector<std::pair<double, double>>& points,
+               const std::function<tDA5Bytes(const tDA5Steps&)>& write) {
+    for (size_t cell = 0; cell < Cells.size(); ++cell) {
+      std::vector<std::pair<double, double>> run;
+      const auto flush = [&] {
+        if (run.size() >= 2) Cells[cell].push_back({layer, code, write(StepsAlong(run, Step)), true});
+        run.clear();
+      };
+      for (size_t i = 0; i + 1 < points.size(); ++i) {
+        const auto& [e0, n0] = points[i];
+        const auto& [e1, n1] = points[i + 1];
+        if (CellOf(e0, n0) != cell && CellOf(e1, n1) != cell) {
+          flush();
+          continue;
+        }
+        if (run.empty()) run.push_back(points[i]);
+        run.push_back(points[i + 1]);
+      }
+      flush();
+    }
   }
   // A position on the region's coordinate grid (multiples of its step),
   // in metres: the definitions' point layouts have the multiplier 1.
@@ -218,8 +249,15 @@ struct tRegionBuilder {
           nested.East = nested.West + Grid.CellWidth / 2, nested.North = nested.South + Grid.CellHeight / 2;
           tile.Nested.push_back(nested);
         }
-        for (size_t i = 0; i < Cells[c].size(); ++i)
-          tile.Nested[i % 4].Tile.Records.push_back({Cells[c][i].Code, Cells[c][i].Body});
+        // Line pieces stay in the cell itself, drawn whichever quarter
+        // is in view.
+        int32_t turn = 0;
+        for (const tEntry& entry : Cells[c]) {
+          if (entry.Spread)
+            tile.Records.push_back({entry.Code, entry.Body});
+          else
+            tile.Nested[size_t(turn++ % 4)].Tile.Records.push_back({entry.Code, entry.Body});
+        }
       } else {
         for (const tEntry& entry : Cells[c]) tile.Records.push_back({entry.Code, entry.Body});
       }
@@ -496,17 +534,23 @@ void AddShore(tRegionBuilder& region) {
   for (double offset : {400.0, 800.0, 1600.0}) {
     tDA5LineRecord record;
     record.Value = offset / 80;
-    record.Steps = StepsAlong(line(offset), region.Step);
-    region.Add(kLineLayer, kContour, e, n, WriteLineRecord(contour, record));
+    region.AddLine(kLineLayer, kContour, line(offset), [&](const tDA5Steps& steps) {
+      record.Steps = steps;
+      return WriteLineRecord(contour, record);
+    });
   }
   tDA5LineRecord shore;
   shore.Name = "Shore";
-  shore.Steps = StepsAlong(line(0), region.Step);
-  region.Add(kLineLayer, kCoastline, e, n, WriteLineRecord(CoastlineSpec(), shore));
+  region.AddLine(kLineLayer, kCoastline, line(0), [&](const tDA5Steps& steps) {
+    shore.Steps = steps;
+    return WriteLineRecord(CoastlineSpec(), shore);
+  });
   tDA5LineRecord road;
   road.Name = "Shore Road";
-  road.Steps = StepsAlong(line(-900), region.Step);
-  region.Add(kLineLayer, kRoad, e, n, WriteLineRecord(RoadSpec(), road));
+  region.AddLine(kLineLayer, kRoad, line(-900), [&](const tDA5Steps& steps) {
+    road.Steps = steps;
+    return WriteLineRecord(RoadSpec(), road);
+  });
 }
 
 // A relief tile over the lake's eastern shore (water masked) and a shore
