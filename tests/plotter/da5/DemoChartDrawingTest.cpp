@@ -93,14 +93,13 @@ TEST_F(DemoChartDrawingTest, ModeWordTwoLeavesViewSlotsTwoAndThreeWithoutRasters
   EXPECT_EQ(CurrentModeWord(), 0) << "no reader installed reads 0";
 }
 
-TEST_F(DemoChartDrawingTest, TheShoreLinesAreDrawnWhereverTheViewCutsThem) {
-  // The approach's coastline, contours and road run the region's whole
-  // height; a view of its northern or southern end alone shows them too,
-  // whichever tile holds the lines' first points.
+TEST_F(DemoChartDrawingTest, TheShoreLinesAndAreasAreDrawnWhereverTheViewCutsThem) {
+  // The approach's land, depth areas, coastline, contours and road run the
+  // region's whole height; a view of its northern or southern end alone
+  // shows them too, whichever tile holds their first points.
   for (const int32_t north : {-6000, 6000}) {
     SCOPED_TRACE(north);
     tTestCanvas canvas(800, 480);
-    canvas->FillRect(0, 0, 799, 479, 0x7FFF);
     const tViewport view = ViewAt(kHarbourE + 2000, kHarbourN + north, 6);
     tDatabase& database = GetDatabase();
     tLockScope lock(database.ViewSlotLocks[0]);
@@ -108,6 +107,12 @@ TEST_F(DemoChartDrawingTest, TheShoreLinesAreDrawnWhereverTheViewCutsThem) {
     ASSERT_GE(database.VisibleRegionCount[0], 1);
     const tVisibleRegion& first = database.VisibleRegions[0][0];
     EXPECT_EQ(database.Libraries.Libraries[first.Library]->Blocks.Elements[first.Region].Kind, 2);
+    // Each kind on a clean canvas, in the frame's order (a kind resumes
+    // each tile where the kind before it stopped).
+    canvas->FillRect(0, 0, 799, 479, 0x7FFF);
+    JobFor(400, view, canvas)->DrawPasses();
+    for (const uint8_t colour : {uint8_t(20), uint8_t(88), uint8_t(93)})  // land, 0-5 m, 5-10 m
+      EXPECT_GT(canvas.Count(GraphicsState.ColourTableEntry(colour)), 800 * 480 / 50) << int(colour);
     canvas->FillRect(0, 0, 799, 479, 0x7FFF);
     const tRef<tMapDrawJob> lines = JobFor(402, view, canvas);
     lines->DrawPasses();
