@@ -86,7 +86,8 @@ TEST_F(ChartFrameTest, TheDemoChartComesThroughThePlottersFrame) {
     const char* golden;
     double scale;
     int16_t rotation;
-  } const cases[] = {{"frame_demo_harbour", 3, 0}, {"frame_demo_approach_turned", 20, 30}};
+  } const cases[] = {
+      {"frame_demo_harbour", 3, 0}, {"frame_demo_approach_turned", 20, 30}, {"frame_demo_lake", 100, 0}};
   int16_t key = 1;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.golden);
