@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include "da5/DA5TideWriter.h"
 
@@ -159,6 +160,7 @@ struct tRegionBuilder {
     uint16_t Layer;
     int16_t Code;
     tDA5Bytes Body;
+    bool Spread = false;  // a piece of a line or area cut by the cells: kept whole in a nested cell
   };
   std::vector<std::vector<tEntry>> Cells;
 
@@ -187,10 +189,83 @@ struct tRegionBuilder {
   bool Contains(double e, double n) const {
     return e >= Block.West && e < Block.East && n >= Block.South && n < Block.North;
   }
-  void Add(uint16_t layer, int16_t code, double e, double n, tDA5Bytes body) {
+  size_t CellOf(double e, double n) const {
     const int column = std::clamp(int((e - Block.West) / Grid.CellWidth), 0, Grid.Columns - 1);
     const int row = std::clamp(int((n - Block.South) / Grid.CellHeight), 0, Grid.Rows - 1);
-    Cells[size_t(row) * size_t(Grid.Columns) + size_t(column)].push_back({layer, code, std::move(body)});
+    return size_t(row) * size_t(Grid.Columns) + size_t(column);
+  }
+  void Add(uint16_t layer, int16_t code, double e, double n, tDA5Bytes body) {
+    Cells[CellOf(e, n)].push_back({layer, code, std::move(body)});
+  }
+  // A line goes to every cell it passes through, each holding the run of
+  // segments with an end in it: a tile is drawn only while it is in view,
+  // so a line kept whole in the cell of its first point would vanish with
+  // that cell. A segment across a border belongs to both cells, so the
+  // pieces meet.
+  void AddLine(uint16_t layer, int16_t code, const std::vector<std::pair<double, double>>& points,
+               const std::function<tDA5Bytes(const tDA5Steps&)>& write) {
+    for (size_t cell = 0; cell < Cells.size(); ++cell) {
+      std::vector<std::pair<double, double>> run;
+      const auto flush = [&] {
+        if (run.size() >= 2) Cells[cell].push_back({layer, code, write(StepsAlong(run, Step)), true});
+        run.clear();
+      };
+      for (size_t i = 0; i + 1 < points.size(); ++i) {
+        const auto& [e0, n0] = points[i];
+        const auto& [e1, n1] = points[i + 1];
+        if (CellOf(e0, n0) != cell && CellOf(e1, n1) != cell) {
+          flush();
+          continue;
+        }
+        if (run.empty()) run.push_back(points[i]);
+        run.push_back(points[i + 1]);
+      }
+      flush();
+    }
+  }
+  // An area goes to every cell it covers, cut to the cell: each tile
+  // fills its own piece, and the pieces meet along the cells' edges (an
+  // outline would show those edges, so the demo's areas have none).
+  void AddArea(uint16_t layer, int16_t code, const std::vector<std::pair<double, double>>& ring,
+               const std::string& name) {
+    using tRing = std::vector<std::pair<double, double>>;
+    for (size_t cell = 0; cell < Cells.size(); ++cell) {
+      const int32_t column = int32_t(cell % size_t(Grid.Columns)), row = int32_t(cell / size_t(Grid.Columns));
+      const double west = Block.West + double(column) * Grid.CellWidth;
+      const double south = Block.South + double(row) * Grid.CellHeight;
+      const double east = column + 1 == Grid.Columns ? Block.East : west + Grid.CellWidth;
+      const double north = row + 1 == Grid.Rows ? Block.North : south + Grid.CellHeight;
+      // The ring cut by each side of the cell in turn (the ring's last
+      // point repeats its first).
+      tRing piece(ring.begin(), ring.end() - (ring.size() > 1 && ring.front() == ring.back() ? 1 : 0));
+      const auto cut = [&piece](auto inside, auto cross) {
+        tRing kept;
+        for (size_t i = 0; i < piece.size(); ++i) {
+          const auto& a = piece[i];
+          const auto& b = piece[(i + 1) % piece.size()];
+          if (inside(a)) kept.push_back(a);
+          if (inside(a) != inside(b)) kept.push_back(cross(a, b));
+        }
+        piece = std::move(kept);
+      };
+      const auto atX = [](double x) {
+        return [x](const std::pair<double, double>& a, const std::pair<double, double>& b) {
+          return std::pair{x, a.second + (b.second - a.second) * (x - a.first) / (b.first - a.first)};
+        };
+      };
+      const auto atY = [](double y) {
+        return [y](const std::pair<double, double>& a, const std::pair<double, double>& b) {
+          return std::pair{a.first + (b.first - a.first) * (y - a.second) / (b.second - a.second), y};
+        };
+      };
+      cut([west](const auto& p) { return p.first >= west; }, atX(west));
+      cut([east](const auto& p) { return p.first <= east; }, atX(east));
+      cut([south](const auto& p) { return p.second >= south; }, atY(south));
+      cut([north](const auto& p) { return p.second <= north; }, atY(north));
+      if (piece.size() < 3) continue;
+      piece.push_back(piece.front());
+      Cells[cell].push_back({layer, code, WriteAreaRecord(name, {StepsAlong(piece, Step)}), true});
+    }
   }
   // A position on the region's coordinate grid (multiples of its step),
   // in metres: the definitions' point layouts have the multiplier 1.
@@ -218,8 +293,15 @@ struct tRegionBuilder {
           nested.East = nested.West + Grid.CellWidth / 2, nested.North = nested.South + Grid.CellHeight / 2;
           tile.Nested.push_back(nested);
         }
-        for (size_t i = 0; i < Cells[c].size(); ++i)
-          tile.Nested[i % 4].Tile.Records.push_back({Cells[c][i].Code, Cells[c][i].Body});
+        // Line and area pieces stay in the cell itself, drawn whichever
+        // quarter is in view.
+        int32_t turn = 0;
+        for (const tEntry& entry : Cells[c]) {
+          if (entry.Spread)
+            tile.Records.push_back({entry.Code, entry.Body});
+          else
+            tile.Nested[size_t(turn++ % 4)].Tile.Records.push_back({entry.Code, entry.Body});
+        }
       } else {
         for (const tEntry& entry : Cells[c]) tile.Records.push_back({entry.Code, entry.Body});
       }
@@ -482,31 +564,36 @@ void AddShore(tRegionBuilder& region) {
     std::vector<std::pair<double, double>> ring = line(near), outer = line(far);
     ring.insert(ring.end(), outer.rbegin(), outer.rend());
     ring.push_back(ring.front());
-    return StepsAlong(ring, region.Step);
+    return ring;
   };
-  const double e = ShoreEasting(region.Block.South), n = region.Block.South;
   std::vector<std::pair<double, double>> land = line(0);
   land.emplace_back(region.Block.East, region.Block.North);
   land.emplace_back(region.Block.East, region.Block.South);
   land.push_back(land.front());
-  region.Add(kAreaLayer, kLand, e, n, WriteAreaRecord("Land", {StepsAlong(land, region.Step)}));
-  region.Add(kAreaLayer, kShallowArea, e, n, WriteAreaRecord("0 - 5 m", {band(0, 400)}));
-  region.Add(kAreaLayer, kDepthArea, e, n, WriteAreaRecord("5 - 10 m", {band(400, 800)}));
+  region.AddArea(kAreaLayer, kLand, land, "Land");
+  region.AddArea(kAreaLayer, kShallowArea, band(0, 400), "0 - 5 m");
+  region.AddArea(kAreaLayer, kDepthArea, band(400, 800), "5 - 10 m");
   const tDA5LineDefinitionSpec contour = ContourSpec();
   for (double offset : {400.0, 800.0, 1600.0}) {
     tDA5LineRecord record;
     record.Value = offset / 80;
-    record.Steps = StepsAlong(line(offset), region.Step);
-    region.Add(kLineLayer, kContour, e, n, WriteLineRecord(contour, record));
+    region.AddLine(kLineLayer, kContour, line(offset), [&](const tDA5Steps& steps) {
+      record.Steps = steps;
+      return WriteLineRecord(contour, record);
+    });
   }
   tDA5LineRecord shore;
   shore.Name = "Shore";
-  shore.Steps = StepsAlong(line(0), region.Step);
-  region.Add(kLineLayer, kCoastline, e, n, WriteLineRecord(CoastlineSpec(), shore));
+  region.AddLine(kLineLayer, kCoastline, line(0), [&](const tDA5Steps& steps) {
+    shore.Steps = steps;
+    return WriteLineRecord(CoastlineSpec(), shore);
+  });
   tDA5LineRecord road;
   road.Name = "Shore Road";
-  road.Steps = StepsAlong(line(-900), region.Step);
-  region.Add(kLineLayer, kRoad, e, n, WriteLineRecord(RoadSpec(), road));
+  region.AddLine(kLineLayer, kRoad, line(-900), [&](const tDA5Steps& steps) {
+    road.Steps = steps;
+    return WriteLineRecord(RoadSpec(), road);
+  });
 }
 
 // A relief tile over the lake's eastern shore (water masked) and a shore
@@ -659,7 +746,7 @@ tDA5FileSpec MakeDemoLibrary(tDA5DemoContents* contents) {
 
   std::vector<tDA5Definition> definitions = {
       MakeNestedTileDefinition(), MakeStyledAreaDefinition(AreaSpec("Land", kLandColour, false)),
-      MakeStyledAreaDefinition(AreaSpec("Depth area", kMediumColour, true)),
+      MakeStyledAreaDefinition(AreaSpec("Depth area", kMediumColour, false)),
       MakeStyledLineDefinition(CoastlineSpec()), MakeStyledLineDefinition(ContourSpec())};
   for (int16_t code = kSounding; code <= kAnchorage; ++code)
     definitions.push_back(MakeStyledPointDefinition(points[size_t(code)]));

@@ -13,6 +13,7 @@
 #include "kernel/Trace.h"
 #include "plotter/PlotterOptions.h"
 #include "plotter/da5/MapDrawJob.h"
+#include "plotter/da5/ModeWordSource.h"
 #include "plotter/da5/RegionLayout.h"
 #include "plotter/da5/RenderTextures.h"
 #include "storage/flash/FileRead.h"
@@ -53,6 +54,7 @@ int32_t PassCountOf(const tDatabase& database, int16_t kind) {
 void tMapDrawJob::LoadJobOptions() {
   ReadPlotterOptions32(ViewSlot, Options);
   Units = GetUnitOptions();
+  ModeWord = CurrentModeWord();
   ViewScale = GetDatabase().ScaleForView(Viewport.groundMetresPerPixel, ViewSlot, 0);
 }
 

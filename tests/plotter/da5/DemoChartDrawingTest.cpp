@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
+#include <vector>
 
 #include "../PlotterGolden.h"
 #include "ChartRig.h"
@@ -17,6 +19,7 @@
 #include "kernel/PathsConfig.h"
 #include "kernel/ResourceID.h"
 #include "plotter/da5/LabelDrawing.h"
+#include "plotter/da5/ModeWordSource.h"
 
 namespace {
 
@@ -60,6 +63,66 @@ TEST_F(DemoChartDrawingTest, EachScaleDrawsItsLevel) {
     const tVisibleRegion& first = database.VisibleRegions[0][0];
     EXPECT_EQ(database.Libraries.Libraries[first.Library]->Blocks.Elements[first.Region].Kind, c.level);
     plotter_golden::ExpectMatchesGolden(canvas, c.golden);
+  }
+}
+
+TEST_F(DemoChartDrawingTest, ModeWordTwoLeavesViewSlotsTwoAndThreeWithoutRasters) {
+  // The lake's relief tile is in view at 100 m/px. The word comes from the
+  // reader the sonar installs; the job reads it when it starts.
+  static std::atomic<int32_t> word{0};
+  InstallModeWordSource([] { return word.load(); });
+  struct tUninstall {
+    ~tUninstall() { InstallModeWordSource(nullptr); }
+  } const uninstall;
+  const auto draw = [](int16_t slot, int32_t modeWord) {
+    word = modeWord;
+    tTestCanvas canvas(800, 480);
+    canvas->FillRect(0, 0, 799, 479, 0x7FFF);
+    DrawChart(ViewAt(kHarbourE, kHarbourN, 100), canvas, slot);
+    std::vector<uint16_t> pixels;
+    for (int32_t y = 0; y < 480; ++y)
+      for (int32_t x = 0; x < 800; ++x) pixels.push_back(canvas.At(x, y));
+    return pixels;
+  };
+  for (int16_t slot : {0, 1, 2, 3}) {
+    const bool hidden = slot == 2 || slot == 3;
+    EXPECT_EQ(draw(slot, 2) != draw(slot, 0), hidden) << "slot " << slot;
+    EXPECT_EQ(draw(slot, 1), draw(slot, 0)) << "slot " << slot;
+  }
+  InstallModeWordSource(nullptr);
+  EXPECT_EQ(CurrentModeWord(), 0) << "no reader installed reads 0";
+}
+
+TEST_F(DemoChartDrawingTest, TheShoreLinesAndAreasAreDrawnWhereverTheViewCutsThem) {
+  // The approach's land, depth areas, coastline, contours and road run the
+  // region's whole height; a view of its northern or southern end alone
+  // shows them too, whichever tile holds their first points.
+  for (const int32_t north : {-6000, 6000}) {
+    SCOPED_TRACE(north);
+    tTestCanvas canvas(800, 480);
+    const tViewport view = ViewAt(kHarbourE + 2000, kHarbourN + north, 6);
+    tDatabase& database = GetDatabase();
+    tLockScope lock(database.ViewSlotLocks[0]);
+    JobFor(-1, view, canvas)->PrepareView();
+    ASSERT_GE(database.VisibleRegionCount[0], 1);
+    const tVisibleRegion& first = database.VisibleRegions[0][0];
+    EXPECT_EQ(database.Libraries.Libraries[first.Library]->Blocks.Elements[first.Region].Kind, 2);
+    // Each kind on a clean canvas, in the frame's order (a kind resumes
+    // each tile where the kind before it stopped).
+    canvas->FillRect(0, 0, 799, 479, 0x7FFF);
+    JobFor(400, view, canvas)->DrawPasses();
+    for (const uint8_t colour : {uint8_t(20), uint8_t(88), uint8_t(93)})  // land, 0-5 m, 5-10 m
+      EXPECT_GT(canvas.Count(GraphicsState.ColourTableEntry(colour)), 800 * 480 / 50) << int(colour);
+    canvas->FillRect(0, 0, 799, 479, 0x7FFF);
+    const tRef<tMapDrawJob> lines = JobFor(402, view, canvas);
+    lines->DrawPasses();
+    EXPECT_GE(lines->SegmentsDrawn, 5 * 5) << "five lines across the view";
+    const uint16_t coast = GraphicsState.ColourTableEntry(0);
+    for (const int32_t y : {2, 240, 477}) {
+      int32_t dark = 0;
+      for (int32_t x = 0; x < 800; ++x) dark += canvas.At(x, y) == coast ? 1 : 0;
+      EXPECT_GE(dark, 2) << "the coastline crosses row " << y;
+    }
   }
 }
 

@@ -19,7 +19,10 @@
 #include "database/da5/DA5Library.h"
 #include "database/da5/LineAttributes.h"
 #include "database/da5/RecordReaders.h"
+#include "graphics/GraphicsState.h"
+#include "plotter/PlotterOptions.h"
 #include "storage/flash/FileRead.h"
+#include "storage/store/StoreTestSupport.h"
 #include "userdata/PlaceName.h"
 
 namespace line_features_test {
@@ -323,6 +326,39 @@ TEST_F(AreaDrawingTest, SameKeyAreasShareOneFillAndAnotherColourFlushesThem) {
   EXPECT_NE(canvas.At(a.x, a.y), canvas.At(c.x, c.y));
   EXPECT_NE(canvas.At(a.x, a.y), 0);
   EXPECT_NE(canvas.At(c.x, c.y), 0);
+}
+
+TEST_F(AreaDrawingTest, TheViewsStoredAlternativeColoursRemapItsFills) {
+  // Record 32 of the view slot, read from the store once per job: chart
+  // colour 134 is entry 83 in the standard colours and 5 in the
+  // alternative ones; 9 is the same in both.
+  struct tStore : StoreTest {
+    void TestBody() override {}
+  } store;
+  store.SetUp();
+  store.Restart();
+  struct tClose {
+    StoreTest& Store;
+    ~tClose() { Store.TearDown(); }
+  } const close{store};
+  Install({{1, WriteAreaRecord("a", {Square(-1500, -500, 800)})},
+           {2, WriteAreaRecord("b", {Square(0, -500, 800)})}},
+          {MakeStyledAreaDefinition(Areas("Remapped", 134, false)),
+           MakeStyledAreaDefinition(Areas("Kept", 9, false))});
+  const tViewport view = ViewAt(kE, kN, 5);
+  const tScreenPoint a = view.WorldToScreen({kN - 100, kE - 1100}),
+                     b = view.WorldToScreen({kN - 100, kE + 400});
+  for (const bool alternative : {false, true, false}) {
+    SCOPED_TRACE(alternative);
+    tPlotterOptions32 options;
+    ReadPlotterOptions32(0, options);
+    options.chartOption4 = alternative;
+    SetOptions(0, options);
+    tTestCanvas canvas(800, 480);
+    Draw(400, canvas);
+    EXPECT_EQ(canvas.At(a.x, a.y), GraphicsState.ColourTableEntry(alternative ? 5 : 83));
+    EXPECT_EQ(canvas.At(b.x, b.y), GraphicsState.ColourTableEntry(9));
+  }
 }
 
 TEST_F(AreaDrawingTest, OutlinesComeAfterEveryFillOfTheLayer) {

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 #include "graphics/CanvasFixture.h"
 #include "plotter/da5/MapDrawJob.h"
 #include "plotter/da5/PointStyle.h"
@@ -119,6 +123,39 @@ TEST(PointLabelTest, ATideStationWhoseLowAndHighAreOneDrawsNoBar) {
   const std::vector<uint16_t> none = draw(1, 0.5), level = draw(1, 1), rising = draw(0, 2);
   EXPECT_EQ(level, none);
   EXPECT_NE(rising, none);
+}
+
+TEST(PointLabelTest, HeightsFrom200OnAreWrittenOnePixelFurtherRight) {
+  // 199.6 and 200.4 both read "200"; the pixels each text changes are
+  // found against a height too large to write.
+  const auto textColumns = [](double height) {
+    const auto draw = [](double h) {
+      tTestCanvas canvas(60, 60);
+      canvas->FillRect(0, 0, 59, 59, 0x7FFF);
+      tMapDrawJob job;
+      job.Graphics = tRef<tPackageGraphics>::New(tRef<tCanvas>(&*canvas));
+      job.Units.S[6] = 2;  // metres
+      tTideValue value;
+      value.Known = true;
+      value.Height = h, value.Low = value.High = 5;  // no bar
+      job.DrawTideStation({20, 30}, value, 1);
+      std::vector<uint16_t> pixels;
+      for (int32_t y = 0; y < 60; ++y)
+        for (int32_t x = 0; x < 60; ++x) pixels.push_back(canvas.At(x, y));
+      return pixels;
+    };
+    const std::vector<uint16_t> bare = draw(5000), written = draw(height);
+    int32_t first = 60, last = -1;
+    for (int32_t i = 0; i < 60 * 60; ++i)
+      if (written[size_t(i)] != bare[size_t(i)])
+        first = std::min(first, i % 60), last = std::max(last, i % 60);
+    return std::pair{first, last};
+  };
+  const auto below = textColumns(199.6), from200 = textColumns(200.4), above = textColumns(250.4);
+  ASSERT_LE(below.first, below.second) << "the height is written";
+  EXPECT_EQ(from200.first, below.first + 1);
+  EXPECT_EQ(from200.second, below.second + 1);
+  EXPECT_EQ(above.first, below.first + 1) << "250 starts where 200 does";
 }
 
 }  // namespace
