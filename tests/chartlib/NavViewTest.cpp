@@ -7,8 +7,8 @@
 
 #include "chartlib/NavChartDataSet.h"
 #include "chartlib/NavView.h"
-#include "chartlib/core/NavViewTurn.h"
 #include "chartlib/NavZoom.h"
+#include "chartlib/core/NavViewTurn.h"
 
 namespace {
 
