@@ -749,12 +749,13 @@ void tWndGPSWaypoints::OnEvent(int32_t event) {
     case kSorted: FillRows(); break;
     case kFixEvent: {
       // A sort answered before the page listened (a tab opens before its
-      // tabbed page is shown) is taken with the next fix.
+      // tabbed page is shown) is taken with the next fix. Only this sort's
+      // answer counts: the kept list may be an older sort's.
       bool answered = false;
       if (SortOutstanding) {
         tEventGenerator& generator = EventGenerator();
         tLockScope lock(generator.Lock);
-        answered = bool(generator.ReplyCache.SortedList.Entries);
+        answered = generator.ReplyCache.Sort.Answered && bool(generator.ReplyCache.SortedList.Entries);
       }
       if (answered) FillRows();
       break;

@@ -39,6 +39,40 @@ TEST_F(WaypointPagesTest, TheListSortsByDistanceOrByNameAndThePickerByNameAlways
   }
 }
 
+// A sort answered while the page did not listen is taken with the next fix
+// (event 12); an older sort's list, still kept in the cache, is not.
+TEST_F(WaypointPagesTest, AFixTakesOnlyTheNewestSortsAnswer) {
+  StoreAll({{"Near", 0.1}, {"Far", 1.0}});
+  tRef<tWndGPSWaypoints> old = OpenList();
+  ASSERT_TRUE(old);
+  ASSERT_EQ(old->RowCount(), 2);
+  old->Deactivate();
+  Store({"Third", 0.5});
+  tRef<tWndGPSWaypoints> page = Keep(tRef<tWndGPSWaypoints>::New(
+      Parent.Get(), kWaypointListId, tString("Waypoints"), true, kWaypointListUse));
+  ASSERT_TRUE(page);
+  page->HandleCommand(kCommandOpen, 0, 0);
+  ASSERT_TRUE(page->SortOutstanding);
+  tWindow::NotifyEvent(page.Get(), 12);
+  EXPECT_TRUE(page->SortOutstanding) << "the kept list is the older sort's";
+  EXPECT_EQ(page->RowCount(), 0);
+  // The answer arrives, its event is lost; the next fix takes it.
+  tEventGenerator& generator = EventGenerator();
+  for (;;) {
+    ASSERT_EQ(replies->Wait(), 0);
+    tMessageRef reply;
+    replies->Receive(&reply);
+    ASSERT_TRUE(reply);
+    generator.ReplyCache.OnReply(reply->number, reply);
+    tLockScope lock(generator.Lock);
+    if (!generator.ReplyCache.Sort.Pending) break;
+  }
+  tWindow::NotifyEvent(page.Get(), 12);
+  EXPECT_FALSE(page->SortOutstanding);
+  EXPECT_EQ(Names(*page), (std::vector<std::string>{"Near", "Third", "Far"}));
+  page->Deactivate();
+}
+
 TEST_F(WaypointPagesTest, TheDistancesOnScreenFollowTheVesselAboutOnceASecond) {
   StoreAll({{"Near", 0.1}, {"Far", 1.0}});
   tRef<tWndGPSWaypoints> page = OpenList();
