@@ -104,17 +104,25 @@ uint32_t ReadWidth(NavFileStream& s, int32_t width) {
   return NavStreamGetU32(s);
 }
 
-int32_t NibbleValue(uint32_t n) { return n <= 8 ? static_cast<int32_t>(n) : static_cast<int32_t>(n) - 16; }
+uint32_t ReadWidth(NavStreamCursor& c, int32_t width) {
+  if (width == 1) return c.Byte();
+  if (width == 2) return c.U16();
+  return c.U32();
+}
+
+constexpr int32_t NibbleValue(uint32_t n) {
+  return n <= 8 ? static_cast<int32_t>(n) : static_cast<int32_t>(n) - 16;
+}
 
 // Fills the record's common fields from an object record whose tag was
-// just read; the stream is at its data.
-void ReadObjectBody(NavRecordStream& s, NavObjectRecord& object) {
-  object.ClassByte = static_cast<uint8_t>(NavStreamGetByte(s));
-  object.Value = static_cast<uint16_t>(NavStreamGetU16(s));
-  object.FeaturePosition = NavStreamGetU32(s);
-  object.SecondValue = NavStreamGetU32(s);
-  object.Value1 = static_cast<int32_t>(NavStreamGetU32(s));
-  object.Value2 = static_cast<int32_t>(NavStreamGetU32(s));
+// just read into s; the cursor is at its data.
+void ReadObjectBody(const NavRecordStream& s, NavStreamCursor& c, NavObjectRecord& object) {
+  object.ClassByte = static_cast<uint8_t>(c.Byte());
+  object.Value = static_cast<uint16_t>(c.U16());
+  object.FeaturePosition = c.U32();
+  object.SecondValue = c.U32();
+  object.Value1 = static_cast<int32_t>(c.U32());
+  object.Value2 = static_cast<int32_t>(c.U32());
   object.Value1Units = object.Value1 / 10.0;
   object.Value2Units = object.Value2 / 10.0;
   object.UnitKind = kNavUnitNone;
@@ -127,11 +135,11 @@ void ReadObjectBody(NavRecordStream& s, NavObjectRecord& object) {
       object.Attributes[word * 64 + static_cast<size_t>(std::countr_zero(bits))] = NavAttributePair{};
     object.AttributesSet[word] = 0;
   }
-  while (static_cast<uint64_t>(s.Position) + 9 <= s.DataEnd) {
-    const uint32_t code = NavStreamGetByte(s);
+  while (static_cast<uint64_t>(c.Position()) + 9 <= s.DataEnd) {
+    const uint32_t code = c.Byte();
     NavAttributePair pair;
-    pair.First = NavStreamGetU32(s);
-    pair.Second = NavStreamGetU32(s);
+    pair.First = c.U32();
+    pair.Second = c.U32();
     object.Attributes[code] = pair;
     object.AttributesSet[code >> 6] |= uint64_t{1} << (code & 63);
   }
@@ -213,37 +221,39 @@ bool PointPasses(const NavChartContext& c, NavFeatureRecord& f, int32_t flags) {
 }
 
 // Skips a run list: its count, then its entries, never past the record.
-void SkipRunList(NavRecordStream& s, int32_t width) {
-  const uint64_t n = ReadWidth(s, width);
-  const uint64_t end = std::min<uint64_t>(s.Position + n * 4, std::max(s.DataEnd, s.Position));
-  s.Position = static_cast<uint32_t>(end);
+void SkipRunList(const NavRecordStream& s, NavStreamCursor& c, int32_t width) {
+  const uint64_t n = ReadWidth(c, width);
+  const uint32_t at = c.Position();
+  const uint64_t end = std::min<uint64_t>(at + n * 4, std::max(s.DataEnd, at));
+  c.Seek(static_cast<uint32_t>(end));
 }
 
-// Reads one part; false when the record ends before it does.
-bool ReadPart(NavRecordStream& s, tObjPart part, NavFeatureRecord& f) {
+// Reads one part of the record whose tag s holds; false when the record
+// ends before it does.
+bool ReadPart(const NavRecordStream& s, NavStreamCursor& c, tObjPart part, NavFeatureRecord& f) {
   switch (part) {
     case P::kEnd: return true;
     case P::kGridBox:
-      f.Box.X0 = static_cast<int32_t>(NavStreamGetU16(s));
-      f.Box.Y0 = static_cast<int32_t>(NavStreamGetU16(s));
-      f.Box.X1 = static_cast<int32_t>(NavStreamGetU16(s));
-      f.Box.Y1 = static_cast<int32_t>(NavStreamGetU16(s));
+      f.Box.X0 = static_cast<int32_t>(c.U16());
+      f.Box.Y0 = static_cast<int32_t>(c.U16());
+      f.Box.X1 = static_cast<int32_t>(c.U16());
+      f.Box.Y1 = static_cast<int32_t>(c.U16());
       f.GridRelative = 1;
       break;
     case P::kOriginBox: {
-      const uint32_t x = NavStreamGetU32(s);
-      const uint32_t y = NavStreamGetU32(s);
-      const uint32_t w = NavStreamGetU16(s);
-      const uint32_t h = NavStreamGetU16(s);
+      const uint32_t x = c.U32();
+      const uint32_t y = c.U32();
+      const uint32_t w = c.U16();
+      const uint32_t h = c.U16();
       f.Origin = NavGeoPoint{static_cast<int32_t>(x), static_cast<int32_t>(y)};
       f.Box = NavRect{static_cast<int32_t>(x), static_cast<int32_t>(y), static_cast<int32_t>(x + w),
                       static_cast<int32_t>(y + h)};
       f.GridRelative = 0;
       break;
     }
-    case P::kClass: f.FeatureClass = static_cast<uint8_t>(NavStreamGetByte(s)); break;
+    case P::kClass: f.FeatureClass = static_cast<uint8_t>(c.Byte()); break;
     case P::kBand: {
-      const uint32_t band = NavStreamGetByte(s);
+      const uint32_t band = c.Byte();
       f.LowLevel = static_cast<int32_t>(band >> 4);
       f.HighLevel = static_cast<int32_t>(band & 15);
       break;
@@ -251,35 +261,36 @@ bool ReadPart(NavRecordStream& s, tObjPart part, NavFeatureRecord& f) {
     case P::kAttributes:
       // The block is stepped over by its length taken as 16 bits, as the
       // writers of these cells lay it out.
-      f.AttributeLength = ReadWidth(s, s.LengthSize);
-      f.AttributePosition = s.Position;
-      s.Position += f.AttributeLength & 0xFFFF;
-      f.AfterAttributes = s.Position;
+      f.AttributeLength = ReadWidth(c, s.LengthSize);
+      f.AttributePosition = c.Position();
+      c.Skip(f.AttributeLength & 0xFFFF);
+      f.AfterAttributes = c.Position();
       break;
     case P::kRunList:
-    case P::kSecondRunList: SkipRunList(s, s.LengthSize); break;
+    case P::kSecondRunList: SkipRunList(s, c, s.LengthSize); break;
     case P::kAbsolutePoint:
-      f.Point.X = static_cast<int32_t>(NavStreamGetU32(s));
-      f.Point.Y = static_cast<int32_t>(NavStreamGetU32(s));
+      f.Point.X = static_cast<int32_t>(c.U32());
+      f.Point.Y = static_cast<int32_t>(c.U32());
       break;
     case P::kRelativePoint: {
-      const uint32_t dx = NavStreamGetU16(s);
-      const uint32_t dy = NavStreamGetU16(s);
+      const uint32_t dx = c.U16();
+      const uint32_t dy = c.U16();
       f.Point.X = static_cast<int32_t>(static_cast<uint32_t>(f.Origin.X) + dx);
       f.Point.Y = static_cast<int32_t>(static_cast<uint32_t>(f.Origin.Y) + dy);
       break;
     }
-    case P::kScaled: NavCoreReadScaledValue(s, f); break;
-    case P::kRest: f.BytesLeft = s.DataEnd > s.Position ? s.DataEnd - s.Position : 0; break;
+    case P::kScaled: f.ScaledValue = NavScaledValueOf(c.U16()); break;
+    case P::kRest: f.BytesLeft = s.DataEnd > c.Position() ? s.DataEnd - c.Position() : 0; break;
   }
-  return s.Position <= s.DataEnd;
+  return c.Position() <= s.DataEnd;
 }
 
 template <size_t N>
-bool ReadParts(NavRecordStream& s, const std::array<tObjPart, N>& parts, NavFeatureRecord& f) {
+bool ReadParts(const NavRecordStream& s, NavStreamCursor& c, const std::array<tObjPart, N>& parts,
+               NavFeatureRecord& f) {
   for (tObjPart part : parts) {
     if (part == P::kEnd) break;
-    if (!ReadPart(s, part, f)) return false;
+    if (!ReadPart(s, c, part, f)) return false;
   }
   return true;
 }
@@ -293,7 +304,8 @@ void TakeObject(const NavObjectRecord& object, NavFeatureRecord& f) {
 
 // Reads the parts of a record's head; its tag at position was just read.
 // The layout, or null for a record that is no feature.
-const tObjLayout* ReadFeatureHead(NavRecordStream& s, uint32_t position, NavFeatureRecord& f) {
+const tObjLayout* ReadFeatureHead(const NavRecordStream& s, NavStreamCursor& c, uint32_t position,
+                                  NavFeatureRecord& f) {
   const int32_t code = s.Tag & 0x3F;
   const tObjLayout* layout = LayoutOf(code);
   f.RecordPosition = position;
@@ -310,7 +322,7 @@ const tObjLayout* ReadFeatureHead(NavRecordStream& s, uint32_t position, NavFeat
     f.HighLevel = 15;
   }
   if (layout == nullptr) return nullptr;
-  if (!ReadParts(s, layout->Head, f)) return nullptr;
+  if (!ReadParts(s, c, layout->Head, f)) return nullptr;
   return layout;
 }
 
@@ -331,6 +343,16 @@ bool HeadPasses(const NavChartContext& c, const tObjLayout& layout, NavFeatureRe
   }
   return false;
 }
+
+// Hands a cursor's position back to its stream when the cursor's reads end.
+struct tObjPositionBack {
+  NavFileStream& Stream;
+  const NavStreamCursor& Cursor;
+  tObjPositionBack(NavFileStream& s, const NavStreamCursor& c) : Stream(s), Cursor(c) {}
+  tObjPositionBack(const tObjPositionBack&) = delete;
+  tObjPositionBack& operator=(const tObjPositionBack&) = delete;
+  ~tObjPositionBack() { Stream.Position = Cursor.Position(); }
+};
 
 NavRecordStream StreamOn(const NavChartContext& c, int32_t channel) {
   NavRecordStream s;
@@ -367,19 +389,21 @@ uint32_t NavCoreNextObject(NavChartContext& context, NavObjectRecord& object, in
   NavRecordStream& s = context.Stream;
   s.Channel = kNavObjectChannel;
   const uint32_t bytes = NavStreamComponentBytes(s.Slot);
+  NavStreamCursor c(s);
+  const tObjPositionBack back{s, c};
   for (uint32_t step = 0; step <= bytes / 3; ++step) {
     const uint32_t position = context.NextObject;
     if (static_cast<uint64_t>(position) + 3 > bytes) return kNavNoMoreObjects;
-    s.Position = position;
-    const int32_t code = NavStreamReadTag(s);
+    c.Seek(position);
+    const int32_t code = NavStreamReadTag(s, c);
     if (NavStreamRecordOutside(s, bytes) || code == 0) return kNavNoMoreObjects;
     if (code == kNavGroupCode) {
       NavRect box;
-      box.X0 = static_cast<int32_t>(NavStreamGetU32(s));
-      box.Y0 = static_cast<int32_t>(NavStreamGetU32(s));
-      box.X1 = static_cast<int32_t>(NavStreamGetU32(s));
-      box.Y1 = static_cast<int32_t>(NavStreamGetU32(s));
-      const uint32_t after = NavStreamGetU32(s);
+      box.X0 = static_cast<int32_t>(c.U32());
+      box.Y0 = static_cast<int32_t>(c.U32());
+      box.X1 = static_cast<int32_t>(c.U32());
+      box.Y1 = static_cast<int32_t>(c.U32());
+      const uint32_t after = c.U32();
       if (NavRectsMeet(context.ViewRect, box) != 0) {
         context.NextObject = s.DataEnd;
       } else {
@@ -391,7 +415,7 @@ uint32_t NavCoreNextObject(NavChartContext& context, NavObjectRecord& object, in
     }
     context.NextObject = s.DataEnd;
     if (code != kNavObjectCode) continue;
-    ReadObjectBody(s, object);
+    ReadObjectBody(s, c, object);
     object.DepthAreaRun = object.ClassByte == kDepthAreaClass ? object.DepthAreaRun + 1 : 0;
     object.RecordPosition = position;
     object.State = kNavObjectRead;
@@ -406,8 +430,9 @@ uint32_t NavCoreReadObjectAt(int32_t slot, uint32_t position, NavObjectRecord& o
   s.Channel = kNavObjectChannel;
   const uint32_t bytes = NavStreamComponentBytes(slot);
   if (static_cast<uint64_t>(position) + 3 > bytes) return kNavNoMoreObjects;
-  if (NavStreamReadTag(s) != kNavObjectCode || NavStreamRecordOutside(s, bytes)) return kNavNoMoreObjects;
-  ReadObjectBody(s, object);
+  NavStreamCursor c(s);
+  if (NavStreamReadTag(s, c) != kNavObjectCode || NavStreamRecordOutside(s, bytes)) return kNavNoMoreObjects;
+  ReadObjectBody(s, c, object);
   object.RecordPosition = position;
   object.State = kNavObjectRead;
   return kNavOk;
@@ -423,6 +448,7 @@ uint32_t NavCoreNextFeature(NavChartContext& context, NavObjectRecord& object, N
   object.State = kNavFeaturesBeingRead;
   NavRecordStream s = StreamOn(context, kNavFeatureChannel);
   const uint32_t bytes = NavStreamComponentBytes(s.Slot);
+  NavStreamCursor c(s);
   const tObjLayout* layout = LayoutOf(feature.RecordCode);
   for (uint32_t step = 0; step <= bytes / 3 + 1; ++step) {
     if (feature.NextRecord != 0) {
@@ -434,8 +460,8 @@ uint32_t NavCoreNextFeature(NavChartContext& context, NavObjectRecord& object, N
           object.State = kNavFeaturesExhausted;
           return kNavNoMoreFeatures;
         }
-        s.Position = position;
-        NavStreamReadTag(s);
+        c.Seek(position);
+        NavStreamReadTag(s, c);
         if (NavStreamRecordOutside(s, bytes)) {
           object.State = kNavFeaturesExhausted;
           return kNavNoMoreFeatures;
@@ -453,17 +479,17 @@ uint32_t NavCoreNextFeature(NavChartContext& context, NavObjectRecord& object, N
         NavRect box;
         const bool grid = ((s.Tag >> 8) & 3) == 0;
         if (grid) {
-          box.X0 = static_cast<int32_t>(NavStreamGetU16(s));
-          box.Y0 = static_cast<int32_t>(NavStreamGetU16(s));
-          box.X1 = static_cast<int32_t>(NavStreamGetU16(s));
-          box.Y1 = static_cast<int32_t>(NavStreamGetU16(s));
+          box.X0 = static_cast<int32_t>(c.U16());
+          box.Y0 = static_cast<int32_t>(c.U16());
+          box.X1 = static_cast<int32_t>(c.U16());
+          box.Y1 = static_cast<int32_t>(c.U16());
         } else {
-          box.X0 = static_cast<int32_t>(NavStreamGetU32(s));
-          box.Y0 = static_cast<int32_t>(NavStreamGetU32(s));
-          box.X1 = static_cast<int32_t>(NavStreamGetU32(s));
-          box.Y1 = static_cast<int32_t>(NavStreamGetU32(s));
+          box.X0 = static_cast<int32_t>(c.U32());
+          box.Y0 = static_cast<int32_t>(c.U32());
+          box.X1 = static_cast<int32_t>(c.U32());
+          box.Y1 = static_cast<int32_t>(c.U32());
         }
-        const uint32_t after = NavStreamGetU32(s);
+        const uint32_t after = c.U32();
         const bool visible =
             grid ? GridBoxVisible(context, box, flags) : MercatorBoxVisible(context, box, flags) != 0;
         if (!visible) {
@@ -475,24 +501,24 @@ uint32_t NavCoreNextFeature(NavChartContext& context, NavObjectRecord& object, N
         }
         continue;
       }
-      layout = ReadFeatureHead(s, position, feature);
+      layout = ReadFeatureHead(s, c, position, feature);
       if (layout == nullptr || !HeadPasses(context, *layout, feature, flags)) continue;
       if (!HasEntries(*layout)) {
         TakeObject(object, feature);
         return kNavOk;
       }
       feature.NextRecord = 0;
-      object.FeatureReadPosition = s.Position;
+      object.FeatureReadPosition = c.Position();
     }
     // Inside a record of entries.
-    s.Position = object.FeatureReadPosition;
+    c.Seek(object.FeatureReadPosition);
     s.DataEnd = feature.RecordEnd;
     s.LengthSize = static_cast<uint8_t>(feature.LengthWidth);
     const bool clip = (flags & kNavClipToView) != 0;
-    while (layout != nullptr && s.Position < s.DataEnd) {
-      feature.EntryPosition = s.Position;
-      if (!ReadParts(s, layout->Entry, feature)) break;
-      object.FeatureReadPosition = s.Position;
+    while (layout != nullptr && c.Position() < s.DataEnd) {
+      feature.EntryPosition = c.Position();
+      if (!ReadParts(s, c, layout->Entry, feature)) break;
+      object.FeatureReadPosition = c.Position();
       bool found = false;
       if (layout->Geometry == G::kRuns) {
         found = layout->Entry[0] != P::kBand || (flags & kNavTestBand) == 0 || BandPasses(context, feature);
@@ -503,7 +529,7 @@ uint32_t NavCoreNextFeature(NavChartContext& context, NavObjectRecord& object, N
         found = PointPasses(context, feature, flags);
       }
       if (found) {
-        if (s.Position >= s.DataEnd) {
+        if (c.Position() >= s.DataEnd) {
           feature.NextRecord = 1;
           object.FeatureReadPosition = feature.RecordEnd;
         }
@@ -526,16 +552,17 @@ uint32_t NavCoreReadFeatureAt(const NavFeatureRef& ref, int32_t slot, NavObjectR
   NavRecordStream s;
   NavStreamInit(s, slot, ref.FeaturePosition);
   s.Channel = kNavFeatureChannel;
-  NavStreamReadTag(s);
+  NavStreamCursor c(s);
+  NavStreamReadTag(s, c);
   if (NavStreamIsContinuation(s) != 0 || NavStreamRecordOutside(s, bytes)) return kNavNoFeatureRecord;
-  const tObjLayout* layout = ReadFeatureHead(s, ref.FeaturePosition, feature);
+  const tObjLayout* layout = ReadFeatureHead(s, c, ref.FeaturePosition, feature);
   if (layout == nullptr) return kNavNoFeatureRecord;
   if (HasEntries(*layout)) {
-    const uint32_t entry = ref.EntryPosition != 0 ? ref.EntryPosition : s.Position;
-    if (entry < s.Position || entry >= s.DataEnd) return kNavNoFeatureRecord;
-    s.Position = entry;
+    const uint32_t entry = ref.EntryPosition != 0 ? ref.EntryPosition : c.Position();
+    if (entry < c.Position() || entry >= s.DataEnd) return kNavNoFeatureRecord;
+    c.Seek(entry);
     feature.EntryPosition = entry;
-    if (!ReadParts(s, layout->Entry, feature)) return kNavNoFeatureRecord;
+    if (!ReadParts(s, c, layout->Entry, feature)) return kNavNoFeatureRecord;
   }
   TakeObject(object, feature);
   feature.NextRecord = 1;
@@ -559,32 +586,88 @@ struct tObjDelta {
   bool ByteY;
 };
 
-inline tObjDelta ReadOpcode(NavChartCache& cache, int32_t slot, uint32_t& position) {
-  const uint32_t op = cache.ReadByte(slot, position, kNavRunChannel);
+inline tObjDelta ReadOpcode(NavStreamCursor& c) {
+  const uint32_t op = c.Byte();
   if (op == 0) return {tObjStep::kEnd, 0, 0, false, false};
   const uint32_t hi = op >> 4;
   const uint32_t lo = op & 15;
   if (hi == 8) {
     if (lo == 8) {
-      const uint32_t x0 = cache.ReadByte(slot, position, kNavRunChannel);
-      const uint32_t x1 = cache.ReadByte(slot, position, kNavRunChannel);
-      const uint32_t y0 = cache.ReadByte(slot, position, kNavRunChannel);
-      const uint32_t y1 = cache.ReadByte(slot, position, kNavRunChannel);
+      const uint32_t x0 = c.Byte();
+      const uint32_t x1 = c.Byte();
+      const uint32_t y0 = c.Byte();
+      const uint32_t y1 = c.Byte();
       return {tObjStep::kAbsolute, static_cast<int32_t>(x0 | x1 << 8), static_cast<int32_t>(y0 | y1 << 8),
               false, false};
     }
-    const int32_t dx = static_cast<int8_t>(cache.ReadByte(slot, position, kNavRunChannel));
+    const int32_t dx = static_cast<int8_t>(c.Byte());
     if (lo == 9) {
-      const int32_t dy = static_cast<int8_t>(cache.ReadByte(slot, position, kNavRunChannel));
+      const int32_t dy = static_cast<int8_t>(c.Byte());
       return {tObjStep::kRelative, dx, dy, true, true};
     }
     return {tObjStep::kRelative, dx, NibbleValue(lo), true, false};
   }
   if (lo == 8) {
-    const int32_t dy = static_cast<int8_t>(cache.ReadByte(slot, position, kNavRunChannel));
+    const int32_t dy = static_cast<int8_t>(c.Byte());
     return {tObjStep::kRelative, NibbleValue(hi), dy, false, true};
   }
   return {tObjStep::kRelative, NibbleValue(hi), NibbleValue(lo), false, false};
+}
+
+// Every opcode's step for the in-place decoder: its kind, its nibble
+// deltas, and which deltas come from the bytes that follow (the y byte is
+// the first or the second of them).
+struct tObjOpcode {
+  tObjStep Step;
+  int8_t Dx;
+  int8_t Dy;
+  uint8_t ByteX;
+  uint8_t ByteY;
+  uint8_t Length;
+};
+
+constexpr std::array<tObjOpcode, 256> MakeOpcodes() {
+  std::array<tObjOpcode, 256> table{};
+  for (uint32_t op = 0; op < 256; ++op) {
+    const uint32_t hi = op >> 4;
+    const uint32_t lo = op & 15;
+    tObjOpcode& o = table[op];
+    o.Step = tObjStep::kRelative;
+    if (op == 0 || op == 0x88) {
+      o.Step = op == 0 ? tObjStep::kEnd : tObjStep::kAbsolute;
+    } else if (hi == 8) {
+      o.ByteX = 1;
+      o.ByteY = lo == 9 ? 1 : 0;
+      o.Dy = static_cast<int8_t>(lo == 9 ? 0 : NibbleValue(lo));
+    } else if (lo == 8) {
+      o.Dx = static_cast<int8_t>(NibbleValue(hi));
+      o.ByteY = 1;
+    } else {
+      o.Dx = static_cast<int8_t>(NibbleValue(hi));
+      o.Dy = static_cast<int8_t>(NibbleValue(lo));
+    }
+    o.Length = static_cast<uint8_t>(1 + o.ByteX + o.ByteY);
+  }
+  return table;
+}
+
+constexpr std::array<tObjOpcode, 256> kObjOpcodes = MakeOpcodes();
+
+// The next step of a run. Away from a page's end the opcode is decoded in
+// place from the table, choosing rather than branching on its form (the
+// forms of a coastline's steps follow no pattern a predictor can learn).
+inline tObjDelta NextStep(NavStreamCursor& c) {
+  if (!c.Has(3)) return ReadOpcode(c);
+  const uint8_t* p = c.Peek();
+  const tObjOpcode& o = kObjOpcodes[p[0]];
+  if (o.Step != tObjStep::kRelative) return ReadOpcode(c);
+  const int32_t first = static_cast<int8_t>(p[1]);
+  const int32_t second = static_cast<int8_t>(p[2]);
+  const int32_t dx = o.ByteX != 0 ? first : o.Dx;
+  const int32_t yByte = o.ByteX != 0 ? second : first;
+  const int32_t dy = o.ByteY != 0 ? yByte : o.Dy;
+  c.Take(o.Length);
+  return {tObjStep::kRelative, dx, dy, o.ByteX != 0, o.ByteY != 0};
 }
 
 // Starts the run at the entry position: its entry, then its first point
@@ -673,13 +756,11 @@ uint32_t NavCoreNextPointRun(NavChartContext& context, NavObjectRecord& object, 
   out[1] = run.X;
   out[2] = run.Y;
   n = 2;
-  NavChartCache& cache = NavChartCache::Instance();
-  const int32_t slot = context.Stream.Slot;
-  uint32_t position = run.ResumePosition;
+  NavStreamCursor c(context.Stream.Slot, run.ResumePosition, kNavRunChannel);
   int32_t x = run.X;
   int32_t y = run.Y;
   for (;;) {
-    const tObjDelta d = ReadOpcode(cache, slot, position);
+    const tObjDelta d = NextStep(c);
     if (d.Step == tObjStep::kEnd) break;
     if (d.Step == tObjStep::kAbsolute) {
       x = d.A;
@@ -696,7 +777,7 @@ uint32_t NavCoreNextPointRun(NavChartContext& context, NavObjectRecord& object, 
       out[0] = n;
       run.X = x;
       run.Y = y;
-      run.ResumePosition = position;
+      run.ResumePosition = c.Position();
       object.State = kNavRunInterrupted;
       return kNavRunBatchFull;
     }
@@ -704,7 +785,7 @@ uint32_t NavCoreNextPointRun(NavChartContext& context, NavObjectRecord& object, 
   out[0] = n;
   run.X = x;
   run.Y = y;
-  run.ResumePosition = position;
+  run.ResumePosition = c.Position();
   return EndRun(context, object, run);
 }
 
@@ -799,50 +880,68 @@ uint32_t NavCoreNextScaledRun(NavChartContext& context, NavObjectRecord& object,
   out[1] = run.X;
   out[2] = run.Y;
   int32_t n = 2;
-  NavChartCache& cache = NavChartCache::Instance();
-  const int32_t slot = context.Stream.Slot;
-  uint32_t position = run.ResumePosition;
+  NavStreamCursor c(context.Stream.Slot, run.ResumePosition, kNavRunChannel);
   const int32_t shift = level.Shift;
   const int32_t unit = shift >= 0 ? int32_t{1} << shift : 0;
+  // The level point and its fractions stay in locals while decoding: the
+  // batch's stores could otherwise be the run's fields for all the
+  // compiler knows, and each step would go through memory.
+  int32_t x = run.X;
+  int32_t y = run.Y;
+  int32_t fx = run.FractionX;
+  int32_t fy = run.FractionY;
   for (;;) {
-    const tObjDelta d = ReadOpcode(cache, slot, position);
+    const tObjDelta d = NextStep(c);
     if (d.Step == tObjStep::kEnd) break;
     if (d.Step == tObjStep::kAbsolute) {
       PlaceAbsolute(run, level, static_cast<uint32_t>(d.A), static_cast<uint32_t>(d.B));
+      x = run.X;
+      y = run.Y;
+      fx = run.FractionX;
+      fy = run.FractionY;
     } else if (shift < 0) {
-      run.X = static_cast<int32_t>(static_cast<uint32_t>(run.X) + (static_cast<uint32_t>(d.A) << -shift));
-      run.Y = static_cast<int32_t>(static_cast<uint32_t>(run.Y) + (static_cast<uint32_t>(d.B) << -shift));
+      x = static_cast<int32_t>(static_cast<uint32_t>(x) + (static_cast<uint32_t>(d.A) << -shift));
+      y = static_cast<int32_t>(static_cast<uint32_t>(y) + (static_cast<uint32_t>(d.B) << -shift));
     } else {
       const tObjSplit& sx = SplitFor(d.A, d.ByteX, shift);
       const tObjSplit& sy = SplitFor(d.B, d.ByteY, shift);
-      int32_t qx = sx.Q;
-      int32_t qy = sy.Q;
-      run.FractionX += sx.R;
-      if (run.FractionX >= unit) {
-        run.FractionX -= unit;
-        ++qx;
-      }
-      run.FractionY += sy.R;
-      if (run.FractionY >= unit) {
-        run.FractionY -= unit;
-        ++qy;
-      }
-      if ((qx | qy) == 0) continue;
-      run.X += qx;
-      run.Y += qy;
+      // Carries and the choice to give a point are computed, not branched
+      // on: at a coarse level they follow the coastline's random steps.
+      fx += sx.R;
+      fy += sy.R;
+      const int32_t carryX = fx >= unit ? 1 : 0;
+      const int32_t carryY = fy >= unit ? 1 : 0;
+      fx -= unit & -carryX;
+      fy -= unit & -carryY;
+      const int32_t qx = sx.Q + carryX;
+      const int32_t qy = sy.Q + carryY;
+      x += qx;
+      y += qy;
+      // Written in any case (the batch has room for it), kept only when
+      // the level point moved.
+      out[static_cast<size_t>(n + 1)] = x;
+      out[static_cast<size_t>(n + 2)] = y;
+      n += (qx | qy) != 0 ? 2 : 0;
+      if (n > kNavRunBatchInts - 1) break;
+      continue;
     }
-    out[static_cast<size_t>(n + 1)] = run.X;
-    out[static_cast<size_t>(n + 2)] = run.Y;
+    out[static_cast<size_t>(n + 1)] = x;
+    out[static_cast<size_t>(n + 2)] = y;
     n += 2;
-    if (n > kNavRunBatchInts - 1) {
-      out[0] = n;
-      run.ResumePosition = position;
-      object.State = kNavRunInterrupted;
-      return kNavRunBatchFull;
-    }
+    if (n > kNavRunBatchInts - 1) break;
+  }
+  run.X = x;
+  run.Y = y;
+  run.FractionX = fx;
+  run.FractionY = fy;
+  if (n > kNavRunBatchInts - 1) {
+    out[0] = n;
+    run.ResumePosition = c.Position();
+    object.State = kNavRunInterrupted;
+    return kNavRunBatchFull;
   }
   out[0] = n;
-  run.ResumePosition = position;
+  run.ResumePosition = c.Position();
   const uint32_t result = EndRun(context, object, run);
   if (object.State == kNavRunsFinished) {
     run.FractionX = 0;
@@ -858,13 +957,14 @@ uint32_t NavCoreCollectDepthValues(NavChartContext& context) {
   uint32_t position = context.Cell.FirstObject;
   bool any = false;
   NavObjectRecord object;
+  NavStreamCursor c(s);
   for (uint32_t step = 0; step <= bytes / 3; ++step) {
     if (static_cast<uint64_t>(position) + 3 > bytes) break;
-    s.Position = position;
-    if (NavStreamReadTag(s) != kNavObjectCode || NavStreamRecordOutside(s, bytes)) break;
+    c.Seek(position);
+    if (NavStreamReadTag(s, c) != kNavObjectCode || NavStreamRecordOutside(s, bytes)) break;
     any = true;
     position = s.DataEnd;
-    ReadObjectBody(s, object);
+    ReadObjectBody(s, c, object);
     if (object.ClassByte != kDepthAreaClass || (object.Value1 == 0 && object.Value2 == 0)) continue;
     double depth = object.Value1 >= kNavNoDepth ? 0.0 : object.Value1;
     const int32_t unit = (s.Tag >> 8) & 7;
