@@ -5,6 +5,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "ChartBenchFolder.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -38,15 +40,7 @@ private:
   tBenchChartSets() {
     // The cache mutex is live, as in the running unit.
     ThreadsStarted = 1;
-    char pattern[] = "/tmp/chartsetsbench-XXXXXX";
-    const char* made = ::mkdtemp(pattern);
-    root_ = made != nullptr ? made : "/tmp";
-    const std::string charts = root_ + "/Orvane/Charts/";
-    std::filesystem::create_directories(charts);
-    std::filesystem::create_directories(root_ + "/empty/");
-    for (int slot : {4, 6, 8})
-      std::snprintf(GlobalPathsConfig.Slots[slot], kPathsSlotSize, "%s/empty/", root_.c_str());
-    std::snprintf(GlobalPathsConfig.Slots[5], kPathsSlotSize, "%s", charts.c_str());
+    const std::string charts = MakeChartBenchFolder("chartsetsbench", root_);
     const auto cells = [](int n, int32_t x0, int mode) {
       orvane::tComponent c;
       c.Mode = mode;

@@ -4,6 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "ChartBenchFolder.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -34,15 +36,7 @@ public:
 
 private:
   tObjectCells() {
-    char pattern[] = "/tmp/orvaneobjectsbench-XXXXXX";
-    const char* made = ::mkdtemp(pattern);
-    root_ = made != nullptr ? made : "/tmp";
-    const std::string charts = root_ + "/Orvane/Charts/";
-    std::filesystem::create_directories(charts);
-    std::filesystem::create_directories(root_ + "/empty/");
-    for (int slot : {4, 6, 8})
-      std::snprintf(GlobalPathsConfig.Slots[slot], kPathsSlotSize, "%s/empty/", root_.c_str());
-    std::snprintf(GlobalPathsConfig.Slots[5], kPathsSlotSize, "%s", charts.c_str());
+    const std::string charts = MakeChartBenchFolder("orvaneobjectsbench", root_);
 
     // A coastline: steps of every opcode form, mostly one byte.
     orvane::tRun run;

@@ -9,7 +9,9 @@
 #include <string>
 #include <thread>
 
+#include "PageBenchSupport.h"
 #include "StoreBenchSupport.h"
+#include "WindowBenchScreen.h"
 #include "device/ModelTable.h"
 #include "format/Units.h"
 #include "gps/Positions.h"
@@ -30,31 +32,12 @@ namespace {
 constexpr int32_t kPoints = 100;
 constexpr int32_t kRoutes = 100;
 
-std::string RouteBenchSource() {
-  std::string here = __FILE__;
-  here = here.substr(0, here.rfind('/'));
-  return here.substr(0, here.rfind('/'));
-}
-
-struct tRouteBench {
+struct tRouteBench : tBenchWindowScreen {
   tRouteBench() {
     SetProductName("Quillonex7");
-    std::snprintf(GlobalPathsConfig.Slots[3], kPathsSlotSize, "%s/data/demo/fonts/",
-                  RouteBenchSource().c_str());
-    std::snprintf(GlobalPathsConfig.Slots[7], kPathsSlotSize, "%s/data/demo/translations/",
-                  RouteBenchSource().c_str());
-    SetLanguage(0);
+    UseBenchFontsAndTexts(BenchSourceFolder());
     FreshBenchStore(MakeBenchStorePath("/tmp/routebenchXXXXXX"));
-    int32_t mode = kCanvasOwnPixels;
-    tInterfaceGraphics().CreateCanvas({800, 480}, 0, mode, 0, Screen);
-    record.ResourceId = &lineId;
-    record.Width = 800;
-    record.Height = 480;
-    record.WindowLock = &Lock;
-    record.Graphics = tRef<tPackageGraphics>::New();
-    record.Graphics->SetTarget(Screen);
-    record.Graphics->SelectImageSet(0);
-    Line = tRef<tWindow>::New(record);
+    MakeScreen();
     tUnitOptions units;
     LoadUnitOptions(units);
     units.S[9] = 1;  // magnetic bearings, automatic variation
@@ -82,11 +65,6 @@ struct tRouteBench {
       if (r == 0) LongRoute = route;
     }
   }
-  tResourceID Screen;
-  tInt32Pair lineId{kGroupDialogs, 1};
-  tCriticalSection Lock{4702, "ComponentServer"};
-  tWindowCreationRecord record;
-  tRef<tWindow> Line;
   int16_t LongRoute = -1;
 };
 

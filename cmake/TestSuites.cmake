@@ -94,8 +94,15 @@ foreach(fw_entry IN LISTS fw_suites)
       list(APPEND fw_without "${fw_name}")
       math(EXPR fw_enabled "${fw_enabled} - 1")
       add_test("${fw_name}" "${FW_TEST_PROGRAM}" "--gtest_filter=${fw_name}")
-      set_tests_properties("${fw_name}" PROPERTIES WORKING_DIRECTORY "${FW_TEST_WORKING_DIR}" TIMEOUT 300
-                           LABELS "${FW_TEST_LABEL}")
+      # A screenshot case first waits for the display's lock while the other
+      # programs' walks hold it, one after the other.
+      if(fw_suite MATCHES "Screenshot")
+        set(fw_case_timeout 1800)
+      else()
+        set(fw_case_timeout 300)
+      endif()
+      set_tests_properties("${fw_name}" PROPERTIES WORKING_DIRECTORY "${FW_TEST_WORKING_DIR}"
+                           TIMEOUT ${fw_case_timeout} LABELS "${FW_TEST_LABEL}")
       if(fw_name IN_LIST fw_leave_out OR fw_case MATCHES "^DISABLED_" OR fw_suite MATCHES "(^|/)DISABLED_")
         set_tests_properties("${fw_name}" PROPERTIES DISABLED TRUE)
       endif()
@@ -115,7 +122,11 @@ foreach(fw_entry IN LISTS fw_suites)
   # The timeout only ends a hung run: each case may take up to a minute more
   # than the first, whose five minutes allow the emulator's start in a
   # sanitizer program among a full parallel run.
-  if(fw_enabled GREATER 1)
+  # A screenshot case waits for the display's lock while the other programs'
+  # walks hold it, one after the other: its suite gets the longest timeout.
+  if(fw_suite MATCHES "Screenshot")
+    set(fw_timeout 1800)
+  elseif(fw_enabled GREATER 1)
     math(EXPR fw_timeout "300 + 60 * (${fw_enabled} - 1)")
   else()
     set(fw_timeout 300)

@@ -139,9 +139,9 @@ NavStationContext* NavChartDataSet::GetStationContext(const NavStationComponent&
   if (!stations_) {
     stations_.reset(new (std::nothrow) NavStationContext);
     if (!stations_) return nullptr;
+    NavCoreInitStationContext(*stations_);
   }
-  stations_->IndexFormat = component.FirstIndexValue == 0 ? 3 : 2;
-  stations_->IndexValue = component.FirstIndexValue;
+  NavCoreSetIndexFormat(*stations_, component.FirstIndexValue == 0 ? 3 : 2, component.FirstIndexValue);
   stations_->WindowFirst = component.WindowFirst;
   stations_->WindowLast = component.WindowLast;
   stations_->Slot = slot;

@@ -11,17 +11,9 @@
 #include <vector>
 
 #include "chartlib/core/NavRect.h"
+#include "chartlib/core/NavStationContext.h"
 
 namespace Orvane {
-
-// The per-data-set context a station component is opened in.
-struct NavStationContext {
-  int32_t IndexFormat = 0;  // 3: no index value, 2: the kind-3 index
-  uint32_t IndexValue = 0;
-  int32_t WindowFirst = -1;
-  int32_t WindowLast = -1;
-  int32_t Slot = -1;
-};
 
 class NavStationComponent {
 public:

@@ -408,19 +408,27 @@ void tWndGPSMap::AddRoutePoint() {
     ShowMessage(stored == kNoSlot ? kPhraseNoWaypointSlot : kPhraseStoreFull);
     return;
   }
+  CacheEditedLegEnds();
   const int32_t inserted = storage.InsertRouteLeg(Settings.routeSlot, Settings.routePointIndex, slot);
   switch (inserted) {
-    case kStored:
+    case kStored: {
       RenumberRoutePointNames(Settings.routeSlot, true);
       storage.SaveRoute(Settings.routeSlot);
       EventGenerator().Navigation.RouteLegInserted(int16_t(Settings.routeSlot),
                                                    int16_t(Settings.routePointIndex));
+      // The leg into the new point shows now; the frame asked for below
+      // brings it drawn by the route layer.
+      tWaypointRecord added;
+      if (EditedLeg.BeforeValid && storage.GetWaypoint(slot, added) == 0)
+        DrawLegOnCanvas(EditedLeg.Before, added.Position);
       ++Settings.routePointIndex;
       PutMapSettings(Instance, Settings);
+      CacheEditedLegEnds();
       AbortFrame();
       NewFrameNeeded = true;
       RequestFrame();
       break;
+    }
     case kRouteFull: ShowMessage(kPhraseRouteFull); break;
     default:
       // The route went away or shrank under the page (another page changed

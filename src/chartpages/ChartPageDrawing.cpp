@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "chartpages/ChartPageMath.h"
 #include "chartpages/WndGPSMap.h"
@@ -24,6 +25,7 @@
 #include "kernel/StringNumbers.h"
 #include "kernel/Time.h"
 #include "plotter/PackagePlotter.h"
+#include "plotter/PlotterLayers.h"
 #include "plotter/da5/LabelDrawing.h"
 #include "sonar/ReplayPosition.h"
 #include "storage/datastorage/InterfaceDataStorage.h"
@@ -369,19 +371,9 @@ void tWndGPSMap::DrawEditedRoute() {
   };
   if ((Settings.mode == kChartModeBuildRoute || Settings.mode == kChartModeBuildRouteFromList) &&
       Settings.routeSlot >= 0) {
-    tInterfaceDataStorage storage;
-    auto pointAt = [&](int32_t index, tMercatorPoint& point) {
-      int16_t slot = -1;
-      tWaypointRecord record;
-      if (storage.GetRouteLeg(Settings.routeSlot, index, slot) != 0 || slot < 0) return false;
-      if (storage.GetWaypoint(slot, record) != 0) return false;
-      point = record.Position;
-      return true;
-    };
     g.SetColour(kSlotDraw, kRubberBandColour);
-    tMercatorPoint point;
-    if (Settings.routePointIndex >= 1 && pointAt(Settings.routePointIndex - 1, point)) leg(point, target, 2);
-    if (pointAt(Settings.routePointIndex, point)) leg(target, point, 2);
+    if (EditedLeg.BeforeValid) leg(EditedLeg.Before, target, 2);
+    if (EditedLeg.AfterValid) leg(target, EditedLeg.After, 2);
   }
   if (CursorX >= 0 && CursorY >= 0 && CursorX < ViewSize.first && CursorY < ViewSize.second) {
     g.SetColour(kSlotDraw, kCrossHairColour);
@@ -622,4 +614,42 @@ void tWndGPSMap::DrawDataBoxes() {
   // The boxes may sit anywhere on the screen, over the page's frame too.
   Graphics->SetClipRect(kWholeScreenArea);
   DrawDataOverlays(*DataBoxes, 1, Overlay);
+}
+
+void tWndGPSMap::CacheEditedLegEnds() {
+  EditedLeg = tEditedLegEnds();
+  const int32_t mode = Settings.mode;
+  if (Settings.routeSlot < 0 || (mode != kChartModeBuildRoute && mode != kChartModeShowRoute &&
+                                 mode != kChartModeBuildRouteFromList && mode != kChartModeShowRoutePoint))
+    return;
+  tInterfaceDataStorage storage;
+  auto pointAt = [&](int32_t index, tMercatorPoint& point) {
+    int16_t slot = -1;
+    tWaypointRecord record;
+    if (index < 0 || storage.GetRouteLeg(Settings.routeSlot, index, slot) != 0 || slot < 0) return false;
+    if (storage.GetWaypoint(slot, record) != 0) return false;
+    point = record.Position;
+    return true;
+  };
+  EditedLeg.BeforeValid = pointAt(Settings.routePointIndex - 1, EditedLeg.Before);
+  EditedLeg.AfterValid = pointAt(Settings.routePointIndex, EditedLeg.After);
+}
+
+void tWndGPSMap::DrawLegOnCanvas(const tMercatorPoint& from, const tMercatorPoint& to) {
+  if (!ShownValid || !Shown.View) return;
+  std::vector<tLatLon> points;
+  SplitRouteLeg(MercatorToLatLon(from), MercatorToLatLon(to), points);
+  for (const tResourceID& canvas : {FrameCanvas, SecondCanvas}) {
+    if (!canvas.IsSet()) continue;
+    tPackageGraphics g;
+    if (g.SetTarget(canvas) != 0) continue;
+    g.SetLineStyle(-1, 32);
+    g.SetColour(kSlotDraw, kRubberBandColour);  // the route colour
+    g.SetColourDirect(kLayerSecondLineSlot, 255);
+    for (size_t i = 1; i < points.size(); ++i) {
+      tScreenPoint a, b;
+      if (Shown.View->ClipWorldSegment(LatLonToMercator(points[i - 1]), LatLonToMercator(points[i]), a, b))
+        g.DrawLine(a.x, a.y, b.x, b.y, 2, true);
+    }
+  }
 }

@@ -288,6 +288,7 @@ void tWndGPSMap::OnExitKey(bool pressed) {
   PutChartWindowOptions(Instance, Options);
   PutMapSettings(Instance, Settings);
   ReloadSettings();
+  CacheEditedLegEnds();
   SetModeTitle();
   ModeActive = false;
   if (mode >= kChartModeBuildRoute && mode != kChartModeMoveWaypoint)

@@ -171,6 +171,7 @@ void tWndGPSMap::OnOptionsChanged() {
   DisplayStyle = AngleMode.load();
   // 4, 5.
   ReloadSettings();
+  CacheEditedLegEnds();
   Extension.SetSegment(Options, Units.S[0], 0);
   LoadDataBoxes();
   // 6: the mode's title and what the menu offers.
@@ -259,8 +260,15 @@ void tWndGPSMap::OnEvent(int32_t event) {
     case kChartEventIconReply:
       if (CursorOn) OnIconReply();
       break;
-    case kChartEventUserDataChanged: OnUserDataChanged(); break;
-    case kChartEventNavigationChanged: OnNavigationChanged(); break;
+    case kChartEventUserDataChanged:
+      // A route point moved or went: the rubber band's ends are read again.
+      CacheEditedLegEnds();
+      OnUserDataChanged();
+      break;
+    case kChartEventNavigationChanged:
+      CacheEditedLegEnds();
+      OnNavigationChanged();
+      break;
     default: OnCommandEvent(event); break;
   }
 }

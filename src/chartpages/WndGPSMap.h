@@ -279,6 +279,12 @@ public:
   tVesselState Vessel;
   tChartViewState Request, Shown, Spare;
   tChartSelection Selection;
+  // The route points before and at the insertion index of the route being
+  // built or shown (modes 2, 3, 6 and 8).
+  struct tEditedLegEnds {
+    bool BeforeValid = false, AfterValid = false;
+    tMercatorPoint Before, After;
+  } EditedLeg;
 
   int32_t Instance = 0;
   bool CursorOn = false;
@@ -366,6 +372,12 @@ private:
   void DrawReplayPosition();
   void DrawHeadingBar();
   void DrawEditedRoute();
+  // The leg just added to the route being built, drawn at once into the
+  // frame canvases so it shows before the next frame brings it.
+  void DrawLegOnCanvas(const tMercatorPoint& from, const tMercatorPoint& to);
+  // Reads the positions of the route points around the insertion index, so
+  // that drawing the rubber band reads no store.
+  void CacheEditedLegEnds();
   void DrawCursorInfo();
   void DrawNorthIndicator();
   void DrawScaleBar();

@@ -6,6 +6,7 @@
 #include "database/MapFeatures.h"
 #include "kernel/ComponentServer.h"
 #include "plotter/PlotterMessages.h"
+#include "plotter/da5/MapDrawJob.h"
 #include "storage/flash/FlashMessages.h"
 #include "storage/flash/PackageFlash.h"
 

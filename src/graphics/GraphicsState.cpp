@@ -312,7 +312,14 @@ int32_t tGraphicsState::SaveDisplaySettings(const tDisplaySettings& record, uint
 }
 
 void tGraphicsState::ApplyDisplaySettings(const tDisplaySettings& record, uint8_t sendBacklight) {
-  if (sendBacklight && record.Brightness != LastBrightness && Hooks.SendBacklightLevel)
+  // The NMEA 2000 task applies another display's level while a page saves
+  // its own: the last level is read under the lock it is written under.
+  int32_t last = 0;
+  {
+    tLockScope lock(Lock);
+    last = LastBrightness;
+  }
+  if (sendBacklight && record.Brightness != last && Hooks.SendBacklightLevel)
     Hooks.SendBacklightLevel(uint8_t(int32_t((record.Brightness + 1) / 10.0 * 100.0)));
   tLockScope lock(Lock);
   if (record.ColourScheme >= 0 && record.ColourScheme <= 3 && record.ColourScheme != ColourTheme) {

@@ -108,6 +108,15 @@ tComponentServer::~tComponentServer() {
   for (tComponentList& list : lists_) list.Clear();
 }
 
+void tComponentServer::ResetForTest() {
+  lock_.Acquire();
+  newSubscribers_.RemoveAll();
+  plainSubscribers_.RemoveAll();
+  primarySubscribers_.RemoveAll();
+  for (tComponentList& list : lists_) list.Clear();
+  lock_.Release();
+}
+
 void tComponentServer::NotifyLocked(const tKeyedList& subscribers, int32_t type, bool primary,
                                     tMailAddress address) {
   for (int32_t i = 0; i < subscribers.Count(); ++i) {

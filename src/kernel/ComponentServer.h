@@ -86,6 +86,10 @@ public:
   // alone is made under the kernel lock): what a proxy reads at construction.
   tMailAddress PeekPrimaryAddress(int32_t type) const;
 
+  // Forgets every registration and subscription: the state of a new
+  // process, for tests that run one after another in one process.
+  void ResetForTest();
+
 private:
   static bool TypeInRange(int32_t type) { return type >= 0 && type < kComponentTypeCount; }
   void NotifyLocked(const tKeyedList& subscribers, int32_t type, bool primary, tMailAddress address);

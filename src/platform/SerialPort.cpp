@@ -240,6 +240,13 @@ void SetSerialDevicePath(int index, const char* path) {
   map.paths[index] = path != nullptr ? path : "";
 }
 
+void ResetSerialDevicePathsForTest() {
+  tDeviceMap& map = DeviceMap();
+  std::lock_guard<std::mutex> guard(map.lock);
+  map.loaded = false;
+  for (std::string& path : map.paths) path.clear();
+}
+
 bool GetSerialDevicePath(int index, char* out, size_t size) {
   if (index < 0 || index > 3 || out == nullptr || size == 0) return false;
   tDeviceMap& map = DeviceMap();

@@ -78,6 +78,9 @@ unsigned WaitSerialEvents(const tSerialPort& port, bool watchInput, bool watchOu
 // or empty path unmaps the port.
 void LoadSerialDevicePaths(const char* iniPath);
 void SetSerialDevicePath(int index, const char* path);
+// Forgets every mapping and reads the environment again at the next use:
+// the state of a new process, for tests that run one after another.
+void ResetSerialDevicePathsForTest();
 // Copies the path into out (zero-terminated); false when the port is unmapped,
 // the index is outside 0..3, or the path does not fit.
 bool GetSerialDevicePath(int index, char* out, size_t size);

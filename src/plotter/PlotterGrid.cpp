@@ -10,6 +10,7 @@
 #include "gps/Positions.h"
 #include "graphics/PackageGraphics.h"
 #include "kernel/Maths.h"
+#include "kernel/String.h"
 #include "plotter/PlotterLayers.h"
 #include "plotter/Viewport.h"
 

@@ -4,12 +4,16 @@
 #include <climits>
 #include <cmath>
 
+#include <fcntl.h>
+
 #include "database/Database.h"
 #include "database/DatabaseMessages.h"
 #include "database/MapFeatures.h"
+#include "database/PoiFiles.h"
 #include "gps/CourseLine.h"
 #include "gps/Positions.h"
 #include "groups/InterfaceGroupManager.h"
+#include "kernel/HostFile.h"
 #include "kernel/MailboxTable.h"
 #include "kernel/Maths.h"
 #include "kernel/Time.h"
@@ -18,8 +22,10 @@
 #include "search/CancelState.h"
 #include "search/DataSearchMessages.h"
 #include "search/NearestTables.h"
+#include "search/Ov2Points.h"
 #include "storage/datastorage/InterfaceDataStorage.h"
 #include "storage/datastorage/UserDataRecords.h"
+#include "storage/flash/FileRead.h"
 
 namespace {
 
@@ -240,6 +246,26 @@ bool SameNamedNeighbour(int32_t j, const tSearchEntryRef& entry, const tMercator
   return (after && RankedName(j).Equals(name)) || (before && RankedName(j - 1).Equals(name));
 }
 
+// A search-table entry placed by the table walk or the alias pass.
+void AddSearchEntryToNearestList(const tNearestTables::tStep& step) {
+  State.Library = step.Entry.Library;
+  State.ListFormat = step.Entry.Format;
+  State.ListOffset = step.Entry.Offset;
+  State.EntryStart = step.Start;
+  State.Step = step.Offset;
+  if (Full() && OutsidePruning(step.Position)) return;
+  const tLatLon at = MercatorToLatLon(step.Position);
+  const float d = float(DistanceTo(at));
+  const int32_t j = InsertionIndex(d, false);
+  if (j >= State.Maximum) return;
+  if (SameNamedNeighbour(j, step.Entry, step.Position)) return;
+  tNearestListItem item;
+  item.Distance = d;
+  item.Position = at;
+  InsertAt(j, item, step.Position, step.Entry);
+  SendPartialWhenDue();
+}
+
 int32_t TaskLanguage() {
   int32_t language = 0;
   tInterfaceGroupManager().GetLanguage(language);
@@ -284,8 +310,23 @@ tRef<tMapDrawJob> WalkJob() {
   return job;
 }
 
-// The points of interest of the overlay files near the centre, or those
-// whose names match the prefix.
+// A point of interest as a map feature of kind code 0; false without
+// memory for it.
+bool OfferPointOfInterest(const tString& name, const tMercatorPoint& position, int32_t symbol,
+                          const tString& file) {
+  tRef<tDBPointFeature> point = tRef<tDBPointFeature>::New();
+  if (!point) return false;
+  point->Name = name;
+  point->Position = position;
+  point->Symbol = symbol;
+  point->SourceText1 = file;
+  OfferNearestFeature(*point, tResourceID(), {0, kPointOfInterestCode, symbol});
+  return true;
+}
+
+// The points of interest of the overlay files (text files first, then the
+// OV2 files through their block index) near the centre, or those whose
+// names match the prefix; the first kMostPointsOfInterest looked at.
 void OfferPointsOfInterest(const tString& prefix, bool nameFlag, bool exact) {
   tDatabase& database = GetDatabase();
   tLatLon east = State.CentreLatLon;
@@ -300,13 +341,30 @@ void OfferPointsOfInterest(const tString& prefix, bool nameFlag, bool exact) {
                std::abs(int64_t{RelativeEasting(poi.Position.x, State.Centre.x)}) > e) {
       continue;
     }
-    tRef<tDBPointFeature> point = tRef<tDBPointFeature>::New();
-    if (!point) return;
-    point->Name = poi.Name;
-    point->Position = poi.Position;
-    point->Symbol = poi.Symbol;
-    if (poi.File) point->SourceText1 = *poi.File;
-    OfferNearestFeature(*point, tResourceID(), {0, kPointOfInterestCode, poi.Symbol});
+    if (!OfferPointOfInterest(poi.Name, poi.Position, poi.Symbol, poi.File ? *poi.File : tString())) return;
+  }
+  int32_t budget = kMostPointsOfInterest - count;
+  tOv2Square square{State.Centre.x, int32_t(std::max<int64_t>(State.Centre.y - e, INT32_MIN)),
+                    int32_t(std::min<int64_t>(State.Centre.y + e, INT32_MAX)), int32_t(-e), int32_t(e)};
+  for (int32_t f = 0; f < database.Ov2Files.Count && budget > 0; ++f) {
+    const tOv2FileRecord& file = *database.Ov2Files.At(f);
+    if (!file.Root) continue;
+    const int32_t handle = PosixOpen(file.Path.ToUtf8().Get(), O_RDONLY);
+    if (handle < 0) continue;
+    tFileRead stream;
+    stream.OpenHandle(handle);  // the stream closes it
+    bool stop = false;
+    budget -=
+        ReadOv2Points(stream, *file.Root, nameFlag ? nullptr : &square, budget, [&](const tOv2Point& poi) {
+          if (nameFlag ? !CompareNamePrefix(poi.Name, prefix, exact, false)
+                       : (poi.Position.y < square.NorthMin || poi.Position.y > square.NorthMax ||
+                          std::abs(int64_t{RelativeEasting(poi.Position.x, State.Centre.x)}) > e))
+            return true;
+          stop = !OfferPointOfInterest(poi.Name, poi.Position, SpeedCameraSymbol(poi.Name), file.Path);
+          return !stop;
+        });
+    stream.Close();
+    if (stop) return;
   }
 }
 
@@ -395,7 +453,8 @@ void NearestSearch(const tMsgDRNearestSearch& request) {
   const tNameRange keys = NameRangeOf(request.name);
   tNearestTables tables(request.listIndex, request.category, request.subcategory,
                         request.subcategoryFlag != 0);
-  const int32_t longest = tables.Bound(nameFlag ? &keys : nullptr);
+  const std::vector<tString> aliased = AliasedNames(request.category, request.subcategory, nameFlag, keys);
+  const int32_t longest = tables.Bound(nameFlag ? &keys : nullptr, aliased, AddSearchEntryToNearestList);
   if (Cancelled()) return ReleaseSearch();
   if (CompareSearchTexts(request.category, tString("Search All"), false) == 0)
     OfferPointsOfInterest(keys.Prefix, nameFlag, keys.Exact);
@@ -407,25 +466,7 @@ void NearestSearch(const tMsgDRNearestSearch& request) {
   if (!Full()) {
     for (int32_t r = 0; r < longest; ++r) {
       if (Cancelled()) return ReleaseSearch();
-      const bool any =
-          tables.Step(r, nameFlag && keys.Exact, keys.Prefix, [](const tNearestTables::tStep& step) {
-            State.Library = step.Entry.Library;
-            State.ListFormat = step.Entry.Format;
-            State.ListOffset = step.Entry.Offset;
-            State.EntryStart = step.Start;
-            State.Step = step.Offset;
-            if (Full() && OutsidePruning(step.Position)) return;
-            const tLatLon at = MercatorToLatLon(step.Position);
-            const float d = float(DistanceTo(at));
-            const int32_t j = InsertionIndex(d, false);
-            if (j >= State.Maximum) return;
-            if (SameNamedNeighbour(j, step.Entry, step.Position)) return;
-            tNearestListItem item;
-            item.Distance = d;
-            item.Position = at;
-            InsertAt(j, item, step.Position, step.Entry);
-            SendPartialWhenDue();
-          });
+      const bool any = tables.Step(r, nameFlag && keys.Exact, keys.Prefix, AddSearchEntryToNearestList);
       if (!any) break;
     }
   }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "database/Database.h"
+#include "database/DatabaseMessages.h"
 #include "database/da5/DA5Library.h"
 #include "plotter/da5/MapDrawJob.h"
 #include "search/SearchRecords.h"
@@ -36,6 +37,25 @@ int32_t FirstIndex(tEntryNameFetch& fetch, int32_t n, tTest passes) {
   return low;
 }
 
+// The entries of an open table named exactly by an aliased name.
+void AddAliased(tEntryNameFetch& fetch, tFileRead& stream, int32_t n, const std::vector<tString>& aliased,
+                const std::function<void(const tNearestTables::tStep&)>& add) {
+  tString name;
+  for (const tString& canonical : aliased) {
+    const int32_t m = LowerNameBound(fetch, n, canonical, false);
+    if (m >= n) continue;
+    ReadFeatureNameCallback(&fetch, m, name);
+    if (CompareSearchTexts(name, canonical, TableAccents()) != 0) continue;
+    tNearestTables::tStep step;
+    step.Entry = {fetch.Library, fetch.Format, fetch.Offset, m};
+    step.Start = 0;
+    step.Offset = m;
+    bool placed = false;
+    if (!ReadSearchEntryPositionOn(stream, step.Entry, false, tString(), step.Position, &placed)) return;
+    if (placed) add(step);
+  }
+}
+
 }  // namespace
 
 tNameRange NameRangeOf(const tString& text) {
@@ -48,6 +68,18 @@ tNameRange NameRangeOf(const tString& text) {
     range.Prefix = text;
   }
   return range;
+}
+
+std::vector<tString> AliasedNames(const tString& category, const tString& subcategory, bool nameFlag,
+                                  const tNameRange& keys) {
+  std::vector<tString> names;
+  if (!nameFlag || !HasCitiesPrefix(category, subcategory)) return names;
+  const tNameAliasTable& aliases = NameAliasTable();
+  for (int32_t i = 0; i < aliases.Count; ++i) {
+    const tStringPair& pair = *aliases.Pairs.At(i);
+    if (CompareKey(pair.Second, keys.Prefix, !keys.Exact) == 0) names.push_back(pair.First);
+  }
+  return names;
 }
 
 bool SearchLibraryPassedOver(const tDA5Library& library) {
@@ -82,7 +114,8 @@ tNearestTables::tNearestTables(int32_t listIndex, const tString& category, const
       subcategory_(subcategory),
       subcategoryFlag_(subcategoryFlag) {}
 
-int32_t tNearestTables::Bound(const tNameRange* names) {
+int32_t tNearestTables::Bound(const tNameRange* names, const std::vector<tString>& aliased,
+                              const std::function<void(const tStep&)>& add) {
   const int32_t libraries = SearchLibraryCount();
   ranges_.assign(size_t(std::max(libraries, 0)), {});
   streams_.clear();
@@ -112,6 +145,7 @@ int32_t tNearestTables::Bound(const tNameRange* names) {
         range.End = n;
       } else {
         tEntryNameFetch fetch{int16_t(l), &stream, range.Format, range.Walk};
+        if (add) AddAliased(fetch, stream, n, aliased, add);
         range.First = LowerNameBound(fetch, n, names->Prefix, !names->Exact);
         range.End = UpperNameBound(fetch, n, names->Prefix, !names->Exact);
         if (range.End <= range.First) range.First = range.End = 0;

@@ -29,6 +29,11 @@ struct tNameRange {
 };
 tNameRange NameRangeOf(const tString& text);
 
+// The canonical names of the alias table whose aliases match the name key;
+// only a search of a "Cities" category (or subcategory) with a name looks.
+std::vector<tString> AliasedNames(const tString& category, const tString& subcategory, bool nameFlag,
+                                  const tNameRange& keys);
+
 // Libraries below format 10 are passed over once a version-10 library is
 // loaded.
 bool SearchLibraryPassedOver(const tDA5Library& library);
@@ -47,16 +52,19 @@ public:
   tNearestTables(int32_t listIndex, const tString& category, const tString& subcategory,
                  bool subcategoryFlag);
 
-  // Sets up every table's range (of names only when given) and answers the
-  // longest range.
-  int32_t Bound(const tNameRange* names);
-
   struct tStep {
     tSearchEntryRef Entry;
     int32_t Start = 0;   // the range's first index
     int32_t Offset = 0;  // the step
     tMercatorPoint Position;
   };
+
+  // Sets up every table's range (of names only when given) and answers the
+  // longest range. Before a table's range is bound, each aliased name that
+  // the table holds exactly is handed to add with its place; an entry that
+  // cannot be read ends that table's aliases.
+  int32_t Bound(const tNameRange* names, const std::vector<tString>& aliased = {},
+                const std::function<void(const tStep&)>& add = {});
   // Step r of the walk: each table with an entry left reads it; an entry
   // that cannot be read ends its table. False when no table had one.
   bool Step(int32_t r, bool nameCheck, const tString& name, const std::function<void(const tStep&)>& add);

@@ -107,10 +107,16 @@ void FindNeighboursByTextPair(const tTextPairKey& key, int32_t n, bool wrap, voi
   FindNeighbours(key, n, wrap, context, fetch, accents, beforeIndex, before, afterIndex, after);
 }
 
-const tNameAliasTable& NameAliasTable() {
-  static const tNameAliasTable table;
+namespace {
+tNameAliasTable& AliasTable() {
+  static tNameAliasTable table;
   return table;
 }
+}  // namespace
+
+const tNameAliasTable& NameAliasTable() { return AliasTable(); }
+
+void SetNameAliasTable(const tNameAliasTable& table) { AliasTable() = table; }
 
 int32_t LibraryRecordSize(int32_t flags, tRef<tDA5Library> library) {
   constexpr int32_t kReferenceKindBits = 0x3F;

@@ -220,13 +220,15 @@ void FindNeighboursByTextPair(const tTextPairKey& key, int32_t n, bool wrap, voi
                               tNeighbourFetch<tTextPairKey> fetch, bool accents, int32_t& beforeIndex,
                               tTextPairKey& before, int32_t& afterIndex, tTextPairKey& after);
 
-// Canonical names and their aliases, read by the place and nearest searches.
-// Nothing adds to it; it stays empty.
+// Canonical names (First) and their aliases (Second), sorted by alias,
+// read by the place and nearest searches. The unit itself adds nothing to
+// it; SetNameAliasTable replaces it while no search runs.
 struct tNameAliasTable {
   int32_t Count = 0;
   tRef<tStringPair> Pairs;
 };
 const tNameAliasTable& NameAliasTable();
+void SetNameAliasTable(const tNameAliasTable& table);
 
 class tDA5Library;
 // The library's name-record size, 0 when any of the six low flag bits is

@@ -5,6 +5,7 @@
 // and the captions come with the page's full drawing.
 
 #include <algorithm>
+#include <cmath>
 
 #include "device/ModelTable.h"
 #include "diagnostics/PackageTests.h"

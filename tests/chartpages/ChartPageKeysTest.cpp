@@ -539,6 +539,138 @@ TEST_F(ChartKeysTest, RouteBuildingReportsEveryRefusal) {
   EXPECT_EQ(Legs(route).size(), 100u);
 }
 
+// What the frame canvas holds, pixel by pixel.
+std::vector<uint16_t> FramePixels(const tWndGPSMap& page) {
+  tPackageGraphics g;
+  std::vector<uint16_t> pixels;
+  if (g.SetTarget(page.FrameCanvas) != 0 || g.GetCanvas() == nullptr) return pixels;
+  const tCanvas& canvas = *g.GetCanvas();
+  for (int32_t y = 0; y < canvas.GetHeight(); ++y)
+    for (int32_t x = 0; x < canvas.GetWidth(); ++x) pixels.push_back(canvas.ReadPixel(x, y));
+  return pixels;
+}
+
+TEST_F(ChartKeysTest, AnAddedLegShowsAtOnceAndTheRubberBandFollowsThePoints) {
+  const tMercatorPoint centre = LatLonToMercator({25.0 * kRadiansPerDegree, -80.0 * kRadiansPerDegree});
+  const tMercatorPoint westOf{centre.y, centre.x - 3000}, eastOf{centre.y, centre.x + 3000};
+  const int16_t a = StoreWaypoint(westOf, "A");
+  const int16_t b = StoreWaypoint(eastOf, "B");
+  const int16_t route = StoreRoute({a, b});
+  tMapSettings settings;
+  GetMapSettings(0, settings);
+  settings.range = 4.0 * 1852.0;
+  settings.mode = kChartModeBuildRoute;
+  settings.routeSlot = route;
+  settings.routePointIndex = 1;
+  StoreSettings(settings);
+  tWndGPSMap& page = OpenWithFrame();
+  ASSERT_TRUE(page.Shown.View);
+  ASSERT_TRUE(page.EditedLeg.BeforeValid && page.EditedLeg.AfterValid);
+  EXPECT_EQ(page.EditedLeg.Before, westOf);
+  EXPECT_EQ(page.EditedLeg.After, eastOf);
+
+  // A point 2 km north of the cursor: the leg from A to it is drawn into
+  // the frame before any new frame comes, and only between A and it.
+  page.Selection = tChartSelection();
+  page.Settings.cursorPosition = {centre.y + 2000, centre.x};
+  const std::vector<uint16_t> before = FramePixels(page);
+  ASSERT_FALSE(before.empty());
+  Tap(kCommandEnterPress);
+  ASSERT_EQ(Legs(route).size(), 3u);
+  const std::vector<uint16_t> after = FramePixels(page);
+  ASSERT_EQ(after.size(), before.size());
+  tScreenPoint from, to;
+  ASSERT_TRUE(page.Shown.View->ContainsPoint(westOf, from));
+  ASSERT_TRUE(page.Shown.View->ContainsPoint({centre.y + 2000, centre.x}, to));
+  tShortPair size;
+  tPackageGraphics().GetCanvasSize(page.FrameCanvas, size);
+  int32_t changed = 0;
+  for (size_t i = 0; i < after.size(); ++i) {
+    if (after[i] == before[i]) continue;
+    ++changed;
+    const int32_t x = int32_t(i % size_t(size.first)), y = int32_t(i / size_t(size.first));
+    EXPECT_GE(x, std::min(from.x, to.x) - 2);
+    EXPECT_LE(x, std::max(from.x, to.x) + 2);
+    EXPECT_GE(y, std::min(from.y, to.y) - 2);
+    EXPECT_LE(y, std::max(from.y, to.y) + 2);
+  }
+  EXPECT_GE(changed, std::max(std::abs(to.x - from.x), std::abs(to.y - from.y)));
+
+  // The band now runs from the new point to B.
+  EXPECT_EQ(page.EditedLeg.Before, (tMercatorPoint{centre.y + 2000, centre.x}));
+  EXPECT_EQ(page.EditedLeg.After, eastOf);
+  // B moved elsewhere: the changed user data brings its new place.
+  tWaypointRecord moved;
+  tInterfaceDataStorage().GetWaypoint(b, moved);
+  moved.Position = {centre.y - 1000, centre.x + 500};
+  tInterfaceDataStorage().StoreWaypoint(b, moved);
+  page.OnEvent(kChartEventUserDataChanged);
+  EXPECT_EQ(page.EditedLeg.After, moved.Position);
+}
+
+TEST_F(ChartKeysTest, AWaypointThatCannotBeStoredAddsNoPoint) {
+  const int16_t a = StoreWaypoint({3000000, -8900000}, "A");
+  const int16_t route = StoreRoute({a});
+  tMapSettings settings;
+  GetMapSettings(0, settings);
+  settings.mode = kChartModeBuildRoute;
+  settings.routeSlot = route;
+  settings.routePointIndex = 1;
+  StoreSettings(settings);
+  tWndGPSMap& page = OpenWithFrame();
+
+  struct tCase {
+    const char* name;
+    void (*fill)();
+    const char* message;
+  } cases[] = {
+      {"user data memory full",
+       [] {
+         // Long names use up the user-data memory long before the slots.
+         tDataStorageSaveBatch batch;
+         tWaypointRecord record;
+         tString name;
+         for (int32_t i = 0; i < 8000; ++i) name.AppendChar('N');
+         record.Name = name;
+         int16_t slot = -1;
+         while (tInterfaceDataStorage().AddWaypoint(record, slot) == 0) {}
+         record.Name = tString("N");
+         while (tInterfaceDataStorage().AddWaypoint(record, slot) == 0) {}
+       },
+       "The memory for waypoints, routes and trails is full."},
+      {"every slot used",
+       [] {
+         tInterfaceDataStorage storage;
+         tDataStorageSaveBatch batch;
+         tWaypointRecord record;
+         record.Name = tString("F");
+         int16_t slot = -1;
+         while (storage.AddWaypoint(record, slot) == 0) {}
+       },
+       "All waypoint slots are in use."},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.fill();
+    int16_t count = 0;
+    tInterfaceDataStorage().GetWaypointCount(count);
+    const std::vector<int16_t> legs = Legs(route);
+    page.Selection = tChartSelection();
+    page.LastBox = nullptr;
+    Tap(kCommandEnterPress);
+    ASSERT_TRUE(page.LastBox);
+    EXPECT_EQ(Text(static_cast<tWndPopupBox*>(page.LastBox.Get())->Message), c.message);
+    EXPECT_EQ(Legs(route), legs);
+    EXPECT_EQ(page.Settings.routePointIndex, 1);
+    int16_t now = 0;
+    tInterfaceDataStorage().GetWaypointCount(now);
+    EXPECT_EQ(now, count);
+    tDataStorageSaveBatch batch;
+    for (int32_t slot = 0; slot < 3000; ++slot)
+      if (slot != a) tInterfaceDataStorage().DeleteWaypoint(slot);
+  }
+}
+
 TEST_F(ChartKeysTest, RemovingAPointTakesEveryLegThroughIt) {
   tWndGPSMap& page = OpenWithFrame();
   const int16_t a = StoreWaypoint({3000000, -8900000}, "A");

@@ -216,7 +216,13 @@ public:
       waitpid(child_, &status, 0);
     }
     child_ = 0;
-    return ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    const bool clean = ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (!clean)
+      std::fprintf(stderr, "the emulator %s\n",
+                   !ended                ? "did not end within 60 s of SIGTERM"
+                   : WIFSIGNALED(status) ? ("ended by signal " + std::to_string(WTERMSIG(status))).c_str()
+                                         : ("ended with " + std::to_string(WEXITSTATUS(status))).c_str());
+    return clean;
   }
 
   std::string Output() const {

@@ -44,13 +44,16 @@ class ComPortTest : public MessagingTest {
 protected:
   void SetUp() override {
     MessagingTest::SetUp();
+    Serial.Reset();  // an earlier case closed the link for good
     SetDebugOutputSink(Quiet);
     ASSERT_FALSE(pty_.path.empty());
     SetSerialDevicePath(0, pty_.path.c_str());
   }
   void TearDown() override {
     Serial.CloseAll();
+    ResetSerialDevicePathsForTest();
     SetDebugOutputSink(nullptr);
+    MessagingTest::TearDown();
   }
 
   // Opens COM1 and takes the zero byte that settles the line at open.

@@ -40,6 +40,14 @@ bool Finishes(Fn fn, uint32_t ms = 10000) {
   return done->load();
 }
 
+// The package-lock cases set the shutdown flag; each starts and ends
+// without it.
+class CriticalSection : public ::testing::Test {
+protected:
+  void SetUp() override { ShuttingDown = 0; }
+  void TearDown() override { ShuttingDown = 0; }
+};
+
 }  // namespace
 
 TEST(KernelLock, InertBeforeThreadsStarted) {
@@ -104,7 +112,7 @@ TEST(KernelLock, ContendedCountingLosesNothing) {
   EXPECT_EQ(KernelLock.Section().EntryCount(), 0);
 }
 
-TEST(CriticalSection, RecursiveForTheHolderExclusiveForOthers) {
+TEST_F(CriticalSection, RecursiveForTheHolderExclusiveForOthers) {
   ThreadsStarted = 1;
   static tCriticalSection lock(6300, "ComponentServer");
   lock.Enter();
@@ -124,7 +132,7 @@ TEST(CriticalSection, RecursiveForTheHolderExclusiveForOthers) {
   EXPECT_EQ(lock.EntryCount(), 0);
 }
 
-TEST(CriticalSection, NoPackageLockBlocksOnceShuttingDown) {
+TEST_F(CriticalSection, NoPackageLockBlocksOnceShuttingDown) {
   ThreadsStarted = 1;
   static tCriticalSection lock;
   std::atomic<bool> held{false};
@@ -145,7 +153,7 @@ TEST(CriticalSection, NoPackageLockBlocksOnceShuttingDown) {
 // A thread already waiting for a package lock when the shutdown comes (the
 // shell's own save waiting while the group manager's sets the flag) gets it
 // when the holder leaves, after the flag as before it.
-TEST(CriticalSection, AWaiterFromBeforeTheShutdownGetsTheLockWhenTheHolderLeaves) {
+TEST_F(CriticalSection, AWaiterFromBeforeTheShutdownGetsTheLockWhenTheHolderLeaves) {
   ThreadsStarted = 1;
   static tCriticalSection lock;
   static std::atomic<bool> entered{false};

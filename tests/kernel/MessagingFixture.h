@@ -13,6 +13,7 @@
 #include <mutex>
 #include <thread>
 
+#include "kernel/ComponentServer.h"
 #include "kernel/MailboxTable.h"
 #include "kernel/Message.h"
 #include "kernel/StartupFlags.h"
@@ -94,8 +95,17 @@ private:
   std::thread thread_;
 };
 
+// Each case starts from a new process's messaging state: an empty mailbox
+// table with fresh generations, no registered component, no shutdown; and
+// leaves the shutdown flag cleared for the next.
 class MessagingTest : public ::testing::Test {
 protected:
-  void SetUp() override { ThreadsStarted = 1; }
+  void SetUp() override {
+    ShuttingDown = 0;
+    ThreadsStarted = 1;
+    MailboxTable.ReleaseAll();
+    ComponentServer.ResetForTest();
+  }
+  void TearDown() override { ShuttingDown = 0; }
   tWatchdog watchdog_;
 };

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -94,6 +95,7 @@ TEST(SerialPort, HangupIsReported) {
 
 TEST(SerialPort, DeviceMapFromSettingAndEnvironment) {
   setenv("EMU_COM2", "/dev/ttyUSB7", 1);
+  ResetSerialDevicePathsForTest();  // the environment is read at the first use
   char path[64];
   EXPECT_TRUE(GetSerialDevicePath(1, path, sizeof path));
   EXPECT_STREQ(path, "/dev/ttyUSB7");
@@ -105,6 +107,8 @@ TEST(SerialPort, DeviceMapFromSettingAndEnvironment) {
   EXPECT_FALSE(GetSerialDevicePath(0, path, sizeof path));
   EXPECT_FALSE(GetSerialDevicePath(4, path, sizeof path));
   EXPECT_FALSE(GetSerialDevicePath(1, path, 4));  // does not fit
+  unsetenv("EMU_COM2");
+  ResetSerialDevicePathsForTest();
 }
 
 TEST(SerialPort, DeviceMapFromTheIniFile) {
@@ -116,6 +120,7 @@ TEST(SerialPort, DeviceMapFromTheIniFile) {
   fputs("[WINDOW POSITION]\nX=10\n[SERIAL PORTS]\nCOM1=/dev/ttyUSB0\nCOM3=/dev/ttyS2\nCOM4=\n", out);
   fclose(out);
   setenv("EMU_COM3", "/dev/ttyACM1", 1);
+  ResetSerialDevicePathsForTest();
   LoadSerialDevicePaths(path.c_str());
   char device[64];
   ASSERT_TRUE(GetSerialDevicePath(0, device, sizeof device));
@@ -126,4 +131,8 @@ TEST(SerialPort, DeviceMapFromTheIniFile) {
   EXPECT_FALSE(GetSerialDevicePath(3, device, sizeof device));  // empty: unmapped
   LoadSerialDevicePaths("/nonexistent/Unit.ini");               // no file: nothing changes
   EXPECT_TRUE(GetSerialDevicePath(0, device, sizeof device));
+  unsetenv("EMU_COM3");
+  ResetSerialDevicePathsForTest();
+  std::remove(path.c_str());
+  rmdir(folder);
 }

@@ -41,6 +41,7 @@ TEST(Task, ConstructorReturnsOnceTheThreadRunsNamedAndPrioritised) {
 
 TEST(Task, RefusedThreadIsNotWaitedFor) {
   ThreadsStarted = 1;
+  EntryRan = false;  // an earlier case's task set it
   FailThreadStartsForTest(true);
   const uint32_t start = MonotonicMilliseconds();
   tTask task(30, &RecordingEntry, &task, 4096, "Vekt2k");

@@ -28,6 +28,7 @@
 #include "n2k/Vekt2kMFD.h"
 #include "n2k/Vekt2kParams.h"
 #include "n2k/stack/N2kApi.h"
+#include "n2k/stack/N2kServices.h"
 #include "storage/datastorage/UserDataRecords.h"
 
 // A namespace of its own: the unity batches join this file with the other
@@ -212,6 +213,18 @@ struct CanboatInteropUnit : NodeOnBus {
     message->Length = static_cast<uint16_t>(bytes.size());
     std::memcpy(message->Data, bytes.data(), bytes.size());
     ASSERT_EQ(stack.QueueFastPacket(&message, &Sequence), kN2kOk);
+  }
+  // A single-frame message from the station.
+  void StationSendsSingle(uint8_t priority, uint32_t pgnField, const std::vector<uint8_t>& bytes) {
+    tN2kStack& stack = Station->Stack();
+    N2kMsg* message = nullptr;
+    ASSERT_EQ(stack.TakeBuffer(kN2kSingleFrame, &message), kN2kOk);
+    message->SourceIndex = 0;
+    message->Priority = priority;
+    message->Pgn = pgnField;
+    message->Length = static_cast<uint16_t>(bytes.size());
+    std::memcpy(message->Data, bytes.data(), bytes.size());
+    ASSERT_EQ(stack.QueueSingleFrame(&message), kN2kOk);
   }
   tHubRun Run;
   std::unique_ptr<tN2kPeer> Station;
@@ -458,6 +471,61 @@ TEST_F(CanboatInteropUnit, TheDeviceProxiesCommandsDecodeAsTheMakersMessages) {
       serial = serial || message.Text("Data").rfind("32 67 12 00 00 00 00 00 00", 0) == 0;
   }
   EXPECT_TRUE(serial) << "no 130828 with the serial number";
+}
+
+// The source selection's two messages: the unit's query for a kind's
+// source (65323) and its announcement of its choice (130840), here its answer
+// to the station's query for the heading. Both are the makers' proprietary
+// messages (code 1857, industry 4) with the bytes of our layouts.
+TEST_F(CanboatInteropUnit, TheSourceSelectionMessagesDecodeAsTheMakersMessages) {
+  std::string why;
+  const std::string analyzer = DecoderProgram(why);
+  if (analyzer.empty()) GTEST_SKIP() << why;
+  ASSERT_EQ(Node->GetOwnAddress(0), 0);
+  tPeerScript station;
+  ASSERT_TRUE(ParsePeerScript("name 9 1857 130 120\nproduct 1 Test station\naddress 50\n", station, why))
+      << why;
+  Station = std::make_unique<tN2kPeer>(station);
+  Station->Start(&PeerClock);
+  // Past the selection's verification of the unit's own choices.
+  Both(7 * 170);
+  ASSERT_EQ(Station->Address(), 50);
+  ASSERT_FALSE(N2kSourceSelIsIdle());
+  // The station asks for the heading's source (kind 0, group value 1).
+  StationSendsSingle(3, 65323, Hex("419F FF 00 01 FFFFFF"));
+  Both(40);
+  // The unit asks for the position's source (kind 4, group value 2).
+  {
+    tNmea2000HostScope lock;
+    ASSERT_TRUE(N2kSourceSelQuery(4, 2));
+  }
+  Both(40);
+  const std::vector<tDecodedMessage> decoded = Run.Decode(analyzer);
+  ASSERT_FALSE(decoded.empty()) << ReadAll(Run.Root / "hub.log");
+
+  // The announcement: the decoder has a layout of its own for the makers'
+  // 130840 that it takes only for code 1857, industry 4, and that ends after
+  // them, so its bytes (kind, group, address, counter, NAME) are the
+  // in-process tests'. It must be put together from the fast packet and
+  // read under that layout, not as an unknown maker's bytes.
+  int announcements = 0;
+  bool queried = false;
+  for (const tDecodedMessage& message : decoded) {
+    if (message.Source != 0) continue;
+    if (message.Pgn == 130840) {
+      EXPECT_TRUE(message.Has("Manufacturer Code") && message.Has("Industry Code"));
+      EXPECT_FALSE(message.Has("Data")) << "read as another maker's: " << message.Text("Data");
+      ++announcements;
+    } else if (message.Pgn == 65323) {
+      // The query has no layout there: code, industry and bytes as numbers.
+      double maker = 0, industry = 0;
+      EXPECT_TRUE(message.Number("Manufacturer Code", maker) && maker == 1857);
+      EXPECT_TRUE(message.Number("Industry Code", industry) && industry == 4);
+      queried = queried || message.Text("Data") == "ff 04 02 ff ff ff";
+    }
+  }
+  EXPECT_GE(announcements, 1) << "no 130840 decoded";
+  EXPECT_TRUE(queried) << "no 65323 for the position";
 }
 
 }  // namespace peerinterop

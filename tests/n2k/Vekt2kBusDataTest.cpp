@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "NodeOnBus.h"
+#include "device/DisplayEmulation.h"
 #include "events/EventGenerator.h"
 #include "gps/GPSState.h"
 #include "gps/NMEAInput.h"
@@ -170,6 +171,7 @@ TEST_F(BusData, ABacklightLevelFromAnotherDisplayIsAppliedAndNotSentBack) {
     tDisplaySettings settings;
     GraphicsState.LoadDisplaySettings(settings);
     EXPECT_EQ(settings.Brightness, c.Brightness);
+    EXPECT_EQ(LcdBrightness.load(), c.Brightness) << "the level the emulator's window dims the screen by";
     Steps(8);
     sent += int(OfPgn(Seen(), 65291).size());
   }
@@ -184,6 +186,7 @@ TEST_F(BusData, ABacklightLevelFromAnotherDisplayIsAppliedAndNotSentBack) {
   ASSERT_EQ(frames.size(), 1u);
   EXPECT_EQ(std::vector<uint8_t>(frames[0].Data, frames[0].Data + 8), Hex("8C80 50 FF FFFFFFFF"));
   GraphicsState.Hooks.SendBacklightLevel = nullptr;
+  SetLcdBrightness(kDefaultLcdBrightness);
 }
 
 std::vector<uint8_t> WaypointList(int items, const char* name) {

@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "PlotterGolden.h"
 #include "gps/CourseLine.h"
 #include "gps/Positions.h"
 #include "graphics/CanvasFixture.h"
@@ -224,6 +225,61 @@ TEST_F(PlotterLayersTest, InPerspectiveTheLayersKeepSymbolsFlat) {
   if (!tilted.FlatToPerspective(mapped)) {
     DrawWaypointSymbol(tilted, *graphics_, record, how);
     EXPECT_EQ(Drawn(), 0);
+  }
+}
+
+// One small scene, each layer kind drawn alone at 100 m a pixel: the grid;
+// two listed waypoints (the route point without a symbol is left to the
+// route and highlighted layers); a shown route of three points; that route
+// point highlighted; a joined trail and a lone dot.
+TEST_F(PlotterLayersTest, EachLayerKindDrawsItsOwnPicture) {
+  const tMercatorPoint c = Centre();
+  auto waypoint = [](const tMercatorPoint& at, const char* name, int32_t kind) {
+    tWaypointRecord record;
+    record.Position = at;
+    record.Name = tString(name);
+    record.Symbol = 10000;
+    record.Kind = kind;
+    int16_t slot = -1;
+    EXPECT_EQ(tInterfaceDataStorage().AddWaypoint(record, slot), 0);
+    return slot;
+  };
+  waypoint({c.y + 2000, c.x - 5000}, "HOME", kListedWaypoint);
+  waypoint({c.y - 4000, c.x + 6000}, "REEF", kListedWaypoint);
+  const int16_t first = waypoint({c.y + 6000, c.x - 7000}, "P1", kListedWaypoint);
+  const int16_t middle = waypoint({c.y, c.x + 1000}, "R2", kRoutePointWithoutSymbol);
+  const int16_t last = waypoint({c.y - 7000, c.x + 7000}, "P3", kListedWaypoint);
+  tInterfaceDataStorage storage;
+  int16_t route = -1;
+  ASSERT_EQ(storage.AddRoute(0, route), 0);
+  int32_t leg = 0;
+  for (int16_t point : {first, middle, last}) ASSERT_EQ(storage.InsertRouteLeg(route, leg++, point), 0);
+  storage.SetRouteVisible(route, 1);
+  storage.SaveRoute(route);
+  AddTrail({{c.y - 8000, c.x - 8000}, {c.y - 6000, c.x - 2000}, {c.y - 8500, c.x + 3000}}, true);
+  AddTrail({{c.y + 8000, c.x + 8000}}, false);
+
+  const tViewport view = LayerViewAt(c, 100);
+  struct tCase {
+    const char* golden;
+    void (*draw)(tLayerPainter&, int16_t);
+  } cases[] = {
+      {"layer_1000_grid", [](tLayerPainter& p, int16_t) { p.DrawGrid(); }},
+      {"layer_1200_waypoints", [](tLayerPainter& p, int16_t) { p.DrawWaypoints(); }},
+      {"layer_1300_routes", [](tLayerPainter& p, int16_t) { p.DrawRoutes(true); }},
+      {"layer_1500_highlighted",
+       [](tLayerPainter& p, int16_t highlighted) { p.DrawHighlighted({highlighted}); }},
+      {"layer_2100_trails", [](tLayerPainter& p, int16_t) { p.DrawTrails(tResourceID()); }},
+  };
+  for (const tCase& k : cases) {
+    SCOPED_TRACE(k.golden);
+    canvas_.Clear();
+    // Names and distances too.
+    const uint8_t flags[kOptions31Size] = {1, 1, 1, 1, 1, 0, 1, 1, 1};
+    tLayerPainter painter(view, *graphics_, 0, flags, 1, false);
+    k.draw(painter, middle);
+    EXPECT_GT(Drawn(), 0);
+    plotter_golden::ExpectMatchesGolden(canvas_, k.golden);
   }
 }
 

@@ -11,17 +11,21 @@
 #include <vector>
 
 #include "database/Database.h"
+#include "database/PoiFiles.h"
 #include "database/da5/DA5Library.h"
 #include "gps/Positions.h"
 #include "kernel/Mailbox.h"
 #include "kernel/Maths.h"
 #include "kernel/Time.h"
+#include "platform/HostPath.h"
 #include "plotter/da5/ChartRig.h"
 #include "search/CancelState.h"
 #include "search/DataSearchMessages.h"
 #include "search/NearestSearch.h"
+#include "search/SearchRecords.h"
 #include "search/SearchTableFixture.h"
 #include "storage/flash/FileRead.h"
+#include "storage/flash/FlashTestFolder.h"
 
 namespace nearest_search_test {
 
@@ -204,6 +208,127 @@ TEST_F(NearestSearchTest, LowerCaseSearchAllStillListsThePointsOfInterestOfTheSq
     tEventLockExclusive libraries(LibraryLock());
     GetDatabase().PoiTexts.Clear();
   }
+}
+
+TEST_F(NearestSearchTest, AnAliasInACitiesSearchRanksTheEntryOfItsCanonicalName) {
+  const std::vector<tFeature> cities = {{"Boston", "Boston", kPointCode, 9000, 0},
+                                        {"New York", "New York", kPointCode, 1000, 0},
+                                        {"Newark", "Newark", kPointCode, 2000, 0}};
+  Install({WriteSearchLibrary({Sorted(cities, "Cities"), Sorted(cities, "Towns")})});
+  // Sorted by alias; a canonical name the tables lack adds nothing.
+  tNameAliasTable aliases;
+  const std::pair<const char*, const char*> pairs[] = {
+      {"Atlantis", "Gotham"}, {"New York", "Gotham"}, {"New York", "New Amsterdam"}};
+  ASSERT_TRUE(AllocateResults(aliases.Pairs, 3));
+  for (const auto& [canonical, alias] : pairs)
+    *aliases.Pairs.At(aliases.Count++) = {tString(canonical), tString(alias)};
+  SetNameAliasTable(aliases);
+  const struct {
+    const char* Category;
+    const char* Key;
+    tNames Expected;
+  } rows[] = {
+      {"Cities", "Gotham", {"New York"}},
+      {"Cities", "gotham", {"New York"}},
+      {"Cities", "Goth*", {"New York"}},
+      {"Cities", "Got", {}},
+      // Found by its alias and by its own name: listed once.
+      {"Cities", "New*", {"New York", "Newark"}},
+      // Only a "Cities" search looks at the aliases.
+      {"Towns", "Gotham", {}},
+  };
+  for (const auto& row : rows) EXPECT_EQ(Search(row.Category, row.Key), row.Expected) << row.Key;
+  SetNameAliasTable({});
+}
+
+// An OV2 file: POI records {type 2, length, longitude, latitude in 1e-5
+// degrees, name}, blocks {type 1, length, two corners, records}.
+struct tOv2Bytes {
+  std::string Bytes;
+  tOv2Bytes& Int(int32_t value) {
+    for (int i = 0; i < 4; ++i) Bytes += char((uint32_t(value) >> (8 * i)) & 0xFF);
+    return *this;
+  }
+  tOv2Bytes& Header(uint8_t type, size_t length) {
+    Bytes += char(type);
+    return Int(int32_t(length));
+  }
+  tOv2Bytes& Poi(const std::string& name, double lon, double lat) {
+    Header(2, 5 + 8 + name.size() + 1).Int(int32_t(lon * 1e5)).Int(int32_t(lat * 1e5));
+    Bytes += name + '\0';
+    return *this;
+  }
+  tOv2Bytes& Block(double lon1, double lat1, double lon2, double lat2, const tOv2Bytes& body) {
+    Header(1, 5 + 16 + body.Bytes.size()).Int(int32_t(lon1 * 1e5)).Int(int32_t(lat1 * 1e5));
+    Int(int32_t(lon2 * 1e5)).Int(int32_t(lat2 * 1e5));
+    Bytes += body.Bytes;
+    return *this;
+  }
+};
+
+class NearestOv2Test : public NearestSearchTest {
+protected:
+  void SetUp() override {
+    NearestSearchTest::SetUp();
+    ASSERT_TRUE(SetDriveFolder('A', drive.Root.c_str()));
+    folder = drive.Folder("MapData/ov2 bmp files");
+  }
+  void TearDown() override {
+    {
+      tEventLockExclusive libraries(LibraryLock());
+      GetDatabase().Ov2Files.Clear();
+      GetDatabase().PoiTexts.Clear();
+    }
+    SetDriveFolder('A', "");
+    NearestSearchTest::TearDown();
+  }
+  void AddOv2(const std::string& name, const tOv2Bytes& file) {
+    tFlashTestFolder::WriteFile(folder + name, file.Bytes);
+    tEventLockExclusive libraries(LibraryLock());
+    ASSERT_EQ(GetDatabase().ReadOv2File((std::string(kPoiFolder) + name).c_str()), 0);
+  }
+  tFlashTestFolder drive;
+  std::string folder;
+};
+
+TEST_F(NearestOv2Test, SearchAllListsThePointsOfOv2FilesInTheSquareThroughTheirBlocks) {
+  Install({WriteSearchLibrary({Sorted({{"Chart point", "Chart point", kPointCode, 100, 0}})})});
+  // At the equator 0.01 degree is about 1113 m: the square reaches 0.027.
+  tOv2Bytes near, far, inside;
+  near.Poi("Fuel dock", 0.02, 0).Poi("Outside", 0.05, 0).Header(3, 9).Int(0).Poi("Bait shop", -0.01, 0);
+  far.Poi("Remote", 10, 10);
+  // A block whose box lies far away is passed over, whatever it holds.
+  inside.Poi("Behind a far box", 0.001, 0);
+  tOv2Bytes children, blocks;
+  children.Block(-0.02, -0.01, 0.06, 0.01, near).Block(9, 9, 11, 11, far);
+  blocks.Block(-0.02, -0.01, 11, 11, children);
+  AddOv2("blocks.ov2", blocks);
+  tOv2Bytes boxed;
+  boxed.Block(20, 20, 21, 21, inside);
+  AddOv2("boxed.ov2", boxed);
+  // A file of points alone has no box.
+  tOv2Bytes flat;
+  flat.Poi("Speed camera", 0, 0.015).Poi("Pier", 0, -0.5);
+  AddOv2("flat.ov2", flat);
+
+  NearestSearch(*Request("Search All"));
+  const std::vector<tMessageRef> replies = Replies();
+  ASSERT_FALSE(replies.empty());
+  const auto& list = *MessageAs<tMsgDRNearestList>(replies.back());
+  tNames names;
+  for (int32_t i = 0; i < list.count; ++i) names.push_back(list.entries.At(i)->Name.ToUtf8().Get());
+  ASSERT_EQ(names, (tNames{"Bait shop", "Speed camera", "Fuel dock"}));
+  for (int32_t i = 0; i < list.count; ++i) {
+    EXPECT_EQ(list.entries.At(i)->Kind, 0) << i;
+    EXPECT_FALSE(list.entries.At(i)->Feature.IsSet()) << i;
+  }
+  EXPECT_NEAR(list.entries.At(2)->Distance, 0.02 * 60, 0.01);
+  EXPECT_NEAR(list.entries.At(2)->Bearing, kHalfPi, 0.01);
+  // With a name the boxes do not matter.
+  EXPECT_EQ(Search("Search All", "Behind*"), (tNames{"Behind a far box"}));
+  EXPECT_EQ(Search("Search All", "Pier"), (tNames{"Pier"}));
+  // Another category leaves the points of interest out.
+  EXPECT_EQ(Search("Marinas"), (tNames{"Chart point"}));
 }
 
 // The test's clock, moved on by 40 ms at every reading (a slow search);

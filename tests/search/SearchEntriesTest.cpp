@@ -11,6 +11,7 @@
 #include "database/MapFeatures.h"
 #include "database/da5/DA5Library.h"
 #include "plotter/da5/ChartRig.h"
+#include "search/FeatureNames.h"
 #include "search/SearchEntries.h"
 #include "search/SearchTableFixture.h"
 #include "storage/flash/FileRead.h"
@@ -18,6 +19,8 @@
 namespace search_entries_test {
 
 using namespace search_fixture;
+
+std::string Utf8(const tString& text) { return text.ToUtf8().Get(); }
 
 class SearchEntriesTest : public chart_rig::tChartTest {
 protected:
@@ -101,6 +104,73 @@ TEST_F(SearchEntriesTest, TheFeatureOfAnEntryCarriesItsNamesAndPlace) {
   EXPECT_FALSE(BuildSearchEntryFeature(Entry(5)));
   EXPECT_FALSE(MakeSearchEntryFeatureID(Entry(5)).IsSet());
   EXPECT_FALSE(BuildSearchEntryFeature({0, 0x3, Entry(0).Offset, 0}));
+}
+
+// Points whose records carry a place card: an address entry, the five
+// values of the long name, address line and phone, and further names.
+class PlaceCardTest : public chart_rig::tChartTest {
+protected:
+  void SetUp() override {
+    tChartTest::SetUp();
+    ResetFeatureNameCache();
+    tDA5SearchNames names;
+    names.Places = {{{"Tulsa", "", "Tulsa County", "OK"}}};
+    names.Addresses = {{"74101", 0}};
+    // Name numbers: 0 the postal text, then 1 onwards.
+    names.Texts = {"Harbour Fuel", "Main Street", "East", "Open late", "24 hours", "555-0199"};
+    tFeature full{"Harbour Fuel", "Harbour Fuel", kDA5SearchAddressPoint, 100, 200};
+    full.Address = {0, 1, 9185551234.0, 2, 12, 3, {4, 5}};
+    tFeature bare{"Quay", "Quay", kDA5SearchAddressPoint, 300, 400};
+    bare.Address = {9, 1, 0, -1, -3, -1, {}};
+    tFeature textPhone{"Store", "Store", kDA5SearchAddressPoint, 500, 600};
+    textPhone.Address = {-1, 1, 6, -1, -2, -1, {}};
+    tTable table;
+    table.Category = "Services";
+    table.Entries = {full, bare, textPhone};
+    Install({WriteSearchLibrary({table}, 12, &names)});
+  }
+  void TearDown() override {
+    ResetFeatureNameCache();
+    tChartTest::TearDown();
+  }
+  static tMapFeatureInfo Info(int32_t index) {
+    const tDA5Library* library = SearchLibraryAt(0);
+    const tSearchTableEntry& table = library->SearchTables.Elements[0];
+    tMapFeatureInfo info;
+    const tSearchEntryRef entry{0, table.NameIndex.RecordKind, SearchTableWalkOffset(*library, table), index};
+    EXPECT_EQ(GetDatabase().GetFeatureInfo(MakeSearchEntryFeatureID(entry), info), 0);
+    return info;
+  }
+};
+
+TEST_F(PlaceCardTest, TheRecordsPlaceCardFillsTheFeaturesTexts) {
+  const struct {
+    int32_t Index;
+    const char* Place[5];
+    const char* LongName;
+    const char* Phone;
+    const char* AddressLine;
+  } rows[] = {
+      {0,
+       {"74101", "Tulsa", "", "Tulsa County", "OK"},
+       "Harbour Fuel Open late 24 hours",
+       "918-555-1234",
+       "Main Street 12 East"},
+      // An address entry outside the table leaves the place empty; no
+      // address line below house number -2.
+      {1, {"", "", "", "", ""}, "Harbour Fuel", "", ""},
+      // House number -2: the phone is a name text.
+      {2, {"", "", "", "", ""}, "Harbour Fuel", "555-0199", ""},
+  };
+  for (const auto& row : rows) {
+    const tMapFeatureInfo info = Info(row.Index);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(Utf8(info.Texts[i]), row.Place[i]) << row.Index << " text " << i;
+    EXPECT_EQ(Utf8(info.MoreTexts[0]), row.LongName) << row.Index;
+    EXPECT_EQ(Utf8(info.MoreTexts[1]), row.Phone) << row.Index;
+    EXPECT_EQ(Utf8(info.MoreTexts[2]), row.AddressLine) << row.Index;
+    // Further names mark the feature even when there are none to append.
+    EXPECT_EQ(info.Flags, 1) << row.Index;
+  }
 }
 
 }  // namespace search_entries_test

@@ -4,6 +4,20 @@
 
 namespace {
 
+// The record fields of an address point: name, shape point, address entry
+// (0x20), five values (0x80) and further names (0x1000).
+constexpr int32_t kAddressPointFields = 0x1 | 0x10 | 0x20 | 0x80 | 0x1000;
+
+tDA5Bytes AddressPointRecord(const tDA5SearchFeature& f) {
+  const tDA5SearchAddress& a = f.Address;
+  tDA5Bytes bytes = WritePointFeature(f.Label, f.Easting, f.Northing);
+  bytes.Compact(a.Entry);
+  bytes.Compact(a.Name).Bit40(uint64_t(a.Phone)).Compact(a.Street).CompactSigned(a.House).Compact(a.Second);
+  bytes.Compact(int32_t(a.Further.size()));
+  for (int32_t text : a.Further) bytes.Compact(text);
+  return bytes;
+}
+
 tDA5Bytes RecordOf(const tDA5SearchFeature& f) {
   switch (f.Code) {
     case kDA5SearchArea: {
@@ -13,6 +27,7 @@ tDA5Bytes RecordOf(const tDA5SearchFeature& f) {
     }
     case kDA5SearchLine: return WriteLineFeature(f.Label, 0x1, {{f.Easting, f.Northing}, {100, 100}});
     case kDA5SearchBarePoint: return tDA5Bytes().ChartString(f.Label);
+    case kDA5SearchAddressPoint: return AddressPointRecord(f);
     default: return WritePointFeature(f.Label, f.Easting, f.Northing);
   }
 }
@@ -24,11 +39,31 @@ std::vector<tDA5Definition> SearchDefinitions() {
   bare.SecondName = "Bare";
   bare.FirstScale = 100000;
   WriteAttributeWords(bare.Attributes, 0x1, 0x0);
+  tDA5Definition address = MakePointDefinition("Services", 1);
+  address.Attributes = tDA5Bytes();
+  WriteAttributeWords(address.Attributes, kAddressPointFields, 0x10);
+  WritePointLayout(address.Attributes, tDA5Layout8{});
   return {MakePointDefinition("Marinas", 1), MakeAreaDefinition("Lakes", 400, 1),
-          MakeLineDefinition("Roads", tDA5Layout8{}), bare};
+          MakeLineDefinition("Roads", tDA5Layout8{}), bare, address};
 }
 
-tDA5FileSpec Build(const std::vector<tDA5SearchTableSpec>& tables, uint16_t version, int32_t base) {
+void WriteNames(tDA5FileSpec& spec, const tDA5SearchNames& names) {
+  spec.Sections[kNameRecords] =
+      WriteNameRecordTable(names.Places.empty() ? std::vector<tDA5NameRecordSpec>{{}} : names.Places);
+  std::vector<std::string> texts;
+  std::vector<tDA5AddressEntry> entries;
+  for (const auto& [text, place] : names.Addresses) {
+    entries.push_back({uint32_t(texts.size()), uint32_t(place)});
+    texts.push_back(text);
+  }
+  texts.insert(texts.end(), names.Texts.begin(), names.Texts.end());
+  if (texts.empty()) texts.push_back("");
+  spec.Sections[kNameTexts] = WriteTextTable(texts);
+  spec.Sections[kAddressEntries] = WriteAddressEntries(entries);
+}
+
+tDA5FileSpec Build(const std::vector<tDA5SearchTableSpec>& tables, uint16_t version, int32_t base,
+                   const tDA5SearchNames* names) {
   tDA5Bytes records;
   std::vector<int32_t> at;
   for (const tDA5SearchTableSpec& table : tables)
@@ -37,6 +72,7 @@ tDA5FileSpec Build(const std::vector<tDA5SearchTableSpec>& tables, uint16_t vers
       records.Append(RecordOf(feature));
     }
   tDA5FileSpec spec = MakeSmallLibrary(version, SearchDefinitions());
+  if (names) WriteNames(spec, *names);
   spec.Sections[kStreetIndex] = WriteStreetIndex({0}).Append(records);
   std::vector<tDA5SearchTable> written;
   size_t k = 0;
@@ -63,18 +99,20 @@ tDA5FileSpec Build(const std::vector<tDA5SearchTableSpec>& tables, uint16_t vers
 
 int32_t DA5SearchEntrySize(uint16_t version) { return version < 4 ? 8 : (version < 8 ? 6 : 39); }
 
-tDA5FileSpec MakeSearchLibrary(const std::vector<tDA5SearchTableSpec>& tables, uint16_t version) {
+tDA5FileSpec MakeSearchLibrary(const std::vector<tDA5SearchTableSpec>& tables, uint16_t version,
+                               const tDA5SearchNames* names) {
   // The records' place does not depend on the offsets written: a first
   // pass finds it.
   tDA5Layout layout;
-  WriteDA5File(Build(tables, version, 0), &layout);
+  WriteDA5File(Build(tables, version, 0, names), &layout);
   const int32_t base =
       layout.SectionStart[kStreetIndex] - layout.DataBase + int32_t(WriteStreetIndex({0}).Size());
-  return Build(tables, version, base);
+  return Build(tables, version, base, names);
 }
 
-std::vector<uint8_t> WriteSearchLibrary(const std::vector<tDA5SearchTableSpec>& tables, uint16_t version) {
-  return WriteDA5File(MakeSearchLibrary(tables, version));
+std::vector<uint8_t> WriteSearchLibrary(const std::vector<tDA5SearchTableSpec>& tables, uint16_t version,
+                                        const tDA5SearchNames* names) {
+  return WriteDA5File(MakeSearchLibrary(tables, version, names));
 }
 
 tDA5FileSpec MakeSmallSearchLibrary() {

@@ -3,13 +3,17 @@
 // two text ids) and a component written by the writer. The chart set
 // target's seeds (<folder>/ChartSetFuzz/) are a flags byte and a main
 // component; the object target's (<folder>/OrvaneObjectsFuzz/) two option
-// bytes and a cell's object area.
+// bytes and a cell's object area; the attribute target's
+// (<folder>/OrvaneAttributesFuzz/) a feature's class, presence pair, band and
+// unit, then its block.
 
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "orvane/OrvaneAttributes.h"
 #include "orvane/OrvaneWriter.h"
 
 namespace {
@@ -133,6 +137,20 @@ std::vector<orvane::tObject> SeedObjects() {
   return {depth, grouped, depth};
 }
 
+// The attribute target's seed: class, presence pair, band, unit, block.
+std::vector<uint8_t> AttributeSeed(uint8_t featureClass, int8_t low, int8_t high, uint8_t unit,
+                                   std::vector<orvane::tAttribute> values) {
+  const orvane::tAttributeBlock block = orvane::EncodeAttributes(featureClass, std::move(values));
+  std::vector<uint8_t> seed = {featureClass};
+  for (uint32_t word : {block.First, block.Second})
+    for (int i = 0; i < 4; ++i) seed.push_back(static_cast<uint8_t>(word >> (8 * i)));
+  seed.push_back(static_cast<uint8_t>(low));
+  seed.push_back(static_cast<uint8_t>(high));
+  seed.push_back(unit);
+  seed.insert(seed.end(), block.Bytes.begin(), block.Bytes.end());
+  return seed;
+}
+
 std::vector<uint8_t> ObjectSeed(uint8_t options, uint8_t shift) {
   const orvane::tCell cell = {1000000, 2000000, 1200000, 2200000, 4, 4, 0, 0, 0};
   orvane::tBytes out;
@@ -206,5 +224,22 @@ int main(int argc, char** argv) {
   };
   for (const auto& [name, bytes] : objectSeeds)
     if (!orvane::WriteFile(objects + name, bytes)) return 1;
+
+  const std::string attributes = std::string(argv[1]) + "/OrvaneAttributesFuzz/";
+  std::filesystem::create_directories(attributes);
+  const std::vector<std::pair<std::string, std::vector<uint8_t>>> attributeSeeds = {
+      {"light", AttributeSeed(71, 0, 0, 2,
+                              {orvane::Number(191, 7), orvane::Text(80, "20240101"), orvane::List(72, {1, 3}),
+                               orvane::Number(109, 300), orvane::Number(122, 4500), orvane::Unknown(131)})},
+      {"gennav", AttributeSeed(205, 2, 4, 3,
+                               {orvane::Number(191, 1), orvane::Number(199, 2), orvane::Text(212, "16"),
+                                orvane::Number(85, 123), orvane::Number(143, -5), orvane::Number(140, 9),
+                                orvane::Number(215, -3), orvane::Number(170, 8), orvane::Number(155, 6),
+                                orvane::Levels(164, {{1, 2, 3, 4}, {0, 0, 0, 0, true}, {5, 6, 7, 8}}),
+                                orvane::Number(193, 5)})},
+      {"depth", AttributeSeed(41, 15, 15, 4, {orvane::Number(82, 35), orvane::Number(83, 100)})},
+  };
+  for (const auto& [name, bytes] : attributeSeeds)
+    if (!orvane::WriteFile(attributes + name, bytes)) return 1;
   return 0;
 }

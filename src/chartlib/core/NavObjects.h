@@ -110,6 +110,10 @@ struct NavFeatureRecord {
   NavGeoPoint Origin;
   NavRect Box;  // grid units or Mercator metres, as the record gives it
   int32_t GridRelative = 0;
+  // Where NavCoreNextAttribute goes on: the next value's position and the
+  // last presence position read.
+  uint32_t AttributeReadPosition = 0;
+  int32_t AttributeLastPosition = -1;
 };
 
 struct NavPointRun {

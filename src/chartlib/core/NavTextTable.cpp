@@ -89,6 +89,10 @@ uint32_t SequentialScan(uint32_t id, const NavTextTable& table, uint32_t start, 
 
 }  // namespace
 
+const char* NavCoreBuiltInText(uint32_t id) {
+  return id < kNavBuiltInTexts ? kBuiltInTexts[id].data() : nullptr;
+}
+
 uint32_t NavCoreInitCell(NavTextTable& table) {
   table.Key = -1;
   table.SelectedBlock = 0;

@@ -52,5 +52,7 @@ uint32_t NavCoreReadCellRecord(NavTextTable& table);
 // length becomes the count copied, and a terminator follows when there is
 // room).
 uint32_t NavCoreGetText(uint32_t id, const NavTextTable& table, char* buffer, int32_t& length);
+// The built-in English text of ids 0 to 8 (null-terminated), else null.
+const char* NavCoreBuiltInText(uint32_t id);
 
 }  // namespace Orvane

@@ -11,6 +11,7 @@
 #include "n2k/pages/WndNMEA2000DeviceData.h"
 #include "n2k/stack/N2kApi.h"
 #include "windows/Button.h"
+#include "windows/ListView.h"
 
 using namespace n2kpages;
 

@@ -405,8 +405,11 @@ void tSonarLogReplay::HandlePosition(const tFrame& f, tSonarReplaySink& sink) {
     return;
   }
   if (f.HasCourse) {
-    double course = f.Course + (backwards_ ? kPi : 0.0);
-    while (course >= kTwoPi) course -= kTwoPi;
+    // Folded once into 0..2 pi: a log's course may be any float, and a huge
+    // one stepped down by 2 pi at a time never got there.
+    double course = std::fmod(double(f.Course) + (backwards_ ? kPi : 0.0), kTwoPi);
+    if (!std::isfinite(course)) course = 0.0;
+    if (course < 0.0) course += kTwoPi;
     if (drives) afterLock_.GpsStores.push_back({p, 1, float(course), f.ValueA, f.ValueB, f.ValueFlag});
   } else {
     tCourseLine line;

@@ -1,5 +1,7 @@
 #include "userdata/pages/WaypointPages.h"
 
+#include "plotter/PackagePlotter.h"
+
 #include <algorithm>
 
 #include "chartpages/MapSettings.h"
@@ -131,6 +133,25 @@ bool VesselPosition(tMercatorPoint& position) {
   const bool valid = tPackageEventGenerator().GetFixAndDate(vessel, seconds);
   if (valid) position = LatLonToMercator(vessel);
   return valid;
+}
+
+void CloseListHost(tWindow& page) {
+  tWindow* parent = page.Parent;
+  if (parent && !(parent->ResourceId.First == 0 && parent->ResourceId.Second == 1) && !parent->CoversScreen &&
+      parent->ControlCount > 0)
+    parent->Close();
+  else
+    page.Close();
+}
+
+tRef<tWindow> ShowLayerHintOnce(tWindow* owner, bool& shown, bool rows, int32_t layerByte, int32_t message,
+                                int32_t icon) {
+  if (shown || !rows) return tRef<tWindow>();
+  shown = true;
+  uint8_t flags[kOptions31Size] = {};
+  tPackagePlotter().ReadOptions31(0, flags);
+  if (flags[layerByte] != 0) return tRef<tWindow>();
+  return ShowNotice(owner, 237, message, icon, kOkPhrase);
 }
 
 }  // namespace waypointpages

@@ -59,4 +59,14 @@ void ShowPlaceOnChart(const tMercatorPoint& position, int32_t viewKind);
 // The vessel's position; false without a valid fix.
 bool VesselPosition(tMercatorPoint& position);
 
+// Closes the list page, or the tabbed page holding it (a parent that is not
+// the screen, does not cover it and has controls of its own).
+void CloseListHost(tWindow& page);
+
+// Once per page (shown tells and is set): while the list holds rows and the
+// chart hides the layer (record 31's byte), a notice over owner says so.
+// The notice, or an empty handle.
+tRef<tWindow> ShowLayerHintOnce(tWindow* owner, bool& shown, bool rows, int32_t layerByte, int32_t message,
+                                int32_t icon);
+
 }  // namespace waypointpages

@@ -68,38 +68,17 @@ tString LegName(tInterfaceDataStorage& storage, int32_t route, int32_t leg) {
 }  // namespace
 
 tWndGPSRoutes::tWndGPSRoutes(tWindow* parent, const tInt32Pair& id)
-    : tWindow(parent, id, 0, 0, 800, 480, false, true) {
-  Initialise();
+    : tUserDataListPage(parent, id, kRouteListTitle, kRouteListEvents, int16_t(std::size(kRouteListEvents))) {
 }
 
-tWndGPSRoutes::tWndGPSRoutes(const tWindowCreationRecord& record) : tWindow(record) { Initialise(); }
-
-tWndGPSRoutes::~tWndGPSRoutes() {
-  controls_[0] = nullptr;
-  Controls = nullptr;
-  ControlCount = 0;
-}
-
-void tWndGPSRoutes::Initialise() {
-  Focusable = 1;
-  Title = Phrase(kRouteListTitle, Language);
-  InterestList = kRouteListEvents;
-  InterestCount = int16_t(std::size(kRouteListEvents));
-  Controls = controls_;
-  Navigation = navigation_;
-}
+tWndGPSRoutes::tWndGPSRoutes(const tWindowCreationRecord& record)
+    : tUserDataListPage(record, kRouteListTitle, kRouteListEvents, int16_t(std::size(kRouteListEvents))) {}
 
 tRef<tWindow> tWndGPSRoutes::Create(const tWindowCreationRecord& record, const tDeviceDataIdent&) {
   return tRef<tWindow>(tRef<tWndGPSRoutes>::New(record));
 }
 
-tListView* tWndGPSRoutes::List() const { return dynamic_cast<tListView*>(controls_[0].Get()); }
-
-int32_t tWndGPSRoutes::SelectedRow() const {
-  const tListView* list = List();
-  const int32_t row = list ? list->GetSelectedIndex() : -1;
-  return row >= 0 && row < int32_t(entries_.size()) ? row : -1;
-}
+int32_t tWndGPSRoutes::SelectedRow() const { return SelectedListRow(int32_t(entries_.size())); }
 
 void tWndGPSRoutes::CreateControls() {
   auto list = tRef<tListView>::New(PackPoint(int16_t(X + 5), int16_t(Y + 75)),
@@ -304,11 +283,9 @@ void tWndGPSRoutes::Draw() {
 }
 
 void tWndGPSRoutes::PreparePaint() {
-  if (HintShown || entries_.empty()) return;
-  HintShown = true;
-  uint8_t flags[kOptions31Size] = {};
-  tPackagePlotter().ReadOptions31(0, flags);
-  if (flags[kShowRoutes] == 0) LastChild = ShowNotice(this, 237, 1583, kRouteInfoIcon, kOkPhrase);
+  if (tRef<tWindow> hint =
+          ShowLayerHintOnce(this, HintShown, !entries_.empty(), kShowRoutes, 1583, kRouteInfoIcon))
+    LastChild = hint;
 }
 
 void tWndGPSRoutes::OnUpKey(bool pressed) {
@@ -375,13 +352,7 @@ void tWndGPSRoutes::OnMenuCommand(int32_t item, int32_t) {
   RunCommand(item >= 0 && item < menuCount_ ? menuCommands_[item] : kNoCommand);
 }
 
-void tWndGPSRoutes::CloseHost() {
-  if (Parent && !(Parent->ResourceId.First == 0 && Parent->ResourceId.Second == 1) && !Parent->CoversScreen &&
-      Parent->ControlCount > 0)
-    Parent->Close();
-  else
-    Close();
-}
+void tWndGPSRoutes::CloseHost() { CloseListHost(*this); }
 
 void tWndGPSRoutes::AskNavigate(const tRouteListEntry& entry) {
   if (!tPackageEventGenerator().IsPositionFixValid()) {

@@ -14,6 +14,7 @@
 
 #include "kernel/Ref.h"
 #include "kernel/String.h"
+#include "userdata/pages/UserDataListPage.h"
 #include "windows/Window.h"
 
 class tListView;
@@ -31,7 +32,7 @@ struct tRouteListEntry {
   uint8_t DistanceValid = 0;
 };
 
-class tWndGPSRoutes : public tWindow {
+class tWndGPSRoutes : public tUserDataListPage {
 public:
   enum eQuestion : int32_t { kNoQuestion = 0, kAskDeleteAll = 1, kAskDelete = 2, kAskNavigate = 3 };
   enum eCommand : int32_t {
@@ -53,7 +54,6 @@ public:
 
   tWndGPSRoutes(tWindow* parent, const tInt32Pair& id);
   explicit tWndGPSRoutes(const tWindowCreationRecord& record);
-  ~tWndGPSRoutes() override;
 
   static tRef<tWindow> Create(const tWindowCreationRecord& record, const tDeviceDataIdent& dataSource);
 
@@ -78,7 +78,6 @@ public:
   // Gives up a length that is overdue and asks for the next one.
   void CheckLengthTimeout();
 
-  tListView* List() const;
   const std::vector<tRouteListEntry>& Entries() const { return entries_; }
   int32_t SelectedRow() const;
   const int32_t* MenuCommands() const { return menuCommands_; }
@@ -97,7 +96,6 @@ public:
   tRef<tWindow> LastChild;
 
 private:
-  void Initialise();
   void AskLength();
   void OnLengthArrived();
   void RefreshNavigationState();
@@ -107,8 +105,6 @@ private:
   void DeleteAllRoutes();
 
   std::vector<tRouteListEntry> entries_;
-  tRef<tControl> controls_[1];
-  int16_t navigation_[1][4] = {{-1, -1, -1, -1}};
   int32_t menuCommands_[11] = {};
   int32_t menuCount_ = 0;
   // The menu server reads the lines while the menu is open.

@@ -44,38 +44,17 @@ int16_t TrailTextWidth(const tString& text) {
 }  // namespace
 
 tWndGPSTrails::tWndGPSTrails(tWindow* parent, const tInt32Pair& id)
-    : tWindow(parent, id, 0, 0, 800, 480, false, true) {
-  Initialise();
+    : tUserDataListPage(parent, id, kTrailListTitle, kTrailListEvents, int16_t(std::size(kTrailListEvents))) {
 }
 
-tWndGPSTrails::tWndGPSTrails(const tWindowCreationRecord& record) : tWindow(record) { Initialise(); }
-
-tWndGPSTrails::~tWndGPSTrails() {
-  controls_[0] = nullptr;
-  Controls = nullptr;
-  ControlCount = 0;
-}
-
-void tWndGPSTrails::Initialise() {
-  Focusable = 1;
-  Title = Phrase(kTrailListTitle, Language);
-  InterestList = kTrailListEvents;
-  InterestCount = int16_t(std::size(kTrailListEvents));
-  Controls = controls_;
-  Navigation = navigation_;
-}
+tWndGPSTrails::tWndGPSTrails(const tWindowCreationRecord& record)
+    : tUserDataListPage(record, kTrailListTitle, kTrailListEvents, int16_t(std::size(kTrailListEvents))) {}
 
 tRef<tWindow> tWndGPSTrails::Create(const tWindowCreationRecord& record, const tDeviceDataIdent&) {
   return tRef<tWindow>(tRef<tWndGPSTrails>::New(record));
 }
 
-tListView* tWndGPSTrails::List() const { return dynamic_cast<tListView*>(controls_[0].Get()); }
-
-int32_t tWndGPSTrails::SelectedRow() const {
-  const tListView* list = List();
-  const int32_t row = list ? list->GetSelectedIndex() : -1;
-  return row >= 0 && row < int32_t(entries_.size()) ? row : -1;
-}
+int32_t tWndGPSTrails::SelectedRow() const { return SelectedListRow(int32_t(entries_.size())); }
 
 void tWndGPSTrails::CreateControls() {
   auto list = tRef<tListView>::New(PackPoint(int16_t(X + 5), int16_t(Y + 75)), PackPoint(790, 400), Graphics,
@@ -207,11 +186,9 @@ void tWndGPSTrails::FillList() {
 }
 
 void tWndGPSTrails::PreparePaint() {
-  if (HintShown || entries_.empty()) return;
-  HintShown = true;
-  uint8_t flags[kOptions31Size] = {};
-  tPackagePlotter().ReadOptions31(0, flags);
-  if (flags[kTrailLayerByte] == 0) LastChild = ShowNotice(this, 237, 1581, kTrailInfoIcon, kOkPhrase);
+  if (tRef<tWindow> hint =
+          ShowLayerHintOnce(this, HintShown, !entries_.empty(), kTrailLayerByte, 1581, kTrailInfoIcon))
+    LastChild = hint;
 }
 
 void tWndGPSTrails::OnUpKey(bool pressed) {
@@ -264,13 +241,7 @@ void tWndGPSTrails::OnMenuCommand(int32_t item, int32_t) {
   RunCommand(item >= 0 && item < menuCount_ ? menuCommands_[item] : kNoCommand);
 }
 
-void tWndGPSTrails::CloseHost() {
-  if (Parent && !(Parent->ResourceId.First == 0 && Parent->ResourceId.Second == 1) && !Parent->CoversScreen &&
-      Parent->ControlCount > 0)
-    Parent->Close();
-  else
-    Close();
-}
+void tWndGPSTrails::CloseHost() { CloseListHost(*this); }
 
 // The first connected point among the first few is where the chart goes;
 // a trail that starts with unconnected points only shows nothing.

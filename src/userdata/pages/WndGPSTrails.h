@@ -13,6 +13,7 @@
 
 #include "kernel/Ref.h"
 #include "kernel/String.h"
+#include "userdata/pages/UserDataListPage.h"
 #include "windows/Window.h"
 
 class tListView;
@@ -29,7 +30,7 @@ struct tTrailListEntry {
   uint8_t Colour = 0;
 };
 
-class tWndGPSTrails : public tWindow {
+class tWndGPSTrails : public tUserDataListPage {
 public:
   enum eQuestion : int32_t { kNoQuestion = 0, kAskDeleteAll = 1, kAskDelete = 2 };
   enum eCommand : int32_t {
@@ -49,7 +50,6 @@ public:
 
   tWndGPSTrails(tWindow* parent, const tInt32Pair& id);
   explicit tWndGPSTrails(const tWindowCreationRecord& record);
-  ~tWndGPSTrails() override;
 
   static tRef<tWindow> Create(const tWindowCreationRecord& record, const tDeviceDataIdent& dataSource);
 
@@ -71,7 +71,6 @@ public:
   void Refresh();
   void RunCommand(int32_t command);
 
-  tListView* List() const;
   const std::vector<tTrailListEntry>& Entries() const { return entries_; }
   int32_t SelectedRow() const;
   const int32_t* MenuCommands() const { return menuCommands_; }
@@ -84,7 +83,6 @@ public:
   tRef<tWindow> LastChild;
 
 private:
-  void Initialise();
   void FillList();
   void ShowTrailOnChart(const tTrailListEntry& entry);
   void AddMenuLine(int32_t text, int32_t help, int16_t kind, int32_t command);
@@ -92,8 +90,6 @@ private:
   void ListIntoEditing();
 
   std::vector<tTrailListEntry> entries_;
-  tRef<tControl> controls_[1];
-  int16_t navigation_[1][4] = {{-1, -1, -1, -1}};
   int32_t menuCommands_[10] = {};
   int32_t menuCount_ = 0;
   // The menu server reads the lines while the menu is open.

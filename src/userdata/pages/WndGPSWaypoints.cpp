@@ -38,6 +38,7 @@ namespace {
 
 constexpr int32_t kListEvents[] = {12, 43, 77, 78, 79, 80, 81};
 enum : int32_t {
+  kFixEvent = 12,
   kStoredWaypointsChanged = 43,
   kListNewWaypointEvent = 77,
   kFindTextChanged = 78,
@@ -96,7 +97,7 @@ double DistanceTo(const tLatLon& vessel, const tMercatorPoint& position, double 
 
 void FetchRowName(void* context, int32_t index, tString& text) {
   auto* page = static_cast<tWndGPSWaypoints*>(context);
-  text = index >= 0 && index < page->RowCount() ? page->Row(index).Name : tString();
+  text = page->Listed(index) ? page->Row(index).Name : tString();
 }
 
 }  // namespace
@@ -169,7 +170,7 @@ int32_t tWndGPSWaypoints::SelectedRow() const {
 
 int32_t tWndGPSWaypoints::SelectedSlot() const {
   const int32_t row = SelectedRow();
-  return row >= 0 && row < rowCount_ && items_ ? items_[row].Slot : -1;
+  return Listed(row) ? items_[row].Slot : -1;
 }
 
 void tWndGPSWaypoints::CreateControls() {
@@ -194,6 +195,9 @@ void tWndGPSWaypoints::OnOpen() {
     list->BeginEdit(true);
     Editing = 1;
   }
+  // A tab of a tabbed page is drawn by the page, never through its own
+  // Draw: the first sort is asked for here.
+  RefreshBeforeDraw();
 }
 
 void tWndGPSWaypoints::RebuildList(int32_t select) {
@@ -290,6 +294,8 @@ void tWndGPSWaypoints::FillRows() {
   SortOutstanding = false;
   if (RememberedWaypoint < 0 && rowCount_ > 0) RememberedWaypoint = int16_t(SelectedSlot());
   RequestRedraw();
+  // A tab is shown by its tabbed page.
+  if (DrawingSuppressed && Parent) Parent->RequestRedraw();
 }
 
 void tWndGPSWaypoints::SelectRow(int32_t row) {
@@ -366,11 +372,9 @@ void tWndGPSWaypoints::Draw() {
 }
 
 void tWndGPSWaypoints::PreparePaint() {
-  if (LayerHintShown || rowCount_ == 0) return;
-  LayerHintShown = true;
-  uint8_t flags[kOptions31Size] = {};
-  tPackagePlotter().ReadOptions31(0, flags);
-  if (flags[kShowWaypoints] == 0) LastChild = ShowNotice(this, 237, 1582, kInfoIcon, kOkPhrase);
+  if (tRef<tWindow> hint =
+          ShowLayerHintOnce(this, LayerHintShown, rowCount_ > 0, kShowWaypoints, 1582, kInfoIcon))
+    LastChild = hint;
 }
 
 void tWndGPSWaypoints::OnUpKey(bool pressed) {
@@ -407,7 +411,7 @@ bool tWndGPSWaypoints::OnEnterKey(bool pressed) {
     return true;
   }
   const int32_t row = SelectedRow();
-  if (row < 0 || row >= rowCount_) return true;
+  if (!Listed(row)) return true;
   if (items_[row].Icon == kInstantWaypointSymbol) {
     LastChild = NewChildWindow<tWndGPSWaypointData>(this, true, items_[row].Slot, tResourceID(), false,
                                                     tWaypointPickRequest{});
@@ -436,7 +440,7 @@ void tWndGPSWaypoints::ShowContextMenu() {
   }
   const bool rows = rowCount_ > 0;
   const int32_t row = SelectedRow();
-  const bool instant = rows && row >= 0 && row < rowCount_ && items_[row].Icon == kInstantWaypointSymbol;
+  const bool instant = Listed(row) && items_[row].Icon == kInstantWaypointSymbol;
   if (rows && !instant) AddMenuLine(items, 658, 956, kPlainLine, kEdit);
   AddMenuLine(items, 265, 1086, kPlainLine, kNew);
   if (rows) {
@@ -489,17 +493,11 @@ void tWndGPSWaypoints::OnMenuCommand(int32_t item, int32_t) {
   RunCommand(item >= 0 && item < menuCount_ ? menuCommands_[item] : kNoCommand);
 }
 
-void tWndGPSWaypoints::CloseHost() {
-  if (Parent && !(Parent->ResourceId.First == 0 && Parent->ResourceId.Second == 1) && !Parent->CoversScreen &&
-      Parent->ControlCount > 0)
-    Parent->Close();
-  else
-    Close();
-}
+void tWndGPSWaypoints::CloseHost() { CloseListHost(*this); }
 
 void tWndGPSWaypoints::RunCommand(int32_t command) {
   const int32_t row = SelectedRow();
-  const bool valid = row >= 0 && row < rowCount_;
+  const bool valid = Listed(row);
   switch (command) {
     case kEdit:
       if (!valid) break;
@@ -563,7 +561,7 @@ void tWndGPSWaypoints::DeleteAllListed() {
   // The rows' slots first: each deletion may make route points that the
   // list must not see.
   std::vector<int16_t> slots;
-  for (int32_t i = 0; i < rowCount_; ++i) slots.push_back(items_[i].Slot);
+  for (int32_t i = 0; Listed(i); ++i) slots.push_back(items_[i].Slot);
   for (size_t i = 0; i < slots.size(); ++i)
     if (!DeleteWaypoint(slots[i], false)) kept = true;
   if (kept) {
@@ -595,7 +593,7 @@ void tWndGPSWaypoints::OnDialogResult(int32_t result) {
   } else if (pending == kDeleteOne && result == 1) {
     Pending = kNoQuestion;
     const int32_t row = SelectedRow();
-    if (row < 0 || row >= rowCount_) return;
+    if (!Listed(row)) return;
     int16_t next = -1;
     if (row > 0)
       next = items_[row - 1].Slot;
@@ -623,7 +621,7 @@ void tWndGPSWaypoints::OnOptionsChanged() {
 
 void tWndGPSWaypoints::OpenFind() {
   const int32_t row = SelectedRow();
-  FindText = rowCount_ > 0 ? items_[row >= 0 && row < rowCount_ ? row : 0].Name : tString();
+  FindText = Listed(0) ? items_[Listed(row) ? row : 0].Name : tString();
   FindCursor = FindText.Length();
   FindLink = tRef<tKeyboardLink>::New();
   FindKeyboard =
@@ -683,7 +681,9 @@ tString tWndGPSWaypoints::UpdateFindKeyboard() {
     last = c;
   };
   const int32_t n = std::min(FindCursor, FindText.Length());
-  if (n > 0) {
+  if (!items_) {
+    // Nothing listed yet: no key leads anywhere.
+  } else if (n > 0) {
     tString prefix = FindText.SubString(0, n - 1);
     tString key = prefix + tString("XXXXXX");
     int32_t found = -1, after = -1;
@@ -715,7 +715,7 @@ tString tWndGPSWaypoints::UpdateFindKeyboard() {
 }
 
 void tWndGPSWaypoints::ScrollToFindMatch() {
-  if (FindText.IsEmpty() || FindText.CodeAt(0) == ' ' || rowCount_ == 0) return;
+  if (FindText.IsEmpty() || FindText.CodeAt(0) == ' ' || !Listed(0)) return;
   const tString key = FindText.SubString(0, std::min(FindCursor, FindText.Length()) - 1);
   int32_t found = -1, after = -1;
   tString before, next;
@@ -747,6 +747,18 @@ void tWndGPSWaypoints::OnEvent(int32_t event) {
       SelectRow(RememberedWaypoint);
       break;
     case kSorted: FillRows(); break;
+    case kFixEvent: {
+      // A sort answered before the page listened (a tab opens before its
+      // tabbed page is shown) is taken with the next fix.
+      bool answered = false;
+      if (SortOutstanding) {
+        tEventGenerator& generator = EventGenerator();
+        tLockScope lock(generator.Lock);
+        answered = bool(generator.ReplyCache.SortedList.Entries);
+      }
+      if (answered) FillRows();
+      break;
+    }
     default: break;
   }
 }

@@ -96,6 +96,9 @@ public:
   tListView* List() const;
   int32_t RowCount() const { return rowCount_; }
   const tWaypointListItem& Row(int32_t i) const { return items_[i]; }
+  // Whether row is listed: the count is known at the open, the rows only
+  // once the sort has answered.
+  bool Listed(int32_t row) const { return items_ && row >= 0 && row < rowCount_; }
   int32_t SelectedRow() const;
   int32_t SelectedSlot() const;
   // The command of each menu line as the menu was last built.

@@ -26,6 +26,20 @@ int32_t TrailShotChanges(const std::vector<uint8_t>& a, const std::vector<uint8_
   return n;
 }
 
+// Pixels that differ inside the rectangle [x0, x1) x [y0, y1) of the 800 px
+// wide screen.
+int32_t TrailRegionChanges(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int x0, int y0,
+                           int x1, int y1) {
+  if (a.size() != b.size() || a.size() < size_t(800 * y1 * 3)) return -1;
+  int32_t n = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) {
+      const size_t i = size_t(y * 800 + x) * 3;
+      n += a[i] != b[i] || a[i + 1] != b[i + 1] || a[i + 2] != b[i + 2];
+    }
+  return n;
+}
+
 std::vector<uint8_t> TrailShot(tEmulatorSession& emulator, const char* name, uint32_t settleMs = 1200) {
   SleepMilliseconds(settleMs);
   std::vector<uint8_t> screen = emulator.Screen();
@@ -86,6 +100,15 @@ TEST(TrailPagesScreenshotTest, TheRecordedTrailIsListedAndUserDataGoesToTheCardA
   emulator.Keys({"m"}, 800);
   emulator.Keys({"Down", "Down", "Down", "Down", "Down", "Down", "Return"}, 1000);
   const std::vector<uint8_t> importing = TrailShot(emulator, "trails-import.png");
+  // The file list opened: the export just made is offered below Marks.gpx;
+  // it is chosen and loaded back.
+  emulator.Keys({"Down"}, 600);
+  emulator.Keys({"Return"}, 600);
+  const std::vector<uint8_t> files = TrailShot(emulator, "trails-import-files.png");
+  emulator.Keys({"Down"}, 600);
+  emulator.Keys({"Return"}, 600);
+  const std::vector<uint8_t> chosen = TrailShot(emulator, "trails-import-data.png");
+  emulator.Keys({"Up"}, 600);
   emulator.Keys({"Return"}, 2000);
   TrailShot(emulator, "trails-imported.png", 200);
   const std::string output = emulator.Output();
@@ -98,6 +121,12 @@ TEST(TrailPagesScreenshotTest, TheRecordedTrailIsListedAndUserDataGoesToTheCardA
   EXPECT_EQ(bytes[0], 3) << "version 3";
   EXPECT_EQ(bytes[1], 0);
   EXPECT_GT(TrailShotChanges(exporting, importing), 500) << "no import page; see trails-import.png";
+  // The open list's second row, under Marks.gpx: the exported file.
+  EXPECT_GT(TrailRegionChanges(importing, files, 330, 398, 580, 418), 1000)
+      << "one file offered for import; see trails-import-files.png";
+  // Chosen, it names itself on the help line, and it is what gets loaded.
+  EXPECT_GT(TrailRegionChanges(importing, chosen, 216, 276, 584, 334), 100)
+      << "the help line kept the first file; see trails-import-data.png";
 }
 
 }  // namespace

@@ -3,11 +3,13 @@
 // of the test.
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "RoutePagesFixture.h"
 #include "chartpages/MapSettings.h"
 #include "gps/PackageGPS.h"
+#include "graphics/GoldenImage.h"
 #include "groups/GroupManager.h"
 #include "platform/HostFileIo.h"
 #include "search/DataSearchMessages.h"
@@ -470,6 +472,53 @@ TEST_F(TrailPagesTest, TheTabbedPageReopensOnTheLastTabAndDoesNotWrap) {
   tGroupManager::Global().OnCloseAllWindows();
   tGroupManager::Global().ResetForTest();
   tWndTabbedWaypointsRoutesTrails::LastTab = 0;
+}
+
+// --- Pictures -------------------------------------------------------------------
+
+// The four pages on the pinned font: the tabbed page on its trail tab, the
+// trail list with the recorded trail, the editor of a stored trail over it,
+// and the export page over the list.
+TEST_F(TrailPagesTest, TheFourPagesMatchTheirPictures) {
+  const auto drawAndCompare = [this](tWindow& window, const char* name) {
+    window.PaintFlags[0] = 1;
+    window.Draw();
+    EXPECT_TRUE(Canvas.GuardsIntact());
+    golden::ExpectMatchesGolden(Canvas, name, fonttest::DemoFontFingerprint());
+  };
+  // The screen's colour slots as the group manager sets them on the unit,
+  // so that selection bars show as they do there.
+  constexpr std::pair<int32_t, int32_t> kScreenSlots[] = {{7, 1},   {6, 2},   {9, 3},   {8, 4},   {5, 6},
+                                                          {11, 10}, {10, 9},  {1, 7},   {2, 5},   {3, 15},
+                                                          {4, 16},  {12, 13}, {13, 14}, {14, 17}, {15, 18}};
+  for (const auto& [slot, index] : kScreenSlots) Graphics->SetColour(slot, index);
+  MakeTrail("Trail 10", 3, 0, 2);
+  const int16_t recorded = MakeTrail("Harbour run", 240, 0, 9);
+  MakeTrail("Trail 2", 12, 4, 13);
+  tPackageEventGenerator().SaveRecordingTrail(recorded);
+
+  tWndTabbedWaypointsRoutesTrails::LastTab = 2;
+  {
+    auto tabs =
+        tRef<tWndTabbedWaypointsRoutesTrails>::New(PageWindowRecord(kTabbedUserDataId, WindowLock, Graphics));
+    ASSERT_EQ(tabs->CurrentTab, 2);
+    tabs->HandleCommand(kCommandOpen, 0, 0);
+    tabs->OnOptionsChanged();
+    drawAndCompare(*tabs, "trails_tabbed_page");
+    tGroupManager::Global().OnCloseAllWindows();
+    tGroupManager::Global().ResetForTest();
+  }
+  tWndTabbedWaypointsRoutesTrails::LastTab = 0;
+
+  tRef<tWndGPSTrails> list = OpenTrails();
+  ASSERT_EQ(list->List()->GetRowCount(), 3);
+  drawAndCompare(*list, "trail_list");
+  tRef<tWndGPSEditTrail> editor = OpenTrailEditor(recorded, list.Get());
+  drawAndCompare(*editor, "trail_editor");
+  drawAndCompare(*list, "trail_list");
+  tRef<tWndExchangeUserData> exchange = OpenExchange(false);
+  ASSERT_TRUE(exchange->CardFound);
+  drawAndCompare(*exchange, "exchange_export");
 }
 
 }  // namespace trailpagestest

@@ -29,6 +29,18 @@ int32_t ChangedPixels(const std::vector<uint8_t>& a, const std::vector<uint8_t>&
   return n;
 }
 
+// The list's first two rows (below its column titles) drawn in something
+// other than the list's black.
+int32_t ListedRowPixels(const std::vector<uint8_t>& screen) {
+  int32_t n = 0;
+  for (int y = 132; y < 230; ++y)
+    for (int x = 10; x < 790; ++x) {
+      const uint8_t* p = tEmulatorSession::Pixel(screen, x, y);
+      n += p[0] > 60 || p[1] > 60 || p[2] > 60;
+    }
+  return n;
+}
+
 void Shot(tEmulatorSession& emulator, std::vector<uint8_t>& screen, const char* name) {
   screen = emulator.Screen();
   tEmulatorSession::Save(screen, name);
@@ -76,15 +88,17 @@ TEST(WaypointPagesScreenshotTest, TheEditorsWaypointAndTheInstantOneAreListedAnd
   emulator.Keys({"Left", "Return"}, 1500);
   emulator.Keys({"m"}, 1000);
   emulator.Keys({"Up", "Up", "Up", "Up", "Return"}, 500);
-  SleepMilliseconds(1500);
-  Shot(emulator, list, "wpt-list.png");
+  // The rows come once the data search has sorted the waypoints, which a
+  // loaded machine takes its time over.
+  list = emulator.ScreenWhen([](const std::vector<uint8_t>& s) { return ListedRowPixels(s) > 500; }, 30000);
+  tEmulatorSession::Save(list, "wpt-list.png");
   // ENTER on the instant waypoint (the second row): its data window.
   emulator.Keys({"Down", "Return"}, 800);
-  SleepMilliseconds(1000);
-  Shot(emulator, data, "wpt-instant-data.png");
+  data = emulator.ScreenWhen([&](const std::vector<uint8_t>& s) { return ChangedPixels(list, s) > 50000; },
+                             15000);
+  tEmulatorSession::Save(data, "wpt-instant-data.png");
   emulator.Keys({"Escape"}, 1000);
-  const std::string output = emulator.Output();
-  EXPECT_TRUE(emulator.Stop()) << output;
+  EXPECT_TRUE(emulator.Stop()) << emulator.Output();
   ASSERT_FALSE(chart.empty()) << "the grab failed";
   // The chart page's editor is kept for a look: under a loaded display it
   // may show only with the next key.
