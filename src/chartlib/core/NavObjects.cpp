@@ -614,16 +614,25 @@ inline tObjDelta ReadOpcode(NavStreamCursor& c) {
   return {tObjStep::kRelative, NibbleValue(hi), NibbleValue(lo), false, false};
 }
 
-// Every opcode's step for the in-place decoder: its kind, its nibble
-// deltas, and which deltas come from the bytes that follow (the y byte is
-// the first or the second of them).
+// Every opcode's step for the in-place decoder: its kind and length, its
+// nibble deltas (0 where a following byte gives the delta), and as masks
+// (all ones or none) which following byte gives dx and dy. With masks the
+// step is added up rather than branched on: the forms of a coastline's
+// steps follow no pattern a predictor can learn.
 struct tObjOpcode {
   tObjStep Step;
-  int8_t Dx;
-  int8_t Dy;
-  uint8_t ByteX;
-  uint8_t ByteY;
   uint8_t Length;
+  int32_t Dx;
+  int32_t Dy;
+  int32_t XFromFirst;
+  int32_t YFromFirst;
+  int32_t YFromSecond;
+  // Where each delta's split lies in its shift's row: the bits of the
+  // delta that index it and the start of its table.
+  int32_t SplitBitsX;
+  int32_t SplitBitsY;
+  int32_t SplitBaseX;
+  int32_t SplitBaseY;
 };
 
 constexpr std::array<tObjOpcode, 256> MakeOpcodes() {
@@ -636,38 +645,40 @@ constexpr std::array<tObjOpcode, 256> MakeOpcodes() {
     if (op == 0 || op == 0x88) {
       o.Step = op == 0 ? tObjStep::kEnd : tObjStep::kAbsolute;
     } else if (hi == 8) {
-      o.ByteX = 1;
-      o.ByteY = lo == 9 ? 1 : 0;
-      o.Dy = static_cast<int8_t>(lo == 9 ? 0 : NibbleValue(lo));
+      o.XFromFirst = -1;
+      o.YFromSecond = lo == 9 ? -1 : 0;
+      o.Dy = lo == 9 ? 0 : NibbleValue(lo);
     } else if (lo == 8) {
-      o.Dx = static_cast<int8_t>(NibbleValue(hi));
-      o.ByteY = 1;
+      o.Dx = NibbleValue(hi);
+      o.YFromFirst = -1;
     } else {
-      o.Dx = static_cast<int8_t>(NibbleValue(hi));
-      o.Dy = static_cast<int8_t>(NibbleValue(lo));
+      o.Dx = NibbleValue(hi);
+      o.Dy = NibbleValue(lo);
     }
-    o.Length = static_cast<uint8_t>(1 + o.ByteX + o.ByteY);
+    o.Length = static_cast<uint8_t>(1 + (o.XFromFirst & 1) + ((o.YFromFirst | o.YFromSecond) & 1));
+    const bool byteY = (o.YFromFirst | o.YFromSecond) != 0;
+    o.SplitBitsX = o.XFromFirst != 0 ? 0xFF : 0x0F;
+    o.SplitBitsY = byteY ? 0xFF : 0x0F;
+    o.SplitBaseX = o.XFromFirst != 0 ? 16 : 0;
+    o.SplitBaseY = byteY ? 16 : 0;
   }
   return table;
 }
 
 constexpr std::array<tObjOpcode, 256> kObjOpcodes = MakeOpcodes();
 
-// The next step of a run. Away from a page's end the opcode is decoded in
-// place from the table, choosing rather than branching on its form (the
-// forms of a coastline's steps follow no pattern a predictor can learn).
-inline tObjDelta NextStep(NavStreamCursor& c) {
-  if (!c.Has(3)) return ReadOpcode(c);
-  const uint8_t* p = c.Peek();
-  const tObjOpcode& o = kObjOpcodes[p[0]];
-  if (o.Step != tObjStep::kRelative) return ReadOpcode(c);
+// A relative step decoded in place: its deltas, and as masks whether each
+// came from a byte.
+struct tObjInPlace {
+  int32_t Dx;
+  int32_t Dy;
+};
+
+// p holds at least three bytes and o is p[0]'s row, of a relative step.
+inline tObjInPlace DecodeInPlace(const uint8_t* p, const tObjOpcode& o) {
   const int32_t first = static_cast<int8_t>(p[1]);
   const int32_t second = static_cast<int8_t>(p[2]);
-  const int32_t dx = o.ByteX != 0 ? first : o.Dx;
-  const int32_t yByte = o.ByteX != 0 ? second : first;
-  const int32_t dy = o.ByteY != 0 ? yByte : o.Dy;
-  c.Take(o.Length);
-  return {tObjStep::kRelative, dx, dy, o.ByteX != 0, o.ByteY != 0};
+  return {o.Dx + (first & o.XFromFirst), o.Dy + (first & o.YFromFirst) + (second & o.YFromSecond)};
 }
 
 // Starts the run at the entry position: its entry, then its first point
@@ -760,19 +771,44 @@ uint32_t NavCoreNextPointRun(NavChartContext& context, NavObjectRecord& object, 
   int32_t x = run.X;
   int32_t y = run.Y;
   for (;;) {
-    const tObjDelta d = NextStep(c);
-    if (d.Step == tObjStep::kEnd) break;
-    if (d.Step == tObjStep::kAbsolute) {
-      x = d.A;
-      y = d.B;
-    } else {
-      if ((d.A | d.B) == 0) continue;
-      x += d.A;
-      y += d.B;
+    // Relative steps in place while the page holds a whole one; the
+    // others, and steps across a page's end, one at a time below.
+    const uint8_t* const begin = c.Peek();
+    const uint8_t* p = begin;
+    const uint8_t* const last = begin + c.Left();
+    bool full = false;
+    while (last - p >= 3) {
+      const tObjOpcode& o = kObjOpcodes[p[0]];
+      if (o.Step != tObjStep::kRelative) break;
+      const tObjInPlace d = DecodeInPlace(p, o);
+      p += o.Length;
+      if ((d.Dx | d.Dy) == 0) continue;
+      x += d.Dx;
+      y += d.Dy;
+      out[static_cast<size_t>(n + 1)] = x;
+      out[static_cast<size_t>(n + 2)] = y;
+      n += 2;
+      if (n > kNavRunBatchInts - 1) {
+        full = true;
+        break;
+      }
     }
-    out[static_cast<size_t>(n + 1)] = x;
-    out[static_cast<size_t>(n + 2)] = y;
-    n += 2;
+    c.Take(static_cast<uint32_t>(p - begin));
+    if (!full) {
+      const tObjDelta d = ReadOpcode(c);
+      if (d.Step == tObjStep::kEnd) break;
+      if (d.Step == tObjStep::kAbsolute) {
+        x = d.A;
+        y = d.B;
+      } else {
+        if ((d.A | d.B) == 0) continue;
+        x += d.A;
+        y += d.B;
+      }
+      out[static_cast<size_t>(n + 1)] = x;
+      out[static_cast<size_t>(n + 2)] = y;
+      n += 2;
+    }
     if (n > kNavRunBatchInts - 1) {
       out[0] = n;
       run.X = x;
@@ -798,10 +834,11 @@ struct tObjSplit {
 
 constexpr int32_t kLargestSplitShift = 30;
 
-struct tObjSplitTables {
-  std::array<std::array<tObjSplit, 16>, kLargestSplitShift + 1> Nibbles;
-  std::array<std::array<tObjSplit, 256>, kLargestSplitShift + 1> Bytes;
-};
+// A shift's two split tables side by side, so that a step picks its row by
+// arithmetic: the nibble table (by nibble code) first, then the byte table
+// (by byte, from kObjByteSplits on).
+constexpr size_t kObjByteSplits = 16;
+using tObjSplitRow = std::array<tObjSplit, kObjByteSplits + 256>;
 
 constexpr tObjSplit SplitOf(int32_t d, int32_t shift) {
   const int64_t unit = int64_t{1} << shift;
@@ -814,23 +851,49 @@ constexpr tObjSplit SplitOf(int32_t d, int32_t shift) {
   return {static_cast<int32_t>(q), static_cast<int32_t>(r)};
 }
 
-constexpr tObjSplitTables MakeSplitTables() {
-  tObjSplitTables t{};
+constexpr std::array<tObjSplitRow, kLargestSplitShift + 1> MakeSplitTables() {
+  std::array<tObjSplitRow, kLargestSplitShift + 1> t{};
   for (int32_t s = 0; s <= kLargestSplitShift; ++s) {
-    for (int32_t n = 0; n < 16; ++n)
-      t.Nibbles[static_cast<size_t>(s)][static_cast<size_t>(n)] = SplitOf(n <= 8 ? n : n - 16, s);
+    tObjSplitRow& row = t[static_cast<size_t>(s)];
+    for (int32_t n = 0; n < 16; ++n) row[static_cast<size_t>(n)] = SplitOf(n <= 8 ? n : n - 16, s);
     for (int32_t b = 0; b < 256; ++b)
-      t.Bytes[static_cast<size_t>(s)][static_cast<size_t>(b)] = SplitOf(b < 128 ? b : b - 256, s);
+      row[kObjByteSplits + static_cast<size_t>(b)] = SplitOf(b < 128 ? b : b - 256, s);
   }
   return t;
 }
 
-constexpr tObjSplitTables kObjSplits = MakeSplitTables();
+constexpr std::array<tObjSplitRow, kLargestSplitShift + 1> kObjSplits = MakeSplitTables();
 
-inline const tObjSplit& SplitFor(int32_t delta, bool fromByte, int32_t shift) {
-  const size_t s = static_cast<size_t>(shift);
-  return fromByte ? kObjSplits.Bytes[s][static_cast<size_t>(delta & 0xFF)]
-                  : kObjSplits.Nibbles[s][static_cast<size_t>(delta & 0x0F)];
+// Where a delta's split lies in its shift's row: by its nibble code in the
+// nibble table, or by its byte in the byte table.
+inline size_t SplitIndex(int32_t delta, bool fromByte) {
+  return fromByte ? kObjByteSplits + static_cast<size_t>(delta & 0xFF) : static_cast<size_t>(delta & 0x0F);
+}
+
+// Moves the level point by one split step: the fractions gather the
+// remainders and carry whole level units, computed rather than branched on
+// (at a coarse level the carries follow the coastline's random steps). True
+// when the level point moved.
+struct tObjLevelPoint {
+  int32_t X;
+  int32_t Y;
+  int32_t FractionX;
+  int32_t FractionY;
+};
+
+inline bool StepLevelPoint(tObjLevelPoint& at, const tObjSplit& sx, const tObjSplit& sy, int32_t shift,
+                           int32_t fractionMask) {
+  // Each fraction stays below one unit, so the sum of two carries at most
+  // one, which is the sum's bit at the shift.
+  at.FractionX += sx.R;
+  at.FractionY += sy.R;
+  const int32_t qx = sx.Q + (at.FractionX >> shift);
+  const int32_t qy = sy.Q + (at.FractionY >> shift);
+  at.FractionX &= fractionMask;
+  at.FractionY &= fractionMask;
+  at.X += qx;
+  at.Y += qy;
+  return (qx | qy) != 0;
 }
 
 void PlaceAbsolute(NavScaledRun& run, const NavLevelFrame& level, uint32_t x, uint32_t y) {
@@ -882,54 +945,70 @@ uint32_t NavCoreNextScaledRun(NavChartContext& context, NavObjectRecord& object,
   int32_t n = 2;
   NavStreamCursor c(context.Stream.Slot, run.ResumePosition, kNavRunChannel);
   const int32_t shift = level.Shift;
-  const int32_t unit = shift >= 0 ? int32_t{1} << shift : 0;
-  // The level point and its fractions stay in locals while decoding: the
+  const int32_t fractionMask = shift >= 0 ? static_cast<int32_t>((uint32_t{1} << shift) - 1) : 0;
+  const tObjSplit* const row = kObjSplits[static_cast<size_t>(shift >= 0 ? shift : 0)].data();
+  // The level point and its fractions stay in a local while decoding: the
   // batch's stores could otherwise be the run's fields for all the
   // compiler knows, and each step would go through memory.
-  int32_t x = run.X;
-  int32_t y = run.Y;
-  int32_t fx = run.FractionX;
-  int32_t fy = run.FractionY;
+  tObjLevelPoint at{run.X, run.Y, run.FractionX, run.FractionY};
   for (;;) {
-    const tObjDelta d = NextStep(c);
+    // Relative steps in place while the page holds a whole one; the
+    // others, and steps across a page's end, one at a time below.
+    const uint8_t* const begin = c.Peek();
+    const uint8_t* p = begin;
+    const uint8_t* const last = begin + c.Left();
+    if (shift >= 0) {
+      while (last - p >= 3 && n <= kNavRunBatchInts - 1) {
+        const tObjOpcode& o = kObjOpcodes[p[0]];
+        if (o.Step != tObjStep::kRelative) break;
+        const tObjInPlace d = DecodeInPlace(p, o);
+        p += o.Length;
+        const bool moved = StepLevelPoint(at, row[static_cast<size_t>((d.Dx & o.SplitBitsX) + o.SplitBaseX)],
+                                          row[static_cast<size_t>((d.Dy & o.SplitBitsY) + o.SplitBaseY)],
+                                          shift, fractionMask);
+        // Written in any case (the batch has room for it), kept only when
+        // the level point moved.
+        out[static_cast<size_t>(n + 1)] = at.X;
+        out[static_cast<size_t>(n + 2)] = at.Y;
+        n += moved ? 2 : 0;
+      }
+    } else {
+      while (last - p >= 3 && n <= kNavRunBatchInts - 1) {
+        const tObjOpcode& o = kObjOpcodes[p[0]];
+        if (o.Step != tObjStep::kRelative) break;
+        const tObjInPlace d = DecodeInPlace(p, o);
+        p += o.Length;
+        at.X = static_cast<int32_t>(static_cast<uint32_t>(at.X) + (static_cast<uint32_t>(d.Dx) << -shift));
+        at.Y = static_cast<int32_t>(static_cast<uint32_t>(at.Y) + (static_cast<uint32_t>(d.Dy) << -shift));
+        out[static_cast<size_t>(n + 1)] = at.X;
+        out[static_cast<size_t>(n + 2)] = at.Y;
+        n += 2;
+      }
+    }
+    c.Take(static_cast<uint32_t>(p - begin));
+    if (n > kNavRunBatchInts - 1) break;
+    const tObjDelta d = ReadOpcode(c);
     if (d.Step == tObjStep::kEnd) break;
     if (d.Step == tObjStep::kAbsolute) {
       PlaceAbsolute(run, level, static_cast<uint32_t>(d.A), static_cast<uint32_t>(d.B));
-      x = run.X;
-      y = run.Y;
-      fx = run.FractionX;
-      fy = run.FractionY;
+      at = {run.X, run.Y, run.FractionX, run.FractionY};
     } else if (shift < 0) {
-      x = static_cast<int32_t>(static_cast<uint32_t>(x) + (static_cast<uint32_t>(d.A) << -shift));
-      y = static_cast<int32_t>(static_cast<uint32_t>(y) + (static_cast<uint32_t>(d.B) << -shift));
+      at.X = static_cast<int32_t>(static_cast<uint32_t>(at.X) + (static_cast<uint32_t>(d.A) << -shift));
+      at.Y = static_cast<int32_t>(static_cast<uint32_t>(at.Y) + (static_cast<uint32_t>(d.B) << -shift));
     } else {
-      const tObjSplit& sx = SplitFor(d.A, d.ByteX, shift);
-      const tObjSplit& sy = SplitFor(d.B, d.ByteY, shift);
-      // Carries and the choice to give a point are computed, not branched
-      // on: at a coarse level they follow the coastline's random steps.
-      fx += sx.R;
-      fy += sy.R;
-      const int32_t carryX = fx >= unit ? 1 : 0;
-      const int32_t carryY = fy >= unit ? 1 : 0;
-      fx -= unit & -carryX;
-      fy -= unit & -carryY;
-      const int32_t qx = sx.Q + carryX;
-      const int32_t qy = sy.Q + carryY;
-      x += qx;
-      y += qy;
-      // Written in any case (the batch has room for it), kept only when
-      // the level point moved.
-      out[static_cast<size_t>(n + 1)] = x;
-      out[static_cast<size_t>(n + 2)] = y;
-      n += (qx | qy) != 0 ? 2 : 0;
-      if (n > kNavRunBatchInts - 1) break;
-      continue;
+      if (!StepLevelPoint(at, row[SplitIndex(d.A, d.ByteX)], row[SplitIndex(d.B, d.ByteY)], shift,
+                          fractionMask))
+        continue;
     }
-    out[static_cast<size_t>(n + 1)] = x;
-    out[static_cast<size_t>(n + 2)] = y;
+    out[static_cast<size_t>(n + 1)] = at.X;
+    out[static_cast<size_t>(n + 2)] = at.Y;
     n += 2;
     if (n > kNavRunBatchInts - 1) break;
   }
+  const int32_t x = at.X;
+  const int32_t y = at.Y;
+  const int32_t fx = at.FractionX;
+  const int32_t fy = at.FractionY;
   run.X = x;
   run.Y = y;
   run.FractionX = fx;

@@ -112,6 +112,8 @@ public:
   }
   void Skip(uint32_t n) { Seek(Position() + n); }
   bool Has(uint32_t n) const { return static_cast<size_t>(end_ - at_) >= n; }
+  // How many borrowed bytes are left from the position on.
+  size_t Left() const { return static_cast<size_t>(end_ - at_); }
   // The borrowed bytes from the position on, for a reader that decodes in
   // place: only as many as Has answered for; Take moves past them.
   const uint8_t* Peek() const { return at_; }
