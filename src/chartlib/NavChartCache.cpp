@@ -74,6 +74,15 @@ uint8_t NavChartCache::ReadByteSlow(int32_t slot, uint32_t& position, int32_t ch
   ThrowInternalError(kNavChartReaderSource, kNavNoSuchCacheLine, kNavErrorFileAccess);
 }
 
+const uint8_t* NavChartCache::BytesAtSlow(int32_t slot, uint32_t position, int32_t channel, uint32_t& count) {
+  // The window channel, or a failure with ReadByte's line.
+  uint32_t at = position;
+  ReadByteSlow(slot, at, channel);
+  const NavFileSlot& s = *SlotOrNull(slot);
+  count = static_cast<uint32_t>(s.WindowSize) - position;
+  return s.WindowBuffer + position;
+}
+
 uint8_t NavChartCache::ReadBytePaged(int32_t slot, uint32_t& position) {
   NavFileSlot* s = SlotOrNull(slot);
   if (s == nullptr) ThrowInternalError(kNavChartReaderSource, kNavPagedNoCacheLine, kNavErrorFileAccess);

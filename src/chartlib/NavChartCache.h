@@ -190,6 +190,21 @@ public:
     return ReadByteSlow(slot, position, channel);
   }
 
+  // The bytes from position to the end of its page (or of the resident
+  // window on channel 1) through the channel's source: their start, and in
+  // count how many there are (at least one). Fails as ReadByte fails. A
+  // reader may take bytes from them until the channel's cache reads another
+  // page, so it keeps them only while nothing else reads that channel of
+  // the slot.
+  const uint8_t* BytesAt(int32_t slot, uint32_t position, int32_t channel, uint32_t& count) {
+    NavFileSlot* s = SlotOrNull(slot);
+    if (s != nullptr && static_cast<uint32_t>(channel) < static_cast<uint32_t>(kNavChannelCount)) {
+      if (NavPageCache* cache = s->ChannelCaches[static_cast<size_t>(channel)])
+        return cache->BytesAt(s->File.get(), position, count, kNavSeekFailureLine, kNavReadFailureLine);
+    }
+    return BytesAtSlow(slot, position, channel, count);
+  }
+
   // The byte at position from the slot's resident window when it holds the
   // position, else through cache 1; position moves on by one.
   uint8_t ReadBytePaged(int32_t slot, uint32_t& position);
@@ -255,6 +270,7 @@ public:
 
 private:
   uint8_t ReadByteSlow(int32_t slot, uint32_t& position, int32_t channel);
+  const uint8_t* BytesAtSlow(int32_t slot, uint32_t position, int32_t channel, uint32_t& count);
   bool GrowSlots(int32_t count);
   int32_t OpenSetComponents(NavChartDataSet& dataSet, const NavPath& set, uint32_t flags,
                             NavChartRecord& record);

@@ -59,6 +59,21 @@ public:
     return Miss(file, position, seekLine, readLine);
   }
 
+  // The bytes of position's page from position on, its page read on a
+  // miss as ByteAt reads it (and failing as ByteAt fails): their start, and
+  // in count how many there are (at least one). They stay this page's
+  // bytes until the next miss of this cache.
+  const uint8_t* BytesAt(NavFile* file, uint32_t position, uint32_t& count, int32_t seekLine,
+                         int32_t readLine) {
+    uint32_t into = position - lastStart_;
+    if (into >= lastLength_) {
+      ByteAt(file, position, seekLine, readLine);
+      into = position - lastStart_;
+    }
+    count = lastLength_ - into;
+    return lastPage_ + into;
+  }
+
 private:
   static constexpr uint32_t kEmptyTag = 0xFFFFFFFF;
 

@@ -8,6 +8,7 @@
 #include "chartlib/NavChartCache.h"
 #include "chartlib/NavIndexPool.h"
 #include "chartlib/NavPageCache.h"
+#include "chartlib/core/NavStream.h"
 
 namespace {
 
@@ -134,6 +135,84 @@ TEST_F(PageCacheTest, AShortLastPageEndsAtTheFileNeverInAnOlderPage) {
   EXPECT_EQ(FailureOf([&] { Read(slot, 17 * 8192, 0); }).first, kNavReadFailureLine);
   EXPECT_EQ(Read(slot, 8192 + 7, 0), PatternAt(8192 + 7));
   EXPECT_EQ(Read(slot, 2 * 8192 - 1, 0), PatternAt(2 * 8192 - 1));
+}
+
+// A cursor takes the bytes a page at a time: values of 1, 2 and 4 bytes in
+// turn meet every page end at another offset, and each must be the file's.
+TEST_F(PageCacheTest, ACursorReadsWhatTheByteReaderReads) {
+  const uint32_t size = 3 * 4096 + 10;
+  const std::string path = Chart(size);
+  const int32_t slot = OpenSlot(path, 0);
+  auto valueAt = [](uint32_t position, uint32_t bytes) {
+    uint32_t value = 0;
+    for (uint32_t i = 0; i < bytes; ++i) value |= static_cast<uint32_t>(PatternAt(position + i)) << (8 * i);
+    return value;
+  };
+
+  // The bytes run to the page's end, or to the file's on its last page.
+  const struct {
+    int32_t Channel;
+    uint32_t Position, Count;
+  } spans[] = {{2, 4090, 6}, {2, 4096, 4096}, {2, 3 * 4096 + 4, 6}, {0, 2047, 1}, {4, 0, 4096}};
+  for (const auto& s : spans) {
+    SCOPED_TRACE(testing::Message() << s.Channel << " @" << s.Position);
+    uint32_t count = 0;
+    const uint8_t* at = Cache().BytesAt(slot, s.Position, s.Channel, count);
+    EXPECT_EQ(count, s.Count);
+    EXPECT_EQ(at[0], PatternAt(s.Position));
+    EXPECT_EQ(at[count - 1], PatternAt(s.Position + count - 1));
+  }
+
+  for (int32_t channel : {0, 2, 3, 4}) {
+    SCOPED_TRACE(channel);
+    NavStreamCursor c(slot, 0, channel);
+    uint32_t position = 0;
+    int32_t wrong = 0;
+    uint32_t firstWrong = 0;
+    for (uint32_t k = 0; position + 4 <= size; ++k) {
+      const uint32_t bytes = k % 3 == 0 ? 1 : k % 3 == 1 ? 2 : 4;
+      const uint32_t value = bytes == 1 ? c.Byte() : bytes == 2 ? c.U16() : c.U32();
+      if (value != valueAt(position, bytes) && wrong++ == 0) firstWrong = position;
+      position += bytes;
+      wrong += c.Position() != position;
+    }
+    EXPECT_EQ(wrong, 0) << "first at " << firstWrong;
+  }
+
+  // Seeks inside the bytes held, to other pages and back; cache 2 holds two
+  // pages, so page 2 takes page 0's place and page 0 is read again.
+  NavStreamCursor c(slot, 5000, 2);
+  EXPECT_EQ(c.U32(), valueAt(5000, 4));
+  c.Seek(4097);
+  EXPECT_EQ(c.Byte(), PatternAt(4097));
+  c.Seek(100);
+  EXPECT_EQ(c.U16(), valueAt(100, 2));
+  c.Skip(8000);
+  EXPECT_EQ(c.Position(), 8102u);
+  EXPECT_EQ(c.U32(), valueAt(8102, 4));
+  c.Seek(9000);
+  EXPECT_EQ(c.Byte(), PatternAt(9000));
+  c.Seek(4095);
+  EXPECT_EQ(c.U32(), valueAt(4095, 4));
+  // Past the file's end, or through a channel the slot has no cache for, it
+  // fails as the byte reader does.
+  c.Seek(size - 2);
+  EXPECT_EQ(FailureOf([&] { c.U32(); }), std::make_pair(kNavReadFailureLine, int32_t{kNavErrorFileAccess}));
+  const int32_t kindOne = OpenSlot(path, 1);
+  NavStreamCursor none(kindOne, 0, 4);
+  EXPECT_EQ(FailureOf([&] { none.Byte(); }).first, kNavNoSuchCacheLine);
+
+  // The window channel reads to the window's end and no further.
+  NavFileSlot& s = *Cache().SlotOrNull(slot);
+  const std::vector<uint8_t> window = {1, 2, 3, 4, 5};
+  s.WindowBuffer = window.data();
+  s.WindowSize = 5;
+  NavStreamCursor w(slot, 0, kNavWindowChannel);
+  EXPECT_EQ(w.U32(), 0x04030201u);
+  EXPECT_EQ(w.Byte(), 5u);
+  EXPECT_EQ(FailureOf([&] { w.Byte(); }).first, kNavReadFailureLine);
+  s.WindowBuffer = nullptr;
+  s.WindowSize = 0;
 }
 
 TEST_F(PageCacheTest, AClosedFileIsASeekFailure) {

@@ -864,4 +864,141 @@ TEST_F(OrvaneObjectsTest, ScaledReaderAgreesWithTheGridReader) {
   }
 }
 
+// Every object and feature of a cell many pages long, each record at its own
+// offset inside a page (attribute blocks of 0..16 bytes), read back as
+// written: the readers take their bytes a page at a time, and the caches of
+// objects and features hold two pages each.
+TEST_F(OrvaneObjectsTest, ACellManyPagesLongReadsAsWritten) {
+  constexpr int kCount = 900;
+  std::vector<tObject> objects;
+  for (int i = 0; i < kCount; ++i) {
+    tObject o;
+    o.Class = static_cast<uint8_t>(20 + i % 3);
+    o.Value = static_cast<uint16_t>(i);
+    o.Second = static_cast<uint32_t>(i) * 7919u;
+    o.Value1 = i;
+    o.Value2 = -i;
+    o.Triples = {{o.Class, static_cast<uint32_t>(i), static_cast<uint32_t>(i) + 1}};
+    tFeature f;
+    f.Class = o.Class;
+    f.Attributes.assign(static_cast<size_t>(i % 17), static_cast<uint8_t>(i));
+    if (i % 2 == 0) {
+      f.Code = 40;
+      f.Point[0] = 1000000 + i;
+      f.Point[1] = 2000000 - i;
+    } else {
+      f.Code = 45;
+      f.Origin[0] = 3000000 + i;
+      f.Origin[1] = 4000000;
+      f.Size[0] = f.Size[1] = 1000;
+      for (uint16_t k = 0; k < 3; ++k) {
+        tFeatureEntry e;
+        e.Dx = static_cast<uint16_t>(i % 500 + k);
+        e.Scaled = static_cast<uint16_t>(0x4000 | (i % 100));
+        f.Entries.push_back(e);
+      }
+    }
+    o.Features = {f};
+    objects.push_back(o);
+  }
+  Load(objects);
+  // Both walks pass more pages than their caches hold.
+  ASSERT_GT(layout_.Objects.back() - layout_.Objects.front(), 2u * 4096);
+  ASSERT_GT(layout_.Features.back() - layout_.Features.front(), 2u * 4096);
+
+  NavObjectRecord object;
+  NavFeatureRecord feature;
+  int objectsRead = 0;
+  int wrong = 0;
+  for (int32_t first = 1; NavCoreNextObject(context_, object, first) == kNavOk; first = 0) {
+    const int i = objectsRead++;
+    if (i >= kCount) break;
+    SCOPED_TRACE(i);
+    const tObject& o = objects[static_cast<size_t>(i)];
+    wrong += object.Value != o.Value || object.SecondValue != o.Second || object.Value1 != o.Value1 ||
+             object.Value2 != o.Value2 || object.Attributes[o.Class].First != static_cast<uint32_t>(i) ||
+             object.Attributes[o.Class].Second != static_cast<uint32_t>(i) + 1;
+    std::vector<std::pair<int32_t, int32_t>> points;
+    std::vector<float> scaled;
+    while (NavCoreNextFeature(context_, object, feature, 0) == kNavOk) {
+      points.emplace_back(feature.Point.X, feature.Point.Y);
+      scaled.push_back(feature.ScaledValue);
+      wrong += feature.AttributeLength != o.Features[0].Attributes.size();
+    }
+    if (i % 2 == 0) {
+      EXPECT_EQ(points, (tObjPoints{{1000000 + i, 2000000 - i}}));
+    } else {
+      EXPECT_EQ(points, (tObjPoints{{3000000 + i + i % 500, 4000000},
+                                    {3000001 + i + i % 500, 4000000},
+                                    {3000002 + i + i % 500, 4000000}}));
+      EXPECT_EQ(scaled, std::vector<float>(3, static_cast<float>(i % 100)));
+    }
+  }
+  EXPECT_EQ(objectsRead, kCount);
+  EXPECT_EQ(wrong, 0);
+}
+
+// A run of thousands of steps in every opcode form, absolute ones included,
+// over several pages: each reader gives back exactly the points written,
+// whichever way a step meets a page's end.
+TEST_F(OrvaneObjectsTest, ALongRunReadsBackPointForPoint) {
+  std::mt19937 random(114);
+  tRun run;
+  run.X = 30000;
+  run.Y = 30000;
+  int32_t x = run.X;
+  int32_t y = run.Y;
+  tObjPoints written = {{x, y}};
+  for (int k = 0; k < 6000; ++k) {
+    const int32_t spreads[] = {7, 7, 60, 127, 400};
+    const int32_t spread = spreads[random() % 5];
+    int32_t dx = 0;
+    int32_t dy = 0;
+    while (dx == 0 && dy == 0) {
+      dx = static_cast<int32_t>(random() % (2 * spread + 1)) - spread;
+      dy = static_cast<int32_t>(random() % 15) - 7;
+      if (k % 2 == 0) std::swap(dx, dy);
+    }
+    if (x + dx < 1000 || x + dx > 64000) dx = -dx;
+    if (y + dy < 1000 || y + dy > 64000) dy = -dy;
+    x += dx;
+    y += dy;
+    run.Points.push_back({x, y});
+    written.emplace_back(x, y);
+  }
+  Load({One(ObjLines({run}))});
+  ASSERT_GT(layout_.Runs.size(), 0u);
+  ASSERT_GT(NavStreamComponentBytes(context_.Stream.Slot) - layout_.Runs.front(), 2u * 4096)
+      << "the run data spans pages";
+
+  auto read = [&](auto&& next) {
+    tObjPoints points;
+    NavObjectRecord object;
+    NavFeatureRecord feature;
+    FirstFeature(object, feature);
+    bool resumed = false;
+    for (int guard = 0; object.State != kNavRunsFinished && guard < 10000; ++guard) {
+      NavRunBatch out{};
+      const uint32_t result = next(object, feature, out);
+      tObjPoints p = PointsOf(out);
+      if (resumed && !p.empty()) p.erase(p.begin());
+      points.insert(points.end(), p.begin(), p.end());
+      resumed = result == kNavRunBatchFull;
+    }
+    return points;
+  };
+  NavPointRun gridState;
+  EXPECT_EQ(read([&](NavObjectRecord& o, NavFeatureRecord& f, NavRunBatch& out) {
+              return NavCoreNextPointRun(context_, o, f, gridState, out);
+            }),
+            written);
+  // At shift 0 from origin 0 every step moves the level point by itself.
+  NavScaledRun scaledState;
+  const NavLevelFrame level{0, 0, 0};
+  EXPECT_EQ(read([&](NavObjectRecord& o, NavFeatureRecord& f, NavRunBatch& out) {
+              return NavCoreNextScaledRun(context_, o, f, level, scaledState, out);
+            }),
+            written);
+}
+
 }  // namespace

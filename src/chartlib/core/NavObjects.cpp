@@ -104,17 +104,25 @@ uint32_t ReadWidth(NavFileStream& s, int32_t width) {
   return NavStreamGetU32(s);
 }
 
-int32_t NibbleValue(uint32_t n) { return n <= 8 ? static_cast<int32_t>(n) : static_cast<int32_t>(n) - 16; }
+uint32_t ReadWidth(NavStreamCursor& c, int32_t width) {
+  if (width == 1) return c.Byte();
+  if (width == 2) return c.U16();
+  return c.U32();
+}
+
+constexpr int32_t NibbleValue(uint32_t n) {
+  return n <= 8 ? static_cast<int32_t>(n) : static_cast<int32_t>(n) - 16;
+}
 
 // Fills the record's common fields from an object record whose tag was
-// just read; the stream is at its data.
-void ReadObjectBody(NavRecordStream& s, NavObjectRecord& object) {
-  object.ClassByte = static_cast<uint8_t>(NavStreamGetByte(s));
-  object.Value = static_cast<uint16_t>(NavStreamGetU16(s));
-  object.FeaturePosition = NavStreamGetU32(s);
-  object.SecondValue = NavStreamGetU32(s);
-  object.Value1 = static_cast<int32_t>(NavStreamGetU32(s));
-  object.Value2 = static_cast<int32_t>(NavStreamGetU32(s));
+// just read into s; the cursor is at its data.
+void ReadObjectBody(const NavRecordStream& s, NavStreamCursor& c, NavObjectRecord& object) {
+  object.ClassByte = static_cast<uint8_t>(c.Byte());
+  object.Value = static_cast<uint16_t>(c.U16());
+  object.FeaturePosition = c.U32();
+  object.SecondValue = c.U32();
+  object.Value1 = static_cast<int32_t>(c.U32());
+  object.Value2 = static_cast<int32_t>(c.U32());
   object.Value1Units = object.Value1 / 10.0;
   object.Value2Units = object.Value2 / 10.0;
   object.UnitKind = kNavUnitNone;
@@ -127,11 +135,11 @@ void ReadObjectBody(NavRecordStream& s, NavObjectRecord& object) {
       object.Attributes[word * 64 + static_cast<size_t>(std::countr_zero(bits))] = NavAttributePair{};
     object.AttributesSet[word] = 0;
   }
-  while (static_cast<uint64_t>(s.Position) + 9 <= s.DataEnd) {
-    const uint32_t code = NavStreamGetByte(s);
+  while (static_cast<uint64_t>(c.Position()) + 9 <= s.DataEnd) {
+    const uint32_t code = c.Byte();
     NavAttributePair pair;
-    pair.First = NavStreamGetU32(s);
-    pair.Second = NavStreamGetU32(s);
+    pair.First = c.U32();
+    pair.Second = c.U32();
     object.Attributes[code] = pair;
     object.AttributesSet[code >> 6] |= uint64_t{1} << (code & 63);
   }
@@ -213,37 +221,39 @@ bool PointPasses(const NavChartContext& c, NavFeatureRecord& f, int32_t flags) {
 }
 
 // Skips a run list: its count, then its entries, never past the record.
-void SkipRunList(NavRecordStream& s, int32_t width) {
-  const uint64_t n = ReadWidth(s, width);
-  const uint64_t end = std::min<uint64_t>(s.Position + n * 4, std::max(s.DataEnd, s.Position));
-  s.Position = static_cast<uint32_t>(end);
+void SkipRunList(const NavRecordStream& s, NavStreamCursor& c, int32_t width) {
+  const uint64_t n = ReadWidth(c, width);
+  const uint32_t at = c.Position();
+  const uint64_t end = std::min<uint64_t>(at + n * 4, std::max(s.DataEnd, at));
+  c.Seek(static_cast<uint32_t>(end));
 }
 
-// Reads one part; false when the record ends before it does.
-bool ReadPart(NavRecordStream& s, tObjPart part, NavFeatureRecord& f) {
+// Reads one part of the record whose tag s holds; false when the record
+// ends before it does.
+bool ReadPart(const NavRecordStream& s, NavStreamCursor& c, tObjPart part, NavFeatureRecord& f) {
   switch (part) {
     case P::kEnd: return true;
     case P::kGridBox:
-      f.Box.X0 = static_cast<int32_t>(NavStreamGetU16(s));
-      f.Box.Y0 = static_cast<int32_t>(NavStreamGetU16(s));
-      f.Box.X1 = static_cast<int32_t>(NavStreamGetU16(s));
-      f.Box.Y1 = static_cast<int32_t>(NavStreamGetU16(s));
+      f.Box.X0 = static_cast<int32_t>(c.U16());
+      f.Box.Y0 = static_cast<int32_t>(c.U16());
+      f.Box.X1 = static_cast<int32_t>(c.U16());
+      f.Box.Y1 = static_cast<int32_t>(c.U16());
       f.GridRelative = 1;
       break;
     case P::kOriginBox: {
-      const uint32_t x = NavStreamGetU32(s);
-      const uint32_t y = NavStreamGetU32(s);
-      const uint32_t w = NavStreamGetU16(s);
-      const uint32_t h = NavStreamGetU16(s);
+      const uint32_t x = c.U32();
+      const uint32_t y = c.U32();
+      const uint32_t w = c.U16();
+      const uint32_t h = c.U16();
       f.Origin = NavGeoPoint{static_cast<int32_t>(x), static_cast<int32_t>(y)};
       f.Box = NavRect{static_cast<int32_t>(x), static_cast<int32_t>(y), static_cast<int32_t>(x + w),
                       static_cast<int32_t>(y + h)};
       f.GridRelative = 0;
       break;
     }
-    case P::kClass: f.FeatureClass = static_cast<uint8_t>(NavStreamGetByte(s)); break;
+    case P::kClass: f.FeatureClass = static_cast<uint8_t>(c.Byte()); break;
     case P::kBand: {
-      const uint32_t band = NavStreamGetByte(s);
+      const uint32_t band = c.Byte();
       f.LowLevel = static_cast<int32_t>(band >> 4);
       f.HighLevel = static_cast<int32_t>(band & 15);
       break;
@@ -251,35 +261,36 @@ bool ReadPart(NavRecordStream& s, tObjPart part, NavFeatureRecord& f) {
     case P::kAttributes:
       // The block is stepped over by its length taken as 16 bits, as the
       // writers of these cells lay it out.
-      f.AttributeLength = ReadWidth(s, s.LengthSize);
-      f.AttributePosition = s.Position;
-      s.Position += f.AttributeLength & 0xFFFF;
-      f.AfterAttributes = s.Position;
+      f.AttributeLength = ReadWidth(c, s.LengthSize);
+      f.AttributePosition = c.Position();
+      c.Skip(f.AttributeLength & 0xFFFF);
+      f.AfterAttributes = c.Position();
       break;
     case P::kRunList:
-    case P::kSecondRunList: SkipRunList(s, s.LengthSize); break;
+    case P::kSecondRunList: SkipRunList(s, c, s.LengthSize); break;
     case P::kAbsolutePoint:
-      f.Point.X = static_cast<int32_t>(NavStreamGetU32(s));
-      f.Point.Y = static_cast<int32_t>(NavStreamGetU32(s));
+      f.Point.X = static_cast<int32_t>(c.U32());
+      f.Point.Y = static_cast<int32_t>(c.U32());
       break;
     case P::kRelativePoint: {
-      const uint32_t dx = NavStreamGetU16(s);
-      const uint32_t dy = NavStreamGetU16(s);
+      const uint32_t dx = c.U16();
+      const uint32_t dy = c.U16();
       f.Point.X = static_cast<int32_t>(static_cast<uint32_t>(f.Origin.X) + dx);
       f.Point.Y = static_cast<int32_t>(static_cast<uint32_t>(f.Origin.Y) + dy);
       break;
     }
-    case P::kScaled: NavCoreReadScaledValue(s, f); break;
-    case P::kRest: f.BytesLeft = s.DataEnd > s.Position ? s.DataEnd - s.Position : 0; break;
+    case P::kScaled: f.ScaledValue = NavScaledValueOf(c.U16()); break;
+    case P::kRest: f.BytesLeft = s.DataEnd > c.Position() ? s.DataEnd - c.Position() : 0; break;
   }
-  return s.Position <= s.DataEnd;
+  return c.Position() <= s.DataEnd;
 }
 
 template <size_t N>
-bool ReadParts(NavRecordStream& s, const std::array<tObjPart, N>& parts, NavFeatureRecord& f) {
+bool ReadParts(const NavRecordStream& s, NavStreamCursor& c, const std::array<tObjPart, N>& parts,
+               NavFeatureRecord& f) {
   for (tObjPart part : parts) {
     if (part == P::kEnd) break;
-    if (!ReadPart(s, part, f)) return false;
+    if (!ReadPart(s, c, part, f)) return false;
   }
   return true;
 }
@@ -293,7 +304,8 @@ void TakeObject(const NavObjectRecord& object, NavFeatureRecord& f) {
 
 // Reads the parts of a record's head; its tag at position was just read.
 // The layout, or null for a record that is no feature.
-const tObjLayout* ReadFeatureHead(NavRecordStream& s, uint32_t position, NavFeatureRecord& f) {
+const tObjLayout* ReadFeatureHead(const NavRecordStream& s, NavStreamCursor& c, uint32_t position,
+                                  NavFeatureRecord& f) {
   const int32_t code = s.Tag & 0x3F;
   const tObjLayout* layout = LayoutOf(code);
   f.RecordPosition = position;
@@ -310,7 +322,7 @@ const tObjLayout* ReadFeatureHead(NavRecordStream& s, uint32_t position, NavFeat
     f.HighLevel = 15;
   }
   if (layout == nullptr) return nullptr;
-  if (!ReadParts(s, layout->Head, f)) return nullptr;
+  if (!ReadParts(s, c, layout->Head, f)) return nullptr;
   return layout;
 }
 
@@ -331,6 +343,16 @@ bool HeadPasses(const NavChartContext& c, const tObjLayout& layout, NavFeatureRe
   }
   return false;
 }
+
+// Hands a cursor's position back to its stream when the cursor's reads end.
+struct tObjPositionBack {
+  NavFileStream& Stream;
+  const NavStreamCursor& Cursor;
+  tObjPositionBack(NavFileStream& s, const NavStreamCursor& c) : Stream(s), Cursor(c) {}
+  tObjPositionBack(const tObjPositionBack&) = delete;
+  tObjPositionBack& operator=(const tObjPositionBack&) = delete;
+  ~tObjPositionBack() { Stream.Position = Cursor.Position(); }
+};
 
 NavRecordStream StreamOn(const NavChartContext& c, int32_t channel) {
   NavRecordStream s;
@@ -367,19 +389,21 @@ uint32_t NavCoreNextObject(NavChartContext& context, NavObjectRecord& object, in
   NavRecordStream& s = context.Stream;
   s.Channel = kNavObjectChannel;
   const uint32_t bytes = NavStreamComponentBytes(s.Slot);
+  NavStreamCursor c(s);
+  const tObjPositionBack back{s, c};
   for (uint32_t step = 0; step <= bytes / 3; ++step) {
     const uint32_t position = context.NextObject;
     if (static_cast<uint64_t>(position) + 3 > bytes) return kNavNoMoreObjects;
-    s.Position = position;
-    const int32_t code = NavStreamReadTag(s);
+    c.Seek(position);
+    const int32_t code = NavStreamReadTag(s, c);
     if (NavStreamRecordOutside(s, bytes) || code == 0) return kNavNoMoreObjects;
     if (code == kNavGroupCode) {
       NavRect box;
-      box.X0 = static_cast<int32_t>(NavStreamGetU32(s));
-      box.Y0 = static_cast<int32_t>(NavStreamGetU32(s));
-      box.X1 = static_cast<int32_t>(NavStreamGetU32(s));
-      box.Y1 = static_cast<int32_t>(NavStreamGetU32(s));
-      const uint32_t after = NavStreamGetU32(s);
+      box.X0 = static_cast<int32_t>(c.U32());
+      box.Y0 = static_cast<int32_t>(c.U32());
+      box.X1 = static_cast<int32_t>(c.U32());
+      box.Y1 = static_cast<int32_t>(c.U32());
+      const uint32_t after = c.U32();
       if (NavRectsMeet(context.ViewRect, box) != 0) {
         context.NextObject = s.DataEnd;
       } else {
@@ -391,7 +415,7 @@ uint32_t NavCoreNextObject(NavChartContext& context, NavObjectRecord& object, in
     }
     context.NextObject = s.DataEnd;
     if (code != kNavObjectCode) continue;
-    ReadObjectBody(s, object);
+    ReadObjectBody(s, c, object);
     object.DepthAreaRun = object.ClassByte == kDepthAreaClass ? object.DepthAreaRun + 1 : 0;
     object.RecordPosition = position;
     object.State = kNavObjectRead;
@@ -406,8 +430,9 @@ uint32_t NavCoreReadObjectAt(int32_t slot, uint32_t position, NavObjectRecord& o
   s.Channel = kNavObjectChannel;
   const uint32_t bytes = NavStreamComponentBytes(slot);
   if (static_cast<uint64_t>(position) + 3 > bytes) return kNavNoMoreObjects;
-  if (NavStreamReadTag(s) != kNavObjectCode || NavStreamRecordOutside(s, bytes)) return kNavNoMoreObjects;
-  ReadObjectBody(s, object);
+  NavStreamCursor c(s);
+  if (NavStreamReadTag(s, c) != kNavObjectCode || NavStreamRecordOutside(s, bytes)) return kNavNoMoreObjects;
+  ReadObjectBody(s, c, object);
   object.RecordPosition = position;
   object.State = kNavObjectRead;
   return kNavOk;
@@ -423,6 +448,7 @@ uint32_t NavCoreNextFeature(NavChartContext& context, NavObjectRecord& object, N
   object.State = kNavFeaturesBeingRead;
   NavRecordStream s = StreamOn(context, kNavFeatureChannel);
   const uint32_t bytes = NavStreamComponentBytes(s.Slot);
+  NavStreamCursor c(s);
   const tObjLayout* layout = LayoutOf(feature.RecordCode);
   for (uint32_t step = 0; step <= bytes / 3 + 1; ++step) {
     if (feature.NextRecord != 0) {
@@ -434,8 +460,8 @@ uint32_t NavCoreNextFeature(NavChartContext& context, NavObjectRecord& object, N
           object.State = kNavFeaturesExhausted;
           return kNavNoMoreFeatures;
         }
-        s.Position = position;
-        NavStreamReadTag(s);
+        c.Seek(position);
+        NavStreamReadTag(s, c);
         if (NavStreamRecordOutside(s, bytes)) {
           object.State = kNavFeaturesExhausted;
           return kNavNoMoreFeatures;
@@ -453,17 +479,17 @@ uint32_t NavCoreNextFeature(NavChartContext& context, NavObjectRecord& object, N
         NavRect box;
         const bool grid = ((s.Tag >> 8) & 3) == 0;
         if (grid) {
-          box.X0 = static_cast<int32_t>(NavStreamGetU16(s));
-          box.Y0 = static_cast<int32_t>(NavStreamGetU16(s));
-          box.X1 = static_cast<int32_t>(NavStreamGetU16(s));
-          box.Y1 = static_cast<int32_t>(NavStreamGetU16(s));
+          box.X0 = static_cast<int32_t>(c.U16());
+          box.Y0 = static_cast<int32_t>(c.U16());
+          box.X1 = static_cast<int32_t>(c.U16());
+          box.Y1 = static_cast<int32_t>(c.U16());
         } else {
-          box.X0 = static_cast<int32_t>(NavStreamGetU32(s));
-          box.Y0 = static_cast<int32_t>(NavStreamGetU32(s));
-          box.X1 = static_cast<int32_t>(NavStreamGetU32(s));
-          box.Y1 = static_cast<int32_t>(NavStreamGetU32(s));
+          box.X0 = static_cast<int32_t>(c.U32());
+          box.Y0 = static_cast<int32_t>(c.U32());
+          box.X1 = static_cast<int32_t>(c.U32());
+          box.Y1 = static_cast<int32_t>(c.U32());
         }
-        const uint32_t after = NavStreamGetU32(s);
+        const uint32_t after = c.U32();
         const bool visible =
             grid ? GridBoxVisible(context, box, flags) : MercatorBoxVisible(context, box, flags) != 0;
         if (!visible) {
@@ -475,24 +501,24 @@ uint32_t NavCoreNextFeature(NavChartContext& context, NavObjectRecord& object, N
         }
         continue;
       }
-      layout = ReadFeatureHead(s, position, feature);
+      layout = ReadFeatureHead(s, c, position, feature);
       if (layout == nullptr || !HeadPasses(context, *layout, feature, flags)) continue;
       if (!HasEntries(*layout)) {
         TakeObject(object, feature);
         return kNavOk;
       }
       feature.NextRecord = 0;
-      object.FeatureReadPosition = s.Position;
+      object.FeatureReadPosition = c.Position();
     }
     // Inside a record of entries.
-    s.Position = object.FeatureReadPosition;
+    c.Seek(object.FeatureReadPosition);
     s.DataEnd = feature.RecordEnd;
     s.LengthSize = static_cast<uint8_t>(feature.LengthWidth);
     const bool clip = (flags & kNavClipToView) != 0;
-    while (layout != nullptr && s.Position < s.DataEnd) {
-      feature.EntryPosition = s.Position;
-      if (!ReadParts(s, layout->Entry, feature)) break;
-      object.FeatureReadPosition = s.Position;
+    while (layout != nullptr && c.Position() < s.DataEnd) {
+      feature.EntryPosition = c.Position();
+      if (!ReadParts(s, c, layout->Entry, feature)) break;
+      object.FeatureReadPosition = c.Position();
       bool found = false;
       if (layout->Geometry == G::kRuns) {
         found = layout->Entry[0] != P::kBand || (flags & kNavTestBand) == 0 || BandPasses(context, feature);
@@ -503,7 +529,7 @@ uint32_t NavCoreNextFeature(NavChartContext& context, NavObjectRecord& object, N
         found = PointPasses(context, feature, flags);
       }
       if (found) {
-        if (s.Position >= s.DataEnd) {
+        if (c.Position() >= s.DataEnd) {
           feature.NextRecord = 1;
           object.FeatureReadPosition = feature.RecordEnd;
         }
@@ -526,16 +552,17 @@ uint32_t NavCoreReadFeatureAt(const NavFeatureRef& ref, int32_t slot, NavObjectR
   NavRecordStream s;
   NavStreamInit(s, slot, ref.FeaturePosition);
   s.Channel = kNavFeatureChannel;
-  NavStreamReadTag(s);
+  NavStreamCursor c(s);
+  NavStreamReadTag(s, c);
   if (NavStreamIsContinuation(s) != 0 || NavStreamRecordOutside(s, bytes)) return kNavNoFeatureRecord;
-  const tObjLayout* layout = ReadFeatureHead(s, ref.FeaturePosition, feature);
+  const tObjLayout* layout = ReadFeatureHead(s, c, ref.FeaturePosition, feature);
   if (layout == nullptr) return kNavNoFeatureRecord;
   if (HasEntries(*layout)) {
-    const uint32_t entry = ref.EntryPosition != 0 ? ref.EntryPosition : s.Position;
-    if (entry < s.Position || entry >= s.DataEnd) return kNavNoFeatureRecord;
-    s.Position = entry;
+    const uint32_t entry = ref.EntryPosition != 0 ? ref.EntryPosition : c.Position();
+    if (entry < c.Position() || entry >= s.DataEnd) return kNavNoFeatureRecord;
+    c.Seek(entry);
     feature.EntryPosition = entry;
-    if (!ReadParts(s, layout->Entry, feature)) return kNavNoFeatureRecord;
+    if (!ReadParts(s, c, layout->Entry, feature)) return kNavNoFeatureRecord;
   }
   TakeObject(object, feature);
   feature.NextRecord = 1;
@@ -559,32 +586,99 @@ struct tObjDelta {
   bool ByteY;
 };
 
-inline tObjDelta ReadOpcode(NavChartCache& cache, int32_t slot, uint32_t& position) {
-  const uint32_t op = cache.ReadByte(slot, position, kNavRunChannel);
+inline tObjDelta ReadOpcode(NavStreamCursor& c) {
+  const uint32_t op = c.Byte();
   if (op == 0) return {tObjStep::kEnd, 0, 0, false, false};
   const uint32_t hi = op >> 4;
   const uint32_t lo = op & 15;
   if (hi == 8) {
     if (lo == 8) {
-      const uint32_t x0 = cache.ReadByte(slot, position, kNavRunChannel);
-      const uint32_t x1 = cache.ReadByte(slot, position, kNavRunChannel);
-      const uint32_t y0 = cache.ReadByte(slot, position, kNavRunChannel);
-      const uint32_t y1 = cache.ReadByte(slot, position, kNavRunChannel);
+      const uint32_t x0 = c.Byte();
+      const uint32_t x1 = c.Byte();
+      const uint32_t y0 = c.Byte();
+      const uint32_t y1 = c.Byte();
       return {tObjStep::kAbsolute, static_cast<int32_t>(x0 | x1 << 8), static_cast<int32_t>(y0 | y1 << 8),
               false, false};
     }
-    const int32_t dx = static_cast<int8_t>(cache.ReadByte(slot, position, kNavRunChannel));
+    const int32_t dx = static_cast<int8_t>(c.Byte());
     if (lo == 9) {
-      const int32_t dy = static_cast<int8_t>(cache.ReadByte(slot, position, kNavRunChannel));
+      const int32_t dy = static_cast<int8_t>(c.Byte());
       return {tObjStep::kRelative, dx, dy, true, true};
     }
     return {tObjStep::kRelative, dx, NibbleValue(lo), true, false};
   }
   if (lo == 8) {
-    const int32_t dy = static_cast<int8_t>(cache.ReadByte(slot, position, kNavRunChannel));
+    const int32_t dy = static_cast<int8_t>(c.Byte());
     return {tObjStep::kRelative, NibbleValue(hi), dy, false, true};
   }
   return {tObjStep::kRelative, NibbleValue(hi), NibbleValue(lo), false, false};
+}
+
+// Every opcode's step for the in-place decoder: its kind and length, its
+// nibble deltas (0 where a following byte gives the delta), and as masks
+// (all ones or none) which following byte gives dx and dy. With masks the
+// step is added up rather than branched on: the forms of a coastline's
+// steps follow no pattern a predictor can learn.
+struct tObjOpcode {
+  tObjStep Step;
+  uint8_t Length;
+  int32_t Dx;
+  int32_t Dy;
+  int32_t XFromFirst;
+  int32_t YFromFirst;
+  int32_t YFromSecond;
+  // Where each delta's split lies in its shift's row: the bits of the
+  // delta that index it and the start of its table.
+  int32_t SplitBitsX;
+  int32_t SplitBitsY;
+  int32_t SplitBaseX;
+  int32_t SplitBaseY;
+};
+
+constexpr std::array<tObjOpcode, 256> MakeOpcodes() {
+  std::array<tObjOpcode, 256> table{};
+  for (uint32_t op = 0; op < 256; ++op) {
+    const uint32_t hi = op >> 4;
+    const uint32_t lo = op & 15;
+    tObjOpcode& o = table[op];
+    o.Step = tObjStep::kRelative;
+    if (op == 0 || op == 0x88) {
+      o.Step = op == 0 ? tObjStep::kEnd : tObjStep::kAbsolute;
+    } else if (hi == 8) {
+      o.XFromFirst = -1;
+      o.YFromSecond = lo == 9 ? -1 : 0;
+      o.Dy = lo == 9 ? 0 : NibbleValue(lo);
+    } else if (lo == 8) {
+      o.Dx = NibbleValue(hi);
+      o.YFromFirst = -1;
+    } else {
+      o.Dx = NibbleValue(hi);
+      o.Dy = NibbleValue(lo);
+    }
+    o.Length = static_cast<uint8_t>(1 + (o.XFromFirst & 1) + ((o.YFromFirst | o.YFromSecond) & 1));
+    const bool byteY = (o.YFromFirst | o.YFromSecond) != 0;
+    o.SplitBitsX = o.XFromFirst != 0 ? 0xFF : 0x0F;
+    o.SplitBitsY = byteY ? 0xFF : 0x0F;
+    o.SplitBaseX = o.XFromFirst != 0 ? 16 : 0;
+    o.SplitBaseY = byteY ? 16 : 0;
+  }
+  return table;
+}
+
+constexpr std::array<tObjOpcode, 256> kObjOpcodes = MakeOpcodes();
+
+// A relative step decoded in place: its deltas, and as masks whether each
+// came from a byte.
+struct tObjInPlace {
+  int32_t Dx;
+  int32_t Dy;
+};
+
+// p holds at least three bytes and o is p[0]'s row, of a relative step.
+inline tObjInPlace DecodeInPlace(const uint8_t* p, const tObjOpcode& o) {
+  const int32_t first = static_cast<int8_t>(p[1]);
+  const int32_t second = static_cast<int8_t>(p[2]);
+  return {o.Dx + (first & o.XFromFirst), o.Dy + (first & o.YFromFirst) + (second & o.YFromSecond)};
 }
 
 // Starts the run at the entry position: its entry, then its first point
@@ -673,30 +767,53 @@ uint32_t NavCoreNextPointRun(NavChartContext& context, NavObjectRecord& object, 
   out[1] = run.X;
   out[2] = run.Y;
   n = 2;
-  NavChartCache& cache = NavChartCache::Instance();
-  const int32_t slot = context.Stream.Slot;
-  uint32_t position = run.ResumePosition;
+  NavStreamCursor c(context.Stream.Slot, run.ResumePosition, kNavRunChannel);
   int32_t x = run.X;
   int32_t y = run.Y;
   for (;;) {
-    const tObjDelta d = ReadOpcode(cache, slot, position);
-    if (d.Step == tObjStep::kEnd) break;
-    if (d.Step == tObjStep::kAbsolute) {
-      x = d.A;
-      y = d.B;
-    } else {
-      if ((d.A | d.B) == 0) continue;
-      x += d.A;
-      y += d.B;
+    // Relative steps in place while the page holds a whole one; the
+    // others, and steps across a page's end, one at a time below.
+    const uint8_t* const begin = c.Peek();
+    const uint8_t* p = begin;
+    const uint8_t* const last = begin + c.Left();
+    bool full = false;
+    while (last - p >= 3) {
+      const tObjOpcode& o = kObjOpcodes[p[0]];
+      if (o.Step != tObjStep::kRelative) break;
+      const tObjInPlace d = DecodeInPlace(p, o);
+      p += o.Length;
+      if ((d.Dx | d.Dy) == 0) continue;
+      x += d.Dx;
+      y += d.Dy;
+      out[static_cast<size_t>(n + 1)] = x;
+      out[static_cast<size_t>(n + 2)] = y;
+      n += 2;
+      if (n > kNavRunBatchInts - 1) {
+        full = true;
+        break;
+      }
     }
-    out[static_cast<size_t>(n + 1)] = x;
-    out[static_cast<size_t>(n + 2)] = y;
-    n += 2;
+    c.Take(static_cast<uint32_t>(p - begin));
+    if (!full) {
+      const tObjDelta d = ReadOpcode(c);
+      if (d.Step == tObjStep::kEnd) break;
+      if (d.Step == tObjStep::kAbsolute) {
+        x = d.A;
+        y = d.B;
+      } else {
+        if ((d.A | d.B) == 0) continue;
+        x += d.A;
+        y += d.B;
+      }
+      out[static_cast<size_t>(n + 1)] = x;
+      out[static_cast<size_t>(n + 2)] = y;
+      n += 2;
+    }
     if (n > kNavRunBatchInts - 1) {
       out[0] = n;
       run.X = x;
       run.Y = y;
-      run.ResumePosition = position;
+      run.ResumePosition = c.Position();
       object.State = kNavRunInterrupted;
       return kNavRunBatchFull;
     }
@@ -704,7 +821,7 @@ uint32_t NavCoreNextPointRun(NavChartContext& context, NavObjectRecord& object, 
   out[0] = n;
   run.X = x;
   run.Y = y;
-  run.ResumePosition = position;
+  run.ResumePosition = c.Position();
   return EndRun(context, object, run);
 }
 
@@ -717,10 +834,11 @@ struct tObjSplit {
 
 constexpr int32_t kLargestSplitShift = 30;
 
-struct tObjSplitTables {
-  std::array<std::array<tObjSplit, 16>, kLargestSplitShift + 1> Nibbles;
-  std::array<std::array<tObjSplit, 256>, kLargestSplitShift + 1> Bytes;
-};
+// A shift's two split tables side by side, so that a step picks its row by
+// arithmetic: the nibble table (by nibble code) first, then the byte table
+// (by byte, from kObjByteSplits on).
+constexpr size_t kObjByteSplits = 16;
+using tObjSplitRow = std::array<tObjSplit, kObjByteSplits + 256>;
 
 constexpr tObjSplit SplitOf(int32_t d, int32_t shift) {
   const int64_t unit = int64_t{1} << shift;
@@ -733,23 +851,49 @@ constexpr tObjSplit SplitOf(int32_t d, int32_t shift) {
   return {static_cast<int32_t>(q), static_cast<int32_t>(r)};
 }
 
-constexpr tObjSplitTables MakeSplitTables() {
-  tObjSplitTables t{};
+constexpr std::array<tObjSplitRow, kLargestSplitShift + 1> MakeSplitTables() {
+  std::array<tObjSplitRow, kLargestSplitShift + 1> t{};
   for (int32_t s = 0; s <= kLargestSplitShift; ++s) {
-    for (int32_t n = 0; n < 16; ++n)
-      t.Nibbles[static_cast<size_t>(s)][static_cast<size_t>(n)] = SplitOf(n <= 8 ? n : n - 16, s);
+    tObjSplitRow& row = t[static_cast<size_t>(s)];
+    for (int32_t n = 0; n < 16; ++n) row[static_cast<size_t>(n)] = SplitOf(n <= 8 ? n : n - 16, s);
     for (int32_t b = 0; b < 256; ++b)
-      t.Bytes[static_cast<size_t>(s)][static_cast<size_t>(b)] = SplitOf(b < 128 ? b : b - 256, s);
+      row[kObjByteSplits + static_cast<size_t>(b)] = SplitOf(b < 128 ? b : b - 256, s);
   }
   return t;
 }
 
-constexpr tObjSplitTables kObjSplits = MakeSplitTables();
+constexpr std::array<tObjSplitRow, kLargestSplitShift + 1> kObjSplits = MakeSplitTables();
 
-inline const tObjSplit& SplitFor(int32_t delta, bool fromByte, int32_t shift) {
-  const size_t s = static_cast<size_t>(shift);
-  return fromByte ? kObjSplits.Bytes[s][static_cast<size_t>(delta & 0xFF)]
-                  : kObjSplits.Nibbles[s][static_cast<size_t>(delta & 0x0F)];
+// Where a delta's split lies in its shift's row: by its nibble code in the
+// nibble table, or by its byte in the byte table.
+inline size_t SplitIndex(int32_t delta, bool fromByte) {
+  return fromByte ? kObjByteSplits + static_cast<size_t>(delta & 0xFF) : static_cast<size_t>(delta & 0x0F);
+}
+
+// Moves the level point by one split step: the fractions gather the
+// remainders and carry whole level units, computed rather than branched on
+// (at a coarse level the carries follow the coastline's random steps). True
+// when the level point moved.
+struct tObjLevelPoint {
+  int32_t X;
+  int32_t Y;
+  int32_t FractionX;
+  int32_t FractionY;
+};
+
+inline bool StepLevelPoint(tObjLevelPoint& at, const tObjSplit& sx, const tObjSplit& sy, int32_t shift,
+                           int32_t fractionMask) {
+  // Each fraction stays below one unit, so the sum of two carries at most
+  // one, which is the sum's bit at the shift.
+  at.FractionX += sx.R;
+  at.FractionY += sy.R;
+  const int32_t qx = sx.Q + (at.FractionX >> shift);
+  const int32_t qy = sy.Q + (at.FractionY >> shift);
+  at.FractionX &= fractionMask;
+  at.FractionY &= fractionMask;
+  at.X += qx;
+  at.Y += qy;
+  return (qx | qy) != 0;
 }
 
 void PlaceAbsolute(NavScaledRun& run, const NavLevelFrame& level, uint32_t x, uint32_t y) {
@@ -799,50 +943,84 @@ uint32_t NavCoreNextScaledRun(NavChartContext& context, NavObjectRecord& object,
   out[1] = run.X;
   out[2] = run.Y;
   int32_t n = 2;
-  NavChartCache& cache = NavChartCache::Instance();
-  const int32_t slot = context.Stream.Slot;
-  uint32_t position = run.ResumePosition;
+  NavStreamCursor c(context.Stream.Slot, run.ResumePosition, kNavRunChannel);
   const int32_t shift = level.Shift;
-  const int32_t unit = shift >= 0 ? int32_t{1} << shift : 0;
+  const int32_t fractionMask = shift >= 0 ? static_cast<int32_t>((uint32_t{1} << shift) - 1) : 0;
+  const tObjSplit* const row = kObjSplits[static_cast<size_t>(shift >= 0 ? shift : 0)].data();
+  // The level point and its fractions stay in a local while decoding: the
+  // batch's stores could otherwise be the run's fields for all the
+  // compiler knows, and each step would go through memory.
+  tObjLevelPoint at{run.X, run.Y, run.FractionX, run.FractionY};
   for (;;) {
-    const tObjDelta d = ReadOpcode(cache, slot, position);
+    // Relative steps in place while the page holds a whole one; the
+    // others, and steps across a page's end, one at a time below.
+    const uint8_t* const begin = c.Peek();
+    const uint8_t* p = begin;
+    const uint8_t* const last = begin + c.Left();
+    if (shift >= 0) {
+      while (last - p >= 3 && n <= kNavRunBatchInts - 1) {
+        const tObjOpcode& o = kObjOpcodes[p[0]];
+        if (o.Step != tObjStep::kRelative) break;
+        const tObjInPlace d = DecodeInPlace(p, o);
+        p += o.Length;
+        const bool moved = StepLevelPoint(at, row[static_cast<size_t>((d.Dx & o.SplitBitsX) + o.SplitBaseX)],
+                                          row[static_cast<size_t>((d.Dy & o.SplitBitsY) + o.SplitBaseY)],
+                                          shift, fractionMask);
+        // Written in any case (the batch has room for it), kept only when
+        // the level point moved.
+        out[static_cast<size_t>(n + 1)] = at.X;
+        out[static_cast<size_t>(n + 2)] = at.Y;
+        n += moved ? 2 : 0;
+      }
+    } else {
+      while (last - p >= 3 && n <= kNavRunBatchInts - 1) {
+        const tObjOpcode& o = kObjOpcodes[p[0]];
+        if (o.Step != tObjStep::kRelative) break;
+        const tObjInPlace d = DecodeInPlace(p, o);
+        p += o.Length;
+        at.X = static_cast<int32_t>(static_cast<uint32_t>(at.X) + (static_cast<uint32_t>(d.Dx) << -shift));
+        at.Y = static_cast<int32_t>(static_cast<uint32_t>(at.Y) + (static_cast<uint32_t>(d.Dy) << -shift));
+        out[static_cast<size_t>(n + 1)] = at.X;
+        out[static_cast<size_t>(n + 2)] = at.Y;
+        n += 2;
+      }
+    }
+    c.Take(static_cast<uint32_t>(p - begin));
+    if (n > kNavRunBatchInts - 1) break;
+    const tObjDelta d = ReadOpcode(c);
     if (d.Step == tObjStep::kEnd) break;
     if (d.Step == tObjStep::kAbsolute) {
       PlaceAbsolute(run, level, static_cast<uint32_t>(d.A), static_cast<uint32_t>(d.B));
+      at = {run.X, run.Y, run.FractionX, run.FractionY};
     } else if (shift < 0) {
-      run.X = static_cast<int32_t>(static_cast<uint32_t>(run.X) + (static_cast<uint32_t>(d.A) << -shift));
-      run.Y = static_cast<int32_t>(static_cast<uint32_t>(run.Y) + (static_cast<uint32_t>(d.B) << -shift));
+      at.X = static_cast<int32_t>(static_cast<uint32_t>(at.X) + (static_cast<uint32_t>(d.A) << -shift));
+      at.Y = static_cast<int32_t>(static_cast<uint32_t>(at.Y) + (static_cast<uint32_t>(d.B) << -shift));
     } else {
-      const tObjSplit& sx = SplitFor(d.A, d.ByteX, shift);
-      const tObjSplit& sy = SplitFor(d.B, d.ByteY, shift);
-      int32_t qx = sx.Q;
-      int32_t qy = sy.Q;
-      run.FractionX += sx.R;
-      if (run.FractionX >= unit) {
-        run.FractionX -= unit;
-        ++qx;
-      }
-      run.FractionY += sy.R;
-      if (run.FractionY >= unit) {
-        run.FractionY -= unit;
-        ++qy;
-      }
-      if ((qx | qy) == 0) continue;
-      run.X += qx;
-      run.Y += qy;
+      if (!StepLevelPoint(at, row[SplitIndex(d.A, d.ByteX)], row[SplitIndex(d.B, d.ByteY)], shift,
+                          fractionMask))
+        continue;
     }
-    out[static_cast<size_t>(n + 1)] = run.X;
-    out[static_cast<size_t>(n + 2)] = run.Y;
+    out[static_cast<size_t>(n + 1)] = at.X;
+    out[static_cast<size_t>(n + 2)] = at.Y;
     n += 2;
-    if (n > kNavRunBatchInts - 1) {
-      out[0] = n;
-      run.ResumePosition = position;
-      object.State = kNavRunInterrupted;
-      return kNavRunBatchFull;
-    }
+    if (n > kNavRunBatchInts - 1) break;
+  }
+  const int32_t x = at.X;
+  const int32_t y = at.Y;
+  const int32_t fx = at.FractionX;
+  const int32_t fy = at.FractionY;
+  run.X = x;
+  run.Y = y;
+  run.FractionX = fx;
+  run.FractionY = fy;
+  if (n > kNavRunBatchInts - 1) {
+    out[0] = n;
+    run.ResumePosition = c.Position();
+    object.State = kNavRunInterrupted;
+    return kNavRunBatchFull;
   }
   out[0] = n;
-  run.ResumePosition = position;
+  run.ResumePosition = c.Position();
   const uint32_t result = EndRun(context, object, run);
   if (object.State == kNavRunsFinished) {
     run.FractionX = 0;
@@ -858,13 +1036,14 @@ uint32_t NavCoreCollectDepthValues(NavChartContext& context) {
   uint32_t position = context.Cell.FirstObject;
   bool any = false;
   NavObjectRecord object;
+  NavStreamCursor c(s);
   for (uint32_t step = 0; step <= bytes / 3; ++step) {
     if (static_cast<uint64_t>(position) + 3 > bytes) break;
-    s.Position = position;
-    if (NavStreamReadTag(s) != kNavObjectCode || NavStreamRecordOutside(s, bytes)) break;
+    c.Seek(position);
+    if (NavStreamReadTag(s, c) != kNavObjectCode || NavStreamRecordOutside(s, bytes)) break;
     any = true;
     position = s.DataEnd;
-    ReadObjectBody(s, object);
+    ReadObjectBody(s, c, object);
     if (object.ClassByte != kDepthAreaClass || (object.Value1 == 0 && object.Value2 == 0)) continue;
     double depth = object.Value1 >= kNavNoDepth ? 0.0 : object.Value1;
     const int32_t unit = (s.Tag >> 8) & 7;

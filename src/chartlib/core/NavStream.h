@@ -87,9 +87,106 @@ inline uint32_t NavStreamGetU32(NavFileStream& s) {
   return b0 | b1 << 8 | b2 << 16 | b3 << 24;
 }
 
+// Reads a stream's bytes straight from the page that holds them, looking
+// the page up once a page instead of once a byte; the values and failures
+// are the stream readers'. It borrows the page: while it lives, nothing
+// else may read the slot through the same channel (the cache could put
+// another page in the borrowed one's place). Position() is where the next
+// byte comes from; a caller hands it back to its stream when done.
+class NavStreamCursor {
+public:
+  NavStreamCursor(int32_t slot, uint32_t position, int32_t channel)
+      : cache_(NavChartCache::Instance()), slot_(slot), channel_(channel), base_(position) {}
+  explicit NavStreamCursor(const NavFileStream& s) : NavStreamCursor(s.Slot, s.Position, s.Channel) {}
+
+  uint32_t Position() const { return base_ + static_cast<uint32_t>(at_ - begin_); }
+  // Moves to position; inside the borrowed bytes nothing is looked up.
+  void Seek(uint32_t position) {
+    const uint32_t into = position - base_;
+    if (begin_ != nullptr && into <= static_cast<uint32_t>(end_ - begin_)) {
+      at_ = begin_ + into;
+      return;
+    }
+    base_ = position;
+    begin_ = at_ = end_ = nullptr;
+  }
+  void Skip(uint32_t n) { Seek(Position() + n); }
+  bool Has(uint32_t n) const { return static_cast<size_t>(end_ - at_) >= n; }
+  // How many borrowed bytes are left from the position on.
+  size_t Left() const { return static_cast<size_t>(end_ - at_); }
+  // The borrowed bytes from the position on, for a reader that decodes in
+  // place: only as many as Has answered for; Take moves past them.
+  const uint8_t* Peek() const { return at_; }
+  void Take(uint32_t n) { at_ += n; }
+
+  uint32_t Byte() {
+    if (at_ == end_) Borrow();
+    return *at_++;
+  }
+  uint32_t U16() {
+    if (Has(2)) {
+      const uint32_t value = at_[0] | static_cast<uint32_t>(at_[1]) << 8;
+      at_ += 2;
+      return value;
+    }
+    const uint32_t low = Byte();
+    return low | Byte() << 8;
+  }
+  uint32_t U32() {
+    if (Has(4)) {
+      const uint32_t value = at_[0] | static_cast<uint32_t>(at_[1]) << 8 |
+                             static_cast<uint32_t>(at_[2]) << 16 | static_cast<uint32_t>(at_[3]) << 24;
+      at_ += 4;
+      return value;
+    }
+    const uint32_t low = U16();
+    return low | U16() << 16;
+  }
+
+private:
+  void Borrow() {
+    const uint32_t position = Position();
+    uint32_t count = 0;
+    begin_ = at_ = cache_.BytesAt(slot_, position, channel_, count);
+    end_ = begin_ + count;
+    base_ = position;
+  }
+
+  NavChartCache& cache_;
+  int32_t slot_;
+  int32_t channel_;
+  uint32_t base_;  // the position of begin_
+  const uint8_t* begin_ = nullptr;
+  const uint8_t* at_ = nullptr;
+  const uint8_t* end_ = nullptr;
+};
+
 // Reads the tag and length at the position; the position is left at the
 // data start. The record's code.
 int32_t NavStreamReadTag(NavRecordStream& s);
+// The same through a cursor over the stream's slot and channel: s takes the
+// tag, length and data bounds, the cursor is left at the data start (s's
+// own position is not moved).
+inline int32_t NavStreamReadTag(NavRecordStream& s, NavStreamCursor& c) {
+  s.Tag = static_cast<uint16_t>(c.U16());
+  switch ((s.Tag >> 6) & 3) {
+    case 0:
+      s.LengthSize = 1;
+      s.Length = c.Byte();
+      break;
+    case 1:
+      s.LengthSize = 2;
+      s.Length = c.U16();
+      break;
+    default:
+      s.LengthSize = 4;
+      s.Length = c.U32();
+      break;
+  }
+  s.DataStart = c.Position();
+  s.DataEnd = s.DataStart + s.Length;  // may wrap: NavStreamRecordOutside
+  return s.Tag & 0x3F;
+}
 // The next record's code, read at the current record's data end.
 int32_t NavStreamNextTag(NavRecordStream& s);
 inline void NavStreamSkipRecord(NavRecordStream& s) { s.Position = s.DataEnd; }

@@ -6,6 +6,7 @@
 
 #include "kernel/CriticalSection.h"
 #include "kernel/HostFile.h"
+#include "platform/HostFileIo.h"
 #include "platform/HostPath.h"
 #include "storage/flash/Device.h"
 #include "storage/flash/FileKinds.h"
@@ -168,8 +169,15 @@ int32_t NavFile::Read(void* buffer, int32_t n) {
     const int64_t left = static_cast<int64_t>(file.Stream.FileSize) - file.Position;
     if (file.IsOpen() && left > 0) {
       const int32_t want = left < n ? static_cast<int32_t>(left) : n;
-      file.Stream.Seek(static_cast<int32_t>(file.Position));
-      got = file.Stream.ReadBytes(buffer, want);
+      if (file.Stream.HostHandle >= 0) {
+        // A host file is read at the position in one call: the stream's
+        // small buffer would take a page in several reads and a seek.
+        const int64_t read = HostReadFileAtMost(file.Stream.HostHandle, buffer, want, file.Position);
+        got = read > 0 ? static_cast<int32_t>(read) : 0;
+      } else {
+        file.Stream.Seek(static_cast<int32_t>(file.Position));
+        got = file.Stream.ReadBytes(buffer, want);
+      }
       if (got < 0) got = 0;
       file.Position += got;
     }
