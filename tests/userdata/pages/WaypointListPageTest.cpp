@@ -55,7 +55,7 @@ TEST_F(WaypointPagesTest, AFixTakesOnlyTheNewestSortsAnswer) {
   ASSERT_TRUE(page->SortOutstanding);
   tWindow::NotifyEvent(page.Get(), 12);
   EXPECT_TRUE(page->SortOutstanding) << "the kept list is the older sort's";
-  EXPECT_EQ(page->RowCount(), 0);
+  EXPECT_EQ(page->List()->GetRowCount(), 0);
   // The answer arrives, its event is lost; the next fix takes it.
   tEventGenerator& generator = EventGenerator();
   for (;;) {
@@ -117,7 +117,7 @@ TEST_F(WaypointPagesTest, DeletingARowSelectsTheRowAboveAndTheOnlyRowLeavesNothi
   page->RunCommand(tWndGPSWaypoints::kDelete);
   page->OnDialogResult(1);
   Settle(*page);
-  EXPECT_EQ(page->RowCount(), 0);
+  EXPECT_EQ(page->List()->GetRowCount(), 0);
   EXPECT_EQ(tWndGPSWaypoints::RememberedWaypoint, -1);
   // Nothing to edit: ENTER is not used.
   const int32_t flutters = Posted(kMsgGMKeyFlutter);
@@ -140,7 +140,7 @@ TEST_F(WaypointPagesTest, ADismissedDeleteAllDeletesNothingAndTheWaitBoxClosingD
   page->OnDialogResult(0);  // the wait box closed
   EXPECT_EQ(WaypointCount(), 0);
   Settle(*page);
-  EXPECT_EQ(page->RowCount(), 0);
+  EXPECT_EQ(page->List()->GetRowCount(), 0);
 }
 
 TEST_F(WaypointPagesTest, AWaypointARouteUsesTwiceLeavesTwoHiddenRoutePointsInItsPlace) {
