@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "chartpages/WndGPSMap.h"
+#include "chartpages/WndGPSOrvaneInformation.h"
 #include "events/EventGenerator.h"
 #include "groups/MenuServer.h"
 #include "kernel/Phrase.h"
@@ -153,9 +154,8 @@ bool tWndGPSMap::OpenSelection(bool trailEditor) {
       case kFeaturePoint:
         tWaypointWindows::OpenFeatureData(this, OneLine(s.FeatureTexts[0]), s.Feature);
         return true;
-      // The chart library's point and port windows come with its charts.
-      case kFeatureOrvanePort:
-      case kFeatureOrvanePoint:
+      case kFeatureOrvanePort: tWndGPSOrvanePortInformation::Open(this, s.Feature); return true;
+      case kFeatureOrvanePoint: tWndGPSOrvanePointInformation::Open(this, s.Feature); return true;
       case kFeatureHighwayExit: return true;
       case kFeatureTide: tWndGPSTides::Open(this, s.Feature); return true;
       case kFeatureCurrent: tWndGPSCurrents::Open(this, s.Feature); return true;

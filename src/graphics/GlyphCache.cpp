@@ -71,18 +71,21 @@ bool tGlyphCache::Render(tGlyphEntry& entry, int32_t code, int32_t fontId) {
   if (!RasterizeGlyph(fontId, static_cast<uint16_t>(code), glyph, &bold)) return false;
   if (glyph.Coverage.Bytes.empty() || bold.Bytes.empty()) return false;
   const int32_t w = bold.Width, h = bold.Rows;
-  auto* pixels = new (std::nothrow) uint16_t[static_cast<size_t>(w) * h]();
+  const int32_t pitch = (w + kGlyphLanes - 1) / kGlyphLanes * kGlyphLanes;
+  auto* pixels = new (std::nothrow) uint16_t[static_cast<size_t>(pitch) * h]();
   if (pixels == nullptr) return false;
-  for (int32_t i = 0; i < w * h; ++i) pixels[i] = bold.Bytes[static_cast<size_t>(i)];
+  for (int32_t y = 0; y < h; ++y)
+    for (int32_t x = 0; x < w; ++x) pixels[y * pitch + x] = bold.Bytes[static_cast<size_t>(y) * w + x];
   for (int32_t y = 0; y < glyph.Coverage.Rows && y + 1 < h; ++y)
     for (int32_t x = 0; x < glyph.Coverage.Width && x + 1 < w; ++x)
-      pixels[(y + 1) * w + x + 1] |=
+      pixels[(y + 1) * pitch + x + 1] |=
           static_cast<uint16_t>(glyph.Coverage.Bytes[static_cast<size_t>(y) * glyph.Coverage.Width + x] << 8);
   entry.Width = w;
   entry.Rows = h;
+  entry.Pitch = pitch;
   entry.Pixels = pixels;
   ++glyphs_;
-  bytes_ += w * h * 2;
+  bytes_ += pitch * h * 2;
   return true;
 }
 

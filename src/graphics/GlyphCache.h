@@ -21,8 +21,14 @@ struct tGlyphEntry {
   int32_t FontId = 0;
   int32_t Width = 0;
   int32_t Rows = 0;
-  uint16_t* Pixels = nullptr;  // Width x Rows words; null when the glyph could not be rendered
+  // Words a stored row takes: Width rounded up to whole groups of
+  // kGlyphLanes, the padding zero, so that whole groups are composited.
+  int32_t Pitch = 0;
+  uint16_t* Pixels = nullptr;  // Pitch x Rows words; null when the glyph could not be rendered
 };
+
+// Pixels composited at once.
+inline constexpr int32_t kGlyphLanes = 8;
 
 class tGlyphCache {
 public:

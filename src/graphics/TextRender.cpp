@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "graphics/Canvas.h"
 #include "graphics/FontEngine.h"
@@ -55,6 +56,32 @@ tClip ClipOf(const tCanvas& canvas) {
           std::min<int32_t>(r.x2, canvas.GetWidth() - 1), std::min<int32_t>(r.y2, canvas.GetHeight() - 1)};
 }
 
+// Eight pixels at a time in 16-bit lanes: every intermediate of the
+// per-channel arithmetic lies within -8192..8191, so the lanes give the
+// channel-by-channel result exactly.
+typedef int16_t tLanes __attribute__((vector_size(2 * kGlyphLanes)));
+typedef uint8_t tCoverLanes __attribute__((vector_size(kGlyphLanes)));
+constexpr tLanes kLaneIndex = {0, 1, 2, 3, 4, 5, 6, 7};
+static_assert(kGlyphLanes == 8);
+
+// old + weight x (colour - old) / 256 on each channel of kGlyphLanes
+// pixels; the first count lanes only, the others are written back as they
+// were.
+inline void BlendLanes(uint16_t* dest, const uint8_t* cover, int32_t count, const tLanes (&colour)[3]) {
+  tCoverLanes bytes;
+  std::memcpy(&bytes, cover, sizeof bytes);
+  const tLanes v = __builtin_convertvector(bytes, tLanes);
+  tLanes old;
+  std::memcpy(&old, dest, sizeof old);
+  const tLanes used = kLaneIndex < int16_t(count);
+  const tLanes w = v + (v >> 7);
+  const tLanes r = (old >> 10) & 31, g = (old >> 5) & 31, b = old & 31;
+  const tLanes blended = (r + (((colour[0] - r) * w) >> 8)) << 10 | (g + (((colour[1] - g) * w) >> 8)) << 5 |
+                         (b + (((colour[2] - b) * w) >> 8));
+  const tLanes out = (blended & used) | (old & ~used);
+  std::memcpy(dest, &out, sizeof out);
+}
+
 void CompositeCoverage(tCanvas& canvas, int32_t x0, int32_t y0, const tCoverage& coverage, uint16_t colour) {
   tPixelBuffer& pixels = canvas.GetPixels();
   if (!pixels.HasPixels() || coverage.Bytes.empty()) return;
@@ -76,13 +103,47 @@ void CompositeCoverage(tCanvas& canvas, int32_t x0, int32_t y0, const tCoverage&
   }
   uint16_t* const base = pixels.Pixels16();
   const uint64_t spread = SpreadChannels(colour);
+  const tLanes lanes[3] = {tLanes{} + int16_t((colour >> 10) & 31), tLanes{} + int16_t((colour >> 5) & 31),
+                           tLanes{} + int16_t(colour & 31)};
+  // A group reads kGlyphLanes coverage bytes and pixels; the lanes past the
+  // glyph's row or the clip are written back unchanged, so a group only
+  // has to stay inside the coverage and the pixel row.
+  const size_t coverBytes = coverage.Bytes.size();
+  const int32_t rowEnd = std::min(pitch, int32_t(canvas.GetWidth()));
   for (int32_t y = ya; y <= yb; ++y) {
-    const uint8_t* src = cover + static_cast<size_t>(y - y0) * coverage.Width + (xa - x0);
-    uint16_t* dest = base + static_cast<ptrdiff_t>(y) * pitch + xa;
+    const size_t rowStart = static_cast<size_t>(y - y0) * coverage.Width;
+    uint16_t* const row = base + static_cast<ptrdiff_t>(y) * pitch;
+    int32_t x = xa;
+    for (; x <= xb && x + kGlyphLanes <= rowEnd && rowStart + (x - x0) + kGlyphLanes <= coverBytes;
+         x += kGlyphLanes)
+      BlendLanes(row + x, cover + rowStart + (x - x0), std::min(kGlyphLanes, xb - x + 1), lanes);
     // Branch-free: anti-aliased coverage defeats any prediction, and a
     // weight of 0 leaves the pixel as it was anyway.
-    for (int32_t n = xb - xa + 1; n > 0; --n, ++src, ++dest) *dest = Blend(*dest, spread, Weight(*src));
+    for (; x <= xb; ++x) row[x] = Blend(row[x], spread, Weight(cover[rowStart + (x - x0)]));
   }
+}
+
+inline tLanes OutlineLanes(tLanes old, tLanes outline, tLanes text, tLanes o, tLanes g) {
+  const tLanes u = (old << 8) + o * (outline - old);
+  return (u + (text - (u >> 8)) * g) >> 8;
+}
+
+// Composites the words of one row onto kGlyphLanes pixels; the first
+// count lanes only, the others are written back as they were.
+inline void CompositeLanes(uint16_t* dest, const uint16_t* src, int32_t count, const tLanes (&outline)[3],
+                           const tLanes (&text)[3]) {
+  tLanes word, old;
+  std::memcpy(&word, src, sizeof word);
+  std::memcpy(&old, dest, sizeof old);
+  const tLanes low = word & 0xFF, high = (word >> 8) & 0xFF;
+  const tLanes o = low + (low >> 7), g = high + (high >> 7);
+  const tLanes r = (old >> 10) & 31, gr = (old >> 5) & 31, b = old & 31;
+  const tLanes blended = OutlineLanes(r, outline[0], text[0], o, g) << 10 |
+                         OutlineLanes(gr, outline[1], text[1], o, g) << 5 |
+                         OutlineLanes(b, outline[2], text[2], o, g);
+  const tLanes used = kLaneIndex < int16_t(count);
+  const tLanes out = (blended & used) | (old & ~used);
+  std::memcpy(dest, &out, sizeof out);
 }
 
 void CompositeOutlined(tCanvas& canvas, int32_t x0, int32_t y0, const tGlyphEntry& entry, uint16_t outline,
@@ -94,12 +155,9 @@ void CompositeOutlined(tCanvas& canvas, int32_t x0, int32_t y0, const tGlyphEntr
   const int32_t ya = std::max(y0, clip.Y1), yb = std::min(y0 + entry.Rows - 1, clip.Y2);
   if (xa > xb || ya > yb) return;
   const int32_t pitch = pixels.GetPitch();
-  const bool eightBit = pixels.IsEightBit();
-  const int32_t orr = (outline >> 10) & 31, og = (outline >> 5) & 31, ob = outline & 31;
-  const int32_t tr = (text >> 10) & 31, tg = (text >> 5) & 31, tb = text & 31;
-  for (int32_t y = ya; y <= yb; ++y) {
-    const uint16_t* src = entry.Pixels + static_cast<size_t>(y - y0) * entry.Width + (xa - x0);
-    if (eightBit) {
+  if (pixels.IsEightBit()) {
+    for (int32_t y = ya; y <= yb; ++y) {
+      const uint16_t* src = entry.Pixels + static_cast<size_t>(y - y0) * entry.Pitch + (xa - x0);
       uint8_t* dest = pixels.Pixels8() + static_cast<ptrdiff_t>(y) * pitch + xa;
       for (int32_t n = xb - xa + 1; n > 0; --n, ++src, ++dest) {
         if ((*src >> 8) >= 128)
@@ -107,17 +165,29 @@ void CompositeOutlined(tCanvas& canvas, int32_t x0, int32_t y0, const tGlyphEntr
         else if ((*src & 0xFF) >= 128)
           *dest = static_cast<uint8_t>(outline);
       }
-      continue;
     }
-    uint16_t* dest = pixels.Pixels16() + static_cast<ptrdiff_t>(y) * pitch + xa;
-    // Branch-free as the plain glyphs: zero weights leave the pixel alone.
-    for (int32_t n = xb - xa + 1; n > 0; --n, ++src, ++dest) {
-      const uint16_t word = *src;
+    return;
+  }
+  const int32_t orr = (outline >> 10) & 31, og = (outline >> 5) & 31, ob = outline & 31;
+  const int32_t tr = (text >> 10) & 31, tg = (text >> 5) & 31, tb = text & 31;
+  const tLanes outlineLanes[3] = {tLanes{} + int16_t(orr), tLanes{} + int16_t(og), tLanes{} + int16_t(ob)};
+  const tLanes textLanes[3] = {tLanes{} + int16_t(tr), tLanes{} + int16_t(tg), tLanes{} + int16_t(tb)};
+  // Groups run from xa while a group stays inside the padded row and the
+  // pixel row; the rest of the row goes pixel by pixel.
+  const int32_t groupsEnd = std::min(std::min(pitch, int32_t(canvas.GetWidth())), x0 + entry.Pitch);
+  for (int32_t y = ya; y <= yb; ++y) {
+    const uint16_t* const words = entry.Pixels + static_cast<size_t>(y - y0) * entry.Pitch;
+    uint16_t* const row = pixels.Pixels16() + static_cast<ptrdiff_t>(y) * pitch;
+    int32_t x = xa;
+    for (; x <= xb && x + kGlyphLanes <= groupsEnd; x += kGlyphLanes)
+      CompositeLanes(row + x, words + (x - x0), std::min(kGlyphLanes, xb - x + 1), outlineLanes, textLanes);
+    for (; x <= xb; ++x) {
+      const uint16_t word = words[x - x0];
       const int32_t o = Weight(word & 0xFF), g = Weight(word >> 8);
-      const uint16_t p = *dest;
+      const uint16_t p = row[x];
       const int32_t r = (p >> 10) & 31, gr = (p >> 5) & 31, b = p & 31;
-      *dest = static_cast<uint16_t>(OutlineChannel(r, orr, tr, o, g) << 10 |
-                                    OutlineChannel(gr, og, tg, o, g) << 5 | OutlineChannel(b, ob, tb, o, g));
+      row[x] = static_cast<uint16_t>(OutlineChannel(r, orr, tr, o, g) << 10 |
+                                     OutlineChannel(gr, og, tg, o, g) << 5 | OutlineChannel(b, ob, tb, o, g));
     }
   }
 }

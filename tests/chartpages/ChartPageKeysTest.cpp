@@ -9,12 +9,14 @@
 
 #include "ChartPageFixture.h"
 #include "chartpages/ChartPageMath.h"
+#include "chartpages/WndGPSOrvaneInformation.h"
 #include "database/MapFeatures.h"
 #include "groups/GroupManagerMessages.h"
 #include "groups/MenuServer.h"
 #include "search/SearchRecords.h"
 #include "storage/datastorage/InterfaceDataStorage.h"
 #include "userdata/WaypointDeletion.h"
+#include "windows/ListBox.h"
 #include "windows/WndPopupBox.h"
 
 namespace {
@@ -251,6 +253,45 @@ TEST_F(ChartKeysTest, EnterWithNothingSelectedStoresAWaypointAtTheCursor) {
   EXPECT_EQ(record.Position, page.Settings.cursorPosition);
   EXPECT_EQ(record.Kind, 0);
   EXPECT_FALSE(record.Name.IsEmpty());
+}
+
+// A selected port or chart point object opens its information window; with
+// no chart library data the database answers nothing and the window says
+// so. No waypoint is stored.
+TEST_F(ChartKeysTest, EnterOnAPortOrAChartPointOpensItsInformationWindow) {
+  tWndGPSMap& page = OpenWithFrame();
+  Press(kCommandDownPress);
+  Release(kCommandDownPress);
+  const struct {
+    int32_t Kind;
+    int32_t WindowId;
+    int32_t NoInformation;
+  } cases[] = {{kFeatureOrvanePort, 2029, 1446}, {kFeatureOrvanePoint, 2041, 253}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Kind);
+    page.Selection = tChartSelection();
+    page.Selection.FeatureFound = true;
+    page.Selection.FeatureKind = c.Kind;
+    Inbox.Clear();
+    Tap(kCommandEnterPress);
+    tRef<tWndOrvaneInformation> opened;
+    for (const tMessageRef& m : Inbox.Messages())
+      if (m->number == kMsgGMAddWindow)
+        if (auto* window = dynamic_cast<tWndOrvaneInformation*>(
+                static_cast<const tMsgGMAddWindow*>(m.Get())->Key.Window.Object()))
+          opened = tRef<tWndOrvaneInformation>(window);
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(opened->ResourceId.Second, c.WindowId);
+    opened->HandleCommand(kCommandOpen, 0, 0);
+    ASSERT_NE(opened->List(), nullptr);
+    EXPECT_EQ(opened->List()->GetItemText(0), tString(GetPhrase(c.NoInformation, 0)));
+    EXPECT_FALSE(opened->List()->Enabled);
+    opened->Deactivate();
+    Inbox.Clear();
+  }
+  int16_t count = -1;
+  tInterfaceDataStorage().GetWaypointCount(count);
+  EXPECT_EQ(count, 0);
 }
 
 TEST_F(ChartKeysTest, EnterWithoutAFixAndTheCursorOffShowsABox) {

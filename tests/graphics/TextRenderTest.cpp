@@ -320,16 +320,134 @@ TEST(GlyphCacheTest, SameBucketGlyphsOfTwoFontsGetTwoBlocks) {
   EXPECT_EQ(cache.Find('A', 16), a16);
   EXPECT_EQ(cache.Lookup(*canvas, 'A', 4), a4);
   EXPECT_EQ(cache.GlyphCount(), 3);
-  EXPECT_EQ(cache.ByteCount(), 2 * (a4->Width * a4->Rows + a20->Width * a20->Rows + a16->Width * a16->Rows));
+  EXPECT_EQ(cache.ByteCount(), 2 * (a4->Pitch * a4->Rows + a20->Pitch * a20->Rows + a16->Pitch * a16->Rows));
+  EXPECT_EQ(a16->Pitch % kGlyphLanes, 0);
+  EXPECT_GE(a16->Pitch, a16->Width);
   // The glyph plane sits one pixel right and down inside the outline plane.
   int32_t glyphLeft = a16->Width, outlineLeft = a16->Width;
   for (int32_t y = 0; y < a16->Rows; ++y)
     for (int32_t x = 0; x < a16->Width; ++x) {
-      const uint16_t w = a16->Pixels[y * a16->Width + x];
+      const uint16_t w = a16->Pixels[y * a16->Pitch + x];
       if (w >> 8) glyphLeft = std::min(glyphLeft, x);
       if (w & 0xFF) outlineLeft = std::min(outlineLeft, x);
     }
   EXPECT_EQ(glyphLeft, outlineLeft + 1);
+}
+
+namespace {
+
+// One pixel composited channel by channel: the glyph plane alone (plain
+// text) or the outline plane then the glyph plane over it.
+uint16_t ReferencePixel(uint16_t old, uint16_t word, bool outlined, uint16_t outline, uint16_t text) {
+  const auto weight = [](int32_t v) { return v + (v >> 7); };
+  uint16_t out = 0;
+  for (int32_t shift : {10, 5, 0}) {
+    const int32_t p = (old >> shift) & 31, o = (outline >> shift) & 31, t = (text >> shift) & 31;
+    int32_t c;
+    if (outlined) {
+      const int32_t u = p * 256 + weight(word & 0xFF) * (o - p);
+      c = (u + (t - (u >> 8)) * weight(word >> 8)) >> 8;
+    } else {
+      const int32_t d = (t - p) * weight(word);
+      c = p + (d >= 0 ? d / 256 : -((-d + 255) / 256));  // floor
+    }
+    out = static_cast<uint16_t>(out | c << shift);
+  }
+  return out;
+}
+
+struct tCompositeCase {
+  const char* Name;
+  int32_t X, Y;  // where the text is drawn
+  tRect Clip;
+  bool Outlined;
+};
+
+}  // namespace
+
+// The glyph compositing works on groups of pixels; whatever the placement
+// and the clip, every pixel must be what compositing it alone gives, and no
+// pixel outside the glyph's clipped box may change, its unused top bit
+// included.
+TEST(GlyphCompositingTest, EveryPixelEqualsThePixelByPixelBlend) {
+  fonttest::UseDemoFonts();
+  constexpr int32_t kW = 45, kH = 40;
+  constexpr uint16_t kOutline = 0x1234, kText = 0x6B5A;
+  const tCompositeCase cases[] = {
+      {"inside", 6, 4, {0, 0, kW - 1, kH - 1}, false},
+      {"past the right edge", kW - 9, 4, {0, 0, kW - 1, kH - 1}, false},
+      {"clip cuts both sides", 3, 2, {9, 5, 19, 30}, false},
+      {"past the top and left", -6, -9, {0, 0, kW - 1, kH - 1}, false},
+      {"outlined inside", 6, 4, {0, 0, kW - 1, kH - 1}, true},
+      {"outlined past the right edge", kW - 9, 4, {0, 0, kW - 1, kH - 1}, true},
+      {"outlined clip cuts both sides", 3, 2, {9, 5, 19, 30}, true},
+      {"outlined past the top and left", -6, -9, {0, 0, kW - 1, kH - 1}, true},
+  };
+  constexpr int32_t kFont = 20;
+  const uint16_t code = 'W';  // the text drawn
+  for (const tCompositeCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    tTestCanvas canvas(kW, kH);
+    uint32_t seed = 12345;
+    for (int32_t y = 0; y < kH; ++y)
+      for (int32_t x = 0; x < kW; ++x) {
+        seed = seed * 1103515245 + 12345;
+        canvas->GetPixels().Pixels16()[y * canvas->GetPixels().GetPitch() + x] =
+            static_cast<uint16_t>(seed >> 12);
+      }
+    std::vector<uint16_t> before;
+    for (int32_t y = 0; y < kH; ++y)
+      for (int32_t x = 0; x < kW; ++x) before.push_back(canvas.At(x, y));
+    canvas->SelectFont(kFont);
+    canvas->SetColour(1, kText);
+    canvas->SetColour(2, kOutline);
+    canvas->SetClipRect(c.Clip);
+    canvas->DrawTextEx(c.X, c.Y, c.Outlined ? kTextOutline : 0, 0, tString("W"), false);
+    ASSERT_TRUE(canvas.GuardsIntact());
+
+    // The words of the glyph, as the compositing reads them.
+    int32_t gw = 0, gh = 0, pitch = 0;
+    std::vector<uint16_t> words;
+    if (c.Outlined) {
+      const tGlyphEntry* entry = GlyphCache().Lookup(*canvas, code, kFont);
+      ASSERT_NE(entry, nullptr);
+      gw = entry->Width, gh = entry->Rows, pitch = entry->Pitch;
+      words.assign(entry->Pixels, entry->Pixels + size_t(pitch) * gh);
+    } else {
+      const tGlyphRaster* glyph = PlainGlyphCache().Lookup(code, kFont);
+      ASSERT_NE(glyph, nullptr);
+      gw = glyph->Coverage.Width, gh = glyph->Coverage.Rows, pitch = gw;
+      words.assign(glyph->Coverage.Bytes.begin(), glyph->Coverage.Bytes.end());
+    }
+    ASSERT_GT(gw, 8);  // more than one group a row
+
+    // The glyph's place is not asked for: exactly one offset must give the
+    // drawn pixels.
+    const int32_t x1 = std::max<int32_t>(c.Clip.x1, 0), x2 = std::min<int32_t>(c.Clip.x2, kW - 1);
+    const int32_t y1 = std::max<int32_t>(c.Clip.y1, 0), y2 = std::min<int32_t>(c.Clip.y2, kH - 1);
+    int32_t matches = 0, changed = 0;
+    for (int32_t dy = c.Y - 10; dy <= c.Y + 40; ++dy)
+      for (int32_t dx = c.X - 10; dx <= c.X + 20; ++dx) {
+        bool same = true;
+        int32_t n = 0;
+        for (int32_t y = 0; y < kH && same; ++y)
+          for (int32_t x = 0; x < kW && same; ++x) {
+            uint16_t expected = before[size_t(y) * kW + x];
+            const int32_t gx = x - dx, gy = y - dy;
+            if (gx >= 0 && gx < gw && gy >= 0 && gy < gh && x >= x1 && x <= x2 && y >= y1 && y <= y2)
+              expected =
+                  ReferencePixel(expected, words[size_t(gy) * pitch + gx], c.Outlined, kOutline, kText);
+            n += expected != before[size_t(y) * kW + x];
+            same = canvas.At(x, y) == expected;
+          }
+        if (same) {
+          ++matches;
+          changed = n;
+        }
+      }
+    EXPECT_EQ(matches, 1);
+    EXPECT_GT(changed, 10);
+  }
 }
 
 TEST(StrokeFontTest, DrawsTextWhenNoFaceCanBeOpened) {
