@@ -19,6 +19,8 @@
 #include "windows/MaskEdit.h"
 
 using namespace n2kpagestest;
+using n2ktest::FastPackets;
+using n2ktest::tAssembled;
 
 namespace {
 
