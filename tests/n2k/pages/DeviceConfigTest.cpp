@@ -19,8 +19,7 @@
 #include "windows/MaskEdit.h"
 
 using namespace n2kpagestest;
-using n2ktest::FastPackets;
-using n2ktest::tAssembled;
+using namespace n2ktest;
 
 namespace {
 
