@@ -8,8 +8,8 @@
 #   .ci/tsan.sh build   configure and build the tree (build-tsan/)
 #   .ci/tsan.sh test    run the cases
 #   .ci/tsan.sh         both
-# Its cases still run one process each (FW_TEST_PER_SUITE=OFF) until its
-# suites have run green one process per suite.
+# One process per suite, as in the other trees (tests/run-alone.txt: the
+# suites whose cases still run alone).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs="${TSAN_JOBS:-$(nproc)}"
@@ -37,7 +37,7 @@ build() {
   read -r -a extra <<<"${FW_CMAKE_ARGS:-}"
   cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g" \
-    "-DCMAKE_C_FLAGS_DEBUG=-O1 -g" -DFW_TSAN=ON -DFW_BENCH=OFF -DFW_TEST_PER_SUITE=OFF "${extra[@]}" >/dev/null
+    "-DCMAKE_C_FLAGS_DEBUG=-O1 -g" -DFW_TSAN=ON -DFW_BENCH=OFF "${extra[@]}" >/dev/null
   cmake --build build-tsan -j "$jobs" --target "${targets[@]}"
 }
 

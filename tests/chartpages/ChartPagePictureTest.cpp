@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "ChartPageFixture.h"
+#include "chartpages/ChartPageMath.h"
 #include "database/Database.h"
 #include "graphics/FontTestSupport.h"
 #include "graphics/GoldenImage.h"

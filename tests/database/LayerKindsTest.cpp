@@ -8,6 +8,7 @@
 
 #include "database/Database.h"
 #include "database/da5/DA5TestSupport.h"
+#include "kernel/Mailbox.h"
 #include "plotter/Plotter.h"
 
 namespace {

@@ -10,6 +10,7 @@
 
 #include "chartpages/EmulatorSession.h"
 #include "diagnostics/PackageTests.h"
+#include "kernel/Rect.h"
 #include "kernel/Serialize.h"
 #include "storage/datastorage/DataStorage.h"
 #include "storage/datastorage/InterfaceDataStorage.h"

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "GPSTestSupport.h"
+#include "NMEATestSupport.h"
 #include "device/ModelTable.h"
 #include "events/EventGenerator.h"
 #include "events/Messages.h"

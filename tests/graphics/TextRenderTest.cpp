@@ -237,7 +237,7 @@ TEST_F(TextRenderTest, DrawnLinesAreAsFarApartAsMeasuredAndWrapped) {
     const int32_t lineHeight = GetFontMetricsRecord(font).lineHeight;
     tTestCanvas canvas(2 * GetGlyphMetrics(font, 'X', 0).Advance + 8, 5 * lineHeight + 8);
     canvas->SelectFont(font);
-    canvas->SetColour(1, kWhite);
+    canvas->SetColour(1, kTextRenderWhite);
     canvas->DrawTextEx(0, 0, 0, 0, tString("X\nX\nX\nX"), false);
     // The first inked row of each line: the rows between two lines are blank.
     std::vector<int32_t> tops;

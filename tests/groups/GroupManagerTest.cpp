@@ -18,8 +18,6 @@ namespace {
 
 constexpr tInt32Pair kChart{0, 3002};
 constexpr tInt32Pair kSonar{0, 1000};
-constexpr tInt32Pair kLanguage{1, 10};
-constexpr tInt32Pair kWizard{1, 60};
 
 class FirstPageTest : public GroupManagerTest {
 protected:

@@ -19,6 +19,7 @@
 #include "windows/MaskEdit.h"
 
 using namespace n2kpagestest;
+using namespace n2ktest;
 
 namespace {
 

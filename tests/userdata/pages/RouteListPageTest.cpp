@@ -1,4 +1,5 @@
 #include "RoutePagesFixture.h"
+#include "kernel/StringNumbers.h"
 
 namespace {
 
