@@ -389,6 +389,29 @@ int32_t GetGlyphMetricsCacheSize() {
   return n;
 }
 
+void ResetFontEngineForTest() {
+  FontEngineLock.Enter();
+  tFontEngineObjects& e = gObjects;
+  if (e.Manager != nullptr) FTC_Manager_Done(e.Manager);  // also ends the three caches
+  if (e.Library != nullptr) FT_Done_Library(e.Library);
+  e = tFontEngineObjects{};
+  for (tFaceRecord& face : gFaces) face = tFaceRecord{};
+  gFaceCount = 0;
+  for (int32_t id = 0; id < kFontIdCount; ++id) {
+    gFaceIndex[id] = 0;
+    gDigits[id] = tDigitMetrics{};
+    gMetrics[id] = tFontMetricsRecord{};
+    gMetricsKnown[id] = false;
+  }
+  gUsable = false;
+  gStarted = false;
+  gStartDone.store(false, std::memory_order_release);
+  FontEngineLock.Leave();
+  gGlyphMetricsLock.Enter();
+  gGlyphMetricsCache.clear();
+  gGlyphMetricsLock.Leave();
+}
+
 void FlushFontCaches() {
   StartFontEngine();
   FontEngineLock.Enter();

@@ -81,3 +81,7 @@ int32_t ScaleFontSize(int32_t points);
 // so that the next text starts cold. The outlined-glyph cache stays.
 int32_t GetGlyphMetricsCacheSize();
 void FlushFontCaches();
+// Stops the engine (FreeType's objects, faces, metrics and caches) so that
+// the next text starts it again from the font folder then set. Only while no
+// other thread draws text.
+void ResetFontEngineForTest();

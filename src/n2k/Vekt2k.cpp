@@ -645,6 +645,13 @@ tVekt2k* CreateNmea2000Node() {
 }
 
 tVekt2k* GetNmea2000Node() { return Node.load(); }
+
+void DeleteNmea2000NodeForTest() {
+  LockNmea2000Host();
+  delete Node.exchange(nullptr);
+  StackEnabled.store(false);
+  UnlockNmea2000Host();
+}
 tVekt2k* GetNmea2000NodeAgain() { return Node.load(); }
 
 bool HasNmea2000Node() { return GetVekt2kHost().IsStarted() != 0; }

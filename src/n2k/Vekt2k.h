@@ -334,6 +334,8 @@ bool IsNmea2000StackEnabled();
 tVekt2k* CreateNmea2000Node();
 // The node, or null while NMEA 2000 is off.
 tVekt2k* GetNmea2000Node();
+// Deletes the node and allows no stack; the host's ResetForTest calls it.
+void DeleteNmea2000NodeForTest();
 tVekt2k* GetNmea2000NodeAgain();
 bool HasNmea2000Node();
 // The NMEA 2000 host lock.

@@ -1,6 +1,7 @@
 #include "n2k/Vekt2kHost.h"
 
 #include "n2k/Vekt2k.h"
+#include "n2k/stack/N2kStack.h"
 
 tVekt2kHost::tVekt2kHost() = default;
 
@@ -61,6 +62,17 @@ void tVekt2kHost::SetStartedForTest(bool started) {
   unstarted_.Active = started ? 1 : 0;
   started_.store(started ? 1 : 0, std::memory_order_release);
   ready_.store(started ? 1 : 0, std::memory_order_release);
+}
+
+void tVekt2kHost::ResetForTest() {
+  tLockScope lock(Lock);
+  DeleteNmea2000NodeForTest();
+  tN2kStack::ResetProcessForTest();
+  while (unstarted_.Count() > 0) unstarted_.RemoveAt(unstarted_.Count() - 1);
+  unstarted_.Active = 0;
+  started_.store(0, std::memory_order_release);
+  ready_.store(0, std::memory_order_release);
+  ageingCountdown_ = kAgeingReload;
 }
 
 tVekt2kHost& GetVekt2kHost() {

@@ -48,6 +48,10 @@ public:
   // data sources without a bus: the host's own table then answers, the
   // first source with a valid reading standing for the selected one.
   void SetStartedForTest(bool started);
+  // Back to before the start: the node deleted, the program's stack
+  // replaced, the flags and the host's own table cleared. Only while no
+  // task steps the node.
+  void ResetForTest();
 
   tCriticalSection Lock{5499, "ComponentServer"};
 

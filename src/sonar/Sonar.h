@@ -206,6 +206,8 @@ public:
   bool Subscribe(eSonarList list, int16_t key, tMailAddress address, tAnyRef object = tAnyRef());
   void Unsubscribe(eSonarList list, int16_t key, tMailAddress address);
   int16_t SubscriberCount(eSonarList list);
+  // Empties every subscriber list (a test's mailboxes end with the test).
+  void ClearSubscribersForTest();
   // The eight sensitivities to the sensitivity list.
   void SendNewSensitivity();
 

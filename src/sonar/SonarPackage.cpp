@@ -89,6 +89,11 @@ int16_t tSonar::SubscriberCount(eSonarList list) {
   return lists_[list].Count();
 }
 
+void tSonar::ClearSubscribersForTest() {
+  tLockScope lock(lock_);
+  for (tKeyedList& list : lists_) list.RemoveAll();
+}
+
 void tSonar::SendNewSensitivity() {
   tLockScope lock(lock_);
   tKeyedList& list = lists_[kSonarSensitivityList];

@@ -234,6 +234,10 @@ TEST(InitializationTask, StartsNoRowOnceShuttingDown) {
   char stack[1];
   const tTaskRow rows[] = {{46, &CallbackRow<2>, nullptr, 0, "Cb2"},
                            {20, &ThreadedRow<1>, stack, 800, "Row1"}};
+  {
+    std::lock_guard<std::mutex> guard(EventsLock);
+    Events.clear();  // what the rows of an earlier case noted
+  }
   SetShuttingDown();
   const int before = CountThreads();
   RunTaskTable(rows, 2);

@@ -96,6 +96,7 @@ protected:
     Restart();
     for (int d = 0; d < 4; ++d) folders_[d] = folder_.Folder(kFolderNames[d]);
     tFlashTestFolder::SetDeviceSlots(folders_[0], folders_[1], folders_[2], folders_[3]);
+    GetFlashStore().ResetForTest();
     std::strcpy(GlobalPathsConfig.Slots[7], FW_SOURCE_DIR "/data/demo/translations/");
     SetLanguage(0);
   }

@@ -1,7 +1,8 @@
 #pragma once
-// Font folders for the font and text tests. Each test runs in a process of
-// its own, so the font engine starts afresh with whatever folder the test
-// names before its first text call.
+// Font folders for the font and text tests. The font engine reads its folder
+// when it starts; naming another folder stops it, so that the next text call
+// starts it afresh from the folder the test names, whatever the cases before
+// it in the process used.
 
 #include <ft2build.h>
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "graphics/FontEngine.h"
 #include "kernel/PathsConfig.h"
 
 namespace fonttest {
@@ -23,6 +25,7 @@ namespace fonttest {
 inline std::string DemoFontFolder() { return std::string(FW_BINARY_DIR) + "/fonts/"; }
 
 inline void UseFontFolder(const std::string& folder) {
+  if (folder != GlobalPathsConfig.Slots[3]) ResetFontEngineForTest();
   std::snprintf(GlobalPathsConfig.Slots[3], kPathsSlotSize, "%s", folder.c_str());
 }
 

@@ -85,6 +85,10 @@ struct NodeOnBus : tBusFixture {
   }
   void TearDown() override {
     Recorder.reset();
+    // The node is one per process: the next case starts a new one on a new
+    // stack.
+    GetVekt2kHost().ResetForTest();
+    Node = nullptr;
     SetMillisecondSourceForTest(nullptr);
     PersistantStore.ResetForTest();
     std::string command = "rm -rf " + Folder;

@@ -164,7 +164,10 @@ struct Vekt2kNode : ::testing::Test {
     monitor = tInProcessBus::Get().OpenNode();
     tInProcessBus::Attach(tN2kStack::Process());
   }
-  void TearDown() override { SetMillisecondSourceForTest(nullptr); }
+  void TearDown() override {
+    GetVekt2kHost().ResetForTest();
+    SetMillisecondSourceForTest(nullptr);
+  }
   void Steps(int count) {
     for (int i = 0; i < count; ++i) {
       FakeMs += 5;

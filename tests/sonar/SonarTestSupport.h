@@ -14,6 +14,7 @@
 #include "kernel/Phrase.h"
 #include "kernel/Serialize.h"
 #include "kernel/Trace.h"
+#include "sonar/Sonar.h"
 #include "storage/datastorage/DataStorage.h"
 #include "storage/store/StoreTestSupport.h"
 
@@ -22,6 +23,7 @@ protected:
   void SetUp() override {
     StoreTest::SetUp();
     Restart();
+    Sonar().ClearSubscribersForTest();
   }
 
   static std::vector<uint8_t> Stored(int32_t id, int32_t slot) {

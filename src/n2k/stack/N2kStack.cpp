@@ -68,9 +68,19 @@ tN2kStack::~tN2kStack() {
   transport_.Close();
 }
 
-tN2kStack& tN2kStack::Process() {
+namespace {
+tN2kStack*& ProcessStack() {
   static tN2kStack* stack = new tN2kStack;  // lives as long as the process
-  return *stack;
+  return stack;
+}
+}  // namespace
+
+tN2kStack& tN2kStack::Process() { return *ProcessStack(); }
+
+void tN2kStack::ResetProcessForTest() {
+  tN2kStack*& stack = ProcessStack();
+  delete stack;
+  stack = new tN2kStack;
 }
 
 tN2kStack* tN2kStack::Active() { return ActiveStack; }

@@ -42,6 +42,9 @@ public:
 
   // The program's stack.
   static tN2kStack& Process();
+  // Replaces the program's stack by a new one; the old one closes its
+  // channel first. Only while nothing runs on the stack.
+  static void ResetProcessForTest();
   // The stack the calling thread is inside (innermost), or null.
   static tN2kStack* Active();
 

@@ -47,6 +47,41 @@ tFlashStore::tFlashStore() {
 
 tFlashStore::~tFlashStore() = default;
 
+void tFlashStore::ResetForTest() {
+  {
+    tLockScope devices(DeviceLock);
+    tLockScope lock(StoreLock);
+    for (int32_t i = 0; i < kDeviceSlots; ++i) {
+      Devices[i] = {};
+      Presence[i] = 0;
+    }
+    DeviceCount = 0;
+    for (int32_t i = 0; i < kDeviceSlots; ++i) {
+      tRef<tDevice> device = CreateDevice(i, static_cast<int16_t>(i));
+      if (device.IsEmpty()) break;
+      Devices[i] = std::move(device);
+      DeviceCount = i + 1;
+    }
+    Files.clear();
+    NextFileId = 0;
+    tRef<tMessage> job;
+    do Jobs.PopFront(job);
+    while (job);
+    tRef<tDeferredAck> ack;
+    do DeferredAcks.PopFront(ack);
+    while (ack);
+    FileSubscribers.RemoveAll();
+    DeviceReadySubscribers.RemoveAll();
+    DeviceRemovedSubscribers.RemoveAll();
+    OpenWriters.RemoveAll();
+    PollingSuspended = 0;
+    FilesListed = 0;
+    MapFolders = tFlashMapFolders{};
+    CardImageShown = 0;
+  }
+  Cache.DropAll();
+}
+
 void tFlashStore::Start() {
   Cache.Initialize();
   PingDevices();

@@ -131,6 +131,10 @@ public:
   int32_t RenameFileNow(int32_t fileId, const tString& newName);
   // The flash task's start: the first cache table, then the first poll.
   void Start();
+  // Back to the state of a new store: fresh devices (read from the folder
+  // slots then set), no files, no subscribers, queued jobs or open writers,
+  // nothing listed. Only while neither flash task runs.
+  void ResetForTest();
 
   // The flash task's mailbox; {-1, 0} until the task has built it.
   void SetFlashTaskAddress(tMailAddress address);

@@ -90,6 +90,10 @@ public:
 // chart folder.
 class tChartFilesTest : public tDeviceFoldersTest {
 protected:
+  void SetUp() override {
+    tDeviceFoldersTest::SetUp();
+    DA5Version10Loaded = 0;  // set by the first library of that version for the process
+  }
   void Write(const std::string& name, const std::vector<uint8_t>& bytes, int device = 3) {
     const std::string folder = device == 1 ? this->folder_.Folder("maps") : card_;
     tFlashTestFolder::WriteFile(folder + name, std::string(bytes.begin(), bytes.end()));

@@ -36,12 +36,17 @@ public:
 
 class FlashPackageFixture : public ::testing::Test {
 protected:
+  static inline bool TasksStarted = false;
+
   void SetUp() override {
     demo_ = folder_.Folder("demo");
     maps_ = folder_.Folder("maps");
     orvane_ = folder_.Folder("orvane");
     card_ = folder_.Root + "/card/";
     tFlashTestFolder::SetDeviceSlots(demo_, maps_, orvane_, card_);
+    // The tasks run until the process ends; while they do, the store is
+    // theirs.
+    if (!TasksStarted) GetFlashStore().ResetForTest();
   }
 
   void InsertCard() { folder_.Folder("card"); }
@@ -91,6 +96,7 @@ protected:
   // (they run until the test process ends) and waits until package 7 is
   // registered.
   static void StartFlashTasks() {
+    TasksStarted = true;
     ThreadsStarted = 1;
     AllTasksCreatedEvent.Set();
     std::thread(FlashTaskEntry, nullptr).detach();

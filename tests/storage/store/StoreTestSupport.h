@@ -1,6 +1,8 @@
 #pragma once
 // A store file in a fresh temporary folder, and a fresh store and
-// data-storage object for each test (each test runs in its own process).
+// data-storage object for each test. The cases of a suite share a process:
+// a case that shut the unit down leaves the flag for the next, so it is
+// cleared first.
 
 #include <gtest/gtest.h>
 
@@ -17,6 +19,7 @@ class StoreTest : public ::testing::Test {
 public:
   void SetUp() override {
     char folder[] = "/tmp/storetestXXXXXX";
+    ShuttingDown = 0;
     ASSERT_NE(mkdtemp(folder), nullptr);
     Folder = folder;
     Path = Folder + "/unit.dat";
