@@ -5,7 +5,8 @@
 // component; the object target's (<folder>/OrvaneObjectsFuzz/) two option
 // bytes and a cell's object area; the attribute target's
 // (<folder>/OrvaneAttributesFuzz/) a feature's class, presence pair, band and
-// unit, then its block.
+// unit, then its block; the search target's (<folder>/OrvaneSearchFuzz/)
+// four option bytes and an object area behind the search head.
 
 #include <cstdio>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "orvane/OrvaneAttributes.h"
+#include "orvane/OrvaneSearchHead.h"
 #include "orvane/OrvaneWriter.h"
 
 namespace {
@@ -162,6 +164,89 @@ std::vector<uint8_t> ObjectSeed(uint8_t options, uint8_t shift) {
   return seed;
 }
 
+// The search target's objects: an area with an island, degenerate rings
+// (two points, one point, a ring of one repeated point), lines, points of
+// every mark, and lights and pictures whose names and paths are long
+// texts of the head's table.
+std::vector<uint8_t> SearchSeed(uint8_t options, uint8_t wanted, uint8_t x, uint8_t y) {
+  using namespace orvane;
+  auto line = [](uint8_t cls, std::vector<tRunPoint> points) {
+    tFeature f;
+    f.Code = 24;
+    f.Class = cls;
+    f.Box[2] = f.Box[3] = 20000;
+    tRun r;
+    r.X = static_cast<uint16_t>(points[0].X);
+    r.Y = static_cast<uint16_t>(points[0].Y);
+    points.erase(points.begin());
+    r.Points = std::move(points);
+    f.Runs = {r};
+    return f;
+  };
+  constexpr uint8_t kArea = 6, kLine = 5, kPoint = 4;
+  tFeature water = line(kArea, {{8000, 8000}, {12000, 8000}, {12000, 12000}, {8000, 12000}, {8000, 8000}});
+  tRun island;
+  island.X = 9500;
+  island.Y = 9500;
+  island.Points = {{10500, 9500}, {10500, 10500}, {9500, 10500}, {9500, 9500}};
+  water.Runs.push_back(island);
+  tRun twoPoints;
+  twoPoints.X = 7000;
+  twoPoints.Y = 7000;
+  twoPoints.Points = {{7100, 7000}};
+  water.Runs.push_back(twoPoints);
+  tObject areas;
+  areas.Class = 20;
+  areas.Features = {
+      water, line(kArea, {{5000, 5000}, {5000, 5000}}), line(kArea, {{6000, 6000}, {6400, 6000}}),
+      line(kArea, {{14000, 10000}, {15000, 11000}, {14000, 12000}, {13000, 11000}, {14000, 10000}})};
+  tObject lines;
+  lines.Class = 20;
+  for (int i = 0; i < 12; ++i)
+    lines.Features.push_back(line(kLine, {{static_cast<int32_t>(9000 + 150 * i), 7000}, {10000, 13000}}));
+  lines.Features.push_back(line(kLine, {{10000, 10000}, {10000, 10000}}));  // zero length
+  tObject points;
+  points.Class = 20;
+  for (int code : {40, 44, 40, 44}) {
+    tFeature p;
+    p.Code = code;
+    p.Class = kPoint;
+    p.Point[0] = 1100000 + code * 50;
+    p.Point[1] = 2100000 - code * 30;
+    points.Features.push_back(p);
+  }
+  // A light with a long characteristic, a light with a long name, and a
+  // picture whose name and path are long.
+  constexpr uint8_t kLights = 71, kPicture = 215;
+  tObject labels;
+  labels.Class = 56;
+  const tAttributeBlock light =
+      EncodeAttributes(kLights, {Number(152, 102), Number(109, 100), Number(110, 45)});
+  const tAttributeBlock picture =
+      EncodeAttributes(kPicture, {Number(109, 100), Number(214, 101), Number(213, 2147483647)});
+  const tAttributeBlock slashes =
+      EncodeAttributes(kPicture, {Number(109, 200), Number(214, 201), Number(213, -1)});
+  labels.Triples = {{kLights, light.First, light.Second}, {kPicture, picture.First, picture.Second}};
+  for (const auto& [cls, block] :
+       {std::pair{kLights, light}, std::pair{kPicture, picture}, std::pair{kPicture, slashes}}) {
+    tFeature f;
+    f.Code = 40;
+    f.Class = cls;
+    f.Attributes = block.Bytes;
+    f.Point[0] = 1101000;
+    f.Point[1] = 2101000;
+    labels.Features.push_back(f);
+  }
+
+  tBytes out;
+  out.Raw(WriteSearchFuzzHead());
+  const uint32_t head = out.Size();
+  WriteObjectArea(out, {areas, lines, points, labels});
+  std::vector<uint8_t> seed = {options, wanted, x, y};
+  seed.insert(seed.end(), out.Data.begin() + head, out.Data.end());
+  return seed;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -241,5 +326,16 @@ int main(int argc, char** argv) {
   };
   for (const auto& [name, bytes] : attributeSeeds)
     if (!orvane::WriteFile(attributes + name, bytes)) return 1;
+
+  const std::string search = std::string(argv[1]) + "/OrvaneSearchFuzz/";
+  std::filesystem::create_directories(search);
+  const std::vector<std::pair<std::string, std::vector<uint8_t>>> searchSeeds = {
+      {"distance", SearchSeed(0x04 | 0x30, 0, 128, 128)},              // world, with distance, both marks
+      {"screen", SearchSeed(0x08 | 0x04 | 0x10 | 0x80, 0, 128, 140)},  // screen mode, zoom shift 16
+      {"enclosing", SearchSeed(0x01 | 0x02 | 0x10, 0, 108, 108)},      // no distance, view-clipped reader
+      {"wanted", SearchSeed(0x04 | 0x40, 5, 120, 90)},                 // one class, the absolute flag
+  };
+  for (const auto& [name, bytes] : searchSeeds)
+    if (!orvane::WriteFile(search + name, bytes)) return 1;
   return 0;
 }
