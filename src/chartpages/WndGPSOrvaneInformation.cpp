@@ -65,10 +65,10 @@ void tWndOrvaneInformation::CreateControls() {
   const int16_t h = int16_t((Bottom - Y - 2 * standardHeight) / 2);
   const int16_t width = int16_t(Right - X - 2 * margin);
   const int16_t listTop = int16_t(Y + standardHeight + margin);
-  auto list = tRef<tListBox>::New(PackPoint(int16_t(X + margin), listTop), PackPoint(width, h), Graphics, true,
-                                  kOrvaneInfoListStyle);
-  auto texts = tRef<tViewBox>::New(PackPoint(int16_t(X + margin), int16_t(listTop + h + gap)), PackPoint(width, h),
-                                   Graphics, true);
+  auto list = tRef<tListBox>::New(PackPoint(int16_t(X + margin), listTop), PackPoint(width, h), Graphics,
+                                  true, kOrvaneInfoListStyle);
+  auto texts = tRef<tViewBox>::New(PackPoint(int16_t(X + margin), int16_t(listTop + h + gap)),
+                                   PackPoint(width, h), Graphics, true);
   if (list) list->SetCaption(tString(GetPhrase(phrases_.ListCaption, Language)), false);
   if (texts) {
     texts->SetCaption(tString(GetPhrase(phrases_.TextsCaption, Language)), false);
@@ -190,7 +190,9 @@ void tWndGPSOrvanePortInformation::Show(const tOrvanePortInformation& informatio
   ShowAnswer();
 }
 
-tString tWndGPSOrvanePortInformation::Heading(int32_t index) const { return Information.Sections[index].Title; }
+tString tWndGPSOrvanePortInformation::Heading(int32_t index) const {
+  return Information.Sections[index].Title;
+}
 
 void tWndGPSOrvanePortInformation::TextsOf(int32_t index, std::vector<tString>& texts) const {
   AppendSectionLines(Information.Sections[index], texts);

@@ -44,7 +44,8 @@ protected:
     int32_t TextsCaption;
     int32_t NoInformation;
   };
-  tWndOrvaneInformation(tWindow* parent, int32_t windowId, const tResourceID& object, const tPhrases& phrases);
+  tWndOrvaneInformation(tWindow* parent, int32_t windowId, const tResourceID& object,
+                        const tPhrases& phrases);
 
   // Asks the database and keeps its answer.
   virtual void Ask() = 0;
@@ -101,7 +102,9 @@ public:
 protected:
   void Ask() override;
   tString TitleOfAnswer() const override { return Information.Name; }
-  int32_t HeadingCount() const override { return Information.SectionCount > 0 ? Information.SectionCount : 0; }
+  int32_t HeadingCount() const override {
+    return Information.SectionCount > 0 ? Information.SectionCount : 0;
+  }
   tString Heading(int32_t index) const override;
   void TextsOf(int32_t index, std::vector<tString>& texts) const override;
 };

@@ -45,7 +45,8 @@ tRef<tOrvanePointInformation> PointAnswer(const std::vector<tPointSpec>& specs) 
     entry.SectionCount = int32_t(specs[i].Sections.size());
     if (specs[i].Sections.empty()) continue;
     entry.Sections.Create(entry.SectionCount);
-    for (size_t s = 0; s < specs[i].Sections.size(); ++s) FillSection(entry.Sections[ptrdiff_t(s)], specs[i].Sections[s]);
+    for (size_t s = 0; s < specs[i].Sections.size(); ++s)
+      FillSection(entry.Sections[ptrdiff_t(s)], specs[i].Sections[s]);
   }
   return entries;
 }
@@ -165,7 +166,9 @@ TEST_F(OrvaneInformationTest, APortWindowListsItsSectionsUnderThePortsName) {
       {"two sections",
        PortAnswer("Porto Vell", {{"Fuel", {"Diesel", "Petrol"}}, {"Harbour master", {"VHF 9"}}}),
        {"Porto Vell", {"Fuel", "Harbour master"}, true, {"Diesel", "Petrol"}, true}},
-      {"a section without lines", PortAnswer("Cala", {{"Water", {}}}), {"Cala", {"Water"}, true, {""}, false}},
+      {"a section without lines",
+       PortAnswer("Cala", {{"Water", {}}}),
+       {"Cala", {"Water"}, true, {""}, false}},
       {"no sections", PortAnswer("Cala", {}), {"Cala", {Phrase(1446)}, false, {""}, false}},
   };
   for (const auto& c : cases) {
