@@ -377,7 +377,9 @@ TEST_F(NavGlyphBlitTest, BuiltInSetsHoldEveryIndex) {
     // index 255 is past every set's pictures: transparent, and read inside the set
     EXPECT_EQ(NavRasterDrawSymbol(r.c, 255), kNavOk);
     EXPECT_TRUE(r.Drawn(kGlyphBack).empty()) << int(set);
-    EXPECT_EQ(NavRasterDrawSymbol(r.c, 0), kNavOk);
+    uint8_t first = 0;  // the first index the set draws
+    for (int32_t dx = 0, dy = 0; !NavCoreSymbolHotSpot(set, first, dx, dy);) ++first;
+    EXPECT_EQ(NavRasterDrawSymbol(r.c, first), kNavOk);
     EXPECT_FALSE(r.Drawn(kGlyphBack).empty()) << int(set);
     std::fill(r.words.begin() + raster_test::kGuardWords, r.words.end() - raster_test::kGuardWords,
               uint32_t(kGlyphBack) * 0x10001u);
