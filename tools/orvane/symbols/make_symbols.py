@@ -8,9 +8,12 @@ Pixels are indices into the draw options' palette (0 black, 1 maroon, 3 green,
 5 orange, 6 yellow, 8 blue, 9 magenta, 13 white, 14 grey, 15 red); index 7 is
 the transparent colour. Each symbol is drawn from what its rule says it shows:
 buoys by shape and colour bands with cardinal, isolated-danger and safe-water
-topmarks, beacons by structure, flares by light colour, topmarks by shape.
-Symbols no rule describes get a framed mark with their index, so a wrong
-choice shows on the chart.
+topmarks, beacons by structure, flares by light colour, topmarks by shape;
+landmarks, stations and facilities; obstructions, rocks and wrecks by water
+level; calling-in points by direction; photo points; services and the road
+map's signs. Indices of sets 50 and 57 that no rule names, and the sets no
+rule draws from (64 to 66), get a framed mark with their index, so a wrong
+choice shows on the chart; other unnamed indices stay transparent.
 
     make_symbols.py [--check] [OUTPUT]
 """
