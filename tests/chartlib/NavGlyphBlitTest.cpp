@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "RasterTestSupport.h"
@@ -262,6 +264,104 @@ TEST_F(NavGlyphBlitTest, SymbolChecksScaleAndClip) {
   }
 }
 
+// Rows are written two pixels a word: at both parities of x, scaled and not,
+// opaque and transparent, every pixel must be what the bit or the palette
+// index says, and every pixel around the cell must keep its own value.
+TEST_F(NavGlyphBlitTest, WordWritesMatchTheCellPixelByPixel) {
+  constexpr int32_t kW = 90, kH = 80;
+  auto background = [](int32_t x, int32_t row) { return uint16_t(0x0101 + 7 * x + 131 * row); };
+  auto fresh = [&] {
+    auto r = std::make_unique<Raster>(kW, kH);
+    for (int32_t row = 0; row < kH; ++row)
+      for (int32_t x = 0; x < kW; ++x) {
+        uint32_t& word = r->c.pixels[size_t(row) * size_t(r->c.wordsPerRow) + size_t(x >> 1)];
+        const int32_t shift = (x & 1) * 16;
+        word = (word & ~(0xFFFFu << shift)) | uint32_t(background(x, row)) << shift;
+      }
+    return r;
+  };
+  auto compare = [&](const Raster& r, const std::vector<uint16_t>& want, const char* what) {
+    int32_t wrong = 0;
+    for (int32_t row = 0; row < kH; ++row)
+      for (int32_t x = 0; x < kW; ++x)
+        if (r.At(x, row) != want[size_t(row * kW + x)] && wrong++ < 3)
+          ADD_FAILURE() << what << ": pixel " << x << ", " << row;
+    EXPECT_TRUE(r.GuardsIntact()) << what;
+  };
+  auto plain = [&] {
+    std::vector<uint16_t> want(size_t(kW * kH));
+    for (int32_t row = 0; row < kH; ++row)
+      for (int32_t x = 0; x < kW; ++x) want[size_t(row * kW + x)] = background(x, row);
+    return want;
+  };
+
+  ASSERT_EQ(NavCoreRegisterFonts(0), kNavOk);
+  for (int32_t font : {1, 5})  // 6 wide in one byte a row; 18 wide in three
+    for (int32_t x0 : {10, 11})
+      for (auto [xs, ys] : {std::pair{1, 1}, {2, 2}, {3, 1}})
+        for (uint8_t transparent : {0, 1})
+          for (uint8_t code : {'W', 'g', '@'}) {
+            auto r = fresh();
+            NavRasterSelectTextFont(r->c, font);
+            NavRasterSetTextScale(r->c, uint8_t(xs), uint8_t(ys));
+            r->c.transparent = transparent;
+            r->c.foreground = kGlyphPen;
+            r->c.x = x0, r->c.row = 70;
+            ASSERT_EQ(NavRasterDrawGlyph(r->c, code), kNavOk);
+            const NavBitmapFont& f = NavCoreBuiltInFont(font);
+            const uint8_t* glyph = NavFontGlyph(f, code);
+            std::vector<uint16_t> want = plain();
+            for (int32_t k = 0; k < f.cellHeight; ++k)
+              for (int32_t col = 0; col < glyph[0]; ++col) {
+                const bool set = glyph[1 + k * f.bytesPerRow + col / 8] >> (col % 8) & 1;
+                if (!set && transparent) continue;
+                for (int32_t j = 0; j < ys; ++j)
+                  for (int32_t i = 0; i < xs; ++i)
+                    want[size_t((70 - (k + 1) * ys + 1 + j) * kW + x0 + col * xs + i)] = set ? kGlyphPen : 0;
+              }
+            compare(*r, want,
+                    ("font " + std::to_string(font) + " x " + std::to_string(x0) + " scale " +
+                     std::to_string(xs) + "x" + std::to_string(ys) + " transparent " +
+                     std::to_string(transparent) + " code " + char(code))
+                        .c_str());
+          }
+
+  // Symbols: an odd width (29) and an even one (32); index 3 shares the
+  // transparent colour and is skipped too; with 12 entries indices 12..15
+  // draw nothing.
+  uint16_t palette[16];
+  std::copy(kGlyphPalette, kGlyphPalette + 16, palette);
+  palette[3] = palette[7];
+  for (uint8_t set : {50, 52})
+    for (int32_t x0 : {10, 11})
+      for (int32_t entries : {16, 12})
+        for (uint8_t transparent : {0, 1})
+          for (uint8_t index : {1, 9, 30}) {
+            auto r = fresh();
+            ASSERT_EQ(NavCoreRegisterSymbolSets(r->c), kNavOk);
+            NavRasterSetPalette(r->c, palette, entries);
+            r->c.symbolSet = set;
+            r->c.transparent = transparent;
+            r->c.transparentIndex = 7;
+            r->c.x = x0, r->c.row = 60;
+            ASSERT_EQ(NavRasterDrawSymbol(r->c, index), kNavOk);
+            const NavSymbolSet* s = NavRasterSymbolSetSlot(set);
+            const uint8_t* bits = s->data + size_t(index) * size_t(s->bytesPerSymbol);
+            std::vector<uint16_t> want = plain();
+            for (int32_t row = 0; row < s->height; ++row)
+              for (int32_t p = 0; p < s->width; ++p) {
+                const int32_t v = bits[row * s->bytesPerRow + p / 2] >> (p % 2 ? 0 : 4) & 15;
+                if (v >= entries || (transparent && palette[v] == palette[7])) continue;
+                want[size_t((60 - row) * kW + x0 + p)] = palette[v];
+              }
+            compare(*r, want,
+                    ("set " + std::to_string(set) + " x " + std::to_string(x0) + " entries " +
+                     std::to_string(entries) + " transparent " + std::to_string(transparent) + " index " +
+                     std::to_string(index))
+                        .c_str());
+          }
+}
+
 TEST_F(NavGlyphBlitTest, BuiltInSetsHoldEveryIndex) {
   Raster r(120, 120, kGlyphBack);
   ASSERT_EQ(NavCoreRegisterSymbolSets(r.c), kNavOk);
@@ -277,7 +377,9 @@ TEST_F(NavGlyphBlitTest, BuiltInSetsHoldEveryIndex) {
     // index 255 is past every set's pictures: transparent, and read inside the set
     EXPECT_EQ(NavRasterDrawSymbol(r.c, 255), kNavOk);
     EXPECT_TRUE(r.Drawn(kGlyphBack).empty()) << int(set);
-    EXPECT_EQ(NavRasterDrawSymbol(r.c, 0), kNavOk);
+    uint8_t first = 0;  // the first index the set draws
+    for (int32_t dx = 0, dy = 0; !NavCoreSymbolHotSpot(set, first, dx, dy);) ++first;
+    EXPECT_EQ(NavRasterDrawSymbol(r.c, first), kNavOk);
     EXPECT_FALSE(r.Drawn(kGlyphBack).empty()) << int(set);
     std::fill(r.words.begin() + raster_test::kGuardWords, r.words.end() - raster_test::kGuardWords,
               uint32_t(kGlyphBack) * 0x10001u);

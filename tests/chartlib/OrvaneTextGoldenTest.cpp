@@ -98,8 +98,9 @@ TEST_F(OrvaneTextGoldenTest, Symbols) {
       const int32_t x = 4 + (i % perRow) * (art.width + 4), y = top - (i / perRow + 1) * (art.height + 4) + 2;
       Fill(r, x, y, art.width, art.height, kWater);
       int32_t dx = 0, dy = 0;
-      ASSERT_TRUE(NavCoreSymbolHotSpot(art.set, uint8_t(i), dx, dy));
-      NavCoreDrawSymbolAt(r.c, x + dx, y + dy, dx, dy, art.set, uint8_t(i));
+      const uint8_t index = art.symbols[i].index;  // sets may leave indices out
+      ASSERT_TRUE(NavCoreSymbolHotSpot(art.set, index, dx, dy));
+      NavCoreDrawSymbolAt(r.c, x + dx, y + dy, dx, dy, art.set, index);
       NavRasterSetForeground(r.c, kMark);
       r.c.mode = kNavModeReplace;
       for (int32_t k = -2; k <= 2; ++k) {

@@ -3,7 +3,9 @@
 // a pixel outside is skipped and reported, never written.
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 #include "chartlib/core/NavBitmapFont.h"
@@ -60,6 +62,73 @@ inline void GlyphWrite(uint32_t& word, int32_t shift, uint16_t colour, uint8_t m
     word = (word & ~(0xFFFFu << shift)) | (uint32_t(colour) << shift);
   else
     word = NavRasterPixelOp(word, shift, colour, mode);
+}
+
+// Replace-mode row writer: n pixels from x, bit i of bits the pixel at
+// x + i; a clear bit writes colour 0 unless transparent. Two pixels share
+// a word (the even one in the low half), so pairs are written whole and
+// empty pairs skipped.
+struct PairWriter {
+  uint32_t value[4], mask[4];
+  uint64_t quad[16];  // four pixels, two words (opaque only)
+  bool transparent;
+  PairWriter(uint16_t pen, bool clear) : transparent(clear) {
+    for (uint32_t b = 0; b < 4; ++b) {
+      value[b] = ((b & 1) ? pen : 0u) | ((b & 2) ? uint32_t(pen) << 16 : 0u);
+      mask[b] = clear ? ((b & 1) ? 0xFFFFu : 0u) | ((b & 2) ? 0xFFFF0000u : 0u) : 0xFFFFFFFFu;
+    }
+    if (!clear)
+      for (uint32_t q = 0; q < 16; ++q) quad[q] = value[q & 3] | uint64_t(value[q >> 2]) << 32;
+  }
+  void Row(uint32_t* line, int32_t x, uint64_t bits, int32_t n) const {
+    if (transparent)
+      RowOf<true>(line, x, bits, n);
+    else
+      RowOf<false>(line, x, bits, n);
+  }
+  // Opaque rows store whole words without reading them back.
+  template <bool kTransparent>
+  void RowOf(uint32_t* line, int32_t x, uint64_t bits, int32_t n) const {
+    uint32_t* p = line + (x >> 1);
+    if (x & 1) {
+      const uint32_t b = uint32_t(bits & 1) << 1;
+      const uint32_t m = mask[b] & 0xFFFF0000u;
+      *p = (*p & ~m) | (value[b] & m);
+      ++p, bits >>= 1, --n;
+    }
+    while (n >= 2) {
+      if constexpr (kTransparent) {
+        if (!bits) return;
+        const int32_t pairs = std::countr_zero(bits) >> 1;
+        p += pairs, bits >>= 2 * pairs, n -= 2 * pairs;
+        if (n < 2) break;
+        const uint32_t b = uint32_t(bits & 3);
+        *p = (*p & ~mask[b]) | value[b];
+      } else {
+        for (; n >= 4; p += 2, bits >>= 4, n -= 4) std::memcpy(p, &quad[bits & 15], 8);
+        if (n < 2) break;
+        *p = value[bits & 3];
+      }
+      ++p, bits >>= 2, n -= 2;
+    }
+    if (n == 1) {
+      const uint32_t b = uint32_t(bits & 1);
+      const uint32_t m = mask[b] & 0xFFFFu;
+      *p = (*p & ~m) | (value[b] & m);
+    }
+  }
+};
+
+// The bits of one glyph row (column c at bit c), each repeated xs times.
+inline uint64_t GlyphRowBits(const uint8_t* bits, int32_t perRow, int32_t w, int32_t xs) {
+  uint64_t row = bits[0];
+  for (int32_t i = 1; i < perRow; ++i) row |= uint64_t(bits[i]) << (8 * i);
+  row &= (uint64_t(1) << w) - 1;
+  if (xs == 1) return row;
+  uint64_t out = 0;
+  const uint64_t run = (uint64_t(1) << xs) - 1;
+  for (; row; row &= row - 1) out |= run << (std::countr_zero(row) * xs);
+  return out;
 }
 
 }  // namespace
@@ -141,11 +210,24 @@ uint32_t NavRasterDrawGlyph(NavRasterContext& c, uint8_t code) {
   const uint16_t pen = c.foreground;
   const uint8_t direction = c.textDirection;
   bool inside = true;
-  const bool whole = direction != 2 && direction != 3 && xs == 1 && ys == 1 && NavCanDraw(c) &&
-                     x0 >= c.clipX0 && x0 + w - 1 <= c.clipX1 && r0 - rows + 1 >= c.clipRow0 &&
-                     r0 <= c.clipRow1;
-  if (whole) {
-    // The common case: one pixel a bit, the whole cell inside the clip.
+  const bool upright = direction != 2 && direction != 3;
+  const bool whole = upright && NavCanDraw(c) && x0 >= c.clipX0 && x0 + int64_t(w) * xs - 1 <= c.clipX1 &&
+                     r0 - int64_t(rows) * ys + 1 >= c.clipRow0 && r0 <= c.clipRow1;
+  if (whole && c.mode == kNavModeReplace && w <= 32 && w * xs < 64) {
+    // The common case: replace mode, upright, the whole cell inside the clip;
+    // each row is widened by the scale once and written ys times.
+    const PairWriter writer(pen, c.transparent != 0);
+    const int32_t x = int32_t(x0), n = w * xs;
+    const ptrdiff_t stride = c.wordsPerRow;
+    // The glyph's bottom row first: memory rows grow downward.
+    uint32_t* line = c.pixels + size_t(r0 - int64_t(ys) + 1) * size_t(stride);
+    for (int32_t k = 0; k < rows; ++k, line -= ys * stride) {
+      const uint64_t bits = GlyphRowBits(glyph + 1 + k * perRow, perRow, w, xs);
+      if (!bits && c.transparent) continue;
+      for (int32_t rep = 0; rep < ys; ++rep) writer.Row(line + rep * stride, x, bits, n);
+    }
+  } else if (whole && xs == 1 && ys == 1) {
+    // Other modes, unscaled: one pixel a bit, without the clip test.
     const int32_t x = int32_t(x0);
     for (int32_t k = 0; k < rows; ++k) {
       const uint8_t* bits = glyph + 1 + k * perRow;
@@ -219,20 +301,54 @@ uint32_t NavRasterDrawSymbol(NavRasterContext& c, uint8_t index) {
   const bool skipTransparent = c.transparent && c.transparentIndex < c.paletteEntries;
   const uint16_t clear = skipTransparent ? c.palette[c.transparentIndex] : 0;
   bool inside = true;
-  if (depth == 4 && d == 0 && xs == 1 && ys == 1 && NavCanDraw(c) && c.x >= c.clipX0 &&
-      int64_t(c.x) + set->width - 1 <= c.clipX1 && int64_t(c.row) - set->height + 1 >= c.clipRow0 &&
-      c.row <= c.clipRow1) {
-    // The common case: 4-bit pixels, unscaled, upright, wholly inside the clip.
+  if (depth == 4 && d == 0 && xs == 1 && ys == 1 && c.mode == kNavModeReplace && NavCanDraw(c) &&
+      c.x >= c.clipX0 && int64_t(c.x) + set->width - 1 <= c.clipX1 &&
+      int64_t(c.row) - set->height + 1 >= c.clipRow0 && c.row <= c.clipRow1) {
+    // The common case: 4-bit pixels, unscaled, upright, replace mode, wholly
+    // inside the clip. The sixteen indices become colours and half-word
+    // masks once; then two pixels make one word, transparent pairs are not
+    // written and rows of transparent bytes are passed over.
+    uint32_t colour[16], mask[16];
+    for (uint32_t v = 0; v < 16; ++v) {
+      const bool drawn = v < uint32_t(c.paletteEntries) && !(skipTransparent && c.palette[v] == clear);
+      colour[v] = drawn ? c.palette[v] : 0;
+      mask[v] = drawn ? 0xFFFFu : 0;
+    }
+    // A byte of two transparent indices draws nothing at either parity.
+    const int32_t blank = skipTransparent ? c.transparentIndex * 0x11 : -1;
+    const int32_t width = set->width, bytes = (width + 1) / 2, x = c.x;
     for (int32_t r = 0; r < set->height; ++r) {
       const uint8_t* in = bits + size_t(r) * size_t(set->bytesPerRow);
-      uint32_t* line = c.pixels + size_t(c.row - r) * size_t(c.wordsPerRow);
-      for (int32_t p = 0; p < set->width; ++p) {
-        const uint32_t value = (in[p >> 1] >> ((p & 1) ? 0 : 4)) & 15;
-        if (value >= uint32_t(c.paletteEntries)) continue;
-        const uint16_t colour = c.palette[value];
-        if (skipTransparent && colour == clear) continue;
-        const int32_t x = c.x + p;
-        GlyphWrite(line[size_t(x >> 1)], (x & 1) * 16, colour, c.mode);
+      uint32_t* line = c.pixels + size_t(c.row - r) * size_t(c.wordsPerRow) + (x >> 1);
+      // Rows lie a raster line apart: ask for the one after next early.
+      if (r + 2 < set->height) __builtin_prefetch(line - 2 * size_t(c.wordsPerRow), 1);
+      int32_t first = 0;
+      while (first < bytes && in[first] == blank) ++first;
+      if (first == bytes) continue;
+      int32_t end = bytes;
+      while (in[end - 1] == blank) --end;
+      if ((x & 1) == 0) {
+        for (int32_t k = first; k < end; ++k) {
+          const uint32_t hi = in[k] >> 4, lo = in[k] & 15;
+          uint32_t m = mask[hi] | mask[lo] << 16;
+          if (2 * k + 1 >= width) m &= 0xFFFFu;
+          const uint32_t both = colour[hi] | colour[lo] << 16;
+          if (m == 0xFFFFFFFFu)
+            line[k] = both;  // no read back: the usual inside of a symbol
+          else if (m)
+            line[k] = (line[k] & ~m) | (both & m);
+        }
+      } else {
+        // Pixel p goes to word (p + 1) / 2, the odd pixels into low halves.
+        for (int32_t p = std::max(2 * first - 1, -1), stop = std::min(2 * end, width); p < stop; p += 2) {
+          const uint32_t a = p >= 0 ? uint32_t(in[p >> 1] & 15) : 16u;
+          const uint32_t b = p + 1 < width ? uint32_t(in[(p + 1) >> 1] >> 4) : 16u;
+          const uint32_t m = (a < 16 ? mask[a] : 0) | (b < 16 ? mask[b] << 16 : 0);
+          if (!m) continue;
+          uint32_t& word = line[(p + 1) >> 1];
+          const uint32_t both = (a < 16 ? colour[a] : 0) | (b < 16 ? colour[b] << 16 : 0);
+          word = m == 0xFFFFFFFFu ? both : (word & ~m) | (both & m);
+        }
       }
     }
     return kNavOk;

@@ -8,9 +8,12 @@ Pixels are indices into the draw options' palette (0 black, 1 maroon, 3 green,
 5 orange, 6 yellow, 8 blue, 9 magenta, 13 white, 14 grey, 15 red); index 7 is
 the transparent colour. Each symbol is drawn from what its rule says it shows:
 buoys by shape and colour bands with cardinal, isolated-danger and safe-water
-topmarks, beacons by structure, flares by light colour, topmarks by shape.
-Symbols no rule describes get a framed mark with their index, so a wrong
-choice shows on the chart.
+topmarks, beacons by structure, flares by light colour, topmarks by shape;
+landmarks, stations and facilities; obstructions, rocks and wrecks by water
+level; calling-in points by direction; photo points; services and the road
+map's signs. Indices of sets 50 and 57 that no rule names, and the sets no
+rule draws from (64 to 66), get a framed mark with their index, so a wrong
+choice shows on the chart; other unnamed indices stay transparent.
 
     make_symbols.py [--check] [OUTPUT]
 """
@@ -29,8 +32,11 @@ SETS = {  # set: (width, height, bytes per symbol)
     66: (49, 49, 1372),
 }
 # How many symbols of each set are drawn (the rest stay transparent).
-COUNTS = {50: 179, 52: 48, 53: 16, 54: 25, 55: 16, 56: 16, 57: 159, 58: 25, 59: 16, 60: 29, 61: 73,
+COUNTS = {50: 179, 52: 54, 53: 16, 54: 25, 55: 16, 56: 26, 57: 159, 58: 25, 59: 16, 60: 29, 61: 90,
           62: 3, 63: 7, 64: 16, 65: 16, 66: 4}
+# Sets whose every index has a meaning only as a marker: no rule draws from
+# them, so they keep framed numbers and a wrong choice shows on the chart.
+MARKED = (64, 65, 66)
 
 
 class Canvas:
@@ -296,6 +302,371 @@ def top_shape(w, h, shape, colour):
     return cv
 
 
+# Pictograms for the point symbols of the chart core (sets 52, 53, 55, 56,
+# 59, 60 and 61), drawn on a w x h canvas around its centre.
+def ring(cv, cx, cy, r, c):
+    for a in range(0, 360, 3):
+        t = math.radians(a)
+        cv.put(cx + r * math.cos(t), cy + r * math.sin(t), c)
+
+
+def dotted_ring(cv, cx, cy, r, c):
+    for a in range(0, 360, 30):
+        t = math.radians(a)
+        cv.put(cx + r * math.cos(t), cy + r * math.sin(t), c)
+
+
+def arrow(cv, cx, cy, bearing, length, c, two_way=False, head=4):
+    """An arrow through (cx, cy) pointing at a bearing (degrees from north,
+    clockwise)."""
+    t = math.radians(bearing)
+    dx, dy = math.sin(t), -math.cos(t)
+    x0, y0 = cx - dx * length / 2, cy - dy * length / 2
+    x1, y1 = cx + dx * length / 2, cy + dy * length / 2
+    cv.line(x0, y0, x1, y1, c)
+    ends = [(x1, y1, dx, dy)] + ([(x0, y0, -dx, -dy)] if two_way else [])
+    for ex, ey, ux, uy in ends:
+        cv.poly([(ex + ux, ey + uy), (ex - ux * head - uy * head * 0.6, ey - uy * head + ux * head * 0.6),
+                 (ex - ux * head + uy * head * 0.6, ey - uy * head - ux * head * 0.6)], c)
+
+
+def badge(w, h, colour, n, text=WHITE, round_=False):
+    """A filled sign with a number: a map badge for an amenity or route."""
+    cv = Canvas(w, h)
+    if round_:
+        cv.disc(w / 2, h / 2, min(w, h) / 2 - 0.5, colour, BLACK)
+    else:
+        cv.rect(1, 1, w - 2, h - 2, colour)
+        for x in range(1, w - 1):
+            cv.put(x, 0, BLACK), cv.put(x, h - 1, BLACK)
+        for y in range(1, h - 1):
+            cv.put(0, y, BLACK), cv.put(w - 1, y, BLACK)
+    number(cv, n, w // 2, h // 2, text)
+    return cv
+
+
+def landmark(w, h, kind):
+    """Set 52: landmarks, stations, facilities and plain points."""
+    cv = Canvas(w, h)
+    cx, cy = w // 2, h // 2
+    base = cy + 6
+
+    def position_circle():
+        ring(cv, cx, base, 3, BLACK), cv.put(cx, base, BLACK)
+
+    if kind == "anchor":
+        cv.line(cx, cy - 8, cx, cy + 7, MAGENTA), ring(cv, cx, cy - 10, 2, MAGENTA)
+        cv.line(cx - 5, cy - 5, cx + 5, cy - 5, MAGENTA)
+        for a in range(20, 161, 5):
+            t = math.radians(a)
+            cv.put(cx + 7 * math.cos(t), cy + 7 * math.sin(t) - 1, MAGENTA)
+    elif kind == "point":
+        cv.disc(cx + 0.5, cy + 0.5, 1.6, BLACK)
+    elif kind == "building":
+        cv.rect(cx - 5, cy - 4, cx + 5, cy + 4, GREY), cv.poly([(cx - 6, cy - 4), (cx, cy - 9), (cx + 6, cy - 4)], BLACK)
+    elif kind == "church":
+        cv.line(cx, cy - 10, cx, base - 3, BLACK), cv.line(cx - 3, cy - 7, cx + 3, cy - 7, BLACK)
+        position_circle()
+    elif kind == "chimney":
+        cv.rect(cx - 1, cy - 8, cx + 1, base - 3, BLACK)
+        for k in range(4):
+            cv.put(cx + 2 + k, cy - 10 - k, GREY)
+        position_circle()
+    elif kind == "cemetery":
+        for ox in (-5, 0, 5):
+            cv.line(cx + ox, cy - 3, cx + ox, cy + 4, BLACK), cv.line(cx + ox - 2, cy - 1, cx + ox + 2, cy - 1, BLACK)
+    elif kind == "dish":
+        for a in range(200, 341, 6):
+            t = math.radians(a)
+            cv.put(cx + 6 * math.cos(t), cy + 6 * math.sin(t) + 2, BLACK)
+        cv.line(cx, cy - 1, cx, base - 3, BLACK)
+        position_circle()
+    elif kind == "flare stack":
+        cv.line(cx, cy - 4, cx, base - 3, BLACK)
+        cv.poly([(cx, cy - 11), (cx + 3, cy - 5), (cx - 3, cy - 5)], ORANGE)
+        position_circle()
+    elif kind == "flagstaff":
+        cv.line(cx, cy - 10, cx, base - 3, BLACK), cv.poly([(cx, cy - 10), (cx + 7, cy - 7), (cx, cy - 4)], BLACK)
+        position_circle()
+    elif kind == "fort":
+        cv.rect(cx - 7, cy - 3, cx + 7, cy + 5, BLACK)
+        for ox in (-7, -3, 1, 5):
+            cv.rect(cx + ox, cy - 6, cx + ox + 2, cy - 4, BLACK)
+    elif kind == "landmark":
+        position_circle()
+        cv.line(cx, base - 4, cx, cy - 6, BLACK)
+    elif kind in ("mast", "radio mast"):
+        cv.line(cx, cy - 11, cx, base - 3, BLACK)
+        cv.line(cx, cy - 6, cx - 5, base - 3, BLACK), cv.line(cx, cy - 6, cx + 5, base - 3, BLACK)
+        if kind == "radio mast":
+            ring(cv, cx, cy - 11, 3, MAGENTA)
+        position_circle()
+    elif kind == "monument":
+        cv.poly([(cx, cy - 10), (cx + 3, base - 3), (cx - 3, base - 3)], BLACK)
+        position_circle()
+    elif kind in ("tower", "church tower"):
+        cv.rect(cx - 2, cy - 8, cx + 2, base - 3, BLACK)
+        if kind == "church tower":
+            cv.line(cx, cy - 13, cx, cy - 9, BLACK), cv.line(cx - 2, cy - 11, cx + 2, cy - 11, BLACK)
+        position_circle()
+    elif kind == "windmill":
+        cv.line(cx - 6, cy - 10, cx + 6, cy + 2, BLACK), cv.line(cx + 6, cy - 10, cx - 6, cy + 2, BLACK)
+        position_circle()
+    elif kind == "windmotor":
+        hub = (cx, cy - 5)
+        for a in (0, 120, 240):
+            t = math.radians(a - 90)
+            cv.line(hub[0], hub[1], hub[0] + 6 * math.cos(t), hub[1] + 6 * math.sin(t), BLACK)
+        cv.line(cx, cy - 5, cx, base - 3, BLACK)
+        position_circle()
+    elif kind in ("tank", "silo", "water tower", "elevator"):
+        if kind == "water tower":
+            cv.rect(cx - 4, cy - 8, cx + 4, cy - 3, BLACK), cv.line(cx - 2, cy - 3, cx - 3, base - 3, BLACK)
+            cv.line(cx + 2, cy - 3, cx + 3, base - 3, BLACK)
+        elif kind == "elevator":
+            cv.rect(cx - 3, cy - 10, cx + 3, base - 3, BLACK), cv.rect(cx - 1, cy - 8, cx + 1, cy - 2, WHITE)
+        else:
+            r = 5 if kind == "tank" else 3
+            cv.rect(cx - r, cy - 3, cx + r, base - 3, BLACK), cv.disc(cx + 0.5, cy - 3, r + 0.5, BLACK)
+        position_circle()
+    elif kind == "production":
+        cv.rect(cx - 7, cy - 2, cx + 7, cy + 5, GREY, ), cv.rect(cx + 3, cy - 9, cx + 5, cy - 2, GREY)
+        cv.line(cx - 7, cy + 5, cx + 7, cy + 5, BLACK)
+    elif kind == "quarry":
+        for a in range(180, 361, 6):
+            t = math.radians(a)
+            cv.put(cx + 7 * math.cos(t), cy + 2 + 7 * math.sin(t), BLACK)
+        cv.line(cx - 7, cy + 2, cx + 7, cy + 2, BLACK)
+    elif kind == "hall":
+        cv.rect(cx - 6, cy - 3, cx + 6, cy + 5, BLACK), cv.disc(cx + 0.5, cy - 3, 4, BLACK)
+    elif kind == "temple":
+        cv.rect(cx - 6, cy, cx + 6, cy + 5, BLACK), cv.poly([(cx - 8, cy), (cx, cy - 7), (cx + 8, cy)], BLACK)
+    elif kind == "control":
+        cv.poly([(cx, cy - 6), (cx + 6, cy + 4), (cx - 6, cy + 4)], T, BLACK), cv.put(cx, cy, BLACK)
+    elif kind == "infrastructure":
+        cv.poly([(cx - 4, cy - 4), (cx + 5, cy - 4), (cx + 5, cy + 5), (cx - 4, cy + 5)], T, BLACK)
+    elif kind == "fishing":
+        for ox in (-6, -2, 2, 6):
+            cv.line(cx + ox, cy - 5, cx + ox, cy + 5, BLACK)
+        cv.line(cx - 6, cy + 5, cx + 6, cy + 5, BLACK)
+    elif kind == "marine farm":
+        cv.poly([(cx - 7, cy), (cx - 1, cy - 4), (cx + 4, cy), (cx - 1, cy + 4)], T, BLACK)
+        cv.poly([(cx + 4, cy), (cx + 8, cy - 3), (cx + 8, cy + 3)], T, BLACK)
+        dotted_ring(cv, cx, cy, 10, BLACK)
+    elif kind == "land":
+        cv.line(cx - 3, cy - 3, cx + 3, cy + 3, BLACK), cv.line(cx + 3, cy - 3, cx - 3, cy + 3, BLACK)
+    elif kind == "hill":
+        cv.poly([(cx - 7, cy + 4), (cx, cy - 5), (cx + 7, cy + 4)], T, BLACK)
+    elif kind == "magnetic":
+        ring(cv, cx, cy, 6, MAGENTA), cv.line(cx, cy - 9, cx, cy + 9, MAGENTA)
+        cv.poly([(cx, cy - 10), (cx + 2, cy - 6), (cx - 2, cy - 6)], MAGENTA)
+    elif kind == "military":
+        cv.poly([(cx, cy - 7), (cx + 7, cy), (cx, cy + 7), (cx - 7, cy)], T, MAGENTA)
+        cv.line(cx - 3, cy, cx + 3, cy, MAGENTA), cv.line(cx, cy - 3, cx, cy + 3, MAGENTA)
+    elif kind == "seabed":
+        for ox, oy in ((-5, -2), (0, 2), (5, -2), (-2, 5), (3, -5)):
+            cv.put(cx + ox, cy + oy, BLACK)
+    elif kind == "light":
+        cv.disc(cx + 0.5, cy + 0.5, 2, BLACK)
+        cv.poly([(cx + 1, cy - 1), (cx + 10, cy - 9), (cx + 5, cy - 11)], MAGENTA)
+    elif kind == "offshore":
+        cv.rect(cx - 6, cy - 6, cx + 6, cy + 6, T), cv.poly([(cx - 6, cy - 6), (cx + 7, cy - 6), (cx + 7, cy + 7), (cx - 6, cy + 7)], T, BLACK)
+        cv.disc(cx + 0.5, cy + 0.5, 1.5, BLACK)
+    elif kind == "signal":
+        position_circle()
+        cv.line(cx, base - 4, cx, cy - 9, BLACK), cv.line(cx - 5, cy - 6, cx + 5, cy - 6, BLACK)
+        cv.rect(cx - 6, cy - 5, cx - 4, cy - 3, RED), cv.rect(cx + 4, cy - 5, cx + 6, cy - 3, RED)
+    elif kind == "coastguard":
+        cv.disc(cx + 0.5, cy + 0.5, 8, BLUE, BLACK), cv.rect(cx - 1, cy - 5, cx + 1, cy + 5, WHITE)
+        cv.rect(cx - 4, cy - 1, cx + 4, cy + 1, WHITE)
+    elif kind == "rescue":
+        cv.disc(cx + 0.5, cy + 0.5, 8, WHITE, RED), cv.rect(cx - 1, cy - 5, cx + 1, cy + 5, RED)
+        cv.rect(cx - 5, cy - 1, cx + 5, cy + 1, RED)
+    elif kind == "pilot":
+        cv.disc(cx + 0.5, cy + 0.5, 7, T, MAGENTA)
+        cv.poly([(cx, cy - 4), (cx + 4, cy), (cx, cy + 4), (cx - 4, cy)], MAGENTA)
+    elif kind in ("shoreline", "jetty"):
+        cv.rect(cx - 8, cy + 2, cx + 8, cy + 4, BLACK)
+        for ox in range(-8, 9, 4):
+            cv.line(cx + ox, cy + 4, cx + ox, cy + 8, BLACK)
+        if kind == "jetty":
+            cv.rect(cx - 2, cy - 6, cx + 2, cy + 2, BLACK)
+    elif kind == "triangulation":
+        cv.poly([(cx, cy - 7), (cx + 7, cy + 5), (cx - 7, cy + 5)], T, BLACK), cv.disc(cx + 0.5, cy + 1.5, 1.2, BLACK)
+    elif kind == "observation":
+        ring(cv, cx, cy, 4, BLACK), cv.disc(cx + 0.5, cy + 0.5, 1.2, BLACK)
+    elif kind == "fixed":
+        ring(cv, cx, cy, 2, BLACK)
+    elif kind == "benchmark":
+        ring(cv, cx, cy, 4, BLACK), cv.line(cx - 6, cy, cx + 6, cy, BLACK), cv.line(cx, cy - 6, cx, cy + 6, BLACK)
+    elif kind == "current":
+        arrow(cv, cx, cy, 60, 18, MAGENTA)
+        for k in range(3):
+            cv.put(cx - 7 + k * 2, cy + 3 + (k % 2), MAGENTA)
+    elif kind == "distance":
+        ring(cv, cx, cy, 3, MAGENTA)
+    elif kind == "water":
+        for oy in (-3, 1, 5):
+            for x in range(cx - 7, cx + 8):
+                cv.put(x, cy + oy + round(math.sin((x - cx) * 0.9)), BLUE)
+    elif kind == "mooring":
+        cv.disc(cx + 0.5, cy + 2.5, 5, BLACK), cv.disc(cx + 0.5, cy + 2.5, 3, WHITE)
+        ring(cv, cx, cy - 6, 2, BLACK)
+    elif kind == "sector light":
+        cv.disc(cx + 0.5, cy + 0.5, 2, BLACK)
+        for a in range(-70, -19, 4):
+            t = math.radians(a)
+            cv.put(cx + 9 * math.cos(t), cy + 9 * math.sin(t), MAGENTA)
+        cv.poly([(cx + 1, cy - 1), (cx + 8, cy - 9), (cx + 3, cy - 10)], MAGENTA)
+    elif kind == "aid light":
+        cv.poly([(cx, cy), (cx + 9, cy - 10), (cx + 4, cy - 12)], MAGENTA)
+    elif kind.startswith("note"):
+        shape = kind.split()[1]
+        if shape == "circle":
+            ring(cv, cx, cy, 5, BLACK), cv.disc(cx + 0.5, cy + 0.5, 1.5, BLACK)
+        elif shape == "square":
+            cv.poly([(cx - 4, cy - 4), (cx + 5, cy - 4), (cx + 5, cy + 5), (cx - 4, cy + 5)], YELLOW, BLACK)
+        elif shape == "diamond":
+            cv.poly([(cx, cy - 6), (cx + 6, cy), (cx, cy + 6), (cx - 6, cy)], YELLOW, BLACK)
+        else:
+            cv.poly([(cx, cy - 6), (cx + 6, cy + 5), (cx - 6, cy + 5)], YELLOW, BLACK)
+    return cv
+
+
+SET52 = {0: "anchor", 1: "benchmark", 2: "building", 3: "coastguard", 4: "church", 5: "chimney", 6: "note triangle",
+         7: "cemetery", 8: "control", 9: "infrastructure", 10: "point", 11: "dish", 12: "water", 13: "flare stack",
+         14: "flagstaff", 15: "fort", 16: "fishing", 17: "fixed", 18: "military", 19: "distance", 20: "land",
+         21: "landmark", 22: "magnetic", 23: "marine farm", 24: "quarry", 25: "monument", 26: "mooring",
+         27: "shoreline", 28: "temple", 29: "radio mast", 30: "mast", 31: "observation", 32: "offshore",
+         33: "pilot", 34: "jetty", 35: "note diamond", 36: "rescue", 37: "seabed", 38: "signal", 39: "note square",
+         40: "note circle", 41: "production", 42: "hall", 43: "tank", 44: "silo", 45: "triangulation",
+         46: "church tower", 47: "elevator", 48: "water tower", 49: "current", 50: "windmotor", 51: "windmill",
+         52: "sector light", 53: "aid light"}
+
+
+def hazard(w, h, kind, night):
+    """Sets 53 and 55: obstructions, rocks and wrecks by water level and
+    category, in the day and the night colours."""
+    cv = Canvas(w, h)
+    ink = GREY if night else BLACK
+    cx, cy = w / 2 - 0.5, h / 2 - 0.5
+    s = min(w, h) / 12
+    if kind == "obstruction":
+        dotted_ring(cv, cx, cy, 5 * s, ink), cv.disc(cx + 0.5, cy + 0.5, 1.2 * s, ink)
+    elif kind == "rock":  # the plain rock: a cross
+        cv.line(cx - 4 * s, cy, cx + 4 * s, cy, ink), cv.line(cx, cy - 4 * s, cx, cy + 4 * s, ink)
+    elif kind == "rock under water":
+        cv.line(cx - 4 * s, cy, cx + 4 * s, cy, ink), cv.line(cx, cy - 4 * s, cx, cy + 4 * s, ink)
+        dotted_ring(cv, cx, cy, 5 * s, ink)
+    elif kind == "rock covers":  # an asterisk
+        for a in (0, 60, 120):
+            t = math.radians(a)
+            cv.line(cx - 4 * s * math.cos(t), cy - 4 * s * math.sin(t), cx + 4 * s * math.cos(t),
+                    cy + 4 * s * math.sin(t), ink)
+    elif kind == "rock awash":  # a cross with a dot in each quarter
+        cv.line(cx - 4 * s, cy, cx + 4 * s, cy, ink), cv.line(cx, cy - 4 * s, cx, cy + 4 * s, ink)
+        for ox, oy in ((1, 1), (1, -1), (-1, 1), (-1, -1)):
+            cv.put(cx + ox * 2.2 * s, cy + oy * 2.2 * s, ink)
+    elif kind in ("wreck", "dangerous wreck"):
+        cv.line(cx - 5 * s, cy, cx + 5 * s, cy, ink)
+        for ox in (-2.5, 0, 2.5):
+            cv.line(cx + ox * s, cy - 2 * s, cx + ox * s, cy + 2 * s, ink)
+        if kind == "dangerous wreck":
+            dotted_ring(cv, cx, cy, 5.5 * s, ink)
+    elif kind == "hull":
+        cv.poly([(cx - 5 * s, cy - s), (cx + 5 * s, cy - s), (cx + 3 * s, cy + 2 * s), (cx - 3 * s, cy + 2 * s)], ink)
+        cv.line(cx, cy - s, cx, cy - 4 * s, ink)
+    return cv
+
+
+SET53 = {0: ("obstruction", 0), 1: ("rock", 0), 2: ("rock under water", 0), 3: ("rock covers", 0),
+         4: ("rock awash", 0), 5: ("wreck", 0), 6: ("dangerous wreck", 0), 7: ("hull", 0), 8: ("obstruction", 1),
+         9: ("rock under water", 1), 10: ("rock awash", 1), 11: ("dangerous wreck", 1)}
+SET55 = {0: ("obstruction", 0), 2: ("rock", 0), 3: ("rock under water", 0), 4: ("rock covers", 0),
+         5: ("rock awash", 0), 6: ("wreck", 0), 7: ("dangerous wreck", 0), 8: ("hull", 0), 9: ("obstruction", 1),
+         10: ("rock under water", 1), 11: ("rock awash", 1), 12: ("dangerous wreck", 1)}
+
+
+def calling_point(w, h, index):
+    """Set 56: radio calling-in points; 1..16 one way by 22.5-degree sector,
+    17..24 both ways, 0 without a direction, 25 another routing point."""
+    cv = Canvas(w, h)
+    cx, cy = w / 2 - 0.5, h / 2 - 0.5
+    ring(cv, cx, cy, 5, MAGENTA)
+    if 1 <= index <= 16:
+        arrow(cv, cx, cy, (index - 1) * 22.5 + 11.25, 24, MAGENTA)
+    elif 17 <= index <= 24:
+        arrow(cv, cx, cy, (index - 17) * 22.5 + 11.25, 24, MAGENTA, two_way=True)
+    elif index == 25:
+        cv.disc(cx + 0.5, cy + 0.5, 2, MAGENTA)
+    return cv
+
+
+def camera(w, h, index):
+    """Set 59: a photo point seen towards index x 22.5 degrees."""
+    cv = Canvas(w, h)
+    cx, cy = w / 2 - 0.5, h / 2 - 0.5
+    t = math.radians(index * 22.5)
+    dx, dy = math.sin(t), -math.cos(t)
+    for k in (-1, 1):  # the field of view, 40 degrees wide
+        u = math.radians(index * 22.5 + k * 20)
+        cv.line(cx, cy, cx + 10 * math.sin(u), cy - 10 * math.cos(u), BLUE)
+    cv.rect(cx - 3, cy - 2, cx + 3, cy + 2, BLACK), cv.disc(cx + 0.5, cy + 0.5, 1.5, WHITE)
+    cv.put(cx + dx * 4, cy + dy * 4, BLACK)
+    return cv
+
+
+def road_map(w, h, index):
+    """Set 61: the road map's symbols."""
+    cx, cy = w // 2, h // 2
+    cv = Canvas(w, h)
+    if index == 80:  # airport: an aeroplane
+        cv.line(cx, 1, cx, h - 2, BLACK), cv.line(cx - 6, cy - 1, cx + 6, cy - 1, BLACK)
+        cv.line(cx - 5, cy, cx + 5, cy, BLACK), cv.line(cx - 3, h - 3, cx + 3, h - 3, BLACK)
+    elif index == 81:  # bridge
+        cv.rect(2, cy - 1, w - 3, cy + 1, BLACK)
+        for x in (2, w - 3):
+            cv.line(x - 2, cy - 4, x, cy - 1, BLACK), cv.line(x - 2, cy + 4, x, cy + 1, BLACK)
+    elif index in (82, 83, 84):  # land regions: marsh tufts, heath, forest
+        c = {82: BLUE, 83: MAROON, 84: GREEN}[index]
+        for ox in (-4, 0, 4):
+            cv.line(cx + ox, cy + 4, cx + ox - 2, cy - 2, c), cv.line(cx + ox, cy + 4, cx + ox, cy - 3, c)
+            cv.line(cx + ox, cy + 4, cx + ox + 2, cy - 2, c)
+        cv.line(2, cy + 4, w - 3, cy + 4, c)
+    elif index == 85:  # restricted: a barred red circle
+        cv.disc(cx + 0.5, cy + 0.5, 6, WHITE, RED), cv.line(cx - 4, cy + 4, cx + 4, cy - 4, RED)
+    elif index == 86:  # rapids
+        for oy in (-3, 0, 3):
+            for x in range(2, w - 2):
+                cv.put(x, cy + oy + (1 if x % 4 < 2 else 0), BLUE)
+    elif index == 87:  # dam
+        cv.rect(2, cy - 2, w - 3, cy + 2, GREY), cv.line(2, cy + 4, w - 3, cy + 4, BLUE)
+    elif index == 88:  # spring
+        ring(cv, cx, cy + 2, 4, BLUE), cv.poly([(cx, cy - 6), (cx + 2, cy - 2), (cx - 2, cy - 2)], BLUE)
+    elif index == 89:  # waterfall
+        cv.line(2, 3, w - 3, 3, BLUE)
+        for x in (4, 7, 10):
+            cv.line(x, 3, x, h - 3, BLUE)
+    elif index == 79:  # valley bottom
+        cv.line(2, 3, cx, h - 3, MAROON), cv.line(w - 3, 3, cx, h - 3, MAROON)
+    elif index == 72:  # a marked point
+        cv.disc(cx + 0.5, cy + 0.5, 3, RED, BLACK)
+    elif index == 16:  # a fishing or hunting ground: a fish
+        cv.poly([(2, cy), (cx, cy - 4), (w - 5, cy), (cx, cy + 4)], BLUE), cv.poly([(w - 5, cy), (w - 2, cy - 3), (w - 2, cy + 3)], BLUE)
+    elif 74 <= index <= 78:  # route groups: a coloured shield
+        colour = {74: RED, 75: BLUE, 76: GREEN, 77: ORANGE, 78: MAROON}[index]
+        cv.poly([(1, 1), (w - 2, 1), (w - 2, cy + 2), (cx, h - 1), (1, cy + 2)], colour, BLACK)
+    elif 56 <= index <= 71:  # route marks by kind: numbered shields
+        return badge(w, h, GREEN, index - 54)
+    elif 38 <= index <= 55:  # road services: round signs
+        return badge(w, h, BLUE, index - 37, round_=True)
+    elif 5 <= index <= 37:  # points of interest
+        return badge(w, h, MAROON, index)
+    else:
+        return None
+    return cv
+
+
 def sets_with_pictures():
     """{set: {index: (canvas builder taking (w, h))}}"""
     a, b = {}, {}  # variant A (set 50) and B (set 57)
@@ -419,7 +790,15 @@ def sets_with_pictures():
             cv.poly([(w / 2, cy - 6), (w / 2 + 7, cy + 6), (w / 2 - 7, cy + 6)], YELLOW, BLACK)
         return cv
     set62 = {i: (lambda w, h, i=i: end_symbol(w, h, i)) for i in range(3)}
-    return {50: a, 57: b, 54: flares, 58: flares, 62: set62, 63: set63}
+    set52 = {i: (lambda w, h, k=k: landmark(w, h, k)) for i, k in SET52.items()}
+    set53 = {i: (lambda w, h, k=k: hazard(w, h, *k)) for i, k in SET53.items()}
+    set55 = {i: (lambda w, h, k=k: hazard(w, h, *k)) for i, k in SET55.items()}
+    set56 = {i: (lambda w, h, i=i: calling_point(w, h, i)) for i in range(26)}
+    set59 = {i: (lambda w, h, i=i: camera(w, h, i)) for i in range(16)}
+    set60 = {i: (lambda w, h, i=i: badge(w, h, BLUE, i)) for i in range(29)}
+    set61 = {i: (lambda w, h, i=i: road_map(w, h, i)) for i in range(90) if road_map(15, 15, i) is not None}
+    return {50: a, 57: b, 54: flares, 58: flares, 62: set62, 63: set63, 52: set52, 53: set53, 55: set55,
+            56: set56, 59: set59, 60: set60, 61: set61}
 
 
 def hot_spot(set_no, index, w, h):
@@ -514,15 +893,19 @@ def generate():
         drawn = pictures.get(set_no, {})
         count = COUNTS[set_no]
         lines.append("static const NavSymbolArt kSet%d[] = {" % set_no)
+        emitted = 0
         for i in range(count):
+            if i not in drawn and set_no not in MARKED and set_no not in (50, 57):
+                continue  # no rule draws it: it stays transparent
             cv = drawn[i](w, h) if i in drawn else marked(w, h, i)
+            emitted += 1
             hx, hy = hot_spot(set_no, i, w, h)
             rows = pack(cv, size // h)
             lines.append("  {%d, %d, %d," % (i, hx, hy))
             lines += ['   "%s"' % r for r in rows]
             lines[-1] += "},"
         lines.append("};")
-        index_lines.append("  {%d, %d, %d, %d, kSet%d, %d}," % (set_no, w, h, size, set_no, count))
+        index_lines.append("  {%d, %d, %d, %d, kSet%d, %d}," % (set_no, w, h, size, set_no, emitted))
     lines.append("")
     lines.append("const NavSymbolSetArt kNavSymbolSetArt[kNavBuiltInSymbolSets] = {")
     lines += index_lines
