@@ -14,15 +14,15 @@
 #include <vector>
 
 #include "chartlib/NavChartCache.h"
-#include "chartlib/port/NavFile.h"
-#include "orvane/OrvaneWriter.h"
-#include "storage/flash/FlashStore.h"
-#include "storage/flash/FlashTestFolder.h"
 #include "chartlib/core/NavAttributes.h"
 #include "chartlib/core/NavCoreResult.h"
 #include "chartlib/core/NavDescriptions.h"
 #include "chartlib/core/NavText.h"
+#include "chartlib/port/NavFile.h"
 #include "orvane/OrvaneNames.h"
+#include "orvane/OrvaneWriter.h"
+#include "storage/flash/FlashStore.h"
+#include "storage/flash/FlashTestFolder.h"
 
 namespace {
 
@@ -85,12 +85,14 @@ protected:
     orvane::tTextBlock block;
     auto add = [&](uint16_t id, const std::string& text) { block.Ranges.push_back({id, id, {{id, text}}}); };
     for (size_t i = 0; i < orvane::kStandardTextCount; ++i)
-      if (orvane::kStandardTexts[i].Id < kFixedText) add(orvane::kStandardTexts[i].Id, orvane::kStandardTexts[i].Text);
+      if (orvane::kStandardTexts[i].Id < kFixedText)
+        add(orvane::kStandardTexts[i].Id, orvane::kStandardTexts[i].Text);
     add(kFixedText, "Fixed text");
     for (size_t i = 0; i < orvane::kStandardTextCount; ++i)
-      if (orvane::kStandardTexts[i].Id > kFixedText) add(orvane::kStandardTexts[i].Id, orvane::kStandardTexts[i].Text);
-    block.Ranges.push_back({kNameX1, kAbbreviation,
-                            {{kNameX1, "X1"}, {kLongName, kLong}, {kAbbreviation, "Fl(2) 10s"}}});
+      if (orvane::kStandardTexts[i].Id > kFixedText)
+        add(orvane::kStandardTexts[i].Id, orvane::kStandardTexts[i].Text);
+    block.Ranges.push_back(
+        {kNameX1, kAbbreviation, {{kNameX1, "X1"}, {kLongName, kLong}, {kAbbreviation, "Fl(2) 10s"}}});
     orvane::tComponent component;
     component.TextBlocks = {block};
     const std::vector<uint8_t> bytes = orvane::WriteComponent(component, nullptr);
@@ -168,8 +170,11 @@ TEST_F(OrvaneDescriptionTest, LightSentencesInEachLanguage) {
       {kNavEnglish, Light({1, 3}, 2, 5, 10),
        "white-red flashing light with a period of 5 seconds and a range of 10 miles"},
       {kNavFrench, Light({1, 3}, 2, 5, 10),
-       "un feu \xE0 \xE9" "clats blanc-rouge avec une p\xE9riode de 5 secondes et une port\xE9" "e de 10 milles"},
-      {kNavGerman, Light({1, 3}, 2, 5, 10), "weissem-rotem Blitzfeuer alle 5 Sekunden sichtbar auf 10 Meilen"},
+       "un feu \xE0 \xE9"
+       "clats blanc-rouge avec une p\xE9riode de 5 secondes et une port\xE9"
+       "e de 10 milles"},
+      {kNavGerman, Light({1, 3}, 2, 5, 10),
+       "weissem-rotem Blitzfeuer alle 5 Sekunden sichtbar auf 10 Meilen"},
       {kNavSpanish, Light({1, 3}, 2, 5, 10),
        "una luz de destellos blanca-roja con periodo de 5 segundos y alcance de 10 millas"},
       {kNavItalian, Light({1, 3}, 2, 5, 10),
@@ -200,7 +205,9 @@ TEST_F(OrvaneDescriptionTest, MarkAndSignalSentences) {
   Feature cardinal;
   cardinal.Object(11).Byte(11, 1).TextId(109, kNameX1);
   EXPECT_EQ(Object(kNavEnglish, 11, cardinal), "North cardinal buoy \"X1\"");
-  EXPECT_EQ(Object(kNavFrench, 11, cardinal), "bou\xE9" "e cardinale Nord \"X1\"");
+  EXPECT_EQ(Object(kNavFrench, 11, cardinal),
+            "bou\xE9"
+            "e cardinale Nord \"X1\"");
 
   Feature fog;
   fog.Object(56).Byte(26, 3);
@@ -208,7 +215,9 @@ TEST_F(OrvaneDescriptionTest, MarkAndSignalSentences) {
   EXPECT_EQ(Object(kNavItalian, 56, fog), "segnale da nebbia sirena");
   Feature plainFog;
   plainFog.Object(56);
-  EXPECT_EQ(Object(kNavSpanish, 56, plainFog), "tipo de se\xF1" "al de niebla");
+  EXPECT_EQ(Object(kNavSpanish, 56, plainFog),
+            "tipo de se\xF1"
+            "al de niebla");
 
   Feature buoy;
   buoy.Object(14).Bytes(72, {4, 1}).Byte(2, 2);
@@ -276,9 +285,11 @@ TEST_F(OrvaneDescriptionTest, ComposedDescriptionsByTheirParts) {
        "rote Lateraltonne mit rotem Blitzfeuer alle 4 Sekunden mit einer Sirene als Nebelsignal. Rotes "
        "Toppzeichen; Form: Zylinder."},
       {true, false, true,
-       "red lateral buoy having red flashing light with a period of 4 seconds. Red topmark; shape: cylinder (can).",
+       "red lateral buoy having red flashing light with a period of 4 seconds. Red topmark; shape: cylinder "
+       "(can).",
        "rote Lateraltonne mit rotem Blitzfeuer alle 4 Sekunden. Rotes Toppzeichen; Form: Zylinder."},
-      {false, true, true, "red lateral buoy having a siren as fog signal. Red topmark; shape: cylinder (can).",
+      {false, true, true,
+       "red lateral buoy having a siren as fog signal. Red topmark; shape: cylinder (can).",
        "rote Lateraltonne mit einer Sirene als Nebelsignal. Rotes Toppzeichen; Form: Zylinder."},
       {true, true, false,
        "red lateral buoy having red flashing light with a period of 4 seconds and a siren as fog signal.",
@@ -324,7 +335,8 @@ TEST_F(OrvaneDescriptionTest, DescriptionCapitalisesAndPutsTheAbbreviationFirst)
   bool extra = true;
   ASSERT_FALSE(NavIsError(NavCoreDescribeFeature(context_, Language(kNavEnglish), f.list, text, extra, 3)));
   EXPECT_TRUE(extra);
-  EXPECT_STREQ(text, "Fl(2) 10s   White-red flashing light with a period of 5 seconds and a range of 10 miles.");
+  EXPECT_STREQ(text,
+               "Fl(2) 10s   White-red flashing light with a period of 5 seconds and a range of 10 miles.");
   Feature plain = Light({1}, 1, kNone, kNone);
   extra = true;
   NavCoreDescribeFeature(context_, Language(kNavFrench), plain.list, text, extra, 3);
@@ -339,14 +351,70 @@ TEST_F(OrvaneDescriptionTest, EveryRouteWithAndWithoutItsAttribute) {
     std::vector<uint16_t> classes;
     uint16_t code;
   } rows[] = {
-      {{5}, 11},  {{11}, 11}, {{19}, 89}, {{101}, 47}, {{131}, 62}, {{76}, 36}, {{30}, 16}, {{94}, 39}, {{97}, 43},
-      {{1}, 120}, {{92}, 120}, {{93}, 120}, {{99}, 120}, {{120}, 120}, {{4}, 8}, {{18}, 10}, {{39}, 20},
-      {{43}, 21}, {{44}, 23}, {{59}, 24}, {{62}, 29}, {{65}, 30}, {{66}, 31}, {{67}, 32}, {{107}, 48},
-      {{108}, 49}, {{112}, 51}, {{123}, 54}, {{124}, 55}, {{125}, 56}, {{128}, 59}, {{129}, 60}, {{130}, 61},
-      {{134}, 57}, {{216}, 257}, {{2}, 7}, {{3}, 99}, {{22}, 12}, {{28}, 14}, {{29}, 15}, {{33}, 18},
-      {{35}, 19}, {{45}, 22}, {{77}, 37}, {{95}, 41}, {{98}, 44}, {{100}, 45}, {{118}, 5}, {{126}, 108},
-      {{127}, 58}, {{132, 133}, 63}, {{144}, 6}, {{155}, 67}, {{157}, 68}, {{158}, 69},
+      {{5}, 11},
+      {{11}, 11},
+      {{19}, 89},
+      {{101}, 47},
+      {{131}, 62},
+      {{76}, 36},
+      {{30}, 16},
+      {{94}, 39},
+      {{97}, 43},
+      {{1}, 120},
+      {{92}, 120},
+      {{93}, 120},
+      {{99}, 120},
+      {{120}, 120},
+      {{4}, 8},
+      {{18}, 10},
+      {{39}, 20},
+      {{43}, 21},
+      {{44}, 23},
+      {{59}, 24},
+      {{62}, 29},
+      {{65}, 30},
+      {{66}, 31},
+      {{67}, 32},
+      {{107}, 48},
+      {{108}, 49},
+      {{112}, 51},
+      {{123}, 54},
+      {{124}, 55},
+      {{125}, 56},
+      {{128}, 59},
+      {{129}, 60},
+      {{130}, 61},
+      {{134}, 57},
+      {{216}, 257},
+      {{2}, 7},
+      {{3}, 99},
+      {{22}, 12},
+      {{28}, 14},
+      {{29}, 15},
+      {{33}, 18},
+      {{35}, 19},
+      {{45}, 22},
+      {{77}, 37},
+      {{95}, 41},
+      {{98}, 44},
+      {{100}, 45},
+      {{118}, 5},
+      {{126}, 108},
+      {{127}, 58},
+      {{132, 133}, 63},
+      {{144}, 6},
+      {{155}, 67},
+      {{157}, 68},
+      {{158}, 69},
       {{24, 52, 68, 69, 102, 106, 137, 148, 149, 150}, 120},
+      {{17, 25, 103}, 146},
+      {{26, 41, 46, 104}, 82},
+      {{96}, 42},
+      {{159}, 70},
+      {{42}, 138},
+      {{141}, 82},
+      {{75}, 85},
+      {{208}, 158},
   };
   const NavTextLanguage l = Language(kNavEnglish);
   for (const Row& row : rows) {
@@ -406,6 +474,16 @@ TEST_F(OrvaneDescriptionTest, EveryRouteWithAndWithoutItsAttribute) {
   Feature wreck;
   wreck.Object(42).Number(138, 4.5f).TextId(109, kNameX1);
   EXPECT_EQ(Object(kNavEnglish, 42, wreck), ClassText(42) + " \"X1\" (4.5 m)");
+  Feature road;
+  road.Object(208).Byte(158, 8);
+  EXPECT_EQ(Object(kNavEnglish, 208, road), ClassText(208));
+  road.Bytes(230, {1});
+  char roadValue[256];
+  NavLabelArgs roadArgs;
+  roadArgs.ObjectClass = 208;
+  roadArgs.First = 2;
+  NavLabelValue(context_, l, road.list, roadArgs, roadValue);
+  EXPECT_EQ(Object(kNavEnglish, 208, road), roadValue);
   Feature route;
   route.Object(115).TextId(109, kNameX1);
   EXPECT_EQ(Object(kNavEnglish, 115, route), "Route \"X1\"");
@@ -459,9 +537,20 @@ TEST(OrvaneDescriptionRoutes, TheBuilderTableIsTheRouteTable) {
     }
   }
   // Own builders: each group shares one route of its own.
-  const std::vector<std::vector<int>> own = {{5},  {6, 7, 8, 9},   {11},           {12, 13, 14, 15, 16},
-                                             {17, 25, 103},    {26, 41, 46, 104}, {40}, {56},
-                                             {71}, {76},        {81, 82, 85, 90}, {143}, {154}, {214}};
+  const std::vector<std::vector<int>> own = {{5},
+                                             {6, 7, 8, 9},
+                                             {11},
+                                             {12, 13, 14, 15, 16},
+                                             {17, 25, 103},
+                                             {26, 41, 46, 104},
+                                             {40},
+                                             {56},
+                                             {71},
+                                             {76},
+                                             {81, 82, 85, 90},
+                                             {143},
+                                             {154},
+                                             {214}};
   for (const auto& group : own) {
     for (int c : group) {
       EXPECT_EQ(NavObjectRoute(c).Kind, NavObjectRoute(group[0]).Kind) << c;
@@ -479,9 +568,17 @@ TEST(OrvaneDescriptionTables, TellingRowsAndFirstNames) {
   } cases[] = {
       {3, {"light", "feu", "luz", "Feuer", "luce"}},
       {4, {"a period of", "une p\xE9riode de", "periodo de", "alle", "periodo"}},
-      {6, {"a range of", "une port\xE9" "e de", "alcance de", "sichtbar auf", "portata"}},
+      {6,
+       {"a range of",
+        "une port\xE9"
+        "e de",
+        "alcance de", "sichtbar auf", "portata"}},
       {8, {"fixed light", "feu fixe", "luz fija", "Festfeuer", "luce fissa"}},
-      {9, {"fog signal", "un signal de brume", "tipo de se\xF1" "al de niebla", "Nebelsignal", "segnale da nebbia"}},
+      {9,
+       {"fog signal", "un signal de brume",
+        "tipo de se\xF1"
+        "al de niebla",
+        "Nebelsignal", "segnale da nebbia"}},
       {12, {"having", "ayant", "habiente", "-", "-"}},
       {13, {"with", "avec", "con", "mit", "con"}},
       {14, {"and", "et", "y", "-", "e"}},
@@ -489,7 +586,11 @@ TEST(OrvaneDescriptionTables, TellingRowsAndFirstNames) {
       {16, {"white", "blanc", "blanca", "weisses", "bianca"}},
       {29, {"white", "blanc", "blanca", "weissem", "bianca"}},
       {42, {"white", "blanche", "blanca", "weisse", "bianca"}},
-      {94, {"flashing", "\xE0 \xE9" "clats", "de destellos", "Blitzfeuer", "lampeggiante"}},
+      {94,
+       {"flashing",
+        "\xE0 \xE9"
+        "clats",
+        "de destellos", "Blitzfeuer", "lampeggiante"}},
       {118, {"an explosive", "explosif", "explosivo", "einem Knall als", "esplosivo"}},
       {139, {"North", "Nord", "norte", "Nord", "nord"}},
       {197, {"Other Info", "Other Info", "Other Info", "Other Info", "Other Info"}},
@@ -511,7 +612,9 @@ TEST(OrvaneDescriptionTables, TellingRowsAndFirstNames) {
   EXPECT_STREQ(NavCoreAttributeNameText(l[0], 261), "");
   EXPECT_STREQ(NavCoreValueNameText(l[0], 4), "Stake, pole, perch, post");
   EXPECT_STREQ(NavCoreValueNameText(l[0], 5), "Withy");
-  EXPECT_STREQ(NavCoreValueNameText(l[1], 1), "ERREUR DANS LE TEXTE (FRAN\xC7" "AIS)");
+  EXPECT_STREQ(NavCoreValueNameText(l[1], 1),
+               "ERREUR DANS LE TEXTE (FRAN\xC7"
+               "AIS)");
   EXPECT_STREQ(NavCoreValueNameText(l[4], 2), "Nessun dato disponibile");
   EXPECT_STREQ(NavCoreValueNameText(l[0], 2512), "");
 }

@@ -26,7 +26,8 @@ protected:
   void TearDown() override { NavRasterSetGlyphRoutine(nullptr); }
 };
 
-void PutEntry(NavAttributeList& list, uint8_t kind, uint16_t code, uint32_t type, uint32_t value, uint8_t byte = 0) {
+void PutEntry(NavAttributeList& list, uint8_t kind, uint16_t code, uint32_t type, uint32_t value,
+              uint8_t byte = 0) {
   NavValueRecord r;
   r.Type = type;
   r.Value = value;
@@ -66,8 +67,9 @@ std::vector<uint32_t> DrawOnce() {
 TEST_F(OrvaneDescriptionThreadsTest, DescriptionsBesideLabelDrawing) {
   std::string alone[5];
   for (int32_t k = 0; k < 5; ++k) alone[k] = DescribeOnce(k);
-  EXPECT_EQ(alone[0], "red lateral buoy having red flashing light with a period of 4 seconds. Red topmark; shape: "
-                      "cylinder (can).");
+  EXPECT_EQ(alone[0],
+            "red lateral buoy having red flashing light with a period of 4 seconds. Red topmark; shape: "
+            "cylinder (can).");
   const std::vector<uint32_t> drawn = DrawOnce();
   int mismatches = 0, drawMismatches = 0;
   std::thread describer([&] {

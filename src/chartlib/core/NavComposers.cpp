@@ -47,7 +47,8 @@ int32_t ByteOf(const NavAttributeList& list, int32_t objectClass, int32_t code) 
 // The first object entry whose class lies in first..last (0 when none).
 int32_t ObjectIn(const NavAttributeList& list, int32_t first, int32_t last) {
   for (int32_t i = 0; i < list.Count && i < kNavMaxListEntries; ++i)
-    if (list.Entries[i].Kind == kNavEntryObject && list.Entries[i].Code >= first && list.Entries[i].Code <= last)
+    if (list.Entries[i].Kind == kNavEntryObject && list.Entries[i].Code >= first &&
+        list.Entries[i].Code <= last)
       return list.Entries[i].Code;
   return 0;
 }
@@ -74,8 +75,8 @@ void ObjectColours(const NavTextLanguage& l, const NavAttributeList& list, int32
 }
 
 // A space, the name between double quotes; nothing when unnamed.
-void Name(const NavDescribeContext& c, const NavTextLanguage& l, const NavAttributeList& list, int32_t objectClass,
-          char* out) {
+void Name(const NavDescribeContext& c, const NavTextLanguage& l, const NavAttributeList& list,
+          int32_t objectClass, char* out) {
   out[0] = 0;
   const NavListEntry* e = Attribute(list, objectClass, 109);
   if (!e) return;
@@ -192,7 +193,8 @@ void RangePart(Sentence& s, const LightParts& p) {
 }
 
 template <int Slot, Family F>
-int32_t LightSlot(const NavDescribeContext&, const NavTextLanguage& l, const NavAttributeList& list, char* b) {
+int32_t LightSlot(const NavDescribeContext&, const NavTextLanguage& l, const NavAttributeList& list,
+                  char* b) {
   b[0] = 0;
   Sentence s{b, l};
   const LightParts p = ReadLight(l, list, 28);
@@ -230,7 +232,8 @@ int32_t LightSlot(const NavDescribeContext&, const NavTextLanguage& l, const Nav
 
 // Fixed lights: [C " "] P8 | P15 " " P8 [" " C] | P8 [" " C], then the range.
 template <int Slot, Family F>
-int32_t FixedSlot(const NavDescribeContext&, const NavTextLanguage& l, const NavAttributeList& list, char* b) {
+int32_t FixedSlot(const NavDescribeContext&, const NavTextLanguage& l, const NavAttributeList& list,
+                  char* b) {
   b[0] = 0;
   Sentence s{b, l};
   const LightParts p = ReadLight(l, list, 15);
@@ -288,7 +291,8 @@ void Mark(Sentence& s, const char* colours, int32_t classRow, int32_t shapeRow, 
 }
 
 template <Family F>
-int32_t BuoySlot(const NavDescribeContext& c, const NavTextLanguage& l, const NavAttributeList& list, char* b) {
+int32_t BuoySlot(const NavDescribeContext& c, const NavTextLanguage& l, const NavAttributeList& list,
+                 char* b) {
   b[0] = 0;
   Sentence s{b, l};
   const int32_t object = ObjectIn(list, 12, 16);
@@ -300,7 +304,8 @@ int32_t BuoySlot(const NavDescribeContext& c, const NavTextLanguage& l, const Na
 }
 
 template <Family F>
-int32_t BeaconSlot(const NavDescribeContext& c, const NavTextLanguage& l, const NavAttributeList& list, char* b) {
+int32_t BeaconSlot(const NavDescribeContext& c, const NavTextLanguage& l, const NavAttributeList& list,
+                   char* b) {
   b[0] = 0;
   Sentence s{b, l};
   const int32_t object = ObjectIn(list, 6, 9);
@@ -312,7 +317,8 @@ int32_t BeaconSlot(const NavDescribeContext& c, const NavTextLanguage& l, const 
 }
 
 template <Family F>
-int32_t TopmarkSlot(const NavDescribeContext&, const NavTextLanguage& l, const NavAttributeList& list, char* b) {
+int32_t TopmarkSlot(const NavDescribeContext&, const NavTextLanguage& l, const NavAttributeList& list,
+                    char* b) {
   b[0] = 0;
   Sentence s{b, l};
   char colours[kNavBufferBytes];
@@ -331,7 +337,8 @@ int32_t TopmarkSlot(const NavDescribeContext&, const NavTextLanguage& l, const N
 }
 
 template <Family F>
-int32_t DaymarkSlot(const NavDescribeContext& c, const NavTextLanguage& l, const NavAttributeList& list, char* b) {
+int32_t DaymarkSlot(const NavDescribeContext& c, const NavTextLanguage& l, const NavAttributeList& list,
+                    char* b) {
   b[0] = 0;
   Sentence s{b, l};
   char colours[kNavBufferBytes], name[kNavBufferBytes];
@@ -342,7 +349,8 @@ int32_t DaymarkSlot(const NavDescribeContext& c, const NavTextLanguage& l, const
 }
 
 template <Family F, int Object, int ClassRow>
-int32_t CardinalSlot(const NavDescribeContext& c, const NavTextLanguage& l, const NavAttributeList& list, char* b) {
+int32_t CardinalSlot(const NavDescribeContext& c, const NavTextLanguage& l, const NavAttributeList& list,
+                     char* b) {
   b[0] = 0;
   Sentence s{b, l};
   char name[kNavBufferBytes];
@@ -385,7 +393,8 @@ int32_t PhraseSlot(const NavDescribeContext&, const NavTextLanguage& l, const Na
   return NavTextCopy(b, NavCorePhraseText(l, N));
 }
 
-int32_t ClassSlot(const NavDescribeContext& c, const NavTextLanguage&, const NavAttributeList& list, char* b) {
+int32_t ClassSlot(const NavDescribeContext& c, const NavTextLanguage&, const NavAttributeList& list,
+                  char* b) {
   b[0] = 0;
   if (list.Count <= 0) return 0;
   return NavObjectClassText(c, list.Entries[0].Code, b);
@@ -432,9 +441,11 @@ constexpr auto kItalian = Composers<kIt>();
 
 extern const NavComposer kNavComposers[5][kNavComposerSlots];
 const NavComposer kNavComposers[5][kNavComposerSlots] = {
-#define NAV_SLOTS(t)                                                                                       \
-  {t[0], t[1], t[2], t[3], t[4], t[5], t[6], t[7], t[8], t[9], t[10], t[11], t[12], t[13], t[14], t[15], \
-   t[16], t[17], t[18], t[19], t[20], t[21]}
+#define NAV_SLOTS(t)                                                                                      \
+  {                                                                                                       \
+    t[0], t[1], t[2], t[3], t[4], t[5], t[6], t[7], t[8], t[9], t[10], t[11], t[12], t[13], t[14], t[15], \
+        t[16], t[17], t[18], t[19], t[20], t[21]                                                          \
+  }
     NAV_SLOTS(kEnglish), NAV_SLOTS(kFrench), NAV_SLOTS(kSpanish), NAV_SLOTS(kGerman), NAV_SLOTS(kItalian)
 #undef NAV_SLOTS
 };

@@ -76,7 +76,8 @@ const char* NavCoreValueNameText(const NavTextLanguage& language, int32_t n) {
   return EntryText(language.ValueNames, kNavValueNames, n - 1);
 }
 
-bool NavCoreAppendAttribute(NavAttributeList& list, uint8_t kind, uint16_t code, const NavValueRecord& value) {
+bool NavCoreAppendAttribute(NavAttributeList& list, uint8_t kind, uint16_t code,
+                            const NavValueRecord& value) {
   if (list.Count < 0 || list.Count >= kNavMaxListEntries) return false;
   NavListEntry& e = list.Entries[list.Count++];
   e.Kind = kind;
@@ -128,8 +129,7 @@ uint32_t NavCoreAddAttribute(NavAttributeList& list, const NavAttributeValue& va
       record.Bytes[n] = 0;
       break;
     }
-    default:
-      return kNavDescribeOk;
+    default: return kNavDescribeOk;
   }
   NavCoreAppendAttribute(list, kind, value.Code, record);
   return kNavDescribeOk;
@@ -152,7 +152,8 @@ int32_t NavCoreFindAttribute(int32_t featureClass, int32_t code, const NavAttrib
   return index;
 }
 
-bool NavCoreNameText(const NavDescribeContext& context, const NavTextLanguage&, int32_t, uint32_t textId, char* text) {
+bool NavCoreNameText(const NavDescribeContext& context, const NavTextLanguage&, int32_t, uint32_t textId,
+                     char* text) {
   text[0] = 0;
   if (!context.Texts && textId >= kNavBuiltInTexts) return false;
   static const NavTextTable kNoTexts{};
@@ -166,17 +167,16 @@ bool NavCoreNameText(const NavDescribeContext& context, const NavTextLanguage&, 
   return true;
 }
 
-uint32_t NavCoreFormatValue(const NavDescribeContext& context, const NavTextLanguage& language, int32_t featureClass,
-                            int32_t code, const NavValueRecord& value, char* text) {
+uint32_t NavCoreFormatValue(const NavDescribeContext& context, const NavTextLanguage& language,
+                            int32_t featureClass, int32_t code, const NavValueRecord& value, char* text) {
   text[0] = 0;
   char number[64];
   switch (value.Type) {
     case 1:
-      NavTextCopy(text, DescValueName(language, NavCoreValueNameNumber(code, static_cast<int32_t>(value.Value))));
+      NavTextCopy(text,
+                  DescValueName(language, NavCoreValueNameNumber(code, static_cast<int32_t>(value.Value))));
       break;
-    case 2:
-      JoinedValueNames(language, code, value, text);
-      break;
+    case 2: JoinedValueNames(language, code, value, text); break;
     case 4: {
       const float f = EntryFloat(value);
       if (!std::isfinite(f)) break;
@@ -189,21 +189,14 @@ uint32_t NavCoreFormatValue(const NavDescribeContext& context, const NavTextLang
       NavTextCopy(text, p);
       break;
     }
-    case 5:
-      NavTextCopy(text, NavIntegerText(static_cast<int32_t>(value.Value), number, 10));
-      break;
+    case 5: NavTextCopy(text, NavIntegerText(static_cast<int32_t>(value.Value), number, 10)); break;
     case 6:
       std::snprintf(number, sizeof number, "%u", value.Value);
       NavTextCopy(text, number);
       break;
-    case 7:
-      StoredText(value, text);
-      break;
-    case 8:
-      NavCoreNameText(context, language, featureClass, value.Value, text);
-      break;
-    default:
-      break;
+    case 7: StoredText(value, text); break;
+    case 8: NavCoreNameText(context, language, featureClass, value.Value, text); break;
+    default: break;
   }
   if (featureClass != 30 && featureClass != 208 && featureClass != 214) NavTextLowerChar(text);
   return text[0] ? kNavDescribeOk : kNavNoUsableValue;
@@ -253,9 +246,7 @@ uint32_t NavCoreFormatAttribute(const NavDescribeContext& context, const NavText
   char name[kNavBufferBytes] = {};
   const int32_t kind = e.Kind & 0x0F;
   switch (kind) {
-    case kNavEntryObject:
-      NavObjectClassText(context, e.Code, value);
-      break;
+    case kNavEntryObject: NavObjectClassText(context, e.Code, value); break;
     case kNavEntryValue: {
       NavTextCopy(name, NavCoreAttributeNameText(language, e.Code));
       switch (NavCoreAttributeType(e.Code)) {
@@ -264,15 +255,12 @@ uint32_t NavCoreFormatAttribute(const NavDescribeContext& context, const NavText
           if (e.Value.Type == 7) StoredText(e.Value, value);
           break;
         case 'B':
-        case 'T':
-          NavCoreNameText(context, language, 0, e.Value.Value, value);
-          break;
+        case 'T': NavCoreNameText(context, language, 0, e.Value.Value, value); break;
         case 'E':
-          NavTextCopy(value, DescValueName(language, NavCoreValueNameNumber(e.Code, int32_t(e.Value.Value & 0xFF))));
+          NavTextCopy(value,
+                      DescValueName(language, NavCoreValueNameNumber(e.Code, int32_t(e.Value.Value & 0xFF))));
           break;
-        case 'G':
-          NavTextCopy(value, NavCoreValueNameText(language, 3));
-          break;
+        case 'G': NavTextCopy(value, NavCoreValueNameText(language, 3)); break;
         case 'H':
         case 'J':
         case 'K':
@@ -291,14 +279,11 @@ uint32_t NavCoreFormatAttribute(const NavDescribeContext& context, const NavText
           break;
         }
         case 'O':
-        case 'P':
-          std::snprintf(value, sizeof value, "%u", e.Value.Value);
-          break;
+        case 'P': std::snprintf(value, sizeof value, "%u", e.Value.Value); break;
         case 'L':
           if (e.Value.Type == 2) JoinedValueNames(language, e.Code, e.Value, value);
           break;
-        default:
-          return kNavNoUsableValue;
+        default: return kNavNoUsableValue;
       }
       break;
     }
@@ -368,7 +353,8 @@ uint32_t NavCoreDescribeFeature(const NavDescribeContext& context, const NavText
   char work[kNavBufferBytes] = {};
   uint32_t r;
   if (list.LightGroup) {
-    r = NavCoreComposedDescription(context, language, list, list.SeenLight, list.SeenFog, list.SeenTopmark, work);
+    r = NavCoreComposedDescription(context, language, list, list.SeenLight, list.SeenFog, list.SeenTopmark,
+                                   work);
   } else {
     r = NavCoreObjectText(context, language, featureClass, list, work);
     if (!NavIsError(r)) {

@@ -60,7 +60,13 @@ struct NavTextLanguage;
 using NavComposer = int32_t (*)(const NavDescribeContext&, const NavTextLanguage&, const NavAttributeList&,
                                 char* buffer);
 
-enum NavLanguageKind : int32_t { kNavEnglish = 0, kNavFrench = 1, kNavSpanish = 2, kNavGerman = 3, kNavItalian = 4 };
+enum NavLanguageKind : int32_t {
+  kNavEnglish = 0,
+  kNavFrench = 1,
+  kNavSpanish = 2,
+  kNavGerman = 3,
+  kNavItalian = 4
+};
 
 struct NavTextLanguage {
   int32_t Kind = kNavEnglish;
@@ -99,9 +105,9 @@ struct NavListEntry {
 struct NavAttributeList {
   int32_t Count = 0;
   NavListEntry Entries[kNavMaxListEntries];
-  bool LightGroup = false;  // compose the aid's description from its parts
-  bool SeenLight = false;   // class 71
-  bool SeenFog = false;     // class 56
+  bool LightGroup = false;   // compose the aid's description from its parts
+  bool SeenLight = false;    // class 71
+  bool SeenFog = false;      // class 56
   bool SeenTopmark = false;  // class 143
 };
 
@@ -119,8 +125,8 @@ uint32_t NavCoreFormatAttribute(const NavDescribeContext& context, const NavText
                                 const NavAttributeList& list, int32_t index, bool nameFlag, char* text);
 // A value alone; the first letter in lower case except for classes 30, 208
 // and 214.
-uint32_t NavCoreFormatValue(const NavDescribeContext& context, const NavTextLanguage& language, int32_t featureClass,
-                            int32_t code, const NavValueRecord& value, char* text);
+uint32_t NavCoreFormatValue(const NavDescribeContext& context, const NavTextLanguage& language,
+                            int32_t featureClass, int32_t code, const NavValueRecord& value, char* text);
 // A number in the display depth unit, and that unit's suffix index (0 none,
 // 2 m, 3 ft, 4 fms). Nothing for a value that is not finite.
 uint32_t NavCoreNumberWithUnit(const NavDescribeContext& context, const NavAttributeList& list, int32_t index,
@@ -153,10 +159,11 @@ uint32_t NavCoreDescribeFeature(const NavDescribeContext& context, const NavText
 
 // The object text of a class, by its route; the composed description from
 // the three part flags.
-uint32_t NavCoreObjectText(const NavDescribeContext& context, const NavTextLanguage& language, int32_t objectClass,
-                           const NavAttributeList& list, char* text);
+uint32_t NavCoreObjectText(const NavDescribeContext& context, const NavTextLanguage& language,
+                           int32_t objectClass, const NavAttributeList& list, char* text);
 uint32_t NavCoreComposedDescription(const NavDescribeContext& context, const NavTextLanguage& language,
-                                    const NavAttributeList& list, bool light, bool fog, bool topmark, char* text);
+                                    const NavAttributeList& list, bool light, bool fog, bool topmark,
+                                    char* text);
 
 // The route of an object class: what its text is and which attributes it
 // shows. One table serves the object texts and the feature descriptions.
@@ -179,10 +186,10 @@ enum class NavRouteKind : uint8_t {
   FogSignal,
   Light,
   Topmark,
-  Landmark,   // 76: its function, name and category
-  Road,       // 208
-  Route,      // 115
-  Address,    // 214
+  Landmark,  // 76: its function, name and category
+  Road,      // 208
+  Route,     // 115
+  Address,   // 214
 };
 struct NavRoute {
   NavRouteKind Kind = NavRouteKind::ClassName;
@@ -201,14 +208,14 @@ struct NavLabelArgs {
   const char* Name = nullptr;
   int32_t First = -1, Second = -1, Third = -1;
 };
-using NavLabelBuilder = uint32_t (*)(const NavDescribeContext&, const NavTextLanguage&, const NavAttributeList&,
-                                     const NavLabelArgs&, char* text);
+using NavLabelBuilder = uint32_t (*)(const NavDescribeContext&, const NavTextLanguage&,
+                                     const NavAttributeList&, const NavLabelArgs&, char* text);
 uint32_t NavLabelValueMeasureValue(const NavDescribeContext&, const NavTextLanguage&, const NavAttributeList&,
                                    const NavLabelArgs&, char* text);
 uint32_t NavLabelTwoMeasures(const NavDescribeContext&, const NavTextLanguage&, const NavAttributeList&,
                              const NavLabelArgs&, char* text);
-uint32_t NavLabelRange(const NavDescribeContext&, const NavTextLanguage&, const NavAttributeList&, const NavLabelArgs&,
-                       char* text);
+uint32_t NavLabelRange(const NavDescribeContext&, const NavTextLanguage&, const NavAttributeList&,
+                       const NavLabelArgs&, char* text);
 uint32_t NavLabelValueName(const NavDescribeContext&, const NavTextLanguage&, const NavAttributeList&,
                            const NavLabelArgs&, char* text);
 uint32_t NavLabelClassValue(const NavDescribeContext&, const NavTextLanguage&, const NavAttributeList&,
@@ -217,16 +224,16 @@ uint32_t NavLabelTwoValues(const NavDescribeContext&, const NavTextLanguage&, co
                            const NavLabelArgs&, char* text);
 uint32_t NavLabelMeasureValue(const NavDescribeContext&, const NavTextLanguage&, const NavAttributeList&,
                               const NavLabelArgs&, char* text);
-uint32_t NavLabelEmpty(const NavDescribeContext&, const NavTextLanguage&, const NavAttributeList&, const NavLabelArgs&,
-                       char* text);
+uint32_t NavLabelEmpty(const NavDescribeContext&, const NavTextLanguage&, const NavAttributeList&,
+                       const NavLabelArgs&, char* text);
 uint32_t NavLabelClassName(const NavDescribeContext&, const NavTextLanguage&, const NavAttributeList&,
                            const NavLabelArgs&, char* text);
 uint32_t NavLabelValueNameValue(const NavDescribeContext&, const NavTextLanguage&, const NavAttributeList&,
                                 const NavLabelArgs&, char* text);
 uint32_t NavLabelFixedText(const NavDescribeContext&, const NavTextLanguage&, const NavAttributeList&,
                            const NavLabelArgs&, char* text);
-uint32_t NavLabelValue(const NavDescribeContext&, const NavTextLanguage&, const NavAttributeList&, const NavLabelArgs&,
-                       char* text);
+uint32_t NavLabelValue(const NavDescribeContext&, const NavTextLanguage&, const NavAttributeList&,
+                       const NavLabelArgs&, char* text);
 
 // The class text the labels start with: the class's long name through the
 // name numbers ("" without chart texts).

@@ -17,16 +17,13 @@ void LabelValueText(const NavDescribeContext& c, const NavTextLanguage& l, const
   if (i < 0 || i >= list.Count || i >= kNavMaxListEntries) return;
   const NavListEntry& e = list.Entries[i];
   switch (e.Kind & 0x0F) {
-    case kNavEntryValue:
-      NavCoreFormatValue(c, l, objectClass, e.Code, e.Value, out);
-      return;
+    case kNavEntryValue: NavCoreFormatValue(c, l, objectClass, e.Code, e.Value, out); return;
     case kNavEntryUnknown:
     case kNavEntryNoValue:
       NavTextCopy(out, NavCoreValueNameText(l, (e.Kind & 0x0F) == kNavEntryUnknown ? 3 : 2));
       if (objectClass != 30 && objectClass != 208 && objectClass != 214) NavTextLowerChar(out);
       return;
-    default:
-      return;
+    default: return;
   }
 }
 
@@ -47,8 +44,8 @@ void ClassAndName(const NavDescribeContext& c, const NavLabelArgs& a, char* text
   NavTextAppend(text, "\"");
 }
 
-void NamedMeasure(const NavDescribeContext& c, const NavTextLanguage& l, const NavAttributeList& list, int32_t i,
-                  char* text) {
+void NamedMeasure(const NavDescribeContext& c, const NavTextLanguage& l, const NavAttributeList& list,
+                  int32_t i, char* text) {
   char number[kNavBufferBytes], unit[16];
   if (!Measure(c, list, i, number, unit)) return;
   NavTextAppend(text, NavCoreAttributeNameText(l, list.Entries[i].Code));
@@ -92,8 +89,8 @@ uint32_t NavLabelValueMeasureValue(const NavDescribeContext& c, const NavTextLan
   return kNavDescribeOk;
 }
 
-uint32_t NavLabelTwoMeasures(const NavDescribeContext& c, const NavTextLanguage& l, const NavAttributeList& list,
-                             const NavLabelArgs& a, char* text) {
+uint32_t NavLabelTwoMeasures(const NavDescribeContext& c, const NavTextLanguage& l,
+                             const NavAttributeList& list, const NavLabelArgs& a, char* text) {
   ClassAndName(c, a, text);
   NavTextAppend(text, " (");
   char first[kNavBufferBytes] = {}, second[kNavBufferBytes] = {};
@@ -130,8 +127,8 @@ uint32_t NavLabelRange(const NavDescribeContext& c, const NavTextLanguage& l, co
   return kNavDescribeOk;
 }
 
-uint32_t NavLabelValueName(const NavDescribeContext& c, const NavTextLanguage& l, const NavAttributeList& list,
-                           const NavLabelArgs& a, char* text) {
+uint32_t NavLabelValueName(const NavDescribeContext& c, const NavTextLanguage& l,
+                           const NavAttributeList& list, const NavLabelArgs& a, char* text) {
   LabelValueText(c, l, list, a.ObjectClass, a.First, text);
   if (a.Name) {
     NavTextAppend(text, " \"");
@@ -141,8 +138,8 @@ uint32_t NavLabelValueName(const NavDescribeContext& c, const NavTextLanguage& l
   return kNavDescribeOk;
 }
 
-uint32_t NavLabelClassValue(const NavDescribeContext& c, const NavTextLanguage& l, const NavAttributeList& list,
-                            const NavLabelArgs& a, char* text) {
+uint32_t NavLabelClassValue(const NavDescribeContext& c, const NavTextLanguage& l,
+                            const NavAttributeList& list, const NavLabelArgs& a, char* text) {
   ClassAndName(c, a, text);
   char value[kNavBufferBytes];
   LabelValueText(c, l, list, a.ObjectClass, a.First, value);
@@ -154,8 +151,8 @@ uint32_t NavLabelClassValue(const NavDescribeContext& c, const NavTextLanguage& 
   return kNavDescribeOk;
 }
 
-uint32_t NavLabelTwoValues(const NavDescribeContext& c, const NavTextLanguage& l, const NavAttributeList& list,
-                           const NavLabelArgs& a, char* text) {
+uint32_t NavLabelTwoValues(const NavDescribeContext& c, const NavTextLanguage& l,
+                           const NavAttributeList& list, const NavLabelArgs& a, char* text) {
   ClassAndName(c, a, text);
   NavTextAppend(text, " (");
   char value[kNavBufferBytes];
@@ -171,8 +168,8 @@ uint32_t NavLabelTwoValues(const NavDescribeContext& c, const NavTextLanguage& l
   return kNavDescribeOk;
 }
 
-uint32_t NavLabelMeasureValue(const NavDescribeContext& c, const NavTextLanguage& l, const NavAttributeList& list,
-                              const NavLabelArgs& a, char* text) {
+uint32_t NavLabelMeasureValue(const NavDescribeContext& c, const NavTextLanguage& l,
+                              const NavAttributeList& list, const NavLabelArgs& a, char* text) {
   ClassAndName(c, a, text);
   NavTextAppend(text, " (");
   char number[kNavBufferBytes], unit[16] = {}, value[kNavBufferBytes];
@@ -207,8 +204,8 @@ uint32_t NavLabelClassName(const NavDescribeContext& c, const NavTextLanguage&, 
   return kNavDescribeOk;
 }
 
-uint32_t NavLabelValueNameValue(const NavDescribeContext& c, const NavTextLanguage& l, const NavAttributeList& list,
-                                const NavLabelArgs& a, char* text) {
+uint32_t NavLabelValueNameValue(const NavDescribeContext& c, const NavTextLanguage& l,
+                                const NavAttributeList& list, const NavLabelArgs& a, char* text) {
   NavLabelValueName(c, l, list, a, text);
   char value[kNavBufferBytes];
   LabelValueText(c, l, list, a.ObjectClass, a.Second, value);
@@ -220,8 +217,8 @@ uint32_t NavLabelValueNameValue(const NavDescribeContext& c, const NavTextLangua
   return kNavDescribeOk;
 }
 
-uint32_t NavLabelFixedText(const NavDescribeContext& c, const NavTextLanguage& l, const NavAttributeList& list,
-                           const NavLabelArgs& a, char* text) {
+uint32_t NavLabelFixedText(const NavDescribeContext& c, const NavTextLanguage& l,
+                           const NavAttributeList& list, const NavLabelArgs& a, char* text) {
   constexpr uint32_t kFixedText = 1408;
   NavCoreNameText(c, l, a.ObjectClass, kFixedText, text);
   if (a.First < 0 || a.First >= list.Count) return kNavDescribeOk;

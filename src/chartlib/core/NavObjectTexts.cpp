@@ -179,8 +179,7 @@ uint32_t NavCoreObjectText(const NavDescribeContext& c, const NavTextLanguage& l
     return builder(c, l, list, args, text);
   };
   switch (r.Kind) {
-    case K::ClassName:
-      break;
+    case K::ClassName: break;
     case K::ClassValue:
       if (a >= 0) return with(NavLabelClassValue, a);
       break;
@@ -202,10 +201,8 @@ uint32_t NavCoreObjectText(const NavDescribeContext& c, const NavTextLanguage& l
     case K::ValueMeasureValue:
       if (a >= 0) return with(NavLabelValueMeasureValue, a, b, third);
       break;
-    case K::Empty:
-      return with(NavLabelEmpty, -1);
-    case K::FixedText:
-      return with(NavLabelFixedText, a);
+    case K::Empty: return with(NavLabelEmpty, -1);
+    case K::FixedText: return with(NavLabelFixedText, a);
     case K::CardinalBeacon:
       if (a >= 0) return Slot(c, l, list, 13, text);
       break;
@@ -221,8 +218,7 @@ uint32_t NavCoreObjectText(const NavDescribeContext& c, const NavTextLanguage& l
     case K::Daymark:
       if (HasEntries(list, a)) return Slot(c, l, list, 11, text);
       break;
-    case K::FogSignal:
-      return Slot(c, l, list, a >= 0 ? 9 : 21, text);
+    case K::FogSignal: return Slot(c, l, list, a >= 0 ? 9 : 21, text);
     case K::Light: {
       const int32_t slot = NavLightSlot(NavCoreLightAttributes(list));
       if (slot >= 0) return Slot(c, l, list, slot, text);
@@ -276,7 +272,8 @@ uint32_t NavCoreObjectText(const NavDescribeContext& c, const NavTextLanguage& l
 }
 
 uint32_t NavCoreComposedDescription(const NavDescribeContext& c, const NavTextLanguage& l,
-                                    const NavAttributeList& list, bool light, bool fog, bool topmark, char* text) {
+                                    const NavAttributeList& list, bool light, bool fog, bool topmark,
+                                    char* text) {
   if (list.Count <= 0) return kNavNoObjectEntry;
   char work[kNavBufferBytes] = {};
   char part[kNavBufferBytes] = {};
