@@ -531,9 +531,15 @@ TEST(OrvaneDescriptionRoutes, TheBuilderTableIsTheRouteTable) {
       const NavRoute r = NavObjectRoute(row.classes[i]);
       EXPECT_EQ(r.Kind, row.kind) << row.classes[i];
       EXPECT_EQ(r.A, row.first[i]) << row.classes[i];
-      if (row.kind == K::TwoValues) EXPECT_EQ(r.B, k1Second[i]) << row.classes[i];
-      if (row.second) EXPECT_EQ(r.B, row.second) << row.classes[i];
-      if (row.third) EXPECT_EQ(r.C, row.third) << row.classes[i];
+      if (row.kind == K::TwoValues) {
+        EXPECT_EQ(r.B, k1Second[i]) << row.classes[i];
+      }
+      if (row.second) {
+        EXPECT_EQ(r.B, row.second) << row.classes[i];
+      }
+      if (row.third) {
+        EXPECT_EQ(r.C, row.third) << row.classes[i];
+      }
     }
   }
   // Own builders: each group shares one route of its own.
@@ -600,7 +606,9 @@ TEST(OrvaneDescriptionTables, TellingRowsAndFirstNames) {
   for (int32_t k = 0; k < 5; ++k) NavCoreSelectTextLanguage(l[k], k);
   for (const Case& c : cases)
     for (int32_t k = 0; k < 5; ++k)
-      if (c.text[k]) EXPECT_STREQ(NavCorePhraseText(l[k], c.row), c.text[k]) << c.row << " " << k;
+      if (c.text[k]) {
+        EXPECT_STREQ(NavCorePhraseText(l[k], c.row), c.text[k]) << c.row << " " << k;
+      }
   // Any other kind is English; rows and names outside their tables are empty.
   NavTextLanguage other;
   NavCoreSelectTextLanguage(other, 9);
