@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "chartlib/core/NavDrawContext.h"
 #include "chartlib/core/NavObjects.h"
 #include "chartlib/core/NavSymbols.h"
+#include "chartlib/core/NavTextTable.h"
 #include "chartlib/core/NavVisibility.h"
 #include "orvane/OrvaneAttributes.h"
 
@@ -67,12 +69,28 @@ inline std::vector<orvane::tRunPoint> Box(int32_t x0, int32_t y0, int32_t x1, in
 
 class tOrvaneDrawTest : public tOrvaneComponentTest {
 protected:
-  void Load(const std::vector<orvane::tObject>& objects) {
+  // The objects behind a component that holds the texts (ids from 300).
+  void Load(const std::vector<orvane::tObject>& objects, const std::vector<std::string>& texts = {}) {
     orvane::tBytes out;
-    out.U8(0);
+    if (texts.empty()) {
+      out.U8(0);
+    } else {
+      orvane::tTextBlock block;
+      block.Ranges.push_back({300, uint16_t(300 + texts.size()), {}});
+      for (size_t i = 0; i < texts.size(); ++i)
+        block.Ranges[0].Texts.push_back({uint16_t(300 + i), texts[i]});
+      orvane::tComponent component;
+      component.TextBlocks = {block};
+      out.Raw(orvane::WriteComponent(component));
+    }
     const uint32_t first = orvane::WriteObjectArea(out, objects, nullptr);
     NavCoreInitChartContext(chart_, 800, 480);
     chart_.Stream.Slot = Open(out.Data);
+    NavCoreInitCell(*texts_);
+    if (!texts.empty()) {
+      int32_t count = 0;
+      EXPECT_EQ(NavCoreLoadCell(*texts_, chart_.Stream.Slot, count), kNavOk);
+    }
     chart_.Cell.Slot = uint16_t(chart_.Stream.Slot);
     chart_.Cell.CellNumber = 0;
     chart_.Cell.X1 = chart_.Cell.Y1 = kCellMetres;
@@ -110,6 +128,7 @@ protected:
   }
 
   NavChartContext chart_;
+  std::unique_ptr<NavTextTable> texts_ = std::make_unique<NavTextTable>();
   std::unique_ptr<NavDrawContext> draw_ = std::make_unique<NavDrawContext>();
   NavDrawOptions options_;
   std::vector<uint32_t> pixels_;

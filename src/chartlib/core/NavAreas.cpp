@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <optional>
+#include <string>
 
 #include "chartlib/core/NavAngles.h"
 #include "chartlib/core/NavAttributes.h"
@@ -211,13 +212,16 @@ uint32_t AreaFirst(const NavChartContext& chart, const NavFeatureRecord& feature
   return result;
 }
 
-bool AreaTextIs(const NavAttributeValue& value, const char* a, const char* b) {
-  if (value.Kind != kNavValueText) return false;
-  const size_t n = std::min<size_t>(value.Value, value.Payload.size());
-  const auto is = [&](const char* s) {
-    return std::strlen(s) == n && std::memcmp(value.Payload.data(), s, n) == 0;
-  };
-  return is(a) || is(b);
+// A text attribute's characters, or the text of its id in the cell's table.
+std::string AreaText(const NavAttributeValue& value, const NavTextTable* texts) {
+  if (value.Kind == kNavValueText)
+    return std::string(reinterpret_cast<const char*>(value.Payload.data()),
+                       std::min<size_t>(value.Value, value.Payload.size()));
+  if (value.Kind != kNavValueTextId || texts == nullptr) return {};
+  char buffer[256] = {};
+  int32_t length = int32_t(sizeof buffer) - 1;
+  if (NavCoreGetText(value.Value, *texts, buffer, length) != kNavOk) return {};
+  return std::string(buffer, size_t(std::clamp(length, 0, int32_t(sizeof buffer) - 1)));
 }
 
 uint32_t LandRegion(const NavChartContext& chart, const NavFeatureRecord& feature, tAreaBuild& b) {
@@ -296,7 +300,7 @@ uint32_t Seabed(const NavChartContext& chart, const NavFeatureRecord& feature, t
 
 // The rules of a class byte over the default.
 uint32_t AreaApplyRule(const NavChartContext& chart, const NavFeatureRecord& feature, uint8_t classByte,
-                       const NavDrawOptions& options, tAreaBuild& b) {
+                       const NavDrawOptions& options, const NavTextTable* texts, tAreaBuild& b) {
   const int32_t f = feature.FeatureClass;
   int32_t v = 255;
   uint32_t result = kNavOk;
@@ -312,7 +316,6 @@ uint32_t AreaApplyRule(const NavChartContext& chart, const NavFeatureRecord& fea
         b.Set({{AreaP(19), 5, 10}});
         result = AddHatches(chart, feature, 120, kHatchRestrictions, b);
       } else {
-        b.LayerCount = 0;
         result = AddHatches(chart, feature, 120, kHatchRestrictions, b);
         if (!NavIsError(result)) result = AddHatches(chart, feature, 7, kHatchAnchorages, b);
       }
@@ -362,8 +365,9 @@ uint32_t AreaApplyRule(const NavChartContext& chart, const NavFeatureRecord& fea
         NavAttributeValue text;
         bool present = false;
         result = AreaRead(chart, feature, 98, text, present);
-        const bool submerged = present && AreaTextIs(text, "SUBMERGED TIMBER", "submerged timber");
-        const bool flooded = present && AreaTextIs(text, "FLOODED TIMBER", "flooded timber");
+        const std::string inform = present ? AreaText(text, texts) : std::string();
+        const bool submerged = inform == "SUBMERGED TIMBER" || inform == "submerged timber";
+        const bool flooded = inform == "FLOODED TIMBER" || inform == "flooded timber";
         if (submerged || flooded) {
           b.SetOutline(AreaP(0), 2, 1);
           b.Set({{AreaP(0), 3, uint8_t(submerged ? 2 : 1)}});
@@ -448,9 +452,10 @@ uint16_t NavAreaDepthColour(const NavDrawOptions& options, int32_t shallow, int3
 }
 
 uint32_t NavCoreAreaStyle(const NavChartContext& chart, const NavFeatureRecord& feature, uint8_t classByte,
-                          const NavObjectRecord* depths, NavAreaStyle& style, const NavDrawOptions& options) {
+                          const NavObjectRecord* depths, NavAreaStyle& style, const NavDrawOptions& options,
+                          const NavTextTable* texts) {
   tAreaBuild b = AreaDefault(classByte);
-  const uint32_t result = AreaApplyRule(chart, feature, classByte, options, b);
+  const uint32_t result = AreaApplyRule(chart, feature, classByte, options, texts, b);
   if (NavIsError(result)) return result;
   std::optional<uint16_t> shade;
   if (classByte == 38 && depths != nullptr && b.LayerCount > 0) {
@@ -488,7 +493,7 @@ void AreaSetStroke(NavRasterContext& c, const NavStrokeLayer& s) {
 }  // namespace
 
 uint32_t NavCoreDrawArea(NavDrawContext& draw, const NavDrawOptions& options, NavChartContext& chart,
-                         NavObjectRecord& object, int32_t& secondPass) {
+                         NavObjectRecord& object, int32_t& secondPass, const NavTextTable* texts) {
   const uint8_t classByte = object.ClassByte;
   if (NavAreaDefaultKind(classByte) == kNavAreaNothing) return kNavOk;
   NavRasterContext& c = draw.Raster;
@@ -505,7 +510,7 @@ uint32_t NavCoreDrawArea(NavDrawContext& draw, const NavDrawOptions& options, Na
     if (NavIsError(result)) return result;
     if (!visible) continue;
     NavAreaStyle style;
-    result = NavCoreAreaStyle(chart, feature, classByte, &object, style, options);
+    result = NavCoreAreaStyle(chart, feature, classByte, &object, style, options, texts);
     if (NavIsError(result)) return result;
     if (style.Kind == kNavAreaNothing) continue;
     if (feature.FeatureClass == 46) {

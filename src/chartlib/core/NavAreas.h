@@ -12,6 +12,7 @@
 #include "chartlib/core/NavChartContext.h"
 #include "chartlib/core/NavDrawContext.h"
 #include "chartlib/core/NavObjects.h"
+#include "chartlib/core/NavTextTable.h"
 
 namespace Orvane {
 
@@ -52,13 +53,16 @@ uint16_t NavAreaDepthColour(const NavDrawOptions& options, int32_t shallow, int3
 // Depth in tenths of the unit to tenths of a metre, truncated.
 int32_t NavDepthTenthsToMetres(int32_t tenths, int32_t unitKind);
 
+// texts: the cell's text table, for rules on text attributes stored as
+// ids (null: such a text is empty).
 uint32_t NavCoreAreaStyle(const NavChartContext& chart, const NavFeatureRecord& feature, uint8_t classByte,
-                          const NavObjectRecord* depths, NavAreaStyle& style, const NavDrawOptions& options);
+                          const NavObjectRecord* depths, NavAreaStyle& style, const NavDrawOptions& options,
+                          const NavTextTable* texts = nullptr);
 
 // kNavNoMoreFeatures when the features are drawn, kNavOk at once for a class
 // with nothing to draw, or the first error. secondPass is set to 1 when a
 // dredged area leaves work for the cell's second pass.
 uint32_t NavCoreDrawArea(NavDrawContext& draw, const NavDrawOptions& options, NavChartContext& chart,
-                         NavObjectRecord& object, int32_t& secondPass);
+                         NavObjectRecord& object, int32_t& secondPass, const NavTextTable* texts = nullptr);
 
 }  // namespace Orvane
