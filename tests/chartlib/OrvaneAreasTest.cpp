@@ -60,10 +60,21 @@ TEST_F(OrvaneAreasTest, StylesByClassAndRule) {
       {"fill only by default", 20, {5, {}}, 4, -1, 0, 1, {{p(0), 1, 99}}},
       {"jurisdiction: gapped ticks", 10, {3, {Number(99, 2)}}, 3, p(0), 253, 1, {}},
       {"other jurisdiction keeps the default", 10, {3, {Number(99, 1)}}, 3, p(19), 0, 1, {}},
-      {"special area: its layer, then restrictions", 14, {137, {orvane::List(120, {1, 11})}}, 2, p(16), 4, 1,
+      {"special area: its layer, then restrictions",
+       14,
+       {137, {orvane::List(120, {1, 11})}},
+       2,
+       p(16),
+       4,
+       1,
        {{p(19), 5, 10}, {p(19), 5, 3}, {p(19), 5, 4}}},
-      {"anchorage: default, restrictions, categories", 14,
-       {1, {orvane::List(120, {7, 2}), orvane::List(7, {6, 1})}}, 2, p(16), 4, 1,
+      {"anchorage: default, restrictions, categories",
+       14,
+       {1, {orvane::List(120, {7, 2}), orvane::List(7, {6, 1})}},
+       2,
+       p(16),
+       4,
+       1,
        {{p(19), 5, 0}, {p(15), 5, 5}, {p(19), 5, 2}, {p(19), 5, 0}}},
       {"bridge", 34, {17, {}}, 2, p(0), 0, 1, {{o.Roles[6], 1, 99}}},
       {"built-up area of kind 11", 34, {18, {Number(10, 11)}}, 4, -1, 0, 1, {{p(16), 1, 99}}},
@@ -71,29 +82,68 @@ TEST_F(OrvaneAreasTest, StylesByClassAndRule) {
       {"fish farm", 50, {59, {Number(24, 2)}}, 2, p(0), 4, 1, {{p(0), 3, 0}}},
       {"lake", 58, {70, {}}, 4, -1, 0, 1, {{o.Roles[10], 1, 99}}},
       {"land area", 62, {74, {}}, 4, -1, 0, 1, {{o.Roles[1], 1, 99}}},
-      {"marsh in either order", 62, {77, {orvane::List(37, {12, 2})}}, 4, -1, 0, 1,
+      {"marsh in either order",
+       62,
+       {77, {orvane::List(37, {12, 2})}},
+       4,
+       -1,
+       0,
+       1,
        {{p(18), 1, 99}, {0x8430, 5, 13}, {p(8), 5, 14}}},
       {"land region 11: wide outline", 62, {77, {orvane::List(37, {11})}}, 3, p(29), 0, 5, {}},
       {"glacier", 62, {77, {orvane::List(37, {21})}}, 4, -1, 0, 1, {{p(23), 1, 99}, {0xCE79, 4, 2}}},
-      {"other land region: role colour 1", 62, {77, {orvane::List(37, {3})}}, 4, -1, 0, 1, {{o.Roles[1], 1, 99}}},
+      {"other land region: role colour 1",
+       62,
+       {77, {orvane::List(37, {3})}},
+       4,
+       -1,
+       0,
+       1,
+       {{o.Roles[1], 1, 99}}},
       {"protected area hatches", 82, {5, {}}, 3, p(15), 4, 1, {}},
-      {"seabed shown", 86, {126, {orvane::List(108, {4})}}, 4, -1, 0, 1,
-       {{p(17), 1, 9}, {p(17), 1, 10}, {p(23), 1, 11}}, 1, 2},
+      {"seabed shown",
+       86,
+       {126, {orvane::List(108, {4})}},
+       4,
+       -1,
+       0,
+       1,
+       {{p(17), 1, 9}, {p(17), 1, 10}, {p(23), 1, 11}},
+       1,
+       2},
       {"seabed of another kind: outline", 86, {126, {orvane::List(108, {2})}}, 3, p(0), 2, 1, {}, 1, 2},
       {"seabed not shown", 86, {126, {orvane::List(108, {4})}}, 3, p(0), 2, 1, {}, 1, 1},
       {"flooded timber", 94, {96, {Number(42, 6), Number(98, 301)}}, 2, p(0), 2, 1, {{p(0), 3, 1}}},
       {"submerged timber", 94, {96, {Number(42, 6), Number(98, 300)}}, 2, p(0), 2, 1, {{p(0), 3, 2}}},
       {"other timber", 94, {96, {Number(42, 6), Number(98, 302)}}, 3, p(0), 2, 1, {}},
-      {"restricted area", 118, {120, {orvane::List(120, {3}), orvane::List(52, {14, 22})}}, 2, p(15), 4, 1,
+      {"restricted area",
+       118,
+       {120, {orvane::List(120, {3}), orvane::List(52, {14, 22})}},
+       2,
+       p(15),
+       4,
+       1,
        {{p(19), 5, 6}, {p(19), 5, 8}, {p(19), 5, 9}}},
       {"separation zone", 150, {146, {}}, 4, -1, 0, 1, {{p(19), 1, 5}}},
       {"white fill dropped", 158, {5, {}}, 3, p(0), 4, 1, {}},
       {"white fill in scheme 2", 158, {5, {}}, 2, p(23), 4, 1, {{p(0), 1, 99}}, 2},
       {"bridge outline kept in scheme 2", 34, {17, {}}, 2, p(0), 0, 1, {{o.Roles[6], 1, 99}}, 2},
       {"ice", 162, {67, {Number(32, 5)}}, 2, p(0), 4, 1, {{0x155F, 1, 99}, {p(23), 4, 1}}},
-      {"woods", 166, {155, {orvane::List(67, {4})}}, 4, -1, 0, 1,
+      {"woods",
+       166,
+       {155, {orvane::List(67, {4})}},
+       4,
+       -1,
+       0,
+       1,
        {{0xD7EE, 1, 99}, {0x4E80, 5, 26}, {p(7), 5, 27}}},
-      {"woods as a pair", 166, {155, {orvane::List(67, {20, 4})}}, 4, -1, 0, 1,
+      {"woods as a pair",
+       166,
+       {155, {orvane::List(67, {20, 4})}},
+       4,
+       -1,
+       0,
+       1,
        {{0xD7EE, 1, 99}, {0x4E80, 5, 26}, {p(7), 5, 27}}},
       {"vegetation pair of no rule", 166, {155, {orvane::List(67, {4, 5})}}, 4, -1, 0, 1, {{p(28), 1, 99}}},
       {"dam", 174, {39, {}}, 2, p(0), 0, 1, {{p(14), 1, 99}}},
@@ -113,7 +163,8 @@ TEST_F(OrvaneAreasTest, StylesByClassAndRule) {
     options.ColourScheme = c.Scheme;
     options.SeabedValue = c.SeabedValue;
     NavAreaStyle style;
-    ASSERT_EQ(NavCoreAreaStyle(chart_, feature, object.ClassByte, &object, style, options, texts_.get()), kNavOk)
+    ASSERT_EQ(NavCoreAreaStyle(chart_, feature, object.ClassByte, &object, style, options, texts_.get()),
+              kNavOk)
         << c.Name;
     EXPECT_EQ(style.Kind, c.Kind) << c.Name;
     ASSERT_EQ(style.OutlineCount, c.OutlineColour >= 0 ? 1 : 0) << c.Name;
@@ -186,13 +237,13 @@ TEST(OrvaneDepthShade, RampFromEachUnit) {
 
 TEST_F(OrvaneAreasTest, DrawingFillsHatchesAndOutlines) {
   Load({
-      WriteObject(62, {{74, {}, {Box(10, 10, 50, 50)}}}),                               // land: solid
-      WriteObject(12, {{5, {}, {Box(60, 10, 100, 50)}}}),                               // hatched, dashed outline
-      WriteObject(38, {{41, {}, {Box(110, 10, 150, 50)}}}, 50, 100),                    // 5 m deep
-      WriteObject(38, {{41, {}, {Box(160, 10, 200, 50)}}}, 300, 400),                   // deeper than the shade
-      WriteObject(8, {{46, {}, {Box(210, 10, 250, 50)}}}),                              // outline-only dredged
-      WriteObject(0, {{5, {}, {Box(260, 10, 300, 50)}}}),                               // no area class
-      WriteObject(62, {{74, {}, {Box(10, 60, 50, 100), Box(20, 70, 40, 90)}}}),         // a hole
+      WriteObject(62, {{74, {}, {Box(10, 10, 50, 50)}}}),                        // land: solid
+      WriteObject(12, {{5, {}, {Box(60, 10, 100, 50)}}}),                        // hatched, dashed outline
+      WriteObject(38, {{41, {}, {Box(110, 10, 150, 50)}}}, 50, 100),             // 5 m deep
+      WriteObject(38, {{41, {}, {Box(160, 10, 200, 50)}}}, 300, 400),            // deeper than the shade
+      WriteObject(8, {{46, {}, {Box(210, 10, 250, 50)}}}),                       // outline-only dredged
+      WriteObject(0, {{5, {}, {Box(260, 10, 300, 50)}}}),                        // no area class
+      WriteObject(62, {{74, {}, {Box(10, 60, 50, 100), Box(20, 70, 40, 90)}}}),  // a hole
   });
   SetUpDrawing(320, 120, kBackground);
   SetRoles(options_);
@@ -304,8 +355,7 @@ TEST_F(OrvaneAreasTest, Golden) {
     objects.push_back(WriteObject(rules[i].first, {f}, 10, 100));
   }
   // Row 8: the depth ramp, 0 to 22 m by 2 m, shade depth 20.
-  for (int32_t i = 0; i < 10; ++i)
-    objects.push_back(WriteObject(38, {{41, {}, {at(i, 8)}}}, i * 25, 1000));
+  for (int32_t i = 0; i < 10; ++i) objects.push_back(WriteObject(38, {{41, {}, {at(i, 8)}}}, i * 25, 1000));
   Load(objects, {"SUBMERGED TIMBER"});
   SetUpDrawing(700, 340, kBackground);
   SetRoles(options_);

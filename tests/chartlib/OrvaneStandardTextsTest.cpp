@@ -7,7 +7,9 @@
 #include <string>
 
 #include "OrvaneFixture.h"
+#include "chartlib/NavPositions.h"
 #include "chartlib/core/NavText.h"
+#include "chartlib/core/NavTextTable.h"
 #include "orvane/OrvaneNames.h"
 
 namespace {
