@@ -80,13 +80,26 @@ TEST_F(OrvaneLinesTest, StylesByClassModeAndAttributes) {
       {"depth contour with contours off", 169, {42, {Number(138, 50)}}, {}, 2, 0},
       {"deep contour, all shown", 169, {42, {Number(138, 50000)}}, {{o.Roles[8], 0, 1}}},
       {"depth contour without a value", 169, {42, {}}, {}},
-      {"two-layer contours", 169, {42, {Number(138, 50)}}, {{o.Roles[5], 0, 2}, {o.Roles[8], 0, 1}}, 2, 255, 4},
+      {"two-layer contours",
+       169,
+       {42, {Number(138, 50)}},
+       {{o.Roles[5], 0, 2}, {o.Roles[8], 0, 1}},
+       2,
+       255,
+       4},
       {"navigation line", 9, {95, {}}, {{p(0), 3, 1}}},
       {"overhead pipe, scheme 2", 9, {103, {}}, {{p(23), 0, 1}}, 2, 255, 1, 2},
       {"overhead pipe, scheme 4", 25, {103, {}}, {{p(15), 4, 1}}, 2, 255, 1, 4},
       {"pontoon", 9, {105, {}}, {{p(0), 0, 1}}},
       {"recommended track", 9, {119, {}}, {{p(19), 4, 1}}},
-      {"recommended track, scheme 2, based on a system", 9, {119, {Number(65, 1)}}, {{p(23), 0, 1}}, 2, 255, 1, 2},
+      {"recommended track, scheme 2, based on a system",
+       9,
+       {119, {Number(65, 1)}},
+       {{p(23), 0, 1}},
+       2,
+       255,
+       1,
+       2},
       {"river of status 5", 9, {122, {orvane::List(131, {5})}}, {{p(8), 4, 1}}},
       {"river of another status", 9, {122, {orvane::List(131, {1})}}, {{p(19), 0, 1}}},
       {"vegetation edge", 9, {155, {orvane::List(67, {21})}}, {{0x6DC8, 0, 1}}},
@@ -140,7 +153,8 @@ TEST_F(OrvaneLinesTest, RoadCentresLieOverEveryEdge) {
   // A horizontal and a vertical road of kind 1 in one object, and a third
   // object of one layer (not drawn in pass 2).
   Load({WriteObject(169, {{208, {Number(158, 1)}, {{{10, 30}, {90, 30}}, {{50, 5}, {50, 55}}}}}),
-        WriteObject(9, {{5, {}, {{{60, 45}, {90, 45}}}}}), WriteObject(1, {{5, {}, {{{60, 50}, {90, 50}}}}})});
+        WriteObject(9, {{5, {}, {{{60, 45}, {90, 45}}}}}),
+        WriteObject(1, {{5, {}, {{{60, 50}, {90, 50}}}}})});
   SetUpDrawing(100, 60, kLineBackground);
   std::vector<uint32_t> results;
   ForEachObject([&](NavObjectRecord& object) {
@@ -167,7 +181,8 @@ TEST_F(OrvaneLinesTest, RoadCentresLieOverEveryEdge) {
 }
 
 TEST_F(OrvaneLinesTest, HiddenFeaturesAndDetailedTracksAreNotDrawn) {
-  Load({WriteObject(9, {{5, {}, {{{10, 30}, {90, 30}}}}}), WriteObject(149, {{115, {}, {{{10, 20}, {90, 20}}}}})});
+  Load({WriteObject(9, {{5, {}, {{{10, 30}, {90, 30}}}}}),
+        WriteObject(149, {{115, {}, {{{10, 20}, {90, 20}}}}})});
   SetUpDrawing(100, 60, kLineBackground);
   draw_->LayerStates.fill(2);
   draw_->LayerStates[18] = 1;
