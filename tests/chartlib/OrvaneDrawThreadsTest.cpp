@@ -78,7 +78,8 @@ TEST_F(OrvaneDrawThreadsTest, TwoContextsDrawAtOnce) {
     a.push_back(WriteObject(62, {{74, {}, {Box(5 + i * 30, 5, 30 + i * 30, 60)}}}));
     a.push_back(WriteObject(169, {{208, {Number(158, 1 + i)}, {{{0, 10 + i * 15}, {199, 20 + i * 15}}}}}));
     b.push_back(WriteObject(38, {{41, {}, {Box(5 + i * 30, 5, 30 + i * 30, 60)}}}, i * 40, 1000));
-    b.push_back(WriteObject(9, {{30, {Number(16, uint8_t(3 + i))}, {{{10 + i * 30, 10}, {30 + i * 30, 110}}}}}));
+    b.push_back(
+        WriteObject(9, {{30, {Number(16, uint8_t(3 + i))}, {{{10 + i * 30, 10}, {30 + i * 30, 110}}}}}));
   }
   int32_t slotA = 0, slotB = 0;
   const uint32_t firstA = Write(a, slotA), firstB = Write(b, slotB);

@@ -256,8 +256,10 @@ TEST(OrvaneTurningTest, ForwardThenBackLandsWithinAPixel) {
       }
       std::vector<int32_t> turned = points;
       ASSERT_EQ(NavTurnPointsOversampled(view, raster, turned.data(), 20, kNavTurnForward), kNavOk);
-      if (degrees == 0.0f) EXPECT_EQ(turned, points);  // no turning at 0
-      if (degrees == 180.0f && !oversampled) {         // a half turn about (400, 240), then the offsets
+      if (degrees == 0.0f) {
+        EXPECT_EQ(turned, points);  // no turning at 0
+      }
+      if (degrees == 180.0f && !oversampled) {  // a half turn about (400, 240), then the offsets
         EXPECT_NEAR(turned[0], 800 - points[0] + 7, 1);
         EXPECT_NEAR(turned[1], 480 - points[1] - 3, 1);
       }
