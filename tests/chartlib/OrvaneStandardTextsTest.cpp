@@ -7,8 +7,10 @@
 #include <string>
 
 #include "OrvaneFixture.h"
+#include "chartlib/NavPositions.h"
 #include "chartlib/core/NavCoreResult.h"
 #include "chartlib/core/NavText.h"
+#include "chartlib/core/NavTextTable.h"
 #include "orvane/OrvaneNames.h"
 
 namespace {
