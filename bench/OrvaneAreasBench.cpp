@@ -114,7 +114,8 @@ private:
         y = line.back().Y;
       }
       if (i % 2 == 0) {
-        roads.Features.push_back(AreasBenchFeature(208, {orvane::Number(158, uint8_t(1 + i % 6))}, line, roads));
+        roads.Features.push_back(
+            AreasBenchFeature(208, {orvane::Number(158, uint8_t(1 + i % 6))}, line, roads));
       } else {
         orvane::tObject o;
         o.Class = i % 4 == 1 ? 169 : 9;
