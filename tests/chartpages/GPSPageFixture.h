@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "events/EventGenerator.h"
+#include "gps/GPSState.h"
 #include "graphics/CanvasFixture.h"
 #include "graphics/FontTestSupport.h"
 #include "graphics/GoldenImage.h"
@@ -46,6 +47,7 @@ public:
     // threads.
     ThreadsStarted = 1;
     Restart();
+    tGPSState::ResetForTest();
     fonttest::UseDemoFonts();
     const std::string folder = std::string(FW_SOURCE_DIR) + "/data/demo/translations/";
     std::snprintf(GlobalPathsConfig.Slots[7], kPathsSlotSize, "%s", folder.c_str());

@@ -35,7 +35,7 @@ protected:
 void NoBytes(const tRef<uint8_t>&, int32_t, void*) {}
 
 TEST_F(GPSStateTest, FixIsLost10SecondsAfterTheLastInputAndSatellitesAreClearedOnce) {
-  SetProductName("Velto-5");  // with an internal receiver
+  ResetProductForTest("Velto-5");  // with an internal receiver
   tN2kSatellitesInView record;
   record.Count = 2;
   record.Satellites[0] = {5, 1000, 2000, 4550, 2};
@@ -82,7 +82,7 @@ std::string WithChecksum(const std::string& text) {
 }
 
 TEST_F(GPSStateTest, LostFixRecommandsTheReceiverEachSecondOnAModelWithoutOne) {
-  SetProductName("Velto-5x");
+  ResetProductForTest("Velto-5x");
   tPtyPair pty;
   ASSERT_FALSE(pty.path.empty());
   SetSerialDevicePath(1, pty.path.c_str());
@@ -104,7 +104,7 @@ TEST_F(GPSStateTest, LostFixRecommandsTheReceiverEachSecondOnAModelWithoutOne) {
 }
 
 TEST_F(GPSStateTest, NoReceiverCommandOnAModelWithAReceiver) {
-  SetProductName("Velto-5");
+  ResetProductForTest("Velto-5");
   tPtyPair pty;
   SetSerialDevicePath(1, pty.path.c_str());
   ASSERT_TRUE(Serial.Open(1, 115200, &NoBytes, nullptr));
