@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "device/ModelTable.h"
 #include "events/EventGenerator.h"
 #include "gps/GPSState.h"
 #include "graphics/CanvasFixture.h"
@@ -47,6 +48,10 @@ public:
     // threads.
     ThreadsStarted = 1;
     Restart();
+    // A unit of no listed model until the case names one, and the event
+    // generator and the GPS package's state afresh.
+    ResetProductForTest("");
+    tEventGenerator::ResetForTest();
     tGPSState::ResetForTest();
     fonttest::UseDemoFonts();
     const std::string folder = std::string(FW_SOURCE_DIR) + "/data/demo/translations/";
