@@ -20,6 +20,7 @@ class GPSStateTest : public GPSTest {
 protected:
   void SetUp() override {
     GPSTest::SetUp();
+    Serial.Reset();  // an earlier case closed the link for good
     ASSERT_TRUE(state_.SubscribeFix(1, Box()));
     ASSERT_TRUE(state_.SubscribeSatellites(2, Box()));
   }
