@@ -96,3 +96,11 @@ int32_t ReceiverStartsHandedOver() {
   std::lock_guard<std::mutex> lock(queue.Lock);
   return queue.HandedOver;
 }
+
+void ResetReceiverStartsForTest() {
+  WaitForReceiverStarts();
+  tStartQueue& queue = Queue();
+  std::lock_guard<std::mutex> lock(queue.Lock);
+  queue.Requested = 0;
+  queue.HandedOver = 0;
+}

@@ -30,3 +30,5 @@ void RequestReceiverStart(const tReceiverStart& start);
 // number handed over so far.
 void WaitForReceiverStarts();
 int32_t ReceiverStartsHandedOver();
+// Tests: waits as above, then counts from 0 again.
+void ResetReceiverStartsForTest();

@@ -35,10 +35,32 @@ int32_t tEventGenerator::ChosenLanguage() {
   return language == kLanguageNotChosen ? 0 : language;
 }
 
-tEventGenerator& EventGenerator() {
-  // Never destroyed: tasks may still use it while the process ends.
+namespace {
+
+// Never destroyed: tasks may still use it while the process ends. Only
+// ResetForTest replaces it, under the kernel lock the tick thread holds.
+tEventGenerator*& GeneratorSlot() {
   static tEventGenerator* generator = new tEventGenerator;
-  return *generator;
+  return generator;
+}
+
+}  // namespace
+
+tEventGenerator& EventGenerator() { return *GeneratorSlot(); }
+
+void tEventGenerator::ResetForTest() {
+  tEventGenerator*& slot = GeneratorSlot();
+  tEventGenerator* fresh = new tEventGenerator;
+  tEventGenerator* old = nullptr;
+  {
+    tKernelLockScope kernel;
+    old = slot;
+    slot = fresh;
+    ResetTimerSideForTest();
+  }
+  // The screen's drawing interface ends with the object that made it.
+  if (old->graphics_ && ScreenGraphics == old->graphics_.Get()) ScreenGraphics = nullptr;
+  delete old;
 }
 
 tEventGenerator::tEventGenerator() {

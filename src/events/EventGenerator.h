@@ -95,6 +95,10 @@ public:
   tEventGenerator();
   ~tEventGenerator();
   tEventGenerator(const tEventGenerator&) = delete;
+  // Tests: replaces the one state object by a fresh one and forgets the
+  // timer's steps, as at the start of a process. No task may run, and no
+  // one may keep a reference to the old object.
+  static void ResetForTest();
   tEventGenerator& operator=(const tEventGenerator&) = delete;
 
   // Task and start-up.
@@ -217,6 +221,9 @@ private:
   friend class tEventListeners;
 
   void RunStartupSteps();
+  // The timer's side of the ticks back to its start (caller holds the
+  // kernel lock).
+  static void ResetTimerSideForTest();
   void ShowStartupWarning();
   void MakeDrawingInterface();
   void LogStep(eStartupStep step);

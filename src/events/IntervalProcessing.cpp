@@ -100,6 +100,12 @@ void tEventGenerator::OnTimer() {
   if (tick) MailboxTable.Send(own, tMessageRef(std::move(tick)), kEventGeneratorPostWait);
 }
 
+void tEventGenerator::ResetTimerSideForTest() {
+  TimerSteps.store(0);
+  PostedThrough.store(0);
+  DueStep.store(0);
+}
+
 uint32_t tEventGenerator::StepsUntilDue() {
   if (EventGenerator().address_.IsNone()) return kLongestWaitTicks;
   const int32_t ahead = static_cast<int32_t>(DueStep.load(std::memory_order_acquire) -

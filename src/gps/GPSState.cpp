@@ -372,7 +372,21 @@ void tGPSState::CopySentences(tString (&table)[kNMEASentenceKinds], uint32_t now
   }
 }
 
-tGPSState& GetGPSState() {
-  static tGPSState* state = new tGPSState;  // lives for the whole run
-  return *state;
+namespace {
+
+// Lives for the whole run; only ResetForTest replaces it.
+tGPSState*& GPSStateSlot() {
+  static tGPSState* state = new tGPSState;
+  return state;
+}
+
+}  // namespace
+
+tGPSState& GetGPSState() { return *GPSStateSlot(); }
+
+void tGPSState::ResetForTest() {
+  tGPSState*& slot = GPSStateSlot();
+  tGPSState* old = slot;
+  slot = new tGPSState;
+  delete old;
 }

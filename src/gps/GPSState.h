@@ -99,6 +99,10 @@ public:
   explicit tGPSState(int32_t startUtcSeconds, int32_t utcOffset = 0);
   tGPSState(const tGPSState&) = delete;
   tGPSState& operator=(const tGPSState&) = delete;
+  // Tests: replaces the package's state (GetGPSState) by a fresh one, as at
+  // the start of a process. No task may run, and no one may keep a
+  // reference to the old object.
+  static void ResetForTest();
 
   tCriticalSection& Lock() { return lock_; }
   // The package's own mailbox, where the clock posts each new second.

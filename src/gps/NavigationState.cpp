@@ -187,7 +187,21 @@ bool tNavigationState::HasPendingLeg() {
   return pending_ != 0;
 }
 
-tNavigationState& NavigationPackageState() {
-  static tNavigationState* state = new tNavigationState;  // lives for the whole run
-  return *state;
+namespace {
+
+// Lives for the whole run; only ResetForTest replaces it.
+tNavigationState*& NavigationStateSlot() {
+  static tNavigationState* state = new tNavigationState;
+  return state;
+}
+
+}  // namespace
+
+tNavigationState& NavigationPackageState() { return *NavigationStateSlot(); }
+
+void tNavigationState::ResetForTest() {
+  tNavigationState*& slot = NavigationStateSlot();
+  tNavigationState* old = slot;
+  slot = new tNavigationState;
+  delete old;
 }

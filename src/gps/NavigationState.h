@@ -24,6 +24,9 @@ public:
   tNavigationState();
   tNavigationState(const tNavigationState&) = delete;
   tNavigationState& operator=(const tNavigationState&) = delete;
+  // Tests: replaces the package's state (NavigationPackageState) by a fresh
+  // one. No task may run, and no one may keep a reference to the old object.
+  static void ResetForTest();
 
   void SetAddress(tMailAddress address);
   tMailAddress Address();

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "graphics/FontEngineInternal.h"
+#include "graphics/GlyphCache.h"
 #include "graphics/Rtl.h"
 #include "kernel/HostFile.h"
 #include "kernel/Maths.h"
@@ -410,6 +411,9 @@ void ResetFontEngineForTest() {
   gGlyphMetricsLock.Enter();
   gGlyphMetricsCache.clear();
   gGlyphMetricsLock.Leave();
+  // Their glyphs were drawn from the faces just closed.
+  GlyphCache().ClearForTest();
+  PlainGlyphCache().ClearForTest();
 }
 
 void FlushFontCaches() {

@@ -82,6 +82,6 @@ int32_t ScaleFontSize(int32_t points);
 int32_t GetGlyphMetricsCacheSize();
 void FlushFontCaches();
 // Stops the engine (FreeType's objects, faces, metrics and caches) so that
-// the next text starts it again from the font folder then set. Only while no
-// other thread draws text.
+// the next text starts it again from the font folder then set; the glyph
+// caches are emptied with it. Only while no other thread draws text.
 void ResetFontEngineForTest();

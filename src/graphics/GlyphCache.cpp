@@ -19,6 +19,19 @@ int32_t tGlyphCache::BlockCount() const {
   return n;
 }
 
+void tGlyphCache::ClearForTest() {
+  FontEngineLock.Enter();
+  while (head_ != nullptr) {
+    tBlock* next = head_->Next;
+    for (tGlyphEntry& e : head_->Entries) delete[] e.Pixels;
+    delete head_;
+    head_ = next;
+  }
+  glyphs_ = 0;
+  bytes_ = 0;
+  FontEngineLock.Leave();
+}
+
 const tGlyphEntry* tGlyphCache::Find(int32_t code, int32_t fontId) {
   const int32_t bucket = Bucket(code, fontId);
   FontEngineLock.Enter();
@@ -92,6 +105,12 @@ bool tGlyphCache::Render(tGlyphEntry& entry, int32_t code, int32_t fontId) {
 tPlainGlyphCache& PlainGlyphCache() {
   static tPlainGlyphCache cache;
   return cache;
+}
+
+void tPlainGlyphCache::ClearForTest() {
+  FontEngineLock.Enter();
+  glyphs_.clear();
+  FontEngineLock.Leave();
 }
 
 const tGlyphRaster* tPlainGlyphCache::Lookup(int32_t code, int32_t fontId) {

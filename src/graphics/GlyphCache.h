@@ -48,6 +48,9 @@ public:
   int32_t GlyphCount() const { return glyphs_; }
   int32_t ByteCount() const { return bytes_; }
   int32_t BlockCount() const;
+  // Tests and a font engine reset: frees every glyph and block. Only while
+  // no other thread draws text.
+  void ClearForTest();
 
 private:
   struct tBlock {
@@ -73,6 +76,8 @@ public:
   // The glyph of (code, font id), rendered and stored on first use; null
   // when the engine cannot render it (nothing is stored then).
   const tGlyphRaster* Lookup(int32_t code, int32_t fontId);
+  // As tGlyphCache::ClearForTest.
+  void ClearForTest();
 
 private:
   std::unordered_map<uint64_t, std::unique_ptr<tGlyphRaster>> glyphs_;

@@ -47,6 +47,13 @@ void CountNmea2000Tick(bool wake) {
 
 void AllowNmea2000Start() { StartAllowed.store(1, std::memory_order_release); }
 
+void ResetNmea2000TaskForTest() {
+  StartAllowed.store(0, std::memory_order_release);
+  Bus.store(kBusUnknown, std::memory_order_release);
+  TicksCounted.store(0, std::memory_order_release);
+  TicksAtWake.store(0, std::memory_order_release);
+}
+
 bool Nmea2000StartAllowed() { return StartAllowed.load(std::memory_order_acquire) != 0; }
 
 bool Nmea2000WantsEveryTick() {

@@ -26,6 +26,9 @@ void CountNmea2000Tick(bool wake);
 // on the next tick. Calling it again changes nothing.
 void AllowNmea2000Start();
 bool Nmea2000StartAllowed();
+// Tests: the start not allowed, the bus unknown and the ticks uncounted, as
+// at the start of a process. Only while the task does not run.
+void ResetNmea2000TaskForTest();
 // Whether the node needs every tick on time: while its start is allowed but
 // not yet made, and while it has a bus to serve.
 bool Nmea2000WantsEveryTick();

@@ -197,6 +197,7 @@ public:
   static constexpr int32_t kViewFlags = 2;  // one per chart slot group
 
   tSonar();
+  ~tSonar();
   tSonar(const tSonar&) = delete;
   tSonar& operator=(const tSonar&) = delete;
 
@@ -208,6 +209,11 @@ public:
   int16_t SubscriberCount(eSonarList list);
   // Empties every subscriber list (a test's mailboxes end with the test).
   void ClearSubscribersForTest();
+  // Tests: ends the one sonar object, the next use making a fresh one from
+  // the model then set, and forgets the fitted transducer's capabilities,
+  // as at the start of a process. No task may run, and no one may keep a
+  // reference to the old object.
+  static void ResetForTest();
   // The eight sensitivities to the sensitivity list.
   void SendNewSensitivity();
 
@@ -513,7 +519,7 @@ private:
   uint8_t demoModeKnown_ = 0;
   uint8_t chartFrozenStatus_ = 0;
   uint8_t syntheticReplay_ = 0;        // the replay makes synthetic demo columns
-  tSonarLogReplay* replay_ = nullptr;  // made on first use, lives with the package
+  tSonarLogReplay* replay_ = nullptr;  // made on first use, owned by the package
   int32_t replayFileId_ = -1;          // the file id record 8 chose last
   uint8_t demoLogOpened_ = 0;          // the unit's own demo log was opened once
   uint8_t replayStopped_ = 1;          // the copy IsReplayStopped keeps

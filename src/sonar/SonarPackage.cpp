@@ -3,6 +3,7 @@
 // chart-state block, the chart channel, and the column records of a view.
 
 #include <algorithm>
+#include <atomic>
 #include <new>
 
 #include "device/ModelTable.h"
@@ -15,6 +16,7 @@
 #include "sonar/SonarChart.h"
 #include "sonar/SonarMessages.h"
 #include "sonar/SonarTables.h"
+#include "sonar/Transducers.h"
 #include "storage/datastorage/InterfaceDataStorage.h"
 #include "storage/datastorage/UserDataRecords.h"
 
@@ -37,10 +39,28 @@ tSonarChart* ChartOf(const tResourceID& view) { return dynamic_cast<tSonarChart*
 
 }  // namespace
 
+namespace {
+
+// Made at the first use, from the model then known, and never destroyed:
+// tasks may still call in while the process ends. Only ResetForTest takes
+// it away, for the next use to make a fresh one.
+std::atomic<tSonar*> TheSonar{nullptr};
+
+}  // namespace
+
 tSonar& Sonar() {
-  // Never destroyed: tasks may still call in while the process ends.
-  static tSonar* sonar = new tSonar;
+  tSonar* sonar = TheSonar.load(std::memory_order_acquire);
+  if (sonar != nullptr) return *sonar;
+  // Users racing to the first use keep the one object stored first.
+  tSonar* made = new tSonar;
+  if (TheSonar.compare_exchange_strong(sonar, made, std::memory_order_acq_rel)) return *made;
+  delete made;
   return *sonar;
+}
+
+void tSonar::ResetForTest() {
+  delete TheSonar.exchange(nullptr, std::memory_order_acq_rel);
+  ResetTransducerCapabilitiesForTest();
 }
 
 tSonarChartState DefaultSonarChartState(int32_t setup) {

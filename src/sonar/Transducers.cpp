@@ -82,6 +82,8 @@ int32_t GetTransducerCapabilityMask() {
   return mask;
 }
 
+void ResetTransducerCapabilitiesForTest() { CapabilityMask.store(kNotComputed, std::memory_order_release); }
+
 bool HasTransducerCapability(int32_t n) {
   if (n < 0 || n >= kSonarChannelCount) return false;
   return (GetTransducerCapabilityMask() >> n & 1) != 0;

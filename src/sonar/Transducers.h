@@ -37,6 +37,8 @@ int32_t TransducerChannelBits(int32_t id);
 // transducer is chosen the mask is that of the default transducer.
 bool HasTransducerCapability(int32_t n);
 int32_t GetTransducerCapabilityMask();
+// Tests: the mask is worked out again at the next call.
+void ResetTransducerCapabilitiesForTest();
 
 // Clears bit 7 of the id, writes it as record 72 with the flag (which brings
 // the channel selection into line), then makes the mask the row's channel

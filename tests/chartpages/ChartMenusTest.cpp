@@ -50,7 +50,7 @@ class ChartMenusTest : public MenuLinesTest {
 protected:
   void SetUp() override {
     MenuLinesTest::SetUp();
-    SetProductName("Velto-7m");
+    ResetProductForTest("Velto-7m");
     InstallMenuLines();
     tPackageEventGenerator::PublishChartCursor({true, tMercatorPoint{1000000, 2000000}, kPageInstance});
     Inbox.Clear();

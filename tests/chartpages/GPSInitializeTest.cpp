@@ -28,6 +28,12 @@ public:
     GetGPSState().SetReceiverPause([](uint32_t) {});
     SaveDateTimeOptions(0, 0);  // 24-hour clock
   }
+  void TearDown() override {
+    // The hand-over thread is done with this case's GPS state before the
+    // next case replaces it, and the next case counts from 0.
+    ResetReceiverStartsForTest();
+    GPSPageTest::TearDown();
+  }
   tRef<tWndGPSInitialize> Open() {
     tRef<tWndGPSInitialize> window = tRef<tWndGPSInitialize>::New(Record(kGpsInitialiseWindow));
     window->HandleCommand(kCommandOpen, 0, 0);

@@ -12,7 +12,9 @@
 #include <utility>
 #include <vector>
 
+#include "device/ModelTable.h"
 #include "events/EventGenerator.h"
+#include "gps/GPSState.h"
 #include "graphics/CanvasFixture.h"
 #include "graphics/FontTestSupport.h"
 #include "graphics/GoldenImage.h"
@@ -46,6 +48,11 @@ public:
     // threads.
     ThreadsStarted = 1;
     Restart();
+    // A unit of no listed model until the case names one, and the event
+    // generator and the GPS package's state afresh.
+    ResetProductForTest("");
+    tEventGenerator::ResetForTest();
+    tGPSState::ResetForTest();
     fonttest::UseDemoFonts();
     const std::string folder = std::string(FW_SOURCE_DIR) + "/data/demo/translations/";
     std::snprintf(GlobalPathsConfig.Slots[7], kPathsSlotSize, "%s", folder.c_str());

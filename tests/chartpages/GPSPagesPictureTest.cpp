@@ -18,7 +18,7 @@ class GPSPagesPictureTest : public GPSPageTest {
 public:
   void SetUp() override {
     GPSPageTest::SetUp();
-    SetProductName("Quillonex7");
+    ResetProductForTest("Quillonex7");
     // Eleven satellites: high and low, used and not, one on the horizon,
     // one augmentation satellite, and one weak one without a bar.
     ScriptSatellites({{2, 45, 60, 45},

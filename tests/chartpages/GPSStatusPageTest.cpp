@@ -53,7 +53,7 @@ public:
 };
 
 TEST_F(GPSStatusPageTest, TheFullPageLaysOutItsBlocksFromTheWindowEdges) {
-  SetProductName("Quillonex7");
+  ResetProductForTest("Quillonex7");
   tRef<tWndGPSStatus> page = Open();
   page->Draw();
   EXPECT_EQ(page->SkyArea, (tRect{5, 30, 392, 437}));
@@ -75,7 +75,7 @@ TEST_F(GPSStatusPageTest, TheFullPageLaysOutItsBlocksFromTheWindowEdges) {
 }
 
 TEST_F(GPSStatusPageTest, OnlyTheFirstThirteenOfTwentySatellitesAreShown) {
-  SetProductName("Quillonex7");
+  ResetProductForTest("Quillonex7");
   tRef<tWndGPSStatus> page = Open();
   auto draw = [&](int32_t count) {
     ScriptSatellites({{1, 0, 30, 40},
@@ -102,7 +102,7 @@ TEST_F(GPSStatusPageTest, OnlyTheFirstThirteenOfTwentySatellitesAreShown) {
 }
 
 TEST_F(GPSStatusPageTest, SignalBarsFillFromFifteenToFiftyDecibels) {
-  SetProductName("Quillonex7");
+  ResetProductForTest("Quillonex7");
   struct {
     int16_t snr;
     int32_t rows;
@@ -116,7 +116,7 @@ TEST_F(GPSStatusPageTest, SignalBarsFillFromFifteenToFiftyDecibels) {
 }
 
 TEST_F(GPSStatusPageTest, TheHorizonGetsABarButNoPointAndTheZenithIsTheCentre) {
-  SetProductName("Quillonex7");
+  ResetProductForTest("Quillonex7");
   tRef<tWndGPSStatus> page = Open();
   const uint16_t unused = Colour(84);
   // Not used in the fix: drawn in the unused colour, which nothing else has.
@@ -139,7 +139,7 @@ TEST_F(GPSStatusPageTest, TheHorizonGetsABarButNoPointAndTheZenithIsTheCentre) {
 }
 
 TEST_F(GPSStatusPageTest, AugmentationSatellitesAreLabelledWithAStar) {
-  SetProductName("Quillonex7");
+  ResetProductForTest("Quillonex7");
   tRef<tWndGPSStatus> page = Open();
   auto draw = [&](int16_t prn) {
     ScriptSatellites({{prn, 120, 40, 40}});
@@ -175,7 +175,7 @@ TEST_F(GPSStatusPageTest, SignalAveragesOfTheShownSatellites) {
 }
 
 TEST_F(GPSStatusPageTest, TheSkyMessagesTellWhyNoSatelliteIsShown) {
-  SetProductName("Quillonex7");
+  ResetProductForTest("Quillonex7");
   struct {
     const char* name;
     bool burnIn, serialInput;
@@ -208,7 +208,7 @@ TEST_F(GPSStatusPageTest, TheSkyMessagesTellWhyNoSatelliteIsShown) {
 }
 
 TEST_F(GPSStatusPageTest, WithoutAnInternalReceiverSilenceMeansNoReception) {
-  SetProductName("Velto-7x-ZQM");
+  ResetProductForTest("Velto-7x-ZQM");
   static uint32_t now = 0;
   SetMillisecondSourceForTest([] { return now; });  // now is 0: the readings count from here
   tRef<tWndGPSStatus> page = Open();
@@ -221,7 +221,7 @@ TEST_F(GPSStatusPageTest, WithoutAnInternalReceiverSilenceMeansNoReception) {
 }
 
 TEST_F(GPSStatusPageTest, TheThirdAndLaterDownReleasesOpenTheSatelliteList) {
-  SetProductName("Quillonex7");
+  ResetProductForTest("Quillonex7");
   tRef<tWndGPSStatus> page = Open();
   const std::pair<int32_t, int32_t> list{1, 2017}, initialise{1, 2018};
   Press(*page, kCommandDownPress);
@@ -251,7 +251,7 @@ TEST_F(GPSStatusPageTest, TheThirdAndLaterDownReleasesOpenTheSatelliteList) {
 }
 
 TEST_F(GPSStatusPageTest, ExitClosesThePageButNeverThePane) {
-  SetProductName("Quillonex7");
+  ResetProductForTest("Quillonex7");
   tRef<tWndGPSStatus> pane = Open(kGpsStatusPane);
   Press(*pane, kCommandExitPress);
   Press(*pane, kCommandExitPress);
@@ -268,7 +268,7 @@ TEST_F(GPSStatusPageTest, ExitClosesThePageButNeverThePane) {
 }
 
 TEST_F(GPSStatusPageTest, WithoutANetworkDeviceThePowerBoxOnlyTogglesOptions68And81) {
-  SetProductName("Quillonex7");
+  ResetProductForTest("Quillonex7");
   tRef<tWndGPSStatus> page = Open();
   tPackageGPS gps;
   bool on = false;

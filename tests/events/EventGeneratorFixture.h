@@ -1,6 +1,5 @@
 #pragma once
-// A fresh event generator on the real kernel (each test runs in a process
-// of its own): a mailbox of the test's standing in for the task's, a fresh
+// A fresh event generator on the real kernel: a mailbox of the test's standing in for the task's, a fresh
 // store for the settings, and the task's loop run by hand, one tick at a
 // time, so that no test waits for time to pass.
 
@@ -17,13 +16,29 @@
 #include "kernel/KernelLock.h"
 #include "kernel/Mailbox.h"
 #include "kernel/StartupFlags.h"
+#include "n2k/Vekt2kTask.h"
 #include "storage/store/StoreTestSupport.h"
 #include "windows/Window.h"
+
+struct tTestWindowCall {
+  int Id;
+  int32_t Event;
+  bool operator==(const tTestWindowCall&) const = default;
+};
+// Every call the test windows (tTestWindow) got, in order.
+inline std::vector<tTestWindowCall>& tTestWindowCalls() {
+  static std::vector<tTestWindowCall> calls;
+  return calls;
+}
 
 class EventGeneratorTest : public StoreTest {
 protected:
   void SetUp() override {
     StoreTest::SetUp();
+    tEventGenerator::ResetForTest();
+    // The start-up allows the node's start; each case starts before it.
+    ResetNmea2000TaskForTest();
+    tTestWindowCalls().clear();
     ThreadsStarted = 1;
     Restart();
     own = tMailboxRef::New();
@@ -79,15 +94,8 @@ protected:
 // gets as {id, event}.
 class tTestWindow : public tWindow {
 public:
-  struct tCall {
-    int Id;
-    int32_t Event;
-    bool operator==(const tCall&) const = default;
-  };
-  static std::vector<tCall>& Calls() {
-    static std::vector<tCall> calls;
-    return calls;
-  }
+  using tCall = tTestWindowCall;
+  static std::vector<tCall>& Calls() { return tTestWindowCalls(); }
 
   tTestWindow(int id, std::vector<int32_t> events)
       : tWindow(tWindowCreationRecord{}), id_(id), events_(std::move(events)) {

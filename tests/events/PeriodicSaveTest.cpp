@@ -20,11 +20,13 @@ TEST_F(PeriodicSaveTest, EverythingIsSavedEvery300002TicksOnceTheDataSearchIsThe
     tLockScope lock(Generator().Lock);
     Generator().CoreRecord.RunningSeconds = 4242;
   }
-  // Without a saving thread the save runs on the task itself.
+  // Without a saving thread the save runs on the task itself. The count is
+  // the process's.
+  const uint32_t before = tPeriodicSave::SavesRun();
   for (int tick = 1; tick <= 300001; ++tick) Generator().ProcessInterval();
-  EXPECT_EQ(tPeriodicSave::SavesRun(), 0u);
+  EXPECT_EQ(tPeriodicSave::SavesRun(), before);
   Generator().ProcessInterval();
-  EXPECT_EQ(tPeriodicSave::SavesRun(), 1u);
+  EXPECT_EQ(tPeriodicSave::SavesRun(), before + 1);
   Restart();  // the next run finds the core record on the file
   int32_t id = 86;
   tPackedOptions read;
@@ -43,8 +45,9 @@ TEST_F(PeriodicSaveTest, TheSavingThreadWritesEverythingUnsavedToTheFile) {
   options.WriteInt32(5);
   int32_t id = 65;
   ASSERT_EQ(tInterfaceDataStorage().WriteObject(id, 0, options), 0);
+  const uint32_t before = tPeriodicSave::SavesRun();
   tPeriodicSave::Request();
-  while (tPeriodicSave::SavesRun() == 0) std::this_thread::yield();
+  while (tPeriodicSave::SavesRun() == before) std::this_thread::yield();
   Restart();
   tPackedOptions read;
   ASSERT_EQ(tInterfaceDataStorage().ReadObject(id, 0, read), 0);

@@ -20,6 +20,7 @@ class GPSStateTest : public GPSTest {
 protected:
   void SetUp() override {
     GPSTest::SetUp();
+    Serial.Reset();  // an earlier case closed the link for good
     ASSERT_TRUE(state_.SubscribeFix(1, Box()));
     ASSERT_TRUE(state_.SubscribeSatellites(2, Box()));
   }
@@ -35,7 +36,7 @@ protected:
 void NoBytes(const tRef<uint8_t>&, int32_t, void*) {}
 
 TEST_F(GPSStateTest, FixIsLost10SecondsAfterTheLastInputAndSatellitesAreClearedOnce) {
-  SetProductName("Velto-5");  // with an internal receiver
+  ResetProductForTest("Velto-5");  // with an internal receiver
   tN2kSatellitesInView record;
   record.Count = 2;
   record.Satellites[0] = {5, 1000, 2000, 4550, 2};
@@ -82,7 +83,7 @@ std::string WithChecksum(const std::string& text) {
 }
 
 TEST_F(GPSStateTest, LostFixRecommandsTheReceiverEachSecondOnAModelWithoutOne) {
-  SetProductName("Velto-5x");
+  ResetProductForTest("Velto-5x");
   tPtyPair pty;
   ASSERT_FALSE(pty.path.empty());
   SetSerialDevicePath(1, pty.path.c_str());
@@ -104,7 +105,7 @@ TEST_F(GPSStateTest, LostFixRecommandsTheReceiverEachSecondOnAModelWithoutOne) {
 }
 
 TEST_F(GPSStateTest, NoReceiverCommandOnAModelWithAReceiver) {
-  SetProductName("Velto-5");
+  ResetProductForTest("Velto-5");
   tPtyPair pty;
   SetSerialDevicePath(1, pty.path.c_str());
   ASSERT_TRUE(Serial.Open(1, 115200, &NoBytes, nullptr));

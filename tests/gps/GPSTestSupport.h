@@ -1,7 +1,7 @@
 #pragma once
-// The GPS package's test harness: a fresh store (the option records), an
-// injected millisecond clock, live locks, and a mailbox that captures the
-// broadcasts a test subscribes it to.
+// The GPS package's test harness: a fresh store (the option records) and
+// package states (GPS, navigation), an injected millisecond clock, live locks,
+// and a mailbox that captures the broadcasts a test subscribes it to.
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,10 @@
 #include <cmath>
 #include <vector>
 
+#include "device/ModelTable.h"
 #include "gps/GPSMessages.h"
 #include "gps/GPSState.h"
+#include "gps/NavigationState.h"
 #include "kernel/Mailbox.h"
 #include "kernel/Maths.h"
 #include "kernel/StartupFlags.h"
@@ -44,6 +46,10 @@ public:
   void SetUp() override {
     StoreTest::SetUp();
     Restart();
+    // A unit of no listed model until the case names one.
+    ResetProductForTest("");
+    tGPSState::ResetForTest();
+    tNavigationState::ResetForTest();
     ThreadsStarted = 1;
     FakeMilliseconds = 500000;
     SetMillisecondSourceForTest(&ReadFakeMilliseconds);

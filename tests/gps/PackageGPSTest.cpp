@@ -265,7 +265,7 @@ TEST_F(SimulatorTest, OutOfRangeFeedsLeaveTheSimulatorButStillHoldIt) {
 }
 
 TEST_F(SimulatorTest, RealDataStopsTheSimulatorOnAModelWithoutAReceiverAndBlocksFeeding) {
-  SetProductName("Velto-5x");
+  ResetProductForTest("Velto-5x");
   Start(0.5, 0.2, 0.0, 10.0);
   GetGPSState().SetPosition(361000000, -959000000);
   EXPECT_FALSE(GetGPSState().IsSimulating());

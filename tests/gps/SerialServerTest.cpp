@@ -75,7 +75,8 @@ class SerialServerTest : public GPSTest {
 protected:
   void SetUp() override {
     GPSTest::SetUp();
-    SetProductName("Velto-5");  // a standard unit with its own receiver on COM2
+    Serial.Reset();                  // an earlier case closed the link for good
+    ResetProductForTest("Velto-5");  // a standard unit with its own receiver on COM2
     SetDebugOutputSink(Quiet);
     ASSERT_FALSE(nmea_.path.empty());
     ASSERT_FALSE(receiver_.path.empty());

@@ -47,6 +47,8 @@ class TextRenderTest : public ::testing::Test {
 protected:
   void SetUp() override {
     fonttest::UseDemoFonts();
+    // Some cases count the outlined glyphs stored.
+    GlyphCache().ClearForTest();
     canvas_->SelectFont(7);
     canvas_->SetColour(1, kTextRenderWhite);
   }

@@ -243,7 +243,7 @@ tResourceID MakeView(int16_t width, int16_t display) {
 
 // The column n back from the newest visible one, n held inside the ring.
 TEST_F(PackageTest, ColumnInfoStaysInsideTheRing) {
-  SetProductName("FennikColorS");  // sonar without the chart
+  ResetProductForTest("FennikColorS");  // sonar without the chart
   const tResourceID view = MakeView(10, 4);
   struct tCase {
     int32_t back;
@@ -273,7 +273,7 @@ TEST_F(PackageTest, ColumnInfoStaysInsideTheRing) {
 }
 
 TEST_F(PackageTest, ColumnInfoCarriesThePositionOnAChartModel) {
-  SetProductName("Quillonex7");
+  ResetProductForTest("Quillonex7");
   const tResourceID view = MakeView(6, 0);
   tSonarColumnInfo info;
   EXPECT_EQ(tPackageSonar().GetColumnInfo(view, 1, info), 4);

@@ -86,7 +86,7 @@ class ModelDefaultsTest : public SonarStoreTest, public ::testing::WithParamInte
 
 TEST_P(ModelDefaultsTest, FollowTheModel) {
   const tModelCase& c = GetParam();
-  SetProductName(c.model);
+  ResetProductForTest(c.model);
   tPackageSonar sonar;
   tSonarChannelSelection channels;
   sonar.ReadSetting5(0, channels);

@@ -1,5 +1,5 @@
 #pragma once
-// A fresh store and data storage for each sonar test, the raw bytes of a
+// A fresh store, data storage and sonar object for each sonar test, the raw bytes of a
 // stored record, and the trace lines the sonar wrote.
 
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 
 #include <cstdio>
 
+#include "device/ModelTable.h"
 #include "kernel/KernelLock.h"
 #include "kernel/PathsConfig.h"
 #include "kernel/Phrase.h"
@@ -23,7 +24,12 @@ protected:
   void SetUp() override {
     StoreTest::SetUp();
     Restart();
-    Sonar().ClearSubscribersForTest();
+    // A unit of no listed model until the case names one, and a sonar
+    // object made afresh from it.
+    ResetProductForTest("");
+    tSonar::ResetForTest();
+    // Cases count the lines they trace.
+    ClearTraceLines();
   }
 
   static std::vector<uint8_t> Stored(int32_t id, int32_t slot) {

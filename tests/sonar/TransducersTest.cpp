@@ -27,7 +27,7 @@ TEST(TransducerTableTest, RowsAreTheirIds) {
 
 // Every model starts with the default transducer, limited by its channels.
 TEST_F(TransducerTest, TheDefaultTransducerUntilOneIsChosen) {
-  SetProductName("MorrowColorMS");  // 455 and 800 kHz only
+  ResetProductForTest("MorrowColorMS");  // 455 and 800 kHz only
   tPackageSonar sonar;
   EXPECT_TRUE(sonar.HasPlumbeamCapability());
   EXPECT_FALSE(sonar.HasConventionalCapability());
@@ -38,7 +38,7 @@ TEST_F(TransducerTest, TheDefaultTransducerUntilOneIsChosen) {
 
 // The capability mask is the transducer's channels AND the model's.
 TEST_F(TransducerTest, CapabilitiesFollowTheTransducer) {
-  SetProductName("Quillonex7");  // every channel
+  ResetProductForTest("Quillonex7");  // every channel
   struct tCase {
     int32_t id;
     int32_t stored;  // record 72 after
@@ -56,7 +56,7 @@ TEST_F(TransducerTest, CapabilitiesFollowTheTransducer) {
 }
 
 TEST_F(TransducerTest, TheModelLimitsTheMask) {
-  SetProductName("FennikColorMS");  // 200 and 83 kHz
+  ResetProductForTest("FennikColorMS");  // 200 and 83 kHz
   EXPECT_EQ(UpdateTransducerCapabilities(0, true), 0x5);
   EXPECT_EQ(GetTransducerCapabilityMask(), 0x5);
   EXPECT_FALSE(tPackageSonar().HasPlumbeamCapability());
@@ -66,7 +66,7 @@ TEST_F(TransducerTest, TheModelLimitsTheMask) {
 // channels become 200 kHz, the imaging ones 455 kHz (it lacks 800 kHz too),
 // in every set-up, each keeping its own flags; committed.
 TEST_F(TransducerTest, AGeneric200KilohertzTransducer) {
-  SetProductName("Quillonex7");
+  ResetProductForTest("Quillonex7");
   tPackageSonar sonar;
   for (int32_t setup = 0; setup < kSonarSetupCount; ++setup) {
     tSonarChannelSelection channels;
@@ -137,7 +137,7 @@ TEST_F(TransducerTest, TheAppliedTransducerAgainChangesNothing) {
 // The sonar menu lines that need two conventional channels or the
 // down-looking one follow the transducer written to record 72.
 TEST_F(TransducerTest, MenuLinesFollowTheTransducer) {
-  SetProductName("Quillonex7");
+  ResetProductForTest("Quillonex7");
   struct tCase {
     int32_t id;
     bool twoChannels, plumbeam;

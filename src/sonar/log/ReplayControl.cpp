@@ -81,10 +81,11 @@ private:
   tSonar& sonar_;
 };
 
+tSonar::~tSonar() { delete replay_; }
+
 tSonarLogReplay& tSonar::Replay() {
   tLockScope lock(lock_);
-  // Made on first use and kept with the package object, which is never
-  // destroyed either.
+  // Made on first use and kept with the package object.
   if (replay_ == nullptr) replay_ = new tSonarLogReplay;
   return *replay_;
 }

@@ -57,6 +57,8 @@ protected:
     demo_ = folder_.Folder("demo");
     card_ = folder_.Root + "/card/";
     tFlashTestFolder::SetDeviceSlots(demo_, folder_.Folder("maps"), folder_.Folder("orvane"), card_);
+    // A store of this case's folders, listed again at Start.
+    GetFlashStore().ResetForTest();
     MapCardDrive();
     Sonar().SetOwnAddress(own_.Address());
   }

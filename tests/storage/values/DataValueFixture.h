@@ -1,7 +1,7 @@
 #pragma once
 // Shared set-up of the data-value tests: the shipped English phrases, a
 // clock the test moves, default unit options, and clean navigation and
-// network state (each test runs in a process of its own).
+// network state: a fresh event generator and a node that never started.
 
 #include <gtest/gtest.h>
 
@@ -25,6 +25,8 @@ inline uint32_t TestClock() { return TestClockNow; }
 class DataValueTest : public ::testing::Test {
 protected:
   void SetUp() override {
+    tEventGenerator::ResetForTest();
+    GetVekt2kHost().ResetForTest();
     TestClockNow = 0;
     SetMillisecondSourceForTest(&TestClock);
     GetMilliseconds();  // the first reading is the clock's base
