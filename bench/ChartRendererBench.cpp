@@ -214,6 +214,7 @@ public:
   void Layers(const tViewport& view) {
     for (int16_t kind : kinds_) Job(kind, view);
   }
+  int32_t LayerCount() const { return int32_t(kinds_.size()); }
   // The prepared tiles read again from their start, as a new frame of the
   // same view reads them.
   void RewindTiles() {
@@ -245,6 +246,7 @@ void BM_RedrawDemo(benchmark::State& state) {
   tRendererRig rig(WriteDemoLibrary());
   const tViewport view = tRendererRig::View(double(state.range(0)), 0);
   state.counters["marked"] = rig.MarkedPixels(view);
+  state.counters["layers"] = rig.LayerCount();
   for (auto _ : state) {
     rig.RewindTiles();
     rig.Layers(view);
@@ -256,6 +258,7 @@ void BM_RedrawDense(benchmark::State& state) {
   tRendererRig rig(DenseLibrary());
   const tViewport view = tRendererRig::View(3, 0);
   state.counters["marked"] = rig.MarkedPixels(view);
+  state.counters["layers"] = rig.LayerCount();
   for (auto _ : state) {
     rig.RewindTiles();
     rig.Layers(view);
@@ -291,6 +294,7 @@ void BM_RedrawDenseLinesAndAreas(benchmark::State& state) {
   tRendererRig rig(DenseLibrary(true));
   const tViewport view = tRendererRig::View(3, 0);
   state.counters["marked"] = rig.MarkedPixels(view);
+  state.counters["layers"] = rig.LayerCount();
   for (auto _ : state) {
     rig.RewindTiles();
     rig.Layers(view);

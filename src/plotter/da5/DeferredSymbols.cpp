@@ -37,7 +37,7 @@ void tMapDrawJob::DrawDeferredSymbols() {
     if (first.Library < 0 || first.Library >= database.Libraries.Count) continue;
     const txDA5Library library = database.Libraries.Libraries[first.Library];
     if (!library) continue;
-    const tRef<tFeatureDefinition> definition = DefinitionOf(*library, first.FeatureCode);
+    const tFeatureDefinition* definition = DefinitionOf(*library, first.FeatureCode);
     if (!definition || definition->Kind != kPointFeature) continue;
     const auto* attributes = dynamic_cast<const tPointAttributes*>(definition->Attributes.Get());
     if (!attributes) continue;

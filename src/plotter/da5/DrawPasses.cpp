@@ -58,12 +58,16 @@ void tMapDrawJob::LoadJobOptions() {
   ViewScale = GetDatabase().ScaleForView(Viewport.groundMetresPerPixel, ViewSlot, 0);
 }
 
-const tJobCode* tMapDrawJob::CodeOf(tDA5Library& library, int16_t code) {
+tJobCode* tMapDrawJob::CodeOf(tDA5Library& library, int16_t code) {
   const int32_t number = library.LibraryNumber;
   if (number < 0 || code < 0 || code >= library.NumFeatureDefinitions) return nullptr;
-  if (codes_.size() <= size_t(number)) codes_.resize(size_t(number) + 1);
-  std::vector<tJobCode>& row = codes_[size_t(number)];
-  if (row.empty()) row.resize(size_t(library.NumFeatureDefinitions));
+  if (codesLibrary_ != &library || !codesRow_) {
+    if (codes_.size() <= size_t(number)) codes_.resize(size_t(number) + 1);
+    codesRow_ = &codes_[size_t(number)];
+    codesLibrary_ = &library;
+  }
+  std::vector<tJobCode>& row = *codesRow_;
+  if (row.size() < size_t(library.NumFeatureDefinitions)) row.resize(size_t(library.NumFeatureDefinitions));
   tJobCode& entry = row[size_t(code)];
   if (!entry.Looked) {
     entry.Looked = true;
@@ -72,14 +76,17 @@ const tJobCode* tMapDrawJob::CodeOf(tDA5Library& library, int16_t code) {
   return entry.HasInfo ? &entry : nullptr;
 }
 
-tRef<tFeatureDefinition> tMapDrawJob::DefinitionOf(tDA5Library& library, int16_t code) {
-  if (!CodeOf(library, code)) return {};
-  tJobCode& entry = codes_[size_t(library.LibraryNumber)][size_t(code)];
+const tFeatureDefinition* tMapDrawJob::DefinitionOf(tDA5Library& library, int16_t code) {
+  tJobCode* entry = CodeOf(library, code);
+  return entry ? DefinitionOf(library, *entry, code) : nullptr;
+}
+
+const tFeatureDefinition* tMapDrawJob::DefinitionOf(tDA5Library& library, tJobCode& entry, int16_t code) {
   if (!entry.DefinitionLooked) {
     entry.DefinitionLooked = true;
     entry.Definition = library.GetFeatureDefinition(code);
   }
-  return entry.Definition;
+  return entry.Definition.Get();
 }
 
 void tMapDrawJob::DrawPasses() {
@@ -189,7 +196,7 @@ void tMapDrawJob::DrawRecords(tTileNode& node, tFileRead& stream, tDA5Library& l
     }
     if (read == eRecordRead::kEnd) break;
     ++RecordsRead;
-    const tJobCode* code = CodeOf(library, header.Code);
+    tJobCode* code = CodeOf(library, header.Code);
     if (!code) {
       stream.Seek(header.Next);
       continue;
@@ -214,7 +221,7 @@ void tMapDrawJob::DrawRecords(tTileNode& node, tFileRead& stream, tDA5Library& l
                                        (Pass < passLimit || (Searching && Pass == kFinalPass)) &&
                                        info.SecondScale < ViewScale && ViewScale <= info.FirstScale));
     if (candidate) {
-      const tRef<tFeatureDefinition> definition = DefinitionOf(library, header.Code);
+      const tFeatureDefinition* definition = DefinitionOf(library, *code, header.Code);
       if (!definition) {
         walkStopped_ = true;
         return;

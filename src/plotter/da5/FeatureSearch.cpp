@@ -222,7 +222,7 @@ void tMapDrawJob::SearchTileTree(tTileNode& node, tFileRead& stream, tDA5Library
   tRecordHeader header;
   while (!Search.Found && !Search.Cancelled()) {
     if (ReadRecordHeader(stream, node.End, header) != eRecordRead::kRecord) break;
-    const tRef<tFeatureDefinition> definition = DefinitionOf(library, header.Code);
+    const tFeatureDefinition* definition = DefinitionOf(library, header.Code);
     if (definition) {
       stream.Seek(header.Body);
       switch (definition->Kind) {

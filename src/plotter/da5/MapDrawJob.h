@@ -327,8 +327,10 @@ private:
   void DrawRecord(tDA5Library& library, tFileRead& stream, const tRecordHeader& header,
                   const tFeatureDefinition& definition);
   // The cached information and definition of a code, kept for the job.
-  const tJobCode* CodeOf(tDA5Library& library, int16_t code);
-  tRef<tFeatureDefinition> DefinitionOf(tDA5Library& library, int16_t code);
+  tJobCode* CodeOf(tDA5Library& library, int16_t code);
+  // The definition stays owned by the job's code table until the job ends.
+  const tFeatureDefinition* DefinitionOf(tDA5Library& library, int16_t code);
+  const tFeatureDefinition* DefinitionOf(tDA5Library& library, tJobCode& entry, int16_t code);
   // The texture band's verdict on a definition (sets textureArea_).
   bool TextureAllows(const tFeatureDefinition& definition);
   // Lines, areas and rasters.
@@ -378,7 +380,29 @@ private:
   uint16_t LabelColour(uint8_t index);
 
   std::vector<std::vector<tJobCode>> codes_;  // by library number, then code
+  // The row of codes_ the last lookup used: a tile's records mostly share
+  // one library.
+  const tDA5Library* codesLibrary_ = nullptr;
+  std::vector<tJobCode>* codesRow_ = nullptr;
   std::vector<int32_t> resolvedColours_;
+  // The positions of one point record, kept for the job: a dense tile's
+  // records then allocate no list of their own.
+  std::vector<tMercatorPoint> positions_;
+  // The text set-up of the last drawn point style: the records of one code
+  // come in runs.
+  struct tPointSetup {
+    const tDA5Library* Library = nullptr;
+    int16_t Code = -1;
+    const tPointStyleHeader* Style = nullptr;
+    tPointText Text;
+    int32_t Font = 13;
+    uint8_t TextColour = 0, OutlineColour = 0;
+  } pointSetup_;
+  // The point attributes of the last point definition drawn.
+  const tFeatureDefinition* pointDefinition_ = nullptr;
+  const tPointAttributes* pointAttributes_ = nullptr;
+  // The font the job last gave the canvas (-1: none yet).
+  int32_t appliedFont_ = -1;
   bool walkStopped_ = false;
   bool textureArea_ = false;
 };

@@ -88,7 +88,12 @@ tMapDrawJob::tPointText tMapDrawJob::SetupPointText(const tDA5Library* library, 
 void tMapDrawJob::ApplyLabelState() {
   tCanvas* canvas = Graphics ? Graphics->GetCanvas() : nullptr;
   if (!canvas) return;
-  canvas->SelectFont(LabelFont);
+  // A font this job selected is still current unless something else has
+  // selected another since (station values, map objects).
+  if (appliedFont_ != LabelFont || canvas->GetFontId() != LabelFont) {
+    canvas->SelectFont(LabelFont);
+    appliedFont_ = LabelFont;
+  }
   canvas->SetColour(kSlotText, LabelColour(LabelTextColour));
   canvas->SetColour(2, LabelColour(LabelOutlineColour));
 }
@@ -103,7 +108,11 @@ uint16_t tMapDrawJob::LabelColour(uint8_t index) {
 
 void tMapDrawJob::DrawPointFeatures(tDA5Library& library, tFileRead& stream, int16_t code, int32_t,
                                     const tFeatureDefinition& definition) {
-  const auto* attributes = dynamic_cast<const tPointAttributes*>(definition.Attributes.Get());
+  if (pointDefinition_ != &definition) {
+    pointDefinition_ = &definition;
+    pointAttributes_ = dynamic_cast<const tPointAttributes*>(definition.Attributes.Get());
+  }
+  const tPointAttributes* attributes = pointAttributes_;
   if (!attributes) return;
   if (Searching) {
     // Name and category searches take the style of the finest band; the
@@ -131,7 +140,21 @@ void tMapDrawJob::DrawPointFeatures(tDA5Library& library, tFileRead& stream, int
   if (!style) return;
   // The canvas takes the label's font and colours only once a position of
   // the record is drawn: most records of a dense tile lie outside the view.
-  const tPointText text = SetupPointText(&library, code, *style, false);
+  tPointSetup& setup = pointSetup_;
+  if (setup.Library != &library || setup.Code != code || setup.Style != style) {
+    setup.Text = SetupPointText(&library, code, *style, false);
+    setup.Library = &library;
+    setup.Code = code;
+    setup.Style = style;
+    setup.Font = LabelFont;
+    setup.TextColour = LabelTextColour;
+    setup.OutlineColour = LabelOutlineColour;
+  } else {
+    LabelFont = setup.Font;
+    LabelTextColour = setup.TextColour;
+    LabelOutlineColour = setup.OutlineColour;
+  }
+  const tPointText text = setup.Text;
   tPointAttributes record = *attributes;
   record.LibraryNumber = static_cast<uint16_t>(library.LibraryNumber);
   ReadFeatureAttributes(stream, record);
@@ -146,7 +169,8 @@ void tMapDrawJob::DrawPointPositions(tDA5Library& library, tPointAttributes& rec
                                      const tPointText& text) {
   const tShapePointList& points = record.Points;
   if (points.Count <= 0 || !points.Positions) return;
-  std::vector<tMercatorPoint> positions(size_t(points.Count));
+  std::vector<tMercatorPoint>& positions = positions_;
+  if (positions.size() < size_t(points.Count)) positions.resize(size_t(points.Count));
   points.MapPositions(positions.data());
   const tPointStyleFields style{header};
   const bool perByte = !points.Bytes.IsEmpty();
@@ -265,8 +289,14 @@ void tMapDrawJob::DrawPointLabel(const tString& source, const tPointStyleHeader&
     dy = turnedY;
   }
   if (style.UpsideDown()) angle = readable(angle);
-  tString text = source;
-  text.ReplaceUnit(MakeUnit('\r'), MakeUnit('\n'));
+  // Most labels hold no line break: those are drawn from the source itself.
+  tString broken;
+  const bool hasBreak = source.Find(MakeUnit('\r')) >= 0;
+  if (hasBreak) {
+    broken = source;
+    broken.ReplaceUnit(MakeUnit('\r'), MakeUnit('\n'));
+  }
+  const tString& text = hasBreak ? broken : source;
   uint8_t box = 0, frame = 0;
   if (angle == 0 && (style.Placement() & kBoxedLabel)) {
     flags |= (style.BoxColour() & 0x80) ? kFramedBoxFlag : kBoxFlag;

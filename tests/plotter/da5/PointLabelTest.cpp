@@ -158,4 +158,35 @@ TEST(PointLabelTest, HeightsFrom200OnAreWrittenOnePixelFurtherRight) {
   EXPECT_EQ(above.first, below.first + 1) << "250 starts where 200 does";
 }
 
+TEST(PointLabelTest, ALineBreakInTheSourceReachesTheLabelAsANewLineAndTheSourceIsKept) {
+  tMapDrawJob job;
+  tMapLabelArray labels;
+  job.Labels = &labels;
+  job.Viewport.perspective = 1;
+  const tString plain("Buoy"), broken("Red\rBuoy");
+  job.DrawPointLabel(plain, Style(1000, 0, 255), {10, 10}, 0x408, false, 0);
+  job.DrawPointLabel(broken, Style(1000, 0, 255), {20, 20}, 0x408, false, 0);
+  ASSERT_EQ(labels.Count, 2);
+  EXPECT_TRUE(labels.Elements[0].Text.Equals(plain));
+  EXPECT_TRUE(labels.Elements[1].Text.Equals(tString("Red\nBuoy")));
+  EXPECT_TRUE(broken.Equals(tString("Red\rBuoy")));
+}
+
+TEST(PointLabelTest, TheLabelFontComesBackAfterAStationChoseItsOwn) {
+  tTestCanvas canvas(60, 60);
+  tMapDrawJob job;
+  job.Graphics = tRef<tPackageGraphics>::New(tRef<tCanvas>(&*canvas));
+  job.Units.S[6] = 2;
+  job.LabelFont = 14;
+  job.ApplyLabelState();
+  ASSERT_EQ(canvas->GetFontId(), 14);
+  tTideValue value;
+  value.Known = true;
+  value.Height = 1, value.Low = 0, value.High = 2;
+  job.DrawTideStation({30, 30}, value, 1);
+  ASSERT_NE(canvas->GetFontId(), 14) << "the station writes in its own font";
+  job.ApplyLabelState();
+  EXPECT_EQ(canvas->GetFontId(), 14);
+}
+
 }  // namespace
