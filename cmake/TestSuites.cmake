@@ -103,6 +103,9 @@ foreach(fw_entry IN LISTS fw_suites)
       endif()
       set_tests_properties("${fw_name}" PROPERTIES WORKING_DIRECTORY "${FW_TEST_WORKING_DIR}"
                            TIMEOUT ${fw_case_timeout} LABELS "${FW_TEST_LABEL}")
+      if(fw_suite MATCHES "Screenshot")
+        set_tests_properties("${fw_name}" PROPERTIES RESOURCE_LOCK fw_display)
+      endif()
       if(fw_name IN_LIST fw_leave_out OR fw_case MATCHES "^DISABLED_" OR fw_suite MATCHES "(^|/)DISABLED_")
         set_tests_properties("${fw_name}" PROPERTIES DISABLED TRUE)
       endif()
@@ -136,6 +139,12 @@ foreach(fw_entry IN LISTS fw_suites)
   endif()
   set_tests_properties("${fw_suite}" PROPERTIES WORKING_DIRECTORY "${FW_TEST_WORKING_DIR}" TIMEOUT ${fw_timeout}
                        LABELS "${FW_TEST_LABEL}")
+  # The screenshot cases hold the one display's lock from their emulator's
+  # start to its end: CTest runs them one at a time and gives the other
+  # slots to other tests, instead of filling every slot with cases that wait.
+  if(fw_suite MATCHES "Screenshot")
+    set_tests_properties("${fw_suite}" PROPERTIES RESOURCE_LOCK fw_display)
+  endif()
   if(fw_enabled LESS 1)
     # Nothing of it runs (every case DISABLED_): shown as such.
     set_tests_properties("${fw_suite}" PROPERTIES DISABLED TRUE)
