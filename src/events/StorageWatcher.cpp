@@ -83,11 +83,17 @@ void tStorageWatcher::OnFilesChanged() {
   {
     tLockScope lock(generator.Lock);
     tInterfaceGroupManager().OptionsChanged();
+    readConfig = !ConfigurationRead;
+  }
+  // Record 8 is written back outside the event generator's lock: the chart
+  // source it chooses again may set the demo log's range, which the sonar
+  // master's listeners hear through a signal, and a signal's lock comes
+  // before every other in the lock order.
+  {
     tPackageSonar sonar;
     tSonarChartSource source;
     sonar.ReadSetting8(source);
     if (!source.Replay) sonar.WriteSetting8(source);
-    readConfig = !ConfigurationRead;
   }
   generator.Navigation.NotifyNavigationChanged();
   if (generator.DemoModeFlag.load() != 0) generator.ChooseDemoSonarChart();
