@@ -651,6 +651,15 @@ def road_map(w, h, index):
         cv.line(2, 3, cx, h - 3, MAROON), cv.line(w - 3, 3, cx, h - 3, MAROON)
     elif index == 72:  # a marked point
         cv.disc(cx + 0.5, cy + 0.5, 3, RED, BLACK)
+    elif 0 <= index <= 4:  # conveyors (the line rules' 0..4): a cable or a belt between two wheels
+        ring(cv, 3, cy, 2, BLACK), ring(cv, w - 4, cy, 2, BLACK)
+        cv.line(3, cy - 2, w - 4, cy - 2, BLACK)
+        if index == 0:  # aerial cableway: a cabin hanging from the cable
+            cv.line(cx, cy - 2, cx, cy + 1, BLACK), cv.rect(cx - 2, cy + 1, cx + 2, cy + 4, BLACK)
+        else:  # belts: the loop closed below, its kind marked by as many ticks
+            cv.line(3, cy + 2, w - 4, cy + 2, BLACK)
+            for k in range(index):
+                cv.put(cx - index + 1 + 2 * k, cy - 4, BLACK)
     elif index == 16:  # a fishing or hunting ground: a fish
         cv.poly([(2, cy), (cx, cy - 4), (w - 5, cy), (cx, cy + 4)], BLUE), cv.poly([(w - 5, cy), (w - 2, cy - 3), (w - 2, cy + 3)], BLUE)
     elif 74 <= index <= 78:  # route groups: a coloured shield
