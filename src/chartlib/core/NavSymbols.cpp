@@ -2,6 +2,7 @@
 
 #include "chartlib/core/NavSymbols.h"
 
+#include <cstddef>
 #include <vector>
 
 namespace Orvane {
