@@ -7,6 +7,7 @@
 #include <string>
 
 #include "OrvaneFixture.h"
+#include "chartlib/core/NavCoreResult.h"
 #include "chartlib/core/NavText.h"
 #include "orvane/OrvaneNames.h"
 
