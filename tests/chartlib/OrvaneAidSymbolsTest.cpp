@@ -252,8 +252,8 @@ TEST(OrvanePointText, PositionByAlignment) {
   font.descent = 2;
   const NavFinePoint p{100, 50};
   // length 5: w 30, h 11, d 2; the middle row is y - (11 - 2) / 2 - 2 = y - 6.
-  const int32_t expected[13][2] = {{100, 39}, {85, 39}, {70, 39}, {100, 44}, {85, 44}, {70, 44}, {100, 50},
-                                   {85, 50},  {70, 50}, {100, 48}, {85, 48}, {70, 48}, {100, 50}};
+  const int32_t expected[13][2] = {{100, 39}, {85, 39}, {70, 39},  {100, 44}, {85, 44}, {70, 44}, {100, 50},
+                                   {85, 50},  {70, 50}, {100, 48}, {85, 48},  {70, 48}, {100, 50}};
   for (int32_t a = 0; a <= 12; ++a) {
     NavFinePoint out;
     EXPECT_EQ(NavCoreTextPosition(out, p, 5, font, a), kNavOk);

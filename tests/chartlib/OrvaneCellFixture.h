@@ -23,7 +23,8 @@ using namespace Orvane;
 
 // A point feature (record code 40, or 44 with a scaled value).
 inline orvane::tFeature PointFeature(orvane::tObject& object, uint8_t featureClass, int32_t x, int32_t y,
-                                     const std::vector<orvane::tAttribute>& attributes = {}, bool tag = false) {
+                                     const std::vector<orvane::tAttribute>& attributes = {},
+                                     bool tag = false) {
   orvane::tFeature f;
   f.Code = 40;
   f.Class = featureClass;
@@ -116,7 +117,8 @@ protected:
     NavObjectRecord object;
     for (int32_t first = 1; NavCoreNextObject(chart_, object, first) == kNavOk; first = 0) {
       NavFeatureRecord feature;
-      while (NavCoreNextFeature(chart_, object, feature, kNavClipToView | kNavTestBand | kNavAbsolute) == kNavOk)
+      while (NavCoreNextFeature(chart_, object, feature, kNavClipToView | kNavTestBand | kNavAbsolute) ==
+             kNavOk)
         f(object, feature);
     }
   }

@@ -71,8 +71,8 @@ TEST_F(OrvanePoints, ChoicesByClassAttributesAndMode) {
     NavLightLists lights;
     NavPointChoice choice;
     feature.Projected = {100, 100};
-    ASSERT_EQ(NavCoreChoosePointSymbol(*draw_, options, chart_, nullptr, feature, object.ClassByte, {100, 100},
-                                       choice, lights, object.SecondValue),
+    ASSERT_EQ(NavCoreChoosePointSymbol(*draw_, options, chart_, nullptr, feature, object.ClassByte,
+                                       {100, 100}, choice, lights, object.SecondValue),
               kNavOk)
         << c.what;
     EXPECT_EQ(choice.Symbol.set, c.set) << c.what;
@@ -85,7 +85,8 @@ TEST_F(OrvanePoints, ChoicesByClassAttributesAndMode) {
 TEST_F(OrvanePoints, APositionKeepsThirtySectorEntries) {
   orvane::tObject o = PointObject(88);
   for (int32_t k = 0; k < 31; ++k)
-    o.Features.push_back(PointFeature(o, 71, 50, 50, {orvane::List(72, {3}), Number(122, 1000), Number(123, 9000)}, true));
+    o.Features.push_back(
+        PointFeature(o, 71, 50, 50, {orvane::List(72, {3}), Number(122, 1000), Number(123, 9000)}, true));
   Load({o});
   SetUpDrawing();
   NavLightLists lights;
@@ -109,7 +110,8 @@ TEST_F(OrvanePoints, APositionKeepsThirtySectorEntries) {
 // white full-circle light on a second position.
 TEST_F(OrvanePoints, SectorsAreDrawnInTheirColourWhenThePositionEnds) {
   orvane::tObject red = PointObject(88);
-  red.Features.push_back(PointFeature(red, 71, 160, 120, {orvane::List(72, {3}), Number(122, 1000), Number(123, 9000)}));
+  red.Features.push_back(
+      PointFeature(red, 71, 160, 120, {orvane::List(72, {3}), Number(122, 1000), Number(123, 9000)}));
   Load({red});
   SetUpDrawing();
   options_.Palette[15] = 0xF800;
@@ -124,8 +126,10 @@ TEST_F(OrvanePoints, SectorsAreDrawnInTheirColourWhenThePositionEnds) {
     for (int32_t x = 0; x < 320; ++x) {
       if (Pixel(x, y) != 0xF800) continue;
       const double r = std::hypot(x - 160, y - 120);
-      if (std::fabs(r - 60) <= 2.5 && x <= 161 && y <= 121) ++red60;
-      else ++elsewhere;
+      if (std::fabs(r - 60) <= 2.5 && x <= 161 && y <= 121)
+        ++red60;
+      else
+        ++elsewhere;
     }
   EXPECT_GT(red60, 40);
   EXPECT_EQ(elsewhere, 0);

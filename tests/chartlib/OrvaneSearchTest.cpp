@@ -12,6 +12,7 @@
 #include "chartlib/core/NavCoreResult.h"
 #include "chartlib/core/NavLabelLists.h"
 #include "chartlib/core/NavSearch.h"
+#include "chartlib/core/NavViewMaths.h"
 #include "chartlib/core/NavViewTurn.h"
 #include "orvane/OrvaneAttributes.h"
 

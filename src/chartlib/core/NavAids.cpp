@@ -10,14 +10,41 @@ namespace Orvane {
 namespace {
 
 enum : uint8_t {
-  kBcnCar = 5, kBcnIsd = 6, kBcnLat = 7, kBcnSaw = 8, kBcnSpp = 9,
-  kBoyCar = 11, kBoyInb = 12, kBoyIsd = 13, kBoyLat = 14, kBoySaw = 15, kBoySpp = 16,
-  kDayMar = 40, kFogSig = 56, kLitFlt = 72, kLitVes = 73, kRadLne = 109, kRadRfl = 110,
-  kRadSta = 112, kRdoSta = 118, kRetRfl = 121, kRtpBcn = 124, kTopMar = 143,
+  kBcnCar = 5,
+  kBcnIsd = 6,
+  kBcnLat = 7,
+  kBcnSaw = 8,
+  kBcnSpp = 9,
+  kBoyCar = 11,
+  kBoyInb = 12,
+  kBoyIsd = 13,
+  kBoyLat = 14,
+  kBoySaw = 15,
+  kBoySpp = 16,
+  kDayMar = 40,
+  kFogSig = 56,
+  kLitFlt = 72,
+  kLitVes = 73,
+  kRadLne = 109,
+  kRadRfl = 110,
+  kRadSta = 112,
+  kRdoSta = 118,
+  kRetRfl = 121,
+  kRtpBcn = 124,
+  kTopMar = 143,
 };
 
 // Shapes.
-enum : uint8_t { kConical = 1, kCan = 2, kSpherical = 3, kPillar = 4, kSpar = 5, kBarrel = 6, kSuper = 7, kIce = 8 };
+enum : uint8_t {
+  kConical = 1,
+  kCan = 2,
+  kSpherical = 3,
+  kPillar = 4,
+  kSpar = 5,
+  kBarrel = 6,
+  kSuper = 7,
+  kIce = 8
+};
 enum : uint8_t { kStake = 1, kTower = 3, kLattice = 4, kPile = 5, kCairn = 6, kBuoyant = 7 };
 
 // A pair {variant A, variant B}.
@@ -59,22 +86,32 @@ uint8_t FullBeacon(uint8_t f, const tAid& a) {
   uint8_t index = 4;
   switch (f) {
     case kBcnCar:
-      if (a.Exactly({2, 6})) index = 9;
-      else if (a.Exactly({6, 2})) index = 10;
-      else if (a.Exactly({2, 6, 2})) index = 11;
-      else if (a.Exactly({6, 2, 6})) index = 12;
+      if (a.Exactly({2, 6}))
+        index = 9;
+      else if (a.Exactly({6, 2}))
+        index = 10;
+      else if (a.Exactly({2, 6, 2}))
+        index = 11;
+      else if (a.Exactly({6, 2, 6}))
+        index = 12;
       if (PlainBeaconShape(a, index)) return index;
       if (a.s.Bcnshp == kPile || a.s.Bcnshp == kBuoyant) {
-        if (a.s.Catcam == 1 && a.c(0) == 2 && a.c(1) == 6) index = 9;
-        else if (a.s.Catcam == 2 && a.Exactly({2, 6, 2})) index = 11;
-        else if (a.s.Catcam == 3 && a.c(0) == 6 && a.c(1) == 2) index = 10;
-        else if (a.s.Catcam == 4 && a.Exactly({6, 2, 6})) index = 12;
+        if (a.s.Catcam == 1 && a.c(0) == 2 && a.c(1) == 6)
+          index = 9;
+        else if (a.s.Catcam == 2 && a.Exactly({2, 6, 2}))
+          index = 11;
+        else if (a.s.Catcam == 3 && a.c(0) == 6 && a.c(1) == 2)
+          index = 10;
+        else if (a.s.Catcam == 4 && a.Exactly({6, 2, 6}))
+          index = 12;
       }
       return index;
     case kBcnIsd: index = 13; break;
     case kBcnLat:
-      if (a.c(0) == kNavRed) index = a.s.ColourCount == 1 ? 1 : a.Exactly({3, 4}) ? 15 : a.Exactly({3, 4, 3}) ? 7 : 4;
-      else if (a.c(0) == kNavGreen) index = a.s.ColourCount == 1 ? 2 : a.Exactly({4, 3}) ? 16 : a.Exactly({4, 3, 4}) ? 8 : 4;
+      if (a.c(0) == kNavRed)
+        index = a.s.ColourCount == 1 ? 1 : a.Exactly({3, 4}) ? 15 : a.Exactly({3, 4, 3}) ? 7 : 4;
+      else if (a.c(0) == kNavGreen)
+        index = a.s.ColourCount == 1 ? 2 : a.Exactly({4, 3}) ? 16 : a.Exactly({4, 3, 4}) ? 8 : 4;
       break;
     case kBcnSaw: index = 14; break;
     default:  // kBcnSpp
@@ -156,7 +193,7 @@ uint8_t FullBuoy(uint8_t f, const tAid& a) {
   }
   const uint8_t shape = a.s.Boyshp;
   if (a.s.ColourCount == 0) {
-    static constexpr tPair kPlain[8] = {{60, 56},  {37, 33},  {94, 90},   {77, 73},
+    static constexpr tPair kPlain[8] = {{60, 56},   {37, 33}, {94, 90},   {77, 73},
                                         {111, 107}, {24, 20}, {128, 124}, {111, 107}};
     return shape >= 1 && shape <= 8 ? a.Pick(kPlain[shape - 1]) : a.Pick(def);
   }
@@ -187,7 +224,8 @@ uint8_t FullTopmark(const tAid& a) {
   const uint8_t c1 = a.c(0);
   switch (a.s.Topshp) {
     case 1:
-    case 24: return a.Pick(c1 == kNavRed ? tPair{176, 153} : c1 == kNavGreen ? tPair{177, 154} : tPair{163, 140});
+    case 24:
+      return a.Pick(c1 == kNavRed ? tPair{176, 153} : c1 == kNavGreen ? tPair{177, 154} : tPair{163, 140});
     case 2:
     case 25: return a.Pick({164, 141});
     case 3:
@@ -195,7 +233,8 @@ uint8_t FullTopmark(const tAid& a) {
     case 4: return a.Pick({170, 147});
     case 5:
     case 19:
-    case 21: return a.Pick(c1 == kNavRed ? tPair{174, 151} : c1 == kNavGreen ? tPair{175, 152} : tPair{171, 148});
+    case 21:
+      return a.Pick(c1 == kNavRed ? tPair{174, 151} : c1 == kNavGreen ? tPair{175, 152} : tPair{171, 148});
     case 6:
     case 20: return a.Pick({172, 149});
     case 7: return a.Pick({173, 150});
@@ -224,14 +263,26 @@ bool SharedClass(uint8_t f, const tAid& a, uint8_t& set, uint8_t& index) {
   switch (f) {
     case kDayMar: index = a.s.Topshp == 24 ? 154 : a.s.Topshp == 25 ? 155 : 153; return true;
     case kFogSig: index = 156; return true;
-    case kLitFlt: set = a.large ? 50 : 57; index = a.Pick({157, 138}); return true;
-    case kLitVes: set = a.large ? 50 : 57; index = a.Pick({158, 139}); return true;
-    case kRadLne: set = 52; index = kNavNoSymbol; return true;
+    case kLitFlt:
+      set = a.large ? 50 : 57;
+      index = a.Pick({157, 138});
+      return true;
+    case kLitVes:
+      set = a.large ? 50 : 57;
+      index = a.Pick({158, 139});
+      return true;
+    case kRadLne:
+      set = 52;
+      index = kNavNoSymbol;
+      return true;
     case kRadRfl: index = 159; return true;
     case kRadSta:
-      if (a.s.Catras == 1) index = 151;
-      else if (a.s.Catras == 2) index = 160;
-      else set = 52, index = 10;
+      if (a.s.Catras == 1)
+        index = 151;
+      else if (a.s.Catras == 2)
+        index = 160;
+      else
+        set = 52, index = 10;
       return true;
     case kRdoSta: index = 160; return true;
     case kRetRfl: index = 162; return true;
@@ -243,10 +294,14 @@ bool SharedClass(uint8_t f, const tAid& a, uint8_t& set, uint8_t& index) {
 void Full(uint8_t f, const tAid& a, uint8_t& set, uint8_t& index) {
   if (SharedClass(f, a, set, index)) return;
   set = a.large ? 50 : 57;
-  if (f >= kBcnCar && f <= kBcnSpp) index = FullBeacon(f, a);
-  else if (f >= kBoyCar && f <= kBoySpp) index = FullBuoy(f, a);
-  else if (f == kTopMar) index = FullTopmark(a);
-  else set = 52, index = 17;
+  if (f >= kBcnCar && f <= kBcnSpp)
+    index = FullBeacon(f, a);
+  else if (f >= kBoyCar && f <= kBoySpp)
+    index = FullBuoy(f, a);
+  else if (f == kTopMar)
+    index = FullTopmark(a);
+  else
+    set = 52, index = 17;
 }
 
 uint8_t PlainLateralBeacon(const tAid& a) {
@@ -266,23 +321,50 @@ void Plain(uint8_t f, const tAid& a, uint8_t& set, uint8_t& index) {
   switch (f) {
     case kBcnCar: index = 4; break;
     case kBcnIsd: index = a.Exactly({2, 3, 2}) ? 13 : 4; break;
-    case kBcnLat: set = 50; index = PlainLateralBeacon(a); break;
+    case kBcnLat:
+      set = 50;
+      index = PlainLateralBeacon(a);
+      break;
     case kBcnSaw: index = a.Exactly({1, 3}) || a.Exactly({3, 1}) ? 14 : 4; break;
     case kBcnSpp:
-      index = !single ? 4 : c1 == kNavYellow ? 3 : c1 == kNavGrey ? 6 : (c1 == kNavBrown || c1 == kNavOrange) ? 5 : 4;
+      index = !single                                 ? 4
+              : c1 == kNavYellow                      ? 3
+              : c1 == kNavGrey                        ? 6
+              : (c1 == kNavBrown || c1 == kNavOrange) ? 5
+                                                      : 4;
       break;
     case kBoyCar: index = a.Pick({81, 77}); break;
-    case kBoyInb: set = 50; index = single && c1 == kNavRed ? 142 : single && c1 == kNavGreen ? 143 : 141; break;
-    case kBoyIsd: set = 50; index = 147; break;
+    case kBoyInb:
+      set = 50;
+      index = single && c1 == kNavRed ? 142 : single && c1 == kNavGreen ? 143 : 141;
+      break;
+    case kBoyIsd:
+      set = 50;
+      index = 147;
+      break;
     case kBoyLat:
       set = 50;
-      index = a.Exactly({3}) ? 142 : a.Exactly({3, 4}) ? 149 : a.Exactly({3, 4, 3}) ? 145
-            : a.Exactly({4}) ? 143 : a.Exactly({4, 3}) ? 150 : a.Exactly({4, 3, 4}) ? 146 : 141;
+      index = a.Exactly({3})         ? 142
+              : a.Exactly({3, 4})    ? 149
+              : a.Exactly({3, 4, 3}) ? 145
+              : a.Exactly({4})       ? 143
+              : a.Exactly({4, 3})    ? 150
+              : a.Exactly({4, 3, 4}) ? 146
+                                     : 141;
       break;
-    case kBoySaw: set = 50; index = 148; break;
-    case kBoySpp: set = 50; index = single && c1 == kNavYellow ? 144 : (c1 == kNavRed && a.c(1) == kNavGreen) ? 149 : 141; break;
+    case kBoySaw:
+      set = 50;
+      index = 148;
+      break;
+    case kBoySpp:
+      set = 50;
+      index = single && c1 == kNavYellow ? 144 : (c1 == kNavRed && a.c(1) == kNavGreen) ? 149 : 141;
+      break;
     case kTopMar: index = PlainTopmark(a); break;
-    default: set = 52; index = 17; break;
+    default:
+      set = 52;
+      index = 17;
+      break;
   }
 }
 
@@ -290,7 +372,9 @@ void Plain(uint8_t f, const tAid& a, uint8_t& set, uint8_t& index) {
 bool PlainHotSpot(uint8_t set, uint8_t index, int32_t& x, int32_t& y) {
   if (set == 50) {
     switch (index) {
-      case 165: case 166: case 168: x = 5, y = 1; return true;
+      case 165:
+      case 166:
+      case 168: x = 5, y = 1; return true;
       case 167: x = 4, y = 1; return true;
       case 170: x = 3, y = 1; return true;
       case 171: x = 4, y = 3; return true;
@@ -319,7 +403,16 @@ bool NavIsAidClass(uint8_t f) { return (f >= kBcnCar && f <= kBcnSpp) || (f >= k
 
 bool NavIsLightStructure(uint8_t f) {
   switch (f) {
-    case 17: case 19: case 40: case 72: case 73: case 76: case 94: case 97: case 101: case 131: return true;
+    case 17:
+    case 19:
+    case 40:
+    case 72:
+    case 73:
+    case 76:
+    case 94:
+    case 97:
+    case 101:
+    case 131: return true;
     default: return false;
   }
 }
@@ -329,8 +422,10 @@ NavSymbolChoice NavAidSymbolAtScale(uint8_t featureClass, const NavAidSummary& a
   if (symbolStyle != 1 && symbolStyle != 2) return Choice(kNavNoSymbol, kNavNoSymbol, false);
   const tAid a{aid, symbolSize == 2 || scale <= 0.5f};
   uint8_t set = 52, index = kNavNoSymbol;
-  if (symbolStyle == 2) Full(featureClass, a, set, index);
-  else Plain(featureClass, a, set, index);
+  if (symbolStyle == 2)
+    Full(featureClass, a, set, index);
+  else
+    Plain(featureClass, a, set, index);
   return Choice(set, index, symbolStyle == 1);
 }
 
@@ -360,17 +455,23 @@ NavSymbolChoice NavLightFlareAtScale(uint8_t d, const NavLightSummary& light, in
   if (style == 2 && !carried) {
     const bool near = light.Range < 15.0f;
     tPair p = near ? tPair{17, 21} : tPair{13, 5};
-    if (k == kNavRed) p = near ? tPair{18, 22} : tPair{14, 6};
-    else if (k == kNavGreen) p = near ? tPair{19, 23} : tPair{15, 7};
-    else if (k == kNavYellow) p = near ? tPair{20, 24} : tPair{16, 8};
+    if (k == kNavRed)
+      p = near ? tPair{18, 22} : tPair{14, 6};
+    else if (k == kNavGreen)
+      p = near ? tPair{19, 23} : tPair{15, 7};
+    else if (k == kNavYellow)
+      p = near ? tPair{20, 24} : tPair{16, 8};
     return Choice(size == 2 && scale <= 0.5f ? 54 : 58, large ? p.A : p.B, false);
   }
   if (style == 1 && d >= kBoyInb && d <= kBoySpp)
     return Choice(54, k == kNavRed ? 11 : k == kNavGreen ? 12 : k == kNavYellow ? 13 : 10, false);
   tPair p{0, 1};
-  if (k == kNavRed) p = {1, 2};
-  else if (k == kNavGreen) p = {2, 3};
-  else if (k == kNavYellow) p = {3, 4};
+  if (k == kNavRed)
+    p = {1, 2};
+  else if (k == kNavGreen)
+    p = {2, 3};
+  else if (k == kNavYellow)
+    p = {3, 4};
   return Choice(set, large ? p.B : p.A, false);
 }
 

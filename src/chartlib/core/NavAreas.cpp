@@ -44,13 +44,14 @@ struct tAreaDefault {
   int8_t Kind, Outline, Fill;  // -1: none
 };
 
-constexpr tOutlineStyle kOutlineStyles[] = {
-    {19, 0, 1},   {16, 4, 1}, {15, 255, 1}, {0, 4, 1},  {15, 4, 1}, {0, 2, 1}, {0, 2, 1},
-    {0, 4, 1},    {0, 4, 1},  {15, 4, 1},   {0, 2, 1},  {19, 4, 1}, {19, 4, 1}, {19, 0, 1},
-    {0, 4, 1},    {0, 4, 1},  {15, 4, 1},   {0, 4, 1},  {19, 4, 1}};
-constexpr tFillStyle kFillStyles[] = {{19, 5, 0},  {0, 1, 99},  {14, 1, 99}, {23, 1, 99}, {19, 1, 0},  {19, 1, 0},
-                                      {8, 1, 99},  {6, 1, 99},  {14, 1, 0},  {19, 1, 99}, {19, 1, 0},  {14, 1, 99},
-                                      {14, 1, 99}, {14, 1, 99}, {28, 1, 99}, {8, 1, 99},  {23, 1, 99}};
+constexpr tOutlineStyle kOutlineStyles[] = {{19, 0, 1}, {16, 4, 1}, {15, 255, 1}, {0, 4, 1},  {15, 4, 1},
+                                            {0, 2, 1},  {0, 2, 1},  {0, 4, 1},    {0, 4, 1},  {15, 4, 1},
+                                            {0, 2, 1},  {19, 4, 1}, {19, 4, 1},   {19, 0, 1}, {0, 4, 1},
+                                            {0, 4, 1},  {15, 4, 1}, {0, 4, 1},    {19, 4, 1}};
+constexpr tFillStyle kFillStyles[] = {{19, 5, 0}, {0, 1, 99},  {14, 1, 99}, {23, 1, 99}, {19, 1, 0},
+                                      {19, 1, 0}, {8, 1, 99},  {6, 1, 99},  {14, 1, 0},  {19, 1, 99},
+                                      {19, 1, 0}, {14, 1, 99}, {14, 1, 99}, {14, 1, 99}, {28, 1, 99},
+                                      {8, 1, 99}, {23, 1, 99}};
 
 constexpr std::array<tAreaDefault, 64> MakeAreaDefaults() {
   std::array<tAreaDefault, 64> t{};
@@ -71,11 +72,11 @@ constexpr std::array<tAreaDefault, 64> kAreaDefaults = MakeAreaDefaults();
 struct tAreaHatch {
   uint8_t Value, Pattern, Palette;
 };
-constexpr tAreaHatch kHatchRestrictions[] = {{1, 3, 19}, {3, 6, 19}, {7, 5, 15}, {11, 4, 19}};       // 120
-constexpr tAreaHatch kHatchAnchorages[] = {{1, 0, 19}, {4, 7, 19}, {5, 1, 19}, {6, 2, 19}};          // 7
-constexpr tAreaHatch kHatchProtected[] = {{3, 11, 19}, {4, 7, 19}, {5, 8, 19}};                      // 40
-constexpr tAreaHatch kHatchRestrictedAreas[] = {{4, 9, 19},  {5, 9, 19},  {6, 9, 19}, {7, 9, 19},   // 52
-                                            {22, 9, 19}, {23, 9, 19}, {9, 7, 19}, {14, 8, 19}};
+constexpr tAreaHatch kHatchRestrictions[] = {{1, 3, 19}, {3, 6, 19}, {7, 5, 15}, {11, 4, 19}};     // 120
+constexpr tAreaHatch kHatchAnchorages[] = {{1, 0, 19}, {4, 7, 19}, {5, 1, 19}, {6, 2, 19}};        // 7
+constexpr tAreaHatch kHatchProtected[] = {{3, 11, 19}, {4, 7, 19}, {5, 8, 19}};                    // 40
+constexpr tAreaHatch kHatchRestrictedAreas[] = {{4, 9, 19},  {5, 9, 19},  {6, 9, 19}, {7, 9, 19},  // 52
+                                                {22, 9, 19}, {23, 9, 19}, {9, 7, 19}, {14, 8, 19}};
 
 struct tAreaLayer {
   tAreaColour Colour;
@@ -90,9 +91,12 @@ struct tAreaLayerRow {
 
 // Land regions by attribute 37.
 constexpr tAreaLayer kLandMarsh[] = {{AreaP(18), 1, 99}, {AreaX(0x8430), 5, 13}, {AreaP(8), 5, 14}};
-constexpr tAreaLayer kLandSwamp[] = {{AreaP(18), 1, 99}, {AreaP(7), 5, 15}, {AreaX(0x8410), 5, 16}, {AreaP(8), 5, 17}};
-constexpr tAreaLayer kLandForestA[] = {{AreaX(0xD7EE), 1, 99}, {AreaX(0x0C66), 5, 21}, {AreaX(0xEFE6), 5, 22}, {AreaP(7), 5, 23}};
-constexpr tAreaLayer kLandForestB[] = {{AreaX(0xEFB8), 1, 99}, {AreaX(0x8198), 5, 24}, {AreaX(0xAD02), 5, 25}};
+constexpr tAreaLayer kLandSwamp[] = {
+    {AreaP(18), 1, 99}, {AreaP(7), 5, 15}, {AreaX(0x8410), 5, 16}, {AreaP(8), 5, 17}};
+constexpr tAreaLayer kLandForestA[] = {
+    {AreaX(0xD7EE), 1, 99}, {AreaX(0x0C66), 5, 21}, {AreaX(0xEFE6), 5, 22}, {AreaP(7), 5, 23}};
+constexpr tAreaLayer kLandForestB[] = {
+    {AreaX(0xEFB8), 1, 99}, {AreaX(0x8198), 5, 24}, {AreaX(0xAD02), 5, 25}};
 constexpr tAreaLayer kLandSand[] = {{AreaX(0xC618), 1, 99}, {AreaP(0), 5, 19}, {AreaP(23), 5, 20}};
 constexpr tAreaLayer kLandDunes[] = {{AreaX(0xDEE0), 1, 99}, {AreaP(7), 5, 18}};
 constexpr tAreaLayer kLandIce[] = {{AreaP(23), 1, 99}, {AreaX(0xCE79), 4, 2}};
@@ -163,7 +167,7 @@ tAreaBuild AreaDefault(uint8_t classByte) {
 }
 
 uint32_t AreaRead(const NavChartContext& chart, const NavFeatureRecord& feature, uint16_t code,
-              NavAttributeValue& value, bool& present) {
+                  NavAttributeValue& value, bool& present) {
   const uint32_t result = NavCoreGetAttribute(chart, feature, value, code);
   present = result == kNavOk && (value.Kind != kNavValueList || value.Value > 0);
   return NavIsError(result) ? result : kNavOk;
@@ -202,7 +206,8 @@ uint32_t AreaFirst(const NavChartContext& chart, const NavFeatureRecord& feature
   bool present = false;
   const uint32_t result = AreaRead(chart, feature, code, value, present);
   uint8_t values[15];
-  v = present && AreaValues(value, values) > 0 ? values[0] : (present ? int32_t(NavAttributeNumber(value)) : 255);
+  v = present && AreaValues(value, values) > 0 ? values[0]
+                                               : (present ? int32_t(NavAttributeNumber(value)) : 255);
   return result;
 }
 
@@ -235,8 +240,10 @@ uint32_t LandRegion(const NavChartContext& chart, const NavFeatureRecord& featur
     case 9: {
       int32_t forest = 255;
       result = AreaFirst(chart, feature, 67, forest);
-      if (forest == 74) b.Set(kLandForestA);
-      else if (forest == 75) b.Set(kLandForestB);
+      if (forest == 74)
+        b.Set(kLandForestA);
+      else if (forest == 75)
+        b.Set(kLandForestB);
       break;
     }
     case 11:
@@ -289,7 +296,7 @@ uint32_t Seabed(const NavChartContext& chart, const NavFeatureRecord& feature, t
 
 // The rules of a class byte over the default.
 uint32_t AreaApplyRule(const NavChartContext& chart, const NavFeatureRecord& feature, uint8_t classByte,
-                   const NavDrawOptions& options, tAreaBuild& b) {
+                       const NavDrawOptions& options, tAreaBuild& b) {
   const int32_t f = feature.FeatureClass;
   int32_t v = 255;
   uint32_t result = kNavOk;
@@ -383,8 +390,10 @@ uint32_t AreaApplyRule(const NavChartContext& chart, const NavFeatureRecord& fea
       break;
     case 158:
       if (b.LayerCount > 0 && AreaResolve(options, b.Layers[0].Colour) == options.Palette[23]) {
-        if (options.ColourScheme == 2) b.Layers[0].Colour = AreaP(0);
-        else if (options.SchemeValue != 2) b.LayerCount = 0;
+        if (options.ColourScheme == 2)
+          b.Layers[0].Colour = AreaP(0);
+        else if (options.SchemeValue != 2)
+          b.LayerCount = 0;
       }
       break;
     case 162:
@@ -446,20 +455,24 @@ uint32_t NavCoreAreaStyle(const NavChartContext& chart, const NavFeatureRecord& 
   std::optional<uint16_t> shade;
   if (classByte == 38 && depths != nullptr && b.LayerCount > 0) {
     const uint16_t colour = NavAreaDepthColour(options, depths->Value1, depths->Value2, depths->UnitKind);
-    if (colour == options.Roles[5]) b.LayerCount = 0;
-    else shade = colour;
+    if (colour == options.Roles[5])
+      b.LayerCount = 0;
+    else
+      shade = colour;
   }
   style = NavAreaStyle{};
   style.OutlineCount = uint8_t(b.OutlineCount);
   if (b.OutlineCount > 0) {
     tAreaColour c = b.Outline;
-    if (options.ColourScheme == 2 && feature.FeatureClass != 17 && c.Source == tAreaSource::Palette && c.Value == 0)
+    if (options.ColourScheme == 2 && feature.FeatureClass != 17 && c.Source == tAreaSource::Palette &&
+        c.Value == 0)
       c = AreaP(23);
     style.Outlines[0] = NavStrokeLayer{AreaResolve(options, c), b.Dash, 0, b.Width, kNavModeReplace};
   }
   style.LayerCount = uint8_t(b.LayerCount);
   for (int32_t i = 0; i < b.LayerCount; ++i)
-    style.Layers[size_t(i)] = NavFillLayer{AreaResolve(options, b.Layers[i].Colour), b.Layers[i].Set, b.Layers[i].Pattern};
+    style.Layers[size_t(i)] =
+        NavFillLayer{AreaResolve(options, b.Layers[i].Colour), b.Layers[i].Set, b.Layers[i].Pattern};
   if (shade) style.Layers[0].Colour = *shade;
   style.Kind = style.OutlineCount == 0 ? (style.LayerCount == 0 ? kNavAreaNothing : kNavAreaFillOnly)
                                        : (style.LayerCount == 0 ? kNavAreaOutlineOnly : kNavAreaFillOutline);
@@ -484,7 +497,8 @@ uint32_t NavCoreDrawArea(NavDrawContext& draw, const NavDrawOptions& options, Na
   NavDrawBuildOutlines(draw);
   NavFeatureRecord feature;
   for (;;) {
-    uint32_t result = NavCoreNextFeature(chart, object, feature, kNavClipToView | kNavTestBand | kNavAbsolute);
+    uint32_t result =
+        NavCoreNextFeature(chart, object, feature, kNavClipToView | kNavTestBand | kNavAbsolute);
     if (result != kNavOk) return result;
     int32_t visible = 0;
     result = NavCoreFeatureLayerVisible(options, chart, feature, classByte, draw.LayerStates, visible);

@@ -79,9 +79,9 @@ struct NavDrawContext {
   int32_t OutlineCount = 0;
 };
 
-inline constexpr std::array<uint16_t, 16> kNavSymbolPalette = {
-    0x0000, 0x8000, 0x0400, 0x8400, 0x0010, 0x8010, 0x0410, 0xC618,
-    0x8410, 0xF800, 0x07E0, 0xFFE0, 0x001F, 0xF81F, 0x07FF, 0xFFFF};
+inline constexpr std::array<uint16_t, 16> kNavSymbolPalette = {0x0000, 0x8000, 0x0400, 0x8400, 0x0010, 0x8010,
+                                                               0x0410, 0xC618, 0x8410, 0xF800, 0x07E0, 0xFFE0,
+                                                               0x001F, 0xF81F, 0x07FF, 0xFFFF};
 
 // The raster on pixels (width × height 16-bit pixels, rows of whole 32-bit
 // words), the rotation centred on it, the symbol palette, the second store

@@ -23,23 +23,23 @@ constexpr std::array<tLineDefault, 64> MakeLineDefaults() {
   std::array<tLineDefault, 64> t{};
   for (auto& d : t) d = {0, kNavDashNotDrawn};
   constexpr uint8_t rows[][3] = {
-      {2, 19, 0},  {3, 16, 0},  {5, 0, 0},   {6, 15, 4},  {7, 15, 0},   {8, 14, 0},  {9, 14, 0},  {10, 19, 0},
-      {11, 19, 3}, {12, 15, 4}, {26, 14, 0}, {28, 13, 0}, {29, 15, 0},  {14, 18, 0}, {15, 0, 0},  {16, 14, 0},
-      {17, 19, 0}, {18, 19, 0}, {20, 15, 0}, {21, 0, 2},  {22, 0, 0},   {23, 0, 2},  {24, 0, 0},  {25, 0, 4},
-      {27, 0, 254}, {30, 0, 0}, {31, 0, 2},  {32, 19, 0}, {33, 14, 0},  {34, 14, 0}, {36, 19, 0}, {37, 19, 0},
-      {38, 0, 0},  {39, 0, 4},  {40, 0, 0},  {41, 16, 0}, {42, 15, 0},  {43, 8, 0},  {44, 0, 4}};
+      {2, 19, 0},   {3, 16, 0},  {5, 0, 0},   {6, 15, 4},  {7, 15, 0},  {8, 14, 0},  {9, 14, 0},  {10, 19, 0},
+      {11, 19, 3},  {12, 15, 4}, {26, 14, 0}, {28, 13, 0}, {29, 15, 0}, {14, 18, 0}, {15, 0, 0},  {16, 14, 0},
+      {17, 19, 0},  {18, 19, 0}, {20, 15, 0}, {21, 0, 2},  {22, 0, 0},  {23, 0, 2},  {24, 0, 0},  {25, 0, 4},
+      {27, 0, 254}, {30, 0, 0},  {31, 0, 2},  {32, 19, 0}, {33, 14, 0}, {34, 14, 0}, {36, 19, 0}, {37, 19, 0},
+      {38, 0, 0},   {39, 0, 4},  {40, 0, 0},  {41, 16, 0}, {42, 15, 0}, {43, 8, 0},  {44, 0, 4}};
   for (const auto& r : rows) t[r[0]] = {r[1], r[2]};
   return t;
 }
 constexpr std::array<tLineDefault, 64> kLineDefaults = MakeLineDefaults();
 
 // Roads 1-6: {palette, width} of the lower and the upper layer.
-constexpr uint8_t kRoads[7][4] = {{0, 0, 0, 0}, {8, 4, 23, 2}, {15, 3, 17, 2}, {0, 2, 15, 1},
+constexpr uint8_t kRoads[7][4] = {{0, 0, 0, 0},  {8, 4, 23, 2}, {15, 3, 17, 2}, {0, 2, 15, 1},
                                   {0, 2, 15, 1}, {0, 2, 23, 1}, {0, 2, 23, 1}};
 // The colour of a detailed road by attribute 231 (mode 3).
 constexpr uint8_t kDetailedColour[][2] = {{5, 16}, {6, 8}, {7, 15}, {8, 0}, {11, 0}, {12, 0}, {13, 0}};
 // Symbols of set 61 for the values of attribute 230, 255 none.
-constexpr uint8_t kRoadSymbols[21] = {255, 43, 55, 53, 52, 38, 45, 46, 39, 47, 39,
+constexpr uint8_t kRoadSymbols[21] = {255, 43, 55, 53, 52, 38, 45, 46, 39,  47, 39,
                                       41,  54, 49, 50, 42, 40, 48, 44, 255, 51};
 // Conveyors by attribute 16.
 constexpr uint8_t kConveyorSymbols[10] = {255, 255, 255, 0, 1, 4, 2, 2, 3, 4};
@@ -59,7 +59,7 @@ struct tLineBuild {
 };
 
 uint32_t LineRead(const NavChartContext& chart, const NavFeatureRecord& feature, uint16_t code,
-              NavAttributeValue& value, bool& present) {
+                  NavAttributeValue& value, bool& present) {
   const uint32_t result = NavCoreGetAttribute(chart, feature, value, code);
   present = result == kNavOk;
   return NavIsError(result) ? result : kNavOk;
@@ -75,7 +75,8 @@ int32_t LineAt(const NavAttributeValue& v, int32_t i) {
 
 // Roads and tracks drawn by their kind at a detailed scale (modes 3, 4).
 uint32_t DetailedRule(const NavDrawOptions& options, const NavChartContext& chart,
-                      const NavFeatureRecord& feature, float scale, NavLineDecorations& deco, tLineBuild& st) {
+                      const NavFeatureRecord& feature, float scale, NavLineDecorations& deco,
+                      tLineBuild& st) {
   const bool detailed = scale <= 1.0f;
   const int32_t w = scale <= 0.25f ? 5 : (scale <= 1.0f ? 3 : 2);
   NavAttributeValue kinds, colours, traffic;
@@ -177,8 +178,8 @@ uint32_t ContourRule(const NavChartContext& chart, const NavFeatureRecord& featu
   return kNavOk;
 }
 
-uint32_t RoadRule(const NavDrawOptions& options, const NavChartContext& chart, const NavFeatureRecord& feature,
-                  float scale, NavLineDecorations& deco, tLineBuild& st) {
+uint32_t RoadRule(const NavDrawOptions& options, const NavChartContext& chart,
+                  const NavFeatureRecord& feature, float scale, NavLineDecorations& deco, tLineBuild& st) {
   NavAttributeValue value;
   bool present = false;
   uint32_t result = LineRead(chart, feature, 158, value, present);
@@ -288,7 +289,8 @@ uint32_t NavCoreLineStyle(const NavDrawOptions& options, const NavChartContext& 
       break;
     case 155:
       result = LineRead(chart, feature, 67, value, present);
-      if (present && LineCount(value) == 1 && (LineAt(value, 0) == 7 || LineAt(value, 0) == 21)) st.One(0x6DC8, 0, 1);
+      if (present && LineCount(value) == 1 && (LineAt(value, 0) == 7 || LineAt(value, 0) == 21))
+        st.One(0x6DC8, 0, 1);
       break;
     case 208: result = RoadRule(options, chart, feature, scale, decorations, st); break;
     default: break;
@@ -299,7 +301,7 @@ uint32_t NavCoreLineStyle(const NavDrawOptions& options, const NavChartContext& 
 namespace {
 
 uint32_t LineDecorate(NavDrawContext& draw, const NavDrawOptions& options, const NavChartContext& chart,
-                  const NavTextTable* texts, const NavFeatureRecord& feature, uint16_t layerColour) {
+                      const NavTextTable* texts, const NavFeatureRecord& feature, uint16_t layerColour) {
   NavRasterContext& c = draw.Raster;
   const int32_t* list = draw.Line.data();
   const NavLineDecorations& d = draw.Decorations;
@@ -344,8 +346,8 @@ uint32_t LineDecorate(NavDrawContext& draw, const NavDrawOptions& options, const
       text[std::clamp(length, 0, int32_t(sizeof text) - 1)] = 0;
     }
     if (text[0] != 0)
-      result = NavCoreBoxedTextAtLabelPoint(c, *draw.Fonts, list, text, options.Palette[0], options.Palette[23],
-                                            layerColour);
+      result = NavCoreBoxedTextAtLabelPoint(c, *draw.Fonts, list, text, options.Palette[0],
+                                            options.Palette[23], layerColour);
   }
   return NavIsError(result) ? result : kNavOk;
 }
@@ -394,7 +396,8 @@ uint32_t NavCoreDrawLine(NavDrawContext& draw, const NavDrawOptions& options, Na
       result = NavDrawFeatureLines(draw, chart, object, feature, [&](int32_t) -> uint32_t {
         NavRasterSetFillStyle(c, uint8_t(layer.Mode), layer.Width, layer.Colour, 0, layer.Dash);
         uint32_t drawn = NavDrawLineInCells(draw);
-        if (!NavIsError(drawn) && decorate) drawn = LineDecorate(draw, options, chart, texts, feature, layer.Colour);
+        if (!NavIsError(drawn) && decorate)
+          drawn = LineDecorate(draw, options, chart, texts, feature, layer.Colour);
         NavRasterResetStyle(c);
         return drawn;
       });

@@ -27,11 +27,11 @@ constexpr int32_t kSectorLayer = 9;
 constexpr std::array<uint8_t, 64> kDefaultPointSymbols = [] {
   std::array<uint8_t, 64> t{};
   t.fill(kNavNoSymbol);
-  const uint8_t rows[][2] = {{12, 0},   {16, 10},  {20, 2},   {28, 8},   {32, 9},   {48, 16},  {52, 10},
-                             {60, 20},  {64, 21},  {68, 22},  {72, 10},  {80, 18},  {84, 37},  {88, 17},
-                             {92, 0},   {96, 32},  {104, 10}, {112, 10}, {124, 1},  {128, 38}, {132, 10},
-                             {136, 27}, {144, 49}, {148, 25}, {152, 10}, {160, 8},  {164, 10}, {168, 19},
-                             {172, 12}};
+  const uint8_t rows[][2] = {{12, 0},   {16, 10},  {20, 2},   {28, 8},   {32, 9},   {48, 16},
+                             {52, 10},  {60, 20},  {64, 21},  {68, 22},  {72, 10},  {80, 18},
+                             {84, 37},  {88, 17},  {92, 0},   {96, 32},  {104, 10}, {112, 10},
+                             {124, 1},  {128, 38}, {132, 10}, {136, 27}, {144, 49}, {148, 25},
+                             {152, 10}, {160, 8},  {164, 10}, {168, 19}, {172, 12}};
   for (const auto& r : rows) t[r[0] / 4] = r[1];
   return t;
 }();
@@ -48,7 +48,8 @@ struct tAttrs {
   bool Get(uint16_t code) {
     const uint32_t r = NavCoreGetAttribute(chart, feature, value, code);
     if (r == kNavOk) return true;
-    if (NavIsError(r) && r != kNavAttributeNotInTable && r != kNavAttributeNotFound && error == kNavOk) error = r;
+    if (NavIsError(r) && r != kNavAttributeNotInTable && r != kNavAttributeNotFound && error == kNavOk)
+      error = r;
     return false;
   }
   // The reader's answer that the attribute holds no value.
@@ -56,7 +57,8 @@ struct tAttrs {
     const uint32_t r = NavCoreGetAttribute(chart, feature, value, code);
     undefined = r == kNavAttributeUndefined;
     if (r == kNavOk) return true;
-    if (NavIsError(r) && r != kNavAttributeNotInTable && r != kNavAttributeNotFound && error == kNavOk) error = r;
+    if (NavIsError(r) && r != kNavAttributeNotInTable && r != kNavAttributeNotFound && error == kNavOk)
+      error = r;
     return false;
   }
   int32_t First(uint16_t code, int32_t missing = kNavMissingValue) {
@@ -121,12 +123,18 @@ bool ChooseModes34(uint8_t base, uint8_t f, tAttrs& a, NavPointChoice& c) {
         };
         if (l.Count == 1) {
           const uint8_t v = l.Values[0];
-          if (v == 2 || v == 12) SetSymbol(c, 61, 82);
-          else if (v == 11) SetSymbol(c, 61, 16);
-          else if (v == 13) SetSymbol(c, 61, 84);
-          else if (v == 14 || v == 17) SetSymbol(c, 61, 83);
-          else if (v == 18) SetSymbol(c, 52, 24);
-          else SetSymbol(c, 52, 20);
+          if (v == 2 || v == 12)
+            SetSymbol(c, 61, 82);
+          else if (v == 11)
+            SetSymbol(c, 61, 16);
+          else if (v == 13)
+            SetSymbol(c, 61, 84);
+          else if (v == 14 || v == 17)
+            SetSymbol(c, 61, 83);
+          else if (v == 18)
+            SetSymbol(c, 52, 24);
+          else
+            SetSymbol(c, 52, 20);
         } else if (l.Count == 2 && has(2, 12)) {
           SetSymbol(c, 61, 82);
         } else if (l.Count == 2 && has(14, 17)) {
@@ -135,27 +143,40 @@ bool ChooseModes34(uint8_t base, uint8_t f, tAttrs& a, NavPointChoice& c) {
           SetSymbol(c, 52, 20);
         }
       } else if (f == 132) {
-        if (a.First(63) == 4) SetSymbol(c, 61, 72);
-        else SetSymbol(c, 52, 20);
+        if (a.First(63) == 4)
+          SetSymbol(c, 61, 72);
+        else
+          SetSymbol(c, 52, 20);
       } else {
         SetSymbol(c, 52, 20);
       }
       return true;
     case 112:
       if (f == 75) {
-        if (a.Get(109)) SetSymbol(c, 61, 72);
-        else SetSymbol(c, 52, 10);
+        if (a.Get(109))
+          SetSymbol(c, 61, 72);
+        else
+          SetSymbol(c, 52, 10);
       } else {
         NoSymbol(c);
       }
       return true;
     case 116:
-      if (f == 120 && a.Get(52) && NavAttributeLists(a.value, 5)) SetSymbol(c, 61, 85);
-      else NoSymbol(c);
+      if (f == 120 && a.Get(52) && NavAttributeLists(a.value, 5))
+        SetSymbol(c, 61, 85);
+      else
+        NoSymbol(c);
       return true;
     case 172:
-      SetSymbol(c, f == 39 ? 61 : f == 114 ? 61 : f == 156 ? 61 : 52,
-                f == 39 ? 87 : f == 114 ? 86 : f == 156 ? 89 : 12);
+      SetSymbol(c,
+                f == 39    ? 61
+                : f == 114 ? 61
+                : f == 156 ? 61
+                           : 52,
+                f == 39    ? 87
+                : f == 114 ? 86
+                : f == 156 ? 89
+                           : 12);
       return true;
     case 192: {
       NoSymbol(c);
@@ -167,11 +188,16 @@ bool ChooseModes34(uint8_t base, uint8_t f, tAttrs& a, NavPointChoice& c) {
             if (NavAttributeLists(a.value, v)) return true;
           return false;
         };
-        if (any({6, 12, 13, 15, 16, 18})) SetSymbol(c, 61, 74);
-        else if (any({8, 10, 14})) SetSymbol(c, 61, 75);
-        else if (any({2, 3, 4, 11})) SetSymbol(c, 61, 76);
-        else if (any({5, 9, 17})) SetSymbol(c, 61, 77);
-        else if (any({7})) SetSymbol(c, 61, 78);
+        if (any({6, 12, 13, 15, 16, 18}))
+          SetSymbol(c, 61, 74);
+        else if (any({8, 10, 14}))
+          SetSymbol(c, 61, 75);
+        else if (any({2, 3, 4, 11}))
+          SetSymbol(c, 61, 76);
+        else if (any({5, 9, 17}))
+          SetSymbol(c, 61, 77);
+        else if (any({7}))
+          SetSymbol(c, 61, 78);
       } else if (kind == 3) {
         static constexpr uint8_t kOf256[18] = {0,  72, 56, 57, 70, 71, 64, 65, 66,
                                                67, 68, 69, 58, 59, 60, 61, 62, 63};
@@ -181,8 +207,10 @@ bool ChooseModes34(uint8_t base, uint8_t f, tAttrs& a, NavPointChoice& c) {
       return true;
     }
     case 196:
-      if (f == 217) SetSymbol(c, 61, 79);
-      else NoSymbol(c);
+      if (f == 217)
+        SetSymbol(c, 61, 79);
+      else
+        NoSymbol(c);
       return true;
     default: return false;
   }
@@ -208,7 +236,10 @@ void ChooseClass64(uint8_t f, int32_t style, tAttrs& a, NavPointChoice& c) {
         case 5: index = 14; break;
         case 6: index = 13; break;
         case 7: index = a2931 ? 29 : 30; break;
-        case 9: case 10: case 12: case 13: index = 25; break;
+        case 9:
+        case 10:
+        case 12:
+        case 13: index = 25; break;
         case 15: index = a2021 ? 4 : 21; break;
         case 17: index = a2021 ? 4 : a2931 ? 46 : 47; break;
         case 18: index = 51; break;
@@ -247,10 +278,10 @@ void ChooseClass104(uint8_t f, const NavDrawOptions& o, float scale, tAttrs& a, 
     uint8_t b, s;
   };
   static constexpr tRow kRows[] = {
-      {2, 2, 57, 53},    {2, 3, 54, 50},    {2, 4, 55, 51},    {2, 6, 56, 52},    {2, 7, 59, 55},
-      {2, 8, 58, 54},    {6, 2, 34, 30},    {6, 3, 31, 27},    {6, 4, 32, 28},    {6, 6, 33, 29},
-      {6, 7, 36, 32},    {6, 8, 35, 31},    {7, 3, 135, 131},  {7, 4, 136, 132},  {7, 6, 137, 133},
-      {7, 7, 140, 136},  {7, 8, 139, 135},
+      {2, 2, 57, 53},   {2, 3, 54, 50},   {2, 4, 55, 51},   {2, 6, 56, 52},   {2, 7, 59, 55},
+      {2, 8, 58, 54},   {6, 2, 34, 30},   {6, 3, 31, 27},   {6, 4, 32, 28},   {6, 6, 33, 29},
+      {6, 7, 36, 32},   {6, 8, 35, 31},   {7, 3, 135, 131}, {7, 4, 136, 132}, {7, 6, 137, 133},
+      {7, 7, 140, 136}, {7, 8, 139, 135},
   };
   uint8_t index = big ? 138 : 134;
   if (a39 == 7)
@@ -292,10 +323,9 @@ void ChooseClass188(uint8_t f, int32_t mode, tAttrs& a, NavPointChoice& c) {
     return;
   }
   if (v >= 1 && v <= 53) {
-    static constexpr uint8_t k60[53] = {14, 14, 1,  27, 27, 26, 22, 8,  8,  8,  8,  21, 8,  0,
-                                        17, 17, 17, 22, 25, 25, 11, 1,  24, 24, 10, 1,  3,  3,
-                                        3,  3,  16, 5,  18, 4,  4,  2,  6,  6,  7,  23, 23, 13,
-                                        12, 1,  15, 15, 15, 19, 28, 20, 9,  20, 8};
+    static constexpr uint8_t k60[53] = {14, 14, 1,  27, 27, 26, 22, 8, 8,  8,  8,  21, 8,  0,  17, 17, 17, 22,
+                                        25, 25, 11, 1,  24, 24, 10, 1, 3,  3,  3,  3,  16, 5,  18, 4,  4,  2,
+                                        6,  6,  7,  23, 23, 13, 12, 1, 15, 15, 15, 19, 28, 20, 9,  20, 8};
     SetSymbol(c, 60, k60[v - 1]);
   }
 }
@@ -321,7 +351,9 @@ const char* SeabedText(int32_t v) {
     case 6: return "G";
     case 7: return "P";
     case 8: return "Cb";
-    case 9: case 11: case 18: return "R";
+    case 9:
+    case 11:
+    case 18: return "R";
     case 14: return "Co";
     case 17: return "Sh";
     default: return "";
@@ -416,8 +448,9 @@ uint32_t DrawSectors(NavDrawContext& draw, const NavDrawOptions& o, const NavLig
   return kNavOk;
 }
 
-uint32_t ChooseLight(NavDrawContext& draw, const NavDrawOptions& o, float scale, const NavFeatureRecord& feature,
-                     tAttrs& a, NavPointChoice& c, NavLightLists& lights, NavFinePoint turned) {
+uint32_t ChooseLight(NavDrawContext& draw, const NavDrawOptions& o, float scale,
+                     const NavFeatureRecord& feature, tAttrs& a, NavPointChoice& c, NavLightLists& lights,
+                     NavFinePoint turned) {
   const uint8_t f = feature.FeatureClass;
   const bool big = scale <= 0.5f || o.SymbolSize == 2;
   if (f == kSectorLight) {
@@ -446,11 +479,16 @@ uint32_t ChooseLight(NavDrawContext& draw, const NavDrawOptions& o, float scale,
         SetSymbol(c, 52, 52);
       } else {
         bool onAid = false;
-        for (int32_t i = 0; i < lights.LightCount; ++i) onAid = onAid || NavIsAidClass(lights.Lights[size_t(i)].FeatureClass);
-        if (onAid) SetSymbol(c, 52, 53);
-        else if (scale > 0.5f && o.SymbolSize != 2) SetSymbol(c, 58, 4);
-        else if (o.SymbolSize == 2 && scale <= 0.5f) SetSymbol(c, 54, 12);
-        else SetSymbol(c, 58, 12);
+        for (int32_t i = 0; i < lights.LightCount; ++i)
+          onAid = onAid || NavIsAidClass(lights.Lights[size_t(i)].FeatureClass);
+        if (onAid)
+          SetSymbol(c, 52, 53);
+        else if (scale > 0.5f && o.SymbolSize != 2)
+          SetSymbol(c, 58, 4);
+        else if (o.SymbolSize == 2 && scale <= 0.5f)
+          SetSymbol(c, 54, 12);
+        else
+          SetSymbol(c, 58, 12);
       }
     }
   } else if (lights.LightCount >= kNavLightEntries) {
@@ -476,19 +514,23 @@ uint32_t ChooseLight(NavDrawContext& draw, const NavDrawOptions& o, float scale,
   return drawn;
 }
 
-uint32_t ChooseLabel(const NavDrawContext& draw, const NavDrawOptions& o, const NavChartContext& chart, const NavTextTable* texts,
-                     const NavFeatureRecord& feature, uint32_t secondValue, NavFinePoint position, tAttrs& a,
-                     NavPointChoice& c) {
+uint32_t ChooseLabel(const NavDrawContext& draw, const NavDrawOptions& o, const NavChartContext& chart,
+                     const NavTextTable* texts, const NavFeatureRecord& feature, uint32_t secondValue,
+                     NavFinePoint position, tAttrs& a, NavPointChoice& c) {
   const uint8_t f = feature.FeatureClass;
   const bool large = o.SymbolSize == 2;
   if (f == 201) {
     NoSymbol(c);
     if (secondValue == 208) {
       const int32_t t = a.First(199);
-      if (t == 1) SetSymbol(c, 52, 40);
-      else if (t == 2) SetSymbol(c, 52, 39);
-      else if (t == 3) SetSymbol(c, 52, 35);
-      else if (t == 5) SetSymbol(c, 52, 6);
+      if (t == 1)
+        SetSymbol(c, 52, 40);
+      else if (t == 2)
+        SetSymbol(c, 52, 39);
+      else if (t == 3)
+        SetSymbol(c, 52, 35);
+      else if (t == 5)
+        SetSymbol(c, 52, 6);
     }
   } else {
     SetSymbol(c, 52, 10);
@@ -553,11 +595,16 @@ uint32_t ChooseAllModes(NavDrawContext& draw, const NavDrawOptions& o, const Nav
         NoSymbol(c);
       } else if (style == 2 && f == 35) {
         const int32_t v = a.First(19);
-        if (v == 1) SetSymbol(c, 52, 45);
-        else if (v == 2) SetSymbol(c, 52, 31);
-        else if (v == 3) SetSymbol(c, 52, 17);
-        else if (v == 4) SetSymbol(c, 52, 1);
-        else NoSymbol(c);
+        if (v == 1)
+          SetSymbol(c, 52, 45);
+        else if (v == 2)
+          SetSymbol(c, 52, 31);
+        else if (v == 3)
+          SetSymbol(c, 52, 17);
+        else if (v == 4)
+          SetSymbol(c, 52, 1);
+        else
+          NoSymbol(c);
       } else if (style == 1 || style == 2) {
         SetSymbol(c, 52, 8);
       } else {
@@ -567,21 +614,28 @@ uint32_t ChooseAllModes(NavDrawContext& draw, const NavDrawOptions& o, const Nav
     case 32:
       if (modes34) {
         if (f == 4) {
-          if (!a.Get(8)) NoSymbol(c);
-          else if (NavAttributeLists(a.value, 4)) SetSymbol(c, 61, 80);
-          else SetSymbol(c, 60, 0);
+          if (!a.Get(8))
+            NoSymbol(c);
+          else if (NavAttributeLists(a.value, 4))
+            SetSymbol(c, 61, 80);
+          else
+            SetSymbol(c, 60, 0);
         } else if (f == 17) {
           SetSymbol(c, 61, 81);
         } else if (f == 18) {
           const int32_t v = a.First(10, -1);
-          if (v < 0) NoSymbol(c);
-          else SetSymbol(c, v == 11 ? 61 : 52, v == 11 ? 16 : 9);
+          if (v < 0)
+            NoSymbol(c);
+          else
+            SetSymbol(c, v == 11 ? 61 : 52, v == 11 ? 16 : 9);
         } else if (f == 108) {
           SetSymbol(c, 52, 17);
         } else if (f == 125) {
           const int32_t v = a.First(56, -1);
-          if (v < 0) NoSymbol(c);
-          else SetSymbol(c, v == 2 ? 61 : 60, v == 2 ? 80 : 0);
+          if (v < 0)
+            NoSymbol(c);
+          else
+            SetSymbol(c, v == 2 ? 61 : 60, v == 2 ? 80 : 0);
         } else {
           SetSymbol(c, 52, 9);
         }
@@ -594,9 +648,12 @@ uint32_t ChooseAllModes(NavDrawContext& draw, const NavDrawOptions& o, const Nav
       }
       break;
     case 48:
-      if (style == 2) SetSymbol(c, 52, f == 92 ? 23 : 16);
-      else if (style == 1) SetSymbol(c, 52, 16);
-      else NoSymbol(c);
+      if (style == 2)
+        SetSymbol(c, 52, f == 92 ? 23 : 16);
+      else if (style == 1)
+        SetSymbol(c, 52, 16);
+      else
+        NoSymbol(c);
       break;
     case 64: ChooseClass64(f, style, a, c); break;
     case 84:
@@ -618,9 +675,12 @@ uint32_t ChooseAllModes(NavDrawContext& draw, const NavDrawOptions& o, const Nav
       const bool s = large;
       const int32_t k = o.ColourScheme;
       int32_t index = s ? 2 : 1;
-      if (v == 3) index = k == 2 ? (s ? 10 : 9) : (s ? 3 : 2);
-      else if (v == 4) index = s ? 4 : 3;
-      else if (v == 5) index = k == 2 ? (s && k == 2 ? 11 : 10) : (s ? 5 : 4);
+      if (v == 3)
+        index = k == 2 ? (s ? 10 : 9) : (s ? 3 : 2);
+      else if (v == 4)
+        index = s ? 4 : 3;
+      else if (v == 5)
+        index = k == 2 ? (s && k == 2 ? 11 : 10) : (s ? 5 : 4);
       SetSymbol(c, s ? 55 : 53, uint8_t(index));
       break;
     }
@@ -635,8 +695,10 @@ uint32_t ChooseAllModes(NavDrawContext& draw, const NavDrawOptions& o, const Nav
       break;
     case 136:
       if (f == 131) {
-        if (a.First(62) == 12) SetSymbol(c, 52, 34);
-        else NoSymbol(c);
+        if (a.First(62) == 12)
+          SetSymbol(c, 52, 34);
+        else
+          NoSymbol(c);
       } else {
         SetSymbol(c, 52, 27);
       }
@@ -647,8 +709,10 @@ uint32_t ChooseAllModes(NavDrawContext& draw, const NavDrawOptions& o, const Nav
         const int32_t v = a.First(70);
         const bool t = scale > 0.5f && !large;
         int32_t index = t ? 5 : 6;
-        if (v == 2) index = o.ColourScheme == 2 ? (t ? 11 : 12) : (t ? 6 : 7);
-        else if (v == 5) index = t ? 7 : 8;
+        if (v == 2)
+          index = o.ColourScheme == 2 ? (t ? 11 : 12) : (t ? 6 : 7);
+        else if (v == 5)
+          index = t ? 7 : 8;
         SetSymbol(c, !large && scale > 0.5f ? 53 : 55, uint8_t(index));
       } else if (f == 213) {
         SetSymbol(c, 55, 6);
@@ -669,8 +733,10 @@ uint32_t ChooseAllModes(NavDrawContext& draw, const NavDrawOptions& o, const Nav
     case 188: ChooseClass188(f, o.ChartMode, a, c); break;
     default: {
       const uint8_t index = kDefaultPointSymbols[base / 4];
-      if (index == kNavNoSymbol) NoSymbol(c);
-      else SetSymbol(c, 52, index);
+      if (index == kNavNoSymbol)
+        NoSymbol(c);
+      else
+        SetSymbol(c, 52, index);
       break;
     }
   }
@@ -679,8 +745,8 @@ uint32_t ChooseAllModes(NavDrawContext& draw, const NavDrawOptions& o, const Nav
 
 }  // namespace
 
-uint32_t NavCoreTextPosition(NavFinePoint& out, const NavFinePoint& p, int32_t length, const NavBitmapFont& font,
-                             int32_t alignment) {
+uint32_t NavCoreTextPosition(NavFinePoint& out, const NavFinePoint& p, int32_t length,
+                             const NavBitmapFont& font, int32_t alignment) {
   const int32_t w = font.cellWidth * length, h = font.cellHeight, d = font.descent;
   const int32_t middle = p.Y - (h - d) / 2 - d;
   switch (alignment) {
@@ -703,7 +769,9 @@ uint32_t NavCoreTextPosition(NavFinePoint& out, const NavFinePoint& p, int32_t l
 uint32_t NavCoreDrawSounding(int32_t x, int32_t y, uint16_t colour, double value, int32_t unitKind,
                              const NavDrawOptions& options, NavDrawContext& draw) {
   if (!std::isfinite(value)) return kNavOk;
-  const int32_t from = unitKind == kNavUnitFeet ? kNavFeet : unitKind == kNavUnitFathoms ? kNavFathoms : kNavMetres;
+  const int32_t from = unitKind == kNavUnitFeet      ? kNavFeet
+                       : unitKind == kNavUnitFathoms ? kNavFathoms
+                                                     : kNavMetres;
   const int32_t to = options.DepthUnit == 2 ? kNavFeet : options.DepthUnit == 3 ? kNavFathoms : kNavMetres;
   // The limit is in metres; the value in the object's unit.
   const double limit = options.SoundingLimit >= 0.0 ? NavConvertDepth(options.SoundingLimit, kNavMetres, from)
@@ -756,7 +824,8 @@ uint32_t NavCoreChoosePointSymbol(NavDrawContext& draw, const NavDrawOptions& op
   NoSymbol(choice);
   NavFinePoint turned = position;
   if (NavDrawTurned(draw)) {
-    const uint32_t r = NavTurnPoint(draw.View.Projection, position.X, position.Y, kNavTurnForward, turned.X, turned.Y);
+    const uint32_t r =
+        NavTurnPoint(draw.View.Projection, position.X, position.Y, kNavTurnForward, turned.X, turned.Y);
     if (NavIsError(r)) return r;
   }
   const uint32_t added = NavAddLightLabel(labels, chart, texts, feature, turned.X, turned.Y);
@@ -767,8 +836,8 @@ uint32_t NavCoreChoosePointSymbol(NavDrawContext& draw, const NavDrawOptions& op
   if (options.ChartMode == 3 || options.ChartMode == 4) {
     if (ChooseModes34(base, feature.FeatureClass, a, choice)) return a.error;
   }
-  return ChooseAllModes(draw, options, chart, texts, feature, base, secondValue, scale, turned, a, choice, lights,
-                        labels);
+  return ChooseAllModes(draw, options, chart, texts, feature, base, secondValue, scale, turned, a, choice,
+                        lights, labels);
 }
 
 uint32_t NavCoreDrawPoint(NavDrawContext& draw, const NavDrawOptions& options, NavChartContext& chart,
@@ -784,7 +853,8 @@ uint32_t NavCoreDrawPoint(NavDrawContext& draw, const NavDrawOptions& options, N
   const NavFontSlots& fonts = draw.Fonts ? *draw.Fonts : defaultSlots;
   NavFeatureRecord feature;
   for (;;) {
-    uint32_t result = NavCoreNextFeature(chart, object, feature, kNavClipToView | kNavTestBand | kNavAbsolute);
+    uint32_t result =
+        NavCoreNextFeature(chart, object, feature, kNavClipToView | kNavTestBand | kNavAbsolute);
     if (result == kNavNoMoreFeatures) break;
     if (NavIsError(result)) return result;
     if (result != kNavOk) break;
@@ -821,8 +891,8 @@ uint32_t NavCoreDrawPoint(NavDrawContext& draw, const NavDrawOptions& options, N
       const uint16_t* saved = c.palette;
       const int32_t savedEntries = c.paletteEntries;
       if (feature.FeatureClass == kPictureFeature) {
-        std::copy_n(saved ? saved : kNavSymbolPalette.data(), std::min(savedEntries > 0 ? savedEntries : 16, 16),
-                    palette.begin());
+        std::copy_n(saved ? saved : kNavSymbolPalette.data(),
+                    std::min(savedEntries > 0 ? savedEntries : 16, 16), palette.begin());
         palette[10] = options.Roles[9];
         NavRasterSetPalette(c, palette.data(), 16);
       }

@@ -31,10 +31,10 @@ struct NavByteList {
 };
 
 struct NavSectorEntry {
-  NavByteList Colours;   // attribute 72
-  NavByteList Kinds;     // attribute 35
-  NavByteList Visibility;  // attribute 102
-  double Nominal = 0.0;  // attribute 142
+  NavByteList Colours;                  // attribute 72
+  NavByteList Kinds;                    // attribute 35
+  NavByteList Visibility;               // attribute 102
+  double Nominal = 0.0;                 // attribute 142
   double Limit1 = -1.0, Limit2 = -1.0;  // degrees; -1 none
   int32_t SectorFlag = 0;
 };
@@ -84,7 +84,8 @@ uint32_t NavCoreChoosePointSymbol(NavDrawContext& draw, const NavDrawOptions& op
 
 // kNavOk or the first error.
 uint32_t NavCoreDrawPoint(NavDrawContext& draw, const NavDrawOptions& options, NavChartContext& chart,
-                          const NavTextTable* texts, NavObjectRecord& object, NavLabelLists* labels = nullptr);
+                          const NavTextTable* texts, NavObjectRecord& object,
+                          NavLabelLists* labels = nullptr);
 
 // The pixel of a Mercator point through the drawing context's transform
 // for the chart's current cell; false when it lies outside the view.

@@ -19,44 +19,92 @@ constexpr NavLayerClassEntry LayerEntry(int32_t c, std::initializer_list<int32_t
 }  // namespace
 
 constexpr std::array<NavLayerClassEntry, 37> kNavPointClassTable = {
-    LayerEntry(12, {14, 15, 49}), LayerEntry(16, {26}),     LayerEntry(20, {12}),
-    LayerEntry(28, {49}),         LayerEntry(32, {7, 49}),  LayerEntry(48, {2, 49}),
-    LayerEntry(60, {6, 29, 49}),  LayerEntry(64, {49}),     LayerEntry(68, {49}),
-    LayerEntry(80, {17, 49}),     LayerEntry(84, {19}),     LayerEntry(88, {8}),
-    LayerEntry(92, {2, 49}),      LayerEntry(96, {2}),      LayerEntry(100, {7}),
-    LayerEntry(104, {30, 49}),    LayerEntry(112, {20}),    LayerEntry(124, {2, 31}),
-    LayerEntry(128, {49}),        LayerEntry(132, {32}),    LayerEntry(136, {33}),
-    LayerEntry(140, {1}),         LayerEntry(144, {2}),     LayerEntry(148, {4, 10, 11, 24, 22, 23, 48, 49}),
-    LayerEntry(152, {49}),        LayerEntry(160, {43}),    LayerEntry(164, {34}),
-    LayerEntry(168, {16}),        LayerEntry(172, {27, 49}), LayerEntry(176, {2, 45, 49}),
-    LayerEntry(188, {40, 41, 47, 49}), LayerEntry(184, {46}), LayerEntry(192, {35}),
-    LayerEntry(196, {36}),        LayerEntry(116, {16}),    LayerEntry(120, {49}),
+    LayerEntry(12, {14, 15, 49}),
+    LayerEntry(16, {26}),
+    LayerEntry(20, {12}),
+    LayerEntry(28, {49}),
+    LayerEntry(32, {7, 49}),
+    LayerEntry(48, {2, 49}),
+    LayerEntry(60, {6, 29, 49}),
+    LayerEntry(64, {49}),
+    LayerEntry(68, {49}),
+    LayerEntry(80, {17, 49}),
+    LayerEntry(84, {19}),
+    LayerEntry(88, {8}),
+    LayerEntry(92, {2, 49}),
+    LayerEntry(96, {2}),
+    LayerEntry(100, {7}),
+    LayerEntry(104, {30, 49}),
+    LayerEntry(112, {20}),
+    LayerEntry(124, {2, 31}),
+    LayerEntry(128, {49}),
+    LayerEntry(132, {32}),
+    LayerEntry(136, {33}),
+    LayerEntry(140, {1}),
+    LayerEntry(144, {2}),
+    LayerEntry(148, {4, 10, 11, 24, 22, 23, 48, 49}),
+    LayerEntry(152, {49}),
+    LayerEntry(160, {43}),
+    LayerEntry(164, {34}),
+    LayerEntry(168, {16}),
+    LayerEntry(172, {27, 49}),
+    LayerEntry(176, {2, 45, 49}),
+    LayerEntry(188, {40, 41, 47, 49}),
+    LayerEntry(184, {46}),
+    LayerEntry(192, {35}),
+    LayerEntry(196, {36}),
+    LayerEntry(116, {16}),
+    LayerEntry(120, {49}),
     LayerEntry(56, {49})};
 constexpr std::array<NavLayerClassEntry, 32> kNavLineClassTable = {
-    LayerEntry(9, {18, 49}),      LayerEntry(13, {14, 15, 49}), LayerEntry(25, {7, 37, 21, 42, 49}),
-    LayerEntry(33, {7, 49}),      LayerEntry(37, {38, 5}),      LayerEntry(41, {49}),
-    LayerEntry(45, {49}),         LayerEntry(49, {2, 49}),      LayerEntry(61, {6, 29, 49}),
-    LayerEntry(65, {49}),         LayerEntry(69, {49}),         LayerEntry(85, {19}),
-    LayerEntry(89, {8}),          LayerEntry(93, {2, 49}),      LayerEntry(97, {2}),
-    LayerEntry(101, {7}),         LayerEntry(105, {30, 49}),    LayerEntry(109, {44}),
-    LayerEntry(113, {28}),        LayerEntry(117, {16}),        LayerEntry(121, {25, 24, 23, 22}),
-    LayerEntry(137, {33}),        LayerEntry(145, {2}),         LayerEntry(149, {4, 11, 10, 24, 23, 22, 48, 49}),
-    LayerEntry(161, {43}),        LayerEntry(165, {34}),        LayerEntry(173, {3, 39}),
-    LayerEntry(181, {4}),         LayerEntry(157, {16}),        LayerEntry(185, {46}),
-    LayerEntry(197, {36}),        LayerEntry(169, {49})};
+    LayerEntry(9, {18, 49}), LayerEntry(13, {14, 15, 49}), LayerEntry(25, {7, 37, 21, 42, 49}),
+    LayerEntry(33, {7, 49}), LayerEntry(37, {38, 5}),      LayerEntry(41, {49}),
+    LayerEntry(45, {49}),    LayerEntry(49, {2, 49}),      LayerEntry(61, {6, 29, 49}),
+    LayerEntry(65, {49}),    LayerEntry(69, {49}),         LayerEntry(85, {19}),
+    LayerEntry(89, {8}),     LayerEntry(93, {2, 49}),      LayerEntry(97, {2}),
+    LayerEntry(101, {7}),    LayerEntry(105, {30, 49}),    LayerEntry(109, {44}),
+    LayerEntry(113, {28}),   LayerEntry(117, {16}),        LayerEntry(121, {25, 24, 23, 22}),
+    LayerEntry(137, {33}),   LayerEntry(145, {2}),         LayerEntry(149, {4, 11, 10, 24, 23, 22, 48, 49}),
+    LayerEntry(161, {43}),   LayerEntry(165, {34}),        LayerEntry(173, {3, 39}),
+    LayerEntry(181, {4}),    LayerEntry(157, {16}),        LayerEntry(185, {46}),
+    LayerEntry(197, {36}),   LayerEntry(169, {49})};
 constexpr std::array<NavLayerClassEntry, 36> kNavAreaClassTable = {
-    LayerEntry(6, {49}),          LayerEntry(10, {18, 49}),     LayerEntry(14, {14, 15, 49}),
-    LayerEntry(22, {12}),         LayerEntry(26, {7, 37, 21, 42, 49}), LayerEntry(34, {7, 49}),
-    LayerEntry(38, {38, 5}),      LayerEntry(42, {49}),         LayerEntry(46, {49}),
-    LayerEntry(50, {2, 49}),      LayerEntry(58, {3, 39}),      LayerEntry(62, {6, 29, 49}),
-    LayerEntry(66, {49}),         LayerEntry(70, {49}),         LayerEntry(78, {}),
-    LayerEntry(82, {17, 49}),     LayerEntry(86, {19}),         LayerEntry(90, {8}),
-    LayerEntry(94, {2, 49}),      LayerEntry(98, {2}),          LayerEntry(102, {7}),
-    LayerEntry(106, {30, 49}),    LayerEntry(118, {16}),        LayerEntry(130, {49}),
-    LayerEntry(138, {33}),        LayerEntry(146, {2}),         LayerEntry(150, {4, 11, 10, 24, 23, 22, 48, 49}),
-    LayerEntry(158, {16}),        LayerEntry(162, {43}),        LayerEntry(166, {34}),
-    LayerEntry(170, {16}),        LayerEntry(174, {3, 39}),     LayerEntry(178, {2, 45, 49}),
-    LayerEntry(182, {4}),         LayerEntry(190, {40, 41, 47, 49}), LayerEntry(186, {46})};
+    LayerEntry(6, {49}),
+    LayerEntry(10, {18, 49}),
+    LayerEntry(14, {14, 15, 49}),
+    LayerEntry(22, {12}),
+    LayerEntry(26, {7, 37, 21, 42, 49}),
+    LayerEntry(34, {7, 49}),
+    LayerEntry(38, {38, 5}),
+    LayerEntry(42, {49}),
+    LayerEntry(46, {49}),
+    LayerEntry(50, {2, 49}),
+    LayerEntry(58, {3, 39}),
+    LayerEntry(62, {6, 29, 49}),
+    LayerEntry(66, {49}),
+    LayerEntry(70, {49}),
+    LayerEntry(78, {}),
+    LayerEntry(82, {17, 49}),
+    LayerEntry(86, {19}),
+    LayerEntry(90, {8}),
+    LayerEntry(94, {2, 49}),
+    LayerEntry(98, {2}),
+    LayerEntry(102, {7}),
+    LayerEntry(106, {30, 49}),
+    LayerEntry(118, {16}),
+    LayerEntry(130, {49}),
+    LayerEntry(138, {33}),
+    LayerEntry(146, {2}),
+    LayerEntry(150, {4, 11, 10, 24, 23, 22, 48, 49}),
+    LayerEntry(158, {16}),
+    LayerEntry(162, {43}),
+    LayerEntry(166, {34}),
+    LayerEntry(170, {16}),
+    LayerEntry(174, {3, 39}),
+    LayerEntry(178, {2, 45, 49}),
+    LayerEntry(182, {4}),
+    LayerEntry(190, {40, 41, 47, 49}),
+    LayerEntry(186, {46})};
 
 constexpr NavLayerStates kNavCommonLayerTable = {1, 1, 2, 1, 2, 1, 2, 2, 2, 1, 2, 1, 1, 1, 1, 2, 2,
                                                  2, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 1, 2, 2, 1, 2, 2,
@@ -73,21 +121,21 @@ namespace {
 // one of the attribute rules below.
 enum class tRule : uint8_t {
   Fixed,
-  AdminArea,      // 9, 10
-  Restricted,     // 12-14
-  Cables,         // 25, 26
-  Bridges,        // 32-34
-  DepthValue,     // 37, 38
-  Wrecks,         // 48-50, 92-94, 176, 178
-  Coast,          // 58, 173, 174
-  Land,           // 60-62
-  Pontoon,        // 104-106
-  Routes,         // 121
-  Obstruction,    // 124
-  Tracks,         // 148-150
-  Harbour,        // 172
-  Aids,           // 188, 190
-  Ports,          // 192
+  AdminArea,    // 9, 10
+  Restricted,   // 12-14
+  Cables,       // 25, 26
+  Bridges,      // 32-34
+  DepthValue,   // 37, 38
+  Wrecks,       // 48-50, 92-94, 176, 178
+  Coast,        // 58, 173, 174
+  Land,         // 60-62
+  Pontoon,      // 104-106
+  Routes,       // 121
+  Obstruction,  // 124
+  Tracks,       // 148-150
+  Harbour,      // 172
+  Aids,         // 188, 190
+  Ports,        // 192
 };
 
 struct tLayerRule {
@@ -97,25 +145,26 @@ struct tLayerRule {
 };
 
 constexpr tLayerRule kLayerRules[] = {
-    {9, 10, tRule::AdminArea, 49},    {12, 14, tRule::Restricted, 14}, {16, 16, tRule::Fixed, 26},
-    {20, 20, tRule::Fixed, 12},       {22, 22, tRule::Fixed, 12},      {25, 26, tRule::Cables, 7},
-    {32, 34, tRule::Bridges, 49},     {37, 38, tRule::DepthValue, 38}, {48, 50, tRule::Wrecks, 49},
-    {92, 94, tRule::Wrecks, 49},      {176, 176, tRule::Wrecks, 49},   {178, 178, tRule::Wrecks, 49},
-    {58, 58, tRule::Coast, 39},       {173, 174, tRule::Coast, 39},    {60, 62, tRule::Land, 29},
-    {80, 80, tRule::Fixed, 17},       {82, 82, tRule::Fixed, 17},      {84, 86, tRule::Fixed, 19},
-    {88, 90, tRule::Fixed, 8},        {96, 98, tRule::Fixed, 2},       {144, 146, tRule::Fixed, 2},
-    {100, 102, tRule::Fixed, 7},      {104, 106, tRule::Pontoon, 49},  {109, 109, tRule::Fixed, 44},
-    {112, 112, tRule::Fixed, 20},     {113, 113, tRule::Fixed, 28},    {116, 118, tRule::Fixed, 16},
-    {157, 158, tRule::Fixed, 16},     {168, 168, tRule::Fixed, 16},    {170, 170, tRule::Fixed, 16},
-    {121, 121, tRule::Routes, 25},    {124, 124, tRule::Obstruction, 31}, {132, 132, tRule::Fixed, 32},
-    {136, 138, tRule::Fixed, 33},     {140, 140, tRule::Fixed, 1},     {148, 150, tRule::Tracks, 10},
-    {160, 162, tRule::Fixed, 43},     {164, 166, tRule::Fixed, 34},    {172, 172, tRule::Harbour, 49},
-    {181, 182, tRule::Fixed, 4},      {184, 186, tRule::Fixed, 46},    {188, 188, tRule::Aids, 49},
-    {190, 190, tRule::Aids, 49},      {192, 192, tRule::Ports, 35},    {196, 197, tRule::Fixed, 36},
+    {9, 10, tRule::AdminArea, 49}, {12, 14, tRule::Restricted, 14},    {16, 16, tRule::Fixed, 26},
+    {20, 20, tRule::Fixed, 12},    {22, 22, tRule::Fixed, 12},         {25, 26, tRule::Cables, 7},
+    {32, 34, tRule::Bridges, 49},  {37, 38, tRule::DepthValue, 38},    {48, 50, tRule::Wrecks, 49},
+    {92, 94, tRule::Wrecks, 49},   {176, 176, tRule::Wrecks, 49},      {178, 178, tRule::Wrecks, 49},
+    {58, 58, tRule::Coast, 39},    {173, 174, tRule::Coast, 39},       {60, 62, tRule::Land, 29},
+    {80, 80, tRule::Fixed, 17},    {82, 82, tRule::Fixed, 17},         {84, 86, tRule::Fixed, 19},
+    {88, 90, tRule::Fixed, 8},     {96, 98, tRule::Fixed, 2},          {144, 146, tRule::Fixed, 2},
+    {100, 102, tRule::Fixed, 7},   {104, 106, tRule::Pontoon, 49},     {109, 109, tRule::Fixed, 44},
+    {112, 112, tRule::Fixed, 20},  {113, 113, tRule::Fixed, 28},       {116, 118, tRule::Fixed, 16},
+    {157, 158, tRule::Fixed, 16},  {168, 168, tRule::Fixed, 16},       {170, 170, tRule::Fixed, 16},
+    {121, 121, tRule::Routes, 25}, {124, 124, tRule::Obstruction, 31}, {132, 132, tRule::Fixed, 32},
+    {136, 138, tRule::Fixed, 33},  {140, 140, tRule::Fixed, 1},        {148, 150, tRule::Tracks, 10},
+    {160, 162, tRule::Fixed, 43},  {164, 166, tRule::Fixed, 34},       {172, 172, tRule::Harbour, 49},
+    {181, 182, tRule::Fixed, 4},   {184, 186, tRule::Fixed, 46},       {188, 188, tRule::Aids, 49},
+    {190, 190, tRule::Aids, 49},   {192, 192, tRule::Ports, 35},       {196, 197, tRule::Fixed, 36},
 };
 
 template <size_t N>
-void LayerEnableFrom(NavChartContext& chart, const std::array<NavLayerClassEntry, N>& table, const NavLayerStates& states) {
+void LayerEnableFrom(NavChartContext& chart, const std::array<NavLayerClassEntry, N>& table,
+                     const NavLayerStates& states) {
   for (const NavLayerClassEntry& entry : table)
     for (int32_t layer : entry.Layers)
       if (states[size_t(layer)] != 1) {
@@ -126,7 +175,7 @@ void LayerEnableFrom(NavChartContext& chart, const std::array<NavLayerClassEntry
 
 // The attribute, or present = false; reader errors come back as results.
 uint32_t LayerRead(const NavChartContext& chart, const NavFeatureRecord& feature, uint16_t code,
-              NavAttributeValue& value, bool& present) {
+                   NavAttributeValue& value, bool& present) {
   const uint32_t result = NavCoreGetAttribute(chart, feature, value, code);
   present = result == kNavOk;
   return NavIsError(result) ? result : kNavOk;
@@ -296,8 +345,10 @@ uint32_t NavCoreFeatureLayer(const NavDrawOptions& options, const NavChartContex
       result = LayerRead(chart, feature, 143, value, present);
       if (present) {
         const double v = NavAttributeNumber(value);
-        if (options.SecondLimit >= 0 && v > options.SecondLimit) layer = -1;
-        else if (options.SecondLimit < 0 && v <= 50) layer = 2;
+        if (options.SecondLimit >= 0 && v > options.SecondLimit)
+          layer = -1;
+        else if (options.SecondLimit < 0 && v <= 50)
+          layer = 2;
       }
       break;
     case tRule::Tracks:
