@@ -14,8 +14,8 @@ using namespace cell_test;
 
 class OrvaneCellDraw : public tOrvaneCellTest {
 protected:
-  static orvane::tObject DepthArea(uint8_t classByte, uint8_t featureClass, int32_t x0, int32_t y0, int32_t x1,
-                                   int32_t y1, int32_t shallow = 20, int32_t deep = 50) {
+  static orvane::tObject DepthArea(uint8_t classByte, uint8_t featureClass, int32_t x0, int32_t y0,
+                                   int32_t x1, int32_t y1, int32_t shallow = 20, int32_t deep = 50) {
     orvane::tObject o;
     o.Class = classByte;
     o.Value1 = shallow;

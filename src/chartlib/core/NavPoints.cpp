@@ -390,7 +390,9 @@ uint16_t PaletteColour(const NavDrawOptions& o, int32_t i) {
 uint32_t DrawSectors(NavDrawContext& draw, const NavDrawOptions& o, const NavLightLists& lights, int32_t x,
                      int32_t y) {
   NavRasterContext& c = draw.Raster;
-  const double r = draw.View.Projection.Angle;  // radians
+  // The arcs turn with the chart: a positive view angle turns the picture
+  // clockwise (y upward), so it comes off the arcs' counter-clockwise angles.
+  const double r = -draw.View.Projection.Angle;
   uint32_t result = kNavOk;
   for (int32_t i = 0; i < lights.SectorCount; ++i) {
     const NavSectorEntry& e = lights.Sectors[size_t(i)];
