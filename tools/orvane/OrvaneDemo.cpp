@@ -44,15 +44,42 @@ tCell CellAround(double west, double south, double east, double north, uint32_t 
 
 // Feature classes and object class bytes the drawing knows.
 enum : uint8_t {
-  kAnchorage = 1, kCardinalBeacon = 5, kIsolatedBeacon = 6, kLateralBeacon = 7, kSafeBeacon = 8,
-  kSpecialBeacon = 9, kCardinalBuoy = 11, kInstallationBuoy = 12, kIsolatedBuoy = 13, kLateralBuoy = 14,
-  kSafeBuoy = 15, kSpecialBuoy = 16, kCoastline = 29, kDepthArea = 41, kContour = 42, kDredged = 46,
-  kLight = 71, kLand = 74, kLandmark = 76, kSeabed = 126, kSounding = 136, kTopmark = 143, kName = 205,
+  kAnchorage = 1,
+  kCardinalBeacon = 5,
+  kIsolatedBeacon = 6,
+  kLateralBeacon = 7,
+  kSafeBeacon = 8,
+  kSpecialBeacon = 9,
+  kCardinalBuoy = 11,
+  kInstallationBuoy = 12,
+  kIsolatedBuoy = 13,
+  kLateralBuoy = 14,
+  kSafeBuoy = 15,
+  kSpecialBuoy = 16,
+  kCoastline = 29,
+  kDepthArea = 41,
+  kContour = 42,
+  kDredged = 46,
+  kLight = 71,
+  kLand = 74,
+  kLandmark = 76,
+  kSeabed = 126,
+  kSounding = 136,
+  kTopmark = 143,
+  kName = 205,
   kRoad = 208,
 };
 enum : uint8_t {
-  kLabelObject = 16, kAnchorageArea = 14, kDepthContourLine = 37, kDepthAreas = 38, kLandLine = 61,
-  kLandArea = 62, kSeabedPoint = 84, kLightPoint = 88, kSoundingPoint = 140, kRoadLine = 173,
+  kLabelObject = 16,
+  kAnchorageArea = 14,
+  kDepthContourLine = 37,
+  kDepthAreas = 38,
+  kLandLine = 61,
+  kLandArea = 62,
+  kSeabedPoint = 84,
+  kLightPoint = 88,
+  kSoundingPoint = 140,
+  kRoadLine = 173,
 };
 
 // One cell's objects in its grid (units of A metres from its corner).
@@ -62,8 +89,14 @@ public:
 
   std::vector<tObject> Objects;
 
-  int32_t GX(double lakeE) const { return std::clamp(int32_t(std::lround((M(lakeE) - cell_.X0) * double(cell_.A) / (cell_.X1 - cell_.X0))), 0, 65535); }
-  int32_t GY(double lakeN) const { return std::clamp(int32_t(std::lround((M(lakeN) - cell_.Y0) * double(cell_.B) / (cell_.Y1 - cell_.Y0))), 0, 65535); }
+  int32_t GX(double lakeE) const {
+    return std::clamp(int32_t(std::lround((M(lakeE) - cell_.X0) * double(cell_.A) / (cell_.X1 - cell_.X0))),
+                      0, 65535);
+  }
+  int32_t GY(double lakeN) const {
+    return std::clamp(int32_t(std::lround((M(lakeN) - cell_.Y0) * double(cell_.B) / (cell_.Y1 - cell_.Y0))),
+                      0, 65535);
+  }
   double West() const { return cell_.X0 / kSphere; }
   double East() const { return cell_.X1 / kSphere; }
   double South() const { return cell_.Y0 / kSphere; }
@@ -185,8 +218,10 @@ void AddShore(tCellBuilder& b, double step) {
   const struct {
     double near, far;
     int32_t shallow, deep;
-  } bands[] = {{0, 180, 0, 20}, {180, 450, 20, 50}, {450, 900, 50, 100}, {900, 1800, 100, 200}, {1800, 1e9, 200, 500}};
-  for (const auto& d : bands) b.Area(kDepthAreas, kDepthArea, Band(b, d.near, d.far, step), {}, d.shallow, d.deep);
+  } bands[] = {
+      {0, 180, 0, 20}, {180, 450, 20, 50}, {450, 900, 50, 100}, {900, 1800, 100, 200}, {1800, 1e9, 200, 500}};
+  for (const auto& d : bands)
+    b.Area(kDepthAreas, kDepthArea, Band(b, d.near, d.far, step), {}, d.shallow, d.deep);
   for (const auto& [offset, metres] : {std::pair{180.0, 2}, {450.0, 5}, {900.0, 10}, {1800.0, 20}})
     b.Line(kDepthContourLine, kContour, ShoreLine(b, offset, step), {Number(138, metres * 10)});
   b.Line(kLandLine, kCoastline, ShoreLine(b, 0, step));
@@ -215,7 +250,8 @@ void Aid(tCellBuilder& b, uint8_t cls, double e, double n, std::vector<tAttribut
   const bool lit = lightColour != 0;
   o.Features.push_back(b.Point(o, cls, e, n, attributes, lit || !extra.empty()));
   if (!extra.empty()) o.Features.push_back(b.Point(o, kTopmark, e, n, extra, lit));
-  if (lit) o.Features.push_back(b.Point(o, kLight, e, n, {List(72, {uint8_t(lightColour)}), Number(142, 40)}));
+  if (lit)
+    o.Features.push_back(b.Point(o, kLight, e, n, {List(72, {uint8_t(lightColour)}), Number(142, 40)}));
   b.Objects.push_back(std::move(o));
 }
 
@@ -298,26 +334,38 @@ tDemoPlace DemoPlace() {
   return p;
 }
 
+std::vector<tObject> DemoCellObjects(bool harbourCell, std::vector<tText>* names) {
+  const tDemoPlace place = DemoPlace();
+  std::vector<tText> own;
+  std::vector<tText>& texts = names != nullptr ? *names : own;
+  tCellBuilder b(harbourCell ? place.Harbour : place.Lake, texts);
+  if (harbourCell)
+    AddHarbour(b);
+  else
+    AddLake(b);
+  return std::move(b.Objects);
+}
+
 std::vector<tDemoFile> MakeDemoSet() {
   const tDemoPlace place = DemoPlace();
   std::vector<tText> names;
-  tCellBuilder lake(place.Lake, names), harbour(place.Harbour, names);
-  AddLake(lake);
-  AddHarbour(harbour);
+  const std::vector<tObject> lake = DemoCellObjects(false, &names);
+  const std::vector<tObject> harbour = DemoCellObjects(true, &names);
 
   tComponent component;
   component.Cells = {place.Lake, place.Harbour};
   tTextBlock block;
   for (size_t i = 0; i < kStandardTextCount; ++i)
-    block.Ranges.push_back({kStandardTexts[i].Id, kStandardTexts[i].Id, {{kStandardTexts[i].Id, kStandardTexts[i].Text}}});
+    block.Ranges.push_back(
+        {kStandardTexts[i].Id, kStandardTexts[i].Id, {{kStandardTexts[i].Id, kStandardTexts[i].Text}}});
   block.Ranges.push_back({names.front().Id, names.back().Id, names});
   component.TextBlocks = {block};
 
   tBytes out;
   out.Data = WriteComponent(component);
   const size_t head = out.Data.size();
-  component.Cells[0].FirstObject = WriteObjectArea(out, lake.Objects);
-  component.Cells[1].FirstObject = WriteObjectArea(out, harbour.Objects);
+  component.Cells[0].FirstObject = WriteObjectArea(out, lake);
+  component.Cells[1].FirstObject = WriteObjectArea(out, harbour);
   const std::vector<uint8_t> placed = WriteComponent(component);
   std::copy(placed.begin(), placed.end(), out.Data.begin());
   (void)head;

@@ -31,6 +31,9 @@ struct tDemoPlace {
 
 tDemoPlace DemoPlace();
 std::vector<tDemoFile> MakeDemoSet();
+// The objects of one of the two cells; the names' texts are appended to
+// names (ids from kDemoFirstName on, in order) when it is given.
+std::vector<tObject> DemoCellObjects(bool harbourCell, std::vector<tText>* names = nullptr);
 
 // Text ids of the names (after the standard texts).
 inline constexpr uint16_t kDemoFirstName = 6000;
