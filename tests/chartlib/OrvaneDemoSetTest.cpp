@@ -83,10 +83,11 @@ public:
     const orvane::tDemoPlace place = orvane::DemoPlace();
     const double halfW = v.Width * v.Metres / 2, halfH = v.Height * v.Metres / 2;
     NavViewExtent extent;
-    EXPECT_EQ(NavViewExtentSet(extent, NavGeoPoint{int32_t(place.StartX - halfW), int32_t(place.StartY - halfH)},
-                               NavGeoPoint{int32_t(place.StartX + halfW), int32_t(place.StartY + halfH)}, v.Width,
-                               v.Height),
-              kNavOk);
+    EXPECT_EQ(
+        NavViewExtentSet(extent, NavGeoPoint{int32_t(place.StartX - halfW), int32_t(place.StartY - halfH)},
+                         NavGeoPoint{int32_t(place.StartX + halfW), int32_t(place.StartY + halfH)}, v.Width,
+                         v.Height),
+        kNavOk);
     NavComponentSummary summary;
     summary.Cells = cells_.Cells.data();
     summary.Count = cells_.Count;
@@ -162,10 +163,9 @@ TEST_F(OrvaneDemoDrawing, TurnedGolden) {
 TEST_F(OrvaneDemoDrawing, ModesGolden) {
   tDemoDrawing demo(slot_);
   std::vector<uint16_t> picture(800 * 480);
-  const std::array<tDemoView, 4> views = {tDemoView{5.0, 0, 400, 240, 3, 2, 1, 1},
-                                          tDemoView{5.0, 0, 400, 240, 4, 1, 2, 1},
-                                          tDemoView{5.0, 0, 400, 240, 2, 1, 1, 2},
-                                          tDemoView{5.0, 0, 400, 240, 2, 1, 1, 3}};
+  const std::array<tDemoView, 4> views = {
+      tDemoView{5.0, 0, 400, 240, 3, 2, 1, 1}, tDemoView{5.0, 0, 400, 240, 4, 1, 2, 1},
+      tDemoView{5.0, 0, 400, 240, 2, 1, 1, 2}, tDemoView{5.0, 0, 400, 240, 2, 1, 1, 3}};
   for (size_t q = 0; q < views.size(); ++q) {
     const std::vector<uint16_t> part = demo.Draw(views[q]);
     const size_t x0 = (q % 2) * 400, y0 = (q / 2) * 240;
