@@ -1,12 +1,14 @@
 // The chart core's whole cell loop into 800 x 480: every cell of a dense
 // written chart (5000 objects: soundings, buoys with lights, sector lights,
-// depth areas and roads) north up and turned, and the demo set's two cells.
+// depth areas and roads) north up and turned, and the demo set's two cells;
+// and the dense chart's sector lights alone (300 positions of three sectors).
 // Aims: under 4 ms for the dense chart, under 1 ms for the demo set.
 
 #include <benchmark/benchmark.h>
 
 #include "ChartBenchFolder.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -34,7 +36,7 @@ namespace {
 constexpr int32_t kWidth = 800, kHeight = 480;
 constexpr int kDenseObjects = 5000;
 
-std::vector<orvane::tObject> DenseObjects(const orvane::tCell& cell) {
+std::vector<orvane::tObject> DenseObjects(const orvane::tCell& cell, int objectCount, bool sectorsOnly) {
   std::vector<orvane::tObject> objects;
   uint32_t seed = 2024;
   const auto next = [&seed](uint32_t n) {
@@ -65,11 +67,15 @@ std::vector<orvane::tObject> DenseObjects(const orvane::tCell& cell) {
     f.Runs = {run};
     f.Box[0] = uint16_t(x0), f.Box[1] = uint16_t(y0), f.Box[2] = uint16_t(x1), f.Box[3] = uint16_t(y1);
   };
-  // Depth areas first (10 %), roads (10 %), then points.
-  for (int i = 0; i < kDenseObjects; ++i) {
+  // Depth areas first (10 %), roads (10 %), then points: soundings in fours
+  // (40 %), buoys with their light (35 %) and sector lights of three
+  // sectors (5 %).
+  for (int i = 0; i < objectCount; ++i) {
     orvane::tObject o;
-    const int kind = i < 500 ? 0 : i < 1000 ? 1 : i % 3 + 2;
-    const int32_t x = int32_t(next(uint32_t(units - 400))) + 200, y = int32_t(next(uint32_t(units - 400))) + 200;
+    const int k = i % 20;
+    const int kind = sectorsOnly ? 4 : i < 500 ? 0 : i < 1000 ? 1 : k < 9 ? 2 : k < 19 ? 3 : 4;
+    const int32_t x = int32_t(next(uint32_t(units - 400))) + 200,
+                  y = int32_t(next(uint32_t(units - 400))) + 200;
     if (kind == 0) {
       o.Class = 38;
       o.Value1 = int32_t(next(200));
@@ -115,8 +121,11 @@ std::vector<orvane::tObject> DenseObjects(const orvane::tCell& cell) {
         orvane::tFeature light = point(71, x, y);
         light.Flag14 = k < 2;
         attach(o, light,
-               {orvane::List(72, {uint8_t(k == 0 ? 4 : k == 1 ? 1 : 3)}), orvane::Number(122, 4500 + k * 4000),
-                orvane::Number(123, 8500 + k * 4000), orvane::Number(142, 100)});
+               {orvane::List(72, {uint8_t(k == 0   ? 4
+                                          : k == 1 ? 1
+                                                   : 3)}),
+                orvane::Number(122, 4500 + k * 4000), orvane::Number(123, 8500 + k * 4000),
+                orvane::Number(142, 100)});
         o.Features.push_back(light);
       }
     }
@@ -131,24 +140,30 @@ public:
     static tCellCharts charts;
     return charts;
   }
-  int32_t DenseSlot = -1, DemoSlot = -1;
+  int32_t DenseSlot = -1, DemoSlot = -1, SectorSlot = -1;
 
 private:
   tCellCharts() {
     const std::string charts = MakeChartBenchFolder("orvanecellsbench", root_);
     const orvane::tCell cell = orvane::DemoPlace().Harbour;
-    orvane::tComponent component;
-    component.Cells = {cell};
-    orvane::tBytes out;
-    out.Data = orvane::WriteComponent(component);
-    component.Cells[0].FirstObject = orvane::WriteObjectArea(out, DenseObjects(cell));
-    const std::vector<uint8_t> head = orvane::WriteComponent(component);
-    std::copy(head.begin(), head.end(), out.Data.begin());
-    orvane::WriteFile(charts + "dense.nv2", out.Data);
+    orvane::WriteFile(charts + "dense.nv2", OneCell(cell, DenseObjects(cell, kDenseObjects, false)));
+    orvane::WriteFile(charts + "sectors.nv2", OneCell(cell, DenseObjects(cell, 300, true)));
     orvane::WriteFile(charts + orvane::kDemoSetFile, orvane::MakeDemoSet()[0].Bytes);
     GetFlashStore().Start();
     DenseSlot = Open(charts + "dense.nv2");
     DemoSlot = Open(charts + orvane::kDemoSetFile);
+    SectorSlot = Open(charts + "sectors.nv2");
+  }
+  static std::vector<uint8_t> OneCell(const orvane::tCell& cell,
+                                      const std::vector<orvane::tObject>& objects) {
+    orvane::tComponent component;
+    component.Cells = {cell};
+    orvane::tBytes out;
+    out.Data = orvane::WriteComponent(component);
+    component.Cells[0].FirstObject = orvane::WriteObjectArea(out, objects);
+    const std::vector<uint8_t> head = orvane::WriteComponent(component);
+    std::copy(head.begin(), head.end(), out.Data.begin());
+    return out.Data;
   }
   ~tCellCharts() {
     std::error_code ignored;
@@ -176,7 +191,8 @@ public:
     Orvane::NavCoreInitCell(*texts_);
     Orvane::NavCoreLoadCell(*texts_, slot, count);
     pixels_.assign(size_t(kWidth / 2) * kHeight, 0);
-    if (Orvane::NavCoreInitDrawContext(*draw_, pixels_.data(), kWidth, kHeight, 40) != Orvane::kNavOk) std::abort();
+    if (Orvane::NavCoreInitDrawContext(*draw_, pixels_.data(), kWidth, kHeight, 40) != Orvane::kNavOk)
+      std::abort();
     Orvane::NavCoreDefaultDrawOptions(*draw_, options_);
     options_.Roles = {0x0000, 0xE6EC, 0x9E6C, 0x6D5F, 0xB69F, 0xEF9F, 0xFFFF, 0x0000, 0x6B4D, 0xF800, 0x0000};
     Orvane::NavRotationSetAngle(draw_->View.Projection, degrees);
@@ -199,7 +215,8 @@ public:
       chart_->Stream.Slot = slot_;
       Orvane::NavCoreApplyClassStates(*draw_, *chart_, states_);
       Orvane::NavCorePixelTransform(draw_->Transform, *chart_, extent_);
-      if (Orvane::NavCoreDrawWholeCell(*draw_, *chart_, texts_.get(), options_, labels_.get()) != Orvane::kNavOk)
+      if (Orvane::NavCoreDrawWholeCell(*draw_, *chart_, texts_.get(), options_, labels_.get()) !=
+          Orvane::kNavOk)
         return false;
       labels_->LightCount = labels_->PictureCount = 0;
     }
@@ -239,5 +256,12 @@ void BM_DemoSet(benchmark::State& state) {
     if (!view.Draw()) state.SkipWithError("drawing failed");
 }
 BENCHMARK(BM_DemoSet)->Unit(benchmark::kMillisecond);
+
+void BM_SectorLights(benchmark::State& state) {
+  tCellView view(tCellCharts::Get().SectorSlot, 6.5, 0.0f);
+  for (auto _ : state)
+    if (!view.Draw()) state.SkipWithError("drawing failed");
+}
+BENCHMARK(BM_SectorLights)->Unit(benchmark::kMillisecond);
 
 }  // namespace

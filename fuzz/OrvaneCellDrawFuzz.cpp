@@ -73,7 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static auto draw = std::make_unique<Orvane::NavDrawContext>();
   static auto chart = std::make_unique<Orvane::NavChartContext>();
   *draw = Orvane::NavDrawContext{};
-  DrawCheck(Orvane::NavCoreInitDrawContext(*draw, pixels.data(), kDrawWidth, kDrawHeight, 40) == Orvane::kNavOk);
+  DrawCheck(Orvane::NavCoreInitDrawContext(*draw, pixels.data(), kDrawWidth, kDrawHeight, 40) ==
+            Orvane::kNavOk);
   Orvane::NavDrawOptions o;
   Orvane::NavCoreDefaultDrawOptions(*draw, o);
   o.ChartMode = 2 + (options & 3);

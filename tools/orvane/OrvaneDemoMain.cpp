@@ -2,6 +2,7 @@
 // orvanedemo --seeds <folder>: writes the seeds of the cell drawing fuzz
 // target into <folder>/OrvaneCellDrawFuzz/: an options byte and an object
 // area behind the harbour cell's head.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -26,8 +27,9 @@ int WriteSeeds(const std::string& corpus) {
       orvane::tBytes out;
       out.Data = head;
       orvane::WriteObjectArea(out, parts[p]);
-      std::vector<uint8_t> seed = {options[o]};
-      seed.insert(seed.end(), out.Data.begin() + long(head.size()), out.Data.end());
+      std::vector<uint8_t> seed(out.Data.size() - head.size() + 1);
+      seed[0] = options[o];
+      std::copy(out.Data.begin() + long(head.size()), out.Data.end(), seed.begin() + 1);
       if (!orvane::WriteFile(folder + "seed" + std::to_string(n++), seed)) return 1;
     }
   std::printf("%s: %d seeds\n", folder.c_str(), n);

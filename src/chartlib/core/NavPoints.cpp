@@ -848,8 +848,14 @@ uint32_t NavCoreDrawPoint(NavDrawContext& draw, const NavDrawOptions& options, N
   NavRasterSetDrawMode(c, kNavModeReplace);
   c.transparent = 1;
   c.transparentIndex = kNavSymbolTransparent;
-  auto lights = std::make_unique<NavLightLists>();
-  auto choice = std::make_unique<NavPointChoice>();
+  // Kept per thread: zeroing or allocating them for every object costs more
+  // than drawing most points. Only their counts and first text byte matter.
+  thread_local NavLightLists lightsStore;
+  thread_local NavPointChoice choiceStore;
+  NavLightLists* lights = &lightsStore;
+  NavPointChoice* choice = &choiceStore;
+  lights->Clear();
+  choice->Text[0] = 0;
   const uint8_t base = NavCoreBaseClass(object.ClassByte);
   const NavFontSlots defaultSlots;
   const NavFontSlots& fonts = draw.Fonts ? *draw.Fonts : defaultSlots;
