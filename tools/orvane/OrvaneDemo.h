@@ -1,0 +1,41 @@
+#pragma once
+// The demo chart set of the second format (data/demo/charts/orvane/): the
+// invented lake of the DA5 demo library around the simulator's start, in
+// two cells of two levels (the lake and the harbour). Depth areas, land,
+// the coastline, contours, an anchorage, a dredged channel, a shore road,
+// soundings, a buoy or beacon of every family, lights with sectors, a
+// topmark, a seabed note and names; the standard texts and the names in the
+// component's text table.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "orvane/OrvaneWriter.h"
+
+namespace orvane {
+
+inline constexpr const char* kDemoSetBase = "demo";
+inline constexpr const char* kDemoSetFile = "demo.nv2";
+
+struct tDemoFile {
+  std::string Name;
+  std::vector<uint8_t> Bytes;
+};
+
+// Mercator metres of the chart core's sphere.
+struct tDemoPlace {
+  int32_t StartX = 0, StartY = 0;  // the simulator's start, in the harbour
+  tCell Lake, Harbour;
+};
+
+tDemoPlace DemoPlace();
+std::vector<tDemoFile> MakeDemoSet();
+// The objects of one of the two cells; the names' texts are appended to
+// names (ids from kDemoFirstName on, in order) when it is given.
+std::vector<tObject> DemoCellObjects(bool harbourCell, std::vector<tText>* names = nullptr);
+
+// Text ids of the names (after the standard texts).
+inline constexpr uint16_t kDemoFirstName = 6000;
+
+}  // namespace orvane
