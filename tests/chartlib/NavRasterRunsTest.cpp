@@ -32,8 +32,8 @@ void FillNoise(Raster& r, uint32_t seed) {
 void PerPixelSquare(NavRasterContext& c, int32_t x, int32_t row) {
   if (!NavCanDraw(c)) return;
   const int64_t reach = int64_t(std::max(c.lineWidth, 1)) - 1;
-  for (int64_t r = std::max<int64_t>(row - reach, c.clipRow0); r <= std::min<int64_t>(row + reach, c.clipRow1);
-       ++r)
+  for (int64_t r = std::max<int64_t>(row - reach, c.clipRow0);
+       r <= std::min<int64_t>(row + reach, c.clipRow1); ++r)
     for (int64_t col = std::max<int64_t>(x - reach, c.clipX0); col <= std::min<int64_t>(x + reach, c.clipX1);
          ++col)
       NavPut(c, int32_t(col), int32_t(r));
@@ -97,16 +97,19 @@ void PerPixelPatternSpan(NavRasterContext& c, int32_t x, int32_t row, int32_t co
 struct RunsClip {
   int32_t x, y, w, h;
 };
-// The whole raster, and odd and even borders inside it.
-constexpr RunsClip kRunsClips[] = {{0, 0, 41, 30}, {3, 4, 30, 21}, {6, 7, 25, 16}};
+// The whole raster, and odd and even borders inside it; the hatch's raster
+// is wider, for spans past 64 pixels.
+constexpr RunsClip kPenClips[] = {{0, 0, 41, 30}, {3, 4, 30, 21}, {6, 7, 25, 16}};
+constexpr RunsClip kHatchClips[] = {{0, 0, 150, 30}, {3, 4, 130, 21}, {6, 7, 131, 16}};
 
 TEST(NavRasterRunsTest, SquarePenMatchesASquareAtEveryPoint) {
   // Segments: every direction, steep and shallow, level and upright, a point
   // and a step, ends outside each border and both ends outside.
   std::vector<std::array<int32_t, 4>> segments = {
-      {5, 5, 30, 9},    {30, 9, 5, 5},   {8, 2, 12, 27},  {12, 27, 8, 2},  {4, 20, 36, 20}, {20, 1, 20, 28},
-      {7, 7, 7, 7},     {9, 9, 10, 10},  {10, 10, 20, 20}, {-8, 12, 50, 17}, {20, -6, 25, 40}, {-5, -5, 45, 35},
-      {38, 3, 45, 25}, {1, 28, -3, 33}, {-20, 40, 60, -10}, {2, 15, 39, 14}, {15, 2, 16, 29}};
+      {5, 5, 30, 9},    {30, 9, 5, 5},    {8, 2, 12, 27},  {12, 27, 8, 2},   {4, 20, 36, 20},
+      {20, 1, 20, 28},  {7, 7, 7, 7},     {9, 9, 10, 10},  {10, 10, 20, 20}, {-8, 12, 50, 17},
+      {20, -6, 25, 40}, {-5, -5, 45, 35}, {38, 3, 45, 25}, {1, 28, -3, 33},  {-20, 40, 60, -10},
+      {2, 15, 39, 14},  {15, 2, 16, 29}};
   uint32_t seed = 99;
   for (int32_t i = 0; i < 60; ++i) {
     std::array<int32_t, 4> s;
@@ -115,10 +118,11 @@ TEST(NavRasterRunsTest, SquarePenMatchesASquareAtEveryPoint) {
   }
   for (int32_t width = 1; width <= 4; ++width)
     for (uint8_t mode : kRunModes)
-      for (const RunsClip& clip : kRunsClips)
+      for (const RunsClip& clip : kPenClips)
         for (const auto& s : segments) {
-          SCOPED_TRACE(::testing::Message() << "pen " << width << " mode " << int(mode) << " clip x " << clip.x
-                                            << " line " << s[0] << "," << s[1] << " to " << s[2] << "," << s[3]);
+          SCOPED_TRACE(::testing::Message()
+                       << "pen " << width << " mode " << int(mode) << " clip x " << clip.x << " line " << s[0]
+                       << "," << s[1] << " to " << s[2] << "," << s[3]);
           Raster fast(41, 30), slow(41, 30);
           FillNoise(fast, 7), FillNoise(slow, 7);
           for (Raster* r : {&fast, &slow}) {
@@ -140,16 +144,17 @@ TEST(NavRasterRunsTest, SquarePenMatchesASquareAtEveryPoint) {
 
 // Pattern sets of this test in slots no other test uses: 8 wide, 7 wide
 // (bits padded at the low end), 12 wide, 105 wide (a period longer than the
-// words of a span), and 16 wide with data that stops inside its fourth row.
+// words of a span), 16 wide with data that stops inside its fourth row, and
+// 1030 wide.
 struct RunsPattern {
   uint8_t slot;
   int32_t width, height, bytes;
 };
-constexpr RunsPattern kRunsPatterns[] = {
-    {40, 8, 8, 8}, {41, 7, 5, 5}, {42, 12, 6, 12}, {43, 105, 9, 126}, {44, 16, 8, 7}};
+constexpr RunsPattern kRunsPatterns[] = {{40, 8, 8, 8},     {41, 7, 5, 5},  {42, 12, 6, 12},
+                                         {43, 105, 9, 126}, {44, 16, 8, 7}, {45, 1030, 2, 258}};
 
 TEST(NavRasterRunsTest, HatchSpanMatchesAPatternBitPerPixel) {
-  std::vector<uint8_t> noise(256);
+  std::vector<uint8_t> noise(512);
   uint32_t seed = 5;
   for (uint8_t& b : noise) b = uint8_t((seed = seed * 1664525u + 1013904223u) >> 24);
   for (const RunsPattern& p : kRunsPatterns)
@@ -159,18 +164,18 @@ TEST(NavRasterRunsTest, HatchSpanMatchesAPatternBitPerPixel) {
   };
   // Odd and even starts and ends, a single pixel, backward counts, ends cut
   // by the clip, and spans wholly outside it.
-  const Span spans[] = {{0, 0, 40},  {1, 3, 38},  {2, 5, 37},   {5, 6, 0},   {6, 7, 0},    {20, 8, -9},
+  const Span spans[] = {{0, 0, 40},   {1, 3, 38},   {2, 5, 37},   {5, 6, 0},    {6, 7, 0},   {20, 8, -9},
                         {21, 9, -12}, {-7, 10, 20}, {30, 11, 25}, {-9, 12, 70}, {50, 13, 4}, {-30, 14, 5},
-                        {3, 2, 1},    {4, 1, 2},    {7, 15, 3},   {13, 40, 5}, {13, -1, 5}, {39, 4, -39}};
+                        {3, 2, 1},    {4, 1, 2},    {7, 15, 3},   {13, 40, 5},  {13, -1, 5}, {39, 4, -39}};
   // Hatch origins left of, inside and right of the spans.
   const std::pair<int32_t, int32_t> origins[] = {{0, 0}, {11, 3}, {-17, 25}, {60, -4}};
   for (const RunsPattern& p : kRunsPatterns)
     for (uint8_t mode : kRunModes)
-      for (const RunsClip& clip : kRunsClips)
+      for (const RunsClip& clip : kHatchClips)
         for (const auto& [ox, orow] : origins) {
-          SCOPED_TRACE(::testing::Message() << "pattern width " << p.width << " mode " << int(mode) << " clip x "
-                                            << clip.x << " origin " << ox << "," << orow);
-          Raster fast(41, 30), slow(41, 30);
+          SCOPED_TRACE(::testing::Message() << "pattern width " << p.width << " mode " << int(mode)
+                                            << " clip x " << clip.x << " origin " << ox << "," << orow);
+          Raster fast(150, 30), slow(150, 30);
           FillNoise(fast, 3), FillNoise(slow, 3);
           for (Raster* r : {&fast, &slow}) {
             NavRasterSetClip(r->c, clip.x, clip.y, clip.w, clip.h);
@@ -187,7 +192,7 @@ TEST(NavRasterRunsTest, HatchSpanMatchesAPatternBitPerPixel) {
           ASSERT_EQ(fast.words, slow.words);
         }
   // No pattern behind the selection: the span is solid.
-  Raster fast(41, 30), slow(41, 30);
+  Raster fast(150, 30), slow(150, 30);
   FillNoise(fast, 4), FillNoise(slow, 4);
   for (Raster* r : {&fast, &slow}) {
     NavRasterSelectPatternSet(r->c, 40);

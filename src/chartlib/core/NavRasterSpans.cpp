@@ -4,8 +4,10 @@
 #include "chartlib/core/NavRasterSpans.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 
 namespace Orvane {
 
@@ -187,10 +189,50 @@ uint32_t NavRasterPatternSpan(NavRasterContext& c, int32_t x, int32_t row, int32
       default: break;
     }
   };
-  if (cycles)
+  if (cycles) {
     inMode(cycled);
-  else
+    return 0;
+  }
+  constexpr int64_t kRowWords = 16;  // rows up to 1024 columns go through 64-bit chunks
+  if (width > kRowWords * 64) {
     inMode(nextMask);
+    return 0;
+  }
+  // The row's bits with column k at bit k (the padding shifted out), bytes
+  // past the data clear; then 64 pixels' bits at a time from the column on,
+  // wrapping at the width.
+  uint64_t rowBits[kRowWords + 2];
+  const int64_t rowWords = (rowBytes + 7) / 8;
+  std::fill(rowBits, rowBits + rowWords + 1, uint64_t(0));
+  if constexpr (std::endian::native == std::endian::little)
+    std::memcpy(rowBits, bits, size_t(rowLimit));
+  else
+    for (int64_t b = 0; b < rowLimit; ++b) rowBits[b >> 3] |= uint64_t(bits[b]) << (8 * (b & 7));
+  if (pad)
+    for (int64_t w = 0; w < rowWords; ++w) rowBits[w] = rowBits[w] >> pad | rowBits[w + 1] << (64 - pad);
+  auto take = [&rowBits](int64_t at, int64_t count) -> uint64_t {
+    const int64_t shift = at & 63;
+    uint64_t v = rowBits[at >> 6] >> shift;
+    if (shift) v |= rowBits[(at >> 6) + 1] << (64 - shift);
+    return count == 64 ? v : v & ((uint64_t(1) << count) - 1);
+  };
+  auto next64 = [&]() -> uint64_t {
+    uint64_t v = 0;
+    for (int64_t got = 0; got < 64;) {
+      const int64_t n = std::min<int64_t>(64 - got, width - column);
+      v |= take(column, n) << got;
+      got += n, column += n;
+      if (column == width) column = 0;
+    }
+    return v;
+  };
+  uint64_t chunk = 0;
+  int64_t pair = 32;
+  auto chunked = [&]() -> uint32_t {
+    if (pair == 32) chunk = next64(), pair = 0;
+    return kPairMasks[(chunk >> (2 * pair++)) & 3u];
+  };
+  inMode(chunked);
   return 0;
 }
 
