@@ -103,6 +103,15 @@ bool NavPatternBit(const NavRasterContext& c, int64_t col, int64_t row) {
   return (c.patternData[index] >> (bit % 8)) & 1;
 }
 
+namespace {
+
+// a % b for a >= 0 < b, in 32 bits where both fit (a far shorter division).
+int64_t NavRemainder(int64_t a, int64_t b) {
+  return a <= UINT32_MAX ? int64_t(uint32_t(a) % uint32_t(b)) : a % b;
+}
+
+}  // namespace
+
 uint32_t NavRasterPatternSpan(NavRasterContext& c, int32_t x, int32_t row, int32_t count) {
   NavRasterResetPattern(c);
   if (!NavCanDraw(c)) return 0;
@@ -119,9 +128,9 @@ uint32_t NavRasterPatternSpan(NavRasterContext& c, int32_t x, int32_t row, int32
   // Columns continue from the first column's distance (never negative for a
   // drawn column); rows mirror about the origin.
   const int64_t distance = std::llabs(first - c.x) - first;
-  const int64_t width = set->width, rowBytes = width / 8 + (width % 8 ? 1 : 0);
-  const int64_t pad = width % 8 ? 8 - width % 8 : 0;
-  const int64_t rowStart = std::llabs(int64_t(row) - c.row) % set->height * rowBytes;
+  const int64_t width = set->width, rowBytes = (width + 7) >> 3;
+  const int64_t pad = (8 - (width & 7)) & 7;
+  const int64_t rowStart = NavRemainder(std::llabs(int64_t(row) - c.row), set->height) * rowBytes;
   // Bytes past the pattern's data read as clear bits.
   const int64_t rowLimit = std::min<int64_t>(rowBytes, int64_t(set->bytesPerPattern) - rowStart);
   if (rowLimit <= 0) return 0;
@@ -135,7 +144,9 @@ uint32_t NavRasterPatternSpan(NavRasterContext& c, int32_t x, int32_t row, int32
   // builds one period of masks and cycles through it.
   const int64_t word0 = from >> 1, words = (to >> 1) - word0 + 1;
   // Pattern column of the even pixel of the next word, stepped two at a time.
-  int64_t column = ((distance + 2 * word0) % width + width) % width;
+  // (The even pixel before an odd first column can lie one column back.)
+  const int64_t start = distance + 2 * word0;
+  int64_t column = start < 0 ? width - 1 : NavRemainder(start, width);
   constexpr uint32_t kPairMasks[4] = {0u, 0x0000FFFFu, 0xFFFF0000u, 0xFFFFFFFFu};
   auto nextMask = [&]() -> uint32_t {
     const int64_t bit = column + pad;
