@@ -216,8 +216,9 @@ void NavRasterPlotSquare(NavRasterContext& c, int32_t x, int32_t row) {
   const int64_t left = std::max<int64_t>(x - reach, c.clipX0), right = std::min<int64_t>(x + reach, c.clipX1);
   const int64_t top = std::max<int64_t>(row - reach, c.clipRow0),
                 bottom = std::min<int64_t>(row + reach, c.clipRow1);
+  if (left > right) return;
   for (int64_t r = top; r <= bottom; ++r)
-    for (int64_t col = left; col <= right; ++col) NavPut(c, int32_t(col), int32_t(r));
+    NavRasterHSpan(c, int32_t(left), int32_t(r), int32_t(right - left + 1));
 }
 
 uint32_t NavRasterMoveTo(NavRasterContext& c, int32_t x, int32_t y) {

@@ -95,6 +95,52 @@ void SolidWalkInMode(NavRasterContext& c, int32_t x0, int32_t r0, int32_t x1, in
   }
 }
 
+// The square pen stepped along a line covers, on each row, one run of
+// pixels: the line's points on the rows within the pen's reach, widened by
+// the reach. Writing those runs once gives the pixels of a square plotted at
+// every point, where a pixel written twice looks as written once (every mode
+// but XOR). False, with nothing drawn, when the line spans more rows than the
+// buffers hold; the caller then plots the squares.
+bool PenRuns(NavRasterContext& c, int32_t x0, int32_t row0, int32_t x1, int32_t row1, bool skipFirst,
+             bool withEnd) {
+  constexpr int64_t kRows = 2048;
+  const int64_t top = std::min(row0, row1), rows = std::llabs(int64_t(row1) - row0) + 1;
+  if (rows > kRows) return false;
+  // The first and last point of each row of the walk; x moves one way along
+  // the walk, so they are the row's leftmost and rightmost.
+  int32_t least[kRows], most[kRows];
+  int64_t used0 = -1, used1 = -1, firstX = 0, lastX = 0;
+  auto close = [&] {
+    if (used1 >= 0)
+      least[used1] = int32_t(std::min(firstX, lastX)), most[used1] = int32_t(std::max(firstX, lastX));
+  };
+  auto take = [&](int64_t x, int64_t r) {
+    if (r - top != used1) {
+      close();
+      used1 = r - top, firstX = x;
+      if (used0 < 0) used0 = used1;
+    }
+    lastX = x;
+  };
+  WalkLine(x0, row0, x1, row1, skipFirst, take);
+  if (withEnd) take(x1, row1);
+  close();
+  if (used0 < 0) return true;
+  if (used0 > used1) std::swap(used0, used1);
+  // The walk's rows are contiguous and x moves one way along it, so the
+  // extremes over the rows within reach are at the first and last of them.
+  const int64_t reach = int64_t(std::max(c.lineWidth, 1)) - 1;
+  const int64_t from = std::max<int64_t>(top + used0 - reach, c.clipRow0),
+                to = std::min<int64_t>(top + used1 + reach, c.clipRow1);
+  for (int64_t r = from; r <= to; ++r) {
+    const int64_t a = std::max(r - reach - top, used0), b = std::min(r + reach - top, used1);
+    const int64_t left = std::max<int64_t>(int64_t(std::min(least[a], least[b])) - reach, c.clipX0),
+                  right = std::min<int64_t>(int64_t(std::max(most[a], most[b])) + reach, c.clipX1);
+    if (left <= right) NavRasterHSpan(c, int32_t(left), int32_t(r), int32_t(right - left + 1));
+  }
+  return true;
+}
+
 void ClampToClip(const NavRasterContext& c, int32_t& x, int32_t& row) {
   x = std::clamp(x, c.clipX0, c.clipX1);
   row = std::clamp(row, c.clipRow0, c.clipRow1);
@@ -279,6 +325,7 @@ uint32_t NavRasterThickLine(NavRasterContext& c, int32_t x0, int32_t row0, int32
   reach.clipRow0 = NavSaturate64(c.clipRow0 - w), reach.clipRow1 = NavSaturate64(c.clipRow1 + w);
   int32_t clipped = 0, reversed = 0;
   if (NavRasterClipLine(reach, x0, row0, x1, row1, clipped, reversed) != kNavOk) return kNavRasterOutside;
+  if (c.mode != kNavModeXor && PenRuns(c, x0, row0, x1, row1, reversed != 0, clipped != 0)) return kNavOk;
   WalkLine(x0, row0, x1, row1, reversed != 0,
            [&c](int64_t x, int64_t r) { NavRasterPlotSquare(c, int32_t(x), int32_t(r)); });
   if (clipped) NavRasterPlotSquare(c, x1, row1);

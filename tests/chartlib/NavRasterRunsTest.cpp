@@ -1,0 +1,207 @@
+// The square pen and the hatch span write whole runs and words; these tests
+// hold them, pixel for pixel, to the plain routines that plot one pixel at a
+// time (kept here as the reference), on a noisy background so that every
+// mode shows a difference.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "RasterTestSupport.h"
+#include "chartlib/core/NavRasterContext.h"
+#include "chartlib/core/NavRasterSpans.h"
+
+namespace {
+
+using namespace Orvane;
+using raster_test::Raster;
+
+constexpr uint8_t kRunModes[] = {kNavModeReplace, kNavModeAnd, kNavModeOr, kNavModeXor};
+
+void FillNoise(Raster& r, uint32_t seed) {
+  for (int32_t i = 0; i < r.size; ++i)
+    r.words[size_t(raster_test::kGuardWords + i)] = seed = seed * 1664525u + 1013904223u;
+}
+
+// The reference square: every pixel of it on its own.
+void PerPixelSquare(NavRasterContext& c, int32_t x, int32_t row) {
+  if (!NavCanDraw(c)) return;
+  const int64_t reach = int64_t(std::max(c.lineWidth, 1)) - 1;
+  for (int64_t r = std::max<int64_t>(row - reach, c.clipRow0);
+       r <= std::min<int64_t>(row + reach, c.clipRow1); ++r)
+    for (int64_t col = std::max<int64_t>(x - reach, c.clipX0); col <= std::min<int64_t>(x + reach, c.clipX1);
+         ++col)
+      NavPut(c, int32_t(col), int32_t(r));
+}
+
+// The reference thick line: a square at every point of the walk.
+uint32_t PerPixelThickLine(NavRasterContext& c, int32_t x0, int32_t row0, int32_t x1, int32_t row1) {
+  c.x = x1, c.row = row1;
+  if (!NavCanDraw(c)) return kNavRasterOutside;
+  if ((x0 < c.clipX0 && x1 < c.clipX0) || (x0 > c.clipX1 && x1 > c.clipX1) ||
+      (row0 < c.clipRow0 && row1 < c.clipRow0) || (row0 > c.clipRow1 && row1 > c.clipRow1))
+    return kNavRasterOutside;
+  if (std::llabs(int64_t(x1) - x0) <= 1 && std::llabs(int64_t(row1) - row0) <= 1) {
+    if (!NavInClip(c, x0, row0)) return kNavRasterOutside;
+    PerPixelSquare(c, x0, row0);
+    return kNavOk;
+  }
+  NavRasterContext reach = c;
+  const int64_t w = int64_t(c.lineWidth) - 1;
+  reach.clipX0 = NavSaturate64(c.clipX0 - w), reach.clipX1 = NavSaturate64(c.clipX1 + w);
+  reach.clipRow0 = NavSaturate64(c.clipRow0 - w), reach.clipRow1 = NavSaturate64(c.clipRow1 + w);
+  int32_t clipped = 0, reversed = 0;
+  if (NavRasterClipLine(reach, x0, row0, x1, row1, clipped, reversed) != kNavOk) return kNavRasterOutside;
+  const int64_t dx = std::llabs(int64_t(x1) - x0), dy = std::llabs(int64_t(row1) - row0);
+  const int64_t sx = x1 >= x0 ? 1 : -1, sy = row1 >= row0 ? 1 : -1;
+  int64_t x = x0, r = row0;
+  const int64_t steps = std::max(dx, dy);
+  int64_t e = dx >= dy ? 2 * dy - dx : 2 * dx - dy;
+  for (int64_t n = 0; n < steps; ++n) {
+    if (n || !reversed) PerPixelSquare(c, int32_t(x), int32_t(r));
+    if (dx >= dy) {
+      if (dx == dy || e >= 0)
+        r += sy, e += 2 * dy - 2 * dx;
+      else
+        e += 2 * dy;
+      x += sx;
+    } else {
+      if (e >= 0)
+        x += sx, e += 2 * dx - 2 * dy;
+      else
+        e += 2 * dx;
+      r += sy;
+    }
+  }
+  if (clipped) PerPixelSquare(c, x1, row1);
+  return kNavOk;
+}
+
+// The reference hatch span: one pattern bit per pixel.
+void PerPixelPatternSpan(NavRasterContext& c, int32_t x, int32_t row, int32_t count) {
+  NavRasterResetPattern(c);
+  if (!NavCanDraw(c) || row < c.clipRow0 || row > c.clipRow1) return;
+  int64_t first = x, last = int64_t(x) + count;
+  if (count < 0) first = int64_t(x) + count + 1, last = int64_t(x) + 1;
+  const int64_t patternRow = std::llabs(int64_t(row) - c.row);
+  const int64_t distance = std::llabs(first - c.x) - first;
+  for (int64_t col = std::max<int64_t>(first, c.clipX0); col <= std::min<int64_t>(last, c.clipX1); ++col)
+    if (NavPatternBit(c, distance + col, patternRow)) NavPut(c, int32_t(col), row);
+}
+
+struct RunsClip {
+  int32_t x, y, w, h;
+};
+// The whole raster, and odd and even borders inside it; the hatch's raster
+// is wider, for spans past 64 pixels.
+constexpr RunsClip kPenClips[] = {{0, 0, 41, 30}, {3, 4, 30, 21}, {6, 7, 25, 16}};
+constexpr RunsClip kHatchClips[] = {{0, 0, 150, 30}, {3, 4, 130, 21}, {6, 7, 131, 16}};
+
+TEST(NavRasterRunsTest, SquarePenMatchesASquareAtEveryPoint) {
+  // Segments: every direction, steep and shallow, level and upright, a point
+  // and a step, ends outside each border and both ends outside.
+  std::vector<std::array<int32_t, 4>> segments = {
+      {5, 5, 30, 9},    {30, 9, 5, 5},    {8, 2, 12, 27},  {12, 27, 8, 2},   {4, 20, 36, 20},
+      {20, 1, 20, 28},  {7, 7, 7, 7},     {9, 9, 10, 10},  {10, 10, 20, 20}, {-8, 12, 50, 17},
+      {20, -6, 25, 40}, {-5, -5, 45, 35}, {38, 3, 45, 25}, {1, 28, -3, 33},  {-20, 40, 60, -10},
+      {2, 15, 39, 14},  {15, 2, 16, 29}};
+  uint32_t seed = 99;
+  for (int32_t i = 0; i < 60; ++i) {
+    std::array<int32_t, 4> s;
+    for (int32_t& v : s) v = int32_t((seed = seed * 1103515245u + 12345u) >> 16) % 60 - 10;
+    segments.push_back(s);
+  }
+  for (int32_t width = 1; width <= 4; ++width)
+    for (uint8_t mode : kRunModes)
+      for (const RunsClip& clip : kPenClips)
+        for (const auto& s : segments) {
+          SCOPED_TRACE(::testing::Message()
+                       << "pen " << width << " mode " << int(mode) << " clip x " << clip.x << " line " << s[0]
+                       << "," << s[1] << " to " << s[2] << "," << s[3]);
+          Raster fast(41, 30), slow(41, 30);
+          FillNoise(fast, 7), FillNoise(slow, 7);
+          for (Raster* r : {&fast, &slow}) {
+            NavRasterSetClip(r->c, clip.x, clip.y, clip.w, clip.h);
+            NavRasterSetDrawMode(r->c, mode);
+            NavRasterSetLineWidth(r->c, width);
+            NavRasterSetForeground(r->c, 0x5A3C);
+          }
+          EXPECT_EQ(NavRasterThickLine(fast.c, s[0], s[1], s[2], s[3]),
+                    PerPixelThickLine(slow.c, s[0], s[1], s[2], s[3]));
+          EXPECT_EQ(fast.words, slow.words);
+          EXPECT_EQ(std::make_pair(fast.c.x, fast.c.row), std::make_pair(slow.c.x, slow.c.row));
+          // The square alone at the line's start, over the line.
+          NavRasterPlotSquare(fast.c, s[0], s[1]);
+          PerPixelSquare(slow.c, s[0], s[1]);
+          ASSERT_EQ(fast.words, slow.words);
+        }
+}
+
+// Pattern sets of this test in slots no other test uses: 8 wide, 7 wide
+// (bits padded at the low end), 12 wide, 105 wide (a period longer than the
+// words of a span), 16 wide with data that stops inside its fourth row, and
+// 1030 wide.
+struct RunsPattern {
+  uint8_t slot;
+  int32_t width, height, bytes;
+};
+constexpr RunsPattern kRunsPatterns[] = {{40, 8, 8, 8},     {41, 7, 5, 5},  {42, 12, 6, 12},
+                                         {43, 105, 9, 126}, {44, 16, 8, 7}, {45, 1030, 2, 258}};
+
+TEST(NavRasterRunsTest, HatchSpanMatchesAPatternBitPerPixel) {
+  std::vector<uint8_t> noise(512);
+  uint32_t seed = 5;
+  for (uint8_t& b : noise) b = uint8_t((seed = seed * 1664525u + 1013904223u) >> 24);
+  for (const RunsPattern& p : kRunsPatterns)
+    NavRasterRegisterPatternSet(noise.data(), p.slot, p.width, p.height, p.bytes, 1);
+  struct Span {
+    int32_t x, row, count;
+  };
+  // Odd and even starts and ends, a single pixel, backward counts, ends cut
+  // by the clip, and spans wholly outside it.
+  const Span spans[] = {{0, 0, 40},   {1, 3, 38},   {2, 5, 37},   {5, 6, 0},    {6, 7, 0},   {20, 8, -9},
+                        {21, 9, -12}, {-7, 10, 20}, {30, 11, 25}, {-9, 12, 70}, {50, 13, 4}, {-30, 14, 5},
+                        {3, 2, 1},    {4, 1, 2},    {7, 15, 3},   {13, 40, 5},  {13, -1, 5}, {39, 4, -39}};
+  // Hatch origins left of, inside and right of the spans.
+  const std::pair<int32_t, int32_t> origins[] = {{0, 0}, {11, 3}, {-17, 25}, {60, -4}};
+  for (const RunsPattern& p : kRunsPatterns)
+    for (uint8_t mode : kRunModes)
+      for (const RunsClip& clip : kHatchClips)
+        for (const auto& [ox, orow] : origins) {
+          SCOPED_TRACE(::testing::Message() << "pattern width " << p.width << " mode " << int(mode)
+                                            << " clip x " << clip.x << " origin " << ox << "," << orow);
+          Raster fast(150, 30), slow(150, 30);
+          FillNoise(fast, 3), FillNoise(slow, 3);
+          for (Raster* r : {&fast, &slow}) {
+            NavRasterSetClip(r->c, clip.x, clip.y, clip.w, clip.h);
+            NavRasterSetDrawMode(r->c, mode);
+            NavRasterSetForeground(r->c, 0xC3A5);
+            NavRasterSelectPatternSet(r->c, p.slot);
+            NavRasterSetPatternMode(r->c, 1);
+            r->c.x = ox, r->c.row = orow;
+          }
+          for (const Span& s : spans) {
+            NavRasterPatternSpan(fast.c, s.x, s.row, s.count);
+            PerPixelPatternSpan(slow.c, s.x, s.row, s.count);
+          }
+          ASSERT_EQ(fast.words, slow.words);
+        }
+  // No pattern behind the selection: the span is solid.
+  Raster fast(150, 30), slow(150, 30);
+  FillNoise(fast, 4), FillNoise(slow, 4);
+  for (Raster* r : {&fast, &slow}) {
+    NavRasterSelectPatternSet(r->c, 40);
+    NavRasterSelectPattern(r->c, 3);  // past the set's one pattern
+  }
+  for (const Span& s : spans) NavRasterPatternSpan(fast.c, s.x, s.row, s.count);
+  for (const Span& s : spans) PerPixelPatternSpan(slow.c, s.x, s.row, s.count);
+  EXPECT_EQ(fast.words, slow.words);
+  for (const RunsPattern& p : kRunsPatterns) NavRasterRegisterPatternSet(nullptr, p.slot, 0, 0, 0, 0);
+}
+
+}  // namespace
