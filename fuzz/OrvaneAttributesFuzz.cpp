@@ -54,15 +54,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   tChartFuzzFolder& folder = AttrFolder();
   std::vector<uint8_t> file = {0xEE};
   file.insert(file.end(), data + kPrefix, data + size);
-  std::ofstream(folder.Path, std::ios::binary | std::ios::trunc)
-      .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
-
   Orvane::NavChartCache& cache = Orvane::NavChartCache::Instance();
-  const int32_t slot = cache.AcquireSlot();
-  Orvane::NavFileSlot& s = *cache.SlotOrNull(slot);
-  s.File = std::make_unique<Orvane::NavFile>();
-  AttrCheck(s.File->Open(folder.Path, Orvane::NavFile::kModeRead));
-  s.CreateCaches(0);
+  const int32_t slot = folder.OpenSlot(file);
+  AttrCheck(slot >= 0);
 
   Orvane::NavFeatureRecord feature;
   feature.FeatureClass = data[0];

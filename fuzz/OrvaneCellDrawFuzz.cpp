@@ -54,15 +54,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t options = data[0];
   std::vector<uint8_t> file = orvane::WriteCellHead(place.Harbour);
   file.insert(file.end(), data + 1, data + size);
-  std::ofstream(folder.Path, std::ios::binary | std::ios::trunc)
-      .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
-
   Orvane::NavChartCache& cache = Orvane::NavChartCache::Instance();
-  const int32_t slot = cache.AcquireSlot();
-  Orvane::NavFileSlot& s = *cache.SlotOrNull(slot);
-  s.File = std::make_unique<Orvane::NavFile>();
-  DrawCheck(s.File->Open(folder.Path, Orvane::NavFile::kModeRead));
-  s.CreateCaches(0);
+  const int32_t slot = folder.OpenSlot(file);
+  DrawCheck(slot >= 0);
 
   Orvane::NavCellComponent cells;
   Orvane::NavExtentInit(cells);

@@ -100,15 +100,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint32_t id1 = data[1] | data[2] << 8;
   const uint32_t id2 = data[3] | data[4] << 8;
   const std::vector<uint8_t> file(data + kPrefix, data + size);
-  std::ofstream(folder.Path, std::ios::binary | std::ios::trunc)
-      .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
-
   Orvane::NavChartCache& cache = Orvane::NavChartCache::Instance();
-  const int32_t slot = cache.AcquireSlot();
+  const int32_t slot = folder.OpenSlot(file, (options & 4) != 0 ? 3 : 0);
+  Check(slot >= 0);
   Orvane::NavFileSlot& s = *cache.SlotOrNull(slot);
-  s.File = std::make_unique<Orvane::NavFile>();
-  Check(s.File->Open(folder.Path, Orvane::NavFile::kModeRead));
-  s.CreateCaches((options & 4) != 0 ? 3 : 0);
 
   // The resident part, where the header's words place it inside the file.
   std::vector<uint8_t> window;
