@@ -726,6 +726,24 @@ void tWndGPSWaypoints::ScrollToFindMatch() {
   RememberedWaypoint = int16_t(row);
 }
 
+void tWndGPSWaypoints::TakeAnsweredSort() {
+  if (!SortOutstanding) return;
+  bool answered = false;
+  {
+    // Only this sort's answer counts: the kept list may be an older sort's.
+    tEventGenerator& generator = EventGenerator();
+    tLockScope lock(generator.Lock);
+    answered = generator.ReplyCache.Sort.Answered && bool(generator.ReplyCache.SortedList.Entries);
+  }
+  if (answered) FillRows();
+}
+
+void tWndGPSWaypoints::DrawRegion(bool filled, int32_t second, int16_t bottom, int32_t fourth, bool tabHeader,
+                                  int16_t tabX, int16_t tabWidth, bool tabSelected) {
+  TakeAnsweredSort();
+  tWindow::DrawRegion(filled, second, bottom, fourth, tabHeader, tabX, tabWidth, tabSelected);
+}
+
 void tWndGPSWaypoints::OnEvent(int32_t event) {
   switch (event) {
     case kStoredWaypointsChanged:
@@ -747,19 +765,11 @@ void tWndGPSWaypoints::OnEvent(int32_t event) {
       SelectRow(RememberedWaypoint);
       break;
     case kSorted: FillRows(); break;
-    case kFixEvent: {
+    case kFixEvent:
       // A sort answered before the page listened (a tab opens before its
-      // tabbed page is shown) is taken with the next fix. Only this sort's
-      // answer counts: the kept list may be an older sort's.
-      bool answered = false;
-      if (SortOutstanding) {
-        tEventGenerator& generator = EventGenerator();
-        tLockScope lock(generator.Lock);
-        answered = generator.ReplyCache.Sort.Answered && bool(generator.ReplyCache.SortedList.Entries);
-      }
-      if (answered) FillRows();
+      // tabbed page is shown) is taken with the next fix.
+      TakeAnsweredSort();
       break;
-    }
     default: break;
   }
 }

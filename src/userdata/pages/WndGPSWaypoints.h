@@ -81,6 +81,12 @@ public:
   void OnOpen() override;
   void PreparePaint() override;
   void Draw() override;
+  // A tab is drawn by its tabbed page: a sort answered before the page
+  // listened (its event was dropped) is taken at the first drawing after.
+  void DrawRegion(bool filled, int32_t second, int16_t bottom, int32_t fourth, bool tabHeader, int16_t tabX,
+                  int16_t tabWidth, bool tabSelected) override;
+  // Fills the rows when the reply cache holds this sort's answer.
+  void TakeAnsweredSort();
   void OnEvent(int32_t event) override;
 
   void RebuildList(int32_t select);

@@ -40,8 +40,8 @@ TEST_F(WaypointPagesTest, TheListSortsByDistanceOrByNameAndThePickerByNameAlways
 }
 
 // A sort answered while the page did not listen is taken with the next fix
-// (event 12); an older sort's list, still kept in the cache, is not.
-TEST_F(WaypointPagesTest, AFixTakesOnlyTheNewestSortsAnswer) {
+// (event 12) or drawing; an older sort's list, still kept in the cache, is not.
+TEST_F(WaypointPagesTest, AFixOrADrawingTakesOnlyTheNewestSortsAnswer) {
   StoreAll({{"Near", 0.1}, {"Far", 1.0}});
   tRef<tWndGPSWaypoints> old = OpenList();
   ASSERT_TRUE(old);
@@ -67,7 +67,8 @@ TEST_F(WaypointPagesTest, AFixTakesOnlyTheNewestSortsAnswer) {
     tLockScope lock(generator.Lock);
     if (!generator.ReplyCache.Sort.Pending) break;
   }
-  tWindow::NotifyEvent(page.Get(), 12);
+  // A tab is drawn by its tabbed page: the first drawing takes the answer.
+  page->DrawRegion(true, 1, -1, 0, true, 0, 60, true);
   EXPECT_FALSE(page->SortOutstanding);
   EXPECT_EQ(Names(*page), (std::vector<std::string>{"Near", "Third", "Far"}));
   page->Deactivate();
