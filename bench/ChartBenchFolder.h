@@ -6,9 +6,13 @@
 #include <stdlib.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 
+#include "chartlib/NavChartCache.h"
+#include "chartlib/port/NavFile.h"
 #include "kernel/PathsConfig.h"
 
 // The chart folder's path (ending in '/'); root receives the folder made.
@@ -23,4 +27,16 @@ inline std::string MakeChartBenchFolder(const char* name, std::string& root) {
     std::snprintf(GlobalPathsConfig.Slots[slot], kPathsSlotSize, "%s/empty/", root.c_str());
   std::snprintf(GlobalPathsConfig.Slots[5], kPathsSlotSize, "%s", charts.c_str());
   return charts;
+}
+
+// A chart cache slot over the chart file at path, with page caches of
+// kind 0; a file that does not open ends the benchmark.
+inline int32_t OpenChartBenchSlot(const std::string& path) {
+  Orvane::NavChartCache& cache = Orvane::NavChartCache::Instance();
+  const int32_t slot = cache.AcquireSlot();
+  Orvane::NavFileSlot& s = *cache.SlotOrNull(slot);
+  s.File = std::make_unique<Orvane::NavFile>();
+  if (!s.File->Open(path, Orvane::NavFile::kModeRead)) std::abort();
+  s.CreateCaches(0);
+  return slot;
 }

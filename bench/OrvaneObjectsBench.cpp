@@ -124,15 +124,7 @@ private:
     std::error_code ignored;
     std::filesystem::remove_all(root_, ignored);
   }
-  static int32_t Open(const std::string& path) {
-    Orvane::NavChartCache& cache = Orvane::NavChartCache::Instance();
-    const int32_t slot = cache.AcquireSlot();
-    Orvane::NavFileSlot& s = *cache.SlotOrNull(slot);
-    s.File = std::make_unique<Orvane::NavFile>();
-    if (!s.File->Open(path, Orvane::NavFile::kModeRead)) std::abort();
-    s.CreateCaches(0);
-    return slot;
-  }
+  static int32_t Open(const std::string& path) { return OpenChartBenchSlot(path); }
   std::string root_;
 };
 
