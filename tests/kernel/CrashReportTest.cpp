@@ -96,7 +96,21 @@ int Recurse(long depth) {
 }
 }  // namespace
 
+// ThreadSanitizer's own signal handling runs on the overflowed thread's
+// shadow stack first and now and then dies before our handler writes; the
+// other trees check the overflow.
+#if defined(__SANITIZE_THREAD__)
+#define FW_UNDER_TSAN 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define FW_UNDER_TSAN 1
+#endif
+#endif
+
 TEST(CrashReportDeathTest, StackOverflowStillLeavesAReport) {
+#if defined(FW_UNDER_TSAN)
+  GTEST_SKIP() << "not under ThreadSanitizer";
+#endif
   std::string path = TempReportPath();
   EXPECT_EXIT(
       {
