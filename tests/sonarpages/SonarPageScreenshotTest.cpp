@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "SonarStreamWriter.h"
@@ -130,12 +131,25 @@ TEST(SonarPageScreenshotTest, TheSonarPageScrollsFreezesUnderTheCursorStoresAWay
   std::string rights = "xdotool key --delay 15";
   for (int i = 0; i < kCursorSteps; ++i) rights += " Right";
   ASSERT_EQ(std::system(rights.c_str()), 0);
-  SleepMilliseconds(1000);
-  const std::vector<uint8_t> moved = emulator.Screen();
+  // A loaded machine takes the taps late: wait until the cursor stops.
+  std::vector<uint8_t> moved = emulator.Screen();
+  for (const uint32_t start = MonotonicMilliseconds(); MonotonicMilliseconds() - start < 30000;) {
+    SleepMilliseconds(500);
+    std::vector<uint8_t> next = emulator.Screen();
+    const bool still = ChartChanges(moved, next) == 0;
+    moved = std::move(next);
+    if (still) break;
+  }
   emulator.Keys({"Return"}, 1000);
   const std::vector<uint8_t> cursorEditing = emulator.Screen();
   emulator.Keys({"Return"}, 1000);
-  const std::vector<uint8_t> cursorMarked = emulator.Screen();
+  // The editor closes and the new mark is drawn on the next frame.
+  const std::vector<uint8_t> cursorMarked = emulator.ScreenWhen(
+      [&](const std::vector<uint8_t>& s) {
+        return ChangedPixels(cursorEditing, s, 240, 330, 560, 475) > 5000 &&
+               ChangedPixels(moved, s, 600, 222, 735, 380) > 20;
+      },
+      10000);
   tEmulatorSession::Save(cursorMarked, "sonar-page-cursor-waypoint.png");
 
   emulator.Keys({"Escape", "z"}, 1000);
