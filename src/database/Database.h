@@ -118,6 +118,13 @@ struct tViewRasterRect {
   int16_t AnchorX = 0, AnchorY = 0;
 };
 
+// A view slot's Orvane draw settings: the show flags of the chart overlay
+// sublayers by byte (OrvaneHelpers.h names the bytes), filled before each
+// Orvane draw of the slot.
+struct tOrvaneDrawSettings {
+  uint8_t Bytes[28] = {};
+};
+
 // Set once the chart set-up has added the demo chart set: Orvane charts are
 // then used at every scale.
 extern std::atomic<uint8_t> OrvaneDemoChartFlag;
@@ -190,6 +197,12 @@ public:
   int32_t SetOrvaneView(tMapDrawJob& job, int32_t drawKind);
   uint8_t UseOrvaneCharts(tMapDrawJob& job, int16_t viewSlot);
   bool GetLayerEntries(std::vector<Orvane::NavLayerState>& entries);
+  // Reads the view slot's draw settings from the overlay sublayer flags of
+  // data storage (OrvaneHelpers.cpp); takes the slot's lock.
+  void LoadOrvaneDrawSettings(int16_t viewSlot);
+  // The information entries of the Orvane objects of the last point query;
+  // false, with entries empty and count 0, when there is none.
+  bool BuildOrvanePointInfo(tRef<tOrvanePointInformation>& entries, int32_t& count);
   void GetViewRasterRect(tViewRasterRect& rect, const tMapDrawJob& job);
   // Builds or drops the Orvane chart objects for the chart source stored.
   void LoadChartOptions();
@@ -257,6 +270,11 @@ public:
   // One row per library, one byte per feature definition.
   tCountedArray<tCountedArray<uint8_t>> CategoryStates;  // library lock
   tViewFlags ViewFlags[kViewSlotCount];
+  // Each view slot's Orvane draw settings, under the slot's lock.
+  tOrvaneDrawSettings OrvaneDrawSettings[kViewSlotCount];
+  // RGB of the chart library's colours 0..14 (OrvaneColourComponent),
+  // filled before any draw.
+  uint8_t OrvaneColours[15][3] = {};
   tCriticalSection DrawingLock{kDrawingLockNumber, "ComponentServer"};
   // The POI files of the last rescan (library lock).
   tGrowableArray<tPoiTextRecord> PoiTexts;

@@ -14,7 +14,7 @@ constexpr int32_t kCalloutPointer = 10;  // the pointer's base along the box's l
 constexpr int32_t kLeftHalf = 400;
 constexpr int32_t kSlotOutline = 2;
 
-int16_t Short(int32_t v) { return int16_t(std::clamp(v, -32768, 32767)); }
+int16_t LabelShort(int32_t v) { return int16_t(std::clamp(v, -32768, 32767)); }
 
 void DrawCallout(tPackageGraphics& g, const tMapLabel& label, tScreenPoint32 point, bool night) {
   tShortPair size;
@@ -52,7 +52,7 @@ bool CalloutBox(tScreenPoint32 point, tShortPair textSize, bool left, int32_t wi
   const int32_t cx1 = std::max(x1, 0), cy1 = std::max(top, 0);
   const int32_t cx2 = std::min(x2, width - 1), cy2 = std::min(bottom, height - 1);
   if (cx2 - cx1 + 1 < kCalloutLeast || cy2 - cy1 + 1 < kCalloutLeast) return false;
-  box = {Short(cx1), Short(cy1), Short(cx2), Short(cy2)};
+  box = {LabelShort(cx1), LabelShort(cy1), LabelShort(cx2), LabelShort(cy2)};
   return true;
 }
 
