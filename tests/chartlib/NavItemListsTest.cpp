@@ -31,6 +31,8 @@ namespace {
 
 constexpr int32_t kWidth = 200;
 constexpr int32_t kHeight = 100;
+// A background colour that neither the symbols nor the chart palette use.
+constexpr uint16_t kBackground = 0x1234;
 
 class NavItemListsTest : public tChartSetTest {
 protected:
@@ -264,7 +266,7 @@ class NavItemDrawingTest : public NavItemListsTest {
 protected:
   void SetUp() override {
     NavItemListsTest::SetUp();
-    pixels_.assign(size_t(kWidth / 2) * kHeight, 0);
+    pixels_.assign(size_t(kWidth / 2) * kHeight, uint32_t(kBackground) * 0x10001u);
     ASSERT_EQ(NavCoreInitDrawContext(*draw_, pixels_.data(), kWidth, kHeight, 40), 0x80000000u);
     ASSERT_EQ(NavCoreRegisterSymbolSets(draw_->Raster), 0x80000000u);
     NavDrawOptions options;
@@ -289,7 +291,7 @@ protected:
   int32_t Drawn(int32_t x0, int32_t y0, int32_t x1, int32_t y1) const {
     int32_t n = 0;
     for (int32_t y = y0; y <= y1; ++y)
-      for (int32_t x = x0; x <= x1; ++x) n += Pixel(x, y) != 0;
+      for (int32_t x = x0; x <= x1; ++x) n += Pixel(x, y) != kBackground;
     return n;
   }
 
