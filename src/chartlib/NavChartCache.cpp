@@ -170,6 +170,23 @@ void PrepareWindow(NavFileSlot& s, uint32_t words, std::vector<uint8_t>& buffer,
   s.WindowSize = static_cast<int32_t>(size);
 }
 
+// A station component's file, read whole for its station context; the
+// summary's line when it cannot be read.
+std::vector<uint8_t> ReadStationBytes(NavFileSlot& s, int32_t line) {
+  const uint32_t size = s.File ? s.File->Size() : 0;
+  if (size == 0 || size > kLargestWindow) ThrowInternalError(kNavChartOpenSource, line, kNavErrorOpen);
+  std::vector<uint8_t> bytes;
+  try {
+    bytes.resize(size);
+  } catch (const std::bad_alloc&) {
+    ThrowInternalError(kNavChartOpenSource, line, kNavErrorOpen);
+  }
+  if (s.File->SeekStart(0) != 0 ||
+      s.File->Read(bytes.data(), static_cast<int32_t>(size)) != static_cast<int32_t>(size))
+    ThrowInternalError(kNavChartOpenSource, line, kNavErrorOpen);
+  return bytes;
+}
+
 // Kinds 1 and 2 read the path itself only when it is of their type, else
 // the sibling of their extensions; kinds 0 and 3 always the path.
 std::string CellComponentPath(const std::string& path, const NavPath& set, int32_t kind) {
@@ -370,6 +387,7 @@ int32_t NavChartCache::OpenComponentB(NavChartDataSet& dataSet, const NavPath& s
     component.SetIndexWindow(0, s.WindowFirst, s.WindowLast, s.WindowBuffer, s.WindowSize);
     s.WindowBuffer = nullptr;
     s.WindowSize = 0;
+    component.SetBytes(ReadStationBytes(s, kNavOpenBSummaryLine));
     if (!component.Summarise(dataSet.GetStationContext(component, slot)))
       ThrowInternalError(kNavChartOpenSource, kNavOpenBSummaryLine, kNavErrorOpen);
     return slot;
@@ -399,8 +417,9 @@ int32_t NavChartCache::OpenComponentC(NavChartDataSet& dataSet, const std::strin
     slot = OpenFile(path, chartIndex, set.FileId, set.DeviceId);
     if (slot < 0) ThrowInternalError(kNavChartOpenSource, kNavOpenCReopenLine, kNavErrorOpen);
     SetupPageCache(dataSet, slot, 3);
-    const NavFileSlot& s = *SlotOrNull(slot);
+    NavFileSlot& s = *SlotOrNull(slot);
     component.SetIndexWindow(first, s.WindowFirst, s.WindowLast, nullptr, 0);
+    component.SetBytes(ReadStationBytes(s, kNavOpenCSummaryLine));
     if (!component.Summarise(dataSet.GetStationContext(component, slot)))
       ThrowInternalError(kNavChartOpenSource, kNavOpenCSummaryLine, kNavErrorOpen);
     return slot;

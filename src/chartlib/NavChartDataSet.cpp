@@ -137,15 +137,100 @@ void NavChartDataSet::ClearCellSlot(int32_t key) {
 
 NavStationContext* NavChartDataSet::GetStationContext(const NavStationComponent& component, int32_t slot) {
   if (!stations_) {
-    stations_.reset(new (std::nothrow) NavStationContext);
-    if (!stations_) return nullptr;
-    NavCoreInitStationContext(*stations_);
+    auto context = std::unique_ptr<NavStationContext>(new (std::nothrow) NavStationContext);
+    if (!context || NavIsError(NavCoreInitStationContext(*context))) return nullptr;
+    stations_ = std::move(context);
   }
-  NavCoreSetIndexFormat(*stations_, component.FirstIndexValue == 0 ? 3 : 2, component.FirstIndexValue);
-  stations_->WindowFirst = component.WindowFirst;
-  stations_->WindowLast = component.WindowLast;
-  stations_->Slot = slot;
+  NavStationContext& c = *stations_;
+  NavCoreSetIndexFormat(c, component.FirstIndexValue == 0 ? 3 : 2, component.FirstIndexValue);
+  c.WindowFirst = component.WindowFirst;
+  c.WindowLast = component.WindowLast;
+  // The core's station table holds one section table: opening it selects
+  // the stations' section and table.
+  const uint32_t opened =
+      NavCoreOpenStationTable(c, slot, component.Bytes.data(), static_cast<uint32_t>(component.Bytes.size()));
+  if (NavIsError(opened) || !c.Open) return nullptr;
   return stations_.get();
+}
+
+NavStationContext* NavChartDataSet::GetComponent(int32_t chartIndex, int32_t kind) {
+  if (kind < 3 || kind > 5)
+    ThrowInternalError(kNavChartDataSetSource, kNavStationComponentLine, kNavErrorOpen);
+  const auto it = charts_.find(chartIndex);
+  if (it == charts_.end() || it->second.Record == nullptr) return nullptr;
+  const NavStationComponent& component = it->second.Record->GetStationComponent(kind);
+  if (!component.HasStations()) return nullptr;
+  return GetStationContext(component, it->second.Slots[static_cast<size_t>(kind)]);
+}
+
+namespace {
+
+bool SameSummary(const NavStationComponent& a, const NavStationComponent& b) {
+  return a.Extent.X0 == b.Extent.X0 && a.Extent.Y0 == b.Extent.Y0 && a.Extent.X1 == b.Extent.X1 &&
+         a.Extent.Y1 == b.Extent.Y1 && a.StationCount == b.StationCount && a.Level == b.Level;
+}
+
+bool Qualifies(const NavStationComponent& c, int32_t cls, const NavRect* rectangle, int32_t level) {
+  if (!c.HasStations()) return false;
+  if (cls < 0)
+    return level - 1 <= c.Level && (rectangle == nullptr || NavRectsMeet(*rectangle, c.Extent) != 0);
+  const auto it = c.Classes.find(cls);
+  if (it == c.Classes.end()) return false;
+  return level <= it->second.Level &&
+         (rectangle == nullptr || NavRectsMeet(*rectangle, it->second.Extent) != 0);
+}
+
+}  // namespace
+
+bool NavChartDataSet::ListStationCharts(int32_t cls, const NavRect* rectangle, int32_t level,
+                                        std::vector<NavStationChartEntry>& output) {
+  output.clear();
+  std::array<std::vector<NavStationChartEntry>, kNavSetRanks> buckets;
+  for (const auto& [index, chart] : charts_) {
+    const NavChartRecord* record = chart.Record;
+    if (record == nullptr) continue;
+    NavStationChartEntry entry;
+    for (size_t k = 0; k < 3; ++k) {
+      const NavStationComponent& c = record->StationComponents[k];
+      if (!Qualifies(c, cls, rectangle, level)) continue;
+      entry.Components[k] = &c;
+      entry.ChartIndex = index;
+    }
+    if (entry.ChartIndex < 0) continue;
+    const int32_t rank = record->Rank;
+    // The rank is checked when the folder is made; the guard keeps a record
+    // made any other way out of the buckets' range.
+    if (rank < 0 || rank >= kNavSetRanks) continue;
+    for (size_t k = 0; k < 3; ++k) {
+      if (entry.Components[k] == nullptr) continue;
+      int32_t foundRank = -1;
+      size_t foundAt = 0;
+      for (int32_t b = 0; b < kNavSetRanks && foundRank < 0; ++b) {
+        const std::vector<NavStationChartEntry>& bucket = buckets[static_cast<size_t>(b)];
+        for (size_t i = 0; i < bucket.size(); ++i) {
+          const NavStationComponent* other = bucket[i].Components[k];
+          if (other != nullptr && SameSummary(*other, *entry.Components[k])) {
+            foundRank = b;
+            foundAt = i;
+            break;
+          }
+        }
+      }
+      if (foundRank < 0) {
+        buckets[static_cast<size_t>(rank)].push_back(entry);
+        break;
+      }
+      if (foundRank > rank) {
+        std::vector<NavStationChartEntry>& bucket = buckets[static_cast<size_t>(foundRank)];
+        bucket.erase(bucket.begin() + static_cast<std::ptrdiff_t>(foundAt));
+        buckets[static_cast<size_t>(rank)].push_back(entry);
+        break;
+      }
+    }
+  }
+  for (const std::vector<NavStationChartEntry>& bucket : buckets)
+    output.insert(output.end(), bucket.begin(), bucket.end());
+  return !output.empty();
 }
 
 void NavChartDataSet::EnsureSummaries(size_t count) {

@@ -63,6 +63,13 @@ struct NavChartEntry {
   std::array<int32_t, kNavKinds> Slots = {-1, -1, -1, -1, -1, -1, -1};
 };
 
+// One chart's station components that a listing chose (kinds 3, 4, 5;
+// null where the kind did not qualify).
+struct NavStationChartEntry {
+  std::array<const NavStationComponent*, 3> Components = {nullptr, nullptr, nullptr};
+  int32_t ChartIndex = -1;
+};
+
 // A cell component as one data set sees it: the record's values with the
 // slot that serves the component here. The cells stay the record's.
 struct NavComponentSummary {
@@ -118,9 +125,24 @@ public:
   NavTextTable* GetCellSlot(int32_t key);
   // Empties the table holding the slot's texts.
   void ClearCellSlot(int32_t key);
-  // The station context opened for a station component in slot; null when
-  // it cannot be made.
+  // The station context opened on the component's station table for slot;
+  // null when it cannot be made or the table does not open (the context is
+  // kept for the next call).
   NavStationContext* GetStationContext(const NavStationComponent& component, int32_t slot);
+  // The station context opened on the chart's component of the kind (3..5);
+  // null when the chart or its record is absent or the component has no
+  // stations.
+  NavStationContext* GetComponent(int32_t chartIndex, int32_t kind);
+  // The charts whose station components have stations of the class (any
+  // class when cls < 0) that meet the rectangle (any when null) at level:
+  // one entry per chart, ranks 0..4 in turn, a component equal to one of a
+  // lower-numbered rank left out. True when any.
+  bool ListStationCharts(int32_t cls, const NavRect* rectangle, int32_t level,
+                         std::vector<NavStationChartEntry>& output);
+  bool ListStationChartsAnyClass(const NavRect* rectangle, int32_t level,
+                                 std::vector<NavStationChartEntry>& output) {
+    return ListStationCharts(-1, rectangle, level, output);
+  }
 
   // The cell components of the kind (0..2) at or above level that meet the
   // rectangle (any when null), by set rank 0..4 and, within a rank, the

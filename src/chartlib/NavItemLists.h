@@ -4,13 +4,19 @@
 // in the view. Each kind-1 drawing collects them and draws their symbols;
 // the point query and the area query search them.
 //
-// LEAST VERSION until the station lists are read: the lists stay empty, so
-// collecting, drawing and searching find nothing.
+// Items of one list are keyed by their cleaned name and exact position; a
+// station whose name an item already has within 64 m in x and in y is the
+// same item (the first one found stays), so repeated collections and
+// charts that overlap add no duplicates.
 //
 // Thread ownership: its drawing's (NavDraw.h), whose host runs one call at a
 // time under its drawing lock.
 
+#include <array>
 #include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "chartlib/NavFeatureInfo.h"
 
@@ -18,6 +24,7 @@ namespace Orvane {
 
 class NavChartDataSet;
 class NavView;
+class NavStationComponent;
 struct NavDrawContext;
 struct NavRotationRecord;
 
@@ -48,9 +55,36 @@ public:
   int32_t AreaSearch(int32_t x, int32_t y, int32_t radius, NavFeatureInfoList& results, int32_t limit);
 
 private:
-  [[maybe_unused]] NavChartDataSet* dataSet_;
-  [[maybe_unused]] const NavView* view_;
+  struct tKey {
+    std::string Name;
+    int32_t X = 0, Y = 0;
+    bool operator<(const tKey& o) const;
+  };
+  struct tLabel {
+    int32_t X = 0, Y = 0;  // where the symbol stands
+    std::string Name;
+  };
+  struct tItem {
+    int32_t Code = 0;
+    int32_t X = 0, Y = 0;  // the record's true position
+    uint32_t StationId = 0;
+    int32_t Slot = -1;
+    int32_t Kind = 0;
+    std::vector<tLabel> Labels;
+  };
+  using tList = std::map<tKey, tItem>;
+
+  int32_t ListLevel(int32_t list) const;
+  void CollectFrom(int32_t list, int32_t kind, int32_t chartIndex, const NavStationComponent& component);
+  // Adds the item unless its list holds the name within 64 m.
+  void Insert(int32_t list, tKey key, tItem item);
+  bool FillInfo(const tItem& item, NavFeatureInfo& info) const;
+
+  NavChartDataSet* dataSet_;
+  const NavView* view_;
   uint8_t enabled_ = 0x7F;
+  std::array<int32_t, kNavItemListCount> levelModes_ = {};
+  std::array<tList, kNavItemListCount> lists_;
 };
 
 }  // namespace Orvane

@@ -43,6 +43,26 @@ std::vector<uint8_t> PredictionTable(const std::vector<tPrediction>& entries) {
 
 }  // namespace
 
+std::vector<uint8_t> WriteStationFile(const tStationComponent& component) {
+  std::vector<uint8_t> bytes = WriteStationComponent(component);
+  const std::vector<uint8_t> head = WriteStationHeader(1, false, 0, kStationBase - 1, kStationBase);
+  std::copy(head.begin(), head.end(), bytes.begin());
+  bytes[0] = static_cast<uint8_t>(kStationBase - 2);
+  bytes[1] = 0;
+  return bytes;
+}
+
+std::vector<uint8_t> WriteChartWithStations(tComponent cells, const tStationComponent& component) {
+  cells.WithIndex = true;
+  cells.Index = {0};
+  const uint32_t at = static_cast<uint32_t>(WriteComponent(cells).size());
+  cells.Index = {at};
+  std::vector<uint8_t> bytes = WriteComponent(cells);
+  const std::vector<uint8_t> stations = WriteStationComponent(component);
+  bytes.insert(bytes.end(), stations.begin() + kStationBase, stations.end());
+  return bytes;
+}
+
 std::vector<uint8_t> WriteStationComponent(const tStationComponent& c) {
   const uint32_t records = static_cast<uint32_t>(c.Records.size());
   std::vector<std::pair<int, std::vector<uint8_t>>> sections;

@@ -93,6 +93,13 @@ struct tStationComponent {
 inline uint32_t EntryOffset(uint32_t n) { return 12 + 6 * (n - 1); }
 
 std::vector<uint8_t> WriteStationComponent(const tStationComponent& component);
+// A ".bp2" or ".bp3" file that a chart set opens: the component in mode 1,
+// its resident window the 64-byte head, whose first u16 leads to the table
+// (base = that value + 2).
+std::vector<uint8_t> WriteStationFile(const tStationComponent& component);
+// A chart component of kinds 0-3 with the station table after it; the
+// kind-3 index's first entry is the table's position.
+std::vector<uint8_t> WriteChartWithStations(tComponent cells, const tStationComponent& component);
 
 // Record builders (NaN writes a missing value).
 struct tPair {
