@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "chartlib/NavChartCache.h"
@@ -23,8 +24,10 @@
 namespace {
 
 constexpr int32_t kSearchCellMetres = 20000;  // one grid unit is one metre
-constexpr int kSearchObjects = 1000;          // each with an area, a line and a point
+constexpr int kSearchObjects = 1000;          // places, each with an area, a line and a point
 constexpr uint8_t kBenchPoint = 4, kBenchLine = 5, kBenchArea = 6;
+// The objects' class bytes: the drivers search by their geometry.
+constexpr uint8_t kBenchPointObject = 20, kBenchLineObject = 21, kBenchAreaObject = 22;
 
 // Objects crowd the middle of the cell: each lies within a distance that
 // grows with its number, so the query at the middle has hundreds of
@@ -50,8 +53,6 @@ private:
     for (int i = 0; i < kSearchObjects; ++i) {
       const int32_t spread = 50 + i * 8;
       const int32_t x = 10000 + next(spread), y = 10000 + next(spread);
-      orvane::tObject o;
-      o.Class = 20;
       orvane::tFeature area;  // a ring of 12 points around (x, y)
       area.Code = 24;
       area.Class = kBenchArea;
@@ -82,8 +83,13 @@ private:
       point.Class = kBenchPoint;
       point.Point[0] = x - 30;
       point.Point[1] = y - 30;
-      o.Features = {area, line, point};
-      objects.push_back(o);
+      for (const auto& [cls, feature] : {std::pair{kBenchAreaObject, area}, std::pair{kBenchLineObject, line},
+                                         std::pair{kBenchPointObject, point}}) {
+        orvane::tObject o;
+        o.Class = cls;
+        o.Features = {feature};
+        objects.push_back(o);
+      }
     }
     Features = 3 * kSearchObjects;
     orvane::tBytes bytes;

@@ -5,11 +5,14 @@
 // (port, tide and current information) inside its map features and deletes
 // them through the virtual destructors.
 //
-// LEAST VERSION of the detailed forms: the class tree only; loading ports,
-// stations and extra objects comes with the feature information reading.
+// The URL text is the only link between the two forms: it names the file,
+// the category and code and, for extra chart objects, the record offsets.
 //
-// Thread ownership: an object belongs to the list or map feature that owns it.
+// Thread ownership: an object belongs to the list or map feature that owns
+// it and is used by one thread at a time (the host's database task); the
+// chart cache's mutex guards opening and closing its chart.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -39,6 +42,16 @@ public:
   uint8_t GetDetailsFlag() const { return details_; }
   void SetDetailsFlag(uint8_t flag) { details_ = flag; }
 
+  // The URL's category (0 for an empty URL) and code (-1 for an empty URL);
+  // the first URL answers when the text holds several.
+  int32_t GetCategory() const;
+  int32_t GetCode() const;
+  // 0 point, 1 line, 2 area; a port or station (category 257 on) is a point.
+  int32_t GetGeometryKind() const;
+  // Never for category 261, nor for a chart feature class without details;
+  // otherwise the details flag.
+  bool HasDetails() const;
+
 private:
   std::string url_;
   std::string kindText_;  // what the feature is, shown under the name
@@ -50,18 +63,131 @@ private:
 // What a search under the cursor or in an area hands back, in order.
 using NavFeatureInfoList = std::vector<std::unique_ptr<NavFeatureInfo>>;
 
-// The heavy forms derive from this one.
-class NavFeatureDetailedInfo : public NavFeatureInfo {};
+class NavChartDataSet;
+struct NavStationContext;
 
-// A tide or current station of a chart.
-class NavStation : public NavFeatureDetailedInfo {};
+// Feature categories of a URL beside the chart feature classes 0..255.
+inline constexpr int32_t kNavNoDetailsCategory = 215;
+inline constexpr int32_t kNavPortCategory = 257;
+inline constexpr int32_t kNavTideCategory = 258;
+inline constexpr int32_t kNavCurrentCategory = 259;
+inline constexpr int32_t kNavPortCategoryFirst = 260;
+inline constexpr int32_t kNavPortCategoryLast = 265;
+inline constexpr int32_t kNavServicesOnlyCategory = 261;  // a port that never has details
+
+// Whether the chart feature class (0..255) has details; 256 and above none.
+bool NavClassHasDetails(int32_t category);
+
+// The heavy forms derive from this one: each reads its feature from its own
+// private data set (open-file limit 1), which the destructor drops after the
+// derived part has closed its chart.
+class NavFeatureDetailedInfo : public NavFeatureInfo {
+public:
+  NavFeatureDetailedInfo();
+  ~NavFeatureDetailedInfo() override;
+  // Reads the feature that the URL text names; true when it was found and
+  // this object filled. Exceptions of the chart cache or core are caught.
+  virtual bool Load(const std::string& url) = 0;
+
+protected:
+  NavChartDataSet& DataSet() { return *dataSet_; }
+
+private:
+  std::unique_ptr<NavChartDataSet> dataSet_;
+};
+
+// A tide or current station of a chart's station component.
+class NavStation : public NavFeatureDetailedInfo {
+public:
+  NavStation();
+  ~NavStation() override;
+  bool Load(const std::string& url) override;
+  void ReleaseChart();
+  NavStationContext* StationContext() const { return context_; }
+  int32_t UtcOffset() const { return utcOffset_; }
+  int32_t ChartIndex() const { return chartIndex_; }
+
+private:
+  bool LoadChecked(const std::string& url);
+
+  NavStationContext* context_ = nullptr;  // the data set's; not owned
+  int32_t utcOffset_ = 0;                 // minutes, when constructed
+  int32_t chartIndex_ = -1;
+};
 
 class NavTideInfo : public NavStation {};
 
 class NavCurrentInfo : public NavStation {};
 
-// A port's texts and services.
-class NavPortInfo : public NavFeatureDetailedInfo {};
+// One line of a port's service list: a service (code, sub-code, name) or a
+// value line (-1, -1, the formatted value).
+struct NavServiceEntry {
+  int32_t Code = -1;
+  int32_t SubCode = -1;
+  std::array<uint8_t, 1028> Value = {};
+  std::string Name;
+};
+using NavServiceEntries = std::vector<NavServiceEntry>;
+
+// An extra chart object: one or more features of a chart file's main,
+// ".pp" or ".psg" component, named by blank-separated URLs.
+class NavXF2Object : public NavFeatureDetailedInfo {
+public:
+  ~NavXF2Object() override;
+  // Once loaded, every later Load answers true without reading the text.
+  bool Load(const std::string& url) override;
+  void ReleaseChart();
+  bool IsLoaded() const { return loaded_ != 0; }
+  int32_t ComponentKind() const { return kind_; }
+
+  // Every text line of the object, each followed by "\n".
+  bool GetText(std::string& text);
+  // Pairs of attribute name and value, with the attribute codes.
+  bool GetServices(std::vector<std::string>& texts, std::vector<uint16_t>& codes);
+
+private:
+  bool LoadChecked(const std::string& url);
+  int32_t SlotOrNone();
+
+  uint8_t loaded_ = 0;
+  int32_t kind_ = 0;  // 0 main file, 1 ".pp", 2 ".psg"
+  int32_t chartIndex_ = -1;
+};
+
+// A port of a chart's station component (".nv2", ".bp2" or ".bp3").
+class NavPortInfo : public NavFeatureDetailedInfo {
+public:
+  ~NavPortInfo() override;
+  bool Load(const std::string& url) override;
+  void ReleaseChart();
+  NavStationContext* PortContext() const { return context_; }
+
+  // The port's services, named in the record language.
+  bool ReadServiceEntries(NavServiceEntries& out);
+  // The sub-services of one service, then its value lines.
+  bool ReadServiceEntriesFor(const NavServiceEntry& service, NavServiceEntries& out);
+  // The value lines of a "Hookups" or "Lift" service.
+  void AppendServiceValues(const NavServiceEntry& service, NavServiceEntries& out);
+
+private:
+  bool LoadChecked(const std::string& url);
+
+  int32_t chartIndex_ = -1;
+  NavStationContext* context_ = nullptr;  // the data set's; not owned
+};
+
+// The detailed form the URL names (a port, a station or an extra object),
+// loaded; null for category 215 or when loading fails. The caller owns it.
+NavFeatureDetailedInfo* NavCreateDetailedInfo(const std::string& url);
+
+// Reads the extra object's first feature that the URL names from the file
+// slot into info: position, kind text, name and URL. False when the feature
+// or the slot's texts cannot be read.
+bool NavReadXF2ObjectInfo(NavChartDataSet& dataSet, int32_t slot, const std::string& url,
+                          NavFeatureInfo& info);
+
+// Appends one blank and the text to the info's URL, for each text in order.
+void NavAppendToFeatureURL(NavFeatureInfo& info, const std::vector<std::string>& texts);
 
 // A chart text made readable: control bytes dropped, each word capitalised
 // after a blank or one of "(+-./[\_ and lower case elsewhere (Latin-1 too):

@@ -309,8 +309,10 @@ TEST(OrvaneTurningTest, ScaleModeSetsSizeCentreAndOffsets) {
 
 // ---- The drivers over a written cell ----
 
-constexpr int32_t kCellMetres = 10000;  // one grid unit is one metre
-constexpr uint8_t kPointClass = 4, kLineClass = 5, kAreaClass = 6;
+constexpr int32_t kCellMetres = 10000;                              // one grid unit is one metre
+constexpr uint8_t kPointClass = 4, kLineClass = 5, kAreaClass = 6;  // feature classes
+// Object class bytes: base class 5 with the geometry in bits 0-1.
+constexpr uint8_t kPointObject = 20, kLineObject = 21, kAreaObject = 22;
 
 class OrvaneSearchTest : public tOrvaneComponentTest {
 protected:
@@ -345,9 +347,9 @@ protected:
   static tFeature Ring(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
     return Line({{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}}, kAreaClass);
   }
-  static tObject Object(std::vector<tFeature> features) {
+  static tObject Object(uint8_t classByte, std::vector<tFeature> features) {
     tObject o;
-    o.Class = 20;
+    o.Class = classByte;
     o.Features = std::move(features);
     return o;
   }
@@ -392,7 +394,7 @@ TEST_F(OrvaneSearchTest, LinePagesMatchABruteForceSort) {
       expected.push_back(expected.back());
     }
   }
-  Load({Object(features)});
+  Load({Object(kLineObject, features)});
   const auto hits = All(&NavCoreNextLineHit, 1000, 1000);
   ASSERT_EQ(hits.size(), expected.size());
   std::sort(expected.begin(), expected.end());
@@ -408,7 +410,7 @@ TEST_F(OrvaneSearchTest, LinePagesMatchABruteForceSort) {
 TEST_F(OrvaneSearchTest, ProtocolAndTheSeventyFirstHit) {
   std::vector<tFeature> lines;
   for (int i = 0; i < 71; ++i) lines.push_back(Line({{100, 100 + i}, {200, 100 + i}}));
-  Load({Object(lines)});
+  Load({Object(kLineObject, lines)});
   NavObjectRecord object;
   NavFeatureRecord feature;
   query_.Point = NavGeoPoint{150, 100};
@@ -422,8 +424,62 @@ TEST_F(OrvaneSearchTest, ProtocolAndTheSeventyFirstHit) {
   ASSERT_EQ(NavCoreNextLineHit(context_, 0, object, feature, query_, 0, 0, 0, 1), kNavOk);  // searched on
   EXPECT_FLOAT_EQ(query_.Slots[0].Distance, 70.0f);
   EXPECT_EQ(NavCoreNextLineHit(context_, 0, object, feature, query_, 0, 0, 0, 1), kNavNoMoreHits);
-  // A wanted class that no line has finds nothing.
+  // A wanted class that no line has finds nothing; the lines' object class
+  // byte finds them, their feature class does not.
   EXPECT_EQ(NavCoreNextLineHit(context_, 9, object, feature, query_, 1, 0, 0, 1), kNavNoMoreHits);
+  EXPECT_EQ(NavCoreNextLineHit(context_, kLineObject, object, feature, query_, 1, 0, 0, 1), kNavOk);
+  EXPECT_EQ(NavCoreNextLineHit(context_, kLineClass, object, feature, query_, 1, 0, 0, 1), kNavNoMoreHits);
+}
+
+TEST_F(OrvaneSearchTest, TheObjectsClassByteChoosesTheSearchAndTheEnableBit) {
+  // A light (feature class 71, whose own bits 0-1 are 3) and a buoy of
+  // feature class 14 (bits 0-1: 2) on a point object of class 88; an area
+  // object (22) around them whose feature class 4 has the bits of a point.
+  const auto point = [](uint8_t cls, int32_t x) {
+    tFeature f;
+    f.Code = 40;
+    f.Class = cls;
+    f.Point[0] = x;
+    f.Point[1] = 1000;
+    return f;
+  };
+  Load({Object(88, {point(71, 1000), point(14, 1010)}),
+        Object(kAreaObject, {Line({{900, 900}, {1100, 900}, {1100, 1100}, {900, 1100}, {900, 900}}, 4)})});
+  query_.Filter.Flags = kNavAdmitPointMarks;
+  query_.Point = NavGeoPoint{1000, 1000};
+  const auto classes = [this](tDriver driver, uint8_t wanted, int32_t layerState) {
+    std::vector<int> found;
+    NavObjectRecord object;
+    NavFeatureRecord feature;
+    for (int32_t first = 1; found.size() < 10; first = 0) {
+      if (driver(context_, wanted, object, feature, query_, first, 0, layerState, 1) != kNavOk) break;
+      found.push_back(feature.FeatureClass);
+    }
+    return found;
+  };
+  struct tCase {
+    const char* Name;
+    tDriver Driver;
+    uint8_t Wanted;
+    std::vector<uint8_t> Disabled;
+    int32_t LayerState;
+    std::vector<int> Classes;
+  };
+  const tCase cases[] = {
+      {"points: the light and the buoy", &NavCoreNextPointHit, 0, {}, 0, {71, 14}},
+      {"areas: the area object only, not the buoy", &NavCoreNextAreaHit, 0, {}, 0, {4}},
+      {"lines: none", &NavCoreNextLineHit, 0, {}, 0, {}},
+      {"the feature classes' bits are not switches", &NavCoreNextPointHit, 0, {71, 14}, 0, {71, 14}},
+      {"the object's class switched off", &NavCoreNextPointHit, 0, {88}, 0, {}},
+      {"... and admitted by the layer state", &NavCoreNextPointHit, 0, {88}, 1, {71, 14}},
+      {"the object's class wanted", &NavCoreNextPointHit, 88, {}, 0, {71, 14}},
+      {"a feature class wanted", &NavCoreNextPointHit, 71, {}, 0, {}},
+  };
+  for (const tCase& k : cases) {
+    for (uint8_t c : k.Disabled) NavCoreDisableClass(context_, c);
+    EXPECT_EQ(classes(k.Driver, k.Wanted, k.LayerState), k.Classes) << k.Name;
+    for (uint8_t c : k.Disabled) NavCoreEnableClass(context_, c);
+  }
 }
 
 TEST_F(OrvaneSearchTest, PointInAreaWithIslandsAndVertexRows) {
@@ -437,7 +493,7 @@ TEST_F(OrvaneSearchTest, PointInAreaWithIslandsAndVertexRows) {
   water.Runs.push_back(island);
   tFeature diamond = Line({{300, 0}, {350, 50}, {300, 100}, {250, 50}, {300, 0}}, kAreaClass);
   tFeature flat = Line({{500, 10}, {600, 10}}, kAreaClass);
-  Load({Object({water}), Object({diamond}), Object({flat})});
+  Load({Object(kAreaObject, {water}), Object(kAreaObject, {diamond}), Object(kAreaObject, {flat})});
 
   struct tCase {
     int32_t X, Y;
@@ -471,7 +527,7 @@ TEST_F(OrvaneSearchTest, PointHitsFollowTheMarksAndTheFastPath) {
     f.Point[1] = 1000;
     points.push_back(f);
   }
-  Load({Object(points)});
+  Load({Object(kPointObject, points)});
   // No mark admitted: nothing.
   EXPECT_TRUE(All(&NavCoreNextPointHit, 1000, 1000).empty());
   query_.Filter.Flags = kNavAdmitPointMarks;
@@ -498,7 +554,8 @@ TEST_F(OrvaneSearchTest, ScreenModeMeasuresInViewPixelsWithinTheView) {
   point.Class = kPointClass;
   point.Point[0] = 2002;
   point.Point[1] = 2000;
-  Load({Object({Line({{2000, 1000}, {2000, 3000}}), Line({{9000, 1000}, {9000, 3000}})}), Object({point})});
+  Load({Object(kLineObject, {Line({{2000, 1000}, {2000, 3000}}), Line({{9000, 1000}, {9000, 3000}})}),
+        Object(kPointObject, {point})});
   context_.ViewRect = NavRect{1001, 1003, 1001 + 800 * 4, 1003 + 480 * 4};
   context_.ZoomShift = 16;
   query_.Filter.Flags = kNavAdmitPointMarks;
@@ -523,7 +580,7 @@ TEST_F(OrvaneSearchTest, ScreenModeMeasuresInViewPixelsWithinTheView) {
   EXPECT_FLOAT_EQ(hits[0].second, 26.0f);
   // An area is measured in the same pixels: a ring around the query point
   // holds it, and its outline 10 pixels away is the distance outside it.
-  Load({Object({Ring(1800, 1800, 2100, 2100)})});
+  Load({Object(kAreaObject, {Ring(1800, 1800, 2100, 2100)})});
   context_.ViewRect = NavRect{1001, 1003, 1001 + 800 * 4, 1003 + 480 * 4};
   context_.ZoomShift = 16;
   query_.ScreenMode = 1;

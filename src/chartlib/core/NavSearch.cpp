@@ -228,9 +228,13 @@ void Scan(NavChartContext& c, NavQueryRecord& q, int32_t first, const tScan& sca
       NavFeatureRecord feature;
       for (uint32_t r = NavCoreNextObject(c, object, 1); r == kNavOk && !full;
            r = NavCoreNextObject(c, object, 0)) {
+        // The object's class byte decides: its geometry is the search's, and
+        // it is the class the enable set and the wanted class speak of. A
+        // feature's own class says nothing of either (a light, feature
+        // class 71, belongs to a point object).
+        if (NavCoreGeometryKind(object.ClassByte) != scan.Geometry) continue;
+        if (NavClassFilter(c, object.ClassByte, scan.Wanted, scan.LayerState) == 0) continue;
         while (!full && NavCoreNextFeature(c, object, feature, flags) == kNavOk) {
-          if (NavCoreGeometryKind(feature.FeatureClass) != scan.Geometry) continue;
-          if (NavClassFilter(c, feature.FeatureClass, scan.Wanted, scan.LayerState) == 0) continue;
           if (NavCandidateFilter(c, feature, q.Filter) == 0) continue;
           const int32_t state = object.State;
           const float grid = Measure(c, object, feature, q, p, scan);
@@ -279,11 +283,11 @@ uint32_t NextHit(NavChartContext& c, NavObjectRecord& object, NavFeatureRecord& 
 
 }  // namespace
 
-int32_t NavClassFilter(const NavChartContext& context, uint8_t featureClass, uint8_t wanted,
+int32_t NavClassFilter(const NavChartContext& context, uint8_t classByte, uint8_t wanted,
                        int32_t allClasses) {
-  if (wanted != 0 && featureClass != wanted) return 0;
+  if (wanted != 0 && classByte != wanted) return 0;
   if (allClasses != 0) return 1;
-  return NavCoreIsClassEnabled(context, featureClass) != 0 ? 1 : 0;
+  return NavCoreIsClassEnabled(context, classByte) != 0 ? 1 : 0;
 }
 
 int32_t NavCandidateFilter(const NavChartContext& context, const NavFeatureRecord& feature,
@@ -335,7 +339,7 @@ uint32_t NavNearestDistance(NavChartContext& c, NavObjectRecord& object, NavFeat
   const tFrame frame = FrameOf(c, q);
   walk.Rect = QueryRect(c, frame);
   walk.TestAll = testAll != 0;
-  walk.Closed = NavCoreGeometryKind(feature.FeatureClass) == kNavGeometryArea;
+  walk.Closed = NavCoreGeometryKind(feature.ObjectClass) == kNavGeometryArea;
   if (!walk.TestAll && NavRectOutcode(p.X, p.Y, walk.Rect) != 0) return kNavOk;
   WalkLines(c, frame, object, feature, walk);
   if (walk.Best < 0) return kNavOk;

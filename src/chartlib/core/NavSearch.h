@@ -36,10 +36,9 @@ inline constexpr int32_t kNavGeometryArea = 2;
 inline constexpr uint8_t kNavSwitchedPointClass = 140;
 inline constexpr uint16_t kNavUniqueIdAttribute = 191;
 
-// 1 when the class passes: a wanted class (0: any) must match; then the
-// all-classes flag or the class enable set admits it.
-int32_t NavClassFilter(const NavChartContext& context, uint8_t featureClass, uint8_t wanted,
-                       int32_t allClasses);
+// 1 when an object's class byte passes: a wanted class byte (0: any) must
+// match; then the all-classes flag or the class enable set admits it.
+int32_t NavClassFilter(const NavChartContext& context, uint8_t classByte, uint8_t wanted, int32_t allClasses);
 // 1 when the feature passes the filter record (class, uniqid, marks).
 int32_t NavCandidateFilter(const NavChartContext& context, const NavFeatureRecord& feature,
                            const NavCandidateFilterRecord& filter);
@@ -73,7 +72,9 @@ uint32_t NavAreaDistance(NavChartContext& context, NavObjectRecord& object, NavF
 
 // The drivers: kNavOk with the next hit read into object and feature;
 // kNavNoMoreHits when there is none; kNavQueryNotStarted when the record
-// was never started and newQuery is 0. readerMode 1 clips to the context's
+// was never started and newQuery is 0. A driver searches the objects whose
+// class byte has its geometry (bits 0-1), wanted (0: any) naming one class
+// byte. readerMode 1 clips to the context's
 // view; layerState admits classes the enable set has off.
 uint32_t NavCoreNextAreaHit(NavChartContext& context, uint8_t wanted, NavObjectRecord& object,
                             NavFeatureRecord& feature, NavQueryRecord& query, int32_t newQuery,
