@@ -2,6 +2,8 @@
 
 #include <climits>
 #include <memory>
+#include <set>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -134,6 +136,48 @@ TEST(NavAreaFillTest, HatchCoversTheSolidPixelsAndIsAnchoredToItsArea) {
   for (auto [x, row] : a.Drawn()) shifted.insert({x + 1, row});
   EXPECT_EQ(b.Drawn(), shifted);
   EXPECT_LT(a.Drawn().size() * 3, solid.Drawn().size() * 2);
+}
+
+// The layers after the first draw the spans the first scan kept: the same
+// pixels as a scan of their own, whatever the cells and the pattern, and a
+// new object's edges are scanned afresh.
+TEST(NavAreaFillTest, LaterLayersMatchANewScan) {
+  raster_test::RegisterTestPatterns();
+  const std::vector<std::vector<int32_t>> rings = {{3, 4, 50, 2, 57, 30, 31, 56, 2, 40, 3, 4},
+                                                   {15, 15, 30, 16, 28, 30, 14, 29, 15, 15}};
+  NavCellOutline turned;
+  NavRotatedOutline(NavBox{5, 5, 50, 45}, NavViewRecord{0.5, 30, 30}, turned);
+  NavCellOutline left = WholeCell(30, 60), right = WholeCell(60, 60);
+  right.minX = 31;
+  const std::vector<std::vector<NavCellOutline>> cellSets = {{WholeCell(60, 60)}, {left, right}, {turned}};
+  for (size_t k = 0; k < cellSets.size(); ++k) {
+    SCOPED_TRACE(k);
+    const std::vector<NavCellOutline>& cells = cellSets[k];
+    Raster kept(60, 60, 0x0101), scanned(60, 60, 0x0101);
+    for (Raster* r : {&kept, &scanned}) {
+      Area area(*r);
+      for (const auto& ring : rings) area.Add(ring);
+      const int32_t edges = area.fill->edgeCount;
+      // A solid layer, then a hatch of set 0 over it.
+      NavRasterSetFillStyle(r->c, kNavModeReplace, 1, 0x7BEF, 1, 99);
+      ASSERT_EQ(NavAreaFillObject(*area.fill, r->c, 0x7BEF, cells.data(), int32_t(cells.size())), kNavOk);
+      area.fill->edgeCount = edges;
+      NavRasterSetFillStyle(r->c, kNavModeReplace, 1, 0xF800, 0, 1);
+      const auto second = r == &kept ? NavAreaFillAgain : NavAreaFillObject;
+      ASSERT_EQ(second(*area.fill, r->c, 0xF800, cells.data(), int32_t(cells.size())), kNavOk);
+      // The next object: as many edges as the rings, elsewhere.
+      NavAreaBegin(*area.fill, nullptr);
+      area.Add({40, 33, 52, 34, 58, 40, 57, 50, 50, 58, 44, 57, 38, 52, 36, 45, 37, 38, 40, 33});
+      ASSERT_EQ(area.fill->edgeCount, edges);
+      const auto third = r == &kept ? NavAreaFillAgain : NavAreaFillObject;
+      ASSERT_EQ(third(*area.fill, r->c, 0x001F, cells.data(), int32_t(cells.size())), kNavOk);
+    }
+    EXPECT_FALSE(kept.Drawn(0x0101).empty());
+    EXPECT_EQ(kept.Pixels(), scanned.Pixels());
+    EXPECT_TRUE(kept.GuardsIntact());
+    EXPECT_EQ(std::make_tuple(kept.c.clipX0, kept.c.clipRow0, kept.c.clipX1, kept.c.clipRow1),
+              std::make_tuple(scanned.c.clipX0, scanned.c.clipRow0, scanned.c.clipX1, scanned.c.clipRow1));
+  }
 }
 
 TEST(NavAreaFillTest, WildPointsStayInsideTheRaster) {

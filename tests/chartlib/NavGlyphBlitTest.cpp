@@ -362,6 +362,51 @@ TEST_F(NavGlyphBlitTest, WordWritesMatchTheCellPixelByPixel) {
           }
 }
 
+// A symbol the clip cuts: its pixels inside the clip as the whole symbol
+// draws them, nothing outside, and the outside result exactly when one of
+// its drawn pixels was left out. Cuts on every side at both parities of x,
+// and wholly outside.
+TEST_F(NavGlyphBlitTest, SymbolCutByTheClipDrawsItsPixelsInside) {
+  constexpr int32_t kW = 100, kH = 90;
+  constexpr int32_t kClipX0 = 20, kClipX1 = 61, kClipRow0 = 30, kClipRow1 = 70;
+  for (uint8_t set : {50, 52})
+    for (uint8_t transparent : {0, 1})
+      for (int32_t x0 : {3, 4, 30, 45, 46, 70})
+        for (int32_t row0 : {20, 50, 85, 10}) {
+          SCOPED_TRACE(::testing::Message() << "set " << int(set) << " transparent " << int(transparent)
+                                            << " at " << x0 << ", " << row0);
+          Raster r(kW, kH, kGlyphBack);
+          ASSERT_EQ(NavCoreRegisterSymbolSets(r.c), kNavOk);
+          NavRasterSetPalette(r.c, kGlyphPalette, 16);
+          r.c.symbolSet = set;
+          r.c.transparent = transparent;
+          r.c.transparentIndex = 7;
+          r.c.clipX0 = kClipX0, r.c.clipX1 = kClipX1, r.c.clipRow0 = kClipRow0, r.c.clipRow1 = kClipRow1;
+          r.c.x = x0, r.c.row = row0;
+          const NavSymbolSet* s = NavRasterSymbolSetSlot(set);
+          const uint8_t* bits = s->data + size_t(9) * size_t(s->bytesPerSymbol);
+          std::vector<uint16_t> want(size_t(kW * kH), kGlyphBack);
+          bool leftOut = false;
+          for (int32_t row = 0; row < s->height; ++row)
+            for (int32_t p = 0; p < s->width; ++p) {
+              const int32_t v = bits[row * s->bytesPerRow + p / 2] >> (p % 2 ? 0 : 4) & 15;
+              if (transparent && v == 7) continue;
+              const int32_t x = x0 + p, mr = row0 - row;
+              if (x < kClipX0 || x > kClipX1 || mr < kClipRow0 || mr > kClipRow1)
+                leftOut = true;
+              else
+                want[size_t(mr * kW + x)] = kGlyphPalette[v];
+            }
+          EXPECT_EQ(NavRasterDrawSymbol(r.c, 9), leftOut ? kNavRasterOutside : kNavOk);
+          int32_t wrong = 0;
+          for (int32_t row = 0; row < kH; ++row)
+            for (int32_t x = 0; x < kW; ++x)
+              if (r.At(x, row) != want[size_t(row * kW + x)] && wrong++ < 3)
+                ADD_FAILURE() << "pixel " << x << ", " << row;
+          EXPECT_TRUE(r.GuardsIntact());
+        }
+}
+
 TEST_F(NavGlyphBlitTest, BuiltInSetsHoldEveryIndex) {
   Raster r(120, 120, kGlyphBack);
   ASSERT_EQ(NavCoreRegisterSymbolSets(r.c), kNavOk);

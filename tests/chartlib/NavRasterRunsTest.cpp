@@ -142,6 +142,79 @@ TEST(NavRasterRunsTest, SquarePenMatchesASquareAtEveryPoint) {
         }
 }
 
+// The reference one-pixel line: the clipper, then a pixel at every point of
+// the walk.
+uint32_t PerPixelSolidLine(NavRasterContext& c, int32_t x0, int32_t row0, int32_t x1, int32_t row1) {
+  c.x = x1, c.row = row1;
+  if (std::llabs(int64_t(x1) - x0) <= 1 && std::llabs(int64_t(row1) - row0) <= 1) {
+    if (!NavInClip(c, x0, row0)) return kNavRasterOutside;
+    NavPut(c, x0, row0);
+    return kNavOk;
+  }
+  int32_t clipped = 0, reversed = 0;
+  const uint32_t result = NavRasterClipLine(c, x0, row0, x1, row1, clipped, reversed);
+  if (result != kNavOk) return result;
+  const int64_t dx = std::llabs(int64_t(x1) - x0), dy = std::llabs(int64_t(row1) - row0);
+  const int64_t sx = x1 >= x0 ? 1 : -1, sy = row1 >= row0 ? 1 : -1;
+  int64_t x = x0, r = row0;
+  if (dx == 0 || dy == 0) {
+    // Level and upright lines are spans: every pixel between the ends.
+    for (int64_t n = 0; n < std::max(dx, dy); ++n, x += dx ? sx : 0, r += dy ? sy : 0)
+      NavPut(c, int32_t(x), int32_t(r));
+  } else {
+    int64_t e = dx >= dy ? 2 * dy - dx : 2 * dx - dy;
+    for (int64_t n = 0; n < std::max(dx, dy); ++n) {
+      if (n || !reversed) NavPut(c, int32_t(x), int32_t(r));
+      if (dx >= dy) {
+        if (dx == dy || e >= 0)
+          r += sy, e += 2 * dy - 2 * dx;
+        else
+          e += 2 * dy;
+        x += sx;
+      } else {
+        if (e >= 0)
+          x += sx, e += 2 * dx - 2 * dy;
+        else
+          e += 2 * dx;
+        r += sy;
+      }
+    }
+  }
+  if (clipped) NavPut(c, x1, row1);
+  return kNavOk;
+}
+
+TEST(NavRasterRunsTest, SolidLineMatchesAPixelAtEveryPoint) {
+  // Shallow lines are written a row's run at a time: long and short runs,
+  // both directions, 45 degrees, nearly level, and ends cut by the clip.
+  std::vector<std::array<int32_t, 4>> segments = {
+      {2, 3, 38, 9},    {38, 9, 2, 3},  {3, 25, 39, 24}, {39, 24, 3, 25}, {5, 5, 25, 25},
+      {25, 25, 5, 5},   {1, 28, 29, 0}, {4, 10, 36, 18}, {36, 11, 4, 19}, {-9, 12, 55, 20},
+      {50, 2, -12, 27}, {8, 2, 12, 27}, {0, 0, 40, 29},  {6, 14, 9, 15},  {10, 7, 40, 7}};
+  uint32_t seed = 41;
+  for (int32_t i = 0; i < 80; ++i) {
+    std::array<int32_t, 4> s;
+    for (int32_t& v : s) v = int32_t((seed = seed * 1103515245u + 12345u) >> 16) % 64 - 12;
+    segments.push_back(s);
+  }
+  for (uint8_t mode : kRunModes)
+    for (const RunsClip& clip : kPenClips)
+      for (const auto& s : segments) {
+        SCOPED_TRACE(::testing::Message() << "mode " << int(mode) << " clip x " << clip.x << " line " << s[0]
+                                          << "," << s[1] << " to " << s[2] << "," << s[3]);
+        Raster fast(41, 30), slow(41, 30);
+        FillNoise(fast, 11), FillNoise(slow, 11);
+        for (Raster* r : {&fast, &slow}) {
+          NavRasterSetClip(r->c, clip.x, clip.y, clip.w, clip.h);
+          NavRasterSetDrawMode(r->c, mode);
+          NavRasterSetForeground(r->c, 0x3CA5);
+        }
+        EXPECT_EQ(NavRasterSolidLine(fast.c, s[0], s[1], s[2], s[3], 1),
+                  PerPixelSolidLine(slow.c, s[0], s[1], s[2], s[3]));
+        ASSERT_EQ(fast.words, slow.words);
+      }
+}
+
 // Pattern sets of this test in slots no other test uses: 8 wide, 7 wide
 // (bits padded at the low end), 12 wide, 105 wide (a period longer than the
 // words of a span), 16 wide with data that stops inside its fourth row, and

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 #include "chartlib/core/NavRasterSpans.h"
 
@@ -39,15 +40,26 @@ void SortEdgesByStart(NavAreaFill& f) {
 
 void ResetCounts(NavAreaFill& f) { f.edgeCount = f.nextPending = f.activeCount = 0; }
 
+// The clip rectangle of each cell's outline, worked out once a fill.
+struct CellClip {
+  int32_t x0, row0, x1, row1;
+};
+constexpr int32_t kCellClips = 16;
+
 // One span pair on pixel row s, cut to each cell that holds the row.
+// clips: the outlines' clip rectangles, or null to set them here.
 void CutSpan(NavRasterContext& c, bool hatched, int64_t xl, int64_t xr, int32_t s,
-             const NavCellOutline* outlines, int32_t outlineCount) {
+             const NavCellOutline* outlines, int32_t outlineCount, const CellClip* clips) {
   for (int32_t k = 0; k < outlineCount; ++k) {
     const NavCellOutline& o = outlines[k];
     if (s < o.minY || s > o.maxY) continue;
-    NavRasterSetClip(c, NavSaturate64(int64_t(o.minX) - 1), NavSaturate64(int64_t(o.minY) - 1),
-                     NavSaturate64(int64_t(o.maxX) - o.minX + 3),
-                     NavSaturate64(int64_t(o.maxY) - o.minY + 3));
+    if (clips) {
+      c.clipX0 = clips[k].x0, c.clipRow0 = clips[k].row0, c.clipX1 = clips[k].x1, c.clipRow1 = clips[k].row1;
+    } else {
+      NavRasterSetClip(c, NavSaturate64(int64_t(o.minX) - 1), NavSaturate64(int64_t(o.minY) - 1),
+                       NavSaturate64(int64_t(o.maxX) - o.minX + 3),
+                       NavSaturate64(int64_t(o.maxY) - o.minY + 3));
+    }
     int32_t cellLeft = o.minX, cellRight = o.maxX;
     if (o.kind == 4 && !NavQuadExtent(o, s, cellLeft, cellRight)) continue;
     cellLeft = std::max(cellLeft, 0), cellRight = std::max(cellRight, 0);
@@ -67,18 +79,37 @@ void CutSpan(NavRasterContext& c, bool hatched, int64_t xl, int64_t xr, int32_t 
   }
 }
 
+// The outlines' clip rectangles as NavRasterSetClip makes them, leaving the
+// context's own clip as it was; null when there are too many to keep.
+const CellClip* CellClips(NavRasterContext& c, const NavCellOutline* outlines, int32_t outlineCount,
+                          CellClip (&clips)[kCellClips]) {
+  if (outlineCount > kCellClips) return nullptr;
+  const int32_t x0 = c.clipX0, row0 = c.clipRow0, x1 = c.clipX1, row1 = c.clipRow1;
+  for (int32_t k = 0; k < outlineCount; ++k) {
+    const NavCellOutline& o = outlines[k];
+    NavRasterSetClip(c, NavSaturate64(int64_t(o.minX) - 1), NavSaturate64(int64_t(o.minY) - 1),
+                     NavSaturate64(int64_t(o.maxX) - o.minX + 3),
+                     NavSaturate64(int64_t(o.maxY) - o.minY + 3));
+    clips[k] = {c.clipX0, c.clipRow0, c.clipX1, c.clipRow1};
+  }
+  c.clipX0 = x0, c.clipRow0 = row0, c.clipX1 = x1, c.clipRow1 = row1;
+  return clips;
+}
+
 }  // namespace
 
 uint32_t NavAreaSetUp(NavAreaFill& f, int32_t width, int32_t height) {
   f.boundX0 = f.boundY0 = 0;
   f.boundX1 = width - 1, f.boundY1 = height - 1;
   f.state = 0;
+  f.spansKept = false;
   ResetCounts(f);
   return kNavOk;
 }
 
 uint32_t NavAreaBegin(NavAreaFill& f, const NavBox* box) {
   ResetCounts(f);
+  f.spansKept = false;
   if (!box) {
     f.state = 3, f.anchorX = f.anchorY = 0;
     return kNavOk;
@@ -97,6 +128,7 @@ uint32_t NavAreaAddChunk(NavAreaFill& f, const int32_t* points, int32_t pairs) {
   if (pairs < 0) pairs = 0;
   if (int64_t(f.edgeCount) + pairs > kNavMaxEdges - 1) return kNavRasterTooManyEdges;
   if (pairs <= 1 || f.state == 0 || !points) return kNavOk;
+  f.spansKept = false;
   for (int32_t i = 0; i + 1 < pairs; ++i) {
     const int32_t* p = points + 2 * i;
     if (p[1] == p[3]) continue;
@@ -111,8 +143,22 @@ uint32_t NavAreaAddChunk(NavAreaFill& f, const int32_t* points, int32_t pairs) {
   return kNavOk;
 }
 
-uint32_t NavAreaFillObject(NavAreaFill& f, NavRasterContext& c, uint16_t colour,
-                           const NavCellOutline* outlines, int32_t outlineCount) {
+namespace {
+
+void KeepSpan(NavAreaFill& f, const NavAreaSpan& span) {
+  if (f.spans.size() >= kNavMaxKeptSpans) {
+    f.spansKept = false;
+    return;
+  }
+  try {
+    f.spans.push_back(span);
+  } catch (const std::bad_alloc&) {
+    f.spansKept = false;  // the layers after this one scan again
+  }
+}
+
+uint32_t FillEdges(NavAreaFill& f, NavRasterContext& c, uint16_t colour, const NavCellOutline* outlines,
+                   int32_t outlineCount, bool again) {
   if (f.edgeCount == 0 || f.state == 0) {
     ResetCounts(f);
     return kNavRasterBoxOutside;
@@ -128,6 +174,19 @@ uint32_t NavAreaFillObject(NavAreaFill& f, NavRasterContext& c, uint16_t colour,
   }
   const uint16_t saved = c.foreground;
   c.foreground = colour;
+  CellClip clipStore[kCellClips];
+  const CellClip* clips = CellClips(c, outlines, outlineCount, clipStore);
+  if (again && f.spansKept && f.spansEdges == f.edgeCount && f.spansWidth == c.width &&
+      f.spansHeight == c.height) {
+    for (const NavAreaSpan& span : f.spans)
+      CutSpan(c, hatched, span.left, span.right, span.row, outlines, outlineCount, clips);
+    c.foreground = saved;
+    ResetCounts(f);
+    return kNavOk;
+  }
+  f.spans.clear();
+  f.spansKept = true;
+  f.spansEdges = f.edgeCount, f.spansWidth = c.width, f.spansHeight = c.height;
   SortEdgesByStart(f);
   // Rows outside the raster draw nothing, so the scan starts at row 0 with
   // every edge advanced there at once, and it goes on past rows that no
@@ -158,13 +217,26 @@ uint32_t NavAreaFillObject(NavAreaFill& f, NavRasterContext& c, uint16_t colour,
     for (int32_t i = 0; i + 1 < kept; i += 2) {
       const int64_t xl = (xs[i] + 512) >> 10, xr = (xs[i + 1] + 512) >> 10;
       if (xl > c.width - 1 || xr < 0) continue;
-      CutSpan(c, hatched, xl, xr, int32_t(s), outlines, outlineCount);
+      if (f.spansKept) KeepSpan(f, {xl, xr, int32_t(s)});
+      CutSpan(c, hatched, xl, xr, int32_t(s), outlines, outlineCount, clips);
     }
     ++s;
   }
   c.foreground = saved;
   ResetCounts(f);
   return kNavOk;
+}
+
+}  // namespace
+
+uint32_t NavAreaFillObject(NavAreaFill& f, NavRasterContext& c, uint16_t colour,
+                           const NavCellOutline* outlines, int32_t outlineCount) {
+  return FillEdges(f, c, colour, outlines, outlineCount, false);
+}
+
+uint32_t NavAreaFillAgain(NavAreaFill& f, NavRasterContext& c, uint16_t colour,
+                          const NavCellOutline* outlines, int32_t outlineCount) {
+  return FillEdges(f, c, colour, outlines, outlineCount, true);
 }
 
 void NavRotatedOutline(const NavBox& cell, const NavViewRecord& view, NavCellOutline& out) {

@@ -34,7 +34,8 @@ uint32_t FillDepthArea(NavDrawContext& draw, const NavDrawOptions& options, NavC
     fill.edgeCount = edges;
     fill.nextPending = fill.activeCount = 0;
     NavRasterSetFillStyle(c, kNavModeReplace, 1, layer.Colour, layer.Set, layer.Pattern);
-    result = NavAreaFillObject(fill, c, layer.Colour, draw.Outlines.data(), draw.OutlineCount);
+    result = (i == 0 ? NavAreaFillObject : NavAreaFillAgain)(fill, c, layer.Colour, draw.Outlines.data(),
+                                                             draw.OutlineCount);
     NavRasterResetStyle(c);
     if (NavIsError(result)) return result;
   }

@@ -301,19 +301,45 @@ uint32_t NavRasterDrawSymbol(NavRasterContext& c, uint8_t index) {
   const bool skipTransparent = c.transparent && c.transparentIndex < c.paletteEntries;
   const uint16_t clear = skipTransparent ? c.palette[c.transparentIndex] : 0;
   bool inside = true;
-  if (depth == 4 && d == 0 && xs == 1 && ys == 1 && c.mode == kNavModeReplace && NavCanDraw(c) &&
-      c.x >= c.clipX0 && int64_t(c.x) + set->width - 1 <= c.clipX1 &&
-      int64_t(c.row) - set->height + 1 >= c.clipRow0 && c.row <= c.clipRow1) {
-    // The common case: 4-bit pixels, unscaled, upright, replace mode, wholly
-    // inside the clip. The sixteen indices become colours and half-word
-    // masks once; then two pixels make one word, transparent pairs are not
-    // written and rows of transparent bytes are passed over.
-    uint32_t colour[16], mask[16];
+  const bool plain = depth == 4 && d == 0 && xs == 1 && ys == 1 && c.mode == kNavModeReplace && NavCanDraw(c);
+  uint32_t colour[16], mask[16];
+  if (plain) {
+    // The sixteen indices become colours and half-word masks once.
     for (uint32_t v = 0; v < 16; ++v) {
       const bool drawn = v < uint32_t(c.paletteEntries) && !(skipTransparent && c.palette[v] == clear);
       colour[v] = drawn ? c.palette[v] : 0;
       mask[v] = drawn ? 0xFFFFu : 0;
     }
+  }
+  if (plain && (c.x < c.clipX0 || int64_t(c.x) + set->width - 1 > c.clipX1 ||
+                int64_t(c.row) - set->height + 1 < c.clipRow0 || c.row > c.clipRow1)) {
+    // Partly or wholly outside the clip: the pixels within it one at a time;
+    // a drawn pixel outside it makes the symbol outside.
+    for (int32_t r = 0; r < set->height; ++r) {
+      const int64_t row = int64_t(c.row) - r;
+      const bool rowInside = row >= c.clipRow0 && row <= c.clipRow1;
+      if (!rowInside && !inside) continue;
+      const uint8_t* in = bits + size_t(r) * size_t(set->bytesPerRow);
+      uint32_t* line = rowInside ? c.pixels + size_t(row) * size_t(c.wordsPerRow) : nullptr;
+      for (int32_t p = 0; p < set->width; ++p) {
+        const uint32_t v = (p & 1) ? in[p >> 1] & 15u : uint32_t(in[p >> 1]) >> 4;
+        if (!mask[v]) continue;
+        const int64_t x = int64_t(c.x) + p;
+        if (!rowInside || x < c.clipX0 || x > c.clipX1) {
+          inside = false;
+          continue;
+        }
+        uint32_t& word = line[x >> 1];
+        const int32_t shift = int32_t(x & 1) * 16;
+        word = (word & ~(0xFFFFu << shift)) | (colour[v] << shift);
+      }
+    }
+    return inside ? kNavOk : kNavRasterOutside;
+  }
+  if (plain) {
+    // The common case: 4-bit pixels, unscaled, upright, replace mode, wholly
+    // inside the clip: two pixels make one word, transparent pairs are not
+    // written and rows of transparent bytes are passed over.
     // A byte of two transparent indices draws nothing at either parity.
     const int32_t blank = skipTransparent ? c.transparentIndex * 0x11 : -1;
     const int32_t width = set->width, bytes = (width + 1) / 2, x = c.x;

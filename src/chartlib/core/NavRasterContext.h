@@ -15,7 +15,9 @@
 // A context belongs to one drawing job at a time; the registries are written
 // while the first chart drawing context is built and only read afterwards.
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "chartlib/NavPositions.h"
 #include "chartlib/core/NavCoreResult.h"
@@ -196,6 +198,13 @@ uint32_t NavDrawRoundPenLine(NavRasterContext& c, int32_t x0, int32_t row0, int3
 // Area fill: every chunk of one object into one edge table, then one
 // even-odd scan cut to the raster and to each visible cell's outline.
 inline constexpr int32_t kNavMaxEdges = 10000;
+// One span pair of a scan row, before it is cut to the cells.
+struct NavAreaSpan {
+  int64_t left, right;
+  int32_t row;
+};
+// The most span pairs a fill keeps for the layers after it.
+inline constexpr size_t kNavMaxKeptSpans = 65536;
 struct NavAreaFill {
   int32_t boundX0 = 0, boundY0 = 0, boundX1 = 0, boundY1 = 0;
   int32_t anchorX = 0, anchorY = 0;
@@ -205,6 +214,11 @@ struct NavAreaFill {
   int64_t rowX[kNavMaxEdges];  // the active edges' x on the scan row
   int32_t edgeCount = 0, nextPending = 0, activeCount = 0;
   int32_t state = 0;  // 0 nothing to draw, 1 box inside, 2 box cut, 3 no box
+  // The span pairs of the last scan, kept while they all fit, for further
+  // layers of the same edges (NavAreaFillAgain).
+  std::vector<NavAreaSpan> spans;
+  bool spansKept = false;
+  int32_t spansEdges = 0, spansWidth = 0, spansHeight = 0;
 };
 struct NavBox {
   int32_t x0, y0, x1, y1;
@@ -214,6 +228,11 @@ uint32_t NavAreaBegin(NavAreaFill& f, const NavBox* box);
 uint32_t NavAreaAddChunk(NavAreaFill& f, const int32_t* points, int32_t pairs);
 uint32_t NavAreaFillObject(NavAreaFill& f, NavRasterContext& c, uint16_t colour,
                            const NavCellOutline* outlines, int32_t outlineCount);
+// Another layer over the edges of the last fill (their count restored by
+// the caller, as for a second NavAreaFillObject): the same pixels as a new
+// scan, drawn from the kept span pairs when that fill kept them all.
+uint32_t NavAreaFillAgain(NavAreaFill& f, NavRasterContext& c, uint16_t colour,
+                          const NavCellOutline* outlines, int32_t outlineCount);
 void NavRotatedOutline(const NavBox& cell, const NavViewRecord& view, NavCellOutline& out);
 
 // Outline rings kept for drawing after the fill.

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdlib>
+#include <type_traits>
 
 #include "chartlib/core/NavRasterSpans.h"
 
@@ -40,6 +41,32 @@ void WalkLine(int64_t x0, int64_t r0, int64_t x1, int64_t r1, bool skipFirst, Pl
     }
   }
 }
+
+// The walk above for a line that moves at least as far in x as in rows
+// (dx >= dy), a row at a time: run(first x, last x, row) for the points of
+// each row in walk order. A row's points run from the step that reaches it
+// up to the first step whose error is not negative.
+template <typename Run>
+void WalkRows(int64_t x0, int64_t r0, int64_t x1, int64_t r1, bool skipFirst, Run&& run) {
+  const int64_t dx = std::llabs(x1 - x0), dy = std::llabs(r1 - r0);
+  const int64_t sx = x1 >= x0 ? 1 : -1, sy = r1 >= r0 ? 1 : -1;
+  int64_t e = 2 * dy - dx, r = r0;
+  for (int64_t n = 0; n < dx;) {
+    int64_t k = 0;  // the steps that stay on this row
+    if (dx != dy && e < 0) k = dy == 0 ? dx : (-e + 2 * dy - 1) / (2 * dy);
+    const int64_t last = std::min(n + k, dx - 1);
+    const int64_t from = n == 0 && skipFirst ? 1 : n;
+    if (from <= last) run(x0 + sx * from, x0 + sx * last, r);
+    e += 2 * dy * k + 2 * dy - 2 * dx;
+    r += sy;
+    n = last + 1;
+  }
+}
+
+// The gate of a line without dashes.
+struct SolidGate {
+  bool operator()() const { return true; }
+};
 
 // The solid walk between two ends inside the clip (so every point between
 // them is too), stepping a row pointer and the half-word shift.
@@ -86,6 +113,16 @@ void SolidWalk(NavRasterContext& c, int32_t x0, int32_t r0, int32_t x1, int32_t 
 template <typename Gate>
 void SolidWalkInMode(NavRasterContext& c, int32_t x0, int32_t r0, int32_t x1, int32_t r1, bool skipFirst,
                      Gate& gate) {
+  if constexpr (std::is_same_v<std::decay_t<Gate>, SolidGate>) {
+    // Undashed and shallow: each row's points are one run of distinct
+    // pixels, written a word at a time.
+    if (std::abs(x1 - x0) >= std::abs(r1 - r0)) {
+      WalkRows(x0, r0, x1, r1, skipFirst, [&c](int64_t xa, int64_t xb, int64_t r) {
+        NavRasterHSpan(c, int32_t(std::min(xa, xb)), int32_t(r), int32_t(std::llabs(xb - xa) + 1));
+      });
+      return;
+    }
+  }
   switch (c.mode) {
     case kNavModeReplace: return SolidWalk<kNavModeReplace>(c, x0, r0, x1, r1, skipFirst, gate);
     case kNavModeAnd: return SolidWalk<kNavModeAnd>(c, x0, r0, x1, r1, skipFirst, gate);
@@ -122,7 +159,13 @@ bool PenRuns(NavRasterContext& c, int32_t x0, int32_t row0, int32_t x1, int32_t 
     }
     lastX = x;
   };
-  WalkLine(x0, row0, x1, row1, skipFirst, take);
+  if (std::llabs(int64_t(x1) - x0) >= std::llabs(int64_t(row1) - row0))
+    WalkRows(x0, row0, x1, row1, skipFirst, [&take](int64_t xa, int64_t xb, int64_t r) {
+      take(xa, r);
+      take(xb, r);
+    });
+  else
+    WalkLine(x0, row0, x1, row1, skipFirst, take);
   if (withEnd) take(x1, row1);
   close();
   if (used0 < 0) return true;
@@ -260,7 +303,7 @@ uint32_t NavRasterClipLine(const NavRasterContext& c, int32_t& x0, int32_t& row0
 
 uint32_t NavRasterSolidLine(NavRasterContext& c, int32_t x0, int32_t row0, int32_t x1, int32_t row1,
                             int32_t clip) {
-  return ClippedLine(c, x0, row0, x1, row1, clip, false, [] { return true; });
+  return ClippedLine(c, x0, row0, x1, row1, clip, false, SolidGate{});
 }
 
 uint32_t NavRasterDashedLine(NavRasterContext& c, int32_t x0, int32_t row0, int32_t x1, int32_t row1,

@@ -26,19 +26,38 @@ int64_t Cross(int64_t ax, int64_t ay, int64_t bx, int64_t by) { return ax * by -
 // Half-away-from-zero rounding of a step count.
 double RoundAway(double v, double half) { return v >= 0 ? std::floor(v + half) : -std::floor(-v + half); }
 
+// The cosine and sine of the arc's 200 steps of pi / 100.
+struct ArcSteps {
+  double cosine[200], sine[200];
+  ArcSteps() {
+    for (int32_t k = 0; k < 200; ++k) {
+      const double a = k * 3.14159265358979323846 / 100;
+      cosine[k] = std::cos(a), sine[k] = std::sin(a);
+    }
+  }
+};
+const ArcSteps& ArcStepsOnce() {
+  static const ArcSteps steps;
+  return steps;
+}
+
 }  // namespace
 
 bool NavQuadExtent(const NavCellOutline& outline, int32_t y, int32_t& left, int32_t& right) {
-  int64_t corners[4][2];
-  CornersOf(outline, corners);
+  if (outline.kind != 4) {
+    // A rectangle: its upright sides give its width on every row it spans.
+    if (y < std::min(outline.minY, outline.maxY) || y > std::max(outline.minY, outline.maxY)) return false;
+    left = std::min(outline.minX, outline.maxX), right = std::max(outline.minX, outline.maxX);
+    return true;
+  }
   int64_t lo = INT64_MAX, hi = INT64_MIN;
   for (int32_t i = 0; i < 4; ++i) {
-    const int64_t* p = corners[i];
-    const int64_t* q = corners[(i + 1) % 4];
+    const int32_t* p = outline.corners[i];
+    const int32_t* q = outline.corners[(i + 1) % 4];
     if (p[1] == q[1]) {
-      if (p[1] == y) lo = std::min({lo, p[0], q[0]}), hi = std::max({hi, p[0], q[0]});
+      if (p[1] == y) lo = std::min<int64_t>({lo, p[0], q[0]}), hi = std::max<int64_t>({hi, p[0], q[0]});
     } else if (y >= std::min(p[1], q[1]) && y <= std::max(p[1], q[1])) {
-      const int64_t x = p[0] + (q[0] - p[0]) * (y - p[1]) / (q[1] - p[1]);
+      const int64_t x = p[0] + (int64_t(q[0]) - p[0]) * (int64_t(y) - p[1]) / (int64_t(q[1]) - p[1]);
       lo = std::min(lo, x), hi = std::max(hi, x);
     }
   }
@@ -159,10 +178,10 @@ uint32_t NavRasterArc(NavRasterContext& c, int32_t dx, int32_t dy, double start,
   const int32_t first = step(start, 0.5), last = step(end, 1.5);
   int32_t count = (last - first + 200) % 200;
   if (count == 0) count = 200;
+  const ArcSteps& steps = ArcStepsOnce();
   auto point = [&](int32_t k, int32_t& x, int32_t& row) {
-    const double a = (k % 200) * 3.14159265358979323846 / 100;
-    x = NavSaturate64(centreX + std::llround(double(radius) * std::cos(a)));
-    row = NavSaturate64(centreRow - std::llround(double(radius) * std::sin(a)));
+    x = NavSaturate64(centreX + std::llround(double(radius) * steps.cosine[k % 200]));
+    row = NavSaturate64(centreRow - std::llround(double(radius) * steps.sine[k % 200]));
   };
   int32_t x = 0, row = 0;
   point(first, x, row);
