@@ -120,6 +120,18 @@ void NavChartCache::ReleaseSlot(int32_t slot) {
   slotPool_.Release(slot);
 }
 
+void NavChartCache::ResetForTest() {
+  NavMutexScope lock(mutex_);
+  const int32_t count = slotCount_.load(std::memory_order_relaxed);
+  for (int32_t slot = 0; slot < count; ++slot) *SlotOrNull(slot) = NavFileSlot();
+  // The blocks stay: the table grows into them again.
+  slotCount_.store(std::min(count, kInitialSlots), std::memory_order_release);
+  slotPool_ = NavIndexPool();
+  chartPool_ = NavIndexPool();
+  folders_.clear();
+  lastFailure_ = NavOpenFailure();
+}
+
 // ---------------------------------------------------------------------------
 // Chart sets
 

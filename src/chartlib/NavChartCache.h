@@ -268,6 +268,11 @@ public:
   }
   int32_t SlotCount() const { return slotCount_.load(std::memory_order_acquire); }
 
+  // Tests that share a process: back to the cache as made, every slot
+  // emptied, no chart set or folder known, the first slots only. Only while
+  // no reader holds a slot.
+  void ResetForTest();
+
 private:
   uint8_t ReadByteSlow(int32_t slot, uint32_t& position, int32_t channel);
   const uint8_t* BytesAtSlow(int32_t slot, uint32_t position, int32_t channel, uint32_t& count);

@@ -2,7 +2,10 @@
 // Chart files for the chart library's tests: a fresh folder tree wired into
 // paths.ini, whose Orvane map folder is an "Orvane/Charts" folder (it lists
 // chart files alone, as on a unit), a card and a demo folder; the flash
-// package lists what the test wrote when it calls List(). Slots of the
+// package lists what the test wrote when it calls List(). Each test starts
+// from a new flash store whose devices read the test's own folders (those
+// of the tests before it are no longer listed) and from an empty chart
+// cache (no slot or chart set of the tests before it). Slots of the
 // chart cache are opened over such files with the caches of a component
 // kind.
 
@@ -24,12 +27,15 @@ protected:
     orvane_ = folder_.Folder("Orvane/Charts");
     card_ = folder_.Folder("card");
     tFlashTestFolder::SetDeviceSlots(demo_, folder_.Folder("maps"), orvane_, card_);
+    GetFlashStore().ResetForTest();
+    Orvane::NavChartCache::Instance().ResetForTest();
   }
 
   static void Write(const std::string& path, const std::string& bytes) {
     tFlashTestFolder::WriteFile(path, bytes);
   }
-  // The flash package lists the device folders (once per test process).
+  // The flash package lists the device folders (once per test: a folder
+  // written after it is listed is already known by its folder).
   static void List() { GetFlashStore().Start(); }
 
   // A chart cache slot over the file at path, with the caches of the kind.

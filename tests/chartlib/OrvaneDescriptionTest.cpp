@@ -73,8 +73,8 @@ struct Feature {
 constexpr uint32_t kNameX1 = 4000, kLongName = 4001, kAbbreviation = 4002, kFixedText = 1408;
 const std::string kLong(250, 'N');
 
-// The chart texts are written and loaded once for the suite: the flash
-// package lists the device folders once per process.
+// The chart texts are written and loaded once for the suite, from a flash
+// store made anew over the suite's folders.
 class OrvaneDescriptionTest : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
@@ -98,6 +98,7 @@ protected:
     const std::vector<uint8_t> bytes = orvane::WriteComponent(component, nullptr);
     const std::string path = orvane + "texts.nv2";
     tFlashTestFolder::WriteFile(path, std::string(bytes.begin(), bytes.end()));
+    GetFlashStore().ResetForTest();
     GetFlashStore().Start();
     NavChartCache& cache = NavChartCache::Instance();
     slot_ = cache.AcquireSlot();

@@ -39,7 +39,7 @@ TEST(ModelTableTest, NoRowIsShorterThanALaterPrefixOfIt) {
 }
 
 TEST(ModelTableTest, ProductNameIsTheFileNameWithoutExtension) {
-  SetProductName("/opt/units.v2/Velto-5x-ZQM Stretch.exe");
+  ResetProductForTest("/opt/units.v2/Velto-5x-ZQM Stretch.exe");
   EXPECT_STREQ(GetProductName(), "Velto-5x-ZQM Stretch");
   EXPECT_EQ(GetProductBrand(), 0);
   EXPECT_EQ(GetProductSonarChannels(), 5);
@@ -49,7 +49,7 @@ TEST(ModelTableTest, ProductNameIsTheFileNameWithoutExtension) {
 }
 
 TEST(ModelTableTest, FullFeaturedModel) {
-  SetProductName("build/bin/Quillonex7");
+  ResetProductForTest("build/bin/Quillonex7");
   EXPECT_EQ(GetProductFeatureMask(), 31);
   EXPECT_EQ(GetProductMaxSonarRange(), 3000);
   EXPECT_EQ(GetProductSizeClass(), 2);
@@ -61,7 +61,7 @@ TEST(ModelTableTest, FullFeaturedModel) {
 }
 
 TEST(ModelTableTest, FeatureMaskFollowsTheByteOrder) {
-  SetProductName("Tesh-5x");
+  ResetProductForTest("Tesh-5x");
   EXPECT_EQ(GetProductFeatureMask(), 1);
   EXPECT_EQ(ModelTable[14].SonarFeatureBytes[0], 0);  // "0,2" are the bytes 0,1,1,0,0
   EXPECT_EQ(ModelTable[14].SonarFeatureBytes[1], 1);
@@ -69,14 +69,14 @@ TEST(ModelTableTest, FeatureMaskFollowsTheByteOrder) {
 }
 
 TEST(ModelTableTest, ModelWithoutSonarHasNoMaskOrRange) {
-  SetProductName("Velto-7m");
+  ResetProductForTest("Velto-7m");
   EXPECT_EQ(GetProductFeatureMask(), 0);
   EXPECT_EQ(GetProductMaxSonarRange(), 0);
   EXPECT_EQ(ProductHasSonar(), 0);
 }
 
 TEST(ModelTableTest, UnmatchedNameAnswersDefaults) {
-  SetProductName("emulator");
+  ResetProductForTest("emulator");
   EXPECT_EQ(GetProductBrand(), 0);
   EXPECT_EQ(GetProductTemperatureInputs(), 2);
   EXPECT_EQ(GetProductSonarChannels(), 1);
@@ -92,7 +92,7 @@ TEST(ModelTableTest, UnmatchedNameAnswersDefaults) {
 }
 
 TEST(ModelTableTest, FindTemperatureInputsRefreshesTheCache) {
-  SetProductName("BrenvoMS");
+  ResetProductForTest("BrenvoMS");
   EXPECT_EQ(FindProductTemperatureInputs(9), 0);
   EXPECT_EQ(GetProductTemperatureInputs(), 1);
 }

@@ -32,7 +32,7 @@ public:
 };
 
 TEST_F(BurnInPageTest, TwelveRecordsShowTheLastEightRunsAndTheOpenOne) {
-  SetProductName("Quillonex7");
+  ResetProductForTest("Quillonex7");
   History(11);
   tRef<tWndBurnInTest> page = Open();
   EXPECT_EQ(page->Rows, 9);
@@ -95,7 +95,7 @@ TEST_F(BurnInPageTest, TheFourAndEightHourVerdicts) {
 }
 
 TEST_F(BurnInPageTest, TheFifthExitReleaseOffersToClearTheHistory) {
-  SetProductName("Quillonex7");
+  ResetProductForTest("Quillonex7");
   History(3);
   tRef<tWndBurnInTest> page = Open();
   auto exitRelease = [&] {
@@ -124,7 +124,7 @@ TEST_F(BurnInPageTest, TheFifthExitReleaseOffersToClearTheHistory) {
 }
 
 TEST_F(BurnInPageTest, TheTableAndTheSaverTakeTurnsOfTwentyOneDraws) {
-  SetProductName("Quillonex7");
+  ResetProductForTest("Quillonex7");
   History(2);
   tRef<tWndBurnInTest> page = Open();
   std::vector<bool> table;
@@ -138,7 +138,7 @@ TEST_F(BurnInPageTest, TheTableAndTheSaverTakeTurnsOfTwentyOneDraws) {
 }
 
 TEST_F(BurnInPageTest, WithoutTheInternalReceiverTheTableShowsOnlyTheFrame) {
-  SetProductName("Velto-7x-ZQM");
+  ResetProductForTest("Velto-7x-ZQM");
   ASSERT_EQ(ProductHasGps(), 0);
   History(2);
   tRef<tWndBurnInTest> page = Open();

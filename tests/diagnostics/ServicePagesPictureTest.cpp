@@ -20,7 +20,7 @@ class ServicePagesPictureTest : public ServicePageTest {
 public:
   void SetUp() override {
     ServicePageTest::SetUp();
-    SetProductName("Quillonex7");
+    ResetProductForTest("Quillonex7");
     tWndBurnInTest::ResetDisplayForTest();
     JumpingTitle().Reset();
     SeedRandom(SharedRandom(), 1234);

@@ -37,9 +37,23 @@ std::string ReadAll(const std::string& path) {
   return text.str();
 }
 
+int32_t Redraws = 0, BacklightLevel = -1;
+
+// Every case starts from the graphics state as built (no hooks, the first
+// display settings not yet applied) and leaves it so.
+class GraphicsStateTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    GraphicsState.ResetForTest();
+    Redraws = 0;
+    BacklightLevel = -1;
+  }
+  void TearDown() override { GraphicsState.ResetForTest(); }
+};
+
 }  // namespace
 
-TEST(GraphicsStateTest, CanvasStoreKeepsToItsBudget) {
+TEST_F(GraphicsStateTest, CanvasStoreKeepsToItsBudget) {
   tResourceID id;
   ClearTraceLines();
   EXPECT_EQ(Create(0, 480, id), 1);
@@ -73,7 +87,7 @@ TEST(GraphicsStateTest, CanvasStoreKeepsToItsBudget) {
   EXPECT_EQ(size, (tShortPair{-1, -1}));
 }
 
-TEST(GraphicsStateTest, PresentHandsAScreenCanvasToTheShell) {
+TEST_F(GraphicsStateTest, PresentHandsAScreenCanvasToTheShell) {
   CreateScreenBuffer();
   tResourceID screen;
   ASSERT_EQ(Create(800, 480, screen), 0);
@@ -89,7 +103,7 @@ TEST(GraphicsStateTest, PresentHandsAScreenCanvasToTheShell) {
   ReleaseScreenBuffer();
 }
 
-TEST(GraphicsStateTest, DisplaySettingsRoundTripThroughRecordOne) {
+TEST_F(GraphicsStateTest, DisplaySettingsRoundTripThroughRecordOne) {
   tDisplaySettings loaded;
   loaded.Level = 3;
   // Missing: the defaults, written back.
@@ -134,11 +148,7 @@ TEST(GraphicsStateTest, DisplaySettingsRoundTripThroughRecordOne) {
   EXPECT_EQ(stored.Size(), 14);
 }
 
-namespace {
-int32_t Redraws = 0, BacklightLevel = -1;
-}
-
-TEST(GraphicsStateTest, ApplyingDisplaySettingsReactsToChangesOnly) {
+TEST_F(GraphicsStateTest, ApplyingDisplaySettingsReactsToChangesOnly) {
   GraphicsState.Hooks.PostRedrawEvent = [](int32_t event) { Redraws += event == kDisplayChangedEvent; };
   GraphicsState.Hooks.SendBacklightLevel = [](uint8_t level) { BacklightLevel = level; };
   tDisplaySettings settings;
@@ -169,7 +179,7 @@ TEST(GraphicsStateTest, ApplyingDisplaySettingsReactsToChangesOnly) {
   EXPECT_EQ(GraphicsState.GetDisplayEnabled(), 1);  // a brightness change switches the display on
 }
 
-TEST(GraphicsStateTest, ToggleTwiceRestoresTheFlag) {
+TEST_F(GraphicsStateTest, ToggleTwiceRestoresTheFlag) {
   GraphicsState.SetDisplayEnabled(1, 0);
   GraphicsState.ToggleDisplayEnabled();
   EXPECT_EQ(GraphicsState.GetDisplayEnabled(), 0);
@@ -184,7 +194,7 @@ TEST(GraphicsStateTest, ToggleTwiceRestoresTheFlag) {
   EXPECT_EQ(geometry.Values[3], 480);
 }
 
-TEST(GraphicsStateTest, CustomColourMapFillsTheCustomTheme) {
+TEST_F(GraphicsStateTest, CustomColourMapFillsTheCustomTheme) {
   tCustomColourMap map;
   GraphicsState.LoadCustomColourMap(map);  // missing: an empty map is written back
   EXPECT_EQ(map.Count, 0);
@@ -204,7 +214,7 @@ TEST(GraphicsStateTest, CustomColourMapFillsTheCustomTheme) {
   EXPECT_EQ(back.Entries[299], 299 % 7);
 }
 
-TEST(GraphicsStateTest, PaletteDumpIsJascText) {
+TEST_F(GraphicsStateTest, PaletteDumpIsJascText) {
   char folder[] = "/tmp/paletteXXXXXX";
   ASSERT_NE(mkdtemp(folder), nullptr);
   SetDriveFolder('Q', folder);

@@ -19,7 +19,7 @@ class DefaultPagesTest : public GroupManagerTest, public ::testing::WithParamInt
 
 TEST_P(DefaultPagesTest, TheFirstPageIsTheModelsDefaultPage) {
   const ModelRow& row = ModelTable[GetParam()];
-  SetProductName(row.NamePrefix);
+  ResetProductForTest(row.NamePrefix);
   ASSERT_EQ(FindModelRow(GetProductName()), GetParam());
   // A fresh unit: a chosen language and a finished set-up, and the
   // factory's own default pages in the mode tree.

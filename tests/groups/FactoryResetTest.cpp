@@ -112,7 +112,7 @@ TEST_F(FactoryResetTest, TheTableDeletes153IdsAndKeepsTheRest) {
 }
 
 TEST_F(FactoryResetTest, ResetIdsLoseTheirValuesAndKeptIdsKeepThem) {
-  SetProductName("Velto-5");
+  ResetProductForTest("Velto-5");
   FillStore();
   // A menu of the user's own, which the defaults do not have.
   tInterfaceDataStorage storage;
@@ -159,7 +159,7 @@ TEST_F(FactoryResetTest, ResetIdsLoseTheirValuesAndKeptIdsKeepThem) {
 }
 
 TEST_F(FactoryResetTest, TheLanguageIsCommittedAndSurvivesARestart) {
-  SetProductName("Velto-5");
+  ResetProductForTest("Velto-5");
   tInterfaceGroupManager().SetLanguage(3);
   tInterfaceDataStorage().SaveAll();
   ResetToFactoryDefaults();
@@ -172,7 +172,7 @@ TEST_F(FactoryResetTest, TheLanguageIsCommittedAndSurvivesARestart) {
 // The sonar's six records of set-up 0 come back with their defaults and
 // are committed: a restart finds them stored.
 TEST_F(FactoryResetTest, TheSonarSetupIsResetAndCommitted) {
-  SetProductName("Velto-5");
+  ResetProductForTest("Velto-5");
   tPackageSonar sonar;
   tSonarChartSettings chart;
   chart.UpperLimit = 10.0f;

@@ -59,10 +59,10 @@ protected:
     GroupManagerTest::TearDown();
   }
 
-  // Selects the model for this process; false when another one was chosen
-  // before (each test runs in a process of its own under ctest).
+  // Makes the unit the model, every cached product answer looked up again;
+  // false when the model's name does not survive as the product name.
   static bool UseModel(const char* model) {
-    SetProductName(model);
+    ResetProductForTest(model);
     return std::string(GetProductName()) == model;
   }
 

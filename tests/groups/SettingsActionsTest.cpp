@@ -96,7 +96,7 @@ class UnitChoiceTest : public SettingsActionsTest, public ::testing::WithParamIn
 
 TEST_P(UnitChoiceTest, SetsItsSelectorsAndTheUserChoiceAndCommits) {
   const tUnitCase& c = GetParam();
-  SetProductName(c.Product);
+  ResetProductForTest(c.Product);
   ApplyUnitPreset(0);
   const tUnitOptions before = StoredUnits();
   ASSERT_TRUE(ApplyUnitChoice(c.Item, c.Index));
@@ -126,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
         tUnitCase{"Velto-5", kItemHeightUnits, 1, {-1, -1, -1, -1, -1, -1, -1, 1, -1, -1}}));
 
 TEST_F(SettingsActionsTest, APresetReplacesTheUnitsAndClearsTheUserChoice) {
-  SetProductName("Velto-5");
+  ResetProductForTest("Velto-5");
   ApplyUnitChoice(kItemSpeedUnits, 2);
   // List entries 1 and 2 are kinds 1 and 2; anything else is kind 0.
   for (const auto& [entry, kind] : std::vector<std::pair<int32_t, int32_t>>{{1, 1}, {2, 2}, {0, 0}, {5, 0}}) {
@@ -145,7 +145,7 @@ TEST_F(SettingsActionsTest, APresetReplacesTheUnitsAndClearsTheUserChoice) {
 // --- Advanced mode -------------------------------------------------------
 
 TEST_F(SettingsActionsTest, LeavingAdvancedModeAfterAUnitChoiceAsksAndRestoresThePreset) {
-  SetProductName("Velto-5");
+  ResetProductForTest("Velto-5");
   SetAdvanced(1);
   ApplyUnitPreset(2);
   ApplyUnitChoice(kItemSpeedUnits, 0);
@@ -169,7 +169,7 @@ TEST_F(SettingsActionsTest, LeavingAdvancedModeAfterAUnitChoiceAsksAndRestoresTh
 }
 
 TEST_F(SettingsActionsTest, LeavingAdvancedModeWithThePresetUntouchedAsksNothing) {
-  SetProductName("Velto-5");
+  ResetProductForTest("Velto-5");
   SetAdvanced(1);
   ApplyUnitPreset(1);
   EXPECT_FALSE(ToggleAdvancedMode(parent_.Get(), 0));
@@ -178,7 +178,7 @@ TEST_F(SettingsActionsTest, LeavingAdvancedModeWithThePresetUntouchedAsksNothing
 }
 
 TEST_F(SettingsActionsTest, EnteringAdvancedModeStoresTheMenusAndReopensTheFirstPage) {
-  SetProductName("Velto-5");
+  ResetProductForTest("Velto-5");
   ApplyUnitChoice(kItemSpeedUnits, 2);
   EXPECT_FALSE(ToggleAdvancedMode(parent_.Get(), 0));
   EXPECT_EQ(Advanced(), 1);
@@ -216,7 +216,7 @@ tSonarChartSource StoredChartSource() {
 }
 
 TEST_F(SettingsActionsTest, WithoutSonarTheSimulatorStartsAndStops) {
-  SetProductName("Velto-5m");
+  ResetProductForTest("Velto-5m");
   tFakeCard::Files = {{12, 2}};
   tSonarChartSource source = StoredChartSource();
   source.ReplayFileId = 44;
@@ -245,7 +245,7 @@ TEST_F(SettingsActionsTest, WithoutSonarTheSimulatorStartsAndStops) {
 }
 
 TEST_F(SettingsActionsTest, WithSonarAndChartTheReplayTakesTheLogAtTheStoredPosition) {
-  SetProductName("Velto-5");  // sonar, chart, no imaging sonar
+  ResetProductForTest("Velto-5");  // sonar, chart, no imaging sonar
   tFakeCard::Files = {{10, 7}, {11, 15}, {12, 47}, {13, 2}, {14, 38}};
   tSimulatorSettings simulator = StoredSimulator();
   simulator.PageValue2 = 1;
@@ -271,7 +271,7 @@ TEST_F(SettingsActionsTest, WithSonarAndChartTheReplayTakesTheLogAtTheStoredPosi
 }
 
 TEST_F(SettingsActionsTest, WithoutAQualifyingLogTheReplayFlagIsSetWithNoFile) {
-  SetProductName("Velto-5");
+  ResetProductForTest("Velto-5");
   tFakeCard::Files = {{10, 7}, {11, 47}};
   EXPECT_EQ(ToggleSimulator(&tFakeCard::List), kSonarReplayStarted);
   const tSonarChartSource source = StoredChartSource();
@@ -280,7 +280,7 @@ TEST_F(SettingsActionsTest, WithoutAQualifyingLogTheReplayFlagIsSetWithNoFile) {
 }
 
 TEST_F(SettingsActionsTest, WithSonarTheSimulatorStartsOnceTheFirstValueIsOne) {
-  SetProductName("Velto-5");
+  ResetProductForTest("Velto-5");
   tSimulatorSettings simulator = StoredSimulator();
   simulator.PageValue1 = 1;
   tPackageGPS().WriteSimulatorSettings(simulator);
@@ -298,7 +298,7 @@ struct tPickCase {
 class SonarLogPickTest : public SettingsActionsTest, public ::testing::WithParamInterface<tPickCase> {};
 
 TEST_P(SonarLogPickTest, PicksByTheUnitsSonarAndCharts) {
-  SetProductName(GetParam().Product);
+  ResetProductForTest(GetParam().Product);
   tFakeCard::Files = {{10, 7}, {11, 47}, {12, 15}, {13, 50}, {14, 38}};
   EXPECT_EQ(PickSonarLog(&tFakeCard::List, GetParam().Position), GetParam().Expected);
 }
@@ -392,7 +392,7 @@ TEST_F(SettingsActionsTest, NetworkLinesBuildTheirPagesDirectly) {
 }
 
 TEST_F(SettingsActionsTest, OnlyAYesToTheQuestionResetsTheUnit) {
-  SetProductName("Velto-5");
+  ResetProductForTest("Velto-5");
   ApplyUnitChoice(kItemSpeedUnits, 2);
   OnFactoryResetAnswer(2);
   EXPECT_TRUE(StoredUnits().SecondFlag);
@@ -401,7 +401,7 @@ TEST_F(SettingsActionsTest, OnlyAYesToTheQuestionResetsTheUnit) {
 }
 
 TEST_F(SettingsActionsTest, CheckBoxesShowTheirSettings) {
-  SetProductName("Velto-5m");
+  ResetProductForTest("Velto-5m");
   bool checked = true;
   for (int32_t item : {42, 43}) {
     ASSERT_TRUE(SettingsCheckState(item, checked));

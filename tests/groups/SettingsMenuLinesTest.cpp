@@ -31,7 +31,7 @@ protected:
     const std::string folder = std::string(FW_SOURCE_DIR) + "/data/demo/translations/";
     std::snprintf(GlobalPathsConfig.Slots[7], kPathsSlotSize, "%s", folder.c_str());
     SetLanguage(0);
-    SetProductName("Velto-5");
+    ResetProductForTest("Velto-5");
     tMenuServer::ResetForTest();
     tMenuServer::OpenMenu(1);
     tMenuServer::OpenMenu(18);

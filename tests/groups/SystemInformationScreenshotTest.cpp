@@ -26,7 +26,7 @@ TEST(SystemInformationScreenshotTest, TheBoxShowsTheVersionLines) {
   const std::string folder = std::string(FW_SOURCE_DIR) + "/data/demo/translations/";
   std::snprintf(GlobalPathsConfig.Slots[7], kPathsSlotSize, "%s", folder.c_str());
   SetLanguage(0);
-  SetProductName("Velto-5");
+  ResetProductForTest("Velto-5");
   SetCSMSoftwareInfo(tCSMSoftwareInfo{{2, 5, 17}, "SONAR"});
 
   tSkinScreenshot shot;

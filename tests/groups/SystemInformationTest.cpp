@@ -47,7 +47,7 @@ protected:
 
 TEST_P(SystemInformationTest, LinesFollowWhatTheUnitHas) {
   const tInfoCase& c = GetParam();
-  SetProductName(c.Product);
+  ResetProductForTest(c.Product);
   if (c.ModuleReported) SetCSMSoftwareInfo(tCSMSoftwareInfo{{2, 5, 17}, "SONAR"});
   {
     tLockScope lock(EventGenerator().Lock);
@@ -84,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
 class SystemInformationBoxTest : public SystemInformationTest {};
 
 TEST_F(SystemInformationBoxTest, TheBoxHasItsTitleIconAndOneAnswer) {
-  SetProductName("Velto-5");
+  ResetProductForTest("Velto-5");
   tWindowFactory::Global().ResetForTest();
   tGroupManagerInbox inbox;
   tCriticalSection lock{4702, "ComponentServer"};

@@ -66,7 +66,7 @@ struct NodeOnBus : tBusFixture {
     PersistantStore.ResetForTest();
     DataStorage.ResetForTest();
     DataStorage.Start();
-    SetProductName("/opt/units/KappilVyd");  // brand 5
+    ResetProductForTest("/opt/units/KappilVyd");  // brand 5
     ASSERT_TRUE(DeriveFileNames(Folder + "/KappilVyd"));
     std::ofstream(IniFileName) << "[NMEA 2000]\nSerialNumber=4242\n";
     Now = 10000;

@@ -39,7 +39,7 @@ TEST(Vekt2kDeviceText, PaddingGoesAndTheRestIsShownCleaned) {
 }
 
 TEST(Vekt2kDeviceText, ManufacturerNamesByCodeAndTheBrandsOwnCode) {
-  SetProductName("/opt/units/KappilVyd");  // brand 5
+  ResetProductForTest("/opt/units/KappilVyd");  // brand 5
   struct tCase {
     uint16_t Code;
     const char* Name;

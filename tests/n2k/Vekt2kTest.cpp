@@ -158,7 +158,7 @@ uint32_t FakeClock() { return FakeMs; }
 // The node on the process's stack, the stack on the in-process bus.
 struct Vekt2kNode : ::testing::Test {
   void SetUp() override {
-    SetProductName("/opt/units/KappilVyd");  // brand 5
+    ResetProductForTest("/opt/units/KappilVyd");  // brand 5
     SetMillisecondSourceForTest(&FakeClock);
     tInProcessBus::Get().Reset();
     monitor = tInProcessBus::Get().OpenNode();

@@ -39,7 +39,7 @@ protected:
     SetLanguage(0);
   }
   static void Store(const char* model, bool burnIn = false, bool reset = false) {
-    SetProductName(model);
+    ResetProductForTest(model);
     if (burnIn) {
       tPackedOptions on;
       on.WriteBool(true);

@@ -116,7 +116,7 @@ protected:
 };
 
 TEST_F(NavigationKeysTest, ManOverboardWithAFixMarksNavigatesAndTells) {
-  SetProductName("Quillonex7");
+  ResetProductForTest("Quillonex7");
   Navigation.FixValid = true;
   tSonarPageOptions sonar;
   sonar.FullRangeOnly = true;
@@ -166,7 +166,7 @@ TEST_F(NavigationKeysTest, ManOverboardWithAFixMarksNavigatesAndTells) {
 }
 
 TEST_F(NavigationKeysTest, ManOverboardWithoutAFixShowsTheErrorBoxThatEnterCloses) {
-  SetProductName("Quillonex7");
+  ResetProductForTest("Quillonex7");
   tRef<tAskingWindow> page = Page();
   page->HandleCommand(25, 0, 0);
   EXPECT_EQ(WaypointCount(), 0);
@@ -192,7 +192,7 @@ TEST_F(NavigationKeysTest, ManOverboardWithoutAFixShowsTheErrorBoxThatEnterClose
 }
 
 TEST_F(NavigationKeysTest, ManOverboardOnASonarFirstUnitOnlyFlutters) {
-  SetProductName("Quillonex7");
+  ResetProductForTest("Quillonex7");
   tWindowFactorySettings settings;
   settings.SonarFirst = 1;
   tPackageWindowFactory::SaveSettings(settings);
@@ -205,7 +205,7 @@ TEST_F(NavigationKeysTest, ManOverboardOnASonarFirstUnitOnlyFlutters) {
 }
 
 TEST_F(NavigationKeysTest, ManOverboardOnASonarOnlyUnitOnlyFlutters) {
-  SetProductName("Velto-7x-ZQM");
+  ResetProductForTest("Velto-7x-ZQM");
   Navigation.FixValid = true;
   tRef<tAskingWindow> page = Page();
   page->HandleCommand(25, 0, 0);

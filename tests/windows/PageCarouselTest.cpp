@@ -58,7 +58,7 @@ protected:
     storage.SetCurrentMode(current);
   }
   tRef<tPageSelectorCarousel> Open(const char* model, int32_t current, tTestCanvas* canvas = nullptr) {
-    SetProductName(model);
+    ResetProductForTest(model);
     MakePages(current);
     return OpenHere(canvas);
   }
@@ -223,7 +223,7 @@ TEST_F(PageCarouselTest, AChartWithoutSonarTogglesChartAndNavigationAndCloses) {
 // is m, starting from the channels {first, second}; the unit has channels
 // 0 and 2 of the conventional kind (not 1).
 TEST_F(PageCarouselTest, OpeningAPageSetsTheSecondChannelByItsPanes) {
-  SetProductName("Quillonex7");
+  ResetProductForTest("Quillonex7");
   struct tCase {
     int32_t Kind, Entry, First, Second, Expected;
   };
@@ -363,7 +363,7 @@ TEST_F(PageCarouselTest, TheHelpLineSaysWhatEnterOrMenuDoes) {
 }
 
 TEST_F(PageCarouselTest, TheFactoryBuildsTheCarousel) {
-  SetProductName("Quillonex7");
+  ResetProductForTest("Quillonex7");
   MakePages(2);
   RegisterWindowFrameworkClasses();
   const tWindowCatalogueRow* row = FindWindowCatalogueRow(1, 78);
@@ -378,7 +378,7 @@ TEST_F(PageCarouselTest, TheFactoryBuildsTheCarousel) {
 // on whether it covers it: the strip must not, or the page above it is not
 // drawn again and keeps what was on the screen before.
 TEST_F(PageCarouselTest, TheStripOfferedTheWholeScreenDoesNotCoverIt) {
-  SetProductName("Quillonex7");
+  ResetProductForTest("Quillonex7");
   MakePages(2);
   tResourceID screen;
   int32_t mode = kCanvasOwnPixels;
@@ -396,7 +396,7 @@ TEST_F(PageCarouselTest, TheStripOfferedTheWholeScreenDoesNotCoverIt) {
 // Every table with its first and its last position selected, one strip
 // under the other.
 TEST_F(PageCarouselTest, TheStripsMatchTheirPicture) {
-  SetProductName("Quillonex7");
+  ResetProductForTest("Quillonex7");
   MakePages(2);
   tWindowFactory::Global().RegisterWindowImages();
   constexpr int32_t kRows = kCarouselHeight + 2;  // with the two rows over the top

@@ -250,7 +250,7 @@ TEST_F(WindowFactoryTest, EventsReachActiveWindowsUnderTheListLockThenTheWindowL
 }
 
 TEST_F(WindowFactoryTest, TheStartUpSequenceRunsOnceAllThreePackagesAreThere) {
-  SetProductName("Quillonex7");
+  ResetProductForTest("Quillonex7");
   Factory().OnPackageEvent(9, {});
   Factory().OnPackageEvent(6, {});
   EXPECT_EQ(inbox_.Count(kMsgGMOpenFirstGroup), 0);

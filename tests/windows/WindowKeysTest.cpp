@@ -365,7 +365,7 @@ TEST_F(WindowKeysTest, ShowMenuListsItemsAndSeparators) {
 class PagesKeyTest : public StoreTest {
 protected:
   void Press(const char* model, int32_t mode) {
-    SetProductName(model);
+    ResetProductForTest(model);
     tInterfaceDataStorage storage;
     storage.SetMode(mode, tString("Mode"), 0, 0, 0);
     for (int32_t entry = 0; entry < 3; ++entry)
@@ -429,7 +429,7 @@ TEST_F(PagesKeyTest, SonarPageCycleOutsideTheSonarPageDoesNothing) {
 }
 
 TEST_F(PagesKeyTest, TheSonarPageCyclesThroughItsViews) {
-  SetProductName("Velto-5x");  // channels 0 and 2
+  ResetProductForTest("Velto-5x");  // channels 0 and 2
   tPackageSonar sonar;
   int32_t mode = 3;
   struct tCase {

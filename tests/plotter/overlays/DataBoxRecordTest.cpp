@@ -242,7 +242,7 @@ class DefaultBoxesTest : public OverlayTest, public ::testing::WithParamInterfac
 
 TEST_P(DefaultBoxesTest, AMissingRecordGivesTheUnitsDefaults) {
   const tDefaultsCase& c = GetParam();
-  SetProductName(c.Model);
+  ResetProductForTest(c.Model);
   tPackageSonar().WriteSetting108(c.SonarSetup, false);
   tDataBoxOptionsArray array;
   LoadDataOverlays(array, 0);

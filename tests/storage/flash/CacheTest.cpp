@@ -31,6 +31,14 @@ const uint8_t* FakeRead(int32_t fileIndex, int32_t offset, tDevice*) {
 class CacheTest : public ::testing::Test {
 protected:
   void SetUp() override {
+    // The table as the flash package first makes it: cases before this one
+    // shrank it or pinned slots.
+    threadsStarted_ = ThreadsStarted;
+    cache_.BlockSize = tCache::kBlockSize;
+    cache_.SlotExponent = tCache::kInitialExponent;
+    cache_.Cursor = 0;
+    cache_.PinnedSlotA = -1;
+    cache_.PinnedSlotB = -1;
     cache_.Initialize();
     Reads = 0;
     FailAt = -1;
@@ -44,7 +52,10 @@ protected:
     return block;
   }
   tCache::tSlot& Slot(int32_t s) { return tCache::xSlots[s]; }
+  void TearDown() override { ThreadsStarted = threadsStarted_; }
+
   tCache& cache_ = FlashCache();
+  uint8_t threadsStarted_ = 0;
 };
 
 constexpr int32_t kSlotSpan = 2048 * 512;
