@@ -225,7 +225,7 @@ private:
   std::unique_ptr<Orvane::NavLabelLists> labels_ = std::make_unique<Orvane::NavLabelLists>();
   Orvane::NavDrawOptions options_;
   Orvane::NavViewExtent extent_;
-  Orvane::NavLayerStates states_;
+  Orvane::NavLayerStateTable states_;
 };
 
 void BM_DenseChartNorthUp(benchmark::State& state) {

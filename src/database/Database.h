@@ -56,7 +56,7 @@ struct tNearestListItem;
 namespace Orvane {
 class NavChartDataSet;
 class NavDraw;
-struct NavLayerState;
+struct NavLayerEntry;
 }  // namespace Orvane
 
 inline constexpr int32_t kViewSlotCount = 4;
@@ -189,7 +189,7 @@ public:
   void CloseOrvaneObjects();
   int32_t SetOrvaneView(tMapDrawJob& job, int32_t drawKind);
   uint8_t UseOrvaneCharts(tMapDrawJob& job, int16_t viewSlot);
-  bool GetLayerEntries(std::vector<Orvane::NavLayerState>& entries);
+  bool GetLayerEntries(std::vector<Orvane::NavLayerEntry>& entries);
   void GetViewRasterRect(tViewRasterRect& rect, const tMapDrawJob& job);
   // Builds or drops the Orvane chart objects for the chart source stored.
   void LoadChartOptions();
