@@ -202,8 +202,10 @@ int32_t NavDraw::GetCellIndex(int32_t list, int32_t column, NavDrawSettings& set
   const NavVisibleCell& entry = lists_[static_cast<size_t>(list)][static_cast<size_t>(column)];
   NavChartCache& cache = NavChartCache::Instance();
   const int32_t chartIndex = cache.GetSlotChart(entry.FileSlot);
-  if (dataSet_->GetCellSlot(entry.FileSlot) == nullptr || chartIndex < 0) return -1;
+  if (chartIndex < 0) return -1;
   cache.ActivateComponents(*dataSet_, chartIndex, kListFlags[static_cast<size_t>(list)]);
+  // The cell's texts, loaded now so that its sweep finds them keyed.
+  if (LoadedTexts(entry.FileSlot) == nullptr) return -1;
   const NavComponentSummary* summary = dataSet_->GetCellSummary(chartIndex, list);
   NavChartContext* chart = dataSet_->GetChartContext();
   if (!summary || !chart) return -1;
@@ -315,10 +317,9 @@ void NavDraw::DrawPoints() {
   layers_->Undo();
 }
 
-NavTextTable* NavDraw::TextsOf(int32_t slot, int32_t noSlotLine) {
+NavTextTable* NavDraw::LoadedTexts(int32_t slot) {
   NavTextTable* texts = dataSet_->GetCellSlot(slot);
-  if (!texts) ThrowInternalError(kNavDrawSource, noSlotLine, kNavErrorFileAccess);
-  if (texts->Key != slot) {
+  if (texts && texts->Key != slot) {
     // A component without texts still draws; its names are then missing.
     NavCoreInitCell(*texts);
     int32_t count = 0;
@@ -343,7 +344,8 @@ void NavDraw::Sweep(const tSweep& sweep, std::vector<uint8_t>* notes) {
 void NavDraw::DrawCellObjects(const tSweep& sweep, int32_t slot, NavCellDrawState& state) {
   NavChartContext& chart = *dataSet_->GetChartContext();
   const int32_t textSlot = sweep.ChartCellSlot ? chart.Cell.Slot : slot;
-  const NavTextTable* texts = TextsOf(textSlot, sweep.NoSlotLine);
+  const NavTextTable* texts = LoadedTexts(textSlot);
+  if (!texts) ThrowInternalError(kNavDrawSource, sweep.NoSlotLine, kNavErrorFileAccess);
   if (sweep.Widen) WidenCell(chart);
   NavDrawContext& draw = *settings_->Draw;
   for (int32_t call = 0; call < kMaxCallsPerCell; ++call)

@@ -162,7 +162,8 @@ private:
   void Sweep(const tSweep& sweep, std::vector<uint8_t>* notes = nullptr);
   void DrawCellObjects(const tSweep& sweep, int32_t slot, std::array<int32_t, 3>& state);
   void DrawSecondPass(int32_t column);
-  NavTextTable* TextsOf(int32_t slot, int32_t noSlotLine);
+  // The data set's text table for the slot, loaded; null when none.
+  NavTextTable* LoadedTexts(int32_t slot);
   void WidenCell(NavChartContext& chart);
   void PrepareRotation();
   void OutlineRect(NavRect rect);
