@@ -200,7 +200,7 @@ void BM_OrvaneLayerDecision(benchmark::State& state) {
     if (object->ClassByte == wanted) break;
   if (NavCoreNextFeature(chart, *object, feature, 0) != kNavOk) std::abort();
   NavDrawOptions options;
-  NavLayerStates states;
+  NavLayerStateTable states;
   states.fill(2);
   int32_t visible = 0;
   for (auto _ : state) {

@@ -91,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Orvane::NavCoreInitChartContext(*chart, kDrawWidth, kDrawHeight);
   if (Orvane::NavCorePositionCell(*chart, summary, extent, 0) == Orvane::kNavOk) {
     chart->Stream.Slot = slot;
-    Orvane::NavLayerStates states;
+    Orvane::NavLayerStateTable states;
     states.fill(2);
     Orvane::NavCoreApplyClassStates(*draw, *chart, states);
     Orvane::NavCorePixelTransform(draw->Transform, *chart, extent);

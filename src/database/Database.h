@@ -56,7 +56,7 @@ struct tNearestListItem;
 namespace Orvane {
 class NavChartDataSet;
 class NavDraw;
-struct NavLayerState;
+struct NavLayerEntry;
 }  // namespace Orvane
 
 inline constexpr int32_t kViewSlotCount = 4;
@@ -196,7 +196,7 @@ public:
   void CloseOrvaneObjects();
   int32_t SetOrvaneView(tMapDrawJob& job, int32_t drawKind);
   uint8_t UseOrvaneCharts(tMapDrawJob& job, int16_t viewSlot);
-  bool GetLayerEntries(std::vector<Orvane::NavLayerState>& entries);
+  bool GetLayerEntries(std::vector<Orvane::NavLayerEntry>& entries);
   // Reads the view slot's draw settings from the overlay sublayer flags of
   // data storage (OrvaneHelpers.cpp); takes the slot's lock.
   void LoadOrvaneDrawSettings(int16_t viewSlot);

@@ -125,7 +125,7 @@ int32_t tDatabase::SetOrvaneView(tMapDrawJob& job, int32_t drawKind) {
                               Saturate(int64_t(view.farCorner.x) + int64_t(dx))};
   const tOrvanePosition a = ToOrvanePosition(first), b = ToOrvanePosition(second);
   const int32_t detail = !OrvaneDemoChartFlag.load() && view.groundMetresPerPixel > kDetailScale ? 1 : 0;
-  return draw->SetView(a.Latitude, a.Longitude, b.Latitude, b.Longitude, drawKind, detail);
+  return draw->SetViewDegrees(a.Latitude, a.Longitude, b.Latitude, b.Longitude, drawKind, detail);
 }
 
 uint8_t tDatabase::UseOrvaneCharts(tMapDrawJob& job, int16_t viewSlot) {
@@ -139,7 +139,7 @@ uint8_t tDatabase::UseOrvaneCharts(tMapDrawJob& job, int16_t viewSlot) {
   return covering > 0 && atScale ? 1 : 0;
 }
 
-bool tDatabase::GetLayerEntries(std::vector<Orvane::NavLayerState>& entries) {
+bool tDatabase::GetLayerEntries(std::vector<Orvane::NavLayerEntry>& entries) {
   tLockScope lock(DrawingLock);
   if (!OrvaneDraw) return false;
   OrvaneDraw->GetLayerStates(entries);

@@ -92,7 +92,7 @@ public:
     summary.Cells = cells_.Cells.data();
     summary.Count = cells_.Count;
     summary.Slot = slot_;
-    NavLayerStates states;
+    NavLayerStateTable states;
     states.fill(2);
     auto labels = std::make_unique<NavLabelLists>();
     for (int32_t i = 0; i < cells_.Count; ++i) {

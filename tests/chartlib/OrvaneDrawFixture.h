@@ -110,7 +110,7 @@ protected:
     draw_->Transform = NavPixelTransform{};
     draw_->Transform.XMultiplier = draw_->Transform.YMultiplier = 1;
     NavCoreDefaultDrawOptions(*draw_, options_);
-    NavLayerStates all;
+    NavLayerStateTable all;
     all.fill(2);
     NavCoreApplyClassStates(*draw_, chart_, all);
   }

@@ -24,8 +24,8 @@ std::string EnabledClasses(const NavChartContext& chart) {
   return out;
 }
 
-NavLayerStates Alone(int32_t index) {
-  NavLayerStates states;
+NavLayerStateTable Alone(int32_t index) {
+  NavLayerStateTable states;
   states.fill(1);
   if (index >= 0) states[size_t(index)] = 2;
   return states;
@@ -116,7 +116,7 @@ TEST(OrvaneLayerStates, EachStateAloneEnablesItsClasses) {
     EXPECT_FALSE(NavCoreIsClassEnabled(chart, 78)) << s;
   }
   // Any value but 1 shows; classes in no table stay off.
-  NavLayerStates odd = Alone(-1);
+  NavLayerStateTable odd = Alone(-1);
   odd[7] = -5;
   NavCoreApplyClassStates(*draw, chart, odd);
   EXPECT_TRUE(NavCoreIsClassEnabled(chart, 33));
@@ -138,8 +138,9 @@ TEST(OrvaneLayerStates, DefaultTablesAndOptions) {
   EXPECT_EQ(NavCoreDefaultTable(4, out, 50), 50);
   EXPECT_EQ(std::count(out, out + 50, 2), 50);
   EXPECT_EQ(NavCoreDefaultTable(2, out, -3), 0);
-  const NavLayerStates common = {1, 1, 2, 1, 2, 1, 2, 2, 2, 1, 2, 1, 1, 1, 1, 2, 2, 2, 1, 1, 1, 1, 1, 1, 1,
-                                 1, 2, 2, 1, 2, 2, 1, 2, 2, 1, 1, 1, 1, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+  const NavLayerStateTable common = {1, 1, 2, 1, 2, 1, 2, 2, 2, 1, 2, 1, 1, 1, 1, 2, 2,
+                                     2, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 1, 2, 2, 1, 2, 2,
+                                     1, 1, 1, 1, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
   EXPECT_EQ(kNavCommonLayerDefaults, common);
 
   auto draw = std::make_unique<NavDrawContext>();
@@ -297,7 +298,7 @@ TEST_F(OrvaneFeatureLayerTest, EveryRowOfTheTable) {
   for (const tLayerCase& c : cases) objects.push_back(WriteObject(c.ClassByte, {c.Feature}));
   Load(objects);
   NavDrawOptions options;
-  NavLayerStates states;
+  NavLayerStateTable states;
   states.fill(2);
   size_t i = 0;
   ForEachObject([&](NavObjectRecord& object) {
@@ -350,7 +351,7 @@ TEST_F(OrvaneFeatureLayerTest, ModesLimitsAndTheHarbourRule) {
     NavDrawOptions options;
     options.ChartMode = c.Mode;
     options.SecondLimit = c.SecondLimit;
-    NavLayerStates states;
+    NavLayerStateTable states;
     states.fill(2);
     states[35] = c.State35;
     size_t i = 0;
@@ -372,7 +373,7 @@ TEST_F(OrvaneFeatureLayerTest, AReaderErrorEndsTheDecision) {
     NavFeatureRecord feature;
     ASSERT_EQ(NavCoreNextFeature(chart_, object, feature, 0), kNavOk);
     feature.AttributeLength = 1;  // the value would run past the block
-    NavLayerStates states;
+    NavLayerStateTable states;
     states.fill(2);
     int32_t visible = 7;
     const uint32_t result =

@@ -106,14 +106,14 @@ constexpr std::array<NavLayerClassEntry, 36> kNavAreaClassTable = {
     LayerEntry(190, {40, 41, 47, 49}),
     LayerEntry(186, {46})};
 
-constexpr NavLayerStates kNavCommonLayerTable = {1, 1, 2, 1, 2, 1, 2, 2, 2, 1, 2, 1, 1, 1, 1, 2, 2,
-                                                 2, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 1, 2, 2, 1, 2, 2,
-                                                 1, 1, 1, 1, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+constexpr NavLayerStateTable kNavCommonLayerTable = {1, 1, 2, 1, 2, 1, 2, 2, 2, 1, 2, 1, 1, 1, 1, 2, 2,
+                                                     2, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 1, 2, 2, 1, 2, 2,
+                                                     1, 1, 1, 1, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
 
 const std::array<NavLayerClassEntry, 37> kNavPointClasses = kNavPointClassTable;
 const std::array<NavLayerClassEntry, 32> kNavLineClasses = kNavLineClassTable;
 const std::array<NavLayerClassEntry, 36> kNavAreaClasses = kNavAreaClassTable;
-const NavLayerStates kNavCommonLayerDefaults = kNavCommonLayerTable;
+const NavLayerStateTable kNavCommonLayerDefaults = kNavCommonLayerTable;
 
 namespace {
 
@@ -164,7 +164,7 @@ constexpr tLayerRule kLayerRules[] = {
 
 template <size_t N>
 void LayerEnableFrom(NavChartContext& chart, const std::array<NavLayerClassEntry, N>& table,
-                     const NavLayerStates& states) {
+                     const NavLayerStateTable& states) {
   for (const NavLayerClassEntry& entry : table)
     for (int32_t layer : entry.Layers)
       if (states[size_t(layer)] != 1) {
@@ -221,7 +221,8 @@ bool NavAttributeLists(const NavAttributeValue& value, uint8_t v) {
   return std::find(value.Payload.begin(), value.Payload.begin() + n, v) != value.Payload.begin() + n;
 }
 
-uint32_t NavCoreApplyClassStates(NavDrawContext& draw, NavChartContext& chart, const NavLayerStates& states) {
+uint32_t NavCoreApplyClassStates(NavDrawContext& draw, NavChartContext& chart,
+                                 const NavLayerStateTable& states) {
   draw.LayerStates = states;
   NavCoreClearClassSet(chart);
   LayerEnableFrom(chart, kNavPointClassTable, states);
@@ -276,8 +277,8 @@ void NavCoreApplyScaleRules(NavChartContext& chart, const NavDrawOptions& option
 }
 
 uint32_t NavCoreFeatureLayer(const NavDrawOptions& options, const NavChartContext& chart,
-                             const NavFeatureRecord& feature, uint8_t classByte, const NavLayerStates& states,
-                             int32_t& layer) {
+                             const NavFeatureRecord& feature, uint8_t classByte,
+                             const NavLayerStateTable& states, int32_t& layer) {
   layer = kNavDefaultLayer;
   const tLayerRule* rule = nullptr;
   for (const tLayerRule& r : kLayerRules)
@@ -403,7 +404,7 @@ uint32_t NavCoreFeatureLayer(const NavDrawOptions& options, const NavChartContex
 
 uint32_t NavCoreFeatureLayerVisible(const NavDrawOptions& options, const NavChartContext& chart,
                                     const NavFeatureRecord& feature, uint8_t classByte,
-                                    const NavLayerStates& states, int32_t& visible) {
+                                    const NavLayerStateTable& states, int32_t& visible) {
   int32_t layer = kNavDefaultLayer;
   const uint32_t result = NavCoreFeatureLayer(options, chart, feature, classByte, states, layer);
   visible = 0;

@@ -16,7 +16,7 @@
 
 namespace Orvane {
 
-using NavLayerStates = std::array<int32_t, kNavLayerStates>;
+using NavLayerStateTable = std::array<int32_t, kNavLayerStates>;
 
 struct NavLayerClassEntry {
   int32_t ClassByte;
@@ -26,12 +26,13 @@ struct NavLayerClassEntry {
 extern const std::array<NavLayerClassEntry, 37> kNavPointClasses;
 extern const std::array<NavLayerClassEntry, 32> kNavLineClasses;
 extern const std::array<NavLayerClassEntry, 36> kNavAreaClasses;
-extern const NavLayerStates kNavCommonLayerDefaults;
+extern const NavLayerStateTable kNavCommonLayerDefaults;
 
 // The index of the state that decides a feature when no rule applies.
 inline constexpr int32_t kNavDefaultLayer = 49;
 
-uint32_t NavCoreApplyClassStates(NavDrawContext& draw, NavChartContext& chart, const NavLayerStates& states);
+uint32_t NavCoreApplyClassStates(NavDrawContext& draw, NavChartContext& chart,
+                                 const NavLayerStateTable& states);
 // Chart modes 3 and 4 show everything; other modes take the common table.
 int32_t NavCoreDefaultTable(int32_t chartMode, int32_t* out, int32_t count);
 void NavCoreDefaultDrawOptions(NavDrawContext& draw, NavDrawOptions& options);
@@ -43,11 +44,11 @@ void NavCoreApplyScaleRules(NavChartContext& chart, const NavDrawOptions& option
 // The layer index that decides the feature, or -1 when it is hidden
 // whatever the states say; an attribute reader error is returned as is.
 uint32_t NavCoreFeatureLayer(const NavDrawOptions& options, const NavChartContext& chart,
-                             const NavFeatureRecord& feature, uint8_t classByte, const NavLayerStates& states,
-                             int32_t& layer);
+                             const NavFeatureRecord& feature, uint8_t classByte,
+                             const NavLayerStateTable& states, int32_t& layer);
 uint32_t NavCoreFeatureLayerVisible(const NavDrawOptions& options, const NavChartContext& chart,
                                     const NavFeatureRecord& feature, uint8_t classByte,
-                                    const NavLayerStates& states, int32_t& visible);
+                                    const NavLayerStateTable& states, int32_t& visible);
 
 // A number from an attribute value of any numeric kind (enumerations and
 // words included).
