@@ -409,7 +409,9 @@ TEST(NavTideEntryPointsTest, DatesConvertOnceToDayMonthYear) {
   for (const auto& c : cases) {
     int32_t out = 0;
     EXPECT_EQ(NavCoreConvertPackedDate(c.In, out), c.Converts) << c.In;
-    if (c.Converts) EXPECT_EQ(out, c.Out) << c.In;
+    if (c.Converts) {
+      EXPECT_EQ(out, c.Out) << c.In;
+    }
   }
 }
 
