@@ -187,7 +187,7 @@ bool NavStation::LoadChecked(const std::string& url) {
         cache.AddChart(DataSet(), name, next.GetFileId(), next.GetDeviceId(), kStationFlags, kPrivateRank);
     if (chartIndex_ < 0) return false;
     cache.ActivateComponents(DataSet(), chartIndex_, kStationFlags);
-    context_ = StationContextOf(DataSet(), chartIndex_, kStationKind);
+    context_ = DataSet().GetComponent(chartIndex_, kStationKind);
   }
   if (context_ == nullptr) return false;
   int32_t list = 0;

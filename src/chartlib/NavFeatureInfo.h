@@ -115,9 +115,53 @@ private:
   int32_t chartIndex_ = -1;
 };
 
-class NavTideInfo : public NavStation {};
+class NavDateTime;
 
-class NavCurrentInfo : public NavStation {};
+// One tide sample or event for the host: metres at a minute of the day.
+struct NavTideEntry {
+  double Height = 0;
+  int32_t Minutes = 0;
+};
+// One current sample or event: knots (negative while the current sets in
+// the station's second direction, in a curve only), degrees and the minute.
+struct NavCurrentEntry {
+  double Speed = 0;
+  double Direction = 0;
+  int32_t Minutes = 0;
+};
+
+// The tide of a station. Every operation takes a UTC date-time and
+// answers on the station's local day (the UTC offset the object was built
+// with added); false when unbound or when the core cannot predict, and an
+// exception releases the chart, so later calls answer false.
+class NavTideInfo : public NavStation {
+public:
+  // The height at the moment and whether the water is rising (not falling
+  // over the next three minutes).
+  bool HeightAt(const NavDateTime& moment, double& height, uint8_t& rising);
+  // 480 samples of the local day from 00:00, 3 minutes apart; the indices
+  // of the first lowest and the first highest sample.
+  bool GetCurve(const NavDateTime& moment, std::vector<NavTideEntry>& curve, int32_t& minimum,
+                int32_t& maximum);
+  // The day's low waters, then its high waters.
+  bool GetEvents(const NavDateTime& moment, std::vector<NavTideEntry>& lows,
+                 std::vector<NavTideEntry>& highs);
+};
+
+// The current of a station.
+class NavCurrentInfo : public NavStation {
+public:
+  // {speed, direction} at the moment; the speed is never negative.
+  bool ValueAt(const NavDateTime& moment, double value[2]);
+  // 480 samples of the local day; indices of the first slowest and first
+  // fastest over the signed speed.
+  bool GetCurve(const NavDateTime& moment, std::vector<NavCurrentEntry>& curve, int32_t& minimum,
+                int32_t& maximum);
+  // The strongest currents in the first direction (floods), in the second
+  // (ebbs), and the slack waters.
+  bool GetEvents(const NavDateTime& moment, std::vector<NavCurrentEntry>& floods,
+                 std::vector<NavCurrentEntry>& ebbs, std::vector<NavCurrentEntry>& slacks);
+};
 
 // One line of a port's service list: a service (code, sub-code, name) or a
 // value line (-1, -1, the formatted value).

@@ -107,9 +107,10 @@ std::vector<uint8_t> WriteStationComponent(const tStationComponent& c) {
     }
   }
   tBytes directory;
-  directory.U16(13).U16(kTideTableId).U16(14).U16(kStreamTableId);
+  uint32_t directoryCount = static_cast<uint32_t>(c.ServiceTables.size());
+  if (!c.UnlistedTideTable) directory.U16(13).U16(kTideTableId), ++directoryCount;
+  directory.U16(14).U16(kStreamTableId), ++directoryCount;
   for (const tServiceTable& t : c.ServiceTables) directory.U16(t.Kind).U16(t.Id);
-  const uint32_t directoryCount = 2 + static_cast<uint32_t>(c.ServiceTables.size());
   // The service-kind list: entry size at +8, count at +10, then {kind,
   // header offset} and a closing offset; the headers follow.
   tBytes kinds;

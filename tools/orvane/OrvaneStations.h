@@ -84,8 +84,9 @@ struct tStationComponent {
   std::vector<std::string> Texts;  // text table 1, ids from 1
   std::vector<tServiceKind> Kinds;
   std::vector<tServiceTable> ServiceTables;
-  std::vector<int> OmitTypes;  // section types left out
-  int ExtraSections = 0;       // sections of type 16 added
+  std::vector<int> OmitTypes;      // section types left out
+  int ExtraSections = 0;           // sections of type 16 added
+  bool UnlistedTideTable = false;  // the table directory names no tide table
   uint16_t SectionCountOverride = 0;
 };
 
