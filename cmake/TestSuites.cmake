@@ -19,6 +19,10 @@
 cmake_policy(PUSH)
 cmake_policy(SET CMP0057 NEW)  # if(... IN_LIST ...)
 
+# Screenshot suites run on an X display of their own (Xvfb; the display they
+# were given when Xvfb is missing).
+get_filename_component(fw_own_display "${CMAKE_CURRENT_LIST_DIR}/../scripts/own-display.sh" ABSOLUTE)
+
 if(NOT EXISTS "${FW_TEST_PROGRAM}")
   get_filename_component(fw_missing "${FW_TEST_PROGRAM}" NAME)
   add_test("${fw_missing}_NOT_BUILT" "${fw_missing}_NOT_BUILT")
@@ -93,19 +97,17 @@ foreach(fw_entry IN LISTS fw_suites)
     if(FW_TEST_EVERY_CASE OR fw_name IN_LIST fw_alone OR fw_suite IN_LIST fw_alone)
       list(APPEND fw_without "${fw_name}")
       math(EXPR fw_enabled "${fw_enabled} - 1")
-      add_test("${fw_name}" "${FW_TEST_PROGRAM}" "--gtest_filter=${fw_name}")
-      # A screenshot case first waits for the display's lock while the other
-      # programs' walks hold it, one after the other.
+      # A screenshot case walks an emulator through its pages on a display of
+      # its own, so that screenshot cases run side by side.
       if(fw_suite MATCHES "Screenshot")
-        set(fw_case_timeout 1800)
+        add_test("${fw_name}" bash "${fw_own_display}" "${FW_TEST_PROGRAM}" "--gtest_filter=${fw_name}")
+        set(fw_case_timeout 900)
       else()
+        add_test("${fw_name}" "${FW_TEST_PROGRAM}" "--gtest_filter=${fw_name}")
         set(fw_case_timeout 300)
       endif()
       set_tests_properties("${fw_name}" PROPERTIES WORKING_DIRECTORY "${FW_TEST_WORKING_DIR}"
                            TIMEOUT ${fw_case_timeout} LABELS "${FW_TEST_LABEL}")
-      if(fw_suite MATCHES "Screenshot")
-        set_tests_properties("${fw_name}" PROPERTIES RESOURCE_LOCK fw_display)
-      endif()
       if(fw_name IN_LIST fw_leave_out OR fw_case MATCHES "^DISABLED_" OR fw_suite MATCHES "(^|/)DISABLED_")
         set_tests_properties("${fw_name}" PROPERTIES DISABLED TRUE)
       endif()
@@ -121,12 +123,15 @@ foreach(fw_entry IN LISTS fw_suites)
     list(JOIN fw_without ":" fw_without)
     string(APPEND fw_filter "-${fw_without}")
   endif()
-  add_test("${fw_suite}" "${FW_TEST_PROGRAM}" "--gtest_filter=${fw_filter}")
+  if(fw_suite MATCHES "Screenshot")
+    add_test("${fw_suite}" bash "${fw_own_display}" "${FW_TEST_PROGRAM}" "--gtest_filter=${fw_filter}")
+  else()
+    add_test("${fw_suite}" "${FW_TEST_PROGRAM}" "--gtest_filter=${fw_filter}")
+  endif()
   # The timeout only ends a hung run: each case may take up to a minute more
   # than the first, whose five minutes allow the emulator's start in a
-  # sanitizer program among a full parallel run.
-  # A screenshot case waits for the display's lock while the other programs'
-  # walks hold it, one after the other: its suite gets the longest timeout.
+  # sanitizer program among a full parallel run. A screenshot suite's walks
+  # take longest.
   if(fw_suite MATCHES "Screenshot")
     set(fw_timeout 1800)
   elseif(fw_enabled GREATER 1)
@@ -139,12 +144,6 @@ foreach(fw_entry IN LISTS fw_suites)
   endif()
   set_tests_properties("${fw_suite}" PROPERTIES WORKING_DIRECTORY "${FW_TEST_WORKING_DIR}" TIMEOUT ${fw_timeout}
                        LABELS "${FW_TEST_LABEL}")
-  # The screenshot cases hold the one display's lock from their emulator's
-  # start to its end: CTest runs them one at a time and gives the other
-  # slots to other tests, instead of filling every slot with cases that wait.
-  if(fw_suite MATCHES "Screenshot")
-    set_tests_properties("${fw_suite}" PROPERTIES RESOURCE_LOCK fw_display)
-  endif()
   if(fw_enabled LESS 1)
     # Nothing of it runs (every case DISABLED_): shown as such.
     set_tests_properties("${fw_suite}" PROPERTIES DISABLED TRUE)
