@@ -54,7 +54,6 @@ struct tFuzzState {
     pixels.assign(size_t(kWidth / 2) * kHeight, 0);
     NavCoreInitDrawContext(*draw, pixels.data(), kWidth, kHeight, 40);
     NavCoreRegisterSymbolSets(draw->Raster);
-    Orvane::NavDrawOptions options;
     NavCoreDefaultDrawOptions(*draw, options);
     NavRasterSetPalette(draw->Raster, options.Palette.data(), int32_t(options.Palette.size()));
     NavRotationInit(rotation);
@@ -65,6 +64,7 @@ struct tFuzzState {
   std::vector<uint8_t> Base;
   std::vector<uint32_t> pixels;
   std::unique_ptr<Orvane::NavDrawContext> draw = std::make_unique<Orvane::NavDrawContext>();
+  Orvane::NavDrawOptions options;  // the raster keeps a pointer to its palette
   Orvane::NavRotationRecord rotation;
 };
 

@@ -269,10 +269,10 @@ protected:
     pixels_.assign(size_t(kWidth / 2) * kHeight, uint32_t(kBackground) * 0x10001u);
     ASSERT_EQ(NavCoreInitDrawContext(*draw_, pixels_.data(), kWidth, kHeight, 40), 0x80000000u);
     ASSERT_EQ(NavCoreRegisterSymbolSets(draw_->Raster), 0x80000000u);
-    NavDrawOptions options;
-    NavCoreDefaultDrawOptions(*draw_, options);
-    NavRasterSetPalette(draw_->Raster, options.Palette.data(), int32_t(options.Palette.size()));
-    line_ = options.Palette[13];
+    // The raster keeps a pointer to the palette: it lives with the fixture.
+    NavCoreDefaultDrawOptions(*draw_, options_);
+    NavRasterSetPalette(draw_->Raster, options_.Palette.data(), int32_t(options_.Palette.size()));
+    line_ = options_.Palette[13];
     NavRotationInit(rotation_);
     NavRotationSetLimits(rotation_, kWidth, kHeight);
     NavRotationSetCentre(rotation_, kWidth / 2, kHeight / 2);
@@ -296,6 +296,7 @@ protected:
   }
 
   std::unique_ptr<NavDrawContext> draw_ = std::make_unique<NavDrawContext>();
+  NavDrawOptions options_;
   std::vector<uint32_t> pixels_;
   NavRotationRecord rotation_;
   uint16_t line_ = 0;
