@@ -3,6 +3,7 @@
 // a pixel outside is skipped and reported, never written.
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstddef>
@@ -129,6 +130,76 @@ inline uint64_t GlyphRowBits(const uint8_t* bits, int32_t perRow, int32_t w, int
   const uint64_t run = (uint64_t(1) << xs) - 1;
   for (; row; row &= row - 1) out |= run << (std::countr_zero(row) * xs);
   return out;
+}
+
+// Symbol rows are mostly transparent: the blank bytes at either end of a
+// row are passed over eight at a time.
+uint64_t EightBytes(const uint8_t* p) {
+  uint64_t v = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&v, p, 8);
+  } else {
+    for (int32_t i = 0; i < 8; ++i) v |= uint64_t(p[i]) << (8 * i);
+  }
+  return v;
+}
+// The first byte of in[0 .. bytes) that is not blank; bytes if none.
+int32_t FirstNotBlank(const uint8_t* in, int32_t bytes, uint8_t blank) {
+  const uint64_t blanks = blank * 0x0101010101010101ull;
+  int32_t k = 0;
+  for (; k + 8 <= bytes; k += 8)
+    if (const uint64_t differ = EightBytes(in + k) ^ blanks) return k + std::countr_zero(differ) / 8;
+  while (k < bytes && in[k] == blank) ++k;
+  return k;
+}
+// One past the last byte of in[first .. bytes) that is not blank, in[first]
+// being one.
+int32_t EndOfNotBlank(const uint8_t* in, int32_t first, int32_t bytes, uint8_t blank) {
+  const uint64_t blanks = blank * 0x0101010101010101ull;
+  int32_t end = bytes;
+  for (; end - 8 > first; end -= 8)
+    if (const uint64_t differ = EightBytes(in + end - 8) ^ blanks) return end - std::countl_zero(differ) / 8;
+  while (in[end - 1] == blank) --end;
+  return end;
+}
+
+// A byte of a 4-bit symbol as one word: its first pixel in the low half,
+// its second in the high half, and the halves that are drawn.
+struct SymbolPair {
+  uint32_t colour = 0, mask = 0;
+};
+// The 256 byte pairs of the last palettes a drawing thread drew symbols
+// with, each keyed by its sixteen colours and masks.
+struct SymbolPairTable {
+  uint32_t colour[16] = {}, mask[16] = {};
+  bool used = false;
+  SymbolPair pairs[256];
+};
+constexpr int32_t kSymbolPairTables = 4;
+thread_local std::array<SymbolPairTable, kSymbolPairTables> tSymbolPairs;
+thread_local int32_t tSymbolPairsNext = 0, tSymbolPairsLast = 0;
+
+const SymbolPair* SymbolPairsOf(const uint32_t (&colour)[16], const uint32_t (&mask)[16]) {
+  auto holds = [&](const SymbolPairTable& t) {
+    return t.used && std::memcmp(t.colour, colour, sizeof colour) == 0 &&
+           std::memcmp(t.mask, mask, sizeof mask) == 0;
+  };
+  if (holds(tSymbolPairs[size_t(tSymbolPairsLast)])) return tSymbolPairs[size_t(tSymbolPairsLast)].pairs;
+  for (int32_t i = 0; i < kSymbolPairTables; ++i)
+    if (holds(tSymbolPairs[size_t(i)])) {
+      tSymbolPairsLast = i;
+      return tSymbolPairs[size_t(i)].pairs;
+    }
+  const int32_t i = tSymbolPairsNext;
+  tSymbolPairsNext = (i + 1) % kSymbolPairTables;
+  tSymbolPairsLast = i;
+  SymbolPairTable& t = tSymbolPairs[size_t(i)];
+  std::memcpy(t.colour, colour, sizeof colour);
+  std::memcpy(t.mask, mask, sizeof mask);
+  t.used = true;
+  for (uint32_t b = 0; b < 256; ++b)
+    t.pairs[b] = {colour[b >> 4] | colour[b & 15] << 16, mask[b >> 4] | mask[b & 15] << 16};
+  return t.pairs;
 }
 
 }  // namespace
@@ -343,37 +414,39 @@ uint32_t NavRasterDrawSymbol(NavRasterContext& c, uint8_t index) {
     // A byte of two transparent indices draws nothing at either parity.
     const int32_t blank = skipTransparent ? c.transparentIndex * 0x11 : -1;
     const int32_t width = set->width, bytes = (width + 1) / 2, x = c.x;
+    const SymbolPair* const pairs = SymbolPairsOf(colour, mask);
     for (int32_t r = 0; r < set->height; ++r) {
       const uint8_t* in = bits + size_t(r) * size_t(set->bytesPerRow);
       uint32_t* line = c.pixels + size_t(c.row - r) * size_t(c.wordsPerRow) + (x >> 1);
       // Rows lie a raster line apart: ask for the one after next early.
       if (r + 2 < set->height) __builtin_prefetch(line - 2 * size_t(c.wordsPerRow), 1);
-      int32_t first = 0;
-      while (first < bytes && in[first] == blank) ++first;
+      const int32_t first = blank < 0 ? 0 : FirstNotBlank(in, bytes, uint8_t(blank));
       if (first == bytes) continue;
-      int32_t end = bytes;
-      while (in[end - 1] == blank) --end;
+      const int32_t end = blank < 0 ? bytes : EndOfNotBlank(in, first, bytes, uint8_t(blank));
       if ((x & 1) == 0) {
-        for (int32_t k = first; k < end; ++k) {
-          const uint32_t hi = in[k] >> 4, lo = in[k] & 15;
-          uint32_t m = mask[hi] | mask[lo] << 16;
-          if (2 * k + 1 >= width) m &= 0xFFFFu;
-          const uint32_t both = colour[hi] | colour[lo] << 16;
+        auto put = [&](int32_t k, uint32_t colours, uint32_t m) {
           if (m == 0xFFFFFFFFu)
-            line[k] = both;  // no read back: the usual inside of a symbol
+            line[k] = colours;  // no read back: the usual inside of a symbol
           else if (m)
-            line[k] = (line[k] & ~m) | (both & m);
-        }
+            line[k] = (line[k] & ~m) | (colours & m);
+        };
+        // An odd width's last byte holds one pixel.
+        const int32_t whole = std::min(end, width / 2);
+        for (int32_t k = first; k < whole; ++k) put(k, pairs[in[k]].colour, pairs[in[k]].mask);
+        if (whole < end) put(whole, pairs[in[whole]].colour, pairs[in[whole]].mask & 0xFFFFu);
       } else {
-        // Pixel p goes to word (p + 1) / 2, the odd pixels into low halves.
-        for (int32_t p = std::max(2 * first - 1, -1), stop = std::min(2 * end, width); p < stop; p += 2) {
-          const uint32_t a = p >= 0 ? uint32_t(in[p >> 1] & 15) : 16u;
-          const uint32_t b = p + 1 < width ? uint32_t(in[(p + 1) >> 1] >> 4) : 16u;
-          const uint32_t m = (a < 16 ? mask[a] : 0) | (b < 16 ? mask[b] << 16 : 0);
-          if (!m) continue;
-          uint32_t& word = line[(p + 1) >> 1];
-          const uint32_t both = (a < 16 ? colour[a] : 0) | (b < 16 ? colour[b] << 16 : 0);
-          word = m == 0xFFFFFFFFu ? both : (word & ~m) | (both & m);
+        // Word k takes pixels 2k - 1 and 2k: the second pixel of byte k - 1
+        // and the first of byte k. The bytes before first and from end on
+        // are blank or past the row, and draw nothing.
+        SymbolPair before;
+        for (int32_t k = first, stop = std::min(2 * end, width) / 2 + 1; k < stop; ++k) {
+          const SymbolPair pair = k < end ? pairs[in[k]] : SymbolPair{};
+          const uint32_t m = before.mask >> 16 | pair.mask << 16;
+          if (m) {
+            const uint32_t both = before.colour >> 16 | pair.colour << 16;
+            line[k] = m == 0xFFFFFFFFu ? both : (line[k] & ~m) | (both & m);
+          }
+          before = pair;
         }
       }
     }
