@@ -65,60 +65,28 @@ inline void GlyphWrite(uint32_t& word, int32_t shift, uint16_t colour, uint8_t m
     word = NavRasterPixelOp(word, shift, colour, mode);
 }
 
-// Replace-mode row writer: n pixels from x, bit i of bits the pixel at
-// x + i; a clear bit writes colour 0 unless transparent. Two pixels share
-// a word (the even one in the low half), so pairs are written whole and
-// empty pairs skipped.
-struct PairWriter {
-  uint32_t value[4], mask[4];
-  uint64_t quad[16];  // four pixels, two words (opaque only)
-  bool transparent;
-  PairWriter(uint16_t pen, bool clear) : transparent(clear) {
-    for (uint32_t b = 0; b < 4; ++b) {
-      value[b] = ((b & 1) ? pen : 0u) | ((b & 2) ? uint32_t(pen) << 16 : 0u);
-      mask[b] = clear ? ((b & 1) ? 0xFFFFu : 0u) | ((b & 2) ? 0xFFFF0000u : 0u) : 0xFFFFFFFFu;
-    }
-    if (!clear)
-      for (uint32_t q = 0; q < 16; ++q) quad[q] = value[q & 3] | uint64_t(value[q >> 2]) << 32;
+// Replace-mode rows of a glyph, eight pixels from an even column at a
+// time: word j of the eight takes pixels 2j and 2j + 1, from bits 2j and
+// 2j + 1 of their byte.
+constexpr auto kEightPixelMasks = [] {
+  std::array<std::array<uint32_t, 4>, 256> masks{};
+  for (uint32_t b = 0; b < 256; ++b)
+    for (uint32_t j = 0; j < 4; ++j)
+      masks[b][j] = ((b >> (2 * j)) & 1 ? 0x0000FFFFu : 0u) | ((b >> (2 * j + 1)) & 1 ? 0xFFFF0000u : 0u);
+  return masks;
+}();
+
+// The pixels of `cover` (bit i the pixel at the even column of `line`'s
+// first word plus i) take the pen where `set` has their bit and 0 where it
+// has not; words with no covered pixel are neither read nor written.
+void GlyphRowWords(uint32_t* line, uint64_t set, uint64_t cover, uint32_t pens) {
+  for (; cover; cover >>= 8, set >>= 8, line += 4) {
+    const std::array<uint32_t, 4>& covered = kEightPixelMasks[cover & 255];
+    const std::array<uint32_t, 4>& drawn = kEightPixelMasks[set & 255];
+    for (size_t j = 0; j < 4; ++j)
+      if (covered[j]) line[j] = (line[j] & ~covered[j]) | (pens & drawn[j]);
   }
-  void Row(uint32_t* line, int32_t x, uint64_t bits, int32_t n) const {
-    if (transparent)
-      RowOf<true>(line, x, bits, n);
-    else
-      RowOf<false>(line, x, bits, n);
-  }
-  // Opaque rows store whole words without reading them back.
-  template <bool kTransparent>
-  void RowOf(uint32_t* line, int32_t x, uint64_t bits, int32_t n) const {
-    uint32_t* p = line + (x >> 1);
-    if (x & 1) {
-      const uint32_t b = uint32_t(bits & 1) << 1;
-      const uint32_t m = mask[b] & 0xFFFF0000u;
-      *p = (*p & ~m) | (value[b] & m);
-      ++p, bits >>= 1, --n;
-    }
-    while (n >= 2) {
-      if constexpr (kTransparent) {
-        if (!bits) return;
-        const int32_t pairs = std::countr_zero(bits) >> 1;
-        p += pairs, bits >>= 2 * pairs, n -= 2 * pairs;
-        if (n < 2) break;
-        const uint32_t b = uint32_t(bits & 3);
-        *p = (*p & ~mask[b]) | value[b];
-      } else {
-        for (; n >= 4; p += 2, bits >>= 4, n -= 4) std::memcpy(p, &quad[bits & 15], 8);
-        if (n < 2) break;
-        *p = value[bits & 3];
-      }
-      ++p, bits >>= 2, n -= 2;
-    }
-    if (n == 1) {
-      const uint32_t b = uint32_t(bits & 1);
-      const uint32_t m = mask[b] & 0xFFFFu;
-      *p = (*p & ~m) | (value[b] & m);
-    }
-  }
-};
+}
 
 // The bits of one glyph row (column c at bit c), each repeated xs times.
 inline uint64_t GlyphRowBits(const uint8_t* bits, int32_t perRow, int32_t w, int32_t xs) {
@@ -287,15 +255,19 @@ uint32_t NavRasterDrawGlyph(NavRasterContext& c, uint8_t code) {
   if (whole && c.mode == kNavModeReplace && w <= 32 && w * xs < 64) {
     // The common case: replace mode, upright, the whole cell inside the clip;
     // each row is widened by the scale once and written ys times.
-    const PairWriter writer(pen, c.transparent != 0);
-    const int32_t x = int32_t(x0), n = w * xs;
+    // Rows are taken from the even column at or before x; a clear bit
+    // writes colour 0 unless transparent.
+    const int32_t n = w * xs, odd = int32_t(x0 & 1);
+    const uint32_t pens = uint32_t(pen) * 0x10001u;
+    const uint64_t whole = n ? (~uint64_t(0) >> (64 - n)) << odd : 0;
     const ptrdiff_t stride = c.wordsPerRow;
     // The glyph's bottom row first: memory rows grow downward.
-    uint32_t* line = c.pixels + size_t(r0 - int64_t(ys) + 1) * size_t(stride);
+    uint32_t* line = c.pixels + size_t(r0 - int64_t(ys) + 1) * size_t(stride) + size_t(x0 >> 1);
     for (int32_t k = 0; k < rows; ++k, line -= ys * stride) {
-      const uint64_t bits = GlyphRowBits(glyph + 1 + k * perRow, perRow, w, xs);
+      const uint64_t bits = GlyphRowBits(glyph + 1 + k * perRow, perRow, w, xs) << odd;
       if (!bits && c.transparent) continue;
-      for (int32_t rep = 0; rep < ys; ++rep) writer.Row(line + rep * stride, x, bits, n);
+      for (int32_t rep = 0; rep < ys; ++rep)
+        GlyphRowWords(line + rep * stride, bits, c.transparent ? bits : whole, pens);
     }
   } else if (whole && xs == 1 && ys == 1) {
     // Other modes, unscaled: one pixel a bit, without the clip test.
