@@ -119,8 +119,9 @@ int64_t NavRemainder(int64_t a, int64_t b) {
 // 1, 3, ..), an even width through one of two cycles of width / 2 (the even
 // columns or the odd ones). Each cycle is kept twice over, so that any
 // cycle's length of words from any place in it lies end to end. Each drawing
-// thread keeps the last patterns it hatched with; a registration makes them
-// stale.
+// thread keeps the last 16 patterns it hatched with, of at most 128 × 128
+// pixels (128 KiB of masks each; the built-in sets' largest take 88 KiB);
+// a registration makes them stale.
 struct HatchCycles {
   const uint8_t* data = nullptr;
   uint32_t generation = 0;
