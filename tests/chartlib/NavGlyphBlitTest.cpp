@@ -326,40 +326,48 @@ TEST_F(NavGlyphBlitTest, WordWritesMatchTheCellPixelByPixel) {
                         .c_str());
           }
 
-  // Symbols: an odd width (29) and an even one (32); index 3 shares the
-  // transparent colour and is skipped too; with 12 entries indices 12..15
-  // draw nothing.
+  // Symbols: odd widths (29, 49) and even ones (32, 14), rows of 7 to 25
+  // bytes; index 3 shares the transparent colour and is skipped too; with
+  // 12 entries indices 12..15 draw nothing. The second round changes every
+  // colour but the transparent one in the same palette (index 3 is drawn
+  // again).
   uint16_t palette[16];
   std::copy(kGlyphPalette, kGlyphPalette + 16, palette);
   palette[3] = palette[7];
-  for (uint8_t set : {50, 52})
-    for (int32_t x0 : {10, 11})
-      for (int32_t entries : {16, 12})
-        for (uint8_t transparent : {0, 1})
-          for (uint8_t index : {1, 9, 30}) {
-            auto r = fresh();
-            ASSERT_EQ(NavCoreRegisterSymbolSets(r->c), kNavOk);
-            NavRasterSetPalette(r->c, palette, entries);
-            r->c.symbolSet = set;
-            r->c.transparent = transparent;
-            r->c.transparentIndex = 7;
-            r->c.x = x0, r->c.row = 60;
-            ASSERT_EQ(NavRasterDrawSymbol(r->c, index), kNavOk);
-            const NavSymbolSet* s = NavRasterSymbolSetSlot(set);
-            const uint8_t* bits = s->data + size_t(index) * size_t(s->bytesPerSymbol);
-            std::vector<uint16_t> want = plain();
-            for (int32_t row = 0; row < s->height; ++row)
-              for (int32_t p = 0; p < s->width; ++p) {
-                const int32_t v = bits[row * s->bytesPerRow + p / 2] >> (p % 2 ? 0 : 4) & 15;
-                if (v >= entries || (transparent && palette[v] == palette[7])) continue;
-                want[size_t((60 - row) * kW + x0 + p)] = palette[v];
-              }
-            compare(*r, want,
-                    ("set " + std::to_string(set) + " x " + std::to_string(x0) + " entries " +
-                     std::to_string(entries) + " transparent " + std::to_string(transparent) + " index " +
-                     std::to_string(index))
-                        .c_str());
-          }
+  for (int32_t round : {0, 1})
+    for (const NavSymbolSetArt& art : kNavSymbolSetArt)
+      for (int32_t x0 : {10, 11})
+        for (int32_t entries : {16, 12})
+          for (uint8_t transparent : {0, 1})
+            for (int32_t pick : {1, 9, 30}) {
+              const uint8_t set = art.set, index = uint8_t(pick % art.count);
+              if (set != 50 && set != 52 && set != 53 && set != 66) continue;
+              if (round == 1 && palette[0] == kGlyphPalette[0])
+                for (int32_t v = 0; v < 16; ++v)
+                  if (v != 7) palette[v] = uint16_t(kGlyphPalette[v] ^ 0x0F0F);
+              auto r = fresh();
+              ASSERT_EQ(NavCoreRegisterSymbolSets(r->c), kNavOk);
+              NavRasterSetPalette(r->c, palette, entries);
+              r->c.symbolSet = set;
+              r->c.transparent = transparent;
+              r->c.transparentIndex = 7;
+              r->c.x = x0, r->c.row = 60;
+              ASSERT_EQ(NavRasterDrawSymbol(r->c, index), kNavOk);
+              const NavSymbolSet* s = NavRasterSymbolSetSlot(set);
+              const uint8_t* bits = s->data + size_t(index) * size_t(s->bytesPerSymbol);
+              std::vector<uint16_t> want = plain();
+              for (int32_t row = 0; row < s->height; ++row)
+                for (int32_t p = 0; p < s->width; ++p) {
+                  const int32_t v = bits[row * s->bytesPerRow + p / 2] >> (p % 2 ? 0 : 4) & 15;
+                  if (v >= entries || (transparent && palette[v] == palette[7])) continue;
+                  want[size_t((60 - row) * kW + x0 + p)] = palette[v];
+                }
+              compare(*r, want,
+                      ("round " + std::to_string(round) + " set " + std::to_string(set) + " x " +
+                       std::to_string(x0) + " entries " + std::to_string(entries) + " transparent " +
+                       std::to_string(transparent) + " index " + std::to_string(index))
+                          .c_str());
+            }
 }
 
 // A symbol the clip cuts: its pixels inside the clip as the whole symbol

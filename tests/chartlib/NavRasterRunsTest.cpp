@@ -277,4 +277,35 @@ TEST(NavRasterRunsTest, HatchSpanMatchesAPatternBitPerPixel) {
   for (const RunsPattern& p : kRunsPatterns) NavRasterRegisterPatternSet(nullptr, p.slot, 0, 0, 0, 0);
 }
 
+TEST(NavRasterRunsTest, HatchSpanFollowsAPatternRegisteredAgain) {
+  // The same buffer and sizes registered again after its bits changed: the
+  // span draws the new bits, in every mode, on rows drawn before and not.
+  constexpr uint8_t kSlot = 46;
+  constexpr int32_t kWidth = 13, kHeight = 5, kBytes = 10;
+  std::vector<uint8_t> bits(kBytes, 0x5A);
+  for (uint8_t mode : kRunModes) {
+    SCOPED_TRACE(::testing::Message() << "mode " << int(mode));
+    Raster fast(150, 30), slow(150, 30);
+    FillNoise(fast, 8), FillNoise(slow, 8);
+    for (Raster* r : {&fast, &slow}) NavRasterSetDrawMode(r->c, mode);
+    auto draw = [&](uint32_t seed) {
+      for (uint8_t& b : bits) b = uint8_t((seed = seed * 1103515245u + 12345u) >> 16);
+      NavRasterRegisterPatternSet(bits.data(), kSlot, kWidth, kHeight, kBytes, 1);
+      for (Raster* r : {&fast, &slow}) {
+        NavRasterSetForeground(r->c, uint16_t(0x1234 + seed));
+        NavRasterSelectPatternSet(r->c, kSlot);
+        NavRasterSetPatternMode(r->c, 1);
+      }
+      for (int32_t row = 0; row < 2 * kHeight; ++row) {
+        NavRasterPatternSpan(fast.c, row, row, 120);
+        PerPixelPatternSpan(slow.c, row, row, 120);
+      }
+    };
+    draw(1);
+    draw(2);
+    ASSERT_EQ(fast.words, slow.words);
+  }
+  NavRasterRegisterPatternSet(nullptr, kSlot, 0, 0, 0, 0);
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 // a pixel outside is skipped and reported, never written.
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstddef>
@@ -64,60 +65,28 @@ inline void GlyphWrite(uint32_t& word, int32_t shift, uint16_t colour, uint8_t m
     word = NavRasterPixelOp(word, shift, colour, mode);
 }
 
-// Replace-mode row writer: n pixels from x, bit i of bits the pixel at
-// x + i; a clear bit writes colour 0 unless transparent. Two pixels share
-// a word (the even one in the low half), so pairs are written whole and
-// empty pairs skipped.
-struct PairWriter {
-  uint32_t value[4], mask[4];
-  uint64_t quad[16];  // four pixels, two words (opaque only)
-  bool transparent;
-  PairWriter(uint16_t pen, bool clear) : transparent(clear) {
-    for (uint32_t b = 0; b < 4; ++b) {
-      value[b] = ((b & 1) ? pen : 0u) | ((b & 2) ? uint32_t(pen) << 16 : 0u);
-      mask[b] = clear ? ((b & 1) ? 0xFFFFu : 0u) | ((b & 2) ? 0xFFFF0000u : 0u) : 0xFFFFFFFFu;
-    }
-    if (!clear)
-      for (uint32_t q = 0; q < 16; ++q) quad[q] = value[q & 3] | uint64_t(value[q >> 2]) << 32;
+// Replace-mode rows of a glyph, eight pixels from an even column at a
+// time: word j of the eight takes pixels 2j and 2j + 1, from bits 2j and
+// 2j + 1 of their byte.
+constexpr auto kEightPixelMasks = [] {
+  std::array<std::array<uint32_t, 4>, 256> masks{};
+  for (uint32_t b = 0; b < 256; ++b)
+    for (uint32_t j = 0; j < 4; ++j)
+      masks[b][j] = ((b >> (2 * j)) & 1 ? 0x0000FFFFu : 0u) | ((b >> (2 * j + 1)) & 1 ? 0xFFFF0000u : 0u);
+  return masks;
+}();
+
+// The pixels of `cover` (bit i the pixel at the even column of `line`'s
+// first word plus i) take the pen where `set` has their bit and 0 where it
+// has not; words with no covered pixel are neither read nor written.
+void GlyphRowWords(uint32_t* line, uint64_t set, uint64_t cover, uint32_t pens) {
+  for (; cover; cover >>= 8, set >>= 8, line += 4) {
+    const std::array<uint32_t, 4>& covered = kEightPixelMasks[cover & 255];
+    const std::array<uint32_t, 4>& drawn = kEightPixelMasks[set & 255];
+    for (size_t j = 0; j < 4; ++j)
+      if (covered[j]) line[j] = (line[j] & ~covered[j]) | (pens & drawn[j]);
   }
-  void Row(uint32_t* line, int32_t x, uint64_t bits, int32_t n) const {
-    if (transparent)
-      RowOf<true>(line, x, bits, n);
-    else
-      RowOf<false>(line, x, bits, n);
-  }
-  // Opaque rows store whole words without reading them back.
-  template <bool kTransparent>
-  void RowOf(uint32_t* line, int32_t x, uint64_t bits, int32_t n) const {
-    uint32_t* p = line + (x >> 1);
-    if (x & 1) {
-      const uint32_t b = uint32_t(bits & 1) << 1;
-      const uint32_t m = mask[b] & 0xFFFF0000u;
-      *p = (*p & ~m) | (value[b] & m);
-      ++p, bits >>= 1, --n;
-    }
-    while (n >= 2) {
-      if constexpr (kTransparent) {
-        if (!bits) return;
-        const int32_t pairs = std::countr_zero(bits) >> 1;
-        p += pairs, bits >>= 2 * pairs, n -= 2 * pairs;
-        if (n < 2) break;
-        const uint32_t b = uint32_t(bits & 3);
-        *p = (*p & ~mask[b]) | value[b];
-      } else {
-        for (; n >= 4; p += 2, bits >>= 4, n -= 4) std::memcpy(p, &quad[bits & 15], 8);
-        if (n < 2) break;
-        *p = value[bits & 3];
-      }
-      ++p, bits >>= 2, n -= 2;
-    }
-    if (n == 1) {
-      const uint32_t b = uint32_t(bits & 1);
-      const uint32_t m = mask[b] & 0xFFFFu;
-      *p = (*p & ~m) | (value[b] & m);
-    }
-  }
-};
+}
 
 // The bits of one glyph row (column c at bit c), each repeated xs times.
 inline uint64_t GlyphRowBits(const uint8_t* bits, int32_t perRow, int32_t w, int32_t xs) {
@@ -129,6 +98,76 @@ inline uint64_t GlyphRowBits(const uint8_t* bits, int32_t perRow, int32_t w, int
   const uint64_t run = (uint64_t(1) << xs) - 1;
   for (; row; row &= row - 1) out |= run << (std::countr_zero(row) * xs);
   return out;
+}
+
+// Symbol rows are mostly transparent: the blank bytes at either end of a
+// row are passed over eight at a time.
+uint64_t EightBytes(const uint8_t* p) {
+  uint64_t v = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&v, p, 8);
+  } else {
+    for (int32_t i = 0; i < 8; ++i) v |= uint64_t(p[i]) << (8 * i);
+  }
+  return v;
+}
+// The first byte of in[0 .. bytes) that is not blank; bytes if none.
+int32_t FirstNotBlank(const uint8_t* in, int32_t bytes, uint8_t blank) {
+  const uint64_t blanks = blank * 0x0101010101010101ull;
+  int32_t k = 0;
+  for (; k + 8 <= bytes; k += 8)
+    if (const uint64_t differ = EightBytes(in + k) ^ blanks) return k + std::countr_zero(differ) / 8;
+  while (k < bytes && in[k] == blank) ++k;
+  return k;
+}
+// One past the last byte of in[first .. bytes) that is not blank, in[first]
+// being one.
+int32_t EndOfNotBlank(const uint8_t* in, int32_t first, int32_t bytes, uint8_t blank) {
+  const uint64_t blanks = blank * 0x0101010101010101ull;
+  int32_t end = bytes;
+  for (; end - 8 > first; end -= 8)
+    if (const uint64_t differ = EightBytes(in + end - 8) ^ blanks) return end - std::countl_zero(differ) / 8;
+  while (in[end - 1] == blank) --end;
+  return end;
+}
+
+// A byte of a 4-bit symbol as one word: its first pixel in the low half,
+// its second in the high half, and the halves that are drawn.
+struct SymbolPair {
+  uint32_t colour = 0, mask = 0;
+};
+// The 256 byte pairs of the last palettes a drawing thread drew symbols
+// with, each keyed by its sixteen colours and masks.
+struct SymbolPairTable {
+  uint32_t colour[16] = {}, mask[16] = {};
+  bool used = false;
+  SymbolPair pairs[256];
+};
+constexpr int32_t kSymbolPairTables = 4;
+thread_local std::array<SymbolPairTable, kSymbolPairTables> tSymbolPairs;
+thread_local int32_t tSymbolPairsNext = 0, tSymbolPairsLast = 0;
+
+const SymbolPair* SymbolPairsOf(const uint32_t (&colour)[16], const uint32_t (&mask)[16]) {
+  auto holds = [&](const SymbolPairTable& t) {
+    return t.used && std::memcmp(t.colour, colour, sizeof colour) == 0 &&
+           std::memcmp(t.mask, mask, sizeof mask) == 0;
+  };
+  if (holds(tSymbolPairs[size_t(tSymbolPairsLast)])) return tSymbolPairs[size_t(tSymbolPairsLast)].pairs;
+  for (int32_t i = 0; i < kSymbolPairTables; ++i)
+    if (holds(tSymbolPairs[size_t(i)])) {
+      tSymbolPairsLast = i;
+      return tSymbolPairs[size_t(i)].pairs;
+    }
+  const int32_t i = tSymbolPairsNext;
+  tSymbolPairsNext = (i + 1) % kSymbolPairTables;
+  tSymbolPairsLast = i;
+  SymbolPairTable& t = tSymbolPairs[size_t(i)];
+  std::memcpy(t.colour, colour, sizeof colour);
+  std::memcpy(t.mask, mask, sizeof mask);
+  t.used = true;
+  for (uint32_t b = 0; b < 256; ++b)
+    t.pairs[b] = {colour[b >> 4] | colour[b & 15] << 16, mask[b >> 4] | mask[b & 15] << 16};
+  return t.pairs;
 }
 
 }  // namespace
@@ -216,15 +255,19 @@ uint32_t NavRasterDrawGlyph(NavRasterContext& c, uint8_t code) {
   if (whole && c.mode == kNavModeReplace && w <= 32 && w * xs < 64) {
     // The common case: replace mode, upright, the whole cell inside the clip;
     // each row is widened by the scale once and written ys times.
-    const PairWriter writer(pen, c.transparent != 0);
-    const int32_t x = int32_t(x0), n = w * xs;
+    // Rows are taken from the even column at or before x; a clear bit
+    // writes colour 0 unless transparent.
+    const int32_t n = w * xs, odd = int32_t(x0 & 1);
+    const uint32_t pens = uint32_t(pen) * 0x10001u;
+    const uint64_t whole = n ? (~uint64_t(0) >> (64 - n)) << odd : 0;
     const ptrdiff_t stride = c.wordsPerRow;
     // The glyph's bottom row first: memory rows grow downward.
-    uint32_t* line = c.pixels + size_t(r0 - int64_t(ys) + 1) * size_t(stride);
+    uint32_t* line = c.pixels + size_t(r0 - int64_t(ys) + 1) * size_t(stride) + size_t(x0 >> 1);
     for (int32_t k = 0; k < rows; ++k, line -= ys * stride) {
-      const uint64_t bits = GlyphRowBits(glyph + 1 + k * perRow, perRow, w, xs);
+      const uint64_t bits = GlyphRowBits(glyph + 1 + k * perRow, perRow, w, xs) << odd;
       if (!bits && c.transparent) continue;
-      for (int32_t rep = 0; rep < ys; ++rep) writer.Row(line + rep * stride, x, bits, n);
+      for (int32_t rep = 0; rep < ys; ++rep)
+        GlyphRowWords(line + rep * stride, bits, c.transparent ? bits : whole, pens);
     }
   } else if (whole && xs == 1 && ys == 1) {
     // Other modes, unscaled: one pixel a bit, without the clip test.
@@ -343,37 +386,39 @@ uint32_t NavRasterDrawSymbol(NavRasterContext& c, uint8_t index) {
     // A byte of two transparent indices draws nothing at either parity.
     const int32_t blank = skipTransparent ? c.transparentIndex * 0x11 : -1;
     const int32_t width = set->width, bytes = (width + 1) / 2, x = c.x;
+    const SymbolPair* const pairs = SymbolPairsOf(colour, mask);
     for (int32_t r = 0; r < set->height; ++r) {
       const uint8_t* in = bits + size_t(r) * size_t(set->bytesPerRow);
       uint32_t* line = c.pixels + size_t(c.row - r) * size_t(c.wordsPerRow) + (x >> 1);
       // Rows lie a raster line apart: ask for the one after next early.
       if (r + 2 < set->height) __builtin_prefetch(line - 2 * size_t(c.wordsPerRow), 1);
-      int32_t first = 0;
-      while (first < bytes && in[first] == blank) ++first;
+      const int32_t first = blank < 0 ? 0 : FirstNotBlank(in, bytes, uint8_t(blank));
       if (first == bytes) continue;
-      int32_t end = bytes;
-      while (in[end - 1] == blank) --end;
+      const int32_t end = blank < 0 ? bytes : EndOfNotBlank(in, first, bytes, uint8_t(blank));
       if ((x & 1) == 0) {
-        for (int32_t k = first; k < end; ++k) {
-          const uint32_t hi = in[k] >> 4, lo = in[k] & 15;
-          uint32_t m = mask[hi] | mask[lo] << 16;
-          if (2 * k + 1 >= width) m &= 0xFFFFu;
-          const uint32_t both = colour[hi] | colour[lo] << 16;
+        auto put = [&](int32_t k, uint32_t colours, uint32_t m) {
           if (m == 0xFFFFFFFFu)
-            line[k] = both;  // no read back: the usual inside of a symbol
+            line[k] = colours;  // no read back: the usual inside of a symbol
           else if (m)
-            line[k] = (line[k] & ~m) | (both & m);
-        }
+            line[k] = (line[k] & ~m) | (colours & m);
+        };
+        // An odd width's last byte holds one pixel.
+        const int32_t whole = std::min(end, width / 2);
+        for (int32_t k = first; k < whole; ++k) put(k, pairs[in[k]].colour, pairs[in[k]].mask);
+        if (whole < end) put(whole, pairs[in[whole]].colour, pairs[in[whole]].mask & 0xFFFFu);
       } else {
-        // Pixel p goes to word (p + 1) / 2, the odd pixels into low halves.
-        for (int32_t p = std::max(2 * first - 1, -1), stop = std::min(2 * end, width); p < stop; p += 2) {
-          const uint32_t a = p >= 0 ? uint32_t(in[p >> 1] & 15) : 16u;
-          const uint32_t b = p + 1 < width ? uint32_t(in[(p + 1) >> 1] >> 4) : 16u;
-          const uint32_t m = (a < 16 ? mask[a] : 0) | (b < 16 ? mask[b] << 16 : 0);
-          if (!m) continue;
-          uint32_t& word = line[(p + 1) >> 1];
-          const uint32_t both = (a < 16 ? colour[a] : 0) | (b < 16 ? colour[b] << 16 : 0);
-          word = m == 0xFFFFFFFFu ? both : (word & ~m) | (both & m);
+        // Word k takes pixels 2k - 1 and 2k: the second pixel of byte k - 1
+        // and the first of byte k. The bytes before first and from end on
+        // are blank or past the row, and draw nothing.
+        SymbolPair before;
+        for (int32_t k = first, stop = std::min(2 * end, width) / 2 + 1; k < stop; ++k) {
+          const SymbolPair pair = k < end ? pairs[in[k]] : SymbolPair{};
+          const uint32_t m = before.mask >> 16 | pair.mask << 16;
+          if (m) {
+            const uint32_t both = before.colour >> 16 | pair.colour << 16;
+            line[k] = m == 0xFFFFFFFFu ? both : (line[k] & ~m) | (both & m);
+          }
+          before = pair;
         }
       }
     }

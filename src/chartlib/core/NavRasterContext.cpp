@@ -4,6 +4,7 @@
 #include "chartlib/core/NavRasterContext.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "chartlib/core/NavRasterSpans.h"
 
@@ -15,6 +16,7 @@ const NavBitmapFont* gFonts[kNavFontSlots] = {};
 NavSymbolSet gSymbolSets[kNavSymbolSetSlots];
 NavPatternSet gPatternSets[kNavPatternSetSlots];
 NavGlyphRoutine gGlyphRoutine = nullptr;
+std::atomic<uint32_t> gPatternGeneration{0};
 
 void ResetPhase(NavRasterContext& c) { c.phase = NavPatternPhase{}; }
 
@@ -26,6 +28,7 @@ const NavBitmapFont* NavRasterFontSlot(int32_t index) {
 const NavSymbolSet* NavRasterSymbolSetSlot(int32_t index) {
   return index >= 0 && index < kNavSymbolSetSlots ? &gSymbolSets[index] : nullptr;
 }
+uint32_t NavRasterPatternGeneration() { return gPatternGeneration.load(std::memory_order_acquire); }
 const NavPatternSet* NavRasterPatternSetSlot(int32_t index) {
   return index >= 0 && index < kNavPatternSetSlots ? &gPatternSets[index] : nullptr;
 }
@@ -121,6 +124,7 @@ uint32_t NavRasterRegisterPatternSet(const uint8_t* data, uint8_t set, int32_t w
   if (set >= kNavPatternSetSlots) return kNavOk;  // no slot: the set stays solid
   const bool usable = data && width > 0 && height > 0 && bytesPerPattern > 0 && count > 0;
   gPatternSets[set] = usable ? NavPatternSet{data, width, height, bytesPerPattern, count} : NavPatternSet{};
+  gPatternGeneration.fetch_add(1, std::memory_order_release);
   return kNavOk;
 }
 

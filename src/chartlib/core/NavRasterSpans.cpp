@@ -4,10 +4,12 @@
 #include "chartlib/core/NavRasterSpans.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace Orvane {
 
@@ -110,44 +112,140 @@ int64_t NavRemainder(int64_t a, int64_t b) {
   return a <= UINT32_MAX ? int64_t(uint32_t(a) % uint32_t(b)) : a % b;
 }
 
-}  // namespace
+// The word masks of a small pattern's rows, each worked out once, so that a
+// span reads its words' masks straight from a table. A word whose even
+// pixel lies on pattern column c is followed by the word on c + 2: an odd
+// width steps through one cycle of width words (columns 0, 2, .., width - 1,
+// 1, 3, ..), an even width through one of two cycles of width / 2 (the even
+// columns or the odd ones). Each cycle is kept twice over, so that any
+// cycle's length of words from any place in it lies end to end. Each drawing
+// thread keeps the last 16 patterns it hatched with, of at most 128 × 128
+// pixels (128 KiB of masks each; the built-in sets' largest take 88 KiB);
+// a registration makes them stale.
+struct HatchCycles {
+  const uint8_t* data = nullptr;
+  uint32_t generation = 0;
+  int32_t width = 0, height = 0, bytesPerPattern = 0;
+  uint64_t used = 0;
+  std::vector<uint32_t> masks;  // height rows of 2 × width masks
+  std::vector<uint8_t> built;   // per row
+};
+constexpr int32_t kHatchCyclesKept = 16;
+constexpr int64_t kHatchCyclesMostMasks = 128 * 128;
+thread_local std::array<HatchCycles, kHatchCyclesKept> tHatchCycles;
+thread_local uint64_t tHatchClock = 0;
+thread_local size_t tHatchLast = 0;
 
-uint32_t NavRasterPatternSpan(NavRasterContext& c, int32_t x, int32_t row, int32_t count) {
-  NavRasterResetPattern(c);
-  if (!NavCanDraw(c)) return 0;
-  int64_t first = x, last = int64_t(x) + count;
-  if (count < 0) first = int64_t(x) + count + 1, last = int64_t(x) + 1;
-  if (row < c.clipRow0 || row > c.clipRow1) return 0;
-  const int64_t from = std::max<int64_t>(first, c.clipX0), to = std::min<int64_t>(last, c.clipX1);
-  if (from > to) return 0;
-  const NavPatternSet* set = NavRasterPatternSetSlot(c.patternSet);
-  if (!c.patternData || !set) {  // no pattern: solid
-    NavRasterHSpan(c, int32_t(from), row, int32_t(to - from + 1));
-    return 0;
+constexpr uint32_t kPairMasks[4] = {0u, 0x0000FFFFu, 0xFFFF0000u, 0xFFFFFFFFu};
+
+// Where the word on pattern column `column` stands: its cycle's first mask
+// (of the row's 2 × width), the cycle's length and the place in it.
+struct HatchPlace {
+  int64_t base, length, at;
+};
+HatchPlace HatchPlaceOf(int64_t width, int64_t column) {
+  if (width % 2) return {0, width, column % 2 ? (column + width) / 2 : column / 2};
+  return {column % 2 ? width : 0, width / 2, column / 2};
+}
+
+// The pattern's row `patternRow` as doubled cycles; null for a pattern too
+// large to keep.
+const uint32_t* HatchCycleRow(const NavPatternSet& set, const uint8_t* data, int64_t patternRow) {
+  if (int64_t(set.width) * set.height > kHatchCyclesMostMasks) return nullptr;
+  const uint32_t generation = NavRasterPatternGeneration();
+  auto holds = [&](const HatchCycles& h) {
+    return h.data == data && h.generation == generation && h.width == set.width && h.height == set.height &&
+           h.bytesPerPattern == set.bytesPerPattern;
+  };
+  // A fill's spans mostly ask for the pattern of the span before.
+  HatchCycles* entry = holds(tHatchCycles[tHatchLast]) ? &tHatchCycles[tHatchLast] : nullptr;
+  for (size_t i = 0; !entry && i < tHatchCycles.size(); ++i)
+    if (holds(tHatchCycles[i])) entry = &tHatchCycles[i], tHatchLast = i;
+  if (!entry) {
+    entry = &*std::min_element(tHatchCycles.begin(), tHatchCycles.end(),
+                               [](const HatchCycles& a, const HatchCycles& b) { return a.used < b.used; });
+    entry->data = data, entry->generation = generation;
+    entry->width = set.width, entry->height = set.height, entry->bytesPerPattern = set.bytesPerPattern;
+    entry->masks.assign(2 * size_t(set.width) * size_t(set.height), 0u);
+    entry->built.assign(size_t(set.height), 0);
+    tHatchLast = size_t(entry - tHatchCycles.data());
   }
-  // Columns continue from the first column's distance (never negative for a
-  // drawn column); rows mirror about the origin.
-  const int64_t distance = std::llabs(first - c.x) - first;
-  const int64_t width = set->width, rowBytes = (width + 7) >> 3;
-  const int64_t pad = (8 - (width & 7)) & 7;
-  const int64_t rowStart = NavRemainder(std::llabs(int64_t(row) - c.row), set->height) * rowBytes;
-  // Bytes past the pattern's data read as clear bits.
-  const int64_t rowLimit = std::min<int64_t>(rowBytes, int64_t(set->bytesPerPattern) - rowStart);
-  if (rowLimit <= 0) return 0;
-  const uint8_t* const bits = c.patternData + rowStart;
+  entry->used = ++tHatchClock;
+  const int64_t width = set.width;
+  uint32_t* const cycles = entry->masks.data() + size_t(patternRow) * 2 * size_t(width);
+  if (entry->built[size_t(patternRow)]) return cycles;
+  const int64_t rowBytes = (width + 7) >> 3, pad = (8 - (width & 7)) & 7;
+  const int64_t rowStart = patternRow * rowBytes;
+  const int64_t rowLimit = std::min<int64_t>(rowBytes, int64_t(set.bytesPerPattern) - rowStart);
+  const uint8_t* const bits = data + rowStart;
   auto bitAt = [&](int64_t column) -> uint32_t {
     const int64_t bit = column + pad;
     return bit >> 3 < rowLimit ? (bits[bit >> 3] >> (bit & 7)) & 1u : 0u;
   };
-  // The hatch a word (two pixels) at a time: the words repeat every width
-  // (odd widths) or width / 2 (even widths) words, so a span longer than that
-  // builds one period of masks and cycles through it.
-  const int64_t word0 = from >> 1, words = (to >> 1) - word0 + 1;
-  // Pattern column of the even pixel of the next word, stepped two at a time.
-  // (The even pixel before an odd first column can lie one column back.)
-  const int64_t start = distance + 2 * word0;
-  int64_t column = start < 0 ? width - 1 : NavRemainder(start, width);
-  constexpr uint32_t kPairMasks[4] = {0u, 0x0000FFFFu, 0xFFFF0000u, 0xFFFFFFFFu};
+  for (int64_t column = 0; column < width; ++column) {
+    const int64_t odd = column + 1 == width ? 0 : column + 1;
+    const HatchPlace place = HatchPlaceOf(width, column);
+    const uint32_t mask = kPairMasks[bitAt(column) | bitAt(odd) << 1];
+    cycles[place.base + place.at] = cycles[place.base + place.at + place.length] = mask;
+  }
+  entry->built[size_t(patternRow)] = 1;
+  return cycles;
+}
+
+// words[i] = op(words[i], masks[i]) over a run that may be long.
+template <class Op>
+void HatchWords(uint32_t* __restrict words, const uint32_t* __restrict masks, int64_t count, Op op) {
+  for (int64_t i = 0; i < count; ++i) words[i] = op(words[i], masks[i]);
+}
+
+// The words of a span of a small pattern (see HatchCycleRow): every word
+// through its cycle's masks a cycle's length at a time, then the end words
+// again from their old values with their edge masks.
+void CycledHatch(const NavRasterContext& c, uint32_t* line, int64_t words, uint32_t firstMask,
+                 uint32_t lastMask, const uint32_t* cycles, HatchPlace place) {
+  const uint32_t* const cycle = cycles + place.base;
+  const uint32_t firstWord = line[0], lastWord = line[words - 1];
+  int64_t lastAt = place.at + words - 1;
+  if (lastAt >= place.length) lastAt %= place.length;
+  const uint32_t lastCycleMask = cycle[lastAt];
+  auto run = [&](auto op) {
+    for (int64_t done = 0; done < words;) {
+      const int64_t n = std::min(words - done, place.length);
+      HatchWords(line + done, cycle + place.at, n, op);
+      done += n;
+    }
+    if (words == 1) {
+      line[0] = op(firstWord, cycle[place.at] & firstMask & lastMask);
+      return;
+    }
+    line[0] = op(firstWord, cycle[place.at] & firstMask);
+    line[words - 1] = op(lastWord, lastCycleMask & lastMask);
+  };
+  const uint32_t colours = uint32_t(c.foreground) * 0x10001u;
+  switch (c.mode) {
+    case kNavModeReplace: run([colours](uint32_t w, uint32_t m) { return (w & ~m) | (colours & m); }); break;
+    case kNavModeAnd: run([colours](uint32_t w, uint32_t m) { return w & (colours | ~m); }); break;
+    case kNavModeOr: run([colours](uint32_t w, uint32_t m) { return w | (colours & m); }); break;
+    case kNavModeXor: run([colours](uint32_t w, uint32_t m) { return w ^ (colours & m); }); break;
+    default: break;
+  }
+}
+
+// The words of a span taken from the pattern's bits: the words repeat every
+// width (odd widths) or width / 2 (even widths) words, so a span longer than
+// that builds one period of masks and cycles through it.
+struct HatchBits {
+  const uint8_t* bits;
+  int64_t width, pad, rowLimit;
+};
+void BitsHatch(NavRasterContext& c, const HatchBits& row, int64_t column, uint32_t* line, int64_t words,
+               uint32_t firstMask, uint32_t lastMask) {
+  const uint8_t* const bits = row.bits;
+  const int64_t width = row.width, pad = row.pad, rowLimit = row.rowLimit, rowBytes = (width + 7) >> 3;
+  auto bitAt = [&](int64_t column) -> uint32_t {
+    const int64_t bit = column + pad;
+    return bit >> 3 < rowLimit ? (bits[bit >> 3] >> (bit & 7)) & 1u : 0u;
+  };
   auto nextMask = [&]() -> uint32_t {
     const int64_t bit = column + pad;
     uint32_t mask;
@@ -168,17 +266,12 @@ uint32_t NavRasterPatternSpan(NavRasterContext& c, int32_t x, int32_t row, int32
   const bool cycles = period <= kPeriodWords && period < words;
   uint32_t masks[kPeriodWords];
   int64_t k = 0;
-  if (cycles)
-    for (int64_t j = 0; j < period; ++j) masks[j] = nextMask();
   auto cycled = [&]() -> uint32_t {
     const uint32_t mask = masks[k];
     if (++k == period) k = 0;
     return mask;
   };
-  uint32_t* const line = c.pixels + size_t(row) * size_t(c.wordsPerRow) + size_t(word0);
   const uint32_t colours = uint32_t(c.foreground) * 0x10001u;
-  const uint32_t firstMask = (from & 1) ? 0xFFFF0000u : 0xFFFFFFFFu,
-                 lastMask = (to & 1) ? 0xFFFFFFFFu : 0x0000FFFFu;
   // The end words take their masks; the words between are whole.
   auto hatch = [&](auto op, auto next) {
     if (words == 1) {
@@ -201,13 +294,14 @@ uint32_t NavRasterPatternSpan(NavRasterContext& c, int32_t x, int32_t row, int32
     }
   };
   if (cycles) {
+    for (int64_t j = 0; j < period; ++j) masks[j] = nextMask();
     inMode(cycled);
-    return 0;
+    return;
   }
   constexpr int64_t kRowWords = 16;  // rows up to 1024 columns go through 64-bit chunks
   if (width > kRowWords * 64) {
     inMode(nextMask);
-    return 0;
+    return;
   }
   // The row's bits with column k at bit k (the padding shifted out), bytes
   // past the data clear; then 64 pixels' bits at a time from the column on,
@@ -244,6 +338,46 @@ uint32_t NavRasterPatternSpan(NavRasterContext& c, int32_t x, int32_t row, int32
     return kPairMasks[(chunk >> (2 * pair++)) & 3u];
   };
   inMode(chunked);
+}
+
+}  // namespace
+
+uint32_t NavRasterPatternSpan(NavRasterContext& c, int32_t x, int32_t row, int32_t count) {
+  NavRasterResetPattern(c);
+  if (!NavCanDraw(c)) return 0;
+  int64_t first = x, last = int64_t(x) + count;
+  if (count < 0) first = int64_t(x) + count + 1, last = int64_t(x) + 1;
+  if (row < c.clipRow0 || row > c.clipRow1) return 0;
+  const int64_t from = std::max<int64_t>(first, c.clipX0), to = std::min<int64_t>(last, c.clipX1);
+  if (from > to) return 0;
+  const NavPatternSet* set = NavRasterPatternSetSlot(c.patternSet);
+  if (!c.patternData || !set) {  // no pattern: solid
+    NavRasterHSpan(c, int32_t(from), row, int32_t(to - from + 1));
+    return 0;
+  }
+  // Columns continue from the first column's distance (never negative for a
+  // drawn column); rows mirror about the origin.
+  const int64_t distance = std::llabs(first - c.x) - first;
+  const int64_t width = set->width, rowBytes = (width + 7) >> 3;
+  const int64_t pad = (8 - (width & 7)) & 7;
+  const int64_t rowStart = NavRemainder(std::llabs(int64_t(row) - c.row), set->height) * rowBytes;
+  // Bytes past the pattern's data read as clear bits.
+  const int64_t rowLimit = std::min<int64_t>(rowBytes, int64_t(set->bytesPerPattern) - rowStart);
+  if (rowLimit <= 0) return 0;
+  // The hatch a word (two pixels) at a time.
+  const int64_t word0 = from >> 1, words = (to >> 1) - word0 + 1;
+  // Pattern column of the even pixel of the next word, stepped two at a time.
+  // (The even pixel before an odd first column can lie one column back.)
+  const int64_t start = distance + 2 * word0;
+  int64_t column = start < 0 ? width - 1 : NavRemainder(start, width);
+  uint32_t* const line = c.pixels + size_t(row) * size_t(c.wordsPerRow) + size_t(word0);
+  const uint32_t firstMask = (from & 1) ? 0xFFFF0000u : 0xFFFFFFFFu,
+                 lastMask = (to & 1) ? 0xFFFFFFFFu : 0x0000FFFFu;
+  if (const uint32_t* const cycles = HatchCycleRow(*set, c.patternData, rowStart / rowBytes)) {
+    CycledHatch(c, line, words, firstMask, lastMask, cycles, HatchPlaceOf(width, column));
+    return 0;
+  }
+  BitsHatch(c, {c.patternData + rowStart, width, pad, rowLimit}, column, line, words, firstMask, lastMask);
   return 0;
 }
 

@@ -44,6 +44,9 @@ inline void NavPutClipped(NavRasterContext& c, int64_t x, int64_t row) {
 inline int32_t NavFlip(const NavRasterContext& c, int32_t y) {
   return NavSaturate64(int64_t(c.height) - 1 - y);
 }
+// Counts the pattern set registrations: whatever was worked out from a
+// pattern before the count moved may be stale.
+uint32_t NavRasterPatternGeneration();
 // Pattern bit at pattern column col and row of the selected pattern.
 bool NavPatternBit(const NavRasterContext& c, int64_t col, int64_t row);
 
