@@ -37,6 +37,9 @@ struct NavFoundFeature {
   NavGeoPoint Point;    // the feature's point
   NavGeoPoint Nearest;  // the nearest point of the feature to the query
   float Distance = 0.0f;
+  // Not 0 while further parts of a chained object follow this one (the
+  // feature record's tag flag).
+  int32_t Continuation = 0;
 };
 
 // The caller's query record: the searches' record and the states the
@@ -46,7 +49,7 @@ struct NavFindQuery {
   NavFoundFeature Found;
   int32_t Mode = 0;
   const NavDrawOptions* Options = nullptr;
-  const NavLayerStates* States = nullptr;
+  const NavLayerStateTable* States = nullptr;
 };
 
 // Searches the context's current cell around (x, y) within radius metres.
