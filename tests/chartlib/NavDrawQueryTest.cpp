@@ -253,7 +253,9 @@ TEST_F(NavDrawQueryTest, KeysMergeOrKeepHits) {
     EXPECT_EQ(found.size(), c.Results);
     for (const auto& info : found) {
       EXPECT_EQ(UrlCount(*info), 1u) << "options 0 merge without adding URLs";
-      if (info->GetCategory() == kPicture) EXPECT_EQ(info->GetDetailsFlag(), 1);
+      if (info->GetCategory() == kPicture) {
+        EXPECT_EQ(info->GetDetailsFlag(), 1);
+      }
     }
   }
 }
