@@ -463,16 +463,8 @@ void NavDraw::DrawChartOutlines() {
   }
 }
 
-// --- the host's degrees and the feature queries, not yet served
+// --- the host's degrees, not yet served
 
 int32_t NavDraw::SetViewDegrees(double, double, double, double, int32_t, int32_t) { return 0; }
-
-int32_t NavDraw::QueryFeatures() { return 0; }
-
-bool NavDraw::GetFoundExtent(int32_t, NavExtent&) const { return false; }
-
-int32_t NavDraw::GetFoundPartCount(int32_t) const { return 0; }
-
-bool NavDraw::GetFoundAttribute(int32_t, int32_t, NavFoundPart&) const { return false; }
 
 }  // namespace Orvane

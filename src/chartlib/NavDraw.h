@@ -32,6 +32,9 @@
 
 namespace Orvane {
 
+class NavCodeMask;
+struct NavFoundFeature;
+
 // The raster the host's chart layers copy from.
 inline constexpr int32_t kRasterWidth = 1280;
 inline constexpr int32_t kRasterHeight = 768;
@@ -61,13 +64,6 @@ inline constexpr int32_t kNavCellLists = 3;
 // An extent in the library's position units.
 struct NavExtent {
   int32_t X1 = 0, Y1 = 0, X2 = 0, Y2 = 0;
-};
-
-// A part of a found feature (the library's 48-byte part record): its code
-// and extent.
-struct NavFoundPart {
-  uint16_t Code = 0;
-  NavExtent Extent;
 };
 
 // Where the last drawing run failed: the line and kind caught, the list,
@@ -123,11 +119,35 @@ public:
   // to the library's metres: still nothing covers it.
   int32_t SetViewDegrees(double latitude1, double longitude1, double latitude2, double longitude2,
                          int32_t drawKind, int32_t detail);
-  // The feature queries: nothing is found yet.
+
+  // --- queries on the state of the last SetView (NavDrawQueries.cpp)
+
+  // Lists the charts whose cell components of kind 0 meet the view at
+  // level 0: their number, 0 when none. Their cells stay readable while
+  // the charts are open.
   int32_t QueryFeatures();
-  bool GetFoundExtent(int32_t feature, NavExtent& extent) const;
-  int32_t GetFoundPartCount(int32_t feature) const;
-  bool GetFoundAttribute(int32_t feature, int32_t part, NavFoundPart& out) const;
+  // The cell count of listed chart n; 0 out of range.
+  int32_t GetFoundKind(int32_t n) const;
+  // Chart n's extent unwrapped against the view; false out of range or
+  // when it does not meet the view.
+  bool GetFoundExtent(int32_t n, int32_t& top, int32_t& left, int32_t& bottom, int32_t& right) const;
+  // Cell descriptor m of listed chart n; null when either is out of range.
+  const NavCellDescriptor* GetFoundAttribute(int32_t n, int32_t m) const;
+  // The item lists' records whose symbols lie in the square of half side
+  // radius about (x, y), at most 400: 1 when one was appended.
+  int32_t QueryArea(int32_t x, int32_t y, int32_t radius, NavFeatureInfoList& results);
+  // What lies within radius metres of (x, y): with options word 0 the item
+  // lists first, then the points, lines and areas of the visible cells, one
+  // info per distinct feature, points before lines before areas, at most
+  // the query limit in all. True when results holds an entry. The layer
+  // states, the class set and the view are left as they were.
+  bool GetFeatureInfoAt(int32_t x, int32_t y, int32_t radius, NavFeatureInfoList& results,
+                        const NavCodeMask& options);
+  // Fills info from a hit in the cell component of list k on the file slot:
+  // its URL names the chart file, the hit's class and code and map id;
+  // false when the feature cannot be read.
+  bool MakeFeatureInfo(const NavFoundFeature& hit, int32_t slot, int32_t mapId, int32_t list,
+                       NavFeatureInfo& info);
 
   NavChartDataSet* DataSet() const { return dataSet_; }
   const NavView& View() const { return *view_; }
@@ -169,6 +189,14 @@ private:
   void OutlineRect(NavRect rect);
   void DisableFailingCell(int32_t line, int32_t kind);
 
+  struct tPointQuery;
+  bool SearchCells(tPointQuery& q);
+  bool SearchCell(tPointQuery& q, int32_t list, int32_t column);
+  void TakeHits(tPointQuery& q, int32_t column, int32_t slot, int32_t list, int32_t count);
+  void TakeInfo(tPointQuery& q, std::unique_ptr<NavFeatureInfo> info, const NavFoundFeature& hit,
+                int32_t index, int32_t column, int32_t slot);
+  void CloseChain(tPointQuery& q, int32_t column, int32_t slot, int32_t list);
+
   int32_t cellFilter_ = -1;
   NavChartDataSet* dataSet_;
   uint8_t simplify_;
@@ -188,6 +216,9 @@ private:
   int32_t currentList_ = -1;
   int32_t currentColumn_ = -1;
   NavDrawFailure failure_;
+  // The charts QueryFeatures listed: a copy, as the data set's list is
+  // remade by every listing (a view, the chart outlines).
+  std::vector<NavComponentSummary> found_;
 };
 
 }  // namespace Orvane

@@ -44,6 +44,7 @@ void KeepFound(tFindRequest& r, const NavFeatureRecord& feature, uint8_t classBy
   found.Point = feature.Point;
   found.Nearest = r.Query.Search.Nearest;
   found.Distance = distance;
+  found.Continuation = feature.TagFlag;
   r.Results[r.Count++] = found;
 }
 

@@ -37,6 +37,9 @@ struct NavFoundFeature {
   NavGeoPoint Point;    // the feature's point
   NavGeoPoint Nearest;  // the nearest point of the feature to the query
   float Distance = 0.0f;
+  // Not 0 while further parts of a chained object follow this one (the
+  // feature record's tag flag).
+  int32_t Continuation = 0;
 };
 
 // The caller's query record: the searches' record and the states the

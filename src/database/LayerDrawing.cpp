@@ -208,12 +208,14 @@ void tDatabase::DrawOrvaneFeatureOutlines(tMapDrawJob& job) {
   };
   const int32_t found = draw->QueryFeatures();
   for (int32_t n = 0; n < found; ++n) {
-    Orvane::NavExtent extent;
-    if (draw->GetFoundExtent(n, extent)) outline(extent);
-    const int32_t parts = draw->GetFoundPartCount(n);
+    int32_t top = 0, left = 0, bottom = 0, right = 0;
+    if (draw->GetFoundExtent(n, top, left, bottom, right))
+      outline(Orvane::NavExtent{left, bottom, right, top});
+    const int32_t parts = draw->GetFoundKind(n);
     for (int32_t m = 0; m < parts; ++m) {
-      Orvane::NavFoundPart part;
-      if (draw->GetFoundAttribute(n, m, part) && part.Code >= kFirstOutlinedPartCode) outline(part.Extent);
+      const Orvane::NavCellDescriptor* part = draw->GetFoundAttribute(n, m);
+      if (part && part->Slot >= kFirstOutlinedPartCode)
+        outline(Orvane::NavExtent{part->X0, part->Y0, part->X1, part->Y1});
     }
   }
   RequestOrvaneState(kOrvaneFree, 0, 1);

@@ -483,7 +483,7 @@ OWN_ORDERS = {
           "onsuse onsnos onsohc onstuc onswid onslen onswft onsscc onsftc onsmin onsltn onsfau onsrtn onstri"),
     207: "negrst posrst spcrst cldstr cldend grnstr grnend grnmai",
     208: ("catroa netcls frclas strnam abrchr spdlim avrspd istoll rdunit rounit roalen wayfrm fropen rdopen "
-          "lftfnr lftlnr lfttpe lftzip lftzp4 rghfnr rghlnr rghtpe rghzip rghzp4 OBJNAM"),
+          "lftfnr lftlnr lfttpe lftzip lftzp4 rghfnr rghlnr rghtpe rghzip rghzp4 OBJNAM onstrt onstry"),
     209: "catstt OBJNAM admnam admtyp",
     210: "cattrn OBJNAM",
     211: "cattrn OBJNAM INFORM",
