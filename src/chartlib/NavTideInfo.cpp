@@ -70,14 +70,7 @@ uint32_t ReadTide(NavStationContext& c, int32_t code, NavTideStation& station) {
   if (const uint32_t r = FindStation(c, kNavTideTable, kNavTideList, code, kNavCodeNotInList, id, entry);
       r != kEntryOk)
     return r;
-  switch (entry.TypeWord & 0xF0) {
-    case 0x00:
-    case 0x40: return NavReadHarmonicTide(c, id, entry, station);
-    case 0x20:
-    case 0x80:
-    case 0x90: return NavReadPortTide(c, id, entry, station);
-    default: return kNavFamilyUnhandled;
-  }
+  return NavReadTideFamily(c, id, entry, station);
 }
 
 uint32_t ReadStream(NavStationContext& c, int32_t code, uint32_t notInList, NavStreamStation& station) {
@@ -86,12 +79,7 @@ uint32_t ReadStream(NavStationContext& c, int32_t code, uint32_t notInList, NavS
   if (const uint32_t r = FindStation(c, kNavStreamTable, kNavCurrentList, code, notInList, id, entry);
       r != kEntryOk)
     return r;
-  switch (entry.TypeWord & 0xF0) {
-    case 0x00:
-    case 0x40: return NavReadHarmonicStream(c, id, entry, station);
-    case 0x20: return NavReadStreamTable(c, entry, station);
-    default: return kNavFamilyUnhandled;
-  }
+  return NavReadStreamFamily(c, id, entry, station);
 }
 
 }  // namespace

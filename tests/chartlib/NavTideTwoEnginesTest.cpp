@@ -6,8 +6,6 @@
 // is missing.
 
 #include <gtest/gtest.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -114,11 +112,8 @@ TEST_F(NavTideTwoEnginesTest, SeattleAgreesInADA5StationAndAChartStation) {
   }
   block.Harmonics = {harmonics};
   block.Years = {years};
-  std::vector<uint8_t> bytes(64, 0);
-  const tDA5Bytes tables = WriteTideBlock(block);
-  bytes.insert(bytes.end(), tables.Data.begin(), tables.Data.end());
-  const int fd = memfd_create("seattle", 0);
-  ASSERT_EQ(write(fd, bytes.data(), bytes.size()), ssize_t(bytes.size()));
+  const int fd = WriteTideBlockToMemory(block, 64);
+  ASSERT_GE(fd, 0);
   tFileRead stream;
   stream.OpenHandle(fd);
   auto da5 = std::make_unique<tTideStationData>();

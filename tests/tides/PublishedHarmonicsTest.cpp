@@ -6,8 +6,6 @@
 // constants. Skipped where libtcd or the data file is missing.
 
 #include <gtest/gtest.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstring>
@@ -107,11 +105,8 @@ TEST_F(PublishedHarmonicsTest, SeattlePredictedFromItsTideBlockMatchesTheExactSu
   block.Harmonics = {harmonics};
   block.Years = {year};
 
-  std::vector<uint8_t> bytes(64, 0);
-  const tDA5Bytes tables = WriteTideBlock(block);
-  bytes.insert(bytes.end(), tables.Data.begin(), tables.Data.end());
-  const int fd = memfd_create("seattle", 0);
-  ASSERT_EQ(write(fd, bytes.data(), bytes.size()), ssize_t(bytes.size()));
+  const int fd = WriteTideBlockToMemory(block, 64);
+  ASSERT_GE(fd, 0);
   tFileRead stream;
   stream.OpenHandle(fd);
   const int32_t yearStart = At(2024, 1, 1);

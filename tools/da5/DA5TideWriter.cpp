@@ -2,6 +2,9 @@
 
 #include <cmath>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 namespace {
 
 int32_t Round1616(double value) { return static_cast<int32_t>(std::llround(value * 65536)); }
@@ -107,4 +110,17 @@ std::vector<tDA5YearRecord> MakeSimpleYearRecords(int32_t firstYear, int32_t cou
     years.push_back(year);
   }
   return years;
+}
+
+int WriteTideBlockToMemory(const tDA5TideBlock& block, size_t headBytes) {
+  std::vector<uint8_t> bytes(headBytes, 0);
+  const tDA5Bytes tables = WriteTideBlock(block);
+  bytes.insert(bytes.end(), tables.Data.begin(), tables.Data.end());
+  const int fd = memfd_create("tideblock", 0);
+  if (fd < 0) return -1;
+  if (write(fd, bytes.data(), bytes.size()) != ssize_t(bytes.size())) {
+    close(fd);
+    return -1;
+  }
+  return fd;
 }

@@ -74,6 +74,9 @@ struct tDA5TideBlock {
 inline constexpr int32_t kDA5TideRecordSizes[5] = {15, 1001, 19, 609, 1029};
 
 tDA5Bytes WriteTideBlock(const tDA5TideBlock& block);
+// The block behind headBytes zero bytes in a file in memory, its descriptor
+// (the caller closes it), or -1.
+int WriteTideBlockToMemory(const tDA5TideBlock& block, size_t headBytes);
 
 // Year records with node factor 1 and the equilibrium arguments at the
 // year's start of the five main constituents (M2, S2, N2, K1, O1; every

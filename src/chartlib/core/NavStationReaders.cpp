@@ -442,12 +442,17 @@ uint32_t NavReadTideStation(const NavStationContext& c, uint32_t object, NavTide
     return r == kNavNoStationEntry ? kNavValueMissing : r;
   NavStationEntry entry;
   if (const uint32_t r = NavReadStationEntry(c, id, offset, entry); r != kReaderOk) return r;
+  return NavReadTideFamily(c, id, entry, station);
+}
+
+uint32_t NavReadTideFamily(const NavStationContext& c, uint32_t tableId, const NavStationEntry& entry,
+                           NavTideStation& station) {
   switch (entry.TypeWord & 0xF0) {
     case 0x00:
-    case 0x40: return NavReadHarmonicTide(c, id, entry, station);
+    case 0x40: return NavReadHarmonicTide(c, tableId, entry, station);
     case 0x20:
     case 0x80:
-    case 0x90: return NavReadPortTide(c, id, entry, station);
+    case 0x90: return NavReadPortTide(c, tableId, entry, station);
     default: return kNavFamilyUnhandled;
   }
 }
@@ -459,9 +464,14 @@ uint32_t NavReadStreamStation(const NavStationContext& c, uint32_t object, NavSt
     return r == kNavNoStationEntry ? kNavValueMissing : r;
   NavStationEntry entry;
   if (const uint32_t r = NavReadStationEntry(c, id, offset, entry); r != kReaderOk) return r;
+  return NavReadStreamFamily(c, id, entry, station);
+}
+
+uint32_t NavReadStreamFamily(const NavStationContext& c, uint32_t tableId, const NavStationEntry& entry,
+                             NavStreamStation& station) {
   switch (entry.TypeWord & 0xF0) {
     case 0x00:
-    case 0x40: return NavReadHarmonicStream(c, id, entry, station);
+    case 0x40: return NavReadHarmonicStream(c, tableId, entry, station);
     case 0x20: return NavReadStreamTable(c, entry, station);
     default: return kNavFamilyUnhandled;
   }

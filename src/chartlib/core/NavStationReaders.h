@@ -157,6 +157,12 @@ uint32_t NavReadStreamTable(const NavStationContext& c, const NavStationEntry& e
 // Reads a station of either table whatever its family.
 uint32_t NavReadTideStation(const NavStationContext& c, uint32_t object, NavTideStation& station);
 uint32_t NavReadStreamStation(const NavStationContext& c, uint32_t object, NavStreamStation& station);
+// A tide or stream station of the table tableId from its entry, by the
+// family its type word names.
+uint32_t NavReadTideFamily(const NavStationContext& c, uint32_t tableId, const NavStationEntry& entry,
+                           NavTideStation& station);
+uint32_t NavReadStreamFamily(const NavStationContext& c, uint32_t tableId, const NavStationEntry& entry,
+                             NavStreamStation& station);
 
 // Curves: spanHours × 20 / step samples, step in 3-minute units.
 uint32_t NavTideCurve(const NavStationContext& c, NavTideStation& station, int32_t date, int32_t time,
