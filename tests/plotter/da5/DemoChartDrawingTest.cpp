@@ -28,6 +28,9 @@ class DemoChartDrawingTest : public tChartTest {
 protected:
   void SetUp() override {
     tChartTest::SetUp();
+    // The pictures draw their texts without the font faces unless a case
+    // asks for them: the engine forgets the faces an earlier case loaded.
+    fonttest::UseFontFolder("");
     Install({WriteDemoLibrary()});
     // The tide symbol and the current arrow show the values of the clock's
     // time: a fixed one keeps the pictures the same from run to run.
