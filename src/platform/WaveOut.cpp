@@ -14,7 +14,9 @@
 
 namespace {
 
-std::once_flag AudioInitOnce;
+// SDL audio is initialised at the first open; both under
+// HostLibraryInitLock.
+bool AudioInitTried = false;
 bool AudioInitialised = false;
 
 // The host's last reason for a refusal, for WaveOutErrorText.
@@ -27,11 +29,12 @@ void RememberHostError(const char* what) {
 }
 
 bool InitialiseAudioOnce() {
-  std::call_once(AudioInitOnce, [] {
-    std::lock_guard<std::mutex> starting(HostLibraryInitLock());
+  std::lock_guard<std::mutex> starting(HostLibraryInitLock());
+  if (!AudioInitTried) {
+    AudioInitTried = true;
     AudioInitialised = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
     if (!AudioInitialised) RememberHostError("SDL audio");
-  });
+  }
   return AudioInitialised;
 }
 
@@ -225,6 +228,30 @@ void tHostWaveOut::SetReleaseAfterMs(uint32_t ms) {
   std::lock_guard<std::mutex> device(s.DeviceMutex);
   s.ReleaseAfterMs = ms;
   s.Change.notify_all();
+}
+
+void tHostWaveOut::ResetForTest() {
+  Reset();
+  Close();
+  tState& s = State();
+  {
+    std::lock_guard<std::mutex> device(s.DeviceMutex);
+    ReleaseHostDeviceLocked();
+    s.ReleaseAfterMs = kReleaseAfterMs;
+    s.Change.notify_all();
+  }
+  {
+    std::lock_guard<std::mutex> starting(HostLibraryInitLock());
+    if (AudioInitialised) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    AudioInitTried = false;
+    AudioInitialised = false;
+  }
+  {
+    std::lock_guard<std::mutex> lock(ErrorMutex);
+    LastHostError[0] = '\0';
+  }
+  headersBegun_ = 0;
+  bytesFilled_ = 0;
 }
 
 void tHostWaveOut::ReleaseWhenQuiet(void* self) {

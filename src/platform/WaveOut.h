@@ -71,7 +71,7 @@ public:
   virtual int32_t Close() = 0;
 };
 
-// The host's output. Opening initialises SDL audio once for the process; a
+// The host's output. The first open initialises SDL audio for the process; a
 // device closed by Close stays open underneath and plays silence for a
 // while, so that the next tone of the same format starts without the host's
 // set-up time; after kReleaseAfterMs without an open the host device is
@@ -100,6 +100,11 @@ public:
   static constexpr uint32_t kReleaseAfterMs = 10000;
   // Tests: the quiet time before the host device is released.
   void SetReleaseAfterMs(uint32_t ms);
+  // Tests: as before the first open. Queued headers are handed back, the
+  // device is closed and the host's released, the quiet time is the
+  // default again, and SDL audio is shut down, so that the next open starts
+  // it with the driver the environment then names.
+  void ResetForTest();
 
   // SDL's audio callback; runs on SDL's audio thread.
   void Fill(uint8_t* stream, int length);

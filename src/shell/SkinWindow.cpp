@@ -172,6 +172,15 @@ std::vector<platform::tHostRect> CreateRegionFromBitmap(const uint8_t* rgba, int
 
 void SetWindowMailHandler(tWindowMailHandler handler) { WindowMailHandler.store(handler); }
 
+void ResetShellForTest() {
+  // A window that went with a paint still queued leaves the flag set, and
+  // the next window's frames would then never be painted.
+  PaintPending = false;
+  WindowMailHandler = nullptr;
+  ShutdownBegun.Reset();
+  ShutdownRequestedAt = 0;
+}
+
 void RequestShutdown() {
   // The group manager closes the dialogs, saves and stops the unit on its
   // own task. Without one to take the message (before it registered, or

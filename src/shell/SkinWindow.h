@@ -68,6 +68,9 @@ std::vector<platform::tHostRect> CreateRegionFromBitmap(const uint8_t* rgba, int
 // Asks the group manager to shut the unit down and wakes the window's loop.
 // Any thread; the caller must not hold the kernel lock.
 void RequestShutdown();
+// Tests: the shell as before its first window: no paint asked for, no
+// window mail handler, no shutdown requested. Only while no window runs.
+void ResetShellForTest();
 
 class tSkinWindow {
 public:

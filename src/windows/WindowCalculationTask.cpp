@@ -67,6 +67,13 @@ void tWindowCalculation::RunOnePass() {
   ++passes_;
 }
 
+void tWindowCalculation::ResetForTest() {
+  ClearRouteJob();
+  for (int32_t i = 0; i < kViewCount; ++i) ClearViewItems(i);
+  if (WorkEvent.IsSignalled()) WorkEvent.WaitAndReset();
+  passes_ = 0;
+}
+
 void WindowCalculationTask(void*) {
   // The task table goes on at once: nothing here waits for the other tasks.
   TaskStartedEvent.Set();

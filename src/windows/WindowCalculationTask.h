@@ -46,6 +46,9 @@ public:
   void RunOnePass();
   // Passes made so far (for tests and diagnostics).
   int32_t PassCount() const { return passes_.load(); }
+  // For tests: no entries, no pending signal, no passes. No pass may be
+  // running.
+  void ResetForTest();
 
   static void SetRouteLegTextsHook(tRouteLegTextsHook hook);
   static void SetViewItemsHook(tViewItemsHook hook);

@@ -97,6 +97,12 @@ protected:
     for (int d = 0; d < 4; ++d) folders_[d] = folder_.Folder(kFolderNames[d]);
     tFlashTestFolder::SetDeviceSlots(folders_[0], folders_[1], folders_[2], folders_[3]);
     GetFlashStore().ResetForTest();
+    {
+      // A scan starts its results afresh but for the render settings'
+      // version, which a later scan without a readable file leaves as it was.
+      tEventLockExclusive hold(LibraryLock());
+      database.RenderVersionText = tString();
+    }
     std::strcpy(GlobalPathsConfig.Slots[7], FW_SOURCE_DIR "/data/demo/translations/");
     SetLanguage(0);
   }

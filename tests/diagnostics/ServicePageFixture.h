@@ -28,6 +28,8 @@ public:
   void SetUp() override {
     StoreTest::SetUp();
     ThreadsStarted = 1;
+    // The tests package keeps the burn-in run it counted from the store.
+    TestsData().ResetForTest();
     Restart();
     fonttest::UseDemoFonts();
     const std::string folder = std::string(FW_SOURCE_DIR) + "/data/demo/translations/";
@@ -43,6 +45,7 @@ public:
   }
   void TearDown() override {
     Inbox.Clear();
+    TestsData().ResetForTest();
     StoreTest::TearDown();
   }
 

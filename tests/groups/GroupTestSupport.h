@@ -35,11 +35,14 @@ protected:
     RunningStoreTest::SetUp();
     tGroupWindowFactory::Install(&Factory);
     Manager().ResetForTest();
+    // A factory test start outlives its case.
+    tGroupManager::SetStartMode(0);
     Manager().SetAddress(Mailbox.Address());
     ComponentServer.RegisterComponent(kGroupManagerPackageId, kPackagePriority, Mailbox.Address());
   }
   void TearDown() override {
     Manager().ResetForTest();
+    tGroupManager::SetStartMode(0);
     tGroupWindowFactory::Install(nullptr);
     StoreTest::TearDown();
   }

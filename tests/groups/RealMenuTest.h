@@ -22,6 +22,7 @@
 #include "kernel/CriticalSection.h"
 #include "kernel/PathsConfig.h"
 #include "kernel/Phrase.h"
+#include "sonar/Transducers.h"
 #include "windows/DropDown.h"
 #include "windows/Label.h"
 #include "windows/WindowFactory.h"
@@ -63,6 +64,8 @@ protected:
   // false when the model's name does not survive as the product name.
   static bool UseModel(const char* model) {
     ResetProductForTest(model);
+    // The fitted transducer's channels, worked out once from the product.
+    ResetTransducerCapabilitiesForTest();
     return std::string(GetProductName()) == model;
   }
 

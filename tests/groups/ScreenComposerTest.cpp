@@ -275,6 +275,18 @@ int PaintsAsked = 0;
 
 class ScreenFramesTest : public ScreenComposerTest {
 protected:
+  // The trace ring and the debug switches outlive a case.
+  void SetUp() override {
+    ScreenComposerTest::SetUp();
+    ClearTraceLines();
+    DebugOptions[0] = 0;
+  }
+  void TearDown() override {
+    DebugOptions[0] = 0;
+    ReleaseScreenBuffer();
+    SetScreenInvalidateHook(nullptr);
+    ScreenComposerTest::TearDown();
+  }
   void Seconds(int seconds, bool pulses) {
     for (int s = 0; s < seconds; ++s) {
       Advance(1000);

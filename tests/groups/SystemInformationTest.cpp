@@ -42,7 +42,10 @@ protected:
     const std::string folder = std::string(FW_SOURCE_DIR) + "/data/demo/translations/";
     std::snprintf(GlobalPathsConfig.Slots[7], kPathsSlotSize, "%s", folder.c_str());
     SetLanguage(0);
+    // The sonar module's report outlives a case that made one up.
+    ClearCSMSoftwareInfo();
   }
+  void TearDown() override { ClearCSMSoftwareInfo(); }
 };
 
 TEST_P(SystemInformationTest, LinesFollowWhatTheUnitHas) {

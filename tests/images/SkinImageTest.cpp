@@ -44,9 +44,32 @@ fixtures::tBytes SolidGif(uint8_t red) {
 
 uint16_t FirstPixel(const tSkinImage& image) { return image.Image ? image.Image->Pixels16()[0] : 0xDEAD; }
 
+// The skin folder found, the decoded images and the last missing name are
+// kept for the process; each case starts from none of them, in a current
+// folder of its own.
+class SkinImageTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    threadsStarted_ = ThreadsStarted;
+    Forget();
+  }
+  void TearDown() override {
+    Forget();
+    SetDriveFolder('C', "");
+    ThreadsStarted = threadsStarted_;
+  }
+  static void Forget() {
+    ResetSkinFolderForTest();
+    ClearSkinImageCache();
+    tString folder, name;
+    TakeMissingImage(folder, name);
+  }
+  uint8_t threadsStarted_ = 0;
+};
+
 }  // namespace
 
-TEST(SkinImageTest, SearchFindsTheFileByPathFolderAndDefaults) {
+TEST_F(SkinImageTest, SearchFindsTheFileByPathFolderAndDefaults) {
   const std::string root = EnterSkinFolder();
   WriteBmp("Skins/Default/pic.bmp", 2, 2, 0x1234);
   mkdir("Skins/Default/icons", 0755);
@@ -76,7 +99,7 @@ TEST(SkinImageTest, SearchFindsTheFileByPathFolderAndDefaults) {
   SetDriveFolder('C', "");
 }
 
-TEST(SkinImageTest, CurrentFolderServesWhenThereIsNoSkinFolder) {
+TEST_F(SkinImageTest, CurrentFolderServesWhenThereIsNoSkinFolder) {
   fixtures::MakeTempFolder(true);
   WriteBmp("here.bmp", 1, 1, 0x0055);
   tSkinImage image;
@@ -85,7 +108,7 @@ TEST(SkinImageTest, CurrentFolderServesWhenThereIsNoSkinFolder) {
   EXPECT_EQ(FirstPixel(image), 0x0055);
 }
 
-TEST(SkinImageTest, OtherExtensionIsTriedWhenTheFileIsMissing) {
+TEST_F(SkinImageTest, OtherExtensionIsTriedWhenTheFileIsMissing) {
   EnterSkinFolder();
   fixtures::WriteBytes("Skins/Default/photo.jpg", fixtures::MakeJpeg(
                                                       6, 4,
@@ -112,7 +135,7 @@ TEST(SkinImageTest, OtherExtensionIsTriedWhenTheFileIsMissing) {
   PosixClose(handle);
 }
 
-TEST(SkinImageTest, RecordsShareTheCacheAndReloadOnANewGeneration) {
+TEST_F(SkinImageTest, RecordsShareTheCacheAndReloadOnANewGeneration) {
   EnterSkinFolder();
   WriteBmp("Skins/Default/shared.bmp", 2, 2, 0x0101);
   tSkinImage first, second;
@@ -140,7 +163,7 @@ TEST(SkinImageTest, RecordsShareTheCacheAndReloadOnANewGeneration) {
   EXPECT_FALSE(second.Image);
 }
 
-TEST(SkinImageTest, MissingImagesAreRememberedAndAlternativesPrefixed) {
+TEST_F(SkinImageTest, MissingImagesAreRememberedAndAlternativesPrefixed) {
   EnterSkinFolder();
   WriteBmp("Skins/Default/Alt2pic.bmp", 1, 1, 0x0003);
   tSkinImage image;
@@ -160,7 +183,7 @@ TEST(SkinImageTest, MissingImagesAreRememberedAndAlternativesPrefixed) {
   EXPECT_TRUE(untouched.Name.IsEmpty());
 }
 
-TEST(SkinImageTest, SeveralTasksLoadAndDropAtOnce) {
+TEST_F(SkinImageTest, SeveralTasksLoadAndDropAtOnce) {
   ThreadsStarted = 1;
   EnterSkinFolder();
   for (int i = 0; i < 20; ++i)

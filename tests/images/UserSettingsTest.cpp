@@ -86,7 +86,14 @@ TEST(UserSettingsTest, FileAppliesItsLinesAndSkipsComments) {
   EXPECT_FALSE(ReadUserSettings((folder + "/missing.txt").c_str()));
 }
 
-TEST(SkinFolderTest, WithoutRecordOrDefaultFolderTheCurrentFolderIsUsed) {
+// The folder, once found, is kept for the process: each case looks again.
+class SkinFolderTest : public ::testing::Test {
+protected:
+  void SetUp() override { ResetSkinFolderForTest(); }
+  void TearDown() override { ResetSkinFolderForTest(); }
+};
+
+TEST_F(SkinFolderTest, WithoutRecordOrDefaultFolderTheCurrentFolderIsUsed) {
   fixtures::MakeTempFolder(true);
   WriteText("UserSettings.txt", "ScreenOptions.Brightness 3\n");
   const int32_t generation = GetSkinGeneration();
@@ -97,7 +104,7 @@ TEST(SkinFolderTest, WithoutRecordOrDefaultFolderTheCurrentFolderIsUsed) {
   EXPECT_EQ(GetSkinGeneration(), generation + 1);
 }
 
-TEST(SkinFolderTest, DefaultFolderAndStoredUserFolder) {
+TEST_F(SkinFolderTest, DefaultFolderAndStoredUserFolder) {
   const std::string root = fixtures::MakeTempFolder(true);
   mkdir("Skins", 0755);
   mkdir("Skins/Default", 0755);

@@ -27,7 +27,15 @@ bool WaitUntilDone(tManualResetEvent& event, const tWaveHeader& header) {
   return IsDone(header);
 }
 
-TEST(WaveOutTest, HeadersAreHandedBackAndEachSetsTheEvent) {
+// The output is one per process, and SDL audio keeps the driver it started
+// with: each case starts before the first open, with the driver it names.
+class WaveOutTest : public ::testing::Test {
+protected:
+  void SetUp() override { HostWaveOut().ResetForTest(); }
+  void TearDown() override { HostWaveOut().ResetForTest(); }
+};
+
+TEST_F(WaveOutTest, HeadersAreHandedBackAndEachSetsTheEvent) {
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   tHostWaveOut& output = HostWaveOut();
   tManualResetEvent event;
@@ -54,7 +62,7 @@ TEST(WaveOutTest, HeadersAreHandedBackAndEachSetsTheEvent) {
   EXPECT_EQ(output.Write(second), kWaveOutNotOpen);
 }
 
-TEST(WaveOutTest, ResetHandsEveryQueuedHeaderBackAtOnce) {
+TEST_F(WaveOutTest, ResetHandsEveryQueuedHeaderBackAtOnce) {
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   tHostWaveOut& output = HostWaveOut();
   tManualResetEvent event;
@@ -76,14 +84,14 @@ TEST(WaveOutTest, ResetHandsEveryQueuedHeaderBackAtOnce) {
   EXPECT_EQ(output.Close(), kWaveOutOk);
 }
 
-TEST(WaveOutTest, FormatsOtherThanEightOrSixteenBitPcmAreRefused) {
+TEST_F(WaveOutTest, FormatsOtherThanEightOrSixteenBitPcmAreRefused) {
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   tManualResetEvent event;
   const tWaveFormat bad[] = {{2, 8000, 48000, 6, 24}, {3, 8000, 48000, 6, 16}, {1, 100, 200, 2, 16}};
   for (const tWaveFormat& format : bad) EXPECT_EQ(HostWaveOut().Open(format, &event), kWaveOutBadFormat);
 }
 
-TEST(WaveOutTest, WithoutAnAudioOutputOpenFailsWithTheHostsReason) {
+TEST_F(WaveOutTest, WithoutAnAudioOutputOpenFailsWithTheHostsReason) {
   setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
   tManualResetEvent event;
   const int32_t result = HostWaveOut().Open(kStereo16, &event);
@@ -95,7 +103,7 @@ TEST(WaveOutTest, WithoutAnAudioOutputOpenFailsWithTheHostsReason) {
 }
 
 // Through SDL's disk driver: what the host was handed, in a file.
-TEST(WaveOutTest, TheQueuePlaysInOrderAndSilenceFollows) {
+TEST_F(WaveOutTest, TheQueuePlaysInOrderAndSilenceFollows) {
   char folder[] = "/tmp/waveoutXXXXXX";
   ASSERT_NE(mkdtemp(folder), nullptr);
   const std::string raw = std::string(folder) + "/capture.raw";
@@ -145,7 +153,7 @@ TEST(WaveOutTest, TheQueuePlaysInOrderAndSilenceFollows) {
 // An idle device: once closed for the quiet time the host device goes (its
 // thread with it), and the next open makes it again, playing from the
 // first sample on. The disk driver starts its file again at the new open.
-TEST(WaveOutTest, AQuietDeviceIsReleasedAndTheNextOpenPlaysFromItsFirstSample) {
+TEST_F(WaveOutTest, AQuietDeviceIsReleasedAndTheNextOpenPlaysFromItsFirstSample) {
   char folder[] = "/tmp/waveoutXXXXXX";
   ASSERT_NE(mkdtemp(folder), nullptr);
   const std::string raw = std::string(folder) + "/capture.raw";

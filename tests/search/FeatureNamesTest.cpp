@@ -119,8 +119,16 @@ struct tFinds {
 
 class FeatureLookupTest : public ::testing::Test {
 protected:
-  void SetUp() override { SetFeatureByNameSearch(&tFinds::Search); }
-  void TearDown() override { SetFeatureByNameSearch(nullptr); }
+  // The lookup cache is the process's: each case starts with it empty.
+  void SetUp() override {
+    EmptyFeatureLookupCache();
+    tFinds::Runs() = 0;
+    SetFeatureByNameSearch(&tFinds::Search);
+  }
+  void TearDown() override {
+    SetFeatureByNameSearch(nullptr);
+    EmptyFeatureLookupCache();
+  }
   static tResourceID Find(int32_t n, const char* name = "Buoy") {
     tResourceID feature;
     EXPECT_EQ(tPackageDataSearch().FindFeatureName(tMercatorPoint{n, n}, tString(name), feature), 0);

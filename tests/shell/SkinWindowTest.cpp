@@ -172,12 +172,20 @@ class HeadlessSkinWindowTest : public ::testing::Test {
 protected:
   void SetUp() override {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
-    ResetScreenPresentForTest();
+    Forget();
     position_ = TempFile("window.ini");
   }
   void TearDown() override {
     windowHolder_.reset();
     platform::tHostWindow::StopVideo();
+    Forget();
+  }
+  // What a case's window, its shutdown and its group manager leave behind.
+  static void Forget() {
+    ShuttingDown = 0;
+    ResetShellForTest();
+    ResetScreenPresentForTest();
+    ComponentServer.ResetForTest();
   }
   bool Make(const std::string& product, const std::string& ini = "") {
     if (!ini.empty()) WriteText(position_, ini);

@@ -20,6 +20,7 @@
 #include "groups/MenuServer.h"
 #include "kernel/Serialize.h"
 #include "sonar/PackageSonar.h"
+#include "sonar/Sonar.h"
 #include "storage/datastorage/DataStorage.h"
 #include "storage/values/DataValue.h"
 
@@ -30,6 +31,9 @@ public:
   void SetUp() override {
     GPSPageTest::SetUp();
     ResetProductForTest("Quillonex7");
+    // The sonar keeps the chart state (the sensitivities) it read from the
+    // store of an earlier case.
+    tSonar::ResetForTest();
     WriteRange(0.0f, 100.0f);
   }
   void TearDown() override {

@@ -46,6 +46,9 @@ protected:
     card_ = folder_.Folder("card");
     tFlashTestFolder::SetDeviceSlots(folder_.Folder("demo"), folder_.Folder("maps"), folder_.Folder("orvane"),
                                      card_);
+    // The store's devices take their folders when they are made: a case
+    // before this one made them on its own folders.
+    GetFlashStore().ResetForTest();
     data_search_rig::StartDataSearchTask();
     inbox_ = tMailboxRef::New();
     ASSERT_TRUE(inbox_);

@@ -18,6 +18,7 @@
 #include "kernel/PathsConfig.h"
 #include "kernel/Phrase.h"
 #include "sonar/PackageSonar.h"
+#include "sonar/Transducers.h"
 #include "storage/datastorage/InterfaceDataStorage.h"
 #include "storage/store/StoreTestSupport.h"
 #include "windows/DropDown.h"
@@ -57,8 +58,14 @@ protected:
     storage.SetModeCurrentEntry(current, entry);
     storage.SetCurrentMode(current);
   }
-  tRef<tPageSelectorCarousel> Open(const char* model, int32_t current, tTestCanvas* canvas = nullptr) {
+  // The fitted transducer's channels are worked out once from the product:
+  // they follow a change of product only when asked to.
+  static void UseProduct(const char* model) {
     ResetProductForTest(model);
+    ResetTransducerCapabilitiesForTest();
+  }
+  tRef<tPageSelectorCarousel> Open(const char* model, int32_t current, tTestCanvas* canvas = nullptr) {
+    UseProduct(model);
     MakePages(current);
     return OpenHere(canvas);
   }
@@ -223,7 +230,7 @@ TEST_F(PageCarouselTest, AChartWithoutSonarTogglesChartAndNavigationAndCloses) {
 // is m, starting from the channels {first, second}; the unit has channels
 // 0 and 2 of the conventional kind (not 1).
 TEST_F(PageCarouselTest, OpeningAPageSetsTheSecondChannelByItsPanes) {
-  ResetProductForTest("Quillonex7");
+  UseProduct("Quillonex7");
   struct tCase {
     int32_t Kind, Entry, First, Second, Expected;
   };
@@ -363,7 +370,7 @@ TEST_F(PageCarouselTest, TheHelpLineSaysWhatEnterOrMenuDoes) {
 }
 
 TEST_F(PageCarouselTest, TheFactoryBuildsTheCarousel) {
-  ResetProductForTest("Quillonex7");
+  UseProduct("Quillonex7");
   MakePages(2);
   RegisterWindowFrameworkClasses();
   const tWindowCatalogueRow* row = FindWindowCatalogueRow(1, 78);
@@ -378,7 +385,7 @@ TEST_F(PageCarouselTest, TheFactoryBuildsTheCarousel) {
 // on whether it covers it: the strip must not, or the page above it is not
 // drawn again and keeps what was on the screen before.
 TEST_F(PageCarouselTest, TheStripOfferedTheWholeScreenDoesNotCoverIt) {
-  ResetProductForTest("Quillonex7");
+  UseProduct("Quillonex7");
   MakePages(2);
   tResourceID screen;
   int32_t mode = kCanvasOwnPixels;
@@ -396,7 +403,7 @@ TEST_F(PageCarouselTest, TheStripOfferedTheWholeScreenDoesNotCoverIt) {
 // Every table with its first and its last position selected, one strip
 // under the other.
 TEST_F(PageCarouselTest, TheStripsMatchTheirPicture) {
-  ResetProductForTest("Quillonex7");
+  UseProduct("Quillonex7");
   MakePages(2);
   tWindowFactory::Global().RegisterWindowImages();
   constexpr int32_t kRows = kCarouselHeight + 2;  // with the two rows over the top

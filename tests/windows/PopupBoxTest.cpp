@@ -43,6 +43,8 @@ protected:
     const std::string folder = std::string(FW_SOURCE_DIR) + "/data/demo/translations/";
     std::snprintf(GlobalPathsConfig.Slots[7], kPathsSlotSize, "%s", folder.c_str());
     SetLanguage(0);
+    Armed.clear();
+    Disarmed = 0;
     SetPopupTimeoutHooks(&RecordArm, &RecordDisarm);
     tWindowFactory::Global().ResetForTest();
   }

@@ -44,6 +44,14 @@ void Record(int32_t what) {
 class WindowCalculationTest : public ::testing::Test {
 protected:
   void SetUp() override {
+    WindowCalculation.ResetForTest();
+    tJob::Destroyed = 0;
+    {
+      std::lock_guard<std::mutex> lock(Mutex);
+      Computed.clear();
+      Hold = false;
+      Holding = false;
+    }
     tWindowCalculation::SetRouteLegTextsHook(
         [](tResourceObject& job) { Record(static_cast<tJob&>(job).Id); });
     tWindowCalculation::SetViewItemsHook([](tResourceObject&, int32_t instance) { Record(100 + instance); });
@@ -60,6 +68,7 @@ protected:
   }
   void TearDown() override {
     if (task_.joinable()) task_.join();
+    WindowCalculation.ResetForTest();
   }
   std::thread task_;
 };

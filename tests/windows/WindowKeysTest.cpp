@@ -12,6 +12,7 @@
 #include "groups/GroupManagerMessages.h"
 #include "groups/MenuServer.h"
 #include "sonar/PackageSonar.h"
+#include "sonar/Transducers.h"
 #include "storage/datastorage/InterfaceDataStorage.h"
 #include "storage/store/StoreTestSupport.h"
 #include "windows/Button.h"
@@ -364,8 +365,14 @@ TEST_F(WindowKeysTest, ShowMenuListsItemsAndSeparators) {
 // own, as the model is chosen once.
 class PagesKeyTest : public StoreTest {
 protected:
-  void Press(const char* model, int32_t mode) {
+  // The fitted transducer's channels are worked out once from the product:
+  // they follow a change of product only when asked to.
+  static void UseProduct(const char* model) {
     ResetProductForTest(model);
+    ResetTransducerCapabilitiesForTest();
+  }
+  void Press(const char* model, int32_t mode) {
+    UseProduct(model);
     tInterfaceDataStorage storage;
     storage.SetMode(mode, tString("Mode"), 0, 0, 0);
     for (int32_t entry = 0; entry < 3; ++entry)
@@ -429,7 +436,7 @@ TEST_F(PagesKeyTest, SonarPageCycleOutsideTheSonarPageDoesNothing) {
 }
 
 TEST_F(PagesKeyTest, TheSonarPageCyclesThroughItsViews) {
-  ResetProductForTest("Velto-5x");  // channels 0 and 2
+  UseProduct("Velto-5x");  // channels 0 and 2
   tPackageSonar sonar;
   int32_t mode = 3;
   struct tCase {

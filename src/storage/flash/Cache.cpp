@@ -13,10 +13,6 @@ int32_t CacheMisses = 0;
 
 namespace {
 
-// A new block should rather fill the gap of a released one than cut a new
-// chunk out of a larger free one: this much left over counts as waste.
-constexpr int64_t kWastefulRemainder = 100;
-
 bool CacheFreeSomeMemoryHook(void*) { return FlashCache().FreeSomeMemory(); }
 
 // Moves entry i of a slot to the front, the entries before it back by one.
@@ -85,7 +81,7 @@ tRef<uint8_t> AllocateCacheBlock() {
   if (GetArenaUsage() >= capacity / 4 * 3) {
     const size_t request = tCache::kBlockSize + sizeof(tBlockHeader);
     EnterKernelLock();
-    while (LockedCanAllocate(request) >= kWastefulRemainder) {
+    while (LockedCanAllocate(request) >= tCache::kWastefulRemainder) {
       LeaveKernelLock();
       const bool released = FlashCache().FreeSomeMemory();
       EnterKernelLock();

@@ -27,6 +27,9 @@ public:
   static constexpr int32_t kEntriesPerSlot = 4;
   static constexpr int32_t kInitialExponent = 11;
   static constexpr int32_t kMinimumExponent = 3;
+  // A new block should rather fill the gap of a released one than cut a new
+  // chunk out of a larger free one: this much left over counts as waste.
+  static constexpr int64_t kWastefulRemainder = 100;
   static constexpr int32_t kOwnerShift = 29;
   // The file index of raw device blocks (GetBlock, SetBlock): all 29 bits set.
   static constexpr int32_t kRawFileIndex = (1 << kOwnerShift) - 1;

@@ -6,17 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstdio>
 #include <vector>
 
 #include "../PlotterGolden.h"
 #include "ChartRig.h"
 #include "da5/DA5DemoLibrary.h"
 #include "gps/GPSState.h"
+#include "graphics/FontTestSupport.h"
 #include "graphics/GraphicsState.h"
 #include "graphics/PackageGraphics.h"
 #include "kernel/DateTime.h"
-#include "kernel/PathsConfig.h"
 #include "kernel/ResourceID.h"
 #include "plotter/da5/LabelDrawing.h"
 #include "plotter/da5/ModeWordSource.h"
@@ -29,6 +28,9 @@ class DemoChartDrawingTest : public tChartTest {
 protected:
   void SetUp() override {
     tChartTest::SetUp();
+    // The pictures draw their texts without the font faces unless a case
+    // asks for them: the engine forgets the faces an earlier case loaded.
+    fonttest::UseFontFolder("");
     Install({WriteDemoLibrary()});
     // The tide symbol and the current arrow show the values of the clock's
     // time: a fixed one keeps the pictures the same from run to run.
@@ -159,8 +161,9 @@ TEST_F(DemoChartDrawingTest, APerspectiveViewCollectsLabelsInsteadOfDrawing) {
 
 TEST_F(DemoChartDrawingTest, APerspectiveViewShowsItsLabelsUprightOverTheTiltedPicture) {
   // The callouts are as wide as their texts: measured in the faces the
-  // unit draws with (the build tree's links to the Debian fonts).
-  std::snprintf(GlobalPathsConfig.Slots[3], kPathsSlotSize, "%s/fonts/", FW_BINARY_DIR);
+  // unit draws with (the build tree's links to the Debian fonts), which the
+  // font engine takes up afresh after the cases that drew without them.
+  fonttest::UseDemoFonts();
   const tViewport view = ViewAt(kHarbourE, kHarbourN, 3, 0, 800, 480, true);
   tTestCanvas frame(800, 480), shown(800, 480);
   frame->FillRect(0, 0, 799, 479, 0x7FFF);

@@ -15,6 +15,7 @@
 #include "OverlayFixture.h"
 #include "format/DataLookup.h"
 #include "graphics/PackageGraphics.h"
+#include "n2k/Vekt2kHost.h"
 #include "platform/HostFileIo.h"
 #include "platform/HostPath.h"
 #include "plotter/overlays/OverlayDataTask.h"
@@ -43,6 +44,8 @@ class OverlayFileTest : public OverlayTest {
 protected:
   void SetUp() override {
     OverlayTest::SetUp();
+    // The network sources a case added, with their captions.
+    GetVekt2kHost().ResetForTest();
     Restart();  // a running store: commits reach the file
     card_ = folder_.Folder("card");
     tFlashTestFolder::SetDeviceSlots(folder_.Folder("demo"), folder_.Folder("maps"), folder_.Folder("orvane"),
@@ -59,6 +62,7 @@ protected:
     SetHostTransferHook(nullptr);
     SetDriveFolder('D', "");
     listener_ = nullptr;
+    GetVekt2kHost().ResetForTest();
     OverlayTest::TearDown();
   }
   std::string File(const std::string& name) const { return tFlashTestFolder::ReadFile(card_ + name); }

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 #include "kernel/Arena.h"
 #include "kernel/KernelLock.h"
@@ -44,6 +45,9 @@ protected:
     FailAt = -1;
     CacheHits = 0;
     CacheMisses = 0;
+    // The blocks the dropped table held wait in this thread's cache of freed
+    // blocks, where the arena's usage does not count them.
+    FlushArenaThreadCache();
   }
   tRef<uint8_t> Read(int32_t offset, bool* ok = nullptr, int32_t unit = 512, int32_t fileIndex = 1) {
     bool good = false;
@@ -256,6 +260,18 @@ TEST_F(CacheTest, ReadsStayCorrectWhileAnotherThreadTakesMemoryBack) {
 
 TEST_F(CacheTest, UnderMemoryPressureNewBlocksRecycleOldOnes) {
   GetFlashStore();
+  // Blocks the cases before this one freed left holes that a new block
+  // fits without waste, and which it rightly takes: fill them first, so
+  // that every new block would have to split a larger free chunk.
+  std::vector<void*> holes;
+  for (;;) {
+    EnterKernelLock();
+    const int64_t remainder = LockedCanAllocate(tCache::kBlockSize + sizeof(tBlockHeader));
+    LeaveKernelLock();
+    if (remainder < 0 || remainder >= tCache::kWastefulRemainder) break;
+    holes.push_back(AllocateBlock(tCache::kBlockSize));
+    ASSERT_NE(holes.back(), nullptr);
+  }
   // Fill the arena past three quarters.
   const size_t capacity = kArenaRegionSize;
   void* filler = AllocateBlock(capacity / 100 * 80 - GetArenaUsage());
@@ -267,6 +283,7 @@ TEST_F(CacheTest, UnderMemoryPressureNewBlocksRecycleOldOnes) {
   EXPECT_LE(cached, 2) << "each new block took the place of an old one";
   EXPECT_LT(GetArenaUsage() - before, 10u * 1024);
   FreeBlock(filler);
+  for (void* hole : holes) FreeBlock(hole);
   // Without pressure the cache grows again.
   for (int32_t b = 0; b < 200; ++b) Read(b * 512);
   cached = 0;
