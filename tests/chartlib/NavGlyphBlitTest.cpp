@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -125,6 +126,35 @@ TEST_F(NavGlyphBlitTest, WidthByteIsLimitedToTheCell) {
   EXPECT_EQ(r.c.x, 11);
   EXPECT_EQ(r.c.lastGlyphWidth, 6);
   EXPECT_TRUE(r.GuardsIntact());
+}
+
+// A glyph whose rows change in place, at the same address, draws its new
+// rows the next time, opaque and transparent.
+TEST_F(NavGlyphBlitTest, GlyphChangedInPlaceDrawsItsNewRows) {
+  using Pixels = std::vector<std::pair<int32_t, int32_t>>;
+  TinyFont tiny(6, 6, {0x01, 0x00, 0x20});
+  // The pixels in the pen; the others of the 6 x 3 cell count when opaque.
+  auto draw = [&](uint8_t transparent, size_t& drawn) {
+    Raster r(40, 20, kGlyphBack);
+    UseFont(r.c, tiny.font);
+    NavRasterSetForeground(r.c, kGlyphPen);
+    r.c.transparent = transparent;
+    r.c.x = 4, r.c.row = 10;
+    NavRasterDrawGlyph(r.c, 'a');
+    Pixels pens;
+    for (const auto& p : r.Drawn(kGlyphBack))
+      if (r.At(p.first, p.second) == kGlyphPen) pens.push_back(p);
+    drawn = r.Drawn(kGlyphBack).size();
+    return pens;
+  };
+  for (uint8_t transparent : {0, 1}) {
+    size_t drawn = 0;
+    tiny.table[1029] = 0x01, tiny.table[1030] = 0x00, tiny.table[1031] = 0x20;
+    EXPECT_EQ(draw(transparent, drawn), (Pixels{{4, 10}, {9, 8}})) << int(transparent);
+    tiny.table[1029] = 0x00, tiny.table[1030] = 0x0C, tiny.table[1031] = 0x00;
+    EXPECT_EQ(draw(transparent, drawn), (Pixels{{6, 9}, {7, 9}})) << int(transparent);
+    EXPECT_EQ(drawn, transparent ? 2u : 18u) << int(transparent);
+  }
 }
 
 TEST_F(NavGlyphBlitTest, OpaqueAndTransparentCellsWithScale) {
@@ -295,36 +325,40 @@ TEST_F(NavGlyphBlitTest, WordWritesMatchTheCellPixelByPixel) {
     return want;
   };
 
+  // Each glyph is drawn twice: unscaled glyphs come from a kept form the
+  // second time, which must draw what the first did.
   ASSERT_EQ(NavCoreRegisterFonts(0), kNavOk);
-  for (int32_t font : {1, 5})  // 6 wide in one byte a row; 18 wide in three
+  for (int32_t font : {0, 1, 3, 5})  // 6 wide in one byte a row; 12 in two; 18 in three
     for (int32_t x0 : {10, 11})
       for (auto [xs, ys] : {std::pair{1, 1}, {2, 2}, {3, 1}})
         for (uint8_t transparent : {0, 1})
-          for (uint8_t code : {'W', 'g', '@'}) {
-            auto r = fresh();
-            NavRasterSelectTextFont(r->c, font);
-            NavRasterSetTextScale(r->c, uint8_t(xs), uint8_t(ys));
-            r->c.transparent = transparent;
-            r->c.foreground = kGlyphPen;
-            r->c.x = x0, r->c.row = 70;
-            ASSERT_EQ(NavRasterDrawGlyph(r->c, code), kNavOk);
-            const NavBitmapFont& f = NavCoreBuiltInFont(font);
-            const uint8_t* glyph = NavFontGlyph(f, code);
-            std::vector<uint16_t> want = plain();
-            for (int32_t k = 0; k < f.cellHeight; ++k)
-              for (int32_t col = 0; col < glyph[0]; ++col) {
-                const bool set = glyph[1 + k * f.bytesPerRow + col / 8] >> (col % 8) & 1;
-                if (!set && transparent) continue;
-                for (int32_t j = 0; j < ys; ++j)
-                  for (int32_t i = 0; i < xs; ++i)
-                    want[size_t((70 - (k + 1) * ys + 1 + j) * kW + x0 + col * xs + i)] = set ? kGlyphPen : 0;
-              }
-            compare(*r, want,
-                    ("font " + std::to_string(font) + " x " + std::to_string(x0) + " scale " +
-                     std::to_string(xs) + "x" + std::to_string(ys) + " transparent " +
-                     std::to_string(transparent) + " code " + char(code))
-                        .c_str());
-          }
+          for (uint8_t code : {'W', 'g', '@', '7', '.'})
+            for (int32_t pass : {0, 1}) {
+              auto r = fresh();
+              NavRasterSelectTextFont(r->c, font);
+              NavRasterSetTextScale(r->c, uint8_t(xs), uint8_t(ys));
+              r->c.transparent = transparent;
+              r->c.foreground = kGlyphPen;
+              r->c.x = x0, r->c.row = 70;
+              ASSERT_EQ(NavRasterDrawGlyph(r->c, code), kNavOk);
+              const NavBitmapFont& f = NavCoreBuiltInFont(font);
+              const uint8_t* glyph = NavFontGlyph(f, code);
+              std::vector<uint16_t> want = plain();
+              for (int32_t k = 0; k < f.cellHeight; ++k)
+                for (int32_t col = 0; col < glyph[0]; ++col) {
+                  const bool set = glyph[1 + k * f.bytesPerRow + col / 8] >> (col % 8) & 1;
+                  if (!set && transparent) continue;
+                  for (int32_t j = 0; j < ys; ++j)
+                    for (int32_t i = 0; i < xs; ++i)
+                      want[size_t((70 - (k + 1) * ys + 1 + j) * kW + x0 + col * xs + i)] =
+                          set ? kGlyphPen : 0;
+                }
+              compare(*r, want,
+                      ("font " + std::to_string(font) + " x " + std::to_string(x0) + " scale " +
+                       std::to_string(xs) + "x" + std::to_string(ys) + " transparent " +
+                       std::to_string(transparent) + " code " + char(code) + " pass " + std::to_string(pass))
+                          .c_str());
+            }
 
   // Symbols: odd widths (29, 49) and even ones (32, 14), rows of 7 to 25
   // bytes; index 3 shares the transparent colour and is skipped too; with

@@ -1,5 +1,7 @@
 #include "chartlib/core/NavCellDraw.h"
 
+#include <memory>
+
 #include "chartlib/core/NavAreas.h"
 #include "chartlib/core/NavCoreResult.h"
 #include "chartlib/core/NavLines.h"
@@ -43,6 +45,18 @@ uint32_t FillDepthArea(NavDrawContext& draw, const NavDrawOptions& options, NavC
   return kNavOk;
 }
 
+// An object record is large (a slot for every attribute code) and the
+// loops read one per call: each drawing thread keeps one, whose reader
+// clears only the slots the last object set. Nothing of the last object is
+// carried over: every other field is read anew, and the run of depth areas
+// starts again as in a new record.
+NavObjectRecord& CellObjectRecord() {
+  thread_local std::unique_ptr<NavObjectRecord> record;
+  if (!record) record = std::make_unique<NavObjectRecord>();
+  record->DepthAreaRun = 0;
+  return *record;
+}
+
 }  // namespace
 
 uint32_t NavCoreDrawCell(NavDrawContext& draw, NavChartContext& chart, const NavTextTable* texts,
@@ -52,7 +66,7 @@ uint32_t NavCoreDrawCell(NavDrawContext& draw, NavChartContext& chart, const Nav
   float scale = 0.0f;
   uint32_t result = NavCoreViewScale(chart, scale);
   if (NavIsError(result)) return result;
-  NavObjectRecord object;
+  NavObjectRecord& object = CellObjectRecord();
   result = NavCoreNextObject(chart, object, first);
   if (NavIsError(result)) return result;
   if (result != kNavOk) return kNavNoMoreObjects;
@@ -72,7 +86,7 @@ uint32_t NavCoreDrawCell(NavDrawContext& draw, NavChartContext& chart, const Nav
 
 uint32_t NavCoreDrawSecondPass(NavDrawContext& draw, NavChartContext& chart, const NavDrawOptions& options,
                                int32_t first, int32_t& more) {
-  NavObjectRecord object;
+  NavObjectRecord& object = CellObjectRecord();
   uint32_t result = NavCoreNextObject(chart, object, first);
   if (NavIsError(result)) return result;
   if (result != kNavOk) {

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 #include "chartlib/core/NavBitmapFont.h"
 #include "chartlib/core/NavRasterSpans.h"
@@ -98,6 +100,55 @@ inline uint64_t GlyphRowBits(const uint8_t* bits, int32_t perRow, int32_t w, int
   const uint64_t run = (uint64_t(1) << xs) - 1;
   for (; row; row &= row - 1) out |= run << (std::countr_zero(row) * xs);
   return out;
+}
+
+// Unscaled replace-mode glyphs (sounding digits above all) are drawn from
+// forms worked out once per drawing thread: the words each glyph row
+// covers at either parity of x, with the pixels the pen sets in them. A
+// form is keyed by the glyph's own bytes, so a font table changed in place
+// is never drawn from a stale form.
+struct GlyphWord {
+  int16_t row, word;  // glyph row (0 the bottom), word from the glyph's first
+  uint32_t cover, set;
+};
+struct GlyphForm {
+  const uint8_t* glyph = nullptr;
+  std::vector<uint8_t> bytes;  // the advance byte and the rows
+  int32_t w = 0;
+  bool odd = false, transparent = false;
+  std::vector<GlyphWord> words;
+};
+constexpr size_t kGlyphForms = 256;
+thread_local std::unique_ptr<std::array<GlyphForm, kGlyphForms>> tGlyphForms;
+
+const GlyphForm& GlyphFormOf(const uint8_t* glyph, int32_t rows, int32_t perRow, int32_t w, bool odd,
+                             bool transparent) {
+  if (!tGlyphForms) tGlyphForms = std::make_unique<std::array<GlyphForm, kGlyphForms>>();
+  const size_t bytes = 1 + size_t(rows) * size_t(perRow);
+  const uint64_t key =
+      uint64_t(reinterpret_cast<uintptr_t>(glyph)) * 4 + uint64_t(odd) * 2 + uint64_t(transparent);
+  GlyphForm& form = (*tGlyphForms)[size_t((key * 0x9E3779B97F4A7C15ull) >> 56)];
+  if (form.glyph == glyph && form.w == w && form.odd == odd && form.transparent == transparent &&
+      form.bytes.size() == bytes && std::memcmp(form.bytes.data(), glyph, bytes) == 0)
+    return form;
+  form.glyph = glyph;
+  form.bytes.assign(glyph, glyph + bytes);
+  form.w = w;
+  form.odd = odd;
+  form.transparent = transparent;
+  form.words.clear();
+  const uint64_t whole = w ? (~uint64_t(0) >> (64 - w)) << odd : 0;
+  for (int32_t k = 0; k < rows; ++k) {
+    const uint64_t set = GlyphRowBits(glyph + 1 + k * perRow, perRow, w, 1) << odd;
+    const uint64_t cover = transparent ? set : whole;
+    for (int32_t j = 0; cover >> (2 * j); ++j) {  // at most 33 bits: j < 17
+      const uint32_t covered = kEightPixelMasks[(cover >> (8 * (j / 4))) & 255][size_t(j % 4)];
+      if (covered)
+        form.words.push_back(
+            {int16_t(k), int16_t(j), covered, kEightPixelMasks[(set >> (8 * (j / 4))) & 255][size_t(j % 4)]});
+    }
+  }
+  return form;
 }
 
 // Symbol rows are mostly transparent: the blank bytes at either end of a
@@ -252,7 +303,16 @@ uint32_t NavRasterDrawGlyph(NavRasterContext& c, uint8_t code) {
   const bool upright = direction != 2 && direction != 3;
   const bool whole = upright && NavCanDraw(c) && x0 >= c.clipX0 && x0 + int64_t(w) * xs - 1 <= c.clipX1 &&
                      r0 - int64_t(rows) * ys + 1 >= c.clipRow0 && r0 <= c.clipRow1;
-  if (whole && c.mode == kNavModeReplace && w <= 32 && w * xs < 64) {
+  if (whole && c.mode == kNavModeReplace && xs == 1 && ys == 1 && w <= 32) {
+    const GlyphForm& form = GlyphFormOf(glyph, rows, perRow, w, x0 & 1, c.transparent != 0);
+    const uint32_t pens = uint32_t(pen) * 0x10001u;
+    const ptrdiff_t stride = c.wordsPerRow;
+    uint32_t* const bottom = c.pixels + size_t(r0) * size_t(stride) + size_t(x0 >> 1);
+    for (const GlyphWord& g : form.words) {
+      uint32_t& word = bottom[ptrdiff_t(g.word) - ptrdiff_t(g.row) * stride];
+      word = (word & ~g.cover) | (pens & g.set);
+    }
+  } else if (whole && c.mode == kNavModeReplace && w <= 32 && w * xs < 64) {
     // The common case: replace mode, upright, the whole cell inside the clip;
     // each row is widened by the scale once and written ys times.
     // Rows are taken from the even column at or before x; a clear bit

@@ -4,6 +4,8 @@
 #include "chartlib/core/NavVisibility.h"
 
 #include <algorithm>
+#include <array>
+#include <iterator>
 
 namespace Orvane {
 
@@ -162,6 +164,25 @@ constexpr tLayerRule kLayerRules[] = {
     {190, 190, tRule::Aids, 49},   {192, 192, tRule::Ports, 35},       {196, 197, tRule::Fixed, 36},
 };
 
+// The first rule whose class range holds each class byte; -1 for none.
+constexpr auto kLayerRuleOfClass = [] {
+  std::array<int8_t, 256> first{};
+  first.fill(-1);
+  for (size_t i = std::size(kLayerRules); i-- > 0;)
+    for (int32_t c = kLayerRules[i].First; c <= kLayerRules[i].Last; ++c) first[size_t(c)] = int8_t(i);
+  return first;
+}();
+static_assert(std::size(kLayerRules) < 128);
+static_assert([] {
+  for (int32_t c = 0; c < 256; ++c) {
+    int32_t want = -1;
+    for (size_t i = 0; i < std::size(kLayerRules) && want < 0; ++i)
+      if (c >= kLayerRules[i].First && c <= kLayerRules[i].Last) want = int32_t(i);
+    if (kLayerRuleOfClass[size_t(c)] != want) return false;
+  }
+  return true;
+}());
+
 template <size_t N>
 void LayerEnableFrom(NavChartContext& chart, const std::array<NavLayerClassEntry, N>& table,
                      const NavLayerStateTable& states) {
@@ -280,13 +301,9 @@ uint32_t NavCoreFeatureLayer(const NavDrawOptions& options, const NavChartContex
                              const NavFeatureRecord& feature, uint8_t classByte,
                              const NavLayerStateTable& states, int32_t& layer) {
   layer = kNavDefaultLayer;
-  const tLayerRule* rule = nullptr;
-  for (const tLayerRule& r : kLayerRules)
-    if (classByte >= r.First && classByte <= r.Last) {
-      rule = &r;
-      break;
-    }
-  if (rule == nullptr) return kNavOk;
+  const int32_t ruleIndex = kLayerRuleOfClass[classByte];
+  if (ruleIndex < 0) return kNavOk;
+  const tLayerRule* const rule = &kLayerRules[ruleIndex];
   const int32_t f = feature.FeatureClass;
   NavAttributeValue value;
   bool present = false;
