@@ -513,6 +513,33 @@ TEST_F(NavObjectTextsTest, MoreTextThanTheKindAndTheName) {
   cache.CloseChart(*dataSet, chart);
 }
 
+TEST_F(NavObjectTextsTest, ConveyorsAndRoadEdgesAreNamedByTheirCharacteristicValue) {
+  struct tCase {
+    const char* Name;
+    tPoint Point;
+    std::string Kind;
+  };
+  const tCase cases[] = {
+      {"a conveyor of S-57's own category", {30, {orvane::Number(16, 1)}}, "Aerial cableway (telepheric)"},
+      {"a conveyor category past S-57's two", {30, {orvane::Number(16, 4)}}, "Category of conveyor 4"},
+      {"a road edge", {208, {orvane::Number(158, 3)}}, "Category of road 3"},
+      {"a street: its street type instead",
+       {208, {orvane::Number(158, 8), orvane::List(230, {1})}},
+       "Street type 1"},
+      {"a street of two types",
+       {208, {orvane::Number(158, 8), orvane::List(230, {2, 20})}},
+       "Street type 2, Street type 20"},
+  };
+  int file = 0;
+  for (const tCase& c : cases) {
+    const std::vector<std::string> urls = WriteChart({c.Point}, "kind" + std::to_string(file++) + ".nv2");
+    std::unique_ptr<NavXF2Object> object = LoadObject(urls[0]);
+    ASSERT_NE(object, nullptr) << c.Name;
+    EXPECT_EQ(object->GetText2(), c.Kind) << c.Name;
+    EXPECT_EQ(object->GetName(), c.Kind) << c.Name << ": without a name the kind text stands for it";
+  }
+}
+
 // ---- Features around a point ----
 
 class NavFindObjectsNearTest : public tFeatureChartTest {
