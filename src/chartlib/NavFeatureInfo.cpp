@@ -74,15 +74,6 @@ std::string LowerFileType(std::string text) {
   return text;
 }
 
-// The station component of the chart in the data set, opened; null when
-// the chart has none.
-NavStationContext* StationContextOf(NavChartDataSet& set, int32_t chartIndex, int32_t kind) {
-  const NavChartEntry& entry = set.GetChartEntry(chartIndex);
-  const int32_t slot = set.GetSlot(chartIndex, kind);
-  if (entry.Record == nullptr || slot < 0) return nullptr;
-  return set.GetStationContext(entry.Record->GetStationComponent(kind), slot);
-}
-
 // Language, name and position of a station or port record.
 bool ReadRecordHead(NavStationContext& context, int32_t code, NavFeatureInfo& info) {
   const int32_t language = GetOrvaneSettings().GetTextLanguage();
@@ -221,8 +212,10 @@ bool NavPortInfo::LoadChecked(const std::string& url) {
   const NavFeatureURL next(url);
   const NavFeatureURL old(GetURL());
   const std::string name = next.GetFileName();
+  // The URL names the port whose services are read later, so it follows
+  // every load, not only those that reopen the chart.
+  SetURL(url);
   if (name != old.GetFileName()) {
-    SetURL(url);
     ReleaseChart();
     const std::string type = LowerFileType(NavPath::Of(name).Type);
     int32_t kind = 0;
@@ -240,7 +233,7 @@ bool NavPortInfo::LoadChecked(const std::string& url) {
     chartIndex_ = cache.AddChart(DataSet(), name, next.GetFileId(), next.GetDeviceId(), flags, kPrivateRank);
     if (chartIndex_ < 0) return false;
     cache.ActivateComponents(DataSet(), chartIndex_, flags);
-    context_ = StationContextOf(DataSet(), chartIndex_, kind);
+    context_ = DataSet().GetComponent(chartIndex_, kind);
   }
   if (context_ == nullptr) return false;
   int32_t list = 1;

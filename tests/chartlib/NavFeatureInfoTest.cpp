@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -240,6 +241,87 @@ TEST(NavPortDetailsTest, ServicesAreNamedCleanedAndFiltered) {
   EXPECT_TRUE(out.empty());
 }
 
+// ---- Port objects over written charts ----
+
+class NavPortLoadTest : public tFeatureChartTest {
+protected:
+  static constexpr int32_t kX = -545000, kY = 6450000;
+
+  // Writes the station component inside a one-cell ".nv2" and answers its path.
+  std::string WriteChart(const std::string& file, const orvane::tStationComponent& stations) {
+    orvane::tComponent cells;
+    cells.Cells = {{0, 5000000, 100000, 5100000, 4, 4, 0, 0, 0}};
+    const std::vector<uint8_t> bytes = orvane::WriteChartWithStations(cells, stations);
+    const std::string path = orvane_ + file;
+    Write(path, std::string(bytes.begin(), bytes.end()));
+    return path;
+  }
+  static std::string PortUrl(const std::string& path, int32_t code, int32_t category = kNavPortCategory) {
+    return NavFeatureURL::NavFeatureURLFromValues(path, category, code, -1, -1).GetText();
+  }
+  static std::vector<std::string> ServiceNames(NavPortInfo& port) {
+    NavServiceEntries out;
+    EXPECT_TRUE(port.ReadServiceEntries(out));
+    std::vector<std::string> names;
+    for (const NavServiceEntry& e : out) names.push_back(e.Name);
+    return names;
+  }
+};
+
+TEST_F(NavPortLoadTest, PortUrlsLoadTheSameFileStaysOpenAndAnotherFileReopens) {
+  // The demo stations (port 1 "Harbour" with its services) and a second
+  // port, record 8, without services.
+  orvane::tStationComponent stations = orvane::DemoStations(kX, kY);
+  orvane::tStationRecord dock;
+  dock.TypeWord = orvane::kClassPort | 0x1F;
+  dock.X = kX + 100, dock.Y = kY + 200;
+  dock.Name = "FUEL DOCK";
+  stations.Records.push_back(dock);
+  const std::string a = WriteChart("ports.nv2", stations);
+  orvane::tStationComponent other;
+  orvane::tStationRecord quay;
+  quay.TypeWord = orvane::kClassPort | 0x1F;
+  quay.X = 1000, quay.Y = 5050000;
+  quay.Name = "lone quay";
+  other.Records = {quay};
+  const std::string b = WriteChart("Other.NV2", other);  // the type is read in any case
+  List();
+
+  std::unique_ptr<NavFeatureDetailedInfo> made(NavCreateDetailedInfo(PortUrl(a, 1)));
+  auto* port = dynamic_cast<NavPortInfo*>(made.get());
+  ASSERT_NE(port, nullptr);
+  EXPECT_EQ(port->GetName(), "Harbour");
+  EXPECT_EQ(port->GetX(), kX);
+  EXPECT_EQ(port->GetY(), kY);
+  ASSERT_NE(port->PortContext(), nullptr);
+  EXPECT_EQ(ServiceNames(*port), std::vector<std::string>{"Marina"});
+  NavChartRecord* openA = NavChartCache::Instance().FindRecord(a);
+  ASSERT_NE(openA, nullptr);
+
+  // With the file gone only the chart kept open can read the next port;
+  // its services are the new port's, not the first one's.
+  ASSERT_EQ(std::remove(a.c_str()), 0);
+  ASSERT_TRUE(port->Load(PortUrl(a, 8)));
+  EXPECT_EQ(port->GetName(), "Fuel Dock");
+  EXPECT_EQ(port->GetX(), kX + 100);
+  EXPECT_EQ(port->GetCode(), 8);
+  EXPECT_EQ(NavChartCache::Instance().FindRecord(a), openA);
+  NavServiceEntries dockServices;
+  port->ReadServiceEntries(dockServices);
+  EXPECT_TRUE(dockServices.empty()) << "the services of port 1 were read";
+
+  ASSERT_TRUE(port->Load(PortUrl(b, 1)));
+  EXPECT_EQ(port->GetName(), "Lone Quay");
+  EXPECT_EQ(NavChartCache::Instance().FindRecord(a), nullptr) << "the first file was closed";
+  EXPECT_NE(NavChartCache::Instance().FindRecord(b), nullptr);
+
+  // A file that is gone cannot be reopened.
+  EXPECT_FALSE(port->Load(PortUrl(a, 1)));
+  EXPECT_EQ(port->PortContext(), nullptr);
+  made.reset();
+  EXPECT_EQ(NavChartCache::Instance().FindRecord(b), nullptr) << "the destructor closes its chart";
+}
+
 // ---- Extra chart objects over a written chart ----
 
 // Point features, one object each, behind a one-cell head whose text table
@@ -429,6 +511,33 @@ TEST_F(NavObjectTextsTest, MoreTextThanTheKindAndTheName) {
   for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   EXPECT_FALSE(NavXF2ObjectHasMoreText(*dataSet, slot, urls[0], "", upper, line));
   cache.CloseChart(*dataSet, chart);
+}
+
+TEST_F(NavObjectTextsTest, ConveyorsAndRoadEdgesAreNamedByTheirCharacteristicValue) {
+  struct tCase {
+    const char* Name;
+    tPoint Point;
+    std::string Kind;
+  };
+  const tCase cases[] = {
+      {"a conveyor of S-57's own category", {30, {orvane::Number(16, 1)}}, "Aerial cableway (telepheric)"},
+      {"a conveyor category past S-57's two", {30, {orvane::Number(16, 4)}}, "Category of conveyor 4"},
+      {"a road edge", {208, {orvane::Number(158, 3)}}, "Category of road 3"},
+      {"a street: its street type instead",
+       {208, {orvane::Number(158, 8), orvane::List(230, {1})}},
+       "Street type 1"},
+      {"a street of two types",
+       {208, {orvane::Number(158, 8), orvane::List(230, {2, 20})}},
+       "Street type 2, Street type 20"},
+  };
+  int file = 0;
+  for (const tCase& c : cases) {
+    const std::vector<std::string> urls = WriteChart({c.Point}, "kind" + std::to_string(file++) + ".nv2");
+    std::unique_ptr<NavXF2Object> object = LoadObject(urls[0]);
+    ASSERT_NE(object, nullptr) << c.Name;
+    EXPECT_EQ(object->GetText2(), c.Kind) << c.Name;
+    EXPECT_EQ(object->GetName(), c.Kind) << c.Name << ": without a name the kind text stands for it";
+  }
 }
 
 // ---- Features around a point ----

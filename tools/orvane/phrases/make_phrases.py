@@ -9,8 +9,10 @@ Windows-1252, each entry with its length.
 English attribute names come from Debian's gdal-data s57attributes.csv (MIT
 licence) through our catalogue's acronyms; our own lower-case attributes are
 named in OWN_ATTRIBUTES below. English value names are those the chart
-writer carries (tools/orvane/OrvaneNames.cpp). The other languages keep the
-English attribute and value names where we have no translation.
+writer carries (tools/orvane/OrvaneNames.cpp), and NUMBERED_VALUES below
+names the values that no source names but a kind text shows. The other
+languages keep the English attribute and value names where we have no
+translation.
 
     make_phrases.py [--check] [OUTPUT]
 """
@@ -79,6 +81,13 @@ FIRST_VALUES = {
 }
 ROUTE_ROW = 245  # the route object's heading
 
+# Values that no source names but that the library shows as what a feature
+# is (the kind text of conveyors and road edges): our own road attributes
+# and the conveyor categories past the two of S-57. Each such value is
+# named after its attribute and number ("Category of conveyor 4") rather
+# than left to the error text. Acronym: (first value, last value).
+NUMBERED_VALUES = {"CATCON": (3, 10), "catroa": (1, 10), "onstrt": (1, 21)}
+
 
 def catalogue():
     spec = importlib.util.spec_from_file_location("catalogue", os.path.join(HERE, "..", "make_attribute_catalogue.py"))
@@ -99,7 +108,19 @@ def english_attributes():
     return names
 
 
-def english_values():
+def numbered_values(names, attributes):
+    for row in catalogue():
+        code, acronym = int(row[0]), row[1]
+        if acronym not in NUMBERED_VALUES:
+            continue
+        first, (low, high) = int(row[5]), NUMBERED_VALUES[acronym]
+        for value in range(low, high + 1):
+            n = first + value - 1
+            if not names[n]:
+                names[n] = "%s %d" % (attributes[code], value)
+
+
+def english_values(attributes):
     names = [""] * VALUE_NAMES
     names[:3] = FIRST_VALUES["English"]
     text = open(os.path.join(ROOT, "tools", "orvane", "OrvaneNames.cpp"), encoding="utf-8").read()
@@ -111,6 +132,7 @@ def english_values():
             continue  # class names
         if 2 < n <= VALUE_LAST:  # gdal-data spells one value "Whity"
             names[n] = bytes(value, "utf-8").decode("unicode_escape").encode("latin-1").decode("cp1252").replace("Whity", "Withy")
+    numbered_values(names, attributes)
     return names
 
 
@@ -141,7 +163,8 @@ def table(name, rows):
 
 
 def generate():
-    attributes, values = english_attributes(), english_values()
+    attributes = english_attributes()
+    values = english_values(attributes)
     out = ["// The phrase rows, attribute names and value names of the object",
            "// descriptions in English, French, Spanish, German and Italian, in",
            "// Windows-1252. Written by tools/orvane/phrases/make_phrases.py; do not",
