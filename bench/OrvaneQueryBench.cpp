@@ -6,70 +6,36 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
-#include <filesystem>
-#include <memory>
-#include <string>
-#include <vector>
 
-#include "ChartBenchFolder.h"
-#include "OrvaneDenseChart.h"
-#include "chartlib/NavChartCache.h"
-#include "chartlib/NavChartDataSet.h"
+#include "OrvaneDenseDraw.h"
 #include "chartlib/NavDraw.h"
 #include "chartlib/NavFeatureInfo.h"
 #include "chartlib/NavObjectDetails.h"
-#include "orvane/OrvaneDemo.h"
-#include "storage/flash/FlashStore.h"
 
 namespace {
-
-constexpr double kMetresPerPixel = 6.5;
 
 class tDenseQuery {
 public:
   tDenseQuery() {
-    const std::string charts = MakeChartBenchFolder("orvanequerybench", root_);
-    const orvane::tCell cell = orvane::DemoPlace().Harbour;
-    orvane::WriteFile(charts + "dense.nv2",
-                      orvane::OneCellChart(cell, orvane::DenseObjects(cell, orvane::kDenseObjects, false)));
-    GetFlashStore().Start();
-    set_ = std::make_unique<Orvane::NavChartDataSet>(Orvane::kRasterWidth, Orvane::kRasterHeight, 2);
-    if (Orvane::NavChartCache::Instance().AddChart(*set_, charts + "dense.nv2", -1, -1, 0x07, 0) < 0)
+    x_ = (dense_.Cell.X0 + dense_.Cell.X1) / 2;
+    y_ = (dense_.Cell.Y0 + dense_.Cell.Y1) / 2;
+    if (dense_.Draw->SetView(dense_.X1, dense_.Y1, dense_.X2, dense_.Y2, Orvane::kNavDrawPoints, 0) <= 0 ||
+        !dense_.Draw->Draw(Orvane::kNavDrawPoints, 0, 0))
       std::abort();
-    draw_ = std::make_unique<Orvane::NavDraw>(set_.get(), 0, 1, 20, 1);
-    std::vector<Orvane::NavLayerEntry> layers;
-    draw_->GetLayerStates(layers);
-    for (Orvane::NavLayerEntry& layer : layers) layer.State = 1;
-    draw_->SetLayerStates(layers);
-    const orvane::tDemoPlace place = orvane::DemoPlace();
-    x_ = (cell.X0 + cell.X1) / 2;
-    y_ = (cell.Y0 + cell.Y1) / 2;
-    const int32_t halfW = int32_t(Orvane::kRasterWidth * kMetresPerPixel / 2);
-    const int32_t halfH = int32_t(Orvane::kRasterHeight * kMetresPerPixel / 2);
-    if (draw_->SetView(place.StartX - halfW, place.StartY - halfH, place.StartX + halfW, place.StartY + halfH,
-                       Orvane::kNavDrawPoints, 0) <= 0 ||
-        !draw_->Draw(Orvane::kNavDrawPoints, 0, 0))
-      std::abort();
-  }
-  ~tDenseQuery() {
-    draw_.reset();
-    set_.reset();
-    std::error_code ignored;
-    std::filesystem::remove_all(root_, ignored);
   }
 
   // The features within radius metres of the cell's middle.
   size_t Query(int32_t radius) {
     Orvane::NavFeatureInfoList found;
-    draw_->GetFeatureInfoAt(x_, y_, radius, found, Orvane::NavCodeMask(0));
+    dense_.Draw->GetFeatureInfoAt(x_, y_, radius, found, Orvane::NavCodeMask(0));
     return found.size();
   }
 
 private:
-  std::string root_;
-  std::unique_ptr<Orvane::NavChartDataSet> set_;
-  std::unique_ptr<Orvane::NavDraw> draw_;
+  tOrvaneDenseDraw dense_{"orvanequerybench"};
   int32_t x_ = 0, y_ = 0;
 };
 
