@@ -1,19 +1,15 @@
 // The "Vekt2k" task on its own thread: the node starts on the tick after its
 // start is allowed, and asks for every tick only while it has a bus to
-// serve. The task is one per process and runs until the process ends: each
-// case starts it once, and the fixture waits until it sleeps on the tick
-// event before it takes the node and the task's state back to a fresh
-// process's.
+// serve. The node is one per process: each test case runs in a process of
+// its own.
 
 #include "n2k/Vekt2kTask.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <thread>
 
-#include "kernel/Event.h"
 #include "kernel/MessagingFixture.h"
 #include "kernel/StartupFlags.h"
 #include "kernel/Task.h"
@@ -24,43 +20,17 @@
 
 namespace {
 
-tTask* Task = nullptr;
+void StartTask() {
+  ThreadsStarted = 1;
+  EXPECT_FALSE(Nmea2000WantsEveryTick()) << "before its start is allowed";
+  static char stack[1];
+  static tTask* task = new tTask(30, &Vekt2kTaskEntry, stack, 8000, "Vekt2k");
+  ASSERT_TRUE(task->Started());
+  AllowNmea2000Start();
+  EXPECT_TRUE(Nmea2000WantsEveryTick()) << "its start waits for the next tick";
+}
 
-class Vekt2kTask : public ::testing::Test {
-protected:
-  void SetUp() override { Quiesce(); }
-  void TearDown() override { Quiesce(); }
-
-  static void StartTask() {
-    ThreadsStarted = 1;
-    EXPECT_FALSE(Nmea2000WantsEveryTick()) << "before its start is allowed";
-    static char stack[1];
-    if (Task == nullptr) Task = new tTask(30, &Vekt2kTaskEntry, stack, 8000, "Vekt2k");
-    ASSERT_TRUE(Task->Started());
-    AllowNmea2000Start();
-    EXPECT_TRUE(Nmea2000WantsEveryTick()) << "its start waits for the next tick";
-  }
-
-  // No start allowed, then (once the task, if running, sleeps on the tick
-  // event with no tick pending, where nothing but a tick wakes it) no node,
-  // no bus and no ticks counted.
-  static void Quiesce() {
-    ResetNmea2000TaskForTest();
-    if (Task != nullptr) {
-      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-      while (Nmea2000TickEvent.WaiterCount() != 1 || Nmea2000TickEvent.IsSignalled()) {
-        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the task never went back to sleep";
-        std::this_thread::yield();
-      }
-    }
-    GetVekt2kHost().ResetForTest();
-    ResetNmea2000TaskForTest();
-    tInProcessBus::Get().Reset();
-    unsetenv("EMU_N2K_TCP");
-  }
-};
-
-TEST_F(Vekt2kTask, WithoutABusTheNodeStopsAskingForEveryTick) {
+TEST(Vekt2kTask, WithoutABusTheNodeStopsAskingForEveryTick) {
   tWatchdog watchdog(60);
   setenv("EMU_N2K_TCP", "127.0.0.1:1", 1);  // nothing listens there
   StartTask();
@@ -69,7 +39,7 @@ TEST_F(Vekt2kTask, WithoutABusTheNodeStopsAskingForEveryTick) {
   EXPECT_EQ(GetVekt2kHost().IsStarted(), 1);
 }
 
-TEST_F(Vekt2kTask, OnABusTheNodeKeepsAskingForEveryTick) {
+TEST(Vekt2kTask, OnABusTheNodeKeepsAskingForEveryTick) {
   tWatchdog watchdog(60);
   tInProcessBus::Get().Reset();
   const CanHandle monitor = tInProcessBus::Get().OpenNode();
