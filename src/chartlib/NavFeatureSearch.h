@@ -46,7 +46,7 @@ struct NavFindQuery {
   NavFoundFeature Found;
   int32_t Mode = 0;
   const NavDrawOptions* Options = nullptr;
-  const NavLayerStates* States = nullptr;
+  const NavLayerStateTable* States = nullptr;
 };
 
 // Searches the context's current cell around (x, y) within radius metres.
