@@ -204,8 +204,15 @@ public:
   // false, with entries empty and count 0, when there is none.
   bool BuildOrvanePointInfo(tRef<tOrvanePointInformation>& entries, int32_t& count);
   void GetViewRasterRect(tViewRasterRect& rect, const tMapDrawJob& job);
-  // Builds or drops the Orvane chart objects for the chart source stored.
+  // Builds or drops the Orvane chart objects for the chart source stored,
+  // and triggers a card scan for a card source (OrvaneSetup.cpp).
   void LoadChartOptions();
+  // The card scan: opens the card's chart sets for the chart source; true
+  // when it ended normally and opened at least one.
+  bool SetupMaps();
+  // Layers 277, 398 and 902: the Orvane charts of the job's view in draw
+  // mode 3, 4 or 1 (OrvaneLayers.cpp).
+  void DrawOrvaneMaps(tMapDrawJob& job, int32_t drawMode);
   int32_t GetOrvanePortInformation(const tResourceID& feature, tOrvanePortInformation& information);
   int32_t GetOrvanePointInformation(const tResourceID& feature, tRef<tOrvanePointInformation>& entries,
                                     int32_t& count);
@@ -290,6 +297,14 @@ public:
   uint8_t DeferredClose = 0;                         // drawing lock
   Orvane::NavChartDataSet* OrvaneDataSet = nullptr;  // owned; the claim's holder
   Orvane::NavDraw* OrvaneDraw = nullptr;             // owned; the claim's holder
+  // Set once a background chart set was opened, never cleared.
+  std::atomic<uint8_t> OrvaneBackgroundChart{0};
+  // Each view slot's last answer of UseOrvaneCharts, kept while the chart
+  // objects are claimed by another activity.
+  std::atomic<uint8_t> OrvaneDecision[kViewSlotCount] = {};
+  // The canvas a frame's Orvane layers bind, made by draw mode 3 and
+  // emptied after draw mode 1 ("DatabaseDrawing" only).
+  tResourceID OrvaneRasterCanvas;
 
   // Tests: called with each job right before it is drawn, inside its view
   // slot's lock (DrawView's too).

@@ -6,7 +6,6 @@
 #include "kernel/ComponentServerMessages.h"
 #include "kernel/Mailbox.h"
 #include "kernel/MailboxTable.h"
-#include "kernel/PackageStandIn.h"
 #include "kernel/PackageTask.h"
 #include "kernel/StartupFlags.h"
 #include "kernel/Task.h"
@@ -94,5 +93,3 @@ void DatabaseTask(void*) {
 }
 
 void DatabaseDrawingTask(void*) { GetDatabase().DrawingTask(); }
-
-void OrvaneFileScanTask(void*) { RunIdleTaskStandIn(); }

@@ -5,8 +5,8 @@
 // map object for a page.
 
 #include "chartlib/NavDraw.h"
-#include "chartlib/OrvaneHost.h"
 #include "database/Database.h"
+#include "database/OrvaneHelpers.h"
 #include "groups/InterfaceGroupManager.h"
 #include "kernel/MailboxTable.h"
 #include "kernel/StartupFlags.h"
@@ -201,9 +201,9 @@ void tDatabase::DrawOrvaneFeatureOutlines(tMapDrawJob& job) {
   }
   if (job.Graphics) job.Graphics->SetColour(0, kOutlineColour);
   auto outline = [&](const Orvane::NavExtent& e) {
-    const tMercatorPoint corners[5] = {OrvaneToMercator(e.X1, e.Y2), OrvaneToMercator(e.X1, e.Y1),
-                                       OrvaneToMercator(e.X2, e.Y1), OrvaneToMercator(e.X2, e.Y2),
-                                       OrvaneToMercator(e.X1, e.Y2)};
+    const tMercatorPoint corners[5] = {OrvaneToMercator2({e.X1, e.Y2}), OrvaneToMercator2({e.X1, e.Y1}),
+                                       OrvaneToMercator2({e.X2, e.Y1}), OrvaneToMercator2({e.X2, e.Y2}),
+                                       OrvaneToMercator2({e.X1, e.Y2})};
     for (int32_t i = 0; i < 4; ++i) DrawWorldSegment(job, corners[i], corners[i + 1]);
   };
   const int32_t found = draw->QueryFeatures();

@@ -7,9 +7,9 @@
 #include <limits>
 
 #include "chartlib/NavDraw.h"
-#include "chartlib/OrvaneHost.h"
 #include "database/Database.h"
 #include "database/DatabaseMessages.h"
+#include "database/OrvaneHelpers.h"
 #include "plotter/da5/MapDrawJob.h"
 
 namespace {
@@ -99,14 +99,6 @@ void tDatabase::CloseOrvaneObjects() {
   DeferredClose = 0;
 }
 
-void tDatabase::LoadChartOptions() {
-  // Without the chart library no chart source of a card can be set up: the
-  // built-in charts' path, which closes a free claim.
-  tLockScope lock(DrawingLock);
-  if (OrvaneClaim == kOrvaneClosed || OrvaneClaim == kOrvaneFree || OrvaneClaim == kOrvaneOptions)
-    OrvaneClaim = kOrvaneClosed;
-}
-
 // --- views
 
 int32_t tDatabase::SetOrvaneView(tMapDrawJob& job, int32_t drawKind) {
@@ -123,20 +115,29 @@ int32_t tDatabase::SetOrvaneView(tMapDrawJob& job, int32_t drawKind) {
                              Saturate(int64_t(view.origin.x) - int64_t(dx))};
   const tMercatorPoint second{Saturate(int64_t(view.farCorner.y) + int64_t(dy)),
                               Saturate(int64_t(view.farCorner.x) + int64_t(dx))};
-  const tOrvanePosition a = ToOrvanePosition(first), b = ToOrvanePosition(second);
-  const int32_t detail = !OrvaneDemoChartFlag.load() && view.groundMetresPerPixel > kDetailScale ? 1 : 0;
-  return draw->SetViewDegrees(a.Latitude, a.Longitude, b.Latitude, b.Longitude, drawKind, detail);
+  Orvane::NavGeoPoint a, b;
+  ToOrvanePosition(first, a);
+  ToOrvanePosition(second, b);
+  const uint8_t detail = !OrvaneDemoChartFlag.load() && view.groundMetresPerPixel > kDetailScale ? 1 : 0;
+  return draw->SetView(a.X, a.Y, b.X, b.Y, drawKind, detail);
 }
 
 uint8_t tDatabase::UseOrvaneCharts(tMapDrawJob& job, int16_t viewSlot) {
+  if (!IsViewSlot(viewSlot)) return 0;
   LoadOrvaneDrawSettings(viewSlot);
   {
     tLockScope lock(DrawingLock);
     if (!OrvaneDataSet || !OrvaneDraw || OrvaneDataSet->Busy) return 0;
   }
+  // The view is chosen in the draw context, which a set-up, a query or the
+  // options may be using: without the claim the slot keeps its last answer.
+  if (!RequestOrvaneState(kOrvaneMapDrawing, 0, 1)) return OrvaneDecision[viewSlot].load();
   const int32_t covering = SetOrvaneView(job, viewSlot);
+  RequestOrvaneState(kOrvaneFree, 0, 1);
   const bool atScale = OrvaneDemoChartFlag.load() || job.Viewport.groundMetresPerPixel <= kOrvaneScaleLimit;
-  return covering > 0 && atScale ? 1 : 0;
+  const uint8_t use = covering > 0 && atScale ? 1 : 0;
+  OrvaneDecision[viewSlot].store(use);
+  return use;
 }
 
 bool tDatabase::GetLayerEntries(std::vector<Orvane::NavLayerEntry>& entries) {
@@ -155,10 +156,21 @@ void tDatabase::GetViewRasterRect(tViewRasterRect& rect, const tMapDrawJob& job)
   const tScreenPoint screen = view.WorldToScreen(anchor);
   rect.AnchorX = screen.x;
   rect.AnchorY = int16_t(rect.Height - screen.y - 1);
-  int32_t rasterX = 0, rasterY = 0;
+  // The library pixel of the same place, so that both chart formats line
+  // up; the draw context's fixed anchor while it has no view.
+  int32_t rasterX = Orvane::kRasterWidth / 2, rasterY = Orvane::kRasterHeight / 2;
   {
     tLockScope lock(DrawingLock);
-    if (OrvaneDraw) rasterX = OrvaneDraw->RasterAnchorX, rasterY = OrvaneDraw->RasterAnchorY;
+    if (OrvaneDraw) {
+      rasterX = OrvaneDraw->RasterAnchorX, rasterY = OrvaneDraw->RasterAnchorY;
+      Orvane::NavGeoPoint place;
+      Orvane::NavFinePoint pixel;
+      ToOrvanePosition(anchor, place);
+      if (OrvaneDraw->View().Valid()) {
+        OrvaneDraw->View().WorldToPixel(place, pixel);
+        rasterX = pixel.X, rasterY = pixel.Y;
+      }
+    }
   }
   rect.SourceX = rasterX - rect.AnchorX;
   rect.SourceY = rasterY - rect.AnchorY;
@@ -179,13 +191,16 @@ void tDatabase::GetViewRasterRect(tViewRasterRect& rect, const tMapDrawJob& job)
 
 // --- information about Orvane features
 
-int32_t tDatabase::GetOrvanePortInformation(const tResourceID& feature, tOrvanePortInformation& information) {
-  return FillOrvanePortInformation(feature, information) ? kInformationFilled : kInformationMissing;
+// The port and point information of the chart library's features is not
+// filled yet: the library gives no data (result 1).
+int32_t tDatabase::GetOrvanePortInformation(const tResourceID&, tOrvanePortInformation&) {
+  return kInformationMissing;
 }
 
-int32_t tDatabase::GetOrvanePointInformation(const tResourceID& feature,
-                                             tRef<tOrvanePointInformation>& entries, int32_t& count) {
-  return FillOrvanePointInformation(feature, entries, count) ? kInformationFilled : kInformationMissing;
+int32_t tDatabase::GetOrvanePointInformation(const tResourceID&, tRef<tOrvanePointInformation>&,
+                                             int32_t& count) {
+  count = 0;
+  return kInformationMissing;
 }
 
 int16_t tDatabase::FindNearestOrvaneStations(bool, bool, const tLatLon&, int16_t, tRef<tNearestListItem>&) {

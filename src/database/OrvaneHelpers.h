@@ -10,11 +10,16 @@
 // without a lock (it is filled once, before any draw).
 
 #include <cstdint>
+#include <vector>
 
 #include "chartlib/NavPositions.h"
 #include "kernel/MercatorPoint.h"
 
 struct tOrvaneDrawSettings;
+struct tUnitOptions;
+namespace Orvane {
+struct NavLayerEntry;
+}
 
 // Mercator metres -> degrees -> the library's position. Answers the
 // library's result (Orvane::kNavOk, or kNavPositionLimited when the
@@ -54,6 +59,15 @@ enum : int32_t {
   kOrvaneServicesByte = 25,
 };
 inline constexpr int32_t kOrvaneDrawSettingsSize = 28;
+
+// The chart page's layer states: entries 0..17, 24, 25, 28..32, 36..44, 47
+// and 48 shown, the others hidden, then the entries the draw settings
+// decide (byte 16, the tracks' flag, decides entry 45).
+void ApplyOrvaneLayerSettings(std::vector<Orvane::NavLayerEntry>& entries,
+                              const tOrvaneDrawSettings& settings);
+// The library's depth unit (1 metres, 2 feet, 3 fathoms) of the unit
+// options' depth selector.
+int32_t OrvaneDepthUnitOf(const tUnitOptions& units);
 
 // The 32-bit flag at bytes 12..15.
 int32_t OrvanePointsOfInterestFlag(const tOrvaneDrawSettings& settings);

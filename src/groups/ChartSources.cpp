@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "chartlib/OrvaneCardKind.h"
+#include "database/OrvaneCardKind.h"
 #include "device/ModelTable.h"
 #include "kernel/String.h"
 #include "storage/flash/FileKinds.h"

@@ -15,8 +15,8 @@
 
 #include "ChartPageFixture.h"
 #include "MenuLinesFixture.h"
-#include "chartlib/OrvaneCardKind.h"
 #include "chartpages/MapSettings.h"
+#include "database/OrvaneCardKind.h"
 #include "database/PackageDatabase.h"
 #include "device/ModelTable.h"
 #include "events/EventGenerator.h"

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <thread>
 
 #include "chartlib/NavDraw.h"
 #include "database/Database.h"
@@ -100,16 +101,24 @@ TEST_F(OrvaneClaimTest, TheLockBytesOfARequest) {
   EXPECT_FALSE(Holding());
 }
 
-TEST_F(OrvaneClaimTest, WithoutTheChartLibraryLoadingTheOptionsClosesAFreeClaim) {
-  for (int32_t from : {0, 3, 5}) {
+TEST_F(OrvaneClaimTest, LoadingTheBuiltInChartsClosesAFreeClaim) {
+  for (int32_t from : {0, 3}) {
     database.OrvaneClaim = from;
     database.LoadChartOptions();
     EXPECT_EQ(database.OrvaneClaim, kOrvaneClosed) << from;
   }
+}
+
+TEST_F(OrvaneClaimTest, LoadingTheOptionsWaitsForTheActivityHoldingTheObjects) {
   for (int32_t from : {1, 2, 4}) {
     database.OrvaneClaim = from;
-    database.LoadChartOptions();
+    std::thread options([this] { database.LoadChartOptions(); });
+    // The options wait for the release, then take the objects and close them.
+    while (database.OrvaneFree.WaiterCount() == 0) std::this_thread::yield();
     EXPECT_EQ(database.OrvaneClaim, from);
+    EXPECT_TRUE(database.RequestOrvaneState(kOrvaneFree, 0, 1));
+    options.join();
+    EXPECT_EQ(database.OrvaneClaim, kOrvaneClosed) << from;
   }
 }
 
