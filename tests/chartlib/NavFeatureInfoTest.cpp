@@ -157,15 +157,7 @@ TEST_F(NavDetailedInfoTest, FactoryRefusesWhatHasNoDetailsOrCannotLoad) {
 orvane::tStationComponent PortWithValues() {
   orvane::tStationComponent c = station_test::SmallComponent();
   c.Texts = {"Power", "Amperage", "Crane", "Lift", "Fuel", "Diesel", "Petrol", "Rail", "Notes"};
-  orvane::tBytes header;
-  header.U16(0);
-  header.U8(0).U8(0).U16(5).U8(2).U16(6).U16(7);
-  header.U8(2).U8(1).U16(1);
-  header.U8(2).U8(0x40 | 2).U16(2);
-  header.U8(4).U8(129).U16(8);
-  header.U8(0).U8(128).U16(3).U8(2).U16(6).U16(7);
-  header.U8(1).U8(0).U16(9);
-  header.U8(2).U8(3).U16(4);
+  const orvane::tBytes header = orvane::PortValueFields();
   c.Kinds = {{300, header.Data}};
   orvane::tBytes values;
   values.U8(2).U16(230).U32(12345).U8(2).U16(7).U16(9).U8(2).U8(1).U8(2).U8(5).Text("hello").U16(0xFFFB);

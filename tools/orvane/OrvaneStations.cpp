@@ -371,6 +371,15 @@ tStationComponent DemoStations(int32_t x, int32_t y) {
   c.Languages = {{1, {"Marina", "Fuel", "Power", "Dockage", "Diesel"}},
                  {3, {"Port de plaisance", "Carburant", "Courant", "Quai Visiteurs", "Gazole"}}};
   c.Texts = {"Power", "Amperage", "Crane", "Lift", "Fuel", "Diesel", "Petrol", "Rail", "Notes"};
+  const tBytes header = PortValueFields();
+  c.Kinds = {{300, header.Data}};
+  tBytes values;
+  values.U8(2).U16(4).U32(3200).U8(2).U16(12).U16(15).U8(1).U8(1).U8(11).Text("Visitors ok").U16(10);
+  c.ServiceTables = {{300, 0x8010, {values.Data}}};
+  return c;
+}
+
+tBytes PortValueFields() {
   tBytes header;
   header.U16(0);
   header.U8(0).U8(0).U16(5).U8(2).U16(6).U16(7);
@@ -380,11 +389,7 @@ tStationComponent DemoStations(int32_t x, int32_t y) {
   header.U8(0).U8(128).U16(3).U8(2).U16(6).U16(7);
   header.U8(1).U8(0).U16(9);
   header.U8(2).U8(3).U16(4);
-  c.Kinds = {{300, header.Data}};
-  tBytes values;
-  values.U8(2).U16(4).U32(3200).U8(2).U16(12).U16(15).U8(1).U8(1).U8(11).Text("Visitors ok").U16(10);
-  c.ServiceTables = {{300, 0x8010, {values.Data}}};
-  return c;
+  return header;
 }
 
 }  // namespace orvane

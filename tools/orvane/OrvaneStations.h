@@ -101,6 +101,10 @@ std::vector<uint8_t> WriteStationFile(const tStationComponent& component);
 // A chart component of kinds 0-3 with the station table after it; the
 // kind-3 index's first entry is the table's position.
 std::vector<uint8_t> WriteChartWithStations(tComponent cells, const tStationComponent& component);
+// The value fields of the ports' service table 300, one of each kind the
+// reader makes (texts 1 Power, 2 Amperage, 3 Crane, 4 Lift, 5 Fuel,
+// 6 Diesel, 7 Petrol, 8 Rail, 9 Notes).
+tBytes PortValueFields();
 
 // Record builders (NaN writes a missing value).
 struct tPair {
