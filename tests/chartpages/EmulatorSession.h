@@ -230,6 +230,16 @@ public:
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   }
 
+  // Waits until the emulator has printed text or ms pass; whether it did.
+  bool WaitForOutput(const std::string& text, uint32_t ms) const {
+    const uint32_t start = MonotonicMilliseconds();
+    while (Output().find(text) == std::string::npos) {
+      if (MonotonicMilliseconds() - start >= ms) return false;
+      SleepMilliseconds(100);
+    }
+    return true;
+  }
+
 private:
   static void Run(const std::string& command) { [[maybe_unused]] int ignored = std::system(command.c_str()); }
 

@@ -37,10 +37,7 @@ TEST(GPSStatusScreenshotTest, TheStatusPageShowsTheSatellitesOfTheReceiversSente
   nmeafeed::tReceiver feeding(receiver);
   // The first fix raises its alarm, which would take the keys below: it is
   // awaited and acknowledged with the start-up notice.
-  const uint32_t start = MonotonicMilliseconds();
-  while (emulator.Output().find("GPS fix found") == std::string::npos &&
-         MonotonicMilliseconds() - start < 90000)
-    SleepMilliseconds(300);
+  emulator.WaitForOutput("GPS fix found", 90000);
   // MENU opens the chart page's menu, whose last line (one up from the
   // first) is the main menu; that opens on the chart's line, one up is
   // System, and its fourth line opens the GPS status page.

@@ -29,10 +29,7 @@ TEST(TripCalculatorScreenshotTest, MenuSystemTripCalculatorShowsTheTrip) {
   tEmulatorSession emulator("Quillonex7");
   ASSERT_TRUE(emulator.Start({{"EMU_COM2", receiver.path}})) << emulator.Output();
   nmeafeed::tReceiver feeding(receiver);
-  const uint32_t start = MonotonicMilliseconds();
-  while (emulator.Output().find("GPS fix found") == std::string::npos &&
-         MonotonicMilliseconds() - start < 90000)
-    SleepMilliseconds(300);
+  emulator.WaitForOutput("GPS fix found", 90000);
   // MENU, its last line the main menu; one up is System, whose fifth line
   // is the trip calculator.
   emulator.Keys({"Escape", "Escape", "Escape", "m", "Up", "Return", "Up", "Return", "Down", "Down", "Down",

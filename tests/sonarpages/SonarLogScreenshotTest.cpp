@@ -49,10 +49,7 @@ TEST(SonarLogScreenshotTest, TheLoggingPageRecordsALogThatGrowsAndReplays) {
   ASSERT_TRUE(emulator.Start({{"EMU_COM2", receiver.path}, {"EMU_N2K_TCP", "127.0.0.1:1"}}))
       << emulator.Output();
   nmeafeed::tReceiver feeding(receiver);
-  const uint32_t start = MonotonicMilliseconds();
-  while (emulator.Output().find("GPS fix found") == std::string::npos &&
-         MonotonicMilliseconds() - start < 90000)
-    SleepMilliseconds(300);
+  emulator.WaitForOutput("GPS fix found", 90000);
   emulator.Keys({"Escape", "Escape", "p", "Left", "Return"}, 600);
   SleepMilliseconds(4000);
   // MENU, down to "Sonar log...", ENTER; then LEFT twice to the record

@@ -95,10 +95,7 @@ TEST(SonarPageScreenshotTest, TheSonarPageScrollsFreezesUnderTheCursorStoresAWay
   ASSERT_TRUE(emulator.Start({{"EMU_COM2", receiver.path}, {"EMU_N2K_TCP", "127.0.0.1:1"}}))
       << emulator.Output();
   nmeafeed::tReceiver feeding(receiver);
-  const uint32_t start = MonotonicMilliseconds();
-  while (emulator.Output().find("GPS fix found") == std::string::npos &&
-         MonotonicMilliseconds() - start < 90000)
-    SleepMilliseconds(300);
+  emulator.WaitForOutput("GPS fix found", 90000);
   // PAGES; one page to the left of the chart is the full sonar page.
   emulator.Keys({"Escape", "Escape", "p", "Left", "Return"}, 600);
   // The waypoint below goes 28 columns back: wait until the chart reaches

@@ -40,10 +40,7 @@ TEST(RoutePagesScreenshotTest, ARouteIsBuiltFromStoredWaypointsListedAndFollowed
   ASSERT_TRUE(emulator.Start({{"EMU_COM2", receiver.path}, {"EMU_N2K_TCP", "127.0.0.1:1"}}))
       << emulator.Output();
   nmeafeed::tReceiver feeding(receiver);
-  const uint32_t start = MonotonicMilliseconds();
-  while (emulator.Output().find("GPS fix found") == std::string::npos &&
-         MonotonicMilliseconds() - start < 90000)
-    SleepMilliseconds(300);
+  emulator.WaitForOutput("GPS fix found", 90000);
   // The start-up windows closed: the chart page at rest.
   emulator.Keys({"Escape"}, 1500);
   emulator.Keys({"Escape"}, 1500);

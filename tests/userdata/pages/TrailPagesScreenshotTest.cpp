@@ -71,10 +71,7 @@ TEST(TrailPagesScreenshotTest, TheRecordedTrailIsListedAndUserDataGoesToTheCardA
   ASSERT_TRUE(emulator.Start({{"EMU_COM2", receiver.path}, {"EMU_N2K_TCP", "127.0.0.1:1"}}))
       << emulator.Output();
   nmeafeed::tReceiver feeding(receiver);
-  const uint32_t start = MonotonicMilliseconds();
-  while (emulator.Output().find("GPS fix found") == std::string::npos &&
-         MonotonicMilliseconds() - start < 90000)
-    SleepMilliseconds(300);
+  emulator.WaitForOutput("GPS fix found", 90000);
   emulator.Keys({"Escape"}, 1500);
   emulator.Keys({"Escape"}, 1500);
   emulator.Keys({"Escape"}, 1500);
