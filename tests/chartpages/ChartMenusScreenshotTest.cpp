@@ -40,10 +40,7 @@ TEST(ChartMenusScreenshotTest, ThePageMenuAndTheChartOptionsWithTheCardsSources)
                                     << "translations/\nCard0Directory=card/\n";
   emulator.RunIn(unit);
   ASSERT_TRUE(emulator.Start()) << emulator.Output();
-  // The card's alarm comes a while after the first page on a loaded
-  // machine; it would take the keys below.
-  ASSERT_TRUE(emulator.WaitForOutput("Alarm 27", 30000)) << emulator.Output();
-  SleepMilliseconds(1000);
+  ASSERT_TRUE(emulator.Settle()) << emulator.Output();
   emulator.Keys({"Escape", "Left", "Left", "Up"});
   const std::vector<uint8_t> page = emulator.Screen();
   emulator.Keys({"m"});

@@ -26,7 +26,7 @@ TEST(ChartPageScreenshotTest, ArrowsBringTheCursorAndMenuOpensThePagesMenu) {
   if (const std::string why = tEmulatorSession::Unavailable(); !why.empty()) GTEST_SKIP() << why;
   tEmulatorSession emulator("Velto-7m");
   ASSERT_TRUE(emulator.Start()) << emulator.Output();
-  SleepMilliseconds(1500);
+  ASSERT_TRUE(emulator.Settle()) << emulator.Output();
   emulator.Keys({"Escape"});
   const std::vector<uint8_t> before = emulator.Screen();
   emulator.Keys({"Left", "Left", "Left", "Up", "Up"}, 200);

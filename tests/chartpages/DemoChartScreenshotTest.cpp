@@ -35,7 +35,7 @@ TEST(DemoChartScreenshotTest, ZoomedInTheChartPageShowsTheDemoChart) {
   if (const std::string why = tEmulatorSession::Unavailable(); !why.empty()) GTEST_SKIP() << why;
   tEmulatorSession emulator("Velto-7m");
   ASSERT_TRUE(emulator.Start()) << emulator.Output();
-  SleepMilliseconds(1500);
+  ASSERT_TRUE(emulator.Settle()) << emulator.Output();
   emulator.Keys({"Escape"});
   const std::vector<uint8_t> before = emulator.Screen();
   for (int i = 0; i < 12; ++i) emulator.Keys({"KP_Add"}, 350);

@@ -230,6 +230,15 @@ public:
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   }
 
+  // Waits for the last alarm of a start with the demo card (the card's own,
+  // raised when its device is ready; on a loaded machine well after the
+  // first page), then a moment more: a key pressed before it may go to it.
+  bool Settle() {
+    const bool raised = WaitForOutput("Alarm 27", 30000);
+    SleepMilliseconds(1000);
+    return raised;
+  }
+
   // Waits until the emulator has printed text or ms pass; whether it did.
   bool WaitForOutput(const std::string& text, uint32_t ms) const {
     const uint32_t start = MonotonicMilliseconds();

@@ -35,7 +35,7 @@ TEST(ExitCursorScreenshotTest, TheExitUnderTheCursorShowsItsBox) {
   if (const std::string why = tEmulatorSession::Unavailable(); !why.empty()) GTEST_SKIP() << why;
   tEmulatorSession emulator("Velto-7m");
   ASSERT_TRUE(emulator.Start()) << emulator.Output();
-  SleepMilliseconds(1500);
+  ASSERT_TRUE(emulator.Settle()) << emulator.Output();
   emulator.Keys({"Escape"});
   for (int i = 0; i < kZoomSteps; ++i) emulator.Keys({"KP_Add"}, 350);
   SleepMilliseconds(3000);

@@ -73,7 +73,7 @@ TEST(CursorNamesScreenshotTest, TheCursorBoxNamesTheWaypointOrTrailUnderTheCurso
   tEmulatorSession emulator("Velto-7m");
   WriteStore(emulator.StoreFile().string());
   ASSERT_TRUE(emulator.Start()) << emulator.Output();
-  SleepMilliseconds(1500);
+  ASSERT_TRUE(emulator.Settle()) << emulator.Output();
   emulator.Keys({"Escape"});
   for (int i = 0; i < 22; ++i) emulator.Keys({"KP_Add"}, 350);
   SleepMilliseconds(2000);

@@ -32,7 +32,7 @@ TEST(FindScreenshotTest, FindListsTheStationsAtTheStartUpRange) {
   if (const std::string why = tEmulatorSession::Unavailable(); !why.empty()) GTEST_SKIP() << why;
   tEmulatorSession emulator("Quillonex7");
   ASSERT_TRUE(emulator.Start()) << emulator.Output();
-  SleepMilliseconds(1500);
+  ASSERT_TRUE(emulator.Settle()) << emulator.Output();
   // The notice away, MENU, the second line ("Find..."): the tide station is
   // listed; then the category "Tides and currents" from the page's own menu
   // (its third line once a station is listed).
