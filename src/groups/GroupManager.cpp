@@ -337,6 +337,7 @@ void tGroupManager::LoadOptions() {
     tPackageTests::ReadBurnInMode(burnIn);
     if (!languageWindowShown_ && StartMode() == kStartNormal && !burnIn) {
       languageWindowShown_ = 1;
+      DebugPrint("GroupManager: no language chosen; the language list opens\n");
       OpenOverlayDefault(kLanguageWindow, nullptr);
     }
     return;

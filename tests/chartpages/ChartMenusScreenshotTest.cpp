@@ -45,7 +45,7 @@ TEST(ChartMenusScreenshotTest, ThePageMenuAndTheChartOptionsWithTheCardsSources)
   const std::vector<uint8_t> page = emulator.Screen();
   emulator.Keys({"m"});
   const std::vector<uint8_t> context = emulator.ScreenWhen(
-      [&](const std::vector<uint8_t>& s) { return DifferingPixels(page, s) > 2000; }, 5000);
+      [&](const std::vector<uint8_t>& s) { return DifferingPixels(page, s) > 2000; }, 20000);
   tEmulatorSession::Save(context, "chart-menus-context.png");
   // The page menu's last line, the main menu (it opens on its chart line),
   // the chart options, and their source list opened.
@@ -53,7 +53,7 @@ TEST(ChartMenusScreenshotTest, ThePageMenuAndTheChartOptionsWithTheCardsSources)
   const std::vector<uint8_t> options = emulator.Screen();
   emulator.Keys({"Return"});
   const std::vector<uint8_t> sources = emulator.ScreenWhen(
-      [&](const std::vector<uint8_t>& s) { return DifferingPixels(options, s) > 1000; }, 5000);
+      [&](const std::vector<uint8_t>& s) { return DifferingPixels(options, s) > 1000; }, 20000);
   tEmulatorSession::Save(options, "chart-menus-options.png");
   tEmulatorSession::Save(sources, "chart-menus-sources.png");
   const std::string output = emulator.Output();

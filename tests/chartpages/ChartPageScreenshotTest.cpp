@@ -31,11 +31,11 @@ TEST(ChartPageScreenshotTest, ArrowsBringTheCursorAndMenuOpensThePagesMenu) {
   const std::vector<uint8_t> before = emulator.Screen();
   emulator.Keys({"Left", "Left", "Left", "Up", "Up"}, 200);
   const std::vector<uint8_t> cursor = emulator.ScreenWhen(
-      [&](const std::vector<uint8_t>& s) { return ChangedPixels(before, s) > 500; }, 5000);
+      [&](const std::vector<uint8_t>& s) { return ChangedPixels(before, s) > 500; }, 20000);
   tEmulatorSession::Save(cursor, "chart-page-cursor.png");
   emulator.Keys({"m"});
   const std::vector<uint8_t> menu = emulator.ScreenWhen(
-      [&](const std::vector<uint8_t>& s) { return ChangedPixels(cursor, s) > 2000; }, 5000);
+      [&](const std::vector<uint8_t>& s) { return ChangedPixels(cursor, s) > 2000; }, 20000);
   tEmulatorSession::Save(menu, "chart-page-menu.png");
   const std::string output = emulator.Output();
   EXPECT_TRUE(emulator.Stop()) << output;

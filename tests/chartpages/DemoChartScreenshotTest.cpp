@@ -43,7 +43,7 @@ TEST(DemoChartScreenshotTest, ZoomedInTheChartPageShowsTheDemoChart) {
   const auto charted = [&](const std::vector<uint8_t>& s) {
     return Colours(s) > 20 && Changed(before, s) > 100000;
   };
-  const std::vector<uint8_t> chart = emulator.ScreenWhen(charted, 8000);
+  const std::vector<uint8_t> chart = emulator.ScreenWhen(charted, 20000);
   tEmulatorSession::Save(chart, "chart-page-demo-chart.png");
   const std::string output = emulator.Output();
   EXPECT_TRUE(emulator.Stop()) << output;

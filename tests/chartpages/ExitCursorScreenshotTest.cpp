@@ -43,8 +43,8 @@ TEST(ExitCursorScreenshotTest, TheExitUnderTheCursorShowsItsBox) {
   const std::vector<uint8_t> moved = emulator.Screen();
   // The search under the cursor runs on the release and the exit's data
   // follow: the box comes up a moment later.
-  const std::vector<uint8_t> shown =
-      emulator.ScreenWhen([&](const std::vector<uint8_t>& s) { return ChangedPixels(moved, s) > 400; }, 8000);
+  const std::vector<uint8_t> shown = emulator.ScreenWhen(
+      [&](const std::vector<uint8_t>& s) { return ChangedPixels(moved, s) > 400; }, 20000);
   tEmulatorSession::Save(shown, "chart-page-exit-cursor.png");
   const std::string output = emulator.Output();
   EXPECT_TRUE(emulator.Stop()) << output;

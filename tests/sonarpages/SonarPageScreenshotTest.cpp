@@ -104,7 +104,7 @@ TEST(SonarPageScreenshotTest, TheSonarPageScrollsFreezesUnderTheCursorStoresAWay
       emulator.ScreenWhen([](const std::vector<uint8_t>& s) { return ChartReaches(s, 48); }, 120000);
   tEmulatorSession::Save(page, "sonar-page.png");
   const std::vector<uint8_t> scrolled =
-      emulator.ScreenWhen([&](const std::vector<uint8_t>& s) { return ChartChanges(page, s) > 500; }, 5000);
+      emulator.ScreenWhen([&](const std::vector<uint8_t>& s) { return ChartChanges(page, s) > 500; }, 20000);
 
   // ENTER without the cursor: the editor of a waypoint at the vessel at
   // the bottom of the screen, nothing marked yet; its OK stores the

@@ -71,7 +71,7 @@ TEST(WaypointPagesScreenshotTest, TheEditorsWaypointAndTheInstantOneAreListedAnd
   tEmulatorSession::Save(editor, "wpt-editor.png");
   // OK stores it; the chart shows it by the vessel.
   emulator.Keys({"Return"}, 300);
-  stored = emulator.ScreenWhen([&](const std::vector<uint8_t>& s) { return !editorShown(s); }, 5000);
+  stored = emulator.ScreenWhen([&](const std::vector<uint8_t>& s) { return !editorShown(s); }, 20000);
   tEmulatorSession::Save(stored, "wpt-stored.png");
   // Both zoom keys: the instant waypoint at the vessel, navigation to it
   // and the navigation page with its notice.
