@@ -117,6 +117,9 @@ void tWndOrvaneInformation::ShowSelectedTexts() {
   texts->Clear();
   texts->LineHeight = kOrvaneInfoLineHeight;
   texts->BoxFont = kOrvaneInfoTextFont;
+  // Clearing turns sideways scrolling back on; the texts are wrapped to the
+  // box's width instead.
+  texts->SetHorizontalScroll(false);
   const tListBox* list = List();
   const int32_t selected = list ? list->GetSelectedIndex() : -1;
   std::vector<tString> lines;
