@@ -131,16 +131,18 @@ struct WordPatches {
       }
     }
   }
-  void Draw(uint32_t* anchor) const {
+  // The set pixels take their colour from `pens` where it has them: a
+  // glyph's form holds the pixels its pen sets, a symbol's their colours.
+  void Draw(uint32_t* anchor, uint64_t pens = ~uint64_t(0)) const {
     for (const WordPatch& p : pairs) {
       uint64_t both;
       std::memcpy(&both, anchor + p.offset, sizeof both);
-      both = (both & ~p.cover) | p.set;
+      both = (both & ~p.cover) | (p.set & pens);
       std::memcpy(anchor + p.offset, &both, sizeof both);
     }
     for (const WordPatch& p : singles) {
       uint32_t& word = anchor[p.offset];
-      word = (word & ~uint32_t(p.cover)) | uint32_t(p.set);
+      word = (word & ~uint32_t(p.cover)) | (uint32_t(p.set) & uint32_t(pens));
     }
   }
   static uint64_t InMemoryOrder(uint32_t first, uint32_t second) {
@@ -156,48 +158,49 @@ struct WordPatches {
 // covers at either parity of x, with the pixels the pen sets in them. A
 // form is keyed by the glyph's own bytes, so a font table changed in place
 // is never drawn from a stale form.
-struct GlyphWord {
-  int16_t row, word;  // glyph row (0 the bottom), word from the glyph's first
-  uint32_t cover, set;
-};
 struct GlyphForm {
   const uint8_t* glyph = nullptr;
   std::vector<uint8_t> bytes;  // the advance byte and the rows
   int32_t w = 0;
   bool odd = false, transparent = false;
-  std::vector<GlyphWord> words;
+  ptrdiff_t stride = 0;
+  WordPatches patches;  // the pixels the pen sets
 };
 constexpr size_t kGlyphForms = 256;
 thread_local std::unique_ptr<std::array<GlyphForm, kGlyphForms>> tGlyphForms;
 
-const GlyphForm& GlyphFormOf(const uint8_t* glyph, int32_t rows, int32_t perRow, int32_t w, bool odd,
-                             bool transparent) {
+const WordPatches& GlyphFormOf(const uint8_t* glyph, int32_t rows, int32_t perRow, int32_t w, bool odd,
+                               bool transparent, ptrdiff_t stride) {
   if (!tGlyphForms) tGlyphForms = std::make_unique<std::array<GlyphForm, kGlyphForms>>();
   const size_t bytes = 1 + size_t(rows) * size_t(perRow);
   const uint64_t key =
       uint64_t(reinterpret_cast<uintptr_t>(glyph)) * 4 + uint64_t(odd) * 2 + uint64_t(transparent);
   GlyphForm& form = (*tGlyphForms)[size_t((key * 0x9E3779B97F4A7C15ull) >> 56)];
   if (form.glyph == glyph && form.w == w && form.odd == odd && form.transparent == transparent &&
-      form.bytes.size() == bytes && std::memcmp(form.bytes.data(), glyph, bytes) == 0)
-    return form;
+      form.stride == stride && form.bytes.size() == bytes &&
+      std::memcmp(form.bytes.data(), glyph, bytes) == 0)
+    return form.patches;
   form.glyph = glyph;
   form.bytes.assign(glyph, glyph + bytes);
   form.w = w;
   form.odd = odd;
   form.transparent = transparent;
-  form.words.clear();
+  form.stride = stride;
+  form.patches.Clear();
   const uint64_t whole = w ? (~uint64_t(0) >> (64 - w)) << odd : 0;
+  constexpr int32_t kMostWords = 17;  // 33 pixels at most: w <= 32 and the odd column
+  uint32_t covered[kMostWords], drawn[kMostWords];
   for (int32_t k = 0; k < rows; ++k) {
     const uint64_t set = GlyphRowBits(glyph + 1 + k * perRow, perRow, w, 1) << odd;
     const uint64_t cover = transparent ? set : whole;
-    for (int32_t j = 0; cover >> (2 * j); ++j) {  // at most 33 bits: j < 17
-      const uint32_t covered = kEightPixelMasks[(cover >> (8 * (j / 4))) & 255][size_t(j % 4)];
-      if (covered)
-        form.words.push_back(
-            {int16_t(k), int16_t(j), covered, kEightPixelMasks[(set >> (8 * (j / 4))) & 255][size_t(j % 4)]});
+    int32_t j = 0;
+    for (; j < kMostWords && cover >> (2 * j); ++j) {
+      covered[j] = kEightPixelMasks[(cover >> (8 * (j / 4))) & 255][size_t(j % 4)];
+      drawn[j] = kEightPixelMasks[(set >> (8 * (j / 4))) & 255][size_t(j % 4)];
     }
+    form.patches.AddRow(-ptrdiff_t(k) * stride, covered, drawn, j);
   }
-  return form;
+  return form.patches;
 }
 
 // Plain 4-bit symbols (unscaled, upright, replace mode, wholly inside the
@@ -338,14 +341,10 @@ uint32_t NavRasterDrawGlyph(NavRasterContext& c, uint8_t code) {
   const bool whole = upright && NavCanDraw(c) && x0 >= c.clipX0 && x0 + int64_t(w) * xs - 1 <= c.clipX1 &&
                      r0 - int64_t(rows) * ys + 1 >= c.clipRow0 && r0 <= c.clipRow1;
   if (whole && c.mode == kNavModeReplace && xs == 1 && ys == 1 && w <= 32) {
-    const GlyphForm& form = GlyphFormOf(glyph, rows, perRow, w, x0 & 1, c.transparent != 0);
-    const uint32_t pens = uint32_t(pen) * 0x10001u;
     const ptrdiff_t stride = c.wordsPerRow;
-    uint32_t* const bottom = c.pixels + size_t(r0) * size_t(stride) + size_t(x0 >> 1);
-    for (const GlyphWord& g : form.words) {
-      uint32_t& word = bottom[ptrdiff_t(g.word) - ptrdiff_t(g.row) * stride];
-      word = (word & ~g.cover) | (pens & g.set);
-    }
+    GlyphFormOf(glyph, rows, perRow, w, x0 & 1, c.transparent != 0, stride)
+        .Draw(c.pixels + size_t(r0) * size_t(stride) + size_t(x0 >> 1),
+              uint64_t(pen) * 0x0001000100010001ull);
   } else if (whole && c.mode == kNavModeReplace && w <= 32 && w * xs < 64) {
     // The common case: replace mode, upright, the whole cell inside the clip;
     // each row is widened by the scale once and written ys times.
