@@ -364,7 +364,7 @@ TEST_F(NavGlyphBlitTest, WordWritesMatchTheCellPixelByPixel) {
   // bytes; index 3 shares the transparent colour and is skipped too; with
   // 12 entries indices 12..15 draw nothing. The second round changes every
   // colour but the transparent one in the same palette (index 3 is drawn
-  // again).
+  // again). Each symbol is drawn twice: the second time from its kept form.
   uint16_t palette[16];
   std::copy(kGlyphPalette, kGlyphPalette + 16, palette);
   palette[3] = palette[7];
@@ -373,35 +373,85 @@ TEST_F(NavGlyphBlitTest, WordWritesMatchTheCellPixelByPixel) {
       for (int32_t x0 : {10, 11})
         for (int32_t entries : {16, 12})
           for (uint8_t transparent : {0, 1})
-            for (int32_t pick : {1, 9, 30}) {
-              const uint8_t set = art.set, index = uint8_t(pick % art.count);
-              if (set != 50 && set != 52 && set != 53 && set != 66) continue;
-              if (round == 1 && palette[0] == kGlyphPalette[0])
-                for (int32_t v = 0; v < 16; ++v)
-                  if (v != 7) palette[v] = uint16_t(kGlyphPalette[v] ^ 0x0F0F);
-              auto r = fresh();
-              ASSERT_EQ(NavCoreRegisterSymbolSets(r->c), kNavOk);
-              NavRasterSetPalette(r->c, palette, entries);
-              r->c.symbolSet = set;
-              r->c.transparent = transparent;
-              r->c.transparentIndex = 7;
-              r->c.x = x0, r->c.row = 60;
-              ASSERT_EQ(NavRasterDrawSymbol(r->c, index), kNavOk);
-              const NavSymbolSet* s = NavRasterSymbolSetSlot(set);
-              const uint8_t* bits = s->data + size_t(index) * size_t(s->bytesPerSymbol);
-              std::vector<uint16_t> want = plain();
-              for (int32_t row = 0; row < s->height; ++row)
-                for (int32_t p = 0; p < s->width; ++p) {
-                  const int32_t v = bits[row * s->bytesPerRow + p / 2] >> (p % 2 ? 0 : 4) & 15;
-                  if (v >= entries || (transparent && palette[v] == palette[7])) continue;
-                  want[size_t((60 - row) * kW + x0 + p)] = palette[v];
-                }
-              compare(*r, want,
-                      ("round " + std::to_string(round) + " set " + std::to_string(set) + " x " +
-                       std::to_string(x0) + " entries " + std::to_string(entries) + " transparent " +
-                       std::to_string(transparent) + " index " + std::to_string(index))
-                          .c_str());
-            }
+            for (int32_t pick : {1, 9, 30})
+              for (int32_t pass : {0, 1}) {
+                const uint8_t set = art.set, index = uint8_t(pick % art.count);
+                if (set != 50 && set != 52 && set != 53 && set != 66) continue;
+                if (round == 1 && palette[0] == kGlyphPalette[0])
+                  for (int32_t v = 0; v < 16; ++v)
+                    if (v != 7) palette[v] = uint16_t(kGlyphPalette[v] ^ 0x0F0F);
+                auto r = fresh();
+                ASSERT_EQ(NavCoreRegisterSymbolSets(r->c), kNavOk);
+                NavRasterSetPalette(r->c, palette, entries);
+                r->c.symbolSet = set;
+                r->c.transparent = transparent;
+                r->c.transparentIndex = 7;
+                r->c.x = x0, r->c.row = 60;
+                ASSERT_EQ(NavRasterDrawSymbol(r->c, index), kNavOk);
+                const NavSymbolSet* s = NavRasterSymbolSetSlot(set);
+                const uint8_t* bits = s->data + size_t(index) * size_t(s->bytesPerSymbol);
+                std::vector<uint16_t> want = plain();
+                for (int32_t row = 0; row < s->height; ++row)
+                  for (int32_t p = 0; p < s->width; ++p) {
+                    const int32_t v = bits[row * s->bytesPerRow + p / 2] >> (p % 2 ? 0 : 4) & 15;
+                    if (v >= entries || (transparent && palette[v] == palette[7])) continue;
+                    want[size_t((60 - row) * kW + x0 + p)] = palette[v];
+                  }
+                compare(*r, want,
+                        ("round " + std::to_string(round) + " set " + std::to_string(set) + " x " +
+                         std::to_string(x0) + " entries " + std::to_string(entries) + " transparent " +
+                         std::to_string(transparent) + " index " + std::to_string(index) + " pass " +
+                         std::to_string(pass))
+                            .c_str());
+              }
+}
+
+// A symbol whose bytes change in place, at the same address, draws its new
+// pixels the next time; so does the same symbol on a raster of another row
+// length, and at the raster's last pixels (the bottom row's right end).
+TEST_F(NavGlyphBlitTest, KeptSymbolFormsFollowTheirBytesAndRaster) {
+  uint8_t bytes[] = {0xA1, 0x7F, 0x23, 0x45};  // bottom row, then top row
+  auto draw = [&](int32_t width, int32_t x, int32_t row) {
+    auto r = std::make_unique<Raster>(width, 20, kGlyphBack);
+    NavRasterRegisterSymbolSet(r->c, bytes, 40, 4, 2, 4);
+    NavRasterSetSymbolDepth(40, 4);
+    NavRasterSetPalette(r->c, kGlyphPalette, 16);
+    r->c.transparent = 1;
+    r->c.transparentIndex = 7;
+    r->c.x = x, r->c.row = row;
+    EXPECT_EQ(NavRasterDrawSymbol(r->c, 0), kNavOk);
+    return r;
+  };
+  // Every pixel of the 4 x 2 cell as its byte says; the rest untouched.
+  auto check = [&](const Raster& r, int32_t x, int32_t row, const std::string& what) {
+    std::set<std::pair<int32_t, int32_t>> want;
+    for (int32_t k = 0; k < 2; ++k)
+      for (int32_t p = 0; p < 4; ++p) {
+        const int32_t v = bytes[k * 2 + p / 2] >> (p % 2 ? 0 : 4) & 15;
+        if (v == 7) continue;
+        want.insert({x + p, row - k});
+        EXPECT_EQ(r.At(x + p, row - k), kGlyphPalette[v]) << what << " p " << p << " row " << k;
+      }
+    EXPECT_EQ(r.Drawn(kGlyphBack), want) << what;
+    EXPECT_TRUE(r.GuardsIntact()) << what;
+  };
+  struct Case {
+    const char* what;
+    uint8_t bytes[4];
+    int32_t width, x, row;
+  } cases[] = {
+      {"first", {0xA1, 0x7F, 0x23, 0x45}, 20, 8, 10},
+      {"bytes changed", {0x77, 0x1C, 0xB7, 0x7D}, 20, 8, 10},
+      {"odd x", {0x77, 0x1C, 0xB7, 0x7D}, 20, 9, 10},
+      {"longer rows", {0x77, 0x1C, 0xB7, 0x7D}, 34, 9, 10},
+      {"raster's end", {0x12, 0x34, 0x56, 0x78}, 34, 30, 19},
+      {"raster's end, odd", {0x12, 0x34, 0x56, 0x78}, 33, 29, 19},
+  };
+  for (const Case& k : cases)
+    for (int32_t pass : {0, 1}) {
+      std::copy(k.bytes, k.bytes + 4, bytes);
+      check(*draw(k.width, k.x, k.row), k.x, k.row, std::string(k.what) + " pass " + std::to_string(pass));
+    }
 }
 
 // A symbol the clip cuts: its pixels inside the clip as the whole symbol

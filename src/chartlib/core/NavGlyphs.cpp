@@ -102,123 +102,160 @@ inline uint64_t GlyphRowBits(const uint8_t* bits, int32_t perRow, int32_t w, int
   return out;
 }
 
+// A kept drawing of a glyph or symbol: the words it covers, each with the
+// pixels it takes and their colours, as offsets in words from the anchor
+// word (that of its bottom-left pixel). Two covered words side by side are
+// written as one double word; a word beside them that the drawing leaves
+// alone is never read or written, so nothing past the raster is touched.
+struct WordPatch {
+  ptrdiff_t offset;
+  uint64_t cover, set;  // the first word in the low half in memory order
+};
+struct WordPatches {
+  std::vector<WordPatch> pairs, singles;
+
+  void Clear() {
+    pairs.clear();
+    singles.clear();
+  }
+  // Words 0 .. n of one row, the first `offset` words from the anchor.
+  void AddRow(ptrdiff_t offset, const uint32_t* cover, const uint32_t* set, int32_t n) {
+    for (int32_t k = 0; k < n; ++k) {
+      if (!cover[k]) continue;
+      if (k + 1 < n && cover[k + 1]) {
+        pairs.push_back(
+            {offset + k, InMemoryOrder(cover[k], cover[k + 1]), InMemoryOrder(set[k], set[k + 1])});
+        ++k;
+      } else {
+        singles.push_back({offset + k, cover[k], set[k]});
+      }
+    }
+  }
+  // The set pixels take their colour from `pens` where it has them: a
+  // glyph's form holds the pixels its pen sets, a symbol's their colours.
+  void Draw(uint32_t* anchor, uint64_t pens = ~uint64_t(0)) const {
+    for (const WordPatch& p : pairs) {
+      uint64_t both;
+      std::memcpy(&both, anchor + p.offset, sizeof both);
+      both = (both & ~p.cover) | (p.set & pens);
+      std::memcpy(anchor + p.offset, &both, sizeof both);
+    }
+    for (const WordPatch& p : singles) {
+      uint32_t& word = anchor[p.offset];
+      word = (word & ~uint32_t(p.cover)) | (uint32_t(p.set) & uint32_t(pens));
+    }
+  }
+  static uint64_t InMemoryOrder(uint32_t first, uint32_t second) {
+    if constexpr (std::endian::native == std::endian::little)
+      return uint64_t(first) | uint64_t(second) << 32;
+    else
+      return uint64_t(first) << 32 | second;
+  }
+};
+
 // Unscaled replace-mode glyphs (sounding digits above all) are drawn from
 // forms worked out once per drawing thread: the words each glyph row
 // covers at either parity of x, with the pixels the pen sets in them. A
 // form is keyed by the glyph's own bytes, so a font table changed in place
 // is never drawn from a stale form.
-struct GlyphWord {
-  int16_t row, word;  // glyph row (0 the bottom), word from the glyph's first
-  uint32_t cover, set;
-};
 struct GlyphForm {
   const uint8_t* glyph = nullptr;
   std::vector<uint8_t> bytes;  // the advance byte and the rows
   int32_t w = 0;
   bool odd = false, transparent = false;
-  std::vector<GlyphWord> words;
+  ptrdiff_t stride = 0;
+  WordPatches patches;  // the pixels the pen sets
 };
 constexpr size_t kGlyphForms = 256;
 thread_local std::unique_ptr<std::array<GlyphForm, kGlyphForms>> tGlyphForms;
 
-const GlyphForm& GlyphFormOf(const uint8_t* glyph, int32_t rows, int32_t perRow, int32_t w, bool odd,
-                             bool transparent) {
+const WordPatches& GlyphFormOf(const uint8_t* glyph, int32_t rows, int32_t perRow, int32_t w, bool odd,
+                               bool transparent, ptrdiff_t stride) {
   if (!tGlyphForms) tGlyphForms = std::make_unique<std::array<GlyphForm, kGlyphForms>>();
   const size_t bytes = 1 + size_t(rows) * size_t(perRow);
   const uint64_t key =
       uint64_t(reinterpret_cast<uintptr_t>(glyph)) * 4 + uint64_t(odd) * 2 + uint64_t(transparent);
   GlyphForm& form = (*tGlyphForms)[size_t((key * 0x9E3779B97F4A7C15ull) >> 56)];
   if (form.glyph == glyph && form.w == w && form.odd == odd && form.transparent == transparent &&
-      form.bytes.size() == bytes && std::memcmp(form.bytes.data(), glyph, bytes) == 0)
-    return form;
+      form.stride == stride && form.bytes.size() == bytes &&
+      std::memcmp(form.bytes.data(), glyph, bytes) == 0)
+    return form.patches;
   form.glyph = glyph;
   form.bytes.assign(glyph, glyph + bytes);
   form.w = w;
   form.odd = odd;
   form.transparent = transparent;
-  form.words.clear();
+  form.stride = stride;
+  form.patches.Clear();
   const uint64_t whole = w ? (~uint64_t(0) >> (64 - w)) << odd : 0;
+  constexpr int32_t kMostWords = 17;  // 33 pixels at most: w <= 32 and the odd column
+  uint32_t covered[kMostWords], drawn[kMostWords];
   for (int32_t k = 0; k < rows; ++k) {
     const uint64_t set = GlyphRowBits(glyph + 1 + k * perRow, perRow, w, 1) << odd;
     const uint64_t cover = transparent ? set : whole;
-    for (int32_t j = 0; cover >> (2 * j); ++j) {  // at most 33 bits: j < 17
-      const uint32_t covered = kEightPixelMasks[(cover >> (8 * (j / 4))) & 255][size_t(j % 4)];
-      if (covered)
-        form.words.push_back(
-            {int16_t(k), int16_t(j), covered, kEightPixelMasks[(set >> (8 * (j / 4))) & 255][size_t(j % 4)]});
+    int32_t j = 0;
+    for (; j < kMostWords && cover >> (2 * j); ++j) {
+      covered[j] = kEightPixelMasks[(cover >> (8 * (j / 4))) & 255][size_t(j % 4)];
+      drawn[j] = kEightPixelMasks[(set >> (8 * (j / 4))) & 255][size_t(j % 4)];
     }
+    form.patches.AddRow(-ptrdiff_t(k) * stride, covered, drawn, j);
   }
-  return form;
+  return form.patches;
 }
 
-// Symbol rows are mostly transparent: the blank bytes at either end of a
-// row are passed over eight at a time.
-uint64_t EightBytes(const uint8_t* p) {
-  uint64_t v = 0;
-  if constexpr (std::endian::native == std::endian::little) {
-    std::memcpy(&v, p, 8);
-  } else {
-    for (int32_t i = 0; i < 8; ++i) v |= uint64_t(p[i]) << (8 * i);
-  }
-  return v;
-}
-// The first byte of in[0 .. bytes) that is not blank; bytes if none.
-int32_t FirstNotBlank(const uint8_t* in, int32_t bytes, uint8_t blank) {
-  const uint64_t blanks = blank * 0x0101010101010101ull;
-  int32_t k = 0;
-  for (; k + 8 <= bytes; k += 8)
-    if (const uint64_t differ = EightBytes(in + k) ^ blanks) return k + std::countr_zero(differ) / 8;
-  while (k < bytes && in[k] == blank) ++k;
-  return k;
-}
-// One past the last byte of in[first .. bytes) that is not blank, in[first]
-// being one.
-int32_t EndOfNotBlank(const uint8_t* in, int32_t first, int32_t bytes, uint8_t blank) {
-  const uint64_t blanks = blank * 0x0101010101010101ull;
-  int32_t end = bytes;
-  for (; end - 8 > first; end -= 8)
-    if (const uint64_t differ = EightBytes(in + end - 8) ^ blanks) return end - std::countl_zero(differ) / 8;
-  while (in[end - 1] == blank) --end;
-  return end;
-}
-
-// A byte of a 4-bit symbol as one word: its first pixel in the low half,
-// its second in the high half, and the halves that are drawn.
-struct SymbolPair {
-  uint32_t colour = 0, mask = 0;
-};
-// The 256 byte pairs of the last palettes a drawing thread drew symbols
-// with, each keyed by its sixteen colours and masks.
-struct SymbolPairTable {
+// Plain 4-bit symbols (unscaled, upright, replace mode, wholly inside the
+// clip) are drawn from forms kept per drawing thread, each keyed by the
+// symbol's bytes, the sixteen colours and drawn masks its palette gives,
+// the parity of x and the raster's row stride: a symbol or palette changed
+// in place is never drawn from a stale form.
+struct SymbolForm {
+  const uint8_t* bits = nullptr;
+  int32_t width = 0, height = 0, bytesPerRow = 0;
+  bool odd = false;
+  ptrdiff_t stride = 0;
   uint32_t colour[16] = {}, mask[16] = {};
-  bool used = false;
-  SymbolPair pairs[256];
+  std::vector<uint8_t> bytes;  // from the first row's first byte to the last row's last
+  WordPatches patches;
 };
-constexpr int32_t kSymbolPairTables = 4;
-thread_local std::array<SymbolPairTable, kSymbolPairTables> tSymbolPairs;
-thread_local int32_t tSymbolPairsNext = 0, tSymbolPairsLast = 0;
+constexpr size_t kSymbolForms = 512;
+thread_local std::unique_ptr<std::array<SymbolForm, kSymbolForms>> tSymbolForms;
 
-const SymbolPair* SymbolPairsOf(const uint32_t (&colour)[16], const uint32_t (&mask)[16]) {
-  auto holds = [&](const SymbolPairTable& t) {
-    return t.used && std::memcmp(t.colour, colour, sizeof colour) == 0 &&
-           std::memcmp(t.mask, mask, sizeof mask) == 0;
-  };
-  if (holds(tSymbolPairs[size_t(tSymbolPairsLast)])) return tSymbolPairs[size_t(tSymbolPairsLast)].pairs;
-  for (int32_t i = 0; i < kSymbolPairTables; ++i)
-    if (holds(tSymbolPairs[size_t(i)])) {
-      tSymbolPairsLast = i;
-      return tSymbolPairs[size_t(i)].pairs;
+const WordPatches& SymbolFormOf(const uint8_t* bits, const NavSymbolSet& set, bool odd, ptrdiff_t stride,
+                                const uint32_t (&colour)[16], const uint32_t (&mask)[16]) {
+  if (!tSymbolForms) tSymbolForms = std::make_unique<std::array<SymbolForm, kSymbolForms>>();
+  const size_t bytes = size_t(set.height - 1) * size_t(set.bytesPerRow) + size_t(set.width + 1) / 2;
+  const uint64_t key = uint64_t(reinterpret_cast<uintptr_t>(bits)) * 2 + uint64_t(odd);
+  SymbolForm& form = (*tSymbolForms)[size_t((key * 0x9E3779B97F4A7C15ull) >> 55)];
+  if (form.bits == bits && form.odd == odd && form.stride == stride && form.width == set.width &&
+      form.height == set.height && form.bytesPerRow == set.bytesPerRow &&
+      std::memcmp(form.colour, colour, sizeof colour) == 0 &&
+      std::memcmp(form.mask, mask, sizeof mask) == 0 && std::memcmp(form.bytes.data(), bits, bytes) == 0)
+    return form.patches;
+  form.bits = bits;
+  form.width = set.width, form.height = set.height, form.bytesPerRow = set.bytesPerRow;
+  form.odd = odd;
+  form.stride = stride;
+  std::memcpy(form.colour, colour, sizeof colour);
+  std::memcpy(form.mask, mask, sizeof mask);
+  form.bytes.assign(bits, bits + bytes);
+  form.patches.Clear();
+  // Pixel p of a row lies at p + odd from the even column of the anchor word.
+  const int32_t words = (set.width + int32_t(odd) + 1) / 2;
+  std::vector<uint32_t> cover(static_cast<size_t>(words)), drawn(static_cast<size_t>(words));
+  for (int32_t r = 0; r < set.height; ++r) {
+    const uint8_t* in = bits + size_t(r) * size_t(set.bytesPerRow);
+    std::fill(cover.begin(), cover.end(), 0u);
+    std::fill(drawn.begin(), drawn.end(), 0u);
+    for (int32_t p = 0; p < set.width; ++p) {
+      const uint32_t v = (p & 1) ? in[p >> 1] & 15u : uint32_t(in[p >> 1]) >> 4;
+      if (!mask[v]) continue;
+      const int32_t q = p + int32_t(odd), shift = (q & 1) * 16;
+      cover[size_t(q >> 1)] |= 0xFFFFu << shift;
+      drawn[size_t(q >> 1)] |= colour[v] << shift;
     }
-  const int32_t i = tSymbolPairsNext;
-  tSymbolPairsNext = (i + 1) % kSymbolPairTables;
-  tSymbolPairsLast = i;
-  SymbolPairTable& t = tSymbolPairs[size_t(i)];
-  std::memcpy(t.colour, colour, sizeof colour);
-  std::memcpy(t.mask, mask, sizeof mask);
-  t.used = true;
-  for (uint32_t b = 0; b < 256; ++b)
-    t.pairs[b] = {colour[b >> 4] | colour[b & 15] << 16, mask[b >> 4] | mask[b & 15] << 16};
-  return t.pairs;
+    form.patches.AddRow(-ptrdiff_t(r) * stride, cover.data(), drawn.data(), words);
+  }
+  return form.patches;
 }
 
 }  // namespace
@@ -304,14 +341,10 @@ uint32_t NavRasterDrawGlyph(NavRasterContext& c, uint8_t code) {
   const bool whole = upright && NavCanDraw(c) && x0 >= c.clipX0 && x0 + int64_t(w) * xs - 1 <= c.clipX1 &&
                      r0 - int64_t(rows) * ys + 1 >= c.clipRow0 && r0 <= c.clipRow1;
   if (whole && c.mode == kNavModeReplace && xs == 1 && ys == 1 && w <= 32) {
-    const GlyphForm& form = GlyphFormOf(glyph, rows, perRow, w, x0 & 1, c.transparent != 0);
-    const uint32_t pens = uint32_t(pen) * 0x10001u;
     const ptrdiff_t stride = c.wordsPerRow;
-    uint32_t* const bottom = c.pixels + size_t(r0) * size_t(stride) + size_t(x0 >> 1);
-    for (const GlyphWord& g : form.words) {
-      uint32_t& word = bottom[ptrdiff_t(g.word) - ptrdiff_t(g.row) * stride];
-      word = (word & ~g.cover) | (pens & g.set);
-    }
+    GlyphFormOf(glyph, rows, perRow, w, x0 & 1, c.transparent != 0, stride)
+        .Draw(c.pixels + size_t(r0) * size_t(stride) + size_t(x0 >> 1),
+              uint64_t(pen) * 0x0001000100010001ull);
   } else if (whole && c.mode == kNavModeReplace && w <= 32 && w * xs < 64) {
     // The common case: replace mode, upright, the whole cell inside the clip;
     // each row is widened by the scale once and written ys times.
@@ -441,47 +474,11 @@ uint32_t NavRasterDrawSymbol(NavRasterContext& c, uint8_t index) {
   }
   if (plain) {
     // The common case: 4-bit pixels, unscaled, upright, replace mode, wholly
-    // inside the clip: two pixels make one word, transparent pairs are not
-    // written and rows of transparent bytes are passed over.
-    // A byte of two transparent indices draws nothing at either parity.
-    const int32_t blank = skipTransparent ? c.transparentIndex * 0x11 : -1;
-    const int32_t width = set->width, bytes = (width + 1) / 2, x = c.x;
-    const SymbolPair* const pairs = SymbolPairsOf(colour, mask);
-    for (int32_t r = 0; r < set->height; ++r) {
-      const uint8_t* in = bits + size_t(r) * size_t(set->bytesPerRow);
-      uint32_t* line = c.pixels + size_t(c.row - r) * size_t(c.wordsPerRow) + (x >> 1);
-      // Rows lie a raster line apart: ask for the one after next early.
-      if (r + 2 < set->height) __builtin_prefetch(line - 2 * size_t(c.wordsPerRow), 1);
-      const int32_t first = blank < 0 ? 0 : FirstNotBlank(in, bytes, uint8_t(blank));
-      if (first == bytes) continue;
-      const int32_t end = blank < 0 ? bytes : EndOfNotBlank(in, first, bytes, uint8_t(blank));
-      if ((x & 1) == 0) {
-        auto put = [&](int32_t k, uint32_t colours, uint32_t m) {
-          if (m == 0xFFFFFFFFu)
-            line[k] = colours;  // no read back: the usual inside of a symbol
-          else if (m)
-            line[k] = (line[k] & ~m) | (colours & m);
-        };
-        // An odd width's last byte holds one pixel.
-        const int32_t whole = std::min(end, width / 2);
-        for (int32_t k = first; k < whole; ++k) put(k, pairs[in[k]].colour, pairs[in[k]].mask);
-        if (whole < end) put(whole, pairs[in[whole]].colour, pairs[in[whole]].mask & 0xFFFFu);
-      } else {
-        // Word k takes pixels 2k - 1 and 2k: the second pixel of byte k - 1
-        // and the first of byte k. The bytes before first and from end on
-        // are blank or past the row, and draw nothing.
-        SymbolPair before;
-        for (int32_t k = first, stop = std::min(2 * end, width) / 2 + 1; k < stop; ++k) {
-          const SymbolPair pair = k < end ? pairs[in[k]] : SymbolPair{};
-          const uint32_t m = before.mask >> 16 | pair.mask << 16;
-          if (m) {
-            const uint32_t both = before.colour >> 16 | pair.colour << 16;
-            line[k] = m == 0xFFFFFFFFu ? both : (line[k] & ~m) | (both & m);
-          }
-          before = pair;
-        }
-      }
-    }
+    // inside the clip, from the symbol's kept form.
+    const ptrdiff_t stride = c.wordsPerRow;
+    if (set->width > 0 && set->height > 0)
+      SymbolFormOf(bits, *set, c.x & 1, stride, colour, mask)
+          .Draw(c.pixels + size_t(c.row) * size_t(stride) + size_t(c.x >> 1));
     return kNavOk;
   }
   int64_t lineX = c.x, lineRow = c.row;
