@@ -27,11 +27,14 @@ constexpr int32_t kWidth = 320, kHeight = 192;
 class OrvaneRenderStationsTest : public tDrawSetTest {
 protected:
   // The set base.nv2 with one cell about the harbour and the station at
-  // (dx, dy) metres from the harbour in the component of kind.
-  std::string WriteStationSet(const std::string& base, int kind, int cls, int32_t dx, int32_t dy) {
+  // (dx, dy) metres from the harbour in the component of kind; with names,
+  // the ".nv2" has a text table too.
+  std::string WriteStationSet(const std::string& base, int kind, int cls, bool names, int32_t dx,
+                              int32_t dy) {
     const orvane::tDemoPlace place = orvane::DemoPlace();
     orvane::tComponent cells;
     cells.Cells = {CellAt(-4000, -3000, 8000, 6000, 1)};
+    if (names) cells.TextBlocks = {{0, 0, 0, {{6000, 6001, {{6000, "Harbour"}, {6001, "Lake"}}}}}};
     const orvane::tStationComponent stations =
         station_sets::Stations({{cls, place.StartX + dx, place.StartY + dy, "Station"}});
     const std::string path = orvane_ + base + ".nv2";
@@ -82,18 +85,24 @@ TEST_F(OrvaneRenderStationsTest, StationsOfEveryComponentAreDrawnOverTheChart) {
     const char* Name;
     int Kind;
     int Class;
+    bool Names;
   };
   const std::vector<tCase> cases = {
-      {"a tide station in the .nv2", 3, 5},   {"a port in the .nv2", 3, 1},
-      {"a port in the .bp2", 4, 1},           {"a class-3 record in the .bp2", 4, 3},
-      {"a class-7 record in the .bp3", 5, 7},
+      {"a tide station in the .nv2", 3, 5, false},
+      {"a port in the .nv2", 3, 1, false},
+      {"a current station in a .nv2 with names", 3, 6, true},
+      {"a port in the .bp2", 4, 1, false},
+      {"a port in the .bp2 beside names", 4, 1, true},
+      {"a class-3 record in the .bp2", 4, 3, false},
+      {"a class-7 record in the .bp3", 5, 7, false},
   };
   // Beside each set, its twin whose station lies far outside every view.
   std::vector<std::pair<std::string, std::string>> paths;
   for (size_t i = 0; i < cases.size(); ++i) {
     const std::string base = "s" + std::to_string(i);
-    paths.emplace_back(WriteStationSet(base, cases[i].Kind, cases[i].Class, 0, 0),
-                       WriteStationSet(base + "far", cases[i].Kind, cases[i].Class, 3900, 2900));
+    const tCase& c = cases[i];
+    paths.emplace_back(WriteStationSet(base, c.Kind, c.Class, c.Names, 0, 0),
+                       WriteStationSet(base + "far", c.Kind, c.Class, c.Names, 3900, 2900));
   }
   List();
   for (size_t i = 0; i < cases.size(); ++i) {
