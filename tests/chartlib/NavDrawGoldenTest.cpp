@@ -1,24 +1,83 @@
 // The drawing's pictures, made by the render tool's drawing of the demo
 // set (harbour and lake): four scales north-up and turned 37 degrees, the
-// kinds of one frame in the order it asks for them, and the colour schemes
-// and depth units. Each picture is four (or three) views side by side.
+// kinds of one frame in the order it asks for them, the colour schemes
+// and depth units, and the set with ports and stations at three levels.
+// Each picture is four (or three) views side by side.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "NavDrawSupport.h"
+#include "NavStationSetSupport.h"
+#include "chartlib/NavChartDataSet.h"
+#include "chartlib/NavView.h"
 #include "graphics/GoldenImage.h"
 #include "orvane/OrvaneDemo.h"
+#include "orvane/OrvaneNames.h"
 #include "orvane/OrvaneRender.h"
+#include "orvane/OrvaneStations.h"
+#include "orvane/OrvaneWriter.h"
 
 namespace {
 
 using namespace draw_support;
 
 constexpr int32_t kViewWidth = 640, kViewHeight = 384;
+constexpr const char* kStationSetBase = "harbour";
+
+// The demo set's ports and stations about the harbour: the harbour's port
+// symbol stands 900 m west and 600 m north of its true position (a leader
+// line joins them), a second port is drawn where it lies, and a class-9
+// record (listed up to level 8) is added in a ".bp3".
+orvane::tStationComponent HarbourStations() {
+  const orvane::tDemoPlace place = orvane::DemoPlace();
+  orvane::tStationComponent c = orvane::DemoStations(place.StartX, place.StartY);
+  c.Records[0].Dx = -900;
+  c.Records[0].Dy = 600;
+  orvane::tStationRecord marina;
+  marina.TypeWord = station_sets::TypeWordOfClass(1);
+  marina.X = place.StartX - 1800;
+  marina.Y = place.StartY - 1500;
+  marina.Name = "Marina";
+  c.Records.push_back(marina);
+  return c;
+}
+
+// The demo set's ".nv2" with the stations' table behind its objects, the
+// kind-3 index leading to it, and a coarse empty cell about both cells so
+// that views at level shifts 6 and 7 have a cell to draw (the items are
+// drawn after a kind-1 run that drew).
+std::vector<uint8_t> DemoSetWithStations(const orvane::tStationComponent& stations) {
+  const orvane::tDemoPlace place = orvane::DemoPlace();
+  std::vector<orvane::tText> names;
+  const std::vector<orvane::tObject> lake = orvane::DemoCellObjects(false, &names);
+  const std::vector<orvane::tObject> harbour = orvane::DemoCellObjects(true, &names);
+  orvane::tComponent component;
+  component.Cells = {place.Lake, place.Harbour, draw_support::CellAt(-60000, -40000, 120000, 80000, 32)};
+  orvane::tTextBlock block;
+  for (size_t i = 0; i < orvane::kStandardTextCount; ++i)
+    block.Ranges.push_back({orvane::kStandardTexts[i].Id,
+                            orvane::kStandardTexts[i].Id,
+                            {{orvane::kStandardTexts[i].Id, orvane::kStandardTexts[i].Text}}});
+  block.Ranges.push_back({names.front().Id, names.back().Id, names});
+  component.TextBlocks = {block};
+  component.WithIndex = true;
+  component.Index = {0};
+  orvane::tBytes out;
+  out.Data = orvane::WriteComponent(component);
+  component.Cells[0].FirstObject = orvane::WriteObjectArea(out, lake);
+  component.Cells[1].FirstObject = orvane::WriteObjectArea(out, harbour);
+  component.Index = {out.Size()};
+  const std::vector<uint8_t> head = orvane::WriteComponent(component);
+  std::copy(head.begin(), head.end(), out.Data.begin());
+  const std::vector<uint8_t> table = orvane::WriteStationComponent(stations);
+  out.Data.insert(out.Data.end(), table.begin() + orvane::kStationBase, table.end());
+  return out.Data;
+}
 
 class NavDrawGoldenTest : public tDrawSetTest {
 protected:
@@ -27,6 +86,12 @@ protected:
     path_ = orvane_ + orvane::kDemoSetFile;
     const std::vector<uint8_t> bytes = orvane::MakeDemoSet()[0].Bytes;
     Write(path_, std::string(bytes.begin(), bytes.end()));
+    const orvane::tDemoPlace place = orvane::DemoPlace();
+    const std::vector<uint8_t> withStations = DemoSetWithStations(HarbourStations());
+    Write(orvane_ + kStationSetBase + ".nv2", std::string(withStations.begin(), withStations.end()));
+    const std::vector<uint8_t> resort = orvane::WriteStationFile(
+        station_sets::Stations({{9, place.StartX + 2000, place.StartY + 1200, "Resort"}}));
+    Write(orvane_ + kStationSetBase + ".bp3", std::string(resort.begin(), resort.end()));
     List();
   }
   void TearDown() override {
@@ -113,6 +178,23 @@ TEST_F(NavDrawGoldenTest, SchemesAndDepthUnits) {
     views.push_back(Render(r));
   }
   ExpectMosaic(views, 2, "orvane_draw_schemes_units");
+}
+
+// The harbour's ports, tide and current stations at level shifts 5, 6 and
+// 7: every list at 5; at 6 the ports are gone while the tide and current
+// stations stay; at 7 only the class-9 record, whose list goes to level 8.
+TEST_F(NavDrawGoldenTest, StationsAtThreeLevels) {
+  std::vector<std::vector<uint16_t>> views;
+  for (const auto& [metres, shift] : std::vector<std::pair<double, int32_t>>{{30, 5}, {60, 6}, {120, 7}}) {
+    orvane::tRenderRequest r = Request(metres);
+    r.SetPath = orvane_ + kStationSetBase + ".nv2";
+    Orvane::NavChartDataSet set(kViewWidth, kViewHeight, 2);
+    Orvane::NavView view(&set, 1);
+    ASSERT_TRUE(view.SetCorners({r.X1, r.Y1}, {r.X2, r.Y2}, 0));
+    ASSERT_EQ(view.LevelShift(), shift) << metres << " m a pixel";
+    views.push_back(Render(r));
+  }
+  ExpectMosaic(views, 3, "orvane_draw_stations");
 }
 
 }  // namespace

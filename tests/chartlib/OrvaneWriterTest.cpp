@@ -30,10 +30,11 @@ TEST(OrvaneWriterTest, AComponentMatchesItsBytesLaidOutByHand) {
   Append(hand, {0xFE, 0xFF, 0xFF, 0xFF, 3, 0, 0, 0, 4, 3, 2, 1, 0xFC, 0xFC, 0xFD, 0xFE});
   Append(hand, {0, 0, 0, 0, 5, 0, 0, 0, 6, 0, 0, 0, 0, 0, 0, 0, 7, 0, 0, 0, 8, 0, 0, 0, 0, 0, 0, 0});
   Append(hand, {0x0D, 0x0C, 0x0B, 0x0A});
-  Append(hand, {0x05, 0x80, 7, 1, 2, 0, 235, 0, 0, 0});                        // text-block table
+  // The index comes before the text blocks: a seek ends at a block's end.
+  Append(hand, {0x06, 0x80, 4, 0xFE, 0xCA, 0, 0});                             // index
+  Append(hand, {0x05, 0x80, 7, 1, 2, 0, 242, 0, 0, 0});                        // text-block table
   Append(hand, {0x30, 0x80, 12, 9, 0, 9, 0, 9, 0, 4, 0, 'Q', 'u', 'a', 'y'});  // text range
   Append(hand, {0x00, 0x80, 4, 0xFF, 0xFF, 0xFF, 0xFF});                       // the block's end
-  Append(hand, {0x06, 0x80, 4, 0xFE, 0xCA, 0, 0});                             // index
   Append(hand, {0x00, 0x80, 4, 0xFF, 0xFF, 0xFF, 0xFF});                       // the component's end
   // The resident part: the cell list and the cell headers.
   hand[148] = 163;
@@ -41,8 +42,8 @@ TEST(OrvaneWriterTest, AComponentMatchesItsBytesLaidOutByHand) {
 
   EXPECT_EQ(written, hand);
   EXPECT_EQ(layout.CellList, 166u);
-  EXPECT_EQ(layout.TextBlocks, std::vector<uint32_t>{235});
-  EXPECT_EQ(layout.Index, 260u);
+  EXPECT_EQ(layout.TextBlocks, std::vector<uint32_t>{242});
+  EXPECT_EQ(layout.Index, 228u);
 }
 
 TEST(OrvaneWriterTest, RecordsOfEveryLengthWidth) {

@@ -13,7 +13,11 @@ namespace orvane {
 
 namespace {
 
-constexpr uint32_t kCellKinds = 0x07;  // components of kinds 0, 1 and 2
+// The cell components (kinds 0, 1 and 2) and the station components (3 in
+// the ".nv2", 4 and 5 the ".bp2" and ".bp3" beside it), as the host opens a
+// set: the stations' symbols are drawn after kind 1. A set without one of
+// them opens without it.
+constexpr uint32_t kSetKinds = 0x07 | 0x08 | 0x20 | 0x40;
 constexpr int32_t kOpenFileLimit = 2;
 
 // The set's kind-0 extent, widened about its middle to the raster's
@@ -102,7 +106,7 @@ tRenderResult Draw(Orvane::NavChartDataSet& set, const tRenderRequest& request) 
 tRenderResult RenderChartSet(const tRenderRequest& request) {
   Orvane::NavChartDataSet set(request.Width, request.Height, kOpenFileLimit);
   Orvane::NavChartCache& cache = Orvane::NavChartCache::Instance();
-  const int32_t chart = cache.AddChart(set, request.SetPath, -1, -1, kCellKinds, 0);
+  const int32_t chart = cache.AddChart(set, request.SetPath, -1, -1, kSetKinds, 0);
   if (chart < 0) {
     tRenderResult out;
     out.Error = "cannot open the chart set " + request.SetPath;

@@ -1,10 +1,11 @@
 #pragma once
 // A chart set of the second format drawn as the chart page draws it: the
-// set opened in a data set of its own, the layer states, the view and its
-// rotation given to a NavDraw, and the draw kinds asked for one after the
-// other into its raster, as a frame asks for them (3, then 4, then 1). The
-// render tool writes the result as a PNG; the drawing's goldens are made by
-// the same call.
+// set (its cells and its station components) opened in a data set of its
+// own, the layer states, the view and its rotation given to a NavDraw, and
+// the draw kinds asked for one after the other into its raster, as a frame
+// asks for them (3, then 4, then 1; kind 1 ends with the symbols of the
+// ports and stations in view). The render tool writes the result as a PNG;
+// the drawing's goldens are made by the same call.
 //
 // The set's files must lie in a folder the flash store lists as a chart
 // folder (the tool makes one). Uses the process's chart cache and library

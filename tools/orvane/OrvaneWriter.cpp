@@ -127,6 +127,13 @@ std::vector<uint8_t> WriteComponent(const tComponent& c, tLayout* layout) {
     }
     where.WindowLast = out.Size() - 1;
   }
+  // The index before the text blocks: each block ends in a link of all
+  // ones, which ends a seek, so a record behind them is never found.
+  if (c.WithIndex) {
+    tBytes d;
+    for (uint32_t v : c.Index) d.U32(v);
+    where.Index = WriteRecord(out, kIndexCode, d.Data);
+  }
   if (c.WithTextTable) {
     where.TextTable = WriteRecord(out, kTextTableCode, std::vector<uint8_t>(c.TextBlocks.size() * 7, 0));
     for (size_t b = 0; b < c.TextBlocks.size(); ++b) {
@@ -142,11 +149,6 @@ std::vector<uint8_t> WriteComponent(const tComponent& c, tLayout* layout) {
         WriteRecord(out, kTextRangeCode, RangeData(range, block.Encoding));
       WriteLink(out, kLinkEnd);
     }
-  }
-  if (c.WithIndex) {
-    tBytes d;
-    for (uint32_t v : c.Index) d.U32(v);
-    where.Index = WriteRecord(out, kIndexCode, d.Data);
   }
   // A seek for a record the component lacks ends here, not at the file's end.
   WriteLink(out, kLinkEnd);
