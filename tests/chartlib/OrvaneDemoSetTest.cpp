@@ -29,18 +29,23 @@ namespace {
 
 using namespace Orvane;
 
-std::vector<uint8_t> CheckedInDemo() {
-  const std::string path = std::string(FW_SOURCE_DIR) + "/data/demo/charts/orvane/" + orvane::kDemoSetFile;
+std::vector<uint8_t> CheckedInDemo(const std::string& name = orvane::kDemoSetFile) {
+  const std::string path = std::string(FW_SOURCE_DIR) + "/data/demo/charts/orvane/" + name;
   std::ifstream in(path, std::ios::binary);
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
 TEST(OrvaneDemoSet, CheckedInSetIsWhatTheWriterMakes) {
   const std::vector<orvane::tDemoFile> files = orvane::MakeDemoSet();
-  ASSERT_EQ(files.size(), 1u);
-  EXPECT_LE(files[0].Bytes.size(), 300u * 1024u);
-  EXPECT_TRUE(CheckedInDemo() == files[0].Bytes)
-      << "data/demo/charts/orvane is stale: build and run the update-demo-charts target";
+  ASSERT_EQ(files.size(), 2u);
+  EXPECT_EQ(files[0].Name, orvane::kDemoSetFile);
+  EXPECT_EQ(files[1].Name, orvane::kDemoStationFile);
+  for (const orvane::tDemoFile& file : files) {
+    EXPECT_LE(file.Bytes.size(), 300u * 1024u) << file.Name;
+    EXPECT_TRUE(CheckedInDemo(file.Name) == file.Bytes)
+        << "data/demo/charts/orvane/" << file.Name
+        << " is stale: build and run the update-demo-charts target";
+  }
 }
 
 // One view of the demo: its centre, metres per pixel, turn and options.

@@ -18,6 +18,7 @@
 #include "database/OrvaneCardKind.h"
 #include "database/OrvaneHelpers.h"
 #include "database/OrvanePort.h"
+#include "gps/Positions.h"
 #include "graphics/Canvas.h"
 #include "graphics/GraphicsState.h"
 #include "graphics/PackageGraphics.h"
@@ -257,6 +258,34 @@ TEST_F(OrvaneSetupTest, CardChartsAreUsedUpToTheirScaleOrAlwaysWithTheDemo) {
   EXPECT_EQ(database.UseOrvaneCharts(job, 0), 0);
   database.OrvaneClaim = kOrvaneOptions;
   EXPECT_EQ(database.UseOrvaneCharts(job, 0), 0);
+}
+
+// The demo set as the checked-in card holds it, at the place where the
+// simulator starts the boat (the DA5 demo's lake): the chart page's first
+// view there, made from latitude and longitude alone, is covered by it.
+TEST_F(OrvaneSetupTest, TheDemoSetCoversTheSimulatorsStartOnTheChartPage) {
+  for (const orvane::tDemoFile& file : orvane::MakeDemoSet()) Write(file.Name, file.Bytes);
+  GetFlashStore().Start();
+  SetChartSource(4);
+  ASSERT_TRUE(LoadAndScan());
+  EXPECT_EQ(OrvaneDemoChartFlag.load(), 1);
+
+  constexpr double kRadiansPerDegree = 0.017453292519943295;
+  const tMercatorPoint start = LatLonToMercator({36.1495 * kRadiansPerDegree, -95.8430 * kRadiansPerDegree});
+  const orvane::tDemoPlace place = orvane::DemoPlace();
+  const tMercatorPoint harbour = OrvaneToMercator2({place.StartX, place.StartY});
+  EXPECT_NEAR(harbour.x, start.x, 10);
+  EXPECT_NEAR(harbour.y, start.y, 10);
+
+  for (const float metresPerPixel : {2.0f, 10.0f, 20.0f}) {
+    tMapDrawJob job;
+    job.ViewSlot = 0;
+    const int32_t halfX = int32_t(400 * metresPerPixel), halfY = int32_t(240 * metresPerPixel);
+    job.Viewport = tViewport(start.y - halfY, start.x - halfX, start.y + halfY, start.x + halfX,
+                             uint32_t(800) | uint32_t(480) << 16, 0, halfY, halfX, 1.0f, false, {});
+    job.Viewport.groundMetresPerPixel = metresPerPixel;
+    EXPECT_EQ(database.UseOrvaneCharts(job, 0), 1) << metresPerPixel << " m per pixel";
+  }
 }
 
 // --- the scan's trigger

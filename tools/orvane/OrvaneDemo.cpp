@@ -5,15 +5,22 @@
 #include <functional>
 #include <utility>
 
+#include "chartlib/NavPositions.h"
 #include "orvane/OrvaneAttributes.h"
 #include "orvane/OrvaneNames.h"
+#include "orvane/OrvaneStations.h"
 
 namespace orvane {
 namespace {
 
-// The DA5 demo lake is laid out in Mercator metres of a 6356752.3142 m
-// sphere; the chart core's sphere is 6378388 m, so every position scales.
-constexpr double kSphere = 6378388.0 / 6356752.3142;
+// The DA5 demo lake is laid out in Mercator metres of the unit's
+// 6356752.3142 m sphere; the chart core's positions are metres of a
+// 6378388 m sphere whose northing also goes through its latitude factor.
+// Every place is taken through its latitude and longitude, so that the two
+// formats put the lake at the same place on the chart page.
+constexpr double kUnitRadius = 6356752.3142;
+constexpr double kSphere = Orvane::kNavEarthRadius / kUnitRadius;
+constexpr double kHalfPi = 1.5707963267948966;
 constexpr double kHarbourE = -10633420, kHarbourN = 4306726;
 
 // The shore of the DA5 lake (land east of it), in its own metres.
@@ -27,15 +34,29 @@ double DepthAt(double easting, double northing) {
   return std::clamp(std::round(d * 10) / 10, 0.3, 60.0);
 }
 
-int32_t M(double lakeMetres) { return int32_t(std::lround(lakeMetres * kSphere)); }
+// Eastings scale with the radius: both are the longitude times it.
+int32_t ME(double lakeE) { return int32_t(std::lround(lakeE * kSphere)); }
+double LakeEasting(int32_t x) { return x / kSphere; }
+
+// Northings: the unit's conformal latitude, then the core's own formula.
+int32_t MN(double lakeN) {
+  const double latitude = 2.0 * std::atan(std::exp(lakeN / kUnitRadius)) - kHalfPi;
+  const double converted = std::atan(std::tan(latitude) / Orvane::kNavLatitudeFactor);
+  return int32_t(std::lround(Orvane::kNavEarthRadius * std::log(std::tan((converted + kHalfPi) * 0.5))));
+}
+double LakeNorthing(int32_t y) {
+  const double converted = 2.0 * std::atan(std::exp(y / Orvane::kNavEarthRadius)) - kHalfPi;
+  const double latitude = std::atan(std::tan(converted) * Orvane::kNavLatitudeFactor);
+  return kUnitRadius * std::log(std::tan((latitude + kHalfPi) * 0.5));
+}
 
 // unit: metres of one grid unit.
 tCell CellAround(double west, double south, double east, double north, uint32_t unit) {
   tCell c;
-  c.X0 = M(west);
-  c.Y0 = M(south);
-  c.X1 = M(east);
-  c.Y1 = M(north);
+  c.X0 = ME(west);
+  c.Y0 = MN(south);
+  c.X1 = ME(east);
+  c.Y1 = MN(north);
   // A and B count the cell's grid units across and up.
   c.A = uint32_t(std::lround((c.X1 - c.X0) / double(unit)));
   c.B = uint32_t(std::lround((c.Y1 - c.Y0) / double(unit)));
@@ -90,17 +111,17 @@ public:
   std::vector<tObject> Objects;
 
   int32_t GX(double lakeE) const {
-    return std::clamp(int32_t(std::lround((M(lakeE) - cell_.X0) * double(cell_.A) / (cell_.X1 - cell_.X0))),
+    return std::clamp(int32_t(std::lround((ME(lakeE) - cell_.X0) * double(cell_.A) / (cell_.X1 - cell_.X0))),
                       0, 65535);
   }
   int32_t GY(double lakeN) const {
-    return std::clamp(int32_t(std::lround((M(lakeN) - cell_.Y0) * double(cell_.B) / (cell_.Y1 - cell_.Y0))),
+    return std::clamp(int32_t(std::lround((MN(lakeN) - cell_.Y0) * double(cell_.B) / (cell_.Y1 - cell_.Y0))),
                       0, 65535);
   }
-  double West() const { return cell_.X0 / kSphere; }
-  double East() const { return cell_.X1 / kSphere; }
-  double South() const { return cell_.Y0 / kSphere; }
-  double North() const { return cell_.Y1 / kSphere; }
+  double West() const { return LakeEasting(cell_.X0); }
+  double East() const { return LakeEasting(cell_.X1); }
+  double South() const { return LakeNorthing(cell_.Y0); }
+  double North() const { return LakeNorthing(cell_.Y1); }
 
   // A feature of one ring or line given in lake metres.
   tFeature Runs(tObject& o, uint8_t cls, const std::vector<std::pair<double, double>>& points,
@@ -131,8 +152,8 @@ public:
     tFeature f;
     f.Code = 40;
     f.Class = cls;
-    f.Point[0] = M(e);
-    f.Point[1] = M(n);
+    f.Point[0] = ME(e);
+    f.Point[1] = MN(n);
     f.Flag14 = tag;
     Attach(o, f, attributes);
     return f;
@@ -327,8 +348,8 @@ void AddHarbour(tCellBuilder& b) {
 
 tDemoPlace DemoPlace() {
   tDemoPlace p;
-  p.StartX = M(kHarbourE);
-  p.StartY = M(kHarbourN);
+  p.StartX = ME(kHarbourE);
+  p.StartY = MN(kHarbourN);
   p.Lake = CellAround(kHarbourE - 12000, kHarbourN - 10000, kHarbourE + 8000, kHarbourN + 10000, 8);
   p.Harbour = CellAround(kHarbourE - 3500, kHarbourN - 2500, kHarbourE + 2500, kHarbourN + 2500, 1);
   return p;
@@ -369,7 +390,10 @@ std::vector<tDemoFile> MakeDemoSet() {
   const std::vector<uint8_t> placed = WriteComponent(component);
   std::copy(placed.begin(), placed.end(), out.Data.begin());
   (void)head;
-  return {{kDemoSetFile, out.Data}};
+  // The tide and current stations and the port, around the harbour, in the
+  // set's station file.
+  return {{kDemoSetFile, out.Data},
+          {kDemoStationFile, WriteStationFile(DemoStations(place.StartX, place.StartY))}};
 }
 
 }  // namespace orvane

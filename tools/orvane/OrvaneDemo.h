@@ -5,7 +5,8 @@
 // the coastline, contours, an anchorage, a dredged channel, a shore road,
 // soundings, a buoy or beacon of every family, lights with sectors, a
 // topmark, a seabed note and names; the standard texts and the names in the
-// component's text table.
+// component's text table. Its station file holds the harbour's port and
+// tide and current stations around it (DemoStations).
 
 #include <cstdint>
 #include <string>
@@ -17,6 +18,7 @@ namespace orvane {
 
 inline constexpr const char* kDemoSetBase = "demo";
 inline constexpr const char* kDemoSetFile = "demo.nv2";
+inline constexpr const char* kDemoStationFile = "demo.bp2";
 
 struct tDemoFile {
   std::string Name;
@@ -30,6 +32,7 @@ struct tDemoPlace {
 };
 
 tDemoPlace DemoPlace();
+// The chart file first, then the station file.
 std::vector<tDemoFile> MakeDemoSet();
 // The objects of one of the two cells; the names' texts are appended to
 // names (ids from kDemoFirstName on, in order) when it is given.
