@@ -20,6 +20,7 @@
 #include "database/OrvanePort.h"
 #include "graphics/Canvas.h"
 #include "graphics/PackageGraphics.h"
+#include "kernel/KernelLock.h"
 #include "kernel/MessagingFixture.h"
 #include "orvane/OrvaneDemo.h"
 #include "plotter/PlotterOptions.h"
@@ -35,6 +36,7 @@ class OrvaneCardThreadsTest : public tScanTest {
 protected:
   void SetUp() override {
     tScanTest::SetUp();
+    ThreadsStarted = 1;  // the kernel's locks are live from here on
     {
       tLockScope lock(database.DrawingLock);
       database.OrvaneClaim = kOrvaneFree;
