@@ -80,6 +80,7 @@ bool tDatabase::RequestOrvaneState(int32_t requested, uint8_t take, uint8_t rele
 }
 
 void tDatabase::DeleteOrvaneObjects() {
+  tLockScope lock(DrawingLock);  // readers look at the pointers under it before they claim
   delete OrvaneDraw;
   OrvaneDraw = nullptr;
   delete OrvaneDataSet;
