@@ -213,14 +213,27 @@ public:
   // Layers 277, 398 and 902: the Orvane charts of the job's view in draw
   // mode 3, 4 or 1 (OrvaneLayers.cpp).
   void DrawOrvaneMaps(tMapDrawJob& job, int32_t drawMode);
+  // --- Orvane objects' information (OrvaneObjectTexts.cpp, OrvaneTideInfo.cpp)
+  // A port's name and service sections; 1 when the id names no port.
   int32_t GetOrvanePortInformation(const tResourceID& feature, tOrvanePortInformation& information);
+  // The entries that travel with a chart point feature; 1 without.
   int32_t GetOrvanePointInformation(const tResourceID& feature, tRef<tOrvanePointInformation>& entries,
                                     int32_t& count);
-  // The tide and current stations of the Orvane charts nearest a position:
-  // the count of the list left in stations. No station object exists until
-  // the chart library is in, so the list stays empty.
+  // What lies within pixelRadius of the position on the job's view: the
+  // cursor text and a feature; refused (found 0) while a frame draws.
+  bool GetOrvaneObjectInfo(const tMapDrawJob& job, int32_t pixelRadius, const tMercatorPoint& position,
+                           tString& text, tResourceID& feature, uint8_t& found);
+  // The tide and current stations of the last drawn card view within 20 nm
+  // of a position: the count of the list left in stations. Waits for a
+  // frame to let the chart objects go.
   int16_t FindNearestOrvaneStations(bool tides, bool currents, const tLatLon& position, int16_t maximum,
                                     tRef<tNearestListItem>& stations);
+  // Post the station's day (time: local seconds since 2000) to reply; the
+  // tide answers whether its curve was read.
+  bool GetOrvaneTideInformation(const tResourceID& station, int32_t time, int16_t wanted, uint16_t sequence,
+                                tMailAddress reply);
+  void GetOrvaneCurrentInformation(const tResourceID& station, int32_t time, int16_t wanted,
+                                   uint16_t sequence, tMailAddress reply);
 
   // --- features and views (Database.cpp)
   void SetSelectedFeatures(int32_t count, const tRef<tResourceID>& features);
@@ -327,6 +340,9 @@ private:
   bool TakeJob(tRef<tMapDrawJob>& job);
   // The claim table; drawing lock held.
   bool ApplyOrvaneClaim(int32_t requested);
+  // Claims the chart objects for a point query, waiting for a frame to let
+  // them go; false when they are closed. The drawing lock is kept.
+  bool ClaimForPointQuery();
   void DeleteOrvaneObjects();
 
   tMailAddress ownAddress_;  // drawing lock

@@ -57,6 +57,12 @@ struct tOrvanePointInformation {
   tRef<tOrvanePointSection> Sections;
 };
 
+// The information entries of one chart point feature (MapFeatures.h).
+struct tOrvanePointEntries {
+  int32_t Count = 0;
+  tRef<tOrvanePointInformation> Entries;
+};
+
 // What GetFeatureInfo copies out of a map feature: every field for points
 // and exits; for the other kinds the position becomes {0, 0}, the name, the
 // two source texts and the id are copied and the rest is left as it was.

@@ -29,6 +29,7 @@ class NavPortInfo;
 class NavTideInfo;
 class NavCurrentInfo;
 }  // namespace Orvane
+struct tOrvanePointEntries;
 
 enum class eMapFeatureKind : int32_t {
   kPoint = 1,
@@ -118,14 +119,16 @@ public:
 };
 
 // Kind 6: an Orvane chart object with its information lines; the lines go
-// when the last client lets the feature go.
+// when the last client lets the feature go. Pointer holds the information
+// entries of the objects the query found with it, built before the feature
+// is shared and never changed after.
 class tDBOrvanePointFeature : public tDBMapFeature {
 public:
   tDBOrvanePointFeature() : tDBMapFeature(eMapFeatureKind::kOrvanePoint) {}
-  ~tDBOrvanePointFeature() override = default;
+  ~tDBOrvanePointFeature() override;
   void OnLastClient() override;
 
-  void* Pointer = nullptr;
+  tOrvanePointEntries* Pointer = nullptr;  // owned
   tRef<tString> Lines;
   int32_t LineCount = 0;
   tString DisplayText;

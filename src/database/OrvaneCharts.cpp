@@ -189,21 +189,3 @@ void tDatabase::GetViewRasterRect(tViewRasterRect& rect, const tMapDrawJob& job)
   if (rect.SourceX + rect.Width > Orvane::kRasterWidth) rect.Width = Orvane::kRasterWidth - rect.SourceX;
   if (rect.SourceY + rect.Height > Orvane::kRasterHeight) rect.Height = Orvane::kRasterHeight - rect.SourceY;
 }
-
-// --- information about Orvane features
-
-// The port and point information of the chart library's features is not
-// filled yet: the library gives no data (result 1).
-int32_t tDatabase::GetOrvanePortInformation(const tResourceID&, tOrvanePortInformation&) {
-  return kInformationMissing;
-}
-
-int32_t tDatabase::GetOrvanePointInformation(const tResourceID&, tRef<tOrvanePointInformation>&,
-                                             int32_t& count) {
-  count = 0;
-  return kInformationMissing;
-}
-
-int16_t tDatabase::FindNearestOrvaneStations(bool, bool, const tLatLon&, int16_t, tRef<tNearestListItem>&) {
-  return 0;
-}

@@ -14,6 +14,11 @@ void GetTideInformationService(const tMsgDRGetTideInformation& request) {
   const int32_t offset = GetGPSState().GetDstOffset();
   const tRef<tDBMapFeature> feature = MapFeatureOf(request.station);
   const auto* station = dynamic_cast<const tDBTideFeature*>(feature.Get());
+  if (station != nullptr && station->TideInfo != nullptr) {
+    GetDatabase().GetOrvaneTideInformation(request.station, request.time, request.value,
+                                           request.sequenceNumber, request.replyAddress);
+    return;
+  }
   tTideStationData data;
   bool loaded = false;
   if (station != nullptr && station->Station.IsDA5Station) {
@@ -32,6 +37,11 @@ void GetCurrentInformationService(const tMsgDRGetCurrentInformation& request) {
   const int32_t offset = GetGPSState().GetDstOffset();
   const tRef<tDBMapFeature> feature = MapFeatureOf(request.station);
   const auto* station = dynamic_cast<const tDBCurrentFeature*>(feature.Get());
+  if (station != nullptr && station->CurrentInfo != nullptr) {
+    GetDatabase().GetOrvaneCurrentInformation(request.station, request.time, request.value,
+                                              request.sequenceNumber, request.replyAddress);
+    return;
+  }
   tCurrentStationData data;
   bool loaded = false;
   if (station != nullptr && station->Station.IsDA5Station) {

@@ -338,10 +338,15 @@ tMapDrawJob::tHitResult tMapDrawJob::HitTest(const tMercatorPoint& position, tSc
   tDatabase& database = GetDatabase();
   LoadJobOptions();
   if (database.ViewFlags[ViewSlot].OrvaneInUse.load() && Options.chartOption1 != 0) {
-    // Orvane views answer from the chart library, whose stand-in finds
-    // nothing yet; its objects are let go as a query would.
-    database.CloseOrvaneObjects();
+    // Orvane views answer from the chart library.
+    uint8_t found = 0;
+    database.GetOrvaneObjectInfo(*this, pointTolerance, position, result.Name, result.Id, found);
+    result.Found = found != 0;
     result.Kind = kNoHitKind;
+    if (result.Found) {
+      const tRef<tDBMapFeature> feature = MapFeatureOf(result.Id);
+      if (feature) result.Kind = feature->Kind;
+    }
     return result;
   }
   // The view's slot before the libraries, as drawing and a rescan take them.

@@ -1,0 +1,392 @@
+// What lies under the chart page's cursor on a card chart, as text and as a
+// map feature, and the tide and current stations near the boat for Find.
+//
+// Both ask the chart library's draw context, which the frames use too: they
+// claim it for a point query first. The cursor gives up when a frame holds
+// it (the next stop of the cursor asks again); Find waits for the frame.
+// The information lines of ordinary objects are built at the query and
+// travel with the kind-6 feature they describe, so a window reads the lines
+// of its own object whatever later queries find.
+
+#include "database/OrvaneObjectTexts.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "chartlib/NavDateTime.h"
+#include "chartlib/NavDraw.h"
+#include "chartlib/NavFeatureInfo.h"
+#include "chartlib/NavObjectDetails.h"
+#include "database/Database.h"
+#include "database/DatabaseMessages.h"
+#include "database/MapFeatures.h"
+#include "database/OrvaneHelpers.h"
+#include "database/OrvaneTideInfo.h"
+#include "gps/GPSState.h"
+#include "gps/Positions.h"
+#include "kernel/DateTime.h"
+#include "kernel/Phrase.h"
+#include "kernel/StringNumbers.h"
+#include "kernel/UnitOptions.h"
+#include "plotter/da5/MapDrawJob.h"
+#include "search/SearchRecords.h"
+
+namespace {
+
+enum : int32_t {
+  kNoDataPhrase = 1404,
+  kFeetPhrase = 1324,
+  kFathomsPhrase = 176,
+  kMetresPhrase = 148,
+  kMilesPerHourPhrase = 109,
+  kKnotsPhrase = 1293,
+  kKilometresPerHourPhrase = 110,
+  kDegreesPhrase = 1141,
+};
+constexpr int32_t kLabelCode = 152;
+constexpr int32_t kLabelTableSize = 261;
+constexpr int32_t kAreaQueryLimit = 400;
+constexpr double kFindRadiusMiles = 20.0;
+constexpr double kMinutesPerRadian = 3437.746770784939;
+
+// The attribute codes whose lines show the value alone, as ranges.
+struct tCodeRange {
+  int16_t First, Last;
+};
+constexpr tCodeRange kValueOnlyCodes[] = {
+    {0, 4},     {6, 71},    {86, 88},   {101, 105}, {107, 109}, {117, 117}, {119, 119}, {121, 121},
+    {130, 130}, {134, 135}, {138, 138}, {140, 140}, {143, 143}, {151, 154}, {156, 164}, {178, 178},
+    {188, 188}, {192, 192}, {198, 199}, {201, 201}, {203, 205}, {210, 210}, {212, 216}, {220, 226},
+    {230, 234}, {239, 240}, {248, 248}, {251, 254}, {256, 256}, {260, 260},
+};
+
+tString Phrase(int32_t id) { return tString(GetPhrase(id, CurrentLanguageIndex())); }
+
+tString NoDataText(const tString& name) { return name + tString(" ") + Phrase(kNoDataPhrase); }
+
+// The unit's clock as UTC seconds since 2000.
+int32_t UtcNow() {
+  tGPSState& gps = GetGPSState();
+  return gps.GetTimeSeconds() - gps.GetUtcOffset();
+}
+
+tMercatorPoint MercatorOf(const Orvane::NavFeatureInfo& info) {
+  tMercatorPoint point;
+  OrvaneToMercator(Orvane::NavGeoPoint{info.GetX(), info.GetY()}, point);
+  return point;
+}
+
+template <class tInfo>
+std::unique_ptr<tInfo> DetailsAs(const Orvane::NavFeatureInfo& info) {
+  std::unique_ptr<Orvane::NavFeatureDetailedInfo> details(Orvane::NavCreateDetailedInfo(info.GetURL()));
+  auto* typed = dynamic_cast<tInfo*>(details.get());
+  if (!typed) return nullptr;
+  details.release();
+  return std::unique_ptr<tInfo>(typed);
+}
+
+// The name and value pairs of an object with details; empty otherwise.
+void ReadAttributes(const Orvane::NavFeatureInfo& info, std::vector<std::string>& pairs,
+                    std::vector<uint16_t>& codes) {
+  pairs.clear();
+  codes.clear();
+  if (!info.HasDetails()) return;
+  std::unique_ptr<Orvane::NavXF2Object> object = DetailsAs<Orvane::NavXF2Object>(info);
+  if (!object || !object->GetServices(pairs, codes)) pairs.clear(), codes.clear();
+}
+
+tRef<tDBTideFeature> MakeTideFeature(const Orvane::NavFeatureInfo& info,
+                                     std::unique_ptr<Orvane::NavTideInfo> tide, tString& text) {
+  const tString name = OrvaneLibraryText(info.GetName());
+  double height = 0;
+  uint8_t rising = 0;
+  const bool answered = tide->HeightAt(OrvaneLibraryMoment(UtcNow()), height, rising);
+  text = OrvaneTideText(name, answered, height, rising != 0, GetUnitOptions());
+  tRef<tDBTideFeature> feature = tRef<tDBTideFeature>::New();
+  if (!feature) return feature;
+  feature->Name = name;
+  feature->Station.Position = MercatorOf(info);
+  feature->TideInfo = tide.release();
+  return feature;
+}
+
+tRef<tDBCurrentFeature> MakeCurrentFeature(const Orvane::NavFeatureInfo& info,
+                                           std::unique_ptr<Orvane::NavCurrentInfo> current, tString& text) {
+  const tString name = OrvaneLibraryText(info.GetName());
+  double value[2] = {0, 0};
+  const bool answered = current->ValueAt(OrvaneLibraryMoment(UtcNow()), value);
+  text = OrvaneCurrentText(name, answered, value[0], value[1], GetUnitOptions());
+  tRef<tDBCurrentFeature> feature = tRef<tDBCurrentFeature>::New(0);
+  if (!feature) return feature;
+  feature->Name = name;
+  feature->Station.Position = MercatorOf(info);
+  feature->CurrentInfo = current.release();
+  return feature;
+}
+
+int32_t Attach(tResourceID& id, tRef<tDBMapFeature> feature) {
+  id = tResourceID();
+  return feature ? AttachMapFeature(id, feature) : -1;
+}
+
+// Port, tide or current text and feature; false when its details cannot be
+// made (the object is then passed over).
+bool StationOrPort(const Orvane::NavFeatureInfo& info, tString& text, tResourceID& id) {
+  const int32_t category = info.GetCategory();
+  if (IsOrvanePortCategory(category)) {
+    std::unique_ptr<Orvane::NavPortInfo> port = DetailsAs<Orvane::NavPortInfo>(info);
+    if (!port) return false;
+    tRef<tDBOrvanePortFeature> feature = tRef<tDBOrvanePortFeature>::New();
+    const tString name = OrvaneLibraryText(info.GetName());
+    text = name + tString("...");
+    if (feature) feature->Name = name, feature->PortInfo = port.release();
+    Attach(id, tRef<tDBMapFeature>(feature.Get()));
+    return true;
+  }
+  if (category == Orvane::kNavTideCategory) {
+    std::unique_ptr<Orvane::NavTideInfo> tide = DetailsAs<Orvane::NavTideInfo>(info);
+    if (!tide) return false;
+    Attach(id, tRef<tDBMapFeature>(MakeTideFeature(info, std::move(tide), text).Get()));
+    return true;
+  }
+  std::unique_ptr<Orvane::NavCurrentInfo> current = DetailsAs<Orvane::NavCurrentInfo>(info);
+  if (!current) return false;
+  Attach(id, tRef<tDBMapFeature>(MakeCurrentFeature(info, std::move(current), text).Get()));
+  return true;
+}
+
+// The ordinary objects of the list: one entry each, kept by the feature.
+bool PointTexts(const Orvane::NavFeatureInfoList& list, tString& text, tResourceID& id) {
+  std::vector<const Orvane::NavFeatureInfo*> objects;
+  for (const auto& info : list)
+    if (IsOrvanePointCategory(info->GetCategory())) objects.push_back(info.get());
+  text = tString();
+  if (objects.empty()) return false;
+  auto entries = std::make_unique<tOrvanePointEntries>();
+  if (!entries->Entries.Create(int32_t(objects.size()))) return false;
+  entries->Count = int32_t(objects.size());
+  for (int32_t i = 0; i < entries->Count; ++i) {
+    const Orvane::NavFeatureInfo& info = *objects[size_t(i)];
+    tOrvanePointInformation& entry = entries->Entries[i];
+    entry.Name = OrvaneLibraryText(info.GetName());
+    entry.Position = MercatorOf(info);
+    std::vector<std::string> pairs;
+    std::vector<uint16_t> codes;
+    ReadAttributes(info, pairs, codes);
+    if (i == 0) text = OrvanePointText(entry.Name, pairs, codes);
+    std::vector<tString> lines;
+    OrvaneAttributeLines(pairs, codes, lines);
+    if (!entry.Sections.Create(1)) continue;
+    entry.SectionCount = 1;
+    tOrvanePointSection& section = entry.Sections[0];
+    section.Title = entry.Name;
+    if (!lines.empty() && section.Lines.Create(int32_t(lines.size()))) {
+      section.LineCount = int32_t(lines.size());
+      for (int32_t l = 0; l < section.LineCount; ++l) section.Lines[l] = lines[size_t(l)];
+    }
+  }
+  tRef<tDBOrvanePointFeature> feature = tRef<tDBOrvanePointFeature>::New();
+  if (!feature) return false;
+  feature->Name = entries->Entries[0].Name;
+  feature->DisplayText = text;
+  feature->Y = entries->Entries[0].Position.y;
+  feature->X = entries->Entries[0].Position.x;
+  feature->Pointer = entries.release();
+  return Attach(id, tRef<tDBMapFeature>(feature.Get())) == 0;
+}
+
+}  // namespace
+
+tDBOrvanePointFeature::~tDBOrvanePointFeature() {
+  delete Pointer;
+  Pointer = nullptr;
+}
+
+bool IsPassedOverOrvaneCategory(int32_t category) {
+  return category == 0 || category == 1 || category == 214 || category == Orvane::kNavNoDetailsCategory;
+}
+
+bool IsOrvanePortCategory(int32_t category) {
+  return category == Orvane::kNavPortCategory ||
+         (category >= Orvane::kNavPortCategoryFirst && category <= Orvane::kNavPortCategoryLast);
+}
+
+bool IsOrvanePointCategory(int32_t category) {
+  return category != 0 && category != Orvane::kNavNoDetailsCategory &&
+         !(category >= Orvane::kNavPortCategory && category <= Orvane::kNavPortCategoryLast);
+}
+
+bool OrvaneLabelShowsValueOnly(int32_t code) {
+  if (code < 0 || code >= kLabelTableSize) return false;
+  return std::any_of(std::begin(kValueOnlyCodes), std::end(kValueOnlyCodes),
+                     [code](const tCodeRange& r) { return code >= r.First && code <= r.Last; });
+}
+
+tString OrvaneLibraryText(const std::string& text) {
+  return tString::FromBytes(reinterpret_cast<const uint8_t*>(text.data()), int32_t(text.size()));
+}
+
+tString OrvaneTideText(const tString& name, bool answered, double metres, bool rising,
+                       const tUnitOptions& units) {
+  if (!answered) return NoDataText(name);
+  double height = metres;
+  int32_t unit = kMetresPhrase;
+  if (units.S[6] == 0) height = metres * 3.280839895, unit = kFeetPhrase;
+  if (units.S[6] == 1) height = metres / 1.828804, unit = kFathomsPhrase;
+  tString text = name + tString(" ") + FormatDoubleClamped(height, 4, 1) + Phrase(unit) + tString(" (");
+  text += tString::FromUnit(MakeUnit(rising ? kRisingArrow : kFallingArrow));
+  return text + tString(")...");
+}
+
+tString OrvaneCurrentText(const tString& name, bool answered, double knots, double degrees,
+                          const tUnitOptions& units) {
+  if (!answered) return NoDataText(name);
+  double speed = knots * 1.852;
+  int32_t unit = kKilometresPerHourPhrase;
+  if (units.S[2] == 0) speed = knots * 1.15077944802, unit = kMilesPerHourPhrase;
+  if (units.S[2] == 1) speed = knots, unit = kKnotsPhrase;
+  return name + tString(" ") + FormatDoubleClamped(speed, 4, 1) + Phrase(unit) + tString(" ") +
+         FormatDoubleClamped(degrees, 3, 0) + Phrase(kDegreesPhrase) + tString("T ...");
+}
+
+void OrvaneAttributeLines(const std::vector<std::string>& pairs, const std::vector<uint16_t>& codes,
+                          std::vector<tString>& lines) {
+  lines.clear();
+  const size_t count = std::min(pairs.size() / 2, codes.size());
+  for (size_t i = 0; i < count; ++i) {
+    const tString value = OrvaneLibraryText(pairs[2 * i + 1]);
+    if (OrvaneLabelShowsValueOnly(codes[i]))
+      lines.push_back(value);
+    else
+      lines.push_back(OrvaneLibraryText(pairs[2 * i]) + tString(": ") + value);
+  }
+}
+
+tString OrvanePointText(const tString& name, const std::vector<std::string>& pairs,
+                        const std::vector<uint16_t>& codes) {
+  tString text = name + tString("...");
+  tString upperName = name;
+  upperName.ToUpper();
+  const size_t count = std::min(pairs.size() / 2, codes.size());
+  for (size_t i = 0; i < count; ++i) {
+    if (codes[i] != kLabelCode) continue;
+    const tString label = OrvaneLibraryText(pairs[2 * i + 1]);
+    tString upperLabel = label;
+    upperLabel.ToUpper();
+    if (upperLabel != upperName) text = label + tString(" ") + text;
+  }
+  return text;
+}
+
+// --- the database's queries
+
+bool tDatabase::GetOrvaneObjectInfo(const tMapDrawJob& job, int32_t pixelRadius,
+                                    const tMercatorPoint& position, tString& text, tResourceID& feature,
+                                    uint8_t& found) {
+  found = 0;
+  text = tString();
+  feature = tResourceID();
+  // The draw context is a frame's while it draws: this stop answers nothing
+  // and the next one asks again.
+  if (!RequestOrvaneState(kOrvanePointQuery, 1, 0)) return false;
+  if (OrvaneDraw) {
+    const double metresPerPixel =
+        job.Viewport.metresPerPixelX > 0 ? job.Viewport.metresPerPixelX : job.Viewport.groundMetresPerPixel;
+    const int32_t radius = int32_t(std::clamp(double(pixelRadius) * metresPerPixel, 0.0, 1.0e7));
+    Orvane::NavGeoPoint place;
+    ToOrvanePosition(position, place);
+    Orvane::NavFeatureInfoList list;
+    OrvaneDraw->GetFeatureInfoAt(place.X, place.Y, radius, list, Orvane::NavCodeMask());
+    for (const auto& info : list) {
+      const int32_t category = info->GetCategory();
+      if (IsPassedOverOrvaneCategory(category)) continue;
+      const bool station = category == Orvane::kNavTideCategory || category == Orvane::kNavCurrentCategory;
+      if (IsOrvanePortCategory(category) || station) {
+        if (!StationOrPort(*info, text, feature)) continue;
+        found = 1;
+        break;
+      }
+      found = PointTexts(list, text, feature) ? 1 : 0;
+      break;
+    }
+  }
+  RequestOrvaneState(kOrvaneFree, 1, 1);
+  return found != 0;
+}
+
+int32_t tDatabase::GetOrvanePointInformation(const tResourceID& point, tRef<tOrvanePointInformation>& entries,
+                                             int32_t& count) {
+  entries.Clear();
+  count = 0;
+  const tRef<tDBMapFeature> feature = MapFeatureOf(point);
+  const auto* object = dynamic_cast<const tDBOrvanePointFeature*>(feature.Get());
+  if (!object || !object->Pointer || object->Pointer->Count < 1) return kInformationMissing;
+  // The entries never change once the feature is shared: the reply shares them.
+  entries = object->Pointer->Entries;
+  count = object->Pointer->Count;
+  return kInformationFilled;
+}
+
+// Waits for a frame to let the draw context go; false when there is none to
+// claim (the charts are closed).
+bool tDatabase::ClaimForPointQuery() {
+  for (;;) {
+    if (RequestOrvaneState(kOrvanePointQuery, 1, 0)) return true;
+    {
+      tLockScope lock(DrawingLock);
+      if (OrvaneClaim == kOrvaneClosed || !OrvaneDraw) return false;
+    }
+    OrvaneFree.WaitAndReset();
+  }
+}
+
+int16_t tDatabase::FindNearestOrvaneStations(bool tides, bool currents, const tLatLon& position,
+                                             int16_t maximum, tRef<tNearestListItem>& stations) {
+  stations.Clear();
+  if ((!tides && !currents) || maximum < 1) return 0;
+  if (!ClaimForPointQuery()) return 0;
+  Orvane::NavFeatureInfoList list;
+  if (OrvaneDraw) {
+    const tMercatorPoint centre = LatLonToMercator(position);
+    const tLatLon north{position.latitude + kFindRadiusMiles / kMinutesPerRadian, position.longitude};
+    const int64_t radius = std::llabs(int64_t{LatLonToMercator(north).y} - centre.y);
+    Orvane::NavGeoPoint place;
+    ToOrvanePosition(centre, place);
+    OrvaneDraw->QueryArea(place.X, place.Y, int32_t(std::min<int64_t>(radius, INT32_MAX)), list);
+  }
+  std::vector<const Orvane::NavFeatureInfo*> kept;
+  for (const auto& info : list) {
+    const int32_t category = info->GetCategory();
+    if ((tides && category == Orvane::kNavTideCategory) ||
+        (currents && category == Orvane::kNavCurrentCategory))
+      kept.push_back(info.get());
+  }
+  if (kept.size() > size_t(std::min<int32_t>(maximum, kAreaQueryLimit))) kept.resize(size_t(maximum));
+  int16_t count = 0;
+  if (!kept.empty() && stations.Create(int32_t(kept.size()))) {
+    for (const Orvane::NavFeatureInfo* info : kept) {
+      tNearestListItem& item = stations[count];
+      tString text;
+      tRef<tDBMapFeature> feature;
+      const bool tide = info->GetCategory() == Orvane::kNavTideCategory;
+      if (tide) {
+        std::unique_ptr<Orvane::NavTideInfo> details = DetailsAs<Orvane::NavTideInfo>(*info);
+        if (!details) continue;
+        feature = tRef<tDBMapFeature>(MakeTideFeature(*info, std::move(details), text).Get());
+      } else {
+        std::unique_ptr<Orvane::NavCurrentInfo> details = DetailsAs<Orvane::NavCurrentInfo>(*info);
+        if (!details) continue;
+        feature = tRef<tDBMapFeature>(MakeCurrentFeature(*info, std::move(details), text).Get());
+      }
+      item.Name = OrvaneLibraryText(info->GetName());
+      item.Position = MercatorToLatLon(MercatorOf(*info));
+      item.Kind = 2;
+      item.Category = tide ? kTideStationSymbol : kCurrentStationSymbol;
+      Attach(item.Feature, feature);
+      ++count;
+    }
+  }
+  RequestOrvaneState(kOrvaneFree, 1, 1);
+  return count;
+}
