@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <iterator>
+#include <numbers>
 #include <string>
 #include "da5/DA5TideWriter.h"
 
@@ -123,6 +125,13 @@ enum : int16_t {
   kShallowArea,
   kHighwayExit,
 };
+
+// The sounding styles' bands (the largest scale of each, metres per pixel,
+// the finest first) and how far apart, in pixels, the soundings a band
+// shows stay at its largest scale: a three-digit label and a gap.
+constexpr double kSoundingBands[] = {4, 8, 16, 32, 60, 120};
+constexpr double kSoundingGapPixels = 30;
+constexpr double kEarthRadius = 6356752.3142;  // of the Mercator metres
 
 // Icon numbers.
 enum : int32_t {
@@ -332,10 +341,19 @@ std::vector<tDA5PointDefinitionSpec> PointSpecs() {
   shield.Styles = {shieldStyle};
   tDA5PointDefinitionSpec& sounding = specs[kSounding];
   sounding.Name = "Sounding";
-  sounding.FirstScale = 120;
+  sounding.FirstScale = kSoundingBands[std::size(kSoundingBands) - 1];
   sounding.Layer = kSoundingLayer;
   sounding.RecordFields = kDA5PointList | kDA5PointDepth;
-  sounding.Styles = {TextStyle(10, 0x44, 4)};
+  sounding.LayoutFlags = 0x1 | 0x8;  // a rank byte per position
+  // One style per band, the coarsest first: a band shows the soundings
+  // whose rank is at least the band's number.
+  for (size_t band = std::size(kSoundingBands); band-- > 0;) {
+    tDA5PointStyle style = TextStyle(10, 0x44, 4);
+    style.MaximumScale = kSoundingBands[band];
+    style.MinimumScale = band == 0 ? 0 : kSoundingBands[band - 1];
+    style.Threshold = int32_t(band);
+    sounding.Styles.push_back(style);
+  }
   const auto buoy = [&](int16_t code, const char* name, int32_t icon) {
     tDA5PointDefinitionSpec& spec = specs[size_t(code)];
     spec.Name = name;
@@ -404,21 +422,51 @@ void AddPoint(tRegionBuilder& region, const std::vector<tDA5PointDefinitionSpec>
   region.Add(spec.Layer, code, e, n, WritePointRecord(spec, record));
 }
 
+// Soundings on a grid of the given spacing, each moved by up to a tenth of
+// it. A chart thins its soundings as the view zooms out: each carries a
+// rank, and a band of the sounding styles shows those whose rank is at
+// least the band's number. A sounding's rank is the coarsest band whose
+// soundings, the grid thinned by halves until they are far enough apart
+// at the band's largest scale the region is drawn at, still hold it.
 void AddSoundings(tRegionBuilder& region, const std::vector<tDA5PointDefinitionSpec>& specs,
                   int32_t spacing) {
+  const int32_t jitterRange = spacing / 10;
+  // The bands' scales are ground metres per pixel; positions are Mercator
+  // metres, longer than ground metres by the secant of the latitude (the
+  // region's northern edge is where they are longest).
+  const double latitude = 2 * std::atan(std::exp(region.Block.North / kEarthRadius)) - std::numbers::pi / 2;
+  const double mercatorPerGround = 1 / std::cos(latitude);
+  uint8_t strides[std::size(kSoundingBands)] = {};
+  for (size_t band = 0; band < std::size(kSoundingBands); ++band) {
+    const double scale = std::min(kSoundingBands[band], region.Block.Parts[0].Values[0]);
+    const double gap = kSoundingGapPixels * scale * mercatorPerGround;
+    int32_t stride = 1;
+    while (stride < 64 && stride * spacing - 2 * jitterRange < gap) stride *= 2;
+    strides[band] = uint8_t(stride);
+  }
   uint32_t seed = 12345u + uint32_t(spacing);
   const auto jitter = [&seed](int32_t range) {
     seed = seed * 1103515245u + 12345u;
     return double(int32_t((seed >> 8) % uint32_t(2 * range + 1)) - range);
   };
-  for (int32_t n = region.Block.South + spacing / 2; n < region.Block.North; n += spacing)
-    for (int32_t e = region.Block.West + spacing / 2; e < region.Block.East; e += spacing) {
-      const double x = e + jitter(spacing / 5), y = n + jitter(spacing / 5);
+  int32_t row = 0;
+  for (int32_t n = region.Block.South + spacing / 2; n < region.Block.North; n += spacing, ++row) {
+    int32_t column = 0;
+    for (int32_t e = region.Block.West + spacing / 2; e < region.Block.East; e += spacing, ++column) {
+      const double x = e + jitter(jitterRange), y = n + jitter(jitterRange);
       if (x > ShoreEasting(y) - spacing / 3.0) continue;
+      size_t rank = 0;
+      while (rank + 1 < std::size(kSoundingBands) && row % strides[rank + 1] == 0 &&
+             column % strides[rank + 1] == 0)
+        ++rank;
       tDA5PointRecord record;
       record.Depth = DepthAt(x, y);
-      AddPoint(region, specs, kSounding, x, y, record);
+      record.Points = {region.Stored(x, y)};
+      record.Points[0].Byte = uint8_t(rank);
+      const tDA5PointDefinitionSpec& spec = specs[size_t(kSounding)];
+      if (region.Contains(x, y)) region.Add(spec.Layer, kSounding, x, y, WritePointRecord(spec, record));
     }
+  }
 }
 
 // Buoys along the channel into the marina, lights at its pier heads, the
@@ -709,9 +757,9 @@ tDA5FileSpec MakeDemoLibrary(tDA5DemoContents* contents) {
   tRegionBuilder harbour(1, 1, kHarbourE - 2000, kHarbourN - 2000, kHarbourE + 2000, kHarbourN + 2000, 2, 2,
                          harbourScales);
   const std::vector<tDA5PointDefinitionSpec> points = PointSpecs();
-  AddSoundings(lake, points, 5000);
-  AddSoundings(approach, points, 700);
-  AddSoundings(harbour, points, 220);
+  AddSoundings(lake, points, 3000);
+  AddSoundings(approach, points, 750);
+  AddSoundings(harbour, points, 200);
   for (tRegionBuilder* region : {&approach, &harbour}) AddNavigationMarks(*region, points);
   tDA5PointRecord lakeLight;
   lakeLight.Name = "Fl W 6s";

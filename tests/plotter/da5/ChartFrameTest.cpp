@@ -15,6 +15,7 @@
 #include "database/DatabaseRig.h"
 #include "database/PackageDatabase.h"
 #include "gps/GPSState.h"
+#include "graphics/FontTestSupport.h"
 #include "kernel/DateTime.h"
 
 namespace {
@@ -25,6 +26,9 @@ class ChartFrameTest : public tChartTest {
 protected:
   void SetUp() override {
     tChartTest::SetUp();
+    // The pictures are drawn in the stroke font, whichever faces an earlier
+    // case of the program loaded.
+    fonttest::UseFontFolder("");
     // The stations show the clock's time: a fixed one keeps the pictures.
     tDateTime noon;
     noon.Year = 2026, noon.Month = 3, noon.Day = 15, noon.Hour = 12;

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
+#include <string>
 #include <vector>
 
 #include "../PlotterGolden.h"
@@ -65,6 +67,53 @@ TEST_F(DemoChartDrawingTest, EachScaleDrawsItsLevel) {
     const tVisibleRegion& first = database.VisibleRegions[0][0];
     EXPECT_EQ(database.Libraries.Libraries[first.Library]->Blocks.Elements[first.Region].Kind, c.level);
     plotter_golden::ExpectMatchesGolden(canvas, c.golden);
+  }
+}
+
+TEST_F(DemoChartDrawingTest, SoundingsStayApartAtEveryScale) {
+  // A perspective view collects each drawn label at its flat screen point:
+  // the soundings' depths (no symbol, the sounding colour) of the harbour,
+  // the approach away from the harbour and the open lake, from the
+  // harbour's finest scale out to where soundings stop showing, must never
+  // crowd closer than a three-digit label and a gap.
+  constexpr double kScales[] = {1.5, 2,  3,  4,  4.5, 6,  8,  8.5, 11,  16, 17,
+                                22,  32, 33, 40, 45,  60, 61, 80,  100, 120};
+  constexpr double kClosest = 28;  // pixels
+  const struct {
+    const char* where;
+    int32_t e, n;
+  } places[] = {
+      {"harbour", kHarbourE, kHarbourN},
+      {"approach", kHarbourE - 5000, kHarbourN + 5000},
+      {"lake", kHarbourE - 15000, kHarbourN + 30000},
+  };
+  for (const auto& place : places) {
+    int32_t shown = 0;
+    for (const double scale : kScales) {
+      SCOPED_TRACE(std::string(place.where) + " at " + std::to_string(scale) + " m/px");
+      tTestCanvas canvas(800, 480);
+      DrawChart(ViewAt(place.e, place.n, scale, 0, 800, 480, true), canvas);
+      const tMapLabelArray& labels = GetDatabase().Labels[0];
+      std::vector<const tMapLabel*> soundings;
+      for (int32_t i = 0; i < labels.Count; ++i)
+        if (labels.Elements[i].Symbol == kNoLabelSymbol && labels.Elements[i].TextColour == 4)
+          soundings.push_back(&labels.Elements[i]);
+      shown += int32_t(soundings.size());
+      double closest = 1e9;
+      const tMapLabel *a = nullptr, *b = nullptr;
+      for (size_t i = 0; i < soundings.size(); ++i)
+        for (size_t j = 0; j < i; ++j) {
+          const double d = std::hypot(soundings[i]->X - soundings[j]->X, soundings[i]->Y - soundings[j]->Y);
+          if (d < closest) closest = d, a = soundings[i], b = soundings[j];
+        }
+      if (a && b) {
+        EXPECT_GE(closest, kClosest) << soundings.size()
+                                     << " soundings; the closest: " << a->Text.ToUtf8().Get() << " at "
+                                     << a->X << "," << a->Y << " and " << b->Text.ToUtf8().Get() << " at "
+                                     << b->X << "," << b->Y;
+      }
+    }
+    EXPECT_GE(shown, 100) << place.where << ": soundings are drawn";
   }
 }
 
