@@ -3,6 +3,7 @@
 #include <climits>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 #include "RasterTestSupport.h"
 #include "chartlib/core/NavRasterContext.h"
@@ -103,6 +104,38 @@ TEST(NavRasterLinesTest, SpansCoverTheirCounts) {
   NavRasterSetForeground(odd.c, 0x1111);
   NavRasterHSpan(odd.c, 3, 1, 1);
   EXPECT_EQ(odd.c.pixels[5 + 1], 0x1111BEEFu);  // the upper half alone
+}
+
+// Replace-mode spans take a path of their own: every start and length of a
+// row over pixels that all differ, against the pixel rule of each mode.
+TEST(NavRasterLinesTest, SpansOfEveryStartAndLengthWriteOnlyTheirPixels) {
+  constexpr int32_t kWidth = 21;  // odd: the row's last word is half used
+  constexpr uint16_t kPen = 0x5A3C;
+  for (const uint8_t mode : {kNavModeReplace, kNavModeAnd, kNavModeOr, kNavModeXor})
+    for (int32_t x = 0; x < kWidth; ++x)
+      for (int32_t count = -x - 1; count <= kWidth - x; ++count) {
+        Raster r(kWidth, 3);
+        for (int32_t px = 0; px < kWidth; ++px)
+          r.c.pixels[r.c.wordsPerRow + px / 2] |= uint32_t(0x0101 * (px + 1)) << (px % 2 * 16);
+        const std::vector<uint32_t> before = r.Pixels();
+        NavRasterSetForeground(r.c, kPen);
+        NavRasterSetDrawMode(r.c, mode);
+        NavRasterHSpan(r.c, x, 1, count);
+        const int32_t from = count > 0 ? x : x + count + 1, to = count > 0 ? x + count : x + 1;
+        for (int32_t row = 0; row < 3; ++row)
+          for (int32_t px = 0; px < kWidth; ++px) {
+            const uint32_t was = (before[size_t(row * r.c.wordsPerRow + px / 2)] >> (px % 2 * 16)) & 0xFFFFu;
+            const bool in = count != 0 && row == 1 && px >= from && px < to;
+            const uint32_t want = !in                       ? was
+                                  : mode == kNavModeReplace ? kPen
+                                  : mode == kNavModeAnd     ? (was & kPen)
+                                  : mode == kNavModeOr      ? (was | kPen)
+                                                            : (was ^ kPen);
+            ASSERT_EQ(r.At(px, row), want)
+                << "mode " << int(mode) << " x " << x << " count " << count << " at " << px << "," << row;
+          }
+        ASSERT_TRUE(r.GuardsIntact());
+      }
 }
 
 TEST(NavRasterLinesTest, DashedLinesKeepTheirPhaseAcrossVertices) {

@@ -69,9 +69,7 @@ void NavRasterFillBlock(NavRasterContext& c, int32_t x, int32_t row, int32_t dx,
     WordRun(c.pixels + size_t(r) * size_t(c.wordsPerRow), xa, xe, colours, c.mode);
 }
 
-void NavRasterHSpan(NavRasterContext& c, int32_t x, int32_t row, int32_t count) {
-  if (count == 0) return;
-  const int32_t xa = count > 0 ? x : x + count + 1, xe = count > 0 ? x + count : x + 1;
+void NavRasterModeSpan(NavRasterContext& c, int32_t xa, int32_t xe, int32_t row) {
   WordRun(c.pixels + size_t(row) * size_t(c.wordsPerRow), xa, xe, uint32_t(c.foreground) * 0x10001u, c.mode);
 }
 

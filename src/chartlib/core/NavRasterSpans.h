@@ -12,8 +12,34 @@
 namespace Orvane {
 
 void NavRasterFillBlock(NavRasterContext& c, int32_t x, int32_t row, int32_t dx, int32_t drow);
-void NavRasterHSpan(NavRasterContext& c, int32_t x, int32_t row, int32_t count);
 void NavRasterVSpan(NavRasterContext& c, int32_t x, int32_t row, int32_t count);
+
+// Pixels xa .. xe - 1 (xa < xe) of one row in replace mode; colours holds the
+// pen in both halves. Inline: the thick pen and the fills write tens of
+// thousands of short runs a frame, where a call and a mode switch per run
+// cost more than the words written.
+inline void NavReplaceRun(uint32_t* line, int32_t xa, int32_t xe, uint32_t colours) {
+  int32_t w = xa >> 1;
+  const int32_t last = xe >> 1;
+  // An odd start owns the high half of its word; the run then reaches the
+  // next word, since xe > xa.
+  if (xa & 1) line[w] = (line[w] & 0x0000FFFFu) | (colours & 0xFFFF0000u), ++w;
+  for (; w < last; ++w) line[w] = colours;
+  if (xe & 1) line[last] = (line[last] & 0xFFFF0000u) | (colours & 0x0000FFFFu);
+}
+
+// Pixels xa .. xe - 1 of a row in the context's mode.
+void NavRasterModeSpan(NavRasterContext& c, int32_t xa, int32_t xe, int32_t row);
+
+// count pixels from x (leftwards for a negative count).
+inline void NavRasterHSpan(NavRasterContext& c, int32_t x, int32_t row, int32_t count) {
+  if (count == 0) return;
+  const int32_t xa = count > 0 ? x : x + count + 1, xe = count > 0 ? x + count : x + 1;
+  if (c.mode == kNavModeReplace)
+    NavReplaceRun(c.pixels + size_t(row) * size_t(c.wordsPerRow), xa, xe, uint32_t(c.foreground) * 0x10001u);
+  else
+    NavRasterModeSpan(c, xa, xe, row);
+}
 
 // Float to int, saturating; not-a-number gives 0 (callers test finiteness first).
 inline int32_t NavSaturate(double v) {
