@@ -1,7 +1,7 @@
 // The chart page's cursor on the demo card set: one stop of the cursor to
 // its text and feature (the database's point query over the last drawn
-// view; aim: under 20 ms) at the harbour's port, its light and a tide
-// station, and the port information request (10008) through the
+// view; aim: under 20 ms) at the harbour's port, a buoy and open water,
+// and the port information request (10008) through the
 // "Database" task, the certified request and its reply included (aim:
 // under 50 ms).
 
@@ -38,11 +38,12 @@
 
 namespace {
 
-// The demo harbour in the unit's Mercator metres: the port, and the light
-// on the point east of it.
+// The demo harbour in the unit's Mercator metres: the port, a cardinal
+// buoy west of it and open water (a depth area) south-west of it.
 constexpr int32_t kHarbourX = -10633420, kHarbourY = 4306726;
 constexpr tMercatorPoint kPort{kHarbourY, kHarbourX};
-constexpr tMercatorPoint kLight{kHarbourY + 400, kHarbourX + 1586};
+constexpr tMercatorPoint kBuoy{kHarbourY + 600, kHarbourX - 2200};
+constexpr tMercatorPoint kOpenWater{kHarbourY - 2000, kHarbourX - 3000};
 constexpr float kMetresPerPixel = 20.0f;
 
 void SetSlot(int slot, const std::string& value) {
@@ -99,16 +100,12 @@ tMapDrawJob& DemoView() {
 }
 
 // One stop: the query at the cursor with the chart page's radius of 8
-// pixels. Arg: 0 the port, 1 the light, 2 the tide station beside the port.
+// pixels. Arg: 0 the port, 1 the buoy, 2 open water.
 void BM_CursorStopToText(benchmark::State& state) {
   tMapDrawJob& job = DemoView();
   tMercatorPoint at = kPort;
-  if (state.range(0) == 1) at = kLight;
-  if (state.range(0) == 2) {
-    Orvane::NavGeoPoint port;
-    ToOrvanePosition(kPort, port);
-    at = OrvaneToMercator2({port.X + 800, port.Y - 400});
-  }
+  if (state.range(0) == 1) at = kBuoy;
+  if (state.range(0) == 2) at = kOpenWater;
   int32_t kind = 0;
   for (auto _ : state) {
     tString text;

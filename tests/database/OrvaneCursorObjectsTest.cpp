@@ -311,7 +311,9 @@ TEST_F(OrvaneCursorThreadsTest, CursorPointInformationFindAndFramesAtOnce) {
       tRef<tOrvanePointInformation> entries;
       int32_t count = 0;
       EXPECT_EQ(database.GetOrvanePointInformation(point.first, entries, count), kInformationFilled);
-      if (count >= 1) EXPECT_EQ(PlainText(entries[0].Name), point.second);
+      if (count >= 1) {
+        EXPECT_EQ(PlainText(entries[0].Name), point.second);
+      }
     }
     running.fetch_sub(1);
   });
