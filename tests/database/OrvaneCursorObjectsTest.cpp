@@ -277,7 +277,10 @@ TEST_F(OrvaneCursorThreadsTest, CursorPointInformationFindAndFramesAtOnce) {
     }
   });
   std::thread cursor([&] {
-    for (int32_t n = 0; n < kRounds * int32_t(std::size(stops)); ++n) {
+    // A stop during a frame is refused: the cursor goes on past its rounds
+    // until one of its stops was answered with a chart point.
+    bool answered = false;
+    for (int32_t n = 0; n < kRounds * int32_t(std::size(stops)) || !answered; ++n) {
       tString text;
       tResourceID feature;
       uint8_t found = 0;
@@ -287,6 +290,7 @@ TEST_F(OrvaneCursorThreadsTest, CursorPointInformationFindAndFramesAtOnce) {
       if (found && object && object->Kind == int32_t(eMapFeatureKind::kOrvanePoint)) {
         std::lock_guard<std::mutex> lock(handed);
         points.emplace_back(feature, PlainText(object->Name));
+        answered = true;
       }
     }
     cursorDone.store(true);
