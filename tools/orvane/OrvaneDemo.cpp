@@ -382,18 +382,45 @@ std::vector<tDemoFile> MakeDemoSet() {
   block.Ranges.push_back({names.front().Id, names.back().Id, names});
   component.TextBlocks = {block};
 
+  // The kind-3 index leads to the station table behind the objects; the
+  // component's size does not depend on the values it holds.
+  component.WithIndex = true;
+  component.Index = {0};
   tBytes out;
   out.Data = WriteComponent(component);
-  const size_t head = out.Data.size();
   component.Cells[0].FirstObject = WriteObjectArea(out, lake);
   component.Cells[1].FirstObject = WriteObjectArea(out, harbour);
+  component.Index = {out.Size()};
   const std::vector<uint8_t> placed = WriteComponent(component);
   std::copy(placed.begin(), placed.end(), out.Data.begin());
-  (void)head;
-  // The tide and current stations and the port, around the harbour, in the
-  // set's station file.
-  return {{kDemoSetFile, out.Data},
-          {kDemoStationFile, WriteStationFile(DemoStations(place.StartX, place.StartY))}};
+  const std::vector<uint8_t> table = WriteStationComponent(DemoTideStations());
+  out.Data.insert(out.Data.end(), table.begin() + kStationBase, table.end());
+  return {{kDemoSetFile, out.Data}, {kDemoStationFile, WriteStationFile(DemoPortStations())}};
+}
+
+// The tide and current lists read only the chart file's own station table,
+// and the ports list reads the station file before it: the harbour's port
+// goes to the station file, its tide and current stations to the chart.
+tStationComponent DemoTideStations() {
+  const tDemoPlace place = DemoPlace();
+  tStationComponent c = DemoStations(place.StartX, place.StartY);
+  c.Records.erase(c.Records.begin());                // the port
+  for (tStationRecord& r : c.Records) r.LinkTo = 0;  // it lives in the other file
+  c.Services.clear();
+  c.Tops.clear();
+  c.Kinds.clear();
+  c.ServiceTables.clear();
+  c.Texts.clear();
+  return c;
+}
+
+tStationComponent DemoPortStations() {
+  const tDemoPlace place = DemoPlace();
+  tStationComponent c = DemoStations(place.StartX, place.StartY);
+  c.Records.resize(1);
+  c.Tides.clear();
+  c.Streams.clear();
+  return c;
 }
 
 }  // namespace orvane

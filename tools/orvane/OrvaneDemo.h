@@ -5,13 +5,15 @@
 // the coastline, contours, an anchorage, a dredged channel, a shore road,
 // soundings, a buoy or beacon of every family, lights with sectors, a
 // topmark, a seabed note and names; the standard texts and the names in the
-// component's text table. Its station file holds the harbour's port and
-// tide and current stations around it (DemoStations).
+// component's text table. The chart file's station table holds the tide and
+// current stations around the harbour, its station file the harbour's port
+// (DemoStations split in two).
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "orvane/OrvaneStations.h"
 #include "orvane/OrvaneWriter.h"
 
 namespace orvane {
@@ -34,6 +36,11 @@ struct tDemoPlace {
 tDemoPlace DemoPlace();
 // The chart file first, then the station file.
 std::vector<tDemoFile> MakeDemoSet();
+// The station table of the chart file: the tide and current stations
+// around the harbour (DemoStations without its port).
+tStationComponent DemoTideStations();
+// The station file's component: the harbour's port with its services.
+tStationComponent DemoPortStations();
 // The objects of one of the two cells; the names' texts are appended to
 // names (ids from kDemoFirstName on, in order) when it is given.
 std::vector<tObject> DemoCellObjects(bool harbourCell, std::vector<tText>* names = nullptr);
