@@ -1,10 +1,10 @@
 // The card charts on the chart page: the copy of the view's part of the
 // chart library's raster into an 800 x 480 layer canvas (RGB565 to RGB555)
 // against a plain copy of as many 16-bit pixels (aim: at most 3 times its
-// time), by day and at night; one frame of the demo set, as the drawing task runs it (the view
-// preparation and layers 277, 398 and 902: four views chosen, three
-// copies; aim: under 10 ms); and the card scan's set-up of 20 chart sets
-// (aim: under 300 ms), each run on a fresh chart cache.
+// time), by day and at night; one frame of the demo set, as the drawing
+// task runs it (the view preparation and layers 277, 398 and 902: four
+// views chosen, three copies; aim: under 10 ms); and the card scan's set-up
+// of 20 chart sets (aim: under 300 ms), each run on a fresh chart cache.
 
 #include <benchmark/benchmark.h>
 
