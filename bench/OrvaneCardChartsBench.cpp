@@ -1,10 +1,10 @@
 // The card charts on the chart page: the copy of the view's part of the
 // chart library's raster into an 800 x 480 layer canvas (RGB565 to RGB555)
 // against a plain copy of as many 16-bit pixels (aim: at most 3 times its
-// time); one frame of the demo set, as the drawing task runs it (the view
-// preparation and layers 277, 398 and 902: four views chosen, three
-// copies; aim: under 10 ms); and the card scan's set-up of 20 chart sets
-// (aim: under 300 ms), each run on a fresh chart cache.
+// time), by day and at night; one frame of the demo set, as the drawing
+// task runs it (the view preparation and layers 277, 398 and 902: four
+// views chosen, three copies; aim: under 10 ms); and the card scan's set-up
+// of 20 chart sets (aim: under 300 ms), each run on a fresh chart cache.
 
 #include <benchmark/benchmark.h>
 
@@ -28,6 +28,8 @@
 #include "database/OrvaneHelpers.h"
 #include "database/OrvanePort.h"
 #include "graphics/Canvas.h"
+#include "graphics/Colours.h"
+#include "graphics/GraphicsState.h"
 #include "graphics/PackageGraphics.h"
 #include "kernel/PathsConfig.h"
 #include "orvane/OrvaneDemo.h"
@@ -146,14 +148,17 @@ void BM_CopyChartRasterToCanvas(benchmark::State& state) {
   record.Bottom = record.Top + kHeight;
   record.RowBytes = Orvane::kRasterWidth * 2;
   record.Pixels = LibraryRaster().data();
+  GraphicsState.ColourTheme = int32_t(state.range(0));
   for (auto _ : state) {
     CopyChartRasterToCanvas(record);
     benchmark::ClobberMemory();
   }
+  GraphicsState.ColourTheme = 0;
   ReleaseChartCanvases();
   state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
 }
-BENCHMARK(BM_CopyChartRasterToCanvas)->Unit(benchmark::kMicrosecond);
+// By colour theme: day, and night, which dims.
+BENCHMARK(BM_CopyChartRasterToCanvas)->Arg(0)->Arg(kNightTheme)->Unit(benchmark::kMicrosecond);
 
 // The same rectangle of 16-bit pixels copied row by row as it is.
 void BM_PlainSixteenBitCopy(benchmark::State& state) {

@@ -197,6 +197,10 @@ public:
   int32_t SetOrvaneView(tMapDrawJob& job, int32_t drawKind);
   uint8_t UseOrvaneCharts(tMapDrawJob& job, int16_t viewSlot);
   bool GetLayerEntries(std::vector<Orvane::NavLayerEntry>& entries);
+  // The data set's option byte (1: the ".nv3" sets' own class of charts),
+  // set under a claim, waiting for a frame or a set-up to let the objects
+  // go; nothing while they are closed.
+  void SetOrvaneDataSetOption(uint8_t option);
   // Reads the view slot's draw settings from the overlay sublayer flags of
   // data storage (OrvaneHelpers.cpp); takes the slot's lock.
   void LoadOrvaneDrawSettings(int16_t viewSlot);

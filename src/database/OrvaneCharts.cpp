@@ -148,6 +148,14 @@ bool tDatabase::GetLayerEntries(std::vector<Orvane::NavLayerEntry>& entries) {
   return true;
 }
 
+void tDatabase::SetOrvaneDataSetOption(uint8_t option) {
+  // Frames and set-ups read the option while they hold the objects, without
+  // the drawing lock: it changes only under a claim of its own.
+  if (!ClaimForPointQuery()) return;
+  if (OrvaneDraw) OrvaneDraw->SetDataSetOption(option);
+  RequestOrvaneState(kOrvaneFree, 1, 1);
+}
+
 void tDatabase::GetViewRasterRect(tViewRasterRect& rect, const tMapDrawJob& job) {
   const tViewport& view = job.Viewport;
   rect.Width = view.screenSize.first;

@@ -1,7 +1,9 @@
 // The Orvane chart objects made or dropped for the chart source stored, and
 // the card's chart sets opened into them after each trigger.
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "chartlib/NavChartCache.h"
 #include "chartlib/NavChartDataSet.h"
@@ -81,17 +83,23 @@ void tDatabase::LoadChartOptions() {
   HandOverUtcOffset();
   SetOrvanePalette();
   InstallChartRasterHooks();
-  if (!OrvaneDataSet)
-    OrvaneDataSet = new Orvane::NavChartDataSet(Orvane::kRasterWidth, Orvane::kRasterHeight, kOpenFileLimit);
-  if (!OrvaneDraw) {
-    try {
-      OrvaneDraw = new Orvane::NavDraw(OrvaneDataSet, 0, 0, 20, 1);
-      OrvaneDraw->SetIntOption(3);
-      OrvaneDraw->SetDataSetOption(options.chartOption3 == kNv3Source ? 1 : 0);
-    } catch (const Orvane::NavException&) {
-      DebugPrint("Orvane: the drawing context could not be set up\n");
-      OrvaneDraw = nullptr;
-    }
+  // Made aside and published under the drawing lock: frames and queries
+  // look at the two pointers under it before they claim the objects.
+  auto set =
+      std::make_unique<Orvane::NavChartDataSet>(Orvane::kRasterWidth, Orvane::kRasterHeight, kOpenFileLimit);
+  std::unique_ptr<Orvane::NavDraw> draw;
+  try {
+    draw = std::make_unique<Orvane::NavDraw>(set.get(), 0, 0, 20, 1);
+    draw->SetIntOption(3);
+    draw->SetDataSetOption(options.chartOption3 == kNv3Source ? 1 : 0);
+  } catch (const Orvane::NavException&) {
+    DebugPrint("Orvane: the drawing context could not be set up\n");
+    draw.reset();
+  }
+  {
+    tLockScope lock(DrawingLock);
+    OrvaneDataSet = set.release();
+    OrvaneDraw = draw.release();
   }
   RequestOrvaneState(kOrvaneFree, 0, 1);
   TriggerOrvaneFileScan();
@@ -125,8 +133,14 @@ bool tDatabase::SetupMaps() {
     tLockScope lock(DrawingLock);
     return DeferredClose != 0;
   };
+  // Frames and closes read the busy mark under the drawing lock, whatever
+  // the claim: it changes under the lock too.
+  auto markBusy = [this, set](uint8_t busy) {
+    tLockScope lock(DrawingLock);
+    set->Busy = busy;
+  };
   if (set) {
-    set->Busy = 1;
+    markBusy(1);
     for (int32_t position = 0; position < count && !deferred(); ++position) {
       tFlashFileInfo info;
       if (flash.GetFileInfo(position, info) != 0) continue;
@@ -157,7 +171,7 @@ bool tDatabase::SetupMaps() {
         OrvaneDemoChartFlag.store(1);
       }
   }
-  if (set) set->Busy = 0;
+  if (set) markBusy(0);
 
   bool withEvent = false;
   {

@@ -2,7 +2,6 @@
 
 #include <atomic>
 
-#include "chartlib/NavDraw.h"
 #include "database/Database.h"
 
 namespace {
@@ -74,9 +73,7 @@ int32_t tPackageDatabase::GetOrvanePointInformation(const tResourceID& point,
 void tPackageDatabase::CloseOrvaneObjects() { GetDatabase().CloseOrvaneObjects(); }
 
 void tPackageDatabase::SetOrvaneDataSetOption(uint8_t option) {
-  tDatabase& database = GetDatabase();
-  tLockScope lock(database.DrawingLock);
-  if (database.OrvaneDraw) database.OrvaneDraw->SetDataSetOption(option);
+  GetDatabase().SetOrvaneDataSetOption(option);
 }
 
 int32_t tPackageDatabase::ScanFiles() {

@@ -1,7 +1,8 @@
 // The card charts' objects from several threads at once: the card scan's
 // set-ups, frames of two view slots (view preparation and the three chart
 // layers, each inside its slot's lock) and options reloads that drop and
-// make the chart objects again. Every activity gets the objects through the
+// make the chart objects again, and changes of the data set's option from
+// the menus. Every activity gets the objects through the
 // claim; at the end the claim is free, no set-up is left marked and the
 // last frames drew the lake.
 
@@ -18,6 +19,7 @@
 #include "chartlib/NavDraw.h"
 #include "database/OrvaneHelpers.h"
 #include "database/OrvanePort.h"
+#include "database/PackageDatabase.h"
 #include "graphics/Canvas.h"
 #include "graphics/PackageGraphics.h"
 #include "kernel/KernelLock.h"
@@ -118,7 +120,7 @@ TEST_F(OrvaneCardThreadsTest, SetUpsFramesOfTwoSlotsAndReloadsAtOnce) {
   database.LoadChartOptions();
   ASSERT_TRUE(database.SetupMaps());
 
-  constexpr int32_t kFrames = 8, kSetUps = 6, kReloads = 4;
+  constexpr int32_t kFrames = 8, kSetUps = 6, kReloads = 4, kOptionChanges = 6;
   std::atomic<int32_t> framesRunning{2};
   std::vector<std::thread> threads;
   for (int16_t slot : {0, 1})
@@ -137,6 +139,15 @@ TEST_F(OrvaneCardThreadsTest, SetUpsFramesOfTwoSlotsAndReloadsAtOnce) {
     for (int32_t n = 0; n < kReloads; ++n) {
       database.LoadChartOptions();
       if (OrvaneFileScan().Pending()) OrvaneFileScan().RunOnce();
+      std::this_thread::yield();
+    }
+  });
+  // The chart-source menu's change of the data set's option, which frames
+  // and set-ups read while they hold the objects.
+  threads.emplace_back([&] {
+    tPackageDatabase menu;
+    for (int32_t n = 0; n < kOptionChanges; ++n) {
+      menu.SetOrvaneDataSetOption(uint8_t(n & 1));
       std::this_thread::yield();
     }
   });

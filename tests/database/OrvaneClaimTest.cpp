@@ -4,11 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <set>
+#include <string>
 #include <thread>
 
+#include "chartlib/NavChartDataSet.h"
 #include "chartlib/NavDraw.h"
 #include "database/Database.h"
+#include "kernel/CriticalSection.h"
 
 namespace {
 
@@ -119,6 +123,42 @@ TEST_F(OrvaneClaimTest, LoadingTheOptionsWaitsForTheActivityHoldingTheObjects) {
     EXPECT_TRUE(database.RequestOrvaneState(kOrvaneFree, 0, 1));
     options.join();
     EXPECT_EQ(database.OrvaneClaim, kOrvaneClosed) << from;
+  }
+}
+
+// A frame or a set-up reads the data set's option while it holds the
+// objects: a change from the menus waits for it to let them go.
+TEST_F(OrvaneClaimTest, TheDataSetOptionChangesOnlyUnderAClaim) {
+  database.SetOrvaneDataSetOption(1);  // closed: nothing to change, nothing claimed
+  EXPECT_EQ(database.OrvaneClaim, kOrvaneClosed);
+  EXPECT_FALSE(Holding());
+
+  MakeObjects();
+  database.OrvaneClaim = kOrvaneFree;
+  database.SetOrvaneDataSetOption(1);
+  EXPECT_EQ(database.OrvaneDataSet->Option, 1);
+  EXPECT_EQ(database.OrvaneClaim, kOrvaneFree);
+  EXPECT_FALSE(Holding());
+
+  for (int32_t from : {kOrvaneOutlinesOrSetUp, kOrvaneMapDrawing, kOrvanePointQuery, kOrvaneOptions}) {
+    SCOPED_TRACE("from " + std::to_string(from));
+    database.OrvaneClaim = from;
+    std::atomic<bool> done{false};
+    std::thread menu([&] {
+      database.SetOrvaneDataSetOption(0);
+      done.store(true);
+    });
+    while (database.OrvaneFree.WaiterCount() == 0 && !done.load()) std::this_thread::yield();
+    EXPECT_FALSE(done.load());
+    {
+      tLockScope lock(database.DrawingLock);
+      EXPECT_EQ(database.OrvaneDataSet->Option, 1);
+    }
+    EXPECT_TRUE(database.RequestOrvaneState(kOrvaneFree, 0, 1));
+    menu.join();
+    EXPECT_EQ(database.OrvaneDataSet->Option, 0);
+    EXPECT_EQ(database.OrvaneClaim, kOrvaneFree);
+    database.SetOrvaneDataSetOption(1);
   }
 }
 

@@ -402,4 +402,72 @@ TEST(OrvaneRasterCopy, PixelColoursFromTheLibrarysFormat) {
   GraphicsState.ColourTheme = 0;
 }
 
+// The copy converts whole runs at once; every pixel it writes must be the
+// one the per-pixel conversion gives, for every library colour in both
+// themes, whatever the rectangle's parity and wherever the canvas cuts it.
+TEST(OrvaneRasterCopy, RunsConvertAsEachPixelAloneWould) {
+  // 256 rows of 262 pixels (131 words, an odd count): row r, column c < 256
+  // holds r * 256 + c, so the first 256 columns hold every colour once.
+  constexpr int32_t kRows = 256, kRowPixels = 262, kRowBytes = kRowPixels * 2;
+  std::vector<uint32_t> raster(size_t(kRows) * kRowPixels / 2);
+  for (int32_t r = 0; r < kRows; ++r)
+    for (int32_t c = 0; c < kRowPixels; ++c) {
+      const uint32_t value = uint32_t(r * 256 + c) & 0xFFFFu;
+      raster[size_t(r * kRowPixels + c) / 2] |= value << ((c & 1) * 16);
+    }
+  constexpr int32_t kWidth = 300, kHeight = 270;
+  constexpr uint16_t kUntouched = 0x5A5A;
+  tInterfaceGraphics graphics;
+  tResourceID id;
+  int32_t mode = 0;
+  ASSERT_EQ(graphics.CreateCanvas({kWidth, kHeight}, 0, mode, 0, id), 0);
+  tPackageGraphics target;
+  target.SetTarget(id);
+  tCanvas& canvas = *target.GetCanvas();
+
+  struct tCase {
+    const char* what;
+    int32_t left, top, right, bottom, x, y;
+  };
+  const tCase cases[] = {
+      {"every colour", 0, 0, 256, 256, 0, 0},
+      {"odd start, odd width", 1, 3, 200, 250, 5, 7},
+      {"one column", 3, 0, 4, 256, 299, 1},
+      {"to the raster's end", 255, 10, 262, 20, 0, 0},
+      {"cut on the left and top", 0, 0, 255, 256, -7, -3},
+      {"cut on the right and bottom", 2, 0, 256, 256, 101, 100},
+      {"wholly outside", 0, 0, 10, 10, 300, 0},
+      {"empty", 10, 10, 10, 20, 0, 0},
+  };
+  for (int32_t theme : {0, kNightTheme})
+    for (const tCase& c : cases) {
+      GraphicsState.ColourTheme = theme;
+      for (int32_t y = 0; y < kHeight; ++y)
+        for (int32_t x = 0; x < kWidth; ++x)
+          *canvas.GetPixels().PixelAt(canvas.GetPixels().IndexOf(x, y)) = kUntouched;
+      ASSERT_TRUE(BindChartCanvas(0, id, kWidth, kHeight));
+      tChartCopyRecord record;
+      record.Left = c.left, record.Top = c.top, record.Right = c.right, record.Bottom = c.bottom;
+      record.RowBytes = kRowBytes;
+      record.Pixels = raster.data();
+      record.DestinationX = c.x, record.DestinationY = c.y;
+      CopyChartRasterToCanvas(record);
+      ReleaseChartCanvases();
+      int32_t wrong = 0;
+      for (int32_t y = 0; y < kHeight && wrong < 5; ++y)
+        for (int32_t x = 0; x < kWidth && wrong < 5; ++x) {
+          const int32_t column = x - c.x + c.left, row = y - c.y + c.top;
+          const bool inside = column >= c.left && column < c.right && row >= c.top && row < c.bottom;
+          const uint16_t expected =
+              inside ? ChartPixelToCanvasColour(1, raster.data(), column, row, kRowBytes) : kUntouched;
+          const uint16_t pixel = canvas.ReadPixel(x, y);
+          if (pixel == expected) continue;
+          ++wrong;
+          ADD_FAILURE() << c.what << ", theme " << theme << ": at " << x << "," << y << " " << std::hex
+                        << pixel << " instead of " << expected;
+        }
+    }
+  GraphicsState.ColourTheme = 0;
+}
+
 }  // namespace
