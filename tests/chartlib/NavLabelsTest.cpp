@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "RasterTestSupport.h"
+#include "chartlib/core/NavBitmapFont.h"
 #include "chartlib/core/NavLabels.h"
 #include "chartlib/core/NavSymbols.h"
 
@@ -88,6 +90,75 @@ TEST_F(NavLabelsTest, SoundingsPlaceTheirDigits) {
   NavCoreDrawText(expected3.c, {4, 1, 1}, 60 - 12, 40 - (21 - 4) / 2, "3");
   NavCoreDrawText(expected3.c, {3, 1, 1}, 60 - 12 + 12, 40 - (21 - 4) / 2 - 2, "5");
   EXPECT_EQ(large.Pixels(), expected3.Pixels());
+}
+
+// A sounding drawn piece by piece through the string loop: its figures,
+// the underline, then the decimal two pixels lower in the small font.
+uint32_t SoundingByPieces(NavRasterContext& c, const NavFontSlots& slots, const NavSoundingRequest& r) {
+  const bool large = r.large == 2, decimal = r.decimal >= 0;
+  const int32_t whole = slots.slot[large ? 4 : 1], small = slots.slot[large ? 3 : 0];
+  const NavBitmapFont* font = NavRasterFontSlot(whole);
+  const std::string digits = std::to_string(r.whole), tenth = std::to_string(r.decimal);
+  const int32_t n = int32_t(digits.size()), w = font->cellWidth;
+  const int32_t x = r.x - (decimal ? (w + n * w) / 2 : (n * w) / 2);
+  const int32_t y = r.y - (font->cellHeight - font->descent) / 2;
+  const auto merge = [](uint32_t sofar, uint32_t next) {
+    return NavRasterIsError(next) || next == kNavRasterOutside ? next : sofar;
+  };
+  uint32_t result = NavCoreDrawText(c, {whole, 1, 1}, x, y, digits.c_str());
+  if (!NavRasterIsError(result) && r.underline == 1)
+    result = merge(result, NavCoreDrawText(c, {whole, 1, 1}, x, y - 1, "_"));
+  if (!NavRasterIsError(result) && decimal)
+    result = merge(result, NavCoreDrawText(c, {small, 1, 1}, x + n * w, y - 2, tenth.c_str()));
+  return result;
+}
+
+// Soundings are drawn whole from kept forms where they lie inside the clip:
+// each, drawn twice over (the second time from its form), leaves the pixels,
+// the result and the text state that drawing it piece by piece leaves, at
+// both parities of x, on an odd-width raster, across the raster's edges and
+// after the font record changed in place.
+TEST_F(NavLabelsTest, KeptSoundingFormsDrawAsTheirPieces) {
+  const NavSoundingRequest labels[] = {
+      {0, 0, 0, 0, -1, 0}, {0, 0, 0, 7, 4, 0},       {0, 0, 1, 12, 0, 0}, {0, 0, 0, 399, 9, 0},
+      {0, 0, 1, -5, 3, 0}, {0, 0, 0, 123456, -1, 0}, {0, 0, 0, 3, 5, 2},  {0, 0, 1, 48, 2, 2},
+  };
+  const struct Place {
+    int32_t x, y;
+  } places[] = {{40, 30}, {41, 30}, {60, 41}, {3, 30}, {115, 30}, {60, 2}, {60, 76}, {-30, 30}, {60, 200}};
+  NavBitmapFont changed = NavCoreBuiltInFont(1);
+  for (const int32_t width : {120, 121})
+    for (const bool change : {false, true}) {
+      changed = NavCoreBuiltInFont(1);
+      if (change) NavRasterRegisterTextFont(&changed, 1);
+      for (const NavSoundingRequest& label : labels)
+        for (const Place& at : places) {
+          NavSoundingRequest r = label;
+          r.x = at.x, r.y = at.y;
+          Raster kept = Make(width), pieces = Make(width);
+          for (int32_t pass = 0; pass < 2; ++pass) {
+            // The second pass finds the same record with narrower cells: no
+            // form of the old width may be drawn.
+            if (change) changed.cellWidth = pass == 0 ? 6 : 5;
+            const uint32_t got = NavCoreSoundingLabel(kept.c, NavFontSlots{}, r);
+            const uint32_t want = SoundingByPieces(pieces.c, NavFontSlots{}, r);
+            const std::string where = std::to_string(r.whole) + "." + std::to_string(r.decimal) + " at " +
+                                      std::to_string(at.x) + "," + std::to_string(at.y) + " width " +
+                                      std::to_string(width) + (change ? " changed" : "") + " pass " +
+                                      std::to_string(pass);
+            ASSERT_EQ(got, want) << where;
+            ASSERT_EQ(kept.Pixels(), pieces.Pixels()) << where;
+            EXPECT_EQ(kept.c.x, pieces.c.x) << where;
+            EXPECT_EQ(kept.c.row, pieces.c.row) << where;
+            EXPECT_EQ(kept.c.textFont, pieces.c.textFont) << where;
+            EXPECT_EQ(kept.c.textFontRecord, pieces.c.textFontRecord) << where;
+            EXPECT_EQ(kept.c.lastGlyphWidth, pieces.c.lastGlyphWidth) << where;
+            EXPECT_EQ(kept.c.textXRepeat + kept.c.textYRepeat, 2) << where;
+            EXPECT_TRUE(kept.GuardsIntact()) << where;
+          }
+        }
+      NavCoreRegisterFonts(0);
+    }
 }
 
 TEST_F(NavLabelsTest, CentredTextAndBoxedLabel) {

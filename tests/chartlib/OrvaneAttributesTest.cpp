@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "chartlib/NavChartCache.h"
+#include "chartlib/core/NavAttributeCatalogue.h"
 #include "chartlib/core/NavAttributes.h"
 #include "chartlib/core/NavTextTable.h"
 #include "chartlib/port/NavFile.h"
@@ -150,6 +151,25 @@ TEST(OrvaneAttributeCatalogue, ClassTableRows) {
   EXPECT_EQ(NavCoreClassAttributeIndex(kAttrLights, 82), -1);
   EXPECT_EQ(NavCoreClassAttribute(kAttrLights, 64), 0);
   EXPECT_EQ(NavCoreClassAttribute(kAttrLights, -1), 0);
+}
+
+// The position look-up answers as a walk of the class's list up to its
+// first 0 would, for every class and every code: those past the catalogue,
+// code 0 and codes no class lists among them.
+TEST(OrvaneAttributeCatalogue, PositionLookUpMatchesAWalkOfTheList) {
+  std::vector<uint32_t> codes(300);
+  for (uint32_t code = 0; code < codes.size(); ++code) codes[code] = code;
+  codes.insert(codes.end(), {1000, 0x7FFF, 0x8000 + 191, 0xFFFF});
+  for (int c = 0; c < kNavClassCount; ++c) {
+    const auto cls = static_cast<uint8_t>(c);
+    for (const uint32_t code : codes) {
+      int walked = -1;
+      for (int i = 0; i < kNavClassCodes && kNavClassTable[cls].Codes[i] != 0 && walked < 0; ++i)
+        if (kNavClassTable[cls].Codes[i] == code) walked = i;
+      ASSERT_EQ(NavCoreClassAttributeIndex(cls, static_cast<uint16_t>(code)), walked)
+          << "class " << c << " code " << code;
+    }
+  }
 }
 
 TEST(OrvaneAttributeCatalogue, AttributeTableEntries) {

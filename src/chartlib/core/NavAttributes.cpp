@@ -1,5 +1,6 @@
 #include "chartlib/core/NavAttributes.h"
 
+#include <array>
 #include <bit>
 #include <cstring>
 
@@ -22,6 +23,32 @@ inline bool Fits(const NavFileStream& s, const NavFeatureRecord& feature, uint32
   return s.Position >= feature.AttributePosition &&
          static_cast<uint64_t>(s.Position) + n <= BlockEnd(feature);
 }
+
+// Each class's position of every attribute code (-1: not in the class), as
+// a walk of its list up to the first 0 finds it: the first where a code
+// stands twice.
+// Features ask for their attributes by code some tens of thousands of
+// times a frame; the class lists run to 64 codes.
+using ClassPositions = std::array<std::array<int8_t, kNavAttributeEntries>, kNavClassCount>;
+constexpr ClassPositions kClassPositions = [] {
+  ClassPositions positions{};
+  for (auto& row : positions) row.fill(-1);
+  for (size_t k = 0; k < kNavClassTable.size(); ++k) {
+    const uint16_t* codes = kNavClassTable[k].Codes;
+    for (int32_t i = 0; i < kNavClassCodes && codes[i] != 0; ++i)
+      if (positions[k][codes[i]] < 0) positions[k][codes[i]] = static_cast<int8_t>(i);
+  }
+  return positions;
+}();
+
+// A code the table has no room for would be found by no look-up.
+constexpr bool EveryClassCodeFits() {
+  for (const NavClassEntry& entry : kNavClassTable)
+    for (const uint16_t code : entry.Codes)
+      if (code >= kNavAttributeEntries) return false;
+  return true;
+}
+static_assert(EveryClassCodeFits());
 
 inline uint64_t PresenceSet(const NavFeatureRecord& feature) {
   return static_cast<uint64_t>(feature.ObjectAttributes.First) << 32 | feature.ObjectAttributes.Second;
@@ -241,10 +268,7 @@ NavLevelEntry NavAttributeLevel(const NavAttributeValue& value, int32_t i) {
 const char* NavCoreClassName(uint8_t featureClass) { return kNavClassTable[featureClass].Name; }
 
 int32_t NavCoreClassAttributeIndex(uint8_t featureClass, uint16_t code) {
-  const uint16_t* codes = kNavClassTable[featureClass].Codes;
-  for (int32_t i = 0; i < kNavClassCodes && codes[i] != 0; ++i)
-    if (codes[i] == code) return i;
-  return -1;
+  return code < kNavAttributeEntries ? kClassPositions[featureClass][code] : -1;
 }
 
 uint16_t NavCoreClassAttribute(uint8_t featureClass, int32_t position) {

@@ -48,6 +48,22 @@ uint32_t NavRasterDrawGlyph(NavRasterContext& c, uint8_t code);
 // The same for opaque, unscaled, horizontal text (the string loop's common case).
 uint32_t NavRasterDrawGlyphPlain(NavRasterContext& c, uint8_t code);
 
+// Texts drawn as one label (a sounding's figures, its underline and its
+// decimal): each at (x + dx, y + dy) in its font's slot, unscaled.
+struct NavTextPiece {
+  int32_t slot = 0;
+  int32_t dx = 0, dy = 0;
+  const char* text = nullptr;
+};
+// Draws the pieces as the string loop would one after another, each moved
+// to, at angle 0 and unscaled, and leaves the context as that would: from a
+// form of the whole label kept per drawing thread. Only for replace mode,
+// transparent, left to right, every piece's cells inside the clip and the
+// glyph blit as the string loop's routine; false, with nothing drawn or
+// changed, for anything else.
+bool NavRasterDrawKeptLabel(NavRasterContext& c, int32_t x, int32_t y, const NavTextPiece* pieces,
+                            int32_t count);
+
 struct NavAdvance {
   int32_t dx = 0, dy = 0;  // dy upward
 };

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -258,6 +259,145 @@ const WordPatches& SymbolFormOf(const uint8_t* bits, const NavSymbolSet& set, bo
   return form.patches;
 }
 
+// A label's kept form: every pixel its glyphs set, as word patches from
+// the word of its position's even column and row. It is keyed by the
+// pieces (font records, offsets, texts), the parity of x and the raster's
+// row stride, and checked against copies of the fonts' fields the blit
+// reads. Only the built-in fonts' tables are drawn this way: they are
+// constant, so no glyph can change under a kept form.
+constexpr int32_t kLabelPieces = 4, kLabelTextWords = 2, kLabelPieceWords = 2 + kLabelTextWords;
+struct LabelFont {
+  const uint8_t* glyphTable = nullptr;
+  int32_t cellWidth = 0, cellHeight = 0;
+  uint8_t firstCode = 0;
+  bool operator==(const LabelFont&) const = default;
+};
+struct LabelKey {
+  uint64_t words[kLabelPieces * kLabelPieceWords] = {};
+  int32_t count = 0;  // pieces
+  bool odd = false;
+  ptrdiff_t stride = 0;
+  bool operator==(const LabelKey&) const = default;
+};
+struct LabelForm {
+  LabelKey key;
+  uint64_t used = 0;  // when it was last drawn, to choose which of two to replace
+  LabelFont fonts[kLabelPieces];
+  WordPatches patches;
+  // The pieces' cells from the position: columns and memory rows.
+  int64_t left = 0, right = 0, top = 0, bottom = 0;
+  int32_t endX = 0, endRow = 0;  // from the position, after the last piece
+  int32_t lastWidth = -1;        // the last glyph's width; -1: no glyph
+};
+constexpr size_t kLabelForms = 4096;  // in pairs: a label may take either of its pair
+thread_local std::unique_ptr<std::array<LabelForm, kLabelForms>> tLabelForms;
+thread_local uint64_t tLabelDraws = 0;
+
+LabelFont LabelFontOf(const NavBitmapFont& font) {
+  return {font.glyphTable, font.cellWidth, font.cellHeight, font.firstCode};
+}
+
+// The key: of each piece its font record, offsets and text, eight bytes a
+// word; false for a text too long for it.
+bool MakeLabelKey(const NavBitmapFont* const* fonts, const NavTextPiece* pieces, int32_t count,
+                  LabelKey& key) {
+  key.count = count;
+  for (int32_t i = 0; i < count; ++i) {
+    uint64_t* w = key.words + i * kLabelPieceWords;
+    w[0] = uint64_t(reinterpret_cast<uintptr_t>(fonts[i]));
+    w[1] = uint64_t(uint32_t(pieces[i].dx)) << 32 | uint32_t(pieces[i].dy);
+    const char* t = pieces[i].text;
+    for (int32_t k = 0; k < kLabelTextWords * 8 && t[k]; ++k)
+      w[2 + k / 8] |= uint64_t(uint8_t(t[k])) << (8 * (k % 8));
+    if (t[std::min<size_t>(std::strlen(t), kLabelTextWords * 8)] != 0) return false;
+  }
+  return true;
+}
+
+bool LabelFormCurrent(const LabelForm& form, const NavBitmapFont* const* fonts, int32_t count) {
+  for (int32_t i = 0; i < count; ++i)
+    if (!(form.fonts[i] == LabelFontOf(*fonts[i]))) return false;
+  return true;
+}
+
+bool BuiltInTable(const uint8_t* table) {
+  return std::find(std::begin(kNavFontTables), std::end(kNavFontTables), table) != std::end(kNavFontTables);
+}
+
+// Works the form out as the glyph blit draws each glyph: row k of a glyph
+// (from the bottom) k rows above its position, column c of it c pixels
+// right, the next glyph its width further on.
+void BuildLabelForm(LabelForm& form, const NavBitmapFont* const* fonts, const NavTextPiece* pieces,
+                    int32_t count) {
+  form.patches.Clear();
+  form.lastWidth = -1;
+  form.left = form.top = std::numeric_limits<int64_t>::max();
+  form.right = form.bottom = std::numeric_limits<int64_t>::min();
+  // The cells' extent first, then the set pixels on a grid of it.
+  for (int32_t i = 0; i < count; ++i) {
+    const NavBitmapFont& font = *fonts[i];
+    form.fonts[i] = LabelFontOf(font);
+    const int64_t row = -int64_t(pieces[i].dy), first = int64_t(form.key.odd) + pieces[i].dx;
+    int64_t x = first;
+    for (const char* t = pieces[i].text; *t; ++t) {
+      const int32_t w = std::min<int32_t>(NavFontGlyph(font, uint8_t(*t))[0], font.cellWidth);
+      x += w;
+      form.lastWidth = w;
+    }
+    form.left = std::min(form.left, first);
+    form.right = std::max(form.right, x - 1);
+    form.top = std::min(form.top, row - font.cellHeight + 1);
+    form.bottom = std::max(form.bottom, row);
+    form.endX = int32_t(x);
+    form.endRow = int32_t(row);
+  }
+  const int64_t firstWord = form.left >> 1, words = (form.right >> 1) - firstWord + 1;
+  const int64_t rows = form.bottom - form.top + 1;
+  if (words <= 0 || rows <= 0) return;
+  std::vector<uint32_t> grid(static_cast<size_t>(words * rows), 0u);
+  for (int32_t i = 0; i < count; ++i) {
+    const NavBitmapFont& font = *fonts[i];
+    const int64_t row = -int64_t(pieces[i].dy) - form.top;
+    int64_t x = int64_t(form.key.odd) + pieces[i].dx;
+    for (const char* t = pieces[i].text; *t; ++t) {
+      const uint8_t* g = NavFontGlyph(font, uint8_t(*t));
+      const int32_t w = std::min<int32_t>(g[0], font.cellWidth), perRow = (w + 7) / 8;
+      for (int32_t k = 0; k < font.cellHeight; ++k)
+        for (int32_t col = 0; col < w; ++col)
+          if (g[1 + k * perRow + (col >> 3)] & (1u << (col & 7)))
+            grid[size_t((row - k) * words + ((x + col) >> 1) - firstWord)] |= 0xFFFFu
+                                                                              << (((x + col) & 1) * 16);
+      x += w;
+    }
+  }
+  for (int64_t r = 0; r < rows; ++r)
+    form.patches.AddRow(ptrdiff_t(r + form.top) * form.key.stride + ptrdiff_t(firstWord),
+                        &grid[size_t(r * words)], &grid[size_t(r * words)], int32_t(words));
+}
+
+// The pair of forms a key may take: the one holding it, else the one drawn
+// least recently, built anew.
+LabelForm& LabelFormOf(const LabelKey& key, const NavBitmapFont* const* fonts, const NavTextPiece* pieces) {
+  if (!tLabelForms) tLabelForms = std::make_unique<std::array<LabelForm, kLabelForms>>();
+  uint64_t hash = uint64_t(key.odd) ^ uint64_t(key.stride) << 1;
+  for (int32_t i = 0; i < key.count * kLabelPieceWords; ++i)
+    hash = (hash ^ key.words[i]) * 0x9E3779B97F4A7C15ull;
+  const size_t pair = size_t(hash >> 53) * 2;
+  LabelForm* form = nullptr;
+  for (size_t k = pair; k < pair + 2 && !form; ++k)
+    if ((*tLabelForms)[k].key == key && LabelFormCurrent((*tLabelForms)[k], fonts, key.count))
+      form = &(*tLabelForms)[k];
+  if (!form) {
+    LabelForm& a = (*tLabelForms)[pair];
+    LabelForm& b = (*tLabelForms)[pair + 1];
+    form = a.used <= b.used ? &a : &b;
+    form->key = key;
+    BuildLabelForm(*form, fonts, pieces, key.count);
+  }
+  form->used = ++tLabelDraws;
+  return *form;
+}
+
 }  // namespace
 
 uint32_t NavCoreInitFont(int32_t index, NavBitmapFont* font) {
@@ -416,6 +556,38 @@ uint32_t NavRasterDrawGlyph(NavRasterContext& c, uint8_t code) {
 }
 
 uint32_t NavRasterDrawGlyphPlain(NavRasterContext& c, uint8_t code) { return NavRasterDrawGlyph(c, code); }
+
+bool NavRasterDrawKeptLabel(NavRasterContext& c, int32_t x, int32_t y, const NavTextPiece* pieces,
+                            int32_t count) {
+  if (c.abort || count < 1 || count > kLabelPieces || !NavCanDraw(c) || c.mode != kNavModeReplace ||
+      !c.transparent || c.textDirection != 0 || NavRasterGlyphRoutine() != &NavRasterDrawGlyph)
+    return false;
+  const NavBitmapFont* fonts[kLabelPieces] = {};
+  for (int32_t i = 0; i < count; ++i) {
+    fonts[i] =
+        pieces[i].slot >= 0 && pieces[i].slot < kNavFontSlots ? NavRasterFontSlot(pieces[i].slot) : nullptr;
+    if (!fonts[i] || !BuiltInTable(fonts[i]->glyphTable) || !pieces[i].text) return false;
+  }
+  LabelKey key;
+  key.odd = x & 1;
+  key.stride = c.wordsPerRow;
+  if (!MakeLabelKey(fonts, pieces, count, key)) return false;
+  const LabelForm& form = LabelFormOf(key, fonts, pieces);
+  const int64_t column = int64_t(x) - int64_t(key.odd), row = int64_t(c.height) - 1 - y;
+  if (!NavInClip(c, column, row) || column + form.left < c.clipX0 || column + form.right > c.clipX1 ||
+      row + form.top < c.clipRow0 || row + form.bottom > c.clipRow1)
+    return false;
+  form.patches.Draw(c.pixels + size_t(row) * size_t(key.stride) + size_t(column >> 1),
+                    uint64_t(c.foreground) * 0x0001000100010001ull);
+  c.textFont = pieces[count - 1].slot;
+  c.textFontRecord = fonts[count - 1];
+  c.textXRepeat = c.textYRepeat = 1;
+  c.textAngle = 0;
+  c.x = int32_t(column + form.endX);
+  c.row = int32_t(row + form.endRow);
+  if (form.lastWidth >= 0) c.lastGlyphWidth = uint8_t(form.lastWidth);
+  return true;
+}
 
 uint32_t NavRasterDrawSymbol(NavRasterContext& c, uint8_t index) {
   if (c.abort) return kNavRasterAborted;

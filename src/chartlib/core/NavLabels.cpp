@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "chartlib/core/NavBitmapFont.h"
 #include "chartlib/core/NavRasterSpans.h"
 #include "chartlib/core/NavText.h"
 
@@ -188,14 +189,20 @@ uint32_t NavCoreSoundingLabel(NavRasterContext& c, const NavFontSlots& fonts,
   const bool decimal = request.decimal >= 0;
   const int32_t x = request.x - (decimal ? (w + n * w) / 2 : (n * w) / 2);
   const int32_t y = request.y - (font->cellHeight - font->descent) / 2;
+  // Soundings are the most frequent label by far: drawn whole from a kept
+  // form where they can be.
+  char tenth[34];
+  if (decimal) NavIntegerText(request.decimal, tenth, 10);
+  NavTextPiece pieces[3] = {{wholeSlot, 0, 0, digits}};
+  int32_t count = 1;
+  if (request.underline == 1) pieces[count++] = {wholeSlot, 0, -1, "_"};
+  if (decimal) pieces[count++] = {decimalSlot, n * w, -2, tenth};
+  if (NavRasterDrawKeptLabel(c, x, y, pieces, count)) return kNavOk;
   uint32_t result = NavCoreDrawText(c, {wholeSlot, 1, 1}, x, y, digits);
   if (!NavRasterIsError(result) && request.underline == 1)
     result = LabelMerge(result, NavCoreDrawText(c, {wholeSlot, 1, 1}, x, y - 1, "_"));
-  if (!NavRasterIsError(result) && decimal) {
-    char tenth[34];
-    NavIntegerText(request.decimal, tenth, 10);
+  if (!NavRasterIsError(result) && decimal)
     result = LabelMerge(result, NavCoreDrawText(c, {decimalSlot, 1, 1}, x + n * w, y - 2, tenth));
-  }
   return result;
 }
 

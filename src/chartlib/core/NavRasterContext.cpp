@@ -258,6 +258,7 @@ uint32_t NavRasterFillRect(NavRasterContext& c, int32_t x, int32_t y, int32_t w,
 }
 
 void NavRasterSetGlyphRoutine(NavGlyphRoutine routine) { gGlyphRoutine = routine; }
+NavGlyphRoutine NavRasterGlyphRoutine() { return gGlyphRoutine; }
 
 uint32_t NavRasterDrawText(NavRasterContext& c, const uint8_t* text) {
   if (c.abort) return kNavRasterAborted;

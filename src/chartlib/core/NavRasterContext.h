@@ -129,6 +129,7 @@ uint32_t NavRasterFillRect(NavRasterContext& c, int32_t x, int32_t y, int32_t w,
 // registers it; until then characters draw nothing.
 using NavGlyphRoutine = uint32_t (*)(NavRasterContext& c, uint8_t code);
 void NavRasterSetGlyphRoutine(NavGlyphRoutine routine);
+NavGlyphRoutine NavRasterGlyphRoutine();
 uint32_t NavRasterDrawText(NavRasterContext& c, const uint8_t* text);
 
 // Pattern stepping and the hatch span (clipped per pixel; covers x .. x + count).
