@@ -147,13 +147,38 @@ public:
   int32_t RecordReferences[2] = {};
 };
 
+// Station states a card chart's station feature records when the cursor
+// reached it.
+enum class eStationState : int32_t {
+  kNone = 0,
+  kCurrent = 4,
+  kRising = 5,
+  kFalling = 6,
+};
+// The marks saying that the day's low or high water was found.
+inline constexpr uint8_t kStationHighPresent = 1;
+inline constexpr uint8_t kStationLowPresent = 2;
+
 // What a station feature tells its clients: whether it comes from a DA5
-// library, which library and which station of its tide data.
+// library, which library and which station of its tide data. A card
+// chart's station also keeps what the station answered for the moment the
+// cursor reached it (UTC): a tide its height, rising or falling, and the
+// day's lowest low and highest high water; a current its speed and the
+// direction it sets in. Without an answer the state stays kNone.
 struct tStationValues {
   uint8_t IsDA5Station = 0;
   int16_t LibraryIndex = 0;
   int32_t StationIndex = 0;
   tMercatorPoint Position;
+  int32_t State = int32_t(eStationState::kNone);
+  int32_t Time = 0;   // a current's moment, seconds since 2000-01-01 UTC
+  double Height = 0;  // metres
+  double Low = 0;     // metres, with kStationLowPresent in LowMark
+  double High = 0;    // metres, with kStationHighPresent in HighMark
+  uint8_t LowMark = 0;
+  uint8_t HighMark = 0;
+  double Speed = 0;      // knots
+  double Direction = 0;  // degrees true
 };
 
 // Kind 10. An Orvane station owns its chart library information; a DA5

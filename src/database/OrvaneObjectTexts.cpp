@@ -96,17 +96,39 @@ void ReadAttributes(const Orvane::NavFeatureInfo& info, std::vector<std::string>
   if (!object || !object->GetServices(pairs, codes)) pairs.clear(), codes.clear();
 }
 
+// The tide now and the day's extremes, as the station answered them.
+void ReadTideValues(Orvane::NavTideInfo& tide, const Orvane::NavDateTime& moment, double height, bool rising,
+                    tStationValues& values) {
+  values.State = int32_t(rising ? eStationState::kRising : eStationState::kFalling);
+  values.Height = height;
+  std::vector<Orvane::NavTideEntry> lows, highs;
+  if (!tide.GetEvents(moment, lows, highs)) return;
+  const auto byHeight = [](const Orvane::NavTideEntry& a, const Orvane::NavTideEntry& b) {
+    return a.Height < b.Height;
+  };
+  if (!lows.empty()) {
+    values.Low = std::min_element(lows.begin(), lows.end(), byHeight)->Height;
+    values.LowMark = kStationLowPresent;
+  }
+  if (!highs.empty()) {
+    values.High = std::max_element(highs.begin(), highs.end(), byHeight)->Height;
+    values.HighMark = kStationHighPresent;
+  }
+}
+
 tRef<tDBTideFeature> MakeTideFeature(const Orvane::NavFeatureInfo& info,
                                      std::unique_ptr<Orvane::NavTideInfo> tide, tString& text) {
   const tString name = OrvaneLibraryText(info.GetName());
+  const Orvane::NavDateTime moment = OrvaneLibraryMoment(UtcNow());
   double height = 0;
   uint8_t rising = 0;
-  const bool answered = tide->HeightAt(OrvaneLibraryMoment(UtcNow()), height, rising);
+  const bool answered = tide->HeightAt(moment, height, rising);
   text = OrvaneTideText(name, answered, height, rising != 0, GetUnitOptions());
   tRef<tDBTideFeature> feature = tRef<tDBTideFeature>::New();
   if (!feature) return feature;
   feature->Name = name;
   feature->Station.Position = MercatorOf(info);
+  if (answered) ReadTideValues(*tide, moment, height, rising != 0, feature->Station);
   feature->TideInfo = tide.release();
   return feature;
 }
@@ -114,13 +136,20 @@ tRef<tDBTideFeature> MakeTideFeature(const Orvane::NavFeatureInfo& info,
 tRef<tDBCurrentFeature> MakeCurrentFeature(const Orvane::NavFeatureInfo& info,
                                            std::unique_ptr<Orvane::NavCurrentInfo> current, tString& text) {
   const tString name = OrvaneLibraryText(info.GetName());
+  const int32_t now = UtcNow();
   double value[2] = {0, 0};
-  const bool answered = current->ValueAt(OrvaneLibraryMoment(UtcNow()), value);
+  const bool answered = current->ValueAt(OrvaneLibraryMoment(now), value);
   text = OrvaneCurrentText(name, answered, value[0], value[1], GetUnitOptions());
   tRef<tDBCurrentFeature> feature = tRef<tDBCurrentFeature>::New(0);
   if (!feature) return feature;
   feature->Name = name;
   feature->Station.Position = MercatorOf(info);
+  if (answered) {
+    feature->Station.State = int32_t(eStationState::kCurrent);
+    feature->Station.Time = now;
+    feature->Station.Speed = value[0];
+    feature->Station.Direction = value[1];
+  }
   feature->CurrentInfo = current.release();
   return feature;
 }
@@ -362,7 +391,7 @@ int16_t tDatabase::FindNearestOrvaneStations(bool tides, bool currents, const tL
         (currents && category == Orvane::kNavCurrentCategory))
       kept.push_back(info.get());
   }
-  if (kept.size() > size_t(std::min<int32_t>(maximum, kAreaQueryLimit))) kept.resize(size_t(maximum));
+  kept.resize(std::min(kept.size(), size_t(std::min<int32_t>(maximum, kAreaQueryLimit))));
   int16_t count = 0;
   if (!kept.empty() && stations.Create(int32_t(kept.size()))) {
     for (const Orvane::NavFeatureInfo* info : kept) {

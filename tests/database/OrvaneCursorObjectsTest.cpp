@@ -3,7 +3,9 @@
 // own (the port laid over a channel buoy), set up as the card scan sets it
 // up, one frame drawn over the harbour, then the database's own cursor
 // query at the port, buoys and open water; the information the windows
-// then ask for comes from the features the queries made.
+// then ask for comes from the features the queries made. A second fixture
+// takes the demo set as the writer makes it, for the tide and current
+// stations under the cursor and in Find.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +13,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <mutex>
 #include <set>
@@ -24,16 +28,21 @@
 #include "database/MapFeatures.h"
 #include "database/OrvaneHelpers.h"
 #include "database/OrvanePort.h"
+#include "gps/GPSState.h"
 #include "gps/Positions.h"
 #include "graphics/Canvas.h"
 #include "graphics/PackageGraphics.h"
+#include "kernel/DateTime.h"
 #include "kernel/KernelLock.h"
 #include "kernel/LatLon.h"
 #include "kernel/MessagingFixture.h"
+#include "kernel/PathsConfig.h"
+#include "kernel/Phrase.h"
 #include "kernel/Ref.h"
 #include "kernel/ResourceID.h"
 #include "kernel/StartupFlags.h"
 #include "kernel/String.h"
+#include "kernel/UnitOptions.h"
 #include "orvane/OrvaneDemo.h"
 #include "orvane/OrvaneStations.h"
 #include "plotter/da5/MapDrawJob.h"
@@ -80,9 +89,7 @@ protected:
     Orvane::NavGeoPoint port;
     ToOrvanePosition(kChannelBuoy, port);
     portX_ = port.X, portY_ = port.Y;
-    for (const orvane::tDemoFile& file : orvane::MakeDemoSet())
-      if (file.Name == orvane::kDemoSetFile) Write(file.Name, file.Bytes);
-    Write(orvane::kDemoStationFile, orvane::WriteStationFile(orvane::DemoStations(portX_, portY_)));
+    WriteCharts();
     GetFlashStore().Start();
     SetChartSource(4);
     database.LoadChartOptions();
@@ -96,6 +103,13 @@ protected:
     ResetClaim();
     tScanTest::TearDown();
   }
+  // The demo lake with a station file of our own: the port on the safe
+  // water buoy.
+  virtual void WriteCharts() {
+    for (const orvane::tDemoFile& file : orvane::MakeDemoSet())
+      if (file.Name == orvane::kDemoSetFile) Write(file.Name, file.Bytes);
+    Write(orvane::kDemoStationFile, orvane::WriteStationFile(orvane::DemoStations(portX_, portY_)));
+  }
   void ResetClaim() {
     {
       tLockScope lock(database.DrawingLock);
@@ -107,13 +121,13 @@ protected:
 
   // One frame of slot 0 over the harbour, as the drawing task runs it: the
   // item lists the cursor searches are the last drawn view's.
-  void DrawFrame() {
-    const int32_t halfX = int32_t(400 * kMetresPerPixel), halfY = int32_t(240 * kMetresPerPixel);
+  void DrawFrame(float metresPerPixel = kMetresPerPixel) {
+    const int32_t halfX = int32_t(400 * metresPerPixel), halfY = int32_t(240 * metresPerPixel);
     job_.ViewSlot = 0;
     job_.LayerJobNumber = 1;
     job_.Viewport = tViewport(kHarbourY - halfY, kHarbourX - halfX, kHarbourY + halfY, kHarbourX + halfX,
                               uint32_t(800) | uint32_t(480) << 16, 0, kHarbourY, kHarbourX, 1.0f, false, {});
-    job_.Viewport.groundMetresPerPixel = kMetresPerPixel;
+    job_.Viewport.groundMetresPerPixel = metresPerPixel;
     int32_t mode = 0;
     ASSERT_EQ(tInterfaceGraphics().CreateCanvas({800, 480}, 0, mode, 0, job_.Canvas), 0);
     tLockScope slot(database.ViewSlotLocks[0]);
@@ -208,6 +222,47 @@ TEST_F(OrvaneCursorObjectsTest, OpenWaterNamesItsDepthAreaAndOffTheChartsFindsNo
   EXPECT_FALSE(answer.found);
   EXPECT_EQ(answer.text, "");
   EXPECT_FALSE(MapFeatureOf(answer.feature));
+}
+
+// The channel's marks and the harbour light lie only in the harbour cell,
+// which the view chooses from 10 m a pixel in; at 20 m a pixel the lake
+// cell alone is drawn and the query, which searches the drawn cells, finds
+// the depth area under them. The north cardinal and safe water buoys are in
+// both cells.
+TEST_F(OrvaneCursorObjectsTest, TheHarbourCellsMarksAreFoundOnceTheHarbourIsDrawn) {
+  struct tCase {
+    const char* what;
+    int32_t east, north;  // from the harbour, metres
+    const char* entry;    // an entry the window lists
+  };
+  const tCase cases[] = {
+      {"red lateral buoy, outer", -1500, -90, "Buoy, lateral"},
+      {"green lateral buoy, outer", -1500, 90, "Buoy, lateral"},
+      {"red lateral buoy, second", -1000, -90, "Buoy, lateral"},
+      {"green lateral buoy, inner", 0, 90, "Buoy, lateral"},
+      {"south cardinal buoy", -2200, -600, "Buoy, cardinal"},
+      {"north cardinal buoy", -2200, 600, "Buoy, cardinal"},
+      {"harbour light's sectors", 1586, 400, "Light"},
+  };
+  const auto entriesAt = [&](const tCase& c) {
+    const tAnswer answer = Query(tMercatorPoint{kHarbourY + c.north, kHarbourX + c.east});
+    std::set<std::string> names;
+    tRef<tOrvanePointInformation> entries;
+    int32_t count = 0;
+    if (database.GetOrvanePointInformation(answer.feature, entries, count) == kInformationFilled)
+      for (int32_t i = 0; i < count; ++i) names.insert(PlainText(entries[i].Name));
+    return names;
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const bool bothCells = std::string(c.what) == "north cardinal buoy";
+    EXPECT_EQ(entriesAt(c).count(c.entry), bothCells ? 1u : 0u) << "at 20 m a pixel";
+  }
+  DrawFrame(10.0f);
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(entriesAt(c).count(c.entry), 1u) << "at 10 m a pixel";
+  }
 }
 
 TEST_F(OrvaneCursorObjectsTest, AWindowKeepsItsObjectWhateverTheCursorFindsNext) {
@@ -339,6 +394,208 @@ TEST_F(OrvaneCursorThreadsTest, CursorPointInformationFindAndFramesAtOnce) {
   EXPECT_FALSE(points.empty()) << "no cursor stop found a chart point";
   DrawFrame();
   EXPECT_EQ(Query(kChannelBuoy).text, "Harbour...");
+}
+
+// The demo set as the writer makes it (the chart file's station table with
+// the tide and current stations, the station file with the harbour's port),
+// the unit's clock set: the cursor on a station gives its text and a
+// feature that keeps what the station answered, and Find lists the stations
+// of the last drawn view.
+class OrvaneDemoStationsTest : public OrvaneCursorObjectsTest {
+protected:
+  void SetUp() override {
+    std::memcpy(translations_, GlobalPathsConfig.Slots[7], sizeof translations_);
+    std::strcpy(GlobalPathsConfig.Slots[7], FW_SOURCE_DIR "/data/demo/translations/");
+    SetLanguage(0);
+    units_ = GetUnitOptions();
+    OrvaneCursorObjectsTest::SetUp();
+    SetUtcClock(kMidday);
+  }
+  void TearDown() override {
+    OrvaneCursorObjectsTest::TearDown();
+    SetUnitOptions(units_);
+    tGPSState::ResetForTest();
+    std::memcpy(GlobalPathsConfig.Slots[7], translations_, sizeof translations_);
+  }
+  void WriteCharts() override {
+    for (const orvane::tDemoFile& file : orvane::MakeDemoSet()) Write(file.Name, file.Bytes);
+  }
+
+  static int32_t SecondsOf(int16_t year, int16_t month, int16_t day, int16_t hour) {
+    tDateTime t;
+    t.Year = year, t.Month = month, t.Day = day, t.Hour = hour;
+    return t.ToSeconds();
+  }
+  // The unit's clock at this UTC second, no zone.
+  static void SetUtcClock(int32_t seconds) {
+    tGPSState& gps = GetGPSState();
+    gps.JumpClock(seconds);
+    tDateTime local;
+    local.FromSeconds(seconds);
+    gps.SetClock(local);
+  }
+  static void SetUnits(int32_t depth, int32_t speed) {
+    tUnitOptions units = GetUnitOptions();
+    units.S[6] = depth;
+    units.S[2] = speed;
+    SetUnitOptions(units);
+  }
+  // A station of the chart file's table, where the unit has it.
+  static tMercatorPoint StationAt(const std::string& name) {
+    for (const orvane::tStationRecord& r : orvane::DemoTideStations().Records)
+      if (r.Name == name) {
+        tMercatorPoint point;
+        OrvaneToMercator(Orvane::NavGeoPoint{r.X, r.Y}, point);
+        return point;
+      }
+    ADD_FAILURE() << "no station " << name;
+    return {};
+  }
+  static std::string Phrase(int32_t id) { return PlainText(tString(GetPhrase(id, CurrentLanguageIndex()))); }
+  // The number after "Name " and what follows it.
+  static double NumberAfter(const std::string& text, const std::string& name, std::string& rest) {
+    EXPECT_EQ(text.rfind(name + " ", 0), 0u) << text;
+    const char* start = text.c_str() + std::min(text.size(), name.size() + 1);
+    char* end = nullptr;
+    const double value = std::strtod(start, &end);
+    rest = end;
+    return value;
+  }
+
+  static const int32_t kMidday;
+  char translations_[kPathsSlotSize] = {};
+  tUnitOptions units_;
+};
+const int32_t OrvaneDemoStationsTest::kMidday = OrvaneDemoStationsTest::SecondsOf(2024, 6, 1, 12);
+
+TEST_F(OrvaneDemoStationsTest, ATideStationNamesItsHeightAndArrowAndKeepsItsDay) {
+  struct tCase {
+    int32_t depthUnit;
+    double perMetre;
+    int32_t phrase;
+  };
+  const tCase cases[] = {{0, 3.280839895, 1324}, {2, 1.0, 148}};  // feet, metres
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.phrase);
+    SetUnits(c.depthUnit, 1);
+    const tAnswer answer = Query(StationAt("Harbour Entrance"));
+    ASSERT_TRUE(answer.found);
+    ASSERT_EQ(answer.kind, int32_t(eMapFeatureKind::kTide));
+    const tRef<tDBMapFeature> feature = MapFeatureOf(answer.feature);
+    const tStationValues& station = static_cast<const tDBTideFeature&>(*feature).Station;
+    ASSERT_TRUE(station.State == int32_t(eStationState::kRising) ||
+                station.State == int32_t(eStationState::kFalling))
+        << station.State;
+    // The day has its low and high waters, and the height lies between.
+    EXPECT_EQ(station.LowMark, kStationLowPresent);
+    EXPECT_EQ(station.HighMark, kStationHighPresent);
+    EXPECT_LT(station.Low, station.High);
+    EXPECT_LE(station.Low, station.Height);
+    EXPECT_LE(station.Height, station.High);
+    // The text says the same height in the unit chosen, and the arrow the
+    // state.
+    std::string rest;
+    const double shown = NumberAfter(answer.text, "Harbour Entrance", rest);
+    EXPECT_NEAR(shown, station.Height * c.perMetre, 0.051);
+    const bool rising = station.State == int32_t(eStationState::kRising);
+    EXPECT_EQ(rest, Phrase(c.phrase) + (rising ? " (\u2191)..." : " (\u2193)..."));
+  }
+}
+
+TEST_F(OrvaneDemoStationsTest, ACurrentStationNamesItsSpeedAndDirectionAndKeepsThem) {
+  struct tCase {
+    int32_t speedUnit;
+    double perKnot;
+    int32_t phrase;
+  };
+  const tCase cases[] = {{1, 1.0, 1293}, {2, 1.852, 110}};  // knots, km/h
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.phrase);
+    SetUnits(2, c.speedUnit);
+    const tAnswer answer = Query(StationAt("The Race"));
+    ASSERT_TRUE(answer.found);
+    ASSERT_EQ(answer.kind, int32_t(eMapFeatureKind::kCurrent));
+    const tRef<tDBMapFeature> feature = MapFeatureOf(answer.feature);
+    const tStationValues& station = static_cast<const tDBCurrentFeature&>(*feature).Station;
+    EXPECT_EQ(station.State, int32_t(eStationState::kCurrent));
+    EXPECT_EQ(station.Time, kMidday);
+    EXPECT_GT(station.Speed, 0.05);  // the demo's race runs at midday
+    EXPECT_GE(station.Direction, 0.0);
+    EXPECT_LT(station.Direction, 360.0);
+    std::string rest;
+    const double shown = NumberAfter(answer.text, "The Race", rest);
+    EXPECT_NEAR(shown, station.Speed * c.perKnot, 0.051);
+    const std::string unit = Phrase(c.phrase) + " ";
+    ASSERT_EQ(rest.rfind(unit, 0), 0u) << rest;
+    char* end = nullptr;
+    const double degrees = std::strtod(rest.c_str() + unit.size(), &end);
+    EXPECT_NEAR(degrees, station.Direction, 0.51);
+    EXPECT_EQ(std::string(end), Phrase(1141) + "T ...");
+  }
+}
+
+TEST_F(OrvaneDemoStationsTest, AStationWithoutDataForTheClocksDaySaysSoAndKeepsNoValues) {
+  SetUtcClock(SecondsOf(2060, 1, 1, 0));  // past the prediction tables
+  struct tCase {
+    const char* station;
+    eMapFeatureKind kind;
+  };
+  for (const tCase& c :
+       {tCase{"Kingsport", eMapFeatureKind::kTide}, tCase{"The Sound", eMapFeatureKind::kCurrent}}) {
+    SCOPED_TRACE(c.station);
+    const tAnswer answer = Query(StationAt(c.station));
+    ASSERT_EQ(answer.kind, int32_t(c.kind));
+    EXPECT_EQ(answer.text, std::string(c.station) + " " + Phrase(1404));
+    const tRef<tDBMapFeature> feature = MapFeatureOf(answer.feature);
+    const tStationValues& station = c.kind == eMapFeatureKind::kTide
+                                        ? static_cast<const tDBTideFeature&>(*feature).Station
+                                        : static_cast<const tDBCurrentFeature&>(*feature).Station;
+    EXPECT_EQ(station.State, int32_t(eStationState::kNone));
+    EXPECT_EQ(station.LowMark + station.HighMark, 0);
+  }
+}
+
+TEST_F(OrvaneDemoStationsTest, FindListsTheStationsOfTheLastDrawnView) {
+  const std::set<std::string> tides = {"Harbour Entrance", "North Point", "Kingsport", "Mill Bay"};
+  const std::set<std::string> currents = {"The Race", "The Sound"};
+  std::set<std::string> all = tides;
+  all.insert(currents.begin(), currents.end());
+  struct tCase {
+    float metresPerPixel;
+    bool tides, currents;
+    std::set<std::string> names;
+  };
+  const tCase cases[] = {
+      {kMetresPerPixel, true, true, all},
+      {kMetresPerPixel, true, false, tides},
+      {kMetresPerPixel, false, true, currents},
+      // The lists reach half the view's width past its edges; the other
+      // stations lie farther out.
+      {1.0f, true, true, {"Harbour Entrance"}},
+  };
+  const tLatLon boat = MercatorToLatLon(tMercatorPoint{kHarbourY, kHarbourX});
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.metresPerPixel << " m a pixel, tides " << c.tides << ", currents "
+                                    << c.currents);
+    DrawFrame(c.metresPerPixel);
+    tRef<tNearestListItem> stations;
+    const int16_t count = database.FindNearestOrvaneStations(c.tides, c.currents, boat, 20, stations);
+    std::set<std::string> names;
+    for (int16_t i = 0; i < count; ++i) {
+      const tNearestListItem& item = stations[i];
+      names.insert(PlainText(item.Name));
+      const bool tide = tides.count(PlainText(item.Name)) == 1;
+      EXPECT_EQ(item.Kind, 2);
+      EXPECT_EQ(item.Category, tide ? kTideStationSymbol : kCurrentStationSymbol);
+      // Each item's feature carries the station's values like the cursor's.
+      const tRef<tDBMapFeature> feature = MapFeatureOf(item.Feature);
+      ASSERT_TRUE(feature);
+      const tStationValues& station = tide ? static_cast<const tDBTideFeature&>(*feature).Station
+                                           : static_cast<const tDBCurrentFeature&>(*feature).Station;
+      EXPECT_NE(station.State, int32_t(eStationState::kNone)) << PlainText(item.Name);
+    }
+    EXPECT_EQ(names, c.names);
+  }
 }
 
 }  // namespace
