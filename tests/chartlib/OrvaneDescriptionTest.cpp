@@ -714,6 +714,39 @@ TEST_F(OrvaneDescriptionTest, AttributeListAndLines) {
   EXPECT_FALSE(NavCoreAppendAttribute(list, kNavEntryValue, 1, object));
 }
 
+TEST_F(OrvaneDescriptionTest, OnlyLengthsFollowTheDepthUnit) {
+  // A sector limit in degrees, a nominal range in miles and a period in
+  // seconds keep their values whatever the display's depth unit; a length
+  // in metres is shown in feet or fathoms.
+  struct Case {
+    int32_t code;
+    float value;
+    int32_t unitKind;
+    int32_t depthUnit;
+    const char* text;
+  } cases[] = {
+      {122, 45.0f, 5, 2, "45 \xB0"}, {123, 279.0f, 5, 3, "279 \xB0"}, {142, 4.0f, 7, 2, "4 NM"},
+      {128, 6.0f, 10, 2, "6 "},      {130, 10.0f, 2, 2, "32.8 ft"},   {130, 10.0f, 2, 1, "10 m"},
+  };
+  const NavTextLanguage en = Language(kNavEnglish);
+  for (const Case& k : cases) {
+    NavAttributeList list;
+    NavValueRecord object;
+    ASSERT_TRUE(NavCoreAppendAttribute(list, kNavEntryObject, 75, object));
+    NavAttributeValue v;
+    v.Code = k.code;
+    v.Kind = kNavValueFloat;
+    v.Value = std::bit_cast<uint32_t>(k.value);
+    v.UnitKind = k.unitKind;
+    ASSERT_EQ(NavCoreAddAttribute(list, v, kNavOk), kNavDescribeOk);
+    NavDescribeContext c = context_;
+    c.DepthUnit = k.depthUnit;
+    char text[256];
+    EXPECT_EQ(NavCoreFormatAttribute(c, en, list, 1, false, text), kNavDescribeOk) << k.code;
+    EXPECT_STREQ(text, k.text) << k.code << " in depth unit " << k.depthUnit;
+  }
+}
+
 TEST_F(OrvaneDescriptionTest, LongTextsStayWithinTheBuffer) {
   // The name is cut so that class, quote and name hold 252 characters.
   Feature named;

@@ -223,9 +223,14 @@ uint32_t NavCoreNumberWithUnit(const NavDescribeContext& context, const NavAttri
   else
     return kNavNoUsableValue;
   if ((e.Kind & 0x0F) != kNavEntryValue || !std::isfinite(v)) return kNavNoUsableValue;
+  // Only lengths follow the display's depth unit: an angle, a time, a speed
+  // or a range in miles keeps its stored value and its own unit.
+  const int32_t from = e.Kind >> 4;
+  const bool length =
+      from == kNavUnitNone || from == kNavUnitMetres || from == kNavUnitFeet || from == kNavUnitFathoms;
   const int32_t to = context.DepthUnit == 2 ? kNavFeet : context.DepthUnit == 3 ? kNavFathoms : kNavMetres;
   NavSoundingParts parts;
-  NavSoundingSplit(v, ToDepthUnit(e.Kind >> 4), to, parts);
+  NavSoundingSplit(v, length ? ToDepthUnit(from) : kNavMetres, length ? to : kNavMetres, parts);
   char digits[40];
   if (parts.flags & kNavSoundingNegative) NavTextAppend(text, "-");
   NavTextAppend(text, NavIntegerText(parts.whole, digits, 10));
@@ -233,7 +238,10 @@ uint32_t NavCoreNumberWithUnit(const NavDescribeContext& context, const NavAttri
     NavTextAppend(text, ".");
     NavTextAppend(text, NavIntegerText(parts.decimal, digits, 10));
   }
-  unit = context.DepthUnit == 1 ? 2 : context.DepthUnit == 2 ? 3 : context.DepthUnit == 3 ? 4 : 0;
+  if (length)
+    unit = context.DepthUnit == 1 ? 2 : context.DepthUnit == 2 ? 3 : context.DepthUnit == 3 ? 4 : 0;
+  else
+    unit = from;
   return kNavDescribeOk;
 }
 
