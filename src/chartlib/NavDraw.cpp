@@ -218,7 +218,26 @@ int32_t NavDraw::GetCellIndex(int32_t list, int32_t column, NavDrawSettings& set
   // The drawing context takes its own copy: widening grows the copy, never
   // the entry, so every run over the view draws the same picture.
   settings.Draw->CellRects = entry.Area;
+  if (NavRotationWholeDegrees(settings.Rotation()) != 0) ReachPastRaster(settings.Draw->CellRects, settings);
   return entry.FileSlot;
+}
+
+// The cells share the raster in unturned pixels; a turned view shows, in
+// the raster's corners, ground that lies beyond its unturned edges, which
+// no cell has claimed. The edges of a cell's area on the raster's border
+// are no boundary with another cell, so they are moved out by the
+// raster's width and height, further than any raster pixel turns: the
+// turned raster is then covered edge to edge as far as the cells' charts
+// reach, and a cell still keeps out of its neighbours' areas.
+void NavDraw::ReachPastRaster(NavRectList& rects, const NavDrawSettings& settings) {
+  const int32_t reach = settings.Width + settings.Height;
+  for (int32_t i = 0; i < std::min(rects.Count, kNavCellRectangles); ++i) {
+    NavRect& r = rects.Rects[static_cast<size_t>(i)];
+    if (r.X0 <= 0) r.X0 = -reach;
+    if (r.Y0 <= 0) r.Y0 = -reach;
+    if (r.X1 >= settings.Width) r.X1 = settings.Width + reach;
+    if (r.Y1 >= settings.Height) r.Y1 = settings.Height + reach;
+  }
 }
 
 // --- drawing

@@ -186,6 +186,7 @@ private:
   NavTextTable* LoadedTexts(int32_t slot);
   void WidenCell(NavChartContext& chart);
   void PrepareRotation();
+  static void ReachPastRaster(NavRectList& rects, const NavDrawSettings& settings);
   void OutlineRect(NavRect rect);
   void DisableFailingCell(int32_t line, int32_t kind);
 

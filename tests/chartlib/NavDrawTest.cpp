@@ -463,4 +463,48 @@ TEST_F(NavDrawTest, AreaMaskMarksLandAndSea) {
   EXPECT_GT(counts[2], 0);
 }
 
+// A sea area over the whole of a cell of unit 8.
+orvane::tObject WholeCellSea(const orvane::tCell& cell) {
+  orvane::tObject o;
+  o.Class = 38;
+  o.Value1 = 5;
+  o.Value2 = 10;
+  orvane::tFeature f;
+  f.Code = 24;
+  f.Class = 41;
+  orvane::tRun run;
+  const int32_t a = int32_t(cell.A), b = int32_t(cell.B);
+  run.Points = {{a, 0}, {a, b}, {0, b}, {0, 0}};
+  f.Runs = {run};
+  f.Box[0] = 0, f.Box[1] = 0, f.Box[2] = a, f.Box[3] = b;
+  o.Features = {f};
+  return o;
+}
+
+// Two overlapping cells, each wholly sea, share the raster at any turn of
+// the view: every pixel the host copies is drawn by one of them (the fill's
+// spans stop short of the raster's last column, which no host copy
+// reaches). A cell's outline turned otherwise than its objects leaves the
+// clear colour along the edge between the two; areas that end at the
+// raster's unturned edges leave it in the corners of a turned raster.
+TEST_F(NavDrawTest, TurnedViewsAreCoveredEdgeToEdge) {
+  const orvane::tCell left = CellAt(-20000, -20000, 22000, 40000, 8),
+                      right = CellAt(0, -20000, 20000, 40000, 8);
+  OpenSet(WriteSet({{left, {WholeCellSea(left)}, {}}, {right, {WholeCellSea(right)}, {}}}), 640, 384);
+  SetAllLayers(1);
+  for (const int32_t degrees : {0, 10, 37, 90, 143, 200, -60}) {
+    SCOPED_TRACE(std::to_string(degrees) + " degrees");
+    ASSERT_EQ(ViewAround(10.0, 3, 1500, 0), 2);
+    draw_->SetViewCentre(degrees, (x1_ + x2_) / 2, (y1_ + y2_) / 2);
+    ASSERT_TRUE(draw_->Draw(3, 0, 1));
+    const uint16_t clear = draw_->Settings().Options.Roles[kNavClearRole];
+    int32_t uncovered = 0;
+    for (int32_t row = 0; row < 384; ++row)
+      for (int32_t x = 0; x + 1 < 640; ++x) uncovered += Pixel(x, row) == clear ? 1 : 0;
+    // The first cell's areas end on its own edge, which is also where its
+    // share of the raster ends: turned, the two round apart by a pixel here
+    // and there along it, never more.
+    EXPECT_LE(uncovered, 16);
+  }
+}
 }  // namespace

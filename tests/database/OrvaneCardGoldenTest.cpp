@@ -1,17 +1,24 @@
 // The demo card charts through the database's three chart layers, as a
 // frame of the chart page draws them: three scales, north up and turned,
-// by day and by night, compared with golden pictures.
+// by day and by night, compared with golden pictures; and one coastline
+// drawn once from a DA5 library alone and once from card charts alone,
+// which must put it in the same place.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "LibraryScanSupport.h"
 #include "chartlib/NavDraw.h"
+#include "da5/DA5DemoLibrary.h"
+#include "database/ChartSymbols.h"
 #include "database/Database.h"
 #include "database/OrvaneHelpers.h"
+#include "database/da5/LibraryIcons.h"
 #include "graphics/Canvas.h"
 #include "graphics/GoldenImage.h"
 #include "graphics/GraphicsState.h"
@@ -26,6 +33,7 @@ using library_scan::tScanTest;
 
 constexpr int32_t kFrameWidth = 800, kFrameHeight = 480;
 constexpr uint16_t kUnpainted = 0x1234;
+constexpr uint16_t kBlack = 0x0000;
 
 // A view of the chart page around (e, n), the unit's Mercator metres, at
 // groundScale metres of ground a pixel, turned by rotation degrees.
@@ -71,6 +79,8 @@ protected:
   void SetUp() override {
     tScanTest::SetUp();
     GraphicsState.ResetForTest();
+    ClearLibraryIcons();
+    StoreChartSymbols();
     OrvaneDemoChartFlag.store(0);
   }
   void TearDown() override {
@@ -95,10 +105,15 @@ protected:
     tScanTest::TearDown();
   }
 
-  // The demo set on the card, listed.
-  void WriteCharts() {
-    for (const orvane::tDemoFile& file : orvane::MakeDemoSet()) Write(file.Name, file.Bytes);
+  // The demo set on the card and, when asked, the DA5 demo library in the
+  // built-in chart folder, listed; shoreGrid as both writers take it.
+  void WriteCharts(bool da5 = false, double shoreGrid = 0) {
+    for (const orvane::tDemoFile& file : orvane::MakeDemoSet(shoreGrid)) Write(file.Name, file.Bytes);
+    if (da5) Write("demo.da5", WriteDemoLibrary(nullptr, shoreGrid), 1);
+    SetChartSource(0);
     Scan();
+    tEventLockExclusive libraries(LibraryLock());
+    database.RegisterLayerKinds();
   }
   // The demo set chosen as the chart source and set up as the card scan
   // sets it up.
@@ -126,6 +141,29 @@ protected:
     EXPECT_EQ(database.ViewFlags[0].OrvaneInUse.load(), 1);
     for (int32_t mode : {Orvane::kNavDrawSea, Orvane::kNavDrawLinesAndAreas, Orvane::kNavDrawPoints})
       database.DrawOrvaneMaps(*frame.job, mode);
+    return frame.Pixels();
+  }
+  // The view prepared, then every DA5 chart layer.
+  std::vector<uint16_t> DA5Frame(const tViewport& view) {
+    tGoldenFrame frame(view);
+    EXPECT_NE(frame.canvas, nullptr);
+    if (!frame.canvas) return {};
+    {
+      tLockScope slot(database.ViewSlotLocks[0]);
+      database.Labels[0].Clear();
+      frame.job->PrepareView();
+    }
+    std::vector<int16_t> kinds;
+    for (int32_t i = 0; i < database.LayerKinds.Count; ++i) {
+      const int32_t kind = database.LayerKinds.Entries[i].LayerKind;
+      if (kind >= 400 && kind < 900) kinds.push_back(int16_t(kind));
+    }
+    EXPECT_FALSE(kinds.empty());
+    for (int16_t kind : kinds) {
+      tLockScope slot(database.ViewSlotLocks[0]);
+      frame.job->LayerKind = kind;
+      frame.job->DrawPasses();
+    }
     return frame.Pixels();
   }
 };
@@ -172,6 +210,63 @@ TEST_F(OrvaneCardGoldenTest, TheDemoAtThreeScalesNorthUpAndTurnedByDayAndNight) 
     golden::ExpectRgbMatchesGolden(FrameMosaic(frames, 3), 3 * kFrameWidth, 2 * kFrameHeight,
                                    night ? "orvane_card_demo_night" : "orvane_card_demo_day");
   }
+}
+
+// Per row, the column where the land east of the shore begins: the first
+// run of eight pixels of the land's colour (the colour most of a column
+// near the right edge has) or black, or -1 where the row has none. A
+// coastline drawn in black over the land's edge (the DA5 pen lies on the
+// land side of the shore) then counts as land: the edge of the area is
+// measured, in both formats alike.
+std::vector<int32_t> ShoreColumns(const std::vector<uint16_t>& frame) {
+  std::map<uint16_t, int32_t> edge;
+  for (int32_t y = 0; y < kFrameHeight; ++y) ++edge[frame[size_t(y * kFrameWidth + kFrameWidth - 20)]];
+  uint16_t land = 0;
+  int32_t most = 0;
+  for (const auto& [colour, count] : edge)
+    if (count > most) land = colour, most = count;
+  std::vector<int32_t> columns(kFrameHeight, -1);
+  for (int32_t y = 0; y < kFrameHeight; ++y)
+    for (int32_t x = 0, run = 0; x < kFrameWidth; ++x) {
+      const uint16_t pixel = frame[size_t(y * kFrameWidth + x)];
+      run = pixel == land || pixel == kBlack ? run + 1 : 0;
+      if (run == 8) {
+        columns[size_t(y)] = x - 7;
+        break;
+      }
+    }
+  return columns;
+}
+
+// The two demo writers each sample the shore curve at steps of their own
+// (whose chords stray from the curve by up to 3 px at 8 m a pixel, apart
+// from each other by more), so they are given one shore: the same points in
+// both. Drawn alone, each format then puts it where the other does, within
+// the card library's own latitude factor (a y-scale 0.44 % short: 1 px at
+// the frame's edges) and a pixel of rounding.
+TEST_F(OrvaneCardGoldenTest, OneCoastlineInBothFormatsMeetsWithinTwoPixels) {
+  constexpr double kShoreGrid = 100;
+  const orvane::tDemoPlace place = orvane::DemoPlace();
+  const tMercatorPoint start = OrvaneToMercator2({place.StartX, place.StartY});
+  // South of the harbour, away from its marks and the DA5 raster tiles.
+  const tViewport view = CardViewAt(start.x + 1500, start.y - 6000, 8, 0);
+  WriteCharts(true, kShoreGrid);
+  ASSERT_EQ(database.LibraryCount, 1);
+  const std::vector<uint16_t> da5 = DA5Frame(view);
+  UseCardCharts();
+  const std::vector<uint16_t> card = CardFrame(view);
+  ASSERT_EQ(da5.size(), card.size());
+  const std::vector<int32_t> da5Shore = ShoreColumns(da5), cardShore = ShoreColumns(card);
+  int32_t rows = 0, worst = 0, worstRow = -1;
+  for (int32_t y = 0; y < kFrameHeight; ++y) {
+    if (da5Shore[size_t(y)] < 0 || cardShore[size_t(y)] < 0) continue;
+    ++rows;
+    const int32_t apart = std::abs(da5Shore[size_t(y)] - cardShore[size_t(y)]);
+    if (apart > worst) worst = apart, worstRow = y;
+  }
+  EXPECT_GT(rows, kFrameHeight * 9 / 10) << "the shore is not found in most rows";
+  EXPECT_LE(worst, 2) << "row " << worstRow << ": DA5 " << (worstRow >= 0 ? da5Shore[size_t(worstRow)] : 0)
+                      << ", card " << (worstRow >= 0 ? cardShore[size_t(worstRow)] : 0);
 }
 
 }  // namespace

@@ -600,12 +600,25 @@ tDA5AreaDefinitionSpec AreaSpec(const char* name, uint8_t colour, bool outlined)
 
 // Land east of the shore, depth areas along it, the coastline, three depth
 // contours and the shore road.
-void AddShore(tRegionBuilder& region) {
+void AddShore(tRegionBuilder& region, double shoreGrid) {
   const int32_t step = std::max(region.Grid.CellHeight / 8, 50);
+  std::vector<double> northings;
+  if (shoreGrid > 0) {
+    // The region's ends and the multiples of the grid between them.
+    northings.push_back(region.Block.South);
+    for (double n = std::floor(region.Block.South / shoreGrid + 1) * shoreGrid; n < region.Block.North;
+         n += shoreGrid)
+      northings.push_back(n);
+    northings.push_back(region.Block.North);
+  } else {
+    for (int32_t n = region.Block.South; n <= region.Block.North; n += step) northings.push_back(n);
+  }
   const auto line = [&](double offset) {
     std::vector<std::pair<double, double>> points;
-    for (int32_t n = region.Block.South; n <= region.Block.North; n += step)
-      points.emplace_back(ShoreEasting(n) - offset, n);
+    for (const double n : northings) {
+      const double e = ShoreEasting(n) - offset;
+      points.emplace_back(shoreGrid > 0 ? std::round(e / 10) * 10 : e, n);
+    }
     return points;
   };
   const auto band = [&](double near, double far) {
@@ -717,7 +730,7 @@ tDA5TideBlock DemoTideBlock() {
 
 }  // namespace
 
-tDA5FileSpec MakeDemoLibrary(tDA5DemoContents* contents) {
+tDA5FileSpec MakeDemoLibrary(tDA5DemoContents* contents, double shoreGrid) {
   tDA5DemoContents local;
   tDA5DemoContents& made = contents ? *contents : local;
   made = {};
@@ -773,7 +786,7 @@ tDA5FileSpec MakeDemoLibrary(tDA5DemoContents* contents) {
   current.Name = "Tembra Channel";
   AddPoint(lake, points, kTideStation, kHarbourE + 600, kHarbourN - 420, tide);
   AddPoint(lake, points, kCurrentStation, kHarbourE - 300, kHarbourN + 180, current);
-  for (tRegionBuilder* region : {&lake, &approach, &harbour}) AddShore(*region);
+  for (tRegionBuilder* region : {&lake, &approach, &harbour}) AddShore(*region, shoreGrid);
   AddRasters(lake, approach);
   for (tRegionBuilder* region : {&approach, &harbour}) {
     tDA5PointRecord shield;
@@ -885,6 +898,6 @@ tDA5FileSpec MakeDemoLibrary(tDA5DemoContents* contents) {
   return spec;
 }
 
-std::vector<uint8_t> WriteDemoLibrary(tDA5DemoContents* contents) {
-  return WriteDA5File(MakeDemoLibrary(contents));
+std::vector<uint8_t> WriteDemoLibrary(tDA5DemoContents* contents, double shoreGrid) {
+  return WriteDA5File(MakeDemoLibrary(contents, shoreGrid));
 }

@@ -36,5 +36,10 @@ struct tDA5DemoContents {
   std::vector<std::pair<int32_t, int32_t>> ExitPositions;  // easting, northing
 };
 
-tDA5FileSpec MakeDemoLibrary(tDA5DemoContents* contents = nullptr);
-std::vector<uint8_t> WriteDemoLibrary(tDA5DemoContents* contents = nullptr);
+// A shore grid above 0 puts the points of the shore and of the lines and
+// areas along it at the northings that are multiples of it (and at each
+// region's ends), each easting rounded to 10 m, as the card demo set does
+// with the same grid: both formats then hold one coastline. 0 keeps each
+// region's own steps.
+tDA5FileSpec MakeDemoLibrary(tDA5DemoContents* contents = nullptr, double shoreGrid = 0);
+std::vector<uint8_t> WriteDemoLibrary(tDA5DemoContents* contents = nullptr, double shoreGrid = 0);

@@ -109,6 +109,7 @@ public:
   tCellBuilder(const tCell& cell, std::vector<tText>& names) : cell_(cell), names_(names) {}
 
   std::vector<tObject> Objects;
+  double ShoreGrid = 0;  // see MakeDemoSet
 
   int32_t GX(double lakeE) const {
     return std::clamp(int32_t(std::lround((ME(lakeE) - cell_.X0) * double(cell_.A) / (cell_.X1 - cell_.X0))),
@@ -205,10 +206,28 @@ private:
 
 using tPoints = std::vector<std::pair<double, double>>;
 
+// The northings of a shore line's points: the cell's own steps, or the
+// multiples of the shore grid between the cell's ends (and the ends).
+std::vector<double> ShoreNorthings(const tCellBuilder& b, double step) {
+  std::vector<double> northings;
+  if (b.ShoreGrid > 0) {
+    northings.push_back(b.South());
+    for (double n = std::floor(b.South() / b.ShoreGrid + 1) * b.ShoreGrid; n < b.North(); n += b.ShoreGrid)
+      northings.push_back(n);
+    northings.push_back(b.North());
+    return northings;
+  }
+  for (double n = b.South(); n <= b.North() + step / 2; n += step)
+    northings.push_back(std::min(n, b.North()));
+  return northings;
+}
+
 tPoints ShoreLine(const tCellBuilder& b, double offset, double step) {
   tPoints points;
-  for (double n = b.South(); n <= b.North() + step / 2; n += step)
-    points.emplace_back(ShoreEasting(std::min(n, b.North())) - offset, std::min(n, b.North()));
+  for (const double n : ShoreNorthings(b, step)) {
+    const double e = ShoreEasting(n) - offset;
+    points.emplace_back(b.ShoreGrid > 0 ? std::round(e / 10) * 10 : e, n);
+  }
   return points;
 }
 
@@ -355,11 +374,12 @@ tDemoPlace DemoPlace() {
   return p;
 }
 
-std::vector<tObject> DemoCellObjects(bool harbourCell, std::vector<tText>* names) {
+std::vector<tObject> DemoCellObjects(bool harbourCell, std::vector<tText>* names, double shoreGrid) {
   const tDemoPlace place = DemoPlace();
   std::vector<tText> own;
   std::vector<tText>& texts = names != nullptr ? *names : own;
   tCellBuilder b(harbourCell ? place.Harbour : place.Lake, texts);
+  b.ShoreGrid = shoreGrid;
   if (harbourCell)
     AddHarbour(b);
   else
@@ -367,11 +387,11 @@ std::vector<tObject> DemoCellObjects(bool harbourCell, std::vector<tText>* names
   return std::move(b.Objects);
 }
 
-std::vector<tDemoFile> MakeDemoSet() {
+std::vector<tDemoFile> MakeDemoSet(double shoreGrid) {
   const tDemoPlace place = DemoPlace();
   std::vector<tText> names;
-  const std::vector<tObject> lake = DemoCellObjects(false, &names);
-  const std::vector<tObject> harbour = DemoCellObjects(true, &names);
+  const std::vector<tObject> lake = DemoCellObjects(false, &names, shoreGrid);
+  const std::vector<tObject> harbour = DemoCellObjects(true, &names, shoreGrid);
 
   tComponent component;
   component.Cells = {place.Lake, place.Harbour};

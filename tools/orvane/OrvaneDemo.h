@@ -34,8 +34,12 @@ struct tDemoPlace {
 };
 
 tDemoPlace DemoPlace();
-// The chart file first, then the station file.
-std::vector<tDemoFile> MakeDemoSet();
+// The chart file first, then the station file. A shore grid above 0 puts
+// the points of the shore and of the lines along it at the northings that
+// are multiples of it (and at each cell's ends), each easting rounded to
+// 10 m, as the DA5 demo library does with the same grid: both formats then
+// hold one coastline. 0 keeps each cell's own steps.
+std::vector<tDemoFile> MakeDemoSet(double shoreGrid = 0);
 // The station table of the chart file: the tide and current stations
 // around the harbour (DemoStations without its port).
 tStationComponent DemoTideStations();
@@ -43,7 +47,8 @@ tStationComponent DemoTideStations();
 tStationComponent DemoPortStations();
 // The objects of one of the two cells; the names' texts are appended to
 // names (ids from kDemoFirstName on, in order) when it is given.
-std::vector<tObject> DemoCellObjects(bool harbourCell, std::vector<tText>* names = nullptr);
+std::vector<tObject> DemoCellObjects(bool harbourCell, std::vector<tText>* names = nullptr,
+                                     double shoreGrid = 0);
 
 // Text ids of the names (after the standard texts).
 inline constexpr uint16_t kDemoFirstName = 6000;

@@ -78,16 +78,35 @@ uint32_t NavCoreInitDrawContext(NavDrawContext& context, uint32_t* pixels, int32
 
 bool NavDrawTurned(const NavDrawContext& context) { return std::fabs(context.View.Projection.Angle) > 0.01; }
 
+namespace {
+
+// A cell's rectangle turned exactly as the points drawn in it are turned
+// (the forward turn of the view), so that its outline lies where its
+// objects are drawn: an outline turned any other way cuts off what the
+// cell draws near its edges and lets its neighbour's clear colour through.
+void TurnedOutline(const NavRect& r, const NavRotationRecord& projection, NavCellOutline& o) {
+  const int32_t corners[4][2] = {{r.X0, r.Y0}, {r.X1, r.Y0}, {r.X1, r.Y1}, {r.X0, r.Y1}};
+  o.kind = 4;
+  for (int32_t i = 0; i < 4; ++i)
+    NavTurnPoint(projection, corners[i][0], corners[i][1], kNavTurnForward, o.corners[i][0], o.corners[i][1]);
+  o.minX = o.maxX = o.corners[0][0];
+  o.minY = o.maxY = o.corners[0][1];
+  for (int32_t i = 1; i < 4; ++i) {
+    o.minX = std::min(o.minX, o.corners[i][0]), o.maxX = std::max(o.maxX, o.corners[i][0]);
+    o.minY = std::min(o.minY, o.corners[i][1]), o.maxY = std::max(o.maxY, o.corners[i][1]);
+  }
+}
+
+}  // namespace
+
 void NavDrawBuildOutlines(NavDrawContext& context) {
   const bool turned = NavDrawTurned(context);
-  const NavRotationRecord& p = context.View.Projection;
-  const NavViewRecord view{p.Angle, p.CentreX, p.CentreY};
   context.OutlineCount = std::clamp(context.CellRects.Count, 0, kNavCellRectangles);
   for (int32_t i = 0; i < context.OutlineCount; ++i) {
     const NavRect& r = context.CellRects.Rects[size_t(i)];
     NavCellOutline& o = context.Outlines[size_t(i)];
     if (turned) {
-      NavRotatedOutline(NavBox{r.X0, r.Y0, r.X1, r.Y1}, view, o);
+      TurnedOutline(r, context.View.Projection, o);
       continue;
     }
     o = NavCellOutline{};

@@ -54,6 +54,10 @@ bool NavQuadExtent(const NavCellOutline& outline, int32_t y, int32_t& left, int3
   for (int32_t i = 0; i < 4; ++i) {
     const int32_t* p = outline.corners[i];
     const int32_t* q = outline.corners[(i + 1) % 4];
+    // Each edge is walked from its lower end, so that two outlines sharing
+    // an edge (whose corners run round them in opposite directions) find
+    // the same x on every row and leave no column between them.
+    if (p[1] > q[1]) std::swap(p, q);
     if (p[1] == q[1]) {
       if (p[1] == y) lo = std::min<int64_t>({lo, p[0], q[0]}), hi = std::max<int64_t>({hi, p[0], q[0]});
     } else if (y >= std::min(p[1], q[1]) && y <= std::max(p[1], q[1])) {
