@@ -325,7 +325,7 @@ void AddHarbourMarks(tCellBuilder& b) {
   tObject light;
   light.Class = kLightPoint;
   const double le = ShoreEasting(n + 400) + 60, ln = n + 400;
-  light.Features.push_back(b.Point(light, kLandmark, le, ln, {Number(36, 3)}, true));
+  light.Features.push_back(b.Point(light, kLandmark, le, ln, {List(36, {3})}, true));
   const struct {
     uint8_t colour;
     int32_t from, to;
