@@ -8,6 +8,7 @@
 
 #include <thread>
 
+#include "DatabaseBenchSupport.h"
 #include "database/Database.h"
 #include "database/DatabaseMessages.h"
 #include "database/DatabaseTasks.h"
@@ -26,22 +27,10 @@ tMessageRef Take(tMailbox& mailbox) {
   return message;
 }
 
-void StartDatabaseTasks() {
-  static bool started = false;
-  if (started) return;
-  started = true;
-  ThreadsStarted = 1;
-  static char stack[1];
-  new tTask(12, &DatabaseTask, stack, 20240, "Database");  // lives as long as the process
-  new tTask(6, &DatabaseDrawingTask, stack, 33000, "DatabaseDrawing");
-  AllTasksCreatedEvent.Set();
-  while (ComponentServer.PeekPrimaryAddress(kDatabasePackageId).IsNone()) std::this_thread::yield();
-}
-
 // Layer 900 draws nothing: what is left is the queue, both tasks' wake-ups,
 // the view slot's lock and the two messages.
 void BM_EmptyLayerRoundTrip(benchmark::State& state) {
-  StartDatabaseTasks();
+  benchdb::StartDatabaseTasks();
   const tMailAddress database = ComponentServer.PeekPrimaryAddress(kDatabasePackageId);
   tMailboxRef plotter = tMailboxRef::New();
   int16_t job = 0;

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "DatabaseBenchSupport.h"
 #include "StoreBenchSupport.h"
 #include "chartlib/NavChartCache.h"
 #include "chartlib/NavChartDataSet.h"
@@ -103,15 +104,8 @@ void UseCard(const std::string& card) {
     database.DeferredClose = 0;
   }
   database.CloseOrvaneObjects();
-  Orvane::NavChartCache::Instance().ResetForTest();
   SetSlot(8, card);
-  GetFlashStore().ResetForTest();
-  GetFlashStore().Start();
-  database.LoadChartOptions();
-  tOrvaneFileScan& scan = OrvaneFileScan();
-  scan.Sleep = nullptr;
-  scan.SetUp = nullptr;
-  if (scan.Pending()) scan.RunOnce();
+  benchdb::ReloadCardCharts(database);
 }
 
 tCanvas* MakeCanvas(tResourceID& id) {

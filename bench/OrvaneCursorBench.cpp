@@ -14,6 +14,7 @@
 #include <string>
 #include <thread>
 
+#include "DatabaseBenchSupport.h"
 #include "StoreBenchSupport.h"
 #include "chartlib/NavChartCache.h"
 #include "chartlib/NavDraw.h"
@@ -73,14 +74,7 @@ tMapDrawJob& DemoView() {
     options.chartOption3 = 4;
     WritePlotterOptions32(0, options);
     tDatabase& database = GetDatabase();
-    Orvane::NavChartCache::Instance().ResetForTest();
-    GetFlashStore().ResetForTest();
-    GetFlashStore().Start();
-    database.LoadChartOptions();
-    tOrvaneFileScan& scan = OrvaneFileScan();
-    scan.Sleep = nullptr;
-    scan.SetUp = nullptr;
-    if (scan.Pending()) scan.RunOnce();
+    benchdb::ReloadCardCharts(database);
     if (!database.SetupMaps()) return false;
     const int32_t halfX = int32_t(400 * kMetresPerPixel), halfY = int32_t(240 * kMetresPerPixel);
     job.ViewSlot = 0;
@@ -120,19 +114,6 @@ void BM_CursorStopToText(benchmark::State& state) {
 }
 BENCHMARK(BM_CursorStopToText)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
-void StartDatabaseTasks() {
-  static const bool started = [] {
-    ThreadsStarted = 1;
-    static char stack[1];
-    new tTask(12, &DatabaseTask, stack, 20240, "Database");  // lives as long as the process
-    new tTask(6, &DatabaseDrawingTask, stack, 33000, "DatabaseDrawing");
-    AllTasksCreatedEvent.Set();
-    while (ComponentServer.PeekPrimaryAddress(kDatabasePackageId).IsNone()) std::this_thread::yield();
-    return true;
-  }();
-  (void)started;
-}
-
 // The port window's request for the port the cursor found: the request
 // message, the task's fill of the service sections and the reply.
 void BM_PortInformationRoundTrip(benchmark::State& state) {
@@ -146,7 +127,7 @@ void BM_PortInformationRoundTrip(benchmark::State& state) {
     state.SkipWithError("no port under the cursor");
     return;
   }
-  StartDatabaseTasks();
+  benchdb::StartDatabaseTasks();
   int32_t sections = 0;
   for (auto _ : state) {
     tOrvanePortInformation information;
