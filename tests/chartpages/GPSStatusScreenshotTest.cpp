@@ -38,6 +38,7 @@ TEST(GPSStatusScreenshotTest, TheStatusPageShowsTheSatellitesOfTheReceiversSente
   // The first fix raises its alarm, which would take the keys below: it is
   // awaited and acknowledged with the start-up notice.
   emulator.WaitForOutput("GPS fix found", 90000);
+  emulator.Settle();
   // MENU opens the chart page's menu, whose last line (one up from the
   // first) is the main menu; that opens on the chart's line, one up is
   // System, and its fourth line opens the GPS status page.

@@ -50,6 +50,7 @@ TEST(SonarLogScreenshotTest, TheLoggingPageRecordsALogThatGrowsAndReplays) {
       << emulator.Output();
   nmeafeed::tReceiver feeding(receiver);
   emulator.WaitForOutput("GPS fix found", 90000);
+  emulator.Settle();
   emulator.Keys({"Escape", "Escape", "p", "Left", "Return"}, 600);
   SleepMilliseconds(4000);
   // MENU, down to "Sonar log...", ENTER; then LEFT twice to the record

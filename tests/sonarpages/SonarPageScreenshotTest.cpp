@@ -96,6 +96,7 @@ TEST(SonarPageScreenshotTest, TheSonarPageScrollsFreezesUnderTheCursorStoresAWay
       << emulator.Output();
   nmeafeed::tReceiver feeding(receiver);
   emulator.WaitForOutput("GPS fix found", 90000);
+  emulator.Settle();
   // PAGES; one page to the left of the chart is the full sonar page.
   emulator.Keys({"Escape", "Escape", "p", "Left", "Return"}, 600);
   // The waypoint below goes 28 columns back: wait until the chart reaches

@@ -41,6 +41,7 @@ TEST(RoutePagesScreenshotTest, ARouteIsBuiltFromStoredWaypointsListedAndFollowed
       << emulator.Output();
   nmeafeed::tReceiver feeding(receiver);
   emulator.WaitForOutput("GPS fix found", 90000);
+  emulator.Settle();
   // The start-up windows closed: the chart page at rest.
   emulator.Keys({"Escape"}, 1500);
   emulator.Keys({"Escape"}, 1500);

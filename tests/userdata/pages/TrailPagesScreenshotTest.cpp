@@ -72,6 +72,7 @@ TEST(TrailPagesScreenshotTest, TheRecordedTrailIsListedAndUserDataGoesToTheCardA
       << emulator.Output();
   nmeafeed::tReceiver feeding(receiver);
   emulator.WaitForOutput("GPS fix found", 90000);
+  emulator.Settle();
   emulator.Keys({"Escape"}, 1500);
   emulator.Keys({"Escape"}, 1500);
   emulator.Keys({"Escape"}, 1500);

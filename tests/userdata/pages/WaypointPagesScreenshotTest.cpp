@@ -55,6 +55,7 @@ TEST(WaypointPagesScreenshotTest, TheEditorsWaypointAndTheInstantOneAreListedAnd
       << emulator.Output();
   nmeafeed::tReceiver feeding(receiver);
   emulator.WaitForOutput("GPS fix found", 90000);
+  emulator.Settle();
   std::vector<uint8_t> chart, editor, stored, instant, list, data;
   emulator.Keys({"Escape", "Escape"}, 800);
   chart = emulator.Screen();
