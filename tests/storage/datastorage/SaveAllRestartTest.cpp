@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "app/Startup.h"
+#include "events/EventGenerator.h"
 #include "groups/GroupManager.h"
 #include "kernel/ComponentServer.h"
 #include "kernel/FileNames.h"
@@ -33,12 +34,28 @@ enum tRunResult : int {
   kWaypointMissing,
   kRouteMissing,
   kSaveFailed,
+  kNotStarted,
 };
 
 bool WaitForPackage() {
   for (int i = 0; i < 3000; ++i) {
     tMailAddress address;
     if (ComponentServer.GetPrimaryComponent(kDataStoragePackage, &address) == 0) return true;
+    SleepMilliseconds(10);
+  }
+  return false;
+}
+
+// The unit has finished its start: the event generator has taken the store's
+// settings and the first page is open. A shutdown in the middle of the start
+// would leave those tasks working on while every package lock is already
+// inert.
+bool WaitForStart() {
+  tGroupManager& manager = tGroupManager::Global();
+  for (int i = 0; i < 3000; ++i) {
+    int16_t windows = 0;
+    manager.CallAsManagerForTest([&] { windows = manager.GroupWindowCount(); });
+    if (windows > 0 && EventGenerator().Startup().DataStorageReady) return true;
     SleepMilliseconds(10);
   }
   return false;
@@ -67,6 +84,7 @@ int FirstRun() {
   tPackedOptions later;
   later.WriteDouble(99.25);
   if (storage.WriteObject(id, 0, later) != 0) return kWriteFailed;
+  if (!WaitForStart()) return kNotStarted;
   tGroupManager::ShutDown();
   return kRunOk;
 }
