@@ -144,6 +144,17 @@ function(fw_test_flags target)
   endif()
 endfunction()
 
+# The compiler cache takes a source compiled with a precompiled header only
+# when it may ignore the header's defines and time macros (no source of ours
+# uses __DATE__ or __TIME__) and the header carries no time stamp of its own.
+function(fw_pch_cache target)
+  target_compile_options(${target} PRIVATE "SHELL:-Xclang -fno-pch-timestamp")
+  if(CCACHE_PROGRAM)
+    set_target_properties(${target} PROPERTIES CXX_COMPILER_LAUNCHER
+                          "${CMAKE_COMMAND};-E;env;CCACHE_SLOPPINESS=pch_defines,time_macros;${CCACHE_PROGRAM}")
+  endif()
+endfunction()
+
 # The one precompiled header the test programs share: it must be made with
 # their very flags, so it has a target of its own with them.
 function(fw_test_pch_target)
@@ -154,6 +165,7 @@ function(fw_test_pch_target)
   add_library(fw_test_pch OBJECT ${CMAKE_BINARY_DIR}/fw_test_pch.cpp)
   set_target_properties(fw_test_pch PROPERTIES UNITY_BUILD OFF)
   fw_test_flags(fw_test_pch)
+  fw_pch_cache(fw_test_pch)
   target_link_libraries(fw_test_pch PRIVATE GTest::gtest GTest::gmock)
   target_precompile_headers(fw_test_pch PRIVATE <gtest/gtest.h> <algorithm> <atomic> <chrono> <cmath> <cstdint>
                             <cstdio> <cstdlib> <cstring> <filesystem> <fstream> <functional> <map> <memory>
@@ -176,6 +188,7 @@ function(fw_tests name)
   if(FW_TEST_PCH)
     fw_test_pch_target()
     target_precompile_headers(test_${name} REUSE_FROM fw_test_pch)
+    fw_pch_cache(test_${name})
   endif()
   # One CTest test per suite (cmake/TestSuites.cmake), found when CTest runs;
   # tests/run-alone.txt names those still run one process per case.

@@ -9,8 +9,8 @@ seconds="${1:-10}"
 jobs="$(nproc)"
 cd "$root"
 bash scripts/configure-test-tree.sh
-targets=$(cmake --build build-test --target help | sed -n 's/^\(fuzz_[A-Za-z0-9_]*\):.*/\1/p')
-cmake --build build-test -j "$jobs" --target $targets
+# One program holds every target; bin/fuzz_<name> links to it.
+cmake --build build-test -j "$jobs" --target fuzz_all
 export ASAN_OPTIONS="halt_on_error=1:abort_on_error=1:${ASAN_OPTIONS:-}"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:${UBSAN_OPTIONS:-}"
 
@@ -37,5 +37,8 @@ fuzz_one() {
 }
 export -f fuzz_one
 shopt -s nullglob
-bins=(build-test/bin/fuzz_*)
+bins=()
+for bin in build-test/bin/fuzz_*; do
+  [[ "$bin" == */fuzz_all ]] || bins+=("$bin")
+done
 printf '%s\0' "${bins[@]}" | xargs -0 -r -n1 -P "$jobs" bash -c 'fuzz_one "$0" '"$seconds"
