@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <memory>
 #include <set>
@@ -88,6 +89,38 @@ TEST(NavAreaFillTest, SpansAreCutToEachCell) {
     EXPECT_TRUE(x >= l && x < rr) << x << "," << row;
   }
   EXPECT_GT(turned.Drawn().size(), 1400u);
+}
+
+// Turned cells one after another, as a drawing thread meets them: each fill
+// covers on every row exactly the cell's extent there, also when the next
+// cell differs from the last only in one corner or the raster's height.
+TEST(NavAreaFillTest, EachTurnedCellCoversItsOwnRowExtents) {
+  struct tCase {
+    int32_t height;
+    double angle;
+    int32_t moveCorner;  // -1: none; else that corner's x one pixel right
+  };
+  const tCase cases[] = {{100, 0.6, -1}, {100, 0.6, 1}, {100, 0.6, -1}, {100, -1.1, -1},
+                         {70, -1.1, -1}, {100, 0.6, 3}, {100, 2.5, -1}};
+  for (const tCase& k : cases) {
+    Raster r(100, k.height);
+    NavCellOutline cell;
+    NavRotatedOutline(NavBox{20, 25, 80, 65}, NavViewRecord{k.angle, 50, k.height / 2}, cell);
+    if (k.moveCorner >= 0) {
+      ++cell.corners[k.moveCorner][0];
+      cell.maxX = std::max(cell.maxX, cell.corners[k.moveCorner][0]);
+    }
+    const int32_t top = k.height - 1;
+    Area(r).Add({0, 0, 99, 0, 99, top, 0, top, 0, 0}).Fill(r, {cell});
+    Pixels want;
+    for (int32_t s = 0; s < top; ++s) {
+      int32_t l = 0, rr = 0;
+      if (!NavQuadExtent(cell, s, l, rr)) continue;
+      for (int32_t x = std::max(l, 0); x < std::min({rr, 99, r.c.width - 1}); ++x) want.insert({x, top - s});
+    }
+    EXPECT_EQ(r.Drawn(), want) << "height " << k.height << " angle " << k.angle << " corner " << k.moveCorner;
+    EXPECT_GT(want.size(), 1000u);
+  }
 }
 
 TEST(NavAreaFillTest, EdgeTableAndBoxLimits) {

@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "RasterTestSupport.h"
@@ -221,6 +223,83 @@ TEST_F(NavGlyphBlitTest, ClippedGlyphsAndTextLoop) {
 
   NavRasterAbort(r.c);
   EXPECT_EQ(NavRasterDrawGlyph(r.c, 'M'), kNavRasterAborted);
+}
+
+// Glyphs around a clip inside the raster, wholly outside it on each side,
+// one pixel short of it and one pixel into it, against the cell rule: each
+// visited cell (a set bit, or any bit when opaque) writes its pixels inside
+// the clip, and a visited pixel outside the clip reports the glyph outside.
+// A blank glyph, and one whose only bit lies past its width, visit nothing.
+TEST_F(NavGlyphBlitTest, GlyphsAroundTheClipFollowTheCellRule) {
+  constexpr int32_t kW = 60, kH = 50, kClipX0 = 20, kClipX1 = 39, kClipRow0 = 15, kClipRow1 = 34;
+  const TinyFont letter(5, 5, {0x11, 0x0A, 0x04, 0x0A, 0x11, 0x1F});
+  const TinyFont blank(5, 5, {0x00, 0x00, 0x00});
+  const TinyFont pastWidth(3, 8, {0x00, 0x20, 0x00});
+  struct tScale {
+    int32_t xs, ys;
+  };
+  for (const TinyFont* font : {&letter, &blank, &pastWidth})
+    for (const tScale scale : {tScale{1, 1}, tScale{2, 3}})
+      for (const uint8_t transparent : {uint8_t(0), uint8_t(1)}) {
+        const NavBitmapFont& f = font->font;
+        const uint8_t* glyph = f.glyphTable + 1028;
+        const int32_t w = std::min<int32_t>(glyph[0], f.cellWidth), rows = f.cellHeight;
+        const int32_t across = w * scale.xs, up = rows * scale.ys;
+        // Left edges and top rows (x, r0) that put the cell wholly outside,
+        // just outside and just inside each side of the clip, and inside.
+        std::vector<std::pair<int32_t, int32_t>> places = {{kClipX0 - across - 6, 25},
+                                                           {kClipX0 - across, 25},
+                                                           {kClipX0 - across + 1, 25},
+                                                           {kClipX1 + 7, 25},
+                                                           {kClipX1 + 1, 25},
+                                                           {kClipX1, 25},
+                                                           {28, kClipRow0 - 9},
+                                                           {28, kClipRow0 - 1},
+                                                           {28, kClipRow0},
+                                                           {28, kClipRow1 + up + 4},
+                                                           {28, kClipRow1 + up},
+                                                           {28, kClipRow1 + up - 1},
+                                                           {kClipX0 - across, kClipRow0 - 1},
+                                                           {28, 25}};
+        for (const auto& [x0, r0] : places) {
+          Raster r(kW, kH, kGlyphBack);
+          UseFont(r.c, f);
+          NavRasterSetTextScale(r.c, uint8_t(scale.xs), uint8_t(scale.ys));
+          NavRasterSetForeground(r.c, kGlyphPen);
+          r.c.transparent = transparent;
+          r.c.clipX0 = kClipX0, r.c.clipX1 = kClipX1, r.c.clipRow0 = kClipRow0, r.c.clipRow1 = kClipRow1;
+          r.c.x = x0, r.c.row = r0;
+          std::vector<uint16_t> want(size_t(kW * kH), kGlyphBack);
+          bool outside = false;
+          for (int32_t k = 0; k < rows; ++k)
+            for (int32_t col = 0; col < w; ++col) {
+              const bool set = (glyph[1 + k] >> col) & 1;
+              if (!set && transparent) continue;
+              for (int32_t j = 0; j < scale.ys; ++j)
+                for (int32_t i = 0; i < scale.xs; ++i) {
+                  const int32_t x = x0 + col * scale.xs + i, row = r0 - (k + 1) * scale.ys + 1 + j;
+                  if (x < kClipX0 || x > kClipX1 || row < kClipRow0 || row > kClipRow1)
+                    outside = true;
+                  else
+                    want[size_t(row * kW + x)] = set ? kGlyphPen : 0;
+                }
+            }
+          const std::string what = "glyph width " + std::to_string(w) + " scale " + std::to_string(scale.xs) +
+                                   "x" + std::to_string(scale.ys) + " transparent " +
+                                   std::to_string(transparent) + " at " + std::to_string(x0) + ", " +
+                                   std::to_string(r0);
+          EXPECT_EQ(NavRasterDrawGlyph(r.c, 'A'), outside ? kNavRasterOutside : kNavOk) << what;
+          EXPECT_EQ(r.c.x, x0 + across) << what;
+          EXPECT_EQ(r.c.row, r0) << what;
+          EXPECT_EQ(r.c.foreground, kGlyphPen) << what;
+          int32_t wrong = 0;
+          for (int32_t row = 0; row < kH; ++row)
+            for (int32_t x = 0; x < kW; ++x)
+              if (r.At(x, row) != want[size_t(row * kW + x)] && wrong++ < 3)
+                ADD_FAILURE() << what << ": pixel " << x << ", " << row;
+          EXPECT_TRUE(r.GuardsIntact()) << what;
+        }
+      }
 }
 
 // A 4 x 2 symbol at 4 bits: bottom row 0xA1 0x7F, top row 0x23 0x45.

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <vector>
 
 #include "chartlib/core/NavRasterSpans.h"
 
@@ -48,8 +49,49 @@ constexpr int32_t kCellClips = 16;
 
 // One span pair on pixel row s, cut to each cell that holds the row.
 // clips: the outlines' clip rectangles, or null to set them here.
+// A turned outline's extent on every raster row, as NavQuadExtent gives
+// it (left > right where the row misses it): the outlines stay the same
+// for every object of a cell, so each drawing thread keeps their rows
+// until an outline or the raster's height changes.
+struct QuadRows {
+  NavCellOutline outline;
+  int32_t height = -1;
+  std::vector<int32_t> left, right;
+};
+
+bool SameOutline(const NavCellOutline& a, const NavCellOutline& b) {
+  if (a.kind != b.kind || a.minX != b.minX || a.minY != b.minY || a.maxX != b.maxX || a.maxY != b.maxY)
+    return false;
+  for (int32_t i = 0; i < 4; ++i)
+    if (a.corners[i][0] != b.corners[i][0] || a.corners[i][1] != b.corners[i][1]) return false;
+  return true;
+}
+
+// The kept rows of each turned outline, or null when there are too many
+// outlines to keep (every span then works its row out again).
+const QuadRows* QuadRowTables(const NavRasterContext& c, const NavCellOutline* outlines,
+                              int32_t outlineCount) {
+  thread_local std::vector<QuadRows> kept(kCellClips);
+  if (outlineCount > kCellClips || c.height <= 0) return nullptr;
+  for (int32_t k = 0; k < outlineCount; ++k) {
+    const NavCellOutline& o = outlines[k];
+    QuadRows& q = kept[size_t(k)];
+    if (o.kind != 4 || (q.height == c.height && SameOutline(q.outline, o))) continue;
+    q.outline = o;
+    q.height = c.height;
+    q.left.assign(size_t(c.height), 1);
+    q.right.assign(size_t(c.height), 0);
+    for (int32_t s = 0; s < c.height; ++s) {
+      int32_t l = 0, r = 0;
+      if (NavQuadExtent(o, s, l, r)) q.left[size_t(s)] = l, q.right[size_t(s)] = r;
+    }
+  }
+  return kept.data();
+}
+
 void CutSpan(NavRasterContext& c, bool hatched, int64_t xl, int64_t xr, int32_t s,
-             const NavCellOutline* outlines, int32_t outlineCount, const CellClip* clips) {
+             const NavCellOutline* outlines, int32_t outlineCount, const CellClip* clips,
+             const QuadRows* quads) {
   for (int32_t k = 0; k < outlineCount; ++k) {
     const NavCellOutline& o = outlines[k];
     if (s < o.minY || s > o.maxY) continue;
@@ -61,7 +103,14 @@ void CutSpan(NavRasterContext& c, bool hatched, int64_t xl, int64_t xr, int32_t 
                        NavSaturate64(int64_t(o.maxY) - o.minY + 3));
     }
     int32_t cellLeft = o.minX, cellRight = o.maxX;
-    if (o.kind == 4 && !NavQuadExtent(o, s, cellLeft, cellRight)) continue;
+    if (o.kind == 4) {
+      if (quads && s >= 0 && s < quads[k].height) {
+        cellLeft = quads[k].left[size_t(s)], cellRight = quads[k].right[size_t(s)];
+        if (cellLeft > cellRight) continue;
+      } else if (!NavQuadExtent(o, s, cellLeft, cellRight)) {
+        continue;
+      }
+    }
     cellLeft = std::max(cellLeft, 0), cellRight = std::max(cellRight, 0);
     int64_t left = std::clamp<int64_t>(xl, cellLeft, std::max(cellLeft, cellRight));
     int64_t right = cellRight;
@@ -176,10 +225,11 @@ uint32_t FillEdges(NavAreaFill& f, NavRasterContext& c, uint16_t colour, const N
   c.foreground = colour;
   CellClip clipStore[kCellClips];
   const CellClip* clips = CellClips(c, outlines, outlineCount, clipStore);
+  const QuadRows* quads = QuadRowTables(c, outlines, outlineCount);
   if (again && f.spansKept && f.spansEdges == f.edgeCount && f.spansWidth == c.width &&
       f.spansHeight == c.height) {
     for (const NavAreaSpan& span : f.spans)
-      CutSpan(c, hatched, span.left, span.right, span.row, outlines, outlineCount, clips);
+      CutSpan(c, hatched, span.left, span.right, span.row, outlines, outlineCount, clips, quads);
     c.foreground = saved;
     ResetCounts(f);
     return kNavOk;
@@ -218,7 +268,7 @@ uint32_t FillEdges(NavAreaFill& f, NavRasterContext& c, uint16_t colour, const N
       const int64_t xl = (xs[i] + 512) >> 10, xr = (xs[i + 1] + 512) >> 10;
       if (xl > c.width - 1 || xr < 0) continue;
       if (f.spansKept) KeepSpan(f, {xl, xr, int32_t(s)});
-      CutSpan(c, hatched, xl, xr, int32_t(s), outlines, outlineCount, clips);
+      CutSpan(c, hatched, xl, xr, int32_t(s), outlines, outlineCount, clips, quads);
     }
     ++s;
   }

@@ -60,6 +60,21 @@ bool GlyphCell(NavRasterContext& c, int64_t x, int64_t row, int32_t xs, int32_t 
   return inside;
 }
 
+// Whether the pixel walk over a glyph visits any cell: every cell when
+// clear bits are written too, else a set bit among the first w columns.
+bool GlyphVisitsCell(const uint8_t* glyph, int32_t rows, int32_t perRow, int32_t w, bool transparent) {
+  if (w <= 0 || rows <= 0) return false;
+  if (!transparent) return true;
+  const int32_t whole = w >> 3, rest = w & 7;
+  for (int32_t k = 0; k < rows; ++k) {
+    const uint8_t* bits = glyph + 1 + k * perRow;
+    for (int32_t b = 0; b < whole; ++b)
+      if (bits[b] != 0) return true;
+    if (rest != 0 && (bits[whole] & ((1u << rest) - 1u)) != 0) return true;
+  }
+  return false;
+}
+
 // One pixel of a half word; replace, the usual mode, without the call.
 inline void GlyphWrite(uint32_t& word, int32_t shift, uint16_t colour, uint8_t mode) {
   if (mode == kNavModeReplace)
@@ -514,6 +529,12 @@ uint32_t NavRasterDrawGlyph(NavRasterContext& c, uint8_t code) {
         GlyphWrite(line[size_t((x + col) >> 1)], ((x + col) & 1) * 16, set ? pen : 0, c.mode);
       }
     }
+  } else if (NavCanDraw(c) && upright && xs >= 1 && ys >= 1 &&
+             (x0 > c.clipX1 || x0 + int64_t(w) * xs - 1 < c.clipX0 || r0 < c.clipRow0 ||
+              r0 - int64_t(rows) * ys + 1 > c.clipRow1)) {
+    // Wholly outside the clip (labels turned past the raster's border):
+    // nothing to write, and outside when the pixel walk would visit a cell.
+    inside = !GlyphVisitsCell(glyph, rows, perRow, w, c.transparent != 0);
   } else if (NavCanDraw(c)) {
     for (int32_t k = 0; k < rows; ++k) {
       const uint8_t* bits = glyph + 1 + k * perRow;
