@@ -175,11 +175,22 @@ bool PenRuns(NavRasterContext& c, int32_t x0, int32_t row0, int32_t x1, int32_t 
   const int64_t reach = int64_t(std::max(c.lineWidth, 1)) - 1;
   const int64_t from = std::max<int64_t>(top + used0 - reach, c.clipRow0),
                 to = std::min<int64_t>(top + used1 + reach, c.clipRow1);
+  // The context's fields are read once: the pixel writes below could alias
+  // them as far as the compiler knows, and would reload them on every row.
+  const int64_t clipX0 = c.clipX0, clipX1 = c.clipX1;
+  const bool replace = c.mode == kNavModeReplace;
+  const uint32_t colours = uint32_t(c.foreground) * 0x10001u;
+  uint32_t* const pixels = c.pixels;
+  const size_t stride = size_t(c.wordsPerRow);
   for (int64_t r = from; r <= to; ++r) {
     const int64_t a = std::max(r - reach - top, used0), b = std::min(r + reach - top, used1);
-    const int64_t left = std::max<int64_t>(int64_t(std::min(least[a], least[b])) - reach, c.clipX0),
-                  right = std::min<int64_t>(int64_t(std::max(most[a], most[b])) + reach, c.clipX1);
-    if (left <= right) NavRasterHSpan(c, int32_t(left), int32_t(r), int32_t(right - left + 1));
+    const int64_t left = std::max<int64_t>(int64_t(std::min(least[a], least[b])) - reach, clipX0),
+                  right = std::min<int64_t>(int64_t(std::max(most[a], most[b])) + reach, clipX1);
+    if (left > right) continue;
+    if (replace)
+      NavReplaceRun(pixels + size_t(r) * stride, int32_t(left), int32_t(right + 1), colours);
+    else
+      NavRasterModeSpan(c, int32_t(left), int32_t(right + 1), int32_t(r));
   }
   return true;
 }
@@ -362,12 +373,18 @@ uint32_t NavRasterThickLine(NavRasterContext& c, int32_t x0, int32_t row0, int32
   }
   // A point farther out than the pen reaches paints nothing: cut such a line
   // to the reach first, so that no walk runs over millions of empty points.
-  NavRasterContext reach = c;
+  // Most lines lie wholly within the reach and are drawn as they stand.
   const int64_t w = int64_t(c.lineWidth) - 1;
-  reach.clipX0 = NavSaturate64(c.clipX0 - w), reach.clipX1 = NavSaturate64(c.clipX1 + w);
-  reach.clipRow0 = NavSaturate64(c.clipRow0 - w), reach.clipRow1 = NavSaturate64(c.clipRow1 + w);
+  auto withinReach = [&c, w](int64_t x, int64_t row) {
+    return x >= c.clipX0 - w && x <= c.clipX1 + w && row >= c.clipRow0 - w && row <= c.clipRow1 + w;
+  };
   int32_t clipped = 0, reversed = 0;
-  if (NavRasterClipLine(reach, x0, row0, x1, row1, clipped, reversed) != kNavOk) return kNavRasterOutside;
+  if (!withinReach(x0, row0) || !withinReach(x1, row1)) {
+    NavRasterContext reach = c;
+    reach.clipX0 = NavSaturate64(c.clipX0 - w), reach.clipX1 = NavSaturate64(c.clipX1 + w);
+    reach.clipRow0 = NavSaturate64(c.clipRow0 - w), reach.clipRow1 = NavSaturate64(c.clipRow1 + w);
+    if (NavRasterClipLine(reach, x0, row0, x1, row1, clipped, reversed) != kNavOk) return kNavRasterOutside;
+  }
   if (c.mode != kNavModeXor && PenRuns(c, x0, row0, x1, row1, reversed != 0, clipped != 0)) return kNavOk;
   WalkLine(x0, row0, x1, row1, reversed != 0,
            [&c](int64_t x, int64_t r) { NavRasterPlotSquare(c, int32_t(x), int32_t(r)); });
