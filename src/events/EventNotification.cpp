@@ -137,8 +137,13 @@ void tEventListeners::NotifyEvent(int32_t event) {
   // The handles go here, outside the lock: a window may end with them.
 }
 
+// A new arm replaces the last one: its callback, still waiting in the
+// pulse list, would only be ignored when it came, and every box that is
+// drawn again arms anew, so the old ones would fill the list and refuse
+// every callback after them.
 void tEventGenerator::ArmTimeoutEvent(int32_t ms) {
   tLockScope lock(Lock);
+  RemoveDelayedCallback(timeoutSequence_, address_);
   timeoutSequence_ = NextOneShotKey(timeoutSequence_, 0);
   AddDelayedCallback(uint32_t(ms), timeoutSequence_, address_);
   timeoutArmed_ = true;
@@ -146,6 +151,7 @@ void tEventGenerator::ArmTimeoutEvent(int32_t ms) {
 
 void tEventGenerator::ArmDisplayTestTick(int32_t ms) {
   tLockScope lock(Lock);
+  RemoveDelayedCallback(tickSequence_, address_);
   tickSequence_ = NextOneShotKey(tickSequence_, kTickKeyBit);
   AddDelayedCallback(uint32_t(ms), tickSequence_, address_);
   tickArmed_ = true;

@@ -259,7 +259,16 @@ void tEventGenerator::RemovePulseUpdate(int32_t interval, tMailAddress requester
 
 void tEventGenerator::RemoveDelayedCallback(uint16_t key, tMailAddress requester) {
   tLockScope lock(Lock);
-  pulses_.Remove(key, requester);
+  for (int32_t i = 0; i < pulses_.Count(); ++i) {
+    tKeyedEntry* entry = pulses_.At(i);
+    const auto* info = entry->object.As<tUpdateInfo>();
+    // Only a callback: a pulse of the same requester is keyed by its
+    // interval, which may equal the key.
+    if (entry->key == key && entry->address == requester && info && info->interval == 0) {
+      pulses_.RemoveAt(&i);
+      return;
+    }
+  }
 }
 
 void tEventGenerator::ServicePulseList() {

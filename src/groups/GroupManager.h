@@ -283,6 +283,8 @@ private:
   bool BannerChangeDue(uint32_t now) const;
   void ReloadAllWindows();
   int16_t StartTimer(eGroupTimer timer, int32_t delayMs);
+  // Stops a timer before it fires: its callback is taken back.
+  void StopTimer(eGroupTimer timer);
   void PlayTone(int16_t frequency, int16_t durationMs, int16_t silenceMs);
 
   // Keys.

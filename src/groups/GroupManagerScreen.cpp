@@ -149,12 +149,22 @@ void tGroupManager::QueueTimerEvent(uint16_t key) {
 }
 
 int16_t tGroupManager::StartTimer(eGroupTimer timer, int32_t delayMs) {
+  StopTimer(timer);
   // -1 never names a pending callback: the counter skips 0xFFFF.
   const uint16_t key = uint16_t(nextTimerKey_);
   nextTimerKey_ = int16_t(key == 0xFFFE ? 0 : key + 1);
   timerKeys_[timer] = int16_t(key);
   tPackageEventGenerator().RequestDelayedCallback(delayMs, key, address_);
   return int16_t(key);
+}
+
+// The callback is taken back, not only forgotten: left waiting, those of
+// every key press (tool tip, repeat) would fill the event generator's bounded
+// list, which then refuses the next ones, the redraw's among them.
+void tGroupManager::StopTimer(eGroupTimer timer) {
+  if (timerKeys_[timer] == -1) return;
+  tPackageEventGenerator().CancelDelayedCallback(uint16_t(timerKeys_[timer]), address_);
+  timerKeys_[timer] = -1;
 }
 
 void tGroupManager::OnTimer(int32_t key) {

@@ -149,7 +149,7 @@ void tGroupManager::ExecuteKeyCommand(int32_t command) {
 void tGroupManager::OnKeyDown(int32_t code) {
   if (toolTipShown_) RequestRedrawHere(2);
   toolTipShown_ = 0;
-  timerKeys_[kTimerToolTip] = -1;
+  StopTimer(kTimerToolTip);
   if (KeyTestMode() && groupCount_ != 0) {
     // The key test shows every key as it is: no hold timer (a held POWER
     // must not shut the unit down), no zoom pairing, no diagonal rule.
@@ -201,8 +201,8 @@ void tGroupManager::FireZoomPair() {
     ExecuteKeyCommand(kZoomPairPress);
   }
   zoomPairFired_ = 1;
-  timerKeys_[kTimerZoomInWait] = -1;
-  timerKeys_[kTimerZoomOutWait] = -1;
+  StopTimer(kTimerZoomInWait);
+  StopTimer(kTimerZoomOutWait);
 }
 
 void tGroupManager::DispatchKeyDown(int32_t code) {
@@ -260,7 +260,7 @@ void tGroupManager::OnKeyUp(int32_t code) {
         OpenOverlayDefault(kPowerWindow, nullptr);
     }
     RequestRedrawHere(2);
-    timerKeys_[kTimerPowerHold] = -1;
+    StopTimer(kTimerPowerHold);
     ExecuteKeyCommand(kKeyTable[FindKeyRow(kKeyPower)].ReleaseCommand);
   }
   if (groupCount_ == 0) return;
@@ -276,10 +276,10 @@ void tGroupManager::OnKeyUp(int32_t code) {
       }
     } else {
       if (code == kKeyZoomIn) {
-        timerKeys_[kTimerZoomInWait] = -1;
+        StopTimer(kTimerZoomInWait);
         ExecuteKeyCommand(kKeyTable[row].PressCommand);
       } else if (code == kKeyZoomOut) {
-        timerKeys_[kTimerZoomOutWait] = -1;
+        StopTimer(kTimerZoomOutWait);
         ExecuteKeyCommand(kKeyTable[row].PressCommand);
       }
       if (code != kKeyPower) ExecuteKeyCommand(kKeyTable[row].ReleaseCommand);
@@ -294,7 +294,7 @@ void tGroupManager::OnKeyUp(int32_t code) {
     return;
   }
   keyDown_ = 0;
-  timerKeys_[kTimerKeyRepeat] = -1;
+  StopTimer(kTimerKeyRepeat);
   repeatInterval_ = kFirstRepeatMs;
   if (toolTipsEnabled_) StartTimer(kTimerToolTip, kToolTipMs);
 }

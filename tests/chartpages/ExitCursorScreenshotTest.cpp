@@ -23,7 +23,7 @@ int32_t ChangedPixels(const std::vector<uint8_t>& a, const std::vector<uint8_t>&
 
 // From the start-up scale to the approach's, and from the boat to the
 // exit on the shore road.
-constexpr int kZoomSteps = 14, kRightTaps = 50, kUpTaps = 51;
+constexpr int kZoomSteps = 15, kRightTaps = 65, kUpTaps = 68;
 
 std::string Taps(const char* key, int count) {
   std::string keys;

@@ -154,6 +154,14 @@ TEST_F(EventNotificationTest, TheTimeOutFollowsTheLatestArming) {
   Generator().DisarmTimeoutEvent();
   RunTicks(100);
   EXPECT_EQ(fired(), 1u);
+
+  // Each arming takes the last one's callback back: a box drawn again and
+  // again leaves one waiting, not one per drawing in a list of fifty.
+  const int32_t before = Generator().PulseCount();
+  for (int32_t i = 0; i < 80; ++i) Generator().ArmTimeoutEvent(3000);
+  EXPECT_EQ(Generator().PulseCount(), before + 1);
+  RunTicks(600);
+  EXPECT_EQ(fired(), 2u);
 }
 
 // The display test's tick and the time-out are two one-shots: an

@@ -82,6 +82,16 @@ TEST_F(PulseListTest, DueCallbacksInTheFirstAndLastSlotsFireInOneTick) {
   EXPECT_EQ(Generator().PulseCount(), 1);
 }
 
+// A pulse is keyed by its interval: taking back a callback of the same key
+// and requester leaves the pulse.
+TEST_F(PulseListTest, TakingBackACallbackLeavesAPulseOfTheSameKey) {
+  Generator().AddPulseUpdate(40, Requester());
+  Generator().AddDelayedCallback(100, 40, Requester());
+  Generator().RemoveDelayedCallback(40, Requester());
+  EXPECT_EQ(Generator().PulseCount(), 1);
+  EXPECT_EQ(TicksWithMessages(40), (std::vector<int>{8, 16, 24, 32, 40}));
+}
+
 TEST_F(PulseListTest, TheFiftyFirstRequestIsRefusedAndTraced) {
   for (int i = 0; i < 50; ++i) Generator().AddPulseUpdate(1000 + i, Requester());
   Generator().AddDelayedCallback(0, 99, Requester());

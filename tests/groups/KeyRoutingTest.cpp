@@ -313,6 +313,25 @@ TEST_F(KeyRoutingTest, ToolTipShowsThreeSecondsAfterTheLastReleaseAndGoesWithThe
   EXPECT_EQ(Manager().ToolTipShown(), 0);
 }
 
+// Every release starts the tool tip's three seconds and every press on a
+// repeating key the repeat's wait: a timer started again or stopped takes
+// its last callback back, or quick taps would leave dozens waiting in the
+// event generator's list of fifty, which then refuses the next ones.
+TEST_F(KeyRoutingTest, QuickTapsLeaveOneCallbackPerTimerWaiting) {
+  OpenChartPage(false, 0, 100);
+  for (int i = 0; i < 80; ++i) {
+    KeyTimelineTest::Down(kKeyUpArrow);
+    Advance(20);
+    KeyTimelineTest::Up(kKeyUpArrow);
+    Advance(20);
+  }
+  EXPECT_LE(PendingCallbacks(), 2u);
+  Advance(2979);  // 20 ms have passed since the last release
+  EXPECT_EQ(Manager().ToolTipShown(), 0);
+  Advance(1);
+  EXPECT_EQ(Manager().ToolTipShown(), 1);
+}
+
 TEST_F(KeyRoutingTest, KeysAreDroppedInStandbyAndAReleaseWakesTheUnit) {
   StoreLayout(2, 0, {{kKeyRoutingChart}});
   OpenPage(2, 0);

@@ -88,6 +88,10 @@ protected:
     ServeOwnMessages();
     tMessageRef message;
     while (EventGenerator.Receive(&message) == kMailOk && message) {
+      if (message->number == kMsgEGCancelDelayedCallback) {
+        const uint16_t key = MessageAs<tMsgEGCancelDelayedCallback>(message)->key;
+        std::erase_if(pending_, [&](const tPending& p) { return p.Key == key; });
+      }
       if (message->number != kMsgEGRequestDelayedCallback) continue;
       const auto* request = MessageAs<tMsgEGRequestDelayedCallback>(message);
       pending_.push_back({NowMs + uint32_t(request->delay), request->key});
@@ -101,6 +105,9 @@ protected:
     taken.swap(commands_);
     return taken;
   }
+
+  // The callbacks asked for and neither due nor taken back yet.
+  size_t PendingCallbacks() const { return pending_.size(); }
 
   static inline uint32_t NowMs = 0;
   tMailbox EventGenerator;
