@@ -169,12 +169,12 @@ bool tDataSearchReplyCache::GetCurrentInformation(const tStationQuery& q) {
   return search.GetCurrentInformation(q.Station, q.Time, q.Value, currentSequence_, address_) == kMailOk;
 }
 
+// The request stays pending: the stopped search still answers (with what it
+// found before the stop), and the page waiting for that answer must be told,
+// or it waits for ever and never searches under its cursor again.
 void tDataSearchReplyCache::CancelSelection(int16_t slot) {
   tLockScope lock(owner_.Lock);
-  if (ValidSlot(slot) && MapFeature[slot].Pending) {
-    MapFeature[slot].Pending = false;
-    MapFeature[slot].Found = 0;
-  }
+  if (ValidSlot(slot) && MapFeature[slot].Pending) MapFeature[slot].Found = 0;
   tPackageDataSearch().CancelSelection();
 }
 

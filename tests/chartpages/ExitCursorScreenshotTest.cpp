@@ -1,7 +1,8 @@
 // A highway exit of the demo chart under the cursor of the running
 // emulator under Xvfb: zoomed in to the approach, the cursor moved onto the
-// exit north-east of the harbour, the exit box comes up beside it. The
-// screen is kept beside the build to be looked at.
+// exit north-east of the harbour tap by tap (each release starts a search and
+// cancels the one before), the exit box comes up beside it. The screen is
+// kept beside the build to be looked at.
 
 #include <gtest/gtest.h>
 
@@ -13,11 +14,15 @@
 
 namespace exit_cursor_screenshot_test {
 
-int32_t ChangedPixels(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
-  if (a.size() != b.size()) return -1;
+// Black pixels (the exit box's fill) in x1..x2, y1..y2 of the screen.
+int32_t BlackPixels(const std::vector<uint8_t>& s, int x1, int y1, int x2, int y2) {
+  if (s.size() != size_t(tEmulatorSession::kWidth) * tEmulatorSession::kHeight * 3) return 0;
   int32_t n = 0;
-  for (size_t i = 0; i + 2 < a.size(); i += 3)
-    n += a[i] != b[i] || a[i + 1] != b[i + 1] || a[i + 2] != b[i + 2];
+  for (int y = y1; y <= y2; ++y)
+    for (int x = x1; x <= x2; ++x) {
+      const uint8_t* p = &s[(size_t(y) * tEmulatorSession::kWidth + size_t(x)) * 3];
+      n += p[0] < 16 && p[1] < 16 && p[2] < 16;
+    }
   return n;
 }
 
@@ -40,16 +45,21 @@ TEST(ExitCursorScreenshotTest, TheExitUnderTheCursorShowsItsBox) {
   for (int i = 0; i < kZoomSteps; ++i) emulator.Keys({"KP_Add"}, 350);
   SleepMilliseconds(3000);
   emulator.Keys({Taps("Right", kRightTaps), Taps("Up", kUpTaps)}, 300);
-  const std::vector<uint8_t> moved = emulator.Screen();
-  // The search under the cursor runs on the release and the exit's data
-  // follow: the box comes up a moment later.
-  const std::vector<uint8_t> shown = emulator.ScreenWhen(
-      [&](const std::vector<uint8_t>& s) { return ChangedPixels(moved, s) > 400; }, 20000);
+  // The search under the cursor runs on each release and the exit's data
+  // follow: the box comes up below and right of the cursor (at 465, 172)
+  // once the last search has answered. Its black fill covers most of a
+  // band there that the chart alone leaves light.
+  constexpr int kBandX1 = 485, kBandY1 = 190, kBandX2 = 600, kBandY2 = 230;
+  constexpr int32_t kBand = (kBandX2 - kBandX1 + 1) * (kBandY2 - kBandY1 + 1);
+  auto boxShown = [&](const std::vector<uint8_t>& s) {
+    return BlackPixels(s, kBandX1, kBandY1, kBandX2, kBandY2) > kBand / 2;
+  };
+  const std::vector<uint8_t> shown = emulator.ScreenWhen(boxShown, 20000);
   tEmulatorSession::Save(shown, "chart-page-exit-cursor.png");
   const std::string output = emulator.Output();
   EXPECT_TRUE(emulator.Stop()) << output;
-  ASSERT_FALSE(moved.empty()) << "the grab failed";
-  EXPECT_GT(ChangedPixels(moved, shown), 400) << "no exit box; see chart-page-exit-cursor.png\n" << output;
+  ASSERT_FALSE(shown.empty()) << "the grab failed";
+  EXPECT_TRUE(boxShown(shown)) << "no exit box; see chart-page-exit-cursor.png\n" << output;
 }
 
 }  // namespace exit_cursor_screenshot_test

@@ -48,6 +48,17 @@ TEST_F(DataSearchReplyCacheTest, OnlyTheAnswerToASlotsNewestRequestIsStored) {
   EXPECT_EQ(Text(Cache().MapFeature[0].Texts[0]), "new");
 }
 
+// The page that cancels its search waits for the stopped search's answer
+// before it searches again: that answer must still reach it.
+TEST_F(DataSearchReplyCacheTest, AStoppedFeatureSearchStillTellsItsAnswer) {
+  const int16_t key = RequestFeature(1);
+  Cache().CancelSelection(1);
+  EXPECT_EQ(Cache().MapFeature[1].Found, 0);
+  FeatureReply(key, "partial");
+  EXPECT_EQ(Events(), std::vector<int32_t>{19});
+  EXPECT_TRUE(Cache().MapFeature[1].Answered);
+}
+
 TEST_F(DataSearchReplyCacheTest, SlotsAreAnsweredApartWithKeysFromOneCounter) {
   const int16_t zero = RequestFeature(0);
   const int16_t two = RequestFeature(2);
