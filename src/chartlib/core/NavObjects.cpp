@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "chartlib/core/NavCoreResult.h"
 
@@ -229,8 +230,10 @@ void SkipRunList(const NavRecordStream& s, NavStreamCursor& c, int32_t width) {
 }
 
 // Reads one part of the record whose tag s holds; false when the record
-// ends before it does.
-bool ReadPart(const NavRecordStream& s, NavStreamCursor& c, tObjPart part, NavFeatureRecord& f) {
+// ends before it does. Always inlined with a constant part: the readers
+// below are built per layout, so no part is dispatched at run time.
+[[gnu::always_inline]] inline bool ReadPart(const NavRecordStream& s, NavStreamCursor& c, tObjPart part,
+                                            NavFeatureRecord& f) {
   switch (part) {
     case P::kEnd: return true;
     case P::kGridBox:
@@ -285,14 +288,48 @@ bool ReadPart(const NavRecordStream& s, NavStreamCursor& c, tObjPart part, NavFe
   return c.Position() <= s.DataEnd;
 }
 
-template <size_t N>
-bool ReadParts(const NavRecordStream& s, NavStreamCursor& c, const std::array<tObjPart, N>& parts,
-               NavFeatureRecord& f) {
-  for (tObjPart part : parts) {
-    if (part == P::kEnd) break;
-    if (!ReadPart(s, c, part, f)) return false;
-  }
-  return true;
+template <size_t L, bool Entry>
+constexpr const auto& LayoutParts() {
+  if constexpr (Entry)
+    return kObjLayouts[L].Entry;
+  else
+    return kObjLayouts[L].Head;
+}
+
+// The parts of layout L's head (Entry false) or entries (Entry true), read
+// in order up to the first end; false when the record ends before one does.
+template <size_t L, bool Entry, size_t... I>
+bool ReadPartsOf(const NavRecordStream& s, NavStreamCursor& c, NavFeatureRecord& f,
+                 std::index_sequence<I...>) {
+  constexpr auto& parts = LayoutParts<L, Entry>();
+  constexpr size_t count =
+      static_cast<size_t>(std::find(parts.begin(), parts.end(), P::kEnd) - parts.begin());
+  return (... && (I >= count || ReadPart(s, c, parts[I], f)));
+}
+
+template <size_t L, bool Entry>
+bool ReadLayoutParts(const NavRecordStream& s, NavStreamCursor& c, NavFeatureRecord& f) {
+  return ReadPartsOf<L, Entry>(s, c, f, std::make_index_sequence<LayoutParts<L, Entry>().size()>{});
+}
+
+using tPartReader = bool (*)(const NavRecordStream&, NavStreamCursor&, NavFeatureRecord&);
+
+template <bool Entry, size_t... L>
+constexpr std::array<tPartReader, sizeof...(L)> MakePartReaders(std::index_sequence<L...>) {
+  return {{&ReadLayoutParts<L, Entry>...}};
+}
+
+// Each layout's head and entry reader, in the layouts' order.
+constexpr auto kHeadReaders = MakePartReaders<false>(std::make_index_sequence<kObjLayouts.size()>{});
+constexpr auto kEntryReaders = MakePartReaders<true>(std::make_index_sequence<kObjLayouts.size()>{});
+
+size_t LayoutIndex(const tObjLayout& layout) { return static_cast<size_t>(&layout - kObjLayouts.data()); }
+
+bool ReadHead(const NavRecordStream& s, NavStreamCursor& c, const tObjLayout& layout, NavFeatureRecord& f) {
+  return kHeadReaders[LayoutIndex(layout)](s, c, f);
+}
+bool ReadEntry(const NavRecordStream& s, NavStreamCursor& c, const tObjLayout& layout, NavFeatureRecord& f) {
+  return kEntryReaders[LayoutIndex(layout)](s, c, f);
 }
 
 void TakeObject(const NavObjectRecord& object, NavFeatureRecord& f) {
@@ -322,7 +359,7 @@ const tObjLayout* ReadFeatureHead(const NavRecordStream& s, NavStreamCursor& c, 
     f.HighLevel = 15;
   }
   if (layout == nullptr) return nullptr;
-  if (!ReadParts(s, c, layout->Head, f)) return nullptr;
+  if (!ReadHead(s, c, *layout, f)) return nullptr;
   return layout;
 }
 
@@ -517,7 +554,7 @@ uint32_t NavCoreNextFeature(NavChartContext& context, NavObjectRecord& object, N
     const bool clip = (flags & kNavClipToView) != 0;
     while (layout != nullptr && c.Position() < s.DataEnd) {
       feature.EntryPosition = c.Position();
-      if (!ReadParts(s, c, layout->Entry, feature)) break;
+      if (!ReadEntry(s, c, *layout, feature)) break;
       object.FeatureReadPosition = c.Position();
       bool found = false;
       if (layout->Geometry == G::kRuns) {
@@ -562,7 +599,7 @@ uint32_t NavCoreReadFeatureAt(const NavFeatureRef& ref, int32_t slot, NavObjectR
     if (entry < c.Position() || entry >= s.DataEnd) return kNavNoFeatureRecord;
     c.Seek(entry);
     feature.EntryPosition = entry;
-    if (!ReadParts(s, c, layout->Entry, feature)) return kNavNoFeatureRecord;
+    if (!ReadEntry(s, c, *layout, feature)) return kNavNoFeatureRecord;
   }
   TakeObject(object, feature);
   feature.NextRecord = 1;

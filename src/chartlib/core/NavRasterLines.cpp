@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <type_traits>
 
@@ -140,57 +141,70 @@ void SolidWalkInMode(NavRasterContext& c, int32_t x0, int32_t r0, int32_t x1, in
 // buffers hold; the caller then plots the squares.
 bool PenRuns(NavRasterContext& c, int32_t x0, int32_t row0, int32_t x1, int32_t row1, bool skipFirst,
              bool withEnd) {
-  constexpr int64_t kRows = 2048;
-  const int64_t top = std::min(row0, row1), rows = std::llabs(int64_t(row1) - row0) + 1;
+  constexpr int32_t kRows = 2048;
+  const int32_t top = std::min(row0, row1);
+  const int64_t rows = std::llabs(int64_t(row1) - row0) + 1;
   if (rows > kRows) return false;
-  // The first and last point of each row of the walk; x moves one way along
-  // the walk, so they are the row's leftmost and rightmost.
+  // The least and most x of each row's points, rows counted from the top.
+  // The walk's rows are contiguous and x moves one way along it, so a row's
+  // first and last point are its extremes; a row no point reached keeps an
+  // empty extent and is trimmed from the ends below.
   int32_t least[kRows], most[kRows];
-  int64_t used0 = -1, used1 = -1, firstX = 0, lastX = 0;
-  auto close = [&] {
-    if (used1 >= 0)
-      least[used1] = int32_t(std::min(firstX, lastX)), most[used1] = int32_t(std::max(firstX, lastX));
+  const int32_t count = int32_t(rows);
+  for (int32_t i = 0; i < count; ++i) least[i] = INT32_MAX, most[i] = INT32_MIN;
+  auto merge = [&least, &most, top](int64_t xa, int64_t xb, int64_t r) {
+    const int32_t i = int32_t(r - top);
+    least[i] = std::min(least[i], int32_t(std::min(xa, xb)));
+    most[i] = std::max(most[i], int32_t(std::max(xa, xb)));
   };
-  auto take = [&](int64_t x, int64_t r) {
-    if (r - top != used1) {
-      close();
-      used1 = r - top, firstX = x;
-      if (used0 < 0) used0 = used1;
+  if (std::llabs(int64_t(x1) - x0) >= rows - 1) {
+    WalkRows(x0, row0, x1, row1, skipFirst, merge);
+  } else {
+    // Steep: one point a row, the walk above stepped a row at a time.
+    const int32_t dx = std::abs(x1 - x0), dy = std::abs(row1 - row0);
+    const int32_t sx = x1 >= x0 ? 1 : -1, sy = row1 >= row0 ? 1 : -1;
+    int32_t x = x0, i = row0 - top, e = 2 * dx - dy;
+    for (int32_t n = 0; n < dy; ++n, i += sy) {
+      if (n || !skipFirst) least[i] = most[i] = x;
+      if (e >= 0)
+        x += sx, e += 2 * dx - 2 * dy;
+      else
+        e += 2 * dx;
     }
-    lastX = x;
-  };
-  if (std::llabs(int64_t(x1) - x0) >= std::llabs(int64_t(row1) - row0))
-    WalkRows(x0, row0, x1, row1, skipFirst, [&take](int64_t xa, int64_t xb, int64_t r) {
-      take(xa, r);
-      take(xb, r);
-    });
-  else
-    WalkLine(x0, row0, x1, row1, skipFirst, take);
-  if (withEnd) take(x1, row1);
-  close();
-  if (used0 < 0) return true;
-  if (used0 > used1) std::swap(used0, used1);
-  // The walk's rows are contiguous and x moves one way along it, so the
-  // extremes over the rows within reach are at the first and last of them.
+  }
+  if (withEnd) merge(x1, x1, row1);
+  int32_t used0 = 0, used1 = count - 1;
+  while (used0 <= used1 && least[used0] > most[used0]) ++used0;
+  while (used1 >= used0 && least[used1] > most[used1]) --used1;
+  if (used0 > used1) return true;
   const int64_t reach = int64_t(std::max(c.lineWidth, 1)) - 1;
-  const int64_t from = std::max<int64_t>(top + used0 - reach, c.clipRow0),
-                to = std::min<int64_t>(top + used1 + reach, c.clipRow1);
+  const int32_t from = int32_t(std::max<int64_t>(top + used0 - reach, c.clipRow0)),
+                to = int32_t(std::min<int64_t>(top + used1 + reach, c.clipRow1));
   // The context's fields are read once: the pixel writes below could alias
   // them as far as the compiler knows, and would reload them on every row.
-  const int64_t clipX0 = c.clipX0, clipX1 = c.clipX1;
-  const bool replace = c.mode == kNavModeReplace;
+  const int32_t clipX0 = c.clipX0, clipX1 = c.clipX1;
   const uint32_t colours = uint32_t(c.foreground) * 0x10001u;
   uint32_t* const pixels = c.pixels;
   const size_t stride = size_t(c.wordsPerRow);
-  for (int64_t r = from; r <= to; ++r) {
-    const int64_t a = std::max(r - reach - top, used0), b = std::min(r + reach - top, used1);
-    const int64_t left = std::max<int64_t>(int64_t(std::min(least[a], least[b])) - reach, clipX0),
-                  right = std::min<int64_t>(int64_t(std::max(most[a], most[b])) + reach, clipX1);
-    if (left > right) continue;
-    if (replace)
-      NavReplaceRun(pixels + size_t(r) * stride, int32_t(left), int32_t(right + 1), colours);
-    else
-      NavRasterModeSpan(c, int32_t(left), int32_t(right + 1), int32_t(r));
+  // The extremes over the rows within reach are at the first and last of them.
+  auto extent = [&](int32_t r, int32_t& left, int32_t& right) {
+    const int64_t a = std::max<int64_t>(r - reach - top, used0),
+                  b = std::min<int64_t>(r + reach - top, used1);
+    left = int32_t(std::max<int64_t>(std::min(least[a], least[b]) - reach, clipX0));
+    right = int32_t(std::min<int64_t>(std::max(most[a], most[b]) + reach, clipX1));
+  };
+  if (c.mode == kNavModeReplace) {
+    for (int32_t r = from; r <= to; ++r) {
+      int32_t left, right;
+      extent(r, left, right);
+      if (left <= right) NavReplaceRun(pixels + size_t(r) * stride, left, right + 1, colours);
+    }
+  } else {
+    for (int32_t r = from; r <= to; ++r) {
+      int32_t left, right;
+      extent(r, left, right);
+      if (left <= right) NavRasterModeSpan(c, left, right + 1, r);
+    }
   }
   return true;
 }
