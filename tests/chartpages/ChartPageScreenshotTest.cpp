@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -13,13 +14,29 @@
 
 namespace {
 
-// Pixels that differ between two grabs of the unit's screen.
-int32_t ChangedPixels(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
-  if (a.size() != b.size()) return -1;
-  int32_t n = 0;
-  for (size_t i = 0; i + 2 < a.size(); i += 3)
-    n += a[i] != b[i] || a[i + 1] != b[i + 1] || a[i + 2] != b[i + 2];
-  return n;
+// The cursor's cross-hair: a grey line across the whole screen at some row
+// and down the whole screen at some column, which nothing else on the chart
+// page at its start-up range draws; and the cursor's black position box in
+// the bottom left corner.
+bool CrossHairShown(const std::vector<uint8_t>& s) {
+  constexpr int kGrey = 0xC6;
+  int widest = 0, tallest = 0;
+  for (int y = 0; y < tEmulatorSession::kHeight; ++y)
+    widest = std::max(widest, int(tEmulatorSession::PixelsNear(s, 0, y, tEmulatorSession::kWidth - 1, y,
+                                                               kGrey, kGrey, kGrey)));
+  for (int x = 0; x < tEmulatorSession::kWidth; ++x)
+    tallest = std::max(tallest, int(tEmulatorSession::PixelsNear(s, x, 0, x, tEmulatorSession::kHeight - 1,
+                                                                 kGrey, kGrey, kGrey)));
+  const int32_t box = tEmulatorSession::PixelsNear(s, 4, 420, 130, 476, 0, 0, 0);
+  return widest > 600 && tallest > 360 && box > 127 * 57 / 2;
+}
+
+// The page's menu at the top left: its slate fill covers most of a band
+// right of the menu's strip, where the chart page is white.
+bool MenuShown(const std::vector<uint8_t>& s) {
+  constexpr int kX1 = 40, kY1 = 40, kX2 = 340, kY2 = 260;
+  return tEmulatorSession::PixelsNear(s, kX1, kY1, kX2, kY2, 0x39, 0x42, 0x52) >
+         (kX2 - kX1 + 1) * (kY2 - kY1 + 1) / 2;
 }
 
 TEST(ChartPageScreenshotTest, ArrowsBringTheCursorAndMenuOpensThePagesMenu) {
@@ -30,18 +47,18 @@ TEST(ChartPageScreenshotTest, ArrowsBringTheCursorAndMenuOpensThePagesMenu) {
   emulator.Keys({"Escape"});
   const std::vector<uint8_t> before = emulator.Screen();
   emulator.Keys({"Left", "Left", "Left", "Up", "Up"}, 200);
-  const std::vector<uint8_t> cursor = emulator.ScreenWhen(
-      [&](const std::vector<uint8_t>& s) { return ChangedPixels(before, s) > 500; }, 20000);
+  const std::vector<uint8_t> cursor = emulator.ScreenWhen(CrossHairShown, 20000);
   tEmulatorSession::Save(cursor, "chart-page-cursor.png");
   emulator.Keys({"m"});
-  const std::vector<uint8_t> menu = emulator.ScreenWhen(
-      [&](const std::vector<uint8_t>& s) { return ChangedPixels(cursor, s) > 2000; }, 20000);
+  const std::vector<uint8_t> menu = emulator.ScreenWhen(MenuShown, 20000);
   tEmulatorSession::Save(menu, "chart-page-menu.png");
   const std::string output = emulator.Output();
   EXPECT_TRUE(emulator.Stop()) << output;
   ASSERT_FALSE(before.empty()) << "the grab failed";
-  EXPECT_GT(ChangedPixels(before, cursor), 500) << "no cursor; see chart-page-cursor.png\n" << output;
-  EXPECT_GT(ChangedPixels(cursor, menu), 2000) << "no menu; see chart-page-menu.png\n" << output;
+  EXPECT_FALSE(CrossHairShown(before)) << "a cross-hair before the arrows";
+  EXPECT_TRUE(CrossHairShown(cursor)) << "no cursor; see chart-page-cursor.png\n" << output;
+  EXPECT_FALSE(MenuShown(cursor)) << "a menu before MENU; see chart-page-cursor.png";
+  EXPECT_TRUE(MenuShown(menu)) << "no menu; see chart-page-menu.png\n" << output;
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -187,6 +188,21 @@ public:
       for (int x = x1; x <= x2; ++x) {
         const uint8_t* p = Pixel(screen, x, y);
         n += p[0] > 200 && p[1] > 200 && p[2] > 200;
+      }
+    return n;
+  }
+
+  // The pixels of the rectangle x1..x2, y1..y2 (edges included) within
+  // tolerance of the colour r, g, b in each channel; 0 for a failed grab.
+  static int32_t PixelsNear(const std::vector<uint8_t>& screen, int x1, int y1, int x2, int y2, int r, int g,
+                            int b, int tolerance = 8) {
+    if (screen.size() != size_t(kWidth) * kHeight * 3) return 0;
+    int32_t n = 0;
+    for (int y = y1; y <= y2; ++y)
+      for (int x = x1; x <= x2; ++x) {
+        const uint8_t* p = Pixel(screen, x, y);
+        n += std::abs(p[0] - r) <= tolerance && std::abs(p[1] - g) <= tolerance &&
+             std::abs(p[2] - b) <= tolerance;
       }
     return n;
   }

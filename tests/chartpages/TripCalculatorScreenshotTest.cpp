@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include "EmulatorSession.h"
 #include "NmeaFeed.h"
@@ -16,10 +17,26 @@
 
 namespace {
 
-// The page's frame-caption band (the value labels at x 402..662) differs
-// from the chart page that was there before.
-int32_t TripLabelPixels(const std::vector<uint8_t>& screen) {
-  return tEmulatorSession::WhitePixels(screen, 405, 40, 659, 379);
+// The value boxes right of the reset buttons (x 402..662): the page's slate
+// ground with the values' white texts, where the chart page that was there
+// before is white.
+bool TripPageShown(const std::vector<uint8_t>& screen) {
+  constexpr int kX1 = 405, kY1 = 40, kX2 = 659, kY2 = 379;
+  const int32_t area = (kX2 - kX1 + 1) * (kY2 - kY1 + 1);
+  return tEmulatorSession::PixelsNear(screen, kX1, kY1, kX2, kY2, 0x39, 0x42, 0x4A) > area / 2 &&
+         tEmulatorSession::WhitePixels(screen, kX1, kY1, kX2, kY2) > 500;
+}
+
+// The trip time's box (the fourth), which counts the seconds under way.
+std::vector<uint8_t> TripTime(const std::vector<uint8_t>& screen) {
+  std::vector<uint8_t> box;
+  if (screen.size() != size_t(tEmulatorSession::kWidth) * tEmulatorSession::kHeight * 3) return box;
+  for (int y = 272; y < 314; ++y)
+    for (int x = 405; x < 659; ++x) {
+      const uint8_t* p = tEmulatorSession::Pixel(screen, x, y);
+      box.insert(box.end(), p, p + 3);
+    }
+  return box;
 }
 
 TEST(TripCalculatorScreenshotTest, MenuSystemTripCalculatorShowsTheTrip) {
@@ -35,13 +52,19 @@ TEST(TripCalculatorScreenshotTest, MenuSystemTripCalculatorShowsTheTrip) {
   // is the trip calculator.
   emulator.Keys({"Escape", "Escape", "Escape", "m", "Up", "Return", "Up", "Return", "Down", "Down", "Down",
                  "Down", "Return"});
-  std::vector<uint8_t> screen =
-      emulator.ScreenWhen([](const std::vector<uint8_t>& s) { return TripLabelPixels(s) > 500; }, 60000);
+  std::vector<uint8_t> screen = emulator.ScreenWhen(TripPageShown, 60000);
   tEmulatorSession::Save(screen, "trip-calculator-page.png");
+  // The boat moves: the trip time goes on.
+  const std::vector<uint8_t> later = emulator.ScreenWhen(
+      [&](const std::vector<uint8_t>& s) { return TripPageShown(s) && TripTime(s) != TripTime(screen); },
+      20000);
+  tEmulatorSession::Save(later, "trip-calculator-page-later.png");
   const std::string output = emulator.Output();
   EXPECT_TRUE(emulator.Stop()) << output;
   ASSERT_FALSE(screen.empty()) << "the grab failed";
-  EXPECT_GT(TripLabelPixels(screen), 500) << "see " FW_BINARY_DIR "/trip-calculator-page.png\n" << output;
+  EXPECT_TRUE(TripPageShown(screen)) << "see " FW_BINARY_DIR "/trip-calculator-page.png\n" << output;
+  EXPECT_NE(TripTime(screen), TripTime(later))
+      << "the trip time stands still; see " FW_BINARY_DIR "/trip-calculator-page-later.png";
 }
 
 }  // namespace

@@ -51,22 +51,23 @@ TEST(EMIPageScreenshotTest, ALayoutWithTheEMIPageAndTheTemperatureGraphRuns) {
   }
   ASSERT_TRUE(emulator.Start()) << emulator.Output();
   emulator.Keys({"Escape", "Escape"}, 600);
-  // The items and the graph's frame and labels.
-  const std::vector<uint8_t> screen = emulator.ScreenWhen(
-      [](const std::vector<uint8_t>& s) {
-        return tEmulatorSession::WhitePixels(s, 10, 25, 240, 220) > 300 &&
-               tEmulatorSession::WhitePixels(s, 486, 40, 795, 235) > 300;
-      },
-      15000);
+  // The items and the graph's frame and labels: white texts and lines on
+  // the page's grounds, where the chart page a unit opens on is white.
+  const auto texts = [](const std::vector<uint8_t>& s, int x1, int y1, int x2, int y2) {
+    const int32_t white = tEmulatorSession::WhitePixels(s, x1, y1, x2, y2);
+    return white > 300 && white < (x2 - x1 + 1) * (y2 - y1 + 1) / 3;
+  };
+  const auto items = [&](const std::vector<uint8_t>& s) { return texts(s, 10, 25, 240, 220); };
+  const auto graph = [&](const std::vector<uint8_t>& s) { return texts(s, 486, 40, 795, 235); };
+  const std::vector<uint8_t> screen =
+      emulator.ScreenWhen([&](const std::vector<uint8_t>& s) { return items(s) && graph(s); }, 15000);
   tEmulatorSession::Save(screen, "emi-page.png");
   const std::string output = emulator.Output();
   EXPECT_TRUE(emulator.Stop()) << output;
   ASSERT_FALSE(screen.empty()) << "the grab failed";
   EXPECT_NE(output.find("page 1/5 opened"), std::string::npos) << output;
-  EXPECT_GT(tEmulatorSession::WhitePixels(screen, 10, 25, 240, 220), 300)
-      << "no items; see " FW_BINARY_DIR "/emi-page.png";
-  EXPECT_GT(tEmulatorSession::WhitePixels(screen, 486, 40, 795, 235), 300)
-      << "no graph; see " FW_BINARY_DIR "/emi-page.png";
+  EXPECT_TRUE(items(screen)) << "no items; see " FW_BINARY_DIR "/emi-page.png";
+  EXPECT_TRUE(graph(screen)) << "no graph; see " FW_BINARY_DIR "/emi-page.png";
 }
 
 }  // namespace

@@ -47,17 +47,19 @@ TEST(ServicePagesScreenshotTest, TheHiddenSequenceOfTheSystemInformationBoxOpens
   emulator.Keys({"Escape", "Escape", "m", "Up", "Return", "Up", "Return"});
   emulator.Keys({"Down", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Return"});
   emulator.Keys({"z", "a", "z", "a", "Left", "Right", "Left", "Right", "Up", "Up", "Down", "Down"}, 250);
-  // The history graph's bars: the ring's arena samples since start.
-  const std::vector<uint8_t> screen = emulator.ScreenWhen(
-      [](const std::vector<uint8_t>& s) { return tEmulatorSession::WhitePixels(s, 10, 300, 194, 462) > 50; },
-      15000);
+  // The history graph's bars: the ring's arena samples since start, white
+  // on the page's slate (the chart page there is white all over).
+  const auto graph = [](const std::vector<uint8_t>& s) {
+    const int32_t white = tEmulatorSession::WhitePixels(s, 10, 300, 194, 462);
+    return white > 50 && white < 185 * 163 / 3;
+  };
+  const std::vector<uint8_t> screen = emulator.ScreenWhen(graph, 15000);
   tEmulatorSession::Save(screen, "system-information-page.png");
   const std::string output = emulator.Output();
   EXPECT_TRUE(emulator.Stop()) << output;
   ASSERT_FALSE(screen.empty()) << "the grab failed";
-  EXPECT_GT(tEmulatorSession::WhitePixels(screen, 10, 300, 194, 462), 50)
-      << "no history graph; see " FW_BINARY_DIR "/system-information-page.png\n"
-      << output;
+  EXPECT_TRUE(graph(screen)) << "no history graph; see " FW_BINARY_DIR "/system-information-page.png\n"
+                             << output;
 }
 
 TEST(ServicePagesScreenshotTest, AUnitInBurnInModeOpensOnTheBurnInPage) {
@@ -87,16 +89,18 @@ TEST(ServicePagesScreenshotTest, AUnitInBurnInModeOpensOnTheBurnInPage) {
     DataStorage.ResetForTest();
   }
   ASSERT_TRUE(emulator.Start()) << emulator.Output();
-  // The table's boxes and rows, or the saver's black: an even page either way.
-  const std::vector<uint8_t> screen = emulator.ScreenWhen(
-      [](const std::vector<uint8_t>& s) { return MostCommonShare(s, 500, 200, 780, 400) > 0.95; }, 15000);
+  // The table's boxes and rows, or the saver's black: an even page either
+  // way, and not the white of the chart page a unit opens on otherwise.
+  const auto burnIn = [](const std::vector<uint8_t>& s) {
+    return MostCommonShare(s, 500, 200, 780, 400) > 0.95 &&
+           tEmulatorSession::WhitePixels(s, 500, 200, 780, 400) < 281 * 201 / 2;
+  };
+  const std::vector<uint8_t> screen = emulator.ScreenWhen(burnIn, 15000);
   tEmulatorSession::Save(screen, "burn-in-page.png");
   const std::string output = emulator.Output();
   EXPECT_TRUE(emulator.Stop()) << output;
   ASSERT_FALSE(screen.empty()) << "the grab failed";
-  EXPECT_GT(MostCommonShare(screen, 500, 200, 780, 400), 0.95)
-      << "not the burn-in page; see " FW_BINARY_DIR "/burn-in-page.png\n"
-      << output;
+  EXPECT_TRUE(burnIn(screen)) << "not the burn-in page; see " FW_BINARY_DIR "/burn-in-page.png\n" << output;
   EXPECT_NE(output.find("page 1/2 opened"), std::string::npos) << output;
 }
 
