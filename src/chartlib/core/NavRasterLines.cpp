@@ -114,9 +114,9 @@ void SolidWalk(NavRasterContext& c, int32_t x0, int32_t r0, int32_t x1, int32_t 
 }
 
 // A dash pattern's bits read as runs of equal bits: the next point takes the
-// bit at `pos`, and `left` more points (from pos) share its value. A run
-// stops at the pattern's end, where pos starts again at 0. Patterns of up
-// to 64 bits (the chart's line styles) are held in one word.
+// bit at `pos`. A run stops at the pattern's end, where pos starts again at
+// 0; a run cut short by a line's end goes on from pos at the next line.
+// Patterns of up to 64 bits (the chart's line styles) are held in one word.
 struct DashRuns {
   DashRuns(const uint8_t* bytes, uint32_t bits, uint32_t start) : data(bytes), total(bits), pos(start) {
     if (total <= 64) {
@@ -125,12 +125,10 @@ struct DashRuns {
     }
   }
 
-  // Up to `want` points of the current run (a new one when the last ended):
-  // their count, all drawn when `on`.
+  // Up to `want` points of the run at pos, all drawn when `on`: their count.
   uint32_t Take(uint32_t want) {
-    if (left == 0) Start();
-    const uint32_t t = std::min(left, want);
-    left -= t, pos += t;
+    const uint32_t t = std::min(RunAtPos(), want);
+    pos += t;
     if (pos == total) pos = 0;
     return t;
   }
@@ -138,16 +136,15 @@ struct DashRuns {
   const uint8_t* data;
   uint32_t total;  // bits, a whole number of bytes
   uint32_t pos;
-  uint32_t left = 0;
   bool on = false;
 
 private:
-  void Start() {
+  // Sets `on` to the bit at pos: the length of its run.
+  uint32_t RunAtPos() {
     if (mask) {
       const uint64_t from = word >> pos;
       on = from & 1u;
-      left = uint32_t(std::countr_one((on ? from : ~from) & (mask >> pos)));
-      return;
+      return uint32_t(std::countr_one((on ? from : ~from) & (mask >> pos)));
     }
     on = (data[pos >> 3] >> (pos & 7)) & 1u;
     uint32_t q = pos;
@@ -160,7 +157,7 @@ private:
       q += same;
       if (same < room) break;
     }
-    left = q - pos;
+    return q - pos;
   }
 
   uint64_t word = 0, mask = 0;  // mask 0: the pattern is read a byte at a time
