@@ -1,7 +1,7 @@
-// The square pen and the hatch span write whole runs and words; these tests
-// hold them, pixel for pixel, to the plain routines that plot one pixel at a
-// time (kept here as the reference), on a noisy background so that every
-// mode shows a difference.
+// The square pen, the hatch span and the dashed line write whole runs and
+// words; these tests hold them, pixel for pixel, to the plain routines that
+// plot one pixel at a time (kept here as the reference), on a noisy
+// background so that every mode shows a difference.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdlib>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -306,6 +307,156 @@ TEST(NavRasterRunsTest, HatchSpanFollowsAPatternRegisteredAgain) {
     ASSERT_EQ(fast.words, slow.words);
   }
   NavRasterRegisterPatternSet(nullptr, kSlot, 0, 0, 0, 0);
+}
+
+// The reference dashed line: every point of the walk asks the pattern for
+// its next bit, one at a time.
+uint32_t PerPixelDashedLine(NavRasterContext& c, int32_t x0, int32_t row0, int32_t x1, int32_t row1) {
+  c.x = x1, c.row = row1;
+  if (!NavCanDraw(c)) return kNavRasterOutside;
+  if (std::llabs(int64_t(x1) - x0) <= 1 && std::llabs(int64_t(row1) - row0) <= 1) {
+    if (!NavInClip(c, x0, row0) || !NavRasterNextDashBit(c)) return kNavRasterOutside;
+    NavPut(c, x0, row0);
+    return kNavOk;
+  }
+  int32_t clipped = 0, reversed = 0;
+  const uint32_t result = NavRasterClipLine(c, x0, row0, x1, row1, clipped, reversed);
+  if (result != kNavOk) return result;
+  const int64_t dx = std::llabs(int64_t(x1) - x0), dy = std::llabs(int64_t(row1) - row0);
+  const int64_t sx = x1 >= x0 ? 1 : -1, sy = row1 >= row0 ? 1 : -1;
+  int64_t x = x0, r = row0;
+  int64_t e = dx >= dy ? 2 * dy - dx : 2 * dx - dy;
+  for (int64_t n = 0; n < std::max(dx, dy); ++n) {
+    if ((n || !reversed) && NavRasterNextDashBit(c)) NavPut(c, int32_t(x), int32_t(r));
+    if (dx >= dy) {
+      if (dx == dy || e >= 0)
+        r += sy, e += 2 * dy - 2 * dx;
+      else
+        e += 2 * dy;
+      x += sx;
+    } else {
+      if (e >= 0)
+        x += sx, e += 2 * dx - 2 * dy;
+      else
+        e += 2 * dx;
+      r += sy;
+    }
+  }
+  if (clipped) NavPut(c, x1, row1);
+  return kNavOk;
+}
+
+// Dash patterns in slots no other test keeps: one byte, one word (runs that
+// cross bytes, all set, all clear, a lone bit, single-pixel dashes) and 300
+// bytes (runs of every length up to 20, read past 256 bytes, where the
+// phase's byte index wraps).
+struct DashSet {
+  uint8_t slot;
+  int32_t bytes;
+  std::vector<std::vector<uint8_t>> patterns;
+};
+std::vector<DashSet> DashSets() {
+  std::vector<DashSet> sets = {{46, 1, {{0x0F}, {0x01}, {0xFE}}},
+                               {47,
+                                8,
+                                {{0x3F, 0x7E, 0xFC, 0xF8, 0xE1, 0x87, 0x1F, 0x3E},
+                                 std::vector<uint8_t>(8, 0xFF),
+                                 std::vector<uint8_t>(8, 0x00),
+                                 {0, 0, 0, 0, 0, 0, 0, 0x80},
+                                 std::vector<uint8_t>(8, 0x55)}},
+                               {48, 300, {std::vector<uint8_t>(300), std::vector<uint8_t>(300)}}};
+  uint32_t seed = 5;
+  for (std::vector<uint8_t>& bits : sets[2].patterns) {
+    int32_t at = 0;
+    bool on = &bits == &sets[2].patterns[0];
+    while (at < 300 * 8) {
+      const int32_t run = 1 + int32_t((seed = seed * 1103515245u + 12345u) >> 16) % 20;
+      for (int32_t k = at; k < std::min(at + run, 300 * 8); ++k)
+        if (on) bits[size_t(k >> 3)] |= uint8_t(1u << (k & 7));
+      at += run, on = !on;
+    }
+  }
+  return sets;
+}
+
+TEST(NavRasterRunsTest, DashedLineMatchesAPatternBitPerPoint) {
+  // Paths drawn end to end, so that the dash phase carries over every join:
+  // many short segments (single points among them), segments shorter than a
+  // dash, long lines in every direction, lines entering and leaving the clip
+  // across each of its edges or missing it, and random segments.
+  std::vector<std::vector<std::array<int32_t, 2>>> paths;
+  uint32_t seed = 77;
+  auto next = [&seed](int32_t range) { return int32_t((seed = seed * 1103515245u + 12345u) >> 16) % range; };
+  for (int32_t reach : {2, 5}) {
+    std::vector<std::array<int32_t, 2>> path = {{20, 15}};
+    for (int32_t i = 0; i < 120; ++i)
+      path.push_back({std::clamp(path.back()[0] + next(2 * reach + 1) - reach, -3, 43),
+                      std::clamp(path.back()[1] + next(2 * reach + 1) - reach, -3, 32)});
+    paths.push_back(path);
+  }
+  paths.push_back({{20, 15}, {40, 17}, {38, 29}, {2, 27}, {0, 1}, {39, 0}, {21, 14}, {7, 3}, {33, 25}});
+  paths.push_back({{-9, 12},
+                   {55, 20},
+                   {20, -8},
+                   {22, 40},
+                   {-5, -5},
+                   {50, 36},
+                   {45, 2},
+                   {-4, 26},
+                   {20, 15},
+                   {20, 45},
+                   {-20, 15},
+                   {60, 15},
+                   {20, -30},
+                   {-2, 29},
+                   {-30, 40}});
+  std::vector<std::array<int32_t, 2>> random;
+  for (int32_t i = 0; i < 80; ++i) random.push_back({next(64) - 12, next(64) - 12});
+  paths.push_back(random);
+  const std::vector<DashSet> sets = DashSets();
+  for (const DashSet& set : sets) {
+    std::vector<uint8_t> data;
+    for (const std::vector<uint8_t>& p : set.patterns) data.insert(data.end(), p.begin(), p.end());
+    NavRasterRegisterPatternSet(data.data(), set.slot, set.bytes * 8, 1, set.bytes,
+                                int32_t(set.patterns.size()));
+    // Start phases: the first bit, a byte's last, the last byte's last
+    // (the next point wraps), and a byte index past the pattern.
+    const std::array<int32_t, 2> phases[] = {
+        {0, 0}, {0, 7}, {std::min(set.bytes, 256) - 1, 7}, {set.bytes / 2, 3}, {set.bytes, 1}};
+    for (uint8_t pattern = 0; pattern < set.patterns.size(); ++pattern)
+      for (const auto& [byteIndex, bitIndex] : phases)
+        for (uint8_t mode : kRunModes)
+          for (const RunsClip& clip : kPenClips)
+            for (size_t p = 0; p < paths.size(); ++p) {
+              SCOPED_TRACE(::testing::Message() << "set " << int(set.slot) << " pattern " << int(pattern)
+                                                << " phase " << byteIndex << "." << bitIndex << " mode "
+                                                << int(mode) << " clip x " << clip.x << " path " << p);
+              Raster fast(41, 30), slow(41, 30);
+              FillNoise(fast, 13), FillNoise(slow, 13);
+              for (Raster* r : {&fast, &slow}) {
+                NavRasterSetClip(r->c, clip.x, clip.y, clip.w, clip.h);
+                NavRasterSetDrawMode(r->c, mode);
+                NavRasterSetForeground(r->c, 0x5AC3);
+                NavRasterSelectPatternSet(r->c, set.slot);
+                NavRasterSelectPattern(r->c, pattern);
+                NavRasterSetPatternMode(r->c, 1);
+                r->c.phase.byteIndex = uint8_t(byteIndex), r->c.phase.bitIndex = uint8_t(bitIndex);
+                r->c.x = paths[p][0][0], r->c.row = paths[p][0][1];
+              }
+              for (size_t k = 1; k < paths[p].size(); ++k) {
+                const auto [x, row] = paths[p][k];
+                ASSERT_EQ(NavRasterLineToRow(fast.c, x, row),
+                          PerPixelDashedLine(slow.c, slow.c.x, slow.c.row, x, row))
+                    << "segment " << k;
+                ASSERT_EQ(
+                    std::make_tuple(fast.c.phase.byteIndex, fast.c.phase.bitIndex, fast.c.phase.counter),
+                    std::make_tuple(slow.c.phase.byteIndex, slow.c.phase.bitIndex, slow.c.phase.counter))
+                    << "segment " << k;
+                ASSERT_EQ(fast.words, slow.words) << "segment " << k;
+              }
+            }
+    NavRasterRegisterPatternSet(nullptr, set.slot, 0, 0, 0, 0);
+  }
 }
 
 }  // namespace

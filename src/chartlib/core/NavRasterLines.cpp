@@ -2,9 +2,11 @@
 // and the one-pixel line with its own outcode clipper.
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <type_traits>
 
 #include "chartlib/core/NavRasterSpans.h"
@@ -111,25 +113,158 @@ void SolidWalk(NavRasterContext& c, int32_t x0, int32_t r0, int32_t x1, int32_t 
   }
 }
 
+// A dash pattern's bits read as runs of equal bits: the next point takes the
+// bit at `pos`. A run stops at the pattern's end, where pos starts again at
+// 0; a run cut short by a line's end goes on from pos at the next line.
+// Patterns of up to 64 bits (the chart's line styles) are held in one word.
+struct DashRuns {
+  DashRuns(const uint8_t* bytes, uint32_t bits, uint32_t start) : data(bytes), total(bits), pos(start) {
+    if (total <= 64) {
+      for (uint32_t b = 0; b < total / 8; ++b) word |= uint64_t(data[b]) << (8 * b);
+      mask = total == 64 ? ~uint64_t(0) : (uint64_t(1) << total) - 1;
+    }
+  }
+
+  // Up to `want` points of the run at pos, all drawn when `on`: their count.
+  uint32_t Take(uint32_t want) {
+    const uint32_t t = std::min(RunAtPos(), want);
+    pos += t;
+    if (pos == total) pos = 0;
+    return t;
+  }
+
+  const uint8_t* data;
+  uint32_t total;  // bits, a whole number of bytes
+  uint32_t pos;
+  bool on = false;
+
+private:
+  // Sets `on` to the bit at pos: the length of its run.
+  uint32_t RunAtPos() {
+    if (mask) {
+      const uint64_t from = word >> pos;
+      on = from & 1u;
+      return uint32_t(std::countr_one((on ? from : ~from) & (mask >> pos)));
+    }
+    on = (data[pos >> 3] >> (pos & 7)) & 1u;
+    uint32_t q = pos;
+    while (q < total) {
+      const uint32_t room = 8 - (q & 7);  // the byte's bits from q
+      uint32_t bits = uint32_t(data[q >> 3]) >> (q & 7);
+      if (!on) bits = ~bits;
+      bits &= (1u << room) - 1;
+      const uint32_t same = uint32_t(std::countr_one(bits));  // at most room
+      q += same;
+      if (same < room) break;
+    }
+    return q - pos;
+  }
+
+  uint64_t word = 0, mask = 0;  // mask 0: the pattern is read a byte at a time
+};
+
+// One pixel with the pen at x of a row. In replace mode the pixel's half
+// word is stored alone.
+template <uint8_t Mode>
+inline void PutInRow(uint32_t* line, int32_t x, uint32_t colour) {
+  if constexpr (Mode == kNavModeReplace && std::endian::native == std::endian::little) {
+    const uint16_t pen = uint16_t(colour);
+    std::memcpy(reinterpret_cast<unsigned char*>(line) + 2 * ptrdiff_t(x), &pen, sizeof pen);
+  } else {
+    uint32_t& w = line[x >> 1];
+    const int32_t shift = (x & 1) << 4;
+    if constexpr (Mode == kNavModeReplace) w = (w & ~(0xFFFFu << shift)) | (colour << shift);
+    if constexpr (Mode == kNavModeAnd) w &= (colour << shift) | ~(0xFFFFu << shift);
+    if constexpr (Mode == kNavModeOr) w |= colour << shift;
+    if constexpr (Mode == kNavModeXor) w ^= colour << shift;
+  }
+}
+
+// The dash walk of a line with one pixel a pattern bit: the points take the
+// pattern's bits in walk order, as the per-point gate would give them, but
+// the bits are read a run at a time: a dash's points are written without a
+// test, and a gap's points are stepped over.
+template <uint8_t Mode, bool XMajor>
+void DashWalk(NavRasterContext& c, int32_t x0, int32_t r0, int32_t x1, int32_t r1, bool skipFirst,
+              DashRuns& kept) {
+  DashRuns runs = kept;  // in locals: the pixel writes would make the compiler reload its fields
+  const int32_t dx = std::abs(x1 - x0), dy = std::abs(r1 - r0), sx = x1 >= x0 ? 1 : -1;
+  const ptrdiff_t step = (r1 >= r0 ? 1 : -1) * ptrdiff_t(c.wordsPerRow);
+  uint32_t* line = c.pixels + ptrdiff_t(r0) * c.wordsPerRow;
+  const uint32_t colour = c.foreground;
+  const int32_t major = XMajor ? dx : dy;
+  int32_t x = x0, e = XMajor ? 2 * dy - dx : 2 * dx - dy;
+  auto advance = [&] {
+    if constexpr (XMajor) {
+      if (dx == dy || e >= 0)
+        line += step, e += 2 * dy - 2 * dx;
+      else
+        e += 2 * dy;
+      x += sx;
+    } else {
+      if (e >= 0)
+        x += sx, e += 2 * dx - 2 * dy;
+      else
+        e += 2 * dx;
+      line += step;
+    }
+  };
+  int32_t n = 0;
+  if (skipFirst && major > 0) advance(), n = 1;
+  while (n < major) {
+    const int32_t t = int32_t(runs.Take(uint32_t(major - n)));
+    n += t;
+    if (runs.on)
+      for (int32_t i = 0; i < t; ++i) PutInRow<Mode>(line, x, colour), advance();
+    else
+      for (int32_t i = 0; i < t; ++i) advance();
+  }
+  kept = runs;
+}
+
+template <uint8_t Mode>
+void DashWalkInMode(NavRasterContext& c, int32_t x0, int32_t r0, int32_t x1, int32_t r1, bool skipFirst,
+                    DashRuns& runs) {
+  if (std::abs(x1 - x0) >= std::abs(r1 - r0))
+    DashWalk<Mode, true>(c, x0, r0, x1, r1, skipFirst, runs);
+  else
+    DashWalk<Mode, false>(c, x0, r0, x1, r1, skipFirst, runs);
+}
+
+void DashWalk(NavRasterContext& c, int32_t x0, int32_t r0, int32_t x1, int32_t r1, bool skipFirst,
+              DashRuns& runs) {
+  switch (c.mode) {
+    case kNavModeReplace: return DashWalkInMode<kNavModeReplace>(c, x0, r0, x1, r1, skipFirst, runs);
+    case kNavModeAnd: return DashWalkInMode<kNavModeAnd>(c, x0, r0, x1, r1, skipFirst, runs);
+    case kNavModeOr: return DashWalkInMode<kNavModeOr>(c, x0, r0, x1, r1, skipFirst, runs);
+    case kNavModeXor: return DashWalkInMode<kNavModeXor>(c, x0, r0, x1, r1, skipFirst, runs);
+    default: return;
+  }
+}
+
 template <typename Gate>
 void SolidWalkInMode(NavRasterContext& c, int32_t x0, int32_t r0, int32_t x1, int32_t r1, bool skipFirst,
                      Gate& gate) {
-  if constexpr (std::is_same_v<std::decay_t<Gate>, SolidGate>) {
-    // Undashed and shallow: each row's points are one run of distinct
-    // pixels, written a word at a time.
-    if (std::abs(x1 - x0) >= std::abs(r1 - r0)) {
-      WalkRows(x0, r0, x1, r1, skipFirst, [&c](int64_t xa, int64_t xb, int64_t r) {
-        NavRasterHSpan(c, int32_t(std::min(xa, xb)), int32_t(r), int32_t(std::llabs(xb - xa) + 1));
-      });
-      return;
+  if constexpr (std::is_same_v<std::decay_t<Gate>, DashRuns>) {
+    DashWalk(c, x0, r0, x1, r1, skipFirst, gate);
+  } else {
+    if constexpr (std::is_same_v<std::decay_t<Gate>, SolidGate>) {
+      // Undashed and shallow: each row's points are one run of distinct
+      // pixels, written a word at a time.
+      if (std::abs(x1 - x0) >= std::abs(r1 - r0)) {
+        WalkRows(x0, r0, x1, r1, skipFirst, [&c](int64_t xa, int64_t xb, int64_t r) {
+          NavRasterHSpan(c, int32_t(std::min(xa, xb)), int32_t(r), int32_t(std::llabs(xb - xa) + 1));
+        });
+        return;
+      }
     }
-  }
-  switch (c.mode) {
-    case kNavModeReplace: return SolidWalk<kNavModeReplace>(c, x0, r0, x1, r1, skipFirst, gate);
-    case kNavModeAnd: return SolidWalk<kNavModeAnd>(c, x0, r0, x1, r1, skipFirst, gate);
-    case kNavModeOr: return SolidWalk<kNavModeOr>(c, x0, r0, x1, r1, skipFirst, gate);
-    case kNavModeXor: return SolidWalk<kNavModeXor>(c, x0, r0, x1, r1, skipFirst, gate);
-    default: return;
+    switch (c.mode) {
+      case kNavModeReplace: return SolidWalk<kNavModeReplace>(c, x0, r0, x1, r1, skipFirst, gate);
+      case kNavModeAnd: return SolidWalk<kNavModeAnd>(c, x0, r0, x1, r1, skipFirst, gate);
+      case kNavModeOr: return SolidWalk<kNavModeOr>(c, x0, r0, x1, r1, skipFirst, gate);
+      case kNavModeXor: return SolidWalk<kNavModeXor>(c, x0, r0, x1, r1, skipFirst, gate);
+      default: return;
+    }
   }
 }
 
@@ -351,13 +486,13 @@ uint32_t NavRasterDashedLine(NavRasterContext& c, int32_t x0, int32_t row0, int3
   if (repeat == 1 && !single) {
     // One pixel a bit: a single cursor over the pattern's bits (the byte
     // index is a byte, so longer patterns wrap at 256 bytes).
+    // The first point takes the bit after the cursor.
     const uint32_t total = uint32_t(std::min(bytes, 256)) * 8;
-    uint32_t cursor = uint32_t(phase.byteIndex) * 8 + phase.bitIndex;
-    const uint32_t result = ClippedLine(c, x0, row0, x1, row1, clip, true, [&]() -> bool {
-      if (++cursor == total) cursor = 0;
-      return (data[cursor >> 3] >> (cursor & 7)) & 1u;
-    });
-    c.phase.byteIndex = uint8_t(cursor >> 3), c.phase.bitIndex = uint8_t(cursor & 7), c.phase.counter = 0;
+    const uint32_t cursor = uint32_t(phase.byteIndex) * 8 + phase.bitIndex;
+    DashRuns runs(data, total, cursor + 1 == total ? 0 : cursor + 1);
+    const uint32_t result = ClippedLine(c, x0, row0, x1, row1, clip, true, runs);
+    const uint32_t last = runs.pos == 0 ? total - 1 : runs.pos - 1;
+    c.phase.byteIndex = uint8_t(last >> 3), c.phase.bitIndex = uint8_t(last & 7), c.phase.counter = 0;
     return result;
   }
   const uint32_t result = ClippedLine(c, x0, row0, x1, row1, clip, true, [&]() -> bool {
