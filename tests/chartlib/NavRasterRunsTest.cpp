@@ -40,6 +40,33 @@ void PerPixelSquare(NavRasterContext& c, int32_t x, int32_t row) {
       NavPut(c, int32_t(col), int32_t(r));
 }
 
+// The reference walk between two clipped ends: every point but the first
+// of a reversed line (the clipper's far end then comes first), in the order
+// the line is drawn.
+template <class tVisit>
+void WalkPoints(int32_t x0, int32_t row0, int32_t x1, int32_t row1, int32_t reversed, tVisit visit) {
+  const int64_t dx = std::llabs(int64_t(x1) - x0), dy = std::llabs(int64_t(row1) - row0);
+  const int64_t sx = x1 >= x0 ? 1 : -1, sy = row1 >= row0 ? 1 : -1;
+  int64_t x = x0, r = row0;
+  int64_t e = dx >= dy ? 2 * dy - dx : 2 * dx - dy;
+  for (int64_t n = 0; n < std::max(dx, dy); ++n) {
+    if (n || !reversed) visit(int32_t(x), int32_t(r));
+    if (dx >= dy) {
+      if (dx == dy || e >= 0)
+        r += sy, e += 2 * dy - 2 * dx;
+      else
+        e += 2 * dy;
+      x += sx;
+    } else {
+      if (e >= 0)
+        x += sx, e += 2 * dx - 2 * dy;
+      else
+        e += 2 * dx;
+      r += sy;
+    }
+  }
+}
+
 // The reference thick line: a square at every point of the walk.
 uint32_t PerPixelThickLine(NavRasterContext& c, int32_t x0, int32_t row0, int32_t x1, int32_t row1) {
   c.x = x1, c.row = row1;
@@ -58,27 +85,7 @@ uint32_t PerPixelThickLine(NavRasterContext& c, int32_t x0, int32_t row0, int32_
   reach.clipRow0 = NavSaturate64(c.clipRow0 - w), reach.clipRow1 = NavSaturate64(c.clipRow1 + w);
   int32_t clipped = 0, reversed = 0;
   if (NavRasterClipLine(reach, x0, row0, x1, row1, clipped, reversed) != kNavOk) return kNavRasterOutside;
-  const int64_t dx = std::llabs(int64_t(x1) - x0), dy = std::llabs(int64_t(row1) - row0);
-  const int64_t sx = x1 >= x0 ? 1 : -1, sy = row1 >= row0 ? 1 : -1;
-  int64_t x = x0, r = row0;
-  const int64_t steps = std::max(dx, dy);
-  int64_t e = dx >= dy ? 2 * dy - dx : 2 * dx - dy;
-  for (int64_t n = 0; n < steps; ++n) {
-    if (n || !reversed) PerPixelSquare(c, int32_t(x), int32_t(r));
-    if (dx >= dy) {
-      if (dx == dy || e >= 0)
-        r += sy, e += 2 * dy - 2 * dx;
-      else
-        e += 2 * dy;
-      x += sx;
-    } else {
-      if (e >= 0)
-        x += sx, e += 2 * dx - 2 * dy;
-      else
-        e += 2 * dx;
-      r += sy;
-    }
-  }
+  WalkPoints(x0, row0, x1, row1, reversed, [&](int32_t x, int32_t r) { PerPixelSquare(c, x, r); });
   if (clipped) PerPixelSquare(c, x1, row1);
   return kNavOk;
 }
@@ -163,23 +170,7 @@ uint32_t PerPixelSolidLine(NavRasterContext& c, int32_t x0, int32_t row0, int32_
     for (int64_t n = 0; n < std::max(dx, dy); ++n, x += dx ? sx : 0, r += dy ? sy : 0)
       NavPut(c, int32_t(x), int32_t(r));
   } else {
-    int64_t e = dx >= dy ? 2 * dy - dx : 2 * dx - dy;
-    for (int64_t n = 0; n < std::max(dx, dy); ++n) {
-      if (n || !reversed) NavPut(c, int32_t(x), int32_t(r));
-      if (dx >= dy) {
-        if (dx == dy || e >= 0)
-          r += sy, e += 2 * dy - 2 * dx;
-        else
-          e += 2 * dy;
-        x += sx;
-      } else {
-        if (e >= 0)
-          x += sx, e += 2 * dx - 2 * dy;
-        else
-          e += 2 * dx;
-        r += sy;
-      }
-    }
+    WalkPoints(x0, row0, x1, row1, reversed, [&](int32_t px, int32_t pr) { NavPut(c, px, pr); });
   }
   if (clipped) NavPut(c, x1, row1);
   return kNavOk;
@@ -322,26 +313,9 @@ uint32_t PerPixelDashedLine(NavRasterContext& c, int32_t x0, int32_t row0, int32
   int32_t clipped = 0, reversed = 0;
   const uint32_t result = NavRasterClipLine(c, x0, row0, x1, row1, clipped, reversed);
   if (result != kNavOk) return result;
-  const int64_t dx = std::llabs(int64_t(x1) - x0), dy = std::llabs(int64_t(row1) - row0);
-  const int64_t sx = x1 >= x0 ? 1 : -1, sy = row1 >= row0 ? 1 : -1;
-  int64_t x = x0, r = row0;
-  int64_t e = dx >= dy ? 2 * dy - dx : 2 * dx - dy;
-  for (int64_t n = 0; n < std::max(dx, dy); ++n) {
-    if ((n || !reversed) && NavRasterNextDashBit(c)) NavPut(c, int32_t(x), int32_t(r));
-    if (dx >= dy) {
-      if (dx == dy || e >= 0)
-        r += sy, e += 2 * dy - 2 * dx;
-      else
-        e += 2 * dy;
-      x += sx;
-    } else {
-      if (e >= 0)
-        x += sx, e += 2 * dx - 2 * dy;
-      else
-        e += 2 * dx;
-      r += sy;
-    }
-  }
+  WalkPoints(x0, row0, x1, row1, reversed, [&](int32_t x, int32_t r) {
+    if (NavRasterNextDashBit(c)) NavPut(c, x, r);
+  });
   if (clipped) NavPut(c, x1, row1);
   return kNavOk;
 }

@@ -66,6 +66,23 @@ void WalkRows(int64_t x0, int64_t r0, int64_t x1, int64_t r1, bool skipFirst, Ru
   }
 }
 
+// One pixel with the pen at x of a row. In replace mode the pixel's half
+// word is stored alone.
+template <uint8_t Mode>
+inline void PutInRow(uint32_t* line, int32_t x, uint32_t colour) {
+  if constexpr (Mode == kNavModeReplace && std::endian::native == std::endian::little) {
+    const uint16_t pen = uint16_t(colour);
+    std::memcpy(reinterpret_cast<unsigned char*>(line) + 2 * ptrdiff_t(x), &pen, sizeof pen);
+  } else {
+    uint32_t& w = line[x >> 1];
+    const int32_t shift = (x & 1) << 4;
+    if constexpr (Mode == kNavModeReplace) w = (w & ~(0xFFFFu << shift)) | (colour << shift);
+    if constexpr (Mode == kNavModeAnd) w &= (colour << shift) | ~(0xFFFFu << shift);
+    if constexpr (Mode == kNavModeOr) w |= colour << shift;
+    if constexpr (Mode == kNavModeXor) w ^= colour << shift;
+  }
+}
+
 // The gate of a line without dashes.
 struct SolidGate {
   bool operator()() const { return true; }
@@ -81,14 +98,7 @@ void SolidWalk(NavRasterContext& c, int32_t x0, int32_t r0, int32_t x1, int32_t 
   const ptrdiff_t step = (r1 >= r0 ? 1 : -1) * ptrdiff_t(c.wordsPerRow);
   uint32_t* line = c.pixels + ptrdiff_t(r0) * c.wordsPerRow;
   const uint32_t colour = c.foreground;
-  auto put = [colour](uint32_t* row, int32_t x) {
-    uint32_t& w = row[x >> 1];
-    const int32_t shift = (x & 1) << 4;
-    if constexpr (Mode == kNavModeReplace) w = (w & ~(0xFFFFu << shift)) | (colour << shift);
-    if constexpr (Mode == kNavModeAnd) w &= (colour << shift) | ~(0xFFFFu << shift);
-    if constexpr (Mode == kNavModeOr) w |= colour << shift;
-    if constexpr (Mode == kNavModeXor) w ^= colour << shift;
-  };
+  auto put = [colour](uint32_t* row, int32_t x) { PutInRow<Mode>(row, x, colour); };
   int32_t x = x0;
   if (dx >= dy) {
     int32_t e = 2 * dy - dx;
@@ -162,23 +172,6 @@ private:
 
   uint64_t word = 0, mask = 0;  // mask 0: the pattern is read a byte at a time
 };
-
-// One pixel with the pen at x of a row. In replace mode the pixel's half
-// word is stored alone.
-template <uint8_t Mode>
-inline void PutInRow(uint32_t* line, int32_t x, uint32_t colour) {
-  if constexpr (Mode == kNavModeReplace && std::endian::native == std::endian::little) {
-    const uint16_t pen = uint16_t(colour);
-    std::memcpy(reinterpret_cast<unsigned char*>(line) + 2 * ptrdiff_t(x), &pen, sizeof pen);
-  } else {
-    uint32_t& w = line[x >> 1];
-    const int32_t shift = (x & 1) << 4;
-    if constexpr (Mode == kNavModeReplace) w = (w & ~(0xFFFFu << shift)) | (colour << shift);
-    if constexpr (Mode == kNavModeAnd) w &= (colour << shift) | ~(0xFFFFu << shift);
-    if constexpr (Mode == kNavModeOr) w |= colour << shift;
-    if constexpr (Mode == kNavModeXor) w ^= colour << shift;
-  }
-}
 
 // The dash walk of a line with one pixel a pattern bit: the points take the
 // pattern's bits in walk order, as the per-point gate would give them, but
