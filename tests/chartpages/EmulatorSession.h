@@ -207,6 +207,15 @@ public:
     return n;
   }
 
+  // The RGB pixels of the rectangle x1..x2 - 1, y1..y2 - 1, row by row; empty
+  // for a failed grab.
+  static std::vector<uint8_t> Region(const std::vector<uint8_t>& screen, int x1, int y1, int x2, int y2) {
+    std::vector<uint8_t> region;
+    if (screen.size() != size_t(kWidth) * kHeight * 3) return region;
+    for (int y = y1; y < y2; ++y) region.insert(region.end(), Pixel(screen, x1, y), Pixel(screen, x2, y));
+    return region;
+  }
+
   // Keeps a screen beside the build for a look by eye.
   static void Save(const std::vector<uint8_t>& screen, const std::string& name) {
     std::vector<uint8_t> picture;

@@ -14,18 +14,6 @@
 
 namespace exit_cursor_screenshot_test {
 
-// Black pixels (the exit box's fill) in x1..x2, y1..y2 of the screen.
-int32_t BlackPixels(const std::vector<uint8_t>& s, int x1, int y1, int x2, int y2) {
-  if (s.size() != size_t(tEmulatorSession::kWidth) * tEmulatorSession::kHeight * 3) return 0;
-  int32_t n = 0;
-  for (int y = y1; y <= y2; ++y)
-    for (int x = x1; x <= x2; ++x) {
-      const uint8_t* p = &s[(size_t(y) * tEmulatorSession::kWidth + size_t(x)) * 3];
-      n += p[0] < 16 && p[1] < 16 && p[2] < 16;
-    }
-  return n;
-}
-
 // From the start-up scale to the approach's, and from the boat to the
 // exit on the shore road.
 constexpr int kZoomSteps = 15, kRightTaps = 65, kUpTaps = 68;
@@ -52,7 +40,7 @@ TEST(ExitCursorScreenshotTest, TheExitUnderTheCursorShowsItsBox) {
   constexpr int kBandX1 = 485, kBandY1 = 190, kBandX2 = 600, kBandY2 = 230;
   constexpr int32_t kBand = (kBandX2 - kBandX1 + 1) * (kBandY2 - kBandY1 + 1);
   auto boxShown = [&](const std::vector<uint8_t>& s) {
-    return BlackPixels(s, kBandX1, kBandY1, kBandX2, kBandY2) > kBand / 2;
+    return tEmulatorSession::PixelsNear(s, kBandX1, kBandY1, kBandX2, kBandY2, 0, 0, 0, 15) > kBand / 2;
   };
   const std::vector<uint8_t> shown = emulator.ScreenWhen(boxShown, 20000);
   tEmulatorSession::Save(shown, "chart-page-exit-cursor.png");

@@ -29,14 +29,7 @@ bool TripPageShown(const std::vector<uint8_t>& screen) {
 
 // The trip time's box (the fourth), which counts the seconds under way.
 std::vector<uint8_t> TripTime(const std::vector<uint8_t>& screen) {
-  std::vector<uint8_t> box;
-  if (screen.size() != size_t(tEmulatorSession::kWidth) * tEmulatorSession::kHeight * 3) return box;
-  for (int y = 272; y < 314; ++y)
-    for (int x = 405; x < 659; ++x) {
-      const uint8_t* p = tEmulatorSession::Pixel(screen, x, y);
-      box.insert(box.end(), p, p + 3);
-    }
-  return box;
+  return tEmulatorSession::Region(screen, 405, 272, 659, 314);
 }
 
 TEST(TripCalculatorScreenshotTest, MenuSystemTripCalculatorShowsTheTrip) {

@@ -31,14 +31,7 @@ uint8_t StoredLayout(const std::filesystem::path& store) {
 // The pixels of the key at row 2, column 1 of the grid ("B" alphabetical,
 // "W" QWERTY), which none of the screens has the focus on.
 std::vector<uint8_t> SecondLetterKey(const std::vector<uint8_t>& screen) {
-  std::vector<uint8_t> block;
-  if (screen.size() != size_t(tEmulatorSession::kWidth) * tEmulatorSession::kHeight * 3) return block;
-  for (int y = 266; y < 296; ++y)
-    for (int x = 85; x < 161; ++x) {
-      const uint8_t* p = tEmulatorSession::Pixel(screen, x, y);
-      block.insert(block.end(), p, p + 3);
-    }
-  return block;
+  return tEmulatorSession::Region(screen, 85, 266, 161, 296);
 }
 
 // From the start page to the sonar page, its logging page, and ENTER on the
