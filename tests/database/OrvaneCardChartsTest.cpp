@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "LibraryScanSupport.h"
+#include "OrvaneCardFixture.h"
 #include "chartlib/NavChartDataSet.h"
 #include "chartlib/NavDraw.h"
 #include "chartlib/NavLayerStates.h"
@@ -31,7 +31,7 @@
 
 namespace {
 
-using library_scan::tScanTest;
+using library_scan::tOrvaneCardTest;
 
 constexpr uint16_t kUntouched = 0x1234;
 
@@ -55,41 +55,13 @@ private:
   int32_t start_;
 };
 
-class OrvaneCardChartsTest : public tScanTest {
+class OrvaneCardChartsTest : public tOrvaneCardTest {
 protected:
   void SetUp() override {
-    tScanTest::SetUp();
+    tOrvaneCardTest::SetUp();
     set_ = CardDemoSetBytes();
     ASSERT_FALSE(set_.empty());
-    ResetClaim();
-    OrvaneDemoChartFlag.store(0);
     database.OrvaneBackgroundChart.store(0);
-    tOrvaneFileScan& scan = OrvaneFileScan();
-    sleep_ = scan.Sleep;
-    setUp_ = scan.SetUp;
-    // A waiting trigger of an earlier case is taken without a set-up.
-    if (scan.Pending()) {
-      scan.Sleep = nullptr;
-      scan.SetUp = nullptr;
-      scan.RunOnce();
-    }
-    scan.Sleep = sleep_;
-    scan.SetUp = setUp_;
-  }
-  void TearDown() override {
-    OrvaneFileScan().Sleep = sleep_;
-    OrvaneFileScan().SetUp = setUp_;
-    for (int16_t slot = 0; slot < kViewSlotCount; ++slot) database.ViewFlags[slot].OrvaneInUse.store(0);
-    ResetClaim();
-    tScanTest::TearDown();
-  }
-  void ResetClaim() {
-    {
-      tLockScope lock(database.DrawingLock);
-      database.OrvaneClaim = kOrvaneFree;
-      database.DeferredClose = 0;
-    }
-    database.CloseOrvaneObjects();
   }
   void Card(const std::vector<std::string>& names) {
     for (const std::string& name : names) Write(name, set_);
@@ -118,8 +90,6 @@ protected:
   }
 
   std::vector<uint8_t> set_;
-  std::function<void(uint32_t)> sleep_;
-  std::function<void()> setUp_;
 };
 
 // --- the sets of each chart source

@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "LibraryScanSupport.h"
+#include "OrvaneCardFixture.h"
 #include "chartlib/NavChartDataSet.h"
 #include "chartlib/NavDraw.h"
 #include "database/OrvaneHelpers.h"
@@ -30,39 +30,16 @@
 
 namespace {
 
-using library_scan::tScanTest;
+using library_scan::tOrvaneCardTest;
 
 constexpr uint16_t kBlank = 0x0842;
 
-class OrvaneCardThreadsTest : public tScanTest {
+class OrvaneCardThreadsTest : public tOrvaneCardTest {
 protected:
   void SetUp() override {
-    tScanTest::SetUp();
+    tOrvaneCardTest::SetUp();
     ThreadsStarted = 1;  // the kernel's locks are live from here on
-    {
-      tLockScope lock(database.DrawingLock);
-      database.OrvaneClaim = kOrvaneFree;
-      database.DeferredClose = 0;
-    }
-    database.CloseOrvaneObjects();
-    OrvaneDemoChartFlag.store(0);
-    sleep_ = OrvaneFileScan().Sleep;
-    setUp_ = OrvaneFileScan().SetUp;
   }
-  void TearDown() override {
-    OrvaneFileScan().Sleep = sleep_;
-    OrvaneFileScan().SetUp = setUp_;
-    {
-      tLockScope lock(database.DrawingLock);
-      database.OrvaneClaim = kOrvaneFree;
-      database.DeferredClose = 0;
-    }
-    database.CloseOrvaneObjects();
-    tScanTest::TearDown();
-  }
-
-  std::function<void(uint32_t)> sleep_;
-  std::function<void()> setUp_;
 };
 
 // One view slot's frames over the demo lake, on a canvas of its own.

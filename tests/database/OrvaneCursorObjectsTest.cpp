@@ -22,7 +22,7 @@
 #include <thread>
 #include <vector>
 
-#include "LibraryScanSupport.h"
+#include "OrvaneCardFixture.h"
 #include "chartlib/NavDraw.h"
 #include "database/DatabaseMessages.h"
 #include "database/MapFeatures.h"
@@ -50,7 +50,7 @@
 
 namespace {
 
-using library_scan::tScanTest;
+using library_scan::tOrvaneCardTest;
 
 std::string PlainText(const tString& text) { return text.ToUtf8().Get(); }
 
@@ -69,23 +69,10 @@ constexpr tMercatorPoint kOffTheCharts{kHarbourY, kHarbourX + 2000000};
 constexpr float kMetresPerPixel = 20.0f;
 constexpr int32_t kPixelRadius = 4;  // 80 m each way
 
-class OrvaneCursorObjectsTest : public tScanTest {
+class OrvaneCursorObjectsTest : public tOrvaneCardTest {
 protected:
   void SetUp() override {
-    tScanTest::SetUp();
-    ResetClaim();
-    OrvaneDemoChartFlag.store(0);
-    tOrvaneFileScan& scan = OrvaneFileScan();
-    sleep_ = scan.Sleep;
-    setUp_ = scan.SetUp;
-    if (scan.Pending()) {  // a trigger left by an earlier case
-      scan.Sleep = nullptr;
-      scan.SetUp = nullptr;
-      scan.RunOnce();
-    }
-    scan.Sleep = sleep_;
-    scan.SetUp = setUp_;
-
+    tOrvaneCardTest::SetUp();
     Orvane::NavGeoPoint port;
     ToOrvanePosition(kChannelBuoy, port);
     portX_ = port.X, portY_ = port.Y;
@@ -96,27 +83,12 @@ protected:
     ASSERT_TRUE(database.SetupMaps());
     DrawFrame();
   }
-  void TearDown() override {
-    OrvaneFileScan().Sleep = sleep_;
-    OrvaneFileScan().SetUp = setUp_;
-    for (int16_t slot = 0; slot < kViewSlotCount; ++slot) database.ViewFlags[slot].OrvaneInUse.store(0);
-    ResetClaim();
-    tScanTest::TearDown();
-  }
   // The demo lake with a station file of our own: the port on the safe
   // water buoy.
   virtual void WriteCharts() {
     for (const orvane::tDemoFile& file : orvane::MakeDemoSet())
       if (file.Name == orvane::kDemoSetFile) Write(file.Name, file.Bytes);
     Write(orvane::kDemoStationFile, orvane::WriteStationFile(orvane::DemoStations(portX_, portY_)));
-  }
-  void ResetClaim() {
-    {
-      tLockScope lock(database.DrawingLock);
-      database.OrvaneClaim = kOrvaneFree;
-      database.DeferredClose = 0;
-    }
-    database.CloseOrvaneObjects();
   }
 
   // One frame of slot 0 over the harbour, as the drawing task runs it: the
@@ -156,8 +128,6 @@ protected:
 
   tMapDrawJob job_;
   int32_t portX_ = 0, portY_ = 0;
-  std::function<void(uint32_t)> sleep_;
-  std::function<void()> setUp_;
 };
 
 TEST_F(OrvaneCursorObjectsTest, APortOverABuoyIsThePortAndItsWindowGetsItsServices) {
