@@ -136,11 +136,12 @@ function(fw_test_flags target)
     # does (a false report, gone in g++ 13); the plain build keeps the warning.
     target_compile_options(${target} PRIVATE -Wno-restrict)
   endif()
-  # The CI's optimised tree compiles the test programs' own sources at -O1:
-  # the code under test keeps -O3 in its libraries, and g++ takes half the
-  # time over the tests' macro-heavy cases at -O1.
+  # The CI's optimised tree compiles the test programs' own sources without
+  # optimisation: the code under test keeps -O3 in its libraries, and g++
+  # takes half the time over the tests' macro-heavy cases at -O1 and a fifth
+  # less again at -O0.
   if(FW_CI AND CMAKE_BUILD_TYPE STREQUAL "Release" AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    target_compile_options(${target} PRIVATE -O1)
+    target_compile_options(${target} PRIVATE -O0)
   endif()
 endfunction()
 
