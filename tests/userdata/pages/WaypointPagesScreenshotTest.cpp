@@ -29,16 +29,20 @@ int32_t ChangedPixels(const std::vector<uint8_t>& a, const std::vector<uint8_t>&
   return n;
 }
 
-// The list's first two rows (below its column titles) drawn in something
-// other than the list's black.
-int32_t ListedRowPixels(const std::vector<uint8_t>& screen) {
-  int32_t n = 0;
-  for (int y = 132; y < 230; ++y)
-    for (int x = 10; x < 790; ++x) {
-      const uint8_t* p = tEmulatorSession::Pixel(screen, x, y);
-      n += p[0] > 60 || p[1] > 60 || p[2] > 60;
-    }
-  return n;
+// The white text of the list's row `row` (0 the first below its column
+// titles, rows 50 pixels high).
+int32_t RowText(const std::vector<uint8_t>& screen, int row) {
+  const int y = 132 + 50 * row;
+  return tEmulatorSession::PixelsNear(screen, 10, y + 4, 790, y + 44, 255, 255, 255, 40);
+}
+
+// The editor's box at the bottom (x 236..564): its slate title bar, its grey
+// body and its black name field, which the time window the first fix opens
+// in the same place has not.
+bool EditorShown(const std::vector<uint8_t>& s) {
+  return tEmulatorSession::PixelsNear(s, 238, 318, 562, 336, 0x52, 0x5A, 0x73) > 3000 &&
+         tEmulatorSession::PixelsNear(s, 238, 340, 562, 476, 0x39, 0x42, 0x4A) > 6000 &&
+         tEmulatorSession::PixelsNear(s, 244, 373, 470, 393, 0, 0, 0) > 3000;
 }
 
 void Shot(tEmulatorSession& emulator, std::vector<uint8_t>& screen, const char* name) {
@@ -58,21 +62,20 @@ TEST(WaypointPagesScreenshotTest, TheEditorsWaypointAndTheInstantOneAreListedAnd
   emulator.Settle();
   std::vector<uint8_t> chart, editor, stored, instant, list, data;
   emulator.Keys({"Escape", "Escape"}, 800);
-  chart = emulator.Screen();
+  Shot(emulator, chart, "wpt-chart.png");
   // ENTER on the chart page without the cursor: the editor of a waypoint
-  // at the vessel, at the bottom (x 235..564). A start notice may take the
-  // first ENTER.
-  auto editorShown = [&](const std::vector<uint8_t>& s) {
-    return ChangedPixels(chart, s, 240, 330, 560, 475) > 5000;
-  };
-  for (int attempt = 0; attempt < 6 && !editorShown(editor); ++attempt) {
+  // at the vessel. The time window of the first fix, or a start notice, may
+  // take the first ENTER.
+  ASSERT_FALSE(EditorShown(chart)) << "an editor before ENTER";
+  for (int attempt = 0; attempt < 6 && !EditorShown(editor); ++attempt) {
     emulator.Keys({"Return"}, 300);
-    editor = emulator.ScreenWhen(editorShown, 4000);
+    editor = emulator.ScreenWhen(EditorShown, 4000);
   }
   tEmulatorSession::Save(editor, "wpt-editor.png");
-  // OK stores it; the chart shows it by the vessel.
+  ASSERT_TRUE(EditorShown(editor)) << "no waypoint editor; see wpt-editor.png";
+  // OK stores it.
   emulator.Keys({"Return"}, 300);
-  stored = emulator.ScreenWhen([&](const std::vector<uint8_t>& s) { return !editorShown(s); }, 20000);
+  stored = emulator.ScreenWhen([&](const std::vector<uint8_t>& s) { return !EditorShown(s); }, 20000);
   tEmulatorSession::Save(stored, "wpt-stored.png");
   // Both zoom keys: the instant waypoint at the vessel, navigation to it
   // and the navigation page with its notice.
@@ -88,7 +91,7 @@ TEST(WaypointPagesScreenshotTest, TheEditorsWaypointAndTheInstantOneAreListedAnd
   emulator.Keys({"Up", "Up", "Up", "Up", "Return"}, 500);
   // The rows come once the data search has sorted the waypoints, which a
   // loaded machine takes its time over.
-  list = emulator.ScreenWhen([](const std::vector<uint8_t>& s) { return ListedRowPixels(s) > 500; }, 30000);
+  list = emulator.ScreenWhen([](const std::vector<uint8_t>& s) { return RowText(s, 1) > 100; }, 30000);
   tEmulatorSession::Save(list, "wpt-list.png");
   // ENTER on the instant waypoint (the second row): its data window.
   emulator.Keys({"Down", "Return"}, 800);
@@ -98,8 +101,10 @@ TEST(WaypointPagesScreenshotTest, TheEditorsWaypointAndTheInstantOneAreListedAnd
   emulator.Keys({"Escape"}, 1000);
   EXPECT_TRUE(emulator.Stop()) << emulator.Output();
   ASSERT_FALSE(chart.empty()) << "the grab failed";
-  // The chart page's editor is kept for a look: under a loaded display it
-  // may show only with the next key.
+  EXPECT_FALSE(EditorShown(stored)) << "OK left the editor; see wpt-stored.png";
+  // Both waypoints listed: text in the first two rows.
+  EXPECT_GT(RowText(list, 0), 100) << "see wpt-list.png";
+  EXPECT_GT(RowText(list, 1), 100) << "see wpt-list.png";
   EXPECT_GT(ChangedPixels(chart, instant), 50000) << "no navigation page; see wpt-instant.png";
   // The data window covers the whole list.
   EXPECT_GT(ChangedPixels(list, data), 50000) << "no data window; see wpt-instant-data.png";
