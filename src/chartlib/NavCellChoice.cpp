@@ -11,13 +11,13 @@ namespace {
 
 constexpr uint16_t kNoCellNumber = 0xFFFF;
 
-// Overlap of the cell's outline with the view, x unwrapped across the date
-// line; 0 unless the two meet with a positive area.
-float OverlapArea(const NavCellDescriptor& cell, const NavViewExtent& v) {
+// Overlap of the cell's outline with the ground, x unwrapped across the
+// date line; 0 unless the two meet with a positive area.
+float OverlapArea(const NavCellDescriptor& cell, const NavRect& v) {
   int64_t p = cell.X0, q = cell.X1;
-  NavCoreUnwrapRange(v.X1, v.X2, p, q);
-  const int64_t x0 = std::max<int64_t>(p, v.X1), x1 = std::min<int64_t>(q, v.X2);
-  const int64_t y0 = std::max<int64_t>(cell.Y0, v.Y1), y1 = std::min<int64_t>(cell.Y1, v.Y2);
+  NavCoreUnwrapRange(v.X0, v.X1, p, q);
+  const int64_t x0 = std::max<int64_t>(p, v.X0), x1 = std::min<int64_t>(q, v.X1);
+  const int64_t y0 = std::max<int64_t>(cell.Y0, v.Y0), y1 = std::min<int64_t>(cell.Y1, v.Y1);
   if (x1 <= x0 || y1 <= y0) return 0.0f;
   return static_cast<float>(static_cast<double>(x1 - x0) * static_cast<double>(y1 - y0));
 }
@@ -47,6 +47,27 @@ void RemoveAt(NavRectList& list, int32_t i) {
 }
 
 }  // namespace
+
+NavCellReach NavRasterReach(const NavViewExtent& view) {
+  return NavCellReach{NavRect{view.X1, view.Y1, view.X2, view.Y2},
+                      NavRect{0, 0, view.PixelWidth, view.PixelHeight}};
+}
+
+NavCellReach NavPixelReach(const NavViewExtent& view, const NavRect& pixels) {
+  NavCellReach reach = NavRasterReach(view);
+  NavRect& p = reach.Pixels;
+  p = NavRect{std::min(p.X0, pixels.X0), std::min(p.Y0, pixels.Y0), std::max(p.X1, pixels.X1),
+              std::max(p.Y1, pixels.Y1)};
+  const double m = view.MetresPerPixel;
+  const auto at = [&](int32_t origin, int32_t pixel, bool up) {
+    const double metres = static_cast<double>(origin) + pixel * m;
+    return NavSaturateInt32(up ? std::ceil(metres) : std::floor(metres));
+  };
+  NavRect& g = reach.Ground;
+  g = NavRect{std::min(g.X0, at(view.X1, p.X0, false)), std::min(g.Y0, at(view.Y1, p.Y0, false)),
+              std::max(g.X1, at(view.X1, p.X1, true)), std::max(g.Y1, at(view.Y1, p.Y1, true))};
+  return reach;
+}
 
 bool NavRectListAdd(NavRectList& list, const NavRect& n) {
   for (int32_t i = 0; i < list.Count; ++i) {
@@ -114,8 +135,15 @@ bool NavCoreCellPriority(const NavVisibleCell& a, const NavVisibleCell& b, float
 uint32_t NavCoreSelectVisibleCells(NavChartContext& context, const NavComponentSummary* summaries,
                                    int32_t summaryCount, const NavViewExtent& view, NavVisibleCell* cells,
                                    int32_t& capacityCount, int32_t mode) {
+  return NavCoreSelectVisibleCells(context, summaries, summaryCount, view, NavRasterReach(view), cells,
+                                   capacityCount, mode);
+}
+
+uint32_t NavCoreSelectVisibleCells(NavChartContext& context, const NavComponentSummary* summaries,
+                                   int32_t summaryCount, const NavViewExtent& view, const NavCellReach& reach,
+                                   NavVisibleCell* cells, int32_t& capacityCount, int32_t mode) {
   const int32_t capacity = std::max(capacityCount, 0);
-  const float area = NavRectArea(NavRect{view.X1, view.Y1, view.X2, view.Y2});
+  const float area = NavRectArea(reach.Ground);
   const float s = view.DetailScale;
   int32_t n = 0;
   for (int32_t i = 0; i < summaryCount && n < capacity; ++i) {
@@ -127,7 +155,7 @@ uint32_t NavCoreSelectVisibleCells(NavChartContext& context, const NavComponentS
       const float lower = std::ldexp(1.0f, std::clamp(cell.LowerZoomLimit - mode, -200, 200));
       const float upper = std::ldexp(1.0f, std::clamp(cell.UpperZoomLimit - mode, -200, 200));
       // An empty view meets nothing (and must not divide by its area).
-      if (!(area > 0.0f) || !(OverlapArea(cell, view) / area > 5e-6f) || !ServesScale(cell, upper, s))
+      if (!(area > 0.0f) || !(OverlapArea(cell, reach.Ground) / area > 5e-6f) || !ServesScale(cell, upper, s))
         continue;
       NavVisibleCell& e = cells[n++];
       e = NavVisibleCell{};
@@ -143,14 +171,20 @@ uint32_t NavCoreSelectVisibleCells(NavChartContext& context, const NavComponentS
     return kNavNoVisibleCell;
   }
   capacityCount =
-      std::min(capacity, NavCoreClipVisibleCells(context, summaries, summaryCount, view, cells, n));
+      std::min(capacity, NavCoreClipVisibleCells(context, summaries, summaryCount, view, reach, cells, n));
   return kNavOk;
 }
 
 int32_t NavCoreClipVisibleCells(NavChartContext& context, const NavComponentSummary* summaries,
                                 int32_t summaryCount, const NavViewExtent& view, NavVisibleCell* cells,
                                 int32_t count) {
-  const NavRect whole{0, 0, view.PixelWidth, view.PixelHeight};
+  return NavCoreClipVisibleCells(context, summaries, summaryCount, view, NavRasterReach(view), cells, count);
+}
+
+int32_t NavCoreClipVisibleCells(NavChartContext& context, const NavComponentSummary* summaries,
+                                int32_t summaryCount, const NavViewExtent& view, const NavCellReach& reach,
+                                NavVisibleCell* cells, int32_t count) {
+  const NavRect whole = reach.Pixels;
   NavRectList free;
   free.Rects[0] = whole;
   free.Count = 1;

@@ -38,6 +38,28 @@ struct NavVisibleCell {
   float UpperScale = 0.0f;
 };
 
+// What a choice of cells covers: the ground they must meet (Mercator
+// metres) and the pixels they share, in the view's unturned pixels. For a
+// view drawn as it lies, its extent and its raster; a turned view shows
+// ground beyond the raster's edges, which its reach adds.
+struct NavCellReach {
+  NavRect Ground;
+  NavRect Pixels;
+};
+
+inline bool NavSameRect(const NavRect& a, const NavRect& b) {
+  return a.X0 == b.X0 && a.Y0 == b.Y0 && a.X1 == b.X1 && a.Y1 == b.Y1;
+}
+inline bool NavSameReach(const NavCellReach& a, const NavCellReach& b) {
+  return NavSameRect(a.Ground, b.Ground) && NavSameRect(a.Pixels, b.Pixels);
+}
+
+// The view's own extent and raster.
+NavCellReach NavRasterReach(const NavViewExtent& view);
+// The raster and the pixels beyond it that lie within `pixels`, with the
+// ground under them (whole metres, rounded outward).
+NavCellReach NavPixelReach(const NavViewExtent& view, const NavRect& pixels);
+
 // Adds a piece unless a rectangle of the list absorbs it; a full list
 // drops it (that raster area is then drawn by no cell). True when kept.
 bool NavRectListAdd(NavRectList& list, const NavRect& piece);
@@ -50,12 +72,20 @@ bool NavCoreCellPriority(const NavVisibleCell& a, const NavVisibleCell& b, float
 
 // capacityCount: the list's room in, the entries kept out. kNavOk, or
 // kNavNoVisibleCell with 0. Mode 3 or 2 offsets the cells' zoom limits.
+// Without a reach, the view's own (NavRasterReach).
 uint32_t NavCoreSelectVisibleCells(NavChartContext& context, const NavComponentSummary* summaries,
                                    int32_t summaryCount, const NavViewExtent& view, NavVisibleCell* cells,
                                    int32_t& capacityCount, int32_t mode);
-// Area claiming over the chosen entries; the count of entries left.
+uint32_t NavCoreSelectVisibleCells(NavChartContext& context, const NavComponentSummary* summaries,
+                                   int32_t summaryCount, const NavViewExtent& view, const NavCellReach& reach,
+                                   NavVisibleCell* cells, int32_t& capacityCount, int32_t mode);
+// Area claiming over the chosen entries, of the reach's pixels; the count
+// of entries left. The cells' pixels are the view's whatever the reach.
 int32_t NavCoreClipVisibleCells(NavChartContext& context, const NavComponentSummary* summaries,
                                 int32_t summaryCount, const NavViewExtent& view, NavVisibleCell* cells,
                                 int32_t count);
+int32_t NavCoreClipVisibleCells(NavChartContext& context, const NavComponentSummary* summaries,
+                                int32_t summaryCount, const NavViewExtent& view, const NavCellReach& reach,
+                                NavVisibleCell* cells, int32_t count);
 
 }  // namespace Orvane

@@ -1,6 +1,7 @@
 #include "chartlib/NavDraw.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <new>
 
@@ -13,6 +14,7 @@
 #include "chartlib/core/NavObjects.h"
 #include "chartlib/core/NavRotation.h"
 #include "chartlib/core/NavTransforms.h"
+#include "chartlib/core/NavViewTurn.h"
 
 namespace Orvane {
 
@@ -138,38 +140,98 @@ int32_t NavDraw::SetView(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t
   // that is refused leaves nothing to draw.
   counts_ = {0, 0, 0};
   dataSet_->FreeChartContext();
-  NavChartContext* chart = dataSet_->GetChartContext();
-  if (!chart) return 0;
+  if (!dataSet_->GetChartContext()) return 0;
   // A fresh chart context has every class on; the layer states hold.
   layers_->Apply();
   try {
     if (!view_->SetCorners(NavGeoPoint{x1, y1}, NavGeoPoint{x2, y2}, detailFlag)) return 0;
-    const NavViewExtent& extent = view_->Extent();
-    const NavRect rect{extent.X1, extent.Y1, extent.X2, extent.Y2};
-    const int32_t level = view_->LevelShift();
-    for (int32_t list = 0; list < kNavCellLists; ++list) {
-      const NavComponentSummary* summaries = nullptr;
-      int32_t count = 0;
-      if (!dataSet_->ListCellComponents(list, &rect, level, summaries, count)) {
-        if (list == 0) return 0;
-        continue;
-      }
-      int32_t chosen = kNavVisibleCellCapacity;
-      const int32_t mode = list == 0 || drawKind == kNavDrawPoints ? 3 : 2;
-      const uint32_t result = NavCoreSelectVisibleCells(
-          *chart, summaries, count, extent, lists_[static_cast<size_t>(list)].data(), chosen, mode);
-      if (result != kNavOk) {
-        if (list == 0) return 0;
-        continue;
-      }
-      counts_[static_cast<size_t>(list)] = chosen;
-    }
+    if (!ChooseCells(drawKind, NavRasterReach(view_->Extent()))) return 0;
     items_->Empty();
     return counts_[0];
   } catch (const NavInternalError&) {
     counts_ = {0, 0, 0};
     return 0;
   }
+}
+
+bool NavDraw::ChooseCells(int32_t drawKind, const NavCellReach& reach) {
+  counts_ = {0, 0, 0};
+  chosenKind_ = drawKind;
+  reach_ = reach;
+  NavChartContext* chart = dataSet_->GetChartContext();
+  if (!chart) return false;
+  const NavViewExtent& extent = view_->Extent();
+  const int32_t level = view_->LevelShift();
+  for (int32_t list = 0; list < kNavCellLists; ++list) {
+    const NavComponentSummary* summaries = nullptr;
+    int32_t count = 0;
+    if (!dataSet_->ListCellComponents(list, &reach.Ground, level, summaries, count)) {
+      if (list == 0) return false;
+      continue;
+    }
+    int32_t chosen = kNavVisibleCellCapacity;
+    const int32_t mode = list == 0 || drawKind == kNavDrawPoints ? 3 : 2;
+    const uint32_t result = NavCoreSelectVisibleCells(*chart, summaries, count, extent, reach,
+                                                      lists_[static_cast<size_t>(list)].data(), chosen, mode);
+    if (result != kNavOk) {
+      if (list == 0) return false;
+      continue;
+    }
+    counts_[static_cast<size_t>(list)] = chosen;
+  }
+  return true;
+}
+
+// The cells share the raster in unturned pixels, as the view lies. Turned,
+// the raster shows near its corners ground beyond its unturned edges: the
+// cells are chosen again over the box of the raster turned back, and they
+// read what lies there (ReachTurnedGround), so that points and lines in
+// the corners are drawn and do not appear only as the view turns. The
+// pixel transform stays the view's own.
+bool NavDraw::FollowTurn() {
+  if (!view_->Valid()) return counts_[0] > 0;
+  PrepareRotation();
+  const NavCellReach reach =
+      NavRotationWholeDegrees(settings_->Rotation()) != 0 ? TurnedReach() : NavRasterReach(view_->Extent());
+  if (NavSameReach(reach, reach_)) return counts_[0] > 0;
+  try {
+    ChooseCells(chosenKind_, reach);
+  } catch (const NavInternalError&) {
+    counts_ = {0, 0, 0};
+  }
+  return counts_[0] > 0;
+}
+
+NavCellReach NavDraw::TurnedReach() const {
+  // Turning back rounds within a pixel; two keep clear of it.
+  constexpr int32_t kMargin = 2;
+  const NavViewExtent& extent = view_->Extent();
+  const NavRotationRecord& rotation = settings_->Rotation();
+  NavRect box{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+  for (const int32_t x : {0, extent.PixelWidth})
+    for (const int32_t y : {0, extent.PixelHeight}) {
+      int32_t bx = x, by = y;
+      NavTurnPoint(rotation, x, y, kNavTurnBack, bx, by);
+      box = NavRect{std::min(box.X0, bx), std::min(box.Y0, by), std::max(box.X1, bx), std::max(box.Y1, by)};
+    }
+  box = NavRect{box.X0 - kMargin, box.Y0 - kMargin, box.X1 + kMargin, box.Y1 + kMargin};
+  return NavPixelReach(extent, box);
+}
+
+// The readers skip what lies outside the chart context's view: a turned
+// run widens it (as positioned, or as widened) to the reach's ground.
+void NavDraw::ReachTurnedGround(NavChartContext& chart) const {
+  const NavRect& g = reach_.Ground;
+  const NavViewExtent& e = view_->Extent();
+  if (NavSameRect(g, NavRect{e.X1, e.Y1, e.X2, e.Y2})) return;
+  NavFinePoint low, high;
+  NavCoreWorldToFine(chart, NavGeoPoint{g.X0, g.Y0}, g.X0, g.X1, low);
+  NavCoreWorldToFine(chart, NavGeoPoint{g.X1, g.Y1}, g.X0, g.X1, high);
+  NavRect& v = chart.ViewRect;
+  v = NavRect{std::min(v.X0, g.X0), std::min(v.Y0, g.Y0), std::max(v.X1, g.X1), std::max(v.Y1, g.Y1)};
+  NavFinePointPair& f = chart.ViewFine;
+  f = NavFinePointPair{std::min(f.X0, low.X), std::min(f.Y0, low.Y), std::max(f.X1, high.X),
+                       std::max(f.Y1, high.Y)};
 }
 
 void NavDraw::SetViewCentre(int32_t rotationDegrees, int32_t centreX, int32_t centreY) {
@@ -218,25 +280,27 @@ int32_t NavDraw::GetCellIndex(int32_t list, int32_t column, NavDrawSettings& set
   // The drawing context takes its own copy: widening grows the copy, never
   // the entry, so every run over the view draws the same picture.
   settings.Draw->CellRects = entry.Area;
-  if (NavRotationWholeDegrees(settings.Rotation()) != 0) ReachPastRaster(settings.Draw->CellRects, settings);
+  if (NavRotationWholeDegrees(settings.Rotation()) != 0)
+    ReachPastRaster(settings.Draw->CellRects, settings, reach_.Pixels);
   return entry.FileSlot;
 }
 
-// The cells share the raster in unturned pixels; a turned view shows, in
-// the raster's corners, ground that lies beyond its unturned edges, which
-// no cell has claimed. The edges of a cell's area on the raster's border
-// are no boundary with another cell, so they are moved out by the
-// raster's width and height, further than any raster pixel turns: the
-// turned raster is then covered edge to edge as far as the cells' charts
-// reach, and a cell still keeps out of its neighbours' areas.
-void NavDraw::ReachPastRaster(NavRectList& rects, const NavDrawSettings& settings) {
+// The cells share the pixels of their choice's border (the raster, or the
+// box a turned raster shows); a turned view may still show, in the
+// raster's corners, ground a pixel or so beyond it, which no cell has
+// claimed. The edges of a cell's area on that border are no boundary with
+// another cell, so they are moved out by the raster's width and height,
+// further than any raster pixel turns: the turned raster is then covered
+// edge to edge as far as the cells' charts reach, and a cell still keeps
+// out of its neighbours' areas.
+void NavDraw::ReachPastRaster(NavRectList& rects, const NavDrawSettings& settings, const NavRect& border) {
   const int32_t reach = settings.Width + settings.Height;
   for (int32_t i = 0; i < std::min(rects.Count, kNavCellRectangles); ++i) {
     NavRect& r = rects.Rects[static_cast<size_t>(i)];
-    if (r.X0 <= 0) r.X0 = -reach;
-    if (r.Y0 <= 0) r.Y0 = -reach;
-    if (r.X1 >= settings.Width) r.X1 = settings.Width + reach;
-    if (r.Y1 >= settings.Height) r.Y1 = settings.Height + reach;
+    if (r.X0 <= border.X0) r.X0 = std::min(border.X0, 0) - reach;
+    if (r.Y0 <= border.Y0) r.Y0 = std::min(border.Y0, 0) - reach;
+    if (r.X1 >= border.X1) r.X1 = std::max(border.X1, settings.Width) + reach;
+    if (r.Y1 >= border.Y1) r.Y1 = std::max(border.Y1, settings.Height) + reach;
   }
 }
 
@@ -278,6 +342,7 @@ bool NavDraw::ClearRaster(int32_t drawKind) {
 
 bool NavDraw::DrawPasses(int32_t drawKind, uint8_t maskFlag, uint8_t clearFlag) {
   if (counts_[0] <= 0 || !dataSet_) return false;
+  if (!FollowTurn()) return false;
   CopyHostSettings();
   if (clearFlag == 1 && !ClearRaster(drawKind)) return false;
   try {
@@ -353,6 +418,7 @@ void NavDraw::Sweep(const tSweep& sweep, std::vector<uint8_t>* notes) {
     currentColumn_ = column;
     const int32_t slot = GetCellIndex(sweep.List, column, *settings_);
     if (slot < 0) continue;
+    if (!sweep.Widen) ReachTurnedGround(*dataSet_->GetChartContext());
     NavCellDrawState state = {0, 0, 0};
     DrawCellObjects(sweep, slot, state);
     if (notes) (*notes)[static_cast<size_t>(column)] = state[2] == 1 ? 1 : 0;
@@ -365,7 +431,10 @@ void NavDraw::DrawCellObjects(const tSweep& sweep, int32_t slot, NavCellDrawStat
   const int32_t textSlot = sweep.ChartCellSlot ? chart.Cell.Slot : slot;
   const NavTextTable* texts = LoadedTexts(textSlot);
   if (!texts) ThrowInternalError(kNavDrawSource, sweep.NoSlotLine, kNavErrorFileAccess);
-  if (sweep.Widen) WidenCell(chart);
+  if (sweep.Widen) {
+    WidenCell(chart);
+    ReachTurnedGround(chart);
+  }
   NavDrawContext& draw = *settings_->Draw;
   for (int32_t call = 0; call < kMaxCallsPerCell; ++call)
     if (CellEnded(NavCoreDrawCell(draw, chart, texts, settings_->Options, call == 0 ? 1 : 0, state),
@@ -378,6 +447,7 @@ void NavDraw::DrawSecondPass(int32_t column) {
   currentColumn_ = column;
   if (GetCellIndex(0, column, *settings_) < 0) return;
   NavChartContext& chart = *dataSet_->GetChartContext();
+  ReachTurnedGround(chart);
   for (int32_t call = 0; call < kMaxCallsPerCell; ++call) {
     int32_t more = 0;
     if (CellEnded(NavCoreDrawSecondPass(*settings_->Draw, chart, settings_->Options, call == 0 ? 1 : 0, more),
@@ -429,7 +499,7 @@ void NavDraw::DisableFailingCell(int32_t line, int32_t kind) {
 
 void NavDraw::OutlineRect(NavRect rect) {
   const NavViewExtent& extent = view_->Extent();
-  if (NavRectsMeet(NavRect{extent.X1, extent.Y1, extent.X2, extent.Y2}, rect) == 0) return;
+  if (NavRectsMeet(reach_.Ground, rect) == 0) return;
   std::array<NavFinePoint, 4> corners;
   const std::array<NavGeoPoint, 4> world = {NavGeoPoint{rect.X0, rect.Y0}, NavGeoPoint{rect.X1, rect.Y0},
                                             NavGeoPoint{rect.X1, rect.Y1}, NavGeoPoint{rect.X0, rect.Y1}};
@@ -452,10 +522,9 @@ void NavDraw::OutlineRect(NavRect rect) {
 void NavDraw::DrawChartOutlines() {
   if (outlineMode_ == 0 || !dataSet_ || !view_->Valid()) return;
   const NavViewExtent& extent = view_->Extent();
-  const NavRect viewRect{extent.X1, extent.Y1, extent.X2, extent.Y2};
   const NavComponentSummary* summaries = nullptr;
   int32_t count = 0;
-  if (!dataSet_->ListCellComponents(0, &viewRect, 0, summaries, count)) return;
+  if (!dataSet_->ListCellComponents(0, &reach_.Ground, 0, summaries, count)) return;
   PrepareRotation();
   const bool east = extent.X1 > 0;
   const bool nearDateLine = extent.X1 < -kNearDateLine || extent.X2 > kNearDateLine;

@@ -186,7 +186,16 @@ private:
   NavTextTable* LoadedTexts(int32_t slot);
   void WidenCell(NavChartContext& chart);
   void PrepareRotation();
-  static void ReachPastRaster(NavRectList& rects, const NavDrawSettings& settings);
+  // The three lists chosen for the view over the reach; false when list 0
+  // has no cell.
+  bool ChooseCells(int32_t drawKind, const NavCellReach& reach);
+  // Before a run: a turned view's cells chosen again over the ground its
+  // raster shows (and the view's own again once it is no longer turned);
+  // false when list 0 is then empty.
+  bool FollowTurn();
+  NavCellReach TurnedReach() const;
+  void ReachTurnedGround(NavChartContext& chart) const;
+  static void ReachPastRaster(NavRectList& rects, const NavDrawSettings& settings, const NavRect& border);
   void OutlineRect(NavRect rect);
   void DisableFailingCell(int32_t line, int32_t kind);
 
@@ -213,6 +222,9 @@ private:
   std::unique_ptr<NavItemLists> items_;
   int32_t rotation_ = 0;
   int32_t centreX_ = 0, centreY_ = 0;
+  // What the lists were chosen over, and for which draw kind.
+  NavCellReach reach_;
+  int32_t chosenKind_ = 0;
   // The entry the run is on, for disabling it when the run fails.
   int32_t currentList_ = -1;
   int32_t currentColumn_ = -1;

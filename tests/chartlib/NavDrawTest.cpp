@@ -15,6 +15,10 @@
 #include "chartlib/NavDrawSettings.h"
 #include "chartlib/NavLayerStates.h"
 #include "chartlib/core/NavRasterContext.h"
+#include "chartlib/core/NavRotation.h"
+#include "chartlib/core/NavViewTurn.h"
+#include "orvane/OrvaneDemo.h"
+#include "orvane/OrvaneWriter.h"
 
 namespace {
 
@@ -505,6 +509,125 @@ TEST_F(NavDrawTest, TurnedViewsAreCoveredEdgeToEdge) {
     // share of the raster ends: turned, the two round apart by a pixel here
     // and there along it, never more.
     EXPECT_LE(uncovered, 16);
+  }
+}
+
+// A line of class 9 (feature class 5) across (x, y) metres from the harbour,
+// 120 m long, in a cell of the unit's metres.
+orvane::tObject CornerLine(const orvane::tCell& cell, uint32_t unit, int32_t x, int32_t y) {
+  const orvane::tDemoPlace place = orvane::DemoPlace();
+  const int32_t gx = (place.StartX + x - cell.X0) / int32_t(unit),
+                gy = (place.StartY + y - cell.Y0) / int32_t(unit);
+  const int32_t half = 60 / int32_t(unit);
+  orvane::tObject o;
+  o.Class = 9;
+  orvane::tFeature f;
+  f.Code = 24;
+  f.Class = 5;
+  orvane::tRun run;
+  run.X = uint16_t(gx - half);
+  run.Y = uint16_t(gy);
+  run.Points = {{gx + half, gy}};
+  f.Runs = {run};
+  f.Box[0] = uint16_t(gx - half);
+  f.Box[1] = f.Box[3] = uint16_t(gy);
+  f.Box[2] = uint16_t(gx + half);
+  o.Features = {f};
+  return o;
+}
+
+// A turned raster shows, near its corners, ground beyond its unturned
+// extent. The soundings and lines lying there are drawn: in a cell that
+// also covers the raster, and in the cells around the raster's own, which
+// meet its unturned extent nowhere but on its edges.
+TEST_F(NavDrawTest, TurnedCornersDrawTheirPointsAndLines) {
+  constexpr int32_t kWidth = 640, kHeight = 384, kInset = 20;
+  constexpr int32_t kCellWidth = kWidth * 10, kCellHeight = kHeight * 10;  // the view: 10 m a pixel
+  struct tCase {
+    int32_t Degrees;
+    bool Grid;  // a grid of cells the raster's size, the middle one under it
+  };
+  for (const tCase& c :
+       std::vector<tCase>{{37, false}, {-143, false}, {90, false}, {37, true}, {90, true}, {-90, true}}) {
+    SCOPED_TRACE(std::to_string(c.Degrees) + (c.Grid ? " degrees, grid" : " degrees, one cell"));
+    NavRotationRecord turn;
+    NavRotationInit(turn);
+    NavRotationSetCentre(turn, kWidth / 2, kHeight / 2);
+    NavRotationSetAngle(turn, float(c.Degrees));
+    // The raster pixels near each corner (y upward) and the ground they
+    // show, in metres from the harbour (the view's middle).
+    std::vector<NavFinePoint> shown, ground;
+    for (const NavFinePoint p :
+         {NavFinePoint{kInset, kInset}, NavFinePoint{kWidth - kInset, kInset},
+          NavFinePoint{kInset, kHeight - kInset}, NavFinePoint{kWidth - kInset, kHeight - kInset}}) {
+      NavFinePoint q;
+      ASSERT_EQ(NavTurnPoint(turn, p.X, p.Y, kNavTurnBack, q.X, q.Y), kNavOk);
+      ASSERT_GT(std::max({-q.X, q.X - kWidth, -q.Y, q.Y - kHeight}), 8)
+          << "the corner shows ground within the raster";
+      shown.push_back(p);
+      ground.push_back(NavFinePoint{(q.X - kWidth / 2) * 10, (q.Y - kHeight / 2) * 10});
+    }
+    std::vector<tSetCell> cells;
+    if (c.Grid) {
+      for (int32_t row = -1; row <= 1; ++row)
+        for (int32_t column = -1; column <= 1; ++column)
+          cells.push_back({CellAt(column * kCellWidth - kCellWidth / 2, row * kCellHeight - kCellHeight / 2,
+                                  kCellWidth, kCellHeight, 8),
+                           {},
+                           {}});
+    } else {
+      cells.push_back({CellAt(-12000, -12000, 24000, 24000, 8), {}, {}});
+    }
+    // Each corner's objects go to the cell that holds its ground; the cells
+    // that must be chosen are those and the raster's own.
+    std::vector<int32_t> wanted = {c.Grid ? 4 : 0};
+    const orvane::tDemoPlace place = orvane::DemoPlace();
+    for (const NavFinePoint& g : ground)
+      for (size_t i = 0; i < cells.size(); ++i) {
+        const orvane::tCell& cell = cells[i].Cell;
+        const int32_t x = place.StartX + g.X, y = place.StartY + g.Y;
+        if (x <= cell.X0 || x >= cell.X1 || y <= cell.Y0 || y >= cell.Y1) continue;
+        cells[i].Objects.push_back(PointObject(140, 136, g.X, g.Y));
+        cells[i].Objects.push_back(CornerLine(cell, 8, g.X, g.Y));
+        wanted.push_back(int32_t(i));
+      }
+    ASSERT_EQ(wanted.size(), 5u);
+    OpenSet(WriteSet(cells), kWidth, kHeight);
+    std::vector<NavLayerEntry> layers;  // every layer but the chart outlines
+    draw_->GetLayerStates(layers);
+    for (NavLayerEntry& l : layers) l.State = l.Indices[0] == kNavOutlineLayer ? 0 : 1;
+    draw_->SetLayerStates(layers);
+    // Pixels about each corner's point that differ from the snapshot.
+    const auto changedNear = [&](const std::vector<uint16_t>& before) {
+      std::vector<int32_t> out;
+      const std::vector<uint16_t> now = Pixels();
+      for (const NavFinePoint& p : shown) {
+        int32_t n = 0;
+        for (int32_t y = p.Y - 12; y <= p.Y + 12; ++y)
+          for (int32_t x = p.X - 12; x <= p.X + 12; ++x) {
+            const size_t i = size_t(kHeight - 1 - y) * size_t(kWidth) + size_t(x);
+            n += now[i] != before[i] ? 1 : 0;
+          }
+        out.push_back(n);
+      }
+      return out;
+    };
+    // The lines over the cleared raster, then the soundings over them.
+    ASSERT_EQ(ViewAround(10.0, 4), 1);
+    draw_->SetViewCentre(c.Degrees, (x1_ + x2_) / 2, (y1_ + y2_) / 2);
+    ASSERT_TRUE(draw_->Draw(4, 0, 1));
+    const std::vector<int32_t> listed = Listed();
+    for (int32_t cell : wanted)
+      EXPECT_NE(std::find(listed.begin(), listed.end(), cell), listed.end()) << cell;
+    const std::vector<uint16_t> cleared(size_t(kWidth) * kHeight,
+                                        draw_->Settings().Options.Roles[kNavClearRole]);
+    const std::vector<uint16_t> lines = Pixels();
+    for (int32_t n : changedNear(cleared)) EXPECT_GT(n, 4) << "a line";
+    ASSERT_EQ(ViewAround(10.0, 1), 1);
+    draw_->SetViewCentre(c.Degrees, (x1_ + x2_) / 2, (y1_ + y2_) / 2);
+    ASSERT_TRUE(draw_->Draw(1, 0, 0));
+    for (int32_t n : changedNear(lines)) EXPECT_GT(n, 4) << "a sounding";
+    TearDown();
   }
 }
 }  // namespace
