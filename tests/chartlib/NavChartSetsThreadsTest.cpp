@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ChartSetSupport.h"
+#include "chartlib/NavChartCache.h"
 #include "kernel/StartupFlags.h"
 #include "storage/flash/FlashStore.h"
 #include "storage/flash/FlashTestFolder.h"
@@ -27,6 +28,10 @@ protected:
     StoreTest::SetUp();
     Restart();
     ThreadsStarted = 1;
+    // A fresh flash listing and chart cache: an earlier suite of this
+    // program may have left charts and slots in both.
+    GetFlashStore().ResetForTest();
+    NavChartCache::Instance().ResetForTest();
     charts_ = folder_.Folder("Orvane/Charts");
     tFlashTestFolder::SetDeviceSlots(folder_.Folder("demo"), folder_.Folder("maps"), charts_,
                                      folder_.Folder("card"));

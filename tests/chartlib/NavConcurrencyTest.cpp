@@ -30,6 +30,10 @@ protected:
     StoreTest::SetUp();
     Restart();
     ThreadsStarted = 1;
+    // A fresh flash listing and chart cache: an earlier suite of this
+    // program may have left charts and slots in both.
+    GetFlashStore().ResetForTest();
+    NavChartCache::Instance().ResetForTest();
     charts_ = folder_.Folder("Orvane/Charts");
     tFlashTestFolder::SetDeviceSlots(folder_.Folder("demo"), folder_.Folder("maps"), charts_,
                                      folder_.Folder("card"));
