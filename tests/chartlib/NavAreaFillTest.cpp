@@ -17,6 +17,8 @@ using namespace Orvane;
 using raster_test::Raster;
 using Pixels = std::set<std::pair<int32_t, int32_t>>;
 
+class NavAreaFillTest : public raster_test::tRasterRegistryTest {};
+
 NavCellOutline WholeCell(int32_t width, int32_t height) {
   NavCellOutline cell;
   cell.minX = 0, cell.minY = 0, cell.maxX = width, cell.maxY = height;
@@ -45,7 +47,7 @@ std::set<int32_t> RowsOf(const Pixels& pixels, int32_t height) {
   return ys;
 }
 
-TEST(NavAreaFillTest, TriangleFillsUpToItsApexRow) {
+TEST_F(NavAreaFillTest, TriangleFillsUpToItsApexRow) {
   Raster r(30, 30);
   EXPECT_EQ(Area(r).Add({0, 10, 20, 10, 10, 20, 0, 10}).Fill(r), kNavOk);
   const std::set<int32_t> ys = RowsOf(r.Drawn(), 30);
@@ -57,7 +59,7 @@ TEST(NavAreaFillTest, TriangleFillsUpToItsApexRow) {
   EXPECT_EQ(r.At(20, 29 - 10), 0);  // the right edge is not filled
 }
 
-TEST(NavAreaFillTest, RingsLeaveTheirHoleAndSeparatePartsAreAllFilled) {
+TEST_F(NavAreaFillTest, RingsLeaveTheirHoleAndSeparatePartsAreAllFilled) {
   Raster r(60, 60);
   Area area(r);
   area.Add({5, 5, 35, 5, 35, 35, 5, 35, 5, 5}).Add({15, 15, 25, 15, 25, 25, 15, 25, 15, 15});
@@ -69,7 +71,7 @@ TEST(NavAreaFillTest, RingsLeaveTheirHoleAndSeparatePartsAreAllFilled) {
   EXPECT_EQ(r.Drawn().size(), size_t(30 * 30 - 10 * 10 + 10 * 10));
 }
 
-TEST(NavAreaFillTest, SpansAreCutToEachCell) {
+TEST_F(NavAreaFillTest, SpansAreCutToEachCell) {
   Raster r(100, 40);
   NavCellOutline left, right;
   left.minX = 0, left.minY = 0, left.maxX = 49, left.maxY = 39;
@@ -94,7 +96,7 @@ TEST(NavAreaFillTest, SpansAreCutToEachCell) {
 // Turned cells one after another, as a drawing thread meets them: each fill
 // covers on every row exactly the cell's extent there, also when the next
 // cell differs from the last only in one corner or the raster's height.
-TEST(NavAreaFillTest, EachTurnedCellCoversItsOwnRowExtents) {
+TEST_F(NavAreaFillTest, EachTurnedCellCoversItsOwnRowExtents) {
   struct tCase {
     int32_t height;
     double angle;
@@ -123,7 +125,7 @@ TEST(NavAreaFillTest, EachTurnedCellCoversItsOwnRowExtents) {
   }
 }
 
-TEST(NavAreaFillTest, EdgeTableAndBoxLimits) {
+TEST_F(NavAreaFillTest, EdgeTableAndBoxLimits) {
   Raster r(40, 40);
   Area area(r);
   std::vector<int32_t> zigzag;
@@ -149,7 +151,7 @@ TEST(NavAreaFillTest, EdgeTableAndBoxLimits) {
   EXPECT_TRUE(none.Drawn().empty());
 }
 
-TEST(NavAreaFillTest, HatchCoversTheSolidPixelsAndIsAnchoredToItsArea) {
+TEST_F(NavAreaFillTest, HatchCoversTheSolidPixelsAndIsAnchoredToItsArea) {
   raster_test::RegisterTestPatterns();
   Raster solid(50, 50), hatched(50, 50);
   const NavBox box{3, 4, 40, 37};
@@ -174,7 +176,7 @@ TEST(NavAreaFillTest, HatchCoversTheSolidPixelsAndIsAnchoredToItsArea) {
 // The layers after the first draw the spans the first scan kept: the same
 // pixels as a scan of their own, whatever the cells and the pattern, and a
 // new object's edges are scanned afresh.
-TEST(NavAreaFillTest, LaterLayersMatchANewScan) {
+TEST_F(NavAreaFillTest, LaterLayersMatchANewScan) {
   raster_test::RegisterTestPatterns();
   const std::vector<std::vector<int32_t>> rings = {{3, 4, 50, 2, 57, 30, 31, 56, 2, 40, 3, 4},
                                                    {15, 15, 30, 16, 28, 30, 14, 29, 15, 15}};
@@ -213,14 +215,14 @@ TEST(NavAreaFillTest, LaterLayersMatchANewScan) {
   }
 }
 
-TEST(NavAreaFillTest, WildPointsStayInsideTheRaster) {
+TEST_F(NavAreaFillTest, WildPointsStayInsideTheRaster) {
   Raster r(31, 17);
   Area(r).Add({INT_MIN, INT_MIN, INT_MAX, 5, 7, INT_MAX, -5, 3, INT_MIN, INT_MIN}).Fill(r);
   EXPECT_TRUE(r.GuardsIntact());
   EXPECT_FALSE(r.Drawn().empty());
 }
 
-TEST(NavAreaFillTest, RingBufferKeepsWhatFits) {
+TEST_F(NavAreaFillTest, RingBufferKeepsWhatFits) {
   auto rings = std::make_unique<NavRingBuffer>();
   const std::vector<int32_t> square = {0, 0, 5, 0, 5, 5, 0, 0};
   NavKeepRing(*rings, 3, square.data());

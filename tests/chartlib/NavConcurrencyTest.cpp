@@ -40,6 +40,13 @@ protected:
     tFlashTestFolder::WriteFile(charts_ + "a.nv2", tFlashTestFolder::Pattern(kFileSize, 1));
     tFlashTestFolder::WriteFile(charts_ + "b.nv2", tFlashTestFolder::Pattern(kFileSize, 2));
     GetFlashStore().Start();
+    offset_ = GetOrvaneSettings().GetUtcOffset();
+  }
+  // The clock's offsets went into the process's settings: the next suite
+  // finds the offset this one found.
+  void TearDown() override {
+    GetOrvaneSettings().SetUtcOffset(offset_);
+    StoreTest::TearDown();
   }
 
   static int32_t Slot(const std::string& path, int32_t kind) {
@@ -54,6 +61,7 @@ protected:
 
   tFlashTestFolder folder_;
   std::string charts_;
+  int32_t offset_ = 0;
 };
 
 TEST_F(ChartLibraryThreadsTest, TwoFilesReadOnTwoThreadsWhileTheClockSetsTheOffset) {

@@ -50,13 +50,7 @@ void UseFont(NavRasterContext& c, const NavBitmapFont& f) {
   NavRasterSelectTextFont(c, 69);
 }
 
-class NavGlyphBlitTest : public ::testing::Test {
-protected:
-  void TearDown() override {
-    NavRasterRegisterTextFont(nullptr, 69);
-    NavRasterSetGlyphRoutine(nullptr);
-  }
-};
+class NavGlyphBlitTest : public raster_test::tRasterRegistryTest {};
 
 // Where the ray at `degrees` leaves the w x h box laid into its quadrant,
 // each coordinate rounded half away from zero.

@@ -19,10 +19,9 @@ constexpr uint16_t kLabelBack = 0x1234, kLabelInk = 0x0000;
 const uint16_t kLabelPalette[16] = {0x0000, 0x8000, 0xADB0, 0x9E60, 0x9E60, 0xF6EF, 0xFF4E, 0x8400,
                                     0x001F, 0xC819, 0x05FD, 0x25BF, 0x25BF, 0xEF5D, 0x94B2, 0xF980};
 
-class NavLabelsTest : public ::testing::Test {
+class NavLabelsTest : public raster_test::tRasterRegistryTest {
 protected:
   void SetUp() override { NavCoreRegisterFonts(0); }
-  void TearDown() override { NavRasterSetGlyphRoutine(nullptr); }
 
   static Raster Make(int32_t w = 120, int32_t h = 80) {
     Raster r(w, h, kLabelBack);

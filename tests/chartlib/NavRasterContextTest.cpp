@@ -11,7 +11,9 @@ namespace {
 using namespace Orvane;
 using raster_test::Raster;
 
-TEST(NavRasterContextTest, OddWidthPacksTheLastPixelInTheLowHalf) {
+class NavRasterContextTest : public raster_test::tRasterRegistryTest {};
+
+TEST_F(NavRasterContextTest, OddWidthPacksTheLastPixelInTheLowHalf) {
   Raster r(801, 3);
   EXPECT_EQ(r.c.wordsPerRow, 401);
   EXPECT_EQ(r.c.bufferSize, 401 * 3 * 4);
@@ -23,7 +25,7 @@ TEST(NavRasterContextTest, OddWidthPacksTheLastPixelInTheLowHalf) {
   EXPECT_TRUE(r.GuardsIntact());
 }
 
-TEST(NavRasterContextTest, ClipRectangleIsClampedAndReported) {
+TEST_F(NavRasterContextTest, ClipRectangleIsClampedAndReported) {
   struct Case {
     int32_t x, y, w, h;
     uint32_t result;
@@ -44,7 +46,7 @@ TEST(NavRasterContextTest, ClipRectangleIsClampedAndReported) {
   }
 }
 
-TEST(NavRasterContextTest, RectangleFillIsCutToTheClip) {
+TEST_F(NavRasterContextTest, RectangleFillIsCutToTheClip) {
   Raster r(40, 20);
   NavRasterSetClip(r.c, 10, 0, 20, 20);
   EXPECT_EQ(NavRasterFillRect(r.c, 5, 5, 10, 3), kNavOk);
@@ -59,7 +61,7 @@ TEST(NavRasterContextTest, RectangleFillIsCutToTheClip) {
   EXPECT_TRUE(r.GuardsIntact());
 }
 
-TEST(NavRasterContextTest, SettersCheckTheirLimitsAndReportConflicts) {
+TEST_F(NavRasterContextTest, SettersCheckTheirLimitsAndReportConflicts) {
   Raster r(10, 10);
   NavRasterContext& c = r.c;
   EXPECT_EQ(NavRasterSetThickLines(c, 1), kNavOk);
@@ -92,7 +94,7 @@ TEST(NavRasterContextTest, SettersCheckTheirLimitsAndReportConflicts) {
   EXPECT_EQ(NavRasterSymbolSetSlot(50)->bitsPerPixel, 4);
 }
 
-TEST(NavRasterContextTest, FillStyleChoosesSolidOrHatched) {
+TEST_F(NavRasterContextTest, FillStyleChoosesSolidOrHatched) {
   raster_test::RegisterTestPatterns();
   struct Case {
     uint8_t set, pattern;
@@ -109,7 +111,7 @@ TEST(NavRasterContextTest, FillStyleChoosesSolidOrHatched) {
   }
 }
 
-TEST(NavRasterContextTest, PatternAndSymbolSelectionsStayInsideTheirData) {
+TEST_F(NavRasterContextTest, PatternAndSymbolSelectionsStayInsideTheirData) {
   raster_test::RegisterTestPatterns();
   Raster r(10, 10);
   NavRasterSelectPatternSet(r.c, 0);
@@ -128,7 +130,7 @@ TEST(NavRasterContextTest, PatternAndSymbolSelectionsStayInsideTheirData) {
   EXPECT_EQ(NavRasterSymbolSetSlot(60)->bytesPerRow, 8);
 }
 
-TEST(NavRasterContextTest, DrawModesTouchOnlyTheirHalfOfTheWord) {
+TEST_F(NavRasterContextTest, DrawModesTouchOnlyTheirHalfOfTheWord) {
   struct Case {
     uint8_t mode;
     uint32_t want;  // 0xABCD1234 with colour 0x0FF0 at each half
@@ -145,7 +147,7 @@ TEST(NavRasterContextTest, DrawModesTouchOnlyTheirHalfOfTheWord) {
             0x12345678u);
 }
 
-TEST(NavRasterContextTest, SquarePenIsClipped) {
+TEST_F(NavRasterContextTest, SquarePenIsClipped) {
   Raster r(20, 20);
   NavRasterPlotSquare(r.c, 5, 5);
   EXPECT_EQ(r.Drawn().size(), 1u);
@@ -169,7 +171,7 @@ uint32_t RecordGlyph(NavRasterContext&, uint8_t code) {
   return code == '!' ? kNavRasterBadFont : kNavOk;
 }
 
-TEST(NavRasterContextTest, TextRunsBackwardsWhenTurnedOver) {
+TEST_F(NavRasterContextTest, TextRunsBackwardsWhenTurnedOver) {
   Raster r(10, 10);
   NavRasterSetGlyphRoutine(RecordGlyph);
   struct Case {
@@ -187,10 +189,9 @@ TEST(NavRasterContextTest, TextRunsBackwardsWhenTurnedOver) {
     EXPECT_EQ(NavRasterDrawText(r.c, reinterpret_cast<const uint8_t*>(k.text)), k.result) << k.angle;
     EXPECT_EQ(gGlyphs, k.order) << k.angle;
   }
-  NavRasterSetGlyphRoutine(nullptr);
 }
 
-TEST(NavRasterContextTest, AbortedContextDrawsNothing) {
+TEST_F(NavRasterContextTest, AbortedContextDrawsNothing) {
   Raster r(20, 20);
   const auto before = r.Pixels();
   NavRasterContext nobuffer;

@@ -15,6 +15,8 @@ namespace {
 using namespace Orvane;
 using raster_test::Raster;
 
+class NavRasterGoldenTest : public raster_test::tRasterRegistryTest {};
+
 constexpr uint16_t kNavy = 0x0010, kSand = 0xEF5B, kRed = 0xF800, kGreen = 0x07E0, kBlue = 0x001F;
 constexpr uint16_t kBlack = 0x0000, kMagenta = 0xF81F, kOrange = 0xFC00, kGrey = 0x8410, kWhite = 0xFFFF;
 
@@ -39,7 +41,7 @@ void Polyline(NavRasterContext& c, std::vector<int32_t> points) {
   NavRasterPolyline(c, points.data());
 }
 
-TEST(NavRasterGoldenTest, Primitives) {
+TEST_F(NavRasterGoldenTest, Primitives) {
   raster_test::RegisterTestPatterns();
   Raster r(321, 201, kSand);  // odd width: the last pixel of a row is the low half of its word
   NavRasterContext& c = r.c;

@@ -15,13 +15,15 @@ using namespace Orvane;
 using raster_test::Raster;
 using Pixels = std::set<std::pair<int32_t, int32_t>>;
 
+class NavRasterLinesTest : public raster_test::tRasterRegistryTest {};
+
 Pixels Row(int32_t row, std::initializer_list<int32_t> xs) {
   Pixels out;
   for (int32_t x : xs) out.insert({x, row});
   return out;
 }
 
-TEST(NavRasterLinesTest, OnePixelLineLeavesItsFarEnd) {
+TEST_F(NavRasterLinesTest, OnePixelLineLeavesItsFarEnd) {
   Raster forward(40, 30), backward(40, 30);
   EXPECT_EQ(NavRasterDrawLine(forward.c, 1, 10, 10, 20, 12), kNavOk);
   EXPECT_EQ(NavRasterDrawLine(backward.c, 1, 20, 12, 10, 10), kNavOk);
@@ -36,7 +38,7 @@ TEST(NavRasterLinesTest, OnePixelLineLeavesItsFarEnd) {
   EXPECT_EQ(diagonal.Drawn(), (Pixels{{5, 24}, {4, 25}, {3, 26}, {2, 27}, {1, 28}}));
 }
 
-TEST(NavRasterLinesTest, OutcodeClipperDropsMissesAndCutsCrossings) {
+TEST_F(NavRasterLinesTest, OutcodeClipperDropsMissesAndCutsCrossings) {
   Raster r(40, 40);
   NavRasterSetClip(r.c, 10, 20, 10, 10);     // x 10..19, rows 10..19
   int32_t x0 = 0, r0 = 15, x1 = 15, r1 = 0;  // through the corner region only
@@ -48,7 +50,7 @@ TEST(NavRasterLinesTest, OutcodeClipperDropsMissesAndCutsCrossings) {
   EXPECT_TRUE(r.Drawn().empty());
 }
 
-TEST(NavRasterLinesTest, ShortLinesDrawTheirStartOnly) {
+TEST_F(NavRasterLinesTest, ShortLinesDrawTheirStartOnly) {
   for (auto [dx, dr] : {std::pair{0, 0}, {1, 0}, {1, 1}, {0, -1}}) {
     Raster r(10, 10);
     EXPECT_EQ(NavRasterSolidLine(r.c, 4, 4, 4 + dx, 4 + dr, 1), kNavOk);
@@ -57,7 +59,7 @@ TEST(NavRasterLinesTest, ShortLinesDrawTheirStartOnly) {
   }
 }
 
-TEST(NavRasterLinesTest, LinesEnteringTheClipDrawTheBorderAndStopBeforeTheirEnd) {
+TEST_F(NavRasterLinesTest, LinesEnteringTheClipDrawTheBorderAndStopBeforeTheirEnd) {
   Raster vertical(30, 30), diagonal(30, 30);
   for (Raster* r : {&vertical, &diagonal}) NavRasterSetClip(r->c, 0, 10, 30, 10);  // rows 10..19
   EXPECT_EQ(NavRasterSolidLine(vertical.c, 5, 0, 5, 15, 1), kNavOk);
@@ -71,7 +73,7 @@ TEST(NavRasterLinesTest, LinesEnteringTheClipDrawTheBorderAndStopBeforeTheirEnd)
   EXPECT_EQ(vertical.Drawn().size(), 5u);
 }
 
-TEST(NavRasterLinesTest, SpansCoverTheirCounts) {
+TEST_F(NavRasterLinesTest, SpansCoverTheirCounts) {
   struct Case {
     const char* what;
     void (*draw)(NavRasterContext&);
@@ -108,7 +110,7 @@ TEST(NavRasterLinesTest, SpansCoverTheirCounts) {
 
 // Replace-mode spans take a path of their own: every start and length of a
 // row over pixels that all differ, against the pixel rule of each mode.
-TEST(NavRasterLinesTest, SpansOfEveryStartAndLengthWriteOnlyTheirPixels) {
+TEST_F(NavRasterLinesTest, SpansOfEveryStartAndLengthWriteOnlyTheirPixels) {
   constexpr int32_t kWidth = 21;  // odd: the row's last word is half used
   constexpr uint16_t kPen = 0x5A3C;
   for (const uint8_t mode : {kNavModeReplace, kNavModeAnd, kNavModeOr, kNavModeXor})
@@ -138,7 +140,7 @@ TEST(NavRasterLinesTest, SpansOfEveryStartAndLengthWriteOnlyTheirPixels) {
       }
 }
 
-TEST(NavRasterLinesTest, DashedLinesKeepTheirPhaseAcrossVertices) {
+TEST_F(NavRasterLinesTest, DashedLinesKeepTheirPhaseAcrossVertices) {
   raster_test::RegisterTestPatterns();
   Raster r(24, 12), whole(24, 12);
   for (Raster* k : {&r, &whole}) {
@@ -161,7 +163,7 @@ TEST(NavRasterLinesTest, DashedLinesKeepTheirPhaseAcrossVertices) {
   EXPECT_EQ(r.Drawn().count({7, 10}), 0u);
 }
 
-TEST(NavRasterLinesTest, ThickDashedLinesAreOnePixelWide) {
+TEST_F(NavRasterLinesTest, ThickDashedLinesAreOnePixelWide) {
   raster_test::RegisterTestPatterns();
   Raster dashed(30, 30), thick(30, 30);
   for (Raster* r : {&dashed, &thick}) {
@@ -176,7 +178,7 @@ TEST(NavRasterLinesTest, ThickDashedLinesAreOnePixelWide) {
   EXPECT_EQ(thick.Drawn().size(), 5u * 22u);  // 18 points of a 5-pixel pen
 }
 
-TEST(NavRasterLinesTest, SixteenByTwentyPatternsUseTwoBytesARow) {
+TEST_F(NavRasterLinesTest, SixteenByTwentyPatternsUseTwoBytesARow) {
   raster_test::RegisterTestPatterns();
   Raster r(16, 8);
   NavRasterSelectPatternSet(r.c, 2);
@@ -187,7 +189,7 @@ TEST(NavRasterLinesTest, SixteenByTwentyPatternsUseTwoBytesARow) {
   EXPECT_EQ(r.Drawn(), (Pixels{{8, 3}, {9, 3}, {10, 4}}));
 }
 
-TEST(NavRasterLinesTest, XorPolygonLeavesEveryVertexOnce) {
+TEST_F(NavRasterLinesTest, XorPolygonLeavesEveryVertexOnce) {
   Raster r(40, 40);
   NavRasterSetDrawMode(r.c, kNavModeXor);
   NavRasterSetForeground(r.c, 0x0F0F);
@@ -197,7 +199,7 @@ TEST(NavRasterLinesTest, XorPolygonLeavesEveryVertexOnce) {
   for (const auto& v : vertices) EXPECT_EQ(r.At(v[0], 39 - v[1]), 0x0F0F) << v[0];
 }
 
-TEST(NavRasterLinesTest, WildCoordinatesStayInsideTheClip) {
+TEST_F(NavRasterLinesTest, WildCoordinatesStayInsideTheClip) {
   raster_test::RegisterTestPatterns();
   const int32_t wild[][4] = {
       {INT_MIN, INT_MIN, INT_MAX, INT_MAX},
@@ -230,7 +232,7 @@ TEST(NavRasterLinesTest, WildCoordinatesStayInsideTheClip) {
     }
 }
 
-TEST(NavRasterLinesTest, ArcOfAQuarterTurn) {
+TEST_F(NavRasterLinesTest, ArcOfAQuarterTurn) {
   Raster r(40, 40);
   NavRasterMoveTo(r.c, 10, 10);
   EXPECT_EQ(NavRasterArc(r.c, 5, 5, 0, 3.14159265 / 2, 10), kNavOk);  // centre (15, 15): row 24
@@ -246,7 +248,7 @@ TEST(NavRasterLinesTest, ArcOfAQuarterTurn) {
   EXPECT_TRUE(none.GuardsIntact());
 }
 
-TEST(NavRasterLinesTest, ArrowsAndItemLines) {
+TEST_F(NavRasterLinesTest, ArrowsAndItemLines) {
   Raster r(60, 40);
   // The first segment is too short for its head and is passed over.
   const int32_t list[] = {6, 5, 5, 7, 5, 47, 5};
@@ -267,7 +269,7 @@ TEST(NavRasterLinesTest, ArrowsAndItemLines) {
   EXPECT_EQ(item.At(11, 28), 0xF81F);  // the shaft starts 10 up and right
 }
 
-TEST(NavRasterLinesTest, SegmentIsCutToARotatedCell) {
+TEST_F(NavRasterLinesTest, SegmentIsCutToARotatedCell) {
   NavCellOutline cell;
   NavRotatedOutline(NavBox{10, 10, 30, 30}, NavViewRecord{0.5, 20, 20}, cell);
   int32_t x0 = 20, y0 = 20, x1 = 60, y1 = 20;

@@ -22,6 +22,8 @@ namespace {
 using namespace Orvane;
 using raster_test::Raster;
 
+class NavRasterRunsTest : public raster_test::tRasterRegistryTest {};
+
 constexpr uint8_t kRunModes[] = {kNavModeReplace, kNavModeAnd, kNavModeOr, kNavModeXor};
 
 void FillNoise(Raster& r, uint32_t seed) {
@@ -110,7 +112,7 @@ struct RunsClip {
 constexpr RunsClip kPenClips[] = {{0, 0, 41, 30}, {3, 4, 30, 21}, {6, 7, 25, 16}};
 constexpr RunsClip kHatchClips[] = {{0, 0, 150, 30}, {3, 4, 130, 21}, {6, 7, 131, 16}};
 
-TEST(NavRasterRunsTest, SquarePenMatchesASquareAtEveryPoint) {
+TEST_F(NavRasterRunsTest, SquarePenMatchesASquareAtEveryPoint) {
   // Segments: every direction, steep and shallow, level and upright, a point
   // and a step, ends outside each border and both ends outside.
   std::vector<std::array<int32_t, 4>> segments = {
@@ -176,7 +178,7 @@ uint32_t PerPixelSolidLine(NavRasterContext& c, int32_t x0, int32_t row0, int32_
   return kNavOk;
 }
 
-TEST(NavRasterRunsTest, SolidLineMatchesAPixelAtEveryPoint) {
+TEST_F(NavRasterRunsTest, SolidLineMatchesAPixelAtEveryPoint) {
   // Shallow lines are written a row's run at a time: long and short runs,
   // both directions, 45 degrees, nearly level, and ends cut by the clip.
   std::vector<std::array<int32_t, 4>> segments = {
@@ -218,7 +220,7 @@ struct RunsPattern {
 constexpr RunsPattern kRunsPatterns[] = {{40, 8, 8, 8},     {41, 7, 5, 5},  {42, 12, 6, 12},
                                          {43, 105, 9, 126}, {44, 16, 8, 7}, {45, 1030, 2, 258}};
 
-TEST(NavRasterRunsTest, HatchSpanMatchesAPatternBitPerPixel) {
+TEST_F(NavRasterRunsTest, HatchSpanMatchesAPatternBitPerPixel) {
   std::vector<uint8_t> noise(512);
   uint32_t seed = 5;
   for (uint8_t& b : noise) b = uint8_t((seed = seed * 1664525u + 1013904223u) >> 24);
@@ -269,7 +271,7 @@ TEST(NavRasterRunsTest, HatchSpanMatchesAPatternBitPerPixel) {
   for (const RunsPattern& p : kRunsPatterns) NavRasterRegisterPatternSet(nullptr, p.slot, 0, 0, 0, 0);
 }
 
-TEST(NavRasterRunsTest, HatchSpanFollowsAPatternRegisteredAgain) {
+TEST_F(NavRasterRunsTest, HatchSpanFollowsAPatternRegisteredAgain) {
   // The same buffer and sizes registered again after its bits changed: the
   // span draws the new bits, in every mode, on rows drawn before and not.
   constexpr uint8_t kSlot = 46;
@@ -353,7 +355,7 @@ std::vector<DashSet> DashSets() {
   return sets;
 }
 
-TEST(NavRasterRunsTest, DashedLineMatchesAPatternBitPerPoint) {
+TEST_F(NavRasterRunsTest, DashedLineMatchesAPatternBitPerPoint) {
   // Paths drawn end to end, so that the dash phase carries over every join:
   // many short segments (single points among them), segments shorter than a
   // dash, long lines in every direction, lines entering and leaving the clip

@@ -13,7 +13,9 @@ using namespace Orvane;
 using raster_test::Raster;
 using Pixels = std::set<std::pair<int32_t, int32_t>>;
 
-TEST(NavRasterShapesTest, TurnedPointsRoundHalfAwayFromZero) {
+class NavRasterShapesTest : public raster_test::tRasterRegistryTest {};
+
+TEST_F(NavRasterShapesTest, TurnedPointsRoundHalfAwayFromZero) {
   struct Case {
     NavRotationPair pair;
     int32_t x, y, wantX, wantY;
@@ -33,7 +35,7 @@ TEST(NavRasterShapesTest, TurnedPointsRoundHalfAwayFromZero) {
   }
 }
 
-TEST(NavRasterShapesTest, TriangleOnOneRowIsOneSpan) {
+TEST_F(NavRasterShapesTest, TriangleOnOneRowIsOneSpan) {
   Raster r(30, 10);
   const int32_t xs[3] = {20, 4, 11}, rows[3] = {6, 6, 6};
   EXPECT_EQ(NavFillTriangle(r.c, xs, rows), kNavOk);
@@ -45,7 +47,7 @@ TEST(NavRasterShapesTest, TriangleOnOneRowIsOneSpan) {
   EXPECT_TRUE(r.GuardsIntact());
 }
 
-TEST(NavRasterShapesTest, ArrowArgumentsAndShortArrows) {
+TEST_F(NavRasterShapesTest, ArrowArgumentsAndShortArrows) {
   Raster r(40, 40);
   struct Case {
     NavArrowShape shape;
@@ -68,7 +70,7 @@ TEST(NavRasterShapesTest, ArrowArgumentsAndShortArrows) {
   EXPECT_TRUE(r.GuardsIntact());
 }
 
-TEST(NavRasterShapesTest, TickLinesMarkEverySeventhPixel) {
+TEST_F(NavRasterShapesTest, TickLinesMarkEverySeventhPixel) {
   Raster plain(40, 20), gapped(40, 20);
   EXPECT_EQ(NavDrawTickLine(plain.c, 2, 10, 30, 10, false), kNavOk);
   EXPECT_EQ(NavDrawTickLine(gapped.c, 2, 10, 30, 10, true), kNavOk);
@@ -89,7 +91,7 @@ TEST(NavRasterShapesTest, TickLinesMarkEverySeventhPixel) {
   EXPECT_EQ(styled.c.patternOn, 1);
 }
 
-TEST(NavRasterShapesTest, RoundPenLines) {
+TEST_F(NavRasterShapesTest, RoundPenLines) {
   Raster dot(20, 20), line(40, 20), styled(40, 20);
   EXPECT_EQ(NavDrawRoundPenLine(dot.c, 5, 5, 5, 5), kNavOk);
   EXPECT_EQ(dot.Drawn(), (Pixels{{5, 5}}));
@@ -108,7 +110,7 @@ TEST(NavRasterShapesTest, RoundPenLines) {
 }
 
 // In XOR mode drawing any figure twice gives back the raster it was drawn on.
-TEST(NavRasterShapesTest, EveryFigureDrawnTwiceInXorRestoresTheRaster) {
+TEST_F(NavRasterShapesTest, EveryFigureDrawnTwiceInXorRestoresTheRaster) {
   raster_test::RegisterTestPatterns();
   const std::pair<const char*, std::function<void(NavRasterContext&)>> figures[] = {
       {"polyline",

@@ -80,6 +80,9 @@ TEST(NavSettingsTest, TheProcessSettingsStartWithTheHostsDefaultsAndKeepWhatChan
   EXPECT_TRUE(settings.SetValue48(2));
   EXPECT_EQ(settings.GetValue48(), 2);
   EXPECT_EQ(settings.GetValue52(), 2);
+  // The process's instance goes back to the defaults for the suites after.
+  settings.SetValue40(1);
+  settings.SetValue48(1);
 }
 
 TEST(NavSettingsTest, ADateTimePacksItsDayAndTimeOfDay) {

@@ -2,19 +2,15 @@
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "chartlib/NavChartCache.h"
+#include "OrvaneFixture.h"
 #include "chartlib/core/NavAttributeCatalogue.h"
 #include "chartlib/core/NavAttributes.h"
 #include "chartlib/core/NavTextTable.h"
-#include "chartlib/port/NavFile.h"
 #include "orvane/OrvaneAttributes.h"
 #include "orvane/OrvaneWriter.h"
-#include "storage/flash/FlashStore.h"
-#include "storage/flash/FlashTestFolder.h"
 
 namespace {
 
@@ -43,41 +39,10 @@ std::string AttrPayloadText(const NavAttributeValue& v) {
   return std::string(reinterpret_cast<const char*>(v.Payload.data()), v.Value);
 }
 
-// Blocks are read through chart cache slots over files in one chart folder
-// kept for the whole process: the flash package lists its folders once, so
-// a fresh folder in a later case would not be readable.
-class OrvaneAttributesTest : public ::testing::Test {
+// Blocks are read through chart cache slots over files of the case's own
+// chart folder.
+class OrvaneAttributesTest : public tOrvaneComponentTest {
 protected:
-  void TearDown() override {
-    for (int32_t slot : slots_) NavChartCache::Instance().ReleaseSlot(slot);
-  }
-
-  static const std::string& ChartFolder() {
-    static tFlashTestFolder folder;
-    static const std::string charts = [] {
-      const std::string orvane = folder.Folder("Orvane/Charts");
-      tFlashTestFolder::SetDeviceSlots(folder.Folder("demo"), folder.Folder("maps"), orvane,
-                                       folder.Folder("card"));
-      return orvane;
-    }();
-    return charts;
-  }
-
-  int32_t Open(const tAttrBytes& bytes) {
-    static int next = 0;
-    const std::string path = ChartFolder() + "a" + std::to_string(next++) + ".nv2";
-    tFlashTestFolder::WriteFile(path, std::string(bytes.begin(), bytes.end()));
-    GetFlashStore().Start();
-    NavChartCache& cache = NavChartCache::Instance();
-    const int32_t slot = cache.AcquireSlot();
-    NavFileSlot& s = *cache.SlotOrNull(slot);
-    s.File = std::make_unique<NavFile>();
-    EXPECT_TRUE(s.File->Open(path, NavFile::kModeRead)) << path;
-    s.CreateCaches(0);
-    slots_.push_back(slot);
-    return slot;
-  }
-
   // A feature whose block is these bytes. The file goes on after the block
   // with bytes that would decode as values, so a read past the block's end
   // shows as a wrong answer, not only under a sanitizer.
@@ -103,7 +68,6 @@ protected:
   }
 
   int32_t slot_ = -1;
-  std::vector<int32_t> slots_;
 };
 
 TEST(OrvaneAttributeCatalogue, ClassTableRows) {

@@ -20,10 +20,9 @@ namespace {
 using namespace Orvane;
 using raster_test::Raster;
 
-class OrvaneDescriptionThreadsTest : public ::testing::Test {
+class OrvaneDescriptionThreadsTest : public raster_test::tRasterRegistryTest {
 protected:
   void SetUp() override { NavCoreRegisterFonts(0); }
-  void TearDown() override { NavRasterSetGlyphRoutine(nullptr); }
 };
 
 void PutEntry(NavAttributeList& list, uint8_t kind, uint16_t code, uint32_t type, uint32_t value,

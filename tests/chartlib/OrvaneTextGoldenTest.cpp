@@ -37,10 +37,9 @@ std::vector<uint8_t> WidenedRaster(const Raster& r) {
   return rgb;
 }
 
-class OrvaneTextGoldenTest : public ::testing::Test {
+class OrvaneTextGoldenTest : public raster_test::tRasterRegistryTest {
 protected:
   void SetUp() override { NavCoreRegisterFonts(0); }
-  void TearDown() override { NavRasterSetGlyphRoutine(nullptr); }
   static void Prepare(Raster& r) {
     NavCoreRegisterSymbolSets(r.c);
     NavRasterSetPalette(r.c, kChartPalette, 30);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <set>
 #include <utility>
@@ -72,5 +73,49 @@ inline void RegisterTestPatterns() {
   NavRasterRegisterPatternSet(set2.data(), 2, 16, 20, 40, 1);
   NavRasterRegisterPatternSet(set5.data(), 5, 105, 105, 1470, 1);
 }
+
+// The raster's registries (fonts, symbol sets, pattern sets, the glyph
+// routine) are process-wide, and the chart drawing fills them once, with its
+// first drawing context: a test that registers its own puts back what it
+// found, or a later drawing in the same program would draw with the test's
+// sets, or with no glyph routine draw no text at all.
+class tKeptRegistries {
+public:
+  tKeptRegistries() : glyphs_(NavRasterGlyphRoutine()) {
+    for (int32_t i = 0; i < kNavFontSlots; ++i) fonts_[size_t(i)] = NavRasterFontSlot(i);
+    for (int32_t i = 0; i < kNavSymbolSetSlots; ++i) symbols_[size_t(i)] = *NavRasterSymbolSetSlot(i);
+    for (int32_t i = 0; i < kNavPatternSetSlots; ++i) patterns_[size_t(i)] = *NavRasterPatternSetSlot(i);
+  }
+  ~tKeptRegistries() {
+    NavRasterSetGlyphRoutine(glyphs_);
+    for (int32_t i = 0; i < kNavFontSlots; ++i) NavRasterRegisterTextFont(fonts_[size_t(i)], i);
+    NavRasterContext scratch;
+    for (int32_t i = 0; i < kNavSymbolSetSlots; ++i) {
+      const NavSymbolSet& s = symbols_[size_t(i)];
+      NavRasterRegisterSymbolSet(scratch, s.data, uint8_t(i), s.width, s.height, s.bytesPerSymbol);
+      NavRasterSetSymbolDepth(i, s.bitsPerPixel);
+    }
+    for (int32_t i = 0; i < kNavPatternSetSlots; ++i) {
+      const NavPatternSet& p = patterns_[size_t(i)];
+      NavRasterRegisterPatternSet(p.data, uint8_t(i), p.width, p.height, p.bytesPerPattern, p.count);
+    }
+  }
+  tKeptRegistries(const tKeptRegistries&) = delete;
+  tKeptRegistries& operator=(const tKeptRegistries&) = delete;
+
+private:
+  NavGlyphRoutine glyphs_;
+  std::array<const NavBitmapFont*, kNavFontSlots> fonts_{};
+  std::array<NavSymbolSet, kNavSymbolSetSlots> symbols_{};
+  std::array<NavPatternSet, kNavPatternSetSlots> patterns_{};
+};
+
+// The fixture of the suites that register fonts, sets or a glyph routine of
+// their own: the registries are put back after each case, its TearDown
+// included.
+class tRasterRegistryTest : public ::testing::Test {
+private:
+  tKeptRegistries kept_;
+};
 
 }  // namespace raster_test
