@@ -36,8 +36,20 @@ TEST(FindScreenshotTest, FindListsTheStationsAtTheStartUpRange) {
   // The notice away, MENU, the second line ("Find..."): the tide station is
   // listed; then the category "Tides and currents" from the page's own menu
   // (its third line once a station is listed).
+  // Each key waits for the screen the one before opens: on a loaded machine
+  // the Find page may open seconds after its ENTER, and keys sent before
+  // that reach the chart page (its menu's third line measures).
+  const auto chartMenu = [](const std::vector<uint8_t>& s) {
+    return tEmulatorSession::PixelsNear(s, 40, 6, 200, 28, 0x00, 0x63, 0xF7) > 1500;
+  };
+  const auto findPage = [](const std::vector<uint8_t>& s) {
+    return tEmulatorSession::PixelsNear(s, 200, 4, 790, 20, 0x52, 0x5A, 0x73) > 5000 &&
+           tEmulatorSession::PixelsNear(s, 10, 120, 790, 470, 0, 0, 0) > 200000;
+  };
   emulator.Keys({"Escape", "m"}, 1000);
-  emulator.Keys({"Down", "Return"}, 2500);
+  ASSERT_TRUE(chartMenu(emulator.ScreenWhen(chartMenu, 20000))) << "no chart menu";
+  emulator.Keys({"Down", "Return"}, 1000);
+  ASSERT_TRUE(findPage(emulator.ScreenWhen(findPage, 30000))) << "no Find page";
   emulator.Keys({"m"}, 1200);
   emulator.Keys({"Down", "Down", "Return"}, 1200);
   emulator.Keys({"Down", "Down", "Return"}, 600);
@@ -45,7 +57,7 @@ TEST(FindScreenshotTest, FindListsTheStationsAtTheStartUpRange) {
   const auto listed = [](const std::vector<uint8_t>& s) {
     return CountPixels(s, 5, 64, 400, 80, Selection) > 2000 && CountPixels(s, 5, 84, 400, 102, White) > 100;
   };
-  const std::vector<uint8_t> found = emulator.ScreenWhen(listed, 10000);
+  const std::vector<uint8_t> found = emulator.ScreenWhen(listed, 20000);
   tEmulatorSession::Save(found, "find-start-up-range.png");
   const std::string output = emulator.Output();
   EXPECT_TRUE(emulator.Stop()) << output;
