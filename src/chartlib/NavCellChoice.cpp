@@ -55,17 +55,15 @@ NavCellReach NavRasterReach(const NavViewExtent& view) {
 
 NavCellReach NavPixelReach(const NavViewExtent& view, const NavRect& pixels) {
   NavCellReach reach = NavRasterReach(view);
-  NavRect& p = reach.Pixels;
-  p = NavRect{std::min(p.X0, pixels.X0), std::min(p.Y0, pixels.Y0), std::max(p.X1, pixels.X1),
-              std::max(p.Y1, pixels.Y1)};
+  reach.Pixels = NavRectUnion(reach.Pixels, pixels);
+  const NavRect& p = reach.Pixels;
   const double m = view.MetresPerPixel;
   const auto at = [&](int32_t origin, int32_t pixel, bool up) {
     const double metres = static_cast<double>(origin) + pixel * m;
     return NavSaturateInt32(up ? std::ceil(metres) : std::floor(metres));
   };
-  NavRect& g = reach.Ground;
-  g = NavRect{std::min(g.X0, at(view.X1, p.X0, false)), std::min(g.Y0, at(view.Y1, p.Y0, false)),
-              std::max(g.X1, at(view.X1, p.X1, true)), std::max(g.Y1, at(view.Y1, p.Y1, true))};
+  reach.Ground = NavRectUnion(reach.Ground, NavRect{at(view.X1, p.X0, false), at(view.Y1, p.Y0, false),
+                                                    at(view.X1, p.X1, true), at(view.Y1, p.Y1, true)});
   return reach;
 }
 

@@ -47,9 +47,6 @@ struct NavCellReach {
   NavRect Pixels;
 };
 
-inline bool NavSameRect(const NavRect& a, const NavRect& b) {
-  return a.X0 == b.X0 && a.Y0 == b.Y0 && a.X1 == b.X1 && a.Y1 == b.Y1;
-}
 inline bool NavSameReach(const NavCellReach& a, const NavCellReach& b) {
   return NavSameRect(a.Ground, b.Ground) && NavSameRect(a.Pixels, b.Pixels);
 }

@@ -212,7 +212,7 @@ NavCellReach NavDraw::TurnedReach() const {
     for (const int32_t y : {0, extent.PixelHeight}) {
       int32_t bx = x, by = y;
       NavTurnPoint(rotation, x, y, kNavTurnBack, bx, by);
-      box = NavRect{std::min(box.X0, bx), std::min(box.Y0, by), std::max(box.X1, bx), std::max(box.Y1, by)};
+      box = NavRectUnion(box, NavRect{bx, by, bx, by});
     }
   box = NavRect{box.X0 - kMargin, box.Y0 - kMargin, box.X1 + kMargin, box.Y1 + kMargin};
   return NavPixelReach(extent, box);
@@ -227,8 +227,7 @@ void NavDraw::ReachTurnedGround(NavChartContext& chart) const {
   NavFinePoint low, high;
   NavCoreWorldToFine(chart, NavGeoPoint{g.X0, g.Y0}, g.X0, g.X1, low);
   NavCoreWorldToFine(chart, NavGeoPoint{g.X1, g.Y1}, g.X0, g.X1, high);
-  NavRect& v = chart.ViewRect;
-  v = NavRect{std::min(v.X0, g.X0), std::min(v.Y0, g.Y0), std::max(v.X1, g.X1), std::max(v.Y1, g.Y1)};
+  chart.ViewRect = NavRectUnion(chart.ViewRect, g);
   NavFinePointPair& f = chart.ViewFine;
   f = NavFinePointPair{std::min(f.X0, low.X), std::min(f.Y0, low.Y), std::max(f.X1, high.X),
                        std::max(f.Y1, high.Y)};

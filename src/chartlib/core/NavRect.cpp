@@ -67,6 +67,10 @@ float NavRectArea(const NavRect& r) {
   return static_cast<float>((static_cast<double>(r.X1) - r.X0) * (static_cast<double>(r.Y1) - r.Y0));
 }
 
+NavRect NavRectUnion(const NavRect& a, const NavRect& b) {
+  return NavRect{std::min(a.X0, b.X0), std::min(a.Y0, b.Y0), std::max(a.X1, b.X1), std::max(a.Y1, b.Y1)};
+}
+
 int32_t NavRectIntersect(const NavRect& a, NavRect& b) {
   if (b.X0 == b.X1 && b.Y0 == b.Y1) return NavRectContainsPoint(a, b.X0, b.Y0);
   const NavRect c{std::max(a.X0, b.X0), std::max(a.Y0, b.Y0), std::min(a.X1, b.X1), std::min(a.Y1, b.Y1)};

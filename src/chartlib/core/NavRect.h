@@ -31,6 +31,11 @@ int32_t NavRectIntersects(const NavRect& r, const NavRect& segment);
 int32_t NavRectsMeet(const NavRect& a, const NavRect& b);
 int32_t NavRectContainsPoint(const NavRect& r, int64_t x, int64_t y);
 float NavRectArea(const NavRect& r);
+// The smallest rectangle holding both (no turn taken into account).
+NavRect NavRectUnion(const NavRect& a, const NavRect& b);
+inline bool NavSameRect(const NavRect& a, const NavRect& b) {
+  return a.X0 == b.X0 && a.Y0 == b.Y0 && a.X1 == b.X1 && a.Y1 == b.Y1;
+}
 // b becomes a ∩ b: 1 when that has a positive area, else b is zeroed and 0.
 // A point b is left alone and answers whether a contains it.
 int32_t NavRectIntersect(const NavRect& a, NavRect& b);
