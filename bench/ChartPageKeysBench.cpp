@@ -10,6 +10,7 @@
 #include <string>
 
 #include "StoreBenchSupport.h"
+#include "TreePaths.h"
 #include "chartpages/MapSettings.h"
 #include "chartpages/WndGPSMap.h"
 #include "events/EventGenerator.h"
@@ -29,11 +30,7 @@ namespace {
 
 constexpr double kKeysBenchDegree = 3.141592653589793 / 180.0;
 
-std::string KeysBenchSourceFolder() {
-  std::string here = __FILE__;
-  here = here.substr(0, here.rfind('/'));
-  return here.substr(0, here.rfind('/'));
-}
+std::string KeysBenchSourceFolder() { return FW_SOURCE_DIR; }
 
 void PrepareKeysBenchStore() {
   static const std::string store = MakeBenchStorePath("/tmp/chartkeysbenchXXXXXX");

@@ -14,6 +14,7 @@
 #include <map>
 #include <string>
 
+#include "TreePaths.h"
 #include "da5/DA5AttributeWriter.h"
 #include "da5/DA5DemoLibrary.h"
 #include "da5/DA5TileWriter.h"
@@ -153,9 +154,7 @@ std::vector<uint8_t> DenseLibrary(bool linesAndAreas = false) {
 // The demo font folder beside this source (scripts/install-fonts.sh), so
 // that the labels are drawn.
 void UseDemoFonts() {
-  std::string here = __FILE__;
-  here = here.substr(0, here.rfind('/'));
-  here = here.substr(0, here.rfind('/'));
+  std::string here = FW_SOURCE_DIR;
   std::snprintf(GlobalPathsConfig.Slots[3], kPathsSlotSize, "%s/data/demo/fonts/", here.c_str());
   if (!FontsUsable()) std::fprintf(stderr, "fonts unusable: run scripts/install-fonts.sh first\n");
 }

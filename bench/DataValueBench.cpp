@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "TreePaths.h"
 #include "events/EventGenerator.h"
 #include "format/DataFormat.h"
 #include "format/DataLookup.h"
@@ -38,8 +39,7 @@ void SetUpOnce() {
   static bool done = false;
   if (done) return;
   done = true;
-  std::string folder(__FILE__);
-  folder = folder.substr(0, folder.find_last_of('/')) + "/../data/demo/translations/";
+  std::string folder = FW_SOURCE_DIR "/data/demo/translations/";
   std::strncpy(GlobalPathsConfig.Slots[7], folder.c_str(), sizeof GlobalPathsConfig.Slots[7] - 1);
   SetLanguage(0);
   SetUnitOptions(GetDefaultUnitOptions(false));

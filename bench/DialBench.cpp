@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "TreePaths.h"
 #include "graphics/Canvas.h"
 #include "graphics/PackageGraphics.h"
 #include "kernel/PathsConfig.h"
@@ -16,9 +17,7 @@
 namespace {
 
 void UseDemoData() {
-  std::string here = __FILE__;
-  here = here.substr(0, here.rfind('/'));
-  here = here.substr(0, here.rfind('/'));
+  std::string here = FW_SOURCE_DIR;
   std::snprintf(GlobalPathsConfig.Slots[3], kPathsSlotSize, "%s/data/demo/fonts/", here.c_str());
   std::snprintf(GlobalPathsConfig.Slots[7], kPathsSlotSize, "%s/data/demo/translations/", here.c_str());
   SetLanguage(0);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "StoreBenchSupport.h"
+#include "TreePaths.h"
 #include "device/ModelTable.h"
 #include "device/ScreenPresent.h"
 #include "gps/PackageGPS.h"
@@ -24,11 +25,7 @@
 
 namespace {
 
-std::string FirstStartSourceFolder() {
-  std::string here = __FILE__;
-  here = here.substr(0, here.rfind('/'));
-  return here.substr(0, here.rfind('/'));
-}
+std::string FirstStartSourceFolder() { return FW_SOURCE_DIR; }
 
 struct tFirstStartBench {
   tFirstStartBench() {

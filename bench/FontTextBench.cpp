@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "TreePaths.h"
 #include "graphics/Canvas.h"
 #include "graphics/FontEngine.h"
 #include "graphics/GlyphCache.h"
@@ -28,9 +29,7 @@ void UseDemoFonts() {
   static bool done = false;
   if (done) return;
   done = true;
-  std::string here = __FILE__;
-  here = here.substr(0, here.rfind('/'));
-  here = here.substr(0, here.rfind('/'));
+  std::string here = FW_SOURCE_DIR;
   std::snprintf(GlobalPathsConfig.Slots[3], kPathsSlotSize, "%s/data/demo/fonts/", here.c_str());
   if (!FontsUsable()) std::fprintf(stderr, "fonts unusable: run scripts/install-fonts.sh first\n");
 }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "StoreBenchSupport.h"
+#include "TreePaths.h"
 #include "da5/DA5AttributeWriter.h"
 #include "da5/DA5Writer.h"
 #include "database/Database.h"
@@ -26,7 +27,7 @@
 
 namespace {
 
-const std::string kSourceRoot = std::filesystem::path(__FILE__).parent_path().parent_path().string();
+const std::string kSourceRoot = FW_SOURCE_DIR;
 
 void SetSlot(int slot, const std::string& value) {
   std::strncpy(GlobalPathsConfig.Slots[slot], value.c_str(), kPathsSlotSize - 1);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "TreePaths.h"
 #include "graphics/Canvas.h"
 #include "graphics/PackageGraphics.h"
 #include "kernel/PathsConfig.h"
@@ -20,11 +21,7 @@ namespace {
 
 constexpr int32_t kRows = 3000;
 
-std::string SourceFolder() {
-  std::string here = __FILE__;
-  here = here.substr(0, here.rfind('/'));
-  return here.substr(0, here.rfind('/'));
-}
+std::string SourceFolder() { return FW_SOURCE_DIR; }
 
 void UseDemoFonts() {
   std::snprintf(GlobalPathsConfig.Slots[3], kPathsSlotSize, "%s/data/demo/fonts/", SourceFolder().c_str());

@@ -12,6 +12,7 @@
 #include "../tests/graphics/CanvasFixture.h"
 #include "../tests/groups/MenuLineFactory.h"
 #include "StoreBenchSupport.h"
+#include "TreePaths.h"
 #include "device/ModelTable.h"
 #include "groups/MenuServer.h"
 #include "groups/WndMenu.h"
@@ -43,12 +44,7 @@ void BM_MenuKeyToMenuDrawn(benchmark::State& state) {
   SetProductName("Velto-7-ZQM");
   // The demo fonts and the English phrases, so that the lines measure and
   // draw real captions.
-  // A relative source name is relative to the build folder, the binary's
-  // parent's parent.
-  std::string demo(__FILE__);
-  if (demo.front() != '/')
-    demo = std::filesystem::canonical("/proc/self/exe").parent_path().parent_path().string() + "/" + demo;
-  demo = demo.substr(0, demo.find_last_of('/')) + "/../data/demo/";
+  std::string demo = FW_SOURCE_DIR "/data/demo/";
   std::snprintf(GlobalPathsConfig.Slots[3], kPathsSlotSize, "%sfonts/", demo.c_str());
   std::snprintf(GlobalPathsConfig.Slots[7], kPathsSlotSize, "%stranslations/", demo.c_str());
   SetLanguage(0);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "TreePaths.h"
 #include "gps/NMEAInput.h"
 #include "gps/NMEAOutput.h"
 #include "gps/PositionFormat.h"
@@ -26,8 +27,7 @@ void UseEnglish() {
   static bool done = false;
   if (done) return;
   done = true;
-  std::string folder(__FILE__);
-  folder = folder.substr(0, folder.find_last_of('/')) + "/../data/demo/translations/";
+  std::string folder = FW_SOURCE_DIR "/data/demo/translations/";
   std::strncpy(GlobalPathsConfig.Slots[7], folder.c_str(), sizeof GlobalPathsConfig.Slots[7] - 1);
   SetLanguage(0);
 }

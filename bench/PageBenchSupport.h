@@ -7,6 +7,7 @@
 #include <string>
 
 #include "StoreBenchSupport.h"
+#include "TreePaths.h"
 #include "graphics/Canvas.h"
 #include "graphics/PackageGraphics.h"
 #include "kernel/CriticalSection.h"
@@ -16,11 +17,7 @@
 #include "windows/WindowFactory.h"
 
 // The source tree's root.
-inline std::string BenchSourceFolder() {
-  std::string here = __FILE__;
-  here = here.substr(0, here.rfind('/'));
-  return here.substr(0, here.rfind('/'));
-}
+inline std::string BenchSourceFolder() { return FW_SOURCE_DIR; }
 
 struct tBenchPageScreen {
   // storeTemplate names the store's folder for mkdtemp; one per program.

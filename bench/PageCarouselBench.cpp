@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "TreePaths.h"
 #include "graphics/Canvas.h"
 #include "graphics/PackageGraphics.h"
 #include "kernel/CriticalSection.h"
@@ -17,11 +18,7 @@
 
 namespace {
 
-std::string SourceFolder() {
-  std::string here = __FILE__;
-  here = here.substr(0, here.rfind('/'));
-  return here.substr(0, here.rfind('/'));
-}
+std::string SourceFolder() { return FW_SOURCE_DIR; }
 
 struct tScreen {
   tScreen() : canvas(PackSize(800, 480), 0, 0, 0) {

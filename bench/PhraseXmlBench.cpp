@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "TreePaths.h"
 #include "kernel/ByteRun.h"
 #include "kernel/PathsConfig.h"
 #include "kernel/Phrase.h"
@@ -16,8 +17,7 @@ namespace {
 
 void BM_GetPhrase(benchmark::State& state) {
   // The shipped tables, found from this file's place in the source tree.
-  std::string source = __FILE__;
-  std::string folder = source.substr(0, source.rfind("/bench/")) + "/data/demo/translations/";
+  std::string folder = FW_SOURCE_DIR "/data/demo/translations/";
   std::strncpy(GlobalPathsConfig.Slots[7], folder.c_str(), kPathsSlotSize - 1);
   SetLanguage(4);
   int32_t id = 0;

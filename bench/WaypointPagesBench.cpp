@@ -8,6 +8,7 @@
 #include <string>
 
 #include "StoreBenchSupport.h"
+#include "TreePaths.h"
 #include "device/ModelTable.h"
 #include "events/EventGenerator.h"
 #include "gps/Positions.h"
@@ -24,11 +25,7 @@ namespace {
 
 constexpr int32_t kRows = 3000;
 
-std::string SourceFolder() {
-  std::string here = __FILE__;
-  here = here.substr(0, here.rfind('/'));
-  return here.substr(0, here.rfind('/'));
-}
+std::string SourceFolder() { return FW_SOURCE_DIR; }
 
 struct tWaypointBench {
   tWaypointBench() {

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "TreePaths.h"
 #include "device/ModelTable.h"
 #include "device/ScreenPresent.h"
 #include "graphics/PackageGraphics.h"
@@ -26,11 +27,7 @@
 
 namespace {
 
-std::string SourceFolder() {
-  std::string here = __FILE__;
-  here = here.substr(0, here.rfind('/'));
-  return here.substr(0, here.rfind('/'));
-}
+std::string SourceFolder() { return FW_SOURCE_DIR; }
 
 // A caption in a framed box, as the common controls draw.
 class tBoxLabel : public tSelectableControl {

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "TreePaths.h"
 #include "device/ScreenPresent.h"
 #include "graphics/PackageGraphics.h"
 #include "kernel/PathsConfig.h"
@@ -20,11 +21,7 @@
 
 namespace {
 
-std::string SourceFolder() {
-  std::string here = __FILE__;
-  here = here.substr(0, here.rfind('/'));
-  return here.substr(0, here.rfind('/'));
-}
+std::string SourceFolder() { return FW_SOURCE_DIR; }
 
 // Eight check boxes in a column, each one's neighbours above and below.
 class tCheckList : public tWindow {

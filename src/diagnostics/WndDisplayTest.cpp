@@ -24,7 +24,6 @@ struct tDisplayTestShared {
 };
 tDisplayTestShared Shared;
 
-constexpr int16_t kStartStep = 10;
 constexpr int16_t kStepAfterTurn = 3;
 constexpr int16_t kLargestSmallStep = 10;
 constexpr int16_t kLcdContrast = 10;

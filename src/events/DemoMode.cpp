@@ -43,7 +43,6 @@ constexpr int32_t kPlotterOptionsId = 32;
 // The tour row's chart source that makes the chart database load its chart
 // options again.
 constexpr int32_t kDemoReloadsChartOptions = 4;
-constexpr int32_t kDetailedChartOption = 4;
 constexpr int32_t kChartPage = 2;
 
 // The demo sonar charts.

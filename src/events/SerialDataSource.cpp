@@ -8,7 +8,6 @@
 #include "kernel/Time.h"
 
 namespace {
-constexpr int32_t kHeadingItem = 54;
 constexpr int32_t kAlarmHeadingLost = 37;
 constexpr int32_t kHeadingLostPhrase = 1498;
 constexpr int32_t kHeadingLostDetailPhrase = 1497;

@@ -31,11 +31,6 @@ constexpr int32_t kCursorColour = 40;
 constexpr int32_t kCursorSecondColour = 39;
 constexpr uint32_t kCursorDashes = 0x0F0F0F0F;
 constexpr int32_t kCursorDashLength = 32;
-constexpr int32_t kLabelOutline = 205;
-constexpr int32_t kLabelText = 204;
-constexpr int32_t kLabelFont = 16;
-constexpr int32_t kOutlineSlot = 2;
-constexpr int32_t kStoppedNoticePhrase = 416;
 // A cursor this close to a pane's edge scrolls the views by the pending
 // count.
 constexpr int32_t kScrollEdgeColumns = 15;

@@ -20,7 +20,7 @@ constexpr int16_t kPickerButtonWidth = 100, kPickerButtonHeight = 32, kPickerGap
 constexpr int16_t kPickerButtonTop = 442, kPickerListLeft = 320;
 constexpr int32_t kContentTop = 21;
 // The picture's size; its three kinds are drawn where their rectangles lie.
-constexpr int16_t kPictureWidth = 700, kPictureHeight = 430;
+constexpr int16_t kPictureWidth = 700;
 constexpr int32_t kHighlightColour = 212, kHighlightStyle = 15;
 constexpr int32_t kPictureInk = 7, kPictureFill = 28;
 constexpr int32_t kPickTransducerRecord = 72, kPickChosenRecord = 70;

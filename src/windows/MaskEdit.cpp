@@ -15,7 +15,6 @@ namespace {
 std::atomic<int32_t> EditFont{15};
 
 constexpr int32_t kMaskEditFocusColour = 212;
-constexpr int32_t kMaskEditBoxFocusFrame = 15;
 constexpr int32_t kMaskBoxValue = 8;
 constexpr int32_t kMaskEditBoxFilled = 0;
 constexpr int32_t kValueFrameFill = 5;

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "AlarmTestSupport.h"
+#include "TreePaths.h"
 #include "alarms/AlarmDefinitions.h"
 #include "alarms/SoundOptions.h"
 #include "device/ModelTable.h"

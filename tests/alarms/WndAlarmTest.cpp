@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "AlarmTestSupport.h"
+#include "TreePaths.h"
 #include "chartpages/MapSettings.h"
 #include "graphics/FontEngine.h"
 #include "graphics/FontServices.h"

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <string>
 
+#include "TreePaths.h"
 #include "platform/Clock.h"
 
 extern char** environ;

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "TreePaths.h"
 #include "graphics/RootWindowGrab.h"
 #include "platform/Clock.h"
 #include "platform/PngImage.h"

@@ -21,9 +21,6 @@ using station_sets::tPoint;
 
 namespace {
 
-constexpr uint32_t kCellsAndBp2 = 0x21;
-constexpr uint32_t kCellsAndBp3 = 0x41;
-
 class NavStationComponentTest : public tChartSetTest {
 protected:
   // Writes base.nv2 with the stations in the file of the kind (3: inside the

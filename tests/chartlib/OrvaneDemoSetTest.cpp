@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "OrvaneFixture.h"
+#include "TreePaths.h"
 #include "chartlib/NavChartDataSet.h"
 #include "chartlib/NavView.h"
 #include "chartlib/NavZoom.h"

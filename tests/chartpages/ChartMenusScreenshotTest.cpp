@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "EmulatorSession.h"
+#include "TreePaths.h"
 #include "platform/Clock.h"
 
 namespace {

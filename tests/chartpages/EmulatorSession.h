@@ -22,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "TreePaths.h"
 #include "graphics/RootWindowGrab.h"
 #include "groups/InterfaceGroupManager.h"
 #include "kernel/Serialize.h"

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "TreePaths.h"
 #include "device/ModelTable.h"
 #include "events/EventGenerator.h"
 #include "gps/GPSState.h"

@@ -12,6 +12,7 @@
 
 #include "EmulatorSession.h"
 #include "NmeaFeed.h"
+#include "TreePaths.h"
 #include "kernel/PtyPair.h"
 
 namespace {

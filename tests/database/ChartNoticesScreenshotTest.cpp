@@ -10,6 +10,7 @@
 #include <fstream>
 #include <string>
 
+#include "TreePaths.h"
 #include "chartpages/EmulatorSession.h"
 #include "da5/DA5Writer.h"
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "TreePaths.h"
 #include "database/ChartSymbols.h"
 #include "graphics/GoldenImage.h"
 #include "graphics/ImageStore.h"

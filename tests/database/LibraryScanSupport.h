@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "TreePaths.h"
 #include "alarms/AlarmList.h"
 #include "alarms/AlarmTestSupport.h"
 #include "da5/DA5AttributeWriter.h"

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "OrvaneCardFixture.h"
+#include "TreePaths.h"
 #include "chartlib/NavDraw.h"
 #include "database/DatabaseMessages.h"
 #include "database/MapFeatures.h"

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "TreePaths.h"
 #include "database/Database.h"
 #include "database/DatabaseMessages.h"
 #include "database/OverlayCategories.h"

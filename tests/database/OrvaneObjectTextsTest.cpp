@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "TreePaths.h"
 #include "database/OrvaneObjectTexts.h"
 #include "kernel/PathsConfig.h"
 #include "kernel/Phrase.h"

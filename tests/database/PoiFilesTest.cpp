@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "TreePaths.h"
 #include "database/Database.h"
 #include "gps/Positions.h"
 #include "images/BmpImage.h"

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "TreePaths.h"
 #include "chartpages/EmulatorSession.h"
 #include "diagnostics/PackageTests.h"
 #include "kernel/Rect.h"

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 
+#include "TreePaths.h"
 #include "diagnostics/PackageTests.h"
 #include "diagnostics/TestsData.h"
 #include "graphics/CanvasFixture.h"

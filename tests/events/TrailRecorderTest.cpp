@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "NavigationFixture.h"
+#include "TreePaths.h"
 #include "events/PackageEventGenerator.h"
 #include "gps/PackageGPS.h"
 #include "kernel/PathsConfig.h"

@@ -10,6 +10,7 @@
 
 #include "NMEATestSupport.h"
 #include "OracleTools.h"
+#include "TreePaths.h"
 #include "gps/Datums.h"
 #include "gps/Grids.h"
 #include "gps/Positions.h"

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "TreePaths.h"
 #include "graphics/FontEngine.h"
 #include "kernel/PathsConfig.h"
 

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "CanvasFixture.h"
+#include "TreePaths.h"
 
 namespace golden {
 

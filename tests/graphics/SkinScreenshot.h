@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "TreePaths.h"
 #include "device/ScreenPresent.h"
 #include "graphics/Canvas.h"
 #include "graphics/RootWindowGrab.h"

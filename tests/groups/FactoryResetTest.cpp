@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "TreePaths.h"
 #include "database/PackageDatabase.h"
 #include "device/ModelTable.h"
 #include "events/SettingsRecords.h"

@@ -12,6 +12,7 @@
 
 #include "GroupTestSupport.h"
 #include "MenuLineFactory.h"
+#include "TreePaths.h"
 #include "device/ScreenPresent.h"
 #include "graphics/FontTestSupport.h"
 #include "graphics/SkinScreenshot.h"

@@ -11,6 +11,7 @@
 
 #include "GroupTestSupport.h"
 #include "MenuLineFactory.h"
+#include "TreePaths.h"
 #include "device/ModelTable.h"
 #include "graphics/FontTestSupport.h"
 #include "graphics/GoldenImage.h"

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "KeyTimeline.h"
+#include "TreePaths.h"
 #include "device/ScreenPresent.h"
 #include "diagnostics/TestsData.h"
 #include "gps/PackageGPS.h"

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "TreePaths.h"
 #include "device/ModelTable.h"
 #include "format/Units.h"
 #include "gps/PackageGPS.h"

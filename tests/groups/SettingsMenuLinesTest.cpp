@@ -10,6 +10,7 @@
 #include <string>
 
 #include "GroupTestSupport.h"
+#include "TreePaths.h"
 #include "chartpages/MapSettings.h"
 #include "device/ModelTable.h"
 #include "format/Units.h"

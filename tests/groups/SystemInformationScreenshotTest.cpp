@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 
+#include "TreePaths.h"
 #include "device/ModelTable.h"
 #include "graphics/FontTestSupport.h"
 #include "graphics/PackageGraphics.h"

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "TreePaths.h"
 #include "device/ModelTable.h"
 #include "device/ProductStubs.h"
 #include "events/EventGenerator.h"

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "GroupTestSupport.h"
+#include "TreePaths.h"
 #include "events/PackageEventGenerator.h"
 #include "format/Units.h"
 #include "graphics/PackageGraphics.h"

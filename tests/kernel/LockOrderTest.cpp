@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "TreePaths.h"
 #include "kernel/CriticalSection.h"
 #include "kernel/KernelLock.h"
 #include "kernel/LockOrder.h"

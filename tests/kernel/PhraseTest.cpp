@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "TreePaths.h"
 #include "kernel/KernelTestSupport.h"
 #include "kernel/PathsConfig.h"
 #include "kernel/StringNumbers.h"

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "TreePaths.h"
 #include "format/DataCatalogue.h"
 #include "format/Units.h"
 #include "kernel/EditMask.h"

@@ -20,6 +20,7 @@
 #include "N2kPeer.h"
 #include "NodeOnBus.h"
 #include "ProcessSupport.h"
+#include "TreePaths.h"
 #include "format/Units.h"
 #include "gps/Positions.h"
 #include "n2k/Vekt2kAte.h"

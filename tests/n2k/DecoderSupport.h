@@ -13,6 +13,7 @@
 #include <map>
 #include <string>
 #include <vector>
+#include "TreePaths.h"
 
 namespace n2ktest {
 

@@ -12,6 +12,7 @@
 
 #include "DecoderSupport.h"
 #include "ProcessSupport.h"
+#include "TreePaths.h"
 #include "stack/StackFixture.h"
 
 using namespace n2ktest;

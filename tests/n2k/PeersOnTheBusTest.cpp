@@ -13,6 +13,7 @@
 
 #include "N2kPeer.h"
 #include "NodeOnBus.h"
+#include "TreePaths.h"
 #include "kernel/Maths.h"
 #include "n2k/Vekt2kMainDeviceRx.h"
 #include "storage/datastorage/InterfaceDataStorage.h"

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "TreePaths.h"
 #include "platform/Clock.h"
 
 extern char** environ;

@@ -15,6 +15,7 @@
 
 #include "../chartpages/EmulatorSession.h"
 #include "ProcessSupport.h"
+#include "TreePaths.h"
 #include "format/Units.h"
 #include "kernel/UnitOptions.h"
 #include "storage/datastorage/DataStorage.h"

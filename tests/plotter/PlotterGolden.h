@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "TreePaths.h"
 #include "graphics/GoldenImage.h"
 
 namespace plotter_golden {

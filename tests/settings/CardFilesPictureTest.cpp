@@ -9,6 +9,7 @@
 
 #include "DemoFilesFixture.h"
 #include "SettingsDialogFixture.h"
+#include "TreePaths.h"
 #include "device/ModelTable.h"
 #include "events/EventGenerator.h"
 #include "settings/CardFilePages.h"

@@ -10,6 +10,7 @@
 
 #include "DemoFilesFixture.h"
 #include "SettingsDialogFixture.h"
+#include "TreePaths.h"
 #include "device/ModelTable.h"
 #include "groups/GroupManager.h"
 #include "kernel/Phrase.h"

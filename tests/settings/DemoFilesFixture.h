@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "TreePaths.h"
 #include "events/SonarLogSettings.h"
 #include "storage/flash/Device.h"
 #include "storage/flash/FlashStore.h"

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "TreePaths.h"
 #include "kernel/PathsConfig.h"
 #include "kernel/Phrase.h"
 #include "settings/WndKeyboard.h"

@@ -9,6 +9,7 @@
 
 #include <cstdio>
 
+#include "TreePaths.h"
 #include "device/ModelTable.h"
 #include "kernel/KernelLock.h"
 #include "kernel/PathsConfig.h"

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "SonarStreamWriter.h"
+#include "TreePaths.h"
 #include "chartpages/EmulatorSession.h"
 #include "chartpages/NmeaFeed.h"
 #include "kernel/PtyPair.h"

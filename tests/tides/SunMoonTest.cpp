@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "TreePaths.h"
 #include "gps/Positions.h"
 #include "kernel/Mailbox.h"
 #include "kernel/MailboxTable.h"

@@ -10,6 +10,7 @@
 
 #include "N2kPeer.h"
 #include "PeerScript.h"
+#include "TreePaths.h"
 #include "n2k/stack/InProcessBus.h"
 #include "n2k/stack/N2kApi.h"
 

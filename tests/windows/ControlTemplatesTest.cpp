@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <string>
 
+#include "TreePaths.h"
 #include "WindowTestSupport.h"
 #include "graphics/FontTestSupport.h"
 #include "graphics/GoldenImage.h"

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "TreePaths.h"
 #include "device/ModelTable.h"
 #include "diagnostics/PackageTests.h"
 #include "kernel/PathsConfig.h"

@@ -11,6 +11,7 @@
 
 #include "EntryDialog.h"
 #include "ScreenDialog.h"
+#include "TreePaths.h"
 #include "graphics/FontTestSupport.h"
 #include "graphics/SkinScreenshot.h"
 #include "graphics/TestCard.h"

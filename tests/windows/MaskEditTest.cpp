@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "TreePaths.h"
 #include "graphics/FontTestSupport.h"
 #include "graphics/GoldenImage.h"
 #include "kernel/PathsConfig.h"

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "TreePaths.h"
 #include "WindowTestSupport.h"
 #include "device/ModelTable.h"
 #include "graphics/FontTestSupport.h"

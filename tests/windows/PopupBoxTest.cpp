@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "TreePaths.h"
 #include "WindowTestSupport.h"
 #include "graphics/FontTestSupport.h"
 #include "graphics/GoldenImage.h"

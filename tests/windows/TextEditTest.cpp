@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "TreePaths.h"
 #include "WindowTestSupport.h"
 #include "kernel/PathsConfig.h"
 #include "kernel/Phrase.h"

@@ -51,7 +51,6 @@ constexpr int32_t kShownHelp = 1236, kHiddenHelp = 1237;
 constexpr int32_t kMemoryFull = 555, kTooManyPoints = 1465, kNoRouteSlot = 1465;
 constexpr int32_t kEditorQuestionIcon = 74;
 constexpr int32_t kInsertMenu = 21, kOptionsMenu = 22, kAppendMenu = 25;
-constexpr int32_t kRouteLegRefused = 4;
 constexpr int16_t kEditorSeparator = 6;
 constexpr int32_t kChartGroupId = 2;
 

@@ -31,7 +31,6 @@ constexpr int32_t kRecordingTrailObject = 33;
 constexpr int32_t kNoMemory = 555, kNoTrailRoom = 1462, kNoRouteRoom = 1465, kNoWaypointRoom = 1564;
 constexpr int32_t kRoutePointSymbol = 10043;
 constexpr int32_t kNoSwatch = 20000;
-constexpr int32_t kWaitPopup = 3;
 
 constexpr tPopupMenuItem kTrailEditorMenu[] = {{912, 568, 0, 0, 0, 0}, {890, 1315, 0, 0, 0, 0}};
 

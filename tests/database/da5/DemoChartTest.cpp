@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "TreePaths.h"
 #include "da5/DA5DemoLibrary.h"
 #include "database/da5/DA5Library.h"
 #include "database/da5/DA5TestSupport.h"

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "N2kPeer.h"
+#include "TreePaths.h"
 #include "graphics/CanvasFixture.h"
 #include "graphics/FontTestSupport.h"
 #include "graphics/PackageGraphics.h"

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "StackFixture.h"
+#include "TreePaths.h"
 #include "platform/DebugOutput.h"
 #include "platform/SocketCan.h"
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "TreePaths.h"
 #include "events/EventGenerator.h"
 #include "format/Units.h"
 #include "graphics/FontTestSupport.h"

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "SonarLogWriter.h"
+#include "TreePaths.h"
 #include "events/SonarLogSettings.h"
 #include "kernel/KernelLock.h"
 #include "kernel/StartupFlags.h"

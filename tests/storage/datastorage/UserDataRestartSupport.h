@@ -10,6 +10,7 @@
 #include <cstring>
 #include <functional>
 
+#include "TreePaths.h"
 #include "kernel/PathsConfig.h"
 #include "kernel/Phrase.h"
 #include "storage/datastorage/DataStorage.h"

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "TreePaths.h"
 #include "events/EventGenerator.h"
 #include "format/Units.h"
 #include "kernel/PathsConfig.h"

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "TreePaths.h"
 #include "chartpages/EmulatorSession.h"
 #include "chartpages/NmeaFeed.h"
 #include "kernel/PtyPair.h"

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "TreePaths.h"
 #include "events/EventGenerator.h"
 #include "gps/Positions.h"
 #include "graphics/CanvasFixture.h"
