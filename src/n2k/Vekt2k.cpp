@@ -32,6 +32,11 @@
 #include "platform/CanTcpLink.h"
 #include "platform/IniFile.h"
 
+// The simulator is a source of its own: a record naming it must not read
+// back as one of the markers.
+static_assert(!(kSimulatorName == kVekt2kAutomaticName) && !(kSimulatorName == kVekt2kOwnName) &&
+              !(kSimulatorName == kVekt2kNoName));
+
 namespace {
 
 std::atomic<bool> StackEnabled{false};
