@@ -77,8 +77,7 @@ void tSonarLogReplay::Close() {
   stream_.Close();
   headerKind_ = kReplayNotOpened;
   frameCount_ = 0;
-  frameStarts_.clear();
-  frameStarts_.shrink_to_fit();
+  frameStarts_.Clear();
   indexDone_ = true;
   hostFile_ = 0;
 }
@@ -153,7 +152,7 @@ bool tSonarLogReplay::OpenHandle(int32_t hostHandle, const tString& name) {
 
 bool tSonarLogReplay::ReadHeader(bool again) {
   // The index of the file read before, when it was whole.
-  const bool indexed = again && headerKind_ == kReplayFrameHeaders && indexDone_ && !frameStarts_.empty();
+  const bool indexed = again && headerKind_ == kReplayFrameHeaders && indexDone_ && frameStarts_.Size() > 0;
   const int32_t indexedSize = fileSize_, indexedFirst = firstFrame_, indexedFormat = format_;
   stream_.Seek(0);
   fileSize_ = stream_.FileSize;
@@ -195,11 +194,11 @@ bool tSonarLogReplay::ReadHeader(bool again) {
   firstFrame_ = position;
   headerKind_ = kind;
   if (kind != kReplayFrameHeaders) {
-    frameStarts_.clear();
+    frameStarts_.Clear();
     indexDone_ = true;
     frameCount_ = fileSize_ > firstFrame_ ? (fileSize_ - firstFrame_) / blockSize_ : 0;
   } else if (indexed && fileSize_ == indexedSize && firstFrame_ == indexedFirst && format_ == indexedFormat) {
-    frameCount_ = int32_t(frameStarts_.size());
+    frameCount_ = frameStarts_.Size();
   } else {
     StartIndex();
   }
@@ -213,7 +212,7 @@ bool tSonarLogReplay::ReadHeader(bool again) {
 }
 
 void tSonarLogReplay::StartIndex() {
-  frameStarts_.clear();
+  frameStarts_.Clear();
   indexedTo_ = firstFrame_;
   indexDone_ = false;
   ++indexBuilds_;
@@ -236,11 +235,11 @@ void tSonarLogReplay::IndexFrames(int32_t most) {
       indexDone_ = true;
       break;
     }
-    frameStarts_.push_back(int32_t(offset));
+    frameStarts_.Add(int32_t(offset));
     offset += length;
   }
   indexedTo_ = offset;
-  frameCount_ = int32_t(frameStarts_.size());
+  frameCount_ = frameStarts_.Size();
 }
 
 void tSonarLogReplay::Unusable() {
@@ -255,7 +254,7 @@ void tSonarLogReplay::Unusable() {
 }
 
 int32_t tSonarLogReplay::FrameStart(int32_t frame) const {
-  if (headerKind_ == kReplayFrameHeaders) return frameStarts_[size_t(frame)];
+  if (headerKind_ == kReplayFrameHeaders) return frameStarts_[frame];
   return int32_t(std::min<int64_t>(int64_t(firstFrame_) + int64_t(frame) * blockSize_, fileSize_));
 }
 

@@ -151,6 +151,29 @@ public:
   void SetRestartPendingForTest(bool pending) { restartPending_ = pending ? 1 : 0; }
 
 private:
+  // Frame starts in blocks of a bounded size: a long log's index grows
+  // without copying all it holds (megabytes, under the lock) as it grows.
+  class tFrameStarts {
+  public:
+    static constexpr int32_t kBlock = 1 << 15;
+    void Clear() {
+      blocks_.clear();
+      blocks_.shrink_to_fit();
+      size_ = 0;
+    }
+    void Add(int32_t start) {
+      if (size_ % kBlock == 0) blocks_.emplace_back();
+      blocks_.back().push_back(start);
+      ++size_;
+    }
+    int32_t operator[](int32_t i) const { return blocks_[size_t(i / kBlock)][size_t(i % kBlock)]; }
+    int32_t Size() const { return size_; }
+
+  private:
+    std::vector<std::vector<int32_t>> blocks_;
+    int32_t size_ = 0;
+  };
+
   // One frame as the step uses it.
   struct tFrame {
     int32_t Start = 0;
@@ -201,8 +224,8 @@ private:
   int32_t firstFrame_ = 0;
   int32_t frameCount_ = 0;
   int32_t fileSize_ = 0;
-  std::vector<int32_t> frameStarts_;  // format 2
-  int64_t indexedTo_ = 0;             // where the next frame start is looked for
+  tFrameStarts frameStarts_;  // format 2
+  int64_t indexedTo_ = 0;     // where the next frame start is looked for
   bool indexDone_ = true;
   int32_t indexBuilds_ = 0;
   int32_t nextFrame_ = 0;

@@ -284,6 +284,27 @@ TEST(SonarLogReplayTest, ALoopKeepsTheIndexWhichGrowsAFewFramesAStep) {
   EXPECT_EQ(sink.Columns[size_t(n)].Cells, sink.Columns[0].Cells) << "again from the first frame";
   EXPECT_EQ(sink.Columns[size_t(n + 1)].Cells, sink.Columns[1].Cells);
   EXPECT_EQ(large.IndexBuilds(), 1);
+
+  // Forty thousand frames: once the index is whole, a step back from the
+  // first frame lands on the last.
+  frames.clear();
+  for (int32_t i = 0; i < 40000; ++i) frames.push_back(Sl2(0, 0.0f, 40.0f, 20.0f, 8 + i % 3, i));
+  tSonarLogReplay longer;
+  ASSERT_TRUE(OpenLogBytes(longer, WriteSl2Log(frames, 400)));
+  sink.Clear();
+  int32_t forward = 0;
+  for (; !longer.IndexComplete() && forward < 1000; ++forward) longer.Step(0, 0, sink);
+  ASSERT_EQ(longer.FrameCount(), 40000);
+  longer.SetDirection(false, 0);
+  // Back over the frames read, to the first.
+  for (int32_t i = 1; i < forward; ++i) longer.Step(0, 0, sink);
+  EXPECT_EQ(sink.Columns.back().Cells, Ramp(8, 0)) << forward << " steps forward and back";
+  sink.Clear();
+  longer.Step(0, 0, sink);
+  longer.Step(0, 0, sink);
+  ASSERT_EQ(sink.Columns.size(), 2u);
+  EXPECT_EQ(sink.Columns[0].Cells, Ramp(8 + 39999 % 3, 39999)) << "the last frame";
+  EXPECT_EQ(sink.Columns[1].Cells, Ramp(8 + 39998 % 3, 39998));
 }
 
 TEST(SonarLogReplayTest, NumbersNoSounderGivesCountAsNotCarried) {
