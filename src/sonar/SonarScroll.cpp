@@ -107,10 +107,11 @@ void tSonar::OnScrollChart() {
       const double cellHeight = (double(L) - U) / kSonarColumnCells;
       tSonarColumnBuffer& b = buffers_[s];
       if (replayActive_) {
-        // A range the chart cannot divide by leaves an empty column.
-        const int32_t first =
-            L > 0.0f ? std::clamp(int32_t(b.ColumnLowerLimit / L * kSonarColumnCells), 0, kSonarColumnCells)
-                     : 0;
+        // A range the chart cannot divide by leaves an empty column; the
+        // share is held to the column before it becomes a cell number (a
+        // log's limit need not be a number the chart can hold).
+        const float share = L > 0.0f ? b.ColumnLowerLimit / L * kSonarColumnCells : 0.0f;
+        const int32_t first = share > 0.0f ? int32_t(std::min(share, float(kSonarColumnCells))) : 0;
         std::memset(b.Cells + first, 0, size_t(kSonarColumnCells - first));
         b.LowerAtStore = L;
         int32_t cleared = 0;
