@@ -2,6 +2,7 @@
 // scroll message, the chart speed, the column after a channel change, the
 // simulator tick's countdown, and the task's dispatch.
 
+#include "events/PackageEventGenerator.h"
 #include "kernel/Time.h"
 #include "sonar/SonarChartFixture.h"
 
@@ -198,6 +199,41 @@ TEST_F(SonarTaskTest, TheTaskDispatchesItsRequests) {
   Feed(0, 2);
   EXPECT_FLOAT_EQ(View(view).Columns[0].WaterTemperature, 14.5f);
   EXPECT_FLOAT_EQ(View(view).Columns[1].WaterTemperature, kSonarNoTemperature);
+}
+
+// A live sonar in the water rings in the near cells of its columns: more
+// than ten such columns in a row, once the chart settings have settled for
+// a second, end demo mode at the next column the chart takes.
+TEST_F(SonarTaskTest, InterferenceOfALiveSonarEndsDemoMode) {
+  SetMillisecondSourceForTest([] { return Clock(); });
+  Clock() = 0;
+  WriteChart(0.0f, 101.91083f);  // the time base
+  tPackageEventGenerator().SaveDemoMode(true);
+  Feed(0, 10);  // the first column after start is not taken
+  std::vector<uint8_t> strong(kSonarColumnCells, 10), weak(kSonarColumnCells, 10);
+  for (int32_t i = 0; i < kSonarInterferenceCells; ++i) strong[size_t(i)] = 200;  // sum 44800
+  for (int32_t i = 0; i < kSonarInterferenceCells; ++i) weak[size_t(i)] = 196;    // sum 43904
+  auto live = [](const std::vector<uint8_t>& cells) {
+    Sonar().AddColumn(0, 101.91083f, tRangeCellArray::CopyOf(cells.data(), kSonarColumnCells), 1);
+  };
+  for (int32_t i = 0; i < 30; ++i) live(strong);  // the settings have not settled
+  EXPECT_FALSE(Sonar().InterferenceSeen());
+  Clock() = 1001;
+  for (int32_t i = 0; i < 10; ++i) live(strong);
+  live(weak);  // one weak column starts the count again
+  EXPECT_EQ(TraceCount("Snr NumInt: 43904 <= 44000"), 1);
+  for (int32_t i = 0; i < 10; ++i) live(strong);
+  EXPECT_FALSE(Sonar().InterferenceSeen());
+  bool demo = false;
+  tPackageEventGenerator().LoadDemoMode(demo);
+  EXPECT_TRUE(demo);
+  live(strong);  // the eleventh
+  EXPECT_TRUE(Sonar().InterferenceSeen());
+  EXPECT_EQ(TraceCount("***** Snr NumInt: 44800 > 44000, 11 ******"), 1);
+  Sonar().OnScrollChart();
+  tPackageEventGenerator().LoadDemoMode(demo);
+  EXPECT_FALSE(demo);
+  SetMillisecondSourceForTest(nullptr);
 }
 
 }  // namespace
