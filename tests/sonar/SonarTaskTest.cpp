@@ -236,4 +236,39 @@ TEST_F(SonarTaskTest, InterferenceOfALiveSonarEndsDemoMode) {
   SetMillisecondSourceForTest(nullptr);
 }
 
+// A replayed column keeps the range it was laid out for, also when the
+// chart's range grows (the automatic range) before the scroll step takes it:
+// its echo stays at its depth and nothing of it is cleared.
+TEST_F(SonarTaskTest, AReplayedColumnKeepsTheRangeItWasStoredAt) {
+  const tResourceID view = DataView(0, 8, int16_t(kSonarColumnCells));
+  Feed(0, 1);  // the first column after start is not taken
+  Sonar().SetReplayActive(true);
+  WriteChart(0.0f, 40.764f);
+  std::vector<uint8_t> cells(960, 0);                 // 0..64 feet
+  for (size_t i = 150; i < 180; ++i) cells[i] = 200;  // an echo at 10..12 feet
+  for (size_t i = 400; i < 420; ++i) cells[i] = 150;  // the bottom at 26.7 feet
+  Sonar().StoreReplayColumn(0, 0, 0.0f, 64.0f, cells.data(), 960);
+  WriteChart(0.0f, 122.293f);
+  Sonar().OnScrollChart();
+  const tSonarChart& data = View(view);
+  const int32_t x = (data.WriteX + data.Width - 1) % data.Width;
+  const tChartColumn& column = data.Columns[size_t(x)];
+  const tRef<tCanvas> canvas = CanvasOf(view);
+  auto depthsOf = [&](int32_t level, float& first, float& last) {
+    first = last = -1.0f;
+    const float feetPerRow = (column.Lower - column.Upper) / float(kSonarColumnCells);
+    for (int32_t row = 0; row < kSonarColumnCells; ++row)
+      if (canvas->ReadPixel(x, row) == level) {
+        if (first < 0.0f) first = float(row) * feetPerRow;
+        last = float(row) * feetPerRow;
+      }
+  };
+  float first = 0.0f, last = 0.0f;
+  depthsOf(200, first, last);
+  EXPECT_NEAR(first, 10.0f, 0.2f);
+  EXPECT_NEAR(last, 12.0f, 0.2f);
+  depthsOf(150, first, last);
+  EXPECT_NEAR(first, 26.7f, 0.2f);
+}
+
 }  // namespace
