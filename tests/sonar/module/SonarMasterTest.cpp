@@ -249,6 +249,7 @@ TEST_F(SonarMasterTest, PingsMeasureTheNoiseOfTheirChannel) {
   EXPECT_GT(noisy.Average, float(kSonarNoiseTestLimit));
   EXPECT_EQ(noisy.TestState, 0);
   SetSonarNoiseFigures(0, {});
+  SetSonarDiagnosticBlock(0, {});
 }
 
 // Pausing the chart (record 7's scroll flag) stops the module through the
