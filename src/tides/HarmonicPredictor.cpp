@@ -67,13 +67,24 @@ bool tHarmonicPredictor::SetYearData(const tHarmonicYearRecord& record) {
 int32_t StartOfYearSeconds(int32_t seconds) {
   tDateTime date;
   date.FromSeconds(seconds);
+  return StartOfCalendarYear(date.Year);
+}
+
+int32_t StartOfCalendarYear(int32_t year) {
   tDateTime start;
-  start.Year = date.Year;
+  start.Year = static_cast<int16_t>(year);
   return start.ToSeconds();
 }
 
 int32_t MinuteOfYear(int32_t seconds, int32_t yearOf) {
   return static_cast<int32_t>((int64_t{seconds} - StartOfYearSeconds(yearOf)) / 60);
+}
+
+int32_t tHarmonicPredictor::MinuteOf(int32_t time, int32_t firstTime) const {
+  if (year == 0) return MinuteOfYear(time, firstTime);
+  // Whole minutes down: 30 s before the base lies in minute -1, not 0.
+  const int64_t seconds = int64_t{time} - StartOfCalendarYear(year);
+  return static_cast<int32_t>(seconds >= 0 ? seconds / 60 : -((-seconds + 59) / 60));
 }
 
 tHarmonicTerms::tHarmonicTerms(const tHarmonicPredictor& predictor, const tHarmonicSet& set)
@@ -93,8 +104,8 @@ tHarmonicTerms::tHarmonicTerms(const tHarmonicPredictor& predictor, const tHarmo
 
 double tHarmonicTerms::Phase(int32_t i, int32_t t) const {
   double x = (s_[size_t(i)] * t + b_[size_t(i)]) / kTwoPi;
-  // The argument is never far from the year's start, so the truncation to
-  // 32 bits cannot overflow.
+  // Any 32-bit minute count keeps x far inside 32 bits. Before the base x
+  // may be negative: its fraction is then negative too, the same angle.
   x -= static_cast<int32_t>(x);
   return x * 2 * kPi;
 }
