@@ -71,6 +71,16 @@ public:
   double speed[kConstituentSlots];
 };
 
+// The year data of a year worked out from the astronomy the chart core
+// predicts with, for a library that carries no record of the year: each
+// slot's node factor and equilibrium argument as published year tables take
+// them (V0 at 1 January 00:00 UTC, f and u at the middle of the year). Slots
+// 0 to 36 are the standard constituents by name; a further slot takes the
+// first of the core's constituents with its speed, and a slot without one
+// keeps factor 1 and argument 0. False (the record left as it was) for a
+// year outside the astronomy's tables.
+bool ComputeYearRecord(int32_t year, tHarmonicYearRecord& record);
+
 // Seconds since 2000-01-01 00:00 of 1 January 00:00 of the year of a time.
 int32_t StartOfYearSeconds(int32_t seconds);
 // The same of a calendar year.
