@@ -5,7 +5,9 @@
 // whatever the libraries list. The plotter takes kinds as signed 16-bit
 // numbers and draws them in ascending order, so a kind of 32768 or more
 // would draw before the view preparation (or be it, as 65535 is -1): such
-// kinds stay out of the table and are traced.
+// kinds stay out of the table and are traced. So do the kinds of the
+// plotter's own layers: registering one would take it from the plotter, and
+// the next rebuild's unregistering would leave nobody to draw it.
 
 #include <algorithm>
 #include <set>
@@ -13,6 +15,7 @@
 #include "database/Database.h"
 #include "kernel/Trace.h"
 #include "plotter/PackagePlotter.h"
+#include "plotter/Plotter.h"
 
 namespace {
 
@@ -45,6 +48,10 @@ public:
       unsigned_.insert(entry.LayerKind);
       return;
     }
+    if (IsPlotterLayerKind(entry.LayerKind)) {
+      plotters_.insert(entry.LayerKind);
+      return;
+    }
     tLayerKindEntry* first = table_.Entries.Get();
     tLayerKindEntry* last = first + table_.Count;
     tLayerKindEntry* at = std::lower_bound(
@@ -69,12 +76,16 @@ public:
     if (!unsigned_.empty())
       DebugPrint("Database: %d layer kinds of 32768 or more not registered (the first %u)\n",
                  int(unsigned_.size()), unsigned(*unsigned_.begin()));
+    if (!plotters_.empty())
+      DebugPrint("Database: %d layer kinds of the plotter's own layers not registered (the first %u)\n",
+                 int(plotters_.size()), unsigned(*plotters_.begin()));
   }
 
 private:
   tLayerKindTable& table_;
   std::set<uint16_t> dropped_;
   std::set<uint16_t> unsigned_;
+  std::set<uint16_t> plotters_;
 };
 
 // The table cut to its count; released when empty.
