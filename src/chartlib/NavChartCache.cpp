@@ -83,23 +83,42 @@ const uint8_t* NavChartCache::BytesAtSlow(int32_t slot, uint32_t position, int32
   return s.WindowBuffer + position;
 }
 
+namespace {
+
+// Inside the window's bounds the window answers, but only while its buffer
+// is there: the opening steps keep a slot's bounds without its buffer, and
+// the bytes then come through the cache. The bytes of the window from
+// position on, or 0 when it does not hold position.
+uint32_t WindowBytesFrom(const NavFileSlot& s, uint32_t position) {
+  const uint32_t first = static_cast<uint32_t>(s.WindowFirst);
+  const uint32_t last = static_cast<uint32_t>(s.WindowLast);
+  if (s.WindowBuffer == nullptr || s.WindowSize <= 0 || position < first || position > last) return 0;
+  const uint32_t into = position - first;
+  const uint32_t size = static_cast<uint32_t>(s.WindowSize);
+  if (into >= size) return 0;
+  return std::min(size - into, last - position + 1);
+}
+
+}  // namespace
+
 uint8_t NavChartCache::ReadBytePaged(int32_t slot, uint32_t& position) {
   NavFileSlot* s = SlotOrNull(slot);
   if (s == nullptr) ThrowInternalError(kNavChartReaderSource, kNavPagedNoCacheLine, kNavErrorFileAccess);
-  // Inside the window's bounds the window answers, but only while its
-  // buffer is there: the opening steps keep a cell slot's bounds after they
-  // dropped its buffer, and the bytes then come through the cache.
-  const uint32_t first = static_cast<uint32_t>(s->WindowFirst);
-  const uint32_t last = static_cast<uint32_t>(s->WindowLast);
-  if (s->WindowBuffer != nullptr && first <= position && position <= last &&
-      position - first < static_cast<uint32_t>(s->WindowSize) && s->WindowSize > 0) {
-    return s->WindowBuffer[position++ - first];
-  }
+  if (WindowBytesFrom(*s, position) != 0) return s->WindowBuffer[position++ - s->WindowFirst];
   if (!s->Caches[0]) ThrowInternalError(kNavChartReaderSource, kNavPagedNoCacheLine, kNavErrorFileAccess);
   const uint8_t byte =
       s->Caches[0]->ByteAt(s->File.get(), position, kNavPagedSeekFailureLine, kNavPagedReadFailureLine);
   ++position;
   return byte;
+}
+
+const uint8_t* NavChartCache::PagedBytesAt(int32_t slot, uint32_t position, uint32_t& count) {
+  NavFileSlot* s = SlotOrNull(slot);
+  if (s == nullptr) ThrowInternalError(kNavChartReaderSource, kNavPagedNoCacheLine, kNavErrorFileAccess);
+  if ((count = WindowBytesFrom(*s, position)) != 0) return s->WindowBuffer + (position - s->WindowFirst);
+  if (!s->Caches[0]) ThrowInternalError(kNavChartReaderSource, kNavPagedNoCacheLine, kNavErrorFileAccess);
+  return s->Caches[0]->BytesAt(s->File.get(), position, count, kNavPagedSeekFailureLine,
+                               kNavPagedReadFailureLine);
 }
 
 int32_t NavChartCache::AcquireSlot() {
@@ -142,7 +161,8 @@ constexpr uint8_t kClassByte = 32;
 // Where a mode-1 component names its resident window: two u32 positions.
 constexpr uint32_t kCellWindowWords = 148;
 constexpr uint32_t kStationWindowWords = 16;
-// A resident window larger than this is refused: it is read whole.
+// A cell component's resident window larger than this is refused: it is
+// read whole while the cell list is read.
 constexpr uint32_t kLargestWindow = 64u << 20;
 
 std::string LowerCase(std::string text) {
@@ -150,10 +170,10 @@ std::string LowerCase(std::string text) {
   return text;
 }
 
-// The window a mode-1 component names, read whole into buffer and put in the
-// slot. Lines: cannot be prepared, or names no usable window.
-void PrepareWindow(NavFileSlot& s, uint32_t words, std::vector<uint8_t>& buffer, int32_t unreadyLine,
-                   int32_t unusableLine) {
+// The bounds of the window a mode-1 component names, checked to lie in the
+// file and put in the slot (without a buffer: its bytes are then read
+// through cache 1). Lines: cannot be prepared, or names no usable window.
+void PlaceWindow(NavFileSlot& s, uint32_t words, int32_t unreadyLine, int32_t unusableLine) {
   uint8_t bounds[8] = {};
   if (!s.File || s.File->SeekStart(words) != 0 || s.File->Read(bounds, 8) != 8)
     ThrowInternalError(kNavChartOpenSource, unreadyLine, kNavErrorOpen);
@@ -165,9 +185,23 @@ void PrepareWindow(NavFileSlot& s, uint32_t words, std::vector<uint8_t>& buffer,
   const uint32_t last = u32(4);
   if (first == 0xFFFFFFFFu || last == 0xFFFFFFFFu || first > last)
     ThrowInternalError(kNavChartOpenSource, unusableLine, kNavErrorOpen);
-  const uint32_t size = last - first + 1;
-  if (last >= s.File->Size() || last > 0x7FFFFFFFu || size > kLargestWindow)
+  if (last >= s.File->Size() || last > 0x7FFFFFFFu)
     ThrowInternalError(kNavChartOpenSource, unreadyLine, kNavErrorOpen);
+  s.WindowFirst = static_cast<int32_t>(first);
+  s.WindowLast = static_cast<int32_t>(last);
+  s.WindowBuffer = nullptr;
+  s.WindowSize = 0;
+}
+
+// The window a mode-1 cell component names, read whole into buffer and put
+// in the slot. Lines as PlaceWindow's.
+void PrepareWindow(NavFileSlot& s, uint32_t words, std::vector<uint8_t>& buffer, int32_t unreadyLine,
+                   int32_t unusableLine) {
+  PlaceWindow(s, words, unreadyLine, unusableLine);
+  const uint32_t first = static_cast<uint32_t>(s.WindowFirst);
+  const uint32_t last = static_cast<uint32_t>(s.WindowLast);
+  const uint32_t size = last - first + 1;
+  if (size > kLargestWindow) ThrowInternalError(kNavChartOpenSource, unreadyLine, kNavErrorOpen);
   try {
     buffer.resize(size);
   } catch (const std::bad_alloc&) {
@@ -176,27 +210,8 @@ void PrepareWindow(NavFileSlot& s, uint32_t words, std::vector<uint8_t>& buffer,
   if (s.File->SeekStart(first) != 0 ||
       s.File->Read(buffer.data(), static_cast<int32_t>(size)) != static_cast<int32_t>(size))
     ThrowInternalError(kNavChartOpenSource, unreadyLine, kNavErrorOpen);
-  s.WindowFirst = static_cast<int32_t>(first);
-  s.WindowLast = static_cast<int32_t>(last);
   s.WindowBuffer = buffer.data();
   s.WindowSize = static_cast<int32_t>(size);
-}
-
-// A station component's file, read whole for its station context; the
-// summary's line when it cannot be read.
-std::vector<uint8_t> ReadStationBytes(NavFileSlot& s, int32_t line) {
-  const uint32_t size = s.File ? s.File->Size() : 0;
-  if (size == 0 || size > kLargestWindow) ThrowInternalError(kNavChartOpenSource, line, kNavErrorOpen);
-  std::vector<uint8_t> bytes;
-  try {
-    bytes.resize(size);
-  } catch (const std::bad_alloc&) {
-    ThrowInternalError(kNavChartOpenSource, line, kNavErrorOpen);
-  }
-  if (s.File->SeekStart(0) != 0 ||
-      s.File->Read(bytes.data(), static_cast<int32_t>(size)) != static_cast<int32_t>(size))
-    ThrowInternalError(kNavChartOpenSource, line, kNavErrorOpen);
-  return bytes;
 }
 
 // Kinds 1 and 2 read the path itself only when it is of their type, else
@@ -385,21 +400,19 @@ int32_t NavChartCache::OpenComponentB(NavChartDataSet& dataSet, const NavPath& s
     if (slot >= 0) break;
   }
   if (slot < 0) ThrowInternalError(kNavChartOpenSource, kNavOpenBFileLine, kNavErrorOpen);
-  std::vector<uint8_t> window;
   try {
     SetupPageCache(dataSet, slot, kind);
     NavFileSlot& s = *SlotOrNull(slot);
     NavComponentHeader header;
     if (NavCoreReadHeaderB(slot, header) != kNavOk)
       ThrowInternalError(kNavChartOpenSource, kNavOpenBHeaderLine, kNavErrorOpen);
+    // The window's bytes are the file's own, read through the page cache
+    // like the rest of the station table: nothing of the file is held.
     if (header.Mode == 1)
-      PrepareWindow(s, kStationWindowWords, window, kNavOpenBWindowLine, kNavOpenBModeLine);
+      PlaceWindow(s, kStationWindowWords, kNavOpenBWindowLine, kNavOpenBModeLine);
     else if (header.Mode != 0)
       ThrowInternalError(kNavChartOpenSource, kNavOpenBModeLine, kNavErrorOpen);
-    component.SetIndexWindow(0, s.WindowFirst, s.WindowLast, s.WindowBuffer, s.WindowSize);
-    s.WindowBuffer = nullptr;
-    s.WindowSize = 0;
-    component.SetBytes(ReadStationBytes(s, kNavOpenBSummaryLine));
+    component.SetIndexWindow(0, s.WindowFirst, s.WindowLast, nullptr, 0);
     if (!component.Summarise(dataSet.GetStationContext(component, slot)))
       ThrowInternalError(kNavChartOpenSource, kNavOpenBSummaryLine, kNavErrorOpen);
     return slot;
@@ -431,7 +444,6 @@ int32_t NavChartCache::OpenComponentC(NavChartDataSet& dataSet, const std::strin
     SetupPageCache(dataSet, slot, 3);
     NavFileSlot& s = *SlotOrNull(slot);
     component.SetIndexWindow(first, s.WindowFirst, s.WindowLast, nullptr, 0);
-    component.SetBytes(ReadStationBytes(s, kNavOpenCSummaryLine));
     if (!component.Summarise(dataSet.GetStationContext(component, slot)))
       ThrowInternalError(kNavChartOpenSource, kNavOpenCSummaryLine, kNavErrorOpen);
     return slot;

@@ -208,6 +208,11 @@ public:
   // The byte at position from the slot's resident window when it holds the
   // position, else through cache 1; position moves on by one.
   uint8_t ReadBytePaged(int32_t slot, uint32_t& position);
+  // The bytes from position to the end of its page of cache 1 (or of the
+  // resident window) as ReadBytePaged reads them: their start, and in count
+  // how many there are (at least one). Fails as ReadBytePaged fails; the
+  // bytes stay valid until cache 1 reads another page.
+  const uint8_t* PagedBytesAt(int32_t slot, uint32_t position, uint32_t& count);
 
   // Opens the chart set at path for the data set: flags select the
   // component kinds (kNavKindFlags), rank (0..4) groups the listings of a
