@@ -161,9 +161,6 @@ constexpr uint8_t kClassByte = 32;
 // Where a mode-1 component names its resident window: two u32 positions.
 constexpr uint32_t kCellWindowWords = 148;
 constexpr uint32_t kStationWindowWords = 16;
-// A cell component's resident window larger than this is refused: it is
-// read whole while the cell list is read.
-constexpr uint32_t kLargestWindow = 64u << 20;
 
 std::string LowerCase(std::string text) {
   for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -171,8 +168,10 @@ std::string LowerCase(std::string text) {
 }
 
 // The bounds of the window a mode-1 component names, checked to lie in the
-// file and put in the slot (without a buffer: its bytes are then read
-// through cache 1). Lines: cannot be prepared, or names no usable window.
+// file and put in the slot. The window holds the file's own bytes, which
+// the readers take through cache 1 like any other: no buffer is made, so
+// opening a component costs nothing in proportion to the window. Lines:
+// cannot be prepared, or names no usable window.
 void PlaceWindow(NavFileSlot& s, uint32_t words, int32_t unreadyLine, int32_t unusableLine) {
   uint8_t bounds[8] = {};
   if (!s.File || s.File->SeekStart(words) != 0 || s.File->Read(bounds, 8) != 8)
@@ -191,27 +190,6 @@ void PlaceWindow(NavFileSlot& s, uint32_t words, int32_t unreadyLine, int32_t un
   s.WindowLast = static_cast<int32_t>(last);
   s.WindowBuffer = nullptr;
   s.WindowSize = 0;
-}
-
-// The window a mode-1 cell component names, read whole into buffer and put
-// in the slot. Lines as PlaceWindow's.
-void PrepareWindow(NavFileSlot& s, uint32_t words, std::vector<uint8_t>& buffer, int32_t unreadyLine,
-                   int32_t unusableLine) {
-  PlaceWindow(s, words, unreadyLine, unusableLine);
-  const uint32_t first = static_cast<uint32_t>(s.WindowFirst);
-  const uint32_t last = static_cast<uint32_t>(s.WindowLast);
-  const uint32_t size = last - first + 1;
-  if (size > kLargestWindow) ThrowInternalError(kNavChartOpenSource, unreadyLine, kNavErrorOpen);
-  try {
-    buffer.resize(size);
-  } catch (const std::bad_alloc&) {
-    ThrowInternalError(kNavChartOpenSource, unreadyLine, kNavErrorOpen);
-  }
-  if (s.File->SeekStart(first) != 0 ||
-      s.File->Read(buffer.data(), static_cast<int32_t>(size)) != static_cast<int32_t>(size))
-    ThrowInternalError(kNavChartOpenSource, unreadyLine, kNavErrorOpen);
-  s.WindowBuffer = buffer.data();
-  s.WindowSize = static_cast<int32_t>(size);
 }
 
 // Kinds 1 and 2 read the path itself only when it is of their type, else
@@ -360,8 +338,6 @@ int32_t NavChartCache::OpenComponentA(NavChartDataSet& dataSet, const std::strin
   const int32_t slot =
       file.empty() ? -1 : OpenFile(file, chartIndex, byId ? set.FileId : -1, byId ? set.DeviceId : -1);
   if (slot < 0) ThrowInternalError(kNavChartOpenSource, kNavOpenAFileLine, kNavErrorOpen);
-  // The opening owns the window's bytes; the slot only points at them.
-  std::vector<uint8_t> window;
   try {
     SetupPageCache(dataSet, slot, kind);
     NavFileSlot& s = *SlotOrNull(slot);
@@ -369,7 +345,7 @@ int32_t NavChartCache::OpenComponentA(NavChartDataSet& dataSet, const std::strin
     if (NavCoreReadHeaderA(slot, header) != kNavOk)
       ThrowInternalError(kNavChartOpenSource, kNavOpenAHeaderLine, kNavErrorOpen);
     if (header.Mode == 1)
-      PrepareWindow(s, kCellWindowWords, window, kNavOpenAWindowLine, kNavOpenAModeLine);
+      PlaceWindow(s, kCellWindowWords, kNavOpenAWindowLine, kNavOpenAModeLine);
     else if (header.Mode != 0)
       ThrowInternalError(kNavChartOpenSource, kNavOpenAModeLine, kNavErrorOpen);
     NavCoreFreeCellList(component);
@@ -378,8 +354,6 @@ int32_t NavChartCache::OpenComponentA(NavChartDataSet& dataSet, const std::strin
     const uint32_t result = NavCoreReadCellList(slot, component, count);
     if (result != kNavOk && result != kNavCellListAllocation)
       ThrowInternalError(kNavChartOpenSource, kNavOpenAIndexLine, kNavErrorOpen);
-    s.WindowBuffer = nullptr;
-    s.WindowSize = 0;
     return slot;
   } catch (...) {
     ReleaseSlot(dataSet, slot);
@@ -406,8 +380,6 @@ int32_t NavChartCache::OpenComponentB(NavChartDataSet& dataSet, const NavPath& s
     NavComponentHeader header;
     if (NavCoreReadHeaderB(slot, header) != kNavOk)
       ThrowInternalError(kNavChartOpenSource, kNavOpenBHeaderLine, kNavErrorOpen);
-    // The window's bytes are the file's own, read through the page cache
-    // like the rest of the station table: nothing of the file is held.
     if (header.Mode == 1)
       PlaceWindow(s, kStationWindowWords, kNavOpenBWindowLine, kNavOpenBModeLine);
     else if (header.Mode != 0)

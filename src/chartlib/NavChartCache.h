@@ -117,7 +117,9 @@ struct NavFileSlot {
   std::array<NavPageCache*, kNavChannelCount> ChannelCaches = {};
   // The resident window: the file's bytes WindowFirst..WindowLast, held in
   // WindowBuffer (WindowSize bytes) while its owner keeps it there; the
-  // slot never owns the buffer. -1/-1: no window.
+  // slot never owns the buffer. -1/-1: no window. The chart sets opened
+  // here keep the bounds alone, and the window's bytes come through
+  // cache 1.
   int32_t WindowFirst = -1;
   int32_t WindowLast = -1;
   const uint8_t* WindowBuffer = nullptr;

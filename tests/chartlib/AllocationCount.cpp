@@ -40,7 +40,9 @@ void* CountedAllocateOrNull(std::size_t bytes) noexcept {
 void* operator new(std::size_t bytes) { return CountedAllocate(bytes); }
 void* operator new[](std::size_t bytes) { return CountedAllocate(bytes); }
 void* operator new(std::size_t bytes, const std::nothrow_t&) noexcept { return CountedAllocateOrNull(bytes); }
-void* operator new[](std::size_t bytes, const std::nothrow_t&) noexcept { return CountedAllocateOrNull(bytes); }
+void* operator new[](std::size_t bytes, const std::nothrow_t&) noexcept {
+  return CountedAllocateOrNull(bytes);
+}
 
 void operator delete(void* memory) noexcept { std::free(memory); }
 void operator delete[](void* memory) noexcept { std::free(memory); }
