@@ -112,7 +112,7 @@ uint8_t NavChartCache::ReadBytePaged(int32_t slot, uint32_t& position) {
   return byte;
 }
 
-const uint8_t* NavChartCache::PagedBytesAt(int32_t slot, uint32_t position, uint32_t& count) {
+const uint8_t* NavChartCache::PagedBytesAtSlow(int32_t slot, uint32_t position, uint32_t& count) {
   NavFileSlot* s = SlotOrNull(slot);
   if (s == nullptr) ThrowInternalError(kNavChartReaderSource, kNavPagedNoCacheLine, kNavErrorFileAccess);
   if ((count = WindowBytesFrom(*s, position)) != 0) return s->WindowBuffer + (position - s->WindowFirst);
