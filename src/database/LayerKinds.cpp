@@ -23,7 +23,12 @@ constexpr uint8_t kDrawsFirstBlockFlags = 16;
 constexpr uint16_t kNoLowestKind = 65535;
 constexpr uint32_t kFirstUnsignedKind = 32768;
 
-// The lowest kind listed by a block that does not draw first.
+// Kinds a library may not register: see the head of this file.
+bool RefusedKind(uint16_t kind) { return kind >= kFirstUnsignedKind || IsPlotterLayerKind(kind); }
+
+// The lowest kind listed by a block that does not draw first, of those that
+// are registered: a refused kind draws nothing, so the blocks that draw
+// first go below the lowest kind that does.
 uint16_t LowestListedKind(const tDA5LibraryList& libraries) {
   uint16_t lowest = kNoLowestKind;
   for (int32_t l = 0; l < libraries.Count; ++l) {
@@ -33,7 +38,8 @@ uint16_t LowestListedKind(const tDA5LibraryList& libraries) {
       const tDA5Block& block = library->Blocks.Elements[b];
       if (block.Flags == kDrawsFirstBlockFlags) continue;
       for (int32_t e = 0; e < block.LayerKinds.Count; ++e)
-        lowest = std::min(lowest, block.LayerKinds.Elements[e].LayerKind);
+        if (const uint16_t kind = block.LayerKinds.Elements[e].LayerKind; !RefusedKind(kind))
+          lowest = std::min(lowest, kind);
     }
   }
   return lowest;
