@@ -146,7 +146,8 @@ void OpenAndCount(benchmark::State& state, const std::string& path, uint32_t fla
     cache.CloseChart(set, chart);
   }
   state.counters["stations"] = stations;
-  state.counters["allocated_kib"] = benchmark::Counter(double(asked) / 1024, benchmark::Counter::kAvgIterations);
+  state.counters["allocated_kib"] =
+      benchmark::Counter(double(asked) / 1024, benchmark::Counter::kAvgIterations);
   state.counters["peak_kib"] = double(peak) / 1024;
   state.counters["held_kib"] = double(held) / 1024;
 }
