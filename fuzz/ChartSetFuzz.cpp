@@ -3,9 +3,14 @@
 // cache's entry points; every failure they caught is one of the opening
 // lines (kind 6), a reopening or a byte read (kind 5); a listed component
 // holds as many cells as it says; closing leaves no record and no active
-// slot behind.
+// slot behind. However large the files, the whole run holds no more heap at
+// once than the chart targets' budget: nothing the library keeps follows a
+// file's size.
 //
-// Input: one byte choosing the component flags, then the ".nv2" file.
+// Input: an options byte (bits 0-2 the component flags, kFuzzFlags taken
+// round; bit 3: the ".bp2" and ".bp3" beside the set hold the same bytes;
+// bits 4-7 a run of zeros in the files, tFuzzGap), the gap's u24 when there
+// is one, then the ".nv2" file.
 
 #include <cstddef>
 #include <cstdint>
@@ -22,6 +27,9 @@
 #include "chartlib/NavException.h"
 #include "kernel/PathsConfig.h"
 #include "storage/flash/FlashStore.h"
+
+#include "ChartFuzzFolder.h"
+#include "FuzzHeapPeak.h"
 
 namespace {
 
@@ -68,26 +76,49 @@ bool KnownFailure(const Orvane::NavOpenFailure& f) {
 }
 
 constexpr uint32_t kFuzzFlags[] = {127, 105, 0x01, 0x09, 0x03, 0x07};
+// Large enough for a cell list past what the cell numbers reach.
+constexpr size_t kMostInput = size_t{2} << 20;
+
+void Run(const std::string& path, uint32_t flags);
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size < 1 || size > 200000) return 0;
+  if (size < 1 || size > kMostInput) return 0;
   tChartSetFuzzFolder& folder = tChartSetFuzzFolder::Folder();
-  const uint32_t flags = kFuzzFlags[data[0] % (sizeof(kFuzzFlags) / sizeof(kFuzzFlags[0]))];
-  std::ofstream(folder.Path, std::ios::binary | std::ios::trunc)
-      .write(reinterpret_cast<const char*>(data + 1), static_cast<std::streamsize>(size - 1));
+  const uint8_t options = data[0];
+  ++data;
+  --size;
+  tFuzzGap gap;
+  if (!tFuzzGap::Take(options >> 4, data, size, gap)) return 0;
+  const uint32_t flags = kFuzzFlags[(options & 7) % (sizeof(kFuzzFlags) / sizeof(kFuzzFlags[0]))];
+  WriteFuzzFile(folder.Path, data, size, gap);
+  for (const char* type : {"bp2", "bp3"}) {
+    const std::string side = folder.Path.substr(0, folder.Path.size() - 3) + type;
+    if ((options & 8) != 0)
+      WriteFuzzFile(side, data, size, gap);
+    else
+      std::remove(side.c_str());
+  }
+  const tFuzzHeapPeak heap;
+  Run(folder.Path, flags);
+  Require(heap.Bytes() <= kChartFuzzHeapBudget);
+  return 0;
+}
 
+namespace {
+
+void Run(const std::string& path, uint32_t flags) {
   Orvane::NavChartCache& cache = Orvane::NavChartCache::Instance();
   Orvane::NavChartDataSet set(1280, 768, 2);
   const Orvane::NavOpenFailure before = cache.LastOpenFailure();
-  const int32_t chart = cache.AddChart(set, folder.Path, -1, -1, flags, 0);
+  const int32_t chart = cache.AddChart(set, path, -1, -1, flags, 0);
   const Orvane::NavOpenFailure after = cache.LastOpenFailure();
   if (after.Line != before.Line || after.Kind != before.Kind) Require(KnownFailure(after));
   if (chart < 0) {
     Require(set.ChartCount() == 0);
-    Require(cache.FindRecord(folder.Path) == nullptr);
-    return 0;
+    Require(cache.FindRecord(path) == nullptr);
+    return;
   }
   for (int32_t kind = 0; kind < 3; ++kind) {
     const Orvane::NavComponentSummary* s = nullptr;
@@ -103,7 +134,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!cache.ActivateComponents(set, chart, flags)) Require(KnownFailure(cache.LastOpenFailure()));
   cache.CloseChart(set, chart);
   Require(set.ChartCount() == 0);
-  Require(cache.FindRecord(folder.Path) == nullptr);
+  Require(cache.FindRecord(path) == nullptr);
   for (int32_t kind = 0; kind < Orvane::kNavKinds; ++kind) Require(set.ActiveSlots(kind).empty());
-  return 0;
 }
+
+}  // namespace

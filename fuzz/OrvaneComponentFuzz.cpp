@@ -3,9 +3,14 @@
 // cell header, the text table with two lookups, and the kind-3 index. A
 // reader either answers or fails with the library's exception (a byte the
 // file does not have); every walk ends; what it answers stays in bounds.
+// However large the file, the readers hold no more heap at once than the
+// chart targets' budget.
 //
-// Input: options (bit 0: a resident window as the header's words give it;
-// bit 1: text block 1 selected), two u16 text ids, then the component.
+// Input: options (bit 0: a resident window as the header's words give it,
+// when it lies before any gap; bit 1: text block 1 selected; bit 2: the
+// slot has the station kinds' caches; bits 4-7 a run of zeros in the file,
+// tFuzzGap), two u16 text ids, the gap's u24 when there is one, then the
+// component.
 
 #include <cstddef>
 #include <cstdint>
@@ -26,6 +31,7 @@
 #include "chartlib/port/NavFile.h"
 
 #include "ChartFuzzFolder.h"
+#include "FuzzHeapPeak.h"
 
 namespace {
 
@@ -38,10 +44,15 @@ tChartFuzzFolder& Folder() {
   return folder;
 }
 
-uint32_t Word(const std::vector<uint8_t>& file, size_t at) {
-  if (at + 4 > file.size()) return 0xFFFFFFFFu;
-  return static_cast<uint32_t>(file[at]) | static_cast<uint32_t>(file[at + 1]) << 8 |
-         static_cast<uint32_t>(file[at + 2]) << 16 | static_cast<uint32_t>(file[at + 3]) << 24;
+// Large enough for a cell list past what the cell numbers reach.
+constexpr size_t kMostInput = size_t{2} << 20;
+
+// The file's u32 at at; all ones past its end.
+uint32_t Word(const uint8_t* data, size_t size, const tFuzzGap& gap, uint64_t at) {
+  if (at + 4 > size + gap.Bytes) return 0xFFFFFFFFu;
+  uint32_t word = 0;
+  for (uint32_t i = 0; i < 4; ++i) word |= static_cast<uint32_t>(gap.ByteOf(data, size, at + i)) << (8 * i);
+  return word;
 }
 
 // Runs a reader; its only failure is the chart cache's file access.
@@ -94,35 +105,42 @@ void ReadIndex(int32_t slot, size_t fileSize) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   constexpr size_t kPrefix = 5;
-  if (size < kPrefix || size > 200000) return 0;
+  if (size < kPrefix || size > kMostInput) return 0;
   tChartFuzzFolder& folder = Folder();
   const uint8_t options = data[0];
   const uint32_t id1 = data[1] | data[2] << 8;
   const uint32_t id2 = data[3] | data[4] << 8;
-  const std::vector<uint8_t> file(data + kPrefix, data + size);
+  data += kPrefix;
+  size -= kPrefix;
+  tFuzzGap gap;
+  if (!tFuzzGap::Take(options >> 4, data, size, gap)) return 0;
   Orvane::NavChartCache& cache = Orvane::NavChartCache::Instance();
-  const int32_t slot = folder.OpenSlot(file, (options & 4) != 0 ? 3 : 0);
+  const int32_t slot = folder.OpenSlot(data, size, gap, (options & 4) != 0 ? 3 : 0);
   Check(slot >= 0);
   Orvane::NavFileSlot& s = *cache.SlotOrNull(slot);
 
-  // The resident part, where the header's words place it inside the file.
+  // The resident part, where the header's words place it inside the bytes
+  // before any gap.
   std::vector<uint8_t> window;
-  const uint32_t first = Word(file, 148);
-  const uint32_t last = Word(file, 152);
-  if ((options & 1) != 0 && first <= last && last < file.size()) {
-    window.assign(file.begin() + first, file.begin() + last + 1);
+  const uint32_t first = Word(data, size, gap, 148);
+  const uint32_t last = Word(data, size, gap, 152);
+  const size_t before = gap.Bytes == 0 ? size : std::min(gap.At, size);
+  if ((options & 1) != 0 && first <= last && last < before) {
+    window.assign(data + first, data + last + 1);
     s.WindowBuffer = window.data();
     s.WindowSize = static_cast<int32_t>(window.size());
     s.WindowFirst = static_cast<int32_t>(first);
     s.WindowLast = static_cast<int32_t>(last);
   }
 
+  const tFuzzHeapPeak heap;
   Orvane::NavComponentHeader header;
   Guarded([&] { Orvane::NavCoreReadHeaderA(slot, header); });
   Guarded([&] { Orvane::NavCoreReadHeaderB(slot, header); });
   Guarded([&] { ReadCells(slot); });
   Guarded([&] { ReadTexts(slot, (options & 2) != 0, id1, id2); });
-  Guarded([&] { ReadIndex(slot, file.size()); });
+  Guarded([&] { ReadIndex(slot, size + gap.Bytes); });
+  Check(heap.Bytes() <= kChartFuzzHeapBudget);
   cache.ReleaseSlot(slot);
   return 0;
 }

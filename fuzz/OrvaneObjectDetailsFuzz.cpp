@@ -56,11 +56,26 @@ const std::vector<uint8_t>& DetailHead() {
   return head;
 }
 
+// The port's component is read as a chart set reads it, through a file
+// slot's paged stream (the station kinds' caches).
+void ReadPort(int32_t slot);
+
 void FuzzPort(const uint8_t* data, size_t size) {
+  const int32_t slot = DetailFolder().OpenSlot(data, size, {}, 3);
+  DetailCheck(slot >= 0);
+  try {
+    ReadPort(slot);
+  } catch (const NavException& e) {
+    DetailCheck(e.Kind() == kNavErrorFileAccess);
+  }
+  NavChartCache::Instance().ReleaseSlot(slot);
+}
+
+void ReadPort(int32_t slot) {
   auto c = std::make_unique<NavStationContext>();
   NavCoreInitStationContext(*c);
   NavCoreSetIndexFormat(*c, 1, 64);
-  if (NavCoreOpenStationTable(*c, 0, data, uint32_t(size)) != 0x80000000u) return;
+  if (NavCoreOpenStationTable(*c, slot) != 0x80000000u) return;
   NavCoreSelectStationList(*c, kNavListAll);
   const uint32_t records = std::min<uint32_t>(c->Sections[10].Count, 8);
   for (uint32_t n = 1; n <= records; ++n) {

@@ -1,15 +1,22 @@
-// A station component of fuzz bytes: opened, every record accessor, the
-// port service tree and service values, and the curves and days of every
-// station family. Layout: byte 0 options (bits 0-1 index format, 2-5 the
-// station list, 6-7 the date), byte 1 the caller's zone in quarter hours,
-// then the component.
+// A station component of fuzz bytes, read as a chart set reads it: through
+// a file slot's paged stream. Opened, every record accessor, the port
+// service tree and service values, and the curves and days of every station
+// family; a read either answers or fails with the chart cache's exception
+// for a byte the file does not have, and nothing holds more heap than the
+// chart targets' budget. Layout: byte 0 options (bits 0-1 index format, 2-5
+// the station list, 6-7 the date), byte 1 the caller's zone in quarter
+// hours, then the component.
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 
+#include "chartlib/NavException.h"
 #include "chartlib/core/NavServiceValue.h"
 #include "chartlib/core/NavStationReaders.h"
+
+#include "ChartFuzzFolder.h"
+#include "FuzzHeapPeak.h"
 
 namespace {
 
@@ -17,17 +24,42 @@ using namespace Orvane;
 
 constexpr int32_t kStationFuzzDates[4] = {150324, 10200, 311299, 150650};
 
+tChartFuzzFolder& StationFolder() {
+  static tChartFuzzFolder folder("orvanestationfuzz");
+  return folder;
+}
+
+void ReadStations(int32_t slot, uint8_t options, uint8_t zone);
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
-  const uint8_t options = data[0];
+  // The station kinds' caches.
+  const int32_t slot = StationFolder().OpenSlot(data + 2, size - 2, {}, 3);
+  if (slot < 0) __builtin_trap();
+  {
+    const tFuzzHeapPeak heap;
+    try {
+      ReadStations(slot, data[0], data[1]);
+    } catch (const NavException& e) {
+      if (e.Kind() != kNavErrorFileAccess) __builtin_trap();
+    }
+    if (heap.Bytes() > kChartFuzzHeapBudget) __builtin_trap();
+  }
+  NavChartCache::Instance().ReleaseSlot(slot);
+  return 0;
+}
+
+namespace {
+
+void ReadStations(int32_t slot, uint8_t options, uint8_t zone) {
   auto c = std::make_unique<NavStationContext>();
   NavCoreInitStationContext(*c);
   NavCoreSetIndexFormat(*c, 1 + options % 3, 64);
-  const uint32_t opened = NavCoreOpenStationTable(*c, 0, data + 2, uint32_t(size - 2));
-  if (opened != 0x80000000u) return 0;
-  c->CallerOffset = (int32_t(data[1]) - 128) * 900;
+  const uint32_t opened = NavCoreOpenStationTable(*c, slot);
+  if (opened != 0x80000000u) return;
+  c->CallerOffset = (int32_t(zone) - 128) * 900;
   const int32_t lists[4] = {11, 5, 6, 1};
   NavCoreSelectStationList(*c, lists[(options >> 2) & 3]);
   const int32_t date = kStationFuzzDates[options >> 6];
@@ -87,5 +119,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       NavStreamDay(*c, *stream, date, day);
     }
   }
-  return 0;
 }
+
+}  // namespace

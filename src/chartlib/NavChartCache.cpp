@@ -83,23 +83,42 @@ const uint8_t* NavChartCache::BytesAtSlow(int32_t slot, uint32_t position, int32
   return s.WindowBuffer + position;
 }
 
+namespace {
+
+// Inside the window's bounds the window answers, but only while its buffer
+// is there: the opening steps keep a slot's bounds without its buffer, and
+// the bytes then come through the cache. The bytes of the window from
+// position on, or 0 when it does not hold position.
+uint32_t WindowBytesFrom(const NavFileSlot& s, uint32_t position) {
+  const uint32_t first = static_cast<uint32_t>(s.WindowFirst);
+  const uint32_t last = static_cast<uint32_t>(s.WindowLast);
+  if (s.WindowBuffer == nullptr || s.WindowSize <= 0 || position < first || position > last) return 0;
+  const uint32_t into = position - first;
+  const uint32_t size = static_cast<uint32_t>(s.WindowSize);
+  if (into >= size) return 0;
+  return std::min(size - into, last - position + 1);
+}
+
+}  // namespace
+
 uint8_t NavChartCache::ReadBytePaged(int32_t slot, uint32_t& position) {
   NavFileSlot* s = SlotOrNull(slot);
   if (s == nullptr) ThrowInternalError(kNavChartReaderSource, kNavPagedNoCacheLine, kNavErrorFileAccess);
-  // Inside the window's bounds the window answers, but only while its
-  // buffer is there: the opening steps keep a cell slot's bounds after they
-  // dropped its buffer, and the bytes then come through the cache.
-  const uint32_t first = static_cast<uint32_t>(s->WindowFirst);
-  const uint32_t last = static_cast<uint32_t>(s->WindowLast);
-  if (s->WindowBuffer != nullptr && first <= position && position <= last &&
-      position - first < static_cast<uint32_t>(s->WindowSize) && s->WindowSize > 0) {
-    return s->WindowBuffer[position++ - first];
-  }
+  if (WindowBytesFrom(*s, position) != 0) return s->WindowBuffer[position++ - s->WindowFirst];
   if (!s->Caches[0]) ThrowInternalError(kNavChartReaderSource, kNavPagedNoCacheLine, kNavErrorFileAccess);
   const uint8_t byte =
       s->Caches[0]->ByteAt(s->File.get(), position, kNavPagedSeekFailureLine, kNavPagedReadFailureLine);
   ++position;
   return byte;
+}
+
+const uint8_t* NavChartCache::PagedBytesAtSlow(int32_t slot, uint32_t position, uint32_t& count) {
+  NavFileSlot* s = SlotOrNull(slot);
+  if (s == nullptr) ThrowInternalError(kNavChartReaderSource, kNavPagedNoCacheLine, kNavErrorFileAccess);
+  if ((count = WindowBytesFrom(*s, position)) != 0) return s->WindowBuffer + (position - s->WindowFirst);
+  if (!s->Caches[0]) ThrowInternalError(kNavChartReaderSource, kNavPagedNoCacheLine, kNavErrorFileAccess);
+  return s->Caches[0]->BytesAt(s->File.get(), position, count, kNavPagedSeekFailureLine,
+                               kNavPagedReadFailureLine);
 }
 
 int32_t NavChartCache::AcquireSlot() {
@@ -142,18 +161,18 @@ constexpr uint8_t kClassByte = 32;
 // Where a mode-1 component names its resident window: two u32 positions.
 constexpr uint32_t kCellWindowWords = 148;
 constexpr uint32_t kStationWindowWords = 16;
-// A resident window larger than this is refused: it is read whole.
-constexpr uint32_t kLargestWindow = 64u << 20;
 
 std::string LowerCase(std::string text) {
   for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return text;
 }
 
-// The window a mode-1 component names, read whole into buffer and put in the
-// slot. Lines: cannot be prepared, or names no usable window.
-void PrepareWindow(NavFileSlot& s, uint32_t words, std::vector<uint8_t>& buffer, int32_t unreadyLine,
-                   int32_t unusableLine) {
+// The bounds of the window a mode-1 component names, checked to lie in the
+// file and put in the slot. The window holds the file's own bytes, which
+// the readers take through cache 1 like any other: no buffer is made, so
+// opening a component costs nothing in proportion to the window. Lines:
+// cannot be prepared, or names no usable window.
+void PlaceWindow(NavFileSlot& s, uint32_t words, int32_t unreadyLine, int32_t unusableLine) {
   uint8_t bounds[8] = {};
   if (!s.File || s.File->SeekStart(words) != 0 || s.File->Read(bounds, 8) != 8)
     ThrowInternalError(kNavChartOpenSource, unreadyLine, kNavErrorOpen);
@@ -165,38 +184,12 @@ void PrepareWindow(NavFileSlot& s, uint32_t words, std::vector<uint8_t>& buffer,
   const uint32_t last = u32(4);
   if (first == 0xFFFFFFFFu || last == 0xFFFFFFFFu || first > last)
     ThrowInternalError(kNavChartOpenSource, unusableLine, kNavErrorOpen);
-  const uint32_t size = last - first + 1;
-  if (last >= s.File->Size() || last > 0x7FFFFFFFu || size > kLargestWindow)
-    ThrowInternalError(kNavChartOpenSource, unreadyLine, kNavErrorOpen);
-  try {
-    buffer.resize(size);
-  } catch (const std::bad_alloc&) {
-    ThrowInternalError(kNavChartOpenSource, unreadyLine, kNavErrorOpen);
-  }
-  if (s.File->SeekStart(first) != 0 ||
-      s.File->Read(buffer.data(), static_cast<int32_t>(size)) != static_cast<int32_t>(size))
+  if (last >= s.File->Size() || last > 0x7FFFFFFFu)
     ThrowInternalError(kNavChartOpenSource, unreadyLine, kNavErrorOpen);
   s.WindowFirst = static_cast<int32_t>(first);
   s.WindowLast = static_cast<int32_t>(last);
-  s.WindowBuffer = buffer.data();
-  s.WindowSize = static_cast<int32_t>(size);
-}
-
-// A station component's file, read whole for its station context; the
-// summary's line when it cannot be read.
-std::vector<uint8_t> ReadStationBytes(NavFileSlot& s, int32_t line) {
-  const uint32_t size = s.File ? s.File->Size() : 0;
-  if (size == 0 || size > kLargestWindow) ThrowInternalError(kNavChartOpenSource, line, kNavErrorOpen);
-  std::vector<uint8_t> bytes;
-  try {
-    bytes.resize(size);
-  } catch (const std::bad_alloc&) {
-    ThrowInternalError(kNavChartOpenSource, line, kNavErrorOpen);
-  }
-  if (s.File->SeekStart(0) != 0 ||
-      s.File->Read(bytes.data(), static_cast<int32_t>(size)) != static_cast<int32_t>(size))
-    ThrowInternalError(kNavChartOpenSource, line, kNavErrorOpen);
-  return bytes;
+  s.WindowBuffer = nullptr;
+  s.WindowSize = 0;
 }
 
 // Kinds 1 and 2 read the path itself only when it is of their type, else
@@ -345,8 +338,6 @@ int32_t NavChartCache::OpenComponentA(NavChartDataSet& dataSet, const std::strin
   const int32_t slot =
       file.empty() ? -1 : OpenFile(file, chartIndex, byId ? set.FileId : -1, byId ? set.DeviceId : -1);
   if (slot < 0) ThrowInternalError(kNavChartOpenSource, kNavOpenAFileLine, kNavErrorOpen);
-  // The opening owns the window's bytes; the slot only points at them.
-  std::vector<uint8_t> window;
   try {
     SetupPageCache(dataSet, slot, kind);
     NavFileSlot& s = *SlotOrNull(slot);
@@ -354,7 +345,7 @@ int32_t NavChartCache::OpenComponentA(NavChartDataSet& dataSet, const std::strin
     if (NavCoreReadHeaderA(slot, header) != kNavOk)
       ThrowInternalError(kNavChartOpenSource, kNavOpenAHeaderLine, kNavErrorOpen);
     if (header.Mode == 1)
-      PrepareWindow(s, kCellWindowWords, window, kNavOpenAWindowLine, kNavOpenAModeLine);
+      PlaceWindow(s, kCellWindowWords, kNavOpenAWindowLine, kNavOpenAModeLine);
     else if (header.Mode != 0)
       ThrowInternalError(kNavChartOpenSource, kNavOpenAModeLine, kNavErrorOpen);
     NavCoreFreeCellList(component);
@@ -363,8 +354,6 @@ int32_t NavChartCache::OpenComponentA(NavChartDataSet& dataSet, const std::strin
     const uint32_t result = NavCoreReadCellList(slot, component, count);
     if (result != kNavOk && result != kNavCellListAllocation)
       ThrowInternalError(kNavChartOpenSource, kNavOpenAIndexLine, kNavErrorOpen);
-    s.WindowBuffer = nullptr;
-    s.WindowSize = 0;
     return slot;
   } catch (...) {
     ReleaseSlot(dataSet, slot);
@@ -385,7 +374,6 @@ int32_t NavChartCache::OpenComponentB(NavChartDataSet& dataSet, const NavPath& s
     if (slot >= 0) break;
   }
   if (slot < 0) ThrowInternalError(kNavChartOpenSource, kNavOpenBFileLine, kNavErrorOpen);
-  std::vector<uint8_t> window;
   try {
     SetupPageCache(dataSet, slot, kind);
     NavFileSlot& s = *SlotOrNull(slot);
@@ -393,13 +381,10 @@ int32_t NavChartCache::OpenComponentB(NavChartDataSet& dataSet, const NavPath& s
     if (NavCoreReadHeaderB(slot, header) != kNavOk)
       ThrowInternalError(kNavChartOpenSource, kNavOpenBHeaderLine, kNavErrorOpen);
     if (header.Mode == 1)
-      PrepareWindow(s, kStationWindowWords, window, kNavOpenBWindowLine, kNavOpenBModeLine);
+      PlaceWindow(s, kStationWindowWords, kNavOpenBWindowLine, kNavOpenBModeLine);
     else if (header.Mode != 0)
       ThrowInternalError(kNavChartOpenSource, kNavOpenBModeLine, kNavErrorOpen);
-    component.SetIndexWindow(0, s.WindowFirst, s.WindowLast, s.WindowBuffer, s.WindowSize);
-    s.WindowBuffer = nullptr;
-    s.WindowSize = 0;
-    component.SetBytes(ReadStationBytes(s, kNavOpenBSummaryLine));
+    component.SetIndexWindow(0, s.WindowFirst, s.WindowLast, nullptr, 0);
     if (!component.Summarise(dataSet.GetStationContext(component, slot)))
       ThrowInternalError(kNavChartOpenSource, kNavOpenBSummaryLine, kNavErrorOpen);
     return slot;
@@ -431,7 +416,6 @@ int32_t NavChartCache::OpenComponentC(NavChartDataSet& dataSet, const std::strin
     SetupPageCache(dataSet, slot, 3);
     NavFileSlot& s = *SlotOrNull(slot);
     component.SetIndexWindow(first, s.WindowFirst, s.WindowLast, nullptr, 0);
-    component.SetBytes(ReadStationBytes(s, kNavOpenCSummaryLine));
     if (!component.Summarise(dataSet.GetStationContext(component, slot)))
       ThrowInternalError(kNavChartOpenSource, kNavOpenCSummaryLine, kNavErrorOpen);
     return slot;

@@ -117,7 +117,9 @@ struct NavFileSlot {
   std::array<NavPageCache*, kNavChannelCount> ChannelCaches = {};
   // The resident window: the file's bytes WindowFirst..WindowLast, held in
   // WindowBuffer (WindowSize bytes) while its owner keeps it there; the
-  // slot never owns the buffer. -1/-1: no window.
+  // slot never owns the buffer. -1/-1: no window. The chart sets opened
+  // here keep the bounds alone, and the window's bytes come through
+  // cache 1.
   int32_t WindowFirst = -1;
   int32_t WindowLast = -1;
   const uint8_t* WindowBuffer = nullptr;
@@ -208,6 +210,19 @@ public:
   // The byte at position from the slot's resident window when it holds the
   // position, else through cache 1; position moves on by one.
   uint8_t ReadBytePaged(int32_t slot, uint32_t& position);
+  // The bytes from position to the end of its page of cache 1 (or of the
+  // resident window) as ReadBytePaged reads them: their start, and in count
+  // how many there are (at least one). Fails as ReadBytePaged fails; the
+  // bytes stay valid until cache 1 reads another page.
+  const uint8_t* PagedBytesAt(int32_t slot, uint32_t position, uint32_t& count) {
+    NavFileSlot* s = SlotOrNull(slot);
+    if (s != nullptr && s->WindowBuffer == nullptr) {
+      if (NavPageCache* cache = s->Caches[0].get())
+        return cache->BytesAt(s->File.get(), position, count, kNavPagedSeekFailureLine,
+                              kNavPagedReadFailureLine);
+    }
+    return PagedBytesAtSlow(slot, position, count);
+  }
 
   // Opens the chart set at path for the data set: flags select the
   // component kinds (kNavKindFlags), rank (0..4) groups the listings of a
@@ -276,6 +291,7 @@ public:
 private:
   uint8_t ReadByteSlow(int32_t slot, uint32_t& position, int32_t channel);
   const uint8_t* BytesAtSlow(int32_t slot, uint32_t position, int32_t channel, uint32_t& count);
+  const uint8_t* PagedBytesAtSlow(int32_t slot, uint32_t position, uint32_t& count);
   bool GrowSlots(int32_t count);
   int32_t OpenSetComponents(NavChartDataSet& dataSet, const NavPath& set, uint32_t flags,
                             NavChartRecord& record);

@@ -147,8 +147,7 @@ NavStationContext* NavChartDataSet::GetStationContext(const NavStationComponent&
   c.WindowLast = component.WindowLast;
   // The core's station table holds one section table: opening it selects
   // the stations' section and table.
-  const uint32_t opened =
-      NavCoreOpenStationTable(c, slot, component.Bytes.data(), static_cast<uint32_t>(component.Bytes.size()));
+  const uint32_t opened = NavCoreOpenStationTable(c, slot);
   if (NavIsError(opened) || !c.Open) return nullptr;
   return stations_.get();
 }

@@ -125,9 +125,11 @@ public:
   NavTextTable* GetCellSlot(int32_t key);
   // Empties the table holding the slot's texts.
   void ClearCellSlot(int32_t key);
-  // The station context opened on the component's station table for slot;
-  // null when it cannot be made or the table does not open (the context is
-  // kept for the next call).
+  // The station context opened on the component's station table for slot,
+  // read through the slot's page cache (the slot must be active); null when
+  // it cannot be made or the table does not open (the context is kept for
+  // the next call). A page that cannot be read raises the chart cache's
+  // exception.
   NavStationContext* GetStationContext(const NavStationComponent& component, int32_t slot);
   // The station context opened on the chart's component of the kind (3..5);
   // null when the chart or its record is absent or the component has no

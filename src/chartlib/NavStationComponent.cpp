@@ -38,7 +38,6 @@ void NavStationComponent::Reset() {
   WindowLast = -1;
   FirstIndexValue = 0;
   Window = {};
-  Bytes = {};
 }
 
 bool NavStationComponent::Summarise(NavStationContext* context) {

@@ -1,9 +1,10 @@
 #pragma once
 // A chart set's station component (kinds 3, 4 and 5): its summary by station
-// class, the window its stations are read through and the component's bytes,
-// which the chart core's station context reads in memory. The summary tells
-// which charts have stations of a class in a rectangle at a level without
-// opening anything.
+// class and the window its stations are read through. The chart core's
+// station context reads the component through its file slot's page cache,
+// so the component keeps nothing in proportion to the file's size. The
+// summary tells which charts have stations of a class in a rectangle at a
+// level without opening anything.
 //
 // Thread ownership: a NavChartRecord's, written under the chart cache mutex
 // while the set loads and only read afterwards.
@@ -39,10 +40,8 @@ public:
   // size is not 0.
   void SetIndexWindow(uint32_t firstIndexValue, int32_t windowFirst, int32_t windowLast,
                       const uint8_t* buffer, int32_t size);
-  // Takes the component's bytes, which the station context reads.
-  void SetBytes(std::vector<uint8_t> bytes) { Bytes = std::move(bytes); }
-  // Empties the class map, drops the window and the bytes; the station
-  // count, level and extent stay.
+  // Empties the class map and drops the window; the station count, level
+  // and extent stay.
   void Reset();
   // Summarises the stations opened in context, per class. False for a null
   // context, a failed listing, no stations, more stations than the count
@@ -60,7 +59,6 @@ public:
   int32_t WindowFirst = -1;
   int32_t WindowLast = -1;
   std::vector<uint8_t> Window;  // the copy of the resident window
-  std::vector<uint8_t> Bytes;   // the component file, read whole
 };
 
 // Widens extent to contain the point.

@@ -5,7 +5,9 @@
 // whatever the libraries list. The plotter takes kinds as signed 16-bit
 // numbers and draws them in ascending order, so a kind of 32768 or more
 // would draw before the view preparation (or be it, as 65535 is -1): such
-// kinds stay out of the table and are traced.
+// kinds stay out of the table and are traced. So do the kinds of the
+// plotter's own layers: registering one would take it from the plotter, and
+// the next rebuild's unregistering would leave nobody to draw it.
 
 #include <algorithm>
 #include <set>
@@ -13,6 +15,7 @@
 #include "database/Database.h"
 #include "kernel/Trace.h"
 #include "plotter/PackagePlotter.h"
+#include "plotter/Plotter.h"
 
 namespace {
 
@@ -20,7 +23,12 @@ constexpr uint8_t kDrawsFirstBlockFlags = 16;
 constexpr uint16_t kNoLowestKind = 65535;
 constexpr uint32_t kFirstUnsignedKind = 32768;
 
-// The lowest kind listed by a block that does not draw first.
+// Kinds a library may not register: see the head of this file.
+bool RefusedKind(uint16_t kind) { return kind >= kFirstUnsignedKind || IsPlotterLayerKind(kind); }
+
+// The lowest kind listed by a block that does not draw first, of those that
+// are registered: a refused kind draws nothing, so the blocks that draw
+// first go below the lowest kind that does.
 uint16_t LowestListedKind(const tDA5LibraryList& libraries) {
   uint16_t lowest = kNoLowestKind;
   for (int32_t l = 0; l < libraries.Count; ++l) {
@@ -30,7 +38,8 @@ uint16_t LowestListedKind(const tDA5LibraryList& libraries) {
       const tDA5Block& block = library->Blocks.Elements[b];
       if (block.Flags == kDrawsFirstBlockFlags) continue;
       for (int32_t e = 0; e < block.LayerKinds.Count; ++e)
-        lowest = std::min(lowest, block.LayerKinds.Elements[e].LayerKind);
+        if (const uint16_t kind = block.LayerKinds.Elements[e].LayerKind; !RefusedKind(kind))
+          lowest = std::min(lowest, kind);
     }
   }
   return lowest;
@@ -43,6 +52,10 @@ public:
   void Take(const tLayerKindEntry& entry) {
     if (entry.LayerKind >= kFirstUnsignedKind) {
       unsigned_.insert(entry.LayerKind);
+      return;
+    }
+    if (IsPlotterLayerKind(entry.LayerKind)) {
+      plotters_.insert(entry.LayerKind);
       return;
     }
     tLayerKindEntry* first = table_.Entries.Get();
@@ -69,12 +82,16 @@ public:
     if (!unsigned_.empty())
       DebugPrint("Database: %d layer kinds of 32768 or more not registered (the first %u)\n",
                  int(unsigned_.size()), unsigned(*unsigned_.begin()));
+    if (!plotters_.empty())
+      DebugPrint("Database: %d layer kinds of the plotter's own layers not registered (the first %u)\n",
+                 int(plotters_.size()), unsigned(*plotters_.begin()));
   }
 
 private:
   tLayerKindTable& table_;
   std::set<uint16_t> dropped_;
   std::set<uint16_t> unsigned_;
+  std::set<uint16_t> plotters_;
 };
 
 // The table cut to its count; released when empty.

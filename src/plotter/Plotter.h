@@ -37,6 +37,13 @@ class tMsgPLDrawLayer;
 // The kinds the plotter draws itself, in the order they are registered.
 inline constexpr int16_t kPlotterOwnLayerKinds[] = {271, 1000, 1100, 1200, 1300, 1500, 2100};
 
+// The kinds kept for the plotter's own layers: 271 and the span from 1000 to
+// 2100 its other layers lie in. A registration takes a kind from its owner,
+// so no kind a chart file lists may be one of these.
+inline constexpr bool IsPlotterLayerKind(int32_t kind) {
+  return kind == 271 || (kind >= 1000 && kind <= 2100);
+}
+
 // Kinds from this one up are left out of the base canvas.
 inline constexpr int16_t kFirstBaseExcludedKind = 2000;
 

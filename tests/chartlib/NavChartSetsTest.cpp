@@ -216,7 +216,7 @@ TEST_F(NavChartSetsTest, DamagedComponentsFailAtTheirLines) {
   EXPECT_EQ(Cache().AddChart(set, orvane_ + "e.nv2", -1, -1, 1, 5), -1) << "no rank 5";
 }
 
-TEST_F(NavChartSetsTest, ResidentWindowIsReadWholeAtOpening) {
+TEST_F(NavChartSetsTest, ResidentWindowKeepsItsBoundsAndIsReadThroughTheCache) {
   const std::vector<uint8_t> bytes = ChartSetCells(3, 1);
   const std::string path = Put("w.nv2", bytes);
   List();
@@ -230,7 +230,7 @@ TEST_F(NavChartSetsTest, ResidentWindowIsReadWholeAtOpening) {
   std::memcpy(&last, &bytes[152], 4);
   EXPECT_EQ(s.WindowFirst, static_cast<int32_t>(first));
   EXPECT_EQ(s.WindowLast, static_cast<int32_t>(last));
-  EXPECT_EQ(s.WindowBuffer, nullptr) << "the buffer is dropped, its bounds stay";
+  EXPECT_EQ(s.WindowBuffer, nullptr) << "its bounds alone are kept";
   EXPECT_EQ(s.WindowSize, 0);
   // The cells are the same as read without a window.
   const std::string plain = Put("p.nv2", ChartSetCells(3, 0));

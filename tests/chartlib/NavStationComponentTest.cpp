@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "AllocationCount.h"
 #include "NavStationSetSupport.h"
 #include "chartlib/NavChartCache.h"
 #include "chartlib/NavChartDataSet.h"
@@ -114,6 +115,45 @@ TEST_F(NavStationComponentTest, SummaryBatchesLargeTablesAndWorksForEveryKind) {
   }
 }
 
+// A chart whose station table lies past its first 64 MB: the table is read
+// through the slot's page cache, so its stations are found as in a small
+// chart, and opening the large chart allocates what the small one does.
+TEST_F(NavStationComponentTest, AStationTableDeepInALargeChartKeepsItsStations) {
+  const std::vector<tPoint> points = {
+      {5, 1000, 2000, "Tide A"}, {6, 3000, 4000, "Race"}, {5, 5000, -600, "Tide B"}};
+  orvane::tComponent cells;
+  cells.Cells = {{0, 5000000, 100000, 5100000, 4, 4, 0, 0, 0}};
+  const struct {
+    const char* Base;
+    uint32_t Gap;
+  } files[] = {{"near", 0}, {"deep", 65u << 20}};
+  for (const auto& f : files)
+    Put(std::string(f.Base) + ".nv2", orvane::WriteChartWithStations(cells, Stations(points), f.Gap));
+  List();
+  NavChartDataSet set(1280, 768, 2);
+  uint64_t allocated[2] = {};
+  for (size_t i = 0; i < std::size(files); ++i) {
+    SCOPED_TRACE(files[i].Base);
+    const tAllocationCount count;
+    const int32_t chart = Cache().AddChart(set, orvane_ + files[i].Base + ".nv2", -1, -1, 0x09, 0);
+    allocated[i] = count.Bytes();
+    ASSERT_GE(chart, 0);
+    const NavStationComponent& s = Component(files[i].Base, 3);
+    EXPECT_EQ(s.StationCount, 3);
+    ASSERT_EQ(s.Classes.count(5), 1u);
+    EXPECT_EQ(s.Classes.at(5).Count, 2);
+    EXPECT_EQ(s.Extent.Y0, -600);
+    NavStationContext* context = set.GetComponent(chart, 3);
+    ASSERT_NE(context, nullptr);
+    ASSERT_EQ(NavCoreSelectStationList(*context, kNavListAll), kNavOk);
+    char name[16];
+    EXPECT_EQ(NavCoreGetRecordName(*context, 3, name, sizeof name), kNavOk);
+    EXPECT_STREQ(name, "Tide B");
+    Cache().CloseChart(set, chart);
+  }
+  EXPECT_LE(allocated[1], allocated[0] + 4096) << "near " << allocated[0] << ", deep " << allocated[1];
+}
+
 TEST_F(NavStationComponentTest, FailedSummariesFailTheLoadAtTheirLines) {
   NavChartDataSet set(1280, 768, 2);
   struct tCase {
@@ -138,7 +178,6 @@ TEST_F(NavStationComponentTest, FailedSummariesFailTheLoadAtTheirLines) {
     const NavStationComponent& s = Component(base, cases[i].Kind);
     EXPECT_FALSE(s.HasStations());
     EXPECT_TRUE(s.Classes.empty());
-    EXPECT_TRUE(s.Bytes.empty()) << "a failed load keeps no copy";
   }
   NavStationComponent lone;
   EXPECT_FALSE(lone.Summarise(nullptr));
@@ -148,7 +187,6 @@ TEST_F(NavStationComponentTest, ResetKeepsTheSummaryAndDropsTheRest) {
   NavStationComponent c;
   const uint8_t window[3] = {1, 2, 3};
   c.SetIndexWindow(77, 4, 6, window, 3);
-  c.SetBytes({9, 9});
   c.Classes[1] = NavStationClassEntry{};
   c.StationCount = 4;
   c.Level = 5;
@@ -159,7 +197,6 @@ TEST_F(NavStationComponentTest, ResetKeepsTheSummaryAndDropsTheRest) {
   EXPECT_EQ(c.WindowLast, -1);
   EXPECT_EQ(c.FirstIndexValue, 0u);
   EXPECT_TRUE(c.Window.empty());
-  EXPECT_TRUE(c.Bytes.empty());
   EXPECT_EQ(c.StationCount, 4);
   EXPECT_EQ(c.Level, 5);
   EXPECT_EQ(c.Extent.X1, 3);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "AllocationCount.h"
 #include "OrvaneFixture.h"
 #include "chartlib/NavSettings.h"
 #include "chartlib/NavTimeSpan.h"
@@ -244,6 +245,56 @@ TEST_F(OrvaneCellListTest, RefusedCellLists) {
   bad.Cells = {{0, 0, 1000, 1000, 4, 4, 0, 0, 0}, {0, 0, 1000, 1000, 0, 4, 0, 0, 0}};
   EXPECT_EQ(NavCoreReadCellList(Open(bad), extent, count), kNavNoCellHeader);
   EXPECT_EQ(count, 1);
+}
+
+// A component whose cell list names its one cell header n times: the first
+// named of them for real, the rest at the component header (no cell header).
+std::vector<uint8_t> OneHeaderNamed(uint32_t n, uint32_t named) {
+  orvane::tComponent one;
+  one.Cells = {{-100000, 5000000, 100000, 5200000, 4, 4, 0, 0, 0}};
+  one.WithTextTable = false;
+  orvane::tLayout layout;
+  const std::vector<uint8_t> written = orvane::WriteComponent(one, &layout);
+  const uint32_t listTag = layout.CellList - 3;  // a u16 tag and a one-byte length
+  orvane::tBytes b;
+  b.Raw(std::vector<uint8_t>(written.begin(), written.begin() + listTag));
+  const uint32_t header = listTag + 6 + 4 * n;
+  orvane::tBytes list;
+  for (uint32_t i = 0; i < n; ++i) list.U32(i < named ? header : 0);
+  orvane::WriteRecord(b, 4, list.Data, {.LengthWidth = 4});
+  const auto cell = written.begin() + layout.CellHeaders[0];
+  b.Raw(std::vector<uint8_t>(cell, cell + 55));
+  orvane::WriteLink(b, orvane::kLinkEnd);
+  return b.Data;
+}
+
+TEST_F(OrvaneCellListTest, ListsAreBoundedByTheCellNumbersAndCostTheHeadersRead) {
+  struct tCase {
+    const char* Name;
+    uint32_t Listed, Named;
+    uint32_t Result;
+    int32_t Cells;
+  } cases[] = {
+      {"as many cells as the numbers reach", 0xFFFF, 0xFFFF, kNavOk, 0xFFFF},
+      {"one more would take the number that marks a disabled cell", 0x10000, 0x10000, kNavNoCellList, 0},
+      {"a long list that leads nowhere after its first cell", 0xFFFF, 1, kNavNoCellHeader, 1},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::vector<uint8_t> file = OneHeaderNamed(c.Listed, c.Named);
+    const int32_t slot = Open(file);
+    NavCellComponent extent;
+    NavExtentInit(extent);
+    int32_t count = -1;
+    const tAllocationCount allocated;
+    EXPECT_EQ(NavCoreReadCellList(slot, extent, count), c.Result);
+    const uint64_t bytes = allocated.Bytes();
+    EXPECT_EQ(extent.Count, c.Cells);
+    EXPECT_EQ(extent.Cells.size(), static_cast<size_t>(c.Cells));
+    if (c.Cells > 0 && !extent.Cells.empty()) EXPECT_EQ(extent.Cells.back().CellNumber, c.Cells - 1);
+    // Descriptors are made for the headers read, whatever the list claims.
+    if (c.Result != kNavOk) EXPECT_LE(bytes, 2 * sizeof(NavCellDescriptor)) << "of a file of " << file.size();
+  }
 }
 
 TEST(OrvaneStaticTablesTest, ComponentsCategoriesAndSections) {

@@ -107,10 +107,20 @@ TEST_F(LayerKindsTest, TheTableFollowsTheLibrariesBlocks) {
        {"32767:4"},
        {32767},
        "2 layer kinds of 32768 or more not registered (the first 40000)"},
-      {"599 kinds", {{{1, KindRun(2000, 599)}}}, {}, {}, nullptr},
-      {"600 kinds fill the table", {{{1, KindRun(2000, 600)}}}, {}, {}, nullptr},
+      {"the plotter's own kinds are traced and left out",
+       {{{1, {{271, 1}, {999, 1}, {1000, 2}, {1450, 1}, {2100, 1}}}}, {{1, {{2101, 3}, {1000, 1}}}}},
+       {"999:1", "2101:3"},
+       {999, 2101},
+       "4 layer kinds of the plotter's own layers not registered (the first 271)"},
+      {"blocks with flags 16 draw below the lowest kind registered, not below a refused one",
+       {{{1, {{1500, 1}, {2200, 2}}}, {16, {{700, 3}}}}},
+       {"2199:3", "2200:2"},
+       {2199, 2200},
+       "1 layer kinds of the plotter's own layers not registered (the first 1500)"},
+      {"599 kinds", {{{1, KindRun(2200, 599)}}}, {}, {}, nullptr},
+      {"600 kinds fill the table", {{{1, KindRun(2200, 600)}}}, {}, {}, nullptr},
       {"past 600 kinds the rest are dropped",
-       {{{1, KindRun(2000, 610)}}},
+       {{{1, KindRun(2200, 610)}}},
        {},
        {},
        "10 layer kinds past the table's room of 600 dropped"},
@@ -126,8 +136,8 @@ TEST_F(LayerKindsTest, TheTableFollowsTheLibrariesBlocks) {
       EXPECT_EQ(database.LayerKinds.Count, kept);
       const std::vector<int16_t> registered = LibraryKindsRegistered();
       ASSERT_EQ(int32_t(registered.size()), kept);
-      EXPECT_EQ(registered.front(), 2000);
-      EXPECT_EQ(registered.back(), 2000 + kept - 1);
+      EXPECT_EQ(registered.front(), 2200);
+      EXPECT_EQ(registered.back(), 2200 + kept - 1);
     } else {
       EXPECT_EQ(Table(), c.table);
       EXPECT_EQ(LibraryKindsRegistered(), c.registered);
@@ -143,6 +153,27 @@ TEST_F(LayerKindsTest, ARebuildTakesBackTheKindsNoLibraryListsAnyMore) {
   Rebuild();
   EXPECT_EQ(LibraryKindsRegistered(), (std::vector<int16_t>{460}));
   EXPECT_EQ(Table(), (std::vector<std::string>{"460:2"}));
+}
+
+// A library that lists one of the plotter's kinds must not take the layer:
+// the plotter keeps drawing it, rebuild after rebuild.
+TEST_F(LayerKindsTest, ThePlottersLayersStayItsOwnWhateverALibraryLists) {
+  tMailboxRef plotter = tMailboxRef::New();
+  for (int16_t kind : kPlotterOwnLayerKinds) Plotter().RegisterLayerKind(kind, plotter->Address());
+  Install({{{1, {{1000, 1}, {450, 1}, {271, 2}}}}, {{1, {{1500, 4}, {2100, 1}}}}});
+  for (int rebuild = 1; rebuild <= 2; ++rebuild) {
+    SCOPED_TRACE(rebuild);
+    Rebuild();
+    EXPECT_EQ(Table(), (std::vector<std::string>{"450:1"}));
+    const std::vector<tPlotter::tLayerNode> registry = Plotter().Registry();
+    for (int16_t kind : kPlotterOwnLayerKinds) {
+      const auto node = std::find_if(registry.begin(), registry.end(),
+                                     [&](const tPlotter::tLayerNode& n) { return n.kind == kind; });
+      ASSERT_NE(node, registry.end()) << kind;
+      EXPECT_EQ(node->owner, plotter->Address()) << kind;
+    }
+  }
+  for (int16_t kind : kPlotterOwnLayerKinds) Plotter().UnregisterLayerKind(kind, plotter->Address());
 }
 
 }  // namespace

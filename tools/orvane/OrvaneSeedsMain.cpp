@@ -2,7 +2,10 @@
 // <folder>/OrvaneComponentFuzz/. Each seed is a five-byte prefix (options,
 // two text ids) and a component written by the writer. The chart set
 // target's seeds (<folder>/ChartSetFuzz/) are a flags byte and a main
-// component; the object target's (<folder>/OrvaneObjectsFuzz/) two option
+// component (both with seeds whose files hold a run of zeros of many
+// megabytes, given by a nibble of their options and the u24 where it goes:
+// a cell list longer than the cell numbers reach, a station table past
+// 64 MB); the object target's (<folder>/OrvaneObjectsFuzz/) two option
 // bytes and a cell's object area; the attribute target's
 // (<folder>/OrvaneAttributesFuzz/) a feature's class, presence pair, band and
 // unit, then its block; the search target's (<folder>/OrvaneSearchFuzz/)
@@ -16,6 +19,7 @@
 
 #include "orvane/OrvaneAttributes.h"
 #include "orvane/OrvaneSearchHead.h"
+#include "orvane/OrvaneStations.h"
 #include "orvane/OrvaneWriter.h"
 
 namespace {
@@ -30,6 +34,43 @@ orvane::tTextBlock Block(uint8_t encoding, uint16_t firstId, int ranges) {
                             {{first, "Harbour"}, {static_cast<uint16_t>(first + 2), "North Pier"}}});
   }
   return block;
+}
+
+// The targets' runs of zeros come in units of 8 MB.
+constexpr uint32_t kGapUnit = 8u << 20;
+
+// The u24 where a run of gap zeros begins in file, then file's bytes less
+// the run: how a seed carries a file of many megabytes.
+std::vector<uint8_t> WithoutGap(const std::vector<uint8_t>& file, uint32_t at, uint32_t gap) {
+  std::vector<uint8_t> seed = {static_cast<uint8_t>(at), static_cast<uint8_t>(at >> 8),
+                               static_cast<uint8_t>(at >> 16)};
+  seed.insert(seed.end(), file.begin(), file.begin() + at);
+  seed.insert(seed.end(), file.begin() + at + gap, file.end());
+  return seed;
+}
+
+// A component whose cell list runs over gap zeros: its first position leads
+// to its one cell header, every other is 0. Far more cells than the cell
+// numbers reach.
+std::vector<uint8_t> LongCellList(uint32_t gap, uint32_t& zerosAt) {
+  orvane::tComponent one;
+  one.Cells = {{-100000, 5000000, 100000, 5200000, 4, 4, 0, 0, 0}};
+  one.WithTextTable = false;
+  orvane::tLayout layout;
+  const std::vector<uint8_t> written = orvane::WriteComponent(one, &layout);
+  const uint32_t listTag = layout.CellList - 3;  // a u16 tag and a one-byte length
+  orvane::tBytes b;
+  b.Raw(std::vector<uint8_t>(written.begin(), written.begin() + listTag));
+  const uint32_t length = 4 + gap + 4;
+  const uint32_t header = listTag + 6 + length;
+  std::vector<uint8_t> list(length, 0);
+  for (int i = 0; i < 4; ++i) list[static_cast<size_t>(i)] = static_cast<uint8_t>(header >> (8 * i));
+  orvane::WriteRecord(b, 4, list, {.LengthWidth = 4});
+  zerosAt = listTag + 6 + 4;
+  const auto cell = written.begin() + layout.CellHeaders[0];
+  b.Raw(std::vector<uint8_t>(cell, cell + 55));
+  orvane::WriteLink(b, orvane::kLinkEnd);
+  return b.Data;
 }
 
 std::vector<uint8_t> Seed(uint8_t options, uint16_t id1, uint16_t id2, const orvane::tComponent& c) {
@@ -275,11 +316,16 @@ int main(int argc, char** argv) {
   seeking.HeaderLength = 127;
   seeking.Mode = 5;
 
+  uint32_t zerosAt = 0;
+  const std::vector<uint8_t> longList = LongCellList(kGapUnit, zerosAt);
+  std::vector<uint8_t> longListSeed = {1 << 4, 9, 0, 11, 0};
+  const std::vector<uint8_t> longListFile = WithoutGap(longList, zerosAt, kGapUnit);
+  longListSeed.insert(longListSeed.end(), longListFile.begin(), longListFile.end());
+
   const std::vector<std::pair<std::string, std::vector<uint8_t>>> seeds = {
-      {"cells", Seed(0, 9, 11, cells)},
-      {"resident", Seed(1, 13, 9, resident)},
-      {"blocks", Seed(2, 41, 12, blocks)},
-      {"seeking", Seed(0, 9, 47, seeking)},
+      {"cells", Seed(0, 9, 11, cells)},    {"resident", Seed(1, 13, 9, resident)},
+      {"blocks", Seed(2, 41, 12, blocks)}, {"seeking", Seed(0, 9, 47, seeking)},
+      {"long-cell-list", longListSeed},
   };
   for (const auto& [name, bytes] : seeds)
     if (!orvane::WriteFile(folder + name, bytes)) return 1;
@@ -292,10 +338,32 @@ int main(int argc, char** argv) {
     seed.insert(seed.end(), bytes.begin(), bytes.end());
     return seed;
   };
+  // Options: bits 0-2 the flags' row, bit 3 the ".bp2" and ".bp3" too,
+  // bits 4-7 the run of zeros.
+  const auto gapSeed = [](uint8_t options, const std::vector<uint8_t>& file, uint32_t at, uint32_t gap) {
+    std::vector<uint8_t> seed = {static_cast<uint8_t>(options | (gap / kGapUnit) << 4)};
+    const std::vector<uint8_t> rest = WithoutGap(file, at, gap);
+    seed.insert(seed.end(), rest.begin(), rest.end());
+    return seed;
+  };
+  // The demo stations past 72 MB of the chart.
+  const uint32_t deepGap = 9 * kGapUnit;
+  const orvane::tStationComponent stations = orvane::DemoStations();
+  const std::vector<uint8_t> near = orvane::WriteChartWithStations(cells, stations);
+  const auto nearCells = static_cast<uint32_t>(near.size() - orvane::WriteStationComponent(stations).size() +
+                                               orvane::kStationBase);
+  std::vector<uint8_t> sideFiles = {0 | 8};
+  const std::vector<uint8_t> stationFile = orvane::WriteStationFile(stations);
+  sideFiles.insert(sideFiles.end(), stationFile.begin(), stationFile.end());
+
   const std::vector<std::pair<std::string, std::vector<uint8_t>>> setSeeds = {
       {"host", setSeed(0, cells)},         // flags 127
       {"resident", setSeed(2, resident)},  // the cells alone
       {"stations", setSeed(3, blocks)},    // cells and the kind-3 index
+      {"deep-stations",
+       gapSeed(3, orvane::WriteChartWithStations(cells, stations, deepGap), nearCells, deepGap)},
+      {"side-files", sideFiles},                                    // flags 127, ".bp2" and ".bp3"
+      {"long-cell-list", gapSeed(2, longList, zerosAt, kGapUnit)},  // the cells alone
   };
   for (const auto& [name, bytes] : setSeeds)
     if (!orvane::WriteFile(sets + name, bytes)) return 1;

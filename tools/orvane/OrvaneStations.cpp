@@ -52,12 +52,14 @@ std::vector<uint8_t> WriteStationFile(const tStationComponent& component) {
   return bytes;
 }
 
-std::vector<uint8_t> WriteChartWithStations(tComponent cells, const tStationComponent& component) {
+std::vector<uint8_t> WriteChartWithStations(tComponent cells, const tStationComponent& component,
+                                            uint32_t gap) {
   cells.WithIndex = true;
   cells.Index = {0};
-  const uint32_t at = static_cast<uint32_t>(WriteComponent(cells).size());
+  const uint32_t at = static_cast<uint32_t>(WriteComponent(cells).size()) + gap;
   cells.Index = {at};
   std::vector<uint8_t> bytes = WriteComponent(cells);
+  bytes.resize(at, 0);
   const std::vector<uint8_t> stations = WriteStationComponent(component);
   bytes.insert(bytes.end(), stations.begin() + kStationBase, stations.end());
   return bytes;

@@ -98,9 +98,12 @@ std::vector<uint8_t> WriteStationComponent(const tStationComponent& component);
 // its resident window the 64-byte head, whose first u16 leads to the table
 // (base = that value + 2).
 std::vector<uint8_t> WriteStationFile(const tStationComponent& component);
-// A chart component of kinds 0-3 with the station table after it; the
-// kind-3 index's first entry is the table's position.
-std::vector<uint8_t> WriteChartWithStations(tComponent cells, const tStationComponent& component);
+// A chart component of kinds 0-3 with the station table after it, gap zero
+// bytes further on (past the component's closing link, where no reader of
+// the component looks); the kind-3 index's first entry is the table's
+// position.
+std::vector<uint8_t> WriteChartWithStations(tComponent cells, const tStationComponent& component,
+                                            uint32_t gap = 0);
 // The value fields of the ports' service table 300, one of each kind the
 // reader makes (texts 1 Power, 2 Amperage, 3 Crane, 4 Lift, 5 Fuel,
 // 6 Diesel, 7 Petrol, 8 Rail, 9 Notes).

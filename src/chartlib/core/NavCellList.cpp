@@ -1,6 +1,7 @@
 #include "chartlib/core/NavCellList.h"
 
 #include <algorithm>
+#include <array>
 #include <new>
 
 #include "chartlib/NavChartCache.h"
@@ -12,6 +13,9 @@
 namespace Orvane {
 
 namespace {
+
+// Cell positions read from the list at a time.
+constexpr uint32_t kCellListBatch = 512;
 
 int32_t HeldInt32(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 
@@ -72,40 +76,45 @@ uint32_t NavCoreReadCellList(int32_t slot, NavCellComponent& extent, int32_t& co
   NavRecordStream list;
   NavStreamInit(list, slot, 0);
   if (NavStreamSeekRecord(list, kNavCellListCode) != kNavCellListCode) return kNavNoCellList;
-  // A list longer than the component is refused before anything is made
-  // for it.
+  // A list longer than the component, or than the cell numbers reach, is
+  // refused before anything is made for it.
   if (list.Length > NavStreamComponentBytes(slot)) return kNavNoCellList;
-  const int64_t cells = list.Length / 4;
-  const int64_t total = extent.Count + 2 * cells;
-  if (total < 1) return kNavCellListEmpty;
-  // The list is read whole first: its page and the headers' pages would
-  // otherwise take turns in the same cache entries.
-  std::vector<uint32_t> positions;
-  try {
-    extent.Cells.resize(static_cast<size_t>(total));
-    positions.resize(static_cast<size_t>(cells));
-  } catch (const std::bad_alloc&) {
-    return kNavCellListAllocation;
-  }
-  for (uint32_t& position : positions) position = NavStreamGetU32(list);
+  const uint32_t cells = list.Length / 4;
+  if (cells > kNavMostCells) return kNavNoCellList;
+  if (extent.Count + 2 * int64_t{cells} < 1) return kNavCellListEmpty;
   NavPartBounds part;
   if (const NavFileSlot* s = NavChartCache::Instance().SlotOrNull(slot);
       s != nullptr && s->WindowBuffer != nullptr) {
     part.Start = static_cast<uint32_t>(s->WindowFirst);
     part.End = static_cast<uint32_t>(s->WindowLast);
   }
+  // The descriptors grow with the headers read, never with what the list
+  // claims: a list of positions that lead nowhere costs nothing. The list is
+  // read a batch of positions at a time before their headers, so that its
+  // page and the headers' pages do not take turns in the same cache entries
+  // at every cell.
+  std::array<uint32_t, kCellListBatch> positions;
   uint32_t result = kNavOk;
-  for (size_t i = 0; i < positions.size(); ++i) {
-    NavRecordStream cell;
-    NavStreamInit(cell, slot, positions[i]);
-    NavCellDescriptor& c = extent.Cells[static_cast<size_t>(extent.Count)];
-    result = NavCoreReadCellHeader(cell, static_cast<uint16_t>(i), part, c);
-    if (result != kNavOk) break;
-    extent.HighestLevel = std::max(extent.HighestLevel, c.UpperZoomLimit);
-    extent.LowestLevel = std::min(extent.LowestLevel, c.LowerZoomLimit);
-    WidenByCell(extent.Extent, c);
-    ++extent.Count;
-    if (NeedsDateLineCopy(c)) extent.Cells[static_cast<size_t>(extent.Count++)] = DateLineCopy(c);
+  try {
+    for (uint32_t first = 0; first < cells && result == kNavOk; first += kCellListBatch) {
+      const uint32_t batch = std::min<uint32_t>(kCellListBatch, cells - first);
+      for (uint32_t i = 0; i < batch; ++i) positions[i] = NavStreamGetU32(list);
+      for (uint32_t i = 0; i < batch; ++i) {
+        NavRecordStream cell;
+        NavStreamInit(cell, slot, positions[i]);
+        NavCellDescriptor c;
+        result = NavCoreReadCellHeader(cell, static_cast<uint16_t>(first + i), part, c);
+        if (result != kNavOk) break;
+        extent.HighestLevel = std::max(extent.HighestLevel, c.UpperZoomLimit);
+        extent.LowestLevel = std::min(extent.LowestLevel, c.LowerZoomLimit);
+        WidenByCell(extent.Extent, c);
+        extent.Cells.push_back(c);
+        if (NeedsDateLineCopy(c)) extent.Cells.push_back(DateLineCopy(c));
+        extent.Count = static_cast<int32_t>(extent.Cells.size());
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    result = kNavCellListAllocation;
   }
   extent.Cells.resize(static_cast<size_t>(extent.Count));
   extent.Cells.shrink_to_fit();

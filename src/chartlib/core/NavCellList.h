@@ -26,9 +26,14 @@ struct NavCellComponent {
 
 // The empty extent (its minimum above its maximum), no cells, no slot.
 uint32_t NavExtentInit(NavCellComponent& extent);
+// The most cells a list may hold: cell numbers are 16 bits wide and 0xFFFF
+// marks a disabled cell.
+inline constexpr uint32_t kNavMostCells = 0xFFFF;
+
 // Appends the component's cells: kNavOk with the new count, kNavNoCellList
-// (no cell-list record, or one longer than the component), kNavCellListEmpty,
-// kNavCellListAllocation, or a cell header's error.
+// (no cell-list record, or one longer than the component or than
+// kNavMostCells), kNavCellListEmpty, kNavCellListAllocation, or a cell
+// header's error.
 uint32_t NavCoreReadCellList(int32_t slot, NavCellComponent& extent, int32_t& count);
 void NavCoreFreeCellList(NavCellComponent& extent);
 

@@ -3,7 +3,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "chartlib/NavChartCache.h"
 #include "chartlib/core/NavStaticTables.h"
+#include "chartlib/core/NavStream.h"
 
 namespace Orvane {
 
@@ -120,24 +122,36 @@ bool StationPasses(const NavStationContext& c, uint32_t n) {
 
 }  // namespace
 
-bool NavStationU8(const NavStationContext& c, uint32_t at, uint32_t& v) {
-  if (c.Bytes == nullptr || at >= c.Size) return false;
-  v = c.Bytes[at];
+namespace {
+
+// The n (1 to 4) little-endian bytes at at, when they lie inside the
+// component.
+bool StationValue(const NavStationContext& c, uint32_t at, uint32_t n, uint32_t& v) {
+  if (c.Size < n || at > c.Size - n) return false;
+  const uint8_t* bytes = c.Bytes != nullptr ? c.Bytes + at : nullptr;
+  if (bytes == nullptr) {
+    uint32_t run = 0;
+    bytes = NavChartCache::Instance().PagedBytesAt(c.Slot, at, run);
+    if (run < n) {
+      // The value runs on into the next page.
+      NavPagedStream stream{c.Slot, at};
+      v = 0;
+      for (uint32_t i = 0; i < n; ++i) v |= NavPagedGetByte(stream) << (8 * i);
+      return true;
+    }
+  }
+  v = 0;
+  for (uint32_t i = 0; i < n; ++i) v |= uint32_t(bytes[i]) << (8 * i);
   return true;
 }
 
-bool NavStationU16(const NavStationContext& c, uint32_t at, uint32_t& v) {
-  if (c.Bytes == nullptr || c.Size < 2 || at > c.Size - 2) return false;
-  v = uint32_t(c.Bytes[at]) | uint32_t(c.Bytes[at + 1]) << 8;
-  return true;
-}
+}  // namespace
 
-bool NavStationU32(const NavStationContext& c, uint32_t at, uint32_t& v) {
-  if (c.Bytes == nullptr || c.Size < 4 || at > c.Size - 4) return false;
-  v = uint32_t(c.Bytes[at]) | uint32_t(c.Bytes[at + 1]) << 8 | uint32_t(c.Bytes[at + 2]) << 16 |
-      uint32_t(c.Bytes[at + 3]) << 24;
-  return true;
-}
+bool NavStationU8(const NavStationContext& c, uint32_t at, uint32_t& v) { return StationValue(c, at, 1, v); }
+
+bool NavStationU16(const NavStationContext& c, uint32_t at, uint32_t& v) { return StationValue(c, at, 2, v); }
+
+bool NavStationU32(const NavStationContext& c, uint32_t at, uint32_t& v) { return StationValue(c, at, 4, v); }
 
 bool NavIsMissingValue(const uint8_t bytes[4]) {
   return bytes[0] == 0xFF && bytes[1] == 0xFF && bytes[2] == 0xFF && bytes[3] == 0xFF;
@@ -167,7 +181,11 @@ uint32_t NavCoreSetIndexFormat(NavStationContext& c, int32_t format, uint32_t fi
   return kStationOk;
 }
 
-uint32_t NavCoreOpenStationTable(NavStationContext& c, int32_t slot, const uint8_t* bytes, uint32_t size) {
+namespace {
+
+// The table of a component read from bytes, or through slot when bytes is
+// null.
+uint32_t OpenStationTable(NavStationContext& c, int32_t slot, const uint8_t* bytes, uint32_t size) {
   c.Slot = slot;
   c.Bytes = bytes;
   c.Size = size;
@@ -222,6 +240,17 @@ uint32_t NavCoreOpenStationTable(NavStationContext& c, int32_t slot, const uint8
   c.ForwardCursor = 1;
   c.BackwardCursor = 0;
   return NavCheckHandle(0, c.Slot);
+}
+
+}  // namespace
+
+uint32_t NavCoreOpenStationTable(NavStationContext& c, int32_t slot) {
+  return OpenStationTable(c, slot, nullptr, slot < 0 ? 0 : NavStreamComponentBytes(slot));
+}
+
+uint32_t NavCoreOpenStationTable(NavStationContext& c, int32_t slot, const uint8_t* bytes, uint32_t size) {
+  // Bytes of nothing read nothing, whatever their count.
+  return OpenStationTable(c, slot, bytes, bytes == nullptr ? 0 : size);
 }
 
 uint32_t NavCoreSetRecordLanguage(NavStationContext& c, uint32_t id) {

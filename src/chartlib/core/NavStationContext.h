@@ -4,13 +4,19 @@
 // section table, the selected station list, the record-language blocks and
 // the working areas of the station readers.
 //
-// A station component is small and is held in memory whole (the chart
-// set's copy of its bytes); every read is checked against those bytes and
-// against the section it belongs to, so a count, offset or record size
-// from the file can never lead a read outside them.
+// A context opened on a file slot reads the component through the slot's
+// paged stream (cache 1 of the chart cache), so a station file of any size
+// costs the memory of its slot's cache alone; a read of a page that cannot
+// be read raises the chart cache's exception, which the class layer
+// catches. A context may also be opened on bytes in memory. Every read is
+// checked against the component's size and against the section it belongs
+// to, so a count, offset or record size from the file can never lead a
+// read outside them.
 //
-// Thread ownership: a context is a plain value of one caller; two contexts
-// may predict on two threads at once.
+// Thread ownership: a context is a plain value of one caller. A context
+// opened on a slot is read on the thread that reads the slot (one at a
+// time, NavChartCache.h); two contexts over bytes in memory may predict on
+// two threads at once.
 
 #include <cstdint>
 #include <string_view>
@@ -81,12 +87,14 @@ struct NavStationContext {
   // Working areas of the readers.
   int32_t CallerOffset = 0;  // the caller's clock, seconds ahead of UTC
   float DirectionOffset = 0;
-  // The component's bytes (not owned).
+  // The component's bytes in memory (not owned), or null when they are
+  // read through the slot's paged stream; their count.
   const uint8_t* Bytes = nullptr;
   uint32_t Size = 0;
 };
 
-// Bounded little-endian reads of the context's bytes: false past the end.
+// Bounded little-endian reads of the context's component: false past its
+// end. Through a slot they fail as the chart cache's paged reader fails.
 bool NavStationU8(const NavStationContext& c, uint32_t at, uint32_t& v);
 bool NavStationU16(const NavStationContext& c, uint32_t at, uint32_t& v);
 bool NavStationU32(const NavStationContext& c, uint32_t at, uint32_t& v);
@@ -98,7 +106,10 @@ bool NavIsMissingValue(const uint8_t bytes[4]);
 uint32_t NavCheckHandle(uint32_t ignored, int32_t slot);
 uint32_t NavCoreInitStationContext(NavStationContext& c);
 uint32_t NavCoreSetIndexFormat(NavStationContext& c, int32_t format, uint32_t firstIndexValue);
-// Attaches the component's bytes to slot and reads its station table.
+// Reads the station table of the component in slot, through the slot's
+// paged stream; the slot must be active (its file open).
+uint32_t NavCoreOpenStationTable(NavStationContext& c, int32_t slot);
+// The same over the component's bytes in memory, under slot's number.
 uint32_t NavCoreOpenStationTable(NavStationContext& c, int32_t slot, const uint8_t* bytes, uint32_t size);
 uint32_t NavCoreSetRecordLanguage(NavStationContext& c, uint32_t id);
 uint32_t NavCoreSetRecordLanguage2(NavStationContext& c, uint32_t id);

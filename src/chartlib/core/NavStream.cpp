@@ -51,17 +51,32 @@ uint32_t NavStreamComponentBytes(int32_t slot) {
 
 int32_t NavStreamSeekRecord(NavRecordStream& s, int32_t wanted) {
   const uint32_t bytes = NavStreamComponentBytes(s.Slot);
+  // The record at a position always leads to the same next one, so a walk
+  // back at a position it passed goes round for ever without finding
+  // anything new: it is caught by comparing each position with one kept
+  // at steps that double, long before the bound of the component's bytes
+  // (a large file's links to an earlier record would otherwise cost a walk
+  // in proportion to its size).
+  uint32_t kept = s.Position;
+  uint32_t lap = 0;
+  uint32_t laps = 1;
   for (uint32_t step = 0; step <= bytes / 3; ++step) {
     const int32_t code = NavStreamReadTag(s);
     if (NavStreamRecordOutside(s, bytes)) return kNavRecordMissing;
     if (code == wanted && (s.Tag & kNavHeadFlag) != 0) return code;
     if (code != kNavLinkCode) {
       s.Position = s.DataEnd;
-      continue;
+    } else {
+      const uint32_t target = NavStreamGetU32(s);
+      if (target == kNavLinkEnd) return 0;
+      s.Position = target;
     }
-    const uint32_t target = NavStreamGetU32(s);
-    if (target == kNavLinkEnd) return 0;
-    s.Position = target;
+    if (s.Position == kept) return kNavRecordMissing;
+    if (++lap == laps) {
+      kept = s.Position;
+      laps *= 2;
+      lap = 0;
+    }
   }
   return kNavRecordMissing;
 }
