@@ -70,7 +70,7 @@ int32_t MercatorX(double longitudeDegrees) {
 // The handlers' texts: CDATA taken as it stands, other text with its
 // entities expanded, then decoded from UTF-8.
 tString TextOf(const char* raw) {
-  char buffer[tXmlReader::kLineSize + 1];
+  char buffer[tXmlReader::kTextSize + 1];
   std::strncpy(buffer, raw, sizeof buffer - 1);
   buffer[sizeof buffer - 1] = '\0';
   char* text = StripCdata(buffer);
@@ -392,11 +392,16 @@ int32_t ParseOpened(tXmlReader& reader, bool isXml, tMailAddress requester) {
   tGpxImport state;
   state.Requester = requester;
   reader.Parse(kRootTable, &state, ReportProgress, &state);
+  // A file that could not be read whole (a read error, an element too long
+  // to hold) is reported as unreadable, not as imported; what was read of
+  // it stays imported.
+  const bool whole = reader.IsWhole();
   reader.Close();
   // A document cut inside a route or track leaves it open: it is closed
   // as its end tag would have done.
   if (state.Route >= 0) FinishRoute(&state);
   if (state.Trail >= 0) FinishTrack(&state);
+  if (!whole && state.Result == kUserDataDone) return kUserDataDamaged;
   return state.Result;
 }
 
