@@ -35,12 +35,15 @@ struct tHostileName {
 // log beside the card folder.
 const tHostileName kHostileNames[] = {
     {"backslashes", "..\\simulator\\DemoChart.sl2"},
-    {"overlong dots and slashes", "\xC0\xAE\xC0\xAE\xC0\xAFsimulator\xC0\xAF"
-                                  "DemoChart.sl2"},
-    {"overlong three-byte forms", "\xE0\x80\xAE\xE0\x80\xAE\xE0\x80\xAFsimulator\xE0\x80\xAF"
-                                  "DemoChart.sl2"},
-    {"Latin-1, no UTF-8", "Fl\xF6"
-                          "de.sl2"},
+    {"overlong dots and slashes",
+     "\xC0\xAE\xC0\xAE\xC0\xAFsimulator\xC0\xAF"
+     "DemoChart.sl2"},
+    {"overlong three-byte forms",
+     "\xE0\x80\xAE\xE0\x80\xAE\xE0\x80\xAFsimulator\xE0\x80\xAF"
+     "DemoChart.sl2"},
+    {"Latin-1, no UTF-8",
+     "Fl\xF6"
+     "de.sl2"},
     {"above U+FFFF", "Fish \xF0\x9F\x90\x9F.sl2"},
 };
 
@@ -57,7 +60,8 @@ protected:
   // Each hostile name holds its own bytes: its label, so that every read
   // shows whose bytes it got.
   void WriteHostileFiles() {
-    for (const tHostileName& name : kHostileNames) tFlashTestFolder::WriteFile(card_ + name.Bytes, name.Label);
+    for (const tHostileName& name : kHostileNames)
+      tFlashTestFolder::WriteFile(card_ + name.Bytes, name.Label);
   }
 
   tPosixDevice& Card() {
