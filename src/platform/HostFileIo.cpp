@@ -203,10 +203,20 @@ bool tHostFolderListing::Open(const char* hostFolder) {
   return folder_ != nullptr;
 }
 
-const char* tHostFolderListing::Next() {
+const char* tHostFolderListing::Next(eHostEntryType* type) {
   if (folder_ == nullptr) return nullptr;
   struct dirent* entry = ::readdir(static_cast<DIR*>(folder_));
-  return entry != nullptr ? entry->d_name : nullptr;
+  if (entry == nullptr) return nullptr;
+  if (type != nullptr) {
+    switch (entry->d_type) {
+      case DT_UNKNOWN: *type = eHostEntryType::kUnknown; break;
+      case DT_REG: *type = eHostEntryType::kRegular; break;
+      case DT_DIR: *type = eHostEntryType::kFolder; break;
+      case DT_LNK: *type = eHostEntryType::kLink; break;
+      default: *type = eHostEntryType::kOther; break;
+    }
+  }
+  return entry->d_name;
 }
 
 void tHostFolderListing::Close() {

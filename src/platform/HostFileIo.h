@@ -72,6 +72,10 @@ std::string HostResolvedPath(const char* hostPath);
 // inside that folder once its links are followed is refused as well.
 int32_t HostOpenRegularFile(const char* hostPath, const char* resolvedFolder = nullptr);
 
+// What a folder listing says an entry is, without looking at it: kUnknown
+// where the folder's file system does not say.
+enum class eHostEntryType : uint8_t { kUnknown, kRegular, kFolder, kLink, kOther };
+
 // The names in a folder, one at a time ("." and ".." included).
 class tHostFolderListing {
 public:
@@ -82,8 +86,9 @@ public:
 
   bool Open(const char* hostFolder);
   bool IsOpen() const { return folder_ != nullptr; }
-  // The next name, null at the end; valid until the next call.
-  const char* Next();
+  // The next name, null at the end; valid until the next call. type (may be
+  // null) receives what the listing says the entry is.
+  const char* Next(eHostEntryType* type = nullptr);
   void Close();
 
 private:

@@ -122,9 +122,10 @@ void tPosixDevice::Scan() {
   auto later = [](const tListedFile& a, const tListedFile& b) { return ListedBefore(a.Name, b.Name); };
   tHostFolderListing listing;
   if (listing.Open(hostFolder_.Get())) {
-    while (const char* name = listing.Next()) {
+    eHostEntryType type = eHostEntryType::kUnknown;
+    while (const char* name = listing.Next(&type)) {
       tListedFile file;
-      if (!IsListable(name, file)) continue;
+      if (!IsListable(name, type, file)) continue;
       if (static_cast<int32_t>(kept.size()) < kMaxFiles) {
         kept.push_back(std::move(file));
         std::push_heap(kept.begin(), kept.end(), later);
@@ -139,7 +140,8 @@ void tPosixDevice::Scan() {
     listing.Close();
   }
   std::sort_heap(kept.begin(), kept.end(), later);
-  for (const tListedFile& file : kept) AddFile(file);
+  for (tListedFile& file : kept)
+    if (MeasureListed(file)) AddFile(file);
 
   FreeBytes = 0;
   UnitSize = kUnitSize;
@@ -148,31 +150,43 @@ void tPosixDevice::Scan() {
   if (IsCardDeviceKind(0, Kind)) MeasureFreeBytes();
 }
 
-bool tPosixDevice::IsListable(const char* name, tListedFile& file) {
+bool tPosixDevice::IsListable(const char* name, eHostEntryType type, tListedFile& file) {
   if (!IsPlainHostName(name)) return false;
-  const std::string path = std::string(hostFolder_.Get()) + name;
   if (IsPartialName(name)) {
     // What a pulled card or a crash left of an unfinished write: the file
     // it was to replace is still whole, the rest is garbage.
-    if (ReadOnly == 0) HostRemoveFile(path.c_str());
+    if (ReadOnly == 0) HostRemoveFile((std::string(hostFolder_.Get()) + name).c_str());
     return false;
   }
   const int32_t kind = GetFileKindOfLastThree(name);
   if (IsOrvaneChartsFolder(Folder) && kind != kFileKindOrvaneChart) return false;
-  // Sizes come from the entry's status: opening a named pipe to measure it
-  // would wait for a writer for ever.
-  tHostFileStatus status;
-  if (!HostGetLinkStatus(path.c_str(), status)) return false;
-  if (status.IsLink) {
-    // A link is listed only for a regular file inside the folder.
-    if (!HostGetFileStatus(path.c_str(), status) || !status.IsRegular) return false;
-    if (!IsInsideFolder(resolvedFolder_.Get(), HostResolvedPath(path.c_str()))) return false;
-  } else if (!status.IsRegular) {
+  // Judged by its status, never by opening it: opening a named pipe waits
+  // for a writer for ever. Most listings say what an entry is; the status
+  // is asked only where one does not, and for links.
+  if (type == eHostEntryType::kUnknown || type == eHostEntryType::kLink) {
+    const std::string path = std::string(hostFolder_.Get()) + name;
+    tHostFileStatus status;
+    if (!HostGetLinkStatus(path.c_str(), status)) return false;
+    if (status.IsLink) {
+      // A link is listed only for a regular file inside the folder.
+      if (!HostGetFileStatus(path.c_str(), status) || !status.IsRegular) return false;
+      if (!IsInsideFolder(resolvedFolder_.Get(), HostResolvedPath(path.c_str()))) return false;
+    } else if (!status.IsRegular) {
+      return false;
+    }
+  } else if (type != eHostEntryType::kRegular) {
     return false;
   }
   file.Name = name;
-  file.Size = ClampSize(status.Size);
   file.Kind = kind;
+  return true;
+}
+
+bool tPosixDevice::MeasureListed(tListedFile& file) {
+  tHostFileStatus status;
+  if (!HostGetFileStatus((std::string(hostFolder_.Get()) + file.Name).c_str(), status) || !status.IsRegular)
+    return false;
+  file.Size = ClampSize(status.Size);
   return true;
 }
 

@@ -25,6 +25,7 @@
 
 #include "kernel/Ref.h"
 #include "kernel/String.h"
+#include "platform/HostFileIo.h"
 #include "storage/flash/Device.h"
 
 class tPosixDevice : public tDevice {
@@ -111,10 +112,13 @@ private:
     int32_t Size = 0;
     int32_t Kind = 0;
   };
-  // What the scan lists of a folder entry: regular files, and links to
-  // regular files inside the folder; never a pipe, socket, device or
-  // sub-folder, nor a partial file.
-  bool IsListable(const char* name, tListedFile& file);
+  // What the scan may list of a folder entry, by what the listing says it
+  // is: regular files, and links to regular files inside the folder; never
+  // a pipe, socket, device or sub-folder, nor a partial file.
+  bool IsListable(const char* name, eHostEntryType type, tListedFile& file);
+  // The kept entry's size from its status, which must still be a regular
+  // file's (the listing may not have said, or the entry changed since).
+  bool MeasureListed(tListedFile& file);
   void AddFile(const tListedFile& file);
   void MeasureFreeBytes();
   const char* FolderOfKind() const;
