@@ -14,6 +14,8 @@
 #include "kernel/PathsConfig.h"
 #include "kernel/String.h"
 #include "kernel/XmlReader.h"
+#include "platform/HostFileIo.h"
+#include "platform/HostPath.h"
 #include "search/PoiIcons.h"
 #include "search/UserDataTransfer.h"
 #include "storage/datastorage/DataStorage.h"
@@ -431,7 +433,13 @@ int32_t ImportGpxOrLoc(int32_t device, const tString& fileName, tMailAddress req
   std::lock_guard<std::mutex> serial(ImportLock());
   const std::string path = CardPathOf(fileName);
   if (path.empty()) return kUserDataNotOpened;
-  const int32_t file = PosixOpen(path.c_str(), O_RDONLY);
+  // Only a regular file that lies in the card folder once its links are
+  // followed: a named pipe there would hold the task for ever, a link could
+  // lead anywhere.
+  const std::string hostPath = TranslateHostPath(path.c_str());
+  const std::string folder = HostResolvedPath(TranslateHostPath(GetCard0Directory()).c_str());
+  if (hostPath.empty() || folder.empty()) return kUserDataNotOpened;
+  const int32_t file = HostOpenRegularFile(hostPath.c_str(), folder.c_str());
   if (file < 0) return kUserDataNotOpened;
   tXmlReader reader;
   const bool isXml = reader.Open(file);

@@ -4,10 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -262,6 +267,26 @@ TEST_F(GpxCardImportTest, FilesAreOpenedOnlyByPlainNamesInTheCardFolder) {
         std::string(".."), std::string(""), std::string(300, 'a') + ".gpx"})
     EXPECT_EQ(ImportGpxOrLoc(3, tString(name.c_str()), kNoMailAddress), kUserDataNotOpened) << name;
   EXPECT_EQ(StoredWaypointNames(), std::vector<std::string>{"m"});
+}
+
+TEST_F(GpxCardImportTest, APipeOrALinkOutOfTheCardIsNeitherWaitedOnNorRead) {
+  tFlashTestFolder::WriteFile(folder_.Root + "/outside.gpx",
+                              Gpx("<wpt lat=\"2\" lon=\"2\"><name>o</name></wpt>"));
+  std::filesystem::create_symlink("../outside.gpx", card_ + "link.gpx");
+  const std::string pipe = card_ + "pipe.gpx";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+  EXPECT_EQ(ImportGpxOrLoc(3, tString("link.gpx"), kNoMailAddress), kUserDataNotOpened);
+  // Run where a wait can be seen and ended by playing the writer.
+  auto import =
+      std::async(std::launch::async, [] { return ImportGpxOrLoc(3, tString("pipe.gpx"), kNoMailAddress); });
+  const bool ended = import.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+  if (!ended) {
+    const int writer = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+    if (writer >= 0) ::close(writer);
+  }
+  EXPECT_TRUE(ended) << "the import waited on the named pipe";
+  EXPECT_EQ(import.get(), kUserDataNotOpened);
+  EXPECT_TRUE(StoredWaypoints().empty());
 }
 
 TEST_F(GpxCardImportTest, AFileThatCannotBeReadWholeIsReportedUnreadable) {
