@@ -1,6 +1,7 @@
 // Read paths of the flash package's storage: sequential reading of a card
 // file through the block cache against plain reads of the same file, reads
-// that hit the cache, and random seeks with a read at each.
+// that hit the cache, random seeks with a read at each, and the scan of a
+// crowded card folder.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -19,6 +20,7 @@
 #include "kernel/String.h"
 #include "storage/flash/FileRead.h"
 #include "storage/flash/FlashStore.h"
+#include "storage/flash/PosixDevice.h"
 
 namespace {
 
@@ -152,5 +154,36 @@ void BM_RandomSeekRead(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_RandomSeekRead);
+
+}  // namespace
+
+namespace {
+
+// The card scan of a folder of 5,000 files (aim below 20 ms): each entry
+// judged by its status alone, the first 1024 by name kept.
+void BM_CardScan5000Files(benchmark::State& state) {
+  char pattern[] = "/tmp/flashbench-scan-XXXXXX";
+  const std::string folder = std::string(::mkdtemp(pattern)) + "/";
+  for (int i = 0; i < 5000; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "Log%04d.sl2", (i * 7919) % 5000);
+    std::ofstream(folder + name, std::ios::binary) << std::string(size_t(i % 97), 'x');
+  }
+  char saved[kPathsSlotSize];
+  std::memcpy(saved, GlobalPathsConfig.Slots[4], kPathsSlotSize);
+  std::snprintf(GlobalPathsConfig.Slots[4], kPathsSlotSize, "%s", folder.c_str());
+  tRef<tDevice> device = CreateDevice(1, 7);
+  for (auto _ : state) {
+    device->Scan();
+    benchmark::DoNotOptimize(device->IsValidFileIndex(1023));
+  }
+  if (!device->IsValidFileIndex(1023)) state.SkipWithError("the scan did not list 1024 files");
+  std::memcpy(GlobalPathsConfig.Slots[4], saved, kPathsSlotSize);
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
+  state.counters["files/s"] =
+      benchmark::Counter(double(state.iterations()) * 5000, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_CardScan5000Files)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The user-data files' costs: a GPX track of 10,000 points imported into an
-// empty store (aim below 200 ms); a ".usr" file of 3000 waypoints read into
+// empty store (aim below 200 ms), written a point a line and all on one line
+// as many programs write it; a ".usr" file of 3000 waypoints read into
 // an empty store (the first load) and into a store that already holds them,
 // where every waypoint is looked for in the whole waypoint list (aim below
 // 1 s; compare it with the first load).
@@ -26,12 +27,12 @@ const std::string& StorePath() {
   return path;
 }
 
-std::string TrackDocument(int points) {
+std::string TrackDocument(int points, bool oneLine = false) {
   std::string document = "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\">\n<trk><name>Long</name><trkseg>\n";
   char line[128];
   for (int i = 0; i < points; ++i) {
-    snprintf(line, sizeof line, "<trkpt lat=\"%.6f\" lon=\"%.6f\"><ele>2.0</ele></trkpt>\n", 36.0 + i * 1e-4,
-             -95.8 - i * 1e-4);
+    snprintf(line, sizeof line, "<trkpt lat=\"%.6f\" lon=\"%.6f\"><ele>2.0</ele></trkpt>%s", 36.0 + i * 1e-4,
+             -95.8 - i * 1e-4, oneLine ? "" : "\n");
     document += line;
   }
   return document + "</trkseg></trk>\n</gpx>\n";
@@ -50,6 +51,27 @@ void BM_ImportGpxTrackOf10000Points(benchmark::State& state) {
       benchmark::Counter(double(state.iterations()) * 10000, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ImportGpxTrackOf10000Points)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+void BM_ImportOneLineGpxTrackOf10000Points(benchmark::State& state) {
+  const std::string document = TrackDocument(10000, true);
+  int16_t kept = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    FreshBenchStore(StorePath());
+    state.ResumeTiming();
+    if (ImportGpxOrLocBuffer(document.data(), int32_t(document.size()), kNoMailAddress) != kUserDataDone)
+      abort();
+    state.PauseTiming();
+    int16_t slot = -1;
+    kept = 0;
+    if (DataStorage.GetTrailSlot(0, slot) == 0) DataStorage.GetTrailPointCount(slot, kept);
+    state.ResumeTiming();
+  }
+  state.counters["points kept"] = kept;
+  state.counters["points/s"] =
+      benchmark::Counter(double(state.iterations()) * 10000, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ImportOneLineGpxTrackOf10000Points)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 // A growing memory stream for the file's bytes.
 class tBenchFile : public tSerialize {

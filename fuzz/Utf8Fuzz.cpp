@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "kernel/DateTime.h"
 #include "kernel/String.h"
@@ -16,6 +17,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // unless a zero unit ended the encoded text or a U+FFFF was dropped.
   tString again(utf8);
   if (text.Find(0) < 0 && text.Find(0xFFFF) < 0 && !again.Equals(text)) __builtin_trap();
+  // Only a plain byte decodes to an ASCII character (card file names become
+  // paths: no overlong or broken form may read as '.', '/' or a zero).
+  if (length > 0) {
+    std::vector<tUnit> units(static_cast<size_t>(length));
+    const int32_t n = tString::Utf8ToUnits(units.data(), data, length);
+    size_t plain[128] = {}, decoded[128] = {};
+    for (int32_t i = 0; i < length; ++i)
+      if (data[i] < 128) ++plain[data[i]];
+    for (int32_t i = 0; i < n; ++i)
+      if (UnitCode(units[size_t(i)]) < 128) ++decoded[UnitCode(units[size_t(i)])];
+    for (int c = 0; c < 128; ++c)
+      if (c != 0x1F && plain[c] != decoded[c]) __builtin_trap();
+  }
   (void)text.ParseInteger();
   (void)text.ToDouble();
   tDateTime t;

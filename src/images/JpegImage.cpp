@@ -248,7 +248,6 @@ bool RunDecode(tDecodeJob& job) {
   const int32_t sourceWidth = int32_t(cinfo->image_width), sourceHeight = int32_t(cinfo->image_height);
   if (sourceWidth < 1 || sourceHeight < 1 || int64_t(sourceWidth) * sourceHeight > kLargestSourceArea)
     ERREXIT(cinfo, JERR_IMAGE_TOO_BIG);
-  jpeg_start_decompress(cinfo);
   job.SourceWidth = sourceWidth;
   job.SourceHeight = sourceHeight;
 
@@ -264,7 +263,23 @@ bool RunDecode(tDecodeJob& job) {
     if (job.Width < scaledWidth || job.Height < scaledHeight) ERREXIT(cinfo, JERR_IMAGE_TOO_BIG);
     left = (job.Width - scaledWidth) / 2;
     top = (job.Height - scaledHeight) / 2;
-  } else {
+    // The library decodes at 1/2, 1/4 or 1/8 of the size for a fraction of
+    // the work and memory: the smallest of those still at least as large as
+    // the picture asked for is decoded, and sampled down from there.
+    for (const unsigned denominator : {8u, 4u, 2u}) {
+      const int64_t width = (int64_t(sourceWidth) + denominator - 1) / denominator;
+      const int64_t height = (int64_t(sourceHeight) + denominator - 1) / denominator;
+      if (width >= scaledWidth && height >= scaledHeight) {
+        cinfo->scale_num = 1;
+        cinfo->scale_denom = denominator;
+        break;
+      }
+    }
+  }
+  jpeg_start_decompress(cinfo);
+  // The rows the library gives: the picture's own, or fewer when it scales.
+  const int32_t decodedHeight = int32_t(cinfo->output_height);
+  if (!scaling) {
     job.Width = sourceWidth;
     job.Height = sourceHeight;
   }
@@ -288,9 +303,9 @@ bool RunDecode(tDecodeJob& job) {
       WriteRow(job, row[0], components, r, 0, outputWidth, outputWidth);
       continue;
     }
-    const int32_t target = (sourceHeight == 1 || scaledHeight == 1)
+    const int32_t target = (decodedHeight == 1 || scaledHeight == 1)
                                ? 0
-                               : int32_t(int64_t(r) * (scaledHeight - 1) / (sourceHeight - 1));
+                               : int32_t(int64_t(r) * (scaledHeight - 1) / (decodedHeight - 1));
     // The first source row that reaches a target row wins.
     const uint8_t first = base[(int64_t(top + target) * job.Width + left) * bytesPerPixel];
     if (first != 0xFF) continue;

@@ -2,6 +2,8 @@
 
 #include <png.h>
 
+#include <algorithm>
+#include <cmath>
 #include <csetjmp>
 #include <cstring>
 
@@ -49,19 +51,9 @@ void FreeRows(tPngJob& job) {
   job.Rows = nullptr;
 }
 
-bool ReadRows(tPngJob& job) {
-  job.Png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, SilentError, SilentWarning);
-  if (!job.Png) return false;
-  job.Info = png_create_info_struct(job.Png);
-  if (!job.Info) {
-    png_destroy_read_struct(&job.Png, nullptr, nullptr);
-    return false;
-  }
-  if (setjmp(png_jmpbuf(job.Png))) {
-    png_destroy_read_struct(&job.Png, &job.Info, nullptr);
-    FreeRows(job);
-    return false;
-  }
+// The picture's first bytes up to its row format, for the row readers;
+// called under the job's setjmp.
+void ReadHeader(tPngJob& job) {
   png_set_user_limits(job.Png, kPngImageLargestSide, kPngImageLargestSide);
   png_set_chunk_malloc_max(job.Png, 8u << 20);
   png_set_read_fn(job.Png, &job, ReadFromMemory);
@@ -77,6 +69,22 @@ bool ReadRows(tPngJob& job) {
   if (colourType == PNG_COLOR_TYPE_GRAY && depth < 8) png_set_expand_gray_1_2_4_to_8(job.Png);
   if (png_get_valid(job.Png, job.Info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(job.Png);
   if (depth == 16) png_set_strip_16(job.Png);
+}
+
+bool ReadRows(tPngJob& job) {
+  job.Png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, SilentError, SilentWarning);
+  if (!job.Png) return false;
+  job.Info = png_create_info_struct(job.Png);
+  if (!job.Info) {
+    png_destroy_read_struct(&job.Png, nullptr, nullptr);
+    return false;
+  }
+  if (setjmp(png_jmpbuf(job.Png))) {
+    png_destroy_read_struct(&job.Png, &job.Info, nullptr);
+    FreeRows(job);
+    return false;
+  }
+  ReadHeader(job);
   png_set_interlace_handling(job.Png);
   png_read_update_info(job.Png, job.Info);
   job.ColourType = png_get_color_type(job.Png, job.Info);
@@ -91,7 +99,120 @@ bool ReadRows(tPngJob& job) {
   return true;
 }
 
+// One decoded row (after ReadHeader's expansions) into RGB555, the column
+// of each of the columns output pixels picked by nearest neighbour.
+void PackRow(const tPngJob& job, const uint8_t* in, uint16_t* out, int32_t columns) {
+  const int32_t channels = job.ColourType == PNG_COLOR_TYPE_RGB_ALPHA    ? 4
+                           : job.ColourType == PNG_COLOR_TYPE_RGB        ? 3
+                           : job.ColourType == PNG_COLOR_TYPE_GRAY_ALPHA ? 2
+                                                                         : 1;
+  const int64_t sourceColumns = job.Width;
+  for (int32_t x = 0; x < columns; ++x) {
+    const int64_t source = columns == 1 ? 0 : int64_t(x) * (sourceColumns - 1) / (columns - 1);
+    const uint8_t* pixel = in + source * channels;
+    out[x] = channels >= 3 ? PackRGB555(pixel[0], pixel[1], pixel[2], true)
+                           : PackRGB555(pixel[0], pixel[0], pixel[0], true);
+  }
+}
+
+struct tScaledPngJob {
+  tPngJob Png;
+  int32_t MaxWidth = 0;
+  int32_t MaxHeight = 0;
+  int64_t InterlacedBytes = 0;
+  tRef<uint16_t>* Pixels = nullptr;
+  int32_t OutWidth = 0;
+  int32_t OutHeight = 0;
+};
+
+bool ReadScaled(tScaledPngJob& scaled) {
+  tPngJob& job = scaled.Png;
+  job.Png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, SilentError, SilentWarning);
+  if (!job.Png) return false;
+  job.Info = png_create_info_struct(job.Png);
+  if (!job.Info) {
+    png_destroy_read_struct(&job.Png, nullptr, nullptr);
+    return false;
+  }
+  if (setjmp(png_jmpbuf(job.Png))) {
+    png_destroy_read_struct(&job.Png, &job.Info, nullptr);
+    FreeRows(job);
+    scaled.Pixels->Clear();
+    return false;
+  }
+  ReadHeader(job);
+  const bool interlaced = png_get_interlace_type(job.Png, job.Info) != PNG_INTERLACE_NONE;
+  png_set_interlace_handling(job.Png);
+  png_read_update_info(job.Png, job.Info);
+  job.ColourType = png_get_color_type(job.Png, job.Info);
+  job.RowBytes = png_get_rowbytes(job.Png, job.Info);
+
+  // The output: the picture's own size, or fitted into the bounds.
+  int64_t outWidth = job.Width, outHeight = job.Height;
+  const bool bounded = scaled.MaxWidth > 0 && scaled.MaxHeight > 0;
+  if (bounded && (outWidth > scaled.MaxWidth || outHeight > scaled.MaxHeight)) {
+    const double s =
+        std::min(double(scaled.MaxWidth) / double(job.Width), double(scaled.MaxHeight) / double(job.Height));
+    outWidth = std::clamp<int64_t>(std::llround(job.Width * s), 1, scaled.MaxWidth);
+    outHeight = std::clamp<int64_t>(std::llround(job.Height * s), 1, scaled.MaxHeight);
+  }
+  if (outWidth > INT16_MAX || outHeight > INT16_MAX) png_error(job.Png, "picture too large");
+  const uint64_t rowsBytes = uint64_t(job.RowBytes) * (interlaced ? job.Height : 1);
+  if (interlaced && rowsBytes > uint64_t(std::max<int64_t>(scaled.InterlacedBytes, 0)))
+    png_error(job.Png, "interlaced picture too large");
+  if (!scaled.Pixels->Create(int32_t(outWidth * outHeight))) png_error(job.Png, "out of memory");
+  job.Rows = static_cast<uint8_t*>(LockedMalloc(size_t(rowsBytes)));
+  if (!job.Rows) png_error(job.Png, "out of memory");
+  uint16_t* out = scaled.Pixels->Get();
+
+  // The first source row that reaches an output row fills it.
+  int32_t nextRow = 0;
+  auto take = [&](uint32_t y, const uint8_t* row) {
+    const int64_t target =
+        outHeight == 1 || job.Height == 1 ? 0 : int64_t(y) * (outHeight - 1) / (job.Height - 1);
+    if (target != nextRow) return;
+    PackRow(job, row, out + target * outWidth, int32_t(outWidth));
+    ++nextRow;
+  };
+  if (interlaced) {
+    job.RowTable = static_cast<png_bytep*>(LockedMalloc(sizeof(png_bytep) * job.Height));
+    if (!job.RowTable) png_error(job.Png, "out of memory");
+    for (uint32_t y = 0; y < job.Height; ++y) job.RowTable[y] = job.Rows + size_t(y) * job.RowBytes;
+    png_read_image(job.Png, job.RowTable);
+    for (uint32_t y = 0; y < job.Height; ++y) take(y, job.RowTable[y]);
+  } else {
+    for (uint32_t y = 0; y < job.Height; ++y) {
+      png_read_row(job.Png, job.Rows, nullptr);
+      take(y, job.Rows);
+    }
+  }
+  png_read_end(job.Png, nullptr);
+  png_destroy_read_struct(&job.Png, &job.Info, nullptr);
+  FreeRows(job);
+  scaled.OutWidth = int32_t(outWidth);
+  scaled.OutHeight = int32_t(outHeight);
+  return true;
+}
+
 }  // namespace
+
+bool DecodePngPixels(const uint8_t* data, size_t length, int32_t maxWidth, int32_t maxHeight,
+                     int64_t interlacedBytes, tRef<uint16_t>& pixels, int32_t& width, int32_t& height) {
+  pixels.Clear();
+  width = height = 0;
+  if (!data || length < 8 || png_sig_cmp(data, 0, 8) != 0) return false;
+  tScaledPngJob job;
+  job.Png.Data = data;
+  job.Png.Length = length;
+  job.MaxWidth = maxWidth;
+  job.MaxHeight = maxHeight;
+  job.InterlacedBytes = interlacedBytes;
+  job.Pixels = &pixels;
+  if (!ReadScaled(job)) return false;
+  width = job.OutWidth;
+  height = job.OutHeight;
+  return true;
+}
 
 void tPngImage::Reset() {
   lock_.Enter();

@@ -13,6 +13,16 @@
 #include "kernel/CriticalSection.h"
 #include "kernel/Ref.h"
 
+// Decodes a PNG straight into RGB555 pixels (as tPngImage's, without the
+// alpha map), reading one row at a time: it holds the output and one row.
+// A picture larger than maxWidth x maxHeight (0: no bound) is sampled down
+// by rows and columns to fit, its aspect kept. An interlaced picture comes
+// in passes over the whole picture and is read whole first, only when its
+// rows take at most interlacedBytes. False, with pixels empty and the sizes
+// 0, for anything else and for anything but a whole, valid PNG.
+bool DecodePngPixels(const uint8_t* data, size_t length, int32_t maxWidth, int32_t maxHeight,
+                     int64_t interlacedBytes, tRef<uint16_t>& pixels, int32_t& width, int32_t& height);
+
 class tPngImage {
 public:
   tPngImage() = default;

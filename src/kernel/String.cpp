@@ -566,42 +566,46 @@ tCharRef tString::ToUtf8() const {
 }
 
 int32_t tString::Utf8ToUnits(tUnit* destination, const uint8_t* bytes, int32_t count) {
+  // Only well-formed, shortest-form UTF-8 gives its character: an overlong
+  // or broken sequence gives the replacement unit, so that no byte pattern
+  // but the plain one ever reads as '.', '/', '\\' or a zero (names from a
+  // card become paths).
   constexpr uint16_t kBad = 0x001F;
   int32_t n = 0;
   int32_t i = 0;
   while (i < count) {
     const uint8_t b = bytes[i];
-    uint16_t unit;
-    int32_t need;
     if (b < 0x80) {
-      unit = b;
-      need = 1;
-    } else if ((b & 0xC0) == 0x80 || (b & 0xF8) == 0xF8) {
-      unit = kBad;
-      need = 1;
-    } else if ((b & 0xE0) == 0xC0) {
-      need = 2;
-      unit = 0;
-    } else if ((b & 0xF0) == 0xE0) {
-      need = 3;
-      unit = 0;
-    } else {
-      need = 4;
-      unit = 0;
+      destination[n++] = MakeUnit(b);
+      ++i;
+      continue;
     }
-    if (need > count - i) {
-      // A sequence cut short by the end of the bytes: one replacement unit
-      // for what is left, never a read past the end.
+    if ((b & 0xC0) == 0x80 || (b & 0xF8) == 0xF8) {
       destination[n++] = MakeUnit(kBad);
-      break;
+      ++i;
+      continue;
     }
-    if (need == 2) {
-      unit = static_cast<uint16_t>(((b & 0x1F) << 6) | (bytes[i + 1] & 0x3F));
-    } else if (need == 3) {
-      unit = static_cast<uint16_t>(((b & 0x0F) << 12) | ((bytes[i + 1] & 0x3F) << 6) | (bytes[i + 2] & 0x3F));
-    } else if (need == 4) {
-      unit = static_cast<uint16_t>(((bytes[i + 1] & 0x3F) << 12) | ((bytes[i + 2] & 0x3F) << 6) |
-                                   (bytes[i + 3] & 0x3F));
+    const int32_t need = (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : 4;
+    int32_t taken = 1;
+    while (taken < need && i + taken < count && (bytes[i + taken] & 0xC0) == 0x80) ++taken;
+    if (taken < need) {
+      destination[n++] = MakeUnit(kBad);
+      // A sequence cut short by the end of the bytes: one replacement unit
+      // for what is left, never a read past the end. One broken by a byte
+      // that continues nothing: that byte starts afresh.
+      if (i + taken >= count) break;
+      i += taken;
+      continue;
+    }
+    uint32_t code = b & (need == 2 ? 0x1Fu : need == 3 ? 0x0Fu : 0x07u);
+    for (int32_t k = 1; k < need; ++k) code = code << 6 | (bytes[i + k] & 0x3Fu);
+    static constexpr uint32_t kLeast[5] = {0, 0, 0x80, 0x800, 0x10000};
+    uint16_t unit = kBad;
+    if (code >= kLeast[need] && code <= 0x10FFFF) {
+      // Beyond the Basic Multilingual Plane the low 16 bits stand in, unless
+      // they would read as a plain ASCII character.
+      const uint16_t low = static_cast<uint16_t>(code & 0xFFFF);
+      if (need < 4 || low >= 0x80) unit = low;
     }
     destination[n++] = MakeUnit(unit);
     i += need;

@@ -7,13 +7,15 @@
 
 namespace {
 
-constexpr int32_t kBufferSize = tXmlReader::kLineSize + 1;
-constexpr int32_t kFileChunk = 4096;
+constexpr int32_t kTextBufferSize = tXmlReader::kTextSize + 1;
+// Room for a whole text of kTextSize and the closing tag after it.
+constexpr int32_t kWindowSize = 2 * tXmlReader::kTextSize;
 // Nested walks without a table follow the document, not the caller's table:
 // a hostile file of endless opening tags must not exhaust the stack.
 constexpr int32_t kMaxDepth = 256;
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+bool IsLineBreak(char c) { return c == '\r' || c == '\n'; }
 
 }  // namespace
 
@@ -24,9 +26,9 @@ tXmlReader::~tXmlReader() = default;
 void tXmlReader::AllocateBuffers() {
   // Zeroed by Create; a failed allocation leaves an empty handle that every
   // reading step checks.
-  if (!lineBuffer_.Create(kBufferSize) || !tokenBuffer_.Create(kBufferSize) ||
-      !nameBuffer_.Create(kBufferSize)) {
-    lineBuffer_.Clear();
+  if (!window_.Create(kWindowSize + 1) || !tokenBuffer_.Create(kTextBufferSize) ||
+      !nameBuffer_.Create(kTextBufferSize)) {
+    window_.Clear();
     tokenBuffer_.Clear();
     nameBuffer_.Clear();
   }
@@ -34,7 +36,7 @@ void tXmlReader::AllocateBuffers() {
 
 bool tXmlReader::Open(int32_t file) {
   Close();
-  if (lineBuffer_.IsEmpty()) AllocateBuffers();
+  if (window_.IsEmpty()) AllocateBuffers();
   file_ = file;
   memoryMode_ = false;
   int16_t error = 0;
@@ -46,16 +48,12 @@ bool tXmlReader::Open(int32_t file) {
   if (PosixRead(file, mark, 3) == 3 && mark[0] == 239 && mark[1] == 187 && mark[2] == 191) start = 3;
   PosixSeek(file, start, kSeekStart, &error);
   consumed_ = start;
-  fileBuffer_.Create(kFileChunk);
-  int32_t count = PosixRead(file, fileBuffer_.Get(), kFileChunk);
-  fileCount_ = count > 0 ? count : 0;
-  fileIndex_ = 0;
   return CheckHeader();
 }
 
 bool tXmlReader::OpenBuffer(const void* data, int32_t size) {
   Close();
-  if (lineBuffer_.IsEmpty()) AllocateBuffers();
+  if (window_.IsEmpty()) AllocateBuffers();
   memoryMode_ = true;
   memoryCursor_ = static_cast<const char*>(data);
   total_ = (data != nullptr && size > 0) ? size : 0;
@@ -65,92 +63,135 @@ bool tXmlReader::OpenBuffer(const void* data, int32_t size) {
 
 bool tXmlReader::CheckHeader() {
   const char* token = NextToken();
-  bool ok = std::strncmp(token, "<?xml", 5) == 0;
-  // What follows the declaration on its line (some writers put the root
-  // element there) is read on; a declaration that does not end on its line
-  // takes the line.
-  if (ok) {
-    const char* end = cursor_ != nullptr ? std::strstr(cursor_, "?>") : nullptr;
-    cursor_ = end != nullptr ? const_cast<char*>(end) + 2 : nullptr;
-  }
-  return ok;
-}
-
-void tXmlReader::Close() {
-  fileBuffer_.Clear();
-  lineBuffer_.Clear();
-  tokenBuffer_.Clear();
-  nameBuffer_.Clear();
-  cursor_ = nullptr;
-  memoryCursor_ = nullptr;
-  fileCount_ = 0;
-  fileIndex_ = 0;
-  consumed_ = 0;
-  total_ = 0;
-  ended_ = false;
-  file_ = -1;
-}
-
-bool tXmlReader::NextChar(char& c) {
-  if (memoryMode_) {
-    if (memoryCursor_ == nullptr || consumed_ >= total_) return false;
-    c = *memoryCursor_++;
-  } else {
-    if (fileBuffer_.IsEmpty()) return false;
-    if (fileIndex_ >= fileCount_) {
-      int32_t count = PosixRead(file_, fileBuffer_.Get(), kFileChunk);
-      fileCount_ = count > 0 ? count : 0;
-      fileIndex_ = 0;
-      if (fileCount_ == 0) return false;
-    }
-    c = fileBuffer_.Get()[fileIndex_++];
-  }
-  ++consumed_;
+  if (std::strncmp(token, "<?xml", 5) != 0) return false;
+  // What follows the declaration (some writers put the root element on its
+  // line) is read on.
+  if (tokenLast_ != '>') SkipPast("?>");
   return true;
 }
 
-bool tXmlReader::ReadInto(char* destination, int32_t limit) {
-  int32_t stored = 0;
-  bool ended = false;
+bool tXmlReader::Available(int32_t count) {
   for (;;) {
-    char c;
-    if (!NextChar(c)) {
-      ended = true;
-      break;
-    }
-    if (c == '\n' || c == '\r') {
-      if (stored > 0) break;
-      continue;
-    }
-    if (stored == 0 && IsSpace(c)) continue;
-    destination[stored++] = c;
-    if (stored >= limit) break;
+    if (cursor_ != nullptr && window_.Get() + windowEnd_ - cursor_ >= count) return true;
+    char* keep = cursor_;
+    if (Refill(keep) != eRefill::kAdded) return false;
   }
-  destination[stored] = '\0';
-  return ended;
 }
 
-bool tXmlReader::ReadLine() {
-  if (ended_ || lineBuffer_.IsEmpty()) {
-    cursor_ = nullptr;
-    return false;
+void tXmlReader::SkipPast(const char* marker) {
+  const int32_t length = static_cast<int32_t>(std::strlen(marker));
+  for (;;) {
+    if (cursor_ != nullptr) {
+      if (const char* found = std::strstr(cursor_, marker)) {
+        cursor_ = const_cast<char*>(found) + length;
+        return;
+      }
+      // The marker may begin in the window's last bytes.
+      char* end = window_.Get() + windowEnd_;
+      cursor_ = end - cursor_ >= length ? end - (length - 1) : cursor_;
+    }
+    char* keep = cursor_;
+    if (Refill(keep) != eRefill::kAdded) {
+      if (cursor_ != nullptr) cursor_ = window_.Get() + windowEnd_;
+      return;
+    }
   }
-  ended_ = ReadInto(lineBuffer_.Get(), kLineSize);
-  cursor_ = lineBuffer_.Get();
-  return lineBuffer_.Get()[0] != '\0';
 }
 
-const char* tXmlReader::ScanToken(int32_t& length, bool inTag) {
+void tXmlReader::Close() {
+  window_.Clear();
+  tokenBuffer_.Clear();
+  nameBuffer_.Clear();
+  cursor_ = nullptr;
+  windowEnd_ = 0;
+  memoryCursor_ = nullptr;
+  consumed_ = 0;
+  total_ = 0;
+  ended_ = false;
+  incomplete_ = false;
+  file_ = -1;
+}
+
+tXmlReader::eRefill tXmlReader::Refill(char*& keep) {
+  char* window = window_.Get();
+  if (window == nullptr) {
+    ended_ = true;
+    return eRefill::kEnded;
+  }
+  if (cursor_ == nullptr) {
+    cursor_ = window;
+    keep = window;
+  }
+  // The bytes from keep on move to the front; cursor_ lies at or after keep.
+  const int32_t dropped = static_cast<int32_t>(keep - window);
+  if (dropped > 0) {
+    std::memmove(window, keep, static_cast<size_t>(windowEnd_ - dropped));
+    windowEnd_ -= dropped;
+    cursor_ -= dropped;
+    keep = window;
+  }
+  if (ended_) {
+    window[windowEnd_] = '\0';
+    return eRefill::kEnded;
+  }
+  if (windowEnd_ >= kWindowSize) return eRefill::kFull;
+  int32_t got = 0;
+  const int32_t room = kWindowSize - windowEnd_;
+  if (memoryMode_) {
+    const int64_t left = memoryCursor_ != nullptr ? total_ - consumed_ : 0;
+    got = static_cast<int32_t>(left < room ? left : room);
+    if (got > 0) {
+      std::memcpy(window + windowEnd_, memoryCursor_, static_cast<size_t>(got));
+      memoryCursor_ += got;
+    }
+  } else {
+    got = PosixRead(file_, window + windowEnd_, room);
+    if (got < 0) {
+      // A read error: the rest of the document is lost, and the caller is
+      // told so.
+      incomplete_ = true;
+      got = 0;
+    }
+  }
+  if (got == 0) {
+    ended_ = true;
+    // A file that gives fewer bytes than its size was not read whole.
+    if (!memoryMode_ && consumed_ < total_) incomplete_ = true;
+    window[windowEnd_] = '\0';
+    return eRefill::kEnded;
+  }
+  // A zero byte is no text: it reads as white space, so that the window's
+  // own end stays the only zero in it.
+  for (char* p = window + windowEnd_; p < window + windowEnd_ + got; ++p) {
+    if (*p == '\0') *p = ' ';
+  }
+  windowEnd_ += got;
+  consumed_ += got;
+  window[windowEnd_] = '\0';
+  return eRefill::kAdded;
+}
+
+bool tXmlReader::SkipSpace() {
+  for (;;) {
+    if (cursor_ != nullptr) {
+      while (IsSpace(*cursor_)) ++cursor_;
+      if (*cursor_ != '\0') return true;
+    }
+    char* keep = cursor_ != nullptr ? cursor_ : nullptr;
+    if (Refill(keep) != eRefill::kAdded) return cursor_ != nullptr && *cursor_ != '\0';
+  }
+}
+
+const char* tXmlReader::ScanToken(int32_t& length, bool quotesOrdinary) {
   char* p = cursor_;
-  while (*p != '\0' && IsSpace(*p)) ++p;
-  bool quoted = false;
-  if (!inTag && *p == '"') {
-    quoted = true;
+  char quote = '\0';
+  if (!quotesOrdinary && (*p == '"' || *p == '\'')) {
+    quote = *p;
     ++p;
   }
   char* start = p;
-  if (quoted) {
-    while (*p != '\0' && *p != '"') ++p;
+  if (quote != '\0') {
+    while (*p != '\0' && *p != quote) ++p;
   } else {
     while (*p != '\0') {
       if (IsSpace(*p) || *p == '=') break;
@@ -162,66 +203,142 @@ const char* tXmlReader::ScanToken(int32_t& length, bool inTag) {
       ++p;
     }
   }
+  // A token that reaches the window's end may go on in the bytes after it.
+  if (MoreAt(p)) return nullptr;
   length = static_cast<int32_t>(p - start);
   cursor_ = start;  // the token starts here; the caller copies it
-  if (*p == '=' || *p == '"') ++p;
+  if (*p == '=' || (quote != '\0' && *p == quote)) ++p;
   return p;
 }
 
-const char* tXmlReader::NextToken(bool inTag) {
+const char* tXmlReader::NextToken(bool quotesOrdinary) {
   char* token = tokenBuffer_.Get();
+  tokenLast_ = '\0';
+  tokenCut_ = false;
   if (token == nullptr) return "";
   for (;;) {
-    if (cursor_ != nullptr && *cursor_ != '\0') {
-      int32_t length = 0;
-      const char* next = ScanToken(length, inTag);
-      char* start = cursor_;
-      cursor_ = const_cast<char*>(next);
-      if (length > 0) {
-        std::memmove(token, start, static_cast<size_t>(length));
-        token[length] = '\0';
-        return token;
-      }
-      if (next == start && *start != '\0') cursor_ = start + 1;  // always make progress
-      continue;
-    }
-    if (!ReadLine()) {
+    if (!SkipSpace()) {
       token[0] = '\0';
       return token;
     }
-  }
-}
-
-const char* tXmlReader::ReadElementText(const char* name, bool tagOpen, bool declaration) {
-  char* text = tokenBuffer_.Get();
-  if (text == nullptr) return "";
-  size_t nameLength = std::strlen(name);
-  if (nameLength > static_cast<size_t>(kLineSize)) nameLength = kLineSize;
-  std::memmove(nameBuffer_.Get(), name, nameLength);
-  nameBuffer_.Get()[nameLength] = '\0';
-  const char* elementName = nameBuffer_.Get();
-
-  bool passingAttributes = tagOpen && !declaration;
-  if (cursor_ == nullptr && !ReadLine()) {
-    text[0] = '\0';
-    return text;
-  }
-  char* start = cursor_;
-  for (;;) {
-    if (cursor_ == nullptr || *cursor_ == '\0') {
-      // The search goes on on the next line; only the part on the line where
-      // it stops is returned.
-      if (!ReadLine()) {
-        size_t length = start != nullptr ? std::strlen(start) : 0;
-        std::memmove(text, start, length);
-        text[length] = '\0';
-        return text;
-      }
-      start = cursor_;
+    // A comment between elements means nothing to any handler: it is passed
+    // over whatever it holds, however long.
+    if (*cursor_ == '<' && Available(4) && std::strncmp(cursor_, "<!--", 4) == 0) {
+      cursor_ += 4;
+      SkipPast("-->");
       continue;
     }
     int32_t length = 0;
+    char* at = cursor_;
+    const char* next = ScanToken(length, quotesOrdinary);
+    if (next == nullptr) {
+      // The token goes on behind the window: read on, keeping it whole.
+      char* keep = at;
+      const eRefill refill = Refill(keep);
+      if (refill == eRefill::kAdded) continue;
+      if (refill == eRefill::kFull) {
+        // Longer than the window: what fits is taken, and the rest reads
+        // as the next token.
+        length = static_cast<int32_t>(window_.Get() + windowEnd_ - cursor_);
+        next = window_.Get() + windowEnd_;
+      } else {
+        next = ScanToken(length, quotesOrdinary);
+      }
+    }
+    char* start = cursor_;
+    cursor_ = const_cast<char*>(next);
+    if (length > 0) {
+      tokenLast_ = start[length - 1];
+      if (length > kTextSize) {
+        tokenCut_ = true;
+        length = kTextSize;
+      }
+      std::memmove(token, start, static_cast<size_t>(length));
+      token[length] = '\0';
+      return token;
+    }
+    if (next == start && *start != '\0') cursor_ = start + 1;  // always make progress
+  }
+}
+
+const char* tXmlReader::ReadElementText(const char* name, bool tagOpen, bool declaration, bool keepText) {
+  char* text = tokenBuffer_.Get();
+  if (text == nullptr) return "";
+  size_t nameLength = std::strlen(name);
+  if (nameLength > static_cast<size_t>(kTextSize)) nameLength = kTextSize;
+  std::memmove(nameBuffer_.Get(), name, nameLength);
+  nameBuffer_.Get()[nameLength] = '\0';
+  const char* elementName = nameBuffer_.Get();
+  text[0] = '\0';
+
+  bool passingAttributes = tagOpen && !declaration;
+  bool keeping = keepText && !declaration;
+  // Where the element's text starts; null while attributes are passed over
+  // or once the text is no longer kept.
+  char* start = passingAttributes || !keeping ? nullptr : cursor_;
+  // Copies the text from start to end (white space at its start, and a line
+  // break with the indentation after it at its end, left out).
+  auto copyText = [&](char* end) {
+    if (start == nullptr || !keeping) return;
+    while (start < end && IsSpace(*start)) ++start;
+    char* last = end;
+    bool lineBreak = false;
+    while (last > start && IsSpace(last[-1])) lineBreak |= IsLineBreak(*--last);
+    if (lineBreak) end = last;
+    size_t length = static_cast<size_t>(end - start);
+    if (length > static_cast<size_t>(kTextSize)) {
+      incomplete_ = true;
+      length = kTextSize;
+    }
+    std::memmove(text, start, length);
+    text[length] = '\0';
+  };
+  for (;;) {
+    if (cursor_ == nullptr || *cursor_ == '\0') {
+      char* keep = start != nullptr ? start : cursor_;
+      const eRefill refill = Refill(keep);
+      if (start != nullptr) start = keep;
+      if (refill == eRefill::kAdded) continue;
+      if (refill == eRefill::kFull) {
+        // A text longer than the window: it reaches the handler cut, and the
+        // search for its end goes on without it.
+        copyText(cursor_);
+        keeping = false;
+        incomplete_ = true;
+        start = nullptr;
+        continue;
+      }
+      // The source ended inside the element: what was read of it is its text.
+      if (cursor_ != nullptr) copyText(cursor_);
+      return text;
+    }
+    int32_t length = 0;
+    char* at = cursor_;
     const char* next = ScanToken(length, !passingAttributes);
+    if (next == nullptr) {
+      // A token cut by the window's end: read on with it whole.
+      char* keep = start != nullptr ? start : at;
+      const eRefill refill = Refill(keep);
+      if (start != nullptr) start = keep;
+      if (refill == eRefill::kAdded) continue;
+      if (refill == eRefill::kFull) {
+        if (start != nullptr) {
+          // The text and the token in it outgrow the window: the text
+          // reaches the handler cut (a text this long is cut well before
+          // the window's end), and the token is read on whole.
+          copyText(window_.Get() + windowEnd_);
+          incomplete_ = true;
+          keeping = false;
+          start = nullptr;
+        } else {
+          // A token longer than the window is passed over but for its last
+          // bytes, which may still end a comment or a section ("-->").
+          cursor_ = window_.Get() + windowEnd_ - 2;
+        }
+        continue;
+      }
+      next = ScanToken(length, !passingAttributes);
+    }
     char* tokenStart = cursor_;
     bool stop = false;
     if (declaration) {
@@ -236,7 +353,7 @@ const char* tXmlReader::ReadElementText(const char* name, bool tagOpen, bool dec
       } else if (length >= 1 && tokenStart[0] == '>') {
         passingAttributes = false;
         cursor_ = const_cast<char*>(next);
-        start = cursor_;
+        start = keeping ? cursor_ : nullptr;
         continue;
       }
     } else if (static_cast<size_t>(length) == nameLength + 3 && tokenStart[0] == '<' &&
@@ -245,10 +362,7 @@ const char* tXmlReader::ReadElementText(const char* name, bool tagOpen, bool dec
       stop = true;
     }
     if (stop) {
-      while (start < tokenStart && IsSpace(*start)) ++start;
-      size_t textLength = passingAttributes || declaration ? 0 : static_cast<size_t>(tokenStart - start);
-      std::memmove(text, start, textLength);
-      text[textLength] = '\0';
+      if (!passingAttributes && !declaration) copyText(tokenStart);
       cursor_ = const_cast<char*>(next);
       return text;
     }
@@ -262,14 +376,19 @@ const char* tXmlReader::ReadElementText(const char* name, bool tagOpen, bool dec
 
 void tXmlReader::Parse(const tXmlElement* table, void* context, tXmlProgress progress, void* argument) {
   depth_ = 0;
-  if (tokenBuffer_.IsEmpty()) return;
+  if (tokenBuffer_.IsEmpty()) {
+    incomplete_ = true;
+    return;
+  }
   ParseElements(table, context, false, progress, argument);
 }
 
 const char* tXmlReader::ParseElements(const tXmlElement* table, void* context, bool tagOpen,
                                       tXmlProgress progress, void* argument) {
   ++depth_;
-  const char* token = NextToken();
+  // Quotes group a value only inside a start tag: in text an apostrophe is
+  // a letter.
+  const char* token = NextToken(!tagOpen);
   while (token[0] != '\0') {
     if (progress != nullptr && total_ > 0) {
       int64_t percent = consumed_ * 100 / total_;
@@ -291,13 +410,17 @@ const char* tXmlReader::ParseElements(const tXmlElement* table, void* context, b
         closing = true;
         ++name;
       }
+      // The tag closes in its own token when the token, as it stood in the
+      // document, ends with '>' (also when its copy had to be cut).
       size_t length = std::strlen(name);
-      if (length > 0 && name[length - 1] == '>') {
-        name[--length] = '\0';
+      if (tokenLast_ == '>') {
         tagOpen = false;
-        if (length > 0 && name[length - 1] == '/') {
+        if (length > 0 && name[length - 1] == '>') {
           name[--length] = '\0';
-          empty = true;
+          if (length > 0 && name[length - 1] == '/') {
+            name[--length] = '\0';
+            empty = true;
+          }
         }
       }
     } else if (tagOpen && (name[0] == '>' || (name[0] == '/' && name[1] == '>'))) {
@@ -305,7 +428,7 @@ const char* tXmlReader::ParseElements(const tXmlElement* table, void* context, b
       bool endsElement = name[0] == '/';
       tagOpen = false;
       if (endsElement && depth_ > 1) break;
-      token = NextToken();
+      token = NextToken(!tagOpen);
       continue;
     }
     if (closing) break;
@@ -324,7 +447,8 @@ const char* tXmlReader::ParseElements(const tXmlElement* table, void* context, b
           text = ReadElementText(name, tagOpen, false);
           tagOpen = false;
         } else if (!isTag) {
-          text = NextToken();  // an attribute: its value
+          text = NextToken(false);  // an attribute: its value
+          if (tokenCut_) incomplete_ = true;
         } else {
           text = "";
         }
@@ -335,7 +459,7 @@ const char* tXmlReader::ParseElements(const tXmlElement* table, void* context, b
           if (!empty && depth_ < kMaxDepth) {
             ParseElements(entry.Children, childContext, tagOpen, progress, argument);
           } else if (!empty) {
-            ReadElementText(name, tagOpen, false);
+            ReadElementText(name, tagOpen, false, false);
           }
           tagOpen = false;
           if (entry.End != nullptr) entry.End(childContext);
@@ -349,11 +473,11 @@ const char* tXmlReader::ParseElements(const tXmlElement* table, void* context, b
       } else if (table == nullptr && depth_ < kMaxDepth) {
         ParseElements(nullptr, context, tagOpen, progress, argument);
       } else {
-        ReadElementText(name, tagOpen, false);
+        ReadElementText(name, tagOpen, false, false);
       }
       tagOpen = false;
     }
-    token = NextToken();
+    token = NextToken(!tagOpen);
   }
   --depth_;
   return tokenBuffer_.Get();

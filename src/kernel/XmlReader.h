@@ -1,16 +1,19 @@
 #pragma once
 // A small streaming reader for the simple XML files of the unit: nested
-// elements whose leaf elements carry a text value on one line (dial
+// elements whose leaf elements carry a text value (dial
 // descriptions, overlay arrays, chart render settings, GPX and LOC files).
 //
-// It reads a host file or a memory block line by line, splits the lines into
-// tokens and walks them against the caller's table of element descriptors,
-// calling a handler for each known element. Not validating, not namespace
-// aware: attributes reach handlers as raw tokens, entities are not expanded,
-// unknown elements are skipped, comments and CDATA sections between
-// elements are passed over (a leaf's text keeps its CDATA for the handler).
-// Lines longer than 4096 characters continue as the next line. No
-// allocation during the walk.
+// It reads a host file or a memory block by bytes through a window of fixed
+// size, splits them into tokens and walks them against the caller's table
+// of element descriptors, calling a handler for each known element. Line
+// breaks are white space like any other: a document written on one line
+// reads as one written element by element. Not validating, not namespace
+// aware: attributes reach handlers as raw tokens (double or single quoted),
+// entities are not expanded, unknown elements are skipped, comments and
+// CDATA sections between elements are passed over (a leaf's text keeps its
+// CDATA for the handler). A token or element text is never split: one
+// longer than kTextSize reaches its handler cut, and the reader then no
+// longer reports the document as read whole. No allocation during the walk.
 //
 // A reader belongs to the task that opened it; it has no lock.
 
@@ -39,7 +42,8 @@ struct tLongTriple {
 
 class tXmlReader {
 public:
-  static constexpr int32_t kLineSize = 4096;
+  // The longest token or element text a handler receives whole.
+  static constexpr int32_t kTextSize = 4096;
 
   tXmlReader();
   ~tXmlReader();
@@ -58,32 +62,53 @@ public:
   void Close();
 
   int32_t Depth() const { return depth_; }
+  // False once the walk met what it could not read whole: a read error, a
+  // source that ended before its size, or a token or element text longer
+  // than kTextSize. Handlers called before keep their effects; a caller
+  // reports such a document as unreadable, not as read.
+  bool IsWhole() const { return !incomplete_; }
 
 private:
+  enum class eRefill : uint8_t { kAdded, kFull, kEnded };
+  // Moves the window's bytes from keep on to its front (keep and cursor_
+  // move with them) and reads more behind them.
+  eRefill Refill(char*& keep);
+  // True when p is the window's end and more of the source can follow.
+  bool MoreAt(const char* p) const { return *p == '\0' && !ended_; }
+  // The token at cursor_ (white space first skipped, cursor_ left at its
+  // start): its length and the position after it, or null when it runs
+  // into the window's end and more may follow.
+  const char* ScanToken(int32_t& length, bool quotesOrdinary);
+  // Skips white space; false at the end of the source.
+  bool SkipSpace();
+  // True once count bytes from cursor_ are in the window (read on as
+  // needed); false when the source ends first.
+  bool Available(int32_t count);
+  // Moves cursor_ past the next marker, or to the end of the source.
+  void SkipPast(const char* marker);
+  const char* NextToken(bool quotesOrdinary = true);
+  const char* ReadElementText(const char* name, bool tagOpen, bool declaration, bool keepText = true);
   void AllocateBuffers();
-  bool NextChar(char& c);
-  bool ReadInto(char* destination, int32_t limit);
-  const char* ScanToken(int32_t& length, bool inTag);
-  bool ReadLine();
-  const char* NextToken(bool inTag = false);
-  const char* ReadElementText(const char* name, bool tagOpen, bool declaration);
   const char* ParseElements(const tXmlElement* table, void* context, bool tagOpen, tXmlProgress progress,
                             void* argument);
 
-  char* cursor_ = nullptr;
-  tRef<char> lineBuffer_;
+  char* cursor_ = nullptr;  // into the window; null before the first read
+  tRef<char> window_;       // kWindowSize bytes of the source and a zero
+  int32_t windowEnd_ = 0;   // bytes in the window
   tRef<char> tokenBuffer_;
   tRef<char> nameBuffer_;
   int64_t consumed_ = 0;
   int64_t total_ = 0;
-  tRef<char> fileBuffer_;
-  int32_t fileCount_ = 0;
-  int32_t fileIndex_ = 0;
   bool memoryMode_ = false;
   const char* memoryCursor_ = nullptr;
   int32_t file_ = -1;
   int32_t depth_ = 0;
-  bool ended_ = false;  // the source has no more lines
+  bool ended_ = false;       // the source has no more bytes
+  bool incomplete_ = false;  // see IsWhole
+  // Of the last token NextToken gave: its last character as it stood in the
+  // document, and whether the copy had to be cut.
+  char tokenLast_ = '\0';
+  bool tokenCut_ = false;
 };
 
 // Index of the entry whose name equals name; false for an empty name or a

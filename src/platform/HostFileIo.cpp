@@ -6,9 +6,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
+#include <cstdlib>
+
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+
+#include "platform/HostPath.h"
 
 namespace {
 
@@ -128,16 +133,68 @@ int32_t HostRenameFile(const char* fromHostPath, const char* toHostPath) {
 
 int32_t HostRemoveFile(const char* hostPath) { return ::unlink(hostPath) == 0 ? 0 : -1; }
 
-bool HostGetFileStatus(const char* hostPath, tHostFileStatus& status) {
-  struct stat st;
-  if (hostPath == nullptr || ::stat(hostPath, &st) != 0) return false;
+namespace {
+
+void FillStatus(const struct stat& st, tHostFileStatus& status) {
+  status = tHostFileStatus{};
   status.IsFolder = S_ISDIR(st.st_mode);
+  status.IsRegular = S_ISREG(st.st_mode);
+  status.IsLink = S_ISLNK(st.st_mode);
   status.Writable = (st.st_mode & S_IWUSR) != 0;
   status.Size = static_cast<int64_t>(st.st_size);
   status.CreationTime = static_cast<int64_t>(st.st_ctime);
   status.AccessTime = static_cast<int64_t>(st.st_atime);
   status.WriteTime = static_cast<int64_t>(st.st_mtime);
+}
+
+}  // namespace
+
+bool HostGetFileStatus(const char* hostPath, tHostFileStatus& status) {
+  struct stat st;
+  if (hostPath == nullptr || ::stat(hostPath, &st) != 0) return false;
+  FillStatus(st, status);
   return true;
+}
+
+bool HostGetLinkStatus(const char* hostPath, tHostFileStatus& status) {
+  struct stat st;
+  if (hostPath == nullptr || ::lstat(hostPath, &st) != 0) return false;
+  FillStatus(st, status);
+  return true;
+}
+
+std::string HostResolvedPath(const char* hostPath) {
+  if (hostPath == nullptr || hostPath[0] == '\0') return {};
+  char* resolved = ::realpath(hostPath, nullptr);
+  if (resolved == nullptr) return {};
+  std::string path(resolved);
+  std::free(resolved);
+  return path;
+}
+
+int32_t HostOpenRegularFile(const char* hostPath, const char* resolvedFolder) {
+  if (hostPath == nullptr) return -1;
+  // Without O_NONBLOCK the open of a named pipe waits for a writer; with it
+  // the open returns at once, and regular files ignore the flag.
+  const int32_t handle =
+      RetryInterrupted([&] { return ::open(hostPath, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); });
+  if (handle < 0) return -1;
+  struct stat st;
+  bool usable = ::fstat(handle, &st) == 0 && S_ISREG(st.st_mode);
+  if (usable && resolvedFolder != nullptr) {
+    // Where the descriptor really points, links followed, as the kernel
+    // opened it: a name swapped for a link after it was listed is caught.
+    char link[64];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", handle);
+    char target[PATH_MAX];
+    const ssize_t length = ::readlink(link, target, sizeof target - 1);
+    usable = length > 0 && IsInsideFolder(resolvedFolder, std::string(target, static_cast<size_t>(length)));
+  }
+  if (!usable) {
+    ::close(handle);
+    return -1;
+  }
+  return handle;
 }
 
 bool tHostFolderListing::Open(const char* hostFolder) {
@@ -146,10 +203,20 @@ bool tHostFolderListing::Open(const char* hostFolder) {
   return folder_ != nullptr;
 }
 
-const char* tHostFolderListing::Next() {
+const char* tHostFolderListing::Next(eHostEntryType* type) {
   if (folder_ == nullptr) return nullptr;
   struct dirent* entry = ::readdir(static_cast<DIR*>(folder_));
-  return entry != nullptr ? entry->d_name : nullptr;
+  if (entry == nullptr) return nullptr;
+  if (type != nullptr) {
+    switch (entry->d_type) {
+      case DT_UNKNOWN: *type = eHostEntryType::kUnknown; break;
+      case DT_REG: *type = eHostEntryType::kRegular; break;
+      case DT_DIR: *type = eHostEntryType::kFolder; break;
+      case DT_LNK: *type = eHostEntryType::kLink; break;
+      default: *type = eHostEntryType::kOther; break;
+    }
+  }
+  return entry->d_name;
 }
 
 void tHostFolderListing::Close() {

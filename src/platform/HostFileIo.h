@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 // A descriptor (always close-on-exec) or -1.
 int32_t HostOpenFile(const char* hostPath, int32_t flags, int32_t mode = 0644);
@@ -50,14 +51,30 @@ int32_t HostRemoveFile(const char* hostPath);
 
 struct tHostFileStatus {
   bool IsFolder = false;
-  bool Writable = false;  // by its owner
+  bool IsRegular = false;  // a plain file: no folder, pipe, socket or device
+  bool IsLink = false;     // only from HostGetLinkStatus
+  bool Writable = false;   // by its owner
   int64_t Size = 0;
   int64_t CreationTime = 0;  // seconds since 1970 (status change time)
   int64_t AccessTime = 0;
   int64_t WriteTime = 0;
 };
-// False when the path names nothing.
+// False when the path names nothing. Follows links to what they name.
 bool HostGetFileStatus(const char* hostPath, tHostFileStatus& status);
+// The same for the entry itself: a link is reported as a link.
+bool HostGetLinkStatus(const char* hostPath, tHostFileStatus& status);
+// The absolute path with every link, "." and ".." resolved; empty when the
+// path names nothing.
+std::string HostResolvedPath(const char* hostPath);
+// A regular file opened for reading, or -1. Opening never waits: a named
+// pipe, socket or device found under the name is refused, not waited on.
+// With resolvedFolder given (a HostResolvedPath), a file that does not lie
+// inside that folder once its links are followed is refused as well.
+int32_t HostOpenRegularFile(const char* hostPath, const char* resolvedFolder = nullptr);
+
+// What a folder listing says an entry is, without looking at it: kUnknown
+// where the folder's file system does not say.
+enum class eHostEntryType : uint8_t { kUnknown, kRegular, kFolder, kLink, kOther };
 
 // The names in a folder, one at a time ("." and ".." included).
 class tHostFolderListing {
@@ -69,8 +86,9 @@ public:
 
   bool Open(const char* hostFolder);
   bool IsOpen() const { return folder_ != nullptr; }
-  // The next name, null at the end; valid until the next call.
-  const char* Next();
+  // The next name, null at the end; valid until the next call. type (may be
+  // null) receives what the listing says the entry is.
+  const char* Next(eHostEntryType* type = nullptr);
   void Close();
 
 private:

@@ -130,6 +130,19 @@ bool JoinNameInFolder(const char* folder, const char* name, char* out, size_t ou
   return true;
 }
 
+bool IsPlainHostName(const char* name) {
+  if (name == nullptr || name[0] == '\0') return false;
+  if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) return false;
+  return std::strchr(name, '/') == nullptr;
+}
+
+bool IsInsideFolder(const std::string& folder, const std::string& path) {
+  if (folder.empty() || path.size() <= folder.size()) return false;
+  if (path.compare(0, folder.size(), folder) != 0) return false;
+  // "/card" holds "/card/x" but not "/cardx"; the root holds every path.
+  return folder.back() == '/' || path[folder.size()] == '/';
+}
+
 bool MatchFilePattern(const char* pattern, const char* name) {
   if (pattern == nullptr || name == nullptr) return false;
   if (std::strcmp(pattern, "*.*") == 0) return true;

@@ -14,7 +14,9 @@
 //
 // Names that come from outside (a card, a file, a peer, the user) are joined
 // to their folder with JoinNameInFolder, which refuses anything that could
-// leave the folder.
+// leave the folder. A name as a folder listing gave it is a host name, not a
+// firmware path: it keeps its exact bytes (a backslash in it is part of the
+// name) and never passes through the translation.
 //
 // Thread safety: the drive table is written at start-up, before threads run;
 // the translation itself keeps no state.
@@ -40,6 +42,14 @@ bool IsContainedName(const char* name);
 // contained (IsContainedName) or the result does not fit outSize bytes with
 // its terminating zero.
 bool JoinNameInFolder(const char* folder, const char* name, char* out, size_t outSize);
+
+// True when name is one entry of a host folder: not empty, no slash, not
+// "." or "..". Its bytes are used as they are (backslashes included).
+bool IsPlainHostName(const char* name);
+
+// True when path lies inside folder, both resolved host paths (no links,
+// "." or ".." left): path is below folder, not folder itself.
+bool IsInsideFolder(const std::string& folder, const std::string& path);
 
 // Case-insensitive wildcard match of a file name against a pattern of the
 // unit's find calls: "*" any run, "?" one character; "*.*" matches every

@@ -28,13 +28,14 @@
 namespace {
 
 constexpr int32_t kBrowseTitlePhrase = 1587, kNoCardPhrase = 1588, kNoFilesPhrase = 1589;
+constexpr int32_t kUnlistedFilesPhrase = 2053;
 constexpr int32_t kMessageTitlePhrase = 1444, kOkPhrase = 683, kYesPhrase = 1408, kNoPhrase = 1409;
 constexpr int32_t kQuestionIcon = 74, kMessageIcon = 73;
 constexpr int32_t kHiddenSequence[6] = {10, 10, 9, 9, 10, 10};
 constexpr int32_t kCopyProgressEvent = 41, kBlinkEvent = 1;
 constexpr int32_t kFileEvents[] = {kCopyProgressEvent};
 constexpr int32_t kBlinkEvents[] = {kBlinkEvent};
-constexpr int32_t kViewerHintPhrase = 438;
+constexpr int32_t kViewerHintPhrase = 438, kPictureTooLargePhrase = 2052;
 
 tString CardPhrase(int32_t id, int32_t language) { return tString(GetPhrase(id, language)); }
 
@@ -173,6 +174,15 @@ void tWndBrowseFiles::FillFileList() {
     list->Clear();
     list->AddColumn(0, 0, 429, StandardControlFont());
     list->AddCell(0, CardPhrase(kNoFilesPhrase, Language), true, 0);
+  } else {
+    // A card holding more files than the table lists says so after the
+    // last of them (the first ones by name); the row names no file.
+    int32_t unlisted = 0;
+    flash.GetUnlistedFileCount(CardDevice, &unlisted);
+    if (unlisted > 0) {
+      list->AddCell(0, CardPhrase(kUnlistedFilesPhrase, Language), true, 0);
+      list->AddCell(1, tString(), true, 0);
+    }
   }
   if (remembered >= rows && rows > 0) remembered = rows - 1;
   if (remembered >= 0 && remembered < rows) list->ScrollToRow(remembered, false);
@@ -461,6 +471,13 @@ tWndGraphicView::tWndGraphicView(tWindow* parent, const tString& path)
 
 tWndGraphicView::~tWndGraphicView() = default;
 
+// The picture is the viewer's only large holding: it goes as soon as the
+// unit no longer shows the viewer (its last registration dropped when it
+// closes), whoever still holds the window object.
+void tWndGraphicView::OnLastClient() { Picture = tPixelBuffer(); }
+
+void tWndGraphicView::OnDeactivate() { Picture = tPixelBuffer(); }
+
 void tWndGraphicView::CreateControls() {}
 
 void tWndGraphicView::OnOpen() {
@@ -482,7 +499,9 @@ void tWndGraphicView::OnOpen() {
 
 void tWndGraphicView::Load() {
   Picture = tPixelBuffer();
+  Notice = tString();
   bool decoded = false;
+  bool tooLarge = false;
   if (!Path.IsEmpty()) {
     const int32_t handle = PosixOpen(Path.ToUtf8().Get(), 0, 256);
     if (handle >= 0) {
@@ -497,10 +516,15 @@ void tWndGraphicView::Load() {
     tInterfaceFlash flash;
     tFlashFileInfo info;
     tByteBlock bytes;
-    if (flash.GetFileInfoById(FileId, info) == 0 && info.Size > 0 &&
-        flash.ReadFileRange(FileId, 0, info.Size, bytes) == 0)
-      decoded = DecodeCardPicture(bytes.Bytes(), size_t(bytes.Length()), Picture);
+    if (flash.GetFileInfoById(FileId, info) == 0 && info.Size > 0) {
+      // The file is read whole into the arena: only as much as it can give
+      // beside the caches.
+      tooLarge = info.Size > kPictureFileLimit || !ArenaCanGive(info.Size);
+      if (!tooLarge && flash.ReadFileRange(FileId, 0, info.Size, bytes) == 0)
+        decoded = DecodeCardPicture(bytes.Bytes(), size_t(bytes.Length()), Picture, &tooLarge);
+    }
   }
+  if (tooLarge) Notice = CardPhrase(kPictureTooLargePhrase, Language);
   if (decoded) {
     Place.Width = Picture.GetWidth();
     Place.Height = Picture.GetHeight();
@@ -556,11 +580,13 @@ void tWndGraphicView::Draw() {
   DrawFrame(true, 0, -1, 0, false, 0, 0, false);
   if (!Graphics) return;
   if (Picture.GetWidth() > 0) Graphics->DrawBitmap(Place.X, Place.Y, Picture, true, 0);
-  if (Hint.IsEmpty()) return;
+  // The notice stands still where the hint would blink.
+  const tString& text = Notice.IsEmpty() ? Hint : Notice;
+  if (text.IsEmpty()) return;
   Graphics->SelectFont(StandardControlFont());
-  Graphics->SetColourDirect(1, HintColours[0]);
-  Graphics->SetColourDirect(2, HintColours[1]);
-  Graphics->DrawText((X + Right) / 2, (Y + Bottom) / 2, Hint, 0x403, 0);
+  Graphics->SetColourDirect(1, Notice.IsEmpty() ? HintColours[0] : 15);
+  Graphics->SetColourDirect(2, Notice.IsEmpty() ? HintColours[1] : 0);
+  Graphics->DrawText((X + Right) / 2, (Y + Bottom) / 2, text, 0x403, 0);
 }
 
 void tWndGraphicView::OnEvent(int32_t event) {

@@ -134,6 +134,10 @@ public:
   void OnOpen() override;
   void Draw() override;
   void OnEvent(int32_t event) override;
+  // A closed viewer gives its picture back at once, whoever still holds
+  // the window.
+  void OnDeactivate() override;
+  void OnLastClient() override;
 
   int32_t FileId = -1;
   tString Path;
@@ -141,6 +145,8 @@ public:
   tViewerPlace Place;
   tString Hint;
   uint8_t HintColours[2] = {15, 0};
+  // Shown in the picture's place when it is too large to hold.
+  tString Notice;
 
 private:
   void Load();

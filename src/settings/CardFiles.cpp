@@ -5,6 +5,7 @@
 
 #include "images/JpegImage.h"
 #include "images/PngImage.h"
+#include "kernel/Arena.h"
 #include "kernel/Phrase.h"
 #include "kernel/StringNumbers.h"
 
@@ -86,7 +87,7 @@ tPictureHeader ReadPictureHeader(const uint8_t* data, size_t length) {
       data[13] == 'H' && data[14] == 'D' && data[15] == 'R') {
     const uint32_t width = ReadBigEndian(data + 16, 4), height = ReadBigEndian(data + 20, 4);
     if (width > 0 && height > 0 && width <= 0x7FFFFFFF && height <= 0x7FFFFFFF) {
-      header = {ePictureKind::kPng, int32_t(width), int32_t(height)};
+      header = {ePictureKind::kPng, int32_t(width), int32_t(height), length > 28 && data[28] != 0};
     }
     return header;
   }
@@ -94,38 +95,69 @@ tPictureHeader ReadPictureHeader(const uint8_t* data, size_t length) {
   return header;
 }
 
-bool DecodeCardPicture(const uint8_t* data, size_t length, tPixelBuffer& picture) {
+bool ArenaCanGive(int64_t bytes) {
+  if (bytes < 0 || uint64_t(bytes) > kArenaRegionSize) return false;
+  return LockedCanAllocate(size_t(bytes) + sizeof(tBlockHeader)) >= 0;
+}
+
+bool DecodeCardPicture(const uint8_t* data, size_t length, tPixelBuffer& picture, bool* tooLarge) {
   picture = tPixelBuffer();
+  if (tooLarge != nullptr) *tooLarge = false;
   const tPictureHeader header = ReadPictureHeader(data, length);
   if (header.Kind == ePictureKind::kNone) return false;
   const int64_t pixels = int64_t(header.Width) * header.Height;
   const bool large = pixels > kPictureFullDecodeLimit || header.Width > kPictureLongestSide ||
                      header.Height > kPictureLongestSide;
-  tRef<uint16_t> array;
-  int32_t width = 0, height = 0;
-  if (header.Kind == ePictureKind::kJpeg) {
-    if (large) {
-      // A camera picture decoded whole would take most of the arena: it is
-      // decoded straight into the box instead.
-      const double scale =
-          std::min(double(kPictureScaledBox) / header.Width, double(kPictureScaledBox) / header.Height);
-      width = std::max(1, int32_t(header.Width * scale));
-      height = std::max(1, int32_t(header.Height * scale));
+  // A large picture is decoded straight into the box (a camera picture
+  // decoded whole would take most of the arena), at its own size otherwise.
+  int32_t width = header.Width, height = header.Height;
+  bool fitted = false;
+  if (large && header.Kind == ePictureKind::kJpeg) {
+    // The JPEG library decodes at 1/2, 1/4 or 1/8 of the size for a
+    // fraction of the work: the first of those that fits the box is the
+    // picture's size, with nothing to sample after.
+    for (const int32_t denominator : {2, 4, 8}) {
+      const int32_t w = (header.Width + denominator - 1) / denominator;
+      const int32_t h = (header.Height + denominator - 1) / denominator;
+      if (w <= kPictureScaledBox && h <= kPictureScaledBox) {
+        width = w;
+        height = h;
+        fitted = true;
+        break;
+      }
     }
+  }
+  if (large && !fitted) {
+    const double scale =
+        std::min(double(kPictureScaledBox) / header.Width, double(kPictureScaledBox) / header.Height);
+    width = std::max(1, int32_t(header.Width * scale));
+    height = std::max(1, int32_t(header.Height * scale));
+  }
+  // Memory the arena cannot give from what is free would be taken from the
+  // caches block by block, for as long as they have any: such a picture is
+  // too large to show now.
+  int64_t needed = int64_t(width) * height * 2;
+  const int64_t interlacedRows = pixels * 4;
+  if (header.Kind == ePictureKind::kPng && header.Interlaced) {
+    if (interlacedRows > kPictureInterlacedLimit) {
+      if (tooLarge != nullptr) *tooLarge = true;
+      return false;
+    }
+    needed += interlacedRows;
+  }
+  if (!ArenaCanGive(needed)) {
+    if (tooLarge != nullptr) *tooLarge = true;
+    return false;
+  }
+  tRef<uint16_t> array;
+  if (header.Kind == ePictureKind::kJpeg) {
     int32_t sourceWidth = 0, sourceHeight = 0;
     if (!DecodeJpegToPixels(data, length, 16, array, width, height, sourceWidth, sourceHeight, false, 0, 0,
                             large))
       return false;
   } else {
-    // The PNG reader has no scaled decode; a picture too large for it is
-    // not opened.
-    if (large) return false;
-    tPngImage png(data, length);
-    if (!png.IsDecoded()) return false;
-    int16_t w = 0, h = 0;
-    png.GetPixels(array, w, h);
-    width = w;
-    height = h;
+    const int32_t box = large ? kPictureScaledBox : 0;
+    if (!DecodePngPixels(data, length, box, box, kPictureInterlacedLimit, array, width, height)) return false;
   }
   if (!array || width <= 0 || height <= 0) return false;
   picture.Assign(PackSize(width, height), array, 1);

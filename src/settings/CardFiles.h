@@ -31,6 +31,7 @@ struct tPictureHeader {
   ePictureKind Kind = ePictureKind::kNone;
   int32_t Width = 0;
   int32_t Height = 0;
+  bool Interlaced = false;  // a PNG whose rows come in passes
 };
 tPictureHeader ReadPictureHeader(const uint8_t* data, size_t length);
 
@@ -38,10 +39,22 @@ tPictureHeader ReadPictureHeader(const uint8_t* data, size_t length);
 inline constexpr int64_t kPictureFullDecodeLimit = 4 * 1000 * 1000;
 inline constexpr int32_t kPictureScaledBox = 2048;
 
+// What a picture may take of the arena, which the caches share: the bytes
+// of its file read whole, and the rows of an interlaced PNG (read whole
+// before they can be sampled). The decoded pixels never take more than the
+// scaled box's.
+inline constexpr int64_t kPictureFileLimit = 12 << 20;
+inline constexpr int64_t kPictureInterlacedLimit = 8 << 20;
+
+// True when the arena can give bytes now from its free memory, without
+// asking the caches to give theirs back.
+bool ArenaCanGive(int64_t bytes);
+
 // Decodes a picture file's bytes by their signature into 16-bit pixels.
 // False, with the picture left empty, when the bytes are no picture this
-// unit reads.
-bool DecodeCardPicture(const uint8_t* data, size_t length, tPixelBuffer& picture);
+// unit reads, or (tooLarge set) when the picture needs more memory than its
+// limits or than the arena can give.
+bool DecodeCardPicture(const uint8_t* data, size_t length, tPixelBuffer& picture, bool* tooLarge = nullptr);
 
 // The viewer's offsets for a picture of width x height: centred on the
 // 800 x 480 screen, panned by width / 30 a key and moved by the zoom steps.

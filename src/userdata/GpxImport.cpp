@@ -14,6 +14,8 @@
 #include "kernel/PathsConfig.h"
 #include "kernel/String.h"
 #include "kernel/XmlReader.h"
+#include "platform/HostFileIo.h"
+#include "platform/HostPath.h"
 #include "search/PoiIcons.h"
 #include "search/UserDataTransfer.h"
 #include "storage/datastorage/DataStorage.h"
@@ -70,7 +72,7 @@ int32_t MercatorX(double longitudeDegrees) {
 // The handlers' texts: CDATA taken as it stands, other text with its
 // entities expanded, then decoded from UTF-8.
 tString TextOf(const char* raw) {
-  char buffer[tXmlReader::kLineSize + 1];
+  char buffer[tXmlReader::kTextSize + 1];
   std::strncpy(buffer, raw, sizeof buffer - 1);
   buffer[sizeof buffer - 1] = '\0';
   char* text = StripCdata(buffer);
@@ -392,11 +394,16 @@ int32_t ParseOpened(tXmlReader& reader, bool isXml, tMailAddress requester) {
   tGpxImport state;
   state.Requester = requester;
   reader.Parse(kRootTable, &state, ReportProgress, &state);
+  // A file that could not be read whole (a read error, an element too long
+  // to hold) is reported as unreadable, not as imported; what was read of
+  // it stays imported.
+  const bool whole = reader.IsWhole();
   reader.Close();
   // A document cut inside a route or track leaves it open: it is closed
   // as its end tag would have done.
   if (state.Route >= 0) FinishRoute(&state);
   if (state.Trail >= 0) FinishTrack(&state);
+  if (!whole && state.Result == kUserDataDone) return kUserDataDamaged;
   return state.Result;
 }
 
@@ -426,7 +433,13 @@ int32_t ImportGpxOrLoc(int32_t device, const tString& fileName, tMailAddress req
   std::lock_guard<std::mutex> serial(ImportLock());
   const std::string path = CardPathOf(fileName);
   if (path.empty()) return kUserDataNotOpened;
-  const int32_t file = PosixOpen(path.c_str(), O_RDONLY);
+  // Only a regular file that lies in the card folder once its links are
+  // followed: a named pipe there would hold the task for ever, a link could
+  // lead anywhere.
+  const std::string hostPath = TranslateHostPath(path.c_str());
+  const std::string folder = HostResolvedPath(TranslateHostPath(GetCard0Directory()).c_str());
+  if (hostPath.empty() || folder.empty()) return kUserDataNotOpened;
+  const int32_t file = HostOpenRegularFile(hostPath.c_str(), folder.c_str());
   if (file < 0) return kUserDataNotOpened;
   tXmlReader reader;
   const bool isXml = reader.Open(file);

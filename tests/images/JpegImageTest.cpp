@@ -186,3 +186,35 @@ TEST(JpegImageTest, EncodersWriteDecodablePictures) {
   // A write that fails is reported.
   EXPECT_FALSE(WriteJpegFile(screen(), w, h, 75, 9999));
 }
+
+TEST(JpegImageTest, AScaledDecodeTakesTheLibrarysOwnSmallerSizes) {
+  // A camera-sized picture asked for at half its size is decoded at half
+  // size by the library itself: the whole request is picture, no band.
+  auto quadrants = [](int x, int y) {
+    const bool right = x >= 2000, lower = y >= 1500;
+    return tRgb{uint8_t(right ? 230 : 20), uint8_t(lower ? 230 : 20), 128};
+  };
+  const tDecoded camera = Decode(fixtures::MakeJpeg(4000, 3000, quadrants, 90), true, 2000, 1500, false);
+  ASSERT_TRUE(camera.Ok);
+  ASSERT_EQ(camera.Width, 2000);
+  ASSERT_EQ(camera.Height, 1500);
+  for (const auto& [x, y] :
+       {std::pair{2, 2}, std::pair{1997, 2}, std::pair{2, 1497}, std::pair{1997, 1497}}) {
+    const uint16_t pixel = camera.At(x, y);
+    EXPECT_NE(pixel, 0xFFFF) << x << "," << y;
+    EXPECT_EQ((pixel >> 10 & 31) > 15, x > 1000) << x << "," << y;
+    EXPECT_EQ((pixel >> 5 & 31) > 15, y > 750) << x << "," << y;
+  }
+  // Columns of one pixel, black and white: picking every other source
+  // column would give one of them, the library's half-size decode averages
+  // each pair to grey.
+  auto stripes = [](int x, int) { return x % 2 == 0 ? tRgb{0, 0, 0} : tRgb{255, 255, 255}; };
+  const tDecoded half = Decode(fixtures::MakeJpeg(800, 600, stripes, 95, true), true, 400, 300, false);
+  ASSERT_TRUE(half.Ok);
+  ASSERT_EQ(half.Width, 400);
+  for (const int x : {10, 200, 390}) {
+    const int grey = half.At(x, 150) & 31;
+    EXPECT_GT(grey, 8) << x;
+    EXPECT_LT(grey, 24) << x;
+  }
+}

@@ -100,3 +100,58 @@ TEST(PngImageTest, DamagedDataFailsAndTheObjectStaysUsable) {
   EXPECT_FALSE(image.IsDecoded());
   EXPECT_FALSE(Take(image).Pixels);
 }
+
+TEST(PngImageTest, RowByRowDecodeTakesThePictureAtItsSizeOrSampledIntoItsBounds) {
+  // Four quadrants of their own colour: a sampled picture keeps them apart.
+  auto quadrants = [](int width, int height) {
+    return [width, height](int x, int y) {
+      const bool right = x >= width / 2, lower = y >= height / 2;
+      return tRgb{uint8_t(right ? 240 : 16), uint8_t(lower ? 240 : 16), uint8_t(right != lower ? 200 : 40)};
+    };
+  };
+  struct tCase {
+    int width, height;
+    bool interlaced, rgba;
+    int32_t maxWidth, maxHeight;
+    int64_t interlacedBytes;
+    int32_t wantWidth, wantHeight;  // 0: refused
+  };
+  const tCase cases[] = {
+      {2000, 1500, false, false, 2048, 2048, 0, 2000, 1500},  // within the box: its own size
+      {2000, 1500, false, true, 0, 0, 0, 2000, 1500},         // no bounds
+      {6000, 1000, false, false, 2048, 2048, 0, 2048, 341},   // sampled into the box
+      {300, 200, true, true, 2048, 2048, 300 * 200 * 4, 300, 200},
+      {300, 200, true, true, 2048, 2048, 300 * 200 * 4 - 1, 0, 0},  // its rows outgrow the limit
+  };
+  for (const tCase& c : cases) {
+    fixtures::tPngOptions options;
+    options.Interlaced = c.interlaced;
+    options.Alpha = c.rgba;
+    const auto pixel = quadrants(c.width, c.height);
+    const fixtures::tBytes bytes =
+        fixtures::MakePng(c.width, c.height, pixel, options, [](int, int) { return 255; });
+    tRef<uint16_t> pixels;
+    int32_t width = -1, height = -1;
+    const bool decoded = DecodePngPixels(bytes.data(), bytes.size(), c.maxWidth, c.maxHeight,
+                                         c.interlacedBytes, pixels, width, height);
+    ASSERT_EQ(decoded, c.wantWidth > 0) << c.width << "x" << c.height;
+    ASSERT_EQ(width, c.wantWidth);
+    ASSERT_EQ(height, c.wantHeight);
+    if (!decoded) {
+      EXPECT_FALSE(pixels);
+      continue;
+    }
+    // Each corner of the result shows its quadrant's colour.
+    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{width - 1, 0}, std::pair{0, height - 1},
+                               std::pair{width - 1, height - 1}}) {
+      const int sx = x == 0 ? 0 : c.width - 1, sy = y == 0 ? 0 : c.height - 1;
+      EXPECT_EQ(pixels[y * width + x], PngImageRgb555(pixel(sx, sy))) << x << "," << y;
+    }
+  }
+  const fixtures::tBytes good = fixtures::MakePng(40, 40, quadrants(40, 40), {});
+  tRef<uint16_t> pixels;
+  int32_t width = 0, height = 0;
+  EXPECT_FALSE(DecodePngPixels(good.data(), good.size() - 20, 0, 0, 0, pixels, width, height))
+      << "a cut picture is no picture";
+  EXPECT_EQ(width, 0);
+}

@@ -107,6 +107,15 @@ TEST(HostPathTest, OutsideNamesStayInTheirFolder) {
   EXPECT_FALSE(JoinNameInFolder("card/", "..\\a.usr", out, sizeof out));
   EXPECT_STREQ(out, "");
   EXPECT_FALSE(JoinNameInFolder("card/", "a-very-long-name-that-cannot-fit.usr", out, sizeof out));
+
+  // A listed host name keeps its bytes: a backslash is part of it.
+  EXPECT_TRUE(IsPlainHostName("..\\simulator\\x.sl2"));
+  for (const char* name : {"", ".", "..", "a/b"}) EXPECT_FALSE(IsPlainHostName(name)) << name;
+  EXPECT_TRUE(IsInsideFolder("/data/card", "/data/card/x.sl2"));
+  EXPECT_FALSE(IsInsideFolder("/data/card", "/data/cardx/x.sl2"));
+  EXPECT_FALSE(IsInsideFolder("/data/card", "/data/card"));
+  EXPECT_FALSE(IsInsideFolder("", "/data/card/x.sl2"));
+  EXPECT_TRUE(IsInsideFolder("/", "/x"));
 }
 
 TEST(HostPathTest, PatternMatching) {

@@ -74,6 +74,35 @@ TEST(String, Utf8DecodingEdgeBytes) {
   for (const auto& c : cases) EXPECT_EQ(Codes(Decode(c.bytes)), c.codes);
 }
 
+TEST(String, OverlongAndBrokenUtf8NeverReadsAsAPathCharacter) {
+  // Each of these is '.', '/', '\\' or a zero in a decoder that takes any
+  // bit pattern: a card file name made of them would read as a path.
+  struct {
+    std::vector<uint8_t> bytes;
+    std::vector<uint16_t> codes;
+  } cases[] = {
+      {{0xC0, 0xAE}, {0x001F}},                // overlong '.'
+      {{0xC0, 0xAF}, {0x001F}},                // overlong '/'
+      {{0xC1, 0x9C}, {0x001F}},                // overlong '\\'
+      {{0xC0, 0x80, 0x41}, {0x001F, 0x0041}},  // overlong zero
+      {{0xE0, 0x80, 0xAE}, {0x001F}},          // three-byte '.'
+      {{0xF0, 0x80, 0x80, 0xAF}, {0x001F}},    // four-byte '/'
+      {{0xF0, 0x90, 0x80, 0xAF}, {0x001F}},    // U+1002F, whose low 16 bits are '/'
+      {{0xF4, 0x90, 0x80, 0x80}, {0x001F}},    // past U+10FFFF
+      {{0xC3, 0x2E}, {0x001F, 0x002E}},        // a plain '.' after a broken start stays itself
+      {{0xE2, 0x82, 0x2F, 0x41}, {0x001F, 0x002F, 0x0041}},
+      {{0xE0, 0xA0, 0x80}, {0x0800}},        // the shortest forms still decode
+      {{0xF0, 0x90, 0x80, 0x80}, {0x001F}},  // U+10000, whose low 16 bits are a zero
+  };
+  for (const auto& c : cases) {
+    tUnit units[8] = {};
+    const int32_t n = tString::Utf8ToUnits(units, c.bytes.data(), static_cast<int32_t>(c.bytes.size()));
+    std::vector<uint16_t> codes;
+    for (int32_t i = 0; i < n; ++i) codes.push_back(UnitCode(units[i]));
+    EXPECT_EQ(codes, c.codes) << std::hex << int(c.bytes[0]) << " " << int(c.bytes[1]);
+  }
+}
+
 TEST(String, Utf8DecoderStopsAtTheGivenCount) {
   // The count cuts a three-byte sequence: the bytes behind it are never read.
   const uint8_t bytes[] = {0xE2, 0x82, 0xAC};

@@ -12,6 +12,7 @@
 
 #include "kernel/HostFile.h"
 #include "kernel/KernelTestSupport.h"
+#include "platform/HostFileIo.h"
 
 namespace {
 
@@ -135,13 +136,108 @@ TEST(XmlReaderTest, UnknownElementsAreSkipped) {
   EXPECT_EQ(Walk(document), std::vector<std::string>{"angle:3,3"});
 }
 
-TEST(XmlReaderTest, LongLinesAreSplit) {
-  std::string document = "<?xml version=\"1.0\"?>\n<anglerange>" + std::string(5000, 'x') +
-                         "</anglerange>\n<anglerange>5,6</anglerange>\n";
-  std::vector<std::string> lines = Walk(document);
-  ASSERT_FALSE(lines.empty());
-  EXPECT_EQ(lines.back(), "angle:5,6");
-  for (const std::string& line : lines) EXPECT_LE(line.size(), 4096u + 6u);
+TEST(XmlReaderTest, ATextLongerThanTheLimitReachesItsHandlerCutAndTheDocumentIsNotWhole) {
+  struct Case {
+    size_t length;
+    bool whole;
+  };
+  for (const Case c : {Case{tXmlReader::kTextSize, true}, Case{5000, false}, Case{20000, false}}) {
+    const std::string document = "<?xml version=\"1.0\"?>\n<anglerange>" + std::string(c.length, 'x') +
+                                 "</anglerange>\n<anglerange>5,6</anglerange>\n";
+    tLog log;
+    tXmlReader reader;
+    ASSERT_TRUE(reader.OpenBuffer(document.data(), static_cast<int32_t>(document.size())));
+    reader.Parse(kRoot, &log, nullptr, nullptr);
+    EXPECT_EQ(reader.IsWhole(), c.whole) << c.length;
+    ASSERT_EQ(log.Lines.size(), 2u) << c.length << ": the element after it is read as it stands";
+    EXPECT_EQ(log.Lines[0], "angle:" + std::string(std::min<size_t>(c.length, tXmlReader::kTextSize), 'x'));
+    EXPECT_EQ(log.Lines[1], "angle:5,6");
+  }
+}
+
+// The events a document of count points gives, each point named by its
+// number: one missing or split element shows as a difference.
+std::string PointsOnOneLine(int count, std::vector<std::string>& expected) {
+  std::string points;
+  for (int i = 0; i < count; ++i) {
+    const std::string number = std::to_string(i);
+    points += "<wpt lat=\"" + number + ".5\" lon=\"-" + number + ".25\"><name>P" + number + "</name></wpt>";
+    for (const std::string& line : {std::string("wpt:wpt"), "lat:" + number + ".5", "lon:-" + number + ".25",
+                                    "name:P" + number, std::string("end")})
+      expected.push_back(line);
+  }
+  return points;
+}
+
+TEST_F(XmlFileTest, ADocumentOnOneLineIsReadWholeWhereverItsBytesAreCut) {
+  // Comments of several lengths in front move every element across the
+  // places where the reader takes the next bytes.
+  for (const size_t shift : {size_t(0), size_t(1), size_t(7), size_t(4093), size_t(8190)}) {
+    std::vector<std::string> expected;
+    // An unknown element of one long word is passed over, the document
+    // still whole.
+    const std::string document = "<?xml version=\"1.0\"?><!--" + std::string(shift, '-') + "--><gpx>" +
+                                 "<extensions>" + std::string(20000, 'y') + "</extensions>" +
+                                 PointsOnOneLine(2500, expected) + "</gpx>";
+    ASSERT_EQ(document.find('\n'), std::string::npos);
+    {
+      tLog log;
+      tXmlReader reader;
+      ASSERT_TRUE(reader.OpenBuffer(document.data(), static_cast<int32_t>(document.size())));
+      reader.Parse(kRoot, &log, nullptr, nullptr);
+      EXPECT_TRUE(reader.IsWhole()) << shift;
+      EXPECT_EQ(log.Lines, expected) << "memory, shift " << shift;
+    }
+    const int32_t file = OpenWith(document);
+    ASSERT_GE(file, 0);
+    tLog log;
+    tXmlReader reader;
+    ASSERT_TRUE(reader.Open(file));
+    reader.Parse(kRoot, &log, nullptr, nullptr);
+    EXPECT_TRUE(reader.IsWhole()) << shift;
+    EXPECT_EQ(log.Lines, expected) << "file, shift " << shift;
+    reader.Close();
+    PosixClose(file);
+  }
+}
+
+TEST(XmlReaderTest, SingleQuotedAttributesAndQuotesInText) {
+  const std::string document =
+      "<?xml version='1.0' encoding='UTF-8'?>\n"
+      "<gpx version='1.1'>\n"
+      "  <wpt lat='47.5' lon = '-122.25'><name>'s-Hertogenbosch \"harbour\"</name></wpt>\n"
+      "  \"a quote in text <wpt lat=\"1\" lon='2'/> does not hide the element\"\n"
+      "  'nor does an apostrophe <wpt lat='3' lon=\"4\"/> there'\n"
+      "  <wpt lat='5' lon='it\"s'/>\n"
+      "</gpx>\n";
+  EXPECT_EQ(Walk(document), (std::vector<std::string>{"wpt:wpt", "lat:47.5", "lon:-122.25",
+                                                      "name:'s-Hertogenbosch \"harbour\"", "end", "wpt:wpt",
+                                                      "lat:1", "lon:2", "end", "wpt:wpt", "lat:3", "lon:4",
+                                                      "end", "wpt:wpt", "lat:5", "lon:it\"s", "end"}));
+}
+
+TEST_F(XmlFileTest, AFileThatCannotBeReadWholeIsNotReportedAsWhole) {
+  std::vector<std::string> expected;
+  const std::string document = "<?xml version=\"1.0\"?><gpx>" + PointsOnOneLine(1000, expected) + "</gpx>";
+  const int32_t file = OpenWith(document);
+  ASSERT_GE(file, 0);
+  static int reads;
+  reads = 0;
+  // The third transfer of the file fails: the mark, the first bytes, then
+  // an error.
+  SetHostTransferHook([](eHostTransfer kind, int32_t, uint8_t*, int64_t, int64_t) {
+    return kind != eHostTransfer::Read || ++reads < 3;
+  });
+  tLog log;
+  tXmlReader reader;
+  ASSERT_TRUE(reader.Open(file));
+  reader.Parse(kRoot, &log, nullptr, nullptr);
+  SetHostTransferHook(nullptr);
+  EXPECT_FALSE(reader.IsWhole());
+  EXPECT_LT(log.Lines.size(), expected.size());
+  EXPECT_FALSE(log.Lines.empty()) << "what was read before the error keeps its effects";
+  reader.Close();
+  PosixClose(file);
 }
 
 TEST_F(XmlFileTest, ProgressNeverDecreasesAndStaysInRange) {

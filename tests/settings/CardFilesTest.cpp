@@ -15,11 +15,15 @@
 #include "device/ModelTable.h"
 #include "events/EventGenerator.h"
 #include "groups/GroupManager.h"
+#include "images/JpegImage.h"
+#include "kernel/Arena.h"
 #include "kernel/Phrase.h"
+#include "platform/PngImage.h"
 #include "settings/CardFilePages.h"
 #include "settings/CardWindows.h"
 #include "sonar/PackageSonar.h"
 #include "storage/datastorage/InterfaceDataStorage.h"
+#include "storage/flash/Cache.h"
 #include "storage/flash/Device.h"
 #include "storage/flash/FlashStore.h"
 #include "storage/flash/FlashTestFolder.h"
@@ -167,6 +171,85 @@ TEST(CardPicture, DecodesBySignature) {
   EXPECT_EQ(picture.GetWidth(), 0);
   const uint8_t text[] = "not a picture at all";
   EXPECT_FALSE(DecodeCardPicture(text, sizeof text, picture));
+}
+
+// Pictures written by the tests: a gradient with a mark in each corner.
+uint8_t Channel(int v) { return uint8_t(v & 0xFF); }
+
+std::string PngOf(int width, int height) {
+  std::vector<uint8_t> rgb(size_t(width) * size_t(height) * 3);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      uint8_t* p = &rgb[(size_t(y) * size_t(width) + size_t(x)) * 3];
+      p[0] = Channel(x * 255 / width), p[1] = Channel(y * 255 / height), p[2] = 90;
+    }
+  std::vector<uint8_t> png;
+  EXPECT_TRUE(platform::EncodePngRgb(rgb.data(), width, height, png));
+  return std::string(png.begin(), png.end());
+}
+
+std::string JpegOf(int width, int height) {
+  tRef<uint16_t> pixels;
+  EXPECT_TRUE(pixels.Create(width * height));
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      pixels.Get()[y * width + x] = uint16_t((x * 31 / width) << 10 | (y * 31 / height) << 5 | 12);
+  tRef<uint8_t> out;
+  int32_t length = 0;
+  EXPECT_TRUE(EncodeJpegToMemory(pixels, width, height, 80, out, length));
+  return std::string(reinterpret_cast<const char*>(out.Get()), size_t(length));
+}
+
+// Holds arena blocks until no free chunk of the given size is left: the
+// arena as a long run leaves it, its free memory in pieces.
+struct tArenaHog {
+  explicit tArenaHog(int64_t largestLeft) {
+    while (ArenaCanGive(largestLeft)) {
+      tRef<uint8_t> block;
+      if (!block.Create(1 << 20)) break;
+      Blocks.push_back(block);
+    }
+  }
+  std::vector<tRef<uint8_t>> Blocks;
+};
+
+const uint8_t* BytesOf(const std::string& text) { return reinterpret_cast<const uint8_t*>(text.data()); }
+
+TEST(CardPicture, LargePicturesAreDecodedSmallAndWhatTheArenaCannotGiveIsTooLarge) {
+  tPixelBuffer picture;
+  bool tooLarge = true;
+  // A camera picture: decoded at half its size by the JPEG library.
+  const std::string camera = JpegOf(4000, 3000);
+  ASSERT_TRUE(DecodeCardPicture(BytesOf(camera), camera.size(), picture, &tooLarge));
+  EXPECT_FALSE(tooLarge);
+  EXPECT_EQ(picture.GetWidth(), 2000);
+  EXPECT_EQ(picture.GetHeight(), 1500);
+  // A PNG above the full-decode limit is sampled into the box, not refused.
+  const std::string wide = PngOf(6000, 1000);
+  ASSERT_TRUE(DecodeCardPicture(BytesOf(wide), wide.size(), picture));
+  EXPECT_EQ(picture.GetWidth(), kPictureScaledBox);
+  EXPECT_EQ(picture.GetHeight(), 341);
+  picture = tPixelBuffer();
+
+  // A 2000 x 1500 PNG is shown while the arena has room for its pixels
+  // alone; with less it is too large, and the cache keeps every block.
+  const std::string chart = PngOf(2000, 1500);
+  {
+    tArenaHog hog(8 << 20);
+    ASSERT_TRUE(ArenaCanGive(int64_t(2000) * 1500 * 2));
+    ASSERT_TRUE(DecodeCardPicture(BytesOf(chart), chart.size(), picture, &tooLarge));
+    EXPECT_EQ(picture.GetWidth(), 2000);
+    EXPECT_EQ(picture.GetHeight(), 1500);
+    picture = tPixelBuffer();
+  }
+  const int32_t slots = FlashCache().SlotExponent;
+  {
+    tArenaHog hog(4 << 20);
+    EXPECT_FALSE(DecodeCardPicture(BytesOf(chart), chart.size(), picture, &tooLarge));
+    EXPECT_TRUE(tooLarge);
+    EXPECT_EQ(picture.GetWidth(), 0);
+  }
+  EXPECT_EQ(FlashCache().SlotExponent, slots) << "the cache was not emptied for a picture that cannot fit";
 }
 
 class CardFilesTest : public SettingsDialogTest {
@@ -463,6 +546,73 @@ TEST_F(CardFilesTest, TheViewerShowsCardPicturesCentredAndADamagedOneAsTheHintOn
     EXPECT_TRUE(viewer->Hint.IsEmpty());
     viewer->Draw();
   }
+}
+
+TEST_F(CardFilesTest, TheViewerSaysAPictureIsTooLargeInsteadOfEmptyingTheCaches) {
+  const std::string harbour = ReadAll(FW_SOURCE_DIR "/data/demo/card/Harbour.jpg");
+  // Bytes after the picture's end are read with it: past the file limit.
+  WriteCard("Padded.jpg", harbour + std::string(size_t(kPictureFileLimit), '\0'));
+  WriteCard("Harbour.jpg", harbour);
+  List();
+  tRef<tWndBrowseFiles> page = Browse();
+  auto view = [&](const char* name) {
+    tRef<tWndFile> window = OpenFile(*page, name);
+    Select(*window, tWndFile::kActionButton);
+    tRef<tWndGraphicView> viewer(dynamic_cast<tWndGraphicView*>(window->LastChild.Get()));
+    if (viewer) viewer->HandleCommand(kCommandOpen, 0, 0);
+    return viewer;
+  };
+  tRef<tWndGraphicView> viewer = view("Padded.jpg");
+  ASSERT_TRUE(viewer);
+  EXPECT_EQ(viewer->Picture.GetWidth(), 0);
+  EXPECT_EQ(Utf8(viewer->Notice), Phrase(2052));
+  viewer->Draw();
+
+  // A picture whose pixels the arena cannot give beside what it holds.
+  const int32_t slots = FlashCache().SlotExponent;
+  {
+    tArenaHog hog(int64_t(1600) * 960);
+    viewer = view("Harbour.jpg");
+    ASSERT_TRUE(viewer);
+    EXPECT_EQ(viewer->Picture.GetWidth(), 0);
+    EXPECT_EQ(Utf8(viewer->Notice), Phrase(2052));
+  }
+  EXPECT_EQ(FlashCache().SlotExponent, slots);
+  viewer = view("Harbour.jpg");
+  ASSERT_TRUE(viewer);
+  EXPECT_EQ(viewer->Picture.GetWidth(), 1600);
+  EXPECT_TRUE(viewer->Notice.IsEmpty());
+  viewer->OnLastClient();
+  EXPECT_EQ(viewer->Picture.GetWidth(), 0) << "a closed viewer keeps no picture";
+}
+
+TEST_F(CardFilesTest, ACardOfMoreFilesThanTheListSaysSoAfterTheFirstByName) {
+  for (int i = 1029; i >= 0; --i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "f%04d.txt", i);
+    WriteCard(name, "");
+  }
+  List();
+  tRef<tWndBrowseFiles> page = Browse();
+  const std::vector<std::string> rows = Rows(*page);
+  ASSERT_EQ(rows.size(), 1025u);
+  EXPECT_EQ(rows.front(), "f0000.txt");
+  EXPECT_EQ(rows[1023], "f1023.txt");
+  EXPECT_EQ(rows.back(), Phrase(2053));
+  EXPECT_EQ(page->RowMap.size(), 1024u);
+  page->List()->ScrollToRow(1024, false);
+  page->OnEditEnter(0);
+  EXPECT_FALSE(page->LastChild) << "the notice row names no file";
+
+  std::filesystem::remove(Card + "/f1029.txt");
+  for (int i = 1028; i >= 1024; --i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "f%04d.txt", i);
+    std::filesystem::remove(Card + "/" + name);
+  }
+  List();
+  page->OnOptionsChanged();
+  EXPECT_EQ(Rows(*page).size(), 1024u) << "a card the list holds whole says nothing more";
 }
 
 TEST_F(CardFilesTest, TheSlideWindowLoadsTheTourSlideAndClosesOnARelease) {

@@ -4,7 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -12,6 +20,7 @@
 #include "gps/Positions.h"
 #include "kernel/Maths.h"
 #include "kernel/PathsConfig.h"
+#include "platform/HostFileIo.h"
 #include "search/PoiIcons.h"
 #include "storage/flash/FlashTestFolder.h"
 #include "userdata/GpxImport.h"
@@ -204,6 +213,31 @@ TEST_F(GpxImportTest, RefusedItemsGiveThreeAndTheRestIsStillImported) {
   EXPECT_EQ(Import(Gpx("<wpt lat=\"1\" lon=\"1\"><name>x</name></wpt>")), kUserDataStorageFailed);
 }
 
+TEST_F(GpxImportTest, ADocumentOnOneLineImportsEveryPointAndQuotesOfBothKinds) {
+  // As many programs write them: not one line break in the file.
+  std::string track;
+  for (int i = 0; i < 2500; ++i)
+    track += "<trkpt lat=\"" + std::to_string(i * 0.0001) + "\" lon='1.5'><ele>3</ele><time>t</time></trkpt>";
+  ASSERT_EQ(Import("<?xml version=\"1.0\"?><gpx version=\"1.1\"><trk><name>Long</name><trkseg>" + track +
+                   "</trkseg></trk></gpx>"),
+            kUserDataDone);
+  ASSERT_EQ(TrailCount(), 1);
+  const std::vector<tTrailPoint> points = TrailPointsOf(SlotAt(0, true));
+  ASSERT_EQ(points.size(), 2500u);
+  EXPECT_EQ(points[2499].y, At(0.2499, 1.5).y);
+
+  std::string waypoints;
+  for (int i = 0; i < 300; ++i)
+    waypoints += "<wpt lat='" + std::to_string(i * 0.01) + "' lon=\"2\"><name>Mark " + std::to_string(i) +
+                 "</name><desc>Bob's</desc></wpt>";
+  ASSERT_EQ(Import("<?xml version='1.0'?><gpx version='1.1'>" + waypoints + "</gpx>"), kUserDataDone);
+  const std::vector<tWaypointRecord> stored = StoredWaypoints();
+  ASSERT_EQ(stored.size(), 300u);
+  EXPECT_EQ(Utf8(stored[299].Name), "Mark 299");
+  EXPECT_EQ(stored[299].Position, At(2.99, 2));
+  EXPECT_EQ(Utf8(stored[299].Comment), "Bob's");
+}
+
 TEST_F(GpxImportTest, ADocumentWithoutADeclarationIsRefused) {
   EXPECT_EQ(Import("<gpx><wpt lat=\"1\" lon=\"1\"><name>x</name></wpt></gpx>"), kUserDataDamaged);
   EXPECT_EQ(Import(""), kUserDataDamaged);
@@ -233,6 +267,54 @@ TEST_F(GpxCardImportTest, FilesAreOpenedOnlyByPlainNamesInTheCardFolder) {
         std::string(".."), std::string(""), std::string(300, 'a') + ".gpx"})
     EXPECT_EQ(ImportGpxOrLoc(3, tString(name.c_str()), kNoMailAddress), kUserDataNotOpened) << name;
   EXPECT_EQ(StoredWaypointNames(), std::vector<std::string>{"m"});
+}
+
+TEST_F(GpxCardImportTest, APipeOrALinkOutOfTheCardIsNeitherWaitedOnNorRead) {
+  tFlashTestFolder::WriteFile(folder_.Root + "/outside.gpx",
+                              Gpx("<wpt lat=\"2\" lon=\"2\"><name>o</name></wpt>"));
+  std::filesystem::create_symlink("../outside.gpx", card_ + "link.gpx");
+  const std::string pipe = card_ + "pipe.gpx";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+  EXPECT_EQ(ImportGpxOrLoc(3, tString("link.gpx"), kNoMailAddress), kUserDataNotOpened);
+  // Run where a wait can be seen and ended by playing the writer.
+  auto import =
+      std::async(std::launch::async, [] { return ImportGpxOrLoc(3, tString("pipe.gpx"), kNoMailAddress); });
+  const bool ended = import.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+  if (!ended) {
+    const int writer = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+    if (writer >= 0) ::close(writer);
+  }
+  EXPECT_TRUE(ended) << "the import waited on the named pipe";
+  EXPECT_EQ(import.get(), kUserDataNotOpened);
+  EXPECT_TRUE(StoredWaypoints().empty());
+}
+
+TEST_F(GpxCardImportTest, AFileThatCannotBeReadWholeIsReportedUnreadable) {
+  std::string waypoints;
+  for (int i = 0; i < 500; ++i)
+    waypoints += "<wpt lat=\"1\" lon=\"" + std::to_string(i * 0.01) + "\"><name>W" + std::to_string(i) +
+                 "</name></wpt>";
+  tFlashTestFolder::WriteFile(card_ + "big.gpx", Gpx(waypoints));
+  static int reads;
+  reads = 0;
+  // The mark, the first bytes, then a read error, on this file alone (the
+  // store file reads on).
+  SetHostTransferHook([](eHostTransfer kind, int32_t handle, uint8_t*, int64_t, int64_t) {
+    char link[64], target[512];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", handle);
+    const ssize_t length = ::readlink(link, target, sizeof target - 1);
+    const bool gpx = length > 8 && std::string(target, size_t(length)).ends_with("/big.gpx");
+    return kind != eHostTransfer::Read || !gpx || ++reads < 3;
+  });
+  const int32_t result = ImportGpxOrLoc(3, tString("big.gpx"), kNoMailAddress);
+  SetHostTransferHook(nullptr);
+  EXPECT_EQ(result, kUserDataDamaged);
+  EXPECT_LT(StoredWaypoints().size(), 500u);
+
+  // An element longer than the reader can hold is no success either.
+  DataStorage.DeleteAllWaypoints();
+  EXPECT_EQ(Import(Gpx("<wpt lat=\"1\" lon=\"1\"><type>" + std::string(5000, 'n') + "</type></wpt>")),
+            kUserDataDamaged);
 }
 
 }  // namespace

@@ -105,6 +105,8 @@ public:
     return out;
   }
   virtual int32_t GetUnitSize() { return UnitSize; }
+  // Files the medium holds beyond what the file table could list.
+  virtual int32_t GetUnlistedFileCount() { return 0; }
 
   // Every read of device file data: the bytes from offset to the end of the
   // unit that holds it (a 512-byte cache block with useCache), behind the

@@ -119,6 +119,13 @@ bool tFlashStore::GetDeviceKind(int32_t deviceIndex, int32_t* kind) {
   return false;
 }
 
+bool tFlashStore::GetUnlistedFileCount(int32_t deviceIndex, int32_t* count) {
+  tLockScope lock(DeviceLock);
+  if (deviceIndex < 0 || deviceIndex >= DeviceCount) return true;
+  if (count) *count = Devices[deviceIndex]->GetUnlistedFileCount();
+  return false;
+}
+
 bool tFlashStore::GetDeviceName(int32_t deviceIndex, tString& name) {
   tLockScope lock(DeviceLock);
   if (deviceIndex < 0 || deviceIndex >= DeviceCount) {

@@ -82,6 +82,8 @@ public:
   bool GetDeviceInfoFields(int32_t deviceIndex, int32_t* kind, uint8_t* ready, uint8_t* mounted,
                            int64_t* capacity, int64_t* used, int32_t* unitSize, int16_t* maxFileCount);
   int32_t GetFileCount(int16_t* count);
+  // Files the device holds beyond its file table, as its last scan found.
+  bool GetUnlistedFileCount(int32_t deviceIndex, int32_t* count);
   // The listed file at a position among the files present on a device.
   bool GetFileInfo(int32_t position, tFlashFileInfo& info);
   // 1 when no record has the id, else 0.

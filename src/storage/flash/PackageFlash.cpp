@@ -67,6 +67,12 @@ int32_t tInterfaceFlash::GetDeviceCount(int16_t* count) {
   return 0;
 }
 
+int32_t tInterfaceFlash::GetUnlistedFileCount(int32_t deviceIndex, int32_t* count) {
+  if (!GetFlashStore().GetUnlistedFileCount(deviceIndex, count)) return 0;
+  if (count) *count = 0;
+  return 1;
+}
+
 int32_t tInterfaceFlash::GetDeviceInfo(int32_t deviceIndex, int32_t* kind, uint8_t* ready, uint8_t* mounted,
                                        int64_t* capacity, int64_t* used, int32_t* unitSize,
                                        int16_t* maxFileCount) {

@@ -30,6 +30,8 @@ public:
   int32_t GetDeviceKind(int32_t deviceIndex, int32_t* kind);
   int32_t GetDeviceName(int32_t deviceIndex, tString& name);
   int32_t GetFileCount(int16_t* count);
+  // Files a device holds beyond what its file table lists (0 on failure).
+  int32_t GetUnlistedFileCount(int32_t deviceIndex, int32_t* count);
   // The listed file at a position (positions count only the files present
   // on a device).
   int32_t GetFileInfo(int32_t position, tFlashFileInfo& info);

@@ -1,14 +1,17 @@
 #include "storage/flash/PosixDevice.h"
 
 #include <fcntl.h>
+#include <strings.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
-#include "kernel/HostFile.h"
 #include "kernel/PathsConfig.h"
 #include "platform/HostFileIo.h"
 #include "platform/HostPath.h"
@@ -40,6 +43,22 @@ bool IsOrvaneChartsFolder(const char* folder) {
   return upper.find("ORVANE/CHARTS") != std::string::npos;
 }
 
+// The listing's order: letters compared without case, ties by bytes, so
+// that a card lists alike whatever order its host folder keeps.
+bool ListedBefore(const std::string& a, const std::string& b) {
+  const int byLetters = ::strcasecmp(a.c_str(), b.c_str());
+  return byLetters != 0 ? byLetters < 0 : a < b;
+}
+
+int32_t ClampSize(int64_t size) {
+  // Sizes are 32-bit in the file records; larger files read up to 2 GB.
+  return size < 0 ? 0 : (size > INT32_MAX ? INT32_MAX : static_cast<int32_t>(size));
+}
+
+bool IsPartialName(const char* name) {
+  return std::strncmp(name, tPosixDevice::kPartialPrefix, std::strlen(tPosixDevice::kPartialPrefix)) == 0;
+}
+
 std::atomic<uint32_t> PartialCounter{0};
 
 std::atomic<tCardAccessHook> CardAccessHook{nullptr};
@@ -65,9 +84,9 @@ tPosixDevice::~tPosixDevice() {
   for (int32_t i = 0; i < fileCount_; ++i) {
     tFileEntry& entry = files_[i];
     if (entry.HostHandle < 0) continue;
-    PosixClose(entry.HostHandle);
+    HostCloseFile(entry.HostHandle);
     entry.HostHandle = -1;
-    if (!entry.PartialPath.IsEmpty()) PosixUnlink(Utf8Of(entry.PartialPath).c_str());
+    if (!entry.PartialPath.IsEmpty()) HostRemoveFile(entry.PartialPath.Get());
   }
 }
 
@@ -83,23 +102,47 @@ void tPosixDevice::Scan() {
   if (Folder == nullptr) return;
 
   fileCount_ = 0;
-  const std::string pattern = std::string(Folder) + "/*.*";
-  tFindRecord record;
-  if (PosixFindFirst(&record, pattern.c_str())) {
-    do {
-      if (fileCount_ >= kMaxFiles) break;
-      if ((record.Attributes & kFindAttributeDirectory) != 0) continue;
-      if (ReadOnly == 0 && std::strncmp(record.Name, kPartialPrefix, std::strlen(kPartialPrefix)) == 0) {
-        // What a pulled card or a crash left of an unfinished write: the
-        // file it was to replace is still whole, the rest is garbage.
-        char partial[kPathBytes];
-        if (JoinNameInFolder(Folder, record.Name, partial, sizeof partial)) PosixUnlink(partial);
+  unlistedCount_ = 0;
+  // The folder text followed directly by a separator (an empty value names
+  // the root), translated once; the names found in it are host names and
+  // are joined to it as they are.
+  const size_t folderLength = std::strlen(Folder);
+  const bool separated = folderLength > 0 && IsSeparator(Folder[folderLength - 1]);
+  std::string hostFolder = TranslateHostPath((std::string(Folder) + (separated ? "" : "/")).c_str());
+  if (hostFolder.empty()) hostFolder = "/";
+  if (hostFolder.back() != '/') hostFolder += '/';
+  hostFolder_ = tCharRef(hostFolder.c_str());
+  resolvedFolder_ = tCharRef(HostResolvedPath(hostFolder.c_str()).c_str());
+
+  // The first kMaxFiles in name order are kept (a heap whose top is the
+  // last of them), so that a crowded folder lists the same files on every
+  // host and a scan never holds more than the table's worth of names.
+  std::vector<tListedFile> kept;
+  kept.reserve(kMaxFiles);
+  auto later = [](const tListedFile& a, const tListedFile& b) { return ListedBefore(a.Name, b.Name); };
+  tHostFolderListing listing;
+  if (listing.Open(hostFolder_.Get())) {
+    eHostEntryType type = eHostEntryType::kUnknown;
+    while (const char* name = listing.Next(&type)) {
+      tListedFile file;
+      if (!IsListable(name, type, file)) continue;
+      if (static_cast<int32_t>(kept.size()) < kMaxFiles) {
+        kept.push_back(std::move(file));
+        std::push_heap(kept.begin(), kept.end(), later);
         continue;
       }
-      AddFile(Folder, record.Name);
-    } while (PosixFindNext(&record));
-    PosixFindClose(&record);
+      ++unlistedCount_;
+      if (!ListedBefore(file.Name, kept.front().Name)) continue;
+      std::pop_heap(kept.begin(), kept.end(), later);
+      kept.back() = std::move(file);
+      std::push_heap(kept.begin(), kept.end(), later);
+    }
+    listing.Close();
   }
+  std::sort_heap(kept.begin(), kept.end(), later);
+  for (tListedFile& file : kept)
+    if (MeasureListed(file)) AddFile(file);
+
   FreeBytes = 0;
   UnitSize = kUnitSize;
   ReadyFlag = 1;
@@ -107,33 +150,61 @@ void tPosixDevice::Scan() {
   if (IsCardDeviceKind(0, Kind)) MeasureFreeBytes();
 }
 
-void tPosixDevice::AddFile(const char* folder, const char* name) {
-  if (fileCount_ >= kMaxFiles) return;
-  // A partial file is a write in progress or one a crash cut short.
-  if (std::strncmp(name, kPartialPrefix, std::strlen(kPartialPrefix)) == 0) return;
+bool tPosixDevice::IsListable(const char* name, eHostEntryType type, tListedFile& file) {
+  if (!IsPlainHostName(name)) return false;
+  if (IsPartialName(name)) {
+    // What a pulled card or a crash left of an unfinished write: the file
+    // it was to replace is still whole, the rest is garbage.
+    if (ReadOnly == 0) HostRemoveFile((std::string(hostFolder_.Get()) + name).c_str());
+    return false;
+  }
   const int32_t kind = GetFileKindOfLastThree(name);
-  if (IsOrvaneChartsFolder(folder) && kind != kFileKindOrvaneChart) return;
+  if (IsOrvaneChartsFolder(Folder) && kind != kFileKindOrvaneChart) return false;
+  // Judged by its status, never by opening it: opening a named pipe waits
+  // for a writer for ever. Most listings say what an entry is; the status
+  // is asked only where one does not, and for links.
+  if (type == eHostEntryType::kUnknown || type == eHostEntryType::kLink) {
+    const std::string path = std::string(hostFolder_.Get()) + name;
+    tHostFileStatus status;
+    if (!HostGetLinkStatus(path.c_str(), status)) return false;
+    if (status.IsLink) {
+      // A link is listed only for a regular file inside the folder.
+      if (!HostGetFileStatus(path.c_str(), status) || !status.IsRegular) return false;
+      if (!IsInsideFolder(resolvedFolder_.Get(), HostResolvedPath(path.c_str()))) return false;
+    } else if (!status.IsRegular) {
+      return false;
+    }
+  } else if (type != eHostEntryType::kRegular) {
+    return false;
+  }
+  file.Name = name;
+  file.Kind = kind;
+  return true;
+}
 
+bool tPosixDevice::MeasureListed(tListedFile& file) {
+  tHostFileStatus status;
+  if (!HostGetFileStatus((std::string(hostFolder_.Get()) + file.Name).c_str(), status) || !status.IsRegular)
+    return false;
+  file.Size = ClampSize(status.Size);
+  return true;
+}
+
+void tPosixDevice::AddFile(const tListedFile& file) {
+  if (fileCount_ >= kMaxFiles) return;
   tFileEntry& entry = files_[fileCount_];
-  // One separator between folder and name, also when the folder value ends
-  // with one already.
-  const size_t folderLength = std::strlen(folder);
-  const bool separated = folderLength > 0 && IsSeparator(folder[folderLength - 1]);
-  const std::string path = std::string(folder) + (separated ? "" : "/") + name;
-  entry.Path.AssignCString(path.c_str());
-  entry.Kind = kind;
+  // The display text: one separator between the folder text and the name,
+  // also when the folder value ends with one already.
+  const size_t folderLength = std::strlen(Folder);
+  const bool separated = folderLength > 0 && IsSeparator(Folder[folderLength - 1]);
+  entry.Path.AssignCString((std::string(Folder) + (separated ? "" : "/") + file.Name).c_str());
+  entry.HostPath = tCharRef((hostFolder_.Get() + file.Name).c_str());
+  entry.Kind = file.Kind;
+  entry.Size = file.Size;
   entry.OpenCount = 0;
   entry.HostHandle = -1;
   entry.PartialPath.Clear();
   entry.WriteFailed = 0;
-  entry.Size = 0;
-  const int32_t handle = PosixOpen(path.c_str(), O_RDONLY);
-  if (handle >= 0) {
-    const int64_t end = PosixSeek(handle, 0, kSeekEnd, nullptr);
-    // Sizes are 32-bit in the file records; larger files read up to 2 GB.
-    entry.Size = end < 0 ? 0 : (end > INT32_MAX ? INT32_MAX : static_cast<int32_t>(end));
-    PosixClose(handle);
-  }
   ++fileCount_;
 }
 
@@ -164,13 +235,14 @@ void tPosixDevice::Reset() {
   for (int32_t i = 0; i < fileCount_; ++i) {
     tFileEntry& entry = files_[i];
     if (entry.HostHandle < 0) continue;
-    PosixClose(entry.HostHandle);
+    HostCloseFile(entry.HostHandle);
     entry.HostHandle = -1;
     entry.OpenCount = 0;
-    if (!entry.PartialPath.IsEmpty()) PosixUnlink(Utf8Of(entry.PartialPath).c_str());
+    if (!entry.PartialPath.IsEmpty()) HostRemoveFile(entry.PartialPath.Get());
     entry.PartialPath.Clear();
   }
   fileCount_ = 0;
+  unlistedCount_ = 0;
   unitBuffer_.Create(kUnitSize);
 }
 
@@ -214,47 +286,51 @@ tString& tPosixDevice::GetName(tString& out) {
 
 int32_t tPosixDevice::EraseFile(int32_t fileIndex) {
   if (ReadOnly != 0) return kDeviceReadOnly;
-  if (!IsValidFileIndex(fileIndex) || files_[fileIndex].Path.IsEmpty()) return kDeviceFailed;
+  if (!IsValidFileIndex(fileIndex) || files_[fileIndex].HostPath.IsEmpty()) return kDeviceFailed;
   CloseReadHandles();
-  const std::string path = Utf8Of(files_[fileIndex].Path);
+  const char* hostPath = files_[fileIndex].HostPath.Get();
   // A writer holding this name replaces the file when it closes: the file
   // cannot be erased while that write is under way.
-  const std::string hostPath = TranslateHostPath(path.c_str());
   for (int32_t i = 0; i < fileCount_; ++i) {
     if (files_[i].HostHandle < 0) continue;
-    if (i == fileIndex || TranslateHostPath(Utf8Of(files_[i].Path).c_str()) == hostPath) return kDeviceBusy;
+    if (i == fileIndex || std::strcmp(files_[i].HostPath.Get(), hostPath) == 0) return kDeviceBusy;
   }
-  return PosixUnlink(path.c_str()) == 0 ? kDeviceDone : kDeviceFailed;
+  return HostRemoveFile(hostPath) == 0 ? kDeviceDone : kDeviceFailed;
+}
+
+std::string tPosixDevice::HostPathOfNewName(const std::string& plainName) const {
+  char joined[kPathBytes];
+  if (!JoinNameInFolder(Folder != nullptr ? Folder : "", plainName.c_str(), joined, sizeof joined)) return {};
+  // A name the user typed finds an existing file of another letter case, as
+  // the unit's host did.
+  return TranslateHostPath(joined);
 }
 
 int32_t tPosixDevice::RenameFile(int32_t fileIndex, const tString& newName) {
   if (ReadOnly != 0) return kDeviceReadOnly;
-  if (!IsValidFileIndex(fileIndex) || files_[fileIndex].Path.IsEmpty()) return kDeviceNameRejected;
+  if (!IsValidFileIndex(fileIndex) || files_[fileIndex].HostPath.IsEmpty()) return kDeviceNameRejected;
   // The new name is a plain name in the device's own folder: the user types
   // it, so it must not reach any other place.
   if (IsNameRejected(newName) != 0) return kDeviceNameRejected;
-  char target[kPathBytes];
   const std::string name = Utf8Of(newName);
-  if (!JoinNameInFolder(Folder != nullptr ? Folder : "", name.c_str(), target, sizeof target))
-    return kDeviceNameRejected;
+  const std::string target = HostPathOfNewName(name);
+  if (target.empty()) return kDeviceNameRejected;
 
   CloseReadHandles();
   tFileEntry& entry = files_[fileIndex];
-  const std::string source = Utf8Of(entry.Path);
-  const std::string hostSource = TranslateHostPath(source.c_str());
-  const std::string hostTarget = TranslateHostPath(target);
-  if (hostSource != hostTarget) {
-    // Another file of that name is never replaced by a rename.
-    const int32_t existing = PosixOpen(target, O_RDONLY);
-    if (existing >= 0) {
-      PosixClose(existing);
-      return kDeviceNameRejected;
-    }
+  if (target != entry.HostPath.Get()) {
+    // Another entry of that name (file, link, pipe or folder) is never
+    // replaced by a rename.
+    tHostFileStatus existing;
+    if (HostGetLinkStatus(target.c_str(), existing)) return kDeviceNameRejected;
   }
-  if (PosixRename(source.c_str(), target) != 0) return kDeviceNameRejected;
+  if (HostRenameFile(entry.HostPath.Get(), target.c_str()) != 0) return kDeviceNameRejected;
   HostCommitFolder(TranslateHostPath(Folder != nullptr ? Folder : "").c_str());
-  entry.Path.AssignCString(target);
-  entry.Kind = GetFileKindOfLastThree(target);
+  char display[kPathBytes];
+  JoinNameInFolder(Folder != nullptr ? Folder : "", name.c_str(), display, sizeof display);
+  entry.Path.AssignCString(display);
+  entry.HostPath = tCharRef(target.c_str());
+  entry.Kind = GetFileKindOfLastThree(display);
   return kDeviceDone;
 }
 
@@ -266,37 +342,35 @@ int32_t tPosixDevice::CreateFile(int32_t fileId, const tString& name, int32_t st
 
   const std::string plain = Utf8Of(name);
   const char* folder = Folder != nullptr ? Folder : "";
-  char path[kPathBytes];
-  char partial[kPathBytes];
-  if (!JoinNameInFolder(folder, plain.c_str(), path, sizeof path)) return kDeviceNameRejected;
+  char display[kPathBytes];
+  if (!JoinNameInFolder(folder, plain.c_str(), display, sizeof display)) return kDeviceNameRejected;
+  const std::string path = HostPathOfNewName(plain);
+  if (path.empty()) return kDeviceNameRejected;
 
   int32_t result = kDeviceDone;
   {
-    const int32_t handle = OpenPartial(plain, partial, sizeof partial);
+    tCharRef partial;
+    const int32_t handle = OpenPartial(plain, partial);
     if (handle < 0) {
       result = kDeviceReadOnly;
     } else if (fileCount_ >= kMaxFiles) {
-      PosixClose(handle);
-      PosixUnlink(partial);
+      HostCloseFile(handle);
+      HostRemoveFile(partial.Get());
       result = kDeviceFailed;
     } else {
       // Until the writer closes, readers of the entry see the file as it was.
-      int32_t existingSize = 0;
-      const int32_t existing = PosixOpen(path, O_RDONLY);
-      if (existing >= 0) {
-        const int64_t end = PosixSeek(existing, 0, kSeekEnd, nullptr);
-        existingSize = end < 0 ? 0 : (end > INT32_MAX ? INT32_MAX : static_cast<int32_t>(end));
-        PosixClose(existing);
-      }
+      tHostFileStatus existing;
+      const bool regular = HostGetLinkStatus(path.c_str(), existing) && existing.IsRegular;
       const int32_t index = fileCount_;
       tFileEntry& entry = files_[index];
-      entry.Path.AssignCString(path);
-      entry.Kind = GetFileKindOfLastThree(path);
-      entry.Size = existingSize;
+      entry.Path.AssignCString(display);
+      entry.HostPath = tCharRef(path.c_str());
+      entry.Kind = GetFileKindOfLastThree(display);
+      entry.Size = regular ? ClampSize(existing.Size) : 0;
       entry.OpenCount = 1;
       entry.HostHandle = handle;
       entry.Tag = fileId;
-      entry.PartialPath.AssignCString(partial);
+      entry.PartialPath = partial;
       entry.WriteFailed = 0;
       ++fileCount_;
       if (fileIndex != nullptr) *fileIndex = index;
@@ -306,26 +380,41 @@ int32_t tPosixDevice::CreateFile(int32_t fileId, const tString& name, int32_t st
   return result;
 }
 
-int32_t tPosixDevice::OpenPartial(const std::string& plainName, char* partialPath, size_t size) {
-  char partialName[kLongestName + 64];
-  std::snprintf(partialName, sizeof partialName, "%s%u~%s", kPartialPrefix,
-                PartialCounter.fetch_add(1, std::memory_order_relaxed), plainName.c_str());
-  if (!JoinNameInFolder(Folder != nullptr ? Folder : "", partialName, partialPath, size)) return -1;
-  return PosixOpen(partialPath, O_RDWR | O_CREAT | O_TRUNC, 0666);
+int32_t tPosixDevice::OpenPartial(const std::string& plainName, tCharRef& partialPath) {
+  // Made new, never opened through whatever already holds the name: an
+  // entry left there (a link to anywhere) makes the next number be tried.
+  partialPath.Clear();
+  if (hostFolder_.IsEmpty()) return -1;
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    char partialName[kLongestName + 64];
+    std::snprintf(partialName, sizeof partialName, "%s%u~%s", kPartialPrefix,
+                  PartialCounter.fetch_add(1, std::memory_order_relaxed), plainName.c_str());
+    if (std::strlen(partialName) > kLongestName) break;
+    partialPath = tCharRef((hostFolder_.Get() + std::string(partialName)).c_str());
+    const int32_t handle = HostOpenFile(partialPath.Get(), O_RDWR | O_CREAT | O_EXCL, 0666);
+    if (handle >= 0) return handle;
+    if (errno != EEXIST) break;
+  }
+  partialPath.Clear();
+  return -1;
+}
+
+int32_t tPosixDevice::OpenListed(const tFileEntry& entry) const {
+  return HostOpenRegularFile(entry.HostPath.Get(),
+                             resolvedFolder_.IsEmpty() ? nullptr : resolvedFolder_.Get());
 }
 
 bool tPosixDevice::CanAppend(int32_t fileIndex) {
   if (!IsValidFileIndex(fileIndex) || ReadOnly != 0) return false;
   tFileEntry& entry = files_[fileIndex];
   if (entry.HostHandle >= 0) return true;  // its writer holds it already
-  if (entry.Path.IsEmpty()) return false;
-  const std::string path = Utf8Of(entry.Path);
-  const size_t cut = path.find_last_of("/\\");
-  const std::string plain = cut == std::string::npos ? path : path.substr(cut + 1);
-  char partial[kPathBytes];
-  const int32_t source = PosixOpen(path.c_str(), O_RDONLY);
+  if (entry.HostPath.IsEmpty()) return false;
+  const char* cut = std::strrchr(entry.HostPath.Get(), '/');
+  const std::string plain = cut != nullptr ? cut + 1 : entry.HostPath.Get();
+  const int32_t source = OpenListed(entry);
   if (source < 0) return false;
-  const int32_t handle = OpenPartial(plain, partial, sizeof partial);
+  tCharRef partial;
+  const int32_t handle = OpenPartial(plain, partial);
   bool good = handle >= 0;
   int64_t copied = 0;
   if (good) {
@@ -333,25 +422,25 @@ bool tPosixDevice::CanAppend(int32_t fileIndex) {
     // until the writer closes.
     tRef<uint8_t> chunk;
     good = chunk.Create(kWriteBlockSize);
-    for (int32_t got = 1; good && got > 0;) {
-      got = PosixRead(source, chunk.Get(), kWriteBlockSize);
-      if (got < 0 || (got > 0 && PosixWrite(handle, chunk.Get(), got) != got)) good = false;
+    for (int64_t got = 1; good && got > 0;) {
+      got = HostReadFile(source, chunk.Get(), kWriteBlockSize);
+      if (got < 0 || (got > 0 && HostWriteFile(handle, chunk.Get(), got) != got)) good = false;
       if (got > 0) copied += got;
     }
   }
-  PosixClose(source);
+  HostCloseFile(source);
   if (!good) {
     if (handle >= 0) {
-      PosixClose(handle);
-      PosixUnlink(partial);
+      HostCloseFile(handle);
+      HostRemoveFile(partial.Get());
     }
     return false;
   }
   entry.HostHandle = handle;
   entry.OpenCount = 1;
-  entry.PartialPath.AssignCString(partial);
+  entry.PartialPath = partial;
   entry.WriteFailed = 0;
-  entry.Size = copied > INT32_MAX ? INT32_MAX : static_cast<int32_t>(copied);
+  entry.Size = ClampSize(copied);
   return true;
 }
 
@@ -371,18 +460,18 @@ void tPosixDevice::CloseFile(int32_t fileIndex, int32_t finalSize) {
   // replaces the final name.
   bool good = entry.WriteFailed == 0;
   if (good && finalSize >= 0) good = HostSetFileSize(entry.HostHandle, finalSize) == 0;
-  if (good) good = PosixCommit(entry.HostHandle) == 0;
-  if (PosixClose(entry.HostHandle) != 0) good = false;
+  if (good) good = HostSyncFile(entry.HostHandle) == 0;
+  if (HostCloseFile(entry.HostHandle) != 0) good = false;
   entry.HostHandle = -1;
-  const std::string partial = Utf8Of(entry.PartialPath);
+  const tCharRef partial = entry.PartialPath;
   // Files kept open for reading may be the one just replaced.
   CloseReadHandles();
-  if (good && !partial.empty()) good = PosixRename(partial.c_str(), Utf8Of(entry.Path).c_str()) == 0;
+  if (good && !partial.IsEmpty()) good = HostRenameFile(partial.Get(), entry.HostPath.Get()) == 0;
   if (good) {
     HostCommitFolder(TranslateHostPath(Folder != nullptr ? Folder : "").c_str());
     if (finalSize >= 0) entry.Size = finalSize;
   } else {
-    if (!partial.empty()) PosixUnlink(partial.c_str());
+    if (!partial.IsEmpty()) HostRemoveFile(partial.Get());
     entry.WriteFailed = 1;
   }
   entry.PartialPath.Clear();
@@ -414,11 +503,13 @@ const uint8_t* tPosixDevice::ReadSpan(int32_t fileIndex, int32_t offset, uint8_t
   if (IsCardDeviceKind(0, Kind)) NotifyCardAccess();
   if (!IsValidFileIndex(fileIndex) || offset < 0 || buffer == nullptr) return nullptr;
   tFileEntry& entry = files_[fileIndex];
-  if (entry.Path.IsEmpty()) return nullptr;
+  if (entry.HostPath.IsEmpty()) return nullptr;
   tReadHandle* kept = ReadHandleOf(fileIndex, offset);
   if (kept == nullptr) {
-    // The file vanished after the scan: unreadable until the next one.
+    // The file vanished after the scan, or its name no longer holds a
+    // regular file of the folder: unreadable until the next one.
     entry.Path.Clear();
+    entry.HostPath.Clear();
     return nullptr;
   }
   const int64_t got = HostReadFileAtMost(kept->Handle, buffer, size, offset);
@@ -442,7 +533,7 @@ tPosixDevice::tReadHandle* tPosixDevice::ReadHandleOf(int32_t fileIndex, int32_t
       // replaced there since it was opened is looked up by its name again,
       // as a read without a kept handle would.
       if (offset != kept.NextOffset && !HostFileStillNamed(kept.Handle)) {
-        PosixClose(kept.Handle);
+        HostCloseFile(kept.Handle);
         kept = tReadHandle{};
         oldest = &kept;
         break;
@@ -452,16 +543,16 @@ tPosixDevice::tReadHandle* tPosixDevice::ReadHandleOf(int32_t fileIndex, int32_t
     }
     if (kept.Handle < 0 || (oldest->Handle >= 0 && kept.LastUse < oldest->LastUse)) oldest = &kept;
   }
-  const int32_t handle = PosixOpen(Utf8Of(files_[fileIndex].Path).c_str(), O_RDONLY);
+  const int32_t handle = OpenListed(files_[fileIndex]);
   if (handle < 0) return nullptr;
-  if (oldest->Handle >= 0) PosixClose(oldest->Handle);
+  if (oldest->Handle >= 0) HostCloseFile(oldest->Handle);
   *oldest = tReadHandle{fileIndex, handle, ++readUses_, -1};
   return oldest;
 }
 
 void tPosixDevice::CloseReadHandles() {
   for (tReadHandle& kept : readHandles_) {
-    if (kept.Handle >= 0) PosixClose(kept.Handle);
+    if (kept.Handle >= 0) HostCloseFile(kept.Handle);
     kept = tReadHandle{};
   }
 }
@@ -478,8 +569,8 @@ void tPosixDevice::WriteUnit(int32_t fileIndex, int32_t offset, const uint8_t* d
   if (entry.HostHandle < 0) return;
   {
     int32_t written = -1;
-    if (PosixSeek(entry.HostHandle, offset, kSeekStart, nullptr) == offset)
-      written = PosixWrite(entry.HostHandle, data, kUnitSize);
+    if (HostSeekFile(entry.HostHandle, offset, 0) == offset)
+      written = static_cast<int32_t>(HostWriteFile(entry.HostHandle, data, kUnitSize));
     if (written != kUnitSize)
       entry.WriteFailed = 1;
     else if (entry.Size < offset + kUnitSize)

@@ -25,6 +25,7 @@
 
 #include "kernel/Ref.h"
 #include "kernel/String.h"
+#include "platform/HostFileIo.h"
 #include "storage/flash/Device.h"
 
 class tPosixDevice : public tDevice {
@@ -38,13 +39,19 @@ public:
   static constexpr const char* kPartialPrefix = ".~partial";
 
   struct tFileEntry {
-    tString Path;           // the firmware path of the file (folder, separator, name)
+    tString Path;  // the firmware path of the file (folder, separator, name): display text
+    // The host path the file operations act on: the listed name's exact
+    // bytes in the host folder, whatever its text form shows. A name that
+    // is no UTF-8, or whose text does not convert back byte for byte, is
+    // still reached by its own bytes and only by them. Held in the arena
+    // with the device, as every text of it.
+    tCharRef HostPath;
     int32_t Tag = -1;       // the flash package's file id of this file
     int32_t Size = 0;       // bytes
     int32_t Kind = 0;       // file kind code
     int32_t OpenCount = 0;  // writers holding the host handle
     int32_t HostHandle = -1;
-    tString PartialPath;  // while written: the partial file the writes go to
+    tCharRef PartialPath;  // while written: the host path of the partial file the writes go to
     uint8_t WriteFailed = 0;
   };
 
@@ -87,6 +94,9 @@ public:
 
   int32_t GetKind() const { return Kind; }
   int32_t GetFileCount() const { return fileCount_; }
+  // Regular files the last scan found but could not list (the table holds
+  // kMaxFiles; the listed ones are the first in name order).
+  int32_t GetUnlistedFileCount() override { return unlistedCount_; }
   // Host files kept open for reading (tests).
   int32_t OpenReadHandleCount() const;
 
@@ -97,11 +107,28 @@ public:
   const char* Folder = nullptr;  // the paths.ini text of the folder (not owned)
 
 private:
-  void AddFile(const char* folder, const char* name);
+  struct tListedFile {
+    std::string Name;  // host bytes
+    int32_t Size = 0;
+    int32_t Kind = 0;
+  };
+  // What the scan may list of a folder entry, by what the listing says it
+  // is: regular files, and links to regular files inside the folder; never
+  // a pipe, socket, device or sub-folder, nor a partial file.
+  bool IsListable(const char* name, eHostEntryType type, tListedFile& file);
+  // The kept entry's size from its status, which must still be a regular
+  // file's (the listing may not have said, or the entry changed since).
+  bool MeasureListed(tListedFile& file);
+  void AddFile(const tListedFile& file);
   void MeasureFreeBytes();
   const char* FolderOfKind() const;
-  // A new partial file for the entry's name; the handle or -1.
-  int32_t OpenPartial(const std::string& plainName, char* partialPath, size_t size);
+  // The host path of a plain name the unit itself chose or the user typed
+  // (already judged by IsNameRejected).
+  std::string HostPathOfNewName(const std::string& plainName) const;
+  // A new partial file beside the entry's name; the handle or -1.
+  int32_t OpenPartial(const std::string& plainName, tCharRef& partialPath);
+  // A listed file opened for reading: a regular file inside the folder.
+  int32_t OpenListed(const tFileEntry& entry) const;
 
   struct tReadHandle {
     int32_t FileIndex = -1;
@@ -120,6 +147,9 @@ private:
 
   tFileEntry files_[kMaxFiles];
   int32_t fileCount_ = 0;
+  int32_t unlistedCount_ = 0;
+  tCharRef hostFolder_;      // the folder as listed, ending in a separator
+  tCharRef resolvedFolder_;  // the same with every link resolved; empty when unknown
   tReadHandle readHandles_[kReadHandleCount];
   tRef<uint8_t> readAheadBuffer_;  // made at the first read ahead
   uint32_t readUses_ = 0;
