@@ -549,7 +549,7 @@ TEST_F(CardFilesTest, TheViewerShowsCardPicturesCentredAndADamagedOneAsTheHintOn
 }
 
 TEST_F(CardFilesTest, TheViewerSaysAPictureIsTooLargeInsteadOfEmptyingTheCaches) {
-  const std::string harbour = ReadAll(FW_SOURCE_DIR "/data/demo/card/Harbour.jpg");
+  const std::string harbour = ReadAll(FwSourceDir() + "/data/demo/card/Harbour.jpg");
   // Bytes after the picture's end are read with it: past the file limit.
   WriteCard("Padded.jpg", harbour + std::string(size_t(kPictureFileLimit), '\0'));
   WriteCard("Harbour.jpg", harbour);
