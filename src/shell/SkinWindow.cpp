@@ -554,16 +554,23 @@ platform::tHostRect ChangedArea(const uint16_t* was, const uint16_t* now, int wi
   if (top == height) return {0, 0, 0, 0};
   int bottom = height - 1;
   while (bottom > top && std::memcmp(row(was, bottom), row(now, bottom), rowBytes) == 0) --bottom;
+  // Eight pixels at a time while they are equal, then one by one.
+  constexpr int kBlock = 8;
+  auto sameBlock = [](const uint16_t* a, const uint16_t* b) {
+    return std::memcmp(a, b, kBlock * sizeof(uint16_t)) == 0;
+  };
   int left = width, right = -1;
   for (int y = top; y <= bottom; ++y) {
     const uint16_t* a = row(was, y);
     const uint16_t* b = row(now, y);
     int x = 0;
+    while (x + kBlock <= left && sameBlock(a + x, b + x)) x += kBlock;
     while (x < left && a[x] == b[x]) ++x;
     left = std::min(left, x);
-    int z = width - 1;
-    while (z > right && a[z] == b[z]) --z;
-    right = std::max(right, z);
+    int z = width;  // one past the pixels still to look at
+    while (z - kBlock > right && sameBlock(a + z - kBlock, b + z - kBlock)) z -= kBlock;
+    while (z - 1 > right && a[z - 1] == b[z - 1]) --z;
+    right = std::max(right, z - 1);
   }
   if (right < left) return {0, 0, 0, 0};  // only rows whose pixels moved nowhere: cannot happen
   return {left, top, right - left + 1, bottom - top + 1};
