@@ -38,10 +38,13 @@ constexpr uint32_t kLongestCatchUp = 4000;
 // it runs those steps back to back when something is due instead of waking
 // for each: a frame arriving (at the step that reads the bus), a request
 // from another thread, the calculated data, the alarm checks or a periodic
-// send. A batch that sent frames is followed by a second of steps on every
-// tick, so that an exchange it began is answered step by step.
+// send. A batch that sent frames is followed by two rounds of the stack's
+// own step (12 steps) on every tick, so that what its sending set going
+// runs on time; answers from the bus need no more, since a frame arriving
+// wakes the node for the step that reads it. A longer window costs a wake
+// per tick whenever the unit sends now and then (its address claims).
 constexpr uint32_t kTickMs = 5;
-constexpr uint32_t kStepsAfterSending = 200;
+constexpr uint32_t kStepsAfterSending = 12;
 std::atomic<bool> OwnPace{false};
 std::atomic<int32_t> PaceThread{0};  // the task's thread id once on its own pace
 tReadyWait& Waker() {
