@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <thread>
 
@@ -101,6 +102,11 @@ TEST(Vekt2kTask, OnTheBusProgramsSocketTheNodeKeepsItsOwnPace) {
   n2ktest::End(hub);
   std::error_code ignored;
   n2ktest::fs::remove_all(root, ignored);
+  // The node keeps its own pace to the end, reading the store as it goes:
+  // the process ends as the program's does, without the static destructors
+  // that would pull the store from under it.
+  std::fflush(nullptr);
+  std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
 }
 
 }  // namespace
