@@ -3,7 +3,10 @@
 // alarm checks), with 100 devices listed: the pages wait on the same host
 // lock, so it should stay well below 100 µs. And a device look-up by NAME
 // among 253 listed devices, as the pages and the source selection make it.
-// The node is the program's, on the in-process bus.
+// The node is the program's, on the in-process bus. And the node's steps
+// with nothing to send or receive, as a unit on a quiet bus runs them: one
+// calculated-data period (51 steps, 255 ms of ticks) back to back and what
+// follows the steps.
 
 #include <benchmark/benchmark.h>
 
@@ -12,6 +15,7 @@
 #include "n2k/Vekt2k.h"
 #include "n2k/Vekt2kHost.h"
 #include "n2k/stack/InProcessBus.h"
+#include "n2k/stack/N2kApi.h"
 #include "n2k/stack/N2kStack.h"
 
 namespace {
@@ -68,6 +72,37 @@ void BM_N2kNodeBusiestStep(benchmark::State& state) {
   state.counters["devices"] = node->DeviceList().Count() - 1;
 }
 BENCHMARK(BM_N2kNodeBusiestStep)->Unit(benchmark::kMicrosecond);
+
+void BM_N2kNodeQuietSteps(benchmark::State& state) {
+  CanHandle peer = -1;
+  tVekt2k* node = NodeWithDevices(3, peer);
+  CanFrame frame;
+  auto drain = [&] {
+    while (tInProcessBus::Get().Receive(peer, frame)) {}
+  };
+  // Its claims and announcements made, and what they set going ended.
+  for (int i = 0; i < 4000 && ActiveN2kStack().HasPendingWork(); ++i) {
+    Now += 5;
+    node->Step();
+    node->AfterSteps();
+    drain();
+  }
+  constexpr int kQuietBenchSteps = 51;
+  for (auto _ : state) {
+    for (int i = 0; i < kQuietBenchSteps; ++i) {
+      Now += 5;
+      GetVekt2kHost().Step();
+    }
+    node->AfterSteps();
+    state.PauseTiming();
+    drain();
+    state.ResumeTiming();
+  }
+  state.counters["pending"] = ActiveN2kStack().HasPendingWork() ? 1 : 0;
+  state.counters["per step"] = benchmark::Counter(double(state.iterations()) * kQuietBenchSteps,
+                                                  benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_N2kNodeQuietSteps)->Unit(benchmark::kMicrosecond);
 
 void BM_N2kNodeLookUp253(benchmark::State& state) {
   CanHandle peer = -1;

@@ -146,6 +146,38 @@ void BM_KeyPressScreenChange(benchmark::State& state) {
 }
 BENCHMARK(BM_KeyPressScreenChange)->Unit(benchmark::kMillisecond);
 
+// The same with a small change, as a menu opening or closing makes it: the
+// two frames differ in a 240 x 300 area only, which is all that is
+// converted, drawn and shown.
+void BM_KeyPressSmallScreenChange(benchmark::State& state) {
+  tSkinWindow* window = Window(false);
+  std::vector<uint16_t> frames[2] = {TestFrame(), TestFrame()};
+  for (int y = 100; y < 400; ++y)
+    for (int x = 500; x < 740; ++x) frames[1][size_t(y * FrameWidth + x)] = 0x7FFF;
+  platform::tHostEvent event;
+  while (window->Host.WaitEvent(event, 0)) window->HandleEvent(event);
+  platform::tHostEvent key;
+  key.VirtualKey = 'M';
+  const uint64_t converted = window->Host.UploadedPixels();
+  const uint64_t shown = window->Host.PresentedPixels();
+  const double start = ProcessCpuMs();
+  int n = 0;
+  for (auto _ : state) {
+    key.Kind = platform::eHostEvent::KeyDown;
+    window->HandleEvent(key);
+    const uint16_t* pixels = frames[n++ & 1].data();
+    PresentFrame(&pixels);
+    while (window->Host.WaitEvent(event, 0)) window->HandleEvent(event);
+    key.Kind = platform::eHostEvent::KeyUp;
+    window->HandleEvent(key);
+  }
+  ReportProcessCpu(state, start);
+  const double changes = state.iterations() ? double(state.iterations()) : 1.0;
+  state.counters["pixels_converted_per_change"] = double(window->Host.UploadedPixels() - converted) / changes;
+  state.counters["pixels_shown_per_change"] = double(window->Host.PresentedPixels() - shown) / changes;
+}
+BENCHMARK(BM_KeyPressSmallScreenChange)->Unit(benchmark::kMillisecond);
+
 void BM_PresentAndPaintStretchMode(benchmark::State& state) { PresentAndPaint(state, true); }
 BENCHMARK(BM_PresentAndPaintStretchMode)->Unit(benchmark::kMillisecond);
 

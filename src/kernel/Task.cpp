@@ -27,10 +27,15 @@ uint8_t TakeIdleFlag() {
 }
 
 void WaitForNextIdleTurn() {
-  // Read first: a flag taken from here on ends the wait below at once.
+  // Called at the end of a turn. Read first: a flag taken from here on ends
+  // the wait below at once.
+  const uint32_t turn = MonotonicMilliseconds();
   const int32_t seen = IdleTurnWord.load(std::memory_order_acquire);
-  SleepMilliseconds(kIdleTurnMs);
+  // The wait for the flag's taking comes first and the rest of the 50 ms
+  // after it, so that a flag taken later than that costs one wake, not two.
   if (IdleFlag.load() != 0 && IdleRequested.load() == 0) FutexWait(&IdleTurnWord, seen, kIdleLongestWaitMs);
+  const uint32_t since = MonotonicMilliseconds() - turn;
+  if (since < kIdleTurnMs) SleepMilliseconds(kIdleTurnMs - since);
 }
 
 void SetThreadName(const char* name) { SetCurrentThreadName(name); }

@@ -27,6 +27,7 @@
 #include "kernel/Trace.h"
 #include "kernel/UnitOptions.h"
 #include "n2k/Vekt2kHost.h"
+#include "n2k/Vekt2kTask.h"
 #include "n2k/stack/N2kApi.h"
 #include "n2k/stack/N2kServices.h"
 #include "platform/CanTcpLink.h"
@@ -667,6 +668,14 @@ tVekt2k* GetNmea2000NodeAgain() { return Node.load(); }
 bool HasNmea2000Node() { return GetVekt2kHost().IsStarted() != 0; }
 
 void LockNmea2000Host() { GetVekt2kHost().Lock.Enter(); }
-void UnlockNmea2000Host() { GetVekt2kHost().Lock.Leave(); }
+void UnlockNmea2000Host() {
+  tCriticalSection& lock = GetVekt2kHost().Lock;
+  // What another thread queued goes out at the node's next tick, not when
+  // the node next wakes by itself.
+  const bool handOver =
+      lock.Owner() == CurrentThreadId() && lock.NestingCount() == 1 && Nmea2000WorkHandedOver();
+  lock.Leave();
+  if (handOver) WakeNmea2000Task();
+}
 
 void PostNmea2000RedrawEvent(int32_t event) { tPackageEventGenerator().PostRedrawEvent(event); }

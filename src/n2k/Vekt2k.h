@@ -137,6 +137,11 @@ public:
   const N2kSourceDescriptor& GetSourceDescriptor() const { return ownSource_; }
   uint32_t GetSerialNumber() const { return serialNumber_; }
   int32_t Countdown(eCountdown which) const { return countdowns_[which]; }
+  // How many steps from now the countdown's job runs (1: the next step).
+  int32_t StepsUntil(eCountdown which) const { return countdowns_[which] < 0 ? 1 : countdowns_[which] + 2; }
+  // Whether the node must step on every tick whatever its stack holds (a
+  // service of its own that watches the clock between steps).
+  virtual bool WantsEveryStep() const { return false; }
   // Tests and benchmarks: every job of the schedule runs at the next step.
   void MakeAllJobsDue() {
     for (int32_t& countdown : countdowns_) countdown = -1;

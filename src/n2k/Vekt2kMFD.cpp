@@ -16,6 +16,7 @@
 #include "n2k/Vekt2kParams.h"
 #include "n2k/Vekt2kSimulator.h"
 #include "n2k/Vekt2kSourceSelection.h"
+#include "n2k/Vekt2kTask.h"
 #include "n2k/stack/N2kApi.h"
 
 namespace {
@@ -114,6 +115,8 @@ void tVekt2kMFD::RunCalculatedData() {
   calc_->PeriodicUpdate();
 }
 
+bool tVekt2kMFD::WantsEveryStep() const { return ate_ != nullptr && ate_->Enabled(); }
+
 void tVekt2kMFD::RunEachStep() {
   const int32_t level = PendingBacklight.exchange(-1);
   if (level >= 0) transmit_->SendBacklightLevel(static_cast<uint8_t>(level));
@@ -134,4 +137,5 @@ void SendNmea2000BacklightLevel(uint8_t percent) {
   tVekt2kHost& host = GetVekt2kHost();
   if (!host.IsStarted() || !host.IsReady()) return;
   PendingBacklight.store(percent);
+  WakeNmea2000Task();
 }

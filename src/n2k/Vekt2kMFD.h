@@ -66,6 +66,8 @@ public:
   tVekt2kMainDeviceTxMFD* TransmitSide() const { return transmit_.get(); }
   tVekt2kCalcDataMFD* CalcData() const { return calc_.get(); }
   tVekt2kAte* Ate() const { return ate_.get(); }
+  // The production test answers by the clock: it wants every step while on.
+  bool WantsEveryStep() const override;
   tVekt2kSimulator* Simulator() const { return simulatorObject_.get(); }
 
 protected:

@@ -8,6 +8,7 @@
 #include "kernel/Maths.h"
 #include "kernel/Time.h"
 #include "n2k/Vekt2k.h"
+#include "n2k/Vekt2kTask.h"
 #include "n2k/Vekt2kUnits.h"
 #include "n2k/stack/N2kApi.h"
 #include "storage/values/DataSourceTable.h"
@@ -241,6 +242,7 @@ void tVekt2kSimulator::Publish() {
 void Vekt2kEnableSimulatorSource() {
   Enabled.store(true);
   Requested.store(true);
+  WakeNmea2000Task();
 }
 
 bool Vekt2kSimulatorSourceEnabled() { return Enabled.load(); }

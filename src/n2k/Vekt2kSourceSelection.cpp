@@ -8,6 +8,7 @@
 #include "events/PackageEventGenerator.h"
 #include "n2k/Vekt2k.h"
 #include "n2k/Vekt2kEvents.h"
+#include "n2k/Vekt2kTask.h"
 
 namespace {
 
@@ -68,6 +69,11 @@ void tVekt2kSourceSelection::RunReset() {
   resultCount_ = 0;
   for (tVekt2kSourceResult& result : results_) result = tVekt2kSourceResult();
   resets_.fetch_add(1, std::memory_order_acq_rel);
+}
+
+void tVekt2kSourceSelection::Reset() {
+  resetPending_.store(true, std::memory_order_release);
+  WakeNmea2000Task();
 }
 
 void tVekt2kSourceSelection::RunPendingReset() {

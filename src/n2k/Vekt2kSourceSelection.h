@@ -106,7 +106,7 @@ public:
   void InstallHooks();
   // Asks for a new pass: the node's next step starts it (RunReset). Any
   // thread.
-  void Reset() { resetPending_.store(true, std::memory_order_release); }
+  void Reset();
   int32_t ResetCount() const { return resets_.load(std::memory_order_acquire); }
   // The reset itself, under the host lock: a pass is started at once,
   // redraw event 85 posted, and 23 fresh results wait for the reports.

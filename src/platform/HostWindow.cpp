@@ -6,6 +6,7 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/shape.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -103,6 +104,7 @@ struct tHostWindow::tState {
   bool Shaped = false;
   bool KeepsFrame = false;  // the renderer draws into window pixels that persist
   uint64_t ScreenUploads = 0;
+  uint64_t UploadedPixels = 0;
   uint64_t PresentedPixels = 0;
 };
 
@@ -430,23 +432,35 @@ bool tHostWindow::CreateScreenTexture(int width, int height) {
 }
 
 bool tHostWindow::UpdateScreenTexture(const uint16_t* rgb555, int pitchBytes) {
+  return UpdateScreenTextureArea(rgb555, pitchBytes, {0, 0, state_->ScreenWidth, state_->ScreenHeight});
+}
+
+bool tHostWindow::UpdateScreenTextureArea(const uint16_t* rgb555, int pitchBytes, const tHostRect& area) {
   if (!state_->Screen || !rgb555) return false;
+  const int x0 = std::max(area.X, 0), y0 = std::max(area.Y, 0);
+  const int x1 = std::min(area.X + area.Width, state_->ScreenWidth);
+  const int y1 = std::min(area.Y + area.Height, state_->ScreenHeight);
+  if (x1 <= x0 || y1 <= y0) return true;
   ++state_->ScreenUploads;
-  if (state_->ScreenLookup.empty())
-    return SDL_UpdateTexture(state_->Screen, nullptr, rgb555, pitchBytes) == 0;
+  state_->UploadedPixels += uint64_t(x1 - x0) * uint64_t(y1 - y0);
+  const SDL_Rect rect{x0, y0, x1 - x0, y1 - y0};
+  const auto* first = reinterpret_cast<const uint16_t*>(reinterpret_cast<const uint8_t*>(rgb555) +
+                                                        size_t(y0) * size_t(pitchBytes)) +
+                      x0;
+  if (state_->ScreenLookup.empty()) return SDL_UpdateTexture(state_->Screen, &rect, first, pitchBytes) == 0;
   void* target = nullptr;
   int targetPitch = 0;
-  if (SDL_LockTexture(state_->Screen, nullptr, &target, &targetPitch) != 0) return false;
+  if (SDL_LockTexture(state_->Screen, &rect, &target, &targetPitch) != 0) return false;
   const uint32_t* lookup = state_->ScreenLookup.data();
-  for (int y = 0; y < state_->ScreenHeight; ++y) {
-    const uint16_t* from = reinterpret_cast<const uint16_t*>(reinterpret_cast<const uint8_t*>(rgb555) +
+  for (int y = 0; y < rect.h; ++y) {
+    const uint16_t* from = reinterpret_cast<const uint16_t*>(reinterpret_cast<const uint8_t*>(first) +
                                                              size_t(y) * size_t(pitchBytes));
     uint32_t* to =
         reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target) + size_t(y) * size_t(targetPitch));
     if (state_->ScreenXrgb)
-      ConvertRowToXrgb(from, to, state_->ScreenWidth);
+      ConvertRowToXrgb(from, to, rect.w);
     else
-      for (int x = 0; x < state_->ScreenWidth; ++x) to[x] = lookup[from[x] & 0x7FFF];
+      for (int x = 0; x < rect.w; ++x) to[x] = lookup[from[x] & 0x7FFF];
   }
   SDL_UnlockTexture(state_->Screen);
   return true;
@@ -478,6 +492,13 @@ void tHostWindow::DrawScreen(const tHostRect& target) {
   SDL_RenderCopy(state_->Renderer, state_->Screen, nullptr, &d);
 }
 
+void tHostWindow::DrawScreenPart(const tHostRect& source, const tHostRect& target) {
+  if (!state_->Renderer || !state_->Screen) return;
+  SDL_Rect s{source.X, source.Y, source.Width, source.Height};
+  SDL_Rect d{target.X, target.Y, target.Width, target.Height};
+  SDL_RenderCopy(state_->Renderer, state_->Screen, &s, &d);
+}
+
 void tHostWindow::FillRect(const tHostRect& target, uint8_t r, uint8_t g, uint8_t b) {
   if (!state_->Renderer) return;
   SDL_SetRenderDrawColor(state_->Renderer, r, g, b, 255);
@@ -496,6 +517,8 @@ void tHostWindow::Present() {
 bool tHostWindow::KeepsFrame() const { return state_->KeepsFrame; }
 
 uint64_t tHostWindow::ScreenUploads() const { return state_->ScreenUploads; }
+
+uint64_t tHostWindow::UploadedPixels() const { return state_->UploadedPixels; }
 
 uint64_t tHostWindow::PresentedPixels() const { return state_->PresentedPixels; }
 

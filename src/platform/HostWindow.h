@@ -98,11 +98,16 @@ public:
   int CreateTexture(const uint8_t* rgba, int width, int height, bool withAlpha);
   bool CreateScreenTexture(int width, int height);
   bool UpdateScreenTexture(const uint16_t* rgb555, int pitchBytes);
+  // Converts only the area of the frame (screen texture pixels; rgb555 is
+  // the whole frame): the rest of the texture keeps the frame before.
+  bool UpdateScreenTextureArea(const uint16_t* rgb555, int pitchBytes, const tHostRect& area);
   void Clear(uint8_t r, uint8_t g, uint8_t b);
   void DrawTexture(int texture, const tHostRect& source, const tHostRect& target);
   void DrawTextureTinted(int texture, const tHostRect& source, const tHostRect& target, uint8_t r, uint8_t g,
                          uint8_t b);
   void DrawScreen(const tHostRect& target);
+  // Draws a part of the screen texture (source, in screen pixels) at target.
+  void DrawScreenPart(const tHostRect& source, const tHostRect& target);
   void FillRect(const tHostRect& target, uint8_t r, uint8_t g, uint8_t b);
   // Shows what was drawn: the whole window, or only an area of it.
   // PresentArea is worth it only where KeepsFrame is true (the window keeps
@@ -112,10 +117,11 @@ public:
   void Present();
   void PresentArea(const tHostRect& area);
   bool KeepsFrame() const;
-  // Counts, for measurements and tests: the screen texture's uploads (each
-  // a conversion of the whole frame) and the pixels handed to the window
-  // system by Present and PresentArea.
+  // Counts, for measurements and tests: the screen texture's uploads (whole
+  // or of an area), the pixels they converted, and the pixels handed to the
+  // window system by Present and PresentArea.
   uint64_t ScreenUploads() const;
+  uint64_t UploadedPixels() const;
   uint64_t PresentedPixels() const;
   // Reads back what the last paint drew (tests and diagnostics), RGBA.
   bool ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height);

@@ -425,7 +425,8 @@ void tSkinWindow::DrawStatusText(const tLayout& layout, int skinX, int skinY, co
 void tSkinWindow::DrawStatusLines(double scale, int originX, int originY) {
   char lines[kStatusLineCount][kStatusLineSize];
   int count = GetStatusLines(lines);
-  if (count == 0 || statusFontTexture_ < 0) return;
+  statusLinesDrawn_ = count > 0 && statusFontTexture_ >= 0;
+  if (!statusLinesDrawn_) return;
   tLayout layout;
   layout.Scale = scale;
   layout.OriginX = originX;
@@ -541,6 +542,42 @@ tSkinWindow::tLayout tSkinWindow::Layout() {
   return layout;
 }
 
+namespace {
+
+// The smallest rectangle holding every pixel where the frames differ;
+// empty (Width 0) when they are the same.
+platform::tHostRect ChangedArea(const uint16_t* was, const uint16_t* now, int width, int height) {
+  const size_t rowBytes = size_t(width) * sizeof(uint16_t);
+  auto row = [width](const uint16_t* frame, int y) { return frame + size_t(y) * size_t(width); };
+  int top = 0;
+  while (top < height && std::memcmp(row(was, top), row(now, top), rowBytes) == 0) ++top;
+  if (top == height) return {0, 0, 0, 0};
+  int bottom = height - 1;
+  while (bottom > top && std::memcmp(row(was, bottom), row(now, bottom), rowBytes) == 0) --bottom;
+  // Eight pixels at a time while they are equal, then one by one.
+  constexpr int kBlock = 8;
+  auto sameBlock = [](const uint16_t* a, const uint16_t* b) {
+    return std::memcmp(a, b, kBlock * sizeof(uint16_t)) == 0;
+  };
+  int left = width, right = -1;
+  for (int y = top; y <= bottom; ++y) {
+    const uint16_t* a = row(was, y);
+    const uint16_t* b = row(now, y);
+    int x = 0;
+    while (x + kBlock <= left && sameBlock(a + x, b + x)) x += kBlock;
+    while (x < left && a[x] == b[x]) ++x;
+    left = std::min(left, x);
+    int z = width;  // one past the pixels still to look at
+    while (z - kBlock > right && sameBlock(a + z - kBlock, b + z - kBlock)) z -= kBlock;
+    while (z - 1 > right && a[z - 1] == b[z - 1]) --z;
+    right = std::max(right, z - 1);
+  }
+  if (right < left) return {0, 0, 0, 0};  // only rows whose pixels moved nowhere: cannot happen
+  return {left, top, right - left + 1, bottom - top + 1};
+}
+
+}  // namespace
+
 void tSkinWindow::UploadScreen(const uint16_t* pixels, void* self) {
   // Under the display lock: the generation read is the one of these pixels.
   auto* window = static_cast<tSkinWindow*>(self);
@@ -566,13 +603,29 @@ void tSkinWindow::UploadScreen(const uint16_t* pixels, void* self) {
     }
     pixels = window->dimmed_.data();
   }
-  window->Host.UpdateScreenTexture(pixels, FrameWidth * 2);
+  std::vector<uint16_t>& shown = window->shown_;
+  platform::tHostRect changed{0, 0, FrameWidth, FrameHeight};
+  if (window->uploaded_ && shown.size() == size_t(kFramePixelCount))
+    changed = ChangedArea(shown.data(), pixels, FrameWidth, FrameHeight);
+  else
+    shown.resize(size_t(kFramePixelCount));
+  if (changed.Width > 0) {
+    window->Host.UpdateScreenTextureArea(pixels, FrameWidth * 2, changed);
+    for (int y = changed.Y; y < changed.Y + changed.Height; ++y) {
+      const size_t at = size_t(y) * size_t(FrameWidth) + size_t(changed.X);
+      std::memcpy(shown.data() + at, pixels + at, size_t(changed.Width) * sizeof(uint16_t));
+    }
+  }
+  window->changed_ = changed;
   window->uploaded_ = true;
   window->uploadedGeneration_ = generation;
   window->uploadedBacklight_ = backlight;
 }
 
-void tSkinWindow::UploadScreenOnce() { UseScreenPixels(&UploadScreen, this); }
+void tSkinWindow::UploadScreenOnce() {
+  changed_ = {0, 0, 0, 0};
+  UseScreenPixels(&UploadScreen, this);
+}
 
 void tSkinWindow::Paint() {
   if (!Host.IsOpen()) return;
@@ -617,6 +670,22 @@ void tSkinWindow::PaintScreen() {
   }
   UploadScreenOnce();
   const tLayout layout = Layout();
+  // Where the screen is drawn pixel for pixel and no status line lay over
+  // it, only what the frame changed is drawn and shown: the rest of the
+  // window already shows the frame before, which is the same there.
+  const bool oneToOne = layout.Screen.Width == FrameWidth && layout.Screen.Height == FrameHeight;
+  if (oneToOne && !statusLinesDrawn_) {
+    const platform::tHostRect area{layout.Screen.X + changed_.X, layout.Screen.Y + changed_.Y, changed_.Width,
+                                   changed_.Height};
+    if (changed_.Width > 0) Host.DrawScreenPart(changed_, area);
+    // Status lines that came meanwhile lie over the screen: shown whole.
+    DrawStatusLines(layout.Scale, layout.OriginX, layout.OriginY);
+    if (statusLinesDrawn_)
+      Host.PresentArea(layout.Screen);
+    else if (changed_.Width > 0)
+      Host.PresentArea(area);
+    return;
+  }
   // The status lines lie inside the screen area, so they are drawn again
   // over the new frame.
   Host.DrawScreen(layout.Screen);

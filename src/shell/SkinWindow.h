@@ -157,6 +157,13 @@ private:
   // The backlight the last upload was dimmed to, and the dimmed copy.
   int16_t uploadedBacklight_ = 10;
   std::vector<uint16_t> dimmed_;
+  // The pixels in the screen texture (as dimmed), and the part of them the
+  // last upload changed (screen pixels; empty when it changed none), so
+  // that a small change is converted, drawn and shown alone.
+  std::vector<uint16_t> shown_;
+  platform::tHostRect changed_{0, 0, 0, 0};
+  // Whether the last paint drew status lines over the screen.
+  bool statusLinesDrawn_ = false;
   bool keyHelpShown_ = false;
   // Keys pressed while the key help showed: their release is the help's too.
   std::vector<int> keyHelpKeys_;

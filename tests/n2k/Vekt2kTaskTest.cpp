@@ -1,15 +1,18 @@
 // The "Vekt2k" task on its own thread: the node starts on the tick after its
 // start is allowed, and asks for every tick only while it has a bus to
-// serve. The node is one per process: each test case runs in a process of
-// its own.
+// serve without a socket to watch; on the bus program's socket it keeps its
+// own pace. The node is one per process: each test case runs in a process
+// of its own.
 
 #include "n2k/Vekt2kTask.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <thread>
 
+#include "ProcessSupport.h"
 #include "kernel/MessagingFixture.h"
 #include "kernel/StartupFlags.h"
 #include "kernel/Task.h"
@@ -56,6 +59,54 @@ TEST(Vekt2kTask, OnABusTheNodeKeepsAskingForEveryTick) {
       claimed |= N2kPgnOfField(N2kPgnField(frame.Identifier)) == kPgnAddressClaim;
   }
   EXPECT_TRUE(Nmea2000WantsEveryTick());
+}
+
+// Once started on the bus program's socket the node asks for no tick: it
+// steps on its own clock, and a request typed into the hub is answered with
+// no tick counted any more.
+TEST(Vekt2kTask, OnTheBusProgramsSocketTheNodeKeepsItsOwnPace) {
+  tWatchdog watchdog(120);
+  char pattern[] = "/tmp/vekt2k-pace.XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const n2ktest::fs::path root = pattern;
+  pid_t hub = -1;
+  const n2ktest::tChildGuard hubGuard{hub};
+  int typing = -1;
+  const std::string address = n2ktest::StartHub(root, hub, &typing);
+  ASSERT_FALSE(address.empty()) << n2ktest::ReadAll(root / "hub.err");
+  setenv("EMU_N2K_TCP", address.c_str(), 1);
+  StartTask();
+  while (!GetVekt2kHost().IsStarted()) {
+    CountNmea2000Tick(true);
+    std::this_thread::yield();
+  }
+  while (Nmea2000WantsEveryTick()) std::this_thread::yield();
+  // Its claim settles on its own steps; then product information is asked
+  // of everybody, and its last frame (counter 0x13) comes back.
+  ASSERT_TRUE(n2ktest::WaitForText(root / "hub.log", " 18EEFF", 60000)) << n2ktest::ReadAll(root / "hub.log");
+  SleepMilliseconds(1000);
+  const std::string typed = "18EAFF10#14F001\n";
+  ASSERT_EQ(write(typing, typed.data(), typed.size()), ssize_t(typed.size()));
+  auto answered = [&] {
+    // Its 20 frames, by the PGN in their identifiers.
+    const std::string log = n2ktest::ReadAll(root / "hub.log");
+    size_t frames = 0;
+    for (size_t at = log.find(" 19F014"); at != std::string::npos; at = log.find(" 19F014", at + 1)) ++frames;
+    return frames >= 20;
+  };
+  const uint32_t start = MonotonicMilliseconds();
+  while (!answered() && MonotonicMilliseconds() - start < 60000) SleepMilliseconds(50);
+  EXPECT_TRUE(answered()) << n2ktest::ReadAll(root / "hub.log");
+  EXPECT_FALSE(Nmea2000WantsEveryTick());
+  close(typing);
+  n2ktest::End(hub);
+  std::error_code ignored;
+  n2ktest::fs::remove_all(root, ignored);
+  // The node keeps its own pace to the end, reading the store as it goes:
+  // the process ends as the program's does, without the static destructors
+  // that would pull the store from under it.
+  std::fflush(nullptr);
+  std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
 }
 
 }  // namespace

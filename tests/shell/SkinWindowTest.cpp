@@ -359,6 +359,47 @@ TEST_F(HeadlessSkinWindowTest, AKeyRepaintsItsRectangleAndAFrameIsUploadedOnce) 
   EXPECT_EQ(window_.Host.ScreenUploads(), uploads + 1);
 }
 
+// A frame that differs from the one shown in a small area is converted,
+// drawn and shown there alone; the rest of the screen keeps its pixels, and
+// a frame equal to the one shown shows nothing.
+TEST_F(HeadlessSkinWindowTest, AFrameChangedInAnAreaIsShownThereAlone) {
+  ASSERT_TRUE(Make("Unit7"));
+  if (window_.DesktopWidth <= 800) GTEST_SKIP() << "the dummy display is too narrow for skin mode";
+  std::vector<uint16_t> frame(kFramePixelCount, 0x03E0);
+  auto present = [&] {
+    const uint16_t* pixels = frame.data();
+    PresentFrame(&pixels);
+    platform::tHostEvent event;
+    while (window_.Host.WaitEvent(event, 50)) window_.HandleEvent(event);
+  };
+  window_.Paint();
+  present();
+  // A menu-like box: columns 500..739, rows 100..399.
+  for (int y = 100; y < 400; ++y)
+    for (int x = 500; x < 740; ++x) frame[size_t(y * FrameWidth + x)] = 0x7C00;
+  const uint64_t converted = window_.Host.UploadedPixels();
+  const uint64_t shown = window_.Host.PresentedPixels();
+  present();
+  EXPECT_EQ(window_.Host.UploadedPixels() - converted, 240u * 300u);
+  EXPECT_EQ(window_.Host.PresentedPixels() - shown, 240u * 300u);
+  EXPECT_EQ(PixelAt(kScreenLeft + 500, kScreenTop + 100), 0xFF0000u);
+  EXPECT_EQ(PixelAt(kScreenLeft + 739, kScreenTop + 399), 0xFF0000u);
+  EXPECT_EQ(PixelAt(kScreenLeft + 499, kScreenTop + 100), 0x00FF00u);
+  EXPECT_EQ(PixelAt(kScreenLeft + 740, kScreenTop + 399), 0x00FF00u);
+  EXPECT_EQ(PixelAt(kScreenLeft + 600, kScreenTop + 400), 0x00FF00u);
+
+  // One pixel back: that pixel alone.
+  frame[size_t(250 * FrameWidth + 620)] = 0x03E0;
+  present();
+  EXPECT_EQ(window_.Host.UploadedPixels() - converted, 240u * 300u + 1u);
+  EXPECT_EQ(PixelAt(kScreenLeft + 620, kScreenTop + 250), 0x00FF00u);
+  EXPECT_EQ(PixelAt(kScreenLeft + 621, kScreenTop + 250), 0xFF0000u);
+
+  const uint64_t before = window_.Host.PresentedPixels();
+  present();
+  EXPECT_EQ(window_.Host.PresentedPixels(), before) << "the same pixels again";
+}
+
 // The graphics package presents from its own thread while the window paints.
 TEST_F(HeadlessSkinWindowTest, FramesPresentedFromAnotherThreadArePainted) {
   ThreadsStarted = 1;

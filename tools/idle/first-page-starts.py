@@ -9,6 +9,10 @@ A start whose first frame was lost stays black until the next composition.
 
   tools/idle/first-page-starts.py [--build build-release] [--starts 100]
                                   [--within-ms 300] [--model Quillonex7]
+                                  [--fresh-store]
+
+With --fresh-store the model's store file is deleted before each start, so
+that every start is a first start (the store created).
 
 Needs Xvfb, xdotool and ImageMagick's import. No NMEA 2000 bus is connected.
 """
@@ -51,6 +55,10 @@ def lit_bytes_of_screen(env, origin):
 
 
 def one_start(args, env, log_path):
+    if args.fresh_store:
+        store = os.path.join(ROOT, args.build, "bin", args.model + ".dat")
+        if os.path.exists(store):
+            os.unlink(store)
     with open(log_path, "w") as log:
         process = subprocess.Popen(
             ["bash", os.path.join(ROOT, "scripts/start-emulator.sh"), args.build, args.model],
@@ -92,6 +100,7 @@ def main():
     parser.add_argument("--model", default="Quillonex7")
     parser.add_argument("--starts", type=int, default=100)
     parser.add_argument("--within-ms", type=int, default=300)
+    parser.add_argument("--fresh-store", action="store_true", help="a first start each time")
     args = parser.parse_args()
     server, display = start_xvfb()
     env = dict(os.environ, DISPLAY=display, SDL_AUDIODRIVER="dummy", EMU_N2K_TCP="127.0.0.1:9")

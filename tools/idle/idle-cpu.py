@@ -11,6 +11,7 @@ Several runs print each run and then the median of every figure.
   tools/idle/idle-cpu.py [--build build-release] [--seconds 20] [--runs 3]
                          [--xvfb] [--model Quillonex7]
                          [--press m --presses 40 --every-ms 500]
+                         [--hub PORT [--peer SCRIPT]] [--fresh-store]
 
 With --press (under Xvfb) a second window of the same length follows the
 idle one, in which the key is pressed and released the number of times
@@ -20,13 +21,20 @@ the CPU one screen change costs (MENU toggles its menu: each press is one).
 Headless runs use SDL's dummy video driver; --xvfb starts a private Xvfb
 display and gives the emulator a real window. Audio is SDL's dummy driver in
 both (its thread exists and runs as with a sound card). No NMEA 2000 bus is
-connected: the bus address points at a closed port.
+connected (the bus address points at a closed port) unless --hub gives a port:
+then the build's N2kHub is started there and the unit joins it, and --peer
+adds the build's N2kPeer playing the script given (data/n2k/*.txt). The hub
+and the peer are not measured, only the emulator.
+
+--fresh-store deletes the model's store file before each start, so that every
+run is a first start.
 """
 
 import argparse
 import os
 import shutil
 import signal
+import socket
 import statistics
 import subprocess
 import sys
@@ -105,10 +113,37 @@ def wait_for_first_page(process, log_path, limit):
 
 
 
+def start_bus(args, env):
+    """The hub (and the peer) of --hub/--peer, or [] without a bus."""
+    if not args.hub:
+        return []
+    bin_dir = os.path.join(ROOT, args.build, "bin")
+    hub = subprocess.Popen([os.path.join(bin_dir, "N2kHub"), "--port", str(args.hub)],
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
+    started = [hub]
+    deadline = time.monotonic() + 10
+    while time.monotonic() < deadline:
+        try:
+            socket.create_connection(("127.0.0.1", args.hub), timeout=0.2).close()
+            break
+        except OSError:
+            time.sleep(0.05)
+    if args.peer:
+        started.append(subprocess.Popen([os.path.join(bin_dir, "N2kPeer"), args.peer, "--hub",
+                                         f"127.0.0.1:{args.hub}"], stdout=subprocess.DEVNULL,
+                                        stderr=subprocess.DEVNULL, start_new_session=True))
+    return started
+
+
 def one_run(args):
     env = dict(os.environ)
     env["SDL_AUDIODRIVER"] = "dummy"
-    env["EMU_N2K_TCP"] = "127.0.0.1:9"  # nothing listens: no bus
+    env["EMU_N2K_TCP"] = f"127.0.0.1:{args.hub}" if args.hub else "127.0.0.1:9"  # 9: nothing listens
+    if args.fresh_store:
+        store = os.path.join(ROOT, args.build, "bin", args.model + ".dat")
+        if os.path.exists(store):
+            os.unlink(store)
+    bus = start_bus(args, env)
     xvfb = None
     if args.xvfb:
         xvfb, display = start_xvfb()
@@ -153,6 +188,9 @@ def one_run(args):
         if xvfb:
             xvfb.terminate()
             xvfb.wait()
+        for program in reversed(bus):
+            program.terminate()
+            program.wait()
         log.close()
         os.unlink(log.name)
 
@@ -182,9 +220,16 @@ def main():
     parser.add_argument("--press", help="xdotool key name pressed in a second window (with --xvfb)")
     parser.add_argument("--presses", type=int, default=40)
     parser.add_argument("--every-ms", type=int, default=500)
+    parser.add_argument("--hub", type=int, help="port of an N2kHub started for the unit to join")
+    parser.add_argument("--peer", help="script of an N2kPeer started on that hub")
+    parser.add_argument("--fresh-store", action="store_true", help="a first start each run")
     args = parser.parse_args()
     if args.press and not args.xvfb:
         sys.exit("--press needs --xvfb")
+    if args.peer and not args.hub:
+        sys.exit("--peer needs --hub")
+    if args.peer:
+        args.peer = os.path.abspath(args.peer)
     if args.press:
         args.seconds = max(args.seconds, args.presses * args.every_ms / 1000.0 + 1)
     if args.xvfb and not shutil.which("Xvfb"):

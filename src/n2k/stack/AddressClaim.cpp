@@ -55,6 +55,10 @@ void tN2kStack::DiscardQueuedFrom(uint8_t source) {
   transmit_ = kept;
 }
 
+bool tN2kStack::ClaimSettled(uint8_t claimState) {
+  return claimState == kClaimed || claimState == kCannotClaim;
+}
+
 void tN2kStack::ClaimStep(uint8_t address, uint8_t index, uint8_t port, const CanFrame* frame,
                           uint8_t request) {
   tN2kStackEntry entry(*this);

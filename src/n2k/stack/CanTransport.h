@@ -60,6 +60,12 @@ public:
   CanStatus LastReadError() const { return lastReadError_; }
   CanStatus LastWriteResult() const { return lastWriteResult_; }
   int16_t LoopBackIndex() const { return loopBackIndex_; }
+  // Frames that wait on our side: looped back to the stack, or the tail of
+  // a record the socket took in part.
+  bool HasWaitingFrames() const { return loopBackIndex_ >= 0 || tcp_.HasPending(); }
+  // The socket that becomes readable when a frame arrives (TCP), or -1 when
+  // the transport has none to watch.
+  int ReceiveHandle() const { return kind_ == 1 && tcp_.IsOpen() ? tcp_.Handle() : -1; }
 
   // The connections behind the TCP and SocketCAN tables.
   tCanTcpLink& Tcp() { return tcp_; }

@@ -403,6 +403,20 @@ void tN2kStack::TimerTick() {
   tick(connectionReceptions_);
 }
 
+bool tN2kStack::HasPendingWork() {
+  if (transmit_.Head != nullptr || received_.Head != nullptr || assemblies_ != nullptr ||
+      broadcastSends_.Head != nullptr || broadcastReceptions_ != nullptr || connectionSends_ != nullptr ||
+      connectionReceptions_ != nullptr || transport_.HasWaitingFrames())
+    return true;
+  for (uint8_t i = 0; i < 2; ++i) {
+    const tSource& source = sources_[i];
+    if (source.Timer > 0 || !announce_[i]) return true;
+    // An active source rests once its address is settled either way.
+    if ((source.Flags & kSourceActive) && !ClaimSettled(source.ClaimState)) return true;
+  }
+  return services_ != nullptr && !services_->Resting();
+}
+
 void tN2kStack::FlushQueues() {
   while (N2kMsg* message = transmit_.Pop()) ReleaseBuffer(message);
   while (N2kMsg* message = received_.Pop()) ReleaseBuffer(message);

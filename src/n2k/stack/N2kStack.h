@@ -113,6 +113,16 @@ public:
   int16_t QueueMultiPacket(uint8_t port, N2kMsg** message, uint8_t destination, int16_t* result);
   int16_t TakeReceived(N2kMsg** message);
 
+  // Whether a step could do more than count: frames queued either way or
+  // waiting in the transport, a multi-frame transfer or an address claim
+  // under way, announcements not yet made, a service inside an exchange.
+  // While it answers false the steps change nothing but their counts until
+  // a frame arrives, a message is queued or a periodic send falls due.
+  bool HasPendingWork();
+  // Milliseconds from now until the next periodic send of a registration
+  // falls due (0: due now); -1 when none is registered.
+  int32_t MsUntilPeriodicSend(uint32_t now);
+
   // Readings for the diagnostics and the tests.
   int FreeBuffers(uint8_t kind) const;
   const tN2kAddressTable& AddressTable() const { return addressTable_; }
@@ -126,6 +136,10 @@ public:
 
 private:
   friend class tN2kStackEntry;
+
+  // Whether a claim state is one a source rests in (claimed, or cannot
+  // claim): its claim steps then wait for a frame or a request.
+  static bool ClaimSettled(uint8_t claimState);
 
   struct tSource {
     uint8_t Name[8] = {};

@@ -61,6 +61,12 @@ public:
   N2kSelPassHook PassHook = nullptr;
   N2kSelTakeOverHook TakeOverHook = nullptr;
 
+  // True while no service is inside an exchange: no parameter command or
+  // query waits for its answer, no action or verification is counted down,
+  // and the source selection rests (idle, or normal with nothing to ask),
+  // so that its steps only count.
+  bool Resting();
+
   // Readings for the tests.
   uint8_t SelectionState() const { return state_; }
   struct tKind {

@@ -584,6 +584,23 @@ void tN2kServices::SelectionRun() {
   StartPass();
 }
 
+bool tN2kServices::Resting() {
+  if (actions_ != 0 || verifyCountdown_ != 0 || pendingCount_ != 0) return false;
+  const uint8_t own = MainAddress();
+  const bool addressed = own <= kN2kLastAddress;
+  switch (state_) {
+    case kIdle: return addressed;
+    case kNoAddress: return !addressed;
+    case kNormal:
+      if (!addressed || cursor_ < kindCount_) return false;
+      for (uint16_t k = 0; k < kindCount_; ++k)
+        if (IsOwnName(kinds_[k].Name) && kinds_[k].Address != own && !(kinds_[k].Flags & kWaitingForName))
+          return false;
+      return true;
+    default: return false;
+  }
+}
+
 bool tN2kServices::SelectionIsIdle() { return MainAddress() <= kN2kLastAddress && state_ == kIdle; }
 
 void tN2kServices::SetSource(uint16_t kind, uint8_t address, const uint8_t name[8]) {

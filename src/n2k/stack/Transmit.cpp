@@ -2,6 +2,8 @@
 // its address claim, on the application's demand and on other devices' ISO
 // requests; the acknowledgements of refused requests and the PGN lists.
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
 
 #include "n2k/stack/N2kApi.h"
@@ -125,6 +127,20 @@ int16_t tN2kStack::TransmitRegistered(uint8_t port, uint8_t source, uint32_t pgn
   N2kTransmitRegistration* registration = FindRegistration(source, N2kPgnOfField(pgn), n);
   if (registration == nullptr) return kN2kNoSuchRegistration;
   return SendRegistration(*registration);
+}
+
+int32_t tN2kStack::MsUntilPeriodicSend(uint32_t now) {
+  int64_t soonest = -1;
+  for (N2kTransmitRegistration* r = transmitList_; r != nullptr; r = r->Next) {
+    // Only what the transmit pass would send: an announced, live source's.
+    const uint8_t s = r->SourceIndex;
+    if (r->Fill == nullptr || !IsPeriodic(r->Interval) || s > 1 || !announce_[s] ||
+        (sources_[s].Flags & (kSourceOpen | kSourceActive)) != (kSourceOpen | kSourceActive))
+      continue;
+    const int64_t left = std::max<int64_t>(0, static_cast<int64_t>(r->Interval) - Since(now, r->LastSent));
+    if (soonest < 0 || left < soonest) soonest = left;
+  }
+  return static_cast<int32_t>(std::min<int64_t>(soonest, INT32_MAX));
 }
 
 void tN2kStack::TransmitTick(uint8_t port) {
