@@ -11,6 +11,7 @@
 
 #include "database/GrowableArray.h"
 #include "kernel/MercatorPoint.h"
+#include "kernel/Rect.h"
 #include "kernel/Ref.h"
 #include "kernel/String.h"
 
@@ -90,4 +91,8 @@ struct tVisibleRegion {
   tRef<tTileNode> Tiles;
   int16_t Library = 0;
   int32_t Region = 0;  // the block of the library
+  // Set when the region lies under other listed regions: it is drawn only
+  // inside Clip (pixels of the frame), the part the others leave.
+  uint8_t Clipped = 0;
+  tRect Clip;
 };

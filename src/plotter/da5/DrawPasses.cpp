@@ -100,6 +100,7 @@ void tMapDrawJob::DrawPasses() {
   Deferred.Clear();
   ShieldRun = 0;
   FillBatchOpen = 0;
+  SweepAfterClip = 0;
   SecondSweep = 0;
   ReliefLow = 0;
   ReliefHigh = 10000;
@@ -116,7 +117,7 @@ void tMapDrawJob::DrawPasses() {
     }
     DrawPass();
   }
-  if (FillBatchOpen) {
+  if (FillBatchOpen || SweepAfterClip) {
     FlushFillBatch();
     SecondSweep = 1;
     for (Pass = 0; Pass < passes && !Aborted; ++Pass) DrawPass();
@@ -151,10 +152,37 @@ void tMapDrawJob::DrawPass() {
       }
       SetProjectionForRegion(region);
       walkStopped_ = false;
+      if (entry.Clipped) {
+        DrawClippedEntry(entry, stream, *library);
+        break;
+      }
       for (int32_t t = 0; t < entry.TileCount && !walkStopped_; ++t)
         DrawTileTree(entry.Tiles[t], stream, *library, 0);
       break;
     }
+  }
+}
+
+// A region under others draws inside its clip only; a search looks at it
+// only where its clip holds the search point. The fill batch is filled
+// before and after, so no polygon of it is filled under another clip.
+void tMapDrawJob::DrawClippedEntry(tVisibleRegion& entry, tFileRead& stream, tDA5Library& library) {
+  const tRect& clip = entry.Clip;
+  if (Searching) {
+    const tScreenPoint32 p = Search.ViewPoint;
+    if (p.x < clip.x1 || p.x > clip.x2 || p.y < clip.y1 || p.y > clip.y2) return;
+  } else if (Graphics) {
+    if (FillBatchOpen) SweepAfterClip = 1;
+    FlushFillBatch();
+    Graphics->SaveState();
+    Graphics->SetClipRect(clip);
+  }
+  for (int32_t t = 0; t < entry.TileCount && !walkStopped_; ++t)
+    DrawTileTree(entry.Tiles[t], stream, library, 0);
+  if (!Searching && Graphics) {
+    if (FillBatchOpen) SweepAfterClip = 1;
+    FlushFillBatch();
+    Graphics->RestoreState();
   }
 }
 

@@ -284,6 +284,9 @@ public:
   int16_t Pass = 0;
   uint8_t SecondSweep = 0;
   uint8_t FillBatchOpen = 0;
+  // A batch was filled at a clipped region's end: the outlines' second
+  // sweep still runs.
+  uint8_t SweepAfterClip = 0;
   int16_t FillBatchLibrary = 0;
   uint8_t FillBatchColour = 0;
   int16_t FillBatchPattern = 0;
@@ -323,6 +326,7 @@ private:
 
   // Tile walking (DrawPasses.cpp).
   void DrawTileTree(tTileNode& node, tFileRead& stream, tDA5Library& library, int32_t depth);
+  void DrawClippedEntry(tVisibleRegion& entry, tFileRead& stream, tDA5Library& library);
   void DrawRecords(tTileNode& node, tFileRead& stream, tDA5Library& library);
   void DrawRecord(tDA5Library& library, tFileRead& stream, const tRecordHeader& header,
                   const tFeatureDefinition& definition);
