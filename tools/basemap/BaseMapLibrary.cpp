@@ -22,10 +22,10 @@ constexpr uint16_t kBaseLayer = 300;
 // Ground metres a pixel: a band without an upper end.
 constexpr double kWidest = 1e6;
 
-enum : int16_t { kNested, kSea, kLand, kLake };
-// Chart colours: the sea and lakes in the blue of the charts' deep water
-// bands, land in their land colour.
-constexpr uint8_t kSeaColour = 218, kLandColour = 20;
+enum : int16_t { kNested, kLand, kLake };
+// Chart colours: lakes in the blue the renderer fills a base map's open
+// water with (kBaseMapWaterColour), land in the charts' land colour.
+constexpr uint8_t kWaterColour = 176, kLandColour = 20;
 
 using tPoint = std::pair<double, double>;  // easting, northing
 using tPolygon = std::vector<tPoint>;
@@ -69,8 +69,7 @@ tPolygon ToMercator(const std::vector<tLonLat>& ring, double tolerance) {
   size_t far = 0;
   double farthest = -1;
   for (size_t i = 1; i + 1 < points.size(); ++i) {
-    const double d =
-        std::hypot(points[i].first - points[0].first, points[i].second - points[0].second);
+    const double d = std::hypot(points[i].first - points[0].first, points[i].second - points[0].second);
     if (d > farthest) farthest = d, far = i;
   }
   keep[far] = true;
@@ -141,10 +140,7 @@ tDA5AreaDefinitionSpec AreaSpec(const char* name, uint8_t colour) {
   return spec;
 }
 
-int16_t CodeOfLevel(int32_t level) {
-  if (level == 0) return kSea;
-  return level % 2 == 1 ? kLand : kLake;
-}
+int16_t CodeOfLevel(int32_t level) { return level % 2 == 1 ? kLand : kLake; }
 
 // One level: its regions' blocks, each with its tile grid.
 bool AddLevel(const tBaseMapLevel& spec, std::vector<tDA5BlockSpec>& blocks, std::string& error) {
@@ -167,9 +163,12 @@ bool AddLevel(const tBaseMapLevel& spec, std::vector<tDA5BlockSpec>& blocks, std
       if (points.size() >= 4) areas.push_back(MakeArea(ring.Level, std::move(points)));
     }
   }
-  std::stable_sort(areas.begin(), areas.end(), [](const tArea& a, const tArea& b) { return a.Level < b.Level; });
+  std::stable_sort(areas.begin(), areas.end(),
+                   [](const tArea& a, const tArea& b) { return a.Level < b.Level; });
   std::vector<std::vector<size_t>> inCell(size_t(cells) * size_t(cells));
-  const auto index = [&](double v) { return std::clamp(int32_t(std::floor((v + kHalfWorld) / cell)), 0, cells - 1); };
+  const auto index = [&](double v) {
+    return std::clamp(int32_t(std::floor((v + kHalfWorld) / cell)), 0, cells - 1);
+  };
   for (size_t a = 0; a < areas.size(); ++a) {
     const tArea& area = areas[a];
     for (int32_t row = index(area.South); row <= index(area.North); ++row)
@@ -191,8 +190,11 @@ bool AddLevel(const tBaseMapLevel& spec, std::vector<tDA5BlockSpec>& blocks, std
       block.West = edge(firstColumn), block.East = edge(firstColumn + columns);
       block.South = edge(firstRow), block.North = edge(firstRow + rows);
       block.Name = "Base map";
-      block.Points = {{block.West, block.South}, {block.East, block.South}, {block.East, block.North},
-                      {block.West, block.North}, {block.West, block.South}};
+      block.Points = {{block.West, block.South},
+                      {block.East, block.South},
+                      {block.East, block.North},
+                      {block.West, block.North},
+                      {block.West, block.South}};
       block.Parts.resize(2);
       for (tDA5BlockSpec::tPart& part : block.Parts) {
         for (int i = 0; i < 4; ++i) part.Values[i] = scales[i];
@@ -208,14 +210,6 @@ bool AddLevel(const tBaseMapLevel& spec, std::vector<tDA5BlockSpec>& blocks, std
           const int32_t row = firstRow + r, column = firstColumn + c;
           const double w = edge(column), e = edge(column + 1), s = edge(row), n = edge(row + 1);
           tDA5Tile tile;
-          // The sea under everything, unless land covers the whole cell.
-          bool covered = false;
-          for (size_t a : inCell[size_t(row) * size_t(cells) + size_t(column)]) {
-            const tArea& area = areas[a];
-            if (area.Level == 1 && area.Points.size() == 5 && area.West <= w && area.East >= e &&
-                area.South <= s && area.North >= n)
-              covered = true;
-          }
           std::vector<tDA5Steps> pending;
           int16_t pendingCode = -1;
           const auto flush = [&] {
@@ -225,9 +219,8 @@ bool AddLevel(const tBaseMapLevel& spec, std::vector<tDA5BlockSpec>& blocks, std
           const auto add = [&](int16_t code, const tPolygon& polygon) {
             if (code != pendingCode) flush();
             pendingCode = code;
-            pending.push_back(StepsAlong(polygon, int32_t(step)));
+            pending.push_back(StepsAlong(polygon, int32_t(step), true));
           };
-          if (!covered) add(kSea, {{w, s}, {e, s}, {e, n}, {w, n}, {w, s}});
           int32_t level = 0;
           for (size_t a : inCell[size_t(row) * size_t(cells) + size_t(column)]) {
             const tArea& area = areas[a];
@@ -249,9 +242,9 @@ bool AddLevel(const tBaseMapLevel& spec, std::vector<tDA5BlockSpec>& blocks, std
 
 std::vector<tBaseMapLevel> UnitBaseMapLevels(const std::string& folder) {
   return {
-      {folder + "/binned_GSHHS_l.nc", 3, 10, 36, 200, 1000, 1200, kWidest},
-      {folder + "/binned_GSHHS_i.nc", 2, 2, 30, 40, 120, 100, 1200},
-      {folder + "/binned_GSHHS_h.nc", 1, 1, 20, 5, 10, 0, 100},
+      {folder + "/binned_GSHHS_l.nc", 3, 10, 36, 500, 1000, 1200, kWidest},
+      {folder + "/binned_GSHHS_i.nc", 2, 2, 30, 100, 120, 100, 1200},
+      {folder + "/binned_GSHHS_h.nc", 1, 1, 20, 25, 25, 0, 100},
   };
 }
 
@@ -270,9 +263,8 @@ std::vector<uint8_t> WriteBaseMap(const std::vector<tBaseMapLevel>& levels, std:
   spec.Sections[kIcons] = WriteIndexedTable(
       kVersion, 0, {{"DOT", {WriteIconImage(0x80, 2, 2, 1, 1, dot), WriteIconImage(0x80, 2, 2, 1, 1, dot)}}});
   std::vector<tDA5Definition> definitions = {MakeNestedTileDefinition(),
-                                             MakeStyledAreaDefinition(AreaSpec("Sea", kSeaColour)),
                                              MakeStyledAreaDefinition(AreaSpec("Land", kLandColour)),
-                                             MakeStyledAreaDefinition(AreaSpec("Lake", kSeaColour))};
+                                             MakeStyledAreaDefinition(AreaSpec("Lake", kWaterColour))};
   std::vector<tDA5TableEntry8> entries;
   for (const tDA5Definition& definition : definitions) {
     const tDA5Bytes record = WriteFeatureDefinition(kVersion, definition);

@@ -27,7 +27,8 @@ int main(int argc, char** argv) {
   const std::string path = std::string(argv[2]) + "/" + basemap::kBaseMapFileName;
   {
     std::ifstream old(path, std::ios::binary);
-    const std::vector<uint8_t> present((std::istreambuf_iterator<char>(old)), std::istreambuf_iterator<char>());
+    const std::vector<uint8_t> present((std::istreambuf_iterator<char>(old)),
+                                       std::istreambuf_iterator<char>());
     if (present == bytes) return 0;
   }
   const std::string temporary = path + ".part" + std::to_string(getpid());

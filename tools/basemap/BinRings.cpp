@@ -53,7 +53,8 @@ tBinAreas AssembleBin(const tBin& bin, double size) {
       if (piece.Level != level || piece.Points.size() < 2) continue;
       if (piece.Entry == kInside || piece.Exit == kInside) {
         tRing ring{level, piece.Points};
-        if (ring.Points.front().Lon != ring.Points.back().Lon || ring.Points.front().Lat != ring.Points.back().Lat)
+        if (ring.Points.front().Lon != ring.Points.back().Lon ||
+            ring.Points.front().Lat != ring.Points.back().Lat)
           ring.Points.push_back(ring.Points.front());
         areas.Rings.push_back(std::move(ring));
         continue;

@@ -19,7 +19,8 @@ public:
     int var = 0, dims = 0, dim = 0;
     size_t length = 0;
     if (nc_inq_varid(id_, name, &var) != NC_NOERR || nc_inq_varndims(id_, var, &dims) != NC_NOERR ||
-        dims != 1 || nc_inq_vardimid(id_, var, &dim) != NC_NOERR || nc_inq_dimlen(id_, dim, &length) != NC_NOERR)
+        dims != 1 || nc_inq_vardimid(id_, var, &dim) != NC_NOERR ||
+        nc_inq_dimlen(id_, dim, &length) != NC_NOERR)
       return false;
     values.resize(length);
     if constexpr (sizeof(T) == 4)
@@ -72,8 +73,7 @@ bool ReadGshhgBins(const std::string& path, tGshhgResolution& out, std::string& 
   }
   const size_t binCount = size_t(columns[0]) * size_t(rows[0]);
   if (binCount == 0 || firstSegment.size() != binCount || nodeLevels.size() != binCount ||
-      segmentCounts.size() != binCount || firstPoint.size() != segmentInfo.size() ||
-      dx.size() != dy.size()) {
+      segmentCounts.size() != binCount || firstPoint.size() != segmentInfo.size() || dx.size() != dy.size()) {
     error = path + ": its tables do not agree";
     return false;
   }

@@ -312,22 +312,33 @@ void tViewPreparation::AddCoverage(const tMercatorRect& world) {
 void tViewPreparation::FillRegionCoverage() {
   tPackageGraphics* g = job_.Graphics.Get();
   if (!g || job_.Viewport.IsEmpty()) return;
-  g->SetColour(kSlotFill, kChartBackgroundColour);
-  bool begun = false;
-  for (const tListedRegion& listed : listed_) {
-    const tDA5Block& region = database_.Libraries.Libraries[listed.Library]->Blocks.Elements[listed.Region];
-    if (IsAlwaysVisible(region)) continue;
-    if (!begun) g->BeginPolygon();
-    begun = true;
-    job_.SetProjectionForRegion(region);
-    AddCoverage(region.Bounds);
-    tMercatorRect moved = region.Bounds;
-    const int32_t shift = job_.Viewport.origin.x < 1 ? -kWrapDistance : kWrapDistance;
-    moved.x1 = static_cast<int32_t>(std::clamp<int64_t>(int64_t{moved.x1} + shift, INT32_MIN, INT32_MAX));
-    moved.x2 = static_cast<int32_t>(std::clamp<int64_t>(int64_t{moved.x2} + shift, INT32_MIN, INT32_MAX));
-    AddCoverage(moved);
+  // The base map's water first, the charts' background over it.
+  for (const bool baseMap : {true, false}) {
+    if (baseMap)
+      g->SetColourDirect(kSlotFill, job_.ColourRemap[kBaseMapWaterColour]);
+    else
+      g->SetColour(kSlotFill, kChartBackgroundColour);
+    bool begun = false;
+    int32_t lastRegion = -1, lastLibrary = -1;
+    for (const tListedRegion& listed : listed_) {
+      const txDA5Library library = database_.Libraries.Libraries[listed.Library];
+      const tDA5Block& region = library->Blocks.Elements[listed.Region];
+      if (IsAlwaysVisible(region) || IsBaseMap(*library) != baseMap) continue;
+      // A region listed in parts is covered once.
+      if (listed.Region == lastRegion && listed.Library == lastLibrary) continue;
+      lastRegion = listed.Region, lastLibrary = listed.Library;
+      if (!begun) g->BeginPolygon();
+      begun = true;
+      job_.SetProjectionForRegion(region);
+      AddCoverage(region.Bounds);
+      tMercatorRect moved = region.Bounds;
+      const int32_t shift = job_.Viewport.origin.x < 1 ? -kWrapDistance : kWrapDistance;
+      moved.x1 = static_cast<int32_t>(std::clamp<int64_t>(int64_t{moved.x1} + shift, INT32_MIN, INT32_MAX));
+      moved.x2 = static_cast<int32_t>(std::clamp<int64_t>(int64_t{moved.x2} + shift, INT32_MIN, INT32_MAX));
+      AddCoverage(moved);
+    }
+    if (begun) g->FillPolygon();
   }
-  if (begun) g->FillPolygon();
 }
 
 // A view-relative rectangle in the frame's pixels, a pixel wider each way
