@@ -1,6 +1,7 @@
 #include "basemap/HarbourChart.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 #include <utility>
@@ -76,18 +77,34 @@ bool Inside(const tPolygon& ring, const tPoint& p) {
 // The shore of the place: the areas of each level in Mercator metres.
 struct tShore {
   std::vector<std::pair<int32_t, tPolygon>> Areas;  // level, ring; lowest level first
+  std::vector<std::array<double, 4>> Bounds;        // of each area: west, south, east, north
   std::vector<tPoint> Vertices;                     // of the land's edges, for distances
 
+  void Measure() {
+    Bounds.clear();
+    for (const auto& area : Areas) {
+      std::array<double, 4> b{1e18, 1e18, -1e18, -1e18};
+      for (const tPoint& p : area.second)
+        b = {std::min(b[0], p.first), std::min(b[1], p.second), std::max(b[2], p.first),
+             std::max(b[3], p.second)};
+      Bounds.push_back(b);
+    }
+  }
   int32_t LevelAt(const tPoint& p) const {
     int32_t level = 0;
-    for (const auto& [l, ring] : Areas)
-      if (l > level && Inside(ring, p)) level = l;
+    for (size_t i = 0; i < Areas.size(); ++i) {
+      const std::array<double, 4>& b = Bounds[i];
+      if (Areas[i].first <= level || p.first < b[0] || p.first > b[2] || p.second < b[1] || p.second > b[3])
+        continue;
+      if (Inside(Areas[i].second, p)) level = Areas[i].first;
+    }
     return level;
   }
   bool IsWater(const tPoint& p) const { return LevelAt(p) % 2 == 0; }
   double DistanceToShore(const tPoint& p) const {
     double best = 1e18;
-    for (const tPoint& v : Vertices) best = std::min(best, std::hypot(v.first - p.first, v.second - p.second));
+    for (const tPoint& v : Vertices)
+      best = std::min(best, std::hypot(v.first - p.first, v.second - p.second));
     return best;
   }
 };
@@ -102,18 +119,21 @@ bool ReadShore(const std::string& file, double west, double south, double east, 
     const double s = Northing(bin.South), n = Northing(bin.South + bins.BinDegrees);
     if (e <= west || w >= east || n <= south || s >= north) continue;
     const tBinAreas areas = AssembleBin(bin, bins.BinDegrees);
-    if (areas.BaseLevel > 0) shore.Areas.push_back({areas.BaseLevel, {{w, s}, {e, s}, {e, n}, {w, n}, {w, s}}});
+    if (areas.BaseLevel > 0)
+      shore.Areas.push_back({areas.BaseLevel, {{w, s}, {e, s}, {e, n}, {w, n}, {w, s}}});
     for (const tRing& ring : areas.Rings) {
       tPolygon points;
       for (const tLonLat& p : ring.Points)
         points.emplace_back(Easting(p.Lon > 180 ? p.Lon - 360 : p.Lon), Northing(p.Lat));
       for (const tPoint& p : points)
-        if (p.first > west && p.first < east && p.second > south && p.second < north) shore.Vertices.push_back(p);
+        if (p.first > west && p.first < east && p.second > south && p.second < north)
+          shore.Vertices.push_back(p);
       shore.Areas.push_back({ring.Level, std::move(points)});
     }
   }
   std::stable_sort(shore.Areas.begin(), shore.Areas.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
+  shore.Measure();
   return true;
 }
 
@@ -305,8 +325,11 @@ std::vector<uint8_t> WriteHarbourChart(const std::string& shorelineFile, std::st
     block.West = int32_t(e0 - level.HalfWidth), block.East = int32_t(e0 + level.HalfWidth);
     block.South = int32_t(n0 - level.HalfWidth), block.North = int32_t(n0 + level.HalfWidth);
     block.Name = "Region";
-    block.Points = {{block.West, block.South}, {block.East, block.South}, {block.East, block.North},
-                    {block.West, block.North}, {block.West, block.South}};
+    block.Points = {{block.West, block.South},
+                    {block.East, block.South},
+                    {block.East, block.North},
+                    {block.West, block.North},
+                    {block.West, block.South}};
     block.Parts.resize(2);
     for (tDA5BlockSpec::tPart& part : block.Parts) {
       for (int i = 0; i < 4; ++i) part.Values[i] = level.Scales[i];
@@ -320,7 +343,8 @@ std::vector<uint8_t> WriteHarbourChart(const std::string& shorelineFile, std::st
     grid.NestedCode = kNested;
     grid.Cells.resize(size_t(level.Cells) * size_t(level.Cells));
     const auto cellOf = [&](const tPoint& p) -> tDA5Tile* {
-      const int column = int((p.first - block.West) / grid.CellWidth), row = int((p.second - block.South) / grid.CellHeight);
+      const int column = int((p.first - block.West) / grid.CellWidth),
+                row = int((p.second - block.South) / grid.CellHeight);
       if (column < 0 || row < 0 || column >= level.Cells || row >= level.Cells) return nullptr;
       return &grid.Cells[size_t(row) * size_t(level.Cells) + size_t(column)];
     };
@@ -340,16 +364,19 @@ std::vector<uint8_t> WriteHarbourChart(const std::string& shorelineFile, std::st
     // islands in the shoreline's order, each cut to the cell.
     for (int16_t row = 0; row < level.Cells; ++row)
       for (int16_t column = 0; column < level.Cells; ++column) {
-        const double w = block.West + column * double(grid.CellWidth), s = block.South + row * double(grid.CellHeight);
+        const double w = block.West + column * double(grid.CellWidth),
+                     s = block.South + row * double(grid.CellHeight);
         const double e = w + grid.CellWidth, n = s + grid.CellHeight;
         tDA5Tile& tile = grid.Cells[size_t(row) * size_t(level.Cells) + size_t(column)];
         tile.Records.push_back(
-            {kWater, WriteAreaRecord("Bay", {StepsAlong({{w, s}, {e, s}, {e, n}, {w, n}, {w, s}}, level.Step)})});
+            {kWater,
+             WriteAreaRecord("Bay", {StepsAlong({{w, s}, {e, s}, {e, n}, {w, n}, {w, s}}, level.Step)})});
         for (const auto& [areaLevel, ring] : shore.Areas) {
           const tPolygon piece = Clip(ring, w, s, e, n);
           if (piece.empty()) continue;
-          tile.Records.push_back({int16_t(areaLevel % 2 == 1 ? kLand : kWater),
-                                  WriteAreaRecord(areaLevel % 2 == 1 ? "Land" : "Lake", {StepsAlong(piece, level.Step)})});
+          tile.Records.push_back(
+              {int16_t(areaLevel % 2 == 1 ? kLand : kWater),
+               WriteAreaRecord(areaLevel % 2 == 1 ? "Land" : "Lake", {StepsAlong(piece, level.Step)})});
         }
       }
     // Soundings on a grid over the water, deeper away from the shore.
@@ -359,7 +386,8 @@ std::vector<uint8_t> WriteHarbourChart(const std::string& shorelineFile, std::st
         if (!shore.IsWater(p)) continue;
         tDA5PointRecord record;
         const double d = shore.DistanceToShore(p);
-        record.Depth = std::clamp(std::round((0.8 + d / 220.0 + 0.6 * std::sin(e / 430.0)) * 10) / 10, 0.5, 40.0);
+        record.Depth =
+            std::clamp(std::round((0.8 + d / 220.0 + 0.6 * std::sin(e / 430.0)) * 10) / 10, 0.5, 40.0);
         addPoint(kSounding, p, record);
       }
     // The marks on the harbour and its approach.
@@ -371,10 +399,11 @@ std::vector<uint8_t> WriteHarbourChart(const std::string& shorelineFile, std::st
     }
     // The records of each cell in layer order (areas, soundings, marks).
     for (tDA5Tile& tile : grid.Cells)
-      std::stable_sort(tile.Records.begin(), tile.Records.end(), [](const tDA5TileRecord& a, const tDA5TileRecord& b) {
-        const auto layer = [](int16_t code) { return code <= kWater ? 0 : code == kSounding ? 1 : 2; };
-        return layer(a.Code) < layer(b.Code);
-      });
+      std::stable_sort(
+          tile.Records.begin(), tile.Records.end(), [](const tDA5TileRecord& a, const tDA5TileRecord& b) {
+            const auto layer = [](int16_t code) { return code <= kWater ? 0 : code == kSounding ? 1 : 2; };
+            return layer(a.Code) < layer(b.Code);
+          });
     block.Data = WriteTileGrid(grid);
     blocks.push_back(std::move(block));
   }
