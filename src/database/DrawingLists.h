@@ -95,4 +95,9 @@ struct tVisibleRegion {
   // inside Clip (pixels of the frame), the part the others leave.
   uint8_t Clipped = 0;
   tRect Clip;
+  // In a turned or tilted view, where no upright clip fits: the bounds of
+  // the regions over it. Its tiles those bounds wholly hold are left out,
+  // and its points inside them are left to those regions.
+  int16_t CoverCount = 0;
+  tRef<tMercatorRect> Covers;
 };

@@ -38,6 +38,7 @@ struct tListedRegion {
   // In a turned view: the rectangles of the regions over it, under which
   // its tiles are left out.
   std::vector<tPlainRect> Covers;
+  std::vector<tMercatorRect> CoverBounds;  // the same, as the regions' own bounds
 };
 
 // What a listed region is to the others: the base map under all charts,
@@ -61,6 +62,7 @@ private:
   void ClipCoveredRegions(const std::vector<eListing>& kinds, const std::vector<int32_t>& levels);
   tPlainRect RelativeBounds(const tMercatorRect& bounds) const;
   bool ShowsCell(const tListedRegion& listed, const tMercatorRect& cell) const;
+  bool HasTiles(const tListedRegion& listed) const;
   tRect ScreenClip(const tPlainRect& part) const;
   void AddCoverage(const tMercatorRect& world);
 
@@ -143,7 +145,7 @@ void tViewPreparation::SelectVisibleRegions() {
       } else if (!always && !(chosen && RegionLevel(region) == chosenLevel)) {
         kind = eListing::kUnderlay;
       }
-      candidates.push_back({{int16_t(l), r, {}, false, {}, {}}, kind, RegionLevel(region)});
+      candidates.push_back({{int16_t(l), r, {}, false, {}, {}, {}}, kind, RegionLevel(region)});
     }
   }
   const auto rank = [](const tCandidate& c) {
@@ -178,6 +180,18 @@ tPlainRect tViewPreparation::RelativeBounds(const tMercatorRect& bounds) const {
   return r;
 }
 
+// A region without a tile grid (a library's outline) hides nothing.
+bool tViewPreparation::HasTiles(const tListedRegion& listed) const {
+  const txDA5Library library = database_.Libraries.Libraries[listed.Library];
+  const tDA5Block& region = library->Blocks.Elements[listed.Region];
+  tFileRead stream;
+  if (region.DataOffset <= 0 || !OpenLibraryStream(*library, stream) || region.DataOffset >= stream.FileSize)
+    return false;
+  stream.Seek(region.DataOffset);
+  tTileGridHeader grid;
+  return ReadTileGridHeader(stream, grid) && grid.TilesPresent && grid.Columns > 0 && grid.Rows > 0;
+}
+
 bool tViewPreparation::ShowsCell(const tListedRegion& listed, const tMercatorRect& cell) const {
   if (!listed.Clipped && listed.Covers.empty()) return true;
   const tPlainRect r = RelativeBounds(cell);
@@ -199,6 +213,9 @@ void tViewPreparation::ClipCoveredRegions(const std::vector<eListing>& kinds,
   const bool upright = view.rotationDegrees == 0 && !view.perspective;
   const tPlainRect shown{view.viewBounds.x1, view.viewBounds.y1, view.viewBounds.x2 + 1,
                          view.viewBounds.y2 + 1};
+  std::vector<bool> tiled(listed_.size());
+  for (size_t i = 0; i < listed_.size(); ++i)
+    tiled[i] = kinds[i] != eListing::kBaseMap && HasTiles(listed_[i]);
   std::vector<tListedRegion> result;
   for (size_t i = 0; i < listed_.size(); ++i) {
     if (kinds[i] == eListing::kChosen || IsAlwaysVisible(regionOf(listed_[i]))) {
@@ -206,11 +223,13 @@ void tViewPreparation::ClipCoveredRegions(const std::vector<eListing>& kinds,
       continue;
     }
     std::vector<tPlainRect> covers;
+    std::vector<tMercatorRect> coverBounds;
     for (size_t j = i + 1; j < listed_.size(); ++j) {
-      if (kinds[j] == eListing::kBaseMap) continue;
+      if (!tiled[j]) continue;
       if (kinds[i] == eListing::kUnderlay && kinds[j] == eListing::kUnderlay && levels[j] >= levels[i])
         continue;
       covers.push_back(RelativeBounds(regionOf(listed_[j]).Bounds));
+      coverBounds.push_back(regionOf(listed_[j]).Bounds);
     }
     tPlainRect own = RelativeBounds(regionOf(listed_[i]).Bounds);
     own = {std::max(own.x1, shown.x1), std::max(own.y1, shown.y1), std::min(own.x2, shown.x2),
@@ -224,11 +243,12 @@ void tViewPreparation::ClipCoveredRegions(const std::vector<eListing>& kinds,
     }
     if (!upright) {
       listed_[i].Covers = std::move(covers);
+      listed_[i].CoverBounds = std::move(coverBounds);
       result.push_back(std::move(listed_[i]));
       continue;
     }
     for (const tPlainRect& part : parts)
-      result.push_back({listed_[i].Library, listed_[i].Region, {}, true, part, {}});
+      result.push_back({listed_[i].Library, listed_[i].Region, {}, true, part, {}, coverBounds});
   }
   listed_ = std::move(result);
 }
@@ -312,13 +332,10 @@ void tViewPreparation::AddCoverage(const tMercatorRect& world) {
 void tViewPreparation::FillRegionCoverage() {
   tPackageGraphics* g = job_.Graphics.Get();
   if (!g || job_.Viewport.IsEmpty()) return;
-  // The base map's water first, the charts' background over it.
+  // The base map's water first, the charts' background over it. Each
+  // region is filled on its own: the regions of several levels overlap,
+  // and one polygon of them all would leave their overlaps out.
   for (const bool baseMap : {true, false}) {
-    if (baseMap)
-      g->SetColourDirect(kSlotFill, job_.ColourRemap[kBaseMapWaterColour]);
-    else
-      g->SetColour(kSlotFill, kChartBackgroundColour);
-    bool begun = false;
     int32_t lastRegion = -1, lastLibrary = -1;
     for (const tListedRegion& listed : listed_) {
       const txDA5Library library = database_.Libraries.Libraries[listed.Library];
@@ -327,8 +344,11 @@ void tViewPreparation::FillRegionCoverage() {
       // A region listed in parts is covered once.
       if (listed.Region == lastRegion && listed.Library == lastLibrary) continue;
       lastRegion = listed.Region, lastLibrary = listed.Library;
-      if (!begun) g->BeginPolygon();
-      begun = true;
+      if (baseMap)
+        g->SetColourDirect(kSlotFill, job_.ColourRemap[kBaseMapWaterColour]);
+      else
+        g->SetColour(kSlotFill, kChartBackgroundColour);
+      g->BeginPolygon();
       job_.SetProjectionForRegion(region);
       AddCoverage(region.Bounds);
       tMercatorRect moved = region.Bounds;
@@ -336,8 +356,8 @@ void tViewPreparation::FillRegionCoverage() {
       moved.x1 = static_cast<int32_t>(std::clamp<int64_t>(int64_t{moved.x1} + shift, INT32_MIN, INT32_MAX));
       moved.x2 = static_cast<int32_t>(std::clamp<int64_t>(int64_t{moved.x2} + shift, INT32_MIN, INT32_MAX));
       AddCoverage(moved);
+      g->FillPolygon();
     }
-    if (begun) g->FillPolygon();
   }
 }
 
@@ -363,6 +383,12 @@ void tViewPreparation::Publish() {
       if (listed_[size_t(i)].Clipped) {
         entry.Clipped = 1;
         entry.Clip = ScreenClip(listed_[size_t(i)].Part);
+      }
+      const std::vector<tMercatorRect>& covers = listed_[size_t(i)].CoverBounds;
+      const auto coverCount = int32_t(std::min<size_t>(covers.size(), INT16_MAX));
+      if (coverCount > 0 && entry.Covers.Create(coverCount)) {
+        for (int32_t c = 0; c < coverCount; ++c) entry.Covers[c] = covers[size_t(c)];
+        entry.CoverCount = int16_t(coverCount);
       }
       StoreTileNodes(listed_[size_t(i)].Tiles, entry.Tiles, entry.TileCount);
     }
