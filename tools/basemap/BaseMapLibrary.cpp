@@ -217,9 +217,14 @@ bool AddLevel(const tBaseMapLevel& spec, std::vector<tDA5BlockSpec>& blocks, std
             pending.clear();
           };
           const auto add = [&](int16_t code, const tPolygon& polygon) {
+            // A piece no wider than the grid (a sliver along the cell's side)
+            // keeps fewer than two steps: the reader takes a ring without
+            // steps for a broken record and leaves the rings after it out.
+            tDA5Steps steps = StepsAlong(polygon, int32_t(step), true);
+            if (steps.Steps.size() < 2) return;
             if (code != pendingCode) flush();
             pendingCode = code;
-            pending.push_back(StepsAlong(polygon, int32_t(step), true));
+            pending.push_back(std::move(steps));
           };
           int32_t level = 0;
           for (size_t a : inCell[size_t(row) * size_t(cells) + size_t(column)]) {

@@ -22,9 +22,12 @@ using namespace chart_rig;
 
 constexpr double kRadius = 6356752.3142;
 
-int32_t Easting(double longitude) { return int32_t(std::lround(kRadius * longitude * std::numbers::pi / 180)); }
+int32_t Easting(double longitude) {
+  return int32_t(std::lround(kRadius * longitude * std::numbers::pi / 180));
+}
 int32_t Northing(double latitude) {
-  return int32_t(std::lround(kRadius * std::log(std::tan(std::numbers::pi / 4 + latitude * std::numbers::pi / 360))));
+  return int32_t(
+      std::lround(kRadius * std::log(std::tan(std::numbers::pi / 4 + latitude * std::numbers::pi / 360))));
 }
 
 class BaseMapTest : public tChartTest {
@@ -63,7 +66,8 @@ protected:
   }
   static double Share(const std::vector<uint8_t>& rgb, uint32_t colour) {
     size_t n = 0;
-    for (size_t i = 0; i < rgb.size(); i += 3) n += (uint32_t(rgb[i]) << 16 | uint32_t(rgb[i + 1]) << 8 | rgb[i + 2]) == colour;
+    for (size_t i = 0; i < rgb.size(); i += 3)
+      n += (uint32_t(rgb[i]) << 16 | uint32_t(rgb[i + 1]) << 8 | rgb[i + 2]) == colour;
     return double(n) / double(rgb.size() / 3);
   }
 };
@@ -77,6 +81,14 @@ TEST_F(BaseMapTest, LandAndSeaLieWhereTheWorldHasThem) {
   EXPECT_NE(land, sea);
   EXPECT_GT(Share(munich, land), 0.9);
   EXPECT_GT(Share(atlantic, sea), 0.9);
+  // Washington, by the Chesapeake: its cell of the widest level also holds
+  // slivers of the next bins along its side, which must not take the
+  // cell's land with them. Land at every level's range.
+  for (const auto& [scale, name] : {std::pair{10.0, "washington-5mi"}, std::pair{600.0, "washington-300mi"},
+                                    std::pair{1600.0, "washington-800mi"}}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(At(Picture(38.90, -77.04, scale, name), 400, 240), land);
+  }
   // The coast at Miami, at the 5-mile range of the detailed level and at
   // the 300-mile range: both land and sea, each a good part of the view.
   for (const auto& [scale, name] : {std::pair{10.0, "miami-5mi"}, std::pair{600.0, "miami-300mi"}}) {
