@@ -165,7 +165,12 @@ void BM_BaseMapNewFrame(benchmark::State& state) {
     rig.Layers(view);
   }
 }
-BENCHMARK(BM_BaseMapNewFrame)->Args({0, 603})->Args({0, 10})->Args({1, 603})->Args({1, 10})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BaseMapNewFrame)
+    ->Args({0, 603})
+    ->Args({0, 10})
+    ->Args({1, 603})
+    ->Args({1, 10})
+    ->Unit(benchmark::kMillisecond);
 
 void BM_BaseMapRedraw(benchmark::State& state) {
   tBaseMapRig rig;
@@ -180,7 +185,12 @@ void BM_BaseMapRedraw(benchmark::State& state) {
     rig.Layers(view);
   }
 }
-BENCHMARK(BM_BaseMapRedraw)->Args({0, 603})->Args({0, 10})->Args({1, 603})->Args({1, 10})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BaseMapRedraw)
+    ->Args({0, 603})
+    ->Args({0, 10})
+    ->Args({1, 603})
+    ->Args({1, 10})
+    ->Unit(benchmark::kMillisecond);
 
 // The load the library scan makes at start: the container, the tables and
 // the block table of every region.
