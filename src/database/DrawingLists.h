@@ -11,6 +11,7 @@
 
 #include "database/GrowableArray.h"
 #include "kernel/MercatorPoint.h"
+#include "kernel/Rect.h"
 #include "kernel/Ref.h"
 #include "kernel/String.h"
 
@@ -90,4 +91,13 @@ struct tVisibleRegion {
   tRef<tTileNode> Tiles;
   int16_t Library = 0;
   int32_t Region = 0;  // the block of the library
+  // Set when the region lies under other listed regions: it is drawn only
+  // inside Clip (pixels of the frame), the part the others leave.
+  uint8_t Clipped = 0;
+  tRect Clip;
+  // In a turned or tilted view, where no upright clip fits: the bounds of
+  // the regions over it. Its tiles those bounds wholly hold are left out,
+  // and its points inside them are left to those regions.
+  int16_t CoverCount = 0;
+  tRef<tMercatorRect> Covers;
 };

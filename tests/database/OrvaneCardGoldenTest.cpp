@@ -264,7 +264,10 @@ TEST_F(OrvaneCardGoldenTest, OneCoastlineInBothFormatsMeetsWithinTwoPixels) {
     const int32_t apart = std::abs(da5Shore[size_t(y)] - cardShore[size_t(y)]);
     if (apart > worst) worst = apart, worstRow = y;
   }
-  EXPECT_GT(rows, kFrameHeight * 9 / 10) << "the shore is not found in most rows";
+  // The view's lower half lies south of the DA5 approach level: the coarser
+  // lake level fills it there (in its relief colours, with a shore of its
+  // own), so the rows of the approach level are the ones compared.
+  EXPECT_GT(rows, kFrameHeight * 4 / 10) << "the shore is not found in the approach level's rows";
   EXPECT_LE(worst, 2) << "row " << worstRow << ": DA5 " << (worstRow >= 0 ? da5Shore[size_t(worstRow)] : 0)
                       << ", card " << (worstRow >= 0 ? cardShore[size_t(worstRow)] : 0);
 }

@@ -761,8 +761,10 @@ tDA5FileSpec MakeDemoLibrary(tDA5DemoContents* contents, double shoreGrid) {
   spec.Sections[kIcons] = WriteIndexedTable(kVersion, 0, iconEntries);
 
   // Three levels: the lake (3), the approach (2) and the harbour (1).
-  const double lakeScales[4] = {3000, 3000, 60, 40};
-  const double approachScales[4] = {60, 60, 8, 4};
+  // The coarser levels reach down to every closer view (drawn there
+  // around the finer ones), the lake up to the widest range.
+  const double lakeScales[4] = {20000, 3000, 60, 0};
+  const double approachScales[4] = {60, 60, 8, 0};
   const double harbourScales[4] = {8, 8, 0, 0};
   tRegionBuilder lake(3, 10, kWest, kSouth, kEast, kNorth, 2, 2, lakeScales);
   tRegionBuilder approach(2, 5, kHarbourE - 8000, kHarbourN - 8000, kHarbourE + 8000, kHarbourN + 8000, 4, 4,

@@ -143,12 +143,16 @@ void tMapDrawJob::DrawAreaOutline(const tAreaStyleHeader& style, tFileRead& stre
     WalkSteps(
         stream, header, terms, Projection.Shift, start, true, false,
         [&](tScreenPoint32 from, tScreenPoint32 to, bool) {
-          tScreenPoint32 p = Projection.ToPixels(from), q = Projection.ToPixels(to);
-          if (!Viewport.ClipScreenSegment(p, q)) return;
-          if (Viewport.perspective && (!Viewport.ClampToPerspective(p) || !Viewport.ClampToPerspective(q)))
-            return;
-          ++SegmentsDrawn;
-          if (Graphics) Graphics->DrawLine(p.x, p.y, q.x, q.y, line.CanvasStyle, true);
+          const tScreenPoint32 p = Projection.ToPixels(from), q = Projection.ToPixels(to);
+          const auto draw = [&](tScreenPoint32 a, tScreenPoint32 b) {
+            if (!Viewport.ClipScreenSegment(a, b)) return;
+            if (Viewport.perspective && (!Viewport.ClampToPerspective(a) || !Viewport.ClampToPerspective(b)))
+              return;
+            ++SegmentsDrawn;
+            if (Graphics) Graphics->DrawLine(a.x, a.y, b.x, b.y, line.CanvasStyle, true);
+          };
+          if (!SplitOutsideCovers(p, q)) return draw(p, q);
+          for (const auto& [a, b] : coverPieces_) draw(a, b);
         });
   }
 }

@@ -100,6 +100,7 @@ void tMapDrawJob::DrawPasses() {
   Deferred.Clear();
   ShieldRun = 0;
   FillBatchOpen = 0;
+  SweepAfterClip = 0;
   SecondSweep = 0;
   ReliefLow = 0;
   ReliefHigh = 10000;
@@ -116,7 +117,7 @@ void tMapDrawJob::DrawPasses() {
     }
     DrawPass();
   }
-  if (FillBatchOpen) {
+  if (FillBatchOpen || SweepAfterClip) {
     FlushFillBatch();
     SecondSweep = 1;
     for (Pass = 0; Pass < passes && !Aborted; ++Pass) DrawPass();
@@ -151,10 +152,162 @@ void tMapDrawJob::DrawPass() {
       }
       SetProjectionForRegion(region);
       walkStopped_ = false;
-      for (int32_t t = 0; t < entry.TileCount && !walkStopped_; ++t)
-        DrawTileTree(entry.Tiles[t], stream, *library, 0);
+      DrawingEntry = &entry;
+      ProjectCovers();
+      if (entry.Clipped) {
+        DrawClippedEntry(entry, stream, *library);
+      } else {
+        for (int32_t t = 0; t < entry.TileCount && !walkStopped_; ++t)
+          DrawTileTree(entry.Tiles[t], stream, *library, 0);
+      }
+      DrawingEntry = nullptr;
+      coverShapes_.clear();
       break;
     }
+  }
+}
+
+// A point of a region drawn under others is theirs where they lie: drawn
+// (or collected) once, by the region the view shows there. Near their edge
+// it is left out too, so that its label does not crowd theirs across the
+// seam. Without its world position (a shield along a line) only the clip
+// tells.
+bool tMapDrawJob::LeftToRegionsOver(const tMercatorPoint* world, const tScreenPoint& screen) const {
+  constexpr double kSeamPixels = 28;  // a three-digit sounding and a gap
+  const tVisibleRegion* entry = DrawingEntry;
+  if (!entry) return false;
+  if (entry->Clipped) {
+    const tRect& c = entry->Clip;
+    if (screen.x < c.x1 + 1 || screen.x >= c.x2 - 1 || screen.y < c.y1 + 1 || screen.y >= c.y2 - 1)
+      return true;
+  }
+  if (!world) {
+    for (const tCoverShape& c : coverShapes_) {
+      bool inside = true;
+      for (int32_t k = 0; k < 4 && inside; ++k) {
+        const int32_t n = (k + 1) % 4;
+        inside = (c.X[n] - c.X[k]) * (screen.y - c.Y[k]) - (c.Y[n] - c.Y[k]) * (screen.x - c.X[k]) >= 0;
+      }
+      if (inside) return true;
+    }
+    return false;
+  }
+  const double perPixel = Viewport.pixelsPerMetreX > 0 ? 1 / Viewport.pixelsPerMetreX : 0;
+  const auto margin = int64_t(std::min(kSeamPixels * perPixel, 1e9));
+  for (int32_t i = 0; i < entry->CoverCount; ++i) {
+    const tMercatorRect& c = entry->Covers[i];
+    if (world->y < c.y1 - margin || world->y >= c.y2 + margin) continue;
+    for (const int64_t shift :
+         {int64_t{0}, int64_t{kMercatorCircumference}, -int64_t{kMercatorCircumference}}) {
+      const int64_t x = int64_t{world->x} + shift;
+      if (c.x1 - margin <= x && x < c.x2 + margin) return true;
+    }
+  }
+  return false;
+}
+
+// A turned view has no upright clip: the regions over the one drawn are
+// quadrilaterals there, and its lines are cut around them. Their corners go
+// clockwise on the screen (y down), whatever the turn.
+void tMapDrawJob::ProjectCovers() {
+  coverShapes_.clear();
+  const tVisibleRegion* entry = DrawingEntry;
+  if (!entry || entry->Clipped || entry->CoverCount <= 0) return;
+  for (int32_t i = 0; i < entry->CoverCount; ++i) {
+    const tMercatorRect& c = entry->Covers[i];
+    const tMercatorPoint corners[4] = {{c.y2, c.x1}, {c.y2, c.x2}, {c.y1, c.x2}, {c.y1, c.x1}};
+    tCoverShape shape{};
+    shape.Left = shape.Top = 1e18;
+    shape.Right = shape.Bottom = -1e18;
+    for (int32_t k = 0; k < 4; ++k) {
+      const tScreenPoint32 p = Projection.ToPixels(ProjectViewPoint(corners[k]));
+      shape.X[k] = p.x, shape.Y[k] = p.y;
+      shape.Left = std::min(shape.Left, shape.X[k]), shape.Right = std::max(shape.Right, shape.X[k]);
+      shape.Top = std::min(shape.Top, shape.Y[k]), shape.Bottom = std::max(shape.Bottom, shape.Y[k]);
+    }
+    // Mercator north is up on the screen: north-west, north-east,
+    // south-east, south-west run clockwise unless a mirror turns them.
+    double area = 0;
+    for (int32_t k = 0; k < 4; ++k)
+      area += shape.X[k] * shape.Y[(k + 1) % 4] - shape.X[(k + 1) % 4] * shape.Y[k];
+    if (area < 0) {
+      std::swap(shape.X[1], shape.X[3]);
+      std::swap(shape.Y[1], shape.Y[3]);
+    }
+    coverShapes_.push_back(shape);
+  }
+}
+
+bool tMapDrawJob::SplitOutsideCovers(tScreenPoint32 p, tScreenPoint32 q) {
+  if (coverShapes_.empty()) return false;
+  const double left = std::min(p.x, q.x), right = std::max(p.x, q.x);
+  const double top = std::min(p.y, q.y), bottom = std::max(p.y, q.y);
+  bool meets = false;
+  for (const tCoverShape& c : coverShapes_)
+    meets |= !(right < c.Left || left > c.Right || bottom < c.Top || top > c.Bottom);
+  if (!meets) return false;
+  // Each cover cuts every piece so far: the part of a piece inside a convex
+  // quadrilateral is one interval of it (the parametric clip), the rest at
+  // most two pieces.
+  coverPieces_.assign(1, {p, q});
+  std::vector<std::pair<tScreenPoint32, tScreenPoint32>> next;
+  for (const tCoverShape& c : coverShapes_) {
+    next.clear();
+    for (const auto& piece : coverPieces_) {
+      const tScreenPoint32 a = piece.first, b = piece.second;
+      const double dx = double(b.x) - a.x, dy = double(b.y) - a.y;
+      double enter = 0, leave = 1;
+      for (int32_t k = 0; k < 4 && enter <= leave; ++k) {
+        const int32_t n = (k + 1) % 4;
+        const double ex = c.X[n] - c.X[k], ey = c.Y[n] - c.Y[k];
+        // Inside is where the cross product is not negative.
+        const double start = ex * (a.y - c.Y[k]) - ey * (a.x - c.X[k]);
+        const double slope = ex * dy - ey * dx;
+        if (slope == 0) {
+          if (start < 0) leave = -1;
+          continue;
+        }
+        const double t = -start / slope;
+        if (slope > 0)
+          enter = std::max(enter, t);
+        else
+          leave = std::min(leave, t);
+      }
+      if (enter >= leave) {
+        next.emplace_back(a, b);
+        continue;
+      }
+      const auto at = [&](double t) {
+        return tScreenPoint32{int32_t(std::lround(a.x + dx * t)), int32_t(std::lround(a.y + dy * t))};
+      };
+      if (enter > 0) next.emplace_back(a, at(enter));
+      if (leave < 1) next.emplace_back(at(leave), b);
+    }
+    coverPieces_.swap(next);
+  }
+  return true;
+}
+
+// A region under others draws inside its clip only; a search looks at it
+// only where its clip holds the search point. The fill batch is filled
+// before and after, so no polygon of it is filled under another clip.
+void tMapDrawJob::DrawClippedEntry(tVisibleRegion& entry, tFileRead& stream, tDA5Library& library) {
+  const tRect& clip = entry.Clip;
+  if (Searching) {
+    const tScreenPoint32 p = Search.ViewPoint;
+    if (p.x < clip.x1 || p.x > clip.x2 || p.y < clip.y1 || p.y > clip.y2) return;
+  } else if (Graphics) {
+    if (FillBatchOpen) SweepAfterClip = 1;
+    FlushFillBatch();
+    Graphics->SaveState();
+    Graphics->SetClipRect(clip);
+  }
+  for (int32_t t = 0; t < entry.TileCount && !walkStopped_; ++t)
+    DrawTileTree(entry.Tiles[t], stream, library, 0);
+  if (!Searching && Graphics) {
+    if (FillBatchOpen) SweepAfterClip = 1;
+    FlushFillBatch();
+    Graphics->RestoreState();
   }
 }
 

@@ -277,19 +277,26 @@ void tMapDrawJob::DrawLineRecord(tDA5Library& library, tFileRead& stream, int16_
           return;
         }
         if (!sources.empty() && halfScreenWidth > 0) PlaceShields(p, q, shields);
-        if (!Viewport.ClipScreenSegmentExtended(p, q)) return;
-        if (Viewport.perspective && (!Viewport.ClampToPerspective(p) || !Viewport.ClampToPerspective(q)))
-          return;
-        ++SegmentsDrawn;
-        if (Graphics) Graphics->DrawLine(p.x, p.y, q.x, q.y, drawStyle.CanvasStyle, true);
+        const auto draw = [&](tScreenPoint32 a, tScreenPoint32 b) {
+          if (!Viewport.ClipScreenSegmentExtended(a, b)) return;
+          if (Viewport.perspective && (!Viewport.ClampToPerspective(a) || !Viewport.ClampToPerspective(b)))
+            return;
+          ++SegmentsDrawn;
+          if (Graphics) Graphics->DrawLine(a.x, a.y, b.x, b.y, drawStyle.CanvasStyle, true);
+        };
+        if (!SplitOutsideCovers(p, q)) return draw(p, q);
+        for (const auto& [a, b] : coverPieces_) draw(a, b);
       });
   if (taken) SetStreetAddress(library, stream, record, along);
   if (shields.empty()) return;
   const tString label = record.GetLabelText(-1);
   for (const tSource& source : sources)
-    for (const tShieldPosition& shield : shields)
+    for (const tShieldPosition& shield : shields) {
+      // The shields are drawn after a clipped region's clip is gone.
+      if (LeftToRegionsOver(nullptr, shield.Point)) continue;
       AddDeferredSymbol(label, source.Library, source.Icon, source.Code, shield.Point,
                         uint16_t(shield.Angle));
+    }
   ShieldRun = 0;
 }
 

@@ -16,6 +16,7 @@
 // its view slot's lock.
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "database/DrawingLists.h"
@@ -284,6 +285,12 @@ public:
   int16_t Pass = 0;
   uint8_t SecondSweep = 0;
   uint8_t FillBatchOpen = 0;
+  // A batch was filled at a clipped region's end: the outlines' second
+  // sweep still runs.
+  uint8_t SweepAfterClip = 0;
+  // The listed region being drawn: a region under others leaves the points
+  // that lie in their part of the view to them.
+  const tVisibleRegion* DrawingEntry = nullptr;
   int16_t FillBatchLibrary = 0;
   uint8_t FillBatchColour = 0;
   int16_t FillBatchPattern = 0;
@@ -323,6 +330,12 @@ private:
 
   // Tile walking (DrawPasses.cpp).
   void DrawTileTree(tTileNode& node, tFileRead& stream, tDA5Library& library, int32_t depth);
+  void DrawClippedEntry(tVisibleRegion& entry, tFileRead& stream, tDA5Library& library);
+  bool LeftToRegionsOver(const tMercatorPoint* world, const tScreenPoint& screen) const;
+  void ProjectCovers();
+  // The pieces of a segment (pixels) outside the covers of the region being
+  // drawn, in coverPieces_; false when no cover meets it (draw it whole).
+  bool SplitOutsideCovers(tScreenPoint32 p, tScreenPoint32 q);
   void DrawRecords(tTileNode& node, tFileRead& stream, tDA5Library& library);
   void DrawRecord(tDA5Library& library, tFileRead& stream, const tRecordHeader& header,
                   const tFeatureDefinition& definition);
@@ -385,6 +398,15 @@ private:
   const tDA5Library* codesLibrary_ = nullptr;
   std::vector<tJobCode>* codesRow_ = nullptr;
   std::vector<int32_t> resolvedColours_;
+  // The regions over the one being drawn in a turned or tilted view, as
+  // pixel quadrilaterals of the flat view, with their bounds; and the pieces
+  // of the last segment split around them.
+  struct tCoverShape {
+    double X[4], Y[4];
+    double Left, Top, Right, Bottom;
+  };
+  std::vector<tCoverShape> coverShapes_;
+  std::vector<std::pair<tScreenPoint32, tScreenPoint32>> coverPieces_;
   // The positions of one point record, kept for the job: a dense tile's
   // records then allocate no list of their own.
   std::vector<tMercatorPoint> positions_;

@@ -183,6 +183,7 @@ void tMapDrawJob::DrawPointPositions(tDA5Library& library, tPointAttributes& rec
     if (perByte && points.GetOptionalByte(i) < style.Threshold()) continue;
     tScreenPoint screen;
     if (!Viewport.ContainsPoint(positions[size_t(i)], screen)) continue;
+    if (LeftToRegionsOver(&positions[size_t(i)], screen)) continue;
     if (Viewport.perspective) {
       tScreenPoint32 tilted{screen.x, screen.y};
       if (!Viewport.FlatToPerspective(tilted)) continue;

@@ -49,6 +49,10 @@ inline bool HasOptionalSection(const tDA5Library& library) { return library.Atla
 inline bool IsBaseMap(const tDA5Library& library) {
   return library.BackgroundMap != 0 || library.RomBackgroundMap != 0;
 }
+// A base map holds the land: the rest of its regions is open water, which
+// the view's coverage fills in this chart colour (the base map writer of
+// tools/basemap leaves the sea out).
+inline constexpr uint8_t kBaseMapWaterColour = 176;
 
 // The tile grid of a region.
 struct tTileGridHeader {

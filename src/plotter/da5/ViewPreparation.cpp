@@ -16,6 +16,7 @@
 #include "plotter/PlotterOptions.h"
 #include "plotter/da5/MapDrawJob.h"
 #include "plotter/da5/RegionLayout.h"
+#include "plotter/da5/UncoveredParts.h"
 #include "storage/flash/FileRead.h"
 
 namespace {
@@ -30,7 +31,19 @@ struct tListedRegion {
   int16_t Library = 0;
   int32_t Region = 0;
   std::vector<tTileNode> Tiles;
+  // Drawn under other listed regions: only its part outside them (view
+  // relative metres), the region listed once for each such part.
+  bool Clipped = false;
+  tPlainRect Part;
+  // In a turned view: the rectangles of the regions over it, under which
+  // its tiles are left out.
+  std::vector<tPlainRect> Covers;
+  std::vector<tMercatorRect> CoverBounds;  // the same, as the regions' own bounds
 };
+
+// What a listed region is to the others: the base map under all charts,
+// a chart's other level under its chosen one, or the chosen level.
+enum class eListing { kBaseMap, kUnderlay, kChosen };
 
 class tViewPreparation {
 public:
@@ -46,7 +59,11 @@ private:
     return job_.Options.chartOption1 != 0 || HasOptionalSection(library);
   }
   void ReadRegionTiles(tFileRead& stream, const tDA5Library& library, tListedRegion& listed);
-  void RemoveCoveredTiles();
+  void ClipCoveredRegions(const std::vector<eListing>& kinds, const std::vector<int32_t>& levels);
+  tPlainRect RelativeBounds(const tMercatorRect& bounds) const;
+  bool ShowsCell(const tListedRegion& listed, const tMercatorRect& cell) const;
+  bool HasTiles(const tListedRegion& listed) const;
+  tRect ScreenClip(const tPlainRect& part) const;
   void AddCoverage(const tMercatorRect& world);
 
   tMapDrawJob& job_;
@@ -65,6 +82,9 @@ void tViewPreparation::SelectVisibleRegions() {
   for (int32_t l = 0; l < database_.Libraries.Count; ++l) {
     const txDA5Library library = database_.Libraries.Libraries[l];
     if (!library || !library->IsUsable() || !ViewEnablesLibrary(*library)) continue;
+    // The base map chooses its own level (its preferred bands), so that it
+    // never hides a chart's level.
+    if (IsBaseMap(*library)) continue;
     if (!view.IntersectsRectWrapped(library->AtlasHeader.Bounds)) continue;
     for (int32_t r = 0; r < library->Blocks.Count; ++r) {
       const tDA5Block& region = library->Blocks.Elements[r];
@@ -94,23 +114,143 @@ void tViewPreparation::SelectVisibleRegions() {
   if (chosen && view.groundMetresPerPixel < detailScale)
     database_.ViewFlags[job_.ViewSlot].ZoomedPastDetail.store(1);
 
-  for (int32_t l = 0; l < database_.Libraries.Count && int32_t(listed_.size()) < kRegionListRoom; ++l) {
+  // The base map at its own level first, then the charts' other levels
+  // their band holds (the coarsest first), then the chosen level: each is
+  // drawn only where none listed after it covers the view, so the view
+  // shows whatever the charts hold wherever it looks.
+  struct tCandidate {
+    tListedRegion Listed;
+    eListing Kind;
+    int32_t Level;
+  };
+  std::vector<tCandidate> candidates;
+  for (int32_t l = 0; l < database_.Libraries.Count; ++l) {
     const txDA5Library library = database_.Libraries.Libraries[l];
     if (!library || !library->IsUsable() || !view.IntersectsRectWrapped(library->AtlasHeader.Bounds))
       continue;
-    for (int32_t r = 0; r < library->Blocks.Count && int32_t(listed_.size()) < kRegionListRoom; ++r) {
+    const bool baseMap = IsBaseMap(*library);
+    for (int32_t r = 0; r < library->Blocks.Count; ++r) {
       const tDA5Block& region = library->Blocks.Elements[r];
       if (job_.Options.chartOption1 == 0 && !(region.Flags & kRegionEnabledFlags)) continue;
       if (region.Flags != 0 && !(region.Flags & kRegionChartFlags)) continue;
       if (RegionLevel(region) != 1 && orvaneView) continue;
       if (!view.IntersectsRectWrapped(region.Bounds)) continue;
-      if (!IsAlwaysVisible(region) && !(chosen && RegionLevel(region) == chosenLevel)) continue;
       const tRegionScales scales = RegionScalesOf(region);
       if (!(scales.Minimum < s && s <= scales.Maximum)) continue;
-      listed_.push_back({int16_t(l), r, {}});
-      if (HasOptionalSection(*library)) database_.ViewFlags[job_.ViewSlot].OptionalSectionListed.store(1);
+      const bool always = IsAlwaysVisible(region);
+      eListing kind = eListing::kChosen;
+      if (baseMap) {
+        if (!always && !(scales.PreferredLower < s && s <= scales.PreferredUpper)) continue;
+        kind = eListing::kBaseMap;
+      } else if (!always && !(chosen && RegionLevel(region) == chosenLevel)) {
+        kind = eListing::kUnderlay;
+      }
+      candidates.push_back({{int16_t(l), r, {}, false, {}, {}, {}}, kind, RegionLevel(region)});
     }
   }
+  const auto rank = [](const tCandidate& c) {
+    return c.Kind == eListing::kBaseMap ? 0 : c.Kind == eListing::kUnderlay ? 4 - std::min(c.Level, 3) : 5;
+  };
+  std::stable_sort(candidates.begin(), candidates.end(),
+                   [&](const tCandidate& a, const tCandidate& b) { return rank(a) < rank(b); });
+  std::vector<eListing> kinds;
+  std::vector<int32_t> levels;
+  for (tCandidate& c : candidates) {
+    listed_.push_back(std::move(c.Listed));
+    kinds.push_back(c.Kind);
+    levels.push_back(c.Level);
+  }
+  ClipCoveredRegions(kinds, levels);
+  if (int32_t(listed_.size()) > kRegionListRoom) listed_.resize(size_t(kRegionListRoom));
+  for (const tListedRegion& listed : listed_)
+    if (HasOptionalSection(*database_.Libraries.Libraries[listed.Library]))
+      database_.ViewFlags[job_.ViewSlot].OptionalSectionListed.store(1);
+}
+
+tPlainRect tViewPreparation::RelativeBounds(const tMercatorRect& bounds) const {
+  const tViewport& view = job_.Viewport;
+  tPlainRect r{int64_t{bounds.x1} - view.origin.x, int64_t{bounds.y1} - view.origin.y,
+               int64_t{bounds.x2} - view.origin.x, int64_t{bounds.y2} - view.origin.y};
+  // The copy across the date line when that is the one in view.
+  if (r.x2 < 0 || r.x1 > view.extent.x) {
+    const int64_t step = r.x1 < 1 ? kWrapDistance : -int64_t{kWrapDistance};
+    const tPlainRect moved{r.x1 + step, r.y1, r.x2 + step, r.y2};
+    if (!(moved.x2 < 0 || moved.x1 > view.extent.x)) r = moved;
+  }
+  return r;
+}
+
+// A region without a tile grid (a library's outline) hides nothing.
+bool tViewPreparation::HasTiles(const tListedRegion& listed) const {
+  const txDA5Library library = database_.Libraries.Libraries[listed.Library];
+  const tDA5Block& region = library->Blocks.Elements[listed.Region];
+  tFileRead stream;
+  if (region.DataOffset <= 0 || !OpenLibraryStream(*library, stream) || region.DataOffset >= stream.FileSize)
+    return false;
+  stream.Seek(region.DataOffset);
+  tTileGridHeader grid;
+  return ReadTileGridHeader(stream, grid) && grid.TilesPresent && grid.Columns > 0 && grid.Rows > 0;
+}
+
+bool tViewPreparation::ShowsCell(const tListedRegion& listed, const tMercatorRect& cell) const {
+  if (!listed.Clipped && listed.Covers.empty()) return true;
+  const tPlainRect r = RelativeBounds(cell);
+  if (listed.Clipped)
+    return r.x1 < listed.Part.x2 && listed.Part.x1 < r.x2 && r.y1 < listed.Part.y2 && listed.Part.y1 < r.y2;
+  for (const tPlainRect& c : listed.Covers)
+    if (c.x1 <= r.x1 && r.x2 <= c.x2 && c.y1 <= r.y1 && r.y2 <= c.y2) return false;
+  return true;
+}
+
+void tViewPreparation::ClipCoveredRegions(const std::vector<eListing>& kinds,
+                                          const std::vector<int32_t>& levels) {
+  const tViewport& view = job_.Viewport;
+  const auto regionOf = [&](const tListedRegion& listed) -> const tDA5Block& {
+    return database_.Libraries.Libraries[listed.Library]->Blocks.Elements[listed.Region];
+  };
+  // A rotated view has no upright clip: there a region under others keeps
+  // its tiles that they do not wholly cover (dropped when the tiles load).
+  const bool upright = view.rotationDegrees == 0 && !view.perspective;
+  const tPlainRect shown{view.viewBounds.x1, view.viewBounds.y1, view.viewBounds.x2 + 1,
+                         view.viewBounds.y2 + 1};
+  std::vector<bool> tiled(listed_.size());
+  for (size_t i = 0; i < listed_.size(); ++i)
+    tiled[i] = kinds[i] != eListing::kBaseMap && HasTiles(listed_[i]);
+  std::vector<tListedRegion> result;
+  for (size_t i = 0; i < listed_.size(); ++i) {
+    if (kinds[i] == eListing::kChosen || IsAlwaysVisible(regionOf(listed_[i]))) {
+      result.push_back(std::move(listed_[i]));
+      continue;
+    }
+    std::vector<tPlainRect> covers;
+    std::vector<tMercatorRect> coverBounds;
+    for (size_t j = i + 1; j < listed_.size(); ++j) {
+      if (!tiled[j]) continue;
+      if (kinds[i] == eListing::kUnderlay && kinds[j] == eListing::kUnderlay && levels[j] >= levels[i])
+        continue;
+      covers.push_back(RelativeBounds(regionOf(listed_[j]).Bounds));
+      coverBounds.push_back(regionOf(listed_[j]).Bounds);
+    }
+    tPlainRect own = RelativeBounds(regionOf(listed_[i]).Bounds);
+    own = {std::max(own.x1, shown.x1), std::max(own.y1, shown.y1), std::min(own.x2, shown.x2),
+           std::min(own.y2, shown.y2)};
+    const std::vector<tPlainRect> parts = UncoveredParts(own, covers);
+    if (parts.empty()) continue;
+    if (parts.size() == 1 && parts[0].x1 == own.x1 && parts[0].y1 == own.y1 && parts[0].x2 == own.x2 &&
+        parts[0].y2 == own.y2) {
+      result.push_back(std::move(listed_[i]));
+      continue;
+    }
+    if (!upright) {
+      listed_[i].Covers = std::move(covers);
+      listed_[i].CoverBounds = std::move(coverBounds);
+      result.push_back(std::move(listed_[i]));
+      continue;
+    }
+    for (const tPlainRect& part : parts)
+      result.push_back({listed_[i].Library, listed_[i].Region, {}, true, part, {}, coverBounds});
+  }
+  listed_ = std::move(result);
 }
 
 void tViewPreparation::LoadVisibleTiles() {
@@ -123,7 +263,6 @@ void tViewPreparation::LoadVisibleTiles() {
     stream.Seek(region.DataOffset);
     ReadRegionTiles(stream, *library, listed);
   }
-  RemoveCoveredTiles();
   for (tListedRegion& listed : listed_)
     for (tTileNode& node : listed.Tiles) ResetTileCursors(node);
 }
@@ -158,6 +297,7 @@ void tViewPreparation::ReadRegionTiles(tFileRead& stream, const tDA5Library& lib
       if (listed.Tiles.size() >= capacity) return;
       const tMercatorRect cellRect = grid.CellRect(row, column);
       if (!view.IntersectsRectWrapped(cellRect)) continue;
+      if (!ShowsCell(listed, cellRect)) continue;
       const tRegionTile& cell = cells.Tiles[column];
       tTileNode node;
       node.Bounds = cellRect;
@@ -167,30 +307,6 @@ void tViewPreparation::ReadRegionTiles(tFileRead& stream, const tDA5Library& lib
         stream.Seek(static_cast<int32_t>(after));
       }
       listed.Tiles.push_back(node);
-    }
-  }
-}
-
-void tViewPreparation::RemoveCoveredTiles() {
-  const auto libraryOf = [&](const tListedRegion& r) { return database_.Libraries.Libraries[r.Library]; };
-  const auto regionOf = [&](const tListedRegion& r) -> const tDA5Block& {
-    return libraryOf(r)->Blocks.Elements[r.Region];
-  };
-  for (size_t i = listed_.size(); i-- > 1;) {
-    const tDA5Library& library = *libraryOf(listed_[i]);
-    const tDA5Block& region = regionOf(listed_[i]);
-    const bool alwaysVisible = IsAlwaysVisible(region);
-    if (!IsBaseMap(library) || (alwaysVisible && !library.RomBackgroundMap)) continue;
-    const int32_t level = RegionLevel(region);
-    for (size_t j = 0; j < i; ++j) {
-      if (listed_[j].Library == listed_[i].Library || IsBaseMap(*libraryOf(listed_[j]))) continue;
-      const int32_t earlier = RegionLevel(regionOf(listed_[j]));
-      const bool covers = earlier == 2 || (earlier == level && (level == 1 || level == 2)) ||
-                          (earlier == 3 && (level == 3 || alwaysVisible));
-      if (!covers) continue;
-      listed_[i].Tiles.clear();
-      listed_.erase(listed_.begin() + std::ptrdiff_t(i));
-      break;
     }
   }
 }
@@ -216,22 +332,44 @@ void tViewPreparation::AddCoverage(const tMercatorRect& world) {
 void tViewPreparation::FillRegionCoverage() {
   tPackageGraphics* g = job_.Graphics.Get();
   if (!g || job_.Viewport.IsEmpty()) return;
-  g->SetColour(kSlotFill, kChartBackgroundColour);
-  bool begun = false;
-  for (const tListedRegion& listed : listed_) {
-    const tDA5Block& region = database_.Libraries.Libraries[listed.Library]->Blocks.Elements[listed.Region];
-    if (IsAlwaysVisible(region)) continue;
-    if (!begun) g->BeginPolygon();
-    begun = true;
-    job_.SetProjectionForRegion(region);
-    AddCoverage(region.Bounds);
-    tMercatorRect moved = region.Bounds;
-    const int32_t shift = job_.Viewport.origin.x < 1 ? -kWrapDistance : kWrapDistance;
-    moved.x1 = static_cast<int32_t>(std::clamp<int64_t>(int64_t{moved.x1} + shift, INT32_MIN, INT32_MAX));
-    moved.x2 = static_cast<int32_t>(std::clamp<int64_t>(int64_t{moved.x2} + shift, INT32_MIN, INT32_MAX));
-    AddCoverage(moved);
+  // The base map's water first, the charts' background over it. Each
+  // region is filled on its own: the regions of several levels overlap,
+  // and one polygon of them all would leave their overlaps out.
+  for (const bool baseMap : {true, false}) {
+    int32_t lastRegion = -1, lastLibrary = -1;
+    for (const tListedRegion& listed : listed_) {
+      const txDA5Library library = database_.Libraries.Libraries[listed.Library];
+      const tDA5Block& region = library->Blocks.Elements[listed.Region];
+      if (IsAlwaysVisible(region) || IsBaseMap(*library) != baseMap) continue;
+      // A region listed in parts is covered once.
+      if (listed.Region == lastRegion && listed.Library == lastLibrary) continue;
+      lastRegion = listed.Region, lastLibrary = listed.Library;
+      if (baseMap)
+        g->SetColourDirect(kSlotFill, job_.ColourRemap[kBaseMapWaterColour]);
+      else
+        g->SetColour(kSlotFill, kChartBackgroundColour);
+      g->BeginPolygon();
+      job_.SetProjectionForRegion(region);
+      AddCoverage(region.Bounds);
+      tMercatorRect moved = region.Bounds;
+      const int32_t shift = job_.Viewport.origin.x < 1 ? -kWrapDistance : kWrapDistance;
+      moved.x1 = static_cast<int32_t>(std::clamp<int64_t>(int64_t{moved.x1} + shift, INT32_MIN, INT32_MAX));
+      moved.x2 = static_cast<int32_t>(std::clamp<int64_t>(int64_t{moved.x2} + shift, INT32_MIN, INT32_MAX));
+      AddCoverage(moved);
+      g->FillPolygon();
+    }
   }
-  if (begun) g->FillPolygon();
+}
+
+// A view-relative rectangle in the frame's pixels, a pixel wider each way
+// so that the part meets the regions over it without a gap.
+tRect tViewPreparation::ScreenClip(const tPlainRect& part) const {
+  const tViewport& view = job_.Viewport;
+  const auto pixel = [](double v) { return int16_t(std::clamp(v, -32000.0, 32000.0)); };
+  return {pixel(std::floor(double(part.x1) * view.pixelsPerMetreX) - 1),
+          pixel(std::floor(double(int64_t{view.extent.y} - part.y2) * view.pixelsPerMetreY) - 1),
+          pixel(std::ceil(double(part.x2) * view.pixelsPerMetreX) + 1),
+          pixel(std::ceil(double(int64_t{view.extent.y} - part.y1) * view.pixelsPerMetreY) + 1)};
 }
 
 void tViewPreparation::Publish() {
@@ -242,6 +380,16 @@ void tViewPreparation::Publish() {
       tVisibleRegion& entry = regions[i];
       entry.Library = listed_[size_t(i)].Library;
       entry.Region = listed_[size_t(i)].Region;
+      if (listed_[size_t(i)].Clipped) {
+        entry.Clipped = 1;
+        entry.Clip = ScreenClip(listed_[size_t(i)].Part);
+      }
+      const std::vector<tMercatorRect>& covers = listed_[size_t(i)].CoverBounds;
+      const auto coverCount = int32_t(std::min<size_t>(covers.size(), INT16_MAX));
+      if (coverCount > 0 && entry.Covers.Create(coverCount)) {
+        for (int32_t c = 0; c < coverCount; ++c) entry.Covers[c] = covers[size_t(c)];
+        entry.CoverCount = int16_t(coverCount);
+      }
       StoreTileNodes(listed_[size_t(i)].Tiles, entry.Tiles, entry.TileCount);
     }
   }

@@ -87,7 +87,8 @@ protected:
     return job;
   }
 
-  // The view prepared, then each chart kind drawn (kinds 400 and up).
+  // The view prepared, then each chart kind drawn (the base map from 300,
+  // the charts from 400).
   static void DrawChart(const tViewport& view, tTestCanvas& canvas, int16_t slot = 0) {
     tDatabase& database = GetDatabase();
     {
@@ -106,7 +107,7 @@ protected:
     const tDatabase& database = GetDatabase();
     for (int32_t i = 0; i < database.LayerKinds.Count; ++i) {
       const int32_t kind = database.LayerKinds.Entries[i].LayerKind;
-      if (kind >= 400 && kind < 900) kinds.push_back(int16_t(kind));
+      if (kind >= 300 && kind < 900) kinds.push_back(int16_t(kind));
     }
     return kinds;
   }

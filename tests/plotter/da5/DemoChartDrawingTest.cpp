@@ -62,10 +62,11 @@ TEST_F(DemoChartDrawingTest, EachScaleDrawsItsLevel) {
     tTestCanvas canvas(800, 480);
     canvas->FillRect(0, 0, 799, 479, 0x7FFF);
     DrawChart(ViewAt(kHarbourE, kHarbourN, c.scale, c.rotation), canvas);
+    // The chosen level is listed last, over the coarser ones.
     const tDatabase& database = GetDatabase();
     ASSERT_GE(database.VisibleRegionCount[0], 1);
-    const tVisibleRegion& first = database.VisibleRegions[0][0];
-    EXPECT_EQ(database.Libraries.Libraries[first.Library]->Blocks.Elements[first.Region].Kind, c.level);
+    const tVisibleRegion& last = database.VisibleRegions[0][database.VisibleRegionCount[0] - 1];
+    EXPECT_EQ(database.Libraries.Libraries[last.Library]->Blocks.Elements[last.Region].Kind, c.level);
     plotter_golden::ExpectMatchesGolden(canvas, c.golden);
   }
 }
@@ -177,10 +178,34 @@ TEST_F(DemoChartDrawingTest, TheShoreLinesAndAreasAreDrawnWhereverTheViewCutsThe
   }
 }
 
+// The harbour level is chosen at 6 m a pixel, where the view (4.8 km
+// across) is wider than the harbour's region (4 km): the approach fills the
+// rest of the view around it (left and right of the harbour's 534 pixels)
+// instead of leaving it unpainted.
+TEST_F(DemoChartDrawingTest, TheCoarserLevelsFillTheViewAroundTheChosenOne) {
+  tTestCanvas canvas(800, 480);
+  canvas->FillRect(0, 0, 799, 479, 0x7FFF);
+  DrawChart(ViewAt(kHarbourE, kHarbourN, 6), canvas);
+  int32_t unpainted = 0;
+  for (int32_t y = 0; y < 480; ++y)
+    for (int32_t x : {0, 1, 30, 60, 739, 770, 798}) unpainted += canvas.At(x, y) == 0x7FFF;
+  EXPECT_EQ(unpainted, 0);
+  plotter_golden::ExpectMatchesGolden(canvas, "demo_harbour_wide");
+  const tDatabase& database = GetDatabase();
+  int32_t clipped = 0;
+  for (int32_t i = 0; i < database.VisibleRegionCount[0]; ++i) {
+    const tVisibleRegion& entry = database.VisibleRegions[0][i];
+    if (!entry.Clipped) continue;
+    ++clipped;
+    EXPECT_TRUE(entry.Clip.x2 < 140 || entry.Clip.x1 > 660) << entry.Clip.x1 << ".." << entry.Clip.x2;
+  }
+  EXPECT_GE(clipped, 2);
+}
+
 TEST_F(DemoChartDrawingTest, AScaleOutsideEveryBandDrawsNothing) {
   tTestCanvas canvas(800, 480);
   canvas->FillRect(0, 0, 799, 479, 0x7FFF);
-  DrawChart(ViewAt(kHarbourE, kHarbourN, 20000), canvas);
+  DrawChart(ViewAt(kHarbourE, kHarbourN, 30000), canvas);
   EXPECT_EQ(GetDatabase().VisibleRegionCount[0], 0);
   EXPECT_EQ(canvas.Count(0x7FFF), 800 * 480);
 }

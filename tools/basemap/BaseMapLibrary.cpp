@@ -1,0 +1,293 @@
+#include "basemap/BaseMapLibrary.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <utility>
+
+#include "basemap/BinRings.h"
+#include "basemap/GshhgBins.h"
+#include "da5/DA5AttributeWriter.h"
+#include "da5/DA5TileWriter.h"
+#include "da5/DA5Writer.h"
+
+namespace basemap {
+namespace {
+
+constexpr uint16_t kVersion = 12;
+constexpr double kRadius = 6356752.3142;  // the unit's Mercator sphere
+constexpr double kHalfWorld = 19970325;   // Mercator metres either side of 0
+// Drawn under every chart of the cards: the lowest layer of the charts.
+constexpr uint16_t kBaseLayer = 300;
+// Ground metres a pixel: a band without an upper end.
+constexpr double kWidest = 1e6;
+
+enum : int16_t { kNested, kLand, kLake };
+// Chart colours: lakes in the blue the renderer fills a base map's open
+// water with (kBaseMapWaterColour), land in the charts' land colour.
+constexpr uint8_t kWaterColour = 176, kLandColour = 20;
+
+using tPoint = std::pair<double, double>;  // easting, northing
+using tPolygon = std::vector<tPoint>;
+
+double Northing(double latitude) {
+  const double limit = 2 * std::atan(std::exp(kHalfWorld / kRadius)) - std::numbers::pi / 2;
+  const double phi = std::clamp(latitude * std::numbers::pi / 180, -limit, limit);
+  return std::clamp(kRadius * std::log(std::tan(std::numbers::pi / 4 + phi / 2)), -kHalfWorld, kHalfWorld);
+}
+double Easting(double longitude) {
+  if (longitude > 180) longitude -= 360;
+  return std::clamp(kRadius * longitude * std::numbers::pi / 180, -kHalfWorld, kHalfWorld);
+}
+
+// Douglas-Peucker on an open run of points.
+void Simplify(const tPolygon& in, size_t a, size_t b, double tolerance, std::vector<bool>& keep) {
+  if (b <= a + 1) return;
+  const double dx = in[b].first - in[a].first, dy = in[b].second - in[a].second;
+  const double length = std::hypot(dx, dy);
+  double worst = -1;
+  size_t at = a;
+  for (size_t i = a + 1; i < b; ++i) {
+    const double ex = in[i].first - in[a].first, ey = in[i].second - in[a].second;
+    const double d = length > 0 ? std::fabs(ex * dy - ey * dx) / length : std::hypot(ex, ey);
+    if (d > worst) worst = d, at = i;
+  }
+  if (worst <= tolerance) return;
+  keep[at] = true;
+  Simplify(in, a, at, tolerance, keep);
+  Simplify(in, at, b, tolerance, keep);
+}
+
+tPolygon ToMercator(const std::vector<tLonLat>& ring, double tolerance) {
+  tPolygon points;
+  points.reserve(ring.size());
+  for (const tLonLat& p : ring) points.emplace_back(Easting(p.Lon), Northing(p.Lat));
+  if (tolerance <= 0 || points.size() < 5) return points;
+  std::vector<bool> keep(points.size(), false);
+  keep.front() = keep.back() = true;
+  // A closed ring is split at its farthest point so both halves simplify.
+  size_t far = 0;
+  double farthest = -1;
+  for (size_t i = 1; i + 1 < points.size(); ++i) {
+    const double d = std::hypot(points[i].first - points[0].first, points[i].second - points[0].second);
+    if (d > farthest) farthest = d, far = i;
+  }
+  keep[far] = true;
+  Simplify(points, 0, far, tolerance, keep);
+  Simplify(points, far, points.size() - 1, tolerance, keep);
+  tPolygon kept;
+  for (size_t i = 0; i < points.size(); ++i)
+    if (keep[i]) kept.push_back(points[i]);
+  return kept.size() >= 4 ? kept : points;
+}
+
+// The polygon cut to the rectangle (its sides in turn).
+tPolygon Clip(tPolygon piece, double west, double south, double east, double north) {
+  if (!piece.empty() && piece.front() == piece.back()) piece.pop_back();
+  const auto cut = [&piece](auto inside, auto cross) {
+    tPolygon kept;
+    for (size_t i = 0; i < piece.size(); ++i) {
+      const tPoint& a = piece[i];
+      const tPoint& b = piece[(i + 1) % piece.size()];
+      if (inside(a)) kept.push_back(a);
+      if (inside(a) != inside(b)) kept.push_back(cross(a, b));
+    }
+    piece = std::move(kept);
+  };
+  const auto atX = [](double x) {
+    return [x](const tPoint& a, const tPoint& b) {
+      return tPoint{x, a.second + (b.second - a.second) * (x - a.first) / (b.first - a.first)};
+    };
+  };
+  const auto atY = [](double y) {
+    return [y](const tPoint& a, const tPoint& b) {
+      return tPoint{a.first + (b.first - a.first) * (y - a.second) / (b.second - a.second), y};
+    };
+  };
+  cut([west](const tPoint& p) { return p.first >= west; }, atX(west));
+  cut([east](const tPoint& p) { return p.first <= east; }, atX(east));
+  cut([south](const tPoint& p) { return p.second >= south; }, atY(south));
+  cut([north](const tPoint& p) { return p.second <= north; }, atY(north));
+  if (piece.size() < 3) return {};
+  piece.push_back(piece.front());
+  return piece;
+}
+
+struct tArea {
+  int32_t Level = 0;
+  tPolygon Points;
+  double West = 0, South = 0, East = 0, North = 0;
+};
+
+tArea MakeArea(int32_t level, tPolygon points) {
+  tArea area{level, std::move(points), 1e18, 1e18, -1e18, -1e18};
+  for (const tPoint& p : area.Points) {
+    area.West = std::min(area.West, p.first), area.East = std::max(area.East, p.first);
+    area.South = std::min(area.South, p.second), area.North = std::max(area.North, p.second);
+  }
+  return area;
+}
+
+tDA5AreaDefinitionSpec AreaSpec(const char* name, uint8_t colour) {
+  tDA5AreaDefinitionSpec spec;
+  spec.Name = name;
+  spec.Layer = kBaseLayer;
+  spec.Flags = 0;
+  tDA5AreaStyle style;
+  style.MaximumScale = kWidest;
+  style.FillColour = colour;
+  spec.Styles = {style};
+  return spec;
+}
+
+int16_t CodeOfLevel(int32_t level) { return level % 2 == 1 ? kLand : kLake; }
+
+// One level: its regions' blocks, each with its tile grid.
+bool AddLevel(const tBaseMapLevel& spec, std::vector<tDA5BlockSpec>& blocks, std::string& error) {
+  tGshhgResolution bins;
+  if (!ReadGshhgBins(spec.File, bins, error)) return false;
+  const double cell = 2 * kHalfWorld * spec.CellDegrees / 360;
+  const int32_t cells = int32_t(std::lround(2 * kHalfWorld / cell));
+  // Every area of the level, in Mercator metres, and per cell the areas
+  // that meet it.
+  std::vector<tArea> areas;
+  for (const tBin& bin : bins.Bins) {
+    const tBinAreas assembled = AssembleBin(bin, bins.BinDegrees);
+    if (assembled.BaseLevel > 0) {
+      const double w = Easting(bin.West), e = Easting(bin.West + bins.BinDegrees);
+      const double s = Northing(bin.South), n = Northing(bin.South + bins.BinDegrees);
+      if (n > s) areas.push_back(MakeArea(assembled.BaseLevel, {{w, s}, {e, s}, {e, n}, {w, n}, {w, s}}));
+    }
+    for (const tRing& ring : assembled.Rings) {
+      tPolygon points = ToMercator(ring.Points, spec.Tolerance);
+      if (points.size() >= 4) areas.push_back(MakeArea(ring.Level, std::move(points)));
+    }
+  }
+  std::stable_sort(areas.begin(), areas.end(),
+                   [](const tArea& a, const tArea& b) { return a.Level < b.Level; });
+  std::vector<std::vector<size_t>> inCell(size_t(cells) * size_t(cells));
+  const auto index = [&](double v) {
+    return std::clamp(int32_t(std::floor((v + kHalfWorld) / cell)), 0, cells - 1);
+  };
+  for (size_t a = 0; a < areas.size(); ++a) {
+    const tArea& area = areas[a];
+    for (int32_t row = index(area.South); row <= index(area.North); ++row)
+      for (int32_t column = index(area.West); column <= index(area.East); ++column)
+        inCell[size_t(row) * size_t(cells) + size_t(column)].push_back(a);
+  }
+  const double step = spec.Step;
+  const double scales[4] = {kWidest, spec.PreferredUpper, spec.PreferredLower, 0};
+  for (int32_t regionRow = 0; regionRow * spec.RegionCells < cells; ++regionRow)
+    for (int32_t regionColumn = 0; regionColumn * spec.RegionCells < cells; ++regionColumn) {
+      const int32_t firstRow = regionRow * spec.RegionCells, firstColumn = regionColumn * spec.RegionCells;
+      const int32_t rows = std::min(spec.RegionCells, cells - firstRow);
+      const int32_t columns = std::min(spec.RegionCells, cells - firstColumn);
+      tDA5BlockSpec block;
+      block.Flags = 0x11;
+      block.Kind = spec.Level;
+      block.Word = uint16_t(spec.Step);
+      const auto edge = [&](int32_t k) { return int32_t(std::lround(-kHalfWorld + k * cell)); };
+      block.West = edge(firstColumn), block.East = edge(firstColumn + columns);
+      block.South = edge(firstRow), block.North = edge(firstRow + rows);
+      block.Name = "Base map";
+      block.Points = {{block.West, block.South},
+                      {block.East, block.South},
+                      {block.East, block.North},
+                      {block.West, block.North},
+                      {block.West, block.South}};
+      block.Parts.resize(2);
+      for (tDA5BlockSpec::tPart& part : block.Parts) {
+        for (int i = 0; i < 4; ++i) part.Values[i] = scales[i];
+        part.LayerKinds = {{kBaseLayer, 1}};
+      }
+      tDA5Grid grid;
+      grid.OriginEasting = block.West, grid.OriginNorthing = block.South;
+      grid.Columns = int16_t(columns), grid.Rows = int16_t(rows);
+      grid.CellWidth = int32_t(std::lround(cell)), grid.CellHeight = int32_t(std::lround(cell));
+      grid.NestedCode = kNested;
+      for (int32_t r = 0; r < rows; ++r)
+        for (int32_t c = 0; c < columns; ++c) {
+          const int32_t row = firstRow + r, column = firstColumn + c;
+          const double w = edge(column), e = edge(column + 1), s = edge(row), n = edge(row + 1);
+          tDA5Tile tile;
+          std::vector<tDA5Steps> pending;
+          int16_t pendingCode = -1;
+          const auto flush = [&] {
+            if (!pending.empty()) tile.Records.push_back({pendingCode, WriteAreaRecord("", pending)});
+            pending.clear();
+          };
+          const auto add = [&](int16_t code, const tPolygon& polygon) {
+            // A piece no wider than the grid (a sliver along the cell's side)
+            // keeps fewer than two steps: the reader takes a ring without
+            // steps for a broken record and leaves the rings after it out.
+            tDA5Steps steps = StepsAlong(polygon, int32_t(step), true);
+            if (steps.Steps.size() < 2) return;
+            if (code != pendingCode) flush();
+            pendingCode = code;
+            pending.push_back(std::move(steps));
+          };
+          int32_t level = 0;
+          for (size_t a : inCell[size_t(row) * size_t(cells) + size_t(column)]) {
+            const tArea& area = areas[a];
+            if (area.Level != level) flush();
+            level = area.Level;
+            tPolygon piece = Clip(area.Points, w, s, e, n);
+            if (!piece.empty()) add(CodeOfLevel(area.Level), piece);
+          }
+          flush();
+          grid.Cells.push_back(std::move(tile));
+        }
+      block.Data = WriteTileGrid(grid);
+      blocks.push_back(std::move(block));
+    }
+  return true;
+}
+
+}  // namespace
+
+std::vector<tBaseMapLevel> UnitBaseMapLevels(const std::string& folder) {
+  return {
+      {folder + "/binned_GSHHS_l.nc", 3, 10, 36, 500, 1000, 1200, kWidest},
+      {folder + "/binned_GSHHS_i.nc", 2, 2, 30, 100, 120, 100, 1200},
+      {folder + "/binned_GSHHS_h.nc", 1, 1, 20, 25, 25, 0, 100},
+  };
+}
+
+std::vector<uint8_t> WriteBaseMap(const std::vector<tBaseMapLevel>& levels, std::string& error) {
+  tDA5FileSpec spec;
+  spec.Version = kVersion;
+  spec.Name = kBaseMapLibraryName;
+  spec.SecondName = "World coastlines (GSHHG)";
+  spec.West = int32_t(-kHalfWorld), spec.East = int32_t(kHalfWorld);
+  spec.South = int32_t(-kHalfWorld), spec.North = int32_t(kHalfWorld);
+  // Listed first, so every chart of the cards draws over it.
+  spec.LibraryOrder = 10;
+  spec.Sections[kSymbolSets] = WriteSymbolSetTable({{320, 240, 1, 64}, {800, 480, 1, 64}});
+  // The loader wants an icon table; the base map draws no symbol.
+  const std::vector<uint8_t> dot(4, kLandColour);
+  spec.Sections[kIcons] = WriteIndexedTable(
+      kVersion, 0, {{"DOT", {WriteIconImage(0x80, 2, 2, 1, 1, dot), WriteIconImage(0x80, 2, 2, 1, 1, dot)}}});
+  std::vector<tDA5Definition> definitions = {MakeNestedTileDefinition(),
+                                             MakeStyledAreaDefinition(AreaSpec("Land", kLandColour)),
+                                             MakeStyledAreaDefinition(AreaSpec("Lake", kWaterColour))};
+  std::vector<tDA5TableEntry8> entries;
+  for (const tDA5Definition& definition : definitions) {
+    const tDA5Bytes record = WriteFeatureDefinition(kVersion, definition);
+    entries.push_back({definition.Name, {record, record}});
+  }
+  spec.Sections[kFeatureDefinitions] = WriteIndexedTable(kVersion, 0, entries);
+  std::vector<tDA5BlockSpec> blocks;
+  for (const tBaseMapLevel& level : levels)
+    if (!AddLevel(level, blocks, error)) return {};
+  spec.Sections[kBlocks] = WriteBlockTable(kVersion, blocks);
+  spec.Sections[kSearchTables] = WriteSearchTables({});
+  spec.Sections[kNameRecords] = WriteNameRecordTable({});
+  spec.Sections[kNameTexts] = WriteTextTable({});
+  spec.Sections[kSecondTexts] = WriteTextTable({});
+  spec.Absent[kExtra] = true;
+  spec.Sections[kNotices] = tDA5Bytes().Compact(0);
+  spec.Sections[kStreetIndex] = WriteStreetIndex({});
+  return WriteDA5File(spec);
+}
+
+}  // namespace basemap
