@@ -430,6 +430,15 @@ bool tMapDrawJob::FindFeatureByName(const tMercatorPoint& position, const tStrin
   return true;
 }
 
+bool FindMapFeatureByName(const tMercatorPoint& position, const tString& name, int32_t language,
+                          tResourceID& feature) {
+  tRef<tMapDrawJob> job = tRef<tMapDrawJob>::New();
+  if (!job) return false;
+  job->ViewSlot = 0;
+  job->Language = language;
+  return job->FindFeatureByName(position, name, feature);
+}
+
 void tMapDrawJob::FindNearestFeatures(const tLatLon& position, const tMercatorPoint& mercator,
                                       const tString& category, const tString& subcategory,
                                       const tString& nameFilter, bool nameFilterFlag, bool wholeName,

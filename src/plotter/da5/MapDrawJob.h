@@ -420,6 +420,14 @@ tString CurrentSpeedText(double knots, int32_t selector, int32_t language);
 class tDatabase;
 uint8_t FeatureFlags(const tDatabase& database, const tDA5Library& library, int16_t code);
 
+// The data search's feature lookup behind FindFeatureName
+// (search/FeatureNames.h), which the program installs: the chart feature of
+// exactly that name within 500 m of the position, among the libraries view
+// slot 0 shows, on a job in that language. The caller holds view slot 0's
+// lock and a shared hold of the library lock.
+bool FindMapFeatureByName(const tMercatorPoint& position, const tString& name, int32_t language,
+                          tResourceID& feature);
+
 // The stream of a library's file: the library's own file by default; the
 // tests and the fuzzing harness may open it from elsewhere.
 using tLibraryStreamOpener = bool (*)(const tDA5Library& library, tFileRead& stream);

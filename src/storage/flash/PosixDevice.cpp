@@ -10,6 +10,7 @@
 
 #include "kernel/HostFile.h"
 #include "kernel/PathsConfig.h"
+#include "kernel/UpwardHooks.h"
 #include "platform/HostFileIo.h"
 #include "platform/HostPath.h"
 #include "platform/HostVolume.h"
@@ -43,6 +44,7 @@ bool IsOrvaneChartsFolder(const char* folder) {
 std::atomic<uint32_t> PartialCounter{0};
 
 std::atomic<tCardAccessHook> CardAccessHook{nullptr};
+const tUpwardHook CardAccessHookEntry("SetCardAccessHook", [] { return CardAccessHook.load() != nullptr; });
 
 }  // namespace
 
