@@ -32,7 +32,9 @@ constexpr int32_t kMadeFromChartFeature = 2;
 // name table), as the writer placed it: the chart holds it on its region's
 // grid, a few metres away.
 const tMercatorPoint kMarina{kHarbourN, kHarbourE + 1120};
-bool AtTheMarina(const tMercatorPoint& p) { return std::abs(p.x - kMarina.x) < 10 && std::abs(p.y - kMarina.y) < 10; }
+bool AtTheMarina(const tMercatorPoint& p) {
+  return std::abs(p.x - kMarina.x) < 10 && std::abs(p.y - kMarina.y) < 10;
+}
 
 std::string Text(const tString& text) { return text.ToUtf8().Get(); }
 

@@ -811,11 +811,14 @@ tDA5FileSpec MakeDemoLibrary(tDA5DemoContents* contents, double shoreGrid) {
       MakeStyledLineDefinition(CoastlineSpec()), MakeStyledLineDefinition(ContourSpec())};
   for (int16_t code = kSounding; code <= kAnchorage; ++code)
     definitions.push_back(MakeStyledPointDefinition(points[size_t(code)]));
-  definitions.push_back(MakeRasterDefinition(kVersion, "Shore photo", 2000, 40000, 0));
-  definitions.push_back(MakeRasterDefinition(kVersion, "CoastTexture500", 0, 800, 0));
+  // The raster definitions' scales put the upper raster limit at 150 m
+  // per pixel (1.5 times the coarsest, 100): zoomed out beyond it, the
+  // relief and the photo are no longer drawn.
+  definitions.push_back(MakeRasterDefinition(kVersion, "Shore photo", 100, 40000, 0));
+  definitions.push_back(MakeRasterDefinition(kVersion, "CoastTexture100", 0, 800, 0));
   definitions.push_back(ReliefDefinition());
   definitions.push_back(MakePlacedRasterDefinition("Shore photograph", 60, 4, kRasterLayer));
-  definitions.push_back(MakePlacedRasterDefinition("Shore relief", 3000, 40, kRasterLayer));
+  definitions.push_back(MakePlacedRasterDefinition("Shore relief", 100, 40, kRasterLayer));
   definitions.push_back(MakeStyledLineDefinition(RoadSpec()));
   definitions.push_back(MakeStyledPointDefinition(points[size_t(kRoadShield)]));
   definitions.push_back(MakeStyledAreaDefinition(AreaSpec("Shallow area", kShallowColour, false)));

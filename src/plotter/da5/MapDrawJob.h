@@ -34,6 +34,7 @@
 #include "plotter/da5/AreaClipper.h"
 #include "plotter/da5/ColourRemap.h"
 #include "plotter/da5/FixedProjection.h"
+#include "plotter/da5/RenderTextures.h"
 #include "plotter/da5/SearchState.h"
 #include "plotter/da5/StepGeometry.h"
 
@@ -157,6 +158,8 @@ struct tJobCode {
   tFeatureCachedInfo Info;
   bool DefinitionLooked = false;
   tRef<tFeatureDefinition> Definition;
+  bool TextureLooked = false;
+  int32_t TextureAlpha = kTextureNotListed;  // the render settings' alpha of its name
 };
 
 class tMapDrawJob : private tPolygonOutput {
@@ -281,6 +284,8 @@ public:
   tPlotterOptions32 Options;  // the view slot's record 32, read once per job
   tUnitOptions Units;
   float ViewScale = 0;  // the view's metres per pixel as the size mode makes it
+  // The raster scale limits and the render settings, read with the options.
+  tRenderTextures Textures;
   int16_t Pass = 0;
   uint8_t SecondSweep = 0;
   uint8_t FillBatchOpen = 0;
@@ -331,8 +336,8 @@ private:
   // The definition stays owned by the job's code table until the job ends.
   const tFeatureDefinition* DefinitionOf(tDA5Library& library, int16_t code);
   const tFeatureDefinition* DefinitionOf(tDA5Library& library, tJobCode& entry, int16_t code);
-  // The texture band's verdict on a definition (sets textureArea_).
-  bool TextureAllows(const tFeatureDefinition& definition);
+  // The texture band's verdict on a code's definition (sets textureArea_).
+  bool TextureAllows(tJobCode& entry, const tFeatureDefinition& definition);
   // Lines, areas and rasters.
   void DrawLineFeatures(tDA5Library& library, tFileRead& stream, int16_t code, int32_t recordEnd,
                         const tFeatureDefinition& definition);
