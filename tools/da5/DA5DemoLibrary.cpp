@@ -336,8 +336,11 @@ std::vector<tDA5PointDefinitionSpec> PointSpecs() {
   shield.Name = "Road shield";
   shield.Layer = kSymbolLayer;
   shield.FirstScale = 200;
-  tDA5PointStyle shieldStyle;
+  // The road's name beside each of its shields.
+  tDA5PointStyle shieldStyle = TextStyle(11, 0x04, 0);
   shieldStyle.Symbol = kIconShield;
+  shieldStyle.TextOffset = true;
+  shieldStyle.TextDx = 9;
   shield.Styles = {shieldStyle};
   tDA5PointDefinitionSpec& sounding = specs[kSounding];
   sounding.Name = "Sounding";

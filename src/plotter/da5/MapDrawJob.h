@@ -16,6 +16,7 @@
 // its view slot's lock.
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "database/DrawingLists.h"
@@ -350,7 +351,13 @@ private:
                       bool searchable);
   void MeasureStreet(tDA5Library& library, tFileRead& stream, int32_t recordEnd,
                      const tLineAttributes& definitionAttributes);
-  void PlaceShields(tScreenPoint32 from, tScreenPoint32 to, std::vector<tShieldPosition>& shields);
+  // Shield positions along a drawn segment, spacing pixels apart along
+  // the drawn length.
+  void PlaceShields(tScreenPoint32 from, tScreenPoint32 to, int32_t spacing,
+                    std::vector<tShieldPosition>& shields);
+  // The street index's flag word of a road name (LookUpNamedRecord), looked
+  // up once per job.
+  uint32_t NamedRecordFlags(const tString& name);
   // Where along a searched line (pixels) the nearest point lies, and the
   // length walked so far.
   struct tStreetAlong {
@@ -389,6 +396,7 @@ private:
   // one library.
   const tDA5Library* codesLibrary_ = nullptr;
   std::vector<tJobCode>* codesRow_ = nullptr;
+  std::vector<std::pair<tString, uint32_t>> namedRecords_;
   std::vector<int32_t> resolvedColours_;
   // The positions of one point record, kept for the job: a dense tile's
   // records then allocate no list of their own.
