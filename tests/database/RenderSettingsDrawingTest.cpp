@@ -49,7 +49,8 @@ protected:
     const std::string tag = "s" + std::to_string(++scans_);
     if (!settings.empty()) sideFiles_.push_back(tag + "da5.xml");
     if (textureFile) sideFiles_.push_back(tag + "_3DTexture_.txt");
-    for (const std::string& name : sideFiles_) Write(name, name.find("xml") != std::string::npos ? settings : tag);
+    for (const std::string& name : sideFiles_)
+      Write(name, name.find("xml") != std::string::npos ? settings : tag);
     GetFlashStore().ResetForTest();
     GetFlashStore().Start();
     tEventLockExclusive hold(LibraryLock());
