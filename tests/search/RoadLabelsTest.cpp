@@ -35,7 +35,8 @@ protected:
       tLockScope lock(database.ViewSlotLocks[0]);
       tRef<tMapDrawJob> job = JobFor(kind, view, canvas);
       job->DrawPasses();
-      for (int32_t i = 0; i < job->Deferred.Count; ++i) labels.push_back(Utf8(job->Deferred.Elements[i].Name));
+      for (int32_t i = 0; i < job->Deferred.Count; ++i)
+        labels.push_back(Utf8(job->Deferred.Elements[i].Name));
     }
     return labels;
   }
