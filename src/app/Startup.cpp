@@ -167,7 +167,9 @@ void InstallDisplayHooks() {
   GraphicsState.Hooks.PostRedrawEvent = [](int32_t event) {
     tPackageEventGenerator().PostRedrawEvent(event);
   };
-  SetScreenCreatedHook([] { tInterfaceGroupManager().RequestRedraw(2); });
+  // The group manager installs the same as it makes its screen; here it is
+  // there before any task runs.
+  SetScreenCreatedHook(&tGroupManager::RequestWholeScreen);
 }
 
 // The chart floors' hooks: the renderer's name search behind the data
