@@ -316,6 +316,12 @@ void tPackageEventGenerator::GetSpeedAndAltitude(double& knots, double& feet) {
   feet = generator.Navigation.Current.Fix.Altitude;
 }
 
+void tPackageEventGenerator::MarkGpsSourcePending() {
+  tEventGenerator& generator = EventGenerator();
+  tLockScope lock(generator.Lock);
+  generator.GpsSourcePending = true;
+}
+
 void tPackageEventGenerator::ApplyPendingGpsSource() { EventGenerator().ApplyPendingGpsSource(); }
 
 void tPackageEventGenerator::GetVersionText(tString& text) {

@@ -176,6 +176,9 @@ public:
   // The current fix's speed over ground (knots) and altitude (feet), read
   // once under the event generator's lock (the chart renderer, per job).
   void GetSpeedAndAltitude(double& knots, double& feet);
+  // The menus chose the GPS source on the bus: the end of the selection
+  // pass they start hands its position choice to the GPS package.
+  void MarkGpsSourcePending();
   // Hands the network's GPS source to the GPS package when the menus asked
   // for it (see tEventGenerator::ApplyPendingGpsSource).
   void ApplyPendingGpsSource();

@@ -231,6 +231,9 @@ void SetGpsSource(int32_t entry) {
   const bool external = entry == 1;
   gps.WriteOption79(external);
   if (external) {
+    // The pass that the reset starts ends by handing its position choice
+    // to the GPS package.
+    tPackageEventGenerator().MarkGpsSourcePending();
     if (tVekt2kSourceSelection* selection = GetNmea2000SourceSelection()) selection->Reset();
   }
   Commit(kGPSOption79Record);

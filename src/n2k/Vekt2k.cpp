@@ -32,6 +32,11 @@
 #include "platform/CanTcpLink.h"
 #include "platform/IniFile.h"
 
+// The simulator is a source of its own: a record naming it must not read
+// back as one of the markers.
+static_assert(!(kSimulatorName == kVekt2kAutomaticName) && !(kSimulatorName == kVekt2kOwnName) &&
+              !(kSimulatorName == kVekt2kNoName));
+
 namespace {
 
 std::atomic<bool> StackEnabled{false};
@@ -580,18 +585,23 @@ bool tVekt2k::LookUpDevice(const tVekt2kName& name, tVekt2kDeviceEntry& entry) c
 }
 
 bool tVekt2k::GetDeviceValues(const tVekt2kName& name, tDataValueList& values) const {
-  uint8_t address = kN2kGlobal;
-  if (!AddressOfName(name, address)) return false;
-  tDeviceIdent device(kVekt2kDeviceClass);
-  device.DeviceType = kVekt2kDeviceType;
-  device.Name = tDeviceName{name.Low, name.High};
-  device.SourceAddress = address;
   LockNmea2000Host();
-  // The look-up only remembers what it found last.
-  tDataSourceTable& table = const_cast<tDataSourceTable&>(sources_);
-  int32_t index = 0;
-  const bool found = table.FindIndex(device, index) == tDataSourceTable::kFound;
-  if (found) values = table.At(index).Readings;
+  // The list keeps a device whose instance changed under its new NAME, and
+  // its values arrive under that NAME: the page's NAME only finds the
+  // device.
+  const tVekt2kDeviceEntry* entry = deviceList_->Find(name);
+  bool found = false;
+  if (entry != nullptr) {
+    tDeviceIdent device(kVekt2kDeviceClass);
+    device.DeviceType = kVekt2kDeviceType;
+    device.Name = tDeviceName{entry->Name.Low, entry->Name.High};
+    device.SourceAddress = entry->Address;
+    // The look-up only remembers what it found last.
+    tDataSourceTable& table = const_cast<tDataSourceTable&>(sources_);
+    int32_t index = 0;
+    found = table.FindIndex(device, index) == tDataSourceTable::kFound;
+    if (found) values = table.At(index).Readings;
+  }
   UnlockNmea2000Host();
   return found;
 }

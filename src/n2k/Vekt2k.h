@@ -207,6 +207,8 @@ public:
   bool NameOfAddress(uint8_t address, tVekt2kName& name) const;
   bool AddressOfName(const tVekt2kName& name, uint8_t& address) const;
   bool LookUpDevice(const tVekt2kName& name, tVekt2kDeviceEntry& entry) const;
+  // The values of the device that NAME names, under its current NAME (a
+  // device whose instance changed keeps its entry).
   bool GetDeviceValues(const tVekt2kName& name, tDataValueList& values) const;
   static tString CleanDeviceText(const uint8_t* bytes, int32_t offset, int32_t length);
   static tString GetManufacturerName(uint16_t code, int32_t language);

@@ -115,18 +115,20 @@ void tVekt2kAte::OnRequest(const tAteRequest& r, uint8_t sender) {
     UnlockNmea2000Host();
     return;
   }
-  requester_ = sender;
+  // A refused request is answered to its sender; the command in hand keeps
+  // its requester, whom its reply still goes to.
   if (!enabled_) {
-    SendError(r.Command, kAteNotEnabled);
+    SendError(sender, r.Command, kAteNotEnabled);
   } else if (!testMode_ && r.Command != 1) {
-    SendError(r.Command, kAteNotInTestMode);
+    SendError(sender, r.Command, kAteNotInTestMode);
   } else if (r.Command == 0 || r.Command > kLastEnabledCommand) {
-    SendError(r.Command, kAteNotEnabled);
+    SendError(sender, r.Command, kAteNotEnabled);
   } else if (busy_) {
-    SendError(r.Command, kAteBusy);
+    SendError(sender, r.Command, kAteBusy);
   } else if (!ConditionHolds(r)) {
-    SendError(r.Command, kAteConditionFailed);
+    SendError(sender, r.Command, kAteConditionFailed);
   } else {
+    requester_ = sender;
     request_ = r;
     busy_ = true;
     ready_ = false;
@@ -188,7 +190,7 @@ void tVekt2kAte::TransmitPending() {
     if (actionRun_) {
       // Waiting for the deadline, which the node's step notices.
     } else if (static_cast<int32_t>(CanGetTimeMs() - deadline_) >= 0) {
-      SendError(request_.Command, kAteTimeOut);
+      SendError(requester_, request_.Command, kAteTimeOut);
       busy_ = false;
     } else {
       actionRun_ = true;
@@ -200,7 +202,7 @@ void tVekt2kAte::TransmitPending() {
       }
     }
   } else if (responseLength_ > kMostReplyBytes) {
-    SendError(request_.Command, kAteTooLong);
+    SendError(requester_, request_.Command, kAteTooLong);
     busy_ = ready_ = false;
   } else if (responseLength_ == 0) {
     SendReply(request_.Command, nullptr, 0);
@@ -221,7 +223,7 @@ void tVekt2kAte::TransmitPending() {
 void tVekt2kAte::Tick(uint32_t now) {
   LockNmea2000Host();
   if (busy_ && !ready_ && static_cast<int32_t>(now - deadline_) >= 0) {
-    SendError(request_.Command, kAteTimeOut);
+    SendError(requester_, request_.Command, kAteTimeOut);
     busy_ = false;
   }
   UnlockNmea2000Host();
@@ -237,9 +239,9 @@ void tVekt2kAte::SendReply(uint8_t command, const uint8_t* data, int32_t count) 
   N2kTransmitRegisteredFirst(0, 0, kPgnProductionTest);
 }
 
-void tVekt2kAte::SendError(uint8_t command, uint8_t code) {
+void tVekt2kAte::SendError(uint8_t to, uint8_t command, uint8_t code) {
   reply_ = N2kPgn130818{};
-  reply_.A = requester_;
+  reply_.A = to;
   reply_.B = command;
   reply_.C = kErrorStatus;
   reply_.Count = 1;

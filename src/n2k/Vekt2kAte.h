@@ -76,7 +76,7 @@ private:
   bool ConditionHolds(const tAteRequest& request) const;
   // Fills the response; false when the command gives none.
   bool RunAction();
-  void SendError(uint8_t command, uint8_t code);
+  void SendError(uint8_t to, uint8_t command, uint8_t code);
   void SendReply(uint8_t command, const uint8_t* data, int32_t count);
 
   tVekt2k* node_;

@@ -115,6 +115,10 @@ void tVekt2k::OnAddressClaim(N2kMsg* message) {
 void tVekt2k::OnProductInformation(N2kMsg* message) {
   tVekt2k* node = GetNmea2000Node();
   if (node == nullptr || message->Device == nullptr) return;
+  // A message cut short would list the device by what was never sent: the
+  // last whole answer stays, and a device without one stays to be asked
+  // again by the poll.
+  if (message->Length < sizeof(N2kProductInfo)) return;
   N2kProductInfo product;
   N2kParseProductInfo(message, &product);
   node->deviceList_->SetProductInfo(SenderName(*message), product);

@@ -128,8 +128,13 @@ inline constexpr tSimRow kSimTable[kSimValueCount] = {
     {kSimLevelG, 90, 161, 0, kSimAsIs},
 };
 
-// The simulated source's NAME and address.
-inline constexpr tVekt2kName kSimulatorName{0xFFFFFFFE, 0xFFFFFFFF};
+// The simulated source's NAME and address. Its own NAME, beside the
+// markers of the selected-source records (all ones: the unit itself; low
+// 0xFFFFFFFE: the automatic choice; 0: none), so that choosing the
+// simulator on the pick page is kept as the simulator and not read back as
+// the automatic choice. Industry group 7 and manufacturer code 2047 are
+// no bus device's.
+inline constexpr tVekt2kName kSimulatorName{0xFFFFFFFD, 0xFFFFFFFF};
 inline constexpr uint8_t kSimulatorAddress = 255;
 
 class tVekt2kSimulator {

@@ -7,6 +7,7 @@
 #include "device/ModelTable.h"
 #include "events/PackageEventGenerator.h"
 #include "n2k/Vekt2k.h"
+#include "n2k/Vekt2kEvents.h"
 
 namespace {
 
@@ -155,6 +156,12 @@ tVekt2kSourceSelection* GetNmea2000SourceSelection() {
   return node != nullptr ? node->GetSourceSelection() : nullptr;
 }
 
-void TriggerNmea2000Event16() { Event16Count.fetch_add(1); }
+void TriggerNmea2000Event16() {
+  // The other displays learn that the unit took the network's GPS source.
+  tVekt2kEvents* events = GetNmea2000Events();
+  if (events == nullptr) return;
+  events->TriggerEvent(kGpsSourceAppliedEntry, 255, 255, 0);
+  Event16Count.fetch_add(1);
+}
 
 int32_t Nmea2000Event16Count() { return Event16Count.load(); }

@@ -152,6 +152,8 @@ private:
 
 // The running node's source selection, else null.
 tVekt2kSourceSelection* GetNmea2000SourceSelection();
-// Network event 16 (the selected sources changed).
+// Network event 16 on the bus (the unit applied the network's GPS source),
+// through the running node's events; takes the host lock. The count is of
+// the events handed to the bus.
 void TriggerNmea2000Event16();
 int32_t Nmea2000Event16Count();

@@ -432,6 +432,14 @@ void tWndFile::OnControlChanged(int32_t index) {
 
 void tWndFile::OnEvent(int32_t event) {
   if (event != kCopyProgressEvent) return;
+  {
+    // The watcher writes the record under the event generator's lock and
+    // raises the event after leaving it.
+    tEventGenerator& events = EventGenerator();
+    tLockScope lock(events.Lock);
+    const int32_t* record = events.StorageWatcher.CopyProgress;
+    if (record[0] == CopyFileId) BytesCopied = record[1];
+  }
   if (CopyRunning && BytesCopied >= Info.Size) {
     CopyRunning = 0;
     tInterfaceGroupManager().CloseWindow(kCopyFileWindow);

@@ -14,6 +14,7 @@
 #include "storage/datastorage/InterfaceDataStorage.h"
 #include "storage/flash/PackageFlash.h"
 #include "windows/Button.h"
+#include "windows/ControlTemplates.h"
 #include "windows/Label.h"
 #include "windows/Progress.h"
 #include "windows/TextEdit.h"
@@ -24,11 +25,56 @@ namespace {
 
 constexpr int32_t kCardMessageTitle = 1444, kCardOkPhrase = 683, kCardYesPhrase = 1408, kCardNoPhrase = 1409;
 constexpr int32_t kCardQuestionIcon = 74, kCardMessageIcon = 73;
+constexpr int32_t kReadOnlyPhrase = 1483, kNotReadyPhrase = 1484;
 constexpr int32_t kCopyEvents[] = {41};
 constexpr int32_t kLoadEvents[] = {42, 43};
 constexpr int32_t kSaveEvents[] = {44, 45};
 
 tString CardWindowPhrase(int32_t id, int32_t language) { return tString(GetPhrase(id, language)); }
+
+// The small windows' own texts, by the phrase tables' language index:
+// English, UK English, French, Spanish, German, Italian, Danish, Swedish,
+// Dutch, Finnish, Polish. A language without a text of its own (those of
+// other scripts among them) shows the first.
+constexpr const char* const kFullTexts[] = {"Full",  "Full", "Plein", "Lleno", "Voll",
+                                            "Pieno", "Fuld", "Fullt", "Vol",   "T\u00e4ysi"};
+constexpr const char* const kEmptyTexts[] = {"Empty", "Empty", "Vide", "Vacio",      "Leer", "Vuoto",
+                                             "Tom",   "Tomt",  "Leeg", "Tyhj\u00e4", "Pusty"};
+constexpr const char* const kStorageUsedTexts[] = {
+    "Storage Used",         "Storage Used",      "Espace M\u00e9moire Utilis\u00e9",
+    "Memoria Usada",        "Speicherbelegung",  "Memoria Usato",
+    "Hukommelse brugt",     "Anv\u00e4nt Minne", "Gebruikte Opslagruimte",
+    "Muistia k\u00e4ytetty"};
+constexpr const char* const kNoTexts[] = {""};
+constexpr const char* const kFileNameTexts[] = {
+    "File Name", "File Name", "Nom du fichier", "Nombre de fichero", "Dateiname",  "Nome file",
+    "Filnavn",   "Fil Namn",  "Bestands naam",  "Tiedostonimi",      "Nazwa pliku"};
+constexpr const char* const kCopyingTexts[] = {"Copying...",     "Copying...",     "Copie...",
+                                               "Copiando",       "Kopiere...",     " Sto copiando\u2026",
+                                               "Kopierer\u2026", "Kopierar\u2026", "Bezig met kopi\u00ebren",
+                                               "Kopioi...",      "Kopiowanie..."};
+
+constexpr int8_t kNoNeighbour = -1;
+constexpr uint8_t kTemplateFont = 7;
+
+// {kind, index, up, down, left, right, flag (a label's alignment), font,
+// caption width, x, y, width, height, texts, help texts}.
+constexpr tControlTemplate kCheckFreeStorageTemplate[] = {
+    {kControlLabel, 3, kNoNeighbour, kNoNeighbour, kNoNeighbour, kNoNeighbour, 2, kTemplateFont, 0, 200, 82,
+     65, 25, kFullTexts, nullptr},
+    {kControlLabel, 2, kNoNeighbour, kNoNeighbour, kNoNeighbour, kNoNeighbour, 0, kTemplateFont, 0, 16, 82,
+     57, 25, kEmptyTexts, nullptr},
+    {kControlProgress, 0, kNoNeighbour, kNoNeighbour, kNoNeighbour, kNoNeighbour, 0, kTemplateFont, 0, 16, 12,
+     249, 63, kStorageUsedTexts, nullptr},
+    {kTemplateWindowTitle, 1, kNoNeighbour, kNoNeighbour, kNoNeighbour, kNoNeighbour, 0, 0, 0, 0, 0, 0, 0,
+     kNoTexts, nullptr},
+};
+constexpr tControlTemplate kCopyFileTemplate[] = {
+    {kControlProgress, 1, kNoNeighbour, kNoNeighbour, kNoNeighbour, kNoNeighbour, 0, kTemplateFont, 0, 24, 40,
+     257, 57, kFileNameTexts, nullptr},
+    {kTemplateWindowTitle, 0, kNoNeighbour, kNoNeighbour, kNoNeighbour, kNoNeighbour, 0, 0, 0, 0, 0, 0, 0,
+     kCopyingTexts, nullptr},
+};
 
 tRef<tWindow> CardBox(tWindow* owner, int32_t title, int32_t message, int32_t icon, bool question) {
   const int32_t language = owner->Language;
@@ -76,22 +122,11 @@ tRef<tWindow> tWndCheckFreeStorage::Create(const tWindowCreationRecord& record, 
 tProgress* tWndCheckFreeStorage::Bar() const { return dynamic_cast<tProgress*>(controls_[0].Get()); }
 
 void tWndCheckFreeStorage::CreateControls() {
-  auto bar = NewControlAt<tProgress>(*this, 16, 12, 249, 63);
-  if (bar) {
+  CreateControlsFromTable(kCheckFreeStorageTemplate);
+  if (tProgress* bar = Bar()) {
     bar->SetMinimum(0);
     bar->SetMaximum(100);
-    SetControlText(*bar, tString("Storage Used"));
   }
-  controls_[0] = tRef<tControl>(bar);
-  auto empty = NewControlAt<tLabel>(*this, 16, 82, 57, 25);
-  if (empty) SetControlText(*empty, tString("Empty"));
-  controls_[2] = tRef<tControl>(empty);
-  auto full = NewControlAt<tLabel>(*this, 200, 82, 65, 25);
-  if (full) {
-    SetControlText(*full, tString("Full"));
-    full->Alignment = 2;
-  }
-  controls_[3] = tRef<tControl>(full);
 }
 
 void tWndCheckFreeStorage::OnOpen() {
@@ -214,13 +249,15 @@ void tWndDevice::OnOptionsChanged() {
     edit->SetLength(1, 11);
     edit->SetText(name);
   }
-  // A folder card is always writable while it is ready.
-  const bool usable = info.Ready != 0;
+  // The device's writable byte is the flash package's mounted flag.
+  const bool usable = info.Ready != 0 && info.Mounted != 0;
   for (int32_t index : {kFreeCaption, kFreeValue, kTotalCaption, kTotalValue})
     if (tControl* control = Control(index)) control->SetVisible(usable);
   if (tControl* notReady = Control(kNotReady)) {
     notReady->SetVisible(!usable);
-    if (!usable) notReady->SetCaption(CardWindowPhrase(1484, Language), true);
+    if (!usable)
+      notReady->SetCaption(CardWindowPhrase(info.Ready != 0 ? kReadOnlyPhrase : kNotReadyPhrase, Language),
+                           true);
   }
   if (usable) {
     if (tControl* total = Control(kTotalValue))
@@ -290,16 +327,14 @@ void tWndCopyFile::OnExitKey(bool pressed) {
 void tWndCopyFile::CreateControls() {
   ControlCount = 2;
   Controls = controls_;
-  auto bar = NewControlAt<tProgress>(*this, 24, 40, 257, 57);
-  if (bar) {
+  CreateControlsFromTable(kCopyFileTemplate);
+  if (tProgress* bar = Bar()) {
     bar->SetMinimum(0);
     bar->SetMaximum(100);
   }
-  controls_[1] = tRef<tControl>(bar);
 }
 
 void tWndCopyFile::OnOpen() {
-  Title = tString("Copying...");
   if (tProgress* bar = Bar()) bar->SetCaption(Text, true);
   Focus = -1;
   Navigation = nullptr;

@@ -15,8 +15,8 @@
 #include "sonarpages/WndSonarSonar.h"
 #include "storage/datastorage/InterfaceDataStorage.h"
 #include "storage/datastorage/UserDataRecords.h"
-#include "userdata/EventMessage.h"
 #include "userdata/NewWaypoint.h"
+#include "userdata/ResourceEvent.h"
 #include "userdata/UserDataWindows.h"
 #include "windows/WndPopupBox.h"
 
@@ -144,8 +144,9 @@ void tWndSonarSonar::MarkWaypointAtCursor() {
 
 void tWndSonarSonar::SendCursorColumnPosition() {
   tSonarColumnInfo column;
-  engine_->GetColumnInfo(Views[0], View.CursorColumn, column);
-  SendEventMessage(column.Y, column.X);
+  // A column the chart holds no sounding for has no position to go to.
+  if (engine_->GetColumnInfo(Views[0], View.CursorColumn, column) < 0 || column.Flag == 0) return;
+  GotoMercatorPosition({column.Y, column.X});
 }
 
 void tWndSonarSonar::ShowContextMenu() {

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -22,12 +23,15 @@
 #include "ProcessSupport.h"
 #include "TreePaths.h"
 #include "format/Units.h"
+#include "gps/PackageGPS.h"
 #include "gps/Positions.h"
+#include "groups/SettingsActions.h"
 #include "n2k/Vekt2kAte.h"
 #include "n2k/Vekt2kDeviceProxy.h"
 #include "n2k/Vekt2kEvents.h"
 #include "n2k/Vekt2kMFD.h"
 #include "n2k/Vekt2kParams.h"
+#include "n2k/Vekt2kSourceSelection.h"
 #include "n2k/stack/N2kApi.h"
 #include "n2k/stack/N2kServices.h"
 #include "storage/datastorage/UserDataRecords.h"
@@ -527,6 +531,101 @@ TEST_F(CanboatInteropUnit, TheSourceSelectionMessagesDecodeAsTheMakersMessages) 
   }
   EXPECT_GE(announcements, 1) << "no 130840 decoded";
   EXPECT_TRUE(queried) << "no 65323 for the position";
+}
+
+// The GPS source chosen on the bus with a second display beside the unit (an
+// emulator of its own, on the bus program): choosing the external source
+// starts a selection pass, the second display waits for it and runs its own
+// after, the unit takes the pass's position (a GNSS receiver on the bus)
+// and tells the displays with network event 16, the makers' event message
+// (code 1857, industry 4), group 28, id 53.
+TEST_F(CanboatInteropUnit, TheNetworkGpsSourceChoiceAndEvent16WithASecondDisplay) {
+  std::string why;
+  const std::string analyzer = DecoderProgram(why);
+  if (analyzer.empty()) GTEST_SKIP() << why;
+  ASSERT_EQ(Node->GetOwnAddress(0), 0);
+  // The second display: the same model with a higher serial number, so
+  // its NAME is the higher and it takes address 1.
+  const fs::path second = Run.Root / "second";
+  fs::create_directory(second);
+  fs::create_symlink(FW_BINARY_DIR "/bin/emulator", second / "KappilVyd");
+  setenv("EMU_N2K_SERIAL", "4243", 1);
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  pid_t other =
+      Spawn({(second / "KappilVyd").string()}, second / "emulator.txt", -1, FW_SOURCE_DIR "/data/demo");
+  unsetenv("EMU_N2K_SERIAL");
+  const tChildGuard otherGuard{other};
+  ASSERT_GT(other, 0);
+  // The GNSS receiver.
+  const tPeerScript gnss = Script("gps.txt");
+  Station = std::make_unique<tN2kPeer>(gnss);
+  Station->Start(&PeerClock);
+  ASSERT_EQ(Station->Stack().Transport().Kind(), 1);
+  // Deadlines, not measures: a sanitizer build among a full test run can
+  // take minutes to reach the bus.
+  const fs::path hubLog = Run.Root / "hub.log";
+  for (const uint32_t start = MonotonicMilliseconds();
+       ReadAll(hubLog).find(" 18EEFF01#") == std::string::npos && MonotonicMilliseconds() - start < 180000;)
+    Both(100);
+  ASSERT_NE(ReadAll(hubLog).find(" 18EEFF01#"), std::string::npos) << ReadAll(second / "emulator.txt");
+  // Past both displays' verification of their kinds after the start.
+  Both(2000);
+  ASSERT_EQ(Node->GetOwnAddress(0), 0);
+  uint8_t receiverBytes[8];
+  N2kJoinName(gnss.Name, receiverBytes);
+  const uint64_t receiver = N2kNameValue(receiverBytes);
+
+  // The menu's line: GPS source, external.
+  SetGpsSource(1);
+  tDeviceIdent source;
+  for (int i = 0; i < 40; ++i) {
+    Both(500);
+    tPackageGPS().GetSourceSettings(source);
+    if (tVekt2kName{source.Name.Low, source.Name.High}.Value() == receiver) break;
+  }
+  EXPECT_EQ((tVekt2kName{source.Name.Low, source.Name.High}.Value()), receiver);
+  // The second display's own pass after the unit's.
+  Both(3000);
+  const std::vector<tDecodedMessage> decoded = Run.Decode(analyzer);
+  ASSERT_FALSE(decoded.empty()) << ReadAll(hubLog);
+
+  int events = 0;
+  std::string seen;  // the unit's event messages as decoded, for a failure
+  for (const tDecodedMessage& message : decoded) {
+    if (message.Pgn != 130850 || message.Source != 0) continue;
+    for (const auto& [path, value] : message.Fields) seen += path + "=" + value + " ";
+    seen += "\n";
+    // The decoder reads the event id as "Event" and the value's bytes as
+    // reserved fields; the group's byte it names nothing (the in-process
+    // test compares every byte).
+    double id = -1, value = -1;
+    if (!message.Number("Event", id) || id != 53) continue;
+    ++events;
+    EXPECT_TRUE(message.Has("Manufacturer Code") && message.Has("Industry Code"));
+    EXPECT_TRUE(message.Number("Reserved3", value) && value == 0);
+  }
+  EXPECT_EQ(events, 1) << "event 16 once; the unit's events:\n" << seen;
+  // Both displays ran a pass: the unit's start (253) and end (254), then
+  // the second display's start (250), each the makers' 130840 with that id
+  // in byte 3 (the first frame of the fast packet: counter, length, the
+  // maker's two bytes, 255, the id).
+  std::vector<std::pair<uint8_t, uint8_t>> passes;  // {sender, id}
+  std::istringstream lines(ReadAll(hubLog));
+  for (std::string line; std::getline(lines, line);) {
+    const size_t hash = line.find('#');
+    if (hash == std::string::npos || hash < 8 || line.size() < hash + 13) continue;
+    const uint32_t id = static_cast<uint32_t>(std::stoul(line.substr(hash - 8, 8), nullptr, 16));
+    const std::string data = line.substr(hash + 1);
+    if (((id >> 8) & 0x3FFFF) != 130840 || data.substr(2, 8) != "11419FFF") continue;
+    const uint8_t kind = static_cast<uint8_t>(std::stoul(data.substr(10, 2), nullptr, 16));
+    if (kind >= 250) passes.push_back({static_cast<uint8_t>(id & 0xFF), kind});
+  }
+  const std::vector<std::pair<uint8_t, uint8_t>> wanted = {{0, 253}, {0, 254}, {1, 250}};
+  auto at = passes.begin();
+  for (const auto& w : wanted) at = std::find(at, passes.end(), w);
+  EXPECT_NE(at, passes.end()) << "the unit's pass, then the second display's";
+  End(other);
 }
 
 }  // namespace peerinterop

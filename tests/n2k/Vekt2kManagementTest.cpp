@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "NodeOnBus.h"
 #include "events/PackageEventGenerator.h"
 #include "n2k/stack/GroupFunction.h"
@@ -170,6 +172,52 @@ TEST_F(Vekt2kManagement, NewDevicesAreListedAndAskedForTheirProductInformationOn
   EXPECT_EQ(entry.ProductInfo.ProductCode, 0x1234);
   EXPECT_TRUE(entry.ModelName == tString("Depth Pod 2"));
   EXPECT_EQ(Node->DeviceList().Count(), 3);  // the unit and two devices
+}
+
+// A product information of the model given, whole (134 bytes) or cut after
+// `length` bytes.
+std::vector<uint8_t> ProductInformation(const std::string& model, size_t length = 134) {
+  std::vector<uint8_t> product = Hex("3105 3412");
+  product.insert(product.end(), model.begin(), model.end());
+  product.resize(134, ' ');
+  product.resize(length);
+  return product;
+}
+
+TEST_F(Vekt2kManagement, AProductInformationCutShortNeitherReplacesAWholeOneNorStandsForOne) {
+  Claim(0x30, PeerName(1));
+  Steps(14);
+  InjectFastPacket(6, kPgnProductInformation, 0x30, ProductInformation("Depth Pod"));
+  Steps(14);
+  // The same device answers again with a message cut inside its model id,
+  // and a second device's only answer is cut as well.
+  n2ktest::Now += 1000;
+  Claim(0x31, PeerName(2));
+  Steps(14);
+  Seen();
+  TakeRedraws();
+  for (const uint8_t sender : {0x30, 0x31})
+    InjectFastPacket(6, kPgnProductInformation, sender, ProductInformation("\x01\x02\x03\x04\x05\x06", 10));
+  Steps(14);
+  EXPECT_TRUE(TakeRedraws().empty()) << "no product information taken";
+  tVekt2kDeviceEntry kept;
+  ASSERT_TRUE(Node->LookUpDevice(PeerName(1), kept));
+  EXPECT_EQ(kept.ProductInfoValid, 1);
+  EXPECT_TRUE(kept.ModelName == tString("Depth Pod"));
+  tVekt2kDeviceEntry unanswered;
+  ASSERT_TRUE(Node->LookUpDevice(PeerName(2), unanswered));
+  EXPECT_EQ(unanswered.ProductInfoValid, 0);
+  EXPECT_TRUE(unanswered.ModelName.IsEmpty());
+  // The poll asks the second device again, and its whole answer is taken.
+  Steps(220);
+  const std::vector<uint8_t> asked = RequestsFor(Seen(), kPgnProductInformation);
+  EXPECT_NE(std::find(asked.begin(), asked.end(), 0x31), asked.end());
+  EXPECT_EQ(std::find(asked.begin(), asked.end(), 0x30), asked.end()) << "the first has its answer";
+  InjectFastPacket(6, kPgnProductInformation, 0x31, ProductInformation("Wind Pod"));
+  Steps(14);
+  ASSERT_TRUE(Node->LookUpDevice(PeerName(2), unanswered));
+  EXPECT_EQ(unanswered.ProductInfoValid, 1);
+  EXPECT_TRUE(unanswered.ModelName == tString("Wind Pod"));
 }
 
 TEST_F(Vekt2kManagement, TheMakersMessagesReachTheSignalsOnlyFromListedDevicesOfTheMaker) {

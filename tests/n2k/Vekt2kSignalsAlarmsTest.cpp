@@ -200,6 +200,45 @@ TEST_F(ProductionTest, OnTheCommandsAnswerAsTheTableSays) {
   EXPECT_EQ(Replies(), std::vector<std::vector<uint8_t>>{Hex("01 FE 06")});
 }
 
+TEST_F(ProductionTest, ARequestWhileOneIsBusyLeavesTheFirstRepliesWithTheFirstRequester) {
+  Enable(true);
+  Request("1399 FF 01 FC 01");  // test mode
+  ASSERT_TRUE(ate->InTestMode());
+  // {request of the first, its reply}: 17 answers its id text, 18 nothing
+  // (error 6 at its deadline).
+  const struct {
+    const char* First;
+    uint8_t Command;
+    uint8_t Status;
+  } cases[] = {{"1399 FF 11 FC", 0x11, 0xFD}, {"1399 FF 12 FC", 0x12, 0xFE}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.First);
+    Posted = 0;
+    InjectFastPacket(7, 130818, 0x50, Hex(c.First));
+    Steps(14);
+    ASSERT_TRUE(ate->Busy());
+    // A second station asks while the first command is in hand.
+    InjectFastPacket(7, 130818, 0x51, Hex("1399 FF 14 FC"));
+    Steps(14);
+    for (int i = 0; i < 8 && ate->Busy(); ++i) {
+      ate->TransmitPending();
+      Steps(40);
+    }
+    ASSERT_FALSE(ate->Busy());
+    Steps(14);
+    // Each reply names the station it answers (byte 2).
+    std::vector<std::pair<uint8_t, std::vector<uint8_t>>> replies;
+    for (const auto& packet : n2ktest::FastPackets(Seen(), 130818))
+      replies.push_back(
+          {packet.Data[2], std::vector<uint8_t>(packet.Data.begin() + 3, packet.Data.begin() + 5)});
+    ASSERT_EQ(replies.size(), 2u);
+    EXPECT_EQ(replies[0].first, 0x51);
+    EXPECT_EQ(replies[0].second, Hex("14 FE")) << "busy, to the one who asked";
+    EXPECT_EQ(replies[1].first, 0x50);
+    EXPECT_EQ(replies[1].second, (std::vector<uint8_t>{c.Command, c.Status}));
+  }
+}
+
 TEST(ProductionTestSetting, IsOnOnlyWhenTheIniSaysOne) {
   const std::string path = "/tmp/n2k-production-test.ini";
   const struct {

@@ -1,7 +1,8 @@
 // Pictures of the card's windows as the screen shows them, in English with
 // the demo fonts: the browser over three files (the card's sizes set to
 // fixed figures), a sonar log's file window, the viewer over the demo card
-// picture, and the small card windows.
+// picture, and the small card windows, the storage and copy bars in German
+// too.
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@
 #include "storage/flash/FlashStore.h"
 #include "storage/flash/FlashTestFolder.h"
 #include "storage/flash/PackageFlash.h"
+#include "windows/DialogPlacement.h"
 #include "windows/ListView.h"
 
 namespace {
@@ -73,6 +75,16 @@ public:
   void Expect(const char* name) {
     golden::ExpectMatchesGolden(Canvas, name, fonttest::DemoFontFingerprint());
   }
+  // The test canvas is no target of the graphics package, so a window that
+  // centres itself when it is made finds no screen: placed here as the
+  // screen would have it, before it opens.
+  template <class T>
+  static tRef<T> OnScreen(tRef<T> window) {
+    if (window)
+      PlaceDialog(*window, int16_t((800 - window->Width) >> 1), int16_t((480 - window->Height) >> 1),
+                  window->Width, window->Height);
+    return window;
+  }
   template <class T>
   tRef<T> Hold(tRef<T> window) {
     if (window) held_.push_back(tRef<tWindow>(window));
@@ -118,13 +130,13 @@ TEST_F(CardFilesPictureTest, SmallCardWindows) {
   Expect("cardfiles_storage");
 
   tRef<tWndBrowseFiles> page = Hold(OpenDialog<tWndBrowseFiles>(kBrowseFilesWindow));
-  tRef<tWndDevice> device = Hold(NewChildWindow<tWndDevice>(page.Get(), uint16_t(cardDevice_)));
+  tRef<tWndDevice> device = Hold(OnScreen(NewChildWindow<tWndDevice>(page.Get(), uint16_t(cardDevice_))));
   device->HandleCommand(kCommandOpen, 0, 0);
   Draw(*device);
   Expect("cardfiles_device");
 
-  tRef<tWndCopyFile> copy =
-      NewChildWindow<tWndCopyFile>(page.Get(), tString("Run1.sl2"), 3, [](tWindow*) { return int32_t(2); });
+  tRef<tWndCopyFile> copy = OnScreen(
+      NewChildWindow<tWndCopyFile>(page.Get(), tString("Run1.sl2"), 3, [](tWindow*) { return int32_t(2); }));
   copy->HandleCommand(kCommandOpen, 0, 0);
   Draw(*copy);
   Expect("cardfiles_copy");
@@ -142,6 +154,20 @@ TEST_F(CardFilesPictureTest, SmallCardWindows) {
   tRef<tWndUnknownFormat> notice = OpenDialog<tWndUnknownFormat>(kUnknownFormatWindow);
   Draw(*notice);
   Expect("cardfiles_unknown_format");
+}
+
+TEST_F(CardFilesPictureTest, StorageAndCopyBarsInGerman) {
+  tWindowCreationRecord record = Record(kCheckFreeStorageWindow);
+  record.Language = 4;
+  tRef<tWndCheckFreeStorage> storage = Hold(tRef<tWndCheckFreeStorage>::New(record));
+  storage->HandleCommand(kCommandOpen, 0, 0);
+  Draw(*storage);
+  Expect("cardfiles_storage_german");
+  tRef<tWndCopyFile> copy = Hold(OnScreen(NewChildWindow<tWndCopyFile>(storage.Get(), tString("Run1.sl2"), 3,
+                                                                       [](tWindow*) { return int32_t(1); })));
+  copy->HandleCommand(kCommandOpen, 0, 0);
+  Draw(*copy);
+  Expect("cardfiles_copy_german");
 }
 
 }  // namespace

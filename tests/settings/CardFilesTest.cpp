@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -12,12 +13,14 @@
 #include "SettingsDialogFixture.h"
 #include "TreePaths.h"
 #include "device/ModelTable.h"
+#include "events/EventGenerator.h"
 #include "groups/GroupManager.h"
 #include "kernel/Phrase.h"
 #include "settings/CardFilePages.h"
 #include "settings/CardWindows.h"
 #include "sonar/PackageSonar.h"
 #include "storage/datastorage/InterfaceDataStorage.h"
+#include "storage/flash/Device.h"
 #include "storage/flash/FlashStore.h"
 #include "storage/flash/FlashTestFolder.h"
 #include "storage/flash/PackageFlash.h"
@@ -35,6 +38,12 @@ std::string OneLine(const tString& text) {
   std::string line = Utf8(text);
   for (char& c : line)
     if (c == '\n') c = ' ';
+  return line;
+}
+
+std::string Unbroken(const tString& text) {
+  std::string line = Utf8(text);
+  line.erase(std::remove(line.begin(), line.end(), '\n'), line.end());
   return line;
 }
 
@@ -530,6 +539,90 @@ TEST_F(CardFilesTest, TheSmallWindowsShowTheirFigures) {
   EXPECT_LT(notice->X, 385);
   EXPECT_EQ(notice->X + notice->Width / 2, 400) << "centred on the screen";
   notice->Draw();
+}
+
+// A copy of the file runs (the window never starts one itself): the flash
+// package's notices reach the storage watcher, whose event the file window
+// and the copy bar hear.
+TEST_F(CardFilesTest, TheFileWindowFollowsItsCopyAndClosesTheCopyBarAtTheEnd) {
+  WriteCard("Track.sl2", std::string(3000, 'x'));
+  List();
+  tRef<tWndBrowseFiles> page = Browse();
+  tRef<tWndFile> file = OpenFile(*page, "Track.sl2");
+  ASSERT_TRUE(file);
+  ASSERT_EQ(file->Info.Size, 3000);
+  file->CopyFileId = 77;
+  file->CopyRunning = 1;
+  tRef<tWndCopyFile> copy = NewChildWindow<tWndCopyFile>(file.Get(), tString("Track.sl2"), file->Info.Size,
+                                                         &tWndFile::GetCopyProgress);
+  copy->HandleCommand(kCommandOpen, 0, 0);
+  opened_.push_back(tRef<tWindow>(copy));
+  EXPECT_EQ(copy->Bar()->Value, 0);
+  Inbox.Clear();
+  tStorageWatcher& watcher = EventGenerator().StorageWatcher;
+  watcher.OnCopyProgress(5, 2500, 3000);
+  EXPECT_EQ(file->BytesCopied, 0) << "another file's copy";
+  watcher.OnCopyProgress(77, 1000, 3000);
+  EXPECT_EQ(file->BytesCopied, 1000);
+  EXPECT_EQ(copy->Bar()->Value, 33);
+  EXPECT_FALSE(Closes(kCopyFileWindow));
+  watcher.OnCopyProgress(77, 3000, 3000);
+  EXPECT_EQ(file->BytesCopied, 3000);
+  EXPECT_EQ(copy->Bar()->Value, 100);
+  EXPECT_FALSE(file->CopyRunning);
+  EXPECT_TRUE(Closes(kCopyFileWindow));
+}
+
+TEST_F(CardFilesTest, TheCardPageTellsAWriteProtectedCardFromOneNotReady) {
+  List();
+  tRef<tWndBrowseFiles> page = Browse();
+  tRef<tDevice> card = GetFlashStore().GetDevice(CardDevice());
+  ASSERT_TRUE(card);
+  card->MountedFlag = 0;
+  tRef<tWndDevice> device = NewChildWindow<tWndDevice>(page.Get(), uint16_t(CardDevice()));
+  device->HandleCommand(kCommandOpen, 0, 0);
+  opened_.push_back(tRef<tWindow>(device));
+  EXPECT_TRUE(device->Control(tWndDevice::kNotReady)->IsVisible());
+  EXPECT_EQ(OneLine(device->Control(tWndDevice::kNotReady)->Caption), Phrase(1483));
+  EXPECT_FALSE(device->Control(tWndDevice::kTotalValue)->IsVisible());
+  EXPECT_FALSE(device->Control(tWndDevice::kFreeCaption)->IsVisible());
+  card->ReadyFlag = 0;
+  device->OnOptionsChanged();
+  EXPECT_EQ(OneLine(device->Control(tWndDevice::kNotReady)->Caption), Phrase(1484));
+}
+
+TEST_F(CardFilesTest, TheStorageAndCopyWindowsSpeakTheUnitsLanguage) {
+  const struct {
+    int32_t Language;
+    const char *Used, *Empty, *Full, *Copying;
+  } cases[] = {
+      {0, "Storage Used", "Empty", "Full", "Copying..."},
+      {4, "Speicherbelegung", "Leer", "Voll", "Kopiere..."},
+      {2, "Espace M\u00e9moire Utilis\u00e9", "Vide", "Plein", "Copie..."},
+      {8, "Gebruikte Opslagruimte", "Leeg", "Vol", "Bezig met kopi\u00ebren"},
+      // A text of another script is not carried: English stands for it.
+      {10, "Storage Used", "Pusty", "Full", "Kopiowanie..."},
+      {18, "Storage Used", "Empty", "Full", "Copying..."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Language);
+    tWindowCreationRecord record = Record(kCheckFreeStorageWindow);
+    record.Language = c.Language;
+    tRef<tWndCheckFreeStorage> storage = tRef<tWndCheckFreeStorage>::New(record);
+    storage->HandleCommand(kCommandOpen, 0, 0);
+    opened_.push_back(tRef<tWindow>(storage));
+    EXPECT_EQ(OneLine(storage->Bar()->Caption), c.Used);
+    // The narrow labels may break their word.
+    EXPECT_EQ(Unbroken(storage->Controls[2]->Caption), c.Empty);
+    EXPECT_EQ(Unbroken(storage->Controls[3]->Caption), c.Full);
+    EXPECT_EQ(Utf8(storage->Title), "");
+    tRef<tWndCopyFile> copy = NewChildWindow<tWndCopyFile>(storage.Get(), tString("Run1.sl2"), 3,
+                                                           [](tWindow*) { return int32_t(1); });
+    copy->HandleCommand(kCommandOpen, 0, 0);
+    opened_.push_back(tRef<tWindow>(copy));
+    EXPECT_EQ(Utf8(copy->Title), c.Copying);
+    EXPECT_EQ(OneLine(copy->Bar()->Caption), "Run1.sl2");
+  }
 }
 
 TEST_F(CardFilesTest, TheFormatQuestionNumbersTheLabelAndTellsAFailure) {

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "SonarPageFixture.h"
+#include "events/EventGenerator.h"
+#include "gps/Positions.h"
 #include "groups/MenuServer.h"
 #include "sonarpages/SonarPageMath.h"
 #include "storage/datastorage/InterfaceDataStorage.h"
@@ -283,6 +285,32 @@ TEST_F(WndSonarSonarTest, EnterStoresAWaypointAtTheCursorAndMarksIt) {
   Tap(page, kCommandEnterPress);
   EXPECT_EQ(WaypointCount(), 1);
   EXPECT_EQ(Inbox.Count(kMsgGMAddWindow), 1);
+}
+
+// The menu's "Go to" reaches the page as event 11: navigation starts to
+// the position the chart recorded at the cursor's column.
+TEST_F(WndSonarSonarTest, GoToNavigatesToTheCursorColumnsPosition) {
+  WriteRange(0.0f, 101.91083f, false);
+  tWndSonarSonar& page = Open(1000);
+  tGPSKV& navigation = EventGenerator().Navigation;
+  navigation.CancelNavigation();
+  Tap(page, kCommandLeftPress);
+  page.View.CursorColumn = 40;
+  // A column the chart holds nothing for: nowhere to go.
+  Script().Column.Flag = 0;
+  tWindow::NotifyEvent(&page, 11);
+  EXPECT_FALSE(navigation.RouteNavigator.IsNavigating());
+
+  const tMercatorPoint recorded{3000000, -9000000};
+  Script().Column.Flag = 1;
+  Script().Column.Y = recorded.y;
+  Script().Column.X = recorded.x;
+  tWindow::NotifyEvent(&page, 11);
+  ASSERT_TRUE(navigation.RouteNavigator.IsNavigating());
+  const tMercatorPoint destination = LatLonToMercator(navigation.RouteNavigator.GetDestination());
+  EXPECT_NEAR(destination.y, recorded.y, 1);
+  EXPECT_NEAR(destination.x, recorded.x, 1);
+  navigation.CancelNavigation();
 }
 
 TEST_F(WndSonarSonarTest, AUnitWithoutAChartStoresNoWaypoint) {

@@ -91,8 +91,12 @@ void tWndVekt2kDeviceData::RebuildRows() {
   tDeviceIdent device(kVekt2kDeviceClass);
   device.DeviceType = kVekt2kDeviceType;
   device.Name = tDeviceName{Name.Low, Name.High};
-  uint8_t address = kN2kGlobal;
-  if (Node->AddressOfName(Name, address)) device.SourceAddress = address;
+  // The device's current NAME: an instance changed on the bus changes it.
+  tVekt2kDeviceEntry entry;
+  if (Node->LookUpDevice(Name, entry)) {
+    device.Name = tDeviceName{entry.Name.Low, entry.Name.High};
+    device.SourceAddress = entry.Address;
+  }
   Node->GetDeviceValues(Name, values);
 
   tDeviceDataFormat format;

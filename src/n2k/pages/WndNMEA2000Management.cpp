@@ -15,7 +15,9 @@ using namespace n2kpages;
 
 namespace {
 
-constexpr int32_t kDeviceListEvents[] = {kDeviceAddedEvent, kDeviceProductInfoEvent};
+// Added, product information, and a device that claimed again (a new
+// address, or a new NAME after its instance changed).
+constexpr int32_t kDeviceListEvents[] = {kDeviceAddedEvent, kDeviceProductInfoEvent, kDeviceAddressEvent};
 
 constexpr int32_t kManagementTitlePhrase = 1602;
 constexpr int32_t kDeviceCaptionPhrase = 1604;
@@ -65,10 +67,26 @@ void tWndVekt2kDeviceList::CreateControls() {
 }
 
 void tWndVekt2kDeviceList::OnEvent(int32_t event) {
-  if (event != kDeviceAddedEvent && event != kDeviceProductInfoEvent) return;
+  if (event != kDeviceAddedEvent && event != kDeviceProductInfoEvent && event != kDeviceAddressEvent) return;
+  // Every device answers the page's request for claims with one: only a
+  // claim that moved a device or changed its NAME changes a row.
+  if (event == kDeviceAddressEvent && RowsAreCurrent()) return;
   RememberSelection();
   RefreshDeviceList();
   RestoreSelection();
+}
+
+bool tWndVekt2kDeviceList::RowsAreCurrent() const {
+  if (!Node) return true;
+  tNmea2000HostScope host;
+  const tVekt2kDeviceList& list = Node->DeviceList();
+  if (std::min(list.Count(), kMostRows) != rowCount_) return false;
+  for (int32_t i = 0; i < rowCount_; ++i) {
+    const tVekt2kDeviceEntry* entry = list.Find(rows_[i].Name);
+    if (entry == nullptr || !(entry->Name == rows_[i].Name) || entry->Address != rows_[i].Address)
+      return false;
+  }
+  return true;
 }
 
 void tWndVekt2kDeviceList::RefreshDeviceList() {
@@ -276,6 +294,12 @@ void tWndNMEA2000Management::RestoreSelection() {
       !SameDevice(rows_[RememberedRow].Name, RememberedName)) {
     RememberedRow = 0;
     RememberedName = rows_[0].Name;
+    ShowDeviceData();
+  } else if (RememberedRow >= 0 && RememberedRow < rowCount_ &&
+             !(rows_[RememberedRow].Name == RememberedName)) {
+    // The same device under a new NAME (its instance changed): its values
+    // are shown under that NAME.
+    RememberedName = rows_[RememberedRow].Name;
     ShowDeviceData();
   }
   list->ScrollToRow(RememberedRow, true);

@@ -6,7 +6,7 @@
 // bus diagnostics.
 //
 // Two layers: tWndVekt2kDeviceList keeps the rows in step with the node's
-// device list (rebuilt on events 82 and 83), tWndNMEA2000Management adds the
+// device list (rebuilt on events 82, 83 and 84), tWndNMEA2000Management adds the
 // two lists, the keys, the menu and the embedded data window.
 //
 // Thread ownership: a window like every other, on the group manager's task
@@ -48,6 +48,8 @@ public:
   void CreateControls() override;
   void OnEvent(int32_t event) override;
   void RefreshDeviceList();
+  // Whether every row still has its device's NAME and address.
+  bool RowsAreCurrent() const;
 
   virtual void FillList() = 0;
   virtual void RememberSelection() = 0;

@@ -5,6 +5,8 @@
 #include "events/DataSearchReplyCache.h"
 #include "events/EventGenerator.h"
 #include "graphics/Layout.h"
+#include "groups/InterfaceGroupManager.h"
+#include "settings/CardWindows.h"
 #include "settings/WndKeyboard.h"
 #include "storage/flash/Device.h"
 #include "storage/flash/FileKinds.h"
@@ -238,8 +240,7 @@ void tWndExchangeUserData::OnControlSelected(int32_t index) {
     transfer.Device = CardDevice;
     transfer.FileName = RequestName;
     events.ReplyCache.LoadNamedUserData(transfer);
-    // The load progress window belongs to the card file pages; until they
-    // open one the page shows its busy state alone.
+    tInterfaceGroupManager().OpenWindow(kLoadFromCardWindow);
     Busy = true;
     ShowButtons(false);
     return;
@@ -288,6 +289,7 @@ void tWndExchangeUserData::StartSave() {
   transfer.CreationValue = WaypointCreationTimeNow();
   transfer.FileVersion = ChosenVersion();
   RequestVersion = transfer.FileVersion;
+  tInterfaceGroupManager().OpenWindow(kSaveToCardWindow);
   EventGenerator().ReplyCache.SaveNamedUserData(transfer);
   Busy = true;
   ShowButtons(false);
@@ -314,6 +316,12 @@ bool tWndExchangeUserData::Report(int32_t result, const int32_t* messages, int32
 void tWndExchangeUserData::OnEvent(int32_t event) {
   tEventGenerator& events = EventGenerator();
   bool closed = false;
+  if (event == kSaveDone || event == kLoadDone) {
+    // A transfer can end before the group manager got round to opening its
+    // progress window, which would then wait for an end already gone by:
+    // the close asked for here comes after the open.
+    tInterfaceGroupManager().CloseWindow(event == kSaveDone ? kSaveToCardWindow : kLoadFromCardWindow);
+  }
   if (event == kSaveDone) {
     Busy = false;
     if (controls_[kFileName]) controls_[kFileName]->SetVisible(true);

@@ -3,7 +3,8 @@
 // trails) to a ".usr" file on the card, or imports a ".usr", GPX or LOC
 // file from it. The page never touches the file: it asks the data search
 // task through the event generator's reply cache and shows the result that
-// comes back as event 45 (saved) or 43 (loaded).
+// comes back as event 45 (saved) or 43 (loaded). While the transfer runs the
+// card's progress window ({1, 62} saving, {1, 61} loading) stands on top.
 //
 // An existing file of the same name is not erased before the save: the
 // card writes the new file aside and it replaces the old one only when it

@@ -25,6 +25,7 @@
 #include "search/PackageDataSearch.h"
 #include "search/RecentPlaces.h"
 #include "storage/datastorage/InterfaceDataStorage.h"
+#include "userdata/PlaceName.h"
 #include "userdata/ResourceEvent.h"
 #include "userdata/WaypointDeletion.h"
 #include "userdata/pages/WndGPSEditWaypoint.h"
@@ -49,9 +50,50 @@ constexpr int32_t kElevationPhrase = 613, kDepthPhrase = 647, kChartFeaturePoint
 constexpr int32_t kBearingPhrases[4] = {42, 41, 43, 1292};
 constexpr int32_t kInstantSymbol = 10019;
 
+// The chart feature kinds the window describes.
+constexpr int32_t kPointKind = 1, kExitKind = 8, kAddressKind = 9;
+constexpr int32_t kFeatureFont = 15;
+constexpr int32_t kTypeFlag = 0x1;
+
 int32_t Clamp(int32_t value, int32_t count) { return value >= 0 && value < count ? value : 0; }
 
+tString OneLine(tString text) {
+  text.ReplaceUnit('\r', ' ');
+  text.ReplaceUnit('\n', ' ');
+  return text;
+}
+
 }  // namespace
+
+tFeatureDetails FeatureDetailsOf(const tMapFeatureInfo& info) {
+  tFeatureDetails address;
+  address.Name = info.Name;
+  address.TypeText = info.MoreTexts[0];
+  address.TypeParagraph = (info.Flags & kTypeFlag) != 0;
+  address.FurtherText = info.MoreTexts[1];
+  address.Street = info.MoreTexts[2];
+  address.Trailing = info.Texts[0];
+  address.City = info.Texts[1];
+  address.County = info.Texts[2];
+  address.State = info.Texts[3];
+  address.Country = info.Texts[4];
+  address.Elevation = info.Value;
+  address.Closing[0] = info.Source1;
+  address.Closing[1] = info.Source2;
+  address.Position = info.Position;
+  return address;
+}
+
+void FormatAddressLines(tString& out, const tFeatureDetails& address, bool withStreet) {
+  if (withStreet) out = address.Street;
+  if (address.Street.IsEmpty())
+    FormatPlaceName(out, tString(), address.County, address.State, address.Country);
+  else
+    FormatPlaceName(out, address.City, tString(), address.State, address.Country);
+  if (address.Trailing.IsEmpty()) return;
+  if (!out.IsEmpty()) out.AppendChar(' ');
+  out.Append(address.Trailing);
+}
 
 tWndGPSWaypointData::tWndGPSWaypointData(tWindow* parent, bool storedWaypoint, int32_t slot,
                                          const tResourceID& feature, bool recentPlace,
@@ -110,22 +152,15 @@ void tWndGPSWaypointData::CreateControls() {
 void tWndGPSWaypointData::OnOpen() {
   if (!StoredWaypoint) {
     tMapFeatureInfo info;
-    int32_t kind = 0;
     tPackageDatabase database;
     database.GetFeatureInfo(Feature, info);
-    database.GetObjectKind(Feature, kind);
-    if (kind != 9 && kind != 1 && kind != 8) {
+    database.GetObjectKind(Feature, FeatureKind);
+    if (FeatureKind != kAddressKind && FeatureKind != kPointKind && FeatureKind != kExitKind) {
       tWindow::Close();
       return;
     }
-    FeatureName = info.Name;
-    FeaturePosition = info.Position;
-    tString title = info.Name;
-    for (int32_t i = 0; i < title.Length(); ++i)
-      if (title.CodeAt(i) == '\r' || title.CodeAt(i) == '\n') {
-        title.Delete(i, i);
-        title.InsertUnit(i, tUnit(' '));
-      }
+    Details = FeatureDetailsOf(info);
+    tString title = OneLine(info.Name);
     if (!title.IsEmpty()) title.AppendChar(' ');
     Title = title + Phrase(kTitlePhrase, Language);
   } else {
@@ -146,9 +181,44 @@ void tWndGPSWaypointData::OnOpen() {
 }
 
 void tWndGPSWaypointData::AddLine(const tString& line) {
-  if (tViewBox* box = Text()) box->AddText(line, true, 0);
-  lines_.Append(line);
-  lines_.AppendChar('\n');
+  // An address runs over lines of its own.
+  int32_t start = 0;
+  for (int32_t i = 0; i <= line.Length(); ++i) {
+    if (i < line.Length() && line.CodeAt(i) != '\n') continue;
+    const tString part = i > start ? line.SubString(start, i - 1) : tString();
+    if (tViewBox* box = Text()) box->AddText(part, true, 0);
+    lines_.Append(part);
+    lines_.AppendChar('\n');
+    start = i + 1;
+  }
+}
+
+tString tWndGPSWaypointData::ElevationText(double value, bool featureStyle) const {
+  tUnitOptions units;
+  LoadUnitOptions(units);
+  const bool feet = units.S[7] == 1;
+  tString text = featureStyle ? tString("Elevation ") : Phrase(kElevationPhrase, Language) + tString(": ");
+  text.AppendNumber(int32_t(value * (feet ? 0.3048 : 1.0)));
+  return text + tString(" ") + Phrase(feet ? 148 : 1324, Language);
+}
+
+void tWndGPSWaypointData::AddFeatureLines() {
+  const tFeatureDetails& a = Details;
+  const tString name = FeatureKind == kAddressKind ? a.Name : OneLine(a.Name);
+  if (!name.IsEmpty()) AddLine(name);
+  if (FeatureKind != kPointKind) return;
+  if (tViewBox* box = Text()) box->BoxFont = kFeatureFont;
+  if (!a.TypeText.IsEmpty() && !a.TypeParagraph) AddLine(tString("(") + a.TypeText + tString(")"));
+  if (!a.Description.IsEmpty()) AddLine(a.Description);
+  if (a.Elevation != 0) AddLine(ElevationText(a.Elevation, true));
+  tString address;
+  FormatAddressLines(address, a, false);
+  if (!address.IsEmpty()) AddLine(address);
+  if (!a.FurtherText.IsEmpty()) AddLine(a.FurtherText);
+  if (!a.TypeText.IsEmpty() && a.TypeParagraph) {
+    if (!name.IsEmpty()) AddLine(tString());
+    AddLine(a.TypeText);
+  }
 }
 
 void tWndGPSWaypointData::RangeAndBearing(const tMercatorPoint& place) {
@@ -209,12 +279,7 @@ void tWndGPSWaypointData::OnOptionsChanged() {
       AddLine(tString());
     } else {
       AddLine(tString());
-      if (Record.Elevation != 0) {
-        const bool feet = units.S[7] == 1;
-        tString text = Phrase(kElevationPhrase, Language) + tString(": ");
-        text.AppendNumber(int32_t(Record.Elevation * (feet ? 0.3048 : 1.0)));
-        AddLine(text + tString(" ") + Phrase(feet ? 148 : 1324, Language));
-      }
+      if (Record.Elevation != 0) AddLine(ElevationText(Record.Elevation, false));
       if (Record.Depth != kNoDepthValue) {
         const int32_t depthUnit = Clamp(units.S[6], 3);
         const double factors[3] = {1.0, 1.0 / 6.0, 0.3048};
@@ -233,18 +298,28 @@ void tWndGPSWaypointData::OnOptionsChanged() {
       AddLine(tString());
     }
   } else {
-    AddLine(FeatureName);
+    AddFeatureLines();
     AddLine(tString());
-    FormatPositionTwoLines(format, MercatorToLatLon(FeaturePosition), line1, line2);
+    FormatPositionTwoLines(format, MercatorToLatLon(Details.Position), line1, line2);
     AddLine(line1);
     AddLine(line2);
-    AddLine(tString());
   }
   RangeAndBearing(Place());
   AddLine(Phrase(kRangePhrase, Language) + tString(":"));
   AddLine(DistanceText);
   AddLine(Phrase(kBearingPhrase, Language) + tString(":"));
   AddLine(BearingText);
+  if (!StoredWaypoint) {
+    if (FeatureKind != kPointKind) {
+      tString address;
+      FormatAddressLines(address, Details, true);
+      AddLine(tString());
+      AddLine(address);
+    }
+    AddLine(tString());
+    AddLine(Details.Closing[0]);
+    AddLine(Details.Closing[1]);
+  }
   if (box) box->SetScrollPosition(scroll);
   RequestRedraw();
 }
@@ -326,7 +401,7 @@ void tWndGPSWaypointData::OnDialogResult(int32_t result) {
     tPackageDataSearch search;
     tRecentPlaceList list;
     search.LoadRecentPlaces(list);
-    search.RemoveRecentPlace(list, Place(), StoredWaypoint ? Record.Name : FeatureName);
+    search.RemoveRecentPlace(list, Place(), StoredWaypoint ? Record.Name : Details.Name);
     search.SaveRecentPlaces(list);
     tPackageEventGenerator().PostRedrawEvent(kUserDataChanged);
   } else {

@@ -17,6 +17,43 @@
 #include "windows/Window.h"
 
 class tViewBox;
+struct tMapFeatureInfo;
+
+// A chart feature's texts by the role the window gives them. The chart
+// database hands them out in its feature record; FeatureDetailsOf says
+// which of its fields plays which role.
+struct tFeatureDetails {
+  tString Name;
+  // Shown in brackets under the name, or as a paragraph of its own at the
+  // end of the feature's block when TypeParagraph is set.
+  tString TypeText;
+  bool TypeParagraph = false;
+  tString Description;
+  tString FurtherText;
+  float Elevation = 0.0f;  // 0: none
+  tString Street;
+  tString City;
+  tString County;
+  tString State;
+  tString Country;
+  tString Trailing;  // the postal code, after the place line
+  tString Closing[2];
+  tMercatorPoint Position;
+};
+
+// The roles of a point feature's record: the long name (with the further
+// names a flagged record appends) is the type text and flag bit 0 of the
+// record's flags makes it a paragraph; the phone text is the further text;
+// the address line is the street line; the four place texts are city,
+// county, state and country and the address entry's postal text trails
+// them; the numeric value is the elevation; the two source texts close the
+// window. The records carry no description text.
+tFeatureDetails FeatureDetailsOf(const tMapFeatureInfo& info);
+
+// The address text of a feature: the street line when asked, then the
+// place line (the county only when there is no street line, the city only
+// when there is one), then a blank and the trailing part.
+void FormatAddressLines(tString& out, const tFeatureDetails& address, bool withStreet);
 
 class tWndGPSWaypointData : public tWindow {
 public:
@@ -58,8 +95,8 @@ public:
   bool GotoShown = true;
   bool Editable = false;
   tWaypointRecord Record;
-  tString FeatureName;
-  tMercatorPoint FeaturePosition;
+  tFeatureDetails Details;
+  int32_t FeatureKind = 0;
   tString DistanceText;
   tString BearingText;
   uint32_t LastRefresh = 0;
@@ -70,7 +107,9 @@ public:
 private:
   void AddLine(const tString& line);
   void RangeAndBearing(const tMercatorPoint& place);
-  tMercatorPoint Place() const { return StoredWaypoint ? Record.Position : FeaturePosition; }
+  void AddFeatureLines();
+  tString ElevationText(double value, bool featureStyle) const;
+  tMercatorPoint Place() const { return StoredWaypoint ? Record.Position : Details.Position; }
 
   tRef<tControl> controls_[kControlCount];
   int16_t navigation_[kControlCount][4];

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "PagesFixture.h"
 #include "n2k/pages/WndNMEA2000DeviceData.h"
 #include "n2k/pages/WndNMEA2000Management.h"
@@ -95,6 +97,45 @@ TEST_F(DeviceListPage, TheSelectionFollowsItsDeviceAcrossAnInstanceChange) {
   EXPECT_EQ(Page->Row(now).Name.High & 0xFF, 5u);
   ASSERT_TRUE(Page->DataWindow());
   EXPECT_TRUE(SameDevice(Page->DataWindow()->Name, PeerName(kTemperature)));
+}
+
+TEST_F(DeviceListPage, ADevicesValuesStayOnThePageAfterItsInstanceChanged) {
+  Page = Open<tWndNMEA2000Management>(Parent.Get());
+  Select(RowOf(PeerName(kTemperature)));
+  Page->Draw();
+  tListView& data = *Page->DataList();
+  auto shown = [&] {
+    std::vector<std::string> rows;
+    for (int32_t i = 0; i < data.GetRowCount(); ++i)
+      rows.push_back(Cell(data, 0, i) + " " + Cell(data, 1, i));
+    return rows;
+  };
+  const std::vector<std::string> before = shown();
+  ASSERT_FALSE(before.empty());
+  ASSERT_NE(Cell(data, 0, 0), "No data");
+
+  // The sensor takes device instance 6 (as a device configuration page
+  // asks it to) and claims again with its new NAME; it goes on sending.
+  N2kNameFields fields = Scripts[kTemperature].Name;
+  fields.InstanceLower = 6;
+  uint8_t bytes[8];
+  N2kJoinName(fields, bytes);
+  const tVekt2kName renamed = tVekt2kName::Of(N2kNameValue(bytes));
+  Peers[kTemperature]->Stack().SetDeviceName(0, 0, bytes);
+  Run(12000);
+  // The task ages the values: the old NAME's go, its new NAME's are fresh.
+  {
+    tNmea2000HostScope host;
+    Node->DataSources().Age();
+  }
+  const std::vector<int32_t> events = TakeRedraws();
+  ASSERT_NE(std::find(events.begin(), events.end(), kDeviceAddressEvent), events.end());
+  for (int32_t event : events) tWindow::NotifyEvent(Page.Get(), event);
+  const int32_t row = RowOf(PeerName(kTemperature));
+  EXPECT_EQ(Page->Row(row).Name, renamed) << "the row took the new NAME";
+  EXPECT_EQ(Page->DeviceList()->GetSelectedIndex(), row);
+  Page->Draw();
+  EXPECT_EQ(shown(), before);
 }
 
 TEST_F(DeviceListPage, WhenTheSelectedRowBecomesAnotherDeviceTheSelectionFallsBackToRowZero) {

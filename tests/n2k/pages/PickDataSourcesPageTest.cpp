@@ -14,6 +14,7 @@
 #include "gps/GPSState.h"
 #include "groups/MenuServer.h"
 #include "kernel/Maths.h"
+#include "n2k/Vekt2kSimulator.h"
 #include "n2k/Vekt2kSourceSelection.h"
 #include "n2k/pages/WndPickDataSources.h"
 #include "windows/TreeView.h"
@@ -135,6 +136,53 @@ TEST_F(Picker, ChoosingAPeersPositionMovesTheGpsState) {
   Choose(Text(Node->DeviceList().Find(OwnName())->ModelName));
   ASSERT_TRUE(Node->GetSelectedSourceRecord(kPositionSelection, chosen));
   EXPECT_EQ((tVekt2kName{chosen.NameLow, chosen.NameHigh}), kVekt2kOwnName);
+}
+
+TEST_F(Picker, TheDataSimulatorChosenStaysChosenAndNotAutomatic) {
+  Node->EnableSimulatorSource();
+  Run(1000);
+  // The simulator's item of a kind, by its record.
+  auto simulatorItem = [&](int32_t kind) {
+    for (int32_t id = 0; id < int32_t(Page->Records().size()); ++id) {
+      const auto& record = Page->Records()[size_t(id)];
+      if (record.Kind == kind && record.Source.Device.Name.Low == kSimulatorName.Low &&
+          record.Source.Device.Name.High == kSimulatorName.High)
+        return id;
+    }
+    return -1;
+  };
+  OpenPicker();
+  // The position (with its automatic entry) and the sea temperature.
+  for (const int32_t kind : {kPositionSelection, 6}) {
+    SCOPED_TRACE(kind);
+    int32_t item = simulatorItem(kind);
+    ASSERT_GE(item, 0) << "the simulator offers the kind";
+    Tree->SelectItem(item, false);
+    Press(*Page, kCommandEnterPress);
+    tVekt2kSelectedSource chosen;
+    ASSERT_TRUE(Node->GetSelectedSourceRecord(kind, chosen));
+    EXPECT_EQ((tVekt2kName{chosen.NameLow, chosen.NameHigh}), kSimulatorName);
+    tVekt2kSelectedSource resolved;
+    bool automatic = true;
+    ASSERT_TRUE(Node->GetSelectedSource(kind, resolved, automatic));
+    EXPECT_FALSE(automatic);
+    // Opened again, the page ticks the simulator, not the automatic entry.
+    OpenPicker();
+    item = simulatorItem(kind);
+    ASSERT_GE(item, 0);
+    Tree->SelectItem(item, false);
+    EXPECT_EQ(Tree->GetSelectedItemState(), 1);
+    for (int32_t id = 0; id < int32_t(Page->Records().size()); ++id)
+      if (Page->Records()[size_t(id)].Kind == kind && Page->Records()[size_t(id)].Automatic) {
+        Tree->SelectItem(id, false);
+        EXPECT_EQ(Tree->GetSelectedItemState(), 0);
+      }
+  }
+  // The sea temperature shown is the simulator's.
+  tDataIdent sea;
+  sea.DataType = 31;
+  const tVekt2kSelectedSource source = Node->GetDataSource(sea);
+  EXPECT_EQ((tVekt2kName{source.NameLow, source.NameHigh}), kSimulatorName);
 }
 
 TEST_F(Picker, EnterOnATickedGroupOrPlaceholderItemChangesNothing) {

@@ -34,9 +34,9 @@ TEST(DemoSonarLogFileTest, TheStoredDemoLogIsTheWritersAndReplaysWhole) {
   EXPECT_LT(stored.size(), 1024u * 1024u);
   tSonarLogReplay replay;
   ASSERT_TRUE(OpenLogBytes(replay, stored, kDemoSonarLogName));
-  EXPECT_EQ(replay.FrameCount(), kSyntheticSteps);
   tRecordingSink sink;
   for (int32_t i = 0; i < kSyntheticSteps; ++i) ASSERT_TRUE(replay.Step(0, 0, sink)) << i;
+  EXPECT_EQ(replay.FrameCount(), kSyntheticSteps);
   // The recorded scene is the synthetic demo's, step for step.
   tSonarLogReplay synthetic;
   synthetic.SelectSource(true, -1);
@@ -163,6 +163,31 @@ TEST_F(DemoChartSourceTest, AChosenLogOfOneFrameTurnsRecord8Off) {
   EXPECT_FALSE(source.Replay);
   EXPECT_EQ(source.ReplayFileId, uint32_t(id));
   EXPECT_TRUE(Sonar().IsReplayStopped());
+}
+
+TEST_F(DemoChartSourceTest, AChosenLogLoopsOnTheIndexItWasOpenedWith) {
+  folder_.Folder("card");
+  std::vector<tSl2Frame> frames(3);
+  for (tSl2Frame& frame : frames) {
+    frame.Header.LowerLimit = 40.0f;
+    frame.Header.Depth = 12.0f;
+    frame.Header.Flags = kSl2DepthValid;
+    frame.Cells.assign(100, 90);
+  }
+  const std::vector<uint8_t> log = WriteSl2Log(frames, 300);
+  tFlashTestFolder::WriteFile(card_ + "Three.sl2", std::string(log.begin(), log.end()));
+  Start();
+  GetFlashStore().PingDevices();
+  const int32_t id = FileId("Three.sl2");
+  ASSERT_GE(id, 0);
+  Source(true, uint32_t(id));
+  ASSERT_TRUE(Sonar().IsReplayActive());
+  for (int32_t i = 0; i < 10; ++i) Expire();
+  EXPECT_FALSE(Sonar().IsReplayStopped());
+  EXPECT_GT(Sonar().SlotValues(0).UsedColumns, 6) << "more than two loops";
+  tLockScope lock(Sonar().Lock());
+  EXPECT_EQ(Sonar().Replay().IndexBuilds(), 1) << "three loops, the file reopened, one index";
+  EXPECT_EQ(Sonar().Replay().FrameCount(), 3);
 }
 
 // The demo log plays as on the unit: the tick counts the ping period down

@@ -13,6 +13,7 @@
 #include "groups/GroupManager.h"
 #include "platform/HostFileIo.h"
 #include "search/DataSearchMessages.h"
+#include "settings/CardWindows.h"
 #include "storage/datastorage/DataStorage.h"
 #include "storage/flash/Device.h"
 #include "storage/flash/FlashInfo.h"
@@ -26,6 +27,7 @@
 #include "windows/Button.h"
 #include "windows/DropDown.h"
 #include "windows/Label.h"
+#include "windows/Progress.h"
 #include "windows/TextEdit.h"
 
 namespace trailpagestest {
@@ -408,6 +410,64 @@ TEST_F(TrailPagesTest, ImportListsOnlyTheCardsUserDataFilesAndLoadsOne) {
   AnswerFile(*page);
   EXPECT_EQ(PopupMessage(page->LastChild), PhraseText(1511));
   EXPECT_EQ(WaypointCount(), before + 1);
+}
+
+// The group manager opens the window the page asks for from its creation
+// record; the data search's replies then reach every window that listens,
+// as the event generator's task hands them on.
+TEST_F(TrailPagesTest, ATransferOpensItsProgressWindowWhichFollowsItToTheEnd) {
+  MakeTrail("Out", 3000);
+  const auto pairsOf = [this](int16_t number) {
+    std::vector<std::pair<int32_t, int32_t>> pairs;
+    for (const tMessageRef& message : Inbox.Messages()) {
+      if (message->number != number) continue;
+      const tInt32Pair pair = number == kMsgGMOpenWindow ? MessageAs<tMsgGMOpenWindow>(message)->Pair()
+                                                         : MessageAs<tMsgGMCloseWindow>(message)->Pair();
+      pairs.push_back({pair.First, pair.Second});
+    }
+    return pairs;
+  };
+  struct tCase {
+    bool Importing;
+    tInt32Pair Window;
+    int32_t Done;
+    int32_t Message;
+  };
+  for (const tCase& c : {tCase{false, kSaveToCardWindow, kMsgDRSaveUserDataDone, 1461},
+                         tCase{true, kLoadFromCardWindow, kMsgDRLoadUserDataDone, 1511}}) {
+    SCOPED_TRACE(c.Importing ? "load" : "save");
+    tRef<tWndExchangeUserData> page = OpenExchange(c.Importing);
+    Inbox.Clear();
+    page->OnControlSelected(tWndExchangeUserData::kStart);
+    ASSERT_EQ(pairsOf(kMsgGMOpenWindow), (std::vector<std::pair<int32_t, int32_t>>{{1, c.Window.Second}}));
+    const tRef<tWindow> made =
+        (c.Importing ? &tWndLoadFromCardProgress::Create : &tWndSaveToCardProgress::Create)(
+            PageWindowRecord(c.Window, WindowLock, Graphics), tDeviceDataIdent(0, 0, true));
+    auto* bar = dynamic_cast<tWndCardTransferProgress*>(made.Get());
+    ASSERT_NE(bar, nullptr);
+    Keep(made)->HandleCommand(kCommandOpen, 0, 0);
+    EXPECT_EQ(bar->Bar()->Value, 0);
+
+    std::vector<int32_t> shown;
+    for (;;) {
+      ASSERT_EQ(replies->Wait(), 0);
+      tMessageRef reply;
+      replies->Receive(&reply);
+      ASSERT_TRUE(reply);
+      EventGenerator().ReplyCache.OnReply(reply->number, reply);
+      if (reply->number == c.Done) break;
+      if (shown.empty() || shown.back() != bar->Bar()->Value) shown.push_back(bar->Bar()->Value);
+    }
+    ASSERT_FALSE(shown.empty());
+    EXPECT_GT(shown.back(), 0) << "the bar moved with the transfer";
+    EXPECT_TRUE(bar->CloseRequested) << "the bar closes at the end";
+    EXPECT_EQ(PopupMessage(page->LastChild), PhraseText(c.Message));
+    // Closed by the page as well, for a transfer that ended before the
+    // group manager opened its window.
+    const auto closed = pairsOf(kMsgGMCloseWindow);
+    EXPECT_NE(std::find(closed.begin(), closed.end(), std::pair<int32_t, int32_t>{1, c.Window.Second}),
+              closed.end());
+  }
 }
 
 TEST_F(TrailPagesTest, EachResultCodeBringsItsNotice) {

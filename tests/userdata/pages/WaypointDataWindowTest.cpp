@@ -1,8 +1,14 @@
-// The data window of a stored waypoint, the create chooser, and the
-// rectangle overlap the data boxes place themselves with.
+// The data window of a stored waypoint and of a chart feature, the create
+// chooser, and the rectangle overlap the data boxes place themselves with.
+
+#include <sstream>
 
 #include "WaypointPagesFixture.h"
+#include "database/MapFeatures.h"
+#include "format/Units.h"
 #include "kernel/Rect.h"
+#include "kernel/UnitOptions.h"
+#include "userdata/UserDataWindows.h"
 #include "userdata/pages/WndGPSCreateWaypoint.h"
 #include "userdata/pages/WndGPSEditWaypoint.h"
 #include "userdata/pages/WndGPSWaypointData.h"
@@ -35,6 +41,100 @@ TEST_F(WaypointPagesTest, GotoOnAStoredWaypointSteersToItWhateverTheCursorSelect
   window->OnControlSelected(tWndGPSWaypointData::kGoto);
   EXPECT_TRUE(navigation.RouteNavigator.IsNavigating());
   EXPECT_TRUE(window->CloseRequested);
+}
+
+std::vector<std::string> LinesOf(const tWndGPSWaypointData& window) {
+  std::vector<std::string> lines;
+  std::istringstream text(Text(window.Lines()));
+  for (std::string line; std::getline(text, line);) lines.push_back(line);
+  return lines;
+}
+
+// A point of the chart with the texts the data search gives a place: its
+// long name, phone and address line, the postal text and the four place
+// texts of its address entry, its height and the category it is listed in.
+tRef<tDBPointFeature> PlaceCard(tRef<tDBPointFeature> point, const tMercatorPoint& position) {
+  point->Name = tString("Harbour Inn");
+  point->Position = position;
+  point->Value = 12.0f;
+  point->MoreTexts[0] = tString("Harbour Inn and Grill");
+  point->MoreTexts[1] = tString("555-010-2000");
+  point->MoreTexts[2] = tString("12 Quay Street");
+  const char* const address[5] = {"98101", "Tembra", "King", "WA", "USA"};
+  for (int i = 0; i < 5; ++i) point->Texts[i] = tString(address[i]);
+  point->SourceText1 = tString("Lodging");
+  point->SourceText2 = tString("Hotels");
+  return point;
+}
+
+// The chart page hands the feature under its cursor to the data window.
+tRef<tWndGPSWaypointData> OpenFeature(WaypointPagesTest& test, const tRef<tDBMapFeature>& feature) {
+  tResourceID id;
+  EXPECT_EQ(AttachMapFeature(id, feature), 0);
+  RegisterWaypointPages();
+  tWaypointWindows::OpenFeatureData(test.Parent.Get(), feature->Name, id);
+  SetWaypointWindowHooks(tWaypointWindowHooks{});
+  tRef<tWndGPSWaypointData> window = NewestAdded<tWndGPSWaypointData>(test.Inbox);
+  if (window) {
+    test.Keep(window)->HandleCommand(kCommandOpen, 0, 0);
+    window->OnOptionsChanged();
+  }
+  return window;
+}
+
+TEST_F(WaypointPagesTest, AChartPointsDataWindowShowsItsPlaceCard) {
+  tUnitOptions units;
+  LoadUnitOptions(units);
+  const std::string metres = Text(tString(GetPhrase(units.S[7] == 1 ? 148 : 1324, 0)));
+  const std::string elevation = units.S[7] == 1 ? "Elevation 3 " : "Elevation 12 ";
+  const std::string title = "Harbour Inn " + Text(tString(GetPhrase(1223, 0)));
+  const std::vector<std::string> closing = {"", "Lodging", "Hotels"};
+
+  // The long name under the name in brackets; the address without its
+  // street line, its two-letter state hiding the country, the postal text
+  // after it; then the phone.
+  tRef<tWndGPSWaypointData> window =
+      OpenFeature(*this, tRef<tDBMapFeature>(PlaceCard(tRef<tDBPointFeature>::New(), At(0.5))));
+  ASSERT_TRUE(window);
+  EXPECT_EQ(Text(window->Title), title);
+  std::vector<std::string> lines = LinesOf(*window);
+  ASSERT_GE(lines.size(), 12u);
+  EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 6),
+            (std::vector<std::string>{"Harbour Inn", "(Harbour Inn and Grill)", elevation + metres,
+                                      "Tembra, WA 98101", "555-010-2000", ""}));
+  EXPECT_NE(lines[7].find("30.000"), std::string::npos) << "the position: half a degree east";
+  EXPECT_EQ(lines[8], Text(tString(GetPhrase(651, 0))) + ":");
+  EXPECT_EQ(std::vector<std::string>(lines.end() - 3, lines.end()), closing);
+  EXPECT_EQ(Text(window->Lines()).find("Quay"), std::string::npos) << "a point shows no street line";
+  EXPECT_FALSE(window->ButtonShown(tWndGPSWaypointData::kEdit));
+
+  // A long name that took the further names stands as a paragraph at the
+  // end of the feature's block.
+  tRef<tDBPointFeature> flagged = PlaceCard(tRef<tDBPointFeature>::New(), At(0.5));
+  flagged->Flags = 1;
+  flagged->Value = 0.0f;
+  window = OpenFeature(*this, tRef<tDBMapFeature>(flagged));
+  ASSERT_TRUE(window);
+  lines = LinesOf(*window);
+  ASSERT_GE(lines.size(), 6u);
+  EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 6),
+            (std::vector<std::string>{"Harbour Inn", "Tembra, WA 98101", "555-010-2000", "",
+                                      "Harbour Inn and Grill", ""}));
+
+  // A highway exit shows its name and position, then after the range its
+  // whole address: without a street line the county stands for the city.
+  tRef<tDBExitMapFeature> exit = tRef<tDBExitMapFeature>::New();
+  PlaceCard(tRef<tDBPointFeature>(exit), At(0.25));
+  exit->Name = tString("Exit 12");
+  exit->MoreTexts[2] = tString();
+  window = OpenFeature(*this, tRef<tDBMapFeature>(exit));
+  ASSERT_TRUE(window);
+  lines = LinesOf(*window);
+  ASSERT_EQ(lines.size(), 13u) << Text(window->Lines());
+  EXPECT_EQ(lines[0], "Exit 12");
+  EXPECT_EQ(lines[1], "");
+  EXPECT_EQ(std::vector<std::string>(lines.begin() + 8, lines.end()),
+            (std::vector<std::string>{"", "King County, WA 98101", "", "Lodging", "Hotels"}));
 }
 
 TEST_F(WaypointPagesTest, AnInstantWaypointsDataWindowOffersNoEditOrDelete) {

@@ -1,8 +1,9 @@
 // The waypoint pages against golden pictures on the pinned font: the list
 // of 3000 waypoints sorted by distance, the editor of a stored waypoint
-// over it, and a waypoint's data window.
+// over it, a waypoint's data window and a chart point's.
 
 #include "WaypointPagesFixture.h"
+#include "database/MapFeatures.h"
 #include "graphics/GoldenImage.h"
 
 namespace waypointpagestest {
@@ -46,6 +47,27 @@ TEST_F(WaypointPagesPicture, ThreeThousandWaypointsTheEditorAndTheDataWindow) {
   data->HandleCommand(kCommandOpen, 0, 0);
   data->OnOptionsChanged();
   DrawAndCompare(*data, "waypoint_data_window");
+}
+
+TEST_F(WaypointPagesPicture, AChartPointsDataWindow) {
+  tRef<tDBPointFeature> point = tRef<tDBPointFeature>::New();
+  point->Name = tString("Harbour Inn");
+  point->Position = At(0.05);
+  point->Value = 12.0f;
+  point->MoreTexts[0] = tString("Harbour Inn and Grill");
+  point->MoreTexts[1] = tString("555-010-2000");
+  point->MoreTexts[2] = tString("12 Quay Street");
+  const char* const address[5] = {"98101", "Tembra", "King", "WA", "USA"};
+  for (int i = 0; i < 5; ++i) point->Texts[i] = tString(address[i]);
+  point->SourceText1 = tString("Lodging");
+  point->SourceText2 = tString("Hotels");
+  tResourceID id;
+  ASSERT_EQ(AttachMapFeature(id, tRef<tDBMapFeature>(point)), 0);
+  auto data =
+      Keep(tRef<tWndGPSWaypointData>::New(Parent.Get(), false, -1, id, false, tWaypointPickRequest{}));
+  data->HandleCommand(kCommandOpen, 0, 0);
+  data->OnOptionsChanged();
+  DrawAndCompare(*data, "waypoint_feature_data_window");
 }
 
 }  // namespace
