@@ -115,6 +115,15 @@ TEST_F(ChartFeatureNamesTest, AFeatureIsFoundAgainByItsWholeNameAtItsPlace) {
   ASSERT_EQ(tPackageDatabase().GetFeatureInfo(found, info), kFeatureFound);
   EXPECT_EQ(Text(info.Name), "Tembra Marina");
   EXPECT_TRUE(AtTheMarina(info.Position));
+  // The whole record: its place card and its definition's names.
+  EXPECT_EQ(
+      (std::vector<std::string>{Text(info.MoreTexts[0]), Text(info.MoreTexts[1]), Text(info.MoreTexts[2])}),
+      (std::vector<std::string>{"Tembra Marina and Boatyard", "360-555-0142", ""}));
+  EXPECT_EQ((std::vector<std::string>{Text(info.Texts[0]), Text(info.Texts[1]), Text(info.Texts[2]),
+                                      Text(info.Texts[3]), Text(info.Texts[4])}),
+            (std::vector<std::string>{"98230", "", "Keel", "WA", "USA"}));
+  EXPECT_EQ(Text(info.Source1), "Marina");
+  EXPECT_EQ(Text(info.Source2), "Marina points");
   const struct {
     const char* What;
     tMercatorPoint At;

@@ -124,6 +124,17 @@ int32_t InterpolateHouseNumber(const tHouseNumbers& numbers, int64_t lengthBefor
 struct tDA5NameRecord;
 bool ReadNameRecordAt(const tDA5Library& library, tFileRead& stream, int32_t index, tString& name,
                       tDA5NameRecord& place);
+// The texts a point record carries for its place card, into the feature
+// built from it: the address entry's postal text and place names (texts 0
+// and 1..4), the long name with the further names after it (further text
+// 0; flag 1 marks a record that has further names), the phone and the
+// address line (further texts 1 and 2), the record's own second and first
+// texts standing for those two. libraryIndex: the library's place in the
+// database's list, whose name tables the texts come from. The stream's
+// position is kept.
+class tDBPointFeature;
+void AddPointPlaceCard(const tDA5Library& library, tFileRead& stream, int16_t libraryIndex,
+                       tPointAttributes& point, tDBPointFeature& feature);
 // A found street's address: the house number and the street name (in the
 // order its place record asks), then the place line when the library
 // carries place data for the street (street -1: none).
@@ -377,7 +388,10 @@ private:
   tStepTerms StepTerms() const;
   // Search of the point records (FeatureSearch.cpp).
   // recordOffset: the file position of the record's attributes.
-  void SearchPointRecord(tDA5Library& library, tPointAttributes& record, int16_t code, int64_t recordOffset,
+  // A name search's point carries the record's place card and its
+  // definition's names (read through stream).
+  void SearchPointRecord(tDA5Library& library, tFileRead& stream, const tFeatureDefinition& definition,
+                         tPointAttributes& record, int16_t code, int64_t recordOffset,
                          const tPointStyleHeader* style);
   bool TakeCandidate(const tRef<tDBMapFeature>& feature);
   void SearchTileTree(tTileNode& node, tFileRead& stream, tDA5Library& library, int32_t depth);
