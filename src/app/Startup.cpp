@@ -9,7 +9,9 @@
 #include "chartpages/GPSPages.h"
 #include "chartpages/NavigationPages.h"
 #include "chartpages/WndChartDataOptions.h"
+#include "database/OrvanePort.h"
 #include "device/ModelTable.h"
+#include "device/ScreenPresent.h"
 #include "diagnostics/DiagnosticPages.h"
 #include "diagnostics/TestsData.h"
 #include "events/DemoMode.h"
@@ -32,19 +34,25 @@
 #include "kernel/StartupFlags.h"
 #include "kernel/Task.h"
 #include "kernel/Trace.h"
+#include "kernel/UpwardHooks.h"
 #include "n2k/Vekt2kMFD.h"
 #include "platform/Clock.h"
 #include "platform/SerialPort.h"
+#include "plotter/da5/MapDrawJob.h"
+#include "plotter/da5/ModeWordSource.h"
+#include "search/FeatureNames.h"
 #include "settings/SettingsPages.h"
 #include "settings/WndKeyboard.h"
 #include "settings/WndLLInput.h"
 #include "sonar/Sonar.h"
+#include "sonar/SonarRecords.h"
 #include "sonarpages/SonarPages.h"
 #include "storage/flash/FlashTask.h"
 #include "storage/flash/PosixDevice.h"
 #include "userdata/pages/WaypointPages.h"
 #include "windows/NavigationCommands.h"
 #include "windows/PopupTimeout.h"
+#include "windows/Window.h"
 #include "windows/WndPopupBox.h"
 
 namespace {
@@ -125,6 +133,11 @@ void InstallWindowHooks() {
   navigation.GotoMapFeature = [](const tResourceID& feature) {
     tPackageEventGenerator().GotoMapFeature(feature);
   };
+  // A temporary route leg, made on the caller's task as the gotos are.
+  navigation.ActivateRoute = [](int16_t slot) { return EventGenerator().Navigation.ActivateRoute(slot); };
+  navigation.ActivateRouteWithFlag = [](int16_t slot) {
+    return EventGenerator().Navigation.ActivateRouteWithFlag(slot);
+  };
   navigation.ReadVesselFix = [](bool& valid, tMercatorPoint& position, int32_t& altitude) {
     tEventGenerator& generator = EventGenerator();
     tLockScope lock(generator.Lock);
@@ -140,6 +153,32 @@ void InstallWindowHooks() {
   // Demo mode's entering and leaving reset the unit as the menu's factory
   // reset does.
   SetFactoryResetHook(&ResetToFactoryDefaults);
+  // The page-layout divider arrows blink with the event generator.
+  SetBlinkPhaseHook([] { return EventGenerator().BlinkPhase(); });
+}
+
+// What the display floors ask of the packages above them: a brightness
+// change goes to the other displays through the NMEA 2000 node, a contrast
+// change makes the windows redraw (event 49), and a screen the shell makes
+// after a frame was presented asks the group manager for a whole new one,
+// so the first page is never left unseen.
+void InstallDisplayHooks() {
+  GraphicsState.Hooks.SendBacklightLevel = &SendNmea2000BacklightLevel;
+  GraphicsState.Hooks.PostRedrawEvent = [](int32_t event) {
+    tPackageEventGenerator().PostRedrawEvent(event);
+  };
+  // The group manager installs the same as it makes its screen; here it is
+  // there before any task runs.
+  SetScreenCreatedHook(&tGroupManager::RequestWholeScreen);
+}
+
+// The chart floors' hooks: the renderer's name search behind the data
+// search's feature lookups, the sonar's mode word for the renderer, and the
+// chart library's copies into the database's layer canvas.
+void InstallChartHooks() {
+  SetFeatureByNameSearch(&FindMapFeatureByName);
+  InstallModeWordSource(&GetSonarModeWord);
+  InstallChartRasterHooks();
 }
 
 }  // namespace
@@ -159,6 +198,8 @@ void InitApplication() {
   RegisterSettingsPages();
   RegisterWaypointPages();
   InstallWindowHooks();
+  InstallDisplayHooks();
+  InstallChartHooks();
   // Sonar log names carry the card's drive letter.
   MapCardDrive();
   // The chart menu opens the data boxes' options window {1, 22}.
@@ -169,14 +210,17 @@ void InitApplication() {
   tStorageWatcher::SetOpenWindowHook([](int32_t group, int32_t window) {
     tInterfaceGroupManager().OpenWindow(tInt32Pair{group, window});
   });
-  // A brightness change goes to the other displays through the NMEA 2000
-  // node.
-  GraphicsState.Hooks.SendBacklightLevel = &SendNmea2000BacklightLevel;
   // The GPS state is built here, before the tick that advances its clock.
   GetGPSState();
   InitializationTaskObject = new tTask(kInitializationPriority, &InitializationTask, nullptr,
                                        kInitializationStackSize, "Initialization");
   if (!StartTickThread(PackageTickCalls())) DebugPrint("The tick thread could not be created");
+}
+
+void CheckUpwardHooks() {
+#ifndef NDEBUG
+  TraceUninstalledUpwardHooks();
+#endif
 }
 
 void RunTaskTable(const tTaskRow* rows, int16_t count) {

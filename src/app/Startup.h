@@ -38,5 +38,10 @@ bool ServeOneCallbackMessage();
 void InitializationTask(void* argument);
 [[noreturn]] void IdleTask(void* argument);
 
+// Debug builds: a trace line for every upward hook still empty and a
+// summary line (kernel/UpwardHooks.h). Called once the skin window is up,
+// when the start-up and the shell have installed every hook.
+void CheckUpwardHooks();
+
 // The tick thread's calls into the packages.
 const tTickCalls& PackageTickCalls();

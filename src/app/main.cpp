@@ -27,5 +27,6 @@ int main(int argc, char** argv) {
 
   tSkinWindowOptions options;
   options.PositionFile = IniFileName;
+  options.WindowReady = &CheckUpwardHooks;
   RunEmulatorWindow(options);
 }

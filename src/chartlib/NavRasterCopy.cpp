@@ -5,11 +5,14 @@
 #include <bit>
 #include <cstring>
 
+#include "kernel/UpwardHooks.h"
+
 namespace Orvane {
 
 namespace {
 
 std::atomic<NavHostPixelCopy> gHostPixelCopy{nullptr};
+const tUpwardHook HostPixelCopyEntry("NavSetHostPixelCopy", [] { return gHostPixelCopy.load() != nullptr; });
 
 // The clip rectangle bottom-up (x0..x1, y0..y1, inclusive), held inside the
 // raster.

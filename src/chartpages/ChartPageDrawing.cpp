@@ -11,6 +11,8 @@
 #include "chartpages/ChartPageMath.h"
 #include "chartpages/WndGPSMap.h"
 #include "database/ChartCoverage.h"
+#include "database/Database.h"
+#include "database/PackageDatabase.h"
 #include "database/da5/LibraryIcons.h"
 #include "events/EventGenerator.h"
 #include "format/Units.h"
@@ -161,6 +163,7 @@ void tWndGPSMap::Draw() {
     if (Layers[kShowTrails] && (BlinkOn || !Layers[kTrailsInBasePicture]) && TrailRecordingOn)
       DrawTrailTail();
     DrawPicture();
+    DrawSelectedFeatures();
     DrawRangeRings();
     g.SetColour(kSlotFill, kChartFill);
     g.SetColour(kSlotText, kChartText);
@@ -211,6 +214,36 @@ void tWndGPSMap::DrawPicture() {
   g.SelectFont(kNoticeFont);
   g.DrawText(ViewRect.x1 + 5, ViewRect.y1 + 5, PhraseText(kNoChartPhrase), kTextBaselineTop | kTextOutline,
              0);
+}
+
+void tWndGPSMap::DrawSelectedFeatures() {
+  if (!PictureAvailable || !Shown.View || !FrameCanvas.IsSet()) return;
+  tDatabase& database = GetDatabase();
+  int32_t count = 0;
+  tRef<tResourceID> selected;
+  {
+    tLockScope lock(database.DrawingLock);
+    count = database.SelectedFeatureCount;
+    selected = database.SelectedFeatures;
+  }
+  tResourceID target;
+  if (count <= 0 || !selected || Graphics->GetTarget(target) != 0) return;
+  // Drawn upright where the feature lies in the window, as the labels of a
+  // tilted picture are.
+  tViewport flat = *Shown.View;
+  flat.perspective = 0;
+  tPackageDatabase chart;
+  for (int32_t i = 0; i < count; ++i) {
+    tMapFeatureInfo info;
+    tScreenPoint frame;
+    tScreenPoint32 window;
+    if (chart.GetFeatureInfo(selected[i], info) != kFeatureFound || !WorldToWindow(info.Position, window) ||
+        !flat.ContainsPoint(info.Position, frame) || window.x < ViewRect.x1 || window.x > ViewRect.x2 ||
+        window.y < ViewRect.y1 || window.y > ViewRect.y2)
+      continue;
+    const tScreenPoint offset{int16_t(window.x - frame.x), int16_t(window.y - frame.y)};
+    chart.DrawView(int16_t(Instance), target, offset, flat, selected[i], 1);
+  }
 }
 
 void tWndGPSMap::DrawPolarNotice() {

@@ -365,6 +365,10 @@ public:
 private:
   // Drawing (ChartPageDrawing.cpp).
   void DrawPicture();
+  // The database's selected chart features (a feature goto's destination,
+  // route points made from chart features): the chart layers leave them
+  // out, and the database draws each here with its halo.
+  void DrawSelectedFeatures();
   void DrawPolarNotice();
   void DrawTrailTail();
   void DrawRangeRings();

@@ -1,11 +1,11 @@
 #pragma once
 // Whether any loaded chart covers a chart view instance (0..3), as the
-// chart page asks before it writes its no-chart notice.
+// chart page asks before it writes its no-chart notice: the coverage the
+// renderer's last preparation of that view slot found (a listed chart
+// region, or the view drawn from Orvane charts). Until a view is prepared,
+// and after a rescan until it is prepared again, no chart covers it.
 //
-// LEAST VERSION: no chart library is drawn yet, so no chart covers any
-// view; the database's drawing answers once it keeps a flag per view.
-//
-// Any task.
+// Any task: it reads the slot's atomic flags.
 
 #include <cstdint>
 

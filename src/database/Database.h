@@ -89,13 +89,15 @@ struct tLayerKindTable {
   tRef<tLayerKindEntry> Entries;
 };
 
-// Per view slot: the renderer's two coverage flags (the view is zoomed past
-// the charts' detail; a listed library has the optional header section),
-// whether the view is drawn from Orvane charts, and whether it was
+// Per view slot: the renderer's coverage flags (the view is zoomed past
+// the charts' detail; a listed library has the optional header section; a
+// listed chart region fills part of the view, the coverage its preparation
+// draws), whether the view is drawn from Orvane charts, and whether it was
 // prepared since the last rescan.
 struct tViewFlags {
   std::atomic<uint8_t> ZoomedPastDetail{0};
   std::atomic<uint8_t> OptionalSectionListed{0};
+  std::atomic<uint8_t> RegionsCover{0};
   std::atomic<uint8_t> OrvaneInUse{0};
   std::atomic<uint8_t> ViewPrepared{0};
 };

@@ -23,6 +23,7 @@ void tDatabase::Reload() {
       VisibleRegionCount[slot] = 0;
       VisibleRegions[slot].Clear();
       ViewFlags[slot].ViewPrepared.store(0);
+      ViewFlags[slot].RegionsCover.store(0);
     }
     ScanChartLibraries();
     RegisterLayerKinds();

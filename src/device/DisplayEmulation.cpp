@@ -5,6 +5,8 @@
 #include <initializer_list>
 #include <mutex>
 
+#include "kernel/UpwardHooks.h"
+
 std::atomic<int32_t> LcdContrast{kDefaultLcdContrast};
 std::atomic<int16_t> LcdBrightness{kDefaultLcdBrightness};
 int16_t ContrastPot = 0;
@@ -12,6 +14,8 @@ std::atomic<uint8_t> LcdDisplayMode{0};
 
 namespace {
 std::atomic<tPaletteRebuildHook> PaletteRebuildHook{nullptr};
+const tUpwardHook PaletteRebuildHookEntry("SetPaletteRebuildHook",
+                                          [] { return PaletteRebuildHook.load() != nullptr; });
 
 void RebuildPalettes() {
   if (tPaletteRebuildHook hook = PaletteRebuildHook.load()) hook();

@@ -8,6 +8,7 @@
 #include "device/Clipboard.h"
 #include "device/DisplayEmulation.h"
 #include "kernel/CriticalSection.h"
+#include "kernel/UpwardHooks.h"
 
 tCriticalSection DisplayLock(0, "Display");
 
@@ -21,6 +22,9 @@ std::atomic<uint16_t*> ScreenBitmap{nullptr};
 std::atomic<bool> ScreenCopyRequested{false};
 std::atomic<tScreenInvalidateHook> InvalidateHook{nullptr};
 std::atomic<tScreenCreatedHook> CreatedHook{nullptr};
+const tUpwardHook InvalidateHookEntry("SetScreenInvalidateHook",
+                                      [] { return InvalidateHook.load() != nullptr; });
+const tUpwardHook CreatedHookEntry("SetScreenCreatedHook", [] { return CreatedHook.load() != nullptr; });
 std::atomic<uint32_t> ShownFrames{0};
 std::atomic<uint32_t> CopiedFrames{0};
 

@@ -19,6 +19,7 @@
 #include "groups/InterfaceGroupManager.h"
 #include "groups/KeyServer.h"
 #include "kernel/Trace.h"
+#include "kernel/UpwardHooks.h"
 #include "n2k/Vekt2kSimulator.h"
 #include "plotter/PackagePlotter.h"
 #include "plotter/PlotterOptions.h"
@@ -31,6 +32,7 @@
 namespace {
 
 std::atomic<tFactoryResetHook> FactoryReset{nullptr};
+const tUpwardHook FactoryResetHookEntry("SetFactoryResetHook", [] { return FactoryReset.load() != nullptr; });
 
 // The alarms demo mode silences as it starts.
 constexpr int32_t kDemoClearedAlarms[] = {32, 33, 36};

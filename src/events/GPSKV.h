@@ -67,7 +67,8 @@ public:
   void GotoWaypointFlagged(int16_t slot);
   void GotoPosition(const tLatLon& position);
   void GotoPositionNamed(const tLatLon& position, const tString& name);
-  // Refused (nothing changes) until the chart database looks features up.
+  // To the feature's place under its name (line breaks as blanks); nothing
+  // changes when the chart database no longer knows the feature.
   void GotoMapFeature(const tResourceID& feature);
   void CancelNavigation();
   void RestartNavigation(const tLatLon& origin);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "alarms/InterfaceAlarms.h"
+#include "database/PackageDatabase.h"
 #include "events/ChartHighlights.h"
 #include "events/EventGenerator.h"
 #include "events/EventListeners.h"
@@ -286,10 +287,26 @@ void tGPSKV::GotoPositionNamed(const tLatLon& position, const tString& name) {
 }
 
 void tGPSKV::GotoMapFeature(const tResourceID& feature) {
-  // Refused until the chart database can give a feature's position and
-  // name: steering anywhere else (the chart cursor, say) would take the
-  // vessel to a place nobody chose. Whatever is navigated stays.
-  (void)feature;
+  // A feature the database no longer knows has no place to go to: whatever
+  // is navigated stays.
+  tMapFeatureInfo info;
+  if (tPackageDatabase().GetFeatureInfo(feature, info) != kFeatureFound) return;
+  tString name = info.Name;
+  name.ReplaceUnit(MakeUnit('\r'), MakeUnit(' '));
+  name.ReplaceUnit(MakeUnit('\n'), MakeUnit(' '));
+  // A feature without a place of its own stands where the cursor was.
+  const bool placed = info.Position.x != 0 || info.Position.y != 0;
+  const tMercatorPoint cursor = placed ? info.Position : tPackageEventGenerator::GetChartCursor().Position;
+  {
+    tLockScope lock(CommandsLock());
+    const tLatLon origin = PrepareGoto(false);
+    if (placed)
+      RouteNavigator.GotoMapFeature(kGotoMapFeatureKind, MercatorToLatLon(cursor), origin, name,
+                                    kMapFeatureTag);
+    else
+      RouteNavigator.GotoPosition(MercatorToLatLon(cursor), origin, name, kPositionGotoTag, false);
+  }
+  NotifyNavigationChanged();
 }
 
 void tGPSKV::StartRoute(int16_t route, int16_t leg, uint8_t choose, uint8_t legFromVessel,

@@ -2,8 +2,11 @@
 
 #include <atomic>
 
+#include "kernel/UpwardHooks.h"
+
 namespace {
 std::atomic<tNmeaSentenceSink> Sink{nullptr};
+const tUpwardHook NmeaSentenceSinkEntry("SetNmeaSentenceSink", [] { return Sink.load() != nullptr; });
 }  // namespace
 
 void SetNmeaSentenceSink(tNmeaSentenceSink sink) { Sink.store(sink); }

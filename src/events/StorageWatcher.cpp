@@ -9,6 +9,7 @@
 #include "groups/InterfaceGroupManager.h"
 #include "kernel/ByteBlock.h"
 #include "kernel/Trace.h"
+#include "kernel/UpwardHooks.h"
 #include "sonar/PackageSonar.h"
 #include "storage/flash/FlashInfo.h"
 #include "storage/flash/FlashMessages.h"
@@ -29,6 +30,8 @@ constexpr int32_t kSonarConfigFileKind = 48;
 constexpr tInt32Pair kUnknownFormatWindow{1, 21};
 
 std::atomic<tOpenWindowHook> OpenWindowHook{nullptr};
+const tUpwardHook OpenWindowHookEntry("tStorageWatcher::SetOpenWindowHook",
+                                      [] { return OpenWindowHook.load() != nullptr; });
 
 void OpenUnknownFormatWindow() {
   if (tOpenWindowHook hook = OpenWindowHook.load())

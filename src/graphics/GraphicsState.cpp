@@ -13,11 +13,17 @@
 #include "kernel/Serialize.h"
 #include "kernel/StartupFlags.h"
 #include "kernel/Trace.h"
+#include "kernel/UpwardHooks.h"
 #include "storage/datastorage/InterfaceDataStorage.h"
 
 tGraphicsState GraphicsState;
 
 namespace {
+
+const tUpwardHook BacklightHookEntry("GraphicsState.Hooks.SendBacklightLevel",
+                                     [] { return GraphicsState.Hooks.SendBacklightLevel != nullptr; });
+const tUpwardHook RedrawHookEntry("GraphicsState.Hooks.PostRedrawEvent",
+                                  [] { return GraphicsState.Hooks.PostRedrawEvent != nullptr; });
 
 // The graphics package's records through the data-storage proxy.
 int32_t StoreRecordReadObject(int32_t id, int32_t slot, tPackedOptions& stream) {
@@ -321,21 +327,27 @@ void tGraphicsState::ApplyDisplaySettings(const tDisplaySettings& record, uint8_
   }
   if (sendBacklight && record.Brightness != last && Hooks.SendBacklightLevel)
     Hooks.SendBacklightLevel(uint8_t(int32_t((record.Brightness + 1) / 10.0 * 100.0)));
-  tLockScope lock(Lock);
-  if (record.ColourScheme >= 0 && record.ColourScheme <= 3 && record.ColourScheme != ColourTheme) {
-    ColourTheme = record.ColourScheme;
-    BuildPalettes();
-    RebuildIndexedImages();
+  bool contrastChanged = false;
+  {
+    tLockScope lock(Lock);
+    if (record.ColourScheme >= 0 && record.ColourScheme <= 3 && record.ColourScheme != ColourTheme) {
+      ColourTheme = record.ColourScheme;
+      BuildPalettes();
+      RebuildIndexedImages();
+    }
+    if (record.Level != StoredContrastLevel || GetStartMode() == 1) {
+      StoredContrastLevel = record.Level;
+      SetLcdContrast(record.Level);
+      contrastChanged = true;
+    }
+    SetLcdBrightness(record.Brightness);
+    LastBrightness = record.Brightness;
+    if (StoredBrightness != -1 && StoredBrightness != record.Brightness) SetDisplayEnabled(1, 1);
+    StoredBrightness = record.Brightness;
   }
-  if (record.Level != StoredContrastLevel || GetStartMode() == 1) {
-    StoredContrastLevel = record.Level;
-    SetLcdContrast(record.Level);
-    if (Hooks.PostRedrawEvent) Hooks.PostRedrawEvent(kDisplayChangedEvent);
-  }
-  SetLcdBrightness(record.Brightness);
-  LastBrightness = record.Brightness;
-  if (StoredBrightness != -1 && StoredBrightness != record.Brightness) SetDisplayEnabled(1, 1);
-  StoredBrightness = record.Brightness;
+  // The windows redraw for the new contrast: posted after the lock, since
+  // the post may wait for room in the event generator's mailbox.
+  if (contrastChanged && Hooks.PostRedrawEvent) Hooks.PostRedrawEvent(kDisplayChangedEvent);
 }
 
 tSharedScreenBuffer& tGraphicsState::SharedScreen() {

@@ -86,6 +86,9 @@ public:
   static int32_t StartMode();
   // Any thread, any locks held. Level 2 asks for a full redraw.
   static void RequestRedraw(int32_t level);
+  // The shell's screen-created hook: a screen made after a frame was
+  // presented asks the group manager for a whole new one.
+  static void RequestWholeScreen();
   // Saves everything and enters shutdown mode: the core of OnShutDown, and
   // what the shell runs itself when no group manager takes its message.
   // Without the kernel lock: the save and the flush take the data-storage

@@ -46,13 +46,15 @@ constexpr tKeyTone kQuiet{1, 0, 0};
 
 // --- Screen -----------------------------------------------------------------------
 
+void tGroupManager::RequestWholeScreen() { tInterfaceGroupManager().RequestRedraw(2); }
+
 void tGroupManager::EnsureScreen() {
   if (graphics_) return;
   graphics_ = tRef<tPackageGraphics>::New();
   if (!graphics_) return;
   // A screen made by the shell after a frame was presented asks for a whole
   // new one: the first page is never left unseen.
-  SetScreenCreatedHook([] { tInterfaceGroupManager().RequestRedraw(2); });
+  SetScreenCreatedHook(&tGroupManager::RequestWholeScreen);
   ApplyDisplayOptions();
   tInterfaceGraphics graphics;
   graphics.SetDisplayEnabled(1, 1);

@@ -4,12 +4,14 @@
 
 #include "kernel/KernelLock.h"
 #include "kernel/Mailbox.h"
+#include "kernel/UpwardHooks.h"
 
 constinit tMailboxTable MailboxTable;
 
 namespace {
 
 std::atomic<tWindowPostHook> WindowPostHook{nullptr};
+const tUpwardHook WindowPostHookEntry("SetWindowPostHook", [] { return WindowPostHook.load() != nullptr; });
 
 bool SlotInRange(int16_t slot) { return slot >= 0 && slot < kMailboxSlotCount; }
 

@@ -1,6 +1,7 @@
 #include "kernel/StartupFlags.h"
 
 #include "kernel/KernelLock.h"
+#include "kernel/UpwardHooks.h"
 
 constinit std::atomic<uint8_t> ThreadsStarted{0};
 constinit std::atomic<uint8_t> ShuttingDown{0};
@@ -8,6 +9,7 @@ constinit std::atomic<uint8_t> ShuttingDown{0};
 namespace {
 std::atomic<int32_t> StartModeValue{0};
 std::atomic<void (*)()> ShutdownHook{nullptr};
+const tUpwardHook ShutdownHookEntry("SetShutdownHook", [] { return ShutdownHook.load() != nullptr; });
 }  // namespace
 
 void SetShuttingDown() {

@@ -10,6 +10,7 @@
 #include "kernel/Serialize.h"
 #include "kernel/SerializeMemory.h"
 #include "kernel/StringNumbers.h"
+#include "kernel/UpwardHooks.h"
 
 namespace {
 
@@ -28,6 +29,9 @@ inline bool IsDigitCode(uint16_t c) { return c >= '0' && c <= '9'; }
 
 tRightToLeftTest gRightToLeftTest = nullptr;
 tRightToLeftLayout gRightToLeftLayout = nullptr;
+const tUpwardHook RightToLeftLayoutEntry("SetRightToLeftLayout", [] {
+  return gRightToLeftTest != nullptr && gRightToLeftLayout != nullptr;
+});
 
 }  // namespace
 

@@ -13,6 +13,7 @@
 #include "kernel/MercatorPoint.h"
 #include "kernel/ResourceID.h"
 #include "kernel/String.h"
+#include "kernel/UpwardHooks.h"
 #include "storage/flash/FileRead.h"
 
 namespace {
@@ -90,6 +91,8 @@ tLookupCache& LookupCache() {
 }
 
 std::atomic<tFeatureByNameSearch> FeatureByNameSearch{nullptr};
+const tUpwardHook FeatureByNameSearchEntry("SetFeatureByNameSearch",
+                                           [] { return FeatureByNameSearch.load() != nullptr; });
 
 // Moves entry from to the front, the entries before it one place back.
 void MoveToFront(tLookupCache& cache, int32_t from) {
@@ -193,6 +196,9 @@ void ComposeFeatureName(tDBPointFeature& feature, double phone, int16_t library,
 
 int32_t FindFeatureName(const tMercatorPoint& position, const tString& name, tResourceID& feature) {
   const int32_t language = CurrentLanguage();
+  // The search walks what view slot 0 shows: its lock comes before the
+  // library hold, as for drawing.
+  tLockScope view(GetDatabase().ViewSlotLocks[0]);
   tEventLockGuard hold(LibraryLock());
   if (LookUp(position, name, feature)) return 0;
   const tFeatureByNameSearch search = FeatureByNameSearch.load();

@@ -7,8 +7,9 @@
 //   lock of its own, under which a missing text is read.
 // - ComposeFeatureName: a point feature's address line and phone text.
 // - FindFeatureName: the map feature of a name at a position, through a
-//   cache of the last 120 finds, most recent first (kernel lock). It keeps a
-//   shared hold of the library lock while it runs.
+//   cache of the last 120 finds, most recent first (kernel lock). It takes
+//   view slot 0's lock and keeps a shared hold of the library lock while it
+//   runs.
 
 #include <cstdint>
 
@@ -45,7 +46,9 @@ int32_t FindFeatureName(const tMercatorPoint& position, const tString& name, tRe
 void EmptyFeatureLookupCache();
 
 // The chart search behind a lookup-cache miss: true with the id when found.
-// The renderer's name search plugs in here; until it does, nothing is found.
+// The renderer's name search plugs in here (the program installs it); until
+// it does, nothing is found. It runs with view slot 0's lock and a shared
+// hold of the library lock.
 using tFeatureByNameSearch = bool (*)(const tMercatorPoint& position, const tString& name, int32_t language,
                                       tResourceID& feature);
 void SetFeatureByNameSearch(tFeatureByNameSearch search);

@@ -53,33 +53,6 @@ tRef<tFeatureAttributes> ReadEntryAttributes(tDA5Library& library, tFileRead& st
   return ReadResultAttributes(library, code, stream, int32_t(at), nullptr, nullptr);
 }
 
-// The texts a point record may carry for its place card: the address
-// entry's place names, the long name with its address line and phone, and
-// the further names after the long name.
-void AddPlaceCard(const tDA5Library& library, tFileRead& stream, int16_t libraryIndex,
-                  tPointAttributes& point, tDBPointFeature& feature) {
-  tString& longName = feature.MoreTexts[0];
-  if (point.Flags & tPointAttributes::kValue20) {
-    tDA5NameRecord place;
-    if (ReadNameRecordAt(library, stream, point.Value20, feature.Texts[0], place))
-      for (int i = 0; i < 4; ++i) feature.Texts[1 + i] = place.Names[i];
-  }
-  if (point.Flags & tPointAttributes::kFiveValues) {
-    GetCachedFeatureName(longName, libraryIndex, point.FiveFirst);
-    ComposeFeatureName(feature, point.FiveDouble, libraryIndex, point.FiveThird, point.FiveSigned,
-                       point.FiveLast);
-  }
-  if (point.Flags & tPointAttributes::kSecondNameReferences) {
-    feature.Flags = 1;
-    point.LibraryNumber = uint16_t(libraryIndex);
-    const tString further = point.GetSecondNames();
-    if (!further.IsEmpty()) {
-      if (!longName.IsEmpty()) longName.AppendChar(' ');
-      longName.Append(further);
-    }
-  }
-}
-
 // The centre of the extent of an area's rings; false without points.
 bool AreaCentre(const tAreaAttributes& area, tMercatorPoint& centre) {
   int64_t west = INT64_MAX, east = INT64_MIN, south = INT64_MAX, north = INT64_MIN;
@@ -260,9 +233,7 @@ tRef<tDBMapFeature> BuildSearchEntryFeature(const tSearchEntryRef& reference) {
     if (style) feature->Style = style->Style;
     FirstPoint(*point, feature->Position);
     feature->Value = float(point->GetOptionalDouble(0));
-    AddPlaceCard(*library, stream, reference.Library, *point, *feature);
-    if (point->Flags & tPointAttributes::kText2) feature->MoreTexts[1] = point->Text2;
-    if (point->Flags & tPointAttributes::kText1) feature->MoreTexts[2] = point->Text1;
+    AddPointPlaceCard(*library, stream, int16_t(reference.Library), *point, *feature);
   } else if (auto* area = dynamic_cast<tAreaAttributes*>(attributes.Get()); area && kind == kAreaKind) {
     feature->Name = area->Name;
     const int32_t icon = area->Styles.Count > 0 ? area->Styles.Elements[0].Style.FillPattern : -1;

@@ -19,6 +19,7 @@
 #include "kernel/ResourceID.h"
 #include "kernel/String.h"
 #include "search/DataSearchMessages.h"
+#include "search/NamedRecordLookup.h"
 #include "search/SearchRecords.h"
 #include "storage/flash/FileRead.h"
 
@@ -122,10 +123,6 @@ void WalkNameIndex(bool forward, tStreetTable& table, int32_t limit, const tStri
 // cities (their second walk's limit is 2N + 2), 1 for roads.
 std::vector<tNameListItem> AlphabeticWindow(tStreetTable& table, bool forward, int32_t n, const tString& key,
                                             int32_t limitScale);
-
-// The state named name (a line feature's fourth text): its flag word, 0
-// when the name is empty or no state has exactly that name.
-uint32_t LookUpNamedRecord(const tString& name);
 
 // The place a request names by its context id: the record at that level,
 // or null when the id names nothing or an entry of another level.

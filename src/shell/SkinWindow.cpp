@@ -743,9 +743,10 @@ void RunEmulatorWindow(const tSkinWindowOptions& options) {
   SetShutdownHook(WakeForShutdown);
   if (IsShuttingDown()) ShutdownBegun.Set();  // begun before the hook was there
   tSkinWindow* window = new tSkinWindow;      // lives until the process ends
-  if (window->Create(options))
+  if (window->Create(options)) {
+    if (options.WindowReady) options.WindowReady();
     window->RunLoop();
-  else
+  } else
     // Without a window, the firmware runs until something shuts it down.
     ShutdownBegun.Wait();
   window->Finish();

@@ -39,6 +39,9 @@ inline constexpr const char* kPositionSection = "WINDOW POSITION";
 struct tSkinWindowOptions {
   std::string ProductName;   // empty: the model table's product name
   std::string PositionFile;  // empty: the executable's name with ".ini"
+  // Called on the loop's thread once the window is made (its hooks
+  // installed), before the loop runs.
+  void (*WindowReady)() = nullptr;
 };
 
 // Starts in stretch mode for a "Stretch" product or a screen at most 800 wide.

@@ -16,7 +16,6 @@
 #include "kernel/ByteBlock.h"
 #include "kernel/Time.h"
 #include "kernel/Trace.h"
-#include "plotter/da5/ModeWordSource.h"
 #include "sonar/PackageSonar.h"
 #include "sonar/Sonar.h"
 #include "sonar/SonarPaletteFile.h"
@@ -235,8 +234,6 @@ void tSonar::StartPackage() {
     for (tSonarFishDetector& detector : detectors_) detector.PrepareSymbols();
   }
   tPackageGPS().SubscribeFix(kSonarPackageId, OwnAddress());
-  // The chart renderer reads the mode word once per draw job.
-  InstallModeWordSource(&GetSonarModeWord);
 }
 
 int32_t tSonar::FindFishSymbol(int32_t slot, int32_t columnId) {

@@ -1,6 +1,7 @@
 #include "userdata/UserDataWindows.h"
 
 #include "events/PackageEventGenerator.h"
+#include "kernel/UpwardHooks.h"
 #include "storage/datastorage/InterfaceDataStorage.h"
 #include "storage/datastorage/UserDataRecords.h"
 #include "userdata/NewWaypoint.h"
@@ -10,6 +11,11 @@ namespace {
 constexpr int32_t kUserDataChangedEvent = 49;
 constexpr int32_t kNewWaypointStoredEvent = 77;
 tWaypointWindowHooks Hooks;
+const tUpwardHook WaypointWindowHooksEntry("SetWaypointWindowHooks", [] {
+  const tWaypointWindowHooks& h = Hooks;
+  return h.OpenEditor && h.OpenNewEditor && h.OpenData && h.OpenFeatureData && h.OpenRouteEditor &&
+         h.OpenTrailEditor;
+});
 }  // namespace
 
 void SetWaypointWindowHooks(const tWaypointWindowHooks& hooks) { Hooks = hooks; }

@@ -2,11 +2,13 @@
 
 #include <atomic>
 
+#include "kernel/UpwardHooks.h"
 #include "windows/Window.h"
 
 namespace {
 
 std::atomic<tLLInputOpener> LLInputOpener{nullptr};
+const tUpwardHook LLInputOpenerEntry("SetLLInputOpener", [] { return LLInputOpener.load() != nullptr; });
 
 }  // namespace
 

@@ -2,9 +2,13 @@
 
 #include <atomic>
 
+#include "kernel/UpwardHooks.h"
+
 namespace {
 std::atomic<tArmTimeoutHook> Arm{nullptr};
 std::atomic<tDisarmTimeoutHook> Disarm{nullptr};
+const tUpwardHook PopupTimeoutHooksEntry("SetPopupTimeoutHooks",
+                                         [] { return Arm.load() != nullptr && Disarm.load() != nullptr; });
 }  // namespace
 
 void SetPopupTimeoutHooks(tArmTimeoutHook arm, tDisarmTimeoutHook disarm) {

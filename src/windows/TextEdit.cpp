@@ -2,11 +2,13 @@
 
 #include <atomic>
 
+#include "kernel/UpwardHooks.h"
 #include "windows/Window.h"
 
 namespace {
 
 std::atomic<tKeyboardOpener> KeyboardOpener{nullptr};
+const tUpwardHook KeyboardOpenerEntry("SetKeyboardOpener", [] { return KeyboardOpener.load() != nullptr; });
 
 }  // namespace
 

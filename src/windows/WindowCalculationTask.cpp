@@ -3,12 +3,17 @@
 #include <atomic>
 
 #include "kernel/Task.h"
+#include "kernel/UpwardHooks.h"
 
 tWindowCalculation WindowCalculation;
 
 namespace {
 std::atomic<tRouteLegTextsHook> RouteLegTexts{nullptr};
 std::atomic<tViewItemsHook> ViewItemsOf{nullptr};
+const tUpwardHook RouteLegTextsEntry("tWindowCalculation::SetRouteLegTextsHook",
+                                     [] { return RouteLegTexts.load() != nullptr; });
+const tUpwardHook ViewItemsEntry("tWindowCalculation::SetViewItemsHook",
+                                 [] { return ViewItemsOf.load() != nullptr; });
 }  // namespace
 
 void tWindowCalculation::SetRouteLegTextsHook(tRouteLegTextsHook hook) { RouteLegTexts = hook; }

@@ -9,6 +9,7 @@
 #include "graphics/Layout.h"
 #include "graphics/PackageGraphics.h"
 #include "graphics/TextFlags.h"
+#include "kernel/UpwardHooks.h"
 #include "storage/datastorage/InterfaceDataStorage.h"
 #include "windows/Control.h"
 #include "windows/Window.h"
@@ -18,6 +19,7 @@ tWindowMetrics WindowMetrics;
 namespace {
 
 std::atomic<tBlinkPhaseHook> BlinkPhase{nullptr};
+const tUpwardHook BlinkPhaseHookEntry("SetBlinkPhaseHook", [] { return BlinkPhase.load() != nullptr; });
 
 // Box styles, colour indices and text flags of the frame and the titles.
 constexpr int32_t kBoxFilled = 0;

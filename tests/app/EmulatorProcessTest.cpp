@@ -52,7 +52,8 @@ bool WaitForSignalWatch(pid_t child, int signal, uint32_t ms) {
   return false;
 }
 
-class EmulatorProcess : public ::testing::TestWithParam<int> {
+// The emulator linked into a folder of its own under a model's name.
+class EmulatorFolder : public ::testing::Test {
 protected:
   void SetUp() override {
     char pattern[] = "/tmp/emulator-test.XXXXXX";
@@ -65,35 +66,73 @@ protected:
   }
   void TearDown() override { fs::remove_all(root_); }
 
+  // Starts it headless, its output going to out.txt.
+  pid_t Spawn() {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const std::string program = (folder_ / "Demo").string();
+    char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+    pid_t child = 0;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, (root_ / "out.txt").c_str(), O_WRONLY | O_CREAT,
+                                     0644);
+    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    if (posix_spawn(&child, program.c_str(), &actions, nullptr, argv, environ) != 0) child = 0;
+    posix_spawn_file_actions_destroy(&actions);
+    return child;
+  }
+  std::string Output() const {
+    std::ifstream log(root_ / "out.txt");
+    return std::string((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+  }
+
   fs::path root_;
   fs::path folder_;
 };
 
+class EmulatorProcess : public EmulatorFolder, public ::testing::WithParamInterface<int> {};
+
 TEST_P(EmulatorProcess, RunsAllTasksUntilTheSignalAndEndsCleanly) {
-  setenv("SDL_VIDEODRIVER", "dummy", 1);
-  setenv("SDL_AUDIODRIVER", "dummy", 1);
-  const std::string program = (folder_ / "Demo").string();
-  char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
-  pid_t child = 0;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, (root_ / "out.txt").c_str(), O_WRONLY | O_CREAT,
-                                   0644);
-  posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-  ASSERT_EQ(posix_spawn(&child, program.c_str(), &actions, nullptr, argv, environ), 0);
-  posix_spawn_file_actions_destroy(&actions);
+  const pid_t child = Spawn();
+  ASSERT_NE(child, 0);
 
   int status = 0;
   ASSERT_TRUE(WaitForSignalWatch(child, GetParam(), 30000)) << "the signal watch never started";
   EXPECT_FALSE(WaitForExit(child, &status, 2000)) << "ended by itself";
   ASSERT_EQ(kill(child, GetParam()), 0);
   ASSERT_TRUE(WaitForExit(child, &status, 15000)) << "did not end after the signal";
-  std::ifstream log(root_ / "out.txt");
-  const std::string output((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+  const std::string output = Output();
   ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << "; output:\n" << output;
   EXPECT_EQ(WEXITSTATUS(status), 0) << output;
   // The shell wrote its window position under the derived name.
   EXPECT_TRUE(fs::exists(folder_ / "Demo.ini"));
+}
+
+// Every hook through which a lower floor calls a higher one is installed
+// by the time the unit is up: the debug build's start-up check names each
+// one still empty.
+TEST_F(EmulatorFolder, NoUpwardHookIsLeftEmptyOnceTheUnitIsUp) {
+  const pid_t child = Spawn();
+  ASSERT_NE(child, 0);
+  const uint32_t start = MonotonicMilliseconds();
+  std::string output;
+  while (MonotonicMilliseconds() - start < 180000) {
+    output = Output();
+    if (output.find("Upward hooks: ") != std::string::npos) break;
+    SleepMilliseconds(100);
+  }
+  kill(child, SIGTERM);
+  int status = 0;
+  if (!WaitForExit(child, &status, 15000)) {
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+  }
+  const size_t summary = output.find("Upward hooks: ");
+  ASSERT_NE(summary, std::string::npos) << "the start-up check never ran; output:\n" << output;
+  const std::string line = output.substr(summary, output.find('\n', summary) - summary);
+  EXPECT_NE(line.find(", 0 missing"), std::string::npos) << line;
+  EXPECT_EQ(output.find("is not installed"), std::string::npos) << output;
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, EmulatorProcess, ::testing::Values(SIGINT, SIGTERM));

@@ -397,6 +397,22 @@ void StreamRows(orvane::tStreamRow rows[13]) {
   for (int i = 0; i < 13; ++i) rows[i] = {directions[i], rates[i], rates[i] * 0.5f};
 }
 
+// The extreme hours of a tidal-stream table whose flood turns early (slack
+// at hour -2, flood strongest at +1, slack before the ebb at +4): the ebb
+// runs on past hour +6 into the next cycle and is strongest at its hour -5,
+// before that cycle's slack, rather than at the table's last row.
+TEST(NavStationPredictionTest, AnEbbThatRunsPastTheTablesEndIsFoundInTheNextCycle) {
+  const float rates[13] = {1.6f, 2.0f, 1.5f, 0.8f, 0.1f, 0.9f, 1.6f, 2.2f, 1.7f, 0.9f, 0.2f, 0.9f, 1.5f};
+  NavStreamStation station;
+  for (int i = 0; i < 13; ++i) station.Rows[i] = {i < 7 ? 10 : 190, rates[i], rates[i] * 0.5f};
+  NavStreamHours hours;
+  EXPECT_EQ(NavStreamExtremeHours(station, kNavFullMoon, 0.0f, hours), kPredictionResultOk);
+  EXPECT_EQ(hours.SlackFlood, -2);
+  EXPECT_EQ(hours.MaxFlood, 1);
+  EXPECT_EQ(hours.SlackEbb, 4);
+  EXPECT_EQ(hours.MaxEbb, -5);
+}
+
 TEST(NavStationPredictionTest, StreamTablesAgainstTheirStandardPort) {
   orvane::tStreamRow rows[13];
   StreamRows(rows);

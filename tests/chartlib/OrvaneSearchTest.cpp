@@ -592,6 +592,48 @@ TEST_F(OrvaneSearchTest, ScreenModeMeasuresInViewPixelsWithinTheView) {
   EXPECT_FLOAT_EQ(hits[0].second, 10.0f);
 }
 
+// An area of the cell's grid holds a point at the zoom level's scale, as it
+// is drawn: at 4 m a unit (zoom shift 16), a notch 2 m wide cut into the
+// area does not move the outline and its inside belongs to the area; at the
+// grid's own scale (zoom shift 14) the notch keeps the point out. An
+// absolute object is always tested in grid units. Plain inside and
+// outside points answer the same at both scales.
+TEST_F(OrvaneSearchTest, PointInAreaTakesTheZoomLevelsScale) {
+  const tFeature notched = Line({{1800, 1800},
+                                 {2100, 1800},
+                                 {2100, 2100},
+                                 {1903, 2100},
+                                 {1903, 1950},
+                                 {1901, 1950},
+                                 {1901, 2100},
+                                 {1800, 2100},
+                                 {1800, 1800}},
+                                kAreaClass);
+  const struct {
+    const char* What;
+    int32_t Zoom;
+    int32_t Flags;
+    int32_t X, Y;
+    size_t Hits;
+  } cases[] = {
+      {"in the notch, 4 m a unit", 16, 0, 1902, 2000, 1},
+      {"in the notch, the grid's scale", 14, 0, 1902, 2000, 0},
+      {"in the notch, an absolute object", 16, kNavAbsolute, 1902, 2000, 0},
+      {"well inside, an absolute object", 16, kNavAbsolute, 1850, 1900, 1},
+      {"well inside, 4 m a unit", 16, 0, 1850, 1900, 1},
+      {"well inside, the grid's scale", 14, 0, 1850, 1900, 1},
+      {"outside, 4 m a unit", 16, 0, 2300, 1900, 0},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.What);
+    Load({Object(kAreaObject, {notched})});
+    context_.ViewRect = NavRect{1001, 1003, 1001 + 800 * 4, 1003 + 480 * 4};
+    context_.ZoomShift = k.Zoom;
+    query_.Filter.Flags = k.Flags;
+    EXPECT_EQ(All(&NavCoreNextAreaHit, k.X, k.Y, 0).size(), k.Hits);
+  }
+}
+
 TEST(OrvaneLabelListTest, FullListsAndMissingAttributesAddNothing) {
   NavChartContext context;
   NavCoreInitChartContext(context, 800, 480);

@@ -6,14 +6,20 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "ChartPageFixture.h"
 #include "chartpages/ChartPageMath.h"
 #include "database/Database.h"
+#include "database/GrowableArray.h"
+#include "database/MapFeatures.h"
+#include "graphics/Canvas.h"
 #include "graphics/FontTestSupport.h"
 #include "graphics/GoldenImage.h"
 #include "graphics/GraphicsState.h"
 #include "graphics/PackageGraphics.h"
 #include "plotter/PackagePlotter.h"
+#include "plotter/da5/MapDrawJob.h"
 
 namespace {
 
@@ -150,6 +156,52 @@ TEST_F(ChartPagePictureTest, APictureWithoutACanvasShowsTheNoChartNotice) {
   tWndGPSMap& page = Show(tChartWindowOptions(), 0.0, 0.0);
   page.FrameCanvas = tResourceID();
   DrawAndCompare(page, "chart_page_no_chart");
+}
+
+struct tDrawnFeature {
+  int16_t Slot;
+  tResourceID Canvas;
+  bool Perspective;
+};
+std::vector<tDrawnFeature>& DrawnFeatures() {
+  static std::vector<tDrawnFeature> drawn;
+  return drawn;
+}
+
+// The chart layers leave the database's selected features out (a feature
+// goto's destination, route points made from chart features): the page has
+// the database draw each one in its view over the picture, upright.
+TEST_F(ChartPagePictureTest, TheSelectedChartFeaturesInTheViewAreDrawnByTheDatabase) {
+  tWndGPSMap& page = Show(tChartWindowOptions(), 0.0, 0.0);
+  const tMercatorPoint centre = LatLonToMercator({25.0 * kDegree, -80.0 * kDegree});
+  const auto feature = [](const tMercatorPoint& at) {
+    tRef<tDBPointFeature> point = tRef<tDBPointFeature>::New();
+    point->Position = at;
+    tResourceID id;
+    AttachMapFeature(id, tRef<tDBMapFeature>(point));
+    return id;
+  };
+  tRef<tResourceID> ids;
+  ASSERT_TRUE(tResourceIDArray::Create(ids, 2));
+  ids[0] = feature({centre.y + 500000, centre.x});  // far outside the 2 nm view
+  ids[1] = feature(centre);
+  GetDatabase().SetSelectedFeatures(2, ids);
+  // Aimed at a canvas of the graphics package, as the factory aims a page.
+  tResourceID target;
+  int32_t mode = kCanvasOwnPixels;
+  ASSERT_EQ(tInterfaceGraphics().CreateCanvas({800, 480}, 0, mode, 0, target), 0);
+  page.Graphics->SetTarget(target);
+  DrawnFeatures().clear();
+  GetDatabase().DrawHookForTest.store([](const tMapDrawJob& job) {
+    DrawnFeatures().push_back({job.ViewSlot, job.Canvas, job.Viewport.perspective != 0});
+  });
+  page.Draw();
+  GetDatabase().DrawHookForTest.store(nullptr);
+  GetDatabase().SetSelectedFeatures(0, tRef<tResourceID>());
+  ASSERT_EQ(DrawnFeatures().size(), 1u);
+  EXPECT_EQ(DrawnFeatures()[0].Slot, 0);
+  EXPECT_TRUE(DrawnFeatures()[0].Canvas.RefersTo(target));
+  EXPECT_FALSE(DrawnFeatures()[0].Perspective);
 }
 
 // The labels the frame's perspective drawing collected stand upright over

@@ -157,6 +157,13 @@ tDA5Bytes WritePointRecord(const tDA5PointDefinitionSpec& spec, const tDA5PointR
   if (fields & kDA5PointName) bytes.ChartString(record.Name);
   if (fields & kDA5PointSymbol) bytes.Compact(record.Symbol);
   if (fields & kDA5PointList) WritePointList(bytes, spec.LayoutFlags, record.Points, true);
+  if (fields & kDA5PointAddress) bytes.Compact(record.AddressEntry);
+  if (fields & kDA5PointPlaceTexts)
+    bytes.Compact(record.LongName)
+        .Bit40(uint64_t(record.Phone))
+        .Compact(record.Street)
+        .CompactSigned(record.House)
+        .Compact(record.SecondName);
   if (fields & kDA5PointNameReference) bytes.Compact(record.NameReference);
   if (fields & kDA5PointTideStation) bytes.Compact(record.Station);
   if (fields & kDA5PointCurrentStation) bytes.Compact(record.Station);

@@ -95,7 +95,9 @@ enum eDA5PointFields : int32_t {
   kDA5PointName = 0x1,
   kDA5PointSymbol = 0x2,
   kDA5PointList = 0x8,
-  kDA5PointExit = 0x100,  // the exit's fields (the street writer's WriteExitDetail)
+  kDA5PointAddress = 0x20,     // the place card's address entry
+  kDA5PointPlaceTexts = 0x80,  // the long name, phone and address line
+  kDA5PointExit = 0x100,       // the exit's fields (the street writer's WriteExitDetail)
   kDA5PointNameReference = 0x200,
   kDA5PointTideStation = 0x2000,
   kDA5PointCurrentStation = 0x4000,
@@ -127,6 +129,13 @@ struct tDA5PointRecord {
   int32_t NameReference = 0;
   int32_t Station = 0;  // tide or current station number
   double Depth = 0;     // metres
+  // The place card, by name numbers of the library's name texts.
+  int32_t AddressEntry = -1;
+  int32_t LongName = -1;
+  double Phone = 0;  // ten digits
+  int32_t Street = -1;
+  int32_t House = -3;  // -1 no number, -2 a phone that is a name text, below: no address or phone
+  int32_t SecondName = -1;
 };
 tDA5Bytes WritePointRecord(const tDA5PointDefinitionSpec& spec, const tDA5PointRecord& record);
 

@@ -336,8 +336,11 @@ std::vector<tDA5PointDefinitionSpec> PointSpecs() {
   shield.Name = "Road shield";
   shield.Layer = kSymbolLayer;
   shield.FirstScale = 200;
-  tDA5PointStyle shieldStyle;
+  // The road's name beside each of its shields.
+  tDA5PointStyle shieldStyle = TextStyle(11, 0x04, 0);
   shieldStyle.Symbol = kIconShield;
+  shieldStyle.TextOffset = true;
+  shieldStyle.TextDx = 9;
   shield.Styles = {shieldStyle};
   tDA5PointDefinitionSpec& sounding = specs[kSounding];
   sounding.Name = "Sounding";
@@ -386,7 +389,8 @@ std::vector<tDA5PointDefinitionSpec> PointSpecs() {
   tDA5PointDefinitionSpec& marina = specs[kMarina];
   marina.Name = "Marina";
   marina.Layer = kSymbolLayer;
-  marina.RecordFields = kDA5PointName | kDA5PointList | kDA5PointNameReference;
+  marina.RecordFields =
+      kDA5PointName | kDA5PointList | kDA5PointAddress | kDA5PointPlaceTexts | kDA5PointNameReference;
   tDA5PointStyle marinaStyle = TextStyle(14, 0x04, 0);
   marinaStyle.Symbol = kIconMarina;
   marinaStyle.Anchor = true;
@@ -469,6 +473,22 @@ void AddSoundings(tRegionBuilder& region, const std::vector<tDA5PointDefinitionS
   }
 }
 
+// The marina under its name-table name, with its place card: the address
+// entry's postal text and place (a county, without a city: the place record
+// stays out of the named records, which start at the first city), the long
+// name and the phone, without a street.
+enum : int32_t { kTextMarinaPostal = 6, kTextMarinaLongName };
+constexpr int32_t kMarinaPlace = 1;
+tDA5PointRecord MarinaRecord() {
+  tDA5PointRecord marina;
+  marina.NameReference = 0;  // "Tembra Marina"
+  marina.AddressEntry = 0;
+  marina.LongName = kTextMarinaLongName;
+  marina.Phone = 3605550142.0;
+  marina.House = -1;  // a phone without an address line
+  return marina;
+}
+
 // Buoys along the channel into the marina, lights at its pier heads, the
 // marina, an anchorage and the two stations.
 void AddNavigationMarks(tRegionBuilder& region, const std::vector<tDA5PointDefinitionSpec>& specs) {
@@ -485,9 +505,7 @@ void AddNavigationMarks(tRegionBuilder& region, const std::vector<tDA5PointDefin
   south.Name = "Fl G 4s";
   AddPoint(region, specs, kLight, kHarbourE + 950, kHarbourN + 120, north);
   AddPoint(region, specs, kLight, kHarbourE + 950, kHarbourN - 120, south);
-  tDA5PointRecord marina;
-  marina.NameReference = 0;  // "Tembra Marina"
-  AddPoint(region, specs, kMarina, kHarbourE + 1120, kHarbourN, marina);
+  AddPoint(region, specs, kMarina, kHarbourE + 1120, kHarbourN, MarinaRecord());
   AddPoint(region, specs, kAnchorage, kHarbourE - 900, kHarbourN + 900, {});
   tDA5PointRecord tide, current;
   tide.Name = "Tembra Harbour";
@@ -780,8 +798,7 @@ tDA5FileSpec MakeDemoLibrary(tDA5DemoContents* contents, double shoreGrid) {
   lakeLight.Name = "Fl W 6s";
   AddPoint(lake, points, kLight, kHarbourE - 1800, kHarbourN, lakeLight);
   AddPoint(approach, points, kLight, kHarbourE - 1800, kHarbourN, lakeLight);
-  tDA5PointRecord marina;
-  AddPoint(lake, points, kMarina, kHarbourE + 1120, kHarbourN, marina);
+  AddPoint(lake, points, kMarina, kHarbourE + 1120, kHarbourN, MarinaRecord());
   // The searches walk the lake level: the stations are listed from there.
   tDA5PointRecord tide, current;
   tide.Name = "Tembra Harbour";
@@ -813,11 +830,14 @@ tDA5FileSpec MakeDemoLibrary(tDA5DemoContents* contents, double shoreGrid) {
       MakeStyledLineDefinition(CoastlineSpec()), MakeStyledLineDefinition(ContourSpec())};
   for (int16_t code = kSounding; code <= kAnchorage; ++code)
     definitions.push_back(MakeStyledPointDefinition(points[size_t(code)]));
-  definitions.push_back(MakeRasterDefinition(kVersion, "Shore photo", 2000, 40000, 0));
-  definitions.push_back(MakeRasterDefinition(kVersion, "CoastTexture500", 0, 800, 0));
+  // The raster definitions' scales put the upper raster limit at 150 m
+  // per pixel (1.5 times the coarsest, 100): zoomed out beyond it, the
+  // relief and the photo are no longer drawn.
+  definitions.push_back(MakeRasterDefinition(kVersion, "Shore photo", 100, 40000, 0));
+  definitions.push_back(MakeRasterDefinition(kVersion, "CoastTexture100", 0, 800, 0));
   definitions.push_back(ReliefDefinition());
   definitions.push_back(MakePlacedRasterDefinition("Shore photograph", 60, 4, kRasterLayer));
-  definitions.push_back(MakePlacedRasterDefinition("Shore relief", 3000, 40, kRasterLayer));
+  definitions.push_back(MakePlacedRasterDefinition("Shore relief", 100, 40, kRasterLayer));
   definitions.push_back(MakeStyledLineDefinition(RoadSpec()));
   definitions.push_back(MakeStyledPointDefinition(points[size_t(kRoadShield)]));
   definitions.push_back(MakeStyledAreaDefinition(AreaSpec("Shallow area", kShallowColour, false)));
@@ -868,9 +888,14 @@ tDA5FileSpec MakeDemoLibrary(tDA5DemoContents* contents, double shoreGrid) {
   tDA5NameRecordSpec ramp;
   ramp.Names[0] = "Boat ramp";
   ramp.Value = 2;
-  spec.Sections[kNameRecords] = WriteNameRecordTable({unnamed, pier, ramp});
-  spec.Sections[kNameTexts] =
-      WriteTextTable({"Tembra Marina", "Keystone Point", "Shell Cove", "Fuel", "Food", "Lodging"});
+  tDA5NameRecordSpec keel;
+  keel.Names[1] = "Keel";
+  keel.Names[2] = "WA";
+  keel.Names[3] = "USA";
+  spec.Sections[kNameRecords] = WriteNameRecordTable({unnamed, keel, pier, ramp});
+  spec.Sections[kNameTexts] = WriteTextTable({"Tembra Marina", "Keystone Point", "Shell Cove", "Fuel", "Food",
+                                              "Lodging", "98230", "Tembra Marina and Boatyard"});
+  spec.Sections[kAddressEntries] = WriteAddressEntries({{kTextMarinaPostal, kMarinaPlace}});
   spec.Sections[kSecondTexts] = WriteTextTable({"Fuel", "Launch"});
   spec.Absent[kExtra] = true;
   spec.Sections[kStations] = WriteTideBlock(DemoTideBlock());

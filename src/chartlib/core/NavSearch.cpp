@@ -103,6 +103,53 @@ void WalkLines(NavChartContext& c, const tFrame& frame, NavObjectRecord& object,
   }
 }
 
+// The same walk at a level's scale: the points in level units.
+template <class tVisitor>
+void WalkScaledLines(NavChartContext& c, const NavLevelFrame& level, NavObjectRecord& object,
+                     NavFeatureRecord& feature, tVisitor& visitor) {
+  NavScaledRun run;
+  NavRunBatch out{};
+  bool open = false;
+  for (int32_t guard = 0; guard < (1 << 24); ++guard) {
+    const int32_t before = object.State;
+    const uint32_t result = NavCoreNextScaledRun(c, object, feature, level, run, out);
+    for (int32_t i = 1; i + 1 <= out[0]; i += 2) {
+      visitor.Visit(out[static_cast<size_t>(i)], out[static_cast<size_t>(i + 1)]);
+      open = true;
+    }
+    const bool finished = object.State == kNavRunsFinished;
+    if (open && (result == kNavRunNewLine || finished)) {
+      visitor.EndLine();
+      open = false;
+    }
+    if (finished || object.State == kNavObjectNone) break;
+    // A shift the reader cannot take reads nothing and leaves the state.
+    if (out[0] == 0 && object.State == before && result == kNavOk) break;
+  }
+}
+
+// The zoom level of the query's cell: its shift below the fine units and
+// the view's lower-left corner in the cell's grid, as the drawing derives
+// them for the cell.
+NavLevelFrame QueryLevel(const NavChartContext& c) {
+  const int32_t zoom = std::clamp(c.ZoomShift, 0, 30);
+  return NavLevelFrame{zoom - kFineShift, c.ViewOriginX >> kFineShift, c.ViewOriginY >> kFineShift};
+}
+
+// The query point in a level's units: its fine position less the level's
+// origin, floored at the level's scale.
+NavPoint32 LevelPointOf(const NavChartContext& c, const NavQueryRecord& q, const NavLevelFrame& level) {
+  if (c.MetresPerFineX <= 0.0f || c.MetresPerFineY <= 0.0f) return NavPoint32{INT32_MIN / 2, INT32_MIN / 2};
+  NavFinePoint fine;
+  NavCoreWorldToScreen(c, q.Point, fine);
+  const int32_t shift = level.Shift + kFineShift;  // 0..30
+  const auto down = [shift](int64_t v) {
+    return static_cast<int32_t>(std::clamp(v >> shift, -kScreenLimit, kScreenLimit));
+  };
+  return NavPoint32{down(int64_t{fine.X} - (int64_t{level.OriginX} << kFineShift)),
+                    down(int64_t{fine.Y} - (int64_t{level.OriginY} << kFineShift))};
+}
+
 // Distances to segments (and lone points) of the outline.
 struct tNearest {
   NavPoint32 P;
@@ -351,17 +398,36 @@ uint32_t NavNearestDistance(NavChartContext& c, NavObjectRecord& object, NavFeat
 uint32_t NavAreaDistance(NavChartContext& c, NavObjectRecord& object, NavFeatureRecord& feature,
                          NavQueryRecord& q, NavPoint32 p, int32_t withDistance, float& distance) {
   distance = -1.0f;
-  tArea walk;
-  walk.P = p;
   const tFrame frame = FrameOf(c, q);
+  const bool gridObject = (q.Filter.Flags & kNavAbsolute) == 0;
+  const int32_t state = object.State;
+  tArea walk;
   walk.Rect = QueryRect(c, frame);
   walk.TestAll = true;
   walk.Closed = true;
-  WalkLines(c, frame, object, feature, walk);
-  if (walk.Ring > 0 && !walk.Outside) {
-    distance = 0.0f;
-    q.Nearest = q.Point;
-    return kNavOk;
+  if (gridObject) {
+    // Inside or not at the level's scale; the distance in the query's units.
+    const NavLevelFrame level = QueryLevel(c);
+    tArea inside;
+    inside.P = LevelPointOf(c, q, level);
+    WalkScaledLines(c, level, object, feature, inside);
+    if (inside.Ring > 0 && !inside.Outside) {
+      distance = 0.0f;
+      q.Nearest = q.Point;
+      return kNavOk;
+    }
+    if (withDistance == 0) return kNavOk;
+    object.State = state;
+    walk.P = p;
+    WalkLines(c, frame, object, feature, walk);
+  } else {
+    walk.P = p;
+    WalkLines(c, frame, object, feature, walk);
+    if (walk.Ring > 0 && !walk.Outside) {
+      distance = 0.0f;
+      q.Nearest = q.Point;
+      return kNavOk;
+    }
   }
   if (withDistance != 0 && walk.Best >= 0) {
     distance = Root(walk.Best);

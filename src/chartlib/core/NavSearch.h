@@ -65,8 +65,11 @@ uint32_t NavNearestDistance(NavChartContext& context, NavObjectRecord& object, N
 // Point in area: 0 inside (the query remembers the point), -1 outside. The
 // point must lie inside the first ring (odd crossings to its left) and
 // outside every later one (islands); a ring of fewer than three points
-// encloses nothing. With withDistance, an outside point gets the distance
-// to the outline instead (the query's units).
+// encloses nothing. An object of the cell's grid is tested at the zoom
+// level's scale, as it is drawn: its runs read in level units (a step that
+// does not move at that scale adds no point) and the point brought there;
+// an absolute one in grid units. With withDistance, an outside point gets
+// the distance to the outline instead (the query's units).
 uint32_t NavAreaDistance(NavChartContext& context, NavObjectRecord& object, NavFeatureRecord& feature,
                          NavQueryRecord& query, NavPoint32 p, int32_t withDistance, float& distance);
 

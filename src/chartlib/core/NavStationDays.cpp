@@ -664,35 +664,55 @@ NavStreamRowValues NavStreamRow(const NavStreamStation& s, int32_t hour, int32_t
 }
 
 uint32_t NavStreamExtremeHours(const NavStreamStation& s, int32_t phase, float x, NavStreamHours& hours) {
+  // Rates by row, hour -6 at index 0. A search whose range passes hour +6
+  // stands for the following cycle, whose hours start again at -6: what it
+  // finds there is given as a negative hour.
   float v[13];
   for (int32_t i = 0; i < 13; ++i) v[i] = NavStreamRow(s, i - 6, phase, x).RateA;
-  // Slack before flood: the weakest rate around the turn of the table.
-  int32_t sfIndex = v[11] >= v[10] ? 10 : v[11] <= v[12] ? 11 : 12;
-  float low = v[sfIndex];
+  const auto at = [&v](int32_t i) { return v[std::clamp(i, 0, 12)]; };
+  // Slack before flood: the weakest rate around the turn of the table, or
+  // a weaker one early in it while no more than four hours apart.
+  const int32_t candidate = v[11] >= v[10] ? 10 : v[11] <= v[12] ? 11 : 12;
+  int32_t sf = candidate - 6;
+  float low = v[candidate];
   int32_t c = 0;
   for (int32_t j = 0; j <= 5; ++j) {
-    if (v[j] <= low) {
-      if (j - c > 4) break;
-      low = v[j], sfIndex = j, c = j;
-    }
+    if (v[j] > low) continue;
+    if (j - c > 4) break;
+    low = v[j], sf = j - 6, c = j;
   }
-  // Maximum flood after the slack.
-  int32_t mf = sfIndex;
-  float best = v[mf];
-  for (int32_t i = sfIndex + 1; i < std::min(13, sfIndex + 7); ++i)
-    if (v[i] > best) best = v[i], mf = i;
-  // Slack before ebb after the maximum flood.
-  int32_t se = mf;
-  float slack = v[se];
-  for (int32_t i = mf + 1; i < std::min(13, mf + 7); ++i)
-    if (v[i] < slack) slack = v[i], se = i;
-  // Maximum ebb after that slack.
-  int32_t me = se;
-  float ebb = v[me];
-  for (int32_t i = se + 1; i < std::min(13, se + 7); ++i)
-    if (v[i] > ebb) ebb = v[i], me = i;
-  hours = NavStreamHours{sfIndex - 6, mf - 6, se - 6, me - 6};
-  if (mf == sfIndex || mf == se || se == me || sfIndex == me) return kNavExtremeHoursWarning;
+  // Maximum flood, up to the hour before the slack (in the next cycle when
+  // the slack lies late in the table); an end that wins is followed on while
+  // the rates do not fall.
+  int32_t mf = c - 6;
+  float best = at(c);
+  const int32_t floodEnd = sf >= 1 ? sf - 1 : c < 3 ? c + 6 : 9;
+  bool endWon = false;
+  for (int32_t i = c + 1; i <= floodEnd; ++i)
+    if (at(i) > best) best = at(i), mf = i - 6, c = i, endWon = i == floodEnd;
+  if (endWon)
+    while (c < 12 && at(c + 1) >= at(c)) ++c, mf = c - 6;
+  const auto reach = [sf](int32_t from) { return (from > 6 ? 12 : from + 6) + (sf > 0 ? sf - 6 : 0); };
+  // Slack before ebb, then maximum ebb, each within six hours of the last.
+  int32_t se = c - 6;
+  float slack = at(c);
+  for (int32_t i = c + 1, last = reach(c); i <= last; ++i)
+    if (at(i) < slack) slack = at(i), se = i - 6, c = i;
+  int32_t me = c - 6;
+  float ebb = at(c);
+  for (int32_t i = c + 1, last = reach(c); i <= last; ++i)
+    if (at(i) > ebb) ebb = at(i), me = i - 6, c = i;
+  // A flood that turned early in the table: the ebb runs on into the next
+  // cycle, up to the hour before that cycle's slack, and its slack with it.
+  if (sf < 0) {
+    for (int32_t i = 0; i <= sf + 5; ++i)
+      if (at(i) > ebb) ebb = at(i), me = i - 6;
+    if (me < 0)
+      for (int32_t i = 0; i <= me + 5; ++i)
+        if (at(i) < slack) slack = at(i), se = i - 6;
+  }
+  hours = NavStreamHours{sf, mf, se, me};
+  if (mf == sf || mf == se || se == me || sf == me) return kNavExtremeHoursWarning;
   return kDayOk;
 }
 

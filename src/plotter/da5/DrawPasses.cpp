@@ -56,6 +56,7 @@ void tMapDrawJob::LoadJobOptions() {
   Units = GetUnitOptions();
   ModeWord = CurrentModeWord();
   ViewScale = GetDatabase().ScaleForView(Viewport.groundMetresPerPixel, ViewSlot, 0);
+  Textures = RenderTextures();
 }
 
 tJobCode* tMapDrawJob::CodeOf(tDA5Library& library, int16_t code) {
@@ -369,17 +370,19 @@ void tMapDrawJob::DrawRecords(tTileNode& node, tFileRead& stream, tDA5Library& l
       leading = false;
     }
     const int32_t passLimit = info.Bytes & 0xFF;
+    // Rasters are drawn only between the raster scale limits.
     const bool candidate = (FeatureFlags(database, library, header.Code) & kFeatureDrawn) != 0 &&
-                           (raster || (layer == LayerKind && info.Second <= LayerKind &&
-                                       (Pass < passLimit || (Searching && Pass == kFinalPass)) &&
-                                       info.SecondScale < ViewScale && ViewScale <= info.FirstScale));
+                           (raster ? Textures.Holds(ViewScale)
+                                   : (layer == LayerKind && info.Second <= LayerKind &&
+                                      (Pass < passLimit || (Searching && Pass == kFinalPass)) &&
+                                      info.SecondScale < ViewScale && ViewScale <= info.FirstScale));
     if (candidate) {
       const tFeatureDefinition* definition = DefinitionOf(library, *code, header.Code);
       if (!definition) {
         walkStopped_ = true;
         return;
       }
-      if (TextureAllows(*definition)) {
+      if (TextureAllows(*code, *definition)) {
         stream.Seek(header.Body);
         DrawRecord(library, stream, header, *definition);
       }
@@ -393,13 +396,14 @@ void tMapDrawJob::DrawRecords(tTileNode& node, tFileRead& stream, tDA5Library& l
   }
 }
 
-bool tMapDrawJob::TextureAllows(const tFeatureDefinition& definition) {
+bool tMapDrawJob::TextureAllows(tJobCode& entry, const tFeatureDefinition& definition) {
   textureArea_ = false;
-  const tRenderTextures& textures = RenderTextures();
-  if (!(textures.Lower < ViewScale && ViewScale < textures.Upper) || !Options.chartOption8 ||
-      !Options.chartOption9)
-    return true;
-  const int32_t alpha = textures.AlphaOf(definition.Name);
+  if (!Textures.Holds(ViewScale) || !Options.chartOption8 || !Options.chartOption9) return true;
+  if (!entry.TextureLooked) {
+    entry.TextureLooked = true;
+    entry.TextureAlpha = Textures.AlphaOf(definition.Name);
+  }
+  const int32_t alpha = entry.TextureAlpha;
   if (alpha == kTextureNotListed) return definition.Kind != kAreaFeature;
   if (alpha == -1) textureArea_ = true;
   return alpha == -1 || alpha == 255;

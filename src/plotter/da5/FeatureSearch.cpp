@@ -144,8 +144,9 @@ bool tMapDrawJob::CategoryAllows(tDA5Library& library, int16_t code, const tFeat
   return Search.SubcategoryText.IsEmpty() || same(definition.SecondName, Search.SubcategoryText);
 }
 
-void tMapDrawJob::SearchPointRecord(tDA5Library& library, tPointAttributes& record, int16_t code,
-                                    int64_t recordOffset, const tPointStyleHeader* style) {
+void tMapDrawJob::SearchPointRecord(tDA5Library& library, tFileRead& stream,
+                                    const tFeatureDefinition& definition, tPointAttributes& record,
+                                    int16_t code, int64_t recordOffset, const tPointStyleHeader* style) {
   const tShapePointList& points = record.Points;
   if (points.Count <= 0 || !points.Positions || !Search.PerspectiveOk) return;
   std::vector<tMercatorPoint> positions(size_t(points.Count));
@@ -196,6 +197,14 @@ void tMapDrawJob::SearchPointRecord(tDA5Library& library, tPointAttributes& reco
       if (point) {
         point->Position = position;
         if (style) point->Style = style->Style;
+        // A feature found again by its name is the one the data window
+        // describes: it takes the whole record, as the Find lists do.
+        if (Search.NameCompare && !Search.Category) {
+          point->SourceText1 = definition.Name;
+          point->SourceText2 = definition.SecondName;
+          point->Value = float(points.GetOptionalDouble(i));
+          AddPointPlaceCard(library, stream, library.LibraryNumber, record, *point);
+        }
       }
       feature = point;
     }
@@ -428,6 +437,15 @@ bool tMapDrawJob::FindFeatureByName(const tMercatorPoint& position, const tStrin
   if (!Search.Found || !Search.Feature) return false;
   AttachMapFeature(id, Search.Feature);
   return true;
+}
+
+bool FindMapFeatureByName(const tMercatorPoint& position, const tString& name, int32_t language,
+                          tResourceID& feature) {
+  tRef<tMapDrawJob> job = tRef<tMapDrawJob>::New();
+  if (!job) return false;
+  job->ViewSlot = 0;
+  job->Language = language;
+  return job->FindFeatureByName(position, name, feature);
 }
 
 void tMapDrawJob::FindNearestFeatures(const tLatLon& position, const tMercatorPoint& mercator,

@@ -24,6 +24,7 @@
 #include "plotter/da5/MapDrawJob.h"
 #include "plotter/da5/PointStyle.h"
 #include "plotter/da5/StyleSelection.h"
+#include "search/NamedRecordLookup.h"
 #include "storage/flash/FileRead.h"
 
 namespace {
@@ -39,6 +40,9 @@ constexpr uint8_t kDefinitionSearchable = 0x2;
 constexpr int32_t kFirstPrefixPhrase = 356, kPrefixCount = 12;
 constexpr int32_t kFirstSuffixPhrase = 368, kSuffixCount = 8;
 constexpr int32_t kContourUnitPhrases[] = {1294, 1297, 116};
+// The bit of a road's street-index flag word that spaces its labels a
+// whole screen width apart instead of half of one.
+constexpr uint32_t kWideLabelSpacing = 0x2;
 
 // The shield sources traced: once per library load and definition.
 std::mutex TracedMutex;
@@ -266,7 +270,14 @@ void tMapDrawJob::DrawLineRecord(tDA5Library& library, tFileRead& stream, int16_
   std::vector<tShieldPosition> shields;
   bool taken = false;
   tStreetAlong along;
-  const int32_t halfScreenWidth = Viewport.screenSize.first / 2;
+  // The road's name rides on its shields: a road named as a state of the
+  // street index takes that state's spacing.
+  tString label;
+  int32_t spacing = Viewport.screenSize.first / 2;
+  if (!sources.empty()) {
+    label = record.GetLabelText(-1);
+    if (NamedRecordFlags(label) & kWideLabelSpacing) spacing = Viewport.screenSize.first;
+  }
   WalkSteps(
       stream, header, terms, Projection.Shift, start, false, shape,
       [&](tScreenPoint32 from, tScreenPoint32 to, bool drawn) {
@@ -276,7 +287,7 @@ void tMapDrawJob::DrawLineRecord(tDA5Library& library, tFileRead& stream, int16_
           MeasureLineSegment(p, q, drawStyle.Width, library, stream, code, record, taken, along);
           return;
         }
-        if (!sources.empty() && halfScreenWidth > 0) PlaceShields(p, q, shields);
+        if (!sources.empty() && spacing > 0) PlaceShields(p, q, spacing, shields);
         const auto draw = [&](tScreenPoint32 a, tScreenPoint32 b) {
           if (!Viewport.ClipScreenSegmentExtended(a, b)) return;
           if (Viewport.perspective && (!Viewport.ClampToPerspective(a) || !Viewport.ClampToPerspective(b)))
@@ -289,7 +300,6 @@ void tMapDrawJob::DrawLineRecord(tDA5Library& library, tFileRead& stream, int16_
       });
   if (taken) SetStreetAddress(library, stream, record, along);
   if (shields.empty()) return;
-  const tString label = record.GetLabelText(-1);
   for (const tSource& source : sources)
     for (const tShieldPosition& shield : shields) {
       // The shields are drawn after a clipped region's clip is gone.
@@ -300,11 +310,20 @@ void tMapDrawJob::DrawLineRecord(tDA5Library& library, tFileRead& stream, int16_
   ShieldRun = 0;
 }
 
-void tMapDrawJob::PlaceShields(tScreenPoint32 from, tScreenPoint32 to,
+uint32_t tMapDrawJob::NamedRecordFlags(const tString& name) {
+  if (name.IsEmpty()) return 0;
+  for (const auto& [known, flags] : namedRecords_)
+    if (known.Equals(name)) return flags;
+  const uint32_t flags = LookUpNamedRecord(name);
+  namedRecords_.emplace_back(name, flags);
+  return flags;
+}
+
+void tMapDrawJob::PlaceShields(tScreenPoint32 from, tScreenPoint32 to, int32_t spacing,
                                std::vector<tShieldPosition>& shields) {
   const int64_t dx = int64_t{to.x} - from.x, dy = int64_t{to.y} - from.y;
   const int64_t length = std::llabs(dx) + std::llabs(dy);
-  const int32_t spacing = std::max(Viewport.screenSize.first / 2, 1);
+  spacing = std::max(spacing, 1);
   if (length <= 0) return;
   int64_t run = int64_t{ShieldRun} + length;
   const int32_t w = Viewport.screenSize.first, h = Viewport.screenSize.second;

@@ -35,6 +35,7 @@
 #include "plotter/da5/AreaClipper.h"
 #include "plotter/da5/ColourRemap.h"
 #include "plotter/da5/FixedProjection.h"
+#include "plotter/da5/RenderTextures.h"
 #include "plotter/da5/SearchState.h"
 #include "plotter/da5/StepGeometry.h"
 
@@ -123,6 +124,17 @@ int32_t InterpolateHouseNumber(const tHouseNumbers& numbers, int64_t lengthBefor
 struct tDA5NameRecord;
 bool ReadNameRecordAt(const tDA5Library& library, tFileRead& stream, int32_t index, tString& name,
                       tDA5NameRecord& place);
+// The texts a point record carries for its place card, into the feature
+// built from it: the address entry's postal text and place names (texts 0
+// and 1..4), the long name with the further names after it (further text
+// 0; flag 1 marks a record that has further names), the phone and the
+// address line (further texts 1 and 2), the record's own second and first
+// texts standing for those two. libraryIndex: the library's place in the
+// database's list, whose name tables the texts come from. The stream's
+// position is kept.
+class tDBPointFeature;
+void AddPointPlaceCard(const tDA5Library& library, tFileRead& stream, int16_t libraryIndex,
+                       tPointAttributes& point, tDBPointFeature& feature);
 // A found street's address: the house number and the street name (in the
 // order its place record asks), then the place line when the library
 // carries place data for the street (street -1: none).
@@ -158,6 +170,8 @@ struct tJobCode {
   tFeatureCachedInfo Info;
   bool DefinitionLooked = false;
   tRef<tFeatureDefinition> Definition;
+  bool TextureLooked = false;
+  int32_t TextureAlpha = kTextureNotListed;  // the render settings' alpha of its name
 };
 
 class tMapDrawJob : private tPolygonOutput {
@@ -282,6 +296,8 @@ public:
   tPlotterOptions32 Options;  // the view slot's record 32, read once per job
   tUnitOptions Units;
   float ViewScale = 0;  // the view's metres per pixel as the size mode makes it
+  // The raster scale limits and the render settings, read with the options.
+  tRenderTextures Textures;
   int16_t Pass = 0;
   uint8_t SecondSweep = 0;
   uint8_t FillBatchOpen = 0;
@@ -344,8 +360,8 @@ private:
   // The definition stays owned by the job's code table until the job ends.
   const tFeatureDefinition* DefinitionOf(tDA5Library& library, int16_t code);
   const tFeatureDefinition* DefinitionOf(tDA5Library& library, tJobCode& entry, int16_t code);
-  // The texture band's verdict on a definition (sets textureArea_).
-  bool TextureAllows(const tFeatureDefinition& definition);
+  // The texture band's verdict on a code's definition (sets textureArea_).
+  bool TextureAllows(tJobCode& entry, const tFeatureDefinition& definition);
   // Lines, areas and rasters.
   void DrawLineFeatures(tDA5Library& library, tFileRead& stream, int16_t code, int32_t recordEnd,
                         const tFeatureDefinition& definition);
@@ -358,7 +374,13 @@ private:
                       bool searchable);
   void MeasureStreet(tDA5Library& library, tFileRead& stream, int32_t recordEnd,
                      const tLineAttributes& definitionAttributes);
-  void PlaceShields(tScreenPoint32 from, tScreenPoint32 to, std::vector<tShieldPosition>& shields);
+  // Shield positions along a drawn segment, spacing pixels apart along
+  // the drawn length.
+  void PlaceShields(tScreenPoint32 from, tScreenPoint32 to, int32_t spacing,
+                    std::vector<tShieldPosition>& shields);
+  // The street index's flag word of a road name (LookUpNamedRecord), looked
+  // up once per job.
+  uint32_t NamedRecordFlags(const tString& name);
   // Where along a searched line (pixels) the nearest point lies, and the
   // length walked so far.
   struct tStreetAlong {
@@ -378,7 +400,10 @@ private:
   tStepTerms StepTerms() const;
   // Search of the point records (FeatureSearch.cpp).
   // recordOffset: the file position of the record's attributes.
-  void SearchPointRecord(tDA5Library& library, tPointAttributes& record, int16_t code, int64_t recordOffset,
+  // A name search's point carries the record's place card and its
+  // definition's names (read through stream).
+  void SearchPointRecord(tDA5Library& library, tFileRead& stream, const tFeatureDefinition& definition,
+                         tPointAttributes& record, int16_t code, int64_t recordOffset,
                          const tPointStyleHeader* style);
   bool TakeCandidate(const tRef<tDBMapFeature>& feature);
   void SearchTileTree(tTileNode& node, tFileRead& stream, tDA5Library& library, int32_t depth);
@@ -397,6 +422,7 @@ private:
   // one library.
   const tDA5Library* codesLibrary_ = nullptr;
   std::vector<tJobCode>* codesRow_ = nullptr;
+  std::vector<std::pair<tString, uint32_t>> namedRecords_;
   std::vector<int32_t> resolvedColours_;
   // The regions over the one being drawn in a turned or tilted view, as
   // pixel quadrilaterals of the flat view, with their bounds; and the pieces
@@ -441,6 +467,14 @@ tString CurrentSpeedText(double knots, int32_t selector, int32_t language);
 // the table has none. Under the library lock.
 class tDatabase;
 uint8_t FeatureFlags(const tDatabase& database, const tDA5Library& library, int16_t code);
+
+// The data search's feature lookup behind FindFeatureName
+// (search/FeatureNames.h), which the program installs: the chart feature of
+// exactly that name within 500 m of the position, among the libraries view
+// slot 0 shows, on a job in that language. The caller holds view slot 0's
+// lock and a shared hold of the library lock.
+bool FindMapFeatureByName(const tMercatorPoint& position, const tString& name, int32_t language,
+                          tResourceID& feature);
 
 // The stream of a library's file: the library's own file by default; the
 // tests and the fuzzing harness may open it from elsewhere.

@@ -11,10 +11,14 @@
 #include <atomic>
 #include <cstdint>
 
+#include "kernel/UpwardHooks.h"
+
 using tModeWordSource = int32_t (*)();
 
 namespace mode_word_detail {
 inline std::atomic<tModeWordSource> Source{nullptr};
+inline bool SourceInstalled() { return Source.load() != nullptr; }
+inline const tUpwardHook SourceEntry{"InstallModeWordSource", &SourceInstalled};
 }  // namespace mode_word_detail
 
 // Installs (or, with nullptr, removes) the mode word's reader.

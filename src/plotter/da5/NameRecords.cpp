@@ -4,10 +4,13 @@
 
 #include <cstdint>
 
+#include "database/MapFeatures.h"
 #include "database/da5/DA5Library.h"
 #include "database/da5/NumberReaders.h"
+#include "database/da5/PointAttributes.h"
 #include "database/da5/RecordReaders.h"
 #include "plotter/da5/MapDrawJob.h"
+#include "search/FeatureNames.h"
 #include "storage/flash/FileRead.h"
 #include "userdata/PlaceName.h"
 
@@ -98,4 +101,32 @@ tString StreetAddressText(const tDA5Library& library, tFileRead& stream, int32_t
   address.Append((place.Value & kNumberAfterName) ? house : streetName);
   if (placed) FormatPlaceName(address, place.Names[0], place.Names[1], place.Names[2], place.Names[3]);
   return address;
+}
+
+void AddPointPlaceCard(const tDA5Library& library, tFileRead& stream, int16_t libraryIndex,
+                       tPointAttributes& point, tDBPointFeature& feature) {
+  const int64_t back = stream.GetPosition();
+  tString& longName = feature.MoreTexts[0];
+  if (point.Flags & tPointAttributes::kValue20) {
+    tDA5NameRecord place;
+    if (ReadNameRecordAt(library, stream, point.Value20, feature.Texts[0], place))
+      for (int i = 0; i < 4; ++i) feature.Texts[1 + i] = place.Names[i];
+  }
+  if (point.Flags & tPointAttributes::kFiveValues) {
+    GetCachedFeatureName(longName, libraryIndex, point.FiveFirst);
+    ComposeFeatureName(feature, point.FiveDouble, libraryIndex, point.FiveThird, point.FiveSigned,
+                       point.FiveLast);
+  }
+  if (point.Flags & tPointAttributes::kSecondNameReferences) {
+    feature.Flags = 1;
+    point.LibraryNumber = uint16_t(libraryIndex);
+    const tString further = point.GetSecondNames();
+    if (!further.IsEmpty()) {
+      if (!longName.IsEmpty()) longName.AppendChar(' ');
+      longName.Append(further);
+    }
+  }
+  if (point.Flags & tPointAttributes::kText2) feature.MoreTexts[1] = point.Text2;
+  if (point.Flags & tPointAttributes::kText1) feature.MoreTexts[2] = point.Text1;
+  stream.Seek(int32_t(back));
 }

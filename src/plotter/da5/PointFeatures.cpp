@@ -132,7 +132,7 @@ void tMapDrawJob::DrawPointFeatures(tDA5Library& library, tFileRead& stream, int
     // An exit is told by where its record lies: the exit index names it so.
     const int64_t recordOffset = stream.GetPosition();
     ReadFeatureAttributes(stream, record);
-    SearchPointRecord(library, record, code, recordOffset, style);
+    SearchPointRecord(library, stream, definition, record, code, recordOffset, style);
     return;
   }
   const tPointStyleHeader* style =

@@ -52,6 +52,9 @@ public:
   void SelectVisibleRegions();
   void LoadVisibleTiles();
   void FillRegionCoverage();
+  // Whether a listed region fills part of the view: every one but the
+  // always-visible ones, as the coverage takes them.
+  bool RegionsCover() const;
   void Publish();
 
 private:
@@ -372,6 +375,13 @@ tRect tViewPreparation::ScreenClip(const tPlainRect& part) const {
           pixel(std::ceil(double(int64_t{view.extent.y} - part.y1) * view.pixelsPerMetreY) + 1)};
 }
 
+bool tViewPreparation::RegionsCover() const {
+  for (const tListedRegion& listed : listed_)
+    if (!IsAlwaysVisible(database_.Libraries.Libraries[listed.Library]->Blocks.Elements[listed.Region]))
+      return true;
+  return false;
+}
+
 void tViewPreparation::Publish() {
   tRef<tVisibleRegion> regions;
   const auto count = static_cast<int32_t>(listed_.size());
@@ -406,6 +416,7 @@ void tMapDrawJob::PrepareView() {
   flags.ZoomedPastDetail.store(0);
   flags.OptionalSectionListed.store(0);
   flags.OrvaneInUse.store(0);
+  flags.RegionsCover.store(0);
   ReadPlotterOptions32(ViewSlot, database.ViewOptions[ViewSlot]);
   Options = database.ViewOptions[ViewSlot];
   if (Aborted) return;
@@ -421,5 +432,6 @@ void tMapDrawJob::PrepareView() {
   preparation.SelectVisibleRegions();
   preparation.LoadVisibleTiles();
   preparation.Publish();
+  flags.RegionsCover.store(preparation.RegionsCover() ? 1 : 0);
   preparation.FillRegionCoverage();
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "kernel/PathsConfig.h"
+#include "kernel/UpwardHooks.h"
 #include "platform/HostFileIo.h"
 #include "platform/HostPath.h"
 #include "platform/HostVolume.h"
@@ -62,6 +63,7 @@ bool IsPartialName(const char* name) {
 std::atomic<uint32_t> PartialCounter{0};
 
 std::atomic<tCardAccessHook> CardAccessHook{nullptr};
+const tUpwardHook CardAccessHookEntry("SetCardAccessHook", [] { return CardAccessHook.load() != nullptr; });
 
 }  // namespace
 

@@ -5,10 +5,14 @@
 #include <algorithm>
 
 #include "chartpages/MapSettings.h"
+#include "database/DatabaseMessages.h"
+#include "database/MapFeatures.h"
+#include "database/PackageDatabase.h"
 #include "events/PackageEventGenerator.h"
 #include "gps/Positions.h"
 #include "groups/InterfaceGroupManager.h"
 #include "kernel/Phrase.h"
+#include "search/PackageDataSearch.h"
 #include "storage/datastorage/InterfaceDataStorage.h"
 #include "userdata/UserDataWindows.h"
 #include "userdata/pages/WndGPSEditRoute.h"
@@ -46,8 +50,28 @@ void OpenRouteEditorHook(tWindow* parent, int32_t routeSlot) {
   NewChildWindow<tWndGPSEditRoute>(parent, routeSlot);
 }
 
+// The chart cursor's point carries only what the cursor box shows: the
+// window describes the whole feature, which the chart gives again under its
+// name at its place. An exit, an address or a point the chart does not
+// hold again keeps the feature it came with.
+tResourceID WholeFeature(const tResourceID& feature) {
+  tPackageDatabase database;
+  int32_t kind = 0;
+  tMapFeatureInfo info;
+  if (database.GetObjectKind(feature, kind) != 0 || kind != int32_t(eMapFeatureKind::kPoint) ||
+      database.GetFeatureInfo(feature, info) != 0 || info.Name.IsEmpty())
+    return feature;
+  tString name = info.Name;
+  name.ReplaceUnit('\r', ' ');
+  name.ReplaceUnit('\n', ' ');
+  tResourceID whole;
+  return tPackageDataSearch().FindFeatureName(info.Position, name, whole) == 0 && whole.IsSet() ? whole
+                                                                                                : feature;
+}
+
 void OpenFeatureDataHook(tWindow* parent, const tResourceID& feature) {
-  NewChildWindow<tWndGPSWaypointData>(parent, false, -1, feature, false, tWaypointPickRequest{});
+  NewChildWindow<tWndGPSWaypointData>(parent, false, -1, WholeFeature(feature), false,
+                                      tWaypointPickRequest{});
 }
 
 void OpenTrailEditorHook(tWindow* parent, int32_t trailSlot) {

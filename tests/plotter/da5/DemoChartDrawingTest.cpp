@@ -13,6 +13,7 @@
 #include "../PlotterGolden.h"
 #include "ChartRig.h"
 #include "da5/DA5DemoLibrary.h"
+#include "database/ChartCoverage.h"
 #include "gps/GPSState.h"
 #include "graphics/FontTestSupport.h"
 #include "graphics/GraphicsState.h"
@@ -305,3 +306,36 @@ TEST_F(DemoChartSlotsTest, EachViewSlotKeepsItsOwnLabels) {
 }
 
 }  // namespace
+
+namespace no_chart_check {
+
+using namespace chart_rig;
+
+class NoChartCheckTest : public tChartTest {};
+
+// The chart page's no-chart check reads what the view's last preparation
+// found: a view over the demo harbour is covered, one over the open ocean
+// or one too wide for every region is not, and a view not prepared yet
+// has no chart.
+TEST_F(NoChartCheckTest, AViewIsCoveredWhenItsPreparationListsAChartRegion) {
+  Install({WriteDemoLibrary()});
+  EXPECT_TRUE(NoChartCoversView(1)) << "not prepared yet";
+  const struct {
+    const char* What;
+    tViewport View;
+    bool Covered;
+  } cases[] = {
+      {"the harbour", ViewAt(kHarbourE, kHarbourN, 3), true},
+      {"the lake", ViewAt(kHarbourE, kHarbourN, 100), true},
+      {"the open ocean", ViewAt(-5000000, 1000000, 3), false},
+      {"the whole world", ViewAt(kHarbourE, kHarbourN, 60000), false},
+  };
+  for (const auto& c : cases) {
+    tTestCanvas canvas(800, 480);
+    DrawChart(c.View, canvas, 1);
+    EXPECT_EQ(NoChartCoversView(1), !c.Covered) << c.What;
+  }
+  EXPECT_TRUE(NoChartCoversView(7)) << "no such view";
+}
+
+}  // namespace no_chart_check

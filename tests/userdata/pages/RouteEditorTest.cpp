@@ -3,9 +3,12 @@
 #include <thread>
 
 #include "RoutePagesFixture.h"
+#include "da5/DA5DemoLibrary.h"
 #include "gps/CourseLine.h"
 #include "gps/MagneticModel.h"
 #include "kernel/StringNumbers.h"
+#include "plotter/da5/ChartRig.h"
+#include "search/FeatureNames.h"
 #include "windows/AngleFormat.h"
 
 namespace {
@@ -214,3 +217,44 @@ TEST_F(RoutePagesTest, ARefillWhileTheTaskComputesARowDropsThatRow) {
 }
 
 }  // namespace
+
+namespace route_editor_chart_features {
+
+using namespace routepagestest;
+
+// The demo chart loaded as the chart database's library, as the chart
+// renderer's rig loads it, and drawn once for view slot 0 (whose regions
+// the name lookup walks).
+struct tDemoChart : chart_rig::tChartTest {
+  void TestBody() override {}
+  void Load() {
+    SetUp();
+    Install({WriteDemoLibrary()});
+    tTestCanvas canvas(800, 480);
+    DrawChart(chart_rig::ViewAt(chart_rig::kHarbourE, chart_rig::kHarbourN, 3), canvas);
+  }
+  void Unload() { TearDown(); }
+};
+
+// A point made from a chart feature is listed under the feature's own name
+// as the chart holds it, found again by the lookup the program installs.
+TEST_F(RoutePagesTest, APointMadeFromAChartFeatureIsListedUnderTheFeaturesName) {
+  tDemoChart chart;
+  chart.Load();
+  SetFeatureByNameSearch(&FindMapFeatureByName);
+  EmptyFeatureLookupCache();
+  const tLatLon marina = MercatorToLatLon({chart_rig::kHarbourN, chart_rig::kHarbourE + 1120});
+  const double degrees = 180.0 / 3.141592653589793;
+  const int16_t feature = StoreAt("TEMBRA MARINA", marina.latitude * degrees, marina.longitude * degrees, 2);
+  const int16_t typed = StoreAt("TEMBRA MARINA", marina.latitude * degrees, marina.longitude * degrees, 0);
+  tRef<tWndGPSEditRoute> page = OpenEditor(MakeRoute("Marina", {feature, typed}));
+  ASSERT_TRUE(page);
+  EXPECT_EQ(Cell(*page->List(), 1, 0), "Tembra Marina");
+  EXPECT_EQ(Cell(*page->List(), 1, 1), "TEMBRA MARINA") << "a plain waypoint keeps its own name";
+  page->Deactivate();
+  SetFeatureByNameSearch(nullptr);
+  EmptyFeatureLookupCache();
+  chart.Unload();
+}
+
+}  // namespace route_editor_chart_features

@@ -4,10 +4,13 @@
 #include <sstream>
 
 #include "WaypointPagesFixture.h"
+#include "da5/DA5DemoLibrary.h"
 #include "database/MapFeatures.h"
 #include "format/Units.h"
 #include "kernel/Rect.h"
 #include "kernel/UnitOptions.h"
+#include "plotter/da5/ChartRig.h"
+#include "search/FeatureNames.h"
 #include "userdata/UserDataWindows.h"
 #include "userdata/pages/WndGPSCreateWaypoint.h"
 #include "userdata/pages/WndGPSEditWaypoint.h"
@@ -195,3 +198,59 @@ TEST(RectOverlapTest, RectanglesThatShareAnEdgeOrACornerOverlap) {
 
 }  // namespace
 }  // namespace waypointpagestest
+
+namespace data_window_chart_cursor {
+
+using namespace waypointpagestest;
+
+// The demo chart as the chart database's library, drawn once for view
+// slot 0, whose regions the name lookup walks.
+struct tCursorChart : chart_rig::tChartTest {
+  void TestBody() override {}
+  void Load() {
+    SetUp();
+    Install({WriteDemoLibrary()});
+    tTestCanvas canvas(800, 480);
+    DrawChart(View(), canvas);
+  }
+  void Unload() { TearDown(); }
+  static tViewport View() { return chart_rig::ViewAt(chart_rig::kHarbourE, chart_rig::kHarbourN, 3); }
+};
+
+// The chart cursor selects the marina as the hit test finds it, a point
+// with only its name, and hands it to the data window: the window describes
+// the whole feature the chart holds under that name, its place card and its
+// category included.
+TEST_F(WaypointPagesTest, TheChartCursorsPointOpensItsWholePlaceCard) {
+  tCursorChart chart;
+  chart.Load();
+  SetFeatureByNameSearch(&FindMapFeatureByName);
+  EmptyFeatureLookupCache();
+  tRef<tMapDrawJob> cursor = tRef<tMapDrawJob>::New();
+  cursor->Viewport = tCursorChart::View();
+  const tMapDrawJob::tHitResult hit =
+      cursor->HitTest({chart_rig::kHarbourN, chart_rig::kHarbourE + 1120}, {0, 0}, 10, 10);
+  ASSERT_TRUE(hit.Found);
+  ASSERT_EQ(Text(hit.Name), "Tembra Marina");
+
+  RegisterWaypointPages();
+  tWaypointWindows::OpenFeatureData(Parent.Get(), hit.Name, hit.Id);
+  tRef<tWndGPSWaypointData> window = NewestAdded<tWndGPSWaypointData>(Inbox);
+  ASSERT_TRUE(window);
+  Keep(window)->HandleCommand(kCommandOpen, 0, 0);
+  window->OnOptionsChanged();
+  const std::vector<std::string> lines = LinesOf(*window);
+  ASSERT_GE(lines.size(), 8u) << Text(window->Lines());
+  EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 5),
+            (std::vector<std::string>{"Tembra Marina", "(Tembra Marina and Boatyard)",
+                                      "Keel County, WA 98230", "360-555-0142", ""}));
+  EXPECT_EQ(std::vector<std::string>(lines.end() - 3, lines.end()),
+            (std::vector<std::string>{"", "Marina", "Marina points"}));
+
+  SetWaypointWindowHooks(tWaypointWindowHooks{});
+  SetFeatureByNameSearch(nullptr);
+  EmptyFeatureLookupCache();
+  chart.Unload();
+}
+
+}  // namespace data_window_chart_cursor

@@ -1,0 +1,60 @@
+// The registry of the lower floors' upward hooks: every registered hook is
+// listed with its state as it is now, and the trace names the empty ones.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+
+#include "kernel/StartupFlags.h"
+#include "kernel/UpwardHooks.h"
+#include "platform/DebugOutput.h"
+
+namespace {
+
+std::atomic<void (*)()> FirstHook{nullptr};
+std::atomic<void (*)()> SecondHook{nullptr};
+const tUpwardHook FirstEntry("SetFirstTestHook", [] { return FirstHook.load() != nullptr; });
+const tUpwardHook SecondEntry("SetSecondTestHook", [] { return SecondHook.load() != nullptr; });
+
+void Nothing() {}
+
+std::string Captured;
+void Capture(const char* text) { Captured += text; }
+
+bool Listed(const char* name, bool installed) {
+  for (const tUpwardHookState& state : UpwardHookStates())
+    if (std::string(state.Name) == name) return state.Installed == installed;
+  return false;
+}
+
+bool Missing(const char* name) {
+  for (const char* missing : UninstalledUpwardHooks())
+    if (std::string(missing) == name) return true;
+  return false;
+}
+
+TEST(UpwardHooksTest, EachHookIsListedAsItStandsNowAndTheEmptyOnesAreTraced) {
+  ThreadsStarted = 1;
+  FirstHook = &Nothing;
+  SecondHook = nullptr;
+  EXPECT_TRUE(Listed("SetFirstTestHook", true));
+  EXPECT_TRUE(Listed("SetSecondTestHook", false));
+  EXPECT_FALSE(Missing("SetFirstTestHook"));
+  EXPECT_TRUE(Missing("SetSecondTestHook"));
+
+  SetDebugOutputSink(Capture);
+  const int32_t missing = TraceUninstalledUpwardHooks();
+  SetDebugOutputSink(nullptr);
+  EXPECT_EQ(int32_t(UninstalledUpwardHooks().size()), missing);
+  EXPECT_NE(Captured.find("Upward hook SetSecondTestHook is not installed"), std::string::npos) << Captured;
+  EXPECT_EQ(Captured.find("SetFirstTestHook"), std::string::npos) << Captured;
+  EXPECT_NE(Captured.find(", " + std::to_string(missing) + " missing"), std::string::npos) << Captured;
+
+  // Installed later, the hook leaves the list of the missing.
+  SecondHook = &Nothing;
+  EXPECT_FALSE(Missing("SetSecondTestHook"));
+  EXPECT_TRUE(Listed("SetSecondTestHook", true));
+}
+
+}  // namespace
