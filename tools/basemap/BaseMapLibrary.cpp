@@ -7,6 +7,7 @@
 
 #include "basemap/BinRings.h"
 #include "basemap/GshhgBins.h"
+#include "basemap/MercatorPieces.h"
 #include "da5/DA5AttributeWriter.h"
 #include "da5/DA5TileWriter.h"
 #include "da5/DA5Writer.h"
@@ -14,9 +15,6 @@
 namespace basemap {
 namespace {
 
-constexpr uint16_t kVersion = 12;
-constexpr double kRadius = 6356752.3142;  // the unit's Mercator sphere
-constexpr double kHalfWorld = 19970325;   // Mercator metres either side of 0
 // Drawn under every chart of the cards: the lowest layer of the charts.
 constexpr uint16_t kBaseLayer = 300;
 // Ground metres a pixel: a band without an upper end.
@@ -26,19 +24,6 @@ enum : int16_t { kNested, kLand, kLake };
 // Chart colours: lakes in the blue the renderer fills a base map's open
 // water with (kBaseMapWaterColour), land in the charts' land colour.
 constexpr uint8_t kWaterColour = 176, kLandColour = 20;
-
-using tPoint = std::pair<double, double>;  // easting, northing
-using tPolygon = std::vector<tPoint>;
-
-double Northing(double latitude) {
-  const double limit = 2 * std::atan(std::exp(kHalfWorld / kRadius)) - std::numbers::pi / 2;
-  const double phi = std::clamp(latitude * std::numbers::pi / 180, -limit, limit);
-  return std::clamp(kRadius * std::log(std::tan(std::numbers::pi / 4 + phi / 2)), -kHalfWorld, kHalfWorld);
-}
-double Easting(double longitude) {
-  if (longitude > 180) longitude -= 360;
-  return std::clamp(kRadius * longitude * std::numbers::pi / 180, -kHalfWorld, kHalfWorld);
-}
 
 // Douglas-Peucker on an open run of points.
 void Simplify(const tPolygon& in, size_t a, size_t b, double tolerance, std::vector<bool>& keep) {
@@ -79,38 +64,6 @@ tPolygon ToMercator(const std::vector<tLonLat>& ring, double tolerance) {
   for (size_t i = 0; i < points.size(); ++i)
     if (keep[i]) kept.push_back(points[i]);
   return kept.size() >= 4 ? kept : points;
-}
-
-// The polygon cut to the rectangle (its sides in turn).
-tPolygon Clip(tPolygon piece, double west, double south, double east, double north) {
-  if (!piece.empty() && piece.front() == piece.back()) piece.pop_back();
-  const auto cut = [&piece](auto inside, auto cross) {
-    tPolygon kept;
-    for (size_t i = 0; i < piece.size(); ++i) {
-      const tPoint& a = piece[i];
-      const tPoint& b = piece[(i + 1) % piece.size()];
-      if (inside(a)) kept.push_back(a);
-      if (inside(a) != inside(b)) kept.push_back(cross(a, b));
-    }
-    piece = std::move(kept);
-  };
-  const auto atX = [](double x) {
-    return [x](const tPoint& a, const tPoint& b) {
-      return tPoint{x, a.second + (b.second - a.second) * (x - a.first) / (b.first - a.first)};
-    };
-  };
-  const auto atY = [](double y) {
-    return [y](const tPoint& a, const tPoint& b) {
-      return tPoint{a.first + (b.first - a.first) * (y - a.second) / (b.second - a.second), y};
-    };
-  };
-  cut([west](const tPoint& p) { return p.first >= west; }, atX(west));
-  cut([east](const tPoint& p) { return p.first <= east; }, atX(east));
-  cut([south](const tPoint& p) { return p.second >= south; }, atY(south));
-  cut([north](const tPoint& p) { return p.second <= north; }, atY(north));
-  if (piece.size() < 3) return {};
-  piece.push_back(piece.front());
-  return piece;
 }
 
 struct tArea {
@@ -255,7 +208,7 @@ std::vector<tBaseMapLevel> UnitBaseMapLevels(const std::string& folder) {
 
 std::vector<uint8_t> WriteBaseMap(const std::vector<tBaseMapLevel>& levels, std::string& error) {
   tDA5FileSpec spec;
-  spec.Version = kVersion;
+  spec.Version = kChartVersion;
   spec.Name = kBaseMapLibraryName;
   spec.SecondName = "World coastlines (GSHHG)";
   spec.West = int32_t(-kHalfWorld), spec.East = int32_t(kHalfWorld);
@@ -266,20 +219,21 @@ std::vector<uint8_t> WriteBaseMap(const std::vector<tBaseMapLevel>& levels, std:
   // The loader wants an icon table; the base map draws no symbol.
   const std::vector<uint8_t> dot(4, kLandColour);
   spec.Sections[kIcons] = WriteIndexedTable(
-      kVersion, 0, {{"DOT", {WriteIconImage(0x80, 2, 2, 1, 1, dot), WriteIconImage(0x80, 2, 2, 1, 1, dot)}}});
+      kChartVersion, 0,
+      {{"DOT", {WriteIconImage(0x80, 2, 2, 1, 1, dot), WriteIconImage(0x80, 2, 2, 1, 1, dot)}}});
   std::vector<tDA5Definition> definitions = {MakeNestedTileDefinition(),
                                              MakeStyledAreaDefinition(AreaSpec("Land", kLandColour)),
                                              MakeStyledAreaDefinition(AreaSpec("Lake", kWaterColour))};
   std::vector<tDA5TableEntry8> entries;
   for (const tDA5Definition& definition : definitions) {
-    const tDA5Bytes record = WriteFeatureDefinition(kVersion, definition);
+    const tDA5Bytes record = WriteFeatureDefinition(kChartVersion, definition);
     entries.push_back({definition.Name, {record, record}});
   }
-  spec.Sections[kFeatureDefinitions] = WriteIndexedTable(kVersion, 0, entries);
+  spec.Sections[kFeatureDefinitions] = WriteIndexedTable(kChartVersion, 0, entries);
   std::vector<tDA5BlockSpec> blocks;
   for (const tBaseMapLevel& level : levels)
     if (!AddLevel(level, blocks, error)) return {};
-  spec.Sections[kBlocks] = WriteBlockTable(kVersion, blocks);
+  spec.Sections[kBlocks] = WriteBlockTable(kChartVersion, blocks);
   spec.Sections[kSearchTables] = WriteSearchTables({});
   spec.Sections[kNameRecords] = WriteNameRecordTable({});
   spec.Sections[kNameTexts] = WriteTextTable({});

@@ -8,6 +8,7 @@
 
 #include "basemap/BinRings.h"
 #include "basemap/GshhgBins.h"
+#include "basemap/MercatorPieces.h"
 #include "da5/DA5AttributeWriter.h"
 #include "da5/DA5TileWriter.h"
 #include "da5/DA5Writer.h"
@@ -15,53 +16,12 @@
 namespace basemap {
 namespace {
 
-constexpr uint16_t kVersion = 12;
-constexpr double kRadius = 6356752.3142;
 constexpr uint16_t kAreaLayer = 400, kSoundingLayer = 403, kSymbolLayer = 404;
-enum : int16_t { kNested, kLand, kWater, kSounding, kRedBuoy, kGreenBuoy, kLight, kMarina };
+enum : int16_t { kHarbourNested, kHarbourLand, kWater, kSounding, kRedBuoy, kGreenBuoy, kLight, kMarina };
 enum : int32_t { kIconRedBuoy, kIconGreenBuoy, kIconLight, kIconMarina };
 // The chart colours of the demo lake's chart: land, and the 5 - 10 m band
 // for the bay.
-constexpr uint8_t kLandColour = 20, kWaterColour = 218;
-
-using tPoint = std::pair<double, double>;  // easting, northing
-using tPolygon = std::vector<tPoint>;
-
-double Easting(double longitude) { return kRadius * longitude * std::numbers::pi / 180; }
-double Northing(double latitude) {
-  return kRadius * std::log(std::tan(std::numbers::pi / 4 + latitude * std::numbers::pi / 360));
-}
-
-tPolygon Clip(tPolygon piece, double west, double south, double east, double north) {
-  if (!piece.empty() && piece.front() == piece.back()) piece.pop_back();
-  const auto cut = [&piece](auto inside, auto cross) {
-    tPolygon kept;
-    for (size_t i = 0; i < piece.size(); ++i) {
-      const tPoint& a = piece[i];
-      const tPoint& b = piece[(i + 1) % piece.size()];
-      if (inside(a)) kept.push_back(a);
-      if (inside(a) != inside(b)) kept.push_back(cross(a, b));
-    }
-    piece = std::move(kept);
-  };
-  const auto atX = [](double x) {
-    return [x](const tPoint& a, const tPoint& b) {
-      return tPoint{x, a.second + (b.second - a.second) * (x - a.first) / (b.first - a.first)};
-    };
-  };
-  const auto atY = [](double y) {
-    return [y](const tPoint& a, const tPoint& b) {
-      return tPoint{a.first + (b.first - a.first) * (y - a.second) / (b.second - a.second), y};
-    };
-  };
-  cut([west](const tPoint& p) { return p.first >= west; }, atX(west));
-  cut([east](const tPoint& p) { return p.first <= east; }, atX(east));
-  cut([south](const tPoint& p) { return p.second >= south; }, atY(south));
-  cut([north](const tPoint& p) { return p.second <= north; }, atY(north));
-  if (piece.size() < 3) return {};
-  piece.push_back(piece.front());
-  return piece;
-}
+constexpr uint8_t kHarbourLandColour = 20, kHarbourWaterColour = 218;
 
 bool Inside(const tPolygon& ring, const tPoint& p) {
   bool in = false;
@@ -274,7 +234,7 @@ std::vector<uint8_t> WriteHarbourChart(const std::string& shorelineFile, std::st
   const std::vector<tDA5PointDefinitionSpec> points = PointSpecs();
 
   tDA5FileSpec spec;
-  spec.Version = kVersion;
+  spec.Version = kChartVersion;
   spec.Name = "Harbour demo";
   spec.SecondName = "Bay charts";
   spec.ThirdName = "2026~1~1";
@@ -293,7 +253,7 @@ std::vector<uint8_t> WriteHarbourChart(const std::string& shorelineFile, std::st
     iconEntries.push_back({icon.Name,
                            {WriteIconImage(0x80, 8, 8, 4, 4, IconPixels(8, icon.Colour, icon.Shape)),
                             WriteIconImage(0x80, 12, 12, 6, 6, IconPixels(12, icon.Colour, icon.Shape))}});
-  spec.Sections[kIcons] = WriteIndexedTable(kVersion, 0, iconEntries);
+  spec.Sections[kIcons] = WriteIndexedTable(kChartVersion, 0, iconEntries);
 
   const auto areaSpec = [](const char* name, uint8_t colour) {
     tDA5AreaDefinitionSpec area;
@@ -304,17 +264,17 @@ std::vector<uint8_t> WriteHarbourChart(const std::string& shorelineFile, std::st
     area.Styles = {style};
     return area;
   };
-  std::vector<tDA5Definition> definitions = {MakeNestedTileDefinition(),
-                                             MakeStyledAreaDefinition(areaSpec("Land", kLandColour)),
-                                             MakeStyledAreaDefinition(areaSpec("Depth area", kWaterColour))};
+  std::vector<tDA5Definition> definitions = {
+      MakeNestedTileDefinition(), MakeStyledAreaDefinition(areaSpec("Land", kHarbourLandColour)),
+      MakeStyledAreaDefinition(areaSpec("Depth area", kHarbourWaterColour))};
   for (int16_t code = kSounding; code <= kMarina; ++code)
     definitions.push_back(MakeStyledPointDefinition(points[size_t(code)]));
   std::vector<tDA5TableEntry8> definitionEntries;
   for (const tDA5Definition& definition : definitions) {
-    const tDA5Bytes record = WriteFeatureDefinition(kVersion, definition);
+    const tDA5Bytes record = WriteFeatureDefinition(kChartVersion, definition);
     definitionEntries.push_back({definition.Name, {record, record}});
   }
-  spec.Sections[kFeatureDefinitions] = WriteIndexedTable(kVersion, 0, definitionEntries);
+  spec.Sections[kFeatureDefinitions] = WriteIndexedTable(kChartVersion, 0, definitionEntries);
 
   std::vector<tDA5BlockSpec> blocks;
   for (const tLevel& level : levels) {
@@ -340,7 +300,7 @@ std::vector<uint8_t> WriteHarbourChart(const std::string& shorelineFile, std::st
     grid.Columns = grid.Rows = level.Cells;
     grid.CellWidth = (block.East - block.West) / level.Cells;
     grid.CellHeight = (block.North - block.South) / level.Cells;
-    grid.NestedCode = kNested;
+    grid.NestedCode = kHarbourNested;
     grid.Cells.resize(size_t(level.Cells) * size_t(level.Cells));
     const auto cellOf = [&](const tPoint& p) -> tDA5Tile* {
       const int column = int((p.first - block.West) / grid.CellWidth),
@@ -375,7 +335,7 @@ std::vector<uint8_t> WriteHarbourChart(const std::string& shorelineFile, std::st
           const tPolygon piece = Clip(ring, w, s, e, n);
           if (piece.empty()) continue;
           tile.Records.push_back(
-              {int16_t(areaLevel % 2 == 1 ? kLand : kWater),
+              {int16_t(areaLevel % 2 == 1 ? kHarbourLand : kWater),
                WriteAreaRecord(areaLevel % 2 == 1 ? "Land" : "Lake", {StepsAlong(piece, level.Step)})});
         }
       }
@@ -407,7 +367,7 @@ std::vector<uint8_t> WriteHarbourChart(const std::string& shorelineFile, std::st
     block.Data = WriteTileGrid(grid);
     blocks.push_back(std::move(block));
   }
-  spec.Sections[kBlocks] = WriteBlockTable(kVersion, blocks);
+  spec.Sections[kBlocks] = WriteBlockTable(kChartVersion, blocks);
   spec.Sections[kSearchTables] = WriteSearchTables({});
   spec.Sections[kNameRecords] = WriteNameRecordTable({});
   spec.Sections[kNameTexts] = WriteTextTable({});
