@@ -44,7 +44,9 @@ TEST(UncoveredPartsTest, ThePartsHoldExactlyWhatNoCoverHolds) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const std::vector<tPlainRect> parts = UncoveredParts(rect, c.covers);
-    if (c.parts > 0) EXPECT_EQ(parts.size(), c.parts);
+    if (c.parts > 0) {
+      EXPECT_EQ(parts.size(), c.parts);
+    }
     for (const tPlainRect& p : parts) EXPECT_FALSE(p.IsEmpty());
     ExpectExactCover(rect, c.covers, parts);
   }
