@@ -22,8 +22,7 @@
 namespace {
 
 std::vector<uint8_t> StoredDemoLog() {
-  std::ifstream in(std::string(FW_SOURCE_DIR) + "/data/demo/simulator/" + kDemoSonarLogName,
-                   std::ios::binary);
+  std::ifstream in(FwSourceDir() + "/data/demo/simulator/" + kDemoSonarLogName, std::ios::binary);
   return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
