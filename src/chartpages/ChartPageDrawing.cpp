@@ -78,6 +78,7 @@ constexpr int32_t kPolarNorthPhrase = 1571, kPolarSouthPhrase = 1572, kPolarLimi
 constexpr int32_t kReplayMarkImage = 10036;
 constexpr uint32_t kReplayPositionStaleMs = 4000;
 constexpr uint32_t kCursorLabelIdleMs = 8000;
+constexpr int32_t kCursorLabelGap = 10;
 constexpr int32_t kNorthIndicatorImage = 145;
 constexpr int32_t kNorthImageDistance = 27;
 constexpr int32_t kScaleBoxWidth = 100, kScaleBoxHeight = 24;
@@ -628,9 +629,12 @@ void tWndGPSMap::DrawCursorLabel() {
   if (text.IsEmpty()) return;
   tPackageGraphics& g = *Graphics;
   g.SetColour(kSlotText, 7);
+  // The box goes up and to the right of what it is placed around: a small
+  // square round the cross-hair keeps it beside the cursor (clear of the
+  // selected symbol) rather than a further 80 pixels away.
   const int32_t cx = ViewRect.x1 + CursorX, cy = ViewRect.y1 + CursorY;
-  DrawHelpTextBox(g, text, {int16_t(cx - 80), int16_t(cy - 80)}, {int16_t(cx + 80), int16_t(cy + 80)},
-                  kLabelFont, true);
+  DrawHelpTextBox(g, text, {int16_t(cx - kCursorLabelGap), int16_t(cy - kCursorLabelGap)},
+                  {int16_t(cx + kCursorLabelGap), int16_t(cy + kCursorLabelGap)}, kLabelFont, true);
 }
 
 void tWndGPSMap::LoadDataBoxes() {

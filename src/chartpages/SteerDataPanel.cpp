@@ -1,5 +1,7 @@
 #include "chartpages/SteerDataPanel.h"
 
+#include <algorithm>
+
 #include "events/EventGenerator.h"
 #include "format/DataFormat.h"
 #include "format/UnitRecords.h"
@@ -19,6 +21,8 @@ constexpr int32_t kPanelSmallValueRow = 3;
 constexpr uint32_t kPanelRightAligned = 0x40;
 constexpr uint32_t kPanelCentredAlternate = 0x8001;
 constexpr int32_t kPanelBox = 37;
+// Kept free on each side of a value, inside the panel's frame.
+constexpr int32_t kPanelValueMargin = 6;
 
 int32_t CaptionWidth(tPackageGraphics& graphics, const tString& text) {
   tShortPair size;
@@ -31,7 +35,6 @@ int32_t CaptionWidth(tPackageGraphics& graphics, const tString& text) {
 tString FitSteerPanelCaption(tPackageGraphics& graphics, const tString& caption, const tString& shortCaption,
                              int32_t room) {
   tString text = caption;
-  text.ToLower();
   if (CaptionWidth(graphics, text) <= room) return text;
   // Short names are abbreviations: they keep their capitals.
   if (!shortCaption.IsEmpty() && CaptionWidth(graphics, shortCaption) <= room) return shortCaption;
@@ -42,6 +45,15 @@ tString FitSteerPanelCaption(tPackageGraphics& graphics, const tString& caption,
     text = last > 0 ? text.SubString(0, last - 1) : tString();
   }
   return text;
+}
+
+int32_t SteerPanelValueFont(tPackageGraphics& graphics, const tString& value, int32_t font, int32_t room) {
+  int32_t fitted = font;
+  tString text;
+  tShortPair size;
+  graphics.FitText(font, value, int16_t(std::max(room, 1)), int16_t(kSteerPanelRowHeight), false, fitted,
+                   text, size);
+  return fitted;
 }
 
 tSteerDataPanel::tSteerDataPanel(const tWindowCreationRecord& record) : tWindow(record) {
@@ -74,7 +86,6 @@ void tSteerDataPanel::FormatRow(int32_t k, tString& caption, tString& unit, tStr
   value = formatted.ValueText;
   if (!Graphics) {
     caption = formatted.Caption;
-    caption.ToLower();
     return;
   }
   tShortPair unitSize;
@@ -105,7 +116,9 @@ void tSteerDataPanel::Draw() {
     g.SetColour(kSlotText, kPanelCaptionColour);
     g.DrawText(x1 + 10, top, caption, 0, 0);
     g.DrawText(x2 - 10, top, unit, kPanelRightAligned, 0);
-    g.SelectFont(k == kPanelSmallValueRow ? kPanelSmallValueFont : kPanelValueFont);
+    g.SelectFont(SteerPanelValueFont(g, value,
+                                     k == kPanelSmallValueRow ? kPanelSmallValueFont : kPanelValueFont,
+                                     x2 - x1 + 1 - 2 * kPanelValueMargin));
     g.DrawText((x1 + x2) / 2, y1 + 39 + kSteerPanelRowHeight * k, value, kPanelCentredAlternate, 0);
   }
   g.DrawBox(x1 + 2, y1 + 2, x2 - 2, y2 - 2, kPanelBox);

@@ -28,11 +28,17 @@ class tPackageGraphics;
 class tString;
 
 // The caption a row shows in room pixels of the caption font: the long
-// caption in lower case when it fits, else the item's short name when it
-// fits, else the long caption cut to whole characters that fit. A narrow panel thus never
-// runs a caption into its unit text.
+// caption as the item names itself (its capitals kept, as the short names
+// beside it keep theirs) when it fits, else the item's short name when it
+// fits, else the long caption cut to whole characters that fit. A narrow
+// panel thus never runs a caption into its unit text.
 tString FitSteerPanelCaption(tPackageGraphics& graphics, const tString& caption, const tString& shortCaption,
                              int32_t room);
+
+// The font a row's value is drawn in: its own, or the largest smaller one
+// in which the value fits room pixels, so that a long text such as the
+// missing value's shows whole.
+int32_t SteerPanelValueFont(tPackageGraphics& graphics, const tString& value, int32_t font, int32_t room);
 
 class tSteerDataPanel : public tWindow {
 public:

@@ -161,9 +161,17 @@ void tWndGPSTest::FillList(const tGpsTestSnapshot& snapshot) {
   if (!list) return;
   list->Clear();
   list->SetFont(kListFont);
+  // A column whose title needs more room than its place gives widens, and
+  // the columns after it move right (the list has room beyond the last).
+  int16_t shift = 0;
   for (int32_t i = 0; i < int32_t(std::size(kColumns)); ++i) {
-    list->AddColumn(0, kColumns[i].Left, kColumns[i].Right, kListFont);
-    list->SetColumnTitle(i, Phrase(kColumns[i].TitlePhrase));
+    const tString title = Phrase(kColumns[i].TitlePhrase);
+    const int16_t left = int16_t(kColumns[i].Left + shift);
+    const int16_t width =
+        std::max<int16_t>(int16_t(kColumns[i].Right - kColumns[i].Left + 1), tListView::TitleWidth(title));
+    shift = int16_t(left + width - 1 - kColumns[i].Right);
+    list->AddColumn(0, left, int16_t(left + width - 1), kListFont);
+    list->SetColumnTitle(i, title);
   }
   const int32_t shown = std::clamp<int32_t>(snapshot.SatellitesInView, 0, kGPSSatelliteCount);
   const tString degree = Phrase(kDegreePhrase);

@@ -35,12 +35,18 @@ FW_ENGLISH(kNoText, "");
 
 using W = tWndInternalSystemInformation;
 
+constexpr int16_t kCheckBoxWidth = 300;
+
 // {kind, index, up, down, left, right, format, font, caption width, x, y,
 // width, height, texts, help texts}; the title row takes slot 3's place.
+// The two check boxes run on towards the window's right edge, so that their
+// captions show whole beside the check mark.
 constexpr tControlTemplate kTemplate[W::kControlCount] = {
     {kControlNumberEdit, W::kCpuClock, 0, 14, 0, 1, 0, 15, 0, 8, 32, 141, 49, kCpuClockText, nullptr},
-    {kControlCheckBox, W::kThreadTimes, 1, 2, 0, 1, 0, 7, 0, 163, 34, 237, 21, kThreadTimesText, nullptr},
-    {kControlCheckBox, W::kNmea2000Debug, 1, 14, 0, 2, 0, 7, 0, 163, 64, 232, 25, kNmea2000Text, nullptr},
+    {kControlCheckBox, W::kThreadTimes, 1, 2, 0, 1, 0, 7, 0, 163, 34, kCheckBoxWidth, 21, kThreadTimesText,
+     nullptr},
+    {kControlCheckBox, W::kNmea2000Debug, 1, 14, 0, 2, 0, 7, 0, 163, 64, kCheckBoxWidth, 25, kNmea2000Text,
+     nullptr},
     {kTemplateWindowTitle, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, kTitle, nullptr},
     {kControlLabel, W::kResourcesUsed, 0, 0, 0, 0, 0, 15, 0, 144, 128, 97, 21, kNoText, nullptr},
     {kControlLabel, W::kResourcesPeak, 0, 0, 0, 0, 0, 15, 0, 144, 152, 93, 25, kNoText, nullptr},

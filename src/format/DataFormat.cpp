@@ -38,6 +38,21 @@ tDateTime CalendarTime(double seconds) {
   return time;
 }
 
+// A reading that rounds to nothing at the decimals shown reads as 0, not
+// -0: the sign of a value too small to show says nothing to the user.
+tString NumberText(double value, int32_t digits, int32_t decimals) {
+  tString text = FormatDoubleClamped(value, digits, decimals);
+  if (value < 0.0 && text.Length() > 1 && text.CodeAt(0) == '-') {
+    bool zero = true;
+    for (int32_t i = 1; i < text.Length() && zero; ++i) {
+      const uint16_t c = text.CodeAt(i);
+      zero = c == '0' || c == uint16_t(GetDecimalSeparator());
+    }
+    if (zero) text.Delete(0, 0);
+  }
+  return text;
+}
+
 }  // namespace
 
 void FormatDataValue(tFormattedValue& result, const tFormatOptions& options, uint8_t* shortDistance) {
@@ -60,7 +75,7 @@ void FormatDataValue(tFormattedValue& result, const tFormatOptions& options, uin
   bool placeholderSet = false;
   bool placeholderFinal = false;  // also: the invalid reading shows the same text
 
-  auto number = [&]() { result.ValueText = FormatDoubleClamped(v, digits, decimals); };
+  auto number = [&]() { result.ValueText = NumberText(v, digits, decimals); };
 
   switch (unitClass) {
     case 0:

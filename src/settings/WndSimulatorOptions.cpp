@@ -15,6 +15,7 @@
 #include "sonar/PackageSonar.h"
 #include "storage/flash/PackageFlash.h"
 #include "windows/Button.h"
+#include "windows/DialogPlacement.h"
 #include "windows/DropDown.h"
 #include "windows/Label.h"
 #include "windows/MaskEdit.h"
@@ -153,7 +154,8 @@ void tWndSimulatorOptions::CreateControls() {
                                 PackPoint(kSimulatorRowWidth, kSimulatorRowHeight), Graphics, 0);
     if (kind) {
       SetControlText(*kind, SettingsPhrase(kKindPhrase, Language));
-      kind->SetCaptionWidthPercent(50);
+      // Half the row, or the little more that shows the caption whole.
+      kind->SetCaptionWidthPercent(CaptionPercentToFit(*kind, 50));
     }
     controls_[kKindList] = tRef<tControl>(kind);
     tRef<tDropDownBox> file =

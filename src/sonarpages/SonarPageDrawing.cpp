@@ -26,6 +26,9 @@
 namespace {
 
 constexpr uint32_t kScaleUpdateMs = 2000;
+// Panes at least this wide (of 794 on the whole screen) take the large scale
+// font; the halves of a split page and the narrower tiles keep the smaller.
+constexpr int32_t kLargeScalePaneWidth = 400;
 constexpr int32_t kPaneFill = 28;
 constexpr int32_t kPaneEdge = 3;
 constexpr int32_t kDividerColour = 3;
@@ -232,7 +235,10 @@ void tWndSonarSonar::DrawPane(int32_t x, int32_t y, int32_t w, int32_t h, const 
     --right;
   }
   // 4.
-  const int32_t font = (p.LargeFont || p.SecondLargeFont) && level == 0 ? 18 : 16;
+  // The large digits are for a pane of the screen's whole width: in a
+  // narrower pane they would cover much of the echo beside the scale.
+  const bool large = (p.LargeFont || p.SecondLargeFont) && level == 0 && w >= kLargeScalePaneWidth;
+  const int32_t font = large ? 18 : 16;
   tShortPair bottomSize{}, zeroSize{};
   GetTextWidth(font, DepthScaleBottomText(float(std::lround(BottomValue))), true, bottomSize);
   GetTextWidth(16, tString("0.0"), true, zeroSize);

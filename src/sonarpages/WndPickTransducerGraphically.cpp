@@ -1,7 +1,10 @@
 #include "sonarpages/WndPickTransducerGraphically.h"
 
+#include <algorithm>
+
 #include "graphics/Canvas.h"
 #include "graphics/PackageGraphics.h"
+#include "graphics/TextFlags.h"
 #include "sonar/PackageSonar.h"
 #include "sonar/SonarRecords.h"
 #include "sonar/Transducers.h"
@@ -23,6 +26,7 @@ constexpr int32_t kContentTop = 21;
 constexpr int16_t kPictureWidth = 700;
 constexpr int32_t kHighlightColour = 212, kHighlightStyle = 15;
 constexpr int32_t kPictureInk = 7, kPictureFill = 28;
+constexpr int16_t kNameMargin = 4;
 constexpr int32_t kPickTransducerRecord = 72, kPickChosenRecord = 70;
 
 // Focus moves on LEFT, RIGHT and UP/DOWN by focus state.
@@ -242,11 +246,21 @@ void tWndPickTransducerGraphically::Draw() {
     g.DrawBox(cx - w, cy - h / 2, cx + w, cy + h / 2, 12);
     g.DrawVerticalLineClipped(cx, kind.Y1 + top + 8, cy - h / 2);
     g.SetColour(kSlotText, kPictureInk);
-    g.SelectFont(SonarDialogFont());
-    // The beam below the body, and the model's name under it.
-    g.DrawLine(cx - w / 2, cy + h / 2, cx - w, cy + h + h / 2, 0, true);
-    g.DrawLine(cx + w / 2, cy + h / 2, cx + w, cy + h + h / 2, 0, true);
-    g.DrawText(cx - w, cy + h + h / 2 + 4, tString(TransducerTable[FindTransducerIndex(kind.Id)].Name), 0, 0);
+    // The model's name stays inside its kind's rectangle, which keeps it
+    // clear of the model list's caption: centred, in a smaller font when
+    // it is wider, and lifted (the beam shortened) when it is too low.
+    const tString name(TransducerTable[FindTransducerIndex(kind.Id)].Name);
+    int32_t font = SonarDialogFont();
+    tString fitted;
+    tShortPair size;
+    g.FitText(font, name, int16_t(kind.X2 - kind.X1 - 2 * kNameMargin), int16_t(kind.Y2 - kind.Y1), false,
+              font, fitted, size);
+    g.SelectFont(font);
+    const int32_t nameY = std::min<int32_t>(cy + h + h / 2 + 4, top + kind.Y2 - kNameMargin - size.second);
+    const int32_t beamEnd = std::min<int32_t>(cy + h + h / 2, nameY - 4);
+    g.DrawLine(cx - w / 2, cy + h / 2, cx - w, beamEnd, 0, true);
+    g.DrawLine(cx + w / 2, cy + h / 2, cx + w, beamEnd, 0, true);
+    g.DrawText(cx, nameY, fitted, kTextCentre, 0);
   }
   if (const tDropDownBox* list = ModelList()) {
     g.SetColour(kSlotText, kPictureInk);

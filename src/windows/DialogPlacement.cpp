@@ -1,5 +1,7 @@
 #include "windows/DialogPlacement.h"
 
+#include <algorithm>
+
 #include "graphics/Layout.h"
 #include "kernel/Phrase.h"
 #include "storage/datastorage/InterfaceDataStorage.h"
@@ -27,6 +29,15 @@ tString PhraseText(int32_t phrase, int32_t language) { return tString(GetPhrase(
 void SetStandardControlText(tControl& control, const tString& caption, bool fit) {
   control.SetFont(StandardControlFont());
   control.SetCaption(caption, fit);
+}
+
+int32_t CaptionPercentToFit(const tControl& control, int32_t percent) {
+  if (control.Width <= 0) return percent;
+  int16_t margin = 0, unused = 0;
+  GetStandardMargins(0, margin, unused);
+  // The caption starts at most a margin in and keeps a margin before the value.
+  const int32_t needed = ((control.CaptionWidth + 2 * margin) * 100 + control.Width - 1) / control.Width;
+  return std::max(percent, std::min(needed, kMostCaptionPercent));
 }
 
 void CommitStoredObject(int32_t id, int32_t slot) {

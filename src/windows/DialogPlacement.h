@@ -22,5 +22,10 @@ tString PhraseText(int32_t phrase, int32_t language);
 // Gives the control the standard control font and the caption, fitted to
 // its width or not.
 void SetStandardControlText(tControl& control, const tString& caption, bool fit = true);
+// The share (percent) of the control's width that its caption column needs
+// to show the caption whole, as measured when the caption was set: at least
+// percent, and at most kMostCaptionPercent so that the value keeps room.
+inline constexpr int32_t kMostCaptionPercent = 60;
+int32_t CaptionPercentToFit(const tControl& control, int32_t percent);
 // Commits one slot of a stored object.
 void CommitStoredObject(int32_t id, int32_t slot);

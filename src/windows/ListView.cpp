@@ -2,6 +2,7 @@
 
 #include "graphics/Canvas.h"
 #include "graphics/Layout.h"
+#include "graphics/PackageGraphics.h"
 #include "graphics/TextFlags.h"
 #include "windows/HeldKeyStepper.h"
 #include "windows/RowScrolling.h"
@@ -82,6 +83,12 @@ void tListView::AddColumn(int32_t type, int16_t left, int16_t right, int32_t fon
   Columns.push_back(std::move(column));
   TotalWidth = std::max(TotalWidth, right);
   LayoutBars();
+}
+
+int16_t tListView::TitleWidth(const tString& title) {
+  tShortPair size{};
+  tInterfaceGraphics().GetTextWidth(kHeaderFont, title, false, size);
+  return int16_t(kCellMargin + size.first + 1);
 }
 
 void tListView::SetColumnTitle(int32_t column, const tString& text) {

@@ -55,6 +55,8 @@ public:
   void BeginEdit(bool start) override;
   void EndEdit() override;
 
+  // The width a column needs to show title whole in the header line.
+  static int16_t TitleWidth(const tString& title);
   void AddColumn(int32_t type, int16_t left, int16_t right, int32_t font);
   void SetColumnTitle(int32_t column, const tString& text);
   void SetColumnFont(int32_t column, int32_t font);

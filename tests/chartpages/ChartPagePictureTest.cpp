@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "ChartPageFixture.h"
@@ -18,6 +19,7 @@
 #include "graphics/GoldenImage.h"
 #include "graphics/GraphicsState.h"
 #include "graphics/PackageGraphics.h"
+#include "kernel/Time.h"
 #include "plotter/PackagePlotter.h"
 #include "plotter/da5/MapDrawJob.h"
 
@@ -135,6 +137,41 @@ TEST_F(ChartPagePictureTest, TheCursorBoxShowsItsTextsOverTheChart) {
     EXPECT_GT(ink, 20) << "row " << row;
   }
   DrawAndCompare(page, "chart_page_cursor_box");
+}
+
+// The name of what the cursor is on stands in a box just above and right of
+// the cross-hair, where the eye already is.
+TEST_F(ChartPagePictureTest, TheCursorLabelStandsBesideTheCrossHair) {
+  tWndGPSMap& page = Show(tChartWindowOptions(), 0.0, 0.0);
+  page.HandleCommand(kCommandUpPress, 0, 0);
+  page.HandleCommand(kCommandUpPress + 1, 0, 0);
+  page.Active = 1;
+  page.Selection.WaypointFound = true;
+  page.Selection.WaypointName = tString("Fairway buoy");
+  page.CursorMovedAt = GetMilliseconds();
+  // The box is placed within the size of the drawing's target: a screen
+  // sized canvas stands behind the test canvas the page draws on.
+  tResourceID screen;
+  int32_t mode = 0;
+  ASSERT_EQ(tInterfaceGraphics().CreateCanvas({800, 480}, 0, mode, 0, screen), 0);
+  page.Graphics->SetTarget(screen);
+  page.Graphics->SetCanvas(tRef<tCanvas>(&*Canvas));
+  Canvas.Clear();
+  page.Draw();
+  const int32_t cx = page.ViewRect.x1 + page.CursorX, cy = page.ViewRect.y1 + page.CursorY;
+  // The box's fill, searched up and right of the cross-hair.
+  const uint16_t fill = GraphicsState.ResolveColourIndex(11);
+  int32_t left = 800, bottom = -1;
+  for (int32_t y = std::max(cy - 150, 0); y < cy; ++y)
+    for (int32_t x = cx + 1; x < std::min(cx + 250, 800); ++x)
+      if (Canvas.At(x, y) == fill) {
+        left = std::min(left, x);
+        bottom = std::max(bottom, y);
+      }
+  ASSERT_GE(bottom, 0) << "no label box";
+  EXPECT_LE(left - cx, 20) << "the box starts " << left - cx << " pixels right of the cursor";
+  EXPECT_LE(cy - bottom, 20) << "the box ends " << cy - bottom << " pixels above the cursor";
+  DrawAndCompare(page, "chart_page_cursor_label");
 }
 
 TEST_F(ChartPagePictureTest, BeyondThePolarLimitOnlyTheNoticeShows) {

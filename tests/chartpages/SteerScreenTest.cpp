@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "ChartPageFixture.h"
 #include "chartpages/SteerDataPanel.h"
@@ -16,8 +18,10 @@
 #include "format/UnitRecords.h"
 #include "graphics/FontTestSupport.h"
 #include "graphics/GoldenImage.h"
+#include "graphics/GraphicsState.h"
 #include "graphics/PackageGraphics.h"
 #include "groups/GroupManagerMessages.h"
+#include "kernel/Phrase.h"
 #include "storage/datastorage/InterfaceDataStorage.h"
 #include "storage/datastorage/UserDataRecords.h"
 
@@ -340,13 +344,43 @@ TEST_F(SteerScreenTest, ThePanelShowsItsSixRows) {
   DrawAndCompare(*panel, "steer_data_panel");
 }
 
+// Off a route the course and bearing rows have nothing to show: they read
+// the missing value's text whole, in a font that keeps it inside the frame.
+TEST_F(SteerScreenTest, AMissingValueReadsWholeInsideThePanel) {
+  ScriptVessel(25.0, -80.0, 30.0, 6.0);
+  {
+    tEventGenerator& generator = EventGenerator();
+    tLockScope lock(generator.Lock);
+    generator.Navigation.Navigating = false;
+  }
+  tWindowCreationRecord record = Record(kSteerDataPanelWindow, 150, 480);
+  record.X = 650;
+  tRef<tSteerDataPanel> panel = tRef<tSteerDataPanel>::New(record);
+  panel->OnOptionsChanged();
+  Canvas.Clear();
+  panel->Draw();
+  const uint16_t ink = GraphicsState.ResolveColourIndex(7);
+  for (const int32_t k : {2, 5}) {
+    tString caption, unit, value;
+    panel->FormatRow(k, caption, unit, value);
+    EXPECT_EQ(Text(value), Text(tString(GetPhrase(177, 0)))) << k;
+    // The value's band, beside the frame on either side, holds no ink.
+    const int32_t top = 39 + kSteerPanelRowHeight * k - 30, bottom = 39 + kSteerPanelRowHeight * k + 30;
+    for (int32_t y = top; y <= bottom; ++y)
+      for (const int32_t x : {650 + 3, 650 + 4, 650 + 5, 799 - 5, 799 - 4, 799 - 3})
+        EXPECT_NE(Canvas.At(x, y), ink) << "row " << k << " at (" << x << ", " << y << ")";
+  }
+  DrawAndCompare(*panel, "steer_data_panel_idle");
+}
+
 // At the page's 150 pixels no row's caption may reach its unit text; a
-// wide panel keeps the long captions.
+// wide panel keeps the long captions, with their own capitals.
 TEST_F(SteerScreenTest, PanelCaptionsEndBeforeTheirUnits) {
   ScriptVessel(25.0, -80.0, 30.0, 6.0);
   ScriptLeg(60.0, 75.0, -0.008, 0.12, 0.05, "Harbour mouth");
   SaveDateTimeOptions(1, 0);  // a 12-hour clock gives the arrival row its "AM"
-  for (const int16_t width : {int16_t(150), int16_t(400)}) {
+  std::vector<std::string> wide;
+  for (const int16_t width : {int16_t(400), int16_t(150)}) {
     tWindowCreationRecord record = Record(kSteerDataPanelWindow, width, 480);
     record.X = int16_t(800 - width);
     tRef<tSteerDataPanel> panel = tRef<tSteerDataPanel>::New(record);
@@ -361,14 +395,15 @@ TEST_F(SteerScreenTest, PanelCaptionsEndBeforeTheirUnits) {
       EXPECT_FALSE(caption.IsEmpty()) << k;
       EXPECT_LE(10 + captionSize.first + kSteerPanelCaptionGap + unitSize.first + 10, width)
           << width << " row " << k << ": " << Text(caption) << " / " << Text(unit);
-      tString lower = caption;
-      lower.ToLower();
-      if (!lower.Equals(caption)) ++shortened;
+      if (width == 400)
+        wide.push_back(Text(caption));
+      else
+        shortened += Text(caption) != wide[size_t(k)];
     }
-    if (width == 150) {
-      EXPECT_GT(shortened, 0);  // the long captions do not all fit
+    if (width == 400) {
+      EXPECT_EQ(wide[5], "Bearing");
     } else {
-      EXPECT_EQ(shortened, 0);
+      EXPECT_GT(shortened, 0);  // the long captions do not all fit
     }
   }
 }
@@ -381,14 +416,14 @@ TEST_F(SteerScreenTest, PanelCaptionIsLongThenShortThenCut) {
     return int32_t(size.first);
   };
   const tString name("Distance to waypoint"), abbreviation("DTW");
-  EXPECT_EQ(Text(FitSteerPanelCaption(*graphics, name, abbreviation, width("distance to waypoint"))),
-            "distance to waypoint");
-  EXPECT_EQ(Text(FitSteerPanelCaption(*graphics, name, abbreviation, width("distance to waypoint") - 1)),
+  EXPECT_EQ(Text(FitSteerPanelCaption(*graphics, name, abbreviation, width("Distance to waypoint"))),
+            "Distance to waypoint");
+  EXPECT_EQ(Text(FitSteerPanelCaption(*graphics, name, abbreviation, width("Distance to waypoint") - 1)),
             "DTW");
   const std::string cut = Text(FitSteerPanelCaption(*graphics, name, abbreviation, width("DTW") - 1));
   EXPECT_FALSE(cut.empty());
-  EXPECT_EQ(std::string("distance to waypoint").rfind(cut, 0), 0u) << cut;
-  EXPECT_EQ(Text(FitSteerPanelCaption(*graphics, name, abbreviation, width("dist"))), "dist");
+  EXPECT_EQ(std::string("Distance to waypoint").rfind(cut, 0), 0u) << cut;
+  EXPECT_EQ(Text(FitSteerPanelCaption(*graphics, name, abbreviation, width("Dist"))), "Dist");
   EXPECT_EQ(Text(FitSteerPanelCaption(*graphics, name, abbreviation, 0)), "");
 }
 

@@ -70,6 +70,27 @@ TEST_F(DataFormatTest, CrossTrackErrorShowsItsSideInsteadOfASign) {
   EXPECT_EQ(Text(Calculated(9).UnitText), Phrase(1323) + " " + Phrase(1411));
 }
 
+// A reading too small to show at its decimals has no sign: an error of a
+// few inches left of the track reads 0, not -0.
+TEST_F(DataFormatTest, AReadingThatRoundsToZeroHasNoSign) {
+  Units([](tUnitOptions& u) {
+    u.S[0] = 1;
+    u.S[1] = 0;
+  });
+  options_.Mode = 0;
+  const struct {
+    double nm;
+    const char* text;
+  } cases[] = {{-0.00001, "0"}, {0.00001, "0"}, {-0.2, "-0.2"}, {-0.001, "-6"}};
+  for (const auto& c : cases) {
+    WithNavigation([&](tGPSKV& nav) {
+      nav.Navigating = nav.RouteData = true;
+      nav.CrossTrackError = c.nm;
+    });
+    EXPECT_EQ(Text(Calculated(9).ValueText), c.text) << c.nm;
+  }
+}
+
 TEST_F(DataFormatTest, TimesDurationsAndDates) {
   WithNavigation([](tGPSKV& nav) {
     nav.Navigating = nav.RouteData = nav.ClockKnown = true;

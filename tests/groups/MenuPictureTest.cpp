@@ -2,16 +2,21 @@
 // headless canvas and compared with their golden pictures: the main menu
 // with and without the hint of its selected line, sub-menus opened beside
 // their lines over the hatched page (the alarms and the navigation menu with
-// its variation line), and the carousel's layout menu over the carousel.
+// its variation line), the carousel's layout menu over the carousel, and the
+// find page with its menu.
 
 #include <algorithm>
 
 #include "RealMenuTest.h"
+#include "events/DataSearchReplyCache.h"
 #include "events/EventGenerator.h"
 #include "format/Units.h"
+#include "gps/Positions.h"
 #include "kernel/Maths.h"
 #include "kernel/UnitOptions.h"
 #include "storage/datastorage/InterfaceDataStorage.h"
+#include "tides/pages/WndFind.h"
+#include "windows/ListView.h"
 #include "windows/PackageWindowFactory.h"
 #include "windows/PageSelectorCarousel.h"
 
@@ -192,6 +197,51 @@ TEST_F(MenuPictureTest, TheCarouselLayoutMenuShowsItsWholeChoice) {
   EXPECT_TRUE(Canvas.GuardsIntact());
   golden::ExpectMatchesGolden(Canvas, "menu_carousel_layout", fonttest::DemoFontFingerprint());
   tMenuServer::ClearPopup();
+}
+
+// The find page centred on the vessel says what it lists (tide and current
+// stations alike), and its menu's first line, beside "Show on chart", names
+// what it does: open the station's page.
+TEST_F(MenuPictureTest, TheFindPageAndItsMenuSayWhatTheyHold) {
+  {
+    tLockScope lock(EventGenerator().Lock);
+    tNavRecord& nav = EventGenerator().Navigation.Current;
+    nav.Fix.Latitude = 50.0 * kRadiansPerDegree;
+    nav.Fix.Longitude = -1.0 * kRadiansPerDegree;
+    nav.Fix.Valid = 1;
+  }
+  tWindowCreationRecord record;
+  static const tInt32Pair kParent{0, 0};
+  record.ResourceId = &kParent;
+  record.Width = 800;
+  record.Height = 480;
+  tCriticalSection lock{4702, "ComponentServer"};
+  record.WindowLock = &lock;
+  record.Graphics = Lines.Graphics;
+  tRef<tWindow> parent = tRef<tWindow>::New(record);
+  tWndFind::Category = 1;
+  tRef<tWndFind> page = tRef<tWndFind>::New(parent.Get(), uint8_t(0));
+  page->HandleCommand(kCommandOpen, 0, 0);
+  {
+    tLockScope replies(EventGenerator().Lock);
+    tNearestResult& result = EventGenerator().ReplyCache.Nearest;
+    result.Answered = true;
+    result.List.Count = 1;
+    result.List.Items.Allocate(1);
+    result.List.Items[0].Name = tString("Narrows");
+    result.List.Items[0].Category = 26;
+    result.List.Items[0].Position = {50.02 * kRadiansPerDegree, -1.0 * kRadiansPerDegree};
+  }
+  page->OnEvent(26);
+  ASSERT_EQ(page->List->GetRowCount(), 1);
+  page->HandleCommand(kCommandPaintUnfocused, 0, 0);
+  page->ShowContextMenu();
+  ASSERT_EQ(page->MenuEntryCount, 4);
+  OpenAndDraw(kPopupMenuNumber);
+  EXPECT_TRUE(Canvas.GuardsIntact());
+  golden::ExpectMatchesGolden(Canvas, "find_page_menu", fonttest::DemoFontFingerprint());
+  tMenuServer::ClearPopup();
+  tWndFind::Category = 0;
 }
 
 }  // namespace

@@ -157,7 +157,14 @@ void tWndNMEA2000DeviceDetails::CreateControls() {
         tRef<tButton>::New(PackPoint(X + rect.x1, Y + rect.y1),
                            PackPoint(rect.x2 - rect.x1 + 1, rect.y2 - rect.y1 + 1), Graphics);
     if (!button) return;
-    button->SetCaption(PhraseText(kButtonPhrases[i], Language), false);
+    // The three buttons share the row: a caption too wide for its third
+    // takes the page's smaller text font rather than lose its ends or break
+    // a word over two lines (a push button keeps 4 pixels of its face).
+    const tString caption = PhraseText(kButtonPhrases[i], Language);
+    tShortPair size{};
+    tInterfaceGraphics().GetTextWidth(button->FontId, caption, false, size);
+    if (size.first > button->Width - 5) button->SetFont(kListFont);
+    button->SetCaption(caption, false);
     controls_[i] = tRef<tControl>(button);
     navigation_[i][0] = navigation_[i][1] = i;
     navigation_[i][2] = kButtonNeighbours[i][0];

@@ -351,8 +351,10 @@ void tWndGPSTidePage::MakeCommonControls(int16_t listTop, int16_t dayX, int16_t 
     MakeLabel(int16_t(firstDateLabel + k), xs[k], labelTop, widths[k], kControlHeight, 0,
               Phrase(captions[k], Language));
   }
+  // The time marks keep their centres (30 + 81 k) in labels twice as wide
+  // as the marks' 30 pixels, so that marks such as "12a" show whole.
   for (int16_t k = 0; k < 9; ++k)
-    MakeLabel(int16_t(firstTimeMark + k), int16_t(15 + 81 * k), timeMarkY, 30, kControlHeight, 1,
+    MakeLabel(int16_t(firstTimeMark + k), int16_t(81 * k), timeMarkY, 60, kControlHeight, 1,
               Phrase(kTimeMarkPhrases[k], Language));
   topScale_ = topScale;
   bottomScale_ = bottomScale;

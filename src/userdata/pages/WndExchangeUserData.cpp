@@ -15,6 +15,7 @@
 #include "userdata/NewWaypoint.h"
 #include "userdata/pages/WaypointPages.h"
 #include "windows/Button.h"
+#include "windows/DialogPlacement.h"
 #include "windows/DropDown.h"
 #include "windows/Label.h"
 #include "windows/TextEdit.h"
@@ -27,6 +28,7 @@ namespace {
 constexpr int32_t kExchangeEvents[] = {43, 45, kKeyboardAcceptedEvent};
 constexpr int32_t kLoadDone = 43, kSaveDone = 45;
 constexpr int32_t kUsrFileKind = 3;
+constexpr int32_t kCaptionPercent = 30;
 constexpr int32_t kSuccessTitle = 237, kSuccessIcon = 72, kQuestionIcon = 74;
 constexpr uint32_t kSuccessShownMs = 5000;
 
@@ -107,21 +109,31 @@ void tWndExchangeUserData::OnOpen() {
   Title = Phrase(Importing ? 675 : 1069, Language);
   if (tTextEdit* edit = NameEdit()) {
     edit->SetCaption(Phrase(663, Language), false);
-    edit->SetCaptionWidthPercent(30);
+    edit->SetCaptionWidthPercent(kCaptionPercent);
     edit->SetText(tString("Data"));
   }
   if (tDropDownBox* files = Box(kFileList)) {
     files->SetCaption(Phrase(663, Language), false);
-    files->SetCaptionWidthPercent(30);
+    files->SetCaptionWidthPercent(kCaptionPercent);
   }
   if (tDropDownBox* versions = Box(kVersion)) {
     versions->SetCaption(Phrase(774, Language), false);
-    versions->SetCaptionWidthPercent(30);
+    versions->SetCaptionWidthPercent(kCaptionPercent);
     versions->Clear();
     versions->AddItem(tString("2.0 ") + Phrase(1579, Language), tString());
     versions->AddItem(tString("3.0"), tString());
     versions->SelectItem(1);
   }
+  // The captions share one column, as wide as the widest of them needs (a
+  // text edit keeps its caption in its inner edit).
+  tTextEdit* name = NameEdit();
+  tEnterableControl* const captioned[3] = {name ? &name->Inner : nullptr, Box(kFileList), Box(kVersion)};
+  int32_t percent = kCaptionPercent;
+  for (tEnterableControl* control : captioned)
+    if (control) percent = CaptionPercentToFit(*control, percent);
+  if (name) name->SetCaptionWidthPercent(percent);
+  for (tEnterableControl* control : {captioned[1], captioned[2]})
+    if (control) control->SetCaptionWidthPercent(percent);
   if (auto* start = dynamic_cast<tButton*>(controls_[kStart].Get())) {
     start->SetCaption(Phrase(Importing ? 673 : 721, Language), false);
     if (!Importing) start->SetHelpText(Phrase(699, Language));

@@ -252,14 +252,27 @@ void tWndGPSEditRoute::FillPointList() {
   else if (current >= 0 && current < int32_t(entries_.size()))
     select = entries_[size_t(current)].LegIndex;
   list->Clear();
-  const int16_t D = int16_t(5 + EditorTextWidth(Phrase(kNumberPhrase, Language)));
-  const int16_t w = EditorTextWidth(Phrase(kWidthPhrase, Language));
+  const tString numberTitle = Phrase(kNumberPhrase, Language);
+  const tString unit = tString("(") + EditorUnitText(Units.S[0], Language) + tString(")");
+  const tString distanceTitle =
+      Phrase(Mode == kRouteListCumulative ? kTotalPhrase : kLegDistancePhrase, Language) + unit;
+  const tString bearingTitle = Phrase(kLegBearingPhrase, Language) + tString("(") +
+                               Phrase(Units.S[9] == 1 ? kMagneticPhrase : kTruePhrase, Language) +
+                               tString(")");
+  // The columns grow where their titles need more room to show whole: the
+  // distance column is w + 6 wide, and the header lets the bearing title
+  // run on to the list's inner right edge (w + 2).
+  const int16_t D = std::max<int16_t>(int16_t(5 + EditorTextWidth(numberTitle)),
+                                      int16_t(tListView::TitleWidth(numberTitle) - 1));
+  int16_t w = EditorTextWidth(Phrase(kWidthPhrase, Language));
+  if (Mode != kRouteListPositions)
+    w = std::max({w, int16_t(tListView::TitleWidth(distanceTitle) - 6),
+                  int16_t(tListView::TitleWidth(bearingTitle) - 2)});
   const int16_t R = int16_t(list->X2 - list->X1);
   list->AddColumn(0, 0, D, kEditorFont);
   list->AddColumn(0, int16_t(D + 1), int16_t(R - 2 * w - 12), kEditorFont);
-  list->SetColumnTitle(0, Phrase(kNumberPhrase, Language));
+  list->SetColumnTitle(0, numberTitle);
   list->SetColumnTitle(1, Phrase(kNamePhrase, Language));
-  const tString unit = tString("(") + EditorUnitText(Units.S[0], Language) + tString(")");
   if (Mode == kRouteListPositions) {
     list->AddColumn(0, int16_t(R - 2 * w - 11), R, kEditorFont);
     list->SetColumnTitle(2, Phrase(kPositionTitle, Language));
@@ -269,11 +282,8 @@ void tWndGPSEditRoute::FillPointList() {
   } else {
     list->AddColumn(0, int16_t(R - 2 * w - 11), int16_t(R - w - 6), kEditorFont);
     list->AddColumn(0, int16_t(R - w - 5), R, kEditorFont);
-    list->SetColumnTitle(
-        2, Phrase(Mode == kRouteListCumulative ? kTotalPhrase : kLegDistancePhrase, Language) + unit);
-    list->SetColumnTitle(3, Phrase(kLegBearingPhrase, Language) + tString("(") +
-                                Phrase(Units.S[9] == 1 ? kMagneticPhrase : kTruePhrase, Language) +
-                                tString(")"));
+    list->SetColumnTitle(2, distanceTitle);
+    list->SetColumnTitle(3, bearingTitle);
   }
   entries_.assign(size_t(PointCount) + 1, tRoutePointEntry());
   for (int32_t i = 0; i < PointCount; ++i) {

@@ -81,8 +81,12 @@ void tWndGPSEditTrail::CreateControls() {
   const int16_t nameTop = int16_t(checkTop - 29);
   const int16_t x0 = int16_t(X + 5), half = int16_t((Width - 15) / 2), x1 = int16_t(x0 + half + 5);
   const int16_t buttonWidth = int16_t(left.x2 - left.x1 + 1), buttonHeight = int16_t(left.y2 - left.y1 + 1);
-  controls_[kName] = tRef<tControl>(
-      tRef<tTextEdit>::New(PackPoint(x0, nameTop), PackPoint(half, 24), Graphics, Language, this, true));
+  // The name shows its caption on a line of its own above the value, so
+  // it reaches up to the title bar; its value row lines up with the colour.
+  const int16_t captionTop = int16_t(TitleBarBottom() + 2);
+  controls_[kName] = tRef<tControl>(tRef<tTextEdit>::New(PackPoint(x0, captionTop),
+                                                         PackPoint(half, int16_t(nameTop + 24 - captionTop)),
+                                                         Graphics, Language, this, true));
   controls_[kColour] = tRef<tControl>(tRef<tDropDownSymbols>::New(PackPoint(x1, nameTop), PackPoint(half, 24),
                                                                   Graphics, 4, 4, Language, -1, -1));
   controls_[kShown] =

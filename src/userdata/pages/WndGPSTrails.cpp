@@ -41,6 +41,12 @@ int16_t TrailTextWidth(const tString& text) {
   return size.first;
 }
 
+// A title's column: its width and 5, or more when the header's font needs it
+// to show the title whole.
+int16_t TrailTitleColumnWidth(const tString& title) {
+  return std::max<int16_t>(int16_t(TrailTextWidth(title) + 5), tListView::TitleWidth(title));
+}
+
 }  // namespace
 
 tWndGPSTrails::tWndGPSTrails(tWindow* parent, const tInt32Pair& id)
@@ -148,8 +154,8 @@ void tWndGPSTrails::FillList() {
   }
   const tString shown = Phrase(kShownPhrase, Language), recording = Phrase(kRecordingPhrase, Language);
   const tString colour = Phrase(kColourPhrase, Language), points = Phrase(kPointsPhrase, Language);
-  const int16_t w0 = int16_t(TrailTextWidth(shown) + 5), w1 = int16_t(TrailTextWidth(recording) + 5);
-  const int16_t w3 = int16_t(TrailTextWidth(colour) + 5);
+  const int16_t w0 = TrailTitleColumnWidth(shown), w1 = TrailTitleColumnWidth(recording);
+  const int16_t w3 = TrailTitleColumnWidth(colour);
   const int16_t w4 = int16_t(std::max(TrailTextWidth(tString("10000 ")), TrailTextWidth(points)) + 5);
   // The last column ends short of the scroll bar.
   const int16_t end4 = int16_t(width - 22);

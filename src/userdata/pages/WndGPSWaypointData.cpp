@@ -1,5 +1,6 @@
 #include "userdata/pages/WndGPSWaypointData.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 
@@ -31,6 +32,7 @@
 #include "userdata/pages/WndGPSEditWaypoint.h"
 #include "windows/AngleFormat.h"
 #include "windows/Button.h"
+#include "windows/DialogPlacement.h"
 #include "windows/ViewBox.h"
 
 using namespace waypointpages;
@@ -49,6 +51,9 @@ constexpr int32_t kRangePhrase = 651, kBearingPhrase = 629;
 constexpr int32_t kElevationPhrase = 613, kDepthPhrase = 647, kChartFeaturePointPhrase = 1413;
 constexpr int32_t kBearingPhrases[4] = {42, 41, 43, 1292};
 constexpr int32_t kInstantSymbol = 10019;
+// What a button keeps beside its caption: its face's edges and the caption's
+// offset from the centre.
+constexpr int16_t kButtonTextRoom = 12;
 
 // The chart feature kinds the window describes.
 constexpr int32_t kPointKind = 1, kExitKind = 8, kAddressKind = 9;
@@ -130,6 +135,14 @@ bool tWndGPSWaypointData::ButtonShown(int32_t control) const {
 void tWndGPSWaypointData::CreateControls() {
   int16_t w = 100, h = 32;
   GetStandardSize(2, w, h);
+  // The button column widens when a caption needs more than the standard
+  // width to show whole; the text takes what is left.
+  for (int32_t i = kGoto; i < kControlCount; ++i) {
+    tShortPair size{};
+    tInterfaceGraphics().GetTextWidth(StandardControlFont(), Phrase(kButtonPhrases[i], Language), false,
+                                      size);
+    w = std::max<int16_t>(w, int16_t(size.first + kButtonTextRoom));
+  }
   const int16_t left = int16_t(Right - 5 - w + 1);
   auto text =
       tRef<tViewBox>::New(PackPoint(int16_t(X + 5), int16_t(Y + 35)),

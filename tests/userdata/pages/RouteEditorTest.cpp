@@ -6,6 +6,8 @@
 #include "da5/DA5DemoLibrary.h"
 #include "gps/CourseLine.h"
 #include "gps/MagneticModel.h"
+#include "graphics/FontTestSupport.h"
+#include "graphics/GoldenImage.h"
 #include "kernel/StringNumbers.h"
 #include "plotter/da5/ChartRig.h"
 #include "search/FeatureNames.h"
@@ -48,6 +50,37 @@ TEST_F(RoutePagesTest, AOnePointRouteHasNoLegAndTheRunningTotalTakesTheDecimalsO
   EXPECT_EQ(Cell(list, 2, 1).find('.'), std::string::npos);  // over 100: no decimals
   EXPECT_NE(Cell(list, 2, 2).find("155.00"), std::string::npos);
   EXPECT_NE(Cell(list, 3, 1).find("90"), std::string::npos);  // due east
+}
+
+// The editor's header names each column once and whole: the point number,
+// the name, the leg distance with its unit and the bearing with its
+// reference.
+TEST_F(RoutePagesTest, TheEditorsHeaderNamesEachColumnWhole) {
+  const int16_t route = MakeRoute(
+      "Harbour run", {StoreAt("Quay", 0, 0, 0), StoreAt("Buoy", 0, 0.05, 0), StoreAt("Mouth", 0.02, 0.1, 0)});
+  tRef<tWndGPSEditRoute> page = OpenEditor(route);
+  ASSERT_TRUE(page);
+  ComputeLegTexts();
+  for (const int32_t mode : {kRouteListLegs, kRouteListCumulative, kRouteListPositions}) {
+    WriteRouteSettings(mode);
+    page->OnOptionsChanged();
+    const tListView& list = *page->List();
+    ASSERT_GE(list.Columns.size(), 3u) << mode;
+    EXPECT_NE(Text(list.Columns[0].Title), Text(list.Columns[1].Title)) << mode;
+    // Each title has its column's room (the last runs on to the list's edge).
+    for (size_t c = 0; c + 1 < list.Columns.size(); ++c)
+      EXPECT_GE(list.Columns[c].Right - list.Columns[c].Left + 1,
+                tListView::TitleWidth(list.Columns[c].Title))
+          << mode << " column " << c << ": " << Text(list.Columns[c].Title);
+  }
+  WriteRouteSettings(kRouteListLegs);
+  page->OnOptionsChanged();
+  ComputeLegTexts();
+  Canvas.Clear();
+  page->PaintFlags[0] = 1;
+  page->Draw();
+  EXPECT_TRUE(Canvas.GuardsIntact());
+  golden::ExpectMatchesGolden(Canvas, "route_editor", fonttest::DemoFontFingerprint());
 }
 
 TEST_F(RoutePagesTest, AMagneticBearingUsesTheDeclinationAtTheLegsStart) {
