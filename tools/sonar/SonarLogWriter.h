@@ -49,7 +49,11 @@ struct tSl2Frame {
 std::vector<uint8_t> WriteSl2Log(const std::vector<tSl2Frame>& frames, uint16_t blockSize);
 
 // The unit's demo log "DemoChart.sl2": the synthetic demo's 585 steps
-// recorded on slot 0, with depth, temperature and positions round a loop
-// near the demo chart's harbour.
+// recorded on slot 0 at 200 kHz, beside the same water seen at 455 kHz by
+// the down-looking imaging channel (slot 2) and at 83 kHz by the second
+// conventional channel (slot 1, every other step), with depth, temperature
+// and positions round a loop near the simulated boat's start.
 inline constexpr const char* kDemoSonarLogName = "DemoChart.sl2";
 std::vector<uint8_t> WriteDemoSonarLog();
+// Its frames.
+std::vector<tSl2Frame> DemoSonarFrames();
