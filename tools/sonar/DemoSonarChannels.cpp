@@ -42,8 +42,8 @@ struct tBranch {
   double From, Top;
 };
 constexpr tBranch kTree[] = {
-    {452, 1.0, 4.5}, {454, 2.0, 7.0}, {456, 3.5, 8.5}, {458, 0.0, 11.0}, {459, 0.0, 11.5},
-    {460, 0.0, 10.5}, {462, 4.0, 9.5}, {464, 2.5, 7.5}, {466, 1.5, 5.0}, {468, 0.5, 3.0},
+    {452, 1.0, 4.5},  {454, 2.0, 7.0}, {456, 3.5, 8.5}, {458, 0.0, 11.0}, {459, 0.0, 11.5},
+    {460, 0.0, 10.5}, {462, 4.0, 9.5}, {464, 2.5, 7.5}, {466, 1.5, 5.0},  {468, 0.5, 3.0},
 };
 
 // Step windows of the synthetic scene's mid-water features.
@@ -54,7 +54,8 @@ constexpr double kThermoclineFade = 24.0;  // steps over which it comes and goes
 // does not depend on the ones drawn before it.
 class tNoise {
 public:
-  tNoise(uint32_t channel, int32_t t) : state_(0x9E3779B9u * uint32_t(t + 1) ^ (channel * 0x85EBCA6Bu) ^ 0x5bd1e995u) {
+  tNoise(uint32_t channel, int32_t t)
+      : state_(0x9E3779B9u * uint32_t(t + 1) ^ (channel * 0x85EBCA6Bu) ^ 0x5bd1e995u) {
     if (state_ == 0) state_ = 1;
     for (int32_t i = 0; i < 4; ++i) Next();
   }
@@ -118,7 +119,8 @@ int32_t Clouds(int32_t t, tCloud (&out)[3]) {
       i0 = 323 + 120 * std::sin(t / 16.0);
     else
       i0 = 200 + 10 * std::sin(t / 8.0);
-    if (i0 <= 409) out[n++] = {i0 * kFeetPerCell, 410 * kFeetPerCell, (9600 - 256 * std::abs(279 - t)) / 64.0};
+    if (i0 <= 409)
+      out[n++] = {i0 * kFeetPerCell, 410 * kFeetPerCell, (9600 - 256 * std::abs(279 - t)) / 64.0};
   }
   if (t >= 346 && t <= 379)
     out[n++] = {(260 - 120 * std::sin(t / 8.0)) * kFeetPerCell, (673 - t) * kFeetPerCell,
@@ -142,7 +144,8 @@ struct tGrid {
 };
 
 // 83 kHz: a wide cone, a long pulse, little loss with depth.
-void Draw83kHz(const tSyntheticDemo& demo, int32_t t, const tGrid& g, tNoise& noise, std::vector<double>& level) {
+void Draw83kHz(const tSyntheticDemo& demo, int32_t t, const tGrid& g, tNoise& noise,
+               std::vector<double>& level) {
   // Surface clutter reaches deeper than at 200 kHz.
   for (int32_t i = 0; i < g.Cells; ++i) {
     const double r = g.RangeOf(i);
@@ -275,7 +278,8 @@ void Draw455kHz(const tSyntheticDemo& demo, int32_t t, const tGrid& g, tNoise& n
   const double rock = RockHeight(t);
   const double top = bottom - rock;
   if (rock > 0.0) {
-    for (int32_t i = g.CellOf(top); i <= g.CellOf(top + 0.5); ++i) Raise(level, i, 245.0 * loss(g.RangeOf(i)));
+    for (int32_t i = g.CellOf(top); i <= g.CellOf(top + 0.5); ++i)
+      Raise(level, i, 245.0 * loss(g.RangeOf(i)));
     for (int32_t i = g.CellOf(top + 0.5); i <= g.CellOf(bottom); ++i)
       if (noise.Unit() < 0.55) Raise(level, i, (90.0 + 110.0 * noise.Unit()) * loss(g.RangeOf(i)));
   }
@@ -292,8 +296,8 @@ void Draw455kHz(const tSyntheticDemo& demo, int32_t t, const tGrid& g, tNoise& n
     const double spacing = 1.0 + 0.3 * std::sin(t / 41.0 + below * 0.7);
     double layers = 0.5 + 0.5 * std::sin(kTwoPiD * below / spacing + wave);
     if (noise.Unit() < 0.3) layers *= 0.45;
-    const double v = 175.0 * hard * std::exp(-below / depthScale) * layers * loss(g.RangeOf(i)) -
-                     26.0 * noise.Unit();
+    const double v =
+        175.0 * hard * std::exp(-below / depthScale) * layers * loss(g.RangeOf(i)) - 26.0 * noise.Unit();
     Raise(level, i, v);
   }
   // A faint second echo.
