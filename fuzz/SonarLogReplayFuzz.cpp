@@ -1,6 +1,7 @@
 // A sonar log image of any header form, stepped forwards and backwards
 // through the replay: every column handed on must fit its cells, every
-// limit must be what a frame could carry, and the replay must never read
+// limit must be what a frame could carry, every value sent as valid must be
+// a finite number of a sounder's range, and the replay must never read
 // outside the log.
 //
 // Input: byte 0 picks the name (bit 0: the swapped-position demo name) and
@@ -9,6 +10,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -18,20 +20,48 @@
 
 namespace {
 
+// What the replay lets through of a file's numbers.
+constexpr float kLargest = 100000.0f;
+bool Sounding(float v) { return std::fabs(v) <= kLargest; }
+
 class tCheckingSink : public tSonarReplaySink {
 public:
   void StoreColumn(int32_t slot, int32_t, float upper, float lower, const uint8_t* cells,
                    int32_t n) override {
     if (n < 0 || n > 65535 || (n > 0 && cells == nullptr) || slot < 0 || slot > 3) std::abort();
     for (int32_t i = 0; i < n; ++i) sum_ += cells[i];
-    // Frames with 144-byte headers pass only with upper < lower; the limits
-    // of flag-coded frames are the file's, which the chart checks itself.
-    if (Checked && !(upper < lower)) std::abort();
+    if (!Sounding(upper) || !Sounding(lower)) std::abort();
+    // Frames with 144-byte headers pass only with upper < lower; cutting
+    // their cells may raise the lower limit up to the upper one (all of
+    // them announced, none there), never past it. The limits of flag-coded
+    // frames are the file's, which the chart checks itself.
+    if (Checked && !(upper <= lower)) std::abort();
   }
   void SetSlotWord(int32_t slot, int16_t) override {
     if (slot < 0 || slot > 3) std::abort();
   }
-  bool Post(tMessageRef) override { return true; }
+  bool Post(tMessageRef message) override {
+    switch (message->number) {
+      case kMsgSNDepthUpdate: {
+        const auto& m = static_cast<const tMsgSNDepthUpdate&>(*message);
+        if (m.Valid && !Sounding(m.Depth)) std::abort();
+        break;
+      }
+      case kMsgSNTemperatureUpdate: {
+        const auto& m = static_cast<const tMsgSNTemperatureUpdate&>(*message);
+        for (int32_t k = 0; k < 3; ++k)
+          if (m.Valid[k] && !Sounding(m.Temperature[k])) std::abort();
+        break;
+      }
+      case kMsgSNSpeedUpdate: {
+        const auto& m = static_cast<const tMsgSNSpeedUpdate&>(*message);
+        if (m.Valid && !Sounding(m.Speed)) std::abort();
+        break;
+      }
+      default: break;
+    }
+    return true;
+  }
   void PublishPosition(const tLatLon& p, float, float speed) override {
     if (!(speed >= 0.0f) && speed == speed) std::abort();
     (void)p;

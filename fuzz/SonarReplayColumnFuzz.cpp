@@ -3,7 +3,8 @@
 // two limits, the column's two limits (floats, little-endian), then the
 // cells. Whatever they hold, the stored column fills the slot's buffer
 // without reading or writing past either array, and a column the chart
-// cannot divide by leaves the buffer empty.
+// cannot divide by leaves the buffer empty. The scroll step then takes the
+// column in, its own lower limit whatever number the log gave.
 
 #include <cmath>
 #include <cstddef>
@@ -26,6 +27,7 @@ float FloatAt(const uint8_t* data) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool ready = [] {
     ResetProductForTest("Quillonex7");  // every channel
+    Sonar().SetReplayActive(true);
     return true;
   }();
   (void)ready;
@@ -43,5 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (uint8_t cell : buffer.Cells)
       if (cell != 0) __builtin_trap();
   }
+  Sonar().OnScrollChart();
+  if (Sonar().ColumnBuffer(0).Pending) __builtin_trap();
   return 0;
 }

@@ -32,7 +32,14 @@ constexpr uint32_t kSolidPattern = 15;
 constexpr int16_t kTitledHeight = 27, kUntitledHeight = 4;
 constexpr float kLowestLabel = -99.0f, kHighestLabel = 999.0f;
 
-bool Empty(float sample) { return sample == tWndSonarTemperatureGraph::kEmptySample; }
+// The range search starts from +10000 and -10000: a sample outside them,
+// below absolute zero or no number at all is no temperature (a sensor's or
+// a log's garbage) and is left out like an empty one.
+constexpr float kAbsoluteZero = -273.15f, kHottestSample = 10000.0f;
+bool Missing(float sample) { return !(sample >= kAbsoluteZero && sample < kHottestSample); }
+// More ticks than any table pair gives an axis: the loops end whatever the
+// axis' numbers are.
+constexpr int32_t kMostTicks = 1000;
 
 tString GraphPhrase(int32_t phrase, int32_t language) { return tString(GetPhrase(phrase, language)); }
 
@@ -149,7 +156,7 @@ void tWndSonarTemperatureGraph::DrawGraph(bool blink) {
     HasData[s] = 0;
     for (int32_t i = 0; i < Samples; ++i) {
       const float v = Series[s][size_t(i)];
-      if (Empty(v)) continue;
+      if (Missing(v)) continue;
       HasData[s] = 1;
       lowest = std::min(lowest, v);
       highest = std::max(highest, v);
@@ -188,7 +195,7 @@ void tWndSonarTemperatureGraph::DrawGraph(bool blink) {
       int32_t previous = 0;
       for (int32_t i = 0; i < Samples; ++i) {
         const float sample = Series[s][size_t(i)];
-        if (Empty(sample)) continue;
+        if (Missing(sample)) continue;
         const float v = TemperatureInUnit(sample, Unit());
         if (v < Axis.Low || v > Axis.High) continue;
         const int32_t column = PlotRight - Samples + 1 + i;
@@ -238,8 +245,8 @@ int32_t tWndSonarTemperatureGraph::DrawLegend() {
     // The newest sample is the series' latest value; a silent series shows
     // the last one it had (blinking).
     const float newest = Samples > 0 ? Series[s][size_t(Samples - 1)] : kEmptySample;
-    if (!Empty(newest)) LastValue[s] = newest;
-    if (!Empty(newest) || BlinkPhase) {
+    if (!Missing(newest)) LastValue[s] = newest;
+    if (!Missing(newest) || BlinkPhase) {
       tString text = FormatFloat(TemperatureInUnit(LastValue[s], Unit()), 5, 1, ' ');
       text.Append(unitText);
       g.DrawText(X + 21 + LegendWidth[s], y, text, kTextBaselineMiddle, 0);
@@ -315,7 +322,7 @@ void tWndSonarTemperatureGraph::DrawTemperatureAxis() {
   auto rowOf = [&](float v) {
     return PlotTop + RoundFloatToInt(float(PlotHeight) * (Axis.High - v) / Axis.Range);
   };
-  for (int32_t k = 1;; ++k) {
+  for (int32_t k = 1; k <= kMostTicks; ++k) {
     const float v = Axis.Low + ticks.Minor * float(k);
     if (v > Axis.High - ticks.Minor + q) break;
     const int32_t row = rowOf(v);
@@ -326,7 +333,7 @@ void tWndSonarTemperatureGraph::DrawTemperatureAxis() {
     g.SetColour(kSlotDraw, kLineColour);
     g.DrawLine(X + PlotRight - 1, Y + row, X + PlotRight + 1, Y + row, kSolidStyle, true);
   }
-  for (int32_t k = 1;; ++k) {
+  for (int32_t k = 1; k <= kMostTicks; ++k) {
     const float v = Axis.Low + ticks.Major * float(k);
     if (v > Axis.High - ticks.Major + q) break;
     const int32_t row = rowOf(v);

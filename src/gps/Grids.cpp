@@ -122,18 +122,28 @@ double UTMCentralLongitude(int16_t zone) { return WrapAngle(Degrees(6.0 * zone -
 
 bool UTMForward(const tEllipsoid& ellipsoid, double latitude, double longitude, int32_t& easting,
                 int32_t& northing, int16_t& zone, int16_t& hemisphere) {
+  if (!std::isfinite(latitude) || !std::isfinite(longitude)) return false;
   const double latitudeDegrees = latitude * 180.0 / kPi;
   if (latitudeDegrees > 84.0 || latitudeDegrees < -80.0) return false;
+  // The zone formula knows one turn of longitude: a position from a
+  // computation that went round more than once is brought back first.
+  longitude = WrapAngle(longitude);
   zone = UTMZone(latitudeDegrees, longitude * 180.0 / kPi);
   double x = 0.0, y = 0.0;
   TransverseMercatorForward(ellipsoid, 0.0, UTMCentralLongitude(zone), latitude, longitude, x, y);
-  easting = RoundToInt(kUTMScale * x) + static_cast<int32_t>(kUTMFalseEasting);
-  northing = RoundToInt(kUTMScale * y);
+  // Rounded half away from zero and offset in doubles: coordinates that
+  // do not fit the integers are no position of the grid.
+  const double e = std::round(kUTMScale * x) + kUTMFalseEasting;
+  double n = std::round(kUTMScale * y);
   hemisphere = kNorthernHemisphere;
-  if (northing < 0) {
-    northing += static_cast<int32_t>(kUTMSouthernFalseNorthing);
+  if (n < 0.0) {
+    n += kUTMSouthernFalseNorthing;
     hemisphere = kSouthernHemisphere;
   }
+  constexpr double kLeast = -2147483648.0, kMost = 2147483647.0;
+  if (!(e >= kLeast && e <= kMost && n >= kLeast && n <= kMost)) return false;
+  easting = static_cast<int32_t>(e);
+  northing = static_cast<int32_t>(n);
   return true;
 }
 

@@ -34,8 +34,9 @@ double MeridianDistance(const tShape& s, double latitude) {
 }  // namespace
 
 double WrapAngle(double radians) {
-  if (radians > kPi) radians -= 2.0 * kPi;
-  if (radians < -kPi) radians += 2.0 * kPi;
+  // The remainder is exact and brings an angle of any number of turns (an
+  // inverse evaluated far from its meridian gives such) into -pi..pi.
+  if (radians > kPi || radians < -kPi) radians = std::remainder(radians, 2.0 * kPi);
   return radians;
 }
 

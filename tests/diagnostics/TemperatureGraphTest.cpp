@@ -173,6 +173,38 @@ TEST_F(TemperatureGraphTest, AValueAboveTheLabelsBlinksAWarningAndHidesTheTopLab
   EXPECT_GT(Differences(lit, dark, cx - 60, cy - 10, cx + 60, cy + 10), 20) << "the warning blinks";
 }
 
+TEST_F(TemperatureGraphTest, SamplesThatAreNoTemperatureAreLeftOut) {
+  // Far below absolute zero, infinite, past the range search's start or no
+  // number at all: such samples neither range the axis nor draw, and the
+  // graph is drawn (its tick loops once never ended for them).
+  SetTemperatureUnit(1);
+  tRef<tWndSonarTemperatureGraph> graph = Open();
+  Feed({{18.1f, -1e16f, kNone},
+        {-INFINITY, INFINITY, kNone},
+        {-300.0f, 10000.0f, kNone},
+        {18.4f, 1e16f, kNone},
+        {18.4f, -1e16f, kNone},
+        {18.4f, -1e16f, kNone}});
+  graph->DrawGraph(true);
+  ASSERT_GE(graph->Samples, 5);
+  EXPECT_EQ(graph->HasData[0], 1);
+  EXPECT_EQ(graph->HasData[1], 0);
+  EXPECT_FLOAT_EQ(graph->Axis.Low, 17);
+  EXPECT_FLOAT_EQ(graph->Axis.High, 19);
+  EXPECT_FALSE(graph->AboveRange || graph->BelowRange);
+  EXPECT_EQ(graph->LastValue[0], 18.4f);
+  EXPECT_TRUE(Canvas.GuardsIntact());
+
+  // Nothing but such samples: no data, and the axis keeps its last range.
+  ResetHistory();
+  Feed({{-1e16f, kNone, kNone}, {-INFINITY, kNone, kNone}, {-1e16f, kNone, kNone}});
+  graph->DrawGraph(true);
+  EXPECT_EQ(graph->HasData[0], 0);
+  EXPECT_FLOAT_EQ(graph->Axis.Low, 17);
+  EXPECT_FLOAT_EQ(graph->Axis.High, 19);
+  EXPECT_EQ(graph->LastValue[0], 18.4f) << "the legend keeps the last temperature";
+}
+
 TEST_F(TemperatureGraphTest, TheTitleAndLegendFollowTheSeriesPresent) {
   SetTemperatureUnit(1);
   tRef<tWndSonarTemperatureGraph> graph = Open();

@@ -76,6 +76,44 @@ TEST(GridsTest, UTMZonesAndLimits) {
   }
 }
 
+TEST(GridsTest, UTMFarFromTheMeridianStaysInsideTheIntegers) {
+  // Coordinates typed far from zone 3's meridian: the inverse leaves its
+  // series' reach, yet its longitude is still an angle of -pi..pi, and the
+  // forward conversion of what it gave lands in another zone (the typed text
+  // is refused) without leaving the integers.
+  double lat = 0, lon = 0;
+  UTMInverse(kWGS84, 602878, 25108, 3, kSouthernHemisphere, lat, lon);
+  ASSERT_TRUE(std::isfinite(lat) && std::isfinite(lon));
+  EXPECT_LE(std::fabs(lon), kPi);
+  int32_t easting = 0, northing = 0;
+  int16_t zone = 0, hemisphere = -1;
+  if (UTMForward(kWGS84, lat, lon, easting, northing, zone, hemisphere)) {
+    EXPECT_NE(zone, 3);
+    EXPECT_GE(zone, 1);
+    EXPECT_LE(zone, 60);
+  }
+
+  // A longitude past a whole turn is the meridian it names.
+  ASSERT_TRUE(
+      UTMForward(kWGS84, Degrees(3.5), Degrees(-127.25 + 50 * 360.0), easting, northing, zone, hemisphere));
+  int32_t plainEasting = 0, plainNorthing = 0;
+  int16_t plainZone = 0;
+  ASSERT_TRUE(
+      UTMForward(kWGS84, Degrees(3.5), Degrees(-127.25), plainEasting, plainNorthing, plainZone, hemisphere));
+  EXPECT_EQ(zone, 9);
+  EXPECT_EQ(zone, plainZone);
+  EXPECT_NEAR(easting, plainEasting, 1);
+  EXPECT_NEAR(northing, plainNorthing, 1);
+
+  // Grid coordinates past the integers (an ellipsoid a million times the
+  // earth), or of no position at all, are refused.
+  const tEllipsoid huge{6378137.0e6, 298.257223563};
+  EXPECT_FALSE(UTMForward(huge, Degrees(50.0), Degrees(16.0), easting, northing, zone, hemisphere));
+  EXPECT_FALSE(UTMForward(huge, Degrees(-50.0), Degrees(16.0), easting, northing, zone, hemisphere));
+  EXPECT_FALSE(UTMForward(kWGS84, NAN, Degrees(16.0), easting, northing, zone, hemisphere));
+  EXPECT_FALSE(UTMForward(kWGS84, Degrees(50.0), INFINITY, easting, northing, zone, hemisphere));
+}
+
 TEST(GridsTest, SouthernNorthingIsTheTrueNorthingPlusTenThousandKilometres) {
   int32_t easting = 0, northing = 0;
   int16_t zone = 0, hemisphere = -1;

@@ -179,6 +179,8 @@ TEST_F(PositionFormatTest, EdgeCases) {
   EXPECT_EQ(Parse(Context(4), "33UAR", "71666", "39109", position), kPositionNotParsed);
   EXPECT_EQ(Parse(Context(4), "33UWI", "71666", "39109", position), kPositionNotParsed);
   EXPECT_EQ(Parse(Context(3), "61", " 500000 E", "5000000 N", position), kPositionNotParsed);
+  // UTM typed far from its zone's meridian, south: no position of zone 3.
+  EXPECT_EQ(Parse(Context(3), "3", " 60287842", "25108 N", position, 0), kPositionNotParsed);
 
   // Mercator x is held to the wrap limit.
   EXPECT_EQ(Parse(Context(17), "5000000", "30000000", "", position), kParsedPosition);

@@ -3,6 +3,8 @@
 // replayed and imaging columns, range-cell updates cut to a subscriber's
 // size, and record 77.
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "sonar/SonarChartFixture.h"
@@ -160,6 +162,23 @@ TEST_F(SonarChartTest, ReplayedColumnsAreFittedToTheChartRange) {
   ResetProductForTest("FennikColorS");  // 200 and 83 kHz
   Sonar().StoreReplayColumn(1, 3, 0.0f, 20.0f, source.data(), kSonarColumnCells);
   EXPECT_EQ(Sonar().ColumnBuffer(1).Pending, 0);
+}
+
+TEST_F(SonarChartTest, AReplayedLowerLimitPastAnyNumberKeepsTheColumnItStored) {
+  // Below the column's own lower limit the scroll step clears the cells; a
+  // limit no float division can bring to a cell number clears none.
+  WriteChart(0.0f, 20.0f);
+  Sonar().SetReplayActive(true);
+  const std::vector<uint8_t> source(kSonarColumnCells, 200);
+  for (float lower : {INFINITY, 3.0e38f}) {
+    Sonar().StoreReplayColumn(0, 0, 0.0f, lower, source.data(), kSonarColumnCells);
+    const tSonarColumnBuffer stored = Sonar().ColumnBuffer(0);
+    ASSERT_EQ(std::count(stored.Cells, stored.Cells + kSonarColumnCells, 0), 0) << lower;
+    Sonar().OnScrollChart();
+    const tSonarColumnBuffer b = Sonar().ColumnBuffer(0);
+    EXPECT_EQ(b.Pending, 0);
+    EXPECT_EQ(std::count(b.Cells, b.Cells + kSonarColumnCells, 0), 0) << lower;
+  }
 }
 
 TEST_F(SonarChartTest, ImagingColumnsAreCutAtTheChartTop) {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <string>
 
 #include "SonarLogWriter.h"
@@ -58,6 +59,20 @@ int WriteSeeds(const std::string& root) {
   }
   sl2[1].Header.FrameLength = 200;  // cut cells
   Save(replay + "format2", Prefixed(0x01, WriteSl2Log(sl2, 400)));
+  // Cells announced and none carried: the column is cut to its upper limit.
+  std::vector<tSl2Frame> bare = sl2;
+  bare[0].Header.FrameLength = kSl2FrameHeaderSize;
+  Save(replay + "format2-no-cells", Prefixed(0x01, WriteSl2Log(bare, 400)));
+  // Numbers no sounder gives: not finite, or far past any depth.
+  tFlagCodedFrame poisoned = f;
+  poisoned.Lower = std::numeric_limits<float>::quiet_NaN();
+  poisoned.Depth = 1e30f;
+  poisoned.Temperatures[0] = -std::numeric_limits<float>::infinity();
+  tFlagCodedFrame huge = f;
+  huge.Lower = 1e30f;
+  huge.Upper = -1e16f;
+  Save(replay + "format0-no-numbers",
+       Prefixed(0x34, WriteFlagCodedLog(eFlagCodedForm::kFormat0, 300, 0, {poisoned, huge, f})));
   std::vector<uint8_t> demo = WriteDemoSonarLog();
   demo.resize(8 + 6 * 1104);
   Save(replay + "demo-head", Prefixed(0xE0, demo));

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <utility>
 
 #include "gps/Positions.h"
@@ -128,30 +129,61 @@ std::vector<uint8_t> WriteFlagCodedLog(eFlagCodedForm form, uint16_t blockSize, 
   return out;
 }
 
-std::vector<uint8_t> WriteSl2Log(const std::vector<tSl2Frame>& frames, uint16_t blockSize) {
-  std::vector<uint8_t> out(kSl2FileHeaderSize);
+namespace {
+
+std::vector<uint8_t> Sl2FileHeader(uint16_t blockSize) {
   tSl2FileHeader file;
   file.FrameSize = blockSize;
-  uint8_t fileBytes[kSl2FileHeaderSize];
-  file.Store(fileBytes);
-  std::memcpy(out.data(), fileBytes, sizeof fileBytes);
+  uint8_t bytes[kSl2FileHeaderSize];
+  file.Store(bytes);
+  return std::vector<uint8_t>(bytes, bytes + kSl2FileHeaderSize);
+}
+
+// One frame at file offset `offset` after a frame of length `previous`;
+// the frame's length.
+uint16_t AppendSl2Frame(std::vector<uint8_t>& out, const tSl2Frame& f, uint32_t offset, uint16_t previous) {
+  tSl2FrameHeader h = f.Header;
+  if (h.CellCount == 0) h.CellCount = uint16_t(f.Cells.size());
+  if (h.FrameLength == 0) h.FrameLength = uint16_t(Sl2FrameLength(int32_t(f.Cells.size())));
+  h.PreviousLength = previous;
+  h.FrameOffset = offset;
+  uint8_t bytes[kSl2FrameHeaderSize];
+  h.Store(bytes);
+  const size_t start = out.size();
+  out.insert(out.end(), bytes, bytes + kSl2FrameHeaderSize);
+  out.insert(out.end(), f.Cells.begin(), f.Cells.end());
+  // Padding up to the frame length; a shorter length cuts the cells.
+  if (h.FrameLength >= kSl2FrameHeaderSize) out.resize(start + h.FrameLength, kSl2PaddingByte);
+  return h.FrameLength;
+}
+
+}  // namespace
+
+std::vector<uint8_t> WriteSl2Log(const std::vector<tSl2Frame>& frames, uint16_t blockSize) {
+  std::vector<uint8_t> out = Sl2FileHeader(blockSize);
   uint16_t previous = 0;
-  for (const tSl2Frame& f : frames) {
-    tSl2FrameHeader h = f.Header;
-    if (h.CellCount == 0) h.CellCount = uint16_t(f.Cells.size());
-    if (h.FrameLength == 0) h.FrameLength = uint16_t(Sl2FrameLength(int32_t(f.Cells.size())));
-    h.PreviousLength = previous;
-    h.FrameOffset = uint32_t(out.size());
-    previous = h.FrameLength;
-    uint8_t bytes[kSl2FrameHeaderSize];
-    h.Store(bytes);
-    const size_t start = out.size();
-    out.insert(out.end(), bytes, bytes + kSl2FrameHeaderSize);
-    out.insert(out.end(), f.Cells.begin(), f.Cells.end());
-    // Padding up to the frame length; a shorter length cuts the cells.
-    if (h.FrameLength >= kSl2FrameHeaderSize) out.resize(start + h.FrameLength, kSl2PaddingByte);
-  }
+  for (const tSl2Frame& f : frames) previous = AppendSl2Frame(out, f, uint32_t(out.size()), previous);
   return out;
+}
+
+bool WriteLargeSl2Log(const std::string& path, const std::vector<tSl2Frame>& frames, uint16_t blockSize,
+                      int64_t bytes) {
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  std::vector<uint8_t> out = Sl2FileHeader(blockSize);
+  int64_t written = 0;
+  uint16_t previous = 0;
+  for (size_t i = 0; !frames.empty() && written + int64_t(out.size()) < bytes; i = (i + 1) % frames.size()) {
+    previous = AppendSl2Frame(out, frames[i], uint32_t(written + int64_t(out.size())), previous);
+    // Written a chunk at a time: the log is larger than the memory it takes.
+    if (out.size() >= (1u << 20)) {
+      file.write(reinterpret_cast<const char*>(out.data()), std::streamsize(out.size()));
+      written += int64_t(out.size());
+      out.clear();
+    }
+  }
+  file.write(reinterpret_cast<const char*>(out.data()), std::streamsize(out.size()));
+  file.close();
+  return bool(file);
 }
 
 std::vector<tSl2Frame> DemoSonarFrames() {

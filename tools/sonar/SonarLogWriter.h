@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "events/Sl2Format.h"
@@ -47,6 +48,11 @@ struct tSl2Frame {
   std::vector<uint8_t> Cells;
 };
 std::vector<uint8_t> WriteSl2Log(const std::vector<tSl2Frame>& frames, uint16_t blockSize);
+// A log of at least `bytes` bytes (up to a frame more) written to a file
+// chunk by chunk: the frames over and over, each header with its own offset
+// and the length before it. False when the file could not be written.
+bool WriteLargeSl2Log(const std::string& path, const std::vector<tSl2Frame>& frames, uint16_t blockSize,
+                      int64_t bytes);
 
 // The unit's demo log "DemoChart.sl2": the synthetic demo's 585 steps
 // recorded on slot 0 at 200 kHz, beside the same water seen at 455 kHz by

@@ -22,6 +22,16 @@ constexpr float kLowestLower = 5.0f;
 constexpr double kFastSpeed = 10.0;  // knots: a jump this fast restarts the average
 constexpr int32_t kWaveletLengthMask = 0xFFFF;
 const char* const kSwappedPositionsLog = "Demo Chart.sl2";
+// Depths and limits in feet, speeds in knots: five times the deepest chart
+// range. A value beyond it (or no number at all) is not a sounding but a
+// damaged or hostile file.
+constexpr float kLargestLogValue = 100000.0f;
+constexpr float kAbsoluteZero = -273.15f;  // degrees Celsius
+constexpr int32_t kFrameLengthOffset = 28;
+
+bool Carried(float v) { return std::fabs(v) <= kLargestLogValue; }
+bool CarriedTemperature(float v) { return v >= kAbsoluteZero && v <= kLargestLogValue; }
+float CarriedOrZero(float v) { return Carried(v) ? v : 0.0f; }
 
 // Bits of a flag-coded frame header.
 enum : uint32_t {
@@ -67,8 +77,8 @@ void tSonarLogReplay::Close() {
   stream_.Close();
   headerKind_ = kReplayNotOpened;
   frameCount_ = 0;
-  frameStarts_.clear();
-  frameStarts_.shrink_to_fit();
+  frameStarts_.Clear();
+  indexDone_ = true;
   hostFile_ = 0;
 }
 
@@ -140,12 +150,14 @@ bool tSonarLogReplay::OpenHandle(int32_t hostHandle, const tString& name) {
   return true;
 }
 
-bool tSonarLogReplay::ReadHeader() {
+bool tSonarLogReplay::ReadHeader(bool again) {
+  // The index of the file read before, when it was whole.
+  const bool indexed = again && headerKind_ == kReplayFrameHeaders && indexDone_ && frameStarts_.Size() > 0;
+  const int32_t indexedSize = fileSize_, indexedFirst = firstFrame_, indexedFormat = format_;
   stream_.Seek(0);
   fileSize_ = stream_.FileSize;
   headerKind_ = kReplayNotOpened;
   frameCount_ = 0;
-  frameStarts_.clear();
   uint16_t word = 0;
   stream_.ReadUInt16(word);
   int32_t position = 2;
@@ -181,10 +193,14 @@ bool tSonarLogReplay::ReadHeader() {
   if (blockSize_ <= 0) return false;
   firstFrame_ = position;
   headerKind_ = kind;
-  if (kind == kReplayFrameHeaders) {
-    IndexFrames();
-  } else {
+  if (kind != kReplayFrameHeaders) {
+    frameStarts_.Clear();
+    indexDone_ = true;
     frameCount_ = fileSize_ > firstFrame_ ? (fileSize_ - firstFrame_) / blockSize_ : 0;
+  } else if (indexed && fileSize_ == indexedSize && firstFrame_ == indexedFirst && format_ == indexedFormat) {
+    frameCount_ = frameStarts_.Size();
+  } else {
+    StartIndex();
   }
   if (frameCount_ < 1) {
     headerKind_ = kReplayNotOpened;
@@ -195,19 +211,35 @@ bool tSonarLogReplay::ReadHeader() {
   return true;
 }
 
-void tSonarLogReplay::IndexFrames() {
-  // Frames differ in length: their starts are walked once, so that steps
+void tSonarLogReplay::StartIndex() {
+  frameStarts_.Clear();
+  indexedTo_ = firstFrame_;
+  indexDone_ = false;
+  ++indexBuilds_;
+  IndexFrames(kIndexFramesPerStep);
+}
+
+void tSonarLogReplay::IndexFrames(int32_t most) {
+  // Frames differ in length: their starts are walked, so that steps
   // backwards land on a frame. A length below the header's ends the log.
-  int64_t offset = firstFrame_;
-  while (offset + kSl2FrameHeaderSize <= fileSize_) {
-    stream_.Seek(int32_t(offset + 28));
+  int64_t offset = indexedTo_;
+  for (int32_t k = 0; k < most && !indexDone_; ++k) {
+    if (offset + kSl2FrameHeaderSize > fileSize_) {
+      indexDone_ = true;
+      break;
+    }
+    stream_.Seek(int32_t(offset + kFrameLengthOffset));
     uint16_t length = 0;
     stream_.ReadUInt16(length);
-    if (length < kSl2FrameHeaderSize) break;
-    frameStarts_.push_back(int32_t(offset));
+    if (length < kSl2FrameHeaderSize) {
+      indexDone_ = true;
+      break;
+    }
+    frameStarts_.Add(int32_t(offset));
     offset += length;
   }
-  frameCount_ = int32_t(frameStarts_.size());
+  indexedTo_ = offset;
+  frameCount_ = frameStarts_.Size();
 }
 
 void tSonarLogReplay::Unusable() {
@@ -222,7 +254,7 @@ void tSonarLogReplay::Unusable() {
 }
 
 int32_t tSonarLogReplay::FrameStart(int32_t frame) const {
-  if (headerKind_ == kReplayFrameHeaders) return frameStarts_[size_t(frame)];
+  if (headerKind_ == kReplayFrameHeaders) return frameStarts_[frame];
   return int32_t(std::min<int64_t>(int64_t(firstFrame_) + int64_t(frame) * blockSize_, fileSize_));
 }
 
@@ -244,6 +276,11 @@ int32_t tSonarLogReplay::ReadFlagCoded(tFrame& f) {
   stream_.ReadUInt16(flags).ReadFloat(f.Lower).ReadFloat(f.Depth);
   int32_t bytes = kFlagHeaderBytes;
   f.Flags = flags;
+  // A limit that is no number of the chart is absent, as limits a frame
+  // does not carry are: the column has no span and shows empty.
+  f.Lower = CarriedOrZero(f.Lower);
+  const bool depthCarried = Carried(f.Depth);
+  if (!depthCarried) f.Depth = 0.0f;
   const int32_t further =
       int32_t(flags & kFurtherCount) - ((flags & kHasKeptWord) ? 1 : 0) - ((flags & kHasCourse) ? 3 : 0);
   if (further < 0) {
@@ -254,18 +291,21 @@ int32_t tSonarLogReplay::ReadFlagCoded(tFrame& f) {
   float kept = 0.0f;
   if (flags & kHasUpper) {
     stream_.ReadFloat(f.Upper);
+    f.Upper = CarriedOrZero(f.Upper);
     bytes += 4;
   }
   for (int32_t k = 0; k < 3; ++k) {
     if (flags & (kHasTemperature1 << k)) {
-      stream_.ReadFloat(values_[k].Value);
-      values_[k].Age = 0;
+      float value = 0.0f;
+      stream_.ReadFloat(value);
+      if (CarriedTemperature(value)) values_[k] = {0, value};
       bytes += 4;
     }
   }
   if (flags & kHasSpeed) {
-    stream_.ReadFloat(values_[3].Value);
-    values_[3].Age = 0;
+    float value = 0.0f;
+    stream_.ReadFloat(value);
+    if (Carried(value)) values_[3] = {0, value};
     bytes += 4;
   }
   if (flags & kHasPosition) {
@@ -290,10 +330,12 @@ int32_t tSonarLogReplay::ReadFlagCoded(tFrame& f) {
   if (flags & kHasCourse) {
     stream_.ReadFloat(f.ValueA).ReadFloat(f.Course).ReadFloat(f.ValueB);
     bytes += 12;
-    f.HasCourse = true;
+    f.ValueA = CarriedOrZero(f.ValueA);
+    f.ValueB = CarriedOrZero(f.ValueB);
+    f.HasCourse = std::isfinite(f.Course);
     f.ValueFlag = f.ValueB != 0.0f ? 1 : 0;
   }
-  f.DepthValid = (flags & kDepthNotValid) == 0;
+  f.DepthValid = (flags & kDepthNotValid) == 0 && depthCarried;
   return bytes;
 }
 
@@ -308,14 +350,14 @@ int32_t tSonarLogReplay::ReadFrameHeader(tFrame& f) {
   f.Channel = h.FrequencySlot;
   f.Upper = h.UpperLimit;
   f.Lower = h.LowerLimit;
-  f.Depth = h.Depth;
+  // A depth that is no sounding is not carried: the frame fails the depth
+  // test below like a frame without one.
+  f.Depth = CarriedOrZero(h.Depth);
   f.Flags = h.Flags;
   f.DepthValid = (h.Flags & kSl2DepthValid) != 0;
   f.SlotWord = int16_t(frameHeader_[72] | frameHeader_[73] << 8);
-  if (h.Flags & kSl2TemperatureValid) {
-    values_[0].Value = h.WaterTemperature;
-    values_[0].Age = 0;
-  }
+  if ((h.Flags & kSl2TemperatureValid) && CarriedTemperature(h.WaterTemperature))
+    values_[0] = {0, h.WaterTemperature};
   const bool hasPosition = (h.Flags & kSl2PositionValid) != 0;
   if (hasPosition) {
     // The demo log of that name keeps its northing first.
@@ -323,19 +365,19 @@ int32_t tSonarLogReplay::ReadFrameHeader(tFrame& f) {
     f.Position.x = demoLog_ ? h.Northing : h.Easting;
     f.HasPosition = true;
   }
-  if (h.Flags & kSl2CourseSpeedUpdated) {
+  if ((h.Flags & kSl2CourseSpeedUpdated) && std::isfinite(h.Course)) {
     f.HasCourse = true;
     f.Course = h.Course;
   }
-  f.ValueA = h.Speed;
-  f.ValueB = h.Altitude;
-  f.ValueFlag = (h.Flags & kSl2AltitudeValid) != 0 ? 1 : 0;
+  f.ValueA = CarriedOrZero(h.Speed);
+  f.ValueB = CarriedOrZero(h.Altitude);
+  f.ValueFlag = (h.Flags & kSl2AltitudeValid) != 0 && Carried(h.Altitude) ? 1 : 0;
   if (f.Depth <= kShortDepth)
     DebugPrint(
         "$$$$$$$$$$$$$$$$$$$$$$$$$ short column received that had to be tossed "
         "$$$$$$$$$$$$$$$$$$$$$$$$$$$");
-  f.Usable = f.Upper < f.Lower && f.Lower > kLowestLower && f.Depth > 0.0f &&
-             (!hasPosition || PositionInRange(f.Position));
+  f.Usable = Carried(f.Upper) && Carried(f.Lower) && f.Upper < f.Lower && f.Lower > kLowestLower &&
+             f.Depth > 0.0f && (!hasPosition || PositionInRange(f.Position));
   return kSl2FrameHeaderSize;
 }
 
@@ -453,17 +495,15 @@ bool tSonarLogReplay::SyntheticStep(int32_t slot, int32_t channel, tSonarReplayS
 }
 
 void tSonarLogReplay::AtEnd() {
-  if (frameCount_ > 1) {
-    // Again from the first frame.
-    if (hostFile_) {
-      ResetForOpen();
-      if (!ReadHeader()) Unusable();
-    } else {
-      OpenLog();
-    }
+  if (frameCount_ <= 1) {
+    Unusable();
     return;
   }
-  Unusable();
+  // Again from the first frame, of the file opened afresh (it may have gone
+  // or changed); the frame index stays while the file is the one indexed.
+  ResetForOpen();
+  const bool reopened = hostFile_ || (fileId_ >= 0 && stream_.Open(fileId_, true) && stream_.FileSize > 0);
+  if (!reopened || !ReadHeader(true)) Unusable();
 }
 
 bool tSonarLogReplay::Step(int32_t slot, int32_t channel, tSonarReplaySink& sink) {
@@ -471,6 +511,9 @@ bool tSonarLogReplay::Step(int32_t slot, int32_t channel, tSonarReplaySink& sink
   if (slot > 1 && channel < 3) channel = 3;
   if (synthetic_) return SyntheticStep(slot, channel, sink);
   if (!IsOpen()) return false;
+  // Some more frame starts, while the index is not whole: it stays well
+  // ahead of the frames read, as each step reads one.
+  if (!indexDone_) IndexFrames(kIndexFramesPerStep);
   if (backwards_) {
     // The frame before the one just read, from the first frame on to the
     // last, unless a restart ends the run backwards.
@@ -492,7 +535,7 @@ bool tSonarLogReplay::Step(int32_t slot, int32_t channel, tSonarReplaySink& sink
   const int32_t headerBytes = headerKind_ == kReplayFrameHeaders ? ReadFrameHeader(f) : ReadFlagCoded(f);
   ++framesRead_;
   ++nextFrame_;
-  const bool last = nextFrame_ >= frameCount_ && !backwards_;
+  const bool last = nextFrame_ >= frameCount_ && !backwards_ && indexDone_;
   // One frame that is the whole log cannot loop: the replay ends.
   if (last && frameCount_ == 1) {
     Unusable();

@@ -8,8 +8,17 @@
 // with flag-coded frame headers in fixed blocks, or format 2 (format,
 // version, block size, second word) with 144-byte frame headers
 // (events/Sl2Format.h) and frames of their own lengths. The frame starts of
-// a format-2 log are indexed when it opens, so steps backwards land on
-// frames; a frame length below the header's ends the log there.
+// a format-2 log are indexed, so steps backwards land on frames; a frame
+// length below the header's ends the log there. The index is built a
+// bounded number of frames at a time (at the open, then with every step),
+// since all of it runs under the package lock the sonar pages draw under,
+// and it is built once: a log that loops keeps it while the file is the one
+// indexed. Until it is whole, the frame count is that of the frames found
+// so far.
+//
+// Values a file carries that are not finite or lie beyond what a sounder
+// could measure count as not carried: limits as absent, a depth as not
+// valid, temperatures and speeds as not refreshed.
 //
 // Threads: the Sonar task, under the sonar package lock, which its owner
 // (tSonar) holds around every call. What must not run under that lock (the
@@ -85,6 +94,8 @@ public:
   static constexpr int32_t kValidAge = 29;  // a value older than this is not sent as valid
   static constexpr int32_t kOldestKindAbove = 100;
   static constexpr int32_t kDemoLogPositionLimit = 19970326;
+  // Frame starts of a format-2 log found at the open and with each step.
+  static constexpr int32_t kIndexFramesPerStep = 256;
 
   tSonarLogReplay();
   ~tSonarLogReplay();
@@ -130,12 +141,39 @@ public:
   int32_t FrameCount() const { return frameCount_; }
   int32_t NextFrame() const { return nextFrame_; }
   int32_t FramesRead() const { return framesRead_; }
+  // How often the frame index was begun from the first frame, and whether
+  // it reaches the log's end.
+  int32_t IndexBuilds() const { return indexBuilds_; }
+  bool IndexComplete() const { return indexDone_; }
   bool IsDemoLog() const { return demoLog_ != 0; }
   const tReplayValue& Value(int32_t index) const { return values_[index]; }
   const tString& Name() const { return name_; }
   void SetRestartPendingForTest(bool pending) { restartPending_ = pending ? 1 : 0; }
 
 private:
+  // Frame starts in blocks of a bounded size: a long log's index grows
+  // without copying all it holds (megabytes, under the lock) as it grows.
+  class tFrameStarts {
+  public:
+    static constexpr int32_t kBlock = 1 << 15;
+    void Clear() {
+      blocks_.clear();
+      blocks_.shrink_to_fit();
+      size_ = 0;
+    }
+    void Add(int32_t start) {
+      if (size_ % kBlock == 0) blocks_.emplace_back();
+      blocks_.back().push_back(start);
+      ++size_;
+    }
+    int32_t operator[](int32_t i) const { return blocks_[size_t(i / kBlock)][size_t(i % kBlock)]; }
+    int32_t Size() const { return size_; }
+
+  private:
+    std::vector<std::vector<int32_t>> blocks_;
+    int32_t size_ = 0;
+  };
+
   // One frame as the step uses it.
   struct tFrame {
     int32_t Start = 0;
@@ -154,8 +192,11 @@ private:
   };
 
   void ResetForOpen();
-  bool ReadHeader();
-  void IndexFrames();
+  // again: the same file read from its start once more, whose index is
+  // kept when its size and header are those indexed.
+  bool ReadHeader(bool again = false);
+  void StartIndex();
+  void IndexFrames(int32_t most);
   void Unusable();
   int32_t FrameStart(int32_t frame) const;
   int32_t ReadFlagCoded(tFrame& frame);
@@ -183,7 +224,10 @@ private:
   int32_t firstFrame_ = 0;
   int32_t frameCount_ = 0;
   int32_t fileSize_ = 0;
-  std::vector<int32_t> frameStarts_;  // format 2
+  tFrameStarts frameStarts_;  // format 2
+  int64_t indexedTo_ = 0;     // where the next frame start is looked for
+  bool indexDone_ = true;
+  int32_t indexBuilds_ = 0;
   int32_t nextFrame_ = 0;
   uint8_t chosen_ = 0;
   uint8_t restartPending_ = 0;

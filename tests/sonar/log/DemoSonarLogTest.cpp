@@ -294,6 +294,31 @@ TEST_F(DemoChartSourceTest, AChosenLogOfOneFrameTurnsRecord8Off) {
   EXPECT_TRUE(Sonar().IsReplayStopped());
 }
 
+TEST_F(DemoChartSourceTest, AChosenLogLoopsOnTheIndexItWasOpenedWith) {
+  folder_.Folder("card");
+  std::vector<tSl2Frame> frames(3);
+  for (tSl2Frame& frame : frames) {
+    frame.Header.LowerLimit = 40.0f;
+    frame.Header.Depth = 12.0f;
+    frame.Header.Flags = kSl2DepthValid;
+    frame.Cells.assign(100, 90);
+  }
+  const std::vector<uint8_t> log = WriteSl2Log(frames, 300);
+  tFlashTestFolder::WriteFile(card_ + "Three.sl2", std::string(log.begin(), log.end()));
+  Start();
+  GetFlashStore().PingDevices();
+  const int32_t id = FileId("Three.sl2");
+  ASSERT_GE(id, 0);
+  Source(true, uint32_t(id));
+  ASSERT_TRUE(Sonar().IsReplayActive());
+  for (int32_t i = 0; i < 10; ++i) Expire();
+  EXPECT_FALSE(Sonar().IsReplayStopped());
+  EXPECT_GT(Sonar().SlotValues(0).UsedColumns, 6) << "more than two loops";
+  tLockScope lock(Sonar().Lock());
+  EXPECT_EQ(Sonar().Replay().IndexBuilds(), 1) << "three loops, the file reopened, one index";
+  EXPECT_EQ(Sonar().Replay().FrameCount(), 3);
+}
+
 // The demo log plays as on the unit: the tick counts the ping period down
 // and wakes the Sonar task, which steps the replay under the package lock,
 // while a page scrolls and redraws its view and reads the replayed position.

@@ -249,6 +249,140 @@ TEST(SonarLogReplayTest, TheLogLoopsAndAOneFrameLogEnds) {
   EXPECT_TRUE(single.IsStopped());
 }
 
+TEST(SonarLogReplayTest, ALoopKeepsTheIndexWhichGrowsAFewFramesAStep) {
+  const std::vector<uint8_t> three =
+      WriteSl2Log({Sl2(0, 0.0f, 40.0f, 20.0f, 50, 0), Sl2(0, 0.0f, 40.0f, 20.0f, 70, 1),
+                   Sl2(0, 0.0f, 40.0f, 20.0f, 90, 2)},
+                  400);
+  tSonarLogReplay replay;
+  ASSERT_TRUE(OpenLogBytes(replay, three));
+  EXPECT_EQ(replay.IndexBuilds(), 1);
+  tRecordingSink sink;
+  for (int32_t i = 0; i < 10; ++i) replay.Step(0, 0, sink);
+  EXPECT_EQ(replay.IndexBuilds(), 1) << "three loops, one index";
+  EXPECT_EQ(sink.Columns.size(), 10u);
+
+  // Three steps' worth of frames and a few: the open finds the first ones,
+  // each step some more, well ahead of the frames read; the end is reached
+  // and the log loops on the one index.
+  const int32_t n = 3 * tSonarLogReplay::kIndexFramesPerStep + 5;
+  std::vector<tSl2Frame> frames;
+  for (int32_t i = 0; i < n; ++i) frames.push_back(Sl2(0, 0.0f, 40.0f, 20.0f, 8 + i % 3, i));
+  tSonarLogReplay large;
+  ASSERT_TRUE(OpenLogBytes(large, WriteSl2Log(frames, 400)));
+  EXPECT_EQ(large.FrameCount(), tSonarLogReplay::kIndexFramesPerStep);
+  EXPECT_FALSE(large.IndexComplete());
+  sink.Clear();
+  for (int32_t step = 1; step <= 3; ++step) {
+    large.Step(0, 0, sink);
+    EXPECT_GT(large.FrameCount(), large.NextFrame()) << step;
+  }
+  EXPECT_TRUE(large.IndexComplete());
+  EXPECT_EQ(large.FrameCount(), n);
+  for (int32_t i = 3; i < n + 2; ++i) large.Step(0, 0, sink);
+  ASSERT_EQ(sink.Columns.size(), size_t(n + 2));
+  EXPECT_EQ(sink.Columns[size_t(n)].Cells, sink.Columns[0].Cells) << "again from the first frame";
+  EXPECT_EQ(sink.Columns[size_t(n + 1)].Cells, sink.Columns[1].Cells);
+  EXPECT_EQ(large.IndexBuilds(), 1);
+
+  // Forty thousand frames: once the index is whole, a step back from the
+  // first frame lands on the last.
+  frames.clear();
+  for (int32_t i = 0; i < 40000; ++i) frames.push_back(Sl2(0, 0.0f, 40.0f, 20.0f, 8 + i % 3, i));
+  tSonarLogReplay longer;
+  ASSERT_TRUE(OpenLogBytes(longer, WriteSl2Log(frames, 400)));
+  sink.Clear();
+  int32_t forward = 0;
+  for (; !longer.IndexComplete() && forward < 1000; ++forward) longer.Step(0, 0, sink);
+  ASSERT_EQ(longer.FrameCount(), 40000);
+  longer.SetDirection(false, 0);
+  // Back over the frames read, to the first.
+  for (int32_t i = 1; i < forward; ++i) longer.Step(0, 0, sink);
+  EXPECT_EQ(sink.Columns.back().Cells, Ramp(8, 0)) << forward << " steps forward and back";
+  sink.Clear();
+  longer.Step(0, 0, sink);
+  longer.Step(0, 0, sink);
+  ASSERT_EQ(sink.Columns.size(), 2u);
+  EXPECT_EQ(sink.Columns[0].Cells, Ramp(8 + 39999 % 3, 39999)) << "the last frame";
+  EXPECT_EQ(sink.Columns[1].Cells, Ramp(8 + 39998 % 3, 39998));
+}
+
+TEST(SonarLogReplayTest, NumbersNoSounderGivesCountAsNotCarried) {
+  // Flag-coded frames: a limit past any sounding is absent (the column has
+  // no span), a depth is not valid, a temperature or speed not refreshed.
+  std::vector<tFlagCodedFrame> coded;
+  tFlagCodedFrame nanLower = PlainFrame(NAN, 20.0f, 10);
+  coded.push_back(nanLower);
+  tFlagCodedFrame hugeBoth = PlainFrame(1e30f, NAN, 10);
+  coded.push_back(hugeBoth);
+  tFlagCodedFrame warm = PlainFrame(40.0f, 1e30f, 10);
+  warm.Temperatures[0] = 18.0f;
+  warm.WaterSpeed = 3.0f;
+  coded.push_back(warm);
+  tFlagCodedFrame poisoned = PlainFrame(40.0f, -INFINITY, 10);
+  poisoned.Upper = -1e30f;
+  poisoned.Temperatures[0] = NAN;
+  poisoned.Temperatures[1] = -1e16f;
+  poisoned.WaterSpeed = INFINITY;
+  poisoned.Course = std::array<float, 3>{NAN, INFINITY, NAN};
+  coded.push_back(poisoned);
+  coded.push_back(PlainFrame(INFINITY, 25.0f, 10));
+  coded.push_back(PlainFrame(40.0f, 25.0f, 10));
+  tSonarLogReplay replay;
+  ASSERT_TRUE(OpenLogBytes(replay, WriteFlagCodedLog(eFlagCodedForm::kFormat0, 128, 0, coded)));
+  tRecordingSink sink;
+  for (size_t i = 0; i < 5; ++i) EXPECT_TRUE(replay.Step(0, 0, sink)) << i;
+  ASSERT_EQ(sink.Columns.size(), 5u);
+  const struct {
+    float upper, lower, depth;
+    bool valid;
+  } expected[] = {{0, 0, 20, true}, {0, 0, 0, false}, {0, 40, 0, false}, {0, 40, 0, false}, {0, 0, 25, true}};
+  const auto depths = sink.PostsOf<tMsgSNDepthUpdate>(kMsgSNDepthUpdate);
+  ASSERT_EQ(depths.size(), 5u);
+  for (size_t i = 0; i < 5; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(sink.Columns[i].Upper, expected[i].upper);
+    EXPECT_EQ(sink.Columns[i].Lower, expected[i].lower);
+    EXPECT_EQ(depths[i]->Depth, expected[i].depth);
+    EXPECT_EQ(depths[i]->Valid, expected[i].valid ? 1 : 0);
+  }
+  const auto temperatures = sink.PostsOf<tMsgSNTemperatureUpdate>(kMsgSNTemperatureUpdate);
+  EXPECT_EQ(temperatures[3]->Temperature[0], 18.0f) << "the last carried value stays";
+  EXPECT_EQ(temperatures[3]->Valid[1], 0) << "below absolute zero";
+  const auto speeds = sink.PostsOf<tMsgSNSpeedUpdate>(kMsgSNSpeedUpdate);
+  EXPECT_EQ(speeds[3]->Speed, 3.0f);
+
+  // Frames with 144-byte headers: a limit or depth past any sounding fails
+  // the frame's checks, so nothing of it reaches the chart or the depth.
+  tSl2Frame good = Sl2(0, 0.0f, 40.0f, 20.0f, 30);
+  good.Header.Flags |= kSl2TemperatureValid;
+  good.Header.WaterTemperature = 15.0f;
+  std::vector<tSl2Frame> frames{good};
+  for (const auto& [upper, lower, depth] : {std::array<float, 3>{0.0f, 1e30f, 20.0f},
+                                            {0.0f, NAN, 20.0f},
+                                            {-INFINITY, 40.0f, 20.0f},
+                                            {0.0f, 40.0f, 1e30f},
+                                            {0.0f, 40.0f, NAN}})
+    frames.push_back(Sl2(0, upper, lower, depth, 30));
+  tSl2Frame cold = good;
+  cold.Header.WaterTemperature = -INFINITY;
+  cold.Header.Flags |= kSl2CourseSpeedUpdated;
+  cold.Header.Course = NAN;
+  frames.push_back(cold);
+  frames.push_back(good);
+  tSonarLogReplay current;
+  ASSERT_TRUE(OpenLogBytes(current, WriteSl2Log(frames, 400)));
+  sink.Clear();
+  const bool posted[] = {true, false, false, false, false, false, true};
+  for (bool p : posted) EXPECT_EQ(current.Step(0, 0, sink), p);
+  ASSERT_EQ(sink.Columns.size(), 2u);
+  for (const auto* depth : sink.PostsOf<tMsgSNDepthUpdate>(kMsgSNDepthUpdate)) EXPECT_EQ(depth->Depth, 20.0f);
+  const auto readings = sink.PostsOf<tMsgSNTemperatureUpdate>(kMsgSNTemperatureUpdate);
+  ASSERT_EQ(readings.size(), 2u);
+  EXPECT_EQ(readings[1]->Temperature[0], 15.0f);
+  EXPECT_EQ(readings[1]->Valid[0], 1);
+}
+
 TEST(SonarLogReplayTest, StepsBackwardsLandOnFramesAndWrapFromTheFirstToTheLast) {
   // Frames of different lengths: a step back of twice the last length would
   // land inside a frame.
