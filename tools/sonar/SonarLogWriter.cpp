@@ -196,23 +196,31 @@ std::vector<tSl2Frame> DemoSonarFrames() {
   constexpr double kNmRadians = kRadiansPerDegree / 60.0;
   tSyntheticDemo demo;
   demo.Reset();
-  // Each step records the channels whose turn it is, in their order.
+  // The synthetic scene's columns, made in its own order: each step's noise
+  // follows from the steps before it.
+  std::vector<std::vector<uint8_t>> scene(kSyntheticSteps);
+  uint8_t synthetic[kSyntheticCells];
+  for (std::vector<uint8_t>& column : scene) {
+    demo.Next(synthetic, false);
+    column.assign(synthetic, synthetic + kSyntheticCells);
+  }
+  // Each step records the channels whose turn it is, in their order, from
+  // the round's first recorded step on.
   std::vector<std::pair<int32_t, const tDemoChannel*>> takes;
-  for (int32_t t = 0; t < kSyntheticSteps; ++t)
+  for (int32_t s = 0; s < kSyntheticSteps; ++s) {
+    const int32_t t = (kDemoLogFirstStep + s) % kSyntheticSteps;
     for (const tDemoChannel& channel : kDemoChannels)
       if (t % channel.Every == channel.Phase) takes.emplace_back(t, &channel);
+  }
   const double radiusNm = kRadiusNmPerFrame * double(takes.size());
   std::vector<tSl2Frame> frames;
   frames.reserve(takes.size());
   uint32_t frameNumbers[kSl2ChannelSlots] = {};
-  uint8_t synthetic[kSyntheticCells];
   for (size_t k = 0; k < takes.size(); ++k) {
     const auto [t, channel] = takes[k];
     tSl2Frame f;
     if (channel->Slot == kDemo200kHz.Slot) {
-      // The synthetic scene steps on with each of its own columns.
-      demo.Next(synthetic, false);
-      f.Cells.assign(synthetic, synthetic + kSyntheticCells);
+      f.Cells = scene[size_t(t)];
     } else {
       DrawDemoChannelColumn(*channel, demo, t, f.Cells);
     }

@@ -16,6 +16,7 @@
 #include "kernel/StartupFlags.h"
 #include "sonar/ReplayPosition.h"
 #include "sonar/SonarChartFixture.h"
+#include "sonar/SonarTables.h"
 #include "sonar/Transducers.h"
 #include "sonar/log/ReplayFixture.h"
 #include "storage/flash/FlashStore.h"
@@ -46,8 +47,16 @@ int32_t DemoFrameCount() {
   return frames;
 }
 
-// The step of the round a slot's k-th column was recorded at.
-int32_t StepOf(const tDemoChannel& channel, size_t k) { return channel.Phase + int32_t(k) * channel.Every; }
+// The steps of the round a slot's columns were recorded at, in the log's
+// order: the round from the log's first step on.
+std::vector<int32_t> StepsOf(const tDemoChannel& channel) {
+  std::vector<int32_t> steps;
+  for (int32_t s = 0; s < kSyntheticSteps; ++s) {
+    const int32_t t = (kDemoLogFirstStep + s) % kSyntheticSteps;
+    if (t % channel.Every == channel.Phase) steps.push_back(t);
+  }
+  return steps;
+}
 
 // Cells between two depths (feet) of a column over 0..lower.
 std::pair<size_t, size_t> CellsBetween(const tKeptColumn& c, double top, double bottom) {
@@ -86,8 +95,9 @@ TEST(DemoSonarLogFileTest, TheStoredDemoLogIsTheWritersAndReplaysWhole) {
   tRecordingSink scene;
   for (int32_t i = 0; i < kSyntheticSteps; ++i) synthetic.Step(0, 0, scene);
   const std::vector<const tKeptColumn*> at200 = SlotColumns(sink, kDemo200kHz.Slot);
-  for (int32_t i = 0; i < kSyntheticSteps; i += 97)
-    EXPECT_EQ(at200[size_t(i)]->Cells, scene.Columns[size_t(i)].Cells);
+  for (int32_t k = 0; k < kSyntheticSteps; k += 97)
+    EXPECT_EQ(at200[size_t(k)]->Cells,
+              scene.Columns[size_t((kDemoLogFirstStep + k) % kSyntheticSteps)].Cells);
   // A loop round the harbour: it ends about where it began, at walking pace.
   ASSERT_EQ(sink.Published.size(), size_t(frames - 1));
   for (const tKeptPosition& p : sink.Published) ASSERT_LT(p.Speed, 8.0f);
@@ -113,12 +123,13 @@ TEST(DemoSonarLogFileTest, TheChannelsSeeTheWaterAsTheirFrequenciesWould) {
   };
   auto seen = [&](const tDemoChannel& channel) {
     const std::vector<const tKeptColumn*> columns = SlotColumns(sink, channel.Slot);
+    const std::vector<int32_t> steps = StepsOf(channel);
     tSeen s{};
     int32_t fishColumns = 0, windowColumns = 0, bandCells = 0;
     double bandLevels = 0.0;
     for (size_t k = 0; k < columns.size(); ++k) {
       const tKeptColumn& c = *columns[k];
-      const int32_t t = StepOf(channel, k);
+      const int32_t t = steps[k];
       if (t >= 40 && t <= 140) {
         ++windowColumns;
         const auto [from, to] = CellsBetween(c, 12.0, 20.0);
@@ -134,7 +145,7 @@ TEST(DemoSonarLogFileTest, TheChannelsSeeTheWaterAsTheirFrequenciesWould) {
     s.Thermocline = bandLevels / std::max(1, bandCells);
     // Steps 0 and 226: the bottom at 15 and 54 ft, on hard ground.
     auto strongest = [&](int32_t t) {
-      const tKeptColumn& c = *columns[size_t((t - channel.Phase) / channel.Every)];
+      const tKeptColumn& c = *columns[size_t(std::find(steps.begin(), steps.end(), t) - steps.begin())];
       const double bottom = tSyntheticDemo::DepthAt(demo.Profile[t]);
       const auto [from, to] = CellsBetween(c, bottom - 0.5, bottom + 3.0);
       return double(*std::max_element(c.Cells.begin() + long(from), c.Cells.begin() + long(to)));
@@ -151,6 +162,23 @@ TEST(DemoSonarLogFileTest, TheChannelsSeeTheWaterAsTheirFrequenciesWould) {
   EXPECT_GT(at83.DeepBottom, at200.DeepBottom);
   EXPECT_GT(at200.DeepBottom, at455.DeepBottom);
   EXPECT_LT(at455.DeepBottom, 0.7);
+}
+
+// The unit starts its own demo log's chart at 60 ft with the automatic
+// range on. The log begins in water that keeps that range for its first
+// stretch: a range that fell at once and rose again left the first columns
+// cut short, a white block below them on the first sonar screens.
+TEST(DemoSonarLogFileTest, TheLogBeginsInWaterThatKeepsTheStartingRange) {
+  constexpr float kStartingRangeFeet = 60.0f;
+  constexpr int32_t kFirstStretchSteps = 300;
+  int32_t step = 0;
+  for (const tSl2Frame& f : DemoSonarFrames()) {
+    if (f.Header.Channel != kDemo200kHz.Slot) continue;
+    if (++step > kFirstStretchSteps) break;
+    ASSERT_EQ(ChooseRange(kStartingRangeFeet, f.Header.Depth, 0), kStartingRangeFeet)
+        << "step " << step << " of the log: " << f.Header.Depth << " ft";
+  }
+  EXPECT_GT(step, kFirstStretchSteps);
 }
 
 class DemoChartSourceTest : public SonarChartTest {
