@@ -30,7 +30,7 @@ namespace {
 
 constexpr double kKeysBenchDegree = 3.141592653589793 / 180.0;
 
-std::string KeysBenchSourceFolder() { return FW_SOURCE_DIR; }
+std::string KeysBenchSourceFolder() { return FwSourceDir(); }
 
 void PrepareKeysBenchStore() {
   static const std::string store = MakeBenchStorePath("/tmp/chartkeysbenchXXXXXX");

@@ -154,7 +154,7 @@ std::vector<uint8_t> DenseLibrary(bool linesAndAreas = false) {
 // The demo font folder beside this source (scripts/install-fonts.sh), so
 // that the labels are drawn.
 void UseDemoFonts() {
-  std::string here = FW_SOURCE_DIR;
+  std::string here = FwSourceDir();
   std::snprintf(GlobalPathsConfig.Slots[3], kPathsSlotSize, "%s/data/demo/fonts/", here.c_str());
   if (!FontsUsable()) std::fprintf(stderr, "fonts unusable: run scripts/install-fonts.sh first\n");
 }

@@ -26,7 +26,7 @@ void UseDemoData() {
   static bool done = false;
   if (done) return;
   done = true;
-  std::string here = FW_SOURCE_DIR;
+  std::string here = FwSourceDir();
   std::snprintf(GlobalPathsConfig.Slots[3], kPathsSlotSize, "%s/data/demo/fonts/", here.c_str());
   std::snprintf(GlobalPathsConfig.Slots[7], kPathsSlotSize, "%s/data/demo/translations/", here.c_str());
   SetLanguage(0);

@@ -25,7 +25,7 @@
 
 namespace {
 
-std::string FirstStartSourceFolder() { return FW_SOURCE_DIR; }
+std::string FirstStartSourceFolder() { return FwSourceDir(); }
 
 struct tFirstStartBench {
   tFirstStartBench() {

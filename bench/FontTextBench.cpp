@@ -29,7 +29,7 @@ void UseDemoFonts() {
   static bool done = false;
   if (done) return;
   done = true;
-  std::string here = FW_SOURCE_DIR;
+  std::string here = FwSourceDir();
   std::snprintf(GlobalPathsConfig.Slots[3], kPathsSlotSize, "%s/data/demo/fonts/", here.c_str());
   if (!FontsUsable()) std::fprintf(stderr, "fonts unusable: run scripts/install-fonts.sh first\n");
 }

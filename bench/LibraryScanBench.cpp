@@ -27,7 +27,7 @@
 
 namespace {
 
-const std::string kSourceRoot = FW_SOURCE_DIR;
+const std::string kSourceRoot = FwSourceDir();
 
 void SetSlot(int slot, const std::string& value) {
   std::strncpy(GlobalPathsConfig.Slots[slot], value.c_str(), kPathsSlotSize - 1);

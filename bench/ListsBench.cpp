@@ -21,7 +21,7 @@ namespace {
 
 constexpr int32_t kRows = 3000;
 
-std::string SourceFolder() { return FW_SOURCE_DIR; }
+std::string SourceFolder() { return FwSourceDir(); }
 
 void UseDemoFonts() {
   std::snprintf(GlobalPathsConfig.Slots[3], kPathsSlotSize, "%s/data/demo/fonts/", SourceFolder().c_str());

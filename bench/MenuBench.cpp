@@ -44,7 +44,7 @@ void BM_MenuKeyToMenuDrawn(benchmark::State& state) {
   SetProductName("Velto-7-ZQM");
   // The demo fonts and the English phrases, so that the lines measure and
   // draw real captions.
-  std::string demo = FW_SOURCE_DIR "/data/demo/";
+  std::string demo = FwSourceDir() + "/data/demo/";
   std::snprintf(GlobalPathsConfig.Slots[3], kPathsSlotSize, "%sfonts/", demo.c_str());
   std::snprintf(GlobalPathsConfig.Slots[7], kPathsSlotSize, "%stranslations/", demo.c_str());
   SetLanguage(0);

@@ -27,7 +27,7 @@ void UseEnglish() {
   static bool done = false;
   if (done) return;
   done = true;
-  std::string folder = FW_SOURCE_DIR "/data/demo/translations/";
+  std::string folder = FwSourceDir() + "/data/demo/translations/";
   std::strncpy(GlobalPathsConfig.Slots[7], folder.c_str(), sizeof GlobalPathsConfig.Slots[7] - 1);
   SetLanguage(0);
 }

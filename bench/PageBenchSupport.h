@@ -17,7 +17,7 @@
 #include "windows/WindowFactory.h"
 
 // The source tree's root.
-inline std::string BenchSourceFolder() { return FW_SOURCE_DIR; }
+inline std::string BenchSourceFolder() { return FwSourceDir(); }
 
 struct tBenchPageScreen {
   // storeTemplate names the store's folder for mkdtemp; one per program.

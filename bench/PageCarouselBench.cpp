@@ -18,7 +18,7 @@
 
 namespace {
 
-std::string SourceFolder() { return FW_SOURCE_DIR; }
+std::string SourceFolder() { return FwSourceDir(); }
 
 struct tScreen {
   tScreen() : canvas(PackSize(800, 480), 0, 0, 0) {

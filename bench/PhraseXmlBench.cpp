@@ -17,7 +17,7 @@ namespace {
 
 void BM_GetPhrase(benchmark::State& state) {
   // The shipped tables, found from this file's place in the source tree.
-  std::string folder = FW_SOURCE_DIR "/data/demo/translations/";
+  std::string folder = FwSourceDir() + "/data/demo/translations/";
   std::strncpy(GlobalPathsConfig.Slots[7], folder.c_str(), kPathsSlotSize - 1);
   SetLanguage(4);
   int32_t id = 0;

@@ -25,7 +25,7 @@ namespace {
 
 constexpr int32_t kRows = 3000;
 
-std::string SourceFolder() { return FW_SOURCE_DIR; }
+std::string SourceFolder() { return FwSourceDir(); }
 
 struct tWaypointBench {
   tWaypointBench() {

@@ -27,7 +27,7 @@
 
 namespace {
 
-std::string SourceFolder() { return FW_SOURCE_DIR; }
+std::string SourceFolder() { return FwSourceDir(); }
 
 // A caption in a framed box, as the common controls draw.
 class tBoxLabel : public tSelectableControl {

@@ -21,7 +21,7 @@
 
 namespace {
 
-std::string SourceFolder() { return FW_SOURCE_DIR; }
+std::string SourceFolder() { return FwSourceDir(); }
 
 // Eight check boxes in a column, each one's neighbours above and below.
 class tCheckList : public tWindow {

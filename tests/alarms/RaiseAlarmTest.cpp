@@ -67,7 +67,7 @@ protected:
   void SetUp() override {
     StoreTest::SetUp();
     Restart();
-    std::strcpy(GlobalPathsConfig.Slots[7], FW_SOURCE_DIR "/data/demo/translations/");
+    std::strcpy(GlobalPathsConfig.Slots[7], (FwSourceDir() + "/data/demo/translations/").c_str());
     SetLanguage(0);
     SetSound(true, 0);
   }

@@ -254,7 +254,7 @@ protected:
     WndAlarmTest::SetUp();
     tWindowFactory::Global().RegisterWindowImages();
     // The title comes from the phrase table.
-    std::strcpy(GlobalPathsConfig.Slots[7], FW_SOURCE_DIR "/data/demo/translations/");
+    std::strcpy(GlobalPathsConfig.Slots[7], (FwSourceDir() + "/data/demo/translations/").c_str());
     SetLanguage(0);
   }
   void ExpectPicture(const std::string& text, const char* name) {

@@ -61,7 +61,7 @@ protected:
     // A dot in a folder name must not cut the derived file names.
     folder_ = root_ / "units.v2";
     fs::create_directories(folder_);
-    fs::create_symlink(FW_BINARY_DIR "/bin/emulator", folder_ / "Demo");
+    fs::create_symlink(FwBinaryDir() + "/bin/emulator", folder_ / "Demo");
   }
   void TearDown() override { fs::remove_all(root_); }
 

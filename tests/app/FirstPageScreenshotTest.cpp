@@ -77,7 +77,7 @@ TEST(FirstPageScreenshotTest, TheFirstPageIsComposedIntoTheSkinWindow) {
   ASSERT_NE(mkdtemp(pattern), nullptr);
   const fs::path root = pattern;
   const fs::path program = root / "Quillonex7";
-  fs::create_symlink(FW_BINARY_DIR "/bin/emulator", program);
+  fs::create_symlink(FwBinaryDir() + "/bin/emulator", program);
   std::ofstream(root / "Quillonex7.ini") << "[WINDOW POSITION]\nX=" << kLeft << "\nY=" << kTop << "\n";
   unsetenv("SDL_VIDEODRIVER");
   setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -92,9 +92,9 @@ TEST(FirstPageScreenshotTest, TheFirstPageIsComposedIntoTheSkinWindow) {
   // links in place of the ones scripts/install-fonts.sh makes in the sources.
   const fs::path demo = root / "demo";
   fs::create_directory(demo);
-  for (const fs::directory_entry& entry : fs::directory_iterator(FW_SOURCE_DIR "/data/demo"))
+  for (const fs::directory_entry& entry : fs::directory_iterator(FwSourceDir() + "/data/demo"))
     if (entry.path().filename() != "fonts") fs::create_symlink(entry.path(), demo / entry.path().filename());
-  fs::create_directory_symlink(FW_BINARY_DIR "/fonts", demo / "fonts");
+  fs::create_directory_symlink(FwBinaryDir() + "/fonts", demo / "fonts");
   posix_spawn_file_actions_addchdir_np(&actions, demo.c_str());
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, (root / "out.txt").c_str(), O_WRONLY | O_CREAT,
                                    0644);
@@ -147,12 +147,12 @@ TEST(FirstPageScreenshotTest, TheFirstPageIsComposedIntoTheSkinWindow) {
   // The grab's screen area, kept beside the build for a look.
   std::vector<uint8_t> picture;
   if (platform::EncodePngRgb(screen.data(), 800, 480, picture))
-    std::ofstream(FW_BINARY_DIR "/first-page.png", std::ios::binary)
+    std::ofstream(FwBinaryDir() + "/first-page.png", std::ios::binary)
         .write(reinterpret_cast<const char*>(picture.data()), std::streamsize(picture.size()));
   // A composed page has its windows' frames, texts and fills: many colours.
-  EXPECT_GT(colours.size(), 8u) << "the screen looks blank; see " FW_BINARY_DIR "/first-page.png";
+  EXPECT_GT(colours.size(), 8u) << "the screen looks blank; see " << FwBinaryDir() << "/first-page.png";
   // A new store has no language yet: the list asks for one.
-  EXPECT_GT(DarkShare(screen), 0.5) << "no language list; see " FW_BINARY_DIR "/first-page.png";
+  EXPECT_GT(DarkShare(screen), 0.5) << "no language list; see " << FwBinaryDir() << "/first-page.png";
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ namespace {
 using namespace Orvane;
 
 std::vector<uint8_t> CheckedInDemo(const std::string& name = orvane::kDemoSetFile) {
-  const std::string path = std::string(FW_SOURCE_DIR) + "/data/demo/charts/orvane/" + name;
+  const std::string path = FwSourceDir() + "/data/demo/charts/orvane/" + name;
   std::ifstream in(path, std::ios::binary);
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }

@@ -48,7 +48,7 @@ TEST(ChartMenusScreenshotTest, ThePageMenuAndTheChartOptionsWithTheCardsSources)
   std::filesystem::create_directories(unit / "card");
   std::ofstream(unit / "card" / "lakes.nv2") << "set";
   std::ofstream(unit / "card" / "coast.nv3") << "set";
-  const std::string demo = FW_SOURCE_DIR "/data/demo/";
+  const std::string demo = FwSourceDir() + "/data/demo/";
   std::ofstream(unit / "paths.ini") << "FontDirectory=" << demo << "fonts/\nTembraMapDirectory=" << demo
                                     << "charts/tembra/\nOrvaneMapDirectory=" << demo
                                     << "charts/orvane/\nSimulatorFileDirectory=" << demo

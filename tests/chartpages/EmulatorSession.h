@@ -83,7 +83,7 @@ public:
     lockFd_ = open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (lockFd_ >= 0) flock(lockFd_, LOCK_EX);
     const std::filesystem::path program = root_ / model_;
-    std::filesystem::create_symlink(FW_BINARY_DIR "/bin/emulator", program);
+    std::filesystem::create_symlink(FwBinaryDir() + "/bin/emulator", program);
     std::ofstream(root_ / (model_ + ".ini")) << "[WINDOW POSITION]\nX=" << kLeft << "\nY=" << kTop << "\n";
     unsetenv("SDL_VIDEODRIVER");
     setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -226,7 +226,7 @@ public:
     std::vector<uint8_t> picture;
     if (screen.size() == size_t(kWidth) * kHeight * 3 &&
         platform::EncodePngRgb(screen.data(), kWidth, kHeight, picture))
-      std::ofstream(std::string(FW_BINARY_DIR) + "/" + name, std::ios::binary)
+      std::ofstream(FwBinaryDir() + "/" + name, std::ios::binary)
           .write(reinterpret_cast<const char*>(picture.data()), std::streamsize(picture.size()));
   }
 
@@ -284,7 +284,7 @@ private:
 
   std::string model_;
   std::filesystem::path root_;
-  std::filesystem::path workFolder_ = FW_SOURCE_DIR "/data/demo";
+  std::filesystem::path workFolder_ = FwSourceDir() + "/data/demo";
   pid_t child_ = 0;
   int lockFd_ = -1;
   bool firstStart_ = false;

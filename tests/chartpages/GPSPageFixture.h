@@ -55,7 +55,7 @@ public:
     tEventGenerator::ResetForTest();
     tGPSState::ResetForTest();
     fonttest::UseDemoFonts();
-    const std::string folder = std::string(FW_SOURCE_DIR) + "/data/demo/translations/";
+    const std::string folder = FwSourceDir() + "/data/demo/translations/";
     std::snprintf(GlobalPathsConfig.Slots[7], kPathsSlotSize, "%s", folder.c_str());
     SetLanguage(0);
     tWindowFactory::Global().RegisterWindowImages();

@@ -56,7 +56,7 @@ TEST(GPSStatusScreenshotTest, TheStatusPageShowsTheSatellitesOfTheReceiversSente
   EXPECT_TRUE(emulator.Stop()) << output;
   ASSERT_FALSE(screen.empty()) << "the grab failed";
   EXPECT_GT(BluePixels(screen), 2000)
-      << "no satellites in the sky plot; see " FW_BINARY_DIR "/gps-status-page.png\n"
+      << "no satellites in the sky plot; see " << FwBinaryDir() << "/gps-status-page.png\n"
       << output;
 }
 

@@ -56,9 +56,9 @@ TEST(TripCalculatorScreenshotTest, MenuSystemTripCalculatorShowsTheTrip) {
   const std::string output = emulator.Output();
   EXPECT_TRUE(emulator.Stop()) << output;
   ASSERT_FALSE(screen.empty()) << "the grab failed";
-  EXPECT_TRUE(TripPageShown(screen)) << "see " FW_BINARY_DIR "/trip-calculator-page.png\n" << output;
+  EXPECT_TRUE(TripPageShown(screen)) << "see " << FwBinaryDir() << "/trip-calculator-page.png\n" << output;
   EXPECT_NE(TripTime(screen), TripTime(later))
-      << "the trip time stands still; see " FW_BINARY_DIR "/trip-calculator-page-later.png";
+      << "the trip time stands still; see " << FwBinaryDir() << "/trip-calculator-page-later.png";
 }
 
 }  // namespace

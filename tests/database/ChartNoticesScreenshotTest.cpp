@@ -46,7 +46,7 @@ TEST(ChartNoticesScreenshotTest, ACardsNoticesAreShownOnceAsAnAlarm) {
   const std::vector<uint8_t> library = NoticeLibrary();
   std::ofstream(card / "Notices.da5", std::ios::binary)
       .write(reinterpret_cast<const char*>(library.data()), std::streamsize(library.size()));
-  const std::string demo = FW_SOURCE_DIR "/data/demo/";
+  const std::string demo = FwSourceDir() + "/data/demo/";
   std::ofstream(unit / "paths.ini") << "FontDirectory=" << demo << "fonts/\nTembraMapDirectory=" << demo
                                     << "charts/tembra/\nOrvaneMapDirectory=" << demo
                                     << "charts/orvane/\nSimulatorFileDirectory=" << demo

@@ -60,7 +60,7 @@ TEST(ChartSymbolsTest, TheSheetOfSymbols) {
     canvas->FillRect(x, top + kCellHeight - 2, x, top + kCellHeight - 1, kMark);
   }
   const std::vector<uint8_t> drawn = golden::ToRgb(canvas, canvas.Width(), canvas.Height());
-  const std::string path = std::string(FW_SOURCE_DIR) + "/tests/database/golden/chart_symbols.png";
+  const std::string path = FwSourceDir() + "/tests/database/golden/chart_symbols.png";
   const char* update = std::getenv("FW_UPDATE_GOLDEN");
   if (update && std::string(update) == "1") {
     ASSERT_TRUE(golden::WritePng(path, drawn, canvas.Width(), canvas.Height())) << path;
@@ -72,7 +72,7 @@ TEST(ChartSymbolsTest, TheSheetOfSymbols) {
   ASSERT_EQ(width, canvas.Width());
   ASSERT_EQ(height, canvas.Height());
   if (drawn != expected) {
-    const std::string actual = std::string(FW_BINARY_DIR) + "/chart_symbols.actual.png";
+    const std::string actual = FwBinaryDir() + "/chart_symbols.actual.png";
     golden::WritePng(actual, drawn, canvas.Width(), canvas.Height());
     ADD_FAILURE() << "the sheet differs from " << path << "; drawn: " << actual;
   }

@@ -104,7 +104,7 @@ protected:
       tEventLockExclusive hold(LibraryLock());
       database.RenderVersionText = tString();
     }
-    std::strcpy(GlobalPathsConfig.Slots[7], FW_SOURCE_DIR "/data/demo/translations/");
+    std::strcpy(GlobalPathsConfig.Slots[7], (FwSourceDir() + "/data/demo/translations/").c_str());
     SetLanguage(0);
   }
 

@@ -418,7 +418,7 @@ class OrvaneDemoStationsTest : public OrvaneCursorObjectsTest {
 protected:
   void SetUp() override {
     std::memcpy(translations_, GlobalPathsConfig.Slots[7], sizeof translations_);
-    std::strcpy(GlobalPathsConfig.Slots[7], FW_SOURCE_DIR "/data/demo/translations/");
+    std::strcpy(GlobalPathsConfig.Slots[7], (FwSourceDir() + "/data/demo/translations/").c_str());
     SetLanguage(0);
     units_ = GetUnitOptions();
     OrvaneCursorObjectsTest::SetUp();

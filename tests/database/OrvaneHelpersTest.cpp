@@ -94,7 +94,7 @@ protected:
   void SetUp() override {
     StoreTest::SetUp();
     Restart();
-    std::strcpy(GlobalPathsConfig.Slots[7], FW_SOURCE_DIR "/data/demo/translations/");
+    std::strcpy(GlobalPathsConfig.Slots[7], (FwSourceDir() + "/data/demo/translations/").c_str());
     SetLanguage(0);
     for (tOrvaneDrawSettings& s : database.OrvaneDrawSettings) std::memset(s.Bytes, 0xEE, sizeof s.Bytes);
   }

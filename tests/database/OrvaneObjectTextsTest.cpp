@@ -23,7 +23,7 @@ std::string Utf8(const tString& text) { return text.ToUtf8().Get(); }
 class OrvaneObjectTextsTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    std::strcpy(GlobalPathsConfig.Slots[7], FW_SOURCE_DIR "/data/demo/translations/");
+    std::strcpy(GlobalPathsConfig.Slots[7], (FwSourceDir() + "/data/demo/translations/").c_str());
     SetLanguage(0);
   }
   static tUnitOptions Units(int32_t depth, int32_t speed) {

@@ -255,7 +255,7 @@ TEST_F(PoiFilesTest, TheFolderScanReadsCsvAndOv2FilesWithTheirIconsAndSkipsTheRe
 }
 
 TEST(DemoPoiFilesTest, TheBundledConfigurationsPoiFilesLoadWithTheirIcons) {
-  ASSERT_TRUE(SetDriveFolder('A', FW_SOURCE_DIR "/data/demo"));
+  ASSERT_TRUE(SetDriveFolder('A', (FwSourceDir() + "/data/demo").c_str()));
   tDatabase& database = GetDatabase();
   database.ScanOv2Folder();
   SetDriveFolder('A', "");

@@ -67,8 +67,8 @@ TEST(EMIPageScreenshotTest, ALayoutWithTheEMIPageAndTheTemperatureGraphRuns) {
   EXPECT_TRUE(emulator.Stop()) << output;
   ASSERT_FALSE(screen.empty()) << "the grab failed";
   EXPECT_NE(output.find("page 1/5 opened"), std::string::npos) << output;
-  EXPECT_TRUE(items(screen)) << "no items; see " FW_BINARY_DIR "/emi-page.png";
-  EXPECT_TRUE(graph(screen)) << "no graph; see " FW_BINARY_DIR "/emi-page.png";
+  EXPECT_TRUE(items(screen)) << "no items; see " << FwBinaryDir() << "/emi-page.png";
+  EXPECT_TRUE(graph(screen)) << "no graph; see " << FwBinaryDir() << "/emi-page.png";
 }
 
 }  // namespace

@@ -81,13 +81,13 @@ TEST(FactoryTestScreenshotTest, PatternsSoftwarePageAndBurnInChoice) {
     std::vector<uint8_t> screen = emulator.ScreenWhen(ShowsColumnBand, 15000);
     tEmulatorSession::Save(screen, "factory-display-pattern-3.png");
     ASSERT_FALSE(screen.empty()) << "the grab failed";
-    EXPECT_TRUE(ShowsColumnBand(screen)) << "see " FW_BINARY_DIR "/factory-display-pattern-3.png\n"
+    EXPECT_TRUE(ShowsColumnBand(screen)) << "see " << FwBinaryDir() << "/factory-display-pattern-3.png\n"
                                          << emulator.Output();
 
     emulator.Keys({"Up", "Up"});
     screen = emulator.ScreenWhen(ShowsColourBars, 10000);
     tEmulatorSession::Save(screen, "factory-display-pattern-1.png");
-    EXPECT_TRUE(ShowsColourBars(screen)) << "see " FW_BINARY_DIR "/factory-display-pattern-1.png";
+    EXPECT_TRUE(ShowsColourBars(screen)) << "see " << FwBinaryDir() << "/factory-display-pattern-1.png";
 
     // The key test, with POWER held for two seconds: the unit stays on and
     // no power window opens.
@@ -107,7 +107,7 @@ TEST(FactoryTestScreenshotTest, PatternsSoftwarePageAndBurnInChoice) {
     emulator.Keys({"Escape"});
     screen = emulator.ScreenWhen(ShowsTextLines, 10000);
     tEmulatorSession::Save(screen, "factory-software-information.png");
-    EXPECT_TRUE(ShowsTextLines(screen)) << "see " FW_BINARY_DIR "/factory-software-information.png";
+    EXPECT_TRUE(ShowsTextLines(screen)) << "see " << FwBinaryDir() << "/factory-software-information.png";
 
     // The special modes page; ZOOM IN chooses burn-in mode, the display
     // blinks for two seconds and the unit ends by itself.

@@ -59,7 +59,7 @@ TEST(ServicePagesScreenshotTest, TheHiddenSequenceOfTheSystemInformationBoxOpens
   const std::string output = emulator.Output();
   EXPECT_TRUE(emulator.Stop()) << output;
   ASSERT_FALSE(screen.empty()) << "the grab failed";
-  EXPECT_TRUE(graph(screen)) << "no history graph; see " FW_BINARY_DIR "/system-information-page.png\n"
+  EXPECT_TRUE(graph(screen)) << "no history graph; see " << FwBinaryDir() << "/system-information-page.png\n"
                              << output;
 }
 
@@ -101,7 +101,8 @@ TEST(ServicePagesScreenshotTest, AUnitInBurnInModeOpensOnTheBurnInPage) {
   const std::string output = emulator.Output();
   EXPECT_TRUE(emulator.Stop()) << output;
   ASSERT_FALSE(screen.empty()) << "the grab failed";
-  EXPECT_TRUE(burnIn(screen)) << "not the burn-in page; see " FW_BINARY_DIR "/burn-in-page.png\n" << output;
+  EXPECT_TRUE(burnIn(screen)) << "not the burn-in page; see " << FwBinaryDir() << "/burn-in-page.png\n"
+                              << output;
   EXPECT_NE(output.find("page 1/2 opened"), std::string::npos) << output;
 }
 

@@ -51,7 +51,7 @@ TEST(SonarTestPageScreenshotTest, TheNoiseOfTheLivePingsIsMeasuredAndJudged) {
   if (const std::string why = tEmulatorSession::Unavailable(); !why.empty()) GTEST_SKIP() << why;
   tEmulatorSession emulator("Quillonex7");
   const std::filesystem::path demo = emulator.Folder() / "demo";
-  std::filesystem::copy(FW_SOURCE_DIR "/data/demo", demo, std::filesystem::copy_options::recursive);
+  std::filesystem::copy(FwSourceDir() + "/data/demo", demo, std::filesystem::copy_options::recursive);
   ASSERT_TRUE(WriteSonarFile((demo / "card" / "data_sonar2.bin").string(), WriteSonarStream(tSonarScene())));
   emulator.RunIn(demo);
   emulator.SetArguments({"TUNINGTEST"});

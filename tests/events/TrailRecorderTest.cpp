@@ -189,7 +189,7 @@ TEST_F(TrailRecorderTest, ATrailReplaysOnePointASecondAndStartsAgain) {
 }
 
 TEST_F(TrailRecorderTest, EmptyDefaultNamedTrailsGoAtStartUp) {
-  std::strcpy(GlobalPathsConfig.Slots[7], FW_SOURCE_DIR "/data/demo/translations/");
+  std::strcpy(GlobalPathsConfig.Slots[7], (FwSourceDir() + "/data/demo/translations/").c_str());
   ResetPhrasesForTest();
   SetLanguage(0);
   const tString prefix(GetPhrase(1500, 0));

@@ -40,7 +40,7 @@ struct tReference {
 
 // The published test values of the model (tools/wmm/extract-wmm.py).
 std::vector<tReference> ReadReferences() {
-  std::ifstream file(FW_SOURCE_DIR "/tests/gps/data/wmm2025-values.csv");
+  std::ifstream file(FwSourceDir() + "/tests/gps/data/wmm2025-values.csv");
   std::vector<tReference> rows;
   std::string line;
   while (std::getline(file, line)) {

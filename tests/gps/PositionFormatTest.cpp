@@ -26,7 +26,7 @@ class PositionFormatTest : public StoreTest {
 protected:
   void SetUp() override {
     StoreTest::SetUp();
-    std::strcpy(GlobalPathsConfig.Slots[7], FW_SOURCE_DIR "/data/demo/translations/");
+    std::strcpy(GlobalPathsConfig.Slots[7], (FwSourceDir() + "/data/demo/translations/").c_str());
     ResetPhrasesForTest();
     SetLanguage(0);
   }

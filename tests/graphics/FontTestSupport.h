@@ -23,7 +23,7 @@ namespace fonttest {
 // The test font folder: the build tree's own links to the Debian font files,
 // made when the tree is configured (scripts/install-fonts.sh, called from
 // CMakeLists.txt), so the tests need nothing made by hand in the sources.
-inline std::string DemoFontFolder() { return std::string(FW_BINARY_DIR) + "/fonts/"; }
+inline std::string DemoFontFolder() { return FwBinaryDir() + "/fonts/"; }
 
 inline void UseFontFolder(const std::string& folder) {
   if (folder != GlobalPathsConfig.Slots[3]) ResetFontEngineForTest();

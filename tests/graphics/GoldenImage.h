@@ -69,7 +69,7 @@ inline std::string ReadText(const std::string& path) {
 // font fingerprint for text), kept in golden/<name>.fonts; empty for none.
 inline void ExpectRgbMatchesGolden(const std::vector<uint8_t>& drawn, int32_t width, int32_t height,
                                    const std::string& name, const std::string& fonts = std::string()) {
-  const std::string base = std::string(FW_SOURCE_DIR) + "/tests/graphics/golden/" + name;
+  const std::string base = FwSourceDir() + "/tests/graphics/golden/" + name;
   const std::string path = base + ".png";
   const char* update = std::getenv("FW_UPDATE_GOLDEN");
   if (update && std::string(update) == "1") {
@@ -88,7 +88,7 @@ inline void ExpectRgbMatchesGolden(const std::vector<uint8_t>& drawn, int32_t wi
       if (differing++ == 0) firstX = int32_t(i / 3) % width, firstY = int32_t(i / 3) / width;
     }
   if (differing) {
-    const std::string actual = std::string(FW_BINARY_DIR) + "/" + name + ".actual.png";
+    const std::string actual = FwBinaryDir() + "/" + name + ".actual.png";
     WritePng(actual, drawn, width, height);
     const std::string recorded = fonts.empty() ? std::string() : ReadText(base + ".fonts");
     if (recorded != fonts)

@@ -79,7 +79,7 @@ public:
 
   // Keeps the grab in the build folder for a look by eye.
   void Save(const std::string& fileName) const {
-    if (FILE* out = std::fopen((std::string(FW_BINARY_DIR) + "/" + fileName).c_str(), "wb")) {
+    if (FILE* out = std::fopen((FwBinaryDir() + "/" + fileName).c_str(), "wb")) {
       std::fwrite(png_.data(), 1, png_.size(), out);
       std::fclose(out);
     }

@@ -31,7 +31,7 @@ using MenuScreenshotTest = GroupManagerTest;
 TEST_F(MenuScreenshotTest, MenuOnAPageOpensTheMainMenuAtTheLeftEdge) {
   tGroupWindowFactory::Install(nullptr);
   fonttest::UseDemoFonts();
-  const std::string folder = std::string(FW_SOURCE_DIR) + "/data/demo/translations/";
+  const std::string folder = FwSourceDir() + "/data/demo/translations/";
   std::snprintf(GlobalPathsConfig.Slots[7], kPathsSlotSize, "%s", folder.c_str());
   SetLanguage(0);
   tSkinScreenshot shot;

@@ -356,7 +356,7 @@ protected:
   void SetUp() override {
     ScreenComposerTest::SetUp();
     fonttest::UseDemoFonts();
-    std::strcpy(GlobalPathsConfig.Slots[7], FW_SOURCE_DIR "/data/demo/translations/");
+    std::strcpy(GlobalPathsConfig.Slots[7], (FwSourceDir() + "/data/demo/translations/").c_str());
     SetLanguage(0);
   }
   void ExpectScreen(const std::string& name) {

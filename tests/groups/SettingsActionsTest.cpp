@@ -41,7 +41,7 @@ protected:
     RunningStoreTest::SetUp();
     // Started, so that commits reach the store file and a restart sees them.
     DataStorage.Start();
-    const std::string folder = std::string(FW_SOURCE_DIR) + "/data/demo/translations/";
+    const std::string folder = FwSourceDir() + "/data/demo/translations/";
     std::snprintf(GlobalPathsConfig.Slots[7], kPathsSlotSize, "%s", folder.c_str());
     SetLanguage(0);
     tWindowFactory::Global().ResetForTest();

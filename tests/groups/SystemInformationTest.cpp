@@ -40,7 +40,7 @@ struct tInfoCase {
 class SystemInformationTest : public ::testing::TestWithParam<tInfoCase> {
 protected:
   void SetUp() override {
-    const std::string folder = std::string(FW_SOURCE_DIR) + "/data/demo/translations/";
+    const std::string folder = FwSourceDir() + "/data/demo/translations/";
     std::snprintf(GlobalPathsConfig.Slots[7], kPathsSlotSize, "%s", folder.c_str());
     SetLanguage(0);
     // The sonar module's report outlives a case that made one up.

@@ -48,7 +48,7 @@ class MenuLineTest : public GroupManagerTest {
 protected:
   void SetUp() override {
     GroupManagerTest::SetUp();
-    const std::string folder = std::string(FW_SOURCE_DIR) + "/data/demo/translations/";
+    const std::string folder = FwSourceDir() + "/data/demo/translations/";
     std::snprintf(GlobalPathsConfig.Slots[7], kPathsSlotSize, "%s", folder.c_str());
     SetLanguage(0);
     tMenuServer::ResetForTest();

@@ -162,7 +162,7 @@ TEST_F(LockOrderTest, TakingALockOfTheTableUnderOneBelowItIsReportedAtOnce) {
 // The check's table and the one in the architecture map are the same,
 // row for row, so that a lock given a row in one gets it in the other.
 TEST(LockOrderTable, IsTheArchitectureMapsTable) {
-  std::ifstream file(std::string(FW_SOURCE_DIR) + "/docs/architecture.md");
+  std::ifstream file(FwSourceDir() + "/docs/architecture.md");
   ASSERT_TRUE(file.good());
   std::stringstream whole;
   whole << file.rdbuf();

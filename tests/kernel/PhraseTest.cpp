@@ -162,7 +162,7 @@ TEST_F(PhraseTest, EnumerationMaps) {
 }
 
 TEST_F(PhraseTest, ShippedTablesSwitchAndFallBack) {
-  std::string folder = std::string(FW_SOURCE_DIR) + "/data/demo/translations/";
+  std::string folder = FwSourceDir() + "/data/demo/translations/";
   std::strcpy(GlobalPathsConfig.Slots[7], folder.c_str());
   SetLanguage(4);
   EXPECT_EQ(CurrentLanguageIndex(), 4);

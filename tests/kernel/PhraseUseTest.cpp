@@ -197,7 +197,7 @@ std::vector<int> LiteralIds(const std::string& argument, const std::map<std::str
 class PhraseUseTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    const std::string folder = std::string(FW_SOURCE_DIR) + "/data/demo/translations/";
+    const std::string folder = FwSourceDir() + "/data/demo/translations/";
     std::strcpy(GlobalPathsConfig.Slots[7], folder.c_str());
     ResetPhrasesForTest();
     SetLanguage(0);
@@ -209,7 +209,7 @@ protected:
 
 TEST_F(PhraseUseTest, EveryLiteralIdInTheCodeHasAnEnglishText) {
   std::map<std::string, int> constants;
-  const std::vector<tLookupCall> calls = FindLookupCalls(fs::path(FW_SOURCE_DIR) / "src", constants);
+  const std::vector<tLookupCall> calls = FindLookupCalls(fs::path(FwSourceDir()) / "src", constants);
   int checked = 0;
   for (const tLookupCall& call : calls) {
     const std::vector<int> ids = LiteralIds(call.Argument, constants);

@@ -97,7 +97,7 @@ struct tHubRun {
 };
 
 tPeerScript Script(const char* file) {
-  std::ifstream in(std::string(FW_SOURCE_DIR "/data/n2k/") + file);
+  std::ifstream in(std::string(FwSourceDir() + "/data/n2k/") + file);
   std::stringstream text;
   text << in.rdbuf();
   tPeerScript script;
@@ -548,12 +548,12 @@ TEST_F(CanboatInteropUnit, TheNetworkGpsSourceChoiceAndEvent16WithASecondDisplay
   // its NAME is the higher and it takes address 1.
   const fs::path second = Run.Root / "second";
   fs::create_directory(second);
-  fs::create_symlink(FW_BINARY_DIR "/bin/emulator", second / "KappilVyd");
+  fs::create_symlink(FwBinaryDir() + "/bin/emulator", second / "KappilVyd");
   setenv("EMU_N2K_SERIAL", "4243", 1);
   setenv("SDL_VIDEODRIVER", "dummy", 1);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   pid_t other =
-      Spawn({(second / "KappilVyd").string()}, second / "emulator.txt", -1, FW_SOURCE_DIR "/data/demo");
+      Spawn({(second / "KappilVyd").string()}, second / "emulator.txt", -1, FwSourceDir() + "/data/demo");
   unsetenv("EMU_N2K_SERIAL");
   const tChildGuard otherGuard{other};
   ASSERT_GT(other, 0);

@@ -59,7 +59,7 @@ inline std::string DecoderProgram(std::string& why) {
 // on into the padding, so compare the leading ones).
 inline std::vector<tDecodedMessage> Decode(const std::filesystem::path& log, const std::string& analyzer) {
   const std::string command = "node " + analyzer + " --no-enums --show-non-matches --file " + log.string() +
-                              " 2>/dev/null | node " + FW_SOURCE_DIR "/tests/n2k/interop/flatten.js";
+                              " 2>/dev/null | node " + (FwSourceDir() + "/tests/n2k/interop/flatten.js");
   std::vector<tDecodedMessage> messages;
   FILE* output = popen(command.c_str(), "r");
   if (output == nullptr) return messages;

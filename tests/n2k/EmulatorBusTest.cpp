@@ -68,7 +68,7 @@ TEST(EmulatorOnTheBus, TheUnitsClaimIsInTheHubsLog) {
   const std::string address = StartHub(root, hub);
   ASSERT_FALSE(address.empty()) << ReadAll(hubErrors);
 
-  fs::create_symlink(FW_BINARY_DIR "/bin/emulator", root / "Quillonex7");
+  fs::create_symlink(FwBinaryDir() + "/bin/emulator", root / "Quillonex7");
   setenv("EMU_N2K_TCP", address.c_str(), 1);
   setenv("SDL_VIDEODRIVER", "dummy", 1);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -115,7 +115,7 @@ TEST(EmulatorOnTheBus, TwoUnitsOnOneHubClaimTwoAddresses) {
   for (int i = 0; i < 2; ++i) {
     const fs::path folder = root / (i == 0 ? "a" : "b");
     fs::create_directory(folder);
-    fs::create_symlink(FW_BINARY_DIR "/bin/emulator", folder / "Quillonex7");
+    fs::create_symlink(FwBinaryDir() + "/bin/emulator", folder / "Quillonex7");
     units[i] = Spawn({(folder / "Quillonex7").string()}, folder / "emulator.txt");
     ASSERT_GT(units[i], 0);
   }
@@ -204,7 +204,7 @@ TEST(EmulatorOnTheBus, TheUnitAnswersRequestsTypedIntoTheHub) {
   const std::string address = StartHub(root, hub, &typing);
   ASSERT_FALSE(address.empty()) << ReadAll(root / "hub.err");
 
-  fs::create_symlink(FW_BINARY_DIR "/bin/emulator", root / "Quillonex7");
+  fs::create_symlink(FwBinaryDir() + "/bin/emulator", root / "Quillonex7");
   setenv("EMU_N2K_TCP", address.c_str(), 1);
   setenv("SDL_VIDEODRIVER", "dummy", 1);
   setenv("SDL_AUDIODRIVER", "dummy", 1);

@@ -21,7 +21,7 @@ namespace {
 using n2ktest::NodeAndPeer;
 
 tPeerScript GnssReceiver() {
-  std::ifstream in(FW_SOURCE_DIR "/data/n2k/gps.txt");
+  std::ifstream in(FwSourceDir() + "/data/n2k/gps.txt");
   std::stringstream text;
   text << in.rdbuf();
   tPeerScript script;

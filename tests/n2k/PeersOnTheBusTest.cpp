@@ -24,7 +24,7 @@ namespace {
 using n2ktest::NodeOnBus;
 
 tPeerScript BundledScript(const char* file) {
-  std::ifstream in(std::string(FW_SOURCE_DIR "/data/n2k/") + file);
+  std::ifstream in(std::string(FwSourceDir() + "/data/n2k/") + file);
   std::stringstream text;
   text << in.rdbuf();
   tPeerScript script;

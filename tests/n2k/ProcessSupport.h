@@ -96,8 +96,8 @@ inline std::string StartHub(const fs::path& folder, pid_t& hub, int* input = nul
   const fs::path errors = folder / "hub.err";
   int pipe[2] = {-1, -1};
   if (input != nullptr && pipe2(pipe, O_CLOEXEC) != 0) return "";
-  hub = Spawn({FW_BINARY_DIR "/bin/N2kHub", "--port", "0", "--log", (folder / "hub.log").string()}, errors,
-              pipe[0]);
+  hub = Spawn({(FwBinaryDir() + "/bin/N2kHub"), "--port", "0", "--log", (folder / "hub.log").string()},
+              errors, pipe[0]);
   if (input != nullptr) {
     close(pipe[0]);
     *input = pipe[1];

@@ -112,13 +112,14 @@ TEST(TwoUnitsOnTheHub, AUnitsPresetAndAnAcknowledgedAlarmFollowFromOneUnitToTheO
   fs::create_directory(second);
   const fs::path secondStore = second / (std::string(kModel) + ".dat");
   tEmulatorSession::MarkSetUp(secondStore);
-  fs::create_symlink(FW_BINARY_DIR "/bin/emulator", second / kModel);
+  fs::create_symlink(FwBinaryDir() + "/bin/emulator", second / kModel);
   setenv("EMU_N2K_TCP", address.c_str(), 1);
   setenv("EMU_N2K_SERIAL", "4002", 1);
   setenv("SDL_VIDEODRIVER", "dummy", 1);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   // Both run from the bundled demo configuration (its phrases name the alarm).
-  pid_t other = Spawn({(second / kModel).string()}, second / "emulator.txt", -1, FW_SOURCE_DIR "/data/demo");
+  pid_t other =
+      Spawn({(second / kModel).string()}, second / "emulator.txt", -1, FwSourceDir() + "/data/demo");
   const tChildGuard otherGuard{other};
   unsetenv("EMU_N2K_TCP");
   unsetenv("EMU_N2K_SERIAL");
@@ -152,16 +153,16 @@ TEST(TwoUnitsOnTheHub, AUnitsPresetAndAnAcknowledgedAlarmFollowFromOneUnitToTheO
                               SameShownUnits(followed, sailing);
                      }))
       << "speed " << followed.S[2] << ", temperature " << followed.S[4] << ", depth " << followed.S[6]
-      << "; see " FW_BINARY_DIR "/two-units-preset.png\nfirst unit:\n"
+      << "; see " << FwBinaryDir() << "/two-units-preset.png\nfirst unit:\n"
       << first.Output();
   // The first unit announced it (the parameter message, from address 0).
   EXPECT_TRUE(HubCarried(ReadAll(hubLog), 130845, 0));
 
   // (b) A device joins and raises network alarm code 25 on both.
   first.Keys({"Escape", "Escape", "Escape"});
-  pid_t peer =
-      Spawn({FW_BINARY_DIR "/bin/N2kPeer", FW_SOURCE_DIR "/data/n2k/network-alarm.txt", "--hub", address},
-            root / "peer.txt");
+  pid_t peer = Spawn(
+      {(FwBinaryDir() + "/bin/N2kPeer"), FwSourceDir() + "/data/n2k/network-alarm.txt", "--hub", address},
+      root / "peer.txt");
   const tChildGuard peerGuard{peer};
   ASSERT_GT(peer, 0);
   const std::string alarm = "Network alarm, code 25";

@@ -18,7 +18,7 @@ namespace plotter_golden {
 
 inline void ExpectMatchesGolden(const tTestCanvas& canvas, const std::string& name) {
   const std::vector<uint8_t> drawn = golden::ToRgb(canvas, canvas.Width(), canvas.Height());
-  const std::string path = std::string(FW_SOURCE_DIR) + "/tests/plotter/golden/" + name + ".png";
+  const std::string path = FwSourceDir() + "/tests/plotter/golden/" + name + ".png";
   const char* update = std::getenv("FW_UPDATE_GOLDEN");
   if (update && std::string(update) == "1") {
     ASSERT_TRUE(golden::WritePng(path, drawn, canvas.Width(), canvas.Height())) << path;
@@ -30,7 +30,7 @@ inline void ExpectMatchesGolden(const tTestCanvas& canvas, const std::string& na
   ASSERT_EQ(width, canvas.Width());
   ASSERT_EQ(height, canvas.Height());
   if (drawn != expected) {
-    const std::string actual = std::string(FW_BINARY_DIR) + "/" + name + ".actual.png";
+    const std::string actual = FwBinaryDir() + "/" + name + ".actual.png";
     golden::WritePng(actual, drawn, canvas.Width(), canvas.Height());
     ADD_FAILURE() << "the picture differs from " << path << "; drawn: " << actual;
   }

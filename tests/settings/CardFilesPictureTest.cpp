@@ -98,7 +98,7 @@ public:
 };
 
 TEST_F(CardFilesPictureTest, BrowserFileWindowAndViewer) {
-  std::filesystem::copy_file(FW_SOURCE_DIR "/data/demo/card/Harbour.jpg", cardFolder_ + "/Harbour.jpg");
+  std::filesystem::copy_file(FwSourceDir() + "/data/demo/card/Harbour.jpg", cardFolder_ + "/Harbour.jpg");
   tFlashTestFolder::WriteFile(cardFolder_ + "/Track.sl2", std::string(1048577, 'x'));
   tFlashTestFolder::WriteFile(cardFolder_ + "/Notes.txt", "hello");
   ListCard();

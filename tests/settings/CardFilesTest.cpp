@@ -135,8 +135,8 @@ TEST(CardProgress, CutsRoundsAndBounds) {
 }
 
 TEST(CardPicture, DecodesBySignature) {
-  const std::string png = ReadAll(FW_SOURCE_DIR "/data/demo/simulator/sA.png");
-  const std::string jpeg = ReadAll(FW_SOURCE_DIR "/data/demo/card/Harbour.jpg");
+  const std::string png = ReadAll(FwSourceDir() + "/data/demo/simulator/sA.png");
+  const std::string jpeg = ReadAll(FwSourceDir() + "/data/demo/card/Harbour.jpg");
   ASSERT_FALSE(png.empty());
   ASSERT_FALSE(jpeg.empty());
   const auto* p = reinterpret_cast<const uint8_t*>(png.data());
@@ -406,7 +406,7 @@ TEST_F(CardFilesTest, AFailedEraseIsToldAndAVanishedFileClosesTheWindow) {
 }
 
 TEST_F(CardFilesTest, ReplayStartsAndStopsThisLog) {
-  std::filesystem::copy_file(FW_SOURCE_DIR "/data/demo/simulator/DemoChart.sl2", Card + "/Track.sl2");
+  std::filesystem::copy_file(FwSourceDir() + "/data/demo/simulator/DemoChart.sl2", Card + "/Track.sl2");
   List();
   tRef<tWndBrowseFiles> page = Browse();
   tRef<tWndFile> window = OpenFile(*page, "Track.sl2");
@@ -438,8 +438,8 @@ TEST_F(CardFilesTest, AnUnreadablePaletteIsToldAndChangesNothing) {
 }
 
 TEST_F(CardFilesTest, TheViewerShowsCardPicturesCentredAndADamagedOneAsTheHintOnly) {
-  std::filesystem::copy_file(FW_SOURCE_DIR "/data/demo/card/Harbour.jpg", Card + "/Harbour.jpg");
-  std::filesystem::copy_file(FW_SOURCE_DIR "/data/demo/simulator/sB.png", Card + "/Slide.png");
+  std::filesystem::copy_file(FwSourceDir() + "/data/demo/card/Harbour.jpg", Card + "/Harbour.jpg");
+  std::filesystem::copy_file(FwSourceDir() + "/data/demo/simulator/sB.png", Card + "/Slide.png");
   WriteCard("Broken.jpg", std::string("\xFF\xD8\xFF\xE0 broken", 11));
   List();
   tRef<tWndBrowseFiles> page = Browse();
@@ -467,14 +467,15 @@ TEST_F(CardFilesTest, TheViewerShowsCardPicturesCentredAndADamagedOneAsTheHintOn
 
 TEST_F(CardFilesTest, TheSlideWindowLoadsTheTourSlideAndClosesOnARelease) {
   tPixelBuffer slide;
-  EXPECT_TRUE(tWndSlideViewer::LoadSlide(tString(FW_SOURCE_DIR "/data/demo/simulator/sC.png"), slide));
+  EXPECT_TRUE(
+      tWndSlideViewer::LoadSlide(tString((FwSourceDir() + "/data/demo/simulator/sC.png").c_str()), slide));
   EXPECT_EQ(slide.GetWidth(), 800);
   EXPECT_EQ(slide.GetHeight(), 480);
   // A smaller slide keeps its own size (no read past its pixels).
   const std::string small = Card + "/Small.PNG";
   {
     tPixelBuffer big;
-    const std::string bytes = ReadAll(FW_SOURCE_DIR "/data/demo/simulator/sC.png");
+    const std::string bytes = ReadAll(FwSourceDir() + "/data/demo/simulator/sC.png");
     std::ofstream(small, std::ios::binary) << bytes;
   }
   EXPECT_TRUE(tWndSlideViewer::LoadSlide(tString(small.c_str()), slide))

@@ -34,7 +34,7 @@ public:
   }
   // A sonar log the replay opens.
   void WriteLog(const std::string& name) {
-    std::filesystem::copy_file(FW_SOURCE_DIR "/data/demo/simulator/DemoChart.sl2", Demo + "/" + name);
+    std::filesystem::copy_file(FwSourceDir() + "/data/demo/simulator/DemoChart.sl2", Demo + "/" + name);
   }
   static void List() {
     MapCardDrive();

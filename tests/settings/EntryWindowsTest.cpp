@@ -21,7 +21,7 @@ std::string EntryText(const tString& s) { return std::string(s.ToUtf8().Get()); 
 class EntryWindowsTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    const std::string folder = std::string(FW_SOURCE_DIR) + "/data/demo/translations/";
+    const std::string folder = FwSourceDir() + "/data/demo/translations/";
     std::snprintf(GlobalPathsConfig.Slots[7], kPathsSlotSize, "%s", folder.c_str());
     SetLanguage(0);
     SetKeyboardOpener(&tWndKeyboard::Open);

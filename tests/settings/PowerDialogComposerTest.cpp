@@ -30,7 +30,7 @@ protected:
     // A started store, which writes its file.
     Restart();
     fonttest::UseDemoFonts();
-    const std::string folder = std::string(FW_SOURCE_DIR) + "/data/demo/translations/";
+    const std::string folder = FwSourceDir() + "/data/demo/translations/";
     std::snprintf(GlobalPathsConfig.Slots[7], kPathsSlotSize, "%s", folder.c_str());
     SetLanguage(0);
     tGroupWindowFactory::Install(nullptr);

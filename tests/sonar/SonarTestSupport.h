@@ -49,7 +49,7 @@ protected:
   }
   // The English phrase table of the demo folder.
   static void UseEnglishPhrases() {
-    const std::string folder = std::string(FW_SOURCE_DIR) + "/data/demo/translations/";
+    const std::string folder = FwSourceDir() + "/data/demo/translations/";
     std::snprintf(GlobalPathsConfig.Slots[7], kPathsSlotSize, "%s", folder.c_str());
     SetLanguage(0);
   }

@@ -42,7 +42,7 @@ TEST(SonarLogScreenshotTest, TheLoggingPageRecordsALogThatGrowsAndReplays) {
   ASSERT_FALSE(receiver.path.empty());
   tEmulatorSession emulator("Quillonex7");
   const std::filesystem::path demo = emulator.Folder() / "demo";
-  std::filesystem::copy(FW_SOURCE_DIR "/data/demo", demo, std::filesystem::copy_options::recursive);
+  std::filesystem::copy(FwSourceDir() + "/data/demo", demo, std::filesystem::copy_options::recursive);
   // Live sonar from the module's recording, not the unit's own demo log.
   std::filesystem::remove(demo / "simulator" / "DemoChart.sl2");
   ASSERT_TRUE(WriteSonarFile((demo / "card" / "data_sonar2.bin").string(), WriteSonarStream(tSonarScene())));

@@ -90,7 +90,7 @@ TEST(SonarPageScreenshotTest, TheSonarPageScrollsFreezesUnderTheCursorStoresAWay
   tEmulatorSession emulator("Quillonex7");
   // The demo configuration with the module's recording on the card.
   const std::filesystem::path demo = emulator.Folder() / "demo";
-  std::filesystem::copy(FW_SOURCE_DIR "/data/demo", demo, std::filesystem::copy_options::recursive);
+  std::filesystem::copy(FwSourceDir() + "/data/demo", demo, std::filesystem::copy_options::recursive);
   ASSERT_TRUE(WriteSonarFile((demo / "card" / "data_sonar2.bin").string(), WriteSonarStream(tSonarScene())));
   emulator.RunIn(demo);
   ASSERT_TRUE(emulator.Start({{"EMU_COM2", receiver.path}, {"EMU_N2K_TCP", "127.0.0.1:1"}}))

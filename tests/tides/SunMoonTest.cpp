@@ -143,8 +143,7 @@ TEST(SunMoonTest, ThePackageAnswersItsTwoRequests) {
 // Runs the reference script over a batch of query lines; empty when
 // python3 or its ephem module is missing.
 std::vector<std::string> Reference(const std::vector<std::string>& queries) {
-  const std::string input =
-      std::string(FW_BINARY_DIR) + "/tides-reference-" + std::to_string(getpid()) + ".txt";
+  const std::string input = FwBinaryDir() + "/tides-reference-" + std::to_string(getpid()) + ".txt";
   {
     std::ofstream out(input);
     for (const std::string& q : queries) out << q << "\n";
@@ -153,7 +152,7 @@ std::vector<std::string> Reference(const std::vector<std::string>& queries) {
   // Debian's python3-ephem belongs to Debian's interpreter.
   for (const char* python : {"/usr/bin/python3", "python3"}) {
     const std::string command = std::string(python) + " -c 'import ephem' 2>/dev/null && " + python + " " +
-                                FW_SOURCE_DIR + "/tests/tides/sun_moon_reference.py < " + input;
+                                FwSourceDir() + "/tests/tides/sun_moon_reference.py < " + input;
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) continue;
     char buffer[256];

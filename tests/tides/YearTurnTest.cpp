@@ -33,7 +33,7 @@ using tide_test::At;
 
 constexpr int32_t kBoston = 74;
 constexpr int32_t kCharleston = 4;
-constexpr int32_t kTablesAt = 64;
+constexpr int32_t kYearTablesAt = 64;
 // The tide page's request.
 constexpr int32_t kPagePoints = 651;
 
@@ -60,7 +60,7 @@ protected:
   // the data file.
   void Open(tDA5TideBlock block) {
     block.Years = {file.YearRecord(2024), file.YearRecord(2025)};
-    const int fd = WriteTideBlockToMemory(block, kTablesAt);
+    const int fd = WriteTideBlockToMemory(block, kYearTablesAt);
     ASSERT_GE(fd, 0);
     stream.OpenHandle(fd);
   }
@@ -86,7 +86,7 @@ TEST_F(YearTurnTest, TideDaysAroundNewYearFollowTheirYearsConstants) {
     const int32_t dayStart = At(c.Year, c.Month, c.Day);
     const int32_t pStart = dayStart - c.Offset, pEnd = pStart + 86400;
     tTideStationData data;
-    ASSERT_TRUE(LoadTideStationData(stream, kTablesAt, 0, dayStart + 43200, data));
+    ASSERT_TRUE(LoadTideStationData(stream, kYearTablesAt, 0, dayStart + 43200, data));
     tTideInformation information;
     data.Predictor.FillTideInformation(data.Station, data.Harmonics, tString("Boston"), dayStart, c.Offset,
                                        kPagePoints, information);
@@ -144,7 +144,7 @@ TEST_F(YearTurnTest, CurrentDaysAroundNewYearFollowTheirYearsConstants) {
     const int32_t dayStart = At(c.Year, c.Month, c.Day);
     const int32_t pStart = dayStart - c.Offset, pEnd = pStart + 86400;
     tCurrentStationData data;
-    ASSERT_TRUE(LoadCurrentStationData(stream, kTablesAt, 0, dayStart + 43200, data));
+    ASSERT_TRUE(LoadCurrentStationData(stream, kYearTablesAt, 0, dayStart + 43200, data));
     tCurrentInformation information;
     data.Predictor.FillCurrentInformation(data.Station, data.Harmonics, tString("Fort Sumter"), dayStart,
                                           c.Offset, kPagePoints, information);

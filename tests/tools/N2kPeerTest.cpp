@@ -126,7 +126,7 @@ TEST(PeerScript, AnswersAndInstanceCommandsAreCheckedLikeMessages) {
 
 TEST(PeerScript, TheBundledScriptsAreReadable) {
   int read = 0;
-  for (const auto& file : std::filesystem::directory_iterator(FW_SOURCE_DIR "/data/n2k")) {
+  for (const auto& file : std::filesystem::directory_iterator(FwSourceDir() + "/data/n2k")) {
     if (file.path().extension() != ".txt") continue;
     SCOPED_TRACE(file.path().filename().string());
     std::ifstream in(file.path());

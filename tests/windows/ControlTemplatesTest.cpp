@@ -35,7 +35,7 @@ const char* const kHelp[] = {"How deep", "Wie tief"};
 class ControlTemplatesTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    const std::string folder = std::string(FW_SOURCE_DIR) + "/data/demo/translations/";
+    const std::string folder = FwSourceDir() + "/data/demo/translations/";
     std::snprintf(GlobalPathsConfig.Slots[7], kPathsSlotSize, "%s", folder.c_str());
     SetLanguage(0);
   }

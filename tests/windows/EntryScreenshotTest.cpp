@@ -28,7 +28,7 @@
 TEST(EntryScreenshotTest, TheTemplateDialogTurnsADigitOnTheScreen) {
   fonttest::UseDemoFonts();
   // The edits' character sets are phrases.
-  const std::string translations = std::string(FW_SOURCE_DIR) + "/data/demo/translations/";
+  const std::string translations = FwSourceDir() + "/data/demo/translations/";
   std::snprintf(GlobalPathsConfig.Slots[7], kPathsSlotSize, "%s", translations.c_str());
   SetLanguage(0);
   tSkinScreenshot shot;

@@ -24,7 +24,7 @@ class MaskEditTest : public ::testing::Test {
 protected:
   void SetUp() override {
     fonttest::UseDemoFonts();
-    const std::string folder = std::string(FW_SOURCE_DIR) + "/data/demo/translations/";
+    const std::string folder = FwSourceDir() + "/data/demo/translations/";
     std::snprintf(GlobalPathsConfig.Slots[7], kPathsSlotSize, "%s", folder.c_str());
     SetLanguage(0);
   }

@@ -73,7 +73,7 @@ protected:
     StoreTest::SetUp();
     Restart();
     tWindowFactory::Global().ResetForTest();
-    const std::string folder = std::string(FW_SOURCE_DIR) + "/data/demo/translations/";
+    const std::string folder = FwSourceDir() + "/data/demo/translations/";
     std::snprintf(GlobalPathsConfig.Slots[7], kPathsSlotSize, "%s", folder.c_str());
     SetLanguage(0);
     Navigation = tNavigationLog();

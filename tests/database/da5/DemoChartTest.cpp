@@ -21,7 +21,7 @@ namespace {
 class DemoChartTest : public tChartFilesTest {};
 
 TEST_F(DemoChartTest, TheCheckedInLibraryIsCurrent) {
-  const std::string path = std::string(FW_SOURCE_DIR) + "/data/demo/charts/tembra/" + kDemoChartFileName;
+  const std::string path = FwSourceDir() + "/data/demo/charts/tembra/" + kDemoChartFileName;
   std::ifstream in(path, std::ios::binary);
   ASSERT_TRUE(in) << path;
   const std::vector<uint8_t> stored{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

@@ -30,7 +30,7 @@ namespace n2kpagestest {
 inline std::string Text(const tString& text) { return std::string(text.ToUtf8().Get()); }
 
 inline tPeerScript BundledPeerScript(const char* file) {
-  std::ifstream in(std::string(FW_SOURCE_DIR "/data/n2k/") + file);
+  std::ifstream in(std::string(FwSourceDir() + "/data/n2k/") + file);
   std::stringstream text;
   text << in.rdbuf();
   tPeerScript script;
@@ -49,7 +49,7 @@ inline tVekt2kName PeerNameOf(const tPeerScript& script) {
 struct tPageEnvironment {
   void SetUp() {
     fonttest::UseDemoFonts();
-    const std::string folder = std::string(FW_SOURCE_DIR) + "/data/demo/translations/";
+    const std::string folder = FwSourceDir() + "/data/demo/translations/";
     std::snprintf(GlobalPathsConfig.Slots[7], kPathsSlotSize, "%s", folder.c_str());
     SetLanguage(0);
     tWindowFactory::Global().RegisterWindowImages();

@@ -23,7 +23,7 @@ using namespace n2ktest;
 namespace {
 
 std::string Fixture(const char* variant) {
-  return std::string(FW_BINARY_DIR "/lib/libcanfixture_") + variant + ".so";
+  return std::string(FwBinaryDir() + "/lib/libcanfixture_") + variant + ".so";
 }
 
 CanFrame Numbered(uint32_t n, uint8_t length = 8) {

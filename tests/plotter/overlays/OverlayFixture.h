@@ -41,7 +41,7 @@ protected:
     SetMillisecondSourceForTest(&OverlayClock);
     GetMilliseconds();  // the first reading is the clock's base
     OverlayClockNow = 1000;
-    std::strcpy(GlobalPathsConfig.Slots[7], FW_SOURCE_DIR "/data/demo/translations/");
+    std::strcpy(GlobalPathsConfig.Slots[7], (FwSourceDir() + "/data/demo/translations/").c_str());
     ResetPhrasesForTest();
     SetLanguage(0);
     SetUnitOptions(GetDefaultUnitOptions(false));

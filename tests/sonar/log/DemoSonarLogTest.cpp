@@ -26,7 +26,7 @@
 namespace {
 
 std::vector<uint8_t> StoredFile(const std::string& path) {
-  std::ifstream in(std::string(FW_SOURCE_DIR) + "/data/demo/" + path, std::ios::binary);
+  std::ifstream in(FwSourceDir() + "/data/demo/" + path, std::ios::binary);
   return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 std::vector<uint8_t> StoredDemoLog() { return StoredFile(std::string("simulator/") + kDemoSonarLogName); }

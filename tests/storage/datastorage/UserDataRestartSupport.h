@@ -49,7 +49,8 @@ inline int RunProgramInChild(const std::function<void()>& body) {
 
 // The English phrase table shipped with the program.
 inline void UseShippedEnglishPhrases() {
-  strncpy(GlobalPathsConfig.Slots[7], FW_SOURCE_DIR "/data/demo/translations/", kPathsSlotSize - 1);
+  strncpy(GlobalPathsConfig.Slots[7], (FwSourceDir() + "/data/demo/translations/").c_str(),
+          kPathsSlotSize - 1);
   ResetPhrasesForTest();
   SetLanguage(0);
 }

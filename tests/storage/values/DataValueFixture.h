@@ -32,7 +32,7 @@ protected:
     SetMillisecondSourceForTest(&TestClock);
     GetMilliseconds();  // the first reading is the clock's base
     TestClockNow = 1000;
-    std::strcpy(GlobalPathsConfig.Slots[7], FW_SOURCE_DIR "/data/demo/translations/");
+    std::strcpy(GlobalPathsConfig.Slots[7], (FwSourceDir() + "/data/demo/translations/").c_str());
     ResetPhrasesForTest();
     SetLanguage(0);
     tUnitOptions units = GetDefaultUnitOptions(false);  // statute miles, feet, mph, °F

@@ -62,7 +62,7 @@ TEST(TrailPagesScreenshotTest, TheRecordedTrailIsListedAndUserDataGoesToTheCardA
   std::filesystem::create_directories(unit / "card");
   std::ofstream(unit / "card" / "Marks.gpx")
       << "<?xml version=\"1.0\"?><gpx><wpt lat=\"36.15\" lon=\"-95.84\"><name>Buoy</name></wpt></gpx>";
-  const std::string demo = FW_SOURCE_DIR "/data/demo/";
+  const std::string demo = FwSourceDir() + "/data/demo/";
   std::ofstream(unit / "paths.ini") << "FontDirectory=" << demo << "fonts/\nTembraMapDirectory=" << demo
                                     << "charts/tembra/\nOrvaneMapDirectory=" << demo
                                     << "charts/orvane/\nSimulatorFileDirectory=" << demo
