@@ -76,6 +76,13 @@ void NavChartDataSet::RemoveChart(int32_t chartIndex) {
   charts_.erase(it);
 }
 
+std::vector<int32_t> NavChartDataSet::ChartIndices() const {
+  std::vector<int32_t> indices;
+  indices.reserve(charts_.size());
+  for (const auto& chart : charts_) indices.push_back(chart.first);
+  return indices;
+}
+
 const NavChartEntry& NavChartDataSet::GetChartEntry(int32_t chartIndex) const {
   static const NavChartEntry kNoEntry;
   const auto it = charts_.find(chartIndex);

@@ -106,6 +106,8 @@ public:
   // -1 when the chart is absent or the kind is 7 or more.
   int32_t GetSlot(int32_t chartIndex, int32_t kind) const;
   int32_t ChartCount() const { return static_cast<int32_t>(charts_.size()); }
+  // The indices of the charts it holds, ascending.
+  std::vector<int32_t> ChartIndices() const;
 
   // Active lists, by the chart cache.
   void AddActiveSlot(int32_t slot, int32_t kind);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "chartlib/NavChartCache.h"
 #include "chartlib/NavDraw.h"
 #include "database/Database.h"
 #include "database/DatabaseMessages.h"
@@ -83,6 +84,14 @@ void tDatabase::DeleteOrvaneObjects() {
   tLockScope lock(DrawingLock);  // readers look at the pointers under it before they claim
   delete OrvaneDraw;
   OrvaneDraw = nullptr;
+  if (OrvaneDataSet) {
+    // The chart cache keeps a set's files, slots and record for every data
+    // set that opened it; each change of the chart options makes a new data
+    // set, so the old one gives its sets back, or they pile up for as long
+    // as the unit runs.
+    Orvane::NavChartCache& cache = Orvane::NavChartCache::Instance();
+    for (const int32_t chart : OrvaneDataSet->ChartIndices()) cache.CloseChart(*OrvaneDataSet, chart);
+  }
   delete OrvaneDataSet;
   OrvaneDataSet = nullptr;
 }

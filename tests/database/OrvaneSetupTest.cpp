@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "LibraryScanSupport.h"
+#include "chartlib/NavChartCache.h"
 #include "chartlib/NavChartDataSet.h"
 #include "chartlib/NavDraw.h"
 #include "chartlib/NavLayerStates.h"
@@ -182,6 +183,30 @@ TEST_F(OrvaneSetupTest, ABackgroundSetAloneBringsTheDemoSetIn) {
   EXPECT_EQ(OpenedSets(), 2);
   EXPECT_EQ(database.OrvaneBackgroundChart.load(), 1);
   EXPECT_EQ(OrvaneDemoChartFlag.load(), 1);
+}
+
+// Each change of the chart options (the demonstration makes one at most of
+// its steps) sets the card's sets up again in a new data set; the one it
+// replaces gives them back to the chart cache, so that the cache's files,
+// slots and records of a set do not pile up for as long as the unit runs.
+TEST_F(OrvaneSetupTest, SettingUpAgainLeavesTheCacheOneHoldOnEachSet) {
+  Card({"123.nv2"});
+  SetChartSource(4);
+  Orvane::NavChartCache& cache = Orvane::NavChartCache::Instance();
+  std::vector<int32_t> firstSlots;
+  for (int32_t round = 0; round < 6; ++round) {
+    ASSERT_TRUE(LoadAndScan());
+    ASSERT_EQ(OpenedSets(), 1);
+    const Orvane::NavChartRecord* record = cache.FindRecord(folders_[3] + "123.nv2");
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->RefCount, 1) << "round " << round;
+    std::vector<int32_t> slots;
+    for (const int32_t chart : database.OrvaneDataSet->ChartIndices())
+      for (int32_t kind = 0; kind < Orvane::kNavKinds; ++kind)
+        slots.push_back(cache.GetComponentSlot(*database.OrvaneDataSet, chart, kind));
+    if (round == 0) firstSlots = slots;
+    EXPECT_EQ(slots, firstSlots) << "the slots of round " << round << " are those of the first round";
+  }
 }
 
 TEST_F(OrvaneSetupTest, TheBuiltInChartsStartNoScan) {

@@ -1,9 +1,12 @@
 #include "SonarLogWriter.h"
 
+#include "DemoSonarChannels.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <utility>
 
 #include "gps/Positions.h"
 #include "kernel/LatLon.h"
@@ -184,37 +187,60 @@ bool WriteLargeSl2Log(const std::string& path, const std::vector<tSl2Frame>& fra
 }
 
 std::vector<tSl2Frame> DemoSonarFrames() {
-  // The loop round which the boat goes in one pass of the demo: about five
-  // knots, frames a second apart, near the simulated boat's start.
+  // The loop round which the boat goes in one pass of the demo, near the
+  // simulated boat's start. The replay takes frames as a second apart, so
+  // the loop grows with the frames a step records to keep about five knots.
   constexpr double kCentreLatitude = 36.1495 * kRadiansPerDegree;
   constexpr double kCentreLongitude = -95.8430 * kRadiansPerDegree;
-  constexpr double kRadiusNm = 0.13;
+  constexpr double kRadiusNmPerFrame = 0.13 / kSyntheticSteps;
   constexpr double kNmRadians = kRadiansPerDegree / 60.0;
   tSyntheticDemo demo;
   demo.Reset();
+  // The synthetic scene's columns, made in its own order: each step's noise
+  // follows from the steps before it.
+  std::vector<std::vector<uint8_t>> scene(kSyntheticSteps);
+  uint8_t synthetic[kSyntheticCells];
+  for (std::vector<uint8_t>& column : scene) {
+    demo.Next(synthetic, false);
+    column.assign(synthetic, synthetic + kSyntheticCells);
+  }
+  // Each step records the channels whose turn it is, in their order, from
+  // the round's first recorded step on.
+  std::vector<std::pair<int32_t, const tDemoChannel*>> takes;
+  for (int32_t s = 0; s < kSyntheticSteps; ++s) {
+    const int32_t t = (kDemoLogFirstStep + s) % kSyntheticSteps;
+    for (const tDemoChannel& channel : kDemoChannels)
+      if (t % channel.Every == channel.Phase) takes.emplace_back(t, &channel);
+  }
+  const double radiusNm = kRadiusNmPerFrame * double(takes.size());
   std::vector<tSl2Frame> frames;
-  frames.reserve(kSyntheticSteps);
-  for (int32_t i = 0; i < kSyntheticSteps; ++i) {
+  frames.reserve(takes.size());
+  uint32_t frameNumbers[kSl2ChannelSlots] = {};
+  for (size_t k = 0; k < takes.size(); ++k) {
+    const auto [t, channel] = takes[k];
     tSl2Frame f;
-    uint8_t cells[kSyntheticCells];
-    const int32_t t = demo.Next(cells, false);
-    f.Cells.assign(cells, cells + kSyntheticCells);
+    if (channel->Slot == kDemo200kHz.Slot) {
+      f.Cells = scene[size_t(t)];
+    } else {
+      DrawDemoChannelColumn(*channel, demo, t, f.Cells);
+    }
     tSl2FrameHeader& h = f.Header;
-    h.Channel = 0;
-    h.FrameNumber = uint32_t(t);
+    h.Channel = channel->Slot;
+    h.FrequencySlot = channel->Frequency;
+    h.FrameNumber = frameNumbers[channel->Slot]++;
     h.UpperLimit = 0.0f;
     h.LowerLimit = kSyntheticLower;
     h.Depth = tSyntheticDemo::DepthAt(demo.Profile[t]);
     h.WaterTemperature = tSyntheticDemo::TemperatureAt(t);
     h.Level = 100;
-    const double angle = kTwoPi * t / kSyntheticSteps;
+    const double angle = kTwoPi * double(k) / double(takes.size());
     const tLatLon position{
-        kCentreLatitude + kRadiusNm * kNmRadians * std::sin(angle),
-        kCentreLongitude + kRadiusNm * kNmRadians * (1.0 - std::cos(angle)) / std::cos(kCentreLatitude)};
+        kCentreLatitude + radiusNm * kNmRadians * std::sin(angle),
+        kCentreLongitude + radiusNm * kNmRadians * (1.0 - std::cos(angle)) / std::cos(kCentreLatitude)};
     const tMercatorPoint point = LatLonToMercator(position);
     h.Easting = point.x;
     h.Northing = point.y;
-    h.Time = uint32_t(t) * 1000u;
+    h.Time = uint32_t(k) * 1000u;
     h.ColumnTime = h.Time;
     h.Flags = kSl2DepthValid | kSl2TemperatureValid | kSl2PositionValid;
     frames.push_back(std::move(f));

@@ -55,9 +55,18 @@ bool WriteLargeSl2Log(const std::string& path, const std::vector<tSl2Frame>& fra
                       int64_t bytes);
 
 // The unit's demo log "DemoChart.sl2": the synthetic demo's 585 steps
-// recorded on slot 0, with depth, temperature and positions round a loop
-// near the demo chart's harbour.
+// recorded on slot 0 at 200 kHz, beside the same water seen at 455 kHz by
+// the down-looking imaging channel (slot 2) and at 83 kHz by the second
+// conventional channel (slot 1, every other step), with depth, temperature
+// and positions round a loop near the simulated boat's start.
 inline constexpr const char* kDemoSonarLogName = "DemoChart.sl2";
+// The step of the round the log begins at. The unit starts its own demo
+// log's chart at 60 ft with the automatic range on, and the round starts in
+// 15 ft of water: begun there, the range fell to 20 ft at once and the first
+// columns were stored over 0..40 ft only, so that when the bottom sank and
+// the range rose again they showed a white block below 40 ft. From this
+// step (41 ft) the bottom keeps the 60 ft range for the first 367 steps.
+inline constexpr int32_t kDemoLogFirstStep = 120;
 std::vector<uint8_t> WriteDemoSonarLog();
 // Its frames.
 std::vector<tSl2Frame> DemoSonarFrames();

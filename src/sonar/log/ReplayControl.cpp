@@ -57,7 +57,10 @@ public:
   void StoreColumn(int32_t slot, int32_t channel, float upper, float lower, const uint8_t* cells,
                    int32_t n) override {
     sonar_.StoreReplayColumn(slot, channel, upper, lower, cells, n);
+    if (slot >= 0 && slot < kSonarChartSlotCount && sonar_.buffers_[slot].Pending) stored_ = true;
   }
+  // A column waits for its scroll step: the product had the frame's channel.
+  bool Stored() const { return stored_; }
   void SetSlotWord(int32_t slot, int16_t value) override {
     if (slot < 0 || slot >= kSonarChartSlotCount) return;
     tSonarSlot& s = sonar_.slots_[slot];
@@ -79,6 +82,7 @@ public:
 
 private:
   tSonar& sonar_;
+  bool stored_ = false;
 };
 
 tSonar::~tSonar() { delete replay_; }
@@ -103,7 +107,11 @@ bool tSonar::ReplayStep(int32_t slot, int32_t channel) {
   replayPositionValid_ = known ? 1 : 0;
   replayPosition_ = position;
   replayPositionAt_ = at;
-  return posted;
+  // A frame of a channel the product does not have is dropped, and the
+  // scroll step it posted finds no column: the step made none, so the next
+  // one does not wait for that scroll step (else the replay stood still
+  // for good on a unit without the log's first channel).
+  return posted && adapter.Stored();
 }
 
 bool tSonar::GetReplayPosition(tMercatorPoint& position, uint32_t& ageMs) {

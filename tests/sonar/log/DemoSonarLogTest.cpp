@@ -2,11 +2,13 @@
 // demo log from the demo file directory, the synthetic demo, a chosen log
 // on the card; and the demo log itself, which must match its writer.
 
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <iterator>
 #include <thread>
 
+#include "DemoSonarChannels.h"
 #include "SonarLogWriter.h"
 #include "TreePaths.h"
 #include "events/SonarLogSettings.h"
@@ -14,6 +16,8 @@
 #include "kernel/StartupFlags.h"
 #include "sonar/ReplayPosition.h"
 #include "sonar/SonarChartFixture.h"
+#include "sonar/SonarTables.h"
+#include "sonar/Transducers.h"
 #include "sonar/log/ReplayFixture.h"
 #include "storage/flash/FlashStore.h"
 #include "storage/flash/FlashTestFolder.h"
@@ -21,33 +25,160 @@
 
 namespace {
 
-std::vector<uint8_t> StoredDemoLog() {
-  std::ifstream in(FwSourceDir() + "/data/demo/simulator/" + kDemoSonarLogName, std::ios::binary);
+std::vector<uint8_t> StoredFile(const std::string& path) {
+  std::ifstream in(FwSourceDir() + "/data/demo/" + path, std::ios::binary);
   return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+std::vector<uint8_t> StoredDemoLog() { return StoredFile(std::string("simulator/") + kDemoSonarLogName); }
+
+// The replayed columns of one chart slot, in the order they came.
+std::vector<const tKeptColumn*> SlotColumns(const tRecordingSink& sink, int32_t slot) {
+  std::vector<const tKeptColumn*> found;
+  for (const tKeptColumn& c : sink.Columns)
+    if (c.Slot == slot) found.push_back(&c);
+  return found;
+}
+
+// Frames of the whole round: each channel's share of the steps.
+int32_t DemoFrameCount() {
+  int32_t frames = 0;
+  for (const tDemoChannel& channel : kDemoChannels)
+    frames += (kSyntheticSteps - channel.Phase + channel.Every - 1) / channel.Every;
+  return frames;
+}
+
+// The steps of the round a slot's columns were recorded at, in the log's
+// order: the round from the log's first step on.
+std::vector<int32_t> StepsOf(const tDemoChannel& channel) {
+  std::vector<int32_t> steps;
+  for (int32_t s = 0; s < kSyntheticSteps; ++s) {
+    const int32_t t = (kDemoLogFirstStep + s) % kSyntheticSteps;
+    if (t % channel.Every == channel.Phase) steps.push_back(t);
+  }
+  return steps;
+}
+
+// Cells between two depths (feet) of a column over 0..lower.
+std::pair<size_t, size_t> CellsBetween(const tKeptColumn& c, double top, double bottom) {
+  const double perCell = double(c.Lower - c.Upper) / double(c.Cells.size());
+  return {size_t(std::max(0.0, top / perCell)), std::min(c.Cells.size(), size_t(bottom / perCell))};
 }
 
 TEST(DemoSonarLogFileTest, TheStoredDemoLogIsTheWritersAndReplaysWhole) {
   const std::vector<uint8_t> stored = StoredDemoLog();
   EXPECT_TRUE(stored == WriteDemoSonarLog())
       << "data/demo/simulator/DemoChart.sl2 is stale: cmake --build <tree> --target update-demo-sonar";
-  EXPECT_LT(stored.size(), 1024u * 1024u);
+  // The demo card carries the same log to replay.
+  EXPECT_TRUE(StoredFile("card/Track.sl2") == stored) << "data/demo/card/Track.sl2 is stale: the same target";
+  // A file the repository can keep.
+  EXPECT_LT(stored.size(), 2u * 1024u * 1024u);
   tSonarLogReplay replay;
   ASSERT_TRUE(OpenLogBytes(replay, stored, kDemoSonarLogName));
+  const int32_t frames = DemoFrameCount();
   tRecordingSink sink;
-  for (int32_t i = 0; i < kSyntheticSteps; ++i) ASSERT_TRUE(replay.Step(0, 0, sink)) << i;
-  EXPECT_EQ(replay.FrameCount(), kSyntheticSteps);
-  // The recorded scene is the synthetic demo's, step for step.
+  for (int32_t i = 0; i < frames; ++i) ASSERT_TRUE(replay.Step(0, 0, sink)) << i;
+  EXPECT_EQ(replay.FrameCount(), frames);
+  // Each channel's frames fill their own chart slot at their own frequency,
+  // one column for each step of the round it is recorded at.
+  for (const tDemoChannel& channel : kDemoChannels) {
+    const std::vector<const tKeptColumn*> columns = SlotColumns(sink, channel.Slot);
+    ASSERT_EQ(int32_t(columns.size()), (kSyntheticSteps - channel.Phase + channel.Every - 1) / channel.Every)
+        << channel.Slot;
+    for (const tKeptColumn* c : columns) {
+      ASSERT_EQ(c->Channel, channel.Frequency);
+      ASSERT_EQ(int32_t(c->Cells.size()), channel.Cells);
+    }
+  }
+  // The 200 kHz channel is the synthetic demo's scene, step for step.
   tSonarLogReplay synthetic;
   synthetic.SelectSource(true, -1);
   tRecordingSink scene;
   for (int32_t i = 0; i < kSyntheticSteps; ++i) synthetic.Step(0, 0, scene);
-  for (int32_t i = 0; i < kSyntheticSteps; i += 97)
-    EXPECT_EQ(sink.Columns[size_t(i)].Cells, scene.Columns[size_t(i)].Cells);
+  const std::vector<const tKeptColumn*> at200 = SlotColumns(sink, kDemo200kHz.Slot);
+  for (int32_t k = 0; k < kSyntheticSteps; k += 97)
+    EXPECT_EQ(at200[size_t(k)]->Cells,
+              scene.Columns[size_t((kDemoLogFirstStep + k) % kSyntheticSteps)].Cells);
   // A loop round the harbour: it ends about where it began, at walking pace.
-  ASSERT_EQ(sink.Published.size(), size_t(kSyntheticSteps - 1));
+  ASSERT_EQ(sink.Published.size(), size_t(frames - 1));
   for (const tKeptPosition& p : sink.Published) ASSERT_LT(p.Speed, 8.0f);
   const auto temperatures = sink.PostsOf<tMsgSNTemperatureUpdate>(kMsgSNTemperatureUpdate);
   EXPECT_EQ(temperatures.back()->Valid[0], 1);
+}
+
+// What the three channels make of the same water, as their frequencies
+// would: the wide 83 kHz cone holds a fish longest and shows the
+// thermocline boldly; the thin 455 kHz fan shows a fish as a short mark,
+// the thermocline only faintly and the bottom weaker the deeper it is.
+TEST(DemoSonarLogFileTest, TheChannelsSeeTheWaterAsTheirFrequenciesWould) {
+  tSonarLogReplay replay;
+  ASSERT_TRUE(OpenLogBytes(replay, WriteDemoSonarLog(), kDemoSonarLogName));
+  tRecordingSink sink;
+  for (int32_t i = 0; i < DemoFrameCount(); ++i) replay.Step(0, 0, sink);
+  tSyntheticDemo demo;
+  demo.Reset();
+  struct tSeen {
+    double FishShare;    // of the columns of steps 40..140, those with a fish at 12..20 ft
+    double Thermocline;  // mean level at 38..45 ft, steps 226..250
+    double DeepBottom;   // the bottom's strongest cell at 54 ft over the one at 15 ft
+  };
+  auto seen = [&](const tDemoChannel& channel) {
+    const std::vector<const tKeptColumn*> columns = SlotColumns(sink, channel.Slot);
+    const std::vector<int32_t> steps = StepsOf(channel);
+    tSeen s{};
+    int32_t fishColumns = 0, windowColumns = 0, bandCells = 0;
+    double bandLevels = 0.0;
+    for (size_t k = 0; k < columns.size(); ++k) {
+      const tKeptColumn& c = *columns[k];
+      const int32_t t = steps[k];
+      if (t >= 40 && t <= 140) {
+        ++windowColumns;
+        const auto [from, to] = CellsBetween(c, 12.0, 20.0);
+        fishColumns += std::any_of(c.Cells.begin() + long(from), c.Cells.begin() + long(to),
+                                   [](uint8_t v) { return v >= 60; });
+      }
+      if (t >= 226 && t <= 250) {
+        const auto [from, to] = CellsBetween(c, 38.0, 45.0);
+        for (size_t i = from; i < to; ++i, ++bandCells) bandLevels += c.Cells[i];
+      }
+    }
+    s.FishShare = double(fishColumns) / std::max(1, windowColumns);
+    s.Thermocline = bandLevels / std::max(1, bandCells);
+    // Steps 0 and 226: the bottom at 15 and 54 ft, on hard ground.
+    auto strongest = [&](int32_t t) {
+      const tKeptColumn& c = *columns[size_t(std::find(steps.begin(), steps.end(), t) - steps.begin())];
+      const double bottom = tSyntheticDemo::DepthAt(demo.Profile[t]);
+      const auto [from, to] = CellsBetween(c, bottom - 0.5, bottom + 3.0);
+      return double(*std::max_element(c.Cells.begin() + long(from), c.Cells.begin() + long(to)));
+    };
+    s.DeepBottom = strongest(226) / strongest(0);
+    return s;
+  };
+  const tSeen at83 = seen(kDemo83kHz), at200 = seen(kDemo200kHz), at455 = seen(kDemo455kHz);
+  // Each quantity falls from the low frequency to the high one.
+  EXPECT_GT(at83.FishShare, at200.FishShare * 1.25);
+  EXPECT_GT(at200.FishShare, at455.FishShare * 1.5);
+  EXPECT_GT(at83.Thermocline, at200.Thermocline * 2.0);
+  EXPECT_GT(at200.Thermocline, at455.Thermocline * 3.0);
+  EXPECT_GT(at83.DeepBottom, at200.DeepBottom);
+  EXPECT_GT(at200.DeepBottom, at455.DeepBottom);
+  EXPECT_LT(at455.DeepBottom, 0.7);
+}
+
+// The unit starts its own demo log's chart at 60 ft with the automatic
+// range on. The log begins in water that keeps that range for its first
+// stretch: a range that fell at once and rose again left the first columns
+// cut short, a white block below them on the first sonar screens.
+TEST(DemoSonarLogFileTest, TheLogBeginsInWaterThatKeepsTheStartingRange) {
+  constexpr float kStartingRangeFeet = 60.0f;
+  constexpr int32_t kFirstStretchSteps = 300;
+  int32_t step = 0;
+  for (const tSl2Frame& f : DemoSonarFrames()) {
+    if (f.Header.Channel != kDemo200kHz.Slot) continue;
+    if (++step > kFirstStretchSteps) break;
+    ASSERT_EQ(ChooseRange(kStartingRangeFeet, f.Header.Depth, 0), kStartingRangeFeet)
+        << "step " << step << " of the log: " << f.Header.Depth << " ft";
+  }
+  EXPECT_GT(step, kFirstStretchSteps);
 }
 
 class DemoChartSourceTest : public SonarChartTest {
@@ -118,6 +249,33 @@ TEST_F(DemoChartSourceTest, WithoutAChoiceTheUnitsOwnDemoLogFeedsTheChart) {
   tMercatorPoint position;
   uint32_t age = 0;
   EXPECT_TRUE(GetSonarReplayPosition(position, age));
+}
+
+// A unit that lacks one of the log's channels drops that channel's frames
+// and goes on with the next: the replay never waits for a scroll step of a
+// column that was not stored.
+class DemoLogOnFewerChannelsTest : public DemoChartSourceTest {
+protected:
+  void PlaysOn(const char* model, int32_t shown, int32_t dropped) {
+    ResetProductForTest(model);
+    ResetTransducerCapabilitiesForTest();
+    const std::vector<uint8_t> log = WriteDemoSonarLog();
+    tFlashTestFolder::WriteFile(demo_ + kDemoSonarLogName, std::string(log.begin(), log.end()));
+    Start();
+    Source(false, 0xFFFFFFFFu);
+    ASSERT_TRUE(Sonar().IsReplayActive());
+    for (int32_t i = 0; i < 30; ++i) Expire();
+    EXPECT_GE(Sonar().SlotValues(shown).UsedColumns, 8);
+    EXPECT_EQ(Sonar().SlotValues(dropped).UsedColumns, 0);
+  }
+};
+
+TEST_F(DemoLogOnFewerChannelsTest, ImagingOnly) {
+  PlaysOn("MorrowColorMS", kDemo455kHz.Slot, kDemo200kHz.Slot);
+}
+
+TEST_F(DemoLogOnFewerChannelsTest, ConventionalOnly) {
+  PlaysOn("FennikColorMS", kDemo200kHz.Slot, kDemo455kHz.Slot);
 }
 
 TEST_F(DemoChartSourceTest, WithoutTheDemoLogTheLiveSonarStaysTheSource) {
