@@ -291,9 +291,13 @@ TEST_F(OrvaneCellListTest, ListsAreBoundedByTheCellNumbersAndCostTheHeadersRead)
     const uint64_t bytes = allocated.Bytes();
     EXPECT_EQ(extent.Count, c.Cells);
     EXPECT_EQ(extent.Cells.size(), static_cast<size_t>(c.Cells));
-    if (c.Cells > 0 && !extent.Cells.empty()) EXPECT_EQ(extent.Cells.back().CellNumber, c.Cells - 1);
+    if (c.Cells > 0 && !extent.Cells.empty()) {
+      EXPECT_EQ(extent.Cells.back().CellNumber, c.Cells - 1);
+    }
     // Descriptors are made for the headers read, whatever the list claims.
-    if (c.Result != kNavOk) EXPECT_LE(bytes, 2 * sizeof(NavCellDescriptor)) << "of a file of " << file.size();
+    if (c.Result != kNavOk) {
+      EXPECT_LE(bytes, 2 * sizeof(NavCellDescriptor)) << "of a file of " << file.size();
+    }
   }
 }
 

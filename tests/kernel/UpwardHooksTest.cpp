@@ -19,8 +19,8 @@ const tUpwardHook SecondEntry("SetSecondTestHook", [] { return SecondHook.load()
 
 void Nothing() {}
 
-std::string Captured;
-void Capture(const char* text) { Captured += text; }
+std::string HookTraceText;
+void CaptureHookTrace(const char* text) { HookTraceText += text; }
 
 bool Listed(const char* name, bool installed) {
   for (const tUpwardHookState& state : UpwardHookStates())
@@ -43,13 +43,13 @@ TEST(UpwardHooksTest, EachHookIsListedAsItStandsNowAndTheEmptyOnesAreTraced) {
   EXPECT_FALSE(Missing("SetFirstTestHook"));
   EXPECT_TRUE(Missing("SetSecondTestHook"));
 
-  SetDebugOutputSink(Capture);
+  SetDebugOutputSink(CaptureHookTrace);
   const int32_t missing = TraceUninstalledUpwardHooks();
   SetDebugOutputSink(nullptr);
   EXPECT_EQ(int32_t(UninstalledUpwardHooks().size()), missing);
-  EXPECT_NE(Captured.find("Upward hook SetSecondTestHook is not installed"), std::string::npos) << Captured;
-  EXPECT_EQ(Captured.find("SetFirstTestHook"), std::string::npos) << Captured;
-  EXPECT_NE(Captured.find(", " + std::to_string(missing) + " missing"), std::string::npos) << Captured;
+  EXPECT_NE(HookTraceText.find("Upward hook SetSecondTestHook is not installed"), std::string::npos) << HookTraceText;
+  EXPECT_EQ(HookTraceText.find("SetFirstTestHook"), std::string::npos) << HookTraceText;
+  EXPECT_NE(HookTraceText.find(", " + std::to_string(missing) + " missing"), std::string::npos) << HookTraceText;
 
   // Installed later, the hook leaves the list of the missing.
   SecondHook = &Nothing;
