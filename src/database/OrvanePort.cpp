@@ -108,6 +108,7 @@ void HostPixelCopy(const Orvane::NavHostCopyRecord& record) {
 
 void tOrvaneFileScan::RunOnce() {
   wake_.WaitAndReset();
+  if (IsShuttingDown()) return;
   if (Sleep) Sleep(kOrvaneScanDelay);
   if (SetUp) SetUp();
 }
@@ -128,10 +129,7 @@ void OrvaneFileScanTask(void*) {
   tOrvaneFileScan& scan = OrvaneFileScan();
   TaskStartedEvent.Set();
   for (;;) {
-    if (IsShuttingDown()) {
-      SleepMilliseconds(50);
-      continue;
-    }
+    if (IsShuttingDown()) StopTaskForShutdown();
     scan.RunOnce();
   }
 }

@@ -158,7 +158,8 @@ private:
   int16_t uploadedBacklight_ = 10;
   std::vector<uint16_t> dimmed_;
   bool keyHelpShown_ = false;
-  // Keys pressed while the key help showed: their release is the help's too.
+  // Keys pressed while the key help showed, and the letter of the quit
+  // shortcut: their release is the shell's too, not the unit's.
   std::vector<int> keyHelpKeys_;
   bool keyHelpTakesMouseUp_ = false;
 };

@@ -472,6 +472,7 @@ void tQuillonexSonar::Start() {
   // The "Sonar" task waits on the same event: it is only waited for here,
   // never reset, or that task could miss it.
   SonarStartEvent.Wait();
+  if (IsShuttingDown()) return;
   tQuillonexIO& io = SonarIO();
   io.PingSignal.Connect(this, &tQuillonexSonar::OnPingMessage);
   io.SpeedSignal.Connect(this, &tQuillonexSonar::OnSpeed);
@@ -489,7 +490,8 @@ void tQuillonexSonar::Start() {
 void tQuillonexSonar::Run() {
   Start();
   for (;;) {
-    if (!IsShuttingDown()) WatchdogStep(Now());
+    if (IsShuttingDown()) StopTaskForShutdown();
+    WatchdogStep(Now());
     SleepMilliseconds(kSonarWatchdogStepMs);
   }
 }
@@ -503,5 +505,5 @@ void SonarMasterTask(void*) {
   tQuillonexSonar* server = SonarServer();
   TaskStartedEvent.Set();
   if (server != nullptr) server->Run();
-  for (;;) SleepMilliseconds(kSonarWatchdogStepMs);
+  StopTaskForShutdown();
 }

@@ -150,12 +150,8 @@ void FlashTaskEntry(void* argument) {
   store.Start();
   if (mailbox) ComponentServer.RegisterComponent(kFlashPackageId, kPackagePriority, mailbox->Address());
   for (;;) {
-    // Once the unit shuts down waits return at once; the process ends soon,
-    // and until then the loop must not take a whole processor.
-    if (IsShuttingDown() || !mailbox) {
-      SleepMilliseconds(50);
-      continue;
-    }
+    // Once the unit shuts down waits return at once: the task stops.
+    if (IsShuttingDown() || !mailbox) StopTaskForShutdown();
     if (mailbox->Wait() != 0) continue;
     tMessageRef message;
     if (mailbox->Receive(&message) == kMailOk) DispatchFlashMessage(message);
