@@ -59,6 +59,18 @@ int32_t NavSettings::GetValue52() {
   return layerMode_;
 }
 
+bool NavSettings::SetLanguageCode(std::string_view code) {
+  NavMutexScope lock(mutex_);
+  if (code == languageCode_) return false;
+  languageCode_ = code;
+  return true;
+}
+
+std::string NavSettings::GetLanguageCode() {
+  NavMutexScope lock(mutex_);
+  return languageCode_;
+}
+
 int32_t NavSettings::GetLanguageIndex() {
   NavMutexScope lock(mutex_);
   return NavLanguageIndexOf(languageCode_);

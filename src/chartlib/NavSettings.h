@@ -1,7 +1,8 @@
 #pragma once
 // The few process-wide settings that the host pushes into the chart
 // library: the local time offset of tide and current information, the
-// language of chart texts, and the selectors the drawing pass hands to the
+// language of chart texts (fed from the unit's language as the offset is
+// fed from the clock), and the selectors the drawing pass hands to the
 // chart core. One instance for the process (GetOrvaneSettings), built on
 // first use with the defaults below.
 //
@@ -52,6 +53,10 @@ public:
   int32_t GetValue48();  // colour scheme
   int32_t GetValue52();  // layer mode, always 2
 
+  // The language code (one of kNavLanguageCodes), stored as passed: the
+  // host feeds it from the unit's language setting. True when it changed.
+  bool SetLanguageCode(std::string_view code);
+  std::string GetLanguageCode();
   int32_t GetLanguageIndex();
   int32_t GetTextLanguage();
 

@@ -4,9 +4,10 @@
 // Both ask the chart library's draw context, which the frames use too: they
 // claim it for a point query first. The cursor gives up when a frame holds
 // it (the next stop of the cursor asks again); Find waits for the frame.
-// The information lines of ordinary objects are built at the query and
-// travel with the kind-6 feature they describe, so a window reads the lines
-// of its own object whatever later queries find.
+// The information lines of ordinary objects (the library's description of
+// the object in the unit's language, then its attributes) are built at the
+// query and travel with the kind-6 feature they describe, so a window reads
+// the lines of its own object whatever later queries find.
 
 #include "database/OrvaneObjectTexts.h"
 
@@ -87,14 +88,27 @@ std::unique_ptr<tInfo> DetailsAs(const Orvane::NavFeatureInfo& info) {
   return std::unique_ptr<tInfo>(typed);
 }
 
-// The name and value pairs of an object with details; empty otherwise.
-void ReadAttributes(const Orvane::NavFeatureInfo& info, std::vector<std::string>& pairs,
-                    std::vector<uint16_t>& codes) {
+// The text of an object with details (the chart library's description of
+// it, in the library's language: one line each) and its name and value
+// pairs; empty otherwise.
+void ReadDetails(const Orvane::NavFeatureInfo& info, std::vector<tString>& description,
+                 std::vector<std::string>& pairs, std::vector<uint16_t>& codes) {
+  description.clear();
   pairs.clear();
   codes.clear();
   if (!info.HasDetails()) return;
   std::unique_ptr<Orvane::NavXF2Object> object = DetailsAs<Orvane::NavXF2Object>(info);
-  if (!object || !object->GetServices(pairs, codes)) pairs.clear(), codes.clear();
+  if (!object) return;
+  std::string text;
+  if (object->GetText(text)) {
+    size_t from = 0;
+    for (size_t end = text.find('\n'); from < text.size(); end = text.find('\n', from)) {
+      if (end == std::string::npos) end = text.size();
+      if (end > from) description.push_back(OrvaneLibraryText(text.substr(from, end - from)));
+      from = end + 1;
+    }
+  }
+  if (!object->GetServices(pairs, codes)) pairs.clear(), codes.clear();
 }
 
 // The tide now and the day's extremes, as the station answered them.
@@ -201,12 +215,15 @@ bool PointTexts(const Orvane::NavFeatureInfoList& list, tString& text, tResource
     tOrvanePointInformation& entry = entries->Entries[i];
     entry.Name = OrvaneLibraryText(info.GetName());
     entry.Position = MercatorOf(info);
+    std::vector<tString> lines;
     std::vector<std::string> pairs;
     std::vector<uint16_t> codes;
-    ReadAttributes(info, pairs, codes);
+    ReadDetails(info, lines, pairs, codes);
     if (i == 0) text = OrvanePointText(entry.Name, pairs, codes);
-    std::vector<tString> lines;
-    OrvaneAttributeLines(pairs, codes, lines);
+    // What the object is, in words, over its attributes one by one.
+    std::vector<tString> attributes;
+    OrvaneAttributeLines(pairs, codes, attributes);
+    lines.insert(lines.end(), attributes.begin(), attributes.end());
     if (!entry.Sections.Create(1)) continue;
     entry.SectionCount = 1;
     tOrvanePointSection& section = entry.Sections[0];

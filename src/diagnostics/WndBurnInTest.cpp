@@ -5,6 +5,7 @@
 #include "diagnostics/PackageTests.h"
 #include "graphics/PackageGraphics.h"
 #include "graphics/TextFlags.h"
+#include "groups/InterfaceGroupManager.h"
 #include "kernel/Phrase.h"
 #include "windows/WndPopupBox.h"
 
@@ -140,6 +141,13 @@ void tWndBurnInTest::OnExitKey(bool pressed) {
   NewChildWindow<tWndPopupBox>(this, tString("Clear History"),
                                tString("Do you wish to clear all Burn-In History?"), kQuestionBox, 0, true,
                                int16_t(1), buttons, false, false, helps);
+}
+
+void tWndBurnInTest::OnPagesKey(bool pressed) {
+  if (pressed) return;
+  // Nothing else reaches the EMI page in burn-in mode; the runs go on
+  // counting behind it.
+  tInterfaceGroupManager().OpenGroup(kTestPagesMode, kEMITestEntry);
 }
 
 void tWndBurnInTest::OnDialogResult(int32_t result) {

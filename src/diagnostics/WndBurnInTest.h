@@ -3,7 +3,8 @@
 // burn-in runs (fix ratio, run time, verdict), the run in progress and the
 // 4- and 8-hour verdicts, and alternates every 21 draws with a screen saver
 // of falling characters. The fifth EXIT release asks whether to clear the
-// history.
+// history. PAGES moves on to the other page of the test mode, the EMI page,
+// as PAGES moves a test page on to the next test.
 //
 // Thread ownership: runs on the group manager's task under the window lock;
 // the tests package's operations take its data lock. The table-or-saver
@@ -16,6 +17,10 @@
 #include "windows/Window.h"
 
 inline constexpr tInt32Pair kBurnInPage{kGroupPages, 4};
+// The test mode of the mode tree (offered in burn-in mode): its entry 2 is
+// the burn-in page, entry 3 the EMI page.
+inline constexpr int32_t kTestPagesMode = 1;
+inline constexpr int32_t kEMITestEntry = 3;
 
 // The runs read when the page opened. Writing past the end pads with empty
 // runs ({-1, 0, 0, 0}); a run missing from it reads as one.
@@ -44,7 +49,7 @@ public:
 
   void OnDialogResult(int32_t result) override;
   void OnExitKey(bool pressed) override;
-  void OnPagesKey(bool pressed) override {}
+  void OnPagesKey(bool pressed) override;
   void OnOpen() override;
   void Draw() override;
   void OnEvent(int32_t event) override;

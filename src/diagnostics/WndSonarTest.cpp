@@ -589,12 +589,14 @@ void tWndSonarTest::DrawNoiseTest() {
 void tWndSonarTest::DrawTuningReport() {
   tPackageGraphics& g = *Graphics;
   g.SelectFont(14);
-  int32_t blocks[kSonarDiagnosticChannels][kSonarDiagnosticValues];
+  float blocks[kSonarDiagnosticChannels][kSonarDiagnosticValues];
   for (int32_t c = 0; c < kSonarDiagnosticChannels; ++c) GetSonarDiagnosticBlock(c, blocks[c]);
   for (int32_t line = 0; line < kSonarDiagnosticValues; ++line) {
     tString text(kReportLines[line]);
+    const bool fraction = IsSonarDiagnosticFraction(line);
     for (int32_t c = 0; c < kSonarDiagnosticChannels; ++c)
-      text = text + tString(", ") + Number(blocks[c][line]);
+      text = text + tString(", ") +
+             (fraction ? Fixed(blocks[c][line], 2) : Number(RoundFloatToInt(blocks[c][line])));
     g.DrawText(10, 80 + 15 * line, text, kTextOutline, 0, 0);
   }
 }

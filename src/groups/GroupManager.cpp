@@ -8,6 +8,7 @@
 #include "alarms/InterfaceAlarms.h"
 #include "alarms/PackageAudio.h"
 #include "alarms/SoundOptions.h"
+#include "chartlib/NavSettings.h"
 #include "device/ModelTable.h"
 #include "diagnostics/PackageTests.h"
 #include "events/Messages.h"
@@ -320,6 +321,36 @@ void tGroupManager::OpenFirstGroupByStartMode() {
 
 // --- Options and language ----------------------------------------------------------
 
+namespace {
+
+// The chart library's code of each of the unit's languages it lists; the
+// chart texts of every other language are English.
+const char* ChartLanguageCode(int32_t language) {
+  switch (language) {
+    case 2: return "FR";
+    case 3: return "ES";
+    case 4: return "DE";
+    case 5: return "IT";
+    case 6: return "DA";
+    case 7: return "SV";
+    case 8: return "NL";
+    case 9: return "FI";
+    case 11: return "NO";
+    case 12: return "PT";
+    default: return "EN";
+  }
+}
+
+// The unit's language becomes the phrase language and, as the clock feeds
+// the chart library its UTC offset, the language of the chart library's
+// object texts.
+void ApplyLanguage(int32_t language) {
+  ::SetLanguage(language);
+  GetOrvaneSettings().SetLanguageCode(ChartLanguageCode(language));
+}
+
+}  // namespace
+
 void tGroupManager::LoadOptions() {
   tSoundOptions sound;
   tPackageAudio().LoadSoundOptions(sound);
@@ -331,7 +362,7 @@ void tGroupManager::LoadOptions() {
   const int32_t language = stored == kLanguageNotChosen ? 0 : stored;
   windowLanguage_ = language;
   currentLanguage_ = language;
-  ::SetLanguage(language);
+  ApplyLanguage(language);
   if (stored == kLanguageNotChosen) {
     uint8_t burnIn = 0;
     tPackageTests::ReadBurnInMode(burnIn);
@@ -392,7 +423,7 @@ void tGroupManager::OnSetLanguage(int32_t language) {
   if (language == kLanguageNotChosen) language = 0;
   currentLanguage_ = language;
   windowLanguage_ = language;
-  ::SetLanguage(language);
+  ApplyLanguage(language);
   tMenuServer::CloseAllMenus();
   tGroupWindowFactory::Current().StoreDefaultMenus(true);
   // The first-page opening rebuilds the screen in the new language.

@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr int32_t kDefaultPingPeriodMs = 100;
-
 void Subscribe(eSonarList list, int16_t key, tMailAddress address, tAnyRef object = tAnyRef()) {
   Sonar().Subscribe(list, key, address, std::move(object));
 }
@@ -153,13 +151,23 @@ int32_t tPackageSonar::CreateChart(const tShortPair& size, int32_t scaleStep, in
                              valueC ? 1 : 0, uint8_t(flagG), uint8_t(flagH), view);
 }
 
-void tPackageSonar::GetChannelState(int32_t& a, int32_t& b, int32_t& c, int32_t& d, int32_t& pingPeriod,
-                                    int32_t& f, int32_t& g, int32_t& h) {
-  a = b = c = d = f = g = h = 0;
-  pingPeriod = kDefaultPingPeriodMs;
+void tPackageSonar::GetChannelState(int32_t& running, int32_t& slot, int32_t& channel, int32_t& valueA,
+                                    int32_t& pingPeriod, int32_t& itemCount, int32_t& slotValue,
+                                    int32_t& slotValue2) {
+  const tSonarChartChannelRequest state = Sonar().GetChannelState();
+  running = state.SonarRunning;
+  slot = state.ChartSlot;
+  channel = state.Channel;
+  valueA = state.PingValueA;
+  pingPeriod = state.PingValueB;
+  itemCount = state.ItemCount;
+  slotValue = state.SlotValue;
+  slotValue2 = state.SlotValue2;
 }
 
 uint8_t tPackageSonar::GetZoomed() { return Sonar().GetZoomed(); }
+
+void tPackageSonar::GetTestOptions(tSonarTestOptions& record) { record = Sonar().TestOptions(); }
 
 void tPackageSonar::DrawChart(const tResourceID& view, int32_t firstRow) {
   Sonar().DrawChart(view, firstRow);

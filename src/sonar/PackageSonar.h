@@ -153,10 +153,13 @@ public:
   int32_t LoadPaletteFile(int32_t fileId);
   // Whether the charts are zoomed (their height halved for decimation).
   uint8_t GetZoomed();
-  // The current channel's chart state; the fifth output is the ping period
-  // in milliseconds.
-  void GetChannelState(int32_t& a, int32_t& b, int32_t& c, int32_t& d, int32_t& pingPeriod, int32_t& f,
-                       int32_t& g, int32_t& h);
+  // The state SetChartChannel stored, in its request's order: the sonar
+  // running byte, the chart slot, the sonar channel, the slot's ping
+  // values A and B (B, the fifth, is the slot's ping period in
+  // milliseconds as the simulation keeps it), the item count and the
+  // slot's int32 and first int16 values.
+  void GetChannelState(int32_t& running, int32_t& slot, int32_t& channel, int32_t& valueA,
+                       int32_t& pingPeriod, int32_t& itemCount, int32_t& slotValue, int32_t& slotValue2);
 
   // What the fitted transducer and the model allow: channels 0..2
   // conventional (200, 50, 83 kHz), 3 and 4 down-looking imaging (455,
@@ -184,6 +187,8 @@ public:
   void ReadSetting12(int32_t setup, tSonarPaletteChoice& record);
   int32_t WriteSetting12(int32_t setup, const tSonarPaletteChoice& record, bool notify);
   void ReadSetting16(tSonarTestOptions& record);
+  // The package's copy of record 16 (locked; no read of the store).
+  void GetTestOptions(tSonarTestOptions& record);
   int32_t WriteSetting16(const tSonarTestOptions& record);
   void ReadSetting70(int32_t& transducer);
   int32_t WriteSetting70(int32_t transducer);

@@ -364,16 +364,16 @@ void tSonar::PeriodicUpdate() {
     record = sonar.copies_.Channels;
     setup = sonar.copies_.SetupIndex;
   }
-  const int32_t channels = GetProductSonarChannels();
+  // A channel the product does not offer falls back to the first. The
+  // model's colour class (1, 2 or 5) is no count of channels: a 200/83 kHz
+  // unit is of class 2 and offers channel 2, so the channels offered are
+  // those of the model's sonar feature bits.
   bool changed = false;
-  // A channel the product does not offer falls back to the first.
-  if (record.Conventional.PrimaryChannel < 0 || record.Conventional.PrimaryChannel >= channels) {
-    record.Conventional.PrimaryChannel = 0;
-    changed = true;
-  }
-  if (record.Conventional.SecondaryChannel < 0 || record.Conventional.SecondaryChannel >= channels) {
-    record.Conventional.SecondaryChannel = 0;
-    changed = true;
+  for (int32_t* channel : {&record.Conventional.PrimaryChannel, &record.Conventional.SecondaryChannel}) {
+    if (*channel != 0 && !(*channel > 0 && *channel < kSonarChannelCount && HasProductFeature(*channel))) {
+      *channel = 0;
+      changed = true;
+    }
   }
   if (changed) {
     tPackageSonar().WriteSetting5(setup, record, true);

@@ -59,6 +59,13 @@ extern tEvent SonarStartEvent;
 inline constexpr int32_t kSonarExtraCells = 2000;
 inline constexpr int32_t kSonarPingParameterBytes = 128;
 inline constexpr int32_t kSonarMaxViews = 8;
+// The interference check: the near cells of a live column it sums, the sum
+// a transducer in the water exceeds there, the strong columns in a row it
+// takes and how long after a change of the chart settings it waits.
+inline constexpr int32_t kSonarInterferenceCells = 224;
+inline constexpr int32_t kSonarInterferenceSum = 44000;
+inline constexpr int32_t kSonarInterferenceColumns = 10;
+inline constexpr uint32_t kSonarInterferenceSettleMs = 1000;
 
 // One chart slot's parameters, in their order (the simulation fields are
 // the simulated sonar's), and its column counters.
@@ -114,6 +121,7 @@ public:
   void HoldOff();
   void Notify() {}
   void SetOptions(uint8_t) {}
+  void SetInterference(uint8_t) {}
   uint8_t ChannelFlag(int32_t channel) const { return channel > 4 ? 1 : 0; }
   int32_t HoldOffTick() const { return holdOff_; }
   void SetOwnAddress(tMailAddress address) { address_ = address; }
@@ -236,7 +244,14 @@ public:
   // One word of the chart-state block, 0..51 (false outside).
   bool GetChartStateWord(int32_t index, int16_t& value);
   bool SetChartStateWord(int32_t index, int16_t value);
+  // The chart slot's ping values, the sonar channel and the item count, and
+  // the sonar master's ping parameters (burst, rate, level).
   void SetChartChannel(const tSonarChartChannelRequest& request);
+  // The state of the chart slot SetChartChannel set last (slot 0 before
+  // it): the request's fields as the slot holds them now (the simulation
+  // keeps its ping values up to date); its channel until the channel
+  // selection changes, the slot's selected channel after that.
+  tSonarChartChannelRequest GetChannelState();
   // The minimum and automatic sensitivities of a slot, as live pings give them.
   void SetColumnValues(int32_t slot, int16_t minimum, int16_t automatic);
   int32_t GetColumnInfo(const tResourceID& view, int32_t columnsBack, tSonarColumnInfo& info);
@@ -263,6 +278,7 @@ public:
 
   // Locked copies for the pages and the package's own users.
   tSonarRecordCopies Copies();
+  tSonarTestOptions TestOptions();
   tSonarChartState ChartState();
   tSonarSlot SlotValues(int32_t slot);
   uint8_t IsSonarRunning();
@@ -301,6 +317,14 @@ public:
   void StorePingParameters(const uint8_t (&block)[kSonarPingParameterBytes], int32_t slot);
   void AddColumn(int32_t slot, float lowerLimit, const tRangeCellArray& cells, int32_t sequence);
   void AddImagingColumn(float lowerLimit, const tRangeCellArray& cells, int32_t sequence);
+  // The interference check over the near cells of the newest live column
+  // (every live conventional column runs it, a replaying chart too): more
+  // than ten strong columns in a row, past the first second after the chart
+  // settings changed, set the interference flag and the interference-seen
+  // flag, with which the next scroll step ends demo mode; a weak column
+  // clears the count and the interference flag.
+  void CheckInterference();
+  bool InterferenceSeen();
   // A column spanning upper..lower in n cells into the slot's buffer, cut or
   // stretched to the chart range; the caller posts the scroll message.
   void StoreReplayColumn(int32_t slot, int32_t channel, float upper, float lower, const uint8_t* cells,
@@ -495,6 +519,9 @@ private:
   int32_t replayChannel_ = 0;
   int16_t itemCount_ = 0;
   int16_t itemMaximum_ = 0;
+  int32_t channelStateSlot_ = 0;      // the chart slot SetChartChannel set last
+  int32_t channelStateChannel_ = -1;  // its channel; -1: the slot's selected one
+  int16_t pingValueC_ = 0;
   uint8_t viewFlags_[kViewFlags] = {};  // the freeze flags of the two slot groups
   std::atomic<int32_t> namesLanguage_{0};
 
@@ -516,6 +543,9 @@ private:
   uint8_t scrollUpdatesOn_ = 1;
   uint8_t interference_ = 0;
   uint8_t interferenceSeen_ = 0;
+  uint8_t interferenceCells_[kSonarInterferenceCells] = {};  // the newest live column's first cells
+  int32_t interferenceCount_ = 0;                            // strong columns in a row
+  uint32_t timeBase_ = 0;  // when the chart settings were last applied (milliseconds)
   uint8_t demoModeKnown_ = 0;
   uint8_t chartFrozenStatus_ = 0;
   uint8_t syntheticReplay_ = 0;        // the replay makes synthetic demo columns

@@ -57,6 +57,8 @@ void tSonar::ApplyChannelSelection(int32_t setup, const tSonarChannelSelection& 
     ResetLastCounters();
   }
   if (!firstBlockChanged) return;
+  // A channel chosen since answers the channel state, not the test pages'.
+  channelStateChannel_ = -1;
   if (notify) stub_.HoldOff();
   const tSonarChannelBlock& block = record.Conventional;
   replayChannel_ = block.PrimaryChannel;
@@ -120,6 +122,11 @@ void tSonar::ApplyPaletteSelection(int32_t setup, const tSonarPaletteChoice& rec
 void tSonar::SetTestOptions(const tSonarTestOptions& record) {
   tLockScope lock(lock_);
   copies_.TestOptions = record;
+}
+
+tSonarTestOptions tSonar::TestOptions() {
+  tLockScope lock(lock_);
+  return copies_.TestOptions;
 }
 
 void tSonar::SetRequestedTransducer(int32_t id, bool quiet) {

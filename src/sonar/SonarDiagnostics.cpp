@@ -6,7 +6,7 @@ namespace {
 struct tSonarDiagnosticsState {
   std::mutex Mutex;
   tSonarNoiseFigures Noise[kSonarDiagnosticChannels];
-  int32_t Blocks[kSonarDiagnosticChannels][kSonarDiagnosticValues] = {};
+  float Blocks[kSonarDiagnosticChannels][kSonarDiagnosticValues] = {};
   tSonarDebugValues Debug;
 };
 tSonarDiagnosticsState& DiagnosticsState() {
@@ -30,15 +30,20 @@ void SetSonarNoiseFigures(int32_t channel, const tSonarNoiseFigures& figures) {
   s.Noise[channel] = figures;
 }
 
-void GetSonarDiagnosticBlock(int32_t channel, int32_t (&values)[kSonarDiagnosticValues]) {
-  for (int32_t& v : values) v = 0;
+bool IsSonarDiagnosticFraction(int32_t entry) {
+  return entry == kDiagnosticNoiseAverage || entry == kDiagnosticDigitalLowerLimit ||
+         entry == kDiagnosticLastValidDepth || entry == kDiagnosticNoisePercent;
+}
+
+void GetSonarDiagnosticBlock(int32_t channel, float (&values)[kSonarDiagnosticValues]) {
+  for (float& v : values) v = 0.0f;
   if (!KnownChannel(channel)) return;
   tSonarDiagnosticsState& s = DiagnosticsState();
   std::lock_guard<std::mutex> hold(s.Mutex);
   for (int32_t i = 0; i < kSonarDiagnosticValues; ++i) values[i] = s.Blocks[channel][i];
 }
 
-void SetSonarDiagnosticBlock(int32_t channel, const int32_t (&values)[kSonarDiagnosticValues]) {
+void SetSonarDiagnosticBlock(int32_t channel, const float (&values)[kSonarDiagnosticValues]) {
   if (!KnownChannel(channel)) return;
   tSonarDiagnosticsState& s = DiagnosticsState();
   std::lock_guard<std::mutex> hold(s.Mutex);

@@ -1,8 +1,10 @@
 #pragma once
 // The sonar engine's figures that the service and factory pages read or set:
 // per channel the noise figures and the diagnostic block, and the debug
-// values a service user stores. The engine does not fill the noise figures
-// and diagnostic blocks yet, so they read 0 until it does.
+// values a service user stores. The sonar master fills the noise figures
+// and the diagnostic block of the channel of every ping it processes
+// (channels 0..3; the sonar logs carry none of them); they read 0 until a
+// ping came.
 //
 // Thread ownership: any task; each read or write takes the figures' own
 // mutex, which is taken under no other lock and calls nothing.
@@ -24,15 +26,38 @@ struct tSonarDebugValues {
   uint8_t Misc = 0;
 };
 
+// The entries of a channel's diagnostic block, as the sonar master fills
+// them from its last ping of the channel.
+enum eSonarDiagnostic : int32_t {
+  kDiagnosticBurstLength,        // microseconds of the next ping
+  kDiagnosticReceiveInterval,    // the next ping's interval, milliseconds
+  kDiagnosticCorrelation,        // the next ping's pulse cycles
+  kDiagnosticChartDisc,          // the column's chart level
+  kDiagnosticNoiseDisc,          // the fish detection threshold (noise + gain offset)
+  kDiagnosticChartLine,          // the colour line level of the sensitivity
+  kDiagnosticDigitalLine,        // the bottom row of the column
+  kDiagnosticNoiseCount,         // pings measured since the sonar started
+  kDiagnosticCurrentNoiseCount,  // pings of the current noise measurement
+  kDiagnosticNoiseAverage,       // the noise measurement's average level
+  kDiagnosticRS,                 // the automatic sensitivity (without the user's offset)
+  kDiagnosticSB,                 // the user's sensitivity offset
+  kDiagnosticPosition,           // the swept slot's sweep position
+  kDiagnosticSolutions,          // the bottom hypotheses kept
+  kDiagnosticDigitalLowerLimit,  // the range the depth finder sampled, feet
+  kDiagnosticLastValidDepth,     // feet
+  kDiagnosticConfidence,         // the depth finder's confidence
+  kDiagnosticMaxNoise,           // the measurement's largest noise level
+  kDiagnosticNoiseWindow,        // the pings the noise average spans
+  kDiagnosticNoisePercent,       // the noise level as a sensitivity percentage
+};
+// Whether an entry is a fraction (shown with two decimals) or a count.
+bool IsSonarDiagnosticFraction(int32_t entry);
+
 // A channel outside 0..3 reads zeros and is not stored.
 tSonarNoiseFigures GetSonarNoiseFigures(int32_t channel);
 void SetSonarNoiseFigures(int32_t channel, const tSonarNoiseFigures& figures);
-// Burst length, receive interval, correlation, chart and noise
-// discrimination, chart and digital line, noise count, current noise count,
-// noise average, RS, SB, POS, solutions, digital lower limit, last valid
-// depth, confidence, maximum noise value, noise window length, noise percent.
-void GetSonarDiagnosticBlock(int32_t channel, int32_t (&values)[kSonarDiagnosticValues]);
-void SetSonarDiagnosticBlock(int32_t channel, const int32_t (&values)[kSonarDiagnosticValues]);
+void GetSonarDiagnosticBlock(int32_t channel, float (&values)[kSonarDiagnosticValues]);
+void SetSonarDiagnosticBlock(int32_t channel, const float (&values)[kSonarDiagnosticValues]);
 
 tSonarDebugValues GetSonarDebugValues();
 void SetSonarDebugValues(const tSonarDebugValues& values);

@@ -10,6 +10,8 @@
 #include "device/ModelTable.h"
 #include "kernel/MailboxTable.h"
 #include "kernel/Maths.h"
+#include "kernel/Time.h"
+#include "kernel/Trace.h"
 #include "sonar/Sonar.h"
 #include "sonar/SonarMessages.h"
 
@@ -66,6 +68,11 @@ void tSonar::AddColumn(int32_t slot, float lowerLimit, const tRangeCellArray& ce
   tMailAddress address;
   {
     tLockScope lock(lock_);
+    // A live sonar is looked for even while a demo replays on the chart.
+    const int32_t near = std::clamp(cells.Length, 0, kSonarInterferenceCells);
+    if (near > 0) std::memcpy(interferenceCells_, cells.Bytes(), size_t(near));
+    std::memset(interferenceCells_ + near, 0, size_t(kSonarInterferenceCells - near));
+    CheckInterference();
     if (replayActive_) return;
     tSonarColumnBuffer& b = buffers_[slot];
     b.LowerAtStore = lowerLimit;
@@ -77,6 +84,33 @@ void tSonar::AddColumn(int32_t slot, float lowerLimit, const tRangeCellArray& ce
     address = ownAddress_;
   }
   PostScroll(address);
+}
+
+void tSonar::CheckInterference() {
+  tLockScope lock(lock_);
+  int32_t sum = 0;
+  for (const uint8_t cell : interferenceCells_) sum += cell;
+  if (sum > kSonarInterferenceSum) {
+    // The first second after the chart settings changed does not count.
+    if (GetMilliseconds() - timeBase_ > kSonarInterferenceSettleMs &&
+        interferenceCount_ <= kSonarInterferenceColumns) {
+      if (++interferenceCount_ > kSonarInterferenceColumns) {
+        DebugPrint("***** Snr NumInt: %i > %i, %i ******", int(sum), int(kSonarInterferenceSum),
+                   int(interferenceCount_));
+        interference_ = interferenceSeen_ = 1;
+      }
+    }
+  } else if (interferenceCount_ > 0) {
+    DebugPrint("Snr NumInt: %i <= %i", int(sum), int(kSonarInterferenceSum));
+    interferenceCount_ = 0;
+    interference_ = 0;
+  }
+  stub_.SetInterference(interference_);
+}
+
+bool tSonar::InterferenceSeen() {
+  tLockScope lock(lock_);
+  return interferenceSeen_ != 0;
 }
 
 void tSonar::AddImagingColumn(float lowerLimit, const tRangeCellArray& cells, int32_t sequence) {

@@ -17,6 +17,7 @@
 #include "sonar/SonarMessages.h"
 #include "sonar/SonarTables.h"
 #include "sonar/Transducers.h"
+#include "sonar/module/SonarMaster.h"
 #include "storage/datastorage/InterfaceDataStorage.h"
 #include "storage/datastorage/UserDataRecords.h"
 
@@ -259,6 +260,8 @@ bool tSonar::SetChartStateWord(int32_t index, int16_t value) {
 }
 
 void tSonar::SetChartChannel(const tSonarChartChannelRequest& r) {
+  const bool testMode = GetStartMode() == kSonarTestStartMode;
+  bool scroll = true;
   {
     tLockScope lock(lock_);
     if (!r.Quiet) stub_.HoldOff();
@@ -266,7 +269,7 @@ void tSonar::SetChartChannel(const tSonarChartChannelRequest& r) {
     // A slot outside the four is not taken as the chart's current one.
     if (IsSlot(r.ChartSlot)) currentSlot_ = r.ChartSlot;
     activeChannel_ = r.Channel;
-    if (GetStartMode() == kSonarTestStartMode) {
+    if (testMode) {
       copies_.Channels.Conventional.PrimaryChannel = r.Channel;
       tPackageSonar sonar;
       int32_t setup = 0;
@@ -277,8 +280,14 @@ void tSonar::SetChartChannel(const tSonarChartChannelRequest& r) {
         (IsImagingChannel(r.Channel) ? record.Imaging : record.Conventional).PrimaryChannel = r.Channel;
       sonar.WriteSetting5(setup, record, false);
     }
+    scroll = copies_.Chart.ScrollChart;
     // A slot outside the chart's four has no values to take.
     if (IsSlot(r.ChartSlot)) {
+      // What the channel state answers from now on (the record 5 write
+      // above may have forgotten an older channel).
+      channelStateSlot_ = r.ChartSlot;
+      channelStateChannel_ = r.Channel;
+      pingValueC_ = r.PingValueC;
       tSonarSlot& s = slots_[r.ChartSlot];
       s.PingPeriod = r.PingValueA;
       s.SimValueA = r.PingValueB;
@@ -292,7 +301,38 @@ void tSonar::SetChartChannel(const tSonarChartChannelRequest& r) {
     }
     itemCount_ = itemMaximum_ = std::min<int16_t>(r.ItemCount, kMaxItemCount);
   }
+  // The sonar master is told after the package lock is left: it reads the
+  // records itself.
+  if (tQuillonexSonar* server = SonarServer()) {
+    if (testMode && server->HasWorkingSettings()) {
+      // Its stop and hold flags follow the chart's scroll setting.
+      const tCSMSettings settings = server->WorkingSettings();
+      const uint8_t stopped = scroll ? 0 : 1;
+      if (settings.STOP_SNR != stopped || settings.HoldFlag != stopped)
+        server->ServerClassChanged(kSonarServerConventional);
+    }
+    server->SetPingParameters(r.PingValueA, r.PingValueB, IsImagingChannel(r.Channel), 1,
+                              float(r.PingValueC));
+  }
   if (!r.Quiet) stub_.Notify();
+}
+
+tSonarChartChannelRequest tSonar::GetChannelState() {
+  tLockScope lock(lock_);
+  tSonarChartChannelRequest state;
+  const int32_t slot = channelStateSlot_;
+  const tSonarSlot& s = slots_[slot];
+  state.SonarRunning = sonarRunning_;
+  state.ChartSlot = slot;
+  state.Channel = channelStateChannel_ >= 0 ? channelStateChannel_ : SlotChannel(slot);
+  state.PingValueA = s.PingPeriod;
+  state.PingValueB = s.SimValueA;
+  state.ItemCount = itemCount_;
+  state.SlotValue = s.SimValueB;
+  state.SlotValue2 = s.SimCodeA;
+  state.SlotValue3 = s.SimCodeB;
+  state.PingValueC = pingValueC_;
+  return state;
 }
 
 void tSonar::SetColumnValues(int32_t slot, int16_t minimum, int16_t automatic) {

@@ -134,6 +134,9 @@ struct tSonarPaletteChoice {
 inline constexpr int32_t kSonarTestOptionBytes = 7;
 // The int32 and the int16: the two option fields a start-up clears.
 inline constexpr int32_t kSonarTestFieldBytes = 6;
+// The byte the sonar debug page's "Show Param." switches: the sonar pages
+// then show the sonar's tuning values.
+inline constexpr int32_t kSonarTestShowParameters = 4;
 struct tSonarTestOptions {
   uint8_t Bytes[kSonarTestOptionBytes] = {};
 

@@ -107,13 +107,16 @@ void tSonar::OnScrollChart() {
       const double cellHeight = (double(L) - U) / kSonarColumnCells;
       tSonarColumnBuffer& b = buffers_[s];
       if (replayActive_) {
-        // A range the chart cannot divide by leaves an empty column; the
-        // share is held to the column before it becomes a cell number (a
-        // log's limit need not be a number the chart can hold).
-        const float share = L > 0.0f ? b.ColumnLowerLimit / L * kSonarColumnCells : 0.0f;
+        // The cells span the range the column was stored at, which the
+        // automatic range may have changed since. A range the chart cannot
+        // divide by leaves an empty column; the share is held to the column
+        // before it becomes a cell number (a log's limit need not be a
+        // number the chart can hold).
+        const float laidOut = b.LowerAtStore > 0.0f ? b.LowerAtStore : L;
+        const float share = laidOut > 0.0f ? b.ColumnLowerLimit / laidOut * kSonarColumnCells : 0.0f;
         const int32_t first = share > 0.0f ? int32_t(std::min(share, float(kSonarColumnCells))) : 0;
         std::memset(b.Cells + first, 0, size_t(kSonarColumnCells - first));
-        b.LowerAtStore = L;
+        b.LowerAtStore = laidOut;
         int32_t cleared = 0;
         if (U > 0.0f && L > 0.0f)
           cleared = std::clamp(RoundToInt(double(U) / (double(L) / kSonarExtraCells)), 0, kSonarExtraCells);

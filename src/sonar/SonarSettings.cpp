@@ -14,6 +14,7 @@
 #include "events/StorageWatcher.h"
 #include "gps/PackageGPS.h"
 #include "kernel/ByteBlock.h"
+#include "kernel/Time.h"
 #include "kernel/Trace.h"
 #include "plotter/da5/ModeWordSource.h"
 #include "sonar/PackageSonar.h"
@@ -71,6 +72,7 @@ void tSonar::SetChartSettings(int32_t setup, const tSonarChartSettings& record, 
       }
       slots_[currentSlot_].SavedColumnValue = slots_[currentSlot_].ColumnValue;
       copies_.Chart = r;
+      timeBase_ = GetMilliseconds();
       const float span = r.LowerLimit - U;
       for (int32_t i = 0; i < viewCount_; ++i)
         if (views_[i] && views_[i]->IsDataView() && views_[i]->Height > 0)
@@ -86,6 +88,7 @@ void tSonar::SetChartSettings(int32_t setup, const tSonarChartSettings& record, 
       for (int32_t slot = 0; slot < kSonarChartSlotCount; ++slot) RedrawSlotViews(slot);
     } else {
       copies_.Chart = r;
+      timeBase_ = GetMilliseconds();
       const int32_t countdown = 8 - r.ChartSpeed;
       if (r.ChartSpeed != 8 && old.ChartSpeed == 8) {
         for (int32_t slot = 0; slot < kSonarChartSlotCount; ++slot) ResetSlotColumns(slot);
@@ -199,7 +202,9 @@ int32_t tSonar::AddChartWaypoint(const tResourceID& view, int32_t columnsBack, c
   // Only a column that kept a fix has a place to store.
   if (index < 0 || info.Flag == 0) return 1;
   tWaypointRecord waypoint;
-  waypoint.Position = {info.X, info.Y};
+  // The column keeps its fix's northing in Y and easting in X.
+  waypoint.Position.y = info.Y;
+  waypoint.Position.x = info.X;
   waypoint.Name = name;
   tInterfaceDataStorage storage;
   if (waypoint.Name.IsEmpty()) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "device/ModelTable.h"
 #include "diagnostics/PackageTests.h"
@@ -16,6 +17,7 @@
 #include "graphics/PackageGraphics.h"
 #include "graphics/TextFlags.h"
 #include "kernel/Time.h"
+#include "sonar/SonarDiagnostics.h"
 #include "sonarpages/SonarPageMath.h"
 #include "sonarpages/SonarPageScale.h"
 #include "sonarpages/WndSonarSonar.h"
@@ -36,6 +38,48 @@ constexpr int32_t kCursorDashLength = 32;
 constexpr int32_t kScrollEdgeColumns = 15;
 constexpr int32_t kPlainPageMode = 3;
 constexpr int32_t kPlainPageKind = 5;
+
+// The tuning texts: a line per value of the sonar's view kinds 0 and 1,
+// from their diagnostic blocks or their noise figures.
+constexpr int32_t kTuningFont = 14;
+constexpr int32_t kTuningText = 204;
+constexpr int32_t kTuningOutline = 205;
+constexpr int32_t kTuningOutlineSlot = 2;
+enum eTuningSource { kFromBlock, kNoiseAverage, kMaxNoise, kFirstOnly };
+struct tTuningLine {
+  int16_t Y;
+  const char* Name;
+  eTuningSource Source;
+  int32_t Entry;
+};
+constexpr tTuningLine kTuningLines[] = {
+    {80, "BLen = ", kFromBlock, kDiagnosticBurstLength},
+    {95, "RcvInt = ", kFromBlock, kDiagnosticReceiveInterval},
+    {110, "CCor = ", kFromBlock, kDiagnosticCorrelation},
+    {125, "ChartDisc = ", kFromBlock, kDiagnosticChartDisc},
+    {140, "NoiseDisc = ", kFromBlock, kDiagnosticNoiseDisc},
+    {155, "ChartLine = ", kFromBlock, kDiagnosticChartLine},
+    {170, "DigLine = ", kFromBlock, kDiagnosticDigitalLine},
+    {215, "NoiseAverage = ", kNoiseAverage, kDiagnosticNoiseAverage},
+    {230, "RS = ", kFromBlock, kDiagnosticRS},
+    {245, "SB = ", kFromBlock, kDiagnosticSB},
+    {275, "Solutions = ", kFromBlock, kDiagnosticSolutions},
+    {290, "DigitalLL = ", kFromBlock, kDiagnosticDigitalLowerLimit},
+    {305, "LastValidDepth = ", kFromBlock, kDiagnosticLastValidDepth},
+    {320, "Confidence = ", kFromBlock, kDiagnosticConfidence},
+    {335, "MaxNoiseValue = ", kMaxNoise, kDiagnosticMaxNoise},
+    {350, "NoiseWindowLength = ", kFromBlock, kDiagnosticNoiseWindow},
+    {365, "NoisePercent = ", kFirstOnly, kDiagnosticNoisePercent},
+};
+
+tString TuningValue(float value, bool fraction) {
+  char text[32];
+  if (fraction)
+    std::snprintf(text, sizeof text, "%.2f", double(value));
+  else
+    std::snprintf(text, sizeof text, "%ld", std::lround(double(value)));
+  return tString(text);
+}
 
 }  // namespace
 
@@ -112,6 +156,8 @@ void tWndSonarSonar::Draw() {
     DrawPane(x1 + 3, y1 + 2, w - 6, h - 5, pane);
   }
   g.SetClipRect({X, Y, Right, Bottom});
+  // 11.
+  if (engine_->ReadTestOptions().Bytes[kSonarTestShowParameters] != 0) DrawTuningTexts();
   // 12: the level gauge of the test set-up.
   if (Setup == 8 && !(ModeIndex == kPlainPageMode && (ModeKind == 5 || ModeKind == 6))) {
     int32_t voltage = 0;
@@ -131,6 +177,36 @@ void tWndSonarSonar::Draw() {
   g.SetClipRect({X, Y, Right, Bottom});
   // 14.
   DrawnOnce = true;
+}
+
+void tWndSonarSonar::DrawTuningTexts() {
+  tPackageGraphics& g = *Graphics;
+  float blocks[2][kSonarDiagnosticValues];
+  tSonarNoiseFigures noise[2];
+  for (int32_t kind = 0; kind < 2; ++kind) {
+    GetSonarDiagnosticBlock(kind, blocks[kind]);
+    noise[kind] = GetSonarNoiseFigures(kind);
+  }
+  g.SaveState();
+  g.SelectFont(kTuningFont);
+  g.SetColour(kTuningOutlineSlot, kTuningOutline);
+  g.SetColour(kSlotText, kTuningText);
+  for (const tTuningLine& line : kTuningLines) {
+    const bool fraction = IsSonarDiagnosticFraction(line.Entry);
+    tString text(line.Name);
+    if (line.Source == kFirstOnly) {
+      text = text + TuningValue(blocks[0][line.Entry], fraction);
+    } else {
+      float values[2];
+      for (int32_t kind = 0; kind < 2; ++kind)
+        values[kind] = line.Source == kNoiseAverage ? noise[kind].Average
+                       : line.Source == kMaxNoise   ? float(noise[kind].MaxNoise)
+                                                    : blocks[kind][line.Entry];
+      text = text + TuningValue(values[0], fraction) + tString(",") + TuningValue(values[1], fraction);
+    }
+    g.DrawText(X + 10, line.Y, text, kTextOutline, 0);
+  }
+  g.RestoreState();
 }
 
 void tWndSonarSonar::DrawPane(int32_t x, int32_t y, int32_t w, int32_t h, const tSonarPaneDrawing& p) {

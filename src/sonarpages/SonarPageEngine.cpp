@@ -116,6 +116,12 @@ void tSonarPageEngine::WritePalettes(int32_t setup, const tSonarPaletteChoice& r
   sonar_.WriteSetting12(setup, record, flag);
 }
 
+tSonarTestOptions tSonarPageEngine::ReadTestOptions() {
+  tSonarTestOptions options;
+  sonar_.GetTestOptions(options);
+  return options;
+}
+
 void tSonarPageEngine::GetDepth(float& feet, bool& valid) {
   uint8_t flag = 0;
   sonar_.GetDepth(feet, flag);

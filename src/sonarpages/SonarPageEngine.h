@@ -69,6 +69,8 @@ public:
   virtual void ReadPalettes(int32_t setup, tSonarPaletteChoice& record);
   virtual void WritePalettes(int32_t setup, const tSonarPaletteChoice& record, bool flag);
   virtual void GetDepth(float& feet, bool& valid);
+  // The sonar's own copy of record 16, the debug page's switches.
+  virtual tSonarTestOptions ReadTestOptions();
 
 protected:
   tPackageSonar sonar_;

@@ -213,6 +213,9 @@ public:
   void DrawCursorInfoBox(const tRect& pane, int32_t paneIndex, int32_t cursorX);
   void DrawCursorDepth(const tRect& pane, int32_t x0, int32_t cursorX, int32_t width, int32_t level);
   void DrawStatusIcon();
+  // The sonar's tuning values of view kinds 0 and 1, while the debug page's
+  // "Show Param." is on.
+  void DrawTuningTexts();
   // The strip's own palette: the pages scale record 94 differently from
   // the chart.
   tSonarPalette StripPalette;

@@ -45,7 +45,7 @@ void ClassifyByEvents(const tCurrentEventList& events, tCurrentEvent& value) {
 tCurrentEvent tCurrentPredictor::AxialCurrentAt(const tCurrentHarmonicsRecord& harmonics,
                                                 int32_t time) const {
   const tCurrentSums sums(*this, harmonics);
-  const double x = sums.R(MinuteOfYear(time, time));
+  const double x = sums.R(MinuteOf(time, time));
   const bool flood = x >= 0;
   return {flood ? kCurrentFlood : kCurrentEbb, static_cast<float>(x),
           static_cast<float>(flood ? harmonics.floodDirection : harmonics.ebbDirection), time};
@@ -59,7 +59,7 @@ tCurrentEvent tCurrentPredictor::ReferenceCurrentAt(const tCurrentHarmonicsRecor
 tCurrentEvent tCurrentPredictor::VectorCurrentAt(const tCurrentHarmonicsRecord& harmonics,
                                                  int32_t time) const {
   const tCurrentSums sums(*this, harmonics);
-  const tVector v = sums.Vector(MinuteOfYear(time, time));
+  const tVector v = sums.Vector(MinuteOf(time, time));
   return {kCurrentNothing, static_cast<float>(v.Speed), static_cast<float>(v.Bearing), time};
 }
 
@@ -77,7 +77,7 @@ tCurrentSampleArray tCurrentPredictor::CurrentSeries(const tCurrentHarmonicsReco
   if (length <= 0) return series;
   series.reserve(size_t(length));
   const tCurrentSums sums(*this, harmonics);
-  const int32_t t0 = MinuteOfYear(start, start);
+  const int32_t t0 = MinuteOf(start, start);
   for (int32_t k = 0; k < length; ++k) {
     const int32_t time = start + 60 * k;
     if (harmonics.TwoComponents()) {

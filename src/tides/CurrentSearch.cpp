@@ -213,7 +213,7 @@ double AngularDistance(double a, double b) {
 std::optional<tCurrentEvent> tCurrentPredictor::FindNextAxialEvent(const tCurrentHarmonicsRecord& harmonics,
                                                                    int32_t time) const {
   const tCurrentSums sums(*this, harmonics);
-  return ForwardSearch(tAxialTests(sums), MinuteOfYear(time, time), time);
+  return ForwardSearch(tAxialTests(sums), MinuteOf(time, time), time);
 }
 
 std::optional<tCurrentEvent> tCurrentPredictor::FindPreviousAxialEvent(
@@ -221,7 +221,7 @@ std::optional<tCurrentEvent> tCurrentPredictor::FindPreviousAxialEvent(
   const tCurrentSums sums(*this, harmonics);
   const tAxialTests tests(sums);
   tCurrentBudget budget;
-  const int32_t t0 = MinuteOfYear(time, time);
+  const int32_t t0 = MinuteOf(time, time);
   const double a = sums.V(t0), b = sums.V(t0 - 1);
   int32_t k = 0;
   if (a <= b)
@@ -252,7 +252,7 @@ std::optional<tCurrentEvent> tCurrentPredictor::FindPreviousAxialEvent(
 tCurrentEventList tCurrentPredictor::FindAxialEvents(const tCurrentHarmonicsRecord& harmonics, int32_t start,
                                                      int32_t end) const {
   const int32_t t1 = start - 60, t2 = end + 60;
-  const int32_t d = MinuteOfYear(t1, t1), e = MinuteOfYear(t2, t1);
+  const int32_t d = MinuteOf(t1, t1), e = MinuteOf(t2, t1);
   if (d >= e) return {};
   const tCurrentSums sums(*this, harmonics);
   const tAxialTests tests(sums);
@@ -262,7 +262,7 @@ tCurrentEventList tCurrentPredictor::FindAxialEvents(const tCurrentHarmonicsReco
 std::optional<tCurrentEvent> tCurrentPredictor::FindNextVectorEvent(const tCurrentHarmonicsRecord& harmonics,
                                                                     int32_t time) const {
   const tCurrentSums sums(*this, harmonics);
-  return ForwardSearch(tVectorTests(sums), MinuteOfYear(time, time), time);
+  return ForwardSearch(tVectorTests(sums), MinuteOf(time, time), time);
 }
 
 std::optional<tCurrentEvent> tCurrentPredictor::FindPreviousVectorEvent(
@@ -270,7 +270,7 @@ std::optional<tCurrentEvent> tCurrentPredictor::FindPreviousVectorEvent(
   const tCurrentSums sums(*this, harmonics);
   const tVectorTests tests(sums);
   tCurrentBudget budget;
-  const int32_t t0 = MinuteOfYear(time, time);
+  const int32_t t0 = MinuteOf(time, time);
   const tVector p1 = sums.Vector(t0 + 1), p2 = sums.Vector(t0);
   const double change = p2.Speed - p1.Speed;
   const double fromEbb = sums.FromEbb(p1.Bearing), fromFlood = sums.FromFlood(p1.Bearing);
@@ -308,7 +308,7 @@ std::optional<tCurrentEvent> tCurrentPredictor::FindPreviousVectorEvent(
 
 tCurrentEventList tCurrentPredictor::FindVectorEvents(const tCurrentHarmonicsRecord& harmonics, int32_t start,
                                                       int32_t end) const {
-  const int32_t d = MinuteOfYear(start, start), e = MinuteOfYear(end, start);
+  const int32_t d = MinuteOf(start, start), e = MinuteOf(end, start);
   if (d >= e) return {};
   const tCurrentSums sums(*this, harmonics);
   const tVectorTests tests(sums);

@@ -1,7 +1,10 @@
 #include "tides/HarmonicPredictor.h"
 
+#include <array>
 #include <cmath>
+#include <cstring>
 
+#include "chartlib/core/NavHarmonic.h"
 #include "kernel/DateTime.h"
 #include "kernel/Maths.h"
 
@@ -43,7 +46,57 @@ namespace {
 // Compared in the amplitudes' own precision, so that 1e-7 itself is cut.
 constexpr float kAmplitudeCutOff = 1e-7f;
 
+// The standard constituents of slots 0 to 36 by the core's names.
+constexpr const char* kStandardNames[37] = {
+    "M2",  "S2",  "N2",   "K1", "M4",   "O1", "M6", "MK3",  "S4", "MN4", "NU2", "S6",   "MU2",
+    "2N2", "OO1", "LDA2", "S1", "M1",   "J1", "MM", "SSA",  "SA", "MSF", "MF",  "RHO1", "Q1",
+    "T2",  "R2",  "2Q1",  "P1", "2SM2", "M3", "L2", "2MK3", "K2", "M8",  "MS4"};
+constexpr int32_t kNoRow = -1;
+// Speeds that differ by less than the tables' rounding are one speed.
+constexpr double kSameSpeed = 5e-7;  // degrees per hour
+
+double RowSpeed(int32_t row) {
+  const Orvane::NavConstituentRow& r = Orvane::kNavConstituentTable[row];
+  const double period = std::ldexp(double(r.Period), -int32_t(r.Scale));  // seconds
+  return period > 1 ? 360.0 * 3600.0 / period : 0;
+}
+
+// The core's constituent of each slot, found once.
+const std::array<int32_t, kConstituentSlots>& RowOfSlot() {
+  static const std::array<int32_t, kConstituentSlots> rows = [] {
+    std::array<int32_t, kConstituentSlots> found;
+    found.fill(kNoRow);
+    for (int32_t slot = 0; slot < kConstituentsWithSpeed; ++slot) {
+      for (int32_t row = 0; row < Orvane::kNavConstituentCount && found[size_t(slot)] == kNoRow; ++row) {
+        const char* name = Orvane::kNavConstituentNames[row];
+        if (slot < 37 ? std::strcmp(name, kStandardNames[slot]) == 0
+                      : *name != 0 && std::fabs(RowSpeed(row) -
+                                                kConstituentSpeeds[slot] / kRadiansPerDegree) < kSameSpeed)
+          found[size_t(slot)] = row;
+      }
+    }
+    return found;
+  }();
+  return rows;
+}
+
 }  // namespace
+
+bool ComputeYearRecord(int32_t year, tHarmonicYearRecord& record) {
+  Orvane::NavNodalArray nodal;
+  if (!Orvane::NavYearNodalArray(year, nodal)) return false;
+  record.year = static_cast<uint16_t>(year);
+  record.flag = 0;
+  record.pairs.assign(kConstituentSlots, {1.0, 0.0});
+  const std::array<int32_t, kConstituentSlots>& rows = RowOfSlot();
+  for (int32_t slot = 0; slot < kConstituentSlots; ++slot) {
+    if (rows[size_t(slot)] == kNoRow) continue;
+    const Orvane::NavYearConstituent c =
+        Orvane::NavConstituentForYear(nodal, year, uint32_t(rows[size_t(slot)]));
+    record.pairs[size_t(slot)] = {c.Factor / 65536.0, c.Argument / 65536.0 * kTwoPi};
+  }
+  return true;
+}
 
 tHarmonicPredictor::tHarmonicPredictor() {
   for (int32_t i = 0; i < kConstituentSlots; ++i) {
@@ -67,13 +120,24 @@ bool tHarmonicPredictor::SetYearData(const tHarmonicYearRecord& record) {
 int32_t StartOfYearSeconds(int32_t seconds) {
   tDateTime date;
   date.FromSeconds(seconds);
+  return StartOfCalendarYear(date.Year);
+}
+
+int32_t StartOfCalendarYear(int32_t year) {
   tDateTime start;
-  start.Year = date.Year;
+  start.Year = static_cast<int16_t>(year);
   return start.ToSeconds();
 }
 
 int32_t MinuteOfYear(int32_t seconds, int32_t yearOf) {
   return static_cast<int32_t>((int64_t{seconds} - StartOfYearSeconds(yearOf)) / 60);
+}
+
+int32_t tHarmonicPredictor::MinuteOf(int32_t time, int32_t firstTime) const {
+  if (year == 0) return MinuteOfYear(time, firstTime);
+  // Whole minutes down: 30 s before the base lies in minute -1, not 0.
+  const int64_t seconds = int64_t{time} - StartOfCalendarYear(year);
+  return static_cast<int32_t>(seconds >= 0 ? seconds / 60 : -((-seconds + 59) / 60));
 }
 
 tHarmonicTerms::tHarmonicTerms(const tHarmonicPredictor& predictor, const tHarmonicSet& set)
@@ -93,8 +157,8 @@ tHarmonicTerms::tHarmonicTerms(const tHarmonicPredictor& predictor, const tHarmo
 
 double tHarmonicTerms::Phase(int32_t i, int32_t t) const {
   double x = (s_[size_t(i)] * t + b_[size_t(i)]) / kTwoPi;
-  // The argument is never far from the year's start, so the truncation to
-  // 32 bits cannot overflow.
+  // Any 32-bit minute count keeps x far inside 32 bits. Before the base x
+  // may be negative: its fraction is then negative too, the same angle.
   x -= static_cast<int32_t>(x);
   return x * 2 * kPi;
 }

@@ -55,6 +55,15 @@ public:
   // when the record does not carry 128 pairs.
   bool SetYearData(const tHarmonicYearRecord& record);
 
+  // Whole minutes from the start of the time base to a time (the seconds
+  // within the minute dropped). The base is 1 January 00:00 of the year
+  // whose data the predictor holds, since its equilibrium arguments are
+  // taken there: a prediction whose times reach into the year before or
+  // after (a day that starts at midnight of 1 January searches from a
+  // minute before it) still reads its one record on its own count. Without
+  // year data the base is 1 January of firstTime's year.
+  int32_t MinuteOf(int32_t time, int32_t firstTime) const;
+
   uint16_t year = 0;
   bool yearFlag = false;
   float nodeFactor[kConstituentSlots];
@@ -62,8 +71,20 @@ public:
   double speed[kConstituentSlots];
 };
 
+// The year data of a year worked out from the astronomy the chart core
+// predicts with, for a library that carries no record of the year: each
+// slot's node factor and equilibrium argument as published year tables take
+// them (V0 at 1 January 00:00 UTC, f and u at the middle of the year). Slots
+// 0 to 36 are the standard constituents by name; a further slot takes the
+// first of the core's constituents with its speed, and a slot without one
+// keeps factor 1 and argument 0. False (the record left as it was) for a
+// year outside the astronomy's tables.
+bool ComputeYearRecord(int32_t year, tHarmonicYearRecord& record);
+
 // Seconds since 2000-01-01 00:00 of 1 January 00:00 of the year of a time.
 int32_t StartOfYearSeconds(int32_t seconds);
+// The same of a calendar year.
+int32_t StartOfCalendarYear(int32_t year);
 // Whole minutes from 1 January 00:00 of yearOf's year to a time (the
 // seconds within the minute dropped).
 int32_t MinuteOfYear(int32_t seconds, int32_t yearOf);
@@ -77,7 +98,8 @@ public:
 
   double Datum() const { return datum_; }
   int32_t Count() const { return static_cast<int32_t>(a_.size()); }
-  // Σ A cos φ at minute t, every phase worked out afresh (no datum).
+  // Σ A cos φ at minute t (before the base too), every phase worked out
+  // afresh (no datum).
   double Sum(int32_t t) const;
 
   // The per-minute advance: phases set once at a minute, then moved on by

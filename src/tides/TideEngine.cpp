@@ -103,7 +103,7 @@ int32_t StartOfDay(int32_t date) { return date - ((date % 86400) + 86400) % 8640
 
 double tTidePredictor::RawHeightAt(const tTideHarmonicsRecord& harmonics, int32_t time) const {
   const tHarmonicTerms terms(*this, harmonics.AsSet());
-  return terms.Datum() + terms.Sum(MinuteOfYear(time, time));
+  return terms.Datum() + terms.Sum(MinuteOf(time, time));
 }
 
 double tTidePredictor::HeightAt(const tTideHarmonicsRecord& harmonics, int32_t time) const {
@@ -116,7 +116,7 @@ std::vector<double> tTidePredictor::HeightSeries(const tTideHarmonicsRecord& har
   std::vector<double> series(size_t(std::max<int64_t>(length, 0)), 0.0);
   if (series.empty()) return series;
   tHarmonicTerms terms(*this, harmonics.AsSet());
-  terms.StartAdvance(MinuteOfYear(start, start));
+  terms.StartAdvance(MinuteOf(start, start));
   for (size_t m = 0; m < series.size(); ++m) {
     if (m > 0) terms.Advance();
     series[m] = terms.Datum() + terms.AdvanceSum();
@@ -127,7 +127,7 @@ std::vector<double> tTidePredictor::HeightSeries(const tTideHarmonicsRecord& har
 tTideEvent tTidePredictor::FindNextExtreme(const tTideHarmonicsRecord& harmonics, int32_t time) const {
   const tTideSum sum(*this, harmonics);
   tBudget budget;
-  const int32_t t0 = MinuteOfYear(time, time);
+  const int32_t t0 = MinuteOf(time, time);
   const bool rising = sum.H(t0 + 1) > sum.H(t0);
   int32_t u = 0;
   for (int32_t k = 0;; ++k) {
@@ -153,7 +153,7 @@ tTideEvent tTidePredictor::FindNextExtreme(const tTideHarmonicsRecord& harmonics
 tTideEvent tTidePredictor::FindPreviousExtreme(const tTideHarmonicsRecord& harmonics, int32_t time) const {
   const tTideSum sum(*this, harmonics);
   tBudget budget;
-  const int32_t t0 = MinuteOfYear(time, time);
+  const int32_t t0 = MinuteOf(time, time);
   const bool backRising = sum.H(t0 - 1) > sum.H(t0);
   int32_t u = 0;
   for (int32_t k = 1;; ++k) {
@@ -187,8 +187,8 @@ tTideEventList tTidePredictor::FindExtremes(const tTideHarmonicsRecord& harmonic
   tTideEventList list;
   const tTideSum sum(*this, harmonics);
   const int32_t t1 = start - 60, t2 = end + 60;
-  const int32_t d = MinuteOfYear(t1, t1);
-  const int32_t e = MinuteOfYear(t2, t1);
+  const int32_t d = MinuteOf(t1, t1);
+  const int32_t e = MinuteOf(t2, t1);
   if (d >= e) return list;
   bool rising = sum.H(d + 1) > sum.H(d);
   int32_t n = 0;

@@ -61,31 +61,44 @@ bool ReadTideRecord(tFileRead& stream, const tTideBlock& block, eTideTable table
   return stream.ReadBytes(bytes, size) == size;
 }
 
-bool LoadYearData(tFileRead& stream, const tTideBlock& block, int32_t time, tHarmonicPredictor& predictor) {
+namespace {
+
+bool LoadFileYearData(tFileRead& stream, const tTideBlock& block, int32_t year,
+                      tHarmonicPredictor& predictor) {
   if (block.Count[kYearTable] <= 0) return false;
   tRecordBytes first;
   if (!first.Read(stream, block, kYearTable, 0)) return false;
   uint16_t firstYear = 0;
   first.Stream.ReadUInt16(firstYear);
-  tDateTime date;
-  date.FromSeconds(time);
-  const int32_t index = int32_t{date.Year} - firstYear;
+  const int32_t index = year - firstYear;
   tRecordBytes bytes;
   if (!bytes.Read(stream, block, kYearTable, index)) return false;
   tStationValueTable record;
   ReadStationValueTable(bytes.Stream, record);
-  tHarmonicYearRecord year;
-  year.year = record.Year;
-  year.flag = record.Flag;
+  tHarmonicYearRecord data;
+  data.year = record.Year;
+  data.flag = record.Flag;
   // A record cut short is not used: its missing slots would read as
   // constituents without a node factor.
   if (record.Values.Pairs.Count != kConstituentSlots) return false;
-  year.pairs.resize(kConstituentSlots);
+  data.pairs.resize(kConstituentSlots);
   for (int32_t i = 0; i < kConstituentSlots; ++i) {
     const tDoublePair pair = record.Values.At(i);
-    year.pairs[size_t(i)] = {pair.First, pair.Second};
+    data.pairs[size_t(i)] = {pair.First, pair.Second};
   }
-  return predictor.SetYearData(year);
+  return predictor.SetYearData(data);
+}
+
+}  // namespace
+
+bool LoadYearData(tFileRead& stream, const tTideBlock& block, int32_t time, tHarmonicPredictor& predictor) {
+  tDateTime date;
+  date.FromSeconds(time);
+  if (LoadFileYearData(stream, block, date.Year, predictor)) return true;
+  // Factors of 1 and arguments of 0 would put the times hours out; the
+  // same astronomy the chart core predicts with gives the year instead.
+  tHarmonicYearRecord computed;
+  return ComputeYearRecord(date.Year, computed) && predictor.SetYearData(computed);
 }
 
 namespace {

@@ -53,9 +53,11 @@ bool ReadTideBlock(tFileRead& stream, int32_t position, tTideBlock& block);
 // false for an index outside the table.
 bool ReadTideRecord(tFileRead& stream, const tTideBlock& block, eTideTable table, int32_t index,
                     uint8_t* bytes);
-// Gives the predictor the year record of the year of a time when the
-// library has one for it and the record carries 128 pairs; false otherwise
-// (the predictor then keeps factors of 1 and arguments of 0).
+// Gives the predictor the year data of the year of a time: the library's
+// record when it has one for the year that carries 128 pairs, else the
+// year worked out from the astronomy (ComputeYearRecord). False when
+// neither is there (a year outside the astronomy's tables): the predictor
+// then keeps factors of 1 and arguments of 0.
 bool LoadYearData(tFileRead& stream, const tTideBlock& block, int32_t time, tHarmonicPredictor& predictor);
 
 // A tide station's prediction data.

@@ -35,6 +35,19 @@ TEST(NavSettingsTest, EdgeCasesOfSettingsAndPackedValues) {
          EXPECT_EQ(NavTextLanguageOf(NavLanguageIndexOf("DA")), 5);
          EXPECT_EQ(NavTextLanguageOf(NavLanguageIndexOf("PT")), 0);
        }},
+      {"a language code is kept as passed; the same again answers false; DA is index 5",
+       [] {
+         NavSettings settings;
+         EXPECT_FALSE(settings.SetLanguageCode("EN"));
+         EXPECT_TRUE(settings.SetLanguageCode("DE"));
+         EXPECT_FALSE(settings.SetLanguageCode("DE"));
+         EXPECT_EQ(settings.GetLanguageCode(), "DE");
+         EXPECT_EQ(settings.GetTextLanguage(), 3);
+         EXPECT_TRUE(settings.SetLanguageCode("DA"));
+         EXPECT_EQ(settings.GetLanguageIndex(), 5);
+         EXPECT_TRUE(settings.SetLanguageCode("de"));
+         EXPECT_EQ(settings.GetTextLanguage(), 0) << "not in the table";
+       }},
       {"-3661 s packs to -10101; 36000000 s is too long and gives 0",
        [] {
          EXPECT_EQ(SecondsToPackedHms(-3661), -10101);

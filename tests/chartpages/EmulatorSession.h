@@ -72,6 +72,8 @@ public:
   // wizard answered), on its page; a test of the first start keeps the
   // store as it is.
   void KeepFirstStart() { firstStart_ = true; }
+  // Words of the command line after the program (a test mode's keyword).
+  void SetArguments(std::vector<std::string> arguments) { arguments_ = std::move(arguments); }
 
   // Starts the emulator with these variables set; false when it did not
   // present its first page.
@@ -89,14 +91,16 @@ public:
     setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
     for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
     const std::string path = program.string();
-    char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
+    std::vector<char*> argv{const_cast<char*>(path.c_str())};
+    for (std::string& word : arguments_) argv.push_back(word.data());
+    argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addchdir_np(&actions, workFolder_.c_str());
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, (root_ / "out.txt").c_str(), O_WRONLY | O_CREAT,
                                      0644);
     posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-    const bool spawned = posix_spawn(&child_, path.c_str(), &actions, nullptr, argv, environ) == 0;
+    const bool spawned = posix_spawn(&child_, path.c_str(), &actions, nullptr, argv.data(), environ) == 0;
     posix_spawn_file_actions_destroy(&actions);
     for (const auto& [name, value] : environment) unsetenv(name.c_str());
     if (!spawned) return false;
@@ -284,4 +288,5 @@ private:
   pid_t child_ = 0;
   int lockFd_ = -1;
   bool firstStart_ = false;
+  std::vector<std::string> arguments_;
 };

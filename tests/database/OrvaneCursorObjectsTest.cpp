@@ -25,6 +25,7 @@
 #include "OrvaneCardFixture.h"
 #include "TreePaths.h"
 #include "chartlib/NavDraw.h"
+#include "chartlib/NavSettings.h"
 #include "database/DatabaseMessages.h"
 #include "database/MapFeatures.h"
 #include "database/OrvaneHelpers.h"
@@ -234,6 +235,47 @@ TEST_F(OrvaneCursorObjectsTest, TheHarbourCellsMarksAreFoundOnceTheHarbourIsDraw
     SCOPED_TRACE(c.what);
     EXPECT_EQ(entriesAt(c).count(c.entry), 1u) << "at 10 m a pixel";
   }
+}
+
+// The texts of an object under the cursor begin with what the chart
+// library says it is, in the library's language, which the unit's
+// language setting feeds: the lit lateral buoy at the channel's mouth and
+// the harbour light in each of the five languages.
+TEST_F(OrvaneCursorObjectsTest, ALightIsDescribedInTheChartLibrarysLanguage) {
+  DrawFrame(10.0f);
+  struct tLanguage {
+    const char* code;
+    const char* buoy;
+    const char* light;
+  } languages[] = {
+      {"EN", "green lateral buoy (can, i.e. cylindrical shape) having light.", "light having light."},
+      {"FR", "bou\u00e9e lat\u00e9rale (cylindrique) verte ayant un feu.", "un feu ayant un feu."},
+      {"ES", "boya lateral (cil\u00edndrica) verde habiente una luz fija.",
+       "una luz fija habiente una luz fija."},
+      {"DE", "gr\u00fcne Lateraltonne (Stumpftonne) mit Feuer.", "Feuer mit Feuer."},
+      {"IT", "boa laterale (cilindrica) verde con luce.", "luce con luce."},
+  };
+  struct tObject {
+    const char* entry;
+    int32_t east, north;  // from the harbour, metres
+    const char* tLanguage::*text;
+  } objects[] = {{"Buoy, lateral", -1500, -90, &tLanguage::buoy}, {"Light", 1586, 400, &tLanguage::light}};
+  for (const tLanguage& language : languages) {
+    GetOrvaneSettings().SetLanguageCode(language.code);
+    for (const tObject& object : objects) {
+      SCOPED_TRACE(std::string(language.code) + ", " + object.entry);
+      const tAnswer answer = Query(tMercatorPoint{kHarbourY + object.north, kHarbourX + object.east});
+      tRef<tOrvanePointInformation> entries;
+      int32_t count = 0;
+      ASSERT_EQ(database.GetOrvanePointInformation(answer.feature, entries, count), kInformationFilled);
+      std::string first;
+      for (int32_t i = 0; i < count; ++i)
+        if (PlainText(entries[i].Name) == object.entry && entries[i].Sections[0].LineCount > 0)
+          first = PlainText(entries[i].Sections[0].Lines[0]);
+      EXPECT_EQ(first, language.*object.text);
+    }
+  }
+  GetOrvaneSettings().SetLanguageCode("EN");
 }
 
 TEST_F(OrvaneCursorObjectsTest, AWindowKeepsItsObjectWhateverTheCursorFindsNext) {

@@ -10,6 +10,11 @@
 #include "ServicePageFixture.h"
 #include "device/ModelTable.h"
 #include "diagnostics/WndBurnInTest.h"
+#include "diagnostics/WndEMITest.h"
+#include "groups/GroupManagerMessages.h"
+#include "storage/datastorage/InterfaceDataStorage.h"
+#include "windows/DefaultMenus.h"
+#include "windows/WindowFactory.h"
 
 namespace {
 
@@ -92,6 +97,34 @@ TEST_F(BurnInPageTest, TheFourAndEightHourVerdicts) {
     EXPECT_EQ(verdicts.FourHours, c.four) << c.name;
     EXPECT_EQ(verdicts.EightHours, c.eight) << c.name;
   }
+}
+
+// PAGES moves on to the test mode's other page, the EMI page, on its
+// release, as on the other test pages; the press does nothing.
+TEST_F(BurnInPageTest, PagesOpensTheEMIPage) {
+  ResetProductForTest("Quillonex7");
+  History(1);
+  tRef<tWndBurnInTest> page = Open();
+  Inbox.Clear();
+  page->HandleCommand(kCommandPagesPress, 0, 0);
+  EXPECT_EQ(Inbox.Count(kMsgGMOpenGroup), 0);
+  page->HandleCommand(kCommandPagesPress + 1, 0, 0);
+  ASSERT_EQ(Inbox.Count(kMsgGMOpenGroup), 1);
+  for (const tMessageRef& message : Inbox.Messages()) {
+    if (message->number != kMsgGMOpenGroup) continue;
+    const auto& open = static_cast<const tMsgGMOpenGroup&>(*message);
+    EXPECT_EQ(open.Mode, kTestPagesMode);
+    EXPECT_EQ(open.Entry, kEMITestEntry);
+  }
+  // The mode tree of a unit in burn-in mode holds the EMI page there.
+  tWindowFactory::Global().StoreDefaultMenus(true);
+  int32_t mode = kTestPagesMode, entry = kEMITestEntry;
+  tInt32Pair window{};
+  tShortPair position{}, size{};
+  tDeviceDataIdent source;
+  ASSERT_EQ(tInterfaceDataStorage().GetModeEntryWindow(mode, entry, 0, window, position, size, source), 0);
+  EXPECT_EQ(window.First, kEMITestPage.First);
+  EXPECT_EQ(window.Second, kEMITestPage.Second);
 }
 
 TEST_F(BurnInPageTest, TheFifthExitReleaseOffersToClearTheHistory) {

@@ -118,6 +118,33 @@ TEST_F(SonarDebugPageTest, ApplyWritesTheSwitchesTheValuesAndThePing) {
   EXPECT_EQ(Sonar().GetServerSettingsByte(), 1);
 }
 
+// The page opens with the sonar's channel state, and "Apply" with nothing
+// edited hands the same ping configuration back: the channel keeps its
+// frequency and its ping values.
+TEST_F(SonarDebugPageTest, OpensWithTheChannelStateAndApplyKeepsIt) {
+  tSonarChartChannelRequest state;
+  state.Channel = 2;  // 83 kHz
+  state.PingValueA = 180;
+  state.PingValueB = 120;
+  state.ItemCount = 40;
+  state.SlotValue = 77;
+  state.SlotValue2 = 5;
+  state.Quiet = 1;
+  tPackageSonar().SetChartChannel(state);
+
+  tRef<tWndSonarDebug> page = OpenPage();
+  EXPECT_EQ(page->EditValue(tWndSonarDebug::kBurst), 180);
+  EXPECT_EQ(page->EditValue(tWndSonarDebug::kDcDc), 40);
+  EXPECT_EQ(page->EditValue(tWndSonarDebug::kIntraCorr), 77);
+  EXPECT_EQ(page->EditValue(tWndSonarDebug::kInterCorr), 5);
+  page->OnControlSelected(tWndSonarDebug::kApply);
+  EXPECT_EQ(page->LastRequest.Channel, 2);
+  const tSonarSlot slot = Sonar().SlotValues(0);
+  EXPECT_EQ(slot.PingPeriod, 180);
+  EXPECT_EQ(slot.SimValueA, 120);
+  EXPECT_EQ(slot.SimValueB, 77);
+}
+
 TEST_F(SonarDebugPageTest, CloseAppliesAndExitDoesNot) {
   tRef<tWndSonarDebug> page = OpenPage();
   page->SetChecked(tWndSonarDebug::kFishId, true);

@@ -8,6 +8,7 @@
 #include "diagnostics/WndSonarDebug.h"
 #include "diagnostics/WndSonarTest.h"
 #include "graphics/GoldenImage.h"
+#include "sonar/PackageSonar.h"
 #include "sonar/SonarDiagnostics.h"
 
 namespace {
@@ -32,6 +33,15 @@ TEST_F(SonarTestPicturesTest, AmplitudePlotOfAFixedColumn) {
 
 TEST_F(SonarTestPicturesTest, DebugPage) {
   SetSonarDebugValues({250, 2, 0});
+  // The page opens with the sonar's channel state.
+  tSonarChartChannelRequest state;
+  state.PingValueA = 180;
+  state.PingValueB = 120;
+  state.ItemCount = 40;
+  state.SlotValue = 77;
+  state.SlotValue2 = 5;
+  state.Quiet = 1;
+  tPackageSonar().SetChartChannel(state);
   tRef<tWndSonarDebug> page = tRef<tWndSonarDebug>::New(Record(kSonarDebugId));
   page->CanvasHeight = 480;  // the test canvas reports no target size
   page->HandleCommand(kCommandOpen, 0, 0);

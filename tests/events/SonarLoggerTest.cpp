@@ -250,7 +250,10 @@ TEST_F(SonarLoggerTest, TimeLeftOnTheCard) {
   int64_t capacity = 0, used = 0;
   int16_t files = 0;
   ASSERT_EQ(tInterfaceFlash().GetDeviceInfo(3, &kind, &ready, &mounted, &capacity, &used, &unit, &files), 0);
-  const int64_t expected = (capacity - used - 0) / 1970 * 100 / 1000 * (9 - 8);
+  // The sonar's ping period, as its channel state keeps it.
+  int32_t running = 0, slot = 0, channel = 0, a = 0, period = 0, count = 0, value = 0, value2 = 0;
+  tPackageSonar().GetChannelState(running, slot, channel, a, period, count, value, value2);
+  const int64_t expected = (capacity - used - 0) / 1970 * period / 1000 * (9 - 8);
   EXPECT_NEAR(Logger().GetTimeLeft(), double(std::min<int64_t>(expected, kUnlimitedTimeLeft)),
               double(std::max<int64_t>(expected / 100, 100)))
       << "free bytes / frame size x ping period x (9 - chart speed)";

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "GroupTestSupport.h"
+#include "chartlib/NavSettings.h"
 #include "diagnostics/PackageTests.h"
 #include "events/Messages.h"
 #include "gps/PackageSerialServer.h"
@@ -224,6 +225,32 @@ TEST_F(FirstPageTest, SettingTheSameLanguageDoesNothingAndANewOneReopensThePage)
   ServeOwnMessages();
   EXPECT_EQ(Openings(), 2);
   EXPECT_EQ(Manager().WindowLanguage(), 7);
+}
+
+// The chart library describes chart objects in the unit's language where
+// it has it (French, Spanish, German, Italian; English), else in English:
+// at start from the stored setting, then at every change of it.
+TEST_F(FirstPageTest, TheUnitsLanguageIsTheChartLibrarysLanguage) {
+  Orvane::NavSettings& chart = GetOrvaneSettings();
+  struct tCase {
+    int32_t language;  // the unit's
+    const char* code;  // the chart library's
+    int32_t texts;     // the library's text language (0 English)
+  } cases[] = {{2, "FR", 1}, {3, "ES", 2}, {4, "DE", 3},  {5, "IT", 4}, {0, "EN", 0},
+               {1, "EN", 0}, {6, "DA", 5}, {10, "EN", 0}, {24, "EN", 0}};
+  StoreLanguage(5);
+  StoreByteOption(kSetupCompleteOptionId, 1);
+  OpenFirstPage();
+  EXPECT_EQ(chart.GetLanguageCode(), "IT") << "the stored setting at start";
+  for (const tCase& c : cases) {
+    StoreLanguage(c.language);
+    tRef<tMsgGMSetLanguage> message = tRef<tMsgGMSetLanguage>::New();
+    message->Language = c.language;
+    Deliver(tMessageRef(message));
+    EXPECT_EQ(chart.GetLanguageCode(), c.code) << c.language;
+    EXPECT_EQ(chart.GetTextLanguage(), c.texts) << c.language;
+  }
+  chart.SetLanguageCode("EN");
 }
 
 TEST_F(FirstPageTest, OptionsChangedMarksAFullRedrawAndReloadsAtTheNextComposition) {

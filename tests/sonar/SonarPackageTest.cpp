@@ -3,6 +3,7 @@
 // words, column records of a view, standby and the reset of a set-up.
 
 #include <memory>
+#include <string>
 
 #include "device/ModelTable.h"
 #include "kernel/ComponentServer.h"
@@ -206,6 +207,91 @@ TEST_F(PackageTest, ChartChannelInTestMode) {
   EXPECT_EQ(Sonar().SlotValues(0).PingPeriod, 250);
 }
 
+// The channel state is what SetChartChannel stored, with the slot's values
+// as they are now; its channel gives way to a channel chosen later.
+TEST_F(PackageTest, TheChannelStateAnswersWhatTheChartChannelStored) {
+  tPackageSonar sonar;
+  struct tState {
+    int32_t running, slot, channel, a, period, count, slotValue, slotValue2;
+  };
+  auto state = [&sonar] {
+    tState s{};
+    sonar.GetChannelState(s.running, s.slot, s.channel, s.a, s.period, s.count, s.slotValue, s.slotValue2);
+    return s;
+  };
+  // Before any request: slot 0 with its defaults and its selected channel.
+  tState s = state();
+  EXPECT_EQ(s.running, 1);
+  EXPECT_EQ(s.slot, 0);
+  EXPECT_EQ(s.channel, 0);
+  EXPECT_EQ(s.a, 300);
+  EXPECT_EQ(s.period, 200);
+  EXPECT_EQ(s.slotValue, 150);
+
+  tSonarChartChannelRequest r;
+  r.SonarRunning = 0;
+  r.ChartSlot = 1;
+  r.Channel = 2;
+  r.PingValueA = 250;
+  r.PingValueB = 120;
+  r.ItemCount = 150;
+  r.SlotValue = 77;
+  r.SlotValue2 = 5;
+  r.SlotValue3 = 20;
+  r.Quiet = 1;
+  sonar.SetChartChannel(r);
+  s = state();
+  EXPECT_EQ(s.running, 0);
+  EXPECT_EQ(s.slot, 1);
+  EXPECT_EQ(s.channel, 2);
+  EXPECT_EQ(s.a, 250);
+  EXPECT_EQ(s.period, 120);
+  EXPECT_EQ(s.count, 99);  // held to 99
+  EXPECT_EQ(s.slotValue, 77);
+  EXPECT_EQ(s.slotValue2, 5);
+
+  // A channel chosen afterwards is the one the state answers.
+  tSonarChannelSelection channels;
+  sonar.ReadSetting5(0, channels);
+  channels.Conventional.PrimaryChannel = 1;
+  channels.Conventional.SecondaryChannel = 1;
+  sonar.WriteSetting5(0, channels, false);
+  EXPECT_EQ(state().channel, 1);
+}
+
+// The upkeep puts back a conventional channel the model does not offer and
+// keeps one it offers, whatever the model's colour class.
+TEST_F(PackageTest, TheUpkeepKeepsTheChannelsTheModelOffers) {
+  struct tCase {
+    const char* model;  // its sonar frequencies
+    int32_t channel;
+    int32_t kept;
+  };
+  const tCase cases[] = {
+      {"FennikColorMS", 2, 2},  // 200 and 83 kHz, colour class 2
+      {"FennikColorMS", 1, 0},  // no 50 kHz
+      {"Tesh-4x", 1, 0},        // 200 kHz only, colour class 2
+      {"FennikMonoS", 2, 0},    // 200 kHz only, colour class 1
+      {"Quillonex7", 2, 2},     // every frequency
+      {"Quillonex7", 7, 0},     // no such channel
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(std::string(c.model) + " " + std::to_string(c.channel));
+    ResetProductForTest(c.model);
+    tSonar::ResetForTest();
+    tPackageSonar sonar;
+    tSonarChannelSelection channels;
+    sonar.ReadSetting5(0, channels);
+    channels.Conventional.PrimaryChannel = c.channel;
+    channels.Conventional.SecondaryChannel = c.channel;
+    sonar.WriteSetting5(0, channels, false);
+    for (int32_t tick = 0; tick < 3; ++tick) tSonar::PeriodicUpdate();
+    sonar.ReadSetting5(0, channels);
+    EXPECT_EQ(channels.Conventional.PrimaryChannel, c.kept);
+    EXPECT_EQ(channels.Conventional.SecondaryChannel, c.kept);
+  }
+}
+
 TEST_F(PackageTest, ChartStateWords) {
   tPackageSonar sonar;
   int16_t value = 0;
@@ -280,6 +366,20 @@ TEST_F(PackageTest, ColumnInfoCarriesThePositionOnAChartModel) {
   EXPECT_EQ(info.Flag, 1);
   EXPECT_EQ(info.Y, 1004);
   EXPECT_EQ(info.X, 2004);
+}
+
+// A waypoint made at a column keeps the column's fix: northing and easting.
+TEST_F(PackageTest, AChartWaypointStandsWhereItsColumnWas) {
+  ResetProductForTest("Quillonex7");
+  const tResourceID view = MakeView(6, 0);
+  int16_t slot = -1;
+  ASSERT_EQ(Sonar().AddChartWaypoint(view, 1, tString("Reef"), 12, 33.5f, slot), 0);
+  tWaypointRecord waypoint;
+  ASSERT_EQ(tInterfaceDataStorage().GetWaypoint(slot, waypoint), 0);
+  EXPECT_EQ(waypoint.Position.y, 1004);  // the column's northing
+  EXPECT_EQ(waypoint.Position.x, 2004);  // and easting
+  EXPECT_EQ(waypoint.Name, tString("Reef"));
+  EXPECT_FLOAT_EQ(waypoint.Depth, 33.5f);
 }
 
 TEST_F(PackageTest, WaypointMarks) {

@@ -2,6 +2,7 @@
 // scroll message, the chart speed, the column after a channel change, the
 // simulator tick's countdown, and the task's dispatch.
 
+#include "events/PackageEventGenerator.h"
 #include "kernel/Time.h"
 #include "sonar/SonarChartFixture.h"
 
@@ -198,6 +199,76 @@ TEST_F(SonarTaskTest, TheTaskDispatchesItsRequests) {
   Feed(0, 2);
   EXPECT_FLOAT_EQ(View(view).Columns[0].WaterTemperature, 14.5f);
   EXPECT_FLOAT_EQ(View(view).Columns[1].WaterTemperature, kSonarNoTemperature);
+}
+
+// A live sonar in the water rings in the near cells of its columns: more
+// than ten such columns in a row, once the chart settings have settled for
+// a second, end demo mode at the next column the chart takes.
+TEST_F(SonarTaskTest, InterferenceOfALiveSonarEndsDemoMode) {
+  SetMillisecondSourceForTest([] { return Clock(); });
+  Clock() = 0;
+  WriteChart(0.0f, 101.91083f);  // the time base
+  tPackageEventGenerator().SaveDemoMode(true);
+  Feed(0, 10);  // the first column after start is not taken
+  std::vector<uint8_t> strong(kSonarColumnCells, 10), weak(kSonarColumnCells, 10);
+  for (int32_t i = 0; i < kSonarInterferenceCells; ++i) strong[size_t(i)] = 200;  // sum 44800
+  for (int32_t i = 0; i < kSonarInterferenceCells; ++i) weak[size_t(i)] = 196;    // sum 43904
+  auto live = [](const std::vector<uint8_t>& cells) {
+    Sonar().AddColumn(0, 101.91083f, tRangeCellArray::CopyOf(cells.data(), kSonarColumnCells), 1);
+  };
+  for (int32_t i = 0; i < 30; ++i) live(strong);  // the settings have not settled
+  EXPECT_FALSE(Sonar().InterferenceSeen());
+  Clock() = 1001;
+  for (int32_t i = 0; i < 10; ++i) live(strong);
+  live(weak);  // one weak column starts the count again
+  EXPECT_EQ(TraceCount("Snr NumInt: 43904 <= 44000"), 1);
+  for (int32_t i = 0; i < 10; ++i) live(strong);
+  EXPECT_FALSE(Sonar().InterferenceSeen());
+  bool demo = false;
+  tPackageEventGenerator().LoadDemoMode(demo);
+  EXPECT_TRUE(demo);
+  live(strong);  // the eleventh
+  EXPECT_TRUE(Sonar().InterferenceSeen());
+  EXPECT_EQ(TraceCount("***** Snr NumInt: 44800 > 44000, 11 ******"), 1);
+  Sonar().OnScrollChart();
+  tPackageEventGenerator().LoadDemoMode(demo);
+  EXPECT_FALSE(demo);
+  SetMillisecondSourceForTest(nullptr);
+}
+
+// A replayed column keeps the range it was laid out for, also when the
+// chart's range grows (the automatic range) before the scroll step takes it:
+// its echo stays at its depth and nothing of it is cleared.
+TEST_F(SonarTaskTest, AReplayedColumnKeepsTheRangeItWasStoredAt) {
+  const tResourceID view = DataView(0, 8, int16_t(kSonarColumnCells));
+  Feed(0, 1);  // the first column after start is not taken
+  Sonar().SetReplayActive(true);
+  WriteChart(0.0f, 40.764f);
+  std::vector<uint8_t> cells(960, 0);                 // 0..64 feet
+  for (size_t i = 150; i < 180; ++i) cells[i] = 200;  // an echo at 10..12 feet
+  for (size_t i = 400; i < 420; ++i) cells[i] = 150;  // the bottom at 26.7 feet
+  Sonar().StoreReplayColumn(0, 0, 0.0f, 64.0f, cells.data(), 960);
+  WriteChart(0.0f, 122.293f);
+  Sonar().OnScrollChart();
+  const tSonarChart& data = View(view);
+  const int32_t x = (data.WriteX + data.Width - 1) % data.Width;
+  const tChartColumn& column = data.Columns[size_t(x)];
+  const tRef<tCanvas> canvas = CanvasOf(view);
+  auto depthsOf = [&](int32_t level, float& first, float& last) {
+    first = last = -1.0f;
+    const float feetPerRow = (column.Lower - column.Upper) / float(kSonarColumnCells);
+    for (int32_t row = 0; row < kSonarColumnCells; ++row)
+      if (canvas->ReadPixel(x, row) == level) {
+        if (first < 0.0f) first = float(row) * feetPerRow;
+        last = float(row) * feetPerRow;
+      }
+  };
+  float first = 0.0f, last = 0.0f;
+  depthsOf(200, first, last);
+  EXPECT_NEAR(first, 10.0f, 0.2f);
+  EXPECT_NEAR(last, 12.0f, 0.2f);
+  depthsOf(150, first, last);
+  EXPECT_NEAR(first, 26.7f, 0.2f);
 }
 
 }  // namespace

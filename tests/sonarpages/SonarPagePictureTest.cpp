@@ -11,6 +11,9 @@
 
 #include "SonarPageFixture.h"
 #include "device/ModelTable.h"
+#include "graphics/FontTestSupport.h"
+#include "graphics/GoldenImage.h"
+#include "sonar/SonarDiagnostics.h"
 
 namespace {
 
@@ -95,6 +98,56 @@ TEST_F(SonarPagePictureTest, AChartThatStandsStillShowsTheNoticeAndNoScrollBar) 
     page.ScrollState = 0;
     Picture(page);
     EXPECT_EQ(page.ScrollState, scrolls ? -1 : 0);
+  }
+}
+
+// The sonar debug page's "Show Param." shows the sonar's tuning values of
+// the first two channels over the page's left side; the texts follow the
+// values.
+TEST_F(SonarPagePictureTest, TheDebugSwitchShowsTheTuningTexts) {
+  SetOptions({});
+  for (int32_t channel = 0; channel < 2; ++channel) {
+    float block[kSonarDiagnosticValues];
+    for (int32_t i = 0; i < kSonarDiagnosticValues; ++i) block[i] = float(100 * channel + i) + 0.25f;
+    SetSonarDiagnosticBlock(channel, block);
+    SetSonarNoiseFigures(channel, {12.5f + channel, uint8_t(40 + channel), 1});
+  }
+  tWndSonarSonar& page = Open(1000);
+  const std::vector<uint16_t> plain = Picture(page);
+  tSonarTestOptions options;
+  options.Bytes[kSonarTestShowParameters] = 1;
+  tPackageSonar().WriteSetting16(options);
+  const std::vector<uint16_t> shown = Picture(page);
+  golden::ExpectMatchesGolden(Canvas, "sonar_page_tuning_texts", fonttest::DemoFontFingerprint());
+  int32_t inside = 0, outside = 0;
+  for (int32_t y = 0; y < 480; ++y)
+    for (int32_t x = 0; x < 800; ++x) {
+      const size_t i = size_t(y) * 800 + size_t(x);
+      if (plain[i] == shown[i]) continue;
+      (x >= 10 && x < 400 && y >= 66 && y < 380 ? inside : outside) += 1;
+    }
+  EXPECT_GT(inside, 1000);
+  EXPECT_EQ(outside, 0);
+  // Another burst length of channel 1 changes the first line only.
+  float block[kSonarDiagnosticValues];
+  GetSonarDiagnosticBlock(1, block);
+  block[kDiagnosticBurstLength] = 987.0f;
+  SetSonarDiagnosticBlock(1, block);
+  const std::vector<uint16_t> changed = Picture(page);
+  int32_t firstLine = 0, others = 0;
+  for (int32_t y = 0; y < 480; ++y)
+    for (int32_t x = 0; x < 800; ++x) {
+      const size_t i = size_t(y) * 800 + size_t(x);
+      if (changed[i] != shown[i]) (y >= 76 && y < 95 ? firstLine : others) += 1;
+    }
+  EXPECT_GT(firstLine, 0);
+  EXPECT_EQ(others, 0);
+  options.Bytes[kSonarTestShowParameters] = 0;
+  tPackageSonar().WriteSetting16(options);
+  EXPECT_EQ(Picture(page), plain);
+  for (int32_t channel = 0; channel < 2; ++channel) {
+    SetSonarDiagnosticBlock(channel, {});
+    SetSonarNoiseFigures(channel, {});
   }
 }
 

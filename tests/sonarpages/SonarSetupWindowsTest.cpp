@@ -11,6 +11,7 @@
 #include "sonar/log/ReplayFixture.h"
 #include "sonarpages/SonarPageFixture.h"
 #include "sonarpages/SonarSetupDialogs.h"
+#include "sonarpages/SonarSetupMath.h"
 #include "sonarpages/WndLogSonar.h"
 #include "sonarpages/WndPickTransducerGraphically.h"
 #include "sonarpages/WndSonarInstallation.h"
@@ -289,6 +290,24 @@ TEST_F(SonarLogPageTest, StartsAndStopsTheRecorderOnTheCard) {
   tSonarLogSettings stored;
   tPackageEventGenerator().LoadSonarLogging(stored);
   EXPECT_FALSE(stored.LoggingOn);
+}
+
+// The time left counts with the sonar's own ping period (its channel state),
+// two channels pinging halving it.
+TEST_F(SonarLogPageTest, TheTimeLeftFollowsThePingPeriod) {
+  for (const int32_t period : {400, 100}) {
+    SCOPED_TRACE(period);
+    tSonarChartChannelRequest channel;
+    channel.PingValueA = 300;
+    channel.PingValueB = period;
+    channel.Quiet = 1;
+    tPackageSonar().SetChartChannel(channel);
+    tRef<tWndLogSonar> page = OpenLog();
+    EXPECT_EQ(page->RateValue, period);
+    ASSERT_EQ(page->UsableCount, 1);
+    const int32_t rate = SonarLogByteRate(Range().ChartSpeed, period, false, kSonarLogRateCap);
+    EXPECT_EQ(Text(page->TimeLeftText()), Text(FormatSonarTimeLeft(page->FreeBytes[0] / rate)));
+  }
 }
 
 TEST_F(SonarLogPageTest, WhatThePageRecordedReplays) {

@@ -148,15 +148,18 @@ TEST_F(CurrentTablesTest, HarmonicRecordsLoadTheirComponents) {
   }
 }
 
-TEST_F(CurrentTablesTest, AYearBeforeTheTableTakesNoYearRecord) {
+TEST_F(CurrentTablesTest, AYearBeforeTheTableTakesTheComputedYear) {
   tDA5TideBlock block;
   block.CurrentStations = {tDA5CurrentStation{}};
   block.CurrentHarmonics = {Record(0, 0, 37)};
   block.Years = MakeSimpleYearRecords(2020, 5);
   Open(block);
   ASSERT_TRUE(Load(0, At(2019, 12, 31, 23)));
-  EXPECT_EQ(data.Predictor.nodeFactor[0], 1.0f);
-  EXPECT_EQ(data.Predictor.equilibriumArgument[0], 0.0f);
+  tHarmonicYearRecord computed;
+  ASSERT_TRUE(ComputeYearRecord(2019, computed));
+  EXPECT_EQ(data.Predictor.year, 2019);
+  EXPECT_FLOAT_EQ(data.Predictor.nodeFactor[0], float(computed.pairs[0].First));
+  EXPECT_FLOAT_EQ(data.Predictor.equilibriumArgument[0], float(computed.pairs[0].Second));
   ASSERT_TRUE(Load(0, At(2021, 6, 1)));
   EXPECT_EQ(data.Predictor.year, 2021);
   EXPECT_NE(data.Predictor.equilibriumArgument[0], 0.0f);

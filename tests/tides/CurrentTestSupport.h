@@ -5,6 +5,7 @@
 #include <cmath>
 #include <map>
 #include <utility>
+#include <vector>
 
 #include "kernel/Maths.h"
 #include "tides/CurrentEngine.h"
@@ -58,6 +59,33 @@ inline tCurrentStationRecord Subordinate() {
   station.floodDirection = 40;
   station.ebbDirection = 220;
   return station;
+}
+
+// The walk by the searches' own tests, every minute from the first: the
+// kind sought cycles 4, 7, 5, 6 from the start kind at the first minute.
+inline std::vector<tCurrentEvent> WalkEvents(const std::vector<double>& v, int32_t first) {
+  std::vector<tCurrentEvent> events;
+  const auto start = [&](size_t m) {
+    const double a = v[m], b = v[m + 1];
+    if (a <= b) return b > 0 ? kCurrentMaxFlood : kCurrentFloodBegins;
+    return b <= 0 ? kCurrentMaxEbb : kCurrentEbbBegins;
+  };
+  int32_t k = start(0);
+  for (size_t m = 0; m + 1 < v.size(); ++m) {
+    bool holds = false;
+    if (k == kCurrentMaxFlood) holds = v[m + 1] < v[m];
+    if (k == kCurrentMaxEbb) holds = v[m + 1] > v[m];
+    if (k == kCurrentFloodBegins) holds = v[m + 1] > 0;
+    if (k == kCurrentEbbBegins) holds = v[m + 1] < 0;
+    if (!holds) continue;
+    const float speed = k == kCurrentMaxFlood ? float(v[m]) : (k == kCurrentMaxEbb ? float(-v[m]) : 0.0f);
+    events.push_back({k, speed, 0, first + int32_t(m) * 60});
+    k = k == kCurrentMaxFlood    ? kCurrentEbbBegins
+        : k == kCurrentEbbBegins ? kCurrentMaxEbb
+        : k == kCurrentMaxEbb    ? kCurrentFloodBegins
+                                 : kCurrentMaxFlood;
+  }
+  return events;
 }
 
 }  // namespace current_test

@@ -61,6 +61,27 @@ TEST(HarmonicTermsTest, TheMinuteCountStartsAtTheYearAndDropsSeconds) {
   EXPECT_EQ(MinuteOfYear(At(2025, 1, 1, 0, 10), At(2024, 12, 31)), 366 * 1440 + 10);
 }
 
+// With year data the count starts at that year, whatever the first time:
+// the day of 1 January searches from a minute before it on its own record.
+TEST(HarmonicTermsTest, WithYearDataTheCountStartsAtTheRecordsYear) {
+  tHarmonicPredictor predictor;
+  EXPECT_EQ(predictor.MinuteOf(At(2024, 12, 31, 23, 59), At(2024, 12, 31, 23, 59)), 366 * 1440 - 1);
+  tHarmonicYearRecord record;
+  record.year = 2025;
+  record.pairs.assign(128, {1.0, 0.0});
+  ASSERT_TRUE(predictor.SetYearData(record));
+  struct tCase {
+    int32_t time;
+    int32_t minute;
+  } cases[] = {{At(2025, 1, 1), 0},
+               {At(2025, 1, 1, 0, 0, 59), 0},
+               {At(2024, 12, 31, 23, 59), -1},
+               {At(2024, 12, 31, 23, 59, 30), -1},  // whole minutes down
+               {At(2024, 12, 31, 23, 0), -60},
+               {At(2026, 1, 1), 365 * 1440}};
+  for (const tCase& c : cases) EXPECT_EQ(predictor.MinuteOf(c.time, At(2024, 12, 31)), c.minute) << c.time;
+}
+
 TEST(HarmonicTermsTest, ThePerMinuteAdvanceStaysOnTheFreshSum) {
   tHarmonicPredictor predictor;
   const tTideHarmonicsRecord h = tide_test::MixedTide();

@@ -18,6 +18,7 @@
 #include "da5/DA5TideWriter.h"
 #include "kernel/Maths.h"
 #include "storage/flash/FileRead.h"
+#include "tides/CurrentTestSupport.h"
 #include "tides/TidePrediction.h"
 #include "tides/TideTestSupport.h"
 
@@ -68,33 +69,6 @@ protected:
   int32_t index[37] = {};
   int32_t yearIndex = 0;
 };
-
-// The walk by the searches' own tests, every minute from the first: the
-// kind sought cycles 4, 7, 5, 6 from the start kind at the first minute.
-std::vector<tCurrentEvent> WalkEvents(const std::vector<double>& v, int32_t first) {
-  std::vector<tCurrentEvent> events;
-  const auto start = [&](size_t m) {
-    const double a = v[m], b = v[m + 1];
-    if (a <= b) return b > 0 ? kCurrentMaxFlood : kCurrentFloodBegins;
-    return b <= 0 ? kCurrentMaxEbb : kCurrentEbbBegins;
-  };
-  int32_t k = start(0);
-  for (size_t m = 0; m + 1 < v.size(); ++m) {
-    bool holds = false;
-    if (k == kCurrentMaxFlood) holds = v[m + 1] < v[m];
-    if (k == kCurrentMaxEbb) holds = v[m + 1] > v[m];
-    if (k == kCurrentFloodBegins) holds = v[m + 1] > 0;
-    if (k == kCurrentEbbBegins) holds = v[m + 1] < 0;
-    if (!holds) continue;
-    const float speed = k == kCurrentMaxFlood ? float(v[m]) : (k == kCurrentMaxEbb ? float(-v[m]) : 0.0f);
-    events.push_back({k, speed, 0, first + int32_t(m) * 60});
-    k = k == kCurrentMaxFlood    ? kCurrentEbbBegins
-        : k == kCurrentEbbBegins ? kCurrentMaxEbb
-        : k == kCurrentMaxEbb    ? kCurrentFloodBegins
-                                 : kCurrentMaxFlood;
-  }
-  return events;
-}
 
 TEST_P(PublishedCurrentsTest, MaximaAndSlacksOfMarch2024MatchTheExactSum) {
   const tPublishedCase& c = GetParam();
@@ -165,7 +139,7 @@ TEST_P(PublishedCurrentsTest, MaximaAndSlacksOfMarch2024MatchTheExactSum) {
   const int32_t from = At(2024, 3, 1), to = At(2024, 3, 31);
   std::vector<double> values;
   for (int32_t t = from; t <= to + 120; t += 60) values.push_back(exact(t));
-  std::vector<tCurrentEvent> expected = WalkEvents(values, from);
+  std::vector<tCurrentEvent> expected = current_test::WalkEvents(values, from);
   const tCurrentEventList found = data.Predictor.FindCurrentEvents(data.Harmonics, from + 60, to);
   while (!expected.empty() && expected.back().time > found.back().time + 60) expected.pop_back();
   ASSERT_EQ(found.size(), expected.size());

@@ -121,21 +121,30 @@ TEST_F(TideBlockTest, ATableThatRunsPastTheFileIsRefused) {
   EXPECT_FALSE(ReadTideBlock(stream, 0, tables)) << "no tide data";
 }
 
+// A year without a record in the file is worked out from the astronomy;
+// beyond its tables the predictor keeps factors of 1 and arguments of 0.
 TEST_F(TideBlockTest, TheYearRecordIsChosenByTheYearOfTheTime) {
   tDA5TideBlock block = OneStation();
   block.Years = MakeSimpleYearRecords(2008, 10);
   for (auto& year : block.Years) year.Pairs[0].first = 1 + (year.Year - 2000) / 100.0;
   block.Years[9].Flag = 1;
   Open(block);
+  enum eFrom { kFile, kComputed, kNone };
   struct tCase {
     int32_t year;
-    uint16_t used;  // 0: none
-  } cases[] = {{2008, 2008}, {2017, 2017}, {2018, 0}, {2007, 0}};
+    eFrom from;
+  } cases[] = {{2008, kFile}, {2017, kFile}, {2018, kComputed}, {2007, kComputed}, {2051, kNone}};
   for (const tCase& c : cases) {
     ASSERT_TRUE(LoadStation(0, At(c.year, 7, 1))) << c.year;
-    EXPECT_EQ(data.Predictor.year, c.used) << c.year;
-    EXPECT_NEAR(data.Predictor.nodeFactor[0], c.used ? 1 + (c.used - 2000) / 100.0 : 1.0, 1e-4) << c.year;
-    EXPECT_EQ(data.Predictor.equilibriumArgument[1], 0.0f);
+    tHarmonicYearRecord computed;
+    ASSERT_EQ(ComputeYearRecord(c.year, computed), c.from != kNone) << c.year;
+    EXPECT_EQ(data.Predictor.year, c.from == kNone ? 0 : c.year) << c.year;
+    const double factor = c.from == kFile       ? 1 + (c.year - 2000) / 100.0
+                          : c.from == kComputed ? computed.pairs[0].First
+                                                : 1.0;
+    EXPECT_NEAR(data.Predictor.nodeFactor[0], factor, 1e-4) << c.year;
+    const double argument = c.from == kComputed ? computed.pairs[1].Second : 0.0;
+    EXPECT_NEAR(data.Predictor.equilibriumArgument[1], argument, 1e-6) << c.year;
   }
 }
 
@@ -146,7 +155,9 @@ TEST_F(TideBlockTest, AYearRecordWithoutAllItsPairsIsUnused) {
   block.Years[0].Pairs[0].first = 1.5;
   Open(block);
   ASSERT_TRUE(LoadStation(0, At(2024, 7, 1)));
-  EXPECT_EQ(data.Predictor.nodeFactor[0], 1.0f);
+  tHarmonicYearRecord computed;
+  ASSERT_TRUE(ComputeYearRecord(2024, computed));
+  EXPECT_FLOAT_EQ(data.Predictor.nodeFactor[0], float(computed.pairs[0].First));
 }
 
 TEST_F(TideBlockTest, TheSymbolsHeightComesFromTheFilesStation) {

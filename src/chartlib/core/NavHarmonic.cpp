@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "chartlib/core/NavPackedDate.h"
+
 namespace Orvane {
 
 namespace {
@@ -23,6 +25,13 @@ constexpr uint8_t kPhaseSums[][3] = {
     {17, 8, 8},   {18, 13, 8},  {19, 13, 13}, {20, 18, 6},  {21, 13, 7}, {22, 19, 4},  {23, 15, 13},
     {24, 7, 15},  {25, 19, 8},  {26, 19, 13}, {27, 19, 7},  {28, 26, 4}, {29, 19, 15}, {30, 26, 8},
     {31, 19, 19}, {32, 26, 14}, {33, 26, 7},  {34, 31, 13}, {35, 31, 7}};
+
+// Engine seconds of 1 January 00:00 UTC of a year of the tables.
+uint32_t YearStart(int32_t year) {
+  uint32_t days = 0;
+  for (int32_t y = kNavFirstTabulatedYear; y < year; ++y) days += NavIsLeapYear(y) ? 366 : 365;
+  return days * 86400u;
+}
 
 bool OnArc(int32_t d, int32_t b, int32_t c) { return c >= b ? (b <= d && d <= c) : !(c < d && d < b); }
 
@@ -195,6 +204,25 @@ bool NavIsEbbDirection(int32_t d, int32_t flood, int32_t ebb) {
   if (opposite > 21599) opposite = mid - 10800;
   if (ebb >= flood) return !OnArc(d, opposite, mid);
   return !OnArc(d, mid, opposite);
+}
+
+bool NavYearNodalArray(int32_t year, NavNodalArray& nodal) {
+  if (year < kNavFirstTabulatedYear || year > kNavLastTabulatedYear) return false;
+  const uint32_t start = YearStart(year), end = YearStart(year + 1);
+  return NavComputeNodalArray(int64_t(start) + (end - start) / 2, nodal);
+}
+
+NavYearConstituent NavConstituentForYear(const NavNodalArray& nodal, int32_t year, uint32_t index) {
+  const NavConstituentRow& row = Row(index);
+  const uint32_t start = YearStart(std::clamp(year, kNavFirstTabulatedYear, kNavLastTabulatedYear + 1));
+  NavYearConstituent constants;
+  constants.Factor = nodal.Slot[row.FactorSlot % 37];
+  // V0 moved on from 2000 to the year's start, then u; one turn dropped.
+  constants.Argument =
+      NavConstituentAngle(index, NavFixedAddSat(int32_t(row.V0), nodal.Slot[43 + row.PhaseSlot % 42]),
+                          start) &
+      0xFFFF;
+  return constants;
 }
 
 uint32_t NavTideSamples(const NavConstituentSet& set, uint32_t t, uint32_t step, int32_t count,

@@ -102,6 +102,23 @@ bool NavSlopeTerms(const NavConstituentSet& set, uint32_t t, const NavRelativeSp
                    NavStationTerms& terms, NavStationTerms& slopeTerms);
 bool NavIsEbbDirection(int32_t direction, int32_t flood, int32_t ebb);
 
+// A constituent's node factor and equilibrium argument held for a whole
+// calendar year, the way published year tables (and the year records of
+// other chart formats) take them: V0 at 1 January 00:00 UTC, f and u at
+// the middle of the year. The one astronomy of the system: the DA5 tide
+// engine takes a year its chart carries no record for from here.
+struct NavYearConstituent {
+  NavFixed Factor = kNavFixedOne;
+  int32_t Argument = 0;  // V0 + u, fraction of a turn, 0 ... 0xFFFF
+};
+inline constexpr int32_t kNavFirstTabulatedYear = 2000;
+inline constexpr int32_t kNavLastTabulatedYear = 2050;
+// The nodal array at the middle of a year; false (nothing filled) for a
+// year whose middle lies outside the nodal tables.
+bool NavYearNodalArray(int32_t year, NavNodalArray& nodal);
+// A row's constants for the year of that nodal array.
+NavYearConstituent NavConstituentForYear(const NavNodalArray& nodal, int32_t year, uint32_t index);
+
 // Series of count samples from station time t every step seconds.
 uint32_t NavTideSamples(const NavConstituentSet& set, uint32_t t, uint32_t step, int32_t count, int32_t* out);
 uint32_t NavCurrentSamples(const NavConstituentSet& set, uint32_t t, uint32_t step, int32_t count,

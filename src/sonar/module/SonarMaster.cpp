@@ -14,6 +14,7 @@
 #include "platform/Clock.h"
 #include "sonar/PackageSonar.h"
 #include "sonar/Sonar.h"
+#include "sonar/SonarDiagnostics.h"
 #include "sonar/SonarTables.h"
 #include "sonar/module/SonarSettingsCache.h"
 
@@ -28,6 +29,7 @@ constexpr int32_t kOffsetBottomRow = 100;
 constexpr int32_t kOffsetFishCount = 104;
 constexpr int32_t kOffsetFish = 108;
 constexpr int32_t kFishEntryBytes = 5;
+constexpr int32_t kNoiseEchoLevel = 100;
 
 template <class T>
 void Put(uint8_t* block, int32_t at, const T& value) {
@@ -94,6 +96,13 @@ void tSonarMaster::SetDebugTuning(int32_t countdown, bool imaging, float gain, u
   tuningPingRate_ = pingRate;
 }
 
+void tSonarMaster::SetPingParameters(int32_t burstLen, int32_t pingRate, bool imaging, uint8_t changed,
+                                     float level) {
+  if (!changed) return;
+  SetDebugTuning(1, imaging, level, uint16_t(std::clamp(burstLen, 0, 65535)),
+                 uint16_t(std::clamp(pingRate, 0, 65535)));
+}
+
 tCSMSettings tSonarMaster::WorkingSettings() {
   tLockScope lock(lock_);
   return working_ ? *working_ : tCSMSettings();
@@ -105,23 +114,25 @@ bool tSonarMaster::HasWorkingSettings() {
 }
 
 void tSonarMaster::ApplyAndSend(tSonarPingConfiguration c) {
+  // Read before the master's lock: the package's lock comes first.
+  const bool tuning = tSonarSettingsCache::IsDebugTuning() || Sonar().GetServerSettingsByte() != 0;
   {
     tLockScope lock(lock_);
-    if (tSonarSettingsCache::IsDebugTuning() && tuningCountdown_ > 0 && working_) {
+    if (tuning && tuningCountdown_ > 0 && working_) {
       --tuningCountdown_;
       updateAll_.store(0);
       working_->Primary.PingRate = tuningPingRate_;
+      // The debug page's level of -1000 asks for no gain of its own.
+      const bool gain = tuningGain_ >= 0.0f;
       const uint16_t code = uint16_t(std::clamp(ScaleBySlot(tuningGain_, c.FrequencySlot), 0, 65535));
       if (tuningImaging_) {
         working_->Imaging.BurstLen = tuningBurstLen_;
-        working_->Imaging.Gain = code;
         c.ImagingA.PulseWidth = tuningBurstLen_;
-        c.ImagingA.Gain = code;
+        if (gain) working_->Imaging.Gain = c.ImagingA.Gain = code;
       } else {
         working_->Active().BurstLen = tuningBurstLen_;
-        working_->Active().Gain = code;
         c.BurstLen = tuningBurstLen_;
-        c.Gain = code;
+        if (gain) working_->Active().Gain = c.Gain = code;
       }
       DebugPrint("$$$$$$ BurstLen = %u $$$$$$", unsigned(tuningBurstLen_));
       DebugPrint("$$$$$$ PingRate = %u $$$$$$", unsigned(tuningPingRate_));
@@ -156,6 +167,7 @@ void tSonarMaster::OnPing(const tSonarPingConfiguration& configuration, tReceive
     ready = processing_.ProcessPing(record, next, true, imagingAvailable);
     const tChannelProcessing& state = processing_.Channel(channel);
     depths_[channel] = {state.DepthValid, state.Depth};
+    MeasureNoise(channel, slot);
     ApplyAndSend(next);
   }
   const uint32_t ping = ++pingCount_;
@@ -219,6 +231,34 @@ void tSonarMaster::OnPing(const tSonarPingConfiguration& configuration, tReceive
     Sonar().StorePingParameters(block, chartSlot);
     Sonar().AddColumn(chartSlot, sonar.LowerLimit, processing_.CleanedColumn(), int32_t(ping));
 
+    if (channel < kSonarMeasuredChannels) {
+      const tNoiseMeasurement& m = noise_[channel];
+      const int32_t noise = processing_.NoiseLevel(slot);
+      float block[kSonarDiagnosticValues] = {};
+      block[kDiagnosticBurstLength] = float(next.BurstLen);
+      block[kDiagnosticReceiveInterval] = float(next.PingRate);
+      block[kDiagnosticCorrelation] = float(next.PulseCode);
+      block[kDiagnosticChartDisc] = float(header.ChartLevel);
+      block[kDiagnosticNoiseDisc] =
+          float(std::min(noise + std::max(0, GainOffset(slot, cache.DisplayRange())), 255));
+      block[kDiagnosticChartLine] = float(ComputeColorLineLevel(sensitivity, slot));
+      block[kDiagnosticDigitalLine] = float(header.BottomRow);
+      block[kDiagnosticNoiseCount] = float(m.Total);
+      block[kDiagnosticCurrentNoiseCount] = float(m.Count);
+      block[kDiagnosticNoiseAverage] = m.Average;
+      block[kDiagnosticRS] = float(sensitivity - offset);
+      block[kDiagnosticSB] = float(offset);
+      block[kDiagnosticPosition] = float(processing_.SlotSweep(slot).Position);
+      block[kDiagnosticSolutions] = float(state.Finder.Solutions().size());
+      block[kDiagnosticDigitalLowerLimit] = sonar.RangeExtent;
+      block[kDiagnosticLastValidDepth] = state.Finder.LastDepth();
+      block[kDiagnosticConfidence] = float(state.Finder.Confidence());
+      block[kDiagnosticMaxNoise] = float(std::min(m.Largest / 512, 255));
+      block[kDiagnosticNoiseWindow] = float(kSonarNoiseWindow);
+      block[kDiagnosticNoisePercent] = float(PercentageFromLevel(noise));
+      SetSonarDiagnosticBlock(channel, block);
+    }
+
     tCSMDiagnostics diagnostics;
     diagnostics.DepthValid = depths_[channel].Valid;
     diagnostics.Depth = depths_[channel].Depth;
@@ -240,6 +280,48 @@ void tSonarMaster::OnPing(const tSonarPingConfiguration& configuration, tReceive
                                                      burst > structure.ImagingLowerLimit / 5.0f);
     if (!ringing) Sonar().AddImagingColumn(structure.ImagingLowerLimit, structure.Cells, int32_t(ping));
   }
+}
+
+void tSonarMaster::MeasureNoise(int32_t channel, int32_t slot) {
+  if (channel < 0 || channel >= kSonarMeasuredChannels) return;
+  tNoiseMeasurement& m = noise_[channel];
+  if (m.Slot != slot) {
+    // Another frequency: a new measurement.
+    const int32_t total = m.Total;
+    m = tNoiseMeasurement();
+    m.Slot = slot;
+    m.Total = total;
+  }
+  // The ping's noise: the mean of its cleaned water cells between the
+  // surface band and the bottom (echoes of 100 and more left out).
+  const tRangeCellArray& cells = processing_.CleanedColumn();
+  const tChannelProcessing& state = processing_.Channel(channel);
+  const int32_t length = cells.Data != nullptr ? cells.Length : 0;
+  const int32_t first = std::max(length / 8, state.SurfaceRow);
+  const int32_t end = state.DepthValid ? std::min(state.BottomRow, length) : length;
+  int64_t water = 0;
+  int32_t count = 0;
+  for (int32_t i = first; i < end; ++i)
+    if (cells.Data[i] < kNoiseEchoLevel) {
+      water += cells.Data[i];
+      ++count;
+    }
+  // A ping without water cells adds nothing.
+  if (count == 0) return;
+  const int32_t sample = int32_t(water * 512 / count);
+  m.Samples[m.Count % kSonarNoiseWindow] = sample;
+  ++m.Count;
+  ++m.Total;
+  m.Largest = std::max(m.Largest, sample);
+  const int32_t n = std::min(m.Count, kSonarNoiseWindow);
+  int64_t sum = 0;
+  for (int32_t i = 0; i < n; ++i) sum += m.Samples[i];
+  m.Average = float(double(sum) / n / 512.0);
+  tSonarNoiseFigures figures;
+  figures.Average = m.Average;
+  figures.MaxNoise = uint8_t(std::min(m.Largest / 512, 255));
+  figures.TestState = m.Count < kSonarNoiseWindow ? -1 : m.Average <= float(kSonarNoiseTestLimit) ? 1 : 0;
+  SetSonarNoiseFigures(channel, figures);
 }
 
 tQuillonexSonar::tQuillonexSonar() = default;

@@ -17,6 +17,12 @@
 // package's and before the I/O object's frame lock; nothing is read from
 // the package or the records while it is held.
 //
+// The noise figures and diagnostic block of the pages (SonarDiagnostics.h)
+// are filled for the channel of every ping processed: the noise measurement
+// restarts whenever the channel's frequency slot changes, reads "testing"
+// until it has averaged kSonarNoiseWindow pings, then passes while the
+// average stays at or below kSonarNoiseTestLimit.
+//
 // Choices of this unit: the column header and diagnostics hold what
 // PingConfiguration.h lists; the ping counter that numbers the columns is
 // the master's own. A chart slot's ping parameters are the configuration
@@ -39,6 +45,12 @@
 
 inline constexpr uint32_t kSonarWatchdogMs = 25000;
 inline constexpr uint32_t kSonarWatchdogStepMs = 1000;
+// The noise measurement of a channel for the factory test: the pings it
+// averages, and the average noise level (of a ping's water cells) up to
+// which the noise test passes once that many pings came.
+inline constexpr int32_t kSonarNoiseWindow = 50;
+inline constexpr int32_t kSonarNoiseTestLimit = 40;
+inline constexpr int32_t kSonarMeasuredChannels = 4;
 
 class tSonarMaster : public tSlotHolder {
 public:
@@ -83,11 +95,18 @@ public:
           float, const tRangeCellArray&, const tSonarPingConfiguration&>
       ImagingColumnSignal;
 
-  // The debug tuning (the command-line tuning mode): for countdown pings
-  // the primary block pings at pingRate and the chosen channel uses the
-  // burst and the gain (decibels).
+  // The debug tuning: for countdown pings the primary block pings at
+  // pingRate and the chosen channel uses the burst and the gain (decibels;
+  // a negative gain leaves the configuration's). It acts in the
+  // command-line tuning mode and while a sonar test page overrides the
+  // sonar (the package's server settings byte). The first tuned ping clears
+  // the update-all flag, so the tuned values stay in the module settings.
   void SetDebugTuning(int32_t countdown, bool imaging, float gainDecibels, uint16_t burstLen,
                       uint16_t pingRate);
+  // The ping parameters the sonar package's chart channel hands on (the
+  // test pages' burst length and ping period, the level): the tuning of the
+  // next ping when changed is set.
+  void SetPingParameters(int32_t burstLen, int32_t pingRate, bool imaging, uint8_t changed, float level);
 
   // A copy of the working settings (empty before they are made).
   tCSMSettings WorkingSettings();
@@ -142,6 +161,17 @@ protected:
   uint8_t changed_ = 0;
   int32_t fishSeen_[kProcessingChannels] = {};
   tCSMSoftwareInfoXPtr softwareInfo_;
+  struct tNoiseMeasurement {
+    int32_t Slot = -1;
+    int32_t Samples[kSonarNoiseWindow] = {};  // 1/512 level
+    int32_t Count = 0;                        // pings of this measurement
+    int32_t Total = 0;                        // pings of the channel since the start
+    int32_t Largest = 0;                      // 1/512 level
+    float Average = 0.0f;                     // levels
+  };
+  tNoiseMeasurement noise_[kSonarMeasuredChannels];
+  // The ping's noise into the channel's measurement and the noise figures.
+  void MeasureNoise(int32_t channel, int32_t slot);
 
   std::atomic<uint32_t> pingCount_{0};
   std::atomic<uint32_t> lastMessage_{0};

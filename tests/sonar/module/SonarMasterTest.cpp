@@ -3,6 +3,7 @@
 
 #include "sonar/module/SonarMaster.h"
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -10,6 +11,7 @@
 #include "kernel/KernelLock.h"
 #include "kernel/StartupFlags.h"
 #include "sonar/Sonar.h"
+#include "sonar/SonarDiagnostics.h"
 #include "sonar/module/LiveSonarSupport.h"
 
 namespace {
@@ -158,6 +160,96 @@ TEST_F(SonarMasterTest, DebugTuningWritesItsBurstAndRateForItsCountdown) {
   EXPECT_EQ(master->WorkingSettings().Primary.BurstLen, 321);
   EXPECT_FALSE(master->UpdateAll());
   SetStartMode(mode);
+}
+
+// The sonar package's chart channel (as the sonar test and debug pages set
+// it) tunes the unit's own server's next ping while a page overrides the
+// sonar: its burst, its ping period and its level; the tuned values stay.
+TEST_F(SonarMasterTest, TheChartChannelTunesTheModuleWhileATestPageOverrides) {
+  tQuillonexSonar* server = SonarServer();
+  ASSERT_NE(server, nullptr);
+  tQuillonexIO link;
+  link.PingSignal.Connect(server, &tQuillonexSonar::OnPingMessage);
+  server->ApplyStoredSettings();
+  scene.Depth = 20.0f;
+  auto ping = [&](int32_t n) {
+    const tCSMSettings asked = server->WorkingSettings();
+    scene.LowerLimit = std::max(asked.LowerLimit(true), 2.0f);
+    scene.RangeExtent = std::max(asked.RangeExtent(true), 2.0f);
+    const tSonarBytes payload = SonarPingPayload(scene, n);
+    tSPIDataProcessing::tMessage m;
+    m.Type = 1;
+    m.Length = uint16_t(payload.size());
+    m.Payload = tRangeCellArray::CopyOf(payload.data(), int32_t(payload.size()));
+    link.OnMessage(m);
+  };
+  tSonarChartChannelRequest r;
+  r.Channel = 0;
+  r.PingValueA = 321;  // the burst length
+  r.PingValueB = 77;   // the ping period
+  r.PingValueC = 20;   // the level
+  r.Quiet = 1;
+  tPackageSonar().SetChartChannel(r);
+  ping(0);  // no page overrides the sonar: the processing keeps its pinging
+  EXPECT_NE(server->WorkingSettings().Primary.BurstLen, 321);
+
+  Sonar().SetServerSettingsByte(1);
+  tPackageSonar().SetChartChannel(r);
+  for (int32_t n = 1; n < 4; ++n) {
+    ping(n);
+    SCOPED_TRACE(n);
+    EXPECT_EQ(server->WorkingSettings().Primary.BurstLen, 321);
+    EXPECT_EQ(server->WorkingSettings().Primary.PingRate, 77);
+    EXPECT_EQ(server->WorkingSettings().Primary.Gain, 20 * 65);
+  }
+  // The debug page's level of -1000 leaves the gain as it was.
+  r.PingValueA = 400;
+  r.PingValueC = -1000;
+  tPackageSonar().SetChartChannel(r);
+  ping(4);
+  EXPECT_EQ(server->WorkingSettings().Primary.BurstLen, 400);
+  EXPECT_EQ(server->WorkingSettings().Primary.Gain, 20 * 65);
+  Sonar().SetServerSettingsByte(0);
+}
+
+// Every ping measures its channel's noise for the factory test page:
+// testing until fifty pings came, then passed or failed on the average;
+// the diagnostic block carries the ping's tuning values.
+TEST_F(SonarMasterTest, PingsMeasureTheNoiseOfTheirChannel) {
+  SetSonarNoiseFigures(0, {});
+  scene.Depth = 20.0f;
+  scene.Swing = 0.0f;
+  for (int32_t ping = 0; ping < kSonarNoiseWindow; ++ping) {
+    Ping(ping);
+    const tSonarNoiseFigures figures = GetSonarNoiseFigures(0);
+    ASSERT_EQ(figures.TestState, ping + 1 < kSonarNoiseWindow ? -1 : 1) << ping;
+  }
+  const tSonarNoiseFigures quiet = GetSonarNoiseFigures(0);
+  EXPECT_GT(quiet.Average, 1.0f);
+  EXPECT_LE(quiet.Average, float(kSonarNoiseTestLimit));
+  EXPECT_GE(quiet.MaxNoise, uint8_t(quiet.Average));
+  float block[kSonarDiagnosticValues];
+  GetSonarDiagnosticBlock(0, block);
+  const tCSMSettings sent = master->WorkingSettings();
+  EXPECT_EQ(block[kDiagnosticBurstLength], float(sent.Primary.BurstLen));
+  EXPECT_EQ(block[kDiagnosticReceiveInterval], float(sent.Primary.PingRate));
+  EXPECT_EQ(block[kDiagnosticNoiseWindow], float(kSonarNoiseWindow));
+  EXPECT_EQ(block[kDiagnosticCurrentNoiseCount], float(kSonarNoiseWindow));
+  EXPECT_FLOAT_EQ(block[kDiagnosticNoiseAverage], quiet.Average);
+  EXPECT_NEAR(block[kDiagnosticLastValidDepth], 20.0f, 1.0f);
+  EXPECT_GT(block[kDiagnosticConfidence], 0.0f);
+
+  // A noisy water column: the average climbs past the limit and fails.
+  constexpr size_t kCellsAt = 126;  // the 1920 cells of an id-1 payload
+  for (int32_t ping = kSonarNoiseWindow; ping < 3 * kSonarNoiseWindow; ++ping)
+    Ping(ping, [](tSonarBytes& payload) {
+      for (size_t i = kCellsAt + 300; i < kCellsAt + 1000; ++i) payload[i] = uint8_t(80 + i % 15);
+    });
+  const tSonarNoiseFigures noisy = GetSonarNoiseFigures(0);
+  EXPECT_GT(noisy.Average, float(kSonarNoiseTestLimit));
+  EXPECT_EQ(noisy.TestState, 0);
+  SetSonarNoiseFigures(0, {});
+  SetSonarDiagnosticBlock(0, {});
 }
 
 // Pausing the chart (record 7's scroll flag) stops the module through the
