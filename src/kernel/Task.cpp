@@ -20,6 +20,9 @@ constinit std::atomic<int32_t> IdleTurnWord{0};
 constexpr uint32_t kIdleTurnMs = 50;
 constexpr int32_t kIdleLongestWaitMs = 1000;
 
+// Changed and woken once the unit shuts down: SleepUnlessShuttingDown's.
+constinit std::atomic<int32_t> ShutdownSleepWord{0};
+
 // Every task thread made, in order, and whether it has stopped. The task
 // table has 31 rows; the rest is room for the tests' own tasks.
 constexpr int32_t kListedTasks = 64;
@@ -83,9 +86,22 @@ bool WaitForTasksToStop(uint32_t ms, char* stillRunning, int size, int32_t& task
   return allStopped();
 }
 
+void SleepUnlessShuttingDown(uint32_t ms) {
+  const uint32_t start = MonotonicMilliseconds();
+  for (;;) {
+    const int32_t seen = ShutdownSleepWord.load(std::memory_order_acquire);
+    if (IsShuttingDown()) return;
+    const uint32_t spent = MonotonicMilliseconds() - start;
+    if (spent >= ms) return;
+    FutexWait(&ShutdownSleepWord, seen, int32_t(ms - spent));
+  }
+}
+
 void WakeIdleTaskForShutdown() {
   IdleTurnWord.fetch_add(1, std::memory_order_acq_rel);
   FutexWake(&IdleTurnWord, 1);
+  ShutdownSleepWord.fetch_add(1, std::memory_order_acq_rel);
+  FutexWake(&ShutdownSleepWord, -1);
 }
 
 uint8_t TakeIdleFlag() {

@@ -52,7 +52,11 @@ void SetThreadName(const char* name);
 // and separated by ", ", go to stillRunning (at most size bytes with the
 // terminator); taskCount is the number of task threads.
 bool WaitForTasksToStop(uint32_t ms, char* stillRunning, int size, int32_t& taskCount);
-// Wakes the "Idle" task's wait, so that it sees the shutdown at once.
+// Sleeps ms, less when the unit shuts down meanwhile: for a task's pause
+// between polls, which would otherwise keep it from stopping.
+void SleepUnlessShuttingDown(uint32_t ms);
+// Wakes the "Idle" task's wait and every SleepUnlessShuttingDown, so that
+// they see the shutdown at once.
 void WakeIdleTaskForShutdown();
 
 class tTask {

@@ -574,7 +574,7 @@ void tQuillonexSonar::Run() {
   for (;;) {
     if (IsShuttingDown()) StopTaskForShutdown();
     WatchdogStep(Now());
-    SleepMilliseconds(kSonarWatchdogStepMs);
+    SleepUnlessShuttingDown(kSonarWatchdogStepMs);
   }
 }
 

@@ -27,6 +27,6 @@ void SonarSPITask(void*) {
     // The master sets its ready event once, at start-up: after a data file
     // that could not be opened the link stays silent until the next start.
     if (IsSonarModulePresent()) ServeSonarLink(io);
-    SleepMilliseconds(kSonarLinkRetry);
+    SleepUnlessShuttingDown(kSonarLinkRetry);
   }
 }
