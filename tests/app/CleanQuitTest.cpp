@@ -26,7 +26,8 @@ TEST(CleanQuitTest, EveryQuitWithCtrlQStopsEveryTaskAndEndsTheProcess) {
   for (int quit = 1; quit <= kQuits; ++quit) {
     SCOPED_TRACE("quit " + std::to_string(quit));
     tEmulatorSession emulator("Velto-7m");
-    ASSERT_TRUE(emulator.Start()) << emulator.Output();
+    // Off the shared bus: other units on it are no part of a quit.
+    ASSERT_TRUE(emulator.Start({{"EMU_N2K_TCP", "127.0.0.1:1"}})) << emulator.Output();
     emulator.Keys({"ctrl+q"}, 0);
     const bool ended = emulator.EndedByItself(kEndDeadlineMs);
     const std::string output = emulator.Output();
