@@ -27,7 +27,8 @@ TEST(ClearedCursorScreenshotTest, ACursorClearedWithExitStaysClearedAfterAMenuCh
   const std::vector<uint8_t> moved = emulator.ScreenWhen(CursorBoxShown, 20000);
   tEmulatorSession::Save(moved, "cleared-cursor-moved.png");
   emulator.Keys({"Escape"});
-  const std::vector<uint8_t> cleared = emulator.ScreenWhen([](const auto& s) { return !CursorBoxShown(s); }, 20000);
+  const std::vector<uint8_t> cleared =
+      emulator.ScreenWhen([](const auto& s) { return !CursorBoxShown(s); }, 20000);
   // The page menu's chart view line, its list, "Course up"; the menu
   // closed, and one EXIT on the page (a second would clear a cursor that
   // came back).
@@ -42,7 +43,8 @@ TEST(ClearedCursorScreenshotTest, ACursorClearedWithExitStaysClearedAfterAMenuCh
   ASSERT_FALSE(after.empty()) << "the grab failed";
   ASSERT_TRUE(CursorBoxShown(moved)) << "no cursor; see cleared-cursor-moved.png\n" << output;
   EXPECT_FALSE(CursorBoxShown(cleared)) << "EXIT did not clear the cursor";
-  EXPECT_FALSE(CursorBoxShown(after)) << "the cursor came back; see cleared-cursor-after-menu.png\n" << output;
+  EXPECT_FALSE(CursorBoxShown(after)) << "the cursor came back; see cleared-cursor-after-menu.png\n"
+                                      << output;
 }
 
 }  // namespace cleared_cursor_screenshot_test

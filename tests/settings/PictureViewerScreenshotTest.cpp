@@ -25,7 +25,8 @@ constexpr int kHintTop = 216, kHintBottom = 264;
 int BlockMean(const std::vector<uint8_t>& rgb, int bx, int by, int channel) {
   int sum = 0;
   for (int y = by; y < by + kBlock; ++y)
-    for (int x = bx; x < bx + kBlock; ++x) sum += rgb[(size_t(y) * tEmulatorSession::kWidth + x) * 3 + channel];
+    for (int x = bx; x < bx + kBlock; ++x)
+      sum += rgb[(size_t(y) * tEmulatorSession::kWidth + x) * 3 + channel];
   return sum / (kBlock * kBlock);
 }
 
@@ -40,7 +41,8 @@ double MatchingShare(const std::vector<uint8_t>& screen, const std::vector<uint8
       if (y + kBlock > kHintTop && y < kHintBottom) continue;
       ++blocks;
       bool near = true;
-      for (int c = 0; c < 3; ++c) near = near && std::abs(BlockMean(screen, x, y, c) - BlockMean(reference, x, y, c)) <= 20;
+      for (int c = 0; c < 3; ++c)
+        near = near && std::abs(BlockMean(screen, x, y, c) - BlockMean(reference, x, y, c)) <= 20;
       matching += near;
     }
   return double(matching) / blocks;
@@ -62,9 +64,10 @@ TEST(PictureViewerScreenshotTest, APictureOpensWholeFittedToTheScreen) {
                                     << "translations/\nCard0Directory=card/\n";
   // The whole picture at the screen's size, as ImageMagick scales it.
   const std::filesystem::path fitted = emulator.Folder() / "fitted.png";
-  ASSERT_EQ(std::system(("convert " + demo + "card/Harbour.jpg -scale 800x480! -type TrueColor " + fitted.string())
-                            .c_str()),
-            0);
+  ASSERT_EQ(
+      std::system(("convert " + demo + "card/Harbour.jpg -scale 800x480! -type TrueColor " + fitted.string())
+                      .c_str()),
+      0);
   std::ifstream in(fitted, std::ios::binary);
   const std::vector<uint8_t> png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   std::vector<uint8_t> rgba, reference;
