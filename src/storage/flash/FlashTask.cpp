@@ -138,7 +138,12 @@ void DispatchFlashMessage(const tMessageRef& message) {
   if (handler != nullptr) handler(message);
 }
 
-void PollFlashDevices() { GetFlashStore().PollDevices(); }
+// Runs on the tick under the kernel lock, while the "Flash" task may be
+// making the store, which takes that lock: the tick only polls a store made
+// already, and never waits for the one being made.
+void PollFlashDevices() {
+  if (tFlashStore* store = ExistingFlashStore()) store->PollDevices();
+}
 
 void FlashTaskEntry(void* argument) {
   (void)argument;
