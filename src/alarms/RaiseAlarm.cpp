@@ -21,6 +21,8 @@ constexpr int32_t kReadDone = 0;
 constexpr int32_t kReadNotFound = 2;
 // Alarm 31 is listed and shown, never heard.
 constexpr int32_t kSilentAlarm = 31;
+// The trace's text for an alarm without text of its own.
+constexpr const char* kToneOnlyTraceText = "(a tone only, no text)";
 // Demo mode shows an alarm that waits for its acknowledgement this long
 // before halving.
 constexpr int32_t kDemoUntilRemoved = 10;
@@ -107,8 +109,11 @@ void RaiseAlarm(int32_t number, const tString& text, const tString& imageName) {
   tString message;
   if (row.TextPhrase != 0) message = tString(GetPhrase(row.TextPhrase, language));
   if (text.Length() > 0) message.Append(text);
-  // The trace keeps a record of every alarm the list was given.
-  if (tAlarmList::Enabled()) DebugPrint("Alarm %d: %s\n", int(number), message.ToUtf8().Get());
+  // The trace keeps a record of every alarm the list was given; one that
+  // only sounds (a card put in, a fish) says so rather than nothing.
+  if (tAlarmList::Enabled())
+    DebugPrint("Alarm %d: %s\n", int(number),
+               message.Length() > 0 ? message.ToUtf8().Get() : kToneOnlyTraceText);
   tInterfaceAlarms::AddAlarm(number, row.Priority, program, row.NoInterrupt, message, imageName,
                              DisplayTime(row));
 }

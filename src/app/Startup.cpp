@@ -254,12 +254,9 @@ bool ServeOneCallbackMessage() {
 void ServeCallbackPackages() {
   if (!SharedMailbox) return;
   for (;;) {
-    // Once the unit shuts down every wait returns at once; the process ends
-    // soon, and until then this loop must not take a whole processor.
-    if (IsShuttingDown()) {
-      SleepMilliseconds(50);
-      continue;
-    }
+    // Once the unit shuts down every wait returns at once: the callback
+    // packages' task stops.
+    if (IsShuttingDown()) StopTaskForShutdown();
     ServeOneCallbackMessage();
   }
 }
@@ -274,6 +271,7 @@ void InitializationTask(void*) {
 void IdleTask(void*) {
   TaskStartedEvent.Set();
   for (;;) {
+    if (IsShuttingDown()) StopTaskForShutdown();
     IdleFlag.store(1, std::memory_order_relaxed);
     if (IdleRequested.load(std::memory_order_relaxed) == 1) IdleEvent.Set();
     WaitForNextIdleTurn();

@@ -174,20 +174,6 @@ void tWndGPSMap::EmptyCursorTexts() {
   CursorTextsStale = true;
 }
 
-void tWndGPSMap::ResumeCursor() {
-  CursorOn = Settings.cursorActive = true;
-  CentreOnCursor();
-  PlacedAtVessel = false;
-  UpdateLayout();
-  EmptyCursorTexts();
-  UpdateVesselState();
-  SelectAtCursor();
-  SetUpView(kNoStep, Settings.viewCentre, Settings.range, Settings.range, Extents);
-  AbortFrame();
-  NewFrameNeeded = true;
-  RequestFrame();
-}
-
 void tWndGPSMap::LeaveCursorMode() {
   CursorOn = Settings.cursorActive = false;
   UpdateLayout();
@@ -272,14 +258,15 @@ void tWndGPSMap::OnExitKey(bool pressed) {
   switch (mode) {
     case kChartModeNormal:
     case kChartModeMeasure:
-      if (CursorOn) {
+      // EXIT only ever takes the cursor away. Outside cursor mode it has
+      // nothing to do: bringing back a cursor the user cleared (and moving
+      // the chart off the boat to it) is what an EXIT meant for menus that
+      // had already closed themselves after a choice would do. The arrows
+      // and the menu's cursor line bring the cursor back.
+      if (CursorOn)
         LeaveCursorMode();
-      } else if (Settings.cursorPosition.y == 0 && Settings.cursorPosition.x == 0) {
+      else
         FlutterKeyOnce();
-      } else {
-        ResumeCursor();
-        PutMapSettings(Instance, Settings);
-      }
       break;
     default: ReturnFromMode(); break;
   }

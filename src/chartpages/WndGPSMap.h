@@ -192,8 +192,6 @@ public:
   // of the range table.
   bool ZoomIn();
   bool ZoomOut();
-  // EXIT outside cursor mode: the cursor back where it was stored.
-  void ResumeCursor();
   // The context menu, the commands and the questions (ChartPageCommands.cpp).
   void ShowContextMenu() override;
   void OnDialogResult(int32_t result) override;

@@ -1,6 +1,7 @@
 #include "database/EventLock.h"
 
 #include "kernel/KernelLock.h"
+#include "kernel/StartupFlags.h"
 
 void tEventLock::AcquireShared() {
 #if defined(FW_LOCK_ORDER_CHECK)
@@ -35,7 +36,8 @@ void tEventLock::ReleaseShared() {
 
 void tEventLock::AcquireExclusive() {
   section_.Enter();
-  while (users_ > 0) {
+  // After shutdown the section is no lock and no reader wakes a writer.
+  while (users_ > 0 && !IsShuttingDown()) {
     ++waitingWriters_;
     section_.Leave();
     writerWake_.WaitAndReset();

@@ -98,11 +98,9 @@ void tDatabase::DrawingTask() {
   TaskStartedEvent.Set();
   tRef<tMapDrawJob> job;
   for (;;) {
-    if (IsShuttingDown()) {
-      SleepMilliseconds(50);
-      continue;
-    }
+    if (IsShuttingDown()) StopTaskForShutdown();
     JobWaiting.WaitAndReset();
+    if (IsShuttingDown()) StopTaskForShutdown();
     while (TakeJob(job)) {
       job->Graphics = StreamFor(job->Canvas);
       job->Language = JobLanguage();

@@ -28,6 +28,7 @@
 #include "gps/Positions.h"
 #include "kernel/DateTime.h"
 #include "kernel/Phrase.h"
+#include "kernel/StartupFlags.h"
 #include "kernel/StringNumbers.h"
 #include "kernel/UnitOptions.h"
 #include "plotter/da5/MapDrawJob.h"
@@ -383,6 +384,7 @@ bool tDatabase::ClaimForPointQuery() {
       tLockScope lock(DrawingLock);
       if (OrvaneClaim == kOrvaneClosed || !OrvaneDraw) return false;
     }
+    if (IsShuttingDown()) return false;
     OrvaneFree.WaitAndReset();
   }
 }

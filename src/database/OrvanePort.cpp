@@ -108,15 +108,16 @@ void HostPixelCopy(const Orvane::NavHostCopyRecord& record) {
 
 void tOrvaneFileScan::RunOnce() {
   wake_.WaitAndReset();
+  if (IsShuttingDown()) return;
   if (Sleep) Sleep(kOrvaneScanDelay);
-  if (SetUp) SetUp();
+  if (SetUp && !IsShuttingDown()) SetUp();
 }
 
 tOrvaneFileScan& OrvaneFileScan() {
   static tOrvaneFileScan scan;
   static std::once_flag once;
   std::call_once(once, [] {
-    scan.Sleep = [](uint32_t ms) { SleepMilliseconds(ms); };
+    scan.Sleep = [](uint32_t ms) { SleepUnlessShuttingDown(ms); };
     scan.SetUp = [] { GetDatabase().SetupMaps(); };
   });
   return scan;
@@ -128,10 +129,7 @@ void OrvaneFileScanTask(void*) {
   tOrvaneFileScan& scan = OrvaneFileScan();
   TaskStartedEvent.Set();
   for (;;) {
-    if (IsShuttingDown()) {
-      SleepMilliseconds(50);
-      continue;
-    }
+    if (IsShuttingDown()) StopTaskForShutdown();
     scan.RunOnce();
   }
 }

@@ -17,6 +17,7 @@
 #include "events/PackageEventGenerator.h"
 #include "gps/PackageGPS.h"
 #include "kernel/Serialize.h"
+#include "kernel/StartupFlags.h"
 #include "kernel/String.h"
 #include "kernel/Time.h"
 #include "kernel/Trace.h"
@@ -70,7 +71,10 @@ struct tDemoFile {
 }  // namespace
 
 void tDatabase::LoadChartOptions() {
-  while (!RequestOrvaneState(kOrvaneOptions, 0, 1)) OrvaneFree.WaitAndReset();
+  while (!RequestOrvaneState(kOrvaneOptions, 0, 1)) {
+    if (IsShuttingDown()) return;
+    OrvaneFree.WaitAndReset();
+  }
   DeleteOrvaneObjects();
   tPlotterOptions32 options;
   tPackagePlotter().ReadOptions32(0, options);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "alarms/InterfaceAlarms.h"
 #include "alarms/RaiseAlarm.h"
@@ -235,7 +236,9 @@ void tGPSKV::OnNavigationRecord(tNavRecord r) {
       const bool kind1 = fix.DifferentialMode == 1;
       if (current.PositionValid == 0 || current.Simulated != 0) {
         // A fix is acquired.
-        MagneticModelSetTime(MagneticModel, UtcDate.ToSeconds());
+        VariationTime = UtcDate.ToSeconds();
+        VariationTimeSet = true;
+        MagneticModelSetTime(MagneticModel, VariationTime);
         if (fix.Differential == 0 || !AlarmSwitch83)
           RaiseAlarmWithText(kAlarmFixAcquired);
         else
@@ -492,6 +495,7 @@ void tGPSKV::OnTimeUpdate(const tDateTime& utc, const tDateTime& local) {
     CurrentDate = local;
     ClockKnown = true;
     if (Current.Fix.PositionValid != 0) PositionSeen = true;
+    if (Current.Fix.PositionValid == 0) FollowVariationClock(utc.ToSeconds());
     if (--FixTimeout < 1) {
       if (Current.Fix.PositionValid != 0 && Current.Fix.Simulated == 0) RaiseAlarmWithText(kAlarmFixLost);
       tPackageNavigation().ClearState();
@@ -523,6 +527,21 @@ void tGPSKV::OnTimeUpdate(const tDateTime& utc, const tDateTime& local) {
   }
   EventGenerator().PaceNmeaOutput();
   tEventListeners::NotifyEvent(kEventSecond);
+}
+
+// The model is primed at 2000 when the unit starts and given the clock's
+// time only when a fix is acquired; before that the RMC sentences would
+// carry the variation of 2000 (two degrees off in places) at the position
+// the unit shows. Once a day is enough for a value that drifts a tenth of
+// a degree a year.
+void tGPSKV::FollowVariationClock(int32_t seconds) {
+  constexpr int32_t kSecondsPerDay = 86400;
+  if (VariationTimeSet && std::abs(seconds - VariationTime) < kSecondsPerDay) return;
+  VariationTimeSet = true;
+  VariationTime = seconds;
+  MagneticModelSetTimeAndPosition(MagneticModel, seconds,
+                                  tLatLon{Current.Fix.Latitude, Current.Fix.Longitude});
+  AutomaticVariation.BaseAngle = MagneticModel.Declination;
 }
 
 void tGPSKV::RestartNoDataCountdown() {

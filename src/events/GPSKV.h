@@ -156,7 +156,11 @@ public:
 
   tAngleOffset AutomaticVariation;  // magnetic variation of the position
   tMagneticModel MagneticModel;     // gives the variation its base angle
-  double SteerSide = 0.0;           // its sign picks "To" or "From" for the destination caption
+  // The clock time (seconds since 2000) the model was last set to; until
+  // then the model stands at its priming time, 2000.
+  bool VariationTimeSet = false;
+  int32_t VariationTime = 0;
+  double SteerSide = 0.0;  // its sign picks "To" or "From" for the destination caption
   tString DestinationName;
 
   // The navigation records and the fix state.
@@ -248,6 +252,9 @@ private:
   void InvalidatePositionItems();
   bool OfferTimeSettings();
   void WatchForNoData();
+  // Before a fix: the variation of the position the unit shows, at the
+  // clock's time.
+  void FollowVariationClock(int32_t seconds);
   void ReplayTrailStep();
   // False when the replay ended.
   bool LoadReplayWindow();

@@ -7,6 +7,7 @@
 #include "gps/PackageSerialServer.h"
 #include "gps/Positions.h"
 #include "kernel/Maths.h"
+#include "kernel/Task.h"
 #include "n2k/Vekt2kMFD.h"
 #include "platform/Clock.h"
 
@@ -152,6 +153,7 @@ void tGPSState::ConfigureReceiver() {
   if (pause_)
     pause_(kReceiverPauseMs);
   else
-    SleepMilliseconds(kReceiverPauseMs);
+    // On the event generator's task at start-up: a quit then need not wait.
+    SleepUnlessShuttingDown(kReceiverPauseMs);
   server.SendToReceiver("$PSTMGETSWVER,2");
 }

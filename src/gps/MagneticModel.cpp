@@ -191,6 +191,13 @@ void MagneticModelSetPosition(tMagneticModel& model, const tLatLon& position) {
   MagneticModelSetPositionAtHeight(model, position, 0.0);
 }
 
+void MagneticModelSetTimeAndPosition(tMagneticModel& model, int32_t seconds, const tLatLon& position) {
+  MagneticModelSetTime(model, seconds);
+  model.LastPosition = position;
+  model.LastHeight = 0.0;
+  model.Declination = Synthesise(model.Coefficients, position, 0.0);
+}
+
 void MagneticModelSetPositionAtHeight(tMagneticModel& model, const tLatLon& position,
                                       double heightKilometres) {
   if (position.Equals(model.LastPosition) && heightKilometres == model.LastHeight) return;

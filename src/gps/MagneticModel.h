@@ -37,6 +37,9 @@ void MagneticModelSetTime(tMagneticModel& model, int32_t seconds);
 // Recomputes the declination at sea level when the position differs from
 // the last one; an equal position costs nothing.
 void MagneticModelSetPosition(tMagneticModel& model, const tLatLon& position);
+// Sets the time and recomputes the declination at sea level at the
+// position, also when the position is the last one.
+void MagneticModelSetTimeAndPosition(tMagneticModel& model, int32_t seconds, const tLatLon& position);
 // The same at a height above the ellipsoid, in kilometres.
 void MagneticModelSetPositionAtHeight(tMagneticModel& model, const tLatLon& position,
                                       double heightKilometres);

@@ -299,6 +299,13 @@ private:
   // The target's slot; null for a group slot beyond the open group.
   tWindowSlot* TargetSlot(const tKeyTarget& target);
   void ExecuteKeyCommand(int32_t command);
+  // A key row's press as it goes out: the overlay that takes it is noted,
+  // so that its release, once that pop-up has closed, is not handed to
+  // the window below it.
+  void ExecuteKeyPress(int32_t row);
+  // The release of a key row, unless the overlay that took its press has
+  // gone since.
+  void ExecuteKeyRelease(int32_t row);
   void DispatchKeyDown(int32_t code);
   void OnKeyDown(int32_t code);
   void OnKeyUp(int32_t code);
@@ -363,6 +370,14 @@ private:
   uint8_t coveredBefore_ = 1;
   tRefQueue<tMessage> deferred_;
   uint8_t keysHeld_[19] = {};
+  // Per key row, while the key is down: the factory's running number of the
+  // overlay window that took the press (none when the press went to a page
+  // or nowhere).
+  struct tPressedOverlay {
+    bool Set = false;
+    int32_t Sequence = 0;
+  };
+  tPressedOverlay pressedOverlay_[19];
   int32_t currentKey_ = 0;
   uint8_t powerHoldFired_ = 0;
   uint8_t displayStateBeforeAlarm_ = 0;

@@ -220,12 +220,8 @@ void GroupManagerTask(void*) {
     ComponentServer.RegisterComponent(kGroupManagerPackageId, kPackagePriority, mailbox->Address());
   }
   for (;;) {
-    // Once the unit shuts down every wait returns at once; the process ends
-    // soon, and until then the task must not take a whole processor.
-    if (IsShuttingDown() || !mailbox) {
-      SleepMilliseconds(50);
-      continue;
-    }
+    // Once the unit shuts down every wait returns at once: the task stops.
+    if (IsShuttingDown() || !mailbox) StopTaskForShutdown();
     if (mailbox->Wait() != kMailOk) continue;
     ServeGroupManagerMailbox(*mailbox);
   }

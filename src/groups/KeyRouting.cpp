@@ -130,6 +130,31 @@ tWindowSlot* tGroupManager::TargetSlot(const tKeyTarget& target) {
   return target.Index < groupCount_ ? &group_[target.Index] : nullptr;
 }
 
+void tGroupManager::ExecuteKeyPress(int32_t row) {
+  const int32_t press = kKeyTable[row].PressCommand;
+  const tKeyTarget target = FindKeyTarget(press);
+  const tWindowSlot* slot = target.Overlay ? TargetSlot(target) : nullptr;
+  pressedOverlay_[row] = {};
+  if (slot && slot->WindowExists()) pressedOverlay_[row] = {true, slot->Holder->Key.Sequence};
+  ExecuteKeyCommand(press);
+}
+
+void tGroupManager::ExecuteKeyRelease(int32_t row) {
+  const tPressedOverlay pressedBy = pressedOverlay_[row];
+  pressedOverlay_[row] = {};
+  // A pop-up that acts on the press (the alarm window) may be gone by the
+  // release: the release was its too, and the window now on top never had
+  // the press (an alarm's ENTER would untick the menu line below it, its
+  // EXIT close the menu).
+  if (pressedBy.Set) {
+    bool shown = false;
+    for (int32_t i = 0; i < overlayCount_ && !shown; ++i)
+      shown = overlays_[i].WindowExists() && overlays_[i].Holder->Key.Sequence == pressedBy.Sequence;
+    if (!shown) return;
+  }
+  ExecuteKeyCommand(kKeyTable[row].ReleaseCommand);
+}
+
 void tGroupManager::ExecuteKeyCommand(int32_t command) {
   const tKeyTarget target = FindKeyTarget(command);
   tWindowSlot* slot = TargetSlot(target);
@@ -221,7 +246,7 @@ void tGroupManager::DispatchKeyDown(int32_t code) {
   // A key pressed while another is held reaches a window only when the
   // window allows diagonal keys. POWER's press went out in OnKeyDown.
   if (code == kKeyPower) return;
-  if ((slot && slot->DiagonalKeys) || code == currentKey_) ExecuteKeyCommand(press);
+  if ((slot && slot->DiagonalKeys) || code == currentKey_) ExecuteKeyPress(row);
 }
 
 // --- Key up -----------------------------------------------------------------------
@@ -282,7 +307,7 @@ void tGroupManager::OnKeyUp(int32_t code) {
         StopTimer(kTimerZoomOutWait);
         ExecuteKeyCommand(kKeyTable[row].PressCommand);
       }
-      if (code != kKeyPower) ExecuteKeyCommand(kKeyTable[row].ReleaseCommand);
+      if (code != kKeyPower) ExecuteKeyRelease(row);
     }
   }
   for (int32_t held = 0; held < kKeyRows; ++held) {
@@ -301,6 +326,7 @@ void tGroupManager::OnKeyUp(int32_t code) {
 
 void tGroupManager::ClearHeldKeys() {
   for (uint8_t& held : keysHeld_) held = 0;
+  for (tPressedOverlay& overlay : pressedOverlay_) overlay = {};
 }
 
 // --- Key timers -------------------------------------------------------------------

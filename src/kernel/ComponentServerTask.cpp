@@ -3,6 +3,7 @@
 #include "kernel/ComponentServer.h"
 #include "kernel/ComponentServerMessages.h"
 #include "kernel/Mailbox.h"
+#include "kernel/StartupFlags.h"
 #include "kernel/Task.h"
 
 namespace {
@@ -36,6 +37,8 @@ void ComponentServerTask(void*) {
   AllTasksCreatedEvent.Wait();
   ComponentServer.RegisterComponent(kComponentServerPackageId, kPackagePriority, mailbox.Address());
   for (;;) {
+    // The mailbox lives on the stack: the task stops rather than end.
+    if (IsShuttingDown()) StopTaskForShutdown();
     if (mailbox.Wait(-1, {}) != 0) continue;
     tMessageRef message;
     if (mailbox.Receive(&message) == 0) Dispatch(message);

@@ -3,8 +3,10 @@
 //
 // Any thread may set or wait. Wait leaves the event signalled, so every later
 // Wait returns at once; WaitAndReset clears it when its last waiter leaves
-// (auto-reset for one waiter, a broadcast for several). After ShuttingDown
-// the own lock is skipped; a wait already blocked stays blocked until Set.
+// (auto-reset for one waiter, a broadcast for several). Once the unit shuts
+// down a wait returns at once, signalled or not, and the waits blocked then
+// are woken (WakeWaitersForShutdown): their callers look at the shutdown
+// flag, as after a mailbox wait. The own lock is skipped from then on.
 
 #include <atomic>
 #include <cstdint>
@@ -25,6 +27,9 @@ public:
 
   bool IsSignalled() const { return signalled_.load(std::memory_order_acquire) != 0; }
   int16_t WaiterCount() const { return waiters_.load(std::memory_order_relaxed); }
+
+  // Wakes every wait blocked now; called once the shutdown flag is set.
+  static void WakeWaitersForShutdown();
 
 private:
   void WaitInternal(bool reset);

@@ -119,6 +119,13 @@ void tMailboxTable::StopWaiting(int16_t slot) {
   }
 }
 
+void tMailboxTable::WakeAllForShutdown() {
+  EnterKernelLock();
+  for (int16_t s = 0; s < kMailboxSlotCount; ++s)
+    if (tMailbox* mailbox = slots_[s].mailbox) mailbox->event_.Set();
+  LeaveKernelLock();
+}
+
 void tMailboxTable::ReleaseAll() {
   EnterKernelLock();
   for (int16_t s = 0; s < kMailboxSlotCount; ++s) {

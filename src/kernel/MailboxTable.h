@@ -31,6 +31,9 @@ public:
   void StopWaiting(int16_t slot);
   // Empties the table and wakes every receiver.
   void ReleaseAll();
+  // Wakes every mailbox's waiter; once the unit shuts down each wait then
+  // returns with the shutdown result.
+  void WakeAllForShutdown();
   // Placeholders the system-information page shows.
   int GetUsed() const { return 1; }
   int GetPeak() const { return 0; }

@@ -24,12 +24,8 @@ void RunPackageTaskStandIn(int32_t packageId, tMessageCallback answer) {
     ComponentServer.RegisterComponent(packageId, kPackagePriority, mailbox->Address());
   tMessageRef message;
   for (;;) {
-    // Once the unit shuts down waits return at once; the process ends soon,
-    // and until then the loop must not take a whole processor.
-    if (IsShuttingDown() || !mailbox) {
-      SleepMilliseconds(50);
-      continue;
-    }
+    // Once the unit shuts down waits return at once: the task stops.
+    if (IsShuttingDown() || !mailbox) StopTaskForShutdown();
     if (mailbox->Wait() == 0) mailbox->Receive(&message);
     if (message && answer) answer(&message);
     message.Clear();

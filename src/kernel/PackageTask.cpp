@@ -19,10 +19,7 @@ void RunPackageTask(const tPackageTaskSteps& steps) {
   if (steps.AfterRegistering) steps.AfterRegistering();
   tMessageRef message;
   for (;;) {
-    if (IsShuttingDown() || !mailbox) {
-      SleepMilliseconds(50);
-      continue;
-    }
+    if (IsShuttingDown() || !mailbox) StopTaskForShutdown();
     if (mailbox->Wait() != 0 || mailbox->Receive(&message) != kMailOk || !message) continue;
     if (steps.Handle) steps.Handle(message);
     message.Clear();

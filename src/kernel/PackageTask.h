@@ -23,6 +23,6 @@ struct tPackageTaskSteps {
 };
 
 // A task that starts while the unit shuts down makes no mailbox and calls
-// none of the steps but AfterRegistering; once the unit shuts down the loop
-// only sleeps, so that it never takes a whole processor.
+// none of the steps but AfterRegistering; once the unit shuts down the task
+// stops (StopTaskForShutdown).
 [[noreturn]] void RunPackageTask(const tPackageTaskSteps& steps);

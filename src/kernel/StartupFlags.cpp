@@ -1,6 +1,9 @@
 #include "kernel/StartupFlags.h"
 
+#include "kernel/Event.h"
 #include "kernel/KernelLock.h"
+#include "kernel/MailboxTable.h"
+#include "kernel/Task.h"
 #include "kernel/UpwardHooks.h"
 
 constinit std::atomic<uint8_t> ThreadsStarted{0};
@@ -19,6 +22,11 @@ void SetShuttingDown() {
   EnterKernelLock();
   LeaveKernelLock();
   ShuttingDown.store(1);
+  // Every task then finds the flag at once, also one that sleeps on its
+  // mailbox, on an event or as the idle task: each stops (Task.h).
+  MailboxTable.WakeAllForShutdown();
+  tEvent::WakeWaitersForShutdown();
+  WakeIdleTaskForShutdown();
   if (void (*hook)() = ShutdownHook.load()) hook();
 }
 

@@ -1,5 +1,9 @@
 #include "kernel/Task.h"
 
+#include <algorithm>
+#include <cstdio>
+
+#include "kernel/StartupFlags.h"
 #include "kernel/Trace.h"
 #include "platform/Clock.h"
 #include "platform/Futex.h"
@@ -15,7 +19,90 @@ namespace {
 constinit std::atomic<int32_t> IdleTurnWord{0};
 constexpr uint32_t kIdleTurnMs = 50;
 constexpr int32_t kIdleLongestWaitMs = 1000;
+
+// Changed and woken once the unit shuts down: SleepUnlessShuttingDown's.
+constinit std::atomic<int32_t> ShutdownSleepWord{0};
+
+// Every task thread made, in order, and whether it has stopped. The task
+// table has 31 rows; the rest is room for the tests' own tasks.
+constexpr int32_t kListedTasks = 64;
+struct tListedTask {
+  const char* Name = nullptr;
+  std::atomic<bool> Stopped{false};
+};
+tListedTask ListedTasks[kListedTasks];
+constinit std::atomic<int32_t> ListedTaskCount{0};
+// The calling task thread's place in the list; -1 on any other thread.
+thread_local int32_t OwnTaskIndex = -1;
+
+int32_t ListTask(const char* name) {
+  const int32_t index = ListedTaskCount.fetch_add(1);
+  if (index >= kListedTasks) return -1;
+  ListedTasks[index].Name = name;
+  ListedTasks[index].Stopped.store(false, std::memory_order_release);
+  return index;
+}
+
+void MarkStopped(int32_t index) {
+  if (index < 0 || index >= kListedTasks) return;
+  ListedTasks[index].Stopped.store(true, std::memory_order_release);
+  FutexWake(&ListedTaskCount, 1 << 30);
+}
 }  // namespace
+
+void StopTaskForShutdown() {
+  MarkStopped(OwnTaskIndex);
+  // Nothing of the task is released: its objects stay for whoever still
+  // holds them until the process ends.
+  for (;;) SleepMilliseconds(60 * 60 * 1000);
+}
+
+bool WaitForTasksToStop(uint32_t ms, char* stillRunning, int size, int32_t& taskCount) {
+  const uint32_t start = MonotonicMilliseconds();
+  const int32_t count = std::min(ListedTaskCount.load(), kListedTasks);
+  taskCount = count;
+  auto allStopped = [count] {
+    for (int32_t i = 0; i < count; ++i)
+      if (!ListedTasks[i].Stopped.load(std::memory_order_acquire)) return false;
+    return true;
+  };
+  for (;;) {
+    const int32_t seen = ListedTaskCount.load();
+    if (allStopped()) break;
+    const uint32_t spent = MonotonicMilliseconds() - start;
+    if (spent >= ms) break;
+    // Woken by each task that stops; the count itself does not change.
+    FutexWait(&ListedTaskCount, seen, int32_t(std::min<uint32_t>(ms - spent, 50)));
+  }
+  if (stillRunning && size > 0) {
+    stillRunning[0] = '\0';
+    int used = 0;
+    for (int32_t i = 0; i < count && used < size - 1; ++i) {
+      if (ListedTasks[i].Stopped.load(std::memory_order_acquire)) continue;
+      used += std::snprintf(stillRunning + used, size_t(size - used), "%s%s", used ? ", " : "",
+                            ListedTasks[i].Name ? ListedTasks[i].Name : "?");
+    }
+  }
+  return allStopped();
+}
+
+void SleepUnlessShuttingDown(uint32_t ms) {
+  const uint32_t start = MonotonicMilliseconds();
+  for (;;) {
+    const int32_t seen = ShutdownSleepWord.load(std::memory_order_acquire);
+    if (IsShuttingDown()) return;
+    const uint32_t spent = MonotonicMilliseconds() - start;
+    if (spent >= ms) return;
+    FutexWait(&ShutdownSleepWord, seen, int32_t(ms - spent));
+  }
+}
+
+void WakeIdleTaskForShutdown() {
+  IdleTurnWord.fetch_add(1, std::memory_order_acq_rel);
+  FutexWake(&IdleTurnWord, 1);
+  ShutdownSleepWord.fetch_add(1, std::memory_order_acq_rel);
+  FutexWake(&ShutdownSleepWord, -1);
+}
 
 uint8_t TakeIdleFlag() {
   const uint8_t was = IdleFlag.exchange(0);
@@ -33,7 +120,8 @@ void WaitForNextIdleTurn() {
   const int32_t seen = IdleTurnWord.load(std::memory_order_acquire);
   // The wait for the flag's taking comes first and the rest of the 50 ms
   // after it, so that a flag taken later than that costs one wake, not two.
-  if (IdleFlag.load() != 0 && IdleRequested.load() == 0) FutexWait(&IdleTurnWord, seen, kIdleLongestWaitMs);
+  if (IdleFlag.load() != 0 && IdleRequested.load() == 0 && !IsShuttingDown())
+    FutexWait(&IdleTurnWord, seen, kIdleLongestWaitMs);
   const uint32_t since = MonotonicMilliseconds() - turn;
   if (since < kIdleTurnMs) SleepMilliseconds(kIdleTurnMs - since);
 }
@@ -45,9 +133,11 @@ void TaskThreadStart(void* startRecord) {
   // Everything needed is copied before the creator is released.
   const tTaskEntry entry = record->entry;
   void* const argument = record->argument;
+  OwnTaskIndex = record->index;
   SetThreadName(record->name);
   record->startEvent.Set();
   entry(argument);
+  MarkStopped(OwnTaskIndex);
 }
 
 tTask::tTask(uint8_t priority, tTaskEntry entry, void* stackArea, int32_t stackSize, const char* name)
@@ -55,10 +145,12 @@ tTask::tTask(uint8_t priority, tTaskEntry entry, void* stackArea, int32_t stackS
       entry_(entry),
       name_(name),
       priority_(priority),
-      record_{entry, nullptr, {}, name} {
+      record_{entry, nullptr, {}, name, -1} {
   const tThreadPriority hostPriority = priority == 0 ? tThreadPriority::Idle : tThreadPriority::Normal;
+  if (entry_) record_.index = ListTask(name);
   if (!entry_ || !thread_.Start(name, hostPriority, &TaskThreadStart, &record_)) {
     DebugPrint("Task \"%s\": the thread could not be created", name ? name : "");
+    MarkStopped(record_.index);  // nothing to wait for
     return;
   }
   record_.startEvent.Wait();

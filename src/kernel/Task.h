@@ -40,6 +40,25 @@ void WaitForNextIdleTurn();
 // Names the calling thread for debuggers and the host's tools.
 void SetThreadName(const char* name);
 
+// The task threads at shutdown. Once the unit shuts down, every task leaves
+// its work: a task whose entry returns has stopped, and a loop that may not
+// return (its objects are still reached by others) stops itself here and
+// then sleeps until the process ends. The shell waits for every task to
+// have stopped before the process ends, so that none is cut off in the
+// middle of its work.
+[[noreturn]] void StopTaskForShutdown();
+// Waits up to ms for every task thread made since the start to have
+// stopped. The names of those still running, in the order they were made
+// and separated by ", ", go to stillRunning (at most size bytes with the
+// terminator); taskCount is the number of task threads.
+bool WaitForTasksToStop(uint32_t ms, char* stillRunning, int size, int32_t& taskCount);
+// Sleeps ms, less when the unit shuts down meanwhile: for a task's pause
+// between polls, which would otherwise keep it from stopping.
+void SleepUnlessShuttingDown(uint32_t ms);
+// Wakes the "Idle" task's wait and every SleepUnlessShuttingDown, so that
+// they see the shutdown at once.
+void WakeIdleTaskForShutdown();
+
 class tTask {
 public:
   // Firmware priority 0 gives an idle-priority thread, any other a normal
@@ -61,6 +80,7 @@ public:
     void* argument;
     tManualResetEvent startEvent;
     const char* name;
+    int32_t index;  // in the list of task threads; -1 when not listed
   };
 
 private:

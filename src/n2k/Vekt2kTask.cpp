@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "kernel/Event.h"
+#include "kernel/StartupFlags.h"
 #include "kernel/Task.h"
 #include "n2k/Vekt2k.h"
 #include "n2k/Vekt2kHost.h"
@@ -162,6 +163,7 @@ void Vekt2kTaskEntry(void*) {
   uint32_t stepped = TicksCounted.load(std::memory_order_acquire);
   for (;;) {
     Nmea2000TickEvent.WaitAndReset();
+    if (IsShuttingDown()) StopTaskForShutdown();
     const uint32_t counted = TicksCounted.load(std::memory_order_acquire);
     uint32_t steps = counted - stepped;
     stepped = counted;

@@ -73,6 +73,11 @@ struct tHostWaveOut::tState {
   std::condition_variable Change;
   uint32_t ReleaseAfterMs = tHostWaveOut::kReleaseAfterMs;
   tThread ReleaseThread;
+  // The host refused its device once (DeviceMutex): it is not asked again.
+  // A host without a sound card refuses every open the same way, and its
+  // sound library writes lines of its own at each try (a key beep a
+  // second would fill the log).
+  bool DeviceRefused = false;
 };
 
 // Both live until the process ends: SDL's audio thread may still call in
@@ -104,6 +109,7 @@ int32_t tHostWaveOut::Open(const tWaveFormat& format, tManualResetEvent* doneEve
                           s.DeviceFormat.Channels == format.Channels &&
                           s.DeviceFormat.SamplesPerSecond == format.SamplesPerSecond;
   if (!sameFormat) {
+    if (s.DeviceRefused) return kWaveOutNoDevice;
     ReleaseHostDeviceLocked();
     SDL_AudioSpec wanted{};
     wanted.freq = static_cast<int>(format.SamplesPerSecond);
@@ -117,6 +123,7 @@ int32_t tHostWaveOut::Open(const tWaveFormat& format, tManualResetEvent* doneEve
     const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
     if (device == 0) {
       RememberHostError("SDL audio device");
+      s.DeviceRefused = true;
       return kWaveOutNoDevice;
     }
     s.Device = device;
@@ -237,6 +244,7 @@ void tHostWaveOut::ResetForTest() {
   {
     std::lock_guard<std::mutex> device(s.DeviceMutex);
     ReleaseHostDeviceLocked();
+    s.DeviceRefused = false;
     s.ReleaseAfterMs = kReleaseAfterMs;
     s.Change.notify_all();
   }

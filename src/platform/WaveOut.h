@@ -77,7 +77,8 @@ public:
 // set-up time; after kReleaseAfterMs without an open the host device is
 // closed as well (SDL's audio thread then ends: a paused SDL device would
 // still wake it for every buffer) and the next open makes it again, the
-// tone starting at its first sample.
+// tone starting at its first sample. A host that refuses its device is not
+// asked again for the rest of the run: every open then fails at once.
 class tHostWaveOut final : public tWaveOut {
 public:
   int32_t Open(const tWaveFormat& format, tManualResetEvent* doneEvent) override;

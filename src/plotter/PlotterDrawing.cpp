@@ -258,11 +258,9 @@ void tPlotter::DrawingTask(void*) {
   TaskStartedEvent.Set();
   tPlotter& plotter = Plotter();
   for (;;) {
-    if (IsShuttingDown()) {
-      SleepMilliseconds(50);
-      continue;
-    }
+    if (IsShuttingDown()) StopTaskForShutdown();
     plotter.workerEvent_.WaitAndReset();
+    if (IsShuttingDown()) StopTaskForShutdown();
     while (plotter.RunOneDrawJob()) {}
   }
 }

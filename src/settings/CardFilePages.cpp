@@ -579,7 +579,13 @@ void tWndGraphicView::OnZoomOutKey(bool pressed) {
 void tWndGraphicView::Draw() {
   DrawFrame(true, 0, -1, 0, false, 0, 0, false);
   if (!Graphics) return;
-  if (Picture.GetWidth() > 0) Graphics->DrawBitmap(Place.X, Place.Y, Picture, true, 0);
+  if (Picture.GetWidth() > 0) {
+    if (Place.ShownWidth() == Picture.GetWidth() && Place.ShownHeight() == Picture.GetHeight())
+      Graphics->DrawBitmap(Place.X, Place.Y, Picture, true, 0);
+    else
+      Graphics->DrawBitmapScaled(Place.X, Place.Y, Place.X + Place.ShownWidth() - 1,
+                                 Place.Y + Place.ShownHeight() - 1, Picture);
+  }
   // The notice stands still where the hint would blink.
   const tString& text = Notice.IsEmpty() ? Hint : Notice;
   if (text.IsEmpty()) return;

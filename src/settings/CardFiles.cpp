@@ -164,36 +164,54 @@ bool DecodeCardPicture(const uint8_t* data, size_t length, tPixelBuffer& picture
   return true;
 }
 
+namespace {
+
+constexpr int32_t kFittedStep = 3, kClosestStep = 1;
+
+// The shown size and place of one axis, kept on the screen: a picture
+// narrower than the screen stands in its middle, a wider one covers it.
+int32_t KeptOnScreen(int32_t at, int32_t shown, int32_t screen) {
+  if (shown <= screen) return (screen - 1 - shown) / 2;
+  return std::clamp(at, screen - shown, 0);
+}
+
+}  // namespace
+
+double tViewerPlace::Scale() const {
+  const double fitted = Width > 0 && Height > 0
+                            ? std::min({1.0, double(kScreenWidth) / Width, double(kScreenHeight) / Height})
+                            : 1.0;
+  return fitted * double(1 << (kFittedStep - std::clamp(Step, kClosestStep, kFittedStep)));
+}
+
+int32_t tViewerPlace::ShownWidth() const { return std::max(1, int32_t(std::lround(Width * Scale()))); }
+int32_t tViewerPlace::ShownHeight() const { return std::max(1, int32_t(std::lround(Height * Scale()))); }
+
 void tViewerPlace::Centre() {
-  X = (kScreenWidth - 1 - Width) / 2;
-  Y = (kScreenHeight - 1 - Height) / 2;
+  X = (kScreenWidth - 1 - ShownWidth()) / 2;
+  Y = (kScreenHeight - 1 - ShownHeight()) / 2;
 }
 
 void tViewerPlace::Pan(int32_t dx, int32_t dy) {
-  const int32_t step = Width / 30;
-  X += dx * step;
-  Y += dy * step;
+  // No edge holds the picture, but it stays where the drawing's 16-bit
+  // coordinates still reach.
+  constexpr int32_t kFarthest = 16000;
+  const int32_t step = std::max(1, ShownWidth() / 30);
+  X = std::clamp(X + dx * step, -kFarthest, kFarthest);
+  Y = std::clamp(Y + dy * step, -kFarthest, kFarthest);
 }
 
 void tViewerPlace::Zoom(bool in) {
-  const int32_t before = Step;
-  const int32_t after = in ? (before >= 3 ? 1 : before + 1) : (before <= 1 ? 3 : before - 1);
-  const int32_t d = 4 - after;
-  if (Width > kScreenWidth) {
-    const int32_t half = kScreenWidth / 2;
-    X = half - (half - X) * (4 - before) / d;
-    const int32_t least = kScreenWidth - 1 - Width / d;
-    if (X < least) X = least;
-    if (X > 0) X = 0;
-  }
-  if (Height > kScreenHeight) {
-    const int32_t half = kScreenHeight / 2;
-    Y = half - (half - Y) * (4 - before) / d;
-    const int32_t least = kScreenHeight - 1 - Height / d;
-    if (Y < least) Y = least;
-    if (Y > 0) Y = 0;
-  }
+  const int32_t after = std::clamp(Step + (in ? -1 : 1), kClosestStep, kFittedStep);
+  if (after == Step) return;
+  // The picture's point at the screen's centre stays there.
+  const double before = Scale();
+  const double cx = kScreenWidth / 2.0, cy = kScreenHeight / 2.0;
+  const double px = (cx - X) / before, py = (cy - Y) / before;
   Step = after;
+  const double scale = Scale();
+  X = KeptOnScreen(int32_t(std::lround(cx - px * scale)), ShownWidth(), kScreenWidth);
+  Y = KeptOnScreen(int32_t(std::lround(cy - py * scale)), ShownHeight(), kScreenHeight);
 }
 
 int32_t CopyPercent(int64_t copied, int64_t total) {

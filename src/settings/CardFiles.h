@@ -56,16 +56,24 @@ bool ArenaCanGive(int64_t bytes);
 // limits or than the arena can give.
 bool DecodeCardPicture(const uint8_t* data, size_t length, tPixelBuffer& picture, bool* tooLarge = nullptr);
 
-// The viewer's offsets for a picture of width x height: centred on the
-// 800 x 480 screen, panned by width / 30 a key and moved by the zoom steps.
+// Where the viewer shows a picture of width x height pixels on the 800 x
+// 480 screen, and at what scale. Step 3 (at open) shows the whole picture,
+// fitted to the screen (a smaller one at its own size); each step in (2,
+// then 1) doubles the scale, each step out halves it, about the screen's
+// centre, and the steps stop at either end. A key pans by a thirtieth of
+// the shown width. X and Y are the shown picture's top-left corner.
 struct tViewerPlace {
   int32_t Width = 1600, Height = 960;
   int32_t X = 0, Y = 0;
   int32_t Step = 3;
 
+  // The fitted scale at step 3, fitted again; the shown picture centred.
   void Centre();
   void Pan(int32_t dx, int32_t dy);
   void Zoom(bool in);
+  double Scale() const;
+  int32_t ShownWidth() const;
+  int32_t ShownHeight() const;
 };
 
 // copied of total as a whole percent, cut toward zero; 100 for a total of 0

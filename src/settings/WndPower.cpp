@@ -184,6 +184,16 @@ void tWndPower::OnPowerKey(bool pressed) {
   Redraw();
 }
 
+// The slider enters its edit as soon as the focus reaches it and applies
+// each step at once, so its edit is nothing the user began or could lose:
+// EXIT ends it and closes the dialog as from any other control, instead of
+// leaving the dialog open for a second EXIT.
+void tWndPower::OnExitKey(bool pressed) {
+  const bool editing = !pressed && Editing;
+  tSettingsDialog::OnExitKey(pressed);
+  if (editing) Close();
+}
+
 void tWndPower::OnZoomInKey(bool pressed) {
   if (pressed) return;
   SetHidden(true);

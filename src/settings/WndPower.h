@@ -3,8 +3,9 @@
 // backlight, switches the night colours, and offers standby and power off.
 // Each change is saved and applied at once; closing commits the display
 // settings (settings object 1). POWER pressed again steps the backlight
-// down: 10 to 6, 3, 0 and back to 10. ZOOM IN hides the dialog and closes
-// it three frames later.
+// down: 10 to 6, 3, 0 and back to 10. EXIT closes it, also from the
+// backlight slider; ZOOM IN hides the dialog and closes it three frames
+// later.
 //
 // Thread ownership: runs on the group manager's task under the window lock.
 // The theme last applied is shared by every power dialog of the run; only
@@ -48,6 +49,7 @@ public:
 
   void OnControlChanged(int32_t index) override;
   void Close() override;
+  void OnExitKey(bool pressed) override;
   void OnZoomInKey(bool pressed) override;
   void OnPowerKey(bool pressed) override;
   void OnControlSelected(int32_t index) override;

@@ -17,6 +17,7 @@
 #include "kernel/KernelLock.h"
 #include "kernel/MailboxTable.h"
 #include "kernel/StartupFlags.h"
+#include "kernel/Task.h"
 #include "kernel/Time.h"
 #include "kernel/Trace.h"
 #include "platform/IniFile.h"
@@ -302,6 +303,8 @@ void tSkinWindow::HandleEvent(const platform::tHostEvent& event) {
         Command(kCommandKeyHelp);
         break;
       } else if (event.Ctrl && event.VirtualKey == 'Q') {
+        // Q is also the power key: its release is the shortcut's too.
+        keyHelpKeys_.push_back(event.VirtualKey);
         Command(kCommandExit);
         break;
       }
@@ -722,7 +725,9 @@ void tSkinWindow::RunLoop() {
   while (!IsShuttingDown()) {
     platform::tHostEvent event;
     const uint32_t requested = ShutdownRequestedAt.load();
-    if (requested && !fallbackRun && GetMilliseconds() - requested >= kShutdownGraceMs) {
+    // Signed: the request's odd stamp can lie a millisecond ahead of the
+    // clock read just after it.
+    if (requested && !fallbackRun && int32_t(GetMilliseconds() - requested) >= int32_t(kShutdownGraceMs)) {
       fallbackRun = true;
       DebugPrint("Shell: the group manager did not shut down; saving and stopping here\n");
       tGroupManager::ShutDown();
@@ -739,6 +744,24 @@ void tSkinWindow::Finish() {
     DebugPrint("Shell: the window position could not be written to %s\n", PositionFile.c_str());
 }
 
+namespace {
+
+// Every task leaves its work once the unit shuts down (kernel/Task.h): the
+// process ends once they all have, or after the time they are given, and
+// the log says which did not.
+void ReportTasksStopped() {
+  constexpr uint32_t kTasksStopMs = 1000;
+  char running[512];
+  int32_t count = 0;
+  const uint32_t start = GetMilliseconds();
+  if (WaitForTasksToStop(kTasksStopMs, running, int(sizeof running), count))
+    DebugPrint("Shutdown: all %d tasks stopped (%u ms)\n", int(count), unsigned(GetMilliseconds() - start));
+  else
+    DebugPrint("Shutdown: %u ms on, still running: %s\n", unsigned(kTasksStopMs), running);
+}
+
+}  // namespace
+
 void RunEmulatorWindow(const tSkinWindowOptions& options) {
   SetShutdownHook(WakeForShutdown);
   if (IsShuttingDown()) ShutdownBegun.Set();  // begun before the hook was there
@@ -749,6 +772,7 @@ void RunEmulatorWindow(const tSkinWindowOptions& options) {
   } else
     // Without a window, the firmware runs until something shuts it down.
     ShutdownBegun.Wait();
+  ReportTasksStopped();
   window->Finish();
   std::fflush(nullptr);
   // No static destructor runs: threads of the firmware may still use the

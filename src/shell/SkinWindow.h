@@ -168,7 +168,8 @@ private:
   // Whether the last paint drew status lines over the screen.
   bool statusLinesDrawn_ = false;
   bool keyHelpShown_ = false;
-  // Keys pressed while the key help showed: their release is the help's too.
+  // Keys pressed while the key help showed, and the letter of the quit
+  // shortcut: their release is the shell's too, not the unit's.
   std::vector<int> keyHelpKeys_;
   bool keyHelpTakesMouseUp_ = false;
 };

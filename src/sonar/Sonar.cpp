@@ -437,6 +437,7 @@ void tSonar::SonarTask(void*) {
   // generator's start-up, which the registration lets go on, tells when.
   steps.AfterRegistering = [&sonar] {
     SonarStartEvent.Wait();
+    if (IsShuttingDown()) return;
     sonar.Initialise();
     sonar.StartPackage();
   };

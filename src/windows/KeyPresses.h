@@ -1,10 +1,12 @@
 #pragma once
 // tKeyPresses: which of ENTER, EXIT and PAGES a window saw pressed. Windows
 // act on these keys as they come up, but the alarm window above a page
-// takes exactly these keys and acts on the press: once it has gone, the
-// release falls through to the page. A page that keeps its presses here
-// acts only on a release whose press it had, so acknowledging an alarm
-// never also stores a waypoint or leaves a mode on the page below it.
+// takes exactly these keys and acts on the press. The group manager keeps
+// the release of such a press from the windows below once the alarm has
+// gone; a page that keeps its presses here also acts only on a release
+// whose press it had (the release of the key that opened it, say), so
+// acknowledging an alarm never stores a waypoint or leaves a mode on the
+// page below it.
 //
 // Thread ownership: the owning window's, under its window lock.
 

@@ -137,11 +137,7 @@ int32_t tPageSelectorCarousel::InitialPosition(const tCarouselUnit& unit, int32_
   return 0;
 }
 
-int32_t tPageSelectorCarousel::PageKindOfImage(int32_t image) {
-  for (const tCarouselPageKind& row : kCarouselPageKinds)
-    if (row.Image == image) return row.Kind;
-  return kNoPageKind;
-}
+int32_t tPageSelectorCarousel::PageKindOfImage(int32_t image) { return CarouselPageKindOfImage(image); }
 
 tPageSelectorCarousel::tPageSelectorCarousel(const tWindowCreationRecord& record) : tPageSelector(record) {
   tInterfaceDataStorage storage;

@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "kernel/StartupFlags.h"
 #include "kernel/Task.h"
 #include "kernel/UpwardHooks.h"
 
@@ -55,6 +56,7 @@ void tWindowCalculation::ClearViewItems(int32_t instance) {
 
 void tWindowCalculation::RunOnePass() {
   WorkEvent.WaitAndReset();
+  if (IsShuttingDown()) return;
   tRef<tResourceObject> route;
   tRef<tResourceObject> views[kViewCount];
   {
@@ -82,5 +84,8 @@ void tWindowCalculation::ResetForTest() {
 void WindowCalculationTask(void*) {
   // The task table goes on at once: nothing here waits for the other tasks.
   TaskStartedEvent.Set();
-  for (;;) WindowCalculation.RunOnePass();
+  for (;;) {
+    if (IsShuttingDown()) StopTaskForShutdown();
+    WindowCalculation.RunOnePass();
+  }
 }

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "AlarmTestSupport.h"
 #include "TreePaths.h"
@@ -18,6 +20,7 @@
 #include "kernel/PathsConfig.h"
 #include "kernel/Phrase.h"
 #include "kernel/Serialize.h"
+#include "kernel/Trace.h"
 #include "storage/datastorage/InterfaceDataStorage.h"
 #include "storage/store/StoreTestSupport.h"
 
@@ -166,6 +169,20 @@ TEST_F(RaiseAlarmTest, TheExtraTextFollowsThePhrase) {
   UseProduct("Velto-5");
   RaiseAlarmEx(32, tString("Check the charts."));
   EXPECT_EQ(FirstText(), "Alarm: Check the charts.");
+}
+
+// The trace line of each alarm reads on its own: the text, or for an alarm
+// that only sounds (a card put in) a word that says so, never "Alarm 27: ".
+TEST_F(RaiseAlarmTest, EveryAlarmsTraceLineSaysWhatItIs) {
+  UseProduct("Velto-5");
+  ClearTraceLines();
+  RaiseAlarmWithText(27);
+  RaiseAlarmEx(32, tString("Check the charts."));
+  std::vector<std::string> lines;
+  for (const auto& line : TraceRing.lines)
+    if (std::strncmp(line, "Alarm ", 6) == 0) lines.push_back(line);
+  EXPECT_EQ(lines, (std::vector<std::string>{"Alarm 27: (a tone only, no text)\n",
+                                             "Alarm 32: Alarm: Check the charts.\n"}));
 }
 
 TEST_F(RaiseAlarmTest, AlarmSoundsOffGiveAOneMillisecondRestThatStillReplacesTheTone) {

@@ -444,4 +444,38 @@ TEST_F(ChartPageMenusTest, ThePageTakesTheCursorAndMeasuringSwitches) {
   EXPECT_TRUE(page.CursorOn);
 }
 
+// A cursor cleared with EXIT stays cleared: the chart menus' changes read
+// the stored page, and an EXIT that comes after menus which closed
+// themselves on their choice finds the page without a cursor and only
+// gives the tone; the view stays on the boat.
+TEST_F(ChartPageMenusTest, ACursorClearedWithExitStaysClearedThroughMenuChangesAndExit) {
+  ScriptVessel(25.0, -80.0, 0.0, 0.0);
+  tWndGPSMap& page = Open();
+  FrameDone();
+  for (int i = 0; i < 40; ++i) {
+    page.HandleCommand(kCommandRightPress, 0, 0);
+    page.HandleCommand(kCommandRightPress + 1, 0, 0);
+  }
+  ASSERT_TRUE(page.CursorOn);
+  const tMercatorPoint vesselCentre = page.Settings.viewCentre;
+  ASSERT_NE(page.Settings.cursorPosition, vesselCentre);
+  page.HandleCommand(kCommandExitPress, 0, 0);
+  page.HandleCommand(kCommandExitPress + 1, 0, 0);
+  ASSERT_FALSE(page.CursorOn);
+  for (int32_t item : {2005, 2035, 2036, 2037, 37}) {
+    SCOPED_TRACE(item);
+    Run(item);
+    EXPECT_FALSE(page.CursorOn);
+    Inbox.Clear();
+    page.HandleCommand(kCommandExitPress, 0, 0);
+    page.HandleCommand(kCommandExitPress + 1, 0, 0);
+    EXPECT_FALSE(page.CursorOn);
+    EXPECT_EQ(Posted(kMsgGMKeyFlutter), 1);
+    tMapSettings stored;
+    GetMapSettings(0, stored);
+    EXPECT_FALSE(stored.cursorActive);
+    EXPECT_EQ(page.Settings.viewCentre, vesselCentre);
+  }
+}
+
 }  // namespace

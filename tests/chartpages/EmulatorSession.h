@@ -255,6 +255,22 @@ public:
     return clean;
   }
 
+  // Waits up to ms for the emulator to end by itself (no signal sent);
+  // true when it did, with 0.
+  bool EndedByItself(uint32_t ms) {
+    if (child_ <= 0) return false;
+    int status = 0;
+    const uint32_t start = MonotonicMilliseconds();
+    while (MonotonicMilliseconds() - start < ms) {
+      if (waitpid(child_, &status, WNOHANG) == child_) {
+        child_ = 0;
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+      }
+      SleepMilliseconds(20);
+    }
+    return false;
+  }
+
   std::string Output() const {
     std::ifstream in(root_ / "out.txt");
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

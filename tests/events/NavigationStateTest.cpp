@@ -4,13 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "NavigationFixture.h"
 #include "events/NmeaSentenceSink.h"
 #include "events/PackageEventGenerator.h"
 #include "gps/GPSState.h"
+#include "gps/MagneticModel.h"
 #include "gps/NMEAInput.h"
+#include "gps/NMEAOutput.h"
 #include "gps/NavigationMessages.h"
 #include "kernel/ResourceID.h"
 
@@ -330,6 +335,42 @@ TEST_F(NavigationStateTest, SentencesLeaveInTheirOrderWithChecksums) {
     EXPECT_EQ(std::stoi(s.substr(star + 1, 2), nullptr, 16), sum) << s;
     EXPECT_EQ(s.substr(s.size() - 2), "\r\n");
   }
+}
+
+// Before a fix the RMC carries the variation of the position the unit
+// shows at the clock's time, the one a fix at that place then gives: not
+// the model's value of 2000 it was primed with.
+TEST_F(NavigationStateTest, BeforeAFixTheRmcCarriesTheVariationOfTheShownPositionNow) {
+  constexpr int32_t kNow = 850521600;  // 2026-12-14 00:00:00
+  const tLatLon place = Degrees(50.5, -1.25);
+  tPackageEventGenerator().SaveLastPosition(tLastPosition{place.latitude, place.longitude, 0.0, 0.0});
+  Nav().RestoreLastPosition();
+  Nav().Start(own->Address());
+  SetNmeaSentenceSink([](const tString& body) { Sentences().push_back(body.ToUtf8().Get()); });
+  // The variation's field and its letter, east positive, in degrees.
+  auto rmcVariation = [] {
+    Sentences().clear();
+    Nav().BuildNmeaOutput(kNMEAOutputRMC);
+    std::vector<std::string> fields;
+    std::stringstream rmc(Sentences().empty() ? std::string() : Sentences().back());
+    for (std::string field; std::getline(rmc, field, ',');) fields.push_back(field);
+    if (fields.size() < 12 || fields[10].empty()) return std::nan("");
+    return std::stod(fields[10]) * (fields[11].substr(0, 1) == "W" ? -1.0 : 1.0);
+  };
+  tDateTime now;
+  now.FromSeconds(kNow);
+  Nav().OnTimeUpdate(now, now);
+  const double beforeFix = rmcVariation();
+  Nav().OnNavigationRecord(Fix(50.5, -1.25));
+  const double withFix = rmcVariation();
+  SetNmeaSentenceSink(nullptr);
+
+  tMagneticModel model;
+  MagneticModelSetTime(model, kNow);
+  MagneticModelSetPosition(model, place);
+  const double expected = model.Declination * 180.0 / M_PI;
+  EXPECT_NEAR(beforeFix, expected, 0.05);
+  EXPECT_NEAR(withFix, expected, 0.05);
 }
 
 }  // namespace

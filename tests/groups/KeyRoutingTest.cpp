@@ -198,6 +198,45 @@ TEST_F(KeyRoutingTest, AlarmAndSimulatorKeysTakeOnlyTheirKeys) {
   }
 }
 
+// An alarm acts on the press of ENTER or EXIT and is gone by the release:
+// that release is the alarm's, not the dialog's below it. A pop-up still
+// there at the release takes it as ever, and a page or dialog keeps both.
+TEST_F(KeyRoutingTest, AReleaseWhosePopUpClosedOnThePressReachesNoWindow) {
+  const int32_t dialog = kKeyRoutingDialog.Second, alarm = kAlarm.Second;
+  struct tCase {
+    const char* Name;
+    int32_t Key;
+    bool AlarmOnTop;
+    bool AlarmClosesOnPress;
+    std::vector<tTimedCommand> Expected;
+  };
+  const tCase cases[] = {
+      {"ENTER acknowledges the alarm", kKeyEnter, true, true, {{0, alarm, 9}}},
+      {"EXIT acknowledges the alarm", kKeyExit, true, true, {{0, alarm, 11}}},
+      {"an alarm still shown takes its release", kKeyEnter, true, false, {{0, alarm, 9}, {0, alarm, 10}}},
+      {"the dialog alone has both", kKeyEnter, false, false, {{0, dialog, 9}, {0, dialog, 10}}},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TearDown();
+    SetUp();
+    StoreLayout(2, 0, {{kKeyRoutingChart}});
+    OpenPage(2, 0);
+    Manager().OpenOverlayDefault(kKeyRoutingDialog, nullptr);
+    if (c.AlarmOnTop) Manager().OpenOverlayDefault(kAlarm, nullptr);
+    Commands();
+    KeyTimelineTest::Down(c.Key);
+    if (c.AlarmClosesOnPress) Manager().OnCloseWindow(kAlarm);
+    KeyTimelineTest::Up(c.Key);
+    EXPECT_EQ(Commands(), c.Expected);
+    // The next key is the dialog's whole.
+    KeyTimelineTest::Down(kKeyEnter);
+    KeyTimelineTest::Up(kKeyEnter);
+    if (c.AlarmClosesOnPress || !c.AlarmOnTop)
+      EXPECT_EQ(Commands(), (std::vector<tTimedCommand>{{0, dialog, 9}, {0, dialog, 10}}));
+  }
+}
+
 TEST_F(KeyRoutingTest, PowerTappedOpensThePowerWindowOnce) {
   StoreLayout(2, 0, {{kKeyRoutingChart}});
   OpenPage(2, 0);

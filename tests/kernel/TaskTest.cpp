@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "kernel/Event.h"
 #include "kernel/StartupFlags.h"
 #include "platform/Clock.h"
 
@@ -49,4 +50,54 @@ TEST(Task, RefusedThreadIsNotWaitedFor) {
   EXPECT_FALSE(task.Started());
   EXPECT_LT(MonotonicMilliseconds() - start, 1000u);
   EXPECT_FALSE(EntryRan);
+}
+
+namespace {
+
+tEvent StopTestNeverSetEvent;
+
+// Task loops as the unit's are written: each waits for work it never gets
+// and stops once it finds the unit shutting down.
+void StopTestEventWaitingEntry(void*) {
+  for (;;) {
+    if (IsShuttingDown()) StopTaskForShutdown();
+    StopTestNeverSetEvent.WaitAndReset();
+  }
+}
+
+void StopTestPollingEntry(void*) {
+  for (;;) {
+    if (IsShuttingDown()) StopTaskForShutdown();
+    SleepUnlessShuttingDown(60 * 60 * 1000);
+  }
+}
+
+void StopTestReturningEntry(void*) {
+  while (!IsShuttingDown()) SleepUnlessShuttingDown(60 * 60 * 1000);
+}
+
+}  // namespace
+
+// The shutdown wakes a task blocked on an event and one in a long pause,
+// and each that stops (or whose entry returns) is counted as stopped; the
+// report names only tasks still running (here the earlier cases' own).
+TEST(Task, EveryWaitingTaskStopsOnceTheUnitShutsDown) {
+  ThreadsStarted = 1;
+  ShuttingDown = 0;
+  tTask waiting(30, &StopTestEventWaitingEntry, nullptr, 4096, "StopWaiter");
+  tTask polling(30, &StopTestPollingEntry, nullptr, 4096, "StopPoller");
+  tTask returning(30, &StopTestReturningEntry, nullptr, 4096, "StopReturner");
+  ASSERT_TRUE(waiting.Started() && polling.Started() && returning.Started());
+  char running[512];
+  int32_t count = 0;
+  SleepMilliseconds(50);
+  EXPECT_FALSE(WaitForTasksToStop(0, running, int(sizeof running), count));
+  EXPECT_NE(std::strstr(running, "StopWaiter"), nullptr) << running;
+  SetShuttingDown();
+  // The earlier cases' tasks never stop: the wait runs to its end.
+  WaitForTasksToStop(3000, running, int(sizeof running), count);
+  ShuttingDown = 0;
+  EXPECT_GE(count, 3);
+  for (const char* name : {"StopWaiter", "StopPoller", "StopReturner"})
+    EXPECT_EQ(std::strstr(running, name), nullptr) << name << " still runs: " << running;
 }

@@ -47,9 +47,11 @@ TEST(UpwardHooksTest, EachHookIsListedAsItStandsNowAndTheEmptyOnesAreTraced) {
   const int32_t missing = TraceUninstalledUpwardHooks();
   SetDebugOutputSink(nullptr);
   EXPECT_EQ(int32_t(UninstalledUpwardHooks().size()), missing);
-  EXPECT_NE(HookTraceText.find("Upward hook SetSecondTestHook is not installed"), std::string::npos) << HookTraceText;
+  EXPECT_NE(HookTraceText.find("Upward hook SetSecondTestHook is not installed"), std::string::npos)
+      << HookTraceText;
   EXPECT_EQ(HookTraceText.find("SetFirstTestHook"), std::string::npos) << HookTraceText;
-  EXPECT_NE(HookTraceText.find(", " + std::to_string(missing) + " missing"), std::string::npos) << HookTraceText;
+  EXPECT_NE(HookTraceText.find(", " + std::to_string(missing) + " missing"), std::string::npos)
+      << HookTraceText;
 
   // Installed later, the hook leaves the list of the missing.
   SecondHook = &Nothing;

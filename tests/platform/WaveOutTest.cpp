@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -100,6 +101,28 @@ TEST_F(WaveOutTest, WithoutAnAudioOutputOpenFailsWithTheHostsReason) {
   WaveOutErrorText(result, text, sizeof text);
   EXPECT_NE(std::strstr(text, "no audio output ("), nullptr) << text;
   EXPECT_GT(std::strlen(text), std::strlen("no audio output ()")) << text;
+}
+
+// A host that refuses its device (no sound card) is asked once: the next
+// opens fail at once, also when the host could give one now, so that the
+// host's sound library does not write its complaint at every key beep.
+TEST_F(WaveOutTest, AHostThatRefusedItsDeviceIsNotAskedAgain) {
+  const std::string folder = testing::TempDir() + "wave-refused-" + std::to_string(getpid());
+  const std::string raw = folder + "/out.raw";
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILE", raw.c_str(), 1);  // its folder is not there: refused
+  tHostWaveOut& output = HostWaveOut();
+  tManualResetEvent event;
+  ASSERT_EQ(output.Open(kStereo16, &event), kWaveOutNoDevice);
+  ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(output.Open(kStereo16, &event), kWaveOutNoDevice);
+  EXPECT_FALSE(output.HostDeviceOpen());
+  output.ResetForTest();
+  EXPECT_EQ(output.Open(kStereo16, &event), kWaveOutOk) << "a new run asks again";
+  output.Close();
+  output.ResetForTest();
+  std::remove(raw.c_str());
+  rmdir(folder.c_str());
 }
 
 // Through SDL's disk driver: what the host was handed, in a file.

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <utility>
 
 #include "DemoFilesFixture.h"
 #include "SettingsDialogFixture.h"
@@ -90,38 +92,72 @@ TEST(CardSizeText, ScalesAtTheUnitEdges) {
   for (const auto& c : cases) EXPECT_EQ(Utf8(CardSizeText(c.size, 0)), c.text) << c.size;
 }
 
-TEST(ViewerPlace, PansByAThirtiethOfTheWidthAndZoomsInSteps) {
-  tViewerPlace big{1600, 960};
-  big.Centre();
-  EXPECT_EQ(big.X, -400);
-  EXPECT_EQ(big.Y, -240);
-  big.Pan(1, 0);
-  EXPECT_EQ(big.X, -347) << "1600 / 30 = 53 a key";
-  big.Pan(0, -1);
-  EXPECT_EQ(big.Y, -293) << "the vertical step is taken from the width";
-
-  tViewerPlace wrap{1600, 960};
-  wrap.Centre();
-  wrap.Zoom(true);
-  EXPECT_EQ(wrap.Step, 1) << "ZOOM IN after step 3 wraps to 1";
-  EXPECT_EQ(wrap.X, 0) << "held at the left edge";
-  wrap.Zoom(false);
-  EXPECT_EQ(wrap.Step, 3) << "ZOOM OUT before step 1 wraps to 3";
-
-  for (const auto& size : {std::pair{800, 480}, std::pair{640, 400}}) {
-    tViewerPlace small{size.first, size.second};
-    small.Centre();
-    const int32_t x = small.X, y = small.Y;
-    for (int i = 0; i < 4; ++i) small.Zoom(i % 2 == 0);
-    EXPECT_EQ(small.X, x) << size.first;
-    EXPECT_EQ(small.Y, y) << size.first;
+// A picture opens whole: fitted to the screen and centred (a smaller one
+// at its own size), whatever its shape.
+TEST(ViewerPlace, APictureOpensFittedToTheScreenAndCentred) {
+  const struct {
+    int32_t width, height;
+    int32_t shownWidth, shownHeight, x, y;
+  } cases[] = {
+      {1600, 960, 800, 480, 0, 0},     // the screen's shape, twice its size
+      {4000, 1000, 800, 200, 0, 139},  // wide: the width fits
+      {500, 1500, 160, 480, 319, 0},   // tall: the height fits
+      {640, 400, 640, 400, 79, 39},    // smaller than the screen: as it is
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+    tViewerPlace place{c.width, c.height};
+    place.Centre();
+    EXPECT_EQ(place.Step, 3);
+    EXPECT_EQ(place.ShownWidth(), c.shownWidth);
+    EXPECT_EQ(place.ShownHeight(), c.shownHeight);
+    EXPECT_EQ(place.X, c.x);
+    EXPECT_EQ(place.Y, c.y);
   }
-  tViewerPlace wide{1600, 480};
-  wide.Centre();
-  const int32_t y = wide.Y;
-  wide.Zoom(false);
-  EXPECT_NE(wide.X, -400);
-  EXPECT_EQ(wide.Y, y) << "only sideways";
+}
+
+// Each zoom step doubles or halves the scale about the screen's centre:
+// the picture's point there stays there, also after a pan; the steps stop
+// at the closest and at the fitted view, which is centred again.
+TEST(ViewerPlace, ZoomScalesAboutTheScreensCentreAndStopsAtBothEnds) {
+  tViewerPlace place{1600, 960};
+  place.Centre();
+  // The picture's point under the screen's centre (400, 240).
+  auto centre = [&place] {
+    return std::pair{(400.0 - place.X) / place.Scale(), (240.0 - place.Y) / place.Scale()};
+  };
+  EXPECT_EQ(centre(), (std::pair{800.0, 480.0}));
+  place.Zoom(true);
+  EXPECT_EQ(place.Step, 2);
+  EXPECT_EQ(place.ShownWidth(), 1600) << "its own size";
+  EXPECT_EQ(std::pair(place.X, place.Y), std::pair(-400, -240));
+  place.Pan(1, 0);
+  EXPECT_EQ(place.X, -347) << "1600 / 30 = 53 a key";
+  place.Pan(0, -1);
+  EXPECT_EQ(place.Y, -293) << "the vertical step is taken from the width too";
+  const auto before = centre();
+  place.Zoom(true);
+  EXPECT_EQ(place.Step, 1);
+  EXPECT_EQ(place.ShownWidth(), 3200);
+  EXPECT_EQ(centre(), before);
+  place.Zoom(true);
+  EXPECT_EQ(place.Step, 1) << "no step closer";
+  EXPECT_EQ(centre(), before);
+  place.Zoom(false);
+  EXPECT_EQ(place.Step, 2);
+  EXPECT_EQ(centre(), before);
+  place.Zoom(false);
+  place.Zoom(false);
+  EXPECT_EQ(place.Step, 3) << "no step farther than the whole picture";
+  EXPECT_EQ(std::pair(place.X, place.Y), std::pair(0, 0));
+
+  // A picture smaller than the screen grows about the centre and stays on
+  // the screen.
+  tViewerPlace small{640, 400};
+  small.Centre();
+  small.Zoom(true);
+  EXPECT_EQ(small.ShownWidth(), 1280);
+  EXPECT_EQ(std::pair(small.X, small.Y), std::pair(-242, -162));
 }
 
 TEST(CardProgress, CutsRoundsAndBounds) {
@@ -520,7 +556,7 @@ TEST_F(CardFilesTest, AnUnreadablePaletteIsToldAndChangesNothing) {
   EXPECT_FALSE(Closes(kFileWindow));
 }
 
-TEST_F(CardFilesTest, TheViewerShowsCardPicturesCentredAndADamagedOneAsTheHintOnly) {
+TEST_F(CardFilesTest, TheViewerShowsCardPicturesFittedAndADamagedOneAsTheHintOnly) {
   std::filesystem::copy_file(FwSourceDir() + "/data/demo/card/Harbour.jpg", Card + "/Harbour.jpg");
   std::filesystem::copy_file(FwSourceDir() + "/data/demo/simulator/sB.png", Card + "/Slide.png");
   WriteCard("Broken.jpg", std::string("\xFF\xD8\xFF\xE0 broken", 11));
@@ -529,7 +565,7 @@ TEST_F(CardFilesTest, TheViewerShowsCardPicturesCentredAndADamagedOneAsTheHintOn
   const struct {
     const char* name;
     int32_t width, x;
-  } cases[] = {{"Harbour.jpg", 1600, -400}, {"Slide.png", 800, 0}, {"Broken.jpg", 0, -400}};
+  } cases[] = {{"Harbour.jpg", 1600, 0}, {"Slide.png", 800, 0}, {"Broken.jpg", 0, 0}};
   for (const auto& c : cases) {
     tRef<tWndFile> window = OpenFile(*page, c.name);
     Select(*window, tWndFile::kActionButton);

@@ -1,7 +1,7 @@
 // The power and backlight dialog: POWER's backlight steps, the night box
-// and the sonar palette refresh once per change of the applied theme, and
-// the three-frame close after ZOOM IN as the group manager's composer runs
-// it.
+// and the sonar palette refresh once per change of the applied theme, EXIT
+// from every control, and the three-frame close after ZOOM IN as the group
+// manager's composer runs it.
 
 #include <gtest/gtest.h>
 
@@ -120,6 +120,29 @@ TEST_F(PowerDialogTest, TheButtonsAskForStandbyAndPowerOffAndCloseCommits) {
   Key(*window, kCommandEnterPress);
   EXPECT_EQ(Posted(kMsgGMCloseWindow), 1);
   EXPECT_TRUE(Committed(1));
+}
+
+// EXIT closes the dialog from every control, the backlight slider too,
+// whose edit began when the focus reached it; the level chosen stays.
+TEST_F(PowerDialogTest, ExitClosesAndCommitsFromEveryControl) {
+  for (int16_t control = 0; control < tWndPower::kControlCount; ++control) {
+    SCOPED_TRACE(control);
+    Store(5, 0);
+    Inbox.Clear();
+    tRef<tWndPower> window = Open();
+    if (control == tWndPower::kBacklightSlider) {
+      Key(*window, kCommandUpPress, 2);  // standby -> night box -> slider
+      ASSERT_EQ(window->Focus, tWndPower::kBacklightSlider);
+      ASSERT_TRUE(window->Editing);
+      Key(*window, kCommandRightPress, 2);
+    } else {
+      window->FocusControl(control);
+    }
+    Key(*window, kCommandExitPress);
+    EXPECT_EQ(Posted(kMsgGMCloseWindow), 1);
+    EXPECT_TRUE(Committed(1));
+    EXPECT_EQ(Stored().Brightness, control == tWndPower::kBacklightSlider ? 7 : 5);
+  }
 }
 
 }  // namespace

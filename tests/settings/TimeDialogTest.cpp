@@ -1,8 +1,13 @@
 // The time settings dialog: the offset it starts with (set by hand, from a
 // fix's longitude, or 0), the slider's local time in either format, and
-// what Accept and Cancel store, also after the dialog stood open a while.
+// what Accept and Cancel store, also after the dialog stood open a while,
+// and the date format lines against the orders they store.
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
 
 #include "SettingsDialogFixture.h"
 #include "format/UnitRecords.h"
@@ -145,6 +150,38 @@ TEST_F(TimeDialogTest, AcceptStoresTheChosenOffsetEvenAfterTheDialogStoodOpen) {
   EXPECT_EQ(Posted(kMsgGMCloseWindow), 1);
   // Opened again, the dialog stands where it was left.
   EXPECT_EQ(SliderOf(*Open()), 60);
+}
+
+// Each date format the list names is the order the unit writes dates in
+// once it is accepted: the words of the line, in their order, are the
+// fields of a date that tells day and month apart (14 December 2026).
+TEST_F(TimeDialogTest, EachDateFormatLineNamesTheOrderItStores) {
+  tDateTime day;
+  day.FromSeconds(850521600);  // 2026-12-14 00:00:00
+  ASSERT_EQ(day.Day, 14);
+  const std::map<std::string, std::string> fields{{"Day", "14"}, {"Month", "12"}, {"Year", "2026"}};
+  for (int16_t line = 0; line < 2; ++line) {
+    tRef<tWndGPSTimeSettings> window = Open();
+    tDropDownBox* list = window->List(tWndGPSTimeSettings::kDateFormatList);
+    ASSERT_EQ(list->GetItemCount(), 2);
+    list->SelectItem(line);
+    const std::string label = Text(list->GetSelectedText());
+    SCOPED_TRACE(label);
+    std::string expected;
+    for (size_t start = 0; start <= label.size();) {
+      const size_t slash = std::min(label.find('/', start), label.size());
+      const auto field = fields.find(label.substr(start, slash - start));
+      ASSERT_NE(field, fields.end());
+      expected += (expected.empty() ? "" : "/") + field->second;
+      start = slash + 1;
+    }
+    window->FocusControl(tWndGPSTimeSettings::kAcceptButton);
+    Key(*window, kCommandEnterPress);
+    int32_t time = -1, order = -1;
+    LoadDateTimeOptions(time, order);
+    EXPECT_EQ(order, line);
+    EXPECT_EQ(Text(day.FormatDate(order, true)), expected);
+  }
 }
 
 TEST(ClockOffsetTest, SliderValuesAndOffsets) {

@@ -1,6 +1,6 @@
-// The key help (Ctrl+K): its text lists every key the skin maps and the
-// shell's shortcuts in aligned columns of printable characters, and the
-// skin window shows it as a panel over the face that keeps the keys from
+// The key help (Ctrl+K): its text lists every key the skin maps that a page
+// acts on and the shell's shortcuts in aligned columns of printable
+// characters, and the skin window shows it as a panel over the face that keeps the keys from
 // the unit until it is closed. The panel is compared with its golden
 // picture.
 
@@ -64,10 +64,12 @@ TEST(KeyHelpTest, ListsEveryKeyTheSkinMapsInAlignedColumns) {
     EXPECT_EQ(second, column);
   }
   // Each PC key of every row that answers to the keyboard, on its key's line,
-  // by a name of its own.
+  // by a name of its own; the waypoint key, which no page acts on, is not
+  // offered at all.
+  EXPECT_TRUE(LineOf(lines, "WPT").empty()) << LineOf(lines, "WPT");
   for (int i = 0; i < kKeyButtonRowCount; ++i) {
     const tKeyButtonRow& row = KeyButtonRows[i];
-    if (row.Id == 0) continue;
+    if (row.Id == 0 || row.KeyCode == 7) continue;
     const std::string line = LineOf(lines, HelpName(row.KeyCode));
     ASSERT_FALSE(line.empty()) << row.Name;
     for (int key : {row.VirtualKey1, row.VirtualKey2}) {

@@ -22,11 +22,13 @@
 #include "sonar/Transducers.h"
 #include "storage/datastorage/InterfaceDataStorage.h"
 #include "storage/store/StoreTestSupport.h"
+#include "windows/DefaultMenus.h"
 #include "windows/DropDown.h"
 #include "windows/Label.h"
 #include "windows/PageSelectorCarousel.h"
 #include "windows/WindowCatalogue.h"
 #include "windows/WindowFactory.h"
+#include "windows/WindowImageTable.h"
 #include "windows/WndPopupBox.h"
 
 namespace {
@@ -149,6 +151,34 @@ TEST_F(PageCarouselTest, TheFirstSelectionShowsTheCurrentPage) {
       EXPECT_TRUE(kind0 == c.Kind || kind1 == c.Kind) << kind0 << " " << kind1;
     }
   }
+}
+
+// Every icon of every table is drawn as the page its position opens: the
+// image's series (the large image the generator draws it from) is the
+// large image of the row it stands in, and that image opens a page kind
+// with a default layout to draw.
+TEST_F(PageCarouselTest, EveryIconIsDrawnAsThePageItsPositionOpens) {
+  auto seriesOf = [](int32_t image) {
+    for (const tWindowImageRow& row : kWindowImages)
+      if (row.Number == image && row.Picture == ePicture::kCarouselIcon) return int32_t(row.Detail);
+    return int32_t(-1);
+  };
+  for (const tCarouselIconTable* table : {&kCarouselTableB, &kCarouselTableC, &kCarouselTableN})
+    for (int32_t p = 0; p < kCarouselPositions; ++p)
+      for (int32_t v = 0; v < kCarouselVariants; ++v) {
+        const int32_t large = table->Image[p][v][p];
+        if (large == kNoCarouselIcon) continue;
+        SCOPED_TRACE(std::to_string(large) + " at " + std::to_string(p) + "/" + std::to_string(v));
+        const int32_t kind = tPageSelectorCarousel::PageKindOfImage(large);
+        ASSERT_NE(kind, kNoPageKind);
+        bool laidOut = false;
+        for (const tDefaultPage& page : kDefaultPages)
+          laidOut = laidOut || (page.Mode == kind && page.EntryCount > 0);
+        EXPECT_TRUE(laidOut) << kind;
+        for (int32_t s = 0; s < kCarouselPositions; ++s)
+          if (table->Image[p][v][s] != kNoCarouselIcon)
+            EXPECT_EQ(seriesOf(table->Image[p][v][s]), large) << s;
+      }
 }
 
 TEST_F(PageCarouselTest, TableBWrapsFromTheLastPositionToTheFirst) {

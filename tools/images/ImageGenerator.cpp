@@ -24,6 +24,8 @@
 
 #include "ChartSymbolPictures.h"
 #include "database/ChartSymbols.h"
+#include "windows/DefaultMenus.h"
+#include "windows/PageSelectorIcons.h"
 #include "windows/WindowImageTable.h"
 
 namespace {
@@ -280,44 +282,91 @@ tImage DrawFace(int width, int height, int serial) {
   return image;
 }
 
-// A page icon of the page carousel: a framed screen showing the page's
-// panes (chart blue with land, sonar dark with a bottom line), one layout per
-// family, on transparent corners.
-tImage DrawPageIcon(int size, int family) {
+// What a window of a default page shows, by its window id.
+enum class ePane { kChart, kSonar, kDownLooking, kSteer, kDataPanel, kOther };
+ePane PaneOfWindow(int32_t id) {
+  if (id == 3002 || id == 3003) return ePane::kChart;
+  if (id >= 1000 && id <= 1007) return ePane::kSonar;
+  if (id >= 1008 && id <= 1011) return ePane::kDownLooking;
+  if (id == 3005) return ePane::kSteer;
+  if (id == 3010) return ePane::kDataPanel;
+  return ePane::kOther;
+}
+
+// One pane of a page icon in the rectangle a1..a2, b1..b2: chart blue with
+// a coast, conventional sonar dark with a yellow bottom line, down-looking
+// imaging in bronze bands with a dark water column, the steer page's lane
+// running to the horizon, the data panel's grey rows.
+void DrawPane(tImage& image, ePane pane, int a1, int b1, int a2, int b2) {
+  const int w = std::max(1, a2 - a1), h = std::max(1, b2 - b1);
+  for (int y = b1; y <= b2; ++y)
+    for (int x = a1; x <= a2; ++x) {
+      const double u = double(x - a1) / w, v = double(y - b1) / h;
+      uint16_t colour = Rgb(90, 90, 90);
+      switch (pane) {
+        case ePane::kChart: {
+          // Open water with a coast in the upper left and its shallows.
+          const double coast = u + 0.7 * v - 0.55 - 0.06 * std::sin(v * 14.0);
+          colour = coast < 0.0 ? Rgb(200, 180, 110) : coast < 0.08 ? Rgb(160, 205, 245) : Rgb(60, 130, 215);
+          break;
+        }
+        case ePane::kSonar: {
+          const double bottom = 0.65 + 0.12 * std::sin(u * 5.0 + 1.0);
+          colour = v > bottom ? Rgb(160, 90, 40) : v > bottom - 0.06 ? Rgb(250, 220, 60) : Rgb(10, 20, 60);
+          break;
+        }
+        case ePane::kDownLooking: {
+          const double bottom = 0.6 + 0.1 * std::sin(u * 4.0 + 2.0);
+          const int band = int(200 + 40 * std::sin(v * 40.0 + u * 3.0));
+          colour = v < 0.08     ? Rgb(20, 15, 5)
+                   : v > bottom ? Rgb(band, band * 3 / 4, band / 3)
+                                : Rgb(30, 22, 10);
+          break;
+        }
+        case ePane::kSteer: {
+          // The lane narrows from the bottom edge to a point high up.
+          const double half = 0.05 + 0.35 * std::max(0.0, v - 0.15) / 0.85;
+          const bool lane = v > 0.15 && std::fabs(u - 0.5) < half;
+          const bool edge = lane && std::fabs(u - 0.5) > half - 0.04;
+          colour = edge ? Rgb(255, 255, 255) : lane ? Rgb(40, 60, 140) : Rgb(15, 25, 60);
+          break;
+        }
+        case ePane::kDataPanel: {
+          const bool row = int(v * 8.0) % 2 == 1 && u > 0.15 && u < 0.85;
+          colour = row ? Rgb(240, 240, 240) : Rgb(110, 110, 120);
+          break;
+        }
+        case ePane::kOther: break;
+      }
+      image.Put(x, y, colour);
+    }
+}
+
+// A page icon of the page carousel: a framed screen showing the panes of
+// the page its series opens (the page kind of its large image), laid out as
+// that page's first default layout lays out its windows, on transparent
+// corners. So the picture is the page the carousel opens, by construction.
+tImage DrawPageIcon(int size, int largeImage) {
   tImage image = Blank(16, size, size, 255);
   const int m = std::max(2, size / 14), x1 = m, y1 = m + size / 8, x2 = size - 1 - m,
             y2 = size - 1 - m - size / 8;
-  auto chart = [&](int a1, int b1, int a2, int b2) {
-    for (int y = b1; y <= b2; ++y)
-      for (int x = a1; x <= a2; ++x) {
-        const double u = double(x - a1) / std::max(1, a2 - a1), v = double(y - b1) / std::max(1, b2 - b1);
-        const bool land = v > 0.55 + 0.2 * std::sin(u * 6.0 + family);
-        image.Put(x, y, land ? Rgb(200, 180, 110) : Rgb(70, 140, 220));
-      }
-  };
-  auto sonar = [&](int a1, int b1, int a2, int b2) {
-    for (int y = b1; y <= b2; ++y)
-      for (int x = a1; x <= a2; ++x) {
-        const double u = double(x - a1) / std::max(1, a2 - a1), v = double(y - b1) / std::max(1, b2 - b1);
-        const double bottom = 0.65 + 0.12 * std::sin(u * 5.0 + family);
-        image.Put(x, y,
-                  v > bottom          ? Rgb(160, 90, 40)
-                  : v > bottom - 0.06 ? Rgb(250, 220, 60)
-                                      : Rgb(10, 20, 60));
-      }
-  };
   FillRect(image, x1 - 2, y1 - 2, x2 + 2, y2 + 2, Rgb(40, 40, 40));
-  const int midX = (x1 + x2) / 2, midY = (y1 + y2) / 2;
-  switch (family % 6) {
-    case 0: chart(x1, y1, x2, y2); break;
-    case 1: sonar(x1, y1, x2, y2); break;
-    case 2: chart(x1, y1, midX - 1, y2), sonar(midX + 1, y1, x2, y2); break;
-    case 3: chart(x1, y1, x2, midY - 1), sonar(x1, midY + 1, x2, y2); break;
-    case 4: sonar(x1, y1, midX - 1, y2), sonar(midX + 1, y1, x2, y2); break;
-    default: chart(x1, y1, (x1 + x2) / 3, y2), sonar((x1 + x2) / 3 + 2, y1, x2, y2); break;
+  const int32_t kind = CarouselPageKindOfImage(largeImage);
+  for (const tDefaultPage& page : kDefaultPages) {
+    if (page.Mode != kind || page.EntryCount == 0) continue;
+    const tDefaultEntry& entry = page.Entries[0];
+    const int spanX = x2 - x1 + 1, spanY = y2 - y1 + 1;
+    for (int i = 0; i < entry.WindowCount; ++i) {
+      const tDefaultWindow& window = entry.Windows[i];
+      // A one-pixel gap of the frame's grey between panes.
+      const int a1 = x1 + window.X * spanX / 800 + (window.X > 0 ? 1 : 0);
+      const int b1 = y1 + window.Y * spanY / 480 + (window.Y > 0 ? 1 : 0);
+      const int a2 = x1 + (window.X + window.Width) * spanX / 800 - 1;
+      const int b2 = y1 + (window.Y + window.Height) * spanY / 480 - 1;
+      DrawPane(image, PaneOfWindow(window.Id), a1, b1, a2, b2);
+    }
+    break;
   }
-  // The second variant of a family carries a white corner mark.
-  if (family >= 6) FillRect(image, x2 - size / 6, y1, x2, y1 + size / 6, Rgb(255, 255, 255));
   return image;
 }
 

@@ -1,5 +1,6 @@
 #include "plotter/overlays/OverlayDataTask.h"
 
+#include "kernel/StartupFlags.h"
 #include "kernel/Task.h"
 
 tOverlayData& OverlayData() {
@@ -17,6 +18,7 @@ void tOverlayData::Request(const tOverlayDataRequest& request) {
 
 int32_t tOverlayData::RunOnePass() {
   WorkEvent.WaitAndReset();
+  if (IsShuttingDown()) return kNothingServed;
   tOverlayDataRequest request;
   {
     tLockScope lock(lock_);
@@ -33,5 +35,8 @@ void tOverlayData::OverlayDataTask(void*) {
   tOverlayData& data = OverlayData();
   // The task table goes on at once: nothing here waits for the other tasks.
   TaskStartedEvent.Set();
-  for (;;) data.RunOnePass();
+  for (;;) {
+    if (IsShuttingDown()) StopTaskForShutdown();
+    data.RunOnePass();
+  }
 }

@@ -33,7 +33,8 @@ public:
   // Hands the task a request and wakes it.
   void Request(const tOverlayDataRequest& request);
   // One turn of the task: waits for a request and serves it; the file
-  // operation's result.
+  // operation's result, or kNothingServed when the unit shut down instead.
+  static constexpr int32_t kNothingServed = -1;
   int32_t RunOnePass();
   // Requests served so far.
   int32_t ServedCount() const { return served_.load(); }

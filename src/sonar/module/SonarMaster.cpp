@@ -554,6 +554,7 @@ void tQuillonexSonar::Start() {
   // The "Sonar" task waits on the same event: it is only waited for here,
   // never reset, or that task could miss it.
   SonarStartEvent.Wait();
+  if (IsShuttingDown()) return;
   tQuillonexIO& io = SonarIO();
   io.PingSignal.Connect(this, &tQuillonexSonar::OnPingMessage);
   io.SpeedSignal.Connect(this, &tQuillonexSonar::OnSpeed);
@@ -571,8 +572,9 @@ void tQuillonexSonar::Start() {
 void tQuillonexSonar::Run() {
   Start();
   for (;;) {
-    if (!IsShuttingDown()) WatchdogStep(Now());
-    SleepMilliseconds(kSonarWatchdogStepMs);
+    if (IsShuttingDown()) StopTaskForShutdown();
+    WatchdogStep(Now());
+    SleepUnlessShuttingDown(kSonarWatchdogStepMs);
   }
 }
 
@@ -585,5 +587,5 @@ void SonarMasterTask(void*) {
   tQuillonexSonar* server = SonarServer();
   TaskStartedEvent.Set();
   if (server != nullptr) server->Run();
-  for (;;) SleepMilliseconds(kSonarWatchdogStepMs);
+  StopTaskForShutdown();
 }

@@ -23,9 +23,10 @@ void SonarSPITask(void*) {
   tQuillonexIO& io = SonarIO();
   TaskStartedEvent.Set();
   for (;;) {
+    if (IsShuttingDown()) StopTaskForShutdown();
     // The master sets its ready event once, at start-up: after a data file
     // that could not be opened the link stays silent until the next start.
-    if (IsSonarModulePresent() && !IsShuttingDown()) ServeSonarLink(io);
-    SleepMilliseconds(kSonarLinkRetry);
+    if (IsSonarModulePresent()) ServeSonarLink(io);
+    SleepUnlessShuttingDown(kSonarLinkRetry);
   }
 }

@@ -1,6 +1,7 @@
 #include "storage/flash/FlashProgrammer.h"
 
 #include "kernel/MailboxTable.h"
+#include "kernel/StartupFlags.h"
 #include "kernel/String.h"
 #include "kernel/Task.h"
 #include "storage/flash/Device.h"
@@ -320,6 +321,7 @@ void tFlashStore::RunJobs() {
   TaskStartedEvent.Set();
   for (;;) {
     ProgrammerWake.WaitAndReset();
+    if (IsShuttingDown()) StopTaskForShutdown();
     while (RunNextJob()) {}
   }
 }

@@ -138,7 +138,12 @@ void DispatchFlashMessage(const tMessageRef& message) {
   if (handler != nullptr) handler(message);
 }
 
-void PollFlashDevices() { GetFlashStore().PollDevices(); }
+// Runs on the tick under the kernel lock, while the "Flash" task may be
+// making the store, which takes that lock: the tick only polls a store made
+// already, and never waits for the one being made.
+void PollFlashDevices() {
+  if (tFlashStore* store = ExistingFlashStore()) store->PollDevices();
+}
 
 void FlashTaskEntry(void* argument) {
   (void)argument;
@@ -150,12 +155,8 @@ void FlashTaskEntry(void* argument) {
   store.Start();
   if (mailbox) ComponentServer.RegisterComponent(kFlashPackageId, kPackagePriority, mailbox->Address());
   for (;;) {
-    // Once the unit shuts down waits return at once; the process ends soon,
-    // and until then the loop must not take a whole processor.
-    if (IsShuttingDown() || !mailbox) {
-      SleepMilliseconds(50);
-      continue;
-    }
+    // Once the unit shuts down waits return at once: the task stops.
+    if (IsShuttingDown() || !mailbox) StopTaskForShutdown();
     if (mailbox->Wait() != 0) continue;
     tMessageRef message;
     if (mailbox->Receive(&message) == kMailOk) DispatchFlashMessage(message);
