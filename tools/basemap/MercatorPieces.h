@@ -22,7 +22,8 @@ using tPolygon = std::vector<tPoint>;
 inline double Northing(double latitude) {
   const double limit = 2 * std::atan(std::exp(kHalfWorld / kMercatorRadius)) - std::numbers::pi / 2;
   const double phi = std::clamp(latitude * std::numbers::pi / 180, -limit, limit);
-  return std::clamp(kMercatorRadius * std::log(std::tan(std::numbers::pi / 4 + phi / 2)), -kHalfWorld, kHalfWorld);
+  return std::clamp(kMercatorRadius * std::log(std::tan(std::numbers::pi / 4 + phi / 2)), -kHalfWorld,
+                    kHalfWorld);
 }
 inline double Easting(double longitude) {
   if (longitude > 180) longitude -= 360;
