@@ -232,8 +232,9 @@ TEST_F(KeyRoutingTest, AReleaseWhosePopUpClosedOnThePressReachesNoWindow) {
     // The next key is the dialog's whole.
     KeyTimelineTest::Down(kKeyEnter);
     KeyTimelineTest::Up(kKeyEnter);
-    if (c.AlarmClosesOnPress || !c.AlarmOnTop)
+    if (c.AlarmClosesOnPress || !c.AlarmOnTop) {
       EXPECT_EQ(Commands(), (std::vector<tTimedCommand>{{0, dialog, 9}, {0, dialog, 10}}));
+    }
   }
 }
 

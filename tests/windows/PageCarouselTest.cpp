@@ -176,8 +176,9 @@ TEST_F(PageCarouselTest, EveryIconIsDrawnAsThePageItsPositionOpens) {
           laidOut = laidOut || (page.Mode == kind && page.EntryCount > 0);
         EXPECT_TRUE(laidOut) << kind;
         for (int32_t s = 0; s < kCarouselPositions; ++s)
-          if (table->Image[p][v][s] != kNoCarouselIcon)
+          if (table->Image[p][v][s] != kNoCarouselIcon) {
             EXPECT_EQ(seriesOf(table->Image[p][v][s]), large) << s;
+          }
       }
 }
 
