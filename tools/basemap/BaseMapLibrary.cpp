@@ -233,15 +233,7 @@ std::vector<uint8_t> WriteBaseMap(const std::vector<tBaseMapLevel>& levels, std:
   std::vector<tDA5BlockSpec> blocks;
   for (const tBaseMapLevel& level : levels)
     if (!AddLevel(level, blocks, error)) return {};
-  spec.Sections[kBlocks] = WriteBlockTable(kChartVersion, blocks);
-  spec.Sections[kSearchTables] = WriteSearchTables({});
-  spec.Sections[kNameRecords] = WriteNameRecordTable({});
-  spec.Sections[kNameTexts] = WriteTextTable({});
-  spec.Sections[kSecondTexts] = WriteTextTable({});
-  spec.Absent[kExtra] = true;
-  spec.Sections[kNotices] = tDA5Bytes().Compact(0);
-  spec.Sections[kStreetIndex] = WriteStreetIndex({});
-  return WriteDA5File(spec);
+  return WriteLibraryOfBlocks(spec, blocks);
 }
 
 }  // namespace basemap

@@ -367,15 +367,7 @@ std::vector<uint8_t> WriteHarbourChart(const std::string& shorelineFile, std::st
     block.Data = WriteTileGrid(grid);
     blocks.push_back(std::move(block));
   }
-  spec.Sections[kBlocks] = WriteBlockTable(kChartVersion, blocks);
-  spec.Sections[kSearchTables] = WriteSearchTables({});
-  spec.Sections[kNameRecords] = WriteNameRecordTable({});
-  spec.Sections[kNameTexts] = WriteTextTable({});
-  spec.Sections[kSecondTexts] = WriteTextTable({});
-  spec.Absent[kExtra] = true;
-  spec.Sections[kNotices] = tDA5Bytes().Compact(0);
-  spec.Sections[kStreetIndex] = WriteStreetIndex({});
-  return WriteDA5File(spec);
+  return WriteLibraryOfBlocks(spec, blocks);
 }
 
 }  // namespace basemap

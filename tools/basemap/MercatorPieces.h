@@ -1,7 +1,7 @@
 #pragma once
 // What the base map and the harbour chart share: the chart format's
-// version, the unit's Mercator sphere in metres and the clip of a ring to a
-// rectangle of it.
+// version, the unit's Mercator sphere in metres, the clip of a ring to a
+// rectangle of it and the sections of a library that holds only blocks.
 
 #include <algorithm>
 #include <cmath>
@@ -9,6 +9,8 @@
 #include <numbers>
 #include <utility>
 #include <vector>
+
+#include "da5/DA5Writer.h"
 
 namespace basemap {
 
@@ -60,6 +62,21 @@ inline tPolygon Clip(tPolygon piece, double west, double south, double east, dou
   if (piece.size() < 3) return {};
   piece.push_back(piece.front());
   return piece;
+}
+
+// The library file of these blocks, with empty search, name, text and
+// street sections.
+inline std::vector<uint8_t> WriteLibraryOfBlocks(tDA5FileSpec& spec,
+                                                 const std::vector<tDA5BlockSpec>& blocks) {
+  spec.Sections[kBlocks] = WriteBlockTable(kChartVersion, blocks);
+  spec.Sections[kSearchTables] = WriteSearchTables({});
+  spec.Sections[kNameRecords] = WriteNameRecordTable({});
+  spec.Sections[kNameTexts] = WriteTextTable({});
+  spec.Sections[kSecondTexts] = WriteTextTable({});
+  spec.Absent[kExtra] = true;
+  spec.Sections[kNotices] = tDA5Bytes().Compact(0);
+  spec.Sections[kStreetIndex] = WriteStreetIndex({});
+  return WriteDA5File(spec);
 }
 
 }  // namespace basemap
