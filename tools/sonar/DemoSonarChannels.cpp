@@ -10,22 +10,6 @@ constexpr double kTwoPiD = 6.283185307179586;
 // fish arches are drawn for about this.
 constexpr double kFeetPerStep = 1.0;
 
-// The fish of the synthetic scene (its 23 rows): before and after in
-// steps, centre step, extent and depth in cells of 960, level.
-struct tSceneFish {
-  int32_t Before, After, Centre, Extent, Level, DepthCell;
-};
-constexpr tSceneFish kSceneFish[] = {
-    {8, 7, 560, 60, 150, 215},   {8, 8, 550, 50, 135, 225},   {10, 8, 547, 65, 155, 250},
-    {14, 10, 540, 40, 145, 260}, {30, 25, 200, 20, 180, 605}, {25, 15, 300, 17, 150, 600},
-    {30, 20, 320, 25, 150, 610}, {33, 20, 180, 20, 90, 730},  {28, 24, 220, 15, 70, 780},
-    {40, 25, 210, 20, 120, 720}, {8, 6, 350, 10, 150, 180},   {9, 8, 380, 20, 160, 100},
-    {7, 7, 390, 18, 130, 150},   {10, 9, 80, 20, 110, 190},   {8, 8, 100, 20, 80, 150},
-    {8, 7, 90, 25, 70, 240},     {13, 12, 110, 25, 140, 280}, {12, 10, 70, 25, 150, 220},
-    {6, 5, 382, 20, 110, 183},   {15, 14, 370, 40, 150, 500}, {20, 14, 360, 30, 120, 520},
-    {25, 18, 358, 35, 130, 540}, {22, 15, 368, 28, 110, 550},
-};
-
 // Boulders of the rock pile: centre step, half width in steps, height in
 // feet above the bottom.
 struct tBoulder {
@@ -170,7 +154,7 @@ void Draw83kHz(const tSyntheticDemo& demo, int32_t t, const tGrid& g, tNoise& no
     }
   }
   // Fish: the wide cone holds each fish longer, so its arch is long.
-  for (const tSceneFish& f : kSceneFish) {
+  for (const tSyntheticFish& f : kSyntheticFish) {
     const double depth = f.DepthCell * 64.0 / 960.0;
     const double before = f.Before * 1.5, after = f.After * 1.5;
     const double off = t - f.Centre;
@@ -254,7 +238,7 @@ void Draw455kHz(const tSyntheticDemo& demo, int32_t t, const tGrid& g, tNoise& n
   }
   // Fish: the thin fan holds a fish for a step or two, a short sharp mark
   // at the fish's depth rather than an arch.
-  for (const tSceneFish& f : kSceneFish) {
+  for (const tSyntheticFish& f : kSyntheticFish) {
     const double depth = f.DepthCell * 64.0 / 960.0;
     const double half = std::max(1.0, (f.Before + f.After) / 12.0);
     const double off = t - f.Centre;

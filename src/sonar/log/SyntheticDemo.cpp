@@ -9,21 +9,6 @@
 
 namespace {
 
-struct tFish {
-  int32_t Before, After, Centre, Extent, Level, Depth;
-};
-
-constexpr tFish kFish[] = {
-    {8, 7, 560, 60, 150, 215},   {8, 8, 550, 50, 135, 225},   {10, 8, 547, 65, 155, 250},
-    {14, 10, 540, 40, 145, 260}, {30, 25, 200, 20, 180, 605}, {25, 15, 300, 17, 150, 600},
-    {30, 20, 320, 25, 150, 610}, {33, 20, 180, 20, 90, 730},  {28, 24, 220, 15, 70, 780},
-    {40, 25, 210, 20, 120, 720}, {8, 6, 350, 10, 150, 180},   {9, 8, 380, 20, 160, 100},
-    {7, 7, 390, 18, 130, 150},   {10, 9, 80, 20, 110, 190},   {8, 8, 100, 20, 80, 150},
-    {8, 7, 90, 25, 70, 240},     {13, 12, 110, 25, 140, 280}, {12, 10, 70, 25, 150, 220},
-    {6, 5, 382, 20, 110, 183},   {15, 14, 370, 40, 150, 500}, {20, 14, 360, 30, 120, 520},
-    {25, 18, 358, 35, 130, 540}, {22, 15, 368, 28, 110, 550},
-};
-
 constexpr int32_t kLastCell = kSyntheticCells - 1;
 
 // The generator's values are taken as non-negative, as the scene expects.
@@ -62,7 +47,7 @@ void EchoLayer(uint8_t* cells, tRandomState& random, int32_t i0, int32_t end, in
 }
 
 void Fish(uint8_t* cells, int32_t t) {
-  for (const tFish& f : kFish) {
+  for (const tSyntheticFish& f : kSyntheticFish) {
     int32_t k = 0, side = 0;
     if (t > f.Centre - f.Before && t < f.Centre) {
       k = t + f.Before - f.Centre;
@@ -74,12 +59,12 @@ void Fish(uint8_t* cells, int32_t t) {
       continue;
     }
     int64_t f0 = (int64_t(k) << 15) / side * f.Level;
-    const float h = 20.0f - float(f.Depth) / 65.0f;
+    const float h = 20.0f - float(f.DepthCell) / 65.0f;
     const float off = float(f.Centre - t);
     const int32_t q =
-        int32_t(std::sqrt((1.1f * h * off) * (1.1f * h * off) + float(f.Depth) * float(f.Depth)));
-    const int32_t r =
-        int32_t(std::sqrt(float(f.Depth + f.Extent) * float(f.Depth + f.Extent) + (h * off) * (h * off)));
+        int32_t(std::sqrt((1.1f * h * off) * (1.1f * h * off) + float(f.DepthCell) * float(f.DepthCell)));
+    const int32_t r = int32_t(
+        std::sqrt(float(f.DepthCell + f.Extent) * float(f.DepthCell + f.Extent) + (h * off) * (h * off)));
     if (q >= r) continue;
     const int64_t fall = f0 / (r - q);
     for (int32_t i = q; i <= kLastCell && f0 > 0; ++i) {
