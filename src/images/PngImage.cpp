@@ -71,7 +71,9 @@ void ReadHeader(tPngJob& job) {
   if (depth == 16) png_set_strip_16(job.Png);
 }
 
-bool ReadRows(tPngJob& job) {
+// The library's read and info structures of a job; false, with neither
+// left, when one cannot be made.
+bool CreateReader(tPngJob& job) {
   job.Png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, SilentError, SilentWarning);
   if (!job.Png) return false;
   job.Info = png_create_info_struct(job.Png);
@@ -79,6 +81,11 @@ bool ReadRows(tPngJob& job) {
     png_destroy_read_struct(&job.Png, nullptr, nullptr);
     return false;
   }
+  return true;
+}
+
+bool ReadRows(tPngJob& job) {
+  if (!CreateReader(job)) return false;
   if (setjmp(png_jmpbuf(job.Png))) {
     png_destroy_read_struct(&job.Png, &job.Info, nullptr);
     FreeRows(job);
@@ -127,13 +134,7 @@ struct tScaledPngJob {
 
 bool ReadScaled(tScaledPngJob& scaled) {
   tPngJob& job = scaled.Png;
-  job.Png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, SilentError, SilentWarning);
-  if (!job.Png) return false;
-  job.Info = png_create_info_struct(job.Png);
-  if (!job.Info) {
-    png_destroy_read_struct(&job.Png, nullptr, nullptr);
-    return false;
-  }
+  if (!CreateReader(job)) return false;
   if (setjmp(png_jmpbuf(job.Png))) {
     png_destroy_read_struct(&job.Png, &job.Info, nullptr);
     FreeRows(job);
