@@ -113,6 +113,9 @@ TEST_P(EmulatorProcess, RunsAllTasksUntilTheSignalAndEndsCleanly) {
 // by the time the unit is up: the debug build's start-up check names each
 // one still empty.
 TEST_F(EmulatorFolder, NoUpwardHookIsLeftEmptyOnceTheUnitIsUp) {
+#ifdef NDEBUG
+  GTEST_SKIP() << "an optimised build leaves the start-up check out; the sanitizer tree runs it";
+#endif
   const pid_t child = Spawn();
   ASSERT_NE(child, 0);
   const uint32_t start = MonotonicMilliseconds();
