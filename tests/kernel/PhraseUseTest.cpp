@@ -287,8 +287,12 @@ TEST_F(PhraseUseTest, EnumerationMapsLeadToEnglishTexts) {
       {PhraseOfLanguageName, -1, 33},
   };
   for (const Map& m : maps) {
-    for (int32_t value = m.first; value <= m.last; ++value)
+    for (int32_t value = m.first; value <= m.last; ++value) {
+      // Speed over ground's short modifier is none, so that its short
+      // caption is the bare name.
+      if (m.map == PhraseOfChoice18 && value == 0) continue;
       EXPECT_GT(std::strlen(m.map(value).Get()), 0u) << "map value " << value;
+    }
   }
 }
 
