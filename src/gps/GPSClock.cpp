@@ -64,8 +64,9 @@ void tGPSState::SyncClockToFix(const tDateTime& fixTime, uint8_t positionValid, 
   }
   if (learnOffset_ && positionValid) LearnOffset();
   if (positionValid && flag == 0 && dated) {
-    const int32_t difference = fixSeconds - clock_.GetSeconds();
-    if (std::abs(difference) > kLargestSlewedDifference)
+    // In 64 bits: a fix decades from the clock is a difference past 32.
+    const int64_t difference = int64_t(fixSeconds) - clock_.GetSeconds();
+    if (difference > kLargestSlewedDifference || difference < -kLargestSlewedDifference)
       JumpClock(fixSeconds);
     else if (difference < 0)
       ClockTick(-kSlewMs);
