@@ -3,11 +3,29 @@
 #include <cstdlib>
 #include <new>
 
+// ThreadSanitizer's runtime defines the operators itself, so its tree counts
+// nothing (every count reads 0) and the bounds are checked in the others.
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define FW_ALLOCATIONS_UNCOUNTED 1
+#endif
+#endif
+
 namespace {
 
 // Every thread counts for itself; a plain integer needs no initialisation
 // that a thread's first allocation could run into.
 thread_local uint64_t gAllocationCountBytes = 0;
+
+}  // namespace
+
+tAllocationCount::tAllocationCount() : start_(gAllocationCountBytes) {}
+
+uint64_t tAllocationCount::Bytes() const { return gAllocationCountBytes - start_; }
+
+#ifndef FW_ALLOCATIONS_UNCOUNTED
+
+namespace {
 
 void* CountedAllocate(std::size_t bytes) {
   gAllocationCountBytes += bytes;
@@ -18,14 +36,6 @@ void* CountedAllocate(std::size_t bytes) {
     handler();
   }
 }
-
-}  // namespace
-
-tAllocationCount::tAllocationCount() : start_(gAllocationCountBytes) {}
-
-uint64_t tAllocationCount::Bytes() const { return gAllocationCountBytes - start_; }
-
-namespace {
 
 void* CountedAllocateOrNull(std::size_t bytes) noexcept {
   try {
@@ -50,3 +60,5 @@ void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
 void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
 void operator delete(void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
 void operator delete[](void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
+
+#endif

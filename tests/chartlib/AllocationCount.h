@@ -4,7 +4,8 @@
 // size of the file it reads. The chart library's test program replaces the
 // plain and array forms of operator new and delete (AllocationCount.cpp)
 // with ones that count and forward to malloc and free; the aligned forms
-// stay the runtime's.
+// stay the runtime's. Under ThreadSanitizer, whose runtime defines them,
+// nothing is counted.
 
 #include <cstdint>
 
