@@ -1,5 +1,6 @@
 #include "kernel/String.h"
 
+#include <atomic>
 #include <charconv>
 #include <cstring>
 #include <utility>
@@ -27,10 +28,11 @@ inline bool IsBlankUnit(tUnit u) {
 
 inline bool IsDigitCode(uint16_t c) { return c >= '0' && c <= '9'; }
 
-tRightToLeftTest gRightToLeftTest = nullptr;
-tRightToLeftLayout gRightToLeftLayout = nullptr;
+// Set by the font engine when it starts, on whichever task first draws text.
+std::atomic<tRightToLeftTest> gRightToLeftTest{nullptr};
+std::atomic<tRightToLeftLayout> gRightToLeftLayout{nullptr};
 const tUpwardHook RightToLeftLayoutEntry("SetRightToLeftLayout", [] {
-  return gRightToLeftTest != nullptr && gRightToLeftLayout != nullptr;
+  return gRightToLeftTest.load() != nullptr && gRightToLeftLayout.load() != nullptr;
 });
 
 }  // namespace
@@ -773,10 +775,12 @@ void SetRightToLeftLayout(tRightToLeftTest test, tRightToLeftLayout layout) {
 
 tString PrepareTextForDisplay(const tString& text, bool flag) {
   tString copy(text);
-  if (copy.GetShapedFlag() == 0 && gRightToLeftTest != nullptr && gRightToLeftLayout != nullptr) {
+  const tRightToLeftTest test = gRightToLeftTest.load();
+  const tRightToLeftLayout layout = gRightToLeftLayout.load();
+  if (copy.GetShapedFlag() == 0 && test != nullptr && layout != nullptr) {
     for (int32_t i = 0; i < copy.Length(); ++i) {
-      if (gRightToLeftTest(copy.UnitAt(i))) {
-        copy = gRightToLeftLayout(copy, flag);
+      if (test(copy.UnitAt(i))) {
+        copy = layout(copy, flag);
         break;
       }
     }
