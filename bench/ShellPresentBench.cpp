@@ -115,19 +115,13 @@ void BM_ScreenTextureUpload(benchmark::State& state) {
 }
 BENCHMARK(BM_ScreenTextureUpload)->Unit(benchmark::kMicrosecond);
 
-// One screen change as a key makes it (MENU toggling its menu): the key's
-// press, the new frame the group manager presents, the key's release; each
-// as the event loop handles it. Counts the screen texture's uploads.
-void BM_KeyPressScreenChange(benchmark::State& state) {
-  tSkinWindow* window = Window(false);
-  std::vector<uint16_t> frames[2] = {TestFrame(), TestFrame()};
-  for (uint16_t& p : frames[1]) p = uint16_t(~p & 0x7FFF);
+// A key pressed and released for each iteration, the unit presenting the
+// two frames in turn, as the event loop handles it.
+void PressKeysOverFrames(benchmark::State& state, tSkinWindow* window, std::vector<uint16_t> (&frames)[2]) {
   platform::tHostEvent event;
   while (window->Host.WaitEvent(event, 0)) window->HandleEvent(event);
   platform::tHostEvent key;
   key.VirtualKey = 'M';
-  const uint64_t uploads = window->Host.ScreenUploads();
-  const uint64_t shown = window->Host.PresentedPixels();
   const double start = ProcessCpuMs();
   int n = 0;
   for (auto _ : state) {
@@ -140,6 +134,18 @@ void BM_KeyPressScreenChange(benchmark::State& state) {
     window->HandleEvent(key);
   }
   ReportProcessCpu(state, start);
+}
+
+// One screen change as a key makes it (MENU toggling its menu): the key's
+// press, the new frame the group manager presents, the key's release; each
+// as the event loop handles it. Counts the screen texture's uploads.
+void BM_KeyPressScreenChange(benchmark::State& state) {
+  tSkinWindow* window = Window(false);
+  std::vector<uint16_t> frames[2] = {TestFrame(), TestFrame()};
+  for (uint16_t& p : frames[1]) p = uint16_t(~p & 0x7FFF);
+  const uint64_t uploads = window->Host.ScreenUploads();
+  const uint64_t shown = window->Host.PresentedPixels();
+  PressKeysOverFrames(state, window, frames);
   const double changes = state.iterations() ? double(state.iterations()) : 1.0;
   state.counters["uploads_per_change"] = double(window->Host.ScreenUploads() - uploads) / changes;
   state.counters["pixels_shown_per_change"] = double(window->Host.PresentedPixels() - shown) / changes;
@@ -154,24 +160,9 @@ void BM_KeyPressSmallScreenChange(benchmark::State& state) {
   std::vector<uint16_t> frames[2] = {TestFrame(), TestFrame()};
   for (int y = 100; y < 400; ++y)
     for (int x = 500; x < 740; ++x) frames[1][size_t(y * FrameWidth + x)] = 0x7FFF;
-  platform::tHostEvent event;
-  while (window->Host.WaitEvent(event, 0)) window->HandleEvent(event);
-  platform::tHostEvent key;
-  key.VirtualKey = 'M';
   const uint64_t converted = window->Host.UploadedPixels();
   const uint64_t shown = window->Host.PresentedPixels();
-  const double start = ProcessCpuMs();
-  int n = 0;
-  for (auto _ : state) {
-    key.Kind = platform::eHostEvent::KeyDown;
-    window->HandleEvent(key);
-    const uint16_t* pixels = frames[n++ & 1].data();
-    PresentFrame(&pixels);
-    while (window->Host.WaitEvent(event, 0)) window->HandleEvent(event);
-    key.Kind = platform::eHostEvent::KeyUp;
-    window->HandleEvent(key);
-  }
-  ReportProcessCpu(state, start);
+  PressKeysOverFrames(state, window, frames);
   const double changes = state.iterations() ? double(state.iterations()) : 1.0;
   state.counters["pixels_converted_per_change"] = double(window->Host.UploadedPixels() - converted) / changes;
   state.counters["pixels_shown_per_change"] = double(window->Host.PresentedPixels() - shown) / changes;
