@@ -151,6 +151,11 @@ private:
 
 // Args: the city (0 Miami, 1 Stockholm) and the ground metres a pixel
 // (603: the 300-mile range, 10: the 5-mile range).
+void CityRanges(benchmark::internal::Benchmark* b) {
+  for (int64_t city : {0, 1})
+    for (int64_t metres : {603, 10}) b->Args({city, metres});
+}
+
 void BM_BaseMapNewFrame(benchmark::State& state) {
   tBaseMapRig rig;
   if (!rig.Ok()) {
@@ -165,12 +170,7 @@ void BM_BaseMapNewFrame(benchmark::State& state) {
     rig.Layers(view);
   }
 }
-BENCHMARK(BM_BaseMapNewFrame)
-    ->Args({0, 603})
-    ->Args({0, 10})
-    ->Args({1, 603})
-    ->Args({1, 10})
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BaseMapNewFrame)->Apply(CityRanges)->Unit(benchmark::kMillisecond);
 
 void BM_BaseMapRedraw(benchmark::State& state) {
   tBaseMapRig rig;
@@ -185,12 +185,7 @@ void BM_BaseMapRedraw(benchmark::State& state) {
     rig.Layers(view);
   }
 }
-BENCHMARK(BM_BaseMapRedraw)
-    ->Args({0, 603})
-    ->Args({0, 10})
-    ->Args({1, 603})
-    ->Args({1, 10})
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BaseMapRedraw)->Apply(CityRanges)->Unit(benchmark::kMillisecond);
 
 // The load the library scan makes at start: the container, the tables and
 // the block table of every region.
