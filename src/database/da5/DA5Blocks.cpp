@@ -36,8 +36,12 @@ bool ReadBlock(tFileRead& stream, const tDA5Library& library, bool headerOnly, t
   DA5_ASSERT(arrayLength == 0 || !headerOnly);
   if (headerOnly) {
     DA5_ASSERT(version >= kHeaderOnlyVersion && library.AtlasHeader.CheckedWord < kDA5CheckedWordLimit);
-  } else {
+  } else if (block.DataOffset > 0) {
     block.DataOffset = static_cast<int32_t>(afterPoints + block.DataOffset);
+  } else {
+    // The parts start right after the points, so data there would be the
+    // parts themselves: an outline block, without tiles.
+    block.DataOffset = 0;
   }
   if (!DA5_ASSERT(sets.Count > 0)) return false;
   // A block without data for the chosen set reads its first part.

@@ -46,10 +46,12 @@ protected:
 };
 
 TEST_F(BlockTableTest, BlocksKeepTheChosenSetsScalesAndLayerKinds) {
+  tDA5BlockSpec outline = Block(1, {{{400, 1}}});
+  outline.Data = {};
   WriteBlocks("blocks.da5", WriteBlockTable(12, {Block(1, {{{400, 1}}, {{401, 3}, {402, 2}}}),
-                                                 Block(0x08 | 16, {{{5, 1}}})}));
+                                                 Block(0x08 | 16, {{{5, 1}}}), outline}));
   const tDA5Library& library = LoadBlocks("blocks.da5");
-  ASSERT_EQ(library.Blocks.Count, 2);
+  ASSERT_EQ(library.Blocks.Count, 3);
   const tDA5Block& first = library.Blocks.Elements[0];
   EXPECT_EQ(first.Kind, 2);
   EXPECT_EQ(first.Bounds, (tMercatorRect{20, 10, 40, 30}));
@@ -70,6 +72,9 @@ TEST_F(BlockTableTest, BlocksKeepTheChosenSetsScalesAndLayerKinds) {
   EXPECT_EQ(second.Scales[0], 100.0f);
   EXPECT_EQ(second.LayerKinds.Elements[0].LayerKind, 5);
   EXPECT_EQ(library.EditionDated, 1) << "flags bit 3";
+  // An outline block has no data after its parts: no tile grid to read
+  // (its parts would be read as one).
+  EXPECT_EQ(library.Blocks.Elements[2].DataOffset, 0);
 }
 
 TEST_F(BlockTableTest, ADamagedBlockDropsEveryBlock) {
