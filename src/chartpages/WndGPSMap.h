@@ -14,8 +14,14 @@
 // edge, when the rotation drifts, the extents change or a refresh falls due.
 //
 // Its state lives in settings records 29 and 30 (chartpages/MapSettings.h),
-// which other pages write to steer it. The drawing is in
-// ChartPageDrawing.cpp, the view and frames in ChartPageView.cpp.
+// which other pages write to steer it. Its life and events are in
+// WndGPSMap.cpp, the view and frames in ChartPageView.cpp, the drawing in
+// ChartPageDrawing.cpp, the keys and cursor in ChartPageKeys.cpp, the search
+// under the cursor and the cursor texts in ChartPageSelection.cpp, the
+// context menu, menu events, questions and route building in
+// ChartPageCommands.cpp; its arithmetic (range steps, view extents, frame
+// canvas, scale bar, north sector) in ChartPageMath.h and the
+// course-over-ground extension in COGExtension.h.
 //
 // Thread ownership: runs on the group manager's task (keys, commands,
 // drawing) and in the event generator's notifications (events), both under

@@ -12,6 +12,14 @@
 // already) and the fix synchronisation slews or sets it through the same
 // calls, so no change of the clock is ever made under another lock. Lock
 // order: the state's lock, then the kernel lock.
+//
+// Where it lives: the clock in GPSClock.cpp (UTC on the kernel's
+// tSecondClock, advanced by the tick, slewed or set by fixes; each new
+// second posted once, in order, a jump excepted), the NMEA 2000 and
+// NMEA 0183 inputs in GPSInputs.cpp, the simulator and the receiver's
+// set-up in GPSSimulator.cpp, the broadcasts in GPSMessages.h, the low-speed
+// course filter in CourseFilter.h. PackageGPS.h is the proxy; GPSTasks.cpp
+// holds the "GPS", "Navigation" and "SerialServer" callback entries.
 
 #include <cstdint>
 

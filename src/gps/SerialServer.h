@@ -18,6 +18,19 @@
 //   ports. Lock order: GPS state, server, kernel. The dispatch copies the
 //   settings under the server lock and calls the GPS state and data storage
 //   without it.
+//
+// Where it lives: applying the port settings, writing sentences, the
+// 1000 ms pulse and the loop-back test in SerialServer.cpp; the port
+// threads' side (the sentence scanner posting tMsgSEReceiveNMEASentence,
+// the beacon's status frames, the correction bytes passed on as PSRF108) in
+// SerialReceive.cpp; the dispatch on the task in SerialDispatch.cpp (WII
+// answers, RF1 to the receiver, WPL/DSC/DSE stored as waypoints with event
+// 49, HDG/HDM made true with the unit's variation for the event generator,
+// every sentence into the GPS state's table, each RMC's fix to the NMEA 2000
+// node first). Fix sentences from COM1 count when both external-GPS flags
+// ask for them or when the receiver's port is closed (no receiver on the
+// model, another source chosen, or no device mapped to COM2), so a user's
+// NMEA 0183 on COM1 gives the position unless a receiver on COM2 does.
 
 #include <atomic>
 #include <cstdint>

@@ -432,7 +432,6 @@ void tWndMenuItem::RestartNavigationHere(int32_t) {
   tMenuServer::CloseAllMenus();
 }
 
-// The waypoint editor is not built yet.
 // At the chart cursor when the chart page shows one, else at the boat.
 void tWndMenuItem::OpenNewWaypointEditor(int32_t) {
   tMenuServer::CloseAllMenus();

@@ -14,6 +14,14 @@
 // storage, event generator, group manager, alarm list, kernel. The node
 // never waits for the disk under the host lock: a saved record 168 reaches
 // the store file when the task commits it after the step (CommitSettings).
+//
+// Where it lives: identity, record 168, the tick schedule and the sources in
+// Vekt2k.cpp; claims, product information, group functions, NAME and the
+// makers' commands in Vekt2kManagement.cpp; the receive handlers by PGN in
+// Vekt2kMainDeviceRx.cpp (a constexpr table) and the display's own in
+// Vekt2kMainDeviceRxMFD.cpp; the transmit side, calculated data, device
+// proxies, signals, shared settings, network events, simulator and
+// production test each in the file of its header.
 
 #include <atomic>
 #include <cstdint>

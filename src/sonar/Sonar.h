@@ -19,6 +19,14 @@
 // tick thread reads with only the kernel lock held. The chart-state block is
 // also copied in and out under the kernel lock.
 //
+// Where it lives: the column intake (live, imaging and replayed columns)
+// in SonarIntake.cpp; the scroll step of the "Sonar" task in SonarScroll.cpp;
+// the views, windows, zoom and slot exchange in SonarChartViews.cpp; the
+// picture in SonarDrawingViews.cpp over the renderer of SonarDrawing.h; the
+// effects of a written record 7, palette files and waypoint marks in
+// SonarSettings.cpp; the fish detector in SonarFish.cpp (the fish alarms
+// are raised after the package lock is left).
+//
 // Lock order: window, event generator, sonar (5700), data storage, graphics
 // state, kernel. The sonar never waits for the event generator's lock while
 // holding its own: demo-mode changes and redraw posts are made after it is

@@ -21,7 +21,13 @@
 // page kind and the drawing switches in object 15 (SonarPageOptions.h), so
 // pages of one kind share them. The keys are in SonarPageKeys.cpp, the
 // events, menu and waypoint in SonarPageCommands.cpp, the drawing in
-// SonarPageDrawing.cpp.
+// SonarPageDrawing.cpp (frame, panes, chart layers, cursor, level gauge,
+// data boxes) and SonarPageDecorations.cpp (what stands around each pane:
+// depth scale, zoom bar, amplitude strip, temperature graph, scroll bar,
+// captions, cursor boxes, the logging or replay icon); the views a window id
+// asks for and the zoom windows in SonarPageMath.h, the scales in
+// SonarPageScale.h. Every engine call goes through SonarPageEngine.h, which
+// tests replace with a recording one.
 //
 // Thread ownership: the group manager's task (keys, commands, drawing) and
 // the event generator's notifications (events), all under the window lock.

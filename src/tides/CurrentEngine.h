@@ -11,6 +11,9 @@
 // Times are seconds since 2000-01-01 00:00 and, below the day build,
 // prediction times (displayed time less the daylight-saving offset).
 //
+// The searches live in CurrentSearch.cpp, a subordinate station's day in
+// CurrentDay.cpp.
+//
 // Built on the caller's stack for one request; no state is shared, so the
 // data search and the chart drawing tasks predict at once without a lock.
 

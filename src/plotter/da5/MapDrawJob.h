@@ -10,6 +10,21 @@
 //
 // The job's view slot is the "active" slot of every option it reads.
 //
+// Where the renderer lives: the view preparation (level choice, regions and
+// their tiles, the base map and coarser levels drawn only where the regions
+// over them leave room, the coverage background) in ViewPreparation.cpp;
+// the passes and tile walk in DrawPasses.cpp; points and labels in
+// PointFeatures.cpp and PointStyle.h, station symbols in StationSymbols.cpp,
+// lines in LineFeatures.cpp, areas in AreaFeatures.cpp, rasters in
+// RasterFeatures.cpp, the library outlines in DatabaseLayers.cpp, all
+// reading their geometry through StepGeometry.h; the final pass of deferred
+// symbols, single map objects and highlights in MapObjects.cpp; the
+// searches (HitTest, FindNearestFeatures, FindFeatureByName, PrepareSearch)
+// in FeatureSearch.cpp with their state in SearchState.h, the name and
+// address records in NameRecords.cpp; a perspective frame's labels in
+// LabelDrawing.h. The sonar's mode word reaches a job through
+// ModeWordSource.h, which the program fills at start-up.
+//
 // Thread ownership: a queued job's abort flag and links change only under
 // the database's drawing lock; a job taken by the drawing task (or made on
 // a page's stack by DrawView) belongs to that thread, which draws it under

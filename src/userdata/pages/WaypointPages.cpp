@@ -23,6 +23,7 @@
 #include "userdata/pages/WndGPSWaypointData.h"
 #include "userdata/pages/WndGPSWaypoints.h"
 #include "userdata/pages/WndTabbedWaypointsRoutesTrails.h"
+#include "windows/TabWindow.h"
 #include "windows/WindowCatalogue.h"
 #include "windows/WndPopupBox.h"
 
@@ -160,10 +161,10 @@ bool VesselPosition(tMercatorPoint& position) {
 }
 
 void CloseListHost(tWindow& page) {
-  tWindow* parent = page.Parent;
-  if (parent && !(parent->ResourceId.First == 0 && parent->ResourceId.Second == 1) && !parent->CoversScreen &&
-      parent->ControlCount > 0)
-    parent->Close();
+  // The tabbed page covers the screen, so only its being a tab host tells
+  // it apart from an editor a picker was opened over, which must stay.
+  if (auto* host = dynamic_cast<tTabWindow*>(page.Parent))
+    host->Close();
   else
     page.Close();
 }

@@ -59,8 +59,8 @@ void ShowPlaceOnChart(const tMercatorPoint& position, int32_t viewKind);
 // The vessel's position; false without a valid fix.
 bool VesselPosition(tMercatorPoint& position);
 
-// Closes the list page, or the tabbed page holding it (a parent that is not
-// the screen, does not cover it and has controls of its own).
+// Closes the tabbed page when the list is one of its tabs, else the list
+// page itself.
 void CloseListHost(tWindow& page);
 
 // Once per page (shown tells and is set): while the list holds rows and the

@@ -22,7 +22,9 @@
 #include "storage/flash/PackageFlash.h"
 #include "userdata/pages/WndExchangeUserData.h"
 #include "userdata/pages/WndGPSEditTrail.h"
+#include "userdata/pages/WndGPSRoutes.h"
 #include "userdata/pages/WndGPSTrails.h"
+#include "userdata/pages/WndGPSWaypoints.h"
 #include "userdata/pages/WndTabbedWaypointsRoutesTrails.h"
 #include "windows/Button.h"
 #include "windows/DropDown.h"
@@ -532,6 +534,41 @@ TEST_F(TrailPagesTest, TheTabbedPageReopensOnTheLastTabAndDoesNotWrap) {
   tGroupManager::Global().OnCloseAllWindows();
   tGroupManager::Global().ResetForTest();
   tWndTabbedWaypointsRoutesTrails::LastTab = 0;
+}
+
+// "Back to the ... page", the last line of each list's menu, leaves the
+// tabbed page the list is a tab of (it covers the screen like any page); a
+// list opened over another window closes alone and leaves that window open.
+TEST_F(TrailPagesTest, EachListsLeaveLineClosesTheTabbedPageItIsATabOf) {
+  const auto leave = [](tWindow* page) {
+    if (auto* waypoints = dynamic_cast<tWndGPSWaypoints*>(page))
+      waypoints->RunCommand(tWndGPSWaypoints::kLeaveFirst);
+    else if (auto* routes = dynamic_cast<tWndGPSRoutes*>(page))
+      routes->RunCommand(tWndGPSRoutes::kLeaveFirst);
+    else if (auto* trails = dynamic_cast<tWndGPSTrails*>(page))
+      trails->RunCommand(tWndGPSTrails::kLeaveFirst);
+    else
+      ADD_FAILURE() << "not a list page";
+  };
+  for (int32_t tab = 0; tab < 3; ++tab) {
+    tWndTabbedWaypointsRoutesTrails::LastTab = tab;
+    {
+      auto tabs = tRef<tWndTabbedWaypointsRoutesTrails>::New(
+          PageWindowRecord(kTabbedUserDataId, WindowLock, Graphics));
+      tabs->CoversScreen = 1;  // as on the unit's screen
+      EXPECT_EQ(tabs->CurrentTab, tab);
+      leave(tabs->CurrentPage());
+      EXPECT_TRUE(tabs->CloseRequested) << "tab " << tab;
+      tGroupManager::Global().OnCloseAllWindows();
+    }
+    tGroupManager::Global().ResetForTest();
+  }
+  tWndTabbedWaypointsRoutesTrails::LastTab = 0;
+
+  tRef<tWndGPSTrails> alone = OpenTrails();
+  leave(alone.Get());
+  EXPECT_TRUE(alone->CloseRequested);
+  EXPECT_FALSE(Parent->CloseRequested);
 }
 
 // --- Pictures -------------------------------------------------------------------
