@@ -235,8 +235,10 @@ private:
   // while the timer holds back ticks in which nothing was due counts from
   // now, not from the last tick run.
   uint32_t NowTick() const;
-  // Ticks after the current one until the next with work (at least 1).
-  uint32_t TicksUntilDue() const;
+  // Ticks after the current one until the next with work (at least 1), and
+  // until the one after it once that work has run (a periodic job's next
+  // turn; what the work itself asks for anew is not foreseen).
+  void TicksUntilDue(uint32_t& first, uint32_t& second) const;
   // The window's slot in the listener table, -1 when absent.
   int32_t ListenerSlot(const tWindow* window) const;
 

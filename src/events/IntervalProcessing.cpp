@@ -73,10 +73,46 @@ constexpr uint32_t kLongestWaitTicks = 1000;
 // task for its tick count.
 std::atomic<uint32_t> TimerSteps{0};
 std::atomic<uint32_t> PostedThrough{0};
-// The timer step of the next due tick; 0 at first, so that every step is
-// posted until the task has worked it out. Written under the event
-// generator's lock.
-std::atomic<uint32_t> DueStep{0};
+// The timer step of the next due tick (low half) and of the due tick after
+// it as the task then foresees it (high half); both 0 at first, so that
+// every step is posted until the task has worked them out. Written by the
+// task under the event generator's lock; the timer moves the second into
+// the first when it posts the first, so that it need not wake on the very
+// next step to learn what the task works out from that post.
+std::atomic<uint64_t> DueSteps{0};
+
+uint32_t DueStepOf(uint64_t due) { return uint32_t(due); }
+uint32_t FollowingStepOf(uint64_t due) { return uint32_t(due >> 32); }
+uint64_t DueStepsOf(uint32_t step, uint32_t following) { return uint64_t(following) << 32 | step; }
+
+// The earliest due tick of the candidates offered, and the earliest after
+// it once the work due then has run: a periodic job due first comes again a
+// period later, a one-shot not at all. Both in ticks from now, at least 1.
+class tDueTicks {
+public:
+  explicit tDueTicks(uint32_t longest) : first_(longest), second_(longest), longest_(longest) {}
+  // Work due in `ticks` (clamped to 1 and above) that recurs every `period`
+  // ticks afterwards (0: once).
+  void Offer(int64_t ticks, int64_t period = 0) {
+    const uint32_t n = ticks < 1 ? 1u : ticks >= longest_ ? longest_ : uint32_t(ticks);
+    const uint32_t again = period > 0 ? uint32_t(std::min<int64_t>(int64_t(n) + period, longest_)) : longest_;
+    if (n < first_) {
+      second_ = std::min(second_, first_);
+      first_ = n;
+      afterFirst_ = again;
+    } else if (n == first_) {
+      afterFirst_ = std::min(afterFirst_, again);
+    } else {
+      second_ = std::min(second_, n);
+    }
+  }
+  uint32_t First() const { return first_; }
+  uint32_t Second() const { return std::min(second_, afterFirst_); }
+
+private:
+  uint32_t first_, second_, longest_;
+  uint32_t afterFirst_ = UINT32_MAX;
+};
 
 }  // namespace
 
@@ -90,25 +126,33 @@ void tEventGenerator::OnTimer() {
   TimerSteps.store(step, std::memory_order_release);
   // Nothing due: the step waits to be posted with the next one that has
   // work.
-  if (static_cast<int32_t>(step - DueStep.load(std::memory_order_acquire)) < 0) return;
+  uint64_t due = DueSteps.load(std::memory_order_acquire);
+  if (static_cast<int32_t>(step - DueStepOf(due)) < 0) return;
   const uint32_t steps = step - PostedThrough.load(std::memory_order_relaxed);
   PostedThrough.store(step, std::memory_order_release);
   // A task that is this far behind gets no further ticks until it catches
   // up: the missed ones are lost, not queued.
   if (MailboxTable.QueueLength(own) >= kTickQueueLimit) return;
   tRef<tMsgEGProcessInterval> tick = tRef<tMsgEGProcessInterval>::New(steps, step);
-  if (tick) MailboxTable.Send(own, tMessageRef(std::move(tick)), kEventGeneratorPostWait);
+  if (!tick) return;
+  MailboxTable.Send(own, tMessageRef(std::move(tick)), kEventGeneratorPostWait);
+  // Until the task has run this post, its next due tick is the one it
+  // foresaw; what it then works out sooner wakes the timer. A task that
+  // published meanwhile keeps its newer answer.
+  const uint32_t following = FollowingStepOf(due);
+  const uint32_t next = static_cast<int32_t>(following - step) > 0 ? following : step + 1;
+  DueSteps.compare_exchange_strong(due, DueStepsOf(next, next), std::memory_order_acq_rel);
 }
 
 void tEventGenerator::ResetTimerSideForTest() {
   TimerSteps.store(0);
   PostedThrough.store(0);
-  DueStep.store(0);
+  DueSteps.store(0);
 }
 
 uint32_t tEventGenerator::StepsUntilDue() {
   if (EventGenerator().address_.IsNone()) return kLongestWaitTicks;
-  const int32_t ahead = static_cast<int32_t>(DueStep.load(std::memory_order_acquire) -
+  const int32_t ahead = static_cast<int32_t>(DueStepOf(DueSteps.load(std::memory_order_acquire)) -
                                              TimerSteps.load(std::memory_order_relaxed));
   return ahead > 1 ? static_cast<uint32_t>(ahead) : 1;
 }
@@ -134,45 +178,47 @@ uint32_t tEventGenerator::NowTick() const {
   return static_cast<int32_t>(now - tick_) > 0 ? now : tick_;
 }
 
-uint32_t tEventGenerator::TicksUntilDue() const {
-  uint32_t ticks = kLongestWaitTicks;
-  auto within = [&ticks](int64_t n) {
-    if (n < static_cast<int64_t>(ticks)) ticks = n < 1 ? 1 : static_cast<uint32_t>(n);
-  };
+void tEventGenerator::TicksUntilDue(uint32_t& first, uint32_t& second) const {
+  tDueTicks due(kLongestWaitTicks);
   // The node steps on every tick while it has a bus to serve.
-  if (Nmea2000WantsEveryTick()) within(1);
+  if (Nmea2000WantsEveryTick()) due.Offer(1, 1);
   for (int32_t i = 0; i < pulses_.Count(); ++i)
     if (const auto* info = pulses_.At(i)->object.As<tUpdateInfo>())
-      within(static_cast<int32_t>(info->dueTick - tick_));
+      due.Offer(static_cast<int32_t>(info->dueTick - tick_), info->interval / kMsPerTick);
   // The countdown jobs run on the tick that takes the value 0.
-  within(int64_t(storageCheckCountdown_) + 1);
-  if (startup_.DataSearchReady) within(int64_t(kSettingsSaveAfter) + 2 - settingsSaveCounter_);
-  within(int64_t(dataItem29Countdown_) + 1);
-  within(int64_t(sonarLogCommitCountdown_) + 1);
-  within(int64_t(secondsCountdown_) + 1);
-  within(Navigation.TicksUntilDemoWork());
+  due.Offer(int64_t(storageCheckCountdown_) + 1, kStorageCheckReload + 1);
+  if (startup_.DataSearchReady)
+    due.Offer(int64_t(kSettingsSaveAfter) + 2 - settingsSaveCounter_, kSettingsSaveAfter + 2);
+  due.Offer(int64_t(dataItem29Countdown_) + 1, kDataItem29Reload + 1);
+  due.Offer(int64_t(sonarLogCommitCountdown_) + 1, kSonarLogCommitReload + 1);
+  due.Offer(int64_t(secondsCountdown_) + 1, kSecondsReload + 1);
+  due.Offer(Navigation.TicksUntilDemoWork());
   if (SerialData.HeadingValid.load() != 0) {
     const int32_t ms = static_cast<int32_t>(SerialData.HeadingDue.load() - GetMilliseconds());
-    within(ms <= 0 ? 1 : (ms + kMsPerTick - 1) / kMsPerTick);
+    due.Offer(ms <= 0 ? 1 : (ms + kMsPerTick - 1) / kMsPerTick);
   }
   // The busy level steps and events 54 and 46 go out on their own ticks
   // only while a window listens; otherwise the steps run with the next due
   // tick, which takes the idle flag as it then stands for each of them.
   uint8_t listened = 0;
   for (int32_t i = 0; i < listenerCount_; ++i) listened |= listenerTickEvents_[i];
-  if (listened & kListens54) within(busyLevelCountdown_);
-  if (listened & kListens46) within(int64_t(event46Countdown_) + 1);
+  if (listened & kListens54) due.Offer(busyLevelCountdown_, kBusyStepReload);
+  if (listened & kListens46) due.Offer(int64_t(event46Countdown_) + 1, kEvent46Reload + 1);
   // The sonar's upkeep (tSonar::PeriodicUpdate) has no work yet; once it
   // has, its due tick belongs here.
-  return ticks;
+  first = due.First();
+  second = due.Second();
 }
 
 void tEventGenerator::PublishDueTick() {
   tLockScope lock(Lock);
-  const uint32_t step = tick_ + TicksUntilDue() + tickOffset_;
-  const uint32_t before = DueStep.exchange(step, std::memory_order_acq_rel);
+  uint32_t first = 0, second = 0;
+  TicksUntilDue(first, second);
+  const uint32_t step = tick_ + first + tickOffset_;
+  const uint64_t before =
+      DueSteps.exchange(DueStepsOf(step, tick_ + second + tickOffset_), std::memory_order_acq_rel);
   // Sooner than the timer knew: it may be asleep until the old one.
-  if (static_cast<int32_t>(step - before) < 0) RescheduleTick();
+  if (static_cast<int32_t>(step - DueStepOf(before)) < 0) RescheduleTick();
 }
 
 uint32_t tEventGenerator::TickCount() const {

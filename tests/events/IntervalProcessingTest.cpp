@@ -236,6 +236,28 @@ TEST_F(HeldBackTickTest, StepsWithNothingDueGoWithTheNextDueOneAndRequestsCountF
   EXPECT_EQ(Generator().TickCount(), 20u);
 }
 
+// Right after a post, before the task has run it, the timer already knows
+// the next due tick the task foresaw, so it does not wake on the next step
+// only to learn it; what the task then finds due sooner still wins.
+TEST_F(HeldBackTickTest, AfterAPostTheTimerWaitsForTheForeseenNextTick) {
+  ASSERT_EQ(StepsUntilPost(1), 1);
+  Generator().AddPulseUpdate(100, requester->Address());  // every 20 ticks
+  int steps = 0;
+  do {
+    TimerCall();
+    ++steps;
+  } while (MailboxTable.QueueLength(own->Address()) == 0 && steps < 100);
+  ASSERT_EQ(steps, 20);
+  EXPECT_EQ(tEventGenerator::StepsUntilDue(), 20u) << "the pulse's next turn, before the task ran the post";
+  DrainOwn();
+  Generator().PublishDueTick();
+  EXPECT_EQ(tEventGenerator::StepsUntilDue(), 20u);
+  Generator().AddDelayedCallback(10, 3, requester->Address());
+  EXPECT_EQ(tEventGenerator::StepsUntilDue(), 2u);
+  EXPECT_EQ(StepsUntilPost(100), 2);
+  EXPECT_EQ(CallbackKeys(), std::vector<uint16_t>{3});
+}
+
 TEST_F(HeldBackTickTest, HeldBackBusyStepsReadTheIdleFlagAsItStands) {
   IdleFlag = 1;
   ASSERT_EQ(StepsUntilPost(1), 1);  // a busy step at once: 10 - 3
