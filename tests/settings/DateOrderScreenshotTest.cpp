@@ -43,7 +43,8 @@ public:
                           half % 2 ? "50" : "00");
             const std::string time(clock);
             const std::string second =
-                nmeafeed::WithChecksum("GPGGA," + time + ",5030.1234,N,00115.5678,W,1,08,1.2,20.0,M,47.0,M,,") +
+                nmeafeed::WithChecksum("GPGGA," + time +
+                                       ",5030.1234,N,00115.5678,W,1,08,1.2,20.0,M,47.0,M,,") +
                 nmeafeed::WithChecksum("GPGSA,A,3,02,05,09,15,21,29,07,24,,,,,1.8,1.2,1.4") +
                 nmeafeed::WithChecksum("GPRMC," + time + ",A,5030.1234,N,00115.5678,W,5.2,45.0,011226,,,A");
             [[maybe_unused]] ssize_t written = write(pty.master, second.data(), second.size());
@@ -129,19 +130,29 @@ TEST(DateOrderScreenshotTest, EachLineOfTheDateListIsTheOrderThePageWritesDatesI
   tDecemberReceiver feeding(receiver);
   emulator.WaitForOutput("GPS fix found", 90000);
   emulator.Settle();
+  // Day first, away from the unit's first order, then back.
   const struct {
     const char* Line;
     std::vector<std::string> Choose;
     const char* Date;
-  } orders[] = {{"MM/DD/YYYY", {"Up"}, "12/01/2026"}, {"DD/MM/YYYY", {"Down"}, "01/12/2026"}};
+  } orders[] = {{"DD/MM/YYYY", {"Down"}, "01/12/2026"}, {"MM/DD/YYYY", {"Up"}, "12/01/2026"}};
   for (const auto& order : orders) {
     const auto& other = orders[&order == &orders[0] ? 1 : 0];
     SCOPED_TRACE(order.Line);
-    const std::string name = std::string("date-order-") + (order.Date[0] == '1' ? "month-first" : "day-first");
-    // The GPS status page (MENU, Main menu, System, its fourth line).
-    const std::vector<std::string> toTheStatusPage{"Escape", "Escape", "Escape", "m",    "Up",   "Return",
-                                                   "Up",     "Return", "Down",   "Down", "Down", "Return"};
-    emulator.Keys(toTheStatusPage);
+    const std::string name =
+        std::string("date-order-") + (order.Date[0] == '1' ? "month-first" : "day-first");
+    // The GPS status page (MENU, Main menu, System, its fourth line). The
+    // first fix opens the time dialog by itself, which may come up late on
+    // a loaded machine and take the keys: the walk is then tried again.
+    const tTextInk caption = InkOfText(kStatusBlockFont, "Date:");
+    bool onThePage = false;
+    for (int attempt = 0; attempt < 3 && !onThePage; ++attempt) {
+      emulator.Keys({"Escape", "Escape", "Escape", "m", "Up", "Return", "Up", "Return", "Down", "Down",
+                     "Down", "Return"});
+      onThePage = ScreenShows(
+          emulator.ScreenWhen([&](const auto& s) { return ScreenShows(s, caption); }, 20000), caption);
+    }
+    ASSERT_TRUE(onThePage) << emulator.Output();
     // Its Time button, left of OK where the focus starts, opens the dialog;
     // from the dialog's OK button, up to the date list, which ENTER opens
     // and the arrow key moves to the line.
@@ -150,14 +161,16 @@ TEST(DateOrderScreenshotTest, EachLineOfTheDateListIsTheOrderThePageWritesDatesI
     emulator.Keys(order.Choose);
     emulator.Keys({"Return"});
     const tTextInk line = InkOfText(kListFont, order.Line);
-    const std::vector<uint8_t> dialog = emulator.ScreenWhen([&](const auto& s) { return ScreenShows(s, line); }, 20000);
+    const std::vector<uint8_t> dialog =
+        emulator.ScreenWhen([&](const auto& s) { return ScreenShows(s, line); }, 20000);
     tEmulatorSession::Save(dialog, name + "-dialog.png");
     EXPECT_TRUE(ScreenShows(dialog, line)) << "the line is not shown whole; see " << name << "-dialog.png";
     EXPECT_FALSE(ScreenShows(dialog, InkOfText(kListFont, other.Line)));
+    // OK stores the order and closes the dialog over the page.
     emulator.Keys({"Down", "Return"}, 800);
-    emulator.Keys(toTheStatusPage);
     const tTextInk date = InkOfText(kStatusBlockFont, std::string("Date: ") + order.Date);
-    const std::vector<uint8_t> page = emulator.ScreenWhen([&](const auto& s) { return ScreenShows(s, date); }, 20000);
+    const std::vector<uint8_t> page =
+        emulator.ScreenWhen([&](const auto& s) { return ScreenShows(s, date); }, 20000);
     tEmulatorSession::Save(page, name + "-page.png");
     EXPECT_TRUE(ScreenShows(page, date)) << "no date " << order.Date << "; see " << name << "-page.png";
     EXPECT_FALSE(ScreenShows(page, InkOfText(kStatusBlockFont, std::string("Date: ") + other.Date)));
