@@ -39,7 +39,8 @@ TEST(AlarmOverMenuScreenshotTest, EnterAndExitAnswerTheAlarmAloneAndLeaveTheMenu
   ASSERT_TRUE(emulator.Settle()) << emulator.Output();
   // The main menu's Alarms, Sonar alarms, "Depth...": the limit's first digit
   // up (6 ft becomes 106 ft), deeper than anywhere in the demo log.
-  const std::vector<std::string> toTheAlarmLine{"Escape", "Escape", "m", "m", "Down", "Down", "Right", "Right"};
+  const std::vector<std::string> toTheAlarmLine{"Escape", "Escape", "m",     "m",
+                                                "Down",   "Down",   "Right", "Right"};
   emulator.Keys(toTheAlarmLine);
   emulator.Keys({"Down", "Return", "Up", "Return"}, 600);
   emulator.Keys(toTheAlarmLine);
@@ -47,13 +48,15 @@ TEST(AlarmOverMenuScreenshotTest, EnterAndExitAnswerTheAlarmAloneAndLeaveTheMenu
   const std::vector<uint8_t> raised = emulator.ScreenWhen(AlarmShown, 30000);
   tEmulatorSession::Save(raised, "alarm-over-menu-raised.png");
   emulator.Keys({"Return"}, 800);
-  const std::vector<uint8_t> entered = emulator.ScreenWhen([](const auto& s) { return !AlarmShown(s); }, 20000);
+  const std::vector<uint8_t> entered =
+      emulator.ScreenWhen([](const auto& s) { return !AlarmShown(s); }, 20000);
   tEmulatorSession::Save(entered, "alarm-over-menu-after-enter.png");
   // Off and on again from the line raises the alarm once more.
   emulator.Keys({"Return", "Return"}, 800);
   const std::vector<uint8_t> again = emulator.ScreenWhen(AlarmShown, 30000);
   emulator.Keys({"Escape"}, 800);
-  const std::vector<uint8_t> exited = emulator.ScreenWhen([](const auto& s) { return !AlarmShown(s); }, 20000);
+  const std::vector<uint8_t> exited =
+      emulator.ScreenWhen([](const auto& s) { return !AlarmShown(s); }, 20000);
   tEmulatorSession::Save(exited, "alarm-over-menu-after-exit.png");
   const std::string output = emulator.Output();
   EXPECT_TRUE(emulator.Stop()) << output;
@@ -61,7 +64,8 @@ TEST(AlarmOverMenuScreenshotTest, EnterAndExitAnswerTheAlarmAloneAndLeaveTheMenu
   ASSERT_TRUE(AlarmShown(raised)) << "no alarm; see alarm-over-menu-raised.png\n" << output;
   EXPECT_TRUE(ThirdMenuOpen(raised)) << "the alarm did not come up over the menu";
   EXPECT_FALSE(AlarmShown(entered)) << "ENTER did not answer the alarm";
-  EXPECT_TRUE(LineTicked(entered)) << "ENTER also switched the alarm off; see alarm-over-menu-after-enter.png";
+  EXPECT_TRUE(LineTicked(entered))
+      << "ENTER also switched the alarm off; see alarm-over-menu-after-enter.png";
   EXPECT_TRUE(ThirdMenuOpen(entered));
   ASSERT_TRUE(AlarmShown(again)) << "no second alarm\n" << output;
   EXPECT_FALSE(AlarmShown(exited)) << "EXIT did not answer the alarm";

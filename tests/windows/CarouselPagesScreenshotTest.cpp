@@ -56,7 +56,8 @@ bool SameLayout(const tLayout& picture, const tLayout& page) {
 }
 
 bool Near(const uint8_t* p, int r, int g, int b, int tolerance = 4) {
-  return std::abs(p[0] - r) <= tolerance && std::abs(p[1] - g) <= tolerance && std::abs(p[2] - b) <= tolerance;
+  return std::abs(p[0] - r) <= tolerance && std::abs(p[1] - g) <= tolerance &&
+         std::abs(p[2] - b) <= tolerance;
 }
 
 // The middles of the runs of lines (columns or rows, 0..count-1) that
@@ -143,9 +144,9 @@ tLayout PictureLayout(const tScreen& s) {
           chart += PictureChart(p);
           sonar += PictureSonar(p);
         }
-      layout.Kinds.push_back(chart * 5 > n * 3   ? ePaneKind::kChart
-                             : sonar * 2 > n ? ePaneKind::kSonar
-                                                 : ePaneKind::kOther);
+      layout.Kinds.push_back(chart * 5 > n * 3 ? ePaneKind::kChart
+                             : sonar * 2 > n   ? ePaneKind::kSonar
+                                               : ePaneKind::kOther);
     }
   return layout;
 }
@@ -240,8 +241,9 @@ TEST(CarouselPagesScreenshotTest, EachPictureOpensAPageLaidOutAsThePictureShows)
     tEmulatorSession::Save(carousel, name + ".png");
     tEmulatorSession::Save(page, name + "-page.png");
     EXPECT_TRUE(SameLayout(picture, PageLayout(page)))
-        << "the picture:\n" << Describe(picture) << "the page:\n" << Describe(PageLayout(page)) << "see " << name
-        << ".png and " << name << "-page.png";
+        << "the picture:\n"
+        << Describe(picture) << "the page:\n"
+        << Describe(PageLayout(page)) << "see " << name << ".png and " << name << "-page.png";
   }
   const std::string output = emulator.Output();
   EXPECT_TRUE(emulator.Stop()) << output;
