@@ -1,10 +1,10 @@
 // Each picture of the PAGES carousel against the page it opens, in the
 // running emulator under Xvfb: on a unit with chart, sonar and down-looking
 // imaging (all eight positions), each position in turn is selected, its
-// large picture read from the screen as panes (chart or sonar, where they
-// stand), opened with ENTER, and the page's panes, found between their
-// frames, are compared with the picture's. The screens are kept beside the
-// build to be looked at.
+// large picture read from the screen as panes (where they are divided,
+// and whether each shows chart or sonar), opened with ENTER, and the page's
+// panes, divided at their frames or a panel's edge, are compared with the
+// picture's. The screens are kept beside the build to be looked at.
 
 #include <gtest/gtest.h>
 
