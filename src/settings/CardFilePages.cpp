@@ -35,7 +35,9 @@ constexpr int32_t kHiddenSequence[6] = {10, 10, 9, 9, 10, 10};
 constexpr int32_t kCopyProgressEvent = 41, kBlinkEvent = 1;
 constexpr int32_t kFileEvents[] = {kCopyProgressEvent};
 constexpr int32_t kBlinkEvents[] = {kBlinkEvent};
-constexpr int32_t kViewerHintPhrase = 438, kPictureTooLargePhrase = 2052;
+// The viewer's own hint: the keyboard's line on how to type says nothing of
+// moving or zooming a picture.
+constexpr int32_t kViewerHintPhrase = 2054, kPictureTooLargePhrase = 2052;
 
 tString CardPhrase(int32_t id, int32_t language) { return tString(GetPhrase(id, language)); }
 

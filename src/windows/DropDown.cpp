@@ -14,6 +14,8 @@ constexpr int32_t kListFrameStyle = 26;
 constexpr int32_t kListRows = 5;
 constexpr int16_t kBar = 15;
 constexpr int16_t kArrowButton = 18;
+// Where the closed box's value text starts, right of the value column's edge.
+constexpr int16_t kValueInset = 5;
 constexpr int32_t kSymbolsHelpPhrase = 693;
 
 constexpr int32_t kBoxValue = 29;
@@ -237,6 +239,21 @@ void tDropDownBox::DrawList(bool focused) {
   List.Draw(true);
 }
 
+int16_t tDropDownBox::WidestItemWidth() const {
+  int16_t widest = 0;
+  for (int16_t i = 0; i < List.GetItemCount(); ++i) {
+    tShortPair size;
+    tInterfaceGraphics().GetTextWidth(ListFont, List.GetItemText(i), false, size);
+    widest = std::max(widest, size.first);
+  }
+  return widest;
+}
+
+int16_t tDropDownBox::ValueRoom() const {
+  const int32_t valueX = CaptionColumn ? X1 + Width * CaptionWidthPercent / 100 : X1;
+  return int16_t(X2 - kArrowButton - (valueX + kValueInset));
+}
+
 void tDropDownBox::DrawValue(int16_t top, int16_t centreY, uint32_t valueTopLeft, bool focused) {
   if (!Graphics) return;
   tPackageGraphics& g = *Graphics;
@@ -245,7 +262,7 @@ void tDropDownBox::DrawValue(int16_t top, int16_t centreY, uint32_t valueTopLeft
   g.SetClipRect({int16_t(valueX + 2), int16_t(top + 2), int16_t(X2 - kArrowButton), int16_t(Y2 - 2)});
   g.SelectFont(ListFont);
   g.SetColour(kSlotText, Editing ? 215 : focused && Focused ? 226 : 227);
-  g.DrawText(valueX + 5, centreY, text, kTextCentreVertically, 0);
+  g.DrawText(valueX + kValueInset, centreY, text, kTextCentreVertically, 0);
 }
 
 tDropDownSymbols::tDropDownSymbols(uint32_t topLeft, uint32_t size, const tRef<tPackageGraphics>& graphics,

@@ -62,6 +62,10 @@ public:
   const tString& GetHelpLine() const { return Editing ? List.GetHelpLine() : HelpText; }
   // Places the open list below, above or in the larger space.
   void LayoutList();
+  // The width of the widest item text in the list font, and the room the
+  // closed box leaves its value between the caption column and the arrow.
+  int16_t WidestItemWidth() const;
+  int16_t ValueRoom() const;
 
   tListBox List;
   int32_t ListFont = 0;

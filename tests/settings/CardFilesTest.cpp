@@ -576,7 +576,7 @@ TEST_F(CardFilesTest, TheViewerShowsCardPicturesFittedAndADamagedOneAsTheHintOnl
     EXPECT_EQ(viewer->Place.X, c.x) << c.name;
     EXPECT_EQ(viewer->Width, 800);
     viewer->OnEvent(1);
-    EXPECT_EQ(Utf8(viewer->Hint), Phrase(438)) << "the hint blinks over any picture";
+    EXPECT_EQ(Utf8(viewer->Hint), Phrase(2054)) << "the viewer's own hint blinks over any picture";
     EXPECT_EQ(viewer->HintColours[0], 0);
     viewer->OnEvent(1);
     EXPECT_TRUE(viewer->Hint.IsEmpty());

@@ -153,13 +153,13 @@ TEST_F(TimeDialogTest, AcceptStoresTheChosenOffsetEvenAfterTheDialogStoodOpen) {
 }
 
 // Each date format the list names is the order the unit writes dates in
-// once it is accepted: the words of the line, in their order, are the
-// fields of a date that tells day and month apart (14 December 2026).
+// once it is accepted: the fields the line names, in their order, are
+// those of a date that tells day and month apart (14 December 2026).
 TEST_F(TimeDialogTest, EachDateFormatLineNamesTheOrderItStores) {
   tDateTime day;
   day.FromSeconds(850521600);  // 2026-12-14 00:00:00
   ASSERT_EQ(day.Day, 14);
-  const std::map<std::string, std::string> fields{{"Day", "14"}, {"Month", "12"}, {"Year", "2026"}};
+  const std::map<std::string, std::string> fields{{"DD", "14"}, {"MM", "12"}, {"YYYY", "2026"}};
   for (int16_t line = 0; line < 2; ++line) {
     tRef<tWndGPSTimeSettings> window = Open();
     tDropDownBox* list = window->List(tWndGPSTimeSettings::kDateFormatList);
@@ -181,6 +181,18 @@ TEST_F(TimeDialogTest, EachDateFormatLineNamesTheOrderItStores) {
     LoadDateTimeOptions(time, order);
     EXPECT_EQ(order, line);
     EXPECT_EQ(Text(day.FormatDate(order, true)), expected);
+  }
+}
+
+// Both lists show each of their lines whole in the closed box, left of the
+// arrow, beside captions that are shown whole too.
+TEST_F(TimeDialogTest, EveryLineOfBothListsFitsBesideItsCaption) {
+  tRef<tWndGPSTimeSettings> window = Open();
+  for (int16_t index : {tWndGPSTimeSettings::kTimeFormatList, tWndGPSTimeSettings::kDateFormatList}) {
+    const tDropDownBox* list = window->List(index);
+    SCOPED_TRACE(Text(list->Caption));
+    EXPECT_LE(list->WidestItemWidth(), list->ValueRoom());
+    EXPECT_LE(list->CaptionWidth, list->Width * list->CaptionWidthPercent / 100);
   }
 }
 
