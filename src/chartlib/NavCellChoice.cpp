@@ -111,12 +111,10 @@ void NavRectListClaim(NavRectList& source, const NavRect& c, NavRectList& entry)
     }
     entry.Rects[static_cast<size_t>(entry.Count++)] = inter;
     RemoveAt(source, i);
-    const NavRect pieces[4] = {{s.X0, s.Y0, s.X1, inter.Y0},
-                               {s.X0, inter.Y1, s.X1, s.Y1},
-                               {s.X0, inter.Y0, inter.X0, inter.Y1},
-                               {inter.X1, inter.Y0, s.X1, inter.Y1}};
-    for (const NavRect& p : pieces)
-      if (p.X1 > p.X0 && p.Y1 > p.Y0) NavRectListAdd(source, p);
+    std::array<NavRect, 4> pieces;
+    int32_t count = 0;
+    NavRectSubtract(s, c, pieces, count);
+    for (int32_t k = 0; k < count; ++k) NavRectListAdd(source, pieces[static_cast<size_t>(k)]);
   }
 }
 

@@ -35,10 +35,7 @@ tString Joined(const char* label, const tString& value) {
 
 }  // namespace
 
-tWndSoftwareInfo::tWndSoftwareInfo(tWndTestPage& page)
-    : tWindow(&page, kSoftwareInfoId, 0, 0, 800, 480, false, true), page_(&page) {
-  Focusable = 1;
-}
+tWndSoftwareInfo::tWndSoftwareInfo(tWndTestPage& page) : tFactoryStepWindow(page, kSoftwareInfoId) {}
 
 tWndSoftwareInfo::~tWndSoftwareInfo() {
   Controls = nullptr;
@@ -46,12 +43,6 @@ tWndSoftwareInfo::~tWndSoftwareInfo() {
 }
 
 void tWndSoftwareInfo::OnOpen() { Title = tString("Software Information"); }
-
-void tWndSoftwareInfo::OnExitKey(bool pressed) {
-  if (pressed) return;
-  if (page_) page_->RunNextTest();
-  Close();
-}
 
 tWndSoftwareInfo::tLayout tWndSoftwareInfo::Layout() {
   tString product, secondName, version, buildStamp;

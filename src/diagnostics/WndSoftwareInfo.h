@@ -9,10 +9,8 @@
 
 #include <cstdint>
 
+#include "diagnostics/FactoryStepWindow.h"
 #include "kernel/String.h"
-#include "windows/Window.h"
-
-class tWndTestPage;
 
 inline constexpr tInt32Pair kSoftwareInfoId{1, 17};
 
@@ -24,15 +22,13 @@ struct tSoftwareInfoLine {
   bool Shown = true;
 };
 
-class tWndSoftwareInfo : public tWindow {
+class tWndSoftwareInfo : public tFactoryStepWindow {
 public:
   static constexpr int32_t kMostLines = 9;
 
   explicit tWndSoftwareInfo(tWndTestPage& page);
   ~tWndSoftwareInfo() override;
 
-  void OnExitKey(bool pressed) override;
-  void OnPagesKey(bool pressed) override { OnExitKey(pressed); }
   void OnMenuKey(bool) override {}
   void OnOptionsChanged() override { RequestRedraw(); }
   void OnOpen() override;
@@ -48,9 +44,6 @@ public:
     int32_t CentredFor = 0;
   };
   static tLayout Layout();
-
-private:
-  tWndTestPage* page_ = nullptr;
 };
 
 void RegisterSoftwareInfoStep();

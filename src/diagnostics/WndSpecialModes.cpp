@@ -67,10 +67,7 @@ void EnterDemoMode() {
 
 }  // namespace
 
-tWndSpecialModes::tWndSpecialModes(tWndTestPage& page)
-    : tWindow(&page, kSpecialModesId, 0, 0, 800, 480, false, true), page_(&page) {
-  Focusable = 1;
-}
+tWndSpecialModes::tWndSpecialModes(tWndTestPage& page) : tFactoryStepWindow(page, kSpecialModesId) {}
 
 tWndSpecialModes::~tWndSpecialModes() {
   for (tRef<tControl>& control : controls_) control = nullptr;
@@ -100,12 +97,6 @@ void tWndSpecialModes::CreateControls() {
 }
 
 void tWndSpecialModes::OnOpen() { Title = tString("Set Special Modes"); }
-
-void tWndSpecialModes::OnExitKey(bool pressed) {
-  if (pressed) return;
-  if (page_) page_->RunNextTest();
-  Close();
-}
 
 void tWndSpecialModes::OnMenuKey(bool pressed) {
   if (pressed) ChooseMode(kModeNormal);

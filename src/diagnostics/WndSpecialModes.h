@@ -10,9 +10,7 @@
 
 #include <cstdint>
 
-#include "windows/Window.h"
-
-class tWndTestPage;
+#include "diagnostics/FactoryStepWindow.h"
 
 inline constexpr tInt32Pair kSpecialModesId{1, 16};
 
@@ -22,15 +20,13 @@ enum eSpecialMode : int32_t {
   kModeBurnIn = 2,
 };
 
-class tWndSpecialModes : public tWindow {
+class tWndSpecialModes : public tFactoryStepWindow {
 public:
   static constexpr int32_t kButtons = 3;
 
   explicit tWndSpecialModes(tWndTestPage& page);
   ~tWndSpecialModes() override;
 
-  void OnExitKey(bool pressed) override;
-  void OnPagesKey(bool pressed) override { OnExitKey(pressed); }
   void OnMenuKey(bool pressed) override;
   void OnZoomInKey(bool pressed) override;
   void OnZoomOutKey(bool pressed) override;
@@ -44,7 +40,6 @@ public:
   static void ChooseMode(int32_t mode);
 
 private:
-  tWndTestPage* page_ = nullptr;
   tRef<tControl> controls_[kButtons];
   int16_t navigation_[kButtons][4] = {};
 };

@@ -231,7 +231,7 @@ tString tDataIdent::GetInstanceText(int32_t selector, bool shortForm) const {
   }
   if (DataType == 34) return tString(": 50kHz");
   const int32_t kind = GetInstanceKind(*this);
-  const int32_t units = kind == 0 ? ReturnTrue1(7) : kind == 1 ? ReturnTrue2(7) : 1;
+  const int32_t units = kind == 0 || kind == 1 ? CountLikeUnits(kind) : 1;
   if (units <= 1) return tString();
   if (kind == 2) {
     if (Instance == 0) return tString();

@@ -29,6 +29,12 @@ int32_t tCanvas::AccountedSize(uint32_t packedSize, uint8_t maskFlag, int32_t mo
   return static_cast<int32_t>(std::min<int64_t>(size, std::numeric_limits<int32_t>::max()));
 }
 
+tRef<tCanvas> tCanvas::Find(const tResourceID& id) {
+  tRef<tResourceObject> object;
+  tResourceServer::GetObject(object, id);
+  return tRef<tCanvas>(dynamic_cast<tCanvas*>(object.Get()));
+}
+
 tCanvas::tCanvas(uint32_t packedSize, uint8_t maskFlag, int32_t mode, uint8_t eightBit) {
   const int32_t width = WidthOf(packedSize);
   const int32_t height = HeightOf(packedSize);

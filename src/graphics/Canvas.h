@@ -78,6 +78,8 @@ public:
 
   // What a canvas of these parameters adds to the global canvas total.
   static int32_t AccountedSize(uint32_t packedSize, uint8_t maskFlag, int32_t mode, uint8_t eightBit);
+  // The canvas a resource id names; null when it names none or another kind.
+  static tRef<tCanvas> Find(const tResourceID& id);
   bool IsUnusable() const;
   // Hands the pixels to the shell's frame present.
   void Present();

@@ -232,17 +232,9 @@ int32_t tGraphicsState::CreateCanvas(const tShortPair& size, uint8_t maskFlag, i
   return id.IsSet() ? 0 : 1;
 }
 
-namespace {
-tRef<tCanvas> CanvasOf(const tResourceID& id) {
-  tRef<tResourceObject> object;
-  tResourceServer::GetObject(object, id);
-  return tRef<tCanvas>(dynamic_cast<tCanvas*>(object.Get()));
-}
-}  // namespace
-
 int32_t tGraphicsState::GetCanvasSize(const tResourceID& id, tShortPair& size) {
   tLockScope lock(Lock);
-  const tRef<tCanvas> canvas = CanvasOf(id);
+  const tRef<tCanvas> canvas = tCanvas::Find(id);
   if (!canvas) {
     size = {-1, -1};
     return 1;
@@ -255,7 +247,7 @@ void tGraphicsState::PresentCanvas(const tResourceID& id) {
   tLockScope lock(Lock);
   // The unit's screen-output flag is set at start and never cleared here,
   // so every present goes out.
-  if (const tRef<tCanvas> canvas = CanvasOf(id)) canvas->Present();
+  if (const tRef<tCanvas> canvas = tCanvas::Find(id)) canvas->Present();
 }
 
 int32_t tGraphicsState::SetDisplayEnabled(uint8_t on, uint8_t notify) {

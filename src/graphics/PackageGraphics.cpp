@@ -4,16 +4,6 @@
 
 tPackageGraphics* ScreenGraphics = nullptr;
 
-namespace {
-
-tRef<tCanvas> CanvasBehind(const tResourceID& id) {
-  tRef<tResourceObject> object;
-  tResourceServer::GetObject(object, id);
-  return tRef<tCanvas>(dynamic_cast<tCanvas*>(object.Get()));
-}
-
-}  // namespace
-
 tCriticalSection& CanvasCopyLock() {
   static tCriticalSection lock(8501, "ComponentServer");
   return lock;
@@ -37,7 +27,7 @@ int32_t tInterfaceGraphics::Present(const tResourceID& id) {
 
 int32_t tPackageGraphics::SetTarget(const tResourceID& id) {
   target_ = id;
-  canvas_ = CanvasBehind(id);
+  canvas_ = tCanvas::Find(id);
   return canvas_ ? 0 : 1;
 }
 
@@ -95,7 +85,7 @@ void tPackageGraphics::CopyFromCanvas(const tShortPair& destination, const tReso
                                       const tShortPair& sourcePoint, const tShortPair& size,
                                       bool transparent) {
   if (!canvas_) return;
-  const tRef<tCanvas> from = CanvasBehind(source);
+  const tRef<tCanvas> from = tCanvas::Find(source);
   if (!from) return;
   tLockScope lock(CanvasCopyLock());
   canvas_->CopyFromCanvas(size.first, size.second, *from, sourcePoint.first, sourcePoint.second,
@@ -106,7 +96,7 @@ void tPackageGraphics::CopyFromCanvasTiled(const tShortPair& destination, const 
                                            const tResourceID& source, const tShortPair& offset,
                                            int32_t rowShift) {
   if (!Drawable()) return;
-  const tRef<tCanvas> from = CanvasBehind(source);
+  const tRef<tCanvas> from = tCanvas::Find(source);
   if (!from || !from->Enabled) return;
   tLockScope lock(CanvasCopyLock());
   canvas_->CopyFromTiled(destination.first, destination.second, size.first, size.second, *from, offset.first,

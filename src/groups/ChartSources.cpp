@@ -5,6 +5,7 @@
 
 #include "database/OrvaneCardKind.h"
 #include "device/ModelTable.h"
+#include "kernel/Phrase.h"
 #include "kernel/String.h"
 #include "storage/flash/FileKinds.h"
 #include "storage/flash/FlashInfo.h"
@@ -28,9 +29,9 @@ constexpr tSourcePhrase kSourcePhrases[] = {
     {kPhraseBuiltIn, kBuiltInCharts},
     {kPhraseBuiltInSiblingBrands, kBuiltInCharts},
     {kPhraseNv2, kOrvaneNv2Charts},
-    {1213, 5},
-    {1214, 6},
-    {1215, 7},
+    {kPhraseMixedFirst, kMixedCardFirst},
+    {kPhraseMixedFirst + 1, kMixedCardFirst + 1},
+    {kPhraseMixedFirst + 2, kMixedCardLast},
     {kPhraseNv3, kOrvaneNv3Charts},
 };
 
@@ -116,8 +117,8 @@ tChartSourceChoices ListChartSources(int16_t storedSource) {
   return choices;
 }
 
-int16_t ChartSourceOfPhrase(int32_t phrase) {
+int16_t ChartSourceOfCaption(const tString& caption, int32_t language) {
   for (const tSourcePhrase& entry : kSourcePhrases)
-    if (entry.Phrase == phrase) return entry.Source;
+    if (caption == tString(GetPhrase(entry.Phrase, language))) return entry.Source;
   return -1;
 }

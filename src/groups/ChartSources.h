@@ -41,5 +41,6 @@ tChartSetName ChartSetOfPath(const tString& path);
 // The choices the card's files give for a stored source.
 tChartSourceChoices ListChartSources(int16_t storedSource);
 
-// The source an entry's caption phrase stands for; -1 for no source entry.
-int16_t ChartSourceOfPhrase(int32_t phrase);
+// The source an entry's caption stands for, the caption read in the
+// language the list was filled in; -1 for no source entry.
+int16_t ChartSourceOfCaption(const tString& caption, int32_t language);

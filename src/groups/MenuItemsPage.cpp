@@ -240,10 +240,7 @@ void tWndMenuItem::FillChartSelectionList() {
 void tWndMenuItem::ApplyChartSelection(int32_t) {
   const int32_t entry = ChosenEntry(List);
   if (entry < 0) return;
-  const tString caption = List->List.GetItemText(int16_t(entry));
-  int16_t source = -1;
-  for (int32_t phrase : {1211, 1436, 1212, 1213, 1214, 1215, 1216})
-    if (source < 0 && caption == PhraseText(phrase)) source = ChartSourceOfPhrase(phrase);
+  const int16_t source = ChartSourceOfCaption(List->List.GetItemText(int16_t(entry)), Language);
   if (source < 0) return;
   const int16_t slot = int16_t(CurrentChartInstance());
   tPackagePlotter plotter;

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -171,32 +172,10 @@ void SetAutomaticFlag(int32_t setup, bool on, tField field) {
 
 // --- range
 
-// Depth steps of each depth unit (feet, fathoms, metres, and the fourth
-// selector), smallest first.
-constexpr int32_t kFeetSteps[] = {5,    8,    10,   15,   20,   30,   40,    60,    80,   100, 120,
-                                  150,  200,  250,  300,  400,  500,  600,   700,   800,  900, 1000,
-                                  1500, 2000, 3000, 4000, 6000, 8000, 10000, 12000, 15000};
-constexpr int32_t kFathomSteps[] = {1,   2,   3,   4,   5,    6,    8,    10,   15,  20,
-                                    30,  40,  50,  60,  70,   80,   100,  120,  150, 200,
-                                    300, 400, 600, 800, 1000, 1200, 1500, 2000, 2500};
-constexpr int32_t kMetreSteps[] = {2,   3,    5,    8,    10,   15,   20,   25,   30,  40,  50,
-                                   60,  70,   80,   90,   100,  150,  200,  250,  300, 400, 600,
-                                   800, 1000, 1500, 2000, 2500, 3000, 3500, 4000, 5000};
-constexpr int32_t kFourthSteps[] = {5,  8,   10,  15,  20,  25,  30,  35,  40,  50,  60,
-                                    80, 100, 120, 140, 160, 180, 200, 250, 300, 350, 400};
-
-struct tStepTable {
-  const int32_t* Steps;
-  int32_t Count;
-};
-
-tStepTable StepsOfUnit(int32_t depthUnit) {
-  switch (depthUnit) {
-    case 1: return {kFathomSteps, int32_t(std::size(kFathomSteps))};
-    case 2: return {kMetreSteps, int32_t(std::size(kMetreSteps))};
-    case 3: return {kFourthSteps, int32_t(std::size(kFourthSteps))};
-    default: return {kFeetSteps, int32_t(std::size(kFeetSteps))};
-  }
+// The range steps of the shown depth unit, smallest first: the fourth
+// selector lists the imaging feet steps.
+std::span<const float> StepsOfUnit(int32_t depthUnit) {
+  return depthUnit == 3 ? SonarImagingRangeSteps(0) : SonarRangeSteps(depthUnit);
 }
 
 // Feet to the shown depth unit: factor B of the depth selector times
@@ -230,8 +209,10 @@ tRangeList RangeList(const tSonarChartSettings& chart, const tUnitOptions& units
   const int32_t lowest = int32_t(std::lround(top * factor));
   const int32_t maximum = int32_t(std::lround(GetProductMaxSonarRange() * factor));
   tRangeList list;
-  const tStepTable table = StepsOfUnit(units.S[6]);
-  for (int32_t i = 0; i < table.Count && table.Steps[i] <= maximum; ++i) list.Steps.push_back(table.Steps[i]);
+  for (const float step : StepsOfUnit(units.S[6])) {
+    if (int32_t(step) > maximum) break;
+    list.Steps.push_back(int32_t(step));
+  }
   const int32_t last = int32_t(list.Steps.size()) + 1;
   if (chart.AutoRange) {
     list.Selected = 0;

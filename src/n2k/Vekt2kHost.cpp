@@ -80,5 +80,4 @@ tVekt2kHost& GetVekt2kHost() {
   return *host;
 }
 
-int32_t ReturnTrue1(int32_t) { return 1; }
-int32_t ReturnTrue2(int32_t) { return 1; }
+int32_t CountLikeUnits(int32_t) { return 1; }

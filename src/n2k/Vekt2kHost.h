@@ -64,6 +64,7 @@ private:
 
 // The host, whether the node runs or not.
 tVekt2kHost& GetVekt2kHost();
-// Numbers of like units for the two network-instance kinds (asked with 7).
-int32_t ReturnTrue1(int32_t kind);
-int32_t ReturnTrue2(int32_t kind);
+// How many like units the bus carries of a network-instance kind (0 or 1),
+// which decides whether an instance text tells them apart. The node keeps
+// no such count, so every kind answers one.
+int32_t CountLikeUnits(int32_t instanceKind);

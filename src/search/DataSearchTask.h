@@ -7,12 +7,13 @@
 // nobody. A message of another package or without a handler is released
 // unanswered.
 //
-// Route lengths are measured (a route or leg that cannot be read gets no
-// reply). The searches of later work answer at once with their empty reply
-// (nothing found, count 0), so that every chain of the event generator's
-// reply cache ends; the cancel state is honoured already: a request posted
-// before its family's last cancel gets what a cancelled search of its kind
-// gets.
+// Every one of the 36 request numbers has its search: selections under the
+// cursor, route lengths (a route or leg that cannot be read gets no reply),
+// user-data files, routes from trails, nearest and alphabetic lists,
+// addresses and highway exits, tide and current information and the sorted
+// waypoint list. A search whose family was cancelled after the request was
+// posted stops early and answers as a cancelled search of its kind does
+// (CancelState.h); a reply that cannot be allocated is dropped.
 //
 // Thread ownership: the handlers run on the "DataSearch" task.
 

@@ -19,6 +19,7 @@
 #include "sonar/PackageSonar.h"
 #include "storage/flash/PackageFlash.h"
 #include "windows/Button.h"
+#include "windows/DialogPlacement.h"
 #include "windows/Label.h"
 #include "windows/ListView.h"
 #include "windows/TextEdit.h"
@@ -31,6 +32,16 @@ constexpr int32_t kBrowseTitlePhrase = 1587, kNoCardPhrase = 1588, kNoFilesPhras
 constexpr int32_t kUnlistedFilesPhrase = 2053;
 constexpr int32_t kMessageTitlePhrase = 1444, kOkPhrase = 683, kYesPhrase = 1408, kNoPhrase = 1409;
 constexpr int32_t kQuestionIcon = 74, kMessageIcon = 73;
+// The file window's texts.
+constexpr int32_t kFileTitlePhrase = 556, kNamePhrase = 486, kNameHelpPhrase = 487;
+constexpr int32_t kKindPhrase = 488, kSizePhrase = 490, kDatePhrase = 489;
+constexpr int32_t kDeletePhrase = 640, kDeleteHelpPhrase = 491, kCloseButtonPhrase = 1397,
+                  kCloseHelpPhrase = 1021;
+constexpr int32_t kDeleteQuestionPhrase = 350;
+constexpr int32_t kReplayPhrase = 1479, kStopReplayPhrase = 349, kImportPhrase = 673, kSlideShowPhrase = 1599;
+constexpr int32_t kFailedPhrase = 1480, kReadOnlyCardPhrase = 1481, kNotDeletedPhrase = 1482;
+// File kinds the file window acts on (sonar logs aside).
+constexpr int32_t kPaletteFileKind = 13, kPngFileKind = 18, kJpegFileKind = 19;
 constexpr int32_t kHiddenSequence[6] = {10, 10, 9, 9, 10, 10};
 constexpr int32_t kCopyProgressEvent = 41, kBlinkEvent = 1;
 constexpr int32_t kFileEvents[] = {kCopyProgressEvent};
@@ -39,23 +50,22 @@ constexpr int32_t kBlinkEvents[] = {kBlinkEvent};
 // moving or zooming a picture.
 constexpr int32_t kViewerHintPhrase = 2054, kPictureTooLargePhrase = 2052;
 
-tString CardPhrase(int32_t id, int32_t language) { return tString(GetPhrase(id, language)); }
-
-tRef<tWindow> Box(tWindow* owner, const tString& title, const tString& message, int32_t icon, bool question) {
-  const int32_t language = owner->Language;
-  const tString buttons[kPopupButtonSlots] = {CardPhrase(question ? kYesPhrase : kOkPhrase, language),
-                                              question ? CardPhrase(kNoPhrase, language) : tString(),
-                                              tString(), tString()};
-  const tString helps[kPopupButtonSlots];
-  return tRef<tWindow>(NewChildWindow<tWndPopupBox>(owner, title, message, icon, 0, true,
-                                                    int16_t(question ? 2 : 1), buttons, false, false, helps));
-}
-
 bool IsSonarLogKind(int32_t kind) {
   return kind == 2 || kind == 15 || kind == 38 || kind == 47 || kind == 50;
 }
 
 }  // namespace
+
+tRef<tWindow> CardMessageBox(tWindow* owner, const tString& title, const tString& message, bool question) {
+  const int32_t language = owner->Language;
+  const tString buttons[kPopupButtonSlots] = {PhraseText(question ? kYesPhrase : kOkPhrase, language),
+                                              question ? PhraseText(kNoPhrase, language) : tString(),
+                                              tString(), tString()};
+  const tString helps[kPopupButtonSlots];
+  return tRef<tWindow>(NewChildWindow<tWndPopupBox>(owner, title, message,
+                                                    question ? kQuestionIcon : kMessageIcon, 0, true,
+                                                    int16_t(question ? 2 : 1), buttons, false, false, helps));
+}
 
 // --- the file browser
 
@@ -95,7 +105,7 @@ void tWndBrowseFiles::CreateControls() {
 }
 
 void tWndBrowseFiles::OnOpen() {
-  Title = CardPhrase(kBrowseTitlePhrase, Language);
+  Title = PhraseText(kBrowseTitlePhrase, Language);
   HiddenPosition = 0;
   HiddenMode = 0;
   if (tListView* list = List()) list->ConfirmThroughWindow = 1;
@@ -139,7 +149,7 @@ void tWndBrowseFiles::OnOptionsChanged() {
     RowMap.clear();
     list->Clear();
     list->AddColumn(0, 0, 429, StandardControlFont());
-    list->AddCell(0, CardPhrase(kNoCardPhrase, Language), true, 0);
+    list->AddCell(0, PhraseText(kNoCardPhrase, Language), true, 0);
     return;
   }
   FillFileList();
@@ -175,14 +185,14 @@ void tWndBrowseFiles::FillFileList() {
   if (rows == 0) {
     list->Clear();
     list->AddColumn(0, 0, 429, StandardControlFont());
-    list->AddCell(0, CardPhrase(kNoFilesPhrase, Language), true, 0);
+    list->AddCell(0, PhraseText(kNoFilesPhrase, Language), true, 0);
   } else {
     // A card holding more files than the table lists says so after the
     // last of them (the first ones by name); the row names no file.
     int32_t unlisted = 0;
     flash.GetUnlistedFileCount(CardDevice, &unlisted);
     if (unlisted > 0) {
-      list->AddCell(0, CardPhrase(kUnlistedFilesPhrase, Language), true, 0);
+      list->AddCell(0, PhraseText(kUnlistedFilesPhrase, Language), true, 0);
       list->AddCell(1, tString(), true, 0);
     }
   }
@@ -252,20 +262,21 @@ void tWndFile::CreateControls() {
   if (edit) {
     edit->SetFont(StandardControlFont());
     edit->SetCaptionWidthPercent(30);
-    edit->SetCaption(CardPhrase(486, Language), true);
-    edit->SetHelpText(CardPhrase(487, Language));
+    edit->SetCaption(PhraseText(kNamePhrase, Language), true);
+    edit->SetHelpText(PhraseText(kNameHelpPhrase, Language));
   }
   controls_[kNameEdit] = tRef<tControl>(edit);
 
   const int16_t rowTop[3] = {int16_t(Y + margin + title + buttonHeight + gap), 0, 0};
   int16_t rows[3] = {rowTop[0], int16_t(rowTop[0] + line + gap), int16_t(rowTop[0] + 2 * (line + gap))};
-  const int16_t captions[3][3] = {
-      {kKindCaption, kKindValue, 488}, {kSizeCaption, kSizeValue, 490}, {kDateCaption, kDateValue, 489}};
+  const int16_t captions[3][3] = {{kKindCaption, kKindValue, kKindPhrase},
+                                  {kSizeCaption, kSizeValue, kSizePhrase},
+                                  {kDateCaption, kDateValue, kDatePhrase}};
   for (int i = 0; i < 3; ++i) {
     auto caption =
         tRef<tLabel>::New(PackPoint(int16_t(X + margin), rows[i]), PackPoint(captionWidth, line), Graphics);
     if (caption) {
-      SetControlText(*caption, CardPhrase(captions[i][2], Language));
+      SetControlText(*caption, PhraseText(captions[i][2], Language));
       caption->Alignment = 3;
     }
     controls_[captions[i][0]] = tRef<tControl>(caption);
@@ -275,7 +286,9 @@ void tWndFile::CreateControls() {
     controls_[captions[i][1]] = tRef<tControl>(value);
   }
 
-  const int16_t buttons[3][3] = {{kEraseButton, 640, 491}, {kActionButton, 0, 0}, {kCloseButton, 1397, 1021}};
+  const int16_t buttons[3][3] = {{kEraseButton, kDeletePhrase, kDeleteHelpPhrase},
+                                 {kActionButton, 0, 0},
+                                 {kCloseButton, kCloseButtonPhrase, kCloseHelpPhrase}};
   for (int i = 0; i < 3; ++i) {
     tRect rect;
     GetBottomButtonRect(uint32_t(2 + i), rect, uint16_t(Width), uint16_t(Height));
@@ -283,8 +296,8 @@ void tWndFile::CreateControls() {
         PackPoint(int16_t(X + rect.x1), int16_t(Y + rect.y1)),
         PackPoint(int16_t(rect.x2 - rect.x1 + 1), int16_t(rect.y2 - rect.y1 + 1)), Graphics);
     if (button) {
-      SetControlText(*button, buttons[i][1] ? CardPhrase(buttons[i][1], Language) : tString());
-      if (buttons[i][2]) button->SetHelpText(CardPhrase(buttons[i][2], Language));
+      SetControlText(*button, buttons[i][1] ? PhraseText(buttons[i][1], Language) : tString());
+      if (buttons[i][2]) button->SetHelpText(PhraseText(buttons[i][2], Language));
     }
     controls_[buttons[i][0]] = tRef<tControl>(button);
   }
@@ -297,7 +310,7 @@ void tWndFile::CreateControls() {
 void tWndFile::OnOpen() {
   InterestList = kFileEvents;
   InterestCount = int16_t(std::size(kFileEvents));
-  Title = CardPhrase(556, Language);
+  Title = PhraseText(kFileTitlePhrase, Language);
 }
 
 bool tWndFile::IsSonarLog() const { return IsSonarLogKind(Info.FileKind); }
@@ -335,12 +348,12 @@ void tWndFile::OnOptionsChanged() {
       tSonarChartSource source;
       tPackageSonar().ReadSetting8(source);
       ReplayingThis = source.Replay && source.ReplayFileId == Info.FileId ? 1 : 0;
-      actionPhrase = ReplayingThis ? 349 : 1479;
+      actionPhrase = ReplayingThis ? kStopReplayPhrase : kReplayPhrase;
     }
-  } else if (kind == 13) {
-    actionPhrase = 673;
-  } else if (kind == 18 || kind == 19) {
-    actionPhrase = 1599;
+  } else if (kind == kPaletteFileKind) {
+    actionPhrase = kImportPhrase;
+  } else if (kind == kPngFileKind || kind == kJpegFileKind) {
+    actionPhrase = kSlideShowPhrase;
   } else if (kind == 3 || kind == 6 || kind == 11 || kind < 0 || kind > 51) {
   } else {
     eraseShown = false;
@@ -348,22 +361,22 @@ void tWndFile::OnOptionsChanged() {
   if (erase) erase->SetVisible(eraseShown);
   if (action) {
     action->SetVisible(actionPhrase != 0);
-    SetControlText(*action, actionPhrase ? CardPhrase(actionPhrase, Language) : tString());
+    SetControlText(*action, actionPhrase ? PhraseText(actionPhrase, Language) : tString());
   }
   if (tControl* label = Control(kKindValue))
     label->SetCaption(tString(PhraseOfChoice303(kind < 0 || kind > 51 ? 0 : kind)), true);
 }
 
 void tWndFile::ShowMessage(int32_t message) {
-  LastChild = Box(this, CardPhrase(kMessageTitlePhrase, Language), CardPhrase(message, Language),
-                  kMessageIcon, false);
+  LastChild =
+      CardMessageBox(this, PhraseText(kMessageTitlePhrase, Language), PhraseText(message, Language), false);
 }
 
 void tWndFile::OnControlSelected(int32_t index) {
   switch (index) {
     case kCloseButton: Close(); return;
     case kEraseButton:
-      LastChild = Box(this, Info.Name, CardPhrase(350, Language), kQuestionIcon, true);
+      LastChild = CardMessageBox(this, Info.Name, PhraseText(kDeleteQuestionPhrase, Language), true);
       return;
     case kActionButton: break;
     default: return;
@@ -385,16 +398,16 @@ void tWndFile::OnControlSelected(int32_t index) {
     tWindow* parent = Parent;
     Close();
     if (parent) parent->CloseLocked();
-  } else if (kind == 13) {
+  } else if (kind == kPaletteFileKind) {
     if (tPackageSonar().LoadPaletteFile(int32_t(Info.FileId)) == 0) {
       tInterfaceGroupManager().OptionsChanged();
       tWindow* parent = Parent;
       Close();
       if (parent) parent->CloseLocked();
     } else {
-      ShowMessage(1480);
+      ShowMessage(kFailedPhrase);
     }
-  } else if (kind == 18 || kind == 19) {
+  } else if (kind == kPngFileKind || kind == kJpegFileKind) {
     LastChild = tRef<tWindow>(NewChildWindow<tWndGraphicView>(this, int32_t(Info.FileId)));
   }
 }
@@ -414,7 +427,7 @@ void tWndFile::OnDialogResult(int32_t result) {
     Close();
     if (Parent) Parent->ReloadOptions();
   } else {
-    ShowMessage(erased == 3 ? 1481 : 1482);
+    ShowMessage(erased == 3 ? kReadOnlyCardPhrase : kNotDeletedPhrase);
   }
 }
 
@@ -526,7 +539,7 @@ void tWndGraphicView::Load() {
         decoded = DecodeCardPicture(bytes.Bytes(), size_t(bytes.Length()), Picture, &tooLarge);
     }
   }
-  if (tooLarge) Notice = CardPhrase(kPictureTooLargePhrase, Language);
+  if (tooLarge) Notice = PhraseText(kPictureTooLargePhrase, Language);
   if (decoded) {
     Place.Width = Picture.GetWidth();
     Place.Height = Picture.GetHeight();
@@ -602,7 +615,7 @@ void tWndGraphicView::OnEvent(int32_t event) {
   if (!Hint.IsEmpty()) {
     Hint = tString();
   } else {
-    Hint = CardPhrase(kViewerHintPhrase, Language);
+    Hint = PhraseText(kViewerHintPhrase, Language);
     std::swap(HintColours[0], HintColours[1]);
   }
   RequestRedraw();

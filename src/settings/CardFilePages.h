@@ -24,6 +24,10 @@ inline constexpr tInt32Pair kCopyFileWindow{kGroupDialogs, 19};
 inline constexpr tInt32Pair kSlideViewerWindow{kGroupDialogs, 81};
 inline constexpr int32_t kCardDeviceKind = 3;
 
+// The card pages' notice over owner, in its language: a message with OK,
+// or a question with Yes and No, each with its own icon.
+tRef<tWindow> CardMessageBox(tWindow* owner, const tString& title, const tString& message, bool question);
+
 class tWndBrowseFiles : public tWindow {
 public:
   explicit tWndBrowseFiles(const tWindowCreationRecord& record);

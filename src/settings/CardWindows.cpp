@@ -23,14 +23,18 @@
 
 namespace {
 
-constexpr int32_t kCardMessageTitle = 1444, kCardOkPhrase = 683, kCardYesPhrase = 1408, kCardNoPhrase = 1409;
-constexpr int32_t kCardQuestionIcon = 74, kCardMessageIcon = 73;
+constexpr int32_t kCardMessageTitle = 1444, kCardConfirmTitle = 1414, kCardQuestionTitle = 1475;
 constexpr int32_t kReadOnlyPhrase = 1483, kNotReadyPhrase = 1484;
+// The format question of the card list and of the card's page, and the
+// format's and label's failures (by the flash package's answer).
+constexpr int32_t kFormatQuestionPhrase = 1477, kFormatCardQuestionPhrase = 1486;
+constexpr int32_t kCardUnchangeablePhrase = 1487, kCannotFormatPhrase = 1488, kFormatFailedPhrase = 1489;
+constexpr int32_t kTransferTitlePhrase = 1438, kLoadHelpPhrase = 482, kSaveHelpPhrase = 483;
+constexpr int32_t kUnknownFormatPhrase = 1476;
+constexpr int32_t kCardMessageImage = 73;
 constexpr int32_t kCopyEvents[] = {41};
 constexpr int32_t kLoadEvents[] = {42, 43};
 constexpr int32_t kSaveEvents[] = {44, 45};
-
-tString CardWindowPhrase(int32_t id, int32_t language) { return tString(GetPhrase(id, language)); }
 
 // The small windows' own texts, by the phrase tables' language index:
 // English, UK English, French, Spanish, German, Italian, Danish, Swedish,
@@ -76,15 +80,9 @@ constexpr tControlTemplate kCopyFileTemplate[] = {
      kCopyingTexts, nullptr},
 };
 
-tRef<tWindow> CardBox(tWindow* owner, int32_t title, int32_t message, int32_t icon, bool question) {
-  const int32_t language = owner->Language;
-  const tString buttons[kPopupButtonSlots] = {
-      CardWindowPhrase(question ? kCardYesPhrase : kCardOkPhrase, language),
-      question ? CardWindowPhrase(kCardNoPhrase, language) : tString(), tString(), tString()};
-  const tString helps[kPopupButtonSlots];
-  return tRef<tWindow>(NewChildWindow<tWndPopupBox>(owner, CardWindowPhrase(title, language),
-                                                    CardWindowPhrase(message, language), icon, 0, true,
-                                                    int16_t(question ? 2 : 1), buttons, false, false, helps));
+// The failure a format or a label change gets, by the flash package's answer.
+int32_t CardChangeFailurePhrase(int32_t answer) {
+  return answer == 3 ? kCannotFormatPhrase : answer == 5 ? kCardUnchangeablePhrase : kFormatFailedPhrase;
 }
 
 template <class tControlClass>
@@ -144,13 +142,8 @@ tWndFormatFlash::tWndFormatFlash(tWindow* parent, uint16_t deviceIndex)
     : tWindow(parent, kFormatFlashWindow, 0, 0, 0, 0, true, true), DeviceIndex(deviceIndex) {}
 
 void tWndFormatFlash::OnOpen() {
-  const tString buttons[kPopupButtonSlots] = {CardWindowPhrase(kCardYesPhrase, Language),
-                                              CardWindowPhrase(kCardNoPhrase, Language), tString(),
-                                              tString()};
-  const tString helps[kPopupButtonSlots];
-  LastChild = tRef<tWindow>(NewChildWindow<tWndPopupBox>(this, CardWindowPhrase(1475, Language),
-                                                         CardWindowPhrase(1477, Language), kCardQuestionIcon,
-                                                         0, true, int16_t(2), buttons, false, false, helps));
+  LastChild = CardMessageBox(this, PhraseText(kCardQuestionTitle, Language),
+                             PhraseText(kFormatQuestionPhrase, Language), true);
 }
 
 void tWndFormatFlash::OnDialogResult(int32_t result) {
@@ -179,11 +172,8 @@ void tWndFormatFlash::OnDialogResult(int32_t result) {
       // A format that did not happen is told, as the card page tells it;
       // the window closes once the message is answered.
       Reporting = 1;
-      LastChild = CardBox(this, kCardMessageTitle,
-                          LastResult == 3   ? 1488
-                          : LastResult == 5 ? 1487
-                                            : 1489,
-                          kCardMessageIcon, false);
+      LastChild = CardMessageBox(this, PhraseText(kCardMessageTitle, Language),
+                                 PhraseText(CardChangeFailurePhrase(LastResult), Language), false);
       return;
     }
   }
@@ -256,8 +246,7 @@ void tWndDevice::OnOptionsChanged() {
   if (tControl* notReady = Control(kNotReady)) {
     notReady->SetVisible(!usable);
     if (!usable)
-      notReady->SetCaption(CardWindowPhrase(info.Ready != 0 ? kReadOnlyPhrase : kNotReadyPhrase, Language),
-                           true);
+      notReady->SetCaption(PhraseText(info.Ready != 0 ? kReadOnlyPhrase : kNotReadyPhrase, Language), true);
   }
   if (usable) {
     if (tControl* total = Control(kTotalValue))
@@ -268,13 +257,15 @@ void tWndDevice::OnOptionsChanged() {
 }
 
 void tWndDevice::ShowMessage(int32_t message) {
-  LastChild = CardBox(this, kCardMessageTitle, message, kCardMessageIcon, false);
+  LastChild =
+      CardMessageBox(this, PhraseText(kCardMessageTitle, Language), PhraseText(message, Language), false);
 }
 
 void tWndDevice::OnControlSelected(int32_t index) {
   if (index != kFormatButton) return;
   PendingQuestion = 1;
-  LastChild = CardBox(this, 1414, 1486, kCardQuestionIcon, true);
+  LastChild = CardMessageBox(this, PhraseText(kCardConfirmTitle, Language),
+                             PhraseText(kFormatCardQuestionPhrase, Language), true);
 }
 
 void tWndDevice::OnDialogResult(int32_t result) {
@@ -286,7 +277,7 @@ void tWndDevice::OnDialogResult(int32_t result) {
   label.TrimRight();
   const int32_t formatted = tPackageFlash().FormatDevice(DeviceIndex, label);
   if (formatted == 0) return;
-  ShowMessage(formatted == 3 ? 1488 : formatted == 5 ? 1487 : 1489);
+  ShowMessage(CardChangeFailurePhrase(formatted));
 }
 
 void tWndDevice::OnControlChanged(int32_t index) {
@@ -295,7 +286,7 @@ void tWndDevice::OnControlChanged(int32_t index) {
   if (!edit) return;
   tString label = edit->GetText();
   label.TrimRight();
-  if (tPackageFlash().RenameDevice(DeviceIndex, label) == 3) ShowMessage(1487);
+  if (tPackageFlash().RenameDevice(DeviceIndex, label) == 3) ShowMessage(kCardUnchangeablePhrase);
 }
 
 // --- the copy progress
@@ -355,7 +346,7 @@ tWndCardTransferProgress::tWndCardTransferProgress(const tWindowCreationRecord& 
   Controls = controls_;
   InterestList = saving ? kSaveEvents : kLoadEvents;
   InterestCount = 2;
-  if (!saving) Title = CardWindowPhrase(1438, Language);
+  if (!saving) Title = PhraseText(kTransferTitlePhrase, Language);
 }
 
 tWndCardTransferProgress::~tWndCardTransferProgress() {
@@ -379,7 +370,8 @@ void tWndCardTransferProgress::CreateControls() {
   auto help = tRef<tHelpText>::New(
       PackPoint(int16_t(X + margin), int16_t(Y + title + 5)),
       PackPoint(int16_t(Right - X - 2 * margin + 1), int16_t(barTop - gap - title - Y - 5)), Graphics);
-  if (help) SetStandardControlText(*help, CardWindowPhrase(Saving ? 483 : 482, Language), false);
+  if (help)
+    SetStandardControlText(*help, PhraseText(Saving ? kSaveHelpPhrase : kLoadHelpPhrase, Language), false);
   controls_[0] = tRef<tControl>(help);
   Focus = -1;
 }
@@ -419,9 +411,9 @@ tRef<tWindow> tWndUnknownFormat::Create(const tWindowCreationRecord& record, con
 
 void tWndUnknownFormat::OnOpen() {
   IconWidth = 43;
-  Title = CardWindowPhrase(kCardMessageTitle, Language);
+  Title = PhraseText(kCardMessageTitle, Language);
   tShortPair size{0, 0};
-  WrapText(StandardControlFont(), CardWindowPhrase(1476, Language), 400, Message, size);
+  WrapText(StandardControlFont(), PhraseText(kUnknownFormatPhrase, Language), 400, Message, size);
   const int32_t tw = size.first;
   int32_t th = size.second;
   if (IconWidth > 0 && th < 43) th = 43;
@@ -438,7 +430,7 @@ void tWndUnknownFormat::OnOpen() {
 void tWndUnknownFormat::Draw() {
   tWindow::Draw();
   if (!Graphics) return;
-  if (IconWidth > 0) Graphics->DrawImage(IconX, IconY, 73, true);
+  if (IconWidth > 0) Graphics->DrawImage(IconX, IconY, kCardMessageImage, true);
   Graphics->SelectFont(StandardControlFont());
   Graphics->DrawText(TextX, TextY, Message, 3, 0);
 }

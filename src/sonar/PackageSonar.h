@@ -153,13 +153,15 @@ public:
   int32_t LoadPaletteFile(int32_t fileId);
   // Whether the charts are zoomed (their height halved for decimation).
   uint8_t GetZoomed();
-  // The state SetChartChannel stored, in its request's order: the sonar
-  // running byte, the chart slot, the sonar channel, the slot's ping
-  // values A and B (B, the fifth, is the slot's ping period in
-  // milliseconds as the simulation keeps it), the item count and the
-  // slot's int32 and first int16 values.
-  void GetChannelState(int32_t& running, int32_t& slot, int32_t& channel, int32_t& valueA,
-                       int32_t& pingPeriod, int32_t& itemCount, int32_t& slotValue, int32_t& slotValue2);
+  // The chart slot SetChartChannel set last (slot 0 before it), in the
+  // request's order and as the slot holds it now: the sonar running byte,
+  // the slot, its channel (the request's until the channel selection
+  // changes, then the slot's selected one), its ping period in milliseconds
+  // and its simulation value A (where the request's ping values A and B
+  // went; the simulation keeps both up to date), the item count, and the
+  // slot's simulation value B and code A (the request's slot values).
+  void GetChannelState(int32_t& running, int32_t& slot, int32_t& channel, int32_t& pingPeriod,
+                       int32_t& simValueA, int32_t& itemCount, int32_t& simValueB, int32_t& simCodeA);
 
   // What the fitted transducer and the model allow: channels 0..2
   // conventional (200, 50, 83 kHz), 3 and 4 down-looking imaging (455,

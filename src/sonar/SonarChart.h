@@ -22,6 +22,17 @@
 #include "kernel/String.h"
 
 inline constexpr int32_t kSonarColumnCells = 1920;
+
+// A data view's row j holds cell j << shift: the smallest shift that fits
+// the 1920 cells into its rows, counted as half of them while the package is
+// zoomed (0 when they fit). The scroll step writes the rows with it and the
+// renderer reads them with it, so the two cannot drift apart.
+constexpr int32_t SonarDecimationShift(int32_t rows, bool zoomed) {
+  const int32_t h = zoomed ? rows / 2 : rows;
+  int32_t e = 0;
+  while (e < 11 && (kSonarColumnCells >> e) > h) ++e;
+  return e;
+}
 // A column record's water temperature when none was known.
 inline constexpr float kSonarNoTemperature = -10000.0f;
 

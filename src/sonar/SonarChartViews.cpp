@@ -22,15 +22,9 @@ constexpr int32_t kDisplayCanvasMode = 2;
 constexpr int32_t kDataCanvasMode = 0;
 constexpr int32_t kSecondaryDataCanvasMode = 5;
 
-tRef<tCanvas> CanvasOf(const tResourceID& id) {
-  tRef<tResourceObject> object;
-  tResourceServer::GetObject(object, id);
-  return tRef<tCanvas>(dynamic_cast<tCanvas*>(object.Get()));
-}
-
 // Every pixel of an 8-bit or 16-bit canvas to one level.
 void FillCanvas(const tResourceID& id, uint8_t level) {
-  const tRef<tCanvas> canvas = CanvasOf(id);
+  const tRef<tCanvas> canvas = tCanvas::Find(id);
   if (!canvas || !canvas->GetPixels().HasPixels()) return;
   tPixelBuffer& pixels = canvas->GetPixels();
   const int32_t count = pixels.GetPitch() * canvas->GetHeight();
@@ -314,7 +308,7 @@ void tSonar::SetChartsEnabled(bool enable) {
     if (view == nullptr) continue;
     if (enable && !chartsEnabled_ && view->IsDataView())
       FillCanvas(view->Canvas, LevelTableByteAt(palettes_[view->Slot], 1));
-    if (const tRef<tCanvas> canvas = CanvasOf(view->Canvas)) canvas->Enabled = enable ? 1 : 0;
+    if (const tRef<tCanvas> canvas = tCanvas::Find(view->Canvas)) canvas->Enabled = enable ? 1 : 0;
   }
   chartsEnabled_ = enable ? 1 : 0;
 }
@@ -351,7 +345,7 @@ void tSonar::RescaleChartView(tSonarChart& view, float middle, float referenceDe
   const int32_t h = view.Height;
   const int32_t b = std::clamp(RoundToInt(double(h) * middle / referenceDepth), 0, 32767);
   const uint8_t background = LevelTableByteAt(palettes_[currentSlot_], 1);
-  if (const tRef<tCanvas> canvas = CanvasOf(view.Canvas)) {
+  if (const tRef<tCanvas> canvas = tCanvas::Find(view.Canvas)) {
     const int32_t pitch = canvas->GetPixels().GetPitch();
     std::vector<uint8_t> rows(static_cast<size_t>(h));
     for (int32_t x = 0; x < canvas->GetWidth(); ++x) {
@@ -396,7 +390,7 @@ void tSonar::SwapSlotZeroHistory() {
   if (widest == nullptr || first == nullptr || first->Width >= widest->Width) return;
   tSonarChart& w = *widest;
   tSonarChart& v = *first;
-  const tRef<tCanvas> big = CanvasOf(w.Canvas), small = CanvasOf(v.Canvas);
+  const tRef<tCanvas> big = tCanvas::Find(w.Canvas), small = tCanvas::Find(v.Canvas);
   const int32_t n = v.Width;
   const int32_t rows = big && small ? std::min(big->GetHeight(), small->GetHeight()) : 0;
   const int32_t bigPitch = big ? big->GetPixels().GetPitch() : 0;

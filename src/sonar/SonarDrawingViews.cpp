@@ -27,23 +27,9 @@ constexpr uint32_t kMarkTextFlags = 0x442;
 constexpr int32_t kMarkNameLeft = 21;
 constexpr int32_t kWaypointImageSet = 0;
 
-tRef<tCanvas> DrawingCanvasOf(const tResourceID& id) {
-  tRef<tResourceObject> object;
-  tResourceServer::GetObject(object, id);
-  return tRef<tCanvas>(dynamic_cast<tCanvas*>(object.Get()));
-}
-
 int32_t WrapRow(int32_t row, int32_t height) {
   row %= height;
   return row < 0 ? row + height : row;
-}
-
-// The smallest shift that fits 1920 cells into h rows (0 when they fit):
-// a data view's row j holds cell j << shift.
-int32_t CellShift(int32_t h) {
-  int32_t e = 0;
-  while (e < 11 && (kSonarColumnCells >> e) > h) ++e;
-  return e;
 }
 
 // One history drawn onto a display canvas: count canvas columns from first,
@@ -61,6 +47,7 @@ struct tHistoryJob {
   tSonarDrawParameters Parameters;
   uint8_t Background = 0;
   const uint16_t* Colours = nullptr;
+  bool Zoomed = false;  // the data view was written zoomed (its decimation shift)
 };
 
 // The rows a column with limits u..l gives the window, shared by a run of
@@ -97,7 +84,7 @@ void MakeRows(const tHistoryJob& job, int32_t levelsHeight, float u, float l, tC
   const int32_t lastRow = job.FirstRow + H - 1;
   const int32_t d0 = std::clamp(TruncateSonarValue((a - U) / m), job.FirstRow, lastRow);
   const int32_t d1 = std::clamp(TruncateSonarValue((b - U) / m + 1.0), job.FirstRow, lastRow);
-  const int32_t shift = CellShift(levelsHeight);
+  const int32_t shift = SonarDecimationShift(levelsHeight, job.Zoomed);
   const tRowRun source{std::min(s0 >> shift, levelsHeight - 1), std::min(s1 >> shift, levelsHeight - 1)};
   rows.Destination = {WrapRow(d0, H), WrapRow(d1, H)};
   rows.AbsoluteFirst = d0;
@@ -181,12 +168,12 @@ tSonarDrawParameters tSonar::DrawParameters(const tSonarChart& view, int32_t slo
 void tSonar::DrawDisplayColumns(tSonarChart& view, int32_t first, int32_t count) {
   tLockScope lock(lock_);
   if (count <= 0 || view.IsDataView()) return;
-  const tRef<tCanvas> display = DrawingCanvasOf(view.Canvas);
+  const tRef<tCanvas> display = tCanvas::Find(view.Canvas);
   if (!display || display->IsEightBit() || !display->GetPixels().HasPixels() || display->GetHeight() <= 0)
     return;
   const int32_t slot = std::clamp<int32_t>(view.Slot, 0, kSonarChartSlotCount - 1);
   tSonarChart& data = view.DataView();
-  const tRef<tCanvas> levels = DrawingCanvasOf(data.Canvas);
+  const tRef<tCanvas> levels = tCanvas::Find(data.Canvas);
   count = std::min<int32_t>(count, display->GetWidth());
   tInterfaceGraphics graphics;
   int32_t bank = 0;
@@ -209,6 +196,7 @@ void tSonar::DrawDisplayColumns(tSonarChart& view, int32_t first, int32_t count)
   job.Parameters = DrawParameters(view, slot);
   job.Background = LevelTableByteAt(palette, 1);
   job.Colours = GraphicsState.Banks[own];
+  job.Zoomed = zoomed_ != 0;
   {
     tLockScope copies(CanvasCopyLock());
     tPixelBuffer& out = display->GetPixels();
@@ -223,7 +211,7 @@ void tSonar::DrawDisplayColumns(tSonarChart& view, int32_t first, int32_t count)
   if (copies_.Chart.LastFlag && slot == 0 && fourth != nullptr && fourth->IsDataView()) {
     // The split view's second picture: the imaging columns the scroll step
     // copies into the fourth view, at the first view's places.
-    const tRef<tCanvas> split = DrawingCanvasOf(fourth->Canvas);
+    const tRef<tCanvas> split = tCanvas::Find(fourth->Canvas);
     tSonarPalette splitPalette = palettes_[3];
     job.Levels = split.Get();
     job.Palette = &splitPalette;

@@ -33,20 +33,6 @@ int32_t Int32At(const uint8_t* block, int32_t offset) {
   return value;
 }
 
-tRef<tCanvas> CanvasOf(const tResourceID& id) {
-  tRef<tResourceObject> object;
-  tResourceServer::GetObject(object, id);
-  return tRef<tCanvas>(dynamic_cast<tCanvas*>(object.Get()));
-}
-
-// The smallest shift that fits 1920 cells into h rows (0 when they fit).
-int32_t DecimationShift(int32_t h) {
-  if (h >= kSonarColumnCells) return 0;
-  int32_t e = 1;
-  while ((kSonarColumnCells >> e) > h && e < 11) ++e;
-  return e;
-}
-
 // One canvas column of levels from (x, y) down, cut to the canvas.
 void PutColumn(tCanvas& canvas, int32_t x, int32_t y, const uint8_t* levels, int32_t rows) {
   tPixelBuffer& pixels = canvas.GetPixels();
@@ -222,9 +208,8 @@ void tSonar::ScrollChart(int16_t position1, int16_t position2) {
 
 void tSonar::WriteDataViewColumn(int32_t index, tSonarChart& view, int32_t slot, int16_t position1,
                                  int16_t position2) {
-  const tRef<tCanvas> canvas = CanvasOf(view.Canvas);
-  const int32_t h = zoomed_ ? view.Height / 2 : view.Height;
-  const int32_t e = DecimationShift(h);
+  const tRef<tCanvas> canvas = tCanvas::Find(view.Canvas);
+  const int32_t e = SonarDecimationShift(view.Height, zoomed_ != 0);
   uint8_t levels[kSonarColumnCells];
   const int32_t rows = std::clamp<int32_t>(view.Height, 0, kSonarColumnCells);
   for (int32_t j = 0; j < rows; ++j) {
@@ -236,7 +221,7 @@ void tSonar::WriteDataViewColumn(int32_t index, tSonarChart& view, int32_t slot,
     tSonarChart* fourth = viewCount_ > 3 ? views_[3].Get() : nullptr;
     if (index == 2 && fourth != nullptr && fourth->IsDataView() && views_[0]) {
       // The split view's second picture follows the first view's position.
-      if (const tRef<tCanvas> other = CanvasOf(fourth->Canvas))
+      if (const tRef<tCanvas> other = tCanvas::Find(fourth->Canvas))
         for (int32_t dx = 0; dx < 3; ++dx)
           PutColumn(*other, views_[0]->WriteX + dx, views_[0]->WriteY, levels, rows);
     }

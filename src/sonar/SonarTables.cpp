@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <span>
 
 namespace {
 
@@ -38,19 +39,10 @@ constexpr float kImagingFathomSteps[] = {1,  2,  3,  4,  5,  6,  8,  10, 12, 14,
 constexpr float kImagingMetreSteps[] = {2,  3,  4,  5,  6,  8,  10, 12, 14,  16,  18,
                                         20, 25, 30, 40, 45, 50, 60, 80, 100, 125, 150};
 
-struct tSteps {
-  const float* Values;
-  int32_t Count;
-};
+using tSteps = std::span<const float>;
 
-template <size_t N>
-constexpr tSteps Steps(const float (&values)[N]) {
-  return {values, int32_t(N)};
-}
-
-constexpr tSteps kConventionalRows[3] = {Steps(kFeetSteps), Steps(kFathomSteps), Steps(kMetreSteps)};
-constexpr tSteps kImagingRows[3] = {Steps(kImagingFeetSteps), Steps(kImagingFathomSteps),
-                                    Steps(kImagingMetreSteps)};
+constexpr tSteps kConventionalRows[3] = {kFeetSteps, kFathomSteps, kMetreSteps};
+constexpr tSteps kImagingRows[3] = {kImagingFeetSteps, kImagingFathomSteps, kImagingMetreSteps};
 
 tSteps Row(const tSteps (&rows)[3], int32_t unitRow) {
   return rows[unitRow >= 0 && unitRow < 3 ? unitRow : 0];
@@ -61,30 +53,30 @@ const tFrequencySlot* SlotAt(int32_t slot) {
 }
 
 float Choose(tSteps steps, float range, float depth) {
-  int32_t i = steps.Count - 1;
-  for (int32_t k = 0; k < steps.Count; ++k) {
-    if (steps.Values[k] >= range) {
+  int32_t i = int32_t(steps.size()) - 1;
+  for (int32_t k = 0; k < int32_t(steps.size()); ++k) {
+    if (steps[k] >= range) {
       i = k;
       break;
     }
   }
   for (bool changed = true; changed;) {
     changed = false;
-    if (i > 0 && depth < 0.828f * steps.Values[i - 1] && depth < 0.6f * steps.Values[i]) {
+    if (i > 0 && depth < 0.828f * steps[i - 1] && depth < 0.6f * steps[i]) {
       --i;
       changed = true;
-    } else if (depth > 0.92f * steps.Values[i] && i + 1 < steps.Count) {
+    } else if (depth > 0.92f * steps[i] && i + 1 < int32_t(steps.size())) {
       ++i;
       changed = true;
     }
   }
-  return steps.Values[i];
+  return steps[i];
 }
 
 bool IsStandard(tSteps steps, float range, float depth, float low, float high) {
   if (low * range > depth || high * range < depth) return false;
   if (!(std::fabs(range) < 1e9f) || std::lround(10.0f * range) % 10 != 0) return false;
-  return std::find(steps.Values, steps.Values + steps.Count, range) != steps.Values + steps.Count;
+  return std::find(steps.begin(), steps.end(), range) != steps.end();
 }
 
 }  // namespace
@@ -126,6 +118,9 @@ float ChooseRange(float range, float depth, int32_t unitRow) {
 float ChooseImagingRange(float range, float depth, int32_t unitRow) {
   return Choose(Row(kImagingRows, unitRow), range, depth);
 }
+
+std::span<const float> SonarRangeSteps(int32_t unitRow) { return Row(kConventionalRows, unitRow); }
+std::span<const float> SonarImagingRangeSteps(int32_t unitRow) { return Row(kImagingRows, unitRow); }
 
 bool IsStandardRangeForDepth(float range, float depth, int32_t unitRow) {
   return IsStandard(Row(kConventionalRows, unitRow), range, depth, 0.6f, 0.92f);

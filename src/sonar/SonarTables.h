@@ -8,6 +8,7 @@
 // answers 0.
 
 #include <cstdint>
+#include <span>
 
 inline constexpr int32_t kFrequencySlotCount = 13;
 // The usable colour levels of every slot.
@@ -35,6 +36,9 @@ int32_t GainOffset(int32_t slot, float range);
 // then down while depth < 0.828 x the lower step and < 0.6 x the step, up
 // while depth > 0.92 x the step.
 float ChooseRange(float range, float depth, int32_t unitRow);
+// The steps themselves, smallest first (the range menu lists them).
+std::span<const float> SonarRangeSteps(int32_t unitRow);
+std::span<const float> SonarImagingRangeSteps(int32_t unitRow);
 float ChooseImagingRange(float range, float depth, int32_t unitRow);
 // Whether range suits depth (0.6..0.92 of it; 0.5..0.9 for imaging) and is
 // one of the row's whole steps.

@@ -16,6 +16,7 @@
 #include "kernel/StringNumbers.h"
 #include "sonar/PackageSonar.h"
 #include "sonar/SonarTables.h"
+#include "sonarpages/SonarPageScale.h"
 #include "sonarpages/WndSonarFlasher.h"
 #include "windows/Control.h"
 
@@ -33,7 +34,6 @@ constexpr int32_t kFlReplayImageOn = 388;
 constexpr int32_t kFlReplayImageOff = 389;
 constexpr int32_t kFlStoppedPhrase = 416;
 constexpr int32_t kFlKilohertzPhrase = 299;
-constexpr int32_t kFlKilohertz[5] = {200, 50, 83, 455, 800};
 constexpr int32_t kFlCentreFlags = 0x601;   // outlined, centred on the point
 constexpr int32_t kFlStoppedFlags = 0x481;  // outlined, centred, bottom row
 constexpr int32_t kFlFrequencyFlags = 0x401;
@@ -314,7 +314,8 @@ void tWndSonarFlasher::DrawFlasherScale(const tFlasherDial& dial, int32_t cx, in
     g.SetColour(kFlSlotOutline, 2);
     g.SelectFont(kFlTickFont);
     g.DrawText(cx, cy + depthHeight / 2 + 10,
-               tString(kFlKilohertz[selector], false) + PhraseText(kFlKilohertzPhrase), kFlFrequencyFlags, 0);
+               tString(SonarChannelKilohertz(selector), false) + PhraseText(kFlKilohertzPhrase),
+               kFlFrequencyFlags, 0);
   }
 }
 

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <iterator>
 
+#include "sonar/SonarTables.h"
+
 namespace {
 
 constexpr tSonarScaleStep kScaleSteps[] = {
@@ -18,7 +20,6 @@ constexpr int32_t kNarrowForBand = 390;
 constexpr int32_t kNarrowForZoomBar = 286;
 constexpr int32_t kTemperatureSteps[] = {1, 2, 5, 10, 20, 50};
 constexpr int32_t kWidestTemperatureStep = 100;
-constexpr int32_t kChannelKilohertz[] = {200, 50, 83, 455, 800};
 
 tString OneDecimal(float value) {
   char text[32];
@@ -106,6 +107,7 @@ int32_t SonarStripThreshold(int32_t sensitivity, int32_t second) {
 
 int32_t SonarPagePaletteScale(int32_t percentage) { return 256 - int16_t(percentage) * 256 / 50; }
 
+// The sonar channels are the first five frequency slots.
 int32_t SonarChannelKilohertz(int32_t channel) {
-  return channel >= 0 && channel < int32_t(std::size(kChannelKilohertz)) ? kChannelKilohertz[channel] : 0;
+  return channel >= 0 && channel < 5 ? SlotFixedKHz(channel) : 0;
 }

@@ -80,6 +80,23 @@ tString TextOf(const char* raw) {
   return tString(text);
 }
 
+// A point's coordinate from its attribute: degrees within range become the
+// point's Mercator value and mark the coordinate as given; anything else
+// leaves both alone. Waypoints and track points share them.
+void TakeLatitude(const char* text, tMercatorPoint& point, bool& given) {
+  double degrees = 0.0;
+  if (!ParseDegrees(text, 90.0, degrees)) return;
+  point.y = MercatorY(degrees);
+  given = true;
+}
+
+void TakeLongitude(const char* text, tMercatorPoint& point, bool& given) {
+  double degrees = 0.0;
+  if (!ParseDegrees(text, 180.0, degrees)) return;
+  point.x = MercatorX(degrees);
+  given = true;
+}
+
 bool StoreMatchingWaypoint(const tWaypointRecord& record, int16_t& slot) {
   if (FindMatchingWaypoint(record, slot)) return true;
   return DataStorage.AddWaypoint(record, slot) == 0;
@@ -103,21 +120,13 @@ void* StartPoint(const char*, void* context) {
 
 void* SetLatitude(const char* text, void* context) {
   tGpxImport& state = StateOf(context);
-  double degrees = 0.0;
-  if (ParseDegrees(text, 90.0, degrees)) {
-    state.Point.Position.y = MercatorY(degrees);
-    state.HasLatitude = true;
-  }
+  TakeLatitude(text, state.Point.Position, state.HasLatitude);
   return context;
 }
 
 void* SetLongitude(const char* text, void* context) {
   tGpxImport& state = StateOf(context);
-  double degrees = 0.0;
-  if (ParseDegrees(text, 180.0, degrees)) {
-    state.Point.Position.x = MercatorX(degrees);
-    state.HasLongitude = true;
-  }
+  TakeLongitude(text, state.Point.Position, state.HasLongitude);
   return context;
 }
 
@@ -249,21 +258,13 @@ void* StartTrackPoint(const char*, void* context) {
 
 void* SetTrackLatitude(const char* text, void* context) {
   tGpxImport& state = StateOf(context);
-  double degrees = 0.0;
-  if (ParseDegrees(text, 90.0, degrees)) {
-    state.TrackPoint.y = MercatorY(degrees);
-    state.TrackHasLatitude = true;
-  }
+  TakeLatitude(text, state.TrackPoint, state.TrackHasLatitude);
   return context;
 }
 
 void* SetTrackLongitude(const char* text, void* context) {
   tGpxImport& state = StateOf(context);
-  double degrees = 0.0;
-  if (ParseDegrees(text, 180.0, degrees)) {
-    state.TrackPoint.x = MercatorX(degrees);
-    state.TrackHasLongitude = true;
-  }
+  TakeLongitude(text, state.TrackPoint, state.TrackHasLongitude);
   return context;
 }
 

@@ -14,6 +14,7 @@
 #include "chartpages/MapSettings.h"
 #include "device/ModelTable.h"
 #include "format/Units.h"
+#include "groups/ChartSources.h"
 #include "groups/GroupManagerMessages.h"
 #include "groups/MenuServer.h"
 #include "groups/WndMenuItem.h"
@@ -152,6 +153,26 @@ TEST_F(SettingsMenuLinesTest, TheSystemInformationLineOpensTheBox) {
     added += message->number == kMsgGMAddWindow;
   }
   EXPECT_EQ(added, 1);
+}
+
+// The chart source list's entries are known by their captions: each
+// caption of the list names its own source (the two built-in captions the
+// same one), any other text none.
+TEST_F(SettingsMenuLinesTest, AChartSourceEntryIsKnownByItsCaption) {
+  const struct {
+    int32_t phrase;
+    int16_t source;
+  } cases[] = {{1211, kBuiltInCharts},
+               {1436, kBuiltInCharts},
+               {1212, kOrvaneNv2Charts},
+               {1213, kMixedCardFirst},
+               {1214, 6},
+               {1215, kMixedCardLast},
+               {1216, kOrvaneNv3Charts},
+               {640, -1}};
+  for (const auto& c : cases)
+    EXPECT_EQ(ChartSourceOfCaption(tString(GetPhrase(c.phrase, 0)), 0), c.source) << c.phrase;
+  EXPECT_EQ(ChartSourceOfCaption(tString("Lake charts (old)"), 0), -1);
 }
 
 }  // namespace

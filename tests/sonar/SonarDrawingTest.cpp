@@ -239,6 +239,31 @@ TEST_F(SonarDrawingTest, EchoesLandOnTheirDepthsRowsAndTheDrawingsBankIsRestored
   EXPECT_NE(at(305), echo);
 }
 
+// Zoomed, a data view of 240 rows is written one row per 16 cells (not 8):
+// the renderer must read its rows with that same step, or the echo at
+// 60..70 ft is looked for at cells twice as deep. The display shows 1.6 ft
+// a row (the data view's 0.8 ft, two scale steps up, halved).
+TEST_F(SonarDrawingTest, AZoomedDataViewIsReadWithTheStepItWasWrittenWith) {
+  const tResourceID data = DataView(0, 40, 240);
+  const tResourceID display = Display(0, 30, 100);
+  std::vector<uint8_t> cells(kSonarColumnCells, 0);
+  for (int32_t i = 600; i < 700; ++i) cells[size_t(i)] = 250;
+  Sonar().SetZoomed(true, 0);
+  Feed(0, 0);
+  for (int32_t k = 0; k < 4; ++k) Feed(0, cells, 192.0f);
+  const uint16_t background = Background(0, 0);
+  tPackageSonar().DrawChart(display, 0);
+  const tRef<tCanvas> canvas = CanvasOf(display);
+  const int32_t x = View(display).DisplayX;
+  EXPECT_EQ(canvas->ReadPixel(x, 36), background) << "57.6 ft";
+  EXPECT_NE(canvas->ReadPixel(x, 39), background) << "62.4 ft: the echo";
+  EXPECT_NE(canvas->ReadPixel(x, 42), background) << "67.2 ft: the echo";
+  EXPECT_EQ(canvas->ReadPixel(x, 45), background) << "72 ft";
+  EXPECT_EQ(canvas->ReadPixel(x, 20), background) << "32 ft: no echo half as deep";
+  Sonar().SetZoomed(false, 0);
+  (void)data;
+}
+
 TEST_F(SonarDrawingTest, AWaypointMarkShowsOnlyInsideTheWindowAndTheRange) {
   const tResourceID data = DataView(0, 40, 1920);
   const tResourceID display = Display(0, 30, 100);

@@ -69,13 +69,18 @@ struct NavLanguageBlock {
 };
 
 struct NavStationContext {
-  int32_t Slot = -1;
+  int32_t Slot = -1;  // the chart cache slot read; negative: none
+  // The component's resident window as the chart set recorded it: bounds
+  // only, no bytes are kept. Equal bounds place the station table at
+  // FirstIndexValue; other bounds after the component's header.
   int32_t WindowFirst = -1;
   int32_t WindowLast = -1;
-  int32_t List = 3;
+  int32_t List = 3;  // the station class listed; kNavListAll for every class
+  // 1: the table behind a header of its own; 2 and 3: placed by the
+  // window above, 3 also stepping over a prefix block.
   int32_t IndexFormat = 2;
   uint32_t FirstIndexValue = 0;
-  uint32_t Base = 0;
+  uint32_t Base = 0;  // where the station table's offsets count from
   bool Open = false;
   NavSection Sections[kNavSectionTypes];
   NavLanguageBlock Language;
@@ -103,6 +108,8 @@ bool NavStationU32(const NavStationContext& c, uint32_t at, uint32_t& v);
 bool NavStationFloat(const NavStationContext& c, uint32_t at, float& v);
 bool NavIsMissingValue(const uint8_t bytes[4]);
 
+// Every reader's first check: a context that names no slot is refused
+// with kNavBadHandle (the first argument is not looked at).
 uint32_t NavCheckHandle(uint32_t ignored, int32_t slot);
 uint32_t NavCoreInitStationContext(NavStationContext& c);
 uint32_t NavCoreSetIndexFormat(NavStationContext& c, int32_t format, uint32_t firstIndexValue);

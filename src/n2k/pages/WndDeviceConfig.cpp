@@ -94,8 +94,7 @@ void tWndDeviceConfigBaseMFD::Construct() {
   Node = GetNmea2000Node();
   // The model's text, empty before the product information arrived.
   tVekt2kDeviceEntry entry;
-  if (Node && Node->LookUpDevice(Name, entry) && entry.ProductInfoValid)
-    Title = tVekt2k::CleanDeviceText(reinterpret_cast<const uint8_t*>(entry.ProductInfo.ModelId), 0, 32);
+  if (Node && Node->LookUpDevice(Name, entry) && entry.ProductInfoValid) Title = entry.ModelName;
   if (!Title.IsEmpty()) Title.AppendChar(' ');
   Title.Append(PhraseText(kBaseConfigurationPhrase, Language));
 }

@@ -63,7 +63,7 @@ void tWndVekt2kDeviceInfo::CreateControls() {
   const N2kProductInfo& product = entry.ProductInfo;
   info_.Name = entry.Name;
   info_.Address = entry.Address;
-  info_.Model = FieldText(product.ModelId);
+  info_.Model = entry.ModelName;
   info_.ManufacturerCode = int32_t(entry.Name.Low >> 21);
   info_.ModelVersion = FieldText(product.ModelVersion);
   info_.SoftwareVersion = FieldText(product.SoftwareVersion);

@@ -41,6 +41,7 @@ struct tEntryCopy {
   uint8_t OwnNode = 0;
   uint8_t ProductInfoValid = 0;
   N2kProductInfo ProductInfo;
+  tString ModelName;
 };
 
 }  // namespace
@@ -101,7 +102,8 @@ void tWndVekt2kDeviceList::RefreshDeviceList() {
     count = std::min(list.Count(), kMostRows);
     for (int32_t i = 0; i < count; ++i) {
       const tVekt2kDeviceEntry& entry = list.At(i);
-      copies[i] = {entry.Name, entry.Address, entry.OwnNode, entry.ProductInfoValid, entry.ProductInfo};
+      copies[i] = {entry.Name,        entry.Address,  entry.OwnNode, entry.ProductInfoValid,
+                   entry.ProductInfo, entry.ModelName};
     }
   }
   rows_ = nullptr;
@@ -114,9 +116,8 @@ void tWndVekt2kDeviceList::RefreshDeviceList() {
     row.Address = copy.Address;
     row.OwnDevice = copy.OwnNode;
     if (copy.ProductInfoValid) {
-      const auto* model = reinterpret_cast<const uint8_t*>(copy.ProductInfo.ModelId);
       const auto* serial = reinterpret_cast<const uint8_t*>(copy.ProductInfo.SerialCode);
-      row.Model = tVekt2k::CleanDeviceText(model, 0, 32);
+      row.Model = copy.ModelName;
       row.Serial = tVekt2k::CleanDeviceText(serial, 0, 32);
     } else {
       row.Model = PhraseText(kUnknownDevicePhrase, Language);

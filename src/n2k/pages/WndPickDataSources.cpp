@@ -132,7 +132,7 @@ tString tWndPickDataSources::GetSourceText(const tDeviceDataIdent& source) const
   const tVekt2kName name{source.Device.Name.Low, source.Device.Name.High};
   // A device whose product information has not come has no model yet.
   if (Node && Node->LookUpDevice(name, entry) && entry.ProductInfoValid)
-    text = tVekt2k::CleanDeviceText(reinterpret_cast<const uint8_t*>(entry.ProductInfo.ModelId), 0, 32);
+    text = entry.ModelName;
   else
     text = PhraseText(kUnknownDevicePhrase, Language);
   if (source.Data.Instance != 0) {

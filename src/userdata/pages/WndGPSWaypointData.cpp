@@ -49,6 +49,8 @@ constexpr int32_t kFeatureHelps[6] = {0, 29, 28, 956, 645, 1021};
 constexpr int32_t kButtonRows[6] = {0, 0, 3, 1, 2, 0};
 constexpr int32_t kRangePhrase = 651, kBearingPhrase = 629;
 constexpr int32_t kElevationPhrase = 613, kDepthPhrase = 647, kChartFeaturePointPhrase = 1413;
+constexpr int32_t kHeightSelector = 7;  // of the unit options' selectors: 1 metres, else feet
+constexpr int32_t kHeightMetresPhrase = 148, kHeightFeetPhrase = 1324;
 constexpr int32_t kBearingPhrases[4] = {42, 41, 43, 1292};
 constexpr int32_t kInstantSymbol = 10019;
 // What a button keeps beside its caption: its face's edges and the caption's
@@ -209,10 +211,11 @@ void tWndGPSWaypointData::AddLine(const tString& line) {
 tString tWndGPSWaypointData::ElevationText(double value, bool featureStyle) const {
   tUnitOptions units;
   LoadUnitOptions(units);
-  const bool feet = units.S[7] == 1;
+  // Elevations are kept in feet.
+  const bool metres = units.S[kHeightSelector] == 1;
   tString text = featureStyle ? tString("Elevation ") : Phrase(kElevationPhrase, Language) + tString(": ");
-  text.AppendNumber(int32_t(value * (feet ? 0.3048 : 1.0)));
-  return text + tString(" ") + Phrase(feet ? 148 : 1324, Language);
+  text.AppendNumber(int32_t(value * (metres ? 0.3048 : 1.0)));
+  return text + tString(" ") + Phrase(metres ? kHeightMetresPhrase : kHeightFeetPhrase, Language);
 }
 
 void tWndGPSWaypointData::AddFeatureLines() {
