@@ -2,6 +2,7 @@
 // replaced and misplaced rows, and a dialog built from a table whose digits
 // are edited.
 
+#include "WindowText.h"
 #include "windows/ControlTemplates.h"
 
 #include <gtest/gtest.h>
@@ -22,8 +23,6 @@
 #include "windows/WindowFactory.h"
 
 namespace {
-
-std::string Text(const tString& s) { return std::string(s.ToUtf8().Get()); }
 
 const char* const kTitle[] = {"Settings", "Einstellungen"};
 const char* const kDepth[] = {"Depth", "Tiefe"};

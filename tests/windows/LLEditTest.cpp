@@ -1,6 +1,7 @@
 // The position pair: its two edits, the entry dialog it opens and the texts
 // that come back.
 
+#include "WindowText.h"
 #include "windows/LLEdit.h"
 
 #include <gtest/gtest.h>
@@ -11,8 +12,6 @@
 #include "WindowTestSupport.h"
 
 namespace {
-
-std::string Text(const tString& s) { return std::string(s.ToUtf8().Get()); }
 
 std::vector<tRef<tLLEntryLink>> Opened;
 void RecordDialog(tWindow*, const tRef<tPackageGraphics>&, const tString&, const tString&,

@@ -1,5 +1,6 @@
 // The text edit: the keyboard it opens and the text that comes back.
 
+#include "WindowText.h"
 #include "windows/TextEdit.h"
 
 #include <gtest/gtest.h>
@@ -14,8 +15,6 @@
 #include "kernel/Phrase.h"
 
 namespace {
-
-std::string Text(const tString& s) { return std::string(s.ToUtf8().Get()); }
 
 std::vector<tKeyboardRequest> Opened;
 void RecordKeyboard(const tKeyboardRequest& request) { Opened.push_back(request); }

@@ -6,11 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "WindowText.h"
 #include "windows/TreeView.h"
 
 namespace {
-
-std::string Text(const tString& s) { return std::string(s.ToUtf8().Get()); }
 
 std::vector<std::string> RowTexts(const tTreeView& tree) {
   std::vector<std::string> texts;
