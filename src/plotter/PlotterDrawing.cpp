@@ -4,7 +4,6 @@
 
 #include <algorithm>
 
-#include "chartpages/ChartPageMath.h"
 #include "chartpages/MapSettings.h"
 #include "events/PackageEventGenerator.h"
 #include "events/SettingsRecords.h"
@@ -18,6 +17,7 @@
 #include "kernel/StringNumbers.h"
 #include "kernel/Task.h"
 #include "kernel/Trace.h"
+#include "kernel/UnitFactors.h"
 #include "platform/Clock.h"
 #include "plotter/PackagePlotter.h"
 #include "plotter/Plotter.h"
