@@ -13,7 +13,7 @@
 // last frame as the vessel moves and a new frame is asked for only near its
 // edge, when the rotation drifts, the extents change or a refresh falls due.
 //
-// Its state lives in settings records 29 and 30 (chartpages/MapSettings.h),
+// Its state lives in settings records 29 and 30 (plotter/MapSettings.h),
 // which other pages write to steer it. The drawing is in
 // ChartPageDrawing.cpp, the view and frames in ChartPageView.cpp.
 //
@@ -26,7 +26,6 @@
 #include <vector>
 
 #include "chartpages/COGExtension.h"
-#include "chartpages/MapSettings.h"
 #include "database/DrawingLists.h"
 #include "gps/PositionFormat.h"
 #include "graphics/GraphicsState.h"
@@ -36,6 +35,7 @@
 #include "kernel/ResourceID.h"
 #include "kernel/String.h"
 #include "kernel/UnitOptions.h"
+#include "plotter/MapSettings.h"
 #include "plotter/PlotterOptions.h"
 #include "plotter/Viewport.h"
 #include "plotter/overlays/DataOverlays.h"

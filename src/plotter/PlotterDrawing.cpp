@@ -4,7 +4,6 @@
 
 #include <algorithm>
 
-#include "chartpages/MapSettings.h"
 #include "events/PackageEventGenerator.h"
 #include "events/SettingsRecords.h"
 #include "gps/CourseLine.h"
@@ -19,6 +18,7 @@
 #include "kernel/Trace.h"
 #include "kernel/UnitFactors.h"
 #include "platform/Clock.h"
+#include "plotter/MapSettings.h"
 #include "plotter/PackagePlotter.h"
 #include "plotter/Plotter.h"
 #include "plotter/PlotterLayers.h"
