@@ -11,11 +11,11 @@
 
 #include "../tests/storage/flash/FlashTestFolder.h"
 #include "MenuBenchSupport.h"
-#include "chartpages/MapSettings.h"
 #include "chartpages/WndGPSMap.h"
 #include "events/EventGenerator.h"
 #include "events/SonarLogSettings.h"
 #include "groups/MenuServer.h"
+#include "plotter/MapSettings.h"
 #include "storage/flash/FlashStore.h"
 
 namespace {

@@ -10,7 +10,6 @@
 #include <string>
 
 #include "PageBenchSupport.h"
-#include "chartpages/MapSettings.h"
 #include "chartpages/WndGPSMap.h"
 #include "events/EventGenerator.h"
 #include "gps/Positions.h"
@@ -19,6 +18,7 @@
 #include "kernel/CriticalSection.h"
 #include "kernel/PathsConfig.h"
 #include "kernel/Phrase.h"
+#include "plotter/MapSettings.h"
 #include "windows/WindowFactory.h"
 
 namespace {

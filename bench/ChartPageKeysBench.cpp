@@ -11,7 +11,6 @@
 
 #include "StoreBenchSupport.h"
 #include "TreePaths.h"
-#include "chartpages/MapSettings.h"
 #include "chartpages/WndGPSMap.h"
 #include "events/EventGenerator.h"
 #include "gps/Positions.h"
@@ -20,6 +19,7 @@
 #include "kernel/CriticalSection.h"
 #include "kernel/PathsConfig.h"
 #include "kernel/Phrase.h"
+#include "plotter/MapSettings.h"
 #include "plotter/PlotterLayers.h"
 #include "plotter/Viewport.h"
 #include "storage/datastorage/InterfaceDataStorage.h"

@@ -7,8 +7,8 @@
 #include <cstdint>
 
 #include "chartpages/ChartPageMath.h"
-#include "chartpages/MapSettings.h"
 #include "kernel/Serialize.h"
+#include "plotter/MapSettings.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 #include "alarms/WndAlarm.h"
 
 #include "alarms/AlarmList.h"
-#include "chartpages/MapSettings.h"
 #include "graphics/PackageGraphics.h"
 #include "groups/InterfaceGroupManager.h"
 #include "kernel/Phrase.h"
+#include "plotter/MapSettings.h"
 #include "windows/WindowCatalogue.h"
 
 namespace {

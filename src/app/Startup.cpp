@@ -47,8 +47,10 @@
 #include "sonar/Sonar.h"
 #include "sonar/SonarRecords.h"
 #include "sonarpages/SonarPages.h"
+#include "storage/datastorage/DataStorageTask.h"
 #include "storage/flash/FlashTask.h"
 #include "storage/flash/PosixDevice.h"
+#include "userdata/WaypointDeletion.h"
 #include "userdata/pages/WaypointPages.h"
 #include "windows/NavigationCommands.h"
 #include "windows/PopupTimeout.h"
@@ -189,6 +191,9 @@ void InitApplication() {
   // executable.
   LoadSerialDevicePaths(IniFileName);
   SetCardAccessHook(&ShowCardAccessUnlessDemo);
+  // Data storage's delete-all keeps routes whole through user data's
+  // deletion.
+  SetWaypointDeletionHook(&DeleteWaypoint);
   RegisterWindowFrameworkClasses();
   RegisterGPSPages();
   RegisterChartPages();

@@ -8,13 +8,10 @@
 #include "graphics/TextFlags.h"
 #include "kernel/Maths.h"
 #include "kernel/StringNumbers.h"
+#include "kernel/UnitFactors.h"
 #include "plotter/Viewport.h"
 
 namespace {
-
-// By distance unit; 6 and 7 repeat statute and nautical miles.
-constexpr double kCOGUnitsPerNm[8] = {1.15077944802,   1.0,    1.852,         6076.1154855456,
-                                      2025.3718285152, 1852.0, 1.15077944802, 1.0};
 
 constexpr int32_t kCOGLineOutlineColour = 8;
 constexpr int32_t kCOGLineColour = 7;
@@ -127,8 +124,9 @@ void tCOGExtension::Draw(const tScreenPoint32& offset, const tMercatorPoint& ves
                          float course, const tViewport& view, bool compass) {
   if (!graphics_) return;
   const double length = options_.cogExtension;
-  const int32_t unit = distanceUnit_ >= 0 && distanceUnit_ < 8 ? distanceUnit_ : 1;
-  const double lengthNm = length / kCOGUnitsPerNm[unit];
+  // Units 6 and 7 repeat statute and nautical miles.
+  const int32_t unit = distanceUnit_ == 6 || distanceUnit_ == 7 ? distanceUnit_ - 6 : distanceUnit_;
+  const double lengthNm = length / UnitsPerNauticalMile(unit);
   tLatLon end = MercatorToLatLon(vessel);
   MovePosition(end, lengthNm, course);
   tMercatorPoint endPoint = LatLonToMercator(end);

@@ -9,10 +9,10 @@
 
 #include <cstdint>
 
-#include "chartpages/MapSettings.h"
 #include "kernel/MercatorPoint.h"
 #include "kernel/Ref.h"
 #include "kernel/String.h"
+#include "plotter/MapSettings.h"
 
 class tPackageGraphics;
 struct tViewport;

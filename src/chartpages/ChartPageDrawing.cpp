@@ -219,14 +219,8 @@ void tWndGPSMap::DrawPicture() {
 
 void tWndGPSMap::DrawSelectedFeatures() {
   if (!PictureAvailable || !Shown.View || !FrameCanvas.IsSet()) return;
-  tDatabase& database = GetDatabase();
-  int32_t count = 0;
   tRef<tResourceID> selected;
-  {
-    tLockScope lock(database.DrawingLock);
-    count = database.SelectedFeatureCount;
-    selected = database.SelectedFeatures;
-  }
+  const int32_t count = GetDatabase().GetSelectedFeatures(selected);
   tResourceID target;
   if (count <= 0 || !selected || Graphics->GetTarget(target) != 0) return;
   // Drawn upright where the feature lies in the window, as the labels of a

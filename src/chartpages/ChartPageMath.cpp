@@ -9,16 +9,11 @@
 
 namespace {
 
-constexpr double kMathUnitsPerNm[6] = {1.15077944802, 1.0, 1.852, 6076.1154855456, 2025.3718285152, 1852.0};
-constexpr int32_t kMathDistancePhrases[3] = {146, 1323, 147};
-constexpr int32_t kMathSmallUnitPhrases[3] = {1324, 174, 148};
 constexpr int32_t kMathLargestIndex[3] = {38, 38, 39};
 constexpr double kMetresPerNm = 1852.0;
 // A view whose width extent divided by the cosine reaches this is too wide.
 constexpr double kWidestExtent = 6656775.0;
 constexpr int32_t kNarrowestExtent = 100;
-
-int32_t UnitIndex(int32_t unit) { return unit >= 0 && unit < 3 ? unit : 1; }
 
 }  // namespace
 
@@ -27,11 +22,7 @@ const double kChartRanges[kChartRangeCount] = {0.02, 0.03, 0.04, 0.05, 0.06, 0.0
                                                8,    10,   15,   20,   30,   40,   60,   80,   100,  150,
                                                300,  400,  600,  800,  1000, 1500, 2000, 3000, 4000, 8000};
 
-double UnitsPerNauticalMile(int32_t unit) { return unit >= 0 && unit < 6 ? kMathUnitsPerNm[unit] : 1.0; }
-double SmallUnitsPerNauticalMile(int32_t unit) { return kMathUnitsPerNm[3 + UnitIndex(unit)]; }
-int32_t SmallUnitPhrase(int32_t unit) { return kMathSmallUnitPhrases[UnitIndex(unit)]; }
-int32_t DistanceUnitPhrase(int32_t unit) { return kMathDistancePhrases[UnitIndex(unit)]; }
-int32_t LargestRangeIndex(int32_t unit) { return kMathLargestIndex[UnitIndex(unit)]; }
+int32_t LargestRangeIndex(int32_t unit) { return kMathLargestIndex[DistanceSelectorIndex(unit)]; }
 
 double RangeMetres(int32_t index, int32_t unit) {
   index = std::clamp(index, 0, kChartRangeCount - 1);

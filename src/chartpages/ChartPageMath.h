@@ -1,6 +1,7 @@
 #pragma once
 // The chart page's arithmetic, apart from the page so that it can be
-// checked on its own: the 40 range steps and the view they give, the frame
+// checked on its own (the distance units' factors and names are
+// kernel/UnitFactors.h's): the 40 range steps and the view they give, the frame
 // canvas round the view, where the boat sits, the frame-time estimate, the
 // north indicator's sector and the scale bar's nice value.
 //
@@ -11,19 +12,12 @@
 #include "kernel/MercatorPoint.h"
 #include "kernel/Rect.h"
 #include "kernel/String.h"
+#include "kernel/UnitFactors.h"
 
 inline constexpr int32_t kChartRangeCount = 40;
 // The range steps in display distance units (150 is followed by 300).
 extern const double kChartRanges[kChartRangeCount];
 
-// Units per nautical mile of distance unit 0..5 (statute miles, nautical
-// miles, kilometres, feet, yards, metres); another unit counts as nautical.
-double UnitsPerNauticalMile(int32_t unit);
-// The small unit of distance unit 0..2 (feet, yards, metres): units per
-// nautical mile and its phrase.
-double SmallUnitsPerNauticalMile(int32_t unit);
-int32_t SmallUnitPhrase(int32_t unit);
-int32_t DistanceUnitPhrase(int32_t unit);
 // The largest usable range step of distance unit 0..2: 38, 38, 39.
 int32_t LargestRangeIndex(int32_t unit);
 // Range step i in metres.

@@ -450,13 +450,8 @@ void tWndGPSMap::TakeFrameLabels() {
   FrameLabels.Clear();
   if (!Shown.View || !Shown.View->perspective || Instance < 0 || Instance >= kViewSlotCount) return;
   // The next frame's preparation clears the slot's list: it is copied
-  // before that frame is asked for, element by element (the list's array
-  // stays the drawing's).
-  tDatabase& database = GetDatabase();
-  tLockScope lock(database.ViewSlotLocks[Instance]);
-  const tMapLabelArray& labels = database.Labels[Instance];
-  for (int32_t i = 0; i < labels.Count; ++i)
-    if (!FrameLabels.Add(labels.Elements[i])) break;
+  // before that frame is asked for.
+  GetDatabase().CopyViewLabels(Instance, FrameLabels);
 }
 
 void tWndGPSMap::OnFramesSettled() {

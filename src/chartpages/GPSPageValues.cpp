@@ -7,15 +7,12 @@
 #include "gps/Grids.h"
 #include "kernel/Maths.h"
 #include "kernel/Phrase.h"
+#include "kernel/UnitFactors.h"
 #include "kernel/UnitOptions.h"
 
 namespace {
 
 constexpr int32_t kDistanceSelectors = 3;
-constexpr double kUnitsPerKnot[kDistanceSelectors] = {1.15077944802, 1.0, 1.852};
-constexpr double kFeetPerNauticalMile = 6076.1154855456;
-constexpr double kShortUnitsPerNauticalMile[kDistanceSelectors] = {6076.1154855456, 2025.3718285152, 1852.0};
-constexpr int32_t kShortUnitPhrases[kDistanceSelectors] = {1324, 174, 148};
 constexpr double kLargestError = 9999.49;
 constexpr double kLargestWithDecimal = 99.9;
 constexpr int32_t kStrongestCount = 4;
@@ -89,7 +86,7 @@ float OverallAverage(const tSatelliteView& view) {
 
 tString PositionErrorText(double feet, int32_t selector, int32_t language) {
   selector = ClampSelector(selector);
-  const double value = feet / kFeetPerNauticalMile * kShortUnitsPerNauticalMile[selector];
+  const double value = feet / SmallUnitsPerNauticalMile(0) * SmallUnitsPerNauticalMile(selector);
   tString text;
   if (value > kLargestError || value == 0.0)
     text = tString("---");
@@ -98,7 +95,7 @@ tString PositionErrorText(double feet, int32_t selector, int32_t language) {
   else
     text = tString(value, 1);
   text.AppendChar(' ');
-  text.Append(tString(GetPhrase(kShortUnitPhrases[selector], language)));
+  text.Append(tString(GetPhrase(SmallUnitPhrase(selector), language)));
   return text;
 }
 
@@ -121,7 +118,7 @@ int32_t TurnCourse(int32_t degrees, int32_t step) {
   return turned;
 }
 
-double SpeedFactor(int32_t selector) { return kUnitsPerKnot[ClampSelector(selector)]; }
+double SpeedFactor(int32_t selector) { return UnitsPerKnot(ClampSelector(selector)); }
 
 tPositionFormat MakePositionFormat(int32_t language) {
   tPositionFormatSettings settings;

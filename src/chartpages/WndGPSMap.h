@@ -13,14 +13,15 @@
 // last frame as the vessel moves and a new frame is asked for only near its
 // edge, when the rotation drifts, the extents change or a refresh falls due.
 //
-// Its state lives in settings records 29 and 30 (chartpages/MapSettings.h),
+// Its state lives in settings records 29 and 30 (plotter/MapSettings.h),
 // which other pages write to steer it. Its life and events are in
 // WndGPSMap.cpp, the view and frames in ChartPageView.cpp, the drawing in
 // ChartPageDrawing.cpp, the keys and cursor in ChartPageKeys.cpp, the search
 // under the cursor and the cursor texts in ChartPageSelection.cpp, the
 // context menu, menu events, questions and route building in
 // ChartPageCommands.cpp; its arithmetic (range steps, view extents, frame
-// canvas, scale bar, north sector) in ChartPageMath.h and the
+// canvas, scale bar, north sector) in ChartPageMath.h, its units in
+// kernel/UnitFactors.h, and the
 // course-over-ground extension in COGExtension.h.
 //
 // Thread ownership: runs on the group manager's task (keys, commands,
@@ -32,7 +33,6 @@
 #include <vector>
 
 #include "chartpages/COGExtension.h"
-#include "chartpages/MapSettings.h"
 #include "database/DrawingLists.h"
 #include "gps/PositionFormat.h"
 #include "graphics/GraphicsState.h"
@@ -42,6 +42,7 @@
 #include "kernel/ResourceID.h"
 #include "kernel/String.h"
 #include "kernel/UnitOptions.h"
+#include "plotter/MapSettings.h"
 #include "plotter/PlotterOptions.h"
 #include "plotter/Viewport.h"
 #include "plotter/overlays/DataOverlays.h"

@@ -9,6 +9,7 @@
 #include "kernel/Maths.h"
 #include "kernel/Phrase.h"
 #include "kernel/StringNumbers.h"
+#include "kernel/UnitFactors.h"
 #include "storage/datastorage/InterfaceDataStorage.h"
 #include "windows/Button.h"
 #include "windows/Label.h"
@@ -24,9 +25,6 @@ constexpr int32_t kTripFramePhrases[5] = {742, 1713, 1708, 1441, 1711};
 constexpr int32_t kTripMinimumSpeedPhrase = 1596;
 constexpr int32_t kTripCountingPhrase = 1593;
 constexpr int32_t kTripClosePhrase = 1397;
-constexpr int32_t kTripSpeedPhrases[3] = {151, 152, 1325};
-constexpr int32_t kTripDistancePhrases[3] = {146, 1323, 147};
-constexpr double kTripFactors[3] = {1.15077944802, 1.0, 1.852};
 constexpr int32_t kTripOptionsRecord = 41;
 constexpr int32_t kTripValueFont = 9;
 constexpr int32_t kTripLeftCentred = 3;
@@ -43,7 +41,7 @@ int32_t TripSelector(int32_t s) { return s >= 0 && s <= 2 ? s : 1; }
 
 }  // namespace
 
-double TripUnitFactor(int32_t selector) { return kTripFactors[TripSelector(selector)]; }
+double TripUnitFactor(int32_t selector) { return UnitsPerKnot(TripSelector(selector)); }
 
 tString FormatTripTime(int32_t seconds) {
   seconds = std::max(seconds, 0);
@@ -130,7 +128,7 @@ void tWndGPSTripCalculator::CreateControls() {
     edit->SetValue(RoundToInt(Factor() * Options.SpeedThreshold));
     tString text = edit->GetText();
     text.AppendChar(' ');
-    text.Append(PhraseText(kTripSpeedPhrases[TripSelector(Units.S[0])]));
+    text.Append(PhraseText(SpeedUnitPhrase(Units.S[0])));
     edit->SetTextPlain(text);
   }
   controls_[kMinimumSpeed] = tRef<tControl>(edit);
@@ -161,7 +159,7 @@ void tWndGPSTripCalculator::CreateControls() {
 void tWndGPSTripCalculator::UpdateValues() {
   const double f = Factor();
   const int32_t s = TripSelector(Units.S[0]);
-  const tString speedUnit = PhraseText(kTripSpeedPhrases[s]);
+  const tString speedUnit = PhraseText(SpeedUnitPhrase(s));
   auto withUnit = [](double value, const tString& unit) {
     tString text = FormatDoubleClamped(value, 4, 2);
     text.AppendChar(' ');
@@ -179,7 +177,7 @@ void tWndGPSTripCalculator::UpdateValues() {
     texts[1] = withUnit(f * navigation.TripData.AverageSpeed, speedUnit);
     texts[2] = withUnit(f * navigation.TripData.MaximumSpeed, speedUnit);
     texts[3] = FormatTripTime(navigation.TripData.SecondsMoving);
-    texts[4] = withUnit(f * navigation.TripData.SecondDistance, PhraseText(kTripDistancePhrases[s]));
+    texts[4] = withUnit(f * navigation.TripData.SecondDistance, PhraseText(DistanceUnitPhrase(s)));
   }
   for (int16_t k = 0; k < 5; ++k)
     if (tLabel* label = Label(int16_t(kSpeedLabel + k))) label->SetCaption(texts[k], false);

@@ -71,6 +71,25 @@ void tDatabase::SetSelectedFeatures(int32_t count, const tRef<tResourceID>& feat
   SelectedFeatures = features;
 }
 
+int32_t tDatabase::GetSelectedFeatures(tRef<tResourceID>& features) {
+  tLockScope lock(DrawingLock);
+  features = SelectedFeatures;
+  return SelectedFeatureCount;
+}
+
+void tDatabase::HighlightSelectedFeatures(tMapDrawJob& job) {
+  tLockScope lock(DrawingLock);
+  CollectHighlightedFeatures(job);
+}
+
+void tDatabase::CopyViewLabels(int32_t viewSlot, tMapLabelArray& labels) {
+  if (!IsViewSlot(viewSlot)) return;
+  tLockScope lock(ViewSlotLocks[viewSlot]);
+  const tMapLabelArray& own = Labels[viewSlot];
+  for (int32_t i = 0; i < own.Count; ++i)
+    if (!labels.Add(own.Elements[i])) break;
+}
+
 float tDatabase::ScaleForView(float size, int16_t viewSlot, uint8_t keep) {
   if (!IsViewSlot(viewSlot)) return size;
   const int16_t mode = ViewOptions[viewSlot].chartOption1;

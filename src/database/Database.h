@@ -181,9 +181,12 @@ public:
   // A world segment (Mercator metres) clipped to the job's view on both
   // sides of the date line, drawn as plain lines.
   void DrawWorldSegment(tMapDrawJob& job, const tMercatorPoint& from, const tMercatorPoint& to);
-  // The renderer's (plotter/da5): the selected features to highlight, and
-  // layers 278 and 399.
+  // The renderer's (plotter/da5): the selected features to highlight (the
+  // drawing lock held), and layers 278 and 399.
   void CollectHighlightedFeatures(tMapDrawJob& job);
+  // The job's highlighted features, as a layer job of its view would draw
+  // them; takes the drawing lock.
+  void HighlightSelectedFeatures(tMapDrawJob& job);
   void DrawLibraryOutlines(tMapDrawJob& job);
 
   // --- Orvane charts (OrvaneCharts.cpp)
@@ -243,6 +246,14 @@ public:
 
   // --- features and views (Database.cpp)
   void SetSelectedFeatures(int32_t count, const tRef<tResourceID>& features);
+  // The selected features (shared, not copied) and their count; takes the
+  // drawing lock.
+  int32_t GetSelectedFeatures(tRef<tResourceID>& features);
+  // Appends the view slot's label list of its last drawn perspective frame
+  // to labels, element by element and as far as labels takes them, under
+  // the slot's lock: the slot's next frame clears its list. Nothing for a
+  // slot outside 0..3.
+  void CopyViewLabels(int32_t viewSlot, tMapLabelArray& labels);
   // A size scaled by the view slot's line-scaling mode: doubled in mode 1,
   // halved in mode 3 unless keep is set. Under the view slot's lock.
   float ScaleForView(float size, int16_t viewSlot, uint8_t keep);

@@ -130,10 +130,8 @@ void tDatabase::DrawLayer(tMapDrawJob& job) {
     case kEmptyLayer1:
     case kEmptyLayer2: break;
     case kFeatureOutlineLayer: DrawOrvaneFeatureOutlines(job); break;
-    default: {
-      tLockScope lock(DrawingLock);
-      CollectHighlightedFeatures(job);
-    }
+    default:
+      HighlightSelectedFeatures(job);
       job.DrawPasses();
       break;
   }

@@ -30,6 +30,7 @@
 #include "kernel/Phrase.h"
 #include "kernel/StartupFlags.h"
 #include "kernel/StringNumbers.h"
+#include "kernel/UnitFactors.h"
 #include "kernel/UnitOptions.h"
 #include "plotter/da5/MapDrawJob.h"
 #include "search/SearchRecords.h"
@@ -289,10 +290,12 @@ tString OrvaneTideText(const tString& name, bool answered, double metres, bool r
 tString OrvaneCurrentText(const tString& name, bool answered, double knots, double degrees,
                           const tUnitOptions& units) {
   if (!answered) return NoDataText(name);
-  double speed = knots * 1.852;
-  int32_t unit = kKilometresPerHourPhrase;
-  if (units.S[2] == 0) speed = knots * 1.15077944802, unit = kMilesPerHourPhrase;
-  if (units.S[2] == 1) speed = knots, unit = kKnotsPhrase;
+  // A speed unit other than miles per hour or knots shows kilometres per hour.
+  const int32_t selector = units.S[2] == 0 || units.S[2] == 1 ? units.S[2] : 2;
+  const double speed = knots * UnitsPerKnot(selector);
+  const int32_t unit = selector == 0   ? kMilesPerHourPhrase
+                       : selector == 1 ? kKnotsPhrase
+                                       : kKilometresPerHourPhrase;
   return name + tString(" ") + FormatDoubleClamped(speed, 4, 1) + Phrase(unit) + tString(" ") +
          FormatDoubleClamped(degrees, 3, 0) + Phrase(kDegreesPhrase) + tString("T ...");
 }

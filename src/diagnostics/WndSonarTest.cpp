@@ -18,6 +18,7 @@
 #include "kernel/StringNumbers.h"
 #include "kernel/Time.h"
 #include "kernel/Trace.h"
+#include "kernel/UnitFactors.h"
 #include "sonar/PackageSonar.h"
 #include "sonar/SonarDiagnostics.h"
 #include "sonar/Transducers.h"
@@ -485,8 +486,6 @@ void tWndSonarTest::OnEvent(int32_t event) {
   const tDataValue temp1 = GetDataValue(tDeviceDataIdent(31, 0, true), false);
   const tDataValue temp2 = GetDataValue(tDeviceDataIdent(31, 16, true), false);
   const bool blink = EventGenerator().BlinkPhase();
-  static constexpr float kDepthFactors[3] = {1.0f, 1.0f / 6.0f, 0.3048f};
-  static constexpr double kSpeedFactors[3] = {1.15077944802, 1.0, 1.852};
   const int32_t depthUnit = Options.S[6], speedUnit = Options.S[2], tempUnit = Options.S[4];
   const tCharRef degree = GetPhrase(1142, CurrentLanguageIndex());
   auto temperature = [&](const tDataValue& value, float& out, tString& text) {
@@ -501,12 +500,11 @@ void tWndSonarTest::OnEvent(int32_t event) {
     tEventGenerator& generator = EventGenerator();
     tLockScope hold(generator.Lock);
     if (blink || depth.IsValid()) {
-      const float factor = depthUnit >= 0 && depthUnit < 3 ? kDepthFactors[depthUnit] : 1.0f;
+      const float factor = float(DepthUnitsPerFoot(depthUnit));
       Depth = float(float(depth.Value) * factor) * 1.0f;
       depthText = FormatDoubleClamped(Depth, 5, 1);
     }
-    const double speedFactor = speedUnit >= 0 && speedUnit < 3 ? kSpeedFactors[speedUnit] : 1.0;
-    WaterSpeed = float(speed.Value * speedFactor);
+    WaterSpeed = float(speed.Value * UnitsPerKnot(speedUnit));
     speedText = FormatDoubleClamped(WaterSpeed, 5, 1);
     temperature(temp1, Temp1, temp1Text);
     temperature(temp2, Temp2, temp2Text);

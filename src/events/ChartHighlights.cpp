@@ -2,11 +2,11 @@
 
 #include <vector>
 
-#include "chartpages/MapSettings.h"
 #include "database/GrowableArray.h"
 #include "database/PackageDatabase.h"
 #include "events/RouteNavigator.h"
 #include "gps/Positions.h"
+#include "plotter/MapSettings.h"
 #include "plotter/PackagePlotter.h"
 #include "search/PackageDataSearch.h"
 #include "storage/datastorage/InterfaceDataStorage.h"

@@ -1,8 +1,8 @@
 #include "events/DataSearchReplyCache.h"
 
-#include "chartpages/MapSettings.h"
 #include "events/EventGenerator.h"
 #include "kernel/Time.h"
+#include "plotter/MapSettings.h"
 #include "search/PackageDataSearch.h"
 
 namespace {

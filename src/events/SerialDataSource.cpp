@@ -1,11 +1,11 @@
 #include "events/SerialDataSource.h"
 
 #include "alarms/RaiseAlarm.h"
-#include "chartpages/MapSettings.h"
 #include "events/EventGenerator.h"
 #include "kernel/Maths.h"
 #include "kernel/Phrase.h"
 #include "kernel/Time.h"
+#include "plotter/MapSettings.h"
 
 namespace {
 constexpr int32_t kAlarmHeadingLost = 37;

@@ -13,6 +13,7 @@
 #include "graphics/PackageGraphics.h"
 #include "kernel/Rect.h"
 #include "kernel/Time.h"
+#include "kernel/UnitFactors.h"
 #include "kernel/UnitOptions.h"
 #include "sonar/PackageSonar.h"
 #include "sonarpages/SonarPageOptions.h"
@@ -54,8 +55,6 @@ enum : uint32_t {
   kSentenceDPT = 0x400,
   kSentenceDBT = 0x800,
 };
-
-constexpr double kDepthUnitFactor[3] = {1.0, 0.16666666666666666, 0.3048};
 
 // Writes an item registered on the source; an invalid reading keeps the
 // last value unless asked otherwise.
@@ -182,8 +181,8 @@ void tSonarDataState::ChooseAutomaticRange() {
     forced = true;
   }
   const tUnitOptions units = GetUnitOptions();
-  const int32_t depthUnit = units.S[6] >= 0 && units.S[6] <= 2 ? units.S[6] : 0;
-  const double g = 1.0 * kDepthUnitFactor[depthUnit];
+  const int32_t depthUnit = units.S[6] >= 0 && units.S[6] < kDepthUnitCount ? units.S[6] : 0;
+  const double g = kDepthUnitsPerFoot[depthUnit];
   const double upper = chart.UpperLimit;
   const double e = upper + (chart.LowerLimit - upper) * 0.5;
   const float range = float(e * 471.0 / 480.0 * g);

@@ -8,6 +8,7 @@
 #include "kernel/CriticalSection.h"
 #include "kernel/Maths.h"
 #include "kernel/Serialize.h"
+#include "kernel/UnitFactors.h"
 #include "n2k/Vekt2k.h"
 #include "n2k/Vekt2kHost.h"
 #include "storage/datastorage/InterfaceDataStorage.h"
@@ -23,16 +24,24 @@ constexpr double kInHg[6] = {1, 33.86398193, 0.03386398193, 0.4911540696, 33.863
 // Selector, factors by selector value, long and short unit names, digits and
 // decimals; by unit class.
 const tUnitClass UnitClasses[kUnitClassCount] = {
-    // Selectors 3..5 (feet, yards, metres) are the waypoint list's.
+    // Distances, speeds and depths take the factors every floor shares
+    // (kernel/UnitFactors.h). Selectors 3..5 (feet, yards, metres) are the
+    // waypoint list's.
     /* 0 distance, nm */
     {S(0),
-     {1.150779448, 1, 1.852, 6076.1154855456, 2025.3718285152, 1852},
+     {kUnitsPerNauticalMile[0], kUnitsPerNauticalMile[1], kUnitsPerNauticalMile[2], kUnitsPerNauticalMile[3],
+      kUnitsPerNauticalMile[4], kUnitsPerNauticalMile[5]},
      {146, 1323, 147},
      {113, 114, 115},
      6,
      2},
     /* 1 short distance, nm */
-    {S(1), {6076.115486, 2025.371829, 1852}, {1324, 174, 148}, {1294, 112, 116}, 4, 1},
+    {S(1),
+     {kUnitsPerNauticalMile[3], kUnitsPerNauticalMile[4], kUnitsPerNauticalMile[5]},
+     {1324, 174, 148},
+     {1294, 112, 116},
+     4,
+     1},
     /* 2 height, ft */
     {S(7), {1, 0.3048, 39.37007874, 100}, {1324, 148, 1294, 116}, {1294, 116, 149, 150}, 5, 0},
     /* 3 */ {kNoSelector, {}, {149, 150}, {117, 118}, 3, 1},
@@ -44,10 +53,22 @@ const tUnitClass UnitClasses[kUnitClassCount] = {
      {1786, 1798, 1743, 1813, 1782, 1788},
      5,
      2},
-    /* 6 speed, kn */ {S(2), {1.150779448, 1, 1.852}, {151, 152, 1325}, {109, 1293, 110}, 4, 2},
+    /* 6 speed, kn */
+    {S(2),
+     {kUnitsPerNauticalMile[0], kUnitsPerNauticalMile[1], kUnitsPerNauticalMile[2]},
+     {151, 152, 1325},
+     {109, 1293, 110},
+     4,
+     2},
     /* 7 temperature, °C */ {S(4), {}, {153, 154, 155}, {120, 121, 122}, 3, 1},
     /* 8 hundredths */ {kNoSelector, {}, {175}, {123}, 3, 1},
-    /* 9 depth, ft */ {S(6), {1, 0.1666666667, 0.3048}, {1324, 176, 148}, {1294, 1297, 116}, 4, 1},
+    /* 9 depth, ft */
+    {S(6),
+     {kDepthUnitsPerFoot[0], kDepthUnitsPerFoot[1], kDepthUnitsPerFoot[2]},
+     {1324, 176, 148},
+     {1294, 1297, 116},
+     4,
+     1},
     /* 10 */ {kNoSelector, {}, {1250, 1251, 1252}, {1250, 1251, 1252}, 3, 1},
     /* 11 volume, US gal */ {V(1), {3.785411784, 1}, {1792, 1779}, {1792, 1779}, 5, 2},
     /* 12 volume, US gal */ {V(1), {3.785411784, 1}, {1791, 1767}, {1791, 1767}, 3, 1},
@@ -63,7 +84,12 @@ const tUnitClass UnitClasses[kUnitClassCount] = {
      5,
      2},
     /* 18 wind speed, kn */
-    {S(3), {1.150779448, 1, 1.852, 0.5144444444}, {151, 152, 1325, 1795}, {109, 1293, 110, 1795}, 4, 2},
+    {S(3),
+     {kUnitsPerNauticalMile[0], kUnitsPerNauticalMile[1], kUnitsPerNauticalMile[2], 0.5144444444},
+     {151, 152, 1325, 1795},
+     {109, 1293, 110, 1795},
+     4,
+     2},
     /* 19 */ {kNoSelector, {}, {}, {}, 3, 1},
     /* 20 time of day */ {kNoSelector, {}, {}, {}, 6, 0},
     /* 21 duration */ {kNoSelector, {}, {}, {}, 6, 0},

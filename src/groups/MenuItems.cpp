@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include "chartpages/MapSettings.h"
 #include "device/ModelTable.h"
 #include "events/EventListeners.h"
 #include "events/PackageEventGenerator.h"
@@ -21,6 +20,7 @@
 #include "groups/WndMenuItem.h"
 #include "kernel/StringNumbers.h"
 #include "kernel/UnitOptions.h"
+#include "plotter/MapSettings.h"
 #include "plotter/PackagePlotter.h"
 #include "settings/SmallAndLargeDistanceInput.h"
 #include "settings/WndNMEA0183SentenceSelection.h"

@@ -10,7 +10,6 @@
 
 #include <iterator>
 
-#include "chartpages/MapSettings.h"
 #include "database/PackageDatabase.h"
 #include "events/CursorTarget.h"
 #include "events/PackageEventGenerator.h"
@@ -22,6 +21,7 @@
 #include "groups/WndMenuItem.h"
 #include "kernel/Serialize.h"
 #include "kernel/UnitOptions.h"
+#include "plotter/MapSettings.h"
 #include "plotter/PackagePlotter.h"
 #include "settings/WndMagVarInput.h"
 #include "storage/datastorage/InterfaceDataStorage.h"

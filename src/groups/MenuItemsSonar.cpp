@@ -22,6 +22,7 @@
 #include "groups/MenuServer.h"
 #include "groups/SonarLayouts.h"
 #include "groups/WndMenuItem.h"
+#include "kernel/UnitFactors.h"
 #include "kernel/UnitOptions.h"
 #include "sonar/PackageSonar.h"
 #include "sonarpages/SonarPageOptions.h"
@@ -182,7 +183,7 @@ std::span<const float> StepsOfUnit(int32_t depthUnit) {
 // factor A of the second depth selector.
 double DepthUnitFactor(const tUnitOptions& units) {
   const int32_t depth = units.S[6];
-  const double b = depth == 1 ? 1.0 / 6.0 : depth == 2 ? 0.3048 : 1.0;
+  const double b = DepthUnitsPerFoot(depth);
   const double a = units.S[5] == 3 ? 1.0 / 6.0 : 1.0;
   return a * b;
 }

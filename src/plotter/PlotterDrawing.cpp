@@ -4,8 +4,6 @@
 
 #include <algorithm>
 
-#include "chartpages/ChartPageMath.h"
-#include "chartpages/MapSettings.h"
 #include "events/PackageEventGenerator.h"
 #include "events/SettingsRecords.h"
 #include "gps/CourseLine.h"
@@ -18,7 +16,9 @@
 #include "kernel/StringNumbers.h"
 #include "kernel/Task.h"
 #include "kernel/Trace.h"
+#include "kernel/UnitFactors.h"
 #include "platform/Clock.h"
+#include "plotter/MapSettings.h"
 #include "plotter/PackagePlotter.h"
 #include "plotter/Plotter.h"
 #include "plotter/PlotterLayers.h"

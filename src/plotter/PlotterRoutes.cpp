@@ -4,12 +4,12 @@
 
 #include <algorithm>
 
-#include "chartpages/MapSettings.h"
 #include "events/PackageEventGenerator.h"
 #include "events/RouteNavigator.h"
 #include "gps/CourseLine.h"
 #include "gps/Positions.h"
 #include "graphics/PackageGraphics.h"
+#include "plotter/MapSettings.h"
 #include "plotter/PlotterLayers.h"
 #include "plotter/Viewport.h"
 #include "storage/datastorage/InterfaceDataStorage.h"

@@ -3,7 +3,6 @@
 #include "database/Database.h"
 #include "events/RouteNavigator.h"
 #include "groups/InterfaceGroupManager.h"
-#include "kernel/CriticalSection.h"
 #include "plotter/PackagePlotter.h"
 #include "plotter/PlotterLayers.h"
 #include "plotter/da5/MapDrawJob.h"
@@ -203,11 +202,7 @@ void FindSelectedMapFeature(const tMsgDRFindSelectedMapFeature& request, tMsgDRM
   // count away from what it was when the test began.
   job->Search.CancelMark = &SelectionCancelCount;
   job->Search.CancelSeen = SelectionCancelCount.load(std::memory_order_relaxed);
-  tDatabase& database = GetDatabase();
-  {
-    tLockScope lock(database.DrawingLock);
-    database.CollectHighlightedFeatures(*job);
-  }
+  GetDatabase().HighlightSelectedFeatures(*job);
   const tMapDrawJob::tHitResult hit = job->HitTest(
       request.cursor, tScreenPoint{request.offsetX, request.offsetY}, request.radius, request.secondRadius);
   reply.found = hit.Found ? 1 : 0;

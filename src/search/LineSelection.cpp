@@ -3,9 +3,9 @@
 
 #include <algorithm>
 
-#include "chartpages/MapSettings.h"
 #include "events/RouteNavigator.h"
 #include "gps/CourseLine.h"
+#include "plotter/MapSettings.h"
 #include "plotter/PackagePlotter.h"
 #include "plotter/PlotterLayers.h"
 #include "search/CancelState.h"

@@ -11,6 +11,7 @@
 #include "gps/Positions.h"
 #include "graphics/Layout.h"
 #include "kernel/Maths.h"
+#include "kernel/UnitFactors.h"
 #include "settings/WndStartupWizard.h"
 #include "sonar/PackageSonar.h"
 #include "storage/flash/PackageFlash.h"
@@ -30,8 +31,6 @@ constexpr int16_t kSimulatorFileY = 271, kSimulatorKindY = 300, kSimulatorSpeedY
                   kSimulatorCourseY = 358;
 constexpr int16_t kSimulatorStartY = 395;
 constexpr int32_t kSimulatorMaxShown = 999, kSimulatorMaxCourse = 360, kSimulatorLastCourse = 359;
-constexpr double kSpeedFactors[3] = {1.15077944802, 1.0, 1.852};
-constexpr int32_t kSpeedUnitPhrases[3] = {151, 152, 1325};
 
 constexpr int32_t kSimulatorTitlePhrase = 1080;
 constexpr int32_t kAcceptPhrase = 732, kAcceptHelpPhrase = 1158;
@@ -47,7 +46,7 @@ constexpr int32_t kStartQuestionPhrase = 901, kCursorPhrase = 1070, kVesselPhras
 constexpr int32_t kSimulatorErrorIcon = 20000;
 constexpr int32_t kSimulatorQuestionIcon = 74;
 
-double SpeedFactor(int32_t selector) { return selector >= 0 && selector < 3 ? kSpeedFactors[selector] : 1.0; }
+double SpeedFactor(int32_t selector) { return UnitsPerKnot(selector); }
 
 int32_t RoundHalfAway(double value) { return int32_t(std::lround(value)); }
 
@@ -140,10 +139,9 @@ void tWndSimulatorOptions::CreateControls() {
   course += ")";
   label(kCourseLabel, kSimulatorCourseY, course);
   edit(kCourseEdit, kSimulatorCourseY, kCourseHelpPhrase);
-  const int32_t selector = Units.S[2] >= 0 && Units.S[2] < 3 ? Units.S[2] : 1;
   tString speed = SettingsPhrase(kSpeedPhrase, Language);
   speed += " (";
-  speed += SettingsPhrase(kSpeedUnitPhrases[selector], Language);
+  speed += SettingsPhrase(SpeedUnitPhrase(Units.S[2]), Language);
   speed += ")";
   label(kSpeedLabel, kSimulatorSpeedY, speed);
   edit(kSpeedEdit, kSimulatorSpeedY, kSpeedHelpPhrase);

@@ -9,6 +9,7 @@
 #include "graphics/PackageGraphics.h"
 #include "kernel/Maths.h"
 #include "kernel/String.h"
+#include "kernel/UnitFactors.h"
 #include "kernel/UnitOptions.h"
 #include "sonar/SonarFilters.h"
 
@@ -28,8 +29,6 @@ constexpr int32_t kLabelOutline = 27;
 constexpr uint32_t kLabelFlags = 0xC000;
 constexpr int32_t kLabelLeft = 10;
 constexpr int32_t kLabelAbove = 13;
-// Feet, fathoms, metres per foot by the depth unit selector.
-constexpr double kDepthFactors[3] = {1.0, 1.0 / 6.0, 0.3048};
 
 }  // namespace
 
@@ -186,7 +185,7 @@ void tSonarFishDetector::Draw(const tFishDrawRequest& r) {
   double factor = 1.0;
   if (fishDepth_) {
     const int32_t unit = GetUnitOptions().S[6];
-    factor = kDepthFactors[unit >= 0 && unit <= 2 ? unit : 0];
+    factor = DepthUnitsPerFoot(unit);
     g.SelectFont(kLabelFont);
     g.SetColour(1, kLabelColour);
     g.SetColour(2, kLabelOutline);

@@ -5,14 +5,13 @@
 #include <cstdio>
 #include <string>
 
+#include "kernel/UnitFactors.h"
 #include "kernel/UnitOptions.h"
 #include "sonar/SonarRecords.h"
 #include "sonar/SonarTables.h"
 
 namespace {
 
-constexpr double kFeetPerFathom = 6.0;
-constexpr double kMetresPerFoot = 0.3048;
 constexpr double kInchesPerFoot = 12.0;
 constexpr double kCentimetresPerInch = 2.54;
 constexpr double kChartRows = 480.0, kShownRows = 471.0;
@@ -33,11 +32,7 @@ std::string Utf8(const tString& text) { return std::string(text.ToUtf8().Get());
 
 }  // namespace
 
-double SonarDepthFactor(int32_t unitRow) {
-  if (unitRow == 1) return 1.0 / kFeetPerFathom;
-  if (unitRow == 2) return kMetresPerFoot;
-  return 1.0;
-}
+double SonarDepthFactor(int32_t unitRow) { return DepthUnitsPerFoot(unitRow); }
 
 int16_t MinimumSonarSpan(int32_t unitRow) { return unitRow == 1 ? 1 : unitRow == 2 ? 2 : 5; }
 
@@ -137,10 +132,7 @@ void DepthOffsetFeetInches(float feet, tString& feetText, int32_t& inches) {
   }
 }
 
-double KnotsToSpeedUnit(double knots, int32_t speedUnit) {
-  static constexpr double kFactors[3] = {1.15077944802, 1.0, 1.852};
-  return knots * kFactors[speedUnit >= 0 && speedUnit < 3 ? speedUnit : 1];
-}
+double KnotsToSpeedUnit(double knots, int32_t speedUnit) { return knots * UnitsPerKnot(speedUnit); }
 
 int32_t SonarLogByteRate(int32_t chartSpeed, int32_t rateValue, bool dualChannel, int32_t cap) {
   const int64_t divisor = int64_t(kChartSpeedSteps - chartSpeed) * rateValue * (dualChannel ? 2 : 1);

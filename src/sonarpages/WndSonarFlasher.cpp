@@ -15,6 +15,7 @@
 #include "groups/InterfaceGroupManager.h"
 #include "groups/MenuServer.h"
 #include "kernel/Phrase.h"
+#include "kernel/UnitFactors.h"
 #include "sonar/PackageSonar.h"
 #include "sonar/SonarTables.h"
 #include "storage/datastorage/InterfaceDataStorage.h"
@@ -28,7 +29,6 @@ constexpr int32_t kFlFlasherEvents[] = {3, 1, 8};
 constexpr int32_t kFlOptionsChangedEvent = 8;
 constexpr int32_t kFlStatusImage = 382;
 constexpr int32_t kFlDepthDataType = 33;
-constexpr float kFlDepthFactors[3] = {1.0f, 1.0f / 6.0f, 0.3048f};  // feet, fathoms, metres
 constexpr int32_t kFlDepthSelector = 6;
 constexpr int32_t kFlLabelFont = 14;
 constexpr int32_t kFlDepthFontStart = 21;
@@ -69,7 +69,7 @@ tString tWndSonarFlasher::PhraseText(int32_t id) const { return tString(GetPhras
 
 float tWndSonarFlasher::DepthFactor() const {
   const int32_t selector = Units.S[kFlDepthSelector];
-  return selector >= 0 && selector < 3 ? kFlDepthFactors[selector] : 1.0f;
+  return float(DepthUnitsPerFoot(selector));
 }
 
 void tWndSonarFlasher::PaneRect(int32_t pane, int32_t& x, int32_t& y, int32_t& width, int32_t& height) const {

@@ -17,6 +17,7 @@
 #include "groups/GroupManager.h"
 #include "groups/InterfaceGroupManager.h"
 #include "kernel/Phrase.h"
+#include "kernel/UnitFactors.h"
 #include "sonarpages/SonarPageMath.h"
 #include "storage/datastorage/InterfaceDataStorage.h"
 #include "storage/values/DataIdent.h"
@@ -26,7 +27,6 @@ namespace {
 constexpr int32_t kStatusIconImage = 382;
 constexpr int16_t kHalfHeightWindow = 241;
 constexpr int16_t kChartRowsMargin = 9;
-constexpr float kDepthFactors[3] = {1.0f, 1.0f / 6.0f, 0.3048f};  // feet, fathoms, metres
 constexpr int32_t kDepthSelector = 6;
 
 }  // namespace
@@ -72,7 +72,7 @@ tString tWndSonarSonar::PhraseText(int32_t id) const { return tString(GetPhrase(
 
 float tWndSonarSonar::DepthFactor() const {
   const int32_t selector = Units.S[kDepthSelector];
-  return selector >= 0 && selector < 3 ? kDepthFactors[selector] : 1.0f;
+  return float(DepthUnitsPerFoot(selector));
 }
 
 int32_t tWndSonarSonar::GetEffectiveZoomLevel() const {

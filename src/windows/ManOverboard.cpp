@@ -2,11 +2,11 @@
 // to it and the navigation page, with a short notice; without a fix an
 // error box instead. Also the error box the navigation questions share.
 
-#include "chartpages/MapSettings.h"
 #include "device/ModelTable.h"
 #include "groups/InterfaceGroupManager.h"
 #include "groups/MenuServer.h"
 #include "kernel/Phrase.h"
+#include "plotter/MapSettings.h"
 #include "sonar/PackageSonar.h"
 #include "sonarpages/SonarPageOptions.h"
 #include "storage/datastorage/InterfaceDataStorage.h"

@@ -16,7 +16,6 @@
 
 #include "AlarmTestSupport.h"
 #include "TreePaths.h"
-#include "chartpages/MapSettings.h"
 #include "graphics/FontEngine.h"
 #include "graphics/FontServices.h"
 #include "graphics/FontTestSupport.h"
@@ -26,6 +25,7 @@
 #include "images/BmpImage.h"
 #include "kernel/PathsConfig.h"
 #include "kernel/Phrase.h"
+#include "plotter/MapSettings.h"
 #include "storage/store/StoreTestSupport.h"
 #include "windows/WindowCatalogue.h"
 #include "windows/WindowFactory.h"

@@ -1,10 +1,12 @@
 // The course-over-ground extension: its duration texts, the time marks at a
-// speed, the tick step it keeps, the compass ring of north-up views and
-// the vessel arrow that points straight up within 4 degrees of north.
+// speed, the tick step it keeps, its length by the distance unit, the
+// compass ring of north-up views and the vessel arrow that points straight
+// up within 4 degrees of north.
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "chartpages/COGExtension.h"
 #include "chartpages/WndGPSMap.h"
@@ -85,6 +87,26 @@ TEST(COGExtensionTest, TheTickStepIsChosenForListedLengthsAndKeptForOthers) {
   EXPECT_EQ(extension.TickRow(), 0);
   EXPECT_EQ(extension.TickStep(), 1);
   EXPECT_TRUE(canvas.GuardsIntact());
+}
+
+TEST(COGExtensionTest, UnitsSixAndSevenDrawTheLengthsOfStatuteAndNauticalMiles) {
+  auto pixels = [](int32_t unit) {
+    tTestCanvas canvas(800, 480);
+    tCOGExtension extension(tRef<tPackageGraphics>::New(tRef<tCanvas>(&*canvas)));
+    tChartWindowOptions options;
+    options.cogExtension = 3.0f;
+    extension.SetSegment(options, unit, 0);
+    extension.Draw({0, 0}, {0, 0}, 6.0f, float(kHalfPi), TenMileView(0), true);
+    std::vector<uint16_t> all;
+    for (int32_t y = 0; y < 480; ++y)
+      for (int32_t x = 0; x < 800; ++x) all.push_back(canvas.At(x, y));
+    return all;
+  };
+  const std::vector<uint16_t> statute = pixels(0), nautical = pixels(1);
+  EXPECT_NE(statute, nautical);
+  EXPECT_EQ(pixels(6), statute);
+  EXPECT_EQ(pixels(7), nautical);
+  EXPECT_EQ(pixels(8), nautical) << "an unknown unit counts as nautical miles";
 }
 
 // The ring's pixels at 45 degrees between the labels and the line.

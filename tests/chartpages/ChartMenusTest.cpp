@@ -15,7 +15,6 @@
 
 #include "ChartPageFixture.h"
 #include "MenuLinesFixture.h"
-#include "chartpages/MapSettings.h"
 #include "database/OrvaneCardKind.h"
 #include "database/PackageDatabase.h"
 #include "device/ModelTable.h"
@@ -30,6 +29,7 @@
 #include "groups/WndMenu.h"
 #include "groups/WndMenuItem.h"
 #include "kernel/UnitOptions.h"
+#include "plotter/MapSettings.h"
 #include "plotter/PackagePlotter.h"
 #include "storage/datastorage/InterfaceDataStorage.h"
 #include "storage/datastorage/UserDataRecords.h"

@@ -9,12 +9,12 @@
 #include <cmath>
 
 #include "GPSPageFixture.h"
-#include "chartpages/MapSettings.h"
 #include "chartpages/WndGPSMap.h"
 #include "events/EventGenerator.h"
 #include "gps/Positions.h"
 #include "groups/GroupManager.h"
 #include "kernel/Time.h"
+#include "plotter/MapSettings.h"
 
 inline uint32_t& ChartTestClock() {
   static uint32_t now = 0;

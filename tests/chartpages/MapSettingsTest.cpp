@@ -8,8 +8,8 @@
 #include <cstring>
 #include <limits>
 
-#include "chartpages/MapSettings.h"
 #include "kernel/Serialize.h"
+#include "plotter/MapSettings.h"
 #include "storage/datastorage/InterfaceDataStorage.h"
 #include "storage/store/StoreTestSupport.h"
 

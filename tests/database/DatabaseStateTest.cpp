@@ -63,6 +63,28 @@ TEST(DatabaseStateTest, LinesScaleByTheViewsMode) {
   }
 }
 
+TEST(DatabaseStateTest, APageTakesASlotsLabelsAndTheSelectedFeaturesThroughTheDatabase) {
+  tDatabase database;
+  database.Labels[2].Add(tMapLabel(1, 2, 30, 4));
+  database.Labels[2].Add(tMapLabel(5, 6, 70, 8));
+  tMapLabelArray labels;
+  labels.Add(tMapLabel(9, 9, 9, 9));  // what the caller held stays first
+  database.CopyViewLabels(2, labels);
+  ASSERT_EQ(labels.Count, 3);
+  EXPECT_EQ(labels.Elements[1].Symbol, 30);
+  EXPECT_EQ(labels.Elements[2].X, 5);
+  EXPECT_EQ(database.Labels[2].Count, 2) << "the slot keeps its own list";
+  for (int32_t slot : {-1, 1, 4}) database.CopyViewLabels(slot, labels);
+  EXPECT_EQ(labels.Count, 3);
+
+  tRef<tResourceID> features;
+  ASSERT_TRUE(features.Create(2));
+  database.SetSelectedFeatures(2, features);
+  tRef<tResourceID> read;
+  EXPECT_EQ(database.GetSelectedFeatures(read), 2);
+  EXPECT_TRUE(read == features);
+}
+
 // A record whose every field is marked, to see what a copy changes.
 tMapFeatureInfo Marked() {
   tMapFeatureInfo info;

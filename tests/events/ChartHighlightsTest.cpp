@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "NavigationFixture.h"
-#include "chartpages/MapSettings.h"
 #include "database/Database.h"
+#include "plotter/MapSettings.h"
 #include "plotter/PackagePlotter.h"
 
 namespace {

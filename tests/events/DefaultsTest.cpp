@@ -5,10 +5,10 @@
 
 #include "EventGeneratorFixture.h"
 #include "alarms/SoundOptions.h"
-#include "chartpages/MapSettings.h"
 #include "device/ModelTable.h"
 #include "gps/PackageSerialServer.h"
 #include "kernel/Serialize.h"
+#include "plotter/MapSettings.h"
 #include "sonar/PackageSonar.h"
 #include "sonarpages/SonarPageOptions.h"
 #include "storage/datastorage/InterfaceDataStorage.h"

@@ -12,10 +12,10 @@
 
 #include "NavigationFixture.h"
 #include "SonarLogFixture.h"
-#include "chartpages/MapSettings.h"
 #include "events/DemoMode.h"
 #include "groups/KeyServer.h"
 #include "n2k/Vekt2kSimulator.h"
+#include "plotter/MapSettings.h"
 #include "plotter/PackagePlotter.h"
 #include "plotter/PlotterOptions.h"
 #include "sonar/PackageSonar.h"

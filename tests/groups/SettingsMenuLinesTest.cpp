@@ -11,7 +11,6 @@
 
 #include "GroupTestSupport.h"
 #include "TreePaths.h"
-#include "chartpages/MapSettings.h"
 #include "device/ModelTable.h"
 #include "format/Units.h"
 #include "groups/ChartSources.h"
@@ -21,6 +20,7 @@
 #include "kernel/PathsConfig.h"
 #include "kernel/Phrase.h"
 #include "kernel/UnitOptions.h"
+#include "plotter/MapSettings.h"
 #include "windows/DropDown.h"
 #include "windows/PackageWindowFactory.h"
 

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "chartpages/MapSettings.h"
 #include "kernel/MessagingFixture.h"
+#include "plotter/MapSettings.h"
 #include "plotter/PlotterOptions.h"
 #include "search/CursorSelection.h"
 #include "search/DataSearchRig.h"

@@ -9,11 +9,11 @@
 
 #include "TreePaths.h"
 #include "WindowTestSupport.h"
-#include "chartpages/MapSettings.h"
 #include "device/ModelTable.h"
 #include "groups/GroupManagerMessages.h"
 #include "kernel/PathsConfig.h"
 #include "kernel/Phrase.h"
+#include "plotter/MapSettings.h"
 #include "sonarpages/SonarPageOptions.h"
 #include "storage/datastorage/InterfaceDataStorage.h"
 #include "storage/datastorage/UserDataRecords.h"

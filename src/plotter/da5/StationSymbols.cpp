@@ -10,15 +10,13 @@
 #include "kernel/Maths.h"
 #include "kernel/Phrase.h"
 #include "kernel/StringNumbers.h"
+#include "kernel/UnitFactors.h"
 #include "plotter/da5/MapDrawJob.h"
 
 namespace {
 
 constexpr double kFeetPerMetre = 3.2808398950131235;
 constexpr double kFathomsPerMetre = 0.5468066491688539;
-// Speeds from knots: the same factors as every other speed of the unit.
-constexpr double kMphPerKnot = 1.15077944802;
-constexpr double kKmhPerKnot = 1.852;
 // Short unit names by selector: depth (0 ft, 1 ftm, 2 m), speed (0 mph,
 // 1 kn, 2 km/h).
 constexpr int32_t kDepthUnitPhrases[] = {1294, 1297, 116};
@@ -51,9 +49,8 @@ tString TideHeightText(double height) {
 }
 
 tString CurrentSpeedText(double knots, int32_t selector, int32_t language) {
-  const double factor = selector == 0 ? kMphPerKnot : selector == 1 ? 1 : selector == 2 ? kKmhPerKnot : 0;
-  if (factor == 0) return {};
-  const double speed = knots * factor;
+  if (selector < 0 || selector > 2) return {};
+  const double speed = knots * UnitsPerKnot(selector);
   tString text;
   if (speed < 100) text = FormatDoubleClamped(speed, 3, speed < 10 ? 1 : 0);
   text.Append(UnitText(kSpeedUnitPhrases, selector, language));

@@ -8,6 +8,7 @@
 #include "kernel/MailboxTable.h"
 #include "kernel/Maths.h"
 #include "kernel/Random.h"
+#include "kernel/UnitFactors.h"
 #include "kernel/UnitOptions.h"
 #include "sonar/Sonar.h"
 #include "sonar/SonarMessages.h"
@@ -80,7 +81,7 @@ int32_t DefaultRandom() { return Random(SharedRandom()); }
 
 // The depth unit row of the unit options and its factor per foot.
 int32_t DepthUnitRow() { return std::clamp(GetUnitOptions().S[6], 0, 2); }
-float DepthUnitFactor(int32_t row) { return row == 1 ? 1.0f / 6.0f : row == 2 ? 0.3048f : 1.0f; }
+float DepthUnitFactor(int32_t row) { return float(DepthUnitsPerFoot(row)); }
 
 void PostDepth(float depth, bool valid, int32_t slot) {
   const tMailAddress address = Sonar().OwnAddress();

@@ -1,14 +1,20 @@
 #include "storage/datastorage/DataStorageTask.h"
 
+#include <atomic>
+
 #include "kernel/ComponentServer.h"
 #include "kernel/Mailbox.h"
 #include "kernel/StartupFlags.h"
 #include "kernel/Task.h"
+#include "kernel/UpwardHooks.h"
 #include "storage/datastorage/DataStorage.h"
 #include "storage/datastorage/DataStorageMessages.h"
-#include "userdata/WaypointDeletion.h"
 
 namespace {
+
+std::atomic<tWaypointDeletionHook> WaypointDeletion{nullptr};
+const tUpwardHook WaypointDeletionHookEntry("SetWaypointDeletionHook",
+                                            [] { return WaypointDeletion.load() != nullptr; });
 
 using tHandler = void (*)(const tMessageRef& message);
 
@@ -16,6 +22,8 @@ using tHandler = void (*)(const tMessageRef& message);
 // waypoint pages' own delete, which first replaces each use in a route by
 // a new route point, so every route keeps all its legs.
 void DeleteAllWaypointsExceptInRoute(const tMessageRef&) {
+  const tWaypointDeletionHook deleteWaypoint = WaypointDeletion.load();
+  if (deleteWaypoint == nullptr) return;
   tDataStorageLock lock(DataStorage);
   const int32_t count = DataStorage.WaypointList.GetCount();
   if (count == 0) return;
@@ -24,7 +32,7 @@ void DeleteAllWaypointsExceptInRoute(const tMessageRef&) {
   tGrowArray<int16_t> slots;
   for (int32_t i = 0; i < count; ++i) slots.At(i) = DataStorage.WaypointList[i];
   if (slots.GetCount() < count) return;
-  for (int32_t i = 0; i < count; ++i) DeleteWaypoint(slots[i], false);
+  for (int32_t i = 0; i < count; ++i) deleteWaypoint(slots[i], false);
 }
 
 void SaveModeTree(const tMessageRef&) { DataStorage.SaveModeList(); }
@@ -47,6 +55,8 @@ constexpr tHandlerRow MessageHandlers[] = {
 };
 
 }  // namespace
+
+void SetWaypointDeletionHook(tWaypointDeletionHook hook) { WaypointDeletion.store(hook); }
 
 void HandleDataStorageMessage(const tMessageRef& message) {
   if (message.IsEmpty() || message->packageId != kDataStoragePackage) return;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "chartpages/MapSettings.h"
 #include "events/DataSearchReplyCache.h"
 #include "events/EventGenerator.h"
 #include "format/Units.h"
@@ -13,6 +12,7 @@
 #include "kernel/CriticalSection.h"
 #include "kernel/Phrase.h"
 #include "kernel/StringNumbers.h"
+#include "plotter/MapSettings.h"
 #include "plotter/PlotterOptions.h"
 #include "tides/pages/TidePages.h"
 #include "windows/DropDown.h"

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 
-#include "chartpages/MapSettings.h"
 #include "database/DatabaseMessages.h"
 #include "database/MapFeatures.h"
 #include "database/PackageDatabase.h"
@@ -12,6 +11,7 @@
 #include "gps/Positions.h"
 #include "groups/InterfaceGroupManager.h"
 #include "kernel/Phrase.h"
+#include "plotter/MapSettings.h"
 #include "search/PackageDataSearch.h"
 #include "storage/datastorage/InterfaceDataStorage.h"
 #include "userdata/UserDataWindows.h"

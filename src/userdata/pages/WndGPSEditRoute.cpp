@@ -4,7 +4,6 @@
 #include <iterator>
 
 #include "chartpages/GPSPageValues.h"
-#include "chartpages/MapSettings.h"
 #include "database/DatabaseMessages.h"
 #include "database/PackageDatabase.h"
 #include "events/EventGenerator.h"
@@ -18,6 +17,7 @@
 #include "groups/MenuServer.h"
 #include "kernel/Maths.h"
 #include "kernel/StringNumbers.h"
+#include "plotter/MapSettings.h"
 #include "search/PackageDataSearch.h"
 #include "storage/datastorage/InterfaceDataStorage.h"
 #include "userdata/RouteEditing.h"

@@ -3,7 +3,6 @@
 #include <iterator>
 
 #include "chartpages/GPSPageValues.h"
-#include "chartpages/MapSettings.h"
 #include "events/PackageEventGenerator.h"
 #include "gps/PositionFormat.h"
 #include "gps/Positions.h"
@@ -11,6 +10,7 @@
 #include "groups/InterfaceGroupManager.h"
 #include "n2k/Vekt2k.h"
 #include "n2k/Vekt2kMFD.h"
+#include "plotter/MapSettings.h"
 #include "storage/datastorage/InterfaceDataStorage.h"
 #include "userdata/NewWaypoint.h"
 #include "windows/Button.h"

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <iterator>
 
-#include "chartpages/MapSettings.h"
 #include "events/EventGenerator.h"
 #include "events/PackageEventGenerator.h"
 #include "events/RouteNavigator.h"
@@ -13,6 +12,7 @@
 #include "kernel/StringNumbers.h"
 #include "kernel/Time.h"
 #include "kernel/UnitOptions.h"
+#include "plotter/MapSettings.h"
 #include "plotter/PackagePlotter.h"
 #include "plotter/PlotterOptions.h"
 #include "storage/datastorage/InterfaceDataStorage.h"

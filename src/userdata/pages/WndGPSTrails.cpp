@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <iterator>
 
-#include "chartpages/MapSettings.h"
 #include "events/EventGenerator.h"
 #include "events/PackageEventGenerator.h"
 #include "graphics/PackageGraphics.h"
+#include "plotter/MapSettings.h"
 #include "plotter/PackagePlotter.h"
 #include "plotter/PlotterOptions.h"
 #include "storage/datastorage/InterfaceDataStorage.h"

@@ -13,6 +13,7 @@
 #include "storage/datastorage/InterfaceDataStorage.h"
 #include "storage/datastorage/UserDataRecords.h"
 #include "storage/store/StoreTestSupport.h"
+#include "userdata/WaypointDeletion.h"
 
 namespace {
 
@@ -71,6 +72,7 @@ TEST_F(DataStorageTaskTest, RegistersThePackageOnlyOnceTheStoreIsLoaded) {
 }
 
 TEST_F(DataStorageTaskTest, DeleteAllWaypointsKeepsEveryRouteWhole) {
+  SetWaypointDeletionHook(&DeleteWaypoint);
   Restart();
   tInterfaceDataStorage storage;
   int16_t slots[4];
@@ -99,6 +101,28 @@ TEST_F(DataStorageTaskTest, DeleteAllWaypointsKeepsEveryRouteWhole) {
   EXPECT_EQ(point.Symbol, 10043);
   EXPECT_EQ(point.Position.y, 300);  // the replaced waypoint's place
   EXPECT_TRUE(point.Name == tString("(1)"));
+}
+
+TEST_F(DataStorageTaskTest, DeleteAllWaypointsDeletesNothingUntilItsDeletionIsInstalled) {
+  SetWaypointDeletionHook(nullptr);
+  Restart();
+  tInterfaceDataStorage storage;
+  int16_t slots[2];
+  ASSERT_EQ(storage.AddWaypoint(Waypoint("001", 100), slots[0]), 0);
+  ASSERT_EQ(storage.AddWaypoint(Waypoint("002", 200), slots[1]), 0);
+  int16_t route = 0;
+  ASSERT_EQ(storage.AddRoute(0, route), 0);
+  ASSERT_EQ(storage.InsertRouteLeg(route, 0, slots[1]), 0);
+
+  HandleDataStorageMessage(tRef<tMsgDSDeleteAllWaypointsExceptInRoute>::New());
+
+  int16_t count = 0;
+  storage.GetWaypointCount(count);
+  EXPECT_EQ(count, 2);
+  int16_t leg = -1;
+  ASSERT_EQ(storage.GetRouteLeg(route, 0, leg), 0);
+  EXPECT_EQ(leg, slots[1]);
+  SetWaypointDeletionHook(&DeleteWaypoint);
 }
 
 TEST_F(DataStorageTaskTest, MessagesWithoutAHandlerOrWithNothingToDoChangeNothing) {

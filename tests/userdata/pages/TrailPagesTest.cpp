@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "RoutePagesFixture.h"
-#include "chartpages/MapSettings.h"
 #include "gps/PackageGPS.h"
 #include "graphics/GoldenImage.h"
 #include "groups/GroupManager.h"
 #include "platform/HostFileIo.h"
+#include "plotter/MapSettings.h"
 #include "search/DataSearchMessages.h"
 #include "settings/CardWindows.h"
 #include "storage/datastorage/DataStorage.h"

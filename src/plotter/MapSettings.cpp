@@ -1,4 +1,4 @@
-#include "chartpages/MapSettings.h"
+#include "plotter/MapSettings.h"
 
 #include <cmath>
 #include <cstring>

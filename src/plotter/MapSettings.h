@@ -4,7 +4,8 @@
 // cursor, view centre, page mode and what a mode restores when it ends),
 // and record 30, the chart window options (range rings, automatic range,
 // course-over-ground extension, orientation). About thirty places outside
-// the page read and write them to steer it.
+// the page read and write them to steer it, the plotter's own layers among
+// them, which is why they are kept here, below the page.
 //
 // A read of a missing record, or of one that ends early, gives the defaults
 // and stores them (record 30 is committed at once, record 29 only stored).
