@@ -86,6 +86,12 @@ bool WaitForTasksToStop(uint32_t ms, char* stillRunning, int size, int32_t& task
   return allStopped();
 }
 
+bool tTask::Stopped() const {
+  if (!started_) return true;
+  const int32_t index = record_.index;
+  return index >= 0 && index < kListedTasks && ListedTasks[index].Stopped.load(std::memory_order_acquire);
+}
+
 void SleepUnlessShuttingDown(uint32_t ms) {
   const uint32_t start = MonotonicMilliseconds();
   for (;;) {

@@ -70,6 +70,10 @@ public:
   tTask& operator=(const tTask&) = delete;
 
   bool Started() const { return started_; }
+  // True once the thread has stopped (its entry returned, or it stopped for
+  // the shutdown); also when it never started. A thread past the list's room
+  // is never known to stop.
+  bool Stopped() const;
   const char* Name() const { return name_; }
   uint8_t Priority() const { return priority_; }
   int32_t StackReservation() const { return stackReservation_; }

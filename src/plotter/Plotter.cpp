@@ -275,6 +275,17 @@ void tPlotter::RegisterOwnLayerKinds() {
   tInterfaceFlash().Subscribe(kFlashNoticeKey, own);
 }
 
+void tPlotter::ResetForTest() {
+  tLockScope lock(lock_);
+  registry_.clear();
+  frames_.clear();
+  jobs_.clear();
+  ownAddress_ = tMailAddress();
+  nextJobId_ = 0;
+  highlighted_ = tHighlightedWaypoints();
+  imageOverlays_.clear();
+}
+
 void tPlotter::SetOwnAddress(tMailAddress address) {
   tLockScope lock(lock_);
   ownAddress_ = address;

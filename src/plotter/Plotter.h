@@ -130,6 +130,11 @@ public:
   void DrawImageOverlays(const tViewport& view, tCanvas& canvas) const;
   void SetImageOverlays(std::vector<tImageOverlay> overlays);
 
+  // Back to the plotter of a new process: no kinds registered, no frames or
+  // queued jobs, no own address, highlights or image overlays. Only while
+  // neither plotter task runs (tests that start the tasks for each case).
+  void ResetForTest();
+
   // Inspection (tests, benchmarks); each takes the lock.
   tCriticalSection& Lock() const { return lock_; }
   int32_t FrameCount() const;

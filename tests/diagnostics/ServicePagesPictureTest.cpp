@@ -23,6 +23,9 @@ public:
     ResetProductForTest("Quillonex7");
     tWndBurnInTest::ResetDisplayForTest();
     JumpingTitle().Reset();
+    // A seed alone does not set the generator: the reseed mixes in the next
+    // value of the state before it, which the earlier cases moved on.
+    RandomInit(SharedRandom());
     SeedRandom(SharedRandom(), 1234);
   }
 };

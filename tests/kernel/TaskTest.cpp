@@ -93,10 +93,13 @@ TEST(Task, EveryWaitingTaskStopsOnceTheUnitShutsDown) {
   SleepMilliseconds(50);
   EXPECT_FALSE(WaitForTasksToStop(0, running, int(sizeof running), count));
   EXPECT_NE(std::strstr(running, "StopWaiter"), nullptr) << running;
+  EXPECT_FALSE(waiting.Stopped());
+  EXPECT_FALSE(polling.Stopped());
   SetShuttingDown();
   // The earlier cases' tasks never stop: the wait runs to its end.
   WaitForTasksToStop(3000, running, int(sizeof running), count);
   ShuttingDown = 0;
+  EXPECT_TRUE(waiting.Stopped() && polling.Stopped() && returning.Stopped());
   EXPECT_GE(count, 3);
   for (const char* name : {"StopWaiter", "StopPoller", "StopReturner"})
     EXPECT_EQ(std::strstr(running, name), nullptr) << name << " still runs: " << running;

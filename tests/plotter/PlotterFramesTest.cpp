@@ -49,7 +49,7 @@ public:
   }
   void TearDown() override {
     database.Stop();
-    SetShuttingDown();
+    StopPlotterTasks();
   }
 
   void Request(const tResourceID& canvas, int16_t key, bool progressive = false,

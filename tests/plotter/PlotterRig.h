@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <mutex>
 #include <string>
@@ -22,6 +24,7 @@
 #include "kernel/StartupFlags.h"
 #include "kernel/Task.h"
 #include "kernel/Trace.h"
+#include "platform/Clock.h"
 #include "plotter/PackagePlotter.h"
 #include "plotter/PlotterTasks.h"
 
@@ -157,15 +160,42 @@ private:
   std::vector<std::string> transcript_;
 };
 
-// Starts "Plotter" and "PlotterDrawing" once per process (each test case
-// runs in a process of its own) and waits until the plotter has registered.
+// The tasks StartPlotterTasks started, until StopPlotterTasks.
+inline tTask* RigPlotterTask = nullptr;
+inline tTask* RigPlotterDrawingTask = nullptr;
+
+// Starts "Plotter" and "PlotterDrawing" and waits until the plotter has
+// registered. They run until StopPlotterTasks, or to the end of the process.
 inline void StartPlotterTasks() {
   ThreadsStarted = 1;
   static char stack[1];
-  new tTask(26, &PlotterTask, stack, 5120, "Plotter");  // tasks live as long as the process
-  new tTask(6, &tPlotter::DrawingTask, stack, 10240, "PlotterDrawing");
+  RigPlotterTask = new tTask(26, &PlotterTask, stack, 5120, "Plotter");
+  RigPlotterDrawingTask = new tTask(6, &tPlotter::DrawingTask, stack, 10240, "PlotterDrawing");
   AllTasksCreatedEvent.Set();
   while (ComponentServer.PeekPrimaryAddress(kPlotterPackageId).IsNone()) std::this_thread::yield();
+}
+
+// Stops both tasks as the unit's shutdown does, then takes the process out
+// of the shutdown with the plotter of a new process and no package
+// registered: the next case starts the tasks afresh.
+inline void StopPlotterTasks() {
+  if (RigPlotterTask == nullptr) return;
+  SetShuttingDown();
+  const uint32_t start = MonotonicMilliseconds();
+  while (!RigPlotterTask->Stopped() || !RigPlotterDrawingTask->Stopped()) {
+    // A task still running would race with the next case's plotter.
+    if (MonotonicMilliseconds() - start > 20000) {
+      std::fprintf(stderr, "the plotter's tasks did not stop\n");
+      std::abort();
+    }
+    SleepMilliseconds(1);
+  }
+  delete RigPlotterTask;
+  delete RigPlotterDrawingTask;
+  RigPlotterTask = RigPlotterDrawingTask = nullptr;
+  ShuttingDown = 0;
+  ComponentServer.ResetForTest();
+  Plotter().ResetForTest();
 }
 
 inline tResourceID NewCanvas(int16_t width, int16_t height, uint16_t fill = 0x5555) {

@@ -79,6 +79,7 @@ void tFlashStore::ResetForTest() {
     MapFolders = tFlashMapFolders{};
     CardImageShown = 0;
   }
+  SetFlashTaskAddress(kNoMailAddress);
   Cache.DropAll();
 }
 

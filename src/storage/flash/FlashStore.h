@@ -135,7 +135,8 @@ public:
   void Start();
   // Back to the state of a new store: fresh devices (read from the folder
   // slots then set), no files, no subscribers, queued jobs or open writers,
-  // nothing listed. Only while neither flash task runs.
+  // nothing listed, no flash task's mailbox. Only while neither flash task
+  // runs.
   void ResetForTest();
 
   // The flash task's mailbox; {-1, 0} until the task has built it.

@@ -36,7 +36,9 @@ public:
 
 class FlashPackageFixture : public ::testing::Test {
 protected:
-  static inline bool TasksStarted = false;
+  // The case's "Flash" and "FlashProgrammer" tasks while they run.
+  static inline tTask* FlashTask = nullptr;
+  static inline tTask* ProgrammerTask = nullptr;
 
   void SetUp() override {
     demo_ = folder_.Folder("demo");
@@ -44,10 +46,14 @@ protected:
     orvane_ = folder_.Folder("orvane");
     card_ = folder_.Root + "/card/";
     tFlashTestFolder::SetDeviceSlots(demo_, maps_, orvane_, card_);
-    // The tasks run until the process ends; while they do, the store is
-    // theirs.
-    if (!TasksStarted) GetFlashStore().ResetForTest();
+    // The store's devices read the slots when they are made: a store made
+    // for an earlier case's folders would serve those. No package 7 yet (a
+    // case may have registered a stand-in).
+    GetFlashStore().ResetForTest();
+    ComponentServer.ResetForTest();
   }
+
+  void TearDown() override { StopFlashTasks(); }
 
   void InsertCard() { folder_.Folder("card"); }
   void RemoveCard() { std::filesystem::remove_all(card_); }
@@ -92,20 +98,43 @@ protected:
     return text;
   }
 
-  // Starts the "Flash" and "FlashProgrammer" tasks on threads of their own
-  // (they run until the test process ends) and waits until package 7 is
+  // Starts the "Flash" and "FlashProgrammer" tasks on task threads of their
+  // own (they run until the case ends) and waits until package 7 is
   // registered.
   static void StartFlashTasks() {
-    TasksStarted = true;
     ThreadsStarted = 1;
     AllTasksCreatedEvent.Set();
-    std::thread(FlashTaskEntry, nullptr).detach();
-    std::thread(FlashProgrammerTaskEntry, nullptr).detach();
+    static char stack[1];
+    FlashTask = new tTask(10, &FlashTaskEntry, stack, 8192, "Flash");
+    ProgrammerTask = new tTask(10, &FlashProgrammerTaskEntry, stack, 8192, "FlashProgrammer");
+    ASSERT_TRUE(FlashTask->Started() && ProgrammerTask->Started());
     const uint32_t start = MonotonicMilliseconds();
     while (ComponentServer.PeekPrimaryAddress(kFlashPackageId) == kNoMailAddress) {
       ASSERT_LT(MonotonicMilliseconds() - start, 20000u) << "the flash task never registered";
       SleepMilliseconds(1);
     }
+  }
+
+  // Stops the case's tasks as the unit's shutdown does (the case may have
+  // shut down itself) and then takes the process out of the shutdown, with
+  // package 7 no longer registered: the next case starts from a new store.
+  static void StopFlashTasks() {
+    if (FlashTask == nullptr) return;
+    SetShuttingDown();
+    const uint32_t start = MonotonicMilliseconds();
+    while (!FlashTask->Stopped() || !ProgrammerTask->Stopped()) {
+      // A task still running would race with the next case's store.
+      if (MonotonicMilliseconds() - start > 20000) {
+        std::fprintf(stderr, "the flash tasks did not stop\n");
+        std::abort();
+      }
+      SleepMilliseconds(1);
+    }
+    delete FlashTask;
+    delete ProgrammerTask;
+    FlashTask = ProgrammerTask = nullptr;
+    ShuttingDown = 0;
+    ComponentServer.ResetForTest();
   }
 
   // The file id of the listed file whose name ends with the text.
