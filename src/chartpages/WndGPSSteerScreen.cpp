@@ -17,6 +17,7 @@
 #include "groups/MenuServer.h"
 #include "kernel/Maths.h"
 #include "kernel/Phrase.h"
+#include "kernel/UnitFactors.h"
 #include "plotter/PackagePlotter.h"
 #include "sonar/PackageSonar.h"
 #include "storage/datastorage/InterfaceDataStorage.h"
@@ -40,8 +41,8 @@ constexpr int32_t kSteerNoFixButtonPhrase = 683;
 constexpr int32_t kSteerDestinationFont = 7;
 constexpr int32_t kSteerMagneticReference = 1;
 constexpr int32_t kSteerMetricShortDistance = 2;
-constexpr double kSteerFeetPerMile = 6076.1154855456;
-constexpr double kSteerMetresPerMile = 1852.0;
+constexpr double kSteerFeetPerMile = kUnitsPerNauticalMile[3];
+constexpr double kSteerMetresPerMile = kUnitsPerNauticalMile[5];
 constexpr double kSteerDegreesPerRadian = 57.29577951308232;
 // Index 0 of the colour map is the no-colour entry, which the transparent
 // copy leaves out: only the trails show over the highway.

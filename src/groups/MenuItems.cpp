@@ -19,6 +19,7 @@
 #include "groups/SettingsMenuCommands.h"
 #include "groups/WndMenuItem.h"
 #include "kernel/StringNumbers.h"
+#include "kernel/UnitFactors.h"
 #include "kernel/UnitOptions.h"
 #include "plotter/MapSettings.h"
 #include "plotter/PackagePlotter.h"
@@ -50,14 +51,15 @@ struct tDistanceUnit {
   int32_t Phrase;
 };
 constexpr tDistanceUnit kSmallDistanceUnits[] = {
-    {6076.1154855456, 1324}, {2025.3718285152, 174}, {1852.0, 148}};
+    {kUnitsPerNauticalMile[3], 1324}, {kUnitsPerNauticalMile[4], 174}, {kUnitsPerNauticalMile[5], 148}};
 // Depth units: factor from feet, decimals and phrase, by selector.
 struct tDepthUnit {
   double Factor;
   int32_t Decimals;
   int32_t Phrase;
 };
-constexpr tDepthUnit kDepthUnits[] = {{1.0, 0, 1324}, {0.16666666666666666, 1, 176}, {0.3048, 1, 148}};
+constexpr tDepthUnit kDepthUnits[] = {
+    {kDepthUnitsPerFoot[0], 0, 1324}, {kDepthUnitsPerFoot[1], 1, 176}, {kDepthUnitsPerFoot[2], 1, 148}};
 // Distance unit phrases by the distance selector.
 constexpr int32_t kDistancePhrases[] = {146, 1323, 147};
 

@@ -5,6 +5,7 @@
 #include "format/Units.h"
 #include "groups/InterfaceGroupManager.h"
 #include "kernel/StringNumbers.h"
+#include "kernel/UnitFactors.h"
 #include "windows/Label.h"
 #include "windows/MaskEdit.h"
 
@@ -66,9 +67,9 @@ tString Dashes(int32_t count) {
 }  // namespace
 
 const tDistanceEntryUnit tSmallAndLargeDistanceInput::kLargeUnits[3] = {
-    {146, 1.15077944802}, {1323, 1.0}, {147, 1.852}};
+    {146, kUnitsPerNauticalMile[0]}, {1323, kUnitsPerNauticalMile[1]}, {147, kUnitsPerNauticalMile[2]}};
 const tDistanceEntryUnit tSmallAndLargeDistanceInput::kSmallUnits[3] = {
-    {300, 6076.1154855456}, {1260, 2025.3718285152}, {116, 1852.0}};
+    {300, kUnitsPerNauticalMile[3]}, {1260, kUnitsPerNauticalMile[4]}, {116, kUnitsPerNauticalMile[5]}};
 
 double& tWndArrivalRadiusInput::Distance(tNavigationAlarmSettings& record) const {
   return record.ArrivalRadius;

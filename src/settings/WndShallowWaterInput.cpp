@@ -5,6 +5,7 @@
 #include "format/Units.h"
 #include "groups/InterfaceGroupManager.h"
 #include "kernel/StringNumbers.h"
+#include "kernel/UnitFactors.h"
 #include "windows/Label.h"
 #include "windows/MaskEdit.h"
 
@@ -19,7 +20,7 @@ constexpr int32_t kDepthMessageIcon = 71;
 }  // namespace
 
 const tWndShallowWaterInput::tDepthEntryUnit tWndShallowWaterInput::kUnits[3] = {
-    {300, 1.0, 999}, {301, 1.0 / 6.0, 166}, {116, 0.3048, 304}};
+    {300, kDepthUnitsPerFoot[0], 999}, {301, kDepthUnitsPerFoot[1], 166}, {116, kDepthUnitsPerFoot[2], 304}};
 
 tWndShallowWaterInput::tWndShallowWaterInput(tWindow* parent)
     : tEntryDialog(parent, kShallowWaterInput, kX, kY, kWidth, kHeight) {

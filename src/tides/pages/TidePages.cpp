@@ -10,6 +10,7 @@
 #include "graphics/PackageGraphics.h"
 #include "kernel/CriticalSection.h"
 #include "kernel/Phrase.h"
+#include "kernel/UnitFactors.h"
 #include "windows/Button.h"
 #include "windows/DropDown.h"
 #include "windows/Label.h"
@@ -104,8 +105,8 @@ tPageUnit DepthUnit(int32_t selector) {
 }
 
 tPageUnit SpeedUnit(int32_t selector) {
-  if (selector == 0) return {1.15077944802, 294, 151};
-  if (selector == 2) return {1.852, 474, 1325};
+  if (selector == 0) return {UnitsPerKnot(0), 294, 151};
+  if (selector == 2) return {UnitsPerKnot(2), 474, 1325};
   return {1.0, 256, 152};
 }
 

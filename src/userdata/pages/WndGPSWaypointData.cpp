@@ -20,6 +20,7 @@
 #include "kernel/Maths.h"
 #include "kernel/StringNumbers.h"
 #include "kernel/Time.h"
+#include "kernel/UnitFactors.h"
 #include "kernel/UnitOptions.h"
 #include "plotter/PackagePlotter.h"
 #include "plotter/Plotter.h"
@@ -214,7 +215,7 @@ tString tWndGPSWaypointData::ElevationText(double value, bool featureStyle) cons
   // Elevations are kept in feet.
   const bool metres = units.S[kHeightSelector] == 1;
   tString text = featureStyle ? tString("Elevation ") : Phrase(kElevationPhrase, Language) + tString(": ");
-  text.AppendNumber(int32_t(value * (metres ? 0.3048 : 1.0)));
+  text.AppendNumber(int32_t(value * (metres ? kDepthUnitsPerFoot[2] : 1.0)));
   return text + tString(" ") + Phrase(metres ? kHeightMetresPhrase : kHeightFeetPhrase, Language);
 }
 
@@ -298,10 +299,9 @@ void tWndGPSWaypointData::OnOptionsChanged() {
       if (Record.Elevation != 0) AddLine(ElevationText(Record.Elevation, false));
       if (Record.Depth != kNoDepthValue) {
         const int32_t depthUnit = Clamp(units.S[6], 3);
-        const double factors[3] = {1.0, 1.0 / 6.0, 0.3048};
         const int32_t phrases[3] = {1324, 176, 148};
         AddLine(Phrase(kDepthPhrase, Language) + tString(": ") +
-                FormatDoubleClamped(Record.Depth * factors[depthUnit], 6, 2) + tString(" ") +
+                FormatDoubleClamped(Record.Depth * DepthUnitsPerFoot(depthUnit), 6, 2) + tString(" ") +
                 Phrase(phrases[depthUnit], Language));
       }
       AddLine(tString());
