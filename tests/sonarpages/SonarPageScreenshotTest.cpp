@@ -181,8 +181,12 @@ TEST(SonarPageScreenshotTest, TheSonarPageScrollsFreezesUnderTheCursorStoresAWay
   // meanwhile and draw the frozen columns over another span of depths: the
   // depth at the cursor's row then reads otherwise, and the comparison
   // starts again from that screen.
+  // Columns already on their way when the chart froze may still land: the
+  // comparison starts after the first ping under the cursor.
   emulator.Keys({"Left"}, 0);
-  std::vector<uint8_t> cursor = when(ScrollBarShown);
+  const std::vector<uint8_t> cursorShown = when(ScrollBarShown);
+  std::vector<uint8_t> cursor = when(
+      [&](const std::vector<uint8_t>& s) { return ScrollBarShown(s) && DepthChanges(cursorShown, s) > 0; });
   const std::vector<uint8_t> stillCursor = when([&](const std::vector<uint8_t>& s) {
     if (CursorDepth(s) != CursorDepth(cursor)) {
       cursor = s;
