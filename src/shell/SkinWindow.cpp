@@ -750,7 +750,10 @@ namespace {
 // process ends once they all have, or after the time they are given, and
 // the log says which did not.
 void ReportTasksStopped() {
-  constexpr uint32_t kTasksStopMs = 1000;
+  // A deadline, not a measure: the tasks stop within milliseconds, but the
+  // "Idle" task runs at the host's idle priority, and a host whose cores
+  // are all busy may give it no turn for more than a second.
+  constexpr uint32_t kTasksStopMs = 10000;
   char running[512];
   int32_t count = 0;
   const uint32_t start = GetMilliseconds();

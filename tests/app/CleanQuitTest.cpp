@@ -1,7 +1,7 @@
 // The running emulator under Xvfb quit with Ctrl+Q, start after start: each
 // time the group manager saves and stops the unit on its own (the shell's
 // fallback never has to), every task has stopped before the process ends
-// (the shell gives them a second and logs which did not), and the process
+// (the shell gives them ten seconds and logs which did not), and the process
 // ends by itself with 0.
 
 #include <gtest/gtest.h>

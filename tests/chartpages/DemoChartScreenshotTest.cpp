@@ -38,16 +38,17 @@ TEST(DemoChartScreenshotTest, ZoomedInTheChartPageShowsTheDemoChart) {
   ASSERT_TRUE(emulator.Settle()) << emulator.Output();
   emulator.Keys({"Escape"});
   const std::vector<uint8_t> before = emulator.Screen();
-  for (int i = 0; i < 12; ++i) emulator.Keys({"KP_Add"}, 350);
+  const int32_t steps = emulator.KeyStepByStep("KP_Add", 12);
   // Land, water, depth areas, lines, soundings, symbols and the relief.
   const auto charted = [&](const std::vector<uint8_t>& s) {
     return Colours(s) > 20 && Changed(before, s) > 100000;
   };
-  const std::vector<uint8_t> chart = emulator.ScreenWhen(charted, 20000);
+  const std::vector<uint8_t> chart = emulator.ScreenWhen(charted, tEmulatorSession::kAnswerDeadlineMs);
   tEmulatorSession::Save(chart, "chart-page-demo-chart.png");
   const std::string output = emulator.Output();
   EXPECT_TRUE(emulator.Stop()) << output;
   ASSERT_FALSE(before.empty()) << "the grab failed";
+  EXPECT_EQ(steps, 12) << "a zoom step left the screen as it was";
   EXPECT_TRUE(charted(chart)) << "no chart; see chart-page-demo-chart.png\n" << output;
 }
 

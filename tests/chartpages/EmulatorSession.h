@@ -41,6 +41,9 @@ public:
   // A deadline, not a measure: a start takes seconds, but a sanitizer build
   // among a full parallel test run can take a minute and more.
   static constexpr uint32_t kStartDeadlineMs = 180000;
+  // A deadline for a screen the unit draws in answer to a key: a fraction
+  // of a second alone, but many seconds on a loaded two-core machine.
+  static constexpr uint32_t kAnswerDeadlineMs = 60000;
 
   // Empty when the display and the tools are there.
   static std::string Unavailable() {
@@ -76,8 +79,13 @@ public:
   void SetArguments(std::vector<std::string> arguments) { arguments_ = std::move(arguments); }
 
   // Starts the emulator with these variables set; false when it did not
-  // present its first page.
-  bool Start(const std::vector<std::pair<std::string, std::string>>& environment = {}) {
+  // present its first page. Unless they name a bus, the unit stays off the
+  // NMEA 2000 bus: another unit there (a developer's, a soak's) would send
+  // it positions and alarms the test knows nothing of.
+  bool Start(std::vector<std::pair<std::string, std::string>> environment = {}) {
+    bool busNamed = false;
+    for (const auto& [name, value] : environment) busNamed = busNamed || name == "EMU_N2K_TCP";
+    if (!busNamed) environment.emplace_back("EMU_N2K_TCP", "127.0.0.1:1");  // nothing listens there
     if (!firstStart_) MarkSetUp(StoreFile());
     const std::string lock = "/tmp/fw-shell-screenshot" + std::string(std::getenv("DISPLAY")) + ".lock";
     lockFd_ = open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
@@ -179,6 +187,30 @@ public:
       SleepMilliseconds(300);
     } while (MonotonicMilliseconds() - start < ms);
     return screen;
+  }
+
+  // Presses a PC key and waits up to ms for the screen to differ from
+  // shown (the screen before the key): the unit took the key and drew its
+  // answer, and the next key finds the state this one made. The last grab,
+  // equal to shown when nothing changed in time.
+  std::vector<uint8_t> KeyAndChange(const std::string& key, const std::vector<uint8_t>& shown,
+                                    uint32_t ms = kAnswerDeadlineMs) {
+    Keys({key}, 0);
+    return ScreenWhen([&](const std::vector<uint8_t>& s) { return s != shown; }, ms);
+  }
+
+  // Presses a PC key count times, each press once the one before has
+  // changed the screen (a zoom step drawn): a loaded machine draws a step
+  // late, and keys sent on a clock run ahead of it. The presses that
+  // changed the screen; fewer than count when one left it as it was.
+  int32_t KeyStepByStep(const std::string& key, int32_t count) {
+    std::vector<uint8_t> shown = Screen();
+    for (int32_t step = 0; step < count; ++step) {
+      std::vector<uint8_t> next = KeyAndChange(key, shown);
+      if (next == shown) return step;
+      shown = std::move(next);
+    }
+    return count;
   }
 
   // The pixel at x, y of a screen as Screen() returns it.

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "EmulatorSession.h"
-#include "platform/Clock.h"
 
 namespace exit_cursor_screenshot_test {
 
@@ -30,8 +29,8 @@ TEST(ExitCursorScreenshotTest, TheExitUnderTheCursorShowsItsBox) {
   ASSERT_TRUE(emulator.Start()) << emulator.Output();
   ASSERT_TRUE(emulator.Settle()) << emulator.Output();
   emulator.Keys({"Escape"});
-  for (int i = 0; i < kZoomSteps; ++i) emulator.Keys({"KP_Add"}, 350);
-  SleepMilliseconds(3000);
+  const int32_t steps = emulator.KeyStepByStep("KP_Add", kZoomSteps);
+  ASSERT_EQ(steps, kZoomSteps) << "a zoom step left the screen as it was";
   emulator.Keys({Taps("Right", kRightTaps), Taps("Up", kUpTaps)}, 300);
   // The search under the cursor runs on each release and the exit's data
   // follow: the box comes up below and right of the cursor (at 465, 172)
@@ -42,7 +41,7 @@ TEST(ExitCursorScreenshotTest, TheExitUnderTheCursorShowsItsBox) {
   auto boxShown = [&](const std::vector<uint8_t>& s) {
     return tEmulatorSession::PixelsNear(s, kBandX1, kBandY1, kBandX2, kBandY2, 0, 0, 0, 15) > kBand / 2;
   };
-  const std::vector<uint8_t> shown = emulator.ScreenWhen(boxShown, 20000);
+  const std::vector<uint8_t> shown = emulator.ScreenWhen(boxShown, tEmulatorSession::kAnswerDeadlineMs);
   tEmulatorSession::Save(shown, "chart-page-exit-cursor.png");
   const std::string output = emulator.Output();
   EXPECT_TRUE(emulator.Stop()) << output;

@@ -4,6 +4,7 @@
 // satellites in view with their signals (GSV) and the recommended minimum
 // (RMC), each with its checksum, at the host's current UTC time.
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -45,11 +46,15 @@ inline std::string OneSecond() {
 // A receiver on the pty's master that speaks twice a second from a thread
 // of its own for as long as it lives, as a real one does: a fix that lapses
 // while keys are pressed and screens grabbed on a loaded machine raises an
-// alarm that takes the keys.
+// alarm that takes the keys. Its writes never wait: once the unit has
+// stopped reading (ended, or slow to end), the pty's buffer fills within
+// seconds, and a write waiting on it would keep the thread, and the test
+// joining it, from ever ending.
 class tReceiver {
 public:
   explicit tReceiver(const tPtyPair& pty)
       : thread_([this, &pty] {
+          fcntl(pty.master, F_SETFL, fcntl(pty.master, F_GETFL) | O_NONBLOCK);
           while (running_) {
             const std::string second = OneSecond();
             [[maybe_unused]] ssize_t written = write(pty.master, second.data(), second.size());

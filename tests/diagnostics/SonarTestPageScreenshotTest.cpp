@@ -36,6 +36,20 @@ std::vector<bool> Line(const std::vector<uint8_t>& screen, int top) {
   return line;
 }
 
+// Whether the verdict line reads "Testing": of the three words it shows
+// only that one has a letter below the baseline (its g), in the rows
+// between the text's last row (199) and the next grid line.
+bool ReadsTesting(const std::vector<uint8_t>& screen) {
+  int32_t below = 0;
+  for (int y = kVerdictLineTop + kLineHeight; y < kVerdictLineTop + kLineHeight + 3; ++y)
+    for (int x = kTextLeft; x < kTextRight; ++x) {
+      if (x % 20 == 0) continue;
+      const uint8_t* p = tEmulatorSession::Pixel(screen, x, y);
+      below += p[0] > 200 && p[1] > 200 && p[2] > 200;
+    }
+  return below > 2;
+}
+
 // The plot's bars (drawing colour 2) rise from the bottom row once the
 // first columns came.
 bool ShowsBars(const std::vector<uint8_t>& screen) {
@@ -59,20 +73,22 @@ TEST(SonarTestPageScreenshotTest, TheNoiseOfTheLivePingsIsMeasuredAndJudged) {
   const std::vector<uint8_t> first = emulator.ScreenWhen(ShowsBars, 60000);
   tEmulatorSession::Save(first, "sonar-test-page-testing.png");
   ASSERT_TRUE(ShowsBars(first)) << "no pings plotted; see sonar-test-page-testing.png\n" << emulator.Output();
-  // Fifty pings measured: the verdict takes the place of "Testing".
-  const std::vector<bool> testing = Line(first, kVerdictLineTop);
+  // Fifty pings measured: the verdict takes the place of "Testing" (a
+  // loaded machine may draw the page first when they are).
   const std::vector<uint8_t> judged = emulator.ScreenWhen(
-      [&](const std::vector<uint8_t>& s) { return Line(s, kVerdictLineTop) != testing; }, 60000);
+      [](const std::vector<uint8_t>& s) { return ShowsBars(s) && !ReadsTesting(s); }, 60000);
   tEmulatorSession::Save(judged, "sonar-test-page-judged.png");
-  SleepMilliseconds(2000);
-  const std::vector<uint8_t> later = emulator.Screen();
+  // The noise figure follows the pings; the verdict stays meanwhile.
+  const std::vector<uint8_t> later = emulator.ScreenWhen(
+      [&](const std::vector<uint8_t>& s) { return Line(s, kNoiseLineTop) != Line(judged, kNoiseLineTop); },
+      60000);
   tEmulatorSession::Save(later, "sonar-test-page-later.png");
   const std::string output = emulator.Output();
   EXPECT_TRUE(emulator.Stop()) << output;
-  EXPECT_NE(Line(judged, kVerdictLineTop), testing) << "no verdict; see sonar-test-page-judged.png";
+  EXPECT_FALSE(ReadsTesting(judged)) << "no verdict; see sonar-test-page-judged.png";
+  EXPECT_NE(Line(later, kNoiseLineTop), Line(judged, kNoiseLineTop))
+      << "the noise figure stands still; see sonar-test-page-later.png";
   EXPECT_EQ(Line(later, kVerdictLineTop), Line(judged, kVerdictLineTop)) << "the verdict does not stay";
-  // The noise figure follows the pings.
-  EXPECT_NE(Line(later, kNoiseLineTop), Line(first, kNoiseLineTop)) << "the noise figure stands still";
 }
 
 }  // namespace

@@ -75,7 +75,8 @@ TEST(CursorNamesScreenshotTest, TheCursorBoxNamesTheWaypointOrTrailUnderTheCurso
   ASSERT_TRUE(emulator.Start()) << emulator.Output();
   ASSERT_TRUE(emulator.Settle()) << emulator.Output();
   emulator.Keys({"Escape"});
-  for (int i = 0; i < 22; ++i) emulator.Keys({"KP_Add"}, 350);
+  const int32_t steps = emulator.KeyStepByStep("KP_Add", 22);
+  ASSERT_EQ(steps, 22) << "a zoom step left the screen as it was";
   SleepMilliseconds(2000);
   const std::vector<uint8_t> zoomed = emulator.Screen();
   tEmulatorSession::Save(zoomed, "cursor-names-zoomed.png");

@@ -21,7 +21,6 @@
 #include "chartpages/EmulatorSession.h"
 #include "chartpages/NmeaFeed.h"
 #include "kernel/PtyPair.h"
-#include "platform/Clock.h"
 
 namespace {
 
@@ -62,12 +61,25 @@ int32_t MarkPixels(const std::vector<uint8_t>& screen) {
   return n;
 }
 
-// Taps that bring the cursor from half the pane (394 columns back) to 28.
+// Taps that bring the cursor from half the pane (394 columns back) to 28:
+// its line moves from column 399 to 765.
 constexpr int kCursorSteps = 366;
+constexpr int kCursorEndColumn = 765;
 
 // The chart right of and below the data boxes in the top left corner.
 int32_t ChartChanges(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
   return ChangedPixels(a, b, 300, 220, 795, 475);
+}
+
+// The depth readout of the data box in the top left corner, which each
+// ping may change.
+int32_t DepthChanges(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+  return ChangedPixels(a, b, 40, 25, 280, 105);
+}
+
+// The box at the right edge with the depth at the cursor's row.
+std::vector<uint8_t> CursorDepth(const std::vector<uint8_t>& screen) {
+  return tEmulatorSession::Region(screen, 730, 220, 797, 258);
 }
 
 // Whether the chart, which fills from the right edge as pings come, has
@@ -80,6 +92,46 @@ bool ChartReaches(const std::vector<uint8_t>& screen, int back) {
     if (i + 2 < screen.size() && screen[i + 2] > screen[i] + 40) return true;
   }
   return false;
+}
+
+// The title bars of the waypoint editor (over the bottom middle) and of
+// the adjustment window (over the middle).
+bool EditorShown(const std::vector<uint8_t>& s) {
+  return tEmulatorSession::PixelsNear(s, 240, 318, 560, 330, 82, 90, 115) > 2000;
+}
+bool AdjustmentShown(const std::vector<uint8_t>& s) {
+  return tEmulatorSession::PixelsNear(s, 225, 154, 575, 168, 82, 90, 115) > 3000;
+}
+
+// The sonar menu's fill in the top left corner.
+bool MenuShown(const std::vector<uint8_t>& s) {
+  return tEmulatorSession::PixelsNear(s, 40, 40, 340, 260, 57, 66, 82) > 30000;
+}
+
+// The cursor's scroll bar along the bottom edge, black or its blue thumb,
+// where the page without the cursor is white.
+bool ScrollBarShown(const std::vector<uint8_t>& s) {
+  constexpr int x1 = 10, y1 = 459, x2 = 330, y2 = 465;
+  const int32_t area = (x2 - x1 + 1) * (y2 - y1 + 1);
+  return s.size() == size_t(tEmulatorSession::kWidth) * tEmulatorSession::kHeight * 3 &&
+         area - tEmulatorSession::WhitePixels(s, x1, y1, x2, y2) > area * 85 / 100;
+}
+
+// The cursor's black line down the chart at this column.
+bool CursorLineAt(const std::vector<uint8_t>& s, int x) {
+  if (s.size() != size_t(tEmulatorSession::kWidth) * tEmulatorSession::kHeight * 3) return false;
+  int32_t black = 0;
+  for (int y = 260; y < 440; ++y) {
+    const uint8_t* p = tEmulatorSession::Pixel(s, x, y);
+    black += p[0] < 60 && p[1] < 60 && p[2] < 60;
+  }
+  return black > 100;
+}
+
+// The "2X zoom" label in the bottom left corner, without the scroll bar
+// there.
+bool ZoomLabelShown(const std::vector<uint8_t>& s) {
+  return tEmulatorSession::PixelsNear(s, 10, 450, 110, 472, 0, 0, 0, 30) > 200 && !ScrollBarShown(s);
 }
 
 TEST(SonarPageScreenshotTest, TheSonarPageScrollsFreezesUnderTheCursorStoresAWaypointAndZooms) {
@@ -98,6 +150,11 @@ TEST(SonarPageScreenshotTest, TheSonarPageScrollsFreezesUnderTheCursorStoresAWay
   nmeafeed::tReceiver feeding(receiver);
   emulator.WaitForOutput("GPS fix found", 90000);
   emulator.Settle();
+  // Each step below waits for the screen the step before brings: a loaded
+  // machine draws it seconds late, and a grab or a key sent on a clock
+  // finds the screen before it.
+  constexpr uint32_t kDeadline = tEmulatorSession::kAnswerDeadlineMs;
+  const auto when = [&](auto accept) { return emulator.ScreenWhen(accept, kDeadline); };
   // PAGES; one page to the left of the chart is the full sonar page.
   emulator.Keys({"Escape", "Escape", "p", "Left", "Return"}, 600);
   // The waypoint below goes 28 columns back: wait until the chart reaches
@@ -106,23 +163,39 @@ TEST(SonarPageScreenshotTest, TheSonarPageScrollsFreezesUnderTheCursorStoresAWay
       emulator.ScreenWhen([](const std::vector<uint8_t>& s) { return ChartReaches(s, 48); }, 120000);
   tEmulatorSession::Save(page, "sonar-page.png");
   const std::vector<uint8_t> scrolled =
-      emulator.ScreenWhen([&](const std::vector<uint8_t>& s) { return ChartChanges(page, s) > 500; }, 20000);
+      when([&](const std::vector<uint8_t>& s) { return ChartChanges(page, s) > 500; });
 
   // ENTER without the cursor: the editor of a waypoint at the vessel at
   // the bottom of the screen, nothing marked yet; its OK stores the
   // waypoint, marked on the newest column.
-  emulator.Keys({"Return"}, 1000);
-  const std::vector<uint8_t> editing = emulator.Screen();
+  emulator.Keys({"Return"}, 0);
+  const std::vector<uint8_t> editing = when(EditorShown);
   tEmulatorSession::Save(editing, "sonar-page-waypoint-editor.png");
-  emulator.Keys({"Return"}, 1000);
-  const std::vector<uint8_t> marked = emulator.Screen();
+  emulator.Keys({"Return"}, 0);
+  const std::vector<uint8_t> marked =
+      when([](const std::vector<uint8_t>& s) { return !EditorShown(s) && MarkPixels(s) > 20; });
   tEmulatorSession::Save(marked, "sonar-page-waypoint.png");
 
-  emulator.Keys({"Left"});
-  const std::vector<uint8_t> cursor = emulator.Screen();
-  SleepMilliseconds(1500);
-  const std::vector<uint8_t> stillCursor = emulator.Screen();
-  tEmulatorSession::Save(stillCursor, "sonar-page-cursor.png");
+  // LEFT: the cursor, and the chart stands still under it while pings come
+  // (the depth readout follows them). The automatic range may change
+  // meanwhile and draw the frozen columns over another span of depths: the
+  // depth at the cursor's row then reads otherwise, and the comparison
+  // starts again from that screen.
+  // Columns already on their way when the chart froze may still land: the
+  // comparison starts after the first ping under the cursor.
+  emulator.Keys({"Left"}, 0);
+  const std::vector<uint8_t> cursorShown = when(ScrollBarShown);
+  std::vector<uint8_t> cursor = when(
+      [&](const std::vector<uint8_t>& s) { return ScrollBarShown(s) && DepthChanges(cursorShown, s) > 0; });
+  const std::vector<uint8_t> stillCursor = when([&](const std::vector<uint8_t>& s) {
+    if (CursorDepth(s) != CursorDepth(cursor)) {
+      cursor = s;
+      return false;
+    }
+    return DepthChanges(cursor, s) > 0;
+  });
+  tEmulatorSession::Save(cursor, "sonar-page-cursor.png");
+  tEmulatorSession::Save(stillCursor, "sonar-page-cursor-still.png");
 
   // The cursor starts half a pane back; RIGHT brings it near the newest
   // columns, where the chart has positions, and ENTER marks a waypoint
@@ -130,51 +203,49 @@ TEST(SonarPageScreenshotTest, TheSonarPageScrollsFreezesUnderTheCursorStoresAWay
   std::string rights = "xdotool key --delay 15";
   for (int i = 0; i < kCursorSteps; ++i) rights += " Right";
   ASSERT_EQ(std::system(rights.c_str()), 0);
-  // A loaded machine takes the taps late: wait until the cursor stops.
-  std::vector<uint8_t> moved = emulator.Screen();
-  for (const uint32_t start = MonotonicMilliseconds(); MonotonicMilliseconds() - start < 30000;) {
-    SleepMilliseconds(500);
-    std::vector<uint8_t> next = emulator.Screen();
-    const bool still = ChartChanges(moved, next) == 0;
-    moved = std::move(next);
-    if (still) break;
-  }
-  emulator.Keys({"Return"}, 1000);
-  const std::vector<uint8_t> cursorEditing = emulator.Screen();
-  emulator.Keys({"Return"}, 1000);
+  // A loaded machine takes the taps late: wait until the cursor is there.
+  const std::vector<uint8_t> moved =
+      when([](const std::vector<uint8_t>& s) { return CursorLineAt(s, kCursorEndColumn); });
+  emulator.Keys({"Return"}, 0);
+  const std::vector<uint8_t> cursorEditing = when(EditorShown);
+  emulator.Keys({"Return"}, 0);
   // The editor closes and the new mark is drawn on the next frame.
-  const std::vector<uint8_t> cursorMarked = emulator.ScreenWhen(
-      [&](const std::vector<uint8_t>& s) {
-        return ChangedPixels(cursorEditing, s, 240, 330, 560, 475) > 5000 &&
-               ChangedPixels(moved, s, 600, 222, 735, 380) > 20;
-      },
-      10000);
+  const std::vector<uint8_t> cursorMarked = when([&](const std::vector<uint8_t>& s) {
+    return !EditorShown(s) && ChangedPixels(moved, s, 600, 222, 735, 380) > 20;
+  });
   tEmulatorSession::Save(cursorMarked, "sonar-page-cursor-waypoint.png");
 
-  emulator.Keys({"Escape", "z"}, 1000);
-  const std::vector<uint8_t> zoomed = emulator.Screen();
+  // EXIT leaves the cursor; ZOOM IN doubles the picture.
+  emulator.Keys({"Escape"}, 0);
+  when([](const std::vector<uint8_t>& s) { return !ScrollBarShown(s); });
+  emulator.Keys({"z"}, 0);
+  const std::vector<uint8_t> zoomed = when(ZoomLabelShown);
   tEmulatorSession::Save(zoomed, "sonar-page-zoom.png");
 
-  emulator.Keys({"m"}, 1000);
-  const std::vector<uint8_t> menu = emulator.Screen();
+  emulator.Keys({"m"}, 0);
+  const std::vector<uint8_t> menu = when(MenuShown);
   tEmulatorSession::Save(menu, "sonar-page-menu.png");
 
   // The adjustment window over a chart frozen under the cursor: the
   // sensitivity up, then the contrast; the chart beside the window takes
   // the new colours at once.
-  emulator.Keys({"Escape", "Left"}, 1000);
+  emulator.Keys({"Escape"}, 0);
+  when([](const std::vector<uint8_t>& s) { return !MenuShown(s); });
+  emulator.Keys({"Left"}, 0);
+  when(ScrollBarShown);
   // In cursor mode the menu's first line goes back to the live view.
-  emulator.Keys({"m", "Down", "Down", "Return"}, 800);
-  SleepMilliseconds(1000);
-  const std::vector<uint8_t> adjust = emulator.Screen();
+  emulator.Keys({"m"}, 0);
+  when(MenuShown);
+  emulator.Keys({"Down", "Down", "Return"}, 400);
+  const std::vector<uint8_t> adjust = when(AdjustmentShown);
   tEmulatorSession::Save(adjust, "sonar-adjust.png");
   std::string raise = "xdotool key --delay 40";
   for (int i = 0; i < 25; ++i) raise += " Right";
   raise += " Down";
   for (int i = 0; i < 15; ++i) raise += " Right";
   ASSERT_EQ(std::system(raise.c_str()), 0);
-  SleepMilliseconds(1500);
-  const std::vector<uint8_t> adjusted = emulator.Screen();
+  const std::vector<uint8_t> adjusted =
+      when([&](const std::vector<uint8_t>& s) { return ChangedPixels(adjust, s, 600, 40, 750, 440) > 500; });
   tEmulatorSession::Save(adjusted, "sonar-adjusted.png");
 
   const std::string output = emulator.Output();
@@ -183,23 +254,26 @@ TEST(SonarPageScreenshotTest, TheSonarPageScrollsFreezesUnderTheCursorStoresAWay
   EXPECT_NE(output.find("page 3/0 opened"), std::string::npos) << output;
   EXPECT_GT(ChartChanges(page, scrolled), 500) << "the chart does not scroll; see sonar-page.png";
   EXPECT_EQ(MarkPixels(scrolled), 0);
-  // The editor stands over the bottom middle of the page (x 235..564) and
-  // stores nothing until OK.
-  EXPECT_GT(ChangedPixels(scrolled, editing, 240, 330, 560, 475), 5000)
-      << "no waypoint editor; see sonar-page-waypoint-editor.png";
+  // The editor stands over the bottom middle of the page and stores
+  // nothing until OK.
+  EXPECT_TRUE(EditorShown(editing)) << "no waypoint editor; see sonar-page-waypoint-editor.png";
   EXPECT_EQ(MarkPixels(editing), 0) << "marked before OK; see sonar-page-waypoint-editor.png";
   EXPECT_GT(MarkPixels(marked), 20) << "no waypoint mark; see sonar-page-waypoint.png";
-  EXPECT_GT(ChangedPixels(cursorEditing, cursorMarked, 240, 330, 560, 475), 5000)
-      << "the editor under the cursor did not open or close; see sonar-page-cursor-waypoint.png";
-  EXPECT_GT(ChangedPixels(scrolled, cursor), 500) << "no cursor; see sonar-page-cursor.png";
+  EXPECT_TRUE(ScrollBarShown(cursor)) << "no cursor; see sonar-page-cursor.png";
+  EXPECT_GT(DepthChanges(cursor, stillCursor), 0) << "no ping came under the cursor";
   // Above the scroll bar, whose thumb follows the history as it grows.
   EXPECT_EQ(ChangedPixels(cursor, stillCursor, 300, 220, 795, 450), 0) << "the chart moves under the cursor";
+  EXPECT_TRUE(CursorLineAt(moved, kCursorEndColumn)) << "the cursor did not come near the newest columns";
+  EXPECT_TRUE(EditorShown(cursorEditing)) << "no editor under the cursor";
+  EXPECT_FALSE(EditorShown(cursorMarked)) << "the editor under the cursor did not close";
   // The new mark's flag sits under the cursor's depth box at the right edge;
   // its number shows left of it, above the cursor's position box.
   EXPECT_GT(ChangedPixels(moved, cursorMarked, 600, 222, 735, 380), 20)
       << "no mark under the cursor; see sonar-page-cursor-waypoint.png";
+  EXPECT_TRUE(ZoomLabelShown(zoomed)) << "no zoom; see sonar-page-zoom.png";
   EXPECT_GT(ChartChanges(cursorMarked, zoomed), 2000) << "no zoom; see sonar-page-zoom.png";
-  EXPECT_GT(ChangedPixels(zoomed, menu), 2000) << "no menu; see sonar-page-menu.png";
+  EXPECT_TRUE(MenuShown(menu)) << "no menu; see sonar-page-menu.png";
+  EXPECT_TRUE(AdjustmentShown(adjust)) << "no adjustment window; see sonar-adjust.png";
   // Right of the window, where the newest columns stand, left of the scale.
   EXPECT_GT(ChangedPixels(adjust, adjusted, 600, 40, 750, 440), 500)
       << "the chart keeps its colours; see sonar-adjust.png and sonar-adjusted.png";
