@@ -1,8 +1,7 @@
 // A card file's bytes as the picture viewer loads them: the header read by
 // signature, the decode (scaled for a large picture, within what the arena
-// can give) and the place the viewer centres it at. A decoded picture never
-// exceeds what the header allows, and the offsets stay within reach of the
-// screen.
+// can give) and the place the viewer shows it at. A decoded picture never
+// exceeds what the header allows, and the fitted picture lies on the screen.
 
 #include <cstddef>
 #include <cstdint>
@@ -25,10 +24,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int32_t most = large ? kPictureScaledBox : 4096;
   if (picture.GetWidth() > most || picture.GetHeight() > most) __builtin_trap();
 
+  // The viewer opens the picture fitted to the screen and centred; a zoom
+  // step in and back out returns to the fitted size.
   tViewerPlace place{picture.GetWidth(), picture.GetHeight()};
   place.Centre();
+  const int32_t fittedWidth = place.ShownWidth(), fittedHeight = place.ShownHeight();
+  if (place.X < 0 || place.Y < 0 || place.X + fittedWidth > 800 || place.Y + fittedHeight > 480)
+    __builtin_trap();
   place.Zoom(true);
   place.Zoom(false);
-  if (place.X > 0 && picture.GetWidth() > 800) __builtin_trap();
+  if (place.ShownWidth() != fittedWidth || place.ShownHeight() != fittedHeight) __builtin_trap();
   return 0;
 }
