@@ -7,8 +7,6 @@
 // measured in ChartRendererBench.
 
 #include <benchmark/benchmark.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <fstream>
@@ -16,50 +14,28 @@
 #include <numbers>
 #include <vector>
 
+#include "DA5DrawRig.h"
 #include "TreePaths.h"
-#include "database/Database.h"
-#include "database/da5/LibraryIcons.h"
-#include "graphics/Canvas.h"
-#include "graphics/PackageGraphics.h"
-#include "plotter/da5/MapDrawJob.h"
-#include "plotter/da5/RegionLayout.h"
-#include "storage/flash/FileRead.h"
 
 namespace {
 
 constexpr double kRadius = 6356752.3142;
-int FileHandle = -1;
-
-bool OpenBenchFile(const tDA5Library&, tFileRead& stream) {
-  const int handle = dup(FileHandle);
-  if (handle < 0) return false;
-  stream.OpenHandle(handle);
-  return true;
-}
 
 std::vector<uint8_t> BaseMapBytes() {
   std::ifstream in(FwSourceDir() + "/data/demo/charts/tembra/WorldBaseMap.da5", std::ios::binary);
   return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
+// Read once a process: every benchmark here draws the same file.
 bool OpenBaseMap() {
-  if (FileHandle >= 0) return true;
-  const std::vector<uint8_t> bytes = BaseMapBytes();
-  FileHandle = memfd_create("basemap", 0);
-  if (bytes.empty() || FileHandle < 0 ||
-      write(FileHandle, bytes.data(), bytes.size()) != ssize_t(bytes.size()))
-    return false;
-  SetLibraryStreamOpener(OpenBenchFile);
-  return true;
+  static const bool held = HoldChartFile(BaseMapBytes(), "basemap");
+  return held;
 }
 
-// The library as the scan loads it from the built-in folder.
+// The library as the scan loads it from the built-in folder, whose device
+// marks it a background map; the bench reads it from memory.
 void LoadBaseMap(tDA5Library& library) {
-  library.FileName = tString("WorldBaseMap.da5");
-  tFileRead stream;
-  OpenBenchFile(library, stream);
-  library.LoadFromStream(stream, false, false);
-  // The built-in folder's device marks it; the bench reads it from memory.
+  LoadChartFile(library, "WorldBaseMap.da5");
   library.BackgroundMap = 1;
 }
 
@@ -78,75 +54,11 @@ tViewport ViewAt(const tCity& city, double groundScale) {
                    {800, 480});
 }
 
-class tBaseMapRig {
+class tBaseMapRig : public tDA5DrawRig {
 public:
-  tBaseMapRig() {
-    ok_ = OpenBaseMap();
-    ClearLibraryIcons();
-    tDatabase& database = GetDatabase();
-    tEventLockExclusive libraries(LibraryLock());
-    AllocateDA5LibraryList(database.Libraries, 1);
-    AllocateDA5Library(database.Libraries.Libraries[0], 1);
-    LoadBaseMap(*database.Libraries.Libraries[0]);
-    database.LibraryCount = 1;
-    database.RegisterLayerKinds();
-    for (int32_t i = 0; i < database.LayerKinds.Count; ++i)
-      if (database.LayerKinds.Entries[i].LayerKind >= 300 && database.LayerKinds.Entries[i].LayerKind < 900)
-        kinds_.push_back(int16_t(database.LayerKinds.Entries[i].LayerKind));
-    canvas_ = tRef<tCanvas>::New(PackSize(800, 480), 0, 0, 0);
-  }
-  ~tBaseMapRig() {
-    tEventLockExclusive libraries(LibraryLock());
-    tDatabase& database = GetDatabase();
-    database.VisibleRegions[0].Clear();
-    database.VisibleRegionCount[0] = 0;
-    database.Libraries = {};
-    database.LibraryCount = 0;
-  }
-  bool Ok() const { return ok_ && GetDatabase().Libraries.Libraries[0]->IsUsable(); }
-  void Job(int16_t kind, const tViewport& view) {
-    tLockScope lock(GetDatabase().ViewSlotLocks[0]);
-    tRef<tMapDrawJob> job = tRef<tMapDrawJob>::New();
-    job->LayerKind = kind;
-    job->Viewport = view;
-    job->Graphics = tRef<tPackageGraphics>::New(canvas_);
-    if (kind == -1)
-      job->PrepareView();
-    else
-      job->DrawPasses();
-  }
-  void Layers(const tViewport& view) {
-    for (int16_t kind : kinds_) Job(kind, view);
-  }
-  void RewindTiles() {
-    tDatabase& database = GetDatabase();
-    for (int32_t r = 0; r < database.VisibleRegionCount[0]; ++r) {
-      tVisibleRegion& region = database.VisibleRegions[0][r];
-      for (int32_t t = 0; t < region.TileCount; ++t) ResetTileCursors(region.Tiles[t]);
-    }
-  }
+  tBaseMapRig() : tDA5DrawRig(OpenBaseMap(), "WorldBaseMap.da5", 300, true) {}
   // The share of the view in the land colour: land and sea are both there.
-  double LandShare(const tViewport& view) {
-    canvas_->FillRect(0, 0, 799, 479, 0);
-    Job(-1, view);
-    const uint16_t water = canvas_->ReadPixel(0, 0);
-    Layers(view);
-    int32_t n = 0;
-    for (int32_t y = 0; y < 480; ++y)
-      for (int32_t x = 0; x < 800; ++x) n += canvas_->ReadPixel(x, y) != water;
-    return n / (800.0 * 480.0);
-  }
-  int32_t Tiles() const {
-    int32_t n = 0;
-    const tDatabase& database = GetDatabase();
-    for (int32_t r = 0; r < database.VisibleRegionCount[0]; ++r) n += database.VisibleRegions[0][r].TileCount;
-    return n;
-  }
-
-private:
-  bool ok_ = false;
-  std::vector<int16_t> kinds_;
-  tRef<tCanvas> canvas_;
+  double LandShare(const tViewport& view) { return PixelsUnlike(view, 0, 0) / (800.0 * 480.0); }
 };
 
 // Args: the city (0 Miami, 1 Stockholm) and the ground metres a pixel

@@ -6,44 +6,27 @@
 // turned view; and one integer projection.
 
 #include <benchmark/benchmark.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
 #include <map>
 #include <string>
 
+#include "DA5DrawRig.h"
 #include "TreePaths.h"
 #include "da5/DA5AttributeWriter.h"
 #include "da5/DA5DemoLibrary.h"
 #include "da5/DA5TileWriter.h"
 #include "da5/DA5Writer.h"
-#include "database/Database.h"
-#include "database/da5/LibraryIcons.h"
 #include "gps/Positions.h"
-#include "graphics/Canvas.h"
 #include "graphics/FontEngine.h"
-#include "graphics/PackageGraphics.h"
 #include "kernel/PathsConfig.h"
 #include "kernel/String.h"
 #include "plotter/RasterWalk.h"
-#include "plotter/da5/MapDrawJob.h"
-#include "plotter/da5/RegionLayout.h"
-#include "storage/flash/FileRead.h"
 
 namespace {
 
 constexpr int32_t kHarbourE = -10633420, kHarbourN = 4306726;
-int FileHandle = -1;
-
-bool OpenBenchFile(const tDA5Library&, tFileRead& stream) {
-  const int handle = dup(FileHandle);
-  if (handle < 0) return false;
-  stream.OpenHandle(handle);
-  return true;
-}
-
 // A library of one region packed with soundings (every 40 m) and buoys
 // (every 160 m) around the harbour; with lines and areas, every 1 km cell
 // also holds four filled depth squares (two colours, so the batches
@@ -159,39 +142,10 @@ void UseDemoFonts() {
   if (!FontsUsable()) std::fprintf(stderr, "fonts unusable: run scripts/install-fonts.sh first\n");
 }
 
-class tRendererRig {
+class tRendererRig : public tDA5DrawRig {
 public:
-  explicit tRendererRig(const std::vector<uint8_t>& file) {
-    UseDemoFonts();
-    FileHandle = memfd_create("chart", 0);
-    if (FileHandle < 0 || write(FileHandle, file.data(), file.size()) != ssize_t(file.size())) return;
-    SetLibraryStreamOpener(OpenBenchFile);
-    ClearLibraryIcons();
-    tDatabase& database = GetDatabase();
-    tEventLockExclusive libraries(LibraryLock());
-    AllocateDA5LibraryList(database.Libraries, 1);
-    AllocateDA5Library(database.Libraries.Libraries[0], 1);
-    tDA5Library& library = *database.Libraries.Libraries[0];
-    library.FileName = tString("bench.da5");
-    tFileRead stream;
-    OpenBenchFile(library, stream);
-    library.LoadFromStream(stream, false, false);
-    database.LibraryCount = 1;
-    database.RegisterLayerKinds();
-    for (int32_t i = 0; i < database.LayerKinds.Count; ++i)
-      if (database.LayerKinds.Entries[i].LayerKind >= 400 && database.LayerKinds.Entries[i].LayerKind < 900)
-        kinds_.push_back(int16_t(database.LayerKinds.Entries[i].LayerKind));
-    canvas_ = tRef<tCanvas>::New(PackSize(800, 480), 0, 0, 0);
-  }
-  ~tRendererRig() {
-    tEventLockExclusive libraries(LibraryLock());
-    tDatabase& database = GetDatabase();
-    database.VisibleRegions[0].Clear();
-    database.VisibleRegionCount[0] = 0;
-    database.Libraries = {};
-    database.LibraryCount = 0;
-    close(FileHandle);
-  }
+  explicit tRendererRig(const std::vector<uint8_t>& file)
+      : tDA5DrawRig(Held(file), "bench.da5", 400, false) {}
   static tViewport View(double groundScale, int32_t shift) {
     const double metres = groundScale / std::cos(0.6309);
     const auto halfX = int32_t(metres * 400), halfY = int32_t(metres * 240);
@@ -199,46 +153,15 @@ public:
     return tViewport(n - halfY, e - halfX, n + halfY, e + halfX, 800u | 480u << 16, 0, n, e, 1.0f, false,
                      {800, 480});
   }
-  void Job(int16_t kind, const tViewport& view) {
-    tLockScope lock(GetDatabase().ViewSlotLocks[0]);
-    tRef<tMapDrawJob> job = tRef<tMapDrawJob>::New();
-    job->LayerKind = kind;
-    job->Viewport = view;
-    job->Graphics = tRef<tPackageGraphics>::New(canvas_);
-    if (kind == -1)
-      job->PrepareView();
-    else
-      job->DrawPasses();
-  }
-  void Layers(const tViewport& view) {
-    for (int16_t kind : kinds_) Job(kind, view);
-  }
-  int32_t LayerCount() const { return int32_t(kinds_.size()); }
-  // The prepared tiles read again from their start, as a new frame of the
-  // same view reads them.
-  void RewindTiles() {
-    tDatabase& database = GetDatabase();
-    for (int32_t r = 0; r < database.VisibleRegionCount[0]; ++r) {
-      tVisibleRegion& region = database.VisibleRegions[0][r];
-      for (int32_t t = 0; t < region.TileCount; ++t) ResetTileCursors(region.Tiles[t]);
-    }
-  }
   // Pixels that are not the background after a redraw: the labels and
   // symbols are there.
-  int32_t MarkedPixels(const tViewport& view) {
-    canvas_->FillRect(0, 0, 799, 479, 0);
-    Job(-1, view);
-    const uint16_t background = canvas_->ReadPixel(400, 0);
-    Layers(view);
-    int32_t n = 0;
-    for (int32_t y = 0; y < 480; ++y)
-      for (int32_t x = 0; x < 800; ++x) n += canvas_->ReadPixel(x, y) != background;
-    return n;
-  }
+  int32_t MarkedPixels(const tViewport& view) { return PixelsUnlike(view, 400, 0); }
 
 private:
-  std::vector<int16_t> kinds_;
-  tRef<tCanvas> canvas_;
+  static bool Held(const std::vector<uint8_t>& file) {
+    UseDemoFonts();
+    return HoldChartFile(file, "chart");
+  }
 };
 
 void BM_RedrawDemo(benchmark::State& state) {
