@@ -69,7 +69,8 @@ public:
     database.LibraryCount = 1;
     database.RegisterLayerKinds();
     for (int32_t i = 0; i < database.LayerKinds.Count; ++i)
-      if (database.LayerKinds.Entries[i].LayerKind >= firstKind && database.LayerKinds.Entries[i].LayerKind < 900)
+      if (database.LayerKinds.Entries[i].LayerKind >= firstKind &&
+          database.LayerKinds.Entries[i].LayerKind < 900)
         kinds_.push_back(int16_t(database.LayerKinds.Entries[i].LayerKind));
     canvas_ = tRef<tCanvas>::New(PackSize(800, 480), 0, 0, 0);
     ok_ = library.IsUsable();
