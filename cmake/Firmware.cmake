@@ -238,11 +238,18 @@ endfunction()
 # The compiler cache takes a source compiled with a precompiled header only
 # when it may ignore the header's defines and time macros (no source of ours
 # uses __DATE__ or __TIME__) and the header carries no time stamp of its own.
-function(fw_pch_cache target)
+# The header itself holds the folder of the tree that made it, so the cache
+# hashes the checksum cmake/PchSum.sh writes beside it instead (what made the
+# header, the folder taken out) and is given the header's name relative to
+# the build folder: a clone elsewhere then takes the test programs' objects
+# from the cache.
+set(FW_PCH_CACHE_ENV ${FW_CCACHE_ENV} CCACHE_SLOPPINESS=pch_defines,time_macros CCACHE_PCH_EXTSUM=true)
+function(fw_pch_cache target mode)
   target_compile_options(${target} PRIVATE "SHELL:-Xclang -fno-pch-timestamp")
   if(CCACHE_PROGRAM)
-    set_target_properties(${target} PROPERTIES CXX_COMPILER_LAUNCHER
-                          "${CMAKE_COMMAND};-E;env;${FW_CCACHE_ENV};CCACHE_SLOPPINESS=pch_defines,time_macros;${CCACHE_PROGRAM}")
+    set_target_properties(
+      ${target} PROPERTIES CXX_COMPILER_LAUNCHER
+      "bash;${CMAKE_SOURCE_DIR}/cmake/PchSum.sh;${mode};${CMAKE_SOURCE_DIR};${CMAKE_COMMAND};-E;env;${FW_PCH_CACHE_ENV};${CCACHE_PROGRAM}")
   endif()
 endfunction()
 
@@ -256,7 +263,7 @@ function(fw_test_pch_target)
   add_library(fw_test_pch OBJECT ${CMAKE_BINARY_DIR}/fw_test_pch.cpp)
   set_target_properties(fw_test_pch PROPERTIES UNITY_BUILD OFF)
   fw_test_flags(fw_test_pch)
-  fw_pch_cache(fw_test_pch)
+  fw_pch_cache(fw_test_pch make)
   target_link_libraries(fw_test_pch PRIVATE GTest::gtest GTest::gmock)
   target_precompile_headers(fw_test_pch PRIVATE <gtest/gtest.h> <algorithm> <atomic> <chrono> <cmath> <cstdint>
                             <cstdio> <cstdlib> <cstring> <filesystem> <fstream> <functional> <map> <memory>
@@ -279,7 +286,7 @@ function(fw_tests name)
   if(FW_TEST_PCH)
     fw_test_pch_target()
     target_precompile_headers(test_${name} REUSE_FROM fw_test_pch)
-    fw_pch_cache(test_${name})
+    fw_pch_cache(test_${name} use)
   endif()
   # One CTest test per suite (cmake/TestSuites.cmake), found when CTest runs;
   # tests/run-alone.txt names those still run one process per case.
