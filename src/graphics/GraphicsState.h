@@ -73,6 +73,8 @@ public:
   mutable tCriticalSection Lock{8500, "ComponentServer"};
   uint8_t DisplayOn = 0;
   int32_t CanvasTotal = 0;
+  // What canvases being made outside the lock will add to CanvasTotal.
+  int32_t CanvasReserved = 0;
   int32_t ColourTheme = 0;
   std::atomic<int32_t> PaletteMode{0};
   // Colour index -> colour-table entry, per theme.
