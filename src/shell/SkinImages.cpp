@@ -8,7 +8,8 @@ namespace {
 void Decode(tDecodedImage& image) {
   const shell::tEmbeddedImage* embedded = shell::FindEmbeddedImage(image.Id);
   if (!embedded) return;
-  image.Decoded = platform::DecodePngRgba(embedded->Png, embedded->Size, image.Rgba, image.Width, image.Height);
+  image.Decoded =
+      platform::DecodePngRgba(embedded->Png, embedded->Size, image.Rgba, image.Width, image.Height);
   if (!image.Decoded) image.Rgba.clear();
 }
 
