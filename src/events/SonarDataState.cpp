@@ -1,6 +1,7 @@
 #include "events/SonarDataState.h"
 
 #include <cmath>
+#include <utility>
 
 #include "alarms/InterfaceAlarms.h"
 #include "alarms/RaiseAlarm.h"
@@ -365,6 +366,14 @@ void tSonarDataState::ApplySonarSettings(tMailAddress address) {
 }
 
 void tSonarDataState::Subscribe(tMailAddress address) {
+  // The four chart views hold large canvases, allocated and filled as they
+  // are made: that happens outside the event generator's lock, and the
+  // views are handed over under it. Views of an earlier subscription go
+  // first, so the sonar's view table has room and new display views find
+  // the new data views.
+  ReleaseCharts();
+  tResourceID views[kSonarChartViews];
+  CreateChartViews(views);
   tLockScope lock(Generator().Lock);
   address_ = address;
   tPackageSonar sonar;
@@ -385,13 +394,7 @@ void tSonarDataState::Subscribe(tMailAddress address) {
   sonar.SubscribeSensitivity(0, address);
   subscribed_ = true;
 
-  tScreenGeometry geometry;
-  tPackageGraphics().GetScreenGeometry(geometry);
-  const tShortPair size{int16_t(2 * geometry.Values[2] - 53), int16_t(kChartCells)};
-  for (int32_t channel = 0; channel < kSonarChartViews; ++channel) {
-    const bool imaging = channel >= 2;
-    sonar.CreateChart(size, 2, 0, 1, channel, imaging ? 3 : 0, imaging, imaging, 0, 0, ChartViews[channel]);
-  }
+  for (int32_t channel = 0; channel < kSonarChartViews; ++channel) ChartViews[channel] = views[channel];
   sonar.SubscribeChartUpdate(0, ChartViews[0], address);
 
   Register(DepthSource, kDepthItem, 0);
@@ -406,9 +409,26 @@ void tSonarDataState::Subscribe(tMailAddress address) {
   Register(TemperatureSource, kTemperatureItem, kThirdTemperatureModifier);
 }
 
+void tSonarDataState::CreateChartViews(tResourceID (&views)[kSonarChartViews]) {
+  tScreenGeometry geometry;
+  tPackageGraphics().GetScreenGeometry(geometry);
+  const tShortPair size{int16_t(2 * geometry.Values[2] - 53), int16_t(kChartCells)};
+  tPackageSonar sonar;
+  for (int32_t channel = 0; channel < kSonarChartViews; ++channel) {
+    const bool imaging = channel >= 2;
+    sonar.CreateChart(size, 2, 0, 1, channel, imaging ? 3 : 0, imaging, imaging, 0, 0, views[channel]);
+  }
+}
+
 void tSonarDataState::ReleaseCharts() {
-  tLockScope lock(Generator().Lock);
-  for (tResourceID& view : ChartViews) view = tResourceID();
+  tResourceID views[kSonarChartViews];
+  {
+    tLockScope lock(Generator().Lock);
+    for (int32_t channel = 0; channel < kSonarChartViews; ++channel)
+      std::swap(views[channel], ChartViews[channel]);
+  }
+  // A view's last handle removes it from the sonar, under the sonar's lock:
+  // here, after the event generator's is left.
 }
 
 void tSonarDataState::SendNmeaSentences(uint32_t flags) {

@@ -125,7 +125,12 @@ void tEventGenerator::RunStartupSteps() {
       s.SerialSettingsApplied) {
     s.GpsPending = false;
     s.NavigationPending = false;
+    // The GPS package's calls come before this lock (the GPS state calls
+    // into the event generator under its own): the navigation start takes
+    // it only for its own steps.
+    Lock.Leave();
     Navigation.Start(own);
+    Lock.Enter();
     s.NavigationStarted = true;
     LogStep(kStepStartNavigation);
   }

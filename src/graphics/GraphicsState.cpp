@@ -232,20 +232,28 @@ int32_t tGraphicsState::WritePaletteDump(char drive) {
 
 int32_t tGraphicsState::CreateCanvas(const tShortPair& size, uint8_t maskFlag, int32_t& mode,
                                      uint8_t eightBit, tResourceID& id) {
-  tLockScope lock(Lock);
   id = tResourceID();
   if (size.first <= 0 || size.second <= 0) return 1;
   const uint32_t packed = PackSize(size.first, size.second);
-  const int64_t total = int64_t(tCanvas::AccountedSize(packed, maskFlag, mode, eightBit)) + CanvasTotal;
-  if (total > kCanvasMemoryLimit) {
-    DebugPrint("Heap Size too small: %i // %i ", int(total), int(kCanvasMemoryLimit));
-    return 1;
+  const int32_t accounted = tCanvas::AccountedSize(packed, maskFlag, mode, eightBit);
+  {
+    tLockScope lock(Lock);
+    const int64_t total = int64_t(accounted) + CanvasTotal + CanvasReserved;
+    if (total > kCanvasMemoryLimit) {
+      DebugPrint("Heap Size too small: %i // %i ", int(total), int(kCanvasMemoryLimit));
+      return 1;
+    }
+    CanvasReserved += accounted;
   }
+  // A large canvas takes long to allocate and clear, and every drawing
+  // waits for this lock: the canvas is made outside it, its size reserved.
   tRef<tCanvas> canvas = tRef<tCanvas>::New(packed, maskFlag, mode, eightBit);
+  {
+    tLockScope lock(Lock);
+    CanvasReserved -= accounted;
+  }
   if (!canvas || canvas->IsUnusable()) return 1;
-  Lock.Leave();
   tResourceServer::Attach(tRef<tResourceObject>(canvas), id);
-  Lock.Enter();
   return id.IsSet() ? 0 : 1;
 }
 

@@ -76,6 +76,8 @@ public:
   mutable tCriticalSection Lock{8500, "ComponentServer"};
   uint8_t DisplayOn = 0;
   int32_t CanvasTotal = 0;
+  // What canvases being made outside the lock will add to CanvasTotal.
+  int32_t CanvasReserved = 0;
   // Atomic: the drawing code reads the theme without the lock.
   std::atomic<int32_t> ColourTheme{0};
   std::atomic<int32_t> PaletteMode{0};

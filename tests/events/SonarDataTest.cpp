@@ -16,6 +16,8 @@
 #include "events/PackageEventGenerator.h"
 #include "kernel/Trace.h"
 #include "sonar/PackageSonar.h"
+#include "sonar/Sonar.h"
+#include "sonar/SonarChart.h"
 
 namespace {
 
@@ -118,6 +120,33 @@ TEST_F(SonarDataTest, DepthItemsCarryTheKeelOffsetByChannel) {
   Sonar().OnDepth(imaging);
   EXPECT_FLOAT_EQ(float(Item(Sonar().DepthSource, 34, 0).Value), 28.0f);
   EXPECT_FALSE(Item(Sonar().DepthSource, 34, 0).IsValid()) << "other channels take the second valid byte";
+}
+
+// The four chart views, a data view per channel, are made before the
+// event generator's lock and held from the subscription on; a second
+// subscription replaces them instead of adding four more, and released
+// they leave the sonar.
+TEST_F(SonarDataTest, ASubscriptionKeepsFourChartViewsUntilTheyAreReleased) {
+  const auto slots = [] {
+    std::vector<int32_t> found;
+    for (const tResourceID& id : Sonar().ChartViews) {
+      const tSonarChart* view = dynamic_cast<tSonarChart*>(id.Object());
+      found.push_back(view != nullptr && view->IsDataView() ? view->Slot : -1);
+    }
+    return found;
+  };
+  const std::vector<int32_t> none{-1, -1, -1, -1};
+  const std::vector<int32_t> all{0, 1, 2, 3};
+  EXPECT_EQ(slots(), none);
+  Sonar().Subscribe(own->Address());
+  EXPECT_EQ(slots(), all);
+  EXPECT_EQ(::Sonar().ViewCount(), 4);
+  Sonar().Subscribe(own->Address());
+  EXPECT_EQ(slots(), all);
+  EXPECT_EQ(::Sonar().ViewCount(), 4);
+  Sonar().ReleaseCharts();
+  EXPECT_EQ(slots(), none);
+  EXPECT_EQ(::Sonar().ViewCount(), 0);
 }
 
 TEST_F(SonarDataTest, TheWaterLogCountsCalibratedSpeed) {
