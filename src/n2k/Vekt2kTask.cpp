@@ -109,7 +109,7 @@ namespace {
     int32_t sleepMs = 0;
     bool quiet = false;
     {
-      tLockScope lock(host.Lock);
+      tNmea2000HostScope lock;
       tVekt2k* node = GetNmea2000Node();
       quiet =
           everyStep == 0 && node != nullptr && !node->WantsEveryStep() && !ActiveN2kStack().HasPendingWork();
@@ -139,7 +139,7 @@ namespace {
     if (steps == 0) continue;
     last += steps * kTickMs;
     {
-      tLockScope lock(host.Lock);
+      tNmea2000HostScope lock;
       tVekt2k* node = GetNmea2000Node();
       tCanTransport& transport = ActiveN2kStack().Transport();
       const uint32_t sent = transport.TransmittedFrames();
@@ -171,7 +171,7 @@ void Vekt2kTaskEntry(void*) {
       if (Bus.load(std::memory_order_relaxed) != kBusNone || steps == 0) steps = 1;
       if (steps > kLongestCatchUp) steps = kLongestCatchUp;
       {
-        tLockScope lock(host.Lock);
+        tNmea2000HostScope lock;
         for (uint32_t i = 0; i < steps; ++i) host.Step();
       }
       // A saved record 168 reaches the store file here, outside the host
@@ -189,7 +189,7 @@ void Vekt2kTaskEntry(void*) {
     // under the host lock too.
     int socket = -1;
     {
-      tLockScope lock(host.Lock);
+      tNmea2000HostScope lock;
       host.Start();
       CanBusOnOff(0, true);
       Bus.store(TransportWorks() ? kBusConnected : kBusNone, std::memory_order_release);
