@@ -73,6 +73,20 @@ void Register(tDataSourceEntry& source, int32_t type, uint8_t modifier) {
   if (!source.Readings.IndexOf(ident, index)) source.Readings.Add(tDataValue(ident, false, 0.0));
 }
 
+// The sonar's items, not valid until the sonar reports them. A registered
+// item stays: registering again adds only what the product's test flag
+// now asks for.
+void RegisterItems(tDataSourceEntry& depth, tDataSourceEntry& temperature) {
+  Register(depth, kDepthItem, 0);
+  Register(depth, kOtherDepthItem, 0);
+  if (GetProductTestFlag() != 0) {
+    Register(depth, kSpeedItem, 1);
+    Register(depth, kWaterLogItem, 0);
+  }
+  for (uint8_t modifier : kTemperatureModifiers) Register(temperature, kTemperatureItem, modifier);
+  Register(temperature, kTemperatureItem, kThirdTemperatureModifier);
+}
+
 tEventGenerator& Generator() { return EventGenerator(); }
 
 void Notify(int32_t event) { tEventListeners::NotifyEvent(event); }
@@ -109,7 +123,9 @@ void ApplySonarTestAndSourceSettings(tPackageSonar& sonar) {
 
 }  // namespace
 
-tSonarDataState::tSonarDataState() = default;
+// The items are in their lists before any task can look at the lists: the
+// start-up's subscriptions then change nothing in them.
+tSonarDataState::tSonarDataState() { RegisterItems(DepthSource, TemperatureSource); }
 
 void tSonarDataState::OnSonarMessage(int16_t number, const tMessageRef& message) {
   switch (number) {
@@ -397,16 +413,7 @@ void tSonarDataState::Subscribe(tMailAddress address) {
   for (int32_t channel = 0; channel < kSonarChartViews; ++channel) ChartViews[channel] = views[channel];
   sonar.SubscribeChartUpdate(0, ChartViews[0], address);
 
-  Register(DepthSource, kDepthItem, 0);
-  Register(DepthSource, kOtherDepthItem, 0);
-  if (GetProductTestFlag() != 0) {
-    Register(DepthSource, kSpeedItem, 1);
-    Register(DepthSource, kWaterLogItem, 0);
-  }
-  Register(TemperatureSource, kTemperatureItem, kTemperatureModifiers[0]);
-  Register(TemperatureSource, kTemperatureItem, kTemperatureModifiers[1]);
-  Register(TemperatureSource, kTemperatureItem, kTemperatureModifiers[2]);
-  Register(TemperatureSource, kTemperatureItem, kThirdTemperatureModifier);
+  RegisterItems(DepthSource, TemperatureSource);
 }
 
 void tSonarDataState::CreateChartViews(tResourceID (&views)[kSonarChartViews]) {

@@ -176,6 +176,32 @@ TEST_F(SonarDataTest, TheWaterLogCountsCalibratedSpeed) {
   }
 }
 
+// The items are in the unit's own value lists from the event generator's
+// making on, so the start-up's subscriptions, on the event generator's task,
+// never change lists that other tasks already read; a depth that comes
+// before them is kept.
+TEST_F(SonarDataTest, TheSonarItemsAreRegisteredBeforeTheStartUpSubscribes) {
+  const tSonarDataState fresh;
+  struct tItem {
+    bool temperature;
+    int32_t type;
+    uint8_t modifier;
+  };
+  const tItem items[] = {{false, 33, 0}, {false, 34, 0}, {false, 30, 1}, {false, 35, 0},
+                         {true, 31, 0},  {true, 31, 5},  {true, 31, 6},  {true, 31, 7}};
+  for (const tItem& item : items) {
+    SCOPED_TRACE(std::to_string(item.type) + "/" + std::to_string(item.modifier));
+    const tDataSourceEntry& source = item.temperature ? fresh.TemperatureSource : fresh.DepthSource;
+    int32_t index = 0;
+    EXPECT_TRUE(source.Readings.IndexOf(tDataIdent{item.type, item.modifier, 0, 0}, index));
+    EXPECT_FALSE(Item(source, item.type, item.modifier).IsValid());
+  }
+  EXPECT_EQ(fresh.DepthSource.Readings.Count() + fresh.TemperatureSource.Readings.Count(),
+            int32_t(std::size(items)));
+  Depth(42.0f);
+  EXPECT_TRUE(Item(Sonar().DepthSource, 33, 0).IsValid()) << "a depth before the subscriptions";
+}
+
 TEST_F(SonarDataTest, TemperaturesTakeTheOffsetAndRegisteredModifiers) {
   Sonar().Subscribe(own->Address());
   tSonarInstallationSettings installation;
