@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <source_location>
 #include <string>
 #include <utility>
 #include <vector>
@@ -187,7 +188,8 @@ public:
 
   // Grabs until accept takes the screen or ms pass; the last grab.
   template <class tAccept>
-  std::vector<uint8_t> ScreenWhen(tAccept accept, uint32_t ms) {
+  std::vector<uint8_t> ScreenWhen(tAccept accept, uint32_t ms,
+                                  std::source_location where = std::source_location::current()) {
     std::vector<uint8_t> screen;
     const uint32_t start = MonotonicMilliseconds();
     do {
@@ -196,7 +198,8 @@ public:
       SleepMilliseconds(300);
     } while (MonotonicMilliseconds() - start < ms);
     // Said, so that a slow walk tells which of its waits ran out.
-    std::fprintf(stderr, "the screen waited for did not come within %u s\n", unsigned(ms / 1000));
+    std::fprintf(stderr, "%s:%u: the screen waited for did not come within %u s\n", where.file_name(),
+                 unsigned(where.line()), unsigned(ms / 1000));
     return screen;
   }
 
@@ -205,9 +208,10 @@ public:
   // answer, and the next key finds the state this one made. The last grab,
   // equal to shown when nothing changed in time.
   std::vector<uint8_t> KeyAndChange(const std::string& key, const std::vector<uint8_t>& shown,
-                                    uint32_t ms = kAnswerDeadlineMs) {
+                                    uint32_t ms = kAnswerDeadlineMs,
+                                    std::source_location where = std::source_location::current()) {
     Keys({key}, 0);
-    return ScreenWhen([&](const std::vector<uint8_t>& s) { return s != shown; }, ms);
+    return ScreenWhen([&](const std::vector<uint8_t>& s) { return s != shown; }, ms, where);
   }
 
   // Presses a PC key count times, each press once the one before has
@@ -229,7 +233,8 @@ public:
   // brought), or ms pass; the last grab. A page that never rests (a clock,
   // a scrolling sonar) is waited on in a rectangle that does.
   std::vector<uint8_t> ScreenAtRest(uint32_t restMs = kRestMs, uint32_t ms = kAnswerDeadlineMs, int x1 = 0,
-                                    int y1 = 0, int x2 = kWidth, int y2 = kHeight) {
+                                    int y1 = 0, int x2 = kWidth, int y2 = kHeight,
+                                    std::source_location where = std::source_location::current()) {
     std::vector<uint8_t> screen = Screen(), area = Region(screen, x1, y1, x2, y2);
     uint32_t since = MonotonicMilliseconds();
     const uint32_t start = since;
@@ -245,7 +250,8 @@ public:
       screen = std::move(next);
       area = std::move(nextArea);
     }
-    std::fprintf(stderr, "the screen did not come to rest within %u s\n", unsigned(ms / 1000));
+    std::fprintf(stderr, "%s:%u: the screen did not come to rest within %u s\n", where.file_name(),
+                 unsigned(where.line()), unsigned(ms / 1000));
     return screen;
   }
 
@@ -255,7 +261,7 @@ public:
   // one made. The keys that changed the screen; fewer than all when one
   // left it as it was.
   int32_t KeysEachChanging(const std::vector<std::string>& keys, int x1 = 0, int y1 = 0, int x2 = kWidth,
-                           int y2 = kHeight) {
+                           int y2 = kHeight, std::source_location where = std::source_location::current()) {
     std::vector<uint8_t> shown = Region(Screen(), x1, y1, x2, y2);
     int32_t changed = 0;
     for (const std::string& key : keys) {
@@ -274,9 +280,10 @@ public:
   // Presses a PC key on a page at rest and waits for its answer: the
   // screen changed from the one before the key, then at rest again. The
   // last grab.
-  std::vector<uint8_t> Step(const std::string& key) {
-    KeyAndChange(key, Screen());
-    return ScreenAtRest();
+  std::vector<uint8_t> Step(const std::string& key,
+                            std::source_location where = std::source_location::current()) {
+    KeyAndChange(key, Screen(), kAnswerDeadlineMs, where);
+    return ScreenAtRest(kRestMs, kAnswerDeadlineMs, 0, 0, kWidth, kHeight, where);
   }
 
   // Holds PC keys down together until the screen takes accept (what the
@@ -284,12 +291,13 @@ public:
   // A hold of a fixed length may end before a loaded unit has seen both
   // keys down.
   template <class tAccept>
-  bool HoldKeysUntil(const std::vector<std::string>& keys, tAccept accept, uint32_t ms = kAnswerDeadlineMs) {
+  bool HoldKeysUntil(const std::vector<std::string>& keys, tAccept accept, uint32_t ms = kAnswerDeadlineMs,
+                     std::source_location where = std::source_location::current()) {
     std::string down = "xdotool", up = "xdotool";
     for (const std::string& key : keys) down += " keydown " + key;
     for (auto key = keys.rbegin(); key != keys.rend(); ++key) up += " keyup " + *key;
     Run(down);
-    const std::vector<uint8_t> screen = ScreenWhen(accept, ms);
+    const std::vector<uint8_t> screen = ScreenWhen(accept, ms, where);
     Run(up);
     return !screen.empty() && accept(screen);
   }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <source_location>
 #include <string>
 #include <vector>
 
@@ -90,15 +91,17 @@ inline constexpr int32_t kMenuFont = 7, kRowFont = 15;
 
 // Grabs until the screen shows the text or ms pass; the last grab.
 inline std::vector<uint8_t> ScreenWithText(tEmulatorSession& emulator, const tTextInk& ink,
-                                           uint32_t ms = tEmulatorSession::kAnswerDeadlineMs) {
-  return emulator.ScreenWhen([&](const std::vector<uint8_t>& s) { return ScreenShows(s, ink); }, ms);
+                                           uint32_t ms = tEmulatorSession::kAnswerDeadlineMs,
+                                           std::source_location where = std::source_location::current()) {
+  return emulator.ScreenWhen([&](const std::vector<uint8_t>& s) { return ScreenShows(s, ink); }, ms, where);
 }
 
 // Grabs until the screen no longer shows the text or ms pass; the last grab.
 inline std::vector<uint8_t> ScreenWithoutText(tEmulatorSession& emulator, const tTextInk& ink,
-                                              uint32_t ms = tEmulatorSession::kAnswerDeadlineMs) {
+                                              uint32_t ms = tEmulatorSession::kAnswerDeadlineMs,
+                                              std::source_location where = std::source_location::current()) {
   return emulator.ScreenWhen(
-      [&](const std::vector<uint8_t>& s) { return !s.empty() && !ScreenShows(s, ink); }, ms);
+      [&](const std::vector<uint8_t>& s) { return !s.empty() && !ScreenShows(s, ink); }, ms, where);
 }
 
 }  // namespace screentext

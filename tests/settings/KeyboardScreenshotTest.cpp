@@ -66,7 +66,7 @@ TEST(KeyboardScreenshotTest, NameFieldOpensTheKeyboardWhoseLayoutOutlivesARestar
     // types a letter of the new layout.
     for (const char* key : {"Down", "Left", "Left"}) emulator.Step(key);
     emulator.Keys({"Return"}, 0);
-    ScreenWithText(emulator, InkOfText(kMenuFont, "ABC order"));
+    ScreenWithText(emulator, InkOfText(kMenuFont, "QWERTY"));
     emulator.ScreenAtRest();
     emulator.Step("Up");
     emulator.Step("Up");
