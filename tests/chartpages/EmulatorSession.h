@@ -286,20 +286,23 @@ public:
     return ScreenAtRest(kRestMs, kAnswerDeadlineMs, 0, 0, kWidth, kHeight, where);
   }
 
-  // Holds PC keys down together until the screen takes accept (what the
-  // chord brings is shown), or ms pass, then lets them go; whether it did.
-  // A hold of a fixed length may end before a loaded unit has seen both
-  // keys down.
-  template <class tAccept>
-  bool HoldKeysUntil(const std::vector<std::string>& keys, tAccept accept, uint32_t ms = kAnswerDeadlineMs,
-                     std::source_location where = std::source_location::current()) {
+  // Holds PC keys down together until the emulator prints text (after what
+  // it printed before), or ms pass, then lets them go; whether it did. The
+  // output answers within a tenth of a second where a grab of the screen
+  // takes many on a loaded machine, and a key held long repeats.
+  bool HoldKeysUntilOutput(const std::vector<std::string>& keys, const std::string& text,
+                           uint32_t ms = kAnswerDeadlineMs) {
     std::string down = "xdotool", up = "xdotool";
     for (const std::string& key : keys) down += " keydown " + key;
     for (auto key = keys.rbegin(); key != keys.rend(); ++key) up += " keyup " + *key;
+    const size_t before = Output().size();
     Run(down);
-    const std::vector<uint8_t> screen = ScreenWhen(accept, ms, where);
+    const uint32_t start = MonotonicMilliseconds();
+    bool said = false;
+    while (!(said = Output().find(text, before) != std::string::npos) && MonotonicMilliseconds() - start < ms)
+      SleepMilliseconds(20);
     Run(up);
-    return !screen.empty() && accept(screen);
+    return said;
   }
 
   // The pixel at x, y of a screen as Screen() returns it.

@@ -85,13 +85,11 @@ TEST(WaypointPagesScreenshotTest, TheEditorsWaypointAndTheInstantOneAreListedAnd
   stored = emulator.ScreenWhen([&](const std::vector<uint8_t>& s) { return !EditorShown(s); },
                                tEmulatorSession::kAnswerDeadlineMs);
   tEmulatorSession::Save(stored, "wpt-stored.png");
-  // Both zoom keys, held until the unit has taken them (the navigation
-  // page replaced the chart): the instant waypoint at the vessel,
-  // navigation to it and the navigation page with its notice.
+  // Both zoom keys, held until the unit has taken them (it opens the
+  // navigation page): the instant waypoint at the vessel, navigation to it
+  // and the navigation page with its notice.
   const screentext::tTextInk toMob = InkOfText(kMobFont, "To MOB");
-  EXPECT_TRUE(emulator.HoldKeysUntil({"a", "z"}, [&](const std::vector<uint8_t>& s) {
-    return ChangedPixels(stored, s) > 50000;
-  })) << "no navigation page";
+  EXPECT_TRUE(emulator.HoldKeysUntilOutput({"a", "z"}, "page 13/0 opened")) << "no navigation page";
   instant = screentext::ScreenWithText(emulator, toMob);
   tEmulatorSession::Save(instant, "wpt-instant.png");
   // PAGES, the chart and sonar page left of it, and its menu's "Waypoints,
