@@ -89,9 +89,10 @@ TEST(RoutePagesScreenshotTest, ARouteIsBuiltFromStoredWaypointsListedAndFollowed
   emulator.ScreenAtRest();
   // The point list in selection mode, MENU "Append", "From the waypoint
   // list", and a waypoint picked: twice. The picker lists the waypoints
-  // once its sort has answered.
+  // once its sort has answered. Selection mode shows nothing until the
+  // menu, which MENU, taken after it, opens.
   emulator.Step("Down");
-  emulator.Step("Return");
+  emulator.Keys({"Return"}, 0);
   emulator.Step("m");
   emulator.Keys({"Return"}, 0);
   Keep(ScreenWithText(emulator, fromList), "route-append-menu.png");
