@@ -268,7 +268,7 @@ public:
       Keys({key}, 0);
       const std::vector<uint8_t> next =
           Region(ScreenWhen([&](const std::vector<uint8_t>& s) { return Region(s, x1, y1, x2, y2) != shown; },
-                            kAnswerDeadlineMs),
+                            kAnswerDeadlineMs, where),
                  x1, y1, x2, y2);
       if (next == shown) return changed;
       shown = next;
@@ -366,7 +366,6 @@ public:
       if (!ended) SleepMilliseconds(20);
     }
     if (!ended) {
-      std::fprintf(stderr, "the emulator did not end within 60 s of SIGTERM\n");
       PrintStacks();
       kill(child_, SIGKILL);
       waitpid(child_, &status, 0);
