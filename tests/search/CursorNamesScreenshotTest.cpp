@@ -21,7 +21,6 @@
 namespace cursor_names_screenshot_test {
 
 using screentext::InkOfText;
-constexpr uint32_t kAnswerDeadlineMs = tEmulatorSession::kAnswerDeadlineMs;
 
 // The font of the name box beside the cursor, and where the box lies: up
 // and to the right of the cursor at the screen's centre, clear of the
@@ -31,6 +30,24 @@ constexpr int32_t kBoxX1 = 400, kBoxY1 = 0, kBoxX2 = 800, kBoxY2 = 240;
 
 bool NameBoxShows(const std::vector<uint8_t>& screen, const screentext::tTextInk& name) {
   return screentext::ScreenShows(screen, name, kBoxX1, kBoxY1, kBoxX2, kBoxY2);
+}
+
+// The screen with the name box: the box shows for some seconds after the
+// cursor last moved, which a loaded machine's grabs may miss; the cursor is
+// then nudged away and back (a pixel each way, still on what it names) to
+// show it again.
+std::vector<uint8_t> NameBoxAfterNudges(tEmulatorSession& emulator, const screentext::tTextInk& name,
+                                        const char* away, const char* back) {
+  std::vector<uint8_t> screen;
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    if (attempt > 0) {
+      emulator.KeyStepByStep(away, 1);
+      emulator.KeyStepByStep(back, 1);
+    }
+    screen = emulator.ScreenWhen([&](const auto& s) { return NameBoxShows(s, name); }, 20000);
+    if (NameBoxShows(screen, name)) break;
+  }
+  return screen;
 }
 
 // MENU over the screen shown: the menu once it has come up and is drawn
@@ -105,9 +122,7 @@ TEST(CursorNamesScreenshotTest, TheCursorBoxNamesTheWaypointOrTrailUnderTheCurso
   emulator.Keys({"Left", "Right"}, 0);
   const screentext::tTextInk harbour = InkOfText(kCursorLabelFont, "HARBOUR");
   const screentext::tTextInk northTrack = InkOfText(kCursorLabelFont, "North track");
-  // The box shows for some seconds after the cursor last moved.
-  const std::vector<uint8_t> waypoint =
-      emulator.ScreenWhen([&](const auto& s) { return NameBoxShows(s, harbour); }, kAnswerDeadlineMs);
+  const std::vector<uint8_t> waypoint = NameBoxAfterNudges(emulator, harbour, "Left", "Right");
   tEmulatorSession::Save(waypoint, "cursor-names-waypoint.png");
   const std::vector<uint8_t> waypointMenu = MenuOver(emulator, waypoint);
   tEmulatorSession::Save(waypointMenu, "cursor-names-waypoint-menu.png");
@@ -115,8 +130,7 @@ TEST(CursorNamesScreenshotTest, TheCursorBoxNamesTheWaypointOrTrailUnderTheCurso
   emulator.ScreenAtRest();
   // 15 pixels north: beyond the waypoint's 10, on the trail.
   ASSERT_EQ(emulator.KeyStepByStep("Up", 15), 15) << "a cursor step left the screen as it was";
-  const std::vector<uint8_t> trail =
-      emulator.ScreenWhen([&](const auto& s) { return NameBoxShows(s, northTrack); }, kAnswerDeadlineMs);
+  const std::vector<uint8_t> trail = NameBoxAfterNudges(emulator, northTrack, "Down", "Up");
   tEmulatorSession::Save(trail, "cursor-names-trail.png");
   const std::vector<uint8_t> trailMenu = MenuOver(emulator, trail);
   tEmulatorSession::Save(trailMenu, "cursor-names-trail-menu.png");
