@@ -21,7 +21,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <source_location>
 #include <string>
 #include <utility>
 #include <vector>
@@ -37,6 +36,20 @@
 #include "storage/store/Persistant.h"
 
 extern char** environ;
+
+// Where a wait was asked from, for the message of a wait that runs out: the
+// builtins give the caller's file and line as default arguments do (the
+// standard library's source_location needs a newer clang than this
+// machine's).
+struct tCallSite {
+  const char* File;
+  unsigned Line;
+  static tCallSite Current(const char* file = __builtin_FILE(), unsigned line = __builtin_LINE()) {
+    return {file, line};
+  }
+  const char* file_name() const { return File; }
+  unsigned line() const { return Line; }
+};
 
 class tEmulatorSession {
 public:
@@ -188,8 +201,7 @@ public:
 
   // Grabs until accept takes the screen or ms pass; the last grab.
   template <class tAccept>
-  std::vector<uint8_t> ScreenWhen(tAccept accept, uint32_t ms,
-                                  std::source_location where = std::source_location::current()) {
+  std::vector<uint8_t> ScreenWhen(tAccept accept, uint32_t ms, tCallSite where = tCallSite::Current()) {
     std::vector<uint8_t> screen;
     const uint32_t start = MonotonicMilliseconds();
     do {
@@ -208,8 +220,7 @@ public:
   // answer, and the next key finds the state this one made. The last grab,
   // equal to shown when nothing changed in time.
   std::vector<uint8_t> KeyAndChange(const std::string& key, const std::vector<uint8_t>& shown,
-                                    uint32_t ms = kAnswerDeadlineMs,
-                                    std::source_location where = std::source_location::current()) {
+                                    uint32_t ms = kAnswerDeadlineMs, tCallSite where = tCallSite::Current()) {
     Keys({key}, 0);
     return ScreenWhen([&](const std::vector<uint8_t>& s) { return s != shown; }, ms, where);
   }
@@ -234,7 +245,7 @@ public:
   // a scrolling sonar) is waited on in a rectangle that does.
   std::vector<uint8_t> ScreenAtRest(uint32_t restMs = kRestMs, uint32_t ms = kAnswerDeadlineMs, int x1 = 0,
                                     int y1 = 0, int x2 = kWidth, int y2 = kHeight,
-                                    std::source_location where = std::source_location::current()) {
+                                    tCallSite where = tCallSite::Current()) {
     std::vector<uint8_t> screen = Screen(), area = Region(screen, x1, y1, x2, y2);
     uint32_t since = MonotonicMilliseconds();
     const uint32_t start = since;
@@ -261,7 +272,7 @@ public:
   // one made. The keys that changed the screen; fewer than all when one
   // left it as it was.
   int32_t KeysEachChanging(const std::vector<std::string>& keys, int x1 = 0, int y1 = 0, int x2 = kWidth,
-                           int y2 = kHeight, std::source_location where = std::source_location::current()) {
+                           int y2 = kHeight, tCallSite where = tCallSite::Current()) {
     std::vector<uint8_t> shown = Region(Screen(), x1, y1, x2, y2);
     int32_t changed = 0;
     for (const std::string& key : keys) {
@@ -280,8 +291,7 @@ public:
   // Presses a PC key on a page at rest and waits for its answer: the
   // screen changed from the one before the key, then at rest again. The
   // last grab.
-  std::vector<uint8_t> Step(const std::string& key,
-                            std::source_location where = std::source_location::current()) {
+  std::vector<uint8_t> Step(const std::string& key, tCallSite where = tCallSite::Current()) {
     KeyAndChange(key, Screen(), kAnswerDeadlineMs, where);
     return ScreenAtRest(kRestMs, kAnswerDeadlineMs, 0, 0, kWidth, kHeight, where);
   }

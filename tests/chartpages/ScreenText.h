@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
-#include <source_location>
 #include <string>
 #include <vector>
 
@@ -92,14 +91,14 @@ inline constexpr int32_t kMenuFont = 7, kRowFont = 15;
 // Grabs until the screen shows the text or ms pass; the last grab.
 inline std::vector<uint8_t> ScreenWithText(tEmulatorSession& emulator, const tTextInk& ink,
                                            uint32_t ms = tEmulatorSession::kAnswerDeadlineMs,
-                                           std::source_location where = std::source_location::current()) {
+                                           tCallSite where = tCallSite::Current()) {
   return emulator.ScreenWhen([&](const std::vector<uint8_t>& s) { return ScreenShows(s, ink); }, ms, where);
 }
 
 // Grabs until the screen no longer shows the text or ms pass; the last grab.
 inline std::vector<uint8_t> ScreenWithoutText(tEmulatorSession& emulator, const tTextInk& ink,
                                               uint32_t ms = tEmulatorSession::kAnswerDeadlineMs,
-                                              std::source_location where = std::source_location::current()) {
+                                              tCallSite where = tCallSite::Current()) {
   return emulator.ScreenWhen(
       [&](const std::vector<uint8_t>& s) { return !s.empty() && !ScreenShows(s, ink); }, ms, where);
 }
