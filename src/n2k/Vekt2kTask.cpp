@@ -99,13 +99,16 @@ bool Nmea2000WorkHandedOver() {
 
 namespace {
 
-// The node's own pace (see above); never returns.
+// The node's own pace (see above); never returns. It stops at the shutdown:
+// a sleep lasts no longer than the calculated data's period (52 steps), so
+// the flag is seen within that.
 [[noreturn]] void RunOwnPace(tVekt2kHost& host, int socket) {
   PaceThread.store(CurrentThreadId(), std::memory_order_relaxed);
   uint32_t last = MonotonicMilliseconds();  // the time of the last step run
   bool frameWaiting = false;                // readable, not yet read by a bus check
   uint32_t everyStep = kStepsAfterSending;  // steps left to run on every tick
   for (;;) {
+    if (IsShuttingDown()) StopTaskForShutdown();
     int32_t sleepMs = 0;
     bool quiet = false;
     {
@@ -129,6 +132,7 @@ namespace {
       const tReadyWait::tWoken woken = Waker().Wait(quiet && !frameWaiting ? socket : -1, sleepMs);
       if (woken == tReadyWait::tWoken::Readable) frameWaiting = true;
       if (woken == tReadyWait::tWoken::Closed) frameWaiting = true, socket = -1;
+      if (IsShuttingDown()) StopTaskForShutdown();
     }
     const uint32_t now = MonotonicMilliseconds();
     uint32_t steps = (now - last) / kTickMs;

@@ -61,6 +61,25 @@ TEST(Vekt2kTask, OnABusTheNodeKeepsAskingForEveryTick) {
   EXPECT_TRUE(Nmea2000WantsEveryTick());
 }
 
+// Started on the bus program's socket, where it keeps its own pace
+// (StartOnTheHub), the node's task; its start is allowed.
+void StartOnTheHub(const std::string& address) {
+  setenv("EMU_N2K_TCP", address.c_str(), 1);
+  StartTask();
+  while (!GetVekt2kHost().IsStarted()) {
+    CountNmea2000Tick(true);
+    std::this_thread::yield();
+  }
+  while (Nmea2000WantsEveryTick()) std::this_thread::yield();
+}
+
+// Ends the process as the program does, without the static destructors
+// that would pull the store from under the node's task.
+[[noreturn]] void EndTheProcess() {
+  std::fflush(nullptr);
+  std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+}
+
 // Once started on the bus program's socket the node asks for no tick: it
 // steps on its own clock, and a request typed into the hub is answered with
 // no tick counted any more.
@@ -74,13 +93,7 @@ TEST(Vekt2kTask, OnTheBusProgramsSocketTheNodeKeepsItsOwnPace) {
   int typing = -1;
   const std::string address = n2ktest::StartHub(root, hub, &typing);
   ASSERT_FALSE(address.empty()) << n2ktest::ReadAll(root / "hub.err");
-  setenv("EMU_N2K_TCP", address.c_str(), 1);
-  StartTask();
-  while (!GetVekt2kHost().IsStarted()) {
-    CountNmea2000Tick(true);
-    std::this_thread::yield();
-  }
-  while (Nmea2000WantsEveryTick()) std::this_thread::yield();
+  StartOnTheHub(address);
   // Its claim settles on its own steps; then product information is asked
   // of everybody, and its last frame (counter 0x13) comes back.
   ASSERT_TRUE(n2ktest::WaitForText(root / "hub.log", " 18EEFF", 60000)) << n2ktest::ReadAll(root / "hub.log");
@@ -102,11 +115,32 @@ TEST(Vekt2kTask, OnTheBusProgramsSocketTheNodeKeepsItsOwnPace) {
   n2ktest::End(hub);
   std::error_code ignored;
   n2ktest::fs::remove_all(root, ignored);
-  // The node keeps its own pace to the end, reading the store as it goes:
-  // the process ends as the program's does, without the static destructors
-  // that would pull the store from under it.
-  std::fflush(nullptr);
-  std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+  // The node keeps its own pace to the end, reading the store as it goes.
+  EndTheProcess();
+}
+
+// On its own pace the task still sees the shutdown and stops, so that a quit
+// with the bus program connected does not wait out the shell's stop time.
+TEST(Vekt2kTask, OnTheBusProgramsSocketTheTaskStopsAtTheShutdown) {
+  tWatchdog watchdog(120);
+  char pattern[] = "/tmp/vekt2k-stop.XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const n2ktest::fs::path root = pattern;
+  pid_t hub = -1;
+  const n2ktest::tChildGuard hubGuard{hub};
+  const std::string address = n2ktest::StartHub(root, hub);
+  ASSERT_FALSE(address.empty()) << n2ktest::ReadAll(root / "hub.err");
+  StartOnTheHub(address);
+  ASSERT_TRUE(n2ktest::WaitForText(root / "hub.log", " 18EEFF", 60000)) << n2ktest::ReadAll(root / "hub.log");
+  SetShuttingDown();
+  // A deadline, not a measure: the shell's own stop time.
+  char running[256];
+  int32_t tasks = 0;
+  EXPECT_TRUE(WaitForTasksToStop(10000, running, int(sizeof running), tasks)) << "still running: " << running;
+  n2ktest::End(hub);
+  std::error_code ignored;
+  n2ktest::fs::remove_all(root, ignored);
+  EndTheProcess();
 }
 
 }  // namespace
