@@ -54,7 +54,7 @@ TEST(Vekt2kTask, OnABusTheNodeKeepsAskingForEveryTick) {
     CountNmea2000Tick(true);
     std::this_thread::yield();
     CanFrame frame;
-    tLockScope lock(GetVekt2kHost().Lock);
+    tNmea2000HostScope lock;
     while (tInProcessBus::Get().Receive(monitor, frame))
       claimed |= N2kPgnOfField(N2kPgnField(frame.Identifier)) == kPgnAddressClaim;
   }
