@@ -239,6 +239,26 @@ public:
     return count;
   }
 
+  // The screen that accept takes, for a box that shows only for some
+  // seconds after the cursor last moved (a cursor's name or data box),
+  // which a loaded machine's grabs may miss: the cursor is then nudged away
+  // and back (a pixel each way, still on what it names) to show it again,
+  // up to three times. The last grab.
+  template <class tAccept>
+  std::vector<uint8_t> ScreenAfterNudges(tAccept accept, const char* away, const char* back,
+                                         tCallSite where = tCallSite::Current()) {
+    std::vector<uint8_t> screen;
+    for (int attempt = 0; attempt < 4; ++attempt) {
+      if (attempt > 0) {
+        KeyStepByStep(away, 1);
+        KeyStepByStep(back, 1);
+      }
+      screen = ScreenWhen(accept, 20000, where);
+      if (!screen.empty() && accept(screen)) break;
+    }
+    return screen;
+  }
+
   // Grabs until the screen, or its rectangle x1..x2 - 1, y1..y2 - 1, has
   // stayed the same for restMs (the unit has drawn all a key or a start
   // brought), or ms pass; the last grab. A page that never rests (a clock,

@@ -32,24 +32,6 @@ bool NameBoxShows(const std::vector<uint8_t>& screen, const screentext::tTextInk
   return screentext::ScreenShows(screen, name, kBoxX1, kBoxY1, kBoxX2, kBoxY2);
 }
 
-// The screen with the name box: the box shows for some seconds after the
-// cursor last moved, which a loaded machine's grabs may miss; the cursor is
-// then nudged away and back (a pixel each way, still on what it names) to
-// show it again.
-std::vector<uint8_t> NameBoxAfterNudges(tEmulatorSession& emulator, const screentext::tTextInk& name,
-                                        const char* away, const char* back) {
-  std::vector<uint8_t> screen;
-  for (int attempt = 0; attempt < 4; ++attempt) {
-    if (attempt > 0) {
-      emulator.KeyStepByStep(away, 1);
-      emulator.KeyStepByStep(back, 1);
-    }
-    screen = emulator.ScreenWhen([&](const auto& s) { return NameBoxShows(s, name); }, 20000);
-    if (NameBoxShows(screen, name)) break;
-  }
-  return screen;
-}
-
 // MENU over the screen shown: the menu once it has come up and is drawn
 // whole.
 std::vector<uint8_t> MenuOver(tEmulatorSession& emulator, const std::vector<uint8_t>& shown) {
@@ -122,7 +104,8 @@ TEST(CursorNamesScreenshotTest, TheCursorBoxNamesTheWaypointOrTrailUnderTheCurso
   emulator.Keys({"Left", "Right"}, 0);
   const screentext::tTextInk harbour = InkOfText(kCursorLabelFont, "HARBOUR");
   const screentext::tTextInk northTrack = InkOfText(kCursorLabelFont, "North track");
-  const std::vector<uint8_t> waypoint = NameBoxAfterNudges(emulator, harbour, "Left", "Right");
+  const std::vector<uint8_t> waypoint =
+      emulator.ScreenAfterNudges([&](const auto& s) { return NameBoxShows(s, harbour); }, "Left", "Right");
   tEmulatorSession::Save(waypoint, "cursor-names-waypoint.png");
   const std::vector<uint8_t> waypointMenu = MenuOver(emulator, waypoint);
   tEmulatorSession::Save(waypointMenu, "cursor-names-waypoint-menu.png");
@@ -130,7 +113,8 @@ TEST(CursorNamesScreenshotTest, TheCursorBoxNamesTheWaypointOrTrailUnderTheCurso
   emulator.ScreenAtRest();
   // 15 pixels north: beyond the waypoint's 10, on the trail.
   ASSERT_EQ(emulator.KeyStepByStep("Up", 15), 15) << "a cursor step left the screen as it was";
-  const std::vector<uint8_t> trail = NameBoxAfterNudges(emulator, northTrack, "Down", "Up");
+  const std::vector<uint8_t> trail =
+      emulator.ScreenAfterNudges([&](const auto& s) { return NameBoxShows(s, northTrack); }, "Down", "Up");
   tEmulatorSession::Save(trail, "cursor-names-trail.png");
   const std::vector<uint8_t> trailMenu = MenuOver(emulator, trail);
   tEmulatorSession::Save(trailMenu, "cursor-names-trail-menu.png");
