@@ -280,7 +280,7 @@ function(fw_tests name)
   add_executable(test_${name} ${sources})
   # Every test program links the whole firmware, as the emulator does.
   get_property(fw_libs GLOBAL PROPERTY FW_LIBRARIES)
-  target_link_libraries(test_${name} PRIVATE ${FW_LIBS} ${fw_libs}
+  target_link_libraries(test_${name} PRIVATE ${FW_LIBS} ${fw_libs} fw_test_support
                         GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
   fw_test_flags(test_${name})
   if(FW_TEST_PCH)
