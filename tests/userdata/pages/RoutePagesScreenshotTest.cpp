@@ -60,14 +60,14 @@ TEST(RoutePagesScreenshotTest, ARouteIsBuiltFromStoredWaypointsListedAndFollowed
   // up late and take the keys: the walk is then tried again), the chart
   // page's menu, "Waypoints, routes and trails...": the waypoint tab first.
   std::vector<uint8_t> chart, menu;
-  for (int attempt = 0; attempt < 3 && !ScreenShows(menu, userDataLine); ++attempt) {
+  for (int attempt = 0; attempt < 5 && !ScreenShows(menu, userDataLine); ++attempt) {
     emulator.Keys({"Escape", "Escape", "Escape"}, 0);
     chart = emulator.ScreenAtRest(tEmulatorSession::kRestMs, 20000, 200, 160, 800, 480);
     emulator.Keys({"m"}, 0);
-    menu = ScreenWithText(emulator, userDataLine, 20000);
+    menu = ScreenWithText(emulator, userDataLine, 30000);
   }
   Keep(chart, "route-start.png");
-  ASSERT_TRUE(ScreenShows(menu, userDataLine)) << "no chart menu; see route-start.png";
+  ASSERT_TRUE(ScreenShows(menu, userDataLine)) << "no chart menu; see route-start.png\n" << emulator.Output();
   emulator.Keys({"Down", "Down", "Down", "Return"}, 0);
   ScreenWithoutText(emulator, userDataLine);
   emulator.ScreenAtRest();
