@@ -220,10 +220,10 @@ function(fw_test_flags target)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     # The copy tests assign a value to itself on purpose.
     target_compile_options(${target} PRIVATE -Wno-self-assign-overloaded)
-  elseif(FW_UNITY AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
-    # g++ 12 at -O3 takes the tests' "text" + std::to_string(n) for an
-    # overlapping copy wherever a batch inlines it deeper than a lone source
-    # does (a false report, gone in g++ 13); the plain build keeps the warning.
+  elseif(CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    # g++ 12 at -O3 takes the tests' string joins ("text" + std::to_string(n),
+    # an insert of a literal) for overlapping copies, in a batch and in a lone
+    # source alike (a false report, gone in g++ 13).
     target_compile_options(${target} PRIVATE -Wno-restrict)
   endif()
   # The CI's optimised tree compiles the test programs' own sources without
