@@ -385,6 +385,17 @@ public:
     return n;
   }
 
+  // The pixels in which two screens differ inside the rectangle
+  // x1..x2 - 1, y1..y2 - 1; -1 when either is not a whole grab.
+  static int32_t ChangedPixels(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int x1 = 0,
+                               int y1 = 0, int x2 = kWidth, int y2 = kHeight) {
+    if (a.size() != b.size() || a.size() != size_t(kWidth) * kHeight * 3) return -1;
+    int32_t n = 0;
+    for (int y = y1; y < y2; ++y)
+      for (int x = x1; x < x2; ++x) n += std::memcmp(Pixel(a, x, y), Pixel(b, x, y), 3) != 0;
+    return n;
+  }
+
   // The pixels of the rectangle x1..x2, y1..y2 (edges included) within
   // tolerance of the colour r, g, b in each channel; 0 for a failed grab.
   static int32_t PixelsNear(const std::vector<uint8_t>& screen, int x1, int y1, int x2, int y2, int r, int g,
