@@ -165,21 +165,28 @@ TEST(SonarPageScreenshotTest, TheSonarPageScrollsFreezesUnderTheCursorStoresAWay
 
   // LEFT: the cursor, and the chart stands still under it while pings come
   // (the depth readout follows them). The automatic range may change
-  // meanwhile and draw the frozen columns over another span of depths: the
-  // depth at the cursor's row then reads otherwise, and the comparison
-  // starts again from that screen.
+  // meanwhile: the sonar draws the frozen columns over the new span of
+  // depths, and the page's scale and the depth at the cursor's row follow
+  // a frame apart. A screen counts only when it is the third of three pings
+  // in a row at one scale (the depth at the cursor's row reads alike on
+  // all), and the chart must be the same on the last two.
   // Columns already on their way when the chart froze may still land: the
   // comparison starts after the first ping under the cursor.
   emulator.Keys({"Left"}, 0);
   const std::vector<uint8_t> cursorShown = when(ScrollBarShown);
-  std::vector<uint8_t> cursor = when(
+  std::vector<uint8_t> ping = when(
       [&](const std::vector<uint8_t>& s) { return ScrollBarShown(s) && DepthChanges(cursorShown, s) > 0; });
+  std::vector<uint8_t> cursor = ping;
+  int32_t pingsAtOneScale = 1;
   const std::vector<uint8_t> stillCursor = when([&](const std::vector<uint8_t>& s) {
-    if (CursorDepth(s) != CursorDepth(cursor)) {
-      cursor = s;
-      return false;
+    if (DepthChanges(ping, s) == 0) return false;
+    pingsAtOneScale = CursorDepth(s) == CursorDepth(ping) ? pingsAtOneScale + 1 : 1;
+    if (pingsAtOneScale >= 3) {
+      cursor = ping;
+      if (tEmulatorSession::ChangedPixels(ping, s, 300, 220, 795, 450) == 0) return true;
     }
-    return DepthChanges(cursor, s) > 0;
+    ping = s;
+    return false;
   });
   tEmulatorSession::Save(cursor, "sonar-page-cursor.png");
   tEmulatorSession::Save(stillCursor, "sonar-page-cursor-still.png");
