@@ -80,12 +80,11 @@ void TickClockTick(uint32_t elapsedMs) {
 void TickAddSample() { TestsData().AddSample(1170, kSampleMains); }
 
 // The steps until a tick call has work: the event generator's next due
-// tick, a COM port's write delay, the GPS clock's next second, the sonar
-// simulator's next 100 ms (it counts at most that much per wake). The tests
-// package's sample waits for nothing: it runs with the steps slept through.
+// tick, a COM port's write delay, the GPS clock's next second. The sonar
+// simulator's call and the tests package's sample wait for nothing: they
+// run with the steps slept through.
 uint32_t TickStepsUntilDue() {
   uint32_t steps = std::min(tEventGenerator::StepsUntilDue(), Serial.TicksUntilWake());
-  if (ProductHasSonar()) steps = std::min(steps, tSonar::StepsUntilSimulatorTick());
   // The clock carries a second once it holds more than 1000 ms.
   const int32_t held = GetGPSState().ClockMilliseconds();
   const uint32_t toSecond = held >= 1000 ? 1 : uint32_t(1000 - held) / tTickSchedule::kPeriodMs + 1;

@@ -355,17 +355,6 @@ void tSonar::SimulatorTick() {
   if (message) MailboxTable.Send(sonar.tickAddress_, tMessageRef(std::move(message)), kSonarSendWait);
 }
 
-uint32_t tSonar::StepsUntilSimulatorTick() {
-  constexpr uint32_t kStepMs = 5;
-  constexpr uint32_t kCountedMs = uint32_t(kMaxTickStep);
-  tSonar& sonar = Sonar();
-  tKernelLockScope kernel;
-  if (sonar.tickAddress_.slot < 0) return UINT32_MAX;  // no task to post a column to
-  if (!sonar.stepReady_) return kCountedMs / kStepMs;
-  const uint32_t since = GetMilliseconds() - sonar.lastTick_;
-  return since >= kCountedMs ? 1 : (kCountedMs - since + kStepMs - 1) / kStepMs;
-}
-
 void tSonar::PeriodicUpdate() {
   tSonar& sonar = Sonar();
   tSonarChannelSelection record;

@@ -303,12 +303,6 @@ public:
   // counts the current slot's ping period down and, each time it runs out,
   // posts tMsgSNSimulateColumn to the Sonar task. Takes no other lock.
   static void SimulatorTick();
-  // Steps of 5 ms until SimulatorTick has its next 100 ms to count (the
-  // kernel lock held). A tick thread that sleeps longer counts only 100 ms
-  // of the time slept, and the simulated pings would come slower than their
-  // period; while a column is in flight nothing is counted, and the tick
-  // looks again after 100 ms.
-  static uint32_t StepsUntilSimulatorTick();
   // Upkeep after every event generator tick on models with a sonar: channels
   // the product lacks, the sonar server stub's counters.
   static void PeriodicUpdate();

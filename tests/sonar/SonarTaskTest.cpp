@@ -147,28 +147,6 @@ TEST_F(SonarTaskTest, ATickCountsDownAtMost100Milliseconds) {
   SetMillisecondSourceForTest(nullptr);
 }
 
-// The tick thread sleeps until a call has work and then runs the steps slept
-// through back to back, which count no time; woken when the simulator is
-// due, the pings keep their period.
-TEST_F(SonarTaskTest, ATickThatSleepsUntilTheSimulatorIsDueKeepsThePingPeriod) {
-  SetMillisecondSourceForTest([] { return Clock(); });
-  tMailbox own;
-  Sonar().SetOwnAddress(own.Address());
-  Sonar().SetCurrentSlotForTest(0);  // ping period 300
-  Clock() = 1000;
-  tSonar::SimulatorTick();  // runs out at once
-  ASSERT_EQ(Taken(own).size(), 1u);
-  size_t pings = 0;
-  while (Clock() < 4000) {
-    Clock() += tSonar::StepsUntilSimulatorTick() * 5;
-    tSonar::SimulatorTick();
-    tSonar::SimulatorTick();  // a step slept through, run right after
-    pings += Taken(own).size();
-  }
-  EXPECT_EQ(pings, 10u);
-  SetMillisecondSourceForTest(nullptr);
-}
-
 TEST_F(SonarTaskTest, AReplayStepWithoutAColumnEndsReadyAndLiveColumnsWaitForTheReplay) {
   SetMillisecondSourceForTest([] { return Clock(); });
   tMailbox own;
