@@ -46,8 +46,10 @@ run_tests() {
   export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:${TSAN_OPTIONS:-}"
   # Cases left out run in no suite's process (cmake/TestSuites.cmake).
   export FW_TEST_LEAVE_OUT="$skipped"
+  local test_jobs
+  test_jobs="${TSAN_JOBS:-$(bash scripts/test-jobs.sh)}"
   cd build-tsan
-  xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure -j "$jobs" -L "^(${labels})\$"
+  xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure -j "$test_jobs" -L "^(${labels})\$"
 }
 
 case "${1:-all}" in

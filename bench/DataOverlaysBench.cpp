@@ -42,7 +42,7 @@ void UseDemoData() {
     entry.Readings.Add(tDataValue(ident, true, value));
   }
   {
-    tLockScope lock(node.Lock);
+    tNmea2000HostScope lock;
     node.GetDataSourceTable().UpdateEntry(entry);
   }
   tLockScope lock(EventGenerator().Lock);

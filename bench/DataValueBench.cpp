@@ -53,9 +53,9 @@ void SetUpOnce() {
   entry.Readings.Add(tDataValue(Ident(30, 1), true, 6.2));
   entry.Readings.Add(tDataValue(Ident(5), true, 1.2));
   entry.Readings.Add(tDataValue(Ident(2), true, 0.9));
-  node.Lock.Enter();
+  node.Enter();
   node.GetDataSourceTable().UpdateEntry(entry);
-  node.Lock.Leave();
+  node.Leave();
 
   EventGenerator().Lock.Enter();
   tGPSKV& nav = EventGenerator().Navigation;

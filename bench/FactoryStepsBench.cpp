@@ -98,7 +98,7 @@ void BM_CanRunWithEcho(benchmark::State& state) {
   const std::string address = "127.0.0.1:" + std::to_string(hub.Port());
   SetCanTcpSetting(address.c_str());
   {
-    tLockScope lock(GetVekt2kHost().Lock);
+    tNmea2000HostScope lock;
     CanOpenTransport();
     CanOpenChannel(0);
     CanBusOnOff(0, true);
@@ -115,7 +115,7 @@ void BM_CanRunWithEcho(benchmark::State& state) {
   for (auto _ : state)
     if (!page->RunCANTest()) state.SkipWithError("the CAN run failed");
   {
-    tLockScope lock(GetVekt2kHost().Lock);
+    tNmea2000HostScope lock;
     tN2kStack::Process().Transport().Close();
   }
   stop = true;

@@ -12,13 +12,13 @@
 #include <vector>
 
 #include "PageBenchSupport.h"
-#include "chartpages/GPSReceiverStart.h"
 #include "chartpages/WndGPSInitialize.h"
 #include "chartpages/WndGPSSatelliteList.h"
 #include "chartpages/WndGPSStatus.h"
 #include "device/ModelTable.h"
 #include "events/EventGenerator.h"
 #include "gps/GPSMessages.h"
+#include "gps/GPSReceiverStart.h"
 #include "gps/GPSState.h"
 #include "gps/NMEAInput.h"
 #include "gps/SerialServer.h"

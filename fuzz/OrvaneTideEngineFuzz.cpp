@@ -101,8 +101,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     default: {
       auto port = std::make_unique<NavPortStation>();
+      // An input of the header alone has no body byte to choose counts by.
+      const uint8_t counts = rest > 0 ? body[0] : 0;
       for (int g = 0; g < kNavPortGroups; ++g) {
-        port->Count[g] = uint8_t(body[0] >> (g % 8) & 1 ? (g == 0 ? 10 : 12) : 1);
+        port->Count[g] = uint8_t(counts >> (g % 8) & 1 ? (g == 0 ? 10 : 12) : 1);
         for (int v = 0; v < kNavPortGroupValues; ++v) {
           const size_t at = 4 * size_t(g * kNavPortGroupValues + v);
           port->Values[g][v] = at + 4 <= rest ? Take<float>(body + at) : 0.0f;

@@ -222,8 +222,11 @@ void InitApplication() {
   tStorageWatcher::SetOpenWindowHook([](int32_t group, int32_t window) {
     tInterfaceGroupManager().OpenWindow(tInt32Pair{group, window});
   });
-  // The GPS state is built here, before the tick that advances its clock.
+  // The GPS state is built here, before the tick that advances its clock,
+  // and the event generator with the value lists of the unit's own sources
+  // before any task reads them.
   GetGPSState();
+  EventGenerator();
   InitializationTaskObject = new tTask(kInitializationPriority, &InitializationTask, nullptr,
                                        kInitializationStackSize, "Initialization");
   if (!StartTickThread(PackageTickCalls())) DebugPrint("The tick thread could not be created");

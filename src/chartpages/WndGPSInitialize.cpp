@@ -3,8 +3,8 @@
 #include <iterator>
 
 #include "chartpages/GPSPageValues.h"
-#include "chartpages/GPSReceiverStart.h"
 #include "format/UnitRecords.h"
+#include "gps/GPSReceiverStart.h"
 #include "graphics/Layout.h"
 #include "kernel/Phrase.h"
 #include "windows/Button.h"

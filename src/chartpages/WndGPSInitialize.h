@@ -8,7 +8,7 @@
 //
 // Thread ownership: runs on the group manager's task under the window lock;
 // the hand-over to the GPS package runs on a thread of its own
-// (GPSReceiverStart.h), since setting the receiver up pauses two seconds.
+// (gps/GPSReceiverStart.h), since setting the receiver up pauses two seconds.
 
 #include <cstdint>
 

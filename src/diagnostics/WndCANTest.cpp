@@ -97,7 +97,7 @@ bool tWndCANTest::RunCANTest() {
   {
     // The stack is used under the host lock, and holding it over the polls
     // keeps the node's task from taking the reply first.
-    tLockScope lock(GetVekt2kHost().Lock);
+    tNmea2000HostScope lock;
     const CanStatus written = CanWrite(kCanPort, &frame, 0);
     if (written != kCanOk) {
       SetField(kTx0, Decimal(int16_t(written)));

@@ -11,6 +11,7 @@
 #include "events/GPSKV.h"
 #include "events/NmeaSentenceSink.h"
 #include "events/PackageEventGenerator.h"
+#include "gps/GPSReceiverStart.h"
 #include "gps/NMEAOutput.h"
 #include "gps/PackageGPS.h"
 #include "gps/PackageNavigation.h"
@@ -164,11 +165,14 @@ void tEventGenerator::ApplyPendingGpsSource() {
 }
 
 void tGPSKV::Start(tMailAddress address) {
-  tLatLon last;
+  tReceiverStart start;
+  start.SetsClock = false;
   {
     tLockScope lock(CommandsLock());
     address_ = address;
-    last = tLatLon{LastPosition.Latitude, LastPosition.Longitude};
+    const tLatLon last{LastPosition.Latitude, LastPosition.Longitude};
+    start.Position = last;
+    start.Altitude = LastPosition.Altitude;
     for (int32_t type : kDataItemTypes) {
       const tDataIdent ident{type, 0, 0, 0};
       int32_t index = 0;
@@ -180,8 +184,10 @@ void tGPSKV::Start(tMailAddress address) {
     MagneticModelSetPosition(MagneticModel, last);
     AutomaticVariation.BaseAngle = MagneticModel.Declination;
   }
+  // The receiver's set-up pauses two seconds: on a thread of its own, so
+  // the event generator's ticks and pulses go on meanwhile.
+  RequestReceiverStart(start);
   tPackageGPS gps;
-  gps.Initialize(last, LastPosition.Altitude);
   gps.SubscribeTime(0, address);
   gps.SubscribeSatellites(0, address);
   gps.SubscribeDGPSStatus(0, address);

@@ -1,6 +1,7 @@
 #include "events/SonarDataState.h"
 
 #include <cmath>
+#include <utility>
 
 #include "alarms/InterfaceAlarms.h"
 #include "alarms/RaiseAlarm.h"
@@ -72,6 +73,20 @@ void Register(tDataSourceEntry& source, int32_t type, uint8_t modifier) {
   if (!source.Readings.IndexOf(ident, index)) source.Readings.Add(tDataValue(ident, false, 0.0));
 }
 
+// The sonar's items, not valid until the sonar reports them. A registered
+// item stays: registering again adds only what the product's test flag
+// now asks for.
+void RegisterItems(tDataSourceEntry& depth, tDataSourceEntry& temperature) {
+  Register(depth, kDepthItem, 0);
+  Register(depth, kOtherDepthItem, 0);
+  if (GetProductTestFlag() != 0) {
+    Register(depth, kSpeedItem, 1);
+    Register(depth, kWaterLogItem, 0);
+  }
+  for (uint8_t modifier : kTemperatureModifiers) Register(temperature, kTemperatureItem, modifier);
+  Register(temperature, kTemperatureItem, kThirdTemperatureModifier);
+}
+
 tEventGenerator& Generator() { return EventGenerator(); }
 
 void Notify(int32_t event) { tEventListeners::NotifyEvent(event); }
@@ -108,7 +123,9 @@ void ApplySonarTestAndSourceSettings(tPackageSonar& sonar) {
 
 }  // namespace
 
-tSonarDataState::tSonarDataState() = default;
+// The items are in their lists before any task can look at the lists: the
+// start-up's subscriptions then change nothing in them.
+tSonarDataState::tSonarDataState() { RegisterItems(DepthSource, TemperatureSource); }
 
 void tSonarDataState::OnSonarMessage(int16_t number, const tMessageRef& message) {
   switch (number) {
@@ -365,6 +382,14 @@ void tSonarDataState::ApplySonarSettings(tMailAddress address) {
 }
 
 void tSonarDataState::Subscribe(tMailAddress address) {
+  // The four chart views hold large canvases, allocated and filled as they
+  // are made: that happens outside the event generator's lock, and the
+  // views are handed over under it. Views of an earlier subscription go
+  // first, so the sonar's view table has room and new display views find
+  // the new data views.
+  ReleaseCharts();
+  tResourceID views[kSonarChartViews];
+  CreateChartViews(views);
   tLockScope lock(Generator().Lock);
   address_ = address;
   tPackageSonar sonar;
@@ -385,30 +410,32 @@ void tSonarDataState::Subscribe(tMailAddress address) {
   sonar.SubscribeSensitivity(0, address);
   subscribed_ = true;
 
+  for (int32_t channel = 0; channel < kSonarChartViews; ++channel) ChartViews[channel] = views[channel];
+  sonar.SubscribeChartUpdate(0, ChartViews[0], address);
+
+  RegisterItems(DepthSource, TemperatureSource);
+}
+
+void tSonarDataState::CreateChartViews(tResourceID (&views)[kSonarChartViews]) {
   tScreenGeometry geometry;
   tPackageGraphics().GetScreenGeometry(geometry);
   const tShortPair size{int16_t(2 * geometry.Values[2] - 53), int16_t(kChartCells)};
+  tPackageSonar sonar;
   for (int32_t channel = 0; channel < kSonarChartViews; ++channel) {
     const bool imaging = channel >= 2;
-    sonar.CreateChart(size, 2, 0, 1, channel, imaging ? 3 : 0, imaging, imaging, 0, 0, ChartViews[channel]);
+    sonar.CreateChart(size, 2, 0, 1, channel, imaging ? 3 : 0, imaging, imaging, 0, 0, views[channel]);
   }
-  sonar.SubscribeChartUpdate(0, ChartViews[0], address);
-
-  Register(DepthSource, kDepthItem, 0);
-  Register(DepthSource, kOtherDepthItem, 0);
-  if (GetProductTestFlag() != 0) {
-    Register(DepthSource, kSpeedItem, 1);
-    Register(DepthSource, kWaterLogItem, 0);
-  }
-  Register(TemperatureSource, kTemperatureItem, kTemperatureModifiers[0]);
-  Register(TemperatureSource, kTemperatureItem, kTemperatureModifiers[1]);
-  Register(TemperatureSource, kTemperatureItem, kTemperatureModifiers[2]);
-  Register(TemperatureSource, kTemperatureItem, kThirdTemperatureModifier);
 }
 
 void tSonarDataState::ReleaseCharts() {
-  tLockScope lock(Generator().Lock);
-  for (tResourceID& view : ChartViews) view = tResourceID();
+  tResourceID views[kSonarChartViews];
+  {
+    tLockScope lock(Generator().Lock);
+    for (int32_t channel = 0; channel < kSonarChartViews; ++channel)
+      std::swap(views[channel], ChartViews[channel]);
+  }
+  // A view's last handle removes it from the sonar, under the sonar's lock:
+  // here, after the event generator's is left.
 }
 
 void tSonarDataState::SendNmeaSentences(uint32_t flags) {

@@ -62,7 +62,12 @@ public:
   void ApplySetupSettings();
   // ApplySetupSettings, then the subscriptions for address (start-up).
   void ApplySonarSettings(tMailAddress address);
+  // The sonar's subscriptions and four new chart views, made outside the
+  // event generator's lock and handed over under it; the views of an
+  // earlier subscription are released first.
   void Subscribe(tMailAddress address);
+  // Lets go of the chart views; the sonar removes each once its last
+  // handle is gone, after the event generator's lock is left.
   void ReleaseCharts();
   // The sonar NMEA 0183 sentences whose bits are set.
   void SendNmeaSentences(uint32_t sentenceFlags);
@@ -101,6 +106,8 @@ private:
   // Picks a standard range for the last depth and writes it to the
   // current setup's chart settings.
   void ChooseAutomaticRange();
+  // The four data views of the sonar's chart slots, one per channel.
+  static void CreateChartViews(tResourceID (&views)[kSonarChartViews]);
 
   uint32_t lastSpeedClock_ = 0;
   tMailAddress address_;

@@ -14,6 +14,7 @@
 #include "kernel/Event.h"
 #include "kernel/Phrase.h"
 #include "kernel/ResourceID.h"
+#include "kernel/StartupFlags.h"
 #include "n2k/Vekt2kTask.h"
 #include "sonar/Sonar.h"
 #include "windows/PackageWindowFactory.h"
@@ -91,6 +92,10 @@ void tEventGenerator::HandleStartupProgress(int32_t type, tMailAddress component
 // Under the lock (taken once by the caller), which the steps that call
 // other packages' settings services leave around those calls.
 void tEventGenerator::RunStartupSteps() {
+  // A unit shut down during its start starts nothing more: the package
+  // locks are inert from then on, and a package started now would write
+  // under none while the shutdown's own drawing and saving read.
+  if (IsShuttingDown()) return;
   tStartupFlags& s = startup_;
   const tMailAddress own = address_;
   if (s.AudioPending && s.DataStorageReady) {
@@ -125,7 +130,12 @@ void tEventGenerator::RunStartupSteps() {
       s.SerialSettingsApplied) {
     s.GpsPending = false;
     s.NavigationPending = false;
+    // The GPS package's calls come before this lock (the GPS state calls
+    // into the event generator under its own): the navigation start takes
+    // it only for its own steps.
+    Lock.Leave();
     Navigation.Start(own);
+    Lock.Enter();
     s.NavigationStarted = true;
     LogStep(kStepStartNavigation);
   }

@@ -62,7 +62,7 @@ bool IsSelectionRequest(const tDeviceDataIdent& request) {
 // source is selected.
 void ReadSelectedSource(tDeviceDataIdent& request, tDataValue& reading) {
   tVekt2kHost& node = GetVekt2kHost();
-  tLockScope lock(node.Lock);
+  tNmea2000HostScope lock;
   uint8_t instance = request.Data.Instance;
   const tDataSourceEntry& entry = node.FindSelectedSource(request, request.Data, instance);
   if (entry.Device.Name.IsNone()) return;
@@ -107,7 +107,7 @@ bool ReadNamedSource(const tDeviceDataIdent& request, tDataValue& reading) {
     return readEntry(*generator.SourceEntry(deviceClass));
   }
   tVekt2kHost& node = GetVekt2kHost();
-  tLockScope lock(node.Lock);
+  tNmea2000HostScope lock;
   return readEntry(node.FindSource(request.Device));
 }
 
@@ -216,7 +216,7 @@ tDataSourceEntry FindDataSourceEntry(const tDeviceIdent& device) {
     }
     case 4: {
       tVekt2kHost& node = GetVekt2kHost();
-      tLockScope lock(node.Lock);
+      tNmea2000HostScope lock;
       return node.FindSource(device);
     }
     default: return EmptyDataSourceEntry();
@@ -242,7 +242,7 @@ tDataValue FindDataValue(const tDeviceDataIdent& wanted) {
     }
     case 4: {
       tVekt2kHost& node = GetVekt2kHost();
-      tLockScope lock(node.Lock);
+      tNmea2000HostScope lock;
       if (!node.IsStarted()) return EmptyDataValue();
       return findIn(node.GetDataSourceTable());
     }
@@ -275,7 +275,7 @@ bool SetDataValueCaption(const tDeviceDataIdent& wanted, const tString& caption)
     }
     case 4: {
       tVekt2kHost& node = GetVekt2kHost();
-      tLockScope lock(node.Lock);
+      tNmea2000HostScope lock;
       return node.IsStarted() && setInTable(node.GetDataSourceTable());
     }
     default: return false;
@@ -297,7 +297,7 @@ bool CollectDataIdents(const tDataIdent& wanted, tDataRowArray& rows, bool onlyV
   }
   {
     tVekt2kHost& node = GetVekt2kHost();
-    tLockScope lock(node.Lock);
+    tNmea2000HostScope lock;
     if (node.IsStarted() && collectFrom(node.GetDataSourceTable())) return true;
   }
   {

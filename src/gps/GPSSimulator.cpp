@@ -153,7 +153,8 @@ void tGPSState::ConfigureReceiver() {
   if (pause_)
     pause_(kReceiverPauseMs);
   else
-    // On the event generator's task at start-up: a quit then need not wait.
+    // On the receiver-start thread (GPSReceiverStart.h): a quit then need
+    // not wait.
     SleepUnlessShuttingDown(kReceiverPauseMs);
   server.SendToReceiver("$PSTMGETSWVER,2");
 }

@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 
@@ -34,6 +36,11 @@ int32_t StoreRecordWriteObject(int32_t id, int32_t slot, const tPackedOptions& s
 }
 
 constexpr int16_t kDisplaySettingsVersion = 5;
+
+// Rewrites one entry while readers that take no lock may read it.
+void StoreBankEntry(uint16_t& entry, uint16_t value) {
+  std::atomic_ref<uint16_t>(entry).store(value, std::memory_order_relaxed);
+}
 
 // Entries 253..255 are never loaded: they keep their own numbers, which the
 // drawing routines read as markers (255 no colour, 254 transparent).
@@ -95,13 +102,27 @@ void tGraphicsState::BuildPalettes() {
           if (night.Entry == e) rgb = night.Rgb;
       uint8_t red = uint8_t(rgb >> 16), green = uint8_t(rgb >> 8), blue = uint8_t(rgb);
       AdjustRgbForDisplay(&red, &green, &blue);
-      bank[e] = static_cast<uint16_t>((red & 0xF8) << 7 | (green & 0xF8) << 2 | blue >> 3);
+      StoreBankEntry(bank[e], static_cast<uint16_t>((red & 0xF8) << 7 | (green & 0xF8) << 2 | blue >> 3));
     }
+}
+
+void tGraphicsState::CopyBank(int32_t bank, uint16_t (&out)[256]) const {
+  tLockScope lock(Lock);
+  const uint16_t* from = bank >= 0 && bank < 4 ? Banks[bank] : CurrentBank.load();
+  std::copy(from, from + 256, out);
+}
+
+void tGraphicsState::IndexedColours(uint16_t (&out)[256]) const {
+  tLockScope lock(Lock);
+  const uint8_t* map = ThemeMaps[ColourTheme & 3];
+  const uint16_t* bank = CurrentBank.load();
+  for (int32_t i = 0; i < 256; ++i) out[i] = bank[i < kColourIndexCount ? map[i] : 0];
 }
 
 uint16_t tGraphicsState::ResolveColourIndex(int32_t index) {
   tLockScope lock(Lock);
-  const int32_t theme = ColourTheme >= 0 && ColourTheme < kThemeCount ? ColourTheme : 0;
+  const int32_t current = ColourTheme;
+  const int32_t theme = current >= 0 && current < kThemeCount ? current : 0;
   const uint8_t entry = index >= 0 && index < kColourIndexCount ? ThemeMaps[theme][index] : 0;
   return CurrentBank.load()[entry];
 }
@@ -139,7 +160,7 @@ uint16_t tGraphicsState::SetColourTableEntry(uint8_t entry, uint8_t red, uint8_t
   AdjustRgbForDisplay(&red, &green, &blue);
   const uint16_t value = static_cast<uint16_t>((red & 0xF8) << 7 | (green & 0xF8) << 2 | blue >> 3);
   tLockScope lock(Lock);
-  Banks[PaletteMode & 3][entry] = value;
+  StoreBankEntry(Banks[PaletteMode & 3][entry], value);
   return value;
 }
 
@@ -192,11 +213,7 @@ int32_t tGraphicsState::WritePaletteDump(char drive) {
   char path[32];
   std::snprintf(path, sizeof path, "%c:\\Palette.PspPalette", drive);
   uint16_t bank[256];
-  {
-    tLockScope lock(Lock);
-    const uint16_t* current = CurrentBank.load();
-    for (int32_t e = 0; e < 256; ++e) bank[e] = current[e];
-  }
+  CopyBank(-1, bank);
   const int32_t handle = PosixOpen(path, O_WRONLY | O_CREAT | O_TRUNC);
   if (handle < 0) return 1;
   bool ok = true;
@@ -215,20 +232,28 @@ int32_t tGraphicsState::WritePaletteDump(char drive) {
 
 int32_t tGraphicsState::CreateCanvas(const tShortPair& size, uint8_t maskFlag, int32_t& mode,
                                      uint8_t eightBit, tResourceID& id) {
-  tLockScope lock(Lock);
   id = tResourceID();
   if (size.first <= 0 || size.second <= 0) return 1;
   const uint32_t packed = PackSize(size.first, size.second);
-  const int64_t total = int64_t(tCanvas::AccountedSize(packed, maskFlag, mode, eightBit)) + CanvasTotal;
-  if (total > kCanvasMemoryLimit) {
-    DebugPrint("Heap Size too small: %i // %i ", int(total), int(kCanvasMemoryLimit));
-    return 1;
+  const int32_t accounted = tCanvas::AccountedSize(packed, maskFlag, mode, eightBit);
+  {
+    tLockScope lock(Lock);
+    const int64_t total = int64_t(accounted) + CanvasTotal + CanvasReserved;
+    if (total > kCanvasMemoryLimit) {
+      DebugPrint("Heap Size too small: %i // %i ", int(total), int(kCanvasMemoryLimit));
+      return 1;
+    }
+    CanvasReserved += accounted;
   }
+  // A large canvas takes long to allocate and clear, and every drawing
+  // waits for this lock: the canvas is made outside it, its size reserved.
   tRef<tCanvas> canvas = tRef<tCanvas>::New(packed, maskFlag, mode, eightBit);
+  {
+    tLockScope lock(Lock);
+    CanvasReserved -= accounted;
+  }
   if (!canvas || canvas->IsUnusable()) return 1;
-  Lock.Leave();
   tResourceServer::Attach(tRef<tResourceObject>(canvas), id);
-  Lock.Enter();
   return id.IsSet() ? 0 : 1;
 }
 

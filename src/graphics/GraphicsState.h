@@ -68,12 +68,18 @@ public:
 
   uint16_t Banks[4][256] = {};
   int32_t LastBrightness = 0;
-  // Atomic: ColourTableEntry and image conversion read the bank without the lock.
+  // The entries are rewritten under the lock (BuildPalettes on a contrast or
+  // brightness change, SetColourTableEntry) while pages draw: a reader that
+  // takes no lock reads an entry as an atomic (ColourTableEntry); longer
+  // readers copy what they need under the lock (CopyBank, IndexedColours).
   std::atomic<const uint16_t*> CurrentBank{Banks[0]};
   mutable tCriticalSection Lock{8500, "ComponentServer"};
   uint8_t DisplayOn = 0;
   int32_t CanvasTotal = 0;
-  int32_t ColourTheme = 0;
+  // What canvases being made outside the lock will add to CanvasTotal.
+  int32_t CanvasReserved = 0;
+  // Atomic: the drawing code reads the theme without the lock.
+  std::atomic<int32_t> ColourTheme{0};
   std::atomic<int32_t> PaletteMode{0};
   // Colour index -> colour-table entry, per theme.
   uint8_t ThemeMaps[kThemeCount][kColourIndexCount] = {};
@@ -87,7 +93,15 @@ public:
   // outside 0..233 resolves to entry 0.
   uint16_t ResolveColourIndex(int32_t index);
   // Colour-table entry -> RGB555 of the current bank (no lock).
-  uint16_t ColourTableEntry(uint8_t entry) const { return CurrentBank.load()[entry]; }
+  uint16_t ColourTableEntry(uint8_t entry) const {
+    return std::atomic_ref<uint16_t>(const_cast<uint16_t&>(CurrentBank.load()[entry]))
+        .load(std::memory_order_relaxed);
+  }
+  // Bank 0..3 (or the current one for -1) as it stands, taken under the lock.
+  void CopyBank(int32_t bank, uint16_t (&out)[256]) const;
+  // Colour index -> RGB555 through the current theme and bank, for indices
+  // 0..255 (those past the map resolve to entry 0), taken under the lock.
+  void IndexedColours(uint16_t (&out)[256]) const;
   // Rebuilds entries 0..159 of every bank for the theme and the LCD contrast.
   void BuildPalettes();
   int32_t SetColourIndexMap(int32_t index, uint8_t entry);

@@ -28,9 +28,9 @@ void ConvertIndexed(const tBitmap8& source, tPixelBuffer& pixels) {
   const int32_t count = int32_t(source.GetWidth()) * source.GetHeight();
   const uint8_t* in = source.GetPixels().Get();
   uint16_t* out = pixels.Pixels16();
-  const uint8_t* map = GraphicsState.ThemeMaps[GraphicsState.ColourTheme & 3];
-  const uint16_t* bank = GraphicsState.CurrentBank.load();
-  for (int32_t i = 0; i < count; ++i) out[i] = bank[in[i] < kColourIndexCount ? map[in[i]] : 0];
+  uint16_t colours[256];
+  GraphicsState.IndexedColours(colours);
+  for (int32_t i = 0; i < count; ++i) out[i] = colours[in[i]];
 }
 
 }  // namespace
@@ -150,7 +150,8 @@ int32_t SetImage8(int32_t set, int32_t image, const tBitmap8& bitmap, uint32_t h
     const int32_t count = int32_t(bitmap.GetWidth()) * bitmap.GetHeight();
     const uint8_t* in = bitmap.GetPixels().Get();
     uint16_t* out = entry.Pixels.Pixels16();
-    const uint16_t* bank = GraphicsState.CurrentBank.load();
+    uint16_t bank[256];
+    GraphicsState.CopyBank(-1, bank);
     for (int32_t i = 0; i < count; ++i) out[i] = bank[in[i]];
     return true;
   });

@@ -183,7 +183,8 @@ void tGroupManager::OnComponentReady(int32_t type, tMailAddress address) {
       break;
     default: break;
   }
-  // Both flags start set, so this runs at the first notice of any kind.
+  // The mode server's flag starts set: this runs at the data storage's
+  // notice, once its records are loaded.
   if (!factoryTold_ && modeServerReady_ && dataStorageReady_) {
     factoryTold_ = 1;
     TellFactoryPackagesReady();
@@ -489,7 +490,8 @@ void tGroupManager::ResetForTest() {
   currentMode_ = 0;
   groupCount_ = overlayCount_ = 0;
   menuServerConnected_ = keyServerConnected_ = firstGroupRequested_ = 0;
-  modeServerReady_ = dataStorageReady_ = 1;
+  modeServerReady_ = 1;
+  dataStorageReady_ = 0;
   focusedIndex_ = -1;
   focusSelection_ = 0;
   selectionFlag_ = 0;

@@ -348,7 +348,9 @@ private:
   uint8_t keyServerConnected_ = 0;
   uint8_t firstGroupRequested_ = 0;
   uint8_t modeServerReady_ = 1;
-  uint8_t dataStorageReady_ = 1;
+  // Set by the data storage's notice: before it, an option read would find
+  // no record and store its default over the user's.
+  uint8_t dataStorageReady_ = 0;
   std::atomic<int16_t> focusedIndex_{-1};
   uint8_t focusSelection_ = 0;
   int32_t selectionFlag_ = 0;

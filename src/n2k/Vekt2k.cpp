@@ -30,6 +30,7 @@
 #include "n2k/Vekt2kTask.h"
 #include "n2k/stack/N2kApi.h"
 #include "n2k/stack/N2kServices.h"
+#include "n2k/stack/N2kStack.h"
 #include "platform/CanTcpLink.h"
 #include "platform/IniFile.h"
 
@@ -294,6 +295,7 @@ void tVekt2k::RunSchedule() {
 uint64_t tVekt2k::GetOwnName(int32_t source) const { return source == 0 ? N2kNameValue(ownSource_.Name) : 0; }
 
 uint8_t tVekt2k::GetOwnAddress(int32_t source) const {
+  tNmea2000HostScope lock;
   return N2kGetClaimedAddress(0, static_cast<uint8_t>(source));
 }
 
@@ -643,10 +645,17 @@ void tVekt2k::EnableSimulatorSource() {
 void EnableNmea2000Stack() { StackEnabled.store(true); }
 bool IsNmea2000StackEnabled() { return StackEnabled.load(); }
 
+namespace {
+bool HostLockHeld() { return GetVekt2kHost().HeldByCaller(); }
+}  // namespace
+
 tVekt2k* CreateNmea2000Node() {
   LockNmea2000Host();
   tVekt2k* node = Node.load();
   if (node == nullptr) {
+    // From here on every call into the program's stack is made under the
+    // host lock.
+    tN2kStack::Process().SetGuard(&HostLockHeld);
     node = new tVekt2kMFD;
     Node.store(node);
     node->StartUp();
@@ -667,14 +676,15 @@ tVekt2k* GetNmea2000NodeAgain() { return Node.load(); }
 
 bool HasNmea2000Node() { return GetVekt2kHost().IsStarted() != 0; }
 
-void LockNmea2000Host() { GetVekt2kHost().Lock.Enter(); }
+void LockNmea2000Host() { GetVekt2kHost().Enter(); }
 void UnlockNmea2000Host() {
-  tCriticalSection& lock = GetVekt2kHost().Lock;
+  tVekt2kHost& host = GetVekt2kHost();
+  const tCriticalSection& lock = host.Section();
   // What another thread queued goes out at the node's next tick, not when
   // the node next wakes by itself.
   const bool handOver =
       lock.Owner() == CurrentThreadId() && lock.NestingCount() == 1 && Nmea2000WorkHandedOver();
-  lock.Leave();
+  host.Leave();
   if (handOver) WakeNmea2000Task();
 }
 

@@ -31,6 +31,7 @@
 
 #include "gps/MagneticModel.h"
 #include "n2k/Vekt2kDeviceList.h"
+#include "n2k/Vekt2kHost.h"
 #include "n2k/Vekt2kNetworkSettings.h"
 #include "n2k/stack/GroupFunction.h"
 #include "n2k/stack/N2kTypes.h"
@@ -139,7 +140,8 @@ public:
 
   // Identity.
   uint64_t GetOwnName(int32_t source) const;
-  // The address source n claimed; 254 none, 255 claim in progress.
+  // The address source n claimed; 254 none, 255 claim in progress. Takes
+  // the host lock.
   uint8_t GetOwnAddress(int32_t source) const;
   const N2kProductInfo& GetProductInfo() const { return productInfo_; }
   const N2kSourceDescriptor& GetSourceDescriptor() const { return ownSource_; }
@@ -353,15 +355,5 @@ tVekt2k* GetNmea2000Node();
 void DeleteNmea2000NodeForTest();
 tVekt2k* GetNmea2000NodeAgain();
 bool HasNmea2000Node();
-// The NMEA 2000 host lock.
-void LockNmea2000Host();
-void UnlockNmea2000Host();
-// The host lock held for a scope.
-struct tNmea2000HostScope {
-  tNmea2000HostScope() { LockNmea2000Host(); }
-  ~tNmea2000HostScope() { UnlockNmea2000Host(); }
-  tNmea2000HostScope(const tNmea2000HostScope&) = delete;
-  tNmea2000HostScope& operator=(const tNmea2000HostScope&) = delete;
-};
 // Redraw events 82..111 of the network pages, through the event generator.
 void PostNmea2000RedrawEvent(int32_t event);

@@ -109,7 +109,13 @@ bool tVekt2kCalcData::GetValue(int32_t dataType, uint8_t modifier, uint8_t insta
 void tVekt2kCalcData::CheckAlarms() {
   tNetworkSettings162 record;
   tPackageEventGenerator().LoadNetworkSettings162(record);
-  CheckAlarms(record, CanGetTimeMs());
+  // The stack's clock is the stack's like any other call into it.
+  uint32_t now = 0;
+  {
+    tNmea2000HostScope lock;
+    now = CanGetTimeMs();
+  }
+  CheckAlarms(record, now);
 }
 
 void tVekt2kCalcData::Raise(int32_t alarm, int64_t now, int64_t& last) {

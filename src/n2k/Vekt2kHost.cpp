@@ -1,9 +1,42 @@
 #include "n2k/Vekt2kHost.h"
 
+#include "kernel/StartupFlags.h"
+#include "kernel/Trace.h"
 #include "n2k/Vekt2k.h"
 #include "n2k/stack/N2kStack.h"
+#include "platform/Clock.h"
+#include "platform/Thread.h"
 
 tVekt2kHost::tVekt2kHost() = default;
+
+void tVekt2kHost::Enter() {
+  if (!IsShuttingDown()) {
+    lock_.Acquire();
+    return;
+  }
+  // Polled until it is free: a wait that gives up must leave no trace in
+  // the lock. A thread that takes it between the look and the take holds it
+  // only as long as any holder does.
+  const uint32_t start = MonotonicMilliseconds();
+  while (lock_.Owner() != CurrentThreadId() && lock_.EntryCount() != 0) {
+    if (MonotonicMilliseconds() - start >= kShutdownWaitMs) {
+      if (!givenUp_.exchange(true))
+        DebugPrint("NMEA 2000: the host lock still held %u ms into the shutdown; going on without it\n",
+                   unsigned(kShutdownWaitMs));
+      return;
+    }
+    SleepMilliseconds(1);
+  }
+  lock_.Acquire();
+}
+
+// Not ours (an enter that went on without the lock): the owner test
+// leaves it alone.
+void tVekt2kHost::Leave() { lock_.Release(); }
+
+bool tVekt2kHost::HeldByCaller() const {
+  return lock_.Owner() == CurrentThreadId() || givenUp_.load(std::memory_order_relaxed);
+}
 
 const tDataSourceEntry& tVekt2kHost::FindSelectedSource(const tDeviceDataIdent& wanted,
                                                         const tDataIdent& data, uint8_t& instance) {
@@ -40,7 +73,7 @@ tDataSourceTable& tVekt2kHost::GetDataSourceTable() {
 }
 
 void tVekt2kHost::Start() {
-  tLockScope lock(Lock);
+  tNmea2000HostScope lock;
   if (IsStarted()) return;
   EnableNmea2000Stack();
   CreateNmea2000Node();
@@ -58,20 +91,21 @@ void tVekt2kHost::Step() {
 }
 
 void tVekt2kHost::SetStartedForTest(bool started) {
-  tLockScope lock(Lock);
+  tNmea2000HostScope lock;
   unstarted_.Active = started ? 1 : 0;
   started_.store(started ? 1 : 0, std::memory_order_release);
   ready_.store(started ? 1 : 0, std::memory_order_release);
 }
 
 void tVekt2kHost::ResetForTest() {
-  tLockScope lock(Lock);
+  tNmea2000HostScope lock;
   DeleteNmea2000NodeForTest();
   tN2kStack::ResetProcessForTest();
   while (unstarted_.Count() > 0) unstarted_.RemoveAt(unstarted_.Count() - 1);
   unstarted_.Active = 0;
   started_.store(0, std::memory_order_release);
   ready_.store(0, std::memory_order_release);
+  givenUp_.store(false, std::memory_order_relaxed);
   ageingCountdown_ = kAgeingReload;
 }
 

@@ -7,8 +7,19 @@
 // filled it (SetStartedForTest), and every lookup answers the shared empty
 // entry.
 //
-// The flags are written once under Lock and read by any thread without it;
-// everything else is used under Lock.
+// The flags are written once under the host lock and read by any thread
+// without it; everything else is used under the host lock (Enter/Leave,
+// tNmea2000HostScope). The program's NMEA 2000 stack is entered only under
+// it: the stack counts every entry made without it, and builds with
+// assertions stop there.
+//
+// Unlike the package locks the host lock stays live once ShuttingDown is
+// set: the "Vekt2k" task may still be inside a step when the flag comes,
+// and the GPS, sonar and page threads still publish to the node and ask it.
+// Its holders wait only for the data storage's and the kernel's locks,
+// which stay live and are never held while waiting; after the flag an enter
+// still waits no longer than kShutdownWaitMs, then goes on without the lock
+// (and says so), so that nothing can hang the quit on it.
 
 #include <atomic>
 #include <cstdint>
@@ -23,7 +34,7 @@ public:
 
   tVekt2kHost();
 
-  // All three run under Lock, which the caller holds while it uses the entry.
+  // All three run under the host lock, which the caller holds while it uses the entry.
   // The entry of the device the node takes the item from (the selected
   // source of its kind, the automatic choice or the unit itself), with the
   // wanted ident's class, type and flags; instance receives the instance
@@ -37,10 +48,10 @@ public:
   uint8_t IsReady() const { return ready_.load(std::memory_order_acquire); }
 
   // Allows the stack, creates the node (which starts the stack and claims
-  // its address) and sets both flags, under Lock. The bus is not put on.
+  // its address) and sets both flags, under the host lock. The bus is not put on.
   void Start();
   // One tick of the node, and every 601st the ageing of the data sources.
-  // The caller holds Lock.
+  // The caller holds the host lock.
   void Step();
   int32_t AgeingCountdown() const { return ageingCountdown_; }
 
@@ -53,9 +64,21 @@ public:
   // task steps the node.
   void ResetForTest();
 
-  tCriticalSection Lock{5499, "ComponentServer"};
+  // The host lock; recursive for its holder.
+  void Enter();
+  void Leave();
+  // Whether the calling thread holds the host lock, or may go on without it
+  // (an enter after the shutdown that found it held too long).
+  bool HeldByCaller() const;
+  // The lock itself: its holder and how deep it nests.
+  const tCriticalSection& Section() const { return lock_; }
+
+  // The longest wait for the host lock once ShuttingDown is set.
+  static constexpr uint32_t kShutdownWaitMs = 2000;
 
 private:
+  tCriticalSection lock_{5499, "ComponentServer"};
+  std::atomic<bool> givenUp_{false};
   tDataSourceTable unstarted_;
   std::atomic<uint8_t> started_{0};
   std::atomic<uint8_t> ready_{0};
@@ -64,6 +87,18 @@ private:
 
 // The host, whether the node runs or not.
 tVekt2kHost& GetVekt2kHost();
+
+// The host lock. The last leave of a thread other than the node's task
+// wakes the task when it left work in the stack for it.
+void LockNmea2000Host();
+void UnlockNmea2000Host();
+// The host lock held for a scope.
+struct tNmea2000HostScope {
+  tNmea2000HostScope() { LockNmea2000Host(); }
+  ~tNmea2000HostScope() { UnlockNmea2000Host(); }
+  tNmea2000HostScope(const tNmea2000HostScope&) = delete;
+  tNmea2000HostScope& operator=(const tNmea2000HostScope&) = delete;
+};
 // How many like units the bus carries of a network-instance kind (0 or 1),
 // which decides whether an instance text tells them apart. The node keeps
 // no such count, so every kind answers one.

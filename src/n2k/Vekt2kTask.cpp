@@ -99,17 +99,20 @@ bool Nmea2000WorkHandedOver() {
 
 namespace {
 
-// The node's own pace (see above); never returns.
+// The node's own pace (see above); never returns. It stops at the shutdown:
+// a sleep lasts no longer than the calculated data's period (52 steps), so
+// the flag is seen within that.
 [[noreturn]] void RunOwnPace(tVekt2kHost& host, int socket) {
   PaceThread.store(CurrentThreadId(), std::memory_order_relaxed);
   uint32_t last = MonotonicMilliseconds();  // the time of the last step run
   bool frameWaiting = false;                // readable, not yet read by a bus check
   uint32_t everyStep = kStepsAfterSending;  // steps left to run on every tick
   for (;;) {
+    if (IsShuttingDown()) StopTaskForShutdown();
     int32_t sleepMs = 0;
     bool quiet = false;
     {
-      tLockScope lock(host.Lock);
+      tNmea2000HostScope lock;
       tVekt2k* node = GetNmea2000Node();
       quiet =
           everyStep == 0 && node != nullptr && !node->WantsEveryStep() && !ActiveN2kStack().HasPendingWork();
@@ -129,6 +132,7 @@ namespace {
       const tReadyWait::tWoken woken = Waker().Wait(quiet && !frameWaiting ? socket : -1, sleepMs);
       if (woken == tReadyWait::tWoken::Readable) frameWaiting = true;
       if (woken == tReadyWait::tWoken::Closed) frameWaiting = true, socket = -1;
+      if (IsShuttingDown()) StopTaskForShutdown();
     }
     const uint32_t now = MonotonicMilliseconds();
     uint32_t steps = (now - last) / kTickMs;
@@ -139,7 +143,7 @@ namespace {
     if (steps == 0) continue;
     last += steps * kTickMs;
     {
-      tLockScope lock(host.Lock);
+      tNmea2000HostScope lock;
       tVekt2k* node = GetNmea2000Node();
       tCanTransport& transport = ActiveN2kStack().Transport();
       const uint32_t sent = transport.TransmittedFrames();
@@ -171,7 +175,7 @@ void Vekt2kTaskEntry(void*) {
       if (Bus.load(std::memory_order_relaxed) != kBusNone || steps == 0) steps = 1;
       if (steps > kLongestCatchUp) steps = kLongestCatchUp;
       {
-        tLockScope lock(host.Lock);
+        tNmea2000HostScope lock;
         for (uint32_t i = 0; i < steps; ++i) host.Step();
       }
       // A saved record 168 reaches the store file here, outside the host
@@ -189,7 +193,7 @@ void Vekt2kTaskEntry(void*) {
     // under the host lock too.
     int socket = -1;
     {
-      tLockScope lock(host.Lock);
+      tNmea2000HostScope lock;
       host.Start();
       CanBusOnOff(0, true);
       Bus.store(TransportWorks() ? kBusConnected : kBusNone, std::memory_order_release);

@@ -24,6 +24,7 @@
 #include "platform/ManualResetEvent.h"
 #include "platform/PngImage.h"
 #include "shell/KeyHelp.h"
+#include "shell/SkinImages.h"
 #include "shell/SkinResources.h"
 #include "shell/WindowMail.h"
 
@@ -208,6 +209,9 @@ tSkinWindow::~tSkinWindow() {
 }
 
 bool tSkinWindow::Create(const tSkinWindowOptions& options) {
+  // The images decode on threads of their own while the window is made.
+  tSkinImageDecoding decoding;
+  decoding.Start(SkinImageIds());
   if (!platform::tHostWindow::StartVideo()) {
     // Without any display the firmware still runs; the unit is then
     // reached only through its ports.
@@ -242,7 +246,8 @@ bool tSkinWindow::Create(const tSkinWindowOptions& options) {
     DebugPrint("Shell: the skin window could not be made: %s\n", platform::tHostWindow::LastError().c_str());
     return false;
   }
-  if (!LoadImages()) DebugPrint("Shell: the skin images are missing; the window shows the screen only\n");
+  if (!LoadImages(decoding.Finish()))
+    DebugPrint("Shell: the skin images are missing; the window shows the screen only\n");
   // The window's creation: the screen bitmap and, in skin mode, the keys.
   SetScreenInvalidateHook(InvalidateScreenArea);
   CreateScreenBuffer();
@@ -255,16 +260,25 @@ bool tSkinWindow::Create(const tSkinWindowOptions& options) {
   return true;
 }
 
-bool tSkinWindow::LoadImages() {
-  auto load = [this](int id, std::vector<uint8_t>* keep) {
-    const shell::tEmbeddedImage* image = shell::FindEmbeddedImage(id);
-    if (!image) return -1;
-    std::vector<uint8_t> rgba;
-    int w = 0, h = 0;
-    if (!platform::DecodePngRgba(image->Png, image->Size, rgba, w, h)) return -1;
-    int texture = Host.CreateTexture(rgba.data(), w, h, id == shell::kStatusFontImageId);
-    if (keep && w == kSkinWidth && h == kSkinHeight) *keep = std::move(rgba);
-    return texture;
+std::vector<int> tSkinWindow::SkinImageIds() {
+  std::vector<int> ids{shell::kSkinImageId, shell::kStatusFontImageId};
+  for (const tKeyButtonRow& row : KeyButtonRows) {
+    if (row.UpImage) ids.push_back(row.UpImage);
+    if (row.DownImage) ids.push_back(row.DownImage);
+  }
+  return ids;
+}
+
+bool tSkinWindow::LoadImages(std::vector<tDecodedImage>& images) {
+  auto load = [this, &images](int id, std::vector<uint8_t>* keep) {
+    for (tDecodedImage& image : images) {
+      if (image.Id != id || !image.Decoded) continue;
+      const int texture =
+          Host.CreateTexture(image.Rgba.data(), image.Width, image.Height, id == shell::kStatusFontImageId);
+      if (keep && image.Width == kSkinWidth && image.Height == kSkinHeight) *keep = std::move(image.Rgba);
+      return texture;
+    }
+    return -1;
   };
   skinTexture_ = load(shell::kSkinImageId, &skinRgba_);
   statusFontTexture_ = load(shell::kStatusFontImageId, nullptr);

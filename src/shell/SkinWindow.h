@@ -36,6 +36,8 @@ inline constexpr int kCommandExit = 40011;
 
 inline constexpr const char* kPositionSection = "WINDOW POSITION";
 
+struct tDecodedImage;
+
 struct tSkinWindowOptions {
   std::string ProductName;   // empty: the model table's product name
   std::string PositionFile;  // empty: the executable's name with ".ini"
@@ -83,6 +85,9 @@ public:
   // Builds the window (steps up to showing it). False when no window could
   // be made at all.
   bool Create(const tSkinWindowOptions& options);
+  // The embedded images the window shows: the skin, the status font, the
+  // key looks.
+  static std::vector<int> SkinImageIds();
   // One event, as the window procedure handles it.
   void HandleEvent(const platform::tHostEvent& event);
   // Runs until the firmware is shutting down.
@@ -130,7 +135,8 @@ private:
   };
   // In stretch mode it also sets LcdRect to the client area.
   tLayout Layout();
-  bool LoadImages();
+  // The textures of the decoded images.
+  bool LoadImages(std::vector<tDecodedImage>& images);
   void DrawStatusLines(double scale, int originX, int originY);
   // Converts the screen bitmap into the screen texture unless that frame is
   // in it already: each frame is converted once however often it is drawn.

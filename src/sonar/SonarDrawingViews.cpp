@@ -195,7 +195,9 @@ void tSonar::DrawDisplayColumns(tSonarChart& view, int32_t first, int32_t count)
   job.Palette = &palette;
   job.Parameters = DrawParameters(view, slot);
   job.Background = LevelTableByteAt(palette, 1);
-  job.Colours = GraphicsState.Banks[own];
+  uint16_t colours[256];
+  GraphicsState.CopyBank(own, colours);
+  job.Colours = colours;
   job.Zoomed = zoomed_ != 0;
   {
     tLockScope copies(CanvasCopyLock());

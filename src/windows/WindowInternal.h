@@ -29,8 +29,11 @@ public:
 
 private:
   static tCriticalSection* ListLockOf(const tWindow& window) {
+    // A window made without a factory's lock (a page's own window) is still
+    // drawn by the group manager under the global list lock, so an event
+    // delivered from another task takes that lock too.
     if (window.Factory) return &window.Factory->WindowListLock;
-    return window.WindowLock ? &tWindowFactory::Global().WindowListLock : nullptr;
+    return &tWindowFactory::Global().WindowListLock;
   }
   tCriticalSection* list_;
   tCriticalSection* window_;

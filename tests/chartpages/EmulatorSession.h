@@ -4,7 +4,10 @@
 // configuration in a folder of its own (where a test may put a store file
 // first), driven by PC keys through xdotool, its screen area grabbed with
 // ImageMagick's `import`, and ended with SIGTERM. Skip reasons come back as
-// texts; one window test runs on a display at a time.
+// texts; one window test runs on a display at a time. A unit that does not
+// present its first page, or does not end when asked, has every thread's
+// stack printed (gdb) before the test fails, so a rare hang tells where it
+// waits.
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -34,6 +37,20 @@
 
 extern char** environ;
 
+// Where a wait was asked from, for the message of a wait that runs out: the
+// builtins give the caller's file and line as default arguments do (the
+// standard library's source_location needs a newer clang than this
+// machine's).
+struct tCallSite {
+  const char* File;
+  unsigned Line;
+  static tCallSite Current(const char* file = __builtin_FILE(), unsigned line = __builtin_LINE()) {
+    return {file, line};
+  }
+  const char* file_name() const { return File; }
+  unsigned line() const { return Line; }
+};
+
 class tEmulatorSession {
 public:
   static constexpr int kLeft = 100, kTop = 100, kScreenX = 131, kScreenY = 152;
@@ -44,6 +61,9 @@ public:
   // A deadline for a screen the unit draws in answer to a key: a fraction
   // of a second alone, but many seconds on a loaded two-core machine.
   static constexpr uint32_t kAnswerDeadlineMs = 60000;
+  // How long a screen must stay the same to count as at rest: longer than
+  // a grab and the unit's redraw after a key, even on a loaded machine.
+  static constexpr uint32_t kRestMs = 1500;
 
   // Empty when the display and the tools are there.
   static std::string Unavailable() {
@@ -122,6 +142,9 @@ public:
       }
       SleepMilliseconds(50);
     }
+    std::fprintf(stderr, "the emulator presented no first page within %u s\n",
+                 unsigned(kStartDeadlineMs / 1000));
+    PrintStacks();
     return false;
   }
 
@@ -178,14 +201,17 @@ public:
 
   // Grabs until accept takes the screen or ms pass; the last grab.
   template <class tAccept>
-  std::vector<uint8_t> ScreenWhen(tAccept accept, uint32_t ms) {
+  std::vector<uint8_t> ScreenWhen(tAccept accept, uint32_t ms, tCallSite where = tCallSite::Current()) {
     std::vector<uint8_t> screen;
     const uint32_t start = MonotonicMilliseconds();
     do {
       screen = Screen();
-      if (!screen.empty() && accept(screen)) break;
+      if (!screen.empty() && accept(screen)) return screen;
       SleepMilliseconds(300);
     } while (MonotonicMilliseconds() - start < ms);
+    // Said, so that a slow walk tells which of its waits ran out.
+    std::fprintf(stderr, "%s:%u: the screen waited for did not come within %u s\n", where.file_name(),
+                 unsigned(where.line()), unsigned(ms / 1000));
     return screen;
   }
 
@@ -194,9 +220,9 @@ public:
   // answer, and the next key finds the state this one made. The last grab,
   // equal to shown when nothing changed in time.
   std::vector<uint8_t> KeyAndChange(const std::string& key, const std::vector<uint8_t>& shown,
-                                    uint32_t ms = kAnswerDeadlineMs) {
+                                    uint32_t ms = kAnswerDeadlineMs, tCallSite where = tCallSite::Current()) {
     Keys({key}, 0);
-    return ScreenWhen([&](const std::vector<uint8_t>& s) { return s != shown; }, ms);
+    return ScreenWhen([&](const std::vector<uint8_t>& s) { return s != shown; }, ms, where);
   }
 
   // Presses a PC key count times, each press once the one before has
@@ -211,6 +237,102 @@ public:
       shown = std::move(next);
     }
     return count;
+  }
+
+  // The screen that accept takes, for a box that shows only for some
+  // seconds after the cursor last moved (a cursor's name or data box),
+  // which a loaded machine's grabs may miss: the cursor is then nudged away
+  // and back (a pixel each way, still on what it names) to show it again,
+  // up to three times. The last grab.
+  template <class tAccept>
+  std::vector<uint8_t> ScreenAfterNudges(tAccept accept, const char* away, const char* back,
+                                         tCallSite where = tCallSite::Current()) {
+    std::vector<uint8_t> screen;
+    for (int attempt = 0; attempt < 4; ++attempt) {
+      if (attempt > 0) {
+        KeyStepByStep(away, 1);
+        KeyStepByStep(back, 1);
+      }
+      screen = ScreenWhen(accept, 20000, where);
+      if (!screen.empty() && accept(screen)) break;
+    }
+    return screen;
+  }
+
+  // Grabs until the screen, or its rectangle x1..x2 - 1, y1..y2 - 1, has
+  // stayed the same for restMs (the unit has drawn all a key or a start
+  // brought), or ms pass; the last grab. A page that never rests (a clock,
+  // a scrolling sonar) is waited on in a rectangle that does.
+  std::vector<uint8_t> ScreenAtRest(uint32_t restMs = kRestMs, uint32_t ms = kAnswerDeadlineMs, int x1 = 0,
+                                    int y1 = 0, int x2 = kWidth, int y2 = kHeight,
+                                    tCallSite where = tCallSite::Current()) {
+    std::vector<uint8_t> screen = Screen(), area = Region(screen, x1, y1, x2, y2);
+    uint32_t since = MonotonicMilliseconds();
+    const uint32_t start = since;
+    while (MonotonicMilliseconds() - start < ms) {
+      SleepMilliseconds(250);
+      std::vector<uint8_t> next = Screen();
+      std::vector<uint8_t> nextArea = Region(next, x1, y1, x2, y2);
+      if (nextArea.empty() || nextArea != area) {
+        since = MonotonicMilliseconds();
+      } else if (MonotonicMilliseconds() - since >= restMs) {
+        return next;
+      }
+      screen = std::move(next);
+      area = std::move(nextArea);
+    }
+    std::fprintf(stderr, "%s:%u: the screen did not come to rest within %u s\n", where.file_name(),
+                 unsigned(where.line()), unsigned(ms / 1000));
+    return screen;
+  }
+
+  // Presses PC keys one by one, each once the screen has changed from the
+  // one before it, or its rectangle x1..x2 - 1, y1..y2 - 1 has (a menu's
+  // highlight moved, a window opened): the next key finds the state this
+  // one made. The keys that changed the screen; fewer than all when one
+  // left it as it was.
+  int32_t KeysEachChanging(const std::vector<std::string>& keys, int x1 = 0, int y1 = 0, int x2 = kWidth,
+                           int y2 = kHeight, tCallSite where = tCallSite::Current()) {
+    std::vector<uint8_t> shown = Region(Screen(), x1, y1, x2, y2);
+    int32_t changed = 0;
+    for (const std::string& key : keys) {
+      Keys({key}, 0);
+      const std::vector<uint8_t> next =
+          Region(ScreenWhen([&](const std::vector<uint8_t>& s) { return Region(s, x1, y1, x2, y2) != shown; },
+                            kAnswerDeadlineMs, where),
+                 x1, y1, x2, y2);
+      if (next == shown) return changed;
+      shown = next;
+      ++changed;
+    }
+    return changed;
+  }
+
+  // Presses a PC key on a page at rest and waits for its answer: the
+  // screen changed from the one before the key, then at rest again. The
+  // last grab.
+  std::vector<uint8_t> Step(const std::string& key, tCallSite where = tCallSite::Current()) {
+    KeyAndChange(key, Screen(), kAnswerDeadlineMs, where);
+    return ScreenAtRest(kRestMs, kAnswerDeadlineMs, 0, 0, kWidth, kHeight, where);
+  }
+
+  // Holds PC keys down together until the emulator prints text (after what
+  // it printed before), or ms pass, then lets them go; whether it did. The
+  // output answers within a tenth of a second where a grab of the screen
+  // takes many on a loaded machine, and a key held long repeats.
+  bool HoldKeysUntilOutput(const std::vector<std::string>& keys, const std::string& text,
+                           uint32_t ms = kAnswerDeadlineMs) {
+    std::string down = "xdotool", up = "xdotool";
+    for (const std::string& key : keys) down += " keydown " + key;
+    for (auto key = keys.rbegin(); key != keys.rend(); ++key) up += " keyup " + *key;
+    const size_t before = Output().size();
+    Run(down);
+    const uint32_t start = MonotonicMilliseconds();
+    bool said = false;
+    while (!(said = Output().find(text, before) != std::string::npos) && MonotonicMilliseconds() - start < ms)
+      SleepMilliseconds(20);
+    Run(up);
+    return said;
   }
 
   // The pixel at x, y of a screen as Screen() returns it.
@@ -274,6 +396,7 @@ public:
       if (!ended) SleepMilliseconds(20);
     }
     if (!ended) {
+      PrintStacks();
       kill(child_, SIGKILL);
       waitpid(child_, &status, 0);
     }
@@ -325,6 +448,20 @@ public:
       SleepMilliseconds(100);
     }
     return true;
+  }
+
+  // Prints every thread's stack of the running emulator to the error
+  // output (gdb attached in batch mode), to tell where a hung unit waits.
+  void PrintStacks() const {
+    if (child_ <= 0) return;
+    if (std::system("command -v gdb >/dev/null 2>&1") != 0) {
+      std::fprintf(stderr, "gdb is not installed: no stacks of the emulator\n");
+      return;
+    }
+    std::fprintf(stderr, "the emulator's threads (pid %d):\n", int(child_));
+    std::fflush(stderr);
+    Run("timeout 120 gdb -p " + std::to_string(child_) +
+        " -batch -nx -ex 'set pagination off' -ex 'thread apply all bt' </dev/null 1>&2");
   }
 
 private:

@@ -34,14 +34,14 @@ TEST(ExitCursorScreenshotTest, TheExitUnderTheCursorShowsItsBox) {
   emulator.Keys({Taps("Right", kRightTaps), Taps("Up", kUpTaps)}, 300);
   // The search under the cursor runs on each release and the exit's data
   // follow: the box comes up below and right of the cursor (at 465, 172)
-  // once the last search has answered. Its black fill covers most of a
-  // band there that the chart alone leaves light.
+  // once the last search has answered, for some seconds. Its black fill
+  // covers most of a band there that the chart alone leaves light.
   constexpr int kBandX1 = 485, kBandY1 = 190, kBandX2 = 600, kBandY2 = 230;
   constexpr int32_t kBand = (kBandX2 - kBandX1 + 1) * (kBandY2 - kBandY1 + 1);
   auto boxShown = [&](const std::vector<uint8_t>& s) {
     return tEmulatorSession::PixelsNear(s, kBandX1, kBandY1, kBandX2, kBandY2, 0, 0, 0, 15) > kBand / 2;
   };
-  const std::vector<uint8_t> shown = emulator.ScreenWhen(boxShown, tEmulatorSession::kAnswerDeadlineMs);
+  const std::vector<uint8_t> shown = emulator.ScreenAfterNudges(boxShown, "Left", "Right");
   tEmulatorSession::Save(shown, "chart-page-exit-cursor.png");
   const std::string output = emulator.Output();
   EXPECT_TRUE(emulator.Stop()) << output;

@@ -9,9 +9,9 @@
 #include <string>
 
 #include "GPSPageFixture.h"
-#include "chartpages/GPSReceiverStart.h"
 #include "chartpages/WndGPSInitialize.h"
 #include "format/UnitRecords.h"
+#include "gps/GPSReceiverStart.h"
 #include "gps/GPSState.h"
 #include "gps/PackageGPS.h"
 #include "platform/Clock.h"

@@ -32,7 +32,7 @@ public:
     hub_.SetInput(-1);
     const std::string address = "127.0.0.1:" + std::to_string(hub_.Port());
     SetCanTcpSetting(address.c_str());
-    tLockScope lock(GetVekt2kHost().Lock);
+    tNmea2000HostScope lock;
     ASSERT_EQ(CanOpenTransport(), kCanOk);
     CanOpenChannel(0);
     CanBusOnOff(0, true);
@@ -40,7 +40,7 @@ public:
   void TearDown() override {
     StopEcho();
     {
-      tLockScope lock(GetVekt2kHost().Lock);
+      tNmea2000HostScope lock;
       tN2kStack::Process().Transport().Close();
     }
     SetCanTcpSetting(nullptr);

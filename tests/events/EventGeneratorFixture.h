@@ -9,6 +9,8 @@
 
 #include "events/EventGenerator.h"
 #include "events/Messages.h"
+#include "gps/GPSReceiverStart.h"
+#include "gps/GPSState.h"
 #include "graphics/PackageGraphics.h"
 #include "groups/GroupManager.h"
 #include "groups/GroupManagerMessages.h"
@@ -39,6 +41,9 @@ protected:
     // The start-up allows the node's start; each case starts before it.
     ResetNmea2000TaskForTest();
     tTestWindowCalls().clear();
+    // The navigation start sets the receiver up on a thread of its own:
+    // without its two-second pause, and done before the case ends.
+    GetGPSState().SetReceiverPause([](uint32_t) {});
     ThreadsStarted = 1;
     Restart();
     own = tMailboxRef::New();
@@ -50,6 +55,11 @@ protected:
     ASSERT_TRUE(groupManager);
     ComponentServer.RegisterComponent(kGroupManagerPackageId, kPackagePriority, groupManager->Address());
     redraws_.clear();
+  }
+
+  void TearDown() override {
+    WaitForReceiverStarts();
+    StoreTest::TearDown();
   }
 
   static tEventGenerator& Generator() { return EventGenerator(); }

@@ -16,6 +16,8 @@
 #include "events/PackageEventGenerator.h"
 #include "kernel/Trace.h"
 #include "sonar/PackageSonar.h"
+#include "sonar/Sonar.h"
+#include "sonar/SonarChart.h"
 
 namespace {
 
@@ -120,6 +122,33 @@ TEST_F(SonarDataTest, DepthItemsCarryTheKeelOffsetByChannel) {
   EXPECT_FALSE(Item(Sonar().DepthSource, 34, 0).IsValid()) << "other channels take the second valid byte";
 }
 
+// The four chart views, a data view per channel, are made before the
+// event generator's lock and held from the subscription on; a second
+// subscription replaces them instead of adding four more, and released
+// they leave the sonar.
+TEST_F(SonarDataTest, ASubscriptionKeepsFourChartViewsUntilTheyAreReleased) {
+  const auto slots = [] {
+    std::vector<int32_t> found;
+    for (const tResourceID& id : Sonar().ChartViews) {
+      const tSonarChart* view = dynamic_cast<tSonarChart*>(id.Object());
+      found.push_back(view != nullptr && view->IsDataView() ? view->Slot : -1);
+    }
+    return found;
+  };
+  const std::vector<int32_t> none{-1, -1, -1, -1};
+  const std::vector<int32_t> all{0, 1, 2, 3};
+  EXPECT_EQ(slots(), none);
+  Sonar().Subscribe(own->Address());
+  EXPECT_EQ(slots(), all);
+  EXPECT_EQ(::Sonar().ViewCount(), 4);
+  Sonar().Subscribe(own->Address());
+  EXPECT_EQ(slots(), all);
+  EXPECT_EQ(::Sonar().ViewCount(), 4);
+  Sonar().ReleaseCharts();
+  EXPECT_EQ(slots(), none);
+  EXPECT_EQ(::Sonar().ViewCount(), 0);
+}
+
 TEST_F(SonarDataTest, TheWaterLogCountsCalibratedSpeed) {
   struct tCase {
     int16_t calibration;
@@ -145,6 +174,32 @@ TEST_F(SonarDataTest, TheWaterLogCountsCalibratedSpeed) {
     Speed(10.0f);
     EXPECT_NEAR(Sonar().WaterLog, c.expectedLog, 1e-9);
   }
+}
+
+// The items are in the unit's own value lists from the event generator's
+// making on, so the start-up's subscriptions, on the event generator's task,
+// never change lists that other tasks already read; a depth that comes
+// before them is kept.
+TEST_F(SonarDataTest, TheSonarItemsAreRegisteredBeforeTheStartUpSubscribes) {
+  const tSonarDataState fresh;
+  struct tItem {
+    bool temperature;
+    int32_t type;
+    uint8_t modifier;
+  };
+  const tItem items[] = {{false, 33, 0}, {false, 34, 0}, {false, 30, 1}, {false, 35, 0},
+                         {true, 31, 0},  {true, 31, 5},  {true, 31, 6},  {true, 31, 7}};
+  for (const tItem& item : items) {
+    SCOPED_TRACE(std::to_string(item.type) + "/" + std::to_string(item.modifier));
+    const tDataSourceEntry& source = item.temperature ? fresh.TemperatureSource : fresh.DepthSource;
+    int32_t index = 0;
+    EXPECT_TRUE(source.Readings.IndexOf(tDataIdent{item.type, item.modifier, 0, 0}, index));
+    EXPECT_FALSE(Item(source, item.type, item.modifier).IsValid());
+  }
+  EXPECT_EQ(fresh.DepthSource.Readings.Count() + fresh.TemperatureSource.Readings.Count(),
+            int32_t(std::size(items)));
+  Depth(42.0f);
+  EXPECT_TRUE(Item(Sonar().DepthSource, 33, 0).IsValid()) << "a depth before the subscriptions";
 }
 
 TEST_F(SonarDataTest, TemperaturesTakeTheOffsetAndRegisteredModifiers) {

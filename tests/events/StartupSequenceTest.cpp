@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cctype>
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "EventGeneratorFixture.h"
 #include "alarms/AlarmList.h"
@@ -10,6 +13,7 @@
 #include "kernel/KernelTestSupport.h"
 #include "kernel/Serialize.h"
 #include "n2k/Vekt2kTask.h"
+#include "platform/Thread.h"
 #include "storage/datastorage/InterfaceDataStorage.h"
 
 namespace {
@@ -103,6 +107,43 @@ TEST_F(StartupSequenceTest, TheStartupNoticeNeedsNeitherBurnInNorTheSonarFirstFl
   }
   // Raised once, and listed until the first page lets it show.
   EXPECT_EQ(AlarmList().Ids(), std::vector<int32_t>{32});
+}
+
+// What the receiver's set-up pause saw: the thread it ran on, whether that
+// thread held the event generator's lock, and when the test let it end.
+struct tPauseSeen {
+  std::atomic<int32_t> Thread{0};
+  std::atomic<bool> HeldTheLock{false};
+  std::atomic<bool> Released{false};
+};
+tPauseSeen& PauseSeen() {
+  static tPauseSeen seen;
+  return seen;
+}
+
+// The receiver's two-second pause runs off the event generator's task and
+// without its lock, so its ticks, pulses and the first page's redraws go
+// on meanwhile.
+TEST_F(StartupSequenceTest, TheNavigationStartPausesWithoutTheEventGeneratorsLock) {
+  GetGPSState().SetReceiverPause([](uint32_t) {
+    PauseSeen().Thread = CurrentThreadId();
+    PauseSeen().HeldTheLock = EventGenerator().Lock.Owner() == CurrentThreadId();
+    // Lasts until the registration below has returned; bounded, so a pause
+    // on the registering task itself ends too.
+    for (int i = 0; i < 2000 && !PauseSeen().Released; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  });
+  const int32_t before = ReceiverStartsHandedOver();
+  for (int32_t type : {8, 14, 5, 6}) Register(type);
+  EXPECT_EQ(Register(17), (std::vector<int>{4, 5}));
+  // The task is free while the pause still runs: a tick goes by.
+  RunTicks(1);
+  PauseSeen().Released = true;
+  WaitForReceiverStarts();
+  EXPECT_EQ(ReceiverStartsHandedOver(), before + 1);
+  EXPECT_NE(PauseSeen().Thread, 0);
+  EXPECT_NE(PauseSeen().Thread, CurrentThreadId());
+  EXPECT_FALSE(PauseSeen().HeldTheLock);
 }
 
 TEST_F(StartupSequenceTest, TheNmea2000NodeMayStartOnceDataStorageIsReady) {

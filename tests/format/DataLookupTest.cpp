@@ -55,10 +55,11 @@ TEST_F(DataLookupTest, TheUnitsOwnReadingsAnswerBesideTheNetwork) {
                                       Value(5, 1.2), Value(54, 90.0, false)})
       position.Readings.Add(reading);
     generator.SourceTable.UpdateEntry(position);
-    generator.SourceEntry(1)->Readings.Add(Value(33, 42.5));
-    generator.SourceEntry(1)->Readings.Add(Value(30, 4.5, true, 1));
-    generator.SourceEntry(2)->Readings.Add(Value(31, 18.0));
-    generator.SourceEntry(3)->Readings.Add(Value(54, 270.0));
+    // The sonar's items are held from the start: a reading updates them.
+    generator.SourceEntry(1)->Readings.Update(Value(33, 42.5));
+    generator.SourceEntry(1)->Readings.Update(Value(30, 4.5, true, 1));
+    generator.SourceEntry(2)->Readings.Update(Value(31, 18.0));
+    generator.SourceEntry(3)->Readings.Update(Value(54, 270.0));
   });
   // A network sensor offers a water temperature of its own.
   const tDeviceIdent sensor = NetworkDevice(3);
@@ -158,9 +159,9 @@ TEST_F(DataLookupTest, FindDataSourceFallsBackOnCalculatedItems) {
 
 TEST_F(DataLookupTest, CollectingAndListingSources) {
   WithNavigation([](tGPSKV&) {
-    EventGenerator().SourceEntry(2)->Readings.Add(Value(31, 15.0));
-    EventGenerator().SourceEntry(1)->Readings.Add(Value(31, 16.0));
-    EventGenerator().SourceEntry(1)->Readings.Add(Value(33, 20.0));
+    EventGenerator().SourceEntry(2)->Readings.Update(Value(31, 15.0));
+    EventGenerator().SourceEntry(1)->Readings.Update(Value(31, 16.0));
+    EventGenerator().SourceEntry(1)->Readings.Update(Value(33, 20.0));
     EventGenerator().SourceEntry(3)->Readings.Add(Value(54, 1.0));
     tDataSourceEntry zero(tDeviceIdent(0));
     zero.Readings.Add(Value(35, 1.0));
@@ -182,8 +183,10 @@ TEST_F(DataLookupTest, CollectingAndListingSources) {
   rows.Clear();
   BuildDataSourceList(rows);
   const bool sonar = ProductHasSonar() != 0;
-  // The NMEA 0183 source holds its items 27, 28 and 29 from the start.
-  ASSERT_EQ(rows.Count(), 1 + (sonar ? 3 : 0) + 1 + 3 + kCalculatedItemCount);
+  // The NMEA 0183 source holds its items 27, 28 and 29 from the start, the
+  // sonar's two their eight (depths 33, 34, water speed, log, four
+  // temperatures); the depth source took a temperature too.
+  ASSERT_EQ(rows.Count(), 1 + (sonar ? 8 + 1 : 0) + 1 + 3 + kCalculatedItemCount);
   EXPECT_EQ(rows.At(0).Device.DeviceClass, 0);
   for (int32_t i = 0; i < rows.Count(); ++i) {
     const int32_t deviceClass = rows.At(i).Device.DeviceClass;

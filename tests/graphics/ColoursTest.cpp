@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstring>
+#include <thread>
+
 #include "graphics/GraphicsState.h"
 
 TEST(ColoursTest, PackDimsOnlyBrightColoursAtNight) {
@@ -99,4 +103,41 @@ TEST(ColoursTest, NearestIndexPaletteEntry) {
   EXPECT_EQ(r, 0);
   EXPECT_EQ(g, 3);
   EXPECT_EQ(b, 4);
+}
+
+// A contrast or theme change rebuilds the palettes on the group manager's
+// task while other tasks draw: a reader sees each entry as it was before or
+// after, never a value between.
+TEST(ColoursTest, ColoursReadWhileThePalettesAreRebuiltAreWholeValues) {
+  uint16_t day[256], night[256];
+  GraphicsState.ColourTheme = 0;
+  GraphicsState.BuildPalettes();
+  GraphicsState.CopyBank(0, day);
+  GraphicsState.ColourTheme = kNightTheme;
+  GraphicsState.BuildPalettes();
+  GraphicsState.CopyBank(0, night);
+  ASSERT_NE(std::memcmp(day, night, sizeof day), 0);
+
+  std::atomic<bool> done{false};
+  std::thread rebuilds([&] {
+    for (int32_t i = 0; i < 400; ++i) {
+      GraphicsState.ColourTheme = i % 2 ? kNightTheme : 0;
+      GraphicsState.BuildPalettes();
+    }
+    done = true;
+  });
+  const auto either = [&](int32_t e, uint16_t value) { return value == day[e] || value == night[e]; };
+  int32_t wrong = 0;
+  while (!done) {
+    uint16_t copy[256];
+    GraphicsState.CopyBank(0, copy);
+    for (int32_t e = 0; e < kBaseColourCount; ++e) {
+      wrong += !either(e, GraphicsState.ColourTableEntry(uint8_t(e)));
+      wrong += !either(e, copy[e]);
+    }
+  }
+  rebuilds.join();
+  EXPECT_EQ(wrong, 0);
+  GraphicsState.ColourTheme = 0;
+  GraphicsState.BuildPalettes();
 }

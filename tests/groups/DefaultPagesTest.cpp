@@ -27,8 +27,7 @@ TEST_P(DefaultPagesTest, TheFirstPageIsTheModelsDefaultPage) {
   tWindowFactory::Global().StoreDefaultMenus(false);
   Factory.OnStoreDefaultMenus = [] { tWindowFactory::Global().StoreDefaultMenus(true); };
 
-  FlashNotice();
-  OpenFirstGroupMessage();
+  OpenFirstPage();
 
   int32_t mode = DefaultCurrentMode(tUnitTraits::OfProduct(), false);
   int32_t entry = Manager().CurrentEntry();

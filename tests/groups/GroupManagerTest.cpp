@@ -31,32 +31,57 @@ protected:
   int32_t Openings() { return Factory.CreatedOf(kChart); }
 };
 
-// Readiness: the page opens once both the flash notice and a request have
-// come, however they interleave, and once per request.
-TEST_F(FirstPageTest, OpensOnceBothNoticesHaveComeInAnyOrder) {
+// Readiness: the page opens once the data storage's and the flash notice
+// and a request have come, however they interleave, and once per request.
+// Before the data storage's notice its records may not be loaded yet: an
+// option read then would store its default over the user's.
+TEST_F(FirstPageTest, OpensOnceEveryNoticeHasComeInAnyOrder) {
   StoreSettledOptions();
-  enum tEvent { kFlash, kRequest };
+  enum tEvent { kStorage, kFlash, kRequest };
   const struct {
     const char* Name;
     std::vector<tEvent> Events;
     int32_t Openings;
   } cases[] = {
-      {"requests only", {kRequest, kRequest, kRequest}, 0},
-      {"flash only", {kFlash, kFlash}, 0},
-      {"request then flash", {kRequest, kFlash}, 1},
-      {"flash then request", {kFlash, kRequest}, 1},
-      {"two requests before readiness", {kRequest, kRequest, kFlash}, 1},
-      {"a second flash notice opens nothing more", {kRequest, kFlash, kFlash}, 1},
-      {"a later request opens again", {kRequest, kFlash, kRequest}, 2},
+      {"requests only", {kStorage, kRequest, kRequest, kRequest}, 0},
+      {"flash only", {kStorage, kFlash, kFlash}, 0},
+      {"request then flash", {kStorage, kRequest, kFlash}, 1},
+      {"flash then request", {kStorage, kFlash, kRequest}, 1},
+      {"two requests before readiness", {kStorage, kRequest, kRequest, kFlash}, 1},
+      {"a second flash notice opens nothing more", {kStorage, kRequest, kFlash, kFlash}, 1},
+      {"a later request opens again", {kStorage, kRequest, kFlash, kRequest}, 2},
+      {"no data storage notice yet", {kFlash, kRequest}, 0},
+      {"the data storage's notice last", {kRequest, kFlash, kStorage}, 1},
+      {"the data storage's notice between", {kFlash, kStorage, kRequest}, 1},
   };
   for (const auto& c : cases) {
     Manager().ResetForTest();
     Manager().SetAddress(Mailbox.Address());
     Factory.ClearRecords();
-    for (tEvent event : c.Events) event == kFlash ? FlashNotice() : OpenFirstGroupMessage();
+    for (tEvent event : c.Events) {
+      if (event == kStorage) DataStorageNotice();
+      if (event == kFlash) FlashNotice();
+      if (event == kRequest) OpenFirstGroupMessage();
+    }
     EXPECT_EQ(Openings(), c.Openings) << c.Name;
     EXPECT_EQ(Manager().Started(), c.Openings > 0) << c.Name;
   }
+}
+
+// The stored language is read only once the data storage has told it is
+// ready: a first page asked for before that neither opens the language
+// list nor stores "no language" over the user's choice.
+TEST_F(FirstPageTest, TheFirstPageWaitsForTheDataStoragesNoticeBeforeReadingTheLanguage) {
+  StoreSettledOptions();
+  StoreLanguage(4);
+  FlashNotice();
+  OpenFirstGroupMessage();
+  EXPECT_EQ(Openings(), 0);
+  EXPECT_FALSE(Manager().Started());
+  DataStorageNotice();
+  EXPECT_EQ(Openings(), 1);
+  EXPECT_EQ(Manager().CurrentLanguage(), 4);
+  EXPECT_TRUE(OverlayPairs().empty());
 }
 
 TEST_F(FirstPageTest, TheFirstComponentNoticeTellsTheFactoryOnce) {

@@ -18,6 +18,7 @@
 #include "kernel/MailboxTable.h"
 #include "kernel/StartupFlags.h"
 #include "kernel/String.h"
+#include "storage/datastorage/DataStorageMessages.h"
 #include "storage/datastorage/InterfaceDataStorage.h"
 #include "storage/flash/FlashMessages.h"
 #include "storage/store/StoreTestSupport.h"
@@ -94,8 +95,11 @@ protected:
   void ComponentNotice(int32_t type) {
     Deliver(tMessageRef(tRef<tMsgCPNewPrimaryComponent>::New(type, tMailAddress{-1, 0})));
   }
-  // Both readiness notices: the first page opens.
+  // The data storage's notice: its records are loaded.
+  void DataStorageNotice() { ComponentNotice(kDataStoragePackage); }
+  // Every readiness notice: the first page opens.
   void OpenFirstPage() {
+    DataStorageNotice();
     FlashNotice();
     OpenFirstGroupMessage();
   }

@@ -495,7 +495,10 @@ TEST_F(CanboatInteropUnit, TheSourceSelectionMessagesDecodeAsTheMakersMessages) 
   // Past the selection's verification of the unit's own choices.
   Both(7 * 170);
   ASSERT_EQ(Station->Address(), 50);
-  ASSERT_FALSE(N2kSourceSelIsIdle());
+  {
+    tNmea2000HostScope lock;
+    ASSERT_FALSE(N2kSourceSelIsIdle());
+  }
   // The station asks for the heading's source (kind 0, group value 1).
   StationSendsSingle(3, 65323, Hex("419F FF 00 01 FFFFFF"));
   Both(40);

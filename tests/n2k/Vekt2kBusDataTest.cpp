@@ -334,7 +334,7 @@ TEST_F(BusData, TheDataValuesOfASelectedItemComeFromTheChosenSource) {
   latitude.DataType = 2;
   uint8_t instance = 9;
   tVekt2kHost& host = GetVekt2kHost();
-  tLockScope lock(host.Lock);
+  tNmea2000HostScope lock;
   const tDeviceDataIdent any(tDeviceIdent(), latitude);
   EXPECT_EQ(host.FindSelectedSource(any, latitude, instance).Readings.Get(latitude).Value, 0.3);
   EXPECT_EQ(instance, 0);

@@ -54,26 +54,16 @@ TEST(Vekt2kTask, OnABusTheNodeKeepsAskingForEveryTick) {
     CountNmea2000Tick(true);
     std::this_thread::yield();
     CanFrame frame;
-    tLockScope lock(GetVekt2kHost().Lock);
+    tNmea2000HostScope lock;
     while (tInProcessBus::Get().Receive(monitor, frame))
       claimed |= N2kPgnOfField(N2kPgnField(frame.Identifier)) == kPgnAddressClaim;
   }
   EXPECT_TRUE(Nmea2000WantsEveryTick());
 }
 
-// Once started on the bus program's socket the node asks for no tick: it
-// steps on its own clock, and a request typed into the hub is answered with
-// no tick counted any more.
-TEST(Vekt2kTask, OnTheBusProgramsSocketTheNodeKeepsItsOwnPace) {
-  tWatchdog watchdog(120);
-  char pattern[] = "/tmp/vekt2k-pace.XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  const n2ktest::fs::path root = pattern;
-  pid_t hub = -1;
-  const n2ktest::tChildGuard hubGuard{hub};
-  int typing = -1;
-  const std::string address = n2ktest::StartHub(root, hub, &typing);
-  ASSERT_FALSE(address.empty()) << n2ktest::ReadAll(root / "hub.err");
+// Started on the bus program's socket, where it keeps its own pace
+// (StartOnTheHub), the node's task; its start is allowed.
+void StartOnTheHub(const std::string& address) {
   setenv("EMU_N2K_TCP", address.c_str(), 1);
   StartTask();
   while (!GetVekt2kHost().IsStarted()) {
@@ -81,9 +71,47 @@ TEST(Vekt2kTask, OnTheBusProgramsSocketTheNodeKeepsItsOwnPace) {
     std::this_thread::yield();
   }
   while (Nmea2000WantsEveryTick()) std::this_thread::yield();
+}
+
+// A hub in a folder of its own under /tmp and the node's task started on it,
+// its address claim seen on the bus; `hub` gets the hub's pid (the caller's
+// guard ends it) and `typing`, when given, the hub's typed input.
+void StartNodeOnAHub(const char* name, n2ktest::fs::path& root, pid_t& hub, int* typing = nullptr) {
+  std::string pattern = std::string("/tmp/") + name + ".XXXXXX";
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  root = pattern;
+  const std::string address = n2ktest::StartHub(root, hub, typing);
+  ASSERT_FALSE(address.empty()) << n2ktest::ReadAll(root / "hub.err");
+  StartOnTheHub(address);
+  ASSERT_TRUE(n2ktest::WaitForText(root / "hub.log", " 18EEFF", 60000)) << n2ktest::ReadAll(root / "hub.log");
+}
+
+// Ends the hub and takes its folder away.
+void EndTheHub(const n2ktest::fs::path& root, pid_t hub) {
+  n2ktest::End(hub);
+  std::error_code ignored;
+  n2ktest::fs::remove_all(root, ignored);
+}
+
+// Ends the process as the program does, without the static destructors
+// that would pull the store from under the node's task.
+[[noreturn]] void EndTheProcess() {
+  std::fflush(nullptr);
+  std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+}
+
+// Once started on the bus program's socket the node asks for no tick: it
+// steps on its own clock, and a request typed into the hub is answered with
+// no tick counted any more.
+TEST(Vekt2kTask, OnTheBusProgramsSocketTheNodeKeepsItsOwnPace) {
+  tWatchdog watchdog(120);
+  n2ktest::fs::path root;
+  pid_t hub = -1;
+  const n2ktest::tChildGuard hubGuard{hub};
+  int typing = -1;
   // Its claim settles on its own steps; then product information is asked
   // of everybody, and its last frame (counter 0x13) comes back.
-  ASSERT_TRUE(n2ktest::WaitForText(root / "hub.log", " 18EEFF", 60000)) << n2ktest::ReadAll(root / "hub.log");
+  ASSERT_NO_FATAL_FAILURE(StartNodeOnAHub("vekt2k-pace", root, hub, &typing));
   SleepMilliseconds(1000);
   const std::string typed = "18EAFF10#14F001\n";
   ASSERT_EQ(write(typing, typed.data(), typed.size()), ssize_t(typed.size()));
@@ -99,14 +127,26 @@ TEST(Vekt2kTask, OnTheBusProgramsSocketTheNodeKeepsItsOwnPace) {
   EXPECT_TRUE(answered()) << n2ktest::ReadAll(root / "hub.log");
   EXPECT_FALSE(Nmea2000WantsEveryTick());
   close(typing);
-  n2ktest::End(hub);
-  std::error_code ignored;
-  n2ktest::fs::remove_all(root, ignored);
-  // The node keeps its own pace to the end, reading the store as it goes:
-  // the process ends as the program's does, without the static destructors
-  // that would pull the store from under it.
-  std::fflush(nullptr);
-  std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+  EndTheHub(root, hub);
+  // The node keeps its own pace to the end, reading the store as it goes.
+  EndTheProcess();
+}
+
+// On its own pace the task still sees the shutdown and stops, so that a quit
+// with the bus program connected does not wait out the shell's stop time.
+TEST(Vekt2kTask, OnTheBusProgramsSocketTheTaskStopsAtTheShutdown) {
+  tWatchdog watchdog(120);
+  n2ktest::fs::path root;
+  pid_t hub = -1;
+  const n2ktest::tChildGuard hubGuard{hub};
+  ASSERT_NO_FATAL_FAILURE(StartNodeOnAHub("vekt2k-stop", root, hub));
+  SetShuttingDown();
+  // A deadline, not a measure: the shell's own stop time.
+  char running[256];
+  int32_t tasks = 0;
+  EXPECT_TRUE(WaitForTasksToStop(10000, running, int(sizeof running), tasks)) << "still running: " << running;
+  EndTheHub(root, hub);
+  EndTheProcess();
 }
 
 }  // namespace

@@ -155,6 +155,14 @@ TEST(Vekt2kIdentity, TheTextsArePaddedWithBlanksAndCutToTheirField) {
 uint32_t FakeMs = 0;
 uint32_t FakeClock() { return FakeMs; }
 
+// A look into the program's stack, made under the host lock as every call
+// into it is.
+template <class tLook>
+auto UnderHostLock(tLook look) {
+  tNmea2000HostScope lock;
+  return look();
+}
+
 // The node on the process's stack, the stack on the in-process bus.
 struct Vekt2kNode : ::testing::Test {
   void SetUp() override {
@@ -200,7 +208,7 @@ TEST_F(Vekt2kNode, TheNodeClaimsItsPreferredAddressWithItsName) {
   EXPECT_STREQ(node->GetProductInfo().ModelId, Padded("KappilVyd Display").c_str());
   EXPECT_STREQ(node->GetProductInfo().SerialCode, Padded("004242#").c_str());
   std::filesystem::remove_all(pattern);
-  EXPECT_EQ(tN2kStack::Process().GetMainSource(0), 0);
+  EXPECT_EQ(UnderHostLock([] { return tN2kStack::Process().GetMainSource(0); }), 0);
 
   Steps(300);
   EXPECT_EQ(node->GetOwnAddress(0), 0);  // record 168's default for source 0
@@ -260,7 +268,7 @@ TEST_F(Vekt2kNode, TheNodeAnswersRequestsForItsProductInformationAndItsPgnLists)
   // and a query for the heading source (65323, group value 1) is answered
   // with the unit at its address.
   Steps(7 * 170);
-  EXPECT_FALSE(N2kSourceSelIsIdle());
+  EXPECT_FALSE(UnderHostLock([] { return N2kSourceSelIsIdle(); }));
   while (tInProcessBus::Get().Receive(monitor, frame)) {}
   tInProcessBus::Get().Send(monitor, n2ktest::Frame(3, 65323, 0x10, {0x41, 0x9F, 255, 0, 1}));
   Steps(30);

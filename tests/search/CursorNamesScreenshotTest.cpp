@@ -8,17 +8,36 @@
 #include <vector>
 
 #include "chartpages/EmulatorSession.h"
+#include "chartpages/ScreenText.h"
 #include "events/PackageEventGenerator.h"
 #include "events/SettingsRecords.h"
 #include "gps/Positions.h"
 #include "kernel/Maths.h"
-#include "platform/Clock.h"
 #include "storage/datastorage/DataStorage.h"
 #include "storage/datastorage/InterfaceDataStorage.h"
 #include "storage/datastorage/UserDataRecords.h"
 #include "storage/store/Persistant.h"
 
 namespace cursor_names_screenshot_test {
+
+using screentext::InkOfText;
+
+// The font of the name box beside the cursor, and where the box lies: up
+// and to the right of the cursor at the screen's centre, clear of the
+// waypoint's own label under its symbol.
+constexpr int32_t kCursorLabelFont = 7;
+constexpr int32_t kBoxX1 = 400, kBoxY1 = 0, kBoxX2 = 800, kBoxY2 = 240;
+
+bool NameBoxShows(const std::vector<uint8_t>& screen, const screentext::tTextInk& name) {
+  return screentext::ScreenShows(screen, name, kBoxX1, kBoxY1, kBoxX2, kBoxY2);
+}
+
+// MENU over the screen shown: the menu once it has come up and is drawn
+// whole.
+std::vector<uint8_t> MenuOver(tEmulatorSession& emulator, const std::vector<uint8_t>& shown) {
+  emulator.KeyAndChange("m", shown);
+  return emulator.ScreenAtRest();
+}
 
 // Pixels that differ between two grabs inside a rectangle of the screen.
 int32_t ChangedPixels(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int x0 = 0, int y0 = 0,
@@ -70,41 +89,44 @@ void WriteStore(const std::string& path) {
 
 TEST(CursorNamesScreenshotTest, TheCursorBoxNamesTheWaypointOrTrailUnderTheCursor) {
   if (const std::string why = tEmulatorSession::Unavailable(); !why.empty()) GTEST_SKIP() << why;
+  fonttest::UseDemoFonts();
   tEmulatorSession emulator("Velto-7m");
   WriteStore(emulator.StoreFile().string());
   ASSERT_TRUE(emulator.Start()) << emulator.Output();
   ASSERT_TRUE(emulator.Settle()) << emulator.Output();
-  emulator.Keys({"Escape"});
+  emulator.Keys({"Escape"}, 0);
+  emulator.ScreenAtRest();
   const int32_t steps = emulator.KeyStepByStep("KP_Add", 22);
   ASSERT_EQ(steps, 22) << "a zoom step left the screen as it was";
-  SleepMilliseconds(2000);
-  const std::vector<uint8_t> zoomed = emulator.Screen();
+  const std::vector<uint8_t> zoomed = emulator.ScreenAtRest();
   tEmulatorSession::Save(zoomed, "cursor-names-zoomed.png");
   // The cursor comes up on the vessel, where the waypoint lies.
-  emulator.Keys({"Left", "Right"}, 400);
-  SleepMilliseconds(3000);
-  const std::vector<uint8_t> waypoint = emulator.Screen();
+  emulator.Keys({"Left", "Right"}, 0);
+  const screentext::tTextInk harbour = InkOfText(kCursorLabelFont, "HARBOUR");
+  const screentext::tTextInk northTrack = InkOfText(kCursorLabelFont, "North track");
+  const std::vector<uint8_t> waypoint =
+      emulator.ScreenAfterNudges([&](const auto& s) { return NameBoxShows(s, harbour); }, "Left", "Right");
   tEmulatorSession::Save(waypoint, "cursor-names-waypoint.png");
-  emulator.Keys({"m"}, 1500);
-  const std::vector<uint8_t> waypointMenu = emulator.Screen();
+  const std::vector<uint8_t> waypointMenu = MenuOver(emulator, waypoint);
   tEmulatorSession::Save(waypointMenu, "cursor-names-waypoint-menu.png");
-  emulator.Keys({"Escape"}, 800);
+  emulator.KeyAndChange("Escape", waypointMenu);
+  emulator.ScreenAtRest();
   // 15 pixels north: beyond the waypoint's 10, on the trail.
-  for (int i = 0; i < 15; ++i) emulator.Keys({"Up"}, 250);
-  SleepMilliseconds(3000);
-  const std::vector<uint8_t> trail = emulator.Screen();
+  ASSERT_EQ(emulator.KeyStepByStep("Up", 15), 15) << "a cursor step left the screen as it was";
+  const std::vector<uint8_t> trail =
+      emulator.ScreenAfterNudges([&](const auto& s) { return NameBoxShows(s, northTrack); }, "Down", "Up");
   tEmulatorSession::Save(trail, "cursor-names-trail.png");
-  emulator.Keys({"m"}, 1500);
-  const std::vector<uint8_t> trailMenu = emulator.Screen();
+  const std::vector<uint8_t> trailMenu = MenuOver(emulator, trail);
   tEmulatorSession::Save(trailMenu, "cursor-names-trail-menu.png");
   const std::string output = emulator.Output();
   EXPECT_TRUE(emulator.Stop()) << output;
   ASSERT_FALSE(zoomed.empty()) << "the grab failed";
   // The name beside the cursor, up and to the right of it.
+  EXPECT_TRUE(NameBoxShows(waypoint, harbour)) << "no name; see cursor-names-waypoint.png";
   EXPECT_GT(ChangedPixels(zoomed, waypoint, 420, 80, 700, 230), 300)
       << "no name; see cursor-names-waypoint.png";
-  EXPECT_GT(ChangedPixels(waypoint, trail, 420, 80, 700, 230), 300)
-      << "no trail name; see cursor-names-trail.png";
+  EXPECT_TRUE(NameBoxShows(trail, northTrack)) << "no trail name; see cursor-names-trail.png";
+  EXPECT_FALSE(NameBoxShows(trail, harbour)) << "see cursor-names-trail.png";
   // The menu's first command line is the waypoint's, then the trail's.
   EXPECT_GT(ChangedPixels(waypointMenu, trailMenu, 30, 38, 370, 68), 100) << output;
 }

@@ -12,7 +12,6 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <climits>
 #include <cstdio>
 #include <ctime>
 #include <string>
@@ -21,7 +20,7 @@
 
 #include "chartpages/EmulatorSession.h"
 #include "chartpages/NmeaFeed.h"
-#include "graphics/CanvasFixture.h"
+#include "chartpages/ScreenText.h"
 #include "graphics/FontTestSupport.h"
 #include "kernel/PtyPair.h"
 #include "kernel/String.h"
@@ -62,62 +61,9 @@ private:
   std::thread thread_;
 };
 
-// A text's ink as the font engine draws it, row by row: 1 where a glyph
-// covers the pixel (nearly) whole, 0 where it (nearly) misses it, and 2 for
-// the edge pixels between, which the screen's colours may split either way.
-struct tTextInk {
-  int32_t Width = 0, Height = 0;
-  std::vector<uint8_t> On;
-};
-
-tTextInk InkOfText(int32_t font, const std::string& text) {
-  tTestCanvas canvas(400, 40);
-  canvas->SelectFont(font);
-  canvas->SetColour(1, 0x7FFF);
-  canvas->DrawTextEx(2, 2, 0, 0, tString(text.c_str()), false);
-  int32_t x1 = INT_MAX, y1 = INT_MAX, x2 = -1, y2 = -1;
-  for (int32_t y = 0; y < canvas.Height(); ++y)
-    for (int32_t x = 0; x < canvas.Width(); ++x)
-      if (canvas.At(x, y) != 0) {
-        x1 = std::min(x1, x), y1 = std::min(y1, y), x2 = std::max(x2, x), y2 = std::max(y2, y);
-      }
-  tTextInk ink;
-  if (x2 < 0) return ink;
-  ink.Width = x2 - x1 + 1;
-  ink.Height = y2 - y1 + 1;
-  for (int32_t y = y1; y <= y2; ++y)
-    for (int32_t x = x1; x <= x2; ++x) {
-      const int32_t cover = (canvas.At(x, y) >> 10) & 31;
-      ink.On.push_back(cover >= 22 ? 1 : cover <= 6 ? 0 : 2);
-    }
-  return ink;
-}
-
-// Whether the screen shows the text somewhere, light on dark or dark on
-// light: at some place its pixels split by brightness as the ink does, but
-// for a few.
-bool ScreenShows(const std::vector<uint8_t>& screen, const tTextInk& ink) {
-  if (screen.size() != size_t(tEmulatorSession::kWidth) * tEmulatorSession::kHeight * 3 || ink.Width == 0)
-    return false;
-  std::vector<uint8_t> light(screen.size() / 3);
-  for (size_t i = 0; i < light.size(); ++i)
-    light[i] = screen[i * 3] * 3 + screen[i * 3 + 1] * 6 + screen[i * 3 + 2] >= 1280;
-  const int32_t allowed = int32_t(ink.On.size()) / 50;
-  for (int32_t top = 0; top + ink.Height <= tEmulatorSession::kHeight; ++top)
-    for (int32_t left = 0; left + ink.Width <= tEmulatorSession::kWidth; ++left)
-      for (const uint8_t polarity : {1, 0}) {
-        int32_t wrong = 0;
-        for (int32_t y = 0; y < ink.Height && wrong <= allowed; ++y) {
-          const uint8_t* row = &light[size_t(top + y) * tEmulatorSession::kWidth + left];
-          for (int32_t x = 0; x < ink.Width && wrong <= allowed; ++x) {
-            const uint8_t on = ink.On[size_t(y) * ink.Width + x];
-            wrong += on != 2 && (row[x] == polarity) != (on == 1);
-          }
-        }
-        if (wrong <= allowed) return true;
-      }
-  return false;
-}
+using screentext::InkOfText;
+using screentext::ScreenShows;
+using screentext::tTextInk;
 
 TEST(DateOrderScreenshotTest, EachLineOfTheDateListIsTheOrderThePageWritesDatesIn) {
   if (const std::string why = tEmulatorSession::Unavailable(); !why.empty()) GTEST_SKIP() << why;

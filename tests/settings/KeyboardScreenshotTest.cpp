@@ -11,10 +11,16 @@
 #include <vector>
 
 #include "chartpages/EmulatorSession.h"
-#include "platform/Clock.h"
+#include "chartpages/ScreenText.h"
 #include "settings/WndKeyboard.h"
+#include "sonarpages/SonarLogPageWalk.h"
 
 namespace {
+
+using screentext::InkOfText;
+using screentext::kMenuFont;
+using screentext::ScreenWithText;
+using namespace sonarlogwalk;
 
 // The layout held by the store file, read as the keyboard reads it.
 uint8_t StoredLayout(const std::filesystem::path& store) {
@@ -35,34 +41,38 @@ std::vector<uint8_t> SecondLetterKey(const std::vector<uint8_t>& screen) {
 }
 
 // From the start page to the sonar page, its logging page, and ENTER on the
-// name field above the close button, where the page opens with the focus.
-void OpenKeyboardOverLoggingPage(tEmulatorSession& emulator) {
-  emulator.Keys({"Escape", "Escape", "p", "Left", "Return"}, 600);
-  SleepMilliseconds(3000);
-  emulator.Keys({"m", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Return"}, 400);
-  SleepMilliseconds(800);
-  emulator.Keys({"Up", "Return"}, 400);
-  SleepMilliseconds(1000);
+// name field above the close button, where the page opens with the focus:
+// the keyboard, whose screen is at rest (it covers the page).
+std::vector<uint8_t> OpenKeyboardOverLoggingPage(tEmulatorSession& emulator) {
+  if (!OpenSonarLogPage(emulator)) return {};
+  emulator.KeysEachChanging({"Up"}, kLogPageX1, kLogPageY1, kLogPageX2, kLogPageY2);
+  emulator.Keys({"Return"}, 0);
+  ScreenWithText(emulator, InkOfText(kMenuFont, "Backspace"));
+  return emulator.ScreenAtRest();
 }
 
 TEST(KeyboardScreenshotTest, NameFieldOpensTheKeyboardWhoseLayoutOutlivesARestart) {
   if (const std::string why = tEmulatorSession::Unavailable(); !why.empty()) GTEST_SKIP() << why;
+  fonttest::UseDemoFonts();
   std::filesystem::path store;
   std::vector<uint8_t> first, typed;
   {
     tEmulatorSession emulator("Quillonex7");
     ASSERT_TRUE(emulator.Start({{"EMU_N2K_TCP", "127.0.0.1:1"}})) << emulator.Output();
-    OpenKeyboardOverLoggingPage(emulator);
-    first = emulator.Screen();
+    first = OpenKeyboardOverLoggingPage(emulator);
     tEmulatorSession::Save(first, "keyboard-over-log-page.png");
     // The focus opens on Clear: DOWN to Cancel, LEFT twice to the layout
     // button; then UP to the case button and to the key above it, which
     // types a letter of the new layout.
-    emulator.Keys({"Down", "Left", "Left", "Return", "Up", "Up", "Return"}, 400);
-    SleepMilliseconds(800);
-    typed = emulator.Screen();
+    for (const char* key : {"Down", "Left", "Left"}) emulator.Step(key);
+    emulator.Keys({"Return"}, 0);
+    ScreenWithText(emulator, InkOfText(kMenuFont, "QWERTY"));
+    emulator.ScreenAtRest();
+    emulator.Step("Up");
+    emulator.Step("Up");
+    typed = emulator.Step("Return");
     tEmulatorSession::Save(typed, "keyboard-qwerty-typed.png");
-    emulator.Keys({"Escape"}, 400);
+    emulator.Keys({"Escape"}, 0);
     const std::string output = emulator.Output();
     EXPECT_TRUE(emulator.Stop()) << output;
     store = emulator.Folder().parent_path() / "keyboard-shot-store.dat";
@@ -77,10 +87,9 @@ TEST(KeyboardScreenshotTest, NameFieldOpensTheKeyboardWhoseLayoutOutlivesARestar
   std::filesystem::copy_file(store, again.StoreFile());
   std::filesystem::remove(store);
   ASSERT_TRUE(again.Start({{"EMU_N2K_TCP", "127.0.0.1:1"}})) << again.Output();
-  OpenKeyboardOverLoggingPage(again);
-  const std::vector<uint8_t> second = again.Screen();
+  const std::vector<uint8_t> second = OpenKeyboardOverLoggingPage(again);
   tEmulatorSession::Save(second, "keyboard-after-restart.png");
-  again.Keys({"Escape"}, 400);
+  again.Keys({"Escape"}, 0);
   const std::string output = again.Output();
   EXPECT_TRUE(again.Stop()) << output;
   EXPECT_EQ(StoredLayout(again.StoreFile()), 0);

@@ -16,6 +16,7 @@
 #include "kernel/PtyPair.h"
 #include "platform/Clock.h"
 #include "sonar/log/ReplayFixture.h"
+#include "sonarpages/SonarLogPageWalk.h"
 #include "storage/flash/FlashTestFolder.h"
 
 namespace {
@@ -36,8 +37,71 @@ int64_t SizeOf(const std::filesystem::path& path) {
   return error ? -1 : int64_t(size);
 }
 
+// The log on the card once it holds something, or none.sl2 after the
+// deadline.
+std::filesystem::path WaitForLog(const std::filesystem::path& card) {
+  const uint32_t start = MonotonicMilliseconds();
+  std::filesystem::path log = FindLog(card);
+  while (SizeOf(log) <= 0 && MonotonicMilliseconds() - start < tEmulatorSession::kAnswerDeadlineMs) {
+    SleepMilliseconds(200);
+    log = FindLog(card);
+  }
+  return log;
+}
+
+// The log's size once accept takes it, or the last one after the deadline.
+template <class tAccept>
+int64_t SizeAfter(const std::filesystem::path& log, tAccept accept) {
+  const uint32_t start = MonotonicMilliseconds();
+  int64_t size = SizeOf(log);
+  while (!accept(size) && MonotonicMilliseconds() - start < tEmulatorSession::kAnswerDeadlineMs) {
+    SleepMilliseconds(200);
+    size = SizeOf(log);
+  }
+  return size;
+}
+
+// The log's size once it has stayed the same for a while (the recorder's
+// last block written after the stop), or the last one after the deadline.
+int64_t SizeAtRest(const std::filesystem::path& log) {
+  const uint32_t start = MonotonicMilliseconds();
+  int64_t size = SizeOf(log);
+  uint32_t since = start;
+  while (MonotonicMilliseconds() - start < tEmulatorSession::kAnswerDeadlineMs) {
+    SleepMilliseconds(200);
+    const int64_t next = SizeOf(log);
+    if (next != size) {
+      size = next;
+      since = MonotonicMilliseconds();
+    } else if (MonotonicMilliseconds() - since >= 2000) {
+      break;
+    }
+  }
+  return size;
+}
+
+// On the logging page, whose focus starts on the close button: LEFT twice
+// to the button that records or stops (named so), each press once the one
+// before has moved the focus, and ENTER, which names the button the other
+// way; then EXIT twice closes the page.
+void PressButton(tEmulatorSession& emulator, const char* name) {
+  using namespace sonarlogwalk;
+  const screentext::tTextInk button = screentext::InkOfText(screentext::kMenuFont, name);
+  const auto shown = [&](const std::vector<uint8_t>& s) {
+    return screentext::ScreenShows(s, button, kLogPageX1, kButtonsY1, kLogPageX2, kLogPageY2);
+  };
+  EXPECT_TRUE(shown(emulator.Screen())) << "no " << name << " button";
+  emulator.KeysEachChanging({"Left", "Left"}, kLogPageX1, kButtonsY1, kLogPageX2, kLogPageY2);
+  emulator.Keys({"Return"}, 0);
+  EXPECT_FALSE(shown(emulator.ScreenWhen([&](const std::vector<uint8_t>& s) { return !shown(s); },
+                                         tEmulatorSession::kAnswerDeadlineMs)))
+      << "the " << name << " button was not pressed";
+  emulator.Keys({"Escape", "Escape"}, 0);
+}
+
 TEST(SonarLogScreenshotTest, TheLoggingPageRecordsALogThatGrowsAndReplays) {
   if (const std::string why = tEmulatorSession::Unavailable(); !why.empty()) GTEST_SKIP() << why;
+  fonttest::UseDemoFonts();
   tPtyPair receiver;
   ASSERT_FALSE(receiver.path.empty());
   tEmulatorSession emulator("Quillonex7");
@@ -52,28 +116,23 @@ TEST(SonarLogScreenshotTest, TheLoggingPageRecordsALogThatGrowsAndReplays) {
   nmeafeed::tReceiver feeding(receiver);
   emulator.WaitForOutput("GPS fix found", 90000);
   emulator.Settle();
-  emulator.Keys({"Escape", "Escape", "p", "Left", "Return"}, 600);
-  SleepMilliseconds(4000);
-  // MENU, down to "Sonar log...", ENTER; then LEFT twice to the record
-  // button and ENTER.
-  emulator.Keys({"m", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Return"}, 400);
-  SleepMilliseconds(800);
+  // The logging page; LEFT twice to the record button and ENTER, and the
+  // page closed.
+  ASSERT_TRUE(sonarlogwalk::OpenSonarLogPage(emulator)) << "no sonar logging page";
   const std::vector<uint8_t> page = emulator.Screen();
   tEmulatorSession::Save(page, "sonar-log-page.png");
-  emulator.Keys({"Left", "Left", "Return", "Escape", "Escape"}, 400);
-  SleepMilliseconds(6000);
-  const std::filesystem::path log = FindLog(demo / "card");
+  PressButton(emulator, "Record");
+  // The log appears on the card and grows.
+  const std::filesystem::path log = WaitForLog(demo / "card");
   const int64_t early = SizeOf(log);
-  SleepMilliseconds(8000);
-  const int64_t later = SizeOf(log);
-  emulator.Keys({"m", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Return"}, 400);
-  SleepMilliseconds(1500);
+  const int64_t later = SizeAfter(log, [&](int64_t size) { return size > early; });
+  ASSERT_TRUE(sonarlogwalk::OpenSonarLogPage(emulator, true)) << "no sonar logging page while recording";
   const std::vector<uint8_t> recording = emulator.Screen();
   tEmulatorSession::Save(recording, "sonar-log-recording.png");
   // The focus starts on the close button; LEFT twice is the stop button.
-  emulator.Keys({"Left", "Left", "Return", "Escape", "Escape"}, 400);
-  SleepMilliseconds(1500);
-  const int64_t stopped = SizeOf(log);
+  PressButton(emulator, "Stop");
+  // Stopped, the log keeps its size.
+  const int64_t stopped = SizeAtRest(log);
   SleepMilliseconds(3000);
   const std::string output = emulator.Output();
   EXPECT_TRUE(emulator.Stop()) << output;

@@ -2,7 +2,8 @@
 // The NMEA 2000 stack's operations as free functions. Each acts on the stack
 // the calling thread is inside (a receive handler's call acts on the stack
 // that called it), else on the program's stack (tN2kStack::Process). Every
-// call is made from the NMEA 2000 task or under the NMEA 2000 host lock.
+// call into the program's stack is made under the NMEA 2000 host lock, the
+// NMEA 2000 task's as any other thread's (the stack's guard checks it).
 
 #include <cstddef>
 #include <cstdint>

@@ -26,6 +26,14 @@ constexpr uint32_t kStackPgns[] = {kPgnIsoAcknowledgement,  kPgnIsoRequest,   kP
 }  // namespace
 
 tN2kStackEntry::tN2kStackEntry(tN2kStack& stack) : stack_(stack), previous_(ActiveStack) {
+  const tN2kStack::tGuardHeld guard = stack.guard_.load(std::memory_order_acquire);
+  if (guard != nullptr && !guard()) {
+    stack.unguarded_.fetch_add(1, std::memory_order_relaxed);
+#ifndef NDEBUG
+    std::fputs("NMEA 2000 stack entered without its guard (the NMEA 2000 host lock)\n", stderr);
+    std::abort();
+#endif
+  }
 #ifndef NDEBUG
   const std::thread::id self = std::this_thread::get_id();
   std::thread::id expected{};

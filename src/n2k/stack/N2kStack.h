@@ -11,9 +11,10 @@
 // The program has one (Process); the free functions of N2kApi.h act on it.
 // Tests and benchmarks make more, each with its own transport (for example
 // on the in-process bus). Single-threaded: every call into a stack comes
-// from one thread at a time, in the program under the NMEA 2000 host lock;
-// builds with assertions abort when two threads are inside one stack at
-// once. Receive handlers run inside BusCheck, on the caller's thread.
+// from one thread at a time, in the program under the NMEA 2000 host lock
+// (its guard, SetGuard); builds with assertions abort when two threads are
+// inside one stack at once or a thread enters without the guard. Receive
+// handlers run inside BusCheck, on the caller's thread.
 
 #include <atomic>
 #include <cstdint>
@@ -47,6 +48,14 @@ public:
   static void ResetProcessForTest();
   // The stack the calling thread is inside (innermost), or null.
   static tN2kStack* Active();
+
+  // The lock its owner makes every call into the stack under, as a test of
+  // whether the calling thread holds it; none (the tests' and tools' own
+  // stacks): the stack is its one thread's. An entry without the guard is
+  // counted and, in builds with assertions, stops the program.
+  using tGuardHeld = bool (*)();
+  void SetGuard(tGuardHeld held) { guard_.store(held, std::memory_order_release); }
+  uint32_t UnguardedEntries() const { return unguarded_.load(std::memory_order_relaxed); }
 
   // The CAN layer.
   CanStatus CanOpenTransport();
@@ -312,11 +321,14 @@ private:
   // Who is inside (assertion builds) and how deep.
   std::atomic<std::thread::id> owner_{};
   int depth_ = 0;
+  std::atomic<tGuardHeld> guard_{nullptr};
+  std::atomic<uint32_t> unguarded_{0};
 };
 
 // Entered by every public operation: makes the stack the thread's active
-// one and, in builds with assertions, stops the program when another thread
-// is inside it.
+// one, counts an entry without the stack's guard and, in builds with
+// assertions, stops the program on that or when another thread is inside
+// it.
 class tN2kStackEntry {
 public:
   explicit tN2kStackEntry(tN2kStack& stack);

@@ -346,6 +346,9 @@ void tWndGPSWaypoints::UpdateVisibleDistances() {
 }
 
 void tWndGPSWaypoints::Draw() {
+  // A sort answered while the page opened, before it listened, sent its
+  // event to no one: a picker would show the sorting notice for good.
+  TakeAnsweredSort();
   RefreshBeforeDraw();
   tWindow::Draw();
   if (!SortOutstanding || !Graphics) return;

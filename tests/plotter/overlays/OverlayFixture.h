@@ -88,7 +88,7 @@ protected:
     node.SetStartedForTest(true);
     tDataSourceEntry entry(device);
     for (const tDataValue& reading : readings) entry.Readings.Add(reading);
-    tLockScope lock(node.Lock);
+    tNmea2000HostScope lock;
     node.GetDataSourceTable().UpdateEntry(entry);
   }
   static tDataValue Reading(int32_t type, double value, bool valid = true) {

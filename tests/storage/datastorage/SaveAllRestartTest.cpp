@@ -11,9 +11,11 @@
 #include "app/Startup.h"
 #include "events/EventGenerator.h"
 #include "groups/GroupManager.h"
+#include "groups/InterfaceGroupManager.h"
 #include "kernel/ComponentServer.h"
 #include "kernel/FileNames.h"
 #include "kernel/Serialize.h"
+#include "kernel/StartupFlags.h"
 #include "kernel/String.h"
 #include "platform/Clock.h"
 #include "storage/datastorage/DataStorageMessages.h"
@@ -35,6 +37,7 @@ enum tRunResult : int {
   kRouteMissing,
   kSaveFailed,
   kNotStarted,
+  kNotShutDown,
 };
 
 bool WaitForPackage() {
@@ -47,7 +50,7 @@ bool WaitForPackage() {
 }
 
 // The unit has finished its start: the event generator has taken the store's
-// settings and the first page is open. A shutdown in the middle of the start
+// settings and started the navigation, and the first page is open. A shutdown in the middle of the start
 // would leave those tasks working on while every package lock is already
 // inert.
 bool WaitForStart() {
@@ -55,15 +58,17 @@ bool WaitForStart() {
   for (int i = 0; i < 3000; ++i) {
     int16_t windows = 0;
     manager.CallAsManagerForTest([&] { windows = manager.GroupWindowCount(); });
-    if (windows > 0 && EventGenerator().Startup().DataStorageReady) return true;
+    const tStartupFlags startup = EventGenerator().Startup();
+    if (windows > 0 && startup.DataStorageReady && startup.NavigationStarted) return true;
     SleepMilliseconds(10);
   }
   return false;
 }
 
 // The first run: a setting left unsaved, a new waypoint and a new route,
-// then the group manager's shutdown, on a thread of its own as its task
-// runs it.
+// then the shutdown, asked of the group manager's task as the power key
+// asks it (on that task no page is drawn once the locks are inert), and
+// waited for.
 int FirstRun() {
   if (!WaitForPackage()) return kNotRegistered;
   tInterfaceDataStorage storage;
@@ -85,8 +90,9 @@ int FirstRun() {
   later.WriteDouble(99.25);
   if (storage.WriteObject(id, 0, later) != 0) return kWriteFailed;
   if (!WaitForStart()) return kNotStarted;
-  tGroupManager::ShutDown();
-  return kRunOk;
+  tInterfaceGroupManager().ShutDown();
+  for (int i = 0; i < 6000 && !IsShuttingDown(); ++i) SleepMilliseconds(10);
+  return IsShuttingDown() ? kRunOk : kNotShutDown;
 }
 
 int SecondRun() {

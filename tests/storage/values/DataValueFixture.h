@@ -71,9 +71,9 @@ protected:
     node.SetStartedForTest(true);
     tDataSourceEntry entry(device);
     for (const tDataValue& reading : readings) entry.Readings.Add(reading);
-    node.Lock.Enter();
+    node.Enter();
     node.GetDataSourceTable().UpdateEntry(entry);
-    node.Lock.Leave();
+    node.Leave();
   }
   template <class F>
   static void WithNavigation(F change) {

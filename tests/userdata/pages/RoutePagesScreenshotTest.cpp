@@ -12,10 +12,19 @@
 
 #include "chartpages/EmulatorSession.h"
 #include "chartpages/NmeaFeed.h"
+#include "chartpages/ScreenText.h"
 #include "kernel/PtyPair.h"
-#include "platform/Clock.h"
 
 namespace {
+
+using screentext::InkOfText;
+using screentext::kMenuFont;
+using screentext::kRowFont;
+using screentext::ScreenShows;
+using screentext::ScreenWithoutText;
+using screentext::ScreenWithText;
+using screentext::TitleFont;
+using screentext::tTextInk;
 
 int32_t RouteShotChanges(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
   if (a.size() != b.size() || a.empty()) return -1;
@@ -25,15 +34,15 @@ int32_t RouteShotChanges(const std::vector<uint8_t>& a, const std::vector<uint8_
   return n;
 }
 
-std::vector<uint8_t> Take(tEmulatorSession& emulator, const char* name, uint32_t settleMs = 1200) {
-  SleepMilliseconds(settleMs);
-  std::vector<uint8_t> screen = emulator.Screen();
+// Keeps a screen beside the build for a look by eye.
+std::vector<uint8_t> Keep(std::vector<uint8_t> screen, const char* name) {
   tEmulatorSession::Save(screen, name);
   return screen;
 }
 
 TEST(RoutePagesScreenshotTest, ARouteIsBuiltFromStoredWaypointsListedAndFollowed) {
   if (const std::string why = tEmulatorSession::Unavailable(); !why.empty()) GTEST_SKIP() << why;
+  fonttest::UseDemoFonts();
   tPtyPair receiver;
   ASSERT_FALSE(receiver.path.empty());
   tEmulatorSession emulator("Quillonex7");
@@ -42,66 +51,102 @@ TEST(RoutePagesScreenshotTest, ARouteIsBuiltFromStoredWaypointsListedAndFollowed
   nmeafeed::tReceiver feeding(receiver);
   emulator.WaitForOutput("GPS fix found", 90000);
   emulator.Settle();
-  // The start-up windows closed: the chart page at rest.
-  emulator.Keys({"Escape"}, 1500);
-  emulator.Keys({"Escape"}, 1500);
-  emulator.Keys({"Escape"}, 1500);
-  const std::vector<uint8_t> chart = Take(emulator, "route-start.png", 200);
-  // MENU, "Waypoints, routes and trails...": the waypoint tab first.
-  auto openUserData = [&] {
-    emulator.Keys({"m"}, 1000);
-    emulator.Keys({"Down", "Down", "Down", "Return"}, 600);
-  };
-  openUserData();
-  // Two waypoints at the vessel: MENU "New" and the editor's OK.
-  emulator.Keys({"m"}, 800);
-  emulator.Keys({"Return"}, 1200);
-  emulator.Keys({"Return"}, 1500);
-  emulator.Keys({"m"}, 800);
-  emulator.Keys({"Down", "Return"}, 1200);
-  emulator.Keys({"Return"}, 1500);
-  Take(emulator, "route-waypoints.png");
+  const tTextInk userDataLine = InkOfText(kMenuFont, "Waypoints, routes and trails...");
+  const tTextInk fromList = InkOfText(kMenuFont, "From the waypoint list...");
+  const tTextInk pickTitle = InkOfText(TitleFont(), "Pick a waypoint");
+  const tTextInk first = InkOfText(kRowFont, "001"), second = InkOfText(kRowFont, "002");
+  const tTextInk newRoute = InkOfText(TitleFont(), "New route");
+  // The start-up windows closed (the time window of the first fix may come
+  // up late and take the keys: the walk is then tried again), the chart
+  // page's menu, "Waypoints, routes and trails...": the waypoint tab first.
+  std::vector<uint8_t> chart, menu;
+  for (int attempt = 0; attempt < 3 && !ScreenShows(menu, userDataLine); ++attempt) {
+    emulator.Keys({"Escape", "Escape", "Escape"}, 0);
+    chart = emulator.ScreenAtRest(tEmulatorSession::kRestMs, 20000, 200, 160, 800, 480);
+    emulator.Keys({"m"}, 0);
+    menu = ScreenWithText(emulator, userDataLine, 20000);
+  }
+  Keep(chart, "route-start.png");
+  ASSERT_TRUE(ScreenShows(menu, userDataLine)) << "no chart menu; see route-start.png";
+  emulator.Keys({"Down", "Down", "Down", "Return"}, 0);
+  ScreenWithoutText(emulator, userDataLine);
+  emulator.ScreenAtRest();
+  // Two waypoints at the vessel: MENU "New" (the first line while the list
+  // is empty, the second after) and the editor's OK.
+  emulator.Step("m");
+  emulator.Step("Return");
+  emulator.Step("Return");
+  emulator.Step("m");
+  emulator.Step("Down");
+  emulator.Step("Return");
+  emulator.Step("Return");
+  Keep(ScreenWithText(emulator, second), "route-waypoints.png");
   // The route tab, MENU "New route": the editor on a new route.
-  emulator.Keys({"Right"}, 800);
-  const std::vector<uint8_t> empty = Take(emulator, "route-list-empty.png");
-  emulator.Keys({"m"}, 800);
-  emulator.Keys({"Return"}, 800);
-  const std::vector<uint8_t> created = Take(emulator, "route-editor-new.png");
+  const std::vector<uint8_t> empty = Keep(emulator.Step("Right"), "route-list-empty.png");
+  emulator.Step("m");
+  emulator.Keys({"Return"}, 0);
+  const std::vector<uint8_t> created = Keep(ScreenWithText(emulator, newRoute), "route-editor-new.png");
+  emulator.ScreenAtRest();
   // The point list in selection mode, MENU "Append", "From the waypoint
-  // list", and a waypoint picked: twice.
-  emulator.Keys({"Down", "Return"}, 600);
-  emulator.Keys({"m"}, 800);
-  emulator.Keys({"Return"}, 800);
-  Take(emulator, "route-append-menu.png", 200);
-  emulator.Keys({"Return"}, 1200);
-  Take(emulator, "route-picker.png", 200);
-  emulator.Keys({"Return"}, 1500);
+  // list", and a waypoint picked: twice. The picker lists the waypoints
+  // once its sort has answered. Selection mode shows nothing until the
+  // menu, which MENU, taken after it, opens.
+  emulator.Step("Down");
+  emulator.Keys({"Return"}, 0);
+  emulator.Step("m");
+  emulator.Keys({"Return"}, 0);
+  Keep(ScreenWithText(emulator, fromList), "route-append-menu.png");
+  emulator.Keys({"Return"}, 0);
+  std::vector<uint8_t> picker = ScreenWithText(emulator, pickTitle);
+  picker = Keep(ScreenWithText(emulator, second), "route-picker.png");
+  EXPECT_TRUE(ScreenShows(picker, first) && ScreenShows(picker, second))
+      << "the picker lists no waypoints; see route-picker.png";
+  emulator.Keys({"Return"}, 0);
+  ScreenWithoutText(emulator, pickTitle);
+  emulator.ScreenAtRest();
   // MENU, "Append" (third line), "From the waypoint list", the second
   // waypoint.
-  emulator.Keys({"m"}, 800);
-  emulator.Keys({"Down", "Down"}, 300);
-  Take(emulator, "route-editor-menu.png", 200);
-  emulator.Keys({"Return"}, 800);
-  emulator.Keys({"Return"}, 1200);
-  emulator.Keys({"Down", "Return"}, 1500);
-  const std::vector<uint8_t> built = Take(emulator, "route-editor-points.png", 2000);
+  emulator.Step("m");
+  emulator.Step("Down");
+  Keep(emulator.Step("Down"), "route-editor-menu.png");
+  emulator.Keys({"Return"}, 0);
+  ScreenWithText(emulator, fromList);
+  emulator.Keys({"Return"}, 0);
+  ScreenWithText(emulator, pickTitle);
+  ScreenWithText(emulator, second);
+  emulator.ScreenAtRest();
+  emulator.Step("Down");
+  emulator.Keys({"Return"}, 0);
+  ScreenWithoutText(emulator, pickTitle);
+  const std::vector<uint8_t> built = Keep(emulator.ScreenAtRest(), "route-editor-points.png");
   // EXIT ends the selection, a second EXIT stores the route under its
   // proposed name; the list shows it and its length fills in.
-  emulator.Keys({"Escape"}, 800);
-  emulator.Keys({"Escape"}, 1500);
-  const std::vector<uint8_t> listed = Take(emulator, "route-list.png", 3000);
+  emulator.Step("Escape");
+  emulator.Keys({"Escape"}, 0);
+  ScreenWithoutText(emulator, newRoute);
+  const std::vector<uint8_t> listed = Keep(emulator.ScreenAtRest(), "route-list.png");
   // MENU "Navigate" (fourth line) and the forward answer: the route is
   // followed and the chart shows its course line.
-  emulator.Keys({"m"}, 800);
-  emulator.Keys({"Down", "Down", "Down", "Return"}, 800);
-  Take(emulator, "route-navigate-question.png", 500);
-  emulator.Keys({"Return"}, 2000);
-  const std::vector<uint8_t> followed = Take(emulator, "route-followed.png", 2000);
+  emulator.Step("m");
+  emulator.Step("Down");
+  emulator.Step("Down");
+  emulator.Step("Down");
+  emulator.Keys({"Return"}, 0);
+  const tTextInk question = InkOfText(kMenuFont, "Navigate along route Route 1?");
+  Keep(ScreenWithText(emulator, question), "route-navigate-question.png");
+  emulator.ScreenAtRest();
+  emulator.Keys({"Return"}, 0);
+  const std::vector<uint8_t> followed = Keep(
+      emulator.ScreenWhen([&](const std::vector<uint8_t>& s) { return RouteShotChanges(listed, s) > 50000; },
+                          tEmulatorSession::kAnswerDeadlineMs),
+      "route-followed.png");
   const std::string output = emulator.Output();
   EXPECT_TRUE(emulator.Stop()) << output;
   ASSERT_FALSE(chart.empty()) << "the grab failed";
   EXPECT_GT(RouteShotChanges(empty, created), 20000) << "no route editor; see route-editor-new.png";
+  EXPECT_TRUE(ScreenShows(built, second)) << "no points inserted; see route-editor-points.png";
   EXPECT_GT(RouteShotChanges(created, built), 200) << "no points inserted; see route-editor-points.png";
+  EXPECT_TRUE(ScreenShows(listed, InkOfText(kRowFont, "Route 1"))) << "no route listed; see route-list.png";
   EXPECT_GT(RouteShotChanges(listed, followed), 50000) << "the list did not close; see route-followed.png";
 }
 

@@ -14,10 +14,19 @@
 #include "TreePaths.h"
 #include "chartpages/EmulatorSession.h"
 #include "chartpages/NmeaFeed.h"
+#include "chartpages/ScreenText.h"
 #include "kernel/PtyPair.h"
-#include "platform/Clock.h"
 
 namespace {
+
+using screentext::InkOfText;
+using screentext::kMenuFont;
+using screentext::kRowFont;
+using screentext::ScreenShows;
+using screentext::ScreenWithoutText;
+using screentext::ScreenWithText;
+using screentext::TitleFont;
+using screentext::tTextInk;
 
 int32_t TrailShotChanges(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
   if (a.size() != b.size() || a.empty()) return -1;
@@ -41,9 +50,8 @@ int32_t TrailRegionChanges(const std::vector<uint8_t>& a, const std::vector<uint
   return n;
 }
 
-std::vector<uint8_t> TrailShot(tEmulatorSession& emulator, const char* name, uint32_t settleMs = 1200) {
-  SleepMilliseconds(settleMs);
-  std::vector<uint8_t> screen = emulator.Screen();
+// Keeps a screen beside the build for a look by eye.
+std::vector<uint8_t> TrailShot(std::vector<uint8_t> screen, const char* name) {
   tEmulatorSession::Save(screen, name);
   return screen;
 }
@@ -55,6 +63,7 @@ std::string ReadAll(const std::filesystem::path& path) {
 
 TEST(TrailPagesScreenshotTest, TheRecordedTrailIsListedAndUserDataGoesToTheCardAndBack) {
   if (const std::string why = tEmulatorSession::Unavailable(); !why.empty()) GTEST_SKIP() << why;
+  fonttest::UseDemoFonts();
   tPtyPair receiver;
   ASSERT_FALSE(receiver.path.empty());
   tEmulatorSession emulator("Quillonex7");
@@ -74,42 +83,58 @@ TEST(TrailPagesScreenshotTest, TheRecordedTrailIsListedAndUserDataGoesToTheCardA
   nmeafeed::tReceiver feeding(receiver);
   emulator.WaitForOutput("GPS fix found", 90000);
   emulator.Settle();
-  emulator.Keys({"Escape"}, 1500);
-  emulator.Keys({"Escape"}, 1500);
-  emulator.Keys({"Escape"}, 1500);
-  SleepMilliseconds(4000);  // a few fixes for the trail
-  const std::vector<uint8_t> chart = TrailShot(emulator, "trails-start.png", 200);
-  // MENU, "Waypoints, routes and trails...", RIGHT twice: the trail tab.
-  emulator.Keys({"m"}, 1000);
-  emulator.Keys({"Down", "Down", "Down", "Return"}, 1000);
-  const std::vector<uint8_t> waypoints = TrailShot(emulator, "trails-waypoint-tab.png");
-  emulator.Keys({"Right"}, 800);
-  emulator.Keys({"Right"}, 800);
-  const std::vector<uint8_t> trails = TrailShot(emulator, "trails-list.png");
+  const tTextInk userDataLine = InkOfText(kMenuFont, "Waypoints, routes and trails...");
+  // The start-up windows closed (the time window of the first fix may come
+  // up late and take the keys: the walk is then tried again), MENU,
+  // "Waypoints, routes and trails...": the waypoint tab.
+  std::vector<uint8_t> chart, menu;
+  for (int attempt = 0; attempt < 3 && !ScreenShows(menu, userDataLine); ++attempt) {
+    emulator.Keys({"Escape", "Escape", "Escape"}, 0);
+    chart = emulator.ScreenAtRest(tEmulatorSession::kRestMs, 20000, 200, 160, 800, 480);
+    emulator.Keys({"m"}, 0);
+    menu = ScreenWithText(emulator, userDataLine, 20000);
+  }
+  TrailShot(chart, "trails-start.png");
+  ASSERT_TRUE(ScreenShows(menu, userDataLine)) << "no chart menu; see trails-start.png";
+  emulator.Keys({"Down", "Down", "Down", "Return"}, 0);
+  ScreenWithoutText(emulator, userDataLine);
+  const std::vector<uint8_t> waypoints = TrailShot(emulator.ScreenAtRest(), "trails-waypoint-tab.png");
+  // RIGHT twice: the trail tab, with the trail the fixes recorded.
+  emulator.Step("Right");
+  emulator.Keys({"Right"}, 0);
+  const std::vector<uint8_t> trails =
+      TrailShot(ScreenWithText(emulator, InkOfText(kRowFont, "Trail 1")), "trails-list.png");
+  emulator.ScreenAtRest();
   // MENU, "Export": the exchange page; its save button writes Data.usr.
-  emulator.Keys({"m"}, 800);
-  TrailShot(emulator, "trails-menu.png", 200);
-  emulator.Keys({"Down", "Down", "Down", "Down", "Down", "Return"}, 1000);
-  const std::vector<uint8_t> exporting = TrailShot(emulator, "trails-export.png");
-  emulator.Keys({"Return"}, 500);
-  for (int i = 0; i < 50 && !std::filesystem::exists(unit / "card" / "Data.usr"); ++i) SleepMilliseconds(200);
-  TrailShot(emulator, "trails-exported.png", 800);
-  SleepMilliseconds(5500);  // the notice closes itself, and the page with it
+  TrailShot(emulator.Step("m"), "trails-menu.png");
+  for (int i = 0; i < 5; ++i) emulator.Step("Down");
+  emulator.Keys({"Return"}, 0);
+  const std::vector<uint8_t> exporting =
+      TrailShot(ScreenWithText(emulator, InkOfText(TitleFont(), "Export")), "trails-export.png");
+  emulator.ScreenAtRest();
+  emulator.Keys({"Return"}, 0);
+  // The notice says so, closes itself after some seconds, and the page
+  // with it.
+  const tTextInk saved = InkOfText(kMenuFont, "The data has been saved.");
+  TrailShot(ScreenWithText(emulator, saved), "trails-exported.png");
+  ScreenWithoutText(emulator, saved);
+  emulator.ScreenAtRest();
   // MENU, "Import": the card's user-data files; the first is loaded.
-  emulator.Keys({"m"}, 800);
-  emulator.Keys({"Down", "Down", "Down", "Down", "Down", "Down", "Return"}, 1000);
-  const std::vector<uint8_t> importing = TrailShot(emulator, "trails-import.png");
+  emulator.Step("m");
+  for (int i = 0; i < 6; ++i) emulator.Step("Down");
+  emulator.Keys({"Return"}, 0);
+  ScreenWithText(emulator, InkOfText(TitleFont(), "Import"));
+  const std::vector<uint8_t> importing = TrailShot(emulator.ScreenAtRest(), "trails-import.png");
   // The file list opened: the export just made is offered below Marks.gpx;
   // it is chosen and loaded back.
-  emulator.Keys({"Down"}, 600);
-  emulator.Keys({"Return"}, 600);
-  const std::vector<uint8_t> files = TrailShot(emulator, "trails-import-files.png");
-  emulator.Keys({"Down"}, 600);
-  emulator.Keys({"Return"}, 600);
-  const std::vector<uint8_t> chosen = TrailShot(emulator, "trails-import-data.png");
-  emulator.Keys({"Up"}, 600);
-  emulator.Keys({"Return"}, 2000);
-  TrailShot(emulator, "trails-imported.png", 200);
+  emulator.Step("Down");
+  const std::vector<uint8_t> files = TrailShot(emulator.Step("Return"), "trails-import-files.png");
+  emulator.Step("Down");
+  const std::vector<uint8_t> chosen = TrailShot(emulator.Step("Return"), "trails-import-data.png");
+  emulator.Step("Up");
+  emulator.Keys({"Return"}, 0);
+  TrailShot(ScreenWithText(emulator, InkOfText(kMenuFont, "The data has been loaded.")),
+            "trails-imported.png");
   const std::string output = emulator.Output();
   EXPECT_TRUE(emulator.Stop()) << output;
   ASSERT_FALSE(chart.empty()) << "the grab failed";

@@ -57,21 +57,32 @@ TEST_F(WaypointPagesTest, AFixOrADrawingTakesOnlyTheNewestSortsAnswer) {
   EXPECT_TRUE(page->SortOutstanding) << "the kept list is the older sort's";
   EXPECT_EQ(page->List()->GetRowCount(), 0);
   // The answer arrives, its event is lost; the next fix takes it.
-  tEventGenerator& generator = EventGenerator();
-  for (;;) {
-    ASSERT_EQ(replies->Wait(), 0);
-    tMessageRef reply;
-    replies->Receive(&reply);
-    ASSERT_TRUE(reply);
-    generator.ReplyCache.OnReply(reply->number, reply);
-    tLockScope lock(generator.Lock);
-    if (!generator.ReplyCache.Sort.Pending) break;
-  }
+  AwaitSortAnswer();
   // A tab is drawn by its tabbed page: the first drawing takes the answer.
   page->DrawRegion(true, 1, -1, 0, true, 0, 60, true);
   EXPECT_FALSE(page->SortOutstanding);
   EXPECT_EQ(Names(*page), (std::vector<std::string>{"Near", "Third", "Far"}));
   page->Deactivate();
+}
+
+// The picker's first sort answered while it opened, between its asking
+// (OnOpen) and its listening (Activate): the event went to no one and no
+// fix comes; its drawing lists the rows instead of the sorting notice.
+TEST_F(WaypointPagesTest, APickerWhoseSortIsAnsweredWhileItOpensListsTheWaypoints) {
+  StoreAll({{"Near", 0.1}, {"Far", 1.0}});
+  tRef<tWndGPSWaypoints> picker = Keep(tRef<tWndGPSWaypoints>::New(
+      Parent.Get(), tWaypointPickRequest{}, tString("Pick"), false, kWaypointPickerUse));
+  ASSERT_TRUE(picker);
+  picker->CreateControls();
+  picker->OnOpen();
+  ASSERT_TRUE(picker->SortOutstanding);
+  AwaitSortAnswer();
+  picker->Activate();
+  picker->Draw();
+  EXPECT_FALSE(picker->SortOutstanding) << "the sorting notice stays";
+  EXPECT_EQ(Names(*picker), (std::vector<std::string>{"Near", "Far"}));
+  EXPECT_EQ(picker->List()->GetRowCount(), 2);
+  picker->Deactivate();
 }
 
 TEST_F(WaypointPagesTest, TheDistancesOnScreenFollowTheVesselAboutOnceASecond) {

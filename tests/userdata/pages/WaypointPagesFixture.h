@@ -190,6 +190,11 @@ public:
   // for them.
   void Settle(tWndGPSWaypoints& page) {
     if (!page.SortOutstanding) return;
+    AwaitSortAnswer();
+    tWindow::NotifyEvent(&page, 81);
+  }
+  // The newest sort's answer, in the reply cache; no page hears of it.
+  void AwaitSortAnswer() {
     for (;;) {
       ASSERT_EQ(replies->Wait(), 0);
       tMessageRef reply;
@@ -197,14 +202,9 @@ public:
       ASSERT_TRUE(reply);
       tEventGenerator& generator = EventGenerator();
       generator.ReplyCache.OnReply(reply->number, reply);
-      bool pending = false;
-      {
-        tLockScope lock(generator.Lock);
-        pending = generator.ReplyCache.Sort.Pending;
-      }
-      if (!pending) break;
+      tLockScope lock(generator.Lock);
+      if (!generator.ReplyCache.Sort.Pending) return;
     }
-    tWindow::NotifyEvent(&page, 81);
   }
   static std::vector<std::string> Names(const tWndGPSWaypoints& page) {
     std::vector<std::string> names;

@@ -12,10 +12,16 @@
 
 #include "chartpages/EmulatorSession.h"
 #include "chartpages/NmeaFeed.h"
+#include "chartpages/ScreenText.h"
 #include "kernel/PtyPair.h"
-#include "platform/Clock.h"
 
 namespace {
+
+using screentext::InkOfText;
+using screentext::ScreenShows;
+
+// The font of the navigation page's "To MOB" under its compass.
+constexpr int32_t kMobFont = 7;
 
 int32_t ChangedPixels(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int x0 = 0, int y0 = 0,
                       int x1 = tEmulatorSession::kWidth, int y1 = tEmulatorSession::kHeight) {
@@ -45,13 +51,9 @@ bool EditorShown(const std::vector<uint8_t>& s) {
          tEmulatorSession::PixelsNear(s, 244, 373, 470, 393, 0, 0, 0) > 3000;
 }
 
-void Shot(tEmulatorSession& emulator, std::vector<uint8_t>& screen, const char* name) {
-  screen = emulator.Screen();
-  tEmulatorSession::Save(screen, name);
-}
-
 TEST(WaypointPagesScreenshotTest, TheEditorsWaypointAndTheInstantOneAreListedAndTheInstantOneShowsItsData) {
   if (const std::string why = tEmulatorSession::Unavailable(); !why.empty()) GTEST_SKIP() << why;
+  fonttest::UseDemoFonts();
   tPtyPair receiver;
   ASSERT_FALSE(receiver.path.empty());
   tEmulatorSession emulator("Quillonex7");
@@ -61,44 +63,65 @@ TEST(WaypointPagesScreenshotTest, TheEditorsWaypointAndTheInstantOneAreListedAnd
   emulator.WaitForOutput("GPS fix found", 90000);
   emulator.Settle();
   std::vector<uint8_t> chart, editor, stored, instant, list, data;
-  emulator.Keys({"Escape", "Escape"}, 800);
-  Shot(emulator, chart, "wpt-chart.png");
   // ENTER on the chart page without the cursor: the editor of a waypoint
   // at the vessel. The time window of the first fix, or a start notice, may
-  // take the first ENTER.
-  ASSERT_FALSE(EditorShown(chart)) << "an editor before ENTER";
+  // take the first ENTER; the chart's depth box changes all the time, the
+  // rest of the page not.
   for (int attempt = 0; attempt < 6 && !EditorShown(editor); ++attempt) {
-    emulator.Keys({"Return"}, 300);
-    editor = emulator.ScreenWhen(EditorShown, 4000);
+    emulator.Keys({"Escape", "Escape"}, 0);
+    chart = emulator.ScreenAtRest(tEmulatorSession::kRestMs, 20000, 200, 160, 800, 480);
+    if (attempt == 0) tEmulatorSession::Save(chart, "wpt-chart.png");
+    ASSERT_FALSE(EditorShown(chart)) << "an editor before ENTER";
+    emulator.Keys({"Return"}, 0);
+    editor = emulator.ScreenWhen(
+        [&](const std::vector<uint8_t>& s) { return ChangedPixels(chart, s, 200, 160, 800, 480) > 0; },
+        tEmulatorSession::kAnswerDeadlineMs);
+    editor = emulator.ScreenAtRest(tEmulatorSession::kRestMs, 20000, 200, 160, 800, 480);
   }
   tEmulatorSession::Save(editor, "wpt-editor.png");
   ASSERT_TRUE(EditorShown(editor)) << "no waypoint editor; see wpt-editor.png";
   // OK stores it.
-  emulator.Keys({"Return"}, 300);
-  stored = emulator.ScreenWhen([&](const std::vector<uint8_t>& s) { return !EditorShown(s); }, 20000);
+  emulator.Keys({"Return"}, 0);
+  stored = emulator.ScreenWhen([&](const std::vector<uint8_t>& s) { return !EditorShown(s); },
+                               tEmulatorSession::kAnswerDeadlineMs);
   tEmulatorSession::Save(stored, "wpt-stored.png");
-  // Both zoom keys: the instant waypoint at the vessel, navigation to it
+  // Both zoom keys, held until the unit has taken them (it opens the
+  // navigation page): the instant waypoint at the vessel, navigation to it
   // and the navigation page with its notice.
-  ASSERT_EQ(std::system("xdotool keydown a keydown z; sleep 0.3; xdotool keyup z keyup a"), 0);
-  SleepMilliseconds(1500);
-  Shot(emulator, instant, "wpt-instant.png");
-  SleepMilliseconds(3000);
+  const screentext::tTextInk toMob = InkOfText(kMobFont, "To MOB");
+  EXPECT_TRUE(emulator.HoldKeysUntilOutput({"a", "z"}, "page 13/0 opened")) << "no navigation page";
+  instant = screentext::ScreenWithText(emulator, toMob);
+  tEmulatorSession::Save(instant, "wpt-instant.png");
   // PAGES, the chart and sonar page left of it, and its menu's "Waypoints,
   // routes and trails..." (fourth from the end): both waypoints listed.
-  emulator.Keys({"p"}, 1000);
-  emulator.Keys({"Left", "Return"}, 1500);
-  emulator.Keys({"m"}, 1000);
-  emulator.Keys({"Up", "Up", "Up", "Up", "Return"}, 500);
+  const screentext::tTextInk userDataLine =
+      InkOfText(screentext::kMenuFont, "Waypoints, routes and trails...");
+  std::vector<uint8_t> menu;
+  for (int attempt = 0; attempt < 3 && !ScreenShows(menu, userDataLine); ++attempt) {
+    emulator.Keys({"Escape", "p"}, 0);
+    emulator.ScreenWhen([&](const std::vector<uint8_t>& s) { return ChangedPixels(instant, s) > 50000; },
+                        20000);
+    emulator.ScreenAtRest(tEmulatorSession::kRestMs, 20000, 0, 300, 800, 480);
+    emulator.Keys({"Left", "Return"}, 0);
+    emulator.ScreenAtRest(tEmulatorSession::kRestMs, 20000, 200, 160, 800, 480);
+    emulator.Keys({"m"}, 0);
+    menu = screentext::ScreenWithText(emulator, userDataLine, 20000);
+  }
+  ASSERT_TRUE(ScreenShows(menu, userDataLine)) << "no page menu";
+  emulator.KeysEachChanging({"Up", "Up", "Up", "Up"}, 0, 0, 400, 480);
+  emulator.Keys({"Return"}, 0);
   // The rows come once the data search has sorted the waypoints, which a
   // loaded machine takes its time over.
-  list = emulator.ScreenWhen([](const std::vector<uint8_t>& s) { return RowText(s, 1) > 100; }, 30000);
+  list = emulator.ScreenWhen([](const std::vector<uint8_t>& s) { return RowText(s, 1) > 100; },
+                             tEmulatorSession::kAnswerDeadlineMs);
+  list = emulator.ScreenAtRest();
   tEmulatorSession::Save(list, "wpt-list.png");
   // ENTER on the instant waypoint (the second row): its data window.
-  emulator.Keys({"Down", "Return"}, 800);
+  emulator.Step("Down");
+  emulator.Keys({"Return"}, 0);
   data = emulator.ScreenWhen([&](const std::vector<uint8_t>& s) { return ChangedPixels(list, s) > 50000; },
-                             15000);
+                             tEmulatorSession::kAnswerDeadlineMs);
   tEmulatorSession::Save(data, "wpt-instant-data.png");
-  emulator.Keys({"Escape"}, 1000);
   EXPECT_TRUE(emulator.Stop()) << emulator.Output();
   ASSERT_FALSE(chart.empty()) << "the grab failed";
   EXPECT_FALSE(EditorShown(stored)) << "OK left the editor; see wpt-stored.png";
@@ -106,6 +129,7 @@ TEST(WaypointPagesScreenshotTest, TheEditorsWaypointAndTheInstantOneAreListedAnd
   EXPECT_GT(RowText(list, 0), 100) << "see wpt-list.png";
   EXPECT_GT(RowText(list, 1), 100) << "see wpt-list.png";
   EXPECT_GT(ChangedPixels(chart, instant), 50000) << "no navigation page; see wpt-instant.png";
+  EXPECT_TRUE(ScreenShows(instant, toMob)) << "see wpt-instant.png";
   // The data window covers the whole list.
   EXPECT_GT(ChangedPixels(list, data), 50000) << "no data window; see wpt-instant-data.png";
 }

@@ -1,4 +1,4 @@
-#include "chartpages/GPSReceiverStart.h"
+#include "gps/GPSReceiverStart.h"
 
 #include <condition_variable>
 #include <mutex>
@@ -28,11 +28,11 @@ tStartQueue& Queue() {
 }
 
 // The receiver is initialised before the clock is set, as the window hands
-// them over; neither takes an altitude from the window.
+// them over.
 void HandOver(const tReceiverStart& start) {
   tPackageGPS gps;
-  gps.Initialize(start.Position, 0.0);
-  gps.SetClock(start.LocalTime);
+  gps.Initialize(start.Position, start.Altitude);
+  if (start.SetsClock) gps.SetClock(start.LocalTime);
 }
 
 void WorkerThread(void*) {
