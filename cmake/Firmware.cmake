@@ -220,10 +220,10 @@ function(fw_test_flags target)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     # The copy tests assign a value to itself on purpose.
     target_compile_options(${target} PRIVATE -Wno-self-assign-overloaded)
-  elseif(FW_UNITY AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
-    # g++ 12 at -O3 takes the tests' "text" + std::to_string(n) for an
-    # overlapping copy wherever a batch inlines it deeper than a lone source
-    # does (a false report, gone in g++ 13); the plain build keeps the warning.
+  elseif(CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    # g++ 12 at -O3 takes the tests' string joins ("text" + std::to_string(n),
+    # an insert of a literal) for overlapping copies, in a batch and in a lone
+    # source alike (a false report, gone in g++ 13).
     target_compile_options(${target} PRIVATE -Wno-restrict)
   endif()
   # The CI's optimised tree compiles the test programs' own sources without
@@ -280,7 +280,7 @@ function(fw_tests name)
   add_executable(test_${name} ${sources})
   # Every test program links the whole firmware, as the emulator does.
   get_property(fw_libs GLOBAL PROPERTY FW_LIBRARIES)
-  target_link_libraries(test_${name} PRIVATE ${FW_LIBS} ${fw_libs}
+  target_link_libraries(test_${name} PRIVATE ${FW_LIBS} ${fw_libs} fw_test_support
                         GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
   fw_test_flags(test_${name})
   if(FW_TEST_PCH)

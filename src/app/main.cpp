@@ -10,10 +10,12 @@
 #include "kernel/FileNames.h"
 #include "kernel/Trace.h"
 #include "platform/ExecutablePath.h"
+#include "platform/HostWindow.h"
 #include "shell/SkinWindow.h"
 
 int main(int argc, char** argv) {
   InstallCrashReport();
+  platform::tHostWindow::KeepOffAnAutolaunchedBus();
   std::string commandLine;
   for (int i = 1; i < argc; ++i) {
     if (i > 1) commandLine += ' ';

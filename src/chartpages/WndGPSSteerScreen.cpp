@@ -273,6 +273,10 @@ void tWndGPSSteerScreen::OnFrameDone() {
 }
 
 void tWndGPSSteerScreen::OnCanvasEvent() {
+  // Event 18 tells that nothing was outstanding when the tracker sent it;
+  // the frame asked for on the 17 before it may be drawn already, and its
+  // own answer must still find the page waiting for it.
+  if (InFlight && EventGenerator().FrameTracker.IsOutstanding(int16_t(LastFrame))) return;
   // Nothing of the page is outstanding now, also after an aborted frame,
   // which brings no event 17.
   InFlight = false;

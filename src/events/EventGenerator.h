@@ -51,6 +51,11 @@ inline constexpr int32_t kEventDisplayTestTick = 99;
 struct tStartupFlags {
   bool DataStorageReady = false;
   bool AudioPending = false;
+  // The database's registration asks for the start-up notice, which reads
+  // the unit's options: it waits for data storage, as a read before the
+  // store's records are loaded would store the options' defaults over the
+  // user's (a chosen language would come back unchosen).
+  bool WarningPending = false;
   bool EventGeneratorPending = false;
   bool GraphicsReady = false;
   bool SonarPending = false;
@@ -73,7 +78,7 @@ enum eStartupStep : uint8_t {
   kStepStartNavigation = 5,
   kStepNavigationChanged = 6,
   kStepLoadAndReset = 7,      // data storage registered: settings loaded, defaults applied
-  kStepStartupWarning = 8,    // database registered: the start-up notice (alarm 32) raised
+  kStepStartupWarning = 8,    // database and data storage registered: the start-up notice (alarm 32) raised
   kStepDrawingInterface = 9,  // graphics registered: the screen's drawing interface made
 };
 

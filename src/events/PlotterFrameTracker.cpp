@@ -92,6 +92,11 @@ bool tPlotterFrameTracker::IsPending(int16_t frame) const {
   return std::find(done_.begin(), done_.end(), frame) != done_.end();
 }
 
+bool tPlotterFrameTracker::IsOutstanding(int16_t frame) const {
+  tLockScope lock(owner_.Lock);
+  return FindPending(frame) >= 0;
+}
+
 bool tPlotterFrameTracker::CancelFrames(int16_t frame) {
   tLockScope lock(owner_.Lock);
   return std::erase_if(updated_, [&](const tEntry& e) { return e.Frame == frame; }) != 0;

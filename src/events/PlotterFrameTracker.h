@@ -50,6 +50,8 @@ public:
                     uint16_t& frame);
   // Whether the frame is one of the last five completed while settled.
   bool IsPending(int16_t frame) const;
+  // Whether the frame still waits for the plotter's answer.
+  bool IsOutstanding(int16_t frame) const;
   // Drops the updated-list entries of the frame; true when there were any.
   bool CancelFrames(int16_t frame);
   void SetMailAddress(tMailAddress address);

@@ -53,7 +53,7 @@ void tEventGenerator::HandleStartupProgress(int32_t type, tMailAddress component
   Lock.Enter();
   switch (type) {
     case kAudioType: startup_.AudioPending = true; break;
-    case kDatabaseType: ShowStartupWarning(); break;
+    case kDatabaseType: startup_.WarningPending = true; break;
     case kDataSearchType:
       ReplyCache.SetReplyAddress(address_);
       startup_.DataSearchPending = true;
@@ -98,6 +98,10 @@ void tEventGenerator::RunStartupSteps() {
   if (IsShuttingDown()) return;
   tStartupFlags& s = startup_;
   const tMailAddress own = address_;
+  if (s.WarningPending && s.DataStorageReady) {
+    s.WarningPending = false;
+    ShowStartupWarning();
+  }
   if (s.AudioPending && s.DataStorageReady) {
     s.AudioPending = false;
     PlayStartupTone();

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 
@@ -119,8 +120,13 @@ tHostWindow::~tHostWindow() {
   delete state_;
 }
 
+void tHostWindow::KeepOffAnAutolaunchedBus() {
+  if (!std::getenv("DBUS_SESSION_BUS_ADDRESS")) setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
+}
+
 bool tHostWindow::StartVideo() {
   if (WakeEventType.load() != 0) return true;
+  KeepOffAnAutolaunchedBus();
   // Keep the desktop's screen saver alone, and let the first click on an
   // unfocused skin press its key.
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");

@@ -58,6 +58,13 @@ public:
   // Starts the video layer (once per process). False with a message in
   // LastError when no video driver works.
   static bool StartVideo();
+  // Without a session bus named in the environment, the video start would
+  // have the bus library launch one for the process (fork and exec while the
+  // unit's threads run, then wait for the child's answer, which a child
+  // stuck after the fork never gives: the window never came up). Names no
+  // bus instead; a desktop's own bus is kept. Called by main() before any
+  // thread starts, and by StartVideo.
+  static void KeepOffAnAutolaunchedBus();
   // Ends the video layer; every window must be gone first (tests).
   static void StopVideo();
   static std::string LastError();

@@ -8,6 +8,7 @@
 // finishes a decoding; the workers touch only their own images until
 // Finish has joined them.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

@@ -2,8 +2,7 @@
 // configuration and a new store, waits for the group manager's first
 // presented page and grabs the screen: the unit's screen in the skin window
 // shows a composed page, not a dark frame, and over it the first start's
-// language list. Ends it with SIGTERM. Skips without a display or
-// ImageMagick's `import`.
+// language list. Ends it with SIGTERM. Skips without a display.
 
 #include <gtest/gtest.h>
 
@@ -24,9 +23,9 @@
 #include <vector>
 
 #include "TreePaths.h"
-#include "graphics/RootWindowGrab.h"
 #include "platform/Clock.h"
 #include "platform/PngImage.h"
+#include "support/RootWindowGrab.h"
 
 extern char** environ;
 
@@ -67,7 +66,6 @@ bool FirstPageScreenshotWaitForExit(pid_t child, int* status, uint32_t ms) {
 TEST(FirstPageScreenshotTest, TheFirstPageIsComposedIntoTheSkinWindow) {
   const char* display = std::getenv("DISPLAY");
   if (!display) GTEST_SKIP() << "no X display";
-  if (std::system("command -v import >/dev/null 2>&1") != 0) GTEST_SKIP() << "import is not installed";
   // One window test at a time on a display.
   const std::string lock = "/tmp/fw-shell-screenshot" + std::string(display) + ".lock";
   const int lockFd = open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
@@ -120,9 +118,8 @@ TEST(FirstPageScreenshotTest, TheFirstPageIsComposedIntoTheSkinWindow) {
   const uint32_t grabStart = MonotonicMilliseconds();
   do {
     SleepMilliseconds(500);
-    const std::vector<uint8_t> png = GrabRootWindowPng();
-    grabbed = platform::DecodePngRgba(png.data(), png.size(), rgba, width, height) &&
-              width >= kLeft + kScreenX + 800 && height >= kTop + kScreenY + 480;
+    grabbed = GrabRootWindowRgba(rgba, width, height) && width >= kLeft + kScreenX + 800 &&
+              height >= kTop + kScreenY + 480;
     screen.clear();
     colours.clear();
     for (int y = 0; grabbed && y < 480; ++y)

@@ -14,15 +14,6 @@
 
 namespace demo_chart_screenshot_test {
 
-// Pixels that differ between two grabs of the unit's screen.
-int32_t Changed(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
-  if (a.size() != b.size()) return -1;
-  int32_t n = 0;
-  for (size_t i = 0; i + 2 < a.size(); i += 3)
-    n += a[i] != b[i] || a[i + 1] != b[i + 1] || a[i + 2] != b[i + 2];
-  return n;
-}
-
 // Distinct colours on the unit's screen (RGB triples).
 size_t Colours(const std::vector<uint8_t>& screen) {
   std::set<uint32_t> colours;
@@ -41,7 +32,7 @@ TEST(DemoChartScreenshotTest, ZoomedInTheChartPageShowsTheDemoChart) {
   const int32_t steps = emulator.KeyStepByStep("KP_Add", 12);
   // Land, water, depth areas, lines, soundings, symbols and the relief.
   const auto charted = [&](const std::vector<uint8_t>& s) {
-    return Colours(s) > 20 && Changed(before, s) > 100000;
+    return Colours(s) > 20 && tEmulatorSession::ChangedPixels(before, s) > 100000;
   };
   const std::vector<uint8_t> chart = emulator.ScreenWhen(charted, tEmulatorSession::kAnswerDeadlineMs);
   tEmulatorSession::Save(chart, "chart-page-demo-chart.png");

@@ -2,8 +2,8 @@
 // The built emulator on the X display (the tests run under Xvfb), for the
 // screenshot tests of pages: started as a model from the bundled demo
 // configuration in a folder of its own (where a test may put a store file
-// first), driven by PC keys through xdotool, its screen area grabbed with
-// ImageMagick's `import`, and ended with SIGTERM. Skip reasons come back as
+// first), driven by PC keys through xdotool, its screen area grabbed from
+// the X server (support/RootWindowGrab.h), and ended with SIGTERM. Skip reasons come back as
 // texts; one window test runs on a display at a time. A unit that does not
 // present its first page, or does not end when asked, has every thread's
 // stack printed (gdb) before the test fails, so a rare hang tells where it
@@ -15,18 +15,21 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "TreePaths.h"
-#include "graphics/RootWindowGrab.h"
 #include "groups/InterfaceGroupManager.h"
 #include "kernel/Serialize.h"
 #include "platform/Clock.h"
@@ -34,6 +37,7 @@
 #include "storage/datastorage/DataStorage.h"
 #include "storage/datastorage/InterfaceDataStorage.h"
 #include "storage/store/Persistant.h"
+#include "support/RootWindowGrab.h"
 
 extern char** environ;
 
@@ -64,13 +68,14 @@ public:
   // How long a screen must stay the same to count as at rest: longer than
   // a grab and the unit's redraw after a key, even on a loaded machine.
   static constexpr uint32_t kRestMs = 1500;
+  // How long a screen that only blinks must do so to count as at rest:
+  // two turns each way of the slowest blinking on the unit's pages.
+  static constexpr uint32_t kBlinkRestMs = 4000;
 
   // Empty when the display and the tools are there.
   static std::string Unavailable() {
     if (!std::getenv("DISPLAY")) return "no X display";
-    for (const char* tool : {"import", "xdotool"})
-      if (std::system(("command -v " + std::string(tool) + " >/dev/null 2>&1").c_str()) != 0)
-        return std::string(tool) + " is not installed";
+    if (std::system("command -v xdotool >/dev/null 2>&1") != 0) return "xdotool is not installed";
     return {};
   }
 
@@ -186,16 +191,9 @@ public:
   // The unit's screen as RGB rows; empty when the grab failed.
   std::vector<uint8_t> Screen() {
     std::vector<uint8_t> rgba, screen;
-    int width = 0, height = 0;
-    const std::vector<uint8_t> png = GrabRootWindowPng();
-    if (!platform::DecodePngRgba(png.data(), png.size(), rgba, width, height) ||
-        width < kLeft + kScreenX + kWidth || height < kTop + kScreenY + kHeight)
-      return screen;
-    for (int y = 0; y < kHeight; ++y)
-      for (int x = 0; x < kWidth; ++x) {
-        const uint8_t* p = &rgba[(size_t(kTop + kScreenY + y) * width + kLeft + kScreenX + x) * 4];
-        screen.insert(screen.end(), p, p + 3);
-      }
+    if (!GrabRootWindowRect(kLeft + kScreenX, kTop + kScreenY, kWidth, kHeight, rgba)) return screen;
+    screen.resize(size_t(kWidth) * kHeight * 3);
+    for (size_t i = 0, n = size_t(kWidth) * kHeight; i < n; ++i) std::memcpy(&screen[i * 3], &rgba[i * 4], 3);
     return screen;
   }
 
@@ -207,7 +205,7 @@ public:
     do {
       screen = Screen();
       if (!screen.empty() && accept(screen)) return screen;
-      SleepMilliseconds(300);
+      SleepMilliseconds(100);
     } while (MonotonicMilliseconds() - start < ms);
     // Said, so that a slow walk tells which of its waits ran out.
     std::fprintf(stderr, "%s:%u: the screen waited for did not come within %u s\n", where.file_name(),
@@ -261,29 +259,65 @@ public:
 
   // Grabs until the screen, or its rectangle x1..x2 - 1, y1..y2 - 1, has
   // stayed the same for restMs (the unit has drawn all a key or a start
-  // brought), or ms pass; the last grab. A page that never rests (a clock,
-  // a scrolling sonar) is waited on in a rectangle that does.
+  // brought), or has only blinked between two pictures for kBlinkRestMs (a
+  // vessel without a fix, a flashing value), or ms pass; the last grab. A
+  // page that never rests (a clock, a scrolling sonar) is waited on in a
+  // rectangle that does.
   std::vector<uint8_t> ScreenAtRest(uint32_t restMs = kRestMs, uint32_t ms = kAnswerDeadlineMs, int x1 = 0,
                                     int y1 = 0, int x2 = kWidth, int y2 = kHeight,
                                     tCallSite where = tCallSite::Current()) {
+    struct tSeen {
+      uint32_t At;
+      size_t Picture;
+    };
+    std::deque<tSeen> seen;  // the grabs of the last kBlinkRestMs
     std::vector<uint8_t> screen = Screen(), area = Region(screen, x1, y1, x2, y2);
     uint32_t since = MonotonicMilliseconds();
     const uint32_t start = since;
+    std::string changed;
     while (MonotonicMilliseconds() - start < ms) {
-      SleepMilliseconds(250);
+      SleepMilliseconds(100);
       std::vector<uint8_t> next = Screen();
       std::vector<uint8_t> nextArea = Region(next, x1, y1, x2, y2);
-      if (nextArea.empty() || nextArea != area) {
-        since = MonotonicMilliseconds();
-      } else if (MonotonicMilliseconds() - since >= restMs) {
+      const uint32_t now = MonotonicMilliseconds();
+      if (nextArea.empty()) {
+        seen.clear();
+        since = now;
+        continue;
+      }
+      seen.push_back({now, std::hash<std::string_view>()(std::string_view(
+                               reinterpret_cast<const char*>(nextArea.data()), nextArea.size()))});
+      while (now - seen.front().At > kBlinkRestMs) seen.pop_front();
+      if (nextArea != area) {
+        since = now;
+        changed = ChangedBox(screen, next);
+      } else if (now - since >= restMs) {
         return next;
       }
+      if (start + kBlinkRestMs <= now && Blinks(seen)) return next;
       screen = std::move(next);
       area = std::move(nextArea);
     }
-    std::fprintf(stderr, "%s:%u: the screen did not come to rest within %u s\n", where.file_name(),
-                 unsigned(where.line()), unsigned(ms / 1000));
+    std::fprintf(stderr, "%s:%u: the screen did not come to rest within %u s (last change: %s)\n",
+                 where.file_name(), unsigned(where.line()), unsigned(ms / 1000), changed.c_str());
     return screen;
+  }
+
+  // Grabs of one blinking picture: two pictures taking turns, at least
+  // twice each way, and nothing else.
+  template <class tSeenList>
+  static bool Blinks(const tSeenList& seen) {
+    if (seen.empty()) return false;
+    const size_t first = seen.front().Picture;
+    size_t second = first;
+    int turns = 0;
+    for (size_t i = 1; i < seen.size(); ++i) {
+      const size_t picture = seen[i].Picture;
+      if (picture != first && second == first) second = picture;
+      if (picture != first && picture != second) return false;
+      turns += picture != seen[i - 1].Picture;
+    }
+    return second != first && turns >= 4;
   }
 
   // Presses PC keys one by one, each once the screen has changed from the
@@ -351,6 +385,17 @@ public:
     return n;
   }
 
+  // The pixels in which two screens differ inside the rectangle
+  // x1..x2 - 1, y1..y2 - 1; -1 when either is not a whole grab.
+  static int32_t ChangedPixels(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int x1 = 0,
+                               int y1 = 0, int x2 = kWidth, int y2 = kHeight) {
+    if (a.size() != b.size() || a.size() != size_t(kWidth) * kHeight * 3) return -1;
+    int32_t n = 0;
+    for (int y = y1; y < y2; ++y)
+      for (int x = x1; x < x2; ++x) n += std::memcmp(Pixel(a, x, y), Pixel(b, x, y), 3) != 0;
+    return n;
+  }
+
   // The pixels of the rectangle x1..x2, y1..y2 (edges included) within
   // tolerance of the colour r, g, b in each channel; 0 for a failed grab.
   static int32_t PixelsNear(const std::vector<uint8_t>& screen, int x1, int y1, int x2, int y2, int r, int g,
@@ -368,6 +413,21 @@ public:
 
   // The RGB pixels of the rectangle x1..x2 - 1, y1..y2 - 1, row by row; empty
   // for a failed grab.
+  // The box round the pixels in which two screens differ, as text.
+  static std::string ChangedBox(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    if (a.size() != b.size() || a.size() != size_t(kWidth) * kHeight * 3) return "a grab failed";
+    int left = kWidth, top = kHeight, right = -1, bottom = -1;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x)
+        if (std::memcmp(Pixel(a, x, y), Pixel(b, x, y), 3) != 0) {
+          left = std::min(left, x), right = std::max(right, x);
+          top = std::min(top, y), bottom = std::max(bottom, y);
+        }
+    if (right < 0) return "none";
+    return std::to_string(left) + "," + std::to_string(top) + " to " + std::to_string(right) + "," +
+           std::to_string(bottom);
+  }
+
   static std::vector<uint8_t> Region(const std::vector<uint8_t>& screen, int x1, int y1, int x2, int y2) {
     std::vector<uint8_t> region;
     if (screen.size() != size_t(kWidth) * kHeight * 3) return region;

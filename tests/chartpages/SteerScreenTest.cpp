@@ -15,6 +15,7 @@
 #include "chartpages/SteerGeometry.h"
 #include "chartpages/WndGPSSteerScreen.h"
 #include "events/EventGenerator.h"
+#include "events/EventListeners.h"
 #include "format/UnitRecords.h"
 #include "graphics/FontTestSupport.h"
 #include "graphics/GoldenImage.h"
@@ -236,6 +237,40 @@ TEST_F(SteerScreenTest, FramesCycleAndNavigationWaitsForTheOneInFlight) {
   page.OnEvent(17);
   EXPECT_EQ(page.Shown.Course, 10);
   EXPECT_EQ(page.FrameRequests, 2);
+}
+
+// The page opened before the navigation state has its destination (a
+// man-overboard goto whose update comes a moment after the page), with a
+// vessel that does not move, so no later notice comes. The first frame's
+// answer brings event 17 and then 18 (nothing was outstanding when it
+// came); the frame the notice asked for, requested on 17, is still drawn
+// when 18 arrives, and its answer must still reach the picture.
+TEST_F(SteerScreenTest, ANoticeDuringTheFirstFrameReachesThePictureThroughTheNextFrame) {
+  ScriptVessel(25.0, -80.0, 0.0, 6.0);
+  {
+    tEventGenerator& generator = EventGenerator();
+    tLockScope lock(generator.Lock);
+    generator.Navigation.Navigating = false;
+  }
+  // Opened as the group manager opens it: the open reads the options once.
+  Steer = tRef<tWndGPSSteerScreen>::New(Record(kSteerScreenWindow, 650, 480));
+  Steer->CanvasWidth = 800;
+  Steer->CanvasHeight = 480;
+  Steer->HandleCommand(kCommandOpen, 0, 0);
+  tWndGPSSteerScreen& page = *Steer;
+  ASSERT_EQ(page.FrameRequests, 1);
+  ASSERT_FALSE(page.Shown.Navigating);
+  ScriptLeg(0.0, 180.0, 0.0, 0.0002, 1.0, "MOB");
+  tEventListeners::NotifyEvent(12);
+  // 17 shows the first frame and asks for the wanted one; 18 follows.
+  FrameDone();
+  ASSERT_EQ(page.FrameRequests, 2);
+  EXPECT_TRUE(page.InFlight);
+  FrameDone();
+  EXPECT_TRUE(page.Shown.Navigating);
+  EXPECT_EQ(Text(page.Shown.Destination), "MOB");
+  EXPECT_FALSE(page.InFlight);
+  EXPECT_EQ(Pending(), 0);
 }
 
 TEST_F(SteerScreenTest, EachZoomEndTonesOnce) {

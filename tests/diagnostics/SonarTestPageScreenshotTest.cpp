@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -50,6 +51,10 @@ bool ReadsTesting(const std::vector<uint8_t>& screen) {
   return below > 2;
 }
 
+// Whether a readout line holds text: a grab may come while the page is
+// drawn again, its lines cleared and not yet written.
+bool Written(const std::vector<bool>& line) { return std::count(line.begin(), line.end(), true) > 20; }
+
 // The plot's bars (drawing colour 2) rise from the bottom row once the
 // first columns came.
 bool ShowsBars(const std::vector<uint8_t>& screen) {
@@ -76,11 +81,17 @@ TEST(SonarTestPageScreenshotTest, TheNoiseOfTheLivePingsIsMeasuredAndJudged) {
   // Fifty pings measured: the verdict takes the place of "Testing" (a
   // loaded machine may draw the page first when they are).
   const std::vector<uint8_t> judged = emulator.ScreenWhen(
-      [](const std::vector<uint8_t>& s) { return ShowsBars(s) && !ReadsTesting(s); }, 60000);
+      [](const std::vector<uint8_t>& s) {
+        return ShowsBars(s) && !ReadsTesting(s) && Written(Line(s, kVerdictLineTop));
+      },
+      60000);
   tEmulatorSession::Save(judged, "sonar-test-page-judged.png");
   // The noise figure follows the pings; the verdict stays meanwhile.
   const std::vector<uint8_t> later = emulator.ScreenWhen(
-      [&](const std::vector<uint8_t>& s) { return Line(s, kNoiseLineTop) != Line(judged, kNoiseLineTop); },
+      [&](const std::vector<uint8_t>& s) {
+        const std::vector<bool> noise = Line(s, kNoiseLineTop);
+        return Written(noise) && Written(Line(s, kVerdictLineTop)) && noise != Line(judged, kNoiseLineTop);
+      },
       60000);
   tEmulatorSession::Save(later, "sonar-test-page-later.png");
   const std::string output = emulator.Output();

@@ -37,7 +37,8 @@ protected:
 // 8 GPS, 9 graphics, 14 navigation, 17 serial server, 18 sonar, 22 the
 // event generator. Steps: 1 tone, 2 settings reloaded, 3 sonar started,
 // 4 serial settings applied, 5 navigation started, 6 navigation-changed
-// notice, 7 settings loaded and defaults applied, 9 drawing interface.
+// notice, 7 settings loaded and defaults applied, 8 the start-up notice,
+// 9 drawing interface.
 struct tOrder {
   const char* name;
   std::vector<std::pair<int32_t, std::vector<int>>> registrations;
@@ -54,6 +55,7 @@ const tOrder kOrders[] = {
     {"the event generator's own step", {{22, {}}, {6, {7, 2}}, {22, {2}}}},
     {"a repeated graphics registration keeps the interface", {{9, {9}}, {9, {}}}},
     {"types not followed do nothing", {{2, {}}, {39, {}}, {6, {7}}}},
+    {"the start-up notice waits for data storage", {{4, {}}, {6, {7, 8}}, {4, {8}}}},
 };
 
 // One order per test process, so each starts from a fresh event generator.
@@ -91,6 +93,7 @@ TEST_F(StartupSequenceTest, TheStartupNoticeNeedsNeitherBurnInNorTheSonarFirstFl
     uint8_t sonarFirst;
     bool notice;
   };
+  Register(6);
   for (const tRow& row : {tRow{false, 0, true}, tRow{true, 0, false}, tRow{false, 1, false}}) {
     tPackedOptions burnIn;
     burnIn.WriteBool(row.burnIn);

@@ -1,7 +1,7 @@
 #pragma once
 // Test support for screenshot tests: the skin window on a real X display
 // (the test script runs the tests under Xvfb), a grab of the root window
-// with ImageMagick's `import`, and the comparison of the unit's screen in
+// from the X server, and the comparison of the unit's screen in
 // that picture with the canvas that was presented. One screenshot test at a
 // time holds the display's lock file; the window is placed at (100, 100),
 // so the unit's screen lies at a known place in the picture.
@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -23,9 +24,9 @@
 #include "TreePaths.h"
 #include "device/ScreenPresent.h"
 #include "graphics/Canvas.h"
-#include "graphics/RootWindowGrab.h"
 #include "platform/PngImage.h"
 #include "shell/SkinWindow.h"
+#include "support/RootWindowGrab.h"
 
 class tSkinScreenshot {
 public:
@@ -49,7 +50,6 @@ public:
   std::string Open(const std::string& name) {
     const char* display = std::getenv("DISPLAY");
     if (!display) return "no X display";
-    if (std::system("command -v import >/dev/null 2>&1") != 0) return "import is not installed";
     const std::string lock = "/tmp/fw-shell-screenshot" + std::string(display) + ".lock";
     lockFd_ = open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (lockFd_ >= 0) flock(lockFd_, LOCK_EX);
@@ -72,15 +72,16 @@ public:
       platform::tHostEvent event;
       if (skin_->Host.WaitEvent(event, 20)) skin_->HandleEvent(event);
     }
-    png_ = GrabRootWindowPng();
-    if (png_.empty()) return false;
-    return platform::DecodePngRgba(png_.data(), png_.size(), shot_, width_, height_);
+    return GrabRootWindowRgba(shot_, width_, height_);
   }
 
   // Keeps the grab in the build folder for a look by eye.
   void Save(const std::string& fileName) const {
+    std::vector<uint8_t> rgb(shot_.size() / 4 * 3), png;
+    for (size_t i = 0; i < shot_.size() / 4; ++i) std::memcpy(&rgb[i * 3], &shot_[i * 4], 3);
+    if (!platform::EncodePngRgb(rgb.data(), width_, height_, png)) return;
     if (FILE* out = std::fopen((FwBinaryDir() + "/" + fileName).c_str(), "wb")) {
-      std::fwrite(png_.data(), 1, png_.size(), out);
+      std::fwrite(png.data(), 1, png.size(), out);
       std::fclose(out);
     }
   }
@@ -109,7 +110,6 @@ private:
   int lockFd_ = -1;
   std::string position_;
   std::unique_ptr<tSkinWindow> skin_;
-  std::vector<uint8_t> png_;
   std::vector<uint8_t> shot_;
   int width_ = 0, height_ = 0;
 };

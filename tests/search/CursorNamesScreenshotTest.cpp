@@ -39,19 +39,6 @@ std::vector<uint8_t> MenuOver(tEmulatorSession& emulator, const std::vector<uint
   return emulator.ScreenAtRest();
 }
 
-// Pixels that differ between two grabs inside a rectangle of the screen.
-int32_t ChangedPixels(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int x0 = 0, int y0 = 0,
-                      int x1 = 800, int y1 = 480) {
-  if (a.size() != b.size() || a.size() != size_t(800 * 480 * 3)) return -1;
-  int32_t n = 0;
-  for (int y = y0; y < y1; ++y)
-    for (int x = x0; x < x1; ++x) {
-      const size_t i = (size_t(y) * 800 + size_t(x)) * 3;
-      n += a[i] != b[i] || a[i + 1] != b[i + 1] || a[i + 2] != b[i + 2];
-    }
-  return n;
-}
-
 // The unit's memory before it starts: the vessel's last position a degree
 // north of the demo chart, where no chart feature lies under the cursor, a
 // waypoint there and a trail running north from it.
@@ -123,12 +110,12 @@ TEST(CursorNamesScreenshotTest, TheCursorBoxNamesTheWaypointOrTrailUnderTheCurso
   ASSERT_FALSE(zoomed.empty()) << "the grab failed";
   // The name beside the cursor, up and to the right of it.
   EXPECT_TRUE(NameBoxShows(waypoint, harbour)) << "no name; see cursor-names-waypoint.png";
-  EXPECT_GT(ChangedPixels(zoomed, waypoint, 420, 80, 700, 230), 300)
+  EXPECT_GT(tEmulatorSession::ChangedPixels(zoomed, waypoint, 420, 80, 700, 230), 300)
       << "no name; see cursor-names-waypoint.png";
   EXPECT_TRUE(NameBoxShows(trail, northTrack)) << "no trail name; see cursor-names-trail.png";
   EXPECT_FALSE(NameBoxShows(trail, harbour)) << "see cursor-names-trail.png";
   // The menu's first command line is the waypoint's, then the trail's.
-  EXPECT_GT(ChangedPixels(waypointMenu, trailMenu, 30, 38, 370, 68), 100) << output;
+  EXPECT_GT(tEmulatorSession::ChangedPixels(waypointMenu, trailMenu, 30, 38, 370, 68), 100) << output;
 }
 
 }  // namespace cursor_names_screenshot_test

@@ -16,10 +16,9 @@
 #include <vector>
 
 #include "device/ScreenPresent.h"
-#include "graphics/RootWindowGrab.h"
 #include "groups/KeyServer.h"
 #include "kernel/Mailbox.h"
-#include "platform/PngImage.h"
+#include "support/RootWindowGrab.h"
 
 namespace {
 
@@ -40,8 +39,7 @@ class ScreenshotTest : public ::testing::Test {
 protected:
   void SetUp() override {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
-    for (const char* tool : {"import", "xdotool"})
-      if (!HaveTool(tool)) GTEST_SKIP() << tool << " is not installed";
+    if (!HaveTool("xdotool")) GTEST_SKIP() << "xdotool is not installed";
     // Tests run side by side on one display: one window test at a time.
     std::string lock = "/tmp/fw-shell-screenshot" + std::string(std::getenv("DISPLAY")) + ".lock";
     lockFd_ = open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
@@ -76,11 +74,7 @@ protected:
     }
   }
   // The root window's pixel as 0xRRGGBB.
-  bool Capture() {
-    const std::vector<uint8_t> png = GrabRootWindowPng();
-    if (png.empty()) return false;
-    return platform::DecodePngRgba(png.data(), png.size(), shot_, shotWidth_, shotHeight_);
-  }
+  bool Capture() { return GrabRootWindowRgba(shot_, shotWidth_, shotHeight_); }
   uint32_t At(int x, int y) const {
     const uint8_t* p = &shot_[(size_t(y) * shotWidth_ + x) * 4];
     return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];

@@ -39,19 +39,6 @@ constexpr bool kSanitizedBuild = false;
 constexpr bool kSanitizedBuild = false;
 #endif
 
-// Pixels that differ between two grabs inside the rectangle.
-int32_t ChangedPixels(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int x0 = 0, int y0 = 0,
-                      int x1 = tEmulatorSession::kWidth, int y1 = tEmulatorSession::kHeight) {
-  if (a.size() != b.size() || a.empty()) return -1;
-  int32_t n = 0;
-  for (int y = y0; y < y1; ++y)
-    for (int x = x0; x < x1; ++x) {
-      const size_t i = (size_t(y) * tEmulatorSession::kWidth + x) * 3;
-      n += a[i] != b[i] || a[i + 1] != b[i + 1] || a[i + 2] != b[i + 2];
-    }
-  return n;
-}
-
 // Waypoint marks on the chart carry a red flag; the chart's palette has no
 // red.
 int32_t MarkPixels(const std::vector<uint8_t>& screen) {
@@ -68,13 +55,13 @@ constexpr int kCursorEndColumn = 765;
 
 // The chart right of and below the data boxes in the top left corner.
 int32_t ChartChanges(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
-  return ChangedPixels(a, b, 300, 220, 795, 475);
+  return tEmulatorSession::ChangedPixels(a, b, 300, 220, 795, 475);
 }
 
 // The depth readout of the data box in the top left corner, which each
 // ping may change.
 int32_t DepthChanges(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
-  return ChangedPixels(a, b, 40, 25, 280, 105);
+  return tEmulatorSession::ChangedPixels(a, b, 40, 25, 280, 105);
 }
 
 // The box at the right edge with the depth at the cursor's row.
@@ -211,7 +198,7 @@ TEST(SonarPageScreenshotTest, TheSonarPageScrollsFreezesUnderTheCursorStoresAWay
   emulator.Keys({"Return"}, 0);
   // The editor closes and the new mark is drawn on the next frame.
   const std::vector<uint8_t> cursorMarked = when([&](const std::vector<uint8_t>& s) {
-    return !EditorShown(s) && ChangedPixels(moved, s, 600, 222, 735, 380) > 20;
+    return !EditorShown(s) && tEmulatorSession::ChangedPixels(moved, s, 600, 222, 735, 380) > 20;
   });
   tEmulatorSession::Save(cursorMarked, "sonar-page-cursor-waypoint.png");
 
@@ -244,8 +231,9 @@ TEST(SonarPageScreenshotTest, TheSonarPageScrollsFreezesUnderTheCursorStoresAWay
   raise += " Down";
   for (int i = 0; i < 15; ++i) raise += " Right";
   ASSERT_EQ(std::system(raise.c_str()), 0);
-  const std::vector<uint8_t> adjusted =
-      when([&](const std::vector<uint8_t>& s) { return ChangedPixels(adjust, s, 600, 40, 750, 440) > 500; });
+  const std::vector<uint8_t> adjusted = when([&](const std::vector<uint8_t>& s) {
+    return tEmulatorSession::ChangedPixels(adjust, s, 600, 40, 750, 440) > 500;
+  });
   tEmulatorSession::Save(adjusted, "sonar-adjusted.png");
 
   const std::string output = emulator.Output();
@@ -262,20 +250,21 @@ TEST(SonarPageScreenshotTest, TheSonarPageScrollsFreezesUnderTheCursorStoresAWay
   EXPECT_TRUE(ScrollBarShown(cursor)) << "no cursor; see sonar-page-cursor.png";
   EXPECT_GT(DepthChanges(cursor, stillCursor), 0) << "no ping came under the cursor";
   // Above the scroll bar, whose thumb follows the history as it grows.
-  EXPECT_EQ(ChangedPixels(cursor, stillCursor, 300, 220, 795, 450), 0) << "the chart moves under the cursor";
+  EXPECT_EQ(tEmulatorSession::ChangedPixels(cursor, stillCursor, 300, 220, 795, 450), 0)
+      << "the chart moves under the cursor";
   EXPECT_TRUE(CursorLineAt(moved, kCursorEndColumn)) << "the cursor did not come near the newest columns";
   EXPECT_TRUE(EditorShown(cursorEditing)) << "no editor under the cursor";
   EXPECT_FALSE(EditorShown(cursorMarked)) << "the editor under the cursor did not close";
   // The new mark's flag sits under the cursor's depth box at the right edge;
   // its number shows left of it, above the cursor's position box.
-  EXPECT_GT(ChangedPixels(moved, cursorMarked, 600, 222, 735, 380), 20)
+  EXPECT_GT(tEmulatorSession::ChangedPixels(moved, cursorMarked, 600, 222, 735, 380), 20)
       << "no mark under the cursor; see sonar-page-cursor-waypoint.png";
   EXPECT_TRUE(ZoomLabelShown(zoomed)) << "no zoom; see sonar-page-zoom.png";
   EXPECT_GT(ChartChanges(cursorMarked, zoomed), 2000) << "no zoom; see sonar-page-zoom.png";
   EXPECT_TRUE(MenuShown(menu)) << "no menu; see sonar-page-menu.png";
   EXPECT_TRUE(AdjustmentShown(adjust)) << "no adjustment window; see sonar-adjust.png";
   // Right of the window, where the newest columns stand, left of the scale.
-  EXPECT_GT(ChangedPixels(adjust, adjusted, 600, 40, 750, 440), 500)
+  EXPECT_GT(tEmulatorSession::ChangedPixels(adjust, adjusted, 600, 40, 750, 440), 500)
       << "the chart keeps its colours; see sonar-adjust.png and sonar-adjusted.png";
 }
 

@@ -110,9 +110,10 @@ void tPosixDevice::Scan() {
   // are joined to it as they are.
   const size_t folderLength = std::strlen(Folder);
   const bool separated = folderLength > 0 && IsSeparator(Folder[folderLength - 1]);
-  std::string hostFolder = TranslateHostPath((std::string(Folder) + (separated ? "" : "/")).c_str());
-  if (hostFolder.empty()) hostFolder = "/";
-  if (hostFolder.back() != '/') hostFolder += '/';
+  std::string folderText(Folder);
+  if (!separated) folderText += '/';
+  std::string hostFolder = TranslateHostPath(folderText.c_str());
+  if (hostFolder.empty() || hostFolder.back() != '/') hostFolder.push_back('/');
   hostFolder_ = tCharRef(hostFolder.c_str());
   resolvedFolder_ = tCharRef(HostResolvedPath(hostFolder.c_str()).c_str());
 

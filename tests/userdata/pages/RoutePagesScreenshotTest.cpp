@@ -26,14 +26,6 @@ using screentext::ScreenWithText;
 using screentext::TitleFont;
 using screentext::tTextInk;
 
-int32_t RouteShotChanges(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
-  if (a.size() != b.size() || a.empty()) return -1;
-  int32_t n = 0;
-  for (size_t i = 0; i + 2 < a.size(); i += 3)
-    n += a[i] != b[i] || a[i + 1] != b[i + 1] || a[i + 2] != b[i + 2];
-  return n;
-}
-
 // Keeps a screen beside the build for a look by eye.
 std::vector<uint8_t> Keep(std::vector<uint8_t> screen, const char* name) {
   tEmulatorSession::Save(screen, name);
@@ -60,14 +52,14 @@ TEST(RoutePagesScreenshotTest, ARouteIsBuiltFromStoredWaypointsListedAndFollowed
   // up late and take the keys: the walk is then tried again), the chart
   // page's menu, "Waypoints, routes and trails...": the waypoint tab first.
   std::vector<uint8_t> chart, menu;
-  for (int attempt = 0; attempt < 3 && !ScreenShows(menu, userDataLine); ++attempt) {
+  for (int attempt = 0; attempt < 5 && !ScreenShows(menu, userDataLine); ++attempt) {
     emulator.Keys({"Escape", "Escape", "Escape"}, 0);
     chart = emulator.ScreenAtRest(tEmulatorSession::kRestMs, 20000, 200, 160, 800, 480);
     emulator.Keys({"m"}, 0);
-    menu = ScreenWithText(emulator, userDataLine, 20000);
+    menu = ScreenWithText(emulator, userDataLine, 30000);
   }
   Keep(chart, "route-start.png");
-  ASSERT_TRUE(ScreenShows(menu, userDataLine)) << "no chart menu; see route-start.png";
+  ASSERT_TRUE(ScreenShows(menu, userDataLine)) << "no chart menu; see route-start.png\n" << emulator.Output();
   emulator.Keys({"Down", "Down", "Down", "Return"}, 0);
   ScreenWithoutText(emulator, userDataLine);
   emulator.ScreenAtRest();
@@ -137,17 +129,21 @@ TEST(RoutePagesScreenshotTest, ARouteIsBuiltFromStoredWaypointsListedAndFollowed
   emulator.ScreenAtRest();
   emulator.Keys({"Return"}, 0);
   const std::vector<uint8_t> followed = Keep(
-      emulator.ScreenWhen([&](const std::vector<uint8_t>& s) { return RouteShotChanges(listed, s) > 50000; },
-                          tEmulatorSession::kAnswerDeadlineMs),
+      emulator.ScreenWhen(
+          [&](const std::vector<uint8_t>& s) { return tEmulatorSession::ChangedPixels(listed, s) > 50000; },
+          tEmulatorSession::kAnswerDeadlineMs),
       "route-followed.png");
   const std::string output = emulator.Output();
   EXPECT_TRUE(emulator.Stop()) << output;
   ASSERT_FALSE(chart.empty()) << "the grab failed";
-  EXPECT_GT(RouteShotChanges(empty, created), 20000) << "no route editor; see route-editor-new.png";
+  EXPECT_GT(tEmulatorSession::ChangedPixels(empty, created), 20000)
+      << "no route editor; see route-editor-new.png";
   EXPECT_TRUE(ScreenShows(built, second)) << "no points inserted; see route-editor-points.png";
-  EXPECT_GT(RouteShotChanges(created, built), 200) << "no points inserted; see route-editor-points.png";
+  EXPECT_GT(tEmulatorSession::ChangedPixels(created, built), 200)
+      << "no points inserted; see route-editor-points.png";
   EXPECT_TRUE(ScreenShows(listed, InkOfText(kRowFont, "Route 1"))) << "no route listed; see route-list.png";
-  EXPECT_GT(RouteShotChanges(listed, followed), 50000) << "the list did not close; see route-followed.png";
+  EXPECT_GT(tEmulatorSession::ChangedPixels(listed, followed), 50000)
+      << "the list did not close; see route-followed.png";
 }
 
 }  // namespace

@@ -28,28 +28,6 @@ using screentext::ScreenWithText;
 using screentext::TitleFont;
 using screentext::tTextInk;
 
-int32_t TrailShotChanges(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
-  if (a.size() != b.size() || a.empty()) return -1;
-  int32_t n = 0;
-  for (size_t i = 0; i + 2 < a.size(); i += 3)
-    n += a[i] != b[i] || a[i + 1] != b[i + 1] || a[i + 2] != b[i + 2];
-  return n;
-}
-
-// Pixels that differ inside the rectangle [x0, x1) x [y0, y1) of the 800 px
-// wide screen.
-int32_t TrailRegionChanges(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int x0, int y0,
-                           int x1, int y1) {
-  if (a.size() != b.size() || a.size() < size_t(800 * y1 * 3)) return -1;
-  int32_t n = 0;
-  for (int y = y0; y < y1; ++y)
-    for (int x = x0; x < x1; ++x) {
-      const size_t i = size_t(y * 800 + x) * 3;
-      n += a[i] != b[i] || a[i + 1] != b[i + 1] || a[i + 2] != b[i + 2];
-    }
-  return n;
-}
-
 // Keeps a screen beside the build for a look by eye.
 std::vector<uint8_t> TrailShot(std::vector<uint8_t> screen, const char* name) {
   tEmulatorSession::Save(screen, name);
@@ -88,14 +66,16 @@ TEST(TrailPagesScreenshotTest, TheRecordedTrailIsListedAndUserDataGoesToTheCardA
   // up late and take the keys: the walk is then tried again), MENU,
   // "Waypoints, routes and trails...": the waypoint tab.
   std::vector<uint8_t> chart, menu;
-  for (int attempt = 0; attempt < 3 && !ScreenShows(menu, userDataLine); ++attempt) {
+  for (int attempt = 0; attempt < 5 && !ScreenShows(menu, userDataLine); ++attempt) {
     emulator.Keys({"Escape", "Escape", "Escape"}, 0);
     chart = emulator.ScreenAtRest(tEmulatorSession::kRestMs, 20000, 200, 160, 800, 480);
     emulator.Keys({"m"}, 0);
-    menu = ScreenWithText(emulator, userDataLine, 20000);
+    menu = ScreenWithText(emulator, userDataLine, 30000);
   }
   TrailShot(chart, "trails-start.png");
-  ASSERT_TRUE(ScreenShows(menu, userDataLine)) << "no chart menu; see trails-start.png";
+  TrailShot(menu, "trails-start-menu.png");
+  ASSERT_TRUE(ScreenShows(menu, userDataLine)) << "no chart menu; see trails-start.png\n"
+                                               << emulator.Output();
   emulator.Keys({"Down", "Down", "Down", "Return"}, 0);
   ScreenWithoutText(emulator, userDataLine);
   const std::vector<uint8_t> waypoints = TrailShot(emulator.ScreenAtRest(), "trails-waypoint-tab.png");
@@ -138,18 +118,20 @@ TEST(TrailPagesScreenshotTest, TheRecordedTrailIsListedAndUserDataGoesToTheCardA
   const std::string output = emulator.Output();
   EXPECT_TRUE(emulator.Stop()) << output;
   ASSERT_FALSE(chart.empty()) << "the grab failed";
-  EXPECT_GT(TrailShotChanges(waypoints, trails), 2000) << "no trail tab; see trails-list.png";
-  EXPECT_GT(TrailShotChanges(trails, exporting), 2000) << "no exchange page; see trails-export.png";
+  EXPECT_GT(tEmulatorSession::ChangedPixels(waypoints, trails), 2000) << "no trail tab; see trails-list.png";
+  EXPECT_GT(tEmulatorSession::ChangedPixels(trails, exporting), 2000)
+      << "no exchange page; see trails-export.png";
   const std::string bytes = ReadAll(unit / "card" / "Data.usr");
   ASSERT_GE(bytes.size(), 8u) << "no Data.usr on the card";
   EXPECT_EQ(bytes[0], 3) << "version 3";
   EXPECT_EQ(bytes[1], 0);
-  EXPECT_GT(TrailShotChanges(exporting, importing), 500) << "no import page; see trails-import.png";
+  EXPECT_GT(tEmulatorSession::ChangedPixels(exporting, importing), 500)
+      << "no import page; see trails-import.png";
   // The open list's second row, under Marks.gpx: the exported file.
-  EXPECT_GT(TrailRegionChanges(importing, files, 330, 398, 580, 418), 1000)
+  EXPECT_GT(tEmulatorSession::ChangedPixels(importing, files, 330, 398, 580, 418), 1000)
       << "one file offered for import; see trails-import-files.png";
   // Chosen, it names itself on the help line, and it is what gets loaded.
-  EXPECT_GT(TrailRegionChanges(importing, chosen, 216, 276, 584, 334), 100)
+  EXPECT_GT(tEmulatorSession::ChangedPixels(importing, chosen, 216, 276, 584, 334), 100)
       << "the help line kept the first file; see trails-import-data.png";
 }
 

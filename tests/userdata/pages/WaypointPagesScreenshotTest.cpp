@@ -23,18 +23,6 @@ using screentext::ScreenShows;
 // The font of the navigation page's "To MOB" under its compass.
 constexpr int32_t kMobFont = 7;
 
-int32_t ChangedPixels(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int x0 = 0, int y0 = 0,
-                      int x1 = tEmulatorSession::kWidth, int y1 = tEmulatorSession::kHeight) {
-  if (a.size() != b.size() || a.empty()) return -1;
-  int32_t n = 0;
-  for (int y = y0; y < y1; ++y)
-    for (int x = x0; x < x1; ++x) {
-      const size_t i = (size_t(y) * tEmulatorSession::kWidth + x) * 3;
-      n += a[i] != b[i] || a[i + 1] != b[i + 1] || a[i + 2] != b[i + 2];
-    }
-  return n;
-}
-
 // The white text of the list's row `row` (0 the first below its column
 // titles, rows 50 pixels high).
 int32_t RowText(const std::vector<uint8_t>& screen, int row) {
@@ -74,7 +62,9 @@ TEST(WaypointPagesScreenshotTest, TheEditorsWaypointAndTheInstantOneAreListedAnd
     ASSERT_FALSE(EditorShown(chart)) << "an editor before ENTER";
     emulator.Keys({"Return"}, 0);
     editor = emulator.ScreenWhen(
-        [&](const std::vector<uint8_t>& s) { return ChangedPixels(chart, s, 200, 160, 800, 480) > 0; },
+        [&](const std::vector<uint8_t>& s) {
+          return tEmulatorSession::ChangedPixels(chart, s, 200, 160, 800, 480) > 0;
+        },
         tEmulatorSession::kAnswerDeadlineMs);
     editor = emulator.ScreenAtRest(tEmulatorSession::kRestMs, 20000, 200, 160, 800, 480);
   }
@@ -99,8 +89,9 @@ TEST(WaypointPagesScreenshotTest, TheEditorsWaypointAndTheInstantOneAreListedAnd
   std::vector<uint8_t> menu;
   for (int attempt = 0; attempt < 3 && !ScreenShows(menu, userDataLine); ++attempt) {
     emulator.Keys({"Escape", "p"}, 0);
-    emulator.ScreenWhen([&](const std::vector<uint8_t>& s) { return ChangedPixels(instant, s) > 50000; },
-                        20000);
+    emulator.ScreenWhen(
+        [&](const std::vector<uint8_t>& s) { return tEmulatorSession::ChangedPixels(instant, s) > 50000; },
+        20000);
     emulator.ScreenAtRest(tEmulatorSession::kRestMs, 20000, 0, 300, 800, 480);
     emulator.Keys({"Left", "Return"}, 0);
     emulator.ScreenAtRest(tEmulatorSession::kRestMs, 20000, 200, 160, 800, 480);
@@ -119,8 +110,9 @@ TEST(WaypointPagesScreenshotTest, TheEditorsWaypointAndTheInstantOneAreListedAnd
   // ENTER on the instant waypoint (the second row): its data window.
   emulator.Step("Down");
   emulator.Keys({"Return"}, 0);
-  data = emulator.ScreenWhen([&](const std::vector<uint8_t>& s) { return ChangedPixels(list, s) > 50000; },
-                             tEmulatorSession::kAnswerDeadlineMs);
+  data = emulator.ScreenWhen(
+      [&](const std::vector<uint8_t>& s) { return tEmulatorSession::ChangedPixels(list, s) > 50000; },
+      tEmulatorSession::kAnswerDeadlineMs);
   tEmulatorSession::Save(data, "wpt-instant-data.png");
   EXPECT_TRUE(emulator.Stop()) << emulator.Output();
   ASSERT_FALSE(chart.empty()) << "the grab failed";
@@ -128,10 +120,11 @@ TEST(WaypointPagesScreenshotTest, TheEditorsWaypointAndTheInstantOneAreListedAnd
   // Both waypoints listed: text in the first two rows.
   EXPECT_GT(RowText(list, 0), 100) << "see wpt-list.png";
   EXPECT_GT(RowText(list, 1), 100) << "see wpt-list.png";
-  EXPECT_GT(ChangedPixels(chart, instant), 50000) << "no navigation page; see wpt-instant.png";
+  EXPECT_GT(tEmulatorSession::ChangedPixels(chart, instant), 50000)
+      << "no navigation page; see wpt-instant.png";
   EXPECT_TRUE(ScreenShows(instant, toMob)) << "see wpt-instant.png";
   // The data window covers the whole list.
-  EXPECT_GT(ChangedPixels(list, data), 50000) << "no data window; see wpt-instant-data.png";
+  EXPECT_GT(tEmulatorSession::ChangedPixels(list, data), 50000) << "no data window; see wpt-instant-data.png";
 }
 
 }  // namespace
