@@ -68,7 +68,15 @@ constexpr tTestKeyword kTestKeywords[] = {{"TEST", 1}, {"LCDTEST", 2}, {"TUNINGT
 tTask* InitializationTaskObject = nullptr;
 
 void TickPortWake() { Serial.Tick(); }
-void TickClockTick(uint32_t elapsedMs) { GetGPSState().ClockTick(static_cast<int32_t>(elapsedMs)); }
+// Card detection looks once a second, on the GPS clock's new second: the
+// tick wakes for that second anyway, and a second of the card's own would
+// wake it once more out of step with it.
+void TickClockTick(uint32_t elapsedMs) {
+  tGPSState& gps = GetGPSState();
+  const int32_t before = gps.ClockSeconds();
+  gps.ClockTick(static_cast<int32_t>(elapsedMs));
+  if (gps.ClockSeconds() > before) PollFlashDevices();
+}
 void TickAddSample() { TestsData().AddSample(1170, kSampleMains); }
 
 // The steps until a tick call has work: the event generator's next due
@@ -110,7 +118,6 @@ const tTickCalls& PackageTickCalls() {
     c.clockTick = &TickClockTick;
     c.every5Ms = &tEventGenerator::OnTimer;
     c.every50Ms = &tSonar::SimulatorTick;
-    c.every1000Ms = &PollFlashDevices;  // card detection
     c.eachPass = &TickAddSample;
     c.stepsUntilDue = &TickStepsUntilDue;
     return c;

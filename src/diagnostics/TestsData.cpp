@@ -52,7 +52,7 @@ void tTestsData::ResetForTest() {
   RingHead = RingTail = 0;
   std::fill(std::begin(Samples), std::end(Samples), 0);
   SupplyVoltage = kStartVoltage;
-  CallbackKey = 0;
+  SamplingPulseAsked = 0;
   MixedWord = -1;
   std::fill(std::begin(MinimumSlots), std::end(MinimumSlots), 0);
   MinimumIndex = MinimumCount = 0;
@@ -120,33 +120,26 @@ void tTestsData::RegisterWithEventGenerator(tMailAddress address) {
 }
 
 void tTestsData::OnComponentEvent() {
-  uint16_t key;
   tMailAddress address;
   int32_t period;
+  bool asked;
   {
     tLockScope lock(lock_);
-    key = ++CallbackKey;
     address = TestsAddress;
     period = SamplePeriodMs;
+    asked = SamplingPulseAsked != 0;
+    SamplingPulseAsked = 1;
   }
-  tPackageEventGenerator().RequestDelayedCallback(period, key, address);
+  // One pulse for the life of the registration: it shares its tick with the
+  // other pulses of a second, where a callback asked again after each sample
+  // would drift off them and wake the unit on a tick of its own.
+  tPackageEventGenerator generator;
+  if (asked) generator.CancelPulseUpdate(period, address);
+  generator.RequestPulseUpdate(period, address);
   if (GetStartMode() == 1) WriteFactoryTestPortSettings();
 }
 
-void tTestsData::OnDelayedCallback(uint16_t key) {
-  lock_.Enter();
-  if (key != CallbackKey) {
-    lock_.Leave();
-    return;
-  }
-  const uint16_t next = ++CallbackKey;
-  const tMailAddress address = TestsAddress;
-  const int32_t period = SamplePeriodMs;
-  lock_.Leave();
-  tPackageEventGenerator().RequestDelayedCallback(period, next, address);
-  tLockScope lock(lock_);
-  RecordSample();
-}
+void tTestsData::OnPulse() { RecordSample(); }
 
 void tTestsData::RecordSample() {
   tLockScope lock(lock_);

@@ -10,8 +10,8 @@
 // the kernel lock, so the tick must never wait for it): the voltage filter
 // is touched by nothing else, and the voltage and flags it publishes are
 // atomic, which lets GetStatusPair read them without a lock. The sampling
-// chain runs on the "Initialization" thread; the lock is released around
-// every post.
+// pulse is handled on the "Initialization" thread; the lock is released
+// around every post.
 
 #include <atomic>
 #include <cstdint>
@@ -75,12 +75,14 @@ public:
   void ResetMinimum(int32_t value);
   int32_t ApplyMinimum(int32_t value) const;
 
-  // --- Sampling chain ("Initialization" thread) ---------------------------
+  // --- Sampling pulse ("Initialization" thread) ---------------------------
   // Stores the package's address and subscribes it to the event generator.
   void RegisterWithEventGenerator(tMailAddress address);
-  // The event generator (re)registered: a new chain starts.
+  // The event generator (re)registered: the sampling pulse is asked for
+  // (again).
   void OnComponentEvent();
-  void OnDelayedCallback(uint16_t key);
+  // Each sampling pulse records one sample.
+  void OnPulse();
   void RecordSample();
   // Copies the ring newest first, from RingHead back to RingTail (which is
   // not included); answers how many were copied, at most capacity.
@@ -115,7 +117,7 @@ public:
   int16_t RingTail = 0;
   int32_t Samples[kSampleRingSize] = {};
   std::atomic<int32_t> SupplyVoltage{kStartVoltage};
-  uint16_t CallbackKey = 0;
+  uint8_t SamplingPulseAsked = 0;
   int32_t MixedWord = -1;
   int32_t MinimumSlots[kMinimumSlotCount] = {};
   int32_t MinimumIndex = 0;

@@ -16,8 +16,8 @@ tMailboxRef TestsMailbox;
 void TestsTaskMessageHandler(tMessageRef* message) {
   if (message == nullptr || !*message) return;
   const tMessageRef& m = *message;
-  if (m->packageId == kEventGeneratorPackage && m->number == kMsgEGDelayedCallback) {
-    TestsData().OnDelayedCallback(MessageAs<tMsgEGDelayedCallback>(m)->key);
+  if (m->packageId == kEventGeneratorPackage && m->number == kMsgEGPulseEvent) {
+    TestsData().OnPulse();
   } else if (m->packageId == kComponentServerPackageId && m->number == kMsgCPNewPrimaryComponent &&
              MessageAs<tMsgCPNewPrimaryComponent>(m)->type == kEventGeneratorPackage) {
     TestsData().OnComponentEvent();

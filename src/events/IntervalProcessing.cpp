@@ -68,6 +68,11 @@ constexpr uint8_t kListens54 = 2;
 // sooner anyway.
 constexpr uint32_t kLongestWaitTicks = 1000;
 
+// How long a countdown job may wait for a tick that is due anyway (1 s):
+// the held-back steps are run one by one when that tick is posted, so the
+// job still runs on its own tick number, only later than its 5 ms.
+constexpr int64_t kCountdownLeewayTicks = 200;
+
 // The timer's side, written by OnTimer under the kernel lock: its steps
 // since the task had an address, and the step of its last post. Read by the
 // task for its tick count.
@@ -185,13 +190,18 @@ void tEventGenerator::TicksUntilDue(uint32_t& first, uint32_t& second) const {
   for (int32_t i = 0; i < pulses_.Count(); ++i)
     if (const auto* info = pulses_.At(i)->object.As<tUpdateInfo>())
       due.Offer(static_cast<int32_t>(info->dueTick - tick_), info->interval / kMsPerTick);
-  // The countdown jobs run on the tick that takes the value 0.
-  due.Offer(int64_t(storageCheckCountdown_) + 1, kStorageCheckReload + 1);
+  // The countdown jobs run on the tick that takes the value 0, but wake
+  // nobody for it: they go with a tick that is due anyway within the
+  // leeway.
+  const auto offerCountdown = [&due](int64_t ticks, int64_t period) {
+    due.Offer(ticks + kCountdownLeewayTicks, period);
+  };
+  offerCountdown(int64_t(storageCheckCountdown_) + 1, kStorageCheckReload + 1);
   if (startup_.DataSearchReady)
-    due.Offer(int64_t(kSettingsSaveAfter) + 2 - settingsSaveCounter_, kSettingsSaveAfter + 2);
-  due.Offer(int64_t(dataItem29Countdown_) + 1, kDataItem29Reload + 1);
-  due.Offer(int64_t(sonarLogCommitCountdown_) + 1, kSonarLogCommitReload + 1);
-  due.Offer(int64_t(secondsCountdown_) + 1, kSecondsReload + 1);
+    offerCountdown(int64_t(kSettingsSaveAfter) + 2 - settingsSaveCounter_, kSettingsSaveAfter + 2);
+  offerCountdown(int64_t(dataItem29Countdown_) + 1, kDataItem29Reload + 1);
+  offerCountdown(int64_t(sonarLogCommitCountdown_) + 1, kSonarLogCommitReload + 1);
+  offerCountdown(int64_t(secondsCountdown_) + 1, kSecondsReload + 1);
   due.Offer(Navigation.TicksUntilDemoWork());
   if (SerialData.HeadingValid.load() != 0) {
     const int32_t ms = static_cast<int32_t>(SerialData.HeadingDue.load() - GetMilliseconds());
@@ -284,7 +294,18 @@ bool tEventGenerator::ProcessTick(bool lastOfPost) {
 void tEventGenerator::AddPulseUpdate(int32_t interval, tMailAddress requester) {
   tLockScope lock(Lock);
   const int32_t period = std::max(interval, kShortestPulseMs);
-  tRef<tUpdateInfo> info = tRef<tUpdateInfo>::New(period, NowTick() + uint32_t(period / kMsPerTick));
+  uint32_t dueTick = NowTick() + uint32_t(period / kMsPerTick);
+  // Pulses of one period share their ticks, so that they wake the unit
+  // once: a new one takes the tick of one already listed, which is never
+  // later than its own.
+  for (int32_t i = 0; i < pulses_.Count(); ++i) {
+    const auto* listed = pulses_.At(i)->object.As<tUpdateInfo>();
+    if (listed == nullptr || listed->interval == 0 || listed->interval / kMsPerTick != period / kMsPerTick)
+      continue;
+    if (static_cast<int32_t>(listed->dueTick - dueTick) < 0) dueTick = listed->dueTick;
+    break;
+  }
+  tRef<tUpdateInfo> info = tRef<tUpdateInfo>::New(period, dueTick);
   if (!info || !pulses_.Add(interval, requester, tAnyRef(info)))
     DebugPrint("EventGenerator: pulse of %d ms for mailbox %d refused\n", int(interval), int(requester.slot));
   PublishDueTick();

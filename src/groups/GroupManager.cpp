@@ -395,6 +395,7 @@ void tGroupManager::OnOptionsChanged() {
     MarkDirty();
     redrawLevel_ = 2;
     redrawPending_ = 1;
+    redrawAskedSincePulse_ = 1;
   }
   reloadOptions_ = 1;
   RefreshUnitOptions();
@@ -463,7 +464,11 @@ void tGroupManager::SetCurrentMode(int32_t mode) {
 
 void tGroupManager::OnTick() {
   tScope scope(*this);
-  if (started_) RequestRedrawHere(0);
+  // The pulse keeps the screen drawn at least once a second; a drawing asked
+  // since the last pulse does that already, and a second one out of step
+  // with it would only cost a composition more.
+  if (started_ && !redrawAskedSincePulse_) RequestRedrawHere(0);
+  redrawAskedSincePulse_ = 0;
 }
 
 void tGroupManager::ResetForTest() {
@@ -505,7 +510,7 @@ void tGroupManager::ResetForTest() {
   statusBar_ = nullptr;
   bannerShown_ = firstPresented_ = 0;
   bannerStamp_ = 0;
-  redrawPending_ = coalescing_ = 0;
+  redrawPending_ = coalescing_ = redrawAskedSincePulse_ = 0;
   allDirty_ = coveredBefore_ = 1;
   for (uint8_t& held : keysHeld_) held = 0;
   currentKey_ = 0;

@@ -367,6 +367,8 @@ private:
   int32_t soundOptions_[3] = {257, 0, 1024 * 65536 + 1024};
   int32_t redrawLevel_ = 0;
   uint8_t redrawPending_ = 0;
+  // A drawing was asked since the last 1 s pulse (OnTick).
+  uint8_t redrawAskedSincePulse_ = 0;
   uint8_t coalescing_ = 0;
   uint8_t allDirty_ = 1;
   uint8_t coveredBefore_ = 1;

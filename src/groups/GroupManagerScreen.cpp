@@ -86,6 +86,7 @@ void tGroupManager::MarkDirty() {
 
 void tGroupManager::RequestRedrawHere(int32_t level) {
   MarkDirty();
+  redrawAskedSincePulse_ = 1;
   const bool pending2 = redrawPending_ && redrawLevel_ == 2;
   const bool pending1 = redrawPending_ && redrawLevel_ == 1;
   redrawPending_ = 1;

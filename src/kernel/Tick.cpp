@@ -82,9 +82,13 @@ void tTickSchedule::RunDue(std::atomic<int32_t>& wakeWord) {
 }
 
 uint32_t tTickSchedule::StepsToSleep() {
-  // Card detection keeps its second whatever the packages answer.
-  const uint32_t sinceSecond = next_ - last1000_;
-  uint32_t steps = sinceSecond >= 1000 ? 1 : (1000 - sinceSecond + kPeriodMs - 1) / kPeriodMs;
+  // The thread looks at least once a second, and a call every second keeps
+  // its second whatever the packages answer.
+  uint32_t steps = 1000 / kPeriodMs;
+  if (calls_.every1000Ms) {
+    const uint32_t sinceSecond = next_ - last1000_;
+    steps = sinceSecond >= 1000 ? 1 : (1000 - sinceSecond + kPeriodMs - 1) / kPeriodMs;
+  }
   if (calls_.stepsUntilDue && !IsShuttingDown()) {
     EnterKernelLock();
     const uint32_t due = calls_.stepsUntilDue();

@@ -44,8 +44,9 @@ struct tTickCalls {
   void (*eachPass)() = nullptr;  // after the others
   // Optional. Asked under the kernel lock before the thread sleeps: how many
   // 5 ms steps after the last one run the next step with work for any call
-  // but every1000Ms lies (0 or 1: the next step; card detection keeps its
-  // own second). Null: every step has work, and the thread wakes for each.
+  // but every1000Ms lies (0 or 1: the next step; an every1000Ms call keeps
+  // its own second). Null: every step has work, and the thread wakes for
+  // each.
   uint32_t (*stepsUntilDue)() = nullptr;
 };
 
@@ -63,7 +64,7 @@ public:
   // waiting), then make the calls under the kernel lock.
   void RunPass();
   // The thread's pass: sleeps until the next step with work (at most until
-  // the next card detection) unless wakeWord changes meanwhile, then runs
+  // the next every1000Ms call, when there is one) unless wakeWord changes meanwhile, then runs
   // every step whose time has come, oldest first. Falling more than
   // kResyncLimitMs behind the planned wake drops the missed steps as RunPass
   // does.

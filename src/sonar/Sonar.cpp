@@ -32,7 +32,10 @@ tEvent SonarStartEvent;
 
 namespace {
 
-constexpr int32_t kMaxTickStep = 100;  // milliseconds a tick may count down
+// The simulator counts in steps of the tick's 50 ms call, each releasing
+// one column at most; the bank holds the second the tick may sleep.
+constexpr int32_t kSimulatorStepMs = 50;
+constexpr uint32_t kMaxBankedMs = 1000;
 constexpr int32_t kStubTickCycle = 400;
 
 // Posts a fresh message built by make to every entry of a list whose
@@ -89,6 +92,10 @@ void tSonar::SetOwnAddress(tMailAddress address) {
   stub_.SetOwnAddress(address);
   tKernelLockScope kernel;
   tickAddress_ = address;
+  // A task's start starts the simulator's count afresh.
+  columnPosted_ = tickStarted_ = 0;
+  simulatorBank_ = 0;
+  simulatorCountdown_ = 0;
 }
 
 tMailAddress tSonar::OwnAddress() {
@@ -340,19 +347,36 @@ void tSonar::SendRangeCellUpdate(int32_t level, int16_t bottomRow, int16_t surfa
 void tSonar::SimulatorTick() {
   tSonar& sonar = Sonar();
   tKernelLockScope kernel;
-  if (!sonar.stepReady_) return;
   const uint32_t now = GetMilliseconds();
-  const uint32_t elapsed = std::min<uint32_t>(now - sonar.lastTick_, kMaxTickStep);
-  sonar.simulatorCountdown_ -= int32_t(elapsed);
+  // The tick sleeps through steps when nothing else is due: the time slept
+  // is banked and counted in the tick's own steps, so the pings keep their
+  // period whatever the wake pattern. A stall longer than the bank holds is
+  // dropped rather than released as a flood of columns.
+  // The first call only starts the count, its column due at once.
+  const uint32_t slept = sonar.tickStarted_ ? now - sonar.lastTick_ : uint32_t(kSimulatorStepMs);
+  sonar.tickStarted_ = 1;
+  sonar.simulatorBank_ = std::min<uint32_t>(sonar.simulatorBank_ + slept, kMaxBankedMs);
   sonar.lastTick_ = now;
-  if (sonar.simulatorCountdown_ > 0) return;
-  sonar.simulatorCountdown_ += sonar.tickPingPeriod_;
-  if (sonar.simulatorCountdown_ < 0) sonar.simulatorCountdown_ = sonar.tickPingPeriod_;
-  // The column generator and the replay run on the Sonar task, which this
-  // message wakes; the tick itself only keeps time.
-  if (sonar.tickAddress_.slot < 0) return;
-  tRef<tMsgSNSimulateColumn> message = tRef<tMsgSNSimulateColumn>::New();
-  if (message) MailboxTable.Send(sonar.tickAddress_, tMessageRef(std::move(message)), kSonarSendWait);
+  sonar.ReleaseDueColumn();
+}
+
+void tSonar::ReleaseDueColumn() {
+  while (stepReady_ && !columnPosted_ && simulatorBank_ >= kSimulatorStepMs) {
+    simulatorBank_ -= kSimulatorStepMs;
+    simulatorCountdown_ -= kSimulatorStepMs;
+    if (simulatorCountdown_ > 0) continue;
+    simulatorCountdown_ += tickPingPeriod_;
+    if (simulatorCountdown_ < 0) simulatorCountdown_ = tickPingPeriod_;
+    // The column generator and the replay run on the Sonar task, which this
+    // message wakes; the rest of the bank waits until its step is done, as
+    // the next column's period is the one that step publishes.
+    if (tickAddress_.slot < 0) continue;
+    tRef<tMsgSNSimulateColumn> message = tRef<tMsgSNSimulateColumn>::New();
+    if (!message) continue;
+    columnPosted_ = 1;
+    if (MailboxTable.Send(tickAddress_, tMessageRef(std::move(message)), kSonarSendWait) != 0)
+      columnPosted_ = 0;
+  }
 }
 
 void tSonar::PeriodicUpdate() {

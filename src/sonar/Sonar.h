@@ -299,9 +299,12 @@ public:
   void Initialise();
   void HandleMessage(const tMessageRef& message);
 
-  // Called by the tick thread about every 50 ms with the kernel lock held:
-  // counts the current slot's ping period down and, each time it runs out,
-  // posts tMsgSNSimulateColumn to the Sonar task. Takes no other lock.
+  // Called by the tick thread with the kernel lock held, about every 50 ms
+  // or after sleeping through steps: banks the time since the last call and
+  // counts the current slot's ping period down through it in 50 ms steps;
+  // each time it runs out, tMsgSNSimulateColumn goes to the Sonar task, and
+  // the rest of the bank is counted once that column's step is done. Takes
+  // no other lock.
   static void SimulatorTick();
   // Upkeep after every event generator tick on models with a sonar: channels
   // the product lacks, the sonar server stub's counters.
@@ -472,6 +475,9 @@ private:
   // The slot's gain ramp for its channel, range and surface filter level.
   void UpdateGainRamp(int32_t slot);
   void SetStepReady(bool ready);
+  // Counts the banked time down while no step runs and posts the column it
+  // makes due (the kernel lock held).
+  void ReleaseDueColumn();
   // Scroll step parts (SonarScroll.cpp).
   void WriteDataViewColumn(int32_t index, tSonarChart& view, int32_t slot, int16_t position1,
                            int16_t position2);
@@ -569,8 +575,11 @@ private:
   int32_t imagingColumns_ = 0;
 
   // Under the kernel lock (the tick thread holds only that one).
-  uint8_t stepReady_ = 1;  // no scroll or replay step is running
+  uint8_t stepReady_ = 1;     // no scroll or replay step is running
+  uint8_t columnPosted_ = 0;  // a tMsgSNSimulateColumn is on its way
+  uint8_t tickStarted_ = 0;   // the tick has called once since the start
   int32_t simulatorCountdown_ = 0;
+  uint32_t simulatorBank_ = 0;  // milliseconds slept and not yet counted
   uint32_t lastTick_ = 0;
   int32_t tickPingPeriod_ = 300;
   tMailAddress tickAddress_;

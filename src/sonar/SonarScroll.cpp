@@ -51,6 +51,8 @@ void PutColumn(tCanvas& canvas, int32_t x, int32_t y, const uint8_t* levels, int
 void tSonar::SetStepReady(bool ready) {
   tKernelLockScope kernel;
   stepReady_ = ready ? 1 : 0;
+  // Time the tick banked while the step ran may hold the next column.
+  if (ready) ReleaseDueColumn();
 }
 
 void tSonar::OnScrollChart() {
@@ -169,6 +171,7 @@ void tSonar::OnScrollChart() {
 void tSonar::OnSimulateColumn() {
   {
     tKernelLockScope kernel;
+    columnPosted_ = 0;
     if (!stepReady_) return;
     stepReady_ = 0;
   }

@@ -10,13 +10,18 @@
 
 #include "alarms/AlarmList.h"
 #include "app/TaskTable.h"
+#include "gps/GPSState.h"
 #include "groups/GroupManager.h"
 #include "kernel/CallbackPackage.h"
 #include "kernel/FileNames.h"
+#include "kernel/Mailbox.h"
 #include "kernel/MailboxTable.h"
 #include "kernel/StartupFlags.h"
 #include "kernel/Task.h"
+#include "kernel/Tick.h"
 #include "platform/Clock.h"
+#include "storage/flash/FlashMessages.h"
+#include "storage/flash/FlashStore.h"
 
 TEST(TestKeywords, LaterMatchesOverrideEarlierOnes) {
   struct tCase {
@@ -256,4 +261,28 @@ TEST(IdleTask, SetsTheIdleEventWhileRequested) {
   EXPECT_EQ(IdleFlag.load(), 1) << "each turn also tells the event generator it ran";
   IdleRequested = 0;
   EXPECT_FALSE(IdleEvent.IsSignalled());
+}
+
+// Card detection has no second of its own, which would wake the tick thread
+// out of step with the GPS clock's: it looks on the clock's new second.
+TEST(TickCalls, CardDetectionLooksOnTheGpsSecondWithoutAWakeOfItsOwn) {
+  ThreadsStarted = 1;
+  const tTickCalls& calls = PackageTickCalls();
+  EXPECT_EQ(calls.every1000Ms, nullptr);
+  tMailboxRef flash = tMailboxRef::New();
+  ASSERT_TRUE(flash);
+  GetFlashStore().SetFlashTaskAddress(flash->Address());
+  std::vector<int> newSeconds, pings;
+  for (int step = 1; step <= 500; ++step) {
+    const int32_t before = GetGPSState().ClockSeconds();
+    calls.clockTick(5);
+    if (GetGPSState().ClockSeconds() != before) newSeconds.push_back(step);
+    tMessageRef message;
+    while (flash->Receive(&message) == kMailOk && message) {
+      EXPECT_EQ(message->number, kMsgFLPingDevices);
+      pings.push_back(step);
+    }
+  }
+  EXPECT_EQ(newSeconds.size(), 2u);
+  EXPECT_EQ(pings, newSeconds);
 }

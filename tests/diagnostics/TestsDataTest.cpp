@@ -39,23 +39,32 @@ protected:
     StoreTest::TearDown();
   }
 
-  // The keys of the callback requests the event generator received.
-  std::vector<uint16_t> RequestedKeys() {
-    std::vector<uint16_t> keys;
+  // The pulse requests (+interval) and cancels (-interval) the event
+  // generator received, in order.
+  std::vector<int32_t> PulseRequests() {
+    std::vector<int32_t> requests;
     tMessageRef m;
     while (generator->Receive(&m) == kMailOk && m) {
-      if (m->packageId != kEventGeneratorPackage || m->number != kMsgEGRequestDelayedCallback) continue;
-      const auto* request = MessageAs<tMsgEGRequestDelayedCallback>(m);
-      EXPECT_EQ(request->delay, 1000);
-      EXPECT_EQ(request->requester, tests->Address());
-      keys.push_back(request->key);
+      if (m->packageId != kEventGeneratorPackage) continue;
+      if (m->number == kMsgEGRequestPulseUpdate) {
+        const auto* request = MessageAs<tMsgEGRequestPulseUpdate>(m);
+        EXPECT_EQ(request->requester, tests->Address());
+        requests.push_back(request->interval);
+      } else if (m->number == kMsgEGCancelPulseUpdate) {
+        const auto* cancel = MessageAs<tMsgEGCancelPulseUpdate>(m);
+        EXPECT_EQ(cancel->requester, tests->Address());
+        requests.push_back(-cancel->interval);
+      } else {
+        ADD_FAILURE() << "message " << m->number << " to the event generator";
+      }
     }
-    return keys;
+    return requests;
   }
   static void Handle(tMessageRef message) { TestsTaskMessageHandler(&message); }
   static void GeneratorRegistered() {
     Handle(tMessageRef(tRef<tMsgCPNewPrimaryComponent>::New(kEventGeneratorPackage, tMailAddress{})));
   }
+  static void Pulse() { Handle(tMessageRef(tRef<tMsgEGPulseEvent>::New(1000))); }
   static void Callback(uint16_t key) { Handle(tMessageRef(tRef<tMsgEGDelayedCallback>::New(key))); }
 
   tMailboxRef generator;
@@ -101,23 +110,22 @@ TEST_F(TestsDataTest, TheMinimumFilterKeepsTheSmallestOfEachBlockOfTwentyFive) {
   EXPECT_EQ(data.MinimumCount, 0);
 }
 
-TEST_F(TestsDataTest, TheRegistrationStartsAChainAndStaleCallbacksRecordAndArmNothing) {
+// The ring is fed by one pulse of a second, asked once per registration of
+// the event generator (a new registration takes the old pulse back first);
+// nothing is asked again after a sample.
+TEST_F(TestsDataTest, EachPulseRecordsASampleAndTheRegistrationAsksForThePulseOnce) {
   GeneratorRegistered();
-  EXPECT_EQ(RequestedKeys(), std::vector<uint16_t>{1});
-  Callback(7);
-  EXPECT_TRUE(RequestedKeys().empty());
-  EXPECT_EQ(TestsData().RingHead, 0);
-  Callback(1);
-  EXPECT_EQ(RequestedKeys(), std::vector<uint16_t>{2});
-  EXPECT_EQ(TestsData().RingHead, 1);
-  // A new registration: the old chain dies at its next callback.
+  EXPECT_EQ(PulseRequests(), std::vector<int32_t>{1000});
+  for (int i = 0; i < 3; ++i) Pulse();
+  EXPECT_TRUE(PulseRequests().empty());
+  EXPECT_EQ(TestsData().RingHead, 3);
+  Callback(1);  // a callback is no sample
+  EXPECT_EQ(TestsData().RingHead, 3);
   GeneratorRegistered();
-  EXPECT_EQ(RequestedKeys(), std::vector<uint16_t>{3});
-  Callback(2);
-  EXPECT_TRUE(RequestedKeys().empty());
-  Callback(3);
-  EXPECT_EQ(RequestedKeys(), std::vector<uint16_t>{4});
-  EXPECT_EQ(TestsData().RingHead, 2);
+  EXPECT_EQ(PulseRequests(), (std::vector<int32_t>{-1000, 1000}));
+  Pulse();
+  EXPECT_EQ(TestsData().RingHead, 4);
+  EXPECT_TRUE(PulseRequests().empty());
 }
 
 TEST_F(TestsDataTest, TheTaskRegistersAndHearsAnEventGeneratorThatIsAlreadyThere) {
@@ -132,17 +140,17 @@ TEST_F(TestsDataTest, TheTaskRegistersAndHearsAnEventGeneratorThatIsAlreadyThere
   record.callback(&notice);
   tMessageRef request;
   ASSERT_EQ(generator->Receive(&request), kMailOk);
-  ASSERT_EQ(request->number, kMsgEGRequestDelayedCallback);
-  EXPECT_EQ(MessageAs<tMsgEGRequestDelayedCallback>(request)->key, 1);
-  EXPECT_EQ(MessageAs<tMsgEGRequestDelayedCallback>(request)->requester.slot, record.slot);
+  ASSERT_EQ(request->number, kMsgEGRequestPulseUpdate);
+  EXPECT_EQ(MessageAs<tMsgEGRequestPulseUpdate>(request)->interval, 1000);
+  EXPECT_EQ(MessageAs<tMsgEGRequestPulseUpdate>(request)->requester.slot, record.slot);
 }
 
 TEST_F(TestsDataTest, MessagesOfThePackageAndOfOtherComponentsAreIgnored) {
   Handle(tMessageRef(tRef<tMsgCPNewPrimaryComponent>::New(6, tMailAddress{})));
   tMessageRef own(tRef<tMessage>::New(kTestsPackageId, int16_t(3)));
   Handle(own);
-  EXPECT_TRUE(RequestedKeys().empty());
-  EXPECT_EQ(TestsData().CallbackKey, 0);
+  EXPECT_TRUE(PulseRequests().empty());
+  EXPECT_EQ(TestsData().SamplingPulseAsked, 0);
 }
 
 TEST_F(TestsDataTest, TheRingShows799SamplesAndItsTailMovesFromThe800th) {

@@ -51,6 +51,28 @@ TEST_F(PulseListTest, PulsesFireByTheirIntervalFromTheTickTheyFired) {
   EXPECT_EQ(TicksWithMessages(8), (std::vector<int>{2, 4, 6, 8}));
 }
 
+// A pulse asked while one of the same period is listed fires with it, the
+// first time too (never later than its own period); other periods keep
+// their own ticks.
+TEST_F(PulseListTest, PulsesOfOnePeriodShareTheirTicks) {
+  tMailboxRef second = tMailboxRef::New();
+  ASSERT_TRUE(second);
+  Generator().AddPulseUpdate(100, Requester());  // every 20 ticks
+  RunTicks(7);
+  Generator().AddPulseUpdate(100, second->Address());
+  Generator().AddPulseUpdate(50, second->Address());   // another period: tick 17
+  Generator().AddPulseUpdate(102, second->Address());  // 20 ticks as well
+  std::vector<std::pair<int, int32_t>> got;            // {tick, interval} of the second requester
+  for (int t = 8; t <= 40; ++t) {
+    Tick();
+    for (const tMessageRef& m : Take(*second))
+      if (m->number == kMsgEGPulseEvent) got.push_back({t, MessageAs<tMsgEGPulseEvent>(m)->interval});
+  }
+  const std::vector<std::pair<int, int32_t>> expected = {{17, 50}, {20, 100}, {20, 102}, {27, 50},
+                                                         {37, 50}, {40, 100}, {40, 102}};
+  EXPECT_EQ(got, expected);
+}
+
 TEST_F(PulseListTest, AShortPulseFiresEveryTickAsFiveMsAndIsCancelledByItsOwnInterval) {
   Generator().AddPulseUpdate(3, Requester());
   EXPECT_EQ(Tick(), (std::vector<tReceived>{{kMsgEGPulseEvent, 5}}));
@@ -256,6 +278,22 @@ TEST_F(HeldBackTickTest, AfterAPostTheTimerWaitsForTheForeseenNextTick) {
   EXPECT_EQ(tEventGenerator::StepsUntilDue(), 2u);
   EXPECT_EQ(StepsUntilPost(100), 2);
   EXPECT_EQ(CallbackKeys(), std::vector<uint16_t>{3});
+}
+
+// The countdown jobs wake nobody: they wait up to a second for a tick that
+// is due anyway (here a 1 s pulse's) and still run on their own ticks.
+TEST_F(HeldBackTickTest, CountdownJobsGoWithThePulsesTicks) {
+  ASSERT_EQ(StepsUntilPost(1), 1);  // the countdowns' first turn
+  ASSERT_EQ(Generator().Core().RunningSeconds, 1u);
+  Generator().AddPulseUpdate(1000, requester->Address());  // ticks 201, 401, ...
+  std::vector<uint32_t> posts;
+  for (int n = 0; n < 5; ++n) {
+    ASSERT_GT(StepsUntilPost(300), 0);
+    posts.push_back(Generator().TickCount());
+  }
+  EXPECT_EQ(posts, (std::vector<uint32_t>{201, 401, 601, 801, 1001}));
+  // The running seconds counted on ticks 202, 403, 604 and 805 as ever.
+  EXPECT_EQ(Generator().Core().RunningSeconds, 5u);
 }
 
 TEST_F(HeldBackTickTest, HeldBackBusyStepsReadTheIdleFlagAsItStands) {

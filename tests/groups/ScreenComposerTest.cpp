@@ -304,15 +304,42 @@ TEST_F(ScreenFramesTest, AnUnchangedFrameIsNotHandedToTheWindowAgain) {
   OpenChartPage();
   const int before = PaintsAsked;
   const uint32_t compositions = Manager().CompositionCount();
-  // Each second's tick recomposes the page (its windows paint again), and
-  // the frame, the same as the one shown, goes no further.
+  // Each second's tick recomposes the page (its windows paint again; the
+  // first second was drawn by the opening), and the frame, the same as the
+  // one shown, goes no further.
   Seconds(10, true);
-  EXPECT_GE(Manager().CompositionCount() - compositions, 9u);
+  EXPECT_GE(Manager().CompositionCount() - compositions, 8u);
   EXPECT_EQ(PaintsAsked, before);
   // A frame that differs is painted once.
   Manager().DrawingInterface()->GetCanvas()->FillRect(0, 0, 9, 9, 0x7C00);
   Seconds(3, true);
   EXPECT_EQ(PaintsAsked, before + 1);
+  ReleaseScreenBuffer();
+}
+
+// A window that asks for its drawing once a second (a clock) and the 1 s
+// pulse give one drawing a second, not two out of step; without the
+// window's request the pulse still draws the screen every second.
+TEST_F(ScreenFramesTest, ThePulseAndTheWindowsSecondGiveOneDrawingASecond) {
+  CreateScreenBuffer();
+  OpenChartPage();
+  Seconds(1, true);
+  struct tRow {
+    bool windowAsks;
+    uint32_t compositions;  // in 10 s
+  };
+  for (const tRow row : {tRow{true, 10}, tRow{false, 10}}) {
+    const uint32_t before = Manager().CompositionCount();
+    for (int s = 0; s < 10; ++s) {
+      Advance(300);
+      if (row.windowAsks) RequestRedraw(0);
+      Advance(700);
+      Deliver(tMessageRef(tRef<tMsgEGPulseEvent>::New(1000)));
+      Settle();
+    }
+    Advance(300);  // the last pulse's drawing, if it asked for one
+    EXPECT_EQ(Manager().CompositionCount() - before, row.compositions) << "window asks " << row.windowAsks;
+  }
   ReleaseScreenBuffer();
 }
 

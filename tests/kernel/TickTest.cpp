@@ -190,6 +190,30 @@ TEST_F(DueTickTest, CardDetectionKeepsItsSecondWhenNothingElseIsDue) {
   EXPECT_EQ(record_.passes, 600);
 }
 
+// A call every second wakes the thread on a second of its own, out of step
+// with the packages' due steps; without one the thread sleeps as long as
+// the packages say, looking at least once a second.
+TEST_F(DueTickTest, OnlyACallEverySecondWakesTheThreadOnASecondOfItsOwn) {
+  struct tRow {
+    bool secondCall;
+    uint32_t dueIn;
+    std::vector<uint32_t> sleeps;
+  };
+  const tRow rows[] = {
+      {true, 150, {750, 250, 750}}, {false, 150, {750, 750, 750}}, {false, 100000, {1000, 1000, 1000}}};
+  for (const tRow& row : rows) {
+    tTickCalls calls = RecordingCalls();
+    if (!row.secondCall) calls.every1000Ms = nullptr;
+    calls.stepsUntilDue = [] { return DueIn; };
+    tWakeableClock clock;
+    tTickSchedule schedule(calls, clock);
+    schedule.Begin();
+    DueIn = row.dueIn;
+    for (int i = 0; i < 3; ++i) schedule.RunDue(clock.word);
+    EXPECT_EQ(clock.sleeps, row.sleeps) << "second call " << row.secondCall << ", due in " << row.dueIn;
+  }
+}
+
 TEST_F(DueTickTest, AnEarlyWakeRunsOnlyTheStepsWhoseTimeHasCome) {
   DueIn = 100;
   clock_.wakeAfter = 12;  // something came due sooner

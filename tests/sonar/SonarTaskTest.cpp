@@ -124,26 +124,79 @@ uint32_t& Clock() {
   return now;
 }
 
-TEST_F(SonarTaskTest, ATickCountsDownAtMost100Milliseconds) {
+// Runs the tick's calls at the given wake times (each wake also makes the
+// calls of the steps slept through, back to back at one time) and plays
+// the Sonar task for every column posted; the columns made.
+int32_t ColumnsMade(tMailbox& own, const std::vector<uint32_t>& wakes) {
+  int32_t columns = 0;
+  for (uint32_t at : wakes) {
+    Clock() = at;
+    for (int32_t call = 0; call < 3; ++call) {
+      tSonar::SimulatorTick();
+      for (tMessageRef message; own.QueueCount() > 0 && own.Receive(&message) == kMailOk;) {
+        if (message->number != kMsgSNSimulateColumn) continue;
+        ++columns;
+        Sonar().OnSimulateColumn();  // its step's end counts on through the bank
+      }
+    }
+  }
+  return columns;
+}
+
+std::vector<uint32_t> WakesEvery(uint32_t first, uint32_t last, uint32_t every) {
+  std::vector<uint32_t> wakes;
+  for (uint32_t at = first; at < last; at += every) wakes.push_back(at);
+  wakes.push_back(last);
+  return wakes;
+}
+
+// The demo sonar pings at its slots' periods whatever the tick's wake
+// pattern: a tick that sleeps through steps makes as many columns over a
+// span as one that calls every 50 ms.
+TEST_F(SonarTaskTest, TheColumnsFollowThePingPeriodWhateverTheTickWakes) {
+  SetMillisecondSourceForTest([] { return Clock(); });
+  tMailbox own;
+  const struct {
+    const char* name;
+    std::vector<uint32_t> wakes;
+  } patterns[] = {
+      {"every 50 ms", WakesEvery(1000, 11000, 50)},
+      {"every second", WakesEvery(1000, 11000, 1000)},
+      {"every 170 ms", WakesEvery(1000, 11000, 170)},
+      {"irregular",
+       {1000, 1030, 1990, 2400, 2415, 3400, 4000, 4730, 5700, 6650, 7000, 7990, 8900, 9850, 10010, 11000}},
+  };
+  // 200 ft deep: 400 ms for the conventional slots, 80 for imaging.
+  for (int32_t slot = 0; slot < kSonarChartSlotCount; ++slot) Sonar().SetSlotDepthForTest(slot, 200.0f);
+  Sonar().SetOwnAddress(own.Address());
+  ColumnsMade(own, {1000, 2000});  // every slot's period made once
+  int32_t reference = -1;
+  for (const auto& p : patterns) {
+    SCOPED_TRACE(p.name);
+    Sonar().SetOwnAddress(own.Address());  // the count starts afresh
+    Sonar().SetCurrentSlotForTest(0);
+    const int32_t columns = ColumnsMade(own, p.wakes);
+    if (reference < 0) reference = columns;
+    EXPECT_EQ(columns, reference);
+  }
+  // Ten seconds of the slots' 400, 400, 80 and 80 ms, counted in 50 ms
+  // steps: four columns a second, the first at once.
+  EXPECT_GE(reference, 40);
+  EXPECT_LE(reference, 42);
+  SetMillisecondSourceForTest(nullptr);
+}
+
+// A stall of the tick (a suspended host) counts one second at most: no
+// flood of columns follows it.
+TEST_F(SonarTaskTest, AStallReleasesTheColumnsOfOneSecondAtMost) {
   SetMillisecondSourceForTest([] { return Clock(); });
   tMailbox own;
   Sonar().SetOwnAddress(own.Address());
-  Sonar().SetCurrentSlotForTest(0);  // ping period 300
-  const struct {
-    uint32_t at;
-    size_t posted;
-  } ticks[] = {{1000, 1},  // the first tick runs out at once; 200 left
-               {1500, 0},  // 500 ms later: 100 counted, 100 left
-               {1550, 0},
-               {1600, 1},
-               {1650, 0}};
-  for (const auto& t : ticks) {
-    Clock() = t.at;
-    tSonar::SimulatorTick();
-    const auto taken = Taken(own);
-    EXPECT_EQ(taken.size(), t.posted) << t.at;
-    for (const auto& m : taken) EXPECT_EQ(m->number, kMsgSNSimulateColumn);
-  }
+  Sonar().SetCurrentSlotForTest(0);
+  ColumnsMade(own, {1000, 2000});
+  const int32_t stall = ColumnsMade(own, {62000});
+  EXPECT_GT(stall, 0);
+  EXPECT_LE(stall, 1000 / 50);  // one column per 50 ms step at most
   SetMillisecondSourceForTest(nullptr);
 }
 
