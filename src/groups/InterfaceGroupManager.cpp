@@ -7,6 +7,7 @@
 #include "groups/GroupManagerMessages.h"
 #include "kernel/Serialize.h"
 #include "kernel/String.h"
+#include "storage/datastorage/DataStorage.h"
 #include "storage/datastorage/InterfaceDataStorage.h"
 #include "storage/values/DataIdent.h"
 
@@ -50,6 +51,8 @@ void ReadOptionValue(int32_t id, T& value, const T& fallback, tRead read, tWrite
       return;
     }
   }
+  // A store not loaded yet keeps the user's record.
+  if (!DataStorageLoaded()) return;
   tPackedOptions defaults;
   write(defaults, fallback);
   WriteOption(id, defaults);

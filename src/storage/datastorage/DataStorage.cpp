@@ -1,9 +1,14 @@
 #include "storage/datastorage/DataStorage.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "kernel/Event.h"
 #include "kernel/Serialize.h"
+#include "kernel/StartupFlags.h"
+#include "kernel/Time.h"
+#include "kernel/Trace.h"
+#include "platform/Clock.h"
 #include "storage/datastorage/RecordPayloads.h"
 #include "storage/store/Persistant.h"
 
@@ -21,6 +26,32 @@ constexpr int32_t kSlotCharge = 32;
 tEvent& DataStorageEvent() {
   static tEvent event;
   return event;
+}
+
+namespace {
+std::atomic<uint8_t> TaskRunning{0};
+std::atomic<uint8_t> Loaded{0};
+}  // namespace
+
+void MarkDataStorageTaskRunning() { TaskRunning.store(1, std::memory_order_release); }
+void MarkDataStorageLoaded() { Loaded.store(1, std::memory_order_release); }
+
+bool DataStorageLoaded() {
+  return TaskRunning.load(std::memory_order_acquire) == 0 || Loaded.load(std::memory_order_acquire) != 0;
+}
+
+bool WaitForDataStorageLoad() {
+  const uint32_t start = GetMilliseconds();
+  while (!DataStorageLoaded()) {
+    if (IsShuttingDown()) return false;
+    if (GetMilliseconds() - start >= kDataStorageLoadWaitMs) {
+      DebugPrint("DataStorage: a settings read waited %u ms for the store's load\n",
+                 unsigned(kDataStorageLoadWaitMs));
+      return false;
+    }
+    SleepMilliseconds(2);
+  }
+  return true;
 }
 
 tDataStorage::tDataStorage() = default;
@@ -272,5 +303,7 @@ void tDataStorage::Clear() {
 
 void tDataStorage::ResetForTest() {
   tDataStorageLock lock(*this);
+  TaskRunning.store(0);
+  Loaded.store(0);
   Clear();
 }

@@ -38,6 +38,21 @@ constexpr int32_t kKeptSettingsId = 86;
 // Every deletion of a stored record sets it; the "Compaction" task waits on it.
 tEvent& DataStorageEvent();
 
+// The unit's "DataStorage" task marks itself running before it loads the
+// store, and loaded once the records are in memory. Until then a settings
+// read of another task would find no record and store its default over the
+// user's: the proxy's object reads and writes wait for the load. Without
+// the task (a test driving the storage by hand) the storage counts as
+// loaded; ResetForTest forgets both marks.
+void MarkDataStorageTaskRunning();
+void MarkDataStorageLoaded();
+bool DataStorageLoaded();
+// Waits until DataStorageLoaded, at most kDataStorageLoadWaitMs (a start
+// that never loads must not hold its readers for good); false when the wait
+// ran out or the unit shut down.
+constexpr uint32_t kDataStorageLoadWaitMs = 10000;
+bool WaitForDataStorageLoad();
+
 class tDataStorage {
 public:
   tDataStorage();

@@ -71,10 +71,12 @@ void HandleDataStorageMessage(const tMessageRef& message) {
 void DataStorageTaskEntry(void* argument) {
   (void)argument;
   tMailboxRef mailbox = tMailboxRef::New();
+  MarkDataStorageTaskRunning();
   TaskStartedEvent.Set();
   AllTasksCreatedEvent.Wait();
   // No proxy may find the package before its data is in memory.
   DataStorage.Start();
+  MarkDataStorageLoaded();
   if (mailbox.IsEmpty()) return;
   ComponentServer.RegisterComponent(kDataStoragePackage, kPackagePriority, mailbox->Address());
   // After shutdown a wait returns at once and nothing can be taken: the

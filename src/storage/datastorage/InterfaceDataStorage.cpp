@@ -46,10 +46,12 @@ int32_t tInterfaceDataStorage::GetMaxLayers(int16_t& value) { return Capacity(va
 int32_t tInterfaceDataStorage::GetMaxSublayers(int16_t& value) { return Capacity(value, kMaxSublayers); }
 
 int32_t tInterfaceDataStorage::WriteObject(int32_t& id, int32_t slot, const tPackedOptions& options) {
+  WaitForDataStorageLoad();
   return DataStorage.WriteObject(id, AsSlot(slot), options);
 }
 
 int32_t tInterfaceDataStorage::ReadObject(int32_t& id, int32_t slot, tPackedOptions& options) {
+  WaitForDataStorageLoad();
   const int32_t result = DataStorage.ReadObject(id, AsSlot(slot), options);
   if (result != 0) options.Empty();
   return result;

@@ -1,6 +1,7 @@
 #include "storage/datastorage/SettingsIds.h"
 
 #include "kernel/Serialize.h"
+#include "storage/datastorage/DataStorage.h"
 #include "storage/datastorage/InterfaceDataStorage.h"
 
 namespace {
@@ -65,7 +66,9 @@ bool ReadSettingsWithDefaults(int32_t id, int32_t slot, tSettingsCodec& codec) {
       complete = stored.ReadPastEnd == 0;
     }
   }
-  if (complete) return false;
+  // A store not loaded yet (a read that gave up waiting) keeps the user's
+  // record: the defaults are answered, not stored.
+  if (complete || !DataStorageLoaded()) return false;
   // Missing, or written by an older and shorter layout: store the whole
   // structure, stored values where they were read and defaults for the rest.
   tPackedOptions fresh;

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
 #include <vector>
 
 #include "kernel/Serialize.h"
+#include "platform/Clock.h"
+#include "storage/datastorage/DataStorage.h"
 #include "storage/datastorage/InterfaceDataStorage.h"
 #include "storage/store/StoreTestSupport.h"
 
@@ -68,6 +72,38 @@ TEST_F(SettingsIdsTest, AMissingObjectIsStoredWithItsDefaultsOnce) {
   EXPECT_FALSE(ReadSettingsWithDefaults(1, 0, again, &ReadDisplay, &WriteDisplay));
   EXPECT_EQ(again.Level, 10);
   EXPECT_EQ(again.Fifth, 30);
+}
+
+// The unit's tasks start together, and one may read its settings before
+// the "DataStorage" task has loaded the store: the read waits for the load
+// and answers the user's record, which no default replaces.
+TEST_F(SettingsIdsTest, AReadBeforeTheStoreIsLoadedWaitsForTheUsersRecord) {
+  Restart();
+  tDisplay user;
+  user.Level = 4;
+  ASSERT_EQ(SaveSettings(1, 0, user, &WriteDisplay, true), 0);
+  PersistantStore.ResetForTest();
+  DataStorage.ResetForTest();
+  MarkDataStorageTaskRunning();
+  EXPECT_FALSE(DataStorageLoaded());
+
+  std::atomic<bool> answered{false};
+  tDisplay read;
+  std::thread reader([&] {
+    ReadSettingsWithDefaults(1, 0, read, &ReadDisplay, &WriteDisplay);
+    answered = true;
+  });
+  SleepMilliseconds(100);
+  EXPECT_FALSE(answered) << "read before the store was loaded";
+  DataStorage.Start();
+  MarkDataStorageLoaded();
+  reader.join();
+  EXPECT_EQ(read.Level, 4);
+  tDisplay again;
+  ReadSettingsWithDefaults(1, 0, again, &ReadDisplay, &WriteDisplay);
+  EXPECT_EQ(again.Level, 4);
+  DataStorage.ResetForTest();
+  EXPECT_TRUE(DataStorageLoaded()) << "a storage driven by hand counts as loaded";
 }
 
 TEST_F(SettingsIdsTest, AShortSlotKeepsItsValuesAndGainsTheNewDefaults) {
