@@ -14,6 +14,7 @@
 
 #include "chartlib/core/NavBitmapFont.h"
 #include "chartlib/core/NavRasterSpans.h"
+#include "chartlib/core/NavSymbols.h"
 
 namespace Orvane {
 
@@ -234,9 +235,10 @@ const WordPatches& GlyphFormOf(const uint8_t* glyph, int32_t rows, int32_t perRo
 
 // Plain 4-bit symbols (unscaled, upright, replace mode, wholly inside the
 // clip) are drawn from forms kept per drawing thread, each keyed by the
-// symbol's bytes, the sixteen colours and drawn masks its palette gives,
-// the parity of x and the raster's row stride: a symbol or palette changed
-// in place is never drawn from a stale form.
+// symbol's bytes (a built-in set's by their place alone: they never
+// change), the sixteen colours and drawn masks its palette gives, the
+// parity of x and the raster's row stride: a symbol or palette changed in
+// place is never drawn from a stale form.
 struct SymbolForm {
   const uint8_t* bits = nullptr;
   int32_t width = 0, height = 0, bytesPerRow = 0;
@@ -255,10 +257,13 @@ const WordPatches& SymbolFormOf(const uint8_t* bits, const NavSymbolSet& set, bo
   const size_t bytes = size_t(set.height - 1) * size_t(set.bytesPerRow) + size_t(set.width + 1) / 2;
   const uint64_t key = uint64_t(reinterpret_cast<uintptr_t>(bits)) * 2 + uint64_t(odd);
   SymbolForm& form = (*tSymbolForms)[size_t((key * 0x9E3779B97F4A7C15ull) >> 55)];
+  // The built-in sets' bits never change: only another set's are compared.
+  const bool constant = NavCoreBuiltInSymbolBits(bits, bytes);
   if (form.bits == bits && form.odd == odd && form.stride == stride && form.width == set.width &&
       form.height == set.height && form.bytesPerRow == set.bytesPerRow &&
       std::memcmp(form.colour, colour, sizeof colour) == 0 &&
-      std::memcmp(form.mask, mask, sizeof mask) == 0 && std::memcmp(form.bytes.data(), bits, bytes) == 0)
+      std::memcmp(form.mask, mask, sizeof mask) == 0 &&
+      (constant || std::memcmp(form.bytes.data(), bits, bytes) == 0))
     return form.patches;
   form.bits = bits;
   form.width = set.width, form.height = set.height, form.bytesPerRow = set.bytesPerRow;
@@ -266,7 +271,10 @@ const WordPatches& SymbolFormOf(const uint8_t* bits, const NavSymbolSet& set, bo
   form.stride = stride;
   std::memcpy(form.colour, colour, sizeof colour);
   std::memcpy(form.mask, mask, sizeof mask);
-  form.bytes.assign(bits, bits + bytes);
+  if (constant)
+    form.bytes.clear();
+  else
+    form.bytes.assign(bits, bits + bytes);
   WordPatchBuilder built;
   // Pixel p of a row lies at p + odd from the even column of the anchor word.
   const int32_t words = (set.width + int32_t(odd) + 1) / 2;
