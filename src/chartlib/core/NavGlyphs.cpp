@@ -14,6 +14,7 @@
 
 #include "chartlib/core/NavBitmapFont.h"
 #include "chartlib/core/NavRasterSpans.h"
+#include "chartlib/core/NavSymbols.h"
 
 namespace Orvane {
 
@@ -127,13 +128,34 @@ struct WordPatch {
   ptrdiff_t offset;
   uint64_t cover, set;  // the first word in the low half in memory order
 };
+// The pairs first, then the single words, in one block: a drawing reads
+// them in one pass from one allocation.
 struct WordPatches {
+  std::vector<WordPatch> patches;
+  size_t pairs = 0;
+
+  // The set pixels take their colour from `pens` where it has them: a
+  // glyph's form holds the pixels its pen sets, a symbol's their colours.
+  void Draw(uint32_t* anchor, uint64_t pens = ~uint64_t(0)) const {
+    const WordPatch* p = patches.data();
+    const WordPatch* const pairsEnd = p + pairs;
+    const WordPatch* const end = p + patches.size();
+    for (; p != pairsEnd; ++p) {
+      uint64_t both;
+      std::memcpy(&both, anchor + p->offset, sizeof both);
+      both = (both & ~p->cover) | (p->set & pens);
+      std::memcpy(anchor + p->offset, &both, sizeof both);
+    }
+    for (; p != end; ++p) {
+      uint32_t& word = anchor[p->offset];
+      word = (word & ~uint32_t(p->cover)) | (uint32_t(p->set) & uint32_t(pens));
+    }
+  }
+};
+// Gathers a form's rows, then hands them to its patches.
+struct WordPatchBuilder {
   std::vector<WordPatch> pairs, singles;
 
-  void Clear() {
-    pairs.clear();
-    singles.clear();
-  }
   // Words 0 .. n of one row, the first `offset` words from the anchor.
   void AddRow(ptrdiff_t offset, const uint32_t* cover, const uint32_t* set, int32_t n) {
     for (int32_t k = 0; k < n; ++k) {
@@ -147,19 +169,10 @@ struct WordPatches {
       }
     }
   }
-  // The set pixels take their colour from `pens` where it has them: a
-  // glyph's form holds the pixels its pen sets, a symbol's their colours.
-  void Draw(uint32_t* anchor, uint64_t pens = ~uint64_t(0)) const {
-    for (const WordPatch& p : pairs) {
-      uint64_t both;
-      std::memcpy(&both, anchor + p.offset, sizeof both);
-      both = (both & ~p.cover) | (p.set & pens);
-      std::memcpy(anchor + p.offset, &both, sizeof both);
-    }
-    for (const WordPatch& p : singles) {
-      uint32_t& word = anchor[p.offset];
-      word = (word & ~uint32_t(p.cover)) | (uint32_t(p.set) & uint32_t(pens));
-    }
+  void MoveTo(WordPatches& out) const {
+    out.patches.assign(pairs.begin(), pairs.end());
+    out.patches.insert(out.patches.end(), singles.begin(), singles.end());
+    out.pairs = pairs.size();
   }
   static uint64_t InMemoryOrder(uint32_t first, uint32_t second) {
     if constexpr (std::endian::native == std::endian::little)
@@ -202,7 +215,7 @@ const WordPatches& GlyphFormOf(const uint8_t* glyph, int32_t rows, int32_t perRo
   form.odd = odd;
   form.transparent = transparent;
   form.stride = stride;
-  form.patches.Clear();
+  WordPatchBuilder built;
   const uint64_t whole = w ? (~uint64_t(0) >> (64 - w)) << odd : 0;
   constexpr int32_t kMostWords = 17;  // 33 pixels at most: w <= 32 and the odd column
   uint32_t covered[kMostWords], drawn[kMostWords];
@@ -214,16 +227,18 @@ const WordPatches& GlyphFormOf(const uint8_t* glyph, int32_t rows, int32_t perRo
       covered[j] = kEightPixelMasks[(cover >> (8 * (j / 4))) & 255][size_t(j % 4)];
       drawn[j] = kEightPixelMasks[(set >> (8 * (j / 4))) & 255][size_t(j % 4)];
     }
-    form.patches.AddRow(-ptrdiff_t(k) * stride, covered, drawn, j);
+    built.AddRow(-ptrdiff_t(k) * stride, covered, drawn, j);
   }
+  built.MoveTo(form.patches);
   return form.patches;
 }
 
 // Plain 4-bit symbols (unscaled, upright, replace mode, wholly inside the
 // clip) are drawn from forms kept per drawing thread, each keyed by the
-// symbol's bytes, the sixteen colours and drawn masks its palette gives,
-// the parity of x and the raster's row stride: a symbol or palette changed
-// in place is never drawn from a stale form.
+// symbol's bytes (a built-in set's by their place alone: they never
+// change), the sixteen colours and drawn masks its palette gives, the
+// parity of x and the raster's row stride: a symbol or palette changed in
+// place is never drawn from a stale form.
 struct SymbolForm {
   const uint8_t* bits = nullptr;
   int32_t width = 0, height = 0, bytesPerRow = 0;
@@ -242,10 +257,13 @@ const WordPatches& SymbolFormOf(const uint8_t* bits, const NavSymbolSet& set, bo
   const size_t bytes = size_t(set.height - 1) * size_t(set.bytesPerRow) + size_t(set.width + 1) / 2;
   const uint64_t key = uint64_t(reinterpret_cast<uintptr_t>(bits)) * 2 + uint64_t(odd);
   SymbolForm& form = (*tSymbolForms)[size_t((key * 0x9E3779B97F4A7C15ull) >> 55)];
+  // The built-in sets' bits never change: only another set's are compared.
+  const bool constant = NavCoreBuiltInSymbolBits(bits, bytes);
   if (form.bits == bits && form.odd == odd && form.stride == stride && form.width == set.width &&
       form.height == set.height && form.bytesPerRow == set.bytesPerRow &&
       std::memcmp(form.colour, colour, sizeof colour) == 0 &&
-      std::memcmp(form.mask, mask, sizeof mask) == 0 && std::memcmp(form.bytes.data(), bits, bytes) == 0)
+      std::memcmp(form.mask, mask, sizeof mask) == 0 &&
+      (constant || std::memcmp(form.bytes.data(), bits, bytes) == 0))
     return form.patches;
   form.bits = bits;
   form.width = set.width, form.height = set.height, form.bytesPerRow = set.bytesPerRow;
@@ -253,8 +271,11 @@ const WordPatches& SymbolFormOf(const uint8_t* bits, const NavSymbolSet& set, bo
   form.stride = stride;
   std::memcpy(form.colour, colour, sizeof colour);
   std::memcpy(form.mask, mask, sizeof mask);
-  form.bytes.assign(bits, bits + bytes);
-  form.patches.Clear();
+  if (constant)
+    form.bytes.clear();
+  else
+    form.bytes.assign(bits, bits + bytes);
+  WordPatchBuilder built;
   // Pixel p of a row lies at p + odd from the even column of the anchor word.
   const int32_t words = (set.width + int32_t(odd) + 1) / 2;
   std::vector<uint32_t> cover(static_cast<size_t>(words)), drawn(static_cast<size_t>(words));
@@ -269,8 +290,9 @@ const WordPatches& SymbolFormOf(const uint8_t* bits, const NavSymbolSet& set, bo
       cover[size_t(q >> 1)] |= 0xFFFFu << shift;
       drawn[size_t(q >> 1)] |= colour[v] << shift;
     }
-    form.patches.AddRow(-ptrdiff_t(r) * stride, cover.data(), drawn.data(), words);
+    built.AddRow(-ptrdiff_t(r) * stride, cover.data(), drawn.data(), words);
   }
+  built.MoveTo(form.patches);
   return form.patches;
 }
 
@@ -305,7 +327,14 @@ struct LabelForm {
   int32_t lastWidth = -1;        // the last glyph's width; -1: no glyph
 };
 constexpr size_t kLabelForms = 4096;  // in pairs: a label may take either of its pair
-thread_local std::unique_ptr<std::array<LabelForm, kLabelForms>> tLabelForms;
+// The forms, and beside them each form's key hash: a lookup reads the
+// small hash array first and only the form whose hash matches, whose whole
+// key is then compared.
+struct LabelForms {
+  std::array<uint64_t, kLabelForms> hashes{};
+  std::array<LabelForm, kLabelForms> forms;
+};
+thread_local std::unique_ptr<LabelForms> tLabelForms;
 thread_local uint64_t tLabelDraws = 0;
 
 LabelFont LabelFontOf(const NavBitmapFont& font) {
@@ -344,7 +373,7 @@ bool BuiltInTable(const uint8_t* table) {
 // right, the next glyph its width further on.
 void BuildLabelForm(LabelForm& form, const NavBitmapFont* const* fonts, const NavTextPiece* pieces,
                     int32_t count) {
-  form.patches.Clear();
+  WordPatchBuilder built;
   form.lastWidth = -1;
   form.left = form.top = std::numeric_limits<int64_t>::max();
   form.right = form.bottom = std::numeric_limits<int64_t>::min();
@@ -368,7 +397,10 @@ void BuildLabelForm(LabelForm& form, const NavBitmapFont* const* fonts, const Na
   }
   const int64_t firstWord = form.left >> 1, words = (form.right >> 1) - firstWord + 1;
   const int64_t rows = form.bottom - form.top + 1;
-  if (words <= 0 || rows <= 0) return;
+  if (words <= 0 || rows <= 0) {
+    built.MoveTo(form.patches);
+    return;
+  }
   std::vector<uint32_t> grid(static_cast<size_t>(words * rows), 0u);
   for (int32_t i = 0; i < count; ++i) {
     const NavBitmapFont& font = *fonts[i];
@@ -386,26 +418,30 @@ void BuildLabelForm(LabelForm& form, const NavBitmapFont* const* fonts, const Na
     }
   }
   for (int64_t r = 0; r < rows; ++r)
-    form.patches.AddRow(ptrdiff_t(r + form.top) * form.key.stride + ptrdiff_t(firstWord),
-                        &grid[size_t(r * words)], &grid[size_t(r * words)], int32_t(words));
+    built.AddRow(ptrdiff_t(r + form.top) * form.key.stride + ptrdiff_t(firstWord), &grid[size_t(r * words)],
+                 &grid[size_t(r * words)], int32_t(words));
+  built.MoveTo(form.patches);
 }
 
 // The pair of forms a key may take: the one holding it, else the one drawn
 // least recently, built anew.
 LabelForm& LabelFormOf(const LabelKey& key, const NavBitmapFont* const* fonts, const NavTextPiece* pieces) {
-  if (!tLabelForms) tLabelForms = std::make_unique<std::array<LabelForm, kLabelForms>>();
+  if (!tLabelForms) tLabelForms = std::make_unique<LabelForms>();
+  LabelForms& table = *tLabelForms;
   uint64_t hash = uint64_t(key.odd) ^ uint64_t(key.stride) << 1;
   for (int32_t i = 0; i < key.count * kLabelPieceWords; ++i)
     hash = (hash ^ key.words[i]) * 0x9E3779B97F4A7C15ull;
   const size_t pair = size_t(hash >> 53) * 2;
   LabelForm* form = nullptr;
   for (size_t k = pair; k < pair + 2 && !form; ++k)
-    if ((*tLabelForms)[k].key == key && LabelFormCurrent((*tLabelForms)[k], fonts, key.count))
-      form = &(*tLabelForms)[k];
+    if (table.hashes[k] == hash && table.forms[k].key == key &&
+        LabelFormCurrent(table.forms[k], fonts, key.count))
+      form = &table.forms[k];
   if (!form) {
-    LabelForm& a = (*tLabelForms)[pair];
-    LabelForm& b = (*tLabelForms)[pair + 1];
+    LabelForm& a = table.forms[pair];
+    LabelForm& b = table.forms[pair + 1];
     form = a.used <= b.used ? &a : &b;
+    table.hashes[size_t(form - table.forms.data())] = hash;
     form->key = key;
     BuildLabelForm(*form, fonts, pieces, key.count);
   }

@@ -3,6 +3,7 @@
 #include "chartlib/core/NavSymbols.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace Orvane {
@@ -46,6 +47,16 @@ int32_t SymbolSetPosition(uint8_t set) {
 }
 
 }  // namespace
+
+bool NavCoreBuiltInSymbolBits(const uint8_t* bits, size_t count) {
+  const SymbolStore& store = SymbolStoreOnce();
+  const auto at = reinterpret_cast<uintptr_t>(bits);
+  for (const std::vector<uint8_t>& set : store.bits) {
+    const auto begin = reinterpret_cast<uintptr_t>(set.data());
+    if (at >= begin && at - begin <= set.size() && count <= set.size() - (at - begin)) return true;
+  }
+  return false;
+}
 
 uint32_t NavCoreRegisterSymbolSets(NavRasterContext& c) {
   const SymbolStore& store = SymbolStoreOnce();

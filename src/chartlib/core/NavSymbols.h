@@ -41,5 +41,8 @@ uint32_t NavCoreRegisterSymbolSets(NavRasterContext& c);
 // The hot spot of a symbol (offset of the anchor from its bottom-left
 // corner, y up); false for a set or symbol that has none.
 bool NavCoreSymbolHotSpot(uint8_t set, uint8_t index, int32_t& dx, int32_t& dy);
+// Whether the bytes [bits, bits + count) lie within the built-in sets'
+// unpacked bits, which never change once made.
+bool NavCoreBuiltInSymbolBits(const uint8_t* bits, size_t count);
 
 }  // namespace Orvane
