@@ -47,14 +47,14 @@ inline bool OpenSonarLogPage(tEmulatorSession& emulator, bool onSonarPage = fals
           [&](const std::vector<uint8_t>& s) {
             return tEmulatorSession::Region(s, kChartRestX1, kChartRestY1, kW, kH) != shown;
           },
-          20000);
+          tEmulatorSession::kAnswerDeadlineMs);
       emulator.ScreenAtRest(tEmulatorSession::kRestMs, 20000, kChartRestX1, kChartRestY1, kW, kH);
       emulator.Keys({"Left", "Return"}, 0);
     }
     emulator.Keys({"m"}, 0);
-    if (!ScreenShows(ScreenWithText(emulator, menuLine, 20000), menuLine)) continue;
+    if (!ScreenShows(ScreenWithText(emulator, menuLine), menuLine)) continue;
     emulator.Keys({"Down", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Return"}, 0);
-    if (!ScreenShows(ScreenWithText(emulator, browse, 20000), browse)) continue;
+    if (!ScreenShows(ScreenWithText(emulator, browse), browse)) continue;
     emulator.ScreenAtRest(tEmulatorSession::kRestMs, tEmulatorSession::kAnswerDeadlineMs, kLogPageX1,
                           kButtonsY1, kLogPageX2, kLogPageY2);
     return true;

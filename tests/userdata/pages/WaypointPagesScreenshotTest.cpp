@@ -91,12 +91,12 @@ TEST(WaypointPagesScreenshotTest, TheEditorsWaypointAndTheInstantOneAreListedAnd
     emulator.Keys({"Escape", "p"}, 0);
     emulator.ScreenWhen(
         [&](const std::vector<uint8_t>& s) { return tEmulatorSession::ChangedPixels(instant, s) > 50000; },
-        20000);
+        tEmulatorSession::kAnswerDeadlineMs);
     emulator.ScreenAtRest(tEmulatorSession::kRestMs, 20000, 0, 300, 800, 480);
     emulator.Keys({"Left", "Return"}, 0);
     emulator.ScreenAtRest(tEmulatorSession::kRestMs, 20000, 200, 160, 800, 480);
     emulator.Keys({"m"}, 0);
-    menu = screentext::ScreenWithText(emulator, userDataLine, 20000);
+    menu = screentext::ScreenWithText(emulator, userDataLine);
   }
   ASSERT_TRUE(ScreenShows(menu, userDataLine)) << "no page menu";
   emulator.KeysEachChanging({"Up", "Up", "Up", "Up"}, 0, 0, 400, 480);
