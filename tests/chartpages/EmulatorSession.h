@@ -190,10 +190,8 @@ public:
 
   // The unit's screen as RGB rows; empty when the grab failed.
   std::vector<uint8_t> Screen() {
-    std::vector<uint8_t> rgba, screen;
-    if (!GrabRootWindowRect(kLeft + kScreenX, kTop + kScreenY, kWidth, kHeight, rgba)) return screen;
-    screen.resize(size_t(kWidth) * kHeight * 3);
-    for (size_t i = 0, n = size_t(kWidth) * kHeight; i < n; ++i) std::memcpy(&screen[i * 3], &rgba[i * 4], 3);
+    std::vector<uint8_t> screen;
+    if (!GrabRootWindowRgb(kLeft + kScreenX, kTop + kScreenY, kWidth, kHeight, screen)) screen.clear();
     return screen;
   }
 

@@ -16,6 +16,7 @@
 #include "graphics/FontTestSupport.h"
 #include "graphics/Layout.h"
 #include "kernel/String.h"
+#include "support/ScreenSearch.h"
 
 namespace screentext {
 
@@ -57,26 +58,9 @@ inline tTextInk InkOfText(int32_t font, const std::string& text) {
 inline bool ScreenShows(const std::vector<uint8_t>& screen, const tTextInk& ink, int32_t x1 = 0,
                         int32_t y1 = 0, int32_t x2 = tEmulatorSession::kWidth,
                         int32_t y2 = tEmulatorSession::kHeight) {
-  constexpr int32_t kWidth = tEmulatorSession::kWidth;
-  if (screen.size() != size_t(kWidth) * tEmulatorSession::kHeight * 3 || ink.Width == 0) return false;
-  std::vector<uint8_t> light(screen.size() / 3);
-  for (size_t i = 0; i < light.size(); ++i)
-    light[i] = screen[i * 3] * 3 + screen[i * 3 + 1] * 6 + screen[i * 3 + 2] >= 1280;
-  const int32_t allowed = int32_t(ink.On.size()) / 50;
-  for (int32_t top = y1; top + ink.Height <= y2; ++top)
-    for (int32_t left = x1; left + ink.Width <= x2; ++left)
-      for (const uint8_t polarity : {1, 0}) {
-        int32_t wrong = 0;
-        for (int32_t y = 0; y < ink.Height && wrong <= allowed; ++y) {
-          const uint8_t* row = &light[size_t(top + y) * kWidth + left];
-          for (int32_t x = 0; x < ink.Width && wrong <= allowed; ++x) {
-            const uint8_t on = ink.On[size_t(y) * ink.Width + x];
-            wrong += on != 2 && (row[x] == polarity) != (on == 1);
-          }
-        }
-        if (wrong <= allowed) return true;
-      }
-  return false;
+  if (screen.size() != size_t(tEmulatorSession::kWidth) * tEmulatorSession::kHeight * 3) return false;
+  return ScreenShowsInk(screen.data(), tEmulatorSession::kWidth, tEmulatorSession::kHeight, ink.On.data(),
+                        ink.Width, ink.Height, x1, y1, x2, y2);
 }
 
 // The fonts of the unit's windows: their titles, menu lines and message

@@ -45,9 +45,9 @@ uint8_t Channel(unsigned long pixel, unsigned long mask, int shift) {
   return uint8_t(shift >= 0 ? bits >> shift : bits << -shift);
 }
 
-}  // namespace
-
-bool GrabRootWindowRect(int x, int y, int width, int height, std::vector<uint8_t>& rgba) {
+// The rectangle's pixels, channels bytes each (red, green, blue, then 255
+// for a fourth).
+bool GrabPixels(int x, int y, int width, int height, int channels, std::vector<uint8_t>& out) {
   Display* display = Connection();
   if (!display || width <= 0 || height <= 0) return false;
   const int screen = DefaultScreen(display);
@@ -67,12 +67,12 @@ bool GrabRootWindowRect(int x, int y, int width, int height, std::vector<uint8_t
   }
   const int redShift = ShiftOf(image->red_mask), greenShift = ShiftOf(image->green_mask),
             blueShift = ShiftOf(image->blue_mask);
-  rgba.resize(size_t(width) * size_t(height) * 4);
+  out.resize(size_t(width) * size_t(height) * size_t(channels));
   const bool direct = image->bits_per_pixel == 32 && image->byte_order == LSBFirst;
   for (int row = 0; row < height; ++row) {
-    uint8_t* out = &rgba[size_t(row) * size_t(width) * 4];
+    uint8_t* pixelOut = &out[size_t(row) * size_t(width) * size_t(channels)];
     const char* line = image->data + size_t(row) * size_t(image->bytes_per_line);
-    for (int column = 0; column < width; ++column, out += 4) {
+    for (int column = 0; column < width; ++column, pixelOut += channels) {
       unsigned long pixel;
       if (direct) {
         uint32_t word;
@@ -81,14 +81,24 @@ bool GrabRootWindowRect(int x, int y, int width, int height, std::vector<uint8_t
       } else {
         pixel = XGetPixel(image, column, row);
       }
-      out[0] = Channel(pixel, image->red_mask, redShift);
-      out[1] = Channel(pixel, image->green_mask, greenShift);
-      out[2] = Channel(pixel, image->blue_mask, blueShift);
-      out[3] = 255;
+      pixelOut[0] = Channel(pixel, image->red_mask, redShift);
+      pixelOut[1] = Channel(pixel, image->green_mask, greenShift);
+      pixelOut[2] = Channel(pixel, image->blue_mask, blueShift);
+      if (channels == 4) pixelOut[3] = 255;
     }
   }
   XDestroyImage(image);
   return true;
+}
+
+}  // namespace
+
+bool GrabRootWindowRect(int x, int y, int width, int height, std::vector<uint8_t>& rgba) {
+  return GrabPixels(x, y, width, height, 4, rgba);
+}
+
+bool GrabRootWindowRgb(int x, int y, int width, int height, std::vector<uint8_t>& rgb) {
+  return GrabPixels(x, y, width, height, 3, rgb);
 }
 
 bool GrabRootWindowRgba(std::vector<uint8_t>& rgba, int& width, int& height) {

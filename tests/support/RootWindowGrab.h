@@ -11,6 +11,8 @@
 // The rectangle x, y, width, height of the root window as RGBA rows; false
 // when there is no display or the rectangle is not wholly on it.
 bool GrabRootWindowRect(int x, int y, int width, int height, std::vector<uint8_t>& rgba);
+// The same as RGB rows.
+bool GrabRootWindowRgb(int x, int y, int width, int height, std::vector<uint8_t>& rgb);
 
 // The whole root window as RGBA rows, and its size.
 bool GrabRootWindowRgba(std::vector<uint8_t>& rgba, int& width, int& height);

@@ -97,7 +97,14 @@ TEST(TrailPagesScreenshotTest, TheRecordedTrailIsListedAndUserDataGoesToTheCardA
   // with it.
   const tTextInk saved = InkOfText(kMenuFont, "The data has been saved.");
   TrailShot(ScreenWithText(emulator, saved), "trails-exported.png");
-  ScreenWithoutText(emulator, saved);
+  // Its OK button's help box, up after some seconds, covers the end of the
+  // text: the notice is gone when neither shows.
+  const tTextInk okHelp = InkOfText(kMenuFont, "Close this window.");
+  emulator.ScreenWhen(
+      [&](const std::vector<uint8_t>& s) {
+        return !s.empty() && !ScreenShows(s, saved) && !ScreenShows(s, okHelp);
+      },
+      tEmulatorSession::kAnswerDeadlineMs);
   emulator.ScreenAtRest();
   // MENU, "Import": the card's user-data files; the first is loaded.
   emulator.Step("m");
