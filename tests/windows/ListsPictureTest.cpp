@@ -31,6 +31,8 @@ protected:
     fonttest::UseDemoFonts();
     tWindowFactory::Global().RegisterWindowImages();
   }
+  // The help box remembers the last help text it showed.
+  void TearDown() override { ResetHelpTextStateForTest(); }
   // The colours a window's canvas carries for its controls: those the group
   // manager sets on the screen before a page opens.
   static void WindowColours(tPackageGraphics& g) {
