@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "graphics/Canvas.h"
+#include "graphics/HelpTextBox.h"
 #include "graphics/Layout.h"
 #include "graphics/TextFlags.h"
 #include "windows/HeldKeyStepper.h"
@@ -11,7 +12,6 @@
 namespace {
 
 constexpr uint32_t kRowStandardFont = 3;
-constexpr int32_t kHelpLineFont = 7;
 constexpr int16_t kListBar = 15;
 constexpr int16_t kScreenWidth = 800;
 constexpr int16_t kScreenBottom = 479;
@@ -383,10 +383,11 @@ void tListBox::EndEdit() {
   SetSelectedIndex(Saved, true);
 }
 
+// The help line shows in its box beside the selected row; the row keeps its
+// own text readable.
 void tListBox::DrawHelpText() {
   if (!Graphics || ItemCount == 0) return;
   if (LayoutDirty) Layout();
-  tPackageGraphics& g = *Graphics;
   const int32_t top = CaptionLine ? Y1 + CaptionLineHeight() : Y1;
   const int32_t columns = GridMode ? std::max<int16_t>(Columns, 1) : 1;
   const int32_t rowTop = top + (GridMode ? RowHeight / columns : RowHeight) * (Selected - FirstVisible);
@@ -394,11 +395,8 @@ void tListBox::DrawHelpText() {
   const int32_t bottom =
       std::min<int32_t>(rowTop + RowHeight - 1, Y2 - 2 - (HorizontalBar.Visible ? kListBar : 0));
   if (bottom < rowTop + 2 || right < X1 + 2) return;
-  g.SaveState();
-  g.SetClipRect({int16_t(X1 + 2), int16_t(rowTop + 2), int16_t(right), int16_t(bottom)});
-  g.SelectFont(kHelpLineFont);
-  g.DrawText(X1 + 4, (rowTop + 2 + bottom) / 2, GetHelpLine(), kTextCentreVertically, 0);
-  g.RestoreState();
+  DrawHelpTextBox(*Graphics, GetHelpLine(), tShortPair{int16_t(X1 + 2), int16_t(rowTop + 2)},
+                  tShortPair{int16_t(right), int16_t(bottom)}, kHelpTextFont, false);
 }
 
 void tListBox::Draw(bool focused) {

@@ -1,6 +1,7 @@
 #include "windows/ListView.h"
 
 #include "graphics/Canvas.h"
+#include "graphics/HelpTextBox.h"
 #include "graphics/Layout.h"
 #include "graphics/PackageGraphics.h"
 #include "graphics/TextFlags.h"
@@ -11,7 +12,6 @@ namespace {
 
 constexpr uint32_t kCellStandardFont = 3;
 constexpr int32_t kHeaderFont = 6;
-constexpr int32_t kListViewHelpLineFont = 7;
 constexpr int16_t kListViewBar = 15;
 constexpr int16_t kListViewHorizontalStep = 20;
 constexpr int32_t kCellMargin = 6;
@@ -275,18 +275,15 @@ void tListView::EndEdit() {
   if (RowCount > 0) ScrollToRow(EditStartRow, true);
 }
 
+// The help text shows in its box beside the selected row, not over it.
 void tListView::DrawHelpText() {
   if (!Graphics || !SelectionBar || RowCount == 0) return;
   const int32_t visibleRow = SelectedRow - FirstVisibleRow;
   if (visibleRow < 0 || visibleRow >= GetVisibleRowCount()) return;
-  tPackageGraphics& g = *Graphics;
   const int32_t top = RowsTop() + visibleRow * RowHeight;
   const int32_t right = X2 - 2 - (VerticalBar.Visible ? kListViewBar : 0);
-  g.SaveState();
-  g.SetClipRect({int16_t(X1 + 2), int16_t(top), int16_t(right), int16_t(top + RowHeight - 1)});
-  g.SelectFont(kListViewHelpLineFont);
-  g.DrawText(X1 + 2 + kCellMargin, top + RowHeight / 2, HelpText, kTextCentreVertically, 0);
-  g.RestoreState();
+  DrawHelpTextBox(*Graphics, HelpText, tShortPair{int16_t(X1 + 2), int16_t(top)},
+                  tShortPair{int16_t(right), int16_t(top + RowHeight - 1)}, kHelpTextFont, false);
 }
 
 void tListView::Draw(bool focused) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "graphics/Canvas.h"
+#include "graphics/HelpTextBox.h"
 #include "graphics/Layout.h"
 #include "graphics/TextFlags.h"
 #include "windows/HeldKeyStepper.h"
@@ -12,7 +13,6 @@
 namespace {
 
 constexpr uint32_t kItemStandardFont = 3;
-constexpr int32_t kHelpLineFont = 7;
 constexpr int16_t kTreeBar = 15;
 constexpr int16_t kHorizontalStep = 20;
 constexpr int16_t kMinDrawnRowHeight = 23;
@@ -369,18 +369,15 @@ void tTreeView::SetItemState(int32_t id, uint8_t state) {
   if (item != nullptr) item->State = state;
 }
 
+// The help text shows in its box beside the selected row, not over it.
 void tTreeView::DrawHelpText() {
   if (!Graphics || ShownCount == 0) return;
   const int32_t visibleRow = SelectedRow - FirstRow;
   if (visibleRow < 0 || visibleRow >= GetVisibleRowCount()) return;
-  tPackageGraphics& g = *Graphics;
   const int32_t top = ListTop() + 2 + visibleRow * RowHeight;
-  g.SaveState();
-  g.SetClipRect({int16_t(X1 + 2), int16_t(top), int16_t(X2 - 2 - (VerticalBar.Visible ? kTreeBar : 0)),
-                 int16_t(top + RowHeight - 1)});
-  g.SelectFont(kHelpLineFont);
-  g.DrawText(X1 + 8, top + RowHeight / 2, HelpText, kTextCentreVertically, 0);
-  g.RestoreState();
+  const int32_t right = X2 - 2 - (VerticalBar.Visible ? kTreeBar : 0);
+  DrawHelpTextBox(*Graphics, HelpText, tShortPair{int16_t(X1 + 2), int16_t(top)},
+                  tShortPair{int16_t(right), int16_t(top + RowHeight - 1)}, kHelpTextFont, false);
 }
 
 void tTreeView::DrawConnectors(const tTreeItem& item, int32_t depth, int32_t innerLeft, int32_t top,

@@ -22,18 +22,30 @@
 
 namespace golden {
 
-inline std::vector<uint8_t> ToRgb(const tTestCanvas& canvas, int32_t width, int32_t height) {
+// pixel(x, y) answers the canvas word at (x, y).
+template <class tPixel>
+std::vector<uint8_t> ToRgb(int32_t width, int32_t height, const tPixel& pixel) {
   std::vector<uint8_t> rgb;
   rgb.reserve(size_t(width) * height * 3);
   for (int32_t y = 0; y < height; ++y)
     for (int32_t x = 0; x < width; ++x) {
-      const uint16_t c = canvas.At(x, y);
+      const uint16_t c = pixel(x, y);
       for (int32_t shift : {10, 5, 0}) {
         const uint8_t five = (c >> shift) & 31;
         rgb.push_back(uint8_t(five << 3 | five >> 2));
       }
     }
   return rgb;
+}
+
+inline std::vector<uint8_t> ToRgb(const tTestCanvas& canvas, int32_t width, int32_t height) {
+  return ToRgb(width, height, [&](int32_t x, int32_t y) { return canvas.At(x, y); });
+}
+
+// A canvas of the graphics' own, such as one made by id.
+inline std::vector<uint8_t> ToRgb(const tCanvas& canvas) {
+  return ToRgb(canvas.GetWidth(), canvas.GetHeight(),
+               [&](int32_t x, int32_t y) { return canvas.ReadPixel(x, y); });
 }
 
 inline bool WritePng(const std::string& path, const std::vector<uint8_t>& rgb, int32_t width,

@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "graphics/FontTestSupport.h"
 #include "graphics/GoldenImage.h"
+#include "graphics/HelpTextBox.h"
 #include "graphics/PackageGraphics.h"
 #include "windows/DropDown.h"
 #include "windows/ListBox.h"
@@ -29,6 +31,8 @@ protected:
     fonttest::UseDemoFonts();
     tWindowFactory::Global().RegisterWindowImages();
   }
+  // The help box remembers the last help text it showed.
+  void TearDown() override { ResetHelpTextStateForTest(); }
   // The colours a window's canvas carries for its controls: those the group
   // manager sets on the screen before a page opens.
   static void WindowColours(tPackageGraphics& g) {
@@ -185,6 +189,99 @@ TEST_F(ListsPictureTest, ListViewTreeViewViewBoxAndSlider) {
   DrawAt(*g, slider, true, all);
   EXPECT_TRUE(canvas.GuardsIntact());
   golden::ExpectMatchesGolden(canvas, "window_list_views", fonttest::DemoFontFingerprint());
+}
+
+// A list control's help line shows in the help box beside its selected row,
+// never over the row: the entry's own text there stays as drawn.
+TEST_F(ListsPictureTest, HelpLinesShowInTheirBoxBesideTheSelectedRow) {
+  // The help box places itself on the target canvas, so the graphics draw to
+  // one by its id, as the unit's windows do.
+  const tRef<tPackageGraphics> g = tRef<tPackageGraphics>::New();
+  tResourceID id;
+  int32_t mode = 0;
+  ASSERT_EQ(g->CreateCanvas({640, 360}, 0, mode, 0, id), 0);
+  ASSERT_EQ(g->SetTarget(id), 0);
+  const tRef<tCanvas> canvas = tCanvas::Find(id);
+  canvas->FillRect(0, 0, 639, 359, 0x6318);
+  WindowColours(*g);
+  const tRect all{0, 0, 639, 359};
+  // A list choosing an entry, each with a help line, as the language list does.
+  tListBox list(PackPoint(20, 40), PackPoint(180, 120), g, false, 26);
+  for (int32_t i = 0; i < 8; ++i)
+    list.AddItemWithHelp(tString(Name("Entry", i).c_str()), tString("Use the chosen entry."), true, false);
+  list.SetFocus(true);
+  list.BeginEdit(true);
+  list.SetSelectedIndex(2, false);
+  DrawAt(*g, list, true, all);
+  // An open drop-down shows its list's help line.
+  tDropDownBox open(PackPoint(20, 310), PackPoint(200, 30), g, 0);
+  for (int32_t i = 0; i < 6; ++i)
+    open.AddItem(tString(Name("Choice", i).c_str()), tString("Choose this one."));
+  open.SelectItem(1);
+  open.SetFocus(true);
+  open.BeginEdit(true);
+  DrawAt(*g, open, true, all);
+  tListView view(PackPoint(400, 40), PackPoint(200, 120), g, false, 26);
+  view.AddColumn(0, 0, 180, 0);
+  for (int32_t i = 0; i < 8; ++i) view.AddCell(0, tString(Name("Device", i).c_str()), true, 0);
+  view.SetHelpText(tString("Devices on the bus."));
+  view.SetFocus(true);
+  view.BeginEdit(true);
+  view.ScrollToRow(2, false);
+  DrawAt(*g, view, true, all);
+  tTreeView tree(PackPoint(400, 200), PackPoint(200, 120), g, false, 26);
+  for (const char* name : {"Engines", "Tanks", "Depth"})
+    tree.AddItem(tString(name), 0, true, 0, 0, false, false);
+  tree.SetHelpText(tString("The sensors by kind."));
+  tree.SetFocus(true);
+  tree.BeginEdit(true);
+  tree.ScrollToRow(1, false);
+  DrawAt(*g, tree, true, all);
+
+  // Each selected row as its control lays it out, the bar's room excluded.
+  // The boxes stay on the canvas for the picture: the view's reaches the
+  // canvas's right edge and moves left.
+  const auto rowOf = [](const tControl& control, int32_t top, int32_t height) {
+    const tRect r = control.GetRect();
+    return tRect{int16_t(r.x1 + 2), int16_t(top), int16_t(r.x2 - 17), int16_t(top + height - 1)};
+  };
+  const tListBox& dropped = open.List;
+  const struct {
+    const char* Name;
+    tSelectableControl& Control;
+    tRect Row;
+  } cases[] = {
+      {"list box", list,
+       rowOf(list, list.RowsTop() + list.RowHeight * (list.Selected - list.FirstVisible), list.RowHeight)},
+      {"drop-down", open,
+       rowOf(dropped, dropped.RowsTop() + dropped.RowHeight * (dropped.Selected - dropped.FirstVisible),
+             dropped.RowHeight)},
+      {"list view", view,
+       rowOf(view, view.GetRect().y1 + 2 + view.RowHeight * (view.SelectedRow - view.FirstVisibleRow),
+             view.RowHeight)},
+      {"tree view", tree,
+       rowOf(tree, tree.GetRect().y1 + 2 + tree.RowHeight * (tree.SelectedRow - tree.FirstRow),
+             tree.RowHeight)},
+  };
+  for (const auto& c : cases) {
+    ASSERT_GT(c.Row.y2, c.Row.y1) << c.Name;
+    std::vector<uint16_t> before;
+    for (int32_t y = 0; y < 360; ++y)
+      for (int32_t x = 0; x < 640; ++x) before.push_back(canvas->ReadPixel(x, y));
+    ResetHelpTextStateForTest();
+    c.Control.DrawHelpText();
+    int32_t changed = 0, changedInRow = 0;
+    for (int32_t y = 0; y < 360; ++y)
+      for (int32_t x = 0; x < 640; ++x) {
+        if (canvas->ReadPixel(x, y) == before[size_t(y) * 640 + x]) continue;
+        ++changed;
+        changedInRow += x >= c.Row.x1 && x <= c.Row.x2 && y >= c.Row.y1 && y <= c.Row.y2;
+      }
+    EXPECT_GT(changed, 200) << c.Name << ": no help box drawn";
+    EXPECT_EQ(changedInRow, 0) << c.Name << ": the help line was drawn over the selected row";
+  }
+  golden::ExpectRgbMatchesGolden(golden::ToRgb(*canvas), 640, 360, "window_list_help_lines",
+                                 fonttest::DemoFontFingerprint());
 }
 
 }  // namespace
