@@ -2,6 +2,9 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -33,6 +36,65 @@ Display* Connection() {
   return display;
 }
 
+// An image in memory shared with the server, kept for the next grab of the
+// same size: the server writes the pixels straight into it, where a plain
+// request sends them over the connection into a new image each time (a
+// screenshot test grabs many times a second). Null where the server has no
+// such memory (a remote display): grabs then take the plain request.
+class tSharedImage {
+public:
+  XImage* For(Display* display, int width, int height) {
+    if (display != display_ || width != width_ || height != height_) Make(display, width, height);
+    return image_;
+  }
+
+private:
+  void Make(Display* display, int width, int height) {
+    Drop();
+    display_ = display, width_ = width, height_ = height;
+    if (!XShmQueryExtension(display)) return;
+    const int screen = DefaultScreen(display);
+    XImage* image =
+        XShmCreateImage(display, DefaultVisual(display, screen), unsigned(DefaultDepth(display, screen)),
+                        ZPixmap, nullptr, &segment_, unsigned(width), unsigned(height));
+    if (!image) return;
+    segment_.shmid = shmget(IPC_PRIVATE, size_t(image->bytes_per_line) * size_t(height), IPC_CREAT | 0600);
+    if (segment_.shmid < 0) {
+      XDestroyImage(image);
+      return;
+    }
+    segment_.shmaddr = image->data = static_cast<char*>(shmat(segment_.shmid, nullptr, 0));
+    segment_.readOnly = False;
+    const int failedBefore = failedRequests;
+    const auto previous = XSetErrorHandler(&CountError);
+    const bool attached = segment_.shmaddr != reinterpret_cast<char*>(-1) && XShmAttach(display, &segment_);
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    // Gone once both sides have let it go, whatever ends the process.
+    shmctl(segment_.shmid, IPC_RMID, nullptr);
+    if (!attached || failedRequests != failedBefore) {
+      if (segment_.shmaddr != reinterpret_cast<char*>(-1)) shmdt(segment_.shmaddr);
+      image->data = nullptr;
+      XDestroyImage(image);
+      return;
+    }
+    image_ = image;
+  }
+  void Drop() {
+    if (!image_) return;
+    if (display_ == Connection()) XShmDetach(display_, &segment_);
+    shmdt(segment_.shmaddr);
+    image_->data = nullptr;
+    XDestroyImage(image_);
+    image_ = nullptr;
+  }
+
+  Display* display_ = nullptr;
+  int width_ = 0, height_ = 0;
+  XShmSegmentInfo segment_{};
+  XImage* image_ = nullptr;
+};
+
 // The shift that brings a channel mask's top eight bits down to the low byte.
 int ShiftOf(unsigned long mask) {
   int top = 63;
@@ -54,15 +116,26 @@ bool GrabPixels(int x, int y, int width, int height, int channels, std::vector<u
   if (x < 0 || y < 0 || x + width > DisplayWidth(display, screen) ||
       y + height > DisplayHeight(display, screen))
     return false;
+  static tSharedImage shared;
+  XImage* const sharedImage = shared.For(display, width, height);
   const int failedBefore = failedRequests;
   const auto previous = XSetErrorHandler(&CountError);
-  XImage* image = XGetImage(display, RootWindow(display, screen), x, y, unsigned(width), unsigned(height),
-                            AllPlanes, ZPixmap);
+  XImage* image = sharedImage;
+  if (sharedImage) {
+    if (!XShmGetImage(display, RootWindow(display, screen), sharedImage, x, y, AllPlanes)) image = nullptr;
+  } else {
+    image = XGetImage(display, RootWindow(display, screen), x, y, unsigned(width), unsigned(height),
+                      AllPlanes, ZPixmap);
+  }
   XSync(display, False);
   XSetErrorHandler(previous);
   if (!image) return false;
+  // The shared image is kept for the next grab; a plain one is freed here.
+  const auto release = [&] {
+    if (image != sharedImage) XDestroyImage(image);
+  };
   if (failedRequests != failedBefore) {
-    XDestroyImage(image);
+    release();
     return false;
   }
   const int redShift = ShiftOf(image->red_mask), greenShift = ShiftOf(image->green_mask),
@@ -87,7 +160,7 @@ bool GrabPixels(int x, int y, int width, int height, int channels, std::vector<u
       if (channels == 4) pixelOut[3] = 255;
     }
   }
-  XDestroyImage(image);
+  release();
   return true;
 }
 
