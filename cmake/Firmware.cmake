@@ -226,11 +226,14 @@ function(fw_test_flags target)
     # source alike (a false report, gone in g++ 13).
     target_compile_options(${target} PRIVATE -Wno-restrict)
   endif()
-  # The CI's optimised tree compiles the test programs' own sources without
-  # optimisation: the code under test keeps -O3 in its libraries, and g++
-  # takes half the time over the tests' macro-heavy cases at -O1 and a fifth
-  # less again at -O0.
-  if(FW_CI AND CMAKE_BUILD_TYPE STREQUAL "Release" AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  # The CI's optimised tree and its ThreadSanitizer tree compile the test
+  # programs' own sources without optimisation: the code under test keeps
+  # its libraries' -O3 (-O1 under ThreadSanitizer), and the tests'
+  # macro-heavy cases take g++ half the time at -O1 and a fifth less again
+  # at -O0, clang with ThreadSanitizer less than half. The screen searches
+  # the screenshot tests run often are optimised in every tree
+  # (fw_test_support).
+  if(FW_CI AND ((CMAKE_BUILD_TYPE STREQUAL "Release" AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU") OR FW_TSAN))
     target_compile_options(${target} PRIVATE -O0)
   endif()
 endfunction()
