@@ -53,8 +53,8 @@ TEST(ScreenSearchTest, AnInkWithinItsAllowanceIsFoundAndOnePixelMoreIsNot) {
     bool Found;
   };
   const tCase cases[] = {
-      {true, 0, 0, 0, true},    {false, 28, 10, 0, true},  {true, 13, 5, 4, true},
-      {false, 13, 5, 4, true},  {true, 13, 5, 5, false},   {false, 28, 10, 5, false},
+      {true, 0, 0, 0, true},   {false, 28, 10, 0, true}, {true, 13, 5, 4, true},
+      {false, 13, 5, 4, true}, {true, 13, 5, 5, false},  {false, 28, 10, 5, false},
   };
   std::mt19937 random(7);
   for (const tCase& c : cases) {
@@ -98,7 +98,8 @@ TEST(ScreenSearchTest, NoisyScreensAreAnsweredAsAPlainSearchAnswers) {
       }
     const bool expected = ShowsPlainly(rgb, ink, 20, 10, 0, 0, kW, kH);
     found += expected;
-    ASSERT_EQ(ScreenShowsInk(rgb.data(), kW, kH, ink.data(), 20, 10, 0, 0, kW, kH), expected) << "round " << round;
+    ASSERT_EQ(ScreenShowsInk(rgb.data(), kW, kH, ink.data(), 20, 10, 0, 0, kW, kH), expected)
+        << "round " << round;
   }
   // Both answers were asked for.
   EXPECT_GT(found, 30);
