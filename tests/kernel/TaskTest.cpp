@@ -33,7 +33,10 @@ TEST(Task, ConstructorReturnsOnceTheThreadRunsNamedAndPrioritised) {
     tTask task(priority, &RecordingEntry, &task, 4096, priority ? "SonarMaster" : "Idle");
     EXPECT_TRUE(task.Started());
     EXPECT_EQ(task.StackReservation(), 8192);
-    for (int i = 0; i < 100 && !EntryRan; ++i) SleepMilliseconds(10);
+    // A deadline, not a measure: the idle task's thread runs only when no
+    // other thread wants the core, which on a loaded two-core machine can
+    // take seconds.
+    for (int i = 0; i < 6000 && !EntryRan; ++i) SleepMilliseconds(10);
     ASSERT_TRUE(EntryRan);
     EXPECT_STREQ(NameSeen, priority ? "SonarMaster" : "Idle");
     EXPECT_EQ(PolicySeen, priority ? SCHED_OTHER : SCHED_IDLE);
