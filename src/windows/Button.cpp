@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "graphics/HelpTextBox.h"
 #include "graphics/Layout.h"
 #include "graphics/TextFlags.h"
 
@@ -94,9 +93,7 @@ void tCheckBox::Draw(bool focused) {
 }
 
 void tCheckBox::DrawHelpText() {
-  if (!Graphics) return;
-  const int16_t right = int16_t(X1 + HorizontalMargin() + CaptionWidth + 24);
-  DrawHelpTextBox(*Graphics, HelpText, tShortPair{X1, Y1}, tShortPair{right, Y1}, kHelpTextFont, false);
+  DrawHelpBox(HelpText, X1, Y1, X1 + HorizontalMargin() + CaptionWidth + 24, Y1);
 }
 
 void tRadioButton::Draw(bool focused) {
@@ -115,8 +112,4 @@ void tRadioButton::Draw(bool focused) {
   g.DrawText(X1 + 17, Y1 + 3, Caption, flags | (Enabled ? 0 : kGreyed), 0);
 }
 
-void tRadioButton::DrawHelpText() {
-  if (!Graphics) return;
-  const int16_t right = int16_t(X1 + CaptionWidth + 19);
-  DrawHelpTextBox(*Graphics, HelpText, tShortPair{X1, Y1}, tShortPair{right, Y1}, kHelpTextFont, false);
-}
+void tRadioButton::DrawHelpText() { DrawHelpBox(HelpText, X1, Y1, X1 + CaptionWidth + 19, Y1); }

@@ -92,9 +92,12 @@ tSelectableControl::tSelectableControl(uint32_t topLeft, uint32_t size,
   Selectable = 1;
 }
 
-void tSelectableControl::DrawHelpText() {
+void tSelectableControl::DrawHelpText() { DrawHelpBox(HelpText, X1, Y1, X2, Y2); }
+
+void tSelectableControl::DrawHelpBox(const tString& text, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   if (!Graphics) return;
-  DrawHelpTextBox(*Graphics, HelpText, tShortPair{X1, Y1}, tShortPair{X2, Y2}, kHelpTextFont, false);
+  DrawHelpTextBox(*Graphics, text, tShortPair{int16_t(x1), int16_t(y1)}, tShortPair{int16_t(x2), int16_t(y2)},
+                  kHelpTextFont, false);
 }
 
 tEnterableControl::tEnterableControl(uint32_t topLeft, uint32_t size, const tRef<tPackageGraphics>& graphics)

@@ -122,6 +122,11 @@ public:
   tString HelpText;
   int16_t HelpPhraseId = -1;
   uint8_t Focused = 0;
+
+protected:
+  // Draws text in the help box placed beside the rectangle x1, y1 to x2, y2
+  // (the part of the control it speaks of); nothing without graphics.
+  void DrawHelpBox(const tString& text, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 };
 
 class tEnterableControl : public tSelectableControl {

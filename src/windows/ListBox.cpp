@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "graphics/Canvas.h"
-#include "graphics/HelpTextBox.h"
 #include "graphics/Layout.h"
 #include "graphics/TextFlags.h"
 #include "windows/HeldKeyStepper.h"
@@ -395,8 +394,7 @@ void tListBox::DrawHelpText() {
   const int32_t bottom =
       std::min<int32_t>(rowTop + RowHeight - 1, Y2 - 2 - (HorizontalBar.Visible ? kListBar : 0));
   if (bottom < rowTop + 2 || right < X1 + 2) return;
-  DrawHelpTextBox(*Graphics, GetHelpLine(), tShortPair{int16_t(X1 + 2), int16_t(rowTop + 2)},
-                  tShortPair{int16_t(right), int16_t(bottom)}, kHelpTextFont, false);
+  DrawHelpBox(GetHelpLine(), X1 + 2, rowTop + 2, right, bottom);
 }
 
 void tListBox::Draw(bool focused) {

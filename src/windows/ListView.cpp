@@ -1,7 +1,6 @@
 #include "windows/ListView.h"
 
 #include "graphics/Canvas.h"
-#include "graphics/HelpTextBox.h"
 #include "graphics/Layout.h"
 #include "graphics/PackageGraphics.h"
 #include "graphics/TextFlags.h"
@@ -282,8 +281,7 @@ void tListView::DrawHelpText() {
   if (visibleRow < 0 || visibleRow >= GetVisibleRowCount()) return;
   const int32_t top = RowsTop() + visibleRow * RowHeight;
   const int32_t right = X2 - 2 - (VerticalBar.Visible ? kListViewBar : 0);
-  DrawHelpTextBox(*Graphics, HelpText, tShortPair{int16_t(X1 + 2), int16_t(top)},
-                  tShortPair{int16_t(right), int16_t(top + RowHeight - 1)}, kHelpTextFont, false);
+  DrawHelpBox(HelpText, X1 + 2, top, right, top + RowHeight - 1);
 }
 
 void tListView::Draw(bool focused) {

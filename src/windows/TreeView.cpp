@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "graphics/Canvas.h"
-#include "graphics/HelpTextBox.h"
 #include "graphics/Layout.h"
 #include "graphics/TextFlags.h"
 #include "windows/HeldKeyStepper.h"
@@ -376,8 +375,7 @@ void tTreeView::DrawHelpText() {
   if (visibleRow < 0 || visibleRow >= GetVisibleRowCount()) return;
   const int32_t top = ListTop() + 2 + visibleRow * RowHeight;
   const int32_t right = X2 - 2 - (VerticalBar.Visible ? kTreeBar : 0);
-  DrawHelpTextBox(*Graphics, HelpText, tShortPair{int16_t(X1 + 2), int16_t(top)},
-                  tShortPair{int16_t(right), int16_t(top + RowHeight - 1)}, kHelpTextFont, false);
+  DrawHelpBox(HelpText, X1 + 2, top, right, top + RowHeight - 1);
 }
 
 void tTreeView::DrawConnectors(const tTreeItem& item, int32_t depth, int32_t innerLeft, int32_t top,
