@@ -216,8 +216,9 @@ private:
   uint8_t ActiveSourcesMask() const;
   void RecoverBusOff(uint32_t now);
   void FrameService();
-  void ReceiveFrame(const CanFrame& frame);
-  void ReceiveSingleFrame(const CanFrame& frame, int16_t index);
+  // own: the frame came back from the loop-back stack (the unit sent it).
+  void ReceiveFrame(const CanFrame& frame, bool own);
+  void ReceiveSingleFrame(const CanFrame& frame, int16_t index, bool own);
   void QueueReceivedFrame(const CanFrame& frame, int16_t index);
   void SendTransmitQueue();
   CanStatus SendMessage(N2kMsg* message);
