@@ -120,13 +120,22 @@ void tWndVekt2kDeviceData::RebuildRows() {
     const tDataIdent& ident = reading.Ident;
     if (std::find(std::begin(kHiddenTypes), std::end(kHiddenTypes), ident.DataType) != std::end(kHiddenTypes))
       continue;
+    const bool stored = DeviceDataHasValue(reading.Value);
     ConvertToDisplayUnits(reading);
+    tDeviceDataRow row;
+    row.Caption = DeviceDataCaption(ident, format);
+    if (!stored || !DeviceDataHasValue(reading.Value)) {
+      // A field the device sent as "not available" (or a reserved code)
+      // is no number to show.
+      row.Value = PhraseText(kNoDataPhrase, Language);
+      row.Caption.Append(DeviceDataInstanceSuffix(ident.Instance));
+      rows_.push_back(std::move(row));
+      continue;
+    }
     options.Ident = tDeviceDataIdent(device, ident);
     tFormattedValue formatted;
     FormatDataValue(formatted, options);
-    tDeviceDataRow row;
     row.Value = DeviceDataValueText(ident, reading.Value, format, formatted.ValueText);
-    row.Caption = DeviceDataCaption(ident, format);
     if (row.Value.IsEmpty()) {
       row.Value = DeviceDataRawNumber(reading.Value);
       row.Caption = reading.GetCaption(Language, false, true);
