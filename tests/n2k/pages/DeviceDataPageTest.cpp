@@ -194,6 +194,22 @@ TEST_F(DeviceDataOfAPeer, ValuesTheBusMarksNotAvailableShowNoData) {
   }
 }
 
+TEST_F(DeviceDataOfAPeer, TheAtmosphericPressureIsListedOnce) {
+  Run(3000);
+  tRef<tWndNMEA2000DeviceData> page = Open<tWndNMEA2000DeviceData>(
+      Parent.Get(), PeerName(kTemperature), 134, 80, 533, 320, tRef<tListView>(), false, false);
+  ASSERT_TRUE(page);
+  std::vector<std::string> pressures;
+  for (const tDeviceDataRow& row : page->Rows()) {
+    std::string caption = Text(row.Caption);
+    std::transform(caption.begin(), caption.end(), caption.begin(), ::tolower);
+    if (caption.find("press") != std::string::npos || caption.find("baro") != std::string::npos)
+      pressures.push_back(Text(row.Caption) + " " + Text(row.Value));
+  }
+  ASSERT_EQ(pressures.size(), 1u) << ::testing::PrintToString(pressures);
+  EXPECT_EQ(pressures[0].rfind("Atmospheric pressure 1013", 0), 0u) << pressures[0];
+}
+
 TEST_F(DeviceDataOfAPeer, ADeviceWithoutValuesShowsNoData) {
   Claim(77, n2ktest::PeerName(31337));
   Steps(14);
