@@ -3,7 +3,8 @@
 // 1,700 frames per second: the x_full_bus counter says how many such buses
 // one core keeps up with. And a claim storm of 50 units at one address at
 // the node's 35 ms tick: the bus time until every unit holds an address of
-// its own, and the busiest second's load.
+// its own, and the busiest second's load. And a flood of fast-packet first
+// frames from 200 senders that never finish their messages.
 
 #include <benchmark/benchmark.h>
 
@@ -111,6 +112,43 @@ void BM_N2kFrameService(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(frames) / kFullBusFramesPerSecond, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_N2kFrameService);
+
+// The worst case of fast-packet reception: 200 senders that each start a
+// 223-byte message and never finish it, so every frame is a first frame
+// that finds the receptions' share of the pool full and makes one give way.
+void BM_N2kFastPacketFlood(benchmark::State& state) {
+  tInProcessBus& bus = tInProcessBus::Get();
+  bus.Reset();
+  Now = 0;
+  const CanHandle devices = bus.OpenNode();
+  tUnit unit(0x100, 250);
+  N2kReceiveHandler fast{0, &Count};
+  unit.Stack->RegisterReceive(0, 129029, 0, &fast);
+  for (int i = 0; i < 40; ++i) {
+    Now += 35;
+    unit.Step();
+  }
+  std::vector<CanFrame> flood;
+  for (int sender = 0; sender < 200; ++sender) {
+    CanFrame first = Frame(129029, static_cast<uint8_t>(sender), 0);
+    first.Data[0] = 0;
+    first.Data[1] = 223;
+    flood.push_back(first);
+  }
+  uint64_t frames = 0;
+  for (auto _ : state) {
+    for (const CanFrame& frame : flood) bus.Send(devices, frame);
+    unit.Stack->BusCheck();
+    frames += flood.size();
+    CanFrame drained;
+    while (bus.Receive(devices, drained)) {}
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(frames));
+  state.counters["free_fast_buffers"] = unit.Stack->FreeBuffers(kN2kFastPacket);
+  state.counters["x_full_bus"] =
+      benchmark::Counter(static_cast<double>(frames) / kFullBusFramesPerSecond, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_N2kFastPacketFlood);
 
 void BM_N2kClaimStorm50(benchmark::State& state) {
   double settleMs = 0;

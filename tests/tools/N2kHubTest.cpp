@@ -150,6 +150,31 @@ TEST_F(N2kHubRelay, TwoConnectionsClaimingOneNameAreWarnedOf) {
   }
 }
 
+TEST_F(N2kHubRelay, OnlyAddressClaimsCountAsClaimsOfANamePgnListsDoNot) {
+  // Both send the same last frame of their PGN lists (126464: data page 1,
+  // PDU format 0xEE), and a claim with those bytes from another address:
+  // only the claims are claims.
+  const uint8_t bytes[8] = {0x2E, 0x23, 0xFF, 0x01, 0xFF, 0xFF, 0xFF, 0xFF};
+  struct tStep {
+    int Client;
+    uint32_t Identifier;
+    size_t Clashes;
+  };
+  const tStep steps[] = {
+      {0, 0x19EEFF10, 0}, {1, 0x19EEFF11, 0},  // 126464 to everybody
+      {0, 0x19EE1110, 0}, {1, 0x19EE1011, 0},  // 126464 to one another
+      {0, 0x18EEFF10, 0}, {1, 0x18EEFF11, 1},  // 60928
+  };
+  for (const tStep& s : steps) {
+    uint8_t record[12];
+    PackCanRecord(s.Identifier, bytes, record);
+    ASSERT_EQ(clients[s.Client].SendRecord(record), tCanSend::Sent);
+    uint8_t got[12];
+    ASSERT_TRUE(Receive(clients[1 - s.Client], got));
+    EXPECT_EQ(hub.NameClashes(), s.Clashes) << std::hex << s.Identifier;
+  }
+}
+
 TEST_F(N2kHubRelay, AClientThatLeavesIsForgotten) {
   clients[0].Close();
   for (int i = 0; i < 50 && hub.ClientCount() > 1; ++i) hub.Serve(10);

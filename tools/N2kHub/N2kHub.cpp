@@ -110,8 +110,10 @@ void tN2kHub::ReadClient(size_t index) {
 }
 
 void tN2kHub::NoteClaim(tClient& client, const tHubFrame& frame) {
-  // An address claim: PDU format 0xEE, the NAME in its 8 bytes.
-  if (((frame.Identifier >> 16) & 0xFF) != 0xEE) return;
+  // An address claim: PGN 60928, data page 0 and PDU format 0xEE, the NAME
+  // in its 8 bytes. With the data page set, PDU format 0xEE is PGN 126464,
+  // the PGN lists, whose last frames two units of one kind send alike.
+  if (((frame.Identifier >> 8) & 0x1FF00) != 0x0EE00) return;
   uint64_t name = 0;
   for (int i = 7; i >= 0; --i) name = name << 8 | frame.Data[i];
   const bool again = client.Claimed && client.Name == name;

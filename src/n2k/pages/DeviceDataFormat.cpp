@@ -114,3 +114,5 @@ tString DeviceDataRawNumber(double value) {
   const bool whole = std::isfinite(value) && value == std::floor(value);
   return tString(value, whole ? 0 : 1);
 }
+
+bool DeviceDataHasValue(double value) { return std::isfinite(value) && std::fabs(value) < 4294967293.0; }

@@ -40,3 +40,8 @@ tString DeviceDataInstanceSuffix(uint8_t instance);
 // The value of a reading that formats to nothing: one decimal when it has
 // a fractional part, else none.
 tString DeviceDataRawNumber(double value);
+// Whether a reading (as stored, and as shown) is a value at all: not a
+// number, infinity and magnitudes from the bus's reserved, error and "not
+// available" codes of a 32-bit field (0xFFFFFFFD..0xFFFFFFFF) up are none;
+// no row could write them (the number formatting stops at 4294967295).
+bool DeviceDataHasValue(double value);

@@ -26,6 +26,11 @@ constexpr int32_t kItemColumnPhrase = 1870;
 constexpr int32_t kValueColumnPhrase = 1871;
 // Types the data pages never show.
 constexpr int32_t kHiddenTypes[] = {96, 97};
+// The receive side stores a device's atmospheric pressure twice: as its own
+// data type and as the pressure kind "atmospheric" (type 32, modifier 6).
+constexpr int32_t kAtmosphericPressureType = 151;
+constexpr int32_t kPressureKindType = 32;
+constexpr uint8_t kAtmosphericPressureKind = 6;
 constexpr int16_t kScrollBarWidth = 15;
 
 int16_t TextWidth(const tString& text, int32_t font) {
@@ -113,6 +118,12 @@ void tWndVekt2kDeviceData::RebuildRows() {
     options.DateOrder = format.DateOrder;
     options.Selector = Language;
   }
+  // One reading shows once: the pressure kind's copy of the atmospheric
+  // pressure is left out when the device supplies that.
+  bool atmosphericPressure = false;
+  for (int32_t i = 0; i < values.Count(); ++i)
+    atmosphericPressure = atmosphericPressure ||
+                          (values.At(i).IsValid() && values.At(i).Ident.DataType == kAtmosphericPressureType);
   rows_.reserve(size_t(values.Count()));
   for (int32_t i = 0; i < values.Count(); ++i) {
     tDataValue reading = values.At(i);
@@ -120,13 +131,25 @@ void tWndVekt2kDeviceData::RebuildRows() {
     const tDataIdent& ident = reading.Ident;
     if (std::find(std::begin(kHiddenTypes), std::end(kHiddenTypes), ident.DataType) != std::end(kHiddenTypes))
       continue;
+    if (atmosphericPressure && ident.DataType == kPressureKindType &&
+        ident.Modifier == kAtmosphericPressureKind)
+      continue;
+    const bool stored = DeviceDataHasValue(reading.Value);
     ConvertToDisplayUnits(reading);
+    tDeviceDataRow row;
+    row.Caption = DeviceDataCaption(ident, format);
+    if (!stored || !DeviceDataHasValue(reading.Value)) {
+      // A field the device sent as "not available" (or a reserved code)
+      // is no number to show.
+      row.Value = PhraseText(kNoDataPhrase, Language);
+      row.Caption.Append(DeviceDataInstanceSuffix(ident.Instance));
+      rows_.push_back(std::move(row));
+      continue;
+    }
     options.Ident = tDeviceDataIdent(device, ident);
     tFormattedValue formatted;
     FormatDataValue(formatted, options);
-    tDeviceDataRow row;
     row.Value = DeviceDataValueText(ident, reading.Value, format, formatted.ValueText);
-    row.Caption = DeviceDataCaption(ident, format);
     if (row.Value.IsEmpty()) {
       row.Value = DeviceDataRawNumber(reading.Value);
       row.Caption = reading.GetCaption(Language, false, true);

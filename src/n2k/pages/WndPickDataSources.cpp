@@ -4,6 +4,7 @@
 
 #include "kernel/Phrase.h"
 #include "n2k/Vekt2k.h"
+#include "n2k/Vekt2kSimulator.h"
 #include "n2k/pages/PageCommon.h"
 #include "storage/values/DataRowArray.h"
 #include "windows/TreeView.h"
@@ -16,6 +17,7 @@ constexpr int32_t kPickEvents[] = {2};
 constexpr int32_t kPickTitlePhrase = 510;
 constexpr int32_t kAutomaticPhrase = 626;
 constexpr int32_t kNonePhrase = 2033;
+constexpr int32_t kSimulatorPhrase = 733;
 
 constexpr int32_t kPositionKind = 2;
 constexpr uint8_t kTicked = 1;
@@ -130,8 +132,12 @@ tString tWndPickDataSources::GetSourceText(const tDeviceDataIdent& source) const
   tString text;
   tVekt2kDeviceEntry entry;
   const tVekt2kName name{source.Device.Name.Low, source.Device.Name.High};
-  // A device whose product information has not come has no model yet.
-  if (Node && Node->LookUpDevice(name, entry) && entry.ProductInfoValid)
+  // The node's data simulator is no bus device: it never sends product
+  // information and is named as what it is. A device whose product
+  // information has not come has no model yet.
+  if (name == kSimulatorName)
+    text = PhraseText(kSimulatorPhrase, Language);
+  else if (Node && Node->LookUpDevice(name, entry) && entry.ProductInfoValid)
     text = entry.ModelName;
   else
     text = PhraseText(kUnknownDevicePhrase, Language);

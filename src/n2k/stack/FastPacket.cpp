@@ -1,6 +1,13 @@
 // Fast packets: messages of up to 223 bytes in up to 32 frames of one PGN
 // from one sender; byte 0 of each frame holds a sequence counter (bits
 // 5..7) and the frame counter (bits 0..4), the first frame also the length.
+//
+// The pool is shared with the unit's own fast packets. Other devices'
+// messages may hold all but kFastPacketSendReserve buffers, and one device
+// at most kAssembliesPerSender of them; past that the assembly heard from
+// longest ago gives way to a new one. Senders that open messages and never
+// finish them (a first frame now and again, restarting the same message)
+// would otherwise keep every buffer for ever and silence the unit's replies.
 
 #include <cstring>
 
@@ -39,15 +46,13 @@ void tN2kStack::ReceiveFastPacket(const CanFrame& frame, int16_t index) {
 
   if (assembly != nullptr && counter != 0 && assembly->Sequence == sequence) {
     if (counter != (assembly->Length - 6) / 7 + 1) {
-      Unlink(&assemblies_, assembly);
-      ReleaseBuffer(assembly);
-      ++fastPacketErrors_;
+      DiscardAssembly(assembly);
       return;
     }
     Append(assembly, frame.Data + 1, 7);
   } else if (counter == 0) {
     if (assembly == nullptr) {
-      if (TakeBuffer(kN2kFastPacket, &assembly) != kN2kOk) return;
+      if (!TakeAssemblyBuffer(sender, &assembly)) return;
       assembly->Priority = N2kIdentifierPriority(frame.Identifier);
       assembly->Pgn = field;
       assembly->Source = sender;
@@ -67,11 +72,57 @@ void tN2kStack::ReceiveFastPacket(const CanFrame& frame, int16_t index) {
 
   if (assembly->Length < assembly->ExpectedLength) {
     assembly->Timer = kAssemblyTicks;
+    HeardStamp(assembly) = ++assemblyFrames_;
     return;
   }
   Unlink(&assemblies_, assembly);
   CheckNameRequest(*assembly, kN2kNoSource);
   received_.Append(assembly);
+}
+
+int tN2kStack::FreeFastBuffersUpTo(int limit) const {
+  int free = 0;
+  for (const N2kMsg* message = fastFree_; message != nullptr && free < limit; message = message->Next) ++free;
+  return free;
+}
+
+N2kMsg* tN2kStack::StalestAssembly(int sender) const {
+  N2kMsg* stalest = nullptr;
+  uint32_t stalestAge = 0;
+  for (N2kMsg* assembly = assemblies_; assembly != nullptr; assembly = assembly->Next) {
+    if (sender >= 0 && assembly->Source != sender) continue;
+    // Ages, not stamps, compare: the frame count may wrap.
+    const uint32_t age = assemblyFrames_ - assemblyHeard_[assembly - fastHeaders_];
+    if (stalest == nullptr || age > stalestAge) {
+      stalest = assembly;
+      stalestAge = age;
+    }
+  }
+  return stalest;
+}
+
+void tN2kStack::DiscardAssembly(N2kMsg* assembly) {
+  Unlink(&assemblies_, assembly);
+  ReleaseBuffer(assembly);
+  ++fastPacketErrors_;
+}
+
+bool tN2kStack::TakeAssemblyBuffer(uint8_t sender, N2kMsg** assembly) {
+  int open = 0;
+  for (const N2kMsg* held = assemblies_; held != nullptr; held = held->Next)
+    if (held->Source == sender) ++open;
+  if (open >= kAssembliesPerSender) DiscardAssembly(StalestAssembly(sender));
+  const int free = FreeFastBuffersUpTo(kFastPacketSendReserve + 1);
+  // Below the reserve the unit's own messages hold the rest: nothing for
+  // receptions. At it, an open assembly gives its buffer to the new one
+  // (complete messages waiting for the dispatch keep theirs).
+  if (free < kFastPacketSendReserve) return false;
+  if (free == kFastPacketSendReserve) {
+    N2kMsg* stalest = StalestAssembly(-1);
+    if (stalest == nullptr) return false;
+    DiscardAssembly(stalest);
+  }
+  return TakeBuffer(kN2kFastPacket, assembly) == kN2kOk;
 }
 
 void tN2kStack::ExpireAssemblies() {

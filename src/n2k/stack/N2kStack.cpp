@@ -6,6 +6,7 @@
 
 #include "n2k/stack/N2kApi.h"
 #include "n2k/stack/Services.h"
+#include "platform/DebugOutput.h"
 
 namespace {
 
@@ -474,7 +475,13 @@ bool tN2kStack::RequestClaimFor(void* context, uint8_t address) {
 void tN2kStack::FrameService() {
   CanFrame frame;
   CanStatus result;
-  while ((result = transport_.Read(channel_, &frame)) == kCanOk) ReceiveFrame(frame);
+  // The loop-back stack is read first: while it holds frames, what is read
+  // is the unit's own.
+  bool own = transport_.LoopBackIndex() >= 0;
+  while ((result = transport_.Read(channel_, &frame)) == kCanOk) {
+    ReceiveFrame(frame, own);
+    own = transport_.LoopBackIndex() >= 0;
+  }
   if (result == kCanBusOffCode) {
     portFlags_ = (portFlags_ | kPortBusOff) & ~kPortRestarted;
     return;
@@ -486,7 +493,7 @@ void tN2kStack::FrameService() {
   StepTransport();
 }
 
-void tN2kStack::ReceiveFrame(const CanFrame& frame) {
+void tN2kStack::ReceiveFrame(const CanFrame& frame, bool own) {
   if (portFlags_ & kPortRestarted) portFlags_ &= ~(kPortBusOff | kPortRestarted);
   const uint32_t field = N2kPgnField(frame.Identifier);
   const uint32_t pgn = N2kPgnOfField(field);
@@ -500,10 +507,10 @@ void tN2kStack::ReceiveFrame(const CanFrame& frame) {
   if (fast)
     ReceiveFastPacket(frame, index);
   else
-    ReceiveSingleFrame(frame, index);
+    ReceiveSingleFrame(frame, index, own);
 }
 
-void tN2kStack::ReceiveSingleFrame(const CanFrame& frame, int16_t index) {
+void tN2kStack::ReceiveSingleFrame(const CanFrame& frame, int16_t index, bool own) {
   const uint32_t field = N2kPgnField(frame.Identifier);
   const uint32_t pgn = N2kPgnOfField(field);
   const uint8_t destination = N2kDestination(field);
@@ -535,9 +542,21 @@ void tN2kStack::ReceiveSingleFrame(const CanFrame& frame, int16_t index) {
   if (pgn == kPgnAddressClaim) {
     for (uint8_t i = 0; i < 2; ++i) {
       const tSource& source = sources_[i];
-      if ((source.Flags & kSourceActive) && source.Address == sender &&
-          std::memcmp(source.Name, frame.Data, 8) != 0)
-        ClaimStep(kN2kGlobal, i, 0, &frame, 0);
+      if (!(source.Flags & kSourceActive) || source.Address != sender) continue;
+      if (std::memcmp(source.Name, frame.Data, 8) == 0) {
+        // The source's own claim coming back, or another device with the
+        // same NAME: two devices would answer at one address unnoticed.
+        // An equal NAME loses, so the source moves on and claims again.
+        if (own) continue;
+        char text[128];
+        std::snprintf(text, sizeof text,
+                      "NMEA 2000: another device claims address %u with this unit's NAME %016llX; "
+                      "claiming another address\n",
+                      static_cast<unsigned>(sender),
+                      static_cast<unsigned long long>(N2kNameValue(source.Name)));
+        WriteDebugOutput(text);
+      }
+      ClaimStep(kN2kGlobal, i, 0, &frame, 0);
     }
   }
   QueueReceivedFrame(frame, index);

@@ -31,6 +31,12 @@ class tN2kStack {
 public:
   static constexpr int kSingleFrameBuffers = 64;
   static constexpr int kFastPacketBuffers = 32;
+  // Fast-packet buffers that messages being received never take, so that
+  // the unit's own fast packets (its product information, its PGN lists,
+  // its group-function answers) always find one; and the most messages
+  // one sender may have open at once.
+  static constexpr int kFastPacketSendReserve = 8;
+  static constexpr int kAssembliesPerSender = 4;
   static constexpr int kReceiveEntries = 64;
   // Receive table index of PGNs the stack handles itself, and of none.
   static constexpr int16_t kStackHandled = -2;
@@ -210,8 +216,9 @@ private:
   uint8_t ActiveSourcesMask() const;
   void RecoverBusOff(uint32_t now);
   void FrameService();
-  void ReceiveFrame(const CanFrame& frame);
-  void ReceiveSingleFrame(const CanFrame& frame, int16_t index);
+  // own: the frame came back from the loop-back stack (the unit sent it).
+  void ReceiveFrame(const CanFrame& frame, bool own);
+  void ReceiveSingleFrame(const CanFrame& frame, int16_t index, bool own);
   void QueueReceivedFrame(const CanFrame& frame, int16_t index);
   void SendTransmitQueue();
   CanStatus SendMessage(N2kMsg* message);
@@ -240,6 +247,15 @@ private:
 
   // Fast packets.
   void ReceiveFastPacket(const CanFrame& frame, int16_t index);
+  // A buffer for a new assembly from the sender, making room when the
+  // sender or all receptions hold their share: the assembly heard from
+  // longest ago gives way. False when none may be taken.
+  bool TakeAssemblyBuffer(uint8_t sender, N2kMsg** assembly);
+  // The sender's (-1: anybody's) assembly heard from longest ago, or null.
+  N2kMsg* StalestAssembly(int sender) const;
+  void DiscardAssembly(N2kMsg* assembly);
+  int FreeFastBuffersUpTo(int limit) const;
+  uint32_t& HeardStamp(const N2kMsg* assembly) { return assemblyHeard_[assembly - fastHeaders_]; }
   void ExpireAssemblies();
   CanStatus SendFastPacket(N2kMsg* message);
 
@@ -293,6 +309,10 @@ private:
   N2kMsg* multiFree_ = nullptr;
   tQueue transmit_;
   N2kMsg* assemblies_ = nullptr;
+  // Per fast-packet buffer: when its assembly last took a frame (a count of
+  // the frames assemblies took).
+  uint32_t assemblyHeard_[kFastPacketBuffers] = {};
+  uint32_t assemblyFrames_ = 0;
   uint32_t fastPacketErrors_ = 0;
   tQueue broadcastSends_;
   N2kMsg* broadcastReceptions_ = nullptr;

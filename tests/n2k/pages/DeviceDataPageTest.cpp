@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "PagesFixture.h"
 #include "n2k/pages/DeviceDataFormat.h"
@@ -143,6 +144,70 @@ TEST_F(DeviceDataOfAPeer, RowsAreTheDevicesValidValuesInCaptionOrder) {
   Run(200);
   page->Draw();
   EXPECT_EQ(page->Rows().size(), before);
+}
+
+TEST_F(DeviceDataOfAPeer, ValuesTheBusMarksNotAvailableShowNoData) {
+  Run(3000);
+  // Readings of the receiver that carry a 32-bit field's "not available",
+  // error and reserved codes, or no number at all; and ordinary ones.
+  struct tCase {
+    tDataIdent Ident;
+    double Value;
+    bool Shown;
+  };
+  const tCase cases[] = {
+      {Ident(20), 4294967295.0, false},            // odometer: not available
+      {Ident(21), 4294967294.0, false},            // trip: error
+      {Ident(125), 4294967293.0, false},           // distance: reserved
+      {Ident(33), HUGE_VAL, false},                // depth
+      {Ident(36, 0, 1), std::nan(""), false},      // engine speed of instance 1
+      {Ident(125, 0, 2), 4294967292.0 / 2, true},  // big, but a value after conversion
+      {Ident(22), 12.0, true},
+  };
+  {
+    tDeviceIdent device(kVekt2kDeviceClass);
+    device.DeviceType = kVekt2kDeviceType;
+    device.Name = tDeviceName{PeerName(kGps).Low, PeerName(kGps).High};
+    tNmea2000HostScope host;
+    int32_t index = 0;
+    ASSERT_EQ(Node->DataSources().FindIndex(device, index), tDataSourceTable::kFound);
+    for (const tCase& c : cases)
+      Node->DataSources().At(index).Readings.Update(tDataValue(c.Ident, true, c.Value));
+  }
+  tRef<tWndNMEA2000DeviceData> page = Open<tWndNMEA2000DeviceData>(Parent.Get(), PeerName(kGps), 134, 80, 533,
+                                                                   320, tRef<tListView>(), false, false);
+  ASSERT_TRUE(page);
+  tDeviceDataFormat format;
+  for (const tCase& c : cases) {
+    const std::string caption =
+        Text(DeviceDataCaption(c.Ident, format)) + Text(DeviceDataInstanceSuffix(c.Ident.Instance));
+    SCOPED_TRACE(caption);
+    const auto row = std::find_if(page->Rows().begin(), page->Rows().end(),
+                                  [&](const tDeviceDataRow& r) { return Text(r.Caption) == caption; });
+    ASSERT_NE(row, page->Rows().end());
+    if (c.Shown) {
+      EXPECT_NE(Text(row->Value), "No data");
+      EXPECT_EQ(Text(row->Value).find("4294967295"), std::string::npos);
+    } else {
+      EXPECT_EQ(Text(row->Value), "No data");
+    }
+  }
+}
+
+TEST_F(DeviceDataOfAPeer, TheAtmosphericPressureIsListedOnce) {
+  Run(3000);
+  tRef<tWndNMEA2000DeviceData> page = Open<tWndNMEA2000DeviceData>(
+      Parent.Get(), PeerName(kTemperature), 134, 80, 533, 320, tRef<tListView>(), false, false);
+  ASSERT_TRUE(page);
+  std::vector<std::string> pressures;
+  for (const tDeviceDataRow& row : page->Rows()) {
+    std::string caption = Text(row.Caption);
+    std::transform(caption.begin(), caption.end(), caption.begin(), ::tolower);
+    if (caption.find("press") != std::string::npos || caption.find("baro") != std::string::npos)
+      pressures.push_back(Text(row.Caption) + " " + Text(row.Value));
+  }
+  ASSERT_EQ(pressures.size(), 1u) << ::testing::PrintToString(pressures);
+  EXPECT_EQ(pressures[0].rfind("Atmospheric pressure 1013", 0), 0u) << pressures[0];
 }
 
 TEST_F(DeviceDataOfAPeer, ADeviceWithoutValuesShowsNoData) {

@@ -185,6 +185,23 @@ TEST_F(Picker, TheDataSimulatorChosenStaysChosenAndNotAutomatic) {
   EXPECT_EQ((tVekt2kName{source.NameLow, source.NameHigh}), kSimulatorName);
 }
 
+TEST_F(Picker, TheDataSimulatorIsListedByItsName) {
+  Node->EnableSimulatorSource();
+  Run(1000);
+  OpenPicker();
+  const std::vector<std::string> lines = Lines(*Tree);
+  // Its position, sea temperature and speed through the water.
+  for (const char* group : {"GPS", "    Sea", "  Water "}) {
+    const auto at = std::find(lines.begin(), lines.end(), group);
+    ASSERT_NE(at, lines.end()) << group;
+    const std::string indent(size_t(at->find_first_not_of(' ')) + 2, ' ');
+    EXPECT_NE(std::find(at, lines.end(), indent + "Simulator"), lines.end())
+        << group << " in " << ::testing::PrintToString(lines);
+  }
+  EXPECT_EQ(std::find(lines.begin(), lines.end(), "  Unknown device"), lines.end())
+      << ::testing::PrintToString(lines);
+}
+
 TEST_F(Picker, EnterOnATickedGroupOrPlaceholderItemChangesNothing) {
   OpenPicker();
   const std::vector<std::string> before = Lines(*Tree);

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "StackFixture.h"
+#include "platform/DebugOutput.h"
 
 using namespace n2ktest;
 
@@ -141,6 +142,37 @@ TEST_F(AddressClaim, ARequestToEverybodyMakesEverySourceAnnounceAgain) {
   Inject(Frame(6, 0xEA1E, 77, {0x00, 0xEE, 0x00}));
   Run({&claimed}, 3);
   EXPECT_EQ(Claims(Seen()).size(), 1u);
+}
+
+std::string& ClaimTrace() {
+  static std::string text;
+  return text;
+}
+
+TEST_F(AddressClaim, AnotherDeviceClaimingWithTheSameNameMakesTheSourceMoveOn) {
+  // Heard while the claim waits for contention (after 1 tick of the claim's
+  // random delay at most 6) and after the address was taken.
+  for (int ticks : {7, 20}) {
+    SCOPED_TRACE(ticks);
+    SetUp();
+    ClaimTrace().clear();
+    const tDebugOutputSink previous = SetDebugOutputSink([](const char* text) { ClaimTrace() += text; });
+    tNode node(0x100, 30);
+    Run({&node}, ticks);
+    Seen();
+    Inject(Frame(6, 0xEEFF, 30,
+                 {node.Descriptor.Name[0], node.Descriptor.Name[1], node.Descriptor.Name[2],
+                  node.Descriptor.Name[3], node.Descriptor.Name[4], node.Descriptor.Name[5],
+                  node.Descriptor.Name[6], node.Descriptor.Name[7]}));
+    Run({&node}, 20);
+    SetDebugOutputSink(previous);
+    EXPECT_EQ(node.Address(), 31);
+    std::vector<CanFrame> claims = Claims(Seen());
+    ASSERT_FALSE(claims.empty());
+    EXPECT_EQ(N2kIdentifierSource(claims.back().Identifier), 31);
+    EXPECT_NE(ClaimTrace().find("claims address 30 with this unit's NAME"), std::string::npos)
+        << ClaimTrace();
+  }
 }
 
 TEST_F(AddressClaim, ASourceThatCannotClaimAnnouncesThatAgainOnRequest) {

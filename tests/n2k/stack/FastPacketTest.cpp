@@ -1,6 +1,8 @@
 // Fast packets between stacks and from scripted senders: frame counts,
 // padding, lost frames, time-outs, sequence counters and two senders.
 
+#include <iterator>
+
 #include "StackFixture.h"
 
 using namespace n2ktest;
@@ -160,16 +162,93 @@ TEST_F(FastPacket, TwoSendersAssembleTheSamePgnAtOnce) {
   EXPECT_EQ(Received()[1].Data, std::vector<uint8_t>(10, 2));
 }
 
-TEST_F(FastPacket, AFullPoolDropsNewMessagesAndRecovers) {
+TEST_F(FastPacket, ReceptionsLeaveTheSendReserveAndTheStalestGivesWay) {
+  constexpr int kShare = tN2kStack::kFastPacketBuffers - tN2kStack::kFastPacketSendReserve;
   tNode receiver(0x200, 20);
   Listen(receiver);
   Run({&receiver}, 20);
-  for (uint8_t sender = 0; sender < 40; ++sender) Inject(FrameOf(sender + 100, 0, 0, {20, 1, 2, 3, 4, 5, 6}));
+  // Forty senders open a message each: the last kShare keep theirs.
+  for (uint8_t sender = 0; sender < 40; ++sender) Inject(FrameOf(sender + 100, 0, 0, {8, 1, 2, 3, 4, 5, 6}));
   Run({&receiver}, 1);
-  EXPECT_EQ(receiver.Stack->FreeBuffers(kN2kFastPacket), 0);
+  EXPECT_EQ(receiver.Stack->FreeBuffers(kN2kFastPacket), tN2kStack::kFastPacketSendReserve);
+  EXPECT_EQ(receiver.Stack->GetFastPacketErrors(0), 40u - kShare);
+  Inject(FrameOf(100, 0, 1, {7, 8}));  // the first sender's was given away
+  Inject(FrameOf(139, 0, 1, {7, 8}));
+  Run({&receiver}, 1);
+  ASSERT_EQ(Received().size(), 1u);
+  EXPECT_EQ(Received()[0].Source, 139);
+  EXPECT_EQ(Received()[0].Data, Bytes(8, 1));
   Run({&receiver}, 33);
-  EXPECT_EQ(receiver.Stack->GetFastPacketErrors(0), 32u);  // every assembly expired
+  EXPECT_EQ(receiver.Stack->GetFastPacketErrors(0), 40u - 1);  // the rest expired
   EXPECT_EQ(receiver.Stack->FreeBuffers(kN2kFastPacket), tN2kStack::kFastPacketBuffers);
+}
+
+TEST_F(FastPacket, OneSenderKeepsAtMostItsShareOfOpenMessages) {
+  const uint32_t pgns[] = {129029, 129038, 129039, 129040, 129794, 129798};
+  static_assert(std::size(pgns) == tN2kStack::kAssembliesPerSender + 2);
+  N2kReceiveHandler handlers[std::size(pgns)];
+  tNode receiver(0x200, 20);
+  for (size_t i = 0; i < std::size(pgns); ++i) {
+    handlers[i].Callback = &Collect;
+    receiver.Stack->RegisterReceive(0, pgns[i], 0, &handlers[i]);
+  }
+  Run({&receiver}, 20);
+  auto frame = [](uint32_t pgn, uint8_t counter, std::initializer_list<uint8_t> bytes) {
+    CanFrame f = Frame(3, pgn, 50, {});
+    f.Data[0] = counter;
+    uint8_t i = 1;
+    for (uint8_t b : bytes) f.Data[i++] = b;
+    f.Length = 8;
+    return f;
+  };
+  for (uint32_t pgn : pgns) Inject(frame(pgn, 0, {8, 1, 2, 3, 4, 5, 6}));
+  Run({&receiver}, 1);
+  for (uint32_t pgn : pgns) Inject(frame(pgn, 1, {7, 8}));
+  Run({&receiver}, 1);
+  // The two opened first gave way to the last ones.
+  std::vector<uint32_t> completed;
+  for (const tReceived& r : Received()) completed.push_back(r.Pgn);
+  EXPECT_EQ(completed, std::vector<uint32_t>(std::begin(pgns) + 2, std::end(pgns)));
+  EXPECT_EQ(receiver.Stack->GetFastPacketErrors(0), 2u);
+}
+
+TEST_F(FastPacket, SendersHoldingMessagesOpenDoNotSilenceTheUnitsReplies) {
+  // 200 devices each open a 223-byte position message every 100 ms and
+  // never finish it, restarting it each time.
+  N2kProductInfo product;
+  product.Version = 2100;
+  product.ProductCode = 1234;
+  std::strcpy(product.ModelId, "Unit under test");
+  tNode unit(0x100, 210, &product);
+  Listen(unit);
+  Run({&unit}, 20);
+  ASSERT_EQ(unit.Address(), 210);
+  Seen();
+  constexpr uint8_t kRequester = 220;
+  const uint32_t requestField = N2kPgnTo(kPgnIsoRequest, 210);
+  for (int request = 0; request < 3; ++request) {
+    for (int round = 0; round < 5; ++round) {
+      for (uint8_t sender = 0; sender < 200; ++sender)
+        Inject(FrameOf(sender, static_cast<uint8_t>(round), 0, {223, 1, 2, 3, 4, 5, 6}));
+      if (round == 2) {
+        Inject(Frame(6, requestField, kRequester, {0x14, 0xF0, 0x01}));
+        // A device that finishes its message is heard through it all.
+        InjectFastPacket(3, kPgn, 201, Bytes(40, static_cast<uint8_t>(request)));
+      }
+      Run({&unit}, 3);  // 105 ms
+    }
+    const std::vector<CanFrame> frames = OfPgn(Seen(), kPgnProductInformation);
+    EXPECT_EQ(frames.size(), 20u) << "request " << request;
+    const std::vector<tAssembled> answers = FastPackets(frames, kPgnProductInformation);
+    ASSERT_EQ(answers.size(), 1u) << "request " << request;
+    EXPECT_EQ(answers[0].Destination, 255);
+    ASSERT_EQ(answers[0].Data.size(), 134u);
+    EXPECT_EQ(std::memcmp(answers[0].Data.data() + 4, "Unit under test ", 16), 0);
+    size_t heard = 0;
+    for (const tReceived& r : Received())
+      if (r.Source == 201 && r.Data == Bytes(40, static_cast<uint8_t>(request))) ++heard;
+    EXPECT_EQ(heard, 1u) << "request " << request;
+  }
 }
 
 TEST_F(FastPacket, AMessageThatCannotGoOutResumesWithItsNextFrame) {

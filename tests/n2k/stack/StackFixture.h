@@ -50,13 +50,15 @@ struct tNode {
   N2kSourceDescriptor Descriptor;
   N2kSourceDescriptor SecondDescriptor;
 
-  tNode(uint32_t unique, uint8_t preferred) {
+  // With a product information record (kept by the caller) the source
+  // answers requests for it.
+  tNode(uint32_t unique, uint8_t preferred, const N2kProductInfo* product = nullptr) {
     tInProcessBus::Attach(*Stack);
     Stack->CanSetTimeHook(&TestClock);
     Stack->Init();
     Descriptor.Address = preferred;
     MakeName(unique, Descriptor.Name);
-    EXPECT_EQ(Stack->SetProductInfo(&Descriptor, nullptr, 1), kN2kOk);
+    EXPECT_EQ(Stack->SetProductInfo(&Descriptor, product, 1), kN2kOk);
   }
   // Opens source 1 as well.
   void OpenSecond(uint32_t unique, uint8_t preferred) {
