@@ -126,6 +126,18 @@ void BM_ReadUsr3000WaypointsFirstLoad(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadUsr3000WaypointsFirstLoad)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
+// The walk a load makes over a ".usr" file before it merges anything (no
+// section selected: every entry read and checked, nothing stored), beside
+// the merges above.
+void BM_CheckUsr3000WaypointsBeforeMerging(benchmark::State& state) {
+  const std::vector<uint8_t>& bytes = ThreeThousandWaypointsFile();
+  for (auto _ : state) {
+    tReadStream stream(bytes.data(), int32_t(bytes.size()));
+    if (ReadUserData(0, stream, kNoMailAddress) != kUserDataDone) abort();
+  }
+}
+BENCHMARK(BM_CheckUsr3000WaypointsBeforeMerging)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_ReadUsr3000WaypointsAlreadyStored(benchmark::State& state) {
   const std::vector<uint8_t>& bytes = ThreeThousandWaypointsFile();
   FreshBenchStore(StorePath());

@@ -149,7 +149,8 @@ bool tDataSearchReplyCache::SaveNamedUserData(const tUserDataTransfer& t) {
 
 bool tDataSearchReplyCache::LoadNamedUserData(const tUserDataTransfer& t) {
   tLockScope lock(owner_.Lock);
-  return tPackageDataSearch().LoadNamedUserData(t.Sections, t.Device, t.FileName, address_) == kMailOk;
+  return tPackageDataSearch().LoadNamedUserData(t.Sections, t.Device, t.FileName, address_, t.FileId) ==
+         kMailOk;
 }
 
 bool tDataSearchReplyCache::GetTideInformation(const tStationQuery& q) {

@@ -59,6 +59,7 @@ struct tUserDataTransfer {
   int16_t Sections = 0;
   int16_t Device = 0;
   tString FileName;
+  int32_t FileId = -1;  // load: the listed file by its flash file id (-1: by its name)
   int32_t CreationValue = 0;
   int16_t FileVersion = 3;
 };

@@ -1,11 +1,10 @@
 #include "events/SonarLogSettings.h"
 
-#include <fcntl.h>
-
 #include <algorithm>
+#include <string>
 
-#include "kernel/HostFile.h"
 #include "kernel/PathsConfig.h"
+#include "platform/HostFileIo.h"
 #include "platform/HostPath.h"
 
 tString tSonarLogSettings::GetFolderName() const {
@@ -16,10 +15,9 @@ tString tSonarLogSettings::GetFolderName() const {
 
 bool tSonarLogSettings::FileExists() const {
   if (FileName.IsEmpty()) return false;
-  const int32_t handle = PosixOpen(FileName.ToUtf8().Get(), O_RDONLY);
-  if (handle < 0) return false;
-  PosixClose(handle);
-  return true;
+  const std::string path = TranslateHostPath(FileName.ToUtf8().Get());
+  tHostFileStatus status;
+  return !path.empty() && HostGetFileStatus(path.c_str(), status);
 }
 
 int32_t tSonarLogSettings::GetCardDevice() const {

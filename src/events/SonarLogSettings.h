@@ -25,7 +25,9 @@ struct tSonarLogSettings {
   tString GetFileName() const { return FileName; }
   // The name up to its last backslash or slash, whichever comes later.
   tString GetFolderName() const;
-  // The name opens for reading.
+  // Something (a file, a folder, a pipe) holds the name. Judged by its
+  // status, never by opening it: the open of a named pipe waits for a
+  // writer for ever.
   bool FileExists() const;
   // The storage device of the name's drive letter; 0 for a name without
   // one.

@@ -1,10 +1,9 @@
 #include "events/SonarLogger.h"
 
-#include <fcntl.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "events/EventGenerator.h"
 #include "events/PackageEventGenerator.h"
@@ -15,6 +14,8 @@
 #include "kernel/HostFile.h"
 #include "kernel/Time.h"
 #include "kernel/Trace.h"
+#include "platform/HostFileIo.h"
+#include "platform/HostPath.h"
 #include "sonar/PackageSonar.h"
 #include "sonar/SonarMessages.h"
 #include "storage/flash/FileWrite.h"
@@ -31,7 +32,6 @@ constexpr int32_t kStandardFrequency = 200000;
 constexpr int32_t kSonarLogFileKind = 50;
 constexpr uint8_t kSetupKindDefault = 1;
 constexpr uint8_t kSetupKindFlagClear = 3;
-constexpr int32_t kFileMode = 0666;
 
 bool DateTimeFromDataItems(uint32_t& seconds) {
   const tDeviceIdent own;
@@ -175,8 +175,11 @@ void tSonarLogger::OpenFile() {
     entry.Close();
   }
   // A reused name starts empty: frames of an older log must not follow the
-  // new ones.
-  file_ = PosixOpen(name.Get(), O_WRONLY | O_CREAT | O_TRUNC, kFileMode);
+  // new ones. Only a regular file is written, and its open never waits: a
+  // named pipe under the name would hold the event generator until some
+  // reader came.
+  file_ =
+      HostOpenRegularFile(TranslateHostPath(name.Get()).c_str(), nullptr, eHostRegularOpen::kWriteEmptied);
   if (file_ < 0) {
     DebugPrint("Failed to open sonar log file to save to: %s", name.Get());
     StopNow(true);

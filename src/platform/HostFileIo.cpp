@@ -172,12 +172,15 @@ std::string HostResolvedPath(const char* hostPath) {
   return path;
 }
 
-int32_t HostOpenRegularFile(const char* hostPath, const char* resolvedFolder) {
+int32_t HostOpenRegularFile(const char* hostPath, const char* resolvedFolder, eHostRegularOpen how) {
   if (hostPath == nullptr) return -1;
-  // Without O_NONBLOCK the open of a named pipe waits for a writer; with it
-  // the open returns at once, and regular files ignore the flag.
-  const int32_t handle =
-      RetryInterrupted([&] { return ::open(hostPath, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); });
+  // Without O_NONBLOCK the open of a named pipe waits for a writer (or a
+  // reader); with it the open returns at once, and regular files ignore the
+  // flag. O_TRUNC is left out: it would empty whatever the name holds before
+  // it is known to be a regular file of the folder.
+  const bool writing = how == eHostRegularOpen::kWriteEmptied;
+  const int flags = (writing ? O_WRONLY | O_CREAT : O_RDONLY) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  const int32_t handle = RetryInterrupted([&] { return ::open(hostPath, flags, 0666); });
   if (handle < 0) return -1;
   struct stat st;
   bool usable = ::fstat(handle, &st) == 0 && S_ISREG(st.st_mode);
@@ -190,6 +193,7 @@ int32_t HostOpenRegularFile(const char* hostPath, const char* resolvedFolder) {
     const ssize_t length = ::readlink(link, target, sizeof target - 1);
     usable = length > 0 && IsInsideFolder(resolvedFolder, std::string(target, static_cast<size_t>(length)));
   }
+  if (usable && writing) usable = RetryInterrupted([&] { return ::ftruncate(handle, 0); }) == 0;
   if (!usable) {
     ::close(handle);
     return -1;

@@ -66,11 +66,16 @@ bool HostGetLinkStatus(const char* hostPath, tHostFileStatus& status);
 // The absolute path with every link, "." and ".." resolved; empty when the
 // path names nothing.
 std::string HostResolvedPath(const char* hostPath);
-// A regular file opened for reading, or -1. Opening never waits: a named
-// pipe, socket or device found under the name is refused, not waited on.
-// With resolvedFolder given (a HostResolvedPath), a file that does not lie
-// inside that folder once its links are followed is refused as well.
-int32_t HostOpenRegularFile(const char* hostPath, const char* resolvedFolder = nullptr);
+// How HostOpenRegularFile opens: for reading, or for writing from an empty
+// file (made when the name holds nothing).
+enum class eHostRegularOpen : uint8_t { kRead, kWriteEmptied };
+// A regular file opened, or -1. Opening never waits: a named pipe, socket or
+// device found under the name is refused, not waited on. With resolvedFolder
+// given (a HostResolvedPath), a file that does not lie inside that folder
+// once its links are followed is refused as well. A file opened for writing
+// is emptied only once it is known to be such a file.
+int32_t HostOpenRegularFile(const char* hostPath, const char* resolvedFolder = nullptr,
+                            eHostRegularOpen how = eHostRegularOpen::kRead);
 
 // What a folder listing says an entry is, without looking at it: kUnknown
 // where the folder's file system does not say.

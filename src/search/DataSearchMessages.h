@@ -368,7 +368,8 @@ public:
   tMsgDRLoadNamedUserData() : tMsgDR(kMsgDRLoadNamedUserData) {}
   int16_t sections = 0;
   int16_t device = 0;
-  tString fileName;  // a GPX or LOC extension is imported as such
+  tString fileName;     // a GPX or LOC extension is imported as such
+  int32_t fileId = -1;  // the listed file to read, or -1 for the file found by its name
   tMailAddress replyAddress;
 };
 

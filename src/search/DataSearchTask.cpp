@@ -166,7 +166,7 @@ void HandleLoadUserData(const tMessageRef& message) {
 
 void HandleLoadNamedUserData(const tMessageRef& message) {
   const auto& request = Request<tMsgDRLoadNamedUserData>(message);
-  LoadUserDataFile(request.sections, request.device, request.fileName, request.replyAddress);
+  LoadUserDataFile(request.sections, request.device, request.fileName, request.replyAddress, request.fileId);
 }
 
 void HandleSendUserData(const tMessageRef& message) {

@@ -363,11 +363,12 @@ int tPackageDataSearch::SaveNamedUserData(int16_t sections, int16_t device, cons
 }
 
 int tPackageDataSearch::LoadNamedUserData(int16_t sections, int16_t device, const tString& fileName,
-                                          tMailAddress reply) {
+                                          tMailAddress reply, int32_t fileId) {
   return PostNew<tMsgDRLoadNamedUserData>(*this, [&](tMsgDRLoadNamedUserData& m) {
     m.sections = sections;
     m.device = device;
     m.fileName = fileName;
+    m.fileId = fileId;
     m.replyAddress = reply;
   });
 }

@@ -84,7 +84,10 @@ public:
   int GetExitFromMapFeature(int16_t key, const tResourceID& feature, tMailAddress reply);
   int SaveNamedUserData(int16_t sections, int16_t device, const tString& fileName, int32_t creationValue,
                         int16_t fileVersion, tMailAddress reply);
-  int LoadNamedUserData(int16_t sections, int16_t device, const tString& fileName, tMailAddress reply);
+  // With a file id (the flash package's, of a listed file) the load reads
+  // that file, which must still be the one listed under fileName.
+  int LoadNamedUserData(int16_t sections, int16_t device, const tString& fileName, tMailAddress reply,
+                        int32_t fileId = -1);
   int GetAlphabeticSearchListAlpha(uint32_t sequence, int32_t listIndex, const tString& category,
                                    const tString& subcategory, uint8_t subcategoryFlag,
                                    const tString& keyText, uint16_t length, uint16_t before,

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "gps/Positions.h"
 #include "kernel/HostFile.h"
@@ -20,8 +21,10 @@
 #include "search/UserDataTransfer.h"
 #include "storage/datastorage/DataStorage.h"
 #include "storage/datastorage/UserDataRecords.h"
+#include "storage/flash/PackageFlash.h"
 #include "userdata/NewWaypoint.h"
 #include "userdata/UserDataFormat.h"
+#include "userdata/WaypointDeletion.h"
 
 namespace {
 
@@ -47,6 +50,11 @@ struct tGpxImport {
   tMercatorPoint TrackPoint;
   bool TrackHasLatitude = false;
   bool TrackHasLongitude = false;
+  // What this import stored, so that a file found unreadable after all
+  // takes it away again.
+  std::vector<int16_t> AddedWaypoints;
+  std::vector<int16_t> KeptRoutes;
+  std::vector<int16_t> KeptTrails;
 };
 
 tGpxImport& StateOf(void* context) { return *static_cast<tGpxImport*>(context); }
@@ -97,9 +105,11 @@ void TakeLongitude(const char* text, tMercatorPoint& point, bool& given) {
   given = true;
 }
 
-bool StoreMatchingWaypoint(const tWaypointRecord& record, int16_t& slot) {
+bool StoreMatchingWaypoint(tGpxImport& state, const tWaypointRecord& record, int16_t& slot) {
   if (FindMatchingWaypoint(record, slot)) return true;
-  return DataStorage.AddWaypoint(record, slot) == 0;
+  if (DataStorage.AddWaypoint(record, slot) != 0) return false;
+  state.AddedWaypoints.push_back(slot);
+  return true;
 }
 
 // --- Points -------------------------------------------------------------------
@@ -161,7 +171,7 @@ void* SetSymbol(const char* text, void* context) {
 int16_t StorePoint(tGpxImport& state) {
   if (!state.HasLatitude || !state.HasLongitude) return -1;
   int16_t slot = -1;
-  if (!StoreMatchingWaypoint(state.Point, slot)) {
+  if (!StoreMatchingWaypoint(state, state.Point, slot)) {
     Fail(state);
     return -1;
   }
@@ -210,6 +220,8 @@ void FinishRoute(void* context) {
     DataStorage.DeleteRoute(state.Route);
   else if (DataStorage.SaveRoute(state.Route) != 0)
     Fail(state);
+  else
+    state.KeptRoutes.push_back(state.Route);
   state.Route = -1;
 }
 
@@ -293,6 +305,8 @@ void FinishTrack(void* context) {
     DataStorage.DeleteTrail(state.Trail);
   else if (DataStorage.SaveTrail(state.Trail) != 0)
     Fail(state);
+  else
+    state.KeptTrails.push_back(state.Trail);
   state.Trail = -1;
 }
 
@@ -387,6 +401,19 @@ void ReportProgress(int32_t percent, void* argument) {
   PostLoadProgress(1, 0, percent, state.Requester);
 }
 
+// Takes away what an import stored: the routes and trails it made, then
+// its new waypoints that no route uses (a route made meanwhile on another
+// task may have taken one up; it keeps it).
+void TakeBack(tGpxImport& state) {
+  if (state.Route >= 0) DataStorage.DeleteRoute(state.Route);
+  if (state.Trail >= 0) DataStorage.DeleteTrail(state.Trail);
+  state.Route = state.Trail = -1;
+  for (const int16_t route : state.KeptRoutes) DataStorage.DeleteRoute(route);
+  for (const int16_t trail : state.KeptTrails) DataStorage.DeleteTrail(trail);
+  for (const int16_t waypoint : state.AddedWaypoints)
+    if (CountRoutesUsingWaypoint(waypoint) == 0) DataStorage.DeleteWaypoint(waypoint);
+}
+
 int32_t ParseOpened(tXmlReader& reader, bool isXml, tMailAddress requester) {
   if (!isXml) {
     reader.Close();
@@ -396,15 +423,18 @@ int32_t ParseOpened(tXmlReader& reader, bool isXml, tMailAddress requester) {
   state.Requester = requester;
   reader.Parse(kRootTable, &state, ReportProgress, &state);
   // A file that could not be read whole (a read error, an element too long
-  // to hold) is reported as unreadable, not as imported; what was read of
-  // it stays imported.
+  // to hold) is reported as unreadable, so nothing of it stays: the user
+  // is not left to find out which part of it made it into the store.
   const bool whole = reader.IsWhole();
   reader.Close();
-  // A document cut inside a route or track leaves it open: it is closed
-  // as its end tag would have done.
+  if (!whole) {
+    TakeBack(state);
+    return kUserDataDamaged;
+  }
+  // A document that ends inside a route or track leaves it open: it is
+  // closed as its end tag would have done.
   if (state.Route >= 0) FinishRoute(&state);
   if (state.Trail >= 0) FinishTrack(&state);
-  if (!whole && state.Result == kUserDataDone) return kUserDataDamaged;
   return state.Result;
 }
 
@@ -427,6 +457,15 @@ std::string CardPathOf(const tString& fileName) {
   return folder + name;
 }
 
+// Imports from a host file the caller opened; closes it.
+int32_t ImportOpened(int32_t file, tMailAddress requester) {
+  tXmlReader reader;
+  const bool isXml = reader.Open(file);
+  const int32_t result = ParseOpened(reader, isXml, requester);
+  PosixClose(file);
+  return result;
+}
+
 }  // namespace
 
 int32_t ImportGpxOrLoc(int32_t device, const tString& fileName, tMailAddress requester) {
@@ -442,11 +481,16 @@ int32_t ImportGpxOrLoc(int32_t device, const tString& fileName, tMailAddress req
   if (hostPath.empty() || folder.empty()) return kUserDataNotOpened;
   const int32_t file = HostOpenRegularFile(hostPath.c_str(), folder.c_str());
   if (file < 0) return kUserDataNotOpened;
-  tXmlReader reader;
-  const bool isXml = reader.Open(file);
-  const int32_t result = ParseOpened(reader, isXml, requester);
-  PosixClose(file);
-  return result;
+  return ImportOpened(file, requester);
+}
+
+int32_t ImportListedGpxOrLoc(int32_t fileId, tMailAddress requester) {
+  std::lock_guard<std::mutex> serial(ImportLock());
+  // The device opens the bytes its scan found under the listed name, with
+  // the same care as above: a regular file inside its folder, no waiting.
+  const int32_t file = tInterfaceFlash().OpenHostFile(fileId);
+  if (file < 0) return kUserDataNotOpened;
+  return ImportOpened(file, requester);
 }
 
 int32_t ImportGpxOrLocBuffer(const void* data, int32_t size, tMailAddress requester) {

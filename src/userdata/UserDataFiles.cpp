@@ -14,7 +14,9 @@
 #include "storage/flash/FileKinds.h"
 #include "storage/flash/FileRead.h"
 #include "storage/flash/FileWrite.h"
+#include "storage/flash/FlashInfo.h"
 #include "storage/flash/FlashStore.h"
+#include "storage/flash/PackageFlash.h"
 #include "userdata/GpxImport.h"
 #include "userdata/UserDataFormat.h"
 
@@ -59,13 +61,43 @@ int32_t SaveFile(int32_t flags, int32_t device, const tString& fileName, int32_t
   return kUserDataNotWritten;
 }
 
-int32_t LoadFile(int32_t flags, int32_t device, const tString& fileName, tMailAddress requester) {
+// A file the reader finds damaged is merged not at all, rather than up to
+// the damage: a first walk that selects no section reads and checks every
+// entry and stores nothing, and the file is merged only when it got
+// through.
+int32_t ReadOpened(int32_t flags, tFileRead& stream, tMailAddress requester) {
+  int32_t result = ReadUserData(0, stream, requester);
+  if (result == kUserDataDone) {
+    stream.Seek(0);
+    result = ReadUserData(flags, stream, requester);
+  }
+  stream.Close();
+  return result;
+}
+
+// A listed file is read by its id, never found again by its text: a name
+// that is no UTF-8, or holds a backslash, would convert or cut to another
+// file's name. The id may have gone to another file since the list was
+// made (a card changed); that file is not read.
+int32_t LoadListedFile(int32_t flags, int32_t device, const tString& fileName, int32_t fileId,
+                       tMailAddress requester) {
+  tFlashFileInfo info;
+  if (tInterfaceFlash().GetFileInfoById(fileId, info) != 0 || info.DeviceIndex != device ||
+      !(info.Name == fileName))
+    return kUserDataNotOpened;
+  if (info.FileKind == kFileKindGpxOrLoc) return ImportListedGpxOrLoc(fileId, requester);
+  tFileRead stream;
+  if (!stream.Open(fileId, true)) return kUserDataNotOpened;
+  return ReadOpened(flags, stream, requester);
+}
+
+int32_t LoadFile(int32_t flags, int32_t device, const tString& fileName, int32_t fileId,
+                 tMailAddress requester) {
+  if (fileId >= 0) return LoadListedFile(flags, device, fileName, fileId, requester);
   if (IsGpxOrLocName(fileName)) return ImportGpxOrLoc(device, fileName, requester);
   tFileRead stream;
   if (!stream.OpenByName(device, fileName, true)) return kUserDataNotOpened;
-  const int32_t result = ReadUserData(flags, stream, requester);
-  stream.Close();
-  return result;
+  return ReadOpened(flags, stream, requester);
 }
 
 // After a received transfer the unit leaves whatever test mode it was in.
@@ -92,8 +124,9 @@ int32_t SaveDefaultUserDataFile(int32_t flags, int32_t device, int32_t fileTime,
                           requester);
 }
 
-int32_t LoadUserDataFile(int32_t flags, int32_t device, const tString& fileName, tMailAddress requester) {
-  return AnswerDone<tMsgDRLoadUserDataDone>(LoadFile(flags, device, fileName, requester), requester);
+int32_t LoadUserDataFile(int32_t flags, int32_t device, const tString& fileName, tMailAddress requester,
+                         int32_t fileId) {
+  return AnswerDone<tMsgDRLoadUserDataDone>(LoadFile(flags, device, fileName, fileId, requester), requester);
 }
 
 int32_t LoadDefaultUserDataFile(int32_t flags, int32_t device, tMailAddress requester) {

@@ -23,8 +23,13 @@ int32_t SaveUserDataFile(int32_t flags, int32_t device, const tString& fileName,
                          int32_t version, tMailAddress requester);
 int32_t SaveDefaultUserDataFile(int32_t flags, int32_t device, int32_t fileTime, tMailAddress requester);
 // A name whose last three units are "gpx" or "loc" (any case) is imported;
-// any other is read as a ".usr" file.
-int32_t LoadUserDataFile(int32_t flags, int32_t device, const tString& fileName, tMailAddress requester);
+// any other is read as a ".usr" file, of which nothing is merged when it
+// turns out damaged (result 2). With a file id (a file the device
+// listed, picked from a list) that file is read by its own bytes, as long as
+// the id still names it on the device under fileName; its listed kind
+// decides between import and ".usr".
+int32_t LoadUserDataFile(int32_t flags, int32_t device, const tString& fileName, tMailAddress requester,
+                         int32_t fileId = -1);
 int32_t LoadDefaultUserDataFile(int32_t flags, int32_t device, tMailAddress requester);
 // Packs every section and hands the frame to the serial server (port 0).
 // The request's buffer is released.

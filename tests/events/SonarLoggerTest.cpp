@@ -5,9 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -163,6 +167,35 @@ TEST_F(SonarLoggerTest, ANameThatClimbsOutOfItsFolderIsRefused) {
   tSonarLogSettings stored;
   tPackageEventGenerator().LoadSonarLogging(stored);
   EXPECT_FALSE(stored.LoggingOn);
+}
+
+// A named pipe under the log's name: opening it for writing would wait for
+// a reader, and probing it for reading for a writer, with the event
+// generator's lock held. It is refused at once and stays a pipe.
+TEST_F(SonarLoggerTest, APipeNamedLikeTheLogIsRefusedWithoutWaiting) {
+  const std::string pipe = card_ + "pipe.sl2";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+  auto start = std::async(std::launch::async, [] { Logger().Start(On("D:\\pipe.sl2")); });
+  const bool ended = start.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+  int ends[2] = {-1, -1};
+  if (!ended) {
+    // Both ends played, so that a waiting open comes back and the test
+    // reports instead of hanging.
+    ends[0] = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+    ends[1] = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+    start.wait();
+  }
+  EXPECT_TRUE(ended) << "the logger waited on the named pipe";
+  EXPECT_FALSE(Logger().IsLogging());
+  Logger().StopNow(true);
+  for (const int end : ends)
+    if (end >= 0) ::close(end);
+  tSonarLogSettings stored;
+  tPackageEventGenerator().LoadSonarLogging(stored);
+  EXPECT_FALSE(stored.LoggingOn);
+  struct stat status {};
+  ASSERT_EQ(::lstat(pipe.c_str(), &status), 0);
+  EXPECT_TRUE(S_ISFIFO(status.st_mode));
 }
 
 TEST_F(SonarLoggerTest, TheCardReceivesWhole8192ByteWrites) {

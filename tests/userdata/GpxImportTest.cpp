@@ -309,12 +309,22 @@ TEST_F(GpxCardImportTest, AFileThatCannotBeReadWholeIsReportedUnreadable) {
   const int32_t result = ImportGpxOrLoc(3, tString("big.gpx"), kNoMailAddress);
   SetHostTransferHook(nullptr);
   EXPECT_EQ(result, kUserDataDamaged);
-  EXPECT_LT(StoredWaypoints().size(), 500u);
+  EXPECT_TRUE(StoredWaypoints().empty()) << "what was read before the error is taken back";
 
-  // An element longer than the reader can hold is no success either.
-  DataStorage.DeleteAllWaypoints();
-  EXPECT_EQ(Import(Gpx("<wpt lat=\"1\" lon=\"1\"><type>" + std::string(5000, 'n') + "</type></wpt>")),
-            kUserDataDamaged);
+  // An element longer than the reader can hold is no success either, and
+  // the routes, tracks and waypoints before it go as well; those stored
+  // before the import stay.
+  AddStoredWaypoint(MakeWaypoint("kept"));
+  const std::string before =
+      "<wpt lat=\"1\" lon=\"1\"><name>w</name></wpt><rte><rtept lat=\"2\" lon=\"2\"></rtept>"
+      "<rtept lat=\"2\" lon=\"3\"></rtept></rte><trk><trkseg>" +
+      TrackPoints(3) + "</trkseg></trk>";
+  EXPECT_EQ(
+      Import(Gpx(before + "<wpt lat=\"1\" lon=\"1\"><type>" + std::string(5000, 'n') + "</type></wpt>")),
+      kUserDataDamaged);
+  EXPECT_EQ(StoredWaypointNames(), std::vector<std::string>{"kept"});
+  EXPECT_EQ(RouteCount(), 0);
+  EXPECT_EQ(TrailCount(), 0);
 }
 
 }  // namespace

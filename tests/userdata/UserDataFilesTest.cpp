@@ -109,6 +109,22 @@ TEST_F(UserDataFilesTest, ANamedSaveAndLoadReportProgressAndTheirResult) {
   EXPECT_EQ(Answers().Done, kUserDataNotOpened);
 }
 
+// A file the reader finds damaged after good waypoints is reported
+// unreadable and leaves nothing of itself, not its waypoints either.
+TEST_F(UserDataFilesTest, ADamagedUsrFileMergesNothing) {
+  tBytes file;
+  file.I16(3).I16(0).I16(2).I16(0).Waypoint(3, 1, 1, "A").I16(1).Waypoint(3, 2, 2, "B");
+  file.I16(0).I16(0).I16(1).Str("T").U8(1).I16(5).I16(100).I16(0);  // a trail chunk of no points
+  tFlashTestFolder::WriteFile(card_ + "Cut.usr", std::string(file.bytes.begin(), file.bytes.end()));
+  StartCard();
+  tPackageDataSearch().LoadNamedUserData(kAllSections, kCard, tString("Cut.usr"), To());
+  tAnswers answers = Answers();
+  EXPECT_EQ(answers.Done, kUserDataDamaged);
+  EXPECT_TRUE(answers.Progress.empty());
+  EXPECT_TRUE(StoredWaypoints().empty());
+  EXPECT_EQ(TrailCount(), 0);
+}
+
 TEST_F(UserDataFilesTest, AFullCardAnswersFiveAndKeepsTheOldFile) {
   tFlashTestFolder::WriteFile(card_ + "Data.usr", "old content");
   StartCard();

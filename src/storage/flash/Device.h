@@ -107,6 +107,10 @@ public:
   virtual int32_t GetUnitSize() { return UnitSize; }
   // Files the medium holds beyond what the file table could list.
   virtual int32_t GetUnlistedFileCount() { return 0; }
+  // A host handle of its own on a listed file, for a reader that walks the
+  // host file itself (its caller closes it); -1 where the device keeps no
+  // host files or the file cannot be opened as it was listed.
+  virtual int32_t OpenHostFile(int32_t fileIndex) { return -1; }
 
   // Every read of device file data: the bytes from offset to the end of the
   // unit that holds it (a 512-byte cache block with useCache), behind the

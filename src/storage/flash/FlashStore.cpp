@@ -127,6 +127,15 @@ bool tFlashStore::GetUnlistedFileCount(int32_t deviceIndex, int32_t* count) {
   return false;
 }
 
+int32_t tFlashStore::OpenHostFile(int32_t fileId) {
+  tLockScope lock(DeviceLock);
+  int16_t deviceIndex = -1;
+  int32_t fileIndex = -1;
+  if (!FindFileById(fileId, &deviceIndex, &fileIndex) || deviceIndex >= DeviceCount || !Devices[deviceIndex])
+    return -1;
+  return Devices[deviceIndex]->OpenHostFile(fileIndex);
+}
+
 bool tFlashStore::GetDeviceName(int32_t deviceIndex, tString& name) {
   tLockScope lock(DeviceLock);
   if (deviceIndex < 0 || deviceIndex >= DeviceCount) {

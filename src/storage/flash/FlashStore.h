@@ -84,6 +84,9 @@ public:
   int32_t GetFileCount(int16_t* count);
   // Files the device holds beyond its file table, as its last scan found.
   bool GetUnlistedFileCount(int32_t deviceIndex, int32_t* count);
+  // A host handle on the file with this id, as its device listed it (the
+  // caller closes it); -1 when there is no such file or it cannot be opened.
+  int32_t OpenHostFile(int32_t fileId);
   // The listed file at a position among the files present on a device.
   bool GetFileInfo(int32_t position, tFlashFileInfo& info);
   // 1 when no record has the id, else 0.

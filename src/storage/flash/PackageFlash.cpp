@@ -73,6 +73,8 @@ int32_t tInterfaceFlash::GetUnlistedFileCount(int32_t deviceIndex, int32_t* coun
   return 1;
 }
 
+int32_t tInterfaceFlash::OpenHostFile(int32_t fileId) { return GetFlashStore().OpenHostFile(fileId); }
+
 int32_t tInterfaceFlash::GetDeviceInfo(int32_t deviceIndex, int32_t* kind, uint8_t* ready, uint8_t* mounted,
                                        int64_t* capacity, int64_t* used, int32_t* unitSize,
                                        int16_t* maxFileCount) {

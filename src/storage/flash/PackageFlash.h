@@ -32,6 +32,9 @@ public:
   int32_t GetFileCount(int16_t* count);
   // Files a device holds beyond what its file table lists (0 on failure).
   int32_t GetUnlistedFileCount(int32_t deviceIndex, int32_t* count);
+  // A host handle on a listed file, reached by the bytes its device listed
+  // (the caller closes it); -1 when it cannot be opened.
+  int32_t OpenHostFile(int32_t fileId);
   // The listed file at a position (positions count only the files present
   // on a device).
   int32_t GetFileInfo(int32_t position, tFlashFileInfo& info);

@@ -407,6 +407,12 @@ int32_t tPosixDevice::OpenListed(const tFileEntry& entry) const {
                              resolvedFolder_.IsEmpty() ? nullptr : resolvedFolder_.Get());
 }
 
+int32_t tPosixDevice::OpenHostFile(int32_t fileIndex) {
+  if (!IsValidFileIndex(fileIndex) || files_[fileIndex].HostPath.IsEmpty()) return -1;
+  if (IsCardDeviceKind(0, Kind)) NotifyCardAccess();
+  return OpenListed(files_[fileIndex]);
+}
+
 bool tPosixDevice::CanAppend(int32_t fileIndex) {
   if (!IsValidFileIndex(fileIndex) || ReadOnly != 0) return false;
   tFileEntry& entry = files_[fileIndex];

@@ -97,6 +97,9 @@ public:
   // Regular files the last scan found but could not list (the table holds
   // kMaxFiles; the listed ones are the first in name order).
   int32_t GetUnlistedFileCount() override { return unlistedCount_; }
+  // The listed file by its exact host bytes: a regular file inside the
+  // folder, opened without waiting.
+  int32_t OpenHostFile(int32_t fileIndex) override;
   // Host files kept open for reading (tests).
   int32_t OpenReadHandleCount() const;
 

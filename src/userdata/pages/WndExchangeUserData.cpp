@@ -30,10 +30,17 @@ constexpr int32_t kLoadDone = 43, kSaveDone = 45;
 constexpr int32_t kUsrFileKind = 3;
 constexpr int32_t kCaptionPercent = 30;
 constexpr int32_t kSuccessTitle = 237, kSuccessIcon = 72, kQuestionIcon = 74;
-constexpr uint32_t kSuccessShownMs = 5000;
 
-constexpr int32_t kSaveMessages[] = {1460, 1455, 1456, 1457, 1458, 1459};
-constexpr int32_t kLoadMessages[] = {1454, 271, 450};
+// The error message of each result code from 1 on, each naming its cause:
+// a save that a full card stopped says the card is full; a load whose file
+// could not be opened, could not be read, or did not fit in the store says
+// which of these it was.
+constexpr int32_t kPhraseCardFull = 1454, kPhraseWriteProtected = 1455, kPhraseNotWritten = 1456,
+                  kPhraseNotTransferred = 1460, kPhraseNotRead = 271;
+constexpr int32_t kPhraseNotOpened = 2150, kPhraseNotAllStored = 2151;
+constexpr int32_t kSaveMessages[] = {kPhraseNotWritten,     kPhraseWriteProtected, kPhraseNotWritten,
+                                     kPhraseNotTransferred, kPhraseCardFull,       kPhraseNotWritten};
+constexpr int32_t kLoadMessages[] = {kPhraseNotOpened, kPhraseNotRead, kPhraseNotAllStored};
 
 // text with its first token replaced, when the token occurs.
 tString ReplaceToken(const tString& text, const char* token, const tString& value) {
@@ -42,11 +49,16 @@ tString ReplaceToken(const tString& text, const char* token, const tString& valu
   return result;
 }
 
-// The file name without its folder.
-tString WithoutFolder(const tString& name) {
-  const std::string text(name.ToUtf8().Get());
-  const size_t cut = text.find_last_of("/\\");
-  return cut == std::string::npos ? name : tString(text.substr(cut + 1).c_str());
+// A card file's name without the card folder's text that the card puts in
+// front of it: the name as the card holds it, a backslash in it included.
+tString WithoutFolder(const tString& path) {
+  const char* folder = kDeviceKindTable[kDeviceKindCard].Folder();
+  std::string prefix = folder != nullptr ? folder : "";
+  if (prefix.empty() || (prefix.back() != '/' && prefix.back() != '\\')) prefix += '/';
+  const tString start(prefix.c_str());
+  const int32_t n = start.Length();
+  if (path.Length() > n && path.SubString(0, n - 1) == start) return path.SubString(n, path.Length() - 1);
+  return path.GetFileName();
 }
 
 }  // namespace
@@ -202,6 +214,7 @@ void tWndExchangeUserData::OnOptionsChanged() {
   if (Importing) {
     if (tDropDownBox* files = Box(kFileList)) {
       files->Clear();
+      FileIds.clear();
       int16_t count = 0;
       flash.GetFileCount(&count);
       for (int16_t i = 0; i < count; ++i) {
@@ -209,6 +222,7 @@ void tWndExchangeUserData::OnOptionsChanged() {
         if (flash.GetFileInfo(i, file) != 0 || file.DeviceIndex != CardDevice) continue;
         if (file.FileKind != kUsrFileKind && file.FileKind != kFileKindGpxOrLoc) continue;
         files->AddItemEx(WithoutFolder(file.Name), file.Name, tString());
+        FileIds.push_back(int32_t(file.FileId));
         ++FileCount;
       }
       if (FileCount > 0) files->SelectItem(0);
@@ -243,14 +257,18 @@ void tWndExchangeUserData::OnControlSelected(int32_t index) {
   if (Importing) {
     const tDropDownBox* files = Box(kFileList);
     if (!files || FileCount == 0) return;
-    // The readers open a plain name in the card folder; the folder device
-    // lists its files with their host folder.
-    RequestName = WithoutFolder(files->GetSelectedSecondText());
+    const int16_t picked = files->GetSelectedIndex();
+    if (picked < 0 || size_t(picked) >= FileIds.size()) return;
+    // The file as listed, by its id: its name's text may not lead back to
+    // it (see the header).
+    RequestName = files->GetSelectedSecondText();
+    RequestFileId = FileIds[size_t(picked)];
     Pending = kLoadStarted;
     tUserDataTransfer transfer;
     transfer.Sections = Sections;
     transfer.Device = CardDevice;
     transfer.FileName = RequestName;
+    transfer.FileId = RequestFileId;
     events.ReplyCache.LoadNamedUserData(transfer);
     tInterfaceGroupManager().OpenWindow(kLoadFromCardWindow);
     Busy = true;
@@ -287,6 +305,12 @@ void tWndExchangeUserData::OnControlSelected(int32_t index) {
 
 void tWndExchangeUserData::OnDialogResult(int32_t result) {
   const int32_t pending = Pending;
+  if (pending == kSuccessShown) {
+    // The success notice has gone (its time ran out, or it was removed).
+    Pending = kNoQuestion;
+    Close();
+    return;
+  }
   if (pending != kOverwriteAsked) return;
   Pending = kNoQuestion;
   // The old file stays until the new one is complete (see the header).
@@ -310,11 +334,22 @@ void tWndExchangeUserData::StartSave() {
 bool tWndExchangeUserData::Report(int32_t result, const int32_t* messages, int32_t count,
                                   int32_t successMessage) {
   if (result == 0) {
+    // Built as the self-closing box without buttons, for 5000 ms: it tells
+    // the page when it has gone, and the page closes then. Keys do not take
+    // it away (a release of the key that started the transfer would).
     const tString none[kPopupButtonSlots];
-    LastChild = tRef<tWindow>(NewChildWindow<tWndPopupBox>(
-        Parent, Phrase(kSuccessTitle, Language), Phrase(successMessage, Language), kSuccessIcon,
-        int32_t(kSuccessShownMs), true, int16_t(0), none, false, false, none));
-    Close();
+    tRef<tWndPopupBox> notice =
+        tRef<tWndPopupBox>::New(this, Phrase(kSuccessTitle, Language), Phrase(successMessage, Language),
+                                kSuccessIcon, kSelfClosingTimeout, false, int16_t(0), none, true, true, none);
+    if (!notice) {
+      Close();
+      return true;
+    }
+    notice->Timeout = int32_t(kSuccessShownMs);
+    Pending = kSuccessShown;
+    tWindow::RegisterChild(tRef<tWindow>(notice));
+    LastChild = tRef<tWindow>(notice);
+    ShowButtons(false);
     return true;
   }
   if (result >= 1 && result <= count) {

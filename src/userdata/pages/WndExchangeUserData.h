@@ -10,10 +10,18 @@
 // card writes the new file aside and it replaces the old one only when it
 // is complete, so a failed save (a full card) leaves the old file.
 //
+// An import names the picked file by its flash file id beside its name: the
+// card reaches it by the bytes its scan found, so a name that is no UTF-8 or
+// holds a backslash is the file the list showed.
+//
+// A success notice has no buttons; it stays 5000 ms and the page closes
+// after it.
+//
 // Thread ownership: the group manager's task under the window lock; the
 // reply cache's results are read under the event generator's lock.
 
 #include <cstdint>
+#include <vector>
 
 #include "kernel/Ref.h"
 #include "kernel/String.h"
@@ -28,8 +36,9 @@ inline constexpr tInt32Pair kExchangeUserDataId{kGroupDialogs, 2027};
 class tWndExchangeUserData : public tWindow {
 public:
   enum eControl : int16_t { kHelp = 0, kFileName, kFileList, kVersion, kStart, kLeave, kControlCount };
-  enum eQuestion : int32_t { kNoQuestion = 0, kLoadStarted = 1, kOverwriteAsked = 2 };
+  enum eQuestion : int32_t { kNoQuestion = 0, kLoadStarted = 1, kOverwriteAsked = 2, kSuccessShown = 3 };
   static constexpr int16_t kAllSections = 15;
+  static constexpr uint32_t kSuccessShownMs = 5000;
 
   tWndExchangeUserData(tWindow* parent, bool importing);
   ~tWndExchangeUserData() override;
@@ -60,6 +69,9 @@ public:
   int32_t Pending = kNoQuestion;
   int16_t Sections = kAllSections;
   tString RequestName;
+  // The flash file id of each listed file, in list order.
+  std::vector<int32_t> FileIds;
+  int32_t RequestFileId = -1;
   // The request as last sent, kept for the tests and the benchmark.
   int16_t RequestVersion = 3;
   tRef<tWindow> LastChild;
@@ -67,7 +79,8 @@ public:
 private:
   void StartSave();
   void ShowButtons(bool shown);
-  // Shows the result; true when the page closed.
+  // Shows the result; true when the page closes, at once or after its
+  // success notice.
   bool Report(int32_t result, const int32_t* messages, int32_t count, int32_t successMessage);
   void OnlyLeaveButton(int32_t helpPhrase);
 

@@ -93,18 +93,12 @@ TEST(TrailPagesScreenshotTest, TheRecordedTrailIsListedAndUserDataGoesToTheCardA
       TrailShot(ScreenWithText(emulator, InkOfText(TitleFont(), "Export")), "trails-export.png");
   emulator.ScreenAtRest();
   emulator.Keys({"Return"}, 0);
-  // The notice says so, closes itself after some seconds, and the page
-  // with it.
+  // The notice says so, without buttons; it closes itself after five
+  // seconds, and the page after it.
   const tTextInk saved = InkOfText(kMenuFont, "The data has been saved.");
   TrailShot(ScreenWithText(emulator, saved), "trails-exported.png");
-  // Its OK button's help box, up after some seconds, covers the end of the
-  // text: the notice is gone when neither shows.
-  const tTextInk okHelp = InkOfText(kMenuFont, "Close this window.");
-  emulator.ScreenWhen(
-      [&](const std::vector<uint8_t>& s) {
-        return !s.empty() && !ScreenShows(s, saved) && !ScreenShows(s, okHelp);
-      },
-      tEmulatorSession::kAnswerDeadlineMs);
+  emulator.ScreenWhen([&](const std::vector<uint8_t>& s) { return !s.empty() && !ScreenShows(s, saved); },
+                      tEmulatorSession::kAnswerDeadlineMs);
   emulator.ScreenAtRest();
   // MENU, "Import": the card's user-data files; the first is loaded.
   emulator.Step("m");

@@ -2,6 +2,7 @@
 // over the real store and the real "DataSearch" task; the card is a folder
 // of the test.
 
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -29,8 +30,10 @@
 #include "windows/Button.h"
 #include "windows/DropDown.h"
 #include "windows/Label.h"
+#include "windows/PopupTimeout.h"
 #include "windows/Progress.h"
 #include "windows/TextEdit.h"
+#include "windows/WndPopupBox.h"
 
 namespace trailpagestest {
 
@@ -137,6 +140,26 @@ public:
         return;
       }
     }
+  }
+
+  static std::string Gpx(const std::string& body) { return "<?xml version=\"1.0\"?><gpx>" + body + "</gpx>"; }
+  // A GPX file of one waypoint.
+  static std::string Mark(const char* name) {
+    return Gpx(std::string("<wpt lat=\"1\" lon=\"2\"><name>") + name + "</name></wpt>");
+  }
+  static std::vector<std::string> StoredNames() {
+    tInterfaceDataStorage storage;
+    std::vector<std::string> names;
+    int16_t count = 0;
+    storage.GetWaypointCount(count);
+    for (int16_t i = 0; i < count; ++i) {
+      int16_t slot = -1;
+      tWaypointRecord record;
+      storage.GetWaypointSlot(i, slot);
+      storage.GetWaypoint(slot, record);
+      names.push_back(Text(record.Name));
+    }
+    return names;
   }
 
   tFlashTestFolder folder;
@@ -388,7 +411,7 @@ TEST_F(TrailPagesTest, AnExistingNameIsAskedAboutAndTheSecondButtonSavesNothing)
   EXPECT_TRUE(page->Busy);
   AnswerFile(*page);
   SetHostTransferHook(nullptr);
-  EXPECT_EQ(PopupMessage(page->LastChild), PhraseText(1458));
+  EXPECT_EQ(PopupMessage(page->LastChild), PhraseText(1454)) << "the card is full";
   EXPECT_EQ(tFlashTestFolder::ReadFile(card + "Data.usr"), "old content");
   page->OnControlSelected(tWndExchangeUserData::kStart);
   page->OnDialogResult(1);
@@ -476,8 +499,12 @@ TEST_F(TrailPagesTest, EachResultCodeBringsItsNotice) {
   struct tCase {
     int32_t Event, Result, Message;
   };
-  const tCase cases[] = {{45, 1, 1460}, {45, 2, 1455}, {45, 3, 1456}, {45, 4, 1457}, {45, 5, 1458},
-                         {45, 6, 1459}, {43, 1, 1454}, {43, 2, 271},  {43, 3, 450}};
+  // Save: 1, 3 and 6 the file could not be written, 2 the card is write
+  // protected, 4 the data could not be transferred, 5 the card is full.
+  // Load: 1 the file could not be opened, 2 it could not be read, 3 not all
+  // of it could be stored.
+  const tCase cases[] = {{45, 1, 1456}, {45, 2, 1455}, {45, 3, 1456}, {45, 4, 1460}, {45, 5, 1454},
+                         {45, 6, 1456}, {43, 1, 2150}, {43, 2, 271},  {43, 3, 2151}};
   for (const tCase& c : cases) {
     SCOPED_TRACE(testing::Message() << c.Event << "/" << c.Result);
     tRef<tWndExchangeUserData> page = OpenExchange(c.Event == 43);
@@ -492,6 +519,109 @@ TEST_F(TrailPagesTest, EachResultCodeBringsItsNotice) {
     EXPECT_EQ(PopupTitle(page->LastChild), PhraseText(1444));
     EXPECT_EQ(PopupMessage(page->LastChild), PhraseText(c.Message));
   }
+}
+
+// Host names keep their bytes: a backslash is part of a name, and a name
+// that is no UTF-8 (or an overlong form) shows with replacement characters
+// that lead back to no file. Each listed file imports itself.
+TEST_F(TrailPagesTest, EveryListedFileImportsItselfWhateverItsNameHolds) {
+  // A ".usr" file: the export of one waypoint, renamed on the host.
+  Store({"USR", 1.0});
+  tRef<tWndExchangeUserData> exporting = OpenExchange(false);
+  exporting->OnControlSelected(tWndExchangeUserData::kStart);
+  AnswerFile(*exporting);
+  std::filesystem::rename(card + "Data.usr", card + "d\xff.usr");
+  tInterfaceDataStorage().DeleteAllWaypoints();
+  tFlashTestFolder::WriteFile(card + "x.gpx", Mark("CARD"));
+  tFlashTestFolder::WriteFile(card + "..\\x.gpx", Mark("CLIMBER"));
+  tFlashTestFolder::WriteFile(card + "caf\xe9.gpx", Mark("LATIN"));
+  tFlashTestFolder::WriteFile(card + "ov\xc0\xaer.gpx", Mark("OVERLONG"));
+
+  tRef<tWndExchangeUserData> page = OpenExchange(true);
+  tDropDownBox& files = *page->Box(tWndExchangeUserData::kFileList);
+  ASSERT_EQ(files.GetItemCount(), 5);
+  EXPECT_EQ(Text(files.GetSelectedText()), "..\\x.gpx") << "shown as the card holds it";
+  const char* const imported[] = {"CLIMBER", "LATIN", "USR", "OVERLONG", "CARD"};
+  for (int16_t item = 0; item < 5; ++item) {
+    SCOPED_TRACE(imported[item]);
+    tRef<tWndExchangeUserData> picking = OpenExchange(true, false);
+    picking->Box(tWndExchangeUserData::kFileList)->SelectItem(item);
+    picking->OnControlSelected(tWndExchangeUserData::kStart);
+    AnswerFile(*picking);
+    EXPECT_EQ(PopupMessage(picking->LastChild), PhraseText(1511));
+    EXPECT_EQ(StoredNames(), std::vector<std::string>{imported[item]});
+    tInterfaceDataStorage().DeleteAllWaypoints();
+  }
+}
+
+// Each failed import says its own cause; a file that could not be read
+// leaves nothing of itself, while a store that ran out of room keeps what
+// fitted and says that not all of it did.
+TEST_F(TrailPagesTest, AFailedImportSaysWhyAndAnUnreadableFileLeavesNothing) {
+  const auto import = [this](const char* name, const std::string& content, bool removeFirst = false) {
+    tFlashTestFolder::WriteFile(card + name, content);
+    tRef<tWndExchangeUserData> page = OpenExchange(true);
+    if (removeFirst) std::filesystem::remove(card + name);
+    page->OnControlSelected(tWndExchangeUserData::kStart);
+    AnswerFile(*page);
+    std::filesystem::remove(card + name);
+    EXPECT_EQ(PopupTitle(page->LastChild), PhraseText(1444));
+    return PopupMessage(page->LastChild);
+  };
+  EXPECT_EQ(import("gone.gpx", Mark("GONE"), true), PhraseText(2150));
+
+  // A waypoint, a route and a track come before an element longer than the
+  // reader can hold.
+  std::string before = "<wpt lat=\"1\" lon=\"1\"><name>BEFORE</name></wpt><rte><name>R</name>";
+  for (int i = 0; i < 3; ++i)
+    before +=
+        "<rtept lat=\"2\" lon=\"" + std::to_string(i) + "\"><name>P" + std::to_string(i) + "</name></rtept>";
+  before +=
+      "</rte><trk><name>T</name><trkseg><trkpt lat=\"3\" lon=\"1\"></trkpt><trkpt lat=\"3\" "
+      "lon=\"2\"></trkpt></trkseg></trk>";
+  const std::string tooLong = "<wpt lat=\"4\" lon=\"4\"><desc>" + std::string(20000, 'x') + "</desc></wpt>";
+  EXPECT_EQ(import("long.gpx", Gpx(before + tooLong + "<wpt lat=\"5\" lon=\"5\"><name>AFTER</name></wpt>")),
+            PhraseText(271));
+  int16_t routes = 0;
+  tInterfaceDataStorage().GetRouteCount(routes);
+  EXPECT_EQ(WaypointCount(), 0);
+  EXPECT_EQ(routes, 0);
+  EXPECT_EQ(TrailCount(), 0);
+
+  // The store's user-data room is used up: nothing more fits.
+  const int32_t used = DataStorage.MemoryUsed;
+  DataStorage.MemoryUsed = kUserDataMemoryLimit;
+  const std::string full = import("full.gpx", Mark("FULL"));
+  DataStorage.MemoryUsed = used;
+  EXPECT_EQ(full, PhraseText(2151));
+}
+
+// The success notice has no buttons and stays 5000 ms; keys do not take it
+// away, and the page waits under it, closing when it has gone.
+TEST_F(TrailPagesTest, TheSuccessNoticeStaysFiveSecondsWithoutButtonsAndThePageClosesAfterIt) {
+  static std::vector<int32_t> armed;
+  armed.clear();
+  SetPopupTimeoutHooks([](int32_t ms) { armed.push_back(ms); }, [] {});
+  tFlashTestFolder::WriteFile(card + "Trip.gpx", Mark("TRIP"));
+  for (const bool importing : {false, true}) {
+    SCOPED_TRACE(importing ? "load" : "save");
+    tRef<tWndExchangeUserData> page = OpenExchange(importing);
+    page->OnControlSelected(tWndExchangeUserData::kStart);
+    AnswerFile(*page);
+    auto* notice = dynamic_cast<tWndPopupBox*>(page->LastChild.Get());
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(PopupMessage(page->LastChild), PhraseText(importing ? 1511 : 1461));
+    Keep(page->LastChild)->HandleCommand(kCommandOpen, 0, 0);
+    EXPECT_EQ(notice->ControlCount, 0);
+    EXPECT_EQ(armed.back(), 5000);
+    for (const int32_t command : {kCommandEnterPress, kCommandExitPress}) Press(*notice, command);
+    EXPECT_FALSE(notice->CloseRequested);
+    EXPECT_FALSE(page->CloseRequested) << "the page stays under its notice";
+    notice->OnEvent(0);  // the time-out
+    EXPECT_TRUE(notice->CloseRequested);
+    EXPECT_TRUE(page->CloseRequested);
+  }
+  SetPopupTimeoutHooks(nullptr, nullptr);
 }
 
 TEST_F(TrailPagesTest, ANameAcceptedOnTheKeyboardRebuildsTheHelpLine) {
