@@ -7,6 +7,7 @@
 #include "chartpages/WndGPSStatus.h"
 #include "device/ModelTable.h"
 #include "diagnostics/PackageTests.h"
+#include "format/DataCatalogue.h"
 #include "format/DataFormat.h"
 #include "gps/GPSState.h"
 #include "gps/PackageSerialServer.h"
@@ -66,6 +67,12 @@ constexpr int32_t kDatePhrase = 639;
 // position of the default source.
 constexpr int32_t kPositionErrorType = 4;
 constexpr int32_t kPositionType = 163;
+
+// A dilution or a signal average: 0 is what the page holds when the
+// receiver sent none (no dilution, no satellite with a signal).
+tString MeasuredText(double value, const tString& noData) {
+  return value > 0.0 ? tString(float(value), 2) : noData;
+}
 
 tString WithCaption(const tString& caption, const char* separator, const tString& value) {
   tString text = caption;
@@ -156,7 +163,7 @@ void tWndGPSStatus::DrawSky(const tRect& area, const tGPSPageSnapshot& snapshot)
     return;
   }
   const int32_t shown = DrawSatellites(plot, snapshot.View());
-  const tString text = SkyMessage(shown);
+  const tString text = SkyMessage(shown, snapshot.Fix.PositionValid != 0);
   if (!text.IsEmpty()) message(text);
 }
 
@@ -242,7 +249,7 @@ void tWndGPSStatus::DrawSignalBar(int32_t column, int16_t prn, bool used, bool d
   if (differential) g.DrawText(middle, top, tString("*"), kTextCentre | kTextBottomAlign, 0);
 }
 
-tString tWndGPSStatus::SkyMessage(int32_t shown) const {
+tString tWndGPSStatus::SkyMessage(int32_t shown, bool fixed) const {
   uint8_t burnIn = 0;
   tPackageTests::ReadBurnInMode(burnIn);
   if (burnIn) {
@@ -262,7 +269,7 @@ tString tWndGPSStatus::SkyMessage(int32_t shown) const {
     text.Append(PhraseText(kCheckAntennaPhrase));
     return text;
   }
-  if (received) return tString("Searching for\nSatellites");
+  if (received && !fixed) return tString("Searching for\nSatellites");
   return tString();
 }
 
@@ -279,10 +286,7 @@ void tWndGPSStatus::ShowFrame(int16_t index, const tRect& block) {
   frame->SetVisible(false);
 }
 
-void tWndGPSStatus::DrawFixSummary(const tRect& block, const tGPSPageSnapshot& snapshot) {
-  tPackageGraphics& g = *Graphics;
-  g.SetClipRect(block);
-  ShowFrame(kFixFrame, block);
+void tWndGPSStatus::FixSummaryLines(const tGPSPageSnapshot& snapshot, tString (&lines)[5]) const {
   const tGPSFix& fix = snapshot.Fix;
   tString fixText, valueText, unitText, hdop, bestFour, average;
   if (fix.PositionValid || snapshot.Blink) {
@@ -302,22 +306,34 @@ void tWndGPSStatus::DrawFixSummary(const tRect& block, const tGPSPageSnapshot& s
     tFormattedValue value;
     FormatDataValue(value, options);
     valueText = value.ValueText;
-    unitText = value.UnitText;
-    hdop = tString(snapshot.Dops.HorizontalDilution, 2);
-    bestFour = tString(StrongestFourAverage(snapshot.View()), 2);
-    average = tString(OverallAverage(snapshot.View()), 2);
+    // No unit after the no-data text.
+    if (!value.Invalid) unitText = value.UnitText;
+    const tString noData = PhraseText(kNoDataCaptionPhrase);
+    hdop = MeasuredText(snapshot.Dops.HorizontalDilution, noData);
+    bestFour = MeasuredText(StrongestFourAverage(snapshot.View()), noData);
+    average = MeasuredText(OverallAverage(snapshot.View()), noData);
   }
+  tString accuracy = valueText;
+  if (!unitText.IsEmpty()) {
+    accuracy.AppendChar(' ');
+    accuracy.Append(unitText);
+  }
+  lines[0] = WithCaption(PhraseText(kFixPhrase), ":  ", fixText);
+  lines[1] = WithCaption(PhraseText(kAccuracyPhrase), ":  ", accuracy);
+  lines[2] = WithCaption(PhraseText(kHdopPhrase), ":  ", hdop);
+  lines[3] = WithCaption(PhraseText(kBestFourPhrase), ":  ", bestFour);
+  lines[4] = WithCaption(PhraseText(kAveragePhrase), ":  ", average);
+}
+
+void tWndGPSStatus::DrawFixSummary(const tRect& block, const tGPSPageSnapshot& snapshot) {
+  tPackageGraphics& g = *Graphics;
+  g.SetClipRect(block);
+  ShowFrame(kFixFrame, block);
+  tString lines[5];
+  FixSummaryLines(snapshot, lines);
   g.SelectFont(kBlockFont);
   g.SetColour(kSlotText, kText);
   const int32_t step = (block.y2 - block.y1 - 25) / 5, x = block.x1 + 10;
-  tString accuracy = valueText;
-  accuracy.AppendChar(' ');
-  accuracy.Append(unitText);
-  const tString lines[5] = {WithCaption(PhraseText(kFixPhrase), ":  ", fixText),
-                            WithCaption(PhraseText(kAccuracyPhrase), ":  ", accuracy),
-                            WithCaption(PhraseText(kHdopPhrase), ":  ", hdop),
-                            WithCaption(PhraseText(kBestFourPhrase), ":  ", bestFour),
-                            WithCaption(PhraseText(kAveragePhrase), ":  ", average)};
   for (int32_t i = 0; i < 5; ++i) g.DrawText(x, block.y1 + 25 + i * step, lines[i], 0, 0);
 }
 

@@ -79,8 +79,12 @@ public:
 
   tCheckBox* PowerSavingBox() const;
   // The message under the sky plot after shown satellites: the burn-in
-  // test's answer, the serial input awaited, no reception, the search.
-  tString SkyMessage(int32_t shown) const;
+  // test's answer, the serial input awaited, no reception, the search (not
+  // while the receiver has a fix, which tells no satellites).
+  tString SkyMessage(int32_t shown, bool fixed) const;
+  // The fix block's five lines (caption and value): fix, accuracy,
+  // dilution and the two signal averages.
+  void FixSummaryLines(const tGPSPageSnapshot& snapshot, tString (&lines)[5]) const;
   bool IsPane() const { return ResourceId.First == kGroupPages; }
 
   // The GPS device of the position source selection, when listed.

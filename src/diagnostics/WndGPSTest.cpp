@@ -211,7 +211,9 @@ void tWndGPSTest::StatusLines(const tGpsTestSnapshot& snapshot, tString (&lines)
   options.ShowPlaceholders = true;
   tFormattedValue value;
   FormatDataValue(value, options);
-  tString data = snapshot.FixValid ? value.ValueText : tString("---");
+  // The page's own no-data text, also for a fix that came with no error
+  // to measure it by.
+  tString data = snapshot.FixValid && !value.Invalid ? value.ValueText : tString("---");
   data.Append(tString(" "));
   data.Append(value.UnitText);
   const tGpsTestAverages averages = ComputeGpsTestAverages(snapshot);

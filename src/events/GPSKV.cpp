@@ -340,7 +340,9 @@ void tGPSKV::PublishItems(const tNavRecord& r, const tDeviceIdent& selected) {
       {54, f.Heading * kRadiansPerDegree, f.HeadingValid != 0},
       {2, f.Latitude, position},
       {3, f.Longitude, position},
-      {4, f.EstimatedPositionError * kNauticalMilesPerFoot, position},
+      // No error was measured (no dilution came with the fixes, or they
+      // are simulated): its 0 is not an accuracy.
+      {4, f.EstimatedPositionError * kNauticalMilesPerFoot, position && f.EstimatedPositionError > 0.0},
       {30, f.SpeedOverGround, position},
       {5, f.CourseOverGround, position},
   };
@@ -398,6 +400,10 @@ void tGPSKV::UpdateNavigation(const tNavRecord& r) {
   WaypointTimeToGo = Duration(t);
   WaypointEta = Plus(CurrentDate, t);
   WaypointEtaUtc = Plus(UtcDate, t);
+  // The capped time stands for "a long way off" (and for a boat that does
+  // not close at all, whose time to go is the navigation package's
+  // largest): the clock plus the cap would be a plausible, wrong arrival.
+  WaypointEtaKnown = r.VelocityMadeGood > 0.0 && r.TimeToGo < kTimeToGoCap;
   DistanceToRouteEnd = RouteNavigator.RemainingDistance() + r.DistanceToDestination;
   const int64_t routeSeconds = r.VelocityMadeGood <= 0.0
                                    ? kTimeToGoCap
@@ -405,6 +411,7 @@ void tGPSKV::UpdateNavigation(const tNavRecord& r) {
   RouteTimeToGo = Duration(int32_t(std::min<int64_t>(routeSeconds, kTimeToGoCap)));
   RouteEta = Plus(CurrentDate, routeSeconds);
   RouteEtaUtc = Plus(UtcDate, routeSeconds);
+  RouteEtaKnown = r.VelocityMadeGood > 0.0;
 
   if (FlaggedGoto || r.Fix.PositionValid == 0) return;
   const bool demo = EventGenerator().DemoModeFlag.load() != 0;

@@ -133,6 +133,10 @@ public:
   bool RouteData = false;   // leg data known
   bool ClockKnown = false;  // the navigation times are known
   bool TripValid = false;   // gates trip items (21, 22, 30/4, 30/5)
+  // An arrival time only while the boat closes on the destination (and, for
+  // the waypoint, within the shown time to go): 13 and 15, 16 and 18.
+  bool WaypointEtaKnown = false;
+  bool RouteEtaKnown = false;
 
   double BearingToWaypoint = 0.0;   // 6, radians
   double CourseToSteer = 0.0;       // 8, radians

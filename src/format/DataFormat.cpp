@@ -74,8 +74,14 @@ void FormatDataValue(tFormattedValue& result, const tFormatOptions& options, uin
   tString placeholder;
   bool placeholderSet = false;
   bool placeholderFinal = false;  // also: the invalid reading shows the same text
+  // The value text is a measurement (a number or an angle): one the unit
+  // does not have reads as no data, never as the number left behind.
+  bool measurement = false;
 
-  auto number = [&]() { result.ValueText = NumberText(v, digits, decimals); };
+  auto number = [&]() {
+    result.ValueText = NumberText(v, digits, decimals);
+    measurement = true;
+  };
 
   switch (unitClass) {
     case 0:
@@ -86,7 +92,8 @@ void FormatDataValue(tFormattedValue& result, const tFormatOptions& options, uin
       } else {
         result.UnitText = UnitName(0, options);
       }
-      if (type == 9 && (options.Mode == 1 || options.Mode == 3)) {
+      // A side only for a cross-track error the unit has.
+      if (type == 9 && valid && (options.Mode == 1 || options.Mode == 3)) {
         result.UnitText.AppendChar(' ');
         result.UnitText.Append(DataFormatPhrase(v > 0.0 ? 1411 : 1410, options.Selector));
         v = std::fabs(v);
@@ -114,6 +121,7 @@ void FormatDataValue(tFormattedValue& result, const tFormatOptions& options, uin
       }
       if (angleMode != 1) result.UnitText = UnitName(4, options);
       result.ValueText = FormatDegrees(v / kDegreesPerRadian, angleMode, tString());
+      measurement = true;
       break;
     }
     case 5:
@@ -156,10 +164,12 @@ void FormatDataValue(tFormattedValue& result, const tFormatOptions& options, uin
     case 16:
       result.UnitText = DataFormatPhrase(1141, options.Selector);
       // The reading in radians: the converted one may already be degrees.
-      if (type == 59)
+      if (type == 59) {
         result.ValueText = FormatDegrees(raw.Value, angleMode, tString());
-      else
+        measurement = true;
+      } else {
         number();
+      }
       break;
     case 20:
     case 29: {
@@ -174,6 +184,8 @@ void FormatDataValue(tFormattedValue& result, const tFormatOptions& options, uin
       result.LayoutKind = 2;
       placeholder = DataFormatPhrase(210, options.Selector);
       placeholderSet = placeholderFinal = true;
+      // The day half belongs to a time the unit has.
+      if (!valid) result.UnitText.Clear();
       break;
     }
     case 21: {
@@ -182,6 +194,8 @@ void FormatDataValue(tFormattedValue& result, const tFormatOptions& options, uin
           result.ValueText.CodeAt(1) == ':')
         result.ValueText.Delete(0, 1);
       result.LayoutKind = 2;
+      placeholder = DataFormatPhrase(210, options.Selector);
+      placeholderSet = placeholderFinal = true;
       break;
     }
     case 22:
@@ -254,6 +268,12 @@ void FormatDataValue(tFormattedValue& result, const tFormatOptions& options, uin
   }
 
   if (valid) return;
+  if (!placeholderSet && measurement) {
+    // Steady, in both blink phases: a field that came and went with the
+    // blink read as a value the unit sometimes had.
+    placeholder = DataFormatPhrase(kNoDataCaptionPhrase, options.Selector);
+    placeholderSet = placeholderFinal = true;
+  }
   if (!placeholderSet) placeholder = result.ValueText;
   if (placeholderFinal) {
     result.ValueText = placeholder;

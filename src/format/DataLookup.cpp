@@ -150,10 +150,10 @@ tDataValue MakeDataValue(const tDataIdent& wanted) {
     case 12: return value(nav.DistanceToWaypoint, navigating && route);
     case 19: return value(nav.DistanceToRouteEnd, navigating && route);
     case 8: return value(nav.CourseToSteer, navigating);
-    case 13: return seconds(nav.WaypointEta, clock && navigating && route);
-    case 15: return seconds(nav.WaypointEtaUtc, clock && navigating && route);
-    case 16: return seconds(nav.RouteEta, clock && navigating && route);
-    case 18: return seconds(nav.RouteEtaUtc, clock && navigating && route);
+    case 13: return seconds(nav.WaypointEta, clock && navigating && route && nav.WaypointEtaKnown);
+    case 15: return seconds(nav.WaypointEtaUtc, clock && navigating && route && nav.WaypointEtaKnown);
+    case 16: return seconds(nav.RouteEta, clock && navigating && route && nav.RouteEtaKnown);
+    case 18: return seconds(nav.RouteEtaUtc, clock && navigating && route && nav.RouteEtaKnown);
     case 14: return seconds(nav.WaypointTimeToGo, navigating && route);
     case 17: return seconds(nav.RouteTimeToGo, navigating && route);
     case 20: return value(generator.CoreRecord.DistanceLog, true);

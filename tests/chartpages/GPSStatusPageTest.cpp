@@ -195,16 +195,55 @@ TEST_F(GPSStatusPageTest, TheSkyMessagesTellWhyNoSatelliteIsShown) {
     ports.ExternalGpsA = c.serialInput ? 1 : 0;
     serial.WritePortSettings(ports);
     tRef<tWndGPSStatus> page = Open();
-    EXPECT_EQ(std::string(page->SkyMessage(c.shown).ToUtf8().Get()), c.expected) << c.name;
+    EXPECT_EQ(std::string(page->SkyMessage(c.shown, false).ToUtf8().Get()), c.expected) << c.name;
   }
   // Once the receiver has sent fix data: searching, and the burn-in test
   // finds it responding.
   tPackageTests::WriteBurnInMode(false);
   GetGPSState().SetAssembledFix(tGPSAssembledFix());
   tRef<tWndGPSStatus> page = Open();
-  EXPECT_EQ(std::string(page->SkyMessage(0).ToUtf8().Get()), "Searching for\nSatellites");
+  EXPECT_EQ(std::string(page->SkyMessage(0, false).ToUtf8().Get()), "Searching for\nSatellites");
+  // A fix from a receiver that tells no satellites: it searches no more.
+  EXPECT_EQ(std::string(page->SkyMessage(0, true).ToUtf8().Get()), "");
   tPackageTests::WriteBurnInMode(true);
-  EXPECT_EQ(std::string(page->SkyMessage(4).ToUtf8().Get()), "GPSBurnintest:\nResponding");
+  EXPECT_EQ(std::string(page->SkyMessage(4, false).ToUtf8().Get()), "GPSBurnintest:\nResponding");
+}
+
+// A receiver that sends position and speed only (no dilutions, no
+// satellites) gives a 2D fix and nothing to measure it by: no data, never
+// 0. With them the numbers show.
+TEST_F(GPSStatusPageTest, AFixWithoutDilutionsOrSatellitesShowsNoData) {
+  ResetProductForTest("Quillonex7");
+  const std::string noData = GetPhrase(177, 0).Get();
+  ScriptFix(36.15, -95.84, 0.0, false, Date(2024, 6, 1, 19, 0, 0));
+  {
+    tLockScope lock(EventGenerator().Lock);
+    EventGenerator().Navigation.Current.Fix.AltitudeValid = 0;
+    EventGenerator().Navigation.Dops.HorizontalDilution = 0.0f;
+  }
+  ScriptSatellites({}, 0);
+  tRef<tWndGPSStatus> page = Open();
+  for (bool blink : {true, false}) {
+    tGPSPageSnapshot snapshot = ReadGPSPageSnapshot();
+    snapshot.Blink = blink;
+    tString lines[5];
+    page->FixSummaryLines(snapshot, lines);
+    EXPECT_EQ(Text(lines[0]), "Fix:  2D");
+    EXPECT_EQ(Text(lines[1]), "Accuracy:  " + noData) << blink;
+    EXPECT_EQ(Text(lines[2]), "HDOP:  " + noData);
+    EXPECT_EQ(Text(lines[3]), "Best four:  " + noData);
+    EXPECT_EQ(Text(lines[4]), "Average:  " + noData);
+  }
+
+  ScriptFix(36.15, -95.84, 10.0, false, Date(2024, 6, 1, 19, 0, 0));
+  ScriptSatellites({{5, 45, 30, 40}, {9, 90, 60, 30}});
+  tString lines[5];
+  page->FixSummaryLines(ReadGPSPageSnapshot(), lines);
+  EXPECT_EQ(Text(lines[0]), "Fix:  3D");
+  EXPECT_EQ(Text(lines[1]), "Accuracy:  10.0 ft");
+  EXPECT_EQ(Text(lines[2]), "HDOP:  1.25");
+  EXPECT_EQ(Text(lines[3]), "Best four:  17.50");
+  EXPECT_EQ(Text(lines[4]), "Average:  35.00");
 }
 
 TEST_F(GPSStatusPageTest, WithoutAnInternalReceiverSilenceMeansNoReception) {
@@ -213,10 +252,10 @@ TEST_F(GPSStatusPageTest, WithoutAnInternalReceiverSilenceMeansNoReception) {
   SetMillisecondSourceForTest([] { return now; });  // now is 0: the readings count from here
   tRef<tWndGPSStatus> page = Open();
   now = 10000;
-  EXPECT_EQ(std::string(page->SkyMessage(0).ToUtf8().Get()), "");
+  EXPECT_EQ(std::string(page->SkyMessage(0, false).ToUtf8().Get()), "");
   now = 10001;
-  EXPECT_EQ(std::string(page->SkyMessage(0).ToUtf8().Get()), "No GPS reception.\nCheck the antenna.");
-  EXPECT_EQ(std::string(page->SkyMessage(2).ToUtf8().Get()), "");
+  EXPECT_EQ(std::string(page->SkyMessage(0, false).ToUtf8().Get()), "No GPS reception.\nCheck the antenna.");
+  EXPECT_EQ(std::string(page->SkyMessage(2, false).ToUtf8().Get()), "");
   SetMillisecondSourceForTest(nullptr);
 }
 

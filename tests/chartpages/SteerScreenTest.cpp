@@ -371,6 +371,21 @@ TEST_F(SteerScreenTest, ThePictures) {
 TEST_F(SteerScreenTest, ThePanelShowsItsSixRows) {
   ScriptVessel(25.0, -80.0, 30.0, 6.0);
   ScriptLeg(60.0, 75.0, -0.008, 0.12, 0.05, "Harbour mouth");
+  {
+    // The leg's values as the navigation update leaves them for the data
+    // items, and the fix's speed as it publishes it.
+    tEventGenerator& generator = EventGenerator();
+    tGPSKV& navigation = generator.Navigation;
+    tNavRecord record = navigation.Current;
+    navigation.OnNavigationRecord(record);
+    tLockScope lock(generator.Lock);
+    navigation.Navigating = navigation.RouteData = navigation.ClockKnown = navigation.WaypointEtaKnown = true;
+    navigation.DistanceToWaypoint = 0.12;
+    navigation.CrossTrackError = -0.008;
+    navigation.CourseToSteer = 60.0 * kSteerTestDegree;
+    navigation.BearingToWaypoint = 75.0 * kSteerTestDegree;
+    navigation.WaypointEta.FromSeconds(770515200 + 14 * 3600 + 30 * 60);  // 2024-06-01 14:30
+  }
   tWindowCreationRecord record = Record(kSteerDataPanelWindow, 150, 480);
   record.X = 650;
   tRef<tSteerDataPanel> panel = tRef<tSteerDataPanel>::New(record);

@@ -12,6 +12,7 @@
 #include "NavigationFixture.h"
 #include "events/NmeaSentenceSink.h"
 #include "events/PackageEventGenerator.h"
+#include "format/DataLookup.h"
 #include "gps/GPSState.h"
 #include "gps/MagneticModel.h"
 #include "gps/NMEAInput.h"
@@ -180,6 +181,47 @@ TEST_F(NavigationStateTest, OffCourseAndTimeToGo) {
   tDateTime half;
   half.FromSeconds(1800);
   EXPECT_EQ(Nav().RouteTimeToGo.ToSeconds(), half.ToSeconds()) << "5 nm at 10 knots";
+}
+
+// The arrival times the pages show (13 and 16 as the data values give
+// them): none while the boat does not close on the destination, none for
+// the waypoint beyond the time to go that is shown (its cap), else the
+// clock plus the time to go.
+TEST_F(NavigationStateTest, AnArrivalTimeOnlyWhileTheBoatClosesOnTheDestination) {
+  Nav().GotoPosition(Degrees(10, 10));
+  tDateTime evening;
+  evening.Year = 2024;
+  evening.Month = 6;
+  evening.Day = 1;
+  evening.Hour = 19;
+  {
+    tLockScope lock(EventGenerator().Lock);
+    Nav().ClockKnown = true;
+    Nav().CurrentDate = evening;
+  }
+  const struct {
+    const char* name;
+    double speed;     // velocity made good, knots
+    int32_t seconds;  // the navigation package's time to go
+    bool waypoint, route;
+  } cases[] = {
+      {"heading away", -4.0, 2147483647, false, false},
+      {"crossing", 0.0, 2147483647, false, false},
+      {"closing", 10.0, 1800, true, true},
+      {"closing, days away", 0.01, 1800000, false, true},
+  };
+  for (const auto& c : cases) {
+    tNavRecord r = OnLeg(Nav(), 5.0, 0.0, c.speed);
+    r.TimeToGo = c.seconds;
+    Nav().OnNavigationRecord(r);
+    const tDataValue waypoint = MakeDataValue(tDataIdent{13});
+    const tDataValue route = MakeDataValue(tDataIdent{16});
+    EXPECT_EQ(waypoint.IsValid(), c.waypoint) << c.name;
+    EXPECT_EQ(route.IsValid(), c.route) << c.name;
+    if (c.waypoint) {
+      EXPECT_EQ(waypoint.Value, evening.ToSeconds() + c.seconds) << c.name;
+    }
+  }
 }
 
 TEST_F(NavigationStateTest, ActivateRouteWithFlagOnAPlainGotoMakesATemporaryRoute) {

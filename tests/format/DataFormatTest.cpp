@@ -133,21 +133,20 @@ TEST_F(DataFormatTest, TimesDurationsAndDates) {
   EXPECT_EQ(Calculated(23).Invalid, 1);
 }
 
+// A value the unit does not have reads as no data in both blink phases:
+// never as the number it was left with (0 before any), never as a blank
+// that comes and goes.
 TEST_F(DataFormatTest, PlaceholdersForInvalidReadings) {
   WithNavigation([](tGPSKV& nav) { nav.VelocityMadeGood = 5.5; });  // not navigating: invalid
   Units([](tUnitOptions& u) { u.S[2] = 1; });
-  options_.ShowPlaceholders = true;
-  tFormattedValue shown = Calculated(30, 3);
-  EXPECT_EQ(Text(shown.ValueText), "5.50");  // the last number stands in
-  EXPECT_EQ(Text(shown.UnitText), Phrase(152));
-  EXPECT_EQ(shown.HasValue, 1);
-  EXPECT_EQ(shown.Invalid, 1);
-
-  options_.ShowPlaceholders = false;
-  tFormattedValue hidden = Calculated(30, 3);
-  EXPECT_EQ(Text(hidden.ValueText), "");
-  EXPECT_EQ(hidden.HasValue, 0);
-  EXPECT_EQ(hidden.Invalid, 1);
+  for (bool blink : {true, false}) {
+    options_.ShowPlaceholders = blink;
+    tFormattedValue vmg = Calculated(30, 3);
+    EXPECT_EQ(Text(vmg.ValueText), Phrase(177)) << blink;
+    EXPECT_EQ(Text(vmg.UnitText), Phrase(152)) << blink;
+    EXPECT_EQ(vmg.HasValue, 1) << blink;
+    EXPECT_EQ(vmg.Invalid, 1) << blink;
+  }
 
   // Bearing while not navigating: the final placeholder.
   tFormattedValue bearing = Calculated(6);
@@ -160,6 +159,32 @@ TEST_F(DataFormatTest, PlaceholdersForInvalidReadings) {
   EXPECT_EQ(none.Invalid, 1);
   EXPECT_EQ(Text(none.ValueText), "");
   EXPECT_EQ(Text(none.Caption), Phrase(177));
+}
+
+// The steer panel's rows with no destination and no fix, as the panel asks
+// for them (any source), in both blink phases.
+TEST_F(DataFormatTest, NavigationValuesWithoutADestination) {
+  WithNavigation([](tGPSKV& nav) { nav.ClockKnown = true; });
+  options_.TimeStyle = 1;  // 12-hour: the day half would be the unit
+  const struct {
+    int32_t type;
+    uint8_t modifier;
+    std::string value;
+  } rows[] = {{11, 0, Phrase(177)}, {9, 0, Phrase(177)}, {8, 0, Phrase(177)}, {13, 0, Phrase(210)},
+              {30, 0, Phrase(177)}, {6, 0, Phrase(177)}, {14, 0, Phrase(210)}};  // and the time to go
+  for (bool blink : {true, false})
+    for (const auto& row : rows) {
+      options_.ShowPlaceholders = blink;
+      const tFormattedValue shown = Format(tDeviceDataIdent(row.type, row.modifier, true));
+      EXPECT_EQ(Text(shown.ValueText), row.value) << row.type << " blink " << blink;
+      EXPECT_EQ(shown.Invalid, 1) << row.type;
+      if (row.type == 13) {
+        EXPECT_EQ(Text(shown.UnitText), "") << "no day half without a time";
+      }
+    }
+  // A cross-track error the unit does not have has no side either.
+  options_.Mode = 1;
+  EXPECT_EQ(Text(Calculated(9).UnitText), Text(Calculated(11).UnitText));
 }
 
 TEST_F(DataFormatTest, DestinationName) {

@@ -1,6 +1,8 @@
 // Find in the running emulator under Xvfb, at the range the chart page
 // starts with (300 mi, where the demo chart draws nothing): the demo's tide
-// and current stations near the vessel are listed all the same.
+// and current stations near the vessel are listed all the same. The unit
+// has no fix: the page says so over itself when it opens, and not again
+// when it is left.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "chartpages/EmulatorSession.h"
+#include "chartpages/ScreenText.h"
 
 namespace find_screenshot_test {
 
@@ -30,6 +33,7 @@ bool Selection(uint8_t r, uint8_t g, uint8_t b) { return r < 60 && g > 70 && g <
 
 TEST(FindScreenshotTest, FindListsTheStationsAtTheStartUpRange) {
   if (const std::string why = tEmulatorSession::Unavailable(); !why.empty()) GTEST_SKIP() << why;
+  fonttest::UseDemoFonts();
   tEmulatorSession emulator("Quillonex7");
   ASSERT_TRUE(emulator.Start()) << emulator.Output();
   ASSERT_TRUE(emulator.Settle()) << emulator.Output();
@@ -50,6 +54,16 @@ TEST(FindScreenshotTest, FindListsTheStationsAtTheStartUpRange) {
   ASSERT_TRUE(chartMenu(emulator.ScreenWhen(chartMenu, 20000))) << "no chart menu";
   emulator.Keys({"Down", "Return"}, 1000);
   ASSERT_TRUE(findPage(emulator.ScreenWhen(findPage, 30000))) << "no Find page";
+  // No vessel position: said over the page, and OK leaves the page.
+  const screentext::tTextInk notAvailable =
+      screentext::InkOfText(screentext::kMenuFont, "The data is not available.");
+  const std::vector<uint8_t> told = screentext::ScreenWithText(emulator, notAvailable);
+  tEmulatorSession::Save(told, "find-no-position.png");
+  ASSERT_TRUE(screentext::ScreenShows(told, notAvailable))
+      << "no notice over the Find page; see find-no-position.png";
+  emulator.Keys({"Return"}, 0);
+  ASSERT_FALSE(screentext::ScreenShows(screentext::ScreenWithoutText(emulator, notAvailable), notAvailable));
+  ASSERT_TRUE(findPage(emulator.ScreenWhen(findPage, 30000))) << "the Find page went with the notice";
   emulator.Keys({"m"}, 1200);
   emulator.Keys({"Down", "Down", "Return"}, 1200);
   emulator.Keys({"Down", "Down", "Return"}, 600);
@@ -59,10 +73,17 @@ TEST(FindScreenshotTest, FindListsTheStationsAtTheStartUpRange) {
   };
   const std::vector<uint8_t> found = emulator.ScreenWhen(listed, 20000);
   tEmulatorSession::Save(found, "find-start-up-range.png");
+  // EXIT leaves for the chart, and nothing is said on the way.
+  emulator.Keys({"Escape"}, 0);
+  emulator.ScreenWhen([&](const std::vector<uint8_t>& s) { return !findPage(s); }, 30000);
+  const std::vector<uint8_t> left = emulator.ScreenAtRest();
+  tEmulatorSession::Save(left, "find-left.png");
   const std::string output = emulator.Output();
   EXPECT_TRUE(emulator.Stop()) << output;
   ASSERT_FALSE(found.empty()) << "the grab failed";
   EXPECT_TRUE(listed(found)) << "no two stations; see find-start-up-range.png";
+  EXPECT_FALSE(findPage(left)) << "EXIT did not leave the page; see find-left.png";
+  EXPECT_FALSE(screentext::ScreenShows(left, notAvailable)) << "a notice after EXIT; see find-left.png";
 }
 
 }  // namespace find_screenshot_test

@@ -9,6 +9,7 @@
 #include "format/UnitRecords.h"
 #include "format/Units.h"
 #include "gps/Positions.h"
+#include "groups/GroupManagerMessages.h"
 #include "groups/MenuServer.h"
 #include "kernel/UnitOptions.h"
 #include "tides/SunMoonMessages.h"
@@ -17,6 +18,7 @@
 #include "windows/DropDown.h"
 #include "windows/Label.h"
 #include "windows/ListView.h"
+#include "windows/WndPopupBox.h"
 
 namespace {
 
@@ -292,6 +294,37 @@ TEST_F(FindPageTest, ListsByDistanceAndTheSameCategoryStartsNoSearch) {
   EXPECT_EQ(page->SearchCount, searches + 1);
   EXPECT_EQ(tWndFind::Category, (before + 1) % 3);
   tWndFind::Category = 0;
+}
+
+// Centred on a vessel without a fix, the page says so once it shows, over
+// itself: a box put up before the page would lie under it and turn up only
+// when the page is left. Centred on the cursor, or with a fix, it says
+// nothing.
+TEST_F(FindPageTest, WithoutAVesselPositionTheBoxComesOverThePageOnce) {
+  const std::pair<int32_t, int32_t> page{kFindWindow.First, kFindWindow.Second};
+  const std::pair<int32_t, int32_t> box{kPopupBoxId.First, kPopupBoxId.Second};
+  auto added = [this] { return Pairs<tMsgGMAddWindow>(kMsgGMAddWindow); };
+  tRef<tWindow> parent = tRef<tWindow>::New(Record({kGroupDialogs, 1}));
+  {
+    tLockScope lock(EventGenerator().Lock);
+    EventGenerator().Navigation.Current.Fix.Valid = 0;
+    EventGenerator().Navigation.Current.Fix.PositionValid = 0;
+  }
+  tRef<tWndFind> find = NewChildWindow<tWndFind>(parent.Get(), uint8_t(0));
+  ASSERT_TRUE(find);
+  EXPECT_EQ(added(), (std::vector<std::pair<int32_t, int32_t>>{page})) << "nothing before the page";
+  find->HandleCommand(kCommandOpen, 0, 0);
+  EXPECT_EQ(added(), (std::vector<std::pair<int32_t, int32_t>>{page, box}));
+  find->HandleCommand(kCommandOpen, 0, 0);
+  EXPECT_EQ(added().size(), 2u) << "told once";
+  Inbox.Clear();
+
+  tRef<tWndFind> onCursor = NewChildWindow<tWndFind>(parent.Get(), uint8_t(1));
+  onCursor->HandleCommand(kCommandOpen, 0, 0);
+  ScriptFix(50.0, -1.0, 10.0, false, Date(2024, 6, 1, 14, 30, 0));
+  tRef<tWndFind> onVessel = NewChildWindow<tWndFind>(parent.Get(), uint8_t(0));
+  onVessel->HandleCommand(kCommandOpen, 0, 0);
+  EXPECT_EQ(added(), (std::vector<std::pair<int32_t, int32_t>>{page, page}));
 }
 
 TEST(FindPageQueries, CategoriesChooseTheSearch) {

@@ -51,7 +51,21 @@ CanStatus tCanTransport::OpenTransport() {
   if (OpenAdapterLibrary()) return status_;
   if (OpenCanLibrary()) return status_;
   status_ = kCanNoTransport;
+  ReportNoTransport();
   return status_;
+}
+
+// One line for what was tried: a missing library is the common case here
+// (this machine has none unless one is installed), not a fault of its own.
+void tCanTransport::ReportNoTransport() {
+  std::string text = "NMEA 2000 stays off, no CAN transport: ";
+  text += busAddress_[0] != '\0' ? std::string("no bus program at ") + busAddress_ : "no bus program address";
+  if (!adapterLoaded_ && !canLibraryLoaded_)
+    text += std::string(", neither ") + adapterName_ + " nor " + canLibraryName_ + " can be loaded";
+  else
+    text += ", no usable CAN library";
+  text += "\n";
+  WriteDebugOutput(text.c_str());
 }
 
 bool tCanTransport::OpenSocketCan() {
@@ -74,7 +88,9 @@ bool tCanTransport::ConnectTcp() {
   std::string host;
   std::string own;
   uint16_t port = kCanTcpDefaultPort;
+  busAddress_[0] = '\0';
   if (!GetCanTcpAddress(host, port, own)) return false;
+  std::snprintf(busAddress_, sizeof busAddress_, "%s:%u", host.c_str(), unsigned(port));
   std::snprintf(localAddress_, sizeof localAddress_, "%s", own.c_str());
   tcpPort_ = port;
   if (!tcp_.Connect(host.c_str(), port, kTcpConnectTimeoutMs)) return false;
@@ -85,23 +101,25 @@ bool tCanTransport::ConnectTcp() {
 bool tCanTransport::OpenAdapterLibrary() {
   status_ = kCanOk;
   busOffTest_ = &AdapterBusOff;
-  if (!library_.Open(adapterName_)) {
+  adapterLoaded_ = library_.Open(adapterName_);
+  if (!adapterLoaded_) {
     status_ = kCanNoAdapter;
-    WriteDebugOutput("Can't load DravlinIntf.dll\n");
     return false;
   }
   bool readStatus = false;
   table_ = CanDriverTable();
   if (!FillDriverTable(library_, table_, readStatus)) {
     status_ = kCanAdapterIncomplete;
-    WriteDebugOutput("Can't GetProcAdresses for DravlinIntf.dll\n");
+    WriteDebugOutput((std::string(adapterName_) + ": the CAN bus functions are missing\n").c_str());
   } else {
     auto load = reinterpret_cast<tDriverCall>(library_.Symbol("DriverLoad"));
     auto unload = reinterpret_cast<tDriverCall>(library_.Symbol("DriverUnload"));
     auto connect = reinterpret_cast<tDriverCall>(library_.Symbol("DriverUsbConnect"));
     if (load == nullptr || unload == nullptr || connect == nullptr) {
       status_ = kCanAdapterIncomplete;
-      WriteDebugOutput("Can't GetProcAdresses for DriverLoad or DriverUsbConnect in DravlinIntf.dll\n");
+      WriteDebugOutput(
+          (std::string(adapterName_) + ": DriverLoad, DriverUnload or DriverUsbConnect is missing\n")
+              .c_str());
     } else {
       load();
       status_ = connect();
@@ -111,7 +129,9 @@ bool tCanTransport::OpenAdapterLibrary() {
         return true;
       }
       unload();
-      WriteDebugOutput("DravlinIntf::DriverUsbConnect failed. Dravlin is probably disconnected.\n");
+      WriteDebugOutput(
+          (std::string(adapterName_) + ": DriverUsbConnect failed; the adapter is probably unplugged\n")
+              .c_str());
     }
   }
   return false;
@@ -123,10 +143,8 @@ bool tCanTransport::OpenCanLibrary() {
   table_ = CanDriverTable();
   if (adapterLoaded) status_ = kCanOk;
   busOffTest_ = &CanLibraryBusOff;
-  if (!library_.Open(canLibraryName_)) {
-    WriteDebugOutput("Can't load canlib32.dll\n");
-    return false;
-  }
+  canLibraryLoaded_ = library_.Open(canLibraryName_);
+  if (!canLibraryLoaded_) return false;
   bool readStatus = false;
   if (FillDriverTable(library_, table_, readStatus) && readStatus) {
     status_ = kCanOk;
@@ -134,7 +152,7 @@ bool tCanTransport::OpenCanLibrary() {
     table_.canInitializeLibrary();
     return true;
   }
-  WriteDebugOutput("Can't GetProcAdresses for canlib32.dll\n");
+  WriteDebugOutput((std::string(canLibraryName_) + ": the CAN bus functions are missing\n").c_str());
   library_.Close();
   table_ = CanDriverTable();
   return false;

@@ -81,6 +81,7 @@ private:
   bool OpenSocketCan();
   bool OpenAdapterLibrary();
   bool OpenCanLibrary();
+  void ReportNoTransport();
   bool BusIsOff() const { return busOffTest_ != nullptr && busOffTest_(); }
 
   CanDriverTable table_;
@@ -106,6 +107,11 @@ private:
   tSocketCan socketCan_;
   uint16_t tcpPort_ = kCanTcpDefaultPort;
   char localAddress_[16] = {};
+  // What the last choice tried, for its report: the bus program's address
+  // and whether each library could be loaded at all.
+  char busAddress_[280] = {};
+  bool adapterLoaded_ = false;
+  bool canLibraryLoaded_ = false;
   uint16_t tcpRecords_ = 0;
   uint8_t kind_ = 0;
   uint32_t (*timeHook_)() = nullptr;

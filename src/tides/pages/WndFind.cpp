@@ -84,21 +84,13 @@ tWndFind::tWndFind(tWindow* parent, uint8_t cursorActive)
   Focusable = 1;
   UpdateCoversScreen();
   Title = FindPhrase(cursorActive ? 1175 : 1176, Language);
-  bool positionKnown = false;
   if (cursorActive) {
     Centre = tPackageEventGenerator::GetChartCursor().Position;
   } else {
     tLockScope lock(EventGenerator().Lock);
     const tNavRecord& nav = EventGenerator().Navigation.Current;
     Centre = LatLonToMercator(nav.Position());
-    positionKnown = nav.Fix.Valid != 0 || nav.Fix.PositionValid != 0;
-  }
-  if (!cursorActive && !positionKnown) {
-    const tString buttons[kPopupButtonSlots] = {FindPhrase(kOkPhrase, Language), tString(), tString(),
-                                                tString()};
-    const tString helps[kPopupButtonSlots];
-    NewChildWindow<tWndPopupBox>(this, Title, FindPhrase(1181, Language), 72, 0, true, int16_t(1), buttons,
-                                 false, true, helps);
+    VesselUnknown = nav.Fix.Valid == 0 && nav.Fix.PositionValid == 0;
   }
 }
 
@@ -145,7 +137,18 @@ void tWndFind::CreateControls() {
   Focus = 0;
 }
 
-void tWndFind::OnOpen() { Search(); }
+void tWndFind::OnOpen() {
+  Search();
+  // Told once, over the page: a box made before the page is shown would lie
+  // under it and turn up only when the page is left.
+  if (!VesselUnknown) return;
+  VesselUnknown = false;
+  const tString buttons[kPopupButtonSlots] = {FindPhrase(kOkPhrase, Language), tString(), tString(),
+                                              tString()};
+  const tString helps[kPopupButtonSlots];
+  NewChildWindow<tWndPopupBox>(this, Title, FindPhrase(1181, Language), 72, 0, true, int16_t(1), buttons,
+                               false, true, helps);
+}
 
 void tWndFind::Search() {
   ++SearchCount;

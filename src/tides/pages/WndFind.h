@@ -53,6 +53,8 @@ public:
   // The kind looked for: 0 tides, 1 currents, 2 both; kept for the run.
   static int32_t Category;
   uint8_t CursorActive = 0;
+  // Centred on the vessel without a fix: said once the page shows.
+  bool VesselUnknown = false;
   tMercatorPoint Centre;
   std::vector<tNearestListItem> Results;
   bool ResultsValid = false;

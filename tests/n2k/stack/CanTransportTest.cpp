@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <string>
+#include <utility>
 
 #include "StackFixture.h"
 #include "TreePaths.h"
@@ -311,17 +312,23 @@ TEST(CanTransportChoice, LibrariesAreTriedInTurnWithTheirTextsAndCodes) {
     CanStatus Status;
     const char* Text;
   };
+  // The texts name the files tried ("{A}", "{C}") and the bus program
+  // ("{B}"); a library that is simply not there is no fault of its own and
+  // goes only into the one closing line.
   const tCase cases[] = {
       {"whole", "absent", kCanOk, ""},
       {"missing", "absent", kCanNoTransport,
-       "Can't GetProcAdresses for DravlinIntf.dll\nCan't load canlib32.dll\n"},
-      {"connectfails", "whole", kCanOk,
-       "DravlinIntf::DriverUsbConnect failed. Dravlin is probably disconnected.\n"},
+       "{A}: the CAN bus functions are missing\n"
+       "NMEA 2000 stays off, no CAN transport: no bus program at {B}, no usable CAN library\n"},
+      {"connectfails", "whole", kCanOk, "{A}: DriverUsbConnect failed; the adapter is probably unplugged\n"},
       {"absent", "nostatus", kCanNoTransport,
-       "Can't load DravlinIntf.dll\nCan't GetProcAdresses for canlib32.dll\n"},
-      {"absent", "absent", kCanNoTransport, "Can't load DravlinIntf.dll\nCan't load canlib32.dll\n"},
+       "{C}: the CAN bus functions are missing\n"
+       "NMEA 2000 stays off, no CAN transport: no bus program at {B}, no usable CAN library\n"},
+      {"absent", "absent", kCanNoTransport,
+       "NMEA 2000 stays off, no CAN transport: no bus program at {B}, neither {A} nor {C} can be loaded\n"},
   };
-  setenv("EMU_N2K_TCP", ClosedAddress().c_str(), 1);
+  const std::string bus = ClosedAddress();
+  setenv("EMU_N2K_TCP", bus.c_str(), 1);
   SetDebugOutputSink([](const char* text) { DebugText() += text; });
   for (const tCase& c : cases) {
     DebugText().clear();
@@ -330,8 +337,13 @@ TEST(CanTransportChoice, LibrariesAreTriedInTurnWithTheirTextsAndCodes) {
     const std::string canLibrary = Fixture(c.CanLibrary);
     stack.Transport().SetLibraryNames(adapter.c_str(), canLibrary.c_str());
     stack.Init();
+    std::string expected = c.Text;
+    for (const auto& [mark, name] :
+         {std::pair<std::string, std::string>{"{A}", adapter}, {"{C}", canLibrary}, {"{B}", bus}})
+      for (size_t at = expected.find(mark); at != std::string::npos; at = expected.find(mark))
+        expected.replace(at, mark.size(), name);
     EXPECT_EQ(stack.Transport().Status(), c.Status) << c.Adapter << "/" << c.CanLibrary;
-    EXPECT_EQ(DebugText(), c.Text) << c.Adapter << "/" << c.CanLibrary;
+    EXPECT_EQ(DebugText(), expected) << c.Adapter << "/" << c.CanLibrary;
     EXPECT_EQ(stack.Transport().Kind(), 0);
     CanFrame frame = Numbered(9);
     if (c.Status != kCanOk) {

@@ -112,8 +112,8 @@ TEST_F(OverlayDrawingTest, ABoxTakesItsSizeFromItsMeasuredTexts) {
   box.FontOverride = 16;
   FormatDataBox(box, context_);
   EXPECT_EQ(box.Texts.ValueFont, 16);
-  // A box of fixed size keeps it; so does one whose invalid value shows
-  // nothing in the blink's off phase.
+  // A box of fixed size keeps it; so does one that shows nothing in the
+  // blink's off phase (it has no data type).
   box = Box(30, 3);
   box.Flags |= kBoxFixedSize;
   box.Width = 11;
@@ -121,7 +121,7 @@ TEST_F(OverlayDrawingTest, ABoxTakesItsSizeFromItsMeasuredTexts) {
   FormatDataBox(box, context_);
   EXPECT_EQ(box.Width, 11);
   EXPECT_EQ(box.Height, 12);
-  box = Box(36, 3);
+  box = Box(kNoDataType, 3);
   box.Width = 13;
   box.Height = 14;
   SetDataOverlaysReformat(false);
@@ -129,6 +129,48 @@ TEST_F(OverlayDrawingTest, ABoxTakesItsSizeFromItsMeasuredTexts) {
   EXPECT_EQ(box.Texts.HasText, 0);
   EXPECT_EQ(box.Width, 13);
   EXPECT_EQ(box.Height, 14);
+  // An invalid value shows its no-data text in that phase too, and the box
+  // is sized for it.
+  box = Box(36, 3);
+  box.Width = 13;
+  FormatDataBox(box, context_);
+  EXPECT_EQ(box.Texts.HasText, 1);
+  EXPECT_EQ(Text(box.Texts.Value), Phrase(177));
+  EXPECT_GT(box.Width, 13);
+}
+
+// No GPS: the ground speed the boxes ask for is there but not valid. As
+// the GPS seconds turn the blink over, the box shows the same no-data text
+// every second; it never comes and goes, and never reads 0.
+TEST_F(OverlayDrawingTest, AGroundSpeedTheUnitDoesNotHaveReadsTheSameEverySecond) {
+  auto speed = [](const tDataValue& reading) {
+    tNmea2000HostScope lock;
+    GetVekt2kHost().GetDataSourceTable().At(0).Readings.Update(reading);
+  };
+  speed(Reading(30, 0.0, false));
+  // The node outlives the case: the next one finds its speed again.
+  struct tRestore {
+    decltype(speed)& Set;
+    ~tRestore() { Set(Reading(30, 6.5)); }
+  } restore{speed};
+  tDataBoxOptionsArray array;
+  array.Append(Box(30, 2));
+  DrawDataOverlays(array, 1, context_);
+  DrawDataOverlays(array, 1, context_);  // past the first passes, which always lay out
+  std::vector<bool> phases;
+  for (int32_t second = 0; second < 4; ++second) {
+    OverlayClockNow += 1000;
+    tEventListeners::NotifyEvent(14);  // the GPS second
+    phases.push_back(EventGenerator().BlinkPhase());
+    Clear();
+    DrawDataOverlays(array, 1, context_);
+    const tDataBoxOptions& box = array[0];
+    EXPECT_EQ(Text(box.Texts.Value), Phrase(177)) << "second " << second;
+    EXPECT_EQ(box.Texts.HasText, 1) << "second " << second;
+    EXPECT_GT(InkIn({box.X, box.Y, int16_t(box.X + box.Width), int16_t(box.Y + box.Height)}), 0)
+        << "second " << second;
+  }
+  EXPECT_NE(phases[0], phases[1]) << "the blink turned over each second";
 }
 
 TEST_F(OverlayDrawingTest, TheDestinationsValueAndCaptionAreExchanged) {
@@ -187,6 +229,9 @@ TEST_F(OverlayDrawingTest, TheSteeringArrowPointsFromTheCourseToTheDestination) 
   for (const tCase& c : {tCase{1.0, 0.5, 29}, tCase{0.2, 1.0, -46}, tCase{3.0, 3.0, 0}}) {
     SCOPED_TRACE(c.Angle);
     WithNavigation([&](tGPSKV& nav) {
+      // A distance to show beside the arrow, short enough to leave it be.
+      nav.Navigating = nav.RouteData = true;
+      nav.DistanceToWaypoint = 1.25;
       nav.Current.BearingToDestination = c.Bearing;
       nav.Current.Fix.CourseOverGround = c.Course;
     });
