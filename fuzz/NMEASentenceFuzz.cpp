@@ -1,15 +1,20 @@
 // Received NMEA 0183 text, one sentence a line as the serial scanner hands
 // them over: each is classified and cut into fields, the decoders run on it,
 // classified GPS sentences fill the slot table and every RMC assembles a
-// fix, which is then sent out again through the builders.
+// fix, which is then sent out again through the builders. No position that
+// a decoder accepts, and no position of a fix, lies outside latitude ±90°
+// and longitude ±180° or fails to be finite.
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 
 #include "gps/NMEADecoders.h"
 #include "gps/NMEAInput.h"
 #include "gps/NMEAOutput.h"
+#include "gps/Positions.h"
 #include "kernel/DateTime.h"
+#include "kernel/Maths.h"
 #include "kernel/String.h"
 #include "storage/datastorage/UserDataRecords.h"
 
@@ -17,6 +22,29 @@ namespace {
 
 void Check(bool condition) {
   if (!condition) __builtin_trap();
+}
+
+// slack covers a position that went through Mercator metres and back.
+void CheckInRange(const tLatLon& position, double slack = 0.0) {
+  Check(std::isfinite(position.latitude) && std::isfinite(position.longitude));
+  Check(std::fabs(position.latitude) <= kHalfPi + slack && std::fabs(position.longitude) <= kPi + slack);
+}
+
+void CheckInRange(const tMercatorPoint& point) { CheckInRange(MercatorToLatLon(point), 1e-6); }
+
+// The position fields wherever they may start: the latitude is the first,
+// second or third field of the sentences that carry one, and a fuzzed
+// sentence may put it anywhere.
+void CheckEveryLatLon(const tString& sentence) {
+  tString from(sentence);
+  for (int32_t skipped = 0; skipped < 16; ++skipped) {
+    tString working(from);
+    tLatLon position{7.0, 7.0};  // out of range: a decoder that accepts must set both
+    if (!DecodeNMEALatLon(working, position)) CheckInRange(position);
+    const int32_t before = from.Length();
+    NextNMEAField(from);
+    if (from.Length() == before) break;
+  }
 }
 
 void SendOut(const tNMEAFixAssembly& fix) {
@@ -75,15 +103,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     bool valid = false;
     DecodeHDG(sentence, heading, valid);
     DecodeHDM(sentence, heading, valid);
+    CheckEveryLatLon(sentence);
     tWaypointRecord waypoint;
-    (void)DecodeWPL(waypoint, sentence, now);
-    if (DecodeDSC(waypoint, sentence, now) == kDSCExpansionFollows) pending = waypoint;
-    if (!pending.Name.IsEmpty()) (void)DecodeDSE(pending, sentence);
+    if (!DecodeWPL(waypoint, sentence, now)) CheckInRange(waypoint.Position);
+    const eDSCResult call = DecodeDSC(waypoint, sentence, now);
+    if (call != kDSCInvalid) CheckInRange(waypoint.Position);
+    if (call == kDSCExpansionFollows) pending = waypoint;
+    if (!pending.Name.IsEmpty()) {
+      (void)DecodeDSE(pending, sentence);
+      CheckInRange(pending.Position);
+    }
 
     if (kind < kNMEASlotCount) slots[kind] = sentence;
     if (kind == kNMEAKindRMC) {
       tNMEAFixAssembly fix;
       AssembleNMEAFix(slots, remembered, fix);
+      CheckInRange(tLatLon{fix.Fix.Latitude, fix.Fix.Longitude});
+      CheckInRange(remembered);
       SendOut(fix);
     }
   }

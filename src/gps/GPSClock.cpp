@@ -23,6 +23,10 @@ constexpr int32_t kLargestCatchUp = 10;
 constexpr int32_t kSecondsPerDay = 86400;
 constexpr int32_t kLargestOffset = 54000;  // 15 hours
 constexpr int32_t kOffsetStep = 900;       // a quarter of an hour
+// A slew is made for a receiver's fix a second; the tick's own time allows
+// one a second however many fixes arrive, or a flood of them would run the
+// clock, and every job its seconds pace, as fast as they come.
+constexpr uint32_t kSlewIntervalMs = 1000;
 
 }  // namespace
 
@@ -37,7 +41,30 @@ void tGPSState::PostNewSecondsLocked() {
 void tGPSState::ClockTick(int32_t elapsedMs) {
   tKernelLockScope kernel;
   clock_.AddMilliseconds(elapsedMs);
+  if (elapsedMs > 0) tickMs_ += static_cast<uint32_t>(elapsedMs);
   PostNewSecondsLocked();
+}
+
+void tGPSState::SlewClock(int32_t ms) {
+  tKernelLockScope kernel;
+  if (slewed_ && tickMs_ - lastSlewTickMs_ < kSlewIntervalMs) return;
+  slewed_ = true;
+  lastSlewTickMs_ = tickMs_;
+  clock_.AddMilliseconds(ms);
+  PostNewSecondsLocked();
+}
+
+// The running second keeps its milliseconds and nothing is posted: the
+// tick's next whole second carries the new time. Were the fix's second
+// posted at once, as the first setting does, every sentence of a stream
+// whose times disagree would start a second of its own, and with it the
+// fix time-out, the timers and the NMEA output that the seconds pace.
+void tGPSState::RelabelClock(int32_t seconds) {
+  tKernelLockScope kernel;
+  const int32_t ms = clock_.GetMilliseconds();
+  clock_.Set(seconds);
+  clock_.AddMilliseconds(ms);
+  lastPostedSecond_ = seconds;
 }
 
 int32_t tGPSState::ClockSeconds() const { return clock_.GetSeconds(); }
@@ -67,11 +94,11 @@ void tGPSState::SyncClockToFix(const tDateTime& fixTime, uint8_t positionValid, 
     // In 64 bits: a fix decades from the clock is a difference past 32.
     const int64_t difference = int64_t(fixSeconds) - clock_.GetSeconds();
     if (difference > kLargestSlewedDifference || difference < -kLargestSlewedDifference)
-      JumpClock(fixSeconds);
+      RelabelClock(fixSeconds);
     else if (difference < 0)
-      ClockTick(-kSlewMs);
+      SlewClock(-kSlewMs);
     else if (difference > 0)
-      ClockTick(kSlewMs);
+      SlewClock(kSlewMs);
   }
 }
 

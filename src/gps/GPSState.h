@@ -126,6 +126,10 @@ public:
   int32_t ClockMilliseconds() const;
   // Sets the clock; the new second is posted at once, earlier or not.
   void JumpClock(int32_t seconds);
+  // The first dated valid fix sets the clock (JumpClock). Later ones slew it
+  // by 50 ms, at most once a second of the tick's time, or, 3 s or more
+  // away, give it their seconds without a second posted of their own; so the
+  // clock posts one second per second of the tick whatever the fixes say.
   void SyncClockToFix(const tDateTime& fixTime, uint8_t positionValid, uint8_t flag);
   void UpdateDstOffset();
   void RefreshClock();
@@ -227,6 +231,8 @@ private:
   bool Subscribe(tKeyedList& list, int16_t key, tMailAddress address);
   void Unsubscribe(tKeyedList& list, int16_t key, tMailAddress address);
   void PostNewSecondsLocked();
+  void SlewClock(int32_t ms);
+  void RelabelClock(int32_t seconds);
   int32_t LearnedOffset(int32_t raw) const;
   void LearnOffset();
   void WriteOption22(int32_t offset, bool learn);
@@ -246,6 +252,10 @@ private:
   // Clock (kernel lock).
   tSecondClock clock_;
   int32_t lastPostedSecond_ = 0;
+  // The tick's elapsed time (wrapping) and where in it a fix last slewed.
+  uint32_t tickMs_ = 0;
+  uint32_t lastSlewTickMs_ = 0;
+  bool slewed_ = false;
   // Time zone (state lock).
   int32_t utcOffset_ = 0;
   int32_t dstOffset_ = 0;

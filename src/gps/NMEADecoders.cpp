@@ -44,9 +44,46 @@ enum eExpansionCode : int32_t {
   kExpansionPeople = 6,
 };
 
-// A longitude of 180° takes no minutes, as a typed one does not.
-bool LongitudeOutOfRange(int32_t degrees, double minutes) {
-  return degrees > 180 || (degrees == 180 && minutes > 0.0);
+constexpr int32_t kLargestLatitude = 90;
+constexpr int32_t kLargestLongitude = 180;
+
+bool IsDigitCode(uint16_t c) { return c >= '0' && c <= '9'; }
+
+// Whole degrees and minutes of one angle: within the largest degrees, the
+// largest itself taking no minutes, and fewer than 60 minutes (a sender that
+// writes 60 has lost count, and its degrees may be as wrong).
+bool AngleInRange(int32_t degrees, double minutes, int32_t largest) {
+  return degrees <= largest && minutes < 60.0 && (degrees < largest || minutes == 0.0);
+}
+
+// A latitude (ddmm.mmm) or longitude (dddmm.mmm) field into degrees: the
+// degree digits, two minute digits, then a decimal point and its digits,
+// which a sender may leave out. Anything else (a sign, an exponent, "nan",
+// a blank, minutes out of range) is no position; the number readers would
+// take its leading digits and place the boat somewhere else.
+bool ReadAngleField(const tString& field, int32_t degreeDigits, int32_t largest, double& degrees) {
+  const int32_t n = field.Length();
+  const int32_t wholeDigits = degreeDigits + 2;
+  if (n < wholeDigits) return false;
+  for (int32_t i = 0; i < n; ++i) {
+    const uint16_t c = field.CodeAt(i);
+    if (!IsDigitCode(c) && !(i == wholeDigits && c == '.')) return false;
+  }
+  const int32_t whole = field.SubString(0, degreeDigits - 1).ParseInteger();
+  const double minutes = field.SubString(degreeDigits, n - 1).ToDouble();
+  if (!AngleInRange(whole, minutes, largest)) return false;
+  degrees = whole + minutes / 60.0;
+  return true;
+}
+
+// The digits of text from first to last as a number; false when any of
+// them is not a digit.
+bool ReadDigits(const tString& text, int32_t first, int32_t last, int32_t& value) {
+  for (int32_t i = first; i <= last; ++i) {
+    if (i >= text.Length() || !IsDigitCode(text.CodeAt(i))) return false;
+  }
+  value = text.SubString(first, last).ParseInteger();
+  return true;
 }
 
 // A course or heading into [0°, 360°): a talker's 360 or -10, or a heading
@@ -81,16 +118,12 @@ bool DecodeNMEALatLon(tString& working, tLatLon& position) {
   const tString north = NextNMEAField(working);
   const tString longitude = NextNMEAField(working);
   const tString east = NextNMEAField(working);
-  if (latitude.Length() < 4 || longitude.Length() < 4) return true;
-  const int32_t latitudeDegrees = latitude.SubString(0, 1).ParseInteger();
-  const double latitudeMinutes = latitude.SubString(2, latitude.Length() - 1).ToDouble();
-  const int32_t longitudeDegrees = longitude.SubString(0, 2).ParseInteger();
-  const double longitudeMinutes = longitude.SubString(3, longitude.Length() - 1).ToDouble();
-  if (latitudeDegrees > 89 || latitudeMinutes > 60.0 ||
-      LongitudeOutOfRange(longitudeDegrees, longitudeMinutes) || longitudeMinutes > 60.0)
+  double latitudeDegrees = 0.0, longitudeDegrees = 0.0;
+  if (!ReadAngleField(latitude, 2, kLargestLatitude, latitudeDegrees) ||
+      !ReadAngleField(longitude, 3, kLargestLongitude, longitudeDegrees))
     return true;
-  double lat = (latitudeDegrees + latitudeMinutes / 60.0) * kRadiansPerDegree;
-  double lon = (longitudeDegrees + longitudeMinutes / 60.0) * kRadiansPerDegree;
+  double lat = latitudeDegrees * kRadiansPerDegree;
+  double lon = longitudeDegrees * kRadiansPerDegree;
   if (north.Equals(tString("S"))) {
     lat = -lat;
   } else if (!north.Equals(tString("N"))) {
@@ -165,13 +198,15 @@ eDSCResult DecodeDSC(tWaypointRecord& record, const tString& sentence, const tDa
   record.Kind = 0;
 
   if (position.Length() == 10) {
-    const int32_t quadrant = position.SubString(0, 0).ParseInteger();
-    const int32_t latitudeDegrees = position.SubString(1, 2).ParseInteger();
-    const int32_t latitudeMinutes = position.SubString(3, 4).ParseInteger();
-    const int32_t longitudeDegrees = position.SubString(5, 7).ParseInteger();
-    const int32_t longitudeMinutes = position.SubString(8, 9).ParseInteger();
-    if (latitudeDegrees > 89 || latitudeMinutes > 60 || longitudeMinutes > 60 ||
-        LongitudeOutOfRange(longitudeDegrees, longitudeMinutes))
+    // Ten digits: the quadrant (0 to 3), then degrees and minutes of each.
+    int32_t quadrant = 0, latitudeDegrees = 0, latitudeMinutes = 0, longitudeDegrees = 0,
+            longitudeMinutes = 0;
+    if (!ReadDigits(position, 0, 0, quadrant) || !ReadDigits(position, 1, 2, latitudeDegrees) ||
+        !ReadDigits(position, 3, 4, latitudeMinutes) || !ReadDigits(position, 5, 7, longitudeDegrees) ||
+        !ReadDigits(position, 8, 9, longitudeMinutes))
+      return kDSCInvalid;
+    if (quadrant > 3 || !AngleInRange(latitudeDegrees, latitudeMinutes, kLargestLatitude) ||
+        !AngleInRange(longitudeDegrees, longitudeMinutes, kLargestLongitude))
       return kDSCInvalid;
     tLatLon place;
     place.latitude = (latitudeDegrees + latitudeMinutes / 60.0) * kRadiansPerDegree;
@@ -204,13 +239,17 @@ eDSCResult DecodeDSC(tWaypointRecord& record, const tString& sentence, const tDa
 namespace {
 
 // Code 0: the position's minutes gain four further decimals each, away from
-// the equator and the prime meridian.
+// the equator and the prime meridian. Data that is not eight digits, or that
+// would carry the position past a pole or the date line, refines nothing.
 void RefinePosition(tWaypointRecord& record, const tString& data) {
+  int32_t latitudeDigits = 0, longitudeDigits = 0;
+  if (!ReadDigits(data, 0, 3, latitudeDigits) || !ReadDigits(data, 4, 7, longitudeDigits)) return;
   tLatLon position = MercatorToLatLon(record.Position);
-  const double latitude = data.SubString(0, 3).ParseInteger() / 10000.0 / 60.0 * kRadiansPerDegree;
-  const double longitude = data.SubString(4, 7).ParseInteger() / 10000.0 / 60.0 * kRadiansPerDegree;
+  const double latitude = latitudeDigits / 10000.0 / 60.0 * kRadiansPerDegree;
+  const double longitude = longitudeDigits / 10000.0 / 60.0 * kRadiansPerDegree;
   position.latitude += position.latitude > 0.0 ? latitude : -latitude;
   position.longitude += position.longitude > 0.0 ? longitude : -longitude;
+  if (std::fabs(position.latitude) > kHalfPi || std::fabs(position.longitude) > kPi) return;
   record.Position = LatLonToMercator(position);
 }
 

@@ -38,7 +38,8 @@ inline constexpr int32_t kWPLSymbol = 10000;
 
 // A DSC call into a waypoint named by the caller's MMSI; now gives the date
 // of the call's time. A position field other than 10 characters leaves the
-// record's position as the caller set it.
+// record's position as the caller set it; ten characters that are not a
+// quadrant digit and degrees and minutes in range make the call invalid.
 eDSCResult DecodeDSC(tWaypointRecord& record, const tString& sentence, const tDateTime& now);
 // Applies an expansion to the pending call (matched by MMSI).
 eDSEResult DecodeDSE(tWaypointRecord& pending, const tString& sentence);
@@ -51,7 +52,9 @@ void DecodeNMEATime(const tString& field, tDateTime& time);
 // Set only for a field of exactly 6 characters (ddmmyy, years from 2000).
 void DecodeNMEADate(const tString& field, tDateTime& date);
 // Takes the next four fields of working (latitude, N/S, longitude, E/W);
-// true on error. They are consumed in every case.
+// true on error. They are consumed in every case. A field is a position only
+// as ddmm.mmm (dddmm.mmm): digits, the point and its decimals optional,
+// within 90° (180°) and under 60 minutes.
 bool DecodeNMEALatLon(tString& working, tLatLon& position);
 // The next field of working as a decimal number; an empty field leaves value
 // as it was.

@@ -35,6 +35,13 @@ public:
   tKernelScope& operator=(const tKernelScope&) = delete;
 };
 
+constexpr const char* kLossTexts[] = {
+    "Overrun NMEA input serial buffer!",
+    "Data lost in NMEA input serial buffer!",
+    "Overrun data lost!",
+    "NMEA input sentence dropped: the server is behind!",
+};
+
 // Index of the first byte equal to wanted in [from, end), or -1.
 int32_t FindByte(const uint8_t* bytes, int32_t from, int32_t end, uint8_t wanted) {
   if (from >= end) return -1;
@@ -53,12 +60,13 @@ void tSerialServer::ScanBytes(int16_t port, const uint8_t* bytes, int32_t count)
     return;
   }
   tKernelScope kernel;
+  EndQuietLossBursts();
   tReceiveBuffer& buffer = receive_[port];
   int32_t fit = kReceiveBufferSize - buffer.fill;
   if (fit > count) fit = count;
   std::memcpy(buffer.bytes + buffer.fill, bytes, static_cast<size_t>(fit));
   buffer.fill += fit;
-  if (fit < count) DebugPrint("Overrun NMEA input serial buffer!");
+  if (fit < count) NoteLoss(kLossBufferOverrun);
 
   for (;;) {
     const int32_t start = FindByte(buffer.bytes, 0, buffer.fill, '$');
@@ -76,7 +84,7 @@ void tSerialServer::ScanBytes(int16_t port, const uint8_t* bytes, int32_t count)
     for (int32_t next = FindByte(buffer.bytes, first + 1, end, '$'); next >= 0;
          next = FindByte(buffer.bytes, first + 1, end, '$'))
       first = next;
-    if (first != start) DebugPrint("Data lost in NMEA input serial buffer!");
+    if (first != start) NoteLoss(kLossDataLost);
     PostSentence(port, buffer.bytes + first, end - first);
     std::memmove(buffer.bytes, buffer.bytes + end + 1, static_cast<size_t>(buffer.fill - end - 1));
     buffer.fill -= end + 1;
@@ -88,12 +96,44 @@ void tSerialServer::ScanBytes(int16_t port, const uint8_t* bytes, int32_t count)
     std::memcpy(buffer.bytes + buffer.fill, bytes + fit, static_cast<size_t>(rest));
     buffer.fill += rest;
   } else {
-    DebugPrint("Overrun data lost!");
+    NoteLoss(kLossOverrunDropped);
     buffer.fill = 0;
   }
 }
 
+void tSerialServer::NoteLoss(eInputLoss loss) {
+  tLossBurst& burst = losses_[loss];
+  const uint32_t now = GetMilliseconds();
+  burst.lastAt = now;
+  if (burst.open) {
+    ++burst.count;
+    return;
+  }
+  DebugPrint("%s", kLossTexts[loss]);
+  burst = tLossBurst{true, 0, now, now};
+}
+
+void tSerialServer::EndQuietLossBursts() {
+  tKernelScope kernel;
+  const uint32_t now = GetMilliseconds();
+  for (int32_t loss = 0; loss < kLossKinds; ++loss) {
+    tLossBurst& burst = losses_[loss];
+    if (!burst.open) continue;
+    const bool over = now - burst.lastAt >= kLossBurstQuietMs;
+    if (burst.count > 0 && (over || now - burst.reportedAt >= kLossBurstReportMs)) {
+      DebugPrint("%s (%d more times)", kLossTexts[loss], static_cast<int>(burst.count));
+      burst.count = 0;
+      burst.reportedAt = now;
+    }
+    if (over) burst.open = false;
+  }
+}
+
 void tSerialServer::PostSentence(int16_t port, const uint8_t* bytes, int32_t length) {
+  if (MailboxTable.QueueLength(address_) >= kSentenceQueueLimit) {
+    NoteLoss(kLossQueueFull);
+    return;
+  }
   tString text = tString::FromBytes(bytes, length);
   text.AppendChar('\r');
   text.AppendChar('\n');

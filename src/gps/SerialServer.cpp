@@ -253,6 +253,8 @@ void tSerialServer::OnPrimaryComponent(int32_t type) {
 }
 
 void tSerialServer::Pulse() {
+  // A flood that stopped reports its losses here, as no read comes to.
+  EndQuietLossBursts();
   tLockScope lock(lock_);
   {
     tSerialServerKernelScope kernel;

@@ -23,14 +23,16 @@
 // 1000 ms pulse and the loop-back test in SerialServer.cpp; the port
 // threads' side (the sentence scanner posting tMsgSEReceiveNMEASentence,
 // the beacon's status frames, the correction bytes passed on as PSRF108) in
-// SerialReceive.cpp; the dispatch on the task in SerialDispatch.cpp (WII
-// answers, RF1 to the receiver, WPL/DSC/DSE stored as waypoints with event
-// 49, HDG/HDM made true with the unit's variation for the event generator,
-// every sentence into the GPS state's table, each RMC's fix to the NMEA 2000
-// node first). Fix sentences from COM1 count when both external-GPS flags
-// ask for them or when the receiver's port is closed (no receiver on the
-// model, another source chosen, or no device mapped to COM2), so a user's
-// NMEA 0183 on COM1 gives the position unless a receiver on COM2 does.
+// SerialReceive.cpp, which logs each kind of input loss once when a burst
+// of them begins and its count when the burst ends, and drops sentences
+// while the server's mailbox holds kSentenceQueueLimit; the dispatch on the
+// task in SerialDispatch.cpp (WII answers, RF1 to the receiver, WPL/DSC/DSE
+// stored as waypoints with event 49, HDG/HDM made true with the unit's
+// variation for the event generator, every sentence into the GPS state's
+// table, each RMC's fix to the NMEA 2000 node first). Fix sentences from COM1 count when both external-GPS
+// flags ask for them or when the receiver's port is closed (no receiver on the model, another source chosen,
+// or no device mapped to COM2), so a user's NMEA 0183 on COM1 gives the position unless a receiver on COM2
+// does.
 
 #include <atomic>
 #include <cstdint>
@@ -57,6 +59,14 @@ inline constexpr int16_t kUnusedPort = 4;  // asked for at start; the serial lay
 inline constexpr uint32_t kReceiverCheckIntervalMs = 200;
 inline constexpr uint32_t kReceiverCheckRunTimeMs = 5000;
 inline constexpr int32_t kWaypointsAddedEvent = 49;
+// Sentences waiting in the server's mailbox beyond which the scanner drops
+// new ones (the queue length the server registers with): a talker faster
+// than the task would otherwise fill the arena with them.
+inline constexpr int16_t kSentenceQueueLimit = 128;
+// A burst of input losses ends after this long without one; its count is
+// logged then, and once a minute while it lasts.
+inline constexpr uint32_t kLossBurstQuietMs = 1000;
+inline constexpr uint32_t kLossBurstReportMs = 60000;
 // Component types the server follows.
 inline constexpr int32_t kGPSComponent = 8;
 inline constexpr int32_t kEventGeneratorComponent = 22;
@@ -135,6 +145,22 @@ private:
     uint8_t bytes[kReceiveBufferSize];
     int32_t fill = 0;
   };
+  // The scanner's losses, each logged when its burst begins and counted
+  // until it ends, so that a flood writes a line or two rather than one per
+  // read.
+  enum eInputLoss : int32_t {
+    kLossBufferOverrun,   // bytes set aside: the buffer was full
+    kLossDataLost,        // a sentence cut short by the next "$"
+    kLossOverrunDropped,  // set-aside bytes that still did not fit
+    kLossQueueFull,       // a sentence dropped: the server's mailbox is full
+    kLossKinds,
+  };
+  struct tLossBurst {
+    bool open = false;
+    int32_t count = 0;  // losses since the last line written
+    uint32_t lastAt = 0;
+    uint32_t reportedAt = 0;
+  };
   // The beacon's status protocol: frames opened by 0xC1 (tuning) or 0xC5
   // (signal) and filled with the status bytes that follow.
   struct tBeaconParser {
@@ -157,6 +183,8 @@ private:
   void Pause(uint32_t ms) const;
   void WriteFinished(int16_t port, const tString& text);
   void PostSentence(int16_t port, const uint8_t* bytes, int32_t length);
+  void NoteLoss(eInputLoss loss);
+  void EndQuietLossBursts();
   void BeaconStatusByte(uint8_t byte);
   void CompleteBeaconFrame();
   void AddPassThrough(const uint8_t* bytes, int32_t count);
@@ -203,6 +231,7 @@ private:
 
   // Kernel lock (the port threads).
   tReceiveBuffer receive_[kSerialPortCount];
+  tLossBurst losses_[kLossKinds];
   tBeaconParser beacon_;
   uint8_t passThrough_[kPassThroughSize] = {};
   int32_t passThroughFill_ = 0;

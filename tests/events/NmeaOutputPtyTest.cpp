@@ -17,9 +17,13 @@
 #include "NavigationFixture.h"
 #include "events/NmeaSentenceSink.h"
 #include "events/PackageEventGenerator.h"
+#include "gps/GPSMessages.h"
+#include "gps/GPSState.h"
 #include "gps/GpsdSupport.h"
+#include "gps/NMEAInput.h"
 #include "gps/OracleTools.h"
 #include "gps/PackageSerialServer.h"
+#include "gps/SerialServer.h"
 #include "kernel/ComPort.h"
 #include "kernel/PtyPair.h"
 #include "platform/DebugOutput.h"
@@ -127,6 +131,57 @@ TEST_F(NmeaOutputPtyTest, SentencesLeaveInOrderWithChecksumsAtThePortsPeriod) {
     ASSERT_EQ(int(bursts.size()), 8 / period);
     for (size_t i = 1; i < bursts.size(); ++i) EXPECT_EQ(bursts[i] - bursts[i - 1], period);
   }
+}
+
+// A talker floods the unit with fixes whose times disagree (hours apart,
+// seconds ahead and behind); they come in through the serial server and
+// set the GPS clock, whose seconds pace the output. Counted against the
+// tick's own seconds, the unit's RMC still leaves once a second.
+TEST_F(NmeaOutputPtyTest, AFloodOfFixesLeavesTheOutputAtItsPeriod) {
+  OpenAt(7);  // every second
+  static int rmcSent = 0;
+  rmcSent = 0;
+  SetNmeaSentenceSink([](const tString& sentence) {
+    if (std::string(sentence.ToUtf8().Get()).rfind("$GPRMC", 0) == 0) ++rmcSent;
+  });
+  tGPSState& gps = GetGPSState();
+  tMailboxRef gpsBox = tMailboxRef::New();
+  ASSERT_TRUE(gpsBox);
+  gps.SetAddress(gpsBox->Address());
+  gps.SubscribeTime(1, gpsBox->Address());
+  // The epoch and the time update as the GPS and event generator tasks run them.
+  const auto runTasks = [&] {
+    for (int pass = 0; pass < 2; ++pass)
+      for (const tMessageRef& m : Take(*gpsBox)) {
+        if (m->packageId != kGPSPackageId) continue;
+        if (m->number == kMsgGPNewUTCTime) gps.OnNewUTCTime(MessageAs<tMsgGPNewUTCTime>(m)->Seconds);
+        if (m->number == kMsgGPTimeUpdate) Nav().OnGpsMessage(kMsgGPTimeUpdate, m);
+      }
+  };
+  const auto rmc = [](int32_t seconds) {
+    tDateTime t;
+    t.FromSeconds(seconds);
+    char body[96];
+    std::snprintf(body, sizeof body, "$GPRMC,%02d%02d%02d,A,5230.5000,N,00415.2500,W,5.0,90.0,%02d%02d%02d,,",
+                  t.Hour, t.Minute, t.Second, t.Day, t.Month, t.Year % 100);
+    tString text(body);
+    FinishNMEASentence(text);
+    return text;
+  };
+  const int32_t offsets[] = {3600, 1, -7200, 2, -1, 5, -2};
+  constexpr int kSeconds = 20;
+  runTasks();
+  rmcSent = 0;
+  for (int tick = 0; tick < 200 * kSeconds; ++tick) {
+    NavigationClock() += 5;
+    gps.ClockTick(5);
+    for (int k = 0; k < 3; ++k)
+      GetSerialServer().DispatchSentence(rmc(gps.ClockSeconds() + offsets[(3 * tick + k) % 7]),
+                                         kReceiverPort);
+    runTasks();
+  }
+  EXPECT_GE(rmcSent, kSeconds - 1);
+  EXPECT_LE(rmcSent, kSeconds + 1);
 }
 
 TEST_F(NmeaOutputPtyTest, GpsdReportsThePositionWeSend) {

@@ -202,12 +202,35 @@ TEST_F(GPSClockTest, OneNewSecondPerSecondOverALongRunWithSlewsAndJumps) {
   posted.insert(posted.end(), all.begin(), all.end());
   ASSERT_GT(posted.size(), 590u);
   ASSERT_LT(jumpIndex, posted.size());
-  EXPECT_EQ(posted[jumpIndex], jumpedTo);  // posted at once, though earlier
+  // Not posted at once: the tick's next second carries the new time.
+  EXPECT_EQ(posted[jumpIndex], jumpedTo + 1);
   for (size_t i = 1; i < posted.size(); ++i) {
     if (i == jumpIndex) continue;
     EXPECT_EQ(posted[i], posted[i - 1] + 1) << "at " << i;
   }
   EXPECT_EQ(posted.back(), state.ClockSeconds());
+}
+
+// A stream of fixes faster than the receiver's one a second, whose times
+// disagree (jumps back and forth, seconds ahead and behind): the clock
+// still posts one second per second of the tick, as the jobs the seconds
+// pace expect.
+TEST_F(GPSClockTest, AFloodOfDisagreeingFixesPostsOneSecondPerSecondOfTheTick) {
+  tGPSState state(kStart);
+  state.SetAddress(Box());
+  state.SyncClockToFix(DateTimeOf(kStart), 1, 0);
+  Drain();
+  const int32_t offsets[] = {3600, -3600, 2, 1, -1, -2, 5, 1};
+  constexpr int32_t kSeconds = 20;
+  for (int32_t tick = 0; tick < kSeconds * 200; ++tick) {
+    state.ClockTick(5);
+    for (int32_t k = 0; k < 8; ++k)
+      state.SyncClockToFix(DateTimeOf(state.ClockSeconds() + offsets[(tick + k) % 8]), 1, 0);
+  }
+  // At most one slew of 50 ms a second: a second more over the run.
+  const size_t posted = PostedSeconds(Drain()).size();
+  EXPECT_GE(posted, size_t(kSeconds - 1));
+  EXPECT_LE(posted, size_t(kSeconds + 1));
 }
 
 TEST_F(GPSClockTest, AStalledTickPostsTheMissedSecondsInOrder) {

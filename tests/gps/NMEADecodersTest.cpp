@@ -65,12 +65,23 @@ TEST(NMEADecodersTest, DSCPositionLimits) {
     eDSCResult result;
   };
   const tCase cases[] = {
-      {"0453012345", kDSCComplete}, {"0456112345", kDSCInvalid},  // latitude minutes 61
-      {"0456012345", kDSCComplete},                               // 60 is accepted
-      {"0903012345", kDSCInvalid},                                // 90° of latitude
-      {"0453018100", kDSCInvalid},                                // 181° of longitude
-      {"0453018000", kDSCComplete}, {"0453018001", kDSCInvalid},  // 180° takes no minutes
-      {"0453012361", kDSCInvalid},
+      {"0453012345", kDSCComplete},
+      {"0456112345", kDSCInvalid},  // latitude minutes 61
+      {"0456012345", kDSCInvalid},  // 60 minutes is no minute
+      {"0453012360", kDSCInvalid},
+      {"0900012345", kDSCComplete},
+      {"0903012345", kDSCInvalid},  // 90° takes no minutes
+      {"0453018100", kDSCInvalid},  // 181° of longitude
+      {"0453018000", kDSCComplete},
+      {"0453018001", kDSCInvalid},  // 180° takes no minutes
+      {"3895917959", kDSCComplete},
+      // Ten characters that are not the quadrant and four numbers.
+      {"4453012345", kDSCInvalid},
+      {"0-53012345", kDSCInvalid},
+      {"0 53012345", kDSCInvalid},
+      {"0453+12345", kDSCInvalid},
+      {"045301234a", kDSCInvalid},
+      {"nan0012345", kDSCInvalid},
   };
   for (const tCase& c : cases) {
     tWaypointRecord record;
@@ -112,6 +123,20 @@ TEST(NMEADecodersTest, DSEPositionGainsResolutionAwayFromTheAxes) {
   const tLatLon position = MercatorToLatLon(pending.Position);
   EXPECT_NEAR(DegreesOf(position.latitude), 45.5 + 0.5 / 60.0, 2e-5);
   EXPECT_NEAR(DegreesOf(position.longitude), -(123.75 + 0.25 / 60.0), 2e-5);
+
+  // Data that is not eight digits, or that would pass the pole, refines
+  // nothing.
+  for (const char* data : {"5000-500", "+5002500", "500025", "50 02500"}) {
+    tWaypointRecord call;
+    ASSERT_EQ(DecodeDSC(call, DSC("12", "10", "1453012345", "1234", "E"), Now()), kDSCExpansionFollows);
+    EXPECT_EQ(DecodeDSE(call, Sentence(std::string("$CDDSE,1,1,A,211111111,00,") + data)), kDSEComplete);
+    EXPECT_EQ(call.Position, Mercator(45.5, -123.75)) << data;
+  }
+  tWaypointRecord pole;
+  ASSERT_EQ(DecodeDSC(pole, DSC("12", "10", "0900012345", "1234", "E"), Now()), kDSCExpansionFollows);
+  const tMercatorPoint atPole = pole.Position;
+  EXPECT_EQ(DecodeDSE(pole, Sentence("$CDDSE,1,1,A,211111111,00,99990000")), kDSEComplete);
+  EXPECT_EQ(pole.Position, atPole);
 }
 
 TEST(NMEADecodersTest, WPLWaypoints) {
@@ -125,12 +150,86 @@ TEST(NMEADecodersTest, WPLWaypoints) {
 
   const char* refused[] = {
       "$GPWPL,0000.0000,N,00000.0000,E,ZERO",     // exactly 0° 0°
-      "$GPWPL,9000.0000,N,00415.2500,W,POLE",     // 90°
       "$GPWPL,5230.5000,N,18030.0000,W,FAR",      // past 180°
       "$GPWPL,5260.5000,N,00415.2500,W,MINUTES",  // 60.5 minutes
       "$GPWPL,5230.5000,X,00415.2500,W,LETTER",  "$GPWPL,523,N,00415.2500,W,SHORT",
   };
   for (const char* body : refused) EXPECT_TRUE(DecodeWPL(record, Sentence(body), Now())) << body;
+}
+
+// The position fields of every sentence that carries them: a field is a
+// position only as degrees, two minute digits and optional decimals, in
+// range, with its hemisphere letter. Anything else makes the sentence's
+// position invalid; the fix keeps the last good position.
+TEST(NMEADecodersTest, PositionFieldsThatAreNoPositionAreRefusedEverywhere) {
+  struct tCase {
+    const char* latitude;
+    const char* north;
+    const char* longitude;
+    const char* east;
+    bool good;
+    double degreesNorth, degreesEast;
+  };
+  const tCase cases[] = {
+      {"5230.5000", "N", "00415.2500", "W", true, 52.5083333333, -4.2541666667},
+      {"9000.000", "N", "00415.2500", "W", true, 90.0, -4.2541666667},  // the pole
+      {"5230.5000", "S", "17959.999", "E", true, -52.5083333333, 179.9999833333},
+      {"0000.0000", "N", "18000.0000", "W", true, 0.0, -180.0},
+      {"4124", "N", "00210", "E", true, 41.4, 2.1666666667},  // no decimals
+      {"4124.", "N", "00210.", "E", true, 41.4, 2.1666666667},
+      // Not a position.
+      {"nan0", "N", "00415.2500", "W", false},
+      {"-0.0000", "N", "00415.2500", "W", false},
+      {"41-7.000", "N", "00415.2500", "W", false},
+      {"8960.000", "N", "00415.2500", "W", false},
+      {"4160.000", "N", "00415.2500", "W", false},
+      {"41e308", "N", "00415.2500", "W", false},
+      {"5230.5000", "N", "nan0.000", "W", false},
+      {"9000.0001", "N", "00415.2500", "W", false},
+      {"5230.5000", "N", "18000.0001", "E", false},
+      {"5230.5000", "N", "0415.2500", "W", false},  // two degree digits of longitude
+      {"523.5000", "N", "00415.2500", "W", false},  // one minute digit
+      {"+5230.500", "N", "00415.2500", "W", false},
+      {" 5230.500", "N", "00415.2500", "W", false},
+      {"5230.5.00", "N", "00415.2500", "W", false},
+      {"", "N", "00415.2500", "W", false},
+      {"5230.5000", "n", "00415.2500", "W", false},
+      {"5230.5000", "", "00415.2500", "W", false},
+      {"5230.5000", "N", "00415.2500", "X", false},
+  };
+  const std::string good = "5000.0000,N,00100.0000,E";
+  for (const tCase& c : cases) {
+    const std::string fields = std::string(c.latitude) + "," + c.north + "," + c.longitude + "," + c.east;
+    SCOPED_TRACE(fields);
+    const tLatLon expected{Radians(c.degreesNorth), Radians(c.degreesEast)};
+    // RMC, then GGA alone: after a good fix the field either moves it or
+    // leaves the last good position with position valid cleared.
+    for (const int32_t kind : {kNMEAKindRMC, kNMEAKindGGA}) {
+      const std::string head = kind == kNMEAKindRMC ? "$GPRMC,120000,A," : "$GPGGA,120000,";
+      const std::string tail = kind == kNMEAKindRMC ? ",1.0,0.0,150624,," : ",1,05,1.0,,,,,,";
+      tString slots[kNMEASlotCount];
+      tLatLon remembered;
+      tNMEAFixAssembly out;
+      slots[kind] = Sentence(head + good + tail);
+      AssembleNMEAFix(slots, remembered, out);
+      slots[kind] = Sentence(head + fields + tail);
+      AssembleNMEAFix(slots, remembered, out);
+      const tLatLon shown = c.good ? expected : tLatLon{Radians(50.0), Radians(1.0)};
+      EXPECT_NEAR(DegreesOf(out.Fix.Latitude), DegreesOf(shown.latitude), 1e-9) << kind;
+      EXPECT_NEAR(DegreesOf(out.Fix.Longitude), DegreesOf(shown.longitude), 1e-9) << kind;
+      // Validity comes from RMC's status; GGA alone only places the fix.
+      if (kind == kNMEAKindRMC) {
+        EXPECT_EQ(out.Fix.PositionValid, c.good ? 1 : 0);
+      }
+      EXPECT_NEAR(DegreesOf(remembered.latitude), DegreesOf(shown.latitude), 1e-9) << kind;
+    }
+    tWaypointRecord waypoint;
+    const bool refused = DecodeWPL(waypoint, Sentence("$GPWPL," + fields + ",MARK"), Now());
+    EXPECT_EQ(refused, !c.good);
+    if (c.good) {
+      EXPECT_EQ(waypoint.Position, LatLonToMercator(expected));
+    }
+  }
 }
 
 TEST(NMEADecodersTest, TimeAndDateFields) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <memory>
@@ -223,6 +224,54 @@ TEST_F(SerialServerTest, ScannerCutsAtDollarAndCarriageReturn) {
   EXPECT_TRUE(TraceHas("Port 2 had 0 bytes?!"));
   Scan(4, "$X\r\n");  // no such port
   EXPECT_TRUE(Sentences().empty());
+}
+
+// A flood that overruns the scanner on every read, cuts sentences short
+// and outruns the server's task: each kind of loss is logged once when it
+// begins, then its count once a minute and when a second passes without
+// one; the sentences waiting for the task stop at the server's queue.
+TEST_F(SerialServerTest, AFloodLogsEachLossOnceAndThenItsCount) {
+  static std::vector<std::string> lines;
+  lines.clear();
+  SetDebugOutputSink([](const char* text) { lines.emplace_back(text); });
+  const auto count = [](const std::string& line) { return std::count(lines.begin(), lines.end(), line); };
+  const std::string unended = "$" + std::string(2099, 'A');  // overruns, then what was set aside is lost
+  const std::string cut = "$GPGGA,12$GPGGA,34\r\n";
+  size_t taken = 0;
+  const auto flood = [&](int rounds, uint32_t msEach, bool taskKeepsUp) {
+    for (int round = 0; round < rounds; ++round) {
+      Scan(kNmeaPort, unended);
+      Scan(kNmeaPort, cut);
+      Advance(msEach);
+      if (taskKeepsUp) taken += Sentences().size();
+    }
+  };
+  flood(1000, 1, false);
+  const char* kinds[] = {"Overrun NMEA input serial buffer!", "Overrun data lost!",
+                         "Data lost in NMEA input serial buffer!",
+                         "NMEA input sentence dropped: the server is behind!"};
+  for (const char* kind : kinds) EXPECT_EQ(count(kind), 1) << kind;
+  EXPECT_EQ(Sentences().size(), size_t(kSentenceQueueLimit));
+
+  // A second without a loss ends the bursts; the pulse writes their counts.
+  Advance(kLossBurstQuietMs);
+  server_->Pulse();
+  EXPECT_EQ(count("Overrun NMEA input serial buffer! (999 more times)"), 1);
+  EXPECT_EQ(count("Overrun data lost! (999 more times)"), 1);
+  EXPECT_EQ(count("Data lost in NMEA input serial buffer! (999 more times)"), 1);
+  EXPECT_EQ(count("NMEA input sentence dropped: the server is behind! (871 more times)"), 1);
+
+  // A burst of 70 s (the task keeping up now) also reports after its
+  // first minute.
+  lines.clear();
+  flood(700, 100, true);
+  EXPECT_EQ(count("Data lost in NMEA input serial buffer!"), 1);
+  EXPECT_EQ(count("Data lost in NMEA input serial buffer! (599 more times)"), 1);
+  Advance(kLossBurstQuietMs);
+  server_->Pulse();
+  EXPECT_EQ(count("Data lost in NMEA input serial buffer! (100 more times)"), 1);
+  EXPECT_EQ(count("NMEA input sentence dropped: the server is behind!"), 0);
+  EXPECT_EQ(taken, 700u);
 }
 
 // --- Dispatch --------------------------------------------------------------------
