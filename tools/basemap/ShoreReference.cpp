@@ -41,7 +41,8 @@ void RowInBin(const tBin& bin, double lat, const std::vector<double>& lons, std:
   for (const auto& [at, piece] : west) level = Across(level, piece);
   size_t next = 0;
   for (size_t i = 0; i < lons.size(); ++i) {
-    while (next < crossings.size() && crossings[next].first < lons[i]) level = Across(level, crossings[next++].second);
+    while (next < crossings.size() && crossings[next].first < lons[i])
+      level = Across(level, crossings[next++].second);
     out[i] = uint8_t(std::clamp(level, 0, 7));
   }
 }
@@ -61,27 +62,26 @@ std::vector<uint8_t> ReferenceLevels(const tGshhgResolution& shores, const tRefe
     if (l < 0) l += 360;
     lon[size_t(x)] = l;
   }
+  const auto binColumn = [&shores](double l) {
+    return std::clamp(int32_t(std::floor(l / shores.BinDegrees)), 0, shores.Columns - 1);
+  };
   std::vector<double> lons;
-  std::vector<int32_t> columns;
   std::vector<uint8_t> row;
   for (int32_t y = 0; y < view.Height; ++y) {
     const double n = view.CentreNorthing + (view.Height / 2.0 - (y + 0.5)) * view.MetresPerPixel;
     const double lat = 2 * std::atan(std::exp(n / kMercatorRadius)) * degrees - 90;
-    const int32_t binRow = std::clamp(int32_t(std::floor((90 - lat) / shores.BinDegrees)), 0, shores.Rows - 1);
+    const int32_t binRow =
+        std::clamp(int32_t(std::floor((90 - lat) / shores.BinDegrees)), 0, shores.Rows - 1);
     // The pixels of the row bin by bin: a run of one bin column at a time
     // (the date line may split a view into two runs).
     for (int32_t x = 0; x < view.Width;) {
-      const int32_t binColumn =
-          std::clamp(int32_t(std::floor(lon[size_t(x)] / shores.BinDegrees)), 0, shores.Columns - 1);
-      int32_t end = x;
+      const int32_t column = binColumn(lon[size_t(x)]);
       lons.clear();
-      while (end < view.Width &&
-             std::clamp(int32_t(std::floor(lon[size_t(end)] / shores.BinDegrees)), 0, shores.Columns - 1) ==
-                 binColumn)
-        lons.push_back(lon[size_t(end++)]);
-      RowInBin(shores.Bins[size_t(binRow) * size_t(shores.Columns) + size_t(binColumn)], lat, lons, row);
-      std::copy(row.begin(), row.end(), levels.begin() + std::ptrdiff_t(size_t(y) * size_t(view.Width) + size_t(x)));
-      x = end;
+      for (int32_t end = x; end < view.Width && binColumn(lon[size_t(end)]) == column; ++end)
+        lons.push_back(lon[size_t(end)]);
+      RowInBin(shores.Bins[size_t(binRow) * size_t(shores.Columns) + size_t(column)], lat, lons, row);
+      std::copy(row.begin(), row.end(), levels.begin() + std::ptrdiff_t(size_t(y) * size_t(view.Width) + x));
+      x += int32_t(lons.size());
     }
   }
   return levels;

@@ -29,6 +29,8 @@ namespace {
 using namespace chart_rig;
 
 constexpr double kRadius = 6356752.3142;
+// The chart's land colour on the screen, as the screenshot tests know it.
+constexpr uint32_t kLandRgb = 0xFFE794;
 
 int32_t Easting(double longitude) {
   return int32_t(std::lround(kRadius * longitude * std::numbers::pi / 180));
@@ -140,15 +142,13 @@ protected:
       n += (uint32_t(rgb[i]) << 16 | uint32_t(rgb[i + 1]) << 8 | rgb[i + 2]) == colour;
     return double(n) / double(rgb.size() / 3);
   }
-  // The land colour, from inland Munich.
-  uint32_t LandColour() { return At(Picture(48.14, 11.58, 600, "munich-300mi"), 400, 240); }
 
   // The picture of a coast and where it strays from the shoreline; the
   // picture, the reference and the stray pixels are kept beside the build.
-  tStray CheckCoast(double latitude, double longitude, double scale, const std::string& name, uint32_t land) {
+  tStray CheckCoast(double latitude, double longitude, double scale, const std::string& name) {
     const std::vector<uint8_t> rgb = Picture(latitude, longitude, scale, name);
     std::vector<bool> isLand(800 * 480);
-    for (size_t i = 0; i < isLand.size(); ++i) isLand[i] = At(rgb, int(i % 800), int(i / 800)) == land;
+    for (size_t i = 0; i < isLand.size(); ++i) isLand[i] = At(rgb, int(i % 800), int(i / 800)) == kLandRgb;
     basemap::tReferenceView view;
     view.CentreEasting = Easting(longitude);
     view.CentreNorthing = Northing(latitude);
@@ -172,6 +172,7 @@ TEST_F(BaseMapTest, LandAndSeaLieWhereTheWorldHasThem) {
   const std::vector<uint8_t> munich = Picture(48.14, 11.58, 600, "munich-300mi");
   const std::vector<uint8_t> atlantic = Picture(50.0, -30.0, 1600, "atlantic-800mi");
   const uint32_t land = At(munich, 400, 240), sea = At(atlantic, 400, 240);
+  EXPECT_EQ(land, kLandRgb);
   EXPECT_NE(land, sea);
   EXPECT_GT(Share(munich, land), 0.9);
   EXPECT_GT(Share(atlantic, sea), 0.9);
@@ -211,10 +212,9 @@ TEST_F(BaseMapTest, CoastsFollowTheShoreline) {
       {"fiji-10mi", -16.78, -179.97, 20},       {"madagascar-10mi", -16.95, 44.35, 20},
       {"chesapeake-300mi", 38.98, -76.48, 600},
   };
-  const uint32_t land = LandColour();
   for (const tCoast& coast : kCoasts) {
     SCOPED_TRACE(coast.Name);
-    const tStray stray = CheckCoast(coast.Latitude, coast.Longitude, coast.Scale, coast.Name, land);
+    const tStray stray = CheckCoast(coast.Latitude, coast.Longitude, coast.Scale, coast.Name);
     EXPECT_LT(stray.Land + stray.Water, 800 * 480 / 1000);
     EXPECT_LE(stray.LongestRun, 12);
   }
@@ -265,11 +265,10 @@ TEST_F(BaseMapTest, DISABLED_EveryCoastAtEveryRange) {
   // Ranges 1, 2, 5, 10, 20 miles, and 40, 80, 150, 300 (their bars 5, 10,
   // 10 and 30 miles).
   constexpr double kScales[] = {2, 4, 10, 20, 40, 80, 160, 300, 600};
-  const uint32_t land = LandColour();
   for (const tCoast& coast : kCoasts)
     for (double scale : kScales) {
       const std::string name = std::string(coast.Name) + "-" + std::to_string(int(scale)) + "m";
-      const tStray stray = CheckCoast(coast.Latitude, coast.Longitude, scale, name, land);
+      const tStray stray = CheckCoast(coast.Latitude, coast.Longitude, scale, name);
       std::printf("%-12s %5.0f m/px: stray land %5d water %5d longest run %4d\n", coast.Name, scale,
                   stray.Land, stray.Water, stray.LongestRun);
     }
