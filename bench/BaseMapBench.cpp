@@ -1,10 +1,10 @@
 // The world base map of the built-in charts (written by the build from the
 // GSHHG shorelines into data/demo/charts/tembra/): its load at start, and a
 // redraw of an 800 x 480 view around a coastal city at the 300-mile range
-// (the intermediate level) and at the 5-mile range (the detailed level),
-// with the view prepared anew (a new frame) and with its tiles already
-// prepared (the same view drawn again), as the demo harbour's redraw is
-// measured in ChartRendererBench.
+// (the intermediate level), at the 5-mile range (the detailed level) and at
+// the widest views of those two levels, with the view prepared anew (a new
+// frame) and with its tiles already prepared (the same view drawn again), as
+// the demo harbour's redraw is measured in ChartRendererBench.
 
 #include <benchmark/benchmark.h>
 
@@ -62,10 +62,11 @@ public:
 };
 
 // Args: the city (0 Miami, 1 Stockholm) and the ground metres a pixel
-// (603: the 300-mile range, 10: the 5-mile range).
+// (603: the 300-mile range, 10: the 5-mile range; 400 and 2400 the widest
+// views of the detailed and of the intermediate level).
 void CityRanges(benchmark::internal::Benchmark* b) {
   for (int64_t city : {0, 1})
-    for (int64_t metres : {603, 10}) b->Args({city, metres});
+    for (int64_t metres : {603, 10, 400, 2400}) b->Args({city, metres});
 }
 
 void BM_BaseMapNewFrame(benchmark::State& state) {
