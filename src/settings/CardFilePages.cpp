@@ -488,9 +488,7 @@ tWndGraphicView::~tWndGraphicView() = default;
 
 // The picture is the viewer's only large holding: it goes as soon as the
 // unit no longer shows the viewer (its last registration dropped when it
-// closes), whoever still holds the window object.
-void tWndGraphicView::OnLastClient() { Picture = tPixelBuffer(); }
-
+// closes deactivates it), whoever still holds the window object.
 void tWndGraphicView::OnDeactivate() { Picture = tPixelBuffer(); }
 
 void tWndGraphicView::CreateControls() {}

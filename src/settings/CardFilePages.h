@@ -141,7 +141,6 @@ public:
   // A closed viewer gives its picture back at once, whoever still holds
   // the window.
   void OnDeactivate() override;
-  void OnLastClient() override;
 
   int32_t FileId = -1;
   tString Path;

@@ -17,6 +17,7 @@
 #include "device/ModelTable.h"
 #include "events/EventGenerator.h"
 #include "groups/GroupManager.h"
+#include "groups/GroupManagerMessages.h"
 #include "images/JpegImage.h"
 #include "kernel/Arena.h"
 #include "kernel/Phrase.h"
@@ -302,7 +303,16 @@ public:
   void TearDown() override {
     for (const tRef<tWindow>& window : opened_) window->Deactivate();
     opened_.clear();
+    shown_.clear();
     SettingsDialogTest::TearDown();
+  }
+  // Forgets what the windows posted so far. The windows they registered
+  // stay shown, as the group manager keeps a window until it closes it:
+  // their ids stay held (a window whose last id goes is deactivated).
+  void ClearPosts() {
+    for (const tMessageRef& message : Inbox.Messages())
+      if (message->number == kMsgGMAddWindow) shown_.push_back(message);
+    Inbox.Clear();
   }
   tRef<tWndBrowseFiles> Browse() {
     tRef<tWndBrowseFiles> page = OpenDialog<tWndBrowseFiles>(kBrowseFilesWindow);
@@ -373,6 +383,7 @@ public:
   tDemoFiles files_;
   std::string Card;
   std::vector<tRef<tWindow>> opened_;
+  std::vector<tMessageRef> shown_;
 };
 
 TEST_F(CardFilesTest, TheBrowserListsOnlyTheCardsFilesWithSizesAndSpace) {
@@ -519,7 +530,7 @@ TEST_F(CardFilesTest, AFailedEraseIsToldAndAVanishedFileClosesTheWindow) {
   EXPECT_EQ(BoxMessage(window->LastChild), Phrase(1482));
 
   tRef<tWndFile> missing = NewChildWindow<tWndFile>(page.Get(), int16_t(900));
-  Inbox.Clear();
+  ClearPosts();
   missing->HandleCommand(kCommandOpen, 0, 0);
   EXPECT_TRUE(Closes(kFileWindow));
 }
@@ -670,10 +681,10 @@ TEST_F(CardFilesTest, TheSlideWindowLoadsTheTourSlideAndClosesOnARelease) {
   EXPECT_EQ(slide.GetWidth(), 0);
 
   tRef<tWndSlideViewer> viewer = OpenDialog<tWndSlideViewer>(kSlideViewerWindow);
-  Inbox.Clear();
+  ClearPosts();
   viewer->Draw();
   EXPECT_TRUE(Closes(kSlideViewerWindow)) << "no slide named: closes at its first draw";
-  Inbox.Clear();
+  ClearPosts();
   viewer->CloseRequested = 0;
   viewer->HandleCommand(kCommandZoomInPress, 0, 0);
   EXPECT_FALSE(Closes(kSlideViewerWindow));
@@ -693,7 +704,7 @@ TEST_F(CardFilesTest, TheSmallWindowsShowTheirFigures) {
       NewChildWindow<tWndCopyFile>(page.Get(), tString("Run1.sl2"), 3, [](tWindow*) { return int32_t(2); });
   copy->HandleCommand(kCommandOpen, 0, 0);
   EXPECT_EQ(copy->Bar()->Value, 66);
-  Inbox.Clear();
+  ClearPosts();
   Key(*copy, kCommandExitPress);
   EXPECT_EQ(Posted(kMsgGMKeyFlutter), 1) << "EXIT gives the tone";
   EXPECT_FALSE(Closes(kCopyFileWindow));
@@ -715,7 +726,7 @@ TEST_F(CardFilesTest, TheSmallWindowsShowTheirFigures) {
   EXPECT_EQ(load->Bar()->Value, 42);
   load->OnEvent(44);
   EXPECT_EQ(load->Bar()->Value, 42) << "the save bar's event is not its own";
-  Inbox.Clear();
+  ClearPosts();
   load->OnEvent(43);
   EXPECT_TRUE(Closes(kLoadFromCardWindow));
   tRef<tWndSaveToCardProgress> save = OpenDialog<tWndSaveToCardProgress>(kSaveToCardWindow);
@@ -745,7 +756,7 @@ TEST_F(CardFilesTest, TheFileWindowFollowsItsCopyAndClosesTheCopyBarAtTheEnd) {
   copy->HandleCommand(kCommandOpen, 0, 0);
   opened_.push_back(tRef<tWindow>(copy));
   EXPECT_EQ(copy->Bar()->Value, 0);
-  Inbox.Clear();
+  ClearPosts();
   tStorageWatcher& watcher = EventGenerator().StorageWatcher;
   watcher.OnCopyProgress(5, 2500, 3000);
   EXPECT_EQ(file->BytesCopied, 0) << "another file's copy";
@@ -819,14 +830,14 @@ TEST_F(CardFilesTest, TheFormatQuestionNumbersTheLabelAndTellsAFailure) {
   format->HandleCommand(kCommandOpen, 0, 0);
   opened_.push_back(tRef<tWindow>(format));
   EXPECT_EQ(BoxMessage(format->LastChild), Phrase(1477));
-  Inbox.Clear();
+  ClearPosts();
   Answer(*format, 2);
   EXPECT_TRUE(Closes(kFormatFlashWindow)) << "No formats nothing";
 
   tRef<tWndFormatFlash> yes = NewChildWindow<tWndFormatFlash>(page.Get(), uint16_t(CardDevice()));
   yes->HandleCommand(kCommandOpen, 0, 0);
   opened_.push_back(tRef<tWindow>(yes));
-  Inbox.Clear();
+  ClearPosts();
   Answer(*yes, 1);
   // Without a flash task the request is not delivered: a failure all the
   // same, and it is told.
