@@ -48,7 +48,7 @@ constexpr int32_t kFileEvents[] = {kCopyProgressEvent};
 constexpr int32_t kBlinkEvents[] = {kBlinkEvent};
 // The viewer's own hint: the keyboard's line on how to type says nothing of
 // moving or zooming a picture.
-constexpr int32_t kViewerHintPhrase = 2054, kPictureTooLargePhrase = 2052;
+constexpr int32_t kViewerHintPhrase = 2054, kPictureTooLargePhrase = 2052, kPictureUnreadablePhrase = 2130;
 
 bool IsSonarLogKind(int32_t kind) {
   return kind == 2 || kind == 15 || kind == 38 || kind == 47 || kind == 50;
@@ -537,7 +537,8 @@ void tWndGraphicView::Load() {
         decoded = DecodeCardPicture(bytes.Bytes(), size_t(bytes.Length()), Picture, &tooLarge);
     }
   }
-  if (tooLarge) Notice = PhraseText(kPictureTooLargePhrase, Language);
+  // A picture that is not shown says why, in its place.
+  if (!decoded) Notice = PhraseText(tooLarge ? kPictureTooLargePhrase : kPictureUnreadablePhrase, Language);
   if (decoded) {
     Place.Width = Picture.GetWidth();
     Place.Height = Picture.GetHeight();

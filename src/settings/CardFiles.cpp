@@ -106,6 +106,10 @@ bool DecodeCardPicture(const uint8_t* data, size_t length, tPixelBuffer& picture
   const tPictureHeader header = ReadPictureHeader(data, length);
   if (header.Kind == ePictureKind::kNone) return false;
   const int64_t pixels = int64_t(header.Width) * header.Height;
+  if (pixels > kPictureLargestPixels) {
+    if (tooLarge != nullptr) *tooLarge = true;
+    return false;
+  }
   const bool large = pixels > kPictureFullDecodeLimit || header.Width > kPictureLongestSide ||
                      header.Height > kPictureLongestSide;
   // A large picture is decoded straight into the box (a camera picture

@@ -561,22 +561,53 @@ TEST_F(CardFilesTest, AnUnreadablePaletteIsToldAndChangesNothing) {
   List();
   tRef<tWndBrowseFiles> page = Browse();
   tRef<tWndFile> window = OpenFile(*page, "Bad.lcf");
-  Inbox.Clear();
+  ClearPosts();
   Select(*window, tWndFile::kActionButton);
   EXPECT_EQ(BoxMessage(window->LastChild), Phrase(1480));
   EXPECT_FALSE(Closes(kFileWindow));
 }
 
-TEST_F(CardFilesTest, TheViewerShowsCardPicturesFittedAndADamagedOneAsTheHintOnly) {
+// A PNG whose header declares width x height: its IHDR (with a true CRC)
+// and nothing more than its first bytes of data.
+uint32_t Crc32(const std::string& bytes) {
+  uint32_t crc = 0xFFFFFFFFu;
+  for (const char c : bytes) {
+    crc ^= uint8_t(c);
+    for (int k = 0; k < 8; ++k) crc = crc & 1 ? (crc >> 1) ^ 0xEDB88320u : crc >> 1;
+  }
+  return ~crc;
+}
+std::string PngHeaderOnly(uint32_t width, uint32_t height) {
+  std::string png = PngOf(8, 8);
+  for (int i = 0; i < 4; ++i) {
+    png[size_t(16 + i)] = char(width >> (24 - 8 * i));
+    png[size_t(20 + i)] = char(height >> (24 - 8 * i));
+  }
+  const uint32_t crc = Crc32(png.substr(12, 17));
+  for (int i = 0; i < 4; ++i) png[size_t(29 + i)] = char(crc >> (24 - 8 * i));
+  return png.substr(0, 60);
+}
+
+// Each picture shows fitted and centred, or in its place the cause it is
+// not shown; the viewer's own hint blinks over either.
+TEST_F(CardFilesTest, TheViewerShowsCardPicturesFittedOrSaysWhyNot) {
   std::filesystem::copy_file(FwSourceDir() + "/data/demo/card/Harbour.jpg", Card + "/Harbour.jpg");
   std::filesystem::copy_file(FwSourceDir() + "/data/demo/simulator/sB.png", Card + "/Slide.png");
   WriteCard("Broken.jpg", std::string("\xFF\xD8\xFF\xE0 broken", 11));
+  const std::string whole = PngOf(400, 300);
+  WriteCard("Truncated.png", whole.substr(0, whole.size() / 2));
+  WriteCard("Huge.png", PngHeaderOnly(30000, 30000));
   List();
   tRef<tWndBrowseFiles> page = Browse();
   const struct {
     const char* name;
     int32_t width, x;
-  } cases[] = {{"Harbour.jpg", 1600, 0}, {"Slide.png", 800, 0}, {"Broken.jpg", 0, 0}};
+    int32_t notice;  // phrase, 0 none
+  } cases[] = {{"Harbour.jpg", 1600, 0, 0},
+               {"Slide.png", 800, 0, 0},
+               {"Broken.jpg", 0, 0, 2130},
+               {"Truncated.png", 0, 0, 2130},
+               {"Huge.png", 0, 0, 2052}};
   for (const auto& c : cases) {
     tRef<tWndFile> window = OpenFile(*page, c.name);
     Select(*window, tWndFile::kActionButton);
@@ -586,6 +617,7 @@ TEST_F(CardFilesTest, TheViewerShowsCardPicturesFittedAndADamagedOneAsTheHintOnl
     EXPECT_EQ(viewer->Picture.GetWidth(), c.width) << c.name;
     EXPECT_EQ(viewer->Place.X, c.x) << c.name;
     EXPECT_EQ(viewer->Width, 800);
+    EXPECT_EQ(Utf8(viewer->Notice), c.notice ? Phrase(c.notice) : std::string()) << c.name;
     viewer->OnEvent(1);
     EXPECT_EQ(Utf8(viewer->Hint), Phrase(2054)) << "the viewer's own hint blinks over any picture";
     EXPECT_EQ(viewer->HintColours[0], 0);
