@@ -191,10 +191,8 @@ void tWndBrowseFiles::FillFileList() {
     // last of them (the first ones by name); the row names no file.
     int32_t unlisted = 0;
     flash.GetUnlistedFileCount(CardDevice, &unlisted);
-    if (unlisted > 0) {
-      list->AddCell(0, PhraseText(kUnlistedFilesPhrase, Language), true, 0);
-      list->AddCell(1, tString(), true, 0);
-    }
+    // The note is wider than the name column: it runs on across the row.
+    if (unlisted > 0) list->AddRowCell(PhraseText(kUnlistedFilesPhrase, Language), true, 0);
   }
   if (remembered >= rows && rows > 0) remembered = rows - 1;
   if (remembered >= 0 && remembered < rows) list->ScrollToRow(remembered, false);
