@@ -38,10 +38,6 @@ tPictureHeader ReadPictureHeader(const uint8_t* data, size_t length);
 // Pictures with more pixels than this are decoded scaled to fit the box.
 inline constexpr int64_t kPictureFullDecodeLimit = 4 * 1000 * 1000;
 inline constexpr int32_t kPictureScaledBox = 2048;
-// Every row of a picture is decoded, scaled or not, while the viewer opens
-// on the group manager's task: a header declaring more pixels than this is
-// too large to show, whatever its file holds.
-inline constexpr int64_t kPictureLargestPixels = 64 * 1000 * 1000;
 
 // What a picture may take of the arena, which the caches share: the bytes
 // of its file read whole, and the rows of an interlaced PNG (read whole
@@ -56,9 +52,9 @@ bool ArenaCanGive(int64_t bytes);
 
 // Decodes a picture file's bytes by their signature into 16-bit pixels.
 // False, with the picture left empty, when the bytes are no picture this
-// unit reads, or (tooLarge set) when the picture declares more pixels than
-// kPictureLargestPixels or needs more memory than its limits or than the
-// arena can give.
+// unit reads, or (tooLarge set) when its header declares more pixels than
+// the decoder of its kind takes, or it needs more memory than its limits or
+// than the arena can give.
 bool DecodeCardPicture(const uint8_t* data, size_t length, tPixelBuffer& picture, bool* tooLarge = nullptr);
 
 // Where the viewer shows a picture of width x height pixels on the 800 x

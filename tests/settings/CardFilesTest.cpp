@@ -597,17 +597,20 @@ TEST_F(CardFilesTest, TheViewerShowsCardPicturesFittedOrSaysWhyNot) {
   const std::string whole = PngOf(400, 300);
   WriteCard("Truncated.png", whole.substr(0, whole.size() / 2));
   WriteCard("Huge.png", PngHeaderOnly(30000, 30000));
+  // A JPEG whose frame claims 30000 x 30000.
+  std::string frame = ReadAll(FwSourceDir() + "/data/demo/card/Harbour.jpg");
+  const size_t sof = frame.find("\xFF\xC0");
+  ASSERT_NE(sof, std::string::npos);
+  for (const size_t at : {sof + 5, sof + 7}) frame[at] = char(30000 >> 8), frame[at + 1] = char(30000 & 0xFF);
+  WriteCard("HugeFrame.jpg", frame);
   List();
   tRef<tWndBrowseFiles> page = Browse();
   const struct {
     const char* name;
     int32_t width, x;
     int32_t notice;  // phrase, 0 none
-  } cases[] = {{"Harbour.jpg", 1600, 0, 0},
-               {"Slide.png", 800, 0, 0},
-               {"Broken.jpg", 0, 0, 2130},
-               {"Truncated.png", 0, 0, 2130},
-               {"Huge.png", 0, 0, 2052}};
+  } cases[] = {{"Harbour.jpg", 1600, 0, 0},   {"Slide.png", 800, 0, 0}, {"Broken.jpg", 0, 0, 2130},
+               {"Truncated.png", 0, 0, 2130}, {"Huge.png", 0, 0, 2052}, {"HugeFrame.jpg", 0, 0, 2052}};
   for (const auto& c : cases) {
     tRef<tWndFile> window = OpenFile(*page, c.name);
     Select(*window, tWndFile::kActionButton);
