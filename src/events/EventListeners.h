@@ -9,7 +9,8 @@
 // generator's lock. A notification copies the windows that handles still
 // hold, each with a handle of its own, and calls them after leaving that
 // lock; a window whose last handle went is skipped, never revived. A window
-// leaves the table in its destructor, before anything of it is destroyed.
+// leaves the table when it is deactivated, which its last registration
+// going does (the unit closed it), and in its destructor at the latest.
 
 #include <cstdint>
 
@@ -19,8 +20,9 @@ class tEventListeners {
 public:
   static constexpr int32_t kListenerCapacity = 45;
 
-  // Appends the window while fewer than 45 listen; a refused window is
-  // traced and hears nothing.
+  // Appends the window while fewer than 45 listen (a listed window stays
+  // listed once); a refused window is traced by its id and class and
+  // hears nothing.
   static void AddListener(tWindow* window);
   // Removes the window's first slot; the last listener moves into it.
   // Nothing happens for a window that does not listen.

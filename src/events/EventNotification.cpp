@@ -1,5 +1,11 @@
 // Numbered events to the windows that listen, and the time-out event 0.
 
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <string>
+#include <typeinfo>
+
 #include "events/EventGenerator.h"
 #include "events/Messages.h"
 #include "groups/InterfaceGroupManager.h"
@@ -56,6 +62,16 @@ uint8_t TickEventsOf(const tWindow& window) {
 // holds the window-list lock and calls the window.
 bool Deliver(tWindow& window, int32_t event) { return tWindow::NotifyEvent(&window, event); }
 
+// The window class's name as the source spells it, for the trace.
+std::string ClassNameOf(const tWindow& window) {
+  const char* mangled = typeid(window).name();
+  int status = 0;
+  char* plain = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+  std::string name = status == 0 && plain != nullptr ? plain : mangled;
+  std::free(plain);
+  return name;
+}
+
 }  // namespace
 
 int32_t tEventGenerator::ListenerSlot(const tWindow* window) const {
@@ -72,8 +88,11 @@ void tEventListeners::AddListener(tWindow* window) {
   const void* block = CountedBlockOf(window);
   const uint8_t tickEvents = TickEventsOf(*window);
   tLockScope lock(generator.Lock);
+  // A window opened again is listed once: one slot, one removal.
+  if (generator.ListenerSlot(window) >= 0) return;
   if (generator.listenerCount_ >= kListenerCapacity) {
-    DebugPrint("EventGenerator: listener table full, a window hears no events\n");
+    DebugPrint("EventGenerator: listener table full, window {%d, %d} (%s) hears no events\n",
+               window->ResourceId.First, window->ResourceId.Second, ClassNameOf(*window).c_str());
     return;
   }
   generator.listeners_[generator.listenerCount_] = window;

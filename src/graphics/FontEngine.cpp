@@ -276,6 +276,17 @@ int32_t FindFaceAndGlyph(int32_t fontId, uint16_t code, FT_UInt& index) {
   return found;
 }
 
+int32_t FindShownGlyph(int32_t fontId, uint16_t code, FT_UInt& index) {
+  constexpr uint16_t kReplacementCharacter = 0xFFFD, kFirstShown = 0x20;
+  const int32_t face = FindFaceAndGlyph(fontId, code, index);
+  if (index != 0 || code < kFirstShown || code == kReplacementCharacter) return face;
+  FT_UInt replacement = 0;
+  const int32_t replacementFace = FindFaceAndGlyph(fontId, kReplacementCharacter, replacement);
+  if (replacement == 0) return face;
+  index = replacement;
+  return replacementFace;
+}
+
 int32_t FindFaceForCode(int32_t fontId, uint16_t code) {
   FT_UInt index = 0;
   return FindFaceAndGlyph(fontId, code, index);
@@ -335,7 +346,7 @@ tGlyphMetrics GetGlyphMetrics(int32_t fontId, uint16_t code, uint32_t flags) {
   if (!cached) {
     FontEngineLock.Enter();
     FT_UInt index = 0;
-    const int32_t face = FindFaceAndGlyph(fontId, code, index);
+    const int32_t face = FindShownGlyph(fontId, code, index);
     FT_Size size = LookupFontSize(fontId, face);
     if (size == nullptr || FT_Load_Glyph(size->face, index, FT_LOAD_DEFAULT) != 0) {
       MarkFontsUnusable();

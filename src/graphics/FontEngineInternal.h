@@ -38,6 +38,13 @@ FT_UInt LookupGlyphIndex(int32_t face, uint16_t code);
 // has the code).
 int32_t FindFaceAndGlyph(int32_t fontId, uint16_t code, FT_UInt& index);
 
+// The face and glyph a code is drawn and measured with: its own where a
+// face has it; for a character no face has, the replacement character's
+// (U+FFFD), so that it never shows as some other character; the row face's
+// missing-glyph box when no face has that either. Control codes below
+// U+0020 only advance and keep their own lookup.
+int32_t FindShownGlyph(int32_t fontId, uint16_t code, FT_UInt& index);
+
 // The FreeType size object of a font id's scaler on the given face, made the
 // face's active size. Null on failure (the fonts are then unusable). Under
 // the lock; use it before the next cache call.

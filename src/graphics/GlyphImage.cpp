@@ -106,7 +106,7 @@ bool RasterizeGlyph(int32_t fontId, uint16_t code, tGlyphRaster& out, tCoverage*
   if (!IsFontIdInUse(fontId)) return false;
   tFontEngineObjects& engine = FontEngine();
   FT_UInt index = 0;
-  const int32_t face = FindFaceAndGlyph(fontId, code, index);
+  const int32_t face = FindShownGlyph(fontId, code, index);
   FTC_ImageTypeRec type = ImageTypeFor(fontId, face);
 
   if (code != 32 && type.width < 255 && type.height < 255) {
@@ -162,7 +162,7 @@ bool RasterizeRotatedGlyph(int32_t fontId, uint16_t code, int32_t cos16, int32_t
   if (!IsFontIdInUse(fontId)) return false;
   tFontEngineObjects& engine = FontEngine();
   FT_UInt index = 0;
-  const int32_t face = FindFaceAndGlyph(fontId, code, index);
+  const int32_t face = FindShownGlyph(fontId, code, index);
   const FT_GlyphSlot slot = LoadGlyphSlot(fontId, face, index, FT_LOAD_DEFAULT);
   if (slot == nullptr) return false;
   TakeSlotMetrics(slot, out);

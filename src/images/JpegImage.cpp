@@ -22,7 +22,6 @@ namespace {
 
 constexpr int32_t kFileBufferSize = 4096;
 constexpr int32_t kJpegImageLargestSide = 32767;  // a pixel buffer keeps 16-bit sizes
-constexpr int64_t kLargestSourceArea = 1 << 26;   // what a picture may claim before we decode it
 constexpr int32_t kLargestScanCount = 500;        // progressive files beyond this are hostile
 constexpr long kLibraryMemoryLimit = 256L << 20;
 constexpr int32_t kLargestEncodeBlock = 32 << 20;
@@ -246,7 +245,7 @@ bool RunDecode(tDecodeJob& job) {
 
   jpeg_read_header(cinfo, TRUE);
   const int32_t sourceWidth = int32_t(cinfo->image_width), sourceHeight = int32_t(cinfo->image_height);
-  if (sourceWidth < 1 || sourceHeight < 1 || int64_t(sourceWidth) * sourceHeight > kLargestSourceArea)
+  if (sourceWidth < 1 || sourceHeight < 1 || int64_t(sourceWidth) * sourceHeight > kJpegLargestSourceArea)
     ERREXIT(cinfo, JERR_IMAGE_TOO_BIG);
   job.SourceWidth = sourceWidth;
   job.SourceHeight = sourceHeight;

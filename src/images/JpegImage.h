@@ -12,6 +12,9 @@
 
 #include "kernel/Ref.h"
 
+// The most pixels a JPEG may claim: a larger one is refused before any row
+// is decoded.
+inline constexpr int64_t kJpegLargestSourceArea = int64_t(1) << 26;
 // The largest file read whole into memory; larger ones stream from the file.
 inline constexpr int64_t kJpegWholeFileLimit = 1572863;
 // The memory encoder's first block.

@@ -17,9 +17,6 @@
 
 namespace {
 
-constexpr uint32_t kPngImageLargestSide = 32767;      // sizes are kept in 16 bits
-constexpr uint64_t kLargestArea = uint64_t(1) << 24;  // what a picture may claim before we decode it
-
 struct tPngJob {
   const uint8_t* Data = nullptr;
   size_t Length = 0;
@@ -54,7 +51,7 @@ void FreeRows(tPngJob& job) {
 // The picture's first bytes up to its row format, for the row readers;
 // called under the job's setjmp.
 void ReadHeader(tPngJob& job) {
-  png_set_user_limits(job.Png, kPngImageLargestSide, kPngImageLargestSide);
+  png_set_user_limits(job.Png, kPngLargestSide, kPngLargestSide);
   png_set_chunk_malloc_max(job.Png, 8u << 20);
   png_set_read_fn(job.Png, &job, ReadFromMemory);
   job.Position = 8;
@@ -62,7 +59,7 @@ void ReadHeader(tPngJob& job) {
   png_read_info(job.Png, job.Info);
   job.Width = png_get_image_width(job.Png, job.Info);
   job.Height = png_get_image_height(job.Png, job.Info);
-  if (uint64_t(job.Width) * job.Height > kLargestArea) png_error(job.Png, "picture too large");
+  if (uint64_t(job.Width) * job.Height > uint64_t(kPngLargestArea)) png_error(job.Png, "picture too large");
   const int32_t colourType = png_get_color_type(job.Png, job.Info);
   const int32_t depth = png_get_bit_depth(job.Png, job.Info);
   if (colourType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(job.Png);

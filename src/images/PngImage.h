@@ -13,6 +13,11 @@
 #include "kernel/CriticalSection.h"
 #include "kernel/Ref.h"
 
+// The most pixels a PNG may claim, and its longest side (sizes are kept in
+// 16 bits): a larger one is refused before any row is read.
+inline constexpr int64_t kPngLargestArea = int64_t(1) << 24;
+inline constexpr uint32_t kPngLargestSide = 32767;
+
 // Decodes a PNG straight into RGB555 pixels (as tPngImage's, without the
 // alpha map), reading one row at a time: it holds the output and one row.
 // A picture larger than maxWidth x maxHeight (0: no bound) is sampled down

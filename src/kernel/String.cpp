@@ -577,6 +577,7 @@ int32_t tString::Utf8ToUnits(tUnit* destination, const uint8_t* bytes, int32_t c
   // but the plain one ever reads as '.', '/', '\\' or a zero (names from a
   // card become paths).
   constexpr uint16_t kBad = 0x001F;
+  constexpr uint16_t kReplacement = 0xFFFD;
   int32_t n = 0;
   int32_t i = 0;
   while (i < count) {
@@ -608,10 +609,10 @@ int32_t tString::Utf8ToUnits(tUnit* destination, const uint8_t* bytes, int32_t c
     static constexpr uint32_t kLeast[5] = {0, 0, 0x80, 0x800, 0x10000};
     uint16_t unit = kBad;
     if (code >= kLeast[need] && code <= 0x10FFFF) {
-      // Beyond the Basic Multilingual Plane the low 16 bits stand in, unless
-      // they would read as a plain ASCII character.
-      const uint16_t low = static_cast<uint16_t>(code & 0xFFFF);
-      if (need < 4 || low >= 0x80) unit = low;
+      // A unit holds no character beyond the Basic Multilingual Plane (an
+      // emoji, say): the replacement character stands for it, never the
+      // character its low 16 bits would name.
+      unit = need < 4 ? static_cast<uint16_t>(code) : kReplacement;
     }
     destination[n++] = MakeUnit(unit);
     i += need;

@@ -139,7 +139,9 @@ public:
   // Conversions.
   tCharRef ToUtf8() const;
   // Decodes count bytes of UTF-8 into destination (room for count units);
-  // returns the number of units written. Never reads past count bytes.
+  // returns the number of units written. Never reads past count bytes. A
+  // character beyond the Basic Multilingual Plane becomes U+FFFD, broken
+  // or overlong bytes U+001F.
   static int32_t Utf8ToUnits(tUnit* destination, const uint8_t* bytes, int32_t count);
   int32_t ParseInteger() const;
   int32_t ToInteger() const { return ParseInteger(); }

@@ -48,7 +48,7 @@ constexpr int32_t kFileEvents[] = {kCopyProgressEvent};
 constexpr int32_t kBlinkEvents[] = {kBlinkEvent};
 // The viewer's own hint: the keyboard's line on how to type says nothing of
 // moving or zooming a picture.
-constexpr int32_t kViewerHintPhrase = 2054, kPictureTooLargePhrase = 2052;
+constexpr int32_t kViewerHintPhrase = 2054, kPictureTooLargePhrase = 2052, kPictureUnreadablePhrase = 2130;
 
 bool IsSonarLogKind(int32_t kind) {
   return kind == 2 || kind == 15 || kind == 38 || kind == 47 || kind == 50;
@@ -191,10 +191,8 @@ void tWndBrowseFiles::FillFileList() {
     // last of them (the first ones by name); the row names no file.
     int32_t unlisted = 0;
     flash.GetUnlistedFileCount(CardDevice, &unlisted);
-    if (unlisted > 0) {
-      list->AddCell(0, PhraseText(kUnlistedFilesPhrase, Language), true, 0);
-      list->AddCell(1, tString(), true, 0);
-    }
+    // The note is wider than the name column: it runs on across the row.
+    if (unlisted > 0) list->AddRowCell(PhraseText(kUnlistedFilesPhrase, Language), true, 0);
   }
   if (remembered >= rows && rows > 0) remembered = rows - 1;
   if (remembered >= 0 && remembered < rows) list->ScrollToRow(remembered, false);
@@ -488,9 +486,7 @@ tWndGraphicView::~tWndGraphicView() = default;
 
 // The picture is the viewer's only large holding: it goes as soon as the
 // unit no longer shows the viewer (its last registration dropped when it
-// closes), whoever still holds the window object.
-void tWndGraphicView::OnLastClient() { Picture = tPixelBuffer(); }
-
+// closes deactivates it), whoever still holds the window object.
 void tWndGraphicView::OnDeactivate() { Picture = tPixelBuffer(); }
 
 void tWndGraphicView::CreateControls() {}
@@ -539,7 +535,8 @@ void tWndGraphicView::Load() {
         decoded = DecodeCardPicture(bytes.Bytes(), size_t(bytes.Length()), Picture, &tooLarge);
     }
   }
-  if (tooLarge) Notice = PhraseText(kPictureTooLargePhrase, Language);
+  // A picture that is not shown says why, in its place.
+  if (!decoded) Notice = PhraseText(tooLarge ? kPictureTooLargePhrase : kPictureUnreadablePhrase, Language);
   if (decoded) {
     Place.Width = Picture.GetWidth();
     Place.Height = Picture.GetHeight();

@@ -141,7 +141,6 @@ public:
   // A closed viewer gives its picture back at once, whoever still holds
   // the window.
   void OnDeactivate() override;
-  void OnLastClient() override;
 
   int32_t FileId = -1;
   tString Path;
@@ -149,7 +148,8 @@ public:
   tViewerPlace Place;
   tString Hint;
   uint8_t HintColours[2] = {15, 0};
-  // Shown in the picture's place when it is too large to hold.
+  // Shown in the picture's place when there is none: too large to hold,
+  // or not read (damaged, of another kind, gone).
   tString Notice;
 
 private:

@@ -106,6 +106,16 @@ bool DecodeCardPicture(const uint8_t* data, size_t length, tPixelBuffer& picture
   const tPictureHeader header = ReadPictureHeader(data, length);
   if (header.Kind == ePictureKind::kNone) return false;
   const int64_t pixels = int64_t(header.Width) * header.Height;
+  // The decoders refuse a picture that claims more pixels than they take:
+  // that is its size, not damage.
+  const bool png = header.Kind == ePictureKind::kPng;
+  const int64_t largest = png ? kPngLargestArea : kJpegLargestSourceArea;
+  const bool longSide =
+      png && (uint32_t(header.Width) > kPngLargestSide || uint32_t(header.Height) > kPngLargestSide);
+  if (pixels > largest || longSide) {
+    if (tooLarge != nullptr) *tooLarge = true;
+    return false;
+  }
   const bool large = pixels > kPictureFullDecodeLimit || header.Width > kPictureLongestSide ||
                      header.Height > kPictureLongestSide;
   // A large picture is decoded straight into the box (a camera picture

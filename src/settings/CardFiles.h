@@ -52,8 +52,9 @@ bool ArenaCanGive(int64_t bytes);
 
 // Decodes a picture file's bytes by their signature into 16-bit pixels.
 // False, with the picture left empty, when the bytes are no picture this
-// unit reads, or (tooLarge set) when the picture needs more memory than its
-// limits or than the arena can give.
+// unit reads, or (tooLarge set) when its header declares more pixels than
+// the decoder of its kind takes, or it needs more memory than its limits or
+// than the arena can give.
 bool DecodeCardPicture(const uint8_t* data, size_t length, tPixelBuffer& picture, bool* tooLarge = nullptr);
 
 // Where the viewer shows a picture of width x height pixels on the 800 x

@@ -115,6 +115,14 @@ void tListView::AddCell(int32_t column, const tString& text, bool plain, int32_t
   }
 }
 
+void tListView::AddRowCell(const tString& text, bool plain, int32_t font) {
+  if (Columns.empty() || Columns[0].Type != 0) return;
+  for (size_t i = 1; i < Columns.size(); ++i)
+    if (Columns[i].Type == 0) Columns[i].TextCells.push_back({tString(), 1, 0});
+  AddCell(0, text, plain, font);
+  Columns[0].TextCells.back().WholeRow = 1;
+}
+
 void tListView::AddValueCell(int32_t column, int32_t imageSet, int32_t imageIndex) {
   if (!ValidColumn(column)) return;
   Columns[size_t(column)].ImageCells.push_back({imageIndex, imageSet});
@@ -339,9 +347,11 @@ void tListView::Draw(bool focused) {
     for (int32_t row = FirstVisibleRow, top = rowsTop;
          row < RowCount && size_t(row) < cells && top <= visibleBottom; ++row, top += RowHeight) {
       const int32_t bottom = std::min<int32_t>(top + RowHeight - 1, visibleBottom);
+      const bool wholeRow = column.Type == 0 && column.TextCells[size_t(row)].WholeRow;
       g.SaveState();
       g.SetClipRect({int16_t(std::max<int32_t>(left, innerLeft)), int16_t(top),
-                     int16_t(std::min<int32_t>(right, visibleRight)), int16_t(bottom)});
+                     int16_t(std::min<int32_t>(wholeRow ? visibleRight : right, visibleRight)),
+                     int16_t(bottom)});
       if (column.Type == 0) {
         const tListTextCell& cell = column.TextCells[size_t(row)];
         const bool underBar = SelectionBar && row == SelectedRow;

@@ -20,6 +20,9 @@ struct tListTextCell {
   uint8_t Plain = 1;
   // 0: the column's font.
   int32_t FontId = 0;
+  // A cell of column 0 whose text runs on across the row's other columns,
+  // which hold nothing in that row (AddRowCell).
+  uint8_t WholeRow = 0;
 };
 
 struct tListImageCell {
@@ -62,6 +65,9 @@ public:
   void SetColumnFont(int32_t column, int32_t font);
   // Cells go to existing columns only; a cell of column 0 starts a row.
   void AddCell(int32_t column, const tString& text, bool plain, int32_t font);
+  // A row of one text drawn across all its columns (a note among the rows,
+  // wider than the first column): the other text columns get empty cells.
+  void AddRowCell(const tString& text, bool plain, int32_t font);
   void AddValueCell(int32_t column, int32_t imageSet, int32_t imageIndex);
   // Replaces the text of the cell shown in that visible row.
   void SetCellText(int32_t column, int32_t visibleRow, const tString& text);

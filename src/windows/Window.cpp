@@ -92,6 +92,8 @@ tWindow::~tWindow() {
   parentHold_ = nullptr;
 }
 
+void tWindow::OnLastClient() { Deactivate(); }
+
 void tWindow::RegisterChild(const tRef<tWindow>& window) {
   if (!window || !window->registerPending_) return;
   window->registerPending_ = 0;
@@ -123,10 +125,10 @@ bool tWindow::NotifyEvent(tWindow* window, int32_t event) {
 
 void tWindow::Deactivate() {
   tWindowLocks locks(*this);
-  if (InterestCount > 0) {
-    InterestCount = 0;
-    tEventListeners::RemoveListener(this);
-  }
+  // Whatever its interest count says now: a window that is not listed is
+  // left as it is.
+  InterestCount = 0;
+  tEventListeners::RemoveListener(this);
   Active = 0;
   OnDeactivate();
 }

@@ -147,6 +147,11 @@ public:
   tWindow(tWindow* parent, const tInt32Pair& resourceId, int16_t x, int16_t y, int16_t width, int16_t height,
           bool centred, bool registerWindow, bool ownsParent = true);
   ~tWindow() override;
+  // The last id of the window's registration went: the unit no longer
+  // shows it, so it stops listening (Deactivate) even while handles of its
+  // own (a parent's last child, a child's parent) keep the object alive.
+  // Final, so that no window class can keep a closed window listening.
+  void OnLastClient() final;
 
   // Registers a child window built with the register flag: the factory shows
   // it under a new key and, when it took it, the group manager is asked to

@@ -54,7 +54,8 @@ TEST_F(EventNotificationTest, TheFortySixthListenerIsRefusedAndRemovalKeepsTheRe
   std::vector<tRef<tTestWindow>> windows;
   for (int i = 0; i < 46; ++i) windows.push_back(OpenTestWindow(i, {9}));
   EXPECT_EQ(Generator().ListenerCount(), 45);
-  EXPECT_TRUE(TraceHolds("listener table full"));
+  EXPECT_TRUE(TraceHolds("listener table full, window {0, 0} (tTestWindow)"))
+      << "the trace names the window left deaf";
   windows[3]->Deactivate();
   windows[3]->Deactivate();  // not a listener any more: nothing happens
   tEventGenerator::NotifyEvent(9);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "EventGeneratorFixture.h"
+#include "groups/GroupManager.h"
 #include "kernel/LockOrder.h"
 #include "platform/Thread.h"
 #include "windows/WindowCatalogue.h"
@@ -96,6 +97,38 @@ TEST_F(FactoryWindowEventTest, AnEventAndAFactoryCallReachOneWindowInOneLockOrde
   EXPECT_TRUE(window->WindowLockHeld);
   EXPECT_EQ(Redraws(), std::vector<int32_t>{0});
   EXPECT_TRUE(Reports.empty()) << Reports.front();
+}
+
+// A window the group manager closes leaves the listener table at once,
+// though its opener (a parent's last child, a child holding its parent)
+// still holds the object: a hundred windows in turn never fill the table.
+// One opened twice takes one slot, and its deactivation empties it.
+TEST_F(FactoryWindowEventTest, AWindowTheGroupManagerClosesStopsListeningThoughItIsStillHeld) {
+  tGroupManager& manager = tGroupManager::Global();
+  manager.ResetForTest();
+  tWindowCreationRecord record;
+  const tInt32Pair id{kGroupDialogs, 4242};
+  record.ResourceId = &id;
+  std::vector<tRef<tFactoryListener>> held;
+  for (int i = 0; i < 100; ++i) {
+    tRef<tFactoryListener> window = tRef<tFactoryListener>::New(record);
+    held.push_back(window);
+    ASSERT_EQ(manager.AddBuiltWindow(tRef<tWindow>(window), false), kWindowTaken);
+    ASSERT_EQ(Generator().ListenerCount(), 1) << i;
+    manager.OnCloseWindow(id);
+    ASSERT_EQ(Generator().ListenerCount(), 0) << i;
+  }
+  EXPECT_EQ(manager.OverlayCount(), 0);
+  tEventGenerator::NotifyEvent(kListenedEvent);
+  for (const tRef<tFactoryListener>& window : held) EXPECT_TRUE(window->Events.empty());
+
+  tRef<tFactoryListener> twice = tRef<tFactoryListener>::New(record);
+  twice->Open();
+  twice->Open();
+  EXPECT_EQ(Generator().ListenerCount(), 1);
+  twice->Deactivate();
+  EXPECT_EQ(Generator().ListenerCount(), 0);
+  manager.ResetForTest();
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <climits>
 #include <memory>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "CanvasFixture.h"
@@ -298,6 +299,44 @@ TEST_F(TextRenderTest, MeasureInCanvasFontSumsTheGlyphsItHas) {
   withPrivate.AppendUnit(MakeUnit(0xE000));
   withPrivate.AppendChar('c');
   EXPECT_EQ(canvas_->MeasureTextInFont(withPrivate, 0, 0), abc);
+}
+
+// A character that no face has, or that a unit cannot hold at all (an
+// emoji beyond the Basic Multilingual Plane), shows as the replacement
+// character: never as the glyph of another character (the emoji's low 16
+// bits name a private glyph of the Latin face), never as the missing-glyph
+// box. Plain, outlined and turned text alike, and it measures as drawn.
+TEST_F(TextRenderTest, ACharacterNoFaceHasDrawsTheReplacementGlyph) {
+  const tString replacement(
+      "a\xEF\xBF\xBD"
+      "b");
+  const struct {
+    const char* label;
+    tString text;
+  } cases[] = {
+      {"a fish emoji, U+1F41F", tString("a\xF0\x9F\x90\x9F"
+                                        "b")},
+      {"a private-use character of no face, U+E000", tString("a\xEE\x80\x80"
+                                                             "b")},
+  };
+  canvas_->SetColour(2, kTextRenderRed);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    for (const auto& [flags, angle] : {std::pair<uint32_t, int32_t>{0, 0}, {kTextOutline, 0}, {0, 90}}) {
+      tTestCanvas expected(240, 80);
+      expected->SelectFont(7);
+      expected->SetColour(1, kTextRenderWhite);
+      expected->SetColour(2, kTextRenderRed);
+      expected->DrawTextEx(40, 40, flags, angle, replacement, false);
+      canvas_.Clear();
+      canvas_->DrawTextEx(40, 40, flags, angle, c.text, false);
+      EXPECT_TRUE(canvas_.SameAs(expected)) << "flags " << flags << ", angle " << angle;
+    }
+    tShortPair size, expectedSize;
+    MeasureTextWidth(7, c.text, size, false, false);
+    MeasureTextWidth(7, replacement, expectedSize, false, false);
+    EXPECT_EQ(size.first, expectedSize.first);
+  }
 }
 
 TEST(GlyphCacheTest, SameBucketGlyphsOfTwoFontsGetTwoBlocks) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 
 #include "DemoFilesFixture.h"
@@ -13,6 +14,7 @@
 #include "TreePaths.h"
 #include "device/ModelTable.h"
 #include "events/EventGenerator.h"
+#include "kernel/Phrase.h"
 #include "settings/CardFilePages.h"
 #include "settings/CardWindows.h"
 #include "storage/flash/Device.h"
@@ -121,6 +123,39 @@ TEST_F(CardFilesPictureTest, BrowserFileWindowAndViewer) {
   viewer->OnEvent(1);
   Draw(*viewer);
   Expect("cardfiles_viewer");
+}
+
+// The note that ends the list of a crowded card is wider than the name
+// column: it runs on across the row, whole, and is not cut at the column.
+TEST_F(CardFilesPictureTest, TheNoteAfterTheListedFilesShowsWhole) {
+  for (int i = 0; i < 1030; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "f%04d.txt", i);
+    tFlashTestFolder::WriteFile(cardFolder_ + "/" + name, "");
+  }
+  ListCard();
+  tRef<tWndBrowseFiles> page = Hold(OpenDialog<tWndBrowseFiles>(kBrowseFilesWindow));
+  tListView& list = *page->List();
+  ASSERT_EQ(list.GetRowCount(), 1025);
+  list.ScrollToRow(1024, false);
+  list.ScrollToRow(1023, false);  // the bar on the last file, the note below it
+  Draw(*page);
+
+  const tString note(GetPhrase(2053, 0));
+  tShortPair size;
+  Graphics->GetTextWidth(list.Columns[0].FontId, note, false, size);
+  const int32_t innerLeft = list.X1 + 2, textLeft = innerLeft + 6;
+  const int32_t columnRight = innerLeft + list.Columns[0].Right;
+  const int32_t rowsRight = list.X2 - 2 - (list.VerticalBar.Visible ? 15 : 0);
+  ASSERT_GT(textLeft + size.first - 1, columnRight) << "the note is wider than the name column";
+  ASSERT_LE(textLeft + size.first - 1, rowsRight) << "and fits the row";
+  const int32_t top = list.Y1 + list.CaptionLineHeight() + 2 + (1024 - list.FirstVisibleRow) * list.RowHeight;
+  const uint16_t background = Canvas.At(rowsRight - 1, top + list.RowHeight / 2);
+  // The note's last letters, past the name column: ink in its row there.
+  int32_t ink = 0;
+  for (int32_t y = top; y < top + list.RowHeight; ++y)
+    for (int32_t x = columnRight + 1; x < textLeft + size.first; ++x) ink += Canvas.At(x, y) != background;
+  EXPECT_GT(ink, 20) << "the note is cut at the name column";
 }
 
 TEST_F(CardFilesPictureTest, SmallCardWindows) {

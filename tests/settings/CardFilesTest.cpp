@@ -17,6 +17,7 @@
 #include "device/ModelTable.h"
 #include "events/EventGenerator.h"
 #include "groups/GroupManager.h"
+#include "groups/GroupManagerMessages.h"
 #include "images/JpegImage.h"
 #include "kernel/Arena.h"
 #include "kernel/Phrase.h"
@@ -302,7 +303,16 @@ public:
   void TearDown() override {
     for (const tRef<tWindow>& window : opened_) window->Deactivate();
     opened_.clear();
+    shown_.clear();
     SettingsDialogTest::TearDown();
+  }
+  // Forgets what the windows posted so far. The windows they registered
+  // stay shown, as the group manager keeps a window until it closes it:
+  // their ids stay held (a window whose last id goes is deactivated).
+  void ClearPosts() {
+    for (const tMessageRef& message : Inbox.Messages())
+      if (message->number == kMsgGMAddWindow) shown_.push_back(message);
+    Inbox.Clear();
   }
   tRef<tWndBrowseFiles> Browse() {
     tRef<tWndBrowseFiles> page = OpenDialog<tWndBrowseFiles>(kBrowseFilesWindow);
@@ -373,6 +383,7 @@ public:
   tDemoFiles files_;
   std::string Card;
   std::vector<tRef<tWindow>> opened_;
+  std::vector<tMessageRef> shown_;
 };
 
 TEST_F(CardFilesTest, TheBrowserListsOnlyTheCardsFilesWithSizesAndSpace) {
@@ -519,7 +530,7 @@ TEST_F(CardFilesTest, AFailedEraseIsToldAndAVanishedFileClosesTheWindow) {
   EXPECT_EQ(BoxMessage(window->LastChild), Phrase(1482));
 
   tRef<tWndFile> missing = NewChildWindow<tWndFile>(page.Get(), int16_t(900));
-  Inbox.Clear();
+  ClearPosts();
   missing->HandleCommand(kCommandOpen, 0, 0);
   EXPECT_TRUE(Closes(kFileWindow));
 }
@@ -550,22 +561,56 @@ TEST_F(CardFilesTest, AnUnreadablePaletteIsToldAndChangesNothing) {
   List();
   tRef<tWndBrowseFiles> page = Browse();
   tRef<tWndFile> window = OpenFile(*page, "Bad.lcf");
-  Inbox.Clear();
+  ClearPosts();
   Select(*window, tWndFile::kActionButton);
   EXPECT_EQ(BoxMessage(window->LastChild), Phrase(1480));
   EXPECT_FALSE(Closes(kFileWindow));
 }
 
-TEST_F(CardFilesTest, TheViewerShowsCardPicturesFittedAndADamagedOneAsTheHintOnly) {
+// A PNG whose header declares width x height: its IHDR (with a true CRC)
+// and nothing more than its first bytes of data.
+uint32_t Crc32(const std::string& bytes) {
+  uint32_t crc = 0xFFFFFFFFu;
+  for (const char c : bytes) {
+    crc ^= uint8_t(c);
+    for (int k = 0; k < 8; ++k) crc = crc & 1 ? (crc >> 1) ^ 0xEDB88320u : crc >> 1;
+  }
+  return ~crc;
+}
+std::string PngHeaderOnly(uint32_t width, uint32_t height) {
+  std::string png = PngOf(8, 8);
+  for (int i = 0; i < 4; ++i) {
+    png[size_t(16 + i)] = char(width >> (24 - 8 * i));
+    png[size_t(20 + i)] = char(height >> (24 - 8 * i));
+  }
+  const uint32_t crc = Crc32(png.substr(12, 17));
+  for (int i = 0; i < 4; ++i) png[size_t(29 + i)] = char(crc >> (24 - 8 * i));
+  return png.substr(0, 60);
+}
+
+// Each picture shows fitted and centred, or in its place the cause it is
+// not shown; the viewer's own hint blinks over either.
+TEST_F(CardFilesTest, TheViewerShowsCardPicturesFittedOrSaysWhyNot) {
   std::filesystem::copy_file(FwSourceDir() + "/data/demo/card/Harbour.jpg", Card + "/Harbour.jpg");
   std::filesystem::copy_file(FwSourceDir() + "/data/demo/simulator/sB.png", Card + "/Slide.png");
   WriteCard("Broken.jpg", std::string("\xFF\xD8\xFF\xE0 broken", 11));
+  const std::string whole = PngOf(400, 300);
+  WriteCard("Truncated.png", whole.substr(0, whole.size() / 2));
+  WriteCard("Huge.png", PngHeaderOnly(30000, 30000));
+  // A JPEG whose frame claims 30000 x 30000.
+  std::string frame = ReadAll(FwSourceDir() + "/data/demo/card/Harbour.jpg");
+  const size_t sof = frame.find("\xFF\xC0");
+  ASSERT_NE(sof, std::string::npos);
+  for (const size_t at : {sof + 5, sof + 7}) frame[at] = char(30000 >> 8), frame[at + 1] = char(30000 & 0xFF);
+  WriteCard("HugeFrame.jpg", frame);
   List();
   tRef<tWndBrowseFiles> page = Browse();
   const struct {
     const char* name;
     int32_t width, x;
-  } cases[] = {{"Harbour.jpg", 1600, 0}, {"Slide.png", 800, 0}, {"Broken.jpg", 0, 0}};
+    int32_t notice;  // phrase, 0 none
+  } cases[] = {{"Harbour.jpg", 1600, 0, 0},   {"Slide.png", 800, 0, 0}, {"Broken.jpg", 0, 0, 2130},
+               {"Truncated.png", 0, 0, 2130}, {"Huge.png", 0, 0, 2052}, {"HugeFrame.jpg", 0, 0, 2052}};
   for (const auto& c : cases) {
     tRef<tWndFile> window = OpenFile(*page, c.name);
     Select(*window, tWndFile::kActionButton);
@@ -575,6 +620,7 @@ TEST_F(CardFilesTest, TheViewerShowsCardPicturesFittedAndADamagedOneAsTheHintOnl
     EXPECT_EQ(viewer->Picture.GetWidth(), c.width) << c.name;
     EXPECT_EQ(viewer->Place.X, c.x) << c.name;
     EXPECT_EQ(viewer->Width, 800);
+    EXPECT_EQ(Utf8(viewer->Notice), c.notice ? Phrase(c.notice) : std::string()) << c.name;
     viewer->OnEvent(1);
     EXPECT_EQ(Utf8(viewer->Hint), Phrase(2054)) << "the viewer's own hint blinks over any picture";
     EXPECT_EQ(viewer->HintColours[0], 0);
@@ -670,10 +716,10 @@ TEST_F(CardFilesTest, TheSlideWindowLoadsTheTourSlideAndClosesOnARelease) {
   EXPECT_EQ(slide.GetWidth(), 0);
 
   tRef<tWndSlideViewer> viewer = OpenDialog<tWndSlideViewer>(kSlideViewerWindow);
-  Inbox.Clear();
+  ClearPosts();
   viewer->Draw();
   EXPECT_TRUE(Closes(kSlideViewerWindow)) << "no slide named: closes at its first draw";
-  Inbox.Clear();
+  ClearPosts();
   viewer->CloseRequested = 0;
   viewer->HandleCommand(kCommandZoomInPress, 0, 0);
   EXPECT_FALSE(Closes(kSlideViewerWindow));
@@ -693,7 +739,7 @@ TEST_F(CardFilesTest, TheSmallWindowsShowTheirFigures) {
       NewChildWindow<tWndCopyFile>(page.Get(), tString("Run1.sl2"), 3, [](tWindow*) { return int32_t(2); });
   copy->HandleCommand(kCommandOpen, 0, 0);
   EXPECT_EQ(copy->Bar()->Value, 66);
-  Inbox.Clear();
+  ClearPosts();
   Key(*copy, kCommandExitPress);
   EXPECT_EQ(Posted(kMsgGMKeyFlutter), 1) << "EXIT gives the tone";
   EXPECT_FALSE(Closes(kCopyFileWindow));
@@ -715,7 +761,7 @@ TEST_F(CardFilesTest, TheSmallWindowsShowTheirFigures) {
   EXPECT_EQ(load->Bar()->Value, 42);
   load->OnEvent(44);
   EXPECT_EQ(load->Bar()->Value, 42) << "the save bar's event is not its own";
-  Inbox.Clear();
+  ClearPosts();
   load->OnEvent(43);
   EXPECT_TRUE(Closes(kLoadFromCardWindow));
   tRef<tWndSaveToCardProgress> save = OpenDialog<tWndSaveToCardProgress>(kSaveToCardWindow);
@@ -745,7 +791,7 @@ TEST_F(CardFilesTest, TheFileWindowFollowsItsCopyAndClosesTheCopyBarAtTheEnd) {
   copy->HandleCommand(kCommandOpen, 0, 0);
   opened_.push_back(tRef<tWindow>(copy));
   EXPECT_EQ(copy->Bar()->Value, 0);
-  Inbox.Clear();
+  ClearPosts();
   tStorageWatcher& watcher = EventGenerator().StorageWatcher;
   watcher.OnCopyProgress(5, 2500, 3000);
   EXPECT_EQ(file->BytesCopied, 0) << "another file's copy";
@@ -819,14 +865,14 @@ TEST_F(CardFilesTest, TheFormatQuestionNumbersTheLabelAndTellsAFailure) {
   format->HandleCommand(kCommandOpen, 0, 0);
   opened_.push_back(tRef<tWindow>(format));
   EXPECT_EQ(BoxMessage(format->LastChild), Phrase(1477));
-  Inbox.Clear();
+  ClearPosts();
   Answer(*format, 2);
   EXPECT_TRUE(Closes(kFormatFlashWindow)) << "No formats nothing";
 
   tRef<tWndFormatFlash> yes = NewChildWindow<tWndFormatFlash>(page.Get(), uint16_t(CardDevice()));
   yes->HandleCommand(kCommandOpen, 0, 0);
   opened_.push_back(tRef<tWindow>(yes));
-  Inbox.Clear();
+  ClearPosts();
   Answer(*yes, 1);
   // Without a flash task the request is not delivered: a failure all the
   // same, and it is told.
