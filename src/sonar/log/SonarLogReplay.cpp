@@ -90,10 +90,17 @@ void tSonarLogReplay::SelectSource(bool on, int32_t fileId) {
     afterLock_.StopGpsSimulator = true;
     return;
   }
+  chosen_ = 1;
+  if (IsPlaying(fileId)) return;
   fileId_ = fileId;
   synthetic_ = fileId == -1 ? 1 : 0;
-  chosen_ = 1;
   OpenLog();
+}
+
+bool tSonarLogReplay::IsPlaying(int32_t fileId) const {
+  if (fileId < 0 || fileId != fileId_ || synthetic_ || hostFile_ || !IsOpen()) return false;
+  tFlashFileInfo info;
+  return GetFlashStore().GetFileInfoById(fileId, info) == 0 && LastPartOf(info.Name).Equals(name_);
 }
 
 bool tSonarLogReplay::OpenLog() {

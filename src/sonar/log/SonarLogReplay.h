@@ -103,6 +103,9 @@ public:
   tSonarLogReplay& operator=(const tSonarLogReplay&) = delete;
 
   // Record 8's choice: on with a file id (-1: the synthetic demo), or off.
+  // The log already playing (the unit's own demo log, opened by its name,
+  // chosen when the demonstration starts) plays on from where it is: opened
+  // again, its first stretch would follow the columns it already gave.
   void SelectSource(bool on, int32_t fileId);
   // (Re)opens the file id and reads its header; false when it is not a
   // usable log (then closed, and a chosen one switched off after the lock).
@@ -151,6 +154,8 @@ public:
   void SetRestartPendingForTest(bool pending) { restartPending_ = pending ? 1 : 0; }
 
 private:
+  // The file of the id is the open log.
+  bool IsPlaying(int32_t fileId) const;
   // Frame starts in blocks of a bounded size: a long log's index grows
   // without copying all it holds (megabytes, under the lock) as it grows.
   class tFrameStarts {

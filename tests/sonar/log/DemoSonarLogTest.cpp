@@ -251,6 +251,35 @@ TEST_F(DemoChartSourceTest, WithoutAChoiceTheUnitsOwnDemoLogFeedsTheChart) {
   EXPECT_TRUE(GetSonarReplayPosition(position, age));
 }
 
+// The demonstration chooses the unit's own demo log through record 8 while
+// it already plays, opened by its name: it plays on. Opened again, its first
+// stretch followed the columns it had given, and the chart showed that
+// stretch twice, the bottom breaking off where it began again.
+TEST_F(DemoChartSourceTest, ChoosingTheDemoLogThatPlaysGoesOnFromWhereItIs) {
+  const std::vector<uint8_t> log = WriteDemoSonarLog();
+  tFlashTestFolder::WriteFile(demo_ + kDemoSonarLogName, std::string(log.begin(), log.end()));
+  Start();
+  Source(false, 0xFFFFFFFFu);
+  for (int32_t i = 0; i < 20; ++i) Expire();
+  const int32_t read = Sonar().Replay().FramesRead();
+  ASSERT_GT(read, 5);
+  const int32_t id = FileId(kDemoSonarLogName);
+  ASSERT_GE(id, 0);
+  Source(true, uint32_t(id));
+  EXPECT_TRUE(Sonar().Replay().Chosen());
+  EXPECT_EQ(Sonar().Replay().FramesRead(), read);
+  Expire();
+  EXPECT_GT(Sonar().Replay().FramesRead(), read);
+  // Another log chosen starts from its beginning.
+  folder_.Folder("card");
+  tFlashTestFolder::WriteFile(card_ + "Other.sl2", std::string(log.begin(), log.end()));
+  GetFlashStore().PingDevices();
+  const int32_t other = FileId("Other.sl2");
+  ASSERT_GE(other, 0);
+  Source(true, uint32_t(other));
+  EXPECT_EQ(Sonar().Replay().FramesRead(), 0);
+}
+
 // A unit that lacks one of the log's channels drops that channel's frames
 // and goes on with the next: the replay never waits for a scroll step of a
 // column that was not stored.
