@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <thread>
@@ -12,6 +13,8 @@
 #include "SonarLogWriter.h"
 #include "TreePaths.h"
 #include "events/SonarLogSettings.h"
+#include "gps/GPSState.h"
+#include "gps/Positions.h"
 #include "kernel/KernelLock.h"
 #include "kernel/StartupFlags.h"
 #include "sonar/ReplayPosition.h"
@@ -302,6 +305,74 @@ TEST_F(DemoChartSourceTest, ChoosingTheDemoLogThatPlaysGoesOnFromWhereItIs) {
   ASSERT_GE(other, 0);
   Source(true, uint32_t(other));
   EXPECT_EQ(Sonar().Replay().FramesRead(), 0);
+}
+
+// The demonstration's harbour steps move the replayed track to the harbour
+// and back: the vessel the replay drives is where the chart is shown, and
+// no jump is taken for a course at a thousand knots.
+TEST_F(DemoChartSourceTest, AMovedTrackTakesTheVesselToThePlaceAndBack) {
+  const std::vector<uint8_t> log = WriteDemoSonarLog();
+  tFlashTestFolder::WriteFile(demo_ + kDemoSonarLogName, std::string(log.begin(), log.end()));
+  Start();
+  Source(true, uint32_t(FileId(kDemoSonarLogName)));  // the replay drives the GPS
+  const tSl2FrameHeader first = FramesOf(log).front();
+  const tMercatorPoint lake{first.Northing, first.Easting};
+  const tMercatorPoint harbour{2962982, -8894661};
+  // Metres from a place to the vessel the GPS simulator was fed.
+  auto vesselFrom = [](const tMercatorPoint& place) {
+    const tMercatorPoint at = LatLonToMercator(GetGPSState().GetSimulatorPosition());
+    return std::hypot(double(at.x) - place.x, double(at.y) - place.y);
+  };
+  for (int32_t i = 0; i < 12; ++i) Expire();
+  EXPECT_LT(vesselFrom(lake), 2500.0);
+  tPackageSonar().MoveReplayTrack(true, harbour);
+  for (int32_t i = 0; i < 12; ++i) Expire();
+  EXPECT_LT(vesselFrom(harbour), 100.0);
+  tMercatorPoint replayed;
+  uint32_t age = 0;
+  ASSERT_TRUE(GetSonarReplayPosition(replayed, age));
+  EXPECT_LT(std::hypot(double(replayed.x) - harbour.x, double(replayed.y) - harbour.y), 100.0);
+  tPackageSonar().MoveReplayTrack(false, tMercatorPoint());
+  for (int32_t i = 0; i < 12; ++i) Expire();
+  EXPECT_LT(vesselFrom(lake), 2500.0);
+}
+
+// Across a move the replay starts its course and speed afresh: the first
+// position at the new place goes to the GPS at rest, the next ones at the
+// log's own pace, all of them at the place.
+TEST(DemoSonarLogFileTest, AMovedTrackKeepsItsPaceAcrossTheJumps) {
+  tSonarLogReplay replay;
+  ASSERT_TRUE(OpenLogBytes(replay, WriteDemoSonarLog(), kDemoSonarLogName));
+  tRecordingSink sink;
+  sink.Drives = true;
+  const tMercatorPoint harbour{2962982, -8894661};
+  // The GPS stores of n steps, and how far the farthest lay from a place.
+  auto stores = [&](int32_t n, const tMercatorPoint& place, double& farthest) {
+    for (int32_t i = 0; i < n; ++i) replay.Step(0, 0, sink);
+    const std::vector<tSonarReplayAfterLock::tGpsStore> taken = replay.TakeAfterLock().GpsStores;
+    farthest = 0.0;
+    for (const auto& store : taken) {
+      const tMercatorPoint at = LatLonToMercator(store.Position);
+      farthest = std::max(farthest, std::hypot(double(at.x) - place.x, double(at.y) - place.y));
+    }
+    return taken;
+  };
+  double farthest = 0.0;
+  const auto atLake = stores(20, harbour, farthest);
+  ASSERT_FALSE(atLake.empty());
+  const tMercatorPoint lake = LatLonToMercator(atLake.back().Position);
+  EXPECT_GT(farthest, 1e6);
+  replay.MoveTrack(true, harbour);
+  const auto moved = stores(20, harbour, farthest);
+  ASSERT_GT(moved.size(), 5u);
+  EXPECT_EQ(moved.front().Speed, 0.0f);
+  EXPECT_LT(farthest, 150.0);
+  replay.MoveTrack(false, tMercatorPoint());
+  const auto back = stores(20, lake, farthest);
+  ASSERT_GT(back.size(), 5u);
+  EXPECT_EQ(back.front().Speed, 0.0f);
+  EXPECT_LT(farthest, 500.0);
+  for (const tKeptPosition& p : sink.Published) ASSERT_LT(p.Speed, 8.0f);
 }
 
 // A unit that lacks one of the log's channels drops that channel's frames
