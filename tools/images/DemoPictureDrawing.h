@@ -112,7 +112,8 @@ public:
       const int gx = int(pen >> 6) + g->bitmap_left, gy = baseline - g->bitmap_top;
       for (unsigned row = 0; row < g->bitmap.rows; ++row)
         for (unsigned col = 0; col < g->bitmap.width; ++col)
-          p.Blend(gx + int(col), gy + int(row), c, g->bitmap.buffer[row * unsigned(g->bitmap.pitch) + col] / 255.0);
+          p.Blend(gx + int(col), gy + int(row), c,
+                  g->bitmap.buffer[row * unsigned(g->bitmap.pitch) + col] / 255.0);
       pen += g->advance.x;
     }
   }

@@ -32,7 +32,8 @@ private:
 struct tSpot {
   double U, V, Size;
 };
-constexpr tSpot kArches[] = {{0.18, 0.35, 14}, {0.33, 0.42, 11}, {0.47, 0.30, 16}, {0.62, 0.48, 12}, {0.80, 0.38, 15}};
+constexpr tSpot kArches[] = {
+    {0.18, 0.35, 14}, {0.33, 0.42, 11}, {0.47, 0.30, 16}, {0.62, 0.48, 12}, {0.80, 0.38, 15}};
 constexpr tSpot kFishSymbols[] = {{0.2, 0.35, 15}, {0.4, 0.27, 12}, {0.55, 0.45, 19}, {0.75, 0.33, 14}};
 constexpr tSpot kRocks[] = {{0.3, 0.0, 9}, {0.36, 0.0, 12}, {0.43, 0.0, 7}, {0.7, 0.0, 10}};
 constexpr tSpot kImagingFish[] = {{0.15, 0.32, 9}, {0.45, 0.25, 8}, {0.58, 0.4, 10}, {0.82, 0.3, 7}};
@@ -101,7 +102,8 @@ void DrawChartPicture(tPicture& p, tFont& font, const tArea& a, eChartDetail det
       const double f = CoastField(u, v);
       if (f > -0.1) continue;
       // Clear of the harbour's channel and its buoys' names.
-      const double along = (u - 0.42) * 0.54 + (v - 0.18) * 0.32, across = (u - 0.42) * 0.32 - (v - 0.18) * 0.54;
+      const double along = (u - 0.42) * 0.54 + (v - 0.18) * 0.32,
+                   across = (u - 0.42) * 0.32 - (v - 0.18) * 0.54;
       if (detail == eChartDetail::kHarbour && along > -0.05 && std::fabs(across) < 0.09) continue;
       const int depth = int(6 + (-f) * 30 + noise.Unit() * 4);
       font.Draw(p, gx, gy, std::to_string(depth), 11, kSounding);
@@ -191,7 +193,8 @@ void FishArch(tPicture& p, double x, double y, double half, tRgb c) {
     const double t = dx / half;
     const double fy = y + 7.0 * t * t;
     const double thick = 4.0 * (1.0 - 0.6 * t * t);
-    for (double k = 0; k < thick; k += 0.5) p.Blend(int(x + dx), int(fy + k), Mix(c, {120, 170, 240}, k / thick), 1.0);
+    for (double k = 0; k < thick; k += 0.5)
+      p.Blend(int(x + dx), int(fy + k), Mix(c, {120, 170, 240}, k / thick), 1.0);
   }
 }
 
@@ -241,7 +244,8 @@ void DrawSonarPicture(tPicture& p, tFont& font, const tArea& a, eSonarDetail det
     }
     case eSonarDetail::kZoom: {
       // Rocks on the bottom and the zoom bar's window.
-      for (const tSpot& rock : kRocks) p.Disc(X(rock.U), a.Y + SonarBottom(rock.U, true) * h, rock.Size, {20, 30, 140});
+      for (const tSpot& rock : kRocks)
+        p.Disc(X(rock.U), a.Y + SonarBottom(rock.U, true) * h, rock.Size, {20, 30, 140});
       font.Draw(p, a.X + 8, a.Y + a.H - 8, "2X zoom", 14, {20, 20, 20});
       break;
     }
@@ -264,7 +268,9 @@ void DrawSonarPicture(tPicture& p, tFont& font, const tArea& a, eSonarDetail det
 void DrawImagingPicture(tPicture& p, tFont& font, const tArea& a, bool wreck) {
   tNoise noise(wreck ? 97 : 53);
   const int scale = a.W - 30;
-  auto bottomAt = [&](double u) { return (0.7 + 0.06 * std::sin(4.0 * u + 1.0) + 0.02 * std::sin(15 * u)) * a.H; };
+  auto bottomAt = [&](double u) {
+    return (0.7 + 0.06 * std::sin(4.0 * u + 1.0) + 0.02 * std::sin(15 * u)) * a.H;
+  };
   p.Fill(a.X, a.Y, a.X + a.W, a.Y + a.H, {255, 255, 255});
   for (int x = a.X; x < a.X + scale; ++x) {
     const double u = double(x - a.X) / scale;
@@ -289,8 +295,9 @@ void DrawImagingPicture(tPicture& p, tFont& font, const tArea& a, bool wreck) {
     // shadow behind it where nothing returns.
     const double left = X(0.38), right = X(0.66), base = a.Y + bottomAt(0.52);
     p.Polygon({{left, base}, {left + 12, base - 34}, {right - 8, base - 38}, {right, base}}, {35, 35, 35});
-    p.Polygon({{left + 14, base - 34}, {left + 40, base - 50}, {left + 74, base - 50}, {left + 80, base - 37}},
-              {60, 60, 60});
+    p.Polygon(
+        {{left + 14, base - 34}, {left + 40, base - 50}, {left + 74, base - 50}, {left + 80, base - 37}},
+        {60, 60, 60});
     p.Line(left + 56, base - 50, left + 58, base - 96, 3.0, {30, 30, 30});
     p.Line(right - 36, base - 38, right - 18, base - 70, 3.0, {30, 30, 30});
     p.Fill(int(right), int(base - 30), int(right + 46), int(base), {255, 255, 255});
@@ -303,7 +310,8 @@ void DrawImagingPicture(tPicture& p, tFont& font, const tArea& a, bool wreck) {
       p.Line(X(u) + 1, base - 22, X(u) + 10, base - 34, 1.5, {40, 40, 40});
     }
   }
-  for (const tSpot& f : kImagingFish) p.Line(X(f.U), a.Y + f.V * a.H, X(f.U) + f.Size, a.Y + f.V * a.H + 1, 3.0, {40, 40, 40});
+  for (const tSpot& f : kImagingFish)
+    p.Line(X(f.U), a.Y + f.V * a.H, X(f.U) + f.Size, a.Y + f.V * a.H + 1, 3.0, {40, 40, 40});
   DepthScale(p, font, a, 0, 10, 4);
   Frame(p, a);
 }
@@ -357,14 +365,20 @@ void DrawHelmPicture(tPicture& p, tFont& font, const tArea& a) {
   }
   p.Fill(a.X, a.Y + a.H - 18, a.X + a.W, a.Y + a.H, {110, 90, 60});
   // The boat: hull, cabin with windows, the helmsman's wheel behind them.
-  p.Polygon({{cx - 150, double(sea - 22)}, {cx + 130, double(sea - 22)}, {cx + 170, double(sea - 44)},
-             {cx + 110, double(sea + 8)}, {cx - 140, double(sea + 8)}},
+  p.Polygon({{cx - 150, double(sea - 22)},
+             {cx + 130, double(sea - 22)},
+             {cx + 170, double(sea - 44)},
+             {cx + 110, double(sea + 8)},
+             {cx - 140, double(sea + 8)}},
             {245, 245, 245});
   p.Fill(int(cx - 150), sea - 2, int(cx + 120), sea + 2, {30, 60, 120});
-  p.Polygon({{cx - 80, double(sea - 22)}, {cx - 60, double(sea - 70)}, {cx + 40, double(sea - 70)},
+  p.Polygon({{cx - 80, double(sea - 22)},
+             {cx - 60, double(sea - 70)},
+             {cx + 40, double(sea - 70)},
              {cx + 70, double(sea - 22)}},
             {230, 230, 235});
-  for (int i = 0; i < 3; ++i) p.Fill(int(cx - 52 + i * 32), sea - 62, int(cx - 30 + i * 32), sea - 46, {60, 90, 130});
+  for (int i = 0; i < 3; ++i)
+    p.Fill(int(cx - 52 + i * 32), sea - 62, int(cx - 30 + i * 32), sea - 46, {60, 90, 130});
   const double wx = a.X + a.W * 0.8, wy = a.Y + a.H * 0.55, wr = a.H * 0.2;
   p.Disc(wx, wy, wr, {90, 60, 30});
   p.Disc(wx, wy, wr - 7, {20, 50, 90});
