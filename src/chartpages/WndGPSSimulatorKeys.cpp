@@ -31,19 +31,23 @@ constexpr const char* const kCourseCaptions[kCaptionSlots] = {
 constexpr const char* const kNoTitle[kCaptionSlots] = {""};
 
 // {kind, index, up, down, left, right, format, font, caption width, x, y,
-// width, height, captions, help texts}.
+// width, height, captions, help texts}. Each value's field ends short of
+// its arrows (kArrows): the black arrows drawn on the black field vanished
+// but for the edge past it. The captions and three digits still fit.
 constexpr tControlTemplate kTemplate[tWndGPSSimulatorKeys::kControlCount] = {
-    {kControlNumberEdit, 1, -1, -1, -1, -1, 0, 7, 0, 106, 9, 77, 53, kSpeedCaptions, nullptr},
-    {kControlNumberEdit, 0, -1, -1, -1, -1, 0, 7, 0, 14, 9, 77, 53, kCourseCaptions, nullptr},
+    {kControlNumberEdit, 1, -1, -1, -1, -1, 0, 7, 0, 106, 9, 69, 53, kSpeedCaptions, nullptr},
+    {kControlNumberEdit, 0, -1, -1, -1, -1, 0, 7, 0, 14, 9, 60, 53, kCourseCaptions, nullptr},
     {kTemplateWindowTitle, 2, -1, -1, -1, -1, 0, 0, 0, 0, 0, 0, 0, kNoTitle, nullptr},
 };
 
 // The arrows drawn beside the values: {image, x, y} from the window's corner.
+// The course's two stand two pixels right of 73 and 85: its field keeps the
+// width its caption needs and ends at 73.
 struct tArrowImage {
   int32_t Image;
   int16_t X, Y;
 };
-constexpr tArrowImage kArrows[] = {{17, 73, 34}, {16, 85, 34}, {14, 177, 31}, {15, 177, 42}};
+constexpr tArrowImage kArrows[] = {{17, 75, 34}, {16, 87, 34}, {14, 177, 31}, {15, 177, 42}};
 
 }  // namespace
 

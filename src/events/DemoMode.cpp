@@ -125,6 +125,8 @@ void tEventGenerator::EnterDemoMode() {
 
   Navigation.CancelNavigation();
   DeleteRoutesAndWaypoints(Navigation);
+  // The tour's next step puts the vessel where its chart is.
+  sonar.MoveReplayTrack(false, tMercatorPoint());
   tInterfaceDataStorage storage;
   storage.DeleteAllTrails();
   {
@@ -156,6 +158,7 @@ void tEventGenerator::SetDemoMode(bool on) {
     sonar.ReadSetting8(chartSource);
     chartSource.Replay = false;
     sonar.WriteSetting8(chartSource);
+    sonar.MoveReplayTrack(false, tMercatorPoint());
     tSonarChartSettings chart;
     sonar.ReadSetting7(setup, chart);
     chart = tSonarChartSettings{};
@@ -273,6 +276,7 @@ const char* tGPSKV::NextDemoPage() {
   page.cursorActive = row.Page == kChartPage && row.SubValue == 0;
   page.cursorPosition = {row.CentreY, row.CentreX};
   PutMapSettings(0, page);
+  tPackageSonar().MoveReplayTrack(IsHarbourRow(row.CentreY, row.CentreX), page.cursorPosition);
 
   if (row.Slide[0] != '\0') {
     {

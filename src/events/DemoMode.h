@@ -29,6 +29,13 @@ inline constexpr int32_t kDemoTourRows = 23;
 inline constexpr int32_t kDemoMiamiY = 2962982, kDemoMiamiX = -8894661;
 inline constexpr int32_t kDemoLakeY = 4344178, kDemoLakeX = -10614701;
 
+// The rows that show the harbour chart. The demonstration's vessel sails the
+// demo sonar log's track, which runs at the lake; while these rows show, the
+// track is moved to the harbour, so that the vessel is where the chart is.
+constexpr bool IsHarbourRow(int32_t centreY, int32_t centreX) {
+  return centreY == kDemoMiamiY && centreX == kDemoMiamiX;
+}
+
 // Row 2 shares the other three-pane rows' lake position: the position once
 // given there lies near the south pole, where no chart or sonar shows.
 inline constexpr tDemoTourRow kDemoTour[kDemoTourRows] = {

@@ -402,9 +402,10 @@ void tGroupManager::OnOptionsChanged() {
   ApplyDisplayOptions();
   tSimulatorSettings simulator;
   tPackageGPS().ReadSimulatorSettings(simulator);
-  const uint8_t wasSimulating = simulating_;
+  const uint8_t wasSteered = simulatorSteered_;
   simulating_ = simulator.Simulate ? 1 : 0;
-  if (simulating_ != wasSimulating) ShowSimulatorKeysWhileSimulating();
+  simulatorSteered_ = simulator.Simulate && simulator.FreeRun ? 1 : 0;
+  if (simulatorSteered_ != wasSteered) ShowSimulatorKeysWhileSimulating();
   if (GetVekt2kHost().IsStarted()) GetNmea2000Params().PublishChanges();
 }
 
@@ -516,7 +517,7 @@ void tGroupManager::ResetForTest() {
   currentKey_ = 0;
   powerHoldFired_ = displayStateBeforeAlarm_ = reloadOptions_ = started_ = 0;
   for (int16_t& value : statusBox_) value = 0;
-  flashReady_ = simulating_ = setupComplete_ = languageWindowShown_ = 0;
+  flashReady_ = simulating_ = simulatorSteered_ = setupComplete_ = languageWindowShown_ = 0;
   factoryTold_ = 0;
   startupWizardOpened_ = 0;
   lastComposition_ = 0;

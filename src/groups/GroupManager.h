@@ -114,9 +114,10 @@ public:
   void OnCloseWindow(const tInt32Pair& pair);
   void OnCloseAllWindows();
   // The simulator keys window {3, 0} is an overlay while the GPS simulator
-  // runs: opened when the simulate flag of option 23 is set and the window
-  // is not there, closed when the flag is clear. Nothing before the first
-  // page has opened.
+  // runs on its own: opened when option 23's simulate and free-run flags
+  // are set and the window is not there, closed when either is clear (a
+  // sonar log's replay feeds the simulator with free-run clear). Nothing
+  // before the first page has opened.
   void ShowSimulatorKeysWhileSimulating();
   void SetWindowVisible(const tInt32Pair& pair, uint8_t visible);
   void SetAllWindowsVisible(uint8_t visible);
@@ -392,6 +393,9 @@ private:
   tRef<tProgress> statusBar_;
   uint8_t flashReady_ = 0;
   uint8_t simulating_ = 0;
+  // The simulator runs on its own (not fed by a sonar log's replay): its
+  // keys window steers it.
+  uint8_t simulatorSteered_ = 0;
   uint8_t setupComplete_ = 0;
   uint8_t languageWindowShown_ = 0;
 

@@ -381,10 +381,13 @@ void tGroupManager::OnCloseAllWindows() {
 void tGroupManager::ShowSimulatorKeysWhileSimulating() {
   tScope scope(*this);
   if (!screen_.IsSet() || groupCount_ == 0) return;
+  // A simulator that a sonar log's replay feeds goes where the log says:
+  // keys would not steer it, and the window would only cover the page's
+  // corner (the top of a sonar page's depth scale).
   const bool shown = FindTopOverlay(kSimulatorKeys) >= 0;
-  if (simulating_ && !shown)
+  if (simulatorSteered_ && !shown)
     OpenOverlayDefault(kSimulatorKeys, nullptr);
-  else if (!simulating_ && shown)
+  else if (!simulatorSteered_ && shown)
     OnCloseWindow(kSimulatorKeys);
 }
 

@@ -250,7 +250,9 @@ void tGroupManager::DrawBanner() {
   tPackageEventGenerator().LoadDemoMode(demo);
   const tString text(GetPhrase(demo ? kDemoBannerPhrase : kSimulatorBannerPhrase, windowLanguage_));
   graphics_->SelectFont(kBannerFont);
-  graphics_->SetColour(kSlotDrawing, 2);
+  // The box is filled with its own colour, not with whatever fill the last
+  // page left on the screen (a white one hid the white text).
+  graphics_->SetColour(kSlotFill, 2);
   graphics_->SetColour(kSlotText, 1);
   tShortPair size{0, 0};
   graphics_->GetTextWidth(kBannerFont, text, false, size);

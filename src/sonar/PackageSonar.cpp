@@ -271,3 +271,7 @@ tString FormatCSMSoftwareInfo() {
 }
 
 void tPackageSonar::IsReplayStopped(bool& stopped) { stopped = Sonar().IsReplayStopped(); }
+
+void tPackageSonar::MoveReplayTrack(bool moved, const tMercatorPoint& place) {
+  Sonar().MoveReplayTrack(moved, place);
+}

@@ -16,6 +16,7 @@
 #include <cstdint>
 
 #include "kernel/MailAddress.h"
+#include "kernel/MercatorPoint.h"
 #include "kernel/Package.h"
 #include "kernel/String.h"
 #include "sonar/SonarPalette.h"
@@ -140,6 +141,10 @@ public:
   void DrawChart(const tResourceID& view, int32_t firstRow);
   // Whether the log replay has nothing to replay; the package keeps a copy.
   void IsReplayStopped(bool& stopped);
+  // The demonstration's steps at a chart far from the replayed log's track:
+  // moved, the positions the replay hands out (to the GPS and the chart)
+  // go on from the place, the track's shape kept; not moved, the log's own.
+  void MoveReplayTrack(bool moved, const tMercatorPoint& place);
   // Copies a display view onto a page's canvas at (x, y), width x height,
   // its newest visible column at the right edge (shift columns further
   // back), with the view's waypoint marks; upper and lower are the depths

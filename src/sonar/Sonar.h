@@ -364,6 +364,7 @@ public:
   void RunReplayAfterLock(tSonarReplayAfterLock& work);
   // The last replayed position and its age (any task; kernel lock only).
   bool GetReplayPosition(tMercatorPoint& position, uint32_t& ageMs);
+  void MoveReplayTrack(bool moved, const tMercatorPoint& place);
   // The replay object itself, made on first use (package lock held).
   tSonarLogReplay& Replay();
 

@@ -25,8 +25,10 @@ inline constexpr int32_t kSonarColumnCells = 1920;
 
 // A data view's row j holds cell j << shift: the smallest shift that fits
 // the 1920 cells into its rows, counted as half of them while the package is
-// zoomed (0 when they fit). The scroll step writes the rows with it and the
-// renderer reads them with it, so the two cannot drift apart.
+// zoomed (0 when they fit). The scroll step writes a column's rows with it
+// and keeps it in the column's record, which the renderer reads the rows
+// with: zoom comes and goes with the pages, and a column keeps the rows it
+// was written with.
 constexpr int32_t SonarDecimationShift(int32_t rows, bool zoomed) {
   const int32_t h = zoomed ? rows / 2 : rows;
   int32_t e = 0;
@@ -44,8 +46,9 @@ struct tChartColumn {
   int16_t Position1 = 0;  // surface row in cells
   int16_t Position2 = 0;  // bottom row in cells (0 stands for 1920)
   int16_t Height = 0;
-  float Upper = 0.0f;  // feet
-  float Lower = 0.0f;  // feet
+  int8_t RowShift = 0;  // the decimation shift its data-view rows were written with
+  float Upper = 0.0f;   // feet
+  float Lower = 0.0f;   // feet
   int16_t Cells = 0;
   int32_t Id = 0;
   uint8_t Flag = 0;         // the fix's flag byte kept with the position

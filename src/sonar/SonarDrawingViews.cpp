@@ -47,13 +47,13 @@ struct tHistoryJob {
   tSonarDrawParameters Parameters;
   uint8_t Background = 0;
   const uint16_t* Colours = nullptr;
-  bool Zoomed = false;  // the data view was written zoomed (its decimation shift)
 };
 
-// The rows a column with limits u..l gives the window, shared by a run of
-// columns with the same limits.
+// The rows a column with limits u..l, written with a row shift, gives the
+// window, shared by a run of columns with the same limits and shift.
 struct tColumnRows {
   float Upper = 0.0f, Lower = 0.0f;
+  int32_t Shift = 0;
   bool Made = false;
   bool Inside = false;  // some rows show the column
   tRowRun Destination;
@@ -65,9 +65,12 @@ struct tColumnRows {
   int32_t Count = 0;
 };
 
-void MakeRows(const tHistoryJob& job, int32_t levelsHeight, float u, float l, tColumnRows& rows) {
+void MakeRows(const tHistoryJob& job, int32_t levelsHeight, const tChartColumn& column, tColumnRows& rows) {
+  const float u = column.Upper, l = column.Lower;
+  const int32_t shift = std::clamp<int32_t>(column.RowShift, 0, 11);
   rows.Upper = u;
   rows.Lower = l;
+  rows.Shift = column.RowShift;
   rows.Made = true;
   rows.Inside = false;
   const int32_t H = job.Display->GetHeight();
@@ -84,7 +87,6 @@ void MakeRows(const tHistoryJob& job, int32_t levelsHeight, float u, float l, tC
   const int32_t lastRow = job.FirstRow + H - 1;
   const int32_t d0 = std::clamp(TruncateSonarValue((a - U) / m), job.FirstRow, lastRow);
   const int32_t d1 = std::clamp(TruncateSonarValue((b - U) / m + 1.0), job.FirstRow, lastRow);
-  const int32_t shift = SonarDecimationShift(levelsHeight, job.Zoomed);
   const tRowRun source{std::min(s0 >> shift, levelsHeight - 1), std::min(s1 >> shift, levelsHeight - 1)};
   rows.Destination = {WrapRow(d0, H), WrapRow(d1, H)};
   rows.AbsoluteFirst = d0;
@@ -125,8 +127,9 @@ void DrawSonarHistory(tHistoryJob& job) {
       FillColumnRun(column, {0, H - 1}, background);
       continue;
     }
-    if (!rows.Made || rows.Upper != record->Upper || rows.Lower != record->Lower)
-      MakeRows(job, levelsHeight, record->Upper, record->Lower, rows);
+    if (!rows.Made || rows.Upper != record->Upper || rows.Lower != record->Lower ||
+        rows.Shift != record->RowShift)
+      MakeRows(job, levelsHeight, *record, rows);
     if (!rows.Inside) {
       FillColumnRun(column, {0, H - 1}, background);
       continue;
@@ -198,7 +201,6 @@ void tSonar::DrawDisplayColumns(tSonarChart& view, int32_t first, int32_t count)
   uint16_t colours[256];
   GraphicsState.CopyBank(own, colours);
   job.Colours = colours;
-  job.Zoomed = zoomed_ != 0;
   {
     tLockScope copies(CanvasCopyLock());
     tPixelBuffer& out = display->GetPixels();

@@ -230,6 +230,8 @@ void tSonar::WriteDataViewColumn(int32_t index, tSonarChart& view, int32_t slot,
     }
   }
   FillColumnRecord(view, slot, position1, position2);
+  if (view.WriteX >= 0 && view.WriteX < int32_t(view.Columns.size()))
+    view.Columns[size_t(view.WriteX)].RowShift = int8_t(e);
   // A waypoint mark on the overwritten column goes with it.
   view.Marks.erase_if([&view](const tSonarChartMark& m) { return m.RingPosition == view.WriteX; });
 }

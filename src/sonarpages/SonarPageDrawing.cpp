@@ -95,8 +95,10 @@ void tWndSonarSonar::Draw() {
     NextScaleUpdate = now + kScaleUpdateMs;
     UpdateDepthScale();
   }
-  // 2.
-  if (ViewsPending && DrawnOnce && !ChartReady) CreateChartViews();
+  // 2: also in the first draw, so that the first frame holds the chart
+  // (made only after it, the page showed an empty pane until its next draw,
+  // up to a second later).
+  if (ViewsPending && !ChartReady) MakeChartViews();
   // 3: the focused page tells the page menus its kind.
   if (PaintFlags[0] != 0)
     tPackageEventGenerator::SetCurrentSonarSlot(PageKind);

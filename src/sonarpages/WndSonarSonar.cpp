@@ -165,9 +165,14 @@ void tWndSonarSonar::EnableKeyRepeat() {
 }
 
 void tWndSonarSonar::CreateChartViews() {
-  // 1.
+  // 1: a page that has not drawn yet makes them in its first draw.
   ViewsPending = true;
   if (!DrawnOnce) return;
+  MakeChartViews();
+}
+
+void tWndSonarSonar::MakeChartViews() {
+  ViewsPending = true;
   // 2: what each view showed, then the views go.
   int32_t newest[2] = {-1, -1}, oldest[2] = {-1, -1};
   for (int32_t pane = 0; pane < 2; ++pane) {

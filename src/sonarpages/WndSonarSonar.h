@@ -113,7 +113,9 @@ public:
   void OnEvent(int32_t event) override;
 
   // The chart views of the window id: released and made again (see the
-  // layout in SonarPageMath.h). Waits until the page has drawn once.
+  // layout in SonarPageMath.h). A page that has not drawn yet makes them at
+  // the start of its first draw, so that its first frame shows the chart
+  // and its history.
   void CreateChartViews();
   // The level the panes show now.
   int32_t GetEffectiveZoomLevel() const;
@@ -190,6 +192,8 @@ private:
   int32_t WindowId() const { return ResourceId.Second; }
   // Object 14 of the page kind from the page's copy.
   void StoreView() const;
+  // CreateChartViews without its wait for the first draw.
+  void MakeChartViews();
   void EnterCursorMode();
   void LeaveCursorMode();
   void ArrowStep(int32_t& step);

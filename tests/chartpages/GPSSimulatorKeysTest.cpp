@@ -129,6 +129,13 @@ TEST_F(GPSSimulatorKeysTest, ShowsCourseAndSpeedInTheUsersUnitsAndReference) {
   EXPECT_EQ(window->Right, 799);
   EXPECT_EQ(window->Bottom, 73);
   EXPECT_EQ(window->CoversScreen, 0);
+  // The arrows stand beside the values' black fields, not on them (where
+  // the black arrows vanished): the course's left and right arrows from 75
+  // on, the speed's up and down arrows from 177 on.
+  ASSERT_NE(window->Edit(tWndGPSSimulatorKeys::kCourse), nullptr);
+  ASSERT_NE(window->Edit(tWndGPSSimulatorKeys::kSpeed), nullptr);
+  EXPECT_LT(window->Edit(tWndGPSSimulatorKeys::kCourse)->X2, window->X + 75);
+  EXPECT_LT(window->Edit(tWndGPSSimulatorKeys::kSpeed)->X2, window->X + 177);
   // No focus: the arrows are the window's own.
   EXPECT_EQ(window->Focus, -1);
   EXPECT_EQ(window->Navigation, nullptr);

@@ -19,6 +19,8 @@
 #include "plotter/PackagePlotter.h"
 #include "plotter/PlotterOptions.h"
 #include "sonar/PackageSonar.h"
+#include "sonar/Sonar.h"
+#include "sonar/log/SonarLogReplay.h"
 #include "storage/flash/FlashInfo.h"
 #include "storage/flash/PackageFlash.h"
 
@@ -98,6 +100,30 @@ TEST_F(DemoModeTest, TheTourRunsFromRowOneAndShowsRowZeroAfterAFullWrap) {
   expected.push_back(0);
   expected.push_back(1);
   EXPECT_EQ(indexes, expected);
+}
+
+// The vessel sails the demo sonar log's track, at the lake: while a row
+// shows the harbour chart, the track is moved to the harbour (a cursor box
+// read 1168 mi from the vessel to the harbour), and back after it.
+TEST_F(DemoModeTest, TheVesselIsAtTheHarbourWhileTheHarbourChartShows) {
+  Generator().DemoModeFlag = 1;
+  int32_t harbourRows = 0;
+  for (int32_t i = 0; i < kDemoTourRows; ++i) {
+    Step();
+    const tDemoTourRow& row = kDemoTour[Nav().DemoTourIndex];
+    SCOPED_TRACE(Nav().DemoTourIndex);
+    const bool harbour = row.Page == 2;
+    EXPECT_EQ(IsHarbourRow(row.CentreY, row.CentreX), harbour);
+    EXPECT_EQ(Sonar().Replay().IsTrackMoved(), harbour);
+    harbourRows += harbour;
+  }
+  EXPECT_EQ(harbourRows, 6);
+  // Leaving demo mode at a harbour row takes the vessel back.
+  while (!IsHarbourRow(kDemoTour[Nav().DemoTourIndex].CentreY, kDemoTour[Nav().DemoTourIndex].CentreX))
+    Step();
+  ASSERT_TRUE(Sonar().Replay().IsTrackMoved());
+  Generator().SetDemoMode(false);
+  EXPECT_FALSE(Sonar().Replay().IsTrackMoved());
 }
 
 TEST_F(DemoModeTest, EveryRowLiesAtAShownPlace) {

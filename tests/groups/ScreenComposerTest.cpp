@@ -16,6 +16,7 @@
 #include "gps/PackageGPS.h"
 #include "graphics/FontTestSupport.h"
 #include "graphics/GoldenImage.h"
+#include "graphics/GraphicsState.h"
 #include "graphics/PackageGraphics.h"
 #include "kernel/KernelTestSupport.h"
 #include "kernel/PathsConfig.h"
@@ -447,9 +448,24 @@ TEST_F(ScreenPictureTest, SimulatorBanner) {
   tPackageGPS().WriteSimulatorSettings(simulator);
   OpenChartPage();
   Manager().OnOptionsChanged();
+  // A page that last filled something white: the banner still has its own
+  // fill (a white one hid its white text, an empty white box).
+  tPackageGraphics& graphics = *Manager().DrawingInterface();
+  graphics.SetColour(kSlotFill, 1);
   Advance(17001);
   RequestRedraw(2);
   ASSERT_EQ(Manager().BannerShown(), 1);
+  tCanvas& canvas = *graphics.GetCanvas();
+  const uint16_t fill = GraphicsState.ResolveColourIndex(2), text = GraphicsState.ResolveColourIndex(1);
+  ASSERT_NE(fill, text);
+  int32_t filled = 0, written = 0;
+  for (int32_t y = 460; y < 480; ++y)
+    for (int32_t x = 360; x < 440; ++x) {
+      filled += canvas.ReadPixel(x, y) == fill;
+      written += canvas.ReadPixel(x, y) == text;
+    }
+  EXPECT_GT(filled, 400);
+  EXPECT_GT(written, 40);
   ExpectScreen("screen_banner");
 }
 

@@ -1,7 +1,7 @@
 // The simulator keys window {3, 0} follows the simulate flag of GPS option
 // 23: opened when the flag turns on, closed when it turns off, there when
 // the first page opens with the simulator running and back after a page
-// change closed every window.
+// change closed every window; not while a replay feeds the simulator.
 
 #include <gtest/gtest.h>
 
@@ -24,11 +24,12 @@ protected:
     StoreLayout(2, 0, {{kChart, 0, 0, 800, 480}});
     SetCurrentGroup(2, 0);
   }
-  static void Simulate(bool on) {
+  static void Simulate(bool on, bool onItsOwn = true) {
     tPackageGPS gps;
     tSimulatorSettings settings;
     gps.ReadSimulatorSettings(settings);
     settings.Simulate = on;
+    settings.FreeRun = onItsOwn;
     gps.WriteSimulatorSettings(settings);
   }
   void OptionsChanged() {
@@ -63,6 +64,26 @@ TEST_F(SimulatorKeysOverlayTest, TheWindowFollowsTheSimulateFlag) {
   OptionsChanged();
   EXPECT_EQ(Keys().size(), 1u);
   Simulate(false);
+  OptionsChanged();
+  EXPECT_TRUE(Keys().empty());
+}
+
+// A sonar log's replay feeds the simulator (free-run clear): the keys
+// would not steer it, and the window covered the top of a sonar page's
+// depth scale through the whole demonstration.
+TEST_F(SimulatorKeysOverlayTest, ASimulatorTheReplayFeedsShowsNoKeys) {
+  OpenFirstPage();
+  ServeOwnMessages();
+  Simulate(true, false);
+  OptionsChanged();
+  EXPECT_TRUE(Keys().empty());
+  Deliver(tMessageRef(tRef<tMsgGMCloseAllWindows>::New()));
+  EXPECT_TRUE(OverlayPairs().empty());
+  // Running on its own again, it takes its keys.
+  Simulate(true, true);
+  OptionsChanged();
+  EXPECT_EQ(Keys(), (tPairs{{3, 0}}));
+  Simulate(true, false);
   OptionsChanged();
   EXPECT_TRUE(Keys().empty());
 }

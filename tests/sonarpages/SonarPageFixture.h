@@ -139,9 +139,9 @@ public:
     GPSPageTest::TearDown();
   }
 
-  // A page of the window id, opened and drawn twice (its views are made
-  // at the second draw, once it has drawn before).
-  tWndSonarSonar& Open(int32_t windowId, int16_t width = 800, int16_t height = 480) {
+  // A page of the window id, opened and drawn (twice unless asked
+  // otherwise; its views are made at the first draw).
+  tWndSonarSonar& Open(int32_t windowId, int16_t width = 800, int16_t height = 480, int32_t paints = 2) {
     ids_.push_back(std::make_unique<tInt32Pair>(tInt32Pair{kGroupPages, windowId}));
     const tInt32Pair& id = *ids_.back();
     tWindowCreationRecord record = PageWindowRecord(id, WindowLock, Graphics, width, height);
@@ -154,8 +154,7 @@ public:
     page->CanvasHeight = 480;
     Pages.push_back(page);
     tGroupManager::Global().CallAsManagerForTest([&] { page->HandleCommand(kCommandOpen, 0, 0); });
-    Paint(*page);
-    Paint(*page);
+    for (int32_t i = 0; i < paints; ++i) Paint(*page);
     return *page;
   }
   static void Paint(tWndSonarSonar& page) { page.HandleCommand(kCommandPaintFocused, 0, 0); }

@@ -89,6 +89,13 @@ public:
     for (tResourceID& view : data_) view = tResourceID();
     canvas_ = tResourceID();
   }
+  std::vector<uint16_t> Screen() {
+    tCanvas* canvas = Graphics->GetCanvas();
+    std::vector<uint16_t> pixels;
+    for (int32_t y = 0; y < 480; ++y)
+      for (int32_t x = 0; x < 800; ++x) pixels.push_back(canvas->ReadPixel(x, y));
+    return pixels;
+  }
   void Expect(const std::string& name) {
     tCanvas* canvas = Graphics->GetCanvas();
     ASSERT_NE(canvas, nullptr);
@@ -122,6 +129,34 @@ TEST_F(SonarPageGoldenTest, EachPageScrollingAndInCursorMode) {
     Paint(page);
     Expect("sonar-page-" + std::to_string(id) + "-cursor");
     Tap(page, kCommandExitPress);
+    page.Deactivate();
+  }
+}
+
+// A page opened over a stored history shows it in its first frame, the
+// same picture as its next one (no column came between): it once drew an
+// empty pane without its scale first and the chart only at its next draw.
+TEST_F(SonarPageGoldenTest, APagesFirstFrameHoldsItsHistory) {
+  // The zoom windows stand still: the automatic range moves them a little
+  // at every draw.
+  tSonarChartSettings range;
+  tPackageSonar().ReadSetting7(0, range);
+  range.AutoRange = false;
+  tPackageSonar().WriteSetting7(0, range, false);
+  for (int32_t id : {1000, 1004, 1010}) {
+    SCOPED_TRACE(id);
+    tWndSonarSonar& page = Open(id, 800, 480, 0);
+    Paint(page);
+    EXPECT_TRUE(page.ChartReady);
+    const std::vector<uint16_t> first = Screen();
+    Paint(page);
+    EXPECT_TRUE(first == Screen());
+    // Not a pane of one colour: the chart's water, echoes and scale.
+    std::vector<uint16_t> pane;
+    for (int32_t y = 100; y < 400; ++y)
+      for (int32_t x = 420; x < 700; ++x) pane.push_back(first[size_t(y * 800 + x)]);
+    std::sort(pane.begin(), pane.end());
+    EXPECT_GT(std::unique(pane.begin(), pane.end()) - pane.begin(), 10);
     page.Deactivate();
   }
 }

@@ -1,49 +1,28 @@
 // Draws the demonstration's pictures: the tour's twelve slides sA.png to
-// sL.png (800 x 480, a caption panel over a sea-and-sky scene) for the
-// simulator folder, and Harbour.jpg (1600 x 960, larger than the screen so
+// sL.png (800 x 480: a picture of what each caption speaks of, the unit's
+// chart, sonar, down-looking, flasher screens or a boat, over its caption
+// panel) for the simulator folder, and Harbour.jpg (1600 x 960, larger than the screen so
 // that the picture viewer has something to pan) for the card folder. The
 // outputs are committed; run it again only to change them.
 //
 //   DemoPictures <simulator folder> <card folder> <font file>
-#include <ft2build.h>
-#include FT_FREETYPE_H
-#include <jpeglib.h>
-#include <png.h>
-
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+// jpeglib.h takes size_t and FILE from the headers before it.
+#include <jpeglib.h>
+#include <png.h>
+
+#include "DemoPictureDrawing.h"
+
 namespace {
 
-struct tRgb {
-  int R, G, B;
-};
-
-struct tPicture {
-  int Width, Height;
-  std::vector<uint8_t> Rgb;
-  tPicture(int w, int h) : Width(w), Height(h), Rgb(size_t(w) * size_t(h) * 3) {}
-  void Blend(int x, int y, tRgb c, double a) {
-    if (x < 0 || y < 0 || x >= Width || y >= Height || a <= 0) return;
-    a = std::min(a, 1.0);
-    uint8_t* p = &Rgb[(size_t(y) * size_t(Width) + size_t(x)) * 3];
-    p[0] = uint8_t(std::lround(p[0] + (c.R - p[0]) * a));
-    p[1] = uint8_t(std::lround(p[1] + (c.G - p[1]) * a));
-    p[2] = uint8_t(std::lround(p[2] + (c.B - p[2]) * a));
-  }
-  void Fill(int x0, int y0, int x1, int y1, tRgb c, double a = 1.0) {
-    for (int y = y0; y < y1; ++y)
-      for (int x = x0; x < x1; ++x) Blend(x, y, c, a);
-  }
-};
-
-tRgb Mix(tRgb a, tRgb b, double t) {
-  return {int(a.R + (b.R - a.R) * t), int(a.G + (b.G - a.G) * t), int(a.B + (b.B - a.B) * t)};
-}
+using namespace demopictures;
 
 // Sky over sea with a low coast and a few buoys; scale stretches the
 // scene for the larger card picture.
@@ -76,38 +55,6 @@ void DrawScene(tPicture& p, double hue) {
         if (x * x * 4 + y * y <= 18 * 18) p.Blend(bx + x, by + y, c, 1.0);
   }
 }
-
-class tFont {
-public:
-  bool Open(FT_Library lib, const char* path) { return FT_New_Face(lib, path, 0, &face_) == 0; }
-  ~tFont() {
-    if (face_) FT_Done_Face(face_);
-  }
-  int Width(const std::string& text, int pixels) {
-    FT_Set_Pixel_Sizes(face_, 0, FT_UInt(pixels));
-    long width = 0;
-    for (unsigned char ch : text)
-      if (FT_Load_Char(face_, ch, FT_LOAD_DEFAULT) == 0) width += face_->glyph->advance.x;
-    return int(width >> 6);
-  }
-  void Draw(tPicture& p, int x, int baseline, const std::string& text, int pixels, tRgb c) {
-    FT_Set_Pixel_Sizes(face_, 0, FT_UInt(pixels));
-    long pen = long(x) << 6;
-    for (unsigned char ch : text) {
-      if (FT_Load_Char(face_, ch, FT_LOAD_RENDER) != 0) continue;
-      const FT_GlyphSlot g = face_->glyph;
-      const int gx = int(pen >> 6) + g->bitmap_left, gy = baseline - g->bitmap_top;
-      for (unsigned row = 0; row < g->bitmap.rows; ++row)
-        for (unsigned col = 0; col < g->bitmap.width; ++col)
-          p.Blend(gx + int(col), gy + int(row), c,
-                  g->bitmap.buffer[row * unsigned(g->bitmap.pitch) + col] / 255.0);
-      pen += g->advance.x;
-    }
-  }
-
-private:
-  FT_Face face_ = nullptr;
-};
 
 bool WritePng(const std::string& path, const tPicture& p) {
   FILE* file = std::fopen(path.c_str(), "wb");
@@ -155,26 +102,96 @@ bool WriteJpeg(const std::string& path, const tPicture& p) {
   return std::fclose(file) == 0;
 }
 
+// A slide: its file, its caption and the picture above it, one or two
+// screens side by side (the second from Split on, as a fraction of the
+// width).
+enum class eScreen {
+  kNone,
+  kChartCourse,
+  kChartHarbour,
+  kChartTrail,
+  kChart,
+  kSonar,
+  kSonarZoom,
+  kSonarFish,
+  kSonarWaypoint,
+  kImaging,
+  kImagingWreck,
+  kFlasher,
+  kHelm
+};
 struct tSlide {
   const char* File;
   const char* Title;
   const char* Line;
+  eScreen First, Second;
+  double Split;
 };
 
 constexpr tSlide kSlides[] = {
-    {"sA.png", "Chart and sonar", "The chart and the sonar side by side"},
-    {"sB.png", "Sonar", "Fish, bottom and depth as they pass below"},
-    {"sC.png", "Sonar", "Zoom in on the bottom to see what lies on it"},
-    {"sD.png", "Sonar", "Fish symbols mark the targets the sonar finds"},
-    {"sE.png", "Chart", "Your position, course and the way ahead"},
-    {"sF.png", "Chart and sonar", "Mark a waypoint where the fish are"},
-    {"sG.png", "Sonar", "The flasher shows the echo of this moment"},
-    {"sH.png", "Chart detail", "Buoys, lights and depths of the harbour"},
-    {"sI.png", "Chart and down-looking sonar", "A picture of the bottom below the boat"},
-    {"sJ.png", "Chart and sonar", "Follow a contour with the trail on the chart"},
-    {"sK.png", "Chart and down-looking sonar", "Structure and wrecks stand out clearly"},
-    {"sL.png", "Sonar", "Press any key to take the helm"},
+    {"sA.png", "Chart and sonar", "The chart and the sonar side by side", eScreen::kChart, eScreen::kSonar,
+     0.5},
+    {"sB.png", "Sonar", "Fish, bottom and depth as they pass below", eScreen::kSonar, eScreen::kNone, 1},
+    {"sC.png", "Sonar", "Zoom in on the bottom to see what lies on it", eScreen::kSonarZoom, eScreen::kNone,
+     1},
+    {"sD.png", "Sonar", "Fish symbols mark the targets the sonar finds", eScreen::kSonarFish, eScreen::kNone,
+     1},
+    {"sE.png", "Chart", "Your position, course and the way ahead", eScreen::kChartCourse, eScreen::kNone, 1},
+    {"sF.png", "Chart and sonar", "Mark a waypoint where the fish are", eScreen::kChart,
+     eScreen::kSonarWaypoint, 0.4},
+    {"sG.png", "Sonar", "The flasher shows the echo of this moment", eScreen::kSonar, eScreen::kFlasher,
+     0.55},
+    {"sH.png", "Chart detail", "Buoys, lights and depths of the harbour", eScreen::kChartHarbour,
+     eScreen::kNone, 1},
+    {"sI.png", "Chart and down-looking sonar", "A picture of the bottom below the boat", eScreen::kChart,
+     eScreen::kImaging, 0.4},
+    {"sJ.png", "Chart and sonar", "Follow a contour with the trail on the chart", eScreen::kChartTrail,
+     eScreen::kSonar, 0.6},
+    {"sK.png", "Chart and down-looking sonar", "Structure and wrecks stand out clearly", eScreen::kChart,
+     eScreen::kImagingWreck, 0.4},
+    {"sL.png", "Sonar", "Press any key to take the helm", eScreen::kHelm, eScreen::kNone, 1},
 };
+
+void DrawScreen(tPicture& p, tFont& font, const tArea& a, eScreen screen) {
+  switch (screen) {
+    case eScreen::kNone: break;
+    case eScreen::kChartCourse: DrawChartPicture(p, font, a, eChartDetail::kCourse); break;
+    case eScreen::kChartHarbour: DrawChartPicture(p, font, a, eChartDetail::kHarbour); break;
+    case eScreen::kChartTrail: DrawChartPicture(p, font, a, eChartDetail::kContourTrail); break;
+    case eScreen::kChart: DrawChartPicture(p, font, a, eChartDetail::kPlain); break;
+    case eScreen::kSonar: DrawSonarPicture(p, font, a, eSonarDetail::kArches); break;
+    case eScreen::kSonarZoom: DrawSonarPicture(p, font, a, eSonarDetail::kZoom); break;
+    case eScreen::kSonarFish: DrawSonarPicture(p, font, a, eSonarDetail::kFishSymbols); break;
+    case eScreen::kSonarWaypoint: DrawSonarPicture(p, font, a, eSonarDetail::kWaypoint); break;
+    case eScreen::kImaging: DrawImagingPicture(p, font, a, false); break;
+    case eScreen::kImagingWreck: DrawImagingPicture(p, font, a, true); break;
+    case eScreen::kFlasher: DrawFlasherPicture(p, font, a); break;
+    case eScreen::kHelm: DrawHelmPicture(p, font, a); break;
+  }
+}
+
+// A title card: the screens its caption speaks of in a bezel over a dark
+// ground, the caption panel below them.
+void DrawSlide(tPicture& p, tFont& font, const tSlide& slide, int index) {
+  for (int y = 0; y < p.Height; ++y)
+    p.Fill(0, y, p.Width, y + 1, Mix({12, 28, 56}, {4, 12, 28}, double(y) / p.Height));
+  constexpr tArea kScreens{44, 18, 712, 266};
+  p.Fill(kScreens.X - 6, kScreens.Y - 6, kScreens.X + kScreens.W + 6, kScreens.Y + kScreens.H + 6,
+         {48, 52, 60});
+  p.Fill(kScreens.X - 2, kScreens.Y - 2, kScreens.X + kScreens.W + 2, kScreens.Y + kScreens.H + 2,
+         {20, 22, 26});
+  const int first = slide.Second == eScreen::kNone ? kScreens.W : int(kScreens.W * slide.Split);
+  DrawScreen(p, font, {kScreens.X, kScreens.Y, first, kScreens.H}, slide.First);
+  if (slide.Second != eScreen::kNone)
+    DrawScreen(p, font, {kScreens.X + first, kScreens.Y, kScreens.W - first, kScreens.H}, slide.Second);
+  // The caption panel.
+  p.Fill(40, 300, 760, 440, {10, 20, 40}, 0.85);
+  p.Fill(40, 300, 760, 304, {250, 200, 40}, 1.0);
+  font.Draw(p, 64, 352, slide.Title, 36, {255, 255, 255});
+  font.Draw(p, 64, 400, slide.Line, 22, {220, 230, 240});
+  const std::string page = std::to_string(index + 1) + " / 12";
+  font.Draw(p, 736 - font.Width(page, 18), 428, page, 18, {250, 200, 40});
+}
 
 }  // namespace
 
@@ -195,14 +212,7 @@ int main(int argc, char** argv) {
     int index = 0;
     for (const tSlide& slide : kSlides) {
       tPicture p(800, 480);
-      DrawScene(p, index / 11.0);
-      // The caption panel: a dark band across the lower third.
-      p.Fill(40, 300, 760, 440, {10, 20, 40}, 0.75);
-      p.Fill(40, 300, 760, 304, {250, 200, 40}, 1.0);
-      font.Draw(p, 64, 352, slide.Title, 36, {255, 255, 255});
-      font.Draw(p, 64, 400, slide.Line, 22, {220, 230, 240});
-      const std::string page = std::to_string(index + 1) + " / 12";
-      font.Draw(p, 736 - font.Width(page, 18), 428, page, 18, {250, 200, 40});
+      DrawSlide(p, font, slide, index);
       if (!WritePng(std::string(argv[1]) + "/" + slide.File, p)) ++failures;
       ++index;
     }

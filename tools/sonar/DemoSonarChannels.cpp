@@ -236,17 +236,24 @@ void Draw455kHz(const tSyntheticDemo& demo, int32_t t, const tGrid& g, tNoise& n
       Raise(level, i + 1, v * 0.7);
     }
   }
-  // Fish: the thin fan holds a fish for a step or two, a short sharp mark
-  // at the fish's depth rather than an arch.
+  // Fish: the thin fan holds a fish for a few steps only, a short dash at
+  // the fish's depth rather than an arch: brightest and thickest where the
+  // fan passes over it, thin and faint at its ends, its near edge sharp and
+  // its body speckled. (Drawn as even blocks, the fish stood in the water
+  // as solid squares.)
   for (const tSyntheticFish& f : kSyntheticFish) {
     const double depth = f.DepthCell * 64.0 / 960.0;
-    const double half = std::max(1.0, (f.Before + f.After) / 12.0);
+    const double half = std::max(1.5, (f.Before + f.After) / 18.0);
     const double off = t - f.Centre;
     if (std::fabs(off) > half) continue;
-    const double beam = 1.0 - 0.5 * std::fabs(off) / half;
-    const double thick = 0.35 + f.Extent * 64.0 / 960.0 * 0.15;
-    const double v = std::min(255.0, f.Level * 1.45) * beam * loss(depth);
-    for (int32_t i = g.CellOf(depth); i <= g.CellOf(depth + thick); ++i) Raise(level, i, v);
+    const double beam = 1.0 - (off / half) * (off / half);
+    const double top = depth + 0.05 * off * off;  // the dash bends a little at its ends
+    const double thick = (0.2 + f.Extent * 64.0 / 960.0 * 0.12) * (0.35 + 0.65 * beam);
+    const double peak = std::min(255.0, f.Level * 1.45) * (0.3 + 0.7 * beam) * loss(top);
+    for (int32_t i = g.CellOf(top); i <= g.CellOf(top + thick); ++i) {
+      const double into = std::clamp((g.RangeOf(i) - top) / std::max(thick, 0.01), 0.0, 1.0);
+      Raise(level, i, peak * (1.0 - 0.65 * into) * (0.65 + 0.35 * noise.Unit()));
+    }
   }
   const double bottom = BottomFeet(demo, t);
   const double hard = Hardness(t);

@@ -186,6 +186,17 @@ bool WriteLargeSl2Log(const std::string& path, const std::vector<tSl2Frame>& fra
   return bool(file);
 }
 
+void PressDemoLogBottom(tSyntheticDemo& demo) {
+  // The synthetic profile runs from 225 to 825 cells (15 to 55 ft).
+  constexpr double kFromShallow = 225.0, kFromDeep = 825.0;
+  const double shallow = kDemoLogShallowestFeet * kSyntheticCells / kSyntheticLower;
+  const double deep = kDemoLogDeepestFeet * kSyntheticCells / kSyntheticLower;
+  for (int16_t& cell : demo.Profile) {
+    const double f = std::clamp((cell - kFromShallow) / (kFromDeep - kFromShallow), 0.0, 1.0);
+    cell = int16_t(std::lround(shallow + f * (deep - shallow)));
+  }
+}
+
 std::vector<tSl2Frame> DemoSonarFrames() {
   // The loop round which the boat goes in one pass of the demo, near the
   // simulated boat's start. The replay takes frames as a second apart, so
@@ -196,6 +207,7 @@ std::vector<tSl2Frame> DemoSonarFrames() {
   constexpr double kNmRadians = kRadiansPerDegree / 60.0;
   tSyntheticDemo demo;
   demo.Reset();
+  PressDemoLogBottom(demo);
   // The synthetic scene's columns, made in its own order: each step's noise
   // follows from the steps before it.
   std::vector<std::vector<uint8_t>> scene(kSyntheticSteps);

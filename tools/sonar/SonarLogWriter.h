@@ -60,13 +60,19 @@ bool WriteLargeSl2Log(const std::string& path, const std::vector<tSl2Frame>& fra
 // conventional channel (slot 1, every other step), with depth, temperature
 // and positions round a loop near the simulated boat's start.
 inline constexpr const char* kDemoSonarLogName = "DemoChart.sl2";
-// The step of the round the log begins at. The unit starts its own demo
-// log's chart at 60 ft with the automatic range on, and the round starts in
-// 15 ft of water: begun there, the range fell to 20 ft at once and the first
-// columns were stored over 0..40 ft only, so that when the bottom sank and
-// the range rose again they showed a white block below 40 ft. From this
-// step (41 ft) the bottom keeps the 60 ft range for the first 367 steps.
+// The step of the round the log begins at.
 inline constexpr int32_t kDemoLogFirstStep = 120;
+// The unit starts its own demo log's chart at 60 ft with the automatic
+// range on. A bottom that crossed the range's steps (the synthetic round
+// runs from 15 to 55 ft) changed the range on every round, and the columns
+// stored at the other range showed water below their limit: white blocks
+// in the bottom. The log's bottom keeps to depths the 60 ft range holds
+// (36 to 55.2 ft), with a margin: the synthetic profile pressed into them.
+inline constexpr float kDemoLogRangeFeet = 60.0f;
+inline constexpr float kDemoLogShallowestFeet = 38.5f;
+inline constexpr float kDemoLogDeepestFeet = 53.5f;
+struct tSyntheticDemo;
+void PressDemoLogBottom(tSyntheticDemo& demo);
 std::vector<uint8_t> WriteDemoSonarLog();
 // Its frames.
 std::vector<tSl2Frame> DemoSonarFrames();

@@ -148,6 +148,17 @@ void FormatDataBox(tDataBoxOptions& box, tDataOverlay& context) {
     FormatValueBox(box, context, reformat);
 }
 
+void FitDataBox(tDataBoxOptions& box, tDataOverlay& context, int32_t room) {
+  if ((box.Flags & (kBoxPlacedByUser | kBoxFixedSize)) || box.FontOverride != 0) return;
+  const int32_t size = box.Size;
+  // The unit stands right of the box's width.
+  for (int32_t smaller = size - 1; box.Width + kDataBoxUnitOverhang > room && smaller >= 1; --smaller) {
+    box.Size = smaller;
+    FormatDataBox(box, context);
+  }
+  box.Size = size;
+}
+
 void DrawDataBox(const tDataBoxOptions& box, tDataOverlay& context) {
   if (box.Width <= 0 || box.Height <= 0 || !context.Graphics) return;
   tPackageGraphics& g = *context.Graphics;
@@ -208,7 +219,7 @@ void DrawBoxTexts(tPackageGraphics& g, const tDataBoxOptions& box) {
   g.SelectFont(texts.CaptionFont);
   g.DrawText(tx, ty, texts.Caption, kTextOutline, 0);
   if (!texts.Unit.IsEmpty())
-    g.DrawText(tx + box.Width + 3, ty, texts.Unit, kTextOutline | kTextRightAlign, 0);
+    g.DrawText(tx + box.Width + kDataBoxUnitOverhang, ty, texts.Unit, kTextOutline | kTextRightAlign, 0);
   if (!texts.Value.IsEmpty()) {
     g.SelectFont(texts.ValueFont);
     g.DrawText(tx + box.Width / 2, ty + box.Height - 3, texts.Value,
@@ -230,9 +241,12 @@ void DrawDataOverlays(tDataBoxOptionsArray& array, int32_t corners, tDataOverlay
   const bool editing = DataOverlaysEditing();
   SetDataOverlaysReformat(array.DrawCount < 2 || editing || EventGenerator().BlinkPhase());
   const bool reformat = DataOverlaysReformat();
+  // The room a box the layout places has across the view's area.
+  const int32_t room = array.Area.x2 - array.Area.x1 + 1 - 2 * kDataBoxCornerMargin;
   for (int32_t i = 0; i < array.Count; ++i) {
     tDataBoxOptions box = array[i];
     FormatDataBox(box, context);
+    FitDataBox(box, context, room);
     const bool shown = box.Size != 0 && (!(box.Flags & kBoxOnlyWhenValid) || box.Texts.ValueValid);
     if (shown || (box.Flags & kBoxSelected))
       box.Flags |= kBoxVisible;

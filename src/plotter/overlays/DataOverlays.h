@@ -110,6 +110,15 @@ void DrawDataOverlays(tDataBoxOptionsArray& array, int32_t corners, tDataOverlay
 // The texts and, when it has any, the size of one box from its item's
 // current value.
 void FormatDataBox(tDataBoxOptions& box, tDataOverlay& context);
+// The unit stands this far right of a box's width; the layout keeps boxes
+// this far from the area's edges.
+inline constexpr int32_t kDataBoxUnitOverhang = 3;
+inline constexpr int32_t kDataBoxCornerMargin = 5;
+// A formatted box that the layout places and that is wider than the room
+// across its view's area (a narrow pane of a page of three) takes the
+// fonts of the next smaller sizes until it fits or is the smallest; its
+// size stays its own (what record 84 keeps).
+void FitDataBox(tDataBoxOptions& box, tDataOverlay& context, int32_t room);
 // One box at its position; nothing for a box of no width or height.
 void DrawDataBox(const tDataBoxOptions& box, tDataOverlay& context);
 // Places the visible boxes that the user has not placed in the area's

@@ -12,7 +12,7 @@ constexpr int32_t kMaxLayoutPasses = 100;
 constexpr int32_t kMaxOverlapTests = 100;
 constexpr int32_t kLayoutScreenWidth = 800;
 constexpr int32_t kLayoutScreenHeight = 480;
-constexpr int32_t kCornerMargin = 5;
+constexpr int32_t kCornerMargin = kDataBoxCornerMargin;
 constexpr int32_t kBoxGap = 5;
 // Boxes keep this much room from the user's boxes on their open sides.
 constexpr int32_t kAvoidMargin = 4;

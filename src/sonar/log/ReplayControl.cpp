@@ -122,6 +122,11 @@ bool tSonar::GetReplayPosition(tMercatorPoint& position, uint32_t& ageMs) {
   return true;
 }
 
+void tSonar::MoveReplayTrack(bool moved, const tMercatorPoint& place) {
+  tLockScope lock(lock_);
+  Replay().MoveTrack(moved, place);
+}
+
 void tSonar::RunReplayAfterLock(tSonarReplayAfterLock& work) {
   for (const tSonarReplayAfterLock::tGpsStore& s : work.GpsStores)
     tPackageGPS().StoreLastPosition(s.Position, s.Valid, s.Course, s.Speed, s.Value, s.Flag);

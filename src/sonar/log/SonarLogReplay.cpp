@@ -90,10 +90,17 @@ void tSonarLogReplay::SelectSource(bool on, int32_t fileId) {
     afterLock_.StopGpsSimulator = true;
     return;
   }
+  chosen_ = 1;
+  if (IsPlaying(fileId)) return;
   fileId_ = fileId;
   synthetic_ = fileId == -1 ? 1 : 0;
-  chosen_ = 1;
   OpenLog();
+}
+
+bool tSonarLogReplay::IsPlaying(int32_t fileId) const {
+  if (fileId < 0 || fileId != fileId_ || synthetic_ || hostFile_ || !IsOpen()) return false;
+  tFlashFileInfo info;
+  return GetFlashStore().GetFileInfoById(fileId, info) == 0 && LastPartOf(info.Name).Equals(name_);
 }
 
 bool tSonarLogReplay::OpenLog() {
@@ -433,10 +440,34 @@ void tSonarLogReplay::SendValues(const tFrame& f, int32_t channel, tSonarReplayS
   if (headerKind_ == kReplayFrameHeaders) sink.SetSlotWord(f.Slot, f.SlotWord);
 }
 
+void tSonarLogReplay::MoveTrack(bool moved, const tMercatorPoint& place) {
+  if (moved == trackMoved_) return;
+  trackMoved_ = moved;
+  trackPlace_ = place;
+  trackOffset_ = tMercatorPoint();
+  // A log not yet heard from is moved at its first position.
+  trackOffsetKnown_ = !moved;
+  if (moved && haveLogPosition_) PlaceTrack(logPosition_);
+  havePosition_ = false;
+}
+
+void tSonarLogReplay::PlaceTrack(const tMercatorPoint& atLog) {
+  trackOffset_ = trackPlace_;
+  trackOffset_.Subtract(atLog);
+  trackOffsetKnown_ = true;
+}
+
 void tSonarLogReplay::HandlePosition(const tFrame& f, tSonarReplaySink& sink) {
   if (!f.HasPosition) return;
-  const tLatLon p = MercatorToLatLon(f.Position);
-  lastPosition_ = f.Position;
+  logPosition_ = f.Position;
+  haveLogPosition_ = true;
+  tMercatorPoint at = f.Position;
+  if (trackMoved_) {
+    if (!trackOffsetKnown_) PlaceTrack(f.Position);
+    at.Add(trackOffset_);
+  }
+  const tLatLon p = MercatorToLatLon(at);
+  lastPosition_ = at;
   lastPositionAt_ = GetMilliseconds();
   haveLastPosition_ = true;
   const bool drives = sink.DrivesGps();

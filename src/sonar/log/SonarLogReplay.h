@@ -103,6 +103,9 @@ public:
   tSonarLogReplay& operator=(const tSonarLogReplay&) = delete;
 
   // Record 8's choice: on with a file id (-1: the synthetic demo), or off.
+  // The log already playing (the unit's own demo log, opened by its name,
+  // chosen when the demonstration starts) plays on from where it is: opened
+  // again, its first stretch would follow the columns it already gave.
   void SelectSource(bool on, int32_t fileId);
   // (Re)opens the file id and reads its header; false when it is not a
   // usable log (then closed, and a chosen one switched off after the lock).
@@ -129,6 +132,12 @@ public:
   tSonarReplayAfterLock TakeAfterLock();
   // The last replayed position and when it was replayed (milliseconds).
   bool LastPosition(tMercatorPoint& position, uint32_t& at) const;
+  // Moved, the positions the replay hands out are the log's moved so that
+  // the track goes on from the place, its shape kept (the demonstration's
+  // steps at another chart); not moved, the log's own. Either change starts
+  // the course and speed afresh: no line is drawn across the jump.
+  void MoveTrack(bool moved, const tMercatorPoint& place);
+  bool IsTrackMoved() const { return trackMoved_; }
 
   // State for the owner and the tests.
   int32_t FileId() const { return fileId_; }
@@ -151,6 +160,10 @@ public:
   void SetRestartPendingForTest(bool pending) { restartPending_ = pending ? 1 : 0; }
 
 private:
+  // The file of the id is the open log.
+  bool IsPlaying(int32_t fileId) const;
+  // The moved track's offset: the log's position atLog goes to its place.
+  void PlaceTrack(const tMercatorPoint& atLog);
   // Frame starts in blocks of a bounded size: a long log's index grows
   // without copying all it holds (megabytes, under the lock) as it grows.
   class tFrameStarts {
@@ -249,4 +262,10 @@ private:
   tMercatorPoint lastPosition_;
   uint32_t lastPositionAt_ = 0;
   bool haveLastPosition_ = false;
+  bool trackMoved_ = false;
+  tMercatorPoint trackPlace_;
+  tMercatorPoint trackOffset_;  // added to the log's positions while moved
+  bool trackOffsetKnown_ = true;
+  tMercatorPoint logPosition_;  // the log's own last position
+  bool haveLogPosition_ = false;
 };

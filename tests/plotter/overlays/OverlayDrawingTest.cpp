@@ -173,6 +173,48 @@ TEST_F(OverlayDrawingTest, AGroundSpeedTheUnitDoesNotHaveReadsTheSameEverySecond
   EXPECT_NE(phases[0], phases[1]) << "the blink turned over each second";
 }
 
+// In a view too narrow for it (the chart pane of a page of three, 268
+// pixels), the layout's box takes a smaller size's fonts and stays whole,
+// its unit too: it was cut at the view's edge, its unit lost. Its own size,
+// which record 84 keeps, does not change; across the screen it keeps its
+// size's fonts.
+TEST_F(OverlayDrawingTest, ABoxTooWideForItsViewTakesASmallerSizesFonts) {
+  const tDataBoxOptions largest = Box(30, kLargestBoxSize);
+  tDataBoxOptions wide = largest;
+  FormatDataBox(wide, context_);
+  ASSERT_GT(wide.Width + kDataBoxUnitOverhang, 268 - 2 * kDataBoxCornerMargin);
+  struct tCase {
+    const char* what;
+    tRect area;
+    bool smaller;
+  };
+  for (const tCase& c :
+       {tCase{"a narrow pane", {0, 0, 267, 479}, true}, tCase{"the whole screen", kWholeScreenArea, false}}) {
+    SCOPED_TRACE(c.what);
+    Clear();
+    tDataBoxOptionsArray array;
+    array.Area = c.area;
+    array.Append(largest);
+    DrawDataOverlays(array, 1, context_);
+    const tDataBoxOptions& shown = array[0];
+    EXPECT_EQ(shown.Size, kLargestBoxSize);
+    EXPECT_EQ(shown.Texts.ValueFont != wide.Texts.ValueFont, c.smaller);
+    EXPECT_LE(shown.Right() + kDataBoxUnitOverhang, c.area.x2 - kDataBoxCornerMargin + 1);
+    // Every ink of the box inside the view's area, none at its edge.
+    const auto [first, last] = InkColumns(canvas_);
+    EXPECT_GE(first, c.area.x1);
+    EXPECT_LT(last, c.area.x2);
+  }
+  // A box the user placed keeps its size's fonts wherever it is.
+  tDataBoxOptionsArray placed;
+  placed.Area = {0, 0, 267, 479};
+  tDataBoxOptions box = largest;
+  box.Flags |= kBoxPlacedByUser;
+  placed.Append(box);
+  DrawDataOverlays(placed, 1, context_);
+  EXPECT_EQ(placed[0].Texts.ValueFont, wide.Texts.ValueFont);
+}
+
 TEST_F(OverlayDrawingTest, TheDestinationsValueAndCaptionAreExchanged) {
   WithNavigation([](tGPSKV& nav) {
     nav.Navigating = true;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <thread>
@@ -12,6 +13,8 @@
 #include "SonarLogWriter.h"
 #include "TreePaths.h"
 #include "events/SonarLogSettings.h"
+#include "gps/GPSState.h"
+#include "gps/Positions.h"
 #include "kernel/KernelLock.h"
 #include "kernel/StartupFlags.h"
 #include "sonar/ReplayPosition.h"
@@ -89,15 +92,20 @@ TEST(DemoSonarLogFileTest, TheStoredDemoLogIsTheWritersAndReplaysWhole) {
       ASSERT_EQ(int32_t(c->Cells.size()), channel.Cells);
     }
   }
-  // The 200 kHz channel is the synthetic demo's scene, step for step.
-  tSonarLogReplay synthetic;
-  synthetic.SelectSource(true, -1);
-  tRecordingSink scene;
-  for (int32_t i = 0; i < kSyntheticSteps; ++i) synthetic.Step(0, 0, scene);
+  // The 200 kHz channel is the synthetic demo's scene, step for step, over
+  // the log's bottom.
+  tSyntheticDemo demo;
+  demo.Reset();
+  PressDemoLogBottom(demo);
+  std::vector<std::vector<uint8_t>> scene;
+  for (int32_t i = 0; i < kSyntheticSteps; ++i) {
+    uint8_t cells[kSyntheticCells];
+    demo.Next(cells, false);
+    scene.emplace_back(cells, cells + kSyntheticCells);
+  }
   const std::vector<const tKeptColumn*> at200 = SlotColumns(sink, kDemo200kHz.Slot);
   for (int32_t k = 0; k < kSyntheticSteps; k += 97)
-    EXPECT_EQ(at200[size_t(k)]->Cells,
-              scene.Columns[size_t((kDemoLogFirstStep + k) % kSyntheticSteps)].Cells);
+    EXPECT_EQ(at200[size_t(k)]->Cells, scene[size_t((kDemoLogFirstStep + k) % kSyntheticSteps)]);
   // A loop round the harbour: it ends about where it began, at walking pace.
   ASSERT_EQ(sink.Published.size(), size_t(frames - 1));
   for (const tKeptPosition& p : sink.Published) ASSERT_LT(p.Speed, 8.0f);
@@ -116,10 +124,15 @@ TEST(DemoSonarLogFileTest, TheChannelsSeeTheWaterAsTheirFrequenciesWould) {
   for (int32_t i = 0; i < DemoFrameCount(); ++i) replay.Step(0, 0, sink);
   tSyntheticDemo demo;
   demo.Reset();
+  PressDemoLogBottom(demo);
+  // The steps of the round's shallowest and deepest bottom.
+  const auto [shallowest, deepest] = std::minmax_element(std::begin(demo.Profile), std::end(demo.Profile));
+  const int32_t shallowStep = int32_t(shallowest - std::begin(demo.Profile));
+  const int32_t deepStep = int32_t(deepest - std::begin(demo.Profile));
   struct tSeen {
     double FishShare;    // of the columns of steps 40..140, those with a fish at 12..20 ft
     double Thermocline;  // mean level at 38..45 ft, steps 226..250
-    double DeepBottom;   // the bottom's strongest cell at 54 ft over the one at 15 ft
+    double DeepBottom;   // the bottom's strongest cell at the deepest step over the shallowest's
   };
   auto seen = [&](const tDemoChannel& channel) {
     const std::vector<const tKeptColumn*> columns = SlotColumns(sink, channel.Slot);
@@ -143,14 +156,15 @@ TEST(DemoSonarLogFileTest, TheChannelsSeeTheWaterAsTheirFrequenciesWould) {
     }
     s.FishShare = double(fishColumns) / std::max(1, windowColumns);
     s.Thermocline = bandLevels / std::max(1, bandCells);
-    // Steps 0 and 226: the bottom at 15 and 54 ft, on hard ground.
+    // Both on hard ground; the steps each channel records.
     auto strongest = [&](int32_t t) {
+      t -= t % channel.Every;
       const tKeptColumn& c = *columns[size_t(std::find(steps.begin(), steps.end(), t) - steps.begin())];
       const double bottom = tSyntheticDemo::DepthAt(demo.Profile[t]);
       const auto [from, to] = CellsBetween(c, bottom - 0.5, bottom + 3.0);
       return double(*std::max_element(c.Cells.begin() + long(from), c.Cells.begin() + long(to)));
     };
-    s.DeepBottom = strongest(226) / strongest(0);
+    s.DeepBottom = strongest(deepStep) / strongest(shallowStep);
     return s;
   };
   const tSeen at83 = seen(kDemo83kHz), at200 = seen(kDemo200kHz), at455 = seen(kDemo455kHz);
@@ -161,24 +175,37 @@ TEST(DemoSonarLogFileTest, TheChannelsSeeTheWaterAsTheirFrequenciesWould) {
   EXPECT_GT(at200.Thermocline, at455.Thermocline * 3.0);
   EXPECT_GT(at83.DeepBottom, at200.DeepBottom);
   EXPECT_GT(at200.DeepBottom, at455.DeepBottom);
-  EXPECT_LT(at455.DeepBottom, 0.7);
+  EXPECT_LT(at455.DeepBottom, 0.9);  // 15 ft deeper
+}
+
+// The frames of a stored log, read from its bytes.
+std::vector<tSl2FrameHeader> FramesOf(const std::vector<uint8_t>& log) {
+  std::vector<tSl2FrameHeader> frames;
+  for (size_t at = kSl2FileHeaderSize; at + kSl2FrameHeaderSize <= log.size();) {
+    uint8_t bytes[kSl2FrameHeaderSize];
+    std::copy_n(log.begin() + long(at), kSl2FrameHeaderSize, bytes);
+    tSl2FrameHeader h;
+    h.Load(bytes);
+    if (h.FrameLength < kSl2FrameHeaderSize) break;
+    frames.push_back(h);
+    at += h.FrameLength;
+  }
+  return frames;
 }
 
 // The unit starts its own demo log's chart at 60 ft with the automatic
-// range on. The log begins in water that keeps that range for its first
-// stretch: a range that fell at once and rose again left the first columns
-// cut short, a white block below them on the first sonar screens.
-TEST(DemoSonarLogFileTest, TheLogBeginsInWaterThatKeepsTheStartingRange) {
-  constexpr float kStartingRangeFeet = 60.0f;
-  constexpr int32_t kFirstStretchSteps = 300;
-  int32_t step = 0;
-  for (const tSl2Frame& f : DemoSonarFrames()) {
-    if (f.Header.Channel != kDemo200kHz.Slot) continue;
-    if (++step > kFirstStretchSteps) break;
-    ASSERT_EQ(ChooseRange(kStartingRangeFeet, f.Header.Depth, 0), kStartingRangeFeet)
-        << "step " << step << " of the log: " << f.Header.Depth << " ft";
+// range on. Every frame of the shipped log keeps that range: a bottom that
+// crossed the range's steps changed it on every round, and the columns
+// stored at the other range showed water below their limit, white blocks
+// in the bottom echo.
+TEST(DemoSonarLogFileTest, EveryFrameOfTheShippedLogKeepsTheStartingRange) {
+  const std::vector<tSl2FrameHeader> frames = FramesOf(StoredDemoLog());
+  ASSERT_EQ(int32_t(frames.size()), DemoFrameCount());
+  for (const tSl2FrameHeader& f : frames) {
+    ASSERT_TRUE(IsStandardRangeForDepth(kDemoLogRangeFeet, f.Depth, 0))
+        << "frame " << f.FrameNumber << " of channel " << f.Channel << ": " << f.Depth << " ft";
+    ASSERT_EQ(ChooseRange(kDemoLogRangeFeet, f.Depth, 0), kDemoLogRangeFeet);
   }
-  EXPECT_GT(step, kFirstStretchSteps);
 }
 
 class DemoChartSourceTest : public SonarChartTest {
@@ -249,6 +276,103 @@ TEST_F(DemoChartSourceTest, WithoutAChoiceTheUnitsOwnDemoLogFeedsTheChart) {
   tMercatorPoint position;
   uint32_t age = 0;
   EXPECT_TRUE(GetSonarReplayPosition(position, age));
+}
+
+// The demonstration chooses the unit's own demo log through record 8 while
+// it already plays, opened by its name: it plays on. Opened again, its first
+// stretch followed the columns it had given, and the chart showed that
+// stretch twice, the bottom breaking off where it began again.
+TEST_F(DemoChartSourceTest, ChoosingTheDemoLogThatPlaysGoesOnFromWhereItIs) {
+  const std::vector<uint8_t> log = WriteDemoSonarLog();
+  tFlashTestFolder::WriteFile(demo_ + kDemoSonarLogName, std::string(log.begin(), log.end()));
+  Start();
+  Source(false, 0xFFFFFFFFu);
+  for (int32_t i = 0; i < 20; ++i) Expire();
+  const int32_t read = Sonar().Replay().FramesRead();
+  ASSERT_GT(read, 5);
+  const int32_t id = FileId(kDemoSonarLogName);
+  ASSERT_GE(id, 0);
+  Source(true, uint32_t(id));
+  EXPECT_TRUE(Sonar().Replay().Chosen());
+  EXPECT_EQ(Sonar().Replay().FramesRead(), read);
+  Expire();
+  EXPECT_GT(Sonar().Replay().FramesRead(), read);
+  // Another log chosen starts from its beginning.
+  folder_.Folder("card");
+  tFlashTestFolder::WriteFile(card_ + "Other.sl2", std::string(log.begin(), log.end()));
+  GetFlashStore().PingDevices();
+  const int32_t other = FileId("Other.sl2");
+  ASSERT_GE(other, 0);
+  Source(true, uint32_t(other));
+  EXPECT_EQ(Sonar().Replay().FramesRead(), 0);
+}
+
+// The demonstration's harbour steps move the replayed track to the harbour
+// and back: the vessel the replay drives is where the chart is shown, and
+// no jump is taken for a course at a thousand knots.
+TEST_F(DemoChartSourceTest, AMovedTrackTakesTheVesselToThePlaceAndBack) {
+  const std::vector<uint8_t> log = WriteDemoSonarLog();
+  tFlashTestFolder::WriteFile(demo_ + kDemoSonarLogName, std::string(log.begin(), log.end()));
+  Start();
+  Source(true, uint32_t(FileId(kDemoSonarLogName)));  // the replay drives the GPS
+  const tSl2FrameHeader first = FramesOf(log).front();
+  const tMercatorPoint lake{first.Northing, first.Easting};
+  const tMercatorPoint harbour{2962982, -8894661};
+  // Metres from a place to the vessel the GPS simulator was fed.
+  auto vesselFrom = [](const tMercatorPoint& place) {
+    const tMercatorPoint at = LatLonToMercator(GetGPSState().GetSimulatorPosition());
+    return std::hypot(double(at.x) - place.x, double(at.y) - place.y);
+  };
+  for (int32_t i = 0; i < 12; ++i) Expire();
+  EXPECT_LT(vesselFrom(lake), 2500.0);
+  tPackageSonar().MoveReplayTrack(true, harbour);
+  for (int32_t i = 0; i < 12; ++i) Expire();
+  EXPECT_LT(vesselFrom(harbour), 100.0);
+  tMercatorPoint replayed;
+  uint32_t age = 0;
+  ASSERT_TRUE(GetSonarReplayPosition(replayed, age));
+  EXPECT_LT(std::hypot(double(replayed.x) - harbour.x, double(replayed.y) - harbour.y), 100.0);
+  tPackageSonar().MoveReplayTrack(false, tMercatorPoint());
+  for (int32_t i = 0; i < 12; ++i) Expire();
+  EXPECT_LT(vesselFrom(lake), 2500.0);
+}
+
+// Across a move the replay starts its course and speed afresh: the first
+// position at the new place goes to the GPS at rest, the next ones at the
+// log's own pace, all of them at the place.
+TEST(DemoSonarLogFileTest, AMovedTrackKeepsItsPaceAcrossTheJumps) {
+  tSonarLogReplay replay;
+  ASSERT_TRUE(OpenLogBytes(replay, WriteDemoSonarLog(), kDemoSonarLogName));
+  tRecordingSink sink;
+  sink.Drives = true;
+  const tMercatorPoint harbour{2962982, -8894661};
+  // The GPS stores of n steps, and how far the farthest lay from a place.
+  auto stores = [&](int32_t n, const tMercatorPoint& place, double& farthest) {
+    for (int32_t i = 0; i < n; ++i) replay.Step(0, 0, sink);
+    const std::vector<tSonarReplayAfterLock::tGpsStore> taken = replay.TakeAfterLock().GpsStores;
+    farthest = 0.0;
+    for (const auto& store : taken) {
+      const tMercatorPoint at = LatLonToMercator(store.Position);
+      farthest = std::max(farthest, std::hypot(double(at.x) - place.x, double(at.y) - place.y));
+    }
+    return taken;
+  };
+  double farthest = 0.0;
+  const auto atLake = stores(20, harbour, farthest);
+  ASSERT_FALSE(atLake.empty());
+  const tMercatorPoint lake = LatLonToMercator(atLake.back().Position);
+  EXPECT_GT(farthest, 1e6);
+  replay.MoveTrack(true, harbour);
+  const auto moved = stores(20, harbour, farthest);
+  ASSERT_GT(moved.size(), 5u);
+  EXPECT_EQ(moved.front().Speed, 0.0f);
+  EXPECT_LT(farthest, 150.0);
+  replay.MoveTrack(false, tMercatorPoint());
+  const auto back = stores(20, lake, farthest);
+  ASSERT_GT(back.size(), 5u);
+  EXPECT_EQ(back.front().Speed, 0.0f);
+  EXPECT_LT(farthest, 500.0);
+  for (const tKeptPosition& p : sink.Published) ASSERT_LT(p.Speed, 8.0f);
 }
 
 // A unit that lacks one of the log's channels drops that channel's frames
