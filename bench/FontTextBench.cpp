@@ -1,8 +1,9 @@
 // Text on an 800 x 480 screen: a screen of about 40 lines of 40 characters
 // drawn with warm caches and with cold ones (the font engine's faces, sizes,
 // bitmaps and glyph metrics flushed before each screen), outlined text
-// through the glyph cache, glyph-cache hits, measuring and right-to-left
-// shaping.
+// through the glyph cache, glyph-cache hits, measuring (also Greek, in
+// Greek characters and in the font-switch form of the translation files)
+// and right-to-left shaping.
 
 #include <benchmark/benchmark.h>
 
@@ -14,6 +15,7 @@
 #include "graphics/Canvas.h"
 #include "graphics/FontEngine.h"
 #include "graphics/GlyphCache.h"
+#include "graphics/GlyphSets.h"
 #include "graphics/Rtl.h"
 #include "graphics/TextFlags.h"
 #include "graphics/TextMeasure.h"
@@ -129,6 +131,58 @@ void BM_MeasureTextWidth40(benchmark::State& state) {
   state.SetItemsProcessed(int64_t(state.iterations()));
 }
 BENCHMARK(BM_MeasureTextWidth40);
+
+// Forty-unit lines of Greek words with digits, as the screen lines above;
+// marked: each line one run of glyph set 1, as a Greek translation file
+// holds it.
+std::vector<tString> GreekLines(bool marked) {
+  const uint16_t words[] = {0x0392, 0x03AC, 0x03B8, 0x03BF, 0x03C2, ' ',    '1',    '2',    ',',    '5',
+                            ' ',    0x03BC, ' ',    0x03A4, 0x03B1, 0x03C7, 0x03CD, 0x03C4, 0x03B7, 0x03C4,
+                            0x03B1, ' ',    '6',    ' ',    0x03C0, 0x03BF, 0x03C1, 0x03B5, 0x03AF, 0x03B1,
+                            ' ',    '0',    '4',    '5',    ' ',    0x039D, 0x03B1, 0x03B9, ' ',    'A'};
+  std::vector<tString> lines;
+  for (int32_t i = 0; i < kLines; ++i) {
+    tString line(marked ? "|1|" : "");
+    for (int32_t k = 0; k < 40; ++k) {
+      const uint16_t c = words[(i + k) % 40];
+      const uint16_t code = marked ? CodeInGlyphSet(kGreekGlyphSetNumber, c) : 0;
+      line.AppendUnit(MakeUnit(code != 0 ? code : c));
+    }
+    if (marked) line += tString("|0|");
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+void MeasureLines(benchmark::State& state, const std::vector<tString>& lines) {
+  UseDemoFonts();
+  tShortPair size;
+  int32_t i = 0;
+  for (auto _ : state) {
+    MeasureTextWidth(5, lines[i++ % kLines], size, false, false);
+    benchmark::DoNotOptimize(size);
+  }
+  state.SetItemsProcessed(int64_t(state.iterations()));
+}
+void BM_MeasureTextWidth40Greek(benchmark::State& state) { MeasureLines(state, GreekLines(false)); }
+BENCHMARK(BM_MeasureTextWidth40Greek);
+void BM_MeasureTextWidth40GreekMarked(benchmark::State& state) { MeasureLines(state, GreekLines(true)); }
+BENCHMARK(BM_MeasureTextWidth40GreekMarked);
+
+void BM_TextScreenGreekMarkedWarm(benchmark::State& state) {
+  UseDemoFonts();
+  tCanvas canvas(PackSize(kWidth, kHeight), 0, 0, 0);
+  canvas.SelectFont(5);
+  canvas.SetColour(1, 0x7FFF);
+  const std::vector<tString> lines = GreekLines(true);
+  DrawScreen(canvas, lines, 0);
+  for (auto _ : state) {
+    DrawScreen(canvas, lines, 0);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(int64_t(state.iterations()) * kLines);
+}
+BENCHMARK(BM_TextScreenGreekMarkedWarm)->Unit(benchmark::kMicrosecond);
 
 void BM_ShapeRightToLeft40(benchmark::State& state) {
   tString text;

@@ -6,6 +6,7 @@
 
 #include "graphics/Canvas.h"
 #include "graphics/FontEngine.h"
+#include "graphics/GlyphSets.h"
 #include "graphics/TextFlags.h"
 #include "kernel/String.h"
 
@@ -80,8 +81,10 @@ int32_t NextLowerFont(int32_t fontId) {
 // glyph drawing places it.
 int32_t WrappedLineAdvance(int32_t fontId) { return MeasuringFont(fontId).LineStep; }
 
-void MeasureText(int32_t fontId, const tString& text, int32_t& width, int32_t& height, bool ink,
+void MeasureText(int32_t fontId, const tString& marked, int32_t& width, int32_t& height, bool ink,
                  bool monospace, bool outline) {
+  tString storage;
+  const tString& text = WithFontSwitchesResolved(marked, storage);
   const tMeasuringFont font = MeasuringFont(fontId);
   if (font.Stroke) {
     MeasureStrokeText(font, text, monospace, width, height);
@@ -123,8 +126,14 @@ void MeasureTextInk(int32_t fontId, const tString& text, bool outline, tShortPai
   size = {Saturate16(w), Saturate16(h)};
 }
 
-void MeasureTextRange(int32_t fontId, int32_t first, int32_t last, const tString& text, tShortPair& size,
+void MeasureTextRange(int32_t fontId, int32_t first, int32_t last, const tString& marked, tShortPair& size,
                       int16_t& range, int16_t& start) {
+  tString storage;
+  const tString& text = WithFontSwitchesResolved(marked, storage);
+  if (&text != &marked) {
+    first = ResolvedUnitIndex(marked, first);
+    last = ResolvedUnitIndex(marked, last);
+  }
   const tMeasuringFont font = MeasuringFont(fontId);
   const tFontMetricsRecord m = font.Metrics;
   int32_t widest = 0, line = 0, e = font.LineStep;
@@ -154,6 +163,11 @@ void MeasureTextRange(int32_t fontId, int32_t first, int32_t last, const tString
 }
 
 void WrapTextToWidth(int32_t fontId, tString& text, int32_t width, tShortPair& size) {
+  // The wrapped text is the text as drawn: its lines hold no marks.
+  if (HasFontSwitch(text)) {
+    tString storage;
+    text = WithFontSwitchesResolved(text, storage);
+  }
   const tMeasuringFont font = MeasuringFont(fontId);
   const tFontMetricsRecord m = font.Metrics;
   std::vector<uint16_t> out;
@@ -230,8 +244,10 @@ void WrapTextToWidth(int32_t fontId, tString& text, int32_t width, tShortPair& s
           Saturate16(text.IsEmpty() ? 0 : lines * font.LineStep)};
 }
 
-int32_t FitTextToWidth(int32_t fontId, const tString& text, int32_t width, int32_t height, bool wrap,
+int32_t FitTextToWidth(int32_t fontId, const tString& marked, int32_t width, int32_t height, bool wrap,
                        int32_t& outFontId, tString& outText, tShortPair& size) {
+  tString storage;
+  const tString& text = WithFontSwitchesResolved(marked, storage);
   int32_t font = fontId;
   MeasureTextWidth(font, text, size, false, false);
   while (size.first > width) {
@@ -260,7 +276,9 @@ int32_t FitTextToWidth(int32_t fontId, const tString& text, int32_t width, int32
   return 0;
 }
 
-int32_t tCanvas::MeasureTextInFont(const tString& text, int32_t spare, uint32_t flags) {
+int32_t tCanvas::MeasureTextInFont(const tString& marked, int32_t spare, uint32_t flags) {
+  tString storage;
+  const tString& text = WithFontSwitchesResolved(marked, storage);
   int32_t sum = 0;
   for (int32_t i = 0; i < text.Length(); ++i) {
     const uint16_t c = text.CodeAt(i);
@@ -271,6 +289,10 @@ int32_t tCanvas::MeasureTextInFont(const tString& text, int32_t spare, uint32_t 
 }
 
 int32_t tCanvas::WrapTextInCanvasFont(tString& text, int32_t width, uint32_t flags) {
+  if (HasFontSwitch(text)) {
+    tString storage;
+    text = WithFontSwitchesResolved(text, storage);
+  }
   const tFontMetricsRecord& m = state_.FontMetrics;
   const int32_t lineHeight = (flags & kTextMonospace) ? m.pixelSize : m.lineHeight;
   const int32_t n = text.Length();

@@ -12,6 +12,7 @@
 #include "graphics/FontEngineInternal.h"
 #include "graphics/GlyphCache.h"
 #include "graphics/GlyphImage.h"
+#include "graphics/GlyphSets.h"
 #include "graphics/TextFlags.h"
 #include "graphics/TextMeasure.h"
 #include "kernel/Maths.h"
@@ -244,7 +245,8 @@ int32_t tCanvas::DrawTextBlock(int32_t x, int32_t y, uint32_t flags, int32_t ang
     DrawStrokeText(x, y, flags, text, colour, (flags & kTextMonospace) != 0);
     return 0;
   }
-  tString prepared = PrepareTextForDisplay(text, false);
+  tString resolved;
+  tString prepared = PrepareTextForDisplay(WithFontSwitchesResolved(text, resolved), false);
   if (flags & kTextWrap) WrapTextInCanvasFont(prepared, state_.ClipX2 - state_.ClipX1, flags);
 
   const tFontMetricsRecord m = state_.FontMetrics;
@@ -459,7 +461,13 @@ void tCanvas::DrawTextRange(int32_t x, int32_t y, int32_t first, int32_t last, u
   y = Limit(y);
   topExtension = std::clamp(topExtension, 0, kFarOff);
   bottomExtension = std::clamp(bottomExtension, 0, kFarOff);
-  const tString prepared = PrepareTextForDisplay(text, false);
+  tString resolved;
+  const tString& unmarked = WithFontSwitchesResolved(text, resolved);
+  if (&unmarked != &text) {
+    first = ResolvedUnitIndex(text, first);
+    last = ResolvedUnitIndex(text, last);
+  }
+  const tString prepared = PrepareTextForDisplay(unmarked, false);
   tShortPair size;
   int16_t start = 0, range = 0;
   MeasureTextRange(fontId_, first, last, prepared, size, range, start);

@@ -7,6 +7,7 @@
 
 #include "graphics/Canvas.h"
 #include "graphics/FontEngine.h"
+#include "graphics/GlyphSets.h"
 #include "graphics/TextFlags.h"
 #include "graphics/TextMeasure.h"
 #include "kernel/String.h"
@@ -329,7 +330,8 @@ void tCanvas::DrawStrokeText(int32_t x, int32_t y, uint32_t flags, const tString
   const bool mono = monospace || (flags & kTextMonospace);
   const auto charWidth = [&](uint16_t c) { return StrokeAdvance(m, c, mono); };
 
-  const tString prepared = PrepareTextForDisplay(text, false);
+  tString resolved;
+  const tString prepared = PrepareTextForDisplay(WithFontSwitchesResolved(text, resolved), false);
   // Line widths and the block, placed by the rules of the block layout.
   int32_t widths[kMaxLineWidths] = {};
   int32_t lines = 1, width = 0, blockWidth = 0;

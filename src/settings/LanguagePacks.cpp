@@ -37,3 +37,12 @@ tLanguageList InstalledLanguageList() {
   const std::string path = std::string(GetTranslationsDirectory()) + "language_pack";
   return LanguageListOfPackFile(path.c_str(), ProductHasChart() != 0);
 }
+
+tOfferedLanguages LanguagesWithFiles(const tLanguageList& list) {
+  tOfferedLanguages offered;
+  for (int32_t i = 0; i < list.Count && offered.Count < kLanguageCount; ++i) {
+    const int32_t id = list.Ids[i];
+    if (id == 0 || LanguageFileExists(id)) offered.Ids[offered.Count++] = id;
+  }
+  return offered;
+}

@@ -2,7 +2,8 @@
 // The language packs a unit may ship with: each offers its languages in the
 // order the language list shows them. The installed pack is named by the
 // first line of the "language_pack" file in the translations folder; with
-// no such file every language is offered.
+// no such file every language is offered. Of a pack's languages the list
+// offers those whose translation file is there (LanguagesWithFiles).
 //
 // Thread ownership: plain data and functions of the caller's thread.
 
@@ -57,3 +58,14 @@ tLanguageList LanguageListOfPackText(const char* text, size_t length, bool unitH
 tLanguageList LanguageListOfPackFile(const char* path, bool unitHasChart);
 // The same for the unit's own translations folder and model.
 tLanguageList InstalledLanguageList();
+
+// The languages of a list the unit speaks: those whose translation file
+// opens (LanguageFileExists), in the list's order. English stands whatever
+// the folder holds, since every text falls back to it. A language without
+// its file would show English texts under its own number formats.
+struct tOfferedLanguages {
+  int32_t Ids[kLanguageCount] = {};
+  int32_t Count = 0;
+  tLanguageList List() const { return {Ids, Count}; }
+};
+tOfferedLanguages LanguagesWithFiles(const tLanguageList& list);

@@ -28,7 +28,8 @@ tWndLanguage::tWndLanguage(const tWindowCreationRecord& record) : tSettingsDialo
   ControlCount = 1;
   Controls = controls_;
   Navigation = navigation_;
-  Languages = InstalledLanguageList();
+  offered_ = LanguagesWithFiles(InstalledLanguageList());
+  Languages = offered_.List();
 }
 
 tWndLanguage::~tWndLanguage() {
@@ -69,9 +70,12 @@ void tWndLanguage::OnOpen() {
     if (Languages.Ids[i] == highlighted) list->SetSelectedIndex(row, true);
   }
   if (list->GetItemCount() < 2) {
-    // Nothing to choose: leave without applying anything.
+    // Nothing to choose: leave without applying anything. A first start
+    // still goes on to its wizard, which would otherwise never open on a
+    // unit that speaks one language.
     list->SetVisible(false);
     tWindow::Close();
+    ContinueFirstStart();
   }
 }
 
@@ -89,8 +93,12 @@ void tWndLanguage::Close() {
     CommitSettingsObject(kLanguageOptionObject);
   }
   tWindow::Close();
+  ContinueFirstStart();
+}
+
+void tWndLanguage::ContinueFirstStart() {
   uint8_t setupComplete = 0;
-  manager.GetInitialSetupComplete(setupComplete);
+  tInterfaceGroupManager().GetInitialSetupComplete(setupComplete);
   if (ProductHasImaging() && !ProductHasSonar()) {
     CommitSettingsObject(kLanguageOptionObject);
     return;

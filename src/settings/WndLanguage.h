@@ -1,9 +1,9 @@
 #pragma once
-// tWndLanguage {1, 10}: the list of the languages the installed pack offers,
-// the stored one highlighted. Closing applies the highlighted language
-// (group-manager option 64, committed only when it changed); while the
-// unit's initial set-up is incomplete it then leads on to the start-up
-// wizard, which makes this list the first question of a first start.
+// tWndLanguage {1, 10}: the list of the languages the installed pack offers
+// and the translations folder holds a file for, the stored one highlighted. Closing applies the highlighted
+// language (group-manager option 64, committed only when it changed); while the unit's initial set-up is
+// incomplete it then leads on to the start-up wizard, which makes this list the first question of a first
+// start.
 //
 // Thread ownership: runs on the group manager's task under the window lock.
 
@@ -33,6 +33,10 @@ public:
   int32_t StoredLanguage = 0;
 
 private:
+  // After the window closed: on a first start the start-up wizard follows.
+  void ContinueFirstStart();
+
+  tOfferedLanguages offered_;  // what Languages shows unless a caller sets another list
   tRef<tControl> controls_[1];
   int16_t navigation_[1][4] = {};
 };

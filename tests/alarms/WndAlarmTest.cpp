@@ -1,6 +1,7 @@
 // The alarm pop-up: its size from the wrapped text or the image, held to
-// the screen; its keys; the start-up notice's way back to the chart page;
-// and pictures of a short and a fitted long alarm.
+// the screen; every alarm's text whole in every shipped language; its
+// keys; the start-up notice's way back to the chart page; and pictures of
+// a short and a fitted long alarm.
 
 #include "alarms/WndAlarm.h"
 
@@ -11,11 +12,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "AlarmTestSupport.h"
 #include "TreePaths.h"
+#include "alarms/AlarmDefinitions.h"
 #include "graphics/FontEngine.h"
 #include "graphics/FontServices.h"
 #include "graphics/FontTestSupport.h"
@@ -27,6 +30,7 @@
 #include "kernel/Phrase.h"
 #include "plotter/MapSettings.h"
 #include "storage/store/StoreTestSupport.h"
+#include "support/Translations.h"
 #include "windows/WindowCatalogue.h"
 #include "windows/WindowFactory.h"
 #include "windows/WindowTestSupport.h"
@@ -58,9 +62,10 @@ protected:
     AlarmList().AddAlarm(id, 10, tAudioSequenceRef(), 0, tString(text.c_str()), tString(image.c_str()), -1);
   }
   // An alarm window on an 800 x 480 canvas, opened on the list's first alarm.
-  tRef<tWndAlarm> Open(tTestCanvas* canvas = nullptr) {
+  tRef<tWndAlarm> Open(tTestCanvas* canvas = nullptr, int32_t language = 0) {
     id_ = tInt32Pair{2, 0};
     tWindowCreationRecord record = tProbeWindow::Record(id_, nullptr, 10, 10);
+    record.Language = language;
     if (canvas) record.Graphics = tRef<tPackageGraphics>::New(tRef<tCanvas>(&**canvas));
     tRef<tWndAlarm> window = tRef<tWndAlarm>::New(record);
     window->CanvasWidth = 800;
@@ -247,6 +252,59 @@ TEST_F(WndAlarmTest, TheFactoryBuildsTheAlarmWindowForTheAlarmGroup) {
   tRef<tWindow> window = WindowConstructorOf(*row)(tProbeWindow::Record(id, nullptr), tDeviceDataIdent());
   EXPECT_NE(dynamic_cast<tWndAlarm*>(window.Get()), nullptr);
 }
+
+class WndAlarmLanguageTest : public WndAlarmTest, public testing::WithParamInterface<tShippedLanguage> {};
+
+// Every alarm's text, in every shipped language, is shown whole: wrapped
+// within the text area without a word cut in two, the block within the
+// area's height in the font the window fits it to, and the title within
+// its bar.
+TEST_P(WndAlarmLanguageTest, EveryAlarmTextFitsItsWindow) {
+  UseShippedLanguage(GetParam());
+  tFitReport report(GetParam());
+  int32_t shown = 0;
+  // The title is checked once, against the narrowest window.
+  tString title;
+  int32_t titleWidth = 0, titleRoom = 0, narrowest = -1;
+  for (int32_t number = 0; number < kAlarmCount; ++number) {
+    if (AlarmDefinitions[number].TextPhrase == 0) continue;
+    const tString text(GetPhrase(AlarmDefinitions[number].TextPhrase, CurrentLanguageIndex()));
+    if (text.IsEmpty()) continue;
+    AlarmList().Clear();
+    AlarmList().AddAlarm(number, 10, tAudioSequenceRef(), 0, text, tString(), -1);
+    tRef<tWndAlarm> window = Open(nullptr, GetParam().Index);
+    ASSERT_GT(window->Width, 0) << number;
+    ++shown;
+    const std::string where = "alarm " + std::to_string(number) + "'s window";
+    tShortPair block;
+    GetTextWidth(window->FontId, window->Text, false, block);
+    report.Check(where + ": the text's width", text, block.first, tWndAlarm::kTextWidth);
+    report.Check(where + ": the text's height", text, block.second, tWndAlarm::kTextHeight);
+    // A word wider than the area is cut where the room ends.
+    std::string word;
+    std::istringstream words(ShownText(text));
+    while (words >> word) {
+      tShortPair size;
+      GetTextWidth(window->FontId, tString(word.c_str()), false, size);
+      report.Check(where + ": the word \"" + word + "\"", text, size.first, tWndAlarm::kTextWidth);
+    }
+    if (narrowest < 0 || window->Width - 13 < titleRoom) {
+      tShortPair size;
+      GetTextWidth(window->TitleFont, window->Title, false, size);
+      title = window->Title;
+      titleWidth = size.first;
+      titleRoom = window->Width - 13;
+      narrowest = number;
+    }
+  }
+  EXPECT_GT(shown, 20);
+  report.Check(
+      "the alarm window's title, in the narrowest alarm window (alarm " + std::to_string(narrowest) + ")",
+      title, titleWidth, titleRoom);
+}
+
+INSTANTIATE_TEST_SUITE_P(Translations, WndAlarmLanguageTest, testing::ValuesIn(ShippedLanguages()),
+                         ShippedLanguageName);
 
 class WndAlarmPictureTest : public WndAlarmTest {
 protected:

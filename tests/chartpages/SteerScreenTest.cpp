@@ -25,6 +25,7 @@
 #include "kernel/Phrase.h"
 #include "storage/datastorage/InterfaceDataStorage.h"
 #include "storage/datastorage/UserDataRecords.h"
+#include "support/Translations.h"
 
 namespace {
 
@@ -457,6 +458,40 @@ TEST_F(SteerScreenTest, PanelCaptionsEndBeforeTheirUnits) {
     }
   }
 }
+
+class SteerPanelLanguageTest : public SteerScreenTest,
+                               public testing::WithParamInterface<tShippedLanguage> {};
+
+// In every shipped language, at the page's 150 pixels and a wide panel's
+// 400, each row's caption ends before its unit text.
+TEST_P(SteerPanelLanguageTest, PanelCaptionsEndBeforeTheirUnits) {
+  UseShippedLanguage(GetParam());
+  ScriptVessel(25.0, -80.0, 30.0, 6.0);
+  ScriptLeg(60.0, 75.0, -0.008, 0.12, 0.05, "Harbour mouth");
+  SaveDateTimeOptions(1, 0);
+  tFitReport report(GetParam());
+  for (const int16_t width : {int16_t(400), int16_t(150)}) {
+    tWindowCreationRecord record = Record(kSteerDataPanelWindow, width, 480);
+    record.X = int16_t(800 - width);
+    record.Language = GetParam().Index;
+    tRef<tSteerDataPanel> panel = tRef<tSteerDataPanel>::New(record);
+    panel->OnOptionsChanged();
+    for (int32_t k = 0; k < 6; ++k) {
+      tString caption, unit, value;
+      panel->FormatRow(k, caption, unit, value);
+      EXPECT_FALSE(caption.IsEmpty()) << k;
+      tShortPair captionSize, unitSize;
+      panel->Graphics->GetTextWidth(kSteerPanelCaptionFont, caption, false, captionSize);
+      panel->Graphics->GetTextWidth(kSteerPanelCaptionFont, unit, false, unitSize);
+      report.Check("the steer page's data panel, " + std::to_string(width) + " pixels wide: row " +
+                       std::to_string(k) + "'s caption, its unit \"" + ShownText(unit) + "\" beside it",
+                   caption, captionSize.first, width - 20 - kSteerPanelCaptionGap - unitSize.first);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Translations, SteerPanelLanguageTest, testing::ValuesIn(ShippedLanguages()),
+                         ShippedLanguageName);
 
 TEST_F(SteerScreenTest, PanelCaptionIsLongThenShortThenCut) {
   tRef<tPackageGraphics> graphics = Graphics;

@@ -240,7 +240,8 @@ TEST_F(OrvaneCursorObjectsTest, TheHarbourCellsMarksAreFoundOnceTheHarbourIsDraw
 // The texts of an object under the cursor begin with what the chart
 // library says it is, in the library's language, which the unit's
 // language setting feeds: the lit lateral buoy at the channel's mouth and
-// the harbour light in each of the five languages.
+// the harbour light in each of the five languages, and in English for the
+// unit's other languages the library has a code for but no texts.
 TEST_F(OrvaneCursorObjectsTest, ALightIsDescribedInTheChartLibrarysLanguage) {
   DrawFrame(10.0f);
   struct tLanguage {
@@ -254,6 +255,12 @@ TEST_F(OrvaneCursorObjectsTest, ALightIsDescribedInTheChartLibrarysLanguage) {
        "una luz fija habiente una luz fija."},
       {"DE", "gr\u00fcne Lateraltonne (Stumpftonne) mit Feuer.", "Feuer mit Feuer."},
       {"IT", "boa laterale (cilindrica) verde con luce.", "luce con luce."},
+      {"DA", "green lateral buoy (can, i.e. cylindrical shape) having light.", "light having light."},
+      {"SV", "green lateral buoy (can, i.e. cylindrical shape) having light.", "light having light."},
+      {"NL", "green lateral buoy (can, i.e. cylindrical shape) having light.", "light having light."},
+      {"FI", "green lateral buoy (can, i.e. cylindrical shape) having light.", "light having light."},
+      {"NO", "green lateral buoy (can, i.e. cylindrical shape) having light.", "light having light."},
+      {"PT", "green lateral buoy (can, i.e. cylindrical shape) having light.", "light having light."},
   };
   struct tObject {
     const char* entry;

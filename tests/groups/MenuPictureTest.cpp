@@ -152,36 +152,7 @@ TEST_F(MenuPictureTest, TheVariationLineShowsItsWholeValue) {
 // whole, and the menu covers the carousel under it.
 TEST_F(MenuPictureTest, TheCarouselLayoutMenuShowsItsWholeChoice) {
   if (!UseModel("Quillonex7")) GTEST_SKIP() << "another model was chosen in this process";
-  tInterfaceDataStorage storage;
-  for (int32_t mode = 2; mode <= 13; ++mode) {
-    storage.SetMode(mode, tString("Page"), 0, 0, 0);
-    for (int32_t e = 0; e < 6; ++e) storage.SetModeEntry(mode, e, tString("Layout"), 0, 0, 0, 0);
-  }
-  int32_t current = 5, entry = 0;
-  storage.SetModeCurrentEntry(current, entry);
-  storage.SetCurrentMode(current);
-  DrawHatchedPage();
-
-  tWindowCreationRecord record;
-  record.ResourceId = &kPageCarouselWindow;
-  record.X = 0;
-  record.Y = kCarouselTop;
-  record.Width = kCarouselWidth;
-  record.Height = kCarouselHeight;
-  record.Graphics = Lines.Graphics;
-  tCriticalSection lock{4702, "ComponentServer"};
-  record.WindowLock = &lock;
-  tRef<tPageSelectorCarousel> carousel = tRef<tPageSelectorCarousel>::New(record);
-  carousel->HandleCommand(kCommandOpen, 0, 0);
-  carousel->HandleCommand(kCommandPaintFocused, 0, 0);
-  carousel->HandleCommand(kCommandContextMenu, 0, 0);
-  ASSERT_GT(carousel->MenuEntryCount, 0);
-  carousel->HandleCommand(kCommandPaintUnfocused, 0, 0);
-
-  tWndMenu& menu = OpenAndDraw(kPopupMenuNumber);
-  tWndMenuItem* layout = nullptr;
-  for (int32_t i = 0; i < menu.LineCount && !layout; ++i)
-    if (Line(menu, i)->List) layout = Line(menu, i);
+  tWndMenuItem* layout = OpenCarouselLayoutMenu();
   ASSERT_NE(layout, nullptr);
   // Every choice fits between the list's text inset and its arrow button.
   const tDropDownBox& list = *layout->List;

@@ -26,6 +26,7 @@
 #include "sonar/Transducers.h"
 #include "windows/DropDown.h"
 #include "windows/Label.h"
+#include "windows/PageSelectorCarousel.h"
 #include "windows/WindowFactory.h"
 #include "windows/WndPopupBox.h"
 
@@ -52,6 +53,7 @@ protected:
   }
   void TearDown() override {
     menus_.clear();
+    carousel_ = nullptr;
     page_ = nullptr;
     Lines.Windows.clear();
     Lines.Graphics = nullptr;
@@ -93,11 +95,47 @@ protected:
     record.Height = 1;
     record.WindowLock = &lock_;
     record.Graphics = Lines.Graphics;
+    record.Language = Language;
     menus_.push_back(tRef<tWndMenu>::New(record));
     tWndMenu& window = *menus_.back();
     window.HandleCommand(kCommandOpen, 0, 0);
     window.HandleCommand(kCommandPaintFocused, 0, 0);
     return window;
+  }
+
+  // The carousel on a split page with its menu open: the pop-up menu whose
+  // list line chooses the page's layout (null when no line has a list).
+  tWndMenuItem* OpenCarouselLayoutMenu() {
+    tInterfaceDataStorage storage;
+    for (int32_t mode = 2; mode <= 13; ++mode) {
+      storage.SetMode(mode, tString("Page"), 0, 0, 0);
+      for (int32_t e = 0; e < 6; ++e) storage.SetModeEntry(mode, e, tString("Layout"), 0, 0, 0, 0);
+    }
+    int32_t current = 5, entry = 0;
+    storage.SetModeCurrentEntry(current, entry);
+    storage.SetCurrentMode(current);
+    DrawHatchedPage();
+
+    tWindowCreationRecord record;
+    record.ResourceId = &kPageCarouselWindow;
+    record.X = 0;
+    record.Y = kCarouselTop;
+    record.Width = kCarouselWidth;
+    record.Height = kCarouselHeight;
+    record.Graphics = Lines.Graphics;
+    record.WindowLock = &lock_;
+    record.Language = Language;
+    carousel_ = tRef<tPageSelectorCarousel>::New(record);
+    carousel_->HandleCommand(kCommandOpen, 0, 0);
+    carousel_->HandleCommand(kCommandPaintFocused, 0, 0);
+    carousel_->HandleCommand(kCommandContextMenu, 0, 0);
+    EXPECT_GT(carousel_->MenuEntryCount, 0);
+    carousel_->HandleCommand(kCommandPaintUnfocused, 0, 0);
+
+    tWndMenu& menu = OpenAndDraw(kPopupMenuNumber);
+    for (int32_t i = 0; i < menu.LineCount; ++i)
+      if (Line(menu, i)->List) return Line(menu, i);
+    return nullptr;
   }
 
   // Closes every menu and lets its windows and lines go.
@@ -125,10 +163,13 @@ protected:
 
   tTestCanvas Canvas{800, 480};
   tRealLineFactory Lines;
+  // The language of the menus opened (the current phrase table's when not 0).
+  int32_t Language = 0;
 
 private:
   tCriticalSection lock_{4702, "ComponentServer"};
   tResourceID canvasId_;
   std::vector<tRef<tWndMenu>> menus_;
   tRef<tWndHatch> page_;
+  tRef<tPageSelectorCarousel> carousel_;
 };

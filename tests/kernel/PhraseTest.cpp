@@ -170,7 +170,7 @@ TEST_F(PhraseTest, ShippedTablesSwitchAndFallBack) {
   EXPECT_STREQ(GetPhrase(1408, 0).Get(), "Yes");
   EXPECT_STREQ(GetPhrase(1162, 4).Get(), "No position");  // not translated: the English text
   EXPECT_STREQ(PhraseOfLanguageName(4).Get(), "Deutsch");
-  SetLanguage(5);  // no Italian table ships: English
+  SetLanguage(10);  // no Polish table ships (it is of no pack the demo offers): English
   EXPECT_EQ(CurrentLanguageIndex(), 0);
   EXPECT_STREQ(GetPhrase(1244, 0).Get(), "Route");
   EXPECT_STREQ(GetPhrase(39, 0).Get(), "Platform");

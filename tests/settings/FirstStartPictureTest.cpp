@@ -1,5 +1,5 @@
 // Pictures of the first start's windows and the simulator options, in
-// English with the demo fonts: the language list with every language, the
+// English with the demo fonts: the language list of the standard pack, the
 // wizard's first question, and the simulator options on a unit with sonar
 // in both kinds (with a sonar log offered).
 
@@ -12,6 +12,7 @@
 #include "settings/WndLanguage.h"
 #include "settings/WndSimulatorOptions.h"
 #include "settings/WndStartupWizard.h"
+#include "storage/flash/FlashTestFolder.h"
 #include "windows/WndPopupBox.h"
 
 namespace {
@@ -41,6 +42,12 @@ public:
 };
 
 TEST_F(FirstStartPictureTest, LanguageList) {
+  // The "Standard" pack with a translation file for each of its languages.
+  tFlashTestFolder folder;
+  tFlashTestFolder::WriteFile(folder.Root + "/language_pack", "Standard\n");
+  for (int32_t id : kStandardPackIds)
+    tFlashTestFolder::WriteFile(folder.Root + "/" + TranslationFileName(id).Get(), "");
+  tFlashTestFolder::SetSlot(7, folder.Root + "/");
   tRef<tWndLanguage> window = OpenDialog<tWndLanguage>(kLanguageWindow);
   Canvas.Clear();
   Draw(*window);

@@ -94,10 +94,27 @@ public:
     tInterfaceGroupManager().GetInitialSetupComplete(complete);
     return complete != 0;
   }
+  // The case's own translations folder: a pack file naming pack (none when
+  // null) and a translation file for each language of files.
+  static void UseTranslations(const tFlashTestFolder& folder, const char* pack, std::vector<int32_t> files) {
+    if (pack) tFlashTestFolder::WriteFile(folder.Root + "/language_pack", pack);
+    for (int32_t id : files)
+      tFlashTestFolder::WriteFile(folder.Root + "/" + TranslationFileName(id).Get(),
+                                  "1\r\n0\r\n" + std::to_string(id) + "\r\n");
+    tFlashTestFolder::SetSlot(kTranslationsSlot, folder.Root + "/");
+  }
+  static constexpr int kTranslationsSlot = 7;
+  static std::vector<int32_t> EveryLanguage() {
+    std::vector<int32_t> ids;
+    for (int32_t id = 0; id < kLanguageCount; ++id) ids.push_back(id);
+    return ids;
+  }
 };
 
 TEST_F(FirstStartTest, ANeverChosenLanguageHighlightsTheFirstAndStoresItWhenClosed) {
   ASSERT_EQ(StoredLanguage(), kLanguageNotChosen);
+  tFlashTestFolder folder;
+  UseTranslations(folder, nullptr, EveryLanguage());
   tRef<tWndLanguage> page = OpenDialog<tWndLanguage>(kLanguageWindow);
   ASSERT_TRUE(page && page->List());
   EXPECT_EQ(page->X, 263);
@@ -136,16 +153,48 @@ TEST_F(FirstStartTest, TheSameLanguageCommitsNothingAndACompleteSetUpOpensNoWiza
   EXPECT_EQ(WizardOpenings(), 0);
 }
 
-TEST_F(FirstStartTest, AListOfOneRowClosesAtOnceWithoutApplying) {
-  static constexpr int32_t kOne[] = {4};
+// Only the languages the unit has a translation file for are offered, in
+// the pack's order; English stands without its file, since every text
+// falls back to it.
+TEST_F(FirstStartTest, TheListOffersThePacksLanguagesThatHaveAFile) {
+  const struct {
+    const char* pack;  // null: no pack file
+    std::vector<int32_t> files;
+    std::vector<int32_t> listed;
+  } cases[] = {
+      {"Standard", {4, 21, 7}, {4, 21, 0, 7}},
+      {"Standard", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 21}, {6, 4, 21, 0, 1, 3, 9, 2, 5, 8, 11, 12, 7}},
+      {"Asian", {0, 24, 22, 10}, {0, 24, 22}},  // Polish is not of the pack
+      {nullptr, {2, 4}, {4, 0, 2}},             // no pack: every language with a file
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pack ? c.pack : "(no pack file)");
+    tFlashTestFolder folder;
+    UseTranslations(folder, c.pack, c.files);
+    tRef<tWndLanguage> page = OpenDialog<tWndLanguage>(kLanguageWindow);
+    ASSERT_TRUE(page && page->List());
+    EXPECT_EQ(std::vector<int32_t>(page->Languages.Ids, page->Languages.Ids + page->Languages.Count),
+              c.listed);
+    ASSERT_EQ(page->List()->GetItemCount(), int32_t(c.listed.size()));
+    for (size_t row = 0; row < c.listed.size(); ++row)
+      EXPECT_EQ(Text(page->List()->GetItemText(int16_t(row))),
+                Text(tString(PhraseOfLanguageName(c.listed[row]))));
+  }
+}
+
+// With nothing to choose the list closes at once and applies nothing; a
+// first start still goes on to the wizard.
+TEST_F(FirstStartTest, AListOfOneRowClosesAtOnceWithoutApplyingAndTheWizardFollows) {
+  tFlashTestFolder folder;
+  UseTranslations(folder, "Standard", {0, 10});
   tRef<tWndLanguage> page = tRef<tWndLanguage>::New(Record(kLanguageWindow));
-  page->Languages = {kOne, 1};
+  ASSERT_EQ(page->Languages.Count, 1);
   Inbox.Clear();
   page->HandleCommand(kCommandOpen, 0, 0);
   EXPECT_EQ(Posted(kMsgGMCloseWindow), 1);
   EXPECT_FALSE(page->List()->Visible);
   EXPECT_EQ(StoredLanguage(), kLanguageNotChosen);
-  EXPECT_EQ(WizardOpenings(), 0);
+  EXPECT_EQ(WizardOpenings(), 1);
 }
 
 // The wizard driven answer by answer: the steps it passes and what it

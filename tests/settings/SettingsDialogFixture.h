@@ -15,7 +15,9 @@ public:
   // Builds a factory dialog of class T on the test canvas and opens it.
   template <class T>
   tRef<T> OpenDialog(const tInt32Pair& id) {
-    tRef<T> window = tRef<T>::New(Record(id));
+    tWindowCreationRecord record = Record(id);
+    record.Language = DialogLanguage;
+    tRef<T> window = tRef<T>::New(record);
     if (window) window->HandleCommand(kCommandOpen, 0, 0);
     return window;
   }
@@ -28,6 +30,9 @@ public:
   }
   // Whether slot 0 of the settings object is held by the store file as it
   // is in memory.
+  // The language the dialogs are built in (the current phrase table's when
+  // not 0).
+  int32_t DialogLanguage = 0;
   static bool Committed(int32_t id) {
     const tSettingsObject* object = DataStorage.SettingsObjects[id].Get();
     return object && object->SlotCount > 0 && object->Slots[0].ByteCount > 0 && object->Slots[0].Saved;

@@ -1,7 +1,8 @@
 // The time settings dialog: the offset it starts with (set by hand, from a
 // fix's longitude, or 0), the slider's local time in either format, and
 // what Accept and Cancel store, also after the dialog stood open a while,
-// and the date format lines against the orders they store.
+// and the date format lines against the orders they store and, in every
+// shipped language, against the room of their list.
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 #include "settings/ClockOffset.h"
 #include "settings/WndGPSTimeSettings.h"
 #include "storage/datastorage/InterfaceDataStorage.h"
+#include "support/Translations.h"
 #include "windows/DropDown.h"
 #include "windows/Slider.h"
 
@@ -184,17 +186,32 @@ TEST_F(TimeDialogTest, EachDateFormatLineNamesTheOrderItStores) {
   }
 }
 
+class TimeDialogLanguageTest : public TimeDialogTest, public testing::WithParamInterface<tShippedLanguage> {};
+
 // Both lists show each of their lines whole in the closed box, left of the
-// arrow, beside captions that are shown whole too.
-TEST_F(TimeDialogTest, EveryLineOfBothListsFitsBesideItsCaption) {
+// arrow, beside captions that are shown whole too, in every language.
+TEST_P(TimeDialogLanguageTest, EveryLineOfBothListsFitsBesideItsCaption) {
+  UseShippedLanguage(GetParam());
+  DialogLanguage = GetParam().Index;
   tRef<tWndGPSTimeSettings> window = Open();
+  tFitReport report(GetParam());
   for (int16_t index : {tWndGPSTimeSettings::kTimeFormatList, tWndGPSTimeSettings::kDateFormatList}) {
     const tDropDownBox* list = window->List(index);
-    SCOPED_TRACE(Text(list->Caption));
-    EXPECT_LE(list->WidestItemWidth(), list->ValueRoom());
-    EXPECT_LE(list->CaptionWidth, list->Width * list->CaptionWidthPercent / 100);
+    ASSERT_GT(list->GetItemCount(), 1);
+    for (int16_t i = 0; i < list->GetItemCount(); ++i) {
+      const tString line = list->List.GetItemText(i);
+      tShortPair size;
+      Graphics->GetTextWidth(list->ListFont, line, false, size);
+      report.Check("time dialog: a line of the list \"" + ShownText(list->Caption) + "\"", line, size.first,
+                   list->ValueRoom());
+    }
+    report.Check("time dialog: a list's caption", list->Caption, list->CaptionWidth,
+                 list->Width * list->CaptionWidthPercent / 100);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Translations, TimeDialogLanguageTest, testing::ValuesIn(ShippedLanguages()),
+                         ShippedLanguageName);
 
 TEST(ClockOffsetTest, SliderValuesAndOffsets) {
   EXPECT_EQ(SliderOffsetSeconds(0), -46800);

@@ -23,6 +23,7 @@
 #include "sonar/Sonar.h"
 #include "storage/datastorage/DataStorage.h"
 #include "storage/values/DataValue.h"
+#include "support/Translations.h"
 
 namespace {
 
@@ -42,10 +43,12 @@ public:
     GPSPageTest::TearDown();
   }
 
-  tWndSonarFlasher& Open(int32_t windowId, int16_t x = 0, int16_t width = 800, int16_t height = 480) {
+  tWndSonarFlasher& Open(int32_t windowId, int16_t x = 0, int16_t width = 800, int16_t height = 480,
+                         int32_t language = 0) {
     ids_.push_back(std::make_unique<tInt32Pair>(tInt32Pair{kGroupPages, windowId}));
     tWindowCreationRecord record = PageWindowRecord(*ids_.back(), WindowLock, Graphics, width, height);
     record.X = x;
+    record.Language = language;
     tRef<tWndSonarFlasher> page = tRef<tWndSonarFlasher>::New(record);
     page->CanvasWidth = 800;
     page->CanvasHeight = 480;
@@ -191,6 +194,28 @@ TEST_F(WndSonarFlasherTest, LongTitleIsCutToTheRoomAndEndsInDots) {
   GetTextWidth(page.TitleFont, page.Title, false, size);
   EXPECT_LE(size.first, 160 - page.StatusImageWidth - 14);
 }
+
+class WndSonarFlasherLanguageTest : public WndSonarFlasherTest,
+                                    public testing::WithParamInterface<tShippedLanguage> {};
+
+// In every shipped language the title, long or short, stands within its
+// room beside the status image, on a narrow pane and a full one.
+TEST_P(WndSonarFlasherLanguageTest, TheTitleFitsItsRoom) {
+  UseShippedLanguage(GetParam());
+  tFitReport report(GetParam());
+  for (const float offset : {-123.4f, 0.0f})
+    for (const int16_t width : {int16_t(160), int16_t(800)}) {
+      SetOffset(offset);
+      tWndSonarFlasher& page = Open(kFlasherSingleWindow, 0, width, 480, GetParam().Index);
+      tShortPair size{0, 0};
+      GetTextWidth(page.TitleFont, page.Title, false, size);
+      report.Check("the flasher page's title, " + std::to_string(width) + " pixels wide", page.Title,
+                   size.first, width - page.StatusImageWidth - 14);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Translations, WndSonarFlasherLanguageTest, testing::ValuesIn(ShippedLanguages()),
+                         ShippedLanguageName);
 
 TEST_F(WndSonarFlasherTest, ArrowsStepThePrimarySensitivityAndFlutterWhenHeld) {
   tWndSonarFlasher& page = Open(kFlasherSingleWindow);
