@@ -168,8 +168,13 @@ TEST_F(PhraseTest, ShippedTablesSwitchAndFallBack) {
   EXPECT_EQ(CurrentLanguageIndex(), 4);
   EXPECT_STREQ(GetPhrase(1408, 4).Get(), "Ja");
   EXPECT_STREQ(GetPhrase(1408, 0).Get(), "Yes");
-  EXPECT_STREQ(GetPhrase(1162, 4).Get(), "No position");  // not translated: the English text
+  EXPECT_STREQ(GetPhrase(1162, 4).Get(), "Keine Position");
   EXPECT_STREQ(PhraseOfLanguageName(4).Get(), "Deutsch");
+  SetLanguage(2);
+  EXPECT_EQ(CurrentLanguageIndex(), 2);
+  EXPECT_STREQ(GetPhrase(1408, 2).Get(), "Oui");
+  EXPECT_STREQ(GetPhrase(10, 2).Get(), "Fond ");  // a prefix keeps its trailing blank
+  EXPECT_STREQ(PhraseOfLanguageName(2).Get(), "Français");
   SetLanguage(10);  // no Polish table ships (it is of no pack the demo offers): English
   EXPECT_EQ(CurrentLanguageIndex(), 0);
   EXPECT_STREQ(GetPhrase(1244, 0).Get(), "Route");
