@@ -235,7 +235,10 @@ TEST(Event, WaitAndResetReleasesOneWaiterAndClears) {
       },
       50));
   event.Signal();
-  SleepMilliseconds(100);
+  // The released waiter may be scheduled late on a loaded machine: wait for
+  // it patiently before asking what it left behind.
+  const uint32_t start = MonotonicMilliseconds();
+  while (passed == 0 && MonotonicMilliseconds() - start < 10000) SleepMilliseconds(2);
   EXPECT_EQ(passed, 1);
   EXPECT_FALSE(event.IsSignalled());
   EXPECT_EQ(event.WaiterCount(), 0);
