@@ -226,8 +226,18 @@ TEST(CarouselPagesScreenshotTest, EachPictureOpensAPageLaidOutAsThePictureShows)
   for (int step = 0; step < 8; ++step) {
     SCOPED_TRACE(step);
     emulator.Keys({"p", "Right"}, 800);
-    const tScreen carousel =
-        emulator.ScreenWhen([](const tScreen& s) { return !PictureLayout(s).Kinds.empty(); }, 20000);
+    const auto shows_carousel = [](const tScreen& s) { return !PictureLayout(s).Kinds.empty(); };
+    tScreen carousel = emulator.ScreenWhen(shows_carousel, tEmulatorSession::kAnswerDeadlineMs);
+    // The picture is read once two grabs a second apart agree: on a loaded
+    // machine the first grab can still show the position before RIGHT (the
+    // pictures are live, so the screen itself never comes to rest).
+    for (int again = 0; again < 30; ++again) {
+      SleepMilliseconds(1000);
+      const tScreen next = emulator.ScreenWhen(shows_carousel, tEmulatorSession::kAnswerDeadlineMs);
+      const bool settled = SameLayout(PictureLayout(carousel), PictureLayout(next));
+      carousel = next;
+      if (settled) break;
+    }
     const tLayout picture = PictureLayout(carousel);
     const size_t opened = emulator.Output().size();
     emulator.Keys({"Return"}, 800);
@@ -236,7 +246,7 @@ TEST(CarouselPagesScreenshotTest, EachPictureOpensAPageLaidOutAsThePictureShows)
           return emulator.Output().find("opened with", opened) != std::string::npos &&
                  SameLayout(picture, PageLayout(s));
         },
-        20000);
+        tEmulatorSession::kAnswerDeadlineMs);
     const std::string name = "carousel-position-" + std::to_string(step);
     tEmulatorSession::Save(carousel, name + ".png");
     tEmulatorSession::Save(page, name + "-page.png");
