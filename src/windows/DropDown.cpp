@@ -18,6 +18,10 @@ constexpr int16_t kArrowButton = 18;
 // and how far its end keeps clear of the arrow button's edge.
 constexpr int16_t kValueInset = 5;
 constexpr int16_t kValueGap = 2;
+// Where a caption in the caption column starts, right of the control's left
+// edge: where the edit controls start theirs, so that the captions of a
+// dialog's rows line up, clear of the window's border.
+constexpr int16_t kCaptionInset = 3;
 constexpr int32_t kSymbolsHelpPhrase = 693;
 
 constexpr int32_t kBoxValue = 29;
@@ -67,19 +71,18 @@ void tDrop::Draw(bool focused) {
     g.DrawBox(X1 + 1, Y1 + 1, X2 - 1, Y2 - 1, kDropDownBoxFocusStipple);
   }
   if (Caption.Length() > 0) {
-    // The caption keeps the margin from the control's left edge as from the
-    // value column, so that it never touches the window's border; one that
-    // is too wide ends in an ellipsis rather than being cut.
+    // A caption wider than its column ends in an ellipsis rather than being
+    // cut at the value column or running into the window's border.
     const int16_t margin = DropDownHorizontalMargin();
     tString caption;
-    tInterfaceGraphics().ShortenText(FontId, Caption, int16_t(valueX - X1 - 2 * margin), caption);
+    tInterfaceGraphics().ShortenText(FontId, Caption, int16_t(valueX - margin - X1 - kCaptionInset), caption);
     g.SaveState();
     g.SetClipRect({X1, Y1, int16_t(valueX - margin), Y2});
     g.SetColour(kSlotText, focused && Focused ? 206 : 207);
     if (CaptionRightAligned)
       g.DrawText(valueX - margin - 1, centreY, caption, kTextRightAlign | kTextCentreVertically, 0);
     else
-      g.DrawText(X1 + margin, centreY, caption, kTextCentreVertically, 0);
+      g.DrawText(X1 + kCaptionInset, centreY, caption, kTextCentreVertically, 0);
     g.RestoreState();
   }
   g.SetColour(kSlotFill, 6);

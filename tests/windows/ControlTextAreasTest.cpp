@@ -24,6 +24,7 @@ namespace {
 constexpr int32_t kTextAreaCanvasWidth = 400, kTextAreaCanvasHeight = 300;
 constexpr int16_t kTextAreaArrowButton = 18;
 constexpr int16_t kTextAreaMargin = 5;
+constexpr int16_t kTextAreaCaptionInset = 3;
 
 tRef<tPackageGraphics> TextAreaGraphics(tTestCanvas& canvas) {
   return tRef<tPackageGraphics>::New(tRef<tCanvas>(&*canvas));
@@ -122,10 +123,8 @@ private:
 
 const tTextAreaDropCase kTextAreaDropCases[] = {
     {320, 50, "Date format", "MM/DD/YYYY"},  // the time settings' date orders
-    {320, 50, "Time format", "DD/MM/YYYY"},
-    {125, 0, "", "Sort by distance"},  // a menu line's list
-    {200, 50, "Distance unit", "Nautical miles"},
-    {200, 30, "Distance unit of the track", "Kilometres"},
+    {320, 50, "Time format", "DD/MM/YYYY"},       {125, 0, "", "Sort by distance"},  // a menu line's list
+    {200, 50, "Distance unit", "Nautical miles"}, {200, 30, "Distance unit of the track", "Kilometres"},
 };
 
 // The value ends clear of the arrow button and is whole: either the item's
@@ -157,8 +156,9 @@ TEST_P(ControlTextAreasTest, ADropDownsValueShowsWholeAndClearOfItsArrow) {
   }
 }
 
-// The caption keeps the margin from the control's left edge (the window's
-// border is just outside it) and from the value column.
+// The caption starts clear of the control's left edge (the window's border
+// is just outside it), where the edit controls start theirs, and ends the
+// margin before the value column.
 TEST_P(ControlTextAreasTest, ADropDownsCaptionKeepsItsMargins) {
   for (const tTextAreaDropCase& c : kTextAreaDropCases) {
     if (!c.Percent) continue;
@@ -166,7 +166,7 @@ TEST_P(ControlTextAreasTest, ADropDownsCaptionKeepsItsMargins) {
     const int32_t valueX = 20 + c.Width * c.Percent / 100;
     const tDropDrawing drawing = DrawDropDown(c, false);
     ASSERT_FALSE(drawing.Ink.Empty());
-    EXPECT_GE(drawing.Ink.X1, 20 + kTextAreaMargin - 1);  // a glyph may reach a pixel left of its place
+    EXPECT_GE(drawing.Ink.X1, 20 + kTextAreaCaptionInset - 1);  // a glyph may reach a pixel left of its place
     EXPECT_LT(drawing.Ink.X2, valueX - kTextAreaMargin);
   }
 }
