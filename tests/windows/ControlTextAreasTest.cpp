@@ -1,8 +1,8 @@
 // Where the controls put their texts, measured on the canvas with the demo
 // faces and with no usable face (the stroke font then draws every text): a
 // drop-down's value and caption show whole, or shortened with an ellipsis,
-// clear of the arrow and of the control's left edge; a list shows whole
-// rows only, as high as its font's lines.
+// clear of the arrow and of the control's left edge; a list box and a list
+// view show whole rows only, as high as their font's lines.
 
 #include <gtest/gtest.h>
 
@@ -17,6 +17,7 @@
 #include "graphics/TextMeasure.h"
 #include "windows/DropDown.h"
 #include "windows/ListBox.h"
+#include "windows/ListView.h"
 #include "windows/WindowFactory.h"
 
 namespace {
@@ -187,6 +188,25 @@ TEST_P(ControlTextAreasTest, AListShowsWholeRowsOnly) {
     EXPECT_GE(list.RowHeight, WrappedLineAdvance(list.RowFont));
     lastRowBottom = 10 + 2 + list.VisibleRows() * list.RowHeight - 1;
     EXPECT_LE(lastRowBottom, 10 + 246 - 1 - 2);
+  }
+  const tTextAreaInk ink = TextAreaDifference(with, without);
+  ASSERT_FALSE(ink.Empty());
+  EXPECT_LE(ink.Y2, lastRowBottom);
+}
+
+// A list view (the device list's kind, no header) draws the same rows.
+TEST_P(ControlTextAreasTest, AListViewShowsWholeRowsOnly) {
+  tTestCanvas with(kTextAreaCanvasWidth, kTextAreaCanvasHeight),
+      without(kTextAreaCanvasWidth, kTextAreaCanvasHeight);
+  int32_t lastRowBottom = 0;
+  for (tTestCanvas* canvas : {&with, &without}) {
+    tListView view(PackPoint(10, 10), PackPoint(300, 150), TextAreaGraphics(*canvas), false, 8);
+    view.AddColumn(0, 0, 280, 0);
+    for (int32_t i = 0; i < 20; ++i)
+      view.AddCell(0, tString(canvas == &with ? ("Device " + std::to_string(i)).c_str() : ""), true, 0);
+    view.Draw(true);
+    // Rows start 2 below the top, as in a list box.
+    lastRowBottom = 10 + 2 + view.GetVisibleRowCount() * view.RowHeight - 1;
   }
   const tTextAreaInk ink = TextAreaDifference(with, without);
   ASSERT_FALSE(ink.Empty());
