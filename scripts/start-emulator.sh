@@ -52,6 +52,12 @@ if [[ -z "${EMU_N2K_TCP:-}" ]]; then
   fi
 fi
 
+# The unit's font faces are links to Debian's font files in the demo folder;
+# without them every text falls back to the stroke font. A tree that was
+# never set up by run.sh has none yet.
+bash "$root/scripts/install-fonts.sh" >/dev/null 2>&1 ||
+  echo "start-emulator: some font faces are missing (scripts/install-fonts.sh); text falls back as far as it must" >&2
+
 cd "$root/data/demo"
 if [[ -z "$hub_pid" ]]; then
   exec "$link" "$@"

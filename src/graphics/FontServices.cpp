@@ -1,5 +1,6 @@
 #include "graphics/FontServices.h"
 
+#include "graphics/FontEngine.h"
 #include "graphics/FontTable.h"
 #include "graphics/TextMeasure.h"
 #include "kernel/String.h"
@@ -17,7 +18,10 @@ int32_t GetFontMetrics(int32_t fontId, int16_t& lineHeight, int16_t& topOffset, 
                        int16_t& outlineWidth) {
   lineHeight = topOffset = pixelSize = outlineWidth = 0;
   if (!IsValidFontId(fontId)) return kBadFontId;
-  const tFontMetricsRecord m = GetFontMetricsRecord(fontId);
+  // Without a usable font engine every text is drawn in the stroke font: a
+  // layout made from the engine's zero metrics (a list's rows) would stack
+  // its lines over one another.
+  const tFontMetricsRecord m = FontsUsable() ? GetFontMetricsRecord(fontId) : StrokeFontMetrics(fontId);
   lineHeight = m.lineHeight;
   topOffset = m.topOffset;
   pixelSize = m.pixelSize;
@@ -79,3 +83,12 @@ int32_t FitText(int32_t fontId, const tString& text, int16_t width, int16_t heig
 }
 
 int32_t FitTitleFont(int32_t, int32_t, int32_t, int32_t, int32_t) { return 0; }
+
+int32_t ShortenText(int32_t fontId, const tString& text, int16_t width, tString& outText) {
+  if (!IsValidFontId(fontId)) {
+    outText.Clear();
+    return kBadFontId;
+  }
+  outText = ShortenTextToWidth(fontId, text, width);
+  return 0;
+}

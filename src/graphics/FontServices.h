@@ -24,5 +24,8 @@ int32_t WrapTextLines(int32_t fontId, const tString& text, int16_t width, int32_
 // when allowed; fonts from 22 on keep the text and font as they are.
 int32_t FitText(int32_t fontId, const tString& text, int16_t width, int16_t height, bool wrap,
                 int32_t& outFontId, tString& outText, tShortPair& size);
+// The text, or its longest beginning that fits the width followed by an
+// ellipsis; on a bad id the out text is made empty.
+int32_t ShortenText(int32_t fontId, const tString& text, int16_t width, tString& outText);
 // A window title keeps its font: does nothing.
 int32_t FitTitleFont(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e);

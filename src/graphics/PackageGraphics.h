@@ -96,6 +96,9 @@ public:
                   int32_t& outFontId, tString& outText, tShortPair& size) {
     return ::FitText(fontId, text, width, height, wrap, outFontId, outText, size);
   }
+  int32_t ShortenText(int32_t fontId, const tString& text, int16_t width, tString& outText) {
+    return ::ShortenText(fontId, text, width, outText);
+  }
   int32_t FitTitleFont(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e) {
     return ::FitTitleFont(a, b, c, d, e);
   }

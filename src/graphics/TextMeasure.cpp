@@ -276,6 +276,30 @@ int32_t FitTextToWidth(int32_t fontId, const tString& marked, int32_t width, int
   return 0;
 }
 
+tString ShortenTextToWidth(int32_t fontId, const tString& marked, int32_t width) {
+  // Cut the text as it is drawn: a cut inside a font-switch mark would change the glyphs.
+  tString storage;
+  const tString& text = WithFontSwitchesResolved(marked, storage);
+  tShortPair size;
+  MeasureTextWidth(fontId, text, size, false, false);
+  if (size.first <= width) return text;
+  // The stroke font has no ellipsis; three full stops read the same.
+  constexpr uint16_t kEllipsis = 0x2026;
+  tString ellipsis;
+  if (FontHasGlyph(fontId, kEllipsis))
+    ellipsis.AppendUnit(MakeUnit(kEllipsis));
+  else
+    ellipsis = tString("...");
+  for (int32_t keep = text.Length() - 1; keep >= 0; --keep) {
+    tString shortened = text.SubString(0, keep - 1);
+    shortened.TrimRight();
+    shortened.Append(ellipsis);
+    MeasureTextWidth(fontId, shortened, size, false, false);
+    if (size.first <= width) return shortened;
+  }
+  return tString();
+}
+
 int32_t tCanvas::MeasureTextInFont(const tString& marked, int32_t spare, uint32_t flags) {
   tString storage;
   const tString& text = WithFontSwitchesResolved(marked, storage);

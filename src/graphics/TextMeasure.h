@@ -33,6 +33,12 @@ void WrapTextToWidth(int32_t fontId, tString& text, int32_t width, tShortPair& s
 int32_t FitTextToWidth(int32_t fontId, const tString& text, int32_t width, int32_t height, bool wrap,
                        int32_t& outFontId, tString& outText, tShortPair& size);
 
+// The text when it fits the width in the font; else its longest beginning
+// that fits with an ellipsis after it (the ellipsis alone, or nothing, when
+// not even that fits). For a value in a box of a fixed size, which would
+// otherwise be cut off in the middle of a letter.
+tString ShortenTextToWidth(int32_t fontId, const tString& text, int32_t width);
+
 // Line advance of a block line in a font: its line height, as drawn.
 int32_t WrappedLineAdvance(int32_t fontId);
 

@@ -517,7 +517,7 @@ void tGroupManager::ResetForTest() {
   currentKey_ = 0;
   powerHoldFired_ = displayStateBeforeAlarm_ = reloadOptions_ = started_ = 0;
   for (int16_t& value : statusBox_) value = 0;
-  flashReady_ = simulating_ = simulatorSteered_ = setupComplete_ = languageWindowShown_ = 0;
+  flashReady_ = simulating_ = simulatorSteered_ = setupComplete_ = languageWindowShown_ = heldStartup_ = 0;
   factoryTold_ = 0;
   startupWizardOpened_ = 0;
   lastComposition_ = 0;

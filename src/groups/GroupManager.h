@@ -189,6 +189,9 @@ public:
   uint8_t FocusSelection() const { return focusSelection_; }
   uint8_t BlinkPhase() const { return blinkPhase_; }
   uint8_t Started() const { return started_; }
+  // The first-start windows waiting for their turn, one bit each in the
+  // order language list, wizard, time settings.
+  uint8_t HeldStartupWindows() const { return heldStartup_; }
   uint8_t ReloadOptionsPending() const { return reloadOptions_; }
   int32_t CurrentLanguage() const { return currentLanguage_; }
   int32_t WindowLanguage() const { return windowLanguage_; }
@@ -271,6 +274,20 @@ private:
   void RemoveOverlay(int32_t index);
   void RestoreDisplayAfterAlarm(const tWindowSlot& slot);
   void StartFocusSelection();
+
+  // The first start's windows (GroupManagerWindows.cpp): the language list, the
+  // start-up wizard and the time settings, one at a time in that order.
+  // True when the request waits for its turn (another of them is up, or
+  // there is no screen yet); the idle step opens the first waiting one once
+  // none is up.
+  bool HoldStartupWindow(const tInt32Pair& pair);
+  void OpenHeldStartupWindow();
+  bool StartupWindowOnStack() const;
+  // A first-start window below an alarm, and whatever is above it under the
+  // alarm, is neither drawn nor given keys until the alarm has gone.
+  bool WaitsBehindAlarm(int32_t index) const;
+  // Drawn and able to take keys: visible and not waiting behind an alarm.
+  bool OverlayShown(int32_t index) const;
 
   // Screen and redraw bookkeeping.
   void EnsureScreen();
@@ -398,6 +415,7 @@ private:
   uint8_t simulatorSteered_ = 0;
   uint8_t setupComplete_ = 0;
   uint8_t languageWindowShown_ = 0;
+  uint8_t heldStartup_ = 0;  // first-start windows waiting their turn (HeldStartupWindows)
 
   // Program-wide in the unit.
   uint8_t factoryTold_ = 0;                      // packages 9, 6, 10 handed to the window factory

@@ -119,6 +119,9 @@ void tGroupManager::ReloadAllWindows() {
 
 bool tGroupManager::IdleStep() {
   tScope scope(*this);
+  // Once every message has been handled: a window that closed and asked for
+  // the next one has had both requests seen.
+  OpenHeldStartupWindow();
   if (redrawPending_ && (redrawLevel_ == 2 || (redrawLevel_ == 1 && deferred_.IsEmpty()))) Compose();
   const bool empty = deferred_.IsEmpty();
   if (!empty) {

@@ -1,6 +1,6 @@
 // The group manager's windows: the open group's tiles from their stored
-// layout, the overlay stack with its alarm-on-top rule, and commands to
-// slots.
+// layout, the overlay stack with its alarm-on-top rule, the first start's
+// windows one at a time, and commands to slots.
 
 #include "graphics/PackageGraphics.h"
 #include "groups/GroupManager.h"
@@ -23,6 +23,19 @@ constexpr tInt32Pair kPowerWindow{kGroupDialogs, 58};
 constexpr tInt32Pair kSimulatorKeys{kGroupSimulatorKeys, 0};
 
 bool SamePair(const tInt32Pair& a, const tInt32Pair& b) { return a.First == b.First && a.Second == b.Second; }
+
+// The first start's windows in the order it shows them: the language list,
+// the start-up wizard and the time settings that the first fix offers.
+constexpr tInt32Pair kStartupWindows[] = {{kGroupDialogs, 10}, {kGroupDialogs, 60}, {kGroupDialogs, 2057}};
+constexpr int32_t kStartupWindowCount = int32_t(sizeof kStartupWindows / sizeof kStartupWindows[0]);
+
+int32_t StartupRank(int32_t group, int32_t windowId) {
+  for (int32_t rank = 0; rank < kStartupWindowCount; ++rank)
+    if (kStartupWindows[rank].First == group && kStartupWindows[rank].Second == windowId) return rank;
+  return -1;
+}
+
+bool IsStartupWindow(const tWindowSlot& slot) { return StartupRank(slot.Group, slot.WindowId) >= 0; }
 
 }  // namespace
 
@@ -283,6 +296,7 @@ void tGroupManager::OpenOverlay(const tInt32Pair& pair, const tDeviceDataIdent& 
   if (RefusedInFactoryTest(pair)) return;
   for (const tInt32Pair& once : kOpenedOnce)
     if (SamePair(pair, once) && FindTopOverlay(pair) >= 0) return;
+  if (HoldStartupWindow(pair)) return;
   if (overlayCount_ < kOverlaySlotCount) {
     tWindowSlot replaced;
     const int16_t index = MakeOverlayRoom(pair.First, true, replaced);
@@ -403,6 +417,56 @@ void tGroupManager::SetAllWindowsVisible(uint8_t visible) {
   for (int32_t i = 0; i < overlayCount_; ++i)
     if (!overlays_[i].KeepHidden) overlays_[i].Visible = visible;
   RequestRedrawHere(2);
+}
+
+// --- The first start's windows -------------------------------------------------
+//
+// One at a time: the language list, the start-up wizard and the time
+// settings come on screen in that order, each once the one before it has
+// closed, and none of them shows behind an alarm. A request that comes while
+// another of them is up (the first fix usually comes while the language list
+// is still open) waits here and is opened by the idle step, so that a window
+// that closes and asks for the next one (the language list, the wizard) has
+// both requests handled first.
+
+bool tGroupManager::StartupWindowOnStack() const {
+  for (int32_t i = 0; i < overlayCount_; ++i)
+    if (IsStartupWindow(overlays_[i])) return true;
+  return false;
+}
+
+bool tGroupManager::HoldStartupWindow(const tInt32Pair& pair) {
+  const int32_t rank = StartupRank(pair.First, pair.Second);
+  if (rank < 0) return false;
+  // Before the first page there is no screen to open it on.
+  if (screen_.IsSet() && !StartupWindowOnStack()) return false;
+  heldStartup_ = uint8_t(heldStartup_ | 1u << rank);
+  return true;
+}
+
+void tGroupManager::OpenHeldStartupWindow() {
+  if (heldStartup_ == 0 || !screen_.IsSet() || StartupWindowOnStack()) return;
+  for (int32_t rank = 0; rank < kStartupWindowCount; ++rank)
+    if (heldStartup_ & 1u << rank) {
+      heldStartup_ = uint8_t(heldStartup_ & ~(1u << rank));
+      OpenOverlayDefault(kStartupWindows[rank], nullptr);
+      return;
+    }
+}
+
+// The alarm keeps the top of the stack, so a window below the top is behind
+// it when the top is an alarm. A first-start window there waits, and so
+// does what it opened above itself (the wizard's question, a menu).
+bool tGroupManager::WaitsBehindAlarm(int32_t index) const {
+  const int32_t top = overlayCount_ - 1;
+  if (index < 0 || index >= top || overlays_[top].Group != kGroupAlarm) return false;
+  for (int32_t i = 0; i <= index; ++i)
+    if (IsStartupWindow(overlays_[i])) return true;
+  return false;
+}
+
+bool tGroupManager::OverlayShown(int32_t index) const {
+  return overlays_[index].Visible && !WaitsBehindAlarm(index);
 }
 
 // --- Per-window key settings -----------------------------------------------------------

@@ -116,7 +116,7 @@ void tGroupManager::ProcessKeyCommand(int32_t command) {
 tGroupManager::tKeyTarget tGroupManager::FindKeyTarget(int32_t command) const {
   for (int16_t i = int16_t(overlayCount_ - 1); i >= 0; --i) {
     const tWindowSlot& slot = overlays_[i];
-    if (!slot.Visible) continue;
+    if (!OverlayShown(i)) continue;
     if (slot.Group == kGroupAlarm && !AlarmTakes(command)) continue;
     if (slot.Group != kGroupSimulatorKeys || SimulatorKeysTake(command)) return {true, i};
     break;  // the simulator keys end the search for any other command

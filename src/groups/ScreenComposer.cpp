@@ -119,7 +119,7 @@ bool tGroupManager::ScreenChangedSinceComposition() const {
   for (int32_t i = 0; i < groupCount_; ++i)
     if (group_[i].Dirty) return true;
   for (int32_t i = 0; i < overlayCount_; ++i)
-    if (overlays_[i].Visible && overlays_[i].Dirty) return true;
+    if (OverlayShown(i) && overlays_[i].Dirty) return true;
   if (runState_ != composedRunState_ || simulating_ != composedSimulating_) return true;
   if (runState_ == kRunning && simulating_ && BannerChangeDue(GetMilliseconds())) return true;
   if (BatteryIndication() != composedBattery_) return true;
@@ -150,7 +150,7 @@ void tGroupManager::DrawPass() {
   int16_t noted = -1;
   bool fullScreen = false;
   for (int16_t i = int16_t(overlayCount_ - 1); i >= 0; --i) {
-    if (!overlays_[i].Visible) continue;
+    if (!OverlayShown(i)) continue;
     noted = i;
     if (overlays_[i].FullScreen) {
       fullScreen = true;
@@ -198,7 +198,7 @@ void tGroupManager::DrawPass() {
   }
   for (int16_t i = firstOverlay; i < overlayCount_;) {
     tWindowSlot& slot = overlays_[i];
-    if (!slot.Visible || !(slot.Dirty || allDirty_)) {
+    if (!OverlayShown(i) || !(slot.Dirty || allDirty_)) {
       ++i;
       continue;
     }

@@ -14,8 +14,14 @@ constexpr int32_t kListFrameStyle = 26;
 constexpr int32_t kListRows = 5;
 constexpr int16_t kBar = 15;
 constexpr int16_t kArrowButton = 18;
-// Where the closed box's value text starts, right of the value column's edge.
+// Where the closed box's value text starts, right of the value column's edge,
+// and how far its end keeps clear of the arrow button's edge.
 constexpr int16_t kValueInset = 5;
+constexpr int16_t kValueGap = 2;
+// Where a caption in the caption column starts, right of the control's left
+// edge: where the edit controls start theirs, so that the captions of a
+// dialog's rows line up, clear of the window's border.
+constexpr int16_t kCaptionInset = 3;
 constexpr int32_t kSymbolsHelpPhrase = 693;
 
 constexpr int32_t kBoxValue = 29;
@@ -65,14 +71,18 @@ void tDrop::Draw(bool focused) {
     g.DrawBox(X1 + 1, Y1 + 1, X2 - 1, Y2 - 1, kDropDownBoxFocusStipple);
   }
   if (Caption.Length() > 0) {
+    // A caption wider than its column ends in an ellipsis rather than being
+    // cut at the value column or running into the window's border.
     const int16_t margin = DropDownHorizontalMargin();
+    tString caption;
+    tInterfaceGraphics().ShortenText(FontId, Caption, int16_t(valueX - margin - X1 - kCaptionInset), caption);
     g.SaveState();
     g.SetClipRect({X1, Y1, int16_t(valueX - margin), Y2});
     g.SetColour(kSlotText, focused && Focused ? 206 : 207);
     if (CaptionRightAligned)
-      g.DrawText(valueX - margin - 1, centreY, Caption, kTextRightAlign | kTextCentreVertically, 0);
+      g.DrawText(valueX - margin - 1, centreY, caption, kTextRightAlign | kTextCentreVertically, 0);
     else
-      g.DrawText(X1, centreY, Caption, kTextCentreVertically, 0);
+      g.DrawText(X1 + kCaptionInset, centreY, caption, kTextCentreVertically, 0);
     g.RestoreState();
   }
   g.SetColour(kSlotFill, 6);
@@ -251,18 +261,25 @@ int16_t tDropDownBox::WidestItemWidth() const {
 
 int16_t tDropDownBox::ValueRoom() const {
   const int32_t valueX = CaptionColumn ? X1 + Width * CaptionWidthPercent / 100 : X1;
-  return int16_t(X2 - kArrowButton - (valueX + kValueInset));
+  return int16_t(X2 - kArrowButton - kValueGap - (valueX + kValueInset));
+}
+
+tString tDropDownBox::ShownValue() const {
+  const tString text = Editing ? List.GetItemText(SavedIndex) : List.GetSelectedText();
+  tString shown;
+  tInterfaceGraphics().ShortenText(ListFont, text, std::max<int16_t>(ValueRoom(), 0), shown);
+  return shown;
 }
 
 void tDropDownBox::DrawValue(int16_t top, int16_t centreY, uint32_t valueTopLeft, bool focused) {
   if (!Graphics) return;
   tPackageGraphics& g = *Graphics;
   const int16_t valueX = int16_t(valueTopLeft & 0xFFFF);
-  const tString text = Editing ? List.GetItemText(SavedIndex) : List.GetSelectedText();
-  g.SetClipRect({int16_t(valueX + 2), int16_t(top + 2), int16_t(X2 - kArrowButton), int16_t(Y2 - 2)});
+  // The arrow button's edge at x2 - 18 is the button's, not the text's.
+  g.SetClipRect({int16_t(valueX + 2), int16_t(top + 2), int16_t(X2 - kArrowButton - 1), int16_t(Y2 - 2)});
   g.SelectFont(ListFont);
   g.SetColour(kSlotText, Editing ? 215 : focused && Focused ? 226 : 227);
-  g.DrawText(valueX + kValueInset, centreY, text, kTextCentreVertically, 0);
+  g.DrawText(valueX + kValueInset, centreY, ShownValue(), kTextCentreVertically, 0);
 }
 
 tDropDownSymbols::tDropDownSymbols(uint32_t topLeft, uint32_t size, const tRef<tPackageGraphics>& graphics,

@@ -66,6 +66,9 @@ public:
   // closed box leaves its value between the caption column and the arrow.
   int16_t WidestItemWidth() const;
   int16_t ValueRoom() const;
+  // The value as the closed box shows it: shortened with an ellipsis when
+  // it is wider than the room.
+  tString ShownValue() const;
 
   tListBox List;
   int32_t ListFont = 0;

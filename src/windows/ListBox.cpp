@@ -452,7 +452,12 @@ void tListBox::DrawRows(const tRect& inner, int16_t rowsTop, uint32_t selectedFl
   const int32_t innerWidth = inner.x2 - inner.x1 + 1;
   int32_t rowY = rowsTop + 5;
   int32_t index = FirstVisible;
-  for (int32_t drawn = 0; drawn < ItemCount && rowY - 3 <= inner.y2; ++drawn, rowY += RowHeight) {
+  // As many rows as the scrolling counts visible, which all fit: a further
+  // row cut by the bottom edge showed half its text. A list lower than one
+  // row still shows its first.
+  const int32_t rows = std::max<int32_t>(VisibleRows(), 1);
+  for (int32_t drawn = 0; drawn < ItemCount && drawn < rows && rowY - 3 <= inner.y2;
+       ++drawn, rowY += RowHeight) {
     if (index >= ItemCount) {
       if (!Wrap) break;
       index = 0;

@@ -1,5 +1,7 @@
 #include "windows/ListView.h"
 
+#include <algorithm>
+
 #include "graphics/Canvas.h"
 #include "graphics/Layout.h"
 #include "graphics/PackageGraphics.h"
@@ -344,8 +346,12 @@ void tListView::Draw(bool focused) {
     const int32_t right = i + 1 == Columns.size() ? visibleRight : innerLeft + column.Right - ScrollOffset;
     if (right < innerLeft || left > visibleRight) continue;
     const size_t cells = column.Type == 0 ? column.TextCells.size() : column.ImageCells.size();
+    // The rows the scrolling counts visible, as a list box draws them: no
+    // half row at the bottom (the first row is drawn however low the list).
+    const int32_t lastRow = FirstVisibleRow + std::max(visibleRows, 1);
     for (int32_t row = FirstVisibleRow, top = rowsTop;
-         row < RowCount && size_t(row) < cells && top <= visibleBottom; ++row, top += RowHeight) {
+         row < RowCount && row < lastRow && size_t(row) < cells && top <= visibleBottom;
+         ++row, top += RowHeight) {
       const int32_t bottom = std::min<int32_t>(top + RowHeight - 1, visibleBottom);
       const bool wholeRow = column.Type == 0 && column.TextCells[size_t(row)].WholeRow;
       g.SaveState();

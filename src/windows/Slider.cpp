@@ -211,7 +211,11 @@ void tSlider::Draw(bool focused) {
       else
         g.DrawText((X1 + X2) / 2, Y1, Label, kTextCentre | kTextBaselineTop, 0);
     } else if (LabelLeft) {
-      g.DrawText(TrackLeft - Margin(), (Y1 + Y2) / 2, Label, kTextRightAlign | kTextCentreVertically, 0);
+      // Kept within the control: a label wider than the room left of the
+      // bar (a larger fallback font) would run over the window's border.
+      tString label;
+      tInterfaceGraphics().ShortenText(FontId, Label, int16_t(TrackLeft - Margin() - X1), label);
+      g.DrawText(TrackLeft - Margin(), (Y1 + Y2) / 2, label, kTextRightAlign | kTextCentreVertically, 0);
     } else {
       g.SetClipRect({X1, Y1, int16_t(X2 - BarWidth - Margin()), Y2});
       g.DrawText(X1, (Y1 + Y2) / 2, Label, kTextCentreVertically, 0);

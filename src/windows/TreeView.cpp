@@ -421,7 +421,11 @@ void tTreeView::Draw(bool focused) {
   g.SelectFont(ItemFont);
   for (auto [slot, colour] : {std::pair{3, 19}, {4, 0}, {14, 20}, {15, 21}}) g.SetColour(slot, colour);
   const bool lit = focused && Focused && Editing;
-  for (int32_t row = FirstRow, top = inner.y1; row < ShownCount && top <= inner.y2; ++row, top += RowHeight) {
+  // The rows the scrolling counts visible, as a list box draws them: no
+  // half row at the bottom (the first row is drawn however low the tree).
+  const int32_t lastRow = FirstRow + std::max(GetVisibleRowCount(), 1);
+  for (int32_t row = FirstRow, top = inner.y1; row < ShownCount && row < lastRow && top <= inner.y2;
+       ++row, top += RowHeight) {
     const tTreeItem& item = *rows_[size_t(row)];
     const int32_t bottom = top + RowHeight - 1;
     const int32_t middle = (top + bottom) / 2;

@@ -1,8 +1,9 @@
 // Starts the built emulator on the X display with the bundled demo
 // configuration and a new store, waits for the group manager's first
 // presented page and grabs the screen: the unit's screen in the skin window
-// shows a composed page, not a dark frame, and over it the first start's
-// language list. Ends it with SIGTERM. Skips without a display.
+// shows a composed page, not a dark frame. (The first start's windows over
+// it, one at a time, are FirstStartOrderScreenshotTest's.) Ends it with
+// SIGTERM. Skips without a display.
 
 #include <gtest/gtest.h>
 
@@ -34,20 +35,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kLeft = 100, kTop = 100, kScreenX = 131, kScreenY = 152;
-// The language list's lower rows (the start-up alarm may cover the upper
-// ones): its dark ground, where the first page
-// behind it is light.
-constexpr int kListLeft = 270, kListTop = 324, kListRight = 510, kListBottom = 370;
-
-double DarkShare(const std::vector<uint8_t>& screen) {
-  int dark = 0, all = 0;
-  for (int y = kListTop; y < kListBottom; ++y)
-    for (int x = kListLeft; x < kListRight; ++x, ++all) {
-      const uint8_t* p = &screen[(size_t(y) * 800 + x) * 3];
-      if (p[0] < 40 && p[1] < 40 && p[2] < 40) ++dark;
-    }
-  return all ? double(dark) / all : 0.0;
-}
 
 std::string ReadFile(const fs::path& path) {
   std::ifstream in(path);
@@ -128,8 +115,7 @@ TEST(FirstPageScreenshotTest, TheFirstPageIsComposedIntoTheSkinWindow) {
         screen.insert(screen.end(), p, p + 3);
         colours.insert(uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]);
       }
-  } while (presented && (colours.size() <= 8u || DarkShare(screen) < 0.5) &&
-           MonotonicMilliseconds() - grabStart < 15000);
+  } while (presented && colours.size() <= 8u && MonotonicMilliseconds() - grabStart < 15000);
   kill(child, SIGTERM);
   int status = 0;
   const bool ended = FirstPageScreenshotWaitForExit(child, &status, 20000);
@@ -148,8 +134,6 @@ TEST(FirstPageScreenshotTest, TheFirstPageIsComposedIntoTheSkinWindow) {
         .write(reinterpret_cast<const char*>(picture.data()), std::streamsize(picture.size()));
   // A composed page has its windows' frames, texts and fills: many colours.
   EXPECT_GT(colours.size(), 8u) << "the screen looks blank; see " << FwBinaryDir() << "/first-page.png";
-  // A new store has no language yet: the list asks for one.
-  EXPECT_GT(DarkShare(screen), 0.5) << "no language list; see " << FwBinaryDir() << "/first-page.png";
 }
 
 }  // namespace

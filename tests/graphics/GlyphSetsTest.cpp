@@ -156,6 +156,14 @@ TEST_F(GreekTextTest, MarkedTextIsMeasuredWrappedAndFittedAsTheGreekText) {
   FitText(16, greek_, 150, 40, false, fontB, wrappedB, b);
   EXPECT_EQ(fontA, fontB);
   EXPECT_EQ(Utf8(wrappedA), Utf8(greek_));
+  // Shortened for a drop-down's value: cut in the Greek letters, never in a mark.
+  for (int16_t width : {int16_t(400), int16_t(60)}) {
+    tString shortA, shortB;
+    ShortenText(7, marked_, width, shortA);
+    ShortenText(7, greek_, width, shortB);
+    EXPECT_EQ(Utf8(shortA), Utf8(shortB)) << width;
+    EXPECT_EQ(shortA.Find(MakeUnit('|')), -1) << width;
+  }
 }
 
 TEST_F(GreekTextTest, MarkedTextIsDrawnWithTheGreekGlyphs) {

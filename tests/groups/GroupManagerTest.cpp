@@ -227,6 +227,61 @@ TEST_F(FirstPageTest, LanguageWindowAndWizardOpenOncePerRun) {
   EXPECT_EQ(Manager().WindowLanguage(), 3);
 }
 
+// A first start with a fix already coming in: the start-up alarm, the
+// language list, the start-up wizard and the time settings the fix offers
+// come on screen one at a time, in that order, and the keys the alarm does
+// not take never reach a window it hides.
+TEST_F(FirstPageTest, TheFirstStartsWindowsComeOneAtATimeInTheirOrder) {
+  constexpr tInt32Pair kLanguage{1, 10}, kWizard{1, 60}, kTime{1, 2057}, kStartupAlarm{2, 0};
+  using tPairs = std::vector<std::pair<int32_t, int32_t>>;
+  auto painted = [&](const tInt32Pair& pair) {
+    for (int32_t command : Factory.CommandsTo(pair))
+      if (command >= kCommandPaintPlain && command <= kCommandPaintSelectionOff) return true;
+    return false;
+  };
+  // What the screen shows once every posted request has been handled.
+  auto shown = [&] {
+    Factory.ClearRecords();
+    Manager().OnRequestRedraw(2);
+    ServeOwnMessages();
+    tPairs pairs;
+    for (const tInt32Pair& pair : {kLanguage, kWizard, kTime, kStartupAlarm})
+      if (painted(pair)) pairs.push_back({pair.First, pair.Second});
+    return pairs;
+  };
+  // The time settings asked for before there is a page wait too.
+  tInterfaceGroupManager().OpenWindow(kTime);
+  ServeOwnMessages();
+  OpenFirstPage();
+  // The start-up alarm comes above the language list.
+  tInterfaceGroupManager().OpenWindow(kStartupAlarm);
+  EXPECT_EQ(shown(), (tPairs{{2, 0}}));
+  EXPECT_EQ(OverlayPairs(), (tPairs{{1, 10}, {2, 0}}));
+  // The arrows, which the alarm leaves, go to the page, not to the list
+  // behind it.
+  Factory.ClearRecords();
+  Manager().ProcessKeyCommand(kCommandUpPress);
+  EXPECT_TRUE(Factory.CommandsTo(kLanguage).empty());
+  EXPECT_EQ(Factory.CommandsTo(kChart), std::vector<int32_t>{kCommandUpPress});
+
+  tInterfaceGroupManager().CloseWindow(kStartupAlarm);
+  EXPECT_EQ(shown(), (tPairs{{1, 10}}));
+  Factory.ClearRecords();
+  Manager().ProcessKeyCommand(kCommandUpPress);
+  EXPECT_EQ(Factory.CommandsTo(kLanguage), std::vector<int32_t>{kCommandUpPress});
+  // The list closes and asks for the wizard; the time settings still wait.
+  tInterfaceGroupManager().CloseWindow(kLanguage);
+  tInterfaceGroupManager().OpenWindow(kWizard);
+  EXPECT_EQ(shown(), (tPairs{{1, 60}}));
+  EXPECT_EQ(OverlayPairs(), (tPairs{{1, 60}}));
+  // Asked for again meanwhile, they still open once.
+  tInterfaceGroupManager().OpenWindow(kTime);
+  tInterfaceGroupManager().CloseWindow(kWizard);
+  EXPECT_EQ(shown(), (tPairs{{1, 2057}}));
+  EXPECT_EQ(OverlayPairs(), (tPairs{{1, 2057}}));
+  EXPECT_EQ(Manager().HeldStartupWindows(), 0);
+}
+
 TEST_F(FirstPageTest, SettingTheSameLanguageDoesNothingAndANewOneReopensThePage) {
   StoreLanguage(4);
   StoreByteOption(kSetupCompleteOptionId, 1);
