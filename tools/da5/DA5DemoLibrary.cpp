@@ -128,6 +128,13 @@ enum : int16_t {
   kDeepArea,
 };
 
+// How far out (metres per pixel) the marks are drawn, and their names: a
+// chart shows fewer of them as the view zooms out, so that none stands on
+// another. The channel's buoys are 300 m apart, the pier-head lights and
+// the lake's light some way from the marina and each other.
+constexpr double kMarksUpTo = 30, kBuoyNamesUpTo = 6, kLightNamesUpTo = 10;
+constexpr double kMarinaUpTo = 400, kMarinaNameUpTo = 10;
+
 // The sounding styles' bands (the largest scale of each, metres per pixel,
 // the finest first) and how far apart, in pixels, the soundings a band
 // shows stay at its largest scale: a three-digit label and a gap.
@@ -151,8 +158,21 @@ enum : int32_t {
 
 // The east shore about the harbour (land east of it).
 double ShoreEasting(double northing) { return demolake::EastShoreEasting(northing); }
-// The marina, on the east shore at the harbour's channel.
+// The marina, on the east shore at the harbour's channel, and the lights
+// on the heads of its piers.
 const int32_t kMarinaE = int32_t(std::lround(ShoreEasting(kHarbourN))) - 80;
+const int32_t kPierHeadsE = kMarinaE - 400;
+
+// Soundings keep clear of the channel and the marks beside it, whose
+// names would stand on them.
+bool NearTheMarks(double e, double n) {
+  const double x = e - kHarbourE, y = n - kHarbourN;
+  if (std::abs(y) < 260 && x > -2100 && x < kMarinaE - kHarbourE + 250) return true;
+  constexpr double kMarks[][3] = {{600, -420, 250}, {-300, 180, 250}, {-900, 900, 400}, {-2700, 600, 300}};
+  for (const auto& mark : kMarks)
+    if (std::hypot(x - mark[0], y - mark[1]) < mark[2]) return true;
+  return false;
+}
 
 // One region being built: its block, its grid and the records by cell.
 struct tRegionBuilder {
@@ -360,8 +380,11 @@ std::vector<tDA5PointDefinitionSpec> PointSpecs() {
     spec.Name = name;
     spec.Layer = kSymbolLayer;
     spec.PassLimit = 2;
-    tDA5PointStyle symbolOnly;  // far out: the symbol alone
-    symbolOnly.MinimumScale = 30;
+    // Out to where the channel's pairs crowd into one line, the symbol
+    // alone; the names only once the pairs stand well apart.
+    tDA5PointStyle symbolOnly;
+    symbolOnly.MaximumScale = kMarksUpTo;
+    symbolOnly.MinimumScale = kBuoyNamesUpTo;
     symbolOnly.Symbol = icon;
     tDA5PointStyle labelled = TextStyle(11, 0x04, 0);
     labelled.Symbol = icon;
@@ -383,7 +406,12 @@ std::vector<tDA5PointDefinitionSpec> PointSpecs() {
   lightStyle.BoxColour = 44;
   lightStyle.FrameColour = 0;
   lightStyle.Pass = 1;
-  light.Styles = {lightStyle};
+  tDA5PointStyle lightSymbol;
+  lightSymbol.Symbol = kIconLight;
+  lightSymbol.Pass = 1;
+  lightSymbol.MaximumScale = kMarksUpTo;
+  lightSymbol.MinimumScale = kLightNamesUpTo;
+  light.Styles = {lightSymbol, lightStyle};
   tDA5PointDefinitionSpec& marina = specs[kMarina];
   marina.Name = "Marina";
   marina.Layer = kSymbolLayer;
@@ -395,7 +423,11 @@ std::vector<tDA5PointDefinitionSpec> PointSpecs() {
   marinaStyle.AnchorDx = 0, marinaStyle.AnchorDy = 0;
   marinaStyle.TextOffset = true;
   marinaStyle.TextDx = 10;
-  marina.Styles = {marinaStyle};
+  tDA5PointStyle marinaSymbol;
+  marinaSymbol.Symbol = kIconMarina;
+  marinaSymbol.MaximumScale = kMarinaUpTo;
+  marinaSymbol.MinimumScale = kMarinaNameUpTo;
+  marina.Styles = {marinaSymbol, marinaStyle};
   // The stations form the category the Find page lists by distance.
   const auto station = [&](int16_t code, const char* kind, int32_t field) {
     tDA5PointDefinitionSpec& spec = specs[size_t(code)];
@@ -403,7 +435,9 @@ std::vector<tDA5PointDefinitionSpec> PointSpecs() {
     spec.SecondName = kind;
     spec.Layer = kSymbolLayer;
     spec.RecordFields = kDA5PointName | kDA5PointList | field;
-    spec.Styles = {tDA5PointStyle{}};
+    tDA5PointStyle symbol;
+    symbol.MaximumScale = kMarksUpTo;
+    spec.Styles = {symbol};
   };
   station(kTideStation, "Tides", kDA5PointTideStation);
   station(kCurrentStation, "Currents", kDA5PointCurrentStation);
@@ -412,6 +446,7 @@ std::vector<tDA5PointDefinitionSpec> PointSpecs() {
   anchorage.Layer = kSymbolLayer;
   tDA5PointStyle anchorStyle;
   anchorStyle.Symbol = kIconAnchor;
+  anchorStyle.MaximumScale = kMarksUpTo;
   anchorage.Styles = {anchorStyle};
   return specs;
 }
@@ -458,7 +493,7 @@ void AddSoundings(tRegionBuilder& region, const std::vector<tDA5PointDefinitionS
       const double x = e + jitter(jitterRange), y = n + jitter(jitterRange);
       // Right at the shore a sounding would stand on the coastline.
       const double depth = std::round(demolake::DepthAt(x, y) * 10) / 10;
-      if (depth < 0.5) continue;
+      if (depth < 0.5 || NearTheMarks(x, y)) continue;
       size_t rank = 0;
       while (rank + 1 < std::size(kSoundingBands) && row % strides[rank + 1] == 0 &&
              column % strides[rank + 1] == 0)
@@ -493,7 +528,7 @@ tDA5PointRecord MarinaRecord() {
 // marina, an anchorage and the two stations.
 void AddNavigationMarks(tRegionBuilder& region, const std::vector<tDA5PointDefinitionSpec>& specs) {
   int number = 1;
-  for (int32_t e = kHarbourE - 1500; e <= kHarbourE + 1800; e += 300, number += 2) {
+  for (int32_t e = kHarbourE - 1500; e <= kHarbourE + 1500; e += 300, number += 2) {
     tDA5PointRecord green, red;
     green.Name = std::string(1, 'G') += std::to_string(number);
     red.Name = std::string(1, 'R') += std::to_string(number + 1);
@@ -503,8 +538,8 @@ void AddNavigationMarks(tRegionBuilder& region, const std::vector<tDA5PointDefin
   tDA5PointRecord north, south;
   north.Name = "Fl R 4s";
   south.Name = "Fl G 4s";
-  AddPoint(region, specs, kLight, kMarinaE - 170, kHarbourN + 120, north);
-  AddPoint(region, specs, kLight, kMarinaE - 170, kHarbourN - 120, south);
+  AddPoint(region, specs, kLight, kPierHeadsE, kHarbourN + 150, north);
+  AddPoint(region, specs, kLight, kPierHeadsE, kHarbourN - 150, south);
   AddPoint(region, specs, kMarina, kMarinaE, kHarbourN, MarinaRecord());
   AddPoint(region, specs, kAnchorage, kHarbourE - 900, kHarbourN + 900, {});
   tDA5PointRecord tide, current;
@@ -530,6 +565,8 @@ tDA5PointDefinitionSpec ExitSpec() {
   style.Symbol = kIconExit;
   style.TextOffset = true;
   style.TextDx = 9;
+  // Farther out the road's own shields would meet the exits' names.
+  style.MaximumScale = 15;
   spec.Styles = {style};
   return spec;
 }
@@ -639,11 +676,14 @@ std::array<double, 4> TraceBounds(const tRegionBuilder& region) {
           std::min<double>(region.Block.North, demolake::kLakeNorth)};
 }
 
-// The shore road: 900 m inland of the east shore along the harbour's
-// stretch of it, turning inland at both ends.
+// The shore road: inland of the east shore along the harbour's stretch of
+// it, turning away at both ends. It is drawn only at the approach's and the
+// harbour's scales.
+constexpr double kRoadInland = 1500;
 std::vector<std::pair<double, double>> ShoreRoad(double step) {
   std::vector<std::pair<double, double>> points{{kHarbourE + 9000, kHarbourN - 9500}};
-  for (double y = -7500; y <= 6000; y += step) points.emplace_back(ShoreEasting(kHarbourN + y) + 900, kHarbourN + y);
+  for (double y = -7500; y <= 6000; y += step)
+    points.emplace_back(ShoreEasting(kHarbourN + y) + kRoadInland, kHarbourN + y);
   points.emplace_back(kHarbourE + 9000, kHarbourN + 7500);
   return points;
 }
@@ -681,6 +721,7 @@ void AddShore(tRegionBuilder& region) {
       shore.Steps = steps;
       return WriteLineRecord(CoastlineSpec(), shore);
     });
+  if (region.Block.Kind == 3) return;
   tDA5LineRecord road;
   road.Name = "Shore Road";
   region.AddLine(kLineLayer, kRoad, ShoreRoad(std::max(spacing, 50.0)), [&](const tDA5Steps& steps) {
@@ -762,7 +803,7 @@ tDA5PlacedTile ShorePhoto() {
   tDA5PlacedTile photo;
   photo.Compression = kTileDxt1;
   photo.Width = photo.Height = kTileSide;
-  photo.West = kHarbourE + 300, photo.East = kHarbourE + 4300;
+  photo.West = kHarbourE + 2300, photo.East = kHarbourE + 6300;
   photo.South = kHarbourN + 3000, photo.North = kHarbourN + 7000;
   const double cell = (photo.East - photo.West) / kTileSide;
   std::vector<uint8_t> rgba(size_t(kTileSide * kTileSide * 4));
@@ -771,8 +812,8 @@ tDA5PlacedTile ShorePhoto() {
     const double depth = demolake::DepthAt(photo.West + (x + 0.5) * cell, photo.North - (row + 0.5) * cell);
     uint8_t* out = &rgba[size_t(i) * 4];
     if (depth > 0) {
-      const double dark = std::min(depth, 12.0) * 6;
-      out[0] = uint8_t(60 - dark / 2), out[1] = uint8_t(120 - dark), out[2] = uint8_t(140 - dark / 2);
+      const double dark = std::min(depth, 10.0) * 4;
+      out[0] = uint8_t(100 - dark), out[1] = uint8_t(150 - dark), out[2] = uint8_t(165 - dark / 2);
     } else if (depth > -0.4) {
       out[0] = 214, out[1] = 196, out[2] = 140;
     } else {
@@ -876,8 +917,8 @@ tDA5FileSpec MakeDemoLibrary(tDA5DemoContents* contents) {
   for (tRegionBuilder* region : {&approach, &harbour}) AddNavigationMarks(*region, points);
   tDA5PointRecord lakeLight;
   lakeLight.Name = "Fl W 6s";
-  AddPoint(lake, points, kLight, kHarbourE - 1800, kHarbourN, lakeLight);
-  AddPoint(approach, points, kLight, kHarbourE - 1800, kHarbourN, lakeLight);
+  AddPoint(lake, points, kLight, kHarbourE - 2700, kHarbourN + 600, lakeLight);
+  AddPoint(approach, points, kLight, kHarbourE - 2700, kHarbourN + 600, lakeLight);
   AddPoint(lake, points, kMarina, kMarinaE, kHarbourN, MarinaRecord());
   // The searches walk the lake level: the stations are listed from there.
   tDA5PointRecord tide, current;
@@ -890,14 +931,14 @@ tDA5FileSpec MakeDemoLibrary(tDA5DemoContents* contents) {
   for (tRegionBuilder* region : {&approach, &harbour}) {
     tDA5PointRecord shield;
     shield.Name = "Shore Road";
-    AddPoint(*region, points, kRoadShield, ShoreEasting(kHarbourN + 1500) + 900, kHarbourN + 1500, shield);
+    AddPoint(*region, points, kRoadShield, ShoreEasting(kHarbourN + 1500) + kRoadInland, kHarbourN + 1500, shield);
   }
   // The exits: on the approach's stretch of the shore road only, so that
   // each is one record of the chart.
   const std::vector<tDA5Exit> exits = DemoExits();
   std::vector<tDA5Bytes> exitBodies;
   for (size_t i = 0; i < exits.size(); ++i) {
-    const double n = kHarbourN + kExitNorthings[i], e = ShoreEasting(n) + 900;
+    const double n = kHarbourN + kExitNorthings[i], e = ShoreEasting(n) + kRoadInland;
     const tDA5StoredPoint stored = approach.Stored(e, n);
     made.ExitPositions.emplace_back(stored.Easting, stored.Northing);
     exitBodies.push_back(ExitRecordBody(approach, exits[i], e, n));
