@@ -314,8 +314,8 @@ tDA5Definition MakeStyledAreaDefinition(const tDA5AreaDefinitionSpec& spec) {
   definition.Bytes[0] = spec.PassLimit;
   definition.Bytes[2] = spec.Flags;
   constexpr int32_t kAreaName = 0x1, kAreaStyles = 0x2, kAreaValue = 0x8, kAreaSecondValue = 0x100;
-  WriteAttributeWords(definition.Attributes, kAreaName | (spec.DepthRange ? kAreaValue | kAreaSecondValue : 0),
-                      kAreaStyles);
+  WriteAttributeWords(definition.Attributes,
+                      kAreaName | (spec.DepthRange ? kAreaValue | kAreaSecondValue : 0), kAreaStyles);
   definition.Attributes.Compact(static_cast<int32_t>(spec.Styles.size()));
   for (const tDA5AreaStyle& style : spec.Styles) {
     tDA5Bytes header;

@@ -161,13 +161,16 @@ double ShoreEasting(double northing) { return demolake::EastShoreEasting(northin
 // The marina, on the east shore at the harbour's channel, and the lights
 // on the heads of its piers.
 const int32_t kMarinaE = int32_t(std::lround(ShoreEasting(kHarbourN))) - 80;
-const int32_t kPierHeadsE = kMarinaE - 400;
+const int32_t kPierHeadsE = kMarinaE - 500, kPierHeadsN = 360;
 
 // Soundings keep clear of the channel and the marks beside it, whose
 // names would stand on them.
 bool NearTheMarks(double e, double n) {
   const double x = e - kHarbourE, y = n - kHarbourN;
   if (std::abs(y) < 260 && x > -2100 && x < kMarinaE - kHarbourE + 250) return true;
+  // The pier-head lights' names stand to their right.
+  const double fromPierHeads = x - (kPierHeadsE - kHarbourE);
+  if (std::abs(std::abs(y) - kPierHeadsN) < 250 && fromPierHeads > -200 && fromPierHeads < 800) return true;
   constexpr double kMarks[][3] = {{600, -420, 250}, {-300, 180, 250}, {-900, 900, 400}, {-2700, 600, 300}};
   for (const auto& mark : kMarks)
     if (std::hypot(x - mark[0], y - mark[1]) < mark[2]) return true;
@@ -538,8 +541,8 @@ void AddNavigationMarks(tRegionBuilder& region, const std::vector<tDA5PointDefin
   tDA5PointRecord north, south;
   north.Name = "Fl R 4s";
   south.Name = "Fl G 4s";
-  AddPoint(region, specs, kLight, kPierHeadsE, kHarbourN + 150, north);
-  AddPoint(region, specs, kLight, kPierHeadsE, kHarbourN - 150, south);
+  AddPoint(region, specs, kLight, kPierHeadsE, kHarbourN + kPierHeadsN, north);
+  AddPoint(region, specs, kLight, kPierHeadsE, kHarbourN - kPierHeadsN, south);
   AddPoint(region, specs, kMarina, kMarinaE, kHarbourN, MarinaRecord());
   AddPoint(region, specs, kAnchorage, kHarbourE - 900, kHarbourN + 900, {});
   tDA5PointRecord tide, current;
@@ -600,9 +603,8 @@ tDA5Bytes ExitRecordBody(const tRegionBuilder& region, const tDA5Exit& exit, dou
 }
 
 // Chart colour numbers of the demo's lines and areas.
-constexpr uint8_t kLandColour = 20, kShoalColour = 134, kShallowColour = 176, kMediumColour = 218, kDeepColour = 15,
-                  kCoastColour = 0,
-                  kContourColour = 8, kRoadColour = 19;
+constexpr uint8_t kLandColour = 20, kShoalColour = 134, kShallowColour = 176, kMediumColour = 218,
+                  kDeepColour = 15, kCoastColour = 0, kContourColour = 8, kRoadColour = 19;
 
 tDA5LineDefinitionSpec ContourSpec() {
   tDA5LineDefinitionSpec spec;
@@ -700,7 +702,8 @@ void AddShore(tRegionBuilder& region) {
                                                        {region.Block.West, region.Block.South}};
   region.AddArea(kAreaLayer, kLand, land, "Land");
   for (const tDepthBand& band : kDepthBands)
-    for (const demolake::tLakeLine& ring : demolake::DepthRings(band.Shallow, b[0], b[1], b[2], b[3], spacing))
+    for (const demolake::tLakeLine& ring :
+         demolake::DepthRings(band.Shallow, b[0], b[1], b[2], b[3], spacing))
       region.AddArea(kAreaLayer, band.Code, ring, [&band](const tDA5Steps& steps) {
         return WriteDepthAreaRecord("", band.Shallow, band.Deep, {steps});
       });
@@ -908,7 +911,7 @@ tDA5FileSpec MakeDemoLibrary(tDA5DemoContents* contents) {
   tRegionBuilder lake(3, 10, kWest, kSouth, kEast, kNorth, 2, 2, lakeScales);
   tRegionBuilder approach(2, 5, kHarbourE - 8000, kHarbourN - 8000, kHarbourE + 8000, kHarbourN + 8000, 4, 4,
                           approachScales);
-  tRegionBuilder harbour(1, 1, kHarbourE - 2000, kHarbourN - 2000, kHarbourE + 2000, kHarbourN + 2000, 2, 2,
+  tRegionBuilder harbour(1, 1, kHarbourE - 2000, kHarbourN - 2000, kHarbourE + 3000, kHarbourN + 2000, 2, 2,
                          harbourScales);
   const std::vector<tDA5PointDefinitionSpec> points = PointSpecs();
   AddSoundings(lake, points, 1500);
@@ -931,7 +934,8 @@ tDA5FileSpec MakeDemoLibrary(tDA5DemoContents* contents) {
   for (tRegionBuilder* region : {&approach, &harbour}) {
     tDA5PointRecord shield;
     shield.Name = "Shore Road";
-    AddPoint(*region, points, kRoadShield, ShoreEasting(kHarbourN + 1500) + kRoadInland, kHarbourN + 1500, shield);
+    AddPoint(*region, points, kRoadShield, ShoreEasting(kHarbourN + 1500) + kRoadInland, kHarbourN + 1500,
+             shield);
   }
   // The exits: on the approach's stretch of the shore road only, so that
   // each is one record of the chart.

@@ -22,26 +22,36 @@ struct tValleyPoint {
 // the tour's chart centre at (18719, 37452), the river coming in at the
 // north end.
 constexpr tValleyPoint kRiver[] = {
-    {-1200, -11000, 1600, 8},  {-700, -8000, 2800, 17},   {300, -3500, 4000, 26},   {500, 1000, 4300, 28},
-    {1300, 5500, 3800, 25},    {3300, 8800, 2600, 23},    {3400, 12000, 2000, 21},  {5900, 14600, 2200, 20},
-    {6400, 18000, 1700, 19},   {9300, 20500, 2100, 18},   {9800, 24000, 1600, 16},  {12800, 26800, 1900, 15},
-    {13600, 30200, 1500, 13},  {16600, 32600, 1800, 12},  {17500, 35600, 1500, 11}, {18700, 37500, 1700, 11},
-    {20900, 40200, 1300, 8},   {20600, 43800, 900, 5},    {22400, 46800, 550, 3},   {22000, 50000, 220, 1.5},
+    {-1200, -11000, 1600, 8}, {-700, -8000, 2800, 17},  {300, -3500, 4000, 26},   {500, 1000, 4300, 28},
+    {1300, 5500, 3800, 25},   {3300, 8800, 2600, 23},   {3400, 12000, 2000, 21},  {5900, 14600, 2200, 20},
+    {6400, 18000, 1700, 19},  {9300, 20500, 2100, 18},  {9800, 24000, 1600, 16},  {12800, 26800, 1900, 15},
+    {13600, 30200, 1500, 13}, {16600, 32600, 1800, 12}, {17500, 35600, 1500, 11}, {18700, 37500, 1700, 11},
+    {20900, 40200, 1300, 8},  {20600, 43800, 900, 5},   {22400, 46800, 550, 3},   {22000, 50000, 220, 1.5},
 };
 // Creeks drowned into arms and coves, each from the river valley outwards.
-constexpr tValleyPoint kWestCreek[] = {
-    {-2500, 2500, 1200, 14}, {-4800, 3200, 900, 10}, {-6900, 4900, 700, 7}, {-8800, 4600, 450, 4},
-    {-10700, 5600, 200, 1.5}};
-constexpr tValleyPoint kWestCreekFork[] = {{-6900, 4900, 500, 6}, {-7600, 7300, 300, 3}, {-7200, 8900, 150, 1}};
-constexpr tValleyPoint kDamCreek[] = {{-2300, -6500, 800, 9}, {-3900, -7300, 500, 5}, {-5300, -7000, 220, 1.5}};
-constexpr tValleyPoint kSouthCove[] = {{-2600, -2500, 900, 10}, {-4900, -1800, 400, 4}, {-6300, -2600, 150, 1}};
-constexpr tValleyPoint kNorthWestCreek[] = {
-    {2600, 10500, 1100, 14}, {400, 12400, 800, 10}, {-1800, 12900, 650, 7}, {-3500, 14600, 400, 4},
-    {-5600, 14300, 180, 1.5}};
-constexpr tValleyPoint kNorthEastCove[] = {{4200, 10000, 800, 9}, {6600, 9300, 350, 3}, {8000, 10200, 150, 1}};
-constexpr tValleyPoint kEastCreek[] = {
-    {5800, 15500, 1000, 12}, {8000, 14800, 750, 9}, {10200, 16300, 550, 6}, {12300, 15800, 350, 3},
-    {14000, 17100, 150, 1}};
+constexpr tValleyPoint kWestCreek[] = {{-2500, 2500, 1200, 14},
+                                       {-4800, 3200, 900, 10},
+                                       {-6900, 4900, 700, 7},
+                                       {-8800, 4600, 450, 4},
+                                       {-10700, 5600, 200, 1.5}};
+constexpr tValleyPoint kWestCreekFork[] = {
+    {-6900, 4900, 500, 6}, {-7600, 7300, 300, 3}, {-7200, 8900, 150, 1}};
+constexpr tValleyPoint kDamCreek[] = {
+    {-2300, -6500, 800, 9}, {-3900, -7300, 500, 5}, {-5300, -7000, 220, 1.5}};
+constexpr tValleyPoint kSouthCove[] = {
+    {-2600, -2500, 900, 10}, {-4900, -1800, 400, 4}, {-6300, -2600, 150, 1}};
+constexpr tValleyPoint kNorthWestCreek[] = {{2600, 10500, 1100, 14},
+                                            {400, 12400, 800, 10},
+                                            {-1800, 12900, 650, 7},
+                                            {-3500, 14600, 400, 4},
+                                            {-5600, 14300, 180, 1.5}};
+constexpr tValleyPoint kNorthEastCove[] = {
+    {4200, 10000, 800, 9}, {6600, 9300, 350, 3}, {8000, 10200, 150, 1}};
+constexpr tValleyPoint kEastCreek[] = {{5800, 15500, 1000, 12},
+                                       {8000, 14800, 750, 9},
+                                       {10200, 16300, 550, 6},
+                                       {12300, 15800, 350, 3},
+                                       {14000, 17100, 150, 1}};
 constexpr tValleyPoint kCove[] = {{8000, 20000, 700, 8}, {5600, 21300, 300, 2}};
 constexpr tValleyPoint kMiddleCreek[] = {
     {10300, 23500, 1000, 11}, {8300, 25200, 700, 8}, {6200, 25300, 500, 5}, {4300, 27000, 250, 2}};
@@ -51,7 +61,8 @@ constexpr tValleyPoint kUpperCreek[] = {
 constexpr tValleyPoint kUpperWestCove[] = {{15000, 31500, 700, 8}, {12800, 33200, 250, 2}};
 constexpr tValleyPoint kUpperCove[] = {{16500, 34000, 700, 7}, {19500, 33000, 250, 2}};
 constexpr tValleyPoint kHeadCove[] = {{19500, 38800, 600, 7}, {22000, 37800, 220, 2}};
-constexpr tValleyPoint kNorthCreek[] = {{20300, 41000, 800, 7}, {22600, 41800, 550, 5}, {24900, 41000, 250, 2}};
+constexpr tValleyPoint kNorthCreek[] = {
+    {20300, 41000, 800, 7}, {22600, 41800, 550, 5}, {24900, 41000, 250, 2}};
 
 struct tValley {
   const tValleyPoint* Points;
@@ -81,7 +92,8 @@ constexpr tValley kValleys[] = {
 double Wander(double x, double y) {
   return 0.45 * std::sin((0.83 * x + 0.55 * y) / 900.0 + 1.3) +
          0.3 * std::sin((-0.47 * x + 0.88 * y) / 330.0 + 0.2) +
-         0.15 * std::sin((0.71 * x - 0.7 * y) / 140.0 + 2.1) + 0.1 * std::sin((0.2 * x + 0.98 * y) / 60.0 + 0.7);
+         0.15 * std::sin((0.71 * x - 0.7 * y) / 140.0 + 2.1) +
+         0.1 * std::sin((0.2 * x + 0.98 * y) / 60.0 + 0.7);
 }
 constexpr double kWanderShare = 0.3;
 
@@ -188,12 +200,18 @@ std::vector<tLakeLine> TraceRings(const tDepthGrid& grid, double depth) {
                             4;
       const bool joined = centre >= depth;
       switch (kind) {
-        case 1: case 14: segments.push_back({left, bottom}); break;
-        case 2: case 13: segments.push_back({bottom, right}); break;
-        case 3: case 12: segments.push_back({left, right}); break;
-        case 4: case 11: segments.push_back({right, top}); break;
-        case 6: case 9: segments.push_back({bottom, top}); break;
-        case 7: case 8: segments.push_back({left, top}); break;
+        case 1:
+        case 14: segments.push_back({left, bottom}); break;
+        case 2:
+        case 13: segments.push_back({bottom, right}); break;
+        case 3:
+        case 12: segments.push_back({left, right}); break;
+        case 4:
+        case 11: segments.push_back({right, top}); break;
+        case 6:
+        case 9: segments.push_back({bottom, top}); break;
+        case 7:
+        case 8: segments.push_back({left, top}); break;
         case 5:
           if (joined) {
             segments.push_back({bottom, right});

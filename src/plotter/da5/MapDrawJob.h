@@ -298,6 +298,10 @@ public:
   int16_t JobState = 0;
   uint8_t PerspectiveFlag = 0;
   uint8_t SymbolInProgress = 0;
+  // Tests: a flat view's symbols and labels are collected in the label
+  // list, as a perspective view's are, instead of drawn, so that where
+  // they stand can be measured.
+  uint8_t CollectsLabels = 0;
   uint8_t FrameFlag = 0;
   int32_t FrameValue = 0;
   int32_t Language = 0;

@@ -18,14 +18,14 @@
 #include "chartpages/ChartPageMath.h"
 #include "da5/DA5DemoLibrary.h"
 #include "da5/DemoLake.h"
+#include "gps/Positions.h"
 #include "graphics/FontServices.h"
 #include "graphics/FontTestSupport.h"
 #include "graphics/GraphicsState.h"
 #include "graphics/TextFlags.h"
-#include "gps/Positions.h"
 #include "kernel/Phrase.h"
-#include "sonar/log/ReplayFixture.h"
 #include "kernel/UnitOptions.h"
+#include "sonar/log/ReplayFixture.h"
 
 namespace demo_lake_test {
 
@@ -53,6 +53,24 @@ protected:
     JobFor(400, view, canvas)->DrawPasses();
   }
   static uint16_t Colour(uint8_t entry) { return GraphicsState.ColourTableEntry(entry); }
+  // The chart of a flat view drawn with its symbols and labels collected
+  // where they stand instead of drawn.
+  static const tMapLabelArray& CollectLabels(const tViewport& view) {
+    tTestCanvas canvas(800, 480);
+    tDatabase& database = GetDatabase();
+    {
+      tLockScope lock(database.ViewSlotLocks[0]);
+      database.Labels[0].Clear();
+      JobFor(-1, view, canvas)->PrepareView();
+    }
+    for (int16_t kind : ChartKinds()) {
+      tLockScope lock(database.ViewSlotLocks[0]);
+      tRef<tMapDrawJob> job = JobFor(kind, view, canvas);
+      job->CollectsLabels = 1;
+      job->DrawPasses();
+    }
+    return database.Labels[0];
+  }
 
   tUnitOptions units_;
 };
@@ -92,7 +110,7 @@ TEST_F(DemoLakeTest, DepthsVaryAsALakesDoDeeperTowardsTheMiddle) {
   // band by band to the deepest in the middle.
   tTestCanvas canvas(800, 480);
   DrawAreas(ViewAt(kHarbourE, kHarbourN, 12), canvas);
-  std::vector<int32_t> row;  // the band of each water pixel, -1 for land
+  std::vector<int32_t> row;            // the band of each water pixel, -1 for land
   for (int32_t x = 0; x < 799; ++x) {  // the fills end a column short of the edge
     const uint16_t c = canvas.At(x, 240);
     int32_t band = c == Colour(kLand) ? -1 : -2;
@@ -121,9 +139,7 @@ TEST_F(DemoLakeTest, DepthsVaryAsALakesDoDeeperTowardsTheMiddle) {
                {kHarbourE + 8000, kHarbourN + 18000, 100},
                {kHarbourE + 18700, kHarbourN + 37500, 60}};
   for (const auto& v : views) {
-    tTestCanvas tilted(800, 480);
-    DrawChart(ViewAt(v.e, v.n, v.scale, 0, 800, 480, true), tilted);
-    const tMapLabelArray& labels = GetDatabase().Labels[0];
+    const tMapLabelArray& labels = CollectLabels(ViewAt(v.e, v.n, v.scale));
     for (int32_t i = 0; i < labels.Count; ++i)
       if (labels.Elements[i].Symbol == kNoLabelSymbol && labels.Elements[i].TextColour == 4)
         feet.insert(std::stoi(labels.Elements[i].Text.ToUtf8().Get()));
@@ -184,30 +200,33 @@ TEST_F(DemoLakeTest, NoLabelStandsOnAnotherAtAnyRangeOfTheChartPage) {
   const double cosine = std::cos(MercatorToLatLon({kHarbourN, kHarbourE}).latitude);
   for (int32_t unit : {0, 1}) {
     for (int32_t step = 0; step < kChartRangeCount; ++step) {
-      const tViewSetup setup = SetUpViewFor(kNoStep, {kHarbourN, kHarbourE}, RangeMetres(step, unit), unit,
-                                            {800, 480}, {0, 0});
-      const double scale = setup.Extents.x * cosine / 800;
-      SCOPED_TRACE(std::to_string(kChartRanges[setup.Index]) + " units of " + std::to_string(unit) + ", " +
-                   std::to_string(scale) + " m/px");
-      tTestCanvas tilted(800, 480);
-      DrawChart(ViewAt(kHarbourE, kHarbourN, scale, 0, 800, 480, true), tilted);
-      const tMapLabelArray& labels = GetDatabase().Labels[0];
-      for (int32_t i = 0; i < labels.Count; ++i) {
-        const tMapLabel& a = labels.Elements[i];
-        if (a.Text.IsEmpty()) continue;
-        const tBox text = TextBox(a);
-        for (int32_t j = 0; j < labels.Count; ++j) {
-          if (j == i) continue;
-          const tMapLabel& b = labels.Elements[j];
-          // The same mark of two levels, or of two passes, is drawn twice
-          // over itself.
-          if (b.X == a.X && b.Y == a.Y && (b.Text.IsEmpty() || b.Text.Equals(a.Text))) continue;
-          const bool onText = !b.Text.IsEmpty() && text.Meets(TextBox(b));
-          const bool onSymbol = b.Symbol != kNoLabelSymbol && text.Meets(SymbolBox(b));
-          EXPECT_FALSE(j < i && onText) << '"' << a.Text.ToUtf8().Get() << "\" at " << a.X << "," << a.Y
-                                        << " on \"" << b.Text.ToUtf8().Get() << "\" at " << b.X << "," << b.Y;
-          EXPECT_FALSE(onSymbol) << '"' << a.Text.ToUtf8().Get() << "\" at " << a.X << "," << a.Y
-                                 << " on the symbol at " << b.X << "," << b.Y;
+      const tViewSetup setup =
+          SetUpViewFor(kNoStep, {kHarbourN, kHarbourE}, RangeMetres(step, unit), unit, {800, 480}, {0, 0});
+      // The page's frame and the scale its view is drawn at differ a
+      // little from the range's own; a band's edge is not to hide there.
+      for (const double near : {0.87, 1.0, 1.15}) {
+        const double scale = near * setup.Extents.x * cosine / 800;
+        SCOPED_TRACE(std::to_string(kChartRanges[setup.Index]) + " units of " + std::to_string(unit) + ", " +
+                     std::to_string(scale) + " m/px");
+        const tMapLabelArray& labels = CollectLabels(ViewAt(kHarbourE, kHarbourN, scale));
+        for (int32_t i = 0; i < labels.Count; ++i) {
+          const tMapLabel& a = labels.Elements[i];
+          if (a.Text.IsEmpty()) continue;
+          const tBox text = TextBox(a);
+          for (int32_t j = 0; j < labels.Count; ++j) {
+            if (j == i) continue;
+            const tMapLabel& b = labels.Elements[j];
+            // The same mark of two levels, or of two passes, is drawn twice
+            // over itself.
+            if (b.X == a.X && b.Y == a.Y && (b.Text.IsEmpty() || b.Text.Equals(a.Text))) continue;
+            const bool onText = !b.Text.IsEmpty() && text.Meets(TextBox(b));
+            const bool onSymbol = b.Symbol != kNoLabelSymbol && text.Meets(SymbolBox(b));
+            EXPECT_FALSE(j < i && onText)
+                << '"' << a.Text.ToUtf8().Get() << "\" at " << a.X << "," << a.Y << " on \""
+                << b.Text.ToUtf8().Get() << "\" at " << b.X << "," << b.Y;
+            EXPECT_FALSE(onSymbol) << '"' << a.Text.ToUtf8().Get() << "\" at " << a.X << "," << a.Y
+                                   << " on the symbol at " << b.X << "," << b.Y;
+          }
         }
       }
     }
