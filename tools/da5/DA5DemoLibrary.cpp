@@ -126,6 +126,7 @@ enum : int16_t {
   kHighwayExit,
   kShoalArea,
   kDeepArea,
+  kLakeRoad,
 };
 
 // How far out (metres per pixel) the marks are drawn, and their names: a
@@ -160,16 +161,19 @@ enum : int32_t {
 double ShoreEasting(double northing) { return demolake::EastShoreEasting(northing); }
 // The marina, on the east shore at the harbour's channel, and the lights
 // on the heads of its piers.
-const int32_t kMarinaE = int32_t(std::lround(ShoreEasting(kHarbourN))) - 80;
-const int32_t kPierHeadsE = kMarinaE - 500, kPierHeadsN = 360;
+// (Functions: the tests ask for the marina while their own globals are
+// made.)
+int32_t MarinaE() { return int32_t(std::lround(ShoreEasting(kHarbourN))) - 80; }
+int32_t PierHeadsE() { return MarinaE() - 500; }
+constexpr int32_t kPierHeadsN = 360;
 
 // Soundings keep clear of the channel and the marks beside it, whose
 // names would stand on them.
 bool NearTheMarks(double e, double n) {
   const double x = e - kHarbourE, y = n - kHarbourN;
-  if (std::abs(y) < 260 && x > -2100 && x < kMarinaE - kHarbourE + 250) return true;
+  if (std::abs(y) < 260 && x > -2100 && x < MarinaE() - kHarbourE + 250) return true;
   // The pier-head lights' names stand to their right.
-  const double fromPierHeads = x - (kPierHeadsE - kHarbourE);
+  const double fromPierHeads = x - (PierHeadsE() - kHarbourE);
   if (std::abs(std::abs(y) - kPierHeadsN) < 250 && fromPierHeads > -200 && fromPierHeads < 800) return true;
   constexpr double kMarks[][3] = {{600, -420, 250}, {-300, 180, 250}, {-900, 900, 400}, {-2700, 600, 300}};
   for (const auto& mark : kMarks)
@@ -541,9 +545,9 @@ void AddNavigationMarks(tRegionBuilder& region, const std::vector<tDA5PointDefin
   tDA5PointRecord north, south;
   north.Name = "Fl R 4s";
   south.Name = "Fl G 4s";
-  AddPoint(region, specs, kLight, kPierHeadsE, kHarbourN + kPierHeadsN, north);
-  AddPoint(region, specs, kLight, kPierHeadsE, kHarbourN - kPierHeadsN, south);
-  AddPoint(region, specs, kMarina, kMarinaE, kHarbourN, MarinaRecord());
+  AddPoint(region, specs, kLight, PierHeadsE(), kHarbourN + kPierHeadsN, north);
+  AddPoint(region, specs, kLight, PierHeadsE(), kHarbourN - kPierHeadsN, south);
+  AddPoint(region, specs, kMarina, MarinaE(), kHarbourN, MarinaRecord());
   AddPoint(region, specs, kAnchorage, kHarbourE - 900, kHarbourN + 900, {});
   tDA5PointRecord tide, current;
   tide.Name = "Tembra Harbour";
@@ -679,14 +683,25 @@ std::array<double, 4> TraceBounds(const tRegionBuilder& region) {
 }
 
 // The shore road: inland of the east shore along the harbour's stretch of
-// it, turning away at both ends. It is drawn only at the approach's and the
-// harbour's scales.
+// it, turning away at both ends; the lake's level carries it on through
+// the whole region, up the valley's east side round the heads of the
+// creeks' arms.
 constexpr double kRoadInland = 1500;
-std::vector<std::pair<double, double>> ShoreRoad(double step) {
-  std::vector<std::pair<double, double>> points{{kHarbourE + 9000, kHarbourN - 9500}};
+std::vector<std::pair<double, double>> ShoreRoad(double step, bool throughTheRegion) {
+  std::vector<std::pair<double, double>> points;
+  if (throughTheRegion) points.emplace_back(kHarbourE + 12000, kHarbourN - 26500);
+  points.emplace_back(kHarbourE + 9000, kHarbourN - 9500);
   for (double y = -7500; y <= 6000; y += step)
     points.emplace_back(ShoreEasting(kHarbourN + y) + kRoadInland, kHarbourN + y);
-  points.emplace_back(kHarbourE + 9000, kHarbourN + 7500);
+  if (!throughTheRegion) {
+    points.emplace_back(kHarbourE + 9000, kHarbourN + 7500);
+    return points;
+  }
+  constexpr double kValleySide[][2] = {{9500, 9000},   {9800, 12000},  {15500, 15500}, {15000, 19000},
+                                       {15000, 21000}, {22500, 27000}, {22500, 30500}, {22000, 33500},
+                                       {23500, 37000}, {24000, 39500}, {26000, 40500}, {26500, 44000},
+                                       {28000, 52000}, {28000, 63000}};
+  for (const auto& p : kValleySide) points.emplace_back(kHarbourE + p[0], kHarbourN + p[1]);
   return points;
 }
 
@@ -724,13 +739,14 @@ void AddShore(tRegionBuilder& region) {
       shore.Steps = steps;
       return WriteLineRecord(CoastlineSpec(), shore);
     });
-  if (region.Block.Kind == 3) return;
   tDA5LineRecord road;
   road.Name = "Shore Road";
-  region.AddLine(kLineLayer, kRoad, ShoreRoad(std::max(spacing, 50.0)), [&](const tDA5Steps& steps) {
-    road.Steps = steps;
-    return WriteLineRecord(RoadSpec(), road);
-  });
+  const int16_t code = region.Block.Kind == 3 ? kLakeRoad : kRoad;
+  region.AddLine(kLineLayer, code, ShoreRoad(std::max(spacing, 50.0), code == kLakeRoad),
+                 [&](const tDA5Steps& steps) {
+                   road.Steps = steps;
+                   return WriteLineRecord(RoadSpec(), road);
+                 });
 }
 
 // How many cells of a tile each cell lies from the nearest water cell (a
@@ -754,7 +770,7 @@ std::vector<int32_t> CellsFromWater(const std::vector<bool>& water, int width, i
 }
 
 // The valley sides along the lake's east bank, north of the harbour: a
-// relief of the land rising from the water, drawn only within 1.5 km of
+// relief of the land rising from the water, drawn only within 1.2 km of
 // the shore. The water and the land farther off are masked, and a tile of
 // this raster type leaves masked cells undrawn, so the relief hugs the
 // shore and the chart's own water shows through it.
@@ -763,8 +779,8 @@ tDA5PlacedTile ShoreRelief() {
   relief.RasterType = 2;
   relief.Compression = kTileBitPackedGrid;
   relief.Width = relief.Height = kTileSide;
-  relief.West = kHarbourE + 3000, relief.East = kHarbourE + 17000;
-  relief.South = kHarbourN + 9000, relief.North = kHarbourN + 23000;
+  relief.West = kHarbourE + 2000, relief.East = kHarbourE + 22000;
+  relief.South = kHarbourN + 8000, relief.North = kHarbourN + 28000;
   relief.Low = 600, relief.High = 1000;
   const int columns = kTileSide + 1;
   const double cell = (relief.East - relief.West) / kTileSide;
@@ -774,7 +790,7 @@ tDA5PlacedTile ShoreRelief() {
       water[size_t(row * columns + x)] =
           demolake::IsWater(relief.West + (x + 0.5) * cell, relief.North - (row + 0.5) * cell);
   const std::vector<int32_t> away = CellsFromWater(water, columns, kTileSide);
-  constexpr int32_t kBank = 10;  // cells
+  constexpr int32_t kBank = 8;  // cells
   std::vector<uint16_t> samples;
   for (int row = 0; row < kTileSide; ++row)
     for (int x = 0; x < columns; ++x) {
@@ -806,8 +822,8 @@ tDA5PlacedTile ShorePhoto() {
   tDA5PlacedTile photo;
   photo.Compression = kTileDxt1;
   photo.Width = photo.Height = kTileSide;
-  photo.West = kHarbourE + 2300, photo.East = kHarbourE + 6300;
-  photo.South = kHarbourN + 3000, photo.North = kHarbourN + 7000;
+  photo.West = kHarbourE + 2000, photo.East = kHarbourE + 8000;
+  photo.South = kHarbourN + 3000, photo.North = kHarbourN + 9000;
   const double cell = (photo.East - photo.West) / kTileSide;
   std::vector<uint8_t> rgba(size_t(kTileSide * kTileSide * 4));
   for (int i = 0; i < kTileSide * kTileSide; ++i) {
@@ -872,6 +888,9 @@ tDA5TideBlock DemoTideBlock() {
 
 }  // namespace
 
+tDA5DemoPoint DemoMarina() { return {MarinaE(), kHarbourN}; }
+tDA5DemoPoint DemoLakeLight() { return {kHarbourE - 2700, kHarbourN + 600}; }
+
 tDA5FileSpec MakeDemoLibrary(tDA5DemoContents* contents) {
   tDA5DemoContents local;
   tDA5DemoContents& made = contents ? *contents : local;
@@ -908,7 +927,7 @@ tDA5FileSpec MakeDemoLibrary(tDA5DemoContents* contents) {
   const double lakeScales[4] = {20000, 3000, 60, 0};
   const double approachScales[4] = {60, 60, 8, 0};
   const double harbourScales[4] = {8, 8, 0, 0};
-  tRegionBuilder lake(3, 10, kWest, kSouth, kEast, kNorth, 2, 2, lakeScales);
+  tRegionBuilder lake(3, 10, kWest, kSouth, kEast, kNorth, 1, 1, lakeScales);
   tRegionBuilder approach(2, 5, kHarbourE - 8000, kHarbourN - 8000, kHarbourE + 8000, kHarbourN + 8000, 4, 4,
                           approachScales);
   tRegionBuilder harbour(1, 1, kHarbourE - 2000, kHarbourN - 2000, kHarbourE + 3000, kHarbourN + 2000, 2, 2,
@@ -920,9 +939,10 @@ tDA5FileSpec MakeDemoLibrary(tDA5DemoContents* contents) {
   for (tRegionBuilder* region : {&approach, &harbour}) AddNavigationMarks(*region, points);
   tDA5PointRecord lakeLight;
   lakeLight.Name = "Fl W 6s";
-  AddPoint(lake, points, kLight, kHarbourE - 2700, kHarbourN + 600, lakeLight);
-  AddPoint(approach, points, kLight, kHarbourE - 2700, kHarbourN + 600, lakeLight);
-  AddPoint(lake, points, kMarina, kMarinaE, kHarbourN, MarinaRecord());
+  const tDA5DemoPoint light = DemoLakeLight();
+  AddPoint(lake, points, kLight, light.Easting, light.Northing, lakeLight);
+  AddPoint(approach, points, kLight, light.Easting, light.Northing, lakeLight);
+  AddPoint(lake, points, kMarina, MarinaE(), kHarbourN, MarinaRecord());
   // The searches walk the lake level: the stations are listed from there.
   tDA5PointRecord tide, current;
   tide.Name = "Tembra Harbour";
@@ -969,6 +989,12 @@ tDA5FileSpec MakeDemoLibrary(tDA5DemoContents* contents) {
   definitions.push_back(MakeStyledPointDefinition(ExitSpec()));
   definitions.push_back(MakeStyledAreaDefinition(AreaSpec("Shoal area", kShoalColour, false, true)));
   definitions.push_back(MakeStyledAreaDefinition(AreaSpec("Deep area", kDeepColour, false, true)));
+  // The lake's stretch of the road only where the approach is not drawn:
+  // drawn around the approach as well, its shields would stand beside the
+  // approach's own.
+  tDA5LineDefinitionSpec lakeRoad = RoadSpec();
+  lakeRoad.SecondScale = 60;
+  definitions.push_back(MakeStyledLineDefinition(lakeRoad));
   made.RasterDefinition = kShorePhoto;
   std::vector<tDA5TableEntry8> definitionEntries;
   for (const tDA5Definition& definition : definitions) {

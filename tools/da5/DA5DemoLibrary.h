@@ -37,5 +37,12 @@ struct tDA5DemoContents {
   std::vector<std::pair<int32_t, int32_t>> ExitPositions;  // easting, northing
 };
 
+// Where the marina and the lake's light stand (Mercator metres).
+struct tDA5DemoPoint {
+  int32_t Easting = 0, Northing = 0;
+};
+tDA5DemoPoint DemoMarina();
+tDA5DemoPoint DemoLakeLight();
+
 tDA5FileSpec MakeDemoLibrary(tDA5DemoContents* contents = nullptr);
 std::vector<uint8_t> WriteDemoLibrary(tDA5DemoContents* contents = nullptr);

@@ -86,8 +86,8 @@ TEST_F(DemoChartDrawingTest, SoundingsStayApartAtEveryScale) {
     int32_t e, n;
   } places[] = {
       {"harbour", kHarbourE, kHarbourN},
-      {"approach", kHarbourE - 5000, kHarbourN + 5000},
-      {"lake", kHarbourE - 15000, kHarbourN + 30000},
+      {"approach", kHarbourE - 1000, kHarbourN + 5000},
+      {"lake", kHarbourE + 13000, kHarbourN + 27000},
   };
   for (const auto& place : places) {
     int32_t shown = 0;
@@ -179,14 +179,15 @@ TEST_F(DemoChartDrawingTest, TheShoreLinesAndAreasAreDrawnWhereverTheViewCutsThe
   }
 }
 
-// The harbour level is chosen at 6 m a pixel, where the view (4.8 km
-// across) is wider than the harbour's region (4 km): the approach fills the
-// rest of the view around it (left and right of the harbour's 534 pixels)
-// instead of leaving it unpainted.
+// The harbour level is chosen at 6 m a pixel, where the view (4.8 km of
+// ground across) is wider than the harbour's region (5 km of Mercator
+// metres, 4 km of ground): the approach fills the rest of the view around
+// it (left and right of the harbour's 674 pixels) instead of leaving it
+// unpainted.
 TEST_F(DemoChartDrawingTest, TheCoarserLevelsFillTheViewAroundTheChosenOne) {
   tTestCanvas canvas(800, 480);
   canvas->FillRect(0, 0, 799, 479, 0x7FFF);
-  DrawChart(ViewAt(kHarbourE, kHarbourN, 6), canvas);
+  DrawChart(ViewAt(kHarbourE + 500, kHarbourN, 6), canvas);
   int32_t unpainted = 0;
   for (int32_t y = 0; y < 480; ++y)
     for (int32_t x : {0, 1, 30, 60, 739, 770, 798}) unpainted += canvas.At(x, y) == 0x7FFF;
