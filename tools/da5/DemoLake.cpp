@@ -114,7 +114,7 @@ double ValleyDepth(const tValleyPoint& a, const tValleyPoint& b, double x, doubl
 // the ends of its reach the term rises and leaves the valley's own shore.
 double EastShoreDepth(double x, double y) {
   const double shore = EastShoreEasting(kHarbourN + y) - kHarbourE;
-  const double beyond = y > 0 ? std::max(0.0, y - 4500) / 1000 : std::max(0.0, -y - 8000) / 700;
+  const double beyond = y > 0 ? std::max(0.0, y - 4500) / 1000 : std::max(0.0, -y - 8500) / 700;
   return (shore - x) / 80 + 5 * beyond * beyond;
 }
 
@@ -352,7 +352,7 @@ std::vector<tLakeLine> DepthRings(double depth, double west, double south, doubl
     int32_t around = 0;
     for (const tLakeLine& kept : rings) around += Contains(kept, ring.front()) ? 1 : 0;
     if (around % 2 == 1) continue;  // a hole
-    rings.push_back(SimplifyRing(ring, spacing / 4));
+    rings.push_back(SimplifyRing(ring, spacing / 10));
   }
   return rings;
 }

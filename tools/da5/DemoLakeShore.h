@@ -21,7 +21,7 @@ inline constexpr double kEastShoreReach = 8500;
 // well clear of it there.
 inline double EastShoreEasting(double northing) {
   const double y = northing - kHarbourN;
-  return kHarbourE + 2400 + 260 * std::sin(y / 470.0) + 110 * std::sin(y / 173.0 + 1.0) +
+  return kHarbourE + 2400 + 200 * std::sin(y / 470.0) + 60 * std::sin(y / 173.0 + 1.0) +
          900 * std::sin(y / 3100.0);
 }
 
