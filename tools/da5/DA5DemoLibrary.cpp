@@ -951,12 +951,9 @@ tDA5FileSpec MakeDemoLibrary(tDA5DemoContents* contents) {
   AddPoint(lake, points, kCurrentStation, kHarbourE - 300, kHarbourN + 180, current);
   for (tRegionBuilder* region : {&lake, &approach, &harbour}) AddShore(*region);
   AddRasters(lake, approach);
-  for (tRegionBuilder* region : {&approach, &harbour}) {
-    tDA5PointRecord shield;
-    shield.Name = "Shore Road";
-    AddPoint(*region, points, kRoadShield, ShoreEasting(kHarbourN + 1500) + kRoadInland, kHarbourN + 1500,
-             shield);
-  }
+  // The shore road's shields are the ones its line places along itself: a
+  // shield point of its own beside them would stand on one of them at
+  // some range.
   // The exits: on the approach's stretch of the shore road only, so that
   // each is one record of the chart.
   const std::vector<tDA5Exit> exits = DemoExits();
