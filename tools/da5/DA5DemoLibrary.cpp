@@ -573,7 +573,7 @@ tDA5PointDefinitionSpec ExitSpec() {
   style.TextOffset = true;
   style.TextDx = 9;
   // Farther out the road's own shields would meet the exits' names.
-  style.MaximumScale = 15;
+  style.MaximumScale = 20;
   spec.Styles = {style};
   return spec;
 }

@@ -213,6 +213,7 @@ TEST_F(DemoLakeTest, NoLabelStandsOnAnotherAtAnyRangeOfTheChartPage) {
           const tMapLabel& a = labels.Elements[i];
           if (a.Text.IsEmpty()) continue;
           const tBox text = TextBox(a);
+          if (!text.Meets({0, 0, 800, 480})) continue;  // off the screen
           for (int32_t j = 0; j < labels.Count; ++j) {
             if (j == i) continue;
             const tMapLabel& b = labels.Elements[j];
