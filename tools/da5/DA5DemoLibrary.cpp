@@ -4,8 +4,11 @@
 #include <cmath>
 #include <functional>
 #include <iterator>
+#include <mutex>
 #include <numbers>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "da5/DA5AttributeWriter.h"
 #include "da5/DA5StreetWriter.h"
@@ -1075,6 +1078,18 @@ tDA5FileSpec MakeDemoLibrary(tDA5DemoContents* contents) {
   return spec;
 }
 
+// The library is the same every time and tracing its lake takes a while
+// (seconds under the sanitizers): the tests write it in each case's set-up,
+// so it is made once a process.
 std::vector<uint8_t> WriteDemoLibrary(tDA5DemoContents* contents) {
-  return WriteDA5File(MakeDemoLibrary(contents));
+  static std::mutex lock;
+  static std::optional<std::pair<std::vector<uint8_t>, tDA5DemoContents>> made;
+  const std::lock_guard<std::mutex> hold(lock);
+  if (!made) {
+    tDA5DemoContents madeContents;
+    std::vector<uint8_t> bytes = WriteDA5File(MakeDemoLibrary(&madeContents));
+    made.emplace(std::move(bytes), std::move(madeContents));
+  }
+  if (contents) *contents = made->second;
+  return made->first;
 }
