@@ -13,9 +13,10 @@
 
 namespace exit_cursor_screenshot_test {
 
-// From the start-up scale to the approach's, and from the boat to the
-// exit on the shore road.
-constexpr int kZoomSteps = 15, kRightTaps = 65, kUpTaps = 68;
+// From the start-up scale to the approach's closer ranges (8 mi, where the
+// exits are drawn), and from the boat to the exit on the shore road, a
+// pixel a tap.
+constexpr int kZoomSteps = 17, kRightTaps = 221, kUpTaps = 125;
 
 std::string Taps(const char* key, int count) {
   std::string keys;
@@ -33,10 +34,12 @@ TEST(ExitCursorScreenshotTest, TheExitUnderTheCursorShowsItsBox) {
   ASSERT_EQ(steps, kZoomSteps) << "a zoom step left the screen as it was";
   emulator.Keys({Taps("Right", kRightTaps), Taps("Up", kUpTaps)}, 300);
   // The search under the cursor runs on each release and the exit's data
-  // follow: the box comes up below and right of the cursor (at 465, 172)
+  // follow: the box comes up below and right of the cursor (at 621, 115)
   // once the last search has answered, for some seconds. Its black fill
   // covers most of a band there that the chart alone leaves light.
-  constexpr int kBandX1 = 485, kBandY1 = 190, kBandX2 = 600, kBandY2 = 230;
+  constexpr int kCursorX = 400 + kRightTaps, kCursorY = 240 - kUpTaps;
+  constexpr int kBandX1 = kCursorX + 20, kBandY1 = kCursorY + 18, kBandX2 = kCursorX + 135,
+                kBandY2 = kCursorY + 58;
   constexpr int32_t kBand = (kBandX2 - kBandX1 + 1) * (kBandY2 - kBandY1 + 1);
   auto boxShown = [&](const std::vector<uint8_t>& s) {
     return tEmulatorSession::PixelsNear(s, kBandX1, kBandY1, kBandX2, kBandY2, 0, 0, 0, 15) > kBand / 2;

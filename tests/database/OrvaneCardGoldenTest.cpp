@@ -106,10 +106,11 @@ protected:
   }
 
   // The demo set on the card and, when asked, the DA5 demo library in the
-  // built-in chart folder, listed; shoreGrid as both writers take it.
+  // built-in chart folder, listed; shoreGrid as the card set's writer
+  // takes it.
   void WriteCharts(bool da5 = false, double shoreGrid = 0) {
     for (const orvane::tDemoFile& file : orvane::MakeDemoSet(shoreGrid)) Write(file.Name, file.Bytes);
-    if (da5) Write("demo.da5", WriteDemoLibrary(nullptr, shoreGrid), 1);
+    if (da5) Write("demo.da5", WriteDemoLibrary(), 1);
     SetChartSource(0);
     Scan();
     tEventLockExclusive libraries(LibraryLock());
@@ -238,10 +239,11 @@ std::vector<int32_t> ShoreColumns(const std::vector<uint16_t>& frame) {
   return columns;
 }
 
-// The two demo writers each sample the shore curve at steps of their own
-// (whose chords stray from the curve by up to 3 px at 8 m a pixel, apart
-// from each other by more), so they are given one shore: the same points in
-// both. Drawn alone, each format then puts it where the other does, within
+// The two demo writers share the lake's east shore about the harbour: the
+// DA5 library traces it from the lake's depths on a fine grid, the card set
+// samples the curve; at its own steps the card set's chords would stray
+// from it by several pixels at 8 m a pixel, so it is given a fine shore
+// grid. Drawn alone, each format then puts it where the other does, within
 // the card library's own latitude factor (a y-scale 0.44 % short: 1 px at
 // the frame's edges) and a pixel of rounding.
 TEST_F(OrvaneCardGoldenTest, OneCoastlineInBothFormatsMeetsWithinTwoPixels) {

@@ -214,7 +214,7 @@ TEST_F(OrvaneCursorObjectsTest, TheHarbourCellsMarksAreFoundOnceTheHarbourIsDraw
       {"green lateral buoy, inner", 0, 90, "Buoy, lateral"},
       {"south cardinal buoy", -2200, -600, "Buoy, cardinal"},
       {"north cardinal buoy", -2200, 600, "Buoy, cardinal"},
-      {"harbour light's sectors", 1586, 400, "Light"},
+      {"harbour light's sectors", 2716, 400, "Light"},
   };
   const auto entriesAt = [&](const tCase& c) {
     const tAnswer answer = Query(tMercatorPoint{kHarbourY + c.north, kHarbourX + c.east});
@@ -266,7 +266,7 @@ TEST_F(OrvaneCursorObjectsTest, ALightIsDescribedInTheChartLibrarysLanguage) {
     const char* entry;
     int32_t east, north;  // from the harbour, metres
     const char* tLanguage::*text;
-  } objects[] = {{"Buoy, lateral", -1500, -90, &tLanguage::buoy}, {"Light", 1586, 400, &tLanguage::light}};
+  } objects[] = {{"Buoy, lateral", -1500, -90, &tLanguage::buoy}, {"Light", 2716, 400, &tLanguage::light}};
   for (const tLanguage& language : languages) {
     GetOrvaneSettings().SetLanguageCode(language.code);
     for (const tObject& object : objects) {

@@ -32,7 +32,8 @@ std::string RenderSettings(const std::string& photoAlpha) {
   std::string text =
       "<?xml version=\"1.0\"?>\n<da5><renderSettings><layersOver3D>\n"
       "<layer tagName=\"Land\" alpha=\"255\"/><layer tagName=\"Depth area\" alpha=\"255\"/>\n"
-      "<layer tagName=\"Shallow area\" alpha=\"255\"/><layer tagName=\"Shore relief\" alpha=\"255\"/>\n";
+      "<layer tagName=\"Shallow area\" alpha=\"255\"/><layer tagName=\"Shore relief\" alpha=\"255\"/>\n"
+      "<layer tagName=\"Shoal area\" alpha=\"255\"/><layer tagName=\"Deep area\" alpha=\"255\"/>\n";
   if (!photoAlpha.empty()) text += "<layer tagName=\"Shore photograph\" alpha=\"" + photoAlpha + "\"/>\n";
   return text + "</layersOver3D></renderSettings></da5>\n";
 }
@@ -95,7 +96,7 @@ protected:
 };
 
 // Over the shore photograph north of the harbour, at 10 m per pixel.
-const tViewport kPhotoView = ViewAt(kHarbourE + 1200, kHarbourN + 6000, 10);
+const tViewport kPhotoView = ViewAt(kHarbourE + 5000, kHarbourN + 6000, 10);
 
 TEST_F(RenderSettingsDrawingTest, TheTextureBandDrawsARasterOnlyWhenTheSettingsAllowIt) {
   ScanDemo("", false);
@@ -128,7 +129,7 @@ TEST_F(RenderSettingsDrawingTest, TheTextureBandDrawsARasterOnlyWhenTheSettingsA
 // its outline.
 TEST_F(RenderSettingsDrawingTest, OverTheTextureBandUnlistedAreasAreLeftOut) {
   ScanDemo("", false);
-  const tViewport harbour = ViewAt(kHarbourE, kHarbourN, 3);
+  const tViewport harbour = ViewAt(kHarbourE + 2000, kHarbourN, 3);  // the marina and the shore
   const std::vector<uint16_t> plain = Draw(harbour);
   ScanDemo(RenderSettings("255"), true);
   EXPECT_EQ(Differing(plain, Draw(harbour)), 0) << "every area listed with 255";
@@ -152,8 +153,8 @@ TEST_F(RenderSettingsDrawingTest, RastersAreDrawnOnlyBetweenTheRasterScaleLimits
     float Lower;
     bool RasterDrawn;
   } cases[] = {
-      {"the relief at 100 m", ViewAt(kHarbourE + 4000, kHarbourN - 16000, 100), 0.0f, true},
-      {"the relief at 200 m", ViewAt(kHarbourE + 4000, kHarbourN - 16000, 200), 0.0f, false},
+      {"the relief at 100 m", ViewAt(kHarbourE + 12000, kHarbourN + 18000, 100), 0.0f, true},
+      {"the relief at 200 m", ViewAt(kHarbourE + 12000, kHarbourN + 18000, 200), 0.0f, false},
       {"the photograph at 10 m", kPhotoView, 0.0f, true},
       {"the photograph below the lower limit", kPhotoView, 20.0f, false},
   };
@@ -172,8 +173,9 @@ TEST_F(RenderSettingsDrawingTest, RastersAreDrawnOnlyBetweenTheRasterScaleLimits
       EXPECT_EQ(Differing(without, Draw(c.View)), 0);
       continue;
     }
+    // The relief is drawn only along the shore, the photograph whole.
     if (c.RasterDrawn)
-      EXPECT_GT(Differing(with, without), 10000);
+      EXPECT_GT(Differing(with, without), 3000);
     else
       EXPECT_EQ(Differing(with, without), 0);
   }

@@ -31,7 +31,7 @@ constexpr int32_t kMadeFromChartFeature = 2;
 // The demo harbour's marina, "Tembra Marina" (its name from the library's
 // name table), as the writer placed it: the chart holds it on its region's
 // grid, a few metres away.
-const tMercatorPoint kMarina{kHarbourN, kHarbourE + 1120};
+const tMercatorPoint kMarina{DemoMarina().Northing, DemoMarina().Easting};
 bool AtTheMarina(const tMercatorPoint& p) {
   return std::abs(p.x - kMarina.x) < 10 && std::abs(p.y - kMarina.y) < 10;
 }
@@ -55,7 +55,7 @@ protected:
     GetDatabase().SetSelectedFeatures(0, tRef<tResourceID>());
     Install({WriteDemoLibrary()});
     tTestCanvas canvas(800, 480);
-    DrawChart(ViewAt(kHarbourE, kHarbourN, 3), canvas);
+    DrawChart(ViewAt(kMarina.x, kMarina.y, 3), canvas);
     // As the program installs it at start-up.
     SetFeatureByNameSearch(&FindMapFeatureByName);
   }
@@ -144,7 +144,7 @@ TEST_F(ChartFeatureNamesTest, AFeatureIsFoundAgainByItsWholeNameAtItsPlace) {
 // feature, under its own name.
 TEST_F(ChartFeatureNamesTest, AGotoToAChartFeatureSelectsItForTheChart) {
   tRef<tMapDrawJob> cursor = tRef<tMapDrawJob>::New();
-  cursor->Viewport = ViewAt(kHarbourE, kHarbourN, 3);
+  cursor->Viewport = ViewAt(kMarina.x, kMarina.y, 3);
   const tMapDrawJob::tHitResult hit = cursor->HitTest(kMarina, {0, 0}, 10, 10);
   ASSERT_TRUE(hit.Found);
   ASSERT_EQ(Text(hit.Name), "Tembra Marina");

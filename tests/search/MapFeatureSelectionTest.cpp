@@ -18,6 +18,9 @@ using namespace chart_rig;
 
 class MapFeatureSelectionTest : public tChartTest {
 protected:
+  // The demo library is made once a process and takes a while under the
+  // sanitizers: made before the first case's watchdog starts.
+  static void SetUpTestSuite() { WriteDemoLibrary(); }
   void SetUp() override {
     tChartTest::SetUp();
     Install({WriteDemoLibrary()});
@@ -84,10 +87,11 @@ TEST_F(MapFeatureSelectionTest, AnExitUnderTheCursorLeadsToItsHighwayAndInformat
   for (int32_t i = 0; i < 2; ++i) {
     SCOPED_TRACE(cases[i].Name);
     const auto [e, n] = demo.ExitPositions[size_t(i)];
-    // The approach shows the exits; a few pixels off still finds them.
+    // The approach shows the exits from 15 m a pixel in; a few pixels off
+    // still finds them.
     tTestCanvas canvas(800, 480);
-    DrawChart(ViewAt(e, n, 20), canvas);
-    const tMsgDRMapFeatureSelected& hit = Ask({n + 40, e - 40}, ViewAt(e, n, 20));
+    DrawChart(ViewAt(e, n, 12), canvas);
+    const tMsgDRMapFeatureSelected& hit = Ask({n + 40, e - 40}, ViewAt(e, n, 12));
     ASSERT_EQ(hit.found, 1);
     EXPECT_EQ(hit.featureKind, 8);
     EXPECT_EQ(std::string(hit.texts[0].ToUtf8().Get()), cases[i].Name);
@@ -107,7 +111,7 @@ TEST_F(MapFeatureSelectionTest, AnExitUnderTheCursorLeadsToItsHighwayAndInformat
   }
   // The first exit's services: fuel, and food with lodging beside it.
   const auto [e, n] = demo.ExitPositions[0];
-  const tMsgDRMapFeatureSelected& hit = Ask({n, e}, ViewAt(e, n, 20));
+  const tMsgDRMapFeatureSelected& hit = Ask({n, e}, ViewAt(e, n, 12));
   tExitLocation exit;
   tTextPairKey highway;
   ASSERT_TRUE(FindExitFromMapFeature(hit.feature, exit, highway));

@@ -23,6 +23,9 @@ using namespace chart_rig;
 
 class NearestDemoChartTest : public tChartTest {
 protected:
+  // The demo library is made once a process and takes a while under the
+  // sanitizers: made before the first case's watchdog starts.
+  static void SetUpTestSuite() { WriteDemoLibrary(); }
   void SetUp() override {
     tChartTest::SetUp();
     Install({WriteDemoLibrary()});
@@ -97,7 +100,7 @@ TEST_F(NearestDemoChartTest, TheStationsAreFoundWhateverTheChartShows) {
 }
 
 TEST_F(NearestDemoChartTest, SearchAllMakesOneRingOf3000MetresEachWay) {
-  // The marina lies 1120 m east of the harbour point; the ring reaches 3000 m
+  // The marina lies some 2400 m east of the harbour point; the ring reaches 3000 m
   // of ground each way, 3700 Mercator metres at this latitude.
   const auto names = [&](int32_t e) {
     const tMsgDRNearestList& list = Ask("Search All", "", e, kHarbourN);
@@ -105,9 +108,9 @@ TEST_F(NearestDemoChartTest, SearchAllMakesOneRingOf3000MetresEachWay) {
     for (int32_t i = 0; i < list.count; ++i) found.push_back(NameOf(list, i));
     return found;
   };
-  const std::vector<std::string> near = names(kHarbourE + 1120 - 2500);
+  const std::vector<std::string> near = names(DemoMarina().Easting - 2500);
   EXPECT_NE(std::find(near.begin(), near.end(), "Tembra Marina"), near.end());
-  const std::vector<std::string> far = names(kHarbourE + 1120 - 4500);
+  const std::vector<std::string> far = names(DemoMarina().Easting - 4500);
   EXPECT_EQ(std::find(far.begin(), far.end(), "Tembra Marina"), far.end());
 }
 

@@ -313,8 +313,9 @@ tDA5Definition MakeStyledAreaDefinition(const tDA5AreaDefinitionSpec& spec) {
   definition.Words[1] = spec.LowestLayer;
   definition.Bytes[0] = spec.PassLimit;
   definition.Bytes[2] = spec.Flags;
-  constexpr int32_t kAreaName = 0x1, kAreaStyles = 0x2;
-  WriteAttributeWords(definition.Attributes, kAreaName, kAreaStyles);
+  constexpr int32_t kAreaName = 0x1, kAreaStyles = 0x2, kAreaValue = 0x8, kAreaSecondValue = 0x100;
+  WriteAttributeWords(definition.Attributes,
+                      kAreaName | (spec.DepthRange ? kAreaValue | kAreaSecondValue : 0), kAreaStyles);
   definition.Attributes.Compact(static_cast<int32_t>(spec.Styles.size()));
   for (const tDA5AreaStyle& style : spec.Styles) {
     tDA5Bytes header;
@@ -340,6 +341,15 @@ tDA5Definition MakeStyledAreaDefinition(const tDA5AreaDefinitionSpec& spec) {
 tDA5Bytes WriteAreaRecord(const std::string& name, const std::vector<tDA5Steps>& rings) {
   tDA5Bytes bytes;
   bytes.ChartString(name).Compact(static_cast<int32_t>(rings.size()));
+  for (const tDA5Steps& ring : rings) WriteSteps(bytes, ring);
+  return bytes;
+}
+
+tDA5Bytes WriteDepthAreaRecord(const std::string& name, double shallow, double deep,
+                               const std::vector<tDA5Steps>& rings) {
+  tDA5Bytes bytes;
+  // The byte the second value brings follows it.
+  bytes.ChartString(name).Double(shallow).Double(deep).U8(0).Compact(static_cast<int32_t>(rings.size()));
   for (const tDA5Steps& ring : rings) WriteSteps(bytes, ring);
   return bytes;
 }

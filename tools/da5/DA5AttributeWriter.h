@@ -238,11 +238,17 @@ struct tDA5AreaDefinitionSpec {
   uint16_t LowestLayer = 0;
   uint8_t PassLimit = 1;
   uint8_t Flags = kDA5Searchable;
+  // The records carry the depths their water lies between (a depth area).
+  bool DepthRange = false;
   std::vector<tDA5AreaStyle> Styles;
 };
 tDA5Definition MakeStyledAreaDefinition(const tDA5AreaDefinitionSpec& spec);
 // An area record: its name, then its rings.
 tDA5Bytes WriteAreaRecord(const std::string& name, const std::vector<tDA5Steps>& rings);
+// A record of a depth area's definition: its name, its shallow and deep
+// limits in metres (the value and the second value), then its rings.
+tDA5Bytes WriteDepthAreaRecord(const std::string& name, double shallow, double deep,
+                               const std::vector<tDA5Steps>& rings);
 
 // --- Raster tiles placed in a region's tiles --------------------------------
 

@@ -4,14 +4,17 @@
 #include <cmath>
 #include <functional>
 #include <iterator>
+#include <mutex>
 #include <numbers>
+#include <optional>
 #include <string>
-#include "da5/DA5TideWriter.h"
+#include <utility>
 
 #include "da5/DA5AttributeWriter.h"
 #include "da5/DA5StreetWriter.h"
 #include "da5/DA5TideWriter.h"
 #include "da5/DA5TileWriter.h"
+#include "da5/DemoLake.h"
 
 namespace {
 
@@ -94,7 +97,7 @@ tDA5Definition ReliefDefinition() {
 // --- the harbour ------------------------------------------------------------
 
 // The harbour lies where the simulated boat starts.
-constexpr int32_t kHarbourE = -10633420, kHarbourN = 4306726;
+constexpr int32_t kHarbourE = int32_t(demolake::kHarbourE), kHarbourN = int32_t(demolake::kHarbourN);
 
 // Layer kinds of the chart's layers, drawn in this order.
 constexpr uint16_t kAreaLayer = 400, kRasterLayer = 401, kLineLayer = 402, kSoundingLayer = 403,
@@ -124,7 +127,17 @@ enum : int16_t {
   kRoadShield,
   kShallowArea,
   kHighwayExit,
+  kShoalArea,
+  kDeepArea,
+  kLakeRoad,
 };
+
+// How far out (metres per pixel) the marks are drawn, and their names: a
+// chart shows fewer of them as the view zooms out, so that none stands on
+// another. The channel's buoys are 300 m apart, the pier-head lights and
+// the lake's light some way from the marina and each other.
+constexpr double kMarksUpTo = 30, kBuoyNamesUpTo = 6, kLightNamesUpTo = 10;
+constexpr double kMarinaUpTo = 400, kMarinaNameUpTo = 10;
 
 // The sounding styles' bands (the largest scale of each, metres per pixel,
 // the finest first) and how far apart, in pixels, the soundings a band
@@ -147,17 +160,28 @@ enum : int32_t {
   kIconFood,
 };
 
-// The shore: land lies east of this easting.
-double ShoreEasting(double northing) {
-  const double y = northing - kHarbourN;
-  return kHarbourE + 1200 + 300 * std::sin(y / 500.0) + 2500 * std::sin(y / 9000.0);
-}
+// The east shore about the harbour (land east of it).
+double ShoreEasting(double northing) { return demolake::EastShoreEasting(northing); }
+// The marina, on the east shore at the harbour's channel, and the lights
+// on the heads of its piers.
+// (Functions: the tests ask for the marina while their own globals are
+// made.)
+int32_t MarinaE() { return int32_t(std::lround(ShoreEasting(kHarbourN))) - 80; }
+int32_t PierHeadsE() { return MarinaE() - 500; }
+constexpr int32_t kPierHeadsN = 360;
 
-// A made-up depth in metres growing away from the shore.
-double DepthAt(double easting, double northing) {
-  const double distance = ShoreEasting(northing) - easting;
-  const double d = 0.6 + distance / 90.0 + 1.5 * std::sin(easting / 310.0) * std::cos(northing / 270.0);
-  return std::clamp(std::round(d * 10) / 10, 0.3, 60.0);
+// Soundings keep clear of the channel and the marks beside it, whose
+// names would stand on them.
+bool NearTheMarks(double e, double n) {
+  const double x = e - kHarbourE, y = n - kHarbourN;
+  if (std::abs(y) < 260 && x > -2100 && x < MarinaE() - kHarbourE + 250) return true;
+  // The pier-head lights' names stand to their right.
+  const double fromPierHeads = x - (PierHeadsE() - kHarbourE);
+  if (std::abs(std::abs(y) - kPierHeadsN) < 250 && fromPierHeads > -200 && fromPierHeads < 800) return true;
+  constexpr double kMarks[][3] = {{600, -420, 250}, {-300, 180, 250}, {-900, 900, 400}, {-2700, 600, 300}};
+  for (const auto& mark : kMarks)
+    if (std::hypot(x - mark[0], y - mark[1]) < mark[2]) return true;
+  return false;
 }
 
 // One region being built: its block, its grid and the records by cell.
@@ -237,6 +261,10 @@ struct tRegionBuilder {
   // outline would show those edges, so the demo's areas have none).
   void AddArea(uint16_t layer, int16_t code, const std::vector<std::pair<double, double>>& ring,
                const std::string& name) {
+    AddArea(layer, code, ring, [&name](const tDA5Steps& steps) { return WriteAreaRecord(name, {steps}); });
+  }
+  void AddArea(uint16_t layer, int16_t code, const std::vector<std::pair<double, double>>& ring,
+               const std::function<tDA5Bytes(const tDA5Steps&)>& write) {
     using tRing = std::vector<std::pair<double, double>>;
     for (size_t cell = 0; cell < Cells.size(); ++cell) {
       const int32_t column = int32_t(cell % size_t(Grid.Columns)), row = int32_t(cell / size_t(Grid.Columns));
@@ -273,7 +301,7 @@ struct tRegionBuilder {
       cut([north](const auto& p) { return p.second <= north; }, atY(north));
       if (piece.size() < 3) continue;
       piece.push_back(piece.front());
-      Cells[cell].push_back({layer, code, WriteAreaRecord(name, {StepsAlong(piece, Step)}), true});
+      Cells[cell].push_back({layer, code, write(StepsAlong(piece, Step)), true});
     }
   }
   // A position on the region's coordinate grid (multiples of its step),
@@ -362,8 +390,11 @@ std::vector<tDA5PointDefinitionSpec> PointSpecs() {
     spec.Name = name;
     spec.Layer = kSymbolLayer;
     spec.PassLimit = 2;
-    tDA5PointStyle symbolOnly;  // far out: the symbol alone
-    symbolOnly.MinimumScale = 30;
+    // Out to where the channel's pairs crowd into one line, the symbol
+    // alone; the names only once the pairs stand well apart.
+    tDA5PointStyle symbolOnly;
+    symbolOnly.MaximumScale = kMarksUpTo;
+    symbolOnly.MinimumScale = kBuoyNamesUpTo;
     symbolOnly.Symbol = icon;
     tDA5PointStyle labelled = TextStyle(11, 0x04, 0);
     labelled.Symbol = icon;
@@ -385,7 +416,12 @@ std::vector<tDA5PointDefinitionSpec> PointSpecs() {
   lightStyle.BoxColour = 44;
   lightStyle.FrameColour = 0;
   lightStyle.Pass = 1;
-  light.Styles = {lightStyle};
+  tDA5PointStyle lightSymbol;
+  lightSymbol.Symbol = kIconLight;
+  lightSymbol.Pass = 1;
+  lightSymbol.MaximumScale = kMarksUpTo;
+  lightSymbol.MinimumScale = kLightNamesUpTo;
+  light.Styles = {lightSymbol, lightStyle};
   tDA5PointDefinitionSpec& marina = specs[kMarina];
   marina.Name = "Marina";
   marina.Layer = kSymbolLayer;
@@ -397,7 +433,11 @@ std::vector<tDA5PointDefinitionSpec> PointSpecs() {
   marinaStyle.AnchorDx = 0, marinaStyle.AnchorDy = 0;
   marinaStyle.TextOffset = true;
   marinaStyle.TextDx = 10;
-  marina.Styles = {marinaStyle};
+  tDA5PointStyle marinaSymbol;
+  marinaSymbol.Symbol = kIconMarina;
+  marinaSymbol.MaximumScale = kMarinaUpTo;
+  marinaSymbol.MinimumScale = kMarinaNameUpTo;
+  marina.Styles = {marinaSymbol, marinaStyle};
   // The stations form the category the Find page lists by distance.
   const auto station = [&](int16_t code, const char* kind, int32_t field) {
     tDA5PointDefinitionSpec& spec = specs[size_t(code)];
@@ -405,7 +445,9 @@ std::vector<tDA5PointDefinitionSpec> PointSpecs() {
     spec.SecondName = kind;
     spec.Layer = kSymbolLayer;
     spec.RecordFields = kDA5PointName | kDA5PointList | field;
-    spec.Styles = {tDA5PointStyle{}};
+    tDA5PointStyle symbol;
+    symbol.MaximumScale = kMarksUpTo;
+    spec.Styles = {symbol};
   };
   station(kTideStation, "Tides", kDA5PointTideStation);
   station(kCurrentStation, "Currents", kDA5PointCurrentStation);
@@ -414,6 +456,7 @@ std::vector<tDA5PointDefinitionSpec> PointSpecs() {
   anchorage.Layer = kSymbolLayer;
   tDA5PointStyle anchorStyle;
   anchorStyle.Symbol = kIconAnchor;
+  anchorStyle.MaximumScale = kMarksUpTo;
   anchorage.Styles = {anchorStyle};
   return specs;
 }
@@ -458,13 +501,15 @@ void AddSoundings(tRegionBuilder& region, const std::vector<tDA5PointDefinitionS
     int32_t column = 0;
     for (int32_t e = region.Block.West + spacing / 2; e < region.Block.East; e += spacing, ++column) {
       const double x = e + jitter(jitterRange), y = n + jitter(jitterRange);
-      if (x > ShoreEasting(y) - spacing / 3.0) continue;
+      // Right at the shore a sounding would stand on the coastline.
+      const double depth = std::round(demolake::DepthAt(x, y) * 10) / 10;
+      if (depth < 0.5 || NearTheMarks(x, y)) continue;
       size_t rank = 0;
       while (rank + 1 < std::size(kSoundingBands) && row % strides[rank + 1] == 0 &&
              column % strides[rank + 1] == 0)
         ++rank;
       tDA5PointRecord record;
-      record.Depth = DepthAt(x, y);
+      record.Depth = depth;
       record.Points = {region.Stored(x, y)};
       record.Points[0].Byte = uint8_t(rank);
       const tDA5PointDefinitionSpec& spec = specs[size_t(kSounding)];
@@ -493,7 +538,7 @@ tDA5PointRecord MarinaRecord() {
 // marina, an anchorage and the two stations.
 void AddNavigationMarks(tRegionBuilder& region, const std::vector<tDA5PointDefinitionSpec>& specs) {
   int number = 1;
-  for (int32_t e = kHarbourE - 1500; e <= kHarbourE + 700; e += 300, number += 2) {
+  for (int32_t e = kHarbourE - 1500; e <= kHarbourE + 1500; e += 300, number += 2) {
     tDA5PointRecord green, red;
     green.Name = std::string(1, 'G') += std::to_string(number);
     red.Name = std::string(1, 'R') += std::to_string(number + 1);
@@ -503,9 +548,9 @@ void AddNavigationMarks(tRegionBuilder& region, const std::vector<tDA5PointDefin
   tDA5PointRecord north, south;
   north.Name = "Fl R 4s";
   south.Name = "Fl G 4s";
-  AddPoint(region, specs, kLight, kHarbourE + 950, kHarbourN + 120, north);
-  AddPoint(region, specs, kLight, kHarbourE + 950, kHarbourN - 120, south);
-  AddPoint(region, specs, kMarina, kHarbourE + 1120, kHarbourN, MarinaRecord());
+  AddPoint(region, specs, kLight, PierHeadsE(), kHarbourN + kPierHeadsN, north);
+  AddPoint(region, specs, kLight, PierHeadsE(), kHarbourN - kPierHeadsN, south);
+  AddPoint(region, specs, kMarina, MarinaE(), kHarbourN, MarinaRecord());
   AddPoint(region, specs, kAnchorage, kHarbourE - 900, kHarbourN + 900, {});
   tDA5PointRecord tide, current;
   tide.Name = "Tembra Harbour";
@@ -530,6 +575,8 @@ tDA5PointDefinitionSpec ExitSpec() {
   style.Symbol = kIconExit;
   style.TextOffset = true;
   style.TextDx = 9;
+  // Farther out the road's own shields would meet the exits' names.
+  style.MaximumScale = 20;
   spec.Styles = {style};
   return spec;
 }
@@ -563,8 +610,8 @@ tDA5Bytes ExitRecordBody(const tRegionBuilder& region, const tDA5Exit& exit, dou
 }
 
 // Chart colour numbers of the demo's lines and areas.
-constexpr uint8_t kLandColour = 20, kShallowColour = 176, kMediumColour = 218, kCoastColour = 0,
-                  kContourColour = 8, kRoadColour = 19;
+constexpr uint8_t kLandColour = 20, kShoalColour = 134, kShallowColour = 176, kMediumColour = 218,
+                  kDeepColour = 15, kCoastColour = 0, kContourColour = 8, kRoadColour = 19;
 
 tDA5LineDefinitionSpec ContourSpec() {
   tDA5LineDefinitionSpec spec;
@@ -604,9 +651,10 @@ tDA5LineDefinitionSpec RoadSpec() {
   return spec;
 }
 
-tDA5AreaDefinitionSpec AreaSpec(const char* name, uint8_t colour, bool outlined) {
+tDA5AreaDefinitionSpec AreaSpec(const char* name, uint8_t colour, bool outlined, bool depthRange = false) {
   tDA5AreaDefinitionSpec spec;
   spec.Name = name;
+  spec.DepthRange = depthRange;
   spec.Layer = kAreaLayer;
   tDA5AreaStyle style;
   style.FillColour = colour;
@@ -616,99 +664,194 @@ tDA5AreaDefinitionSpec AreaSpec(const char* name, uint8_t colour, bool outlined)
   return spec;
 }
 
-// Land east of the shore, depth areas along it, the coastline, three depth
-// contours and the shore road.
-void AddShore(tRegionBuilder& region, double shoreGrid) {
-  const int32_t step = std::max(region.Grid.CellHeight / 8, 50);
-  std::vector<double> northings;
-  if (shoreGrid > 0) {
-    // The region's ends and the multiples of the grid between them.
-    northings.push_back(region.Block.South);
-    for (double n = std::floor(region.Block.South / shoreGrid + 1) * shoreGrid; n < region.Block.North;
-         n += shoreGrid)
-      northings.push_back(n);
-    northings.push_back(region.Block.North);
-  } else {
-    for (int32_t n = region.Block.South; n <= region.Block.North; n += step) northings.push_back(n);
-  }
-  const auto line = [&](double offset) {
-    std::vector<std::pair<double, double>> points;
-    for (const double n : northings) {
-      const double e = ShoreEasting(n) - offset;
-      points.emplace_back(shoreGrid > 0 ? std::round(e / 10) * 10 : e, n);
-    }
+// The water's depth bands, shallowest first: each area is drawn over the
+// ones before it, so a band's area is all the water at least its shallow
+// limit deep.
+struct tDepthBand {
+  int16_t Code;
+  double Shallow, Deep;
+};
+constexpr tDepthBand kDepthBands[] = {
+    {kShoalArea, 0, 2}, {kShallowArea, 2, 5}, {kDepthArea, 5, 10}, {kDeepArea, 10, demolake::kDeepest}};
+constexpr double kContourDepths[] = {2, 5, 10, 20};
+
+// The spacing of the grid a region's lake is traced on, and the part of the
+// region it is traced over (the lake's surroundings are dry land).
+double TraceSpacing(const tRegionBuilder& region) { return std::clamp(region.Step * 5.0, 5.0, 50.0); }
+std::array<double, 4> TraceBounds(const tRegionBuilder& region) {
+  return {std::max<double>(region.Block.West, demolake::kLakeWest),
+          std::max<double>(region.Block.South, demolake::kLakeSouth),
+          std::min<double>(region.Block.East, demolake::kLakeEast),
+          std::min<double>(region.Block.North, demolake::kLakeNorth)};
+}
+
+// The shore road: inland of the east shore along the harbour's stretch of
+// it, turning away at both ends; the lake's level carries it on through
+// the whole region, up the valley's east side round the heads of the
+// creeks' arms.
+constexpr double kRoadInland = 1500;
+std::vector<std::pair<double, double>> ShoreRoad(double step, bool throughTheRegion) {
+  std::vector<std::pair<double, double>> points;
+  if (throughTheRegion) points.emplace_back(kHarbourE + 12000, kHarbourN - 26500);
+  points.emplace_back(kHarbourE + 9000, kHarbourN - 9500);
+  for (double y = -7500; y <= 6000; y += step)
+    points.emplace_back(ShoreEasting(kHarbourN + y) + kRoadInland, kHarbourN + y);
+  if (!throughTheRegion) {
+    points.emplace_back(kHarbourE + 9000, kHarbourN + 7500);
     return points;
-  };
-  const auto band = [&](double near, double far) {
-    std::vector<std::pair<double, double>> ring = line(near), outer = line(far);
-    ring.insert(ring.end(), outer.rbegin(), outer.rend());
-    ring.push_back(ring.front());
-    return ring;
-  };
-  std::vector<std::pair<double, double>> land = line(0);
-  land.emplace_back(region.Block.East, region.Block.North);
-  land.emplace_back(region.Block.East, region.Block.South);
-  land.push_back(land.front());
+  }
+  constexpr double kValleySide[][2] = {{9500, 9000},   {9800, 12000},  {15500, 15500}, {15000, 19000},
+                                       {15000, 21000}, {22500, 27000}, {22500, 30500}, {22000, 33500},
+                                       {23500, 37000}, {24000, 39500}, {26000, 40500}, {26500, 44000},
+                                       {28000, 52000}, {28000, 63000}};
+  for (const auto& p : kValleySide) points.emplace_back(kHarbourE + p[0], kHarbourN + p[1]);
+  return points;
+}
+
+// Land over the whole region, the depth areas over it, the coastline, the
+// depth contours and the shore road.
+void AddShore(tRegionBuilder& region) {
+  const std::array<double, 4> b = TraceBounds(region);
+  const double spacing = TraceSpacing(region);
+  const std::vector<std::pair<double, double>> land = {{region.Block.West, region.Block.South},
+                                                       {region.Block.East, region.Block.South},
+                                                       {region.Block.East, region.Block.North},
+                                                       {region.Block.West, region.Block.North},
+                                                       {region.Block.West, region.Block.South}};
   region.AddArea(kAreaLayer, kLand, land, "Land");
-  region.AddArea(kAreaLayer, kShallowArea, band(0, 400), "0 - 5 m");
-  region.AddArea(kAreaLayer, kDepthArea, band(400, 800), "5 - 10 m");
+  for (const tDepthBand& band : kDepthBands)
+    for (const demolake::tLakeLine& ring :
+         demolake::DepthRings(band.Shallow, b[0], b[1], b[2], b[3], spacing))
+      region.AddArea(kAreaLayer, band.Code, ring, [&band](const tDA5Steps& steps) {
+        return WriteDepthAreaRecord("", band.Shallow, band.Deep, {steps});
+      });
   const tDA5LineDefinitionSpec contour = ContourSpec();
-  for (double offset : {400.0, 800.0, 1600.0}) {
+  for (const double depth : kContourDepths) {
     tDA5LineRecord record;
-    record.Value = offset / 80;
-    region.AddLine(kLineLayer, kContour, line(offset), [&](const tDA5Steps& steps) {
-      record.Steps = steps;
-      return WriteLineRecord(contour, record);
-    });
+    record.Value = depth;
+    for (const demolake::tLakeLine& line : demolake::DepthLines(depth, b[0], b[1], b[2], b[3], spacing))
+      region.AddLine(kLineLayer, kContour, line, [&](const tDA5Steps& steps) {
+        record.Steps = steps;
+        return WriteLineRecord(contour, record);
+      });
   }
   tDA5LineRecord shore;
   shore.Name = "Shore";
-  region.AddLine(kLineLayer, kCoastline, line(0), [&](const tDA5Steps& steps) {
-    shore.Steps = steps;
-    return WriteLineRecord(CoastlineSpec(), shore);
-  });
+  for (const demolake::tLakeLine& line : demolake::DepthLines(0, b[0], b[1], b[2], b[3], spacing))
+    region.AddLine(kLineLayer, kCoastline, line, [&](const tDA5Steps& steps) {
+      shore.Steps = steps;
+      return WriteLineRecord(CoastlineSpec(), shore);
+    });
   tDA5LineRecord road;
   road.Name = "Shore Road";
-  region.AddLine(kLineLayer, kRoad, line(-900), [&](const tDA5Steps& steps) {
-    road.Steps = steps;
-    return WriteLineRecord(RoadSpec(), road);
-  });
+  const int16_t code = region.Block.Kind == 3 ? kLakeRoad : kRoad;
+  region.AddLine(kLineLayer, code, ShoreRoad(std::max(spacing, 50.0), code == kLakeRoad),
+                 [&](const tDA5Steps& steps) {
+                   road.Steps = steps;
+                   return WriteLineRecord(RoadSpec(), road);
+                 });
 }
 
-// A relief tile over the lake's eastern shore (water masked) and a shore
-// photo north of the harbour.
-void AddRasters(tRegionBuilder& lake, tRegionBuilder& approach) {
+// How many cells of a tile each cell lies from the nearest water cell (a
+// two-pass chamfer; water cells 0).
+std::vector<int32_t> CellsFromWater(const std::vector<bool>& water, int width, int height) {
+  constexpr int32_t kFar = 1 << 20;
+  std::vector<int32_t> d(water.size());
+  for (size_t i = 0; i < water.size(); ++i) d[i] = water[i] ? 0 : kFar;
+  const auto at = [&](int x, int y) -> int32_t& { return d[size_t(y) * size_t(width) + size_t(x)]; };
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      if (x > 0) at(x, y) = std::min(at(x, y), at(x - 1, y) + 1);
+      if (y > 0) at(x, y) = std::min(at(x, y), at(x, y - 1) + 1);
+    }
+  for (int y = height - 1; y >= 0; --y)
+    for (int x = width - 1; x >= 0; --x) {
+      if (x + 1 < width) at(x, y) = std::min(at(x, y), at(x + 1, y) + 1);
+      if (y + 1 < height) at(x, y) = std::min(at(x, y), at(x, y + 1) + 1);
+    }
+  return d;
+}
+
+// The valley sides along the lake's east bank, north of the harbour: a
+// relief of the land rising from the water, drawn only within 1.2 km of
+// the shore. The water and the land farther off are masked, and a tile of
+// this raster type leaves masked cells undrawn, so the relief hugs the
+// shore and the chart's own water shows through it.
+tDA5PlacedTile ShoreRelief() {
   tDA5PlacedTile relief;
-  relief.RasterType = 1;
+  relief.RasterType = 2;
   relief.Compression = kTileBitPackedGrid;
   relief.Width = relief.Height = kTileSide;
-  relief.West = kHarbourE - 6000, relief.East = kHarbourE + 14000;
-  relief.North = kHarbourN - 6000, relief.South = kHarbourN - 26000;
+  relief.West = kHarbourE + 2000, relief.East = kHarbourE + 22000;
+  relief.South = kHarbourN + 8000, relief.North = kHarbourN + 28000;
   relief.Low = 600, relief.High = 1000;
-  relief.Pixels = EncodeBitPackedGrid(ReliefSamples(kTileSide, kTileSide, 1), 12, 0);
-  std::vector<std::pair<int, int>> runs;
-  int pending = 0;
+  const int columns = kTileSide + 1;
   const double cell = (relief.East - relief.West) / kTileSide;
-  for (int row = 0; row < kTileSide; ++row) {
-    const double northing = relief.North - (row + 0.5) * (relief.North - relief.South) / kTileSide;
-    const int water = std::clamp(int((ShoreEasting(northing) - relief.West) / cell), 0, kTileSide);
-    runs.emplace_back(pending, water);
-    pending = kTileSide - water;
-  }
+  std::vector<bool> water(size_t(columns * kTileSide));
+  for (int row = 0; row < kTileSide; ++row)
+    for (int x = 0; x < columns; ++x)
+      water[size_t(row * columns + x)] =
+          demolake::IsWater(relief.West + (x + 0.5) * cell, relief.North - (row + 0.5) * cell);
+  const std::vector<int32_t> away = CellsFromWater(water, columns, kTileSide);
+  constexpr int32_t kBank = 8;  // cells
+  std::vector<uint16_t> samples;
+  for (int row = 0; row < kTileSide; ++row)
+    for (int x = 0; x < columns; ++x) {
+      const int32_t d = std::min(away[size_t(row * columns + x)], 2 * kBank);
+      const double h = 600 + 14 * d + 25 * std::sin(x / 7.0) * std::cos(row / 9.0);
+      samples.push_back(uint16_t(std::lround(h)));
+    }
+  relief.Pixels = EncodeBitPackedGrid(samples, 12, 0);
+  std::vector<std::pair<int, int>> runs;
+  int drawn = 0, masked = 0;
+  for (int row = 0; row < kTileSide; ++row)
+    for (int x = 0; x < kTileSide; ++x) {
+      const int32_t d = away[size_t(row * columns + x)];
+      if (d > 0 && d <= kBank) {
+        if (masked > 0) runs.emplace_back(drawn, masked), drawn = masked = 0;
+        ++drawn;
+      } else {
+        ++masked;
+      }
+    }
+  if (masked > 0) runs.emplace_back(drawn, masked);
   relief.Mask = EncodeMaskRuns(runs);
-  lake.Add(kRasterLayer, kPlacedRelief, relief.West, relief.South, WritePlacedRasterTile(relief));
+  return relief;
+}
+
+// An aerial photograph of the east shore north of the harbour: the lake's
+// water, a beach and the woods, where the chart has them.
+tDA5PlacedTile ShorePhoto() {
   tDA5PlacedTile photo;
   photo.Compression = kTileDxt1;
   photo.Width = photo.Height = kTileSide;
-  photo.West = kHarbourE - 1800, photo.East = kHarbourE + 4200;
+  photo.West = kHarbourE + 2000, photo.East = kHarbourE + 8000;
   photo.South = kHarbourN + 3000, photo.North = kHarbourN + 9000;
-  std::vector<uint8_t> rgb(3), rgba(size_t(kTileSide * kTileSide * 4));
+  const double cell = (photo.East - photo.West) / kTileSide;
+  std::vector<uint8_t> rgba(size_t(kTileSide * kTileSide * 4));
   for (int i = 0; i < kTileSide * kTileSide; ++i) {
-    ShoreColour(i % kTileSide, i / kTileSide, rgb.data());
-    for (int c = 0; c < 3; ++c) rgba[size_t(i) * 4 + size_t(c)] = rgb[size_t(c)];
-    rgba[size_t(i) * 4 + 3] = 255;
+    const int x = i % kTileSide, row = i / kTileSide;
+    const double depth = demolake::DepthAt(photo.West + (x + 0.5) * cell, photo.North - (row + 0.5) * cell);
+    uint8_t* out = &rgba[size_t(i) * 4];
+    if (depth > 0) {
+      const double dark = std::min(depth, 10.0) * 4;
+      out[0] = uint8_t(100 - dark), out[1] = uint8_t(150 - dark), out[2] = uint8_t(165 - dark / 2);
+    } else if (depth > -0.4) {
+      out[0] = 214, out[1] = 196, out[2] = 140;
+    } else {
+      const int grain = (x * 7 + row * 13) % 23;
+      out[0] = uint8_t(40 + grain), out[1] = uint8_t(95 + (x * row) % 40), out[2] = uint8_t(35 + grain / 2);
+    }
+    out[3] = 255;
   }
   photo.Pixels = EncodeDxt1(rgba, kTileSide, kTileSide);
+  return photo;
+}
+
+void AddRasters(tRegionBuilder& lake, tRegionBuilder& approach) {
+  const tDA5PlacedTile relief = ShoreRelief();
+  lake.Add(kRasterLayer, kPlacedRelief, relief.West, relief.South, WritePlacedRasterTile(relief));
+  const tDA5PlacedTile photo = ShorePhoto();
   approach.Add(kRasterLayer, kPlacedPhoto, photo.West, photo.South, WritePlacedRasterTile(photo));
 }
 
@@ -748,7 +891,10 @@ tDA5TideBlock DemoTideBlock() {
 
 }  // namespace
 
-tDA5FileSpec MakeDemoLibrary(tDA5DemoContents* contents, double shoreGrid) {
+tDA5DemoPoint DemoMarina() { return {MarinaE(), kHarbourN}; }
+tDA5DemoPoint DemoLakeLight() { return {kHarbourE - 2700, kHarbourN + 600}; }
+
+tDA5FileSpec MakeDemoLibrary(tDA5DemoContents* contents) {
   tDA5DemoContents local;
   tDA5DemoContents& made = contents ? *contents : local;
   made = {};
@@ -784,40 +930,39 @@ tDA5FileSpec MakeDemoLibrary(tDA5DemoContents* contents, double shoreGrid) {
   const double lakeScales[4] = {20000, 3000, 60, 0};
   const double approachScales[4] = {60, 60, 8, 0};
   const double harbourScales[4] = {8, 8, 0, 0};
-  tRegionBuilder lake(3, 10, kWest, kSouth, kEast, kNorth, 2, 2, lakeScales);
+  tRegionBuilder lake(3, 10, kWest, kSouth, kEast, kNorth, 1, 1, lakeScales);
   tRegionBuilder approach(2, 5, kHarbourE - 8000, kHarbourN - 8000, kHarbourE + 8000, kHarbourN + 8000, 4, 4,
                           approachScales);
-  tRegionBuilder harbour(1, 1, kHarbourE - 2000, kHarbourN - 2000, kHarbourE + 2000, kHarbourN + 2000, 2, 2,
+  tRegionBuilder harbour(1, 1, kHarbourE - 2000, kHarbourN - 2000, kHarbourE + 3000, kHarbourN + 2000, 2, 2,
                          harbourScales);
   const std::vector<tDA5PointDefinitionSpec> points = PointSpecs();
-  AddSoundings(lake, points, 3000);
+  AddSoundings(lake, points, 1500);
   AddSoundings(approach, points, 750);
   AddSoundings(harbour, points, 200);
   for (tRegionBuilder* region : {&approach, &harbour}) AddNavigationMarks(*region, points);
   tDA5PointRecord lakeLight;
   lakeLight.Name = "Fl W 6s";
-  AddPoint(lake, points, kLight, kHarbourE - 1800, kHarbourN, lakeLight);
-  AddPoint(approach, points, kLight, kHarbourE - 1800, kHarbourN, lakeLight);
-  AddPoint(lake, points, kMarina, kHarbourE + 1120, kHarbourN, MarinaRecord());
+  const tDA5DemoPoint light = DemoLakeLight();
+  AddPoint(lake, points, kLight, light.Easting, light.Northing, lakeLight);
+  AddPoint(approach, points, kLight, light.Easting, light.Northing, lakeLight);
+  AddPoint(lake, points, kMarina, MarinaE(), kHarbourN, MarinaRecord());
   // The searches walk the lake level: the stations are listed from there.
   tDA5PointRecord tide, current;
   tide.Name = "Tembra Harbour";
   current.Name = "Tembra Channel";
   AddPoint(lake, points, kTideStation, kHarbourE + 600, kHarbourN - 420, tide);
   AddPoint(lake, points, kCurrentStation, kHarbourE - 300, kHarbourN + 180, current);
-  for (tRegionBuilder* region : {&lake, &approach, &harbour}) AddShore(*region, shoreGrid);
+  for (tRegionBuilder* region : {&lake, &approach, &harbour}) AddShore(*region);
   AddRasters(lake, approach);
-  for (tRegionBuilder* region : {&approach, &harbour}) {
-    tDA5PointRecord shield;
-    shield.Name = "Shore Road";
-    AddPoint(*region, points, kRoadShield, kHarbourE + 3500, kHarbourN + 1500, shield);
-  }
+  // The shore road's shields are the ones its line places along itself: a
+  // shield point of its own beside them would stand on one of them at
+  // some range.
   // The exits: on the approach's stretch of the shore road only, so that
   // each is one record of the chart.
   const std::vector<tDA5Exit> exits = DemoExits();
   std::vector<tDA5Bytes> exitBodies;
   for (size_t i = 0; i < exits.size(); ++i) {
-    const double n = kHarbourN + kExitNorthings[i], e = ShoreEasting(n) + 900;
+    const double n = kHarbourN + kExitNorthings[i], e = ShoreEasting(n) + kRoadInland;
     const tDA5StoredPoint stored = approach.Stored(e, n);
     made.ExitPositions.emplace_back(stored.Easting, stored.Northing);
     exitBodies.push_back(ExitRecordBody(approach, exits[i], e, n));
@@ -826,7 +971,7 @@ tDA5FileSpec MakeDemoLibrary(tDA5DemoContents* contents, double shoreGrid) {
 
   std::vector<tDA5Definition> definitions = {
       MakeNestedTileDefinition(), MakeStyledAreaDefinition(AreaSpec("Land", kLandColour, false)),
-      MakeStyledAreaDefinition(AreaSpec("Depth area", kMediumColour, false)),
+      MakeStyledAreaDefinition(AreaSpec("Depth area", kMediumColour, false, true)),
       MakeStyledLineDefinition(CoastlineSpec()), MakeStyledLineDefinition(ContourSpec())};
   for (int16_t code = kSounding; code <= kAnchorage; ++code)
     definitions.push_back(MakeStyledPointDefinition(points[size_t(code)]));
@@ -840,8 +985,16 @@ tDA5FileSpec MakeDemoLibrary(tDA5DemoContents* contents, double shoreGrid) {
   definitions.push_back(MakePlacedRasterDefinition("Shore relief", 100, 40, kRasterLayer));
   definitions.push_back(MakeStyledLineDefinition(RoadSpec()));
   definitions.push_back(MakeStyledPointDefinition(points[size_t(kRoadShield)]));
-  definitions.push_back(MakeStyledAreaDefinition(AreaSpec("Shallow area", kShallowColour, false)));
+  definitions.push_back(MakeStyledAreaDefinition(AreaSpec("Shallow area", kShallowColour, false, true)));
   definitions.push_back(MakeStyledPointDefinition(ExitSpec()));
+  definitions.push_back(MakeStyledAreaDefinition(AreaSpec("Shoal area", kShoalColour, false, true)));
+  definitions.push_back(MakeStyledAreaDefinition(AreaSpec("Deep area", kDeepColour, false, true)));
+  // The lake's stretch of the road only where the approach is not drawn:
+  // drawn around the approach as well, its shields would stand beside the
+  // approach's own.
+  tDA5LineDefinitionSpec lakeRoad = RoadSpec();
+  lakeRoad.SecondScale = 60;
+  definitions.push_back(MakeStyledLineDefinition(lakeRoad));
   made.RasterDefinition = kShorePhoto;
   std::vector<tDA5TableEntry8> definitionEntries;
   for (const tDA5Definition& definition : definitions) {
@@ -925,6 +1078,18 @@ tDA5FileSpec MakeDemoLibrary(tDA5DemoContents* contents, double shoreGrid) {
   return spec;
 }
 
-std::vector<uint8_t> WriteDemoLibrary(tDA5DemoContents* contents, double shoreGrid) {
-  return WriteDA5File(MakeDemoLibrary(contents, shoreGrid));
+// The library is the same every time and tracing its lake takes a while
+// (seconds under the sanitizers): the tests write it in each case's set-up,
+// so it is made once a process.
+std::vector<uint8_t> WriteDemoLibrary(tDA5DemoContents* contents) {
+  static std::mutex lock;
+  static std::optional<std::pair<std::vector<uint8_t>, tDA5DemoContents>> made;
+  const std::lock_guard<std::mutex> hold(lock);
+  if (!made) {
+    tDA5DemoContents madeContents;
+    std::vector<uint8_t> bytes = WriteDA5File(MakeDemoLibrary(&madeContents));
+    made.emplace(std::move(bytes), std::move(madeContents));
+  }
+  if (contents) *contents = made->second;
+  return made->first;
 }

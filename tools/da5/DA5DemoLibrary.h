@@ -1,14 +1,15 @@
 #pragma once
 // The demo chart library of the built-in chart folder
-// (data/demo/charts/tembra/): an invented harbour on a lake where the
-// simulated boat starts (36.1495 N, 95.8430 W, the GPS simulator's
-// default), in three levels: the lake, reaching the chart centre of the
-// demo tour (36.4216 N, 95.6743 W), the approach and the harbour. Land,
+// (data/demo/charts/tembra/): an invented harbour on an invented lake (a
+// reservoir, DemoLake.h) where the simulated boat starts (36.1495 N,
+// 95.8430 W, the GPS simulator's default), in three levels: the lake,
+// reaching the chart centre of the demo tour (36.4216 N, 95.6743 W), the
+// approach and the harbour. Land, depth areas with their depth ranges,
 // shore, depth contours, soundings, lateral buoys, lights, the marina, an
 // anchorage, a tide and a current station and two highway exits (with
-// their exit index), with names; one raster tile
-// of each compression type after the lake's tile grid. Every table the
-// library load reads is there.
+// their exit index), with names; a relief along the shore and a shore
+// photograph; one raster tile of each compression type after the lake's
+// tile grid. Every table the library load reads is there.
 
 #include <cstdint>
 #include <string>
@@ -36,10 +37,12 @@ struct tDA5DemoContents {
   std::vector<std::pair<int32_t, int32_t>> ExitPositions;  // easting, northing
 };
 
-// A shore grid above 0 puts the points of the shore and of the lines and
-// areas along it at the northings that are multiples of it (and at each
-// region's ends), each easting rounded to 10 m, as the card demo set does
-// with the same grid: both formats then hold one coastline. 0 keeps each
-// region's own steps.
-tDA5FileSpec MakeDemoLibrary(tDA5DemoContents* contents = nullptr, double shoreGrid = 0);
-std::vector<uint8_t> WriteDemoLibrary(tDA5DemoContents* contents = nullptr, double shoreGrid = 0);
+// Where the marina and the lake's light stand (Mercator metres).
+struct tDA5DemoPoint {
+  int32_t Easting = 0, Northing = 0;
+};
+tDA5DemoPoint DemoMarina();
+tDA5DemoPoint DemoLakeLight();
+
+tDA5FileSpec MakeDemoLibrary(tDA5DemoContents* contents = nullptr);
+std::vector<uint8_t> WriteDemoLibrary(tDA5DemoContents* contents = nullptr);

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "chartlib/NavPositions.h"
+#include "da5/DemoLakeShore.h"
 #include "orvane/OrvaneAttributes.h"
 #include "orvane/OrvaneNames.h"
 #include "orvane/OrvaneStations.h"
@@ -21,13 +22,11 @@ namespace {
 constexpr double kUnitRadius = 6356752.3142;
 constexpr double kSphere = Orvane::kNavEarthRadius / kUnitRadius;
 constexpr double kHalfPi = 1.5707963267948966;
-constexpr double kHarbourE = -10633420, kHarbourN = 4306726;
+constexpr double kHarbourE = demolake::kHarbourE, kHarbourN = demolake::kHarbourN;
 
-// The shore of the DA5 lake (land east of it), in its own metres.
-double ShoreEasting(double northing) {
-  const double y = northing - kHarbourN;
-  return kHarbourE + 1200 + 300 * std::sin(y / 500.0) + 2500 * std::sin(y / 9000.0);
-}
+// The east shore of the DA5 lake about the harbour (land east of it), in
+// its own metres.
+double ShoreEasting(double northing) { return demolake::EastShoreEasting(northing); }
 double DepthAt(double easting, double northing) {
   const double distance = ShoreEasting(northing) - easting;
   const double d = 0.6 + distance / 90.0 + 1.5 * std::sin(easting / 310.0) * std::cos(northing / 270.0);
@@ -370,7 +369,7 @@ tDemoPlace DemoPlace() {
   p.StartX = ME(kHarbourE);
   p.StartY = MN(kHarbourN);
   p.Lake = CellAround(kHarbourE - 12000, kHarbourN - 10000, kHarbourE + 8000, kHarbourN + 10000, 8);
-  p.Harbour = CellAround(kHarbourE - 3500, kHarbourN - 2500, kHarbourE + 2500, kHarbourN + 2500, 1);
+  p.Harbour = CellAround(kHarbourE - 3500, kHarbourN - 2500, kHarbourE + 3500, kHarbourN + 2500, 1);
   return p;
 }
 

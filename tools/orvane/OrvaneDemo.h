@@ -1,7 +1,8 @@
 #pragma once
 // The demo chart set of the second format (data/demo/charts/orvane/): the
-// invented lake of the DA5 demo library around the simulator's start, in
-// two cells of two levels (the lake and the harbour). Depth areas, land,
+// DA5 demo library's lake around the simulator's start, its east shore
+// there (DemoLakeShore.h) with open water west of it, in two cells of two
+// levels (the lake and the harbour). Depth areas, land,
 // the coastline, contours, an anchorage, a dredged channel, a shore road,
 // soundings, a buoy or beacon of every family, lights with sectors, a
 // topmark, a seabed note and names; the standard texts and the names in the
@@ -37,8 +38,8 @@ tDemoPlace DemoPlace();
 // The chart file first, then the station file. A shore grid above 0 puts
 // the points of the shore and of the lines along it at the northings that
 // are multiples of it (and at each cell's ends), each easting rounded to
-// 10 m, as the DA5 demo library does with the same grid: both formats then
-// hold one coastline. 0 keeps each cell's own steps.
+// 10 m: fine enough a grid keeps the shore's chords within a few metres of
+// the one the DA5 demo library traces. 0 keeps each cell's own steps.
 std::vector<tDemoFile> MakeDemoSet(double shoreGrid = 0);
 // The station table of the chart file: the tide and current stations
 // around the harbour (DemoStations without its port).

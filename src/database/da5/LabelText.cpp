@@ -29,6 +29,22 @@ void AppendOneDecimal(tString& text, double value) {
   text.Append(number);
 }
 
+// A limit of a depth range in the depth unit, without padding.
+void AppendDepthLimit(tString& text, double metres, int32_t depthUnit) {
+  switch (depthUnit) {
+    case 0: text.AppendNumber(RoundHalfAway(metres * kFeetPerMetre)); break;
+    case 1: text.Append(tString(metres * kFathomsPerMetre, 1)); break;
+    default: {
+      const double tenths = std::round(metres * 10);
+      if (std::fmod(tenths, 10) == 0)
+        text.AppendNumber(RoundHalfAway(metres));
+      else
+        text.Append(tString(tenths / 10, 1));
+      break;
+    }
+  }
+}
+
 void AppendPercent(tString& text, double value) {
   text.AppendNumber(Truncate(value));
   text.AppendChar('%');
@@ -65,4 +81,10 @@ void AppendValueText(tString& text, double value, int32_t version, int32_t unit,
   } else if (unit == 1) {
     AppendPercent(text, value);
   }
+}
+
+void AppendDepthRangeText(tString& text, double shallow, double deep, int32_t depthUnit) {
+  AppendDepthLimit(text, shallow, depthUnit);
+  text.Append(tString(" - "));
+  AppendDepthLimit(text, deep, depthUnit);
 }

@@ -20,3 +20,8 @@ void AppendNameTexts(tString& text, const tCountedArray<int32_t>& references, ui
 // by the value unit (0 in the depth unit: 2 metres, 1 fathoms, 0 feet, other
 // the whole value and "%"; 1 the whole value and "%"; other units nothing).
 void AppendValueText(tString& text, double value, int32_t version, int32_t unit, int32_t depthUnit);
+// Appends a depth area's range, its shallow and deep limits in metres, in
+// the depth unit (0 feet, whole; 1 fathoms, one decimal; 2 metres, whole
+// or with one decimal when the limit has one): "5 - 10". The unit's
+// abbreviation is the caller's.
+void AppendDepthRangeText(tString& text, double shallow, double deep, int32_t depthUnit);

@@ -8,6 +8,8 @@
 #include "database/MapFeatures.h"
 #include "database/da5/AreaAttributes.h"
 #include "database/da5/DA5Library.h"
+#include "database/da5/LabelText.h"
+#include "kernel/Phrase.h"
 #include "kernel/Serialize.h"
 #include "plotter/da5/AreaClipper.h"
 #include "plotter/da5/MapDrawJob.h"
@@ -20,6 +22,9 @@ constexpr uint8_t kNoFill = 255;
 constexpr uint8_t kThemedFill = 16;
 constexpr int32_t kThemedFillColour = 49;
 constexpr uint8_t kAreaSearchable = 0x2;
+
+// The abbreviations of the depth units (feet, fathoms, metres).
+constexpr int32_t kDepthUnitPhrases[] = {1294, 1297, 116};
 
 bool HasOutline(const tAreaStyleAttributes& style) {
   return style.Outline.IsRead() && style.Outline.Width > 0;
@@ -35,6 +40,20 @@ int32_t ReadRingCount(tFileRead& stream, int32_t recordEnd) {
 }
 
 }  // namespace
+
+// A depth area without a name is labelled with the depths its water lies
+// between, in the user's depth unit as the soundings are: a name such as
+// "5 - 10 m" written into the chart would stay in metres.
+tString tMapDrawJob::DepthRangeLabel(const tAreaAttributes& record) const {
+  constexpr int32_t kRange = tAreaAttributes::kValue | tAreaAttributes::kSecondValue;
+  tString label;
+  if ((record.Flags & kRange) != kRange) return label;
+  const int32_t unit = std::clamp(Units.S[6], 0, 2);
+  AppendDepthRangeText(label, record.Value, record.SecondValue, unit);
+  label.AppendChar(' ');
+  label.Append(tString(GetPhrase(kDepthUnitPhrases[unit], Language)));
+  return label;
+}
 
 const tAreaStyleHeader* tMapDrawJob::SelectAreaStyle(const tAreaStyleHeader* styles, int32_t count) const {
   return SelectStyleByScale(styles, count, ViewScale, Pass);
@@ -68,6 +87,7 @@ void tMapDrawJob::DrawAreaFeatures(tDA5Library& library, tFileRead& stream, int1
   if (Searching) {
     if (!AreaContainsSearchPoint(stream, recordEnd, rings)) return;
     tString name = record.Name;
+    if (name.IsEmpty()) name = DepthRangeLabel(record);
     name.ReplaceUnit(MakeUnit('\r'), MakeUnit(' '));
     name.ReplaceUnit(MakeUnit('\n'), MakeUnit(' '));
     if (Search.NameCompare && !CompareNamePrefix(name, Search.NameFilter, Search.WholeName, true)) return;

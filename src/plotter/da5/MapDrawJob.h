@@ -54,6 +54,7 @@
 #include "plotter/da5/SearchState.h"
 #include "plotter/da5/StepGeometry.h"
 
+class tAreaAttributes;
 class tAreaStyleHeader;
 class tDA5Library;
 class tFileRead;
@@ -256,6 +257,7 @@ public:
   // The style of a list for the view's scale and the job's pass, or null.
   const tLineStyleHeader* SelectLineStyle(const tLineStyleHeader* styles, int32_t count) const;
   const tAreaStyleHeader* SelectAreaStyle(const tAreaStyleHeader* styles, int32_t count) const;
+  tString DepthRangeLabel(const tAreaAttributes& record) const;
   // Sets the canvas up for a line style; false when it is not drawn.
   bool SetupLineStyle(const tLineStyleAttributes& style, tLineDrawStyle& out);
   // Fills the open area batch (the passes end with it).
@@ -296,6 +298,10 @@ public:
   int16_t JobState = 0;
   uint8_t PerspectiveFlag = 0;
   uint8_t SymbolInProgress = 0;
+  // Tests: a flat view's symbols and labels are collected in the label
+  // list, as a perspective view's are, instead of drawn, so that where
+  // they stand can be measured.
+  uint8_t CollectsLabels = 0;
   uint8_t FrameFlag = 0;
   int32_t FrameValue = 0;
   int32_t Language = 0;

@@ -231,7 +231,7 @@ void tMapDrawJob::DrawPointPositions(tDA5Library& library, tPointAttributes& rec
 }
 
 void tMapDrawJob::PlaceSymbol(tScreenPoint point, int32_t symbol, int32_t imageSet) {
-  if (Viewport.perspective) {
+  if (Viewport.perspective || CollectsLabels) {
     if (Labels && Labels->Add(tMapLabel(point.x, point.y, symbol, imageSet))) SymbolInProgress = 1;
     return;
   }
@@ -304,7 +304,7 @@ void tMapDrawJob::DrawPointLabel(const tString& source, const tPointStyleHeader&
     box = ColourRemap[style.BoxColour() & 0x7F];
     frame = ColourRemap[style.FrameColour()];
   }
-  if (Viewport.perspective) {
+  if (Viewport.perspective || CollectsLabels) {
     if (text.IsEmpty() || !Labels) return;
     tMapLabel* last = SymbolInProgress ? Labels->At(Labels->Count - 1) : nullptr;
     if (last) {

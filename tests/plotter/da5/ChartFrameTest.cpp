@@ -24,6 +24,9 @@ using namespace chart_rig;
 
 class ChartFrameTest : public tChartTest {
 protected:
+  // The demo library is made once a process and takes a while under the
+  // sanitizers: made before the first case's watchdog starts.
+  static void SetUpTestSuite() { WriteDemoLibrary(); }
   void SetUp() override {
     tChartTest::SetUp();
     // The pictures are drawn in the stroke font, whichever faces an earlier

@@ -86,8 +86,8 @@ TEST_F(DemoChartDrawingTest, SoundingsStayApartAtEveryScale) {
     int32_t e, n;
   } places[] = {
       {"harbour", kHarbourE, kHarbourN},
-      {"approach", kHarbourE - 5000, kHarbourN + 5000},
-      {"lake", kHarbourE - 15000, kHarbourN + 30000},
+      {"approach", kHarbourE - 1000, kHarbourN + 5000},
+      {"lake", kHarbourE + 13000, kHarbourN + 27000},
   };
   for (const auto& place : places) {
     int32_t shown = 0;
@@ -120,8 +120,10 @@ TEST_F(DemoChartDrawingTest, SoundingsStayApartAtEveryScale) {
 }
 
 TEST_F(DemoChartDrawingTest, ModeWordTwoLeavesViewSlotsTwoAndThreeWithoutRasters) {
-  // The lake's relief tile is in view at 100 m/px. The word comes from the
-  // reader the sonar installs; the job reads it when it starts.
+  // The shore photograph is in view at 10 m/px (a picture: the word hides
+  // it in slots 2 and 3 only, where a relief of the special raster types
+  // would go unshaded in every slot). The word comes from the reader the
+  // sonar installs; the job reads it when it starts.
   static std::atomic<int32_t> word{0};
   InstallModeWordSource([] { return word.load(); });
   struct tUninstall {
@@ -131,7 +133,7 @@ TEST_F(DemoChartDrawingTest, ModeWordTwoLeavesViewSlotsTwoAndThreeWithoutRasters
     word = modeWord;
     tTestCanvas canvas(800, 480);
     canvas->FillRect(0, 0, 799, 479, 0x7FFF);
-    DrawChart(ViewAt(kHarbourE, kHarbourN, 100), canvas, slot);
+    DrawChart(ViewAt(kHarbourE + 5000, kHarbourN + 4500, 10), canvas, slot);
     std::vector<uint16_t> pixels;
     for (int32_t y = 0; y < 480; ++y)
       for (int32_t x = 0; x < 800; ++x) pixels.push_back(canvas.At(x, y));
@@ -150,10 +152,12 @@ TEST_F(DemoChartDrawingTest, TheShoreLinesAndAreasAreDrawnWhereverTheViewCutsThe
   // The approach's land, depth areas, coastline, contours and road run the
   // region's whole height; a view of its northern or southern end alone
   // shows them too, whichever tile holds their first points.
-  for (const int32_t north : {-6000, 6000}) {
-    SCOPED_TRACE(north);
+  // (The shore bends east towards the north end, where the lake widens.)
+  const struct { int32_t north, east; } ends[] = {{-6000, 2000}, {6000, 4500}};
+  for (const auto& end : ends) {
+    SCOPED_TRACE(end.north);
     tTestCanvas canvas(800, 480);
-    const tViewport view = ViewAt(kHarbourE + 2000, kHarbourN + north, 6);
+    const tViewport view = ViewAt(kHarbourE + end.east, kHarbourN + end.north, 6);
     tDatabase& database = GetDatabase();
     tLockScope lock(database.ViewSlotLocks[0]);
     JobFor(-1, view, canvas)->PrepareView();
@@ -179,17 +183,20 @@ TEST_F(DemoChartDrawingTest, TheShoreLinesAndAreasAreDrawnWhereverTheViewCutsThe
   }
 }
 
-// The harbour level is chosen at 6 m a pixel, where the view (4.8 km
-// across) is wider than the harbour's region (4 km): the approach fills the
-// rest of the view around it (left and right of the harbour's 534 pixels)
-// instead of leaving it unpainted.
+// The harbour level is chosen at 6 m a pixel, where the view (4.8 km of
+// ground across) is wider than the harbour's region (5 km of Mercator
+// metres, 4 km of ground): the approach fills the rest of the view around
+// it (left and right of the harbour's 674 pixels) instead of leaving it
+// unpainted.
 TEST_F(DemoChartDrawingTest, TheCoarserLevelsFillTheViewAroundTheChosenOne) {
+  // Magenta, no chart colour: the deep water's fill is white.
+  constexpr uint16_t kUnpainted = 0x7C1F;
   tTestCanvas canvas(800, 480);
-  canvas->FillRect(0, 0, 799, 479, 0x7FFF);
-  DrawChart(ViewAt(kHarbourE, kHarbourN, 6), canvas);
+  canvas->FillRect(0, 0, 799, 479, kUnpainted);
+  DrawChart(ViewAt(kHarbourE + 500, kHarbourN, 6), canvas);
   int32_t unpainted = 0;
   for (int32_t y = 0; y < 480; ++y)
-    for (int32_t x : {0, 1, 30, 60, 739, 770, 798}) unpainted += canvas.At(x, y) == 0x7FFF;
+    for (int32_t x : {0, 1, 30, 60, 739, 770, 798}) unpainted += canvas.At(x, y) == kUnpainted;
   EXPECT_EQ(unpainted, 0);
   plotter_golden::ExpectMatchesGolden(canvas, "demo_harbour_wide");
   const tDatabase& database = GetDatabase();

@@ -12,6 +12,7 @@
 
 #include "ChartRig.h"
 #include "da5/DA5DemoLibrary.h"
+#include "da5/DemoLakeShore.h"
 #include "gps/Positions.h"
 #include "kernel/Phrase.h"
 
@@ -19,10 +20,7 @@ namespace feature_search_test {
 
 using namespace chart_rig;
 
-double ShoreEasting(double northing) {
-  const double y = northing - kHarbourN;
-  return kHarbourE + 1200 + 300 * std::sin(y / 500.0) + 2500 * std::sin(y / 9000.0);
-}
+double ShoreEasting(double northing) { return demolake::EastShoreEasting(northing); }
 
 // Nautical miles between two Mercator points near the harbour.
 double Miles(const tMercatorPoint& a, const tMercatorPoint& b) {
@@ -55,7 +53,7 @@ TEST_F(FeatureSearchTest, UnderTheCursorPointsComeBeforeLinesAndLinesBeforeAreas
   } const cases[] = {
       {"a buoy beside the coastline's area", {kHarbourN - 70, kHarbourE - 900}, 1, "G5"},
       {"the coastline over the land", {kHarbourN, int32_t(ShoreEasting(kHarbourN))}, 2, "Shore"},
-      {"inland: the land area", {kHarbourN + 10, kHarbourE + 1700}, 3, "Land"},
+      {"inland: the land area", {kHarbourN + 10, int32_t(ShoreEasting(kHarbourN)) + 400}, 3, "Land"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -108,7 +106,7 @@ struct tNearest {
 TEST_F(FeatureSearchTest, TheNearestSearchDoublesItsSquareUntilItFindsTheFeature) {
   // 20 km south of the marina: far beyond the first square of 3000 m.
   tNearest nearest;
-  nearest.From = {kHarbourN - 20000, kHarbourE + 1120};
+  nearest.From = {kHarbourN - 20000, DemoMarina().Easting};
   const tLatLon position = MercatorToLatLon(nearest.From);
   tRef<tMapDrawJob> job = Job();
   job->FindNearestFeatures(position, nearest.From, tString("Marina"), tString(), tString(), false, false,
@@ -150,7 +148,7 @@ TEST_F(FeatureSearchTest, SearchAllLeavesOutNamedOnlyFeaturesWithoutASubcategory
 }
 
 TEST_F(FeatureSearchTest, AFeatureIsFoundAgainByNameWithin500Metres) {
-  const tMercatorPoint light{kHarbourN, kHarbourE - 1800};
+  const tMercatorPoint light{DemoLakeLight().Northing, DemoLakeLight().Easting};
   struct {
     int32_t away;
     const char* name;
@@ -169,9 +167,9 @@ TEST_F(FeatureSearchTest, AFeatureIsFoundAgainByNameWithin500Metres) {
 }
 
 TEST_F(FeatureSearchTest, TheNearestStreet) {
-  // The road lies in the approach's tile of its southern end.
-  const int32_t north = kHarbourN - 7800;
-  const tMercatorPoint onRoad{north, int32_t(ShoreEasting(north)) + 930};
+  // On the shore road south of the harbour, 1500 m inland.
+  const int32_t north = kHarbourN - 5000;
+  const tMercatorPoint onRoad{north, int32_t(ShoreEasting(north)) + 1510};
   int16_t library = -1;
   std::vector<int32_t> names;
   EXPECT_TRUE(Job()->PrepareSearch(onRoad, 200, library, names));

@@ -264,7 +264,7 @@ struct tDemoChart : chart_rig::tChartTest {
     SetUp();
     Install({WriteDemoLibrary()});
     tTestCanvas canvas(800, 480);
-    DrawChart(chart_rig::ViewAt(chart_rig::kHarbourE, chart_rig::kHarbourN, 3), canvas);
+    DrawChart(chart_rig::ViewAt(DemoMarina().Easting, DemoMarina().Northing, 3), canvas);
   }
   void Unload() { TearDown(); }
 };
@@ -276,7 +276,7 @@ TEST_F(RoutePagesTest, APointMadeFromAChartFeatureIsListedUnderTheFeaturesName) 
   chart.Load();
   SetFeatureByNameSearch(&FindMapFeatureByName);
   EmptyFeatureLookupCache();
-  const tLatLon marina = MercatorToLatLon({chart_rig::kHarbourN, chart_rig::kHarbourE + 1120});
+  const tLatLon marina = MercatorToLatLon({DemoMarina().Northing, DemoMarina().Easting});
   const double degrees = 180.0 / 3.141592653589793;
   const int16_t feature = StoreAt("TEMBRA MARINA", marina.latitude * degrees, marina.longitude * degrees, 2);
   const int16_t typed = StoreAt("TEMBRA MARINA", marina.latitude * degrees, marina.longitude * degrees, 0);

@@ -214,7 +214,7 @@ struct tCursorChart : chart_rig::tChartTest {
     DrawChart(View(), canvas);
   }
   void Unload() { TearDown(); }
-  static tViewport View() { return chart_rig::ViewAt(chart_rig::kHarbourE, chart_rig::kHarbourN, 3); }
+  static tViewport View() { return chart_rig::ViewAt(DemoMarina().Easting, DemoMarina().Northing, 3); }
 };
 
 // The chart cursor selects the marina as the hit test finds it, a point
@@ -229,7 +229,7 @@ TEST_F(WaypointPagesTest, TheChartCursorsPointOpensItsWholePlaceCard) {
   tRef<tMapDrawJob> cursor = tRef<tMapDrawJob>::New();
   cursor->Viewport = tCursorChart::View();
   const tMapDrawJob::tHitResult hit =
-      cursor->HitTest({chart_rig::kHarbourN, chart_rig::kHarbourE + 1120}, {0, 0}, 10, 10);
+      cursor->HitTest({DemoMarina().Northing, DemoMarina().Easting}, {0, 0}, 10, 10);
   ASSERT_TRUE(hit.Found);
   ASSERT_EQ(Text(hit.Name), "Tembra Marina");
 
