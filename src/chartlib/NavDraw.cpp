@@ -550,8 +550,4 @@ void NavDraw::DrawChartOutlines() {
   }
 }
 
-// --- the host's degrees, not yet served
-
-int32_t NavDraw::SetViewDegrees(double, double, double, double, int32_t, int32_t) { return 0; }
-
 }  // namespace Orvane

@@ -115,11 +115,6 @@ public:
   void DrawChartOutlines();
   const NavPixelPlane& GetLayerTable() const { return settings_->Raster; }
 
-  // The host's view in degrees, for the chart database until it converts
-  // to the library's metres: still nothing covers it.
-  int32_t SetViewDegrees(double latitude1, double longitude1, double latitude2, double longitude2,
-                         int32_t drawKind, int32_t detail);
-
   // --- queries on the state of the last SetView (NavDrawQueries.cpp)
 
   // Lists the charts whose cell components of kind 0 meet the view at

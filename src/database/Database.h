@@ -209,9 +209,6 @@ public:
   // Reads the view slot's draw settings from the overlay sublayer flags of
   // data storage (OrvaneHelpers.cpp); takes the slot's lock.
   void LoadOrvaneDrawSettings(int16_t viewSlot);
-  // The information entries of the Orvane objects of the last point query;
-  // false, with entries empty and count 0, when there is none.
-  bool BuildOrvanePointInfo(tRef<tOrvanePointInformation>& entries, int32_t& count);
   void GetViewRasterRect(tViewRasterRect& rect, const tMapDrawJob& job);
   // Builds or drops the Orvane chart objects for the chart source stored,
   // and triggers a card scan for a card source (OrvaneSetup.cpp).

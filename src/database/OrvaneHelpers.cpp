@@ -117,15 +117,6 @@ void tDatabase::LoadOrvaneDrawSettings(int16_t viewSlot) {
   OrvaneDrawSettings[viewSlot] = settings;
 }
 
-// --- point information
-
-// No point query keeps Orvane objects yet: there is never an entry to give.
-bool tDatabase::BuildOrvanePointInfo(tRef<tOrvanePointInformation>& entries, int32_t& count) {
-  entries.Clear();
-  count = 0;
-  return false;
-}
-
 // --- colours
 
 const tOrvaneRgb kOrvaneBaseColours[2][kOrvaneColourCount] = {

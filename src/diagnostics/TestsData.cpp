@@ -168,6 +168,24 @@ void tTestsData::SetBurnInMode(bool on) {
   BurnInMode = on ? 1 : 0;
 }
 
+void tTestsData::RequestSonarCalibration(int32_t frequency, int32_t first, int32_t second) {
+  tLockScope lock(lock_);
+  SonarTestFlags[0] = 1;
+  SonarTestFlags[1] = 0;
+  SonarTestResults[0] = frequency;
+  SonarTestResults[1] = first;
+  SonarTestResults[2] = second;
+}
+
+void tTestsData::RequestSonarOffsetReset(int32_t frequency, int32_t value) {
+  tLockScope lock(lock_);
+  SonarTestFlags[0] = 0;
+  SonarTestFlags[1] = 1;
+  SonarTestResults[0] = frequency;
+  SonarTestResults[1] = value;
+  SonarTestResults[2] = 0;
+}
+
 void tTestsData::DrawMixedRandom(uint32_t& value) {
   tLockScope lock(lock_);
   // The mix only has to keep the word off the all-ones value the unit

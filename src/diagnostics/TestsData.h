@@ -92,6 +92,11 @@ public:
   void SetBurnInMode(bool on);
   // A random value; MixedWord keeps a mixed form of it that is never all ones.
   void DrawMixedRandom(uint32_t& value);
+  // The sonar test page's request for the sonar offset of a frequency index:
+  // calibrate it with two values, or reset it to one. It is only recorded:
+  // nothing on this unit carries it out.
+  void RequestSonarCalibration(int32_t frequency, int32_t first, int32_t second);
+  void RequestSonarOffsetReset(int32_t frequency, int32_t value);
   // Pages call these; nothing on this system answers them.
   void BacklightTestStep() {}
   void SetCpuClock(int32_t clock) {}
@@ -107,6 +112,8 @@ public:
   std::atomic<uint8_t> SupplyFlag{1};
   std::atomic<uint8_t> BatteryWarning{0};
   uint8_t NoBattery = 0;
+  // The sonar offset request: flags {calibrate, reset}; results {frequency
+  // index, first value, second value (0 for a reset), unused}.
   uint8_t SonarTestFlags[2] = {};
   int32_t SonarTestResults[4] = {};
   std::atomic<uint8_t> KeyEcho{0};

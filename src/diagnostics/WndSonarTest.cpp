@@ -25,6 +25,7 @@
 #include "storage/values/DataValue.h"
 #include "windows/Label.h"
 #include "windows/Slider.h"
+#include "windows/WndPopupBox.h"
 
 namespace {
 
@@ -46,6 +47,12 @@ constexpr int32_t kLeftKeyGroup = 2, kRightKeyGroup = 3, kKeyRepeatMs = 200;
 constexpr int32_t kPercentStep = 20;
 
 constexpr int32_t kSonarTestEvents[] = {4, 5, 6, 3};
+
+// The calibration question and the request each answer records.
+constexpr int32_t kQuestionBox = 74;
+constexpr int32_t kAnswerCalibrate = 1, kAnswerReset = 2;
+constexpr int32_t kCalibrationValues[2] = {2096, 2032};
+constexpr int32_t kOffsetResetValue = 2047;
 
 struct tControlRow {
   bool Slider;
@@ -151,6 +158,7 @@ void tWndSonarTest::Build() {
 }
 
 tWndSonarTest::~tWndSonarTest() {
+  Question = tRef<tWindow>();
   ChartView = tResourceID();
   for (tRef<tControl>& control : ControlSlots) control = nullptr;
   Controls = nullptr;
@@ -420,14 +428,20 @@ bool tWndSonarTest::OnEnterKey(bool pressed) {
 }
 
 void tWndSonarTest::RequestCalibration() {
-  // The question's answer comes back through OnDialogResult.
-  QuestionPending = 1;
+  // The page's own question: its answer comes back through OnDialogResult.
+  const tString buttons[kPopupButtonSlots] = {tString("Calibrate"), tString("Reset"), tString(), tString()};
+  const tString helps[kPopupButtonSlots];
+  Question = NewChildWindow<tWndPopupBox>(
+      this, tString("Calibrate Sonar"),
+      tString("Do you wish to Calibrate the sonar offset or reset the offset?"), kQuestionBox, 0, true,
+      int16_t(kAnswerCalibrate), buttons, false, false, helps);
 }
 
 void tWndSonarTest::OnDialogResult(int32_t result) {
-  if (result != 1 && result != 2) return;
-  CalibrationAnswer = result;
-  CalibrationFrequency = CurrentFrequency;
+  if (result == kAnswerCalibrate)
+    TestsData().RequestSonarCalibration(CurrentFrequency, kCalibrationValues[0], kCalibrationValues[1]);
+  else if (result == kAnswerReset)
+    TestsData().RequestSonarOffsetReset(CurrentFrequency, kOffsetResetValue);
 }
 
 void tWndSonarTest::OnExitKey(bool pressed) {

@@ -85,6 +85,8 @@ public:
   // The digital test evaluation (behind EvaluationPending): empty when all
   // values are in their windows, else the error text.
   tString EvaluateDigitalTest();
+  // ENTER on a basic 200, 50 or 83 kHz item with the tuning report on: the
+  // "Calibrate Sonar" question, whose answer is recorded in the tests data.
   void RequestCalibration();
 
   tRef<tControl> ControlSlots[kControlCount];
@@ -107,15 +109,15 @@ public:
   int32_t OffsetValue = 0;
   int32_t OffsetStep = 1;
   // Pieces no path switches on: the digital evaluation, the tuning report
-  // and the calibrated note.
+  // (with its level keys and the calibration question) and the calibrated
+  // note.
   uint8_t EvaluationPending = 0;
   uint32_t EvaluationStart = 0;
   uint8_t TuningReport = 0;
   uint8_t TempCalibrated = 0;
   float Temp1Tolerance = 0.0f, Temp2Tolerance = 0.0f;
-  // The calibration request of the last answer: 1 calibrate, 2 reset.
-  int32_t CalibrationAnswer = 0;
-  int32_t CalibrationFrequency = -1;
+  // The calibration question last asked.
+  tRef<tWindow> Question;
   // The ping configuration last handed to the sonar.
   tSonarChartChannelRequest LastRequest;
 

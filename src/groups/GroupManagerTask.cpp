@@ -8,10 +8,10 @@
 #include "groups/GroupManager.h"
 #include "groups/GroupManagerMessages.h"
 #include "groups/KeyServerMessages.h"
+#include "kernel/CallbackPackage.h"
 #include "kernel/ComponentServer.h"
 #include "kernel/ComponentServerMessages.h"
 #include "kernel/Mailbox.h"
-#include "kernel/PackageStandIn.h"
 #include "kernel/StartupFlags.h"
 #include "kernel/Task.h"
 #include "platform/Clock.h"
@@ -231,5 +231,5 @@ void MenuServerTask(void* record) {
   // The menu windows must be buildable before the group manager, which
   // waits for this registration, can open one.
   RegisterMenuWindowClasses();
-  StartCallbackPackageStandIn(record, 13, false);
+  RegisterCallbackPackage(record, 13, false);
 }

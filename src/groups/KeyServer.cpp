@@ -3,11 +3,11 @@
 #include <cstdio>
 
 #include "diagnostics/PackageTests.h"
+#include "kernel/CallbackPackage.h"
 #include "kernel/Checksum.h"
 #include "kernel/ComPort.h"
 #include "kernel/KernelLock.h"
 #include "kernel/MailboxTable.h"
-#include "kernel/PackageStandIn.h"
 
 namespace {
 
@@ -99,5 +99,5 @@ tKeyServer& GetKeyServer() {
 }
 
 void KeyServerTask(void* registrationRecord) {
-  StartCallbackPackageStandIn(registrationRecord, kKeyServerPackageId, true);
+  RegisterCallbackPackage(registrationRecord, kKeyServerPackageId, true);
 }

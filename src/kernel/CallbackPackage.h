@@ -30,3 +30,12 @@ struct tRegistrationRecord {
 extern tMessageCallback CallbackTable[kMailboxSlotCount];
 // Created at the first callback row of the task table.
 extern tMailboxRef SharedMailbox;
+
+// The start of a callback package that is served through no message of its
+// own: builds its mailbox, redirects it to the shared mailbox of the
+// registration record, registers packageId with the component server and
+// hands back its slot and a callback: answer when one is given, else one
+// that drops every message. withAddress false registers the address {-1, 0}
+// and leaves the slot at -1 (packages reached only by direct calls).
+void RegisterCallbackPackage(void* registrationRecord, int32_t packageId, bool withAddress = true,
+                             tMessageCallback answer = nullptr);

@@ -34,7 +34,8 @@ public:
   // Wakes every mailbox's waiter; once the unit shuts down each wait then
   // returns with the shutdown result.
   void WakeAllForShutdown();
-  // Placeholders the system-information page shows.
+  // The messages in use and their peak, as the system-information page
+  // shows them: this kernel counts neither and answers 1 and 0.
   int GetUsed() const { return 1; }
   int GetPeak() const { return 0; }
 

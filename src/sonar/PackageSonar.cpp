@@ -7,6 +7,7 @@
 #include "kernel/ResourceID.h"
 #include "sonar/Sonar.h"
 #include "sonar/SonarMessages.h"
+#include "sonar/SonarRecords.h"
 
 namespace {
 
@@ -251,7 +252,10 @@ void SetChannelLevel(int32_t slot, int16_t level) {
   Sonar().SetColumnValues(slot, values.ColumnValueA, level);
 }
 
-uint8_t GetModuleStateByte() { return 0; }
+// The settings cache's mode word (0..3, by the kind of the current page
+// mode): the one value the cache keeps of its own beside what it reads from
+// the records, as the frame's neighbouring bytes carry those.
+uint8_t GetModuleStateByte() { return uint8_t(GetSonarModeWord()); }
 
 void SetCSMSoftwareInfo(const tCSMSoftwareInfo& info) {
   tLockScope lock(Sonar().Lock());

@@ -235,5 +235,6 @@ uint8_t ReadSetting6First();
 // recorder keeps with every frame; 0 for a slot outside 0..3.
 int16_t GetChannelLevel(int32_t slot);
 void SetChannelLevel(int32_t slot, int16_t level);
-// A byte of the sonar module's state, logged with every frame.
+// The byte of the sonar module's state that every log frame carries: the
+// settings cache's mode word (SonarRecords.h).
 uint8_t GetModuleStateByte();

@@ -369,9 +369,10 @@ public:
   tSonarLogReplay& Replay();
 
   // The simulated ping parameters of the next slot, at each expiry of the
-  // simulator's countdown (log/SimulatedColumns.cpp; Sonar task, package
-  // lock held).
+  // simulator's countdown, and those of one slot (log/SimulatedColumns.cpp;
+  // Sonar task, package lock held).
   void GenerateSimulatedColumn();
+  void SimulateSlot(int32_t slot);
 
   // The two steps the Sonar task runs (SonarScroll.cpp).
   void OnScrollChart();

@@ -182,7 +182,16 @@ void tSonar::OnSimulateColumn() {
     // The tick posts at every expiry of the ping period: the next slot's
     // simulated ping parameters, then one replay step when a replay runs.
     GenerateSimulatedColumn();
-    if (replayActive_ && copies_.Chart.ScrollChart) produced = ReplayStep(currentSlot_, replayChannel_);
+    if (replayActive_ && copies_.Chart.ScrollChart) {
+      const int32_t simulated = currentSlot_;
+      produced = ReplayStep(simulated, replayChannel_);
+      // A log's frame fills the slot it was recorded for, which need not be
+      // the one just simulated (the scroll step then goes on from it): that
+      // slot takes its own simulated parameters, so that every slot a log
+      // feeds pings at its own period and carries the values the pages read.
+      for (int32_t t = 0; t < kSonarChartSlotCount; ++t)
+        if (t != simulated && buffers_[t].Pending) SimulateSlot(t);
+    }
     work = Replay().TakeAfterLock();
   }
   // The scroll step of a produced column sets the flag again.

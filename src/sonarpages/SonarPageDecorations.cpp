@@ -16,6 +16,7 @@
 #include "graphics/GraphicsState.h"
 #include "graphics/PackageGraphics.h"
 #include "graphics/TextFlags.h"
+#include "sonar/SonarDiagnostics.h"
 #include "sonar/SonarPalette.h"
 #include "sonar/SonarTables.h"
 #include "sonarpages/SonarPageScale.h"
@@ -53,6 +54,11 @@ constexpr int32_t kBoxSpacing = 5;
 constexpr int32_t kNightColourTheme = 2;
 
 int32_t Nearest(double v) { return int32_t(std::lround(v)); }
+
+// A sensitivity or its offset, in percent, from the sonar's tuning values.
+int32_t TuningPercent(float value) {
+  return std::isfinite(value) ? int32_t(std::lround(std::clamp(double(value), -100.0, 100.0))) : 0;
+}
 
 tString IntegerText(int32_t v) {
   char text[16];
@@ -256,10 +262,15 @@ void tWndSonarSonar::DrawAmplitudeStrip(const tRect& pane, int32_t x, int32_t wi
   StripPalette.SetKind(PageKind == 0 ? (night ? choice.ConventionalNight : choice.Conventional)
                                      : (night ? choice.ImagingNight : choice.Imaging));
   const tSonarGainSettings gain = engine_->ReadGain(Setup, kind);
-  // The automatic sensitivity's own values come with the live sonar's
-  // tracking state; without it they count as 0.
-  const int32_t v = gain.AutoSensitivity ? 0 : sensitivity;
-  const int32_t w = 0;
+  // With automatic sensitivity the strip shows the echo as the sonar itself
+  // tunes it: the view kind's RS and SB values, those its tuning texts show.
+  int32_t v = sensitivity, w = 0;
+  if (gain.AutoSensitivity) {
+    float tuning[kSonarDiagnosticValues];
+    GetSonarDiagnosticBlock(kind, tuning);
+    v = TuningPercent(tuning[kDiagnosticRS]);
+    w = TuningPercent(tuning[kDiagnosticSB]);
+  }
   const int32_t q = SonarStripThreshold(v, w);
   StripPalette.Refresh(q, ComputeColorLineLevel(v + w, channel));
   const int32_t j = std::max(0, HighestZoomLevel - level);

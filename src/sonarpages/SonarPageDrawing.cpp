@@ -1,8 +1,7 @@
-// The sonar chart page's drawing, in its least form: the window's frame,
-// each pane's chart layer from the engine, the cursor, the notice of a
-// chart that stands still and the data boxes. The scale, the zoom bar, the
-// depth band, the amplitude strip, the temperature graph, the scroll bar
-// and the captions come with the page's full drawing.
+// The sonar chart page's drawing: the window's frame, the panes of its
+// window id (each the engine's chart layer with the decorations of
+// SonarPageDecorations.cpp around it), the cursor, the tuning texts, the
+// level gauge, the status icon and the data boxes.
 
 #include <algorithm>
 #include <cmath>

@@ -1,10 +1,9 @@
 #pragma once
 // Navigating to what the current chart page selected: the go-to of the
-// chart menus and of the information windows.
-//
-// LEAST VERSION until the waypoint and information pages are built here:
-// the selection is the event generator's cursor target of the current
-// chart instance; the pages' own reply-cache copy comes with them.
+// chart menus and of the information windows. The selection is the data
+// search reply cache's cursor-selection entry of the chart page whose
+// cursor is current (its waypoint and its chart feature), read under the
+// event generator's lock.
 //
 // The group manager's task; the event generator and the chart database are
 // called through their proxies, each under its own lock.

@@ -234,13 +234,4 @@ TEST(OrvaneColourComponentTest, ColoursOfTheTableAndOthersAsTheyCame) {
   database.OrvaneColours[0][0] = 0;
 }
 
-TEST(OrvanePointInfoTest, NoQueryKeptGivesNoEntries) {
-  tRef<tOrvanePointInformation> entries;
-  ASSERT_TRUE(entries.Create(2));
-  int32_t count = 2;
-  EXPECT_FALSE(GetDatabase().BuildOrvanePointInfo(entries, count));
-  EXPECT_TRUE(entries.IsEmpty());
-  EXPECT_EQ(count, 0);
-}
-
 }  // namespace

@@ -1,7 +1,8 @@
 // The factory's sonar page: the item table per unit, UP and DOWN in and out
 // of the sequence, the sonar set-up of every kind of item, leaving the page,
 // the readouts and the amplitude plot, ZOOM IN's temperature window and the
-// pieces no key reaches yet.
+// pieces no key reaches yet (the digital evaluation, the calibration
+// question).
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 
 #include "FactoryTestFixture.h"
 #include "device/ProductStubs.h"
+#include "diagnostics/TestsData.h"
 #include "diagnostics/WndSonarTest.h"
 #include "events/EventGenerator.h"
 #include "events/EventListeners.h"
@@ -20,6 +22,7 @@
 #include "sonar/Sonar.h"
 #include "sonar/SonarDiagnostics.h"
 #include "windows/Slider.h"
+#include "windows/WndPopupBox.h"
 
 namespace {
 
@@ -414,6 +417,50 @@ TEST_F(SonarTestPageTest, TheDigitalEvaluationNamesTheFirstFailure) {
   page->Temp1 = 0.0f;
   EXPECT_EQ(page->EvaluateDigitalTest(),
             tString("Depth out of spec\n520 Depth\n600 Speed\n135 Voltage\n0 Temp"));
+}
+
+// With the tuning report on, ENTER on a basic 200, 50 or 83 kHz item asks
+// the page's own question; its answer is recorded in the tests data as a
+// calibration or a reset of that frequency's offset (and starts no
+// navigation).
+TEST_F(SonarTestPageTest, TheCalibrationQuestionRecordsItsAnswerInTheTestsData) {
+  struct tCase {
+    bool Right;  // RIGHT to the second button before ENTER
+    uint8_t Flags[2];
+    int32_t Results[3];
+  };
+  const tCase cases[] = {{false, {1, 0}, {0, 2096, 2032}}, {true, {0, 1}, {0, 2047, 0}}};
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.Right);
+    TestsData().ResetForTest();
+    tRef<tWndSonarTest> page = OpenAlone();
+    ASSERT_EQ(page->CurrentCode, 0);
+    // Without the report ENTER toggles the offset mode and asks nothing.
+    page->OnEnterKey(true);
+    page->OnEnterKey(false);
+    EXPECT_EQ(page->OffsetMode, 1);
+    EXPECT_FALSE(page->Question);
+    page->TuningReport = 1;
+    page->OnEnterKey(true);
+    page->OnEnterKey(false);
+    auto* box = dynamic_cast<tWndPopupBox*>(page->Question.Get());
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->Title, tString("Calibrate Sonar"));
+    EXPECT_EQ(box->Buttons[0].Text, tString("Calibrate"));
+    EXPECT_EQ(box->Buttons[1].Text, tString("Reset"));
+    box->HandleCommand(kCommandOpen, 0, 0);
+    if (c.Right) {
+      box->HandleCommand(kCommandRightPress, 0, 0);
+      box->HandleCommand(kCommandRightPress + 1, 0, 0);
+    }
+    box->HandleCommand(kCommandEnterPress, 0, 0);
+    box->HandleCommand(kCommandEnterPress + 1, 0, 0);
+    tTestsData& data = TestsData();
+    EXPECT_EQ(data.SonarTestFlags[0], c.Flags[0]);
+    EXPECT_EQ(data.SonarTestFlags[1], c.Flags[1]);
+    for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(data.SonarTestResults[i], c.Results[i]) << i;
+    EXPECT_FALSE(EventGenerator().Navigation.RouteNavigator.IsNavigating());
+  }
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "SonarLogFixture.h"
 #include "events/PackageEventGenerator.h"
 #include "sonar/PackageSonar.h"
+#include "storage/datastorage/InterfaceDataStorage.h"
 #include "storage/flash/PackageFlash.h"
 
 namespace {
@@ -148,6 +149,29 @@ TEST_F(SonarLoggerTest, AFirstFrameWithoutADateCarriesAllOnes) {
   const std::string file = Card("nodate.sl2");
   ASSERT_EQ(file.size(), 8u + 160);
   EXPECT_EQ((tBytes{file, 8}.U32(60)), 0xFFFFFFFFu);
+}
+
+// Byte 137 carries the sonar settings cache's mode word, which the kind of
+// the current page mode chooses (refreshed at every read of record 5).
+TEST_F(SonarLoggerTest, EachFrameCarriesTheSonarModeWord) {
+  const struct {
+    int32_t Mode;
+    uint8_t Word;
+  } cases[] = {{3, 0}, {4, 1}, {9, 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Mode);
+    int32_t mode = c.Mode;
+    tInterfaceDataStorage().SetCurrentMode(mode);
+    tSonarChannelSelection channels;
+    tPackageSonar().ReadSetting5(0, channels);
+    const std::string name = "mode" + std::to_string(c.Mode) + ".sl2";
+    Logger().Start(On(("D:\\" + name).c_str()));
+    Logger().LogPing(Column(16, 0));
+    Logger().StopNow(true);
+    const std::string file = Card(name);
+    ASSERT_EQ(file.size(), 8u + 160);
+    EXPECT_EQ((tBytes{file, 8}.U8(137)), c.Word);
+  }
 }
 
 TEST_F(SonarLoggerTest, ColumnsWithoutALowerLimitOrWhileOffAreNotLogged) {

@@ -14,9 +14,12 @@
 #include <vector>
 
 #include "SonarPageFixture.h"
+#include "gps/GPSFix.h"
+#include "gps/Positions.h"
 #include "graphics/Canvas.h"
 #include "graphics/GoldenImage.h"
 #include "graphics/PackageGraphics.h"
+#include "groups/MenuServer.h"
 #include "sonar/Sonar.h"
 #include "sonar/SonarMessages.h"
 #include "sonar/log/SyntheticDemo.h"
@@ -159,6 +162,52 @@ TEST_F(SonarPageGoldenTest, APagesFirstFrameHoldsItsHistory) {
     EXPECT_GT(std::unique(pane.begin(), pane.end()) - pane.begin(), 10);
     page.Deactivate();
   }
+}
+
+// Over the real engine, the down-looking page's cursor gives the position
+// its column was scrolled in at, as the conventional page's does: its menu
+// offers Go to and Go to navigates there.
+TEST_F(SonarPageGoldenTest, TheCursorOfEitherPageKindGoesToItsColumnsPosition) {
+  tGPSFix fix;
+  fix.Valid = fix.PositionValid = 1;
+  fix.Latitude = 0.48;
+  fix.Longitude = -1.43;
+  Sonar().StoreFix(fix);
+  const tMercatorPoint recorded = LatLonToMercator({fix.Latitude, fix.Longitude});
+  // The newest columns of the conventional and the imaging slots carry it.
+  for (int32_t slot : {0, 2}) {
+    Sonar().SetCurrentSlotForTest(slot);
+    std::vector<uint8_t> cells(kDataCells, 60);
+    for (int32_t x = 0; x < 20; ++x) {
+      Sonar().AddColumn(slot, kDataLower, tRangeCellArray::CopyOf(cells.data(), kDataCells), 1000 + x);
+      Sonar().OnScrollChart();
+    }
+  }
+  tGPSKV& navigation = EventGenerator().Navigation;
+  for (int32_t id : {1000, 1008}) {
+    SCOPED_TRACE(id);
+    navigation.CancelNavigation();
+    tWndSonarSonar& page = Open(id);
+    ASSERT_TRUE(page.ChartReady);
+    Tap(page, kCommandLeftPress);
+    ASSERT_TRUE(page.View.CursorMode);
+    page.View.CursorColumn = 5;
+    page.HandleCommand(kCommandContextMenu, 0, 0);
+    tMenuLine lines[40];
+    const int32_t n = tMenuServer::CopyLines(kContextLines, lines, 40);
+    bool offered = false;
+    for (int32_t i = 0; i < n; ++i) offered = offered || lines[i].ItemId == 10335;
+    EXPECT_TRUE(offered) << "Go to";
+    tWindow::NotifyEvent(&page, 11);
+    ASSERT_TRUE(navigation.RouteNavigator.IsNavigating());
+    const tMercatorPoint destination = LatLonToMercator(navigation.RouteNavigator.GetDestination());
+    EXPECT_NEAR(destination.y, recorded.y, 1);
+    EXPECT_NEAR(destination.x, recorded.x, 1);
+    navigation.CancelNavigation();
+    Tap(page, kCommandExitPress);
+    page.Deactivate();
+  }
+  Sonar().StoreFix(tGPSFix());
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // What the sonar chart page draws around its chart, through the page
 // itself: which bars a pane of each width keeps, the frequency caption by
-// the unit's colour class, and a chart that stands still (record 7's
-// first byte clear): the notice and no scroll bar.
+// the unit's colour class, a chart that stands still (record 7's first
+// byte clear): the notice and no scroll bar, and the amplitude strip's
+// sensitivity.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 
 #include "SonarPageFixture.h"
 #include "device/ModelTable.h"
+#include "events/EventGenerator.h"
 #include "graphics/FontTestSupport.h"
 #include "graphics/GoldenImage.h"
 #include "sonar/SonarDiagnostics.h"
@@ -149,6 +151,44 @@ TEST_F(SonarPagePictureTest, TheDebugSwitchShowsTheTuningTexts) {
     SetSonarDiagnosticBlock(channel, {});
     SetSonarNoiseFigures(channel, {});
   }
+}
+
+// The amplitude strip colours the newest ping at a sensitivity: with
+// automatic sensitivity the sonar's own tuning values RS and SB of the view
+// kind, which together stand where the user's sensitivity stands without
+// it.
+TEST_F(SonarPagePictureTest, TheAmplitudeStripFollowsTheAutomaticTuningValues) {
+  SetOptions({}, true);
+  WriteRange(0.0f, 101.91083f, false);
+  {
+    // A ping rising from weak to strong echoes down the column.
+    uint8_t cells[1920];
+    for (int32_t n = 0; n < 1920; ++n) cells[n] = uint8_t(n * 255 / 1919);
+    tEventGenerator& generator = EventGenerator();
+    tLockScope lock(generator.Lock);
+    tRangeCellColumn& ping = generator.SonarData.Columns[0];
+    ping.Cells = tRangeCellArray::CopyOf(cells, 1920);
+    ping.CellCount = 1920;
+    generator.SonarData.Sensitivity[0] = 50;
+  }
+  auto picture = [&](bool automatic, float rs, float sb) {
+    tPackageSonar sonar;
+    tSonarGainSettings gain;
+    sonar.ReadSetting6(0, 0, gain);
+    gain.AutoSensitivity = automatic;
+    sonar.WriteSetting6(0, 0, gain, false);
+    float block[kSonarDiagnosticValues] = {};
+    block[kDiagnosticRS] = rs;
+    block[kDiagnosticSB] = sb;
+    SetSonarDiagnosticBlock(0, block);
+    return Picture(Open(1000));
+  };
+  const std::vector<uint16_t> manual50 = picture(false, 0.0f, 0.0f);
+  const std::vector<uint16_t> tuned50 = picture(true, 30.0f, 20.0f);
+  const std::vector<uint16_t> tuned15 = picture(true, 10.0f, 5.0f);
+  EXPECT_TRUE(tuned50 == manual50) << "RS 30 and SB 20 colour the ping as a sensitivity of 50";
+  EXPECT_FALSE(tuned15 == tuned50) << "other tuning values, another strip";
+  SetSonarDiagnosticBlock(0, {});
 }
 
 }  // namespace

@@ -111,8 +111,14 @@ void tSonar::GenerateSimulatedColumn() {
   tLockScope lock(lock_);
   const int32_t s = (currentSlot_ + 1) % kSonarChartSlotCount;
   currentSlot_ = s;
+  replayChannel_ = std::clamp(SlotChannel(s), 0, kSimulatedChannels - 1);
+  SimulateSlot(s);
+}
+
+void tSonar::SimulateSlot(int32_t s) {
+  tLockScope lock(lock_);
+  if (s < 0 || s >= kSonarChartSlotCount) return;
   const int32_t channel = std::clamp(SlotChannel(s), 0, kSimulatedChannels - 1);
-  replayChannel_ = channel;
   tSonarSlot& slot = slots_[s];
   const tSonarChartSettings& chart = copies_.Chart;
   const double middle = (double(chart.LowerLimit) - chart.UpperLimit) * 0.5 + chart.UpperLimit;

@@ -529,4 +529,37 @@ TEST_F(DemoChartSourceTest, TheDemoLogPlaysWhileTheTickCountsAndAPageReads) {
   EXPECT_TRUE(GetSonarReplayPosition(position, age));
 }
 
+// The demo log's frames fill their own slots, and each slot it feeds takes
+// its simulated ping parameters: the channel state the logging page reads
+// (the first slot's values) follows the chart speed while the log plays,
+// where the first slot kept its defaults for good.
+TEST_F(DemoChartSourceTest, TheDemoLogsSlotsCarryTheirSimulatedPingValues) {
+  const std::vector<uint8_t> log = WriteDemoSonarLog();
+  tFlashTestFolder::WriteFile(demo_ + kDemoSonarLogName, std::string(log.begin(), log.end()));
+  Start();
+  Source(false, 0xFFFFFFFFu);
+  ASSERT_TRUE(Sonar().IsReplayActive());
+  // A replayed slot's value is 20 x level + 30, the level from record 7's
+  // chart-speed float: 1 (raised from 0 outside page modes 3 and 4) for 1,
+  // 4 for -1.
+  const struct {
+    float Speed;
+    int32_t Value;
+  } cases[] = {{1.0f, 50}, {-1.0f, 110}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Speed);
+    tPackageSonar sonar;
+    tSonarChartSettings chart;
+    sonar.ReadSetting7(0, chart);
+    chart.ChartSpeedFloat = c.Speed;
+    sonar.WriteSetting7(0, chart, false);
+    for (int32_t i = 0; i < 12; ++i) Expire();
+    int32_t running = 0, slot = -1, channel = 0, period = 0, value = 0, count = 0, b = 0, code = 0;
+    sonar.GetChannelState(running, slot, channel, period, value, count, b, code);
+    EXPECT_EQ(slot, 0);
+    EXPECT_EQ(value, c.Value);
+    EXPECT_NE(period, 300) << "the first slot pings at its own simulated period";
+  }
+}
+
 }  // namespace
