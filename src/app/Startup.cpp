@@ -285,8 +285,11 @@ void InitializationTask(void*) {
 
 void IdleTask(void*) {
   TaskStartedEvent.Set();
-  for (;;) {
-    if (IsShuttingDown()) StopTaskForShutdown();
+  // No other task reaches anything of this one, so it ends instead of
+  // sleeping on: the process cannot end before every thread of it has, and
+  // on a busy host a thread of idle priority may wait tens of seconds for
+  // a turn after the one in which it saw the shutdown.
+  while (!IsShuttingDown()) {
     IdleFlag.store(1, std::memory_order_relaxed);
     if (IdleRequested.load(std::memory_order_relaxed) == 1) IdleEvent.Set();
     WaitForNextIdleTurn();

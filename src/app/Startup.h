@@ -36,7 +36,9 @@ void ServeCallbackPackages();
 bool ServeOneCallbackMessage();
 
 void InitializationTask(void* argument);
-[[noreturn]] void IdleTask(void* argument);
+// Returns once the unit shuts down, so that its thread of idle priority ends
+// on the turn it sees the shutdown (kernel/Task.h).
+void IdleTask(void* argument);
 
 // Debug builds: a trace line for every upward hook still empty and a
 // summary line (kernel/UpwardHooks.h). Called once the skin window is up,

@@ -29,6 +29,9 @@ constexpr int32_t kListedTasks = 64;
 struct tListedTask {
   const char* Name = nullptr;
   std::atomic<bool> Stopped{false};
+  // The thread of a task whose entry returned, which ends right after; 0
+  // for a task that stopped and sleeps on.
+  std::atomic<int32_t> EndingThread{0};
 };
 tListedTask ListedTasks[kListedTasks];
 constinit std::atomic<int32_t> ListedTaskCount{0};
@@ -39,6 +42,7 @@ int32_t ListTask(const char* name) {
   const int32_t index = ListedTaskCount.fetch_add(1);
   if (index >= kListedTasks) return -1;
   ListedTasks[index].Name = name;
+  ListedTasks[index].EndingThread.store(0, std::memory_order_relaxed);
   ListedTasks[index].Stopped.store(false, std::memory_order_release);
   return index;
 }
@@ -47,6 +51,26 @@ void MarkStopped(int32_t index) {
   if (index < 0 || index >= kListedTasks) return;
   ListedTasks[index].Stopped.store(true, std::memory_order_release);
   FutexWake(&ListedTaskCount, 1 << 30);
+}
+
+// The calling task thread's entry returned and the thread ends now. It wakes
+// nobody: a waiter woken on its processor would take that processor from it
+// in the middle of its end (the "Idle" task's thread gives way to any other),
+// and on a busy host its next turn may be many seconds away. The waiters
+// look again within 50 ms.
+void MarkEnding(int32_t index) {
+  if (index < 0 || index >= kListedTasks) return;
+  ListedTasks[index].EndingThread.store(CurrentThreadId(), std::memory_order_relaxed);
+  ListedTasks[index].Stopped.store(true, std::memory_order_release);
+}
+
+// A task that returned has stopped once its thread is gone: the process's
+// end waits for every thread of it, and a thread of idle priority may not be
+// given the processor again for many seconds on a busy host.
+bool HasStopped(const tListedTask& task) {
+  if (!task.Stopped.load(std::memory_order_acquire)) return false;
+  const int32_t ending = task.EndingThread.load(std::memory_order_relaxed);
+  return ending == 0 || ThreadHasEnded(ending);
 }
 }  // namespace
 
@@ -63,7 +87,7 @@ bool WaitForTasksToStop(uint32_t ms, char* stillRunning, int size, int32_t& task
   taskCount = count;
   auto allStopped = [count] {
     for (int32_t i = 0; i < count; ++i)
-      if (!ListedTasks[i].Stopped.load(std::memory_order_acquire)) return false;
+      if (!HasStopped(ListedTasks[i])) return false;
     return true;
   };
   for (;;) {
@@ -71,14 +95,15 @@ bool WaitForTasksToStop(uint32_t ms, char* stillRunning, int size, int32_t& task
     if (allStopped()) break;
     const uint32_t spent = MonotonicMilliseconds() - start;
     if (spent >= ms) break;
-    // Woken by each task that stops; the count itself does not change.
+    // Woken by each task that stops for the shutdown, not by a thread that
+    // ends (MarkEnding); the count itself does not change.
     FutexWait(&ListedTaskCount, seen, int32_t(std::min<uint32_t>(ms - spent, 50)));
   }
   if (stillRunning && size > 0) {
     stillRunning[0] = '\0';
     int used = 0;
     for (int32_t i = 0; i < count && used < size - 1; ++i) {
-      if (ListedTasks[i].Stopped.load(std::memory_order_acquire)) continue;
+      if (HasStopped(ListedTasks[i])) continue;
       used += std::snprintf(stillRunning + used, size_t(size - used), "%s%s", used ? ", " : "",
                             ListedTasks[i].Name ? ListedTasks[i].Name : "?");
     }
@@ -89,7 +114,7 @@ bool WaitForTasksToStop(uint32_t ms, char* stillRunning, int size, int32_t& task
 bool tTask::Stopped() const {
   if (!started_) return true;
   const int32_t index = record_.index;
-  return index >= 0 && index < kListedTasks && ListedTasks[index].Stopped.load(std::memory_order_acquire);
+  return index >= 0 && index < kListedTasks && HasStopped(ListedTasks[index]);
 }
 
 void SleepUnlessShuttingDown(uint32_t ms) {
@@ -129,7 +154,8 @@ void WaitForNextIdleTurn() {
   if (IdleFlag.load() != 0 && IdleRequested.load() == 0 && !IsShuttingDown())
     FutexWait(&IdleTurnWord, seen, kIdleLongestWaitMs);
   const uint32_t since = MonotonicMilliseconds() - turn;
-  if (since < kIdleTurnMs) SleepMilliseconds(kIdleTurnMs - since);
+  // Not past the shutdown: a wake after it would be one more turn to wait for.
+  if (since < kIdleTurnMs) SleepUnlessShuttingDown(kIdleTurnMs - since);
 }
 
 void SetThreadName(const char* name) { SetCurrentThreadName(name); }
@@ -143,7 +169,7 @@ void TaskThreadStart(void* startRecord) {
   SetThreadName(record->name);
   record->startEvent.Set();
   entry(argument);
-  MarkStopped(OwnTaskIndex);
+  MarkEnding(OwnTaskIndex);
 }
 
 tTask::tTask(uint8_t priority, tTaskEntry entry, void* stackArea, int32_t stackSize, const char* name)

@@ -4,6 +4,7 @@
 
 #include <sched.h>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -137,6 +138,16 @@ int CountThreads() {
   return count;
 }
 
+int ThreadsNamed(const std::string& name) {
+  int count = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream comm(entry.path() / "comm");
+    std::string line;
+    count += std::getline(comm, line) && line == name;
+  }
+  return count;
+}
+
 void Note(const std::string& text) {
   std::lock_guard<std::mutex> guard(EventsLock);
   Events.push_back(text);
@@ -261,6 +272,25 @@ TEST(IdleTask, SetsTheIdleEventWhileRequested) {
   EXPECT_EQ(IdleFlag.load(), 1) << "each turn also tells the event generator it ran";
   IdleRequested = 0;
   EXPECT_FALSE(IdleEvent.IsSignalled());
+}
+
+// The process cannot end before every thread of it has, and a thread of
+// idle priority may wait tens of seconds for a turn on a busy host: the
+// idle task's thread ends on the turn in which it sees the shutdown, and it
+// counts as stopped (what the shell's last wait looks for) once it is gone.
+TEST(IdleTask, ItsThreadIsGoneOnceItCountsAsStopped) {
+  ThreadsStarted = 1;
+  ShuttingDown = 0;
+  tTask idle(0, &IdleTask, &idle, 3000, "Idle");
+  ASSERT_TRUE(idle.Started());
+  ASSERT_GE(ThreadsNamed("Idle"), 1);
+  SetShuttingDown();
+  // A deadline, not a measure: the thread has idle priority.
+  const uint32_t start = MonotonicMilliseconds();
+  while (!idle.Stopped() && MonotonicMilliseconds() - start < 60000) SleepMilliseconds(10);
+  ASSERT_TRUE(idle.Stopped());
+  EXPECT_EQ(ThreadsNamed("Idle"), 0);
+  ShuttingDown = 0;
 }
 
 // Card detection has no second of its own, which would wake the tick thread
