@@ -232,11 +232,7 @@ void InitApplication() {
   if (!StartTickThread(PackageTickCalls())) DebugPrint("The tick thread could not be created");
 }
 
-void CheckUpwardHooks() {
-#ifndef NDEBUG
-  TraceUninstalledUpwardHooks();
-#endif
-}
+void CheckUpwardHooks() { UpwardHooksInstalledBy(nullptr); }
 
 void RunTaskTable(const tTaskRow* rows, int16_t count) {
   for (int16_t i = 0; i < count; ++i) {

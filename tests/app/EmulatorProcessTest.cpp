@@ -126,27 +126,21 @@ TEST_P(EmulatorProcess, RunsAllTasksUntilTheSignalAndEndsCleanly) {
 }
 
 // Every hook through which a lower floor calls a higher one is installed
-// by the time the unit is up: the debug build's start-up check names each
-// one still empty.
+// by the time the unit is up: the unit's check, once the start-up and the
+// NMEA 2000 node's task have installed theirs, names each one still empty.
 TEST_F(EmulatorFolder, NoUpwardHookIsLeftEmptyOnceTheUnitIsUp) {
-#ifdef NDEBUG
-  GTEST_SKIP() << "an optimised build leaves the start-up check out; the sanitizer tree runs it";
-#endif
   const pid_t child = Spawn();
   ASSERT_NE(child, 0);
   const uint32_t start = MonotonicMilliseconds();
   std::string output;
-  while (MonotonicMilliseconds() - start < 180000) {
+  while (MonotonicMilliseconds() - start < tEmulatorSession::kStartDeadlineMs) {
     output = Output();
     if (output.find("Upward hooks: ") != std::string::npos) break;
     SleepMilliseconds(100);
   }
   kill(child, SIGTERM);
   int status = 0;
-  if (!WaitForExit(child, &status, 15000)) {
-    kill(child, SIGKILL);
-    waitpid(child, &status, 0);
-  }
+  EndedAfterSignal(child, &status);
   const size_t summary = output.find("Upward hooks: ");
   ASSERT_NE(summary, std::string::npos) << "the start-up check never ran; output:\n" << output;
   const std::string line = output.substr(summary, output.find('\n', summary) - summary);
