@@ -262,8 +262,24 @@ TEST(InitializationTask, StartsNoRowOnceShuttingDown) {
   EXPECT_TRUE(Events.empty());
 }
 
+namespace {
+
+// Ends the idle task as the shutdown does and takes the process out of the
+// shutdown; true once the task counts as stopped. A deadline, not a measure:
+// the thread has idle priority and may wait long for a turn on a busy host.
+bool StopIdleTask(const tTask& idle) {
+  SetShuttingDown();
+  const uint32_t start = MonotonicMilliseconds();
+  while (!idle.Stopped() && MonotonicMilliseconds() - start < 60000) SleepMilliseconds(10);
+  ShuttingDown = 0;
+  return idle.Stopped();
+}
+
+}  // namespace
+
 TEST(IdleTask, SetsTheIdleEventWhileRequested) {
   ThreadsStarted = 1;
+  ShuttingDown = 0;
   IdleFlag = 0;
   tTask idle(0, &IdleTask, &idle, 3000, "Idle");
   ASSERT_TRUE(idle.Started());
@@ -272,6 +288,7 @@ TEST(IdleTask, SetsTheIdleEventWhileRequested) {
   EXPECT_EQ(IdleFlag.load(), 1) << "each turn also tells the event generator it ran";
   IdleRequested = 0;
   EXPECT_FALSE(IdleEvent.IsSignalled());
+  EXPECT_TRUE(StopIdleTask(idle));
 }
 
 // The process cannot end before every thread of it has, and a thread of
@@ -283,14 +300,9 @@ TEST(IdleTask, ItsThreadIsGoneOnceItCountsAsStopped) {
   ShuttingDown = 0;
   tTask idle(0, &IdleTask, &idle, 3000, "Idle");
   ASSERT_TRUE(idle.Started());
-  ASSERT_GE(ThreadsNamed("Idle"), 1);
-  SetShuttingDown();
-  // A deadline, not a measure: the thread has idle priority.
-  const uint32_t start = MonotonicMilliseconds();
-  while (!idle.Stopped() && MonotonicMilliseconds() - start < 60000) SleepMilliseconds(10);
-  ASSERT_TRUE(idle.Stopped());
+  ASSERT_EQ(ThreadsNamed("Idle"), 1);
+  ASSERT_TRUE(StopIdleTask(idle));
   EXPECT_EQ(ThreadsNamed("Idle"), 0);
-  ShuttingDown = 0;
 }
 
 // Card detection has no second of its own, which would wake the tick thread
