@@ -217,8 +217,11 @@ TEST(InitializationTask, StartsRowsStrictlyInOrderAndServesCallbackPackages) {
   EXPECT_EQ(CallbackTable[slot], &CountMessage);
 
   AllTasksCreatedEvent.Set();
+  // A deadline, not a measure: row 0 runs at the host's idle priority, which
+  // a busy host may give no turn for many seconds.
   size_t noted = 0;
-  for (int i = 0; i < 500 && noted < 10; ++i) {
+  for (const uint32_t start = MonotonicMilliseconds();
+       noted < 10 && MonotonicMilliseconds() - start < 60000;) {
     SleepMilliseconds(10);
     std::lock_guard<std::mutex> guard(EventsLock);
     noted = Events.size();
