@@ -29,9 +29,6 @@ constexpr int32_t kListedTasks = 64;
 struct tListedTask {
   const char* Name = nullptr;
   std::atomic<bool> Stopped{false};
-  // The thread of a task whose entry returned, which ends right after; 0
-  // for a task that stopped and sleeps on.
-  std::atomic<int32_t> EndingThread{0};
 };
 tListedTask ListedTasks[kListedTasks];
 constinit std::atomic<int32_t> ListedTaskCount{0};
@@ -42,7 +39,6 @@ int32_t ListTask(const char* name) {
   const int32_t index = ListedTaskCount.fetch_add(1);
   if (index >= kListedTasks) return -1;
   ListedTasks[index].Name = name;
-  ListedTasks[index].EndingThread.store(0, std::memory_order_relaxed);
   ListedTasks[index].Stopped.store(false, std::memory_order_release);
   return index;
 }
@@ -55,22 +51,12 @@ void MarkStopped(int32_t index) {
 
 // The calling task thread's entry returned and the thread ends now. It wakes
 // nobody: a waiter woken on its processor would take that processor from it
-// in the middle of its end (the "Idle" task's thread gives way to any other),
-// and on a busy host its next turn may be many seconds away. The waiters
-// look again within 50 ms.
+// before its end (the "Idle" task's thread gives way to any other), and on a
+// busy host its next turn may be many seconds away, while the process's end
+// waits for it. The waiters look again within 50 ms.
 void MarkEnding(int32_t index) {
   if (index < 0 || index >= kListedTasks) return;
-  ListedTasks[index].EndingThread.store(CurrentThreadId(), std::memory_order_relaxed);
   ListedTasks[index].Stopped.store(true, std::memory_order_release);
-}
-
-// A task that returned has stopped once its thread is gone: the process's
-// end waits for every thread of it, and a thread of idle priority may not be
-// given the processor again for many seconds on a busy host.
-bool HasStopped(const tListedTask& task) {
-  if (!task.Stopped.load(std::memory_order_acquire)) return false;
-  const int32_t ending = task.EndingThread.load(std::memory_order_relaxed);
-  return ending == 0 || ThreadHasEnded(ending);
 }
 }  // namespace
 
@@ -87,7 +73,7 @@ bool WaitForTasksToStop(uint32_t ms, char* stillRunning, int size, int32_t& task
   taskCount = count;
   auto allStopped = [count] {
     for (int32_t i = 0; i < count; ++i)
-      if (!HasStopped(ListedTasks[i])) return false;
+      if (!ListedTasks[i].Stopped.load(std::memory_order_acquire)) return false;
     return true;
   };
   for (;;) {
@@ -103,7 +89,7 @@ bool WaitForTasksToStop(uint32_t ms, char* stillRunning, int size, int32_t& task
     stillRunning[0] = '\0';
     int used = 0;
     for (int32_t i = 0; i < count && used < size - 1; ++i) {
-      if (HasStopped(ListedTasks[i])) continue;
+      if (ListedTasks[i].Stopped.load(std::memory_order_acquire)) continue;
       used += std::snprintf(stillRunning + used, size_t(size - used), "%s%s", used ? ", " : "",
                             ListedTasks[i].Name ? ListedTasks[i].Name : "?");
     }
@@ -114,7 +100,7 @@ bool WaitForTasksToStop(uint32_t ms, char* stillRunning, int size, int32_t& task
 bool tTask::Stopped() const {
   if (!started_) return true;
   const int32_t index = record_.index;
-  return index >= 0 && index < kListedTasks && HasStopped(ListedTasks[index]);
+  return index >= 0 && index < kListedTasks && ListedTasks[index].Stopped.load(std::memory_order_acquire);
 }
 
 void SleepUnlessShuttingDown(uint32_t ms) {

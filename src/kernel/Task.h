@@ -41,11 +41,11 @@ void WaitForNextIdleTurn();
 void SetThreadName(const char* name);
 
 // The task threads at shutdown. Once the unit shuts down, every task leaves
-// its work: a task whose entry returns has stopped once its thread has
-// ended, and a loop that may not return (its objects are still reached by
-// others) stops itself here and then sleeps until the process ends. The
-// shell waits for every task to have stopped before the process ends, so
-// that none is cut off in the middle of its work.
+// its work: a task whose entry returns has stopped, and a loop that may not
+// return (its objects are still reached by others) stops itself here and
+// then sleeps until the process ends. The shell waits for every task to
+// have stopped before the process ends, so that none is cut off in the
+// middle of its work.
 [[noreturn]] void StopTaskForShutdown();
 // Waits up to ms for every task thread made since the start to have
 // stopped. The names of those still running, in the order they were made
@@ -70,8 +70,8 @@ public:
   tTask& operator=(const tTask&) = delete;
 
   bool Started() const { return started_; }
-  // True once the thread has stopped (its entry returned and the thread
-  // ended, or it stopped for the shutdown); also when it never started. A thread past the list's room
+  // True once the thread has stopped (its entry returned, or it stopped for
+  // the shutdown); also when it never started. A thread past the list's room
   // is never known to stop.
   bool Stopped() const;
   const char* Name() const { return name_; }

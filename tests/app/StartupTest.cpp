@@ -268,14 +268,16 @@ TEST(InitializationTask, StartsNoRowOnceShuttingDown) {
 namespace {
 
 // Ends the idle task as the shutdown does and takes the process out of the
-// shutdown; true once the task counts as stopped. A deadline, not a measure:
-// the thread has idle priority and may wait long for a turn on a busy host.
+// shutdown; true once the task counts as stopped and its thread is gone. A
+// deadline, not a measure: the thread has idle priority and may wait long
+// for a turn on a busy host.
 bool StopIdleTask(const tTask& idle) {
   SetShuttingDown();
   const uint32_t start = MonotonicMilliseconds();
-  while (!idle.Stopped() && MonotonicMilliseconds() - start < 60000) SleepMilliseconds(10);
+  auto ended = [&idle] { return idle.Stopped() && ThreadsNamed("Idle") == 0; };
+  while (!ended() && MonotonicMilliseconds() - start < 60000) SleepMilliseconds(20);
   ShuttingDown = 0;
-  return idle.Stopped();
+  return ended();
 }
 
 }  // namespace
@@ -296,16 +298,16 @@ TEST(IdleTask, SetsTheIdleEventWhileRequested) {
 
 // The process cannot end before every thread of it has, and a thread of
 // idle priority may wait tens of seconds for a turn on a busy host: the
-// idle task's thread ends on the turn in which it sees the shutdown, and it
-// counts as stopped (what the shell's last wait looks for) once it is gone.
-TEST(IdleTask, ItsThreadIsGoneOnceItCountsAsStopped) {
+// idle task's thread ends on the turn in which it sees the shutdown instead
+// of sleeping on until the process ends, which would need one more turn.
+TEST(IdleTask, ItsThreadEndsAtTheShutdown) {
   ThreadsStarted = 1;
   ShuttingDown = 0;
   tTask idle(0, &IdleTask, &idle, 3000, "Idle");
   ASSERT_TRUE(idle.Started());
   ASSERT_EQ(ThreadsNamed("Idle"), 1);
-  ASSERT_TRUE(StopIdleTask(idle));
-  EXPECT_EQ(ThreadsNamed("Idle"), 0);
+  EXPECT_TRUE(StopIdleTask(idle)) << "stopped: " << idle.Stopped()
+                                  << ", threads left: " << ThreadsNamed("Idle");
 }
 
 // Card detection has no second of its own, which would wake the tick thread
