@@ -29,6 +29,9 @@ constexpr int32_t kListedTasks = 64;
 struct tListedTask {
   const char* Name = nullptr;
   std::atomic<bool> Stopped{false};
+  // The thread of a task whose entry returned, which ends right after; 0
+  // for a task that stopped and sleeps on.
+  std::atomic<int32_t> EndingThread{0};
 };
 tListedTask ListedTasks[kListedTasks];
 constinit std::atomic<int32_t> ListedTaskCount{0};
@@ -39,6 +42,7 @@ int32_t ListTask(const char* name) {
   const int32_t index = ListedTaskCount.fetch_add(1);
   if (index >= kListedTasks) return -1;
   ListedTasks[index].Name = name;
+  ListedTasks[index].EndingThread.store(0, std::memory_order_relaxed);
   ListedTasks[index].Stopped.store(false, std::memory_order_release);
   return index;
 }
@@ -56,6 +60,7 @@ void MarkStopped(int32_t index) {
 // waits for it. The waiters look again within 50 ms.
 void MarkEnding(int32_t index) {
   if (index < 0 || index >= kListedTasks) return;
+  ListedTasks[index].EndingThread.store(CurrentThreadId(), std::memory_order_relaxed);
   ListedTasks[index].Stopped.store(true, std::memory_order_release);
 }
 }  // namespace
@@ -95,6 +100,24 @@ bool WaitForTasksToStop(uint32_t ms, char* stillRunning, int size, int32_t& task
     }
   }
   return allStopped();
+}
+
+bool WaitForEndedTaskThreads(uint32_t ms) {
+  const int32_t count = std::min(ListedTaskCount.load(), kListedTasks);
+  auto allGone = [count] {
+    for (int32_t i = 0; i < count; ++i) {
+      if (!ListedTasks[i].Stopped.load(std::memory_order_acquire)) continue;
+      const int32_t thread = ListedTasks[i].EndingThread.load(std::memory_order_relaxed);
+      if (thread != 0 && !ThreadHasEnded(thread)) return false;
+    }
+    return true;
+  };
+  const uint32_t start = MonotonicMilliseconds();
+  while (!allGone()) {
+    if (MonotonicMilliseconds() - start >= ms) return false;
+    SleepMilliseconds(20);
+  }
+  return true;
 }
 
 bool tTask::Stopped() const {
