@@ -232,11 +232,7 @@ void InitApplication() {
   if (!StartTickThread(PackageTickCalls())) DebugPrint("The tick thread could not be created");
 }
 
-void CheckUpwardHooks() {
-#ifndef NDEBUG
-  TraceUninstalledUpwardHooks();
-#endif
-}
+void CheckUpwardHooks() { UpwardHooksInstalledBy(nullptr); }
 
 void RunTaskTable(const tTaskRow* rows, int16_t count) {
   for (int16_t i = 0; i < count; ++i) {
@@ -285,8 +281,11 @@ void InitializationTask(void*) {
 
 void IdleTask(void*) {
   TaskStartedEvent.Set();
-  for (;;) {
-    if (IsShuttingDown()) StopTaskForShutdown();
+  // No other task reaches anything of this one, so it ends instead of
+  // sleeping on: the process cannot end before every thread of it has, and
+  // on a busy host a thread of idle priority may wait tens of seconds for
+  // a turn after the one in which it saw the shutdown.
+  while (!IsShuttingDown()) {
     IdleFlag.store(1, std::memory_order_relaxed);
     if (IdleRequested.load(std::memory_order_relaxed) == 1) IdleEvent.Set();
     WaitForNextIdleTurn();

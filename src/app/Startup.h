@@ -36,11 +36,14 @@ void ServeCallbackPackages();
 bool ServeOneCallbackMessage();
 
 void InitializationTask(void* argument);
-[[noreturn]] void IdleTask(void* argument);
+// Returns once the unit shuts down, so that its thread of idle priority ends
+// on the turn it sees the shutdown (kernel/Task.h).
+void IdleTask(void* argument);
 
-// Debug builds: a trace line for every upward hook still empty and a
-// summary line (kernel/UpwardHooks.h). Called once the skin window is up,
-// when the start-up and the shell have installed every hook.
+// Says that the start-up has installed its upward hooks: called once the
+// skin window is up, when the start-up and the shell have installed theirs.
+// Once the NMEA 2000 node's task has installed its own too, the unit traces
+// every hook still empty and a summary line (kernel/UpwardHooks.h).
 void CheckUpwardHooks();
 
 // The tick thread's calls into the packages.

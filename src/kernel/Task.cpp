@@ -29,6 +29,9 @@ constexpr int32_t kListedTasks = 64;
 struct tListedTask {
   const char* Name = nullptr;
   std::atomic<bool> Stopped{false};
+  // The thread of a task whose entry returned, which ends right after; 0
+  // for a task that stopped and sleeps on.
+  std::atomic<int32_t> EndingThread{0};
 };
 tListedTask ListedTasks[kListedTasks];
 constinit std::atomic<int32_t> ListedTaskCount{0};
@@ -39,6 +42,7 @@ int32_t ListTask(const char* name) {
   const int32_t index = ListedTaskCount.fetch_add(1);
   if (index >= kListedTasks) return -1;
   ListedTasks[index].Name = name;
+  ListedTasks[index].EndingThread.store(0, std::memory_order_relaxed);
   ListedTasks[index].Stopped.store(false, std::memory_order_release);
   return index;
 }
@@ -47,6 +51,17 @@ void MarkStopped(int32_t index) {
   if (index < 0 || index >= kListedTasks) return;
   ListedTasks[index].Stopped.store(true, std::memory_order_release);
   FutexWake(&ListedTaskCount, 1 << 30);
+}
+
+// The calling task thread's entry returned and the thread ends now. It wakes
+// nobody: a waiter woken on its processor would take that processor from it
+// before its end (the "Idle" task's thread gives way to any other), and on a
+// busy host its next turn may be many seconds away, while the process's end
+// waits for it. The waiters look again within 50 ms.
+void MarkEnding(int32_t index) {
+  if (index < 0 || index >= kListedTasks) return;
+  ListedTasks[index].EndingThread.store(CurrentThreadId(), std::memory_order_relaxed);
+  ListedTasks[index].Stopped.store(true, std::memory_order_release);
 }
 }  // namespace
 
@@ -71,7 +86,8 @@ bool WaitForTasksToStop(uint32_t ms, char* stillRunning, int size, int32_t& task
     if (allStopped()) break;
     const uint32_t spent = MonotonicMilliseconds() - start;
     if (spent >= ms) break;
-    // Woken by each task that stops; the count itself does not change.
+    // Woken by each task that stops for the shutdown, not by a thread that
+    // ends (MarkEnding); the count itself does not change.
     FutexWait(&ListedTaskCount, seen, int32_t(std::min<uint32_t>(ms - spent, 50)));
   }
   if (stillRunning && size > 0) {
@@ -84,6 +100,24 @@ bool WaitForTasksToStop(uint32_t ms, char* stillRunning, int size, int32_t& task
     }
   }
   return allStopped();
+}
+
+bool WaitForEndedTaskThreads(uint32_t ms) {
+  const int32_t count = std::min(ListedTaskCount.load(), kListedTasks);
+  auto allGone = [count] {
+    for (int32_t i = 0; i < count; ++i) {
+      if (!ListedTasks[i].Stopped.load(std::memory_order_acquire)) continue;
+      const int32_t thread = ListedTasks[i].EndingThread.load(std::memory_order_relaxed);
+      if (thread != 0 && !ThreadHasEnded(thread)) return false;
+    }
+    return true;
+  };
+  const uint32_t start = MonotonicMilliseconds();
+  while (!allGone()) {
+    if (MonotonicMilliseconds() - start >= ms) return false;
+    SleepMilliseconds(20);
+  }
+  return true;
 }
 
 bool tTask::Stopped() const {
@@ -129,7 +163,8 @@ void WaitForNextIdleTurn() {
   if (IdleFlag.load() != 0 && IdleRequested.load() == 0 && !IsShuttingDown())
     FutexWait(&IdleTurnWord, seen, kIdleLongestWaitMs);
   const uint32_t since = MonotonicMilliseconds() - turn;
-  if (since < kIdleTurnMs) SleepMilliseconds(kIdleTurnMs - since);
+  // Not past the shutdown: a wake after it would be one more turn to wait for.
+  if (since < kIdleTurnMs) SleepUnlessShuttingDown(kIdleTurnMs - since);
 }
 
 void SetThreadName(const char* name) { SetCurrentThreadName(name); }
@@ -143,7 +178,7 @@ void TaskThreadStart(void* startRecord) {
   SetThreadName(record->name);
   record->startEvent.Set();
   entry(argument);
-  MarkStopped(OwnTaskIndex);
+  MarkEnding(OwnTaskIndex);
 }
 
 tTask::tTask(uint8_t priority, tTaskEntry entry, void* stackArea, int32_t stackSize, const char* name)

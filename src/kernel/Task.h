@@ -52,6 +52,12 @@ void SetThreadName(const char* name);
 // and separated by ", ", go to stillRunning (at most size bytes with the
 // terminator); taskCount is the number of task threads.
 bool WaitForTasksToStop(uint32_t ms, char* stillRunning, int size, int32_t& taskCount);
+// Waits up to ms for the threads of the tasks whose entry returned to be
+// gone; answers whether they all are. The process's end waits for them in
+// any case, and the thread that ends last takes the process's memory down:
+// on a busy host the "Idle" task's thread, at idle priority, would take
+// tens of seconds for it.
+bool WaitForEndedTaskThreads(uint32_t ms);
 // Sleeps ms, less when the unit shuts down meanwhile: for a task's pause
 // between polls, which would otherwise keep it from stopping.
 void SleepUnlessShuttingDown(uint32_t ms);

@@ -6,6 +6,7 @@
 #include "n2k/Vekt2kSignals.h"
 #include "n2k/Vekt2kSimulator.h"
 #include "n2k/Vekt2kSourceSelection.h"
+#include "n2k/Vekt2kStackHooks.h"
 #include "storage/datastorage/InterfaceDataStorage.h"
 #include "storage/values/DataRowArray.h"
 
@@ -659,6 +660,7 @@ tVekt2k* CreateNmea2000Node() {
     node = new tVekt2kMFD;
     Node.store(node);
     node->StartUp();
+    Nmea2000StackHooksInstalled();
   }
   UnlockNmea2000Host();
   return node;

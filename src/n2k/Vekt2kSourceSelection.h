@@ -135,10 +135,11 @@ public:
   // generator's and the GPS locks come before the host lock).
   void ApplyPassEnded();
   void OnTakeOver() { suppressed_ = 1; }
-
-private:
+  // Whether this unit runs the selection (its brand, or forced): only then
+  // are the stack's hooks installed.
   bool Runs() const;
 
+private:
   tVekt2k* owner_;
   tVekt2kSourceResult results_[kSelectionKinds];
   int32_t resultCount_ = 0;

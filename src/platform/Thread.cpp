@@ -8,6 +8,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 
 static_assert(sizeof(pthread_t) <= sizeof(unsigned long));
@@ -20,6 +21,12 @@ int32_t FetchThreadId() {
   return ThreadIdCache;
 }
 }  // namespace platform_detail
+
+bool ThreadHasEnded(int32_t threadId) {
+  // Signal 0 only looks the thread up: gone once the kernel has taken it out
+  // of the process.
+  return syscall(SYS_tgkill, getpid(), threadId, 0) != 0 && errno == ESRCH;
+}
 
 void SetCurrentThreadName(const char* name) {
   char shortName[16];

@@ -28,6 +28,10 @@ inline int32_t CurrentThreadId() {
   return id != 0 ? id : platform_detail::FetchThreadId();
 }
 
+// Whether the thread of this process with that id has ended for good: the
+// process's own end no longer waits for it to be given the processor.
+bool ThreadHasEnded(int32_t threadId);
+
 // Names the calling thread (the host keeps the first 15 characters).
 void SetCurrentThreadName(const char* name);
 // The calling thread's name into out (at least 16 bytes), "" when unknown.

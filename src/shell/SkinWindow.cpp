@@ -775,6 +775,11 @@ void ReportTasksStopped() {
     DebugPrint("Shutdown: all %d tasks stopped (%u ms)\n", int(count), unsigned(GetMilliseconds() - start));
   else
     DebugPrint("Shutdown: %u ms on, still running: %s\n", unsigned(kTasksStopMs), running);
+  // Not a wait of its own: the process's end waits for those threads anyway,
+  // but ended after them, its memory is taken down at normal priority.
+  constexpr uint32_t kThreadsEndMs = 60000;
+  if (!WaitForEndedTaskThreads(kThreadsEndMs))
+    DebugPrint("Shutdown: a task's thread has not ended within %u ms\n", unsigned(kThreadsEndMs));
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <string>
 
+#include "../chartpages/EmulatorSession.h"
 #include "TreePaths.h"
 #include "platform/Clock.h"
 
@@ -87,21 +88,36 @@ protected:
     return std::string((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
   }
 
+  // Whether the child ended within the deadline after the signal; when it
+  // did not, its output and threads are printed and it is killed.
+  bool EndedAfterSignal(pid_t child, int* status) {
+    if (WaitForExit(child, status, tEmulatorSession::kEndDeadlineMs)) return true;
+    std::fprintf(stderr, "no end within %u s of the signal; output:\n%s\n",
+                 unsigned(tEmulatorSession::kEndDeadlineMs / 1000), Output().c_str());
+    tEmulatorSession::PrintThreadsOf(child);
+    kill(child, SIGKILL);
+    waitpid(child, status, 0);
+    return false;
+  }
+
   fs::path root_;
   fs::path folder_;
 };
 
 class EmulatorProcess : public EmulatorFolder, public ::testing::WithParamInterface<int> {};
 
+// Deadlines, not measures: the waits are those of the screenshot tests,
+// which a sanitizer build on a loaded two-core machine needs.
 TEST_P(EmulatorProcess, RunsAllTasksUntilTheSignalAndEndsCleanly) {
   const pid_t child = Spawn();
   ASSERT_NE(child, 0);
 
   int status = 0;
-  ASSERT_TRUE(WaitForSignalWatch(child, GetParam(), 30000)) << "the signal watch never started";
+  ASSERT_TRUE(WaitForSignalWatch(child, GetParam(), tEmulatorSession::kStartDeadlineMs))
+      << "the signal watch never started";
   EXPECT_FALSE(WaitForExit(child, &status, 2000)) << "ended by itself";
   ASSERT_EQ(kill(child, GetParam()), 0);
-  ASSERT_TRUE(WaitForExit(child, &status, 15000)) << "did not end after the signal";
+  ASSERT_TRUE(EndedAfterSignal(child, &status)) << "did not end after the signal";
   const std::string output = Output();
   ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << "; output:\n" << output;
   EXPECT_EQ(WEXITSTATUS(status), 0) << output;
@@ -110,27 +126,21 @@ TEST_P(EmulatorProcess, RunsAllTasksUntilTheSignalAndEndsCleanly) {
 }
 
 // Every hook through which a lower floor calls a higher one is installed
-// by the time the unit is up: the debug build's start-up check names each
-// one still empty.
+// by the time the unit is up: the unit's check, once the start-up and the
+// NMEA 2000 node's task have installed theirs, names each one still empty.
 TEST_F(EmulatorFolder, NoUpwardHookIsLeftEmptyOnceTheUnitIsUp) {
-#ifdef NDEBUG
-  GTEST_SKIP() << "an optimised build leaves the start-up check out; the sanitizer tree runs it";
-#endif
   const pid_t child = Spawn();
   ASSERT_NE(child, 0);
   const uint32_t start = MonotonicMilliseconds();
   std::string output;
-  while (MonotonicMilliseconds() - start < 180000) {
+  while (MonotonicMilliseconds() - start < tEmulatorSession::kStartDeadlineMs) {
     output = Output();
     if (output.find("Upward hooks: ") != std::string::npos) break;
     SleepMilliseconds(100);
   }
   kill(child, SIGTERM);
   int status = 0;
-  if (!WaitForExit(child, &status, 15000)) {
-    kill(child, SIGKILL);
-    waitpid(child, &status, 0);
-  }
+  EndedAfterSignal(child, &status);
   const size_t summary = output.find("Upward hooks: ");
   ASSERT_NE(summary, std::string::npos) << "the start-up check never ran; output:\n" << output;
   const std::string line = output.substr(summary, output.find('\n', summary) - summary);

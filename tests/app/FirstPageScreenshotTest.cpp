@@ -96,7 +96,7 @@ TEST(FirstPageScreenshotTest, TheFirstPageIsComposedIntoTheSkinWindow) {
     SleepMilliseconds(50);
   }
   // The frame reaches the display in its own time on a loaded machine: grab
-  // until the screen area shows a composed page, for at most 15 s.
+  // until the screen area shows a composed page, for at most 60 s.
   std::vector<uint8_t> rgba;
   int width = 0, height = 0;
   bool grabbed = false;
@@ -115,10 +115,11 @@ TEST(FirstPageScreenshotTest, TheFirstPageIsComposedIntoTheSkinWindow) {
         screen.insert(screen.end(), p, p + 3);
         colours.insert(uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]);
       }
-  } while (presented && colours.size() <= 8u && MonotonicMilliseconds() - grabStart < 15000);
+  } while (presented && colours.size() <= 8u && MonotonicMilliseconds() - grabStart < 60000);
   kill(child, SIGTERM);
   int status = 0;
-  const bool ended = FirstPageScreenshotWaitForExit(child, &status, 20000);
+  // As long as the screenshot tests give the end after the signal.
+  const bool ended = FirstPageScreenshotWaitForExit(child, &status, 60000);
   if (!ended) kill(child, SIGKILL);
   const std::string output = ReadFile(root / "out.txt");
   fs::remove_all(root);

@@ -4,6 +4,7 @@
 
 #include <sched.h>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -137,6 +138,16 @@ int CountThreads() {
   return count;
 }
 
+int ThreadsNamed(const std::string& name) {
+  int count = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream comm(entry.path() / "comm");
+    std::string line;
+    count += std::getline(comm, line) && line == name;
+  }
+  return count;
+}
+
 void Note(const std::string& text) {
   std::lock_guard<std::mutex> guard(EventsLock);
   Events.push_back(text);
@@ -206,8 +217,11 @@ TEST(InitializationTask, StartsRowsStrictlyInOrderAndServesCallbackPackages) {
   EXPECT_EQ(CallbackTable[slot], &CountMessage);
 
   AllTasksCreatedEvent.Set();
+  // A deadline, not a measure: row 0 runs at the host's idle priority, which
+  // a busy host may give no turn for many seconds.
   size_t noted = 0;
-  for (int i = 0; i < 500 && noted < 10; ++i) {
+  for (const uint32_t start = MonotonicMilliseconds();
+       noted < 10 && MonotonicMilliseconds() - start < 60000;) {
     SleepMilliseconds(10);
     std::lock_guard<std::mutex> guard(EventsLock);
     noted = Events.size();
@@ -251,8 +265,26 @@ TEST(InitializationTask, StartsNoRowOnceShuttingDown) {
   EXPECT_TRUE(Events.empty());
 }
 
+namespace {
+
+// Ends the idle task as the shutdown does and takes the process out of the
+// shutdown; true once the task counts as stopped and its thread is gone. A
+// deadline, not a measure: the thread has idle priority and may wait long
+// for a turn on a busy host.
+bool StopIdleTask(const tTask& idle) {
+  SetShuttingDown();
+  const uint32_t start = MonotonicMilliseconds();
+  auto ended = [&idle] { return idle.Stopped() && ThreadsNamed("Idle") == 0; };
+  while (!ended() && MonotonicMilliseconds() - start < 60000) SleepMilliseconds(20);
+  ShuttingDown = 0;
+  return ended();
+}
+
+}  // namespace
+
 TEST(IdleTask, SetsTheIdleEventWhileRequested) {
   ThreadsStarted = 1;
+  ShuttingDown = 0;
   IdleFlag = 0;
   tTask idle(0, &IdleTask, &idle, 3000, "Idle");
   ASSERT_TRUE(idle.Started());
@@ -261,6 +293,21 @@ TEST(IdleTask, SetsTheIdleEventWhileRequested) {
   EXPECT_EQ(IdleFlag.load(), 1) << "each turn also tells the event generator it ran";
   IdleRequested = 0;
   EXPECT_FALSE(IdleEvent.IsSignalled());
+  EXPECT_TRUE(StopIdleTask(idle));
+}
+
+// The process cannot end before every thread of it has, and a thread of
+// idle priority may wait tens of seconds for a turn on a busy host: the
+// idle task's thread ends on the turn in which it sees the shutdown instead
+// of sleeping on until the process ends, which would need one more turn.
+TEST(IdleTask, ItsThreadEndsAtTheShutdown) {
+  ThreadsStarted = 1;
+  ShuttingDown = 0;
+  tTask idle(0, &IdleTask, &idle, 3000, "Idle");
+  ASSERT_TRUE(idle.Started());
+  ASSERT_EQ(ThreadsNamed("Idle"), 1);
+  EXPECT_TRUE(StopIdleTask(idle)) << "stopped: " << idle.Stopped()
+                                  << ", threads left: " << ThreadsNamed("Idle");
 }
 
 // Card detection has no second of its own, which would wake the tick thread

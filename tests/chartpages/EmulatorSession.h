@@ -65,6 +65,9 @@ public:
   // A deadline for a screen the unit draws in answer to a key: a fraction
   // of a second alone, but many seconds on a loaded two-core machine.
   static constexpr uint32_t kAnswerDeadlineMs = 60000;
+  // A deadline for the end after SIGTERM: the save and the tasks' end take
+  // well under a second, but a sanitizer build on a loaded machine is slow.
+  static constexpr uint32_t kEndDeadlineMs = 60000;
   // How long a screen must stay the same to count as at rest: longer than
   // a grab and the unit's redraw after a key, even on a loaded machine.
   static constexpr uint32_t kRestMs = 1500;
@@ -449,7 +452,7 @@ public:
     int status = 0;
     bool ended = false;
     const uint32_t start = MonotonicMilliseconds();
-    while (!ended && MonotonicMilliseconds() - start < 60000) {
+    while (!ended && MonotonicMilliseconds() - start < kEndDeadlineMs) {
       ended = waitpid(child_, &status, WNOHANG) == child_;
       if (!ended) SleepMilliseconds(20);
     }
@@ -462,7 +465,7 @@ public:
     const bool clean = ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     if (!clean)
       std::fprintf(stderr, "the emulator %s\n",
-                   !ended                ? "did not end within 60 s of SIGTERM"
+                   !ended                ? "did not end within the deadline after SIGTERM"
                    : WIFSIGNALED(status) ? ("ended by signal " + std::to_string(WTERMSIG(status))).c_str()
                                          : ("ended with " + std::to_string(WEXITSTATUS(status))).c_str());
     return clean;
@@ -511,14 +514,32 @@ public:
   // Prints every thread's stack of the running emulator to the error
   // output (gdb attached in batch mode), to tell where a hung unit waits.
   void PrintStacks() const {
-    if (child_ <= 0) return;
+    if (child_ > 0) PrintThreadsOf(child_);
+  }
+
+  // Every thread of a process still there: its name and state (R runs or
+  // waits for the processor, S sleeps, Z has ended), then each one's stack.
+  // A process whose main thread has ended has no stacks for the debugger,
+  // but its names show which threads its end still waits for.
+  static void PrintThreadsOf(pid_t pid) {
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    std::fprintf(stderr, "the emulator's threads (pid %d):\n", int(pid));
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
+      std::ifstream comm(task.path() / "comm"), stat(task.path() / "stat");
+      std::string name, fields;
+      std::getline(comm, name);
+      std::getline(stat, fields);
+      const size_t close = fields.rfind(')');
+      const char state = close != std::string::npos && close + 2 < fields.size() ? fields[close + 2] : '?';
+      std::fprintf(stderr, "  %s %s %c\n", task.path().filename().c_str(), name.c_str(), state);
+    }
     if (std::system("command -v gdb >/dev/null 2>&1") != 0) {
       std::fprintf(stderr, "gdb is not installed: no stacks of the emulator\n");
       return;
     }
-    std::fprintf(stderr, "the emulator's threads (pid %d):\n", int(child_));
     std::fflush(stderr);
-    Run("timeout 120 gdb -p " + std::to_string(child_) +
+    Run("timeout 120 gdb -p " + std::to_string(pid) +
         " -batch -nx -ex 'set pagination off' -ex 'thread apply all bt' </dev/null 1>&2");
   }
 

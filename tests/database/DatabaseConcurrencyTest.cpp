@@ -39,6 +39,7 @@ void CountDraw(const tMapDrawJob& job) {
 
 TEST(DatabaseConcurrencyTest, JobsPagesAndRescansAtOnce) {
   tWatchdog watchdog{120};
+  tStopDatabaseTasksAtEnd stopTasks;
   StartDatabaseTasks();
   GetDatabase().DrawHookForTest.store(&CountDraw);
   tMailboxRef inbox = NewInbox();
@@ -113,7 +114,6 @@ TEST(DatabaseConcurrencyTest, JobsPagesAndRescansAtOnce) {
   tLockScope lock(GetDatabase().DrawingLock);
   EXPECT_EQ(GetDatabase().QueuedJobs, 0);
   EXPECT_EQ(GetDatabase().Jobs.Count, 0);
-  SetShuttingDown();
 }
 
 }  // namespace

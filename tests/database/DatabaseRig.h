@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -25,6 +27,7 @@
 #include "kernel/MailboxTable.h"
 #include "kernel/MessagingFixture.h"
 #include "kernel/Task.h"
+#include "platform/Clock.h"
 #include "plotter/PlotterRig.h"
 #include "plotter/da5/MapDrawJob.h"
 
@@ -80,16 +83,65 @@ inline std::vector<std::string> Drawn() {
   return Transcript().lines;
 }
 
-// Starts the plotter's and the database's tasks once per process (each test
-// runs in a process of its own) and waits until the database registered.
+// The tasks StartDatabaseTasks started, until StopDatabaseTasks.
+inline tTask* RigDatabaseTask = nullptr;
+inline tTask* RigDatabaseDrawingTask = nullptr;
+
+// Starts the plotter's and the database's tasks and waits until the
+// database registered. They run until StopDatabaseTasks, or to the end of
+// the process.
 inline void StartDatabaseTasks() {
   plotter_rig::StartPlotterTasks();
   GetDatabase().DrawHookForTest.store(&RecordDraw);
   static char stack[1];
-  new tTask(12, &DatabaseTask, stack, 20240, "Database");  // tasks live as long as the process
-  new tTask(6, &DatabaseDrawingTask, stack, 33000, "DatabaseDrawing");
+  RigDatabaseTask = new tTask(12, &DatabaseTask, stack, 20240, "Database");
+  RigDatabaseDrawingTask = new tTask(6, &DatabaseDrawingTask, stack, 33000, "DatabaseDrawing");
   while (ComponentServer.PeekPrimaryAddress(kDatabasePackageId).IsNone()) std::this_thread::yield();
 }
+
+// Stops the database's and the plotter's tasks as the unit's shutdown does,
+// then takes the process out of the shutdown: no package registered, and the
+// plotter, the database's job queue and the draw transcript as a new
+// process has them, so that the next case may start the tasks again. The
+// libraries loaded stay until the next rescan.
+inline void StopDatabaseTasks() {
+  if (RigDatabaseTask == nullptr) return;
+  SetShuttingDown();
+  const uint32_t start = MonotonicMilliseconds();
+  while (!RigDatabaseTask->Stopped() || !RigDatabaseDrawingTask->Stopped()) {
+    // A task still running would race with the next case's.
+    if (MonotonicMilliseconds() - start > 20000) {
+      std::fprintf(stderr, "the database's tasks did not stop\n");
+      std::abort();
+    }
+    SleepMilliseconds(1);
+  }
+  delete RigDatabaseTask;
+  delete RigDatabaseDrawingTask;
+  RigDatabaseTask = RigDatabaseDrawingTask = nullptr;
+  tDatabase& database = GetDatabase();
+  database.DrawHookForTest.store(nullptr);
+  {
+    tLockScope lock(database.DrawingLock);
+    database.Jobs.Clear();
+    database.QueuedJobs = 0;
+  }
+  {
+    std::lock_guard<std::mutex> lock(Transcript().mutex);
+    Transcript().lines.clear();
+    Transcript().held = kNoKind;
+    Transcript().holding = Transcript().released = false;
+  }
+  plotter_rig::StopPlotterTasks();
+}
+
+// Stops the rig's tasks when a case's scope ends, however the case ends.
+struct tStopDatabaseTasksAtEnd {
+  tStopDatabaseTasksAtEnd() = default;
+  tStopDatabaseTasksAtEnd(const tStopDatabaseTasksAtEnd&) = delete;
+  tStopDatabaseTasksAtEnd& operator=(const tStopDatabaseTasksAtEnd&) = delete;
+  ~tStopDatabaseTasksAtEnd() { StopDatabaseTasks(); }
+};
 
 // Returns once the "Database" task has handled every message sent to it
 // before (a rescan ends after its last notice): a certified request is

@@ -31,7 +31,7 @@ protected:
   }
   void TearDown() override {
     Settle();
-    SetShuttingDown();
+    StopDatabaseTasks();
   }
 
   // Polls until the condition holds (the watchdog ends a test that waits

@@ -107,6 +107,12 @@ protected:
     std::strcpy(GlobalPathsConfig.Slots[7], (FwSourceDir() + "/data/demo/translations/").c_str());
     SetLanguage(0);
   }
+  void TearDown() override {
+    // The settings a case stored (the chart source among them) go with its
+    // store: a later case of another fixture reads those of a new process.
+    DataStorage.ResetForTest();
+    StoreTest::TearDown();
+  }
 
   void Write(const std::string& name, const std::vector<uint8_t>& bytes, int device = 3) {
     tFlashTestFolder::WriteFile(folders_[device] + name, std::string(bytes.begin(), bytes.end()));

@@ -16,6 +16,9 @@ std::atomic<void (*)()> FirstHook{nullptr};
 std::atomic<void (*)()> SecondHook{nullptr};
 const tUpwardHook FirstEntry("SetFirstTestHook", [] { return FirstHook.load() != nullptr; });
 const tUpwardHook SecondEntry("SetSecondTestHook", [] { return SecondHook.load() != nullptr; });
+std::atomic<void (*)()> LateHook{nullptr};
+const tUpwardHook LateEntry(
+    "SetLateTestHook", [] { return LateHook.load() != nullptr; }, "LateTestTask");
 
 void Nothing() {}
 
@@ -57,6 +60,39 @@ TEST(UpwardHooksTest, EachHookIsListedAsItStandsNowAndTheEmptyOnesAreTraced) {
   SecondHook = &Nothing;
   EXPECT_FALSE(Missing("SetSecondTestHook"));
   EXPECT_TRUE(Listed("SetSecondTestHook", true));
+}
+
+// A task that installs its hooks once it runs, later than the start-up:
+// its hooks are not called missing before it says it has installed them,
+// and the trace comes once, when the last installer has said so.
+TEST(UpwardHooksTest, AHookATaskInstallsLaterIsLookedAtOnceTheTaskSaysSo) {
+  ThreadsStarted = 1;
+  LateHook = nullptr;  // the task has not run yet
+  HookTraceText.clear();
+  SetDebugOutputSink(CaptureHookTrace);
+  EXPECT_FALSE(UpwardHooksInstalledBy(nullptr));  // the start-up
+  for (const tUpwardHookState& state : UpwardHookStates()) {
+    if (state.Installer && std::string(state.Installer) != "LateTestTask") {
+      EXPECT_FALSE(UpwardHooksInstalledBy(state.Installer)) << state.Installer;
+    }
+  }
+  EXPECT_EQ(HookTraceText, "");
+  EXPECT_FALSE(Missing("SetLateTestHook"));
+  for (const tUpwardHookState& state : UpwardHookStates()) {
+    if (std::string(state.Name) == "SetLateTestHook") {
+      EXPECT_FALSE(state.Due);
+    }
+  }
+
+  LateHook = &Nothing;  // the task runs and installs it
+  EXPECT_TRUE(UpwardHooksInstalledBy("LateTestTask"));
+  EXPECT_FALSE(UpwardHooksInstalledBy("LateTestTask"));  // once per run
+  SetDebugOutputSink(nullptr);
+  EXPECT_TRUE(Listed("SetLateTestHook", true));
+  EXPECT_EQ(HookTraceText.find("SetLateTestHook"), std::string::npos) << HookTraceText;
+  const size_t summary = HookTraceText.find("Upward hooks: ");
+  ASSERT_NE(summary, std::string::npos) << HookTraceText;
+  EXPECT_EQ(HookTraceText.find("Upward hooks: ", summary + 1), std::string::npos) << HookTraceText;
 }
 
 }  // namespace

@@ -4,16 +4,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "device/ModelTable.h"
 #include "kernel/FileNames.h"
 #include "kernel/Time.h"
+#include "kernel/UpwardHooks.h"
 #include "n2k/Vekt2k.h"
 #include "n2k/Vekt2kHost.h"
 #include "n2k/stack/InProcessBus.h"
@@ -305,6 +308,40 @@ TEST_F(Vekt2kNode, AllSevenJobsRunOnTheSecondStepThenEachAfterItsReloadPlusTwo) 
   EXPECT_EQ(node->Countdown(tVekt2k::kBusCheck), 5);
   EXPECT_EQ(node->Countdown(tVekt2k::kTransmitPass), 3);  // every twelfth
   EXPECT_EQ(node->Countdown(tVekt2k::kDeviceListPoll), 13);
+}
+
+// The stack may not use the kernel, so the node registers the hooks it
+// installs there, with its task as their installer: the unit's check looks
+// at them once the task has made the node, not while the store still loads.
+TEST_F(Vekt2kNode, EveryStackHookIsRegisteredAndInstalledOnceTheTaskHasMadeTheNode) {
+  GetVekt2kHost().Start();  // as the "Vekt2k" task does
+  const char* const names[] = {
+      "CanSetTimeHook",
+      "tN2kStack::SetGuard",
+      "N2kEventsSetFilterHook",
+      "N2kEventsSetNotifyHook",
+      "N2kEventsSetIdleHook",
+      "N2kParamsSetHook1",
+      "N2kParamsSetHook2",
+      "N2kParamsSetHook3",
+      "N2kParamsSetReadHook",
+      "N2kParamsSetUpdateHook",
+      "N2kParamsSetHook8",
+      "N2kParamsSetGetValueHook",
+      "N2kSourceSelSetChangeHook",
+      "N2kSourceSelSetHook1",
+      "N2kSourceSelSetHook3",
+  };
+  const std::vector<tUpwardHookState> states = UpwardHookStates();
+  for (const char* name : names) {
+    const auto state = std::find_if(states.begin(), states.end(), [name](const tUpwardHookState& s) {
+      return std::strcmp(s.Name, name) == 0;
+    });
+    ASSERT_NE(state, states.end()) << name << " is not registered";
+    EXPECT_STREQ(state->Installer, "Vekt2k") << name;
+    EXPECT_TRUE(state->Due) << name;
+    EXPECT_TRUE(state->Installed) << name;
+  }
 }
 
 TEST_F(Vekt2kNode, TheHostStartsOnceAndAgesItsSourcesEvery601Steps) {

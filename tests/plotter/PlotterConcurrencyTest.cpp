@@ -32,6 +32,7 @@ tFrameRequest RequestFor(const tResourceID& canvas, int16_t key, tMailAddress re
 
 TEST(PlotterConcurrencyTest, RequestsAbortsAndRegistrationsOnThreeThreads) {
   tWatchdog watchdog(120);
+  tStopPlotterTasksAtEnd stopTasks;  // after the owners have stopped
   StartPlotterTasks();
   tTestOwner database, other;
   database.Own({-1, 277, 278, 398, 399, 400, 900, 901, 902, 1400});
@@ -73,7 +74,6 @@ TEST(PlotterConcurrencyTest, RequestsAbortsAndRegistrationsOnThreeThreads) {
   other.Stop();
   EXPECT_EQ(Plotter().FrameCount(), 0);
   EXPECT_GT(database.Answered(), 0);
-  SetShuttingDown();
 }
 
 }  // namespace

@@ -214,6 +214,7 @@ INSTANTIATE_TEST_SUITE_P(Plotter, PlotterFramesTest, ::testing::ValuesIn(kCases)
 // queued job's abort.
 TEST(PlotterWorkerTest, QueuedJobsAreAnsweredInOrderAbortedOrNot) {
   tWatchdog watchdog(60);
+  tStopPlotterTasksAtEnd stopTasks;
   tMailboxRef reply = tMailboxRef::New();
   tPlotter& plotter = Plotter();
   for (int16_t job = 0; job < 3; ++job) {
@@ -227,7 +228,7 @@ TEST(PlotterWorkerTest, QueuedJobsAreAnsweredInOrderAbortedOrNot) {
   EXPECT_EQ(plotter.QueuedJobCount(), 3);
   ThreadsStarted = 1;
   static char stack[1];
-  new tTask(6, &tPlotter::DrawingTask, stack, 10240, "PlotterDrawing");
+  RigPlotterDrawingTask = new tTask(6, &tPlotter::DrawingTask, stack, 10240, "PlotterDrawing");
   for (int16_t job = 0; job < 3; ++job) {
     const tMessageRef answer = Take(*reply);
     ASSERT_EQ(answer->number, kMsgPLLayerDone);
@@ -236,7 +237,6 @@ TEST(PlotterWorkerTest, QueuedJobsAreAnsweredInOrderAbortedOrNot) {
     EXPECT_EQ(MessageAs<tMsgPLLayerDone>(answer)->layerFlags, 0);
   }
   EXPECT_EQ(plotter.QueuedJobCount(), 0);
-  SetShuttingDown();
 }
 
 TEST(PlotterRegistryTest, OneOwnerPerKindInAscendingOrder) {

@@ -175,14 +175,16 @@ inline void StartPlotterTasks() {
   while (ComponentServer.PeekPrimaryAddress(kPlotterPackageId).IsNone()) std::this_thread::yield();
 }
 
-// Stops both tasks as the unit's shutdown does, then takes the process out
-// of the shutdown with the plotter of a new process and no package
-// registered: the next case starts the tasks afresh.
+// Stops the tasks as the unit's shutdown does (the drawing task alone when
+// a case started only that one), then takes the process out of the shutdown
+// with the plotter of a new process and no package registered: the next
+// case starts the tasks afresh.
 inline void StopPlotterTasks() {
-  if (RigPlotterTask == nullptr) return;
+  if (RigPlotterTask == nullptr && RigPlotterDrawingTask == nullptr) return;
   SetShuttingDown();
   const uint32_t start = MonotonicMilliseconds();
-  while (!RigPlotterTask->Stopped() || !RigPlotterDrawingTask->Stopped()) {
+  auto stopped = [](const tTask* task) { return task == nullptr || task->Stopped(); };
+  while (!stopped(RigPlotterTask) || !stopped(RigPlotterDrawingTask)) {
     // A task still running would race with the next case's plotter.
     if (MonotonicMilliseconds() - start > 20000) {
       std::fprintf(stderr, "the plotter's tasks did not stop\n");
@@ -197,6 +199,14 @@ inline void StopPlotterTasks() {
   ComponentServer.ResetForTest();
   Plotter().ResetForTest();
 }
+
+// Stops the rig's tasks when a case's scope ends, however the case ends.
+struct tStopPlotterTasksAtEnd {
+  tStopPlotterTasksAtEnd() = default;
+  tStopPlotterTasksAtEnd(const tStopPlotterTasksAtEnd&) = delete;
+  tStopPlotterTasksAtEnd& operator=(const tStopPlotterTasksAtEnd&) = delete;
+  ~tStopPlotterTasksAtEnd() { StopPlotterTasks(); }
+};
 
 inline tResourceID NewCanvas(int16_t width, int16_t height, uint16_t fill = 0x5555) {
   tResourceID id;

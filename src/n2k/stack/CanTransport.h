@@ -38,6 +38,7 @@ public:
   CanStatus GetBusStatistics(uint8_t port, CanBusStatistics* statistics);
   CanStatus ResetCounters();
   void SetTimeHook(uint32_t (*hook)()) { timeHook_ = hook; }
+  bool HasTimeHook() const { return timeHook_ != nullptr; }
   uint32_t GetTimeMs() const { return timeHook_ != nullptr ? timeHook_() : 0; }
   // Closes the channel (the stack's end).
   void Close();

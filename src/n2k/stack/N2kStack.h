@@ -61,6 +61,7 @@ public:
   // counted and, in builds with assertions, stops the program.
   using tGuardHeld = bool (*)();
   void SetGuard(tGuardHeld held) { guard_.store(held, std::memory_order_release); }
+  bool HasGuard() const { return guard_.load(std::memory_order_acquire) != nullptr; }
   uint32_t UnguardedEntries() const { return unguarded_.load(std::memory_order_relaxed); }
 
   // The CAN layer.

@@ -41,7 +41,8 @@ protected:
   }
   void TearDown() override {
     database_rig::Settle();
-    SetShuttingDown();
+    database_rig::StopDatabaseTasks();
+    tChartTest::TearDown();
   }
 
   // The frame of the view ViewAt gives, drawn into the page's canvas and

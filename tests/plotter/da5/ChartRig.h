@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "database/da5/LibraryIcons.h"
 #include "graphics/CanvasFixture.h"
 #include "graphics/PackageGraphics.h"
+#include "plotter/Plotter.h"
 #include "plotter/PlotterOptions.h"
 #include "plotter/da5/MapDrawJob.h"
 
@@ -50,9 +52,18 @@ protected:
       database.VisibleRegions[slot].Clear();
       database.VisibleRegionCount[slot] = 0;
       database.Labels[slot].Clear();
+      // What the views' drawing found: the next case's views are new.
+      tViewFlags& flags = database.ViewFlags[slot];
+      for (std::atomic<uint8_t>* flag : {&flags.ZoomedPastDetail, &flags.OptionalSectionListed,
+                                         &flags.RegionsCover, &flags.OrvaneInUse, &flags.ViewPrepared})
+        flag->store(0);
     }
     database.Libraries = {};
     database.LibraryCount = 0;
+    // The layer kinds Install registered with the plotter go with the
+    // libraries: a later case's frames would wait for their owner.
+    database.LayerKinds = {};
+    Plotter().ResetForTest();
   }
 
   // Writes the files, then loads them as the database's libraries 0, 1, ...

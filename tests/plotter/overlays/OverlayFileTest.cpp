@@ -44,12 +44,12 @@ class OverlayFileTest : public OverlayTest {
 protected:
   void SetUp() override {
     OverlayTest::SetUp();
-    // The network sources a case added, with their captions.
-    GetVekt2kHost().ResetForTest();
     Restart();  // a running store: commits reach the file
     card_ = folder_.Folder("card");
     tFlashTestFolder::SetDeviceSlots(folder_.Folder("demo"), folder_.Folder("maps"), folder_.Folder("orvane"),
                                      card_);
+    // The devices of these folders, not of an earlier case's.
+    GetFlashStore().ResetForTest();
     GetFlashStore().Start();
     SetDriveFolder('D', card_.c_str());
     static const tInt32Pair id{1, 99};
@@ -62,7 +62,6 @@ protected:
     SetHostTransferHook(nullptr);
     SetDriveFolder('D', "");
     listener_ = nullptr;
-    GetVekt2kHost().ResetForTest();
     OverlayTest::TearDown();
   }
   std::string File(const std::string& name) const { return tFlashTestFolder::ReadFile(card_ + name); }

@@ -2,7 +2,7 @@
 // Shared set-up of the data overlay tests: a fresh store, the shipped
 // English phrases, the demo fonts, a clock the test moves, default unit
 // options, and helpers that put readings where the boxes look them up and
-// read records back (each test runs in a process of its own).
+// read records back. Each case leaves no network source behind.
 
 #include <gtest/gtest.h>
 
@@ -50,8 +50,11 @@ protected:
     SetDataOverlaysShown(true);
     SetDataOverlaysEditing(false);
     SetDataOverlaysReformat(true);
+    // The network sources an earlier case added, with their readings.
+    GetVekt2kHost().ResetForTest();
   }
   void TearDown() override {
+    GetVekt2kHost().ResetForTest();
     SetMillisecondSourceForTest(nullptr);
     ResetPhrasesForTest();
     StoreTest::TearDown();
