@@ -42,6 +42,8 @@ TEST_P(LanguageMenuPictureTest, TheMainAndSystemMenusMatchTheirPictures) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, LanguageMenuPictureTest, ::testing::Values("German", "Greek"),
-                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           return std::string(info.param);
+                         });
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "support/Translations.h"
 #include "tides/pages/TidePages.h"
 #include "tides/pages/WndFind.h"
 
@@ -159,6 +160,29 @@ TEST(CurrentPage, NineSlacksKeepFourAndMaximaStopAtFour) {
   EXPECT_EQ(PageText(t.Slacks[1]), " 2:00 Ebb");
   for (int32_t i = 0; i < 6; ++i) info.Events[i] = {4, 1.0f, 0.0f, 0};
   EXPECT_EQ(MakeCurrentTable(info, SpeedUnit(1), false, none, 0, 0).Rows.size(), 4u);
+}
+
+// A page in another language names the maxima and marks the slacks with
+// that language's words for flood and ebb, as the rest of its page does.
+TEST(CurrentPage, TheTableSpeaksThePagesLanguage) {
+  tShippedLanguage german;
+  for (const tShippedLanguage& language : ShippedLanguages())
+    if (language.Name == "German") german = language;
+  ASSERT_EQ(german.Name, "German") << "no German translation file";
+  UseShippedLanguage(german);
+  tCurrentInformation info = CurrentDay();
+  info.EventCount = 4;
+  info.Events[2] = {6, 0.0f, 0.0f, 3600};
+  info.Events[3] = {7, 0.0f, 0.0f, 2 * 3600};
+  tAngleOffset none;
+  const tCurrentTable t = MakeCurrentTable(info, SpeedUnit(1), false, none, 0, german.Index);
+  SetLanguage(0);
+  ASSERT_EQ(t.Rows.size(), 2u);
+  ASSERT_EQ(t.Slacks.size(), 2u);
+  EXPECT_EQ(PageText(t.Rows[0].Name), "Flut");
+  EXPECT_EQ(PageText(t.Rows[1].Name), "Ebbe");
+  EXPECT_EQ(PageText(t.Slacks[0]), " 1:00 Flut");
+  EXPECT_EQ(PageText(t.Slacks[1]), " 2:00 Ebbe");
 }
 
 tNearestListItem FoundStation(const char* name, double latitudeMinutes) {
