@@ -737,8 +737,10 @@ void tWndGPSCurrents::CreateControls() {
     MakeLabel(int16_t(6 + 4 * r), 126, y, 111, kControlHeight, 0, tString());
     MakeLabel(int16_t(7 + 4 * r), 242, y, 111, kControlHeight, 0, tString());
   }
+  // The slack times take the width of their frame: a time followed by a
+  // language's word for flood or ebb is longer than the English "Fld".
   for (int16_t k = 0; k < 4; ++k)
-    MakeLabel(int16_t(22 + k), 484, int16_t(290 + 30 * k), 148, kControlHeight, 0, tString());
+    MakeLabel(int16_t(22 + k), 484, int16_t(290 + 30 * k), 300, kControlHeight, 0, tString());
   auto frame = [this](int16_t index, int16_t x, int16_t y, int16_t w, int16_t h, int32_t phrase) {
     tRef<tFrame> made = tRef<tFrame>::New(PackPoint(x, y), PackPoint(w, h), Graphics);
     if (made) made->SetCaption(Phrase(phrase, Language), false);
