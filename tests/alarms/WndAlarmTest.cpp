@@ -333,4 +333,42 @@ TEST_F(WndAlarmPictureTest, AShortAlarm) {
 
 TEST_F(WndAlarmPictureTest, ALongAlarmFittedToTheScreen) { ExpectPicture(TallText(), "alarm_fitted"); }
 
+// The anchor alarm as the unit shows it in German (the longest texts) and
+// in Greek (drawn through the font-switch glyph set): title and message in
+// the language, wrapped whole inside the box.
+class WndAlarmLanguagePictureTest : public WndAlarmTest, public testing::WithParamInterface<const char*> {
+protected:
+  void SetUp() override {
+    WndAlarmTest::SetUp();
+    tWindowFactory::Global().RegisterWindowImages();
+  }
+};
+
+TEST_P(WndAlarmLanguagePictureTest, TheAnchorAlarmMatchesItsPicture) {
+  constexpr int32_t kAnchorAlarmText = 1527;
+  const std::string name = GetParam();
+  int32_t index = -1;
+  for (const tShippedLanguage& language : ShippedLanguages())
+    if (language.Name == name) {
+      UseShippedLanguage(language);
+      index = language.Index;
+    }
+  ASSERT_GE(index, 0) << "no translation file for " << name;
+  const tString text(GetPhrase(kAnchorAlarmText, index));
+  ASSERT_NE(text, tString(GetPhrase(kAnchorAlarmText, 0)));
+  tTestCanvas canvas(800, 480);
+  canvas->FillRect(0, 0, 799, 479, 0x0210);
+  AlarmList().AddAlarm(26, 10, tAudioSequenceRef(), 0, text, tString(), -1);
+  tRef<tWndAlarm> window = Open(&canvas, index);
+  window->Graphics->SelectImageSet(0);
+  window->Draw();
+  window = nullptr;
+  golden::ExpectMatchesGolden(canvas, "alarm_anchor_" + name, fonttest::DemoFontFingerprint());
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, WndAlarmLanguagePictureTest, testing::Values("German", "Greek"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                           return std::string(info.param);
+                         });
+
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "support/Translations.h"
 #include "tides/pages/TidePages.h"
 #include "tides/pages/WndFind.h"
 
@@ -113,6 +114,17 @@ TEST(TidePageReadout, OverlapIsInclusive) {
   EXPECT_FALSE(RectsOverlap({685, 30, 784, 61}, {685, 62, 794, 86}));
 }
 
+// Makes the shipped phrase table of the named language current: the
+// current page's words come from it. Its index; -1 when it is not shipped.
+int32_t UseShipped(const std::string& name) {
+  for (const tShippedLanguage& language : ShippedLanguages())
+    if (language.Name == name) {
+      UseShippedLanguage(language);
+      return language.Index;
+    }
+  return -1;
+}
+
 tCurrentInformation CurrentDay() {
   tCurrentInformation info;
   info.EventCount = 2;
@@ -126,6 +138,7 @@ tCurrentInformation CurrentDay() {
 }
 
 TEST(CurrentPage, WorkedScaleBarAndTable) {
+  ASSERT_EQ(UseShipped("English"), 0);
   const tCurrentInformation info = CurrentDay();
   EXPECT_EQ(CurrentSpeedRange(info), 793);
   EXPECT_EQ(CurrentBarEnd(2.4f, 256, 793), 52);
@@ -147,6 +160,7 @@ TEST(CurrentPage, WorkedScaleBarAndTable) {
 }
 
 TEST(CurrentPage, NineSlacksKeepFourAndMaximaStopAtFour) {
+  ASSERT_EQ(UseShipped("English"), 0);
   tCurrentInformation info = CurrentDay();
   info.EventCount = 11;
   for (int32_t i = 0; i < 9; ++i) info.Events[i] = {i % 2 ? 7 : 6, 0.0f, 0.0f, (i + 1) * 3600};
@@ -159,6 +173,26 @@ TEST(CurrentPage, NineSlacksKeepFourAndMaximaStopAtFour) {
   EXPECT_EQ(PageText(t.Slacks[1]), " 2:00 Ebb");
   for (int32_t i = 0; i < 6; ++i) info.Events[i] = {4, 1.0f, 0.0f, 0};
   EXPECT_EQ(MakeCurrentTable(info, SpeedUnit(1), false, none, 0, 0).Rows.size(), 4u);
+}
+
+// A page in another language names the maxima and marks the slacks with
+// that language's words for flood and ebb, as the rest of its page does.
+TEST(CurrentPage, TheTableSpeaksThePagesLanguage) {
+  const int32_t german = UseShipped("German");
+  ASSERT_GE(german, 0) << "no German translation file";
+  tCurrentInformation info = CurrentDay();
+  info.EventCount = 4;
+  info.Events[2] = {6, 0.0f, 0.0f, 3600};
+  info.Events[3] = {7, 0.0f, 0.0f, 2 * 3600};
+  tAngleOffset none;
+  const tCurrentTable t = MakeCurrentTable(info, SpeedUnit(1), false, none, 0, german);
+  SetLanguage(0);
+  ASSERT_EQ(t.Rows.size(), 2u);
+  ASSERT_EQ(t.Slacks.size(), 2u);
+  EXPECT_EQ(PageText(t.Rows[0].Name), "Flut");
+  EXPECT_EQ(PageText(t.Rows[1].Name), "Ebbe");
+  EXPECT_EQ(PageText(t.Slacks[0]), " 1:00 Flut");
+  EXPECT_EQ(PageText(t.Slacks[1]), " 2:00 Ebbe");
 }
 
 tNearestListItem FoundStation(const char* name, double latitudeMinutes) {

@@ -250,6 +250,9 @@ tCurrentTable MakeCurrentTable(const tCurrentInformation& info, const tPageUnit&
                                const tAngleOffset& variation, int32_t timeStyle, int32_t language) {
   constexpr double kDegreesPerRadian = 57.29577951308232;
   constexpr size_t kShownSlacks = 4;
+  // The words of both lists come from the phrase table, so that a page in
+  // another language does not mix its own word for the ebb with English.
+  constexpr int32_t kEbbPhrase = 654, kFloodPhrase = 2260;
   tCurrentTable table;
   const tString unitText = Phrase(unit.Phrase, language);
   table.ScaleMaximum = int32_t(std::trunc(CurrentSpeedRange(info) * unit.Factor));
@@ -270,7 +273,7 @@ tCurrentTable MakeCurrentTable(const tCurrentInformation& info, const tPageUnit&
       case 4:
       case 5:
         if (table.Rows.size() < 4)
-          table.Rows.push_back({e.Kind == 4 ? tString("Fld") : Phrase(654, language), time,
+          table.Rows.push_back({Phrase(e.Kind == 4 ? kFloodPhrase : kEbbPhrase, language), time,
                                 ValueText(std::fabs(speed), 1, unitText),
                                 tString(direction, 0) + Phrase(1141, language)});
         break;
@@ -280,10 +283,12 @@ tCurrentTable MakeCurrentTable(const tCurrentInformation& info, const tPageUnit&
         if (table.Slacks.size() < kShownSlacks) table.Slacks.push_back(time);
         break;
       case 6:
-        if (table.Slacks.size() < kShownSlacks) table.Slacks.push_back(time + tString(" Fld"));
+        if (table.Slacks.size() < kShownSlacks)
+          table.Slacks.push_back(time + tString(" ") + Phrase(kFloodPhrase, language));
         break;
       case 7:
-        if (table.Slacks.size() < kShownSlacks) table.Slacks.push_back(time + tString(" Ebb"));
+        if (table.Slacks.size() < kShownSlacks)
+          table.Slacks.push_back(time + tString(" ") + Phrase(kEbbPhrase, language));
         break;
       default: break;
     }
@@ -732,8 +737,10 @@ void tWndGPSCurrents::CreateControls() {
     MakeLabel(int16_t(6 + 4 * r), 126, y, 111, kControlHeight, 0, tString());
     MakeLabel(int16_t(7 + 4 * r), 242, y, 111, kControlHeight, 0, tString());
   }
+  // The slack times take the width of their frame: a time followed by a
+  // language's word for flood or ebb is longer than the English "Fld".
   for (int16_t k = 0; k < 4; ++k)
-    MakeLabel(int16_t(22 + k), 484, int16_t(290 + 30 * k), 148, kControlHeight, 0, tString());
+    MakeLabel(int16_t(22 + k), 484, int16_t(290 + 30 * k), 300, kControlHeight, 0, tString());
   auto frame = [this](int16_t index, int16_t x, int16_t y, int16_t w, int16_t h, int32_t phrase) {
     tRef<tFrame> made = tRef<tFrame>::New(PackPoint(x, y), PackPoint(w, h), Graphics);
     if (made) made->SetCaption(Phrase(phrase, Language), false);
