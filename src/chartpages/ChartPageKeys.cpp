@@ -13,6 +13,7 @@
 #include "events/EventGenerator.h"
 #include "groups/InterfaceGroupManager.h"
 #include "groups/MenuServer.h"
+#include "kernel/KeyCode.h"
 #include "kernel/Time.h"
 #include "storage/datastorage/InterfaceDataStorage.h"
 #include "windows/WindowCalculationTask.h"
@@ -27,7 +28,6 @@ constexpr uint32_t kZoomHoldMs = 1000;
 constexpr uint32_t kAutoRangeRestMs = 5000;
 constexpr int32_t kArrowRepeatMs = 50;
 constexpr int32_t kZoomRepeatMs = 200;
-constexpr int32_t kZoomInKeyCode = 9, kZoomOutKeyCode = 10;
 // After this many refused zoom-outs in a row the window-move mode goes off.
 constexpr int32_t kZoomOutFailuresToReset = 7;
 
@@ -50,9 +50,9 @@ void tWndGPSMap::KeyTouched(bool clearZoomFailures) {
 
 void tWndGPSMap::EnableKeyRepeat() {
   tInterfaceGroupManager groups;
-  for (int32_t key = 0; key < 4; ++key) groups.SetKeyRepeat(ResourceId, key, 1, kArrowRepeatMs);
-  groups.SetKeyRepeat(ResourceId, kZoomInKeyCode, 1, kZoomRepeatMs);
-  groups.SetKeyRepeat(ResourceId, kZoomOutKeyCode, 1, kZoomRepeatMs);
+  for (int32_t key : {kKeyUpArrow, kKeyDownArrow, kKeyLeftArrow, kKeyRightArrow})
+    groups.SetKeyRepeat(ResourceId, key, 1, kArrowRepeatMs);
+  for (int32_t key : {kKeyZoomOut, kKeyZoomIn}) groups.SetKeyRepeat(ResourceId, key, 1, kZoomRepeatMs);
   groups.AllowDiagonalKeys(ResourceId, 1);
 }
 

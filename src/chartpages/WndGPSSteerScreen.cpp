@@ -15,6 +15,7 @@
 #include "graphics/PackageGraphics.h"
 #include "groups/InterfaceGroupManager.h"
 #include "groups/MenuServer.h"
+#include "kernel/KeyCode.h"
 #include "kernel/Maths.h"
 #include "kernel/Phrase.h"
 #include "kernel/UnitFactors.h"
@@ -47,8 +48,6 @@ constexpr double kSteerDegreesPerRadian = 57.29577951308232;
 // Index 0 of the colour map is the no-colour entry, which the transparent
 // copy leaves out: only the trails show over the highway.
 constexpr int32_t kSteerFrameBackground = 0;
-constexpr int32_t kSteerZoomOutKeyCode = 9;
-constexpr int32_t kSteerZoomInKeyCode = 10;
 constexpr int32_t kSteerDestinationNameLength = 20;
 
 std::atomic<int16_t> gZoomIndex{kSteerZoomStart};
@@ -167,8 +166,7 @@ void tWndGPSSteerScreen::EnsureFrameCanvas() {
 
 void tWndGPSSteerScreen::EnableKeyRepeat() {
   tInterfaceGroupManager groups;
-  groups.SetKeyRepeat(ResourceId, kSteerZoomOutKeyCode, 1, 200);
-  groups.SetKeyRepeat(ResourceId, kSteerZoomInKeyCode, 1, 200);
+  for (int32_t key : {kKeyZoomOut, kKeyZoomIn}) groups.SetKeyRepeat(ResourceId, key, 1, 200);
 }
 
 void tWndGPSSteerScreen::ReadState(tSteerState& state) const {

@@ -9,6 +9,7 @@
 #include "graphics/PackageGraphics.h"
 #include "graphics/TextFlags.h"
 #include "groups/InterfaceGroupManager.h"
+#include "kernel/KeyCode.h"
 #include "sonar/PackageSonar.h"
 #include "windows/Slider.h"
 
@@ -30,8 +31,6 @@ constexpr int16_t kLcdContrast = 10;
 constexpr int16_t kDisplayLevel = 10;
 
 // Key repeat of ZOUT and ZIN while the page is open.
-constexpr int32_t kZoomOutKeyCode = 9;
-constexpr int32_t kZoomInKeyCode = 10;
 constexpr int32_t kKeyRepeatMs = 200;
 
 // The sonar's test set-up: 455 kHz on imaging models, else 200 kHz.
@@ -124,8 +123,8 @@ uint32_t tWndDisplayTest::DiagonalRow(int32_t row, int32_t phase) {
 
 void tWndDisplayTest::OnOpen() {
   tInterfaceGroupManager manager;
-  manager.SetKeyRepeat(ResourceId, kZoomOutKeyCode, 1, kKeyRepeatMs);
-  manager.SetKeyRepeat(ResourceId, kZoomInKeyCode, 1, kKeyRepeatMs);
+  manager.SetKeyRepeat(ResourceId, kKeyZoomOut, 1, kKeyRepeatMs);
+  manager.SetKeyRepeat(ResourceId, kKeyZoomIn, 1, kKeyRepeatMs);
 
   tPackageSerialServer serial;
   tSerialPortSettings ports;

@@ -14,6 +14,7 @@
 #include "graphics/PackageGraphics.h"
 #include "graphics/TextFlags.h"
 #include "groups/InterfaceGroupManager.h"
+#include "kernel/KeyCode.h"
 #include "kernel/Phrase.h"
 #include "kernel/StringNumbers.h"
 #include "kernel/Time.h"
@@ -43,7 +44,7 @@ constexpr int32_t kSliderSlot = 5;
 constexpr int32_t kSpeedTempSlot = 7;
 constexpr int16_t kDutyMaximum = 567;
 constexpr float kLowerLimit = 122.29299f;  // 2 x 60 ft stretched from 471 rows to 480
-constexpr int32_t kLeftKeyGroup = 2, kRightKeyGroup = 3, kKeyRepeatMs = 200;
+constexpr int32_t kKeyRepeatMs = 200;
 constexpr int32_t kPercentStep = 20;
 
 constexpr int32_t kSonarTestEvents[] = {4, 5, 6, 3};
@@ -247,8 +248,8 @@ void tWndSonarTest::OnOpen() {
 
 void tWndSonarTest::EnableKeyRepeat() {
   tInterfaceGroupManager manager;
-  manager.SetKeyRepeat(ResourceId, kLeftKeyGroup, 1, kKeyRepeatMs);
-  manager.SetKeyRepeat(ResourceId, kRightKeyGroup, 1, kKeyRepeatMs);
+  manager.SetKeyRepeat(ResourceId, kKeyLeftArrow, 1, kKeyRepeatMs);
+  manager.SetKeyRepeat(ResourceId, kKeyRightArrow, 1, kKeyRepeatMs);
 }
 
 tSlider* tWndSonarTest::Slider() const { return dynamic_cast<tSlider*>(ControlSlots[kSliderSlot].Get()); }

@@ -13,25 +13,9 @@
 #include <cstdint>
 
 #include "groups/KeyServerMessages.h"
+#include "kernel/KeyCode.h"
 #include "kernel/MailAddress.h"
 #include "kernel/String.h"
-
-// The unit's key codes (tKeyCode); code 13 has a key-table row but no button.
-enum eKeyCode : int32_t {
-  kKeyUpArrow = 0,
-  kKeyDownArrow = 1,
-  kKeyLeftArrow = 2,
-  kKeyRightArrow = 3,
-  kKeyMenu = 4,
-  kKeyExit = 5,
-  kKeyEnter = 6,
-  kKeyWaypoint = 7,
-  kKeyPages = 8,
-  kKeyZoomOut = 9,
-  kKeyZoomIn = 10,
-  kKeyPower = 11,
-  kKeyAux = 13,
-};
 
 class tKeyServer {
 public:

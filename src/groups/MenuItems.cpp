@@ -87,6 +87,18 @@ constexpr int32_t kUnitsPresetPhrases[] = {1114, 1115, 990};
 // Page-event and box constants.
 constexpr int32_t kOptionsChangedEvent = 50;
 constexpr int32_t kQuestionIcon = 74;
+// The chart orientations' list lines and helps: "North up", "Course up" and
+// "Heading up".
+constexpr int32_t kNorthUpPhrase = 1256, kNorthUpHelp = 1094, kCourseUpPhrase = 1257, kCourseUpHelp = 760;
+constexpr int32_t kHeadingUpPhrase = 1218, kHeadingUpHelp = 1217;
+// The factory reset question: "Factory reset", "Reset every setting to its
+// factory value?" (with "Navigation stops and the chart layers are reset."
+// on units with charts), "Reset" / "Reset every setting." and "Cancel" /
+// "Keep the current settings.".
+constexpr int32_t kFactoryResetTitle = 716, kFactoryResetMessage = 623, kFactoryResetChartNote = 681;
+constexpr int32_t kResetPhrase = 715, kResetHelp = 696, kCancelPhrase = 1416, kKeepSettingsHelp = 688;
+// The cancel-navigation question: "Confirm", "Stop navigating?", "Yes" and "No".
+constexpr int32_t kConfirmTitle = 1414, kStopNavigatingMessage = 1562, kYesPhrase = 1408, kNoPhrase = 1409;
 
 tUnitOptions CurrentUnitOptions() {
   tUnitOptions options;
@@ -314,9 +326,9 @@ void tWndMenuItem::FillChartWindowChoice2012() {
   if (!List) return;
   SetListWidth125();
   List->Clear();
-  List->AddItemEx(PhraseText(1256), PhraseText(1094), tString());
-  List->AddItemEx(PhraseText(1257), PhraseText(760), tString());
-  List->AddItemEx(PhraseText(1218), PhraseText(1217), tString());
+  List->AddItemEx(PhraseText(kNorthUpPhrase), PhraseText(kNorthUpHelp), tString());
+  List->AddItemEx(PhraseText(kCourseUpPhrase), PhraseText(kCourseUpHelp), tString());
+  List->AddItemEx(PhraseText(kHeadingUpPhrase), PhraseText(kHeadingUpHelp), tString());
   tChartWindowOptions options;
   GetChartWindowOptions(CurrentChartWindow(), options);
   List->SelectItem(options.orientation == 0 ? 0 : options.orientation == 3 ? 2 : 1);
@@ -412,20 +424,23 @@ void tWndMenuItem::OpenNmea0183OutputWindow(int32_t) {
 void tWndMenuItem::ShowSystemInformation(int32_t) { RunSettingsCommand(ItemId(), this, Language); }
 
 void tWndMenuItem::ConfirmFactoryReset(int32_t) {
-  tString message = PhraseText(623);
-  if (ProductHasChart()) message = message + tString("\n") + PhraseText(681);
-  const tString buttons[kPopupButtonSlots] = {PhraseText(715), PhraseText(1416), tString(), tString()};
-  const tString helps[kPopupButtonSlots] = {PhraseText(696), PhraseText(688), tString(), tString()};
-  NewChildWindow<tWndPopupBox>(this, PhraseText(716), message, kQuestionIcon, 0, true, int16_t(2), buttons,
-                               false, false, helps);
+  tString message = PhraseText(kFactoryResetMessage);
+  if (ProductHasChart()) message = message + tString("\n") + PhraseText(kFactoryResetChartNote);
+  const tString buttons[kPopupButtonSlots] = {PhraseText(kResetPhrase), PhraseText(kCancelPhrase), tString(),
+                                              tString()};
+  const tString helps[kPopupButtonSlots] = {PhraseText(kResetHelp), PhraseText(kKeepSettingsHelp), tString(),
+                                            tString()};
+  NewChildWindow<tWndPopupBox>(this, PhraseText(kFactoryResetTitle), message, kQuestionIcon, 0, true,
+                               int16_t(2), buttons, false, false, helps);
 }
 
 void tWndMenuItem::AskCancelNavigation(int32_t) {
   tMenuServer::CloseAllMenus();
-  const tString buttons[kPopupButtonSlots] = {PhraseText(1408), PhraseText(1409), tString(), tString()};
+  const tString buttons[kPopupButtonSlots] = {PhraseText(kYesPhrase), PhraseText(kNoPhrase), tString(),
+                                              tString()};
   const tString helps[kPopupButtonSlots];
-  NewChildWindow<tWndPopupBox>(this, PhraseText(1414), PhraseText(1562), kQuestionIcon, 0, true, int16_t(2),
-                               buttons, false, false, helps);
+  NewChildWindow<tWndPopupBox>(this, PhraseText(kConfirmTitle), PhraseText(kStopNavigatingMessage),
+                               kQuestionIcon, 0, true, int16_t(2), buttons, false, false, helps);
 }
 
 void tWndMenuItem::RestartNavigationHere(int32_t) {

@@ -12,6 +12,7 @@
 #include "groups/MenuServer.h"
 #include "groups/WndMenuItem.h"
 #include "kernel/CriticalSection.h"
+#include "kernel/KeyCode.h"
 #include "kernel/Phrase.h"
 #include "kernel/Trace.h"
 #include "storage/datastorage/InterfaceDataStorage.h"
@@ -290,7 +291,8 @@ void tWndMenu::OnPagesKey(bool pressed) {
 
 void tWndMenu::EnableKeyRepeat() {
   tInterfaceGroupManager groupManager;
-  for (int32_t key = 0; key < 4; ++key) groupManager.SetKeyRepeat(ResourceId, key, 1, kRepeatInterval);
+  for (int32_t key : {kKeyUpArrow, kKeyDownArrow, kKeyLeftArrow, kKeyRightArrow})
+    groupManager.SetKeyRepeat(ResourceId, key, 1, kRepeatInterval);
 }
 
 void tWndMenu::OnOptionsChanged() {

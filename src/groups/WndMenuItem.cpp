@@ -346,12 +346,12 @@ void tWndMenuItem::OnLeftKey(bool pressed) {
     if (Slider) {
       tMenuServer::SetEditing(1);
       const bool refused = Slider->OnLeftKey(true);
-      RunAction(kMenuKeyLeft);
+      RunAction(kKeyLeftArrow);
       if (refused) FlutterKeyOnce();
     } else if (HasUsableList() && List->Editing) {
       List->EndEdit();
       tMenuServer::SetEditing(0);
-      RunAction(kMenuKeyLeft);
+      RunAction(kKeyLeftArrow);
     } else if (tMenuServer::GetDepth() > 1 || IsPopupLine()) {
       GoBack();
     } else {
@@ -367,7 +367,7 @@ void tWndMenuItem::OnRightKey(bool pressed) {
       tMenuServer::SetEditing(1);
       const bool refused = Slider->OnRightKey(true);
       if (refused) FlutterKeyOnce();
-      ToggleAndRun(kMenuKeyRight);
+      ToggleAndRun(kKeyRightArrow);
     }
     Redraw();
     return;
@@ -383,7 +383,7 @@ void tWndMenuItem::OnRightKey(bool pressed) {
         return;
       }
     }
-    ToggleAndRun(kMenuKeyRight);
+    ToggleAndRun(kKeyRightArrow);
   }
   Redraw();
 }
@@ -404,7 +404,7 @@ bool tWndMenuItem::OnEnterKey(bool pressed) {
         return true;
       }
     }
-    ToggleAndRun(kMenuKeyEnter);
+    ToggleAndRun(kKeyEnter);
   }
   Redraw();
   return true;

@@ -17,6 +17,7 @@
 
 #include <cstdint>
 
+#include "kernel/KeyCode.h"
 #include "kernel/Ref.h"
 #include "kernel/String.h"
 #include "windows/Window.h"
@@ -42,13 +43,6 @@ enum eMenuLineKind : int32_t {
   kLineCheckBoxByAction = 9,  // the action alone changes the state
 };
 
-// The key codes an action receives.
-enum eMenuKeyCode : int32_t {
-  kMenuKeyLeft = 2,
-  kMenuKeyRight = 3,
-  kMenuKeyEnter = 6,
-};
-
 // The menu window's commands to its lines beyond tWindow's own.
 enum eMenuLineCommand : int32_t {
   kLineCommandSetWidth = 52,
@@ -66,7 +60,7 @@ inline constexpr int32_t kMenuRefreshEvent = 55;
 
 class tWndMenuItem : public tWindow {
 public:
-  // The behaviour cells.
+  // The behaviour cells. An action receives the key code (eKeyCode) that ran it.
   using tAction = void (tWndMenuItem::*)(int32_t key);
   using tDialogResult = void (tWndMenuItem::*)(int32_t result);
   using tValueGetter = bool (tWndMenuItem::*)();

@@ -13,6 +13,7 @@
 #include "kernel/CriticalSection.h"
 #include "kernel/DateTime.h"
 #include "kernel/HostFile.h"
+#include "kernel/KeyCode.h"
 #include "kernel/PathsConfig.h"
 #include "kernel/Phrase.h"
 #include "settings/SettingsDialogs.h"
@@ -42,7 +43,8 @@ constexpr int32_t kReplayPhrase = 1479, kStopReplayPhrase = 349, kImportPhrase =
 constexpr int32_t kFailedPhrase = 1480, kReadOnlyCardPhrase = 1481, kNotDeletedPhrase = 1482;
 // File kinds the file window acts on (sonar logs aside).
 constexpr int32_t kPaletteFileKind = 13, kPngFileKind = 18, kJpegFileKind = 19;
-constexpr int32_t kHiddenSequence[6] = {10, 10, 9, 9, 10, 10};
+constexpr int32_t kHiddenSequence[6] = {kKeyZoomIn,  kKeyZoomIn, kKeyZoomOut,
+                                        kKeyZoomOut, kKeyZoomIn, kKeyZoomIn};
 constexpr int32_t kCopyProgressEvent = 41, kBlinkEvent = 1;
 constexpr int32_t kFileEvents[] = {kCopyProgressEvent};
 constexpr int32_t kBlinkEvents[] = {kBlinkEvent};
@@ -546,7 +548,8 @@ void tWndGraphicView::Load() {
 
 void tWndGraphicView::EnableKeyRepeat() {
   tInterfaceGroupManager groups;
-  for (int32_t key = 0; key < 4; ++key) groups.SetKeyRepeat(ResourceId, key, 1, 50);
+  for (int32_t key : {kKeyUpArrow, kKeyDownArrow, kKeyLeftArrow, kKeyRightArrow})
+    groups.SetKeyRepeat(ResourceId, key, 1, 50);
   groups.AllowDiagonalKeys(ResourceId, 1);
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "graphics/PixelBuffer.h"
+#include "kernel/KeyCode.h"
 #include "kernel/String.h"
 #include "settings/CardFiles.h"
 #include "storage/flash/FlashInfo.h"
@@ -37,8 +38,8 @@ public:
   void OnControlChanged(int32_t index) override;
   void OnLeftKey(bool) override {}
   void OnRightKey(bool) override {}
-  void OnZoomInKey(bool pressed) override { HiddenKey(10, pressed); }
-  void OnZoomOutKey(bool pressed) override { HiddenKey(9, pressed); }
+  void OnZoomInKey(bool pressed) override { HiddenKey(kKeyZoomIn, pressed); }
+  void OnZoomOutKey(bool pressed) override { HiddenKey(kKeyZoomOut, pressed); }
   void OnOptionsChanged() override;
   void OnEditEnter(int32_t index) override;
   void CreateControls() override;

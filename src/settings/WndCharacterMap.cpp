@@ -3,6 +3,7 @@
 #include "graphics/FontEngine.h"
 #include "graphics/PackageGraphics.h"
 #include "groups/InterfaceGroupManager.h"
+#include "kernel/KeyCode.h"
 #include "windows/Label.h"
 
 namespace {
@@ -18,7 +19,7 @@ constexpr const char* kFontNames[tWndCharacterMap::kNamedFonts] = {
 constexpr int32_t kMapMargin = 5, kMapGap = 5, kMapLabelHeight = 24, kMapTitleHeight = 25;
 constexpr int32_t kMapCells = 16;
 constexpr int32_t kMapLineColourEntry = 4;
-constexpr int32_t kUpKeyGroup = 0, kDownKeyGroup = 1, kMapRepeatMs = 200;
+constexpr int32_t kMapRepeatMs = 200;
 
 // A unit that has no glyph of its own in any font (the controls and the
 // halves of a surrogate pair), or none in the loaded faces, keeps its cell
@@ -67,8 +68,8 @@ void tWndCharacterMap::CreateControls() {
 
 void tWndCharacterMap::OnOpen() {
   tInterfaceGroupManager groups;
-  groups.SetKeyRepeat(ResourceId, kUpKeyGroup, 1, kMapRepeatMs);
-  groups.SetKeyRepeat(ResourceId, kDownKeyGroup, 1, kMapRepeatMs);
+  groups.SetKeyRepeat(ResourceId, kKeyUpArrow, 1, kMapRepeatMs);
+  groups.SetKeyRepeat(ResourceId, kKeyDownArrow, 1, kMapRepeatMs);
 }
 
 void tWndCharacterMap::OnUpKey(bool pressed) {

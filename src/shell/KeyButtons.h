@@ -7,8 +7,9 @@
 
 #include <cstdint>
 
-// Unit key codes (tKeyCode): 0 up, 1 down, 2 left, 3 right, 4 menu, 5 exit,
-// 6 enter, 7 waypoint, 8 pages, 9 zoom out, 10 zoom in, 11 power; -1 none.
+#include "kernel/KeyCode.h"
+
+// Unit key codes are eKeyCode's; -1 is none.
 struct tKeyButtonRow {
   const char* Name;     // null ends the table
   int32_t Id;           // 0 = answers to no PC key
@@ -23,18 +24,18 @@ struct tKeyButtonRow {
 
 inline constexpr tKeyButtonRow KeyButtonRows[] = {
     // Name          Id    Up    Down  VK1  VK2  Key 2nd  X     Y    W    H
-    {"ZOUT", 1032, 1100, 1101, 109, 65, 9, -1, 1097, 78, 81, 111},
-    {"ZIN", 1031, 1102, 1103, 107, 90, 10, -1, 1179, 78, 65, 111},
-    {"PAGES", 1033, 1104, 1105, 80, 112, 8, -1, 1035, 78, 61, 111},
-    {"WAYPOINT", 1038, 0, 0, 88, 114, 7, -1, 1, 1, 1, 1},
-    {"MENU", 1034, 1108, 1109, 77, 113, 4, -1, 1035, 384, 104, 78},
-    {"EXIT", 1036, 0, 0, 27, 27, 5, -1, 1, 1, 1, 1},
-    {"ENTER", 1035, 1112, 1113, 13, 13, 6, -1, 1140, 384, 104, 78},
-    {"POWER", 1037, 1114, 1115, 81, 35, 11, -1, 1175, 622, 61, 59},
-    {"UPARROW", 1029, 1116, 1117, 38, 38, 0, -1, 1105, 190, 69, 62},
-    {"DOWNARROW", 1030, 1118, 1119, 40, 40, 1, -1, 1105, 319, 69, 64},
-    {"LEFTARROW", 1027, 1120, 1121, 37, 37, 2, -1, 1034, 253, 69, 65},
-    {"RIGHTARROW", 1028, 1122, 1123, 39, 39, 3, -1, 1174, 253, 69, 65},
+    {"ZOUT", 1032, 1100, 1101, 109, 65, kKeyZoomOut, -1, 1097, 78, 81, 111},
+    {"ZIN", 1031, 1102, 1103, 107, 90, kKeyZoomIn, -1, 1179, 78, 65, 111},
+    {"PAGES", 1033, 1104, 1105, 80, 112, kKeyPages, -1, 1035, 78, 61, 111},
+    {"WAYPOINT", 1038, 0, 0, 88, 114, kKeyWaypoint, -1, 1, 1, 1, 1},
+    {"MENU", 1034, 1108, 1109, 77, 113, kKeyMenu, -1, 1035, 384, 104, 78},
+    {"EXIT", 1036, 0, 0, 27, 27, kKeyExit, -1, 1, 1, 1, 1},
+    {"ENTER", 1035, 1112, 1113, 13, 13, kKeyEnter, -1, 1140, 384, 104, 78},
+    {"POWER", 1037, 1114, 1115, 81, 35, kKeyPower, -1, 1175, 622, 61, 59},
+    {"UPARROW", 1029, 1116, 1117, 38, 38, kKeyUpArrow, -1, 1105, 190, 69, 62},
+    {"DOWNARROW", 1030, 1118, 1119, 40, 40, kKeyDownArrow, -1, 1105, 319, 69, 64},
+    {"LEFTARROW", 1027, 1120, 1121, 37, 37, kKeyLeftArrow, -1, 1034, 253, 69, 65},
+    {"RIGHTARROW", 1028, 1122, 1123, 39, 39, kKeyRightArrow, -1, 1174, 253, 69, 65},
     {nullptr, 0, 0, 0, 0, 0, -1, -1, 0, 0, 0, 0},
 };
 inline constexpr int kKeyButtonRowCount = 12;

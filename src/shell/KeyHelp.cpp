@@ -7,17 +7,18 @@
 namespace {
 
 // The unit's keys in the order the help names them, by key code. The
-// waypoint key (7) is left out: the keyboard still gives it (F3, X), but no
+// waypoint key is left out: the keyboard still gives it (F3, X), but no
 // page of any model acts on it, so offering it would only send the user to
 // a key that does nothing.
 struct tHelpKey {
   int32_t KeyCode;
   const char* Name;
 };
-constexpr tHelpKey kHelpKeys[] = {{6, "ENT"},  {5, "EXIT"}, {8, "PAGES"}, {4, "MENU"},
-                                  {9, "ZOUT"}, {10, "ZIN"}, {11, "PWR"}};
+constexpr tHelpKey kHelpKeys[] = {{kKeyEnter, "ENT"}, {kKeyExit, "EXIT"},    {kKeyPages, "PAGES"},
+                                  {kKeyMenu, "MENU"}, {kKeyZoomOut, "ZOUT"}, {kKeyZoomIn, "ZIN"},
+                                  {kKeyPower, "PWR"}};
 // The rocker's four directions share one row.
-constexpr int32_t kArrowCodes[] = {0, 1, 2, 3};
+constexpr int32_t kArrowCodes[] = {kKeyUpArrow, kKeyDownArrow, kKeyLeftArrow, kKeyRightArrow};
 constexpr const char* kArrowsName = "Arrows";
 
 // The shell's own shortcuts (Ctrl with a letter).

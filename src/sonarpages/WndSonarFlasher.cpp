@@ -14,6 +14,7 @@
 #include "graphics/ImageStore.h"
 #include "groups/InterfaceGroupManager.h"
 #include "groups/MenuServer.h"
+#include "kernel/KeyCode.h"
 #include "kernel/Phrase.h"
 #include "kernel/UnitFactors.h"
 #include "sonar/PackageSonar.h"
@@ -38,8 +39,6 @@ constexpr int32_t kFlFlasherTitlePhrase = 1390;
 constexpr int32_t kFlReplayNamePhrase = 1528;
 constexpr int32_t kFlStoppedTitlePhrase = 1578;
 constexpr int32_t kFlMenuLineKind = 4;
-constexpr int32_t kFlUpKey = 0, kFlDownKey = 1, kFlLeftKey = 2, kFlRightKey = 3, kFlZoomOutKey = 9,
-                  kFlZoomInKey = 10;
 constexpr int32_t kFlFastRepeatMs = 20;
 constexpr int32_t kFlSlowRepeatMs = 200;
 
@@ -206,9 +205,10 @@ void tWndSonarFlasher::FitTitle(const tString& title) {
 
 void tWndSonarFlasher::EnableKeyRepeat() {
   tInterfaceGroupManager manager;
-  for (int32_t key : {kFlLeftKey, kFlRightKey}) manager.SetKeyRepeat(ResourceId, key, 1, kFlSlowRepeatMs);
-  for (int32_t key : {kFlUpKey, kFlDownKey}) manager.SetKeyRepeat(ResourceId, key, 1, kFlFastRepeatMs);
-  for (int32_t key : {kFlZoomOutKey, kFlZoomInKey}) manager.SetKeyRepeat(ResourceId, key, 1, kFlSlowRepeatMs);
+  for (int32_t key : {kKeyLeftArrow, kKeyRightArrow})
+    manager.SetKeyRepeat(ResourceId, key, 1, kFlSlowRepeatMs);
+  for (int32_t key : {kKeyUpArrow, kKeyDownArrow}) manager.SetKeyRepeat(ResourceId, key, 1, kFlFastRepeatMs);
+  for (int32_t key : {kKeyZoomOut, kKeyZoomIn}) manager.SetKeyRepeat(ResourceId, key, 1, kFlSlowRepeatMs);
 }
 
 void tWndSonarFlasher::StepSensitivity(bool pressed, int16_t delta) {

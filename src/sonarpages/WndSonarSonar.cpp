@@ -16,6 +16,7 @@
 #include "graphics/ImageStore.h"
 #include "groups/GroupManager.h"
 #include "groups/InterfaceGroupManager.h"
+#include "kernel/KeyCode.h"
 #include "kernel/Phrase.h"
 #include "kernel/UnitFactors.h"
 #include "sonarpages/SonarPageMath.h"
@@ -159,8 +160,9 @@ void tWndSonarSonar::LoadDataBoxes() {
 void tWndSonarSonar::EnableKeyRepeat() {
   tInterfaceGroupManager manager;
   constexpr int32_t kArrowRepeatMs = 20, kZoomRepeatMs = 200;
-  for (int32_t key : {2, 3, 0, 1}) manager.SetKeyRepeat(ResourceId, key, 1, kArrowRepeatMs);
-  for (int32_t key : {9, 10}) manager.SetKeyRepeat(ResourceId, key, 1, kZoomRepeatMs);
+  for (int32_t key : {kKeyLeftArrow, kKeyRightArrow, kKeyUpArrow, kKeyDownArrow})
+    manager.SetKeyRepeat(ResourceId, key, 1, kArrowRepeatMs);
+  for (int32_t key : {kKeyZoomOut, kKeyZoomIn}) manager.SetKeyRepeat(ResourceId, key, 1, kZoomRepeatMs);
   manager.AllowDiagonalKeys(ResourceId, 1);
 }
 

@@ -7,6 +7,7 @@
 #include "groups/InterfaceGroupManager.h"
 #include "groups/MenuServer.h"
 #include "kernel/CriticalSection.h"
+#include "kernel/KeyCode.h"
 #include "windows/Control.h"
 #include "windows/WindowFactory.h"
 #include "windows/WindowInternal.h"
@@ -20,8 +21,7 @@ namespace {
 
 // The title font of a new window.
 constexpr uint32_t kTitleStandardFont = 4;
-// Key groups of the four arrows and their repeat interval.
-constexpr int32_t kArrowKeyGroups = 4;
+// The repeat interval of the four arrows.
 constexpr int32_t kKeyRepeatIntervalMs = 200;
 // The arrow keys move a divider by this step, keeping the panes this large.
 constexpr int32_t kDividerStep = 5;
@@ -209,8 +209,8 @@ void tWindow::ShowContextMenu() {
 
 void tWindow::EnableKeyRepeat() {
   if (!Navigation) return;
-  for (int32_t group = 0; group < kArrowKeyGroups; ++group)
-    tInterfaceGroupManager().SetKeyRepeat(ResourceId, group, 1, kKeyRepeatIntervalMs);
+  for (int32_t key : {kKeyUpArrow, kKeyDownArrow, kKeyLeftArrow, kKeyRightArrow})
+    tInterfaceGroupManager().SetKeyRepeat(ResourceId, key, 1, kKeyRepeatIntervalMs);
 }
 
 void tWindow::ArrowKey(int32_t command, bool vertical, int32_t step, void (tWindow::*key)(bool)) {

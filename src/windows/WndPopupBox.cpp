@@ -6,6 +6,7 @@
 #include "graphics/PackageGraphics.h"
 #include "graphics/TextFlags.h"
 #include "groups/InterfaceGroupManager.h"
+#include "kernel/KeyCode.h"
 #include "kernel/Phrase.h"
 #include "windows/PageSelectorCarousel.h"
 #include "windows/PopupTimeout.h"
@@ -44,20 +45,6 @@ constexpr int32_t kMessageText = 7;
 // The widest text one button may take, by the number of buttons.
 int16_t ButtonTextLimit(int32_t count) { return count <= 1 ? 477 : count == 2 ? 400 : 266; }
 
-// Key codes of the hidden sequences.
-enum eSequenceKey : int32_t {
-  kKeyUp = 0,
-  kKeyDown = 1,
-  kKeyLeft = 2,
-  kKeyRight = 3,
-  kKeyMenu = 4,
-  kKeyExit = 5,
-  kKeyEnter = 6,
-  kKeyPages = 8,
-  kKeyZoomOut = 9,
-  kKeyZoomIn = 10,
-};
-
 // Two access codes to the diagnostic pages, typed into a box opened by the
 // main menu or by the sonar's quick window.
 struct tHiddenSequence {
@@ -69,10 +56,13 @@ struct tHiddenSequence {
 constexpr tHiddenSequence kHiddenSequences[2] = {
     {1,
      12,
-     {kKeyZoomIn, kKeyZoomOut, kKeyZoomIn, kKeyZoomOut, kKeyLeft, kKeyRight, kKeyLeft, kKeyRight, kKeyUp,
-      kKeyUp, kKeyDown, kKeyDown},
+     {kKeyZoomIn, kKeyZoomOut, kKeyZoomIn, kKeyZoomOut, kKeyLeftArrow, kKeyRightArrow, kKeyLeftArrow,
+      kKeyRightArrow, kKeyUpArrow, kKeyUpArrow, kKeyDownArrow, kKeyDownArrow},
      {kGroupDialogs, 5}},
-    {1001, 6, {kKeyZoomOut, kKeyZoomOut, kKeyZoomIn, kKeyRight, kKeyLeft, kKeyRight}, {kGroupDialogs, 1004}},
+    {1001,
+     6,
+     {kKeyZoomOut, kKeyZoomOut, kKeyZoomIn, kKeyRightArrow, kKeyLeftArrow, kKeyRightArrow},
+     {kGroupDialogs, 1004}},
 };
 
 constexpr int32_t kHatchPatternImage = 1;
@@ -288,22 +278,22 @@ void tWndPopupBox::WatchKey(int32_t code) {
 }
 
 void tWndPopupBox::OnUpKey(bool pressed) {
-  if (pressed) WatchKey(kKeyUp);
+  if (pressed) WatchKey(kKeyUpArrow);
   tWindow::OnUpKey(pressed);
 }
 
 void tWndPopupBox::OnDownKey(bool pressed) {
-  if (pressed) WatchKey(kKeyDown);
+  if (pressed) WatchKey(kKeyDownArrow);
   tWindow::OnDownKey(pressed);
 }
 
 void tWndPopupBox::OnLeftKey(bool pressed) {
-  if (pressed) WatchKey(kKeyLeft);
+  if (pressed) WatchKey(kKeyLeftArrow);
   tWindow::OnLeftKey(pressed);
 }
 
 void tWndPopupBox::OnRightKey(bool pressed) {
-  if (pressed) WatchKey(kKeyRight);
+  if (pressed) WatchKey(kKeyRightArrow);
   tWindow::OnRightKey(pressed);
 }
 

@@ -185,7 +185,7 @@ TEST_F(ChartMenusTest, AListStoresNothingWhileItsDropDownIsOpen) {
     Enter(line);  // opens the list
     ASSERT_TRUE(line.List && line.List->Editing);
     line.List->SelectItem(1);
-    (line.*line.Action)(kMenuKeyEnter);
+    (line.*line.Action)(kKeyEnter);
     EXPECT_EQ(Posted(kMsgGMOptionsChanged), 0);
   }
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <map>
 #include <thread>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "database/MapFeatures.h"
 #include "groups/GroupManagerMessages.h"
 #include "groups/MenuServer.h"
+#include "kernel/KeyCode.h"
 #include "search/SearchRecords.h"
 #include "storage/datastorage/InterfaceDataStorage.h"
 #include "userdata/WaypointDeletion.h"
@@ -144,6 +146,13 @@ TEST_F(ChartKeysTest, TheCursorPansNearTheEdgeAndGivesItsPosition) {
   GetMapSettings(0, stored);
   EXPECT_EQ(stored.cursorPosition, cursor);
   EXPECT_TRUE(stored.cursorActive);
+}
+
+TEST_F(ChartKeysTest, TheArrowsRepeatEvery50MsAndTheZoomKeysEvery200Ms) {
+  OpenWithFrame();
+  const std::map<int32_t, int32_t> expected = {{kKeyUpArrow, 50},    {kKeyDownArrow, 50}, {kKeyLeftArrow, 50},
+                                               {kKeyRightArrow, 50}, {kKeyZoomOut, 200},  {kKeyZoomIn, 200}};
+  EXPECT_EQ(KeyRepeats(), expected);
 }
 
 TEST_F(ChartKeysTest, AHeldZoomKeyStepsOnceThenAfterASecondEvery200Ms) {

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <initializer_list>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -148,6 +149,16 @@ public:
         pairs.push_back({pair.First, pair.Second});
       }
     return pairs;
+  }
+  // The repeat interval the windows asked for, by key code (switched on only).
+  std::map<int32_t, int32_t> KeyRepeats() {
+    std::map<int32_t, int32_t> repeats;
+    for (const tMessageRef& message : Inbox.Messages())
+      if (message->number == kMsgGMSetKeyRepeat) {
+        const auto* repeat = MessageAs<tMsgGMSetKeyRepeat>(message);
+        if (repeat->On != 0) repeats[repeat->KeyCode] = repeat->IntervalMs;
+      }
+    return repeats;
   }
   std::vector<std::pair<int32_t, int32_t>> Opened() { return Pairs<tMsgGMOpenWindow>(kMsgGMOpenWindow); }
   std::vector<std::pair<int32_t, int32_t>> Closed() { return Pairs<tMsgGMCloseWindow>(kMsgGMCloseWindow); }

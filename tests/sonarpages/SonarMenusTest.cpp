@@ -280,7 +280,7 @@ TEST_F(SonarMenusTest, ListsStoreNothingWhileTheirDropDownIsOpen) {
     Enter(line);
     ASSERT_TRUE(line.List && line.List->Editing);
     line.List->SelectItem(1);
-    (line.*line.Action)(kMenuKeyEnter);
+    (line.*line.Action)(kKeyEnter);
     EXPECT_EQ(Posted(kMsgGMOptionsChanged), 0);
   }
 }

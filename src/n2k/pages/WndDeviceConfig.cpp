@@ -37,12 +37,12 @@ constexpr int16_t kBaseLeastRowHeight = 24;
 constexpr int32_t kBaseMostInstance = 255;
 constexpr int32_t kBaseMostSerial = 9999999;
 // What the key ring holds before any key.
-constexpr int32_t kBaseRingFill = kConfigKeyEnter;
+constexpr int32_t kBaseRingFill = kKeyEnter;
 // The built-in service sequence: keys a user does not press in this order
 // by chance on a page of two rows.
 constexpr int32_t kBaseDefaultServiceSequence[kServiceSequenceLength] = {
-    kConfigKeyZoomIn, kConfigKeyZoomIn, kConfigKeyZoomOut, kConfigKeyZoomOut, kConfigKeyLeft,
-    kConfigKeyRight,  kConfigKeyLeft,   kConfigKeyRight,   kConfigKeyZoomIn,  kConfigKeyZoomOut};
+    kKeyZoomIn,     kKeyZoomIn,    kKeyZoomOut,    kKeyZoomOut, kKeyLeftArrow,
+    kKeyRightArrow, kKeyLeftArrow, kKeyRightArrow, kKeyZoomIn,  kKeyZoomOut};
 
 constexpr uint16_t kBaseTemperatureProduct = 484;
 constexpr uint16_t kBaseSpeedProduct = 3919;
@@ -60,7 +60,7 @@ void LoadServiceSequence(const char* iniPath, int32_t (&sequence)[kServiceSequen
   std::istringstream in(text);
   int32_t read[kServiceSequenceLength] = {};
   for (int32_t& code : read)
-    if (!(in >> code) || code < 0 || code > kConfigKeyZoomIn) return;
+    if (!(in >> code) || code < 0 || code > kKeyZoomIn) return;
   std::string rest;
   if (in >> rest) return;
   std::copy(std::begin(read), std::end(read), sequence);
@@ -284,7 +284,7 @@ void tWndDeviceConfigBaseMFD::OnUpKey(bool pressed) {
     Focus = kSerialEdit;
   }
   tWindow::OnUpKey(pressed);
-  if (pressed) RecordKey(kConfigKeyUp);
+  if (pressed) RecordKey(kKeyUpArrow);
 }
 
 void tWndDeviceConfigBaseMFD::OnDownKey(bool pressed) {
@@ -294,42 +294,42 @@ void tWndDeviceConfigBaseMFD::OnDownKey(bool pressed) {
     Focus = kSerialEdit;
   }
   tWindow::OnDownKey(pressed);
-  if (pressed) RecordKey(kConfigKeyDown);
+  if (pressed) RecordKey(kKeyDownArrow);
 }
 
 void tWndDeviceConfigBaseMFD::OnLeftKey(bool pressed) {
   tWindow::OnLeftKey(pressed);
-  if (pressed) RecordKey(kConfigKeyLeft);
+  if (pressed) RecordKey(kKeyLeftArrow);
 }
 
 void tWndDeviceConfigBaseMFD::OnRightKey(bool pressed) {
   tWindow::OnRightKey(pressed);
-  if (pressed) RecordKey(kConfigKeyRight);
+  if (pressed) RecordKey(kKeyRightArrow);
 }
 
 bool tWndDeviceConfigBaseMFD::OnEnterKey(bool pressed) {
-  if (pressed) RecordKey(kConfigKeyEnter);
+  if (pressed) RecordKey(kKeyEnter);
   return tWindow::OnEnterKey(pressed);
 }
 
 void tWndDeviceConfigBaseMFD::OnPagesKey(bool pressed) {
   tWindow::OnPagesKey(pressed);
-  if (pressed) RecordKey(kConfigKeyPages);
+  if (pressed) RecordKey(kKeyPages);
 }
 
 void tWndDeviceConfigBaseMFD::OnMenuKey(bool pressed) {
   tWindow::OnMenuKey(pressed);
-  if (pressed) RecordKey(kConfigKeyMenu);
+  if (pressed) RecordKey(kKeyMenu);
 }
 
 void tWndDeviceConfigBaseMFD::OnZoomInKey(bool pressed) {
   tWindow::OnZoomInKey(pressed);
-  if (pressed) RecordKey(kConfigKeyZoomIn);
+  if (pressed) RecordKey(kKeyZoomIn);
 }
 
 void tWndDeviceConfigBaseMFD::OnZoomOutKey(bool pressed) {
   tWindow::OnZoomOutKey(pressed);
-  if (pressed) RecordKey(kConfigKeyZoomOut);
+  if (pressed) RecordKey(kKeyZoomOut);
 }
 
 // --- the page by product code

@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "kernel/KeyCode.h"
 #include "n2k/Vekt2kDeviceList.h"
 #include "n2k/Vekt2kSignals.h"
 #include "windows/Window.h"
@@ -26,18 +27,7 @@ class tNumberEdit;
 
 inline constexpr tInt32Pair kDeviceConfigId{kGroupDialogs, 70};
 
-// The key codes the service sequence is made of, and its length.
-enum eConfigKeyCode : int32_t {
-  kConfigKeyUp = 0,
-  kConfigKeyDown = 1,
-  kConfigKeyLeft = 2,
-  kConfigKeyRight = 3,
-  kConfigKeyMenu = 4,
-  kConfigKeyEnter = 6,
-  kConfigKeyPages = 8,
-  kConfigKeyZoomOut = 9,
-  kConfigKeyZoomIn = 10,
-};
+// The service sequence is this many key codes (eKeyCode).
 inline constexpr int32_t kServiceSequenceLength = 10;
 // The sequence of [NMEA 2000] ServiceSequence in the ".ini" at iniPath (ten
 // numbers); the built-in one when the setting is absent or malformed.

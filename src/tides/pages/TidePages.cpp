@@ -28,6 +28,8 @@ constexpr int16_t kControlHeight = 32;
 constexpr int32_t kClosePhrase = 1397;
 constexpr int32_t kDayCaptionPhrase = 1290, kMonthCaptionPhrase = 1291, kYearCaptionPhrase = 1289;
 constexpr int32_t kFirstMonthPhrase = 238;
+// The tide graph's empty states: "No data" and "Waiting for data...".
+constexpr int32_t kNoDataPhrase = 1404, kWaitingPhrase = 1570;
 constexpr int32_t kTimeMarkPhrases[9] = {539, 544, 545, 546, 543, 540, 541, 542, 539};
 constexpr int16_t kFirstYear = 2000, kYearCount = 65;
 constexpr int32_t kGraphHeightTide = kTideGraphBottom - kGraphTop;  // 264
@@ -710,7 +712,8 @@ void tWndGPSTides::Draw() {
     text = ValueText(Information.Points[i].Height * unit.Factor, 1, unitText);
     return kTideGraphBottom - bar;
   };
-  DrawGraphFrame(scale.DatumY, Phrase(1404, Language), Phrase(1570, Language), bars, nullptr);
+  DrawGraphFrame(scale.DatumY, Phrase(kNoDataPhrase, Language), Phrase(kWaitingPhrase, Language), bars,
+                 nullptr);
 }
 
 // --- the current page

@@ -35,6 +35,21 @@ namespace waypointpages {
 inline constexpr float kNoDepthValue = 99999.0f;
 inline constexpr int32_t kUserDataChanged = 49;
 inline constexpr int32_t kOkPhrase = 683, kErrorTitle = 1444, kErrorIcon = 73, kNamePhrase = 992;
+// The answers and helps the list pages' questions share: "Cancel",
+// "Delete", "Delete all" and "Keep the waypoints.".
+inline constexpr int32_t kCancelPhrase = 1416, kDeletePhrase = 640, kDeleteAllPhrase = 944;
+inline constexpr int32_t kKeepWaypointsHelp = 509;
+// "Delete waypoint [name]?": the waypoint list's and the data window's question.
+inline constexpr int32_t kDeleteWaypointMessage = 507;
+// "No position" / "Go to needs a valid position fix.": a go-to without a fix.
+inline constexpr int32_t kNoFixTitle = 1162, kNoFixMessage = 417;
+// The navigate-along-a-route question of the route list and the route
+// editor: "Navigate", "Navigate along route [name]?", the answers "Forward"
+// and "Reverse" with their helps naming the first and the last point, and
+// "Do not navigate." for "Cancel".
+inline constexpr int32_t kNavigateTitle = 749, kNavigateMessage = 747;
+inline constexpr int32_t kForwardPhrase = 667, kReversePhrase = 718;
+inline constexpr int32_t kForwardHelp = 1160, kReverseHelp = 1161, kDoNotNavigateHelp = 424;
 // The distance units' short names, by selection 0..5.
 inline constexpr int32_t kDistanceUnitPhrases[6] = {146, 1323, 147, 113, 114, 115};
 

@@ -30,6 +30,9 @@ constexpr int32_t kLoadDone = 43, kSaveDone = 45;
 constexpr int32_t kUsrFileKind = 3;
 constexpr int32_t kCaptionPercent = 30;
 constexpr int32_t kSuccessTitle = 237, kSuccessIcon = 72, kQuestionIcon = 74;
+// The overwrite question's answers: "Overwrite" with "Replace the existing
+// file.", and "Cancel" with "Keep the existing file.".
+constexpr int32_t kOverwritePhrase = 1145, kOverwriteHelp = 1155, kKeepFileHelp = 1150;
 
 // The error message of each result code from 1 on, each naming its cause:
 // a save that a full card stopped says the card is full; a load whose file
@@ -292,7 +295,8 @@ void tWndExchangeUserData::OnControlSelected(int32_t index) {
     if (WithoutFolder(file.Name) == RequestName) {
       OverwriteFileId = int32_t(file.FileId);
       Pending = kOverwriteAsked;
-      LastChild = Ask(this, 0, tString(), kQuestionIcon, 1145, 1155, 1416, 1150, 2);
+      LastChild = Ask(this, 0, tString(), kQuestionIcon, kOverwritePhrase, kOverwriteHelp, kCancelPhrase,
+                      kKeepFileHelp, 2);
       if (LastChild) {
         LastChild->Title = RequestName;
         if (auto* box = dynamic_cast<tWndPopupBox*>(LastChild.Get())) box->Message = Phrase(662, Language);

@@ -15,6 +15,8 @@ namespace {
 const char* const kChoiceTexts[tWndGPSCreateWaypoint::kChoiceCount] = {"At the vessel", "At the cursor",
                                                                        "Blank", "", ""};
 constexpr int16_t kChooserWidth = 300, kRowHeight = 40;
+// "No cursor position.": a waypoint at the vessel without a fix.
+constexpr int32_t kNoCursorMessage = 1467;
 }  // namespace
 
 int16_t tWndGPSCreateWaypoint::RememberedChoice = 0;
@@ -85,7 +87,7 @@ void tWndGPSCreateWaypoint::OnControlSelected(int32_t) {
       RememberedChoice = kVessel;
       tWaypointRecord record;
       if (!VesselPosition(record.Position)) {
-        LastChild = ShowNotice(owner, 1444, 1467, 73, 683);
+        LastChild = ShowNotice(owner, kErrorTitle, kNoCursorMessage, kErrorIcon, kOkPhrase);
         return;
       }
       double knots = 0.0, feet = 0.0;

@@ -48,6 +48,14 @@ constexpr int32_t kNumberPhrase = 1466, kLegDistancePhrase = 650, kTotalPhrase =
 constexpr int32_t kMagneticPhrase = 41, kTruePhrase = 42, kPositionTitle = 190, kWidthPhrase = 984;
 constexpr int32_t kListHelp = 484, kSelectingHelp = 485;
 constexpr int32_t kShownHelp = 1236, kHiddenHelp = 1237;
+// The remove question, for a waypoint or a chart point: "Remove waypoint" /
+// "Remove point", "Remove this waypoint from the route?" / "Remove this point
+// from the route?", "Remove" with "Delete this waypoint from the route." /
+// "Remove this point from the route.", and "Keep the point in the route.".
+constexpr int32_t kRemoveWaypointTitle = 712, kRemovePointTitle = 1586;
+constexpr int32_t kRemoveWaypointMessage = 900, kRemovePointMessage = 621;
+constexpr int32_t kRemovePhrase = 1046, kRemoveWaypointHelp = 420, kRemovePointHelp = 419,
+                  kKeepPointHelp = 421;
 constexpr int32_t kMemoryFull = 555, kTooManyPoints = 1465, kNoRouteSlot = 1465;
 constexpr int32_t kEditorQuestionIcon = 74;
 constexpr int32_t kInsertMenu = 21, kOptionsMenu = 22, kAppendMenu = 25;
@@ -509,25 +517,29 @@ void tWndGPSEditRoute::AskRemove(bool waypoint) {
   const int32_t entry = SelectedEntry();
   if (entry < 0) return;
   Pending = kAskRemove;
-  LastChild = Ask(this, waypoint ? 712 : 1586,
-                  WithName(Phrase(waypoint ? 900 : 621, Language), entries_[size_t(entry)].Waypoint.Name),
-                  kEditorQuestionIcon, 1046, waypoint ? 420 : 419, 1416, 421, 1);
+  LastChild = Ask(this, waypoint ? kRemoveWaypointTitle : kRemovePointTitle,
+                  WithName(Phrase(waypoint ? kRemoveWaypointMessage : kRemovePointMessage, Language),
+                           entries_[size_t(entry)].Waypoint.Name),
+                  kEditorQuestionIcon, kRemovePhrase, waypoint ? kRemoveWaypointHelp : kRemovePointHelp,
+                  kCancelPhrase, kKeepPointHelp, 1);
 }
 
 void tWndGPSEditRoute::AskNavigate() {
   const tString name = NameEdit() ? NameEdit()->GetText() : tString();
   const tString first = PointCount > 0 ? entries_[0].Waypoint.Name : tString();
   const tString last = PointCount > 0 ? entries_[size_t(PointCount - 1)].Waypoint.Name : tString();
-  tString firstHelp = Phrase(1160, Language), lastHelp = Phrase(1161, Language);
+  tString firstHelp = Phrase(kForwardHelp, Language), lastHelp = Phrase(kReverseHelp, Language);
   firstHelp.ReplaceFirst(tString("[first point/waypoint]"), first);
   lastHelp.ReplaceFirst(tString("[last point/waypoint]"), last);
-  const tString buttons[kPopupButtonSlots] = {Phrase(667, Language), Phrase(718, Language),
-                                              Phrase(1416, Language), tString()};
-  const tString helps[kPopupButtonSlots] = {firstHelp, lastHelp, Phrase(424, Language), tString()};
+  const tString buttons[kPopupButtonSlots] = {Phrase(kForwardPhrase, Language),
+                                              Phrase(kReversePhrase, Language),
+                                              Phrase(kCancelPhrase, Language), tString()};
+  const tString helps[kPopupButtonSlots] = {firstHelp, lastHelp, Phrase(kDoNotNavigateHelp, Language),
+                                            tString()};
   Pending = kAskNavigate;
-  LastChild = tRef<tWindow>(
-      NewChildWindow<tWndPopupBox>(this, Phrase(749, Language), WithName(Phrase(747, Language), name),
-                                   kEditorQuestionIcon, 0, true, int16_t(1), buttons, false, false, helps));
+  LastChild = tRef<tWindow>(NewChildWindow<tWndPopupBox>(
+      this, Phrase(kNavigateTitle, Language), WithName(Phrase(kNavigateMessage, Language), name),
+      kEditorQuestionIcon, 0, true, int16_t(1), buttons, false, false, helps));
 }
 
 void tWndGPSEditRoute::OnControlSelected(int32_t index) {

@@ -31,6 +31,8 @@ constexpr int32_t kRecordingTrailObject = 33;
 constexpr int32_t kNoMemory = 555, kNoTrailRoom = 1462, kNoRouteRoom = 1465, kNoWaypointRoom = 1564;
 constexpr int32_t kRoutePointSymbol = 10043;
 constexpr int32_t kNoSwatch = 20000;
+// "Please wait" / "Building the route...": while a route is made of the trail.
+constexpr int32_t kPleaseWaitTitle = 1463, kBuildingRouteMessage = 1464, kWaitIcon = 72;
 
 constexpr tPopupMenuItem kTrailEditorMenu[] = {{912, 568, 0, 0, 0, 0}, {890, 1315, 0, 0, 0, 0}};
 
@@ -308,9 +310,9 @@ void tWndGPSEditTrail::OnControlSelected(int32_t index) {
       if (Slot < 0) break;
       {
         const tString none[kPopupButtonSlots];
-        WaitPopup =
-            tRef<tWindow>(NewChildWindow<tWndPopupBox>(this, Phrase(1463, Language), Phrase(1464, Language),
-                                                       72, 0, true, int16_t(0), none, false, false, none));
+        WaitPopup = tRef<tWindow>(NewChildWindow<tWndPopupBox>(
+            this, Phrase(kPleaseWaitTitle, Language), Phrase(kBuildingRouteMessage, Language), kWaitIcon, 0,
+            true, int16_t(0), none, false, false, none));
         EventGenerator().ReplyCache.CreateRouteFromTrail(Slot);
         break;
       }

@@ -37,6 +37,11 @@ constexpr int32_t kRouteDistancePhrase = 650, kLegsPhrase = 672, kFirstPhrase = 
 constexpr int32_t kRouteSeparator = 1380;
 constexpr int16_t kRoutePlainLine = 0, kRouteLeaveLine = 1, kRouteSeparatorLine = 6;
 constexpr int32_t kRouteInfoIcon = 72, kRouteQuestionIcon = 74;
+// "Delete route" / "Delete route [name]?", "Delete the route." or "Keep the route.".
+constexpr int32_t kDeleteRouteTitle = 644, kDeleteRouteMessage = 619;
+constexpr int32_t kDeleteRouteHelp = 1153, kKeepRouteHelp = 1146;
+// "Delete all routes" / "Delete all routes?", "Delete every route.".
+constexpr int32_t kDeleteAllRoutesTitle = 641, kDeleteAllRoutesMessage = 617, kDeleteAllRoutesHelp = 1151;
 constexpr int32_t kMaxRouteSlots = 100;
 constexpr double kLargestShowRange = 2000.0;
 constexpr int32_t kRouteChartGroup = 2;
@@ -357,22 +362,24 @@ void tWndGPSRoutes::CloseHost() { CloseListHost(*this); }
 void tWndGPSRoutes::AskNavigate(const tRouteListEntry& entry) {
   if (!tPackageEventGenerator().IsPositionFixValid()) {
     Pending = kNoQuestion;
-    LastChild = ShowNotice(this, 1162, 417, kRouteInfoIcon, kOkPhrase);
+    LastChild = ShowNotice(this, kNoFixTitle, kNoFixMessage, kRouteInfoIcon, kOkPhrase);
     return;
   }
   // The help texts name the points as stored, whatever the direction.
   tInterfaceDataStorage storage;
   const tString first = LegName(storage, entry.Slot, 0);
   const tString last = LegName(storage, entry.Slot, entry.PointCount - 1);
-  const tString buttons[kPopupButtonSlots] = {Phrase(667, Language), Phrase(718, Language),
-                                              Phrase(1416, Language), tString()};
-  const tString helps[kPopupButtonSlots] = {Replaced(Phrase(1160, Language), "[first point/waypoint]", first),
-                                            Replaced(Phrase(1161, Language), "[last point/waypoint]", last),
-                                            Phrase(424, Language), tString()};
+  const tString buttons[kPopupButtonSlots] = {Phrase(kForwardPhrase, Language),
+                                              Phrase(kReversePhrase, Language),
+                                              Phrase(kCancelPhrase, Language), tString()};
+  const tString helps[kPopupButtonSlots] = {
+      Replaced(Phrase(kForwardHelp, Language), "[first point/waypoint]", first),
+      Replaced(Phrase(kReverseHelp, Language), "[last point/waypoint]", last),
+      Phrase(kDoNotNavigateHelp, Language), tString()};
   Pending = kAskNavigate;
-  LastChild = tRef<tWindow>(
-      NewChildWindow<tWndPopupBox>(this, Phrase(749, Language), WithName(Phrase(747, Language), entry.Name),
-                                   kRouteQuestionIcon, 0, true, int16_t(1), buttons, false, false, helps));
+  LastChild = tRef<tWindow>(NewChildWindow<tWndPopupBox>(
+      this, Phrase(kNavigateTitle, Language), WithName(Phrase(kNavigateMessage, Language), entry.Name),
+      kRouteQuestionIcon, 0, true, int16_t(1), buttons, false, false, helps));
 }
 
 void tWndGPSRoutes::RunCommand(int32_t command) {
@@ -414,13 +421,16 @@ void tWndGPSRoutes::RunCommand(int32_t command) {
     case kDelete:
       if (row < 0) break;
       Pending = kAskDelete;
-      LastChild = Ask(this, 644, WithName(Phrase(619, Language), entries_[size_t(row)].Name),
-                      kRouteQuestionIcon, 640, 1153, 1416, 1146, 1);
+      LastChild = Ask(this, kDeleteRouteTitle,
+                      WithName(Phrase(kDeleteRouteMessage, Language), entries_[size_t(row)].Name),
+                      kRouteQuestionIcon, kDeletePhrase, kDeleteRouteHelp, kCancelPhrase, kKeepRouteHelp, 1);
       break;
     case kDeleteAll:
       if (entries_.empty()) break;
       Pending = kAskDeleteAll;
-      LastChild = Ask(this, 641, Phrase(617, Language), kRouteQuestionIcon, 944, 1151, 1416, 509, 2);
+      LastChild =
+          Ask(this, kDeleteAllRoutesTitle, Phrase(kDeleteAllRoutesMessage, Language), kRouteQuestionIcon,
+              kDeleteAllPhrase, kDeleteAllRoutesHelp, kCancelPhrase, kKeepWaypointsHelp, 2);
       break;
     case kExport: LastChild = NewChildWindow<tWndExchangeUserData>(this, false); break;
     case kImport: LastChild = NewChildWindow<tWndExchangeUserData>(this, true); break;

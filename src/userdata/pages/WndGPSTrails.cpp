@@ -27,6 +27,11 @@ constexpr int32_t kUserDataLoadProgress = 42;
 
 constexpr int32_t kTrailFont = 15;
 constexpr int32_t kTrailListTitle = 764;
+// "Delete trail" / "Delete trail [name]?", "Delete the trail." or "Keep the trail.".
+constexpr int32_t kDeleteTrailTitle = 646, kDeleteTrailMessage = 620;
+constexpr int32_t kDeleteTrailHelp = 1154, kKeepTrailHelp = 1148;
+// "Delete all" / "Delete all waypoints?", "Delete every trail.".
+constexpr int32_t kDeleteAllTrailsTitle = 643, kDeleteAllTrailsMessage = 618, kDeleteAllTrailsHelp = 1152;
 constexpr int32_t kShownPhrase = 4, kRecordingPhrase = 711, kColourPhrase = 888, kPointsPhrase = 1013;
 constexpr int32_t kFirstSwatch = 432;
 constexpr int32_t kTrailSeparator = 1380;
@@ -276,13 +281,16 @@ void tWndGPSTrails::RunCommand(int32_t command) {
     case kDelete:
       if (row < 0) break;
       Pending = kAskDelete;
-      LastChild = Ask(this, 646, WithName(Phrase(620, Language), entries_[size_t(row)].Name),
-                      kTrailQuestionIcon, 640, 1154, 1416, 1148, 1);
+      LastChild = Ask(this, kDeleteTrailTitle,
+                      WithName(Phrase(kDeleteTrailMessage, Language), entries_[size_t(row)].Name),
+                      kTrailQuestionIcon, kDeletePhrase, kDeleteTrailHelp, kCancelPhrase, kKeepTrailHelp, 1);
       break;
     case kDeleteAll:
       if (entries_.empty()) break;
       Pending = kAskDeleteAll;
-      LastChild = Ask(this, 643, Phrase(618, Language), kTrailQuestionIcon, 944, 1152, 1416, 509, 2);
+      LastChild =
+          Ask(this, kDeleteAllTrailsTitle, Phrase(kDeleteAllTrailsMessage, Language), kTrailQuestionIcon,
+              kDeleteAllPhrase, kDeleteAllTrailsHelp, kCancelPhrase, kKeepWaypointsHelp, 2);
       break;
     case kExport: LastChild = NewChildWindow<tWndExchangeUserData>(this, false); break;
     case kImport: LastChild = NewChildWindow<tWndExchangeUserData>(this, true); break;

@@ -43,6 +43,9 @@ namespace {
 constexpr int32_t kDataEvents[] = {12, 49};
 constexpr int32_t kNavigationUpdate = 12;
 constexpr int32_t kTitlePhrase = 1223;
+// "Confirm": the title of the delete question.
+constexpr int32_t kConfirmTitle = 1414;
+constexpr int32_t kDeleteQuestionIcon = 74;
 constexpr int32_t kButtonPhrases[6] = {0, 1415, 731, 658, 640, 1397};
 constexpr int32_t kWaypointHelps[6] = {0, 748, 1076, 956, 645, 1021};
 constexpr int32_t kFeatureHelps[6] = {0, 29, 28, 956, 645, 1021};
@@ -403,7 +406,8 @@ void tWndGPSWaypointData::OnControlSelected(int32_t index) {
       break;
     case kDelete:
       if (Editable)
-        LastChild = Ask(this, 1414, WithName(Phrase(507, Language), Record.Name), 74, 640, 0, 1416, 0, 1);
+        LastChild = Ask(this, kConfirmTitle, WithName(Phrase(kDeleteWaypointMessage, Language), Record.Name),
+                        kDeleteQuestionIcon, kDeletePhrase, 0, kCancelPhrase, 0, 1);
       break;
     case kClose: tWindow::Close(); break;
     default: break;

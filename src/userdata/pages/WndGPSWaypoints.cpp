@@ -53,9 +53,18 @@ constexpr int32_t kDistancePhrase = 650, kSymbolPhrase = 976, kPositionPhrase = 
 constexpr int32_t kSortingPhrase = 449;
 constexpr int32_t kSeparator = 1380;
 constexpr int32_t kPlainLine = 0, kLeaveLine = 1, kListLine = 5, kSeparatorLine = 6;
-constexpr int32_t kNoFixTitle = 1162, kNoFixMessage = 417, kInfoIcon = 72, kQuestionIcon = 74;
+constexpr int32_t kInfoIcon = 72, kQuestionIcon = 74;
 constexpr int32_t kSomeKeptMessage = 574;
-constexpr int32_t kDeletePhrase = 640, kCancelPhrase = 1416;
+// "Delete waypoint" / "Delete waypoint [name]?", "Delete the waypoint." or
+// "Keep the waypoint.".
+constexpr int32_t kDeleteWaypointTitle = 945;
+constexpr int32_t kDeleteWaypointHelp = 1024, kKeepWaypointHelp = 1017;
+// "Delete all" / "Delete every waypoint that no route uses?" and its help.
+constexpr int32_t kDeleteAllTitle = 942, kDeleteAllMessage = 899, kDeleteAllHelp = 1023;
+// The sort orders: "Sort by distance" and "Name", with their helps.
+constexpr int32_t kSortByDistancePhrase = 994, kSortByDistanceHelp = 741, kSortByNameHelp = 740;
+// "Waiting for data..." / "Stopping navigation...": while delete-all ends the navigation.
+constexpr int32_t kWaitingTitle = 1570, kStoppingNavigationMessage = 575;
 constexpr int32_t kSelfClosing = -1000;
 constexpr int32_t kFindTitle = 478;
 constexpr int16_t kLongestName = 25;
@@ -479,8 +488,8 @@ void tWndGPSWaypoints::OnDropDownSelected(tRef<tControl> control, int32_t index)
   auto* box = dynamic_cast<tDropDownBox*>(control.Get());
   if (!box) return;
   box->Clear();
-  box->AddItemEx(Phrase(994, Language), Phrase(741, Language), tString());
-  box->AddItemEx(Phrase(992, Language), Phrase(740, Language), tString());
+  box->AddItemEx(Phrase(kSortByDistancePhrase, Language), Phrase(kSortByDistanceHelp, Language), tString());
+  box->AddItemEx(Phrase(kNamePhrase, Language), Phrase(kSortByNameHelp, Language), tString());
   box->SelectItem(int16_t(ReadWaypointSortMode(ForceByName)));
   box->SetVisible(true);
 }
@@ -529,8 +538,9 @@ void tWndGPSWaypoints::RunCommand(int32_t command) {
     }
     case kDelete:
       if (!valid) break;
-      LastChild = Ask(this, 945, WithName(Phrase(507, Language), items_[row].Name), kQuestionIcon,
-                      kDeletePhrase, 1024, kCancelPhrase, 1017, 1);
+      LastChild = Ask(this, kDeleteWaypointTitle,
+                      WithName(Phrase(kDeleteWaypointMessage, Language), items_[row].Name), kQuestionIcon,
+                      kDeletePhrase, kDeleteWaypointHelp, kCancelPhrase, kKeepWaypointHelp, 1);
       Pending = kDeleteOne;
       break;
     case kSortOrder: {
@@ -542,7 +552,8 @@ void tWndGPSWaypoints::RunCommand(int32_t command) {
       break;
     }
     case kDeleteAllCommand:
-      LastChild = Ask(this, 942, Phrase(899, Language), kQuestionIcon, 944, 1023, kCancelPhrase, 509, 2);
+      LastChild = Ask(this, kDeleteAllTitle, Phrase(kDeleteAllMessage, Language), kQuestionIcon,
+                      kDeleteAllPhrase, kDeleteAllHelp, kCancelPhrase, kKeepWaypointsHelp, 2);
       Pending = kAskDeleteAll;
       break;
     case kFindByName: OpenFind(); break;
@@ -585,7 +596,8 @@ void tWndGPSWaypoints::OnDialogResult(int32_t result) {
     tPackageEventGenerator().CancelNavigation();
     OnOptionsChanged();
     const tString none[kPopupButtonSlots];
-    LastChild = NewChildWindow<tWndPopupBox>(this, Phrase(1570, Language), Phrase(575, Language), kInfoIcon,
+    LastChild = NewChildWindow<tWndPopupBox>(this, Phrase(kWaitingTitle, Language),
+                                             Phrase(kStoppingNavigationMessage, Language), kInfoIcon,
                                              kSelfClosing, false, int16_t(0), none, true, false, none);
     tPackageEventGenerator().PostRedrawEvent(kUserDataChanged);
   } else if (pending == kWaiting && result == 0) {

@@ -184,7 +184,7 @@ TEST_F(DeviceConfig, TheServiceSequenceShowsAndHidesTheSerialRow) {
   tControl* caption = page->ControlAt(tWndDeviceConfigBaseMFD::kSerialLabel);
   auto type = [&](int32_t wrongAt) {
     for (int32_t i = 0; i < kServiceSequenceLength; ++i) {
-      if (i == wrongAt) page->RecordKey(kConfigKeyMenu);
+      if (i == wrongAt) page->RecordKey(kKeyMenu);
       // Exit is not recorded, wherever it comes.
       page->OnExitKey(true);
       page->RecordKey(page->ServiceSequence[i]);
