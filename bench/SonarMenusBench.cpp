@@ -99,7 +99,7 @@ void BM_FrequencyChangeToLayoutPresented(benchmark::State& state) {
     line->HandleCommand(kCommandOpen, 0, 0);
     line->List->Editing = 0;
     line->List->SelectItem(dual ? 3 : 0);  // (0,2) or (0,0)
-    (line.Get()->*line->Action)(kMenuKeyEnter);
+    (line.Get()->*line->Action)(kKeyEnter);
     int32_t mode = 3, layout = 0;
     tInterfaceDataStorage().GetModeCurrentEntry(mode, layout);
     tRef<tWndSonarSonar> page = bench.PresentPage(layout == 2 ? 1004 : 1001);
