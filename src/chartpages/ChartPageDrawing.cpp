@@ -26,6 +26,7 @@
 #include "kernel/Phrase.h"
 #include "kernel/StringNumbers.h"
 #include "kernel/Time.h"
+#include "kernel/UnitFactors.h"
 #include "plotter/PackagePlotter.h"
 #include "plotter/PlotterLayers.h"
 #include "plotter/da5/LabelDrawing.h"
@@ -304,12 +305,12 @@ void tWndGPSMap::DrawRangeRings() {
   g.SelectFont(kNoticeFont);
   const int32_t unit = Units.S[0];
   const int32_t spacing = ViewSize.first / 4;
-  const double step = Shown.Range * UnitsPerNauticalMile(unit) / 1852.0 / 4.0;
+  const double step = MetresToDisplayDistance(Shown.Range, unit) / 4.0;
   bool small = false;
   for (int32_t n = 1; n <= 4; ++n) {
     double value = n * step;
     small = (value < 0.1 && DisplayStyle != 2) || (value < 0.5 && DisplayStyle == 3);
-    if (small) value = SmallUnitsPerNauticalMile(unit) * (n * Shown.Range / 4.0) / 1852.0;
+    if (small) value = MetresToSmallDisplayDistance(n * Shown.Range / 4.0, unit);
     const int32_t r = n * spacing;
     g.DrawEllipse(centre.x, centre.y, r, r, 0);
     const tString text = FormatNumberAutoDecimals(value, false);
@@ -496,7 +497,7 @@ void tWndGPSMap::DrawNorthIndicator() {
   tString north;
   if (letter != 0) north.AppendUnit(MakeUnit(letter));
   g.DrawText(cx, cy, north, kMarkTextFlags, 0);
-  const double radians = direction * 0.017453292519943295;
+  const double radians = direction * kRadiansPerDegree;
   g.SelectImageSet(0);
   g.DrawImage(cx + RoundToInt(std::sin(radians) * kNorthImageDistance),
               cy - RoundToInt(std::cos(radians) * kNorthImageDistance), kNorthIndicatorImage + NorthSector,

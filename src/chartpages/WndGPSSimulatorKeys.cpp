@@ -14,8 +14,6 @@
 #include "windows/MaskEdit.h"
 
 namespace {
-
-constexpr double kDegreesPerRadian = 57.29577951308232;
 constexpr int32_t kMagneticReference = 1;
 
 // One caption per language index of the phrase tables; a language without

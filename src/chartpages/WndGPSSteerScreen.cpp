@@ -43,7 +43,6 @@ constexpr int32_t kSteerMagneticReference = 1;
 constexpr int32_t kSteerMetricShortDistance = 2;
 constexpr double kSteerFeetPerMile = kUnitsPerNauticalMile[3];
 constexpr double kSteerMetresPerMile = kUnitsPerNauticalMile[5];
-constexpr double kSteerDegreesPerRadian = 57.29577951308232;
 // Index 0 of the colour map is the no-colour entry, which the transparent
 // copy leaves out: only the trails show over the highway.
 constexpr int32_t kSteerFrameBackground = 0;
@@ -54,7 +53,7 @@ constexpr int32_t kSteerDestinationNameLength = 20;
 std::atomic<int16_t> gZoomIndex{kSteerZoomStart};
 
 int16_t SteerWholeDegrees(double radians) {
-  int32_t degrees = RoundToInt(radians * kSteerDegreesPerRadian) % 360;
+  int32_t degrees = RoundToInt(radians * kDegreesPerRadian) % 360;
   if (degrees < 0) degrees += 360;
   return int16_t(degrees);
 }

@@ -43,7 +43,7 @@ const tUnitClass UnitClasses[kUnitClassCount] = {
      4,
      1},
     /* 2 height, ft */
-    {S(7), {1, 0.3048, 39.37007874, 100}, {1324, 148, 1294, 116}, {1294, 116, 149, 150}, 5, 0},
+    {S(7), {1, kMetresPerFoot, 39.37007874, 100}, {1324, 148, 1294, 116}, {1294, 116, 149, 150}, 5, 0},
     /* 3 */ {kNoSelector, {}, {149, 150}, {117, 118}, 3, 1},
     /* 4 angle, rad */ {S(9), {}, {42, 41}, {43, 1292}, 3, 1},
     /* 5 pressure, inHg */
@@ -85,7 +85,7 @@ const tUnitClass UnitClasses[kUnitClassCount] = {
      2},
     /* 18 wind speed, kn */
     {S(3),
-     {kUnitsPerNauticalMile[0], kUnitsPerNauticalMile[1], kUnitsPerNauticalMile[2], 0.5144444444},
+     {kUnitsPerNauticalMile[0], kUnitsPerNauticalMile[1], kUnitsPerNauticalMile[2], kMetresPerSecondPerKnot},
      {151, 152, 1325, 1795},
      {109, 1293, 110, 1795},
      4,
@@ -199,7 +199,7 @@ void ConvertToDisplayUnits(tDataValue& value) {
     case 18: v *= Factor(options, unitClass); break;
     case 4:
       if (options.S[9] == 1) v = MagneticOf(v, options);
-      v *= 57.2957795131;
+      v *= kShownDegreesPerRadian;
       if (v >= 360.0) v = 0.0;
       break;
     case 7:

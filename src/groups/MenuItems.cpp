@@ -18,6 +18,7 @@
 #include "groups/MenuTables.h"
 #include "groups/SettingsMenuCommands.h"
 #include "groups/WndMenuItem.h"
+#include "kernel/Maths.h"
 #include "kernel/StringNumbers.h"
 #include "kernel/UnitFactors.h"
 #include "kernel/UnitOptions.h"
@@ -42,8 +43,6 @@ namespace {
 // The chart page the options belong to: the instance the focused chart
 // page published.
 int32_t CurrentChartWindow() { return tPackageEventGenerator::GetChartCursor().Instance; }
-
-constexpr double kRadiansToDegrees = 57.2957795131;
 
 // Small-distance units: factor from nautical miles and phrase, by selector.
 struct tDistanceUnit {
@@ -276,7 +275,7 @@ void tWndMenuItem::FillVariationList() {
   SetListWidth175();
   if (List->GetItemCount() == 2) List->Clear();
   const tUnitOptions options = CurrentUnitOptions();
-  const double current = tPackageEventGenerator().GetMagneticVariation() * kRadiansToDegrees;
+  const double current = tPackageEventGenerator().GetMagneticVariation() * kShownDegreesPerRadian;
   List->AddItem(PhraseText(677) + tString(" ") + FormatVariationText(options.Variation), tString());
   List->AddItem(PhraseText(626) + tString(" ") + FormatVariationText(current), tString());
   List->SelectItem(options.VariationAutomatic ? 1 : 0);

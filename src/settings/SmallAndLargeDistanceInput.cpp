@@ -28,7 +28,8 @@ struct tLargeLimit {
   float Threshold;
   int32_t DigitLimit;
 };
-constexpr tLargeLimit kLargeLimits[3] = {{0.1894f, 1894}, {0.1646f, 9999}, {0.3048f, 9999}};
+constexpr tLargeLimit kLargeLimits[3] = {
+    {0.1894f, 1894}, {0.1646f, 9999}, {static_cast<float>(kMetresPerFoot), 9999}};
 
 // By the short-distance selector.
 struct tSmallLimit {

@@ -215,7 +215,7 @@ void tWndSimulatorOptions::OnOpen() {
   }
   if (tNumberEdit* course = CourseEdit()) {
     course->SetRange(0, kSimulatorMaxCourse, 0, false);
-    course->SetValue(RoundHalfAway(Settings.Course * (180.0 / kPi)));
+    course->SetValue(RoundHalfAway(Settings.Course * kDegreesPerRadian));
   }
   OnControlChanged(kKindList);
 }

@@ -6,6 +6,7 @@
 #include "format/Units.h"
 #include "graphics/Layout.h"
 #include "groups/InterfaceGroupManager.h"
+#include "kernel/UnitFactors.h"
 #include "sonar/PackageSonar.h"
 #include "sonar/Transducers.h"
 #include "sonarpages/SonarSetupDialogs.h"
@@ -181,7 +182,7 @@ void tWndSonarInstallation::OnControlChanged(int32_t index) {
   if (index == kDepthSlider) {
     Working.KeelOffset = DepthOffsetFromSlider(value, Metres());
     if (Metres()) {
-      text = tString(double(Working.KeelOffset) * 0.3048, 2) + tString(" ") +
+      text = tString(FeetToMetres(double(Working.KeelOffset)), 2) + tString(" ") +
              SonarPhrase(kMetresShort, Language);
     } else {
       tString feet;

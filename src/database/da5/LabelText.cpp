@@ -3,12 +3,10 @@
 #include <cmath>
 
 #include "kernel/String.h"
+#include "kernel/UnitFactors.h"
 #include "search/FeatureNames.h"
 
 namespace {
-
-constexpr double kFeetPerMetre = 3.2808398950131235;
-constexpr double kFathomsPerMetre = 0.5468066491688539;
 
 int32_t RoundHalfAway(double value) {
   const double rounded = value < 0 ? std::ceil(value - 0.5) : std::floor(value + 0.5);

@@ -18,6 +18,7 @@
 #include "gps/Positions.h"
 #include "kernel/Maths.h"
 #include "kernel/Phrase.h"
+#include "kernel/UnitFactors.h"
 #include "plotter/da5/MapDrawJob.h"
 #include "plotter/da5/PointStyle.h"
 #include "plotter/da5/RegionLayout.h"
@@ -29,7 +30,7 @@ constexpr double kCircumferenceMiles = 21566.225701943844;
 constexpr double kFirstRadiusMiles = 1.61987041036717061;  // 3000 m
 constexpr int32_t kNameSearchMetres = 500;
 constexpr double kFixed88ToFeet = 0.012815780937671661;
-constexpr double kHeightFactors[] = {1.0, 0.3048, 39.37007874015748, 100.0, 1.0, 1.0};
+constexpr double kHeightFactors[] = {1.0, kMetresPerFoot, 39.37007874015748, 100.0, 1.0, 1.0};
 constexpr int32_t kHeightPhrases[] = {1294, 116, 1294, 1294, 1294, 1294};
 constexpr int32_t kSearchLevel = 3, kStreetLevel = 2;
 constexpr uint8_t kRegionSearched = 0x1;

@@ -14,9 +14,6 @@
 #include "plotter/da5/MapDrawJob.h"
 
 namespace {
-
-constexpr double kFeetPerMetre = 3.2808398950131235;
-constexpr double kFathomsPerMetre = 0.5468066491688539;
 // Short unit names by selector: depth (0 ft, 1 ftm, 2 m), speed (0 mph,
 // 1 kn, 2 km/h).
 constexpr int32_t kDepthUnitPhrases[] = {1294, 1297, 116};

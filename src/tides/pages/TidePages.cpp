@@ -9,6 +9,7 @@
 #include "gps/Positions.h"
 #include "graphics/PackageGraphics.h"
 #include "kernel/CriticalSection.h"
+#include "kernel/Maths.h"
 #include "kernel/Phrase.h"
 #include "kernel/UnitFactors.h"
 #include "windows/Button.h"
@@ -99,8 +100,8 @@ tString ShortTimeText(const tDateTime& time, int32_t style) {
 }
 
 tPageUnit DepthUnit(int32_t selector) {
-  if (selector == 0) return {3.2808398950131235, 839, 1324};
-  if (selector == 1) return {0.5468066491688539, 139, 176};
+  if (selector == 0) return {kFeetPerMetre, 839, 1324};
+  if (selector == 1) return {kFathomsPerMetre, 139, 176};
   return {1.0, 256, 148};
 }
 
@@ -248,7 +249,6 @@ int32_t CurrentBarEnd(float speed, int32_t fixedFactor, int32_t scaleMaximum) {
 
 tCurrentTable MakeCurrentTable(const tCurrentInformation& info, const tPageUnit& unit, bool magnetic,
                                const tAngleOffset& variation, int32_t timeStyle, int32_t language) {
-  constexpr double kDegreesPerRadian = 57.29577951308232;
   constexpr size_t kShownSlacks = 4;
   tCurrentTable table;
   const tString unitText = Phrase(unit.Phrase, language);
