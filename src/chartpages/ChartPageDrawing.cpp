@@ -303,7 +303,7 @@ void tWndGPSMap::DrawRangeRings() {
   g.SetColour(kSlotDraw, kRingColour);
   g.SetColour(kSlotText, kRingColour);
   g.SelectFont(kNoticeFont);
-  const int32_t unit = Units.S[0];
+  const int32_t unit = Units.S[kDistanceSelector];
   const int32_t spacing = ViewSize.first / 4;
   const double step = MetresToDisplayDistance(Shown.Range, unit) / 4.0;
   bool small = false;
@@ -513,11 +513,12 @@ void tWndGPSMap::DrawScaleBar() {
   const int32_t x1 = x2 - kScaleBoxWidth, y1 = y2 - kScaleBoxHeight;
   const double range = InFlight ? Shown.Range : Settings.range;
   const int32_t width = std::max<int32_t>(1, Width);
-  const tScaleBar bar = ChooseScaleBar(range / width, kScaleBoxWidth, Units.S[0]);
+  const tScaleBar bar = ChooseScaleBar(range / width, kScaleBoxWidth, Units.S[kDistanceSelector]);
   if (bar.Pixels <= 0) return;
   tString text = FormatDoubleClamped(bar.Value, 4, bar.Value < 1.0 ? 1 : 0);
   text += tString(" ");
-  text += PhraseText(bar.SmallUnit ? SmallUnitPhrase(Units.S[0]) : DistanceUnitPhrase(Units.S[0]));
+  text += PhraseText(bar.SmallUnit ? SmallUnitPhrase(Units.S[kDistanceSelector])
+                                   : DistanceUnitPhrase(Units.S[kDistanceSelector]));
   const int32_t cx = (x1 + x2) / 2, barY = y1 + 12;
   const int32_t left = cx - bar.Pixels / 2, right = left + bar.Pixels;
   g.SelectFont(kNoticeFont);

@@ -53,17 +53,20 @@ bool ShowsVessel(const tGPSFix& fix) {
 
 }  // namespace
 
-int32_t tWndGPSMap::RangeToIndex(double metres) const { return ::RangeToIndex(metres, Units.S[0]); }
+int32_t tWndGPSMap::RangeToIndex(double metres) const {
+  return ::RangeToIndex(metres, Units.S[kDistanceSelector]);
+}
 
 bool tWndGPSMap::SetUpView(int32_t step, const tMercatorPoint& centre, double range, double& outRange,
                            tMercatorPoint& outExtents) {
   const double given = range;
-  const tViewSetup setup = SetUpViewFor(step, centre, given, Units.S[0], RangeViewSize, outExtents);
+  const tViewSetup setup =
+      SetUpViewFor(step, centre, given, Units.S[kDistanceSelector], RangeViewSize, outExtents);
   Polar = setup.Polar;
   outRange = setup.Range;
   outExtents = setup.Extents;
   if (!setup.Polar) {
-    ScaleText = RangeScaleText(setup.Range, Units.S[0]);
+    ScaleText = RangeScaleText(setup.Range, Units.S[kDistanceSelector]);
     tShortPair size{0, 0};
     tInterfaceGraphics().GetTextWidth(14, ScaleText, false, size);
     ScaleTextWidth = size.first;
@@ -204,7 +207,7 @@ bool tWndGPSMap::AutoRange() {
     tMercatorPoint extents = Extents;
     const bool polar = Polar;
     if (SetUpView(kStepIn, Settings.viewCentre, Settings.range, range, extents) &&
-        MetresToDisplayDistance(range, Units.S[0]) >= kSmallestAutoRange - 1e-9) {
+        MetresToDisplayDistance(range, Units.S[kDistanceSelector]) >= kSmallestAutoRange - 1e-9) {
       Settings.range = range;
       Extents = extents;
       autoRangeClass_ = -1;
@@ -420,7 +423,7 @@ void tWndGPSMap::TakeTrailState() {
 }
 
 void tWndGPSMap::OnFrameUpdated() {
-  Extension.SetSegment(Options, Units.S[0], 0);
+  Extension.SetSegment(Options, Units.S[kDistanceSelector], 0);
   if (InFlight && EventGenerator().FrameTracker.CancelFrames(int16_t(LastFrame))) {
     PictureAvailable = true;
     LocateVessel();

@@ -59,7 +59,7 @@ int16_t SteerWholeDegrees(double radians) {
 }
 
 tString SteerLimitText(double limit, const tUnitOptions& units, int32_t language) {
-  const bool metres = units.S[1] == kSteerMetricShortDistance;
+  const bool metres = units.S[kShortDistanceSelector] == kSteerMetricShortDistance;
   const double value = limit * (metres ? kSteerMetresPerMile : kSteerFeetPerMile);
   tString text;
   text.AppendIntegerPadded(RoundToInt(value), 4, MakeUnit(' '));
@@ -185,7 +185,7 @@ void tWndGPSSteerScreen::ReadState(tSteerState& state) const {
     const double course = fix.CourseOverGround;
     state.Course = SteerWholeDegrees(course);
     double reference = course;
-    if (Units.S[9] == kSteerMagneticReference)
+    if (Units.S[kHeadingReferenceSelector] == kSteerMagneticReference)
       reference = Units.VariationAutomatic ? navigation.AutomaticVariation.Subtract(course)
                                            : WrapAngle2Pi(course - Units.Variation * kRadiansPerDegree);
     state.Rotation = kTwoPi - reference;

@@ -284,8 +284,10 @@ tString OrvaneTideText(const tString& name, bool answered, double metres, bool r
   if (!answered) return NoDataText(name);
   double height = metres;
   int32_t unit = kMetresPhrase;
-  if (units.S[6] == 0) height = metres * Orvane::kNavFeetPerMetre, unit = kFeetPhrase;
-  if (units.S[6] == 1) height = metres / kTideMetresPerFathom, unit = kFathomsPhrase;
+  if (units.S[kDepthSelector] == kDepthSelectorFeet)
+    height = metres * Orvane::kNavFeetPerMetre, unit = kFeetPhrase;
+  if (units.S[kDepthSelector] == kDepthSelectorFathoms)
+    height = metres / kTideMetresPerFathom, unit = kFathomsPhrase;
   tString text = name + tString(" ") + FormatDoubleClamped(height, 4, 1) + Phrase(unit) + tString(" (");
   text += tString::FromUnit(MakeUnit(rising ? kRisingArrow : kFallingArrow));
   return text + tString(")...");
@@ -295,7 +297,8 @@ tString OrvaneCurrentText(const tString& name, bool answered, double knots, doub
                           const tUnitOptions& units) {
   if (!answered) return NoDataText(name);
   // A speed unit other than miles per hour or knots shows kilometres per hour.
-  const int32_t selector = units.S[2] == 0 || units.S[2] == 1 ? units.S[2] : 2;
+  const int32_t selector =
+      units.S[kSpeedSelector] == 0 || units.S[kSpeedSelector] == 1 ? units.S[kSpeedSelector] : 2;
   const double speed = knots * UnitsPerKnot(selector);
   const int32_t unit = selector == 0   ? kMilesPerHourPhrase
                        : selector == 1 ? kKnotsPhrase

@@ -198,7 +198,7 @@ void tSonarDataState::ChooseAutomaticRange() {
     forced = true;
   }
   const tUnitOptions units = GetUnitOptions();
-  const int32_t depthUnit = units.S[6] >= 0 && units.S[6] < kDepthUnitCount ? units.S[6] : 0;
+  const int32_t depthUnit = units.S[kDepthSelector] >= 0 && units.S[kDepthSelector] < kDepthUnitCount ? units.S[kDepthSelector] : 0;
   const double g = kDepthUnitsPerFoot[depthUnit];
   const double upper = chart.UpperLimit;
   const double e = upper + (chart.LowerLimit - upper) * 0.5;

@@ -150,7 +150,7 @@ void FormatDataValue(tFormattedValue& result, const tFormatOptions& options, uin
       number();
       break;
     case 15:
-      if (options.Units.S[0] != 0 || options.Units.V[1] != 1) {
+      if (options.Units.S[kDistanceSelector] != 0 || options.Units.V[1] != 1) {
         result.UnitText = UnitName(0, options);
         result.UnitText.AppendChar('/');
         result.UnitText.Append(

@@ -297,7 +297,7 @@ void tWndMenuItem::FillChartWindowList2034() {
   SetListWidth(100);
   List->Clear();
   List->AddItem(PhraseText(255), tString());
-  const tString unit = PhraseText(Pick(kDistancePhrases, CurrentUnitOptions().S[0]));
+  const tString unit = PhraseText(Pick(kDistancePhrases, CurrentUnitOptions().S[kDistanceSelector]));
   tChartWindowOptions options;
   GetChartWindowOptions(CurrentChartWindow(), options);
   int16_t selected = 0;
@@ -359,7 +359,7 @@ void tWndMenuItem::ShowValue(const tString& text) {
 }
 
 tString tWndMenuItem::FormatSmallDistance(double nauticalMiles) const {
-  const tDistanceUnit& unit = Pick(kSmallDistanceUnits, CurrentUnitOptions().S[1]);
+  const tDistanceUnit& unit = Pick(kSmallDistanceUnits, CurrentUnitOptions().S[kShortDistanceSelector]);
   return FormatDoubleClamped(nauticalMiles * unit.Factor, 5, 0) + PhraseText(unit.Phrase);
 }
 
@@ -368,7 +368,7 @@ void tWndMenuItem::FillOffCourseLimit() { ShowValue(FormatSmallDistance(Navigati
 void tWndMenuItem::FillAnchorRadius() { ShowValue(FormatSmallDistance(NavigationAlarms().AnchorRadius)); }
 
 void tWndMenuItem::FillShallowWaterValue() {
-  const tDepthUnit& unit = Pick(kDepthUnits, CurrentUnitOptions().S[6]);
+  const tDepthUnit& unit = Pick(kDepthUnits, CurrentUnitOptions().S[kDepthSelector]);
   ShowValue(FormatDoubleClamped(SonarAlarms().ShallowDepth * unit.Factor, 5, unit.Decimals) +
             PhraseText(unit.Phrase));
 }

@@ -217,7 +217,8 @@ void tWndSonarInstallation::RefreshReadings() {
     temperatureText +=
         SonarPhrase(kDegree, Language) + SonarPhrase(kTemperatureNames[TemperatureUnit()], Language);
     // The number and its unit name both follow the speed selector.
-    const int32_t speedUnit = Units.S[2] >= 0 && Units.S[2] < 3 ? Units.S[2] : 1;
+    const int32_t speedUnit =
+        Units.S[kSpeedSelector] >= 0 && Units.S[kSpeedSelector] < 3 ? Units.S[kSpeedSelector] : 1;
     const tDataValue speed = GetDataValue(tDeviceDataIdent(kWaterSpeedItem, 1, true), false);
     speedText = speed.IsValid() ? tString(KnotsToSpeedUnit(speed.Value, speedUnit), 1) : tString("-.-");
     speedText += tString(" ") + SonarPhrase(kSpeedNames[speedUnit], Language);

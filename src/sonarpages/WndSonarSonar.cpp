@@ -27,7 +27,6 @@ namespace {
 constexpr int32_t kStatusIconImage = 382;
 constexpr int16_t kHalfHeightWindow = 241;
 constexpr int16_t kChartRowsMargin = 9;
-constexpr int32_t kDepthSelector = 6;
 
 }  // namespace
 

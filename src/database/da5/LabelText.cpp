@@ -4,6 +4,7 @@
 
 #include "kernel/String.h"
 #include "kernel/UnitFactors.h"
+#include "kernel/UnitOptions.h"
 #include "search/FeatureNames.h"
 
 namespace {
@@ -71,9 +72,9 @@ void AppendValueText(tString& text, double value, int32_t version, int32_t unit,
   }
   if (unit == 0) {
     switch (depthUnit) {
-      case 2: AppendOneDecimal(text, value); break;
-      case 1: AppendOneDecimal(text, value * kFathomsPerMetre); break;
-      case 0: text.AppendNumber(RoundHalfAway(value * kFeetPerMetre)); break;
+      case kDepthSelectorMetres: AppendOneDecimal(text, value); break;
+      case kDepthSelectorFathoms: AppendOneDecimal(text, value * kFathomsPerMetre); break;
+      case kDepthSelectorFeet: text.AppendNumber(RoundHalfAway(value * kFeetPerMetre)); break;
       default: AppendPercent(text, value); break;
     }
   } else if (unit == 1) {

@@ -154,7 +154,7 @@ void tMapDrawJob::SearchPointRecord(tDA5Library& library, tFileRead& stream,
   points.MapPositions(positions.data());
   const bool perByte = !points.Bytes.IsEmpty() && style;
   const bool exit = (record.Flags & kPointExit) != 0;
-  const tString label = exit ? BuildExitLabel(record) : record.GetLabelText(Units.S[6]);
+  const tString label = exit ? BuildExitLabel(record) : record.GetLabelText(Units.S[kDepthSelector]);
   for (int32_t i = 0; i < points.Count && !Search.Cancelled(); ++i) {
     if (perByte && points.GetOptionalByte(i) < tPointStyleFields{*style}.Threshold()) continue;
     const tMercatorPoint& position = positions[size_t(i)];
@@ -405,9 +405,10 @@ tMapDrawJob::tHitResult tMapDrawJob::HitTest(const tMercatorPoint& position, tSc
   }
   Graphics = saved;
   int32_t depth = 0;
-  if (Search.ValueText.IsEmpty() && ContourDepthEstimate(Search.Quadrants, Units.S[7], depth)) {
+  if (Search.ValueText.IsEmpty() && ContourDepthEstimate(Search.Quadrants, Units.S[kHeightSelector], depth)) {
     Search.ValueText = tString(depth, false);
-    Search.ValueText.Append(tString(GetPhrase(kHeightPhrases[std::clamp(Units.S[7], 0, 5)], Language)));
+    Search.ValueText.Append(
+        tString(GetPhrase(kHeightPhrases[std::clamp(Units.S[kHeightSelector], 0, 5)], Language)));
     Search.Found = 1;
   }
   result.Found = Search.Found != 0;

@@ -113,7 +113,7 @@ void tMapDrawJob::DrawRasterFeature(tDA5Library& library, tFileRead& stream, int
     const uint16_t v = buffer[size_t(p.y) * size_t(w) + size_t(p.x)];
     if (v >= kWaterSamples) return;
     const int32_t metres = (v & 0x3FFF) - kElevationZero;
-    const bool inMetres = Units.S[7] == kMetresHeightUnit;
+    const bool inMetres = Units.S[kHeightSelector] == kMetresHeightUnit;
     tString text(inMetres ? metres : RoundToInt(metres * kFeetPerMetre), false);
     text.Append(tString(GetPhrase(inMetres ? kMetresPhrase : kFeetPhrase, Language)));
     Search.ValueText = text;

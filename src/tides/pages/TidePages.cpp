@@ -655,7 +655,8 @@ void tWndGPSTides::ShowEvents() {
       label->SetCaption(tString(), false);
     }
   LoadDateTimeOptions(TimeStyle, DateOrder);
-  const tTideTable table = MakeTideTable(Information, DepthUnit(Units.S[6]), TimeStyle, Language);
+  const tTideTable table =
+      MakeTideTable(Information, DepthUnit(Units.S[kDepthSelector]), TimeStyle, Language);
   for (size_t r = 0; r < table.Rows.size(); ++r) {
     const tString* texts[3] = {&table.Rows[r].Name, &table.Rows[r].Time, &table.Rows[r].Height};
     for (int32_t c = 0; c < 3; ++c)
@@ -676,7 +677,7 @@ void tWndGPSTides::ShowEvents() {
 }
 
 int32_t tWndGPSTides::BarEnd(int32_t i, tString& text) {
-  const tPageUnit unit = DepthUnit(Units.S[6]);
+  const tPageUnit unit = DepthUnit(Units.S[kDepthSelector]);
   const tTideScale scale = MakeTideScale(Information, unit.FixedFactor);
   const int32_t bar = TideBarLength(Information.Points[i].Height, unit.FixedFactor, scale);
   if (bar == 0) return -1;
@@ -687,7 +688,7 @@ int32_t tWndGPSTides::BarEnd(int32_t i, tString& text) {
 void tWndGPSTides::Draw() {
   LayoutReadout();
   tWindow::Draw();
-  const tPageUnit unit = DepthUnit(Units.S[6]);
+  const tPageUnit unit = DepthUnit(Units.S[kDepthSelector]);
   const tString unitText = Phrase(unit.Phrase, Language);
   const tTideScale scale = MakeTideScale(Information, unit.FixedFactor);
   const std::vector<int32_t> colours = TideBarColours(Information);
@@ -788,7 +789,8 @@ void tWndGPSCurrents::ShowEvents() {
   LoadDateTimeOptions(TimeStyle, DateOrder);
   Variation.BaseAngle = MagneticModel.Declination;
   const tCurrentTable table =
-      MakeCurrentTable(Information, SpeedUnit(Units.S[2]), Units.S[9] != 0, Variation, TimeStyle, Language);
+      MakeCurrentTable(Information, SpeedUnit(Units.S[kSpeedSelector]),
+                       Units.S[kHeadingReferenceSelector] != 0, Variation, TimeStyle, Language);
   ScaleMaximum = table.ScaleMaximum;
   for (int32_t i = 20; i <= 21; ++i)
     if (tLabel* label = Label(i)) {
@@ -814,7 +816,7 @@ void tWndGPSCurrents::ShowEvents() {
 int32_t tWndGPSCurrents::BarEnd(int32_t i, tString& text) {
   const tCurrentPoint& p = Information.Points[i];
   if (p.Kind == 0) return -1;
-  const tPageUnit unit = SpeedUnit(Units.S[2]);
+  const tPageUnit unit = SpeedUnit(Units.S[kSpeedSelector]);
   text = ValueText(std::fabs(p.Speed * unit.Factor), 1, Phrase(unit.Phrase, Language));
   return CurrentBarEnd(p.Speed, unit.FixedFactor, ScaleMaximum == 0 ? 1 : ScaleMaximum);
 }
@@ -822,7 +824,7 @@ int32_t tWndGPSCurrents::BarEnd(int32_t i, tString& text) {
 void tWndGPSCurrents::Draw() {
   LayoutReadout();
   tWindow::Draw();
-  const tPageUnit unit = SpeedUnit(Units.S[2]);
+  const tPageUnit unit = SpeedUnit(Units.S[kSpeedSelector]);
   const tString unitText = Phrase(unit.Phrase, Language);
   if (ScaleMaximum == 0) ScaleMaximum = 1;
   const tRect window{X, Y, Right, Bottom};
