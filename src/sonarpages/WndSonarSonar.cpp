@@ -18,6 +18,7 @@
 #include "groups/InterfaceGroupManager.h"
 #include "kernel/Phrase.h"
 #include "kernel/UnitFactors.h"
+#include "sonar/SonarTables.h"
 #include "sonarpages/SonarPageMath.h"
 #include "storage/datastorage/InterfaceDataStorage.h"
 #include "storage/values/DataIdent.h"
@@ -238,7 +239,7 @@ void tWndSonarSonar::UpdateDepthScale() {
   const float upper = range.UpperLimit;
   const float mid = upper + (range.LowerLimit - upper) * 0.5f;
   TopValue = (offset + upper) * f;
-  BottomValue = (offset + upper + (mid - upper) * float(kSonarViewRows) / 480.0f) * f;
+  BottomValue = (offset + upper + (mid - upper) * float(kSonarViewRows) / float(kSonarChartRows)) * f;
   Span = BottomValue - TopValue;
 }
 
