@@ -19,8 +19,8 @@ enum eUnitOptionSelector : int32_t {
   kTemperatureSelector = 4,      // 0 Fahrenheit, 1 Celsius, 2 Kelvin
   kSecondDepthSelector = 5,      // the second depth factor: 3 divides by six, else 1
   kDepthSelector = 6,            // 0 feet, 1 fathoms, 2 metres (eDepthSelectorUnit)
-  kHeightSelector = 7,           // 0 feet, 1 metres; 2 and 3 inches and centimetres
-  kPositionOffsetSelector = 8,   // the unit of a position format's offsets
+  kHeightSelector = 7,           // 0 feet, 1 metres; 2 and 3 as the data-value table has them
+  kPositionOffsetSelector = 8,   // the position formats' offset unit (eChartOffsetUnit)
   kHeadingReferenceSelector = 9  // 0 true, 1 magnetic
 };
 

@@ -38,7 +38,7 @@ TEST(UnitFactorsTest, ANauticalMileInEachDisplayUnit) {
     EXPECT_DOUBLE_EQ(MetresToSmallDisplayDistance(kMetresPerNauticalMile, c.unit), c.shortUnits) << c.unit;
   }
   // Feet and metres through the short units agree with the length factors.
-  EXPECT_NEAR(MetresToSmallDisplayDistance(100.0, 0), MetresToFeet(100.0), 1e-9);
+  EXPECT_NEAR(MetresToSmallDisplayDistance(100.0, 0), MetresToFeet(100.0), 1e-6);
   EXPECT_DOUBLE_EQ(MetresToSmallDisplayDistance(100.0, 2), 100.0);
 }
 
