@@ -31,8 +31,8 @@ void AppendOneDecimal(tString& text, double value) {
 // A limit of a depth range in the depth unit, without padding.
 void AppendDepthLimit(tString& text, double metres, int32_t depthUnit) {
   switch (depthUnit) {
-    case 0: text.AppendNumber(RoundHalfAway(metres * kFeetPerMetre)); break;
-    case 1: text.Append(tString(metres * kFathomsPerMetre, 1)); break;
+    case kDepthSelectorFeet: text.AppendNumber(RoundHalfAway(metres * kFeetPerMetre)); break;
+    case kDepthSelectorFathoms: text.Append(tString(metres * kFathomsPerMetre, 1)); break;
     default: {
       const double tenths = std::round(metres * 10);
       if (std::fmod(tenths, 10) == 0)
