@@ -68,7 +68,7 @@ void BM_N2kPublishChangesAfterOneOption(benchmark::State& state) {
   const int32_t before = params.PublishedCount();
   for (auto _ : state) {
     state.PauseTiming();
-    units.S[2] = units.S[2] == 0 ? 2 : 0;
+    units.S[kSpeedSelector] = units.S[kSpeedSelector] == 0 ? 2 : 0;
     SaveUnitOptions(units);
     state.ResumeTiming();
     params.PublishChanges();

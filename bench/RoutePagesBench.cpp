@@ -40,7 +40,7 @@ struct tRouteBench : tBenchWindowScreen {
     MakeScreen();
     tUnitOptions units;
     LoadUnitOptions(units);
-    units.S[9] = 1;  // magnetic bearings, automatic variation
+    units.S[kHeadingReferenceSelector] = 1;  // magnetic bearings, automatic variation
     units.VariationAutomatic = true;
     SaveUnitOptions(units);
     tInterfaceDataStorage storage;

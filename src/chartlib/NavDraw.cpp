@@ -321,7 +321,8 @@ bool NavDraw::Draw(int32_t drawKind, uint8_t maskFlag, uint8_t clearFlag) {
 void NavDraw::CopyHostSettings() {
   NavSettings& host = GetOrvaneSettings();
   NavDrawOptions& options = settings_->Options;
-  options.DepthUnit = MappedSelector(host.GetValue40(), 2, 3, 1);
+  options.DepthUnit =
+      MappedSelector(host.GetValue40(), kNavDisplayFeet, kNavDisplayFathoms, kNavDisplayMetres);
   const int32_t scheme = MappedSelector(host.GetValue48(), 2, 3, 1);
   if (scheme != options.ColourScheme) {
     options.ColourScheme = scheme;

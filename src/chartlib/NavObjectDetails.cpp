@@ -64,7 +64,7 @@ bool PrepareTexts(NavChartDataSet& dataSet, int32_t slot, tDetailTexts& out) {
   NavSettings& settings = GetOrvaneSettings();
   const int32_t unit = settings.GetValue40();
   out.Describe.Texts = table;
-  out.Describe.DepthUnit = unit == 2 || unit == 3 ? unit : 1;
+  out.Describe.DepthUnit = unit == kNavDisplayFeet || unit == kNavDisplayFathoms ? unit : kNavDisplayMetres;
   NavCoreSelectTextLanguage(out.Language, settings.GetTextLanguage());
   return true;
 }

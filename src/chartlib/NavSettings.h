@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "chartlib/core/NavNumber.h"
 #include "chartlib/port/NavMutex.h"
 
 namespace Orvane {
@@ -44,7 +45,7 @@ public:
   bool SetUtcOffset(int32_t minutes);
   int32_t GetUtcOffset();
 
-  // The display depth unit (1 metres, 2 feet, 3 fathoms) and the colour
+  // The display depth unit (NavDisplayDepthUnit: 1 metres, 2 feet, 3 fathoms) and the colour
   // scheme, stored as passed; true when the value changed.
   bool SetValue40(int32_t value);
   bool SetValue48(int32_t value);
@@ -64,7 +65,7 @@ private:
   NavMutex mutex_;
   std::string languageCode_ = "EN";
   int32_t utcOffset_ = 0;
-  int32_t depthUnit_ = 1;
+  int32_t depthUnit_ = kNavDisplayMetres;
   int32_t speedUnit_ = 0;
   int32_t colourScheme_ = 1;
   int32_t layerMode_ = 2;

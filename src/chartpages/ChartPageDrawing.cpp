@@ -26,6 +26,7 @@
 #include "kernel/Phrase.h"
 #include "kernel/StringNumbers.h"
 #include "kernel/Time.h"
+#include "kernel/UnitFactors.h"
 #include "plotter/PackagePlotter.h"
 #include "plotter/PlotterLayers.h"
 #include "plotter/da5/LabelDrawing.h"
@@ -302,14 +303,14 @@ void tWndGPSMap::DrawRangeRings() {
   g.SetColour(kSlotDraw, kRingColour);
   g.SetColour(kSlotText, kRingColour);
   g.SelectFont(kNoticeFont);
-  const int32_t unit = Units.S[0];
+  const int32_t unit = Units.S[kDistanceSelector];
   const int32_t spacing = ViewSize.first / 4;
-  const double step = Shown.Range * UnitsPerNauticalMile(unit) / 1852.0 / 4.0;
+  const double step = MetresToDisplayDistance(Shown.Range, unit) / 4.0;
   bool small = false;
   for (int32_t n = 1; n <= 4; ++n) {
     double value = n * step;
     small = (value < 0.1 && DisplayStyle != 2) || (value < 0.5 && DisplayStyle == 3);
-    if (small) value = SmallUnitsPerNauticalMile(unit) * (n * Shown.Range / 4.0) / 1852.0;
+    if (small) value = MetresToSmallDisplayDistance(n * Shown.Range / 4.0, unit);
     const int32_t r = n * spacing;
     g.DrawEllipse(centre.x, centre.y, r, r, 0);
     const tString text = FormatNumberAutoDecimals(value, false);
@@ -496,7 +497,7 @@ void tWndGPSMap::DrawNorthIndicator() {
   tString north;
   if (letter != 0) north.AppendUnit(MakeUnit(letter));
   g.DrawText(cx, cy, north, kMarkTextFlags, 0);
-  const double radians = direction * 0.017453292519943295;
+  const double radians = direction * kRadiansPerDegree;
   g.SelectImageSet(0);
   g.DrawImage(cx + RoundToInt(std::sin(radians) * kNorthImageDistance),
               cy - RoundToInt(std::cos(radians) * kNorthImageDistance), kNorthIndicatorImage + NorthSector,
@@ -512,11 +513,12 @@ void tWndGPSMap::DrawScaleBar() {
   const int32_t x1 = x2 - kScaleBoxWidth, y1 = y2 - kScaleBoxHeight;
   const double range = InFlight ? Shown.Range : Settings.range;
   const int32_t width = std::max<int32_t>(1, Width);
-  const tScaleBar bar = ChooseScaleBar(range / width, kScaleBoxWidth, Units.S[0]);
+  const tScaleBar bar = ChooseScaleBar(range / width, kScaleBoxWidth, Units.S[kDistanceSelector]);
   if (bar.Pixels <= 0) return;
   tString text = FormatDoubleClamped(bar.Value, 4, bar.Value < 1.0 ? 1 : 0);
   text += tString(" ");
-  text += PhraseText(bar.SmallUnit ? SmallUnitPhrase(Units.S[0]) : DistanceUnitPhrase(Units.S[0]));
+  text += PhraseText(bar.SmallUnit ? SmallUnitPhrase(Units.S[kDistanceSelector])
+                                   : DistanceUnitPhrase(Units.S[kDistanceSelector]));
   const int32_t cx = (x1 + x2) / 2, barY = y1 + 12;
   const int32_t left = cx - bar.Pixels / 2, right = left + bar.Pixels;
   g.SelectFont(kNoticeFont);

@@ -170,7 +170,7 @@ bool tWndGPSMap::Zoom(int32_t step) {
 void tWndGPSMap::EmptyCursorTexts() {
   for (tString& line : PositionLines) line = tString();
   ThirdLine = DistanceText = BearingText = tString();
-  DistanceUnitText = PhraseText(DistanceUnitPhrase(Units.S[0]));
+  DistanceUnitText = PhraseText(DistanceUnitPhrase(Units.S[kDistanceSelector]));
   CursorTextsStale = true;
 }
 

@@ -6,11 +6,11 @@
 #include "gps/Positions.h"
 #include "kernel/Maths.h"
 #include "kernel/StringNumbers.h"
+#include "kernel/UnitFactors.h"
 
 namespace {
 
 constexpr int32_t kMathLargestIndex[3] = {38, 38, 39};
-constexpr double kMetresPerNm = 1852.0;
 // A view whose width extent divided by the cosine reaches this is too wide.
 constexpr double kWidestExtent = 6656775.0;
 constexpr int32_t kNarrowestExtent = 100;
@@ -26,7 +26,7 @@ int32_t LargestRangeIndex(int32_t unit) { return kMathLargestIndex[DistanceSelec
 
 double RangeMetres(int32_t index, int32_t unit) {
   index = std::clamp(index, 0, kChartRangeCount - 1);
-  return kChartRanges[index] / UnitsPerNauticalMile(unit) * kMetresPerNm;
+  return kChartRanges[index] / UnitsPerNauticalMile(unit) * kMetresPerNauticalMile;
 }
 
 int32_t RangeToIndex(double metres, int32_t unit) {
@@ -74,7 +74,7 @@ tViewSetup SetUpViewFor(int32_t step, const tMercatorPoint& centre, double range
 }
 
 tString RangeScaleText(double rangeMetres, int32_t unit) {
-  tString text = FormatDoubleClamped(rangeMetres * UnitsPerNauticalMile(unit) / kMetresPerNm, 4, 2);
+  tString text = FormatDoubleClamped(rangeMetres * UnitsPerNauticalMile(unit) / kMetresPerNauticalMile, 4, 2);
   int32_t point = -1;
   for (int32_t i = 0; i < text.Length(); ++i)
     if (text.CodeAt(i) == '.' || text.CodeAt(i) == ',') point = i;
@@ -131,13 +131,13 @@ tScaleBar ChooseScaleBar(double metresPerPixel, int32_t boxWidth, int32_t unit) 
   if (!(metresPerPixel > 0.0) || !std::isfinite(metresPerPixel) || boxWidth <= 0) return bar;
   const int32_t nominal = boxWidth * 3 / 4;
   double perNm = UnitsPerNauticalMile(unit);
-  double value = nominal * metresPerPixel * perNm / kMetresPerNm;
+  double value = nominal * metresPerPixel * perNm / kMetresPerNauticalMile;
   if (value <= 0.1) {
     bar.SmallUnit = true;
     perNm = SmallUnitsPerNauticalMile(unit);
-    value = nominal * metresPerPixel * perNm / kMetresPerNm;
+    value = nominal * metresPerPixel * perNm / kMetresPerNauticalMile;
   }
-  const double valuePerPixel = metresPerPixel * perNm / kMetresPerNm;
+  const double valuePerPixel = metresPerPixel * perNm / kMetresPerNauticalMile;
   double nice = NiceScaleValue(value);
   double pixels = nice / valuePerPixel;
   if (pixels >= 1.0) {

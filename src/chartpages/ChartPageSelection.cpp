@@ -104,7 +104,7 @@ tCursorTexts FormatCursorTexts(const tCursorTextInputs& in) {
   course.ComputeDistance();
   course.ComputeBearing();
   double bearing = course.BearingToDestination;
-  if (in.units.S[9] == kMagneticReference) {
+  if (in.units.S[kHeadingReferenceSelector] == kMagneticReference) {
     if (in.units.VariationAutomatic) {
       // Only this task works out cursor texts: one model serves every page.
       static tMagneticModel model;
@@ -116,7 +116,7 @@ tCursorTexts FormatCursorTexts(const tCursorTextInputs& in) {
     }
   }
   out.bearing = FormatDegrees(bearing, in.displayStyle, tString());
-  const int32_t unit = in.units.S[0];
+  const int32_t unit = in.units.S[kDistanceSelector];
   const double value = UnitsPerNauticalMile(unit) * course.DistanceToGo;
   const bool small = (value < kSmallUnitBelow && in.displayStyle != 2) ||
                      (value < kSmallUnitBelowStyle3 && in.displayStyle == 3);

@@ -16,14 +16,12 @@
 #include "groups/InterfaceGroupManager.h"
 #include "kernel/Maths.h"
 #include "kernel/Time.h"
+#include "kernel/UnitFactors.h"
 #include "plotter/PackagePlotter.h"
 #include "storage/datastorage/InterfaceDataStorage.h"
 #include "windows/WindowCalculationTask.h"
 
 namespace {
-
-constexpr double kViewDegreesPerRadian = 57.29577951308232;
-constexpr double kMetresPerSecondPerKnot = 0.5144445;
 constexpr int32_t kBackgroundColour = 38;
 // Above this range (400 statute miles) the view is north up unless the
 // heading bar or the automatic range is asked for.
@@ -36,7 +34,7 @@ constexpr uint32_t kRefreshMs = 300000;
 constexpr double kSmallestAutoRange = 0.1;  // display units
 
 int16_t WholeDegrees(double radians) {
-  int32_t degrees = RoundToInt(radians * kViewDegreesPerRadian) % 360;
+  int32_t degrees = RoundToInt(radians * kDegreesPerRadian) % 360;
   if (degrees < 0) degrees += 360;
   return int16_t(degrees);
 }
@@ -55,17 +53,20 @@ bool ShowsVessel(const tGPSFix& fix) {
 
 }  // namespace
 
-int32_t tWndGPSMap::RangeToIndex(double metres) const { return ::RangeToIndex(metres, Units.S[0]); }
+int32_t tWndGPSMap::RangeToIndex(double metres) const {
+  return ::RangeToIndex(metres, Units.S[kDistanceSelector]);
+}
 
 bool tWndGPSMap::SetUpView(int32_t step, const tMercatorPoint& centre, double range, double& outRange,
                            tMercatorPoint& outExtents) {
   const double given = range;
-  const tViewSetup setup = SetUpViewFor(step, centre, given, Units.S[0], RangeViewSize, outExtents);
+  const tViewSetup setup =
+      SetUpViewFor(step, centre, given, Units.S[kDistanceSelector], RangeViewSize, outExtents);
   Polar = setup.Polar;
   outRange = setup.Range;
   outExtents = setup.Extents;
   if (!setup.Polar) {
-    ScaleText = RangeScaleText(setup.Range, Units.S[0]);
+    ScaleText = RangeScaleText(setup.Range, Units.S[kDistanceSelector]);
     tShortPair size{0, 0};
     tInterfaceGraphics().GetTextWidth(14, ScaleText, false, size);
     ScaleTextWidth = size.first;
@@ -120,7 +121,7 @@ void tWndGPSMap::UpdateVesselState() {
   v.FixValid = ShowsVessel(fix);
   v.SpeedKnots = float(fix.SpeedOverGround);
   const double cosine = CachedCos(fix.Latitude);
-  v.Speed = float(cosine > 1e-9 ? fix.SpeedOverGround * kMetresPerSecondPerKnot / cosine : 0.0);
+  v.Speed = float(cosine > 1e-9 ? KnotsToMetresPerSecond(fix.SpeedOverGround) / cosine : 0.0);
   v.HeadingValid = fix.HeadingValid != 0;
   v.Heading = v.HeadingValid ? int16_t(int32_t(fix.Heading) % 360) : int16_t(0);
   v.Navigating = navigating;
@@ -206,7 +207,7 @@ bool tWndGPSMap::AutoRange() {
     tMercatorPoint extents = Extents;
     const bool polar = Polar;
     if (SetUpView(kStepIn, Settings.viewCentre, Settings.range, range, extents) &&
-        range * UnitsPerNauticalMile(Units.S[0]) / 1852.0 >= kSmallestAutoRange - 1e-9) {
+        MetresToDisplayDistance(range, Units.S[kDistanceSelector]) >= kSmallestAutoRange - 1e-9) {
       Settings.range = range;
       Extents = extents;
       autoRangeClass_ = -1;
@@ -422,7 +423,7 @@ void tWndGPSMap::TakeTrailState() {
 }
 
 void tWndGPSMap::OnFrameUpdated() {
-  Extension.SetSegment(Options, Units.S[0], 0);
+  Extension.SetSegment(Options, Units.S[kDistanceSelector], 0);
   if (InFlight && EventGenerator().FrameTracker.CancelFrames(int16_t(LastFrame))) {
     PictureAvailable = true;
     LocateVessel();

@@ -131,7 +131,7 @@ tPositionFormat MakePositionFormat(int32_t language) {
   context.DatumRow = settings.DatumRow;
   context.Reference = settings.Reference;
   context.Scale = settings.Scale;
-  context.OffsetUnit = units.S[8];
+  context.OffsetUnit = units.S[kPositionOffsetSelector];
   context.LoranChain = int16_t(settings.LoranChain);
   context.FirstSecondary = settings.FirstSecondary;
   context.SecondSecondary = settings.SecondSecondary;

@@ -5,10 +5,9 @@
 
 #include "chartpages/ChartPageMath.h"
 #include "kernel/Maths.h"
+#include "kernel/UnitFactors.h"
 
 namespace {
-
-constexpr double kSteerGeoSteerMetresPerMile = 1852.0;
 // The images sit this far outside the ring.
 constexpr int32_t kSteerGeoImageGap = 43;
 
@@ -75,7 +74,7 @@ tScreenPoint32 SteerMarkerAt(double theta, double offset, double distance, int32
 }
 
 double SteerViewWidth(double latitude, double zoom, double limit) {
-  return 4.0 * zoom * limit * kSteerGeoSteerMetresPerMile / std::cos(latitude);
+  return 4.0 * zoom * limit * kMetresPerNauticalMile / std::cos(latitude);
 }
 
 bool SteerViewPolar(const tMercatorPoint& vessel, double width) {

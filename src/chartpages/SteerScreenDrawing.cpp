@@ -42,7 +42,6 @@ constexpr uint32_t kSteerDrawCompassFlags = 0x201;
 constexpr int32_t kSteerDrawDestinationFont = 7;
 constexpr int32_t kSteerDrawDestinationPhrase = 1386;
 constexpr int32_t kSteerDrawPlainText = 7;
-constexpr double kSteerDrawDrawingDegreesPerRadian = 57.29577951308232;
 constexpr int32_t kSteerDrawTrailColour = 13;
 // The images round the ring: top, left, right, bottom.
 constexpr int32_t kSteerDrawRingImages[4] = {170, 169, 168, 163};
@@ -172,7 +171,7 @@ void tWndGPSSteerScreen::DrawPointer(tScreenPoint32 c) {
   const double phi = Shown.DestinationBearing;
   const int32_t px = c.x + RoundToInt((Geometry.Rx - 1) * std::sin(phi));
   const int32_t py = c.y - RoundToInt((Geometry.Ry - 1) * std::cos(phi));
-  const int32_t degrees = RoundToInt(phi * kSteerDrawDrawingDegreesPerRadian) % 360;
+  const int32_t degrees = RoundToInt(phi * kDegreesPerRadian) % 360;
   g.SetColour(kSlotFill, kSteerDrawPointerFill);
   g.SetColour(kSlotDraw, kSteerDrawPointerLine);
   for (int32_t style : {2, 0})
@@ -197,7 +196,7 @@ void tWndGPSSteerScreen::DrawCompass(tScreenPoint32 c) {
   g.SelectFont(kSteerDrawCompassFont);
   g.SetColour(kSlotText, kSteerDrawCompassColour);
   g.SetColour(kSlotFill, kSteerDrawCompassColour);
-  const int32_t a0 = RoundToInt(Shown.Rotation * kSteerDrawDrawingDegreesPerRadian);
+  const int32_t a0 = RoundToInt(Shown.Rotation * kDegreesPerRadian);
   for (int32_t o = 0; o < 360; o += 30) {
     const int32_t a = a0 + o;
     const int32_t x = c.x + int32_t((int64_t(IntSin(a)) * (Geometry.Rx + 20)) >> 16);

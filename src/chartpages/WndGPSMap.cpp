@@ -172,7 +172,7 @@ void tWndGPSMap::OnOptionsChanged() {
   // 4, 5.
   ReloadSettings();
   CacheEditedLegEnds();
-  Extension.SetSegment(Options, Units.S[0], 0);
+  Extension.SetSegment(Options, Units.S[kDistanceSelector], 0);
   LoadDataBoxes();
   // 6: the mode's title and what the menu offers.
   SetModeTitle();

@@ -68,7 +68,7 @@ void tWndGPSPosition::OnOptionsChanged() {
   Format.DatumRow = settings.DatumRow;
   Format.Reference = settings.Reference;
   Format.Scale = settings.Scale;
-  Format.OffsetUnit = Units.S[8];
+  Format.OffsetUnit = Units.S[kPositionOffsetSelector];
   Format.LoranChain = int16_t(settings.LoranChain);
   Format.FirstSecondary = settings.FirstSecondary;
   Format.SecondSecondary = settings.SecondSecondary;

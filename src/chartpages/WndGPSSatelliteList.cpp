@@ -148,9 +148,10 @@ void tWndGPSSatelliteList::Refresh(const tGPSPageSnapshot& snapshot) {
   const tGPSFix& fix = snapshot.Fix;
   const bool usable = fix.PositionValid && !fix.Simulated;
   if (tLabel* error = Label(kError))
-    error->SetCaption(usable ? PositionErrorText(fix.EstimatedPositionError, Units.S[0], Language)
-                             : PositionErrorText(0.0, Units.S[0], Language),
-                      false);
+    error->SetCaption(
+        usable ? PositionErrorText(fix.EstimatedPositionError, Units.S[kDistanceSelector], Language)
+               : PositionErrorText(0.0, Units.S[kDistanceSelector], Language),
+        false);
   if (tLabel* kind = Label(kFixKind)) {
     const int32_t phrase = !usable             ? kSearchingPhrase
                            : fix.Differential  ? kDifferentialFixPhrase

@@ -14,8 +14,6 @@
 #include "windows/MaskEdit.h"
 
 namespace {
-
-constexpr double kDegreesPerRadian = 57.29577951308232;
 constexpr int32_t kMagneticReference = 1;
 
 // One caption per language index of the phrase tables; a language without
@@ -128,7 +126,7 @@ void tWndGPSSimulatorKeys::ChangeSpeed(bool up) {
   tPackageGPS gps;
   tSimulatorSettings settings;
   gps.ReadSimulatorSettings(settings);
-  const double factor = SpeedFactor(Units.S[0]);
+  const double factor = SpeedFactor(Units.S[kDistanceSelector]);
   const int32_t step = SpeedStep(SpeedPresses);
   const int32_t speed = RoundToInt(factor * settings.Speed);
   settings.Speed = (up ? SpeedUp(speed, step) : SpeedDown(speed, step)) / factor;
@@ -158,14 +156,14 @@ void tWndGPSSimulatorKeys::Turn(bool right) {
 int32_t tWndGPSSimulatorKeys::ShownSpeed() const {
   tSimulatorSettings settings;
   tPackageGPS().ReadSimulatorSettings(settings);
-  return std::min(RoundToInt(SpeedFactor(Units.S[0]) * settings.Speed), kSimulatorMaxSpeed);
+  return std::min(RoundToInt(SpeedFactor(Units.S[kDistanceSelector]) * settings.Speed), kSimulatorMaxSpeed);
 }
 
 int32_t tWndGPSSimulatorKeys::ShownCourse() const {
   tSimulatorSettings settings;
   tPackageGPS().ReadSimulatorSettings(settings);
   double course = settings.Course;
-  if (Units.S[9] == kMagneticReference) {
+  if (Units.S[kHeadingReferenceSelector] == kMagneticReference) {
     if (Units.VariationAutomatic) {
       tEventGenerator& generator = EventGenerator();
       tLockScope lock(generator.Lock);

@@ -44,7 +44,6 @@ constexpr int32_t kSteerMagneticReference = 1;
 constexpr int32_t kSteerMetricShortDistance = 2;
 constexpr double kSteerFeetPerMile = kUnitsPerNauticalMile[3];
 constexpr double kSteerMetresPerMile = kUnitsPerNauticalMile[5];
-constexpr double kSteerDegreesPerRadian = 57.29577951308232;
 // Index 0 of the colour map is the no-colour entry, which the transparent
 // copy leaves out: only the trails show over the highway.
 constexpr int32_t kSteerFrameBackground = 0;
@@ -53,13 +52,13 @@ constexpr int32_t kSteerDestinationNameLength = 20;
 std::atomic<int16_t> gZoomIndex{kSteerZoomStart};
 
 int16_t SteerWholeDegrees(double radians) {
-  int32_t degrees = RoundToInt(radians * kSteerDegreesPerRadian) % 360;
+  int32_t degrees = RoundToInt(radians * kDegreesPerRadian) % 360;
   if (degrees < 0) degrees += 360;
   return int16_t(degrees);
 }
 
 tString SteerLimitText(double limit, const tUnitOptions& units, int32_t language) {
-  const bool metres = units.S[1] == kSteerMetricShortDistance;
+  const bool metres = units.S[kShortDistanceSelector] == kSteerMetricShortDistance;
   const double value = limit * (metres ? kSteerMetresPerMile : kSteerFeetPerMile);
   tString text;
   text.AppendIntegerPadded(RoundToInt(value), 4, MakeUnit(' '));
@@ -184,7 +183,7 @@ void tWndGPSSteerScreen::ReadState(tSteerState& state) const {
     const double course = fix.CourseOverGround;
     state.Course = SteerWholeDegrees(course);
     double reference = course;
-    if (Units.S[9] == kSteerMagneticReference)
+    if (Units.S[kHeadingReferenceSelector] == kSteerMagneticReference)
       reference = Units.VariationAutomatic ? navigation.AutomaticVariation.Subtract(course)
                                            : WrapAngle2Pi(course - Units.Variation * kRadiansPerDegree);
     state.Rotation = kTwoPi - reference;

@@ -128,7 +128,7 @@ void tWndGPSTripCalculator::CreateControls() {
     edit->SetValue(RoundToInt(Factor() * Options.SpeedThreshold));
     tString text = edit->GetText();
     text.AppendChar(' ');
-    text.Append(PhraseText(SpeedUnitPhrase(Units.S[0])));
+    text.Append(PhraseText(SpeedUnitPhrase(Units.S[kDistanceSelector])));
     edit->SetTextPlain(text);
   }
   controls_[kMinimumSpeed] = tRef<tControl>(edit);
@@ -158,7 +158,7 @@ void tWndGPSTripCalculator::CreateControls() {
 
 void tWndGPSTripCalculator::UpdateValues() {
   const double f = Factor();
-  const int32_t s = TripSelector(Units.S[0]);
+  const int32_t s = TripSelector(Units.S[kDistanceSelector]);
   const tString speedUnit = PhraseText(SpeedUnitPhrase(s));
   auto withUnit = [](double value, const tString& unit) {
     tString text = FormatDoubleClamped(value, 4, 2);

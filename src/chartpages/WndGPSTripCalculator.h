@@ -67,7 +67,7 @@ public:
 
 private:
   tString PhraseText(int32_t id) const;
-  double Factor() const { return TripUnitFactor(Units.S[0]); }
+  double Factor() const { return TripUnitFactor(Units.S[kDistanceSelector]); }
 
   tRef<tControl> controls_[kControlCount];
   int16_t navigation_[kControlCount][4] = {};

@@ -14,14 +14,12 @@
 #include "graphics/Colours.h"
 #include "graphics/PackageGraphics.h"
 #include "kernel/CriticalSection.h"
+#include "kernel/Maths.h"
 #include "kernel/Phrase.h"
 #include "kernel/String.h"
 #include "storage/datastorage/InterfaceDataStorage.h"
 
 namespace {
-
-constexpr double kOrvaneDegreesPerRadian = 57.29577951308232;
-constexpr double kOrvaneRadiansPerDegree = 0.017453292519943295;
 
 // Which sublayer of the chart overlays each byte of the draw settings
 // shows. Data storage keeps every one of them under the overlay layer
@@ -68,8 +66,8 @@ uint8_t OrvaneSublayerShown(tInterfaceDataStorage& storage, const tString& layer
 
 uint32_t ToOrvanePosition(const tMercatorPoint& point, Orvane::NavGeoPoint& position) {
   const tLatLon radians = MercatorToLatLon(point);
-  const Orvane::NavLatLon degrees{radians.latitude * kOrvaneDegreesPerRadian,
-                                  radians.longitude * kOrvaneDegreesPerRadian};
+  const Orvane::NavLatLon degrees{radians.latitude * kDegreesPerRadian,
+                                  radians.longitude * kDegreesPerRadian};
   return Orvane::NavMercatorFromLatLon(degrees, position);
 }
 
@@ -85,8 +83,8 @@ uint32_t OrvaneToMercator(const Orvane::NavGeoPoint& position, tMercatorPoint& p
         std::clamp(OrvaneLatitudeOf(position.Y), -Orvane::kNavLatitudeLimit, Orvane::kNavLatitudeLimit);
     result = Orvane::kNavPositionLimited;
   }
-  point = LatLonToMercator(
-      tLatLon{degrees.Latitude * kOrvaneRadiansPerDegree, degrees.Longitude * kOrvaneRadiansPerDegree});
+  point =
+      LatLonToMercator(tLatLon{degrees.Latitude * kRadiansPerDegree, degrees.Longitude * kRadiansPerDegree});
   return result;
 }
 

@@ -23,7 +23,6 @@
 
 namespace {
 
-constexpr int32_t kDepthSelector = 6;  // of the unit options' selectors
 constexpr uint8_t kFirstDisplayFlag = 10;
 constexpr uint8_t kSecondDisplayFlag = 255;
 
@@ -46,10 +45,11 @@ constexpr tEntryByte kEntriesOfBytes[] = {
     {21, {16, -1, -1}}, {23, {15, -1, -1}}, {24, {36, 41, -1}},
 };
 
+// The chart library's display unit of the user's depth selector.
 int32_t LibraryDepthUnit(int32_t selector) {
-  if (selector == 0) return 2;  // feet
-  if (selector == 1) return 3;  // fathoms
-  return 1;                     // metres
+  if (selector == kDepthSelectorFeet) return Orvane::kNavDisplayFeet;
+  if (selector == kDepthSelectorFathoms) return Orvane::kNavDisplayFathoms;
+  return Orvane::kNavDisplayMetres;
 }
 
 }  // namespace

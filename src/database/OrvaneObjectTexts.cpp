@@ -19,6 +19,7 @@
 #include "chartlib/NavDraw.h"
 #include "chartlib/NavFeatureInfo.h"
 #include "chartlib/NavObjectDetails.h"
+#include "chartlib/core/NavAngles.h"
 #include "database/Database.h"
 #include "database/DatabaseMessages.h"
 #include "database/MapFeatures.h"
@@ -51,6 +52,9 @@ constexpr int32_t kLabelCode = 152;
 constexpr int32_t kLabelTableSize = 261;
 constexpr int32_t kAreaQueryLimit = 400;
 constexpr double kFindRadiusMiles = 20.0;
+// The stations' tide heights are shown in fathoms of 1.828804 m (six survey
+// feet), as this text always has been; not the 1.8288 m of the depth pages.
+constexpr double kTideMetresPerFathom = 1.828804;
 constexpr double kMinutesPerRadian = 3437.746770784939;
 
 // The attribute codes whose lines show the value alone, as ranges.
@@ -280,8 +284,10 @@ tString OrvaneTideText(const tString& name, bool answered, double metres, bool r
   if (!answered) return NoDataText(name);
   double height = metres;
   int32_t unit = kMetresPhrase;
-  if (units.S[6] == 0) height = metres * 3.280839895, unit = kFeetPhrase;
-  if (units.S[6] == 1) height = metres / 1.828804, unit = kFathomsPhrase;
+  if (units.S[kDepthSelector] == kDepthSelectorFeet)
+    height = metres * Orvane::kNavFeetPerMetre, unit = kFeetPhrase;
+  if (units.S[kDepthSelector] == kDepthSelectorFathoms)
+    height = metres / kTideMetresPerFathom, unit = kFathomsPhrase;
   tString text = name + tString(" ") + FormatDoubleClamped(height, 4, 1) + Phrase(unit) + tString(" (");
   text += tString::FromUnit(MakeUnit(rising ? kRisingArrow : kFallingArrow));
   return text + tString(")...");
@@ -291,7 +297,8 @@ tString OrvaneCurrentText(const tString& name, bool answered, double knots, doub
                           const tUnitOptions& units) {
   if (!answered) return NoDataText(name);
   // A speed unit other than miles per hour or knots shows kilometres per hour.
-  const int32_t selector = units.S[2] == 0 || units.S[2] == 1 ? units.S[2] : 2;
+  const int32_t selector =
+      units.S[kSpeedSelector] == 0 || units.S[kSpeedSelector] == 1 ? units.S[kSpeedSelector] : 2;
   const double speed = knots * UnitsPerKnot(selector);
   const int32_t unit = selector == 0   ? kMilesPerHourPhrase
                        : selector == 1 ? kKnotsPhrase

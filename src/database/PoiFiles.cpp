@@ -21,6 +21,7 @@
 #include "kernel/LatLon.h"
 #include "kernel/Maths.h"
 #include "kernel/Trace.h"
+#include "kernel/UnitFactors.h"
 #include "platform/HostPath.h"
 #include "search/PoiIcons.h"
 #include "storage/flash/FileKinds.h"
@@ -30,7 +31,6 @@ namespace {
 
 constexpr int32_t kCsvKind = 33;
 constexpr int32_t kOv2Kind = 34;
-constexpr double kFeetPerMetre = 3.2808398950131235;
 // Elevations beyond this many metres are not heights; they are held here.
 constexpr double kHighestElevation = 100000.0;
 

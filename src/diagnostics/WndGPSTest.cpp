@@ -140,7 +140,7 @@ void tWndGPSTest::OnOptionsChanged() {
   format_.DatumRow = settings.DatumRow;
   format_.Reference = settings.Reference;
   format_.Scale = settings.Scale;
-  format_.OffsetUnit = units_.S[8];
+  format_.OffsetUnit = units_.S[kPositionOffsetSelector];
   format_.LoranChain = int16_t(settings.LoranChain);
   format_.Language = Language;
 }

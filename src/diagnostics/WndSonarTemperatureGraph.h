@@ -80,7 +80,7 @@ public:
   tTemperatureAxis Axis;
 
 private:
-  int32_t Unit() const { return Units.S[4]; }
+  int32_t Unit() const { return Units.S[kTemperatureSelector]; }
   int32_t DrawLegend();
   void DrawTimeAxis();
   void DrawTemperatureAxis();

@@ -501,7 +501,8 @@ void tWndSonarTest::OnEvent(int32_t event) {
   const tDataValue temp1 = GetDataValue(tDeviceDataIdent(31, 0, true), false);
   const tDataValue temp2 = GetDataValue(tDeviceDataIdent(31, 16, true), false);
   const bool blink = EventGenerator().BlinkPhase();
-  const int32_t depthUnit = Options.S[6], speedUnit = Options.S[2], tempUnit = Options.S[4];
+  const int32_t depthUnit = Options.S[kDepthSelector], speedUnit = Options.S[kSpeedSelector],
+                tempUnit = Options.S[kTemperatureSelector];
   const tCharRef degree = GetPhrase(1142, CurrentLanguageIndex());
   auto temperature = [&](const tDataValue& value, float& out, tString& text) {
     if (!blink && !value.IsValid()) return;

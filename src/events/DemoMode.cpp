@@ -312,7 +312,7 @@ void tEventGenerator::ChooseDemoSonarChart() {
     chart = chart.Checked();
     const float span = ice ? kIceSpan : kNormalSpan;
     const float lower = chart.UpperLimit;
-    chart.LowerLimit = lower + 2.0f * (span * 480.0f / 471.0f - lower);
+    chart.LowerLimit = lower + 2.0f * (span * float(kSonarChartRows) / float(kSonarRangeRows) - lower);
     chart.AutoRange = false;
     chart.ChartSpeedFloat = downImaging ? 1.0f : 0.5f;
     sonar.WriteSetting7(setup, chart, true);

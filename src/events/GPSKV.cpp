@@ -24,6 +24,7 @@
 #include "gps/Positions.h"
 #include "groups/InterfaceGroupManager.h"
 #include "kernel/Time.h"
+#include "kernel/UnitFactors.h"
 #include "storage/datastorage/InterfaceDataStorage.h"
 #include "windows/PackageWindowFactory.h"
 
@@ -33,9 +34,6 @@ namespace {
 constexpr tInt32Pair kTimeSettingsWindowId{1, 2057};
 // A receiver without a date yet reports years up to this one.
 constexpr int16_t kLastUndatedYear = 2001;
-
-// 0.3048 m a foot, 1852 m a nautical mile.
-constexpr double kNauticalMilesPerFoot = 0.3048 / 1852.0;
 
 enum : int32_t {
   kAlarmFixLost = 10,

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "kernel/MailAddress.h"
+#include "kernel/Maths.h"
 #include "kernel/String.h"
 #include "storage/values/DataSourceTable.h"
 
@@ -31,7 +32,6 @@ public:
   // item 54 as received (radians, the item's unit), the whole degrees with
   // their validity, and the time-out starts again.
   void StoreHeading(double radians, bool valid, uint32_t now) {
-    constexpr double kDegreesPerRadian = 57.29577951308232;
     const double degrees = radians * kDegreesPerRadian;
     Source.Readings.Update(tDataValue(tDataIdent{kHeadingItem}, valid, radians));
     Heading = static_cast<int32_t>(degrees < 0.0 ? degrees - 0.5 : degrees + 0.5);

@@ -198,16 +198,17 @@ void tSonarDataState::ChooseAutomaticRange() {
     forced = true;
   }
   const tUnitOptions units = GetUnitOptions();
-  const int32_t depthUnit = units.S[6] >= 0 && units.S[6] < kDepthUnitCount ? units.S[6] : 0;
+  const int32_t depthUnit =
+      units.S[kDepthSelector] >= 0 && units.S[kDepthSelector] < kDepthUnitCount ? units.S[kDepthSelector] : 0;
   const double g = kDepthUnitsPerFoot[depthUnit];
   const double upper = chart.UpperLimit;
   const double e = upper + (chart.LowerLimit - upper) * 0.5;
-  const float range = float(e * 471.0 / 480.0 * g);
+  const float range = float(e * double(kSonarRangeRows) / double(kSonarChartRows) * g);
   const float depth = float(g * Depth);
   if (!forced && IsStandardRangeForDepth(range, depth, depthUnit)) return;
   const float chosen = ChooseRange(range, depth, depthUnit);
   if (!forced && std::fabs(chosen - range) <= 0.001f) return;
-  const double x = chosen * 480.0 / 471.0 / g;
+  const double x = chosen * double(kSonarChartRows) / double(kSonarRangeRows) / g;
   chart.LowerLimit = float(upper + 2.0 * (x - upper));
   sonar.WriteSetting7(setup, chart, false);
   int32_t event = kEventRangeChanged;

@@ -10,6 +10,7 @@
 #include "kernel/Phrase.h"
 #include "kernel/Time.h"
 #include "kernel/Trace.h"
+#include "kernel/UnitFactors.h"
 #include "plotter/Viewport.h"
 #include "storage/datastorage/InterfaceDataStorage.h"
 
@@ -18,7 +19,6 @@ namespace {
 constexpr double kTurnRadians = 0.0872664625997164739;  // 5 degrees
 constexpr double kOneFootNm = 0.00016457883369381117;
 constexpr double kTwentyMilesNm = 17.37952483806646;  // 20 statute miles
-constexpr double kMetresPerNm = 1852.0;
 constexpr int32_t kTimeSlackMs = 500;
 constexpr int32_t kDefaultTrailPrefixPhrase = 1500;
 constexpr uint16_t kDefaultTrailStyleWord = 0xFFFF;
@@ -101,7 +101,7 @@ double DistanceNm(const tMercatorPoint& a, const tMercatorPoint& b) {
   const double dx = double(b.x) - double(a.x);
   const double dy = double(b.y) - double(a.y);
   const double latitude = MercatorToLatLon(a).latitude;
-  return std::hypot(dx, dy) * std::cos(latitude) / kMetresPerNm;
+  return std::hypot(dx, dy) * std::cos(latitude) / kMetresPerNauticalMile;
 }
 
 double CourseChange(double a, double b) {

@@ -11,14 +11,13 @@
 #include "gps/Positions.h"
 #include "kernel/CriticalSection.h"
 #include "kernel/DateTime.h"
+#include "kernel/Maths.h"
 #include "kernel/Phrase.h"
 #include "kernel/StringNumbers.h"
 #include "storage/values/DataValue.h"
 #include "windows/AngleFormat.h"
 
 namespace {
-
-constexpr double kDegreesPerRadian = 57.2957795131;
 
 tString DataFormatPhrase(int32_t id, int32_t selector) {
   return id > 0 ? tString(GetPhrase(id, selector)) : tString();
@@ -120,7 +119,7 @@ void FormatDataValue(tFormattedValue& result, const tFormatOptions& options, uin
         }
       }
       if (angleMode != 1) result.UnitText = UnitName(4, options);
-      result.ValueText = FormatDegrees(v / kDegreesPerRadian, angleMode, tString());
+      result.ValueText = FormatDegrees(v / kShownDegreesPerRadian, angleMode, tString());
       measurement = true;
       break;
     }
@@ -151,7 +150,7 @@ void FormatDataValue(tFormattedValue& result, const tFormatOptions& options, uin
       number();
       break;
     case 15:
-      if (options.Units.S[0] != 0 || options.Units.V[1] != 1) {
+      if (options.Units.S[kDistanceSelector] != 0 || options.Units.V[1] != 1) {
         result.UnitText = UnitName(0, options);
         result.UnitText.AppendChar('/');
         result.UnitText.Append(

@@ -28,7 +28,7 @@ const tUnitClass UnitClasses[kUnitClassCount] = {
     // (kernel/UnitFactors.h). Selectors 3..5 (feet, yards, metres) are the
     // waypoint list's.
     /* 0 distance, nm */
-    {S(0),
+    {S(kDistanceSelector),
      {kUnitsPerNauticalMile[0], kUnitsPerNauticalMile[1], kUnitsPerNauticalMile[2], kUnitsPerNauticalMile[3],
       kUnitsPerNauticalMile[4], kUnitsPerNauticalMile[5]},
      {146, 1323, 147},
@@ -36,16 +36,21 @@ const tUnitClass UnitClasses[kUnitClassCount] = {
      6,
      2},
     /* 1 short distance, nm */
-    {S(1),
+    {S(kShortDistanceSelector),
      {kUnitsPerNauticalMile[3], kUnitsPerNauticalMile[4], kUnitsPerNauticalMile[5]},
      {1324, 174, 148},
      {1294, 112, 116},
      4,
      1},
     /* 2 height, ft */
-    {S(7), {1, 0.3048, 39.37007874, 100}, {1324, 148, 1294, 116}, {1294, 116, 149, 150}, 5, 0},
+    {S(kHeightSelector),
+     {1, kMetresPerFoot, 39.37007874, 100},
+     {1324, 148, 1294, 116},
+     {1294, 116, 149, 150},
+     5,
+     0},
     /* 3 */ {kNoSelector, {}, {149, 150}, {117, 118}, 3, 1},
-    /* 4 angle, rad */ {S(9), {}, {42, 41}, {43, 1292}, 3, 1},
+    /* 4 angle, rad */ {S(kHeadingReferenceSelector), {}, {42, 41}, {43, 1292}, 3, 1},
     /* 5 pressure, inHg */
     {V(0),
      {kInHg[0], kInHg[1], kInHg[2], kInHg[3], kInHg[4], kInHg[5]},
@@ -54,16 +59,16 @@ const tUnitClass UnitClasses[kUnitClassCount] = {
      5,
      2},
     /* 6 speed, kn */
-    {S(2),
+    {S(kSpeedSelector),
      {kUnitsPerNauticalMile[0], kUnitsPerNauticalMile[1], kUnitsPerNauticalMile[2]},
      {151, 152, 1325},
      {109, 1293, 110},
      4,
      2},
-    /* 7 temperature, °C */ {S(4), {}, {153, 154, 155}, {120, 121, 122}, 3, 1},
+    /* 7 temperature, °C */ {S(kTemperatureSelector), {}, {153, 154, 155}, {120, 121, 122}, 3, 1},
     /* 8 hundredths */ {kNoSelector, {}, {175}, {123}, 3, 1},
     /* 9 depth, ft */
-    {S(6),
+    {S(kDepthSelector),
      {kDepthUnitsPerFoot[0], kDepthUnitsPerFoot[1], kDepthUnitsPerFoot[2]},
      {1324, 176, 148},
      {1294, 1297, 116},
@@ -74,7 +79,7 @@ const tUnitClass UnitClasses[kUnitClassCount] = {
     /* 12 volume, US gal */ {V(1), {3.785411784, 1}, {1791, 1767}, {1791, 1767}, 3, 1},
     /* 13 count */ {kNoSelector, {}, {1821, 1815}, {1821, 1815}, 6, 0},
     /* 14 number */ {kNoSelector, {}, {1749}, {1749}, 3, 1},
-    /* 15 distance per volume */ {S(0), {}, {1797, 1799}, {1797, 1799}, 5, 2},
+    /* 15 distance per volume */ {S(kDistanceSelector), {}, {1797, 1799}, {1797, 1799}, 5, 2},
     /* 16 angle, rad */ {V(2), {1, 57.29577951}, {1750, 1814}, {1750, 1814}, 3, 1},
     /* 17 pressure, inHg */
     {V(3),
@@ -84,8 +89,8 @@ const tUnitClass UnitClasses[kUnitClassCount] = {
      5,
      2},
     /* 18 wind speed, kn */
-    {S(3),
-     {kUnitsPerNauticalMile[0], kUnitsPerNauticalMile[1], kUnitsPerNauticalMile[2], 0.5144444444},
+    {S(kWindSpeedSelector),
+     {kUnitsPerNauticalMile[0], kUnitsPerNauticalMile[1], kUnitsPerNauticalMile[2], kMetresPerSecondPerKnot},
      {151, 152, 1325, 1795},
      {109, 1293, 110, 1795},
      4,
@@ -184,7 +189,7 @@ void ConvertToDisplayUnits(tDataValue& value) {
   switch (unitClass) {
     case 0:
       if (std::fabs(v) < 0.1 && AngleMode.load(std::memory_order_relaxed) != 2)
-        v *= std::round(GetUnitFactor(1, options.S[1]));
+        v *= std::round(GetUnitFactor(1, options.S[kShortDistanceSelector]));
       else
         v *= Factor(options, 0);
       break;
@@ -198,14 +203,14 @@ void ConvertToDisplayUnits(tDataValue& value) {
     case 17:
     case 18: v *= Factor(options, unitClass); break;
     case 4:
-      if (options.S[9] == 1) v = MagneticOf(v, options);
-      v *= 57.2957795131;
+      if (options.S[kHeadingReferenceSelector] == 1) v = MagneticOf(v, options);
+      v *= kShownDegreesPerRadian;
       if (v >= 360.0) v = 0.0;
       break;
     case 7:
-      if (options.S[4] == 0)
+      if (options.S[kTemperatureSelector] == 0)
         v = CelsiusToFahrenheit(v);
-      else if (options.S[4] == 2)
+      else if (options.S[kTemperatureSelector] == 2)
         v = CelsiusToKelvin(v);
       break;
     case 8: v /= 100.0; break;

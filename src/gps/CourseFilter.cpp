@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr double kDegreesPerRadian = 57.29577951308232;
-
 // A Mercator x difference across the date line is the short way round.
 int64_t WrapEasting(int64_t dx) {
   if (dx > kMercatorHalfCircumference) return dx - kMercatorCircumference;

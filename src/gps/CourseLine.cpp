@@ -4,10 +4,9 @@
 #include <cstdlib>
 
 #include "kernel/Maths.h"
+#include "kernel/UnitFactors.h"
 
 namespace {
-
-constexpr double kMetresPerNauticalMile = 1852.0;
 constexpr int32_t kFarAway = 0x7FFFFFFF;
 
 // A Mercator x difference brought into -19970325..19970325 by one step.

@@ -9,14 +9,11 @@
 #include "gps/GPSState.h"
 #include "kernel/Maths.h"
 #include "kernel/Time.h"
+#include "kernel/UnitFactors.h"
 #include "n2k/Vekt2k.h"
 #include "n2k/Vekt2kHost.h"
 
 namespace {
-
-constexpr double kGPSInputsDegreesPerRadian = 57.29577951308232;
-constexpr double kFeetPerMetre = 3.2808398950131235;
-constexpr double kKnotsPerMetrePerSecond = 1.9438444924406046;
 // The top three values of a 64-bit input mean "not available".
 constexpr int64_t kFirstUnavailable64 = std::numeric_limits<int64_t>::max() - 2;
 constexpr int32_t kDaysFrom1970To2000 = 10957;
@@ -33,8 +30,8 @@ bool InRange(double latitude, double longitude) {
 void tGPSState::SetPosition(int32_t latitude, int32_t longitude) {
   tLockScope lock(lock_);
   const uint32_t now = GetMilliseconds();
-  working_.Latitude = latitude / 1e7 / kGPSInputsDegreesPerRadian;
-  working_.Longitude = longitude / 1e7 / kGPSInputsDegreesPerRadian;
+  working_.Latitude = latitude / 1e7 / kDegreesPerRadian;
+  working_.Longitude = longitude / 1e7 / kDegreesPerRadian;
   working_.PositionValid = InRange(working_.Latitude, working_.Longitude) ? 1 : 0;
   UpdateFix(now);
 }
@@ -58,8 +55,8 @@ void tGPSState::SetGNSSPositionData(const tGNSSPositionData& data) {
       (method == kMethodDifferential || method == kMethodPrecise || method == kMethodRtkFixed) ? 1 : 0;
   workingDops_.PositionDilution = static_cast<float>(data.Dilution / 100.0);
   workingErrorMetres_ = workingDops_.PositionDilution * (working_.Differential ? 3.0 : 5.0);
-  working_.Latitude = static_cast<double>(data.Latitude) / 1e16 / kGPSInputsDegreesPerRadian;
-  working_.Longitude = static_cast<double>(data.Longitude) / 1e16 / kGPSInputsDegreesPerRadian;
+  working_.Latitude = static_cast<double>(data.Latitude) / 1e16 / kDegreesPerRadian;
+  working_.Longitude = static_cast<double>(data.Longitude) / 1e16 / kDegreesPerRadian;
   const bool available = data.Latitude < kFirstUnavailable64 && data.Longitude < kFirstUnavailable64;
   // A record that says "no fix" carries a stale position.
   working_.PositionValid = available && method != kMethodNoFix ? 1 : 0;

@@ -9,13 +9,13 @@
 #include "gps/SerialServer.h"
 #include "kernel/KernelLock.h"
 #include "kernel/MailboxTable.h"
+#include "kernel/Maths.h"
 #include "kernel/Time.h"
+#include "kernel/UnitFactors.h"
 #include "n2k/Vekt2kMFD.h"
 #include "platform/Clock.h"
 
 namespace {
-
-constexpr double kGPSStateFeetPerMetre = 3.2808398950131235;
 constexpr double kSlowestSpeed = 0.3;  // knots; below it the boat stands
 // 2235.2 m squared: one second at 5000 miles per hour.
 constexpr double kLargestJumpSquared = 4996119.04;
@@ -119,7 +119,7 @@ void tGPSState::BroadcastFix(tGPSFix& fix, double errorMetres) {
   havePrevious_ = 1;
 
   if (fix.PositionValid && !fix.Simulated && errorMetres > 0.001) {
-    errorAverage_.AddFloat(static_cast<float>(errorMetres * kGPSStateFeetPerMetre));
+    errorAverage_.AddFloat(static_cast<float>(errorMetres * kFeetPerMetre));
     if (tVekt2kMFD* node = GetNmea2000MfdNode()) node->PublishValue4(errorAverage_.GetAverageFloat());
   }
   fix.EstimatedPositionError = errorAverage_.GetAverageFloat();
@@ -195,7 +195,7 @@ void tGPSState::OnNewUTCTime(int32_t seconds) {
 void tGPSState::UpdateRates(tGPSFix& fix, uint32_t now) {
   const int32_t dt = static_cast<int32_t>(now - turn_.PreviousTime);
   if (dt > 0 && dt < 2000) {
-    double change = std::fmod((fix.CourseOverGround - turn_.Previous) * 57.29577951308232 * 1000.0, 360000.0);
+    double change = std::fmod((fix.CourseOverGround - turn_.Previous) * kDegreesPerRadian * 1000.0, 360000.0);
     if (change > 180000.0) change -= 360000.0;
     if (change < -180000.0) change += 360000.0;
     turn_.Average.AddFloat(static_cast<float>(change / dt));

@@ -7,10 +7,9 @@
 #include "gps/Positions.h"
 #include "gps/Projections.h"
 #include "kernel/Maths.h"
+#include "kernel/UnitFactors.h"
 
 namespace {
-
-constexpr double kMetresPerNauticalMile = 1852.0;
 constexpr int kPositionIterations = 25;
 constexpr double kSettledMetres = 2.0;
 

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr float kRadiansPerDegreeSingle = 0.017453292f;
+constexpr float kRadiansPerDegreeSingle = static_cast<float>(kRadiansPerDegree);
 
 struct tDistressText {
   int32_t code;

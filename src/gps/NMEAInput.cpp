@@ -6,11 +6,9 @@
 #include "gps/NMEADecoders.h"
 #include "kernel/Checksum.h"
 #include "kernel/Maths.h"
+#include "kernel/UnitFactors.h"
 
 namespace {
-
-constexpr double kNMEAInputRadiansPerDegree = 0.017453292519943295;
-constexpr double kFeetPerMetre = 3.2808398950131235;
 
 // True when the units from position first spell text.
 bool HasAt(const tString& sentence, int32_t first, const char* text) {
@@ -203,8 +201,8 @@ int32_t ReadSatellitesInView(const tString (&sentences)[kNMEASlotCount], bool sb
       const int32_t signalToNoise = NextNMEAField(working).ParseInteger();
       tGPSSatelliteTrack& track = out.SkyView[stored];
       track.SatelliteNumber = static_cast<int16_t>(satellite);
-      track.Azimuth = azimuth * kNMEAInputRadiansPerDegree;
-      track.Elevation = elevation * kNMEAInputRadiansPerDegree;
+      track.Azimuth = azimuth * kRadiansPerDegree;
+      track.Elevation = elevation * kRadiansPerDegree;
       tGPSSatellite& entry = out.Satellites[stored];
       entry.SatelliteNumber = static_cast<int16_t>(satellite);
       entry.SignalToNoiseRatio = static_cast<int16_t>(signalToNoise);
@@ -318,8 +316,8 @@ void AssembleNMEAFix(const tString (&sentences)[kNMEASlotCount], tLatLon& rememb
     entry.SignalToNoiseRatio = static_cast<int16_t>(sbas.signalToNoise);
     tGPSSatelliteTrack& track = out.SkyView[stored];
     track.SatelliteNumber = entry.SatelliteNumber;
-    track.Elevation = sbas.elevation * kNMEAInputRadiansPerDegree;
-    track.Azimuth = sbas.azimuth * kNMEAInputRadiansPerDegree;
+    track.Elevation = sbas.elevation * kRadiansPerDegree;
+    track.Azimuth = sbas.azimuth * kRadiansPerDegree;
     ++stored;
     ++count;
   }

@@ -6,12 +6,9 @@
 #include "kernel/DateTime.h"
 #include "kernel/Maths.h"
 #include "kernel/String.h"
+#include "kernel/UnitFactors.h"
 
 namespace {
-
-constexpr double kDegreesPerRadian = 57.29577951308232;
-constexpr double kNMEAOutputFeetPerMetre = 3.2808398950131235;
-constexpr double kMetresPerFoot = 0.3048;
 constexpr double kFathomsPerFoot = 0.16666666666666666;
 constexpr double kKilometresPerNauticalMile = 1.852;
 
@@ -181,7 +178,7 @@ void FormatDateField(const tDateTime& time, tString& out) {
 
 void FormatAltitudeField(double altitude, tString& out) {
   out.Clear();
-  AppendSigned(out, std::min<int64_t>(Round(altitude / kNMEAOutputFeetPerMetre), 99999));
+  AppendSigned(out, std::min<int64_t>(Round(altitude / kFeetPerMetre), 99999));
 }
 
 void BuildGPAPB(const tNMEANavigation& navigation, const tString& destinationName, bool arrivalCircle,

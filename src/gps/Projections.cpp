@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr double kDegree = kPi / 180.0;
-
 struct tShape {
   double a;
   double e2;   // first eccentricity squared
@@ -89,8 +87,8 @@ void TransverseMercatorInverse(const tEllipsoid& ellipsoid, double originLatitud
 }
 
 namespace {
-constexpr double kZoneWidth = 3.0 * kDegree;
-constexpr double kZoneHalfWidth = 1.5 * kDegree;
+constexpr double kZoneWidth = 3.0 * kRadiansPerDegree;
+constexpr double kZoneHalfWidth = 1.5 * kRadiansPerDegree;
 constexpr double kZoneOffset = 1000000.0;
 constexpr double kLastZoneOffset = 9000000.0;
 }  // namespace

@@ -69,7 +69,7 @@ tMenuAvailabilityInputs ReadMenuAvailability() {
   in.Advanced = settings.Flag0 != 0;
   tUnitOptions units;
   LoadUnitOptions(units);
-  in.HeadingReference = units.S[9];
+  in.HeadingReference = units.S[kHeadingReferenceSelector];
   tNavigationAlarmSettings alarms;
   tPackageEventGenerator().LoadNavigationAlarms(alarms);
   in.ArrivalAlarmOn = alarms.ArrivalOn;

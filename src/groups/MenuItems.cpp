@@ -18,6 +18,7 @@
 #include "groups/MenuTables.h"
 #include "groups/SettingsMenuCommands.h"
 #include "groups/WndMenuItem.h"
+#include "kernel/Maths.h"
 #include "kernel/StringNumbers.h"
 #include "kernel/UnitFactors.h"
 #include "kernel/UnitOptions.h"
@@ -42,8 +43,6 @@ namespace {
 // The chart page the options belong to: the instance the focused chart
 // page published.
 int32_t CurrentChartWindow() { return tPackageEventGenerator::GetChartCursor().Instance; }
-
-constexpr double kRadiansToDegrees = 57.2957795131;
 
 // Small-distance units: factor from nautical miles and phrase, by selector.
 struct tDistanceUnit {
@@ -288,7 +287,7 @@ void tWndMenuItem::FillVariationList() {
   SetListWidth175();
   if (List->GetItemCount() == 2) List->Clear();
   const tUnitOptions options = CurrentUnitOptions();
-  const double current = tPackageEventGenerator().GetMagneticVariation() * kRadiansToDegrees;
+  const double current = tPackageEventGenerator().GetMagneticVariation() * kShownDegreesPerRadian;
   List->AddItem(PhraseText(677) + tString(" ") + FormatVariationText(options.Variation), tString());
   List->AddItem(PhraseText(626) + tString(" ") + FormatVariationText(current), tString());
   List->SelectItem(options.VariationAutomatic ? 1 : 0);
@@ -310,7 +309,7 @@ void tWndMenuItem::FillChartWindowList2034() {
   SetListWidth(100);
   List->Clear();
   List->AddItem(PhraseText(255), tString());
-  const tString unit = PhraseText(Pick(kDistancePhrases, CurrentUnitOptions().S[0]));
+  const tString unit = PhraseText(Pick(kDistancePhrases, CurrentUnitOptions().S[kDistanceSelector]));
   tChartWindowOptions options;
   GetChartWindowOptions(CurrentChartWindow(), options);
   int16_t selected = 0;
@@ -372,7 +371,7 @@ void tWndMenuItem::ShowValue(const tString& text) {
 }
 
 tString tWndMenuItem::FormatSmallDistance(double nauticalMiles) const {
-  const tDistanceUnit& unit = Pick(kSmallDistanceUnits, CurrentUnitOptions().S[1]);
+  const tDistanceUnit& unit = Pick(kSmallDistanceUnits, CurrentUnitOptions().S[kShortDistanceSelector]);
   return FormatDoubleClamped(nauticalMiles * unit.Factor, 5, 0) + PhraseText(unit.Phrase);
 }
 
@@ -381,7 +380,7 @@ void tWndMenuItem::FillOffCourseLimit() { ShowValue(FormatSmallDistance(Navigati
 void tWndMenuItem::FillAnchorRadius() { ShowValue(FormatSmallDistance(NavigationAlarms().AnchorRadius)); }
 
 void tWndMenuItem::FillShallowWaterValue() {
-  const tDepthUnit& unit = Pick(kDepthUnits, CurrentUnitOptions().S[6]);
+  const tDepthUnit& unit = Pick(kDepthUnits, CurrentUnitOptions().S[kDepthSelector]);
   ShowValue(FormatDoubleClamped(SonarAlarms().ShallowDepth * unit.Factor, 5, unit.Decimals) +
             PhraseText(unit.Phrase));
 }

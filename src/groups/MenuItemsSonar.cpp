@@ -182,9 +182,9 @@ std::span<const float> StepsOfUnit(int32_t depthUnit) {
 // Feet to the shown depth unit: factor B of the depth selector times
 // factor A of the second depth selector.
 double DepthUnitFactor(const tUnitOptions& units) {
-  const int32_t depth = units.S[6];
+  const int32_t depth = units.S[kDepthSelector];
   const double b = DepthUnitsPerFoot(depth);
-  const double a = units.S[5] == 3 ? 1.0 / 6.0 : 1.0;
+  const double a = units.S[kSecondDepthSelector] == 3 ? 1.0 / 6.0 : 1.0;
   return a * b;
 }
 
@@ -210,7 +210,7 @@ tRangeList RangeList(const tSonarChartSettings& chart, const tUnitOptions& units
   const int32_t lowest = int32_t(std::lround(top * factor));
   const int32_t maximum = int32_t(std::lround(GetProductMaxSonarRange() * factor));
   tRangeList list;
-  for (const float step : StepsOfUnit(units.S[6])) {
+  for (const float step : StepsOfUnit(units.S[kDepthSelector])) {
     if (int32_t(step) > maximum) break;
     list.Steps.push_back(int32_t(step));
   }
@@ -433,7 +433,7 @@ void tWndMenuItem::FillSonarRangeList() {
   LoadUnitOptions(units);
   const sonarmenu::tRangeList range =
       sonarmenu::RangeList(sonarmenu::Chart(sonarmenu::CurrentSetup()), units);
-  const tString suffix = PhraseText(sonarmenu::UnitSuffixPhrase(units.S[6]));
+  const tString suffix = PhraseText(sonarmenu::UnitSuffixPhrase(units.S[kDepthSelector]));
   SetListWidth175();
   List->Clear();
   List->AddItem(PhraseText(sonarmenu::kAutomaticPhrase), tString());

@@ -26,6 +26,11 @@ inline constexpr double kHalfPi = 1.5707963267948966;
 inline constexpr double kQuarterPi = 0.7853981633974483;
 inline constexpr double kTwoPi = 6.283185307179586;
 inline constexpr double kRadiansPerDegree = kPi / 180.0;
+inline constexpr double kDegreesPerRadian = 180.0 / kPi;
+// The rounding of degrees per radian that the shown angles (the data
+// values, the menus, the device pages) have always used.
+inline constexpr double kShownDegreesPerRadian = 57.2957795131;
+static_assert(kRadiansPerDegree == 0.017453292519943295 && kDegreesPerRadian == 57.29577951308232);
 
 // a in [0, 2π).
 double WrapAngle2Pi(double a);

@@ -9,13 +9,39 @@
 
 #include <cstdint>
 
+// The lengths and speeds behind every conversion below: the international
+// foot and nautical mile, the fathom of six feet, the knot of one nautical
+// mile an hour. The reciprocals are the nearest doubles to the exact values
+// (not 1.0 / x, which can be one bit off), so that a value converted in two
+// places gives the same bits.
+inline constexpr double kMetresPerFoot = 0.3048;
+inline constexpr double kFeetPerMetre = 3.2808398950131235;
+inline constexpr double kMetresPerNauticalMile = 1852.0;
+inline constexpr double kNauticalMilesPerMetre = 0.0005399568034557236;
+inline constexpr double kMetresPerFathom = 1.8288;
+inline constexpr double kFathomsPerMetre = 0.5468066491688539;
+inline constexpr double kMetresPerSecondPerKnot = kMetresPerNauticalMile / 3600.0;
+inline constexpr double kKnotsPerMetrePerSecond = 3600.0 / kMetresPerNauticalMile;
+inline constexpr double kNauticalMilesPerFoot = kMetresPerFoot / kMetresPerNauticalMile;
+static_assert(kNauticalMilesPerFoot == kMetresPerFoot * kNauticalMilesPerMetre);
+static_assert(kFathomsPerMetre == 1.0 / kMetresPerFathom &&
+              kNauticalMilesPerMetre == 1.0 / kMetresPerNauticalMile);
+
+constexpr double MetresToFeet(double metres) { return metres * kFeetPerMetre; }
+constexpr double FeetToMetres(double feet) { return feet * kMetresPerFoot; }
+constexpr double MetresToFathoms(double metres) { return metres * kFathomsPerMetre; }
+constexpr double MetresToNauticalMiles(double metres) { return metres / kMetresPerNauticalMile; }
+constexpr double NauticalMilesToMetres(double miles) { return miles * kMetresPerNauticalMile; }
+constexpr double KnotsToMetresPerSecond(double knots) { return knots * kMetresPerSecondPerKnot; }
+constexpr double MetresPerSecondToKnots(double speed) { return speed * kKnotsPerMetrePerSecond; }
+
 // Distance units 0..5: statute miles, nautical miles, kilometres, feet,
 // yards, metres. 0..2 are those of the distance selector (S0), 3..5 the
 // short units of 0..2 (S1). As units per knot, 0..2 are also those of the
 // speed selector (S2): miles per hour, knots, kilometres per hour.
 inline constexpr int32_t kDistanceUnitCount = 6;
 inline constexpr double kUnitsPerNauticalMile[kDistanceUnitCount] = {
-    1.15077944802, 1.0, 1.852, 6076.1154855456, 2025.3718285152, 1852.0};
+    1.15077944802, 1.0, 1.852, 6076.1154855456, 2025.3718285152, kMetresPerNauticalMile};
 
 // Units per nautical mile of distance unit 0..5; another unit counts as
 // nautical miles.
@@ -27,12 +53,22 @@ constexpr double UnitsPerKnot(int32_t unit) {
   return unit >= 0 && unit < 3 ? kUnitsPerNauticalMile[unit] : 1.0;
 }
 
+// Metres in distance unit 0..5 (scaled before the division, as the chart
+// page's range and scale texts always have been).
+constexpr double MetresToDisplayDistance(double metres, int32_t unit) {
+  return metres * UnitsPerNauticalMile(unit) / kMetresPerNauticalMile;
+}
+
 // Distance unit 0..2 as itself; another counts as nautical miles (1).
 constexpr int32_t DistanceSelectorIndex(int32_t unit) { return unit >= 0 && unit < 3 ? unit : 1; }
 // The short unit of distance unit 0..2 (feet, yards, metres): units per
 // nautical mile.
 constexpr double SmallUnitsPerNauticalMile(int32_t unit) {
   return kUnitsPerNauticalMile[3 + DistanceSelectorIndex(unit)];
+}
+// Metres in the short unit of distance unit 0..2.
+constexpr double MetresToSmallDisplayDistance(double metres, int32_t unit) {
+  return metres * SmallUnitsPerNauticalMile(unit) / kMetresPerNauticalMile;
 }
 // Phrase ids of the long names of distance unit 0..2 and of its short
 // unit.
@@ -53,7 +89,7 @@ constexpr int32_t SpeedUnitPhrase(int32_t unit) {
 // Depth units 0..2 of the depth selector (S6) per foot: feet, fathoms,
 // metres.
 inline constexpr int32_t kDepthUnitCount = 3;
-inline constexpr double kDepthUnitsPerFoot[kDepthUnitCount] = {1.0, 1.0 / 6.0, 0.3048};
+inline constexpr double kDepthUnitsPerFoot[kDepthUnitCount] = {1.0, 1.0 / 6.0, kMetresPerFoot};
 // Another unit counts as feet.
 constexpr double DepthUnitsPerFoot(int32_t unit) {
   return unit >= 0 && unit < kDepthUnitCount ? kDepthUnitsPerFoot[unit] : 1.0;

@@ -44,16 +44,18 @@ const tUnitOptions& GetDefaultUnitOptions(bool regionFlag) { return kDefaults[re
 
 void GetUnitOptionsPreset(tUnitOptions& destination, int32_t kind, tUnitOptions& work) {
   if (kind == 1) {
-    work.S[0] = work.S[2] = work.S[3] = 1;
-    work.S[1] = work.S[4] = work.S[6] = 0;
+    work.S[kDistanceSelector] = work.S[kSpeedSelector] = work.S[kWindSpeedSelector] = 1;
+    work.S[kShortDistanceSelector] = work.S[kTemperatureSelector] = work.S[kDepthSelector] = 0;
   } else if (kind == 2) {
-    work.S[0] = work.S[1] = work.S[2] = work.S[3] = work.S[6] = 2;
-    work.S[4] = 1;
+    work.S[kDistanceSelector] = work.S[kShortDistanceSelector] = work.S[kSpeedSelector] =
+        work.S[kWindSpeedSelector] = work.S[kDepthSelector] = 2;
+    work.S[kTemperatureSelector] = 1;
   } else {
-    work.S[0] = work.S[1] = work.S[2] = work.S[3] = work.S[4] = work.S[6] = 0;
+    work.S[kDistanceSelector] = work.S[kShortDistanceSelector] = work.S[kSpeedSelector] =
+        work.S[kWindSpeedSelector] = work.S[kTemperatureSelector] = work.S[kDepthSelector] = 0;
   }
-  work.S[7] = 0;
-  work.S[9] = 0;
+  work.S[kHeightSelector] = 0;
+  work.S[kHeadingReferenceSelector] = 0;
   work.SecondFlag = false;
   work.V[4] = kind;
   destination = work;

@@ -10,9 +10,33 @@
 
 class tSerialize;
 
+// The selectors of tUnitOptions::S, by what each selects.
+enum eUnitOptionSelector : int32_t {
+  kDistanceSelector = 0,         // 0 statute miles, 1 nautical miles, 2 kilometres
+  kShortDistanceSelector = 1,    // 0 feet, 1 yards, 2 metres
+  kSpeedSelector = 2,            // 0 miles per hour, 1 knots, 2 kilometres per hour
+  kWindSpeedSelector = 3,        // as speed, and 3 metres per second
+  kTemperatureSelector = 4,      // 0 Fahrenheit, 1 Celsius, 2 Kelvin
+  kSecondDepthSelector = 5,      // the second depth factor: 3 divides by six, else 1
+  kDepthSelector = 6,            // 0 feet, 1 fathoms, 2 metres (eDepthSelectorUnit)
+  kHeightSelector = 7,           // 0 feet, 1 metres; 2 and 3 as the data-value table has them
+  kPositionOffsetSelector = 8,   // the position formats' offset unit (eChartOffsetUnit)
+  kHeadingReferenceSelector = 9  // 0 true, 1 magnetic
+};
+
+// The units of the depth selector. The chart library numbers its display
+// depth units otherwise (chartlib/core/NavNumber.h), as do the depth texts
+// of the charts (plotter/da5/DepthText.h).
+enum eDepthSelectorUnit : int32_t {
+  kDepthSelectorFeet = 0,
+  kDepthSelectorFathoms = 1,
+  kDepthSelectorMetres = 2
+};
+
 struct tUnitOptions {
-  // S0..S9: distance, short distance, speed, wind speed, temperature, second
-  // depth factor, depth, height, (unused here), heading reference.
+  // Indexed by eUnitOptionSelector. The data-value layer reads all but the
+  // position-offset unit, which the position texts (the GPS pages, the
+  // position entry, the receiver test) pass to the position formatter.
   int32_t S[10] = {};
   float Variation = 0.0f;          // degrees, east positive; used when manual
   bool VariationAutomatic = true;  // false: the manual variation above

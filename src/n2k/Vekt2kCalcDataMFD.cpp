@@ -8,6 +8,7 @@
 #include "format/DataLookup.h"
 #include "gps/NMEAInput.h"
 #include "kernel/Serialize.h"
+#include "kernel/UnitFactors.h"
 #include "n2k/Vekt2k.h"
 #include "n2k/Vekt2kCalcData.h"
 #include "n2k/Vekt2kSourceSelection.h"
@@ -16,7 +17,6 @@
 
 namespace {
 
-constexpr double kNauticalMilesPerFoot = 0.3048 * 0.0005399568034557236;
 constexpr int32_t kSecondsPerDay = 86400;
 constexpr int32_t kLocalOffsetRecord = 22;
 

@@ -1,5 +1,6 @@
 #include "n2k/Vekt2kDeviceProxy.h"
 
+#include "kernel/UnitFactors.h"
 #include "n2k/Vekt2kGpsDevice.h"
 
 #include <cstring>
@@ -192,7 +193,7 @@ void tGenericDeviceProxy::SetInstance(const tVekt2kDeviceEntry* device, int32_t 
 
 void tGenericDeviceProxy::SetDepthOffset(const tVekt2kDeviceEntry* device, float feet) {
   if (device == nullptr) return;
-  const auto millimetres = static_cast<int16_t>(feet * 0.3048 * 1000);
+  const auto millimetres = static_cast<int16_t>(FeetToMetres(feet) * 1000);
   const uint8_t pairs[3] = {kProxyDepthOffsetField, static_cast<uint8_t>(millimetres & 0xFF),
                             static_cast<uint8_t>((millimetres >> 8) & 0xFF)};
   SendGroupCommand(*device, kProxyPgnDepth, pairs, sizeof pairs, 1);

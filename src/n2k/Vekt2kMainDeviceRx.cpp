@@ -39,7 +39,7 @@ constexpr double kHighestPressure = 1935.158660153928;  // inches of mercury
 constexpr double kDaysFrom1970To2000 = 10957;
 
 double Celsius(uint16_t kelvinHundredths) { return kelvinHundredths * kTemperatureUnit - kKelvinOffset; }
-double Knots(uint16_t hundredthsMs) { return hundredthsMs * 0.01 * kVekt2kKnotsPerMetrePerSecond; }
+double Knots(uint16_t hundredthsMs) { return hundredthsMs * 0.01 * kKnotsPerMetrePerSecond; }
 
 tDataIdent Ident(int32_t type, uint8_t modifier = 0) {
   tDataIdent ident;
@@ -231,7 +231,7 @@ void tVekt2kMainDeviceRx::OnVesselHeading(const N2kVesselHeading& r, const tVekt
   StoreHeading(sender, address, heading);
   if (IsSelectedSource(kPositionSelection, sender))
     node_->DeferAfterSteps(
-        [degrees = heading * 57.29577951308232] { N2kInputGpsValue(GetGPSState(), degrees); });
+        [degrees = heading * kDegreesPerRadian] { N2kInputGpsValue(GetGPSState(), degrees); });
 }
 
 void tVekt2kMainDeviceRx::OnRateOfTurn(const N2kRateOfTurn& r, const tVekt2kName& sender, uint8_t address) {
@@ -301,20 +301,19 @@ void tVekt2kMainDeviceRx::OnGnssPositionData(const N2kGnssPosition& r, const tVe
     StorePosition(sender, address, r.Latitude * 1e-16 * kRadiansPerDegree,
                   r.Longitude * 1e-16 * kRadiansPerDegree);
   if (HasS64(r.Altitude))
-    StoreValue(0, sender, address, r.Altitude * 1e-6 * kVekt2kFeetPerMetre, -30259186351706.04,
-               30259186351706.04);
+    StoreValue(0, sender, address, r.Altitude * 1e-6 * kFeetPerMetre, -30259186351706.04, 30259186351706.04);
   StoreValue(114, sender, address, r.Method, 0.0, 14.0);
   // Of the two-bit integrity only "none" and "safe" are kept.
   StoreValue(115, sender, address, r.Integrity, 0.0, r.Integrity <= 3 ? 1.0 : 0.0);
   if (HasS16(r.Hdop)) StoreValue(116, sender, address, r.Hdop * 0.01, -327.64, 327.64);
   if (HasS16(r.Pdop)) StoreValue(117, sender, address, r.Pdop * 0.01, -327.64, 327.64);
   if (HasS32(r.GeoidalSeparation))
-    StoreValue(118, sender, address, r.GeoidalSeparation * 0.01 * kVekt2kNauticalMilesPerMetre,
-               -11592.872570194386, 11592.872570194386);
+    StoreValue(118, sender, address, r.GeoidalSeparation * 0.01 * kNauticalMilesPerMetre, -11592.872570194386,
+               11592.872570194386);
   StoreValue(119, sender, address, r.GnssType == 3 || r.GnssType == 4 ? 1.0 : 0.0, 0.0, 15.0);
   if (HasS16(r.Pdop)) {
     const double factor = r.Method >= 2 && r.Method <= 4 ? 3.0 : 5.0;
-    StoreValue(4, sender, address, r.Pdop * factor * 0.01 * kVekt2kNauticalMilesPerMetre, 0.0, 1000.0);
+    StoreValue(4, sender, address, r.Pdop * factor * 0.01 * kNauticalMilesPerMetre, 0.0, 1000.0);
   }
 }
 

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 
+#include "kernel/UnitFactors.h"
 #include "n2k/Vekt2kDeviceList.h"
 #include "n2k/stack/NodePgns.h"
 #include "n2k/stack/Unpack.h"
@@ -24,10 +25,7 @@ class tVekt2k;
 inline constexpr double kVekt2kLowestTemperature = -273.15;  // degrees Celsius
 inline constexpr double kVekt2kHighestTemperature = 382.17;
 inline constexpr double kVekt2kHighestSpeed = 1273.8401727861772;  // knots
-inline constexpr double kVekt2kKnotsPerMetrePerSecond = 1.9438444924406046;
 inline constexpr double kVekt2kInchesHgPerHectopascal = 0.029529980164712324;
-inline constexpr double kVekt2kNauticalMilesPerMetre = 0.0005399568034557236;
-inline constexpr double kVekt2kFeetPerMetre = 3.2808398950131235;
 // The temperature modifier of a source the handlers do not map.
 inline constexpr uint8_t kVekt2kOtherTemperatureSource = 37;
 

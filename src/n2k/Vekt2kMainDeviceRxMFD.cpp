@@ -133,8 +133,8 @@ void tVekt2kMainDeviceRxMFD::OnWaypointList(const N2kWaypointList& r) {
   if (r.Items == 0) return;
   const N2kWaypointItem& item = r.List[0];
   tLatLon position;
-  position.latitude = item.Latitude * 1e-7 * 0.017453292519943295;
-  position.longitude = item.Longitude * 1e-7 * 0.017453292519943295;
+  position.latitude = item.Latitude * 1e-7 * kRadiansPerDegree;
+  position.longitude = item.Longitude * 1e-7 * kRadiansPerDegree;
   tWaypointRecord waypoint;
   waypoint.Position = LatLonToMercator(position);
   waypoint.Name = tString(reinterpret_cast<const char*>(item.Text), item.TextLength);

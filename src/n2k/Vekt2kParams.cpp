@@ -61,15 +61,15 @@ const tSelectorMap* SelectorMapOf(int32_t p) {
 // The unit-option field a selector parameter stands for.
 int32_t* SelectorField(tUnitOptions& units, int32_t p) {
   switch (p) {
-    case 29: return &units.S[9];  // heading reference
-    case 35: return &units.S[3];  // wind speed
-    case 36: return &units.S[2];  // speed
-    case 37: return &units.S[6];  // depth
-    case 38: return &units.S[4];  // temperature
-    case 39: return &units.S[0];  // distance
-    case 40: return &units.V[1];  // volume
-    case 41: return &units.V[3];  // second pressure
-    case 42: return &units.V[0];  // pressure
+    case 29: return &units.S[kHeadingReferenceSelector];  // heading reference
+    case 35: return &units.S[kWindSpeedSelector];         // wind speed
+    case 36: return &units.S[kSpeedSelector];             // speed
+    case 37: return &units.S[kDepthSelector];             // depth
+    case 38: return &units.S[kTemperatureSelector];       // temperature
+    case 39: return &units.S[kDistanceSelector];          // distance
+    case 40: return &units.V[1];                          // volume
+    case 41: return &units.V[3];                          // second pressure
+    case 42: return &units.V[0];                          // pressure
     default: return nullptr;
   }
 }
@@ -369,7 +369,7 @@ bool tVekt2kParams::GetParameter(int32_t p, uint8_t* value) const {
     case 117:
     case 118:
     case 119: std::memcpy(value, buffers_[p], kVekt2kValueBufferSize); return true;
-    case 29: put(units.S[9] != 1 ? 1 : 0); return true;
+    case 29: put(units.S[kHeadingReferenceSelector] != 1 ? 1 : 0); return true;
     case 43: put(int64_t(c.SpeedPercent) * 100); return true;
     case 53: put(cache_.Record162.Flags[kDepthChangeAlarmFlag] ? 1 : 0); return true;
     case 54: put(node_ != nullptr ? node_->GetProductInfo().ProductCode : 0); return true;
@@ -517,7 +517,7 @@ void tVekt2kParams::ApplyUnits(int32_t p, int32_t wire) {
   tUnitOptions& units = cache_.Units;
   if (p == 29) {
     if (wire != 0 && wire != 1) return;
-    units.S[9] = wire == 1 ? 0 : 1;
+    units.S[kHeadingReferenceSelector] = wire == 1 ? 0 : 1;
   } else if (p == 109) {
     // Read back as 1 for manual: a written 1 keeps it manual, so two
     // displays agree instead of toggling each other.
@@ -528,7 +528,7 @@ void tVekt2kParams::ApplyUnits(int32_t p, int32_t wire) {
     const tSelectorMap* map = SelectorMapOf(p);
     if (map == nullptr || wire < 0 || wire >= 8 || map->Written[wire] < 0) return;
     *SelectorField(units, p) = map->Written[wire];
-    if (p == 39) units.S[1] = wire == 1 ? 2 : 0;
+    if (p == 39) units.S[kShortDistanceSelector] = wire == 1 ? 2 : 0;
   }
   SaveUnitOptions(units);
   CommitLater(kRecord4, true);

@@ -70,7 +70,7 @@ void DrawWaypointSymbol(const tViewport& view, tPackageGraphics& g, const tWaypo
   }
   if (flags[kShowWaypointDistance] && detail) {
     const tLatLon at = MercatorToLatLon(record.Position);
-    const int32_t unit = how.units.S[0];
+    const int32_t unit = how.units.S[kDistanceSelector];
     const double distance =
         GreatCircleDistanceNm(how.reference.latitude, how.reference.longitude, at.latitude, at.longitude) *
         UnitsPerNauticalMile(unit);

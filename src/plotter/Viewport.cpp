@@ -10,7 +10,6 @@
 using namespace viewport_math;
 
 namespace {
-constexpr double kDegreesPerRadian = 57.29577951308232;
 
 bool RectContains(const tMercatorRect& r, const tMercatorPoint& p) {
   return r.y1 <= p.y && p.y <= r.y2 && r.x1 <= p.x && p.x <= r.x2;

@@ -43,7 +43,7 @@ tWaypointSortCounts SortWaypointList(tWaypointListItem* entries, int32_t room, i
   tPackageEventGenerator().GetFixAndDate(vessel, date);
   tUnitOptions units;
   LoadUnitOptions(units);
-  const double factor = GetUnitFactor(kDistanceClass, units.S[0]);
+  const double factor = GetUnitFactor(kDistanceClass, units.S[kDistanceSelector]);
   tInterfaceDataStorage storage;
   int32_t filled = 0;
   for (int32_t position = 0; position < count && filled < room; ++position) {

@@ -28,7 +28,8 @@ struct tLargeLimit {
   float Threshold;
   int32_t DigitLimit;
 };
-constexpr tLargeLimit kLargeLimits[3] = {{0.1894f, 1894}, {0.1646f, 9999}, {0.3048f, 9999}};
+constexpr tLargeLimit kLargeLimits[3] = {
+    {0.1894f, 1894}, {0.1646f, 9999}, {static_cast<float>(kMetresPerFoot), 9999}};
 
 // By the short-distance selector.
 struct tSmallLimit {
@@ -100,18 +101,18 @@ int32_t tSmallAndLargeDistanceInput::SmallSelector(int32_t selector) {
 
 double tSmallAndLargeDistanceInput::GetSmallUnitValue() const {
   tNavigationAlarmSettings record = LoadAlarms();
-  return Distance(record) * kSmallUnits[SmallSelector(LoadUnits().S[1])].Factor;
+  return Distance(record) * kSmallUnits[SmallSelector(LoadUnits().S[kShortDistanceSelector])].Factor;
 }
 
 double tSmallAndLargeDistanceInput::GetLargeUnitValue() const {
   tNavigationAlarmSettings record = LoadAlarms();
-  return Distance(record) * kLargeUnits[LargeSelector(LoadUnits().S[0])].Factor;
+  return Distance(record) * kLargeUnits[LargeSelector(LoadUnits().S[kDistanceSelector])].Factor;
 }
 
 void tSmallAndLargeDistanceInput::StoreLargeUnitValue(float value) const {
   const tUnitOptions units = LoadUnits();
   tNavigationAlarmSettings record = LoadAlarms();
-  Distance(record) = double(value) / kLargeUnits[LargeSelector(units.S[0])].Factor;
+  Distance(record) = double(value) / kLargeUnits[LargeSelector(units.S[kDistanceSelector])].Factor;
   tPackageEventGenerator().SaveNavigationAlarms(record);
 }
 
@@ -129,7 +130,8 @@ void tSmallAndLargeDistanceInput::OnOpen() {
   CreateHelpText(kDistanceHelpX, kDistanceHelpY, kDistanceHelpWidth, kDistanceHelpHeight);
   const double small = GetSmallUnitValue(), large = GetLargeUnitValue();
 
-  const int32_t largeSelector = LargeSelector(units.S[0]), smallSelector = SmallSelector(units.S[1]);
+  const int32_t largeSelector = LargeSelector(units.S[kDistanceSelector]),
+                smallSelector = SmallSelector(units.S[kShortDistanceSelector]);
   LargeUnitName = Phrase(kLargeUnits[largeSelector].Phrase);
   LargeWidth = 5;
   Threshold = kLargeLimits[largeSelector].Threshold;
@@ -200,8 +202,8 @@ void tSmallAndLargeDistanceInput::SyncSmallFromLarge() {
   const tUnitOptions units = LoadUnits();
   tString text;
   if (Threshold >= value) {
-    const double converted = double(value) / kLargeUnits[LargeSelector(units.S[0])].Factor *
-                             kSmallUnits[SmallSelector(units.S[1])].Factor;
+    const double converted = double(value) / kLargeUnits[LargeSelector(units.S[kDistanceSelector])].Factor *
+                             kSmallUnits[SmallSelector(units.S[kShortDistanceSelector])].Factor;
     text = tString(converted, 0, SmallDigits, MakeUnit('0'));
     if (text.ToInteger() > SmallMax || text.Length() > SmallDigits) text = tString();
   }
@@ -214,8 +216,8 @@ void tSmallAndLargeDistanceInput::SyncLargeFromSmall() {
   if (!small || !large) return;
   const tUnitOptions units = LoadUnits();
   const int16_t n = int16_t(small->GetText().ToInteger());
-  const float smallFactor = float(kSmallUnits[SmallSelector(units.S[1])].Factor);
-  const float largeFactor = float(kLargeUnits[LargeSelector(units.S[0])].Factor);
+  const float smallFactor = float(kSmallUnits[SmallSelector(units.S[kShortDistanceSelector])].Factor);
+  const float largeFactor = float(kLargeUnits[LargeSelector(units.S[kDistanceSelector])].Factor);
   const float inNauticalMiles = float(n) / smallFactor;
   const float converted = inNauticalMiles * largeFactor;
   tString text(double(converted), kLargeDecimals, 5, MakeUnit('0'));

@@ -153,7 +153,7 @@ bool tWndLLInput::Validate() {
   context.DatumRow = settings.DatumRow;
   context.Reference = settings.Reference;
   context.Scale = settings.Scale;
-  context.OffsetUnit = units.S[8];
+  context.OffsetUnit = units.S[kPositionOffsetSelector];
   context.LoranChain = int16_t(settings.LoranChain);
   context.FirstSecondary = settings.FirstSecondary;
   context.SecondSecondary = settings.SecondSecondary;

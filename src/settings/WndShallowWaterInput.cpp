@@ -31,7 +31,7 @@ tWndShallowWaterInput::tWndShallowWaterInput(tWindow* parent)
   Title = Phrase(kDepthTitlePhrase);
   CreateHelpText(kDepthHelpX, kDepthHelpY, kDepthHelpWidth, kDepthHelpHeight);
 
-  const int32_t selector = Selector(units.S[6]);
+  const int32_t selector = Selector(units.S[kDepthSelector]);
   const tDepthEntryUnit& unit = kUnits[selector];
   DepthUnitName = Phrase(unit.Phrase);
   DepthMax = unit.Max;
@@ -114,7 +114,7 @@ void tWndShallowWaterInput::Accept() {
     events.LoadSonarAlarms(alarms);
     tUnitOptions units;
     LoadUnitOptions(units);
-    alarms.ShallowDepth = float(double(value) / kUnits[Selector(units.S[6])].Factor);
+    alarms.ShallowDepth = float(double(value) / kUnits[Selector(units.S[kDepthSelector])].Factor);
     events.SaveSonarAlarms(alarms);
     tInterfaceGroupManager().OptionsChanged();
     Close();

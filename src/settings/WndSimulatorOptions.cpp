@@ -141,7 +141,7 @@ void tWndSimulatorOptions::CreateControls() {
   edit(kCourseEdit, kSimulatorCourseY, kCourseHelpPhrase);
   tString speed = SettingsPhrase(kSpeedPhrase, Language);
   speed += " (";
-  speed += SettingsPhrase(SpeedUnitPhrase(Units.S[2]), Language);
+  speed += SettingsPhrase(SpeedUnitPhrase(Units.S[kSpeedSelector]), Language);
   speed += ")";
   label(kSpeedLabel, kSimulatorSpeedY, speed);
   edit(kSpeedEdit, kSimulatorSpeedY, kSpeedHelpPhrase);
@@ -208,14 +208,14 @@ void tWndSimulatorOptions::OnOpen() {
       kinds->SelectItem(Settings.PageValue1);
     }
   }
-  const int32_t selector = Units.S[2];
+  const int32_t selector = Units.S[kSpeedSelector];
   if (tNumberEdit* speed = SpeedEdit()) {
     speed->SetRange(0, kSimulatorMaxShown, 0, false);
     speed->SetValue(ShownSimulatorSpeed(Settings.Speed, selector));
   }
   if (tNumberEdit* course = CourseEdit()) {
     course->SetRange(0, kSimulatorMaxCourse, 0, false);
-    course->SetValue(RoundHalfAway(Settings.Course * (180.0 / kPi)));
+    course->SetValue(RoundHalfAway(Settings.Course * kDegreesPerRadian));
   }
   OnControlChanged(kKindList);
 }
@@ -336,7 +336,7 @@ void tWndSimulatorOptions::Accept() {
   const int16_t kind = HasSonar ? (kinds ? kinds->GetSelectedIndex() : int16_t(-1)) : int16_t(1);
   Settings.PageValue1 = kind;
   if (const tNumberEdit* speed = SpeedEdit())
-    Settings.Speed = SimulatorSpeedKnots(speed->GetIntValue(), Units.S[2]);
+    Settings.Speed = SimulatorSpeedKnots(speed->GetIntValue(), Units.S[kSpeedSelector]);
   Settings.FreeRun = true;
   const int32_t degrees = CourseEdit() ? CourseEdit()->GetIntValue() : 0;
   tPackageNavigation().SetNavigationMode(0);

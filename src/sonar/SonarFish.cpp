@@ -184,7 +184,7 @@ void tSonarFishDetector::Draw(const tFishDrawRequest& r) {
   g.SetColour(0, kLabelColour);
   double factor = 1.0;
   if (fishDepth_) {
-    const int32_t unit = GetUnitOptions().S[6];
+    const int32_t unit = GetUnitOptions().S[kDepthSelector];
     factor = DepthUnitsPerFoot(unit);
     g.SelectFont(kLabelFont);
     g.SetColour(1, kLabelColour);

@@ -130,9 +130,13 @@ bool IsStandardImagingRangeForDepth(float range, float depth, int32_t unitRow) {
   return IsStandard(Row(kImagingRows, unitRow), range, depth, 0.5f, 0.9f);
 }
 
-float ScaleSonarSpan480To471(float upper, float lower) { return upper + (lower - upper) * 471.0f / 480.0f; }
+float ScaleSonarSpan480To471(float upper, float lower) {
+  return upper + (lower - upper) * float(kSonarRangeRows) / float(kSonarChartRows);
+}
 
-float ScaleSonarSpan471To480(float upper, float lower) { return upper + (lower - upper) * 480.0f / 471.0f; }
+float ScaleSonarSpan471To480(float upper, float lower) {
+  return upper + (lower - upper) * float(kSonarChartRows) / float(kSonarRangeRows);
+}
 
 int32_t LevelFromSensitivity(int32_t s) { return s > 70 ? 101 - s : 31 + (70 - s) * 214 / 70; }
 

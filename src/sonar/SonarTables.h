@@ -44,7 +44,12 @@ float ChooseImagingRange(float range, float depth, int32_t unitRow);
 // one of the row's whole steps.
 bool IsStandardRangeForDepth(float range, float depth, int32_t unitRow);
 bool IsStandardImagingRangeForDepth(float range, float depth, int32_t unitRow);
-// The chart's 480 rows against the 471 that show the range.
+// The rows of a sonar chart, and the first of them that show the range
+// (the stored limits span all the rows; the range is what the first rows
+// show).
+inline constexpr int32_t kSonarChartRows = 480;
+inline constexpr int32_t kSonarRangeRows = 471;
+// A span over the chart's rows to the span over the range's rows, and back.
 float ScaleSonarSpan480To471(float upper, float lower);
 float ScaleSonarSpan471To480(float upper, float lower);
 

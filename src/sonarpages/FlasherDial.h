@@ -16,16 +16,18 @@
 #include <vector>
 
 #include "kernel/String.h"
+#include "sonar/SonarTables.h"
 
 inline constexpr int32_t kFlasherQuarterPoints = 47;
 inline constexpr int32_t kFlasherSteps = 184;
 inline constexpr int32_t kFlasherRingEntries = 960;
 inline constexpr int32_t kFlasherColumnCells = 1920;
 inline constexpr uint8_t kFlasherOutsideRing = 255;
-// The range's 471 of the chart's 480 rows over the ring's 960 entries:
+// The range's rows of the chart's over the ring's entries:
 // cell = entry x 471 x 959 / (480 x 960).
-inline constexpr int64_t kFlasherShownCells = 451689;
-inline constexpr int64_t kFlasherRingDenominator = 460800;
+inline constexpr int64_t kFlasherShownCells = int64_t(kSonarRangeRows) * (kFlasherRingEntries - 1);
+inline constexpr int64_t kFlasherRingDenominator = int64_t(kSonarChartRows) * kFlasherRingEntries;
+static_assert(kFlasherShownCells == 451689 && kFlasherRingDenominator == 460800);
 
 struct tFlasherPoint {
   int16_t x = 0;

@@ -45,7 +45,6 @@ constexpr uint32_t kCursorPattern = 0x0F0F0F0F;
 constexpr int32_t kCursorPatternLength = 32;
 constexpr int32_t kDepthPhrase = 647;
 constexpr int32_t kUnitPhrases[3] = {1324, 176, 148};
-constexpr int32_t kTemperatureSelector = 4;
 constexpr int32_t kGraphTop = 20;
 constexpr int32_t kGraphBottom = 120;
 constexpr int32_t kGraphSmoothing = 7;
@@ -403,7 +402,7 @@ void tWndSonarSonar::DrawCursorInfoBox(const tRect& pane, int32_t paneIndex, int
   }
   tString depth;
   if (info.DepthValid) {
-    const int32_t unit = std::clamp(Units.S[6], 0, 2);
+    const int32_t unit = std::clamp(Units.S[kDepthSelector], 0, 2);
     char number[32];
     std::snprintf(number, sizeof number, " %.1f", double(info.Depth * DepthFactor()));
     depth = PhraseText(kDepthPhrase);

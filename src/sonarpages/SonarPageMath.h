@@ -13,10 +13,11 @@
 
 #include <cstdint>
 
+#include "sonar/SonarTables.h"
 #include "sonarpages/SonarPageOptions.h"
 
-inline constexpr int32_t kSonarViewRows = 471;
-inline constexpr int32_t kSonarHalfViewRows = 235;
+inline constexpr int32_t kSonarViewRows = kSonarRangeRows;
+inline constexpr int32_t kSonarHalfViewRows = kSonarRangeRows / 2;
 inline constexpr int32_t kSonarHighestZoomLevel = 2;
 // The rescaled zoom offsets after a range change are held to this.
 inline constexpr int32_t kSonarRescaledOffsetCap = 1440;

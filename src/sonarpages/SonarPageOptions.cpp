@@ -5,6 +5,7 @@
 #include "device/ModelTable.h"
 #include "events/EventListeners.h"
 #include "kernel/Serialize.h"
+#include "sonar/SonarTables.h"
 #include "storage/datastorage/InterfaceDataStorage.h"
 
 namespace {
@@ -12,7 +13,6 @@ namespace {
 constexpr uint16_t kStoredOptionBits = (1u << tSonarPageOptions::kOptionCount) - 1;
 constexpr int32_t kSonarDefaultFirstValue = 3;
 // The rows of a full-height view; a half-height one keeps inside them.
-constexpr int32_t kStoredViewRows = 471;
 constexpr int32_t kDefaultOnOptions[] = {2, 7};
 
 // The field of option n in either constness; null outside 0..10.
@@ -110,7 +110,7 @@ tSerialize& UnpackSonarPageOptions(tSerialize& stream, tSonarPageOptions& record
 void BoundSonarViewSettings(tSonarViewSettings& record) {
   record.ZoomLevel = int16_t(std::clamp<int32_t>(record.ZoomLevel, 0, kSonarZoomLevels - 1));
   for (int32_t level = 0; level < kSonarZoomLevels; ++level) {
-    const int32_t last = (kStoredViewRows << level) - kStoredViewRows;
+    const int32_t last = (kSonarRangeRows << level) - kSonarRangeRows;
     record.ZoomOffsets[level] = int16_t(std::clamp<int32_t>(record.ZoomOffsets[level], 0, last));
   }
   record.CursorRow = std::max<int16_t>(record.CursorRow, 0);

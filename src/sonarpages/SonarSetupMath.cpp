@@ -14,7 +14,6 @@ namespace {
 
 constexpr double kInchesPerFoot = 12.0;
 constexpr double kCentimetresPerInch = 2.54;
-constexpr double kChartRows = 480.0, kShownRows = 471.0;
 constexpr int16_t kInchLimit = 120, kCentimetreLimit = 300;
 constexpr int32_t kLogFrameBytes = 1970000;
 constexpr int32_t kChartSpeedSteps = 9;
@@ -72,7 +71,7 @@ eSonarLimitsCheck ApplySonarLimits(int16_t upper, int16_t lower, double depthOff
   if (int16_t(lower - upper) < minimumSpan) return eSonarLimitsCheck::kSpanTooSmall;
   if (lower > maximumRange) return eSonarLimitsCheck::kBeyondMaximum;
   const float newUpper = float(upper / factor);
-  newLower480 = float((upper + (lower - upper) * kChartRows / kShownRows) / factor);
+  newLower480 = float((upper + (lower - upper) * double(kSonarChartRows) / double(kSonarRangeRows)) / factor);
   const float storedLower480 = record.UpperLimit + (record.LowerLimit - record.UpperLimit) / 2.0f;
   if (newUpper == record.UpperLimit && newLower480 == storedLower480) return eSonarLimitsCheck::kUnchanged;
   record.UpperLimit = newUpper;

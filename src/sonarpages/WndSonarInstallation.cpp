@@ -6,6 +6,7 @@
 #include "format/Units.h"
 #include "graphics/Layout.h"
 #include "groups/InterfaceGroupManager.h"
+#include "kernel/UnitFactors.h"
 #include "sonar/PackageSonar.h"
 #include "sonar/Transducers.h"
 #include "sonarpages/SonarSetupDialogs.h"
@@ -181,7 +182,7 @@ void tWndSonarInstallation::OnControlChanged(int32_t index) {
   if (index == kDepthSlider) {
     Working.KeelOffset = DepthOffsetFromSlider(value, Metres());
     if (Metres()) {
-      text = tString(double(Working.KeelOffset) * 0.3048, 2) + tString(" ") +
+      text = tString(FeetToMetres(double(Working.KeelOffset)), 2) + tString(" ") +
              SonarPhrase(kMetresShort, Language);
     } else {
       tString feet;
@@ -216,7 +217,8 @@ void tWndSonarInstallation::RefreshReadings() {
     temperatureText +=
         SonarPhrase(kDegree, Language) + SonarPhrase(kTemperatureNames[TemperatureUnit()], Language);
     // The number and its unit name both follow the speed selector.
-    const int32_t speedUnit = Units.S[2] >= 0 && Units.S[2] < 3 ? Units.S[2] : 1;
+    const int32_t speedUnit =
+        Units.S[kSpeedSelector] >= 0 && Units.S[kSpeedSelector] < 3 ? Units.S[kSpeedSelector] : 1;
     const tDataValue speed = GetDataValue(tDeviceDataIdent(kWaterSpeedItem, 1, true), false);
     speedText = speed.IsValid() ? tString(KnotsToSpeedUnit(speed.Value, speedUnit), 1) : tString("-.-");
     speedText += tString(" ") + SonarPhrase(kSpeedNames[speedUnit], Language);

@@ -64,8 +64,12 @@ public:
   int32_t Closing = kStillOpen;
 
 private:
-  bool Metres() const { return Units.S[6] == 2; }
-  int32_t TemperatureUnit() const { return Units.S[4] >= 0 && Units.S[4] < 3 ? Units.S[4] : 0; }
+  bool Metres() const { return Units.S[kDepthSelector] == kDepthSelectorMetres; }
+  int32_t TemperatureUnit() const {
+    return Units.S[kTemperatureSelector] >= 0 && Units.S[kTemperatureSelector] < 3
+               ? Units.S[kTemperatureSelector]
+               : 0;
+  }
   tString TransducerCaption() const;
 
   tRef<tControl> controls_[kControlCount];

@@ -60,7 +60,7 @@ public:
   tString ErrorMessage;
 
 private:
-  int32_t DepthRow() const { return Units.S[6]; }
+  int32_t DepthRow() const { return Units.S[kDepthSelector]; }
   double DepthOffsetShown() const;
 
   tRef<tControl> controls_[kControlCount];

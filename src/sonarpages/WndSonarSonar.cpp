@@ -19,6 +19,7 @@
 #include "kernel/KeyCode.h"
 #include "kernel/Phrase.h"
 #include "kernel/UnitFactors.h"
+#include "sonar/SonarTables.h"
 #include "sonarpages/SonarPageMath.h"
 #include "storage/datastorage/InterfaceDataStorage.h"
 #include "storage/values/DataIdent.h"
@@ -28,7 +29,6 @@ namespace {
 constexpr int32_t kStatusIconImage = 382;
 constexpr int16_t kHalfHeightWindow = 241;
 constexpr int16_t kChartRowsMargin = 9;
-constexpr int32_t kDepthSelector = 6;
 
 }  // namespace
 
@@ -241,7 +241,7 @@ void tWndSonarSonar::UpdateDepthScale() {
   const float upper = range.UpperLimit;
   const float mid = upper + (range.LowerLimit - upper) * 0.5f;
   TopValue = (offset + upper) * f;
-  BottomValue = (offset + upper + (mid - upper) * float(kSonarViewRows) / 480.0f) * f;
+  BottomValue = (offset + upper + (mid - upper) * float(kSonarViewRows) / float(kSonarChartRows)) * f;
   Span = BottomValue - TopValue;
 }
 

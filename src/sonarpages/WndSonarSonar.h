@@ -47,6 +47,7 @@
 #include "plotter/overlays/DataOverlays.h"
 #include "sonar/SonarPalette.h"
 #include "sonar/SonarRecords.h"
+#include "sonar/SonarTables.h"
 #include "sonarpages/SonarPageEngine.h"
 #include "sonarpages/SonarPageOptions.h"
 #include "windows/Window.h"
@@ -139,7 +140,7 @@ public:
   bool ChartReady = false;
   int16_t KeyStep = 4;
   int16_t ChartRows = 0;
-  int16_t ViewRows = 471;
+  int16_t ViewRows = kSonarRangeRows;
   float TopValue = 0.0f, BottomValue = 0.0f, Span = 0.0f;
   float CurrentDepth = 0.0f;
   bool CurrentDepthValid = false;

@@ -6,8 +6,6 @@
 #include "kernel/Maths.h"
 
 namespace {
-
-constexpr double kDegreesPerRadian = 57.29577951308232;
 constexpr double kHoursPerRadian = 3.819718634205488;  // 12 / π
 constexpr double kSunAltitude = -0.5666666666666667;   // degrees: refraction at the horizon
 constexpr double kCosObliquity = 0.917481188636773;

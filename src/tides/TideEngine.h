@@ -16,12 +16,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "kernel/UnitFactors.h"
 #include "tides/HarmonicPredictor.h"
 
 class tString;
 struct tTideInformation;
 
-inline constexpr double kMetresPerFoot = 0.3048;
 // The steps one extreme search may take.
 inline constexpr int32_t kTideSearchBudget = 2000;
 // The most curve points a day holds.

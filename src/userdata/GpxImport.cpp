@@ -14,6 +14,7 @@
 #include "kernel/Maths.h"
 #include "kernel/PathsConfig.h"
 #include "kernel/String.h"
+#include "kernel/UnitFactors.h"
 #include "kernel/XmlReader.h"
 #include "platform/HostFileIo.h"
 #include "platform/HostPath.h"
@@ -27,8 +28,6 @@
 #include "userdata/WaypointDeletion.h"
 
 namespace {
-
-constexpr double kFeetPerMetre = 1.0 / 0.3048;
 constexpr uint16_t kTrackStyleWord = 0xFFFF;
 constexpr uint8_t kTrackStyleByte = 13;
 constexpr int16_t kTrackPointLimit = kMaxTrailPoints;

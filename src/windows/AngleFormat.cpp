@@ -2,13 +2,12 @@
 
 #include <cmath>
 
+#include "kernel/Maths.h"
 #include "kernel/String.h"
 
 std::atomic<int32_t> AngleMode{0};
 
-namespace {
-constexpr double kDegreesPerRadian = 57.29577951308232;
-}  // namespace
+namespace {}  // namespace
 
 tString FormatDegrees(double radians, int32_t mode, const tString& suffix) {
   double degrees = radians * kDegreesPerRadian;

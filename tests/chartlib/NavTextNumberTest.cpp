@@ -11,6 +11,7 @@
 
 #include "chartlib/core/NavBitmapFont.h"
 #include "chartlib/core/NavNumber.h"
+#include "chartlib/core/NavObjects.h"
 #include "chartlib/core/NavText.h"
 
 namespace {
@@ -232,6 +233,22 @@ TEST(NavNumberTest, ShortNumber) {
   char small[31] = "junk";
   EXPECT_EQ(NavNumberText(small, sizeof small, 7), 0);
   EXPECT_STREQ(small, "junk");
+}
+
+// The display's depth units (1 metres, 2 feet, 3 fathoms) and the objects'
+// unit kinds (2 metres, 3 feet, 4 fathoms) in the formatter's numbering.
+TEST(NavNumberTest, DisplayUnitsAndUnitKindsInTheFormattersUnits) {
+  const struct {
+    int32_t given;
+    NavDepthUnit ofDisplay, ofKind;
+  } cases[] = {
+      {0, kNavMetres, kNavMetres}, {1, kNavMetres, kNavMetres},  {2, kNavFeet, kNavMetres},
+      {3, kNavFathoms, kNavFeet},  {4, kNavMetres, kNavFathoms}, {-1, kNavMetres, kNavMetres},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(NavDepthUnitOfDisplay(c.given), c.ofDisplay) << c.given;
+    EXPECT_EQ(NavDepthUnitOfKind(c.given), c.ofKind) << c.given;
+  }
 }
 
 TEST(NavNumberTest, SoundingParts) {

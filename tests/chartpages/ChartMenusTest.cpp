@@ -208,7 +208,7 @@ TEST_F(ChartMenusTest, TheHeadingChoiceReopensItsMenuWithTheVariationLine) {
   settings.Flag0 = 1;
   tPackageWindowFactory::SaveSettings(settings);
   tUnitOptions units = Units();
-  units.S[9] = 0;
+  units.S[kHeadingReferenceSelector] = 0;
   SaveUnitOptions(units);
 
   tMenuServer::ResetForTest();
@@ -223,7 +223,7 @@ TEST_F(ChartMenusTest, TheHeadingChoiceReopensItsMenuWithTheVariationLine) {
   ASSERT_NE(heading, nullptr);
   Inbox.Clear();
   Choose(*heading, 1);
-  EXPECT_EQ(Units().S[9], 1);
+  EXPECT_EQ(Units().S[kHeadingReferenceSelector], 1);
   EXPECT_TRUE(Units().SecondFlag);
   EXPECT_EQ(Posted(kMsgGMOptionsChanged), 1);
   // The top menu closed and opened again: the main menu stays below it.

@@ -803,7 +803,7 @@ TEST_F(ChartKeysTest, CursorTextsAreWorkedOutBesideTheDrawing) {
   tWndGPSMap& page = OpenWithFrame();
   Press(kCommandUpPress);
   Release(kCommandUpPress);
-  page.Units.S[9] = 0;  // true bearings
+  page.Units.S[kHeadingReferenceSelector] = 0;  // true bearings
   page.ComputeCursorTexts();
   EXPECT_FALSE(page.PositionLines[0].IsEmpty());
   EXPECT_FALSE(page.DistanceText.IsEmpty());

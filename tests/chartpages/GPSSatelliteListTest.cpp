@@ -93,7 +93,7 @@ TEST_F(GPSSatelliteListTest, ThePositionErrorAndTheFixKind) {
 
   tUnitOptions units;
   LoadUnitOptions(units);
-  units.S[0] = 2;
+  units.S[kDistanceSelector] = 2;
   SaveUnitOptions(units);
   ScriptSatellites({{7, 45, 30, 40}});
   ScriptFix(50.0, 1.0, 150.4 * feetPerMetre, false, Date(2024, 5, 6, 7, 8, 9));

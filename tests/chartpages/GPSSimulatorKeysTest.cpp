@@ -23,7 +23,7 @@ public:
     GPSPageTest::SetUp();
     tUnitOptions units;
     LoadUnitOptions(units);
-    units.S[0] = 1;  // knots
+    units.S[kDistanceSelector] = 1;  // knots
     SaveUnitOptions(units);
   }
   tRef<tWndGPSSimulatorKeys> Open() {
@@ -114,8 +114,8 @@ TEST_F(GPSSimulatorKeysTest, TheCourseTurnsInGrowingStepsAndWraps) {
 TEST_F(GPSSimulatorKeysTest, ShowsCourseAndSpeedInTheUsersUnitsAndReference) {
   tUnitOptions units;
   LoadUnitOptions(units);
-  units.S[0] = 2;  // metric: km/h
-  units.S[9] = 1;  // magnetic
+  units.S[kDistanceSelector] = 2;          // metric: km/h
+  units.S[kHeadingReferenceSelector] = 1;  // magnetic
   units.VariationAutomatic = false;
   units.Variation = 10.0f;  // 10 degrees east
   SaveUnitOptions(units);

@@ -28,7 +28,7 @@ public:
   static void UseDistanceUnit(int32_t s) {
     tUnitOptions units;
     LoadUnitOptions(units);
-    units.S[0] = s;
+    units.S[kDistanceSelector] = s;
     SaveUnitOptions(units);
   }
   tWndGPSTripCalculator& Open() {

@@ -134,7 +134,9 @@ public:
     FrameDone();
     return page;
   }
-  int32_t Index(const tWndGPSMap& page) const { return RangeToIndex(page.Settings.range, page.Units.S[0]); }
+  int32_t Index(const tWndGPSMap& page) const {
+    return RangeToIndex(page.Settings.range, page.Units.S[kDistanceSelector]);
+  }
 };
 
 TEST_F(AutoRangeTest, ADestinationOutOfViewStepsTheRangeOutOncePerRequest) {

@@ -456,8 +456,8 @@ protected:
   }
   static void SetUnits(int32_t depth, int32_t speed) {
     tUnitOptions units = GetUnitOptions();
-    units.S[6] = depth;
-    units.S[2] = speed;
+    units.S[kDepthSelector] = depth;
+    units.S[kSpeedSelector] = speed;
     SetUnitOptions(units);
   }
   // A station of the chart file's table, where the unit has it.

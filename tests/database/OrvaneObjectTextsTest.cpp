@@ -28,8 +28,8 @@ protected:
   }
   static tUnitOptions Units(int32_t depth, int32_t speed) {
     tUnitOptions units;
-    units.S[6] = depth;
-    units.S[2] = speed;
+    units.S[kDepthSelector] = depth;
+    units.S[kSpeedSelector] = speed;
     return units;
   }
 };

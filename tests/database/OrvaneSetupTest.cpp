@@ -366,7 +366,7 @@ TEST(OrvaneLayerSettings, TheDepthUnitOfTheUnitOptions) {
   const int32_t cases[][2] = {{0, 2}, {1, 3}, {2, 1}, {7, 1}};
   for (const auto& c : cases) {
     tUnitOptions units;
-    units.S[6] = c[0];
+    units.S[kDepthSelector] = c[0];
     EXPECT_EQ(OrvaneDepthUnitOf(units), c[1]) << c[0];
   }
 }

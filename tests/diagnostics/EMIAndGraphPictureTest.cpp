@@ -37,7 +37,7 @@ public:
   static void Celsius() {
     tUnitOptions units;
     LoadUnitOptions(units);
-    units.S[4] = 1;
+    units.S[kTemperatureSelector] = 1;
     SaveUnitOptions(units);
   }
 };

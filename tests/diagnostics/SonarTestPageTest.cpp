@@ -320,12 +320,12 @@ TEST_F(SonarTestPageTest, ReadoutsAndTheColumnCopy) {
   temperature.Temperature[0] = 20.0f;
   temperature.Valid[0] = 1;
   EventGenerator().SonarData.OnTemperature(temperature);
-  page->Options.S[4] = 1;
+  page->Options.S[kTemperatureSelector] = 1;
   page->Temp1 = -500.0f;
   page->OnEvent(5);
   ASSERT_NE(page->Temp1, -500.0f);  // read in the blink phase
   const float celsius = page->Temp1;
-  page->Options.S[4] = 2;
+  page->Options.S[kTemperatureSelector] = 2;
   page->OnEvent(5);
   EXPECT_NEAR(page->Temp1, celsius + 273.15f, 0.01f);
   const tString degree(GetPhrase(1142, CurrentLanguageIndex()));

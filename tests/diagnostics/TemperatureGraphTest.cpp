@@ -34,7 +34,7 @@ public:
   static void SetTemperatureUnit(int32_t unit) {
     tUnitOptions units;
     LoadUnitOptions(units);
-    units.S[4] = unit;
+    units.S[kTemperatureSelector] = unit;
     SaveUnitOptions(units);
   }
   tRef<tWndSonarTemperatureGraph> Open(int16_t width = 320, int16_t height = 240) {

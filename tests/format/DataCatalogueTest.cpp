@@ -34,20 +34,20 @@ struct tConversion {
 };
 
 void NauticalFeet(tUnitOptions& o) {
-  o.S[0] = 1;
-  o.S[1] = 0;
+  o.S[kDistanceSelector] = 1;
+  o.S[kShortDistanceSelector] = 0;
 }
-void Kilometres(tUnitOptions& o) { o.S[0] = 2; }
-void Metres(tUnitOptions& o) { o.S[1] = 2; }
-void Fathoms(tUnitOptions& o) { o.S[6] = 1; }
-void Kelvin(tUnitOptions& o) { o.S[4] = 2; }
-void Celsius(tUnitOptions& o) { o.S[4] = 1; }
-void Knots(tUnitOptions& o) { o.S[2] = 1; }
-void MetresPerSecond(tUnitOptions& o) { o.S[3] = 3; }
+void Kilometres(tUnitOptions& o) { o.S[kDistanceSelector] = 2; }
+void Metres(tUnitOptions& o) { o.S[kShortDistanceSelector] = 2; }
+void Fathoms(tUnitOptions& o) { o.S[kDepthSelector] = 1; }
+void Kelvin(tUnitOptions& o) { o.S[kTemperatureSelector] = 2; }
+void Celsius(tUnitOptions& o) { o.S[kTemperatureSelector] = 1; }
+void Knots(tUnitOptions& o) { o.S[kSpeedSelector] = 1; }
+void MetresPerSecond(tUnitOptions& o) { o.S[kWindSpeedSelector] = 3; }
 void Millibar(tUnitOptions& o) { o.V[0] = 1; }
 void Litres(tUnitOptions& o) { o.V[1] = 0; }
 void Magnetic(tUnitOptions& o) {
-  o.S[9] = 1;
+  o.S[kHeadingReferenceSelector] = 1;
   o.VariationAutomatic = false;
   o.Variation = 10.0f;
 }
@@ -73,7 +73,7 @@ TEST_F(DataCatalogueTest, ConversionsToDisplayUnits) {
       {"economy in miles per gallon", 60, 1.0, Keep, 1.150779448, true},
       {"economy in nm per litre", 60, 1.0,
        [](tUnitOptions& o) {
-         o.S[0] = 1;
+         o.S[kDistanceSelector] = 1;
          o.V[1] = 0;
        },
        1.0 / 3.785411784, true},
@@ -226,11 +226,11 @@ TEST_F(DataCatalogueTest, MissingUnitRecordGivesTheRegionDefaults) {
   RegionFlag = 1;
   tUnitOptions loaded;
   LoadUnitOptions(loaded);
-  EXPECT_EQ(loaded.S[0], 2);
+  EXPECT_EQ(loaded.S[kDistanceSelector], 2);
   RegionFlag = 0;
   RefreshUnitOptions();
-  EXPECT_EQ(GetUnitOptions().S[0], 0);
-  EXPECT_EQ(GetUnitOptions().S[9], 1);
+  EXPECT_EQ(GetUnitOptions().S[kDistanceSelector], 0);
+  EXPECT_EQ(GetUnitOptions().S[kHeadingReferenceSelector], 1);
 }
 
 }  // namespace
@@ -239,7 +239,7 @@ namespace {
 
 TEST_F(DataCatalogueTest, MagneticHeadingsTakeTheVariationOfTheirSource) {
   tUnitOptions units = GetDefaultUnitOptions(false);
-  units.S[9] = 1;
+  units.S[kHeadingReferenceSelector] = 1;
   units.VariationAutomatic = true;
   units.Variation = -20.0f;
   SetUnitOptions(units);

@@ -31,8 +31,8 @@ protected:
 
 TEST_F(DataFormatTest, ShortDistancesInTheShortUnit) {
   Units([](tUnitOptions& u) {
-    u.S[0] = 1;
-    u.S[1] = 0;
+    u.S[kDistanceSelector] = 1;
+    u.S[kShortDistanceSelector] = 0;
   });
   WithNavigation([](tGPSKV& nav) {
     nav.Navigating = nav.RouteData = true;
@@ -54,7 +54,7 @@ TEST_F(DataFormatTest, ShortDistancesInTheShortUnit) {
 }
 
 TEST_F(DataFormatTest, CrossTrackErrorShowsItsSideInsteadOfASign) {
-  Units([](tUnitOptions& u) { u.S[0] = 1; });
+  Units([](tUnitOptions& u) { u.S[kDistanceSelector] = 1; });
   WithNavigation([](tGPSKV& nav) {
     nav.Navigating = nav.RouteData = true;
     nav.CrossTrackError = -0.2;
@@ -74,8 +74,8 @@ TEST_F(DataFormatTest, CrossTrackErrorShowsItsSideInsteadOfASign) {
 // few inches left of the track reads 0, not -0.
 TEST_F(DataFormatTest, AReadingThatRoundsToZeroHasNoSign) {
   Units([](tUnitOptions& u) {
-    u.S[0] = 1;
-    u.S[1] = 0;
+    u.S[kDistanceSelector] = 1;
+    u.S[kShortDistanceSelector] = 0;
   });
   options_.Mode = 0;
   const struct {
@@ -138,7 +138,7 @@ TEST_F(DataFormatTest, TimesDurationsAndDates) {
 // that comes and goes.
 TEST_F(DataFormatTest, PlaceholdersForInvalidReadings) {
   WithNavigation([](tGPSKV& nav) { nav.VelocityMadeGood = 5.5; });  // not navigating: invalid
-  Units([](tUnitOptions& u) { u.S[2] = 1; });
+  Units([](tUnitOptions& u) { u.S[kSpeedSelector] = 1; });
   for (bool blink : {true, false}) {
     options_.ShowPlaceholders = blink;
     tFormattedValue vmg = Calculated(30, 3);
@@ -238,7 +238,7 @@ TEST_F(DataFormatTest, NetworkReadingsByUnitClass) {
   EXPECT_EQ(Text(format(59).UnitText), Phrase(1141));
 
   Units([](tUnitOptions& u) {
-    u.S[0] = 1;
+    u.S[kDistanceSelector] = 1;
     u.V[1] = 0;
   });
   EXPECT_EQ(Text(format(60).UnitText), Phrase(1323) + "/" + Phrase(1792));

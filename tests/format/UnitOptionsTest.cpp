@@ -30,21 +30,21 @@ TEST(UnitOptionsTest, StreamFormSwapsS5AndS6AndRoundTrips) {
 }
 
 TEST(UnitOptionsTest, DefaultsPresetsAndTemperatures) {
-  EXPECT_EQ(GetDefaultUnitOptions(true).S[0], 2);
+  EXPECT_EQ(GetDefaultUnitOptions(true).S[kDistanceSelector], 2);
   EXPECT_EQ(GetDefaultUnitOptions(true).V[4], 2);
-  EXPECT_EQ(GetDefaultUnitOptions(false).S[4], 0);
-  EXPECT_EQ(GetDefaultUnitOptions(false).S[9], 1);
+  EXPECT_EQ(GetDefaultUnitOptions(false).S[kTemperatureSelector], 0);
+  EXPECT_EQ(GetDefaultUnitOptions(false).S[kHeadingReferenceSelector], 1);
 
   tUnitOptions work = GetDefaultUnitOptions(false);
-  work.S[8] = 5;
+  work.S[kPositionOffsetSelector] = 5;
   work.SecondFlag = true;
   tUnitOptions destination;
   GetUnitOptionsPreset(destination, 2, work);
-  EXPECT_EQ(destination.S[4], 1);
-  EXPECT_EQ(destination.S[6], 2);
+  EXPECT_EQ(destination.S[kTemperatureSelector], 1);
+  EXPECT_EQ(destination.S[kDepthSelector], 2);
   EXPECT_EQ(destination.V[4], 2);
-  EXPECT_EQ(destination.S[9], 0);
-  EXPECT_EQ(destination.S[8], 5);  // kept from the work record
+  EXPECT_EQ(destination.S[kHeadingReferenceSelector], 0);
+  EXPECT_EQ(destination.S[kPositionOffsetSelector], 5);  // kept from the work record
   EXPECT_FALSE(destination.SecondFlag);
 
   EXPECT_DOUBLE_EQ(CelsiusToFahrenheit(100.0), 212.0);

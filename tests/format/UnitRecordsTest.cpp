@@ -30,8 +30,8 @@ TEST_F(UnitRecordsTest, UnitOptionsRoundTripWithTheSwappedSelectors) {
   Restart();
   tUnitOptions options = GetDefaultUnitOptions(false);
   for (int i = 0; i < 10; ++i) options.S[i] = i % 3;
-  options.S[5] = 1;
-  options.S[6] = 2;
+  options.S[kSecondDepthSelector] = 1;
+  options.S[kDepthSelector] = 2;
   options.Variation = -3.5f;
   options.VariationAutomatic = false;
   options.V[4] = 2;
@@ -61,7 +61,7 @@ TEST_F(UnitRecordsTest, MissingUnitOptionsGiveTheRegionDefaultAndStoreNothing) {
   for (uint8_t flag : {uint8_t(0), uint8_t(1)}) {
     RegionFlag = flag;
     tUnitOptions read;
-    read.S[0] = 7;
+    read.S[kDistanceSelector] = 7;
     LoadUnitOptions(read);
     const tUnitOptions& expected = GetDefaultUnitOptions(flag != 0);
     for (int i = 0; i < 10; ++i) EXPECT_EQ(read.S[i], expected.S[i]) << int(flag) << "/" << i;

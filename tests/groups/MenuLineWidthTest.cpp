@@ -109,7 +109,7 @@ TEST_P(MenuLineWidthTest, EveryLabelAndValueFitsTheRoomItsMenuGivesIt) {
   // only then).
   tUnitOptions units;
   LoadUnitOptions(units);
-  units.S[9] = 1;
+  units.S[kHeadingReferenceSelector] = 1;
   SaveUnitOptions(units);
   {
     tEventGenerator& generator = EventGenerator();

@@ -36,7 +36,7 @@ void StoreAdvancedMenus() {
 void StoreMagneticHeading() {
   tUnitOptions options;
   LoadUnitOptions(options);
-  options.S[9] = 1;
+  options.S[kHeadingReferenceSelector] = 1;
   options.VariationAutomatic = true;
   SaveUnitOptions(options);
 }

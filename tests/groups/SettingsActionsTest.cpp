@@ -164,7 +164,7 @@ TEST_F(SettingsActionsTest, LeavingAdvancedModeAfterAUnitChoiceAsksAndRestoresTh
   const tUnitOptions stored = StoredUnits();
   EXPECT_FALSE(stored.SecondFlag);
   EXPECT_EQ(stored.V[4], 2);
-  EXPECT_EQ(stored.S[2], 2);  // the sailing preset's speed again
+  EXPECT_EQ(stored.S[kSpeedSelector], 2);  // the sailing preset's speed again
   EXPECT_EQ(inbox_.Count(kMsgGMOpenFirstGroup), 1);
   EXPECT_EQ(inbox_.Count(kMsgGMOptionsChanged), 1);
 }

@@ -82,8 +82,8 @@ TEST_F(SettingsMenuLinesTest, AUnitListActsOnItsChosenEntryOnceClosed) {
   line->List->Editing = 0;
   line->ApplyUnitChoice46(0);
   LoadUnitOptions(options);
-  EXPECT_EQ(options.S[0], 2);
-  EXPECT_EQ(options.S[1], 2);
+  EXPECT_EQ(options.S[kDistanceSelector], 2);
+  EXPECT_EQ(options.S[kShortDistanceSelector], 2);
   EXPECT_TRUE(options.SecondFlag);
 }
 

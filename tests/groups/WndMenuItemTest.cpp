@@ -233,8 +233,8 @@ TEST_F(MenuLineTest, APopupLineWithoutAnOwnerBuildsNoControl) {
 TEST_F(MenuLineTest, ValueLabelsShowTheDistanceAndDepthInTheChosenUnits) {
   tUnitOptions units;
   LoadUnitOptions(units);
-  units.S[1] = 2;  // small distance: metres
-  units.S[6] = 1;  // depth: fathoms
+  units.S[kShortDistanceSelector] = 2;  // small distance: metres
+  units.S[kDepthSelector] = 1;          // depth: fathoms
   SaveUnitOptions(units);
   tNavigationAlarmSettings alarms;
   tPackageEventGenerator events;

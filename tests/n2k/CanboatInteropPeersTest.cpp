@@ -354,7 +354,7 @@ TEST_F(CanboatInteropUnit, TheSharedSettingsAndEventsDecodeAsTheMakersMessages) 
   // The speed unit changed (parameter 36: code 5, key 20, set, wire 1).
   tUnitOptions units;
   LoadUnitOptions(units);
-  units.S[2] = 2;
+  units.S[kSpeedSelector] = 2;
   SaveUnitOptions(units);
   GetNmea2000Params().PublishChanges();
   // A buffer to the station (parameter 97: code 7, key 66). No row of the

@@ -53,7 +53,8 @@ bool KeptUnits(const fs::path& store, const fs::path& copy, tUnitOptions& units)
 // Speed, temperature and depth: what a units preset changes and a display
 // on the bus shows.
 bool SameShownUnits(const tUnitOptions& a, const tUnitOptions& b) {
-  return a.S[2] == b.S[2] && a.S[4] == b.S[4] && a.S[6] == b.S[6];
+  return a.S[kSpeedSelector] == b.S[kSpeedSelector] &&
+         a.S[kTemperatureSelector] == b.S[kTemperatureSelector] && a.S[kDepthSelector] == b.S[kDepthSelector];
 }
 
 size_t Count(const std::string& text, const std::string& part) {
@@ -152,8 +153,9 @@ TEST(TwoUnitsOnTheHub, AUnitsPresetAndAnAcknowledgedAlarmFollowFromOneUnitToTheO
                        return KeptUnits(secondStore, root / "copy.dat", followed) &&
                               SameShownUnits(followed, sailing);
                      }))
-      << "speed " << followed.S[2] << ", temperature " << followed.S[4] << ", depth " << followed.S[6]
-      << "; see " << FwBinaryDir() << "/two-units-preset.png\nfirst unit:\n"
+      << "speed " << followed.S[kSpeedSelector] << ", temperature " << followed.S[kTemperatureSelector]
+      << ", depth " << followed.S[kDepthSelector] << "; see " << FwBinaryDir()
+      << "/two-units-preset.png\nfirst unit:\n"
       << first.Output();
   // The first unit announced it (the parameter message, from address 0).
   EXPECT_TRUE(HubCarried(ReadAll(hubLog), 130845, 0));

@@ -130,12 +130,12 @@ TEST_F(SharedSettings, WrittenValuesReachTheLocalSettingsInTheirOwnUnits) {
   Write(39, 1);  // distance: local 2, and the short distance 2
   tUnitOptions units;
   LoadUnitOptions(units);
-  EXPECT_EQ(units.S[2], 1);
-  EXPECT_EQ(units.S[0], 2);
-  EXPECT_EQ(units.S[1], 2);
+  EXPECT_EQ(units.S[kSpeedSelector], 1);
+  EXPECT_EQ(units.S[kDistanceSelector], 2);
+  EXPECT_EQ(units.S[kShortDistanceSelector], 2);
   Write(36, 7);  // outside the map: unchanged
   LoadUnitOptions(units);
-  EXPECT_EQ(units.S[2], 1);
+  EXPECT_EQ(units.S[kSpeedSelector], 1);
 
   Write(99, 2);
   Write(100, 1);
@@ -217,13 +217,13 @@ TEST_F(TwoDisplays, AUnitChangeIsAnnouncedOnceAndTheOtherDisplayTakesIt) {
   tVekt2kParams& params = GetNmea2000Params();
   tUnitOptions units;
   LoadUnitOptions(units);
-  units.S[2] = 0;
+  units.S[kSpeedSelector] = 0;
   SaveUnitOptions(units);
   params.PublishChanges();
   Run(10);
   Peer->Notices.clear();
   const int32_t before = params.PublishedCount();
-  units.S[2] = 2;  // speed unit: wire 1
+  units.S[kSpeedSelector] = 2;  // speed unit: wire 1
   SaveUnitOptions(units);
   params.PublishChanges();
   params.PublishChanges();  // nothing new
@@ -243,7 +243,7 @@ TEST_F(TwoDisplays, TheOtherDisplaysSetIsAppliedSavedAndNotEchoed) {
   Run(200);
   tUnitOptions units;
   LoadUnitOptions(units);
-  EXPECT_EQ(units.S[4], 1);
+  EXPECT_EQ(units.S[kTemperatureSelector], 1);
   tNetworkSettings167 r;
   tPackageEventGenerator().LoadNetworkSettings167(r);
   EXPECT_EQ(r.Shorts[1], 10);  // heading offset, whole degrees
@@ -263,15 +263,15 @@ TEST_F(TwoDisplays, AClearedShareFlagGatesBothWays) {
   const tUnitOptions cached = params.Cache().Units;
   tUnitOptions units;
   LoadUnitOptions(units);
-  units.S[3] = units.S[3] == 0 ? 1 : 0;
+  units.S[kWindSpeedSelector] = units.S[kWindSpeedSelector] == 0 ? 1 : 0;
   SaveUnitOptions(units);
   params.PublishChanges();
   Peer->Set(37, 2);  // depth unit
   Run(200);
   EXPECT_TRUE(Peer->NoticesOf(35).empty());
-  EXPECT_EQ(params.Cache().Units.S[3], cached.S[3]);
+  EXPECT_EQ(params.Cache().Units.S[kWindSpeedSelector], cached.S[kWindSpeedSelector]);
   LoadUnitOptions(units);
-  EXPECT_EQ(units.S[6], cached.S[6]);
+  EXPECT_EQ(units.S[kDepthSelector], cached.S[kDepthSelector]);
   // Other settings are shared still.
   Peer->Set(104, 250);
   Run(200);

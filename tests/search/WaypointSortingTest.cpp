@@ -55,7 +55,7 @@ protected:
   static void DistanceUnit(int32_t selector) {
     tUnitOptions units;
     LoadUnitOptions(units);
-    units.S[0] = selector;
+    units.S[kDistanceSelector] = selector;
     SaveUnitOptions(units);
   }
 

@@ -36,9 +36,9 @@ public:
   static void SetUnits(int32_t distance, int32_t shortDistance, int32_t depth = 0) {
     tUnitOptions units;
     LoadUnitOptions(units);
-    units.S[0] = distance;
-    units.S[1] = shortDistance;
-    units.S[6] = depth;
+    units.S[kDistanceSelector] = distance;
+    units.S[kShortDistanceSelector] = shortDistance;
+    units.S[kDepthSelector] = depth;
     SaveUnitOptions(units);
   }
   // Types target into the edit from its cursor on, one character per

@@ -110,7 +110,7 @@ TEST_F(SimulatorOptionsTest, SpeedIsShownInTheChosenUnitAndStoredInKnots) {
 
   tUnitOptions units;
   LoadUnitOptions(units);
-  units.S[2] = 2;
+  units.S[kSpeedSelector] = 2;
   SaveUnitOptions(units);
   Store(1, 10.0);
   tRef<tSim> page = Open();

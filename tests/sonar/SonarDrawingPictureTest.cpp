@@ -143,7 +143,7 @@ TEST_F(SonarDrawingPictureTest, FishLabelledInFeetAndInMetres) {
        {std::pair{0, "sonar_display_fish_feet"}, std::pair{2, "sonar_display_fish_metres"}}) {
     SCOPED_TRACE(name);
     tUnitOptions units = GetUnitOptions();
-    units.S[6] = unit;
+    units.S[kDepthSelector] = unit;
     SetUnitOptions(units);
     golden::ExpectRgbMatchesGolden(Shown(display), kPageWidth, kPageHeight, name);
   }

@@ -165,8 +165,8 @@ protected:
   static void Units(int32_t depth, int32_t second) {
     tUnitOptions options;
     LoadUnitOptions(options);
-    options.S[6] = depth;
-    options.S[5] = second;
+    options.S[kDepthSelector] = depth;
+    options.S[kSecondDepthSelector] = second;
     SaveUnitOptions(options);
   }
   static void Pair(tSonarChannelBlock& block, int32_t first, int32_t second) {

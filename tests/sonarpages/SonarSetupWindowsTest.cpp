@@ -58,9 +58,9 @@ public:
   static void SetDepthUnit(int32_t row, int32_t temperature = 0, int32_t speed = 1) {
     tUnitOptions units;
     LoadUnitOptions(units);
-    units.S[2] = speed;
-    units.S[6] = row;
-    units.S[4] = temperature;
+    units.S[kSpeedSelector] = speed;
+    units.S[kDepthSelector] = row;
+    units.S[kTemperatureSelector] = temperature;
     SaveUnitOptions(units);
   }
 };

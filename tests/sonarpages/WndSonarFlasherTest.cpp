@@ -168,7 +168,7 @@ TEST_F(WndSonarFlasherTest, TitleCarriesTheDepthOffsetAndLimitsIncludeIt) {
     SCOPED_TRACE(c.title);
     tUnitOptions units;
     LoadUnitOptions(units);
-    units.S[6] = c.depthUnit;
+    units.S[kDepthSelector] = c.depthUnit;
     SaveUnitOptions(units);
     SetOffset(c.offset);
     tWndSonarFlasher& page = Open(kFlasherSingleWindow);
@@ -325,7 +325,7 @@ TEST_F(WndSonarFlasherTest, ZoomHalfFindsTheDepthInTheColumnsFeet) {
   // the transducer.
   tUnitOptions units;
   LoadUnitOptions(units);
-  units.S[6] = 2;
+  units.S[kDepthSelector] = 2;
   SaveUnitOptions(units);
   SetOffset(2.0f);
   StoreOptions({0x00, 0x00, 0x70, 0x42, 0x01, 0x00});

@@ -70,8 +70,8 @@ public:
     GPSPageTest::SetUp();
     tUnitOptions units;
     LoadUnitOptions(units);
-    units.S[6] = 2;  // metres
-    units.S[2] = 1;  // knots
+    units.S[kDepthSelector] = 2;  // metres
+    units.S[kSpeedSelector] = 1;  // knots
     SaveUnitOptions(units);
     SaveDateTimeOptions(0, 1);  // 24-hour times
     ScriptFix(50.0, -1.0, 10.0, false, Date(2024, 6, 1, 14, 30, 0));
@@ -209,7 +209,7 @@ TEST_F(TidePagesPictureTest, CurrentPageWaitingDayAndCursor) {
   const int32_t scale = page->ScaleMaximum;
   tUnitOptions units;
   LoadUnitOptions(units);
-  units.S[2] = 2;
+  units.S[kSpeedSelector] = 2;
   SaveUnitOptions(units);
   page->OnOptionsChanged();
   EXPECT_EQ(Caption(*page, 20), before);

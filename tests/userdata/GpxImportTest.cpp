@@ -120,6 +120,24 @@ TEST_F(GpxImportTest, AWaypointTakesItsPositionNameTypeAndElevationInFeet) {
   EXPECT_EQ(stored[1].Symbol, 10000);
 }
 
+// Whole and a half feet, written in metres: they are halves only when the
+// factor is the nearest double to 1 / 0.3048 that the other readers use, one
+// bit above what 1.0 / 0.3048 gives.
+TEST_F(GpxImportTest, AnElevationOfAWholeAndAHalfFeetRoundsAwayFromZero) {
+  const struct {
+    const char* metres;
+    int32_t feet;
+  } cases[] = {{"0.4572", 2}, {"-0.4572", -2}, {"0.762", 3}, {"3.81", 13}};
+  std::string points;
+  for (const auto& c : cases)
+    points += std::string("<wpt lat=\"1\" lon=\"2\"><ele>") + c.metres + "</ele></wpt>\n";
+  ASSERT_EQ(Import(Gpx(points)), kUserDataDone);
+  const std::vector<tWaypointRecord> stored = StoredWaypoints();
+  ASSERT_EQ(stored.size(), std::size(cases));
+  for (size_t i = 0; i < std::size(cases); ++i)
+    EXPECT_EQ(stored[i].Elevation, cases[i].feet) << cases[i].metres;
+}
+
 TEST_F(GpxImportTest, APointWithoutBothCoordinatesIsNotStored) {
   ASSERT_EQ(
       Import(Gpx("<wpt lat=\"1\"><name>half</name></wpt>\n<wpt lat=\"1\" lon=\"x\"><name>bad</name></wpt>\n"

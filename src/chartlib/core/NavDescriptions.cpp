@@ -50,10 +50,6 @@ void JoinedValueNames(const NavTextLanguage& language, int32_t code, const NavVa
   }
 }
 
-int32_t ToDepthUnit(int32_t unitNibble) {
-  return unitNibble == kNavUnitFeet ? kNavFeet : unitNibble == kNavUnitFathoms ? kNavFathoms : kNavMetres;
-}
-
 }  // namespace
 
 uint32_t NavCoreSelectTextLanguage(NavTextLanguage& language, int32_t kind) {
@@ -228,9 +224,9 @@ uint32_t NavCoreNumberWithUnit(const NavDescribeContext& context, const NavAttri
   const int32_t from = e.Kind >> 4;
   const bool length =
       from == kNavUnitNone || from == kNavUnitMetres || from == kNavUnitFeet || from == kNavUnitFathoms;
-  const int32_t to = context.DepthUnit == 2 ? kNavFeet : context.DepthUnit == 3 ? kNavFathoms : kNavMetres;
+  const int32_t to = NavDepthUnitOfDisplay(context.DepthUnit);
   NavSoundingParts parts;
-  NavSoundingSplit(v, length ? ToDepthUnit(from) : kNavMetres, length ? to : kNavMetres, parts);
+  NavSoundingSplit(v, length ? NavDepthUnitOfKind(from) : kNavMetres, length ? to : kNavMetres, parts);
   char digits[40];
   if (parts.flags & kNavSoundingNegative) NavTextAppend(text, "-");
   NavTextAppend(text, NavIntegerText(parts.whole, digits, 10));

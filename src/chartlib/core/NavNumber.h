@@ -13,7 +13,17 @@
 
 namespace Orvane {
 
+// The units of the formatter, and of a depth area's tag.
 enum NavDepthUnit : int32_t { kNavMetres = 0, kNavFeet = 1, kNavFathoms = 2 };
+// The display's depth unit as the host sets it (NavSettings value 40, the
+// draw options and the descriptions); another value counts as metres.
+enum NavDisplayDepthUnit : int32_t { kNavDisplayMetres = 1, kNavDisplayFeet = 2, kNavDisplayFathoms = 3 };
+
+constexpr NavDepthUnit NavDepthUnitOfDisplay(int32_t displayUnit) {
+  return displayUnit == kNavDisplayFeet      ? kNavFeet
+         : displayUnit == kNavDisplayFathoms ? kNavFathoms
+                                             : kNavMetres;
+}
 
 inline constexpr uint8_t kNavSoundingNoDecimal = 1, kNavSoundingNegative = 2;
 struct NavSoundingParts {

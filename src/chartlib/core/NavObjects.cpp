@@ -6,6 +6,7 @@
 #include <limits>
 #include <utility>
 
+#include "chartlib/core/NavAngles.h"
 #include "chartlib/core/NavCoreResult.h"
 
 namespace Orvane {
@@ -1084,8 +1085,8 @@ uint32_t NavCoreCollectDepthValues(NavChartContext& context) {
     if (object.ClassByte != kDepthAreaClass || (object.Value1 == 0 && object.Value2 == 0)) continue;
     double depth = object.Value1 >= kNavNoDepth ? 0.0 : object.Value1;
     const int32_t unit = (s.Tag >> 8) & 7;
-    if (unit == 1) depth /= 3.280839895;
-    if (unit == 2) depth /= 0.54701999;
+    if (unit == kNavFeet) depth /= kNavFeetPerMetre;
+    if (unit == kNavFathoms) depth /= kNavFathomsPerMetre;
     // A depth that leaves int32 once converted is no depth to keep.
     if (!std::isfinite(depth) || depth >= 2147483647.0 || depth <= -2147483648.0) continue;
     const auto value = static_cast<int32_t>(depth);

@@ -20,6 +20,7 @@
 #include <cstdint>
 
 #include "chartlib/core/NavChartContext.h"
+#include "chartlib/core/NavNumber.h"
 #include "chartlib/core/NavTransforms.h"
 
 namespace Orvane {
@@ -47,6 +48,10 @@ inline constexpr int32_t kNavUnitNone = 0;
 inline constexpr int32_t kNavUnitMetres = 2;
 inline constexpr int32_t kNavUnitFeet = 3;
 inline constexpr int32_t kNavUnitFathoms = 4;
+// The formatter's unit of an object's unit kind; another kind counts as metres.
+constexpr NavDepthUnit NavDepthUnitOfKind(int32_t unitKind) {
+  return unitKind == kNavUnitFeet ? kNavFeet : unitKind == kNavUnitFathoms ? kNavFathoms : kNavMetres;
+}
 
 // Object states.
 enum : int32_t {

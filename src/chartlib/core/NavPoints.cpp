@@ -771,10 +771,8 @@ uint32_t NavCoreTextPosition(NavFinePoint& out, const NavFinePoint& p, int32_t l
 uint32_t NavCoreDrawSounding(int32_t x, int32_t y, uint16_t colour, double value, int32_t unitKind,
                              const NavDrawOptions& options, NavDrawContext& draw) {
   if (!std::isfinite(value)) return kNavOk;
-  const int32_t from = unitKind == kNavUnitFeet      ? kNavFeet
-                       : unitKind == kNavUnitFathoms ? kNavFathoms
-                                                     : kNavMetres;
-  const int32_t to = options.DepthUnit == 2 ? kNavFeet : options.DepthUnit == 3 ? kNavFathoms : kNavMetres;
+  const int32_t from = NavDepthUnitOfKind(unitKind);
+  const int32_t to = NavDepthUnitOfDisplay(options.DepthUnit);
   // The limit is in metres; the value in the object's unit.
   const double limit = options.SoundingLimit >= 0.0 ? NavConvertDepth(options.SoundingLimit, kNavMetres, from)
                                                     : options.SoundingLimit;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "chartlib/core/NavPackedDate.h"
+#include "kernel/UnitFactors.h"
 
 namespace Orvane {
 
@@ -343,7 +344,7 @@ uint32_t ReaderStandardPort(const NavStationContext& c, const NavStationEntry& e
   const bool feet = (e.TypeWord & 3) == 1;
   for (int32_t i = 0; i < 4; ++i) {
     float level = 0;
-    if (ReaderFloat(c, e, 16 + 4 * i, level)) p.Levels[i] = feet ? float(level * 0.3048) : level;
+    if (ReaderFloat(c, e, 16 + 4 * i, level)) p.Levels[i] = feet ? float(FeetToMetres(level)) : level;
     station.Levels[i] = p.Levels[i];
   }
   if ((e.TypeWord & 0xF0) == 0x80) {
@@ -417,7 +418,7 @@ uint32_t NavReadPortTide(const NavStationContext& c, uint32_t id, const NavStati
   const bool feet = (standard.TypeWord & 3) == 1;
   for (int32_t i = 0; i < 4; ++i) {
     station.HeightPresent[i] = ReaderFloat(c, entry, 48 + 4 * i, station.HeightDifferences[i]);
-    if (feet) station.HeightDifferences[i] = float(station.HeightDifferences[i] * 0.3048);
+    if (feet) station.HeightDifferences[i] = float(FeetToMetres(station.HeightDifferences[i]));
   }
   if (entry.RecordSize >= 112) {
     station.HasMonthly = true;

@@ -3,12 +3,11 @@
 #include <cmath>
 
 #include "kernel/String.h"
+#include "kernel/UnitFactors.h"
+#include "kernel/UnitOptions.h"
 #include "search/FeatureNames.h"
 
 namespace {
-
-constexpr double kFeetPerMetre = 3.2808398950131235;
-constexpr double kFathomsPerMetre = 0.5468066491688539;
 
 int32_t RoundHalfAway(double value) {
   const double rounded = value < 0 ? std::ceil(value - 0.5) : std::floor(value + 0.5);
@@ -32,8 +31,8 @@ void AppendOneDecimal(tString& text, double value) {
 // A limit of a depth range in the depth unit, without padding.
 void AppendDepthLimit(tString& text, double metres, int32_t depthUnit) {
   switch (depthUnit) {
-    case 0: text.AppendNumber(RoundHalfAway(metres * kFeetPerMetre)); break;
-    case 1: text.Append(tString(metres * kFathomsPerMetre, 1)); break;
+    case kDepthSelectorFeet: text.AppendNumber(RoundHalfAway(metres * kFeetPerMetre)); break;
+    case kDepthSelectorFathoms: text.Append(tString(metres * kFathomsPerMetre, 1)); break;
     default: {
       const double tenths = std::round(metres * 10);
       if (std::fmod(tenths, 10) == 0)
@@ -73,9 +72,9 @@ void AppendValueText(tString& text, double value, int32_t version, int32_t unit,
   }
   if (unit == 0) {
     switch (depthUnit) {
-      case 2: AppendOneDecimal(text, value); break;
-      case 1: AppendOneDecimal(text, value * kFathomsPerMetre); break;
-      case 0: text.AppendNumber(RoundHalfAway(value * kFeetPerMetre)); break;
+      case kDepthSelectorMetres: AppendOneDecimal(text, value); break;
+      case kDepthSelectorFathoms: AppendOneDecimal(text, value * kFathomsPerMetre); break;
+      case kDepthSelectorFeet: text.AppendNumber(RoundHalfAway(value * kFeetPerMetre)); break;
       default: AppendPercent(text, value); break;
     }
   } else if (unit == 1) {

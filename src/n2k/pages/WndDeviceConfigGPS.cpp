@@ -7,6 +7,7 @@
 
 #include "graphics/Layout.h"
 #include "graphics/PackageGraphics.h"
+#include "kernel/Maths.h"
 #include "n2k/Vekt2k.h"
 #include "n2k/Vekt2kDeviceProxy.h"
 #include "n2k/pages/PageCommon.h"
@@ -40,7 +41,7 @@ constexpr int16_t kGpsRows[] = {5, 6, 7, 8, 10, 11};
 constexpr int32_t kGpsRowCaptions[] = {1121, 1723, 1724, 1207, 1193, 1203};
 constexpr int32_t kGpsGpsContentTop = 21;
 constexpr int16_t kGpsCalibrateSlot = 3;
-constexpr double kGpsDegreesPerUnit = 57.2957795131 / 10000.0;
+constexpr double kGpsDegreesPerUnit = kShownDegreesPerRadian / 10000.0;
 // The 65293 record's bytes the page reads.
 constexpr size_t kGpsFlagByte = 3, kGpsB4Byte = 4, kGpsB5Byte = 5;
 // {up, down, left, right}.

@@ -48,7 +48,7 @@ tString tMapDrawJob::DepthRangeLabel(const tAreaAttributes& record) const {
   constexpr int32_t kRange = tAreaAttributes::kValue | tAreaAttributes::kSecondValue;
   tString label;
   if ((record.Flags & kRange) != kRange) return label;
-  const int32_t unit = std::clamp(Units.S[6], 0, 2);
+  const int32_t unit = std::clamp(Units.S[kDepthSelector], 0, 2);
   AppendDepthRangeText(label, record.Value, record.SecondValue, unit);
   label.AppendChar(' ');
   label.Append(tString(GetPhrase(kDepthUnitPhrases[unit], Language)));

@@ -5,12 +5,14 @@
 #include <charconv>
 #include <string_view>
 
+#include "kernel/UnitFactors.h"
+
 namespace {
 
 constexpr size_t kLongestDepthText = 19;
 // Metres per unit. A fathom is taken as 1.8281 m, as the charts' own
 // conversions do, not 1.8288.
-constexpr double kDepthMetresPer[3] = {1.0, 0.3048, 1.8281};
+constexpr double kDepthMetresPer[3] = {1.0, kMetresPerFoot, 1.8281};
 // Beyond these the tenths are not worth showing.
 constexpr double kDepthLimit[3] = {30.0, 98.42519563395983, 16.410481131857697};
 constexpr double kLargestDepthThousandths = 2147483647.0;

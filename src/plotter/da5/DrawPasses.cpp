@@ -11,6 +11,7 @@
 #include "events/PackageEventGenerator.h"
 #include "kernel/Maths.h"
 #include "kernel/Trace.h"
+#include "kernel/UnitFactors.h"
 #include "plotter/PlotterOptions.h"
 #include "plotter/da5/MapDrawJob.h"
 #include "plotter/da5/ModeWordSource.h"
@@ -21,7 +22,6 @@
 namespace {
 
 constexpr double kFastKnots = 15;
-constexpr double kMetresPerFoot = 0.3048;
 constexpr int32_t kReliefBase = 512;
 // A code's byte when the database keeps no flags for it: drawn and
 // searchable.

@@ -18,6 +18,7 @@
 #include "gps/Positions.h"
 #include "kernel/Maths.h"
 #include "kernel/Phrase.h"
+#include "kernel/UnitFactors.h"
 #include "plotter/da5/MapDrawJob.h"
 #include "plotter/da5/PointStyle.h"
 #include "plotter/da5/RegionLayout.h"
@@ -29,7 +30,7 @@ constexpr double kCircumferenceMiles = 21566.225701943844;
 constexpr double kFirstRadiusMiles = 1.61987041036717061;  // 3000 m
 constexpr int32_t kNameSearchMetres = 500;
 constexpr double kFixed88ToFeet = 0.012815780937671661;
-constexpr double kHeightFactors[] = {1.0, 0.3048, 39.37007874015748, 100.0, 1.0, 1.0};
+constexpr double kHeightFactors[] = {1.0, kMetresPerFoot, 39.37007874015748, 100.0, 1.0, 1.0};
 constexpr int32_t kHeightPhrases[] = {1294, 116, 1294, 1294, 1294, 1294};
 constexpr int32_t kSearchLevel = 3, kStreetLevel = 2;
 constexpr uint8_t kRegionSearched = 0x1;
@@ -153,7 +154,7 @@ void tMapDrawJob::SearchPointRecord(tDA5Library& library, tFileRead& stream,
   points.MapPositions(positions.data());
   const bool perByte = !points.Bytes.IsEmpty() && style;
   const bool exit = (record.Flags & kPointExit) != 0;
-  const tString label = exit ? BuildExitLabel(record) : record.GetLabelText(Units.S[6]);
+  const tString label = exit ? BuildExitLabel(record) : record.GetLabelText(Units.S[kDepthSelector]);
   for (int32_t i = 0; i < points.Count && !Search.Cancelled(); ++i) {
     if (perByte && points.GetOptionalByte(i) < tPointStyleFields{*style}.Threshold()) continue;
     const tMercatorPoint& position = positions[size_t(i)];
@@ -404,9 +405,10 @@ tMapDrawJob::tHitResult tMapDrawJob::HitTest(const tMercatorPoint& position, tSc
   }
   Graphics = saved;
   int32_t depth = 0;
-  if (Search.ValueText.IsEmpty() && ContourDepthEstimate(Search.Quadrants, Units.S[7], depth)) {
+  if (Search.ValueText.IsEmpty() && ContourDepthEstimate(Search.Quadrants, Units.S[kHeightSelector], depth)) {
     Search.ValueText = tString(depth, false);
-    Search.ValueText.Append(tString(GetPhrase(kHeightPhrases[std::clamp(Units.S[7], 0, 5)], Language)));
+    Search.ValueText.Append(
+        tString(GetPhrase(kHeightPhrases[std::clamp(Units.S[kHeightSelector], 0, 5)], Language)));
     Search.Found = 1;
   }
   result.Found = Search.Found != 0;

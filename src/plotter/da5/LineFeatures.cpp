@@ -359,7 +359,7 @@ void tMapDrawJob::MeasureLineSegment(tScreenPoint32 from, tScreenPoint32 to, int
   Search.BestLineDistance = int32_t(distance);
   along.Nearest = before + std::llabs(int64_t{nearest.x} - from.x) + std::llabs(int64_t{nearest.y} - from.y);
   if (valued) {
-    const int32_t unit = std::clamp(Units.S[6], 0, 2);
+    const int32_t unit = std::clamp(Units.S[kDepthSelector], 0, 2);
     tString text;
     AppendValueText(text, record.Value, record.Version, 0, unit);
     text.Append(tString(GetPhrase(kContourUnitPhrases[unit], Language)));

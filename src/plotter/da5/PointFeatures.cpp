@@ -178,7 +178,7 @@ void tMapDrawJob::DrawPointPositions(tDA5Library& library, tPointAttributes& rec
   tString label;
   bool labelBuilt = false;
   bool stateApplied = false;
-  const int32_t depthUnit = Units.S[6];
+  const int32_t depthUnit = Units.S[kDepthSelector];
   for (int32_t i = 0; i < points.Count; ++i) {
     if (perByte && points.GetOptionalByte(i) < style.Threshold()) continue;
     tScreenPoint screen;

@@ -12,6 +12,7 @@
 #include "graphics/Canvas.h"
 #include "kernel/Maths.h"
 #include "kernel/Phrase.h"
+#include "kernel/UnitFactors.h"
 #include "plotter/RasterWalk.h"
 #include "plotter/da5/MapDrawJob.h"
 #include "storage/flash/FileRead.h"
@@ -22,7 +23,6 @@ constexpr int32_t kReliefBaseOffset = 128;
 constexpr uint16_t kNoSample = 0xFFFF;
 constexpr uint16_t kWaterSamples = 0xC000;
 constexpr int32_t kElevationZero = 512;
-constexpr double kRasterFeetPerMetre = 3.2808398950131235;
 constexpr int32_t kFeetPhrase = 1294, kMetresPhrase = 116;
 constexpr int32_t kMetresHeightUnit = 1;
 
@@ -113,8 +113,8 @@ void tMapDrawJob::DrawRasterFeature(tDA5Library& library, tFileRead& stream, int
     const uint16_t v = buffer[size_t(p.y) * size_t(w) + size_t(p.x)];
     if (v >= kWaterSamples) return;
     const int32_t metres = (v & 0x3FFF) - kElevationZero;
-    const bool inMetres = Units.S[7] == kMetresHeightUnit;
-    tString text(inMetres ? metres : RoundToInt(metres * kRasterFeetPerMetre), false);
+    const bool inMetres = Units.S[kHeightSelector] == kMetresHeightUnit;
+    tString text(inMetres ? metres : RoundToInt(metres * kFeetPerMetre), false);
     text.Append(tString(GetPhrase(inMetres ? kMetresPhrase : kFeetPhrase, Language)));
     Search.ValueText = text;
     return;

@@ -14,9 +14,6 @@
 #include "plotter/da5/MapDrawJob.h"
 
 namespace {
-
-constexpr double kFeetPerMetre = 3.2808398950131235;
-constexpr double kFathomsPerMetre = 0.5468066491688539;
 // Short unit names by selector: depth (0 ft, 1 ftm, 2 m), speed (0 mph,
 // 1 kn, 2 km/h).
 constexpr int32_t kDepthUnitPhrases[] = {1294, 1297, 116};
@@ -60,11 +57,11 @@ tString CurrentSpeedText(double knots, int32_t selector, int32_t language) {
 void tMapDrawJob::DrawTideStation(tScreenPoint point, const tTideValue& value, int32_t variant) {
   if (!value.Known || (value.Low == 0 && value.High == 0) || !Graphics) return;
   tPackageGraphics& g = *Graphics;
-  const int32_t selector = Units.S[6];
-  const double factor = selector == 0   ? kFeetPerMetre
-                        : selector == 1 ? kFathomsPerMetre
-                        : selector == 2 ? 1
-                                        : 0;
+  const int32_t selector = Units.S[kDepthSelector];
+  const double factor = selector == kDepthSelectorFeet      ? kFeetPerMetre
+                        : selector == kDepthSelectorFathoms ? kFathomsPerMetre
+                        : selector == kDepthSelectorMetres  ? 1
+                                                            : 0;
   const double h = value.Height * factor;
   const int32_t x = point.x, y = point.y;
   g.SelectImageSet(kStationImageSet);
@@ -118,7 +115,7 @@ void tMapDrawJob::DrawCurrentArrow(tScreenPoint point, const tCurrentValue& valu
   for (const tScreenPoint32& p : outline) g.PolygonLineTo(p.x, p.y);
   g.ClosePolygon();
   g.FillPolygon();
-  const int32_t selector = Units.S[0];
+  const int32_t selector = Units.S[kDistanceSelector];
   if (selector >= 0 && selector <= 2) {
     const tString text = CurrentSpeedText(value.Speed, selector, Language);
     int32_t angle = 90 - turn;

@@ -30,7 +30,6 @@ constexpr int32_t kPanelBoxStyle = 22;
 constexpr int32_t kSlotOutline = 2;
 // The angle mode in which the steering arrow stands alone in its box.
 constexpr int32_t kArrowOnlyAngleMode = 1;
-constexpr double kDegreesPerRadian = 57.29577951308232;
 constexpr int32_t kScrollStepMs = 100;
 
 bool IsPositionType(int32_t type) { return type >= 1 && type <= 3; }

@@ -140,7 +140,7 @@ void SetDataOverlayContext(tDataOverlay& context, int32_t phraseSelector,
   position.LoranChain = int16_t(settings.LoranChain);
   position.FirstSecondary = settings.FirstSecondary;
   position.SecondSecondary = settings.SecondSecondary;
-  position.OffsetUnit = context.Units.S[0] == 2 ? kOffsetCentimetres : kOffsetInches;
+  position.OffsetUnit = context.Units.S[kDistanceSelector] == 2 ? kOffsetCentimetres : kOffsetInches;
   position.Language = phraseSelector;
   int32_t grid = 0;
   FormatKindToGridIndex(position.Kind, &grid);

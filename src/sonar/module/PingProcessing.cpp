@@ -80,7 +80,7 @@ constexpr int32_t kWaterLevel = 100;
 int32_t DefaultRandom() { return Random(SharedRandom()); }
 
 // The depth unit row of the unit options and its factor per foot.
-int32_t DepthUnitRow() { return std::clamp(GetUnitOptions().S[6], 0, 2); }
+int32_t DepthUnitRow() { return std::clamp(GetUnitOptions().S[kDepthSelector], 0, 2); }
 float DepthUnitFactor(int32_t row) { return float(DepthUnitsPerFoot(row)); }
 
 void PostDepth(float depth, bool valid, int32_t slot) {

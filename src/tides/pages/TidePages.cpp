@@ -9,6 +9,7 @@
 #include "gps/Positions.h"
 #include "graphics/PackageGraphics.h"
 #include "kernel/CriticalSection.h"
+#include "kernel/Maths.h"
 #include "kernel/Phrase.h"
 #include "kernel/UnitFactors.h"
 #include "windows/Button.h"
@@ -101,8 +102,8 @@ tString ShortTimeText(const tDateTime& time, int32_t style) {
 }
 
 tPageUnit DepthUnit(int32_t selector) {
-  if (selector == 0) return {3.2808398950131235, 839, 1324};
-  if (selector == 1) return {0.5468066491688539, 139, 176};
+  if (selector == 0) return {kFeetPerMetre, 839, 1324};
+  if (selector == 1) return {kFathomsPerMetre, 139, 176};
   return {1.0, 256, 148};
 }
 
@@ -250,7 +251,6 @@ int32_t CurrentBarEnd(float speed, int32_t fixedFactor, int32_t scaleMaximum) {
 
 tCurrentTable MakeCurrentTable(const tCurrentInformation& info, const tPageUnit& unit, bool magnetic,
                                const tAngleOffset& variation, int32_t timeStyle, int32_t language) {
-  constexpr double kDegreesPerRadian = 57.29577951308232;
   constexpr size_t kShownSlacks = 4;
   // The words of both lists come from the phrase table, so that a page in
   // another language does not mix its own word for the ebb with English.
@@ -662,7 +662,8 @@ void tWndGPSTides::ShowEvents() {
       label->SetCaption(tString(), false);
     }
   LoadDateTimeOptions(TimeStyle, DateOrder);
-  const tTideTable table = MakeTideTable(Information, DepthUnit(Units.S[6]), TimeStyle, Language);
+  const tTideTable table =
+      MakeTideTable(Information, DepthUnit(Units.S[kDepthSelector]), TimeStyle, Language);
   for (size_t r = 0; r < table.Rows.size(); ++r) {
     const tString* texts[3] = {&table.Rows[r].Name, &table.Rows[r].Time, &table.Rows[r].Height};
     for (int32_t c = 0; c < 3; ++c)
@@ -683,7 +684,7 @@ void tWndGPSTides::ShowEvents() {
 }
 
 int32_t tWndGPSTides::BarEnd(int32_t i, tString& text) {
-  const tPageUnit unit = DepthUnit(Units.S[6]);
+  const tPageUnit unit = DepthUnit(Units.S[kDepthSelector]);
   const tTideScale scale = MakeTideScale(Information, unit.FixedFactor);
   const int32_t bar = TideBarLength(Information.Points[i].Height, unit.FixedFactor, scale);
   if (bar == 0) return -1;
@@ -694,7 +695,7 @@ int32_t tWndGPSTides::BarEnd(int32_t i, tString& text) {
 void tWndGPSTides::Draw() {
   LayoutReadout();
   tWindow::Draw();
-  const tPageUnit unit = DepthUnit(Units.S[6]);
+  const tPageUnit unit = DepthUnit(Units.S[kDepthSelector]);
   const tString unitText = Phrase(unit.Phrase, Language);
   const tTideScale scale = MakeTideScale(Information, unit.FixedFactor);
   const std::vector<int32_t> colours = TideBarColours(Information);
@@ -798,7 +799,8 @@ void tWndGPSCurrents::ShowEvents() {
   LoadDateTimeOptions(TimeStyle, DateOrder);
   Variation.BaseAngle = MagneticModel.Declination;
   const tCurrentTable table =
-      MakeCurrentTable(Information, SpeedUnit(Units.S[2]), Units.S[9] != 0, Variation, TimeStyle, Language);
+      MakeCurrentTable(Information, SpeedUnit(Units.S[kSpeedSelector]),
+                       Units.S[kHeadingReferenceSelector] != 0, Variation, TimeStyle, Language);
   ScaleMaximum = table.ScaleMaximum;
   for (int32_t i = 20; i <= 21; ++i)
     if (tLabel* label = Label(i)) {
@@ -824,7 +826,7 @@ void tWndGPSCurrents::ShowEvents() {
 int32_t tWndGPSCurrents::BarEnd(int32_t i, tString& text) {
   const tCurrentPoint& p = Information.Points[i];
   if (p.Kind == 0) return -1;
-  const tPageUnit unit = SpeedUnit(Units.S[2]);
+  const tPageUnit unit = SpeedUnit(Units.S[kSpeedSelector]);
   text = ValueText(std::fabs(p.Speed * unit.Factor), 1, Phrase(unit.Phrase, Language));
   return CurrentBarEnd(p.Speed, unit.FixedFactor, ScaleMaximum == 0 ? 1 : ScaleMaximum);
 }
@@ -832,7 +834,7 @@ int32_t tWndGPSCurrents::BarEnd(int32_t i, tString& text) {
 void tWndGPSCurrents::Draw() {
   LayoutReadout();
   tWindow::Draw();
-  const tPageUnit unit = SpeedUnit(Units.S[2]);
+  const tPageUnit unit = SpeedUnit(Units.S[kSpeedSelector]);
   const tString unitText = Phrase(unit.Phrase, Language);
   if (ScaleMaximum == 0) ScaleMaximum = 1;
   const tRect window{X, Y, Right, Bottom};

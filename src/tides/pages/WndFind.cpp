@@ -40,7 +40,7 @@ tString FindPhrase(int32_t id, int32_t language) { return tString(GetPhrase(id, 
 double DistanceFactor() {
   tUnitOptions options;
   LoadUnitOptions(options);
-  return GetUnitFactor(kDistanceUnitClass, options.S[0]);
+  return GetUnitFactor(kDistanceUnitClass, options.S[kDistanceSelector]);
 }
 
 }  // namespace
@@ -111,7 +111,8 @@ void tWndFind::CreateControls() {
   LoadUnitOptions(options);
   const tString distanceTitle =
       FindPhrase(650, Language) + tString("(") +
-      FindPhrase(GetUnitNamePhrase(kDistanceUnitClass, options.S[0], true), Language) + tString(")");
+      FindPhrase(GetUnitNamePhrase(kDistanceUnitClass, options.S[kDistanceSelector], true), Language) +
+      tString(")");
   // The symbol column takes the wider station symbol, the distance column
   // its title or a two-decimal number, whichever is wider.
   tShortPair tide, current;

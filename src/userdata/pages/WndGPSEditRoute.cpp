@@ -261,12 +261,13 @@ void tWndGPSEditRoute::FillPointList() {
     select = entries_[size_t(current)].LegIndex;
   list->Clear();
   const tString numberTitle = Phrase(kNumberPhrase, Language);
-  const tString unit = tString("(") + EditorUnitText(Units.S[0], Language) + tString(")");
+  const tString unit = tString("(") + EditorUnitText(Units.S[kDistanceSelector], Language) + tString(")");
   const tString distanceTitle =
       Phrase(Mode == kRouteListCumulative ? kTotalPhrase : kLegDistancePhrase, Language) + unit;
-  const tString bearingTitle = Phrase(kLegBearingPhrase, Language) + tString("(") +
-                               Phrase(Units.S[9] == 1 ? kMagneticPhrase : kTruePhrase, Language) +
-                               tString(")");
+  const tString bearingTitle =
+      Phrase(kLegBearingPhrase, Language) + tString("(") +
+      Phrase(Units.S[kHeadingReferenceSelector] == 1 ? kMagneticPhrase : kTruePhrase, Language) +
+      tString(")");
   // The columns grow where their titles need more room to show whole: the
   // distance column is w + 6 wide, and the header lets the bearing title
   // run on to the list's inner right edge (w + 2).
@@ -369,9 +370,9 @@ void tWndGPSEditRoute::UpdateRouteLegTexts() {
       Course.Prepare();
       Course.ComputeDistance();
       Course.ComputeBearing();
-      legDistance = Course.DistanceToGo * GetUnitFactor(0, units.S[0]);
+      legDistance = Course.DistanceToGo * GetUnitFactor(0, units.S[kDistanceSelector]);
       double bearing = Course.BearingToDestination;
-      if (units.S[9] == 1) {
+      if (units.S[kHeadingReferenceSelector] == 1) {
         double offset = units.Variation * kRadiansPerDegree;
         if (units.VariationAutomatic) {
           MagneticModelSetPosition(Magnetic, from);

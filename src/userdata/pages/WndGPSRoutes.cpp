@@ -131,7 +131,7 @@ void tWndGPSRoutes::RequestSelectRoute(int32_t routeSlot) {
 void tWndGPSRoutes::OnOptionsChanged() {
   tUnitOptions units;
   LoadUnitOptions(units);
-  DistanceUnit = units.S[0];
+  DistanceUnit = units.S[kDistanceSelector];
   SelectRequested = false;
   tInterfaceDataStorage storage;
   int16_t count = 0;

@@ -53,7 +53,6 @@ constexpr int32_t kFeatureHelps[6] = {0, 29, 28, 956, 645, 1021};
 constexpr int32_t kButtonRows[6] = {0, 0, 3, 1, 2, 0};
 constexpr int32_t kRangePhrase = 651, kBearingPhrase = 629;
 constexpr int32_t kElevationPhrase = 613, kDepthPhrase = 647, kChartFeaturePointPhrase = 1413;
-constexpr int32_t kHeightSelector = 7;  // of the unit options' selectors: 1 metres, else feet
 constexpr int32_t kHeightMetresPhrase = 148, kHeightFeetPhrase = 1324;
 constexpr int32_t kBearingPhrases[4] = {42, 41, 43, 1292};
 constexpr int32_t kInstantSymbol = 10019;
@@ -256,10 +255,10 @@ void tWndGPSWaypointData::RangeAndBearing(const tMercatorPoint& place) {
   line.ComputeBearing();
   const double distance = line.DistanceToGo;
   double bearing = line.BearingToDestination;
-  const int32_t unit = Clamp(units.S[0], 6);
+  const int32_t unit = Clamp(units.S[kDistanceSelector], 6);
   DistanceText = FormatDoubleClamped(distance * GetUnitFactor(0, unit), 4, 2) + tString(" ") +
                  Phrase(kDistanceUnitPhrases[unit], Language);
-  const int32_t reference = Clamp(units.S[9], 4);
+  const int32_t reference = Clamp(units.S[kHeadingReferenceSelector], 4);
   if (reference == 1) {
     bearing -= units.VariationAutomatic ? events.GetMagneticVariation() : units.Variation * kRadiansPerDegree;
     bearing = std::fmod(bearing, kTwoPi);
@@ -301,7 +300,7 @@ void tWndGPSWaypointData::OnOptionsChanged() {
       AddLine(tString());
       if (Record.Elevation != 0) AddLine(ElevationText(Record.Elevation, false));
       if (Record.Depth != kNoDepthValue) {
-        const int32_t depthUnit = Clamp(units.S[6], 3);
+        const int32_t depthUnit = Clamp(units.S[kDepthSelector], 3);
         const int32_t phrases[3] = {1324, 176, 148};
         AddLine(Phrase(kDepthPhrase, Language) + tString(": ") +
                 FormatDoubleClamped(Record.Depth * DepthUnitsPerFoot(depthUnit), 6, 2) + tString(" ") +

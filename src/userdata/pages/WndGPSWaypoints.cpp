@@ -197,7 +197,7 @@ void tWndGPSWaypoints::OnOpen() {
   LayerHintShown = false;
   tUnitOptions units;
   LoadUnitOptions(units);
-  DistanceUnit = units.S[0];
+  DistanceUnit = units.S[kDistanceSelector];
   if (tListView* list = List()) {
     list->Enabled = rowCount_ > 0 ? 1 : 0;
     list->SetFocus(true);
@@ -627,7 +627,7 @@ void tWndGPSWaypoints::OnDialogResult(int32_t result) {
 void tWndGPSWaypoints::OnOptionsChanged() {
   tUnitOptions units;
   LoadUnitOptions(units);
-  DistanceUnit = units.S[0];
+  DistanceUnit = units.S[kDistanceSelector];
   ByName = ReadWaypointSortMode(ForceByName) == kSortWaypointsByName;
   if (FirstFillPending) return;
   RefillNeeded = true;

@@ -163,7 +163,7 @@ TEST_F(DemoLakeTest, ADepthAreaIsLabelledInTheUnitsDepthUnit) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     tUnitOptions units = units_;
-    units.S[6] = c.unit;
+    units.S[kDepthSelector] = c.unit;
     SetUnitOptions(units);
     tTestCanvas canvas(800, 480);
     DrawChart(ViewAt(kHarbourE, kHarbourN, 3), canvas);

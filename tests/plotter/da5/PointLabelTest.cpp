@@ -111,7 +111,7 @@ TEST(PointLabelTest, ATideStationWhoseLowAndHighAreOneDrawsNoBar) {
     canvas->FillRect(0, 0, 59, 59, 0x7FFF);
     tMapDrawJob job;
     job.Graphics = tRef<tPackageGraphics>::New(tRef<tCanvas>(&*canvas));
-    job.Units.S[6] = 2;
+    job.Units.S[kDepthSelector] = 2;
     tTideValue value;
     value.Known = true;
     value.Height = 1, value.Low = low, value.High = high;
@@ -134,7 +134,7 @@ TEST(PointLabelTest, HeightsFrom200OnAreWrittenOnePixelFurtherRight) {
       canvas->FillRect(0, 0, 59, 59, 0x7FFF);
       tMapDrawJob job;
       job.Graphics = tRef<tPackageGraphics>::New(tRef<tCanvas>(&*canvas));
-      job.Units.S[6] = 2;  // metres
+      job.Units.S[kDepthSelector] = 2;  // metres
       tTideValue value;
       value.Known = true;
       value.Height = h, value.Low = value.High = 5;  // no bar
@@ -176,7 +176,7 @@ TEST(PointLabelTest, TheLabelFontComesBackAfterAStationChoseItsOwn) {
   tTestCanvas canvas(60, 60);
   tMapDrawJob job;
   job.Graphics = tRef<tPackageGraphics>::New(tRef<tCanvas>(&*canvas));
-  job.Units.S[6] = 2;
+  job.Units.S[kDepthSelector] = 2;
   job.LabelFont = 14;
   job.ApplyLabelState();
   ASSERT_EQ(canvas->GetFontId(), 14);

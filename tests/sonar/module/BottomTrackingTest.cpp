@@ -33,7 +33,7 @@ protected:
   }
   static void SetDepthUnit(int32_t row) {
     tUnitOptions options = GetUnitOptions();
-    options.S[6] = row;
+    options.S[kDepthSelector] = row;
     SetUnitOptions(options);
   }
 };

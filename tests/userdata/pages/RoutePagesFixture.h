@@ -62,8 +62,8 @@ public:
   static void UseUnits(int32_t distance, bool magnetic, bool automatic, float manualDegrees) {
     tUnitOptions units;
     LoadUnitOptions(units);
-    units.S[0] = distance;
-    units.S[9] = magnetic ? 1 : 0;
+    units.S[kDistanceSelector] = distance;
+    units.S[kHeadingReferenceSelector] = magnetic ? 1 : 0;
     units.VariationAutomatic = automatic;
     units.Variation = manualDegrees;
     SaveUnitOptions(units);

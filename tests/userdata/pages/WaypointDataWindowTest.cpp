@@ -88,8 +88,8 @@ tRef<tWndGPSWaypointData> OpenFeature(WaypointPagesTest& test, const tRef<tDBMap
 TEST_F(WaypointPagesTest, AChartPointsDataWindowShowsItsPlaceCard) {
   tUnitOptions units;
   LoadUnitOptions(units);
-  const std::string metres = Text(tString(GetPhrase(units.S[7] == 1 ? 148 : 1324, 0)));
-  const std::string elevation = units.S[7] == 1 ? "Elevation 3 " : "Elevation 12 ";
+  const std::string metres = Text(tString(GetPhrase(units.S[kHeightSelector] == 1 ? 148 : 1324, 0)));
+  const std::string elevation = units.S[kHeightSelector] == 1 ? "Elevation 3 " : "Elevation 12 ";
   const std::string title = "Harbour Inn " + Text(tString(GetPhrase(1223, 0)));
   const std::vector<std::string> closing = {"", "Lodging", "Hotels"};
 

@@ -1,0 +1,103 @@
+#!/usr/bin/env python3
+"""Checks that each unit factor, the sonar chart's rows, the unit selectors'
+indices and the key codes are written in one home only. Every rule below is
+a pattern and the files (relative to src/) allowed to hold it, each with why;
+the pattern found in code anywhere else fails the check, so the next copy is
+caught when it is written. Comments and string literals are not searched.
+The unit-selector rule also covers tests/, bench/ and fuzz/.
+
+  scripts/check-literals.py
+"""
+import os
+import re
+import sys
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+FACTORS = "kernel/UnitFactors.h"
+ANGLES = "kernel/Maths.h"
+
+# (what, pattern, {allowed file: why}, folders searched). The patterns are
+# written to miss the same digits inside other numbers (1852 as an id or in
+# -1852, 480 as the screen's height).
+RULES = [
+    ("feet per metre", r"(?<![\w.])3\.2808\d*",
+     {FACTORS: "the home of the unit factors",
+      "chartlib/core/NavAngles.h": "the chart library's own rounding, 3.280839895"}, ["src"]),
+    ("metres per foot", r"(?<![\w.])0\.3048(?!\d)", {FACTORS: "the home of the unit factors"}, ["src"]),
+    ("metres per nautical mile", r"(?<![\w.])1852\.\d*|(?<![\w.])0\.00053995\d*",
+     {FACTORS: "the home of the unit factors"}, ["src"]),
+    ("knots per metre per second", r"(?<![\w.])0\.51444\d*|(?<![\w.])1\.94384\d*",
+     {FACTORS: "the home of the unit factors"}, ["src"]),
+    ("degrees per radian", r"(?<![\w.])57\.29\d*|(?<![\w.])0\.017453\d*",
+     {ANGLES: "the exact factor and the rounding the shown angles use",
+      "chartlib/NavPositions.h": "the chart library's own rounding, 57.29577951308",
+      "chartlib/core/NavRotation.cpp": "the chart library's rotation step, as its tables were made",
+      "tides/CurrentSums.h": "the current tables' own rounding, 57.295779513082",
+      "format/Units.cpp": "the angle class of the data-value table, as the table gives it"}, ["src"]),
+    ("fathom", r"(?<![\w.])1\.828\d*|(?<![\w.])0\.5468\d*|(?<![\w.])0\.54701\d*",
+     {FACTORS: "the fathom of six feet",
+      "chartlib/core/NavAngles.h": "the chart library's own fathoms per metre, 0.54701999",
+      "plotter/da5/DepthText.cpp": "1.8281 m, which agrees with the chart library's conversions",
+      "database/OrvaneObjectTexts.cpp": "the stations' tide heights in fathoms of 1.828804 m"}, ["src"]),
+    ("sonar chart rows", r"(?<![\w.])(?:480|471)\.\d*f?|(?<![\w.])471(?![\w.])",
+     {"sonar/SonarTables.h": "the home of the sonar chart's rows"}, ["src"]),
+    ("unit selector index", r"(?:\.|->)S\[\d\]", {}, ["src", "tests", "bench", "fuzz"]),
+    # The three files below still hold local zoom-key codes; they leave this
+    # list when they take eKeyCode.
+    ("key code", r"\bk\w*KeyCode\w*\s*=\s*\d+",
+     {"chartpages/ChartPageKeys.cpp": "not yet on eKeyCode",
+      "chartpages/WndGPSSteerScreen.cpp": "not yet on eKeyCode",
+      "diagnostics/WndDisplayTest.cpp": "not yet on eKeyCode"}, ["src"]),
+]
+
+# What to write instead, for the rules whose fact has no file of its own.
+INSTEAD = {
+    "unit selector index": "the selector's name (eUnitOptionSelector, kernel/UnitOptions.h)",
+    "key code": "the key's eKeyCode",
+}
+
+# Comments, string and character literals, kept as blanks so that line
+# numbers hold.
+NOT_CODE = re.compile(r'//[^\n]*|/\*.*?\*/|"(?:\\.|[^"\\\n])*"|\'(?:\\.|[^\'\\\n])*\'', re.S)
+
+
+def code_of(text):
+    return NOT_CODE.sub(lambda m: re.sub(r"[^\n]", " ", m.group(0)), text)
+
+
+def sources(folder):
+    base = os.path.join(ROOT, folder)
+    for directory, _, files in os.walk(base):
+        for name in sorted(files):
+            if name.endswith((".h", ".cpp", ".c", ".cxx")):
+                yield os.path.join(directory, name)
+
+
+def main():
+    errors = []
+    cache = {}
+    for what, pattern, allowed, folders in RULES:
+        expression = re.compile(pattern)
+        for folder in folders:
+            for path in sources(folder):
+                rel_src = os.path.relpath(path, os.path.join(ROOT, "src")).replace(os.sep, "/")
+                if folder == "src" and rel_src in allowed:
+                    continue
+                if path not in cache:
+                    cache[path] = code_of(open(path, errors="replace").read())
+                code = cache[path]
+                for m in expression.finditer(code):
+                    line_no = code.count("\n", 0, m.start()) + 1
+                    rel = os.path.relpath(path, ROOT)
+                    homes = INSTEAD.get(what) or f"src/{next(iter(allowed))}"
+                    errors.append(f"{rel}:{line_no}: {what} written as '{m.group(0)}'; use {homes}")
+    if errors:
+        print("\n".join(errors))
+        print(f"literals check: {len(errors)} problem(s)")
+        return 1
+    print(f"literals check: {len(RULES)} rules, each fact in its home")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
