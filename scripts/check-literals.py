@@ -42,12 +42,8 @@ RULES = [
     ("sonar chart rows", r"(?<![\w.])(?:480|471)\.\d*f?|(?<![\w.])471(?![\w.])",
      {"sonar/SonarTables.h": "the home of the sonar chart's rows"}, ["src"]),
     ("unit selector index", r"(?:\.|->)S\[\d\]", {}, ["src", "tests", "bench", "fuzz"]),
-    # The three files below still hold local zoom-key codes; they leave this
-    # list when they take eKeyCode.
-    ("key code", r"\bk\w*KeyCode\w*\s*=\s*\d+",
-     {"chartpages/ChartPageKeys.cpp": "not yet on eKeyCode",
-      "chartpages/WndGPSSteerScreen.cpp": "not yet on eKeyCode",
-      "diagnostics/WndDisplayTest.cpp": "not yet on eKeyCode"}, ["src"]),
+    ("key code", r"\bk\w*KeyCode\w*\s*=\s*\d+|SetKeyRepeat\(\s*\w+\s*,\s*\d",
+     {"kernel/KeyCode.h": "the home of the unit's key codes"}, ["src"]),
 ]
 
 # What to write instead, for the rules whose fact has no file of its own.
