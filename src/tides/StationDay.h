@@ -44,10 +44,12 @@ void FillDayInformation(const tString& name, const tDay& day, tInformation& info
   information.StationName.CapitalizeWords();
   const int32_t events = int32_t(std::size(information.Events));
   information.EventCount = day.events.size() < size_t(events) ? int32_t(day.events.size()) : events;
-  for (int32_t i = 0; i < information.EventCount; ++i) information.Events[i] = eventRecord(day.events[size_t(i)]);
+  for (int32_t i = 0; i < information.EventCount; ++i)
+    information.Events[i] = eventRecord(day.events[size_t(i)]);
   const int32_t points = int32_t(std::size(information.Points));
   information.PointCount = day.curve.size() < size_t(points) ? int32_t(day.curve.size()) : points;
-  for (int32_t i = 0; i < information.PointCount; ++i) information.Points[i] = pointRecord(day.curve[size_t(i)]);
+  for (int32_t i = 0; i < information.PointCount; ++i)
+    information.Points[i] = pointRecord(day.curve[size_t(i)]);
 }
 
 }  // namespace station_day
