@@ -4,7 +4,6 @@
 
 #include "events/EventGenerator.h"
 #include "format/Units.h"
-#include "gps/Grids.h"
 #include "kernel/Maths.h"
 #include "kernel/Phrase.h"
 #include "kernel/UnitFactors.h"
@@ -125,16 +124,5 @@ tPositionFormat MakePositionFormat(int32_t language) {
   ReadPositionFormatSettings(settings);
   tUnitOptions units;
   LoadUnitOptions(units);
-  tPositionFormat context;
-  context.Kind = settings.Kind;
-  FormatKindToGridIndex(settings.Kind, &context.GridIndex);
-  context.DatumRow = settings.DatumRow;
-  context.Reference = settings.Reference;
-  context.Scale = settings.Scale;
-  context.OffsetUnit = units.S[kPositionOffsetSelector];
-  context.LoranChain = int16_t(settings.LoranChain);
-  context.FirstSecondary = settings.FirstSecondary;
-  context.SecondSecondary = settings.SecondSecondary;
-  context.Language = language;
-  return context;
+  return PositionFormatFrom(settings, units, language);
 }

@@ -3,7 +3,6 @@
 #include "events/EventGenerator.h"
 #include "format/UnitRecords.h"
 #include "format/Units.h"
-#include "gps/Grids.h"
 #include "graphics/PackageGraphics.h"
 #include "kernel/Phrase.h"
 
@@ -62,17 +61,8 @@ void tWndGPSPosition::OnOptionsChanged() {
   int32_t kind = ResourceId.Second == kPosWndPositionFirstId ? settings.Kind : settings.SecondValue;
   // The second kind is kept unchecked with the record.
   if (kind < 0 || kind >= kPositionFormatKindCount) kind = kPositionDegreesMinutes;
-  Format = tPositionFormat();
-  Format.Kind = kind;
-  FormatKindToGridIndex(kind, &Format.GridIndex);
-  Format.DatumRow = settings.DatumRow;
-  Format.Reference = settings.Reference;
-  Format.Scale = settings.Scale;
-  Format.OffsetUnit = Units.S[kPositionOffsetSelector];
-  Format.LoranChain = int16_t(settings.LoranChain);
-  Format.FirstSecondary = settings.FirstSecondary;
-  Format.SecondSecondary = settings.SecondSecondary;
-  Format.Language = Language;
+  settings.Kind = kind;
+  Format = PositionFormatFrom(settings, Units, Language);
   Title = tString(GetPhrase(kPosWndPositionTitlePhrase, Language));
   Title.Append(tString(" - "));
   // The format names are numbered from 1.

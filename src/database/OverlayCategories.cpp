@@ -82,7 +82,7 @@ void RegisterOrvaneCategories(tInterfaceDataStorage& storage) {
   storage.SetLayerMarks(layer, true, false);
   for (int32_t phrase : kOrvaneSubcategoryPhrases) {
     const tString sublayer = PhraseText(phrase);
-    storage.SetSublayerMarks(layer, sublayer, 1, 0);
+    storage.SetSublayerMarks(layer, sublayer, true, false);
     if (((phrase == 1509 || phrase == 377) && first377) || (phrase == 1504 && first1504))
       storage.SetSublayerFlag1(layer, sublayer, 0);
   }
@@ -183,7 +183,7 @@ uint8_t tDatabase::CategoryStateOf(tDA5Library& library, int16_t d, tInterfaceDa
     }
     const bool third = (def.Byte1 & 1) != 0;
     storage.SetLayerMarks(def.Name, true, third);
-    if (named) storage.SetSublayerMarks(def.Name, def.SecondName, 1, third ? 1 : 0);
+    if (named) storage.SetSublayerMarks(def.Name, def.SecondName, true, third);
     if (layerNew) {
       layerShown = !(def.Byte2 & kHiddenByDefault) && !IsDefaultHiddenCategory(def.Name);
       storage.SetLayerFlag1(def.Name, layerShown ? 1 : 0);

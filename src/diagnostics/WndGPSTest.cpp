@@ -7,7 +7,6 @@
 #include "events/EventGenerator.h"
 #include "format/DataFormat.h"
 #include "format/Units.h"
-#include "gps/Grids.h"
 #include "graphics/PackageGraphics.h"
 #include "kernel/Phrase.h"
 #include "windows/AngleFormat.h"
@@ -135,14 +134,7 @@ void tWndGPSTest::OnOptionsChanged() {
   LoadUnitOptions(units_);
   tPositionFormatSettings settings;
   ReadPositionFormatSettings(settings);
-  format_.Kind = settings.Kind;
-  FormatKindToGridIndex(settings.Kind, &format_.GridIndex);
-  format_.DatumRow = settings.DatumRow;
-  format_.Reference = settings.Reference;
-  format_.Scale = settings.Scale;
-  format_.OffsetUnit = units_.S[kPositionOffsetSelector];
-  format_.LoranChain = int16_t(settings.LoranChain);
-  format_.Language = Language;
+  format_ = PositionFormatFrom(settings, units_, Language);
 }
 
 void tWndGPSTest::OnZoomOutKey(bool pressed) {

@@ -57,6 +57,7 @@ public:
   void StatusLines(const tGpsTestSnapshot& snapshot, tString (&lines)[6]);
   void FillList(const tGpsTestSnapshot& snapshot);
   tListView* List() const { return static_cast<tListView*>(controls_[kSatelliteList].Get()); }
+  const tPositionFormat& Format() const { return format_; }
 
 private:
   void DrawStatus(const tGpsTestSnapshot& snapshot);

@@ -12,6 +12,7 @@
 #include "kernel/Serialize.h"
 #include "kernel/String.h"
 #include "kernel/StringNumbers.h"
+#include "kernel/UnitOptions.h"
 #include "storage/datastorage/InterfaceDataStorage.h"
 
 namespace {
@@ -65,6 +66,22 @@ void WritePositionFormatSettings(const tPositionFormatSettings& settings) {
   int32_t id = kPositionFormatRecord;
   tInterfaceDataStorage storage;
   storage.WriteObject(id, 0, record);
+}
+
+tPositionFormat PositionFormatFrom(const tPositionFormatSettings& settings, const tUnitOptions& units,
+                                   int32_t language) {
+  tPositionFormat context;
+  context.Kind = settings.Kind;
+  FormatKindToGridIndex(settings.Kind, &context.GridIndex);
+  context.DatumRow = settings.DatumRow;
+  context.Reference = settings.Reference;
+  context.Scale = settings.Scale;
+  context.OffsetUnit = units.S[kPositionOffsetSelector];
+  context.LoranChain = int16_t(settings.LoranChain);
+  context.FirstSecondary = settings.FirstSecondary;
+  context.SecondSecondary = settings.SecondSecondary;
+  context.Language = language;
+  return context;
 }
 
 uint16_t GetCompassLetter(int32_t letter, int32_t language) {

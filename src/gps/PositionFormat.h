@@ -15,6 +15,7 @@
 #include "kernel/MercatorPoint.h"
 
 class tString;
+struct tUnitOptions;
 
 // The position-format kinds (18 passed to the text operations: the
 // context's own kind).
@@ -100,6 +101,12 @@ enum eParsePositionResult : int32_t {
 // defaults. A kind outside 0..17 reads as 1, a datum row outside 0..191 as 0.
 void ReadPositionFormatSettings(tPositionFormatSettings& settings);
 void WritePositionFormatSettings(const tPositionFormatSettings& settings);
+
+// A window's context from the settings record: every field of the record
+// (the Loran chain with both secondaries included), the kind's grid index,
+// the unit options' offset unit and the window's language.
+tPositionFormat PositionFormatFrom(const tPositionFormatSettings& settings, const tUnitOptions& units,
+                                   int32_t language);
 
 // The first code point of the letter's phrase in the language; 0 when the
 // text is empty or the letter is outside 0..7.

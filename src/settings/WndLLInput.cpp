@@ -1,7 +1,6 @@
 #include "settings/WndLLInput.h"
 
 #include "format/Units.h"
-#include "gps/Grids.h"
 #include "gps/PositionFormat.h"
 #include "windows/Label.h"
 #include "windows/MaskEdit.h"
@@ -147,17 +146,7 @@ bool tWndLLInput::Validate() {
   ReadPositionFormatSettings(settings);
   tUnitOptions units;
   LoadUnitOptions(units);
-  tPositionFormat context;
-  context.Kind = settings.Kind;
-  FormatKindToGridIndex(settings.Kind, &context.GridIndex);
-  context.DatumRow = settings.DatumRow;
-  context.Reference = settings.Reference;
-  context.Scale = settings.Scale;
-  context.OffsetUnit = units.S[kPositionOffsetSelector];
-  context.LoranChain = int16_t(settings.LoranChain);
-  context.FirstSecondary = settings.FirstSecondary;
-  context.SecondSecondary = settings.SecondSecondary;
-  context.Language = Language;
+  const tPositionFormat context = PositionFormatFrom(settings, units, Language);
   tLatLon position{};
   const int32_t status =
       ParsePosition(context, position, latitude->GetText(), longitude->GetText(), tString(), 1);

@@ -85,28 +85,13 @@ void tWndSonarSonar::AskToStopAutomaticRange() {
                                    kQuestionIcon, 0, true, int16_t(1), buttons, false, false, helps);
 }
 
-void tWndSonarSonar::MoveZoomWindowUp(int32_t rows) {
+void tWndSonarSonar::MoveZoomWindowBy(int32_t rows, bool up) {
   if (Range.AutoRange) {
     AskToStopAutomaticRange();
     return;
   }
   const int32_t level = ArrowZoomLevel(View.ZoomLevel, WindowId(), PageOptions.FullRangeOnly);
-  if (!MoveZoomWindow(View.ZoomOffsets, level, rows, ViewRows, true)) {
-    FlutterKeyOnce();
-    return;
-  }
-  FlutterGiven = 0;
-  engine_->DrawChart(Views[0], View.ZoomOffsets[level]);
-  if (WindowId() == kSonarPageDualChannel) engine_->DrawChart(Views[1], View.ZoomOffsets[level]);
-}
-
-void tWndSonarSonar::MoveZoomWindowDown(int32_t rows) {
-  if (Range.AutoRange) {
-    AskToStopAutomaticRange();
-    return;
-  }
-  const int32_t level = ArrowZoomLevel(View.ZoomLevel, WindowId(), PageOptions.FullRangeOnly);
-  if (!MoveZoomWindow(View.ZoomOffsets, level, rows, ViewRows, false)) {
+  if (!MoveZoomWindow(View.ZoomOffsets, level, rows, ViewRows, up)) {
     FlutterKeyOnce();
     return;
   }
@@ -130,16 +115,16 @@ void tWndSonarSonar::OnUpKey(bool pressed) {
   ArrowStep(s);
   if (View.CursorMode) {
     if (View.CursorRow < 1) {
-      MoveZoomWindowUp(s);
+      MoveZoomWindowBy(s, true);
     } else {
       const int32_t row = View.CursorRow - s;
-      if (row < 0) MoveZoomWindowUp(-row);
+      if (row < 0) MoveZoomWindowBy(-row, true);
       View.CursorRow = int16_t(std::max(row, 0));
     }
   } else if (GetEffectiveZoomLevel() < 1) {
     FlutterKeyOnce();
   } else {
-    MoveZoomWindowUp(s);
+    MoveZoomWindowBy(s, true);
   }
   StoreView();
   Redraw();
@@ -163,15 +148,15 @@ void tWndSonarSonar::OnDownKey(bool pressed) {
     const int32_t last = ChartRows - b - 1;
     if (View.CursorRow < last) {
       const int32_t row = View.CursorRow + s;
-      if (row > last) MoveZoomWindowDown(row - last);
+      if (row > last) MoveZoomWindowBy(row - last, false);
       View.CursorRow = int16_t(std::min(row, last));
     } else {
-      MoveZoomWindowDown(s);
+      MoveZoomWindowBy(s, false);
     }
   } else if (GetEffectiveZoomLevel() < 1) {
     FlutterKeyOnce();
   } else {
-    MoveZoomWindowDown(s);
+    MoveZoomWindowBy(s, false);
   }
   StoreView();
   Redraw();

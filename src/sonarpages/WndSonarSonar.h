@@ -120,9 +120,9 @@ public:
   void CreateChartViews();
   // The level the panes show now.
   int32_t GetEffectiveZoomLevel() const;
-  // The zoom window moved by n rows (automatic range asks first).
-  void MoveZoomWindowUp(int32_t rows);
-  void MoveZoomWindowDown(int32_t rows);
+  // The zoom window moved by n rows up or down (automatic range asks
+  // first).
+  void MoveZoomWindowBy(int32_t rows, bool up);
   // Automatic range: the zoom windows follow the water depth.
   void FollowBottom(int32_t level);
   // Top, bottom and span of the depth scale from the range and the depth

@@ -10,6 +10,7 @@
 #include "kernel/String.h"
 #include "search/DataSearchMessages.h"
 #include "tides/CurrentEngine.h"
+#include "tides/StationDay.h"
 #include "tides/TideEngine.h"
 
 namespace {
@@ -118,41 +119,27 @@ tCurrentDay tCurrentPredictor::BuildCurrentDay(const tCurrentStationRecord& stat
                                                const tCurrentHarmonicsRecord& harmonics, int32_t date,
                                                int32_t offset, int32_t points) const {
   if (station.isReference) return BuildReferenceCurrentDay(harmonics, date, offset, points);
-  tCurrentDay day;
   const int32_t dayStart = StartOfCurrentDay(date), spanEnd = dayStart + 2 * 86400;
   const int32_t pStart = dayStart - offset, pEnd = spanEnd - offset;
   // The events around the two days on prediction time; the list stays on
   // prediction time and the day's events are shifted copies, so the curve
   // keeps to its events under daylight saving.
   const tCurrentEventList list = SubordinateCurrentEventsAround(station, harmonics, pStart, pEnd);
-  if (list.size() < 2) return day;
-  day.events = SelectCurrentEventsInWindow(list, pStart, pEnd);
-  for (tCurrentEvent& event : day.events) event.time += offset;
-  for (const int32_t a : CurvePointMinutes(points)) {
-    const int32_t shown = dayStart + 60 * a;
-    tCurrentEvent point = InterpolateCurrentEvent(list, shown - offset);
-    point.time = shown;
-    day.curve.push_back(point);
-  }
-  return day;
+  return station_day::SubordinateDay<tCurrentDay>(list, dayStart, pStart, pEnd, offset, points,
+                                                  SelectCurrentEventsInWindow, InterpolateCurrentEvent);
 }
 
 void tCurrentPredictor::FillCurrentInformation(const tCurrentStationRecord& station,
                                                const tCurrentHarmonicsRecord& harmonics, const tString& name,
                                                int32_t date, int32_t offset, int32_t points,
                                                tCurrentInformation& information) const {
-  for (tCurrentPoint& point : information.Points) point.Kind = 0;
-  information.StationName = name;
-  information.StationName.CapitalizeWords();
   const tCurrentDay day = BuildCurrentDay(station, harmonics, date, offset, points);
-  information.EventCount = std::min<int32_t>(int32_t(day.events.size()), kCurrentEvents);
-  for (int32_t i = 0; i < information.EventCount; ++i) {
-    const tCurrentEvent& e = day.events[size_t(i)];
-    information.Events[i] = {e.kind, e.speed, e.direction, e.time};
-  }
-  information.PointCount = std::min<int32_t>(int32_t(day.curve.size()), kCurvePoints);
-  for (int32_t i = 0; i < information.PointCount; ++i) {
-    const tCurrentEvent& p = day.curve[size_t(i)];
-    information.Points[i] = {kCurrentFlood, p.speed, 0, p.time};
-  }
+  station_day::FillDayInformation(
+      name, day, information,
+      [](const tCurrentEvent& e) {
+        return tCurrentPoint{e.kind, e.speed, e.direction, e.time};
+      },
+      [](const tCurrentEvent& p) {
+        return tCurrentPoint{kCurrentFlood, p.speed, 0, p.time};
+      });
 }

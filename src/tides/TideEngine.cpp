@@ -8,6 +8,7 @@
 #include "kernel/Maths.h"
 #include "kernel/String.h"
 #include "search/DataSearchMessages.h"
+#include "tides/StationDay.h"
 
 namespace {
 
@@ -382,40 +383,26 @@ tTideDay tTidePredictor::BuildStationDay(const tTideStationRecord& station,
                                          const tTideHarmonicsRecord& harmonics, int32_t date, int32_t offset,
                                          int32_t points) const {
   if (station.isReference) return BuildReferenceDay(harmonics, date, offset, points);
-  tTideDay day;
   const int32_t dayStart = StartOfDay(date), dayEnd = dayStart + 86399;
   const int32_t pStart = dayStart - offset, pEnd = dayEnd - offset;
   // The events around the day on prediction time; the list itself stays
   // on prediction time, the day's events are shifted copies.
   const tTideEventList list = SubordinateEventsAround(station, harmonics, pStart, pEnd);
-  if (list.size() < 2) return day;
-  day.events = SelectEventsInWindow(list, pStart, pEnd);
-  for (tTideEvent& event : day.events) event.time += offset;
-  for (const int32_t a : CurvePointMinutes(points)) {
-    const int32_t shown = dayStart + 60 * a;
-    tTideEvent point = InterpolateTideEvent(list, shown - offset);
-    point.time = shown;
-    day.curve.push_back(point);
-  }
-  return day;
+  return station_day::SubordinateDay<tTideDay>(list, dayStart, pStart, pEnd, offset, points,
+                                               SelectEventsInWindow, InterpolateTideEvent);
 }
 
 void tTidePredictor::FillTideInformation(const tTideStationRecord& station,
                                          const tTideHarmonicsRecord& harmonics, const tString& name,
                                          int32_t date, int32_t offset, int32_t points,
                                          tTideInformation& information) const {
-  for (tTidePoint& point : information.Points) point.Kind = 0;
-  information.StationName = name;
-  information.StationName.CapitalizeWords();
   const tTideDay day = BuildStationDay(station, harmonics, date, offset, points);
-  information.EventCount = std::min<int32_t>(int32_t(day.events.size()), kTideEvents);
-  for (int32_t i = 0; i < information.EventCount; ++i) {
-    const tTideEvent& event = day.events[size_t(i)];
-    information.Events[i] = {event.kind, event.height, event.time};
-  }
-  information.PointCount = std::min<int32_t>(int32_t(day.curve.size()), kCurvePoints);
-  for (int32_t i = 0; i < information.PointCount; ++i) {
-    const tTideEvent& point = day.curve[size_t(i)];
-    information.Points[i] = {kTideCurvePoint, point.height, point.time};
-  }
+  station_day::FillDayInformation(
+      name, day, information,
+      [](const tTideEvent& e) {
+        return tTidePoint{e.kind, e.height, e.time};
+      },
+      [](const tTideEvent& p) {
+        return tTidePoint{kTideCurvePoint, p.height, p.time};
+      });
 }

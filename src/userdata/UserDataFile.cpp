@@ -15,22 +15,19 @@
 namespace {
 
 constexpr int32_t kMaxFileText = 1024;
-constexpr uint16_t kImportedTrailStyleWord = 0xFFFF;
-constexpr uint8_t kImportedTrailStyleByte = 13;
 // Bytes of the smallest entries, which every count is tested against: a
-// waypoint record with empty texts (version 2, 3), a route header, an icon,
-// a trail header and one chunk point.
+// waypoint record with empty texts (version 2, 3) and an icon.
 constexpr int32_t kLeastRecordBytes2 = 30;
 constexpr int32_t kLeastRecordBytes3 = 34;
-constexpr int32_t kLeastRouteBytes = 7;
 constexpr int32_t kIconBytes = 12;
-constexpr int32_t kLeastTrailBytes = 9;
 
 // The file's primitives, each refused when the stream has too few bytes
 // left, so that a cut or lying file ends the read instead of running past.
 class tUsrFileReader {
 public:
   explicit tUsrFileReader(tSerialize& stream) : stream_(stream) {}
+  // The file's version sets the waypoint record's layout.
+  void SetVersion(int32_t version) { version_ = version; }
   bool Has(int64_t n) const { return n >= 0 && stream_.BytesLeft() >= n; }
   bool Int16(int16_t& value) { return Has(2) && (stream_.ReadInt16(value), true); }
   bool Int32(int32_t& value) { return Has(4) && (stream_.ReadInt32(value), true); }
@@ -48,14 +45,15 @@ public:
     text.AssignCString(bytes, count);
     return true;
   }
-  bool Waypoint(tWaypointRecord& record, int32_t version) {
+  int32_t LeastWaypointBytes() const { return version_ == 3 ? kLeastRecordBytes3 : kLeastRecordBytes2; }
+  bool Waypoint(tWaypointRecord& record) {
     tWaypointRecord read;
     int16_t kind = 0;
     if (!Int32(read.Position.y) || !Int32(read.Position.x) || !Int32(read.Elevation) || !Text(read.Name) ||
         !Text(read.Comment) || !Int32(read.CreationTime) || !Int32(read.Symbol) || !Int16(kind))
       return false;
     read.Kind = kind;
-    if (version == 3) {
+    if (version_ == 3) {
       if (!Float(read.Depth)) return false;
       read.Depth = SanitiseDepth(read.Depth);
     } else {
@@ -72,107 +70,46 @@ public:
 
 private:
   tSerialize& stream_;
+  int32_t version_ = 3;
 };
 
 using userdata_sections::StoreWaypointOnce;
 
 // --- Writing ----------------------------------------------------------------
 
-void WriteWaypoints(int32_t version, tSerialize& stream, const tUserDataProgress& progress) {
-  int16_t count = 0;
-  if (progress.Selected(kSectionWaypoints)) DataStorage.GetWaypointCount(count);
-  stream.WriteInt16(count);
-  tWaypointRecord record;
-  for (int32_t i = 0; i < count; ++i) {
-    int16_t slot = 0;
-    DataStorage.GetWaypointSlot(i, slot);
-    DataStorage.GetWaypoint(slot, record);
-    stream.WriteInt16(slot);
-    WriteWaypointRecord(stream, record, version);
-    progress.PostItem(kSectionWaypoints, i, count);
-  }
-}
+// The file's byte forms: texts in UTF-8, flags as stored, waypoints in the
+// version asked for.
+class tUsrFileWriter {
+public:
+  tUsrFileWriter(tSerialize& stream, int32_t version) : stream_(stream), version_(version) {}
+  void Int16(int16_t value) { stream_.WriteInt16(value); }
+  void Text(const tString& text) { stream_.WriteString(text); }
+  void Flag(uint8_t flag) { stream_.WriteUInt8(flag); }
+  void Waypoint(const tWaypointRecord& record) { WriteWaypointRecord(stream_, record, version_); }
+  void Icon(const tIconRecord& icon) { WriteIconRecord(stream_, icon); }
+  void Chunk(const tTrailPoints& batch) { WriteTrailPoints(stream_, batch); }
+  bool Full() const { return false; }
 
-void WriteRoutes(int32_t version, tSerialize& stream, const tUserDataProgress& progress) {
-  int16_t count = 0;
-  if (progress.Selected(kSectionRoutes)) DataStorage.GetRouteCount(count);
-  stream.WriteInt16(count);
-  for (int32_t r = 0; r < count; ++r) {
-    int16_t slot = 0;
-    tString name;
-    int16_t legs = 0;
-    uint8_t flag = 0;
-    DataStorage.GetRouteSlot(r, slot);
-    DataStorage.GetRouteName(slot, name);
-    DataStorage.GetRouteLegCount(slot, legs);
-    DataStorage.GetRouteFlag(slot, flag);
-    stream.WriteString(name).WriteInt16(legs).WriteUInt8(flag);
-    for (int32_t j = 0; j < legs; ++j) {
-      int16_t waypoint = 0;
-      tWaypointRecord record;
-      DataStorage.GetRouteLeg(slot, j, waypoint);
-      DataStorage.GetWaypoint(waypoint, record);
-      WriteWaypointRecord(stream, record, version);
-      progress.PostPart(kSectionRoutes, j, legs, r, count);
-    }
-  }
-}
-
-void WriteIcons(tSerialize& stream, const tUserDataProgress& progress) {
-  int16_t count = 0;
-  if (progress.Selected(kSectionIcons)) DataStorage.GetIconCount(count);
-  stream.WriteInt16(count);
-  for (int32_t i = 0; i < count; ++i) {
-    tIconRecord icon;
-    DataStorage.GetIcon(i, icon.y, icon.x, icon.Symbol);
-    WriteIconRecord(stream, icon);
-    progress.PostItem(kSectionIcons, i, count);
-  }
-}
-
-void WriteTrails(tSerialize& stream, const tUserDataProgress& progress) {
-  int16_t count = 0;
-  if (progress.Selected(kSectionTrails)) DataStorage.GetTrailCount(count);
-  stream.WriteInt16(count);
-  tTrailPoints batch;
-  for (int32_t t = 0; t < count; ++t) {
-    int16_t slot = 0;
-    tString name;
-    uint8_t flag = 0;
-    int16_t points = 0;
-    int16_t limit = 0;
-    DataStorage.GetTrailSlot(t, slot);
-    DataStorage.GetTrailName(slot, name);
-    DataStorage.GetTrailFlag(slot, flag);
-    DataStorage.GetTrailPointCount(slot, points);
-    DataStorage.GetTrailPointLimit(slot, limit);
-    stream.WriteString(name).WriteUInt8(flag).WriteInt16(points).WriteInt16(limit);
-    for (int32_t first = 0; first < points; first += kTrailChunkPoints) {
-      const int32_t n = points - first < kTrailChunkPoints ? points - first : kTrailChunkPoints;
-      DataStorage.GetTrailPoints(slot, first, n, batch);
-      WriteTrailPoints(stream, batch);
-      progress.PostPart(kSectionTrails, first, points, t, count);
-    }
-  }
-}
+private:
+  tSerialize& stream_;
+  int32_t version_;
+};
 
 // --- Reading ----------------------------------------------------------------
 
 struct tUsrRead {
   tUsrFileReader& in;
-  int32_t version;
   const tUserDataProgress& progress;
 };
 
 int32_t ReadWaypoints(tUsrRead& read) {
   const bool selected = read.progress.Selected(kSectionWaypoints);
   int16_t count = 0;
-  const int32_t least = 2 + (read.version == 3 ? kLeastRecordBytes3 : kLeastRecordBytes2);
-  if (!read.in.Count(count, least)) return kUserDataDamaged;
+  if (!read.in.Count(count, 2 + read.in.LeastWaypointBytes())) return kUserDataDamaged;
   tWaypointRecord record;
   for (int32_t i = 0; i < count; ++i) {
     int16_t ignored = 0;
-    if (!read.in.Int16(ignored) || !read.in.Waypoint(record, read.version)) return kUserDataDamaged;
+    if (!read.in.Int16(ignored) || !read.in.Waypoint(record)) return kUserDataDamaged;
     if (!selected) continue;
     int16_t slot = 0;
     if (!StoreWaypointOnce(record, slot)) return kUserDataStorageFailed;
@@ -181,40 +118,7 @@ int32_t ReadWaypoints(tUsrRead& read) {
   return kUserDataDone;
 }
 
-int32_t ReadRoute(tUsrRead& read, int32_t r, int32_t routes) {
-  const bool selected = read.progress.Selected(kSectionRoutes);
-  tString name;
-  int16_t legs = 0;
-  uint8_t flag = 0;
-  const int32_t least = read.version == 3 ? kLeastRecordBytes3 : kLeastRecordBytes2;
-  if (!read.in.Text(name) || !read.in.Count(legs, 1) || !read.in.Byte(flag) ||
-      !read.in.Has(int64_t{legs} * least))
-    return kUserDataDamaged;
-  int16_t route = -1;
-  if (selected && (DataStorage.AddRoute(0, route) != 0 || DataStorage.SetRouteName(route, name) != 0 ||
-                   DataStorage.SetRouteFlag(route, flag) != 0))
-    return kUserDataStorageFailed;
-  tWaypointRecord record;
-  for (int32_t j = 0; j < legs; ++j) {
-    if (!read.in.Waypoint(record, read.version)) return kUserDataDamaged;
-    if (!selected) continue;
-    int16_t slot = 0;
-    if (!StoreWaypointOnce(record, slot) || DataStorage.InsertRouteLeg(route, j, slot) != 0)
-      return kUserDataStorageFailed;
-    read.progress.PostPart(kSectionRoutes, j, legs, r, routes);
-  }
-  return selected ? userdata_sections::KeepRouteOnce(route) : kUserDataDone;
-}
-
-int32_t ReadRoutes(tUsrRead& read) {
-  int16_t count = 0;
-  if (!read.in.Count(count, kLeastRouteBytes)) return kUserDataDamaged;
-  for (int32_t r = 0; r < count; ++r) {
-    const int32_t result = ReadRoute(read, r, count);
-    if (result != kUserDataDone) return result;
-  }
-  return kUserDataDone;
-}
+int32_t ReadRoutes(tUsrRead& read) { return userdata_sections::ReadRouteSection(read.in, read.progress); }
 
 // A converted icon is a waypoint named "(iconN)", N counting the icons of
 // this read.
@@ -244,33 +148,10 @@ int32_t ReadIcons(tUsrRead& read) {
   return kUserDataDone;
 }
 
-int32_t ReadTrail(tUsrRead& read, int32_t t, int32_t trails, tTrailPoints& batch) {
-  const bool selected = read.progress.Selected(kSectionTrails);
-  tString name;
-  uint8_t flag = 0;
-  int16_t points = 0;
-  int16_t limit = 0;
-  if (!read.in.Text(name) || !read.in.Byte(flag) || !read.in.Int16(points) || !read.in.Int16(limit))
-    return kUserDataDamaged;
-  int16_t trail = -1;
-  if (selected &&
-      (DataStorage.AddTrail(trail) != 0 || DataStorage.SetTrailName(trail, name) != 0 ||
-       DataStorage.SetTrailFlag(trail, flag) != 0 || DataStorage.SetTrailPointLimit(trail, limit) != 0 ||
-       DataStorage.SetTrailStyle(trail, kImportedTrailStyleWord, kImportedTrailStyleByte) != 0))
-    return kUserDataStorageFailed;
-  return userdata_sections::ReadTrailPoints(read.in, read.progress, selected, trail, points, t, trails,
-                                            batch);
-}
-
+// A trail read from a file takes the default style: the file does not
+// carry one.
 int32_t ReadTrails(tUsrRead& read) {
-  int16_t count = 0;
-  if (!read.in.Count(count, kLeastTrailBytes)) return kUserDataDamaged;
-  tTrailPoints batch;
-  for (int32_t t = 0; t < count; ++t) {
-    const int32_t result = ReadTrail(read, t, count, batch);
-    if (result != kUserDataDone) return result;
-  }
-  return kUserDataDone;
+  return userdata_sections::ReadTrailSection(read.in, read.progress, true);
 }
 
 }  // namespace
@@ -278,10 +159,11 @@ int32_t ReadTrails(tUsrRead& read) {
 int32_t WriteUserData(int32_t flags, int32_t version, tSerialize& stream, tMailAddress requester) {
   const tUserDataProgress progress(flags, true, requester);
   stream.WriteInt16(static_cast<int16_t>(version)).WriteInt16(0);
-  WriteWaypoints(version, stream, progress);
-  WriteRoutes(version, stream, progress);
-  WriteIcons(stream, progress);
-  WriteTrails(stream, progress);
+  tUsrFileWriter out(stream, version);
+  userdata_sections::WriteWaypointSection(out, progress);
+  userdata_sections::WriteRouteSection(out, progress);
+  userdata_sections::WriteIconSection(out, progress);
+  userdata_sections::WriteTrailSection(out, progress);
   return kUserDataDone;
 }
 
@@ -292,7 +174,8 @@ int32_t ReadUserData(int32_t flags, tSerialize& stream, tMailAddress requester) 
   int16_t ignored = 0;
   // Only versions 2 and 3 have a waypoint layout.
   if (!in.Int16(version) || (version != 2 && version != 3) || !in.Int16(ignored)) return kUserDataDamaged;
-  tUsrRead read{in, version, progress};
+  in.SetVersion(version);
+  tUsrRead read{in, progress};
   for (int32_t (*section)(tUsrRead&) : {ReadWaypoints, ReadRoutes, ReadIcons, ReadTrails}) {
     const int32_t result = section(read);
     if (result != kUserDataDone) return result;

@@ -54,7 +54,22 @@ public:
     const int32_t size = PackedWaypointSize(record);
     if (uint8_t* p = Room(size)) PackWaypointForTransfer(p, size, record);
   }
-  bool Overflowed() const { return overflow_; }
+  // A set flag travels as 0xFF.
+  void Flag(uint8_t flag) { Byte(flag != 0 ? kFlagSet : 0); }
+  void Icon(const tIconRecord& icon) {
+    Int32(icon.y);
+    Int32(icon.x);
+    Int32(icon.Symbol);
+  }
+  void Chunk(const tTrailPoints& batch) {
+    Int16(static_cast<int16_t>(batch.GetCount()));
+    for (int32_t i = 0; i < batch.GetCount(); ++i) {
+      Int32(batch.PointAt(i).y);
+      Int32(batch.PointAt(i).x);
+      Flag(batch.IsConnected(i) ? 1 : 0);
+    }
+  }
+  bool Full() const { return overflow_; }
   int32_t Used() const { return used_; }
 
 private:
@@ -63,6 +78,8 @@ private:
   int32_t used_ = 0;
   bool overflow_ = false;
 };
+
+constexpr int32_t kLeastPackedWaypoint = 30;
 
 // Reads the buffer; every read is bounded by the bytes received.
 class tTransferReader {
@@ -95,6 +112,7 @@ public:
     at_ += length;
     return true;
   }
+  int32_t LeastWaypointBytes() const { return kLeastPackedWaypoint; }
   bool Waypoint(tWaypointRecord& record) {
     const int32_t used = UnpackWaypointFromTransfer(data_ + at_, length_ - at_, record);
     at_ += used;
@@ -115,101 +133,7 @@ private:
   int32_t at_ = 0;
 };
 
-constexpr int32_t kLeastPackedWaypoint = 30;
-
 using userdata_sections::StoreWaypointOnce;
-
-// --- Packing ----------------------------------------------------------------
-
-void PackWaypoints(tTransferWriter& out, const tUserDataProgress& progress) {
-  int16_t count = 0;
-  DataStorage.GetWaypointCount(count);
-  out.Int16(count);
-  tWaypointRecord record;
-  for (int32_t i = 0; i < count && !out.Overflowed(); ++i) {
-    int16_t slot = 0;
-    DataStorage.GetWaypointSlot(i, slot);
-    DataStorage.GetWaypoint(slot, record);
-    out.Int16(slot);
-    out.Waypoint(record);
-    progress.PostItem(kSectionWaypoints, i, count);
-  }
-}
-
-void PackRoutes(tTransferWriter& out, const tUserDataProgress& progress) {
-  int16_t count = 0;
-  DataStorage.GetRouteCount(count);
-  out.Int16(count);
-  for (int32_t r = 0; r < count && !out.Overflowed(); ++r) {
-    int16_t slot = 0;
-    tString name;
-    int16_t legs = 0;
-    uint8_t flag = 0;
-    DataStorage.GetRouteSlot(r, slot);
-    DataStorage.GetRouteName(slot, name);
-    DataStorage.GetRouteLegCount(slot, legs);
-    DataStorage.GetRouteFlag(slot, flag);
-    out.Text(name);
-    out.Int16(legs);
-    out.Byte(flag != 0 ? kFlagSet : 0);
-    for (int32_t j = 0; j < legs && !out.Overflowed(); ++j) {
-      int16_t waypoint = 0;
-      tWaypointRecord record;
-      DataStorage.GetRouteLeg(slot, j, waypoint);
-      DataStorage.GetWaypoint(waypoint, record);
-      out.Waypoint(record);
-      progress.PostPart(kSectionRoutes, j, legs, r, count);
-    }
-  }
-}
-
-void PackIcons(tTransferWriter& out, const tUserDataProgress& progress) {
-  int16_t count = 0;
-  DataStorage.GetIconCount(count);
-  out.Int16(count);
-  for (int32_t i = 0; i < count && !out.Overflowed(); ++i) {
-    int32_t y = 0, x = 0, symbol = 0;
-    DataStorage.GetIcon(i, y, x, symbol);
-    out.Int32(y);
-    out.Int32(x);
-    out.Int32(symbol);
-    progress.PostItem(kSectionIcons, i, count);
-  }
-}
-
-void PackTrails(tTransferWriter& out, const tUserDataProgress& progress) {
-  int16_t count = 0;
-  DataStorage.GetTrailCount(count);
-  out.Int16(count);
-  tTrailPoints batch;
-  for (int32_t t = 0; t < count && !out.Overflowed(); ++t) {
-    int16_t slot = 0;
-    tString name;
-    uint8_t flag = 0;
-    int16_t points = 0;
-    int16_t limit = 0;
-    DataStorage.GetTrailSlot(t, slot);
-    DataStorage.GetTrailName(slot, name);
-    DataStorage.GetTrailFlag(slot, flag);
-    DataStorage.GetTrailPointCount(slot, points);
-    DataStorage.GetTrailPointLimit(slot, limit);
-    out.Text(name);
-    out.Byte(flag != 0 ? kFlagSet : 0);
-    out.Int16(points);
-    out.Int16(limit);
-    for (int32_t first = 0; first < points && !out.Overflowed(); first += kTrailChunkPoints) {
-      const int32_t n = points - first < kTrailChunkPoints ? points - first : kTrailChunkPoints;
-      DataStorage.GetTrailPoints(slot, first, n, batch);
-      out.Int16(static_cast<int16_t>(batch.GetCount()));
-      for (int32_t i = 0; i < batch.GetCount(); ++i) {
-        out.Int32(batch.PointAt(i).y);
-        out.Int32(batch.PointAt(i).x);
-        out.Byte(batch.IsConnected(i) ? kFlagSet : 0);
-      }
-      progress.PostPart(kSectionTrails, first, points, t, count);
-    }
-  }
-}
 
 // --- Merging ----------------------------------------------------------------
 
@@ -231,30 +155,6 @@ int32_t MergeWaypoints(tTransferMerge& merge) {
     merge.progress.PostItem(kSectionWaypoints, i, count);
   }
   return kUserDataDone;
-}
-
-int32_t MergeRoute(tTransferMerge& merge, int32_t r, int32_t routes) {
-  const bool selected = merge.progress.Selected(kSectionRoutes);
-  tString name;
-  int16_t legs = 0;
-  uint8_t flag = 0;
-  if (!merge.in.Text(name) || !merge.in.Count(legs, 1) || !merge.in.Byte(flag) ||
-      !merge.in.Has(int64_t{legs} * kLeastPackedWaypoint))
-    return kUserDataDamaged;
-  int16_t route = -1;
-  if (selected && (DataStorage.AddRoute(0, route) != 0 || DataStorage.SetRouteName(route, name) != 0 ||
-                   DataStorage.SetRouteFlag(route, flag != 0 ? 1 : 0) != 0))
-    return kUserDataStorageFailed;
-  for (int32_t j = 0; j < legs; ++j) {
-    tWaypointRecord record;
-    if (!merge.in.Waypoint(record)) return kUserDataDamaged;
-    if (!selected) continue;
-    int16_t slot = 0;
-    if (!StoreWaypointOnce(record, slot) || DataStorage.InsertRouteLeg(route, j, slot) != 0)
-      return kUserDataStorageFailed;
-    merge.progress.PostPart(kSectionRoutes, j, legs, r, routes);
-  }
-  return selected ? userdata_sections::KeepRouteOnce(route) : kUserDataDone;
 }
 
 bool IconIsStored(const tIconRecord& icon) {
@@ -283,37 +183,14 @@ int32_t MergeIcons(tTransferMerge& merge) {
   return kUserDataDone;
 }
 
-int32_t MergeTrail(tTransferMerge& merge, int32_t t, int32_t trails, tTrailPoints& batch) {
-  const bool selected = merge.progress.Selected(kSectionTrails);
-  tString name;
-  uint8_t flag = 0;
-  int16_t points = 0;
-  int16_t limit = 0;
-  if (!merge.in.Text(name) || !merge.in.Byte(flag) || !merge.in.Int16(points) || !merge.in.Int16(limit))
-    return kUserDataDamaged;
-  int16_t trail = -1;
-  if (selected && (DataStorage.AddTrail(trail) != 0 || DataStorage.SetTrailName(trail, name) != 0 ||
-                   DataStorage.SetTrailFlag(trail, flag != 0 ? 1 : 0) != 0 ||
-                   DataStorage.SetTrailPointLimit(trail, limit) != 0))
-    return kUserDataStorageFailed;
-  return userdata_sections::ReadTrailPoints(merge.in, merge.progress, selected, trail, points, t, trails,
-                                            batch);
-}
-
+// A received trail keeps the style a new trail is given.
 int32_t MergeSections(tTransferMerge& merge) {
   int32_t result = MergeWaypoints(merge);
   if (result != kUserDataDone) return result;
-  int16_t routes = 0;
-  if (!merge.in.Count(routes, 7)) return kUserDataDamaged;
-  for (int32_t r = 0; r < routes; ++r)
-    if ((result = MergeRoute(merge, r, routes)) != kUserDataDone) return result;
+  if ((result = userdata_sections::ReadRouteSection(merge.in, merge.progress)) != kUserDataDone)
+    return result;
   if ((result = MergeIcons(merge)) != kUserDataDone) return result;
-  int16_t trails = 0;
-  if (!merge.in.Count(trails, 9)) return kUserDataDamaged;
-  tTrailPoints batch;
-  for (int32_t t = 0; t < trails; ++t)
-    if ((result = MergeTrail(merge, t, trails, batch)) != kUserDataDone) return result;
-  return kUserDataDone;
+  return userdata_sections::ReadTrailSection(merge.in, merge.progress, false);
 }
 
 }  // namespace
@@ -327,13 +204,13 @@ int32_t SerialiseUserData(tUserDataBuffer& request, tMailAddress requester) {
   const tUserDataProgress progress(kAllSections, true, requester);
   tTransferWriter out(buffer.Get(), kTransferBufferSize);
   out.Int32(kTransferVersion);
-  PackWaypoints(out, progress);
-  PackRoutes(out, progress);
-  PackIcons(out, progress);
-  PackTrails(out, progress);
+  userdata_sections::WriteWaypointSection(out, progress);
+  userdata_sections::WriteRouteSection(out, progress);
+  userdata_sections::WriteIconSection(out, progress);
+  userdata_sections::WriteTrailSection(out, progress);
   // Data that outgrow the buffer are refused whole: a cut buffer would
   // merge as damaged on the other unit.
-  if (out.Overflowed()) return kUserDataNoBuffer;
+  if (out.Full()) return kUserDataNoBuffer;
   request.Buffer = buffer;
   request.ByteCount = out.Used();
   return kUserDataDone;

@@ -396,4 +396,22 @@ TEST_F(FactoryStepPagesTest, GpsStatusWithoutAFix) {
   EXPECT_EQ(page->List()->GetRowCount(), 13) << "an empty row per empty channel";
 }
 
+// The page shows the position in the user's whole format, Loran
+// secondaries included.
+TEST_F(FactoryStepPagesTest, GpsPositionTakesTheWholeFormat) {
+  tPositionFormatSettings settings;
+  settings.Kind = kPositionLoranC;
+  settings.LoranChain = 9960;
+  settings.FirstSecondary = 'W';
+  settings.SecondSecondary = 'Z';
+  WritePositionFormatSettings(settings);
+  tWndGPSTest* page = OpenStep<tWndGPSTest>(kStepGpsTest);
+  ASSERT_NE(page, nullptr);
+  page->OnOptionsChanged();
+  EXPECT_EQ(page->Format().Kind, kPositionLoranC);
+  EXPECT_EQ(page->Format().LoranChain, 9960);
+  EXPECT_EQ(page->Format().FirstSecondary, 'W');
+  EXPECT_EQ(page->Format().SecondSecondary, 'Z');
+}
+
 }  // namespace

@@ -17,6 +17,7 @@
 #include "kernel/PathsConfig.h"
 #include "kernel/Phrase.h"
 #include "kernel/Serialize.h"
+#include "kernel/UnitOptions.h"
 #include "storage/datastorage/InterfaceDataStorage.h"
 #include "storage/store/StoreTestSupport.h"
 
@@ -363,6 +364,41 @@ TEST_F(PositionFormatTest, UTMAndMGRSTextsAgreeWithGeoConvert) {
     EXPECT_NEAR(std::stoi(grid.t2), std::stod(mgrs[i].substr(5, 8)) / 1000.0, 0.51) << input[i];
     EXPECT_NEAR(std::stoi(grid.t3), std::stod(mgrs[i].substr(13, 8)) / 1000.0, 0.51) << input[i];
   }
+}
+
+// Every window builds its context here: all of the record (the Loran
+// secondaries too), the kind's grid index, and the offset unit from the
+// unit options' offset selector whatever the distance unit.
+TEST(PositionFormatFrom, CarriesTheRecordTheGridAndTheOffsetUnit) {
+  tPositionFormatSettings settings;
+  settings.Kind = kPositionLoranC;
+  settings.DatumRow = 42;
+  settings.Reference = {-5, 7};
+  settings.Scale = 50000;
+  settings.LoranChain = 9960;
+  settings.FirstSecondary = 'W';
+  settings.SecondSecondary = 'Z';
+  tUnitOptions units;
+  units.S[kDistanceSelector] = 2;  // kilometres
+  units.S[kPositionOffsetSelector] = kOffsetInches;
+  tPositionFormat context = PositionFormatFrom(settings, units, 3);
+  EXPECT_EQ(context.Kind, kPositionLoranC);
+  EXPECT_EQ(context.GridIndex, 0);
+  EXPECT_EQ(context.DatumRow, 42);
+  EXPECT_EQ(context.Reference, (tMercatorPoint{-5, 7}));
+  EXPECT_EQ(context.Scale, 50000);
+  EXPECT_EQ(context.OffsetUnit, kOffsetInches);
+  EXPECT_EQ(context.LoranChain, 9960);
+  EXPECT_EQ(context.FirstSecondary, 'W');
+  EXPECT_EQ(context.SecondSecondary, 'Z');
+  EXPECT_EQ(context.Language, 3);
+
+  settings.Kind = kPositionIrishGrid;
+  units.S[kDistanceSelector] = 0;  // statute miles
+  units.S[kPositionOffsetSelector] = kOffsetCentimetres;
+  context = PositionFormatFrom(settings, units, 0);
+  EXPECT_EQ(context.GridIndex, 1);
+  EXPECT_EQ(context.OffsetUnit, kOffsetCentimetres);
 }
 
 TEST_F(PositionFormatTest, SettingsRecordIsReadCheckedAndRepaired) {

@@ -242,6 +242,27 @@ TEST_F(UsrFileTest, WrittenFilesReadBackIntoAnEmptyStore) {
   EXPECT_EQ(TrailPointsOf(SlotAt(0, true)), trail);
 }
 
+// A flag byte is set whenever it is nonzero, whatever the writer used for
+// it: the route and trail read in carry the flag as the unit stores it, so
+// the same data read again, with another byte, is a duplicate.
+TEST_F(UsrFileTest, AnyNonzeroFlagByteReadsAsASetFlag) {
+  for (const uint8_t byte : {uint8_t{1}, uint8_t{2}, uint8_t{0xFF}}) {
+    tBytes file;
+    file.I16(3).I16(0).I16(0);
+    file.I16(1).Str("R").I16(1).U8(byte).Waypoint(3, 10, 20, "A");
+    file.I16(0);
+    file.I16(1).Str("T").U8(byte).I16(1).I16(500).I16(1).I32(1).I32(2).U8(0);
+    ASSERT_EQ(Read(file), kUserDataDone) << int(byte);
+    ASSERT_EQ(RouteCount(), 1) << int(byte);
+    ASSERT_EQ(TrailCount(), 1) << int(byte);
+    uint8_t flag = 0;
+    DataStorage.GetRouteFlag(SlotAt(0), flag);
+    EXPECT_EQ(flag, 1) << int(byte);
+    DataStorage.GetTrailFlag(SlotAt(0, true), flag);
+    EXPECT_EQ(flag, 1) << int(byte);
+  }
+}
+
 // --- Duplicate tests ------------------------------------------------------------
 
 TEST_F(UsrFileTest, RoutesAreDuplicatesByTheirWaypointsRecordsNotSlotsAndFlags) {

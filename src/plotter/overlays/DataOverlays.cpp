@@ -12,7 +12,6 @@
 #include "format/DataLookup.h"
 #include "format/UnitRecords.h"
 #include "format/Units.h"
-#include "gps/Grids.h"
 #include "gps/PackageGPS.h"
 #include "graphics/PackageGraphics.h"
 #include "kernel/CriticalSection.h"
@@ -131,20 +130,7 @@ void SetDataOverlayContext(tDataOverlay& context, int32_t phraseSelector,
   LoadDateTimeOptions(context.TimeStyle, context.DateOrder);
   tPositionFormatSettings settings;
   ReadPositionFormatSettings(settings);
-  tPositionFormat& position = context.Position;
-  ResetPositionFormatContext(position);
-  position.Kind = settings.Kind;
-  position.DatumRow = settings.DatumRow;
-  position.Reference = settings.Reference;
-  position.Scale = settings.Scale;
-  position.LoranChain = int16_t(settings.LoranChain);
-  position.FirstSecondary = settings.FirstSecondary;
-  position.SecondSecondary = settings.SecondSecondary;
-  position.OffsetUnit = context.Units.S[kDistanceSelector] == 2 ? kOffsetCentimetres : kOffsetInches;
-  position.Language = phraseSelector;
-  int32_t grid = 0;
-  FormatKindToGridIndex(position.Kind, &grid);
-  position.GridIndex = grid;
+  context.Position = PositionFormatFrom(settings, context.Units, phraseSelector);
 }
 
 void RefreshDataOverlaySources(tDataBoxOptionsArray& array) {

@@ -183,7 +183,7 @@ public:
   int32_t GetSublayerFlags(const tString& layer, const tString& sublayer, uint8_t& flag1, uint8_t& flag2,
                            uint8_t& flag3, bool& notFound);
   int32_t SetSublayerFlag1(const tString& layer, const tString& sublayer, uint8_t value);
-  int32_t SetSublayerMarks(const tString& layer, const tString& sublayer, uint8_t mark2, uint8_t mark3);
+  int32_t SetSublayerMarks(const tString& layer, const tString& sublayer, bool mark2, bool mark3);
   void DeleteSublayer(const tString& layer, const tString& sublayer);
   void ClearLayerFlags();
   void ClearLayerMarks();

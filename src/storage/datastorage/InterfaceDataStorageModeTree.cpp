@@ -230,9 +230,9 @@ int32_t tInterfaceDataStorage::SetSublayerFlag1(const tString& layer, const tStr
   return DataStorage.SetSublayerFlag1(layer, sublayer, value);
 }
 
-int32_t tInterfaceDataStorage::SetSublayerMarks(const tString& layer, const tString& sublayer, uint8_t mark2,
-                                                uint8_t mark3) {
-  return DataStorage.SetSublayerMarks(layer, sublayer, mark2 != 0, mark3 != 0);
+int32_t tInterfaceDataStorage::SetSublayerMarks(const tString& layer, const tString& sublayer, bool mark2,
+                                                bool mark3) {
+  return DataStorage.SetSublayerMarks(layer, sublayer, mark2, mark3);
 }
 
 void tInterfaceDataStorage::DeleteSublayer(const tString& layer, const tString& sublayer) {

@@ -1,5 +1,6 @@
 #include "userdata/pages/UserDataListPage.h"
 
+#include "storage/datastorage/InterfaceDataStorage.h"
 #include "userdata/pages/WaypointPages.h"
 #include "windows/ListView.h"
 
@@ -36,4 +37,13 @@ int32_t tUserDataListPage::SelectedListRow(int32_t rows) const {
   const tListView* list = List();
   const int32_t row = list ? list->GetSelectedIndex() : -1;
   return row >= 0 && row < rows ? row : -1;
+}
+
+tLeaveMenuLine LeaveMenuLine(int32_t leaveFirst) {
+  int32_t mode = 0;
+  tInterfaceDataStorage().GetCurrentMode(mode);
+  if (mode == 3 || mode == 4) return {1064, 1058, leaveFirst + 2};
+  if (mode >= 5 && mode <= 10) return {1062, 1057, leaveFirst + 3};
+  if (mode == 13) return {1066, 1059, leaveFirst};
+  return {1060, 1056, leaveFirst + 1};
 }

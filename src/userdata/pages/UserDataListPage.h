@@ -9,6 +9,16 @@
 
 class tListView;
 
+// The menu line that leaves a user-data list (the waypoint, route or trail
+// list) for the page it was opened from: its text and help phrases by the
+// current mode, and its command, one of the four from leaveFirst.
+struct tLeaveMenuLine {
+  int32_t Text = 0;
+  int32_t Help = 0;
+  int32_t Command = 0;
+};
+tLeaveMenuLine LeaveMenuLine(int32_t leaveFirst);
+
 class tUserDataListPage : public tWindow {
 public:
   tListView* List() const;

@@ -340,16 +340,8 @@ void tWndGPSRoutes::ShowContextMenu() {
   AddMenuLine(items, 722, 1068, kRoutePlainLine, kExport);
   AddMenuLine(items, 674, 982, kRoutePlainLine, kImport);
   AddMenuLine(items, kRouteSeparator, kRouteSeparator, kRouteSeparatorLine, kNoCommand);
-  int32_t mode = 0;
-  tInterfaceDataStorage().GetCurrentMode(mode);
-  if (mode == 3 || mode == 4)
-    AddMenuLine(items, 1064, 1058, kRouteLeaveLine, 12);
-  else if (mode >= 5 && mode <= 10)
-    AddMenuLine(items, 1062, 1057, kRouteLeaveLine, 13);
-  else if (mode == 13)
-    AddMenuLine(items, 1066, 1059, kRouteLeaveLine, 10);
-  else
-    AddMenuLine(items, 1060, 1056, kRouteLeaveLine, 11);
+  const tLeaveMenuLine leave = LeaveMenuLine(kLeaveFirst);
+  AddMenuLine(items, leave.Text, leave.Help, kRouteLeaveLine, leave.Command);
   ShowMenu(items, menuCount_, 0);
 }
 

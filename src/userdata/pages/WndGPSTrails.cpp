@@ -235,16 +235,8 @@ void tWndGPSTrails::ShowContextMenu() {
   AddMenuLine(722, 1068, kTrailPlainLine, kExport);
   AddMenuLine(674, 982, kTrailPlainLine, kImport);
   AddMenuLine(kTrailSeparator, kTrailSeparator, kTrailSeparatorLine, kNoCommand);
-  int32_t mode = 0;
-  tInterfaceDataStorage().GetCurrentMode(mode);
-  if (mode == 3 || mode == 4)
-    AddMenuLine(1064, 1058, kTrailLeaveLine, 11);
-  else if (mode >= 5 && mode <= 10)
-    AddMenuLine(1062, 1057, kTrailLeaveLine, 12);
-  else if (mode == 13)
-    AddMenuLine(1066, 1059, kTrailLeaveLine, 9);
-  else
-    AddMenuLine(1060, 1056, kTrailLeaveLine, 10);
+  const tLeaveMenuLine leave = LeaveMenuLine(kLeaveFirst);
+  AddMenuLine(leave.Text, leave.Help, kTrailLeaveLine, leave.Command);
   ShowMenu(menuItems_, menuCount_, 3);
 }
 

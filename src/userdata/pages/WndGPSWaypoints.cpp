@@ -25,6 +25,7 @@
 #include "storage/datastorage/InterfaceDataStorage.h"
 #include "userdata/WaypointDeletion.h"
 #include "userdata/WaypointSortMode.h"
+#include "userdata/pages/UserDataListPage.h"
 #include "userdata/pages/WndExchangeUserData.h"
 #include "userdata/pages/WndGPSEditWaypoint.h"
 #include "userdata/pages/WndGPSWaypointData.h"
@@ -469,16 +470,8 @@ void tWndGPSWaypoints::ShowContextMenu() {
   AddMenuLine(items, 722, 1068, kPlainLine, kExport);
   AddMenuLine(items, 674, 982, kPlainLine, kImport);
   AddMenuLine(items, kSeparator, kSeparator, kSeparatorLine, kNoCommand);
-  int32_t mode = 0;
-  tInterfaceDataStorage().GetCurrentMode(mode);
-  if (mode == 3 || mode == 4)
-    AddMenuLine(items, 1064, 1058, kLeaveLine, 14);
-  else if (mode >= 5 && mode <= 10)
-    AddMenuLine(items, 1062, 1057, kLeaveLine, 15);
-  else if (mode == 13)
-    AddMenuLine(items, 1066, 1059, kLeaveLine, 12);
-  else
-    AddMenuLine(items, 1060, 1056, kLeaveLine, 13);
+  const tLeaveMenuLine leave = LeaveMenuLine(kLeaveFirst);
+  AddMenuLine(items, leave.Text, leave.Help, kLeaveLine, leave.Command);
   ShowMenu(items, menuCount_, 1);
 }
 

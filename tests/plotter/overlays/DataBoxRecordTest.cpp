@@ -9,8 +9,10 @@
 
 #include "OverlayFixture.h"
 #include "device/ModelTable.h"
+#include "format/Units.h"
 #include "gps/PackageGPS.h"
 #include "kernel/Ref.h"
+#include "kernel/UnitOptions.h"
 #include "sonar/PackageSonar.h"
 
 namespace {
@@ -181,6 +183,30 @@ TEST_F(DataBoxRecordTest, TheArrayGrowsRemovesAndSharesItsBlock) {
   EXPECT_EQ(HandleCountOf(array.Boxes.Get()), 2);
   array.Clear();
   EXPECT_EQ(HandleCountOf(copy.Boxes.Get()), 1);
+}
+
+// The context's position format follows the same records as the GPS
+// pages': the offset unit is the unit options' own selector, not a guess
+// from the distance unit.
+TEST_F(DataBoxRecordTest, TheContextsPositionFormatFollowsTheRecords) {
+  tPositionFormatSettings settings;
+  settings.Kind = kPositionChartOffsets;
+  settings.FirstSecondary = 'W';
+  settings.SecondSecondary = 'Z';
+  WritePositionFormatSettings(settings);
+  for (const auto& [distance, offset] : {std::pair{2, kOffsetInches}, std::pair{0, kOffsetCentimetres}}) {
+    tUnitOptions units = GetDefaultUnitOptions(false);
+    units.S[kDistanceSelector] = distance;
+    units.S[kPositionOffsetSelector] = offset;
+    SaveUnitOptions(units);
+    tDataOverlay context;
+    SetDataOverlayContext(context, 2, tRef<tPackageGraphics>());
+    EXPECT_EQ(context.Position.OffsetUnit, offset) << "distance unit " << distance;
+    EXPECT_EQ(context.Position.Kind, kPositionChartOffsets);
+    EXPECT_EQ(context.Position.FirstSecondary, 'W');
+    EXPECT_EQ(context.Position.SecondSecondary, 'Z');
+    EXPECT_EQ(context.Position.Language, 2);
+  }
 }
 
 TEST_F(DataBoxRecordTest, RecordOneFiftyThreeSaysWhetherTheBoxesShow) {
