@@ -107,15 +107,7 @@ inline void StartDatabaseTasks() {
 inline void StopDatabaseTasks() {
   if (RigDatabaseTask == nullptr) return;
   SetShuttingDown();
-  const uint32_t start = MonotonicMilliseconds();
-  while (!RigDatabaseTask->Stopped() || !RigDatabaseDrawingTask->Stopped()) {
-    // A task still running would race with the next case's.
-    if (MonotonicMilliseconds() - start > 20000) {
-      std::fprintf(stderr, "the database's tasks did not stop\n");
-      std::abort();
-    }
-    SleepMilliseconds(1);
-  }
+  plotter_rig::WaitForRigTasksToStop({RigDatabaseTask, RigDatabaseDrawingTask}, "the database's tasks");
   delete RigDatabaseTask;
   delete RigDatabaseDrawingTask;
   RigDatabaseTask = RigDatabaseDrawingTask = nullptr;

@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <map>
 #include <mutex>
 #include <string>
@@ -175,6 +176,25 @@ inline void StartPlotterTasks() {
   while (ComponentServer.PeekPrimaryAddress(kPlotterPackageId).IsNone()) std::this_thread::yield();
 }
 
+// Waits for a rig's tasks (null ones count as stopped) to end after the
+// shutdown was set: one still running would race with the next case's, so
+// a rig whose tasks never end aborts the program, saying which.
+inline void WaitForRigTasksToStop(std::initializer_list<const tTask*> tasks, const char* what) {
+  const uint32_t start = MonotonicMilliseconds();
+  auto running = [&] {
+    for (const tTask* task : tasks)
+      if (task != nullptr && !task->Stopped()) return true;
+    return false;
+  };
+  while (running()) {
+    if (MonotonicMilliseconds() - start > 20000) {
+      std::fprintf(stderr, "%s did not stop\n", what);
+      std::abort();
+    }
+    SleepMilliseconds(1);
+  }
+}
+
 // Stops the tasks as the unit's shutdown does (the drawing task alone when
 // a case started only that one), then takes the process out of the shutdown
 // with the plotter of a new process and no package registered: the next
@@ -182,16 +202,7 @@ inline void StartPlotterTasks() {
 inline void StopPlotterTasks() {
   if (RigPlotterTask == nullptr && RigPlotterDrawingTask == nullptr) return;
   SetShuttingDown();
-  const uint32_t start = MonotonicMilliseconds();
-  auto stopped = [](const tTask* task) { return task == nullptr || task->Stopped(); };
-  while (!stopped(RigPlotterTask) || !stopped(RigPlotterDrawingTask)) {
-    // A task still running would race with the next case's plotter.
-    if (MonotonicMilliseconds() - start > 20000) {
-      std::fprintf(stderr, "the plotter's tasks did not stop\n");
-      std::abort();
-    }
-    SleepMilliseconds(1);
-  }
+  WaitForRigTasksToStop({RigPlotterTask, RigPlotterDrawingTask}, "the plotter's tasks");
   delete RigPlotterTask;
   delete RigPlotterDrawingTask;
   RigPlotterTask = RigPlotterDrawingTask = nullptr;
