@@ -119,9 +119,8 @@ void BM_GlyphCacheFindHit(benchmark::State& state) {
 }
 BENCHMARK(BM_GlyphCacheFindHit);
 
-void BM_MeasureTextWidth40(benchmark::State& state) {
+void MeasureLines(benchmark::State& state, const std::vector<tString>& lines) {
   UseDemoFonts();
-  const std::vector<tString> lines = ScreenLines();
   tShortPair size;
   int32_t i = 0;
   for (auto _ : state) {
@@ -130,6 +129,7 @@ void BM_MeasureTextWidth40(benchmark::State& state) {
   }
   state.SetItemsProcessed(int64_t(state.iterations()));
 }
+void BM_MeasureTextWidth40(benchmark::State& state) { MeasureLines(state, ScreenLines()); }
 BENCHMARK(BM_MeasureTextWidth40);
 
 // Forty-unit lines of Greek words with digits, as the screen lines above;
@@ -154,16 +154,6 @@ std::vector<tString> GreekLines(bool marked) {
   return lines;
 }
 
-void MeasureLines(benchmark::State& state, const std::vector<tString>& lines) {
-  UseDemoFonts();
-  tShortPair size;
-  int32_t i = 0;
-  for (auto _ : state) {
-    MeasureTextWidth(5, lines[i++ % kLines], size, false, false);
-    benchmark::DoNotOptimize(size);
-  }
-  state.SetItemsProcessed(int64_t(state.iterations()));
-}
 void BM_MeasureTextWidth40Greek(benchmark::State& state) { MeasureLines(state, GreekLines(false)); }
 BENCHMARK(BM_MeasureTextWidth40Greek);
 void BM_MeasureTextWidth40GreekMarked(benchmark::State& state) { MeasureLines(state, GreekLines(true)); }
