@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <random>
 #include <thread>
 #include <vector>
@@ -60,7 +61,11 @@ TEST(EventNotificationConcurrencyTest, WindowsGoingOnAnotherTaskAreNeverCalledOr
     while (!stop) tEventGenerator::NotifyEvent(kEvent);
   });
   std::mt19937 random(7);
-  for (int round = 0; round < kRounds; ++round) {
+  // At least kRounds, and until the notifier has reached a window: on loaded
+  // cores its thread may not run for a long while.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  int rounds = 0;
+  for (; rounds < kRounds || (Calls.load() == 0 && std::chrono::steady_clock::now() < deadline); ++rounds) {
     std::vector<tRef<tFragileWindow>> windows;
     for (int i = 0; i < kWindowsPerRound; ++i) {
       windows.push_back(tRef<tFragileWindow>::New());
@@ -75,7 +80,7 @@ TEST(EventNotificationConcurrencyTest, WindowsGoingOnAnotherTaskAreNeverCalledOr
   stop = true;
   notifier.join();
   EXPECT_EQ(CalledWhileDying.load(), 0);
-  EXPECT_EQ(Destroyed.load(), kRounds * kWindowsPerRound);
+  EXPECT_EQ(Destroyed.load(), rounds * kWindowsPerRound);
   EXPECT_EQ(EventGenerator().ListenerCount(), 0);
   EXPECT_GT(Calls.load(), 0);
 }

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <thread>
 
@@ -132,9 +133,14 @@ TEST_F(Together, PagesAlarmsAndTheNodeRunAtOnce) {
   tDeviceName sender{1, 1};
   const uint8_t data[8] = {};
   // At least kRounds, and until the others have gone round a few times
-  // each (an optimised node can finish before they start).
+  // each (an optimised node can finish before they start, and on loaded
+  // cores they may not be scheduled for a long while): bounded by time, not
+  // by rounds.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
   int round = 0;
-  for (; round < kRounds || ((pageReads < 20 || alarmRounds < 20) && round < 20000); ++round) {
+  for (; round < kRounds ||
+         ((pageReads < 20 || alarmRounds < 20) && std::chrono::steady_clock::now() < deadline);
+       ++round) {
     Inject(HeadingFrame(uint16_t(10000 + round % 1000)));
     // Another display at 30 %: applied, never sent back.
     Inject(Frame(6, 65291, 0x34, {0x8C, 0x80, 30, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
