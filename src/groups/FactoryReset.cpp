@@ -30,7 +30,10 @@ void ResetNmea2000Node() {
 }  // namespace
 
 void ResetToFactoryDefaults(bool keepLanguage) {
-  tPackageGroupManager::ClearStartupWizardGuard();
+  // The language list leads to the wizard again. With the language kept
+  // (demo mode) nothing asks for one: the wizard waits for the next start,
+  // instead of coming back over the demonstration.
+  if (!keepLanguage) tPackageGroupManager::ClearStartupWizardGuard();
   DeleteResetObjects(keepLanguage);
   tMenuServer::CloseAllMenus();
   tPackageEventGenerator generator;

@@ -346,7 +346,7 @@ TEST_F(WizardDemonstrationTest, WithoutASonarFileTheDemonstrationLeavesRecord8Al
 
 // The first start offers the demonstration right after the language list:
 // the factory reset that starts it (and the one that ends it) keeps the
-// language just chosen and resets everything else.
+// language just chosen and resets everything else but the wizard's guard.
 TEST_F(WizardDemonstrationTest, TheDemonstrationKeepsTheLanguageJustChosen) {
   SetFactoryResetHook(&ResetToFactoryDefaults);
   StartFlash();
@@ -356,15 +356,21 @@ TEST_F(WizardDemonstrationTest, TheDemonstrationKeepsTheLanguageJustChosen) {
     tPackageWindowFactory::LoadSettings(settings);
     settings.Flag0 = 1;
     tPackageWindowFactory::SaveSettings(settings);
+    tPackageGroupManager::ClearStartupWizardGuard();
+    Inbox.Clear();
+    tPackageGroupManager::OpenStartupWizardOnce();  // as the language list does
     tRef<tWndStartupWizard> wizard = OpenDialog<tWndStartupWizard>(kStartupWizardWindow);
     ASSERT_EQ(wizard->Step, 0);
-    Inbox.Clear();
     wizard->OnDialogResult(answer);
     EXPECT_EQ(wizard->Step, kWizardDemonstrationStep) << answer;
     EXPECT_EQ(StoredLanguage(), 4) << answer;
     EXPECT_EQ(Posted(kMsgGMSetLanguage), 0) << answer;
     tPackageWindowFactory::LoadSettings(settings);
     EXPECT_EQ(settings.Flag0, 0) << answer;  // the rest of the reset ran
+    // The set-up is left for the next start: reloading the options (which
+    // offers the wizard) does not bring it back over the demonstration.
+    tPackageGroupManager::OpenStartupWizardOnce();
+    EXPECT_EQ(WizardOpenings(), 1) << answer;
     EventGenerator().SetDemoMode(false);
     EXPECT_EQ(StoredLanguage(), 4) << answer;
   }
