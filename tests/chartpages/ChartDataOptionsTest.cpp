@@ -350,6 +350,9 @@ TEST_F(ChartDataOptionsTest, ThePickersEnterAddsAndRemovesABoxOfThePage) {
   EXPECT_EQ(view->Tree()->GetSelectedItemState(), 0);
 }
 
+// The list's font.
+constexpr int32_t kOptionsListFont = 15;
+
 class ChartDataOptionsLanguageTest : public ChartDataOptionsTest,
                                      public testing::WithParamInterface<tShippedLanguage> {};
 
@@ -370,8 +373,9 @@ TEST_P(ChartDataOptionsLanguageTest, EachNamedSpeedAndTemperatureFitsTheItemColu
     window_->HandleCommand(kCommandOpen, 0, 0);
     tString caption;
     ASSERT_TRUE(window_->List->GetCellText(0, 0, caption));
-    tShortPair size;
-    window_->Graphics->GetTextWidth(15, caption, false, size);
+    tShortPair size{0, 0};
+    GetTextWidth(kOptionsListFont, caption, true, size);
+    ASSERT_GT(size.first, 0) << ShownText(caption);
     report.Check("the chart data options' item column: " + std::to_string(box.Ident.Data.DataType) + "/" +
                      std::to_string(box.Ident.Data.Modifier),
                  caption, size.first, window_->List->Width * 3 / 4);
