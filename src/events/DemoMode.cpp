@@ -107,8 +107,8 @@ bool IsSonarChartKind(int32_t kind) {
 
 void SetFactoryResetHook(tFactoryResetHook hook) { FactoryReset.store(hook); }
 
-void RunFactoryReset() {
-  if (tFactoryResetHook hook = FactoryReset.load()) hook();
+void RunFactoryReset(bool keepLanguage) {
+  if (tFactoryResetHook hook = FactoryReset.load()) hook(keepLanguage);
 }
 
 void tEventGenerator::EnterDemoMode() {
@@ -120,7 +120,7 @@ void tEventGenerator::EnterDemoMode() {
 
   for (int32_t alarm : kDemoClearedAlarms) tInterfaceAlarms::ClearAlarm(alarm);
   tInterfaceGroupManager().CloseAllWindows();
-  RunFactoryReset();
+  RunFactoryReset(true);
   StoreSoundOptions(kDemoVolume);
 
   Navigation.CancelNavigation();
@@ -185,7 +185,7 @@ void tEventGenerator::SetDemoMode(bool on) {
     GetChartWindowOptions(0, window);
     PutChartWindowOptions(0, window);
 
-    RunFactoryReset();
+    RunFactoryReset(true);
     DeleteRoutesAndWaypoints(Navigation);
     tInterfaceGroupManager().OptionsChanged();
   }

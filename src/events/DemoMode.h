@@ -78,6 +78,9 @@ inline constexpr int32_t kSlideViewerGroup = 1, kSlideViewerId = 81;
 // The factory reset of the whole unit (stored options deleted, menus closed,
 // packages reset) lives above the event generator; the program installs it
 // at start-up. Without it, entering and leaving demo mode skip that step.
-using tFactoryResetHook = void (*)();
+// Demo mode keeps the language: a user who has just chosen one (the first
+// start offers the demonstration right after the language list) expects
+// the demonstration, and the unit after it, to speak it.
+using tFactoryResetHook = void (*)(bool keepLanguage);
 void SetFactoryResetHook(tFactoryResetHook hook);
-void RunFactoryReset();
+void RunFactoryReset(bool keepLanguage);

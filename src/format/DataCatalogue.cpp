@@ -188,6 +188,31 @@ tString WithBlank(const tCharRef& text) {
   return result;
 }
 
+// Items whose modifier and name read as one phrase: each language orders
+// and joins such words its own way ("Fahrt über Grund", not "Grund Fahrt"),
+// so the long caption of each such pair is a phrase of its own. Pairs not
+// listed here (or whose phrase the language leaves empty) are composed.
+struct tJoinedCaption {
+  int32_t Type;
+  int32_t FirstModifier, LastModifier;
+  int32_t Phrase;
+};
+constexpr tJoinedCaption kJoinedCaptions[] = {
+    {30, 0, 0, 2270},   {30, 1, 1, 2271},   {30, 2, 2, 2272},   {30, 3, 3, 2273},   {30, 4, 4, 2274},
+    {30, 5, 5, 2275},   {31, 0, 0, 2276},   {31, 1, 1, 2277},   {31, 2, 2, 2278},   {31, 3, 3, 2279},
+    {31, 4, 4, 2280},   {31, 5, 5, 2281},   {31, 6, 6, 2282},   {31, 7, 7, 2283},   {31, 8, 8, 2284},
+    {31, 9, 13, 2276},  {31, 32, 32, 2285}, {31, 33, 33, 2286}, {31, 34, 34, 2287}, {31, 35, 35, 2288},
+    {31, 36, 37, 2285},
+};
+
+int32_t JoinedCaptionPhrase(const tDataIdent& ident) {
+  for (const tJoinedCaption& joined : kJoinedCaptions)
+    if (joined.Type == ident.DataType && ident.Modifier >= joined.FirstModifier &&
+        ident.Modifier <= joined.LastModifier)
+      return joined.Phrase;
+  return 0;
+}
+
 }  // namespace
 
 tString tDataIdent::GetModifierText(int32_t selector, bool shortForm) const {
@@ -267,8 +292,12 @@ tString GetDataCaption(const tDataIdent& ident, const tString& ownCaption, int32
     caption = name;
     caption.Append(ident.GetModifierText(selector, true));
   } else {
-    caption = ident.GetModifierText(selector, false);
-    caption.Append(name);
+    const int32_t joined = JoinedCaptionPhrase(ident);
+    if (joined != 0) caption = Phrase(joined, selector);
+    if (caption.IsEmpty()) {
+      caption = ident.GetModifierText(selector, false);
+      caption.Append(name);
+    }
   }
   if (!withoutInstance) caption.Append(ident.GetInstanceText(selector, shortForm));
   return caption;

@@ -12,10 +12,10 @@
 
 namespace {
 
-void DeleteResetObjects() {
+void DeleteResetObjects(bool keepLanguage) {
   tInterfaceDataStorage storage;
   for (int16_t entry : kFactoryResetIds) {
-    if (entry == kNotReset) continue;
+    if (entry == kNotReset || (keepLanguage && entry == kLanguageOptionId)) continue;
     int32_t id = entry;
     storage.DeleteObject(id);
   }
@@ -29,9 +29,12 @@ void ResetNmea2000Node() {
 
 }  // namespace
 
-void ResetToFactoryDefaults() {
-  tPackageGroupManager::ClearStartupWizardGuard();
-  DeleteResetObjects();
+void ResetToFactoryDefaults(bool keepLanguage) {
+  // The language list leads to the wizard again. With the language kept
+  // (demo mode) nothing asks for one: the wizard waits for the next start,
+  // instead of coming back over the demonstration.
+  if (!keepLanguage) tPackageGroupManager::ClearStartupWizardGuard();
+  DeleteResetObjects(keepLanguage);
   tMenuServer::CloseAllMenus();
   tPackageEventGenerator generator;
   generator.ResetToDefaults();
@@ -42,9 +45,11 @@ void ResetToFactoryDefaults() {
   if (ProductHasChart()) generator.CancelNavigation();
 
   tInterfaceGroupManager groupManager;
-  groupManager.SetLanguage(kLanguageNotChosen);
-  int32_t language = kLanguageOptionId;
-  tInterfaceDataStorage().CommitObject(language, 0);
+  if (!keepLanguage) {
+    groupManager.SetLanguage(kLanguageNotChosen);
+    int32_t language = kLanguageOptionId;
+    tInterfaceDataStorage().CommitObject(language, 0);
+  }
   groupManager.OptionsChanged();
 
   // Record 26 went with the others: reading it writes its defaults back.

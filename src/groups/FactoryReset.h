@@ -4,7 +4,7 @@
 // packages that keep settings of their own reset them, the language goes
 // back to "not chosen" and the menus and the first page come back. Item 2
 // of the system menu runs it after its question, and demo mode runs it
-// when it starts and when it ends.
+// when it starts and when it ends, keeping the language.
 //
 // Runs on the caller's task; each package it calls takes its own lock.
 
@@ -28,4 +28,4 @@ inline constexpr std::array<int16_t, kFactoryResetTableSize> kFactoryResetIds = 
   return table;
 }();
 
-void ResetToFactoryDefaults();
+void ResetToFactoryDefaults(bool keepLanguage = false);

@@ -196,11 +196,15 @@ void tPackageSonar::ReadSetting109(tSonarSetupNames& record) {
   int32_t language = 0;
   record = DefaultSonarSetupNames(&language);
   Sonar().NoteDefaultNamesLanguage(language);
+  SonarSetupNamesToStore(record);
   ReadRecord(kSonarSetupNamesRecord, 0, record);
+  SonarSetupNamesToShow(record);
 }
 
 int32_t tPackageSonar::WriteSetting109(const tSonarSetupNames& record) {
-  const int32_t result = StoreRecord(kSonarSetupNamesRecord, 0, record);
+  tSonarSetupNames stored = record;
+  SonarSetupNamesToStore(stored);
+  const int32_t result = StoreRecord(kSonarSetupNamesRecord, 0, stored);
   Sonar().SetSetupNames(record);
   return result;
 }

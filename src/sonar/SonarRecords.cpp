@@ -117,6 +117,10 @@ tString PhraseName(int32_t setup) {
   return tString(GetPhrase(kFirstSetupNamePhrase + SonarDefaultsRow(setup), 1));
 }
 
+tString EnglishName(int32_t setup) {
+  return tString(GetPhrase(kFirstSetupNamePhrase + SonarDefaultsRow(setup), 0));
+}
+
 }  // namespace
 
 tString DefaultSonarSetupName(int32_t setup, int32_t* language) {
@@ -131,6 +135,21 @@ tSonarSetupNames DefaultSonarSetupNames(int32_t* language) {
   tSonarSetupNames names;
   for (int32_t setup = 0; setup < kSonarSetupCount; ++setup) names.Names[setup] = PhraseName(setup);
   return names;
+}
+
+void SonarSetupNamesToStore(tSonarSetupNames& names) {
+  for (int32_t setup = 0; setup < kSonarSetupCount; ++setup) {
+    const tString english = EnglishName(setup);
+    if (!english.IsEmpty() && names.Names[setup].Equals(PhraseName(setup))) names.Names[setup] = english;
+  }
+}
+
+void SonarSetupNamesToShow(tSonarSetupNames& names) {
+  for (int32_t setup = 0; setup < kSonarSetupCount; ++setup) {
+    const tString english = EnglishName(setup), current = PhraseName(setup);
+    if (!english.IsEmpty() && !current.IsEmpty() && names.Names[setup].Equals(english))
+      names.Names[setup] = current;
+  }
 }
 
 void ReadSonarFields(tSerialize& s, tSonarChannelSelection& r) {

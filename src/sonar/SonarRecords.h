@@ -202,6 +202,13 @@ tSonarPaletteChoice DefaultSonarPaletteChoice(int32_t setup);
 // chosen yet, counts as 0); language receives that index.
 tString DefaultSonarSetupName(int32_t setup, int32_t* language = nullptr);
 tSonarSetupNames DefaultSonarSetupNames(int32_t* language = nullptr);
+// Default set-up names follow the language: record 109 holds a name the
+// user has not changed as its English default, and shows it in the current
+// language. A name that reads as the current language's default (a record
+// written in that language) is taken as unchanged too; any other name is
+// the user's and stays as it is.
+void SonarSetupNamesToStore(tSonarSetupNames& names);
+void SonarSetupNamesToShow(tSonarSetupNames& names);
 
 // Field codecs: the record's stream without the notify flag. A read that runs
 // short leaves the fields it could not fill.

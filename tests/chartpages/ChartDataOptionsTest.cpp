@@ -13,6 +13,7 @@
 #include "groups/MenuServer.h"
 #include "plotter/overlays/OverlayFixture.h"
 #include "settings/WndDataView.h"
+#include "support/Translations.h"
 #include "windows/DropDown.h"
 #include "windows/ListView.h"
 #include "windows/TreeView.h"
@@ -348,5 +349,42 @@ TEST_F(ChartDataOptionsTest, ThePickersEnterAddsAndRemovesABoxOfThePage) {
   EXPECT_EQ(Types(*page), (std::vector<int32_t>{30}));
   EXPECT_EQ(view->Tree()->GetSelectedItemState(), 0);
 }
+
+// The list's font.
+constexpr int32_t kOptionsListFont = 15;
+
+class ChartDataOptionsLanguageTest : public ChartDataOptionsTest,
+                                     public testing::WithParamInterface<tShippedLanguage> {};
+
+// In every shipped language the list's item column holds the whole caption
+// of each speed and temperature that a modifier names.
+TEST_P(ChartDataOptionsLanguageTest, EachNamedSpeedAndTemperatureFitsTheItemColumn) {
+  UseShippedLanguage(GetParam());
+  tFitReport report(GetParam());
+  std::vector<tDataBoxOptions> boxes;
+  for (int32_t m = 0; m <= 5; ++m) boxes.push_back(Box(30, 2, uint8_t(m)));
+  for (int32_t m = 0; m <= 37; ++m)
+    if (m < 14 || m > 31) boxes.push_back(Box(31, 2, uint8_t(m)));
+  for (const tDataBoxOptions& box : boxes) {
+    Page({box});
+    tWindowCreationRecord record = tProbeWindow::Record(kChartDataOptionsWindow, &lock_);
+    record.Language = GetParam().Index;
+    window_ = tRef<tWndChartDataOptions>::New(record);
+    window_->HandleCommand(kCommandOpen, 0, 0);
+    tString caption;
+    ASSERT_TRUE(window_->List->GetCellText(0, 0, caption));
+    tShortPair size{0, 0};
+    GetTextWidth(kOptionsListFont, caption, true, size);
+    ASSERT_GT(size.first, 0) << ShownText(caption);
+    report.Check("the chart data options' item column: " + std::to_string(box.Ident.Data.DataType) + "/" +
+                     std::to_string(box.Ident.Data.Modifier),
+                 caption, size.first, window_->List->Width * 3 / 4);
+    window_ = nullptr;
+  }
+  EXPECT_EQ(report.Checked(), int32_t(boxes.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Translations, ChartDataOptionsLanguageTest, testing::ValuesIn(ShippedLanguages()),
+                         ShippedLanguageName);
 
 }  // namespace

@@ -27,7 +27,7 @@
 namespace {
 
 int FactoryResets = 0;
-void CountFactoryReset() { ++FactoryResets; }
+void CountFactoryReset(bool) { ++FactoryResets; }
 
 class DemoModeTest : public NavigationTest {
 protected:

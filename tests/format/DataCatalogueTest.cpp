@@ -154,6 +154,52 @@ TEST_F(DataCatalogueTest, CaptionsFromNameModifierAndInstance) {
   EXPECT_EQ(Text(Value(170, 0).GetCaption(0, false, false)), Phrase(177));
 }
 
+// A speed or temperature named by its modifier reads as the language words
+// it, not as the modifier put before the name; the English captions stay
+// those the composition gave, and so do the pairs without a phrase.
+TEST_F(DataCatalogueTest, ModifierAndNameReadAsTheLanguageWordsThem) {
+  struct tCaptionCase {
+    int32_t type;
+    uint8_t modifier;
+    const char* english;
+    const char* german;
+    const char* french;
+  };
+  const tCaptionCase cases[] = {
+      {30, 0, "Ground Speed", "Fahrt über Grund", "Vitesse fond"},
+      {30, 1, "Water Speed", "Fahrt durchs Wasser", "Vitesse surface"},
+      {31, 0, "Sea Temperature", "Wassertemperatur", "Température mer"},
+      {31, 11, "Sea Temperature", "Wassertemperatur", "Température mer"},
+      {31, 3, "Engine room Temperature", "Motorraumtemperatur", "Température cale moteur"},
+      {31, 33, "Fuel Temperature", "Kraftstofftemperatur", "Température carburant"},
+      {31, 37, "Fluid Temperature", "Flüssigkeitstemperatur", "Température fluide"},
+  };
+  auto longCaption = [](const tCaptionCase& c, int32_t selector) {
+    return Text(Value(c.type, 0, true, c.modifier).GetCaption(selector, false, false));
+  };
+  for (const tCaptionCase& c : cases)
+    EXPECT_EQ(longCaption(c, 0), c.english) << c.type << "/" << int(c.modifier);
+  // Every speed and temperature whose English reads right keeps it.
+  for (int32_t m = 0; m <= 37; ++m) {
+    if (m >= 14 && m <= 31) continue;  // no name: the instance's own caption
+    const tDataValue temperature = Value(31, 0, true, uint8_t(m));
+    EXPECT_EQ(Text(temperature.GetCaption(0, false, false)),
+              Text(temperature.Ident.GetModifierText(0, false)) + Phrase(1381))
+        << m;
+  }
+  for (const auto& [language, selector] : {std::pair{4, &tCaptionCase::german}, {2, &tCaptionCase::french}}) {
+    SetLanguage(language);
+    for (const tCaptionCase& c : cases) {
+      EXPECT_EQ(longCaption(c, 1), c.*selector) << language << ": " << c.type << "/" << int(c.modifier);
+      // English beside the language is still the English caption.
+      EXPECT_EQ(longCaption(c, 0), c.english);
+    }
+    // A pair without a phrase of its own is composed as before.
+    EXPECT_EQ(Text(Value(32, 0, true, 1).GetCaption(1, false, false)),
+              Text(tString(GetPhrase(1984, 1))) + " " + Text(tString(GetPhrase(1811, 1))));
+  }
+}
+
 TEST_F(DataCatalogueTest, InstanceKinds) {
   EXPECT_EQ(GetInstanceKind(Ident(36)), 0);
   EXPECT_EQ(GetInstanceKind(Ident(32, 3)), 0);

@@ -10,9 +10,12 @@
 #include "DemoFilesFixture.h"
 #include "SettingsDialogFixture.h"
 #include "device/ModelTable.h"
+#include "events/DemoMode.h"
+#include "events/EventGenerator.h"
 #include "events/PackageEventGenerator.h"
 #include "events/SonarLogSettings.h"
 #include "format/Units.h"
+#include "groups/FactoryReset.h"
 #include "groups/InterfaceGroupManager.h"
 #include "settings/LanguagePacks.h"
 #include "settings/WndLanguage.h"
@@ -339,6 +342,42 @@ TEST_F(WizardDemonstrationTest, WithoutASonarFileTheDemonstrationLeavesRecord8Al
   tPackageEventGenerator().LoadDemoMode(demo);
   EXPECT_TRUE(demo);
   EXPECT_FALSE(SetupComplete());
+}
+
+// The first start offers the demonstration right after the language list:
+// the factory reset that starts it (and the one that ends it) keeps the
+// language just chosen and resets everything else but the wizard's guard.
+TEST_F(WizardDemonstrationTest, TheDemonstrationKeepsTheLanguageJustChosen) {
+  SetFactoryResetHook(&ResetToFactoryDefaults);
+  StartFlash();
+  for (const int32_t answer : {1, 0}) {  // yes, and the first question's time-out
+    StoreLanguage(4);
+    tWindowFactorySettings settings;
+    tPackageWindowFactory::LoadSettings(settings);
+    settings.Flag0 = 1;
+    tPackageWindowFactory::SaveSettings(settings);
+    tPackageGroupManager::ClearStartupWizardGuard();
+    Inbox.Clear();
+    tPackageGroupManager::OpenStartupWizardOnce();  // as the language list does
+    tRef<tWndStartupWizard> wizard = OpenDialog<tWndStartupWizard>(kStartupWizardWindow);
+    ASSERT_EQ(wizard->Step, 0);
+    wizard->OnDialogResult(answer);
+    EXPECT_EQ(wizard->Step, kWizardDemonstrationStep) << answer;
+    EXPECT_EQ(StoredLanguage(), 4) << answer;
+    EXPECT_EQ(Posted(kMsgGMSetLanguage), 0) << answer;
+    tPackageWindowFactory::LoadSettings(settings);
+    EXPECT_EQ(settings.Flag0, 0) << answer;  // the rest of the reset ran
+    // The set-up is left for the next start: reloading the options (which
+    // offers the wizard) does not bring it back over the demonstration.
+    tPackageGroupManager::OpenStartupWizardOnce();
+    EXPECT_EQ(WizardOpenings(), 1) << answer;
+    EventGenerator().SetDemoMode(false);
+    EXPECT_EQ(StoredLanguage(), 4) << answer;
+  }
+  // The system menu's factory reset still forgets the language.
+  ResetToFactoryDefaults();
+  EXPECT_EQ(StoredLanguage(), kLanguageNotChosen);
+  SetFactoryResetHook(nullptr);
 }
 
 TEST(SimulatorFileKindTest, FilesOfTheUnitsImagingKindOnly) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <ostream>
+#include <string>
 
 #include "device/ModelTable.h"
 #include "kernel/StartupFlags.h"
@@ -261,6 +262,41 @@ TEST_F(RecordsTest, SetupNames) {
   sonar.ReadSetting109(back);
   EXPECT_EQ(back, names);
   EXPECT_EQ(Sonar().Copies().SetupNames, names);
+}
+
+// Names stored at the first start (before any language is chosen) follow a
+// later choice of language, through reads and writes in any language; a
+// name the user gave stays.
+TEST_F(RecordsTest, DefaultSetupNamesFollowTheLanguage) {
+  UseEnglishPhrases();
+  tPackageSonar sonar;
+  auto text = [](const tString& name) { return std::string(name.ToUtf8().Get()); };
+  tSonarSetupNames names;
+  sonar.ReadSetting109(names);  // the first start stores the defaults
+  names.Names[2] = tString("Lake");
+  ASSERT_EQ(sonar.WriteSetting109(names), 0);
+  struct tShown {
+    int32_t language;
+    const char* first;
+    const char* third;
+  };
+  for (const tShown& c :
+       {tShown{4, "Setup", "Setup 3"}, tShown{2, "Profil", "Profil 3"}, tShown{0, "Set-up", "Set-up 3"}}) {
+    SetLanguage(c.language);
+    tSonarSetupNames shown;
+    sonar.ReadSetting109(shown);
+    EXPECT_EQ(text(shown.Names[0]), c.first) << c.language;
+    EXPECT_EQ(text(shown.Names[3]), c.third) << c.language;
+    EXPECT_EQ(text(shown.Names[2]), "Lake") << c.language;
+    // Written back as read (a set-up's reset does so), they still follow.
+    ASSERT_EQ(sonar.WriteSetting109(shown), 0);
+  }
+  SetLanguage(4);
+  sonar.ResetSettingsToDefaults(3);
+  SetLanguage(2);
+  sonar.ReadSetting109(names);
+  EXPECT_EQ(text(names.Names[3]), "Profil 3");
+  EXPECT_EQ(text(names.Names[2]), "Lake");
 }
 
 // The settings cache's mode word follows the current mode at every read or
