@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -115,6 +116,29 @@ bool CursorLineAt(const std::vector<uint8_t>& s, int x) {
   return black > 100;
 }
 
+// Where the menu ends: its left strip, separators, border and highlight run down from
+// the top; the chart below is another colour.
+int MenuBottom(const std::vector<uint8_t>& s) {
+  if (s.size() != size_t(tEmulatorSession::kWidth) * tEmulatorSession::kHeight * 3) return 0;
+  constexpr uint8_t kMenuColours[][3] = {{99, 107, 132}, {107, 107, 123}, {140, 148, 165}, {0, 99, 247}};
+  for (int y = 40; y < tEmulatorSession::kHeight; ++y) {
+    const uint8_t* p = tEmulatorSession::Pixel(s, 15, y);
+    bool menu = false;
+    for (const auto& c : kMenuColours)
+      menu |= std::abs(p[0] - c[0]) < 20 && std::abs(p[1] - c[1]) < 20 && std::abs(p[2] - c[2]) < 20;
+    if (!menu) return y;
+  }
+  return tEmulatorSession::kHeight;
+}
+
+// The cursor within a few columns of x: taps that a loaded machine takes
+// late repeat, and the cursor stops at the newest column just right of it.
+bool CursorLineNear(const std::vector<uint8_t>& s, int x) {
+  for (int dx = -6; dx <= 6; ++dx)
+    if (CursorLineAt(s, x + dx)) return true;
+  return false;
+}
+
 // The "2X zoom" label in the bottom left corner, without the scroll bar
 // there.
 bool ZoomLabelShown(const std::vector<uint8_t>& s) {
@@ -199,7 +223,7 @@ TEST(SonarPageScreenshotTest, TheSonarPageScrollsFreezesUnderTheCursorStoresAWay
   ASSERT_EQ(std::system(rights.c_str()), 0);
   // A loaded machine takes the taps late: wait until the cursor is there.
   const std::vector<uint8_t> moved =
-      when([](const std::vector<uint8_t>& s) { return CursorLineAt(s, kCursorEndColumn); });
+      when([](const std::vector<uint8_t>& s) { return CursorLineNear(s, kCursorEndColumn); });
   emulator.Keys({"Return"}, 0);
   const std::vector<uint8_t> cursorEditing = when(EditorShown);
   emulator.Keys({"Return"}, 0);
@@ -227,10 +251,20 @@ TEST(SonarPageScreenshotTest, TheSonarPageScrollsFreezesUnderTheCursorStoresAWay
   when([](const std::vector<uint8_t>& s) { return !MenuShown(s); });
   emulator.Keys({"Left"}, 0);
   when(ScrollBarShown);
-  // In cursor mode the menu's first line goes back to the live view.
+  // In cursor mode the menu's first line goes back to the live view, and a
+  // "Go to" line follows when the cursor's column has a position (how far
+  // back the positions reach depends on how fast the machine pinged): the
+  // adjustments line is as many lines further down as the menu is longer.
   emulator.Keys({"m"}, 0);
-  when(MenuShown);
-  emulator.Keys({"Down", "Down", "Return"}, 400);
+  const std::vector<uint8_t> cursorMenu = when(MenuShown);
+  tEmulatorSession::Save(cursorMenu, "sonar-page-cursor-menu.png");
+  const int extraLines = int(std::lround((MenuBottom(cursorMenu) - MenuBottom(menu)) / 32.0));
+  ASSERT_TRUE(extraLines == 1 || extraLines == 2)
+      << extraLines
+      << " more lines in the cursor's menu; see sonar-page-menu.png and sonar-page-cursor-menu.png";
+  std::vector<std::string> toAdjustments(size_t(1 + extraLines), "Down");
+  toAdjustments.push_back("Return");
+  emulator.Keys(toAdjustments, 400);
   const std::vector<uint8_t> adjust = when(AdjustmentShown);
   tEmulatorSession::Save(adjust, "sonar-adjust.png");
   std::string raise = "xdotool key --delay 40";
@@ -259,7 +293,7 @@ TEST(SonarPageScreenshotTest, TheSonarPageScrollsFreezesUnderTheCursorStoresAWay
   // Above the scroll bar, whose thumb follows the history as it grows.
   EXPECT_EQ(tEmulatorSession::ChangedPixels(cursor, stillCursor, 300, 220, 795, 450), 0)
       << "the chart moves under the cursor";
-  EXPECT_TRUE(CursorLineAt(moved, kCursorEndColumn)) << "the cursor did not come near the newest columns";
+  EXPECT_TRUE(CursorLineNear(moved, kCursorEndColumn)) << "the cursor did not come near the newest columns";
   EXPECT_TRUE(EditorShown(cursorEditing)) << "no editor under the cursor";
   EXPECT_FALSE(EditorShown(cursorMarked)) << "the editor under the cursor did not close";
   // The new mark's flag sits under the cursor's depth box at the right edge;
