@@ -38,6 +38,10 @@ public:
     ASSERT_EQ(SaveDataOverlays(GetDataOverlaySetIndex(), boxes), 0);
     ScriptVessel(25.0, -80.0, 0.0, 0.0);
   }
+  void TearDown() override {
+    Depth(0.0, false);
+    ChartPageTest::TearDown();
+  }
 
   // The unit's own sounder.
   static void Depth(double feet, bool valid) {

@@ -350,11 +350,16 @@ TEST_F(OverlayDrawingTest, TheFirstPassesLayTheBoxesOutAndMovingLaysThemOutEachP
 // below; a depth box shown only with a valid value stood where no layout
 // had put it.
 TEST_F(OverlayDrawingTest, ABoxThatChangesWithALateValueIsLaidOutAgain) {
-  // The unit's own sounder.
+  // The unit's own sounder; the event generator outlives the case, so the
+  // later cases find no depth again.
   auto depth = [](const tDataValue& reading) {
     tLockScope lock(EventGenerator().Lock);
     EventGenerator().SourceEntry(1)->Readings.Update(reading);
   };
+  struct tRestore {
+    decltype(depth)& Set;
+    ~tRestore() { Set(Reading(33, 0.0, false)); }
+  } restore{depth};
   struct tCase {
     const char* what;
     tRect area;
