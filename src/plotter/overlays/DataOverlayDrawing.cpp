@@ -134,6 +134,17 @@ int32_t SteeringAngle() {
   return RoundToInt((nav.BearingToDestination - nav.Fix.CourseOverGround) * kDegreesPerRadian);
 }
 
+// The layout stacks the boxes by the footprints they had when it ran. A
+// box's footprint follows its texts: in a narrow view the wide "No data" of
+// a value not in yet takes a smaller size's fonts, and the value, once in,
+// takes the box's own. A page that opens before its data (as at power-up)
+// would keep the grown box over the one below if only its first pass laid
+// the boxes out.
+bool SameFootprint(const tDataBoxOptions& before, const tDataBoxOptions& now) {
+  return before.Width == now.Width && before.Height == now.Height &&
+         ((before.Flags ^ now.Flags) & kBoxVisible) == 0;
+}
+
 // Draws the box's texts (and arrow) from the text origin.
 void DrawBoxTexts(tPackageGraphics& g, const tDataBoxOptions& box);
 
@@ -242,6 +253,7 @@ void DrawDataOverlays(tDataBoxOptionsArray& array, int32_t corners, tDataOverlay
   const bool reformat = DataOverlaysReformat();
   // The room a box the layout places has across the view's area.
   const int32_t room = array.Area.x2 - array.Area.x1 + 1 - 2 * kDataBoxCornerMargin;
+  bool resized = false;
   for (int32_t i = 0; i < array.Count; ++i) {
     tDataBoxOptions box = array[i];
     FormatDataBox(box, context);
@@ -251,9 +263,10 @@ void DrawDataOverlays(tDataBoxOptionsArray& array, int32_t corners, tDataOverlay
       box.Flags |= kBoxVisible;
     else
       box.Flags &= uint16_t(~kBoxVisible);
+    resized = resized || !SameFootprint(array[i], box);
     array[i] = box;
   }
-  if ((reformat && array.DrawCount == 0) || editing) LayoutDataOverlays(corners, context, array);
+  if ((reformat && array.DrawCount == 0) || editing || resized) LayoutDataOverlays(corners, context, array);
   for (int32_t i = 0; i < array.Count; ++i)
     if (array[i].Flags & kBoxVisible) DrawDataBox(array[i], context);
   ++array.DrawCount;

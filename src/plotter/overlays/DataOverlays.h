@@ -105,7 +105,10 @@ void SetDataOverlayContext(tDataOverlay& context, int32_t phraseSelector,
                            const tRef<tPackageGraphics>& graphics);
 
 // Formats, lays out and draws the array with the context's drawing
-// interface; nothing when the array is empty or the boxes are hidden.
+// interface; nothing when the array is empty or the boxes are hidden. The
+// boxes are laid out on the first pass after a load, on every pass while
+// boxes are moved, and on a pass where a box's size or visibility changed
+// (a value that came after the first pass).
 void DrawDataOverlays(tDataBoxOptionsArray& array, int32_t corners, tDataOverlay& context);
 // The texts and, when it has any, the size of one box from its item's
 // current value.

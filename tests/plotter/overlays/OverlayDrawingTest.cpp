@@ -47,6 +47,9 @@ protected:
       for (int32_t x = r.x1; x <= r.x2; ++x) n += canvas_.At(x, y) != kBackground;
     return n;
   }
+  static tRect Edges(const tDataBoxOptions& box) {
+    return {int16_t(box.Left()), int16_t(box.Top()), int16_t(box.Right()), int16_t(box.Bottom())};
+  }
   void Clear() { canvas_->FillRect(0, 0, canvas_.Width() - 1, canvas_.Height() - 1, kBackground); }
 
   tTestCanvas canvas_{800, 480};
@@ -338,6 +341,63 @@ TEST_F(OverlayDrawingTest, TheFirstPassesLayTheBoxesOutAndMovingLaysThemOutEachP
   DrawDataOverlays(array, 1, context_);
   EXPECT_EQ(array[0].X, 5);
   EXPECT_TRUE(DataOverlaysReformat());
+}
+
+// A view whose first passes come before the depth is in (a page opened at
+// power-up) lays its boxes out, once the depth comes, as a view opened with
+// the depth in does. In a narrow pane the wide no-data text had taken a
+// smaller size's fonts and the depth, grown to its own, stood over the box
+// below; a depth box shown only with a valid value stood where no layout
+// had put it.
+TEST_F(OverlayDrawingTest, ABoxThatChangesWithALateValueIsLaidOutAgain) {
+  // The unit's own sounder; the event generator outlives the case, so the
+  // later cases find no depth again.
+  auto depth = [](const tDataValue& reading) {
+    tLockScope lock(EventGenerator().Lock);
+    EventGenerator().SourceEntry(1)->Readings.Update(reading);
+  };
+  struct tRestore {
+    decltype(depth)& Set;
+    ~tRestore() { Set(Reading(33, 0.0, false)); }
+  } restore{depth};
+  struct tCase {
+    const char* what;
+    tRect area;
+    uint16_t depthFlags;
+  };
+  const tCase cases[] = {
+      {"a narrow pane", {0, 0, 267, 479}, 0},
+      {"a depth box shown only when valid", kWholeScreenArea, kBoxOnlyWhenValid},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto boxes = [&c] {
+      tDataBoxOptionsArray array;
+      array.Area = c.area;
+      tDataBoxOptions box = Box(33, 3);
+      box.Flags |= c.depthFlags;
+      array.Append(box);
+      array.Append(Box(31));
+      array.Append(Box(30));
+      return array;
+    };
+    depth(Reading(33, 0.0, false));
+    tDataBoxOptionsArray late = boxes();
+    for (int32_t pass = 0; pass < 3; ++pass) DrawDataOverlays(late, 1, context_);
+    const tDataBoxOptions before = late[0];
+    depth(Reading(33, 12.4));
+    DrawDataOverlays(late, 1, context_);
+    ASSERT_FALSE(before.Height == late[0].Height && ((before.Flags ^ late[0].Flags) & kBoxVisible) == 0)
+        << "the depth's coming changes its box";
+    tDataBoxOptionsArray opened = boxes();
+    DrawDataOverlays(opened, 1, context_);
+    for (int32_t i = 0; i < late.Count; ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(late[i].Flags & kBoxVisible, kBoxVisible);
+      EXPECT_EQ(Edges(late[i]), Edges(opened[i]));
+    }
+    EXPECT_GT(late[1].Top(), late[0].Bottom());
+  }
 }
 
 TEST_F(OverlayDrawingTest, BoxesInTheFourCornersLookRight) {
