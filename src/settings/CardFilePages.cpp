@@ -31,6 +31,8 @@ namespace {
 
 constexpr int32_t kBrowseTitlePhrase = 1587, kNoCardPhrase = 1588, kNoFilesPhrase = 1589;
 constexpr int32_t kUnlistedFilesPhrase = 2053;
+// The free space and the size above the list, "[free]" and "[size]" in it.
+constexpr int32_t kCardSpacePhrase = 2320;
 constexpr int32_t kMessageTitlePhrase = 1444, kOkPhrase = 683, kYesPhrase = 1408, kNoPhrase = 1409;
 constexpr int32_t kQuestionIcon = 74, kMessageIcon = 73;
 // The file window's texts.
@@ -142,8 +144,9 @@ void tWndBrowseFiles::OnOptionsChanged() {
   }
   tString caption;
   if (CardDevice >= 0 && total > 0) {
-    caption = tString("Free: ") + CardSizeText(total - used, Language) + tString(" Size: ") +
-              CardSizeText(total, Language);
+    caption = PhraseText(kCardSpacePhrase, Language);
+    caption.ReplaceFirst(tString("[free]"), CardSizeText(total - used, Language));
+    caption.ReplaceFirst(tString("[size]"), CardSizeText(total, Language));
   }
   list->SetCaption(caption, true);
   if (CardDevice < 0) {

@@ -13,6 +13,7 @@
 #include "gps/PositionFormat.h"
 #include "gps/Positions.h"
 #include "graphics/FontServices.h"
+#include "graphics/GlyphSets.h"
 #include "graphics/GraphicsState.h"
 #include "graphics/PackageGraphics.h"
 #include "graphics/TextFlags.h"
@@ -210,7 +211,11 @@ int32_t tWndSonarSonar::DrawDepthBand(const tRect& pane, int32_t right, int32_t 
     int16_t fontHeight = 0, topOffset = 0, pixelSize = 0, outline = 0;
     GetFontMetrics(kBarFont, fontHeight, topOffset, pixelSize, outline);
     const int32_t lh = fontHeight + 2;
-    const tString text = PhraseText(kBandPhrase);
+    // One letter a line: a translation's glyph-set marks are resolved
+    // first, or the bars and digits of a mark would stand as letters.
+    const tString phrase = PhraseText(kBandPhrase);
+    tString resolved;
+    const tString& text = WithFontSwitchesResolved(phrase, resolved);
     const int32_t length = text.Length();
     const int32_t textHeight = length * lh;
     int32_t y = top + 6;

@@ -31,6 +31,7 @@
 #include "storage/flash/FlashStore.h"
 #include "storage/flash/FlashTestFolder.h"
 #include "storage/flash/PackageFlash.h"
+#include "support/Translations.h"
 #include "windows/ListView.h"
 #include "windows/Progress.h"
 #include "windows/TextEdit.h"
@@ -404,6 +405,29 @@ TEST_F(CardFilesTest, TheBrowserListsOnlyTheCardsFilesWithSizesAndSpace) {
   const std::string caption = Utf8(page->List()->Caption);
   EXPECT_EQ(caption.rfind("Free: ", 0), 0u) << caption;
   EXPECT_NE(caption.find(" Size: "), std::string::npos) << "the card reports its host volume's size";
+}
+
+// The free space and the size above the list read in the unit's language,
+// their figures where the translation puts them.
+TEST_F(CardFilesTest, TheSpaceCaptionIsInTheUnitsLanguage) {
+  UseShippedLanguage({2, "French"});
+  DialogLanguage = 2;
+  WriteCard("Notes.txt", "hello");
+  List();
+  tRef<tWndBrowseFiles> page = Browse();
+  ASSERT_TRUE(page);
+  const std::string caption = Utf8(page->List()->Caption);
+  const std::string phrase = Utf8(tString(GetPhrase(2320, 2)));
+  const size_t free = phrase.find("[free]"), size = phrase.find("[size]");
+  ASSERT_TRUE(free != std::string::npos && size != std::string::npos) << phrase;
+  const std::string before = phrase.substr(0, free), between = phrase.substr(free + 6, size - free - 6);
+  EXPECT_EQ(caption.rfind(before, 0), 0u) << caption;
+  EXPECT_NE(caption.find(between), std::string::npos) << caption;
+  EXPECT_EQ(caption.find("Free"), std::string::npos) << caption;
+  EXPECT_EQ(caption.find('['), std::string::npos) << caption;
+  EXPECT_NE(caption.find(Utf8(tString(GetPhrase(291, 2)))), std::string::npos)
+      << "the sizes follow, with their unit";
+  UseShippedLanguage({0, "English"});
 }
 
 TEST_F(CardFilesTest, TheBrowserTellsANoCardAndAnEmptyCard) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "graphics/FontTestSupport.h"
 #include "graphics/GoldenImage.h"
 #include "sonar/SonarDiagnostics.h"
+#include "support/Translations.h"
 
 namespace {
 
@@ -71,6 +73,57 @@ TEST_F(SonarPagePictureTest, NarrowPanesDropTheDepthBandThenTheZoomBar) {
     EXPECT_EQ(both != zoom, c.bandWithZoomBar);
     EXPECT_EQ(band != none, c.bandAlone);
   }
+}
+
+// The depth band spells its word down the band, one letter a line, in a
+// translation too: Greek reaches the phrase table with glyph-set marks
+// round its letters, and a mark is no letter. The band's columns are those
+// that a band starting a little lower changes; its letters are the runs of
+// rows there that hold more than the band's fill.
+TEST_F(SonarPagePictureTest, TheDepthBandSpellsItsWordOneLetterALine) {
+  WriteRange(0.0f, 50.0f, false);
+  SetOptions({6});
+  auto draw = [&](int32_t language, float top) {
+    {
+      tEventGenerator& generator = EventGenerator();
+      tLockScope lock(generator.Lock);
+      generator.SonarData.Alarms.BandTop = top;
+      generator.SonarData.Alarms.BandBottom = 48.0f;
+    }
+    tWndSonarSonar& page = Open(1000);
+    page.Language = language;
+    return Picture(page);
+  };
+  for (const tShippedLanguage& language : {tShippedLanguage{2, "French"}, tShippedLanguage{21, "Greek"}}) {
+    SCOPED_TRACE(language.Name);
+    UseShippedLanguage(language);
+    const std::vector<uint16_t> lower = draw(language.Index, 6.0f), band = draw(language.Index, 3.0f);
+    int32_t left = 800, right = -1;
+    for (int32_t y = 0; y < 480; ++y)
+      for (int32_t x = 0; x < 800; ++x)
+        if (lower[size_t(y) * 800 + size_t(x)] != band[size_t(y) * 800 + size_t(x)]) {
+          left = std::min(left, x);
+          right = std::max(right, x);
+        }
+    ASSERT_LT(left + 6, right) << "the band is drawn";
+    // The letters stand in the band's upper part (from 3 ft, 20 rows a
+    // line); its foot at 48 ft has a frame of its own, and a run of a few
+    // rows is the band's top edge, not a letter.
+    int32_t runs = 0, height = 0;
+    for (int32_t y = 0; y <= 400; ++y) {
+      if (y < 400 && Colours(left + 3, y, right - 3, y) > 1) {
+        ++height;
+        continue;
+      }
+      if (height >= 4) ++runs;
+      height = 0;
+    }
+    const std::string word = ShownText(tString(GetPhrase(411, language.Index)));
+    int32_t letters = 0;
+    for (unsigned char c : word) letters += (c & 0xC0) != 0x80;
+    EXPECT_EQ(runs, letters) << word;
+  }
+  UseShippedLanguage({0, "English"});
 }
 
 TEST_F(SonarPagePictureTest, TheFrequencyCaptionNeedsAColourUnit) {
