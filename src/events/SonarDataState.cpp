@@ -13,6 +13,7 @@
 #include "gps/Positions.h"
 #include "graphics/PackageGraphics.h"
 #include "kernel/Rect.h"
+#include "kernel/StartupFlags.h"
 #include "kernel/Time.h"
 #include "kernel/UnitFactors.h"
 #include "kernel/UnitOptions.h"
@@ -392,6 +393,13 @@ void tSonarDataState::Subscribe(tMailAddress address) {
   tResourceID views[kSonarChartViews];
   CreateChartViews(views);
   tLockScope lock(Generator().Lock);
+  if (IsShuttingDown()) {
+    // Shut down while the views were made: nothing is subscribed. The views
+    // made are kept, as after a whole start, so that none leaves the
+    // sonar's table while the shutdown's last drawing may read it.
+    for (int32_t channel = 0; channel < kSonarChartViews; ++channel) ChartViews[channel] = views[channel];
+    return;
+  }
   address_ = address;
   tPackageSonar sonar;
   if (subscribed_) {
@@ -423,6 +431,10 @@ void tSonarDataState::CreateChartViews(tResourceID (&views)[kSonarChartViews]) {
   const tShortPair size{int16_t(2 * geometry.Values[2] - 53), int16_t(kChartCells)};
   tPackageSonar sonar;
   for (int32_t channel = 0; channel < kSonarChartViews; ++channel) {
+    // Each view is a large canvas, slow to make on a loaded host: none is
+    // begun once the unit shuts down, so that the event generator's task
+    // stops soon after it.
+    if (IsShuttingDown()) break;
     const bool imaging = channel >= 2;
     sonar.CreateChart(size, 2, 0, 1, channel, imaging ? 3 : 0, imaging, imaging, 0, 0, views[channel]);
   }

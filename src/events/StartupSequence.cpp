@@ -94,26 +94,29 @@ void tEventGenerator::HandleStartupProgress(int32_t type, tMailAddress component
 void tEventGenerator::RunStartupSteps() {
   // A unit shut down during its start starts nothing more: the package
   // locks are inert from then on, and a package started now would write
-  // under none while the shutdown's own drawing and saving read.
-  if (IsShuttingDown()) return;
+  // under none while the shutdown's own drawing and saving read. Each step
+  // looks again, since one registration may make several due and a step
+  // may take seconds on a loaded host (the sonar's four large canvases):
+  // the task is to see the shutdown and stop soon after it.
+  const auto due = [](bool ready) { return ready && !IsShuttingDown(); };
   tStartupFlags& s = startup_;
   const tMailAddress own = address_;
-  if (s.WarningPending && s.DataStorageReady) {
+  if (due(s.WarningPending && s.DataStorageReady)) {
     s.WarningPending = false;
     ShowStartupWarning();
   }
-  if (s.AudioPending && s.DataStorageReady) {
+  if (due(s.AudioPending && s.DataStorageReady)) {
     s.AudioPending = false;
     PlayStartupTone();
   }
-  if (s.EventGeneratorPending && s.DataStorageReady) {
+  if (due(s.EventGeneratorPending && s.DataStorageReady)) {
     s.EventGeneratorPending = false;
     SonarData.LoadSettings();
     Navigation.LoadSettings();
     Navigation.ApplyGpsSettings();
     LogStep(kStepReloadSettings);
   }
-  if (s.SonarPending && s.DataStorageReady && s.GraphicsReady) {
+  if (due(s.SonarPending && s.DataStorageReady && s.GraphicsReady)) {
     s.SonarPending = false;
     Lock.Leave();
     SonarData.ApplySonarSettings(own);
@@ -122,7 +125,7 @@ void tEventGenerator::RunStartupSteps() {
     s.SonarStarted = true;
     LogStep(kStepStartSonar);
   }
-  if (s.SerialServerPending && s.DataStorageReady) {
+  if (due(s.SerialServerPending && s.DataStorageReady)) {
     s.SerialServerPending = false;
     Lock.Leave();
     ReapplySerialSettings();
@@ -130,8 +133,8 @@ void tEventGenerator::RunStartupSteps() {
     s.SerialSettingsApplied = true;
     LogStep(kStepApplySerialSettings);
   }
-  if (s.GpsPending && s.NavigationPending && s.DataStorageReady && s.DataSearchReady &&
-      s.SerialSettingsApplied) {
+  if (due(s.GpsPending && s.NavigationPending && s.DataStorageReady && s.DataSearchReady &&
+          s.SerialSettingsApplied)) {
     s.GpsPending = false;
     s.NavigationPending = false;
     // The GPS package's calls come before this lock (the GPS state calls
@@ -143,7 +146,7 @@ void tEventGenerator::RunStartupSteps() {
     s.NavigationStarted = true;
     LogStep(kStepStartNavigation);
   }
-  if (s.DataSearchPending && s.DataStorageReady) {
+  if (due(s.DataSearchPending && s.DataStorageReady)) {
     s.DataSearchPending = false;
     Lock.Leave();
     Navigation.NotifyNavigationChanged();
