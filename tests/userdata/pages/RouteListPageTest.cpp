@@ -59,7 +59,8 @@ TEST_F(RoutePagesTest, RowsSortNaturallyShowTheTravelDirectionsEndsAndFillInThei
   page->List()->SelectedRow = 2;
   page->ShowContextMenu();
   menu.assign(page->MenuCommands(), page->MenuCommands() + page->MenuCount());
-  EXPECT_EQ(std::count(menu.begin(), menu.end(), tWndGPSRoutes::kNavigate), 1);
+  // The numbers the menu server hands back: each separator takes one.
+  EXPECT_EQ(menu, (std::vector<int32_t>{0, 1, 2, 3, 4, -1, 6, 7, 8, -1, 11}));
 }
 
 TEST_F(RoutePagesTest, ALengthThatNeverArrivesIsGivenUpAfterTwoSecondsAndTheNextRouteIsMeasured) {
