@@ -3,7 +3,7 @@
 // the events it listens to, the selected row of its entries, the arrow keys
 // that always move that row, and the context menu with the commands that
 // mean the same on each list (edit, new, delete, delete all, export,
-// import, leave), whose numbers each list keeps as its own.
+// import, leave), numbered around the list's own commands.
 
 #include <cstdint>
 #include <vector>
