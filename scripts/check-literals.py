@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
 """Checks that each unit factor, the sonar chart's rows, the unit selectors'
-indices and the key codes are written in one home only. Every rule below is
+indices, the key codes and the user-data pages' question phrases are written
+in one home only. Every rule below is
 a pattern and the files (relative to src/) allowed to hold it, each with why;
 the pattern found in code anywhere else fails the check, so the next copy is
 caught when it is written. Comments and string literals are not searched.
-The unit-selector rule also covers tests/, bench/ and fuzz/.
+The unit-selector rule also covers tests/, bench/ and fuzz/. The call rules
+look inside the arguments of the calls they name.
 
   scripts/check-literals.py
 """
@@ -46,10 +48,23 @@ RULES = [
      {"kernel/KeyCode.h": "the home of the unit's key codes"}, ["src"]),
 ]
 
+# (what, callee, argument pattern, how many make a copy, {allowed file: why},
+# folders searched): a call to the callee whose arguments hold the pattern
+# that many times. A key handed on by its digits (the popup box's watched
+# keys, the file browser's hidden keys) is a copy of eKeyCode; a question or
+# notice of the user-data pages with its title and message as bare phrase
+# ids is a copy of the named phrases the pages share (one bare id, a phrase
+# only that call shows, is let be).
+CALL_RULES = [
+    ("key code", r"\b(?:HiddenKey|WatchKey)", r"^\s*-?\d+", 1, {}, ["src"]),
+    ("phrase id", r"\b(?:Ask|ShowNotice)", r"(?<![\w.])\d{3,4}(?![\w.])", 2, {}, ["src/userdata/pages"]),
+]
+
 # What to write instead, for the rules whose fact has no file of its own.
 INSTEAD = {
     "unit selector index": "the selector's name (eUnitOptionSelector, kernel/UnitOptions.h)",
     "key code": "the key's eKeyCode",
+    "phrase id": "the named phrases of src/userdata/pages/*Pages.h",
 }
 
 # Comments, string and character literals, kept as blanks so that line
@@ -69,9 +84,45 @@ def sources(folder):
                 yield os.path.join(directory, name)
 
 
+def arguments(code, start):
+    """The text between the parenthesis at start and the one that closes it."""
+    depth = 0
+    for i in range(start, len(code)):
+        if code[i] == "(":
+            depth += 1
+        elif code[i] == ")":
+            depth -= 1
+            if depth == 0:
+                return code[start + 1:i]
+    return code[start + 1:]
+
+
 def main():
     errors = []
     cache = {}
+
+    def code_at(path):
+        if path not in cache:
+            cache[path] = code_of(open(path, errors="replace").read())
+        return cache[path]
+
+    for what, callee, pattern, count, allowed, folders in CALL_RULES:
+        call = re.compile(callee + r"\s*\(")
+        expression = re.compile(pattern)
+        for folder in folders:
+            for path in sources(folder):
+                rel_src = os.path.relpath(path, os.path.join(ROOT, "src")).replace(os.sep, "/")
+                if rel_src in allowed:
+                    continue
+                code = code_at(path)
+                for m in call.finditer(code):
+                    found = expression.findall(arguments(code, m.end() - 1))
+                    if len(found) < count:
+                        continue
+                    line_no = code.count("\n", 0, m.start()) + 1
+                    rel = os.path.relpath(path, ROOT)
+                    written = ", ".join(f.strip() for f in found)
+                    errors.append(f"{rel}:{line_no}: {what} written as '{written}'; use {INSTEAD[what]}")
     for what, pattern, allowed, folders in RULES:
         expression = re.compile(pattern)
         for folder in folders:
@@ -79,9 +130,7 @@ def main():
                 rel_src = os.path.relpath(path, os.path.join(ROOT, "src")).replace(os.sep, "/")
                 if folder == "src" and rel_src in allowed:
                     continue
-                if path not in cache:
-                    cache[path] = code_of(open(path, errors="replace").read())
-                code = cache[path]
+                code = code_at(path)
                 for m in expression.finditer(code):
                     line_no = code.count("\n", 0, m.start()) + 1
                     rel = os.path.relpath(path, ROOT)
@@ -91,7 +140,7 @@ def main():
         print("\n".join(errors))
         print(f"literals check: {len(errors)} problem(s)")
         return 1
-    print(f"literals check: {len(RULES)} rules, each fact in its home")
+    print(f"literals check: {len(RULES) + len(CALL_RULES)} rules, each fact in its home")
     return 0
 
 

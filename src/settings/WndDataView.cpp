@@ -26,7 +26,6 @@ constexpr int32_t kDataViewTitlePhrase = 935;
 constexpr int32_t kLimitTitlePhrase = 351;
 constexpr int32_t kLimitMessagePhrase = 352;
 constexpr int32_t kLimitBoxKind = 71;
-constexpr int16_t kDataViewMargin = 5;
 constexpr int16_t kDataViewTitleHeight = 25;
 constexpr int32_t kDataViewFrameStyle = 8;
 constexpr int32_t kSonarGroup = 5;
@@ -47,8 +46,6 @@ constexpr tDataGroupRow kDataGroups[tWndDataView::kGroupCount] = {
 // The most data boxes of each overlay set (its first 16-bit word).
 constexpr int16_t kDataOverlayLimits[] = {10};
 
-constexpr tPopupMenuItem kDataViewMenu[1] = {{717, 931, 1, 0, 0, 0}};
-
 // The data identity of a box matches the item: equal data types, and
 // instance and modifier equal or, with the box's wildcard flag, 255; with a
 // named item the NAMEs must be equal too.
@@ -64,7 +61,7 @@ int32_t GetDataOverlayMarkLimit(int32_t set) {
   return kDataOverlayLimits[set >= 0 && set < rows ? set : 0];
 }
 
-tWndDataView::tWndDataView(const tWindowCreationRecord& record) : tWindow(record) {
+tWndDataView::tWndDataView(const tWindowCreationRecord& record) : tTreePickerWindow(record) {
   X = 0;
   Y = 0;
   Width = 800;
@@ -79,7 +76,7 @@ tWndDataView::tWndDataView(const tWindowCreationRecord& record) : tWindow(record
 }
 
 tWndDataView::tWndDataView(tWindow* opener, const tDataBoxCallbacks& callbacks)
-    : tWindow(opener, kDataViewWithOptionsWindow, 0, 0, 800, 480, false, true), Opener(opener) {
+    : tTreePickerWindow(opener, kDataViewWithOptionsWindow, 0, 0, 800, 480, false, true), Opener(opener) {
   Focusable = 1;
   ListMode = opener ? opener->ResourceId.Second : kChartDataMode;
   InterestList = kDataViewEvents;
@@ -96,12 +93,6 @@ tWndDataView::tWndDataView(tWindow* opener, const tDataBoxCallbacks& callbacks)
   Link.Boxes.LastField = callbacks.Boxes.LastField;
 }
 
-tWndDataView::~tWndDataView() {
-  controls_[0] = nullptr;
-  Controls = nullptr;
-  ControlCount = 0;
-}
-
 tRef<tWindow> tWndDataView::Create(const tWindowCreationRecord& record, const tDeviceDataIdent&) {
   return tRef<tWindow>(tRef<tWndDataView>::New(record));
 }
@@ -111,21 +102,7 @@ tRef<tWndDataView> tWndDataView::tWndDataViewWithOptions(tWindow* opener,
   return NewChildWindow<tWndDataView>(opener, callbacks);
 }
 
-tTreeView* tWndDataView::Tree() const { return dynamic_cast<tTreeView*>(controls_[0].Get()); }
-
-void tWndDataView::CreateControls() {
-  tRef<tTreeView> tree = tRef<tTreeView>::New(
-      PackPoint(int16_t(X + kDataViewMargin), int16_t(Y + kDataViewMargin + kDataViewTitleHeight)),
-      PackPoint(int16_t(Width - 2 * kDataViewMargin),
-                int16_t(Height - 2 * kDataViewMargin - kDataViewTitleHeight)),
-      Graphics, false, kDataViewFrameStyle);
-  if (!tree) return;
-  controls_[0] = tRef<tControl>(tree);
-  Controls = controls_;
-  ControlCount = 1;
-  Navigation = navigation_;
-  Focus = 0;
-}
+void tWndDataView::CreateControls() { CreateTree(kDataViewTitleHeight, kDataViewFrameStyle); }
 
 void tWndDataView::OnOpen() {
   Title = PhraseText(kDataViewTitlePhrase, Language);
@@ -203,21 +180,11 @@ void tWndDataView::Rebuild() {
   tree->Clear();
   Entries.clear();
   if (FirstBuild) ExpandedFlags = tFlagArray();
-  // Every item added is appended to the entries with the tree's id, so entry
-  // n stays the entry of item n; an item the tree refuses (its group has no
-  // heading) is left out of both.
+  // An item whose group has no heading is refused and left out.
   const auto add = [&](const tString& text, int32_t parent, bool root, uint8_t value, bool marked,
                        const tDataTreeEntry& entry) {
-    const int32_t next = int32_t(Entries.size());
-    const int32_t id =
-        tree->AddItem(text, parent, root, value, marked ? 1 : 0, ExpandedFlags.Get(next) != 0, false);
-    if (id < 0) return id;
-    if (id != next) {
-      tree->RemoveItem(id);
-      return -1;
-    }
-    Entries.push_back(entry);
-    return id;
+    const bool expanded = ExpandedFlags.Get(int32_t(Entries.size())) != 0;
+    return AddTreeItem(Entries, text, parent, root, value, marked ? 1 : 0, expanded, entry);
   };
 
   const bool sonar = ProductHasSonar() != 0;
@@ -274,11 +241,6 @@ void tWndDataView::OnControlChanged(int32_t) {
   }
 }
 
-void tWndDataView::StoreExpandedFlag() {
-  if (tTreeView* tree = Tree(); tree && !tree->Rows().empty())
-    ExpandedFlags.Set(tree->GetSelectedItemId(), tree->IsSelectedItemExpanded() ? 1 : 0);
-}
-
 void tWndDataView::OnLeftKey(bool pressed) {
   tWindow::OnLeftKey(pressed);
   if (pressed) StoreExpandedFlag();
@@ -288,30 +250,6 @@ void tWndDataView::OnRightKey(bool pressed) {
   tWindow::OnRightKey(pressed);
   if (pressed) StoreExpandedFlag();
 }
-
-void tWndDataView::ZoomKey(bool pressed, bool expand) {
-  tTreeView* tree = Tree();
-  if (!tree) return;
-  if (!pressed) {
-    FlutterGiven = 0;
-    return;
-  }
-  if (expand)
-    tree->Expand();
-  else
-    tree->Collapse();
-  OnControlChanged(Focus);
-  Redraw();
-  StoreExpandedFlag();
-}
-
-void tWndDataView::OnZoomInKey(bool pressed) { ZoomKey(pressed, true); }
-
-void tWndDataView::OnZoomOutKey(bool pressed) { ZoomKey(pressed, false); }
-
-void tWndDataView::ShowContextMenu() { ShowMenu(kDataViewMenu, 1, 0); }
-
-void tWndDataView::OnMenuCommand(int32_t, int32_t) { Close(); }
 
 void tWndDataView::Close() {
   tWindow::Close();

@@ -22,11 +22,9 @@
 
 #include "plotter/overlays/DataBoxOptions.h"
 #include "storage/values/DataIdent.h"
-#include "windows/FlagArray.h"
-#include "windows/Window.h"
+#include "windows/TreePickerWindow.h"
 
 class tDataRowArray;
-class tTreeView;
 
 inline constexpr tInt32Pair kDataViewWindow{kGroupDialogs, 23};
 inline constexpr tInt32Pair kDataViewWithOptionsWindow{kGroupDialogs, 26};
@@ -60,7 +58,7 @@ struct tDataTreeEntry {
   tDeviceDataIdent Ident;
 };
 
-class tWndDataView : public tWindow {
+class tWndDataView : public tTreePickerWindow {
 public:
   // The list modes: the window id of the opener.
   static constexpr int32_t kChartDataMode = 22;
@@ -71,20 +69,15 @@ public:
   explicit tWndDataView(const tWindowCreationRecord& record);
   // The chart data options window's form: a child of the opener.
   tWndDataView(tWindow* opener, const tDataBoxCallbacks& callbacks);
-  ~tWndDataView() override;
 
   static tRef<tWindow> Create(const tWindowCreationRecord& record, const tDeviceDataIdent& dataSource);
   // Builds and registers the picker over the chart data options window.
   static tRef<tWndDataView> tWndDataViewWithOptions(tWindow* opener, const tDataBoxCallbacks& callbacks);
 
-  void OnMenuCommand(int32_t item, int32_t action) override;
   void OnControlChanged(int32_t index) override;
   void Close() override;
   void OnLeftKey(bool pressed) override;
   void OnRightKey(bool pressed) override;
-  void OnZoomInKey(bool pressed) override;
-  void OnZoomOutKey(bool pressed) override;
-  void ShowContextMenu() override;
   void OnEditEnter(int32_t index) override;
   void CreateControls() override;
   void OnOpen() override;
@@ -99,14 +92,12 @@ public:
   // The first entry of the group key (the group's heading, or an entry of
   // the same named source); the entry count when there is none.
   int32_t FindEntry(int32_t key, const tDeviceDataIdent& ident) const;
-  tTreeView* Tree() const;
 
   int32_t ListMode = kDataViewMode;
   tDeviceDataIdent StartingItem;
   tDeviceDataIdent ChosenItem;
   int32_t SelectedId = 0;
   std::vector<tDataTreeEntry> Entries;
-  tFlagArray ExpandedFlags;
   int32_t MarkLimit = 0;
   int32_t OverlaySet = 0;
   tRef<tWindow> Opener;
@@ -123,13 +114,6 @@ public:
 protected:
   // The items to list, in order (the unit's data source list).
   virtual void CollectSources(tDataRowArray& rows);
-
-private:
-  void StoreExpandedFlag();
-  void ZoomKey(bool pressed, bool expand);
-
-  tRef<tControl> controls_[1];
-  int16_t navigation_[1][4] = {{-1, -1, -1, -1}};
 };
 
 // The most data boxes an overlay set may hold through the picker.

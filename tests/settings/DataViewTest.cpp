@@ -305,6 +305,24 @@ TEST_F(DataViewTest, ARebuildKeepsOpenGroupsSelectionAndScrollRow) {
   EXPECT_FALSE(tree.IsSelectedItemExpanded());
 }
 
+// While every source is gone the tree is empty and has no selected item:
+// a zoom key then must not close the group the user opened, which reopens
+// when its sources come back.
+TEST_F(DataViewTest, AZoomKeyOnAnEmptyTreeKeepsTheOpenGroups) {
+  tFixtureDataView& view = OpenChartData({Any(5)}, {});
+  SelectHeading(view, 0);
+  Key(view, kCommandZoomInPress);
+  ASSERT_TRUE(view.Tree()->IsSelectedItemExpanded());
+  view.Sources.clear();
+  view.OnEvent(2);
+  ASSERT_TRUE(view.Tree()->Rows().empty());
+  Key(view, kCommandZoomOutPress);
+  view.Sources = {Any(5)};
+  view.OnEvent(2);
+  SelectHeading(view, 0);
+  EXPECT_TRUE(view.Tree()->IsSelectedItemExpanded());
+}
+
 TEST_F(DataViewTest, TheDataViewModeSelectsTheShownItemAndKeepsItOnClose) {
   const tDeviceDataIdent shown = Any(13);
   tFixtureDataView& view = OpenDataView({Any(6), Any(13), Any(21)}, shown);

@@ -73,43 +73,23 @@ tWndPickDataSources::tRecord EmptyRecord(int32_t kind) {
 }  // namespace
 
 tWndPickDataSources::tWndPickDataSources(tWindow* parent, uint8_t kept, uint8_t menuMode)
-    : tWindow(parent, kPickDataSourcesId, 0, 0, 800, 480, false, true), Kept(kept), MenuMode(menuMode) {
+    : tTreePickerWindow(parent, kPickDataSourcesId, 0, 0, 800, 480, false, true),
+      Kept(kept),
+      MenuMode(menuMode) {
   Focusable = 1;
   Title = PhraseText(kPickTitlePhrase, Language);
   InterestList = kPickEvents;
   InterestCount = int16_t(std::size(kPickEvents));
 }
 
-tWndPickDataSources::~tWndPickDataSources() {
-  controls_[0] = nullptr;
-  Controls = nullptr;
-  ControlCount = 0;
-}
-
-tTreeView* tWndPickDataSources::Tree() const { return dynamic_cast<tTreeView*>(controls_[0].Get()); }
-
 int32_t tWndPickDataSources::AddItem(const tString& text, int32_t parent, bool root, uint8_t value,
                                      bool ticked, bool expanded, const tRecord& record) {
-  tTreeView* tree = Tree();
-  if (!tree) return -1;
-  const int32_t id = tree->AddItem(text, parent, root, value, ticked ? kTicked : 0, expanded, false);
-  if (id < 0) return id;
-  if (size_t(id) >= records_.size()) records_.resize(size_t(id) + 1, EmptyRecord(kGroupKind));
-  records_[size_t(id)] = record;
-  return id;
+  return AddTreeItem(records_, text, parent, root, value, ticked ? kTicked : 0, expanded, record);
 }
 
 void tWndPickDataSources::CreateControls() {
   Node = GetNmea2000Node();
-  tRef<tTreeView> tree = tRef<tTreeView>::New(
-      PackPoint(X + kMargin, Y + kMargin + kTitleHeight),
-      PackPoint(Width - 2 * kMargin, Height - 2 * kMargin - kTitleHeight), Graphics, false, 0);
-  if (!tree) return;
-  controls_[0] = tRef<tControl>(tree);
-  Controls = controls_;
-  ControlCount = 1;
-  Navigation = navigation_;
-  Focus = 0;
+  if (!CreateTree(kTitleHeight, 0)) return;
   records_.clear();
   if (!Node) {
     // Nothing to choose from before the node runs.
@@ -125,7 +105,7 @@ void tWndPickDataSources::CreateControls() {
     for (const tKindRow& row : kKindRows)
       if (groupIds[row.Group] >= 0) AddSourcesOfKind(row.Kind, groupIds[row.Group], row.Automatic);
   }
-  if (!records_.empty()) expanded_.Set(int32_t(records_.size()) - 1, 0);
+  if (!records_.empty()) ExpandedFlags.Set(int32_t(records_.size()) - 1, 0);
 }
 
 tString tWndPickDataSources::GetSourceText(const tDeviceDataIdent& source) const {
@@ -219,31 +199,9 @@ bool tWndPickDataSources::OnEnterKey(bool pressed) {
   return true;
 }
 
-void tWndPickDataSources::ZoomKey(bool pressed, bool expand) {
-  tTreeView* tree = Tree();
-  if (!tree) return;
-  if (!pressed) {
-    FlutterGiven = 0;
-    return;
-  }
-  if (expand)
-    tree->Expand();
-  else
-    tree->Collapse();
-  OnControlChanged(Focus);
-  Redraw();
-  expanded_.Set(tree->GetSelectedItemId(), tree->IsSelectedItemExpanded() ? 1 : 0);
-}
-
-void tWndPickDataSources::OnZoomInKey(bool pressed) { ZoomKey(pressed, true); }
-
-void tWndPickDataSources::OnZoomOutKey(bool pressed) { ZoomKey(pressed, false); }
-
 void tWndPickDataSources::ShowContextMenu() {
   if (MenuMode == 1)
-    ShowMenu(menu_, 1, 0);
+    tTreePickerWindow::ShowContextMenu();
   else
     tWindow::ShowContextMenu();
 }
-
-void tWndPickDataSources::OnMenuCommand(int32_t, int32_t) { Close(); }

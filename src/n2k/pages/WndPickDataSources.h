@@ -18,15 +18,13 @@
 
 #include "n2k/Vekt2kDeviceList.h"
 #include "storage/values/DataIdent.h"
-#include "windows/FlagArray.h"
-#include "windows/Window.h"
+#include "windows/TreePickerWindow.h"
 
-class tTreeView;
 class tVekt2k;
 
 inline constexpr tInt32Pair kPickDataSourcesId{kGroupDialogs, 26};
 
-class tWndPickDataSources : public tWindow {
+class tWndPickDataSources : public tTreePickerWindow {
 public:
   // The kind of a group item.
   static constexpr int32_t kGroupKind = 36;
@@ -42,14 +40,11 @@ public:
   // The first byte is kept unused; menuMode is 1 from the chart data
   // options, 0 from the menus and the GPS status page.
   tWndPickDataSources(tWindow* parent, uint8_t kept, uint8_t menuMode);
-  ~tWndPickDataSources() override;
 
   void CreateControls() override;
   bool OnEnterKey(bool pressed) override;
-  void OnZoomInKey(bool pressed) override;
-  void OnZoomOutKey(bool pressed) override;
+  // The closing menu only from the chart data options.
   void ShowContextMenu() override;
-  void OnMenuCommand(int32_t item, int32_t action) override;
   void OnEvent(int32_t event) override {}
 
   // Adds the candidates of a kind under the parent item.
@@ -59,9 +54,7 @@ public:
   // Chooses the selected item (ENTER's press).
   void ChooseSelected();
 
-  tTreeView* Tree() const;
   const std::vector<tRecord>& Records() const { return records_; }
-  const tFlagArray& ExpandedFlags() const { return expanded_; }
 
   tVekt2k* Node = nullptr;
   uint8_t Kept = 0;
@@ -70,11 +63,6 @@ public:
 private:
   int32_t AddItem(const tString& text, int32_t parent, bool root, uint8_t value, bool ticked, bool expanded,
                   const tRecord& record);
-  void ZoomKey(bool pressed, bool expand);
 
-  tRef<tControl> controls_[1];
-  int16_t navigation_[1][4] = {{-1, -1, -1, -1}};
   std::vector<tRecord> records_;
-  tFlagArray expanded_;
-  tPopupMenuItem menu_[1] = {{717, 931, 1, 0, 0, 0}};
 };

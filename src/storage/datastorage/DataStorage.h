@@ -178,26 +178,8 @@ public:
   // One mode-list record; true when it was taken whole.
   bool LoadModeList(tSerialize& payload);
 
-  // Layer flags (LayerFlags.cpp). Layers are found by the key of a name.
-  int32_t GetLayerCount(int16_t& count);
-  int32_t GetLayerAt(int32_t position, tString& name, uint8_t& flag1, uint8_t& flag2, uint8_t& flag3);
-  int32_t GetLayerFlags(const tString& name, uint8_t& flag1, uint8_t& flag2, uint8_t& flag3, bool& notFound);
-  int32_t SetLayerFlag1(const tString& name, uint8_t value);
-  int32_t SetLayerMarks(const tString& name, bool mark2, bool mark3);
-  void DeleteLayer(const tString& name);
-  int32_t GetSublayerCount(const tString& layer, int16_t& count);
-  int32_t GetSublayerAt(const tString& layer, int32_t position, tString& name, uint8_t& flag1, uint8_t& flag2,
-                        uint8_t& flag3);
-  int32_t GetSublayerFlags(const tString& layer, const tString& sublayer, uint8_t& flag1, uint8_t& flag2,
-                           uint8_t& flag3, bool& notFound);
-  int32_t SetSublayerFlag1(const tString& layer, const tString& sublayer, uint8_t value);
-  int32_t SetSublayerMarks(const tString& layer, const tString& sublayer, bool mark2, bool mark3);
-  void DeleteSublayer(const tString& layer, const tString& sublayer);
-  void ClearLayerFlags();
-  void ClearLayerMarks();
-  // 0 written or nothing to write, 2 the store had no room (the old record
-  // stays).
-  int32_t SaveLayerFlags();
+  // Layer flags (LayerFlags.cpp).
+#include "storage/datastorage/LayerFlagMembers.inc"
   // One layer-flags record; true when it was taken whole.
   bool LoadLayerFlags(tSerialize& payload);
 

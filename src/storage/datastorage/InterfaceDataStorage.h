@@ -171,23 +171,7 @@ public:
   void DeleteModeEntryWindow(int32_t& mode, int32_t& entry, int32_t window);
 
   // Layer flags, by layer and sublayer name.
-  int32_t GetLayerCount(int16_t& count);
-  int32_t GetLayerAt(int32_t position, tString& name, uint8_t& flag1, uint8_t& flag2, uint8_t& flag3);
-  int32_t GetLayerFlags(const tString& name, uint8_t& flag1, uint8_t& flag2, uint8_t& flag3, bool& notFound);
-  int32_t SetLayerFlag1(const tString& name, uint8_t value);
-  int32_t SetLayerMarks(const tString& name, bool mark2, bool mark3);
-  void DeleteLayer(const tString& name);
-  int32_t GetSublayerCount(const tString& layer, int16_t& count);
-  int32_t GetSublayerAt(const tString& layer, int32_t position, tString& name, uint8_t& flag1, uint8_t& flag2,
-                        uint8_t& flag3);
-  int32_t GetSublayerFlags(const tString& layer, const tString& sublayer, uint8_t& flag1, uint8_t& flag2,
-                           uint8_t& flag3, bool& notFound);
-  int32_t SetSublayerFlag1(const tString& layer, const tString& sublayer, uint8_t value);
-  int32_t SetSublayerMarks(const tString& layer, const tString& sublayer, bool mark2, bool mark3);
-  void DeleteSublayer(const tString& layer, const tString& sublayer);
-  void ClearLayerFlags();
-  void ClearLayerMarks();
-  int32_t SaveLayerFlags();
+#include "storage/datastorage/LayerFlagMembers.inc"
   // Holds the layer flags (the data-storage lock, recursive) across several
   // calls, so that readers never see a half-rebuilt set.
   void LockLayerFlags();

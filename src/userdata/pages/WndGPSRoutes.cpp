@@ -34,14 +34,7 @@ enum : int32_t { kNavigationChanged = 12, kUserDataLoaded = 43, kRouteLengthArri
 constexpr int32_t kRouteFont = 15;
 constexpr int32_t kRouteListTitle = 720;
 constexpr int32_t kRouteDistancePhrase = 650, kLegsPhrase = 672, kFirstPhrase = 746, kLastPhrase = 659;
-constexpr int32_t kRouteSeparator = 1380;
-constexpr int16_t kRoutePlainLine = 0, kRouteLeaveLine = 1, kRouteSeparatorLine = 6;
 constexpr int32_t kRouteInfoIcon = 72, kRouteQuestionIcon = 74;
-// "Delete route" / "Delete route [name]?", "Delete the route." or "Keep the route.".
-constexpr int32_t kDeleteRouteTitle = 644, kDeleteRouteMessage = 619;
-constexpr int32_t kDeleteRouteHelp = 1153, kKeepRouteHelp = 1146;
-// "Delete all routes" / "Delete all routes?", "Delete every route.".
-constexpr int32_t kDeleteAllRoutesTitle = 641, kDeleteAllRoutesMessage = 617, kDeleteAllRoutesHelp = 1151;
 constexpr int32_t kMaxRouteSlots = 100;
 constexpr double kLargestShowRange = 2000.0;
 constexpr int32_t kRouteChartGroup = 2;
@@ -51,6 +44,20 @@ int16_t RouteTextWidth(const tString& text) {
   tInterfaceGraphics().GetTextWidth(kRouteFont, text, false, size);
   return size.first;
 }
+
+constexpr tUserDataListShape kRouteListShape{
+    .Title = kRouteListTitle,
+    .Events = kRouteListEvents,
+    .EventCount = int16_t(std::size(kRouteListEvents)),
+    .MenuHelps = {655, 637, 1308, 642},
+    .MenuMode = 0,
+    // "Delete route" / "Delete route [name]?", "Delete the route." or "Keep the route.".
+    .DeleteOne = {644, 619, 1153, 1146},
+    // "Delete all routes" / "Delete all routes?", "Delete every route.".
+    .DeleteAll = {641, 617, 1151, kKeepWaypointsHelp},
+    .HintLayer = kShowRoutes,
+    .HintMessage = 1583,
+};
 
 tString DistanceUnitText(int32_t unit, int32_t language) {
   return Phrase(kDistanceUnitPhrases[unit >= 0 && unit < 6 ? unit : 1], language);
@@ -73,27 +80,13 @@ tString LegName(tInterfaceDataStorage& storage, int32_t route, int32_t leg) {
 }  // namespace
 
 tWndGPSRoutes::tWndGPSRoutes(tWindow* parent, const tInt32Pair& id)
-    : tUserDataListPage(parent, id, kRouteListTitle, kRouteListEvents, int16_t(std::size(kRouteListEvents))) {
-}
+    : tUserDataListPageOf(parent, id, kRouteListShape) {}
 
 tWndGPSRoutes::tWndGPSRoutes(const tWindowCreationRecord& record)
-    : tUserDataListPage(record, kRouteListTitle, kRouteListEvents, int16_t(std::size(kRouteListEvents))) {}
+    : tUserDataListPageOf(record, kRouteListShape) {}
 
 tRef<tWindow> tWndGPSRoutes::Create(const tWindowCreationRecord& record, const tDeviceDataIdent&) {
   return tRef<tWindow>(tRef<tWndGPSRoutes>::New(record));
-}
-
-int32_t tWndGPSRoutes::SelectedRow() const { return SelectedListRow(int32_t(entries_.size())); }
-
-void tWndGPSRoutes::CreateControls() {
-  auto list = tRef<tListView>::New(PackPoint(int16_t(X + 5), int16_t(Y + 75)),
-                                   PackPoint(int16_t(Width - 10), int16_t(Height - 80)), Graphics, false, 0);
-  if (!list) return;
-  list->SetHorizontalScroll(false);
-  list->ConfirmThroughWindow = 1;
-  controls_[0] = tRef<tControl>(list);
-  ControlCount = 1;
-  Focus = 0;
 }
 
 void tWndGPSRoutes::RefreshNavigationState() {
@@ -103,9 +96,7 @@ void tWndGPSRoutes::RefreshNavigationState() {
   FollowedRoute = state.RouteSlot;
 }
 
-void tWndGPSRoutes::OnOpen() {
-  Title = Phrase(kRouteListTitle, Language);
-  HintShown = false;
+void tWndGPSRoutes::OnOpening() {
   RefreshNavigationState();
   if (Following) {
     SelectRequested = true;
@@ -113,19 +104,7 @@ void tWndGPSRoutes::OnOpen() {
   } else if (!entries_.empty()) {
     SelectRequested = true;
   }
-  if (tListView* list = List()) {
-    list->SetHorizontalScroll(false);
-    list->SetFocus(true);
-    list->BeginEdit(true);
-    Editing = 1;
-  }
-  Pending = kNoQuestion;
-}
-
-void tWndGPSRoutes::RequestSelectRoute(int32_t routeSlot) {
-  tLockScope lock(*WindowLock);
-  SelectRequested = true;
-  SelectSlot = routeSlot;
+  if (tListView* list = List()) list->SetHorizontalScroll(false);
 }
 
 void tWndGPSRoutes::OnOptionsChanged() {
@@ -287,69 +266,13 @@ void tWndGPSRoutes::Draw() {
   tWindow::Draw();
 }
 
-void tWndGPSRoutes::PreparePaint() {
-  if (tRef<tWindow> hint =
-          ShowLayerHintOnce(this, HintShown, !entries_.empty(), kShowRoutes, 1583, kRouteInfoIcon))
-    LastChild = hint;
-}
+void tWndGPSRoutes::OpenEditor(int32_t slot) { LastChild = NewChildWindow<tWndGPSEditRoute>(this, slot); }
 
-void tWndGPSRoutes::OnUpKey(bool pressed) {
-  if (tListView* list = List()) {
-    list->SetFocus(true);
-    list->BeginEdit(true);
-    Editing = 1;
-  }
-  tWindow::OnUpKey(pressed);
+void tWndGPSRoutes::AddOwnMenuLines(int32_t row) {
+  if (row < 0 || entries_[size_t(row)].PointCount <= 0) return;
+  AddMenuLine(731, 1306, kLeaveLine, kShowOnChart);
+  AddMenuLine(746, 1429, kPlainLine, kNavigate);
 }
-
-void tWndGPSRoutes::OnDownKey(bool pressed) {
-  if (tListView* list = List()) {
-    list->SetFocus(true);
-    list->BeginEdit(true);
-    Editing = 1;
-  }
-  tWindow::OnDownKey(pressed);
-}
-
-void tWndGPSRoutes::OnEditEnter(int32_t) {
-  const int32_t row = SelectedRow();
-  if (row < 0) return;
-  LastChild = NewChildWindow<tWndGPSEditRoute>(this, int32_t(entries_[size_t(row)].Slot));
-}
-
-void tWndGPSRoutes::AddMenuLine(void* items, int32_t text, int32_t help, int16_t kind, int32_t command) {
-  static_cast<tPopupMenuItem*>(items)[menuCount_] = tPopupMenuItem{text, help, kind, 0, command, 0};
-  menuCommands_[menuCount_++] = command;
-}
-
-void tWndGPSRoutes::ShowContextMenu() {
-  tPopupMenuItem* items = menuItems_;
-  menuCount_ = 0;
-  const int32_t row = SelectedRow();
-  const bool rows = !entries_.empty();
-  const bool points = row >= 0 && entries_[size_t(row)].PointCount > 0;
-  if (rows) AddMenuLine(items, 658, 655, kRoutePlainLine, kEdit);
-  AddMenuLine(items, 265, 637, kRoutePlainLine, kNew);
-  if (rows && points) {
-    AddMenuLine(items, 731, 1306, kRouteLeaveLine, kShowOnChart);
-    AddMenuLine(items, 746, 1429, kRoutePlainLine, kNavigate);
-  }
-  if (rows) AddMenuLine(items, 640, 1308, kRoutePlainLine, kDelete);
-  AddMenuLine(items, kRouteSeparator, kRouteSeparator, kRouteSeparatorLine, kNoCommand);
-  if (rows) AddMenuLine(items, 944, 642, kRoutePlainLine, kDeleteAll);
-  AddMenuLine(items, 722, 1068, kRoutePlainLine, kExport);
-  AddMenuLine(items, 674, 982, kRoutePlainLine, kImport);
-  AddMenuLine(items, kRouteSeparator, kRouteSeparator, kRouteSeparatorLine, kNoCommand);
-  const tLeaveMenuLine leave = LeaveMenuLine(kLeaveFirst);
-  AddMenuLine(items, leave.Text, leave.Help, kRouteLeaveLine, leave.Command);
-  ShowMenu(items, menuCount_, 0);
-}
-
-void tWndGPSRoutes::OnMenuCommand(int32_t item, int32_t) {
-  RunCommand(item >= 0 && item < menuCount_ ? menuCommands_[item] : kNoCommand);
-}
-
-void tWndGPSRoutes::CloseHost() { CloseListHost(*this); }
 
 void tWndGPSRoutes::AskNavigate(const tRouteListEntry& entry) {
   if (!tPackageEventGenerator().IsPositionFixValid()) {
@@ -377,10 +300,6 @@ void tWndGPSRoutes::AskNavigate(const tRouteListEntry& entry) {
 void tWndGPSRoutes::RunCommand(int32_t command) {
   const int32_t row = SelectedRow();
   switch (command) {
-    case kEdit:
-      if (row >= 0) LastChild = NewChildWindow<tWndGPSEditRoute>(this, int32_t(entries_[size_t(row)].Slot));
-      break;
-    case kNew: LastChild = NewChildWindow<tWndGPSEditRoute>(this, -1); break;
     case kShowOnChart: {
       if (row < 0) break;
       const tRouteListEntry& entry = entries_[size_t(row)];
@@ -410,25 +329,7 @@ void tWndGPSRoutes::RunCommand(int32_t command) {
     case kNavigate:
       if (row >= 0) AskNavigate(entries_[size_t(row)]);
       break;
-    case kDelete:
-      if (row < 0) break;
-      Pending = kAskDelete;
-      LastChild = Ask(this, kDeleteRouteTitle,
-                      WithName(Phrase(kDeleteRouteMessage, Language), entries_[size_t(row)].Name),
-                      kRouteQuestionIcon, kDeletePhrase, kDeleteRouteHelp, kCancelPhrase, kKeepRouteHelp, 1);
-      break;
-    case kDeleteAll:
-      if (entries_.empty()) break;
-      Pending = kAskDeleteAll;
-      LastChild =
-          Ask(this, kDeleteAllRoutesTitle, Phrase(kDeleteAllRoutesMessage, Language), kRouteQuestionIcon,
-              kDeleteAllPhrase, kDeleteAllRoutesHelp, kCancelPhrase, kKeepWaypointsHelp, 2);
-      break;
-    case kExport: LastChild = NewChildWindow<tWndExchangeUserData>(this, false); break;
-    case kImport: LastChild = NewChildWindow<tWndExchangeUserData>(this, true); break;
-    default:
-      if (command >= kLeaveFirst && command <= kLeaveLast) CloseHost();
-      break;
+    default: tUserDataListPage::RunCommand(command); break;
   }
 }
 

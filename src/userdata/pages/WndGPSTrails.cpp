@@ -27,18 +27,25 @@ constexpr int32_t kUserDataLoadProgress = 42;
 
 constexpr int32_t kTrailFont = 15;
 constexpr int32_t kTrailListTitle = 764;
-// "Delete trail" / "Delete trail [name]?", "Delete the trail." or "Keep the trail.".
-constexpr int32_t kDeleteTrailTitle = 646, kDeleteTrailMessage = 620;
-constexpr int32_t kDeleteTrailHelp = 1154, kKeepTrailHelp = 1148;
-// "Delete all" / "Delete all waypoints?", "Delete every trail.".
-constexpr int32_t kDeleteAllTrailsTitle = 643, kDeleteAllTrailsMessage = 618, kDeleteAllTrailsHelp = 1152;
 constexpr int32_t kShownPhrase = 4, kRecordingPhrase = 711, kColourPhrase = 888, kPointsPhrase = 1013;
 constexpr int32_t kFirstSwatch = 432;
-constexpr int32_t kTrailSeparator = 1380;
-constexpr int16_t kTrailPlainLine = 0, kTrailLeaveLine = 1, kTrailSeparatorLine = 6;
-constexpr int32_t kTrailInfoIcon = 72, kTrailQuestionIcon = 74;
 // The trail layer's byte in the plotter's user-data layer flags.
 constexpr int32_t kTrailLayerByte = 4;
+
+constexpr tUserDataListShape kTrailListShape{
+    .Title = kTrailListTitle,
+    .Events = kTrailListEvents,
+    .EventCount = int16_t(std::size(kTrailListEvents)),
+    .MenuHelps = {656, 1310, 1307, 1311},
+    .MenuMode = 3,
+    // "Delete trail" / "Delete trail [name]?", "Delete the trail." or "Keep the trail.".
+    .DeleteOne = {646, 620, 1154, 1148},
+    // "Delete all" / "Delete all waypoints?", "Delete every trail.".
+    .DeleteAll = {643, 618, 1152, kKeepWaypointsHelp},
+    .HintLayer = kTrailLayerByte,
+    .HintMessage = 1581,
+    .EditingEnablesList = true,
+};
 
 int16_t TrailTextWidth(const tString& text) {
   tShortPair size;
@@ -55,41 +62,16 @@ int16_t TrailTitleColumnWidth(const tString& title) {
 }  // namespace
 
 tWndGPSTrails::tWndGPSTrails(tWindow* parent, const tInt32Pair& id)
-    : tUserDataListPage(parent, id, kTrailListTitle, kTrailListEvents, int16_t(std::size(kTrailListEvents))) {
-}
+    : tUserDataListPageOf(parent, id, kTrailListShape) {}
 
 tWndGPSTrails::tWndGPSTrails(const tWindowCreationRecord& record)
-    : tUserDataListPage(record, kTrailListTitle, kTrailListEvents, int16_t(std::size(kTrailListEvents))) {}
+    : tUserDataListPageOf(record, kTrailListShape) {}
 
 tRef<tWindow> tWndGPSTrails::Create(const tWindowCreationRecord& record, const tDeviceDataIdent&) {
   return tRef<tWindow>(tRef<tWndGPSTrails>::New(record));
 }
 
-int32_t tWndGPSTrails::SelectedRow() const { return SelectedListRow(int32_t(entries_.size())); }
-
-void tWndGPSTrails::CreateControls() {
-  auto list = tRef<tListView>::New(PackPoint(int16_t(X + 5), int16_t(Y + 75)), PackPoint(790, 400), Graphics,
-                                   false, 0);
-  if (!list) return;
-  list->SetHorizontalScroll(false);
-  list->ConfirmThroughWindow = 1;
-  controls_[0] = tRef<tControl>(list);
-  ControlCount = 1;
-  Focus = 0;
-}
-
-void tWndGPSTrails::ListIntoEditing() {
-  if (tListView* list = List()) {
-    list->Enabled = 1;
-    list->SetFocus(true);
-    list->BeginEdit(true);
-    Editing = 1;
-  }
-}
-
-void tWndGPSTrails::OnOpen() {
-  Title = Phrase(kTrailListTitle, Language);
-  HintShown = false;
+void tWndGPSTrails::OnOpening() {
   tWindowFactorySettings settings;
   tPackageWindowFactory::LoadSettings(settings);
   if (settings.Flag3 == 0) {
@@ -100,14 +82,6 @@ void tWndGPSTrails::OnOpen() {
     SelectRequested = true;
     SelectSlot = EventGenerator().Navigation.TrailRecorder.GetActiveTrail();
   }
-  ListIntoEditing();
-  Pending = kNoQuestion;
-}
-
-void tWndGPSTrails::RequestSelectTrail(int32_t trailSlot) {
-  tLockScope lock(*WindowLock);
-  SelectRequested = true;
-  SelectSlot = trailSlot;
 }
 
 void tWndGPSTrails::OnOptionsChanged() {
@@ -196,55 +170,11 @@ void tWndGPSTrails::FillList() {
   RequestRedraw();
 }
 
-void tWndGPSTrails::PreparePaint() {
-  if (tRef<tWindow> hint =
-          ShowLayerHintOnce(this, HintShown, !entries_.empty(), kTrailLayerByte, 1581, kTrailInfoIcon))
-    LastChild = hint;
-}
+void tWndGPSTrails::OpenEditor(int32_t slot) { LastChild = NewChildWindow<tWndGPSEditTrail>(this, slot); }
 
-void tWndGPSTrails::OnUpKey(bool pressed) {
-  ListIntoEditing();
-  tWindow::OnUpKey(pressed);
+void tWndGPSTrails::AddOwnMenuLines(int32_t row) {
+  if (row >= 0 && entries_[size_t(row)].PointCount > 0) AddMenuLine(731, 1417, kLeaveLine, kShowOnChart);
 }
-
-void tWndGPSTrails::OnDownKey(bool pressed) {
-  ListIntoEditing();
-  tWindow::OnDownKey(pressed);
-}
-
-void tWndGPSTrails::OnEditEnter(int32_t index) {
-  if (index == 0 && !entries_.empty()) RunCommand(kEdit);
-}
-
-void tWndGPSTrails::AddMenuLine(int32_t text, int32_t help, int16_t kind, int32_t command) {
-  menuItems_[menuCount_] = tPopupMenuItem{text, help, kind, 0, command, 0};
-  menuCommands_[menuCount_++] = command;
-}
-
-void tWndGPSTrails::ShowContextMenu() {
-  menuCount_ = 0;
-  const int32_t row = SelectedRow();
-  const bool rows = !entries_.empty();
-  if (rows) AddMenuLine(658, 656, kTrailPlainLine, kEdit);
-  AddMenuLine(265, 1310, kTrailPlainLine, kNew);
-  if (rows && row >= 0 && entries_[size_t(row)].PointCount > 0)
-    AddMenuLine(731, 1417, kTrailLeaveLine, kShowOnChart);
-  if (rows) AddMenuLine(640, 1307, kTrailPlainLine, kDelete);
-  AddMenuLine(kTrailSeparator, kTrailSeparator, kTrailSeparatorLine, kNoCommand);
-  if (rows) AddMenuLine(944, 1311, kTrailPlainLine, kDeleteAll);
-  AddMenuLine(722, 1068, kTrailPlainLine, kExport);
-  AddMenuLine(674, 982, kTrailPlainLine, kImport);
-  AddMenuLine(kTrailSeparator, kTrailSeparator, kTrailSeparatorLine, kNoCommand);
-  const tLeaveMenuLine leave = LeaveMenuLine(kLeaveFirst);
-  AddMenuLine(leave.Text, leave.Help, kTrailLeaveLine, leave.Command);
-  ShowMenu(menuItems_, menuCount_, 3);
-}
-
-void tWndGPSTrails::OnMenuCommand(int32_t item, int32_t) {
-  RunCommand(item >= 0 && item < menuCount_ ? menuCommands_[item] : kNoCommand);
-}
-
-void tWndGPSTrails::CloseHost() { CloseListHost(*this); }
 
 // The first connected point among the first few is where the chart goes;
 // a trail that starts with unconnected points only shows nothing.
@@ -263,32 +193,10 @@ void tWndGPSTrails::ShowTrailOnChart(const tTrailListEntry& entry) {
 void tWndGPSTrails::RunCommand(int32_t command) {
   const int32_t row = SelectedRow();
   switch (command) {
-    case kEdit:
-      if (row >= 0) LastChild = NewChildWindow<tWndGPSEditTrail>(this, int32_t(entries_[size_t(row)].Slot));
-      break;
-    case kNew: LastChild = NewChildWindow<tWndGPSEditTrail>(this, -1); break;
     case kShowOnChart:
       if (row >= 0) ShowTrailOnChart(entries_[size_t(row)]);
       break;
-    case kDelete:
-      if (row < 0) break;
-      Pending = kAskDelete;
-      LastChild = Ask(this, kDeleteTrailTitle,
-                      WithName(Phrase(kDeleteTrailMessage, Language), entries_[size_t(row)].Name),
-                      kTrailQuestionIcon, kDeletePhrase, kDeleteTrailHelp, kCancelPhrase, kKeepTrailHelp, 1);
-      break;
-    case kDeleteAll:
-      if (entries_.empty()) break;
-      Pending = kAskDeleteAll;
-      LastChild =
-          Ask(this, kDeleteAllTrailsTitle, Phrase(kDeleteAllTrailsMessage, Language), kTrailQuestionIcon,
-              kDeleteAllPhrase, kDeleteAllTrailsHelp, kCancelPhrase, kKeepWaypointsHelp, 2);
-      break;
-    case kExport: LastChild = NewChildWindow<tWndExchangeUserData>(this, false); break;
-    case kImport: LastChild = NewChildWindow<tWndExchangeUserData>(this, true); break;
-    default:
-      if (command >= kLeaveFirst && command <= kLeaveLast) CloseHost();
-      break;
+    default: tUserDataListPage::RunCommand(command); break;
   }
 }
 

@@ -16,35 +16,19 @@
 #include "userdata/pages/UserDataListPage.h"
 #include "windows/Window.h"
 
-class tListView;
 struct tDeviceDataIdent;
 
 inline constexpr tInt32Pair kTrailListId{kGroupDialogs, 2009};
 
-struct tTrailListEntry {
-  uint16_t Slot = 0;
-  tString Name;
-  int16_t PointCount = 0;
+struct tTrailListEntry : tUserDataListEntry {
   uint8_t Shown = 0;
   uint8_t Recording = 0;
   uint8_t Colour = 0;
 };
 
-class tWndGPSTrails : public tUserDataListPage {
+class tWndGPSTrails : public tUserDataListPageOf<tTrailListEntry, 1> {
 public:
-  enum eQuestion : int32_t { kNoQuestion = 0, kAskDeleteAll = 1, kAskDelete = 2 };
-  enum eCommand : int32_t {
-    kEdit = 0,
-    kNew = 1,
-    kShowOnChart = 2,
-    kDelete = 3,
-    kDeleteAll = 5,
-    kExport = 6,
-    kImport = 7,
-    kLeaveFirst = 9,
-    kLeaveLast = 12,
-    kNoCommand = -1,
-  };
+  enum : int32_t { kShowOnChart = 2 };
   // Only the first points are searched for a place to show.
   static constexpr int32_t kShowSearchPoints = 20;
 
@@ -53,45 +37,22 @@ public:
 
   static tRef<tWindow> Create(const tWindowCreationRecord& record, const tDeviceDataIdent& dataSource);
 
-  void OnMenuCommand(int32_t item, int32_t action) override;
   void OnDialogResult(int32_t result) override;
-  void OnUpKey(bool pressed) override;
-  void OnDownKey(bool pressed) override;
-  void ShowContextMenu() override;
   void OnOptionsChanged() override;
-  void OnEditEnter(int32_t index) override;
-  void CreateControls() override;
-  void OnOpen() override;
-  void PreparePaint() override;
   void OnEvent(int32_t event) override;
 
   // Under the window lock: the next refresh selects the trail.
-  void RequestSelectTrail(int32_t trailSlot);
+  void RequestSelectTrail(int32_t trailSlot) { RequestSelect(trailSlot); }
 
   void Refresh();
-  void RunCommand(int32_t command);
+  void RunCommand(int32_t command) override;
 
-  const std::vector<tTrailListEntry>& Entries() const { return entries_; }
-  int32_t SelectedRow() const;
-  const int32_t* MenuCommands() const { return menuCommands_; }
-  int32_t MenuCount() const { return menuCount_; }
-
-  bool SelectRequested = false;
-  int32_t SelectSlot = -1;
-  int32_t Pending = kNoQuestion;
-  bool HintShown = false;
-  tRef<tWindow> LastChild;
+protected:
+  void OnOpening() override;
+  void OpenEditor(int32_t slot) override;
+  void AddOwnMenuLines(int32_t row) override;
 
 private:
   void FillList();
   void ShowTrailOnChart(const tTrailListEntry& entry);
-  void AddMenuLine(int32_t text, int32_t help, int16_t kind, int32_t command);
-  void CloseHost();
-  void ListIntoEditing();
-
-  std::vector<tTrailListEntry> entries_;
-  int32_t menuCommands_[10] = {};
-  int32_t menuCount_ = 0;
-  // The menu server reads the lines while the menu is open.
-  tPopupMenuItem menuItems_[10] = {};
 };

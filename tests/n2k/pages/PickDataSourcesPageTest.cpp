@@ -249,11 +249,11 @@ TEST_F(Picker, TheZoomKeysExpandAndCollapseTheSelectedGroup) {
   ASSERT_FALSE(Tree->IsSelectedItemExpanded());
   Press(*Page, kCommandZoomInPress);
   EXPECT_TRUE(Tree->IsSelectedItemExpanded());
-  EXPECT_EQ(Page->ExpandedFlags().Get(0), 1);
+  EXPECT_EQ(Page->ExpandedFlags.Get(0), 1);
   Press(*Page, kCommandZoomOutPress);
   EXPECT_FALSE(Tree->IsSelectedItemExpanded());
-  EXPECT_EQ(Page->ExpandedFlags().Get(0), 0);
-  EXPECT_GE(Page->ExpandedFlags().Count(), int32_t(Page->Records().size()));
+  EXPECT_EQ(Page->ExpandedFlags.Get(0), 0);
+  EXPECT_GE(Page->ExpandedFlags.Count(), int32_t(Page->Records().size()));
 }
 
 TEST_F(Picker, TheMenuFromTheChartDataOptionsClosesThePage) {

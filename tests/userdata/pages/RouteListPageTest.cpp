@@ -59,7 +59,8 @@ TEST_F(RoutePagesTest, RowsSortNaturallyShowTheTravelDirectionsEndsAndFillInThei
   page->List()->SelectedRow = 2;
   page->ShowContextMenu();
   menu.assign(page->MenuCommands(), page->MenuCommands() + page->MenuCount());
-  EXPECT_EQ(std::count(menu.begin(), menu.end(), tWndGPSRoutes::kNavigate), 1);
+  // The numbers the menu server hands back: each separator takes one.
+  EXPECT_EQ(menu, (std::vector<int32_t>{0, 1, 2, 3, 4, -1, 6, 7, 8, -1, 11}));
 }
 
 TEST_F(RoutePagesTest, ALengthThatNeverArrivesIsGivenUpAfterTwoSecondsAndTheNextRouteIsMeasured) {
@@ -139,6 +140,27 @@ TEST_F(RoutePagesTest, DeleteAllKeepsOrdinaryWaypointsAndDeletingOneRouteKeepsTh
   EXPECT_EQ(RouteCount(), 0);
   EXPECT_EQ(WaypointCount(), 1);
   EXPECT_TRUE(Exists(mark));
+}
+
+// The last menu line of every list leads back to the page group the list
+// was opened over: the sonar, the chart and sonar pages, the data page, or
+// it only closes the list.
+TEST_F(RoutePagesTest, TheLeaveLineNamesThePageOfTheCurrentMode) {
+  struct tCase {
+    int32_t Mode, Text, Help, Offset;
+  };
+  const tCase cases[] = {
+      {0, 1060, 1056, 1}, {2, 1060, 1056, 1},  {3, 1064, 1058, 2},  {4, 1064, 1058, 2},
+      {5, 1062, 1057, 3}, {10, 1062, 1057, 3}, {11, 1060, 1056, 1}, {13, 1066, 1059, 0},
+  };
+  for (const tCase& c : cases) {
+    int32_t mode = c.Mode;
+    tInterfaceDataStorage().SetCurrentMode(mode);
+    const tLeaveMenuLine line = LeaveMenuLine(100);
+    EXPECT_EQ(line.Text, c.Text) << "mode " << c.Mode;
+    EXPECT_EQ(line.Help, c.Help) << "mode " << c.Mode;
+    EXPECT_EQ(line.Command, 100 + c.Offset) << "mode " << c.Mode;
+  }
 }
 
 }  // namespace
