@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Checks that each unit factor, the sonar chart's rows, the unit selectors'
-indices and the key codes are written in one home only. Every rule below is
-a pattern and the files (relative to src/) allowed to hold it, each with why;
-the pattern found in code anywhere else fails the check, so the next copy is
-caught when it is written. Comments and string literals are not searched.
+indices and the key codes are written in one home only, and that only the
+database takes its library lock or reads its raw library list. Every rule
+below is a pattern and the files (relative to src/, or a folder ending in
+"/") allowed to hold it, each with why; the pattern found in code anywhere
+else fails the check, so the next copy is caught when it is written. Comments and string literals are not searched.
 The unit-selector rule also covers tests/, bench/ and fuzz/.
 
   scripts/check-literals.py
@@ -44,12 +45,24 @@ RULES = [
     ("unit selector index", r"(?:\.|->)S\[\d\]", {}, ["src", "tests", "bench", "fuzz"]),
     ("key code", r"\bk\w*KeyCode\w*\s*=\s*\d+|SetKeyRepeat\(\s*\w+\s*,\s*\d",
      {"kernel/KeyCode.h": "the home of the unit's key codes"}, ["src"]),
+    # The lock taken by hand, a library count beside the list's, or the
+    # database's list read by name.
+    ("library lock or raw library list",
+     r"\bLibraryLock\s*\(|\bLibraryCount\b|\b(?:database_?|GetDatabase\(\))\s*\.\s*Libraries\b",
+     {"database/": "the database and its read view (database/LibraryReadView.h)",
+      "plotter/da5/ViewPreparation.cpp": "the renderer's view preparation, inside the view its job opened",
+      "plotter/da5/DrawPasses.cpp": "the renderer's passes, inside the view DrawPasses opened",
+      "plotter/da5/DeferredSymbols.cpp": "the renderer's deferred symbols, inside the view of the passes",
+      "plotter/da5/LineFeatures.cpp": "the renderer's line features, inside the view of the passes",
+      "plotter/da5/FeatureSearch.cpp": "the renderer's feature walk, inside the view its search opened"},
+     ["src"]),
 ]
 
 # What to write instead, for the rules whose fact has no file of its own.
 INSTEAD = {
     "unit selector index": "the selector's name (eUnitOptionSelector, kernel/UnitOptions.h)",
     "key code": "the key's eKeyCode",
+    "library lock or raw library list": "a tLibraryReadView (src/database/LibraryReadView.h)",
 }
 
 # Comments, string and character literals, kept as blanks so that line
@@ -77,7 +90,8 @@ def main():
         for folder in folders:
             for path in sources(folder):
                 rel_src = os.path.relpath(path, os.path.join(ROOT, "src")).replace(os.sep, "/")
-                if folder == "src" and rel_src in allowed:
+                if folder == "src" and any(
+                        rel_src == home or (home.endswith("/") and rel_src.startswith(home)) for home in allowed):
                     continue
                 if path not in cache:
                     cache[path] = code_of(open(path, errors="replace").read())

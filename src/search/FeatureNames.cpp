@@ -3,8 +3,7 @@
 #include <atomic>
 #include <cmath>
 
-#include "database/Database.h"
-#include "database/EventLock.h"
+#include "database/LibraryReadView.h"
 #include "database/MapFeatures.h"
 #include "database/da5/NumberReaders.h"
 #include "groups/InterfaceGroupManager.h"
@@ -49,9 +48,8 @@ void DropBlankAfterIHyphen(tString& text) {
 // entry is not there.
 void ReadNameText(tString& text, int16_t library, int32_t nameNumber) {
   text.Clear();
-  const tDatabase& database = GetDatabase();
-  if (library < 0 || library >= database.Libraries.Count) return;
-  const txDA5Library chart = database.Libraries.At(library);
+  const tLibraryReadView libraries;
+  const txDA5Library chart = libraries.At(library);
   if (chart.IsEmpty() || chart->NameTextTablePosition == 0 || nameNumber < 0) return;
   tFileRead stream;
   if (!stream.Open(chart->FileIndex, true)) return;
@@ -196,10 +194,8 @@ void ComposeFeatureName(tDBPointFeature& feature, double phone, int16_t library,
 
 int32_t FindFeatureName(const tMercatorPoint& position, const tString& name, tResourceID& feature) {
   const int32_t language = CurrentLanguage();
-  // The search walks what view slot 0 shows: its lock comes before the
-  // library hold, as for drawing.
-  tLockScope view(GetDatabase().ViewSlotLocks[0]);
-  tEventLockGuard hold(LibraryLock());
+  // The search walks what view slot 0 shows.
+  const tLibraryReadView libraries = tLibraryReadView::AfterViewSlot(0);
   if (LookUp(position, name, feature)) return 0;
   const tFeatureByNameSearch search = FeatureByNameSearch.load();
   tResourceID found;
