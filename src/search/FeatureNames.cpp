@@ -46,9 +46,8 @@ void DropBlankAfterIHyphen(tString& text) {
 
 // The text as the library's tables give it; empty when the library or the
 // entry is not there.
-void ReadNameText(tString& text, int16_t library, int32_t nameNumber) {
+void ReadNameText(const tLibraryReadView& libraries, tString& text, int16_t library, int32_t nameNumber) {
   text.Clear();
-  const tLibraryReadView libraries;
   const txDA5Library chart = libraries.At(library);
   if (chart.IsEmpty() || chart->NameTextTablePosition == 0 || nameNumber < 0) return;
   tFileRead stream;
@@ -136,17 +135,27 @@ void AppendPadded(tString& text, int64_t value, int32_t width) {
 
 tString& GetCachedFeatureName(tString& text, int16_t library, int32_t nameNumber) {
   tNameCache& cache = NameCache();
-  tLockScope lock(cache.Lock);
   tNameSlot& slot = cache.Slots[static_cast<uint32_t>(nameNumber) % kNameSlots];
-  if (slot.NameNumber == nameNumber && slot.Library == library) {
-    text = slot.Text;
-    return text;
-  }
-  if (library == -1) {
+  // True with text set when the slot holds the name or there is none to read.
+  const auto known = [&] {
+    if (slot.NameNumber == nameNumber && slot.Library == library) {
+      text = slot.Text;
+      return true;
+    }
+    if (library != -1) return false;
     text.Clear();
-    return text;
+    return true;
+  };
+  {
+    tLockScope lock(cache.Lock);
+    if (known()) return text;
   }
-  ReadNameText(slot.Text, library, nameNumber);
+  // A read needs the libraries, taken before the cache's lock as the lock
+  // order has them; another thread may have read the name meanwhile.
+  const tLibraryReadView libraries;
+  tLockScope lock(cache.Lock);
+  if (known()) return text;
+  ReadNameText(libraries, slot.Text, library, nameNumber);
   cache.FileReads.fetch_add(1, std::memory_order_relaxed);
   slot.NameNumber = nameNumber;
   slot.Library = library;

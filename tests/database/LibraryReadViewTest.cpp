@@ -34,7 +34,9 @@ public:
         }) {}
   ~tRescanThread() { Finish(); }
   bool Inside() const { return inside_; }
-  void AwaitInside() const { WaitUntil([this] { return inside_.load(); }); }
+  void AwaitInside() const {
+    WaitUntil([this] { return inside_.load(); });
+  }
   void Finish() {
     letGo_ = true;
     if (thread_.joinable()) thread_.join();
