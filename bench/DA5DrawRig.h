@@ -66,7 +66,6 @@ public:
     tDA5Library& library = *database.Libraries.Libraries[0];
     LoadChartFile(library, fileName);
     if (backgroundMap) library.BackgroundMap = 1;
-    database.LibraryCount = 1;
     database.RegisterLayerKinds();
     for (int32_t i = 0; i < database.LayerKinds.Count; ++i)
       if (database.LayerKinds.Entries[i].LayerKind >= firstKind &&
@@ -81,7 +80,6 @@ public:
     database.VisibleRegions[0].Clear();
     database.VisibleRegionCount[0] = 0;
     database.Libraries = {};
-    database.LibraryCount = 0;
   }
   tDA5DrawRig(const tDA5DrawRig&) = delete;
   tDA5DrawRig& operator=(const tDA5DrawRig&) = delete;

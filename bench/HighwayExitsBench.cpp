@@ -15,6 +15,7 @@
 #include "da5/DA5StreetWriter.h"
 #include "database/Database.h"
 #include "database/EventLock.h"
+#include "database/LibraryReadView.h"
 #include "database/da5/DA5Library.h"
 #include "database/da5/LibraryIcons.h"
 #include "plotter/da5/MapDrawJob.h"
@@ -82,7 +83,6 @@ void InstallExits() {
     library.LoadFromStream(stream, false, false);
     if (!library.IsUsable()) std::abort();
   }
-  database.LibraryCount = kLibraries;
 }
 
 void BM_BuildAlphabeticExitHighwayList(benchmark::State& state) {
@@ -111,9 +111,9 @@ void BM_GetExitInformation(benchmark::State& state) {
   InstallExits();
   int32_t services = 0;
   for (auto _ : state) {
-    tEventLockGuard hold(LibraryLock());
+    const tLibraryReadView libraries;
     tExitInformation information;
-    if (!GetExitInformation({7, 321, 0}, information)) std::abort();
+    if (!GetExitInformation(libraries, {7, 321, 0}, information)) std::abort();
     services = information.ServiceCount;
   }
   state.counters["services"] = services;

@@ -96,14 +96,14 @@ void Rescan() {
 void BM_RescanDemoFolder(benchmark::State& state) {
   Folders();
   for (auto _ : state) Rescan();
-  state.counters["libraries"] = GetDatabase().LibraryCount;
+  state.counters["libraries"] = GetDatabase().Libraries.Count;
 }
 BENCHMARK(BM_RescanDemoFolder)->Unit(benchmark::kMillisecond);
 
 void BM_RescanCardOf20(benchmark::State& state) {
   PutCard();
   for (auto _ : state) Rescan();
-  state.counters["libraries"] = GetDatabase().LibraryCount;
+  state.counters["libraries"] = GetDatabase().Libraries.Count;
 }
 BENCHMARK(BM_RescanCardOf20)->Unit(benchmark::kMillisecond);
 
@@ -115,7 +115,7 @@ void BM_BuildOverlayCategoriesOf20(benchmark::State& state) {
     tEventLockExclusive hold(LibraryLock());
     database.BuildOverlayCategories();
   }
-  state.counters["libraries"] = database.LibraryCount;
+  state.counters["libraries"] = database.Libraries.Count;
 }
 BENCHMARK(BM_BuildOverlayCategoriesOf20)->Unit(benchmark::kMillisecond);
 

@@ -20,6 +20,7 @@
 #include "StoreBenchSupport.h"
 #include "da5/DA5SearchLibrary.h"
 #include "database/Database.h"
+#include "database/LibraryReadView.h"
 #include "database/da5/DA5Library.h"
 #include "database/da5/LibraryIcons.h"
 #include "gps/Positions.h"
@@ -75,7 +76,6 @@ void InstallLibraries(const std::vector<std::vector<uint8_t>>& files) {
     library.LoadFromStream(stream, false, false);
     if (!library.IsUsable()) std::abort();
   }
-  database.LibraryCount = int16_t(files.size());
 }
 
 std::string Numbered(const char* prefix, int32_t i) {
@@ -250,7 +250,7 @@ BENCHMARK(BM_RunSkipped)->Unit(benchmark::kMicrosecond);
 
 void BM_RunReadOneByOne(benchmark::State& state) {
   InstallRun();
-  const tDA5Library& library = *SearchLibraryAt(0);
+  const tDA5Library& library = *SearchLibraryAt(tLibraryReadView(), 0);
   const tSearchTableEntry& table = library.SearchTables.Elements[0];
   const int32_t walk = SearchTableWalkOffset(library, table);
   for (auto _ : state) {

@@ -76,7 +76,6 @@ void InstallRoadTable() {
   OpenRoads(library, stream);
   library.LoadFromStream(stream, false, false);
   if (!library.IsUsable()) std::abort();
-  database.LibraryCount = 1;
 }
 
 // Arg 0: one road's number; arg 1: "Road" takes every "Road nnnn" entry and

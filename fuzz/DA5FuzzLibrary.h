@@ -52,7 +52,7 @@ inline tFuzzLibraryFile& FuzzLibraryFile() {
 
 inline bool OpenFuzzLibrary(const tDA5Library&, tFileRead& stream) { return FuzzLibraryFile().Open(stream); }
 
-// The held bytes loaded as the database's one library (counted only when
+// The held bytes loaded as the database's one library (listed only when
 // usable); false when the library list had no room.
 inline bool InstallFuzzLibrary() {
   SetLibraryStreamOpener(OpenFuzzLibrary);
@@ -62,11 +62,10 @@ inline bool InstallFuzzLibrary() {
   if (!AllocateDA5LibraryList(database.Libraries, 1) ||
       !AllocateDA5Library(database.Libraries.Libraries[0], 1))
     return false;
-  database.LibraryCount = 1;
   SetDA5SharingList(&database.Libraries);
   tFileRead stream;
   if (FuzzLibraryFile().Open(stream)) database.Libraries.Libraries[0]->LoadFromStream(stream, false, false);
-  if (!database.Libraries.Libraries[0]->IsUsable()) database.LibraryCount = 0;
+  if (!database.Libraries.Libraries[0]->IsUsable()) database.Libraries = {};
   return true;
 }
 
@@ -76,7 +75,6 @@ inline void RemoveFuzzLibraries() {
     tDatabase& database = GetDatabase();
     tEventLockExclusive libraries(LibraryLock());
     database.Libraries = {};
-    database.LibraryCount = 0;
   }
   FuzzLibraryFile().Release();
 }

@@ -129,7 +129,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     tFileRead stream;
     OpenFuzzFile(library, stream);
     library.LoadFromStream(stream, false, false);
-    database.LibraryCount = 1;
     database.RegisterLayerKinds();
   }
   const double metres = scale / std::cos(0.3);
@@ -180,7 +179,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     database.VisibleRegionCount[0] = 0;
     database.Labels[0].Clear();
     database.Libraries = {};
-    database.LibraryCount = 0;
   }
   ResetFeatureDefinitionCache();
   close(FileHandle);

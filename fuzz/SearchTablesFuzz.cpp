@@ -9,6 +9,7 @@
 
 #include "DA5FuzzLibrary.h"
 #include "da5/DA5SearchLibrary.h"
+#include "database/LibraryReadView.h"
 #include "gps/Positions.h"
 #include "search/AlphabeticSearchList.h"
 #include "search/DataSearchMessages.h"
@@ -53,9 +54,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     RemoveFuzzLibraries();
     return 0;
   }
-  if (SearchLibraryAt(0)) {
+  if (SearchLibraryAt(tLibraryReadView(), 0)) {
     RunSearches(*inbox);
-    const tDA5Library& library = *SearchLibraryAt(0);
+    const tDA5Library& library = *SearchLibraryAt(tLibraryReadView(), 0);
     for (int32_t t = 0; t < library.SearchTables.Count && t < 4; ++t) {
       const tSearchTableEntry& table = library.SearchTables.Elements[t];
       const int32_t walk = SearchTableWalkOffset(library, table);

@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Checks that each unit factor, the sonar chart's rows, the unit selectors'
 indices, the key codes and the user-data pages' question phrases are written
-in one home only. Every rule below is
-a pattern and the files (relative to src/) allowed to hold it, each with why;
-the pattern found in code anywhere else fails the check, so the next copy is
+in one home only, and that only the database takes its library lock or reads
+its raw library list. Every rule below is a pattern and the files (relative
+to src/, or a folder ending in "/") allowed to hold it, each with why; the
+pattern found in code anywhere else fails the check, so the next copy is
 caught when it is written. Comments and string literals are not searched.
 The unit-selector rule also covers tests/, bench/ and fuzz/. The call rules
 look inside the arguments of the calls they name.
@@ -46,6 +47,17 @@ RULES = [
     ("unit selector index", r"(?:\.|->)S\[\d\]", {}, ["src", "tests", "bench", "fuzz"]),
     ("key code", r"\bk\w*KeyCode\w*\s*=\s*\d+|SetKeyRepeat\(\s*\w+\s*,\s*\d",
      {"kernel/KeyCode.h": "the home of the unit's key codes"}, ["src"]),
+    # The lock taken by hand, a library count beside the list's, or the
+    # database's list read by name.
+    ("library lock or raw library list",
+     r"\bLibraryLock\s*\(|\bLibraryCount\b|\b(?:database_?|GetDatabase\(\))\s*\.\s*Libraries\b",
+     {"database/": "the database and its read view (database/LibraryReadView.h)",
+      "plotter/da5/ViewPreparation.cpp": "the renderer's view preparation, inside the view its job opened",
+      "plotter/da5/DrawPasses.cpp": "the renderer's passes, inside the view DrawPasses opened",
+      "plotter/da5/DeferredSymbols.cpp": "the renderer's deferred symbols, inside the view of the passes",
+      "plotter/da5/LineFeatures.cpp": "the renderer's line features, inside the view of the passes",
+      "plotter/da5/FeatureSearch.cpp": "the renderer's feature walk, inside the view its search opened"},
+     ["src"]),
 ]
 
 # (what, callee, argument pattern, how many make a copy, {allowed file: why},
@@ -65,6 +77,7 @@ INSTEAD = {
     "unit selector index": "the selector's name (eUnitOptionSelector, kernel/UnitOptions.h)",
     "key code": "the key's eKeyCode",
     "phrase id": "the named phrases of src/userdata/pages/*Pages.h",
+    "library lock or raw library list": "a tLibraryReadView (src/database/LibraryReadView.h)",
 }
 
 # Comments, string and character literals, kept as blanks so that line
@@ -97,6 +110,11 @@ def arguments(code, start):
     return code[start + 1:]
 
 
+def allowed_in(rel_src, allowed):
+    """Whether the file (relative to src/) is one of the allowed files or in an allowed folder."""
+    return any(rel_src == home or (home.endswith("/") and rel_src.startswith(home)) for home in allowed)
+
+
 def main():
     errors = []
     cache = {}
@@ -112,7 +130,7 @@ def main():
         for folder in folders:
             for path in sources(folder):
                 rel_src = os.path.relpath(path, os.path.join(ROOT, "src")).replace(os.sep, "/")
-                if rel_src in allowed:
+                if allowed_in(rel_src, allowed):
                     continue
                 code = code_at(path)
                 for m in call.finditer(code):
@@ -128,7 +146,7 @@ def main():
         for folder in folders:
             for path in sources(folder):
                 rel_src = os.path.relpath(path, os.path.join(ROOT, "src")).replace(os.sep, "/")
-                if folder == "src" and rel_src in allowed:
+                if folder == "src" and allowed_in(rel_src, allowed):
                     continue
                 code = code_at(path)
                 for m in expression.finditer(code):

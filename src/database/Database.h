@@ -12,9 +12,9 @@
 //   state (visible regions, labels, chart options); held for the whole
 //   drawing of a job of that slot, and by DrawView;
 // - the library lock 6110 (LibraryLock()): the library list and everything
-//   loaded from it; readers hold it shared for one read, the rescan
-//   exclusively after taking all four view-slot locks, so no drawing runs
-//   while libraries change;
+//   loaded from it; readers hold it shared for one read through a
+//   tLibraryReadView, the rescan exclusively after taking all four
+//   view-slot locks, so no drawing runs while libraries change;
 // - the drawing lock 6111: the queue, the queued-job count, the own
 //   address, the Orvane claim, the selected and the found features; held
 //   only for short updates, never across a draw.
@@ -283,7 +283,8 @@ public:
   int16_t VisibleRegionCount[kViewSlotCount] = {};  // view slot's lock
   tRef<tVisibleRegion> VisibleRegions[kViewSlotCount];
   tPlotterOptions32 ViewOptions[kViewSlotCount];  // view slot's lock
-  int16_t LibraryCount = 0;                       // library lock
+  // The listed libraries (library lock); read from outside the database
+  // through a tLibraryReadView (LibraryReadView.h).
   tDA5LibraryList Libraries;
   // Set by the scan, library lock. The Europe byte is RegionFlag
   // (RegionFlag.h), which the unit defaults read without this lock.

@@ -127,10 +127,9 @@ void Renumber(std::vector<tListedLibrary>& listed) {
 
 // Puts the listed libraries into the database's list (which the loads of
 // later libraries read for definitions to share).
-void Publish(const std::vector<tListedLibrary>& listed, tDA5LibraryList& list, int16_t& count) {
+void Publish(const std::vector<tListedLibrary>& listed, tDA5LibraryList& list) {
   for (size_t i = 0; i < listed.size(); ++i) list.Libraries[int32_t(i)] = listed[i].Library;
   for (int32_t i = int32_t(listed.size()); i < list.Count; ++i) list.Libraries[i].Clear();
-  count = static_cast<int16_t>(listed.size());
 }
 
 // The whole file's bytes; false when it cannot be read whole.
@@ -155,7 +154,6 @@ void tDatabase::ScanChartLibraries() {
   OtherRegion = 0;
   IndexedTextLibrary = BuiltInLibrary = 0;
   NoticeListPresent = 0;
-  LibraryCount = 0;
   ResetRasterScaleLimits();
 
   tPackagePlotter plotter;
@@ -200,7 +198,7 @@ void tDatabase::ScanChartLibraries() {
     });
     Renumber(listed);
     AllocateDA5LibraryList(Libraries, int32_t(listed.size()));
-    Publish(listed, Libraries, LibraryCount);
+    Publish(listed, Libraries);
   } else {
     Libraries = tDA5LibraryList{};
     ClearLibraryIcons();
@@ -253,7 +251,7 @@ void tDatabase::LoadChartLibrary(const tFlashFileInfo& info, std::vector<tListed
   if (!library->IsUsable()) return;
   listed.push_back(entry);
   Renumber(listed);
-  Publish(listed, Libraries, LibraryCount);
+  Publish(listed, Libraries);
   if (library->AtlasPreambleHeader.Version >= 6 && library->AtlasHeader.NoticeOffset > 0)
     NoticeListPresent = 1;
   if (!IsBackgroundMap(*library) && library->AtlasHeader.SecondTextForm > 1) IndexedTextLibrary = 1;
@@ -306,7 +304,7 @@ void tDatabase::ReadBaseMapFile(const tFlashFileInfo& info) {
 
 void tDatabase::ShowChartNotices() {
   std::vector<tChartNotice> notices;
-  for (int32_t i = 0; i < LibraryCount && notices.size() < kMostChartNotices; ++i) {
+  for (int32_t i = 0; i < Libraries.Count && notices.size() < kMostChartNotices; ++i) {
     const txDA5Library library = Libraries.At(i);
     if (!library || library->AtlasPreambleHeader.Version < 6 || library->AtlasHeader.NoticeOffset <= 0)
       continue;

@@ -139,7 +139,7 @@ void tDatabase::BuildOverlayCategories() {
   storage.LockLayerFlags();
   storage.ClearLayerMarks();
 
-  if (!CategoryStates.Allocate(LibraryCount)) CategoryStates.Release();
+  if (!CategoryStates.Allocate(Libraries.Count)) CategoryStates.Release();
   for (int32_t l = 0; l < CategoryStates.Count; ++l) {
     const txDA5Library library = Libraries.At(l);
     if (!library || library->NumFeatureDefinitions <= 0) continue;

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "database/Database.h"
-#include "database/EventLock.h"
+#include "database/LibraryReadView.h"
 #include "database/RegionFlag.h"
 #include "database/da5/DA5Tables.h"
 #include "gps/Positions.h"
@@ -444,10 +444,9 @@ std::vector<tAddressMatch> FindAddressMatches(int32_t houseNumber, const tTextPa
                                               const tNameKey& places, const tString& areaText) {
   const tString key = NormaliseOrdinalRoadName(road.Text1);
   tAddressWork work(houseNumber, places, areaText);
-  tEventLockGuard hold(LibraryLock());
-  const tDatabase& database = GetDatabase();
-  for (int32_t l = 0; l < database.LibraryCount && !work.Full(); ++l) {
-    const txDA5Library library = database.Libraries.At(l);
+  const tLibraryReadView libraries;
+  for (int32_t l = 0; l < libraries.Count() && !work.Full(); ++l) {
+    const txDA5Library library = libraries.At(l);
     if (!library || !RoadLibraryEligible(*library)) continue;
     tRoadNameTable table(library, int16_t(l));
     if (table.Entries() == 0) continue;

@@ -137,9 +137,9 @@ int64_t AlphabeticEntryReads() { return EntryReads.load(std::memory_order_relaxe
 bool OpenAlphabeticCursors(bool cancelCheck, int32_t listIndex, const tString& key, const tString& category,
                            const tString& subcategory, bool subcategoryFlag, tNameCursors& backward,
                            tNameCursors& forward) {
-  tEventLockGuard libraries(LibraryLock());
-  for (int32_t l = 0; l < SearchLibraryCount(); ++l) {
-    tDA5Library* library = SearchLibraryAt(l);
+  const tLibraryReadView libraries;
+  for (int32_t l = 0; l < libraries.Count(); ++l) {
+    tDA5Library* library = SearchLibraryAt(libraries, l);
     if (!library || SearchLibraryPassedOver(*library)) continue;
     tFileRead stream;
     if (!OpenSearchLibrary(*library, stream)) continue;

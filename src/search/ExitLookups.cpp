@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "database/Database.h"
-#include "database/EventLock.h"
+#include "database/LibraryReadView.h"
 #include "database/MapFeatures.h"
 #include "groups/InterfaceGroupManager.h"
 #include "kernel/MailboxTable.h"
@@ -103,25 +103,22 @@ struct tHighwayHolder {
   tExitHighway Record;
 };
 
-std::vector<tHighwayHolder> LibrariesHolding(const tTextPairKey& key) {
+std::vector<tHighwayHolder> LibrariesHolding(const tLibraryReadView& libraries, const tTextPairKey& key) {
   std::vector<tHighwayHolder> holders;
-  const tDatabase& database = GetDatabase();
-  for (int32_t i = 0; i < database.LibraryCount; ++i) {
-    const txDA5Library library = database.Libraries.At(i);
-    if (!library || !ExitLibraryEligible(*library)) continue;
-    auto index = std::make_unique<tExitIndex>(library, int16_t(i));
-    if (index->Highways() == 0) continue;
+  libraries.ForEach(ExitLibraryEligible, [&](const txDA5Library& library, int16_t i) {
+    auto index = std::make_unique<tExitIndex>(library, i);
+    if (index->Highways() == 0) return;
     int32_t lo = -1, hi = -1;
     tTextPairKey before, after;
     FindNeighboursByTextPair(key, index->Highways(), false, index.get(), &tExitIndex::FetchNamePair,
                              RoadNameAccents(), lo, before, hi, after);
-    if (lo < 0 || lo != hi) continue;
+    if (lo < 0 || lo != hi) return;
     tHighwayHolder holder;
     holder.Highway = lo;
-    if (!index->Highway(lo, holder.Record)) continue;
+    if (!index->Highway(lo, holder.Record)) return;
     holder.Index = std::move(index);
     holders.push_back(std::move(holder));
-  }
+  });
   return holders;
 }
 
@@ -200,11 +197,10 @@ bool HighwayDirection(tExitIndex& index, const tExitHighway& highway, int32_t j,
 // The same name the chart shows for the exit.
 tString ExitName(const tString& number, int32_t mileMarker) { return BuildExitLabel(number, mileMarker); }
 
-bool GetExitInformation(const tExitLocation& exit, tExitInformation& information) {
+bool GetExitInformation(const tLibraryReadView& libraries, const tExitLocation& exit,
+                        tExitInformation& information) {
   information = tExitInformation();
-  const tDatabase& database = GetDatabase();
-  if (exit.Library < 0 || exit.Library >= database.LibraryCount) return false;
-  const txDA5Library library = database.Libraries.At(exit.Library);
+  const txDA5Library library = libraries.At(exit.Library);
   if (!library || library->AtlasPreambleHeader.Version < 3) return false;
   tExitIndex index(library, int16_t(exit.Library));
   tExitHighway highway;
@@ -281,10 +277,8 @@ int32_t FindNearestExitHighway(const tMercatorPoint& position, tTextPairKey& hig
   std::vector<int32_t> names;
   // The search takes its own shared hold; holds are never nested.
   if (!job->PrepareSearch(position, kNearestRoadRadius, found, names)) return 1;
-  tEventLockGuard hold(LibraryLock());
-  const tDatabase& database = GetDatabase();
-  if (found < 0 || found >= database.LibraryCount) return 1;
-  const txDA5Library library = database.Libraries.At(found);
+  const tLibraryReadView libraries;
+  const txDA5Library library = libraries.At(found);
   if (!library || !ExitLibraryEligible(*library)) return 1;
   tExitIndex index(library, found);
   for (const int32_t name : names) {
@@ -302,10 +296,8 @@ bool FindExitFromMapFeature(const tResourceID& id, tExitLocation& exit, tTextPai
   const tRef<tDBMapFeature> object = MapFeatureOf(id);
   if (!object || object->Kind != int32_t(eMapFeatureKind::kExit)) return false;
   const auto& feature = static_cast<const tDBExitMapFeature&>(*object);
-  tEventLockGuard hold(LibraryLock());
-  const tDatabase& database = GetDatabase();
-  if (feature.LibraryIndex < 0 || feature.LibraryIndex >= database.LibraryCount) return false;
-  const txDA5Library library = database.Libraries.At(feature.LibraryIndex);
+  const tLibraryReadView libraries;
+  const txDA5Library library = libraries.At(feature.LibraryIndex);
   if (!library || library->AtlasPreambleHeader.Version < 3) return false;
   tExitIndex index(library, feature.LibraryIndex);
   for (int32_t h = 0; h < index.Highways(); ++h) {
@@ -330,8 +322,8 @@ bool FindExitFromMapFeature(const tResourceID& id, tExitLocation& exit, tTextPai
 int32_t FindNearestExitOnHighway(const tMercatorPoint& position, bool headingKnown, double heading,
                                  const tTextPairKey& highway, tExitLocation& exit, tString& number,
                                  tString& text, tString& mileMarker, uint8_t& direction) {
-  tEventLockGuard hold(LibraryLock());
-  std::vector<tHighwayHolder> holders = LibrariesHolding(highway);
+  const tLibraryReadView libraries;
+  std::vector<tHighwayHolder> holders = LibrariesHolding(libraries, highway);
   if (holders.empty()) return 1;
   int32_t result = 2;
   float best = FLT_MAX;
@@ -381,8 +373,8 @@ int32_t FindNearestExitOnHighway(const tMercatorPoint& position, bool headingKno
 }
 
 int32_t ListHighwayExits(const tTextPairKey& highway, tResultList<tThreeTextItem, int32_t>& list) {
-  tEventLockGuard hold(LibraryLock());
-  std::vector<tHighwayHolder> holders = LibrariesHolding(highway);
+  const tLibraryReadView libraries;
+  std::vector<tHighwayHolder> holders = LibrariesHolding(libraries, highway);
   std::vector<std::vector<tExitEntry>> runs;
   size_t total = 0;
   for (tHighwayHolder& holder : holders) {
@@ -402,10 +394,8 @@ int32_t BuildHighwayExitWindow(const tExitLocation& exit, int16_t before, int16_
   centre = 0;
   total = 0;
   const int32_t wantBefore = std::max<int32_t>(before, 0), wantAfter = std::max<int32_t>(after, 0);
-  tEventLockGuard hold(LibraryLock());
-  const tDatabase& database = GetDatabase();
-  if (exit.Library < 0 || exit.Library >= database.LibraryCount) return 1;
-  const txDA5Library library = database.Libraries.At(exit.Library);
+  const tLibraryReadView libraries;
+  const txDA5Library library = libraries.At(exit.Library);
   if (!library || !ExitLibraryEligible(*library)) return 1;
   tExitIndex own(library, int16_t(exit.Library));
   tExitHighway record;
@@ -415,7 +405,7 @@ int32_t BuildHighwayExitWindow(const tExitLocation& exit, int16_t before, int16_
     return 1;
   const uint32_t order = uint32_t(attributes.DetailValue2);
   const tTextPairKey key = own.Names().NamePair(record.NameNumber - 1);
-  std::vector<tHighwayHolder> holders = LibrariesHolding(key);
+  std::vector<tHighwayHolder> holders = LibrariesHolding(libraries, key);
   std::vector<std::vector<tExitEntry>> lower, upper;
   const tExitEntry* centreEntry = nullptr;
   std::vector<tExitEntry> centres;
@@ -478,9 +468,9 @@ void GetAlphabeticExitHighwayList(const tMsgDR_GetAlphabeticExitHighwayList& req
 void GetExitInformation(const tMsgDRGetExitInformation& request) {
   tRef<tMsgDRFoundExitInformation> reply = tRef<tMsgDRFoundExitInformation>::New(request.key);
   if (!reply) return;
-  // Posted under the hold: the exit object's library stays as it was read.
-  tEventLockGuard hold(LibraryLock());
-  GetExitInformation(request.exit, reply->information);
+  // Posted inside the view: the exit object's library stays as it was read.
+  const tLibraryReadView libraries;
+  GetExitInformation(libraries, request.exit, reply->information);
   SendExitReply(request.replyAddress, reply);
 }
 

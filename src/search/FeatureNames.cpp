@@ -3,8 +3,7 @@
 #include <atomic>
 #include <cmath>
 
-#include "database/Database.h"
-#include "database/EventLock.h"
+#include "database/LibraryReadView.h"
 #include "database/MapFeatures.h"
 #include "database/da5/NumberReaders.h"
 #include "groups/InterfaceGroupManager.h"
@@ -47,11 +46,9 @@ void DropBlankAfterIHyphen(tString& text) {
 
 // The text as the library's tables give it; empty when the library or the
 // entry is not there.
-void ReadNameText(tString& text, int16_t library, int32_t nameNumber) {
+void ReadNameText(const tLibraryReadView& libraries, tString& text, int16_t library, int32_t nameNumber) {
   text.Clear();
-  const tDatabase& database = GetDatabase();
-  if (library < 0 || library >= database.Libraries.Count) return;
-  const txDA5Library chart = database.Libraries.At(library);
+  const txDA5Library chart = libraries.At(library);
   if (chart.IsEmpty() || chart->NameTextTablePosition == 0 || nameNumber < 0) return;
   tFileRead stream;
   if (!stream.Open(chart->FileIndex, true)) return;
@@ -138,17 +135,27 @@ void AppendPadded(tString& text, int64_t value, int32_t width) {
 
 tString& GetCachedFeatureName(tString& text, int16_t library, int32_t nameNumber) {
   tNameCache& cache = NameCache();
-  tLockScope lock(cache.Lock);
   tNameSlot& slot = cache.Slots[static_cast<uint32_t>(nameNumber) % kNameSlots];
-  if (slot.NameNumber == nameNumber && slot.Library == library) {
-    text = slot.Text;
-    return text;
-  }
-  if (library == -1) {
+  // True with text set when the slot holds the name or there is none to read.
+  const auto known = [&] {
+    if (slot.NameNumber == nameNumber && slot.Library == library) {
+      text = slot.Text;
+      return true;
+    }
+    if (library != -1) return false;
     text.Clear();
-    return text;
+    return true;
+  };
+  {
+    tLockScope lock(cache.Lock);
+    if (known()) return text;
   }
-  ReadNameText(slot.Text, library, nameNumber);
+  // A read needs the libraries, taken before the cache's lock as the lock
+  // order has them; another thread may have read the name meanwhile.
+  const tLibraryReadView libraries;
+  tLockScope lock(cache.Lock);
+  if (known()) return text;
+  ReadNameText(libraries, slot.Text, library, nameNumber);
   cache.FileReads.fetch_add(1, std::memory_order_relaxed);
   slot.NameNumber = nameNumber;
   slot.Library = library;
@@ -196,10 +203,8 @@ void ComposeFeatureName(tDBPointFeature& feature, double phone, int16_t library,
 
 int32_t FindFeatureName(const tMercatorPoint& position, const tString& name, tResourceID& feature) {
   const int32_t language = CurrentLanguage();
-  // The search walks what view slot 0 shows: its lock comes before the
-  // library hold, as for drawing.
-  tLockScope view(GetDatabase().ViewSlotLocks[0]);
-  tEventLockGuard hold(LibraryLock());
+  // The search walks what view slot 0 shows.
+  const tLibraryReadView libraries = tLibraryReadView::AfterViewSlot(0);
   if (LookUp(position, name, feature)) return 0;
   const tFeatureByNameSearch search = FeatureByNameSearch.load();
   tResourceID found;

@@ -4,24 +4,13 @@
 #include <memory>
 
 #include "database/Database.h"
-#include "database/EventLock.h"
+#include "database/LibraryReadView.h"
 #include "database/da5/FeatureAttributes.h"
 #include "plotter/da5/MapDrawJob.h"
 
 namespace {
 
 constexpr int64_t kExitReferenceSize = 8;
-
-// The libraries of the database in list order, under the caller's hold.
-template <class tVisit>
-void ForEachExitLibrary(tVisit visit) {
-  const tDatabase& database = GetDatabase();
-  for (int32_t i = 0; i < database.LibraryCount; ++i) {
-    const txDA5Library library = database.Libraries.At(i);
-    if (!library || !ExitLibraryEligible(*library)) continue;
-    if (!visit(library, int16_t(i))) return;
-  }
-}
 
 // One library's sorted name-pair table as the merged lists walk it.
 struct tPairTable {
@@ -129,11 +118,10 @@ int32_t BuildPairWindow(const tTextPairKey& centreKey, int32_t l0, int32_t i0,
 struct tExitIndices {
   std::vector<std::unique_ptr<tExitIndex>> Indices;
   std::vector<tPairTable> Tables;
-  void Open() {
-    ForEachExitLibrary([&](const txDA5Library& library, int16_t i) {
+  void Open(const tLibraryReadView& libraries) {
+    libraries.ForEach(ExitLibraryEligible, [&](const txDA5Library& library, int16_t i) {
       auto index = std::make_unique<tExitIndex>(library, i);
       if (index->Highways() > 0) Indices.push_back(std::move(index));
-      return true;
     });
     for (auto& index : Indices)
       Tables.push_back({index->LibraryIndex(), index->Highways(), index.get(), &tExitIndex::FetchNamePair});
@@ -143,45 +131,24 @@ struct tExitIndices {
 struct tRoadTables {
   std::vector<std::unique_ptr<tRoadNameTable>> Tables;
   std::vector<tPairTable> Pairs;
-  void Open() {
-    const tDatabase& database = GetDatabase();
-    for (int32_t i = 0; i < database.LibraryCount; ++i) {
-      const txDA5Library library = database.Libraries.At(i);
-      if (!library || !RoadLibraryEligible(*library)) continue;
-      auto table = std::make_unique<tRoadNameTable>(library, int16_t(i));
+  void Open(const tLibraryReadView& libraries) {
+    libraries.ForEach(RoadLibraryEligible, [&](const txDA5Library& library, int16_t i) {
+      auto table = std::make_unique<tRoadNameTable>(library, i);
       if (table->Entries() > 0) Tables.push_back(std::move(table));
-    }
+    });
     for (auto& table : Tables)
       Pairs.push_back({table->LibraryIndex(), table->Entries(), table.get(), &tRoadNameTable::FetchNamePair});
   }
 };
 
 // The highway {library, h} when it exists: its index opened.
-std::unique_ptr<tExitIndex> OpenHighway(int32_t library, int32_t h) {
-  const tDatabase& database = GetDatabase();
-  if (library < 0 || library >= database.LibraryCount) return {};
-  const txDA5Library found = database.Libraries.At(library);
+std::unique_ptr<tExitIndex> OpenHighway(const tLibraryReadView& libraries, int32_t library, int32_t h) {
+  const txDA5Library found = libraries.At(library);
   if (!found || found->AtlasPreambleHeader.Version < 3) return {};
   auto index = std::make_unique<tExitIndex>(found, int16_t(library));
   if (h < 0 || h >= index->Highways()) return {};
   return index;
 }
-
-// Takes the shared hold only when nobody is inside the lock's critical
-// section (a writer holds or waits for it); never waits for a rescan.
-class tTryLibraryHold {
-public:
-  tTryLibraryHold() : held_(LibraryLock().TryAcquireShared()) {}
-  ~tTryLibraryHold() {
-    if (held_) LibraryLock().ReleaseShared();
-  }
-  tTryLibraryHold(const tTryLibraryHold&) = delete;
-  tTryLibraryHold& operator=(const tTryLibraryHold&) = delete;
-  bool Held() const { return held_; }
-
-private:
-  bool held_;
-};
 
 }  // namespace
 
@@ -300,74 +267,72 @@ bool FitAlphabeticWindow(int32_t before, int32_t after, int32_t& length, int32_t
 
 int32_t CountExitHighways(int32_t& total) {
   total = 0;
-  tTryLibraryHold hold;
-  if (!hold.Held()) return 0;
-  ForEachExitLibrary([&](const txDA5Library& library, int16_t i) {
+  // Never waits: a rescan holding the lock answers 0 at once.
+  const tLibraryReadView libraries = tLibraryReadView::Try();
+  libraries.ForEach(ExitLibraryEligible, [&](const txDA5Library& library, int16_t i) {
     total += tExitIndex(library, i).Highways();
-    return true;
   });
   return 0;
 }
 
 int32_t FindFirstAlphabeticExitHighway(tExitHighwayEntry& entry) {
   entry = {};
-  tTryLibraryHold hold;
-  if (!hold.Held()) return 1;
+  const tLibraryReadView libraries = tLibraryReadView::Try();
+  if (!libraries.Held()) return 1;
   bool found = false;
   tTextPairKey best;
   const bool accents = RoadNameAccents();
-  ForEachExitLibrary([&](const txDA5Library& library, int16_t i) {
+  libraries.ForEach(ExitLibraryEligible, [&](const txDA5Library& library, int16_t i) {
     tExitIndex index(library, i);
-    if (index.Highways() == 0) return true;
+    if (index.Highways() == 0) return;
     const tTextPairKey key = index.NamePair(0);
     if (!found || key.Compare(best, accents) < 0) {
       best = key;
       entry = {i, 0};
       found = true;
     }
-    return true;
   });
   return found ? 0 : 1;
 }
 
 int32_t GetAlphabeticExitHighwayPosition(int32_t library, int32_t highway, int32_t& position) {
   position = 0;
-  tEventLockGuard hold(LibraryLock());
-  const std::unique_ptr<tExitIndex> own = OpenHighway(library, highway);
+  const tLibraryReadView libraries;
+  const std::unique_ptr<tExitIndex> own = OpenHighway(libraries, library, highway);
   if (!own) return 1;
   const tTextPairKey key = own->NamePair(highway);
-  position =
-      MergedNamePosition<tExitIndex>(key, library, highway, &ExitLibraryEligible, &tExitIndex::Highways);
+  position = MergedNamePosition<tExitIndex>(libraries, key, library, highway, &ExitLibraryEligible,
+                                            &tExitIndex::Highways);
   return 0;
 }
 
 int32_t StepExitHighwaySearchChar(int32_t forward, tExitHighwayEntry current, int32_t cursor,
                                   tExitHighwayEntry& entry) {
-  tEventLockGuard hold(LibraryLock());
-  const std::unique_ptr<tExitIndex> own = OpenHighway(current.Library, current.Highway);
+  const tLibraryReadView libraries;
+  const std::unique_ptr<tExitIndex> own = OpenHighway(libraries, current.Library, current.Highway);
   if (!own) return 1;
   const tString typed = own->FirstName(current.Highway);
-  StepNameAcrossLibraries<tExitIndex>(forward != 0, typed, cursor, current.Library, current.Highway,
-                                      &ExitLibraryEligible, &tExitIndex::Highways,
+  StepNameAcrossLibraries<tExitIndex>(libraries, forward != 0, typed, cursor, current.Library,
+                                      current.Highway, &ExitLibraryEligible, &tExitIndex::Highways,
                                       &tExitIndex::FetchFirstName, entry.Library, entry.Highway);
   return 0;
 }
 
 int32_t BuildAlphabeticExitHighwayList(int32_t library, int32_t highway, int32_t length, int32_t centre,
                                        tTextPairWindow& list, int16_t& count, int16_t& centrePosition) {
-  tEventLockGuard hold(LibraryLock());
-  const std::unique_ptr<tExitIndex> own = OpenHighway(library, highway);
+  const tLibraryReadView libraries;
+  const std::unique_ptr<tExitIndex> own = OpenHighway(libraries, library, highway);
   if (!own) return 1;
   const tTextPairKey key = own->NamePair(highway);
   tExitIndices indices;
-  indices.Open();
+  indices.Open(libraries);
   return BuildPairWindow(key, library, highway, indices.Tables, length, centre, list, count, centrePosition);
 }
 
 int32_t FindExitHighwayByName(const tTextPairKey& name, tExitHighwayEntry& entry) {
-  tEventLockGuard hold(LibraryLock());
+  const tLibraryReadView libraries;
   bool found = false;
-  ForEachExitLibrary([&](const txDA5Library& library, int16_t i) {
+  libraries.ForEachWhile(ExitLibraryEligible, [&](const txDA5Library& library, int16_t i) {
     tExitIndex index(library, i);
     if (index.Highways() == 0) return true;
     int32_t lo = -1, hi = -1;
@@ -389,9 +354,9 @@ int32_t FindExitHighwayByName(const tTextPairKey& name, tExitHighwayEntry& entry
 
 int32_t FindFirstAlphabeticRoadName(tRoadNameEntry& entry) {
   entry = {};
-  tEventLockGuard hold(LibraryLock());
+  const tLibraryReadView libraries;
   tRoadTables tables;
-  tables.Open();
+  tables.Open(libraries);
   bool found = false;
   tTextPairKey best;
   for (const tPairTable& table : tables.Pairs) {
@@ -407,13 +372,12 @@ int32_t FindFirstAlphabeticRoadName(tRoadNameEntry& entry) {
 
 int32_t BuildAlphabeticRoadNameList(int32_t library, int32_t entry, int32_t length, int32_t centre,
                                     tTextPairWindow& list, int16_t& count, int16_t& centrePosition) {
-  tEventLockGuard hold(LibraryLock());
-  const tDatabase& database = GetDatabase();
-  if (library < 0 || library >= database.LibraryCount) return 1;
-  tRoadNameTable own(database.Libraries.At(library), int16_t(library));
+  const tLibraryReadView libraries;
+  if (library < 0 || library >= libraries.Count()) return 1;
+  tRoadNameTable own(libraries.At(library), int16_t(library));
   if (entry < 0 || entry >= own.Entries()) return 1;
   const tTextPairKey key = own.NamePair(entry);
   tRoadTables tables;
-  tables.Open();
+  tables.Open(libraries);
   return BuildPairWindow(key, library, entry, tables.Pairs, length, centre, list, count, centrePosition);
 }

@@ -15,8 +15,8 @@
 // stale after a rescan.
 //
 // Thread ownership: the caller's thread (the DataSearch task for the
-// requests, any thread for the queries). Each search takes its own shared
-// hold of the library lock; the readers are the caller's own.
+// requests, any thread for the queries). Each search opens its own
+// tLibraryReadView; the readers are the caller's own.
 
 #include <cstdint>
 #include <unordered_map>
@@ -153,8 +153,9 @@ int32_t BuildAlphabeticRoadNameList(int32_t library, int32_t entry, int32_t leng
 tString ExitName(const tString& number, int32_t mileMarker);
 // The information of one exit and its new map object attached to
 // information.Object; false (information empty) when the exit cannot be
-// read. Under the caller's shared hold of the library lock.
-bool GetExitInformation(const tExitLocation& exit, tExitInformation& information);
+// read.
+bool GetExitInformation(const tLibraryReadView& libraries, const tExitLocation& exit,
+                        tExitInformation& information);
 // The highway with exits nearest the position (roads within 240,000 m).
 int32_t FindNearestExitHighway(const tMercatorPoint& position, tTextPairKey& highway);
 // The exit a map feature of kind 8 stands for; false for another feature.

@@ -3,8 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "database/Database.h"
-#include "database/EventLock.h"
+#include "database/LibraryReadView.h"
 #include "database/da5/DA5Library.h"
 #include "database/da5/RecordReaders.h"
 #include "plotter/da5/MapDrawJob.h"
@@ -61,22 +60,18 @@ private:
   int32_t count_ = 0;
 };
 
-std::vector<std::unique_ptr<tNamedTable>> OpenNamedTables() {
+std::vector<std::unique_ptr<tNamedTable>> OpenNamedTables(const tLibraryReadView& libraries) {
   std::vector<std::unique_ptr<tNamedTable>> tables;
-  const tDatabase& database = GetDatabase();
-  for (int32_t i = 0; i < database.LibraryCount; ++i) {
-    const txDA5Library library = database.Libraries.At(i);
-    if (!library || !NamedRecordLibraryEligible(*library)) continue;
-    auto table = std::make_unique<tNamedTable>(library, int16_t(i));
+  libraries.ForEach(NamedRecordLibraryEligible, [&](const txDA5Library& library, int16_t i) {
+    auto table = std::make_unique<tNamedTable>(library, i);
     if (table->Count() > 0) tables.push_back(std::move(table));
-  }
+  });
   return tables;
 }
 
-std::unique_ptr<tNamedTable> OpenRecord(int32_t library, int32_t record) {
-  const tDatabase& database = GetDatabase();
-  if (library < 0 || library >= database.LibraryCount) return {};
-  auto table = std::make_unique<tNamedTable>(database.Libraries.At(library), int16_t(library));
+std::unique_ptr<tNamedTable> OpenRecord(const tLibraryReadView& libraries, int32_t library, int32_t record) {
+  if (library < 0 || library >= libraries.Count()) return {};
+  auto table = std::make_unique<tNamedTable>(libraries.At(library), int16_t(library));
   if (record < 0 || record >= table->Count()) return {};
   return table;
 }
@@ -133,23 +128,20 @@ bool NamedRecordLibraryEligible(const tDA5Library& library) {
 
 int32_t CountNamedRecords(int32_t& total) {
   total = 0;
-  if (!LibraryLock().TryAcquireShared()) return 0;
-  const tDatabase& database = GetDatabase();
-  for (int32_t i = 0; i < database.LibraryCount; ++i) {
-    const txDA5Library library = database.Libraries.At(i);
-    if (library && NewFormatPasses(*library) && library->NamedRecordCount > 0)
-      total += library->NamedRecordCount;
-  }
-  LibraryLock().ReleaseShared();
+  // Never waits: a rescan holding the lock answers 0 at once.
+  const tLibraryReadView libraries = tLibraryReadView::Try();
+  libraries.ForEach(NewFormatPasses, [&](const txDA5Library& library, int16_t) {
+    if (library->NamedRecordCount > 0) total += library->NamedRecordCount;
+  });
   return 0;
 }
 
 int32_t FindFirstAlphabeticNamedRecord(tNamedRecordEntry& entry) {
   entry = {};
-  tEventLockGuard hold(LibraryLock());
+  const tLibraryReadView libraries;
   bool found = false;
   tNameKey best;
-  for (auto& table : OpenNamedTables()) {
+  for (auto& table : OpenNamedTables(libraries)) {
     const tNameKey key = table->Record(0);
     if (!found || key.Compare(best, RoadNameAccents()) < 0) {
       best = key;
@@ -162,19 +154,18 @@ int32_t FindFirstAlphabeticNamedRecord(tNamedRecordEntry& entry) {
 
 int32_t GetAlphabeticNamedRecordPosition(int32_t library, int32_t record, int32_t& position) {
   position = 0;
-  tEventLockGuard hold(LibraryLock());
-  const std::unique_ptr<tNamedTable> own = OpenRecord(library, record);
+  const tLibraryReadView libraries;
+  const std::unique_ptr<tNamedTable> own = OpenRecord(libraries, library, record);
   if (!own) return 1;
   const tNameKey key = own->Record(record);
   bool passed = false;
-  const tDatabase& database = GetDatabase();
-  for (int32_t i = 0; i < database.LibraryCount; ++i) {
+  for (int32_t i = 0; i < libraries.Count(); ++i) {
     if (i == library) {
       position += record;
       passed = true;
       continue;
     }
-    const txDA5Library other = database.Libraries.At(i);
+    const txDA5Library other = libraries.At(i);
     if (!other || !NamedRecordLibraryEligible(*other)) continue;
     tNamedTable table(other, int16_t(i));
     if (table.Count() == 0) continue;
@@ -190,14 +181,14 @@ int32_t GetAlphabeticNamedRecordPosition(int32_t library, int32_t record, int32_
 
 int32_t StepNamedRecordSearchChar(int32_t forward, tNamedRecordEntry current, int32_t cursor,
                                   tNamedRecordEntry& entry) {
-  tEventLockGuard hold(LibraryLock());
-  const std::unique_ptr<tNamedTable> own = OpenRecord(current.Library, current.Record);
+  const tLibraryReadView libraries;
+  const std::unique_ptr<tNamedTable> own = OpenRecord(libraries, current.Library, current.Record);
   if (!own) return 1;
   const tString typed = own->Record(current.Record).Text1;
   const bool accents = RoadNameAccents();
   bool held = false;
   tNameKey best;
-  for (auto& table : OpenNamedTables()) {
+  for (auto& table : OpenNamedTables(libraries)) {
     tString text = typed;
     const int32_t answer = StepAlphabeticSearchChar(
         forward != 0 ? 1 : -1, table->Count(), table->Library() == current.Library ? current.Record : -1,
@@ -219,12 +210,12 @@ int32_t BuildAlphabeticNamedRecordList(int32_t library, int32_t record, int32_t 
   if (length < 1) return 1;
   if (centre < 0) centre = 0;
   if (centre >= length) centre = length - 1;
-  tEventLockGuard hold(LibraryLock());
-  const std::unique_ptr<tNamedTable> own = OpenRecord(library, record);
+  const tLibraryReadView libraries;
+  const std::unique_ptr<tNamedTable> own = OpenRecord(libraries, library, record);
   if (!own) return 1;
   const tNameKey key = own->Record(record);
   const bool accents = RoadNameAccents();
-  std::vector<std::unique_ptr<tNamedTable>> tables = OpenNamedTables();
+  std::vector<std::unique_ptr<tNamedTable>> tables = OpenNamedTables(libraries);
   std::vector<tNamedCursor> lower, upper;
   int32_t occurrences = 0;
   for (auto& table : tables) {
@@ -259,11 +250,11 @@ int32_t BuildAlphabeticNamedRecordList(int32_t library, int32_t record, int32_t 
 
 int32_t FindNamedRecordByText(const tNameKey& key, tNamedRecordEntry& entry) {
   entry = {};
-  tEventLockGuard hold(LibraryLock());
+  const tLibraryReadView libraries;
   const bool accents = RoadNameAccents();
   bool held = false;
   tString candidate;
-  for (auto& table : OpenNamedTables()) {
+  for (auto& table : OpenNamedTables(libraries)) {
     int32_t lo = -1, hi = -1;
     tNameKey before, after;
     FindNeighboursByNameKey(key, table->Count(), false, table.get(), &tNamedTable::Fetch, accents, lo, before,

@@ -448,13 +448,14 @@ void NearestWaypointSearch(const tMsgDRNearestWaypointSearch& request) {
 void NearestSearch(const tMsgDRNearestSearch& request) {
   StartSearch(request.sequenceNumber, uint16_t(request.key), request.replyAddress, request.listIndex,
               request.position, request.maximumCount, true);
-  tEventLockGuard libraries(LibraryLock());
+  const tLibraryReadView libraries;
   const bool nameFlag = request.nameFlag != 0;
   const tNameRange keys = NameRangeOf(request.name);
   tNearestTables tables(request.listIndex, request.category, request.subcategory,
                         request.subcategoryFlag != 0);
   const std::vector<tString> aliased = AliasedNames(request.category, request.subcategory, nameFlag, keys);
-  const int32_t longest = tables.Bound(nameFlag ? &keys : nullptr, aliased, AddSearchEntryToNearestList);
+  const int32_t longest =
+      tables.Bound(libraries, nameFlag ? &keys : nullptr, aliased, AddSearchEntryToNearestList);
   if (Cancelled()) return ReleaseSearch();
   if (CompareSearchTexts(request.category, tString("Search All"), false) == 0)
     OfferPointsOfInterest(keys.Prefix, nameFlag, keys.Exact);
@@ -477,7 +478,7 @@ void NearestSearch(const tMsgDRNearestSearch& request) {
 void AlphaNearestSearch(const tMsgDRAlphaNearestSearch& request) {
   StartSearch(request.sequenceNumber, uint16_t(request.key), request.replyAddress, request.listIndex,
               request.position, request.maximumCount, false);
-  tEventLockGuard libraries(LibraryLock());
+  const tLibraryReadView libraries;
   if (!Cancelled()) {
     if (tRef<tMapDrawJob> job = WalkJob()) {
       State.Filter = true;

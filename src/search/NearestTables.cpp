@@ -4,6 +4,7 @@
 
 #include "database/Database.h"
 #include "database/DatabaseMessages.h"
+#include "database/LibraryReadView.h"
 #include "database/da5/DA5Library.h"
 #include "plotter/da5/MapDrawJob.h"
 #include "search/SearchRecords.h"
@@ -114,15 +115,16 @@ tNearestTables::tNearestTables(int32_t listIndex, const tString& category, const
       subcategory_(subcategory),
       subcategoryFlag_(subcategoryFlag) {}
 
-int32_t tNearestTables::Bound(const tNameRange* names, const std::vector<tString>& aliased,
+int32_t tNearestTables::Bound(const tLibraryReadView& libraries, const tNameRange* names,
+                              const std::vector<tString>& aliased,
                               const std::function<void(const tStep&)>& add) {
-  const int32_t libraries = SearchLibraryCount();
-  ranges_.assign(size_t(std::max(libraries, 0)), {});
+  const int32_t count = libraries.Count();
+  ranges_.assign(size_t(count), {});
   streams_.clear();
   streams_.resize(ranges_.size());
   int32_t longest = 0;
-  for (int32_t l = 0; l < libraries; ++l) {
-    tDA5Library* library = SearchLibraryAt(l);
+  for (int32_t l = 0; l < count; ++l) {
+    tDA5Library* library = SearchLibraryAt(libraries, l);
     if (!library || SearchLibraryPassedOver(*library)) continue;
     streams_[size_t(l)] = std::make_unique<tFileRead>();
     tFileRead& stream = *streams_[size_t(l)];

@@ -59,12 +59,13 @@ public:
     tMercatorPoint Position;
   };
 
-  // Sets up every table's range (of names only when given) and answers the
-  // longest range. Before a table's range is bound, each aliased name that
+  // Sets up the range of every table of the view's libraries (of names only
+  // when given) and answers the longest range; the caller keeps the view
+  // open for the steps. Before a table's range is bound, each aliased name that
   // the table holds exactly is handed to add with its place; an entry that
   // cannot be read ends that table's aliases.
-  int32_t Bound(const tNameRange* names, const std::vector<tString>& aliased = {},
-                const std::function<void(const tStep&)>& add = {});
+  int32_t Bound(const tLibraryReadView& libraries, const tNameRange* names,
+                const std::vector<tString>& aliased = {}, const std::function<void(const tStep&)>& add = {});
   // Step r of the walk: each table with an entry left reads it; an entry
   // that cannot be read ends its table. False when no table had one.
   bool Step(int32_t r, bool nameCheck, const tString& name, const std::function<void(const tStep&)>& add);

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "database/Database.h"
-#include "database/EventLock.h"
+#include "database/LibraryReadView.h"
 #include "kernel/MailboxTable.h"
 #include "kernel/Trace.h"
 #include "search/AddressSearch.h"
@@ -183,10 +183,9 @@ struct tListedRoadItem {
 std::vector<tRoadListItem> BuildRoadList(const tTextPairKey& road, const tPlaceKey& place) {
   std::vector<tListedRoadItem> listed;
   const bool accents = RoadNameAccents();
-  tEventLockGuard hold(LibraryLock());
-  const tDatabase& database = GetDatabase();
-  for (int32_t l = 0; l < database.LibraryCount && int32_t(listed.size()) < kRoadListRoom; ++l) {
-    const txDA5Library library = database.Libraries.At(l);
+  const tLibraryReadView libraries;
+  for (int32_t l = 0; l < libraries.Count() && int32_t(listed.size()) < kRoadListRoom; ++l) {
+    const txDA5Library library = libraries.At(l);
     if (!library || !RoadLibraryEligible(*library)) continue;
     tRoadNameTable table(library, int16_t(l));
     if (table.Entries() == 0) continue;
@@ -254,16 +253,15 @@ std::vector<tIntersectionItem> BuildIntersectionList(const tString& firstRoad, c
   std::vector<tIntersectionItem> items;
   const bool accents = RoadNameAccents();
   const auto full = [&] { return int32_t(items.size()) >= kIntersectionRoom; };
-  tEventLockGuard hold(LibraryLock());
-  const tDatabase& database = GetDatabase();
-  for (int32_t la = 0; la < database.LibraryCount && !full(); ++la) {
-    const txDA5Library libraryA = database.Libraries.At(la);
+  const tLibraryReadView libraries;
+  for (int32_t la = 0; la < libraries.Count() && !full(); ++la) {
+    const txDA5Library libraryA = libraries.At(la);
     if (!libraryA || !RoadLibraryEligible(*libraryA)) continue;
     tRoadNameTable tableA(libraryA, int16_t(la));
     const int32_t foundA = tableA.Entries() > 0 ? EqualRoadEntry(tableA, firstRoad) : -1;
     if (foundA < 0) continue;
-    for (int32_t lb = 0; lb < database.LibraryCount && !full(); ++lb) {
-      const txDA5Library libraryB = database.Libraries.At(lb);
+    for (int32_t lb = 0; lb < libraries.Count() && !full(); ++lb) {
+      const txDA5Library libraryB = libraries.At(lb);
       if (!libraryB || !RoadLibraryEligible(*libraryB)) continue;
       tRoadNameTable tableB(libraryB, int16_t(lb));
       const int32_t foundB = tableB.Entries() > 0 ? EqualRoadEntry(tableB, secondRoad) : -1;

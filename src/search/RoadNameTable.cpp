@@ -1,7 +1,6 @@
 #include "search/RoadNameTable.h"
 
-#include "database/Database.h"
-#include "database/EventLock.h"
+#include "database/LibraryReadView.h"
 #include "database/da5/NumberReaders.h"
 #include "plotter/da5/MapDrawJob.h"
 #include "search/SearchEntries.h"
@@ -9,17 +8,6 @@
 namespace {
 
 constexpr tUnit kOrdinalMark = MakeUnit(2);
-
-// The libraries of the database in list order, under the caller's hold.
-template <class tVisit>
-void ForEachRoadLibrary(tVisit visit) {
-  const tDatabase& database = GetDatabase();
-  for (int32_t i = 0; i < database.LibraryCount; ++i) {
-    const txDA5Library library = database.Libraries.At(i);
-    if (!library || !RoadLibraryEligible(*library)) continue;
-    if (!visit(library, int16_t(i))) return;
-  }
-}
 
 bool IsRoadDigit(uint16_t code) { return code >= '0' && code <= '9'; }
 
@@ -96,19 +84,15 @@ void tRoadNameTable::FetchNamePair(void* context, int32_t n, tTextPairKey& key) 
   key = static_cast<tRoadNameTable*>(context)->NamePair(n);
 }
 
-tString ReadLibraryName(int32_t libraryIndex, int32_t n) {
-  tEventLockGuard hold(LibraryLock());
-  const tDatabase& database = GetDatabase();
-  if (libraryIndex < 0 || libraryIndex >= database.LibraryCount) return {};
-  tRoadNameTable table(database.Libraries.At(libraryIndex), int16_t(libraryIndex));
+tString ReadLibraryName(const tLibraryReadView& libraries, int32_t libraryIndex, int32_t n) {
+  if (libraryIndex < 0 || libraryIndex >= libraries.Count()) return {};
+  tRoadNameTable table(libraries.At(libraryIndex), int16_t(libraryIndex));
   return table.Name(n);
 }
 
-tTextPairKey ReadLibraryNamePair(int32_t libraryIndex, int32_t n) {
-  tEventLockGuard hold(LibraryLock());
-  const tDatabase& database = GetDatabase();
-  if (libraryIndex < 0 || libraryIndex >= database.LibraryCount) return {};
-  tRoadNameTable table(database.Libraries.At(libraryIndex), int16_t(libraryIndex));
+tTextPairKey ReadLibraryNamePair(const tLibraryReadView& libraries, int32_t libraryIndex, int32_t n) {
+  if (libraryIndex < 0 || libraryIndex >= libraries.Count()) return {};
+  tRoadNameTable table(libraries.At(libraryIndex), int16_t(libraryIndex));
   return table.NamePair(n);
 }
 
@@ -162,21 +146,19 @@ bool TakeSteppedText(bool forward, const tString& typed, int32_t cursor, const t
 int32_t CountRoadNames(int32_t& total) {
   total = 0;
   // Never waits: a rescan holding the lock answers 0 at once.
-  if (LibraryLock().SectionEntries() > 0) return 0;
-  tEventLockGuard hold(LibraryLock());
-  ForEachRoadLibrary([&](const txDA5Library& library, int16_t) {
+  const tLibraryReadView libraries = tLibraryReadView::Try();
+  libraries.ForEach(RoadLibraryEligible, [&](const txDA5Library& library, int16_t) {
     if (library->AtlasHeader.StreetIndexCount > 0) total += library->AtlasHeader.StreetIndexCount - 1;
-    return true;
   });
   return 0;
 }
 
 int32_t GetAlphabeticRoadNamePosition(int32_t library, int32_t entry, int32_t& position) {
   position = 0;
-  const tTextPairKey key = ReadLibraryNamePair(library, entry);
-  tEventLockGuard hold(LibraryLock());
-  position =
-      MergedNamePosition<tRoadNameTable>(key, library, entry, &RoadLibraryEligible, &tRoadNameTable::Entries);
+  const tLibraryReadView libraries;
+  const tTextPairKey key = ReadLibraryNamePair(libraries, library, entry);
+  position = MergedNamePosition<tRoadNameTable>(libraries, key, library, entry, &RoadLibraryEligible,
+                                                &tRoadNameTable::Entries);
   return 0;
 }
 
@@ -184,10 +166,10 @@ int32_t FindRoadNameByText(tString text, tRoadNameEntry& entry) {
   tTextPairKey key;
   key.Text1 = NormaliseOrdinalRoadName(text);
   const bool accents = RoadNameAccents();
-  tEventLockGuard hold(LibraryLock());
+  const tLibraryReadView libraries;
   bool held = false, found = false;
   tString candidate;
-  ForEachRoadLibrary([&](const txDA5Library& library, int16_t i) {
+  libraries.ForEachWhile(RoadLibraryEligible, [&](const txDA5Library& library, int16_t i) {
     tRoadNameTable table(library, i);
     if (table.Entries() == 0) return true;
     int32_t lo = -1, hi = -1;
@@ -213,18 +195,18 @@ int32_t FindRoadNameByText(tString text, tRoadNameEntry& entry) {
 
 int32_t StepRoadNameSearchChar(int32_t forward, tRoadNameEntry current, int32_t cursor,
                                tRoadNameEntry& entry) {
-  const tString typed = ReadLibraryName(current.Library, current.Entry);
-  tEventLockGuard hold(LibraryLock());
-  StepNameAcrossLibraries<tRoadNameTable>(forward != 0, typed, cursor, current.Library, current.Entry,
-                                          &RoadLibraryEligible, &tRoadNameTable::Entries,
+  const tLibraryReadView libraries;
+  const tString typed = ReadLibraryName(libraries, current.Library, current.Entry);
+  StepNameAcrossLibraries<tRoadNameTable>(libraries, forward != 0, typed, cursor, current.Library,
+                                          current.Entry, &RoadLibraryEligible, &tRoadNameTable::Entries,
                                           &tRoadNameTable::FetchName, entry.Library, entry.Entry);
   return 0;
 }
 
 int32_t FindRoadNameByPair(const tTextPairKey& road, tRoadNameEntry& entry) {
-  tEventLockGuard hold(LibraryLock());
+  const tLibraryReadView libraries;
   bool found = false;
-  ForEachRoadLibrary([&](const txDA5Library& library, int16_t i) {
+  libraries.ForEachWhile(RoadLibraryEligible, [&](const txDA5Library& library, int16_t i) {
     tRoadNameTable table(library, i);
     if (table.Entries() == 0) return true;
     int32_t lo = -1, hi = -1;

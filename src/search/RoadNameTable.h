@@ -8,12 +8,12 @@
 // Every position comes from the file and is tested against the file's size
 // before the stream goes there; an entry outside reads as empty.
 //
-// Thread ownership: the caller's thread, under a shared hold of the library
-// lock; each reader is the caller's own.
+// Thread ownership: the caller's thread, inside the caller's
+// tLibraryReadView; each reader is the caller's own.
 
 #include <cstdint>
 
-#include "database/Database.h"
+#include "database/LibraryReadView.h"
 #include "database/da5/DA5Library.h"
 #include "database/da5/RecordReaders.h"
 #include "kernel/Collation.h"
@@ -63,10 +63,10 @@ private:
   int32_t entries_ = 0;
 };
 
-// ReadLibraryName and ReadLibraryNamePair: one read through a reader of
-// their own; empty outside the list or the table.
-tString ReadLibraryName(int32_t libraryIndex, int32_t n);
-tTextPairKey ReadLibraryNamePair(int32_t libraryIndex, int32_t n);
+// ReadLibraryName and ReadLibraryNamePair: one read of the view's library
+// through a reader of their own; empty outside the list or the table.
+tString ReadLibraryName(const tLibraryReadView& libraries, int32_t libraryIndex, int32_t n);
+tTextPairKey ReadLibraryNamePair(const tLibraryReadView& libraries, int32_t libraryIndex, int32_t n);
 
 // 21st becomes 21, unit 2, st: an ordinal road name as the tables file it.
 tString NormaliseOrdinalRoadName(const tString& name);
@@ -82,24 +82,24 @@ bool TakeSteppedText(bool forward, const tString& typed, int32_t cursor, const t
                      const tString& best, bool candidateFirst, bool accents);
 
 // Where entry `entry` of library `library` stands among the names of every
-// eligible library's table taken together (key is its name pair; the
-// caller holds the library lock): the names before it in each other table,
+// eligible library's table of the view taken together (key is its name
+// pair): the names before it in each other table,
 // an equal name counting before the key in earlier libraries and after it
 // in later ones. tTable is built on a library and its index, and reads its
 // name pairs through its FetchNamePair.
 template <class tTable>
-int32_t MergedNamePosition(const tTextPairKey& key, int32_t library, int32_t entry,
-                           bool (*eligible)(const tDA5Library&), int32_t (tTable::*count)() const) {
-  const tDatabase& database = GetDatabase();
+int32_t MergedNamePosition(const tLibraryReadView& libraries, const tTextPairKey& key, int32_t library,
+                           int32_t entry, bool (*eligible)(const tDA5Library&),
+                           int32_t (tTable::*count)() const) {
   int32_t position = 0;
   bool passed = false;
-  for (int32_t i = 0; i < database.LibraryCount; ++i) {
+  for (int32_t i = 0; i < libraries.Count(); ++i) {
     if (i == library) {
       position += entry;
       passed = true;
       continue;
     }
-    const txDA5Library other = database.Libraries.At(i);
+    const txDA5Library other = libraries.At(i);
     if (!other || !eligible(*other)) continue;
     tTable table(other, int16_t(i));
     const int32_t n = (table.*count)();
@@ -117,35 +117,32 @@ int32_t MergedNamePosition(const tTextPairKey& key, int32_t library, int32_t ent
 // The name a typed character steps to across every eligible library's
 // table: each table steps from the typed name (the current entry its
 // default in its own library), and of the candidates the one
-// TakeSteppedCandidate keeps wins (the caller holds the library lock).
+// TakeSteppedCandidate keeps wins.
 // Leaves foundLibrary and foundEntry untouched when no table answers.
 template <class tTable>
-void StepNameAcrossLibraries(bool forward, const tString& typed, int32_t cursor, int32_t library,
-                             int32_t entry, bool (*eligible)(const tDA5Library&),
-                             int32_t (tTable::*count)() const, tSortedListFetch fetchName,
-                             int16_t& foundLibrary, int32_t& foundEntry) {
-  const tDatabase& database = GetDatabase();
+void StepNameAcrossLibraries(const tLibraryReadView& libraries, bool forward, const tString& typed,
+                             int32_t cursor, int32_t library, int32_t entry,
+                             bool (*eligible)(const tDA5Library&), int32_t (tTable::*count)() const,
+                             tSortedListFetch fetchName, int16_t& foundLibrary, int32_t& foundEntry) {
   const bool accents = RoadNameAccents();
   bool held = false;
   tTextPairKey best;
-  for (int32_t i = 0; i < database.LibraryCount; ++i) {
-    const txDA5Library other = database.Libraries.At(i);
-    if (!other || !eligible(*other)) continue;
-    tTable table(other, int16_t(i));
+  libraries.ForEach(eligible, [&](const txDA5Library& other, int16_t i) {
+    tTable table(other, i);
     const int32_t n = (table.*count)();
-    if (n == 0) continue;
+    if (n == 0) return;
     tString text = typed;
     const int32_t answer = StepAlphabeticSearchChar(forward ? 1 : -1, n, i == library ? entry : -1, text,
                                                     cursor, &table, fetchName, accents);
-    if (answer < 0 || answer >= n) continue;
+    if (answer < 0 || answer >= n) return;
     const tTextPairKey candidate = table.NamePair(answer);
     if (!held || TakeSteppedCandidate(forward, typed, cursor, candidate, best, accents)) {
       best = candidate;
-      foundLibrary = int16_t(i);
+      foundLibrary = i;
       foundEntry = answer;
       held = true;
     }
-  }
+  });
 }
 
 // {library, entry} of one road name.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "database/Database.h"
+#include "database/LibraryReadView.h"
 #include "database/MapFeatures.h"
 #include "database/da5/AreaAttributes.h"
 #include "database/da5/DA5Library.h"
@@ -104,14 +105,10 @@ void tSearchEntryRef::To(tSearchEntryReference& values) const {
   values.Values[3] = Index;
 }
 
-tDA5Library* SearchLibraryAt(int32_t index) {
-  const tDA5LibraryList& list = GetDatabase().Libraries;
-  if (index < 0 || index >= list.Count || !list.Libraries) return nullptr;
-  tDA5Library* library = list.Libraries[index].Get();
+tDA5Library* SearchLibraryAt(const tLibraryReadView& libraries, int32_t index) {
+  tDA5Library* library = libraries.At(index).Get();
   return library && library->IsUsable() ? library : nullptr;
 }
-
-int32_t SearchLibraryCount() { return GetDatabase().Libraries.Count; }
 
 bool OpenSearchLibrary(const tDA5Library& library, tFileRead& stream) {
   return OpenLibraryStream(library, stream);
@@ -129,7 +126,8 @@ void BlankLineBreaks(tString& name) {
 
 void ReadFeatureNameText(int32_t index, tFileRead& stream, int32_t format, int32_t walkOffset,
                          int16_t library, tString& name) {
-  tDA5Library* owner = SearchLibraryAt(library);
+  const tLibraryReadView libraries;
+  tDA5Library* owner = SearchLibraryAt(libraries, library);
   if (owner && IsReadableEntryFormat(format)) {
     tNamedIndexEntry entry;
     if (!ReadEntryAt(stream, *owner, format, walkOffset, index, entry)) return;
@@ -151,7 +149,8 @@ void ReadFeatureNameText(int32_t index, tFileRead& stream, int32_t format, int32
 }
 
 void ReadFeatureNameFromLibrary(const tSearchEntryRef& entry, tString& name) {
-  tDA5Library* library = SearchLibraryAt(entry.Library);
+  const tLibraryReadView libraries;
+  tDA5Library* library = SearchLibraryAt(libraries, entry.Library);
   tFileRead stream;
   if (!library || !OpenSearchLibrary(*library, stream)) return;
   ReadFeatureNameText(entry.Index, stream, entry.Format, entry.Offset, entry.Library, name);
@@ -167,7 +166,8 @@ void ReadFeatureNameCallback(void* context, int32_t index, tString& name) {
 bool ReadSearchEntryPosition(const tSearchEntryRef& reference, bool nameCheck, const tString& name,
                              tMercatorPoint& position, bool* hasPosition) {
   if (hasPosition) *hasPosition = false;
-  tDA5Library* library = SearchLibraryAt(reference.Library);
+  const tLibraryReadView libraries;
+  tDA5Library* library = SearchLibraryAt(libraries, reference.Library);
   if (!library || !IsReadableEntryFormat(reference.Format)) return false;
   tFileRead stream;
   if (!OpenSearchLibrary(*library, stream)) return false;
@@ -177,7 +177,8 @@ bool ReadSearchEntryPosition(const tSearchEntryRef& reference, bool nameCheck, c
 bool ReadSearchEntryPositionOn(tFileRead& stream, const tSearchEntryRef& reference, bool nameCheck,
                                const tString& name, tMercatorPoint& position, bool* hasPosition) {
   if (hasPosition) *hasPosition = false;
-  tDA5Library* library = SearchLibraryAt(reference.Library);
+  const tLibraryReadView libraries;
+  tDA5Library* library = SearchLibraryAt(libraries, reference.Library);
   if (!library || !IsReadableEntryFormat(reference.Format)) return false;
   tNamedIndexEntry entry;
   if (!ReadEntryAt(stream, *library, reference.Format, reference.Offset, reference.Index, entry))
@@ -206,7 +207,8 @@ bool ReadSearchEntryPositionOn(tFileRead& stream, const tSearchEntryRef& referen
 
 tRef<tDBMapFeature> BuildSearchEntryFeature(const tSearchEntryRef& reference) {
   if (!IsReadableEntryFormat(reference.Format)) return {};
-  tDA5Library* library = SearchLibraryAt(reference.Library);
+  const tLibraryReadView libraries;
+  tDA5Library* library = SearchLibraryAt(libraries, reference.Library);
   tFileRead stream;
   if (!library || !OpenSearchLibrary(*library, stream)) return {};
   tRef<tDBPointFeature> feature = tRef<tDBPointFeature>::New();

@@ -5,8 +5,9 @@
 // through these readers.
 //
 // Run on the caller's thread (the "DataSearch" task or a synchronous
-// query), which holds a shared hold on the library lock while it walks the
-// tables; each reader that opens a file closes it before it returns.
+// query), which keeps a tLibraryReadView open while it walks the tables
+// (each reader opens its own too, which then borrows the caller's); each
+// reader that opens a file closes it before it returns.
 
 #include <cstdint>
 
@@ -18,6 +19,7 @@
 class tDA5Library;
 class tDBMapFeature;
 class tFileRead;
+class tLibraryReadView;
 struct tSearchEntryReference;
 struct tSearchTableEntry;
 
@@ -36,9 +38,9 @@ struct tSearchEntryRef {
 // Only formats whose low six bits are clear are understood.
 inline bool IsReadableEntryFormat(int32_t format) { return (format & 0x3F) == 0; }
 
-// The loaded library of an index, or null outside the list.
-tDA5Library* SearchLibraryAt(int32_t index);
-int32_t SearchLibraryCount();
+// The view's usable library of an index, or null outside the list; the
+// pointer holds as long as the view.
+tDA5Library* SearchLibraryAt(const tLibraryReadView& libraries, int32_t index);
 // Opens the library's file with the library's format version.
 bool OpenSearchLibrary(const tDA5Library& library, tFileRead& stream);
 // The file offset of a table's entry at its first index (0 entry size for

@@ -1,7 +1,7 @@
 #include "search/StationInformation.h"
 
 #include "database/Database.h"
-#include "database/EventLock.h"
+#include "database/LibraryReadView.h"
 #include "database/MapFeatures.h"
 #include "gps/GPSState.h"
 #include "storage/flash/FileRead.h"
@@ -22,7 +22,7 @@ void GetTideInformationService(const tMsgDRGetTideInformation& request) {
   tTideStationData data;
   bool loaded = false;
   if (station != nullptr && station->Station.IsDA5Station) {
-    tEventLockGuard hold(LibraryLock());
+    const tLibraryReadView libraries;
     const tStationTables tables = StationTablesOf(station->Station);
     tFileRead stream;
     loaded = OpenStationFile(tables, stream) &&
@@ -45,7 +45,7 @@ void GetCurrentInformationService(const tMsgDRGetCurrentInformation& request) {
   tCurrentStationData data;
   bool loaded = false;
   if (station != nullptr && station->Station.IsDA5Station) {
-    tEventLockGuard hold(LibraryLock());
+    const tLibraryReadView libraries;
     const tStationTables tables = StationTablesOf(station->Station);
     tFileRead stream;
     loaded = OpenStationFile(tables, stream) &&

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "database/Database.h"
-#include "database/EventLock.h"
+#include "database/LibraryReadView.h"
 #include "database/da5/NumberReaders.h"
 #include "kernel/MailboxTable.h"
 #include "kernel/Trace.h"
@@ -214,10 +214,9 @@ tStreetIndex::tStreetIndex() {
   uint32_t offset = 0;
   {
     // The scan replaces the base-map fields under the library lock.
-    tEventLockGuard hold(LibraryLock());
-    const tDatabase& database = GetDatabase();
-    fileId = database.BaseMap.FileId;
-    offset = database.BaseMap.DataOffset;
+    const tLibraryReadView libraries;
+    fileId = libraries.BaseMap().FileId;
+    offset = libraries.BaseMap().DataOffset;
   }
   if (fileId < 0 || offset == 0 || offset > uint32_t(INT32_MAX)) return;
   const tOpener opener = IndexOpener.load();
@@ -375,7 +374,7 @@ void FindMatchingCities(const tMsgDRFindMatchingCities& request) {
   const int32_t limit = PlaceLimitOf(request.limit);
   const tRef<tStreetRecord> state = StreetRecordOf(request.context, eStreetLevel::kState);
   tStreetIndex index;
-  tEventLockGuard hold(LibraryLock());
+  const tLibraryReadView libraries;
   if (PlaceSearchCancelledSince(MatchingCitiesCancelMark, request.sequenceNumber)) return;
   std::vector<tNameListItem> items;
   if (state) {
@@ -390,7 +389,7 @@ void FindMatchingRoads(const tMsgDRFindMatchingRoads& request) {
   const int32_t limit = PlaceLimitOf(request.limit);
   const tRef<tStreetRecord> city = StreetRecordOf(request.context, eStreetLevel::kCity);
   tStreetIndex index;
-  tEventLockGuard hold(LibraryLock());
+  const tLibraryReadView libraries;
   std::vector<tNameListItem> items;
   if (city && index.IsOpen()) {
     tStreetTable roads = tStreetTable::Roads(index.File(), city->City);

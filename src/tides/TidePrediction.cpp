@@ -3,7 +3,7 @@
 #include <array>
 #include <cmath>
 
-#include "database/Database.h"
+#include "database/LibraryReadView.h"
 #include "database/MapFeatures.h"
 #include "database/da5/DA5Library.h"
 #include "database/da5/StationRecords.h"
@@ -156,10 +156,9 @@ bool LoadTideStationData(tFileRead& stream, int32_t tablesPosition, int32_t stat
 tStationTables StationTablesOf(const tStationValues& station) {
   tStationTables tables;
   tables.Station = station.StationIndex;
-  const tDatabase& database = GetDatabase();
-  if (!station.IsDA5Station || station.LibraryIndex < 0 || station.LibraryIndex >= database.Libraries.Count)
-    return tables;
-  const txDA5Library library = database.Libraries.At(station.LibraryIndex);
+  if (!station.IsDA5Station) return tables;
+  const tLibraryReadView libraries;
+  const txDA5Library library = libraries.At(station.LibraryIndex);
   if (library && library->AtlasHeader.StationOffset > 0) {
     tables.FileIndex = library->FileIndex;
     tables.TablesPosition = library->AtlasHeader.StationOffset;

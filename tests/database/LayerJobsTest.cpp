@@ -193,7 +193,6 @@ TEST_F(LayerJobsTest, ARealFrameDrawsEveryLayerTheLibrariesList) {
     ASSERT_TRUE(AllocateDA5Library(list.Libraries[0], 1));
     Load(*list.Libraries[0], "lake.da5");
     ASSERT_TRUE(list.Libraries[0]->IsUsable());
-    GetDatabase().LibraryCount = 1;
   }
   ASSERT_EQ(tPackageDatabase().ScanFiles(), kMailOk);
   EXPECT_EQ(Next(*inbox), "rescanned");

@@ -153,12 +153,11 @@ protected:
   // The loaded libraries' file names, in list order.
   std::vector<std::string> Loaded() const {
     std::vector<std::string> names;
-    for (int32_t i = 0; i < database.LibraryCount; ++i) {
+    for (int32_t i = 0; i < database.Libraries.Count; ++i) {
       const txDA5Library library = database.Libraries.At(i);
       names.push_back(library ? BaseName(library->FileName) : "(none)");
       EXPECT_EQ(library->LibraryNumber, i);
     }
-    EXPECT_EQ(database.Libraries.Count, database.LibraryCount);
     return names;
   }
 

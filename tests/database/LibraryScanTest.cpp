@@ -114,7 +114,7 @@ TEST_P(EditionOrderTest, TheNewestEditionReplacesOlderDatedLibrariesAndKeepsUnda
   date.Month = 11;
   date.Year = 2023;
   EXPECT_EQ(database.NewestChartDate, date.ToSeconds());
-  for (int32_t i = 0; i < database.LibraryCount; ++i)
+  for (int32_t i = 0; i < database.Libraries.Count; ++i)
     EXPECT_TRUE(database.Libraries.At(i)->AtlasHeader.ThirdName.IsEmpty());
 }
 
@@ -143,7 +143,7 @@ TEST_F(LibraryScanTest, TheBuiltInFolderComesFirstThenTheOrderValueUnsigned) {
               (loaded[2] == "old.da5" && loaded[3] == "card-1000.da5"));
   EXPECT_EQ(loaded[4], "card-high.da5");
   EXPECT_EQ(database.BuiltInLibrary, 1);
-  for (int32_t i = 0; i < database.LibraryCount; ++i)
+  for (int32_t i = 0; i < database.Libraries.Count; ++i)
     EXPECT_TRUE(database.Libraries.At(i)->AtlasHeader.Name.IsEmpty()) << "names are let go";
 }
 
@@ -309,7 +309,6 @@ TEST_F(LibraryScanTest, AVersionOlderThanSixCarriesNoNotices) {
 TEST_F(LibraryScanTest, WithoutLibrariesTheListIsEmpty) {
   Write("notes.txt", std::string("nothing"));
   Scan();
-  EXPECT_EQ(database.LibraryCount, 0);
   EXPECT_EQ(database.Libraries.Count, 0);
   EXPECT_EQ(database.NewestEdition, 0);
   EXPECT_EQ(database.NewestChartDate, -1);

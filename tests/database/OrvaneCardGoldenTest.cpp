@@ -99,7 +99,6 @@ protected:
         database.Labels[slot].Clear();
       }
       database.Libraries = {};
-      database.LibraryCount = 0;
     }
     GraphicsState.ResetForTest();
     tScanTest::TearDown();
@@ -253,7 +252,7 @@ TEST_F(OrvaneCardGoldenTest, OneCoastlineInBothFormatsMeetsWithinTwoPixels) {
   // South of the harbour, away from its marks and the DA5 raster tiles.
   const tViewport view = CardViewAt(start.x + 1500, start.y - 6000, 8, 0);
   WriteCharts(true, kShoreGrid);
-  ASSERT_EQ(database.LibraryCount, 1);
+  ASSERT_EQ(database.Libraries.Count, 1);
   const std::vector<uint16_t> da5 = DA5Frame(view);
   UseCardCharts();
   const std::vector<uint16_t> card = CardFrame(view);

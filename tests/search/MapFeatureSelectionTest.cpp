@@ -6,6 +6,7 @@
 #include <string>
 
 #include "da5/DA5DemoLibrary.h"
+#include "database/LibraryReadView.h"
 #include "kernel/MessagingFixture.h"
 #include "plotter/da5/ChartRig.h"
 #include "search/DataSearchRig.h"
@@ -103,7 +104,7 @@ TEST_F(MapFeatureSelectionTest, AnExitUnderTheCursorLeadsToItsHighwayAndInformat
     EXPECT_EQ(exit.Exit, i);
     EXPECT_EQ(std::string(highway.Text1.ToUtf8().Get()), "SR-7");
     tExitInformation information;
-    ASSERT_TRUE(GetExitInformation(exit, information));
+    ASSERT_TRUE(GetExitInformation(tLibraryReadView(), exit, information));
     EXPECT_EQ(std::string(information.Number.ToUtf8().Get()), cases[i].Number);
     EXPECT_EQ(information.Position.x, e);
     EXPECT_EQ(information.Position.y, n);
@@ -116,7 +117,7 @@ TEST_F(MapFeatureSelectionTest, AnExitUnderTheCursorLeadsToItsHighwayAndInformat
   tTextPairKey highway;
   ASSERT_TRUE(FindExitFromMapFeature(hit.feature, exit, highway));
   tExitInformation information;
-  ASSERT_TRUE(GetExitInformation(exit, information));
+  ASSERT_TRUE(GetExitInformation(tLibraryReadView(), exit, information));
   ASSERT_EQ(information.ServiceCount, 2);
   const tExitListItem& fuel = *ExitListItemAt(information.Services, 0);
   const tExitListItem& food = *ExitListItemAt(information.Services, 1);

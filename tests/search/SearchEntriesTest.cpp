@@ -8,6 +8,7 @@
 
 #include "database/Database.h"
 #include "database/DatabaseMessages.h"
+#include "database/LibraryReadView.h"
 #include "database/MapFeatures.h"
 #include "database/da5/DA5Library.h"
 #include "plotter/da5/ChartRig.h"
@@ -39,7 +40,7 @@ protected:
     Install({WriteSearchLibrary({table})});
   }
   static tSearchEntryRef Entry(int32_t index) {
-    const tDA5Library* library = SearchLibraryAt(0);
+    const tDA5Library* library = SearchLibraryAt(tLibraryReadView(), 0);
     const tSearchTableEntry& table = library->SearchTables.Elements[0];
     return {0, table.NameIndex.RecordKind, SearchTableWalkOffset(*library, table), index};
   }
@@ -134,7 +135,7 @@ protected:
     tChartTest::TearDown();
   }
   static tMapFeatureInfo Info(int32_t index) {
-    const tDA5Library* library = SearchLibraryAt(0);
+    const tDA5Library* library = SearchLibraryAt(tLibraryReadView(), 0);
     const tSearchTableEntry& table = library->SearchTables.Elements[0];
     tMapFeatureInfo info;
     const tSearchEntryRef entry{0, table.NameIndex.RecordKind, SearchTableWalkOffset(*library, table), index};

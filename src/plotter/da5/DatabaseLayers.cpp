@@ -3,6 +3,7 @@
 // breaking the outline, clipped across the date line.
 
 #include "database/Database.h"
+#include "database/LibraryReadView.h"
 #include "database/da5/DA5Library.h"
 #include "plotter/da5/MapDrawJob.h"
 
@@ -15,15 +16,15 @@ constexpr uint8_t kOutlineSkippedLevel = 2;
 
 void tDatabase::DrawLibraryOutlines(tMapDrawJob& job) {
   if (job.Aborted || !IsViewSlot(job.ViewSlot) || !job.Graphics || job.Viewport.IsEmpty()) return;
-  tEventLockGuard libraries(LibraryLock());
+  const tLibraryReadView libraries;
   job.LoadJobOptions();
   if (!job.Options.chartOption1 || !job.Options.chartOption2 || ViewFlags[job.ViewSlot].OrvaneInUse.load())
     return;
   tPackageGraphics& graphics = *job.Graphics;
   const tViewport& view = job.Viewport;
   graphics.SetColour(kSlotDraw, kOutlineColour);
-  for (int32_t i = 0; i < Libraries.Count; ++i) {
-    const txDA5Library library = Libraries.At(i);
+  for (int32_t i = 0; i < libraries.Count(); ++i) {
+    const txDA5Library library = libraries.At(i);
     if (!library || !library->IsUsable() || library->BackgroundMap || library->RomBackgroundMap) continue;
     if (!view.IntersectsRectWrapped(library->AtlasHeader.Bounds)) continue;
     for (int32_t r = 0; r < library->Blocks.Count; ++r) {

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "database/Database.h"
+#include "database/LibraryReadView.h"
 #include "database/da5/DA5Library.h"
 #include "events/PackageEventGenerator.h"
 #include "kernel/Maths.h"
@@ -93,7 +94,7 @@ const tFeatureDefinition* tMapDrawJob::DefinitionOf(tDA5Library& library, tJobCo
 void tMapDrawJob::DrawPasses() {
   tDatabase& database = GetDatabase();
   if (Aborted || !IsViewSlot(ViewSlot) || !Graphics || Viewport.IsEmpty()) return;
-  tEventLockGuard libraries(LibraryLock());
+  const tLibraryReadView libraries;
   LoadJobOptions();
   if (Options.chartOption4) ColourRemap = kAlternativeColourRemap;
   const int32_t passes = PassCountOf(database, LayerKind);

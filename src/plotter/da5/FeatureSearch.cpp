@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "database/Database.h"
+#include "database/LibraryReadView.h"
 #include "database/MapFeatures.h"
 #include "database/da5/DA5Library.h"
 #include "database/da5/LineAttributes.h"
@@ -361,7 +362,7 @@ tMapDrawJob::tHitResult tMapDrawJob::HitTest(const tMercatorPoint& position, tSc
   }
   // The view's slot before the libraries, as drawing and a rescan take them.
   tLockScope slot(database.ViewSlotLocks[ViewSlot]);
-  tEventLockGuard libraries(LibraryLock());
+  const tLibraryReadView libraries;
   LoadJobOptions();
   tRef<tPackageGraphics> saved = Graphics;
   Graphics = tRef<tPackageGraphics>::New();  // no target: drawing has no effect
@@ -424,7 +425,7 @@ tMapDrawJob::tHitResult tMapDrawJob::HitTest(const tMercatorPoint& position, tSc
 
 bool tMapDrawJob::FindFeatureByName(const tMercatorPoint& position, const tString& name, tResourceID& id) {
   id = tResourceID();
-  tEventLockGuard libraries(LibraryLock());
+  const tLibraryReadView libraries;
   LoadJobOptions();
   Searching = 1;
   Search.NameCompare = 1;
@@ -454,7 +455,7 @@ void tMapDrawJob::FindNearestFeatures(const tLatLon& position, const tMercatorPo
                                       const tString& category, const tString& subcategory,
                                       const tString& nameFilter, bool nameFilterFlag, bool wholeName,
                                       tNearestCallback callback, double maximumMiles) {
-  tEventLockGuard libraries(LibraryLock());
+  const tLibraryReadView libraries;
   LoadJobOptions();
   Searching = 1;
   Search.Category = 1;
@@ -488,9 +489,8 @@ bool tMapDrawJob::PrepareSearch(const tMercatorPoint& position, int32_t radius, 
                                 std::vector<int32_t>& names) {
   libraryNumber = -1;
   names.clear();
-  tEventLockGuard libraries(LibraryLock());
+  const tLibraryReadView libraries;
   LoadJobOptions();
-  tDatabase& database = GetDatabase();
   Searching = 1;
   Search.Streets = 1;
   Search.Category = Search.NameCompare = 0;
@@ -501,8 +501,8 @@ bool tMapDrawJob::PrepareSearch(const tMercatorPoint& position, int32_t radius, 
   Search.StreetLibrary = -1;
   Search.Rect = Around(position, Search.StreetRadius);
   Viewport = SearchViewOver(Search.Rect, position);
-  for (int32_t l = 0; l < database.Libraries.Count && !Search.Cancelled(); ++l) {
-    const txDA5Library library = database.Libraries.At(l);
+  for (int32_t l = 0; l < libraries.Count() && !Search.Cancelled(); ++l) {
+    const txDA5Library library = libraries.At(l);
     if (!library || !library->IsUsable() || library->AtlasPreambleHeader.Version <= 2 || IsBaseMap(*library))
       continue;
     if (!library->AtlasHeader.Bounds.Overlaps(Search.Rect)) continue;

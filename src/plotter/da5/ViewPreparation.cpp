@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "database/Database.h"
+#include "database/LibraryReadView.h"
 #include "database/da5/DA5Library.h"
 #include "database/da5/NumberReaders.h"
 #include "database/da5/RecordReaders.h"
@@ -427,7 +428,7 @@ void tMapDrawJob::PrepareView() {
     database.VisibleRegions[ViewSlot].Clear();
     return;
   }
-  tEventLockGuard libraries(LibraryLock());
+  const tLibraryReadView libraries;
   tViewPreparation preparation(*this, database);
   preparation.SelectVisibleRegions();
   preparation.LoadVisibleTiles();

@@ -114,7 +114,6 @@ protected:
     Load(library, "WorldBaseMap.da5", 1);
     ASSERT_TRUE(library.IsUsable());
     ASSERT_TRUE(library.BackgroundMap);
-    database.LibraryCount = 1;
     database.RegisterLayerKinds();
   }
 

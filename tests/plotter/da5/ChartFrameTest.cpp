@@ -86,7 +86,6 @@ TEST_F(ChartFrameTest, TheDemoChartComesThroughThePlottersFrame) {
     list.Libraries[0]->LibraryNumber = 0;
     Load(*list.Libraries[0], "demo.da5");
     ASSERT_TRUE(list.Libraries[0]->IsUsable());
-    GetDatabase().LibraryCount = 1;
   }
   ASSERT_EQ(tPackageDatabase().ScanFiles(), kMailOk);
   ASSERT_EQ(database_rig::Next(*inbox), "rescanned");

@@ -59,7 +59,6 @@ protected:
         flag->store(0);
     }
     database.Libraries = {};
-    database.LibraryCount = 0;
     // The layer kinds Install registered with the plotter go with the
     // libraries: a later case's frames would wait for their owner.
     database.LayerKinds = {};
@@ -82,7 +81,6 @@ protected:
       Load(library, prefix + std::to_string(i) + ".da5");
       ASSERT_TRUE(library.IsUsable()) << i;
     }
-    database.LibraryCount = int16_t(files.size());
     database.RegisterLayerKinds();
   }
 
