@@ -432,7 +432,9 @@ void tWndSonarSonar::DrawCursorInfoBox(const tRect& pane, int32_t paneIndex, int
   g.DrawBox(left + margin, top + margin, left + width - margin, bottom - margin, kBoxFrameStyle);
   g.SelectFont(kBarFont);
   g.SetColour(kSlotText, 1);
-  int32_t y = top + margin + spacing;
+  // A depth line alone fills a box only as high as itself: below a spacing
+  // its foot (a decimal comma's tail) would run over the box's frame.
+  int32_t y = top + margin + (hasPosition ? spacing : 0);
   if (hasPosition)
     for (const tString& line : CursorTexts) {
       g.DrawText(left + width - margin - 2, y, line, kTextRightAlign, 0);

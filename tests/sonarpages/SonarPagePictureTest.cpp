@@ -183,24 +183,32 @@ TEST_F(SonarPagePictureTest, AChartThatStandsStillShowsTheNoticeAndNoScrollBar) 
 // The box under the cursor writes the depth of the cursor's column with the
 // decimal mark of the unit's language, as the data boxes do: a decimal comma
 // in German. A comma's tail reaches below the line, where a point leaves
-// the box dark, so the whole line's ink tells the two apart.
+// the box dark, so the whole line's ink tells the two apart; it also shows
+// that the line stands whole inside the box, below the position lines or
+// alone when the column has no position.
 TEST_F(SonarPagePictureTest, TheCursorBoxWritesTheDepthWithTheLanguagesDecimalMark) {
   SetOptions({});
-  const std::pair<int32_t, const char*> cases[] = {{0, "Depth 15.9ft"}, {4, "Tiefe 15,9ft"}};
-  for (const auto& [language, line] : cases) {
-    SCOPED_TRACE(line);
-    SetLanguage(language);
-    // A column with a position, as the unit's columns have: the depth is
-    // the box's third line.
-    Script().Column.Flag = 1;
+  struct tCase {
+    int32_t language;
+    bool position;
+    const char* line;
+  };
+  const tCase cases[] = {{0, true, "Depth 15.9ft"},
+                         {4, true, "Tiefe 15,9ft"},
+                         {4, false, "Tiefe 15,9ft"},
+                         {0, false, "Depth 15.9ft"}};
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(std::string(c.line) + (c.position ? " below a position" : " alone"));
+    SetLanguage(c.language);
+    Script().Column.Flag = c.position ? 1 : 0;
     Script().Column.DepthValid = 1;
     Script().Column.Depth = 15.9f;
     tWndSonarSonar& page = Open(1000);
-    page.Language = language;
+    page.Language = c.language;
     Tap(page, kCommandLeftPress);
     ASSERT_TRUE(page.View.CursorMode);
     Picture(page);
-    EXPECT_TRUE(ShowsLightText(screentext::kRowFont, line));
+    EXPECT_TRUE(ShowsLightText(screentext::kRowFont, c.line));
   }
   SetLanguage(0);
 }
