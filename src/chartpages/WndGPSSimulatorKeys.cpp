@@ -17,15 +17,16 @@ namespace {
 constexpr int32_t kMagneticReference = 1;
 
 // One caption per language index of the phrase tables; a language without
-// its own caption shows the first.
+// its own caption shows the first. A caption stands above its field and
+// shows whole only within the field's width: German names them with the
+// unit's own terms, which fit.
 constexpr int32_t kCaptionSlots = kNoLanguageChosen + 1;
 constexpr const char* const kSpeedCaptions[kCaptionSlots] = {
-    "Speed", "Speed",    "Vitesse", "Vel.",  "Geschw.", "Velocit\u00e0", "Fart",
-    "Fart",  "Snelheid", "Nopeus",  nullptr, "Fart",    nullptr,         "Rychlost"};
+    "Speed", "Speed",    "Vitesse", "Vel.",  "Fahrt", "Velocit\u00e0", "Fart",
+    "Fart",  "Snelheid", "Nopeus",  nullptr, "Fart",  nullptr,         "Rychlost"};
 constexpr const char* const kCourseCaptions[kCaptionSlots] = {
-    "Track", "Track", "Trace", "Direccion, ruta", "Strecke (Track)", "Traccia",
-    "Spor",  "COG",   "Spoor", "Suunta",          nullptr,           "Spor",
-    nullptr, "Stopa"};
+    "Track", "Track", "Trace",  "Direccion, ruta", "Kurs", "Traccia", "Spor",
+    "COG",   "Spoor", "Suunta", nullptr,           "Spor", nullptr,   "Stopa"};
 constexpr const char* const kNoTitle[kCaptionSlots] = {""};
 
 // {kind, index, up, down, left, right, format, font, caption width, x, y,

@@ -132,12 +132,9 @@ void tWndSonarSonar::DrawDepthScale(const tRect& pane, int32_t m, int32_t level,
     if (v <= TopValue + hs) continue;
     const int32_t y = pane.y1 + row;
     if (std::abs(y - upperY) < lineHeight || std::abs(y - lowerY) < lineHeight) continue;
-    char text[16];
-    if (step.Major < 1.0f)
-      std::snprintf(text, sizeof text, "%.1f", double(nearestMajor));
-    else
-      std::snprintf(text, sizeof text, "%ld", std::lround(double(nearestMajor)));
-    g.DrawText(m, y, tString(text), labelFlags, 0);
+    const tString text = step.Major < 1.0f ? tString(double(nearestMajor), 1)
+                                           : tString(int32_t(std::lround(double(nearestMajor))), false);
+    g.DrawText(m, y, text, labelFlags, 0);
   }
 }
 
@@ -408,10 +405,11 @@ void tWndSonarSonar::DrawCursorInfoBox(const tRect& pane, int32_t paneIndex, int
   tString depth;
   if (info.DepthValid) {
     const int32_t unit = std::clamp(Units.S[kDepthSelector], 0, 2);
-    char number[32];
-    std::snprintf(number, sizeof number, " %.1f", double(info.Depth * DepthFactor()));
+    // The number takes the decimal mark of the language, as the data boxes'
+    // numbers do.
     depth = PhraseText(kDepthPhrase);
-    depth.Append(number);
+    depth.Append(tString(" "));
+    depth.Append(tString(double(info.Depth * DepthFactor()), 1));
     depth.Append(PhraseText(kUnitPhrases[unit]));
   }
   if (!hasPosition && depth.Length() == 0) return;
@@ -434,7 +432,9 @@ void tWndSonarSonar::DrawCursorInfoBox(const tRect& pane, int32_t paneIndex, int
   g.DrawBox(left + margin, top + margin, left + width - margin, bottom - margin, kBoxFrameStyle);
   g.SelectFont(kBarFont);
   g.SetColour(kSlotText, 1);
-  int32_t y = top + margin + spacing;
+  // A depth line alone fills a box only as high as itself: below a spacing
+  // its foot (a decimal comma's tail) would run over the box's frame.
+  int32_t y = top + margin + (hasPosition ? spacing : 0);
   if (hasPosition)
     for (const tString& line : CursorTexts) {
       g.DrawText(left + width - margin - 2, y, line, kTextRightAlign, 0);

@@ -21,11 +21,9 @@ constexpr int32_t kNarrowForZoomBar = 286;
 constexpr int32_t kTemperatureSteps[] = {1, 2, 5, 10, 20, 50};
 constexpr int32_t kWidestTemperatureStep = 100;
 
-tString OneDecimal(float value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.1f", double(value));
-  return tString(text);
-}
+// With the decimal mark of the language numbers are shown in, as the data
+// boxes beside the chart write theirs.
+tString OneDecimal(float value) { return tString(double(value), 1); }
 
 tString Integer(float value) {
   char text[32];
@@ -96,9 +94,7 @@ float SonarCursorDepth(int32_t row, float span, int32_t level, int32_t chartRows
 }
 
 tString SonarCursorDepthText(float depth) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.2f", double(std::clamp(depth, -999.99f, 9999.99f)));
-  return tString(text);
+  return tString(double(std::clamp(depth, -999.99f, 9999.99f)), 2);
 }
 
 int32_t SonarStripThreshold(int32_t sensitivity, int32_t second) {

@@ -12,7 +12,9 @@
 #include "chartpages/WndGPSSimulatorKeys.h"
 #include "format/Units.h"
 #include "gps/PackageGPS.h"
+#include "graphics/FontServices.h"
 #include "kernel/Maths.h"
+#include "kernel/Phrase.h"
 #include "windows/MaskEdit.h"
 
 namespace {
@@ -142,6 +144,36 @@ TEST_F(GPSSimulatorKeysTest, ShowsCourseAndSpeedInTheUsersUnitsAndReference) {
   // UP on metric: 19 km/h becomes 20, stored back in knots.
   window->HandleCommand(kCommandUpPress, 0, 0);
   EXPECT_NEAR(Simulator().Speed, 20.0 / 1.852, 1e-9);
+}
+
+// The captions stand whole above the values' fields, in the terms a German
+// boat owner reads: German's own captions were cut to their first letters
+// by the fields' width ("Strec", "Gesch").
+TEST_F(GPSSimulatorKeysTest, TheCaptionsShowWholeAboveTheirFields) {
+  struct tCase {
+    int32_t language;
+    const char* course;
+    const char* speed;
+  };
+  for (const tCase& c : {tCase{0, "Track", "Speed"}, tCase{4, "Kurs", "Fahrt"}}) {
+    SCOPED_TRACE(c.language);
+    SetLanguage(c.language);
+    tWindowCreationRecord record = Record(kSimulatorKeysWindow);
+    record.Language = c.language;
+    tRef<tWndGPSSimulatorKeys> window = tRef<tWndGPSSimulatorKeys>::New(record);
+    window->HandleCommand(kCommandOpen, 0, 0);
+    const std::pair<int16_t, const char*> captions[] = {{tWndGPSSimulatorKeys::kCourse, c.course},
+                                                        {tWndGPSSimulatorKeys::kSpeed, c.speed}};
+    for (const auto& [index, caption] : captions) {
+      const tNumberEdit* edit = window->Edit(index);
+      ASSERT_NE(edit, nullptr);
+      EXPECT_STREQ(edit->Caption.ToUtf8().Get(), caption);
+      tShortPair size{};
+      GetTextWidth(7, edit->Caption, false, size);
+      EXPECT_LE(size.first, edit->X2 - edit->X1 + 1) << caption;
+    }
+  }
+  SetLanguage(0);
 }
 
 }  // namespace

@@ -12,10 +12,12 @@
 #include <vector>
 
 #include "SonarPageFixture.h"
+#include "chartpages/ScreenText.h"
 #include "device/ModelTable.h"
 #include "events/EventGenerator.h"
 #include "graphics/FontTestSupport.h"
 #include "graphics/GoldenImage.h"
+#include "kernel/Phrase.h"
 #include "sonar/SonarDiagnostics.h"
 #include "support/Translations.h"
 
@@ -38,6 +40,28 @@ public:
     for (int32_t y = 0; y < 480; ++y)
       for (int32_t x = 0; x < 800; ++x) pixels.push_back(Canvas.At(x, y));
     return pixels;
+  }
+  // Whether the canvas shows the text light on dark, every pixel of its ink
+  // as the font engine draws it (edge pixels aside): a decimal point and a
+  // comma differ in a few pixels only.
+  bool ShowsLightText(int32_t font, const std::string& text) const {
+    const screentext::tTextInk ink = screentext::InkOfText(font, text);
+    auto light = [this](int32_t x, int32_t y) {
+      const uint16_t c = Canvas.At(x, y);
+      return ((c >> 10) & 31) + ((c >> 5) & 31) + (c & 31);
+    };
+    for (int32_t y0 = 0; y0 + ink.Height <= 480; ++y0)
+      for (int32_t x0 = 0; x0 + ink.Width <= 800; ++x0) {
+        bool same = true;
+        for (int32_t y = 0; y < ink.Height && same; ++y)
+          for (int32_t x = 0; x < ink.Width && same; ++x) {
+            const uint8_t on = ink.On[size_t(y * ink.Width + x)];
+            if (on == 2) continue;
+            same = on == 1 ? light(x0 + x, y0 + y) > 60 : light(x0 + x, y0 + y) < 30;
+          }
+        if (same) return true;
+      }
+    return false;
   }
   // The distinct colours of a rectangle: 1 where nothing but the pane's
   // fill is drawn.
@@ -154,6 +178,39 @@ TEST_F(SonarPagePictureTest, AChartThatStandsStillShowsTheNoticeAndNoScrollBar) 
     Picture(page);
     EXPECT_EQ(page.ScrollState, scrolls ? -1 : 0);
   }
+}
+
+// The box under the cursor writes the depth of the cursor's column with the
+// decimal mark of the unit's language, as the data boxes do: a decimal comma
+// in German. A comma's tail reaches below the line, where a point leaves
+// the box dark, so the whole line's ink tells the two apart; it also shows
+// that the line stands whole inside the box, below the position lines or
+// alone when the column has no position.
+TEST_F(SonarPagePictureTest, TheCursorBoxWritesTheDepthWithTheLanguagesDecimalMark) {
+  SetOptions({});
+  struct tCase {
+    int32_t language;
+    bool position;
+    const char* line;
+  };
+  const tCase cases[] = {{0, true, "Depth 15.9ft"},
+                         {4, true, "Tiefe 15,9ft"},
+                         {4, false, "Tiefe 15,9ft"},
+                         {0, false, "Depth 15.9ft"}};
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(std::string(c.line) + (c.position ? " below a position" : " alone"));
+    SetLanguage(c.language);
+    Script().Column.Flag = c.position ? 1 : 0;
+    Script().Column.DepthValid = 1;
+    Script().Column.Depth = 15.9f;
+    tWndSonarSonar& page = Open(1000);
+    page.Language = c.language;
+    Tap(page, kCommandLeftPress);
+    ASSERT_TRUE(page.View.CursorMode);
+    Picture(page);
+    EXPECT_TRUE(ShowsLightText(screentext::kRowFont, c.line));
+  }
+  SetLanguage(0);
 }
 
 // The sonar debug page's "Show Param." shows the sonar's tuning values of

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "kernel/StringNumbers.h"
 #include "sonar/SonarRecords.h"
 #include "sonar/SonarTables.h"
 #include "sonarpages/SonarPageScale.h"
@@ -25,6 +26,28 @@ TEST(SonarPageScaleTest, EndLabelsKeepADecimalOnlyWhereItMatters) {
     EXPECT_EQ(ScaleText(DepthScaleTopText(c.value)), c.top);
     EXPECT_EQ(ScaleText(DepthScaleBottomText(c.value)), c.bottom);
   }
+}
+
+// The scale's labels and the depth beside the cursor's row take the decimal
+// mark of the language numbers are shown in (German: a comma), as the data
+// boxes' numbers do.
+TEST(SonarPageScaleTest, DecimalsTakeTheLanguagesMark) {
+  struct Case {
+    int32_t language;
+    const char* top;
+    const char* bottom;
+    const char* cursor;
+  };
+  const Case cases[] = {{0, "12.3", "50.5", "11.25"}, {4, "12,3", "50,5", "11,25"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language);
+    SetNumberFormatLanguage(c.language);
+    EXPECT_EQ(ScaleText(DepthScaleTopText(12.3f)), c.top);
+    EXPECT_EQ(ScaleText(DepthScaleBottomText(50.5f)), c.bottom);
+    EXPECT_EQ(ScaleText(SonarCursorDepthText(11.25f)), c.cursor);
+    EXPECT_EQ(ScaleText(DepthScaleBottomText(150.5f)), "151");
+  }
+  SetNumberFormatLanguage(0);
 }
 
 // The default range record shows 0..50 ft over the page's 471 rows; at 2x

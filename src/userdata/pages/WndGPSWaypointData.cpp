@@ -216,7 +216,9 @@ tString tWndGPSWaypointData::ElevationText(double value, bool featureStyle) cons
   LoadUnitOptions(units);
   // Elevations are kept in feet.
   const bool metres = units.S[kHeightSelector] == 1;
-  tString text = featureStyle ? tString("Elevation ") : Phrase(kElevationPhrase, Language) + tString(": ");
+  // A chart point's height reads "Elevation 12 ft", a waypoint's
+  // "Elevation: 12 ft"; both name it in the window's language.
+  tString text = Phrase(kElevationPhrase, Language) + tString(featureStyle ? " " : ": ");
   text.AppendNumber(int32_t(value * (metres ? kDepthUnitsPerFoot[2] : 1.0)));
   return text + tString(" ") + Phrase(metres ? kHeightMetresPhrase : kHeightFeetPhrase, Language);
 }

@@ -85,6 +85,28 @@ tRef<tWndGPSWaypointData> OpenFeature(WaypointPagesTest& test, const tRef<tDBMap
   return window;
 }
 
+// A chart point's height is named in the window's language, as the
+// waypoint's own height is: German read "Elevation" before its number.
+TEST_F(WaypointPagesTest, AChartPointsHeightIsNamedInTheWindowsLanguage) {
+  tUnitOptions units;
+  LoadUnitOptions(units);
+  const bool metres = units.S[kHeightSelector] == 1;
+  for (int32_t language : {0, 4}) {
+    SCOPED_TRACE(language);
+    SetLanguage(language);
+    Parent->Language = language;
+    tRef<tWndGPSWaypointData> window =
+        OpenFeature(*this, tRef<tDBMapFeature>(PlaceCard(tRef<tDBPointFeature>::New(), At(0.5))));
+    ASSERT_TRUE(window);
+    const std::vector<std::string> lines = LinesOf(*window);
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[2], Text(tString(GetPhrase(613, language))) + (metres ? " 3 " : " 12 ") +
+                            Text(tString(GetPhrase(metres ? 148 : 1324, language))));
+    EXPECT_EQ(lines[2].find("Elevation"), language == 0 ? 0u : std::string::npos);
+  }
+  SetLanguage(0);
+}
+
 TEST_F(WaypointPagesTest, AChartPointsDataWindowShowsItsPlaceCard) {
   tUnitOptions units;
   LoadUnitOptions(units);
