@@ -7,6 +7,7 @@
 #include "kernel/Trace.h"
 #include "platform/Clock.h"
 #include "platform/Futex.h"
+#include "platform/Thread.h"
 
 tEvent TaskStartedEvent;
 tEvent AllTasksCreatedEvent;
@@ -138,6 +139,9 @@ void SleepUnlessShuttingDown(uint32_t ms) {
 }
 
 void WakeIdleTaskForShutdown() {
+  // The idle task must take a turn to see the shutdown and return, and the
+  // process's end waits for its thread.
+  RaiseIdleThreadsToNormal();
   IdleTurnWord.fetch_add(1, std::memory_order_acq_rel);
   FutexWake(&IdleTurnWord, 1);
   ShutdownSleepWord.fetch_add(1, std::memory_order_acq_rel);

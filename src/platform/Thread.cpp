@@ -41,10 +41,26 @@ void GetCurrentThreadName(char* out, int size) {
   if (pthread_getname_np(pthread_self(), out, static_cast<size_t>(size)) != 0) out[0] = '\0';
 }
 
+namespace {
+// The threads that took the idle priority, by kernel thread id (0: free).
+// Few ever do: the unit has one idle task.
+constexpr int kIdleThreadSlots = 16;
+std::atomic<int32_t> IdleThreads[kIdleThreadSlots];
+
+void RememberIdleThread(int32_t id) {
+  for (std::atomic<int32_t>& slot : IdleThreads) {
+    int32_t held = slot.load(std::memory_order_relaxed);
+    if (held == id) return;
+    // A slot of an ended thread is free again.
+    if ((held == 0 || ThreadHasEnded(held)) && slot.compare_exchange_strong(held, id)) return;
+  }
+}
+}  // namespace
+
 void SetCurrentThreadPriority(tThreadPriority priority) {
   if (priority == tThreadPriority::Idle) {
     sched_param param{};
-    pthread_setschedparam(pthread_self(), SCHED_IDLE, &param);
+    if (pthread_setschedparam(pthread_self(), SCHED_IDLE, &param) == 0) RememberIdleThread(CurrentThreadId());
     return;
   }
   // Under SCHED_OTHER the nice value of the thread is its priority; raising
@@ -59,6 +75,18 @@ void SetCurrentThreadPriority(tThreadPriority priority) {
     default: nice = 0; break;
   }
   if (nice != 0) setpriority(PRIO_PROCESS, static_cast<id_t>(CurrentThreadId()), nice);
+}
+
+int32_t RaiseIdleThreadsToNormal() {
+  int32_t raised = 0;
+  for (std::atomic<int32_t>& slot : IdleThreads) {
+    const int32_t id = slot.load(std::memory_order_acquire);
+    // An ended thread's id may name another process's thread by now.
+    if (id == 0 || ThreadHasEnded(id)) continue;
+    sched_param param{};
+    if (sched_getscheduler(id) == SCHED_IDLE && sched_setscheduler(id, SCHED_OTHER, &param) == 0) ++raised;
+  }
+  return raised;
 }
 
 namespace {

@@ -41,6 +41,13 @@ void GetCurrentThreadName(char* out, int size);
 // then stay at Normal.
 void SetCurrentThreadPriority(tThreadPriority priority);
 
+// Gives every thread of the process that took the idle priority the normal
+// one back, so that at the shutdown none waits for a turn that a host with
+// every core busy may not give it for seconds. Best effort, as raising a
+// priority is: without the right to, they stay idle. Answers how many were
+// raised.
+int32_t RaiseIdleThreadsToNormal();
+
 // Tests: makes every later tThread::Start fail as if the host had refused
 // the thread, until called with false.
 void FailThreadStartsForTest(bool fail);
