@@ -32,16 +32,28 @@ int32_t ImagingReturns(const std::vector<uint8_t>& screen) {
   return n;
 }
 
+// The page carousel's dark blue band along the bottom edge.
+bool CarouselShown(const std::vector<uint8_t>& screen) {
+  return tEmulatorSession::PixelsNear(screen, 0, 465, 799, 475, 24, 57, 140) > 4000;
+}
+
 TEST(DemoSonarPageScreenshotTest, The455kHzPageShowsTheDemoLogsDownLookingPicture) {
   if (const std::string why = tEmulatorSession::Unavailable(); !why.empty()) GTEST_SKIP() << why;
   tEmulatorSession emulator("Quillonex7");
   ASSERT_TRUE(emulator.Start({{"EMU_N2K_TCP", "127.0.0.1:1"}})) << emulator.Output();
   emulator.Settle();
   emulator.Keys({"Escape", "Escape", "p", "Left", "Left", "Return"}, 600);
+  // A loaded machine may take ENTER while the carousel still slides to the
+  // page and let it pass: ENTER again while the carousel stays.
+  for (int i = 0; i < 3 && CarouselShown(emulator.ScreenWhen(
+                               [](const std::vector<uint8_t>& s) { return !CarouselShown(s); }, 10000));
+       ++i)
+    emulator.Keys({"Return"}, 600);
   // Over a thousand returns: the bottom line and its layers over a stretch
   // of the log (a sanitizer build on a loaded machine replays slowly).
   const std::vector<uint8_t> page = emulator.ScreenWhen(
-      [](const std::vector<uint8_t>& s) { return ImagingReturns(s) > kEnoughReturns; }, 150000);
+      [](const std::vector<uint8_t>& s) { return !CarouselShown(s) && ImagingReturns(s) > kEnoughReturns; },
+      150000);
   tEmulatorSession::Save(page, "demo-sonar-455-page.png");
   const std::string output = emulator.Output();
   EXPECT_TRUE(emulator.Stop()) << output;
