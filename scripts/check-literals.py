@@ -115,45 +115,43 @@ def allowed_in(rel_src, allowed):
     return any(rel_src == home or (home.endswith("/") and rel_src.startswith(home)) for home in allowed)
 
 
+CODE = {}
+
+
+def searched(folders, allowed):
+    """Each source file of the folders but the allowed ones, with its code."""
+    for folder in folders:
+        for path in sources(folder):
+            rel_src = os.path.relpath(path, os.path.join(ROOT, "src")).replace(os.sep, "/")
+            if allowed_in(rel_src, allowed):
+                continue
+            if path not in CODE:
+                CODE[path] = code_of(open(path, errors="replace").read())
+            yield path, CODE[path]
+
+
 def main():
     errors = []
-    cache = {}
-
-    def code_at(path):
-        if path not in cache:
-            cache[path] = code_of(open(path, errors="replace").read())
-        return cache[path]
-
     for what, callee, pattern, count, allowed, folders in CALL_RULES:
         call = re.compile(callee + r"\s*\(")
         expression = re.compile(pattern)
-        for folder in folders:
-            for path in sources(folder):
-                rel_src = os.path.relpath(path, os.path.join(ROOT, "src")).replace(os.sep, "/")
-                if allowed_in(rel_src, allowed):
+        for path, code in searched(folders, allowed):
+            for m in call.finditer(code):
+                found = expression.findall(arguments(code, m.end() - 1))
+                if len(found) < count:
                     continue
-                code = code_at(path)
-                for m in call.finditer(code):
-                    found = expression.findall(arguments(code, m.end() - 1))
-                    if len(found) < count:
-                        continue
-                    line_no = code.count("\n", 0, m.start()) + 1
-                    rel = os.path.relpath(path, ROOT)
-                    written = ", ".join(f.strip() for f in found)
-                    errors.append(f"{rel}:{line_no}: {what} written as '{written}'; use {INSTEAD[what]}")
+                line_no = code.count("\n", 0, m.start()) + 1
+                rel = os.path.relpath(path, ROOT)
+                written = ", ".join(f.strip() for f in found)
+                errors.append(f"{rel}:{line_no}: {what} written as '{written}'; use {INSTEAD[what]}")
     for what, pattern, allowed, folders in RULES:
         expression = re.compile(pattern)
-        for folder in folders:
-            for path in sources(folder):
-                rel_src = os.path.relpath(path, os.path.join(ROOT, "src")).replace(os.sep, "/")
-                if folder == "src" and allowed_in(rel_src, allowed):
-                    continue
-                code = code_at(path)
-                for m in expression.finditer(code):
-                    line_no = code.count("\n", 0, m.start()) + 1
-                    rel = os.path.relpath(path, ROOT)
-                    homes = INSTEAD.get(what) or f"src/{next(iter(allowed))}"
-                    errors.append(f"{rel}:{line_no}: {what} written as '{m.group(0)}'; use {homes}")
+        for path, code in searched(folders, allowed):
+            for m in expression.finditer(code):
+                line_no = code.count("\n", 0, m.start()) + 1
+                rel = os.path.relpath(path, ROOT)
+                homes = INSTEAD.get(what) or f"src/{next(iter(allowed))}"
+                errors.append(f"{rel}:{line_no}: {what} written as '{m.group(0)}'; use {homes}")
     if errors:
         print("\n".join(errors))
         print(f"literals check: {len(errors)} problem(s)")
