@@ -7,6 +7,7 @@
 
 #include "database/Database.h"
 #include "database/DatabaseMessages.h"
+#include "database/LibraryReadView.h"
 #include "database/da5/DA5Library.h"
 #include "kernel/MailboxTable.h"
 #include "kernel/Trace.h"

@@ -8,6 +8,7 @@
 
 #include "database/Database.h"
 #include "database/DatabaseMessages.h"
+#include "database/LibraryReadView.h"
 #include "database/MapFeatures.h"
 #include "database/PoiFiles.h"
 #include "gps/CourseLine.h"
