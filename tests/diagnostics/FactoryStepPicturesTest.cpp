@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <string>
 
@@ -71,7 +72,9 @@ TEST_F(FactoryStepPicturesTest, SerialTestWithTheSupplyLine) {
 }
 
 TEST_F(FactoryStepPicturesTest, CardTestPassedWithDetails) {
-  const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "card-picture";
+  // One folder per process: another tree's run of this test may share /tmp.
+  const std::filesystem::path folder =
+      std::filesystem::path(::testing::TempDir()) / ("card-picture-" + std::to_string(getpid()));
   std::filesystem::create_directories(folder);
   const std::string saved = GetCard0Directory();
   SetCard0Directory(folder.c_str());
