@@ -114,6 +114,33 @@ TEST_F(TimeDialogTest, TheSliderShowsTheLocalTimeInTheChosenFormat) {
   EXPECT_NE(Text(window->Slider()->Caption).find("AM"), std::string::npos) << Text(window->Slider()->Caption);
 }
 
+// The 12-hour clock names the day's halves in the unit's language; English
+// keeps AM and PM.
+TEST_F(TimeDialogTest, TheTwelveHourClockNamesTheDayHalfInTheLanguage) {
+  struct {
+    const char* language;
+    int32_t index;
+    int16_t slider;  // 10:00 UTC moved by the slider's quarter hours
+    const char* shown;
+  } const cases[] = {
+      {"English", 0, 52, "10:00 AM"},
+      {"English", 0, 60, "12:00 PM"},
+      {"Greek", 21, 52, "10:00 \u03c0.\u03bc."},
+      {"Greek", 21, 64, "01:00 \u03bc.\u03bc."},
+      {"Spanish", 3, 60, "12:00 p. m."},
+  };
+  SaveDateTimeOptions(1, 0);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.language) + " " + c.shown);
+    UseShippedLanguage({c.index, c.language});
+    DialogLanguage = c.index;
+    tRef<tWndGPSTimeSettings> window = Open();
+    window->Slider()->SetValue(c.slider);
+    window->OnControlChanged(tWndGPSTimeSettings::kOffsetSlider);
+    EXPECT_EQ(ShownText(window->Slider()->Caption), c.shown);
+  }
+}
+
 TEST_F(TimeDialogTest, CancelStoresNothing) {
   tRef<tWndGPSTimeSettings> window = Open();
   window->List(tWndGPSTimeSettings::kTimeFormatList)->SelectItem(0);
