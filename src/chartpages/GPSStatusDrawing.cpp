@@ -51,6 +51,10 @@ constexpr int32_t kSimulatingPhrase = 1398;
 constexpr int32_t kExternalGpsPhrase = 1399;
 constexpr int32_t kNoReceptionPhrase = 1400;
 constexpr int32_t kCheckAntennaPhrase = 1401;
+constexpr int32_t kNotRespondingPhrase = 2360;
+constexpr int32_t kRespondingPhrase = 2361;
+constexpr int32_t kWaitingForNmeaPhrase = 2362;
+constexpr int32_t kSearchingPhrase = 2363;
 constexpr uint32_t kNoReceiverAfterMs = 10000;
 
 // The blocks' captions.
@@ -254,14 +258,13 @@ tString tWndGPSStatus::SkyMessage(int32_t shown, bool fixed) const {
   tPackageTests::ReadBurnInMode(burnIn);
   if (burnIn) {
     tString text("GPSBurnintest:\n");
-    if (!GetGPSState().HasReceivedFix()) text.Append(tString("Not "));
-    text.Append(tString("Responding"));
+    text.Append(PhraseText(GetGPSState().HasReceivedFix() ? kRespondingPhrase : kNotRespondingPhrase));
     return text;
   }
   if (shown > 0) return tString();
   tSerialPortSettings ports;
   tPackageSerialServer().ReadPortSettings(ports);
-  if (ports.ExternalGpsA || ports.ExternalGpsB) return tString("Waiting for NMEA\nGPS serial data");
+  if (ports.ExternalGpsA || ports.ExternalGpsB) return PhraseText(kWaitingForNmeaPhrase);
   const bool received = GetGPSState().HasReceivedFix();
   if (!ProductHasGps() && !received && GetMilliseconds() > kNoReceiverAfterMs) {
     tString text = PhraseText(kNoReceptionPhrase);
@@ -269,7 +272,7 @@ tString tWndGPSStatus::SkyMessage(int32_t shown, bool fixed) const {
     text.Append(PhraseText(kCheckAntennaPhrase));
     return text;
   }
-  if (received && !fixed) return tString("Searching for\nSatellites");
+  if (received && !fixed) return PhraseText(kSearchingPhrase);
   return tString();
 }
 

@@ -19,6 +19,7 @@ constexpr int32_t kListFont = 16;
 constexpr int16_t kLabelHeight = 24;
 constexpr int32_t kListStyle = 8;
 
+constexpr int32_t kSatelliteListTitlePhrase = 2364;
 constexpr int32_t kErrorPhrase = 1337;
 constexpr int32_t kListFixPhrase = 966;
 constexpr int32_t kSearchingPhrase = 1445;
@@ -72,7 +73,7 @@ tLabel* tWndGPSSatelliteList::Label(int16_t index) const {
 }
 
 void tWndGPSSatelliteList::CreateControls() {
-  Title = tString("Satellite List");
+  Title = PhraseText(kSatelliteListTitlePhrase);
   const int32_t w = Right - X + 1, h = Bottom - Y + 1;
   const int32_t column = (w - 10) / 4;
   const uint32_t labelSize = PackPoint(w / 4 - 7, kLabelHeight);

@@ -18,15 +18,33 @@ constexpr int32_t kMagneticReference = 1;
 
 // One caption per language index of the phrase tables; a language without
 // its own caption shows the first. A caption stands above its field and
-// shows whole only within the field's width: German names them with the
-// unit's own terms, which fit.
+// shows whole only within the field's width, on one line in the field's
+// font (a wider one is wrapped under the field): each language names them
+// with its boat owners' own short terms, abbreviated where the word is
+// wider than the field.
 constexpr int32_t kCaptionSlots = kNoLanguageChosen + 1;
-constexpr const char* const kSpeedCaptions[kCaptionSlots] = {
-    "Speed", "Speed",    "Vitesse", "Vel.",  "Fahrt", "Velocit\u00e0", "Fart",
-    "Fart",  "Snelheid", "Nopeus",  nullptr, "Fart",  nullptr,         "Rychlost"};
-constexpr const char* const kCourseCaptions[kCaptionSlots] = {
-    "Track", "Track", "Trace",  "Direccion, ruta", "Kurs", "Traccia", "Spor",
-    "COG",   "Spoor", "Suunta", nullptr,           "Spor", nullptr,   "Stopa"};
+constexpr const char* const kSpeedCaptions[kCaptionSlots] = {"Speed",  "Speed",
+                                                             "Vit.",   "Vel.",
+                                                             "Fahrt",  "Vel.",
+                                                             "Fart",   "Fart",
+                                                             "Snelh.", "Nop.",
+                                                             nullptr,  "Fart",
+                                                             "Vel.",   "Rychlost",
+                                                             nullptr,  nullptr,
+                                                             nullptr,  nullptr,
+                                                             nullptr,  nullptr,
+                                                             nullptr,  "\u03a4\u03b1\u03c7."};
+constexpr const char* const kCourseCaptions[kCaptionSlots] = {"Track", "Track",
+                                                              "Cap",   "Rbo.",
+                                                              "Kurs",  "Rotta",
+                                                              "Spor",  "COG",
+                                                              "Krs.",  "COG",
+                                                              nullptr, "Spor",
+                                                              "Rota",  "Stopa",
+                                                              nullptr, nullptr,
+                                                              nullptr, nullptr,
+                                                              nullptr, nullptr,
+                                                              nullptr, "\u03a0\u03bf\u03c1."};
 constexpr const char* const kNoTitle[kCaptionSlots] = {""};
 
 // {kind, index, up, down, left, right, format, font, caption width, x, y,

@@ -1,8 +1,20 @@
 #include "kernel/DateTime.h"
 
+#include "kernel/Phrase.h"
 #include "kernel/Serialize.h"
 
 namespace {
+
+constexpr int32_t kMorningPhrase = 2365;
+constexpr int32_t kAfternoonPhrase = 2366;
+
+// The 12-hour clock's day half in the unit's language; English before the
+// phrase tables are loaded.
+tString DayHalfText(bool afternoon) {
+  const tCharRef text = GetPhrase(afternoon ? kAfternoonPhrase : kMorningPhrase, CurrentLanguageIndex());
+  if (text.Length() > 0) return tString(text);
+  return tString(afternoon ? "PM" : "AM");
+}
 
 // Days before each month of a common year, months 1 to 13 (index 0 unused).
 constexpr int32_t kDaysBeforeMonth[14] = {0, 0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334, 365};
@@ -219,7 +231,7 @@ tString tDateTime::FormatTimeOfDay(int32_t style, tUnit fill, bool withSeconds, 
     AppendTwoDigits(text, seconds);
   }
   if (style == kStyle12Hour) {
-    const tString half(Hour >= 12 && Hour <= 23 ? "PM" : "AM");
+    const tString half = DayHalfText(Hour >= 12 && Hour <= 23);
     if (dayHalf != nullptr) {
       *dayHalf = half;
     } else {

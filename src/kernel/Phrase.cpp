@@ -66,6 +66,22 @@ int32_t ParseNumber(const char* text) {
 
 tCharRef Fetch(int32_t id) { return GetPhrase(id, CurrentLanguageIndex()); }
 
+// A text of a translation file is one line of it: a line break inside a
+// text, where the place shows it on two lines, is written as a backslash and
+// an "n", so that each language breaks where its own words allow.
+tCharRef TextOfLine(const char* line) {
+  std::string text;
+  for (const char* c = line; *c != '\0'; ++c) {
+    if (c[0] == '\\' && c[1] == 'n') {
+      text.push_back('\n');
+      ++c;
+    } else {
+      text.push_back(*c);
+    }
+  }
+  return tCharRef(text.c_str(), static_cast<int32_t>(text.size()));
+}
+
 }  // namespace
 
 tCharRef TranslationFileName(int32_t language) {
@@ -160,7 +176,7 @@ bool tPhrase::Load(int32_t language) {
   for (int32_t id = 0; id < count; ++id) {
     if (offset >= size) break;  // the file ends early: the rest stay empty
     const char* line = ReadLine(file, offset);
-    texts_.At(id)[0] = tCharRef(line, static_cast<int32_t>(std::strlen(line)));
+    texts_.At(id)[0] = TextOfLine(line);
   }
   PosixClose(file);
   return true;

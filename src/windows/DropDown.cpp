@@ -54,6 +54,11 @@ tShortPair tDrop::CanvasSize() const {
   return {800, 480};
 }
 
+int16_t tDrop::CaptionRoom() const {
+  const int32_t valueX = CaptionColumn ? X1 + Width * CaptionWidthPercent / 100 : X1;
+  return int16_t(valueX - DropDownHorizontalMargin() - X1 - kCaptionInset);
+}
+
 void tDrop::Draw(bool focused) {
   if (!Visible || !Graphics) return;
   tPackageGraphics& g = *Graphics;
@@ -75,7 +80,7 @@ void tDrop::Draw(bool focused) {
     // cut at the value column or running into the window's border.
     const int16_t margin = DropDownHorizontalMargin();
     tString caption;
-    tInterfaceGraphics().ShortenText(FontId, Caption, int16_t(valueX - margin - X1 - kCaptionInset), caption);
+    tInterfaceGraphics().ShortenText(FontId, Caption, CaptionRoom(), caption);
     g.SaveState();
     g.SetClipRect({X1, Y1, int16_t(valueX - margin), Y2});
     g.SetColour(kSlotText, focused && Focused ? 206 : 207);

@@ -20,6 +20,10 @@ public:
   virtual void DrawList(bool focused) = 0;
   virtual void DrawValue(int16_t top, int16_t centreY, uint32_t valueTopLeft, bool focused) = 0;
 
+  // The width the closed box leaves its caption: from the caption's inset to
+  // a margin short of the value column. A wider caption ends in an ellipsis.
+  int16_t CaptionRoom() const;
+
   uint8_t Option = 0;
   uint8_t CaptionRightAligned = 0;
   int16_t SavedIndex = 0;

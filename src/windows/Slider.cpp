@@ -91,6 +91,8 @@ void tSlider::SetRect(uint32_t topLeft, uint32_t bottomRight) {
   UpdateTicks();
 }
 
+int16_t tSlider::LabelRoom() const { return int16_t(TrackLeft - Margin() - X1); }
+
 void tSlider::SetCaptionWidthPercent(int32_t percent) {
   tEnterableControl::SetCaptionWidthPercent(percent);
   TrackLeft = int16_t(TrackLeft + percent * Width / 100);
@@ -214,7 +216,7 @@ void tSlider::Draw(bool focused) {
       // Kept within the control: a label wider than the room left of the
       // bar (a larger fallback font) would run over the window's border.
       tString label;
-      tInterfaceGraphics().ShortenText(FontId, Label, int16_t(TrackLeft - Margin() - X1), label);
+      tInterfaceGraphics().ShortenText(FontId, Label, LabelRoom(), label);
       g.DrawText(TrackLeft - Margin(), (Y1 + Y2) / 2, label, kTextRightAlign | kTextCentreVertically, 0);
     } else {
       g.SetClipRect({X1, Y1, int16_t(X2 - BarWidth - Margin()), Y2});

@@ -34,6 +34,9 @@ public:
   int16_t GetValue() const { return Value; }
   // The zero offset: minimum x track length / range.
   int32_t SetDivisions(int16_t step);
+  // The width a label left of the bar has: up to a margin short of the bar.
+  // A wider label ends in an ellipsis.
+  int16_t LabelRoom() const;
 
   uint8_t EdgeUnused = 0;
   uint8_t OwnerByte = 0;

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "GPSPageFixture.h"
@@ -15,6 +18,7 @@
 #include "graphics/FontServices.h"
 #include "kernel/Maths.h"
 #include "kernel/Phrase.h"
+#include "support/Translations.h"
 #include "windows/MaskEdit.h"
 
 namespace {
@@ -146,34 +150,54 @@ TEST_F(GPSSimulatorKeysTest, ShowsCourseAndSpeedInTheUsersUnitsAndReference) {
   EXPECT_NEAR(Simulator().Speed, 20.0 / 1.852, 1e-9);
 }
 
-// The captions stand whole above the values' fields, in the terms a German
-// boat owner reads: German's own captions were cut to their first letters
-// by the fields' width ("Strec", "Gesch").
-TEST_F(GPSSimulatorKeysTest, TheCaptionsShowWholeAboveTheirFields) {
-  struct tCase {
-    int32_t language;
-    const char* course;
-    const char* speed;
-  };
-  for (const tCase& c : {tCase{0, "Track", "Speed"}, tCase{4, "Kurs", "Fahrt"}}) {
-    SCOPED_TRACE(c.language);
-    SetLanguage(c.language);
-    tWindowCreationRecord record = Record(kSimulatorKeysWindow);
-    record.Language = c.language;
-    tRef<tWndGPSSimulatorKeys> window = tRef<tWndGPSSimulatorKeys>::New(record);
-    window->HandleCommand(kCommandOpen, 0, 0);
-    const std::pair<int16_t, const char*> captions[] = {{tWndGPSSimulatorKeys::kCourse, c.course},
-                                                        {tWndGPSSimulatorKeys::kSpeed, c.speed}};
-    for (const auto& [index, caption] : captions) {
-      const tNumberEdit* edit = window->Edit(index);
-      ASSERT_NE(edit, nullptr);
-      EXPECT_STREQ(edit->Caption.ToUtf8().Get(), caption);
-      tShortPair size{};
-      GetTextWidth(7, edit->Caption, false, size);
-      EXPECT_LE(size.first, edit->X2 - edit->X1 + 1) << caption;
+class GPSSimulatorKeysLanguageTest : public GPSSimulatorKeysTest,
+                                     public testing::WithParamInterface<tShippedLanguage> {};
+
+// The captions stand whole above the values' fields, on one line in the
+// font the window asks for (a caption wider than the field is wrapped, and
+// its second line hides behind the value), in the terms a boat owner of the
+// language reads: German's own
+// captions were cut to their first letters ("Strec", "Gesch"), Spanish's
+// course caption ran past its field, and a language without captions of
+// its own showed English ones.
+TEST_P(GPSSimulatorKeysLanguageTest, TheCaptionsShowWholeAboveTheirFields) {
+  constexpr int32_t kCaptionFont = 7;
+  const std::map<std::string, std::pair<const char*, const char*>> words{
+      {"English", {"Track", "Speed"}},
+      {"German", {"Kurs", "Fahrt"}},
+      {"Spanish", {"Rbo.", "Vel."}},
+      {"Greek", {"\u03a0\u03bf\u03c1.", "\u03a4\u03b1\u03c7."}}};
+  UseShippedLanguage(GetParam());
+  tFitReport report(GetParam());
+  tWindowCreationRecord record = Record(kSimulatorKeysWindow);
+  record.Language = GetParam().Index;
+  tRef<tWndGPSSimulatorKeys> window = tRef<tWndGPSSimulatorKeys>::New(record);
+  window->HandleCommand(kCommandOpen, 0, 0);
+  const auto known = words.find(GetParam().Name);
+  const bool english = GetParam().Index <= 1;
+  const std::pair<int16_t, const char*> captions[] = {
+      {tWndGPSSimulatorKeys::kCourse, known != words.end() ? known->second.first : nullptr},
+      {tWndGPSSimulatorKeys::kSpeed, known != words.end() ? known->second.second : nullptr}};
+  for (const auto& [index, expected] : captions) {
+    const tNumberEdit* edit = window->Edit(index);
+    ASSERT_NE(edit, nullptr);
+    const std::string shown = ShownText(edit->Caption);
+    if (expected) {
+      EXPECT_EQ(shown, expected);
     }
+    if (!english) {
+      EXPECT_NE(shown, index == tWndGPSSimulatorKeys::kCourse ? "Track" : "Speed") << "English";
+    }
+    EXPECT_EQ(edit->FontId, kCaptionFont) << shown << ": fitted into a smaller font";
+    EXPECT_EQ(shown.find('\n'), std::string::npos) << shown << ": wrapped";
+    tShortPair size{};
+    GetTextWidth(edit->FontId, edit->Caption, false, size);
+    report.Check("the simulator keys window: the caption above a value", edit->Caption, size.first,
+                 edit->Width - 1);
   }
-  SetLanguage(0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Translations, GPSSimulatorKeysLanguageTest, testing::ValuesIn(ShippedLanguages()),
+                         ShippedLanguageName);
 
 }  // namespace

@@ -5,15 +5,21 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 #include "GPSPageFixture.h"
 #include "chartpages/GPSPageValues.h"
+#include "chartpages/WndGPSSatelliteList.h"
 #include "chartpages/WndGPSStatus.h"
 #include "device/ModelTable.h"
 #include "diagnostics/PackageTests.h"
 #include "gps/GPSState.h"
 #include "gps/PackageGPS.h"
 #include "gps/PackageSerialServer.h"
+#include "graphics/FontServices.h"
 #include "kernel/Time.h"
+#include "support/Translations.h"
 #include "windows/Button.h"
 
 namespace {
@@ -208,6 +214,76 @@ TEST_F(GPSStatusPageTest, TheSkyMessagesTellWhyNoSatelliteIsShown) {
   tPackageTests::WriteBurnInMode(true);
   EXPECT_EQ(std::string(page->SkyMessage(4, false).ToUtf8().Get()), "GPSBurnintest:\nResponding");
 }
+
+class GPSStatusPageLanguageTest : public GPSStatusPageTest,
+                                  public testing::WithParamInterface<tShippedLanguage> {};
+
+// The sky's messages are the language's own, broken into lines where the
+// language breaks them, and each line stands within the sky around the
+// point the message is centred on; the satellite list's title likewise
+// fits its bar.
+TEST_P(GPSStatusPageLanguageTest, TheSkyMessagesAndTheSatelliteListTitleAreTheLanguagesAndFit) {
+  constexpr int32_t kMessageFont = 7;
+  ResetProductForTest("Quillonex7");
+  UseShippedLanguage(GetParam());
+  const bool english = GetParam().Index <= 1;
+  tFitReport report(GetParam());
+  auto width = [](int32_t font, const tString& text) {
+    tShortPair size{};
+    GetTextWidth(font, text, false, size);  // the widest line
+    return int32_t(size.first);
+  };
+  struct tCase {
+    const char* name;
+    bool burnIn, serialInput, received;
+    const char* english;
+  };
+  const tCase cases[] = {
+      {"burn-in, nothing received", true, false, false, "GPSBurnintest:\nNot Responding"},
+      {"NMEA 0183 input", false, true, false, "Waiting for NMEA\nGPS serial data"},
+      {"fix data received", false, false, true, "Searching for\nSatellites"},
+      {"burn-in, fix data received", true, false, true, "GPSBurnintest:\nResponding"},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    tPackageTests::WriteBurnInMode(c.burnIn);
+    tPackageSerialServer serial;
+    tSerialPortSettings ports;
+    serial.ReadPortSettings(ports);
+    ports.ExternalGpsA = c.serialInput ? 1 : 0;
+    serial.WritePortSettings(ports);
+    if (c.received) GetGPSState().SetAssembledFix(tGPSAssembledFix());
+    tWindowCreationRecord record = Record(kGpsStatusPage);
+    record.Language = GetParam().Index;
+    tRef<tWndGPSStatus> page = tRef<tWndGPSStatus>::New(record);
+    page->HandleCommand(kCommandOpen, 0, 0);
+    page->Draw();
+    const tString message = page->SkyMessage(0, false);
+    const std::string shown = ShownText(message);
+    if (english) {
+      EXPECT_EQ(shown, c.english);
+    } else {
+      EXPECT_NE(shown, c.english) << "English";
+    }
+    EXPECT_NE(shown.find('\n'), std::string::npos) << shown << ": one line";
+    const int32_t centre = (page->X + page->Width / 2) / 2;
+    const int32_t room = 2 * std::min(centre - page->SkyArea.x1, page->SkyArea.x2 - centre);
+    report.Check(std::string("the gps status page: the sky's message, ") + c.name, message,
+                 width(kMessageFont, message), room);
+  }
+  tWindowCreationRecord record = Record(kSatelliteListPage);
+  record.Language = GetParam().Index;
+  tRef<tWndGPSSatelliteList> list = tRef<tWndGPSSatelliteList>::New(record);
+  list->HandleCommand(kCommandOpen, 0, 0);
+  if (!english) {
+    EXPECT_NE(ShownText(list->Title), "Satellite List") << "English";
+  }
+  report.Check("the satellite list's title", list->Title, width(list->TitleFont, list->Title),
+               list->Width - 13);
+}
+
+INSTANTIATE_TEST_SUITE_P(Translations, GPSStatusPageLanguageTest, testing::ValuesIn(ShippedLanguages()),
+                         ShippedLanguageName);
 
 // A receiver that sends position and speed only (no dilutions, no
 // satellites) gives a 2D fix and nothing to measure it by: no data, never

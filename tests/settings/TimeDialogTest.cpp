@@ -114,6 +114,33 @@ TEST_F(TimeDialogTest, TheSliderShowsTheLocalTimeInTheChosenFormat) {
   EXPECT_NE(Text(window->Slider()->Caption).find("AM"), std::string::npos) << Text(window->Slider()->Caption);
 }
 
+// The 12-hour clock names the day's halves in the unit's language; English
+// keeps AM and PM.
+TEST_F(TimeDialogTest, TheTwelveHourClockNamesTheDayHalfInTheLanguage) {
+  struct {
+    const char* language;
+    int32_t index;
+    int16_t slider;  // 10:00 UTC moved by the slider's quarter hours
+    const char* shown;
+  } const cases[] = {
+      {"English", 0, 52, "10:00 AM"},
+      {"English", 0, 60, "12:00 PM"},
+      {"Greek", 21, 52, "10:00 \u03c0.\u03bc."},
+      {"Greek", 21, 64, "01:00 \u03bc.\u03bc."},
+      {"Spanish", 3, 60, "12:00 p. m."},
+  };
+  SaveDateTimeOptions(1, 0);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.language) + " " + c.shown);
+    UseShippedLanguage({c.index, c.language});
+    DialogLanguage = c.index;
+    tRef<tWndGPSTimeSettings> window = Open();
+    window->Slider()->SetValue(c.slider);
+    window->OnControlChanged(tWndGPSTimeSettings::kOffsetSlider);
+    EXPECT_EQ(ShownText(window->Slider()->Caption), c.shown);
+  }
+}
+
 TEST_F(TimeDialogTest, CancelStoresNothing) {
   tRef<tWndGPSTimeSettings> window = Open();
   window->List(tWndGPSTimeSettings::kTimeFormatList)->SelectItem(0);
@@ -189,25 +216,34 @@ TEST_F(TimeDialogTest, EachDateFormatLineNamesTheOrderItStores) {
 class TimeDialogLanguageTest : public TimeDialogTest, public testing::WithParamInterface<tShippedLanguage> {};
 
 // Both lists show each of their lines whole in the closed box, left of the
-// arrow, beside captions that are shown whole too, in every language.
+// arrow, beside captions that are shown whole too, in every language: each
+// text is measured in the font it is drawn in against the room the control
+// draws it in (a Greek date caption once fitted the caption column but not
+// the part of it the box leaves, and ended in an ellipsis).
 TEST_P(TimeDialogLanguageTest, EveryLineOfBothListsFitsBesideItsCaption) {
   UseShippedLanguage(GetParam());
   DialogLanguage = GetParam().Index;
   tRef<tWndGPSTimeSettings> window = Open();
   tFitReport report(GetParam());
+  auto width = [&](int32_t font, const tString& text) {
+    tShortPair size;
+    Graphics->GetTextWidth(font, text, false, size);
+    return int32_t(size.first);
+  };
   for (int16_t index : {tWndGPSTimeSettings::kTimeFormatList, tWndGPSTimeSettings::kDateFormatList}) {
     const tDropDownBox* list = window->List(index);
     ASSERT_GT(list->GetItemCount(), 1);
     for (int16_t i = 0; i < list->GetItemCount(); ++i) {
       const tString line = list->List.GetItemText(i);
-      tShortPair size;
-      Graphics->GetTextWidth(list->ListFont, line, false, size);
-      report.Check("time dialog: a line of the list \"" + ShownText(list->Caption) + "\"", line, size.first,
-                   list->ValueRoom());
+      report.Check("time dialog: a line of the list \"" + ShownText(list->Caption) + "\"", line,
+                   width(list->ListFont, line), list->ValueRoom());
     }
-    report.Check("time dialog: a list's caption", list->Caption, list->CaptionWidth,
-                 list->Width * list->CaptionWidthPercent / 100);
+    report.Check("time dialog: a list's caption", list->Caption, width(list->FontId, list->Caption),
+                 list->CaptionRoom());
   }
+  const tSlider* slider = window->Slider();
+  report.Check("time dialog: the offset slider's label", slider->Label, width(slider->FontId, slider->Label),
+               slider->LabelRoom());
 }
 
 INSTANTIATE_TEST_SUITE_P(Translations, TimeDialogLanguageTest, testing::ValuesIn(ShippedLanguages()),
