@@ -2,6 +2,7 @@
 
 #include "device/ModelTable.h"
 #include "gps/PackageGPS.h"
+#include "graphics/GlyphSets.h"
 #include "kernel/Phrase.h"
 #include "kernel/String.h"
 #include "n2k/Vekt2kHost.h"
@@ -375,7 +376,12 @@ tString tDataValue::GetCaption(int32_t selector, bool shortForm, bool withoutIns
 tString tDataValue::GetFullCaption(int32_t selector) const {
   tString caption = GetCaption(selector, false, false);
   const tString shortCaption = GetCaption(selector, true, false);
-  if (caption.FindString(shortCaption, 0) < 0) {
+  // Compared as drawn: a translated text may carry glyph-set marks ("|1|"
+  // before and "|0|" after a Greek text) that would hide the short caption
+  // within the long one.
+  tString drawnCaption, drawnShort;
+  if (WithFontSwitchesResolved(caption, drawnCaption)
+          .FindString(WithFontSwitchesResolved(shortCaption, drawnShort), 0) < 0) {
     caption.Append(tString(" ("));
     caption.Append(shortCaption);
     caption.AppendChar(')');

@@ -252,6 +252,26 @@ TEST_F(DataCatalogueTest, EveryModifierGivesCaptionsInTheLanguagesWords) {
   }
 }
 
+// The full caption names the short caption only when the long one does not
+// already hold it, also in a language whose texts carry glyph-set marks.
+TEST_F(DataCatalogueTest, TheFullCaptionAddsTheShortCaptionOnlyWhenTheLongOneLacksIt) {
+  const struct {
+    int32_t language;
+    uint8_t modifier;
+    const char* full;
+  } cases[] = {
+      {0, 0, "Ground Speed"},
+      {0, 1, "Water Speed (STW)"},
+      {21, 0, "Ταχύτητα εδάφους"},
+      {21, 1, "Ταχύτητα στο νερό (Ταχ. νερού)"},
+  };
+  for (const auto& c : cases) {
+    SetLanguage(c.language);
+    EXPECT_EQ(ShownText(Value(30, 0, true, c.modifier).GetFullCaption(c.language == 0 ? 0 : 1)), c.full)
+        << c.language << "/" << int(c.modifier);
+  }
+}
+
 TEST_F(DataCatalogueTest, InstanceKinds) {
   EXPECT_EQ(GetInstanceKind(Ident(36)), 0);
   EXPECT_EQ(GetInstanceKind(Ident(32, 3)), 0);
