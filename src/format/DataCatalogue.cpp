@@ -2,6 +2,7 @@
 
 #include "device/ModelTable.h"
 #include "gps/PackageGPS.h"
+#include "graphics/GlyphSets.h"
 #include "kernel/Phrase.h"
 #include "kernel/String.h"
 #include "n2k/Vekt2kHost.h"
@@ -190,27 +191,91 @@ tString WithBlank(const tCharRef& text) {
 
 // Items whose modifier and name read as one phrase: each language orders
 // and joins such words its own way ("Fahrt über Grund", not "Grund Fahrt"),
-// so the long caption of each such pair is a phrase of its own. Pairs not
-// listed here (or whose phrase the language leaves empty) are composed.
+// so the caption of each such pair is a phrase of its own. The short phrase
+// is the whole short caption ("Sea temp"), since a name glued to its short
+// modifier reads as no word ("TempSea"); 0 keeps the composed caption.
+// Modifiers a kind does not name fall back on the kind's bare name.
 struct tJoinedCaption {
   int32_t Type;
   int32_t FirstModifier, LastModifier;
-  int32_t Phrase;
+  int32_t LongPhrase, ShortPhrase;
 };
 constexpr tJoinedCaption kJoinedCaptions[] = {
-    {30, 0, 0, 2270},   {30, 1, 1, 2271},   {30, 2, 2, 2272},   {30, 3, 3, 2273},   {30, 4, 4, 2274},
-    {30, 5, 5, 2275},   {31, 0, 0, 2276},   {31, 1, 1, 2277},   {31, 2, 2, 2278},   {31, 3, 3, 2279},
-    {31, 4, 4, 2280},   {31, 5, 5, 2281},   {31, 6, 6, 2282},   {31, 7, 7, 2283},   {31, 8, 8, 2284},
-    {31, 9, 13, 2276},  {31, 32, 32, 2285}, {31, 33, 33, 2286}, {31, 34, 34, 2287}, {31, 35, 35, 2288},
-    {31, 36, 37, 2285},
+    // speeds: over ground, through the water, pitot, made good, trip average
+    // and maximum; further speeds are numbered by the instance text
+    {30, 0, 0, 2270, 0},
+    {30, 1, 1, 2271, 19},
+    {30, 2, 2, 2272, 20},
+    {30, 3, 3, 2273, 21},
+    {30, 4, 4, 2274, 22},
+    {30, 5, 5, 2275, 23},
+    {30, 6, 255, 1380, 1380},
+    // temperatures by where they are taken
+    {31, 0, 0, 2276, 161},
+    {31, 1, 1, 2277, 162},
+    {31, 2, 2, 2278, 163},
+    {31, 3, 3, 2279, 164},
+    {31, 4, 4, 2280, 165},
+    {31, 5, 5, 2281, 166},
+    {31, 6, 6, 2282, 167},
+    {31, 7, 7, 2283, 188},
+    {31, 8, 8, 2284, 169},
+    {31, 9, 13, 2276, 161},
+    {31, 32, 32, 2285, 170},
+    {31, 33, 33, 2286, 171},
+    {31, 34, 34, 2287, 172},
+    {31, 35, 35, 2288, 173},
+    {31, 36, 37, 2285, 170},
+    // pressures: water, the engine's oil, coolant, fuel, boost and gearbox
+    // (1..5, numbered by engine), barometric, hydraulic, compressed air
+    {32, 0, 0, 2423, 1993},
+    {32, 1, 1, 2424, 1994},
+    {32, 2, 2, 2425, 1995},
+    {32, 3, 3, 2426, 1996},
+    {32, 4, 4, 2427, 1997},
+    {32, 5, 5, 2428, 1998},
+    {32, 6, 6, 2429, 1999},
+    {32, 7, 10, 1811, 1812},
+    {32, 11, 11, 2430, 2001},
+    {32, 12, 12, 2431, 2002},
+    {32, 13, 255, 1811, 1812},
+    // tank levels and volumes by fluid: fuel, fresh water, grey water, live
+    // well, oil, black water
+    {43, 0, 0, 2434, 0},
+    {43, 1, 1, 2435, 0},
+    {43, 2, 2, 2436, 0},
+    {43, 3, 3, 2437, 0},
+    {43, 4, 4, 2438, 0},
+    {43, 5, 5, 2439, 0},
+    {43, 6, 255, 1754, 0},
+    {44, 0, 0, 1756, 0},
+    {44, 1, 1, 2440, 0},
+    {44, 2, 2, 2441, 0},
+    {44, 3, 3, 2442, 0},
+    {44, 4, 4, 2443, 0},
+    {44, 5, 5, 2444, 0},
+    {44, 6, 255, 1756, 0},
+    // humidity inside and outside
+    {82, 0, 0, 2432, 1968},
+    {82, 1, 1, 2433, 1969},
+    {82, 2, 255, 1783, 1784},
 };
 
-int32_t JoinedCaptionPhrase(const tDataIdent& ident) {
+const tJoinedCaption* JoinedCaption(const tDataIdent& ident) {
   for (const tJoinedCaption& joined : kJoinedCaptions)
     if (joined.Type == ident.DataType && ident.Modifier >= joined.FirstModifier &&
         ident.Modifier <= joined.LastModifier)
-      return joined.Phrase;
-  return 0;
+      return &joined;
+  return nullptr;
+}
+
+// A number after a word ("Speed 1") needs the blank the word lacks.
+void AppendInstance(tString& caption, const tString& instance) {
+  if (instance.IsEmpty()) return;
+  const uint16_t first = instance.CodeAt(0);
+  if (first >= '0' && first <= '9' && !caption.IsEmpty() && caption.CodeAt(caption.Length() - 1) != ' ')
+    caption.AppendChar(' ');
+  caption.Append(instance);
 }
 
 }  // namespace
@@ -288,18 +353,19 @@ tString GetDataCaption(const tDataIdent& ident, const tString& ownCaption, int32
     name = Phrase(id, selector);
   }
   tString caption;
-  if (shortForm) {
-    caption = name;
-    caption.Append(ident.GetModifierText(selector, true));
-  } else {
-    const int32_t joined = JoinedCaptionPhrase(ident);
-    if (joined != 0) caption = Phrase(joined, selector);
-    if (caption.IsEmpty()) {
+  const tJoinedCaption* joined = JoinedCaption(ident);
+  const int32_t phrase = joined == nullptr ? 0 : shortForm ? joined->ShortPhrase : joined->LongPhrase;
+  if (phrase != 0) caption = Phrase(phrase, selector);
+  if (caption.IsEmpty()) {
+    if (shortForm) {
+      caption = name;
+      caption.Append(ident.GetModifierText(selector, true));
+    } else {
       caption = ident.GetModifierText(selector, false);
       caption.Append(name);
     }
   }
-  if (!withoutInstance) caption.Append(ident.GetInstanceText(selector, shortForm));
+  if (!withoutInstance) AppendInstance(caption, ident.GetInstanceText(selector, shortForm));
   return caption;
 }
 
@@ -310,7 +376,12 @@ tString tDataValue::GetCaption(int32_t selector, bool shortForm, bool withoutIns
 tString tDataValue::GetFullCaption(int32_t selector) const {
   tString caption = GetCaption(selector, false, false);
   const tString shortCaption = GetCaption(selector, true, false);
-  if (caption.FindString(shortCaption, 0) < 0) {
+  // Compared as drawn: a translated text may carry glyph-set marks ("|1|"
+  // before and "|0|" after a Greek text) that would hide the short caption
+  // within the long one.
+  tString drawnCaption, drawnShort;
+  if (WithFontSwitchesResolved(caption, drawnCaption)
+          .FindString(WithFontSwitchesResolved(shortCaption, drawnShort), 0) < 0) {
     caption.Append(tString(" ("));
     caption.Append(shortCaption);
     caption.AppendChar(')');

@@ -30,9 +30,10 @@ int32_t GetDataTypeUnitClass(int32_t dataType);
 // 0 and 1 name the two network-instance kinds, 2 everything else.
 int32_t GetInstanceKind(const tDataIdent& ident);
 // The caption of an item: its own caption (when flagged and not empty), else
-// the catalogue name with modifier and instance texts; the long form of a
-// speed or temperature whose modifier names it (over ground, sea) is that
-// pair's own phrase, so that each language words it naturally.
+// the catalogue name with modifier and instance texts; a speed, temperature,
+// pressure, tank or humidity whose modifier names it (over ground, sea, oil)
+// has that pair's own long and short phrases, so that each language words
+// it naturally, and a number follows its word after a blank ("Speed 1").
 tString GetDataCaption(const tDataIdent& ident, const tString& ownCaption, int32_t selector, bool shortForm,
                        bool withoutInstance);
 int32_t GetDataGroup(const tDeviceDataIdent& ident);

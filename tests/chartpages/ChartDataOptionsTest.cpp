@@ -356,15 +356,18 @@ constexpr int32_t kOptionsListFont = 15;
 class ChartDataOptionsLanguageTest : public ChartDataOptionsTest,
                                      public testing::WithParamInterface<tShippedLanguage> {};
 
-// In every shipped language the list's item column holds the whole caption
-// of each speed and temperature that a modifier names.
-TEST_P(ChartDataOptionsLanguageTest, EachNamedSpeedAndTemperatureFitsTheItemColumn) {
+// In every shipped language the list's item column holds the whole caption,
+// long and short, of each speed, temperature, pressure, tank and humidity
+// that a modifier names or numbers.
+TEST_P(ChartDataOptionsLanguageTest, EachCaptionNamedByItsModifierFitsTheItemColumn) {
   UseShippedLanguage(GetParam());
   tFitReport report(GetParam());
   std::vector<tDataBoxOptions> boxes;
-  for (int32_t m = 0; m <= 5; ++m) boxes.push_back(Box(30, 2, uint8_t(m)));
-  for (int32_t m = 0; m <= 37; ++m)
-    if (m < 14 || m > 31) boxes.push_back(Box(31, 2, uint8_t(m)));
+  const struct {
+    int32_t type, lastModifier;
+  } kinds[] = {{30, 11}, {31, 38}, {32, 13}, {43, 6}, {44, 6}, {82, 2}};
+  for (const auto& kind : kinds)
+    for (int32_t m = 0; m <= kind.lastModifier; ++m) boxes.push_back(Box(kind.type, 2, uint8_t(m)));
   for (const tDataBoxOptions& box : boxes) {
     Page({box});
     tWindowCreationRecord record = tProbeWindow::Record(kChartDataOptionsWindow, &lock_);

@@ -8,6 +8,7 @@
 #include "device/ModelTable.h"
 #include "gps/PackageGPS.h"
 #include "storage/values/DataValueFixture.h"
+#include "support/Translations.h"
 
 namespace {
 
@@ -136,7 +137,7 @@ TEST_F(DataCatalogueTest, CaptionsFromNameModifierAndInstance) {
   EXPECT_EQ(Text(instance.GetCaption(0, false, false)), Phrase(757) + " 6");
   EXPECT_EQ(Text(instance.GetCaption(0, true, true)), Phrase(178));
   EXPECT_EQ(Text(Value(31, 0, true, 2).GetCaption(0, false, false)), Phrase(181) + " " + Phrase(1381));
-  EXPECT_EQ(Text(Value(30, 0, true, 10).GetCaption(0, true, false)), Phrase(1380) + Phrase(25) + "2");
+  EXPECT_EQ(Text(Value(30, 0, true, 10).GetCaption(0, true, false)), Phrase(1380) + " 2");
   EXPECT_EQ(Text(Value(34, 0).GetCaption(0, true, false)), Phrase(204) + ": 50kHz");
   // The long captions of the speeds read as words: the kind, a blank, the name.
   EXPECT_EQ(Text(Value(30, 0, true, 0).GetCaption(0, false, false)), "Ground Speed");
@@ -194,9 +195,80 @@ TEST_F(DataCatalogueTest, ModifierAndNameReadAsTheLanguageWordsThem) {
       // English beside the language is still the English caption.
       EXPECT_EQ(longCaption(c, 0), c.english);
     }
-    // A pair without a phrase of its own is composed as before.
-    EXPECT_EQ(Text(Value(32, 0, true, 1).GetCaption(1, false, false)),
-              Text(tString(GetPhrase(1984, 1))) + " " + Text(tString(GetPhrase(1811, 1))));
+    // A numbered temperature has no phrase of its own and is composed as before.
+    EXPECT_EQ(Text(Value(31, 0, true, 20).GetCaption(1, false, false)),
+              Text(tString(GetPhrase(757, 1))) + " 6");
+  }
+}
+
+// Every caption a data box can show reads as the language's words: the short
+// captions are no name glued to its modifier ("TempSea", "SpeedMinimum"),
+// pressures, tanks and humidities are named by their kind or place rather
+// than by an engine state ("Neutral Pressure"), and speeds past the named
+// ones are numbered ("Speed 1", not "UnknownSpeed1").
+TEST_F(DataCatalogueTest, EveryModifierGivesCaptionsInTheLanguagesWords) {
+  struct tCaptionCase {
+    int32_t type;
+    uint8_t modifier;
+    bool shortForm;
+    const char* english;
+    const char* german;
+    const char* french;
+    const char* greek;
+  };
+  const tCaptionCase cases[] = {
+      {30, 0, true, "Speed", "Fahrt", "Vitesse", "Ταχύτητα"},
+      {30, 1, true, "STW", "FdW", "Vit. surf.", "Ταχ. νερού"},
+      {30, 5, true, "Max speed", "Max. Fahrt", "Vit. max.", "Μέγ. ταχ."},
+      {30, 6, false, "Speed", "Fahrt", "Vitesse", "Ταχύτητα"},
+      {30, 9, false, "Speed 1", "Fahrt 1", "Vitesse 1", "Ταχύτητα 1"},
+      {30, 11, true, "Speed 3", "Fahrt 3", "Vitesse 3", "Ταχύτητα 3"},
+      {31, 0, true, "Sea temp", "Wassertemp.", "Temp. mer", "Θερμ. θάλ."},
+      {31, 1, true, "Air temp", "Außentemp.", "Temp. ext.", "Θερμ. έξω"},
+      {31, 16, true, "Temp 2", "Temp 2", "Temp. 2", "Θερμ. 2"},
+      {31, 34, true, "Fresh water", "Frischwasser", "Eau douce", "Πόσιμο νερό"},
+      {32, 1, false, "Oil Pressure", "Öldruck", "Pression huile", "Πίεση λαδιού"},
+      {32, 1, true, "Oil press", "Öldruck", "Press. huile", "Π. λαδιού"},
+      {32, 6, false, "Barometric Pressure", "Luftdruck", "Pression atmosphérique", "Βαρομετρική πίεση"},
+      {32, 9, false, "Pressure", "Druck", "Pression", "Πίεση"},
+      {32, 9, true, "Press", "Druck", "Press.", "Πίεση"},
+      {43, 0, false, "Fuel tank level", "Kraftstofftank", "Niveau carburant", "Στάθμη καυσίμου"},
+      {43, 7, false, "Tank level", "Tankstand", "Niveau réservoir", "Στάθμη δεξαμενής"},
+      {44, 4, false, "Oil used", "Ölverbrauch", "Conso huile", "Κατανάλωση λαδιού"},
+      {82, 0, false, "Inside Humidity", "Innenluftfeuchte", "Humidité intérieure", "Εσωτερική υγρασία"},
+      {82, 1, true, "RH outside", "rF außen", "HR ext.", "Υγρ. εξωτ."},
+  };
+  const std::pair<int32_t, const char * tCaptionCase::*> languages[] = {{0, &tCaptionCase::english},
+                                                                        {4, &tCaptionCase::german},
+                                                                        {2, &tCaptionCase::french},
+                                                                        {21, &tCaptionCase::greek}};
+  for (const auto& [language, text] : languages) {
+    SetLanguage(language);
+    const int32_t selector = language == 0 ? 0 : 1;
+    for (const tCaptionCase& c : cases)
+      EXPECT_EQ(ShownText(Value(c.type, 0, true, c.modifier).GetCaption(selector, c.shortForm, false)),
+                c.*text)
+          << language << ": " << c.type << "/" << int(c.modifier) << (c.shortForm ? " short" : " long");
+  }
+}
+
+// The full caption names the short caption only when the long one does not
+// already hold it, also in a language whose texts carry glyph-set marks.
+TEST_F(DataCatalogueTest, TheFullCaptionAddsTheShortCaptionOnlyWhenTheLongOneLacksIt) {
+  const struct {
+    int32_t language;
+    uint8_t modifier;
+    const char* full;
+  } cases[] = {
+      {0, 0, "Ground Speed"},
+      {0, 1, "Water Speed (STW)"},
+      {21, 0, "Ταχύτητα εδάφους"},
+      {21, 1, "Ταχύτητα στο νερό (Ταχ. νερού)"},
+  };
+  for (const auto& c : cases) {
+    SetLanguage(c.language);
+    EXPECT_EQ(ShownText(Value(30, 0, true, c.modifier).GetFullCaption(c.language == 0 ? 0 : 1)), c.full)
+        << c.language << "/" << int(c.modifier);
   }
 }
 

@@ -33,7 +33,8 @@ enum : int32_t { kNavigationChanged = 12, kUserDataLoaded = 43, kRouteLengthArri
 
 constexpr int32_t kRouteFont = 15;
 constexpr int32_t kRouteListTitle = 720;
-constexpr int32_t kRouteDistancePhrase = 650, kLegsPhrase = 672, kFirstPhrase = 746, kLastPhrase = 659;
+// Column titles: the route's first and last point and its number of legs.
+constexpr int32_t kRouteDistancePhrase = 650, kLegsPhrase = 2422, kFirstPhrase = 2420, kLastPhrase = 2421;
 constexpr int32_t kRouteInfoIcon = 72, kRouteQuestionIcon = 74;
 constexpr int32_t kMaxRouteSlots = 100;
 constexpr double kLargestShowRange = 2000.0;
@@ -218,7 +219,10 @@ void tWndGPSRoutes::FillList(bool useRequest) {
   // columns stay put whatever language shows.
   const int16_t wD =
       RouteTextWidth(Phrase(kRouteDistancePhrase, 0) + tString("()") + DistanceUnitText(DistanceUnit, 0));
-  const int16_t wL = RouteTextWidth(Phrase(kLegsPhrase, Language));
+  // The legs column (wL + 10 wide) is sized by its title, which the header
+  // draws in its own font after a margin: the title is kept whole.
+  const tString legs = Phrase(kLegsPhrase, Language);
+  const int16_t wL = std::max<int16_t>(RouteTextWidth(legs), int16_t(tListView::TitleWidth(legs) - 10));
   const int16_t wS = RouteTextWidth(tString("12345678"));
   const int16_t W = width;
   list->AddColumn(0, 0, int16_t(W - wD - wL - 2 * wS - 41), kRouteFont);
@@ -229,7 +233,7 @@ void tWndGPSRoutes::FillList(bool useRequest) {
   list->SetColumnTitle(0, Phrase(kNamePhrase, Language));
   list->SetColumnTitle(1, Phrase(kFirstPhrase, Language));
   list->SetColumnTitle(2, Phrase(kLastPhrase, Language));
-  list->SetColumnTitle(3, Phrase(kLegsPhrase, Language));
+  list->SetColumnTitle(3, legs);
   list->SetColumnTitle(4, Phrase(kRouteDistancePhrase, Language) + tString("(") + unit + tString(")"));
   int32_t chosen = -1;
   for (int32_t i = 0; i < count; ++i) {

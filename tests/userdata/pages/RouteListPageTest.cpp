@@ -1,5 +1,6 @@
 #include "RoutePagesFixture.h"
 #include "kernel/StringNumbers.h"
+#include "support/Translations.h"
 
 namespace {
 
@@ -62,6 +63,58 @@ TEST_F(RoutePagesTest, RowsSortNaturallyShowTheTravelDirectionsEndsAndFillInThei
   // The numbers the menu server hands back: each separator takes one.
   EXPECT_EQ(menu, (std::vector<int32_t>{0, 1, 2, 3, 4, -1, 6, 7, 8, -1, 11}));
 }
+
+// The columns after the name hold the first point, the last point and the
+// number of legs, and their titles say so in each language (not "Navigate",
+// "Time to go" and "Speed").
+TEST_F(RoutePagesTest, TheColumnsAreTitledByWhatTheyHold) {
+  MakeRoute("Out", {StoreAt("A", 0, 0, 0), StoreAt("B", 0, 1, 0)});
+  const struct {
+    int32_t language;
+    const char* first;
+    const char* last;
+    const char* legs;
+  } cases[] = {
+      {0, "From", "To", "Legs"},
+      {4, "Start", "Ziel", "Abschnitte"},
+      {2, "Départ", "Arrivée", "Branches"},
+      {21, "Από", "Προς", "Σκέλη"},
+  };
+  for (const auto& c : cases) {
+    SetLanguage(c.language);
+    Parent->Language = c.language == 0 ? 0 : 1;
+    tRef<tWndGPSRoutes> page = OpenRoutes();
+    ASSERT_TRUE(page);
+    const tListView& list = *page->List();
+    ASSERT_EQ(list.Columns.size(), 5u);
+    EXPECT_EQ(ShownText(list.Columns[1].Title) + "|" + ShownText(list.Columns[2].Title) + "|" +
+                  ShownText(list.Columns[3].Title),
+              std::string(c.first) + "|" + c.last + "|" + c.legs)
+        << c.language;
+  }
+}
+
+class RouteListLanguageTest : public RoutePagesTest, public testing::WithParamInterface<tShippedLanguage> {};
+
+// In every shipped language each column's title has its column's room (the
+// last runs on to the list's edge).
+TEST_P(RouteListLanguageTest, EachColumnTitleFitsItsColumn) {
+  MakeRoute("Out", {StoreAt("A", 0, 0, 0), StoreAt("B", 0, 1, 0)});
+  UseShippedLanguage(GetParam());
+  Parent->Language = GetParam().Index;
+  tFitReport report(GetParam());
+  tRef<tWndGPSRoutes> page = OpenRoutes();
+  ASSERT_TRUE(page);
+  const tListView& list = *page->List();
+  ASSERT_EQ(list.Columns.size(), 5u);
+  for (size_t c = 0; c + 1 < list.Columns.size(); ++c)
+    report.Check("the route list's column " + std::to_string(c) + " title", list.Columns[c].Title,
+                 tListView::TitleWidth(list.Columns[c].Title),
+                 list.Columns[c].Right - list.Columns[c].Left + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Translations, RouteListLanguageTest, testing::ValuesIn(ShippedLanguages()),
+                         ShippedLanguageName);
 
 TEST_F(RoutePagesTest, ALengthThatNeverArrivesIsGivenUpAfterTwoSecondsAndTheNextRouteIsMeasured) {
   const int16_t a = StoreAt("A", 0, 0, 0), b = StoreAt("B", 0, 1, 0);
