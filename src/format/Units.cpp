@@ -12,6 +12,7 @@
 #include "n2k/Vekt2k.h"
 #include "n2k/Vekt2kHost.h"
 #include "storage/datastorage/InterfaceDataStorage.h"
+#include "storage/values/DataIdent.h"
 #include "storage/values/DataValue.h"
 #include "windows/AngleFormat.h"
 
@@ -222,6 +223,12 @@ void ConvertToDisplayUnits(tDataValue& value) {
       if (value.Ident.DataType == 55) v *= 6.0;
       break;
     case 15: v *= Factor(options, 0) / GetUnitFactor(11, options.V[1]); break;
+    case 24:
+      // Humidity is kept as a fraction (1.0 = 100 %) and shown with the
+      // class's "%"; the class's other readings are percentages already.
+      if (value.Ident.DataType != kHumidityDataType) return;
+      v *= 100.0;
+      break;
     default: return;  // readings of the other classes keep their flags
   }
   value.Ident.Flags |= kDataConverted;

@@ -187,7 +187,7 @@ void tVekt2kMainDeviceRx::StorePressure(int32_t dataType, const tVekt2kName& sen
 
 void tVekt2kMainDeviceRx::StoreHumidity(uint8_t modifier, const tVekt2kName& sender, uint8_t address,
                                         double fraction) {
-  StoreIdentValue(Ident(82, modifier), sender, address, fraction, -1.24, 1.24);
+  StoreIdentValue(Ident(kHumidityDataType, modifier), sender, address, fraction, -1.24, 1.24);
 }
 
 void tVekt2kMainDeviceRx::StorePosition(const tVekt2kName& sender, uint8_t address, double latitude,

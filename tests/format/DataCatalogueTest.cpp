@@ -80,6 +80,8 @@ TEST_F(DataCatalogueTest, ConversionsToDisplayUnits) {
        1.0 / 3.785411784, true},
       {"count of type 55 times six", 55, 7.0, Keep, 42.0, true},
       {"other counts stay", 36, 7.0, Keep, 7.0, true},
+      {"humidity, kept as a fraction, in percent", 82, 0.45, Keep, 45.0, true},
+      {"tank levels are percent already", 43, 45.0, Keep, 45.0, false},
       {"angle of 2 pi wraps to 0", 5, 2 * M_PI, Keep, 0.0, true},
       {"angle in degrees", 5, M_PI / 2, Keep, 90.0, true},
       {"angle to magnetic, manual variation", 5, 0.0, Magnetic, 350.0, true},

@@ -24,6 +24,8 @@ inline constexpr uint8_t kDataFromFile = 0x80;
 
 inline constexpr int32_t kDataTypeCount = 162;  // 0..161
 inline constexpr int32_t kNoDataType = 163;
+// Relative humidity, kept as a fraction (1.0 = 100 %).
+inline constexpr int32_t kHumidityDataType = 82;
 
 struct tDataIdent {
   int32_t DataType = kNoDataType;
