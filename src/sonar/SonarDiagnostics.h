@@ -17,7 +17,9 @@ inline constexpr int32_t kSonarDiagnosticValues = 20;
 struct tSonarNoiseFigures {
   float Average = 0.0f;  // the noise average, already divided by its scale
   uint8_t MaxNoise = 0;
-  int32_t TestState = 0;  // 0 failed, -1 testing, any other value passed
+  // 0 failed, -1 testing, any other value passed; testing until the first
+  // measurement comes (a channel not yet measured has not failed).
+  int32_t TestState = -1;
 };
 
 struct tSonarDebugValues {

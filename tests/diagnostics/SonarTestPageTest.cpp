@@ -343,6 +343,8 @@ TEST_F(SonarTestPageTest, ThePlotCellStaysInsideTheColumn) {
   EXPECT_STREQ(tWndSonarTest::NoiseTestText(-1), "Testing");
   EXPECT_STREQ(tWndSonarTest::NoiseTestText(7), "Passed");
   EXPECT_STREQ(tWndSonarTest::NoiseTestText(-2), "Passed");
+  EXPECT_STREQ(tWndSonarTest::NoiseTestText(tSonarNoiseFigures().TestState), "Testing")
+      << "a channel without a measurement yet";
 }
 
 TEST_F(SonarTestPageTest, HighAmplitudesDrawFullHeightBarsAndALowLimitDrawsNone) {
