@@ -44,11 +44,30 @@ inline tMessageRef MakeMessage(int32_t package = 77, int16_t number = 5, int32_t
   return tMessageRef(tRef<tTestMessage>::New(package, number, value));
 }
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define FW_WATCHDOG_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define FW_WATCHDOG_SANITIZED 1
+#endif
+#endif
+
+// A watchdog's seconds are what the test needs alone in an optimised
+// build; a loaded two-core machine takes several times that, and a
+// sanitizer build several times more again (the demo chart written and
+// drawn in a case took over a minute there). A hang still ends the test.
+#if defined(FW_WATCHDOG_SANITIZED)
+inline constexpr int kWatchdogScale = 6;
+#else
+inline constexpr int kWatchdogScale = 3;
+#endif
+
 // Ends the process with a failure when the test is still running after
-// seconds; a blocked wait can then not hang the suite.
+// seconds (scaled as above); a blocked wait can then not hang the suite.
 class tWatchdog {
 public:
   explicit tWatchdog(int seconds = 20) {
+    seconds *= kWatchdogScale;
     thread_ = std::thread([this, seconds] {
       std::unique_lock<std::mutex> lock(mutex_);
       if (!doneCv_.wait_for(lock, std::chrono::seconds(seconds), [this] { return done_; })) {
