@@ -18,6 +18,7 @@
 #include "sonarpages/WndSonarLimits.h"
 #include "storage/flash/FlashStore.h"
 #include "storage/flash/FlashTestFolder.h"
+#include "support/Translations.h"
 #include "windows/DropDown.h"
 #include "windows/MaskEdit.h"
 #include "windows/Slider.h"
@@ -290,6 +291,30 @@ TEST_F(SonarLogPageTest, StartsAndStopsTheRecorderOnTheCard) {
   tSonarLogSettings stored;
   tPackageEventGenerator().LoadSonarLogging(stored);
   EXPECT_FALSE(stored.LoggingOn);
+}
+
+// A new log takes its first word from the unit's language; the card keeps
+// the name as the page shows it, a Greek one in its own letters.
+TEST_F(SonarLogPageTest, ANewLogIsNamedInTheUnitsLanguage) {
+  const struct {
+    tShippedLanguage language;
+    const char* name;
+  } cases[] = {{{4, "German"}, "Sonarbild [0].sl2"},
+               {{2, "French"}, "Sondeur [0].sl2"},
+               {{21, "Greek"}, "Βυθόμετρο [0].sl2"},
+               {{0, "English"}, "Chart [0].sl2"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.language.Name);
+    UseShippedLanguage(c.language);
+    tRef<tWndLogSonar> page = OpenLog();
+    EXPECT_EQ(ShownText(page->EditText()), c.name);
+    Press(*page, tWndLogSonar::kToggleButton);
+    EXPECT_FALSE(page->NameRefused);
+    EXPECT_TRUE(EventGenerator().SonarData.Logger.IsLogging());
+    EXPECT_TRUE(OnCard(c.name));
+    Press(*OpenLog(), tWndLogSonar::kToggleButton);
+    EXPECT_FALSE(EventGenerator().SonarData.Logger.IsLogging());
+  }
 }
 
 // The time left counts with the sonar's own ping period (its channel state),
