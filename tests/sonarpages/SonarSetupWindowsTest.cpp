@@ -301,7 +301,7 @@ TEST_F(SonarLogPageTest, ANewLogIsNamedInTheUnitsLanguage) {
     const char* name;
   } cases[] = {{{4, "German"}, "Sonarbild [0].sl2"},
                {{2, "French"}, "Sondeur [0].sl2"},
-               {{21, "Greek"}, "Βυθόμετρο [0].sl2"},
+               {{21, "Greek"}, "Σόναρ [0].sl2"},
                {{0, "English"}, "Chart [0].sl2"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.language.Name);
@@ -316,6 +316,30 @@ TEST_F(SonarLogPageTest, ANewLogIsNamedInTheUnitsLanguage) {
     EXPECT_FALSE(EventGenerator().SonarData.Logger.IsLogging());
   }
 }
+
+class SonarLogPageLanguageTest : public SonarLogPageTest,
+                                 public testing::WithParamInterface<tShippedLanguage> {};
+
+// In every shipped language a new log's name is shown whole in the name
+// field, with the widest date and time the unit writes into it.
+TEST_P(SonarLogPageLanguageTest, ANewLogsDatedNameFitsTheNameField) {
+  UseShippedLanguage(GetParam());
+  tFitReport report(GetParam());
+  tRef<tWndLogSonar> page = OpenLog();
+  const tString name = page->EditText();
+  ASSERT_EQ(ShownText(name).rfind(ShownText(tString(GetPhrase(2407, GetParam().Index))) + " [0].sl2", 0), 0u)
+      << ShownText(name);
+  const tString dated = name.SubString(0, name.Length() - 9) + tString(" 12_28_2026 12:58:58 PM [10].sl2");
+  const auto* edit = dynamic_cast<const tTextEdit*>(page->Controls[tWndLogSonar::kNameEdit].Get());
+  ASSERT_NE(edit, nullptr);
+  tShortPair size{0, 0};
+  GetTextWidth(edit->Inner.FontId, dated, false, size);
+  // The value starts 5 pixels into its box and keeps clear of the frame.
+  report.Check("sonar logging page: a new log's name", dated, size.first, edit->Width - 8);
+}
+
+INSTANTIATE_TEST_SUITE_P(Translations, SonarLogPageLanguageTest, testing::ValuesIn(ShippedLanguages()),
+                         ShippedLanguageName);
 
 // The time left counts with the sonar's own ping period (its channel state),
 // two channels pinging halving it.
