@@ -16,6 +16,7 @@
 #include "TreePaths.h"
 #include "device/ModelTable.h"
 #include "events/EventGenerator.h"
+#include "graphics/PackageGraphics.h"
 #include "groups/GroupManager.h"
 #include "groups/GroupManagerMessages.h"
 #include "images/JpegImage.h"

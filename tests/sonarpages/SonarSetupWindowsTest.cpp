@@ -7,6 +7,8 @@
 #include "events/PackageEventGenerator.h"
 #include "events/SonarLogger.h"
 #include "format/Units.h"
+#include "graphics/FontServices.h"
+#include "kernel/Phrase.h"
 #include "sonar/Transducers.h"
 #include "sonar/log/ReplayFixture.h"
 #include "sonarpages/SonarPageFixture.h"

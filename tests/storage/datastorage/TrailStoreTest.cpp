@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "UserDataRestartSupport.h"
+#include "kernel/Phrase.h"
 #include "storage/datastorage/DataStorage.h"
 #include "storage/store/StoreImageBuilder.h"
 #include "support/Translations.h"

@@ -11,6 +11,7 @@
 #include "gps/PackageGPS.h"
 #include "graphics/GoldenImage.h"
 #include "groups/GroupManager.h"
+#include "kernel/Phrase.h"
 #include "platform/HostFileIo.h"
 #include "plotter/MapSettings.h"
 #include "search/DataSearchMessages.h"
