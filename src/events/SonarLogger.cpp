@@ -77,35 +77,39 @@ bool NameExists(const tString& name) {
   return probe.FileExists();
 }
 
-// stem + n + "].sl2" for the first n whose file does not exist.
+// A text of the unit's language as part of a file name on the card: in its
+// own letters (a Greek text is held in its glyph set's code, which the card
+// would keep as other letters), and within the card's folder whatever a
+// translation holds: a separator or a control character becomes "_".
+tString AsCardNamePart(const tString& text) {
+  tString storage;
+  tString part = WithFontSwitchesResolved(text, storage);
+  for (int32_t i = 0; i < part.Length(); ++i) {
+    const uint16_t code = part.CodeAt(i);
+    if (code == '/' || code == '\\' || code < 0x20) *part.UnitAt(i) = MakeUnit('_');
+  }
+  return part;
+}
+
 // The unit's date and time, "/" made "_", and a space.
 tString FormatLogDateTime(const tDateTime& when) {
   int32_t style = 0, order = 0;
   LoadDateTimeOptions(style, order);
-  tString text =
+  const tString text =
       when.FormatDate(order, true) + tString(" ") + when.FormatTimeOfDay(style, MakeUnit('0'), true);
-  text.ReplaceUnit(MakeUnit('/'), MakeUnit('_'));
-  return text + tString(" ");
+  return AsCardNamePart(text) + tString(" ");
 }
 
-// The log name's word in the unit's language, as the card keeps names: in
-// its own letters (a Greek word is held in its glyph set's code, which the
-// card would keep as other letters), and within the card's folder whatever
-// a translation holds: a separator or a control character becomes "_". An
-// empty word is the English one.
+// The first word of a new log's name in the unit's language; an empty word
+// is the English one.
 tString LogNameWord() {
   tString phrase(GetPhrase(kLogNameWordPhrase, CurrentLanguageIndex()));
   if (phrase.IsEmpty()) phrase = tString(GetPhrase(kLogNameWordPhrase, 0));
   if (phrase.IsEmpty()) phrase = tString("Chart");
-  tString storage;
-  tString word = WithFontSwitchesResolved(phrase, storage);
-  for (int32_t i = 0; i < word.Length(); ++i) {
-    const uint16_t code = word.CodeAt(i);
-    if (code == '/' || code == '\\' || code < 0x20) *word.UnitAt(i) = MakeUnit('_');
-  }
-  return word;
+  return AsCardNamePart(phrase);
 }
 
+// stem + n + "].sl2" for the first n whose file does not exist.
 tString FirstFreeName(const tString& stem) {
   for (int32_t n = 0;; ++n) {
     tString name = stem;

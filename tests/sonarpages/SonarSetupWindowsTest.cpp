@@ -8,6 +8,8 @@
 #include "events/SonarLogger.h"
 #include "format/Units.h"
 #include "graphics/FontServices.h"
+#include "kernel/CriticalSection.h"
+#include "kernel/DateTime.h"
 #include "kernel/Phrase.h"
 #include "sonar/Transducers.h"
 #include "sonar/log/ReplayFixture.h"
@@ -295,21 +297,30 @@ TEST_F(SonarLogPageTest, StartsAndStopsTheRecorderOnTheCard) {
   EXPECT_FALSE(stored.LoggingOn);
 }
 
-// A new log takes its first word from the unit's language; the card keeps
-// the name as the page shows it, a Greek one in its own letters.
+// A new log's name is in the unit's language: its first word and the day
+// half of its time. The card keeps it as the page shows it, a Greek one in
+// its own letters.
 TEST_F(SonarLogPageTest, ANewLogIsNamedInTheUnitsLanguage) {
   const struct {
     tShippedLanguage language;
     const char* name;
-  } cases[] = {{{4, "German"}, "Sonarbild [0].sl2"},
-               {{2, "French"}, "Sondeur [0].sl2"},
-               {{21, "Greek"}, "Σόναρ [0].sl2"},
-               {{0, "English"}, "Chart [0].sl2"}};
+  } cases[] = {{{4, "German"}, "Sonarbild 12_14_2026 02:05:09 PM [0].sl2"},
+               {{2, "French"}, "Sondeur 12_14_2026 02:05:09 PM [0].sl2"},
+               {{21, "Greek"}, "Σόναρ 12_14_2026 02:05:09 μ.μ. [0].sl2"},
+               {{0, "English"}, "Chart 12_14_2026 02:05:09 PM [0].sl2"}};
+  tDateTime when;
+  when.FromSeconds(850521600 + 14 * 3600 + 5 * 60 + 9);  // 2026-12-14 14:05:09
+  auto setClock = [&when](bool known) {
+    tLockScope lock(EventGenerator().Lock);
+    EventGenerator().Navigation.ClockKnown = known;
+    EventGenerator().Navigation.CurrentDate = when;
+  };
+  setClock(true);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.language.Name);
     UseShippedLanguage(c.language);
     tRef<tWndLogSonar> page = OpenLog();
-    EXPECT_EQ(ShownText(page->EditText()), c.name);
+    EXPECT_EQ(Text(page->EditText()), c.name);
     Press(*page, tWndLogSonar::kToggleButton);
     EXPECT_FALSE(page->NameRefused);
     EXPECT_TRUE(EventGenerator().SonarData.Logger.IsLogging());
@@ -317,6 +328,7 @@ TEST_F(SonarLogPageTest, ANewLogIsNamedInTheUnitsLanguage) {
     Press(*OpenLog(), tWndLogSonar::kToggleButton);
     EXPECT_FALSE(EventGenerator().SonarData.Logger.IsLogging());
   }
+  setClock(false);
 }
 
 class SonarLogPageLanguageTest : public SonarLogPageTest,
@@ -331,7 +343,11 @@ TEST_P(SonarLogPageLanguageTest, ANewLogsDatedNameFitsTheNameField) {
   const tString name = page->EditText();
   ASSERT_EQ(ShownText(name).rfind(ShownText(tString(GetPhrase(2407, GetParam().Index))) + " [0].sl2", 0), 0u)
       << ShownText(name);
-  const tString dated = name.SubString(0, name.Length() - 9) + tString(" 12_28_2026 12:58:58 PM [10].sl2");
+  // The afternoon's text of the language, in its own letters as the name
+  // holds it.
+  const tString afternoon(ShownText(tString(GetPhrase(2366, GetParam().Index))).c_str());
+  const tString dated = name.SubString(0, name.Length() - 9) + tString(" 12_28_2026 12:58:58 ") + afternoon +
+                        tString(" [10].sl2");
   const auto* edit = dynamic_cast<const tTextEdit*>(page->Controls[tWndLogSonar::kNameEdit].Get());
   ASSERT_NE(edit, nullptr);
   tShortPair size{0, 0};
